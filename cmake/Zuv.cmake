@@ -44,3 +44,13 @@ function(zuv_tests)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   set(ZUV_TEST_TARGET ${name}_tests PARENT_SCOPE)
 endfunction()
+
+# Adds every direct subfolder that has a CMakeLists.txt, so a new subsystem folder needs no edit here.
+function(zuv_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
