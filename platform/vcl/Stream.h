@@ -3,22 +3,13 @@
 // 64-bit position, ReadBuffer/WriteBuffer raise when the whole count cannot be moved.
 #include <QString>
 #include <cstdint>
-#include <stdexcept>
+#include "platform/vcl/Exceptions.h"
 
 enum class TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 constexpr TSeekOrigin soBeginning = TSeekOrigin::soBeginning;
 constexpr TSeekOrigin soCurrent = TSeekOrigin::soCurrent;
 constexpr TSeekOrigin soEnd = TSeekOrigin::soEnd;
 
-// Base of the VCL-style exceptions; the message is the user-visible text.
-class Exception : public std::runtime_error {
- public:
-  explicit Exception(const QString& message) : std::runtime_error(message.toStdString()), FMessage(message) {}
-  const QString& Message() const { return FMessage; }
-
- private:
-  QString FMessage;
-};
 class EStreamError : public Exception { using Exception::Exception; };
 class EReadError : public EStreamError { using EStreamError::EStreamError; };
 class EWriteError : public EStreamError { using EStreamError::EStreamError; };
