@@ -52,33 +52,6 @@ QString StrFind(const QString& text, QChar delimiter, int& index) {
   return text.mid(from, at - from);
 }
 
-bool TryStrToInt(const QString& text, std::int32_t& value) {
-  QString t = text.trimmed();
-  bool negative = false;
-  if (t.startsWith(u'-') || t.startsWith(u'+')) {
-    negative = t[0] == u'-';
-    t.remove(0, 1);
-  }
-  int base = 10;
-  if (t.startsWith(u'$')) { base = 16; t.remove(0, 1); }
-  else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) { base = 16; t.remove(0, 2); }
-  if (t.isEmpty()) return false;
-  bool ok = false;
-  const qulonglong v = t.toULongLong(&ok, base);
-  if (!ok) return false;
-  // Hexadecimal fills all 32 bits as the run time does; decimal must fit the signed range.
-  if (base == 16) {
-    if (v > 0xFFFFFFFFull) return false;
-    value = std::int32_t(std::uint32_t(v));
-    if (negative) value = -value;
-    return true;
-  }
-  const long long s = negative ? -static_cast<long long>(v) : static_cast<long long>(v);
-  if (v > 0x80000000ull || s > INT32_MAX || s < INT32_MIN) return false;
-  value = std::int32_t(s);
-  return true;
-}
-
 bool TryStrToFloat(const QString& text, double& value, QChar decimalSeparator) {
   QString t = text.trimmed();
   if (t.isEmpty()) return false;

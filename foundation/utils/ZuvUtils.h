@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <variant>
-#include "platform/vcl/Stream.h"
+#include "platform/vcl/SysUtils.h"
 
-class EAssertionFailed : public Exception { using Exception::Exception; };
-class EConvertError : public Exception { using Exception::Exception; };
 
 // Folder of the program's own temporary files inside the temporary folder (with its separator).
 extern QString ProgramTempFolderName;
@@ -32,6 +30,5 @@ QString GetTempFileInProgramFolder();
 
 QString WaveFormatTagName(std::uint16_t tag);
 
-// The run time's conversions the scanner relies on: decimal or "$"/"0x" hexadecimal, 32-bit.
-bool TryStrToInt(const QString& text, std::int32_t& value);
+// The run time's float conversion under the program's decimal separator.
 bool TryStrToFloat(const QString& text, double& value, QChar decimalSeparator = u'.');

@@ -1,6 +1,8 @@
 #pragma once
 // IUnknown: every interface declares its id as `static constexpr GUID iid`, so that
-// ComPtr<T>::As and IID_PPV_ARGS find it without a separate table.
+// ComPtr<T>::As and IID_PPV_ARGS find it without a separate table. An interface derived from
+// another interface than IUnknown also names its parent as `using BaseInterface = IParent;`, so
+// that an object's QueryInterface table (ComObject.h) answers the parent's id as well.
 #include "platform/win32/Guid.h"
 
 struct IUnknown {

@@ -202,3 +202,38 @@ constexpr HRESULT VFW_E_UNSUPPORTED_STREAM = MakeHResult(0x80040265);
 constexpr HRESULT VFW_E_NO_TRANSPORT = MakeHResult(0x80040266);
 constexpr HRESULT VFW_S_NO_STOP_TIME = 0x00040270;
 constexpr HRESULT VFW_E_BAD_KEY = MakeHResult(0x800403F2);
+
+// Further Win32 error and wait codes of the platform layer, by value.
+constexpr DWORD ERROR_INVALID_NAME = 123;
+constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
+constexpr DWORD ERROR_NOT_OWNER = 288;
+constexpr DWORD ERROR_TOO_MANY_POSTS = 298;
+constexpr DWORD ERROR_INVALID_FLAGS = 1004;
+constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
+constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
+constexpr DWORD WAIT_ABANDONED_0 = 0x00000080;
+constexpr DWORD WAIT_TIMEOUT = 0x00000102;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+
+// Window and message errors.
+constexpr DWORD ERROR_NOT_READY = 21;
+constexpr DWORD ERROR_MESSAGE_SYNC_ONLY = 1159;
+constexpr DWORD ERROR_WINDOW_OF_OTHER_THREAD = 1408;
+constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
+
+// COM run-time results (streams, monikers, variants), by value.
+constexpr HRESULT DISP_E_OVERFLOW = MakeHResult(0x8002000A);
+constexpr HRESULT STG_E_INSUFFICIENTMEMORY = MakeHResult(0x80030008);
+constexpr HRESULT STG_E_INVALIDPOINTER = MakeHResult(0x80030009);
+constexpr HRESULT STG_E_WRITEFAULT = MakeHResult(0x8003001D);
+constexpr HRESULT STG_E_READFAULT = MakeHResult(0x8003001E);
+constexpr HRESULT STG_E_INVALIDPARAMETER = MakeHResult(0x80030057);
+constexpr HRESULT STG_E_INVALIDFLAG = MakeHResult(0x800300FF);
+constexpr HRESULT MK_E_UNAVAILABLE = MakeHResult(0x800401E3);
+constexpr HRESULT MK_E_SYNTAX = MakeHResult(0x800401E4);
+constexpr HRESULT MK_E_NOOBJECT = MakeHResult(0x800401E5);
+constexpr HRESULT MK_E_NOSTORAGE = MakeHResult(0x800401ED);
+constexpr HRESULT MK_S_MONIKERALREADYREGISTERED = 0x000401E7;
+constexpr DWORD ERROR_INVALID_ADDRESS = 487;

@@ -1,0 +1,12 @@
+#pragma once
+// Overflow-checked position arithmetic shared by the stream classes.
+#include "platform/vcl/Stream.h"
+
+class EIntOverflow : public Exception { using Exception::Exception; };
+
+// A sum that does not fit raises instead of wrapping.
+inline std::int64_t CheckedAdd64(std::int64_t a, std::int64_t b) {
+  std::int64_t r;
+  if (__builtin_add_overflow(a, b, &r)) throw EIntOverflow(QStringLiteral("Integer overflow"));
+  return r;
+}

@@ -1,0 +1,335 @@
+#include "platform/vcl/IniFiles.h"
+#include "platform/vcl/AtomicFile.h"
+#include "platform/vcl/HandleStream.h"
+#include "platform/vcl/SysUtils.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <cerrno>
+#include <list>
+#include <sys/stat.h>
+#include <vector>
+
+// ---- TCustomIniFile ----
+
+std::int32_t TCustomIniFile::ReadInteger(const QString& section, const QString& ident, std::int32_t def) {
+  return StrToIntDef(Trim(ReadString(section, ident, QString())), def);
+}
+
+void TCustomIniFile::WriteInteger(const QString& section, const QString& ident, std::int32_t value) {
+  WriteString(section, ident, QString::number(value));
+}
+
+std::int64_t TCustomIniFile::ReadInt64(const QString& section, const QString& ident, std::int64_t def) {
+  return StrToInt64Def(Trim(ReadString(section, ident, QString())), def);
+}
+
+void TCustomIniFile::WriteInt64(const QString& section, const QString& ident, std::int64_t value) {
+  WriteString(section, ident, QString::number(value));
+}
+
+bool TCustomIniFile::ReadBool(const QString& section, const QString& ident, bool def) {
+  return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const QString& section, const QString& ident, bool value) {
+  WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TCustomIniFile::SectionExists(const QString& section) {
+  QStringList names;
+  ReadSection(section, names);
+  return !names.isEmpty();
+}
+
+bool TCustomIniFile::ValueExists(const QString& section, const QString& ident) {
+  QStringList names;
+  ReadSection(section, names);
+  for (const QString& n : names)
+    if (n.compare(ident, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// ---- the in-memory file ----
+
+namespace {
+
+QString foldKey(const QString& name) { return name.toCaseFolded(); }
+
+struct Line {
+  QString name;   // entry name, or the whole line when raw
+  QString value;
+  bool raw = false;  // a comment or a line without "=": written back, never looked up
+};
+
+struct Section {
+  QString name;
+  std::vector<Line> lines;
+  QHash<QString, qsizetype> index;  // folded entry name -> line
+
+  const Line* find(const QString& ident) const {
+    const auto it = index.constFind(foldKey(ident));
+    return it == index.cend() ? nullptr : &lines[std::size_t(*it)];
+  }
+  void add(const QString& ident, const QString& value) {
+    const QString key = foldKey(ident);
+    if (index.contains(key)) return;  // the first entry of a name counts
+    index.insert(key, qsizetype(lines.size()));
+    lines.push_back(Line{ident, value, false});
+  }
+  void reindex() {
+    index.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (!lines[i].raw) index.insert(foldKey(lines[i].name), qsizetype(i));
+  }
+};
+
+}  // namespace
+
+struct TMemIniFile::Data {
+  QStringList header;  // lines before the first section
+  std::list<Section> sections;
+  QHash<QString, std::list<Section>::iterator> index;
+
+  Section* find(const QString& name) {
+    const auto it = index.constFind(foldKey(name));
+    return it == index.cend() ? nullptr : &**it;
+  }
+  Section& add(const QString& name) {
+    if (Section* s = find(name)) return *s;
+    sections.push_back(Section{name, {}, {}});
+    index.insert(foldKey(name), std::prev(sections.end()));
+    return sections.back();
+  }
+  void erase(const QString& name) {
+    const auto it = index.find(foldKey(name));
+    if (it == index.end()) return;
+    sections.erase(*it);
+    index.erase(it);
+  }
+  void clear() {
+    header.clear();
+    sections.clear();
+    index.clear();
+  }
+};
+
+TMemIniFile::TMemIniFile(const QString& fileName)
+    : TCustomIniFile(fileName), d(std::make_unique<Data>()), FEncoding(TEncoding::Default()), FAutoEncoding(true) {
+  LoadValues();
+}
+
+TMemIniFile::TMemIniFile(const QString& fileName, const TEncoding& encoding)
+    : TCustomIniFile(fileName), d(std::make_unique<Data>()), FEncoding(encoding), FAutoEncoding(false) {
+  LoadValues();
+}
+
+TMemIniFile::~TMemIniFile() = default;
+
+void TMemIniFile::LoadValues() {
+  d->clear();
+  if (FFileName.isEmpty()) return;
+  const QFileInfo info(FFileName);
+  if (!info.exists() || info.isDir()) return;
+  TFileStream file(FFileName, fmOpenRead | fmShareDenyWrite);
+  const std::int64_t size = file.GetSize();
+  // A settings or language file this large is no INI file; refuse rather than exhaust memory.
+  constexpr std::int64_t maxSize = std::int64_t(1) << 30;
+  if (size < 0 || size > maxSize) throw EFOpenError(FileOpenErrorText(FFileName, size < 0 ? EIO : EFBIG));
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+  bytes.resize(file.Read(bytes.data(), std::int32_t(size)));
+
+  TEncoding encoding = FEncoding;
+  int skip = 0;
+  if (TEncoding::DetectPreamble(bytes, encoding, skip) && FAutoEncoding) FEncoding = encoding;
+  const QString text = encoding.GetString(QByteArrayView(bytes).sliced(skip));
+
+  QStringList lines;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c != u'\r' && c != u'\n') continue;
+    lines.append(text.mid(start, i - start));
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.append(text.mid(start));
+  SetStrings(lines);
+}
+
+void TMemIniFile::SetStrings(const QStringList& list) {
+  d->clear();
+  Section* current = nullptr;
+  for (const QString& line : list) {
+    const QString trimmed = Trim(line);
+    if (trimmed.isEmpty()) continue;
+    if (trimmed.startsWith(u'[') && trimmed.endsWith(u']') && trimmed.size() >= 2) {
+      current = &d->add(Trim(QStringView(trimmed).sliced(1, trimmed.size() - 2)));
+      continue;
+    }
+    const qsizetype eq = line.indexOf(u'=');
+    if (!current) {
+      d->header.append(line);
+    } else if (trimmed.startsWith(u';') || eq < 0) {
+      current->lines.push_back(Line{line, QString(), true});
+    } else {
+      current->add(Trim(QStringView(line).left(eq)), line.mid(eq + 1));
+    }
+  }
+}
+
+void TMemIniFile::GetStrings(QStringList& list) const {
+  list.clear();
+  list.append(d->header);
+  for (const Section& s : d->sections) {
+    list.append(QLatin1Char('[') + s.name + QLatin1Char(']'));
+    for (const Line& l : s.lines) list.append(l.raw ? l.name : l.name + QLatin1Char('=') + l.value);
+    list.append(QString());
+  }
+}
+
+void TMemIniFile::Clear() { d->clear(); }
+
+void TMemIniFile::Rename(const QString& fileName, bool reload) {
+  FFileName = fileName;
+  if (reload) LoadValues();
+}
+
+QString TMemIniFile::ReadString(const QString& section, const QString& ident, const QString& def) {
+  const Section* s = d->find(section);
+  const Line* l = s ? s->find(ident) : nullptr;
+  return l ? l->value : def;
+}
+
+void TMemIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
+  Section& s = d->add(section);
+  const auto it = s.index.constFind(foldKey(ident));
+  if (it != s.index.cend()) s.lines[std::size_t(*it)].value = value;
+  else s.add(ident, value);
+}
+
+void TMemIniFile::ReadSection(const QString& section, QStringList& strings) {
+  strings.clear();
+  if (const Section* s = d->find(section))
+    for (const Line& l : s->lines)
+      if (!l.raw) strings.append(l.name);
+}
+
+void TMemIniFile::ReadSections(QStringList& strings) {
+  strings.clear();
+  for (const Section& s : d->sections) strings.append(s.name);
+}
+
+void TMemIniFile::ReadSectionValues(const QString& section, QStringList& strings) {
+  strings.clear();
+  if (const Section* s = d->find(section))
+    for (const Line& l : s->lines)
+      if (!l.raw) strings.append(l.name + QLatin1Char('=') + l.value);
+}
+
+bool TMemIniFile::ValueExists(const QString& section, const QString& ident) {
+  const Section* s = d->find(section);
+  return s && s->find(ident);
+}
+
+void TMemIniFile::EraseSection(const QString& section) { d->erase(section); }
+
+void TMemIniFile::DeleteKey(const QString& section, const QString& ident) {
+  Section* s = d->find(section);
+  if (!s) return;
+  const auto it = s->index.constFind(foldKey(ident));
+  if (it == s->index.cend()) return;
+  s->lines.erase(s->lines.begin() + *it);
+  s->reindex();
+}
+
+void TMemIniFile::UpdateFile() {
+  QStringList lines;
+  GetStrings(lines);
+  QString text;
+  for (const QString& l : lines) {
+    text += l;
+    text += QLatin1String("\r\n");
+  }
+  const QByteArray bytes = FEncoding.GetPreamble() + FEncoding.GetBytes(text);
+  int error = 0;
+  if (!SaveFileAtomically(FFileName, bytes, &error)) throw EFCreateError(FileCreateErrorText(FFileName, error));
+}
+
+// ---- TIniFile ----
+
+struct TIniFile::FileStamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  struct timespec mtime {};
+
+  static FileStamp of(const QString& fileName) {
+    FileStamp s;
+    struct stat st;
+    if (::stat(QFile::encodeName(fileName).constData(), &st) == 0) {
+      s.exists = true;
+      s.dev = st.st_dev;
+      s.ino = st.st_ino;
+      s.size = st.st_size;
+      s.mtime = st.st_mtim;
+    }
+    return s;
+  }
+  bool operator==(const FileStamp& o) const {
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
+TIniFile::TIniFile(const QString& fileName) : TCustomIniFile(fileName) {}
+TIniFile::~TIniFile() = default;
+
+TMemIniFile& TIniFile::current() {
+  // Another writer may have changed the file since the last call: read it again then.
+  FileStamp now = FileStamp::of(FFileName);
+  if (!FIni || !FStamp || !(*FStamp == now)) {
+    FIni = std::make_unique<TMemIniFile>(FFileName);
+    FStamp = std::make_unique<FileStamp>(now);
+  }
+  return *FIni;
+}
+
+void TIniFile::write() {
+  try {
+    FIni->UpdateFile();
+  } catch (const EStreamError&) {
+    FIni.reset();
+    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FFileName));
+  }
+  FStamp = std::make_unique<FileStamp>(FileStamp::of(FFileName));
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& def) {
+  return current().ReadString(section, ident, def);
+}
+
+void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
+  current().WriteString(section, ident, value);
+  write();
+}
+
+void TIniFile::ReadSection(const QString& section, QStringList& strings) { current().ReadSection(section, strings); }
+void TIniFile::ReadSections(QStringList& strings) { current().ReadSections(strings); }
+void TIniFile::ReadSectionValues(const QString& section, QStringList& strings) {
+  current().ReadSectionValues(section, strings);
+}
+bool TIniFile::ValueExists(const QString& section, const QString& ident) {
+  return current().ValueExists(section, ident);
+}
+
+void TIniFile::EraseSection(const QString& section) {
+  current().EraseSection(section);
+  write();
+}
+
+void TIniFile::DeleteKey(const QString& section, const QString& ident) {
+  current().DeleteKey(section, ident);
+  write();
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The registry functions, shaped like the Win32 wide-character ones. Input names are QString
+// (null or empty means the key itself or the default value); name outputs are WCHAR buffers with
+// counts in characters, data buffers are bytes with counts in bytes, as the callers expect.
+//
+// Every call goes through a table of function pointers: the calling thread's table when one is
+// set with SetThreadRegistryFunctions, otherwise RegistryStoreFunctions(). A diverting table
+// reaches the real store through RegistryStoreFunctions().
+#include "platform/win32/WinTypes.h"
+
+#include <QString>
+
+using REGSAM = DWORD;
+
+// Predefined root keys (sign-extended, so their top bit is set as callers test).
+inline HKEY PredefinedKey(std::uint32_t v) {
+  return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(v))));
+}
+inline const HKEY HKEY_CLASSES_ROOT = PredefinedKey(0x80000000u);
+inline const HKEY HKEY_CURRENT_USER = PredefinedKey(0x80000001u);
+inline const HKEY HKEY_LOCAL_MACHINE = PredefinedKey(0x80000002u);
+inline const HKEY HKEY_USERS = PredefinedKey(0x80000003u);
+inline const HKEY HKEY_PERFORMANCE_DATA = PredefinedKey(0x80000004u);
+inline const HKEY HKEY_CURRENT_CONFIG = PredefinedKey(0x80000005u);
+inline const HKEY HKEY_DYN_DATA = PredefinedKey(0x80000006u);
+
+// Access rights.
+constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+constexpr REGSAM KEY_SET_VALUE = 0x0002;
+constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
+constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
+constexpr REGSAM KEY_NOTIFY = 0x0010;
+constexpr REGSAM KEY_CREATE_LINK = 0x0020;
+constexpr REGSAM KEY_WOW64_64KEY = 0x0100;
+constexpr REGSAM KEY_WOW64_32KEY = 0x0200;
+constexpr REGSAM DELETE = 0x00010000;
+constexpr REGSAM READ_CONTROL = 0x00020000;
+constexpr REGSAM WRITE_DAC = 0x00040000;
+constexpr REGSAM WRITE_OWNER = 0x00080000;
+constexpr REGSAM SYNCHRONIZE = 0x00100000;
+constexpr REGSAM STANDARD_RIGHTS_READ = READ_CONTROL;
+constexpr REGSAM STANDARD_RIGHTS_WRITE = READ_CONTROL;
+constexpr REGSAM STANDARD_RIGHTS_ALL = 0x001F0000;
+constexpr REGSAM KEY_READ = (STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY) & ~SYNCHRONIZE;
+constexpr REGSAM KEY_WRITE = (STANDARD_RIGHTS_WRITE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY) & ~SYNCHRONIZE;
+constexpr REGSAM KEY_EXECUTE = KEY_READ;
+constexpr REGSAM KEY_ALL_ACCESS = (STANDARD_RIGHTS_ALL | KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY |
+                                   KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY | KEY_CREATE_LINK) & ~SYNCHRONIZE;
+constexpr REGSAM MAXIMUM_ALLOWED = 0x02000000;
+
+// Value types.
+constexpr DWORD REG_NONE = 0;
+constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_EXPAND_SZ = 2;
+constexpr DWORD REG_BINARY = 3;
+constexpr DWORD REG_DWORD = 4;
+constexpr DWORD REG_DWORD_LITTLE_ENDIAN = 4;
+constexpr DWORD REG_DWORD_BIG_ENDIAN = 5;
+constexpr DWORD REG_LINK = 6;
+constexpr DWORD REG_MULTI_SZ = 7;
+constexpr DWORD REG_RESOURCE_LIST = 8;
+constexpr DWORD REG_FULL_RESOURCE_DESCRIPTOR = 9;
+constexpr DWORD REG_RESOURCE_REQUIREMENTS_LIST = 10;
+constexpr DWORD REG_QWORD = 11;
+constexpr DWORD REG_QWORD_LITTLE_ENDIAN = 11;
+
+// RegCreateKeyEx options and dispositions. Volatile keys are kept like the others.
+constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
+constexpr DWORD REG_OPTION_VOLATILE = 1;
+constexpr DWORD REG_OPTION_CREATE_LINK = 2;
+constexpr DWORD REG_OPTION_BACKUP_RESTORE = 4;
+constexpr DWORD REG_OPTION_OPEN_LINK = 8;
+constexpr DWORD REG_CREATED_NEW_KEY = 1;
+constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+
+LONG RegCloseKey(HKEY hKey);
+LONG RegFlushKey(HKEY hKey);
+LONG RegCreateKey(HKEY hKey, const QString& lpSubKey, HKEY* phkResult);
+LONG RegCreateKeyEx(HKEY hKey, const QString& lpSubKey, DWORD Reserved, const QString& lpClass, DWORD dwOptions,
+                    REGSAM samDesired, const void* lpSecurityAttributes, HKEY* phkResult, DWORD* lpdwDisposition);
+LONG RegDeleteKey(HKEY hKey, const QString& lpSubKey);
+LONG RegDeleteValue(HKEY hKey, const QString& lpValueName);
+LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, WCHAR* lpName, DWORD* lpcchName, DWORD* lpReserved, WCHAR* lpClass,
+                  DWORD* lpcchClass, FILETIME* lpftLastWriteTime);
+LONG RegEnumValue(HKEY hKey, DWORD dwIndex, WCHAR* lpValueName, DWORD* lpcchValueName, DWORD* lpReserved,
+                  DWORD* lpType, BYTE* lpData, DWORD* lpcbData);
+LONG RegOpenKey(HKEY hKey, const QString& lpSubKey, HKEY* phkResult);
+LONG RegOpenKeyEx(HKEY hKey, const QString& lpSubKey, DWORD ulOptions, REGSAM samDesired, HKEY* phkResult);
+LONG RegQueryInfoKey(HKEY hKey, WCHAR* lpClass, DWORD* lpcchClass, DWORD* lpReserved, DWORD* lpcSubKeys,
+                     DWORD* lpcbMaxSubKeyLen, DWORD* lpcbMaxClassLen, DWORD* lpcValues, DWORD* lpcbMaxValueNameLen,
+                     DWORD* lpcbMaxValueLen, DWORD* lpcbSecurityDescriptor, FILETIME* lpftLastWriteTime);
+// The key's default value as text; lpcbData in bytes, the terminating NUL included.
+LONG RegQueryValue(HKEY hKey, const QString& lpSubKey, WCHAR* lpData, LONG* lpcbData);
+LONG RegQueryValueEx(HKEY hKey, const QString& lpValueName, DWORD* lpReserved, DWORD* lpType, BYTE* lpData,
+                     DWORD* lpcbData);
+// Sets the default value of lpSubKey (created when missing) to lpData as REG_SZ; cbData is ignored.
+LONG RegSetValue(HKEY hKey, const QString& lpSubKey, DWORD dwType, const QString& lpData, DWORD cbData);
+LONG RegSetValueEx(HKEY hKey, const QString& lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
+                   DWORD cbData);
+
+// The one place every registry call passes through.
+struct TRegistryFunctions {
+  decltype(&::RegCloseKey) RegCloseKey;
+  decltype(&::RegFlushKey) RegFlushKey;
+  decltype(&::RegCreateKey) RegCreateKey;
+  decltype(&::RegCreateKeyEx) RegCreateKeyEx;
+  decltype(&::RegDeleteKey) RegDeleteKey;
+  decltype(&::RegDeleteValue) RegDeleteValue;
+  decltype(&::RegEnumKeyEx) RegEnumKeyEx;
+  decltype(&::RegEnumValue) RegEnumValue;
+  decltype(&::RegOpenKey) RegOpenKey;
+  decltype(&::RegOpenKeyEx) RegOpenKeyEx;
+  decltype(&::RegQueryInfoKey) RegQueryInfoKey;
+  decltype(&::RegQueryValue) RegQueryValue;
+  decltype(&::RegQueryValueEx) RegQueryValueEx;
+  decltype(&::RegSetValue) RegSetValue;
+  decltype(&::RegSetValueEx) RegSetValueEx;
+};
+
+// The functions backed by the persistent store.
+const TRegistryFunctions& RegistryStoreFunctions();
+// The calling thread's table (nullptr: the store's). Returns the previous one. The table must
+// outlive its use; other threads are never affected.
+const TRegistryFunctions* SetThreadRegistryFunctions(const TRegistryFunctions* table);
+const TRegistryFunctions* ThreadRegistryFunctions();
+
+// Sets a thread's table for one scope and restores the previous one.
+class TRegistryDiversion {
+ public:
+  explicit TRegistryDiversion(const TRegistryFunctions* table) : FPrevious(SetThreadRegistryFunctions(table)) {}
+  ~TRegistryDiversion() { SetThreadRegistryFunctions(FPrevious); }
+  TRegistryDiversion(const TRegistryDiversion&) = delete;
+  TRegistryDiversion& operator=(const TRegistryDiversion&) = delete;
+
+ private:
+  const TRegistryFunctions* FPrevious;
+};
+
+// Where this user's registry lives: $ZUV_CONFIG_HOME, else $XDG_CONFIG_HOME, else ~/.config,
+// followed by "/rerudoza/registry.db".
+QString RegistryDatabasePath();
