@@ -6,7 +6,8 @@
 // created inside an aggregate, else the object's own non-delegating unknown. Queries for the
 // listed interfaces (and the interfaces they inherit, see Unknown.h) are answered by the object;
 // IUnknown itself is always answered with the non-delegating unknown, so that every interface of
-// an object gives one and the same IUnknown pointer.
+// an object gives one and the same IUnknown pointer. List only the most derived interfaces (an
+// interface and its parent both listed would be two bases of one kind).
 //
 // Header-only: plug-in modules use it without linking the program's COM library.
 #include <QString>

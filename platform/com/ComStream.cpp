@@ -65,6 +65,7 @@ class TMemoryStream final : public TComObject<TBCUnknown, IStream> {
   HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override {
     if (pcbWritten) *pcbWritten = 0;
     if (!pv && cb) return STG_E_INVALIDPOINTER;
+    if (cb == 0) return S_OK;
     std::lock_guard g(FData->lock);
     auto& b = FData->bytes;
     const ULONGLONG end = FPosition + cb;
@@ -74,7 +75,7 @@ class TMemoryStream final : public TComObject<TBCUnknown, IStream> {
     } catch (const std::bad_alloc&) {
       return STG_E_MEDIUMFULL;
     }
-    if (cb) std::memcpy(b.data() + FPosition, pv, cb);
+    std::memcpy(b.data() + FPosition, pv, cb);
     FPosition = end;
     if (pcbWritten) *pcbWritten = cb;
     return S_OK;

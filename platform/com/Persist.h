@@ -1,5 +1,5 @@
 #pragma once
-// IPersist and IPersistStream; ISpecifyPropertyPages with its counted GUID array.
+// IPersist and IPersistStream.
 #include "platform/com/ComStream.h"
 
 struct IPersist : IUnknown {
@@ -17,15 +17,3 @@ struct IPersistStream : IPersist {
   virtual HRESULT GetSizeMax(ULARGE_INTEGER* size) = 0;
 };
 inline constexpr const IID& IID_IPersistStream = IPersistStream::iid;
-
-// pElems is task memory that the receiver frees with CoTaskMemFree.
-struct CAUUID {
-  ULONG cElems;
-  GUID* pElems;
-};
-
-struct ISpecifyPropertyPages : IUnknown {
-  static constexpr GUID iid = "{B196B28B-BAB4-101A-B69C-00AA00341D07}"_guid;
-  virtual HRESULT GetPages(CAUUID* pages) = 0;
-};
-inline constexpr const IID& IID_ISpecifyPropertyPages = ISpecifyPropertyPages::iid;

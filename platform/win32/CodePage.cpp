@@ -95,23 +95,17 @@ bool runIconv(iconv_t cd, const char* src, size_t n, std::string& out, const Rep
   char* in = const_cast<char*>(src);
   size_t inLeft = n;
   size_t produced = 0;
-  bool flushed = false;
-  while (!flushed) {
+  auto step = [&](bool flush) {
     char* outp = out.data() + produced;
     size_t outLeft = out.size() - produced;
-    const size_t r = inLeft ? iconv(cd, &in, &inLeft, &outp, &outLeft) : iconv(cd, nullptr, nullptr, &outp, &outLeft);
+    const size_t r = flush ? iconv(cd, nullptr, nullptr, &outp, &outLeft) : iconv(cd, &in, &inLeft, &outp, &outLeft);
     produced = out.size() - outLeft;
-    if (r != size_t(-1)) {
-      flushed = inLeft == 0 && r == 0 && outp == out.data() + produced && !inLeft;
-      if (inLeft == 0) flushed = iconv(cd, nullptr, nullptr, &outp, &outLeft) != size_t(-1);
-      produced = out.size() - outLeft;
-      if (inLeft == 0) break;
-      continue;
-    }
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2 + 16);
-      continue;
-    }
+    if (r != size_t(-1)) return true;
+    if (errno == E2BIG) out.resize(out.size() * 2 + 16);
+    return false;
+  };
+  while (inLeft > 0) {
+    if (step(false) || errno == E2BIG) continue;
     std::string replacement;
     const long skip = replace(in, inLeft, errno != EILSEQ, replacement);
     if (skip < 0) return false;
@@ -121,6 +115,9 @@ bool runIconv(iconv_t cd, const char* src, size_t n, std::string& out, const Rep
     in += skip;
     inLeft -= size_t(skip);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  // Stateful pages may still hold output.
+  while (!step(true) && errno == E2BIG) {
   }
   out.resize(produced);
   return true;

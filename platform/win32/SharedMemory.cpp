@@ -51,6 +51,14 @@ HANDLE wrap(int fd, bool writable) {
   return insertHandle(m);
 }
 
+// Anyone can create names in the shared-memory folder: a block that another user made under our
+// name is refused, and one we own is made private again.
+bool ownedPrivately(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_uid != getuid()) return false;
+  return (st.st_mode & 077) == 0 || fchmod(fd, 0600) == 0;
+}
+
 off_t currentSize(int fd) {
   struct stat st;
   return fstat(fd, &st) == 0 ? st.st_size : -1;
@@ -94,6 +102,11 @@ HANDLE CreateFileMappingW(HANDLE file, void*, DWORD protect, DWORD maximumSizeHi
     SetLastError(errorFromErrno(errno));
     return nullptr;
   }
+  if (existed && !ownedPrivately(fd)) {
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
   // Grow only: another process may be using a larger block of the same name.
   const off_t have = currentSize(fd);
   if (have < 0 || (ULONGLONG(have) < size && (!writable || ftruncate(fd, off_t(size)) != 0))) {
@@ -117,6 +130,11 @@ HANDLE OpenFileMappingW(DWORD desiredAccess, BOOL, const QString& name) {
   const int fd = shm_open(shmName.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0);
   if (fd < 0) {
     SetLastError(errorFromErrno(errno));
+    return nullptr;
+  }
+  if (!ownedPrivately(fd)) {
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
   return wrap(fd, writable);

@@ -2,7 +2,8 @@
 // Named shared memory between processes of one user.
 //
 // A named block lives in POSIX shared memory "/rerudoza-<uid>-<name>" (the name with every
-// character outside [A-Za-z0-9._-] replaced by '_'), mode 0600. Unlike on Windows the block
+// character outside [A-Za-z0-9._-] replaced by '_'), mode 0600; a block of that name owned by
+// another user is refused (ERROR_ACCESS_DENIED). Unlike on Windows the block
 // outlives its last user, so readers must treat its contents as possibly stale.
 #include <QString>
 #include "platform/win32/Handle.h"

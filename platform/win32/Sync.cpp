@@ -1,4 +1,5 @@
 #include "platform/win32/Sync.h"
+#include <algorithm>
 #include <chrono>
 #include "platform/win32/KernelObject.h"
 #include "platform/win32/Thread.h"
@@ -181,6 +182,11 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     auto obj = lookupHandleAs<WaitableObject>(handles[i]);
     if (!obj) {
       SetLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+    // Taking one object twice in a wait-all would over-consume it.
+    if (waitAll && std::find(objects.begin(), objects.end(), obj) != objects.end()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
       return WAIT_FAILED;
     }
     objects.push_back(std::move(obj));

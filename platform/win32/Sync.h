@@ -84,8 +84,9 @@ BOOL ReleaseMutex(HANDLE mutex);
 
 // Waits on events, semaphores, mutexes and threads (signalled when they end). Results:
 // WAIT_OBJECT_0 + index, WAIT_TIMEOUT, or WAIT_FAILED with GetLastError() set (ERROR_INVALID_HANDLE,
-// ERROR_INVALID_PARAMETER for a count of 0 or above MAXIMUM_WAIT_OBJECTS). With waitAll, the
-// objects are taken together only once all of them are signalled.
+// ERROR_INVALID_PARAMETER for a count of 0 or above MAXIMUM_WAIT_OBJECTS, or one object listed
+// twice in a wait-all). With waitAll, the objects are taken together only once all of them are
+// signalled.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 

@@ -26,6 +26,34 @@ TEST_F(AggregationTest, PlainObjectHasOneIdentityAndCountsReferences) {
   EXPECT_EQ(gDestroyed, 1);
 }
 
+struct ITestExtra : IUnknown {
+  static constexpr GUID iid = "{6A1D0C4E-3B1F-4C55-9E2B-7D1E5A0F0003}"_guid;
+  virtual int Extra() = 0;
+};
+
+// A class that adds an interface to a class that already has some.
+class TExtendedObject : public TComObject<TPlainObject, ITestExtra> {
+ public:
+  int Extra() override { return 7; }
+};
+
+TEST_F(AggregationTest, DerivedClassAddsInterfaces) {
+  auto extra = MakeComObject<ITestExtra, TExtendedObject>();
+  ASSERT_TRUE(extra);
+  EXPECT_EQ(extra->Extra(), 7);
+  auto value = extra.As<ITestValue>();
+  auto name = extra.As<ITestName>();
+  ASSERT_TRUE(value && name);
+  EXPECT_EQ(value->GetValue(), 1);
+  EXPECT_EQ(identity(extra.Get()), identity(value.Get()));
+  EXPECT_EQ(identity(name.Get()), identity(value.Get()));
+  EXPECT_EQ(value.As<ITestExtra>(), extra);
+  extra.Reset();
+  value.Reset();
+  name.Reset();
+  EXPECT_EQ(gDestroyed, 1);
+}
+
 TEST_F(AggregationTest, InnerObjectAnswersForTheOuterObject) {
   auto outer = MakeComObject<ITestName, TOuterObject>();
   ASSERT_TRUE(outer);

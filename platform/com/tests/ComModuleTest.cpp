@@ -11,16 +11,16 @@ TEST(ComModule, FactoryFromLoadedModuleCreatesObjects) {
   HMODULE module = LoadLibraryW(kServer);
   ASSERT_NE(module, nullptr) << kServer.toStdString();
   auto canUnload = reinterpret_cast<TDllCanUnloadNow>(GetProcAddress(module, kDllCanUnloadNow));
-  auto registerServer = reinterpret_cast<TDllRegisterServer>(GetProcAddress(module, kDllRegisterServer));
-  auto registerCalls = reinterpret_cast<int (*)()>(GetProcAddress(module, "TestServerRegisterCalls"));
-  ASSERT_TRUE(canUnload && registerServer && registerCalls);
+  ASSERT_TRUE(canUnload);
 
   ComPtr<IClassFactory> factory;
   ASSERT_EQ(GetClassObjectFromModule(module, CLSID_ModuleTestObject, IID_PPV_ARGS(factory.ReleaseAndGetAddressOf())), S_OK);
   ComPtr<ITestValue> value;
   ASSERT_EQ(factory->CreateInstance(nullptr, ITestValue::iid, reinterpret_cast<void**>(value.ReleaseAndGetAddressOf())), S_OK);
   EXPECT_EQ(value->GetValue(), 4711);
+  factory.Reset();
   EXPECT_EQ(canUnload(), S_FALSE);
+  ASSERT_EQ(GetClassObjectFromModule(module, CLSID_ModuleTestObject, IID_PPV_ARGS(factory.ReleaseAndGetAddressOf())), S_OK);
   // The module's class cannot be aggregated.
   auto outer = MakeComObject<ITestValue, TPlainObject>();
   ComPtr<IUnknown> inner;
@@ -34,9 +34,30 @@ TEST(ComModule, FactoryFromLoadedModuleCreatesObjects) {
   EXPECT_EQ(GetClassObjectFromModule(module, CLSID_Unregistered, IID_PPV_ARGS(factory.ReleaseAndGetAddressOf())),
             CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(GetClassObjectFromModule(nullptr, CLSID_ModuleTestObject, IID_PPV_ARGS(factory.ReleaseAndGetAddressOf())), E_FAIL);
+  EXPECT_TRUE(FreeLibrary(module));
+}
 
+ComPtr<ITestValue> gRegistrar;
+
+// Diverts one class id for the whole process, as a recording of a module's registration does.
+HRESULT registrarHook(REFCLSID clsid, IUnknown* outer, DWORD ctx, REFIID riid, void** ppv) {
+  if (clsid == CLSID_TestRegistrar && gRegistrar) return gRegistrar->QueryInterface(riid, ppv);
+  return CoCreateInstanceUnhooked(clsid, outer, ctx, riid, ppv);
+}
+
+TEST(ComModule, ModuleCreationGoesThroughTheProgramsTable) {
+  HMODULE module = LoadLibraryW(kServer);
+  ASSERT_NE(module, nullptr);
+  auto registerServer = reinterpret_cast<TDllRegisterServer>(GetProcAddress(module, kDllRegisterServer));
+  ASSERT_TRUE(registerServer);
+  EXPECT_EQ(registerServer(), REGDB_E_CLASSNOTREG);
+
+  gRegistrar = MakeComObject<ITestValue, TPlainObject>();
+  SetCoCreateInstanceHook(&registrarHook);
   EXPECT_EQ(registerServer(), S_OK);
-  EXPECT_EQ(registerCalls(), 1);
+  SetCoCreateInstanceHook(nullptr);
+  EXPECT_EQ(gRegistrar->GetValue(), 4711);
+  gRegistrar.Reset();
   EXPECT_TRUE(FreeLibrary(module));
 }
 

@@ -240,8 +240,10 @@ class RegistryDeviceTest : public ComClassesTest {
   }
   static void createInstance(const QString& name, const QString& friendly, const QString& clsid, const QByteArray& filterData) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, TRegistryCategorySource::InstanceKeyPath(kCategory, name), 0, QString(), 0,
-                             KEY_ALL_ACCESS, nullptr, &key, nullptr), LONG(ERROR_SUCCESS));
+    // Spelled as registrations often spell it: key names compare without regard to case.
+    const QString path = QStringLiteral("CLSID\\{083863F1-70DE-11d0-BD40-00A0C911CE86}\\Instance\\") + name;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, path, 0, QString(), 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              LONG(ERROR_SUCCESS));
     auto set = [&](const QString& value, DWORD type, const QByteArray& data) {
       ASSERT_EQ(RegSetValueEx(key, value, 0, type, reinterpret_cast<const BYTE*>(data.constData()), DWORD(data.size())),
                 LONG(ERROR_SUCCESS));

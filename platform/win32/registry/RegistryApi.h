@@ -13,18 +13,19 @@
 using REGSAM = DWORD;
 
 // Predefined root keys (sign-extended, so their top bit is set as callers test).
-inline HKEY PredefinedKey(std::uint32_t v) {
-  return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(v))));
+constexpr ULONG_PTR PredefinedKeyValue(std::uint32_t v) {
+  return static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(v)));
 }
-inline const HKEY HKEY_CLASSES_ROOT = PredefinedKey(0x80000000u);
-inline const HKEY HKEY_CURRENT_USER = PredefinedKey(0x80000001u);
-inline const HKEY HKEY_LOCAL_MACHINE = PredefinedKey(0x80000002u);
-inline const HKEY HKEY_USERS = PredefinedKey(0x80000003u);
-inline const HKEY HKEY_PERFORMANCE_DATA = PredefinedKey(0x80000004u);
-inline const HKEY HKEY_CURRENT_CONFIG = PredefinedKey(0x80000005u);
-inline const HKEY HKEY_DYN_DATA = PredefinedKey(0x80000006u);
+#define ZUV_PREDEFINED_KEY(v) reinterpret_cast<HKEY>(PredefinedKeyValue(v))  // initialised statically
+inline const HKEY HKEY_CLASSES_ROOT = ZUV_PREDEFINED_KEY(0x80000000u);
+inline const HKEY HKEY_CURRENT_USER = ZUV_PREDEFINED_KEY(0x80000001u);
+inline const HKEY HKEY_LOCAL_MACHINE = ZUV_PREDEFINED_KEY(0x80000002u);
+inline const HKEY HKEY_USERS = ZUV_PREDEFINED_KEY(0x80000003u);
+inline const HKEY HKEY_PERFORMANCE_DATA = ZUV_PREDEFINED_KEY(0x80000004u);
+inline const HKEY HKEY_CURRENT_CONFIG = ZUV_PREDEFINED_KEY(0x80000005u);
+inline const HKEY HKEY_DYN_DATA = ZUV_PREDEFINED_KEY(0x80000006u);
 
-// Access rights.
+// Access rights of keys (the standard rights are in WinTypes.h).
 constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
 constexpr REGSAM KEY_SET_VALUE = 0x0002;
 constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
@@ -33,20 +34,11 @@ constexpr REGSAM KEY_NOTIFY = 0x0010;
 constexpr REGSAM KEY_CREATE_LINK = 0x0020;
 constexpr REGSAM KEY_WOW64_64KEY = 0x0100;
 constexpr REGSAM KEY_WOW64_32KEY = 0x0200;
-constexpr REGSAM DELETE = 0x00010000;
-constexpr REGSAM READ_CONTROL = 0x00020000;
-constexpr REGSAM WRITE_DAC = 0x00040000;
-constexpr REGSAM WRITE_OWNER = 0x00080000;
-constexpr REGSAM SYNCHRONIZE = 0x00100000;
-constexpr REGSAM STANDARD_RIGHTS_READ = READ_CONTROL;
-constexpr REGSAM STANDARD_RIGHTS_WRITE = READ_CONTROL;
-constexpr REGSAM STANDARD_RIGHTS_ALL = 0x001F0000;
 constexpr REGSAM KEY_READ = (STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY) & ~SYNCHRONIZE;
 constexpr REGSAM KEY_WRITE = (STANDARD_RIGHTS_WRITE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY) & ~SYNCHRONIZE;
 constexpr REGSAM KEY_EXECUTE = KEY_READ;
 constexpr REGSAM KEY_ALL_ACCESS = (STANDARD_RIGHTS_ALL | KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY |
                                    KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY | KEY_CREATE_LINK) & ~SYNCHRONIZE;
-constexpr REGSAM MAXIMUM_ALLOWED = 0x02000000;
 
 // Value types.
 constexpr DWORD REG_NONE = 0;

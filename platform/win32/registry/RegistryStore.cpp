@@ -115,6 +115,16 @@ class TRegistryStore::Statement {
   std::int64_t int64(int col) const { return sqlite3_column_int64(FStmt, col); }
   QString text(int col) const { return ColumnText(FStmt, col); }
   QByteArray blob(int col) const { return ColumnBlob(FStmt, col); }
+  // Steps once over a (name, type, data) query.
+  LONG readValue(ValueData* value, LONG whenNone) {
+    const int rc = step();
+    if (rc == SQLITE_DONE) return whenNone;
+    if (rc != SQLITE_ROW) return ERROR_READ_FAULT;
+    value->name = text(0);
+    value->type = DWORD(int64(1));
+    value->data = blob(2);
+    return ERROR_SUCCESS;
+  }
 
  private:
   sqlite3_stmt* FStmt;
@@ -441,13 +451,7 @@ LONG TRegistryStore::queryValue(KeyId id, const QString& name, ValueData* value)
   if (LONG rc = keyAlive(id)) return rc;
   Statement s(*this, "SELECT name, type, data FROM key_values WHERE key_id = ?1 AND fold = ?2");
   s.bind(1, id).bind(2, FoldName(name));
-  const int rc = s.step();
-  if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-  if (rc != SQLITE_ROW) return ERROR_READ_FAULT;
-  value->name = s.text(0);
-  value->type = DWORD(s.int64(1));
-  value->data = s.blob(2);
-  return ERROR_SUCCESS;
+  return s.readValue(value, ERROR_FILE_NOT_FOUND);
 }
 
 LONG TRegistryStore::deleteValue(KeyId id, const QString& name) {
@@ -467,13 +471,7 @@ LONG TRegistryStore::enumValue(KeyId id, DWORD index, ValueData* value) {
   if (LONG rc = keyAlive(id)) return rc;
   Statement s(*this, "SELECT name, type, data FROM key_values WHERE key_id = ?1 ORDER BY seq LIMIT 1 OFFSET ?2");
   s.bind(1, id).bind(2, std::int64_t(index));
-  const int rc = s.step();
-  if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
-  if (rc != SQLITE_ROW) return ERROR_READ_FAULT;
-  value->name = s.text(0);
-  value->type = DWORD(s.int64(1));
-  value->data = s.blob(2);
-  return ERROR_SUCCESS;
+  return s.readValue(value, ERROR_NO_MORE_ITEMS);
 }
 
 }  // namespace zuvreg

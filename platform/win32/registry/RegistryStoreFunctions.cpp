@@ -103,6 +103,12 @@ LONG SplitPath(const QString& path, QStringList* parts) {
   return ERROR_SUCCESS;
 }
 
+// Resolve followed by SplitPath, for the calls that take a subkey path.
+LONG ResolvePath(HKEY h, REGSAM needed, const QString& path, Resolved* out, QStringList* parts) {
+  if (LONG rc = Resolve(h, needed, out)) return rc;
+  return SplitPath(path, parts);
+}
+
 REGSAM EffectiveAccess(REGSAM sam) {
   if (sam & MAXIMUM_ALLOWED) return KEY_ALL_ACCESS;
   return sam & ~(KEY_WOW64_32KEY | KEY_WOW64_64KEY);
@@ -168,9 +174,8 @@ LONG StoreRegCreateKeyEx(HKEY hKey, const QString& lpSubKey, DWORD, const QStrin
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   Resolved r;
-  if (LONG rc = Resolve(hKey, 0, &r)) return rc;
   QStringList parts;
-  if (LONG rc = SplitPath(lpSubKey, &parts)) return rc;
+  if (LONG rc = ResolvePath(hKey, 0, lpSubKey, &r, &parts)) return rc;
   KeyId id = 0;
   const bool mayCreate = (r.access & KEY_CREATE_SUB_KEY) != 0;
   if (LONG rc = r.store->createPath(r.id, parts, lpClass, mayCreate, &id, lpdwDisposition)) return rc;
@@ -187,9 +192,8 @@ LONG StoreRegOpenKeyEx(HKEY hKey, const QString& lpSubKey, DWORD, REGSAM samDesi
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   Resolved r;
-  if (LONG rc = Resolve(hKey, 0, &r)) return rc;
   QStringList parts;
-  if (LONG rc = SplitPath(lpSubKey, &parts)) return rc;
+  if (LONG rc = ResolvePath(hKey, 0, lpSubKey, &r, &parts)) return rc;
   KeyId id = 0;
   if (LONG rc = r.store->openPath(r.id, parts, &id)) return rc;
   *phkResult = NewHandle(r, id, samDesired);
@@ -202,9 +206,8 @@ LONG StoreRegOpenKey(HKEY hKey, const QString& lpSubKey, HKEY* phkResult) {
 
 LONG StoreRegDeleteKey(HKEY hKey, const QString& lpSubKey) {
   Resolved r;
-  if (LONG rc = Resolve(hKey, kWriteRights, &r)) return rc;
   QStringList parts;
-  if (LONG rc = SplitPath(lpSubKey, &parts)) return rc;
+  if (LONG rc = ResolvePath(hKey, kWriteRights, lpSubKey, &r, &parts)) return rc;
   KeyId id = 0;
   if (LONG rc = r.store->openPath(r.id, parts, &id)) return rc;
   return r.store->deleteKey(id);
@@ -283,9 +286,8 @@ LONG StoreRegQueryValue(HKEY hKey, const QString& lpSubKey, WCHAR* lpData, LONG*
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
   if (lpcbData && *lpcbData < 0) return ERROR_INVALID_PARAMETER;
   Resolved r;
-  if (LONG rc = Resolve(hKey, 0, &r)) return rc;
   QStringList parts;
-  if (LONG rc = SplitPath(lpSubKey, &parts)) return rc;
+  if (LONG rc = ResolvePath(hKey, 0, lpSubKey, &r, &parts)) return rc;
   KeyId id = 0;
   if (LONG rc = r.store->openPath(r.id, parts, &id)) return rc;
   zuvreg::ValueData value;
@@ -312,9 +314,8 @@ LONG StoreRegSetValueEx(HKEY hKey, const QString& lpValueName, DWORD, DWORD dwTy
 LONG StoreRegSetValue(HKEY hKey, const QString& lpSubKey, DWORD dwType, const QString& lpData, DWORD) {
   if (dwType != REG_SZ) return ERROR_INVALID_PARAMETER;
   Resolved r;
-  if (LONG rc = Resolve(hKey, KEY_SET_VALUE, &r)) return rc;
   QStringList parts;
-  if (LONG rc = SplitPath(lpSubKey, &parts)) return rc;
+  if (LONG rc = ResolvePath(hKey, KEY_SET_VALUE, lpSubKey, &r, &parts)) return rc;
   KeyId id = 0;
   const bool mayCreate = (r.access & KEY_CREATE_SUB_KEY) != 0;
   if (LONG rc = r.store->createPath(r.id, parts, QString(), mayCreate, &id, nullptr)) return rc;

@@ -30,6 +30,7 @@ const Sample samples[] = {
     {437, u"é░▒▓", "\x82\xB0\xB1\xB2"},
     {874, u"ภาษาไทย", "\xC0\xD2\xC9\xD2\xE4\xB7\xC2"},
     {65001, u"한글 😀 ü", "\xED\x95\x9C\xEA\xB8\x80\x20\xF0\x9F\x98\x80\x20\xC3\xBC"},
+    {50220, u"日本", "\x1B\x24\x42\x46\x7C\x4B\x5C\x1B\x28\x42"},  // stateful: the return to ASCII comes from the final flush
 };
 
 // Restores both process-wide pages after each test.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "platform/win32/SharedMemory.h"
@@ -109,4 +111,27 @@ TEST_F(SharedMemoryTest, ExistingSmallerBlockGrows) {
   UnmapViewOfFile(v);
   CloseHandle(small);
   CloseHandle(big);
+}
+
+TEST_F(SharedMemoryTest, ForeignOrOpenBlocksAreNotTrusted) {
+  const QByteArray shmName = QFile::encodeName(SharedMemoryObjectName(name_));
+  const int fd = shm_open(shmName.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fchmod(fd, 0666), 0);
+  HANDLE h = createBlock(name_, 12);
+  ASSERT_NE(h, nullptr);
+  struct stat st;
+  ASSERT_EQ(fstat(fd, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // made private again
+  CloseHandle(h);
+
+  if (fchown(fd, 65534, 65534) != 0) {
+    close(fd);
+    GTEST_SKIP() << "changing the owner needs root";
+  }
+  close(fd);
+  EXPECT_EQ(createBlock(name_, 12), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(OpenFileMappingW(FILE_MAP_READ, FALSE, name_), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }

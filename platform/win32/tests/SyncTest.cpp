@@ -119,6 +119,13 @@ TEST(SyncTest, BadArgumentsFailTheWait) {
   EXPECT_FALSE(SetEvent(nullptr));
   HANDLE mixed[2] = {e, closed};
   EXPECT_EQ(WaitForMultipleObjects(2, mixed, FALSE, 0), WAIT_FAILED);
+
+  HANDLE s = h.add(CreateSemaphore(nullptr, 1, 5));
+  HANDLE twice[2] = {s, s};
+  EXPECT_EQ(WaitForMultipleObjects(2, twice, TRUE, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(WaitForMultipleObjects(2, twice, FALSE, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_TIMEOUT);  // one count, taken once
 }
 
 TEST(SyncTest, SemaphoreCountsAndRefusesTooManyPosts) {

@@ -15,3 +15,5 @@ struct ITestName : IUnknown {
 
 // Served by the test module.
 inline constexpr GUID CLSID_ModuleTestObject = "{6A1D0C4E-3B1F-4C55-9E2B-7D1E5A0F1001}"_guid;
+// Asked of the host by the module's DllRegisterServer, which stores 4711 in it.
+inline constexpr GUID CLSID_TestRegistrar = "{6A1D0C4E-3B1F-4C55-9E2B-7D1E5A0F1002}"_guid;

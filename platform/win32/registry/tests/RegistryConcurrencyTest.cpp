@@ -1,10 +1,11 @@
-// Several processes on one database: concurrent writers, and writers killed at any moment.
+// Several threads and processes on one database: concurrent writers, and writers killed at any moment.
 #include "RegistryTestSupport.h"
 
 #include <sqlite3.h>
 
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -72,9 +73,34 @@ DWORD ReadDword(HKEY h, const QString& name, LONG* rc) {
   return v;
 }
 
-using RegistryProcessTest = RegistryTest;
+using RegistryConcurrencyTest = RegistryTest;
 
-TEST_F(RegistryProcessTest, TwoWritersAtOnceLoseNothing) {
+TEST_F(RegistryConcurrencyTest, ThreadsWritingAtOnceLoseNothing) {
+  constexpr int kThreads = 4, kCount = 100;
+  HKEY shared = create("Software\\Threads");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      HKEY own = create(QString("Software\\Threads\\T%1").arg(t));
+      for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(setDword(shared, QString("%1-%2").arg(t).arg(i), DWORD(i)), LONG(ERROR_SUCCESS));
+        EXPECT_EQ(setDword(own, QString("v%1").arg(i), DWORD(i)), LONG(ERROR_SUCCESS));
+      }
+      RegCloseKey(own);
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(valueNames(shared).size(), size_t(kThreads * kCount));
+  EXPECT_EQ(keyNames(shared).size(), size_t(kThreads));
+  for (int t = 0; t < kThreads; ++t) {
+    HKEY own = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(shared, QString("T%1").arg(t), 0, KEY_READ, &own), LONG(ERROR_SUCCESS));
+    EXPECT_EQ(valueNames(own).size(), size_t(kCount));
+    RegCloseKey(own);
+  }
+  RegCloseKey(shared);
+}
+
+TEST_F(RegistryConcurrencyTest, TwoWritersAtOnceLoseNothing) {
   constexpr int kCount = 150;
   Writer a({"write", "A", std::to_string(kCount)});
   Writer b({"write", "B", std::to_string(kCount)});
@@ -122,7 +148,7 @@ TEST_F(RegistryProcessTest, TwoWritersAtOnceLoseNothing) {
   RegCloseKey(race);
 }
 
-TEST_F(RegistryProcessTest, AWriterKilledAtAnyMomentLeavesEveryCommittedValue) {
+TEST_F(RegistryConcurrencyTest, AWriterKilledAtAnyMomentLeavesEveryCommittedValue) {
   Writer w({"loop", "X"});
   ASSERT_TRUE(w.started());
   std::string line;
@@ -143,7 +169,7 @@ TEST_F(RegistryProcessTest, AWriterKilledAtAnyMomentLeavesEveryCommittedValue) {
   RegCloseKey(h);
 }
 
-TEST_F(RegistryProcessTest, AWriterKilledInsideATransactionLeavesNoTrace) {
+TEST_F(RegistryConcurrencyTest, AWriterKilledInsideATransactionLeavesNoTrace) {
   Writer w({"hold"});
   ASSERT_TRUE(w.started());
   std::string line;
