@@ -1,6 +1,6 @@
 #include "foundation/streams/BufferedStreamReader.h"
 #include "foundation/streams/StreamClock.h"
-#include "foundation/streams/StreamErrors.h"
+#include "foundation/streams/StreamPositions.h"
 #include <algorithm>
 
 TBufferedStreamReader::TBufferedStreamReader(TStream* Stream, std::int32_t BufferSize)

@@ -1,6 +1,6 @@
 #include "foundation/streams/CachedStream.h"
 #include "foundation/streams/StreamClock.h"
-#include "foundation/streams/StreamErrors.h"
+#include "foundation/streams/StreamPositions.h"
 #include <QDebug>
 #include <algorithm>
 #include <chrono>
@@ -120,26 +120,24 @@ void TCachedStream::RestartCacheAt(std::int64_t pos) {
 
 std::int64_t TCachedStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
   RefreshSize();
-  std::int64_t target = FPosition;
-  switch (Origin) {
-    case soBeginning: target = Offset; break;
-    case soCurrent: target = CheckedAdd64(FPosition, Offset); break;
-    case soEnd: target = CheckedAdd64(FSize, Offset); break;
-  }
-  target = std::clamp<std::int64_t>(target, 0, FSize);
+  const std::int64_t target = std::clamp<std::int64_t>(SeekTarget(Offset, Origin, FPosition, FSize), 0, FSize);
   const std::int64_t start = FCacheStreamPos.load(std::memory_order_relaxed);
   const std::int64_t end = start + FCacheFilledPos1.load() + FCacheFilledPos2.load();
+  bool wake = false;
   if (target < start || target > end) {
     std::lock_guard lock(FLock);
     RestartCacheAt(target);
+    wake = true;
   }
   FPosition = target;
   if (FEof) {
     // Under the lock, so a fill step that is under way cannot set it again behind the seek.
     std::lock_guard lock(FLock);
     FEof = false;
+    wake = true;
   }
-  FRoomMade.notify_all();
+  // Only when there is new work: position queries must not cost the thread a wake-up.
+  if (wake) FRoomMade.notify_all();
   return target;
 }
 

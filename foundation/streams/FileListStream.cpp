@@ -1,6 +1,6 @@
 #include "foundation/streams/FileListStream.h"
 #include "foundation/streams/MyWideFileStream.h"
-#include "foundation/streams/StreamErrors.h"
+#include "foundation/streams/StreamPositions.h"
 #include <algorithm>
 
 TFileListStream::~TFileListStream() = default;
@@ -66,12 +66,6 @@ std::int32_t TFileListStream::Read(void* Buffer, std::int32_t Count) {
 }
 
 std::int64_t TFileListStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
-  std::int64_t target = FPosition;
-  switch (Origin) {
-    case soBeginning: target = Offset; break;
-    case soCurrent: target = CheckedAdd64(FPosition, Offset); break;
-    case soEnd: target = CheckedAdd64(FSize, Offset); break;
-  }
-  FPosition = std::clamp<std::int64_t>(target, 0, FSize);
+  FPosition = std::clamp<std::int64_t>(SeekTarget(Offset, Origin, FPosition, FSize), 0, FSize);
   return FPosition;
 }

@@ -1,5 +1,5 @@
 #include "foundation/streams/Int64List.h"
-#include "foundation/streams/StreamErrors.h"
+#include "foundation/streams/StreamPositions.h"
 #include <algorithm>
 
 TInt64List::~TInt64List() { Clear(); }

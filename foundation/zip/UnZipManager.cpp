@@ -137,7 +137,10 @@ bool TUnZipManager::ReadEntries() {
 bool TUnZipManager::ExtractDeflated(const TLocalFile& file) {
   const TCommonFileHeader& h = file.CommonFileHeader;
   const std::int64_t available = FCompStream->GetSize() - file.compressed_pos;
-  if (h.CompressedSize > available || h.UncompressedSize > std::int64_t(h.CompressedSize) * MaxDeflateRatio + 64)
+  // Both sizes come from the archive: the data must be there, and neither size may be more
+  // than deflate can make of the other (stored blocks add 5 bytes per 64 KiB).
+  if (h.CompressedSize > available || h.CompressedSize > MaxEntrySize + (MaxEntrySize >> 12) ||
+      h.UncompressedSize > std::int64_t(h.CompressedSize) * MaxDeflateRatio + 64)
     return false;
   std::vector<std::uint8_t> block(std::size_t(h.CompressedSize) + 2);
   const auto header = ZipSyntheticZlibHeader(h.GeneralPurposeBitFlag);

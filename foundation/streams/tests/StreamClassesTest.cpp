@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -28,7 +29,10 @@ class ProbeStream : public TStream {
   explicit ProbeStream(std::vector<std::uint8_t> data) : data_(std::move(data)) {}
   std::int32_t Read(void* buffer, std::int32_t count) override {
     if (failReads) throw EReadError(QStringLiteral("probe failure"));
-    reads.emplace_back(pos_, count);
+    {
+      std::lock_guard lock(readsLock_);
+      reads_.emplace_back(pos_, count);
+    }
     const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(count, std::int64_t(data_.size()) - pos_));
     if (n > 0) std::memcpy(buffer, data_.data() + pos_, std::size_t(n));
     pos_ += n;
@@ -41,13 +45,19 @@ class ProbeStream : public TStream {
   }
   std::int64_t GetSize() override { return std::int64_t(data_.size()) + extraClaimedSize; }
 
-  std::vector<std::pair<std::int64_t, std::int32_t>> reads;
+  // The reads so far; a cache's thread may be adding to them.
+  std::vector<std::pair<std::int64_t, std::int32_t>> Reads() {
+    std::lock_guard lock(readsLock_);
+    return reads_;
+  }
   std::atomic<bool> failReads{false};
   std::int64_t extraClaimedSize = 0;
 
  private:
   std::vector<std::uint8_t> data_;
   std::int64_t pos_ = 0;
+  std::mutex readsLock_;
+  std::vector<std::pair<std::int64_t, std::int32_t>> reads_;
 };
 
 std::atomic<std::uint32_t> fakeTicks{100000};
@@ -122,7 +132,7 @@ TEST(CachedStream, FirstReadWaitsForTheThreadAndSeekBackStaysInCache) {
   EXPECT_TRUE(std::equal(buf.begin(), buf.end(), data.begin()));
   // Every read of the wrapped stream was a read-ahead step in order: no restart happened.
   std::int64_t expectPos = 0;
-  for (auto [pos, count] : probe->reads) {
+  for (auto [pos, count] : probe->Reads()) {
     EXPECT_EQ(pos, expectPos);
     EXPECT_LE(count, 32768);
     expectPos = std::min<std::int64_t>(pos + count, 80000);
@@ -136,6 +146,27 @@ TEST(CachedStream, SequentialReadsOfAnySizeGiveTheStreamExactly) {
     SCOPED_TRACE(chunks.front());
     TCachedStream s(new ProbeStream(data), 65536, nullptr);
     EXPECT_EQ(readAll(s, chunks), data);
+  }
+}
+
+// As the demuxer layer's network streams use it: no reads outside the cache, only waiting.
+class WaitingCachedStream : public TCachedStream {
+ public:
+  WaitingCachedStream(TStream* stream, std::int32_t cacheSize) : TCachedStream(stream, cacheSize, nullptr) {
+    FUsingDirectRead = false;
+  }
+};
+
+TEST(CachedStream, WithoutDirectReadsTheReaderWaitsForTheThread) {
+  const auto data = pattern(400000, 11);
+  for (const std::vector<std::int32_t>& chunks : {std::vector<std::int32_t>{1, 4}, {4096}, {100000}}) {
+    SCOPED_TRACE(chunks.front());
+    WaitingCachedStream s(new ProbeStream(data), 32768);
+    EXPECT_EQ(readAll(s, chunks), data);
+    s.Seek(123456, soBeginning);
+    std::vector<std::uint8_t> buf(1000);
+    ASSERT_EQ(s.Read(buf.data(), 1000), 1000);
+    EXPECT_TRUE(std::equal(buf.begin(), buf.end(), data.begin() + 123456));
   }
 }
 
@@ -190,12 +221,12 @@ TEST(BufferedStreamReader, ReadLargerThanBufferGoesDirectThenRefills) {
   ASSERT_EQ(r.Read(buf.data(), 70000), 70000);
   EXPECT_TRUE(std::equal(buf.begin(), buf.end(), data.begin()));
   using Read = std::pair<std::int64_t, std::int32_t>;
-  EXPECT_EQ(probe->reads, (std::vector<Read>{{0, 65536}, {65536, 65536}}));
+  EXPECT_EQ(probe->Reads(), (std::vector<Read>{{0, 65536}, {65536, 65536}}));
   // The next small reads come from that fill without touching the wrapped stream.
   std::uint8_t four[4];
   ASSERT_EQ(r.Read(four, 4), 4);
   EXPECT_TRUE(std::equal(four, four + 4, data.begin() + 70000));
-  EXPECT_EQ(probe->reads.size(), 2u);
+  EXPECT_EQ(probe->Reads().size(), 2u);
 }
 
 TEST(BufferedStreamReader, SmallReadsGiveTheStreamExactly) {

@@ -1,0 +1,10 @@
+#pragma once
+// URL helpers: file name of a URL, Nullsoft streaming URLs, the Windows Media URL test and the
+// stream map of an online-video page.
+#include <QByteArray>
+#include <QString>
+
+QString ExtractUrlFileName(const QString& pathOrUrl);
+QString NormalizeShoutcastUrl(const QString& url);
+bool IsWindowsMediaUrl(const QString& urlOrFile);
+void DecodeOnlineVideoStreamMap(const QByteArray& data, const QString& preferred, QString& url);

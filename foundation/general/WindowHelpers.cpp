@@ -1,0 +1,20 @@
+#include "foundation/general/WindowHelpers.h"
+#include <atomic>
+#include "platform/vcl/MessageBox.h"
+#include "platform/win32/messages/WindowMessages.h"
+
+namespace {
+std::atomic<HWND> applicationWindow{nullptr};
+}
+
+void SetApplicationWindow(HWND window) { applicationWindow = window; }
+HWND ApplicationWindow() { return applicationWindow; }
+
+int ShowMessageBox(const QString& text, const QString& caption, UINT type) {
+  return MessageBoxW(applicationWindow, text, caption, type);
+}
+
+void PostMessageOnce(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!window || IsMessagePending(window, message)) return;
+  PostMessage(window, message, wParam, lParam);
+}

@@ -1,0 +1,36 @@
+#include "foundation/graphics/CpuFeatures.h"
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+bool CpuHasMMX = false;
+bool CpuHasMMX2 = false;
+bool CpuHasSSE = false;
+bool CpuHasSSE2 = false;
+bool CpuHasSSE3 = false;
+bool CpuHas3DNow = false;
+bool CpuHas3DNowExt = false;
+bool CpuHas64Bit = false;
+
+namespace {
+
+// Runs ahead of ordinary static initialisers, so every module's initialisation sees final values.
+__attribute__((constructor(101))) void DetectCpuFeatures() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return;  // no CPUID: all stay false
+  CpuHasMMX = (d >> 23) & 1;
+  CpuHasSSE = (d >> 25) & 1;
+  CpuHasSSE2 = (d >> 26) & 1;
+  CpuHasSSE3 = c & 1;
+  CpuHasMMX2 = CpuHasSSE;  // SSE brings the MMX extensions
+  if (__get_cpuid(0x80000001u, &a, &b, &c, &d)) {
+    CpuHasMMX2 = CpuHasMMX2 || ((d >> 22) & 1);
+    CpuHas3DNow = (d >> 31) & 1;
+    CpuHas3DNowExt = (d >> 30) & 1;
+    CpuHas64Bit = (d >> 29) & 1;
+  }
+#endif
+}
+
+}  // namespace
