@@ -250,3 +250,6 @@ constexpr DWORD STANDARD_RIGHTS_WRITE = READ_CONTROL;
 constexpr DWORD STANDARD_RIGHTS_EXECUTE = READ_CONTROL;
 constexpr DWORD STANDARD_RIGHTS_ALL = 0x001F0000;
 constexpr DWORD MAXIMUM_ALLOWED = 0x02000000;
+
+// Filter graph: a filter added under a name already taken got a numbered one.
+constexpr HRESULT VFW_S_DUPLICATE_NAME = 0x0004022D;

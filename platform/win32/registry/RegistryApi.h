@@ -3,6 +3,12 @@
 // (null or empty means the key itself or the default value); name outputs are WCHAR buffers with
 // counts in characters, data buffers are bytes with counts in bytes, as the callers expect.
 //
+// Paths use "\"; a leading "\" and empty components are ignored, so "\A\B" is A\B below hKey.
+// Rights are checked on the handle passed: reading values needs KEY_QUERY_VALUE, writing or deleting
+// values KEY_SET_VALUE, making a new subkey KEY_CREATE_SUB_KEY, enumerating subkeys
+// KEY_ENUMERATE_SUB_KEYS, deleting a subkey any write right. Predefined keys have every right.
+// A key with subkeys cannot be deleted; handles of a deleted key give ERROR_KEY_DELETED.
+//
 // Every call goes through a table of function pointers: the calling thread's table when one is
 // set with SetThreadRegistryFunctions, otherwise RegistryStoreFunctions(). A diverting table
 // reaches the real store through RegistryStoreFunctions().
@@ -13,17 +19,16 @@
 using REGSAM = DWORD;
 
 // Predefined root keys (sign-extended, so their top bit is set as callers test).
-constexpr ULONG_PTR PredefinedKeyValue(std::uint32_t v) {
-  return static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(v)));
-}
-#define ZUV_PREDEFINED_KEY(v) reinterpret_cast<HKEY>(PredefinedKeyValue(v))  // initialised statically
-inline const HKEY HKEY_CLASSES_ROOT = ZUV_PREDEFINED_KEY(0x80000000u);
-inline const HKEY HKEY_CURRENT_USER = ZUV_PREDEFINED_KEY(0x80000001u);
-inline const HKEY HKEY_LOCAL_MACHINE = ZUV_PREDEFINED_KEY(0x80000002u);
-inline const HKEY HKEY_USERS = ZUV_PREDEFINED_KEY(0x80000003u);
-inline const HKEY HKEY_PERFORMANCE_DATA = ZUV_PREDEFINED_KEY(0x80000004u);
-inline const HKEY HKEY_CURRENT_CONFIG = ZUV_PREDEFINED_KEY(0x80000005u);
-inline const HKEY HKEY_DYN_DATA = ZUV_PREDEFINED_KEY(0x80000006u);
+// A constant, so the handles are initialised statically, before any other global uses them.
+template <std::uint32_t V>
+constexpr ULONG_PTR PredefinedKeyValue = static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(V)));
+inline const HKEY HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(PredefinedKeyValue<0x80000000u>);
+inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(PredefinedKeyValue<0x80000001u>);
+inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(PredefinedKeyValue<0x80000002u>);
+inline const HKEY HKEY_USERS = reinterpret_cast<HKEY>(PredefinedKeyValue<0x80000003u>);
+inline const HKEY HKEY_PERFORMANCE_DATA = reinterpret_cast<HKEY>(PredefinedKeyValue<0x80000004u>);
+inline const HKEY HKEY_CURRENT_CONFIG = reinterpret_cast<HKEY>(PredefinedKeyValue<0x80000005u>);
+inline const HKEY HKEY_DYN_DATA = reinterpret_cast<HKEY>(PredefinedKeyValue<0x80000006u>);
 
 // Access rights of keys (the standard rights are in WinTypes.h).
 constexpr REGSAM KEY_QUERY_VALUE = 0x0001;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -81,7 +82,7 @@ QString FoldName(const QString& name) {
 // A cached prepared statement, reset and unbound when it goes out of scope.
 class TRegistryStore::Statement {
  public:
-  Statement(TRegistryStore& store, const char* sql) : FStmt(store.prepare(sql)) {}
+  Statement(TRegistryStore& store, const char* sql) : FStore(store), FStmt(store.prepare(sql)) {}
   ~Statement() {
     if (FStmt) {
       sqlite3_reset(FStmt);
@@ -110,7 +111,11 @@ class TRegistryStore::Statement {
     }
     return *this;
   }
-  int step() { return FStmt ? sqlite3_step(FStmt) : SQLITE_ERROR; }
+  int step() {
+    const int rc = FStmt ? sqlite3_step(FStmt) : SQLITE_ERROR;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) FStore.FLastError = rc;
+    return rc;
+  }
   bool done() { return step() == SQLITE_DONE; }
   std::int64_t int64(int col) const { return sqlite3_column_int64(FStmt, col); }
   QString text(int col) const { return ColumnText(FStmt, col); }
@@ -127,6 +132,7 @@ class TRegistryStore::Statement {
   }
 
  private:
+  TRegistryStore& FStore;
   sqlite3_stmt* FStmt;
 };
 
@@ -195,11 +201,24 @@ bool TRegistryStore::open() {
   FDb = db;
   sqlite3_busy_timeout(FDb, kBusyTimeoutMs);
   sqlite3_extended_result_codes(FDb, 1);
-  if (!initSchema()) {
-    close();
-    return false;
+  // Turning a new file to WAL mode, or reading another process's half-made one, can report "busy"
+  // without waiting for the busy handler; such a start is tried again until the usual time-out.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    FLastError = SQLITE_OK;
+    if (initSchema()) return true;
+    const int error = FLastError & 0xFF;
+    if ((error != SQLITE_BUSY && error != SQLITE_LOCKED) || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return true;
+  close();
+  return false;
+}
+
+bool TRegistryStore::exec(const char* sql) {
+  const int rc = sqlite3_exec(FDb, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) FLastError = rc;
+  return rc == SQLITE_OK;
 }
 
 bool TRegistryStore::initSchema() {
@@ -209,19 +228,19 @@ bool TRegistryStore::initSchema() {
     if (wal.step() != SQLITE_ROW || wal.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
       return false;
   }
-  if (sqlite3_exec(FDb, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  if (!exec("PRAGMA synchronous=NORMAL")) return false;
   // A database that is already set up is only read, so opening never waits for another writer.
   if (loadRoots()) return true;
 
   Transaction txn(*this, true);
   if (!txn.active()) return false;
-  if (sqlite3_exec(FDb, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  if (!exec(kSchema)) return false;
   {
     Statement version(*this, "PRAGMA user_version");
     if (version.step() != SQLITE_ROW) return false;
     if (version.int64(0) == 0) {
       const QByteArray set = "PRAGMA user_version=" + QByteArray::number(kSchemaVersion);
-      if (sqlite3_exec(FDb, set.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+      if (!exec(set.constData())) return false;
     }
   }
   for (const RootDef& r : kRoots) {
@@ -267,7 +286,10 @@ sqlite3_stmt* TRegistryStore::prepare(const char* sql) {
   for (const Cached& c : FStatements)
     if (c.sql == sql) return c.stmt;
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v3(FDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) return nullptr;
+  if (const int rc = sqlite3_prepare_v3(FDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr); rc != SQLITE_OK) {
+    FLastError = rc;
+    return nullptr;
+  }
   FStatements.push_back({sql, stmt});
   return stmt;
 }

@@ -75,6 +75,7 @@ class TRegistryStore {
 
   bool open();
   void close();
+  bool exec(const char* sql);
   bool initSchema();
   bool loadRoots();
   sqlite3_stmt* prepare(const char* sql);
@@ -83,6 +84,7 @@ class TRegistryStore {
 
   QString FPath;
   pid_t FPid = 0;
+  int FLastError = 0;  // the last failing SQLite result, for telling "busy" from real faults
   sqlite3* FDb = nullptr;
   KeyId FRoots[6] = {};
   struct Cached {
