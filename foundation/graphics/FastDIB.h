@@ -20,6 +20,8 @@ class TFastDIB {
   virtual void Clear();
   virtual void SetSize(std::int32_t width, std::int32_t height);
   virtual void LoadFromStream(TStream& stream);
+  // A bitmap resource (type 2) of the program, stored without the 14-byte file header.
+  virtual void LoadFromResourceName(HINSTANCE instance, const QString& name);
   virtual void LoadFromFile(const QString& fileName);
   virtual void SaveToStream(TStream& stream);
   virtual void SaveToStreamAs(TStream& stream, const QString& extension);

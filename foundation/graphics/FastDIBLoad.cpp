@@ -3,6 +3,8 @@
 #include "foundation/graphics/FastDIB.h"
 #include "foundation/graphics/FastPNG.h"
 #include "platform/vcl/HandleStream.h"
+#include "platform/vcl/MemoryStream.h"
+#include "platform/vcl/ResourceStream.h"
 #include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
@@ -141,6 +143,56 @@ void TFastDIB::MakeWithDC(std::int32_t width, std::int32_t height) {
 
 void TFastDIB::LoadFromFile(const QString& fileName) {
   TFileStream stream(fileName, fmOpenRead | fmShareDenyNone);
+  LoadFromStream(stream);
+}
+
+namespace {
+std::uint32_t le32at(const QByteArray& b, int at) {
+  if (at + 4 > b.size()) return 0;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(b.constData()) + at;
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+std::uint16_t le16at(const QByteArray& b, int at) {
+  if (at + 2 > b.size()) return 0;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(b.constData()) + at;
+  return std::uint16_t(p[0] | p[1] << 8);
+}
+
+// A bitmap resource is a BMP without its file header: put one in front, with the pixel offset
+// computed from the info header and the palette that follows it.
+QByteArray withFileHeader(const QByteArray& dib) {
+  if (dib.startsWith("BM")) return dib;
+  const std::uint32_t headerSize = le32at(dib, 0);
+  std::uint32_t tableBytes = 0;
+  if (headerSize == 12) {
+    const std::uint16_t bits = le16at(dib, 10);
+    tableBytes = bits <= 8 ? (1u << bits) * 3 : 0;
+  } else if (headerSize >= 40 && headerSize <= 124) {
+    const std::uint16_t bits = le16at(dib, 14);
+    const std::uint32_t compression = le32at(dib, 16);
+    const std::uint32_t used = le32at(dib, 32);
+    const std::uint32_t colours = used ? std::min<std::uint32_t>(used, 256) : bits <= 8 ? (1u << bits) : 0;
+    tableBytes = colours * 4 + (headerSize == 40 && compression == 3 ? 12 : 0);
+  }
+  const std::uint32_t size = 14 + std::uint32_t(dib.size());
+  const std::uint32_t offset = std::min<std::uint32_t>(14 + headerSize + tableBytes, size);
+  QByteArray out("BM", 2);
+  auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+  };
+  put32(size);
+  put32(0);
+  put32(offset);
+  return out + dib;
+}
+}  // namespace
+
+void TFastDIB::LoadFromResourceName(HINSTANCE instance, const QString& name) {
+  TResourceStream resource(instance, name, RT_BITMAP);
+  QByteArray dib(std::int64_t(resource.GetSize()), Qt::Uninitialized);
+  resource.ReadBuffer(dib.data(), std::int32_t(dib.size()));
+  const QByteArray bmp = withFileHeader(dib);
+  TPointerStream stream(bmp.constData(), bmp.size());
   LoadFromStream(stream);
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/zip/UnZipManager.h"
+#include "platform/vcl/ResourceStream.h"
 #include "foundation/strings/MyWideStrings.h"
 #include "foundation/zip/ZipInflate.h"
 #include "platform/vcl/HandleStream.h"
@@ -81,6 +82,13 @@ bool TUnZipManager::OpenZipFile(const QString& FileName, bool usemem) {
   } catch (const std::exception&) {
     return false;
   }
+  FOwnMemory = true;
+  return ReadEntries();
+}
+
+bool TUnZipManager::OpenZipResource(HINSTANCE Instance, const QString& ResName) {
+  CloseArchive();
+  FCompStream = new TResourceStream(Instance, ResName, RT_RCDATA);
   FOwnMemory = true;
   return ReadEntries();
 }

@@ -2,6 +2,7 @@
 // Reads ZIP archives by walking their local file headers (never the central directory) and
 // extracts one entry at a time into a memory stream.
 #include "platform/vcl/MemoryStream.h"
+#include "platform/win32/WinTypes.h"
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,8 @@ class TUnZipManager {
   bool OpenZipFile(const QString& FileName, bool usemem);
   // The caller's stream, read from its current position; not owned.
   bool OpenZipStream(TStream* Stream);
+  // A raw-data resource (type 10) of the program; raises when the resource is missing.
+  bool OpenZipResource(HINSTANCE Instance, const QString& ResName);
 
   std::int32_t GetFileCount() const { return std::int32_t(FFiles.size()); }
   const TLocalFile& GetLocalFile(std::int32_t Index) const { return FFiles.at(std::size_t(Index)); }

@@ -252,3 +252,28 @@ TEST(FastDIBBmp, BadStreams) {
     }
   }
 }
+
+#include "platform/vcl/ResourceStream.h"
+
+TEST(FastDIBBmp, BitmapResourcesLoadWithoutAFileHeader) {
+  const std::vector<BmpRecipe> cases = {
+      {"8-bit", 40, 13, 7, 8},
+      {"core header 8-bit", 12, 13, 7, 8},
+      {"16-bit 565 bit fields", 40, 13, 7, 16, BI_BITFIELDS, 0, 0, {0xF800, 0x07E0, 0x001F}},
+      {"24-bit", 40, 13, 7, 24},
+  };
+  unsigned seed = 7;
+  for (const BmpRecipe& c : cases) {
+    const std::vector<std::uint8_t> file = BuildBmp(c, seed++);
+    RegisterResource(RT_BITMAP, "Logo", QByteArray(reinterpret_cast<const char*>(file.data()) + 14, qsizetype(file.size()) - 14));
+    TFastDIB fromFile, fromResource;
+    Load(fromFile, file);
+    fromResource.LoadFromResourceName(nullptr, "LOGO");
+    ASSERT_EQ(fromResource.Width(), fromFile.Width()) << c.what;
+    ASSERT_EQ(fromResource.Height(), fromFile.Height()) << c.what;
+    EXPECT_EQ(std::memcmp(fromResource.PBits(), fromFile.PBits(), std::size_t(fromFile.Size())), 0) << c.what;
+  }
+  UnregisterResource(RT_BITMAP, "Logo");
+  TFastDIB missing;
+  EXPECT_THROW(missing.LoadFromResourceName(nullptr, "Logo"), EResNotFound);
+}

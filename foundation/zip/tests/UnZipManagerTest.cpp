@@ -339,3 +339,15 @@ TEST(ZipInflate, EntryPointsInflateAZlibStream) {
   }
   EXPECT_EQ(ZipInflateEnd(&z), Z_OK);
 }
+
+#include "platform/vcl/ResourceStream.h"
+
+TEST_F(ZipFixtures, ArchiveFromAProgramResource) {
+  RegisterResource(RT_RCDATA, "BuiltInSkin", readFile(path("z6.zip")));
+  TUnZipManager fromResource, fromFile;
+  ASSERT_TRUE(fromFile.OpenZipFile(path("z6.zip"), true));
+  ASSERT_TRUE(fromResource.OpenZipResource(nullptr, "BUILTINSKIN"));
+  expectAllEntriesExact(fromResource, fromFile.GetFileCount());
+  UnregisterResource(RT_RCDATA, "BuiltInSkin");
+  EXPECT_THROW(fromResource.OpenZipResource(nullptr, "BuiltInSkin"), EResNotFound);
+}
