@@ -1,0 +1,136 @@
+// Demuxer, demux stream and stream header records: creation, release and seeking.
+#include "demux/common/Demuxer.h"
+#include "platform/vcl/MemoryStream.h"
+#include "platform/vcl/Stream.h"
+#include <cstdlib>
+
+void SetDemuxCallbacks(Tdemuxer* demuxer, const TDemuxCallbacks& callbacks) {
+  if (demuxer) static_cast<TDemuxCallbacks&>(*demuxer) = callbacks;
+}
+
+Tdemuxer* NewDemuxer(TStream* stream, std::int32_t, std::int32_t aid, std::int32_t vid, std::int32_t sid) {
+  auto* demuxer = new Tdemuxer();
+  demuxer->stream = stream;
+  demuxer->audio = NewDemuxerStream(demuxer, aid);
+  demuxer->video = NewDemuxerStream(demuxer, vid);
+  demuxer->sub = NewDemuxerStream(demuxer, sid);
+  demuxer->seekable = true;
+  if (stream) stream->Seek(0, soBeginning);
+  return demuxer;
+}
+
+Tdemux_stream* NewDemuxerStream(Tdemuxer* demuxer, std::int32_t id) {
+  auto* ds = new Tdemux_stream();
+  ds->id = id;
+  ds->demuxer = demuxer;
+  return ds;
+}
+
+void FreeDemuxerStream(Tdemux_stream* ds) {
+  if (!ds) return;
+  FreeStreamPackets(ds);
+  delete ds->OldBuf;
+  std::free(ds->codecdata);
+  delete ds;
+}
+
+namespace {
+bool validId(std::int32_t id) { return id >= 0 && id < Tdemuxer::MaxStreamIds; }
+
+template <typename Header, typename FreeFn>
+void freeHeaders(Header* (&table)[Tdemuxer::MaxStreamIds], FreeFn freeHeader) {
+  for (auto*& sh : table) {
+    if (sh) freeHeader(sh);
+    sh = nullptr;
+  }
+}
+}  // namespace
+
+Tdemux_audio_header* NewAudioHeader(Tdemuxer* demuxer, std::int32_t id) {
+  if (!demuxer || !validId(id)) return nullptr;
+  auto*& sh = demuxer->a_streams[id];
+  if (!sh) {
+    sh = new Tdemux_audio_header();
+    sh->samplesize = 2;
+  }
+  return sh;
+}
+
+Tdemux_video_header* NewVideoHeader(Tdemuxer* demuxer, std::int32_t id) {
+  if (!demuxer || !validId(id)) return nullptr;
+  auto*& sh = demuxer->v_streams[id];
+  if (!sh) sh = new Tdemux_video_header();
+  return sh;
+}
+
+Tdemux_sub_header* NewSubHeader(Tdemuxer* demuxer, std::int32_t id, std::int32_t type) {
+  if (!demuxer || !validId(id)) return nullptr;
+  auto*& sh = demuxer->s_streams[id];
+  if (!sh) sh = new Tdemux_sub_header();
+  sh->type = type;
+  return sh;
+}
+
+void FreeAudioHeader(Tdemux_audio_header* sh) {
+  if (!sh) return;
+  std::free(sh->priv);
+  std::free(sh->codec_header);
+  std::free(sh->wf);
+  std::free(sh->extra_format);
+  delete sh;
+}
+
+void FreeVideoHeader(Tdemux_video_header* sh) {
+  if (!sh) return;
+  std::free(sh->priv);
+  std::free(sh->bih);
+  delete sh;
+}
+
+void FreeSubHeader(Tdemux_sub_header* sh) {
+  if (!sh) return;
+  FreeVideoHeader(sh->picture_header);
+  delete sh;
+}
+
+void FreeDemuxer(Tdemuxer* demuxer) {
+  if (!demuxer) return;
+  if (demuxer->demux_close) demuxer->demux_close(demuxer);
+  freeHeaders(demuxer->a_streams, FreeAudioHeader);
+  freeHeaders(demuxer->v_streams, FreeVideoHeader);
+  freeHeaders(demuxer->s_streams, FreeSubHeader);
+  FreeDemuxerStream(demuxer->audio);
+  FreeDemuxerStream(demuxer->video);
+  FreeDemuxerStream(demuxer->sub);
+  delete demuxer->stream;
+  demuxer->chapters.clear();
+  if (Tstreaming_ctrl* ctrl = demuxer->streaming_ctrl) {
+    if (ctrl->url && ctrl->url_free) ctrl->url_free(ctrl->url);
+    std::free(ctrl->data);
+    delete ctrl;
+  }
+  std::free(demuxer->priv);
+  std::free(demuxer->videobuffer);
+  std::free(demuxer->init_title);
+  delete demuxer;
+}
+
+double SeekDemuxer(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t reserved, double pos) {
+  if (!demuxer) return -1.0;
+  for (Tdemux_stream* ds : {demuxer->audio, demuxer->video}) {
+    if (!ds) continue;
+    if (ds->sh) {
+      FreeStreamPackets(ds);
+      if (ds == demuxer->audio)
+        static_cast<Tdemux_audio_header*>(ds->sh)->pos_state = 0;
+      else
+        static_cast<Tdemux_video_header*>(ds->sh)->pos_state = 0;
+    }
+    ds->eof = 0;
+  }
+  return demuxer->demux_seek ? demuxer->demux_seek(demuxer, flags, reserved, pos) : -1.0;
+}
+
+void CallOpenProgress(Tdemuxer* demuxer) {
+  if (demuxer && demuxer->demux_open_progress) demuxer->demux_open_progress(demuxer);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Private interfaces the program's filters exchange in-process (native calls, no marshalling),
+// and the chapter bag the splitter offers. Implemented elsewhere; declared once here.
+#include "platform/com/Bstr.h"
+#include "platform/com/Unknown.h"
+#include "platform/win32/WinTypes.h"
+#include <QString>
+#include <cstdint>
+
+struct Tdemuxer;
+
+struct IZuvGetDemxer : IUnknown {
+  static constexpr GUID iid = "{374081FE-295A-474A-8A02-CB42C281E280}"_guid;
+  virtual Tdemuxer* GetDemuxer() = 0;
+  virtual void* GetSplitter() = 0;
+};
+
+// Network audio sources.
+struct IZuvGetAudioInfo : IUnknown {
+  static constexpr GUID iid = "{E9963B9D-0568-4A4D-B2AF-179688AF6912}"_guid;
+  virtual void GetInfo(std::int32_t& Bitrate, std::int32_t& NumCh) = 0;
+};
+
+struct IZuvGetTitle : IUnknown {
+  static constexpr GUID iid = "{F8B1DE95-540D-4B68-9962-9736BA4B1BD0}"_guid;
+  virtual QString GetTitle() = 0;
+};
+
+// Plug-in based sources.
+struct IZuvViewDebugMsg : IUnknown {
+  static constexpr GUID iid = "{9974C148-3B22-43E2-82A0-01C7AD81B3AD}"_guid;
+  virtual HRESULT ViewDebgMsg() = 0;
+};
+
+struct IDSMChapterBag : IUnknown {
+  static constexpr GUID iid = "{2D0EBE73-BA82-4E90-859B-C7C48ED3650F}"_guid;
+  virtual DWORD ChapGetCount() = 0;
+  // The name is allocated for the caller (SysFreeString).
+  virtual HRESULT ChapGet(DWORD iIndex, REFERENCE_TIME* prt, BSTR* ppName) = 0;
+  virtual HRESULT ChapSet(DWORD iIndex, REFERENCE_TIME rt, LPCOLESTR pName) = 0;
+  virtual HRESULT ChapAppend(REFERENCE_TIME rt, LPCOLESTR pName) = 0;
+  virtual HRESULT ChapRemoveAt(DWORD iIndex) = 0;
+  virtual HRESULT ChapRemoveAll() = 0;
+  // Index of the chapter at or before *prt (moved to its start), -1 when none.
+  virtual LONG ChapLookup(REFERENCE_TIME* prt, BSTR* ppName) = 0;
+  virtual HRESULT ChapSort() = 0;
+};
