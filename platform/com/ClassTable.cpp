@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 #include "platform/com/ComModule.h"
 #include "platform/com/DeviceEnum.h"
@@ -64,6 +65,7 @@ ClassTable& table() {
 }
 
 std::atomic<TCoCreateInstanceFunc> createHook{nullptr};
+thread_local TCoCreateInstanceFunc threadCreateHook = nullptr;
 }  // namespace
 
 DWORD RegisterClassFactory(REFCLSID clsid, IClassFactory* factory) { return table().Add(clsid, factory); }
@@ -93,9 +95,20 @@ HRESULT CoCreateInstanceUnhooked(REFCLSID clsid, IUnknown* outer, DWORD clsConte
   return factory->CreateInstance(outer, riid, ppv);
 }
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsContext, REFIID riid, void** ppv) {
+HRESULT CoCreateInstanceBelowThreadHook(REFCLSID clsid, IUnknown* outer, DWORD clsContext, REFIID riid, void** ppv) {
   if (auto hook = createHook.load()) return hook(clsid, outer, clsContext, riid, ppv);
   return CoCreateInstanceUnhooked(clsid, outer, clsContext, riid, ppv);
 }
 
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsContext, REFIID riid, void** ppv) {
+  if (auto hook = threadCreateHook) return hook(clsid, outer, clsContext, riid, ppv);
+  return CoCreateInstanceBelowThreadHook(clsid, outer, clsContext, riid, ppv);
+}
+
 TCoCreateInstanceFunc SetCoCreateInstanceHook(TCoCreateInstanceFunc hook) { return createHook.exchange(hook); }
+
+TCoCreateInstanceFunc SetThreadCoCreateInstanceHook(TCoCreateInstanceFunc hook) {
+  return std::exchange(threadCreateHook, hook);
+}
+
+TCoCreateInstanceFunc ThreadCoCreateInstanceHook() { return threadCreateHook; }

@@ -34,3 +34,22 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsContext, REFI
 using TCoCreateInstanceFunc = HRESULT (*)(REFCLSID, IUnknown*, DWORD, REFIID, void**);
 TCoCreateInstanceFunc SetCoCreateInstanceHook(TCoCreateInstanceFunc hook);
 HRESULT CoCreateInstanceUnhooked(REFCLSID clsid, IUnknown* outer, DWORD clsContext, REFIID riid, void** ppv);
+
+// A replacement for the calling thread only, consulted before the process-wide one; other
+// threads are never affected. Returns the one it replaces. A thread hook that passes a request
+// on calls CoCreateInstanceBelowThreadHook (the process-wide hook, else the table).
+TCoCreateInstanceFunc SetThreadCoCreateInstanceHook(TCoCreateInstanceFunc hook);
+TCoCreateInstanceFunc ThreadCoCreateInstanceHook();
+HRESULT CoCreateInstanceBelowThreadHook(REFCLSID clsid, IUnknown* outer, DWORD clsContext, REFIID riid, void** ppv);
+
+// Sets the calling thread's hook for one scope and restores the previous one.
+class TCoCreateInstanceDiversion {
+ public:
+  explicit TCoCreateInstanceDiversion(TCoCreateInstanceFunc hook) : FPrevious(SetThreadCoCreateInstanceHook(hook)) {}
+  ~TCoCreateInstanceDiversion() { SetThreadCoCreateInstanceHook(FPrevious); }
+  TCoCreateInstanceDiversion(const TCoCreateInstanceDiversion&) = delete;
+  TCoCreateInstanceDiversion& operator=(const TCoCreateInstanceDiversion&) = delete;
+
+ private:
+  TCoCreateInstanceFunc FPrevious;
+};

@@ -163,35 +163,46 @@ HRESULT TBCMediaSample::GetProperties(DWORD cbProperties, BYTE* pbProperties) {
 HRESULT TBCMediaSample::SetProperties(DWORD cbProperties, const BYTE* pbProperties) {
   if (cbProperties == 0) return S_OK;
   if (!pbProperties) return E_POINTER;
-  if (cbProperties < offsetof(AM_SAMPLE2_PROPERTIES, pbBuffer)) return E_INVALIDARG;
+  // A caller may pass only the leading fields; each field is taken when it lies inside cb.
   AM_SAMPLE2_PROPERTIES p{};
   std::memcpy(&p, pbProperties, std::min<DWORD>(cbProperties, sizeof(p)));
-  if (p.lActual < 0 || p.lActual > FcbBuffer) return VFW_E_BUFFER_OVERFLOW;
-  if (p.dwSampleFlags & AM_SAMPLE_TYPECHANGED) {
-    if (!p.pMediaType) return E_INVALIDARG;
-    if (p.pMediaType != FpMediaType) {
-      AM_MEDIA_TYPE* copy = CreateMediaType(p.pMediaType);
-      if (!copy) return E_OUTOFMEMORY;
+  auto has = [cbProperties](std::size_t offset, std::size_t size) { return cbProperties >= offset + size; };
+  const bool hasFlags = has(offsetof(AM_SAMPLE2_PROPERTIES, dwSampleFlags), sizeof(DWORD));
+  const bool hasActual = has(offsetof(AM_SAMPLE2_PROPERTIES, lActual), sizeof(LONG));
+  const bool hasType = has(offsetof(AM_SAMPLE2_PROPERTIES, pMediaType), sizeof(void*));
+  if (hasActual && (p.lActual < 0 || p.lActual > FcbBuffer)) return VFW_E_BUFFER_OVERFLOW;
+  if (hasFlags) {
+    if (p.dwSampleFlags & AM_SAMPLE_TYPECHANGED) {
+      if (hasType) {
+        if (!p.pMediaType) return E_INVALIDARG;
+        if (p.pMediaType != FpMediaType) {
+          AM_MEDIA_TYPE* copy = CreateMediaType(p.pMediaType);
+          if (!copy) return E_OUTOFMEMORY;
+          DeleteMediaType(FpMediaType);
+          FpMediaType = copy;
+        }
+      } else if (!FpMediaType) {
+        p.dwSampleFlags &= ~AM_SAMPLE_TYPECHANGED;
+      }
+    } else {
       DeleteMediaType(FpMediaType);
-      FpMediaType = copy;
+      FpMediaType = nullptr;
     }
-  } else {
-    DeleteMediaType(FpMediaType);
-    FpMediaType = nullptr;
+    FdwFlags = (p.dwSampleFlags & ~Sample_MediaTimeValid) | (FdwFlags & Sample_MediaTimeValid);
   }
-  FdwTypeSpecificFlags = p.dwTypeSpecificFlags;
-  FdwFlags = (p.dwSampleFlags & ~Sample_MediaTimeValid) | (FdwFlags & Sample_MediaTimeValid);
-  FlActual = p.lActual;
-  FStart = p.tStart;
-  FEnd = p.tStop;
-  FdwStreamId = p.dwStreamId;
+  if (has(offsetof(AM_SAMPLE2_PROPERTIES, dwTypeSpecificFlags), sizeof(DWORD)))
+    FdwTypeSpecificFlags = p.dwTypeSpecificFlags;
+  if (hasActual) FlActual = p.lActual;
+  if (has(offsetof(AM_SAMPLE2_PROPERTIES, tStart), sizeof(REFERENCE_TIME))) FStart = p.tStart;
+  if (has(offsetof(AM_SAMPLE2_PROPERTIES, tStop), sizeof(REFERENCE_TIME))) FEnd = p.tStop;
+  if (has(offsetof(AM_SAMPLE2_PROPERTIES, dwStreamId), sizeof(DWORD))) FdwStreamId = p.dwStreamId;
   return S_OK;
 }
 
 // ---- TBCBaseAllocator ----
 
 TBCBaseAllocator::TBCBaseAllocator(const char* objectName, IUnknown* outer, HRESULT*)
-    : TBCUnknown(objectName, outer) {}
+    : TBCUnknown(QString::fromLatin1(objectName), outer) {}
 
 TBCBaseAllocator::~TBCBaseAllocator() = default;
 

@@ -3,10 +3,10 @@
 #include "platform/dshow/BCBasePin.h"
 #include "platform/dshow/BCEnum.h"
 #include "platform/dshow/MediaType.h"
-#include "platform/dshow/TaskMem.h"
+#include "platform/com/ComApi.h"
 
 TBCBaseFilter::TBCBaseFilter(const char* objectName, IUnknown* outer, TBCCritSec* lock, REFCLSID clsid, HRESULT*)
-    : TBCUnknown(objectName, outer), FCLSID(clsid), FLock(lock) {}
+    : TBCUnknown(QString::fromLatin1(objectName), outer), FCLSID(clsid), FLock(lock) {}
 
 TBCBaseFilter::~TBCBaseFilter() {
   if (FClock) FClock->Release();

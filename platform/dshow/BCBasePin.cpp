@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include "platform/dshow/BCEnum.h"
-#include "platform/dshow/TaskMem.h"
+#include "platform/com/ComApi.h"
 
 namespace {
 // Failures that only mean "this type was refused": the search goes on without remembering them.
@@ -15,7 +15,7 @@ bool isTypeRefusal(HRESULT hr) {
 
 TBCBasePin::TBCBasePin(const char* objectName, TBCBaseFilter* filter, TBCCritSec* lock, HRESULT*,
                        const QString& name, PIN_DIRECTION dir)
-    : TBCUnknown(objectName, nullptr), FName(name), FDir(dir), FLock(lock), FFilter(filter) {}
+    : TBCUnknown(QString::fromLatin1(objectName), nullptr), FName(name), FDir(dir), FLock(lock), FFilter(filter) {}
 
 TBCBasePin::~TBCBasePin() {
   if (FConnected) FConnected->Release();
@@ -27,15 +27,9 @@ HRESULT TBCBasePin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   return TBCUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
 
-ULONG TBCBasePin::NonDelegatingAddRef() {
-  ++FRef;
-  return FFilter->GetOwner()->AddRef();
-}
+ULONG TBCBasePin::NonDelegatingAddRef() { return FFilter->GetOwner()->AddRef(); }
 
-ULONG TBCBasePin::NonDelegatingRelease() {
-  --FRef;
-  return FFilter->GetOwner()->Release();
-}
+ULONG TBCBasePin::NonDelegatingRelease() { return FFilter->GetOwner()->Release(); }
 
 HRESULT TBCBasePin::Connect(IPin* pReceivePin, const AM_MEDIA_TYPE* pmt) {
   if (!pReceivePin) return E_POINTER;
@@ -164,10 +158,12 @@ HRESULT TBCBasePin::DisconnectInternal() {
 
 HRESULT TBCBasePin::ConnectedTo(IPin** pPin) {
   if (!pPin) return E_POINTER;
-  TBCAutoLock l(FLock);
-  *pPin = FConnected;
-  if (!FConnected) return VFW_E_NOT_CONNECTED;
-  FConnected->AddRef();
+  // No lock: seeking calls come from streaming threads holding other filters' locks, and
+  // connections only change while the graph is stopped.
+  IPin* peer = FConnected;
+  *pPin = peer;
+  if (!peer) return VFW_E_NOT_CONNECTED;
+  peer->AddRef();
   return S_OK;
 }
 
@@ -198,7 +194,7 @@ HRESULT TBCBasePin::QueryDirection(PIN_DIRECTION* pPinDir) {
 
 HRESULT TBCBasePin::QueryId(LPWSTR* Id) {
   if (!Id) return E_POINTER;
-  *Id = DsTaskMemString(FName);
+  *Id = CoTaskMemAllocString(FName);
   return *Id ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -163,7 +163,7 @@ class TBCBaseInputPin : public TBCBasePin, public IMemInputPin {
   IMemAllocator* FAllocator = nullptr;  // holds a reference
   bool FReadOnly = false;
   std::atomic<bool> FFlushing{false};
-  bool FRunTimeError = false;
+  std::atomic<bool> FRunTimeError{false};
   AM_SAMPLE2_PROPERTIES FSampleProps{};
   TBCMediaType FReceivedType;  // a type change read from a sample without IMediaSample2
 };

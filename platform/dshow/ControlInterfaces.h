@@ -5,7 +5,6 @@
 
 struct ITypeInfo;
 struct DISPPARAMS;
-struct VARIANT;
 struct EXCEPINFO;
 
 // Automation base; the pipeline never calls it by name (see TBCBaseDispatch).

@@ -2,7 +2,10 @@
 // Value types, flags, event codes and result codes of the media pipeline interfaces.
 #include <QString>
 #include <algorithm>
+#include "platform/com/Bstr.h"
+#include "platform/com/ComApi.h"
 #include "platform/com/Unknown.h"
+#include "platform/com/Variant.h"
 #include "platform/win32/WinTypes.h"
 
 struct IBaseFilter;
@@ -15,13 +18,6 @@ using OAEVENT = LONG_PTR;
 using OAHWND = LONG_PTR;
 using HEVENT = DWORD_PTR;      // a TBCAMEvent* handed to IReferenceClock::AdviseTime
 using HSEMAPHORE = DWORD_PTR;  // likewise for AdvisePeriodic
-using VARIANT_BOOL = SHORT;
-using BSTR = WCHAR*;           // zero-terminated UTF-16 text
-constexpr VARIANT_BOOL VARIANT_TRUE = -1;
-constexpr VARIANT_BOOL VARIANT_FALSE = 0;
-
-constexpr HRESULT DISP_E_UNKNOWNINTERFACE = MakeHResult(0x80020001);
-constexpr HRESULT DISP_E_UNKNOWNNAME = MakeHResult(0x80020006);
 
 // Source-stream fill result: release the sample undelivered and call FillBuffer again.
 constexpr HRESULT S_FILLBUFFER_RETRY = 2;
@@ -203,14 +199,6 @@ constexpr LONG EC_DVD_CURRENT_HMSF_TIME = 0x11A;
 // IMediaEvent::GetState timeout and IMediaControl states
 constexpr LONG INFINITE_TIMEOUT = -1;
 
-using OLECHAR = WCHAR;
 using LPWSTR = WCHAR*;
 using LPCWSTR = const WCHAR*;
-using LPOLESTR = WCHAR*;
-using LPCOLESTR = const WCHAR*;
 using DISPID = LONG;
-
-struct CAUUID {
-  ULONG cElems;
-  GUID* pElems;  // task-allocated
-};

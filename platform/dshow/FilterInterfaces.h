@@ -1,16 +1,12 @@
 #pragma once
 // Filter, pin, enumerator, clock and event-sink interfaces.
+#include "platform/com/Persist.h"
 #include "platform/dshow/DShowTypes.h"
 
 struct IEnumPins;
 struct IEnumMediaTypes;
 struct IEnumFilters;
 struct IReferenceClock;
-
-struct IPersist : IUnknown {
-  static constexpr GUID iid = "{0000010C-0000-0000-C000-000000000046}"_guid;
-  virtual HRESULT GetClassID(CLSID* pClassID) = 0;
-};
 
 struct IMediaFilter : IPersist {
   static constexpr GUID iid = "{56A86899-0AD4-11CE-B03A-0020AF0BA770}"_guid;
@@ -108,11 +104,6 @@ struct IPinConnection : IUnknown {
 struct IAMFilterMiscFlags : IUnknown {
   static constexpr GUID iid = "{2DD74950-A890-11D1-ABE8-00A0C905F375}"_guid;
   virtual ULONG GetMiscFlags() = 0;
-};
-
-struct ISpecifyPropertyPages : IUnknown {
-  static constexpr GUID iid = "{B196B28B-BAB4-101A-B69C-00AA00341D07}"_guid;
-  virtual HRESULT GetPages(CAUUID* pPages) = 0;
 };
 
 struct IFilterGraph : IUnknown {

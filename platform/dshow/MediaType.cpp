@@ -1,19 +1,11 @@
 #include "platform/dshow/MediaType.h"
 
 #include <cstring>
-#include "platform/dshow/TaskMem.h"
-
-WCHAR* DsTaskMemString(const QString& s) {
-  auto* p = static_cast<WCHAR*>(DsTaskMemAlloc((s.size() + 1) * sizeof(WCHAR)));
-  if (!p) return nullptr;
-  std::memcpy(p, s.utf16(), s.size() * sizeof(WCHAR));
-  p[s.size()] = 0;
-  return p;
-}
+#include "platform/com/ComApi.h"
 
 void FreeMediaType(AM_MEDIA_TYPE& mt) {
   if (mt.cbFormat != 0 || mt.pbFormat) {
-    DsTaskMemFree(mt.pbFormat);
+    CoTaskMemFree(mt.pbFormat);
     mt.cbFormat = 0;
     mt.pbFormat = nullptr;
   }
@@ -26,14 +18,14 @@ void FreeMediaType(AM_MEDIA_TYPE& mt) {
 void DeleteMediaType(AM_MEDIA_TYPE* pmt) {
   if (!pmt) return;
   FreeMediaType(*pmt);
-  DsTaskMemFree(pmt);
+  CoTaskMemFree(pmt);
 }
 
 HRESULT CopyMediaType(AM_MEDIA_TYPE* dst, const AM_MEDIA_TYPE* src) {
   if (!dst || !src) return E_POINTER;
   *dst = *src;
   if (src->cbFormat != 0 && src->pbFormat) {
-    dst->pbFormat = static_cast<BYTE*>(DsTaskMemAlloc(src->cbFormat));
+    dst->pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(src->cbFormat));
     if (!dst->pbFormat) {
       dst->cbFormat = 0;
       if (dst->pUnk) dst->pUnk->AddRef();
@@ -50,7 +42,7 @@ HRESULT CopyMediaType(AM_MEDIA_TYPE* dst, const AM_MEDIA_TYPE* src) {
 
 AM_MEDIA_TYPE* CreateMediaType(const AM_MEDIA_TYPE* src) {
   if (!src) return nullptr;
-  auto* p = static_cast<AM_MEDIA_TYPE*>(DsTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
+  auto* p = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
   if (!p) return nullptr;
   if (FAILED(CopyMediaType(p, src))) {
     DeleteMediaType(p);
@@ -126,9 +118,9 @@ bool TBCMediaType::SetFormat(const BYTE* format, ULONG length) {
 BYTE* TBCMediaType::AllocFormatBuffer(ULONG length) {
   if (length == 0) return nullptr;
   if (length == cbFormat && pbFormat) return pbFormat;
-  auto* p = static_cast<BYTE*>(DsTaskMemAlloc(length));
+  auto* p = static_cast<BYTE*>(CoTaskMemAlloc(length));
   if (!p) return cbFormat >= length ? pbFormat : nullptr;
-  DsTaskMemFree(pbFormat);
+  CoTaskMemFree(pbFormat);
   cbFormat = length;
   pbFormat = p;
   return p;
@@ -137,11 +129,11 @@ BYTE* TBCMediaType::AllocFormatBuffer(ULONG length) {
 BYTE* TBCMediaType::ReallocFormatBuffer(ULONG length) {
   if (length == 0) return nullptr;
   if (length == cbFormat && pbFormat) return pbFormat;
-  auto* p = static_cast<BYTE*>(DsTaskMemAlloc(length));
+  auto* p = static_cast<BYTE*>(CoTaskMemAlloc(length));
   if (!p) return cbFormat >= length ? pbFormat : nullptr;
   if (pbFormat) {
     std::memcpy(p, pbFormat, std::min(length, cbFormat));
-    DsTaskMemFree(pbFormat);
+    CoTaskMemFree(pbFormat);
   }
   cbFormat = length;
   pbFormat = p;
@@ -149,7 +141,7 @@ BYTE* TBCMediaType::ReallocFormatBuffer(ULONG length) {
 }
 
 void TBCMediaType::ResetFormatBuffer() {
-  DsTaskMemFree(pbFormat);
+  CoTaskMemFree(pbFormat);
   cbFormat = 0;
   pbFormat = nullptr;
 }

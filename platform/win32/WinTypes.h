@@ -253,3 +253,11 @@ constexpr DWORD MAXIMUM_ALLOWED = 0x02000000;
 
 // Filter graph: a filter added under a name already taken got a numbered one.
 constexpr HRESULT VFW_S_DUPLICATE_NAME = 0x0004022D;
+// A live source cannot deliver data while paused.
+constexpr HRESULT VFW_S_CANT_CUE = 0x00040268;
+// A read that follows a break in the data (the first success code of the OLE range).
+constexpr HRESULT OLE_S_FIRST = 0x00040000;
+
+// Automation results.
+constexpr HRESULT DISP_E_UNKNOWNINTERFACE = MakeHResult(0x80020001);
+constexpr HRESULT DISP_E_UNKNOWNNAME = MakeHResult(0x80020006);

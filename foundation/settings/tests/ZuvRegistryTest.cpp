@@ -298,8 +298,8 @@ TEST_P(ZuvRegistryBackends, ThreadsSerialiseBetweenOpenAndClose) {
     reg.WriteInteger("owner", 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // gives the other thread a chance to cut in
     note("first reads " + QString::number(reg.ReadInteger("owner")));
+    note("first closing");  // noted while still holding the key, so the order below is certain
     reg.CloseKey();
-    note("first closed");
   });
   std::thread second([&] {
     while (!firstOpen) std::this_thread::yield();
@@ -310,7 +310,7 @@ TEST_P(ZuvRegistryBackends, ThreadsSerialiseBetweenOpenAndClose) {
   });
   first.join();
   second.join();
-  EXPECT_EQ(log.events(), (std::vector<QString>{"first open", "first reads 1", "first closed", "second open"}));
+  EXPECT_EQ(log.events(), (std::vector<QString>{"first open", "first reads 1", "first closing", "second open"}));
   EXPECT_EQ(GetInt(reg, kIdentity + "\\First", "owner"), "1");
   EXPECT_EQ(GetInt(reg, kIdentity + "\\Second", "owner"), "2");
 }

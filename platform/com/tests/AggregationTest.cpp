@@ -144,6 +144,34 @@ TEST_F(AggregationTest, ReplacementSeesEveryCreation) {
             REGDB_E_CLASSNOTREG);
 }
 
+HRESULT threadDivertingCreate(REFCLSID clsid, IUnknown* outer, DWORD ctx, REFIID riid, void** ppv) {
+  if (clsid == CLSID_Unregistered) return CoCreateInstanceBelowThreadHook(CLSID_TestPlain, outer, ctx, riid, ppv);
+  return CoCreateInstanceBelowThreadHook(clsid, outer, ctx, riid, ppv);
+}
+
+TEST_F(AggregationTest, ThreadReplacementSeesOnlyItsThread) {
+  auto create = [] {
+    ComPtr<ITestValue> v;
+    return CoCreateInstance(CLSID_Unregistered, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(v.ReleaseAndGetAddressOf()));
+  };
+  {
+    TCoCreateInstanceDiversion diversion(&threadDivertingCreate);
+    EXPECT_EQ(ThreadCoCreateInstanceHook(), &threadDivertingCreate);
+    EXPECT_EQ(create(), S_OK);
+    HRESULT other = S_OK;
+    std::thread([&] { other = create(); }).join();
+    EXPECT_EQ(other, REGDB_E_CLASSNOTREG);
+    // The thread hook comes first and passes on to the process-wide one.
+    ASSERT_EQ(SetCoCreateInstanceHook(&divertingCreate), nullptr);
+    HRESULT processWide = S_OK;
+    std::thread([&] { processWide = create(); }).join();
+    EXPECT_EQ(processWide, S_OK);
+    EXPECT_EQ(SetCoCreateInstanceHook(nullptr), &divertingCreate);
+  }
+  EXPECT_EQ(ThreadCoCreateInstanceHook(), nullptr);
+  EXPECT_EQ(create(), REGDB_E_CLASSNOTREG);
+}
+
 TEST_F(AggregationTest, ReferenceCountingAcrossThreads) {
   ComPtr<ITestValue> v;
   ASSERT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(v.ReleaseAndGetAddressOf())), S_OK);

@@ -1,0 +1,34 @@
+// The Rerudoza program: module initialisation, the program's entry, module finalisation.
+#include "foundation/commands/ZuvConst.h"
+#include "foundation/files/DataFolder.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/SettingsStore.h"
+#include "foundation/startup/ProgramMain.h"
+#include "foundation/utils/ZuvUtils.h"
+#include "platform/shell/KnownFolders.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "player/PlayerWindows.h"
+
+int main(int argc, char** argv) {
+  // The processor-capability flags are set before any of these (foundation/graphics).
+  InitializeZuvRegistry();
+  InitializeZuvUtils();
+  InitialiseWindowMessages();
+  RegisterShellModule();
+  InitializeOptionVariables();
+
+  int code = 0;
+  {
+    TPlayerWindows windows;
+    code = ProgramMain(argc, argv, windows);
+  }
+
+  FinalizeOptionVariables();
+  FinalizeZuvConst();
+  FinalizeSettingsStore();
+  FinaliseWindowMessages();
+  FinalizeZuvUtils();
+  FinalizeZuvRegistry();  // writes the portable ZuvCfg.ini
+  FinalizeDataFolder();
+  return code;
+}

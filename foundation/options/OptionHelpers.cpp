@@ -1,0 +1,91 @@
+#include "foundation/options/OptionHelpers.h"
+#include <QRegularExpression>
+#include "foundation/options/OptionVariables.h"
+#include "platform/vcl/SysUtils.h"
+
+namespace {
+
+TInternalMessageProc messageProc = nullptr;
+
+QString builtInMessage(const QString& key) {
+  static const std::pair<const char16_t*, const char16_t*> texts[] = {
+      {u"SubtitleExtFilterMsg", u"자막 파일"}, {u"AudioExtFilterMsg", u"오디오 파일"},
+      {u"AllOpenFile", u"모든 파일(*.*)"},    {u"MinFmtString", u"분"},
+      {u"SecFmtString", u"초"},
+  };
+  for (const auto& [name, text] : texts)
+    if (key == QStringView(name)) return QString::fromUtf16(text);
+  return QString();
+}
+
+QStringList splitExtensions(const QString& text) {
+  static const QRegularExpression separators(QStringLiteral("[ ,;]"));
+  return text.split(separators, Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+void SetInternalMessageProc(TInternalMessageProc proc) { messageProc = proc; }
+
+QString InternalMessageText(const QString& key) { return messageProc ? messageProc(key) : builtInMessage(key); }
+
+std::int32_t GetCaptionPos(int line) {
+  if (line < 0 || line > 3) return 0;
+  if (line == 1 && CaptionSecDefault) return 0;
+  if (line == 2 && CaptionThrDefault) return 1;
+  return CaptionPos[line];
+}
+
+void BuildSubtitleExtList() {
+  SubtitleExtList.clear();
+  for (const QString& part : splitExtensions(SubtitleExtFilterMsg)) SubtitleExtList.push_back(u'.' + part.toLower());
+}
+
+QString GetExtraFileFilter(bool subtitles) {
+  const QString key = subtitles ? QStringLiteral("SubtitleExtFilterMsg") : QStringLiteral("AudioExtFilterMsg");
+  QStringList masks;
+  for (const QString& part : splitExtensions(subtitles ? SubtitleExtFilterMsg : AudioExtFilterMsg))
+    masks << QStringLiteral("*.") + part;
+  return InternalMessageText(key) + u'|' + masks.join(u';') + u'|' + InternalMessageText(QStringLiteral("AllOpenFile")) +
+         QStringLiteral("|*.*");
+}
+
+void ApplyEqualizerBands() {
+  for (int i = 0; i < 10; ++i) {
+    EqualizerBandsDB[i] = EqualizerBands[i] / 10.0f;
+    EqualizerBands12[i] = EqualizerBands[i] * 12.0f / 20.0f;
+  }
+  EqualizerBandsChanged = true;
+  EqualizerBandsChanged2 = true;
+}
+
+std::int32_t GetDScalerCpuFlags(std::uint8_t programCpuFlags) {
+  static constexpr std::int32_t bits[6] = {0x20, 0x200, 0x2000, 0x4000, 0x80, 0x100};
+  std::int32_t result = 0;
+  for (int i = 0; i < 6; ++i)
+    if (programCpuFlags & (1 << i)) result |= bits[i];
+  return result;
+}
+
+QString SecondsToMinSecText(std::int32_t seconds, bool Padded) {
+  const QString minWord = InternalMessageText(QStringLiteral("MinFmtString"));
+  const QString secWord = InternalMessageText(QStringLiteral("SecFmtString"));
+  const std::int32_t minutes = seconds / 60;
+  const std::int32_t rest = seconds % 60;
+  QString text;
+  if (Padded) {
+    text = QStringLiteral("%1").arg(minutes, 2, 10, QChar(u'0')) + minWord + u' ' +
+           QStringLiteral("%1").arg(rest, 2, 10, QChar(u'0')) + secWord + u' ';
+  } else {
+    if (minutes != 0) text += QString::number(minutes) + minWord + u' ';
+    if (rest != 0) text += QString::number(rest) + secWord + u' ';
+  }
+  return Trim(text);
+}
+
+std::int32_t GetDefaultVideoRenderDevice() { return 5; }
+
+bool IsProgramFilesX86() {
+  const QString programFiles = qEnvironmentVariable("ProgramFiles").left(256);
+  return programFiles.contains(QStringLiteral("Program Files (x86)"));
+}

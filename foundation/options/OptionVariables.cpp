@@ -1,0 +1,261 @@
+#include "foundation/options/OptionVariables.h"
+#include <map>
+#include "foundation/files/DataFolder.h"
+#include "foundation/settings/SettingsStore.h"
+#include "foundation/utils/ZuvUtils.h"
+#include "platform/win32/CodePage.h"
+#include "platform/win32/Program.h"
+
+QString DefaultCaptionFontName = QStringLiteral("굴림");
+QString DefaultMessageFontName = QStringLiteral("tahoma");
+
+#define OPTION(group, type, Name, def) ZUV_OPTION_CTYPE_##type Name{};
+#define OPTION_ARRAY(group, type, Name, count, first, suffix, def) ZUV_OPTION_CTYPE_##type Name[count]{};
+#define HELD(group, type, Name, holder, field, def)
+#include "foundation/options/OptionTable.inc"
+#undef OPTION
+#undef OPTION_ARRAY
+#undef HELD
+
+const char16_t* const EqualizerBandNames[10] = {u"EqFreq80",   u"EqFreq170",  u"EqFreq310",   u"EqFreq600",
+                                                u"EqFreq1000", u"EqFreq3000", u"EqFreq6000",  u"EqFreq12000",
+                                                u"EqFreq14000", u"EqFreq16000"};
+float EqualizerBands[10] = {};
+float EqualizerBandsDB[10] = {};
+float EqualizerBands12[10] = {};
+bool EqualizerBandsChanged = false;
+bool EqualizerBandsChanged2 = false;
+std::vector<std::int32_t> AutoVisList;
+std::vector<QString> SubtitleExtList;
+QString CurrentRemoteKeyName;
+QString CurrentMediaInfoFile;
+
+namespace {
+
+TOptionValue DefaultCaptionFont() { return DefaultCaptionFontName; }
+TOptionValue DefaultMessageFont() { return DefaultMessageFontName; }
+TOptionValue DefaultCaptionCharset() { return std::int32_t(GetDefaultCodePage() == 949 ? 0 : 2); }
+TOptionValue DefaultCaptionBlur() { return !CaptionDirectWrite; }
+TOptionValue DefaultCaptureFolder() { return GetCaptureFolder(); }
+TOptionValue DefaultPlugInFolder() { return GetProgramFolder() + QStringLiteral("Plugins"); }
+TOptionValue DefaultDScalerFolder() { return GetProgramFolder() + QStringLiteral("DScaler"); }
+
+struct TDyn {
+  TOptionDefaultProc proc;
+};
+#define DYN(proc) TDyn{&proc}
+
+struct TDefaultSpec {
+  TOptionValue value;
+  TOptionDefaultProc proc = nullptr;
+};
+TDefaultSpec spec_Bool(bool v) { return {v}; }
+TDefaultSpec spec_Bool(TDyn d) { return {false, d.proc}; }
+TDefaultSpec spec_Int(std::int32_t v) { return {v}; }
+TDefaultSpec spec_Int(TDyn d) { return {std::int32_t(0), d.proc}; }
+TDefaultSpec spec_Str(const char16_t* v) { return {QString::fromUtf16(v)}; }
+TDefaultSpec spec_Str(TDyn d) { return {QString(), d.proc}; }
+TDefaultSpec spec_Float(double v) { return {v}; }
+
+TOptionInfo entry(const char16_t* name, TOptionGroup group, TOptionType type, TOptionHolder holder,
+                  const char16_t* field, void* variable, int count, int first, TOptionSuffix suffix,
+                  TDefaultSpec def) {
+  return TOptionInfo{name, group, type, holder, field, variable, count, first, suffix, def.value, def.proc};
+}
+
+const std::vector<TOptionInfo>& table() {
+  static const std::vector<TOptionInfo> options = {
+#define OPTION(group, type, Name, def)                                                                         \
+  entry(u"" #Name, TOptionGroup::group, TOptionType::type, TOptionHolder::Variable, nullptr, &Name, 1, 0, \
+        TOptionSuffix::None, spec_##type(def)),
+#define OPTION_ARRAY(group, type, Name, count, first, suffix, def)                                         \
+  entry(u"" #Name, TOptionGroup::group, TOptionType::type, TOptionHolder::Variable, nullptr, Name, count, \
+        first, TOptionSuffix::suffix, spec_##type(def)),
+#define HELD(group, type, Name, holder, field, def)                                                             \
+  entry(u"" #Name, TOptionGroup::group, TOptionType::type, TOptionHolder::holder, field, nullptr, 1, 0, \
+        TOptionSuffix::None, spec_##type(def)),
+#include "foundation/options/OptionTable.inc"
+#undef OPTION
+#undef OPTION_ARRAY
+#undef HELD
+  };
+  return options;
+}
+
+std::map<QString, void*>& boundHolders() {
+  static std::map<QString, void*> holders;
+  return holders;
+}
+
+}  // namespace
+
+TOptionKey OptionGroupKey(TOptionGroup group) {
+  switch (group) {
+    case TOptionGroup::PlayerIdentity:
+    case TOptionGroup::PlayerAudioWindow:
+    case TOptionGroup::PlayerStartIdentity:
+      return TOptionKey::Identity;
+    default:
+      return TOptionKey::Area;
+  }
+}
+
+std::span<const TOptionInfo> OptionTable() { return table(); }
+
+QString OptionValueName(const TOptionInfo& info, int element) {
+  const QString name = QString::fromUtf16(info.Name);
+  const int index = info.FirstIndex + element;
+  switch (info.Suffix) {
+    case TOptionSuffix::None:
+      return name;
+    case TOptionSuffix::Number:
+      return name + QString::number(index);
+    case TOptionSuffix::CaptionStyle:
+      return index == 0 ? name : name + u'_' + QString::number(index);
+  }
+  return name;
+}
+
+const TOptionInfo* FindOption(const QString& name, int* element) {
+  for (const TOptionInfo& info : table()) {
+    for (int i = 0; i < info.Count; ++i) {
+      if (OptionValueName(info, i).compare(name, Qt::CaseInsensitive) == 0) {
+        if (element) *element = i;
+        return &info;
+      }
+    }
+  }
+  return nullptr;
+}
+
+TOptionValue OptionDefault(const TOptionInfo& info) { return info.DefaultProc ? info.DefaultProc() : info.Default; }
+
+void BindOptionHolder(const QString& name, void* field) {
+  if (field)
+    boundHolders()[name.toLower()] = field;
+  else
+    boundHolders().erase(name.toLower());
+}
+
+void* OptionStorage(const TOptionInfo& info) {
+  if (info.Holder == TOptionHolder::Variable) return info.Variable;
+  const auto found = boundHolders().find(QString::fromUtf16(info.Name).toLower());
+  return found == boundHolders().end() ? nullptr : found->second;
+}
+
+TOptionValue GetOptionValue(const TOptionInfo& info, int element) {
+  void* storage = OptionStorage(info);
+  if (!storage || element < 0 || element >= info.Count) return OptionDefault(info);
+  switch (info.Type) {
+    case TOptionType::Bool:
+      return static_cast<bool*>(storage)[element];
+    case TOptionType::Int:
+      return static_cast<std::int32_t*>(storage)[element];
+    case TOptionType::Str:
+      return static_cast<QString*>(storage)[element];
+    case TOptionType::Float:
+      return static_cast<double*>(storage)[element];
+  }
+  return OptionDefault(info);
+}
+
+void SetOptionValue(const TOptionInfo& info, int element, const TOptionValue& value) {
+  void* storage = OptionStorage(info);
+  if (!storage || element < 0 || element >= info.Count) return;
+  switch (info.Type) {
+    case TOptionType::Bool:
+      if (auto v = std::get_if<bool>(&value)) static_cast<bool*>(storage)[element] = *v;
+      break;
+    case TOptionType::Int:
+      if (auto v = std::get_if<std::int32_t>(&value)) static_cast<std::int32_t*>(storage)[element] = *v;
+      break;
+    case TOptionType::Str:
+      if (auto v = std::get_if<QString>(&value)) static_cast<QString*>(storage)[element] = *v;
+      break;
+    case TOptionType::Float:
+      if (auto v = std::get_if<double>(&value)) static_cast<double*>(storage)[element] = *v;
+      break;
+  }
+}
+
+void SetOptionToDefault(const TOptionInfo& info) {
+  const TOptionValue def = OptionDefault(info);
+  for (int i = 0; i < info.Count; ++i) SetOptionValue(info, i, def);
+}
+
+void ReadOptionValue(const TOptionInfo& info) {
+  if (!SettingsStore) return;
+  const TOptionValue def = OptionDefault(info);
+  for (int i = 0; i < info.Count; ++i) {
+    const QString name = OptionValueName(info, i);
+    switch (info.Type) {
+      case TOptionType::Bool:
+        SetOptionValue(info, i, ReadOptionBool(name, std::get<bool>(def)));
+        break;
+      case TOptionType::Int:
+        SetOptionValue(info, i, ReadOptionInteger(name, std::get<std::int32_t>(def)));
+        break;
+      case TOptionType::Str:
+        SetOptionValue(info, i, ReadOptionString(name, std::get<QString>(def)));
+        break;
+      case TOptionType::Float: {
+        double value = std::get<double>(def);
+        const QString text = ReadOptionString(name, QString());
+        if (!TryStrToFloat(text, value)) value = std::get<double>(def);
+        SetOptionValue(info, i, value);
+        break;
+      }
+    }
+  }
+}
+
+void WriteOptionValue(const TOptionInfo& info) {
+  if (!SettingsStore) return;
+  for (int i = 0; i < info.Count; ++i) {
+    const QString name = OptionValueName(info, i);
+    const TOptionValue value = GetOptionValue(info, i);
+    switch (info.Type) {
+      case TOptionType::Bool:
+        SettingsStore->WriteBool(name, std::get<bool>(value));
+        break;
+      case TOptionType::Int:
+        SettingsStore->WriteInteger(name, std::get<std::int32_t>(value));
+        break;
+      case TOptionType::Str:
+        SettingsStore->WriteString(name, std::get<QString>(value));
+        break;
+      case TOptionType::Float:
+        SettingsStore->WriteString(name, QString::number(std::get<double>(value), 'g', 15));
+        break;
+    }
+  }
+}
+
+void ReadOptionGroup(TOptionGroup group) {
+  for (const TOptionInfo& info : table())
+    if (info.Group == group) ReadOptionValue(info);
+}
+
+void InitializeOptionVariables() {
+  // In table order, so a default that follows another option (CaptionBlur) sees it set.
+  for (const TOptionInfo& info : table())
+    if (info.Holder == TOptionHolder::Variable) SetOptionToDefault(info);
+  for (int i = 0; i < 10; ++i) EqualizerBands[i] = EqualizerBandsDB[i] = EqualizerBands12[i] = 0;
+  EqualizerBandsChanged = EqualizerBandsChanged2 = false;
+  AutoVisList.clear();
+  SubtitleExtList.clear();
+  CurrentRemoteKeyName.clear();
+  CurrentMediaInfoFile.clear();
+}
+
+void FinalizeOptionVariables() {
+  for (const TOptionInfo& info : table()) {
+    if (info.Holder != TOptionHolder::Variable || info.Type != TOptionType::Str) continue;
+    for (int i = 0; i < info.Count; ++i) static_cast<QString*>(info.Variable)[i] = QString();
+  }
+  AutoVisList = {};
+  SubtitleExtList = {};
+  CurrentRemoteKeyName = QString();
+  CurrentMediaInfoFile = QString();
+  boundHolders().clear();
+}

@@ -1,0 +1,75 @@
+#include "foundation/options/RegistryCopy.h"
+#include <QByteArray>
+#include <variant>
+#include <vector>
+
+namespace {
+
+// A key copied into its own subtree would otherwise copy itself again at every level.
+constexpr int kMaxDepth = 64;
+
+struct TCopiedValue {
+  QString Name;
+  std::variant<QString, std::int32_t, QByteArray> Data;
+};
+
+QString withoutTrailingSlash(QString key) {
+  if (key.endsWith(u'\\')) key.chop(1);
+  return key;
+}
+
+void copyKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& srcKey, const QString& dstKey, int depth) {
+  if (depth > kMaxDepth) return;
+  if (!Src.OpenKey(srcKey, false)) {
+    Src.CloseKey();  // a failed open still holds the object in registry mode
+    return;
+  }
+  QStringList names;
+  Src.GetValueNames(names);
+  if (!names.contains(QString()) && Src.ValueExists(QString())) names << QString();
+  std::vector<TCopiedValue> values;
+  for (const QString& name : names) {
+    switch (Src.GetDataType(name)) {
+      case rdString:
+      case rdExpandString:
+        values.push_back({name, Src.ReadString(name)});
+        break;
+      case rdInteger:
+        values.push_back({name, Src.ReadInteger(name)});
+        break;
+      case rdBinary: {
+        const int size = Src.GetDataSize(name);
+        QByteArray data(size > 0 ? size : 0, '\0');
+        if (size > 0) data.resize(Src.ReadBinaryData(name, data.data(), size));
+        values.push_back({name, data});
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  QStringList subkeys;
+  Src.GetKeyNames(subkeys);
+  Src.CloseKey();
+
+  if (!values.empty() && Dst.OpenKey(dstKey, true)) {
+    for (const TCopiedValue& value : values) {
+      if (value.Name.contains(QStringLiteral("__"))) continue;
+      if (auto text = std::get_if<QString>(&value.Data))
+        Dst.WriteString(value.Name, *text);
+      else if (auto number = std::get_if<std::int32_t>(&value.Data))
+        Dst.WriteInteger(value.Name, *number);
+      else if (auto data = std::get_if<QByteArray>(&value.Data))
+        Dst.WriteBinaryData(value.Name, data->constData(), data->size());
+    }
+  }
+  Dst.CloseKey();
+  for (const QString& name : subkeys)
+    copyKey(Src, Dst, srcKey + u'\\' + name, dstKey + u'\\' + name, depth + 1);
+}
+
+}  // namespace
+
+void CopyRegistryKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& SrcKey, const QString& DstKey) {
+  copyKey(Src, Dst, withoutTrailingSlash(SrcKey), withoutTrailingSlash(DstKey), 0);
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Copying a key tree between two settings stores (registry and INI file) or inside one.
+#include <QString>
+#include "foundation/settings/ZuvRegistry.h"
+
+// Values whose names contain "__" (option-set flags, remembered end-of-file modes) are not copied.
+void CopyRegistryKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& SrcKey, const QString& DstKey);

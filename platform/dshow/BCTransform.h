@@ -1,0 +1,101 @@
+#pragma once
+// Transform filter: one input, one output, a new output buffer for each input sample.
+// Runs Transform on the upstream thread under the receive lock.
+#include "platform/dshow/BCBasePin.h"
+
+class TBCTransformFilter;
+class TBCPosPassThru;
+
+class TBCTransformInputPin : public TBCBaseInputPin {
+ public:
+  TBCTransformInputPin(const char* objectName, TBCTransformFilter* filter, HRESULT* phr, const QString& name);
+
+  HRESULT CheckConnect(IPin* pPin) override;
+  HRESULT BreakConnect() override;
+  HRESULT CompleteConnect(IPin* pReceivePin) override;
+  HRESULT CheckMediaType(const AM_MEDIA_TYPE* pmt) override;
+  HRESULT SetMediaType(const AM_MEDIA_TYPE* pmt) override;
+  HRESULT Receive(IMediaSample* pSample) override;
+  HRESULT EndOfStream() override;
+  HRESULT BeginFlush() override;
+  HRESULT EndFlush() override;
+  HRESULT NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) override;
+  HRESULT QueryId(LPWSTR* Id) override;
+
+ protected:
+  TBCTransformFilter* FTransformFilter;
+};
+
+class TBCTransformOutputPin : public TBCBaseOutputPin {
+ public:
+  TBCTransformOutputPin(const char* objectName, TBCTransformFilter* filter, HRESULT* phr, const QString& name);
+  ~TBCTransformOutputPin() override;
+  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+  HRESULT CheckConnect(IPin* pPin) override;
+  HRESULT BreakConnect() override;
+  HRESULT CompleteConnect(IPin* pReceivePin) override;
+  HRESULT DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pProp) override;
+  HRESULT CheckMediaType(const AM_MEDIA_TYPE* pmt) override;
+  HRESULT SetMediaType(const AM_MEDIA_TYPE* pmt) override;
+  HRESULT GetMediaType(int iPosition, TBCMediaType* pMediaType) override;
+  HRESULT Notify(IBaseFilter* pSender, Quality q) override;
+  HRESULT QueryId(LPWSTR* Id) override;
+
+ protected:
+  TBCTransformFilter* FTransformFilter;
+  TBCPosPassThru* FPosition = nullptr;  // made on the first seeking query; holds a reference
+};
+
+class TBCTransformFilter : public TBCBaseFilter {
+ public:
+  TBCTransformFilter(const char* objectName, IUnknown* outer, REFCLSID clsid);
+  ~TBCTransformFilter() override;
+
+  int GetPinCount() override { return 2; }
+  TBCBasePin* GetPin(int n) override;
+  HRESULT FindPin(LPCWSTR Id, IPin** ppPin) override;
+  HRESULT Stop() override;
+  HRESULT Pause() override;
+
+  // What a derived filter must answer.
+  virtual HRESULT CheckInputType(const AM_MEDIA_TYPE* mtIn) = 0;
+  virtual HRESULT CheckTransform(const AM_MEDIA_TYPE* mtIn, const AM_MEDIA_TYPE* mtOut) = 0;
+  virtual HRESULT DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pprop) = 0;
+  virtual HRESULT GetMediaType(int iPosition, TBCMediaType* pMediaType) = 0;
+  // S_OK delivers the output sample, S_FALSE drops it (a skipped frame).
+  virtual HRESULT Transform(IMediaSample* pIn, IMediaSample* pOut);
+
+  // Hooks.
+  virtual HRESULT StartStreaming() { return S_OK; }
+  virtual HRESULT StopStreaming() { return S_OK; }
+  virtual HRESULT AlterQuality(Quality) { return S_FALSE; }
+  virtual HRESULT SetMediaType(PIN_DIRECTION, const AM_MEDIA_TYPE*) { return S_OK; }
+  virtual HRESULT CheckConnect(PIN_DIRECTION, IPin*) { return S_OK; }
+  virtual HRESULT BreakConnect(PIN_DIRECTION) { return S_OK; }
+  virtual HRESULT CompleteConnect(PIN_DIRECTION, IPin*) { return S_OK; }
+
+  virtual HRESULT Receive(IMediaSample* pSample);
+  virtual HRESULT EndOfStream();
+  virtual HRESULT BeginFlush();
+  virtual HRESULT EndFlush();
+  virtual HRESULT NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate);
+
+  TBCTransformInputPin* InputPin();
+  TBCTransformOutputPin* OutputPin();
+  TBCCritSec* ReceiveLock() { return &FcsReceive; }
+
+ protected:
+  // Gets an output buffer and copies the input's times and flags onto it.
+  HRESULT InitializeOutputSample(IMediaSample* pSample, IMediaSample** ppOutSample);
+  // Pins are made on first use, so a derived class can make its own kinds.
+  virtual void CreatePins();
+
+  bool FEOSDelivered = false;
+  bool FSampleSkipped = false;
+  bool FQualityChanged = false;
+  TBCCritSec FcsFilter;   // the filter lock
+  TBCCritSec FcsReceive;  // held while a sample is processed
+  TBCTransformInputPin* FInput = nullptr;
+  TBCTransformOutputPin* FOutput = nullptr;
+};

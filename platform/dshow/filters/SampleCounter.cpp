@@ -1,0 +1,60 @@
+#include "platform/dshow/filters/SampleCounter.h"
+
+#include "platform/dshow/MediaType.h"
+
+TSampleCounterFilter::TSampleCounterFilter(IUnknown* outer)
+    : TBCTransInPlaceFilter("SampleCounter", outer, CLSID_ZuvSampleCounter, nullptr, false) {}
+
+HRESULT TSampleCounterFilter::CheckInputType(const AM_MEDIA_TYPE* mtIn) { return mtIn ? S_OK : E_POINTER; }
+
+HRESULT TSampleCounterFilter::Transform(IMediaSample* pSample) {
+  REFERENCE_TIME start = 0, stop = 0;
+  const bool timed = SUCCEEDED(pSample->GetTime(&start, &stop));
+  std::lock_guard l(FStatsLock);
+  ++FStats.samples;
+  if (timed) {
+    if (FStats.firstStart < 0) FStats.firstStart = start;
+    FStats.lastStart = start;
+  }
+  return S_OK;
+}
+
+TSampleStats TSampleCounterFilter::Stats() {
+  std::lock_guard l(FStatsLock);
+  return FStats;
+}
+
+HRESULT InsertSampleCounter(IFilterGraph* graph, IPin* input, TSampleCounterFilter** counter) {
+  if (counter) *counter = nullptr;
+  if (!graph || !input) return E_POINTER;
+  IPin* upstream = nullptr;
+  if (input->ConnectedTo(&upstream) != S_OK || !upstream) return VFW_E_NOT_CONNECTED;
+  ComPtr<IPin> up;
+  up.Attach(upstream);
+  TBCMediaType mt;
+  HRESULT hr = input->ConnectionMediaType(&mt);
+  if (FAILED(hr)) return hr;
+
+  auto* filter = new TSampleCounterFilter();
+  ComPtr<IBaseFilter> f;
+  filter->NonDelegatingQueryInterface(IBaseFilter::iid, reinterpret_cast<void**>(f.ReleaseAndGetAddressOf()));
+  hr = graph->AddFilter(f.Get(), u"Sample Counter");
+  if (FAILED(hr)) return hr;
+  graph->Disconnect(up.Get());
+  graph->Disconnect(input);
+  IPin* in = filter->GetPin(0);
+  IPin* out = filter->GetPin(1);
+  hr = graph->ConnectDirect(up.Get(), in, &mt);
+  if (SUCCEEDED(hr)) hr = graph->ConnectDirect(out, input, &mt);
+  if (FAILED(hr)) {
+    // Put the old connection back.
+    graph->RemoveFilter(f.Get());
+    graph->ConnectDirect(up.Get(), input, &mt);
+    return hr;
+  }
+  if (counter) {
+    *counter = filter;
+    f->AddRef();
+  }
+  return S_OK;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A pass-through filter that counts the samples going to a pin and keeps the first and last
+// start times: put in front of a renderer's input pin (InsertSampleCounter) to see what it got.
+#include <mutex>
+#include "platform/dshow/BCTransInPlace.h"
+
+inline constexpr GUID CLSID_ZuvSampleCounter = "{6F1C5A3E-2D47-4B8E-9C21-7A3E5D0B9F14}"_guid;
+
+struct TSampleStats {
+  LONG samples = 0;
+  REFERENCE_TIME firstStart = -1;  // -1: no sample had a time
+  REFERENCE_TIME lastStart = -1;
+};
+
+class TSampleCounterFilter : public TBCTransInPlaceFilter {
+ public:
+  explicit TSampleCounterFilter(IUnknown* outer = nullptr);
+  HRESULT CheckInputType(const AM_MEDIA_TYPE* mtIn) override;
+  HRESULT Transform(IMediaSample* pSample) override;
+  TSampleStats Stats();
+
+ private:
+  std::mutex FStatsLock;
+  TSampleStats FStats;
+};
+
+// Puts a counter between the pin and what feeds it (the same media type on both sides).
+// The counter belongs to the graph; *counter gets a reference when given.
+HRESULT InsertSampleCounter(IFilterGraph* graph, IPin* input, TSampleCounterFilter** counter);

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <thread>
+#include "TestFilters.h"
+#include "platform/com/ComPtr.h"
+#include "platform/dshow/BCSystemClock.h"
+
+using namespace dstest;
+
+namespace {
+int threadCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n;
+}
+
+enum class Mid { None, InPlace, Copy };
+
+// source -> [in-place | copy] -> renderer, connected pin to pin, in a graph that collects events.
+struct Pipeline {
+  explicit Pipeline(Mid kind, const SourceOptions& o = {}) {
+    graph = new FakeGraph;
+    src = Make(new TestSource(o));
+    rend = Make(new TestRenderer);
+    if (kind == Mid::InPlace) mid = tip = Make(new TestInPlace);
+    if (kind == Mid::Copy) mid = Make(new TestCopy);
+    for (TBCBaseFilter* f : filters()) EXPECT_EQ(f->JoinFilterGraph(graph, u"f"), S_OK);
+    if (mid) {
+      EXPECT_EQ(src->stream->Connect(mid->GetPin(0), nullptr), S_OK);
+      EXPECT_EQ(mid->GetPin(1)->Connect(rend->InputPin(), nullptr), S_OK);
+    } else {
+      EXPECT_EQ(src->stream->Connect(rend->InputPin(), nullptr), S_OK);
+    }
+  }
+  ~Pipeline() {
+    Stop();
+    for (TBCBaseFilter* f : filters()) {
+      for (int i = 0; i < f->GetPinCount(); ++i) f->GetPin(i)->Disconnect();
+      f->JoinFilterGraph(nullptr, nullptr);
+      f->Release();
+    }
+    graph->Release();
+  }
+  // Downstream first, as a graph manager changes states.
+  std::vector<TBCBaseFilter*> filters() {
+    std::vector<TBCBaseFilter*> v{rend};
+    if (mid) v.push_back(mid);
+    v.push_back(src);
+    return v;
+  }
+  HRESULT Pause() {
+    HRESULT result = S_OK;
+    for (TBCBaseFilter* f : filters()) {
+      HRESULT hr = f->Pause();
+      if (FAILED(hr)) return hr;
+      if (hr == S_FALSE) result = S_FALSE;
+    }
+    return result;
+  }
+  void Run(REFERENCE_TIME t) {
+    for (TBCBaseFilter* f : filters()) EXPECT_EQ(f->Run(t), S_OK);
+  }
+  void Stop() {
+    for (TBCBaseFilter* f : filters()) EXPECT_EQ(f->Stop(), S_OK);
+  }
+  void SetClock(IReferenceClock* c) {
+    for (TBCBaseFilter* f : filters()) f->SetSyncSource(c);
+  }
+  FILTER_STATE RendererState(DWORD ms, HRESULT* hr) {
+    FILTER_STATE s{};
+    *hr = rend->GetState(ms, &s);
+    return s;
+  }
+
+  FakeGraph* graph;
+  TestSource* src;
+  TBCTransformFilter* mid = nullptr;
+  TestInPlace* tip = nullptr;
+  TestRenderer* rend;
+};
+
+class PipelineTest : public ::testing::TestWithParam<Mid> {};
+
+void expectInOrder(const std::vector<Rendered>& r, int count, BYTE marker) {
+  ASSERT_EQ(int(r.size()), count);
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r[std::size_t(i)].index, i);
+    EXPECT_EQ(r[std::size_t(i)].start, i * kDuration);
+    EXPECT_EQ(r[std::size_t(i)].stop, (i + 1) * kDuration);
+    EXPECT_EQ(r[std::size_t(i)].sync, i % 3 == 0);
+    EXPECT_EQ(r[std::size_t(i)].discontinuity, i == 0);
+    EXPECT_EQ(r[std::size_t(i)].marker, marker);
+  }
+}
+}  // namespace
+
+TEST_P(PipelineTest, StreamsEverySampleInOrderAndRunsTwice) {
+  const BYTE marker = GetParam() == Mid::InPlace ? 0xA5 : GetParam() == Mid::Copy ? 0x5A : 0;
+  Pipeline p(GetParam());
+  if (GetParam() == Mid::InPlace) {
+    // Upstream and downstream share one allocator: nothing is copied.
+    EXPECT_FALSE(p.tip->UsingDifferentAllocators());
+  }
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    p.rend->Reset();
+    p.graph->Clear();
+    // The renderer has no sample yet: its pause is not complete.
+    EXPECT_EQ(p.Pause(), S_FALSE);
+    HRESULT hr = S_OK;
+    EXPECT_EQ(p.RendererState(INFINITE, &hr), State_Paused);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_TRUE(p.rend->Snapshot().empty());  // paused: shown nothing yet
+    p.Run(0);
+    ASSERT_TRUE(p.graph->WaitForEvent(EC_COMPLETE));
+    expectInOrder(p.rend->Snapshot(), 10, marker);
+    EXPECT_EQ(p.graph->Count(EC_COMPLETE), 1);
+    EXPECT_EQ(p.graph->events.front().p2, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(p.rend)));
+    p.Stop();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DShow, PipelineTest, ::testing::Values(Mid::None, Mid::InPlace, Mid::Copy));
+
+TEST(DShowStreaming, PauseStaysIntermediateUntilTheFirstSample) {
+  Pipeline p(Mid::InPlace);
+  p.src->stream->SetGate(0);  // the source may not produce anything yet
+  EXPECT_EQ(p.Pause(), S_FALSE);
+  ASSERT_TRUE(p.src->stream->WaitForCalls(0));
+  HRESULT hr = S_OK;
+  EXPECT_EQ(p.RendererState(0, &hr), State_Paused);
+  EXPECT_EQ(hr, VFW_S_STATE_INTERMEDIATE);
+  p.src->stream->SetGate(1 << 30);
+  p.RendererState(INFINITE, &hr);
+  EXPECT_EQ(hr, S_OK);
+  // Pausing again once a sample is held completes at once.
+  EXPECT_EQ(p.rend->Pause(), S_OK);
+}
+
+TEST(DShowStreaming, RendererWaitsForTheClock) {
+  Pipeline p(Mid::InPlace);
+  auto* clock = new ManualClock;
+  p.SetClock(clock);
+  const REFERENCE_TIME base = 10000000;
+  EXPECT_EQ(p.Pause(), S_FALSE);
+  HRESULT hr = S_OK;
+  p.RendererState(INFINITE, &hr);
+  p.Run(base);
+  ASSERT_TRUE(clock->WaitForPendingAdvise(base));
+  EXPECT_TRUE(p.rend->Snapshot().empty());
+  clock->Advance(base);
+  ASSERT_TRUE(p.rend->WaitForRendered(1));
+  // The second sample is scheduled at its own time and waits for it.
+  ASSERT_TRUE(clock->WaitForPendingAdvise(base + kDuration));
+  EXPECT_EQ(p.rend->Snapshot().size(), 1u);
+  clock->Advance(base + 100 * kDuration);
+  ASSERT_TRUE(p.graph->WaitForEvent(EC_COMPLETE));
+  expectInOrder(p.rend->Snapshot(), 10, 0xA5);
+  p.Stop();
+  p.SetClock(nullptr);
+  clock->Release();
+}
+
+TEST(DShowStreaming, InBandTypeChangeReachesTheRenderer) {
+  for (Mid kind : {Mid::None, Mid::InPlace}) {
+    SourceOptions o;
+    o.typeChangeAt = 4;
+    Pipeline p(kind, o);
+    p.Pause();
+    p.Run(0);
+    ASSERT_TRUE(p.graph->WaitForEvent(EC_COMPLETE));
+    auto r = p.rend->Snapshot();
+    ASSERT_EQ(r.size(), 10u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(r[std::size_t(i)].subtype, i < 4 ? MEDIASUBTYPE_YUY2 : MEDIASUBTYPE_UYVY);
+  }
+}
+
+TEST(DShowStreaming, RefusedInBandTypeAbortsTheStream) {
+  SourceOptions o;
+  o.typeChangeAt = 4;
+  Pipeline p(Mid::None, o);
+  p.rend->accepted = {MEDIASUBTYPE_YUY2};
+  p.Pause();
+  p.Run(0);
+  ASSERT_TRUE(p.graph->WaitForEvent(EC_ERRORABORT));
+  ASSERT_TRUE(p.graph->WaitForEvent(EC_COMPLETE));
+  EXPECT_EQ(p.rend->Snapshot().size(), 4u);
+}
+
+TEST(DShowStreaming, FillBufferRetryAndDroppedFrames) {
+  SourceOptions o;
+  o.retryEvery = 2;  // every second call gives "call again"
+  Pipeline p(Mid::InPlace, o);
+  p.tip->dropEvery = 4;
+  p.Pause();
+  p.Run(0);
+  ASSERT_TRUE(p.graph->WaitForEvent(EC_COMPLETE));
+  auto r = p.rend->Snapshot();
+  std::vector<int> indices;
+  for (auto& x : r) indices.push_back(x.index);
+  EXPECT_EQ(indices, (std::vector<int>{0, 1, 2, 4, 5, 6, 8, 9}));
+  EXPECT_EQ(p.graph->Count(EC_QUALITY_CHANGE), 1);
+}
+
+namespace {
+// An input pin that keeps what it receives until it is flushed.
+class HoldingPin final : public TBCBaseInputPin {
+ public:
+  HoldingPin(TBCBaseFilter* f, TBCCritSec* l) : TBCBaseInputPin("Holding pin", f, l, nullptr, QStringLiteral("In")) {}
+  HRESULT CheckMediaType(const AM_MEDIA_TYPE*) override { return S_OK; }
+  HRESULT Receive(IMediaSample* s) override {
+    HRESULT hr = TBCBaseInputPin::Receive(s);
+    if (hr != S_OK) return hr;
+    s->AddRef();
+    {
+      std::lock_guard<std::mutex> g(m);
+      held.push_back(s);
+    }
+    cv.notify_all();
+    return S_OK;
+  }
+  bool WaitForHeld(std::size_t n) { return WaitFor(m, cv, [&] { return held.size() >= n; }); }
+  HRESULT BeginFlush() override {
+    TBCBaseInputPin::BeginFlush();
+    releaseAll();
+    return S_OK;
+  }
+  HRESULT Inactive() override {
+    releaseAll();
+    return TBCBaseInputPin::Inactive();
+  }
+  void releaseAll() {
+    std::lock_guard<std::mutex> g(m);
+    for (auto* s : held) s->Release();
+    held.clear();
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<IMediaSample*> held;
+};
+
+using HoldingSink = OnePinFilter<HoldingPin>;
+}  // namespace
+
+TEST(DShowStreaming, FlushAndStopWakeASourceBlockedInGetBuffer) {
+  SourceOptions o;
+  o.buffers = 2;
+  o.count = 1000;
+  auto* src = Make(new TestSource(o));
+  auto* sink = Make(new HoldingSink);
+  ASSERT_EQ(src->stream->Connect(sink->pin, nullptr), S_OK);
+  ASSERT_EQ(sink->Pause(), S_OK);
+  ASSERT_EQ(src->Pause(), S_OK);
+  // Both buffers end up held downstream; the thread then waits in GetBuffer.
+  ASSERT_TRUE(sink->pin->WaitForHeld(2));
+  EXPECT_EQ(src->stream->PeekAllocator()->GetBuffer(nullptr, nullptr, nullptr, 0), E_POINTER);
+
+  // The flush frees the buffers: the source gets one, fills it and is told to stop delivering.
+  ASSERT_EQ(src->stream->DeliverBeginFlush(), S_OK);
+  ASSERT_TRUE(src->stream->WaitForCalls(3));
+  ASSERT_EQ(src->stream->DeliverEndFlush(), S_OK);
+
+  // A restart of the thread delivers again, until both buffers are held once more; then Stop
+  // must get through although the thread is blocked in GetBuffer.
+  ASSERT_EQ(src->stream->Stop(), S_OK);
+  ASSERT_EQ(src->stream->Run(), S_OK);
+  ASSERT_TRUE(sink->pin->WaitForHeld(2));
+  EXPECT_EQ(sink->Stop(), S_OK);
+  EXPECT_EQ(src->Stop(), S_OK);
+  EXPECT_FALSE(src->stream->ThreadExists());
+  src->stream->Disconnect();
+  sink->pin->Disconnect();
+  src->Release();
+  sink->Release();
+}
+
+TEST(DShowStreaming, NoThreadIsLeftAfterRelease) {
+  const int before = threadCount();
+  {
+    Pipeline p(Mid::InPlace);
+    HRESULT hr = S_OK;
+    auto* clock = Make(new TBCSystemClock("TBCSystemClock", nullptr, &hr));
+    p.SetClock(clock);
+    p.Pause();
+    p.RendererState(INFINITE, &hr);
+    REFERENCE_TIME now = 0;
+    clock->GetTime(&now);
+    p.Run(now - 20 * kDuration);  // every sample is due at once
+    ASSERT_TRUE(p.graph->WaitForEvent(EC_COMPLETE));
+    EXPECT_EQ(p.rend->Snapshot().size(), 10u);
+    p.Stop();
+    p.SetClock(nullptr);
+    clock->Release();
+  }
+  // A joined thread can stay listed for a moment while the kernel finishes its exit.
+  int after = threadCount();
+  for (int i = 0; i < 2000 && after > before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    after = threadCount();
+  }
+  EXPECT_LE(after, before);  // "before" may still count a thread of an earlier test
+}
+
+TEST(DShowClock, AdvisesFireAndCanBeCancelled) {
+  HRESULT hr = S_OK;
+  auto* clock = Make(new TBCSystemClock("TBCSystemClock", nullptr, &hr));
+  REFERENCE_TIME t0 = 0, t1 = 0;
+  clock->GetTime(&t0);
+  clock->GetTime(&t1);
+  EXPECT_GE(t1, t0);
+
+  TBCAMEvent once(true), periodic(false), never(true);
+  DWORD_PTR c1 = 0, c2 = 0, c3 = 0;
+  ASSERT_EQ(clock->AdviseTime(t1, 10000, once.Handle(), &c1), S_OK);
+  ASSERT_EQ(clock->AdvisePeriodic(t1 + 10000, 10000, periodic.Handle(), &c2), S_OK);
+  ASSERT_EQ(clock->AdviseTime(t1, 36000000000LL, never.Handle(), &c3), S_OK);  // an hour ahead
+  EXPECT_EQ(clock->AdviseTime(0, 0, once.Handle(), &c1 + 0), E_INVALIDARG);
+  EXPECT_TRUE(once.Wait(10000));
+  EXPECT_TRUE(periodic.Wait(10000));
+  EXPECT_TRUE(periodic.Wait(10000));  // fires again
+  EXPECT_EQ(clock->Unadvise(c2), S_OK);
+  EXPECT_EQ(clock->Unadvise(c3), S_OK);
+  EXPECT_EQ(clock->Unadvise(c3), S_FALSE);
+  EXPECT_FALSE(never.Wait(0));
+  clock->Release();
+}

@@ -1,0 +1,23 @@
+#include "player/PlayListForm.h"
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPlayListForm, "rerudoza.playlistform")
+
+TPlayListForm* PlayListForm = nullptr;
+
+TPlayListForm::TPlayListForm(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("PlayListForm"));
+  resize(320, 360);
+}
+
+TPlayListForm::~TPlayListForm() {
+  if (PlayListForm == this) PlayListForm = nullptr;
+}
+
+void TPlayListForm::ListToList(TMyWideStrings& list, bool check) {
+  QStringList items;
+  for (int i = 0; i < list.GetCount(); ++i) items << list.Get(i);
+  const QString call = QStringLiteral("ListToList [%1] %2").arg(items.join(QStringLiteral(", "))).arg(check);
+  ReceivedCalls << call;
+  qCInfo(lcPlayListForm).noquote() << call;
+}

@@ -1,0 +1,59 @@
+#include "player/PlayerWindows.h"
+#include "foundation/options/FolderFiles.h"
+
+TPlayerWindows::~TPlayerWindows() {
+  SetCaptionFileTest(nullptr);
+  delete PlayListForm;
+  delete MainForm;
+  FApplication.reset();
+}
+
+void TPlayerWindows::InitialiseApplication(int& argc, char** argv) {
+  if (!QApplication::instance()) FApplication = std::make_unique<QApplication>(argc, argv);
+}
+
+void TPlayerWindows::SetApplicationTitle(const QString& title) {
+  FTitle = title;
+  QApplication::setApplicationDisplayName(title);
+}
+
+void TPlayerWindows::CreateMainForm() {
+  if (!MainForm) MainForm = new TMainForm();
+  MainForm->setWindowTitle(FTitle);
+  SetCaptionFileTest(&TMainForm::IsCaptionFile);
+}
+
+void TPlayerWindows::CreatePlayListForm() {
+  if (!PlayListForm) PlayListForm = new TPlayListForm();
+}
+
+void TPlayerWindows::ShowMainForm() {
+  if (MainForm) MainForm->show();
+}
+
+void TPlayerWindows::CloseMainForm() {
+  if (MainForm) MainForm->close();
+  // A hidden main window gets no close of its own; the program ends all the same.
+  QCoreApplication::quit();
+}
+
+void TPlayerWindows::PlayFileList(TMyWideStrings& list, const QString& fileToPlay) {
+  if (MainForm) MainForm->PlayFileList(list, fileToPlay);
+}
+
+bool TPlayerWindows::ReOpenSubtitle(const QString& fileName, QStringList* list, int kk, int smi_time, bool reload,
+                                    bool update_his) {
+  return MainForm && MainForm->ReOpenSubtitle(fileName, list, kk, smi_time, reload, update_his);
+}
+
+void TPlayerWindows::MinToTrayProc() {
+  if (MainForm) MainForm->MinToTrayProc();
+}
+
+void TPlayerWindows::SingleInstance() {
+  if (MainForm) MainForm->SingleInstance();
+}
+
+void TPlayerWindows::ListToList(TMyWideStrings& list, bool check) {
+  if (PlayListForm) PlayListForm->ListToList(list, check);
+}

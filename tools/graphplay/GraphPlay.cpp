@@ -1,0 +1,282 @@
+// graphplay FILE [--null] [--fast] [--json]
+// Renders FILE with the graph manager's RenderFile and plays it to the end. Prints the graph
+// and, for every renderer input pin, the sample count and first and last sample start times.
+//   --null  null audio sink, offscreen video, and output pins nothing takes end in a Null Renderer
+//   --fast  no clock: as fast as the filters go
+//   --json  one JSON object: {"hr", "filters": [{"name", "clsid"}], "streams": [{"pin", "major",
+//           "subtype", "samples", "first_start", "last_start"}]} (times in 100 ns units)
+// Exit status 0 only when the graph played to its end (EC_COMPLETE).
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <chrono>
+#include <cstdio>
+#include "platform/com/ClassTable.h"
+#include "platform/dshow/Interfaces.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/MediaType.h"
+#include "platform/dshow/filters/SampleCounter.h"
+#include "platform/dshow/filters/SystemFilters.h"
+#include "platform/dshow/graph/PinUtil.h"
+#ifdef ZUV_HAVE_RENDERERS
+#include <QApplication>
+#include "platform/dshow/renderers/RendererFilters.h"
+#endif
+
+namespace {
+template <class I>
+ComPtr<I> as(IUnknown* unk) {
+  ComPtr<I> p;
+  if (unk) unk->QueryInterface(I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
+  return p;
+}
+
+struct TOptions {
+  QString file;
+  bool null = false, fast = false, json = false;
+};
+
+struct TStream {
+  QString pin;
+  TBCMediaType type;
+  ComPtr<IBaseFilter> counterRef;
+  TSampleCounterFilter* counter = nullptr;
+};
+
+QString filterName(IBaseFilter* f) {
+  FILTER_INFO info{};
+  if (FAILED(f->QueryFilterInfo(&info))) return QString();
+  if (info.pGraph) info.pGraph->Release();
+  return WCharsToString(info.achName);
+}
+
+QString pinName(IPin* p) {
+  PIN_INFO info{};
+  if (FAILED(p->QueryPinInfo(&info))) return QString();
+  if (info.pFilter) info.pFilter->Release();
+  return WCharsToString(info.achName);
+}
+
+CLSID classOf(IBaseFilter* f) {
+  CLSID id = GUID_NULL;
+  f->GetClassID(&id);
+  return id;
+}
+
+std::vector<ComPtr<IBaseFilter>> graphFilters(IGraphBuilder* g) {
+  std::vector<ComPtr<IBaseFilter>> out;
+  ComPtr<IEnumFilters> e;
+  if (FAILED(g->EnumFilters(e.ReleaseAndGetAddressOf()))) return out;
+  IBaseFilter* f = nullptr;
+  while (e->Next(1, &f, nullptr) == S_OK) {
+    ComPtr<IBaseFilter> p;
+    p.Attach(f);
+    if (classOf(p.Get()) != CLSID_ZuvSampleCounter) out.push_back(p);
+  }
+  return out;
+}
+
+QString majorName(const GUID& g) {
+  if (g == MEDIATYPE_Video) return QStringLiteral("video");
+  if (g == MEDIATYPE_Audio) return QStringLiteral("audio");
+  if (g == MEDIATYPE_Text || g == MEDIATYPE_Subtitle) return QStringLiteral("text");
+  return QStringLiteral("other");
+}
+
+QString hresultText(HRESULT hr) {
+  switch (hr) {
+    case VFW_E_NOT_FOUND: return QStringLiteral("file not found");
+    case VFW_E_CANNOT_RENDER: return QStringLiteral("nothing in the graph can render this file");
+    case VFW_E_CANNOT_LOAD_SOURCE_FILTER: return QStringLiteral("no source filter for this file");
+    case VFW_E_INVALID_FILE_FORMAT: return QStringLiteral("invalid file format");
+    case VFW_E_UNKNOWN_FILE_TYPE: return QStringLiteral("unknown file type");
+    case E_ACCESSDENIED: return QStringLiteral("access denied");
+    case E_ABORT: return QStringLiteral("playback did not reach the end");
+    default: return QStringLiteral("failed");
+  }
+}
+
+QString hex(HRESULT hr) { return QStringLiteral("0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0')); }
+
+#ifdef ZUV_HAVE_RENDERERS
+void registerRenderers() {
+  RegisterRendererFilters();
+  ComPtr<IFilterMapper2> mapper;
+  if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IFilterMapper2::iid,
+                              reinterpret_cast<void**>(mapper.ReleaseAndGetAddressOf()))))
+    return;
+  for (const auto& info : RendererFilterInfos()) {
+    std::vector<REGPINTYPES> types;
+    for (const auto& t : info.types) types.push_back({t.major, t.minor});
+    REGFILTERPINS2 pin{REG_PINFLAG_B_RENDERER, 1, UINT(types.size()), types.data(), 0, nullptr, nullptr};
+    REGFILTER2 rf{};
+    rf.dwVersion = 2;
+    rf.dwMerit = info.merit;
+    rf.cPins2 = 1;
+    rf.rgPins2 = &pin;
+    const bool legacy = *info.category == CLSID_LegacyAmFilterCategory;
+    mapper->RegisterFilter(*info.clsid, info.name, nullptr, info.category, legacy ? nullptr : info.categoryName, &rf);
+  }
+}
+#endif
+
+// Ends every free output pin in a Null Renderer.
+void endFreePinsInNullRenderers(IGraphBuilder* g) {
+  for (auto& f : graphFilters(g))
+    for (auto& pin : FilterPins(f.Get(), PINDIR_OUTPUT)) {
+      if (ConnectedPeer(pin.Get())) continue;
+      ComPtr<IBaseFilter> sink;
+      if (FAILED(CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::iid,
+                                  reinterpret_cast<void**>(sink.ReleaseAndGetAddressOf()))))
+        return;
+      g->AddFilter(sink.Get(), u"Null Renderer");
+      auto in = FilterPins(sink.Get(), PINDIR_INPUT);
+      if (in.empty() || FAILED(g->ConnectDirect(pin.Get(), in.front().Get(), nullptr))) g->RemoveFilter(sink.Get());
+    }
+}
+
+std::vector<TStream> countRendererInputs(IGraphBuilder* g) {
+  std::vector<TStream> streams;
+  for (auto& f : graphFilters(g)) {
+    if (!IsRendererFilter(f.Get())) continue;
+    for (auto& in : FilterPins(f.Get(), PINDIR_INPUT)) {
+      if (!ConnectedPeer(in.Get())) continue;
+      TStream s;
+      s.pin = filterName(f.Get()) + QLatin1Char('/') + pinName(in.Get());
+      in->ConnectionMediaType(&s.type);
+      if (SUCCEEDED(InsertSampleCounter(g, in.Get(), &s.counter))) s.counterRef.Attach(s.counter);
+      streams.push_back(std::move(s));
+    }
+  }
+  return streams;
+}
+
+void printGraph(IGraphBuilder* g) {
+  for (auto& f : graphFilters(g)) {
+    std::printf("filter %s %s\n", qPrintable(filterName(f.Get())), qPrintable(GuidToString(classOf(f.Get()))));
+    for (auto& pin : FilterPins(f.Get())) {
+      const bool out = PinDirectionIs(pin.Get(), PINDIR_OUTPUT);
+      TBCMediaType mt;
+      QString type = QStringLiteral("(not connected)");
+      if (ConnectedPeer(pin.Get()) && SUCCEEDED(pin->ConnectionMediaType(&mt)))
+        type = GuidToString(mt.majortype) + QLatin1Char(' ') + GuidToString(mt.subtype);
+      std::printf("  %s %s: %s\n", out ? "out" : "in ", qPrintable(pinName(pin.Get())), qPrintable(type));
+    }
+  }
+}
+
+// Plays to the end: EC_COMPLETE gives S_OK, an abort its code, a stall E_ABORT.
+HRESULT play(IGraphBuilder* g, bool fast) {
+  if (fast) as<IMediaFilter>(g)->SetSyncSource(nullptr);
+  auto control = as<IMediaControl>(g);
+  auto events = as<IMediaEvent>(g);
+  LONGLONG duration = 0;
+  as<IMediaSeeking>(g)->GetDuration(&duration);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30) +
+                     std::chrono::milliseconds(duration / 10000 * 2);
+  HRESULT hr = control->Run();
+  if (FAILED(hr)) return hr;
+  hr = E_ABORT;
+  while (std::chrono::steady_clock::now() < limit) {
+    QCoreApplication::processEvents();
+    LONG code;
+    LONG_PTR p1, p2;
+    if (events->GetEvent(&code, &p1, &p2, 10) != S_OK) continue;
+    events->FreeEventParams(code, p1, p2);
+    if (code == EC_COMPLETE) {
+      hr = S_OK;
+      break;
+    }
+    if (code == EC_ERRORABORT || code == EC_USERABORT) {
+      hr = FAILED(HRESULT(p1)) ? HRESULT(p1) : E_FAIL;
+      break;
+    }
+  }
+  control->Stop();
+  return hr;
+}
+
+int run(const TOptions& o) {
+  RegisterSystemFilters();
+#ifdef ZUV_HAVE_RENDERERS
+  registerRenderers();
+#endif
+  ComPtr<IGraphBuilder> g;
+  HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
+                                reinterpret_cast<void**>(g.ReleaseAndGetAddressOf()));
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "graphplay: no filter graph (%s)\n", qPrintable(hex(hr)));
+    return 1;
+  }
+  const HRESULT rendered = g->RenderFile(reinterpret_cast<LPCWSTR>(o.file.utf16()), nullptr);
+  HRESULT played = rendered;
+  std::vector<TStream> streams;
+  if (SUCCEEDED(rendered)) {
+    if (o.null) endFreePinsInNullRenderers(g.Get());
+    streams = countRendererInputs(g.Get());
+    if (!o.json) printGraph(g.Get());
+    played = play(g.Get(), o.fast);
+  }
+
+  if (o.json) {
+    QJsonArray filters, list;
+    for (auto& f : graphFilters(g.Get()))
+      filters.append(QJsonObject{{"name", filterName(f.Get())}, {"clsid", GuidToString(classOf(f.Get()))}});
+    for (auto& s : streams) {
+      const TSampleStats st = s.counter ? s.counter->Stats() : TSampleStats{};
+      list.append(QJsonObject{{"pin", s.pin},
+                              {"major", majorName(s.type.majortype)},
+                              {"subtype", GuidToString(s.type.subtype)},
+                              {"samples", qint64(st.samples)},
+                              {"first_start", qint64(st.firstStart)},
+                              {"last_start", qint64(st.lastStart)}});
+    }
+    QJsonObject root{{"hr", qint64(rendered)}, {"filters", filters}, {"streams", list}};
+    std::printf("%s\n", QJsonDocument(root).toJson(QJsonDocument::Compact).constData());
+  } else {
+    for (auto& s : streams) {
+      const TSampleStats st = s.counter ? s.counter->Stats() : TSampleStats{};
+      std::printf("stream %s %s %s: %ld samples, first %lld, last %lld\n", qPrintable(s.pin),
+                  qPrintable(majorName(s.type.majortype)), qPrintable(GuidToString(s.type.subtype)), long(st.samples),
+                  static_cast<long long>(st.firstStart), static_cast<long long>(st.lastStart));
+    }
+  }
+  if (FAILED(played)) {
+    std::fprintf(stderr, "graphplay: %s: %s (%s)\n", qPrintable(o.file), qPrintable(hresultText(played)),
+                 qPrintable(hex(played)));
+    return 1;
+  }
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  TOptions o;
+  for (int i = 1; i < argc; ++i) {
+    const QString a = QString::fromLocal8Bit(argv[i]);
+    if (a == QLatin1String("--null")) o.null = true;
+    else if (a == QLatin1String("--fast")) o.fast = true;
+    else if (a == QLatin1String("--json")) o.json = true;
+    else if (o.file.isEmpty() && !a.startsWith(QLatin1String("--"))) o.file = a;
+    else {
+      std::fprintf(stderr, "graphplay: unknown argument %s\n", argv[i]);
+      return 2;
+    }
+  }
+  if (o.file.isEmpty()) {
+    std::fprintf(stderr, "usage: graphplay FILE [--null] [--fast] [--json]\n");
+    return 2;
+  }
+  if (o.null) {
+    qputenv("ZUV_AUDIO_SINK", "null");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+#ifdef ZUV_HAVE_RENDERERS
+  QApplication app(argc, argv);
+#else
+  QCoreApplication app(argc, argv);
+#endif
+  return run(o);
+}

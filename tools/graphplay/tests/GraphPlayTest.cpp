@@ -1,0 +1,96 @@
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace {
+// Plays a file with graphplay in a registry of its own; the exit code and standard output.
+struct TResult {
+  int exitCode = -1;
+  QByteArray out;
+};
+TResult graphplay(const QTemporaryDir& dir, const QStringList& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("ZUV_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(GRAPHPLAY), args);
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished();
+    return {};
+  }
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
+}
+
+QByteArray wav(int rate, int frames) {
+  QByteArray data;
+  for (int i = 0; i < frames; ++i) {
+    const qint16 v = qint16(6000 * std::sin(i * 0.05));
+    data.append(reinterpret_cast<const char*>(&v), 2);
+  }
+  auto le32 = [](QByteArray& b, quint32 v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+  auto le16 = [](QByteArray& b, quint16 v) { b.append(reinterpret_cast<const char*>(&v), 2); };
+  QByteArray f("RIFF");
+  le32(f, quint32(36 + data.size()));
+  f.append("WAVEfmt ");
+  le32(f, 16);
+  le16(f, 1);
+  le16(f, 1);
+  le32(f, quint32(rate));
+  le32(f, quint32(rate * 2));
+  le16(f, 2);
+  le16(f, 16);
+  f.append("data");
+  le32(f, quint32(data.size()));
+  return f + data;
+}
+}  // namespace
+
+TEST(GraphPlay, PlaysAGeneratedWavToTheEndHeadless) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("tone.wav"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(wav(16000, 16000));  // one second, mono
+  f.close();
+
+  TResult r = graphplay(dir, {path, QStringLiteral("--null"), QStringLiteral("--json")});
+  ASSERT_EQ(r.exitCode, 0) << r.out.constData();
+  const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+  EXPECT_EQ(o.value("hr").toInteger(-1), 0);
+  QStringList classes;
+  for (const auto& v : o.value("filters").toArray()) classes << v.toObject().value("clsid").toString();
+  EXPECT_TRUE(classes.contains(QStringLiteral("{E436EBB5-524F-11CE-9F53-0020AF0BA770}")));  // file reader
+  EXPECT_TRUE(classes.contains(QStringLiteral("{D51BD5A1-7548-11CF-A520-0080C77EF58A}")));  // wave parser
+  const QJsonArray streams = o.value("streams").toArray();
+  ASSERT_EQ(streams.size(), 1);
+  const QJsonObject s = streams[0].toObject();
+  EXPECT_EQ(s.value("major").toString(), QStringLiteral("audio"));
+  EXPECT_EQ(s.value("subtype").toString(), QStringLiteral("{00000001-0000-0010-8000-00AA00389B71}"));
+  EXPECT_EQ(s.value("samples").toInt(), 20);  // 50 ms each
+  EXPECT_EQ(s.value("first_start").toInteger(), 0);
+  EXPECT_EQ(s.value("last_start").toInteger(), 9500000);
+
+  // The same without a clock, as fast as it goes, in text form.
+  r = graphplay(dir, {path, QStringLiteral("--null"), QStringLiteral("--fast")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.out.contains("20 samples, first 0, last 9500000")) << r.out.constData();
+}
+
+TEST(GraphPlay, AFileNothingCanRenderFails) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("noise.bin"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(4096, '\x33'));
+  f.close();
+  TResult r = graphplay(dir, {path, QStringLiteral("--null"), QStringLiteral("--json")});
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_LT(QJsonDocument::fromJson(r.out).object().value("hr").toInteger(0), 0);
+  EXPECT_NE(graphplay(dir, {dir.filePath(QStringLiteral("missing.wav")), QStringLiteral("--null")}).exitCode, 0);
+}
