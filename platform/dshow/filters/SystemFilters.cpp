@@ -5,7 +5,7 @@
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/GraphInterfaces.h"
 #include "platform/dshow/MediaGuids.h"
-#include "platform/dshow/filters/AsyncReader.h"
+#include "platform/dshow/filters/SystemFileSource.h"
 #include "platform/dshow/filters/FileWriter.h"
 #include "platform/dshow/filters/NullRenderer.h"
 #include "platform/dshow/filters/WaveParser.h"
@@ -27,7 +27,7 @@ const REGPINTYPES kAny[] = {{&GUID_NULL, &GUID_NULL}};
 
 std::vector<TSystemFilter> systemFilters() {
   return {
-      {&CLSID_AsyncReader, u"File Source (Async.)", &CreateInstanceOf<TAsyncReader>, MERIT_UNLIKELY,
+      {&CLSID_AsyncReader, u"File Source (Async.)", &CreateInstanceOf<TSystemFileSource>, MERIT_UNLIKELY,
        {{REG_PINFLAG_B_OUTPUT, 1, 1, kStreamAny, 0, nullptr, nullptr}}},
       {&CLSID_WAVEParser, u"Wave Parser", &CreateInstanceOf<TWaveParser>, MERIT_UNLIKELY,
        {{0, 1, 1, kStreamWave, 0, nullptr, nullptr}, {REG_PINFLAG_B_OUTPUT, 1, 1, kAudioAny, 0, nullptr, nullptr}}},

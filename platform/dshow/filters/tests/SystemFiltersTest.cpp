@@ -7,7 +7,7 @@
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/MediaGuids.h"
-#include "platform/dshow/filters/AsyncReader.h"
+#include "platform/dshow/filters/SystemFileSource.h"
 #include "platform/dshow/filters/FileWriter.h"
 #include "platform/dshow/filters/NullRenderer.h"
 #include "platform/dshow/filters/SampleCounter.h"

@@ -10,11 +10,11 @@
 #include "platform/dshow/BCBasePin.h"
 #include "platform/dshow/ControlInterfaces.h"
 
-class TAsyncReader;
+class TSystemFileSource;
 
-class TAsyncReaderPin : public TBCBasePin, public IAsyncReader {
+class TSystemFileSourcePin : public TBCBasePin, public IAsyncReader {
  public:
-  TAsyncReaderPin(TAsyncReader* filter, TBCCritSec* lock, HRESULT* phr);
+  TSystemFileSourcePin(TSystemFileSource* filter, TBCCritSec* lock, HRESULT* phr);
   ZUV_DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
@@ -36,7 +36,7 @@ class TAsyncReaderPin : public TBCBasePin, public IAsyncReader {
 
  private:
   HRESULT ReadInto(IMediaSample* pSample);
-  TAsyncReader* FReader;
+  TSystemFileSource* FReader;
   struct Done {
     IMediaSample* sample;
     DWORD_PTR user;
@@ -48,10 +48,10 @@ class TAsyncReaderPin : public TBCBasePin, public IAsyncReader {
   bool FFlushing = false;
 };
 
-class TAsyncReader : public TBCBaseFilter, public IFileSourceFilter {
+class TSystemFileSource : public TBCBaseFilter, public IFileSourceFilter {
  public:
-  explicit TAsyncReader(IUnknown* outer = nullptr);
-  ~TAsyncReader() override;
+  explicit TSystemFileSource(IUnknown* outer = nullptr);
+  ~TSystemFileSource() override;
   ZUV_DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
@@ -73,7 +73,7 @@ class TAsyncReader : public TBCBaseFilter, public IFileSourceFilter {
   QFile FFile;
   QString FFileName;
   TBCMediaType FType;
-  std::unique_ptr<TAsyncReaderPin> FPin;
+  std::unique_ptr<TSystemFileSourcePin> FPin;
 };
 
 // The subtype of MEDIATYPE_Stream that a file's first bytes tell; GUID_NULL when unknown.

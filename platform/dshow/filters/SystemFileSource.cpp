@@ -1,4 +1,4 @@
-#include "platform/dshow/filters/AsyncReader.h"
+#include "platform/dshow/filters/SystemFileSource.h"
 
 #include <chrono>
 #include <cstring>
@@ -19,29 +19,29 @@ GUID StreamSubtypeFromHeader(const BYTE* p, size_t n) {
 
 // ---- pin ----
 
-TAsyncReaderPin::TAsyncReaderPin(TAsyncReader* filter, TBCCritSec* lock, HRESULT* phr)
+TSystemFileSourcePin::TSystemFileSourcePin(TSystemFileSource* filter, TBCCritSec* lock, HRESULT* phr)
     : TBCBasePin("AsyncReaderPin", filter, lock, phr, QStringLiteral("Output"), PINDIR_OUTPUT), FReader(filter) {}
 
-HRESULT TAsyncReaderPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+HRESULT TSystemFileSourcePin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IAsyncReader::iid) return GetInterface(static_cast<IAsyncReader*>(this), ppv);
   return TBCBasePin::NonDelegatingQueryInterface(riid, ppv);
 }
 
-HRESULT TAsyncReaderPin::CheckConnect(IPin* pPin) {
+HRESULT TSystemFileSourcePin::CheckConnect(IPin* pPin) {
   HRESULT hr = TBCBasePin::CheckConnect(pPin);
   if (FAILED(hr)) return hr;
   // Nothing to read before a file is loaded.
   return FReader->StreamType().IsValid() ? S_OK : VFW_E_NO_TYPES;
 }
 
-HRESULT TAsyncReaderPin::CheckMediaType(const AM_MEDIA_TYPE* pmt) {
+HRESULT TSystemFileSourcePin::CheckMediaType(const AM_MEDIA_TYPE* pmt) {
   if (!pmt) return E_POINTER;
   const TBCMediaType& mine = FReader->StreamType();
   if (!mine.IsValid() || pmt->majortype != MEDIATYPE_Stream) return S_FALSE;
   return pmt->subtype == mine.subtype || pmt->subtype == GUID_NULL ? S_OK : S_FALSE;
 }
 
-HRESULT TAsyncReaderPin::GetMediaType(int iPosition, TBCMediaType* pMediaType) {
+HRESULT TSystemFileSourcePin::GetMediaType(int iPosition, TBCMediaType* pMediaType) {
   if (iPosition < 0) return E_INVALIDARG;
   const TBCMediaType& mine = FReader->StreamType();
   if (!mine.IsValid()) return VFW_S_NO_MORE_ITEMS;
@@ -57,7 +57,7 @@ HRESULT TAsyncReaderPin::GetMediaType(int iPosition, TBCMediaType* pMediaType) {
   return VFW_S_NO_MORE_ITEMS;
 }
 
-HRESULT TAsyncReaderPin::RequestAllocator(IMemAllocator* pPreferred, ALLOCATOR_PROPERTIES* pProps,
+HRESULT TSystemFileSourcePin::RequestAllocator(IMemAllocator* pPreferred, ALLOCATOR_PROPERTIES* pProps,
                                           IMemAllocator** ppActual) {
   if (!pProps || !ppActual) return E_POINTER;
   *ppActual = nullptr;
@@ -80,7 +80,7 @@ HRESULT TAsyncReaderPin::RequestAllocator(IMemAllocator* pPreferred, ALLOCATOR_P
   return S_OK;
 }
 
-HRESULT TAsyncReaderPin::ReadInto(IMediaSample* pSample) {
+HRESULT TSystemFileSourcePin::ReadInto(IMediaSample* pSample) {
   REFERENCE_TIME start = 0, stop = 0;
   if (FAILED(pSample->GetTime(&start, &stop))) return VFW_E_SAMPLE_TIME_NOT_SET;
   const LONGLONG pos = start / kUnits;
@@ -100,7 +100,7 @@ HRESULT TAsyncReaderPin::ReadInto(IMediaSample* pSample) {
   return S_OK;
 }
 
-HRESULT TAsyncReaderPin::Request(IMediaSample* pSample, DWORD_PTR dwUser) {
+HRESULT TSystemFileSourcePin::Request(IMediaSample* pSample, DWORD_PTR dwUser) {
   if (!pSample) return E_POINTER;
   {
     std::lock_guard l(FQueueLock);
@@ -116,7 +116,7 @@ HRESULT TAsyncReaderPin::Request(IMediaSample* pSample, DWORD_PTR dwUser) {
   return S_OK;
 }
 
-HRESULT TAsyncReaderPin::WaitForNext(DWORD dwTimeout, IMediaSample** ppSample, DWORD_PTR* pdwUser) {
+HRESULT TSystemFileSourcePin::WaitForNext(DWORD dwTimeout, IMediaSample** ppSample, DWORD_PTR* pdwUser) {
   if (!ppSample || !pdwUser) return E_POINTER;
   *ppSample = nullptr;
   *pdwUser = 0;
@@ -132,12 +132,12 @@ HRESULT TAsyncReaderPin::WaitForNext(DWORD dwTimeout, IMediaSample** ppSample, D
   return FFlushing ? VFW_E_WRONG_STATE : d.hr;
 }
 
-HRESULT TAsyncReaderPin::SyncReadAligned(IMediaSample* pSample) {
+HRESULT TSystemFileSourcePin::SyncReadAligned(IMediaSample* pSample) {
   if (!pSample) return E_POINTER;
   return ReadInto(pSample);
 }
 
-HRESULT TAsyncReaderPin::SyncRead(LONGLONG llPosition, LONG lLength, BYTE* pBuffer) {
+HRESULT TSystemFileSourcePin::SyncRead(LONGLONG llPosition, LONG lLength, BYTE* pBuffer) {
   if (!pBuffer) return E_POINTER;
   if (llPosition < 0 || lLength < 0) return E_INVALIDARG;
   const qint64 got = FReader->ReadAt(llPosition, pBuffer, lLength);
@@ -145,20 +145,20 @@ HRESULT TAsyncReaderPin::SyncRead(LONGLONG llPosition, LONG lLength, BYTE* pBuff
   return got == lLength ? S_OK : S_FALSE;
 }
 
-HRESULT TAsyncReaderPin::Length(LONGLONG* pTotal, LONGLONG* pAvailable) {
+HRESULT TSystemFileSourcePin::Length(LONGLONG* pTotal, LONGLONG* pAvailable) {
   if (!pTotal || !pAvailable) return E_POINTER;
   *pTotal = *pAvailable = FReader->FileSize();
   return S_OK;
 }
 
-HRESULT TAsyncReaderPin::BeginFlush() {
+HRESULT TSystemFileSourcePin::BeginFlush() {
   std::lock_guard l(FQueueLock);
   FFlushing = true;
   FQueueChanged.notify_all();
   return S_OK;
 }
 
-HRESULT TAsyncReaderPin::EndFlush() {
+HRESULT TSystemFileSourcePin::EndFlush() {
   std::lock_guard l(FQueueLock);
   FFlushing = false;
   return S_OK;
@@ -166,23 +166,23 @@ HRESULT TAsyncReaderPin::EndFlush() {
 
 // ---- filter ----
 
-TAsyncReader::TAsyncReader(IUnknown* outer) : TBCBaseFilter("AsyncReader", outer, &FLock, CLSID_AsyncReader) {
+TSystemFileSource::TSystemFileSource(IUnknown* outer) : TBCBaseFilter("AsyncReader", outer, &FLock, CLSID_AsyncReader) {
   HRESULT hr = S_OK;
-  FPin = std::make_unique<TAsyncReaderPin>(this, &FLock, &hr);
+  FPin = std::make_unique<TSystemFileSourcePin>(this, &FLock, &hr);
 }
 
-TAsyncReader::~TAsyncReader() = default;
+TSystemFileSource::~TSystemFileSource() = default;
 
-HRESULT TAsyncReader::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+HRESULT TSystemFileSource::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IFileSourceFilter::iid) return GetInterface(static_cast<IFileSourceFilter*>(this), ppv);
   return TBCBaseFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
-int TAsyncReader::GetPinCount() { return 1; }
+int TSystemFileSource::GetPinCount() { return 1; }
 
-TBCBasePin* TAsyncReader::GetPin(int n) { return n == 0 ? FPin.get() : nullptr; }
+TBCBasePin* TSystemFileSource::GetPin(int n) { return n == 0 ? FPin.get() : nullptr; }
 
-HRESULT TAsyncReader::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) {
+HRESULT TSystemFileSource::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) {
   if (!pszFileName) return E_POINTER;
   TBCAutoLock l(&FLock);
   if (FPin->IsConnected()) return VFW_E_ALREADY_CONNECTED;
@@ -207,7 +207,7 @@ HRESULT TAsyncReader::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) {
   return S_OK;
 }
 
-HRESULT TAsyncReader::GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) {
+HRESULT TSystemFileSource::GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) {
   if (!ppszFileName) return E_POINTER;
   TBCAutoLock l(&FLock);
   *ppszFileName = nullptr;
@@ -217,7 +217,7 @@ HRESULT TAsyncReader::GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) {
   return *ppszFileName ? S_OK : E_OUTOFMEMORY;
 }
 
-qint64 TAsyncReader::ReadAt(LONGLONG position, BYTE* buffer, qint64 length) {
+qint64 TSystemFileSource::ReadAt(LONGLONG position, BYTE* buffer, qint64 length) {
   std::lock_guard f(FFileLock);
   if (!FFile.isOpen() || !FFile.seek(position)) return position >= 0 && FFile.isOpen() ? 0 : -1;
   qint64 total = 0;
@@ -229,7 +229,7 @@ qint64 TAsyncReader::ReadAt(LONGLONG position, BYTE* buffer, qint64 length) {
   return total;
 }
 
-LONGLONG TAsyncReader::FileSize() {
+LONGLONG TSystemFileSource::FileSize() {
   std::lock_guard f(FFileLock);
   return FFile.isOpen() ? FFile.size() : 0;
 }

@@ -1,0 +1,87 @@
+#include "platform/audio/WavAudioSink.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+TWavAudioSink::TWavAudioSink(const QString& path, TNowFunction now)
+    : TNullAudioSink(std::move(now)), FPath(path.isEmpty() ? qEnvironmentVariable("ZUV_AUDIO_WAV_FILE") : path) {}
+
+TWavAudioSink::~TWavAudioSink() { TWavAudioSink::Close(); }
+
+bool TWavAudioSink::Open(const TAudioFormat& fmt, QString* error) {
+  Close();
+  if (FPath.isEmpty()) {
+    if (error) *error = QStringLiteral("ZUV_AUDIO_WAV_FILE is not set");
+    return false;
+  }
+  if (!TNullAudioSink::Open(fmt, error)) return false;
+  {
+    std::lock_guard<std::mutex> l(FLock);
+    FFile.setFileName(FPath);
+    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      if (error) *error = FFile.errorString();
+      return false;
+    }
+    FQueue.clear();
+    FDataBytes = 0;
+    FFailed = false;
+    WriteHeader(0);
+    if (FFailed) {
+      if (error) *error = FFile.errorString();
+      return false;
+    }
+  }
+  FUnpacedOnly = qEnvironmentVariable("ZUV_AUDIO_WAV_PACED") == QLatin1String("0");
+  if (FUnpacedOnly) TNullAudioSink::SetPaced(false);
+  return true;
+}
+
+void TWavAudioSink::SetPaced(bool paced) { TNullAudioSink::SetPaced(paced && !FUnpacedOnly); }
+
+void TWavAudioSink::Close() {
+  TNullAudioSink::Close();
+  std::lock_guard<std::mutex> l(FLock);
+  if (!FFile.isOpen()) return;
+  // Frames still queued were never played: they stay out of the file.
+  FQueue.clear();
+  WriteHeader(FDataBytes);
+  FFile.close();
+}
+
+void TWavAudioSink::WriteHeader(uint64_t dataBytes) {
+  // RIFF sizes are 32-bit; a longer recording keeps the largest size the header can say.
+  const uint32_t data = uint32_t(std::min<uint64_t>(dataBytes, 0xFFFFFFFFull - 44));
+  uint8_t h[44];
+  auto put32 = [&](int at, uint32_t v) { qToLittleEndian(v, h + at); };
+  auto put16 = [&](int at, uint16_t v) { qToLittleEndian(v, h + at); };
+  std::memcpy(h, "RIFF", 4);
+  put32(4, 36 + data);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, FFormat.isFloat ? 3 : 1);
+  put16(22, FFormat.channels);
+  put32(24, FFormat.rate);
+  put32(28, FFormat.rate * FFormat.BytesPerFrame());
+  put16(32, uint16_t(FFormat.BytesPerFrame()));
+  put16(34, FFormat.bits);
+  std::memcpy(h + 36, "data", 4);
+  put32(40, data);
+  const qint64 at = FFile.pos();
+  if (!FFile.seek(0) || FFile.write(reinterpret_cast<const char*>(h), 44) != 44) FFailed = true;
+  if (at > 44) FFile.seek(at);
+}
+
+void TWavAudioSink::OnQueued(const uint8_t* data, size_t frames) {
+  FQueue.insert(FQueue.end(), data, data + frames * FFormat.BytesPerFrame());
+}
+
+void TWavAudioSink::OnPlayed(int64_t frames) {
+  const size_t bytes = std::min(FQueue.size(), size_t(frames) * FFormat.BytesPerFrame());
+  if (bytes == 0 || !FFile.isOpen()) return;
+  if (FFile.write(reinterpret_cast<const char*>(FQueue.data()), qint64(bytes)) != qint64(bytes)) FFailed = true;
+  FDataBytes += bytes;
+  FQueue.erase(FQueue.begin(), FQueue.begin() + std::ptrdiff_t(bytes));
+}
+
+void TWavAudioSink::OnDropped() { FQueue.clear(); }

@@ -1,0 +1,157 @@
+#include "platform/dshow/renderers/VideoFrameFormat.h"
+
+#include <algorithm>
+#include <cstring>
+#include "platform/dshow/FormatBlocks.h"
+#include "platform/dshow/MediaGuids.h"
+
+namespace {
+
+constexpr int kMaxDimension = 16384;
+
+enum class Layout { Rgb32, Yv12, Nv12, Yuy2, None };
+
+Layout layoutOf(const GUID& subtype) {
+  if (subtype == MEDIASUBTYPE_RGB32 || subtype == MEDIASUBTYPE_ARGB32) return Layout::Rgb32;
+  if (subtype == MEDIASUBTYPE_YV12) return Layout::Yv12;
+  if (subtype == MEDIASUBTYPE_NV12) return Layout::Nv12;
+  if (subtype == MEDIASUBTYPE_YUY2) return Layout::Yuy2;
+  return Layout::None;
+}
+
+inline uint8_t clip(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+inline QRgb yuvToRgb(int y, int u, int v) {
+  const int c = 298 * (y - 16) + 128;
+  const int d = u - 128;
+  const int e = v - 128;
+  return qRgb(clip((c + 409 * e) >> 8), clip((c - 100 * d - 208 * e) >> 8), clip((c + 516 * d) >> 8));
+}
+
+// The fields both format blocks share.
+template <class Header>
+BITMAPINFOHEADER readCommon(const Header& vih, TVideoFrameFormat* f) {
+  f->source = vih.rcSource;
+  f->avgTimePerFrame = vih.AvgTimePerFrame;
+  f->bitRate = vih.dwBitRate;
+  f->bitErrorRate = vih.dwBitErrorRate;
+  return vih.bmiHeader;
+}
+
+}  // namespace
+
+size_t TVideoFrameFormat::FrameBytes() const {
+  const size_t rows = size_t(height);
+  const size_t s = size_t(stride);
+  switch (layoutOf(subtype)) {
+    case Layout::Rgb32:
+    case Layout::Yuy2:
+      return s * rows;
+    case Layout::Yv12:
+      return s * rows + 2 * (s / 2) * ((rows + 1) / 2);
+    case Layout::Nv12:
+      return s * rows + s * ((rows + 1) / 2);
+    case Layout::None:
+      break;
+  }
+  return 0;
+}
+
+bool TVideoFrameFormat::FromMediaType(const AM_MEDIA_TYPE* pmt, TVideoFrameFormat* fmt) {
+  if (!pmt || pmt->majortype != MEDIATYPE_Video || !pmt->pbFormat) return false;
+  const Layout layout = layoutOf(pmt->subtype);
+  if (layout == Layout::None) return false;
+  TVideoFrameFormat f;
+  BITMAPINFOHEADER bih{};
+  if (pmt->formattype == FORMAT_VideoInfo && pmt->cbFormat >= sizeof(VIDEOINFOHEADER)) {
+    VIDEOINFOHEADER vih;
+    std::memcpy(&vih, pmt->pbFormat, sizeof(vih));
+    bih = readCommon(vih, &f);
+  } else if (pmt->formattype == FORMAT_VideoInfo2 && pmt->cbFormat >= sizeof(VIDEOINFOHEADER2)) {
+    VIDEOINFOHEADER2 vih;
+    std::memcpy(&vih, pmt->pbFormat, sizeof(vih));
+    bih = readCommon(vih, &f);
+    f.aspectX = int(std::min<DWORD>(vih.dwPictAspectRatioX, 1 << 20));
+    f.aspectY = int(std::min<DWORD>(vih.dwPictAspectRatioY, 1 << 20));
+  } else {
+    return false;
+  }
+  if (bih.biWidth <= 0 || bih.biWidth > kMaxDimension || bih.biHeight == 0 || bih.biHeight < -kMaxDimension ||
+      bih.biHeight > kMaxDimension)
+    return false;
+  f.subtype = pmt->subtype;
+  f.width = bih.biWidth;
+  f.height = bih.biHeight < 0 ? -bih.biHeight : bih.biHeight;
+  f.bottomUp = layout == Layout::Rgb32 && bih.biHeight > 0;
+  switch (layout) {
+    case Layout::Rgb32:
+      if (bih.biBitCount != 32) return false;
+      f.stride = f.width * 4;
+      break;
+    case Layout::Yuy2:
+      f.stride = ((f.width + 1) & ~1) * 2;
+      break;
+    default:
+      f.stride = (f.width + 1) & ~1;
+      break;
+  }
+  const RECT& r = f.source;
+  const bool sourceGiven = r.right > r.left && r.bottom > r.top;
+  if (sourceGiven && (r.left < 0 || r.top < 0 || r.right > f.width || r.bottom > f.height)) f.source = RECT{};
+  if (fmt) *fmt = f;
+  return true;
+}
+
+QImage ConvertVideoFrame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t length) {
+  const size_t need = fmt.FrameBytes();
+  if (!data || need == 0 || length < need) return QImage();
+  QImage img(fmt.width, fmt.height, QImage::Format_RGB32);
+  if (img.isNull()) return img;
+  const int w = fmt.width, h = fmt.height, s = fmt.stride;
+  switch (layoutOf(fmt.subtype)) {
+    case Layout::Rgb32:
+      for (int y = 0; y < h; ++y) {
+        const uint8_t* row = data + size_t(fmt.bottomUp ? h - 1 - y : y) * size_t(s);
+        auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) out[x] = qRgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+      }
+      break;
+    case Layout::Yuy2:
+      for (int y = 0; y < h; ++y) {
+        const uint8_t* row = data + size_t(y) * size_t(s);
+        auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+          const uint8_t* pair = row + (x / 2) * 4;
+          out[x] = yuvToRgb(pair[(x & 1) * 2], pair[1], pair[3]);
+        }
+      }
+      break;
+    case Layout::Yv12: {
+      const uint8_t* yPlane = data;
+      const size_t cs = size_t(s / 2), ch = size_t((h + 1) / 2);
+      const uint8_t* vPlane = data + size_t(s) * size_t(h);
+      const uint8_t* uPlane = vPlane + cs * ch;
+      for (int y = 0; y < h; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const uint8_t* yr = yPlane + size_t(y) * size_t(s);
+        const uint8_t* ur = uPlane + size_t(y / 2) * cs;
+        const uint8_t* vr = vPlane + size_t(y / 2) * cs;
+        for (int x = 0; x < w; ++x) out[x] = yuvToRgb(yr[x], ur[x / 2], vr[x / 2]);
+      }
+      break;
+    }
+    case Layout::Nv12: {
+      const uint8_t* uv = data + size_t(s) * size_t(h);
+      for (int y = 0; y < h; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const uint8_t* yr = data + size_t(y) * size_t(s);
+        const uint8_t* cr = uv + size_t(y / 2) * size_t(s);
+        for (int x = 0; x < w; ++x) out[x] = yuvToRgb(yr[x], cr[(x / 2) * 2], cr[(x / 2) * 2 + 1]);
+      }
+      break;
+    }
+    case Layout::None:
+      return QImage();
+  }
+  return img;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Uncompressed video frames as the video renderer receives them (RGB32, YV12, NV12, YUY2 in a
+// VIDEOINFOHEADER or VIDEOINFOHEADER2) and their conversion to 32-bit RGB in software.
+#include <QImage>
+#include <cstddef>
+#include <cstdint>
+#include "platform/dshow/DShowTypes.h"
+
+struct TVideoFrameFormat {
+  GUID subtype{};
+  int width = 0;       // pixels per row in the buffer
+  int height = 0;      // rows
+  int stride = 0;      // bytes per row of the first plane
+  bool bottomUp = false;  // RGB with a positive biHeight: the last row comes first
+  int aspectX = 0;     // picture aspect ratio (0 when the format gives none)
+  int aspectY = 0;
+  RECT source{};       // rcSource of the format block (empty: the whole frame)
+  REFERENCE_TIME avgTimePerFrame = 0;
+  DWORD bitRate = 0;
+  DWORD bitErrorRate = 0;
+
+  // Bytes one frame needs.
+  size_t FrameBytes() const;
+  // The format of a media type, or false for a type the renderer does not draw.
+  static bool FromMediaType(const AM_MEDIA_TYPE* pmt, TVideoFrameFormat* fmt);
+};
+
+// One frame as an RGB32 image (top row first); a null image when length is too short.
+// YUV is BT.601 studio range, chroma repeated over the pixels it covers.
+QImage ConvertVideoFrame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t length);

@@ -1,0 +1,552 @@
+#include "platform/dshow/renderers/VideoRenderer.h"
+
+#include <QApplication>
+#include <QThread>
+#include <atomic>
+#include <cstring>
+#include "platform/com/Bstr.h"
+#include "platform/dshow/FormatBlocks.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/renderers/VideoWindowWidget.h"
+
+namespace {
+
+std::atomic<TVideoOwnerResolver> gOwnerResolver{nullptr};
+
+QApplication* guiApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
+
+bool onGuiThread() {
+  QApplication* app = guiApplication();
+  return app && QThread::currentThread() == app->thread();
+}
+
+enum RectPart { kLeft, kTop, kWidth, kHeight };
+
+LONG partOf(const QRect& r, int part) {
+  switch (part) {
+    case kLeft: return r.left();
+    case kTop: return r.top();
+    case kWidth: return r.width();
+    default: return r.height();
+  }
+}
+
+QRect withPart(QRect r, int part, LONG v) {
+  switch (part) {
+    case kLeft: r.moveLeft(v); break;
+    case kTop: r.moveTop(v); break;
+    case kWidth: r.setWidth(v); break;
+    default: r.setHeight(v); break;
+  }
+  return r;
+}
+
+HRESULT getRect(const QRect& r, LONG* l, LONG* t, LONG* w, LONG* h) {
+  if (!l || !t || !w || !h) return E_POINTER;
+  *l = r.left();
+  *t = r.top();
+  *w = r.width();
+  *h = r.height();
+  return S_OK;
+}
+
+template <class T>
+HRESULT getValue(T* out, T v) {
+  if (!out) return E_POINTER;
+  *out = v;
+  return S_OK;
+}
+
+}  // namespace
+
+void SetVideoOwnerResolver(TVideoOwnerResolver resolver) { gOwnerResolver = resolver; }
+
+TVideoRenderer::TVideoRenderer(IUnknown* outer, REFCLSID clsid)
+    : TBCBaseVideoRenderer(clsid, "Video Renderer", outer, nullptr) {}
+
+TVideoRenderer::~TVideoRenderer() {
+  if (FWidget) {
+    if (onGuiThread()) delete FWidget.data();
+    else FWidget->deleteLater();
+  }
+}
+
+HRESULT TVideoRenderer::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (riid == IBasicVideo::iid || riid == IBasicVideo2::iid || riid == IDispatch::iid)
+    return GetInterface(static_cast<IBasicVideo2*>(this), ppv);
+  if (riid == IVideoWindow::iid) return GetInterface(static_cast<IVideoWindow*>(this), ppv);
+  return TBCBaseVideoRenderer::NonDelegatingQueryInterface(riid, ppv);
+}
+
+bool TVideoRenderer::IsOffscreen() {
+  return qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") ||
+         qEnvironmentVariable("ZUV_VIDEO_OFFSCREEN") == QLatin1String("1") || !guiApplication();
+}
+
+HRESULT TVideoRenderer::CheckMediaType(const AM_MEDIA_TYPE* pmt) {
+  if (!pmt) return E_POINTER;
+  return TVideoFrameFormat::FromMediaType(pmt, nullptr) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT TVideoRenderer::SetMediaType(const AM_MEDIA_TYPE* pmt) {
+  TVideoFrameFormat fmt;
+  if (!TVideoFrameFormat::FromMediaType(pmt, &fmt)) return VFW_E_TYPE_NOT_ACCEPTED;
+  bool resized;
+  {
+    QMutexLocker l(&FStateLock);
+    resized = HaveVideo() && (fmt.width != FFormat.width || fmt.height != FFormat.height);
+    FFormat = fmt;
+    if (resized) FSource = QRect();
+  }
+  if (resized) NotifyEvent(EC_VIDEO_SIZE_CHANGED, LONG_PTR(MAKELONG(WORD(fmt.width), WORD(fmt.height))), 0);
+  SyncWindow();
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::CompleteConnect(IPin* pReceivePin) {
+  HRESULT hr = TBCBaseVideoRenderer::CompleteConnect(pReceivePin);
+  if (SUCCEEDED(hr)) EnsureWindow();
+  return hr;
+}
+
+HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
+  BYTE* data = nullptr;
+  if (FAILED(pMediaSample->GetPointer(&data)) || !data) return S_OK;
+  const LONG length = pMediaSample->GetActualDataLength();
+  TVideoFrameFormat fmt;
+  {
+    QMutexLocker l(&FStateLock);
+    fmt = FFormat;
+  }
+  // A frame shorter than its format says is skipped.
+  QImage frame = ConvertVideoFrame(fmt, data, length > 0 ? size_t(length) : 0);
+  if (frame.isNull()) return S_OK;
+  QPointer<TVideoWindowWidget> widget;
+  {
+    QMutexLocker l(&FStateLock);
+    FLastFrame = frame;
+    widget = FWidget;
+  }
+  if (widget) widget->SetFrame(frame);
+  return S_OK;
+}
+
+void TVideoRenderer::OnReceiveFirstSample(IMediaSample* pMediaSample) {
+  // A paused graph shows its first frame.
+  DoRenderSample(pMediaSample);
+}
+
+HRESULT TVideoRenderer::Pause() {
+  HRESULT hr = TBCBaseVideoRenderer::Pause();
+  bool show;
+  {
+    QMutexLocker l(&FStateLock);
+    show = FWindow.autoShow && FWidget && !FWindow.visible;
+    if (show) FWindow.visible = -1;
+  }
+  if (show) SyncWindow();
+  return hr;
+}
+
+HRESULT TVideoRenderer::Run(REFERENCE_TIME StartTime) {
+  // From stopped this passes through Pause, which shows the window.
+  return TBCBaseVideoRenderer::Run(StartTime);
+}
+
+QImage TVideoRenderer::LastFrame() {
+  QMutexLocker l(&FStateLock);
+  return FLastFrame.copy();
+}
+
+QWidget* TVideoRenderer::Window() {
+  QMutexLocker l(&FStateLock);
+  return FWidget.data();
+}
+
+void TVideoRenderer::EnsureWindow() {
+  if (IsOffscreen() || !onGuiThread()) return;
+  {
+    QMutexLocker l(&FStateLock);
+    if (FWidget) return;
+    FWidget = new TVideoWindowWidget();
+  }
+  SyncWindow();
+}
+
+void TVideoRenderer::SyncWindow() {
+  QPointer<TVideoWindowWidget> widget;
+  WindowState state;
+  QRect source, destination;
+  int ax, ay;
+  {
+    QMutexLocker l(&FStateLock);
+    widget = FWidget;
+    state = FWindow;
+    source = FSource;
+    destination = FDestination;
+    ax = FFormat.aspectX;
+    ay = FFormat.aspectY;
+  }
+  if (!widget) return;
+  widget->SetGeometryRects(source, destination, ax, ay);
+  auto apply = [widget, state] {
+    if (!widget) return;
+    TVideoOwnerResolver resolve = gOwnerResolver.load();
+    QWidget* parent = state.owner && resolve ? resolve(state.owner) : nullptr;
+    if (widget->parentWidget() != parent) widget->setParent(parent);
+    widget->setWindowTitle(state.caption);
+    widget->setGeometry(state.position);
+    widget->setCursor(state.cursorHidden ? Qt::BlankCursor : Qt::ArrowCursor);
+    widget->setVisible(state.visible != 0);
+  };
+  if (onGuiThread()) apply();
+  else QMetaObject::invokeMethod(widget, apply, Qt::QueuedConnection);
+}
+
+// ---- IBasicVideo ----
+
+HRESULT TVideoRenderer::CheckConnectedLocked() { return HaveVideo() ? S_OK : VFW_E_NOT_CONNECTED; }
+
+QRect TVideoRenderer::DefaultSource() const {
+  const RECT& r = FFormat.source;
+  if (r.right > r.left && r.bottom > r.top) return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return QRect(0, 0, FFormat.width, FFormat.height);
+}
+
+HRESULT TVideoRenderer::get_AvgTimePerFrame(REFTIME* p) {
+  QMutexLocker l(&FStateLock);
+  if (HRESULT hr = CheckConnectedLocked(); FAILED(hr)) return hr;
+  return getValue(p, REFTIME(FFormat.avgTimePerFrame) / 10000000.0);
+}
+
+HRESULT TVideoRenderer::get_BitRate(LONG* p) {
+  QMutexLocker l(&FStateLock);
+  if (HRESULT hr = CheckConnectedLocked(); FAILED(hr)) return hr;
+  return getValue(p, LONG(FFormat.bitRate));
+}
+
+HRESULT TVideoRenderer::get_BitErrorRate(LONG* p) {
+  QMutexLocker l(&FStateLock);
+  if (HRESULT hr = CheckConnectedLocked(); FAILED(hr)) return hr;
+  return getValue(p, LONG(FFormat.bitErrorRate));
+}
+
+HRESULT TVideoRenderer::GetVideoSize(LONG* pWidth, LONG* pHeight) {
+  if (!pWidth || !pHeight) return E_POINTER;
+  QMutexLocker l(&FStateLock);
+  if (HRESULT hr = CheckConnectedLocked(); FAILED(hr)) return hr;
+  *pWidth = FFormat.width;
+  *pHeight = FFormat.height;
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::get_VideoWidth(LONG* p) {
+  LONG h = 0;
+  return p ? GetVideoSize(p, &h) : E_POINTER;
+}
+
+HRESULT TVideoRenderer::get_VideoHeight(LONG* p) {
+  LONG w = 0;
+  return p ? GetVideoSize(&w, p) : E_POINTER;
+}
+
+HRESULT TVideoRenderer::SetSource(const QRect& r) {
+  {
+    QMutexLocker l(&FStateLock);
+    if (HRESULT hr = CheckConnectedLocked(); FAILED(hr)) return hr;
+    if (r.left() < 0 || r.top() < 0 || r.width() <= 0 || r.height() <= 0 || r.right() >= FFormat.width ||
+        r.bottom() >= FFormat.height)
+      return E_INVALIDARG;
+    FSource = r == DefaultSource() ? QRect() : r;
+  }
+  SyncWindow();
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::SetDestination(const QRect& r) {
+  if (r.width() <= 0 || r.height() <= 0) return E_INVALIDARG;
+  {
+    QMutexLocker l(&FStateLock);
+    if (HRESULT hr = CheckConnectedLocked(); FAILED(hr)) return hr;
+    FDestination = r;
+  }
+  SyncWindow();
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::PutRectPart(bool source, int part, LONG v) {
+  QRect r;
+  {
+    QMutexLocker l(&FStateLock);
+    if (HRESULT hr = CheckConnectedLocked(); FAILED(hr)) return hr;
+    if (source) r = FSource.isEmpty() ? DefaultSource() : FSource;
+    else r = FDestination.isEmpty() ? FWindow.position.translated(-FWindow.position.topLeft()) : FDestination;
+  }
+  r = withPart(r, part, v);
+  return source ? SetSource(r) : SetDestination(r);
+}
+
+HRESULT TVideoRenderer::GetRectPart(bool source, int part, LONG* v) {
+  LONG l = 0, t = 0, w = 0, h = 0;
+  HRESULT hr = source ? GetSourcePosition(&l, &t, &w, &h) : GetDestinationPosition(&l, &t, &w, &h);
+  if (FAILED(hr)) return hr;
+  return getValue(v, partOf(QRect(l, t, w, h), part));
+}
+
+HRESULT TVideoRenderer::put_SourceLeft(LONG v) { return PutRectPart(true, kLeft, v); }
+HRESULT TVideoRenderer::get_SourceLeft(LONG* v) { return GetRectPart(true, kLeft, v); }
+HRESULT TVideoRenderer::put_SourceWidth(LONG v) { return PutRectPart(true, kWidth, v); }
+HRESULT TVideoRenderer::get_SourceWidth(LONG* v) { return GetRectPart(true, kWidth, v); }
+HRESULT TVideoRenderer::put_SourceTop(LONG v) { return PutRectPart(true, kTop, v); }
+HRESULT TVideoRenderer::get_SourceTop(LONG* v) { return GetRectPart(true, kTop, v); }
+HRESULT TVideoRenderer::put_SourceHeight(LONG v) { return PutRectPart(true, kHeight, v); }
+HRESULT TVideoRenderer::get_SourceHeight(LONG* v) { return GetRectPart(true, kHeight, v); }
+HRESULT TVideoRenderer::put_DestinationLeft(LONG v) { return PutRectPart(false, kLeft, v); }
+HRESULT TVideoRenderer::get_DestinationLeft(LONG* v) { return GetRectPart(false, kLeft, v); }
+HRESULT TVideoRenderer::put_DestinationWidth(LONG v) { return PutRectPart(false, kWidth, v); }
+HRESULT TVideoRenderer::get_DestinationWidth(LONG* v) { return GetRectPart(false, kWidth, v); }
+HRESULT TVideoRenderer::put_DestinationTop(LONG v) { return PutRectPart(false, kTop, v); }
+HRESULT TVideoRenderer::get_DestinationTop(LONG* v) { return GetRectPart(false, kTop, v); }
+HRESULT TVideoRenderer::put_DestinationHeight(LONG v) { return PutRectPart(false, kHeight, v); }
+HRESULT TVideoRenderer::get_DestinationHeight(LONG* v) { return GetRectPart(false, kHeight, v); }
+
+HRESULT TVideoRenderer::SetSourcePosition(LONG Left, LONG Top, LONG Width, LONG Height) {
+  return SetSource(QRect(Left, Top, Width, Height));
+}
+
+HRESULT TVideoRenderer::GetSourcePosition(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight) {
+  QMutexLocker l(&FStateLock);
+  if (HRESULT hr = CheckConnectedLocked(); FAILED(hr)) return hr;
+  return getRect(FSource.isEmpty() ? DefaultSource() : FSource, pLeft, pTop, pWidth, pHeight);
+}
+
+HRESULT TVideoRenderer::SetDefaultSourcePosition() {
+  {
+    QMutexLocker l(&FStateLock);
+    if (HRESULT hr = CheckConnectedLocked(); FAILED(hr)) return hr;
+    FSource = QRect();
+  }
+  SyncWindow();
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::SetDestinationPosition(LONG Left, LONG Top, LONG Width, LONG Height) {
+  return SetDestination(QRect(Left, Top, Width, Height));
+}
+
+HRESULT TVideoRenderer::GetDestinationPosition(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight) {
+  QMutexLocker l(&FStateLock);
+  if (HRESULT hr = CheckConnectedLocked(); FAILED(hr)) return hr;
+  const QRect client(0, 0, FWindow.position.width(), FWindow.position.height());
+  return getRect(FDestination.isEmpty() ? client : FDestination, pLeft, pTop, pWidth, pHeight);
+}
+
+HRESULT TVideoRenderer::SetDefaultDestinationPosition() {
+  {
+    QMutexLocker l(&FStateLock);
+    if (HRESULT hr = CheckConnectedLocked(); FAILED(hr)) return hr;
+    FDestination = QRect();
+  }
+  SyncWindow();
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::GetVideoPaletteEntries(LONG, LONG, LONG*, LONG*) { return VFW_E_NO_PALETTE_AVAILABLE; }
+
+HRESULT TVideoRenderer::GetCurrentImage(LONG* pBufferSize, LONG* pDIBImage) {
+  if (!pBufferSize) return E_POINTER;
+  QImage frame;
+  QRect source;
+  {
+    QMutexLocker l(&FStateLock);
+    if (HRESULT hr = CheckConnectedLocked(); FAILED(hr)) return hr;
+    if (FLastFrame.isNull()) return E_UNEXPECTED;
+    frame = FLastFrame;
+    source = FSource.isEmpty() ? DefaultSource() : FSource;
+  }
+  if (source != frame.rect()) frame = frame.copy(source);
+  const size_t rowBytes = size_t(frame.width()) * 4;
+  const size_t bytes = sizeof(BITMAPINFOHEADER) + rowBytes * size_t(frame.height());
+  if (bytes > size_t(0x7FFFFFFF)) return E_OUTOFMEMORY;
+  if (!pDIBImage) {
+    *pBufferSize = LONG(bytes);
+    return S_OK;
+  }
+  if (*pBufferSize < LONG(bytes)) return E_OUTOFMEMORY;
+  BITMAPINFOHEADER bih{};
+  bih.biSize = sizeof(bih);
+  bih.biWidth = frame.width();
+  bih.biHeight = frame.height();  // bottom-up rows, as a DIB
+  bih.biPlanes = 1;
+  bih.biBitCount = 32;
+  bih.biCompression = BI_RGB;
+  bih.biSizeImage = DWORD(rowBytes * size_t(frame.height()));
+  auto* out = reinterpret_cast<uint8_t*>(pDIBImage);
+  std::memcpy(out, &bih, sizeof(bih));
+  out += sizeof(bih);
+  for (int y = frame.height() - 1; y >= 0; --y, out += rowBytes) std::memcpy(out, frame.constScanLine(y), rowBytes);
+  *pBufferSize = LONG(bytes);
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::IsUsingDefaultSource() {
+  QMutexLocker l(&FStateLock);
+  return FSource.isEmpty() ? S_OK : S_FALSE;
+}
+
+HRESULT TVideoRenderer::IsUsingDefaultDestination() {
+  QMutexLocker l(&FStateLock);
+  return FDestination.isEmpty() ? S_OK : S_FALSE;
+}
+
+HRESULT TVideoRenderer::GetPreferredAspectRatio(LONG* plAspectX, LONG* plAspectY) {
+  if (!plAspectX || !plAspectY) return E_POINTER;
+  QMutexLocker l(&FStateLock);
+  if (HRESULT hr = CheckConnectedLocked(); FAILED(hr)) return hr;
+  const bool given = FFormat.aspectX > 0 && FFormat.aspectY > 0;
+  *plAspectX = given ? FFormat.aspectX : FFormat.width;
+  *plAspectY = given ? FFormat.aspectY : FFormat.height;
+  return S_OK;
+}
+
+// ---- IVideoWindow: the state is kept here and mirrored onto the window when there is one ----
+
+HRESULT TVideoRenderer::put_Caption(BSTR strCaption) {
+  {
+    QMutexLocker l(&FStateLock);
+    FWindow.caption = BstrToQString(strCaption);
+  }
+  SyncWindow();
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::get_Caption(BSTR* strCaption) {
+  if (!strCaption) return E_POINTER;
+  QMutexLocker l(&FStateLock);
+  *strCaption = SysAllocString(FWindow.caption);
+  return *strCaption ? S_OK : E_OUTOFMEMORY;
+}
+
+#define ZUV_WINDOW_FIELD(Name, field)                                                          \
+  HRESULT TVideoRenderer::put_##Name(LONG v) {                                                 \
+    {                                                                                          \
+      QMutexLocker l(&FStateLock);                                                             \
+      FWindow.field = v;                                                                       \
+    }                                                                                          \
+    SyncWindow();                                                                              \
+    return S_OK;                                                                               \
+  }                                                                                            \
+  HRESULT TVideoRenderer::get_##Name(LONG* v) {                                                \
+    QMutexLocker l(&FStateLock);                                                               \
+    return getValue(v, FWindow.field);                                                         \
+  }
+ZUV_WINDOW_FIELD(WindowStyle, style)
+ZUV_WINDOW_FIELD(WindowStyleEx, styleEx)
+ZUV_WINDOW_FIELD(AutoShow, autoShow)
+ZUV_WINDOW_FIELD(WindowState, windowState)
+ZUV_WINDOW_FIELD(BackgroundPalette, backgroundPalette)
+ZUV_WINDOW_FIELD(Visible, visible)
+#undef ZUV_WINDOW_FIELD
+
+HRESULT TVideoRenderer::get_BorderColor(LONG* Color) {
+  QMutexLocker l(&FStateLock);
+  return getValue(Color, FWindow.borderColor);
+}
+
+HRESULT TVideoRenderer::put_BorderColor(LONG Color) {
+  QMutexLocker l(&FStateLock);
+  FWindow.borderColor = Color;
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::PutWindowPart(int part, LONG v) {
+  {
+    QMutexLocker l(&FStateLock);
+    if ((part == kWidth || part == kHeight) && v <= 0) return E_INVALIDARG;
+    FWindow.position = withPart(FWindow.position, part, v);
+  }
+  SyncWindow();
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::GetWindowPart(int part, LONG* v) {
+  QMutexLocker l(&FStateLock);
+  return getValue(v, partOf(FWindow.position, part));
+}
+
+HRESULT TVideoRenderer::put_Left(LONG v) { return PutWindowPart(kLeft, v); }
+HRESULT TVideoRenderer::get_Left(LONG* v) { return GetWindowPart(kLeft, v); }
+HRESULT TVideoRenderer::put_Width(LONG v) { return PutWindowPart(kWidth, v); }
+HRESULT TVideoRenderer::get_Width(LONG* v) { return GetWindowPart(kWidth, v); }
+HRESULT TVideoRenderer::put_Top(LONG v) { return PutWindowPart(kTop, v); }
+HRESULT TVideoRenderer::get_Top(LONG* v) { return GetWindowPart(kTop, v); }
+HRESULT TVideoRenderer::put_Height(LONG v) { return PutWindowPart(kHeight, v); }
+HRESULT TVideoRenderer::get_Height(LONG* v) { return GetWindowPart(kHeight, v); }
+
+HRESULT TVideoRenderer::put_Owner(OAHWND Owner) {
+  {
+    QMutexLocker l(&FStateLock);
+    FWindow.owner = Owner;
+  }
+  EnsureWindow();
+  SyncWindow();
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::get_Owner(OAHWND* Owner) {
+  QMutexLocker l(&FStateLock);
+  return getValue(Owner, FWindow.owner);
+}
+
+HRESULT TVideoRenderer::put_MessageDrain(OAHWND Drain) {
+  QMutexLocker l(&FStateLock);
+  FWindow.drain = Drain;
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::get_MessageDrain(OAHWND* Drain) {
+  QMutexLocker l(&FStateLock);
+  return getValue(Drain, FWindow.drain);
+}
+
+HRESULT TVideoRenderer::get_FullScreenMode(LONG* FullScreenMode) { return getValue(FullScreenMode, LONG(0)); }
+// The player makes its own full-screen window.
+HRESULT TVideoRenderer::put_FullScreenMode(LONG) { return E_NOTIMPL; }
+HRESULT TVideoRenderer::SetWindowForeground(LONG) { return S_OK; }
+HRESULT TVideoRenderer::NotifyOwnerMessage(OAHWND, LONG, LONG_PTR, LONG_PTR) { return S_OK; }
+
+HRESULT TVideoRenderer::SetWindowPosition(LONG Left, LONG Top, LONG Width, LONG Height) {
+  if (Width <= 0 || Height <= 0) return E_INVALIDARG;
+  {
+    QMutexLocker l(&FStateLock);
+    FWindow.position = QRect(Left, Top, Width, Height);
+  }
+  SyncWindow();
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::GetWindowPosition(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight) {
+  QMutexLocker l(&FStateLock);
+  return getRect(FWindow.position, pLeft, pTop, pWidth, pHeight);
+}
+
+HRESULT TVideoRenderer::GetRestorePosition(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight) {
+  return GetWindowPosition(pLeft, pTop, pWidth, pHeight);
+}
+
+HRESULT TVideoRenderer::GetMinIdealImageSize(LONG* pWidth, LONG* pHeight) { return GetVideoSize(pWidth, pHeight); }
+HRESULT TVideoRenderer::GetMaxIdealImageSize(LONG* pWidth, LONG* pHeight) { return GetVideoSize(pWidth, pHeight); }
+
+HRESULT TVideoRenderer::HideCursor(LONG hide) {
+  {
+    QMutexLocker l(&FStateLock);
+    FWindow.cursorHidden = hide ? -1 : 0;
+  }
+  SyncWindow();
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::IsCursorHidden(LONG* CursorHidden) {
+  QMutexLocker l(&FStateLock);
+  return getValue(CursorHidden, FWindow.cursorHidden);
+}

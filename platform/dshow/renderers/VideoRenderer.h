@@ -1,0 +1,158 @@
+#pragma once
+// The system's video renderer, under the class ids of the Video Renderer, the VMR-7, the VMR-9,
+// the EVR and the default video renderer: draws RGB32, YV12, NV12 and YUY2 frames at their time
+// on the reference clock (late frames dropped) into a Qt window, and keeps the last frame.
+// Headless (QT_QPA_PLATFORM=offscreen, ZUV_VIDEO_OFFSCREEN=1, or no QApplication) no window
+// is made; the frame is still kept for LastFrame and GetCurrentImage.
+#include <QImage>
+#include <QMutex>
+#include <QPointer>
+#include <QString>
+#include "platform/dshow/BCRenderer.h"
+#include "platform/dshow/renderers/VideoFrameFormat.h"
+
+class QWidget;
+class TVideoWindowWidget;
+
+// Maps an owner handle given to IVideoWindow::put_Owner to the widget to live in (null: none).
+using TVideoOwnerResolver = QWidget* (*)(OAHWND owner);
+void SetVideoOwnerResolver(TVideoOwnerResolver resolver);
+
+class TVideoRenderer : public TBCBaseVideoRenderer, public IBasicVideo2, public IVideoWindow {
+ public:
+  TVideoRenderer(IUnknown* outer, REFCLSID clsid);
+  ~TVideoRenderer() override;
+  ZUV_DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+  // TBCBaseRenderer
+  HRESULT CheckMediaType(const AM_MEDIA_TYPE* pmt) override;
+  HRESULT SetMediaType(const AM_MEDIA_TYPE* pmt) override;
+  HRESULT DoRenderSample(IMediaSample* pMediaSample) override;
+  void OnReceiveFirstSample(IMediaSample* pMediaSample) override;
+  HRESULT CompleteConnect(IPin* pReceivePin) override;
+  HRESULT Pause() override;
+  HRESULT Run(REFERENCE_TIME StartTime) override;
+
+  // A copy of the last frame drawn (RGB32, top row first); null before the first.
+  QImage LastFrame();
+  static bool IsOffscreen();
+  // The window, when one was made.
+  QWidget* Window();
+
+  ZUV_DECLARE_IDISPATCH
+  // IBasicVideo
+  HRESULT get_AvgTimePerFrame(REFTIME* pAvgTimePerFrame) override;
+  HRESULT get_BitRate(LONG* pBitRate) override;
+  HRESULT get_BitErrorRate(LONG* pBitErrorRate) override;
+  HRESULT get_VideoWidth(LONG* pVideoWidth) override;
+  HRESULT get_VideoHeight(LONG* pVideoHeight) override;
+  HRESULT put_SourceLeft(LONG v) override;
+  HRESULT get_SourceLeft(LONG* v) override;
+  HRESULT put_SourceWidth(LONG v) override;
+  HRESULT get_SourceWidth(LONG* v) override;
+  HRESULT put_SourceTop(LONG v) override;
+  HRESULT get_SourceTop(LONG* v) override;
+  HRESULT put_SourceHeight(LONG v) override;
+  HRESULT get_SourceHeight(LONG* v) override;
+  HRESULT put_DestinationLeft(LONG v) override;
+  HRESULT get_DestinationLeft(LONG* v) override;
+  HRESULT put_DestinationWidth(LONG v) override;
+  HRESULT get_DestinationWidth(LONG* v) override;
+  HRESULT put_DestinationTop(LONG v) override;
+  HRESULT get_DestinationTop(LONG* v) override;
+  HRESULT put_DestinationHeight(LONG v) override;
+  HRESULT get_DestinationHeight(LONG* v) override;
+  HRESULT SetSourcePosition(LONG Left, LONG Top, LONG Width, LONG Height) override;
+  HRESULT GetSourcePosition(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight) override;
+  HRESULT SetDefaultSourcePosition() override;
+  HRESULT SetDestinationPosition(LONG Left, LONG Top, LONG Width, LONG Height) override;
+  HRESULT GetDestinationPosition(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight) override;
+  HRESULT SetDefaultDestinationPosition() override;
+  HRESULT GetVideoSize(LONG* pWidth, LONG* pHeight) override;
+  HRESULT GetVideoPaletteEntries(LONG StartIndex, LONG Entries, LONG* pRetrieved, LONG* pPalette) override;
+  HRESULT GetCurrentImage(LONG* pBufferSize, LONG* pDIBImage) override;
+  HRESULT IsUsingDefaultSource() override;
+  HRESULT IsUsingDefaultDestination() override;
+  // IBasicVideo2
+  HRESULT GetPreferredAspectRatio(LONG* plAspectX, LONG* plAspectY) override;
+
+  // IVideoWindow
+  HRESULT put_Caption(BSTR strCaption) override;
+  HRESULT get_Caption(BSTR* strCaption) override;
+  HRESULT put_WindowStyle(LONG v) override;
+  HRESULT get_WindowStyle(LONG* v) override;
+  HRESULT put_WindowStyleEx(LONG v) override;
+  HRESULT get_WindowStyleEx(LONG* v) override;
+  HRESULT put_AutoShow(LONG v) override;
+  HRESULT get_AutoShow(LONG* v) override;
+  HRESULT put_WindowState(LONG v) override;
+  HRESULT get_WindowState(LONG* v) override;
+  HRESULT put_BackgroundPalette(LONG v) override;
+  HRESULT get_BackgroundPalette(LONG* v) override;
+  HRESULT put_Visible(LONG v) override;
+  HRESULT get_Visible(LONG* v) override;
+  HRESULT put_Left(LONG v) override;
+  HRESULT get_Left(LONG* v) override;
+  HRESULT put_Width(LONG v) override;
+  HRESULT get_Width(LONG* v) override;
+  HRESULT put_Top(LONG v) override;
+  HRESULT get_Top(LONG* v) override;
+  HRESULT put_Height(LONG v) override;
+  HRESULT get_Height(LONG* v) override;
+  HRESULT put_Owner(OAHWND Owner) override;
+  HRESULT get_Owner(OAHWND* Owner) override;
+  HRESULT put_MessageDrain(OAHWND Drain) override;
+  HRESULT get_MessageDrain(OAHWND* Drain) override;
+  HRESULT get_BorderColor(LONG* Color) override;
+  HRESULT put_BorderColor(LONG Color) override;
+  HRESULT get_FullScreenMode(LONG* FullScreenMode) override;
+  HRESULT put_FullScreenMode(LONG FullScreenMode) override;
+  HRESULT SetWindowForeground(LONG Focus) override;
+  HRESULT NotifyOwnerMessage(OAHWND hwnd, LONG uMsg, LONG_PTR wParam, LONG_PTR lParam) override;
+  HRESULT SetWindowPosition(LONG Left, LONG Top, LONG Width, LONG Height) override;
+  HRESULT GetWindowPosition(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight) override;
+  HRESULT GetMinIdealImageSize(LONG* pWidth, LONG* pHeight) override;
+  HRESULT GetMaxIdealImageSize(LONG* pWidth, LONG* pHeight) override;
+  HRESULT GetRestorePosition(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight) override;
+  HRESULT HideCursor(LONG HideCursor) override;
+  HRESULT IsCursorHidden(LONG* CursorHidden) override;
+
+ private:
+  // The state below is read and written under FStateLock.
+  struct WindowState {
+    QString caption = QStringLiteral("ActiveMovie Window");
+    LONG style = 0;
+    LONG styleEx = 0;
+    LONG autoShow = -1;  // OATRUE
+    LONG windowState = 1;  // SW_SHOWNORMAL
+    LONG backgroundPalette = 0;
+    LONG visible = 0;
+    QRect position{0, 0, 240, 180};
+    OAHWND owner = 0;
+    OAHWND drain = 0;
+    LONG borderColor = 0;
+    LONG cursorHidden = 0;
+  };
+  HRESULT CheckConnectedLocked();
+  bool HaveVideo() const { return FFormat.width > 0; }
+  QRect DefaultSource() const;
+  HRESULT SetSource(const QRect& r);
+  HRESULT SetDestination(const QRect& r);
+  HRESULT PutRectPart(bool source, int part, LONG v);
+  HRESULT GetRectPart(bool source, int part, LONG* v);
+  HRESULT PutWindowPart(int part, LONG v);
+  HRESULT GetWindowPart(int part, LONG* v);
+  // Creates the window on the GUI thread when there is one to make.
+  void EnsureWindow();
+  // Brings the window in line with the stored state (on the GUI thread, later).
+  void SyncWindow();
+
+  QMutex FStateLock;
+  TVideoFrameFormat FFormat;
+  QRect FSource;       // empty: the default (the whole frame)
+  QRect FDestination;  // empty: the default (the whole window)
+  WindowState FWindow;
+  QImage FLastFrame;
+  QPointer<TVideoWindowWidget> FWidget;
+};

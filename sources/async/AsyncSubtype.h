@@ -1,0 +1,32 @@
+#pragma once
+// Works out the MEDIATYPE_Stream subtype of a loaded stream from its first bytes, from the
+// check-byte table under HKEY_CLASSES_ROOT\Media Type\{MEDIATYPE_Stream}, and from trial runs
+// of the MPEG and AAC parsers.
+#include <QString>
+#include <cstdint>
+#include <vector>
+#include "sources/async/AsyncIo.h"
+
+struct Tdemuxer;
+
+// Writes the subtype found into stream->Fsubtype (GUID_NULL when none) and may hide a lead-in
+// through stream->FHeadSize; true when a subtype was found.
+bool DetectAsyncStreamSubtype(TAsyncFileStream* stream);
+
+// Takes one "offset,count,mask,value" group from the front of Text. Count is 1 to 512; Mask
+// and Value get Count bytes each. False when the group is invalid.
+bool ParseCheckBytes(QString& Text, std::int64_t& Offset, std::int64_t& Count, std::vector<std::uint8_t>& Value,
+                     std::vector<std::uint8_t>& Mask);
+
+// The registry key that holds the check bytes, one subkey per subtype.
+inline constexpr const char* kStreamCheckBytesKey = "Media Type\\{e436eb83-524f-11ce-9f53-0020af0ba770}";
+
+// One trial parser: its open routine, and the subtype of a stream it opened and whose header
+// it read (GUID_NULL when the stream does not qualify, e.g. MPEG program data without video).
+struct TAsyncTrialDemuxer {
+  std::int32_t (*open)(Tdemuxer* demuxer);
+  GUID (*subtypeOf)(Tdemuxer* demuxer);
+};
+// The parsers tried, in order, when neither signatures nor the table tell the subtype: MPEG
+// program stream, MPEG transport stream, MPEG audio, AAC. Set once by the code that links them.
+void SetAsyncTrialDemuxers(std::vector<TAsyncTrialDemuxer> trials);
