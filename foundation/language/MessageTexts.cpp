@@ -31,6 +31,12 @@ QString ZuvBackupValueName;
 QString ZuvProgramName;
 QString ZuvWizardName;
 
+QString MessageTextOf(const QString& key) {
+  for (const auto& e : MessageTextTable())
+    if (key.compare(QStringView(e.Key), Qt::CaseInsensitive) == 0) return *e.Text;
+  return QString();
+}
+
 const std::vector<TMessageTextEntry>& MessageTextTable() {
   static const std::vector<TMessageTextEntry> table = {
 #define ZUV_TEXT(name, key, def) {#name, key, def, &name},

@@ -63,4 +63,6 @@ struct TMessageListEntry {
   QString* Items;
 };
 const std::vector<TMessageTextEntry>& MessageTextTable();
+// The present text of a single-text key (compared without case); empty for an unknown key.
+QString MessageTextOf(const QString& key);
 const std::vector<TMessageListEntry>& MessageListTable();

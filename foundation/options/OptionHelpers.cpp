@@ -1,22 +1,12 @@
 #include "foundation/options/OptionHelpers.h"
 #include <QRegularExpression>
+#include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
 #include "platform/vcl/SysUtils.h"
 
 namespace {
 
 TInternalMessageProc messageProc = nullptr;
-
-QString builtInMessage(const QString& key) {
-  static const std::pair<const char16_t*, const char16_t*> texts[] = {
-      {u"SubtitleExtFilterMsg", u"자막 파일"}, {u"AudioExtFilterMsg", u"오디오 파일"},
-      {u"AllOpenFile", u"모든 파일(*.*)"},    {u"MinFmtString", u"분"},
-      {u"SecFmtString", u"초"},
-  };
-  for (const auto& [name, text] : texts)
-    if (key == QStringView(name)) return QString::fromUtf16(text);
-  return QString();
-}
 
 QStringList splitExtensions(const QString& text) {
   static const QRegularExpression separators(QStringLiteral("[ ,;]"));
@@ -27,7 +17,7 @@ QStringList splitExtensions(const QString& text) {
 
 void SetInternalMessageProc(TInternalMessageProc proc) { messageProc = proc; }
 
-QString InternalMessageText(const QString& key) { return messageProc ? messageProc(key) : builtInMessage(key); }
+QString InternalMessageText(const QString& key) { return messageProc ? messageProc(key) : MessageTextOf(key); }
 
 std::int32_t GetCaptionPos(int line) {
   if (line < 0 || line > 3) return 0;

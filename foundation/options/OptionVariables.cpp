@@ -6,8 +6,6 @@
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Program.h"
 
-QString DefaultCaptionFontName = QStringLiteral("굴림");
-QString DefaultMessageFontName = QStringLiteral("tahoma");
 
 #define OPTION(group, type, Name, def) ZUV_OPTION_CTYPE_##type Name{};
 #define OPTION_ARRAY(group, type, Name, count, first, suffix, def) ZUV_OPTION_CTYPE_##type Name[count]{};

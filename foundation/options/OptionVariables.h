@@ -91,8 +91,7 @@ void InitializeOptionVariables();
 void FinalizeOptionVariables();
 
 // Defaults that other modules may change before the options load.
-extern QString DefaultCaptionFontName;  // "굴림"; a language file may replace it
-extern QString DefaultMessageFontName;  // "tahoma"
+// DefaultCaptionFontName and DefaultMessageFontName are message texts: a language file may replace them.
 
 // The variables.
 #define ZUV_OPTION_CTYPE_Bool bool
@@ -103,6 +102,7 @@ extern QString DefaultMessageFontName;  // "tahoma"
 #define OPTION_ARRAY(group, type, Name, count, first, suffix, def) extern ZUV_OPTION_CTYPE_##type Name[count];
 #define HELD(group, type, Name, holder, field, def)
 #include "foundation/options/OptionTable.inc"
+#include "foundation/language/MessageTexts.h"
 #undef OPTION
 #undef OPTION_ARRAY
 #undef HELD

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 #include "platform/com/PropertyBag.h"
+#include "platform/com/SystemClassIds.h"
 
 // The part of a device display name after "@device:": "sw", "cm" or "dmo".
 enum class TDeviceKind { Software, ClassManager, Dmo };
@@ -23,7 +24,6 @@ struct IDMOWrapperFilter : IUnknown {
   static constexpr GUID iid = "{52D6F586-9F0F-4824-8FC8-E32CA04930C2}"_guid;
   virtual HRESULT Init(REFCLSID clsidDMO, REFCLSID catDMO) = 0;
 };
-inline constexpr GUID CLSID_DMOWrapperFilter = "{94297043-BD82-4DFD-B0DE-8177739C6D20}"_guid;
 
 class TDeviceCategorySource {
  public:

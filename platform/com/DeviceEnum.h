@@ -7,8 +7,8 @@
 #include <vector>
 #include "platform/com/CategorySource.h"
 #include "platform/com/Moniker.h"
+#include "platform/com/SystemClassIds.h"
 
-inline constexpr GUID CLSID_SystemDeviceEnum = "{62BE5D10-60EB-11D0-BD3B-00A0C911CE86}"_guid;
 
 struct ICreateDevEnum : IUnknown {
   static constexpr GUID iid = "{29840822-5B84-11D0-BD3B-00A0C911CE86}"_guid;

@@ -2,6 +2,7 @@
 // Media major types, subtypes, format types, time formats and the class ids of the
 // system filters and categories, by their published values.
 #include "platform/win32/Guid.h"
+#include "platform/com/SystemClassIds.h"
 
 // {XXXXXXXX-0000-0010-8000-00AA00389B71}: the subtype derived from a FourCC or a wave format tag.
 constexpr GUID FourCCGuid(DWORD fourcc) {
@@ -185,7 +186,6 @@ inline constexpr GUID CLSID_SystemClock = "{E436EBB1-524F-11CE-9F53-0020AF0BA770
 inline constexpr GUID CLSID_AsyncReader = "{E436EBB5-524F-11CE-9F53-0020AF0BA770}"_guid;
 inline constexpr GUID CLSID_URLReader = "{E436EBB6-524F-11CE-9F53-0020AF0BA770}"_guid;
 inline constexpr GUID CLSID_MemoryAllocator = "{1E651CC0-B199-11D0-8212-00C04FC32C45}"_guid;
-inline constexpr GUID CLSID_SystemDeviceEnum = "{62BE5D10-60EB-11D0-BD3B-00A0C911CE86}"_guid;
 inline constexpr GUID CLSID_MediaDet = "{65BD0711-24D2-4FF7-9324-ED2E5D3ABAFA}"_guid;
 inline constexpr GUID CLSID_DSoundRender = "{79376820-07D0-11CF-A24D-0020AFD79767}"_guid;
 inline constexpr GUID CLSID_AudioRender = "{E30629D1-27E5-11CE-875D-00608CB78066}"_guid;
@@ -203,7 +203,6 @@ inline constexpr GUID CLSID_MPEG1Splitter = "{336475D0-942A-11CE-A870-00AA002FEA
 inline constexpr GUID CLSID_CMpegAudioCodec = "{4A2286E0-7BEF-11CE-9BD9-0000E202599C}"_guid;
 inline constexpr GUID CLSID_CMpegVideoCodec = "{FEB50740-7BEF-11CE-9BD9-0000E202599C}"_guid;
 inline constexpr GUID CLSID_WAVEParser = "{D51BD5A1-7548-11CF-A520-0080C77EF58A}"_guid;
-inline constexpr GUID CLSID_DMOWrapperFilter = "{94297043-BD82-4DFD-B0DE-8177739C6D20}"_guid;
 inline constexpr GUID CLSID_DVDNavigator = "{9B8C4620-2C1A-11D0-8493-00A02438AD48}"_guid;
 inline constexpr GUID CLSID_Line21Decoder = "{6E8D4A20-310C-11D0-B79A-00AA003767A7}"_guid;
 inline constexpr GUID CLSID_Line21Decoder2 = "{E4206432-01A1-4BEE-B3E1-3702C8EDC574}"_guid;

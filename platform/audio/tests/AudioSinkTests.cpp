@@ -13,6 +13,7 @@
 #include "platform/audio/AudioSink.h"
 #include "platform/audio/NullAudioSink.h"
 #include "platform/audio/WavAudioSink.h"
+#include "platform/audio/tests/PulseTestServer.h"
 
 namespace {
 
@@ -199,42 +200,8 @@ TEST(AudioSinkSelection, FallsBackQuietlyWithoutASoundServer) {
   EXPECT_FALSE(OpenAudioSink({44100, 0, 16, false}));
 }
 
-// A private PulseAudio server with a null sink, when the server is installed.
-class PulseServer {
- public:
-  PulseServer() {
-    const QString exe = QStandardPaths::findExecutable("pulseaudio");
-    if (exe.isEmpty()) return;
-    FSocket = FDir.filePath("pulse.sock");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", FDir.path());
-    env.insert("XDG_RUNTIME_DIR", FDir.path());
-    env.insert("XDG_CONFIG_HOME", FDir.filePath("config"));
-    FProcess.setProcessEnvironment(env);
-    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FProcess.start(exe, {"--daemonize=no", "--exit-idle-time=-1", "-n", "--disable-shm=yes", "--use-pid-file=no",
-                         "--log-level=error", "-L", "module-null-sink",
-                         "-L", "module-native-protocol-unix socket=" + FSocket + " auth-anonymous=1"});
-    if (!FProcess.waitForStarted(5000)) return;
-    for (int i = 0; i < 500 && !QFile::exists(FSocket); ++i) QThread::msleep(10);
-    FReady = QFile::exists(FSocket);
-  }
-  ~PulseServer() {
-    FProcess.kill();
-    FProcess.waitForFinished(5000);
-  }
-  bool Ready() const { return FReady; }
-  QByteArray Address() const { return "unix:" + FSocket.toUtf8(); }
-
- private:
-  QTemporaryDir FDir;
-  QString FSocket;
-  QProcess FProcess;
-  bool FReady = false;
-};
-
 TEST(PulseAudioSink, PlaysPacedByTheServerAndDrains) {
-  PulseServer server;
+  PulseTestServer server;
   if (!server.Ready()) GTEST_SKIP() << "no PulseAudio server to start";
   EnvGuard address("PULSE_SERVER", server.Address());
   EnvGuard setting("ZUV_AUDIO_SINK", QByteArray());

@@ -102,6 +102,8 @@ HRESULT TDSoundRenderer::SetMediaType(const AM_MEDIA_TYPE* pmt) {
     std::lock_guard<std::mutex> p(FPendingLock);
     FPending.clear();
   }
+  // A change of format while playing lets the old sink play out what it holds first.
+  if (FRunning && FSink) FSink->Drain(1000);
   std::lock_guard<std::mutex> l(FSinkLock);
   FSink.reset();
   FAnchors.clear();

@@ -79,8 +79,11 @@ HRESULT TVideoRenderer::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
 }
 
 bool TVideoRenderer::IsOffscreen() {
-  return qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") ||
-         qEnvironmentVariable("ZUV_VIDEO_OFFSCREEN") == QLatin1String("1") || !guiApplication();
+  const QString setting = qEnvironmentVariable("ZUV_VIDEO_OFFSCREEN");
+  if (setting == QLatin1String("1") || !guiApplication()) return true;
+  // 0 asks for the window even on the offscreen platform (to test what it paints).
+  if (setting == QLatin1String("0")) return false;
+  return qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
 }
 
 HRESULT TVideoRenderer::CheckMediaType(const AM_MEDIA_TYPE* pmt) {

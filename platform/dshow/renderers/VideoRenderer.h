@@ -3,7 +3,8 @@
 // the EVR and the default video renderer: draws RGB32, YV12, NV12 and YUY2 frames at their time
 // on the reference clock (late frames dropped) into a Qt window, and keeps the last frame.
 // Headless (QT_QPA_PLATFORM=offscreen, ZUV_VIDEO_OFFSCREEN=1, or no QApplication) no window
-// is made; the frame is still kept for LastFrame and GetCurrentImage.
+// is made; the frame is still kept for LastFrame and GetCurrentImage. ZUV_VIDEO_OFFSCREEN=0
+// makes the window on any platform.
 #include <QImage>
 #include <QMutex>
 #include <QPointer>

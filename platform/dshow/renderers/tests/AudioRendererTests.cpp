@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 #include "platform/audio/NullAudioSink.h"
+#include "platform/audio/tests/PulseTestServer.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/renderers/DSoundRenderer.h"
@@ -180,6 +181,24 @@ TEST(DSoundRenderer, ToneThroughWavSinkIsRecordedWholeBeforeCompletion) {
   }
 }
 
+TEST(DSoundRenderer, PlaysThroughPulseAudioToTheEnd) {
+  PulseTestServer server;
+  if (!server.Ready()) GTEST_SKIP() << "no PulseAudio server to start";
+  EnvGuard address("PULSE_SERVER", server.Address());
+  EnvGuard sink("ZUV_AUDIO_SINK", "pulse");
+  auto* r = new TDSoundRenderer(nullptr);
+  rtest::TwoFilterGraph g(tonePlan(3), r);
+  ASSERT_TRUE(g.connected);
+  EXPECT_EQ(r->SinkName(), "pulse");
+  ComPtr<IReferenceClock> clock = clockOf(r);
+  g.UseClock(clock.Get());
+  g.Pause();
+  const REFERENCE_TIME start = timeOf(clock.Get());
+  g.Run(start);
+  ASSERT_TRUE(g.WaitForComplete());
+  EXPECT_GE(timeOf(clock.Get()) - start, 3 * kChunk - 2000000);
+}
+
 // The clock follows what the sink has played, exactly, on a clock the test moves.
 TEST(DSoundRenderer, ClockFollowsThePlayedPosition) {
   std::atomic<int64_t> now{5'000'000'000};
@@ -277,6 +296,42 @@ TEST(DSoundRenderer, WithoutAClockPlaysUnpacedWithVolumeAndBalance) {
   }
   EXPECT_NEAR(peakL, 1000, 2);
   EXPECT_EQ(peakR, 0);
+}
+
+TEST(DSoundRenderer, AudioBeforeTheSegmentStartIsCut) {
+  std::vector<int16_t> heard;
+  struct Recorder : TNullAudioSink {
+    std::vector<int16_t>* out;
+    void OnQueued(const uint8_t* d, size_t n) override {
+      auto* s = reinterpret_cast<const int16_t*>(d);
+      out->insert(out->end(), s, s + n * 2);
+    }
+  };
+  auto* r = new TDSoundRenderer(nullptr, nullptr, [&](const TAudioFormat& fmt) {
+    auto s = std::make_unique<Recorder>();
+    s->out = &heard;
+    s->Open(fmt, nullptr);
+    return std::unique_ptr<TAudioSink>(std::move(s));
+  });
+  rtest::SourcePlan plan = tonePlan(3);
+  plan.offset = -1500000;  // the first sample wholly before 0, the second half before it
+  auto fill = plan.fill;
+  plan.fill = [fill](int i, BYTE* data, LONG size) {
+    LONG n = fill(i, data, size);
+    auto* s = reinterpret_cast<int16_t*>(data);
+    for (int f = 0; f < kChunkFrames; ++f) s[2 * f] = int16_t(i * 1000 + f / 10);  // sample and frame, readable
+    return n;
+  };
+  {
+    rtest::TwoFilterGraph g(std::move(plan), r);
+    ASSERT_TRUE(g.connected);
+    g.Pause();
+    g.Run(0);
+    ASSERT_TRUE(g.WaitForComplete());
+  }
+  ASSERT_EQ(heard.size(), size_t((kChunkFrames / 2 + kChunkFrames) * 2));
+  EXPECT_EQ(heard[0], int16_t(1000 + kChunkFrames / 2 / 10));  // the second sample from its middle
+  EXPECT_EQ(heard[size_t(kChunkFrames / 2) * 2], int16_t(2000));
 }
 
 TEST(DSoundRenderer, ReferenceClockAdvisesOnItsTime) {

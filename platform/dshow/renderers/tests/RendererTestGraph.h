@@ -18,6 +18,7 @@ struct SourcePlan {
   int count = 0;
   REFERENCE_TIME duration = 0;  // per sample
   int syncEvery = 1;            // sample i is a sync point when i % syncEvery == 0
+  REFERENCE_TIME offset = 0;    // added to every time stamp
   // Fills sample i; returns its length (-1: no more samples).
   std::function<LONG(int i, BYTE* data, LONG size)> fill;
 };
@@ -47,7 +48,7 @@ class PlanStream final : public TBCSourceStream {
     const LONG len = FPlan.fill(FIndex, p, s->GetSize());
     if (len < 0) return S_FALSE;
     s->SetActualDataLength(len);
-    REFERENCE_TIME start = FIndex * FPlan.duration, stop = start + FPlan.duration;
+    REFERENCE_TIME start = FIndex * FPlan.duration + FPlan.offset, stop = start + FPlan.duration;
     s->SetTime(&start, &stop);
     s->SetSyncPoint(FIndex % FPlan.syncEvery == 0);
     ++FIndex;

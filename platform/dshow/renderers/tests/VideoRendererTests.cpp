@@ -299,13 +299,54 @@ TEST(VideoRenderer, VideoWindowKeepsItsState) {
   r->NonDelegatingRelease();
 }
 
-TEST(VideoWindowWidget, PaintsTheFrameScaledWithItsAspect) {
+// The widgets need an application object; the platform stays offscreen.
+void ensureApplication() {
+  if (qApp) return;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char arg0[] = "tests";
   static char* argv[] = {arg0, nullptr};
-  static QApplication* app = qApp ? nullptr : new QApplication(argc, argv);
-  (void)app;
+  new QApplication(argc, argv);
+}
+
+QWidget* gOwnerWidget = nullptr;
+QWidget* resolveTestOwner(OAHWND h) { return h == OAHWND(0x77) ? gOwnerWidget : nullptr; }
+
+TEST(VideoRenderer, PaintsIntoItsWindowInsideTheOwner) {
+  ensureApplication();
+  qputenv("ZUV_VIDEO_OFFSCREEN", "0");
+  QWidget owner;
+  owner.resize(64, 32);
+  gOwnerWidget = &owner;
+  SetVideoOwnerResolver(&resolveTestOwner);
+  auto* r = dstest::Make(new TVideoRenderer(nullptr, CLSID_VideoRenderer));
+  {
+    rtest::TwoFilterGraph g(picturePlan(videoType(MEDIASUBTYPE_YV12, MAKEFOURCC('Y', 'V', '1', '2'), 12, kH), 2), r);
+    ASSERT_TRUE(g.connected);
+    QWidget* window = r->Window();
+    ASSERT_NE(window, nullptr);
+    r->put_Owner(OAHWND(0x77));
+    r->SetWindowPosition(0, 0, 32, 16);
+    r->put_Visible(-1);
+    g.Pause();
+    g.Run(0);
+    ASSERT_TRUE(g.WaitForComplete());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->parentWidget(), &owner);
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 32, 16));
+    QImage shot(32, 16, QImage::Format_RGB32);
+    window->render(&shot);
+    // Twice the frame's size: the middle of each flat quadrant keeps its colour exactly.
+    for (int q = 0; q < 4; ++q)
+      EXPECT_EQ(shot.pixel((q % 2) * 16 + 8, (q / 2) * 8 + 4) & 0xFFFFFF, kQuadRgb[q] & 0xFFFFFF) << q;
+  }
+  r->NonDelegatingRelease();
+  SetVideoOwnerResolver(nullptr);
+  qunsetenv("ZUV_VIDEO_OFFSCREEN");
+}
+
+TEST(VideoWindowWidget, PaintsTheFrameScaledWithItsAspect) {
+  ensureApplication();
   TVideoWindowWidget widget;
   widget.resize(40, 40);
   QImage frame(20, 10, QImage::Format_RGB32);
