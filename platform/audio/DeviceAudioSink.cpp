@@ -37,9 +37,9 @@ size_t TDeviceAudioSink::WriteDevice(const uint8_t* data, size_t frames, int tim
 int64_t TDeviceAudioSink::UpdatePlayed() {
   const int64_t written = FWritten.load();
   if (FDeviceOpen) {
+    // Unknown (no timing yet): the position stays where it was.
     const int64_t queued = DeviceQueued();
-    const int64_t played = queued < 0 ? written : written - std::min(queued, written);
-    FPlayed = std::max(FPlayed, played);
+    if (queued >= 0) FPlayed = std::max(FPlayed, written - std::min(queued, written));
   }
   FPlayed = std::min(FPlayed, written);
   return FPlayed;

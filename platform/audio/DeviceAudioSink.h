@@ -16,7 +16,7 @@ class TDeviceAudioSink : public TAudioSink {
   size_t WriteDevice(const uint8_t* data, size_t frames, int timeoutMs) override;
   // Called with FDeviceLock held.
   virtual int64_t DeviceRoom() = 0;           // frames that can be written now without waiting
-  virtual int64_t DeviceQueued() = 0;         // frames written but not yet heard; <0 unknown
+  virtual int64_t DeviceQueued() = 0;         // frames written but not yet heard; <0 unknown now
   virtual int64_t DevicePut(const uint8_t* data, size_t frames) = 0;  // frames taken, <0 error
   virtual void DevicePause(bool pause) = 0;
   virtual void DeviceFlush() = 0;

@@ -1,10 +1,12 @@
 #pragma once
-// PulseAudio output through the simple client API (libpulse-simple, opened at run time).
-// The simple API cannot hold a stream: while paused, what the server already has (up to one
-// buffer) still plays out.
+// PulseAudio output through the asynchronous client API (libpulse, opened at run time): a
+// playback stream on a threaded main loop, corked while paused, drained at the end.
 #include "platform/audio/DeviceAudioSink.h"
 
-struct pa_simple;
+struct pa_threaded_mainloop;
+struct pa_context;
+struct pa_stream;
+struct pa_operation;
 
 class TPulseAudioSink : public TDeviceAudioSink {
  public:
@@ -19,9 +21,14 @@ class TPulseAudioSink : public TDeviceAudioSink {
   int64_t DeviceRoom() override;
   int64_t DeviceQueued() override;
   int64_t DevicePut(const uint8_t* data, size_t frames) override;
-  void DevicePause(bool) override {}
+  void DevicePause(bool pause) override;
   void DeviceFlush() override;
 
  private:
-  pa_simple* FStream = nullptr;
+  void CancelDrain();  // with the main loop locked
+
+  pa_threaded_mainloop* FLoop = nullptr;
+  pa_context* FContext = nullptr;
+  pa_stream* FStream = nullptr;
+  pa_operation* FDrain = nullptr;  // a drain under way
 };

@@ -215,6 +215,15 @@ TEST(PulseAudioSink, PlaysPacedByTheServerAndDrains) {
     written += int64_t(sink->Write(data.data(), size_t(14400 - written), 50));
   ASSERT_EQ(written, 14400);
   EXPECT_LE(sink->PlayedFrames(), written);
+
+  // Paused, the stream holds: a third of a second later hardly anything more has played.
+  sink->Pause();
+  QThread::msleep(50);
+  const int64_t before = sink->PlayedFrames();
+  QThread::msleep(300);
+  EXPECT_LT(sink->PlayedFrames() - before, 4800);
+  EXPECT_FALSE(sink->Drain(50));  // a held stream does not drain
+  sink->Resume();
   ASSERT_TRUE(sink->Drain(5000));
   EXPECT_EQ(sink->PlayedFrames(), written);
 
