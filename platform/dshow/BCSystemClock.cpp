@@ -1,5 +1,6 @@
 #include "platform/dshow/BCSystemClock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -108,7 +109,7 @@ void TBCSystemClock::ThreadLoop() {
     if (next == std::numeric_limits<REFERENCE_TIME>::max()) {
       FWake.wait(l);
     } else {
-      FWake.wait_for(l, std::chrono::nanoseconds((next - now) * 100));
+      FWake.wait_for(l, std::chrono::nanoseconds(std::clamp<std::int64_t>((next - now) * 100, 1, MaxAdviseWaitNs())));
     }
   }
 }

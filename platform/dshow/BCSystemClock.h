@@ -2,6 +2,7 @@
 // Reference clock on the monotonic system clock, in 100 ns units, with one-shot and periodic
 // advises served by a thread of its own.
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -30,6 +31,11 @@ class TBCSystemClock : public TBCUnknown, public IReferenceClock {
  protected:
   // Ends the advise thread (started by the first advise); idempotent.
   void StopAdviseThread();
+  // Lets waiting advises look at the time again (a derived clock whose time jumped).
+  void WakeAdviseThread() { FWake.notify_all(); }
+  // The longest the advise thread sleeps before it looks at the time again; a clock that does
+  // not run at the system clock's pace answers something short.
+  virtual std::int64_t MaxAdviseWaitNs() const { return INT64_MAX; }
 
  private:
   struct Advise {
