@@ -1,10 +1,12 @@
 // The Rerudoza program: module initialisation, the program's entry, module finalisation.
-#include "foundation/commands/ZuvConst.h"
+#include "foundation/language/MessageTexts.h"
 #include "foundation/files/DataFolder.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/startup/ProgramMain.h"
 #include "foundation/utils/ZuvUtils.h"
+#include "pipeline/mapper/RegistrationHooks.h"
+#include "platform/dshow/system/DirectShowPlatform.h"
 #include "platform/shell/KnownFolders.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/PlayerWindows.h"
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
   InitialiseWindowMessages();
   RegisterShellModule();
   InitializeOptionVariables();
+  RegisterDirectShowPlatform();
+  InstallFilterHooks();
 
   int code = 0;
   {
@@ -23,8 +27,9 @@ int main(int argc, char** argv) {
     code = ProgramMain(argc, argv, windows);
   }
 
+  UninstallFilterHooks();
   FinalizeOptionVariables();
-  FinalizeZuvConst();
+  FinalizeMessageTexts();  // frees the command vocabulary too
   FinalizeSettingsStore();
   FinaliseWindowMessages();
   FinalizeZuvUtils();

@@ -1,6 +1,8 @@
 #include "foundation/general/WindowHelpers.h"
 #include <atomic>
 #include "platform/vcl/MessageBox.h"
+#include "platform/vcl/Mouse.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/win32/messages/WindowMessages.h"
 
 namespace {
@@ -17,4 +19,10 @@ int ShowMessageBox(const QString& text, const QString& caption, UINT type) {
 void PostMessageOnce(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!window || IsMessagePending(window, message)) return;
   PostMessage(window, message, wParam, lParam);
+}
+
+void ClickFormCenter(QObject* form) { ClickWidgetCenter(form); }
+
+void GetMouseCursorPos(POINT& point) {
+  if (!GetCursorPos(&point)) RaiseLastOSError(ERROR_INVALID_WINDOW_HANDLE);
 }

@@ -1,4 +1,5 @@
 #include "pipeline/builder/CustomGraphBuilder.h"
+#include "pipeline/builder/BuilderInterfaces.h"
 
 #include <unistd.h>
 #include <algorithm>
@@ -318,7 +319,10 @@ HRESULT TCustomGraphBuilder::Render(IBaseFilter* pBF, IPin* Inpin) {
     if (pins.size() > 1) ++FnCurrentStream;
   }
   // With the own reader switched off the open fails, so it can be tried again without it.
-  if (readerFailed) return VFW_E_CANNOT_RENDER;
+  if (readerFailed) {
+    FReaderFailed = true;
+    return VFW_E_CANNOT_RENDER;
+  }
   if (rendered == 0) return VFW_E_CANNOT_RENDER;
   if (rendered < pins.size()) return VFW_S_PARTIAL_RENDER;
   return FDeadEnds.empty() ? S_OK : VFW_S_PARTIAL_RENDER;

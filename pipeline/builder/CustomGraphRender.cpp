@@ -1,6 +1,7 @@
 // Rendering one output pin: the pin's own builder, cached filters, filters already in the graph,
 // then the candidates in merit order.
 #include <algorithm>
+#include <string>
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/options/SystemHelpers.h"
@@ -48,8 +49,6 @@ void DisconnectBoth(IGraphBuilder* graph, IPin* pin) {
   if (SUCCEEDED(pin->ConnectedTo(peer.ReleaseAndGetAddressOf())) && peer) graph->Disconnect(peer.Get());
   graph->Disconnect(pin);
 }
-
-bool IsRegisteredCandidate(const TBaseGraphFilter* f) { return dynamic_cast<const TRegGraphFilter*>(f) != nullptr; }
 }  // namespace
 
 void TCustomGraphBuilder::EnumRegistered(const TArrayOFGuid& pairs, bool render, bool outputNeeded,
@@ -154,8 +153,16 @@ void TCustomGraphBuilder::SubstituteRenderer(TBaseGraphFilter* c, IPin* pPin, co
     const QString upper = name.toUpper();
     if (std::none_of(wanted.begin(), wanted.end(), [&](const QString& w) { return !w.isEmpty() && upper.contains(w); }))
       continue;
+    // The device's moniker from its display name: selecting it in the list would bind a filter.
+    ComPtr<IBindCtx> ctx;
     ComPtr<IMoniker> m;
-    if (!devices.SelectMoniker(i, m) && !m) continue;
+    ULONG eaten = 0;
+    const std::u16string disp = devices.GetDisplayName(i).toStdU16String();
+    if (FAILED(CreateBindCtx(0, ctx.ReleaseAndGetAddressOf())) ||
+        FAILED(MkParseDisplayName(ctx.Get(), reinterpret_cast<LPCOLESTR>(disp.c_str()), &eaten,
+                                  m.ReleaseAndGetAddressOf())) ||
+        !m)
+      continue;
     reg->FFilterName = name;
     reg->FMoniker = m;
     return;
@@ -285,6 +292,8 @@ bool TCustomGraphBuilder::TryCandidate(TBaseGraphFilter* c, IPin* pPin, IPin* In
   TBaseFilterList snapshot;
   SaveFilters(snapshot);
   if (FAILED(SafeAddFilter(filter.Get(), reinterpret_cast<LPCWSTR>(c->FFilterName.utf16())))) return false;
+  const size_t chainDepth = Fchain.size();
+  const int stream = FnCurrentStream;
   try {
     if (FWMAAudioMulti && c->FClsID == CLSID_DMOWrapperFilter) {
       ComPtr<IPropertyBag> bag;
@@ -298,7 +307,6 @@ bool TCustomGraphBuilder::TryCandidate(TBaseGraphFilter* c, IPin* pPin, IPin* In
     if (SUCCEEDED(ConnectCandidate(pPin, filter.Get(), List))) {
       AfterConnected(c, pPin);
       deadEnd = false;
-      const int stream = FnCurrentStream;
       Fchain.push_back(c);
       HRESULT r = Render(filter.Get(), Inpin);
       Fchain.pop_back();
@@ -331,6 +339,14 @@ bool TCustomGraphBuilder::TryCandidate(TBaseGraphFilter* c, IPin* pPin, IPin* In
   } catch (...) {
     CreateSettingsStore();
     ReaderFailure();
+    // The abandoned candidate leaves neither the chain nor the graph changed.
+    Fchain.resize(chainDepth);
+    FnCurrentStream = stream;
+    try {
+      FpGB->RemoveFilter(filter.Get());
+      RestoreFilters(snapshot);
+    } catch (...) {
+    }
   }
   return false;
 }

@@ -261,3 +261,8 @@ constexpr HRESULT OLE_S_FIRST = 0x00040000;
 // Automation results.
 constexpr HRESULT DISP_E_UNKNOWNINTERFACE = MakeHResult(0x80020001);
 constexpr HRESULT DISP_E_UNKNOWNNAME = MakeHResult(0x80020006);
+
+// Drawing: a device context handle and a colour value (0x00BBGGRR).
+typedef struct HDC__* HDC;
+using COLORREF = DWORD;
+using FLOAT = float;

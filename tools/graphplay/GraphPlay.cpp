@@ -18,12 +18,9 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
 #include "platform/dshow/filters/SampleCounter.h"
-#include "platform/dshow/filters/SystemFilters.h"
+#include "platform/dshow/system/DirectShowPlatform.h"
 #include "platform/dshow/graph/PinUtil.h"
-#ifdef ZUV_HAVE_RENDERERS
 #include <QApplication>
-#include "platform/dshow/renderers/RendererFilters.h"
-#endif
 
 namespace {
 template <class I>
@@ -100,27 +97,6 @@ QString hresultText(HRESULT hr) {
 
 QString hex(HRESULT hr) { return QStringLiteral("0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0')); }
 
-#ifdef ZUV_HAVE_RENDERERS
-void registerRenderers() {
-  RegisterRendererFilters();
-  ComPtr<IFilterMapper2> mapper;
-  if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IFilterMapper2::iid,
-                              reinterpret_cast<void**>(mapper.ReleaseAndGetAddressOf()))))
-    return;
-  for (const auto& info : RendererFilterInfos()) {
-    std::vector<REGPINTYPES> types;
-    for (const auto& t : info.types) types.push_back({t.major, t.minor});
-    REGFILTERPINS2 pin{REG_PINFLAG_B_RENDERER, 1, UINT(types.size()), types.data(), 0, nullptr, nullptr};
-    REGFILTER2 rf{};
-    rf.dwVersion = 2;
-    rf.dwMerit = info.merit;
-    rf.cPins2 = 1;
-    rf.rgPins2 = &pin;
-    const bool legacy = *info.category == CLSID_LegacyAmFilterCategory;
-    mapper->RegisterFilter(*info.clsid, info.name, nullptr, info.category, legacy ? nullptr : info.categoryName, &rf);
-  }
-}
-#endif
 
 // Ends every free output pin in a Null Renderer.
 void endFreePinsInNullRenderers(IGraphBuilder* g) {
@@ -199,10 +175,7 @@ HRESULT play(IGraphBuilder* g, bool fast) {
 }
 
 int run(const TOptions& o) {
-  RegisterSystemFilters();
-#ifdef ZUV_HAVE_RENDERERS
-  registerRenderers();
-#endif
+  RegisterDirectShowPlatform();
   ComPtr<IGraphBuilder> g;
   HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
                                 reinterpret_cast<void**>(g.ReleaseAndGetAddressOf()));
@@ -273,10 +246,6 @@ int main(int argc, char** argv) {
     qputenv("ZUV_AUDIO_SINK", "null");
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
-#ifdef ZUV_HAVE_RENDERERS
   QApplication app(argc, argv);
-#else
-  QCoreApplication app(argc, argv);
-#endif
   return run(o);
 }

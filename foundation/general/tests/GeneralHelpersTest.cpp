@@ -218,3 +218,36 @@ TEST(WindowHelpers, MessageBoxGoesToTheInstalledHandler) {
   SetMessageBoxHandler(previous);
   EXPECT_EQ(ShowMessageBox("Headless", "Rerudoza", MB_YESNO | MB_DEFBUTTON2), IDNO);
 }
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include "platform/vcl/Mouse.h"
+
+TEST(WindowHelpers, ClickFormCenterClicksTheActiveFormOnly) {
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  struct Form : QWidget {
+    int presses = 0, releases = 0;
+    QPoint at;
+    void mousePressEvent(QMouseEvent* e) override { ++presses; at = e->position().toPoint(); }
+    void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
+  } form;
+  form.resize(200, 100);
+  ClickFormCenter(&form);  // not shown, so not the active window
+  EXPECT_EQ(form.presses, 0);
+  form.show();
+  form.activateWindow();
+  QApplication::setActiveWindow(&form);
+  QApplication::processEvents();
+  if (!form.isActiveWindow()) GTEST_SKIP() << "this platform cannot activate windows";
+  ClickFormCenter(&form);
+  EXPECT_EQ(form.presses, 1);
+  EXPECT_EQ(form.releases, 1);
+  EXPECT_EQ(form.at, QPoint(100, 50));
+  ClickFormCenter(nullptr);
+}

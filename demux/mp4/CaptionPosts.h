@@ -1,0 +1,44 @@
+#pragma once
+// Records with which parsers hand subtitle streams and samples to the main window. Each is
+// posted with the record as wParam and lParam and travels as the message's payload, so the
+// receiver takes it (TakeMessagePayload) or the message layer frees it.
+#include "platform/win32/WinTypes.h"
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+constexpr UINT WM_POSTTEXTCAPTION = 6025;
+constexpr UINT WM_POSTVOBSUBCAPTION = 6026;
+constexpr UINT WM_POSTCAPTIONINIT = 6027;
+constexpr UINT WM_POSTXSUBCAPTION = 6030;
+
+enum TSubTitleType : std::int32_t {
+  stText, stUTF8, stSSA, stASS, stASS2, stUSF, stSSF, stVOBSUB, stXSUB, stHDMVSUB
+};
+
+// Stream 0 is the demuxer's current subtitle stream, otherwise 1..4095.
+struct TCaptionInitPost {
+  std::int32_t stream = 0;
+  std::int32_t type = stText;
+  QString lang;
+  QByteArray init;  // VobSub index text, a script header, or empty
+};
+
+struct TVobSubCaptionPost {
+  std::int32_t stream = 0;
+  QByteArray data;
+  std::int64_t start = 0, stop = 0;  // ms
+};
+
+struct TTextCaptionPost {
+  std::int32_t stream = 0;
+  QString text;
+  QByteArray ansi;
+  std::int64_t start = 0, stop = 0;  // ms; a negative stop: none known
+  std::int32_t type = stText;
+};
+
+// Posts the record to the window; nothing when the window is nil.
+template <class T>
+void PostCaption(HWND window, UINT message, std::unique_ptr<T> record);

@@ -1,0 +1,243 @@
+// Expanding a track's sample tables into one flat index, and finding times in it.
+#include "demux/common/StreamReaders.h"
+#include "demux/mp4/MovInternal.h"
+#include "platform/vcl/Stream.h"
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// a × b ÷ c in 64 bits; false on overflow (c > 0).
+bool mulDiv(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t& out) {
+  std::int64_t product;
+  if (c <= 0 || __builtin_mul_overflow(a, b, &product)) return false;
+  out = product / c;
+  return true;
+}
+
+void applyEdits(Tmov_track* t, std::int32_t movieTimescale) {
+  std::int64_t frame = 0, elapsed = 0;
+  const auto count = std::int64_t(t->samples.size());
+  for (Tmov_edit& e : t->edits) {
+    e.start_frame = frame;
+    e.frames = 0;
+    e.pts_offset = 0;
+    if (e.media_time < 0) continue;
+    std::int64_t s0 = 0;
+    while (s0 < count && t->samples[std::size_t(s0)].time < e.media_time) ++s0;
+    std::int64_t shifted = 0, span = 0;
+    if (!mulDiv(elapsed, t->timescale, movieTimescale, shifted) ||
+        !mulDiv(e.dur, t->timescale, movieTimescale, span)) {
+      t->edits.clear();
+      return;
+    }
+    elapsed += e.dur;
+    if (s0 >= count) continue;
+    // The edit starts at the earliest presentation time it reaches; with reordered frames
+    // that need not be the first such sample in decoding order.
+    std::int64_t startTime = t->samples[std::size_t(s0)].time;
+    for (std::int64_t k = s0 + 1; k < count; ++k) {
+      const std::int64_t tk = t->samples[std::size_t(k)].time;
+      if (tk >= e.media_time && tk < startTime) startTime = tk;
+    }
+    e.pts_offset = shifted - startTime;
+    const std::int64_t endTime = std::int64_t(e.media_time) + span;
+    std::int64_t s1 = s0;
+    while (s1 < count && t->samples[std::size_t(s1)].time <= endTime) ++s1;
+    e.frames = s1 - s0;
+    frame += e.frames;
+  }
+}
+
+}  // namespace
+
+void build_mov_track_index(Tdemuxer* demuxer, Tmov_track* t, std::int32_t movieTimescale) {
+  const auto chunkCount = std::int64_t(t->chunks.size());
+  // 1. Samples per chunk from the chunk map, last entry first.
+  std::int64_t last = chunkCount;
+  for (auto e = t->chunk_map.rbegin(); e != t->chunk_map.rend(); ++e) {
+    for (std::int64_t j = std::max<std::int64_t>(e->first, 0); j < last; ++j) {
+      t->chunks[std::size_t(j)].desc = e->sdid;
+      t->chunks[std::size_t(j)].size = e->spc;
+    }
+    last = std::min(e->first, last);
+  }
+  // 2.-3. First sample of each chunk; total samples.
+  std::int64_t s = 0;
+  for (Tmov_chunk& c : t->chunks) {
+    c.sample = s;
+    s += c.size;
+  }
+  std::int64_t timed = 0;
+  for (const auto& e : t->time_to_sample) timed += e.num;
+  s = std::max(s, timed);
+
+  const std::int64_t fileSize = demuxer->stream ? demuxer->stream->GetSize() : 0;
+  // 4. Fixed-size frames of a video or other non-audio track are read one per sample.
+  if (s >= 1 && t->samples.empty() && t->track_type != MovTrackAudio) {
+    std::int64_t n = std::min(s, MovMaxSamples);
+    if (t->sample_size > 0 && fileSize > 0) n = std::min(n, fileSize / t->sample_size + 1);
+    t->samples.assign(std::size_t(std::max<std::int64_t>(n, 0)), Tmov_sample{0, std::uint32_t(t->sample_size), 0});
+    t->sample_size = 0;
+  }
+  // 5. Chunk mode.
+  if (t->samples.empty()) {
+    const auto& tts = t->time_to_sample;
+    if (tts.size() == 1 || (tts.size() == 2 && tts[1].num == 1)) t->sample_duration = std::int32_t(tts[0].dur);
+    if (t->track_type == MovTrackAudio && t->sample_size > 0 && t->chunks.size() == 1) {
+      const Tmov_chunk big = t->chunks[0];
+      std::int64_t n = std::min<std::int64_t>(big.size, MovMaxSamples);
+      if (fileSize > 0) n = std::min(n, fileSize / t->sample_size + 1);
+      t->chunks.resize(std::size_t(n));
+      for (std::int64_t k = 0; k < n; ++k)
+        t->chunks[std::size_t(k)] = Tmov_chunk{k, std::uint32_t(t->sample_size), 0, big.pos + k * t->sample_size};
+      t->cut_sample_bytes = t->sample_size;
+      t->sample_size = 1;
+    }
+    return;
+  }
+  // 6. Times. Samples the time table counts beyond the size table would carry no data and
+  // are not made.
+  const auto count = std::int64_t(t->samples.size());
+  std::int64_t i = 0, time = 0;
+  for (const auto& e : t->time_to_sample) {
+    for (std::uint32_t k = 0; k < e.num && i < count; ++k, ++i) {
+      t->samples[std::size_t(i)].time = time;
+      time += e.dur;
+    }
+    if (i >= count) break;
+  }
+  // 7. Composition offsets.
+  if (t->comp_offsets.size() >= 2) {
+    i = 0;
+    for (const auto& e : t->comp_offsets) {
+      for (std::uint32_t k = 0; k < e.count && i < count; ++k, ++i) t->samples[std::size_t(i)].time += e.offset;
+      if (i >= count) break;
+    }
+  }
+  // 8. File positions.
+  i = 0;
+  for (const Tmov_chunk& c : t->chunks) {
+    std::int64_t pos = c.pos;
+    for (std::uint32_t k = 0; k < c.size && i < count; ++k, ++i) {
+      t->samples[std::size_t(i)].pos = pos;
+      pos += t->samples[std::size_t(i)].size;
+    }
+    if (i >= count) break;
+  }
+  // 9. Edits.
+  if (!t->edits.empty()) applyEdits(t, movieTimescale);
+}
+
+std::int32_t MovEditOfFrame(const Tmov_track* t, std::int64_t f) {
+  std::int32_t k = 0;
+  while (k + 1 < std::int32_t(t->edits.size()) && t->edits[std::size_t(k + 1)].start_frame <= f) ++k;
+  return k;
+}
+
+std::optional<double> seek_mov_track(Tmov_track* t, std::int32_t flags, double time) {
+  double target = (flags & SeekFraction) ? time * double(t->length) : time * t->timescale;
+  if (!(target > 0)) target = 0;
+  if (!t->samples.empty() || t->sample_size == 0) {
+    const auto count = std::int64_t(t->samples.size());
+    if (count == 0) return std::nullopt;
+    if (!(flags & SeekAbsolute) && t->pos >= 0 && t->pos < count) target += double(t->samples[std::size_t(t->pos)].time);
+    const auto T = std::int64_t(std::min(target, 9.0e18));
+    auto sampleTime = [t](std::int64_t k) { return t->samples[std::size_t(k)].time; };
+    // Sync samples that point outside the samples are left out of the search.
+    std::vector<std::int32_t> sync;
+    sync.reserve(t->sync_samples.size());
+    for (std::int32_t f : t->sync_samples)
+      if (f >= 0 && f < count) sync.push_back(f);
+    if (sync.size() < 4) {
+      std::int64_t lo = 0, hi = count - 1, mid = 0;
+      while (lo <= hi) {
+        mid = (lo + hi) / 2;
+        if (sampleTime(mid) == T) break;
+        if (sampleTime(mid) < T)
+          lo = mid + 1;
+        else
+          hi = mid - 1;
+      }
+      if (mid > 0 && T < sampleTime(mid)) --mid;
+      t->pos = mid;
+      return double(sampleTime(mid)) / t->timescale;
+    }
+    const bool videoEdits = !t->edits.empty() && t->track_type == MovTrackVideo;
+    const int mode = !videoEdits ? 0 : (t->edits.size() == 1 && t->edits[0].start_frame <= 0 ? 1 : 2);
+    // Maps a sync sample to the frame it plays as and its presentation time.
+    auto mapped = [&](std::int32_t f, std::int64_t& frame) {
+      std::int64_t offset = videoEdits ? t->edits[0].pts_offset : 0;
+      frame = f;
+      if (mode == 2) {
+        const Tmov_edit& e = t->edits[std::size_t(MovEditOfFrame(t, f))];
+        frame = f - e.start_frame;
+        offset = e.pts_offset;
+      }
+      if (frame < 0 || frame >= count) frame = f;
+      return sampleTime(frame) + offset;
+    };
+    std::int64_t lo = 0, hi = std::int64_t(sync.size()) - 1, mid = 0, frame = 0;
+    while (lo <= hi) {
+      mid = (lo + hi) / 2;
+      const std::int64_t tm = mapped(sync[std::size_t(mid)], frame);
+      if (tm == T) {
+        t->pos = frame;
+        return double(tm) / t->timescale;
+      }
+      if (tm >= T)
+        hi = mid - 1;
+      else
+        lo = mid + 1;
+    }
+    std::int64_t best = -1, bestTime = 0, bestFrame = 0;
+    const std::int64_t from = std::max<std::int64_t>(mid - 1, 0);
+    const std::int64_t to = std::min<std::int64_t>(mid + 1, std::int64_t(sync.size()) - 1);
+    for (std::int64_t k = from; k <= to; ++k) {
+      const std::int64_t tm = mapped(sync[std::size_t(k)], frame);
+      if (best < 0 || std::llabs(T - tm) <= std::llabs(T - bestTime)) {
+        best = k;
+        bestTime = tm;
+        bestFrame = frame;
+      } else {
+        break;
+      }
+    }
+    t->pos = bestFrame;
+    return double(bestTime) / t->timescale;
+  }
+  // Chunk mode.
+  if (t->chunks.empty()) return std::nullopt;
+  std::uint64_t n = t->sample_duration > 0 ? std::uint64_t(target / t->sample_duration) : 0;
+  if (!(flags & SeekAbsolute) && t->pos >= 0 && t->pos < std::int64_t(t->chunks.size()))
+    n += std::uint64_t(t->chunks[std::size_t(t->pos)].sample);
+  const auto it = std::lower_bound(t->chunks.begin(), t->chunks.end(), n,
+                                   [](const Tmov_chunk& c, std::uint64_t v) { return std::uint64_t(c.sample) < v; });
+  if (it == t->chunks.end()) return std::nullopt;
+  t->pos = it - t->chunks.begin();
+  return double(it->sample) * t->sample_duration / t->timescale;
+}
+
+std::vector<std::uint8_t> MovReadFirstData(Tdemuxer* demuxer, const Tmov_track* t, std::int64_t cap) {
+  std::vector<std::uint8_t> data;
+  TStream* s = demuxer->stream;
+  std::int64_t pos = 0, len = 0;
+  if (t->sample_size != 0 && !t->chunks.empty()) {
+    pos = t->chunks[0].pos;
+    len = std::int64_t(t->chunks[0].size) * t->sample_size;
+  } else if (!t->samples.empty()) {
+    pos = t->samples[0].pos;
+    len = t->samples[0].size;
+  } else {
+    return data;
+  }
+  len = std::min(len, cap);
+  if (len <= 0) return data;
+  const std::int64_t saved = StreamTell(s);
+  if (StreamSeek(s, pos)) {
+    data.resize(std::size_t(len));
+    data.resize(std::size_t(std::max(StreamRead(s, data.data(), std::int32_t(len)), 0)));
+  }
+  StreamSeek(s, saved);
+  return data;
+}

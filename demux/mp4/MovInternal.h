@@ -1,0 +1,57 @@
+#pragma once
+// What the files of the MP4 parser share among themselves.
+#include "demux/mp4/MovDemuxer.h"
+#include <cstdint>
+#include <optional>
+
+class TStream;
+
+constexpr std::uint32_t MovFourCC(const char (&s)[5]) {
+  return std::uint32_t(std::uint8_t(s[0])) | std::uint32_t(std::uint8_t(s[1])) << 8 |
+         std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
+}
+// Four-character codes compared without regard to letter case.
+bool SameFourCC(std::uint32_t a, std::uint32_t b);
+
+// Caps on what a file may make us allocate, whatever its fields claim.
+constexpr std::int64_t MovMaxSamples = std::int64_t(1) << 23;
+constexpr std::int64_t MovMaxDescription = 16 * 1024 * 1024;
+constexpr std::int64_t MovMaxCompressedMovie = 256 * 1024 * 1024;
+constexpr std::int32_t MovMaxEdits = 1024;
+constexpr std::int32_t MovMaxWalkDepth = 24;
+
+// Bytes left in the stream from its position (0 when the size is unknown or passed).
+std::int64_t MovStreamRemaining(TStream* s);
+
+// The movie walk; answers false only when the open must be abandoned (priv->error says why).
+bool walk_mov_atoms(Tdemuxer* demuxer, std::int32_t level, Tmov_track* track, std::int64_t end);
+void build_mov_track_index(Tdemuxer* demuxer, Tmov_track* track, std::int32_t movieTimescale);
+// The time reached in seconds (a key frame in front of the first edit reaches a negative
+// time), or nothing when the track cannot be sought.
+std::optional<double> seek_mov_track(Tmov_track* track, std::int32_t flags, double time);
+// Index of the edit that covers frame f (several edits or a late first edit).
+std::int32_t MovEditOfFrame(const Tmov_track* track, std::int64_t f);
+// The first data of a track (first chunk in chunk mode, else the first sample); the stream
+// position is kept. Empty when there is none or it cannot be read.
+std::vector<std::uint8_t> MovReadFirstData(Tdemuxer* demuxer, const Tmov_track* track, std::int64_t cap);
+
+// Stream headers from sample descriptions.
+struct Tes_descriptor {
+  std::uint8_t version;
+  std::uint32_t flags;
+  std::uint16_t es_id;
+  std::uint8_t stream_priority;
+  std::uint8_t object_type;
+  std::uint8_t stream_type;
+  std::uint32_t buffer_size;
+  std::uint32_t max_bitrate, avg_bitrate;
+  std::vector<std::uint8_t> decoder_config;
+  std::vector<std::uint8_t> sl_config;
+};
+// 0 on success.
+std::int32_t read_es_descriptor(const std::uint8_t* data, std::int64_t len, Tes_descriptor& out);
+void read_sound_description(Tdemuxer* demuxer, Tdemux_audio_header* sh, Tmov_track* track, std::int32_t movieTimescale);
+void read_image_description(Tdemuxer* demuxer, Tdemux_video_header* sh, Tmov_track* track, std::int32_t movieTimescale);
+void MovMakeSubtitleHeader(Tdemuxer* demuxer, Tmov_track* track);
+// Posts the subtitle samples due by packet time P (seconds) to the main window.
+void MovDeliverSubtitles(Tdemuxer* demuxer, double P);
