@@ -7,6 +7,7 @@
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/tests/modules/TestInterfaces.h"
+#include "platform/win32/Library.h"
 #include "platform/win32/Program.h"
 
 namespace {
@@ -78,4 +79,17 @@ TEST(BaseUtils, SafeFreeAndNilClearsFirstAndSwallows) {
   int* none = nullptr;
   SafeFreeAndNil(none);
   EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(ProgramFolder, NeverLoadsFromTheCurrentFolder) {
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(QFile::copy(ZUV_COM_TEST_SERVER, elsewhere.path() + "/onlyhere.so"));
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+  EXPECT_EQ(LoadAppLibrary("onlyhere.so"), nullptr);
+  EXPECT_EQ(LoadAppLibrary("onlyhere.dll"), nullptr);
+  QDir::setCurrent(previous);
+  HMODULE fromProgram = LoadAppLibrary("Core/testserver.so");
+  EXPECT_NE(fromProgram, nullptr);
+  if (fromProgram) FreeLibrary(fromProgram);
 }
