@@ -162,3 +162,7 @@ QString GetFilterNameOrSpace(IBaseFilter* filter);
 QString GetPinNameOrSpace(IPin* pin);
 void ClearMediaTypeList(std::vector<AM_MEDIA_TYPE*>& list);
 void FreeDeadEnd(PDeadEnd p);
+
+// The first registered filter that accepts exactly one of the codec kind's pairs, can be created
+// and has a merit above every system merit; nil when there is none. The caller owns the result.
+TBaseGraphFilter* GetDefaultCodecFilter(int kind);

@@ -79,3 +79,10 @@ TBaseGraphFilter* TCustomGraphBuilder::AddDefaultFilter(const TGUIDArray& guids,
   for (TRegGraphFilter* c : found) delete c;
   return result;
 }
+
+TBaseGraphFilter* GetDefaultCodecFilter(int kind) {
+  TGUIDArray pairs;
+  GetCodecMediaTypes(kind, &pairs, true);
+  TCustomGraphBuilder builder(nullptr);  // no graph: only the mapper is asked
+  return builder.AddDefaultFilter(pairs, DefaultFilterToCaller);
+}

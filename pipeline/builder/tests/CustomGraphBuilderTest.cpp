@@ -11,6 +11,7 @@
 #include "foundation/language/MessageTexts.h"
 #include "pipeline/builder/BuilderInterfaces.h"
 #include "pipeline/builder/CustomGraphBuilder.h"
+#include "pipeline/candidates/CodecKinds.h"
 #include "pipeline/builder/tests/FakeFilters.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "platform/dshow/MediaType.h"
@@ -301,6 +302,19 @@ TEST_F(BuilderTest, DefaultFilterSearch) {
   ASSERT_EQ(b.Candidates().size(), listed + 1);
   EXPECT_EQ(b.Candidates().back()->FClsID, kExact);
   EXPECT_EQ(b.Candidates().back()->FGuidList.List(), pairs.List());
+}
+
+TEST_F(BuilderTest, DefaultCodecFilterOfAKind) {
+  // Kind 0's first pair, accepted exactly by one registered filter.
+  TGUIDArray pairs;
+  GetCodecMediaTypes(0, &pairs, true);
+  ASSERT_GE(pairs.Count(), 2);
+  EXPECT_EQ(GetDefaultCodecFilter(0), nullptr);
+  Register(Renderer(kExact, QStringLiteral("Kind Decoder"), {pairs.Items(0), pairs.Items(1)}), MERIT_UNLIKELY);
+  std::unique_ptr<TBaseGraphFilter> found(GetDefaultCodecFilter(0));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->FClsID, kExact);
+  EXPECT_EQ(GetDefaultCodecFilter(-1), nullptr);
 }
 
 TEST_F(BuilderTest, PinsChosenForRendering) {
