@@ -1,6 +1,7 @@
 #pragma once
-// A counting source, a pass-through in-place filter and the graph they are played in, shared by
-// the media-graph benchmarks.
+// A counting source, a pass-through in-place filter, the graph they are played in and a count of
+// context switches, shared by the media-graph benchmarks.
+#include <sys/resource.h>
 #include <atomic>
 #include <cstring>
 #include "platform/com/ClassTable.h"
@@ -85,6 +86,13 @@ class PassThrough final : public TBCTransInPlaceFilter {
   }
   std::atomic<long> FSeen{0};
 };
+
+// Context switches of every thread of the process so far.
+inline long ContextSwitches() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_nvcsw + u.ru_nivcsw;
+}
 
 template <class I>
 ComPtr<I> As(IUnknown* unk) {

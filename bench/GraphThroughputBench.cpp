@@ -2,18 +2,11 @@
 // renderer, with no clock, played through the graph manager: each iteration runs the whole
 // stream (Run, wait for EC_COMPLETE, Stop). Argument: buffers in the shared allocator.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include "DShowBenchFilters.h"
 
 namespace {
 
 constexpr int kSamples = 20000;
-
-long contextSwitches() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_nvcsw + u.ru_nivcsw;
-}
 
 void BM_ThreePassThroughNoClock(benchmark::State& state) {
   dsbench::BenchGraph g;
@@ -21,7 +14,7 @@ void BM_ThreePassThroughNoClock(benchmark::State& state) {
     state.SkipWithError("graph not built");
     return;
   }
-  const long switchesBefore = contextSwitches();
+  const long switchesBefore = dsbench::ContextSwitches();
   for (auto _ : state) {
     if (FAILED(g.control->Run())) {
       state.SkipWithError("Run failed");
@@ -36,7 +29,7 @@ void BM_ThreePassThroughNoClock(benchmark::State& state) {
   }
   // All streaming runs on the source's thread: anything near one per sample is a wait per sample.
   state.counters["switches/sample"] =
-      double(contextSwitches() - switchesBefore) / (double(state.iterations()) * kSamples);
+      double(dsbench::ContextSwitches() - switchesBefore) / (double(state.iterations()) * kSamples);
   state.SetItemsProcessed(state.iterations() * kSamples);
   state.counters["samples/s"] = benchmark::Counter(double(state.iterations()) * kSamples, benchmark::Counter::kIsRate);
 }

@@ -5,18 +5,11 @@
 //   state 2: running with the default clock after the stream has ended (EC_COMPLETE).
 // An idle graph should sleep: a steady count above a few per second means someone polls.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <chrono>
 #include <thread>
 #include "DShowBenchFilters.h"
 
 namespace {
-
-long contextSwitches() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_nvcsw + u.ru_nivcsw;
-}
 
 // Brings the graph to the idle state; false when it does not get there.
 bool settle(dsbench::BenchGraph& g, int state) {
@@ -46,10 +39,10 @@ void BM_IdleGraph(benchmark::State& state) {
     }
     // Let the streaming threads settle on whatever they wait for.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const long before = contextSwitches();
+    const long before = dsbench::ContextSwitches();
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
-    const long after = contextSwitches();
+    const long after = dsbench::ContextSwitches();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     // The sleep above costs this thread one switch of its own.
     switches += double(after - before - 1);

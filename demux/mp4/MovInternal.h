@@ -3,6 +3,7 @@
 #include "demux/mp4/MovDemuxer.h"
 #include <cstdint>
 #include <optional>
+#include "pipeline/dshowutil/MediaTypePredicates.h"  // SameFourCC
 
 class TStream;
 
@@ -11,7 +12,6 @@ constexpr std::uint32_t MovFourCC(const char (&s)[5]) {
          std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
 }
 // Four-character codes compared without regard to letter case.
-bool SameFourCC(std::uint32_t a, std::uint32_t b);
 
 // Caps on what a file may make us allocate, whatever its fields claim.
 constexpr std::int64_t MovMaxSamples = std::int64_t(1) << 23;

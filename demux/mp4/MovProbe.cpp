@@ -59,13 +59,6 @@ bool walkReferenceMovie(TStream* s, std::int64_t end, bool& dataReference) {
 
 }  // namespace
 
-bool SameFourCC(std::uint32_t a, std::uint32_t b) {
-  for (int i = 0; i < 4; ++i) {
-    if (std::tolower(int((a >> (8 * i)) & 0xFF)) != std::tolower(int((b >> (8 * i)) & 0xFF))) return false;
-  }
-  return true;
-}
-
 std::int64_t MovStreamRemaining(TStream* s) {
   const std::int64_t size = s->GetSize();
   const std::int64_t pos = StreamTell(s);

@@ -20,8 +20,8 @@ COLORREF PixelToColorRef(std::uint32_t pixel) {
   return ((pixel & 0xFF) << 16) | (pixel & 0xFF00) | ((pixel >> 16) & 0xFF);
 }
 
-// Renderer drivers may leave the floating-point unit in another state; creation runs from the
-// default state and the caller's state comes back afterwards, also when creation throws.
+// Renderer drivers may change the floating-point unit's state while they are made: creation
+// starts from the default state, and that state is put back afterwards, also when it throws.
 class TFpuGuard {
  public:
   TFpuGuard() {

@@ -185,7 +185,9 @@ HRESULT TBCSourceStream::DoBufferProcessingLoop() {
 
 HRESULT TBCSourceStream::CheckMediaType(const AM_MEDIA_TYPE* pmt) {
   if (!pmt) return E_POINTER;
-  TBCAutoLock l(FSourceFilter->StateLock());
+  // No state lock: downstream pins ask this (through QueryAccept) while holding their own
+  // filter's lock, and connecting takes ours first and theirs second. GetMediaType is called
+  // without it by the type enumerator as well.
   TBCMediaType mt;
   if (FAILED(GetMediaType(&mt))) return E_FAIL;
   return MediaTypesEqual(mt, *pmt) ? S_OK : E_FAIL;

@@ -1,6 +1,7 @@
 #include "platform/dshow/BCTransform.h"
 
 #include <cstddef>
+#include <mutex>
 #include "platform/com/ComApi.h"
 #include "platform/dshow/BCPosPassThru.h"
 
@@ -96,11 +97,17 @@ TBCTransformOutputPin::~TBCTransformOutputPin() {
 
 HRESULT TBCTransformOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IMediaPosition::iid || riid == IMediaSeeking::iid) {
-    // Seeking is answered upstream, through our input pin's peer.
-    if (!FPosition) {
-      HRESULT hr = S_OK;
-      FPosition = new TBCPosPassThru("Transform PosPassThru", GetOwner(), &hr, FTransformFilter->InputPin());
-      FPosition->NonDelegatingAddRef();
+    // Seeking is answered upstream, through our input pin's peer. The first query may come from
+    // the application and a renderer's end of stream at once; the filter lock cannot guard the
+    // creation, as a renderer asks while holding its own locks.
+    static std::mutex creation;
+    {
+      std::lock_guard<std::mutex> g(creation);
+      if (!FPosition) {
+        HRESULT hr = S_OK;
+        FPosition = new TBCPosPassThru("Transform PosPassThru", GetOwner(), &hr, FTransformFilter->InputPin());
+        FPosition->NonDelegatingAddRef();
+      }
     }
     return FPosition->NonDelegatingQueryInterface(riid, ppv);
   }

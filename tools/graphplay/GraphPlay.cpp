@@ -1,10 +1,16 @@
-// graphplay FILE [--null] [--fast] [--json]
+// graphplay FILE [--null] [--fast] [--json] [--builder] [--candidate CLSID[:merit]]... [--dll PATH:CLSID[:merit]]...
 // Renders FILE with the graph manager's RenderFile and plays it to the end. Prints the graph
 // and, for every renderer input pin, the sample count and first and last sample start times.
+//   --builder    render with TCustomGraphBuilder instead, and print the dead ends it recorded
+//   --candidate  adds a registered filter to the builder's candidate list (implies --builder)
+//   --dll        adds a filter of a filter DLL, offered for every pin (implies --builder)
+//                merit: a registry merit (decimal or 0x hex; below 0x200001 blocks the filter),
+//                "block", "top" or "registered"; defaults: "registered", and "top" for --dll
 //   --null  null audio sink, offscreen video, and output pins nothing takes end in a Null Renderer
 //   --fast  no clock: as fast as the filters go
 //   --json  one JSON object: {"hr", "filters": [{"name", "clsid"}], "streams": [{"pin", "major",
-//           "subtype", "samples", "first_start", "last_start"}]} (times in 100 ns units)
+//           "subtype", "samples", "first_start", "last_start"}], "dead_ends": [{"stream", "clsid",
+//           "filter", "pin", "path": [...], "types": [{"major", "subtype"}]}]} (times in 100 ns units)
 // Exit status 0 only when the graph played to its end (EC_COMPLETE).
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -20,6 +26,7 @@
 #include "platform/dshow/filters/SampleCounter.h"
 #include "platform/dshow/system/DirectShowPlatform.h"
 #include "platform/dshow/graph/PinUtil.h"
+#include "tools/graphplay/BuilderRender.h"
 #include <QApplication>
 
 namespace {
@@ -32,7 +39,8 @@ ComPtr<I> as(IUnknown* unk) {
 
 struct TOptions {
   QString file;
-  bool null = false, fast = false, json = false;
+  bool null = false, fast = false, json = false, builder = false;
+  std::vector<TCandidateOption> candidates;
 };
 
 struct TStream {
@@ -174,6 +182,31 @@ HRESULT play(IGraphBuilder* g, bool fast) {
   return hr;
 }
 
+QJsonArray deadEndsJson(const std::vector<TDeadEndInfo>& deadEnds) {
+  QJsonArray list;
+  for (const TDeadEndInfo& d : deadEnds) {
+    QJsonArray types;
+    for (const auto& [major, sub] : d.types)
+      types.append(QJsonObject{{"major", GuidToString(major)}, {"subtype", GuidToString(sub)}});
+    list.append(QJsonObject{{"stream", d.stream},
+                            {"clsid", d.clsid},
+                            {"filter", d.filter},
+                            {"pin", d.pin},
+                            {"path", QJsonArray::fromStringList(d.path)},
+                            {"types", types}});
+  }
+  return list;
+}
+
+void printDeadEnds(const std::vector<TDeadEndInfo>& deadEnds) {
+  for (const TDeadEndInfo& d : deadEnds) {
+    std::printf("dead end stream %d: %s %s pin %s, path %s\n", d.stream, qPrintable(d.filter), qPrintable(d.clsid),
+                qPrintable(d.pin), qPrintable(d.path.join(QStringLiteral(" > "))));
+    for (const auto& [major, sub] : d.types)
+      std::printf("  type %s %s\n", qPrintable(GuidToString(major)), qPrintable(GuidToString(sub)));
+  }
+}
+
 int run(const TOptions& o) {
   RegisterDirectShowPlatform();
   ComPtr<IGraphBuilder> g;
@@ -183,7 +216,9 @@ int run(const TOptions& o) {
     std::fprintf(stderr, "graphplay: no filter graph (%s)\n", qPrintable(hex(hr)));
     return 1;
   }
-  const HRESULT rendered = g->RenderFile(reinterpret_cast<LPCWSTR>(o.file.utf16()), nullptr);
+  std::vector<TDeadEndInfo> deadEnds;
+  const HRESULT rendered = o.builder ? RenderWithBuilder(g.Get(), o.file, o.candidates, deadEnds)
+                                     : g->RenderFile(reinterpret_cast<LPCWSTR>(o.file.utf16()), nullptr);
   HRESULT played = rendered;
   std::vector<TStream> streams;
   if (SUCCEEDED(rendered)) {
@@ -206,7 +241,8 @@ int run(const TOptions& o) {
                               {"first_start", qint64(st.firstStart)},
                               {"last_start", qint64(st.lastStart)}});
     }
-    QJsonObject root{{"hr", qint64(rendered)}, {"filters", filters}, {"streams", list}};
+    QJsonObject root{
+        {"hr", qint64(rendered)}, {"filters", filters}, {"streams", list}, {"dead_ends", deadEndsJson(deadEnds)}};
     std::printf("%s\n", QJsonDocument(root).toJson(QJsonDocument::Compact).constData());
   } else {
     for (auto& s : streams) {
@@ -215,6 +251,7 @@ int run(const TOptions& o) {
                   qPrintable(majorName(s.type.majortype)), qPrintable(GuidToString(s.type.subtype)), long(st.samples),
                   static_cast<long long>(st.firstStart), static_cast<long long>(st.lastStart));
     }
+    printDeadEnds(deadEnds);
   }
   if (FAILED(played)) {
     std::fprintf(stderr, "graphplay: %s: %s (%s)\n", qPrintable(o.file), qPrintable(hresultText(played)),
@@ -232,6 +269,19 @@ int main(int argc, char** argv) {
     if (a == QLatin1String("--null")) o.null = true;
     else if (a == QLatin1String("--fast")) o.fast = true;
     else if (a == QLatin1String("--json")) o.json = true;
+    else if (a == QLatin1String("--builder")) o.builder = true;
+    else if (a == QLatin1String("--candidate") || a == QLatin1String("--dll")) {
+      TCandidateOption c;
+      QString error;
+      if (i + 1 >= argc) error = QStringLiteral("missing value");
+      else if (ParseCandidateOption(QString::fromLocal8Bit(argv[++i]), a == QLatin1String("--dll"), c, error)) {
+        o.candidates.push_back(c);
+        o.builder = true;
+        continue;
+      }
+      std::fprintf(stderr, "graphplay: %s: %s\n", qPrintable(a), qPrintable(error));
+      return 2;
+    }
     else if (o.file.isEmpty() && !a.startsWith(QLatin1String("--"))) o.file = a;
     else {
       std::fprintf(stderr, "graphplay: unknown argument %s\n", argv[i]);
@@ -239,7 +289,9 @@ int main(int argc, char** argv) {
     }
   }
   if (o.file.isEmpty()) {
-    std::fprintf(stderr, "usage: graphplay FILE [--null] [--fast] [--json]\n");
+    std::fprintf(stderr,
+                 "usage: graphplay FILE [--null] [--fast] [--json] [--builder] [--candidate CLSID[:merit]]... "
+                 "[--dll PATH:CLSID[:merit]]...\n");
     return 2;
   }
   if (o.null) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
 #include "TestFilters.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/BCEnum.h"
@@ -46,6 +48,27 @@ struct Pair {
   }
   TestSource* src;
   TestSink* sink;
+};
+
+// A source stream with one type and the base class's CheckMediaType.
+class FixedTypeStream final : public TBCSourceStream {
+ public:
+  FixedTypeStream(TBCSource* f, HRESULT* phr) : TBCSourceStream("Fixed stream", phr, f, QStringLiteral("Out")) {}
+  HRESULT GetMediaType(TBCMediaType* mt) override {
+    *mt = VideoType(MEDIASUBTYPE_YUY2);
+    return S_OK;
+  }
+  HRESULT DecideBufferSize(IMemAllocator*, ALLOCATOR_PROPERTIES*) override { return E_NOTIMPL; }
+  HRESULT FillBuffer(IMediaSample*) override { return S_FALSE; }
+};
+
+class FixedTypeSource final : public TBCSource {
+ public:
+  FixedTypeSource() : TBCSource("Fixed source", nullptr, kClsidSource) {
+    HRESULT hr = S_OK;
+    stream = new FixedTypeStream(this, &hr);
+  }
+  FixedTypeStream* stream;
 };
 
 GUID connectedSubtype(IPin* pin) {
@@ -166,4 +189,38 @@ TEST(DShowConnection, EnumeratorsHandOutCopiesAndNoticeChanges) {
   p.src->QueryInterface(IMediaFilter::iid, reinterpret_cast<void**>(mf.GetAddressOf()));
   mf->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(b.GetAddressOf()));
   EXPECT_EQ(a.Get(), b.Get());
+}
+
+// Downstream pins ask QueryAccept of the source while holding their own filter's lock, and the
+// source takes its state lock before theirs when it connects: QueryAccept must not wait for the
+// state lock, or the two orders could deadlock.
+TEST(DShowConnection, SourceAnswersQueryAcceptWhileItsStateLockIsHeld) {
+  auto* src = Make(new FixedTypeSource);
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, release = false;
+  std::thread holder([&] {
+    TBCAutoLock l(src->StateLock());
+    std::unique_lock<std::mutex> g(m);
+    held = true;
+    cv.notify_all();
+    cv.wait(g, [&] { return release; });
+  });
+  ASSERT_TRUE(WaitFor(m, cv, [&] { return held; }));
+  const TBCMediaType yuy2 = VideoType(MEDIASUBTYPE_YUY2), uyvy = VideoType(MEDIASUBTYPE_UYVY);
+  auto answers = std::async(std::launch::async, [&] {
+    return std::make_pair(src->stream->QueryAccept(&yuy2), src->stream->QueryAccept(&uyvy));
+  });
+  const bool answered = answers.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  {
+    std::lock_guard<std::mutex> g(m);
+    release = true;
+  }
+  cv.notify_all();
+  holder.join();
+  EXPECT_TRUE(answered);
+  const auto [same, other] = answers.get();
+  EXPECT_EQ(same, S_OK);
+  EXPECT_EQ(other, S_FALSE);
+  src->Release();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include "TestFilters.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComPtr.h"
@@ -138,4 +139,30 @@ TEST(DShowClasses, MemoryAllocatorAndClockAreCreatableByClassId) {
   REFERENCE_TIME t = 0;
   EXPECT_TRUE(SUCCEEDED(c->GetTime(&t)));
   EXPECT_GT(t, 0);
+}
+
+// The application and a renderer's end of stream may ask a transform for seeking at the same
+// moment: both must get the one pass-through object.
+TEST(DShowSourceSeeking, TransformAnswersConcurrentFirstSeekingQueriesWithOneObject) {
+  for (int round = 0; round < 20; ++round) {
+    auto* mid = Make(new TestInPlace);
+    IPin* out = mid->OutputPin();
+    constexpr int kThreads = 4;
+    std::atomic<int> ready{0};
+    IMediaSeeking* got[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&, i] {
+        ++ready;
+        while (ready.load() < kThreads) std::this_thread::yield();
+        out->QueryInterface(IMediaSeeking::iid, reinterpret_cast<void**>(&got[i]));
+      });
+    for (auto& t : threads) t.join();
+    for (auto* s : got) {
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s, got[0]);
+      s->Release();
+    }
+    mid->Release();
+  }
 }

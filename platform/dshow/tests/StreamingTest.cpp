@@ -280,6 +280,9 @@ TEST(DShowStreaming, FlushAndStopWakeASourceBlockedInGetBuffer) {
 }
 
 TEST(DShowStreaming, NoThreadIsLeftAfterRelease) {
+  // The first thread of a process can start a helper of the runtime's own (a sanitizer's),
+  // which stays: start one before counting.
+  std::thread([] {}).join();
   const int before = threadCount();
   {
     Pipeline p(Mid::InPlace);

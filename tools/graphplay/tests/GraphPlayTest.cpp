@@ -94,3 +94,82 @@ TEST(GraphPlay, AFileNothingCanRenderFails) {
   EXPECT_LT(QJsonDocument::fromJson(r.out).object().value("hr").toInteger(0), 0);
   EXPECT_NE(graphplay(dir, {dir.filePath(QStringLiteral("missing.wav")), QStringLiteral("--null")}).exitCode, 0);
 }
+
+namespace {
+const QString kWaveParser = QStringLiteral("{D51BD5A1-7548-11CF-A520-0080C77EF58A}");
+
+QString writeTone(const QTemporaryDir& dir) {
+  const QString path = dir.filePath(QStringLiteral("tone.wav"));
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly)) f.write(wav(16000, 16000));
+  return path;
+}
+}  // namespace
+
+TEST(GraphPlayBuilder, PlaysAWavToTheEndThroughTheBuilder) {
+  QTemporaryDir dir;
+  const QString path = writeTone(dir);
+  // A DLL candidate that cannot be loaded is passed over, ahead of everything else.
+  const QString missingDll = dir.filePath(QStringLiteral("missing.so")) + QStringLiteral(":{6E0C2B71-48F3-4D0B-A7A1-2F3E5D000010}");
+  TResult r = graphplay(dir, {path, QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--json"),
+                              QStringLiteral("--dll"), missingDll});
+  ASSERT_EQ(r.exitCode, 0) << r.out.constData();
+  const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+  EXPECT_EQ(o.value("hr").toInteger(-1), 0);
+  QStringList classes;
+  for (const auto& v : o.value("filters").toArray()) classes << v.toObject().value("clsid").toString();
+  EXPECT_TRUE(classes.contains(kWaveParser)) << r.out.constData();
+  EXPECT_TRUE(o.value("dead_ends").toArray().isEmpty());
+  const QJsonArray streams = o.value("streams").toArray();
+  ASSERT_EQ(streams.size(), 1);
+  EXPECT_EQ(streams[0].toObject().value("samples").toInt(), 20);
+  EXPECT_EQ(streams[0].toObject().value("last_start").toInteger(), 9500000);
+
+  r = graphplay(dir, {path, QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--builder")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.out.contains("20 samples, first 0, last 9500000")) << r.out.constData();
+  EXPECT_FALSE(r.out.contains("dead end"));
+}
+
+TEST(GraphPlayBuilder, BlockingTheOnlyParserLeavesADeadEndAtTheSource) {
+  QTemporaryDir dir;
+  const QString path = writeTone(dir);
+  const QStringList blocked{QStringLiteral("--candidate"), kWaveParser + QStringLiteral(":block")};
+  TResult r = graphplay(dir, QStringList{path, QStringLiteral("--null"), QStringLiteral("--json")} + blocked);
+  EXPECT_NE(r.exitCode, 0);
+  const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+  EXPECT_EQ(quint32(o.value("hr").toInteger()), 0x80040218u);  // VFW_E_CANNOT_RENDER
+  const QJsonArray ends = o.value("dead_ends").toArray();
+  ASSERT_EQ(ends.size(), 1) << r.out.constData();
+  const QJsonObject d = ends[0].toObject();
+  EXPECT_EQ(d.value("clsid").toString(), QStringLiteral("{E436EBB5-524F-11CE-9F53-0020AF0BA770}"));  // file reader
+  EXPECT_EQ(d.value("pin").toString(), QStringLiteral("Output"));
+  EXPECT_EQ(d.value("stream").toInt(-1), 0);
+  EXPECT_EQ(d.value("path").toArray(), QJsonArray{QStringLiteral("Stream 0")});
+  const QJsonArray types = d.value("types").toArray();
+  ASSERT_FALSE(types.isEmpty());
+  EXPECT_EQ(types[0].toObject().value("subtype").toString(), QStringLiteral("{E436EB8B-524F-11CE-9F53-0020AF0BA770}"));
+
+  // The same merit given as a number, in text form.
+  r = graphplay(dir, {path, QStringLiteral("--null"), QStringLiteral("--candidate"),
+                      kWaveParser + QStringLiteral(":0x200000")});
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_TRUE(r.out.contains("tone.wav {E436EBB5-524F-11CE-9F53-0020AF0BA770} pin Output, path Stream 0"))
+      << r.out.constData();
+  EXPECT_TRUE(r.out.startsWith("dead end stream 0: ")) << r.out.constData();
+}
+
+TEST(GraphPlayBuilder, MalformedCandidatesAreUsageErrors) {
+  QTemporaryDir dir;
+  const QString path = writeTone(dir);
+  const QStringList cases[] = {
+      {QStringLiteral("--candidate"), QStringLiteral("D51BD5A1-7548-11CF-A520-0080C77EF58A")},  // no braces
+      {QStringLiteral("--candidate"), QStringLiteral("{D51BD5A1-7548}")},
+      {QStringLiteral("--candidate"), kWaveParser + QStringLiteral(":often")},
+      {QStringLiteral("--candidate"), kWaveParser + QStringLiteral(":0x100000000")},
+      {QStringLiteral("--dll"), kWaveParser},  // no path
+      {QStringLiteral("--candidate")},         // no value
+  };
+  for (const QStringList& c : cases)
+    EXPECT_EQ(graphplay(dir, QStringList{path, QStringLiteral("--null")} + c).exitCode, 2) << qPrintable(c.join(' '));
+}

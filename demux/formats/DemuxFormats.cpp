@@ -1,0 +1,67 @@
+#include "demux/formats/DemuxFormats.h"
+#include "demux/mp4/MovDemuxer.h"
+#include "demux/splitter/MultiSplitter.h"
+#include "demux/splitter/SplitterFormats.h"
+#include "platform/com/ClassTable.h"
+#include "platform/com/ComPtr.h"
+#include "platform/dshow/Interfaces.h"
+#include "platform/dshow/MediaGuids.h"
+
+namespace {
+
+std::int32_t openMov(Tdemuxer* d) { return OpenMovDemuxer(d) ? 1 : 0; }
+
+template <const GUID* Clsid>
+HRESULT createSplitter(IUnknown* outer, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  auto* splitter = new TMultiSplitter(*Clsid, nullptr);
+  splitter->NonDelegatingAddRef();
+  const HRESULT hr = splitter->NonDelegatingQueryInterface(riid, ppv);
+  splitter->NonDelegatingRelease();
+  return hr;
+}
+
+struct TFormatEntry {
+  const GUID* clsid;
+  TDemuxerOpenRoutine open;
+  TComCreateFunction create;
+  const WCHAR* name;
+  const GUID* subtype;  // of the byte stream the splitter takes
+};
+
+const TFormatEntry kFormats[] = {
+    {&CLSID_SplitterMOV, &openMov, &createSplitter<&CLSID_SplitterMOV>, u"Zuv MP4/QuickTime Splitter",
+     &MEDIASUBTYPE_QTMovie},
+};
+
+void listWithMapper(const TFormatEntry& f) {
+  ComPtr<IFilterMapper2> mapper;
+  if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IFilterMapper2::iid,
+                              reinterpret_cast<void**>(mapper.ReleaseAndGetAddressOf()))))
+    return;
+  REGPINTYPES input{&MEDIATYPE_Stream, f.subtype};
+  REGPINTYPES output{&GUID_NULL, &GUID_NULL};
+  REGFILTERPINS2 pins[2] = {{0, 1, 1, &input, 0, nullptr, nullptr},
+                            {REG_PINFLAG_B_OUTPUT | REG_PINFLAG_B_MANY, 1, 1, &output, 0, nullptr, nullptr}};
+  REGFILTER2 rf{};
+  rf.dwVersion = 2;
+  rf.dwMerit = MERIT_NORMAL;
+  rf.cPins2 = 2;
+  rf.rgPins2 = pins;
+  mapper->RegisterFilter(*f.clsid, f.name, nullptr, &CLSID_LegacyAmFilterCategory, nullptr, &rf);
+}
+
+}  // namespace
+
+HRESULT RegisterDemuxFormats() {
+  static bool registered = false;
+  for (const auto& f : kFormats) {
+    if (!RegisterSplitterOpenRoutine(*f.clsid, f.open)) return E_FAIL;
+    if (!registered) RegisterClassFactory(*f.clsid, f.create);
+    listWithMapper(f);
+  }
+  registered = true;
+  return S_OK;
+}

@@ -1,0 +1,302 @@
+#pragma once
+// The filter that runs the system's own container parsers: one instance per format class id,
+// opened from a file name (IFileSourceFilter) or behind an asynchronous reader (input pin), with
+// at most a "Video Out" and an "Audio Out" pin. It owns every thread and queue: one demux thread
+// reads packets into one queue per pin, and one delivery thread per connected pin stamps and
+// sends them. Parsers only parse; every call into a demuxer holds FDataLock.
+#include <QString>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <vector>
+#include "demux/common/Demuxer.h"
+#include "demux/sniffer/MoreMediaTypeInterfaces.h"
+#include "demux/splitter/SplitterInterfaces.h"
+#include "demux/splitter/SplitterMediaTypes.h"
+#include "foundation/strings/MyWideStrings.h"
+#include "platform/dshow/BCBasePin.h"
+#include "platform/dshow/ControlInterfaces.h"
+
+class TMultiSplitter;
+class TMultiOutputPin;
+
+// One packet waiting on a pin; a nil entry in a queue means "nothing more for now".
+struct TQueuedSample {
+  std::uint8_t* buffer;  // malloc'd, taken over from the demuxer's packet
+  std::int32_t len;
+  double start;  // seconds
+  double stop;
+  std::int32_t flags;
+};
+void FreeQueuedSample(TQueuedSample* sample);
+
+// A zero-filled task-memory copy of text with room for two extra characters, as the names the
+// filter hands out are made; nil when out of memory.
+WCHAR* SplitterTaskString(const QString& text);
+
+// Whether two demuxers' selected streams agree: with video, both need a video header with a
+// bitmap header (exact: the same bytes and frame time; else the same size and compression);
+// with audio, both need an audio header with a format block (exact: the same bytes; else the
+// same tag, channels, rate and block size).
+bool SplitterStreamsMatch(const Tdemuxer* a, const Tdemuxer* b, bool video, bool audio, bool exact);
+
+// Requests to the demux and delivery threads.
+enum TSplitterRequest : DWORD {
+  RequestRun = 2,
+  RequestPause = 3,
+  RequestExit = 4,
+  RequestSeek = 5,
+};
+
+class TFilterThread : public TBCAMThread {
+ public:
+  explicit TFilterThread(TMultiSplitter* filter) : FFilter(filter) {}
+  ~TFilterThread() override { Close(); }
+
+ protected:
+  DWORD ThreadProc() override;
+
+ private:
+  void ReadLoop();
+  void SeekDemuxer();
+  TMultiSplitter* FFilter;
+};
+
+class TOutputThread : public TBCAMThread {
+ public:
+  explicit TOutputThread(TMultiOutputPin* output) : FOutput(output) {}
+  ~TOutputThread() override { Close(); }
+
+ protected:
+  DWORD ThreadProc() override;
+
+ private:
+  void DeliverLoop();
+  // One queue entry downstream; false when nothing was handled.
+  bool DeliverOne(TQueuedSample* entry, IMediaSample* sample);
+  bool AdvanceToNextFile();
+
+  TMultiOutputPin* FOutput;
+  Tdemuxer* FOldDemux = nullptr;
+  bool FEndOfStream = false;
+  double FFrameDuration = 1e-7;
+  REFERENCE_TIME FPrevStart = 0;
+};
+
+class TMultiInputPin : public TBCBasePin {
+ public:
+  TMultiInputPin(TMultiSplitter* filter, TBCCritSec* lock, HRESULT* phr);
+  ~TMultiInputPin() override;
+
+  HRESULT BeginFlush() override { return E_UNEXPECTED; }
+  HRESULT EndFlush() override { return E_UNEXPECTED; }
+  HRESULT CheckMediaType(const AM_MEDIA_TYPE* pmt) override;
+  HRESULT CheckConnect(IPin* pPin) override;
+  HRESULT BreakConnect() override;
+  HRESULT CompleteConnect(IPin* pReceivePin) override;
+  HRESULT GetAsyncReader(IAsyncReader** ppAsyncReader);
+
+ private:
+  TMultiSplitter* FSplitter;
+  IAsyncReader* FpAsyncReader = nullptr;  // holds a reference while connected
+};
+
+class TMultiOutputPin : public TBCBaseOutputPin, public IMediaSeeking {
+ public:
+  TMultiOutputPin(const char* objectName, TMultiSplitter* filter, TBCCritSec* lock, HRESULT* phr,
+                  const QString& name, std::int32_t index, std::int32_t pintype);
+  ~TMultiOutputPin() override;
+  ZUV_DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+  HRESULT Notify(IBaseFilter* pSelf, Quality q) override;
+  HRESULT Active() override;
+  HRESULT Inactive() override;
+  HRESULT CheckMediaType(const AM_MEDIA_TYPE* pmt) override;
+  HRESULT GetMediaType(int iPosition, TBCMediaType* pMediaType) override;
+  HRESULT DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* ppropInputRequest) override;
+  HRESULT DeliverBeginFlush() override;
+  HRESULT DeliverEndFlush() override;
+  HRESULT DeliverNewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) override;
+  // Offers the pin's types to the connected pin again after its stream changed; false when the
+  // connected pin took none of them.
+  bool ReconnectMediaType();
+
+  // IMediaSeeking: every call goes to the filter.
+  HRESULT GetCapabilities(DWORD* pCapabilities) override;
+  HRESULT CheckCapabilities(DWORD* pCapabilities) override;
+  HRESULT IsFormatSupported(const GUID* pFormat) override;
+  HRESULT QueryPreferredFormat(GUID* pFormat) override;
+  HRESULT GetTimeFormat(GUID* pFormat) override;
+  HRESULT IsUsingTimeFormat(const GUID* pFormat) override;
+  HRESULT SetTimeFormat(const GUID* pFormat) override;
+  HRESULT GetDuration(LONGLONG* pDuration) override;
+  HRESULT GetStopPosition(LONGLONG* pStop) override;
+  HRESULT GetCurrentPosition(LONGLONG* pCurrent) override;
+  HRESULT ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
+                            const GUID* pSourceFormat) override;
+  HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
+  HRESULT GetPositions(LONGLONG* pCurrent, LONGLONG* pStop) override;
+  HRESULT GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest) override;
+  HRESULT SetRate(double dRate) override;
+  HRESULT GetRate(double* pdRate) override;
+  HRESULT GetPreroll(LONGLONG* pllPreroll) override;
+
+  void FlushQueue();
+  void AppendSample(TQueuedSample* sample);
+  // The first entry, removed; false when the queue is empty.
+  bool TakeSample(TQueuedSample*& sample);
+  int QueueCount();
+  Tdemux_stream* DemuxStream() const;
+
+  TOutputThread FThread;
+  std::atomic<bool> FFlushing{false};
+  bool FDisconnected = true;
+  std::int32_t FPinType;
+  AM_MEDIA_TYPE* FStartMT = nullptr;
+  bool FIsREAL = false;
+  std::int32_t FDemuxerIndex = 0;
+  std::deque<TQueuedSample*> FPacketQueue;
+  TBCCritSec FQueueLock;
+  Tdemuxer* FDemuxer = nullptr;
+  std::int32_t FIndex;
+  TMultiSplitter* FSplitter;
+};
+
+class TMultiSplitter : public TBCBaseFilter,
+                       public IFileSourceFilter,
+                       public IAMOpenProgress,
+                       public IAMStreamSelect,
+                       public IDSMChapterBag,
+                       public IZuvGetDemxer,
+                       public ISeamlessControl,
+                       public IAMNetworkStatus {
+ public:
+  TMultiSplitter(const GUID& clsid, HWND Wnd);
+  ~TMultiSplitter() override;
+  ZUV_DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+  HRESULT Stop() override;
+  HRESULT Pause() override;
+  HRESULT Run(REFERENCE_TIME tStart) override;
+  int GetPinCount() override;
+  TBCBasePin* GetPin(int n) override;
+
+  void RemoveOutputPins();
+  HRESULT BreakConnect(PIN_DIRECTION dir, TBCBasePin* Pin);
+  HRESULT CompleteConnect(PIN_DIRECTION dir, TBCBasePin* Pin);
+
+  // IFileSourceFilter
+  HRESULT Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) override;
+  HRESULT GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) override;
+  // IAMOpenProgress
+  HRESULT QueryProgress(LONGLONG* pllTotal, LONGLONG* pllCurrent) override;
+  HRESULT AbortOperation() override { return E_NOTIMPL; }
+  // IAMStreamSelect
+  HRESULT Count(DWORD* pcStreams) override;
+  HRESULT Info(LONG lIndex, AM_MEDIA_TYPE** ppmt, DWORD* pdwFlags, LCID* plcid, DWORD* pdwGroup, WCHAR** ppszName,
+               IUnknown** ppObject, IUnknown** ppUnk) override;
+  HRESULT Enable(LONG lIndex, DWORD dwFlags) override;
+  // IDSMChapterBag
+  DWORD ChapGetCount() override;
+  HRESULT ChapGet(DWORD iIndex, REFERENCE_TIME* prt, BSTR* ppName) override;
+  HRESULT ChapSet(DWORD, REFERENCE_TIME, LPCOLESTR) override { return E_NOTIMPL; }
+  HRESULT ChapAppend(REFERENCE_TIME, LPCOLESTR) override { return E_NOTIMPL; }
+  HRESULT ChapRemoveAt(DWORD) override { return E_NOTIMPL; }
+  HRESULT ChapRemoveAll() override { return E_NOTIMPL; }
+  LONG ChapLookup(REFERENCE_TIME*, BSTR*) override { return LONG(E_NOTIMPL); }
+  HRESULT ChapSort() override { return S_OK; }
+  // IZuvGetDemxer
+  Tdemuxer* GetDemuxer() override { return FDemuxer; }
+  void* GetSplitter() override { return FVideoPin ? this : nullptr; }
+  // ISeamlessControl
+  TMyWideStrings* GetFiles() override { return &FFiles; }
+  void GetKeyFrame(TInt64List* kfs) override;
+  std::int64_t GetIndexDuration(std::int32_t index) override;
+  std::int32_t GetCurrentIndex() override { return FDemuxerIndex; }
+  // IAMNetworkStatus (its automation side answers nothing)
+  HRESULT GetTypeInfoCount(UINT* pctinfo) override;
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID riid, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
+  HRESULT get_ReceivedPackets(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_RecoveredPackets(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_LostPackets(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_ReceptionQuality(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_BufferingCount(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_IsBroadcast(VARIANT_BOOL* pIsBroadcast) override;
+  HRESULT get_BufferingProgress(LONG* pBufferingProgress) override;
+
+  // Streaming (the filter side of the pins' calls).
+  void DeliverBeginFlush(TMultiOutputPin* Sender);
+  void DeliverEndFlush(TMultiOutputPin* Sender);
+  HRESULT SetPositionsInternal(TMultiOutputPin* Sender, LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop,
+                               DWORD dwStopFlags);
+  bool InListMode() const { return !FDemuxerList.empty(); }
+
+  // Thumbnails: a video-only copy of the demuxer that shares its stream and reads at its own
+  // position, so playback is not disturbed. ThumbnailTime positions it (100 ns); false when the
+  // format cannot be copied. ThumbnailPacket: the next video packet (owned by the copy, valid
+  // until the next call), or nil.
+  bool ThumbnailTime(std::int64_t llTime);
+  Tdemux_packet* ThumbnailPacket();
+  void ThumbnailDone() {}
+  // Opens the files as one stream, each with its own demuxer; the number of files open.
+  std::int32_t OpenFileList(const TMyWideStrings& Files, bool Force, bool& exist_other_fmt);
+
+  // Fields the threads and pins share (named as the design names them).
+  std::vector<TMultiOutputPin*> FpOutputs;
+  std::unique_ptr<TMultiInputPin> FInput;
+  QString FCurrentFile;
+  bool FUseSeek = true;
+  std::int64_t FDurationPos = 0x7FFFFFFFFFFFFFFFLL;
+  std::atomic<std::int64_t> FSeekStartPos{-1};
+  std::vector<Tdemuxer*> FDemuxerList;
+  std::vector<std::int64_t> FDurationList;
+  std::int32_t FDemuxerIndex = 0;
+  HWND FMainWnd;
+  std::atomic<bool> FFlushing{false};
+  TMultiOutputPin* FSeekerPin = nullptr;
+  std::int64_t FrtStart = 0, FrtStop = 0x7FFFFFFFFFFFFFFFLL;
+  std::atomic<std::int64_t> FrtCurrent{0};
+  std::int64_t FrtNewStart = 0, FrtNewStop = 0x7FFFFFFFFFFFFFFFLL;
+  bool FSeekToKeyFrame = false;
+  double FRate = 1.0;
+  TFilterThread FThread;
+  TMyWideStrings FFiles;
+  std::atomic<bool> FReadyData{false};
+  std::int64_t FAbsCurrentPos = 0;
+  std::int64_t FThumbSeekPos = 0;
+  Tdemuxer* FThumbnailDemuxer = nullptr;
+  Tdemuxer* FThumbnailSource = nullptr;  // the demuxer the copy was made from
+  Tdemuxer* FDemuxer = nullptr;
+  TBCCritSec FDataLock;
+  TMultiOutputPin* FVideoPin = nullptr;
+  TMultiOutputPin* FAudioPin = nullptr;
+
+ private:
+  // Runs the class id's open routine, read_header and CreateOutputPins on a new demuxer.
+  bool OpenDemuxer(TStream* stream, std::uint32_t entry);
+  void CreateOutputPins();
+  void FreeDemuxers();
+  void FreeThumbnailDemuxer();
+  // Stream selection: the three kinds of headers in the order the menus count them.
+  struct TStreamRef {
+    int kind;  // 0 audio, 1 subtitle, 2 video
+    int id;
+    int ordinal;  // position among the headers of its kind
+  };
+  std::vector<TStreamRef> ListStreams();
+  // A pin whose decoder could not take the new stream, and that decoder's input pin.
+  struct TRebuild {
+    TMultiOutputPin* pin;
+    IPin* peer;  // holds a reference
+  };
+  bool SelectStream(TMultiOutputPin* pin, int kind, int id, std::vector<TRebuild>& rebuild);
+  void RestartAfterSelection(bool bothChanged, std::vector<TRebuild>& rebuild);
+
+  TBCCritSec FFilterLock;
+  // Pins taken off the filter: whoever still holds one holds the filter, so they go with it.
+  std::vector<std::unique_ptr<TMultiOutputPin>> FRetiredPins;
+};

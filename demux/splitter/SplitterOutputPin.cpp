@@ -1,0 +1,259 @@
+// The splitter's output pins: media types, allocator, flushing and the seeking interface that
+// every pin answers on behalf of the filter.
+#include "demux/splitter/MultiSplitter.h"
+#include "platform/dshow/MediaGuids.h"
+
+TMultiOutputPin::TMultiOutputPin(const char* objectName, TMultiSplitter* filter, TBCCritSec* lock, HRESULT* phr,
+                                 const QString& name, std::int32_t index, std::int32_t pintype)
+    : TBCBaseOutputPin(objectName, filter, lock, phr, name),
+      FThread(this),
+      FPinType(pintype),
+      FIndex(index),
+      FSplitter(filter) {}
+
+TMultiOutputPin::~TMultiOutputPin() {
+  if (FThread.ThreadExists()) {
+    FFlushing = true;
+    FThread.CallWorker(RequestExit);
+    FThread.Close();
+  }
+  if (FStartMT) DeleteMediaType(FStartMT);
+  FlushQueue();
+}
+
+HRESULT TMultiOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (riid == IMediaSeeking::iid) return GetInterface(static_cast<IMediaSeeking*>(this), ppv);
+  return TBCBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT TMultiOutputPin::Notify(IBaseFilter*, Quality) { return E_NOTIMPL; }
+
+Tdemux_stream* TMultiOutputPin::DemuxStream() const {
+  if (!FDemuxer) return nullptr;
+  return FPinType == PinTypeVideo ? FDemuxer->video : FDemuxer->audio;
+}
+
+HRESULT TMultiOutputPin::Active() {
+  HRESULT hr = TBCBaseOutputPin::Active();
+  if (FAILED(hr)) return hr;
+  if (IsConnected()) {
+    if (!FThread.ThreadExists()) FThread.Create();
+    FThread.CallWorker(RequestRun);
+  }
+  return hr;
+}
+
+HRESULT TMultiOutputPin::Inactive() {
+  if (FThread.ThreadExists()) {
+    FThread.CallWorker(RequestExit);
+    FThread.Close();
+  }
+  return TBCBaseOutputPin::Inactive();
+}
+
+HRESULT TMultiOutputPin::GetMediaType(int iPosition, TBCMediaType* pMediaType) {
+  if (!pMediaType) return E_POINTER;
+  GUID clsid;
+  FSplitter->GetClassID(&clsid);
+  TBCAutoLock l(&FSplitter->FDataLock);
+  bool real = false;
+  AM_MEDIA_TYPE mt{};
+  HRESULT hr = SplitterGetMediaType(FDemuxer, FPinType, FIndex, clsid, iPosition, &mt, &real);
+  if (hr == S_OK) {
+    *pMediaType = mt;
+    if (FPinType == PinTypeAudio) FIsREAL = real;
+  }
+  FreeMediaType(mt);
+  return hr;
+}
+
+HRESULT TMultiOutputPin::CheckMediaType(const AM_MEDIA_TYPE* pmt) {
+  if (!pmt) return E_POINTER;
+  TBCMediaType mine;
+  for (int i = 0; GetMediaType(i, &mine) == S_OK; ++i) {
+    if (!SameMediaType(mine, *pmt)) continue;
+    TBCAutoLock l(&FSplitter->FDataLock);
+    // Only the audio pin's choice tells the parser which audio format the decoder took.
+    if (FDemuxer && FPinType == PinTypeAudio) {
+      std::uint32_t tag = 0;
+      if (pmt->formattype == FORMAT_WaveFormatEx && pmt->pbFormat && pmt->cbFormat >= 2)
+        tag = std::uint32_t(pmt->pbFormat[0]) | std::uint32_t(pmt->pbFormat[1]) << 8;
+      FDemuxer->selaudformat = tag;
+    }
+    return S_OK;
+  }
+  return E_INVALIDARG;
+}
+
+HRESULT TMultiOutputPin::DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES*) {
+  if (!pAlloc) return E_POINTER;
+  ALLOCATOR_PROPERTIES want{};
+  SplitterBufferRequest(CurrentMediaType(), want);
+  ALLOCATOR_PROPERTIES actual{};
+  HRESULT hr = pAlloc->SetProperties(&want, &actual);
+  if (FAILED(hr)) return hr;
+  return actual.cbBuffer < want.cbBuffer ? E_FAIL : S_OK;
+}
+
+bool TMultiOutputPin::ReconnectMediaType() {
+  TBCMediaType mt;
+  for (int i = 0; GetMediaType(i, &mt) == S_OK; ++i) {
+    IPin* peer = GetConnected();
+    if (!peer || peer->QueryAccept(&mt) != S_OK) continue;
+    peer->ReceiveConnection(this, &mt);
+    if (FStartMT) DeleteMediaType(FStartMT);
+    FStartMT = CreateMediaType(&mt);
+    SetMediaType(&mt);
+    return true;
+  }
+  return false;
+}
+
+HRESULT TMultiOutputPin::DeliverBeginFlush() {
+  FFlushing = true;
+  HRESULT hr = S_OK;
+  if (IPin* peer = GetConnected()) hr = peer->BeginFlush();
+  FlushQueue();
+  if (FThread.ThreadExists()) FThread.CallWorker(RequestPause);
+  return hr;
+}
+
+HRESULT TMultiOutputPin::DeliverEndFlush() {
+  HRESULT hr = S_FALSE;
+  HRESULT flush = S_OK;
+  if (IPin* peer = GetConnected()) flush = peer->EndFlush();
+  FFlushing = false;
+  if (FThread.ThreadExists()) {
+    FThread.CallWorker(RequestRun);
+    hr = flush;
+  }
+  return hr;
+}
+
+HRESULT TMultiOutputPin::DeliverNewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) {
+  if (FFlushing) return S_FALSE;
+  return TBCBaseOutputPin::DeliverNewSegment(tStart, tStop, dRate);
+}
+
+void TMultiOutputPin::FlushQueue() {
+  std::deque<TQueuedSample*> old;
+  {
+    TBCAutoLock l(&FQueueLock);
+    old.swap(FPacketQueue);
+  }
+  for (TQueuedSample* s : old) FreeQueuedSample(s);
+}
+
+void TMultiOutputPin::AppendSample(TQueuedSample* sample) {
+  TBCAutoLock l(&FQueueLock);
+  FPacketQueue.push_back(sample);
+}
+
+bool TMultiOutputPin::TakeSample(TQueuedSample*& sample) {
+  TBCAutoLock l(&FQueueLock);
+  if (FPacketQueue.empty()) return false;
+  sample = FPacketQueue.front();
+  FPacketQueue.pop_front();
+  return true;
+}
+
+int TMultiOutputPin::QueueCount() {
+  TBCAutoLock l(&FQueueLock);
+  return int(FPacketQueue.size());
+}
+
+// ---- IMediaSeeking ----
+
+namespace {
+constexpr DWORD kSeekingCaps = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanSeekForwards | AM_SEEKING_CanSeekBackwards |
+                               AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
+}
+
+HRESULT TMultiOutputPin::GetCapabilities(DWORD* pCapabilities) {
+  if (!pCapabilities) return E_POINTER;
+  *pCapabilities = kSeekingCaps;
+  return S_OK;
+}
+
+HRESULT TMultiOutputPin::CheckCapabilities(DWORD* pCapabilities) {
+  if (!pCapabilities) return E_POINTER;
+  const DWORD asked = *pCapabilities;
+  if (asked == 0) return S_OK;
+  if ((asked & kSeekingCaps) == 0) return E_FAIL;
+  return asked == kSeekingCaps ? S_OK : S_FALSE;
+}
+
+HRESULT TMultiOutputPin::IsFormatSupported(const GUID* pFormat) {
+  if (!pFormat) return E_POINTER;
+  return *pFormat == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
+}
+
+HRESULT TMultiOutputPin::QueryPreferredFormat(GUID* pFormat) {
+  if (!pFormat) return E_POINTER;
+  *pFormat = TIME_FORMAT_MEDIA_TIME;
+  return S_OK;
+}
+
+HRESULT TMultiOutputPin::GetTimeFormat(GUID* pFormat) { return QueryPreferredFormat(pFormat); }
+
+HRESULT TMultiOutputPin::IsUsingTimeFormat(const GUID* pFormat) { return IsFormatSupported(pFormat); }
+
+HRESULT TMultiOutputPin::SetTimeFormat(const GUID* pFormat) {
+  return pFormat && *pFormat == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
+}
+
+HRESULT TMultiOutputPin::GetDuration(LONGLONG* pDuration) {
+  if (!pDuration) return E_POINTER;
+  *pDuration = FSplitter->FDurationPos;
+  return S_OK;
+}
+
+HRESULT TMultiOutputPin::GetStopPosition(LONGLONG* pStop) {
+  if (!pStop) return E_POINTER;
+  *pStop = FSplitter->FrtStop;
+  return S_OK;
+}
+
+HRESULT TMultiOutputPin::GetCurrentPosition(LONGLONG*) { return E_NOTIMPL; }
+
+HRESULT TMultiOutputPin::ConvertTimeFormat(LONGLONG*, const GUID*, LONGLONG, const GUID*) { return E_NOTIMPL; }
+
+HRESULT TMultiOutputPin::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) {
+  if (FSplitter->FUseSeek) return FSplitter->SetPositionsInternal(this, pCurrent, dwCurrentFlags, pStop, dwStopFlags);
+  if (!IsStopped()) return E_FAIL;
+  // A reset: the next first sample defines time 0.
+  FSplitter->FSeekStartPos = -1;
+  FSplitter->DeliverBeginFlush(nullptr);
+  FSplitter->DeliverEndFlush(nullptr);
+  return S_OK;
+}
+
+HRESULT TMultiOutputPin::GetPositions(LONGLONG* pCurrent, LONGLONG* pStop) {
+  if (pCurrent) *pCurrent = FSplitter->FrtCurrent;
+  if (pStop) *pStop = FSplitter->FrtStop;
+  return S_OK;
+}
+
+HRESULT TMultiOutputPin::GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest) {
+  if (pEarliest) *pEarliest = 0;
+  if (pLatest) *pLatest = FSplitter->FDurationPos;
+  return S_OK;
+}
+
+HRESULT TMultiOutputPin::SetRate(double dRate) {
+  if (!(dRate > 0)) return E_INVALIDARG;
+  FSplitter->FRate = dRate;
+  return S_OK;
+}
+
+HRESULT TMultiOutputPin::GetRate(double* pdRate) {
+  if (!pdRate) return E_POINTER;
+  *pdRate = FSplitter->FRate;
+  return S_OK;
+}
+
+HRESULT TMultiOutputPin::GetPreroll(LONGLONG* pllPreroll) {
+  if (!pllPreroll) return E_POINTER;
+  *pllPreroll = 0;
+  return S_OK;
+}

@@ -1,0 +1,483 @@
+// Moving data once the pins exist: the filter's state changes and flushing, positioning through
+// the pins, the demux thread that fills one queue per pin, and the delivery threads.
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include "demux/splitter/MultiSplitter.h"
+#include "demux/splitter/SplitterFormats.h"
+#include "platform/dshow/GraphInterfaces.h"
+#include "platform/vcl/Stream.h"
+#include "platform/win32/messages/WindowMessages.h"
+
+namespace {
+constexpr int kQueueLimit = 64;
+constexpr int kReadAhead = 3;  // a pin keeps filling while its stream holds more than this
+constexpr int kBalance = 2;
+constexpr REFERENCE_TIME kNoTime = -1000000000000LL;
+constexpr double kMinFrameDuration = 1e-7;
+constexpr UINT WM_POSTSEAMLESSINDEX = 6124;
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+REFERENCE_TIME nearest(double v) { return REFERENCE_TIME(std::nearbyint(v)); }
+
+// The packet's bytes for a queue entry: taken over when the packet owns them, else copied.
+std::uint8_t* takePayload(Tdemux_packet* dp) {
+  if (!dp->buffer || dp->len <= 0) return nullptr;
+  if (!dp->master && dp->refcount <= 1) {
+    std::uint8_t* p = dp->buffer;
+    dp->buffer = nullptr;
+    return p;
+  }
+  auto* p = static_cast<std::uint8_t*>(std::malloc(std::size_t(dp->len)));
+  if (p) std::memcpy(p, dp->buffer, std::size_t(dp->len));
+  return p;
+}
+
+void clearEof(Tdemuxer* d) {
+  for (Tdemux_stream* ds : {d->audio, d->video, d->sub})
+    if (ds) ds->eof = 0;
+}
+}  // namespace
+
+// ---- filter state ----
+
+HRESULT TMultiSplitter::Pause() {
+  TBCAutoLock l(&FFilterLock);
+  FSeekerPin = nullptr;
+  const bool wasStopped = IsStopped();
+  HRESULT hr = TBCBaseFilter::Pause();
+  if (wasStopped && SUCCEEDED(hr)) {
+    if (!FThread.ThreadExists()) FThread.Create();
+    FThread.CallWorker(RequestRun);
+  }
+  return hr;
+}
+
+HRESULT TMultiSplitter::Run(REFERENCE_TIME tStart) { return TBCBaseFilter::Run(tStart); }
+
+HRESULT TMultiSplitter::Stop() {
+  TBCAutoLock l(&FFilterLock);
+  DeliverBeginFlush(nullptr);
+  if (FThread.ThreadExists()) {
+    FThread.CallWorker(RequestExit);
+    FThread.Close();
+  }
+  DeliverEndFlush(nullptr);
+  return TBCBaseFilter::Stop();
+}
+
+void TMultiSplitter::DeliverBeginFlush(TMultiOutputPin* Sender) {
+  FFlushing = true;
+  for (TMultiOutputPin* pin : FpOutputs) {
+    if (Sender && pin != Sender) continue;
+    try {
+      pin->DeliverBeginFlush();
+    } catch (...) {
+    }
+  }
+}
+
+void TMultiSplitter::DeliverEndFlush(TMultiOutputPin* Sender) {
+  for (TMultiOutputPin* pin : FpOutputs) {
+    if (Sender && pin != Sender) continue;
+    try {
+      pin->DeliverEndFlush();
+    } catch (...) {
+    }
+  }
+  FFlushing = false;
+}
+
+HRESULT TMultiSplitter::SetPositionsInternal(TMultiOutputPin* Sender, LONGLONG* pCurrent, DWORD dwCurrentFlags,
+                                             LONGLONG* pStop, DWORD dwStopFlags) {
+  if (!FSeekerPin) {
+    // Read outside the filter lock: the graph may be calling us with its own lock held.
+    IMediaSeeking* graphSeeking = nullptr;
+    if (FGraph && SUCCEEDED(FGraph->QueryInterface(IMediaSeeking::iid, reinterpret_cast<void**>(&graphSeeking))) &&
+        graphSeeking) {
+      LONGLONG pos = 0;
+      if (SUCCEEDED(graphSeeking->GetCurrentPosition(&pos))) FAbsCurrentPos = pos;
+      graphSeeking->Release();
+    }
+  }
+  TBCAutoLock l(&FFilterLock);
+  if (!FSeekerPin) FSeekerPin = Sender;
+  if (FSeekerPin != Sender) return S_OK;
+  const DWORD currentPos = dwCurrentFlags & AM_SEEKING_PositioningBitsMask;
+  if ((dwStopFlags & ~AM_SEEKING_PositioningBitsMask) != 0 ||
+      (currentPos != AM_SEEKING_NoPositioning && currentPos != AM_SEEKING_AbsolutePositioning &&
+       currentPos != AM_SEEKING_RelativePositioning))
+    return E_INVALIDARG;
+  std::int64_t start = FrtCurrent;
+  if (pCurrent) {
+    if (currentPos == AM_SEEKING_AbsolutePositioning) start = *pCurrent;
+    if (currentPos == AM_SEEKING_RelativePositioning) start = FrtCurrent + *pCurrent;
+  }
+  std::int64_t stop = FrtStop;
+  if (pStop) {
+    switch (dwStopFlags & AM_SEEKING_PositioningBitsMask) {
+      case AM_SEEKING_AbsolutePositioning: stop = *pStop; break;
+      case AM_SEEKING_RelativePositioning: stop = FrtStop + *pStop; break;
+      case AM_SEEKING_IncrementalPositioning: stop = start + *pStop; break;
+      default: break;
+    }
+  }
+  FrtNewStart = start;
+  FrtNewStop = stop;
+  FSeekToKeyFrame = (dwCurrentFlags & AM_SEEKING_SeekToKeyFrame) != 0;
+  if (FThread.ThreadExists()) {
+    DeliverBeginFlush(nullptr);
+    FThread.CallWorker(RequestPause);
+    DeliverEndFlush(nullptr);
+    FThread.CallWorker(RequestSeek);
+    if (pCurrent) *pCurrent = FrtStart;
+  }
+  return S_OK;
+}
+
+// ---- demux thread ----
+
+DWORD TFilterThread::ThreadProc() {
+  TMultiSplitter* f = FFilter;
+  f->FFlushing = false;
+  for (;;) {
+    const DWORD request = GetRequest();
+    if (request == RequestRun || request == RequestSeek) {
+      bool newSegment = true;
+      if (request == RequestSeek || f->FUseSeek) {
+        f->FrtStart = f->FrtNewStart;
+        f->FrtStop = f->FrtNewStop;
+        newSegment = f->FrtStart != f->FrtCurrent;
+        SeekDemuxer();
+        f->FrtCurrent = f->FSeekStartPos.load();
+      }
+      if (newSegment)
+        for (TMultiOutputPin* pin : f->FpOutputs) pin->DeliverNewSegment(f->FrtStart, f->FrtStop, f->FRate);
+      // Queues are emptied before the delivery threads may look at them again.
+      for (TMultiOutputPin* pin : f->FpOutputs) pin->FlushQueue();
+      Reply(0);
+      f->FReadyData = true;
+      ReadLoop();
+      f->FReadyData = false;
+    } else if (request == RequestPause || request == RequestExit) {
+      Reply(0);
+      if (request == RequestExit) return 0;
+    } else {
+      Reply(DWORD(E_UNEXPECTED));
+    }
+  }
+}
+
+void TFilterThread::SeekDemuxer() {
+  TMultiSplitter* f = FFilter;
+  TBCAutoLock l(&f->FDataLock);
+  std::int64_t t = f->FrtStart;
+  std::int64_t offset = 0;
+  if (f->InListMode()) {
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < f->FDurationList.size(); ++i)
+      if (f->FDurationList[i] <= t) index = i;
+    offset = f->FDurationList[index];
+    t -= offset;
+    const bool changed = std::int32_t(index) != f->FDemuxerIndex;
+    f->FDemuxer = f->FDemuxerList[index];
+    f->FDemuxerIndex = std::int32_t(index);
+    for (TMultiOutputPin* pin : f->FpOutputs) {
+      pin->FDemuxer = f->FDemuxer;
+      pin->FDemuxerIndex = f->FDemuxerIndex;
+    }
+    if (changed) {
+      if (f->FDemuxerIndex < f->FFiles.GetCount()) f->FCurrentFile = f->FFiles.Get(f->FDemuxerIndex);
+      if (f->FMainWnd) PostMessage(f->FMainWnd, WM_POSTSEAMLESSINDEX, WPARAM(index), LPARAM(index));
+    }
+  }
+  Tdemuxer* d = f->FDemuxer;
+  if (!d) return;
+  if (d->sub && d->sub->id >= 0)
+    for (Tdemux_sub_header* sh : d->s_streams)
+      if (sh) sh->inited = 0;
+  const bool keyframe = f->FrtStart >= f->FAbsCurrentPos && f->FSeekToKeyFrame;
+  double reached = -1;
+  try {
+    reached = ::SeekDemuxer(d, SeekAbsolute, keyframe ? 1 : 0, double(t) / 1e7);
+  } catch (...) {
+    reached = -1;
+  }
+  clearEof(d);
+  if (reached >= 0 && t > 0 && f->FSeekToKeyFrame) f->FrtStart = offset + std::int64_t(reached * 1e7);
+  f->FSeekStartPos = f->FrtStart;
+}
+
+void TFilterThread::ReadLoop() {
+  TMultiSplitter* f = FFilter;
+  const std::vector<TMultiOutputPin*> pins = f->FpOutputs;
+  bool limit = true;
+  {
+    TBCAutoLock l(&f->FDataLock);
+    for (TMultiOutputPin* pin : pins)
+      if (SplitterDemuxerKind(pin->FDemuxer) == DemuxerKindLibcodec) limit = false;
+  }
+  // The demuxer each pin last sent its end marker for: a file list moving on re-arms it.
+  std::vector<Tdemuxer*> endedAt(pins.size(), nullptr);
+  while (!f->FFlushing && !CheckRequest(nullptr)) {
+    bool sleep = limit;
+    bool progress = false;
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+      TMultiOutputPin* pin = pins[i];
+      while (!(limit && pin->QueueCount() > kQueueLimit)) {
+        TQueuedSample* entry = nullptr;
+        bool leave = false;
+        {
+          TBCAutoLock l(&f->FDataLock);
+          Tdemuxer* d = pin->FDemuxer;
+          Tdemux_stream* ds = pin->DemuxStream();
+          if (!d || !ds) break;
+          if (pin->FPinType == PinTypeVideo) progress = d->llCurrent < d->llTotal;
+          if (!pin->IsConnected()) {
+            // Nobody reads this stream: stop the parser queueing its packets.
+            if (ds->id != Tdemux_stream::StreamIdNone) {
+              ds->id = Tdemux_stream::StreamIdNone;
+              FreeStreamPackets(ds);
+            }
+            break;
+          }
+          Tdemux_packet* dp = nullptr;
+          if (!ds->eof) {
+            if (!ds->current) FillStreamBuffer(ds);
+            dp = ds->current;
+          }
+          if (dp) {
+            entry = new TQueuedSample{};
+            entry->len = dp->buffer ? dp->len : 0;
+            entry->flags = dp->flags;
+            entry->start = dp->pts != 0 ? dp->pts : ds->pts;
+            entry->buffer = takePayload(dp);
+            if (!entry->buffer) entry->len = 0;
+            entry->stop = FillStreamBuffer(ds) && ds->current ? (ds->current->pts != 0 ? ds->current->pts : ds->pts)
+                                                             : entry->start;
+            sleep = false;
+          } else if (ds->eof) {
+            if (endedAt[i] == d) break;
+            endedAt[i] = d;
+          }
+          if (dp) {
+            Tdemux_stream* other = pin->FPinType == PinTypeVideo ? d->audio : d->video;
+            const int otherPacks = other ? other->packs : 0;
+            leave = ds->packs <= kReadAhead || otherPacks > kBalance * ds->packs;
+          } else {
+            leave = true;
+          }
+        }
+        pin->AppendSample(entry);
+        if (leave) break;
+      }
+    }
+    if (sleep) {
+      if (progress) {
+        TBCAutoLock l(&f->FDataLock);
+        for (TMultiOutputPin* pin : pins)
+          if (pin->FPinType == PinTypeVideo) CallOpenProgress(pin->FDemuxer);
+      }
+      sleepMs(3);
+    }
+  }
+}
+
+// ---- delivery threads ----
+
+DWORD TOutputThread::ThreadProc() {
+  for (;;) {
+    const DWORD request = GetRequest();
+    if (request == RequestRun) {
+      Reply(0);
+      DeliverLoop();
+    } else if (request == RequestPause || request == RequestExit) {
+      Reply(0);
+      if (request == RequestExit) return 0;
+    } else {
+      Reply(DWORD(E_UNEXPECTED));
+    }
+  }
+}
+
+bool TOutputThread::AdvanceToNextFile() {
+  TMultiSplitter* f = FOutput->FSplitter;
+  TBCAutoLock l(&f->FDataLock);
+  if (!f->InListMode() || FOutput->FDemuxerIndex + 1 >= std::int32_t(f->FDemuxerList.size())) return false;
+  const std::int32_t next = FOutput->FDemuxerIndex + 1;
+  FOutput->FDemuxerIndex = next;
+  FOutput->FDemuxer = f->FDemuxerList[std::size_t(next)];
+  if (f->FDemuxerIndex < next) {
+    f->FDemuxerIndex = next;
+    if (next < f->FFiles.GetCount()) f->FCurrentFile = f->FFiles.Get(next);
+    if (f->FMainWnd) PostMessage(f->FMainWnd, WM_POSTSEAMLESSINDEX, WPARAM(next), LPARAM(next));
+    f->FDemuxer = FOutput->FDemuxer;
+    ::SeekDemuxer(f->FDemuxer, SeekAbsolute, 0, 0);
+    clearEof(f->FDemuxer);
+  }
+  return true;
+}
+
+void TOutputThread::DeliverLoop() {
+  TMultiOutputPin* pin = FOutput;
+  TMultiSplitter* f = pin->FSplitter;
+  pin->FDisconnected = true;
+  FEndOfStream = false;
+  FFrameDuration = kMinFrameDuration;
+  {
+    TBCAutoLock l(&f->FDataLock);
+    if (pin->FPinType == PinTypeVideo && pin->FDemuxer && pin->FIndex >= 0 && pin->FIndex < Tdemuxer::MaxStreamIds)
+      if (const Tdemux_video_header* sh = pin->FDemuxer->v_streams[pin->FIndex])
+        FFrameDuration = std::max(sh->frametime, kMinFrameDuration);
+    if (!FOldDemux) FOldDemux = pin->FDemuxer;
+  }
+  FPrevStart = kNoTime;
+  while (!CheckRequest(nullptr) && !pin->FFlushing) {
+    bool handled = false;
+    try {
+      if (pin->IsStopped() || !f->FReadyData) {
+        sleepMs(5);
+        continue;
+      }
+      if (pin->FDemuxer != FOldDemux) {
+        bool differs = false;
+        {
+          TBCAutoLock l(&f->FDataLock);
+          Tdemux_stream* ds = pin->DemuxStream();
+          if (ds) pin->FIndex = ds->id;
+          differs = !SplitterStreamsMatch(FOldDemux, pin->FDemuxer, pin->FPinType == PinTypeVideo,
+                                          pin->FPinType == PinTypeAudio, true);
+        }
+        if (differs) pin->ReconnectMediaType();
+        FOldDemux = pin->FDemuxer;
+      }
+      IMediaSample* sample = nullptr;
+      BYTE* data = nullptr;
+      if (FAILED(pin->GetDeliveryBuffer(&sample, nullptr, nullptr, 0)) || !sample ||
+          FAILED(sample->GetPointer(&data))) {
+        if (sample) sample->Release();
+        sleepMs(10);
+        continue;
+      }
+      TQueuedSample* entry = nullptr;
+      if (!pin->TakeSample(entry)) {
+        sample->Release();
+        sleepMs(3);
+        continue;
+      }
+      handled = true;
+      if (!entry) {
+        sample->Release();
+        if (AdvanceToNextFile()) continue;
+        Tdemux_stream* ds = pin->DemuxStream();
+        if (!FEndOfStream && ds && ds->eof) {
+          pin->DeliverEndOfStream();
+          sleepMs(10);
+          FEndOfStream = true;
+        }
+        continue;
+      }
+      DeliverOne(entry, sample);
+      FreeQueuedSample(entry);
+    } catch (...) {
+      if (!handled) sleepMs(10);
+    }
+  }
+}
+
+bool TOutputThread::DeliverOne(TQueuedSample* entry, IMediaSample* sample) {
+  TMultiOutputPin* pin = FOutput;
+  TMultiSplitter* f = pin->FSplitter;
+  if (sample->GetSize() < entry->len) {
+    // Grow the buffers to fit this packet and half as much again.
+    sample->Release();
+    sample = nullptr;
+    if (IPin* peer = pin->GetConnected()) {
+      peer->BeginFlush();
+      peer->EndFlush();
+    }
+    IMemAllocator* alloc = pin->PeekAllocator();
+    ALLOCATOR_PROPERTIES props{}, actual{};
+    if (!alloc || FAILED(alloc->GetProperties(&props))) return false;
+    alloc->Decommit();
+    props.cbBuffer = LONG(std::int64_t(entry->len) * 3 / 2);
+    alloc->SetProperties(&props, &actual);
+    alloc->Commit();
+    if (FAILED(pin->GetDeliveryBuffer(&sample, nullptr, nullptr, 0)) || !sample) return false;
+    if (sample->GetSize() < entry->len) {
+      sample->Release();
+      return false;
+    }
+  }
+  BYTE* data = nullptr;
+  sample->GetPointer(&data);
+  sample->SetActualDataLength(entry->len);
+  if (entry->len > 0 && entry->buffer) std::memcpy(data, entry->buffer, std::size_t(entry->len));
+
+  const bool video = pin->FPinType == PinTypeVideo;
+  REFERENCE_TIME start = nearest(entry->start * 1e7 - 0.4);
+  REFERENCE_TIME stop = nearest(entry->stop * 1e7);
+  REFERENCE_TIME end = nearest((entry->start + FFrameDuration) * 1e7 - 0.6);
+  if (f->InListMode() && pin->FDemuxerIndex < std::int32_t(f->FDurationList.size())) {
+    const std::int64_t offset = f->FDurationList[std::size_t(pin->FDemuxerIndex)];
+    start += offset;
+    stop += offset;
+    end += offset;
+  }
+  if (f->FSeekStartPos < 0) f->FSeekStartPos = start;
+
+  if (f->FrtStop > 0 && stop >= f->FrtStop && f->FrtStop < f->FDurationPos) {
+    sample->Release();
+    if (!FEndOfStream) {
+      if (!AdvanceToNextFile()) pin->DeliverEndOfStream();
+    }
+    FEndOfStream = true;
+    return true;
+  }
+  FEndOfStream = false;
+
+  const TSplitterDemuxerKind kind = SplitterDemuxerKind(pin->FDemuxer);
+  if (pin->FDisconnected) FPrevStart = kNoTime;
+  auto repairStop = [&] {
+    if (start >= stop) stop = video ? end : start + 1;
+  };
+  if (kind == DemuxerKindRealMedia) {
+    repairStop();
+  } else if (start == FPrevStart && kind != DemuxerKindMatroska) {
+    start = stop = end = kNoTime;
+  } else {
+    repairStop();
+    FPrevStart = start;
+  }
+  if (pin->FStartMT) {
+    sample->SetMediaType(pin->FStartMT);
+    DeleteMediaType(pin->FStartMT);
+    pin->FStartMT = nullptr;
+    pin->FDisconnected = true;
+  }
+  sample->SetDiscontinuity(pin->FDisconnected);
+  const bool keyFlags = video || pin->FIsREAL;
+  if (start == kNoTime) {
+    sample->SetSyncPoint(keyFlags ? entry->flags != 0 : FALSE);
+    sample->SetTime(nullptr, nullptr);
+    sample->SetPreroll(f->FSeekStartPos > FPrevStart);
+  } else {
+    f->FrtCurrent = start;
+    const std::int64_t base = f->FSeekStartPos;
+    const double rate = f->FRate > 0 ? f->FRate : 1.0;
+    REFERENCE_TIME s = REFERENCE_TIME(double(start - base) / rate);
+    REFERENCE_TIME e = REFERENCE_TIME(double(end - base) / rate);
+    REFERENCE_TIME st = REFERENCE_TIME(double(stop - base) / rate);
+    if (video && kind == DemuxerKindMov) st = e;
+    sample->SetTime(&s, &st);
+    sample->SetPreroll(s < 0);
+    pin->FDisconnected = false;
+    sample->SetSyncPoint(keyFlags ? entry->flags != 0 : TRUE);
+  }
+  sample->SetMediaTime(nullptr, nullptr);
+  pin->Deliver(sample);
+  sample->Release();
+  return true;
+}
