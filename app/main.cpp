@@ -1,4 +1,5 @@
 // The Rerudoza program: module initialisation, the program's entry, module finalisation.
+#include "demux/formats/DemuxFormats.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/files/DataFolder.h"
 #include "foundation/options/OptionVariables.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   RegisterShellModule();
   InitializeOptionVariables();
   RegisterDirectShowPlatform();
+  RegisterDemuxFormats();
   InstallFilterHooks();
 
   int code = 0;

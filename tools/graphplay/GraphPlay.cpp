@@ -24,7 +24,9 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
 #include "platform/dshow/filters/SampleCounter.h"
+#include "demux/formats/DemuxFormats.h"
 #include "platform/dshow/system/DirectShowPlatform.h"
+#include "platform/dshow/graph/GraphFallback.h"
 #include "platform/dshow/graph/PinUtil.h"
 #include "tools/graphplay/BuilderRender.h"
 #include <QApplication>
@@ -209,6 +211,7 @@ void printDeadEnds(const std::vector<TDeadEndInfo>& deadEnds) {
 
 int run(const TOptions& o) {
   RegisterDirectShowPlatform();
+  RegisterDemuxFormats();
   ComPtr<IGraphBuilder> g;
   HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
                                 reinterpret_cast<void**>(g.ReleaseAndGetAddressOf()));
@@ -216,6 +219,9 @@ int run(const TOptions& o) {
     std::fprintf(stderr, "graphplay: no filter graph (%s)\n", qPrintable(hex(hr)));
     return 1;
   }
+  // Headless runs end every stream that nothing can take (no decoder yet) in a Null Renderer.
+  if (o.null)
+    if (auto fallback = as<IZuvGraphFallbackRenderer>(g.Get())) fallback->SetFallbackRenderer(CLSID_NullRenderer);
   std::vector<TDeadEndInfo> deadEnds;
   const HRESULT rendered = o.builder ? RenderWithBuilder(g.Get(), o.file, o.candidates, deadEnds)
                                      : g->RenderFile(reinterpret_cast<LPCWSTR>(o.file.utf16()), nullptr);

@@ -91,6 +91,7 @@ HRESULT TFilterGraph::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IMediaFilter::iid || riid == IPersist::iid) return GetInterface(static_cast<IMediaFilter*>(this), ppv);
   if (riid == IMediaControl::iid || riid == IDispatch::iid) return GetInterface(static_cast<IMediaControl*>(this), ppv);
   if (riid == IMediaSeeking::iid) return GetInterface(static_cast<IMediaSeeking*>(this), ppv);
+  if (riid == IZuvGraphFallbackRenderer::iid) return GetInterface(static_cast<IZuvGraphFallbackRenderer*>(this), ppv);
   if (riid == IMediaPosition::iid) return GetInterface(static_cast<IMediaPosition*>(this), ppv);
   if (riid == IMediaEvent::iid || riid == IMediaEventEx::iid) return GetInterface(static_cast<IMediaEventEx*>(this), ppv);
   if (riid == IMediaEventSink::iid) return GetInterface(static_cast<IMediaEventSink*>(this), ppv);

@@ -14,6 +14,7 @@
 #include "platform/dshow/BCUnknown.h"
 #include "platform/dshow/Interfaces.h"
 #include "platform/com/Moniker.h"
+#include "platform/dshow/graph/GraphFallback.h"
 #include "platform/dshow/graph/GraphEvents.h"
 
 class TFilterGraph : public TBCUnknown,
@@ -26,7 +27,8 @@ class TFilterGraph : public TBCUnknown,
                      public IMediaEventSink,
                      public IBasicAudio,
                      public IBasicVideo2,
-                     public IVideoWindow {
+                     public IVideoWindow,
+                     public IZuvGraphFallbackRenderer {
  public:
   explicit TFilterGraph(IUnknown* outer = nullptr);
   ~TFilterGraph() override;
@@ -45,6 +47,8 @@ class TFilterGraph : public TBCUnknown,
   // IGraphBuilder
   HRESULT Connect(IPin* ppinOut, IPin* ppinIn) override;
   HRESULT Render(IPin* ppinOut) override;
+  // IZuvGraphFallbackRenderer
+  HRESULT SetFallbackRenderer(REFCLSID clsid) override;
   HRESULT RenderFile(LPCWSTR lpcwstrFile, LPCWSTR lpcwstrPlayList) override;
   HRESULT AddSourceFilter(LPCWSTR lpcwstrFileName, LPCWSTR lpcwstrFilterName, IBaseFilter** ppFilter) override;
   HRESULT SetLogFile(DWORD_PTR hFile) override;
@@ -159,6 +163,7 @@ class TFilterGraph : public TBCUnknown,
   // Intelligent connect; see GraphBuilding.cpp.
   HRESULT ConnectViaMapper(IPin* out, IPin* in, int depth);
   HRESULT RenderPin(IPin* out, bool existingRenderersOnly, int depth);
+  HRESULT RenderToFallback(IPin* out);
   HRESULT RenderFilterOutputs(IBaseFilter* filter, bool existingRenderersOnly, int depth);
   HRESULT TryConnectToFilter(IPin* out, IBaseFilter* filter, const AM_MEDIA_TYPE* pmt);
   HRESULT ReconnectLive(IPin* out, IPin* in, const AM_MEDIA_TYPE* pmt);
@@ -182,6 +187,7 @@ class TFilterGraph : public TBCUnknown,
   double FRate = 1.0;
   GUID FTimeFormat;
   bool FAbort = false;
+  CLSID FFallbackRenderer = GUID_NULL;  // ends pins nothing else takes; off by default
 
   friend class TGraphFilterEnum;
 };

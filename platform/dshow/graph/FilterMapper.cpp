@@ -1,6 +1,8 @@
 #include "platform/dshow/graph/FilterMapper.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 #include "platform/com/ClassesRootValues.h"
 #include "platform/com/DeviceEnum.h"
 #include "platform/win32/registry/RegistryApi.h"
@@ -62,9 +64,9 @@ int typesMatch(const TFilterDataPin& pin, const std::vector<std::pair<GUID, GUID
 HRESULT hresultFromWin32(LONG rc) {
   return rc == ERROR_SUCCESS ? S_OK : HRESULT(0x80070000u | (DWORD(rc) & 0xFFFF));
 }
-}  // namespace
 
-std::vector<TMapperEntry> ReadCategoryRegistrations(REFCLSID category) {
+// The registrations as the registry holds them now.
+std::vector<TMapperEntry> decodeCategory(REFCLSID category) {
   std::vector<TMapperEntry> out;
   const QString root = instanceRoot(category);
   for (const QString& name : ClassesRootSubKeys(root)) {
@@ -83,6 +85,26 @@ std::vector<TMapperEntry> ReadCategoryRegistrations(REFCLSID category) {
     out.push_back(std::move(e));
   }
   return out;
+}
+}  // namespace
+
+std::shared_ptr<const std::vector<TMapperEntry>> ReadCategoryRegistrations(REFCLSID category) {
+  // Decoding every registration takes a few registry reads each, and a graph build asks many times.
+  static std::mutex mutex;
+  static std::unordered_map<GUID, std::pair<TRegistryStamp, std::shared_ptr<const std::vector<TMapperEntry>>>> cache;
+  TRegistryStamp stamp;
+  const bool keep = RegistryChangeStamp(&stamp);  // taken before reading, so a change meanwhile is seen next time
+  if (keep) {
+    std::lock_guard lock(mutex);
+    auto it = cache.find(category);
+    if (it != cache.end() && it->second.first == stamp) return it->second.second;
+  }
+  auto entries = std::make_shared<const std::vector<TMapperEntry>>(decodeCategory(category));
+  if (keep) {
+    std::lock_guard lock(mutex);
+    cache[category] = {std::move(stamp), entries};
+  }
+  return entries;
 }
 
 int MatchRegistration(const TFilterData& data, const TMatchRequest& rq) {
@@ -114,9 +136,10 @@ std::vector<TMapperEntry> MatchingRegistrations(REFCLSID category, const TMatchR
     int score;
   };
   std::vector<Scored> found;
-  for (auto& e : ReadCategoryRegistrations(category)) {
+  const auto registrations = ReadCategoryRegistrations(category);
+  for (const auto& e : *registrations) {
     int score = MatchRegistration(e.data, request);
-    if (score > 0) found.push_back({std::move(e), score});
+    if (score > 0) found.push_back({e, score});
   }
   std::stable_sort(found.begin(), found.end(), [](const Scored& a, const Scored& b) {
     if (a.entry.data.merit != b.entry.data.merit) return a.entry.data.merit > b.entry.data.merit;

@@ -3,6 +3,7 @@
 // (HKEY_CLASSES_ROOT "CLSID\{clsid}" default = name, "CLSID\{category}\Instance\<instance>" with
 // "FriendlyName", "CLSID" and "FilterData"), matching by media type and merit, and the
 // FilterData codec (IAMFilterData).
+#include <memory>
 #include <vector>
 #include "platform/com/ComObject.h"
 #include "platform/com/Moniker.h"
@@ -17,8 +18,9 @@ struct TMapperEntry {
   TFilterData data;
 };
 
-// The category's registrations that carry readable FilterData, in registry order.
-std::vector<TMapperEntry> ReadCategoryRegistrations(REFCLSID category);
+// The category's registrations that carry readable FilterData, in registry order. Kept per
+// category and reused while the registry is unchanged, so the list is shared and read-only.
+std::shared_ptr<const std::vector<TMapperEntry>> ReadCategoryRegistrations(REFCLSID category);
 
 // Match of one registration against a request; see TFilterMapper::EnumMatchingFilters.
 struct TMatchRequest {

@@ -6,6 +6,7 @@
 #include "platform/com/ClassesRootValues.h"
 #include "platform/com/PropertyBag.h"
 #include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/MediaType.h"
 #include "platform/dshow/graph/FilterGraph.h"
 #include "platform/dshow/graph/PinUtil.h"
 
@@ -166,7 +167,31 @@ HRESULT TFilterGraph::RenderPin(IPin* out, bool existingRenderersOnly, int depth
     }
     RemoveFilter(c.filter.Get());
   }
+  return existingRenderersOnly ? VFW_E_CANNOT_RENDER : RenderToFallback(out);
+}
+
+HRESULT TFilterGraph::RenderToFallback(IPin* out) {
+  if (FFallbackRenderer == GUID_NULL) return VFW_E_CANNOT_RENDER;
+  ComPtr<IBaseFilter> renderer;
+  if (FAILED(CoCreateInstance(FFallbackRenderer, nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::iid,
+                              reinterpret_cast<void**>(renderer.ReleaseAndGetAddressOf()))))
+    return VFW_E_CANNOT_RENDER;
+  if (FAILED(AddFilter(renderer.Get(), u"Fallback Renderer"))) return VFW_E_CANNOT_RENDER;
+  if (SUCCEEDED(TryConnectToFilter(out, renderer.Get(), nullptr))) {
+    // A byte stream that nothing parsed is a file nothing understood, not a stream to end.
+    AM_MEDIA_TYPE mt{};
+    const bool byteStream = SUCCEEDED(out->ConnectionMediaType(&mt)) && mt.majortype == MEDIATYPE_Stream;
+    FreeMediaType(mt);
+    if (!byteStream) return S_OK;
+  }
+  RemoveFilter(renderer.Get());
   return VFW_E_CANNOT_RENDER;
+}
+
+HRESULT TFilterGraph::SetFallbackRenderer(REFCLSID clsid) {
+  TBCAutoLock l(&FLock);
+  FFallbackRenderer = clsid;
+  return S_OK;
 }
 
 HRESULT TFilterGraph::RenderFilterOutputs(IBaseFilter* filter, bool existingRenderersOnly, int depth) {

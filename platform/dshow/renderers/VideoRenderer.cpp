@@ -75,6 +75,15 @@ HRESULT TVideoRenderer::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IBasicVideo::iid || riid == IBasicVideo2::iid || riid == IDispatch::iid)
     return GetInterface(static_cast<IBasicVideo2*>(this), ppv);
   if (riid == IVideoWindow::iid) return GetInterface(static_cast<IVideoWindow*>(this), ppv);
+  if (IsVMR7()) {
+    if (riid == IVMRMixerBitmap::iid) return GetInterface(static_cast<IVMRMixerBitmap*>(this), ppv);
+    if (riid == IVMRFilterConfig::iid) return GetInterface(static_cast<IVMRFilterConfig*>(this), ppv);
+  }
+  if (IsVMR9()) {
+    if (riid == IVMRMixerBitmap9::iid) return GetInterface(static_cast<IVMRMixerBitmap9*>(this), ppv);
+    if (riid == IVMRFilterConfig9::iid) return GetInterface(static_cast<IVMRFilterConfig9*>(this), ppv);
+  }
+  if (IsEVR() && riid == IMFGetService::iid) return GetInterface(static_cast<IMFGetService*>(this), ppv);
   return TBCBaseVideoRenderer::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -123,15 +132,20 @@ HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
   }
   // A frame shorter than its format says is skipped.
   QImage frame = ConvertVideoFrame(fmt, data, length > 0 ? size_t(length) : 0);
-  if (frame.isNull()) return S_OK;
+  if (!frame.isNull()) Present(frame);
+  return S_OK;
+}
+
+void TVideoRenderer::Present(const QImage& frame) {
+  const QImage shown = FMixer.Compose(frame);
   QPointer<TVideoWindowWidget> widget;
   {
     QMutexLocker l(&FStateLock);
-    FLastFrame = frame;
+    FLastVideo = frame;
+    FLastFrame = shown;
     widget = FWidget;
   }
-  if (widget) widget->SetFrame(frame);
-  return S_OK;
+  if (widget) widget->SetFrame(shown);
 }
 
 void TVideoRenderer::OnReceiveFirstSample(IMediaSample* pMediaSample) {

@@ -5,12 +5,23 @@
 // Headless (QT_QPA_PLATFORM=offscreen, ZUV_VIDEO_OFFSCREEN=1, or no QApplication) no window
 // is made; the frame is still kept for LastFrame and GetCurrentImage. ZUV_VIDEO_OFFSCREEN=0
 // makes the window on any platform.
+//
+// Under the VMR-7, VMR-9 and EVR class ids the renderer also has the mixer's picture blended over
+// every frame (IVMRMixerBitmap, IVMRMixerBitmap9, IMFGetService for IMFVideoMixerBitmap) and,
+// for the VMRs, a stream count (IVMRFilterConfig, IVMRFilterConfig9): each stream beyond the
+// first is one more input pin, whose pictures are taken but not drawn.
 #include <QImage>
 #include <QMutex>
 #include <QPointer>
 #include <QString>
+#include <array>
+#include <atomic>
+#include <memory>
 #include "platform/dshow/BCRenderer.h"
+#include "platform/dshow/MixerBitmapInterfaces.h"
+#include "platform/dshow/renderers/AlphaBitmapMixer.h"
 #include "platform/dshow/renderers/VideoFrameFormat.h"
+#include "platform/dshow/renderers/VideoMixerPin.h"
 
 class QWidget;
 class TVideoWindowWidget;
@@ -19,8 +30,19 @@ class TVideoWindowWidget;
 using TVideoOwnerResolver = QWidget* (*)(OAHWND owner);
 void SetVideoOwnerResolver(TVideoOwnerResolver resolver);
 
-class TVideoRenderer : public TBCBaseVideoRenderer, public IBasicVideo2, public IVideoWindow {
+class TVideoRenderer : public TBCBaseVideoRenderer,
+                       public IBasicVideo2,
+                       public IVideoWindow,
+                       public IVMRMixerBitmap,
+                       public IVMRMixerBitmap9,
+                       public IVMRFilterConfig,
+                       public IVMRFilterConfig9,
+                       public IMFGetService,
+                       public IMFVideoMixerBitmap {
  public:
+  // Streams (input pins) a VMR can have.
+  static constexpr DWORD kMaxStreams = 16;
+
   TVideoRenderer(IUnknown* outer, REFCLSID clsid);
   ~TVideoRenderer() override;
   ZUV_DECLARE_IUNKNOWN
@@ -34,6 +56,9 @@ class TVideoRenderer : public TBCBaseVideoRenderer, public IBasicVideo2, public 
   HRESULT CompleteConnect(IPin* pReceivePin) override;
   HRESULT Pause() override;
   HRESULT Run(REFERENCE_TIME StartTime) override;
+  HRESULT FindPin(LPCWSTR Id, IPin** ppPin) override;
+  int GetPinCount() override;
+  TBCBasePin* GetPin(int n) override;
 
   // A copy of the last frame drawn (RGB32, top row first); null before the first.
   QImage LastFrame();
@@ -119,6 +144,23 @@ class TVideoRenderer : public TBCBaseVideoRenderer, public IBasicVideo2, public 
   HRESULT HideCursor(LONG HideCursor) override;
   HRESULT IsCursorHidden(LONG* CursorHidden) override;
 
+  // IVMRMixerBitmap, IVMRMixerBitmap9
+  HRESULT SetAlphaBitmap(const VMRALPHABITMAP* pBmpParms) override;
+  HRESULT UpdateAlphaBitmapParameters(const VMRALPHABITMAP* pBmpParms) override;
+  HRESULT GetAlphaBitmapParameters(VMRALPHABITMAP* pBmpParms) override;
+  HRESULT SetAlphaBitmap(const VMR9AlphaBitmap* pBmpParms) override;
+  HRESULT UpdateAlphaBitmapParameters(const VMR9AlphaBitmap* pBmpParms) override;
+  HRESULT GetAlphaBitmapParameters(VMR9AlphaBitmap* pBmpParms) override;
+  // IVMRFilterConfig, IVMRFilterConfig9: the count only grows (pins once made stay).
+  HRESULT SetNumberOfStreams(DWORD dwMaxStreams) override;
+  HRESULT GetNumberOfStreams(DWORD* pdwMaxStreams) override;
+  // IMFGetService, IMFVideoMixerBitmap
+  HRESULT GetService(REFGUID guidService, REFIID riid, void** ppvObject) override;
+  HRESULT SetAlphaBitmap(const MFVideoAlphaBitmap* pBmpParms) override;
+  HRESULT ClearAlphaBitmap() override;
+  HRESULT UpdateAlphaBitmapParameters(const MFVideoAlphaBitmapParams* pBmpParms) override;
+  HRESULT GetAlphaBitmapParameters(MFVideoAlphaBitmapParams* pBmpParms) override;
+
  private:
   // The state below is read and written under FStateLock.
   struct WindowState {
@@ -148,6 +190,13 @@ class TVideoRenderer : public TBCBaseVideoRenderer, public IBasicVideo2, public 
   void EnsureWindow();
   // Brings the window in line with the stored state (on the GUI thread, later).
   void SyncWindow();
+  bool IsVMR7() const;
+  bool IsVMR9() const;
+  bool IsEVR() const;
+  // Shows a frame: the mixer's picture over it, into LastFrame and the window.
+  void Present(const QImage& frame);
+  // After the picture changed: the last frame again, with the new picture.
+  HRESULT Remix(HRESULT hr);
 
   QMutex FStateLock;
   TVideoFrameFormat FFormat;
@@ -155,5 +204,10 @@ class TVideoRenderer : public TBCBaseVideoRenderer, public IBasicVideo2, public 
   QRect FDestination;  // empty: the default (the whole window)
   WindowState FWindow;
   QImage FLastFrame;
+  QImage FLastVideo;  // the last frame as it came, before mixing
   QPointer<TVideoWindowWidget> FWidget;
+  TAlphaBitmapMixer FMixer;
+  // Fixed storage so that GetPin on another thread never sees the list move.
+  std::array<std::unique_ptr<TVideoMixerInputPin>, kMaxStreams - 1> FMixerPins;
+  std::atomic<int> FMixerPinCount{0};
 };

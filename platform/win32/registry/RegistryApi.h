@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 using REGSAM = DWORD;
 
 // Predefined root keys (sign-extended, so their top bit is set as callers test).
@@ -132,6 +134,18 @@ class TRegistryDiversion {
  private:
   const TRegistryFunctions* FPrevious;
 };
+
+// Where the calling thread's registry stood at one moment, for callers that keep what they read:
+// two equal stamps, taken on any threads of this process, mean no write was committed to that
+// registry in between, neither by this process nor by another one.
+struct TRegistryStamp {
+  QString path;
+  std::uint64_t generation = 0;
+  friend bool operator==(const TRegistryStamp&, const TRegistryStamp&) = default;
+};
+// False when no stamp can be given and nothing read may be kept: the thread has a table of its
+// own set (it may answer differently from the store), or the store cannot be read.
+bool RegistryChangeStamp(TRegistryStamp* stamp);
 
 // Where this user's registry lives: $ZUV_CONFIG_HOME, else $XDG_CONFIG_HOME, else ~/.config,
 // followed by "/rerudoza/registry.db".

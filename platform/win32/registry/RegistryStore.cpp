@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -69,6 +70,10 @@ QByteArray ColumnBlob(sqlite3_stmt* stmt, int col) {
 }
 
 DWORD Utf16Length(const QString& s) { return static_cast<DWORD>(s.size()); }
+
+// Moved on by every write transaction of this process and by every change another connection is
+// seen to have made; see changeStamp().
+std::atomic<std::uint64_t> writeGeneration{1};
 
 }  // namespace
 
@@ -140,7 +145,7 @@ class TRegistryStore::Statement {
 // processes never deadlock upgrading a read lock.
 class TRegistryStore::Transaction {
  public:
-  Transaction(TRegistryStore& store, bool write) : FStore(store) {
+  Transaction(TRegistryStore& store, bool write) : FStore(store), FWrite(write) {
     Statement begin(store, write ? "BEGIN IMMEDIATE" : "BEGIN");
     FActive = begin.done();
   }
@@ -157,13 +162,18 @@ class TRegistryStore::Transaction {
   bool commit() {
     if (!FActive) return false;
     Statement commit(FStore, "COMMIT");
-    if (!commit.done()) return false;  // the destructor rolls back
+    const bool done = commit.done();
+    // Moved on once the change is visible, and after a failed commit too: a cache refilled for
+    // nothing costs less than a stale one.
+    if (FWrite) writeGeneration.fetch_add(1, std::memory_order_acq_rel);
+    if (!done) return false;  // the destructor rolls back
     FActive = false;
     return true;
   }
 
  private:
   TRegistryStore& FStore;
+  bool FWrite;
   bool FActive = false;
 };
 
@@ -187,6 +197,7 @@ void TRegistryStore::close() {
   FStatements.clear();
   if (FDb) sqlite3_close(FDb);
   FDb = nullptr;
+  FSeenVersion = false;
 }
 
 bool TRegistryStore::open() {
@@ -494,6 +505,22 @@ LONG TRegistryStore::enumValue(KeyId id, DWORD index, ValueData* value) {
   Statement s(*this, "SELECT name, type, data FROM key_values WHERE key_id = ?1 ORDER BY seq LIMIT 1 OFFSET ?2");
   s.bind(1, id).bind(2, std::int64_t(index));
   return s.readValue(value, ERROR_NO_MORE_ITEMS);
+}
+
+bool TRegistryStore::changeStamp(std::uint64_t* generation) {
+  // Read before the data version: a commit made in between moves the generation again later.
+  std::uint64_t current = writeGeneration.load(std::memory_order_acquire);
+  Statement version(*this, "PRAGMA data_version");
+  if (version.step() != SQLITE_ROW) return false;
+  const std::int64_t seen = version.int64(0);
+  // A new connection knows nothing of what was read before it, so it counts as a change.
+  if (!FSeenVersion || seen != FDataVersion) {
+    FSeenVersion = true;
+    FDataVersion = seen;
+    current = writeGeneration.fetch_add(1, std::memory_order_acq_rel) + 1;
+  }
+  *generation = current;
+  return true;
 }
 
 }  // namespace zuvreg

@@ -2,6 +2,7 @@
 // The persistent tree behind the registry functions: one SQLite database per user, one
 // connection per thread, every write in its own transaction. Nothing is cached across calls
 // except the fixed ids of the hive roots, so other processes' changes are always seen.
+// changeStamp() lets callers keep their own caches of what they read.
 #include "platform/win32/WinTypes.h"
 
 #include <QByteArray>
@@ -68,6 +69,11 @@ class TRegistryStore {
   LONG deleteValue(KeyId id, const QString& name);
   LONG enumValue(KeyId id, DWORD index, ValueData* value);
 
+  // A process-wide generation that moves on whenever a write may have been committed since the
+  // last call on any thread: by a connection of this process, or (seen through this connection's
+  // data version) by any other. False when the database cannot be read.
+  bool changeStamp(std::uint64_t* generation);
+
  private:
   explicit TRegistryStore(const QString& path);
   class Statement;
@@ -84,7 +90,9 @@ class TRegistryStore {
 
   QString FPath;
   pid_t FPid = 0;
-  int FLastError = 0;  // the last failing SQLite result, for telling "busy" from real faults
+  int FLastError = 0;
+  bool FSeenVersion = false;  // FDataVersion holds a value read on this connection
+  std::int64_t FDataVersion = 0;  // the last failing SQLite result, for telling "busy" from real faults
   sqlite3* FDb = nullptr;
   KeyId FRoots[6] = {};
   struct Cached {

@@ -331,3 +331,10 @@ const TRegistryFunctions kStoreFunctions = {
 }  // namespace
 
 const TRegistryFunctions& RegistryStoreFunctions() { return kStoreFunctions; }
+
+bool RegistryChangeStamp(TRegistryStamp* stamp) {
+  if (!stamp || ThreadRegistryFunctions()) return false;
+  TRegistryStore& store = TRegistryStore::ForThread(RegistryDatabasePath());
+  stamp->path = store.path();
+  return store.changeStamp(&stamp->generation);
+}

@@ -110,7 +110,8 @@ TEST(GraphPlayBuilder, PlaysAWavToTheEndThroughTheBuilder) {
   QTemporaryDir dir;
   const QString path = writeTone(dir);
   // A DLL candidate that cannot be loaded is passed over, ahead of everything else.
-  const QString missingDll = dir.filePath(QStringLiteral("missing.so")) + QStringLiteral(":{6E0C2B71-48F3-4D0B-A7A1-2F3E5D000010}");
+  const QString missingDll =
+      dir.filePath(QStringLiteral("missing.so")) + QStringLiteral(":{6E0C2B71-48F3-4D0B-A7A1-2F3E5D000010}");
   TResult r = graphplay(dir, {path, QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--json"),
                               QStringLiteral("--dll"), missingDll});
   ASSERT_EQ(r.exitCode, 0) << r.out.constData();

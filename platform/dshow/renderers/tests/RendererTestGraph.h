@@ -3,14 +3,42 @@
 // connected directly, for the renderer tests.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include "platform/dshow/BCSource.h"
+#include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/tests/TestFilters.h"
 
 namespace rtest {
 
 inline constexpr GUID kClsidTestSource = "{5B0E8A31-77C2-4E0F-9D43-1A2B3C4D5E01}"_guid;
+
+// An uncompressed video type in a VIDEOINFOHEADER (or VIDEOINFOHEADER2 with a 16:9 aspect).
+inline TBCMediaType VideoType(const GUID& subtype, DWORD fourcc, WORD bits, LONG width, LONG height,
+                              bool vih2 = false) {
+  TBCMediaType mt(MEDIATYPE_Video);
+  mt.SetSubtype(&subtype);
+  BITMAPINFOHEADER bih{40, width, height, 1, bits, fourcc, DWORD(width * std::labs(height) * bits / 8), 0, 0, 0, 0};
+  if (vih2) {
+    VIDEOINFOHEADER2 v{};
+    v.AvgTimePerFrame = 400000;
+    v.dwPictAspectRatioX = 16;
+    v.dwPictAspectRatioY = 9;
+    v.bmiHeader = bih;
+    mt.SetFormatType(&FORMAT_VideoInfo2);
+    mt.SetFormat(reinterpret_cast<const BYTE*>(&v), sizeof(v));
+  } else {
+    VIDEOINFOHEADER v{};
+    v.AvgTimePerFrame = 400000;
+    v.bmiHeader = bih;
+    mt.SetFormatType(&FORMAT_VideoInfo);
+    mt.SetFormat(reinterpret_cast<const BYTE*>(&v), sizeof(v));
+  }
+  mt.SetSampleSize(bih.biSizeImage);
+  return mt;
+}
 
 struct SourcePlan {
   TBCMediaType type;
@@ -67,6 +95,21 @@ class PlanSource final : public TBCSource {
     new PlanStream(this, &hr, std::move(plan));
   }
 };
+
+// frames RGB32 frames of one colour (0x00RRGGBB).
+inline SourcePlan FlatRgb32Plan(LONG width, LONG height, DWORD colour, int frames) {
+  SourcePlan plan;
+  plan.type = VideoType(MEDIASUBTYPE_RGB32, BI_RGB, 32, width, height);
+  plan.bufferSize = width * height * 4;
+  plan.count = frames;
+  plan.duration = 400000;
+  const LONG bytes = plan.bufferSize;
+  plan.fill = [colour, bytes](int, BYTE* p, LONG) {
+    for (LONG i = 0; i < bytes; i += 4) std::memcpy(p + i, &colour, 4);
+    return bytes;
+  };
+  return plan;
+}
 
 // Source -> renderer, in a fake graph that collects events. The clock is optional.
 class TwoFilterGraph {

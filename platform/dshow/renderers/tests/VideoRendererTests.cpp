@@ -15,26 +15,7 @@ constexpr int kW = 16;
 constexpr int kH = 8;
 
 TBCMediaType videoType(const GUID& subtype, DWORD fourcc, WORD bits, LONG height, bool vih2 = false) {
-  TBCMediaType mt(MEDIATYPE_Video);
-  mt.SetSubtype(&subtype);
-  BITMAPINFOHEADER bih{40, kW, height, 1, bits, fourcc, DWORD(kW * kH * bits / 8), 0, 0, 0, 0};
-  if (vih2) {
-    VIDEOINFOHEADER2 v{};
-    v.AvgTimePerFrame = 400000;
-    v.dwPictAspectRatioX = 16;
-    v.dwPictAspectRatioY = 9;
-    v.bmiHeader = bih;
-    mt.SetFormatType(&FORMAT_VideoInfo2);
-    mt.SetFormat(reinterpret_cast<const BYTE*>(&v), sizeof(v));
-  } else {
-    VIDEOINFOHEADER v{};
-    v.AvgTimePerFrame = 400000;
-    v.bmiHeader = bih;
-    mt.SetFormatType(&FORMAT_VideoInfo);
-    mt.SetFormat(reinterpret_cast<const BYTE*>(&v), sizeof(v));
-  }
-  mt.SetSampleSize(bih.biSizeImage);
-  return mt;
+  return rtest::VideoType(subtype, fourcc, bits, kW, height, vih2);
 }
 
 // Flat quadrants in studio-range YUV whose RGB values are exact: black, white / red, blue.

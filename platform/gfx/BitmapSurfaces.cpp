@@ -1,4 +1,4 @@
-#include "pipeline/alphabitmap/BitmapSurfaces.h"
+#include "platform/gfx/BitmapSurfaces.h"
 #include <cstring>
 #include <memory>
 #include <new>

@@ -2,12 +2,13 @@
 // What a video renderer's mixer offers for blending a still picture over the video: the
 // VMR-7 and VMR-9 mixer bitmap, the VMR stream configuration and the EVR mixer bitmap reached
 // through IMFGetService. The records carry either a device context or a surface (see
-// BitmapSurfaces.h) holding the picture.
-#include "pipeline/alphabitmap/BitmapSurfaces.h"
+// platform/gfx/BitmapSurfaces.h) holding the picture.
 #include "platform/com/Unknown.h"
 #include "platform/win32/WinTypes.h"
 
 class QImage;
+struct IDirect3DSurface9;
+struct IDirectDrawSurface7;
 
 // A device context here is the QImage that a canvas paints on.
 inline HDC DCFromImage(QImage* image) { return reinterpret_cast<HDC>(image); }
@@ -84,11 +85,16 @@ struct MFVideoAlphaBitmap {
 struct IVMRMixerBitmap : IUnknown {
   static constexpr GUID iid = "{1E673275-0257-40AA-AF20-7C608D4A0428}"_guid;
   virtual HRESULT SetAlphaBitmap(const VMRALPHABITMAP* pBmpParms) = 0;
+  // Changes the placement, alpha, key and visibility; the picture itself stays.
+  virtual HRESULT UpdateAlphaBitmapParameters(const VMRALPHABITMAP* pBmpParms) = 0;
+  virtual HRESULT GetAlphaBitmapParameters(VMRALPHABITMAP* pBmpParms) = 0;
 };
 
 struct IVMRMixerBitmap9 : IUnknown {
   static constexpr GUID iid = "{CED175E5-1935-4820-81BD-FF6AD00C9108}"_guid;
   virtual HRESULT SetAlphaBitmap(const VMR9AlphaBitmap* pBmpParms) = 0;
+  virtual HRESULT UpdateAlphaBitmapParameters(const VMR9AlphaBitmap* pBmpParms) = 0;
+  virtual HRESULT GetAlphaBitmapParameters(VMR9AlphaBitmap* pBmpParms) = 0;
 };
 
 struct IVMRFilterConfig : IUnknown {
@@ -113,7 +119,15 @@ struct IMFVideoMixerBitmap : IUnknown {
   virtual HRESULT SetAlphaBitmap(const MFVideoAlphaBitmap* pBmpParms) = 0;
   // Removes the picture.
   virtual HRESULT ClearAlphaBitmap() = 0;
+  // Only the parameters named by the record's flags change.
+  virtual HRESULT UpdateAlphaBitmapParameters(const MFVideoAlphaBitmapParams* pBmpParms) = 0;
+  virtual HRESULT GetAlphaBitmapParameters(MFVideoAlphaBitmapParams* pBmpParms) = 0;
 };
 
 // The EVR mixer's service id.
 inline constexpr GUID MR_VIDEO_MIXER_SERVICE = "{073CD2FC-6CF4-40B7-8859-E89552C841F8}"_guid;
+
+// No picture has been set.
+constexpr HRESULT MF_E_NOT_INITIALIZED = MakeHResult(0xC00D36B6);
+// GetService for a service the object does not offer.
+constexpr HRESULT MF_E_UNSUPPORTED_SERVICE = MakeHResult(0xC00D36BA);

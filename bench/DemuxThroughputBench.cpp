@@ -1,0 +1,365 @@
+// Demux throughput of an MP4 file: the program's asynchronous file source and the MP4 splitter,
+// every splitter output ending in a sample counter and a Null Renderer, no clock, run to
+// EC_COMPLETE. Beside it, `ffmpeg -i FILE -map 0 -c copy -f null -` on the same file in the
+// same run. The file (1080p30 H.264 + AAC, 60 s; 5 s with --quick) is made by the ffmpeg tool
+// in a temporary folder.
+//
+//   zuv_bench_demux_throughput [--quick] [--runs N]
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sys/resource.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+#include "demux/formats/DemuxFormats.h"
+#include "demux/splitter/SplitterFormats.h"
+#include "platform/com/ClassTable.h"
+#include "platform/com/ComPtr.h"
+#include "platform/dshow/Interfaces.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/filters/SampleCounter.h"
+#include "platform/dshow/graph/PinUtil.h"
+#include "platform/dshow/system/DirectShowPlatform.h"
+#include "sources/async/AsyncReader.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// User + system time of every thread of this process so far.
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
+QString hex(HRESULT hr) { return QStringLiteral("0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0')); }
+
+template <class I>
+ComPtr<I> create(const GUID& clsid, HRESULT* hr) {
+  ComPtr<I> p;
+  *hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
+  return p;
+}
+
+template <class I>
+ComPtr<I> as(IUnknown* unk) {
+  ComPtr<I> p;
+  if (unk) unk->QueryInterface(I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
+  return p;
+}
+
+// Runs a tool to its end; false (with what it said) when it could not start or failed.
+bool runTool(const QString& program, const QStringList& args, int timeoutMs, QString* output, double* seconds) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  const Clock::time_point t0 = Clock::now();
+  p.start(program, args);
+  const bool finished = p.waitForStarted() && p.waitForFinished(timeoutMs);
+  if (seconds) *seconds = secondsSince(t0);
+  if (output) *output = QString::fromLocal8Bit(p.readAll());
+  if (!finished) {
+    p.kill();
+    p.waitForFinished();
+    return false;
+  }
+  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// ffprobe's packet count per stream type ("video", "audio", ...).
+std::map<QString, qint64> probePackets(const QString& file) {
+  std::map<QString, qint64> counts;
+  QString out;
+  if (!runTool(QStringLiteral("ffprobe"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_packets"), QStringLiteral("-show_entries"),
+                QStringLiteral("stream=codec_type,nb_read_packets"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file},
+               120000, &out, nullptr))
+    return counts;
+  for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QStringList f = line.trimmed().split(QLatin1Char(','));
+    if (f.size() == 2) counts[f[0]] += f[1].toLongLong();
+  }
+  return counts;
+}
+
+struct TGraphRun {
+  bool ok = false;
+  QString error;
+  double openSeconds = 0;  // graph made, source loaded, splitter opened, outputs connected
+  double runSeconds = 0;   // Run() to EC_COMPLETE
+  double runCpuSeconds = 0;  // all threads, over the same span
+  std::map<QString, qint64> packets;  // per output pin name
+  qint64 TotalPackets() const {
+    qint64 n = 0;
+    for (const auto& [pin, count] : packets) n += count;
+    return n;
+  }
+};
+
+QString pinName(IPin* pin) {
+  PIN_INFO info{};
+  if (FAILED(pin->QueryPinInfo(&info))) return QStringLiteral("?");
+  if (info.pFilter) info.pFilter->Release();
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(info.achName));
+}
+
+class TDemuxGraph {
+ public:
+  ~TDemuxGraph() {
+    if (!FGraph) return;
+    if (auto control = as<IMediaControl>(FGraph.Get())) control->Stop();
+    // Taking the filters out breaks every connection before the objects go.
+    for (auto& f : FFilters) FGraph->RemoveFilter(f.Get());
+    for (auto* c : FCounters) c->Release();
+  }
+
+  // Builds source -> splitter -> (sample counter -> Null Renderer) for each splitter output.
+  bool Open(const QString& file, QString* error) {
+    auto fail = [error](const QString& why, HRESULT hr) {
+      *error = why + QStringLiteral(" (") + hex(hr) + QLatin1Char(')');
+      return false;
+    };
+    HRESULT hr;
+    FGraph = create<IGraphBuilder>(CLSID_FilterGraph, &hr);
+    if (FAILED(hr)) return fail(QStringLiteral("no filter graph"), hr);
+
+    hr = S_OK;
+    auto* source = new TAsyncFileReader("File Source (Async.)", nullptr, new TAsyncIo(nullptr), &hr, 0);
+    ComPtr<IBaseFilter> sourceRef(static_cast<IBaseFilter*>(source));
+    if (FAILED(hr)) return fail(QStringLiteral("file source not made"), hr);
+    hr = source->Load(reinterpret_cast<LPCOLESTR>(file.utf16()), nullptr);
+    if (FAILED(hr)) return fail(QStringLiteral("file source cannot load the file"), hr);
+    if (!add(sourceRef, u"File Source", &hr)) return fail(QStringLiteral("file source not added"), hr);
+
+    ComPtr<IBaseFilter> splitter = create<IBaseFilter>(CLSID_SplitterMOV, &hr);
+    if (FAILED(hr)) return fail(QStringLiteral("MP4 splitter not creatable by its class id"), hr);
+    if (!add(splitter, u"Splitter", &hr)) return fail(QStringLiteral("splitter not added"), hr);
+
+    const auto outs = FilterPins(sourceRef.Get(), PINDIR_OUTPUT);
+    const auto ins = FilterPins(splitter.Get(), PINDIR_INPUT);
+    if (outs.empty() || ins.empty()) return fail(QStringLiteral("source or splitter has no pin to connect"), E_UNEXPECTED);
+    hr = FGraph->ConnectDirect(outs.front().Get(), ins.front().Get(), nullptr);
+    if (FAILED(hr)) return fail(QStringLiteral("splitter did not open the file behind the source"), hr);
+
+    for (const ComPtr<IPin>& pin : FilterPins(splitter.Get(), PINDIR_OUTPUT)) {
+      const QString name = pinName(pin.Get());
+      ComPtr<IBaseFilter> sink = create<IBaseFilter>(CLSID_NullRenderer, &hr);
+      if (FAILED(hr)) return fail(QStringLiteral("no Null Renderer"), hr);
+      if (!add(sink, u"Null Renderer", &hr)) return fail(QStringLiteral("Null Renderer not added"), hr);
+      const auto sinkIns = FilterPins(sink.Get(), PINDIR_INPUT);
+      if (sinkIns.empty()) return fail(QStringLiteral("Null Renderer has no input"), E_UNEXPECTED);
+      hr = FGraph->ConnectDirect(pin.Get(), sinkIns.front().Get(), nullptr);
+      if (FAILED(hr)) return fail(QStringLiteral("%1 not connected to a Null Renderer").arg(name), hr);
+      TSampleCounterFilter* counter = nullptr;
+      hr = InsertSampleCounter(FGraph.Get(), sinkIns.front().Get(), &counter);
+      if (FAILED(hr)) return fail(QStringLiteral("no sample counter in front of %1's renderer").arg(name), hr);
+      FCounters.push_back(counter);
+      FCounterPins.push_back(name);
+    }
+    if (FCounters.empty()) return fail(QStringLiteral("splitter made no output pin"), E_UNEXPECTED);
+
+    auto filter = as<IMediaFilter>(FGraph.Get());
+    if (!filter) return fail(QStringLiteral("graph has no IMediaFilter"), E_NOINTERFACE);
+    hr = filter->SetSyncSource(nullptr);
+    if (FAILED(hr)) return fail(QStringLiteral("graph kept its clock"), hr);
+    return true;
+  }
+
+  HRESULT RunToEnd(int seconds) {
+    auto control = as<IMediaControl>(FGraph.Get());
+    auto events = as<IMediaEvent>(FGraph.Get());
+    if (!control || !events) return E_NOINTERFACE;
+    HRESULT hr = control->Run();
+    if (FAILED(hr)) return hr;
+    // S_OK on EC_COMPLETE; an abort's event code as a failure; E_ABORT when nothing came in time.
+    LONG code = 0;
+    hr = events->WaitForCompletion(seconds * 1000, &code);
+    if (hr != S_OK) return hr;
+    return code == EC_COMPLETE ? S_OK : E_FAIL;
+  }
+
+  std::map<QString, qint64> Packets() const {
+    std::map<QString, qint64> out;
+    for (std::size_t i = 0; i < FCounters.size(); ++i) out[FCounterPins[i]] += FCounters[i]->Stats().samples;
+    return out;
+  }
+
+ private:
+  bool add(const ComPtr<IBaseFilter>& f, const char16_t* name, HRESULT* hr) {
+    *hr = FGraph->AddFilter(f.Get(), name);
+    if (FAILED(*hr)) return false;
+    FFilters.push_back(f);
+    return true;
+  }
+
+  ComPtr<IGraphBuilder> FGraph;
+  std::vector<ComPtr<IBaseFilter>> FFilters;
+  std::vector<TSampleCounterFilter*> FCounters;  // a reference each
+  std::vector<QString> FCounterPins;
+};
+
+TGraphRun runGraph(const QString& file, int timeoutSeconds) {
+  TGraphRun r;
+  const Clock::time_point t0 = Clock::now();
+  TDemuxGraph g;
+  if (!g.Open(file, &r.error)) return r;
+  r.openSeconds = secondsSince(t0);
+  const Clock::time_point t1 = Clock::now();
+  const double cpu0 = cpuSeconds();
+  const HRESULT hr = g.RunToEnd(timeoutSeconds);
+  r.runSeconds = secondsSince(t1);
+  r.runCpuSeconds = cpuSeconds() - cpu0;
+  r.packets = g.Packets();
+  if (hr != S_OK) {
+    r.error = hr == E_ABORT ? QStringLiteral("no EC_COMPLETE within %1 s").arg(timeoutSeconds)
+                            : QStringLiteral("graph aborted (EC_ERRORABORT or EC_USERABORT)");
+    return r;
+  }
+  r.ok = true;
+  return r;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N]\n");
+  return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  bool quick = false;
+  int runs = 5;
+  const QStringList args = app.arguments();
+  for (int i = 1; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("--quick")) {
+      quick = true;
+    } else if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) {
+      runs = args[++i].toInt();
+      if (runs < 1) return usage();
+    } else if (args[i].startsWith(QLatin1String("--benchmark_"))) {
+      // bench.sh hands Google Benchmark's flags to every benchmark; they mean nothing here.
+    } else {
+      return usage();
+    }
+  }
+  if (quick && runs == 5) runs = 3;
+  const int duration = quick ? 5 : 60;
+
+  QTemporaryDir tmp;
+  if (!tmp.isValid()) {
+    std::fprintf(stderr, "no temporary folder\n");
+    return 1;
+  }
+  // The mapper writes its registrations to the registry: keep it out of the user's config.
+  const QString config = tmp.filePath(QStringLiteral("config"));
+  QDir().mkpath(config);
+  setenv("ZUV_CONFIG_HOME", config.toUtf8().constData(), 1);
+
+  const QString file = tmp.filePath(QStringLiteral("bench-1080p.mp4"));
+  const QString d = QString::number(duration);
+  QString out;
+  double genSeconds = 0;
+  std::printf("making a %d s 1080p30 H.264/AAC file with ffmpeg...\n", duration);
+  std::fflush(stdout);
+  if (!runTool(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc2=s=1920x1080:r=30:d=") + d, QStringLiteral("-f"), QStringLiteral("lavfi"),
+                QStringLiteral("-i"), QStringLiteral("sine=d=") + d, QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("aac"), file},
+               600000, &out, &genSeconds)) {
+    std::fprintf(stderr, "the ffmpeg tool could not make the file: %s\n", qPrintable(out));
+    return 1;
+  }
+  const qint64 bytes = QFileInfo(file).size();
+  const std::map<QString, qint64> expected = probePackets(file);
+  qint64 expectedTotal = 0;
+  for (const auto& [type, n] : expected) expectedTotal += n;
+  std::printf("file: %.1f MB, %lld packets (ffprobe:", double(bytes) / 1e6, static_cast<long long>(expectedTotal));
+  for (const auto& [type, n] : expected) std::printf(" %s %lld", qPrintable(type), static_cast<long long>(n));
+  std::printf("), made in %.1f s\n", genSeconds);
+
+  HRESULT hr = RegisterDirectShowPlatform();
+  if (SUCCEEDED(hr)) hr = RegisterDemuxFormats();
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "registration failed (%s)\n", qPrintable(hex(hr)));
+    return 1;
+  }
+
+  // Read the file once so that every run below finds it in the page cache.
+  {
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly))
+      while (!f.read(1 << 20).isEmpty()) {
+      }
+  }
+
+  // -benchmark makes ffmpeg print the real time of its own copy loop ("rtime="), without its start.
+  const QStringList ffmpegArgs = {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-nostats"),
+                                  QStringLiteral("-benchmark"), QStringLiteral("-i"), file, QStringLiteral("-map"), QStringLiteral("0"),
+                                  QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
+                                  QStringLiteral("null"), QStringLiteral("-")};
+  std::vector<double> graphTotal, graphRun, graphCpu, graphOpen, ffmpegTimes, ffmpegLoopTimes;
+  TGraphRun last;
+  // Alternating runs, so that both see the same machine load.
+  for (int i = 0; i < runs; ++i) {
+    last = runGraph(file, duration * 10 + 30);
+    if (!last.ok) {
+      std::fprintf(stderr, "graph run %d failed: %s; packets so far:", i + 1, qPrintable(last.error));
+      for (const auto& [pin, n] : last.packets) std::fprintf(stderr, " %s %lld", qPrintable(pin), static_cast<long long>(n));
+      std::fprintf(stderr, "\n");
+      return 1;
+    }
+    graphOpen.push_back(last.openSeconds);
+    graphRun.push_back(last.runSeconds);
+    graphCpu.push_back(last.runCpuSeconds);
+    graphTotal.push_back(last.openSeconds + last.runSeconds);
+    double seconds = 0;
+    if (!runTool(QStringLiteral("ffmpeg"), ffmpegArgs, 600000, &out, &seconds)) {
+      std::fprintf(stderr, "ffmpeg -c copy -f null failed: %s\n", qPrintable(out));
+      return 1;
+    }
+    ffmpegTimes.push_back(seconds);
+    const qsizetype at = out.indexOf(QLatin1String("rtime="));
+    if (at >= 0) ffmpegLoopTimes.push_back(out.mid(at + 6).section(QLatin1Char('s'), 0, 0).toDouble());
+  }
+
+  const qint64 got = last.TotalPackets();
+  std::printf("splitter outputs:");
+  for (const auto& [pin, n] : last.packets) std::printf(" \"%s\" %lld", qPrintable(pin), static_cast<long long>(n));
+  std::printf(" packets%s\n", got == expectedTotal ? " (= ffprobe)" : " (ffprobe counts differ!)");
+
+  const double mb = double(bytes) / 1e6;
+  const double tg = median(graphTotal), tr = median(graphRun), to = median(graphOpen), tf = median(ffmpegTimes);
+  std::printf("\nmedian of %d runs (file in page cache, MB = 10^6 bytes of file)\n", runs);
+  std::printf("%-34s %9s %10s %12s\n", "", "seconds", "MB/s", "packets/s");
+  std::printf("%-34s %9.3f %10.1f %12.0f\n", "source+splitter, open+run", tg, mb / tg, double(got) / tg);
+  std::printf("%-34s %9.3f %10.1f %12.0f\n", "source+splitter, run only", tr, mb / tr, double(got) / tr);
+  std::printf("%-34s %9.4f\n", "  open: graph, load, connect", to);
+  std::printf("%-34s %9.3f\n", "  run: CPU time of all threads", median(graphCpu));
+  std::printf("%-34s %9.3f %10.1f %12.0f\n", "ffmpeg -c copy -f null (process)", tf, mb / tf, double(expectedTotal) / tf);
+  if (ffmpegLoopTimes.size() == graphRun.size()) {
+    const double tl = median(ffmpegLoopTimes);
+    std::printf("%-34s %9.3f %10.1f %12.0f\n", "ffmpeg, its copy loop (rtime)", tl, mb / tl, double(expectedTotal) / tl);
+    std::printf("\nratio splitter/ffmpeg throughput: %.2f (open+run vs process), %.2f (run only vs copy loop)\n",
+                tf / tg, tl / tr);
+  } else {
+    std::printf("\nratio splitter/ffmpeg throughput: %.2f (open+run vs process)\n", tf / tg);
+  }
+  return got == expectedTotal ? 0 : 1;
+}

@@ -1,0 +1,101 @@
+// The video renderer's mixer: the picture blended over the video and the VMR input streams.
+#include "platform/com/ComApi.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/renderers/VideoRenderer.h"
+#include "platform/dshow/renderers/VideoWindowWidget.h"
+
+bool TVideoRenderer::IsVMR7() const { return FCLSID == CLSID_VideoMixingRenderer; }
+bool TVideoRenderer::IsVMR9() const { return FCLSID == CLSID_VideoMixingRenderer9; }
+bool TVideoRenderer::IsEVR() const { return FCLSID == CLSID_EnhancedVideoRenderer; }
+
+HRESULT TVideoRenderer::Remix(HRESULT hr) {
+  if (FAILED(hr)) return hr;
+  QImage video;
+  {
+    QMutexLocker l(&FStateLock);
+    video = FLastVideo;
+  }
+  if (video.isNull()) return hr;
+  const QImage shown = FMixer.Compose(video);
+  QPointer<TVideoWindowWidget> widget;
+  {
+    QMutexLocker l(&FStateLock);
+    // A frame that arrived meanwhile was mixed with the new picture already.
+    if (FLastVideo.cacheKey() != video.cacheKey()) return hr;
+    FLastFrame = shown;
+    widget = FWidget;
+  }
+  if (widget) widget->SetFrame(shown);
+  return hr;
+}
+
+// ---- pins ----
+
+int TVideoRenderer::GetPinCount() { return 1 + FMixerPinCount.load(); }
+
+TBCBasePin* TVideoRenderer::GetPin(int n) {
+  if (n == 0) return TBCBaseVideoRenderer::GetPin(0);
+  if (n < 1 || n > FMixerPinCount.load()) return nullptr;
+  return FMixerPins[size_t(n - 1)].get();
+}
+
+HRESULT TVideoRenderer::FindPin(LPCWSTR Id, IPin** ppPin) {
+  if (!ppPin) return E_POINTER;
+  const QString id = WCharsToString(Id);
+  for (int i = 0, n = FMixerPinCount.load(); i < n; ++i) {
+    TVideoMixerInputPin* pin = FMixerPins[size_t(i)].get();
+    if (pin->Name() == id) {
+      *ppPin = pin;
+      pin->AddRef();
+      return S_OK;
+    }
+  }
+  return TBCBaseVideoRenderer::FindPin(Id, ppPin);
+}
+
+HRESULT TVideoRenderer::SetNumberOfStreams(DWORD dwMaxStreams) {
+  if (dwMaxStreams == 0 || dwMaxStreams > kMaxStreams) return E_INVALIDARG;
+  TBCAutoLock l(&FInterfaceLock);
+  const int have = FMixerPinCount.load();
+  if (int(dwMaxStreams) < have + 1) return VFW_E_WRONG_STATE;
+  for (int i = have; i + 1 < int(dwMaxStreams); ++i) {
+    HRESULT hr = S_OK;
+    FMixerPins[size_t(i)] = std::make_unique<TVideoMixerInputPin>(this, &hr, QStringLiteral("VMR Input%1").arg(i + 1));
+    FMixerPinCount.store(i + 1);
+  }
+  if (int(dwMaxStreams) > have + 1) IncrementPinVersion();
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::GetNumberOfStreams(DWORD* pdwMaxStreams) {
+  if (!pdwMaxStreams) return E_POINTER;
+  *pdwMaxStreams = DWORD(1 + FMixerPinCount.load());
+  return S_OK;
+}
+
+// ---- mixer bitmap ----
+
+HRESULT TVideoRenderer::SetAlphaBitmap(const VMRALPHABITMAP* p) { return Remix(FMixer.Set(p)); }
+HRESULT TVideoRenderer::UpdateAlphaBitmapParameters(const VMRALPHABITMAP* p) { return Remix(FMixer.Update(p)); }
+HRESULT TVideoRenderer::GetAlphaBitmapParameters(VMRALPHABITMAP* p) { return FMixer.Get(p); }
+HRESULT TVideoRenderer::SetAlphaBitmap(const VMR9AlphaBitmap* p) { return Remix(FMixer.Set(p)); }
+HRESULT TVideoRenderer::UpdateAlphaBitmapParameters(const VMR9AlphaBitmap* p) { return Remix(FMixer.Update(p)); }
+HRESULT TVideoRenderer::GetAlphaBitmapParameters(VMR9AlphaBitmap* p) { return FMixer.Get(p); }
+HRESULT TVideoRenderer::SetAlphaBitmap(const MFVideoAlphaBitmap* p) { return Remix(FMixer.Set(p)); }
+HRESULT TVideoRenderer::UpdateAlphaBitmapParameters(const MFVideoAlphaBitmapParams* p) {
+  return Remix(FMixer.Update(p));
+}
+HRESULT TVideoRenderer::GetAlphaBitmapParameters(MFVideoAlphaBitmapParams* p) { return FMixer.Get(p); }
+
+HRESULT TVideoRenderer::ClearAlphaBitmap() {
+  FMixer.Clear();
+  return Remix(S_OK);
+}
+
+HRESULT TVideoRenderer::GetService(REFGUID guidService, REFIID riid, void** ppvObject) {
+  if (!ppvObject) return E_POINTER;
+  *ppvObject = nullptr;
+  if (guidService != MR_VIDEO_MIXER_SERVICE) return MF_E_UNSUPPORTED_SERVICE;
+  if (riid == IMFVideoMixerBitmap::iid) return GetInterface(static_cast<IMFVideoMixerBitmap*>(this), ppvObject);
+  return E_NOINTERFACE;
+}

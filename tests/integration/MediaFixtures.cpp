@@ -1,0 +1,128 @@
+#include "tests/integration/MediaFixtures.h"
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <map>
+#include <mutex>
+
+namespace {
+// Two seconds of a test picture (96x64, 25 frames a second, a key frame every 12) and a tone.
+QStringList picture(const char* seconds = "2") {
+  return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+          QStringLiteral("testsrc=size=96x64:rate=25:duration=%1").arg(QLatin1String(seconds))};
+}
+QStringList tone(const char* seconds = "2") {
+  return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+          QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(QLatin1String(seconds))};
+}
+QStringList words(const char* text) { return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+const QStringList kH264 = words("-c:v libx264 -g 12 -bf 2 -pix_fmt yuv420p -preset veryfast");
+const QStringList kAac = words("-c:a aac -b:a 64k");
+
+QStringList step(std::initializer_list<QStringList> parts) {
+  QStringList out = words("-y -v error -nostdin");
+  for (const QStringList& p : parts) out += p;
+  return out;
+}
+
+std::vector<TFixtureRecipe> makeRecipes() {
+  const QStringList out{QStringLiteral("{out}")};
+  std::vector<TFixtureRecipe> r;
+  auto add = [&r](const char* name, QStringList args, QStringList needs = {}) {
+    r.push_back({QLatin1String(name), {std::move(args)}, std::move(needs)});
+  };
+  add("h264-aac.mp4", step({picture(), tone(), kH264, kAac, out}));
+  add("mpeg4-mp3.mov", step({picture(), tone(), words("-c:v mpeg4 -g 12 -c:a libmp3lame -b:a 64k"), out}));
+  // Cut by stream copy: the edit starts between key frames, so the frames from the key frame
+  // before it are in the file and play before time 0. At 0.6 s that key frame is 0.12 s before
+  // the start and the next one 0.36 s after it; at 0.8 s they are 0.32 s before and 0.16 s after.
+  add("edit-source.mp4", step({picture("3"), tone("3"), kH264, kAac, out}));
+  for (const char* cut : {"0.6", "0.8"})
+    r.push_back({QStringLiteral("edit-cut-%1.mp4").arg(QLatin1String(cut)),
+                 {step({words("-ss"), {QLatin1String(cut)}, words("-i {dir}/edit-source.mp4 -c copy"), out})},
+                 {QStringLiteral("edit-source.mp4")}});
+  // The video starts 0.2 s late: an empty edit in front of it.
+  add("delayed-video.mp4", step({picture(), tone(), words("-vf setpts=PTS+0.2/TB"), kH264, kAac, out}));
+  add("fragmented.mp4", step({picture(), tone(), kH264, kAac, words("-movflags frag_keyframe+empty_moov"), out}));
+  add("subtitles.mp4", step({picture(), tone(), words("-i {dir}/cues.srt -map 0 -map 1 -map 2"), kH264, kAac,
+                             words("-c:s mov_text"), out}));
+  return r;
+}
+
+bool runTool(const QString& tool, const QStringList& args, QString* error) {
+  QProcess p;
+  p.start(tool, args);
+  const bool ok = p.waitForStarted(10000) && p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit &&
+                  p.exitCode() == 0;
+  if (!ok) {
+    if (error)
+      *error = QStringLiteral("%1 %2 failed: %3").arg(tool, args.join(QLatin1Char(' ')),
+                                                      QString::fromLocal8Bit(p.readAllStandardError()));
+    if (p.state() != QProcess::NotRunning) {
+      p.kill();
+      p.waitForFinished();
+    }
+  }
+  return ok;
+}
+
+struct TFixtureFolder {
+  std::recursive_mutex lock;
+  QTemporaryDir dir;
+  std::map<QString, QString> made;
+};
+TFixtureFolder& folder() {
+  static TFixtureFolder f;
+  return f;
+}
+
+bool writeCues(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write("1\n00:00:00,200 --> 00:00:01,000\nHello\n\n2\n00:00:01,200 --> 00:00:01,800\nWorld\n");
+  return true;
+}
+}  // namespace
+
+const std::vector<TFixtureRecipe>& FixtureRecipes() {
+  static const std::vector<TFixtureRecipe> recipes = makeRecipes();
+  return recipes;
+}
+
+bool FfmpegToolsAvailable() {
+  static const bool available = runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-version")}, nullptr) &&
+                                runTool(QStringLiteral("ffprobe"), {QStringLiteral("-version")}, nullptr);
+  return available;
+}
+
+QString FixturePath(const QString& name, QString* error) {
+  TFixtureFolder& f = folder();
+  std::lock_guard<std::recursive_mutex> g(f.lock);
+  if (auto it = f.made.find(name); it != f.made.end()) return it->second;
+  if (!f.dir.isValid()) {
+    if (error) *error = QStringLiteral("no temporary folder");
+    return QString();
+  }
+  const QString dir = f.dir.path();
+  if (!QFile::exists(dir + QStringLiteral("/cues.srt")) && !writeCues(dir + QStringLiteral("/cues.srt"))) {
+    if (error) *error = QStringLiteral("cannot write the subtitle cues");
+    return QString();
+  }
+  for (const TFixtureRecipe& r : FixtureRecipes()) {
+    if (r.name != name) continue;
+    for (const QString& other : r.needs)
+      if (FixturePath(other, error).isEmpty()) return QString();
+    const QString path = dir + QLatin1Char('/') + r.name;
+    for (const QStringList& s : r.steps) {
+      QStringList args;
+      for (QString a : s) args << a.replace(QStringLiteral("{out}"), path).replace(QStringLiteral("{dir}"), dir);
+      if (!runTool(QStringLiteral("ffmpeg"), args, error)) return QString();
+    }
+    f.made[name] = path;
+    return path;
+  }
+  if (error) *error = QStringLiteral("no recipe for %1").arg(name);
+  return QString();
+}

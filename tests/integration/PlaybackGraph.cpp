@@ -1,0 +1,132 @@
+#include "tests/integration/PlaybackGraph.h"
+#include <chrono>
+#include "demux/mp4/MovDemuxer.h"
+#include "demux/splitter/SplitterFormats.h"
+#include "platform/com/ClassTable.h"
+#include "platform/dshow/DShowClasses.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/filters/SystemFilters.h"
+#include "platform/dshow/graph/GraphClasses.h"
+#include "platform/dshow/graph/PinUtil.h"
+#include "platform/dshow/renderers/RendererFilters.h"
+#include "sources/async/AsyncReader.h"
+
+namespace {
+template <class I>
+ComPtr<I> as(IUnknown* unk) {
+  ComPtr<I> p;
+  if (unk) unk->QueryInterface(I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
+  return p;
+}
+
+QString hex(HRESULT hr) { return QStringLiteral("0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0')); }
+
+std::int32_t openMov(Tdemuxer* d) { return OpenMovDemuxer(d) ? 1 : 0; }
+}  // namespace
+
+void RegisterIntegrationClasses() {
+  RegisterDShowBaseClasses();
+  RegisterGraphClasses();
+  RegisterSystemFilters();
+  RegisterRendererFilters();
+  // Nothing registers the MP4 parser with the splitter at start-up yet; the tests do it.
+  RegisterSplitterOpenRoutine(CLSID_SplitterMOV, openMov);
+}
+
+TPlaybackGraph::~TPlaybackGraph() {
+  Stop();
+  if (FGraph) {
+    // Taking the filters out breaks every connection before the objects go.
+    for (auto& f : FSinkRefs) FGraph->RemoveFilter(f.Get());
+    if (FSplitterRef) FGraph->RemoveFilter(FSplitterRef.Get());
+    if (FSourceRef) FGraph->RemoveFilter(FSourceRef.Get());
+  }
+  FSinkRefs.clear();
+  FSplitterRef = nullptr;
+  FSourceRef = nullptr;
+  FGraph = nullptr;
+}
+
+bool TPlaybackGraph::Open(const QString& file, QString* error) {
+  auto fail = [error](const QString& why, HRESULT hr) {
+    if (error) *error = why + QStringLiteral(" (") + hex(hr) + QLatin1Char(')');
+    return false;
+  };
+  RegisterIntegrationClasses();
+  HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
+                                reinterpret_cast<void**>(FGraph.ReleaseAndGetAddressOf()));
+  if (FAILED(hr)) return fail(QStringLiteral("no filter graph"), hr);
+
+  hr = S_OK;
+  auto* source = new TAsyncFileReader("File Source (Async.)", nullptr, new TAsyncIo(nullptr), &hr, 0);
+  FSourceRef = static_cast<IBaseFilter*>(source);
+  if (FAILED(hr)) return fail(QStringLiteral("file source not made"), hr);
+  hr = source->Load(reinterpret_cast<LPCOLESTR>(file.utf16()), nullptr);
+  if (FAILED(hr)) return fail(QStringLiteral("file source cannot load ") + file, hr);
+  hr = FGraph->AddFilter(FSourceRef.Get(), u"File Source");
+  if (FAILED(hr)) return fail(QStringLiteral("file source not added"), hr);
+
+  FSplitter = new TMultiSplitter(CLSID_SplitterMOV, HWND(0));
+  FSplitterRef = static_cast<IBaseFilter*>(FSplitter);
+  hr = FGraph->AddFilter(FSplitterRef.Get(), u"Splitter");
+  if (FAILED(hr)) return fail(QStringLiteral("splitter not added"), hr);
+
+  const auto outs = FilterPins(FSourceRef.Get(), PINDIR_OUTPUT);
+  if (outs.empty()) return fail(QStringLiteral("file source has no output pin"), E_UNEXPECTED);
+  hr = FGraph->ConnectDirect(outs.front().Get(), FSplitter->FInput.get(), nullptr);
+  if (FAILED(hr)) return fail(QStringLiteral("splitter did not open the file behind the source"), hr);
+
+  if (FSplitter->FVideoPin && !(FVideoSink = addSink(FSplitter->FVideoPin, error))) return false;
+  if (FSplitter->FAudioPin && !(FAudioSink = addSink(FSplitter->FAudioPin, error))) return false;
+  if (!FVideoSink && !FAudioSink) return fail(QStringLiteral("splitter made no output pin"), E_UNEXPECTED);
+
+  auto filter = as<IMediaFilter>(FGraph.Get());
+  if (!filter) return fail(QStringLiteral("graph has no IMediaFilter"), E_NOINTERFACE);
+  hr = filter->SetSyncSource(nullptr);
+  if (FAILED(hr)) return fail(QStringLiteral("graph kept its clock"), hr);
+  return true;
+}
+
+TRecordingRenderer* TPlaybackGraph::addSink(TMultiOutputPin* pin, QString* error) {
+  auto* sink = new TRecordingRenderer();
+  FSinkRefs.emplace_back(static_cast<IBaseFilter*>(sink));
+  HRESULT hr = FGraph->AddFilter(FSinkRefs.back().Get(), pin->Name() == QStringLiteral("Video Out")
+                                                              ? u"Video Recorder"
+                                                              : u"Audio Recorder");
+  if (SUCCEEDED(hr)) hr = FGraph->ConnectDirect(pin, sink->InputPin(), nullptr);
+  if (FAILED(hr)) {
+    if (error) *error = QStringLiteral("recording renderer not connected to %1 (%2)").arg(pin->Name(), hex(hr));
+    return nullptr;
+  }
+  return sink;
+}
+
+HRESULT TPlaybackGraph::Pause() { return FGraph ? as<IMediaControl>(FGraph.Get())->Pause() : E_UNEXPECTED; }
+HRESULT TPlaybackGraph::Run() { return FGraph ? as<IMediaControl>(FGraph.Get())->Run() : E_UNEXPECTED; }
+
+void TPlaybackGraph::Stop() {
+  if (FVideoSink) FVideoSink->ReleaseHold();
+  if (FAudioSink) FAudioSink->ReleaseHold();
+  if (FGraph) as<IMediaControl>(FGraph.Get())->Stop();
+}
+
+HRESULT TPlaybackGraph::WaitForComplete(int seconds) {
+  auto events = as<IMediaEvent>(FGraph.Get());
+  if (!events) return E_NOINTERFACE;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < limit) {
+    LONG code;
+    LONG_PTR p1, p2;
+    if (events->GetEvent(&code, &p1, &p2, 20) != S_OK) continue;
+    events->FreeEventParams(code, p1, p2);
+    if (code == EC_COMPLETE) return S_OK;
+    if (code == EC_ERRORABORT || code == EC_USERABORT) return FAILED(HRESULT(p1)) ? HRESULT(p1) : E_FAIL;
+  }
+  return E_ABORT;
+}
+
+ComPtr<IMediaSeeking> TPlaybackGraph::SplitterSeeking() const {
+  if (!FSplitter) return {};
+  TMultiOutputPin* pin = FSplitter->FVideoPin ? FSplitter->FVideoPin : FSplitter->FAudioPin;
+  return pin ? as<IMediaSeeking>(static_cast<IPin*>(pin)) : ComPtr<IMediaSeeking>();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A graph made by the graph manager for one file: the program's own asynchronous file source,
+// the multi-format splitter opened under the MP4/QuickTime class id, and a recording renderer on
+// each splitter output. Runs without a clock, as fast as the filters go.
+#include <QString>
+#include <vector>
+#include "demux/splitter/MultiSplitter.h"
+#include "platform/com/ComPtr.h"
+#include "platform/dshow/Interfaces.h"
+#include "tests/integration/RecordingRenderer.h"
+
+// The platform classes, and the MP4 parser's open routine under the splitter's MOV class id.
+void RegisterIntegrationClasses();
+
+class TPlaybackGraph {
+ public:
+  TPlaybackGraph() = default;
+  ~TPlaybackGraph();
+  TPlaybackGraph(const TPlaybackGraph&) = delete;
+  TPlaybackGraph& operator=(const TPlaybackGraph&) = delete;
+
+  // Builds the graph for the file; false (error says which step) when a step failed.
+  bool Open(const QString& file, QString* error);
+
+  HRESULT Pause();
+  HRESULT Run();
+  void Stop();
+  // Waits for EC_COMPLETE: S_OK; an abort's code; E_ABORT when nothing came in time.
+  HRESULT WaitForComplete(int seconds = 30);
+  HRESULT RunToEnd() {
+    const HRESULT hr = Run();
+    return FAILED(hr) ? hr : WaitForComplete();
+  }
+
+  TMultiSplitter* Splitter() const { return FSplitter; }
+  // The recording renderer on the splitter's video or audio output (null when there is none).
+  TRecordingRenderer* VideoSink() const { return FVideoSink; }
+  TRecordingRenderer* AudioSink() const { return FAudioSink; }
+  // The seeking interface of the splitter's video output (else its audio output).
+  ComPtr<IMediaSeeking> SplitterSeeking() const;
+  IGraphBuilder* Graph() const { return FGraph.Get(); }
+
+ private:
+  TRecordingRenderer* addSink(TMultiOutputPin* pin, QString* error);
+
+  ComPtr<IGraphBuilder> FGraph;
+  ComPtr<IBaseFilter> FSourceRef, FSplitterRef;
+  std::vector<ComPtr<IBaseFilter>> FSinkRefs;
+  TMultiSplitter* FSplitter = nullptr;
+  TRecordingRenderer* FVideoSink = nullptr;
+  TRecordingRenderer* FAudioSink = nullptr;
+};

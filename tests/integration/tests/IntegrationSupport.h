@@ -1,0 +1,58 @@
+#pragma once
+// What the integration tests share: a registry of their own, fixtures made on demand, and the
+// rule that turns ffprobe's packet times into the times the splitter stamps.
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "tests/integration/FfprobePackets.h"
+#include "tests/integration/MediaFixtures.h"
+#include "tests/integration/RecordingRenderer.h"
+
+// The mapper writes its registrations to the registry: keep it in a temporary folder.
+class TIntegrationEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    setenv("ZUV_CONFIG_HOME", FDir.path().toUtf8().constData(), 1);
+    setenv("ZUV_AUDIO_SINK", "null", 1);
+  }
+
+ private:
+  QTemporaryDir FDir;
+};
+
+// Makes the fixture and probes it; skips the test when the tools are missing.
+#define INTEGRATION_FIXTURE(name, path, probe)                                             \
+  if (!FfmpegToolsAvailable()) GTEST_SKIP() << "the ffmpeg and ffprobe tools are not installed"; \
+  QString path, fixtureError_;                                                             \
+  path = FixturePath(QString::fromLatin1(name), &fixtureError_);                             \
+  ASSERT_FALSE(path.isEmpty()) << fixtureError_.toStdString();                             \
+  const std::optional<TProbeResult> probe = ProbeFile(path, &fixtureError_);               \
+  ASSERT_TRUE(probe.has_value()) << fixtureError_.toStdString()
+
+// The MP4 parser's time of each packet, in 100 ns units, from what ffprobe reads:
+// - video: the presentation time through the first edit that plays media; empty edits in front
+//   of it are not played as a delay, so a video track that starts late by an empty edit of D
+//   comes out D earlier than ffprobe's pts (videoShift = D);
+// - audio: the decoding time counted from the track's first sample; audio edits (the encoder's
+//   priming samples) are not applied.
+struct TExpectedPacket {
+  int size;
+  bool key;
+  std::int64_t time;
+};
+std::vector<TExpectedPacket> ExpectedVideo(const TProbeResult& probe, std::int64_t videoShift);
+std::vector<TExpectedPacket> ExpectedAudio(const TProbeResult& probe);
+
+// Appends a line for each difference between what a sink recorded and what ffprobe read (sizes,
+// sync points, times within 1 unit of rounding, and the count); at most 8 per stream.
+// unstampedZero (when given) excuses a packet after the first whose time is exactly 0 arriving
+// without a time, and counts those packets.
+void CompareStream(const char* stream, const std::vector<TRecordedSample>& got,
+                   const std::vector<TExpectedPacket>& expected, std::vector<std::string>& out,
+                   int* unstampedZero = nullptr);
+
+// The absolute time of a recorded sample: its segment's start plus its stamp (rate 1).
+inline std::int64_t AbsoluteTime(const TRecordedSample& s) { return s.segmentStart + s.start; }
