@@ -2,9 +2,9 @@
 // A still picture (the logo, on-screen pictures) blended over the video by the renderer's mixer:
 // VMR-7, VMR-9 and EVR. Nothing reaches the renderer before Draw. Used on the GUI thread only.
 #include "foundation/graphics/FastDIB.h"
-#include "platform/dshow/MixerBitmapInterfaces.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
+#include "platform/dshow/MixerBitmapInterfaces.h"
 #include "platform/gfx/BitmapSurfaces.h"
 
 // Creates the VMR-7 (when asked and possible) or else the VMR-9. A VMR-7 made with mixing gets

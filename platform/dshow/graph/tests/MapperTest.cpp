@@ -1,4 +1,7 @@
+#include <QProcess>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include "TestRegistry.h"
 #include "platform/dshow/GraphInterfaces.h"
 #include "platform/win32/registry/RegistryApi.h"
@@ -250,3 +253,99 @@ TEST_F(MapperTest, UnregisterAndCategoriesThroughTheDeviceEnumerator) {
   EXPECT_TRUE(match({kMajor, kSubA}).empty());
   EXPECT_EQ(FMapper->UnregisterFilter(&kCategory, u"Instance 8", filterId(8)), S_OK);
 }
+
+// What the mapper keeps between queries never hides a change, whoever makes it.
+TEST_F(MapperTest, EveryQuerySeesTheRegistryAsItIsNow) {
+  const QString instances = QStringLiteral("CLSID\\{083863F1-70DE-11D0-BD40-00A0C911CE86}\\Instance\\");
+  auto rawRegister = [&](int n, DWORD merit) {
+    static const REGPINTYPES types[] = {{&kMajor, &kSubA}};
+    REGFILTERPINS2 pin{0, 1, 1, types, 0, nullptr, nullptr};
+    REGFILTER2 rf{};
+    rf.dwVersion = 2;
+    rf.dwMerit = merit;
+    rf.cPins2 = 1;
+    rf.rgPins2 = &pin;
+    BYTE* blob = nullptr;
+    ULONG size = 0;
+    ASSERT_EQ(FMapper.As<IAMFilterData>()->CreateFilterData(&rf, &blob, &size), S_OK);
+    const QString key = instances + GuidToString(filterId(n));
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, key, 0, QString(), 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              LONG(ERROR_SUCCESS));
+    RegCloseKey(h);
+    EXPECT_EQ(WriteClassesRootValue(key, "FriendlyName", REG_SZ, RegistryDataFromString(QString("Filter %1").arg(n))),
+              LONG(ERROR_SUCCESS));
+    EXPECT_EQ(WriteClassesRootValue(key, "CLSID", REG_SZ, RegistryDataFromString(GuidToString(filterId(n)))),
+              LONG(ERROR_SUCCESS));
+    EXPECT_EQ(WriteClassesRootValue(key, "FilterData", REG_BINARY, QByteArray(reinterpret_cast<const char*>(blob), size)),
+              LONG(ERROR_SUCCESS));
+    CoTaskMemFree(blob);
+    FRegistered.push_back(n);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::vector<QString> expected;
+  } cases[] = {
+      {"registered through the mapper", [&] { registerFilter(10, MERIT_NORMAL, {{&kMajor, &kSubA}}); }, {"Filter 10"}},
+      {"registered with registry calls", [&] { rawRegister(11, MERIT_PREFERRED); }, {"Filter 11", "Filter 10"}},
+      {"merit raised with registry calls", [&] { rawRegister(10, MERIT_PREFERRED + 1); }, {"Filter 10", "Filter 11"}},
+      {"registered on another thread",
+       [&] {
+         std::thread t([&] { registerFilter(12, MERIT_PREFERRED + 2, {{&kMajor, &kSubA}}); });
+         t.join();
+       },
+       {"Filter 12", "Filter 10", "Filter 11"}},
+      {"registered by another process",
+       [&] {
+         FRegistered.push_back(13);
+         EXPECT_EQ(QProcess::execute(ZUV_MAPPER_TEST_REGISTRAR, {GuidToString(filterId(13)), "Filter 13",
+                                                                 GuidToString(kMajor), GuidToString(kSubA)}),
+                   0);
+       },
+       {"Filter 12", "Filter 10", "Filter 11", "Filter 13"}},
+      {"key deleted with registry calls",
+       [&] {
+         HKEY h = nullptr;
+         ASSERT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, instances, 0, KEY_ALL_ACCESS, &h), LONG(ERROR_SUCCESS));
+         EXPECT_EQ(RegDeleteKey(h, GuidToString(filterId(12))), LONG(ERROR_SUCCESS));
+         RegCloseKey(h);
+       },
+       {"Filter 10", "Filter 11", "Filter 13"}},
+      {"unregistered through the mapper",
+       [&] { EXPECT_EQ(FMapper->UnregisterFilter(nullptr, nullptr, filterId(11)), S_OK); },
+       {"Filter 10", "Filter 13"}},
+  };
+  EXPECT_TRUE(match({kMajor, kSubA}).empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(match({kMajor, kSubA}), c.expected);
+    EXPECT_EQ(match({kMajor, kSubA}), c.expected);
+  }
+}
+
+// A thread with a registry of its own set is answered from it, before and after the store's
+// registrations were read by other queries.
+TEST_F(MapperTest, ADivertedThreadIsAnsweredByItsOwnRegistry) {
+  TRegistryFunctions nothing{};
+  nothing.RegEnumKeyEx = [](HKEY, DWORD, WCHAR*, DWORD*, DWORD*, WCHAR*, DWORD*, FILETIME*) -> LONG {
+    return ERROR_NO_MORE_ITEMS;
+  };
+  registerFilter(20, MERIT_NORMAL, {{&kMajor, &kSubA}});
+  EXPECT_EQ(match({kMajor, kSubA}), (std::vector<QString>{"Filter 20"}));
+  {
+    TRegistryDiversion diversion(&nothing);
+    EXPECT_TRUE(match({kMajor, kSubA}).empty());
+  }
+  EXPECT_EQ(match({kMajor, kSubA}), (std::vector<QString>{"Filter 20"}));
+
+  // Registered since the last query, read first through the diversion: that answer is not kept.
+  registerFilter(21, MERIT_PREFERRED, {{&kMajor, &kSubA}});
+  {
+    TRegistryDiversion diversion(&nothing);
+    EXPECT_TRUE(match({kMajor, kSubA}).empty());
+  }
+  EXPECT_EQ(match({kMajor, kSubA}), (std::vector<QString>{"Filter 21", "Filter 20"}));
+}
+

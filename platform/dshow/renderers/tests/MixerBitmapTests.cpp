@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QWidget>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -108,6 +109,34 @@ constexpr float kAlpha = 0.5f;
 QRgb logoOverFrame(int x, int y) {
   if (x < 10 || x >= 18 || y < 2 || y >= 6) return QRgb(kFrame);
   return blend(logoPixel((x - 10) / 2, (y - 2) / 2), QRgb(kFrame), 0x80, kAlpha);
+}
+
+TEST(Mixer, TheWindowPaintsTheMixedFrame) {
+  rtest::EnsureApplication();
+  qputenv("ZUV_VIDEO_OFFSCREEN", "0");
+  TVideoRenderer* r = makeRenderer(CLSID_VideoMixingRenderer9);
+  ComPtr<IDirect3DSurface9> logo = d3dLogo();
+  VMR9AlphaBitmap b{VMR9AlphaBitmap_EntireDDS, nullptr, logo.Get(), {}, kDest, kAlpha, 0, 0};
+  ASSERT_EQ(static_cast<IVMRMixerBitmap9*>(r)->SetAlphaBitmap(&b), S_OK);
+  {
+    rtest::TwoFilterGraph g(rtest::FlatRgb32Plan(kW, kH, kFrame, 1), r);
+    ASSERT_TRUE(g.connected);
+    QWidget* window = r->Window();
+    ASSERT_NE(window, nullptr);
+    r->SetWindowPosition(0, 0, kW * 2, kH * 2);
+    g.Pause();
+    g.Run(0);
+    ASSERT_TRUE(g.WaitForComplete());
+    QCoreApplication::processEvents();
+    QImage shot(kW * 2, kH * 2, QImage::Format_RGB32);
+    window->render(&shot);
+    // Twice the frame's size: inside a 2 x 2 logo block the colour is exact.
+    EXPECT_EQ(shot.pixel(21, 5) & 0xFFFFFF, logoOverFrame(10, 2) & 0xFFFFFF);
+    EXPECT_EQ(shot.pixel(34, 10) & 0xFFFFFF, logoOverFrame(17, 5) & 0xFFFFFF);
+    EXPECT_EQ(shot.pixel(2, 2) & 0xFFFFFF, kFrame);
+  }
+  r->NonDelegatingRelease();
+  qunsetenv("ZUV_VIDEO_OFFSCREEN");
 }
 
 struct SurfaceCase {

@@ -3,6 +3,7 @@
 // connected directly, for the renderer tests.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -14,6 +15,16 @@
 namespace rtest {
 
 inline constexpr GUID kClsidTestSource = "{5B0E8A31-77C2-4E0F-9D43-1A2B3C4D5E01}"_guid;
+
+// The widgets need an application object; the platform stays offscreen.
+inline void EnsureApplication() {
+  if (qApp) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char arg0[] = "tests";
+  static char* argv[] = {arg0, nullptr};
+  new QApplication(argc, argv);
+}
 
 // An uncompressed video type in a VIDEOINFOHEADER (or VIDEOINFOHEADER2 with a 16:9 aspect).
 inline TBCMediaType VideoType(const GUID& subtype, DWORD fourcc, WORD bits, LONG width, LONG height,

@@ -280,21 +280,12 @@ TEST(VideoRenderer, VideoWindowKeepsItsState) {
   r->NonDelegatingRelease();
 }
 
-// The widgets need an application object; the platform stays offscreen.
-void ensureApplication() {
-  if (qApp) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char arg0[] = "tests";
-  static char* argv[] = {arg0, nullptr};
-  new QApplication(argc, argv);
-}
 
 QWidget* gOwnerWidget = nullptr;
 QWidget* resolveTestOwner(OAHWND h) { return h == OAHWND(0x77) ? gOwnerWidget : nullptr; }
 
 TEST(VideoRenderer, PaintsIntoItsWindowInsideTheOwner) {
-  ensureApplication();
+  rtest::EnsureApplication();
   qputenv("ZUV_VIDEO_OFFSCREEN", "0");
   QWidget owner;
   owner.resize(64, 32);
@@ -327,7 +318,7 @@ TEST(VideoRenderer, PaintsIntoItsWindowInsideTheOwner) {
 }
 
 TEST(VideoWindowWidget, PaintsTheFrameScaledWithItsAspect) {
-  ensureApplication();
+  rtest::EnsureApplication();
   TVideoWindowWidget widget;
   widget.resize(40, 40);
   QImage frame(20, 10, QImage::Format_RGB32);
