@@ -2,7 +2,8 @@
 // every splitter output ending in a sample counter and a Null Renderer, no clock, run to
 // EC_COMPLETE. Beside it, `ffmpeg -i FILE -map 0 -c copy -f null -` on the same file in the
 // same run. The file (1080p30 H.264 + AAC, 60 s; 5 s with --quick) is made by the ffmpeg tool
-// in a temporary folder.
+// in a temporary folder. Last, the wake-ups of the same graph while idle: paused with full
+// queues, and running after EC_COMPLETE (context switches of the process per second over 1.5 s).
 //
 //   zuv_bench_demux_throughput [--quick] [--runs N]
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <thread>
 #include <vector>
 #include "demux/formats/DemuxFormats.h"
 #include "demux/splitter/SplitterFormats.h"
@@ -40,6 +42,12 @@ double cpuSeconds() {
   getrusage(RUSAGE_SELF, &u);
   auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
   return s(u.ru_utime) + s(u.ru_stime);
+}
+
+long contextSwitches() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_nvcsw + u.ru_nivcsw;
 }
 
 QString hex(HRESULT hr) { return QStringLiteral("0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0')); }
@@ -187,6 +195,13 @@ class TDemuxGraph {
     return code == EC_COMPLETE ? S_OK : E_FAIL;
   }
 
+  bool Pause() {
+    auto control = as<IMediaControl>(FGraph.Get());
+    if (!control || FAILED(control->Pause())) return false;
+    OAFilterState fs = State_Stopped;
+    return control->GetState(10000, &fs) == S_OK && fs == State_Paused;
+  }
+
   std::map<QString, qint64> Packets() const {
     std::map<QString, qint64> out;
     for (std::size_t i = 0; i < FCounters.size(); ++i) out[FCounterPins[i]] += FCounters[i]->Stats().samples;
@@ -226,6 +241,25 @@ TGraphRun runGraph(const QString& file, int timeoutSeconds) {
   }
   r.ok = true;
   return r;
+}
+
+// Context switches per second while the graph sits idle: paused (ended = false) or running
+// after EC_COMPLETE; negative when it did not get there. An idle graph should sleep.
+double idleWakeups(const QString& file, bool ended, QString* error) {
+  TDemuxGraph g;
+  if (!g.Open(file, error)) return -1;
+  if (ended ? g.RunToEnd(60) != S_OK : !g.Pause()) {
+    *error = ended ? QStringLiteral("no EC_COMPLETE") : QStringLiteral("graph did not pause");
+    return -1;
+  }
+  // Let the streaming threads settle on whatever they wait for.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const long before = contextSwitches();
+  const Clock::time_point t0 = Clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const long after = contextSwitches();
+  // The sleep costs this thread one switch of its own.
+  return double(after - before - 1) / secondsSince(t0);
 }
 
 double median(std::vector<double> v) {
@@ -360,6 +394,17 @@ int main(int argc, char** argv) {
                 tf / tg, tl / tr);
   } else {
     std::printf("\nratio splitter/ffmpeg throughput: %.2f (open+run vs process)\n", tf / tg);
+  }
+
+  std::printf("\nidle graph, context switches/s of the process over 1.5 s\n");
+  for (const bool ended : {false, true}) {
+    QString error;
+    const double w = idleWakeups(file, ended, &error);
+    const char* what = ended ? "running, after EC_COMPLETE" : "paused, queues full";
+    if (w < 0)
+      std::printf("%-34s failed: %s\n", what, qPrintable(error));
+    else
+      std::printf("%-34s %9.1f\n", what, w);
   }
   return got == expectedTotal ? 0 : 1;
 }
