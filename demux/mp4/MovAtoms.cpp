@@ -318,6 +318,8 @@ bool walk_mov_atoms(Tdemuxer* demuxer, std::int32_t level, Tmov_track* track, st
       ++priv->track_count;
     } else if (type == MovFourCC("udta")) {
       readUserData(demuxer, size);
+    } else if (type == MovFourCC("mvex")) {
+      priv->fragmented = true;
     }
     const std::int64_t next = p + size;
     if (next >= end || !StreamSeek(demuxer->stream, next)) break;

@@ -88,7 +88,10 @@ struct Tmov_priv {
   std::array<Tmov_track*, MaxTracks> tracks{};
   std::int32_t timescale = 1;
   std::int64_t duration = 0;
-  // Why the open failed, when it failed on something worth telling (a compressed movie atom).
+  // The movie says it continues in movie fragments (an `mvex` atom); those are not read.
+  bool fragmented = false;
+  // Why the open failed, when it failed on something worth telling (a compressed movie atom,
+  // a movie that lies wholly in fragments).
   QString error;
   // A thumbnail copy: owns only its copied video track.
   bool clone = false;
@@ -100,7 +103,9 @@ struct Tmov_priv {
 bool OpenMovDemuxer(Tdemuxer* demuxer);
 std::int32_t mov_read_header(Tdemuxer* demuxer);
 std::int32_t mov_demux_fill_buffer(Tdemuxer* demuxer, Tdemux_stream* ds);
-// flags: SeekAbsolute (else relative), SeekFraction (time is a fraction of the length).
+// flags: SeekAbsolute (else relative), SeekFraction (time is a fraction of the length). An
+// absolute time of 0 or less starts every track at its first sample (the video at its first
+// key frame).
 double mov_demux_seek(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t keyframe, double time);
 // Only DemuxCtrlTimeLength (arg: double*, seconds).
 std::int32_t mov_demux_control(Tdemuxer* demuxer, std::int32_t cmd, void* arg);

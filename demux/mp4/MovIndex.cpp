@@ -138,6 +138,9 @@ std::int32_t MovEditOfFrame(const Tmov_track* t, std::int64_t f) {
 std::optional<double> seek_mov_track(Tmov_track* t, std::int32_t flags, double time) {
   double target = (flags & SeekFraction) ? time * double(t->length) : time * t->timescale;
   if (!(target > 0)) target = 0;
+  // The start is the first sample (the first key frame), never a later key frame that happens
+  // to lie nearer to 0 than one far in front of the edit: that would lose the frames between.
+  const bool toStart = MovSeeksToStart(flags, time);
   if (!t->samples.empty() || t->sample_size == 0) {
     const auto count = std::int64_t(t->samples.size());
     if (count == 0) return std::nullopt;
@@ -151,7 +154,7 @@ std::optional<double> seek_mov_track(Tmov_track* t, std::int32_t flags, double t
       if (f >= 0 && f < count) sync.push_back(f);
     if (sync.size() < 4) {
       std::int64_t lo = 0, hi = count - 1, mid = 0;
-      while (lo <= hi) {
+      while (!toStart && lo <= hi) {
         mid = (lo + hi) / 2;
         if (sampleTime(mid) == T) break;
         if (sampleTime(mid) < T)
@@ -178,6 +181,11 @@ std::optional<double> seek_mov_track(Tmov_track* t, std::int32_t flags, double t
       return sampleTime(frame) + offset;
     };
     std::int64_t lo = 0, hi = std::int64_t(sync.size()) - 1, mid = 0, frame = 0;
+    if (toStart) {
+      const std::int64_t tm = mapped(sync.front(), frame);
+      t->pos = frame;
+      return double(tm) / t->timescale;
+    }
     while (lo <= hi) {
       mid = (lo + hi) / 2;
       const std::int64_t tm = mapped(sync[std::size_t(mid)], frame);

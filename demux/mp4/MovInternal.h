@@ -29,6 +29,8 @@ void build_mov_track_index(Tdemuxer* demuxer, Tmov_track* track, std::int32_t mo
 // The time reached in seconds (a key frame in front of the first edit reaches a negative
 // time), or nothing when the track cannot be sought.
 std::optional<double> seek_mov_track(Tmov_track* track, std::int32_t flags, double time);
+// An absolute seek to 0 or before: every track goes to its first sample (first key frame).
+inline bool MovSeeksToStart(std::int32_t flags, double time) { return (flags & SeekAbsolute) && !(time > 0); }
 // Index of the edit that covers frame f (several edits or a late first edit).
 std::int32_t MovEditOfFrame(const Tmov_track* track, std::int64_t f);
 // The first data of a track (first chunk in chunk mode, else the first sample); the stream

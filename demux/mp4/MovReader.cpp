@@ -134,6 +134,8 @@ bool isSync(const Tmov_track* t, std::int64_t pos) {
                             [](std::int64_t a, std::int64_t b) { return a < b; });
 }
 
+bool hasSamples(const Tmov_track* t) { return t && (!t->samples.empty() || !t->chunks.empty()); }
+
 void deleteTrack(Tmov_track*& t) {
   delete t;
   t = nullptr;
@@ -147,6 +149,13 @@ std::int32_t mov_read_header(Tdemuxer* demuxer) {
   StreamReset(demuxer->stream);
   if (!StreamSeek(demuxer->stream, priv->moov_start)) return 0;
   if (!walk_mov_atoms(demuxer, 0, nullptr, priv->moov_end)) return 0;
+  // All media in movie fragments: nothing here could be played, so the open is refused and the
+  // file is left to a parser that reads fragments.
+  if (priv->fragmented &&
+      std::none_of(priv->tracks.begin(), priv->tracks.begin() + priv->track_count, hasSamples)) {
+    priv->error = QStringLiteral("The movie lies wholly in movie fragments, which are not read");
+    return 0;
+  }
 
   const std::int32_t a = heaviestTrack(priv, demuxer->a_streams);
   const std::int32_t v = heaviestTrack(priv, demuxer->v_streams);
@@ -157,8 +166,7 @@ std::int32_t mov_read_header(Tdemuxer* demuxer) {
   bindStream(demuxer->video, demuxer->v_streams);
   bindStream(demuxer->sub, demuxer->s_streams);
   if (demuxer->video->id < 0 && demuxer->audio->id < 0) return 0;
-  // Every track starts at its first sample. (A seek to 0 could pick a later key frame that
-  // lies nearer to 0 than a first one far in front of the edit, losing the frames between.)
+  // Every track starts at its first sample, as after a seek to 0.
   for (std::int32_t i = 0; i < priv->track_count; ++i) {
     priv->tracks[std::size_t(i)]->pos = 0;
     priv->tracks[std::size_t(i)]->edit_pos = 0;
@@ -265,6 +273,9 @@ std::int32_t mov_demux_fill_buffer(Tdemuxer* demuxer, Tdemux_stream* ds) {
 
 double mov_demux_seek(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t, double time) {
   double result = -1;
+  // From the start, the other tracks start at their own first samples, not at the time of the
+  // video's first key frame (which may lie after the first audio samples).
+  const bool toStart = MovSeeksToStart(flags, time);
   if (Tmov_track* t = trackOf(demuxer, demuxer->video)) {
     const std::optional<double> r = seek_mov_track(t, flags, time);
     if (!r) {
@@ -276,7 +287,7 @@ double mov_demux_seek(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t, doubl
       // Only an absolute time in seconds can be compared with the time reached.
       const bool seconds = (flags & (SeekAbsolute | SeekFraction)) == SeekAbsolute;
       result = std::max(seconds ? std::min(time, *r) : *r, 0.0);
-      time = *r;
+      if (!toStart) time = *r;
     }
     flags = SeekAbsolute;
   }

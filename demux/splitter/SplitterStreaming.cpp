@@ -35,6 +35,13 @@ std::uint8_t* takePayload(Tdemux_packet* dp) {
   return p;
 }
 
+// A packet's time. Most parsers leave a packet untimed with pts 0, and the stream's last time
+// stands in for it; a parser that times every packet (MP4) means a pts of 0 as the time 0.
+bool timesEveryPacket(TSplitterDemuxerKind kind) { return kind == DemuxerKindMov; }
+double packetTime(const Tdemux_packet* dp, const Tdemux_stream* ds, bool everyPacketTimed) {
+  return everyPacketTimed || dp->pts != 0 ? dp->pts : ds->pts;
+}
+
 void clearEof(Tdemuxer* d) {
   for (Tdemux_stream* ds : {d->audio, d->video, d->sub})
     if (ds) ds->eof = 0;
@@ -243,6 +250,7 @@ void TFilterThread::ReadLoop() {
             }
             break;
           }
+          const bool everyPacketTimed = timesEveryPacket(SplitterDemuxerKind(d));
           Tdemux_packet* dp = nullptr;
           if (!ds->eof) {
             if (!ds->current) FillStreamBuffer(ds);
@@ -252,10 +260,10 @@ void TFilterThread::ReadLoop() {
             entry = new TQueuedSample{};
             entry->len = dp->buffer ? dp->len : 0;
             entry->flags = dp->flags;
-            entry->start = dp->pts != 0 ? dp->pts : ds->pts;
+            entry->start = packetTime(dp, ds, everyPacketTimed);
             entry->buffer = takePayload(dp);
             if (!entry->buffer) entry->len = 0;
-            entry->stop = FillStreamBuffer(ds) && ds->current ? (ds->current->pts != 0 ? ds->current->pts : ds->pts)
+            entry->stop = FillStreamBuffer(ds) && ds->current ? packetTime(ds->current, ds, everyPacketTimed)
                                                              : entry->start;
             sleep = false;
           } else if (ds->eof) {

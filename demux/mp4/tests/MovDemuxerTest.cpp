@@ -156,11 +156,13 @@ TEST(MovDemuxer, StoredPcmComesOutAs16BitLittleEndian) {
   }
 }
 
-// The key frame nearest to t (the later one at equal distance), from ffprobe's list.
+// The key frame nearest to t (the later one at equal distance), from ffprobe's list; at 0 or
+// before, the first key frame.
 std::int64_t nearestKey(const TProbeStream& video, std::int64_t t) {
   std::optional<std::int64_t> best;
   for (const auto& p : video.packets) {
     if (!p.key) continue;
+    if (t <= 0) return p.pts100ns;
     if (!best || std::llabs(p.pts100ns - t) <= std::llabs(*best - t)) best = p.pts100ns;
   }
   return best.value_or(-1);
@@ -189,6 +191,35 @@ TEST(MovDemuxer, SeekingLandsOnTheNearestKeyFrame) {
       ASSERT_EQ(a.size(), 1u);
       EXPECT_LE(a[0].pts, std::max(v[0].pts, 0.0) + 1e-9);
       EXPECT_GT(a[0].pts, v[0].pts - 1024.0 / 44100 - 1e-9);
+    }
+  }
+}
+
+// A seek to the start (or before it) starts every track at its first sample, whatever key
+// frame lies nearest to 0: the packets are then exactly those read straight after the open.
+TEST(MovDemuxer, SeekToTheStartReplaysEveryTrackFromItsFirstSample) {
+  REQUIRE_FIXTURES();
+  for (const char* name : {"h264_aac.mp4", "h264_aac.mov", "h264_aac_noedit.mp4", "mpeg4_mp3.mp4", "edit.mp4",
+                           "edit_bframe.mp4", "faststart.mp4", "mpeg4_twos.mov"}) {
+    for (double target : {0.0, -1.0}) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(target));
+      TDemuxerPtr d = OpenMovFile(Fixture(name));
+      ASSERT_TRUE(d);
+      const auto video = DrainStream(d->video);
+      const auto audio = DrainStream(d->audio);
+      ASSERT_FALSE(video.empty());
+      ASSERT_FALSE(audio.empty());
+      EXPECT_EQ(video.front().flags, 1);
+      SeekDemuxer(d.get(), SeekAbsolute, 0, 1.5);
+      EXPECT_DOUBLE_EQ(SeekDemuxer(d.get(), SeekAbsolute, 0, target), 0.0);
+      for (auto [ds, first] : {std::pair{d->video, &video}, std::pair{d->audio, &audio}}) {
+        const auto again = DrainStream(ds);
+        ASSERT_EQ(again.size(), first->size());
+        for (std::size_t i = 0; i < again.size(); ++i) {
+          EXPECT_EQ(again[i].pts, (*first)[i].pts) << "packet " << i;
+          EXPECT_EQ(again[i].data, (*first)[i].data) << "packet " << i;
+        }
+      }
     }
   }
 }
@@ -266,13 +297,25 @@ TEST(MovDemuxer, ThumbnailCloneHasItsOwnVideoCursor) {
   for (auto*& sh : copy->s_streams) sh = nullptr;
 }
 
-TEST(MovDemuxer, FragmentedFileOpensWithoutSamples) {
+// Movie fragments are not read. A movie that lies wholly in them is refused at the open (so
+// another parser may take the file); one whose header still lists samples plays those.
+TEST(MovDemuxer, FragmentedFiles) {
   REQUIRE_FIXTURES();
-  // Movie fragments are not read: the tracks of an empty movie header carry no samples.
-  TDemuxerPtr d = OpenMovFile(Fixture("frag.mp4"));
+  {
+    bool opened = false;
+    EXPECT_FALSE(OpenMovFile(Fixture("frag.mp4"), &opened));
+    EXPECT_TRUE(opened) << "the probe takes it for an MP4 file; the header read refuses it";
+  }
+  const auto probe = ProbePackets(Fixture("frag_first_in_moov.mp4"));
+  TDemuxerPtr d = OpenMovFile(Fixture("frag_first_in_moov.mp4"));
   ASSERT_TRUE(d);
-  EXPECT_TRUE(DrainStream(d->video).empty());
-  EXPECT_TRUE(DrainStream(d->audio).empty());
+  for (Tdemux_stream* ds : {d->video, d->audio}) {
+    const auto got = DrainStream(ds);
+    const TProbeStream& p = probe.at(ds->id);
+    ASSERT_FALSE(got.empty());
+    ASSERT_LT(got.size(), p.packets.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].len, p.packets[i].size) << "packet " << i;
+  }
 }
 
 TEST(MovDemuxer, DamagedFilesAreRefusedOrEndCleanly) {

@@ -135,6 +135,43 @@ TEST(MultiSplitter, RepeatedTimeLosesItsStampAndLateNextGetsRepairedStop) {
   EXPECT_EQ(s[2].stop, 2000000);
 }
 
+// Frames in front of the start (a cut made by stream copy) and then one at exactly 0. Most
+// parsers leave a packet untimed with pts 0, so there the frame at 0 repeats the time before it
+// and goes out without one; a parser that times every packet means 0 as a time.
+TEST(MultiSplitter, FrameAtTimeZeroAfterEarlierFrames) {
+  constexpr GUID kEveryPacketTimed = "{5E1D0C0A-77A2-4C4B-9E0E-2B55A1F0C002}"_guid;
+  RegisterFakeFormat();
+  RegisterSplitterFormat({kEveryPacketTimed, OpenFakeDemuxer, EntryInputPin, DemuxerKindMov, nullptr});
+  struct Case {
+    const char* name;
+    GUID clsid;
+    bool zeroTimed;
+  };
+  const Case cases[] = {{"pts 0 means no time", CLSID_TestFakeSplitter, false},
+                        {"every packet timed", kEveryPacketTimed, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SplitterRig rig(c.clsid);
+    TFakeFile f;
+    f.duration = 0.2;
+    f.streams.push_back({0, 0, kFourCC_H264, 0, 64, 48, 0.04, 0, 0, {}, {}});
+    const double times[] = {-0.08, -0.04, 0.0, 0.04};
+    for (int i = 0; i < 4; ++i) f.packets.push_back({0, 0, times[i], i == 0 ? 1 : 0, QByteArray(10 + i, 'v')});
+    ASSERT_TRUE(rig.PlayToEnd(f));
+    std::lock_guard<std::mutex> g(rig.Sink(0)->m);
+    const auto& got = rig.Sink(0)->samples;
+    ASSERT_EQ(got.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      const bool timed = i != 2 || c.zeroTimed;
+      EXPECT_EQ(got[std::size_t(i)].timeResult == S_OK, timed);
+      if (timed) {
+        EXPECT_EQ(got[std::size_t(i)].start, StartOf(times[i]));
+      }
+    }
+  }
+}
+
 TEST(MultiSplitter, SeekFlushesLandsAndResumes) {
   SplitterRig rig;
   const TFakeFile f = AvFile(40);

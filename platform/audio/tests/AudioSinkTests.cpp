@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTemporaryDir>
 #include <atomic>
@@ -159,11 +157,11 @@ TEST(WavAudioSink, RecordsOnlyWhatWasPlayed) {
   const QByteArray bytes = f.readAll();
   ASSERT_EQ(bytes.size(), 44 + 1200 * 4);
   EXPECT_EQ(bytes.left(4), QByteArray("RIFF"));
-  QProcess probe;
-  probe.start("ffprobe", {"-v", "error", "-show_entries", "stream=sample_rate,channels,duration_ts", "-of",
-                          "default=nw=1", path});
-  if (!probe.waitForFinished(20000) || probe.exitCode() != 0) GTEST_SKIP() << "ffprobe not usable";
-  const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+  QByteArray probed;
+  if (RunTestProgram("ffprobe", {"-v", "error", "-show_entries", "stream=sample_rate,channels,duration_ts", "-of",
+                                 "default=nw=1", path}, &probed) != 0)
+    GTEST_SKIP() << "ffprobe not usable";
+  const QString out = QString::fromUtf8(probed);
   EXPECT_TRUE(out.contains("sample_rate=8000")) << out.toStdString();
   EXPECT_TRUE(out.contains("channels=2")) << out.toStdString();
   EXPECT_TRUE(out.contains("duration_ts=1200")) << out.toStdString();

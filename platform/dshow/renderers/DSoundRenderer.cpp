@@ -284,8 +284,10 @@ HRESULT TDSoundRenderer::EndFlush() {
 
 HRESULT TDSoundRenderer::Stop() {
   FInterrupt = true;
-  CancelDrain();
   TBCAutoLock l(&FInterfaceLock);
+  // Under the filter lock, as in a flush: an end of stream arriving now (it takes that lock
+  // too) can neither start a drain behind this one nor touch the drain thread while it goes.
+  CancelDrain();
   FRunning = false;
   HRESULT hr = TBCBaseRenderer::Stop();
   ResetPlayback();

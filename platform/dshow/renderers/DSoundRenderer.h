@@ -82,7 +82,9 @@ class TDSoundRenderer : public TBCBaseRenderer, public IBasicAudio, public IAMFi
   std::atomic<bool> FRunning{false};
   std::atomic<LONG> FVolume{0};
   std::atomic<LONG> FBalance{0};
-  std::thread FDrain;  // waits for the last sample to be heard, then signals completion
+  // Waits for the last sample to be heard, then signals completion. Started and cancelled
+  // under FInterfaceLock (end of stream, run, flush, stop) so only one exists at a time.
+  std::thread FDrain;
   std::atomic<bool> FDrainCancel{false};
   std::atomic<bool> FDrainPending{false};
 };

@@ -9,7 +9,7 @@ namespace {
 struct TPacketCase {
   const char* file;
   std::int64_t videoShift;  // 100 ns; see ExpectedVideo
-  const char* unsupported;  // non-null: why this file cannot be compared
+  const char* unsupported;  // non-null: why the splitter refuses this file (another may take it)
   const char* knownFault;   // non-null: a fault that makes this file differ, while it lasts
   // A packet at exactly time 0 that follows others (frames in front of the edit) comes without
   // a time: the splitter reads a parser time of 0 as "no time". Excused where set.
@@ -29,7 +29,8 @@ const TPacketCase kCases[] = {
      true},
     {"delayed-video.mp4", 2000000, nullptr, nullptr},
     {"subtitles.mp4", 0, nullptr, nullptr},
-    {"fragmented.mp4", 0, "the MP4 parser reads no movie fragments (moof/traf/trun)", nullptr},
+    {"fragmented.mp4", 0, "the MP4 parser reads no movie fragments (moof/traf/trun), and here all media lies in them",
+     nullptr},
 };
 
 void PrintTo(const TPacketCase& c, std::ostream* os) { *os << c.file; }
@@ -50,11 +51,10 @@ TEST_P(PacketMatch, SplitterDeliversWhatFfprobeReads) {
   TPlaybackGraph g;
   QString error;
   if (c.unsupported) {
-    // It must still fail cleanly or play to its end, never hang.
-    if (g.Open(path, nullptr)) {
-      EXPECT_EQ(g.RunToEnd(), S_OK);
-    }
-    GTEST_SKIP() << c.file << ": " << c.unsupported;
+    // Refused at the connection, not opened as an empty movie that ends at once.
+    EXPECT_FALSE(g.Open(path, &error)) << c.file << ": " << c.unsupported;
+    EXPECT_TRUE(error.contains(QStringLiteral("splitter did not open"))) << error.toStdString();
+    return;
   }
   ASSERT_TRUE(g.Open(path, &error)) << error.toStdString();
   ASSERT_EQ(g.RunToEnd(), S_OK) << "no EC_COMPLETE";

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cmath>
@@ -174,10 +173,10 @@ TEST(DSoundRenderer, ToneThroughWavSinkIsRecordedWholeBeforeCompletion) {
   for (size_t i = 2; i < s.size(); i += 2) crossings += (s[i - 2] < 0) != (s[i] < 0);
   EXPECT_NEAR(crossings, 1000, 2);  // 1 kHz for half a second
 
-  QProcess probe;
-  probe.start("ffprobe", {"-v", "error", "-show_entries", "stream=duration_ts", "-of", "default=nw=1", path});
-  if (probe.waitForFinished(20000) && probe.exitCode() == 0) {
-    EXPECT_TRUE(probe.readAllStandardOutput().contains("duration_ts=22050"));
+  QByteArray probed;
+  if (RunTestProgram("ffprobe", {"-v", "error", "-show_entries", "stream=duration_ts", "-of", "default=nw=1", path},
+                     &probed) == 0) {
+    EXPECT_TRUE(probed.contains("duration_ts=22050"));
   }
 }
 

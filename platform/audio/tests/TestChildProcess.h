@@ -1,0 +1,138 @@
+#pragma once
+// Helper programs for tests, started with fork and exec. QProcess starts its children with a
+// clone that shares the parent's memory; the child's calls then run on the thread sanitizer's
+// record of the test thread and leave it blind to that thread's later locking, so every test
+// after the first child would report false races.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+class TestChildProcess {
+ public:
+  TestChildProcess() = default;
+  TestChildProcess(const TestChildProcess&) = delete;
+  TestChildProcess& operator=(const TestChildProcess&) = delete;
+  ~TestChildProcess() { Kill(); }
+
+  // Starts the program (looked up on PATH) with the environment changed by "NAME=value"
+  // entries. Standard output is kept for Wait when capture is set, else discarded; standard
+  // error is the test's own. False when the program is missing or cannot be started.
+  bool Start(const QString& program, const QStringList& args, const QList<QByteArray>& env = {},
+             bool capture = false) {
+    Kill();
+    const QString exe = QStandardPaths::findExecutable(program);
+    if (exe.isEmpty()) return false;
+    // Everything the child needs is built before the fork: it only redirects and execs.
+    std::vector<QByteArray> argStore{exe.toLocal8Bit()};
+    for (const QString& a : args) argStore.push_back(a.toLocal8Bit());
+    std::vector<QByteArray> envStore;
+    for (char** e = environ; e && *e; ++e) {
+      const QByteArray entry(*e);
+      const QByteArray name = entry.left(entry.indexOf('=') + 1);
+      bool replaced = false;
+      for (const QByteArray& o : env) replaced = replaced || o.startsWith(name);
+      if (!replaced) envStore.push_back(entry);
+    }
+    for (const QByteArray& o : env) envStore.push_back(o);
+    std::vector<char*> argv, envp;
+    for (QByteArray& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (QByteArray& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int out[2] = {-1, -1};
+    if (capture ? pipe2(out, O_CLOEXEC) != 0 : (out[1] = open("/dev/null", O_WRONLY | O_CLOEXEC)) < 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      const int in = open("/dev/null", O_RDONLY);
+      if (in >= 0) dup2(in, STDIN_FILENO);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    close(out[1]);
+    if (pid < 0) {
+      if (out[0] >= 0) close(out[0]);
+      return false;
+    }
+    FPid = pid;
+    FOut = out[0];
+    return true;
+  }
+
+  // Waits for the program to end: its exit code, or -1 when it crashed or ran past the timeout
+  // (it is then killed). The captured output goes to output.
+  int Wait(int timeoutMs, QByteArray* output = nullptr) {
+    if (FPid <= 0) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      ReadOutput(output, 10);
+      int status = 0;
+      if (waitpid(FPid, &status, WNOHANG) == FPid) {
+        FPid = -1;
+        while (ReadOutput(output, 0)) {
+        }
+        CloseOutput();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        Kill();
+        return -1;
+      }
+      if (FOut < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  void Kill() {
+    if (FPid > 0) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+      FPid = -1;
+    }
+    CloseOutput();
+  }
+
+ private:
+  // True while more may come.
+  bool ReadOutput(QByteArray* output, int waitMs) {
+    if (FOut < 0) return false;
+    pollfd p{FOut, POLLIN, 0};
+    if (poll(&p, 1, waitMs) <= 0) return false;
+    char buf[4096];
+    const ssize_t n = read(FOut, buf, sizeof buf);
+    if (n <= 0) {
+      CloseOutput();
+      return false;
+    }
+    if (output) output->append(buf, qsizetype(n));
+    return true;
+  }
+  void CloseOutput() {
+    if (FOut >= 0) close(FOut);
+    FOut = -1;
+  }
+
+  pid_t FPid = -1;
+  int FOut = -1;
+};
+
+// Runs a program to its end and returns its exit code (-1: missing, crashed or timed out).
+inline int RunTestProgram(const QString& program, const QStringList& args, QByteArray* output, int timeoutMs = 20000) {
+  TestChildProcess p;
+  if (!p.Start(program, args, {}, true)) return -1;
+  return p.Wait(timeoutMs, output);
+}
