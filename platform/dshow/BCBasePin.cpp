@@ -1,5 +1,6 @@
 #include "platform/dshow/BCBasePin.h"
 
+#include <algorithm>
 #include <cstring>
 #include "platform/dshow/BCEnum.h"
 #include "platform/com/ComApi.h"
@@ -264,6 +265,7 @@ HRESULT TBCBaseOutputPin::CheckConnect(IPin* pPin) {
 }
 
 HRESULT TBCBaseOutputPin::BreakConnect() {
+  DropPendingType();
   if (FAllocator) {
     HRESULT hr = FAllocator->Decommit();
     if (FAILED(hr)) return hr;
@@ -279,7 +281,24 @@ HRESULT TBCBaseOutputPin::BreakConnect() {
 
 HRESULT TBCBaseOutputPin::CompleteConnect(IPin*) {
   if (!FInputPin) return E_UNEXPECTED;
-  return DecideAllocator(FInputPin, &FAllocator);
+  HRESULT hr = DecideAllocator(FInputPin, &FAllocator);
+  // The type set while connecting was agreed with the peer: nothing is pending.
+  if (SUCCEEDED(hr)) DropPendingType();
+  return hr;
+}
+
+HRESULT TBCBaseOutputPin::SetMediaType(const AM_MEDIA_TYPE* pmt) {
+  HRESULT hr = TBCBasePin::SetMediaType(pmt);
+  if (FAILED(hr) || !IsConnected()) return hr;
+  std::lock_guard l(FPendingLock);
+  FPendingType.emplace(*pmt);
+  return hr;
+}
+
+void TBCBaseOutputPin::DropPendingType() {
+  std::lock_guard l(FPendingLock);
+  FPendingType.reset();
+  FTypeCarriers.clear();
 }
 
 HRESULT TBCBaseOutputPin::DecideAllocator(IMemInputPin* pPin, IMemAllocator** ppAlloc) {
@@ -342,11 +361,38 @@ HRESULT TBCBaseOutputPin::Inactive() {
 HRESULT TBCBaseOutputPin::GetDeliveryBuffer(IMediaSample** ppSample, REFERENCE_TIME* pStartTime,
                                             REFERENCE_TIME* pEndTime, DWORD dwFlags) {
   if (!FAllocator) return VFW_E_NO_ALLOCATOR;
-  return FAllocator->GetBuffer(ppSample, pStartTime, pEndTime, dwFlags);
+  HRESULT hr = FAllocator->GetBuffer(ppSample, pStartTime, pEndTime, dwFlags);
+  if (FAILED(hr) || !ppSample || !*ppSample) return hr;
+  IMediaSample* sample = *ppSample;
+  std::lock_guard l(FPendingLock);
+  // A buffer that comes back from the allocator is a fresh one, whatever it carried before.
+  std::erase_if(FTypeCarriers, [sample](const auto& c) { return c.first == sample; });
+  if (FPendingType && SUCCEEDED(sample->SetMediaType(&*FPendingType)))
+    FTypeCarriers.emplace_back(sample, *FPendingType);
+  return hr;
 }
 
 HRESULT TBCBaseOutputPin::Deliver(IMediaSample* pSample) {
   if (!FInputPin) return VFW_E_NOT_CONNECTED;
+  if (!pSample) return E_POINTER;
+  {
+    std::lock_guard l(FPendingLock);
+    auto carrier = std::find_if(FTypeCarriers.begin(), FTypeCarriers.end(),
+                                [pSample](const auto& c) { return c.first == pSample; });
+    if (FPendingType) {
+      // Set again here: filling the sample may have replaced its properties.
+      HRESULT hr = pSample->SetMediaType(&*FPendingType);
+      if (FAILED(hr)) return hr;
+      FPendingType.reset();
+    } else if (carrier != FTypeCarriers.end()) {
+      // Another sample already took the change downstream.
+      AM_MEDIA_TYPE* carried = nullptr;
+      if (pSample->GetMediaType(&carried) == S_OK && carried && MediaTypesEqual(*carried, carrier->second))
+        pSample->SetMediaType(nullptr);
+      DeleteMediaType(carried);
+    }
+    if (carrier != FTypeCarriers.end()) FTypeCarriers.erase(carrier);
+  }
   return FInputPin->Receive(pSample);
 }
 

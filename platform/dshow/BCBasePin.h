@@ -2,6 +2,10 @@
 // Pin bases: the connection protocol (TBCBasePin), the push output pin that decides the
 // allocator and delivers (TBCBaseOutputPin), and the IMemInputPin input pin (TBCBaseInputPin).
 #include <QString>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 #include "platform/dshow/BCAllocator.h"
 #include "platform/dshow/BCBaseFilter.h"
 #include "platform/dshow/MediaType.h"
@@ -97,6 +101,8 @@ class TBCBaseOutputPin : public TBCBasePin {
   HRESULT CheckConnect(IPin* pPin) override;
   HRESULT BreakConnect() override;
   HRESULT CompleteConnect(IPin* pReceivePin) override;
+  // A change on an established connection is also sent downstream with the next sample.
+  HRESULT SetMediaType(const AM_MEDIA_TYPE* pmt) override;
   HRESULT Active() override;
   HRESULT Inactive() override;
   // An output pin receives no stream control from downstream.
@@ -123,6 +129,17 @@ class TBCBaseOutputPin : public TBCBasePin {
  protected:
   IMemAllocator* FAllocator = nullptr;  // holds a reference
   IMemInputPin* FInputPin = nullptr;    // holds a reference
+
+ private:
+  void DropPendingType();
+
+  // A type set on the live connection that no delivered sample has carried yet. Streaming
+  // threads read it, so it has a lock of its own (the filter lock may be held while they wait).
+  std::mutex FPendingLock;
+  std::optional<TBCMediaType> FPendingType;
+  // Samples handed out with the pending type attached (identity only, not held): the first
+  // one delivered carries it, the others must not repeat it.
+  std::vector<std::pair<IMediaSample*, TBCMediaType>> FTypeCarriers;
 };
 
 class TBCBaseInputPin : public TBCBasePin, public IMemInputPin {

@@ -37,6 +37,26 @@ HRESULT TBCSource::FindPin(LPCWSTR Id, IPin** ppPin) {
   return S_OK;
 }
 
+HRESULT TBCSource::Stop() {
+  TBCAutoLock stopping(&FStopLock);
+  std::vector<TBCSourceStream*> streams;
+  {
+    TBCAutoLock l(&FStateLock);
+    if (FState == State_Stopped) return S_OK;
+    streams = FStreams;
+  }
+  // The filter stays active until its threads are gone.
+  HRESULT hr = S_OK;
+  for (TBCSourceStream* stream : streams) {
+    if (!stream->IsConnected()) continue;
+    HRESULT h = stream->Inactive();
+    if (FAILED(h) && SUCCEEDED(hr)) hr = h;
+  }
+  TBCAutoLock l(&FStateLock);
+  FState = State_Stopped;
+  return hr;
+}
+
 int TBCSource::FindPinNumber(IPin* iPin) {
   TBCAutoLock l(&FStateLock);
   for (std::size_t i = 0; i < FStreams.size(); ++i)
@@ -91,11 +111,15 @@ HRESULT TBCSourceStream::Active() {
 }
 
 HRESULT TBCSourceStream::Inactive() {
-  TBCAutoLock l(FSourceFilter->StateLock());
-  if (!IsConnected()) return S_OK;
-  // Decommit first: a thread blocked in GetBuffer wakes with an error and can take the request.
-  HRESULT hr = TBCBaseOutputPin::Inactive();
-  if (FAILED(hr)) return hr;
+  HRESULT hr = S_OK;
+  {
+    TBCAutoLock l(FSourceFilter->StateLock());
+    if (!IsConnected()) return S_OK;
+    // Decommit first: a thread blocked in GetBuffer wakes with an error and can take the request.
+    hr = TBCBaseOutputPin::Inactive();
+    if (FAILED(hr)) return hr;
+  }
+  // The thread is waited for without the state lock, which FillBuffer may need to finish.
   if (ThreadExists()) {
     hr = Stop();
     if (FAILED(hr)) return hr;

@@ -16,6 +16,9 @@ class TBCSource : public TBCBaseFilter {
   int GetPinCount() override;
   TBCBasePin* GetPin(int n) override;
   HRESULT FindPin(LPCWSTR Id, IPin** ppPin) override;
+  // Ends the pins' threads without the state lock held: FillBuffer may take it (IsActive,
+  // StreamTime) while its thread is being stopped.
+  HRESULT Stop() override;
   // Index of the pin, -1 when it is not ours.
   int FindPinNumber(IPin* iPin);
 
@@ -26,6 +29,7 @@ class TBCSource : public TBCBaseFilter {
 
  protected:
   TBCCritSec FStateLock;
+  TBCCritSec FStopLock;  // one Stop at a time; never taken by a streaming thread
   std::vector<TBCSourceStream*> FStreams;
 };
 

@@ -1,7 +1,5 @@
 #include "platform/dshow/BCSync.h"
 
-#include <chrono>
-
 void TBCAMEvent::Set() {
   std::lock_guard<std::mutex> g(FMutex);
   FSignalled = true;
@@ -18,15 +16,7 @@ void TBCAMEvent::Reset() {
 
 bool TBCAMEvent::Wait(DWORD timeoutMs) {
   std::unique_lock<std::mutex> l(FMutex);
-  auto ready = [this] { return FSignalled; };
-  // A zero timeout only looks: a timed wait that has already expired still costs a sleep in
-  // the kernel, and the streaming loop asks this once per sample.
-  if (timeoutMs == 0) {
-    if (!FSignalled) return false;
-  } else if (timeoutMs == INFINITE)
-    FCond.wait(l, ready);
-  else if (!FCond.wait_for(l, std::chrono::milliseconds(timeoutMs), ready))
-    return false;
+  if (!WaitForCondition(FCond, l, timeoutMs, [this] { return FSignalled; })) return false;
   if (!FManual) FSignalled = false;
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Re-entrant lock, events and the worker thread with synchronous requests.
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -28,6 +29,19 @@ class TBCAutoLock {
  private:
   TBCCritSec* FCs;
 };
+
+// Waits on cond until ready() holds: without limit for INFINITE, otherwise up to timeoutMs.
+// A zero timeout only looks: a timed wait that has already expired still sleeps in the kernel,
+// and polling callers ask once per sample or message. True when ready.
+template <class Pred>
+bool WaitForCondition(std::condition_variable& cond, std::unique_lock<std::mutex>& lock, DWORD timeoutMs, Pred ready) {
+  if (timeoutMs == 0) return ready();
+  if (timeoutMs == INFINITE) {
+    cond.wait(lock, ready);
+    return true;
+  }
+  return cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+}
 
 // Manual- or auto-reset event. An auto-reset event releases one waiter per Set.
 class TBCAMEvent {

@@ -1,6 +1,5 @@
 #include "platform/dshow/filters/SystemFileSource.h"
 
-#include <chrono>
 #include <cstring>
 #include "platform/dshow/MediaGuids.h"
 
@@ -121,9 +120,8 @@ HRESULT TSystemFileSourcePin::WaitForNext(DWORD dwTimeout, IMediaSample** ppSamp
   *ppSample = nullptr;
   *pdwUser = 0;
   std::unique_lock l(FQueueLock);
-  auto ready = [&] { return !FDone.empty() || FFlushing; };
-  if (dwTimeout == INFINITE) FQueueChanged.wait(l, ready);
-  else if (!FQueueChanged.wait_for(l, std::chrono::milliseconds(dwTimeout), ready)) return VFW_E_TIMEOUT;
+  if (!WaitForCondition(FQueueChanged, l, dwTimeout, [&] { return !FDone.empty() || FFlushing; }))
+    return VFW_E_TIMEOUT;
   if (FDone.empty()) return VFW_E_WRONG_STATE;
   Done d = FDone.front();
   FDone.pop_front();

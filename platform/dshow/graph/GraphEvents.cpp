@@ -1,10 +1,11 @@
 #include "platform/dshow/graph/GraphEvents.h"
 
-#include <chrono>
 #include "platform/win32/messages/WindowMessages.h"
 
 namespace {
 bool isCompletion(LONG code) { return code == EC_COMPLETE || code == EC_ERRORABORT || code == EC_USERABORT; }
+// A negative timeout waits without limit.
+DWORD waitLimit(LONG ms) { return ms < 0 ? INFINITE : DWORD(ms); }
 }  // namespace
 
 void TGraphEvents::Notify(LONG code, LONG_PTR param1, LONG_PTR param2) {
@@ -64,9 +65,7 @@ HRESULT TGraphEvents::GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2, L
   *param1 = *param2 = 0;
   std::unique_lock lock(FMutex);
   if (FFlags & AM_MEDIAEVENT_NONOTIFY) return E_ABORT;
-  auto ready = [&] { return !FQueue.empty(); };
-  if (msTimeout < 0) FChanged.wait(lock, ready);
-  else if (!FChanged.wait_for(lock, std::chrono::milliseconds(msTimeout), ready)) return E_ABORT;
+  if (!WaitForCondition(FChanged, lock, waitLimit(msTimeout), [&] { return !FQueue.empty(); })) return E_ABORT;
   Event e = FQueue.front();
   FQueue.pop_front();
   if (FQueue.empty()) FHasEvents.Reset();
@@ -80,9 +79,7 @@ HRESULT TGraphEvents::WaitForCompletion(LONG msTimeout, LONG* code) {
   if (!code) return E_POINTER;
   *code = 0;
   std::unique_lock lock(FMutex);
-  auto done = [&] { return FCompletionCode != 0; };
-  if (msTimeout < 0) FChanged.wait(lock, done);
-  else if (!FChanged.wait_for(lock, std::chrono::milliseconds(msTimeout), done)) return E_ABORT;
+  if (!WaitForCondition(FChanged, lock, waitLimit(msTimeout), [&] { return FCompletionCode != 0; })) return E_ABORT;
   *code = FCompletionCode;
   return S_OK;
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <thread>
 #include "TestFilters.h"
 #include "platform/com/ComPtr.h"
@@ -180,6 +184,33 @@ TEST(DShowStreaming, InBandTypeChangeReachesTheRenderer) {
   }
 }
 
+TEST(DShowStreaming, LiveTypeChangeOfTheSourcePinReachesTheRenderer) {
+  for (Mid kind : {Mid::None, Mid::InPlace}) {
+    SCOPED_TRACE(int(kind));
+    SourceOptions o;
+    o.subtypes = {MEDIASUBTYPE_YUY2, MEDIASUBTYPE_UYVY};
+    Pipeline p(kind, o);
+    ASSERT_EQ(p.src->stream->CurrentMediaType().subtype, MEDIASUBTYPE_YUY2);
+    p.src->stream->SetGate(3);
+    p.Pause();
+    p.Run(0);
+    ASSERT_TRUE(p.rend->WaitForRendered(3));
+    // The thread may or may not have taken its next buffer yet: either way that sample carries it.
+    TBCMediaType uyvy = VideoType(MEDIASUBTYPE_UYVY);
+    ASSERT_EQ(p.src->stream->GetConnected()->QueryAccept(&uyvy), S_OK);
+    ASSERT_EQ(p.src->stream->SetMediaType(&uyvy), S_OK);
+    p.src->stream->SetGate(1 << 30);
+    ASSERT_TRUE(p.graph->WaitForEvent(EC_COMPLETE));
+    auto r = p.rend->Snapshot();
+    ASSERT_EQ(r.size(), 10u);
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(r[i].carried, i == 3 ? MEDIASUBTYPE_UYVY : GUID_NULL);
+      EXPECT_EQ(r[i].subtype, i < 3 ? MEDIASUBTYPE_YUY2 : MEDIASUBTYPE_UYVY);
+    }
+  }
+}
+
 TEST(DShowStreaming, RefusedInBandTypeAbortsTheStream) {
   SourceOptions o;
   o.typeChangeAt = 4;
@@ -277,6 +308,37 @@ TEST(DShowStreaming, FlushAndStopWakeASourceBlockedInGetBuffer) {
   sink->pin->Disconnect();
   src->Release();
   sink->Release();
+}
+
+TEST(DShowStreaming, StopEndsASourceThatAsksItsFilterWhileFilling) {
+  SourceOptions o;
+  o.count = 1000;
+  o.askFilter = true;
+  Pipeline p(Mid::None, o);
+  p.src->stream->SetGate(2);
+  p.Pause();
+  p.Run(0);
+  ASSERT_TRUE(p.rend->WaitForRendered(2));
+  // The thread holds its third buffer and waits in FillBuffer.
+  ASSERT_TRUE(p.src->stream->WaitForEntered(3));
+  auto stopped = std::async(std::launch::async, [&] { return p.src->Stop(); });
+  // Once the buffers are decommitted the stop is under way: FillBuffer now asks the filter.
+  auto* alloc = dynamic_cast<TBCBaseAllocator*>(p.src->stream->PeekAllocator());
+  ASSERT_NE(alloc, nullptr);
+  for (int i = 0; i < 10000 && alloc->IsCommitted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(alloc->IsCommitted());
+  p.src->stream->SetGate(1 << 30);
+  if (stopped.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // Deadlocked: nothing can unwind this process.
+    std::fprintf(stderr, "Stop did not return: the streaming thread is stuck on the state lock\n");
+    std::_Exit(1);
+  }
+  EXPECT_EQ(stopped.get(), S_OK);
+  EXPECT_FALSE(p.src->stream->ThreadExists());
+  EXPECT_TRUE(p.src->IsStopped());
+  // The filter was still active while its thread finished the sample.
+  std::lock_guard<std::mutex> g(p.src->stream->m);
+  EXPECT_EQ(p.src->stream->askedWhileActive, 3);
 }
 
 TEST(DShowStreaming, NoThreadIsLeftAfterRelease) {

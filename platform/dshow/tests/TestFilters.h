@@ -178,6 +178,7 @@ struct SourceOptions {
   int typeChangeAt = -1;     // this sample carries the type below
   GUID typeChangeSubtype = MEDIASUBTYPE_UYVY;
   LONG buffers = 4;
+  bool askFilter = false;    // FillBuffer asks the filter for its state and stream time
 };
 
 class TestStream final : public TBCSourceStream {
@@ -213,11 +214,23 @@ class TestStream final : public TBCSourceStream {
     std::lock_guard<std::mutex> g(m);
     index = 0;
     calls = 0;
+    entered = 0;
     return S_OK;
   }
   HRESULT FillBuffer(IMediaSample* s) override {
     std::unique_lock<std::mutex> l(m);
+    ++entered;
+    cv.notify_all();
     cv.wait(l, [&] { return index < gateLimit; });
+    if (opt.askFilter) {
+      // Both take the filter's state lock.
+      l.unlock();
+      REFERENCE_TIME now = 0;
+      const bool active = FFilter->IsActive();
+      FFilter->StreamTime(now);
+      l.lock();
+      askedWhileActive += active;
+    }
     ++calls;
     cv.notify_all();
     if (opt.retryEvery && calls % opt.retryEvery == 0) return S_FILLBUFFER_RETRY;
@@ -247,6 +260,8 @@ class TestStream final : public TBCSourceStream {
     cv.notify_all();
   }
   bool WaitForCalls(int n) { return WaitFor(m, cv, [&] { return calls >= n; }); }
+  // FillBuffer has been entered n times (the last one may still wait at the gate).
+  bool WaitForEntered(int n) { return WaitFor(m, cv, [&] { return entered >= n; }); }
   int Filled() {
     std::lock_guard<std::mutex> g(m);
     return filled;
@@ -258,6 +273,8 @@ class TestStream final : public TBCSourceStream {
   std::condition_variable cv;
   int index = 0;
   int calls = 0;
+  int entered = 0;
+  int askedWhileActive = 0;
   int filled = 0;
   int gateLimit = 1 << 30;
 };
@@ -327,6 +344,7 @@ struct Rendered {
   REFERENCE_TIME start, stop;
   bool sync, discontinuity;
   GUID subtype;  // the pin's type when the sample was rendered
+  GUID carried;  // subtype of a type change the sample carried, GUID_NULL if none
   BYTE marker;
 };
 
@@ -353,6 +371,9 @@ class TestRenderer final : public TBCBaseRenderer {
     r.sync = s->IsSyncPoint() == S_OK;
     r.discontinuity = s->IsDiscontinuity() == S_OK;
     r.subtype = current;
+    AM_MEDIA_TYPE* mt = nullptr;
+    if (s->GetMediaType(&mt) == S_OK && mt) r.carried = mt->subtype;
+    DeleteMediaType(mt);
     {
       std::lock_guard<std::mutex> g(m);
       rendered.push_back(r);

@@ -169,6 +169,44 @@ TEST_F(SystemFiltersTest, SourceForAPlainFileIsTheAsyncReaderWithTheTypeFromItsB
             VFW_E_NOT_FOUND);
 }
 
+TEST_F(SystemFiltersTest, ReaderWaitWithoutTimeoutAnswersFromTheQueue) {
+  const QString path = writeFile(QStringLiteral("c.bin"), QByteArray("0123456789"));
+  ComPtr<IBaseFilter> src;
+  ASSERT_EQ(FGraph->AddSourceFilter(reinterpret_cast<LPCWSTR>(path.utf16()), nullptr, src.ReleaseAndGetAddressOf()), S_OK);
+  auto reader = as<IAsyncReader>(FilterPins(src.Get(), PINDIR_OUTPUT).front().Get());
+  ASSERT_TRUE(reader);
+  ALLOCATOR_PROPERTIES want{2, 16, 1, 0};
+  ComPtr<IMemAllocator> alloc;
+  ASSERT_EQ(reader->RequestAllocator(nullptr, &want, alloc.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(alloc->Commit(), S_OK);
+  IMediaSample* got = nullptr;
+  DWORD_PTR user = 0;
+  EXPECT_EQ(reader->WaitForNext(0, &got, &user), VFW_E_TIMEOUT);
+  EXPECT_EQ(got, nullptr);
+
+  IMediaSample* sample = nullptr;
+  ASSERT_EQ(alloc->GetBuffer(&sample, nullptr, nullptr, 0), S_OK);
+  REFERENCE_TIME start = 2 * 10000000LL, stop = 6 * 10000000LL;  // bytes 2..5
+  sample->SetTime(&start, &stop);
+  ASSERT_EQ(reader->Request(sample, 7), S_OK);
+  sample->Release();
+  ASSERT_EQ(reader->WaitForNext(0, &got, &user), S_OK);
+  ASSERT_EQ(got, sample);
+  EXPECT_EQ(user, DWORD_PTR(7));
+  BYTE* p = nullptr;
+  got->GetPointer(&p);
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(p), got->GetActualDataLength()), QByteArray("2345"));
+  got->Release();
+  EXPECT_EQ(reader->WaitForNext(0, &got, &user), VFW_E_TIMEOUT);
+
+  // While flushing, the wait fails at once.
+  ASSERT_EQ(reader->BeginFlush(), S_OK);
+  EXPECT_EQ(reader->WaitForNext(0, &got, &user), VFW_E_WRONG_STATE);
+  ASSERT_EQ(reader->EndFlush(), S_OK);
+  EXPECT_EQ(reader->WaitForNext(0, &got, &user), VFW_E_TIMEOUT);
+  alloc->Decommit();
+}
+
 TEST_F(SystemFiltersTest, WavFilePlaysThroughTheWaveParserToTheEnd) {
   QByteArray data;
   // A chunk before "fmt " (odd size, padded) must be skipped.

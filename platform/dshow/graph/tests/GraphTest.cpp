@@ -6,6 +6,7 @@
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/BCSystemClock.h"
 #include "platform/dshow/graph/GraphClasses.h"
+#include "platform/dshow/graph/GraphEvents.h"
 #include "platform/dshow/graph/PinUtil.h"
 #include "platform/win32/messages/WindowMessages.h"
 
@@ -253,7 +254,7 @@ TEST_F(GraphTest, CompleteOnlyAfterEveryRendererAndOncePerRun) {
 TEST_F(GraphTest, LiveReconnectCarriesTheNewTypeInBand) {
   TTestSource* src = nullptr;
   auto source = makeFilter<TTestSource>(&src);
-  src->Stream()->FCount = 100;
+  src->Stream()->FCount = 1000;  // long enough for both changes; stopped once they are seen
   TTestRenderer* renderer = nullptr;
   auto rf = makeFilter<TTestRenderer>(&renderer);
   FGraph->AddFilter(source.Get(), u"Source");
@@ -264,22 +265,43 @@ TEST_F(GraphTest, LiveReconnectCarriesTheNewTypeInBand) {
   ASSERT_TRUE(SUCCEEDED(FControl->Run()));
   ASSERT_TRUE(pumpUntil([&] { return renderer->Samples().size() >= 3; }));
 
+  auto carriers = [&](const GUID& subtype) {
+    std::vector<std::size_t> at;
+    auto samples = renderer->Samples();
+    for (std::size_t i = 0; i < samples.size(); ++i)
+      if (samples[i].typeChange == subtype) at.push_back(i);
+    return at;
+  };
+  auto graph2 = as<IFilterGraph2>(FGraph.Get());
+  const std::size_t before = renderer->Samples().size();
   TBCMediaType second = TestMediaType(MEDIASUBTYPE_Test2);
-  ASSERT_EQ(as<IFilterGraph2>(FGraph.Get())->ReconnectEx(out.Get(), &second), S_OK);
-  EXPECT_EQ(waitComplete(), 1);
-  auto samples = renderer->Samples();
-  int changes = 0;
-  for (auto& s : samples)
-    if (s.typeChange == MEDIASUBTYPE_Test2) ++changes;
-  EXPECT_EQ(changes, 1);
+  ASSERT_EQ(graph2->ReconnectEx(out.Get(), &second), S_OK);
+  ASSERT_TRUE(pumpUntil([&] { return !carriers(MEDIASUBTYPE_Test2).empty(); }));
+  // Changing back is a second change, carried once as well.
+  TBCMediaType first = TestMediaType(MEDIASUBTYPE_Test1);
+  ASSERT_EQ(graph2->ReconnectEx(out.Get(), &first), S_OK);
+  ASSERT_TRUE(pumpUntil([&] { return !carriers(MEDIASUBTYPE_Test1).empty(); }));
+  ASSERT_TRUE(SUCCEEDED(FControl->Stop()));
+
+  auto toSecond = carriers(MEDIASUBTYPE_Test2), toFirst = carriers(MEDIASUBTYPE_Test1);
+  ASSERT_EQ(toSecond.size(), 1u);
+  ASSERT_EQ(toFirst.size(), 1u);
+  EXPECT_GE(toSecond[0], before);
+  EXPECT_GT(toFirst[0], toSecond[0]);
   AM_MEDIA_TYPE now{};
   ASSERT_EQ(in->ConnectionMediaType(&now), S_OK);
-  EXPECT_EQ(now.subtype, MEDIASUBTYPE_Test2);
+  EXPECT_EQ(now.subtype, MEDIASUBTYPE_Test1);
   FreeMediaType(now);
 
-  // A type downstream refuses is refused while running.
+  // A type downstream refuses is refused while running, and nothing goes out for it.
+  src->Stream()->FCount = src->Stream()->FNext + 5;
+  ASSERT_TRUE(SUCCEEDED(FControl->Run()));
   TBCMediaType audio(MEDIATYPE_Audio);
-  EXPECT_EQ(as<IFilterGraph2>(FGraph.Get())->ReconnectEx(out.Get(), &audio), VFW_E_TYPE_NOT_ACCEPTED);
+  EXPECT_EQ(graph2->ReconnectEx(out.Get(), &audio), VFW_E_TYPE_NOT_ACCEPTED);
+  EXPECT_EQ(waitComplete(), 1);
+  int changes = 0;
+  for (auto& s : renderer->Samples()) changes += s.typeChange != GUID_NULL;
+  EXPECT_EQ(changes, 2);
 }
 
 TEST_F(GraphTest, NamesRemovalAndRenderToExistingRenderers) {
@@ -403,4 +425,27 @@ TEST_F(GraphTest, PositionAndRendererInterfacesAnswerOnTheGraph) {
   EXPECT_EQ(window->get_Visible(&visible), E_NOTIMPL);
   // One identity for every interface.
   EXPECT_TRUE(SameObject(audio.Get(), FGraph.Get()));
+}
+
+TEST(GraphEvents, ZeroTimeoutsAnswerFromTheCurrentState) {
+  TGraphEvents events;
+  events.ResetCompletion(1);
+  LONG code = 0;
+  LONG_PTR p1 = 0, p2 = 0;
+  EXPECT_EQ(events.GetEvent(&code, &p1, &p2, 0), E_ABORT);
+  EXPECT_EQ(events.WaitForCompletion(0, &code), E_ABORT);
+  EXPECT_EQ(code, 0);
+
+  events.Notify(EC_COMPLETE, S_OK, 0);
+  EXPECT_EQ(events.WaitForCompletion(0, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  // Waiting for completion leaves the event queued.
+  ASSERT_EQ(events.GetEvent(&code, &p1, &p2, 0), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  EXPECT_EQ(events.GetEvent(&code, &p1, &p2, 0), E_ABORT);
+  EXPECT_FALSE(events.EventHandle()->Check());
+
+  events.SetNotifyFlags(AM_MEDIAEVENT_NONOTIFY);
+  events.Queue(EC_USERABORT, 0, 0);
+  EXPECT_EQ(events.GetEvent(&code, &p1, &p2, 0), E_ABORT);
 }

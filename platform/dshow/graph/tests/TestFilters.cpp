@@ -46,11 +46,6 @@ HRESULT TTestStream::FillBuffer(IMediaSample* pSample) {
   pSample->GetPointer(&p);
   std::memcpy(p, &i, 4);
   pSample->SetActualDataLength(4);
-  std::lock_guard l(FTypeLock);
-  if (FPendingType) {
-    FPendingType = false;
-    pSample->SetMediaType(&FType);
-  }
   return S_OK;
 }
 
@@ -65,11 +60,9 @@ HRESULT TTestStream::CheckMediaType(const AM_MEDIA_TYPE* pmt) { return isTestTyp
 HRESULT TTestStream::SetMediaType(const AM_MEDIA_TYPE* pmt) {
   HRESULT hr = TBCSourceStream::SetMediaType(pmt);
   if (FAILED(hr)) return hr;
-  // A change on a live connection goes out with the next sample.
-  const bool live = FOwner->IsActive();
+  // Later connections offer the type last set.
   std::lock_guard l(FTypeLock);
   FType = *pmt;
-  if (live) FPendingType = true;
   return S_OK;
 }
 

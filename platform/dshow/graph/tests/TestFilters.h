@@ -67,7 +67,6 @@ class TTestStream : public TBCSourceStream, public IMediaSeeking {
   TTestSource* FOwner;
   std::mutex FTypeLock;
   TBCMediaType FType;
-  bool FPendingType = false;
 };
 
 class TTestSource : public TBCSource {
