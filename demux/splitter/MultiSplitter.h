@@ -13,6 +13,7 @@
 #include "demux/sniffer/MoreMediaTypeInterfaces.h"
 #include "demux/splitter/SplitterInterfaces.h"
 #include "demux/splitter/SplitterMediaTypes.h"
+#include "demux/splitter/SplitterWake.h"
 #include "foundation/strings/MyWideStrings.h"
 #include "platform/dshow/BCBasePin.h"
 #include "platform/dshow/ControlInterfaces.h"
@@ -48,7 +49,7 @@ enum TSplitterRequest : DWORD {
   RequestSeek = 5,
 };
 
-class TFilterThread : public TBCAMThread {
+class TFilterThread : public TSplitterThread {
  public:
   explicit TFilterThread(TMultiSplitter* filter) : FFilter(filter) {}
   ~TFilterThread() override { Close(); }
@@ -62,7 +63,7 @@ class TFilterThread : public TBCAMThread {
   TMultiSplitter* FFilter;
 };
 
-class TOutputThread : public TBCAMThread {
+class TOutputThread : public TSplitterThread {
  public:
   explicit TOutputThread(TMultiOutputPin* output) : FOutput(output) {}
   ~TOutputThread() override { Close(); }
@@ -144,8 +145,8 @@ class TMultiOutputPin : public TBCBaseOutputPin, public IMediaSeeking {
 
   void FlushQueue();
   void AppendSample(TQueuedSample* sample);
-  // The first entry, removed; false when the queue is empty.
-  bool TakeSample(TQueuedSample*& sample);
+  // The first entry, removed, and how many are left; false when the queue is empty.
+  bool TakeSample(TQueuedSample*& sample, int& left);
   int QueueCount();
   Tdemux_stream* DemuxStream() const;
 

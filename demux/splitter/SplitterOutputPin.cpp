@@ -142,18 +142,21 @@ void TMultiOutputPin::FlushQueue() {
     old.swap(FPacketQueue);
   }
   for (TQueuedSample* s : old) FreeQueuedSample(s);
+  FSplitter->FThread.Wake().Notify();
 }
 
 void TMultiOutputPin::AppendSample(TQueuedSample* sample) {
   TBCAutoLock l(&FQueueLock);
   FPacketQueue.push_back(sample);
+  FThread.Wake().Notify();
 }
 
-bool TMultiOutputPin::TakeSample(TQueuedSample*& sample) {
+bool TMultiOutputPin::TakeSample(TQueuedSample*& sample, int& left) {
   TBCAutoLock l(&FQueueLock);
   if (FPacketQueue.empty()) return false;
   sample = FPacketQueue.front();
   FPacketQueue.pop_front();
+  left = int(FPacketQueue.size());
   return true;
 }
 

@@ -77,6 +77,7 @@ HRESULT TMultiSplitter::Stop() {
 
 void TMultiSplitter::DeliverBeginFlush(TMultiOutputPin* Sender) {
   FFlushing = true;
+  FThread.Wake().Notify();
   for (TMultiOutputPin* pin : FpOutputs) {
     if (Sender && pin != Sender) continue;
     try {
@@ -150,7 +151,7 @@ DWORD TFilterThread::ThreadProc() {
   TMultiSplitter* f = FFilter;
   f->FFlushing = false;
   for (;;) {
-    const DWORD request = GetRequest();
+    const DWORD request = TakeRequest();
     if (request == RequestRun || request == RequestSeek) {
       bool newSegment = true;
       if (request == RequestSeek || f->FUseSeek) {
@@ -166,6 +167,7 @@ DWORD TFilterThread::ThreadProc() {
       for (TMultiOutputPin* pin : f->FpOutputs) pin->FlushQueue();
       Reply(0);
       f->FReadyData = true;
+      for (TMultiOutputPin* pin : f->FpOutputs) pin->FThread.Wake().Notify();
       ReadLoop();
       f->FReadyData = false;
     } else if (request == RequestPause || request == RequestExit) {
@@ -229,8 +231,10 @@ void TFilterThread::ReadLoop() {
   // The demuxer each pin last sent its end marker for: a file list moving on re-arms it.
   std::vector<Tdemuxer*> endedAt(pins.size(), nullptr);
   while (!f->FFlushing && !CheckRequest(nullptr)) {
+    const std::uint64_t ticket = Wake().Ticket();
     bool sleep = limit;
     bool progress = false;
+    bool unsignalled = false;  // a pin stopped for a reason no other thread tells us about
     for (std::size_t i = 0; i < pins.size(); ++i) {
       TMultiOutputPin* pin = pins[i];
       while (!(limit && pin->QueueCount() > kQueueLimit)) {
@@ -240,7 +244,10 @@ void TFilterThread::ReadLoop() {
           TBCAutoLock l(&f->FDataLock);
           Tdemuxer* d = pin->FDemuxer;
           Tdemux_stream* ds = pin->DemuxStream();
-          if (!d || !ds) break;
+          if (!d || !ds) {
+            unsignalled = true;
+            break;
+          }
           if (pin->FPinType == PinTypeVideo) progress = d->llCurrent < d->llTotal;
           if (!pin->IsConnected()) {
             // Nobody reads this stream: stop the parser queueing its packets.
@@ -269,6 +276,8 @@ void TFilterThread::ReadLoop() {
           } else if (ds->eof) {
             if (endedAt[i] == d) break;
             endedAt[i] = d;
+          } else {
+            unsignalled = true;  // held back by the other stream's parser queue
           }
           if (dp) {
             Tdemux_stream* other = pin->FPinType == PinTypeVideo ? d->audio : d->video;
@@ -288,7 +297,9 @@ void TFilterThread::ReadLoop() {
         for (TMultiOutputPin* pin : pins)
           if (pin->FPinType == PinTypeVideo) CallOpenProgress(pin->FDemuxer);
       }
-      sleepMs(3);
+      // A full queue gains room, an ended stream moves on to the next file, a flush or a request
+      // comes: each of these wakes us. Anything else is looked at again shortly.
+      Wake().Wait(ticket, progress || unsignalled ? 3 : -1);
     }
   }
 }
@@ -297,7 +308,7 @@ void TFilterThread::ReadLoop() {
 
 DWORD TOutputThread::ThreadProc() {
   for (;;) {
-    const DWORD request = GetRequest();
+    const DWORD request = TakeRequest();
     if (request == RequestRun) {
       Reply(0);
       DeliverLoop();
@@ -344,9 +355,11 @@ void TOutputThread::DeliverLoop() {
   FPrevStart = kNoTime;
   while (!CheckRequest(nullptr) && !pin->FFlushing) {
     bool handled = false;
+    // Taken before the queue is looked at, so a packet queued after that look wakes the wait.
+    const std::uint64_t ticket = Wake().Ticket();
     try {
       if (pin->IsStopped() || !f->FReadyData) {
-        sleepMs(5);
+        Wake().Wait(ticket, 5);
         continue;
       }
       if (pin->FDemuxer != FOldDemux) {
@@ -370,15 +383,22 @@ void TOutputThread::DeliverLoop() {
         continue;
       }
       TQueuedSample* entry = nullptr;
-      if (!pin->TakeSample(entry)) {
+      int left = 0;
+      if (!pin->TakeSample(entry, left)) {
         sample->Release();
-        sleepMs(3);
+        // Every packet, flush and request wakes this.
+        Wake().Wait(ticket, -1);
         continue;
       }
+      // The demux thread stops filling above the limit: tell it when there is room again.
+      if (left == kQueueLimit) f->FThread.Wake().Notify();
       handled = true;
       if (!entry) {
         sample->Release();
-        if (AdvanceToNextFile()) continue;
+        if (AdvanceToNextFile()) {
+          f->FThread.Wake().Notify();
+          continue;
+        }
         Tdemux_stream* ds = pin->DemuxStream();
         if (!FEndOfStream && ds && ds->eof) {
           pin->DeliverEndOfStream();
