@@ -24,8 +24,7 @@ std::vector<TExpectedPacket> ExpectedAudio(const TProbeResult& probe) {
 }
 
 void CompareStream(const char* stream, const std::vector<TRecordedSample>& got,
-                   const std::vector<TExpectedPacket>& expected, std::vector<std::string>& out,
-                   int* unstampedZero) {
+                   const std::vector<TExpectedPacket>& expected, std::vector<std::string>& out) {
   const std::string name(stream);
   if (got.size() != expected.size())
     out.push_back(name + ": " + std::to_string(got.size()) + " packets, ffprobe " + std::to_string(expected.size()));
@@ -34,11 +33,7 @@ void CompareStream(const char* stream, const std::vector<TRecordedSample>& got,
   for (std::size_t i = 0; i < n && reported < 8; ++i) {
     const TRecordedSample& g = got[i];
     const TExpectedPacket& e = expected[i];
-    bool timeOk = g.timed && std::llabs(AbsoluteTime(g) - e.time) <= 1;
-    if (!g.timed && unstampedZero && i > 0 && e.time == 0) {
-      ++*unstampedZero;
-      timeOk = true;
-    }
+    const bool timeOk = g.timed && std::llabs(AbsoluteTime(g) - e.time) <= 1;
     if (g.size == e.size && g.sync == e.key && timeOk) continue;
     ++reported;
     out.push_back(name + " packet " + std::to_string(i) + ": size " + std::to_string(g.size) + " (ffprobe " +

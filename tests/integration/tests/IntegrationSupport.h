@@ -48,11 +48,8 @@ std::vector<TExpectedPacket> ExpectedAudio(const TProbeResult& probe);
 
 // Appends a line for each difference between what a sink recorded and what ffprobe read (sizes,
 // sync points, times within 1 unit of rounding, and the count); at most 8 per stream.
-// unstampedZero (when given) excuses a packet after the first whose time is exactly 0 arriving
-// without a time, and counts those packets.
 void CompareStream(const char* stream, const std::vector<TRecordedSample>& got,
-                   const std::vector<TExpectedPacket>& expected, std::vector<std::string>& out,
-                   int* unstampedZero = nullptr);
+                   const std::vector<TExpectedPacket>& expected, std::vector<std::string>& out);
 
 // The absolute time of a recorded sample: its segment's start plus its stamp (rate 1).
 inline std::int64_t AbsoluteTime(const TRecordedSample& s) { return s.segmentStart + s.start; }

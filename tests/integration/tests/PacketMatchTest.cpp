@@ -1,7 +1,6 @@
 // Every packet the splitter delivers for an MP4/QuickTime file made by ffmpeg, compared stream
 // by stream with ffprobe's packets of the same file.
 #include <cctype>
-#include <cstdio>
 #include "IntegrationSupport.h"
 #include "tests/integration/PlaybackGraph.h"
 
@@ -10,27 +9,16 @@ struct TPacketCase {
   const char* file;
   std::int64_t videoShift;  // 100 ns; see ExpectedVideo
   const char* unsupported;  // non-null: why the splitter refuses this file (another may take it)
-  const char* knownFault;   // non-null: a fault that makes this file differ, while it lasts
-  // A packet at exactly time 0 that follows others (frames in front of the edit) comes without
-  // a time: the splitter reads a parser time of 0 as "no time". Excused where set.
-  bool unstampedZero = false;
 };
 
-constexpr const char* kUnstampedZero =
-    "the frame at time 0 after frames in front of the edit is delivered without a time stamp";
-
 const TPacketCase kCases[] = {
-    {"h264-aac.mp4", 0, nullptr, nullptr},
-    {"mpeg4-mp3.mov", 0, nullptr, nullptr},
-    {"edit-cut-0.6.mp4", 0, nullptr, nullptr, true},
-    {"edit-cut-0.8.mp4", 0, nullptr,
-     "the start-up seek to 0 picks the key frame nearest 0, which here is the one after 0, so the "
-     "frames from the first key frame up to it (shown from 0 on) and the audio before it are lost",
-     true},
-    {"delayed-video.mp4", 2000000, nullptr, nullptr},
-    {"subtitles.mp4", 0, nullptr, nullptr},
-    {"fragmented.mp4", 0, "the MP4 parser reads no movie fragments (moof/traf/trun), and here all media lies in them",
-     nullptr},
+    {"h264-aac.mp4", 0, nullptr},
+    {"mpeg4-mp3.mov", 0, nullptr},
+    {"edit-cut-0.6.mp4", 0, nullptr},
+    {"edit-cut-0.8.mp4", 0, nullptr},
+    {"delayed-video.mp4", 2000000, nullptr},
+    {"subtitles.mp4", 0, nullptr},
+    {"fragmented.mp4", 0, "the MP4 parser reads no movie fragments (moof/traf/trun), and here all media lies in them"},
 };
 
 void PrintTo(const TPacketCase& c, std::ostream* os) { *os << c.file; }
@@ -60,18 +48,10 @@ TEST_P(PacketMatch, SplitterDeliversWhatFfprobeReads) {
   ASSERT_EQ(g.RunToEnd(), S_OK) << "no EC_COMPLETE";
   ASSERT_TRUE(g.VideoSink() && g.AudioSink()) << "the splitter made no video or no audio output";
   std::vector<std::string> mismatches;
-  int unstamped = 0;
-  int* excuse = c.unstampedZero ? &unstamped : nullptr;
-  CompareStream("video", g.VideoSink()->Samples(), ExpectedVideo(*probe, c.videoShift), mismatches, excuse);
-  CompareStream("audio", g.AudioSink()->Samples(), ExpectedAudio(*probe), mismatches, excuse);
-  if (unstamped > 0) {
-    RecordProperty("known_fault", kUnstampedZero);
-    std::printf("note: %s: %s (%d packet(s))\n", c.file, kUnstampedZero, unstamped);
-  }
+  CompareStream("video", g.VideoSink()->Samples(), ExpectedVideo(*probe, c.videoShift), mismatches);
+  CompareStream("audio", g.AudioSink()->Samples(), ExpectedAudio(*probe), mismatches);
   EXPECT_EQ(g.VideoSink()->EndsOfStream(), 1);
   EXPECT_EQ(g.AudioSink()->EndsOfStream(), 1);
-  if (c.knownFault && !mismatches.empty())
-    GTEST_SKIP() << c.file << ": known fault: " << c.knownFault << " (first difference: " << mismatches.front() << ")";
   for (const std::string& m : mismatches) ADD_FAILURE() << m;
 }
 
