@@ -94,16 +94,10 @@ inline long ContextSwitches() {
   return u.ru_nvcsw + u.ru_nivcsw;
 }
 
-template <class I>
-ComPtr<I> As(IUnknown* unk) {
-  ComPtr<I> p;
-  if (unk) unk->QueryInterface(I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
-  return p;
-}
 
 template <class T>
 ComPtr<IBaseFilter> Wrap(T* f) {
-  return As<IBaseFilter>(f->GetNonDelegatingUnknown());
+  return QueryAs<IBaseFilter>(f->GetNonDelegatingUnknown());
 }
 
 // source -> `passes` pass-through filters -> null renderer, built through the graph manager.
@@ -118,8 +112,8 @@ struct BenchGraph {
     if (CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
                          reinterpret_cast<void**>(graph.ReleaseAndGetAddressOf())) != S_OK)
       return false;
-    control = As<IMediaControl>(graph.Get());
-    events = As<IMediaEventEx>(graph.Get());
+    control = QueryAs<IMediaControl>(graph.Get());
+    events = QueryAs<IMediaEventEx>(graph.Get());
     std::vector<ComPtr<IBaseFilter>> chain{Wrap(new CountingSource(count, buffers))};
     for (int i = 0; i < passes; ++i) chain.push_back(Wrap(new PassThrough()));
     chain.push_back(Wrap(new TNullRenderer()));
@@ -133,7 +127,7 @@ struct BenchGraph {
       if (out.empty() || in.empty() || graph->Connect(out[0].Get(), in[0].Get()) != S_OK) return false;
     }
     if (noClock) {
-      auto filter = As<IMediaFilter>(graph.Get());
+      auto filter = QueryAs<IMediaFilter>(graph.Get());
       if (!filter || filter->SetSyncSource(nullptr) != S_OK) return false;
     }
     return control && events;

@@ -59,12 +59,6 @@ ComPtr<I> create(const GUID& clsid, HRESULT* hr) {
   return p;
 }
 
-template <class I>
-ComPtr<I> as(IUnknown* unk) {
-  ComPtr<I> p;
-  if (unk) unk->QueryInterface(I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
-  return p;
-}
 
 // Runs a tool to its end; false (with what it said) when it could not start or failed.
 bool runTool(const QString& program, const QStringList& args, int timeoutMs, QString* output, double* seconds) {
@@ -124,7 +118,7 @@ class TDemuxGraph {
  public:
   ~TDemuxGraph() {
     if (!FGraph) return;
-    if (auto control = as<IMediaControl>(FGraph.Get())) control->Stop();
+    if (auto control = QueryAs<IMediaControl>(FGraph.Get())) control->Stop();
     // Taking the filters out breaks every connection before the objects go.
     for (auto& f : FFilters) FGraph->RemoveFilter(f.Get());
     for (auto* c : FCounters) c->Release();
@@ -175,7 +169,7 @@ class TDemuxGraph {
     }
     if (FCounters.empty()) return fail(QStringLiteral("splitter made no output pin"), E_UNEXPECTED);
 
-    auto filter = as<IMediaFilter>(FGraph.Get());
+    auto filter = QueryAs<IMediaFilter>(FGraph.Get());
     if (!filter) return fail(QStringLiteral("graph has no IMediaFilter"), E_NOINTERFACE);
     hr = filter->SetSyncSource(nullptr);
     if (FAILED(hr)) return fail(QStringLiteral("graph kept its clock"), hr);
@@ -183,8 +177,8 @@ class TDemuxGraph {
   }
 
   HRESULT RunToEnd(int seconds) {
-    auto control = as<IMediaControl>(FGraph.Get());
-    auto events = as<IMediaEvent>(FGraph.Get());
+    auto control = QueryAs<IMediaControl>(FGraph.Get());
+    auto events = QueryAs<IMediaEvent>(FGraph.Get());
     if (!control || !events) return E_NOINTERFACE;
     HRESULT hr = control->Run();
     if (FAILED(hr)) return hr;
@@ -196,7 +190,7 @@ class TDemuxGraph {
   }
 
   bool Pause() {
-    auto control = as<IMediaControl>(FGraph.Get());
+    auto control = QueryAs<IMediaControl>(FGraph.Get());
     if (!control || FAILED(control->Pause())) return false;
     OAFilterState fs = State_Stopped;
     return control->GetState(10000, &fs) == S_OK && fs == State_Paused;

@@ -57,3 +57,11 @@ class ComPtr {
  private:
   T* p_ = nullptr;
 };
+
+// The interface I of any object, or nil (QueryInterface of a borrowed pointer).
+template <class I>
+ComPtr<I> QueryAs(IUnknown* unk) {
+  ComPtr<I> p;
+  if (unk) unk->QueryInterface(I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
+  return p;
+}

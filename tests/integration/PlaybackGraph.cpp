@@ -12,12 +12,6 @@
 #include "sources/async/AsyncReader.h"
 
 namespace {
-template <class I>
-ComPtr<I> as(IUnknown* unk) {
-  ComPtr<I> p;
-  if (unk) unk->QueryInterface(I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
-  return p;
-}
 
 QString hex(HRESULT hr) { return QStringLiteral("0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0')); }
 
@@ -80,7 +74,7 @@ bool TPlaybackGraph::Open(const QString& file, QString* error) {
   if (FSplitter->FAudioPin && !(FAudioSink = addSink(FSplitter->FAudioPin, error))) return false;
   if (!FVideoSink && !FAudioSink) return fail(QStringLiteral("splitter made no output pin"), E_UNEXPECTED);
 
-  auto filter = as<IMediaFilter>(FGraph.Get());
+  auto filter = QueryAs<IMediaFilter>(FGraph.Get());
   if (!filter) return fail(QStringLiteral("graph has no IMediaFilter"), E_NOINTERFACE);
   hr = filter->SetSyncSource(nullptr);
   if (FAILED(hr)) return fail(QStringLiteral("graph kept its clock"), hr);
@@ -101,17 +95,17 @@ TRecordingRenderer* TPlaybackGraph::addSink(TMultiOutputPin* pin, QString* error
   return sink;
 }
 
-HRESULT TPlaybackGraph::Pause() { return FGraph ? as<IMediaControl>(FGraph.Get())->Pause() : E_UNEXPECTED; }
-HRESULT TPlaybackGraph::Run() { return FGraph ? as<IMediaControl>(FGraph.Get())->Run() : E_UNEXPECTED; }
+HRESULT TPlaybackGraph::Pause() { return FGraph ? QueryAs<IMediaControl>(FGraph.Get())->Pause() : E_UNEXPECTED; }
+HRESULT TPlaybackGraph::Run() { return FGraph ? QueryAs<IMediaControl>(FGraph.Get())->Run() : E_UNEXPECTED; }
 
 void TPlaybackGraph::Stop() {
   if (FVideoSink) FVideoSink->ReleaseHold();
   if (FAudioSink) FAudioSink->ReleaseHold();
-  if (FGraph) as<IMediaControl>(FGraph.Get())->Stop();
+  if (FGraph) QueryAs<IMediaControl>(FGraph.Get())->Stop();
 }
 
 HRESULT TPlaybackGraph::WaitForComplete(int seconds) {
-  auto events = as<IMediaEvent>(FGraph.Get());
+  auto events = QueryAs<IMediaEvent>(FGraph.Get());
   if (!events) return E_NOINTERFACE;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < limit) {
@@ -128,5 +122,5 @@ HRESULT TPlaybackGraph::WaitForComplete(int seconds) {
 ComPtr<IMediaSeeking> TPlaybackGraph::SplitterSeeking() const {
   if (!FSplitter) return {};
   TMultiOutputPin* pin = FSplitter->FVideoPin ? FSplitter->FVideoPin : FSplitter->FAudioPin;
-  return pin ? as<IMediaSeeking>(static_cast<IPin*>(pin)) : ComPtr<IMediaSeeking>();
+  return pin ? QueryAs<IMediaSeeking>(static_cast<IPin*>(pin)) : ComPtr<IMediaSeeking>();
 }

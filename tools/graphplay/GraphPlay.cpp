@@ -32,12 +32,6 @@
 #include <QApplication>
 
 namespace {
-template <class I>
-ComPtr<I> as(IUnknown* unk) {
-  ComPtr<I> p;
-  if (unk) unk->QueryInterface(I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
-  return p;
-}
 
 struct TOptions {
   QString file;
@@ -155,11 +149,11 @@ void printGraph(IGraphBuilder* g) {
 
 // Plays to the end: EC_COMPLETE gives S_OK, an abort its code, a stall E_ABORT.
 HRESULT play(IGraphBuilder* g, bool fast) {
-  if (fast) as<IMediaFilter>(g)->SetSyncSource(nullptr);
-  auto control = as<IMediaControl>(g);
-  auto events = as<IMediaEvent>(g);
+  if (fast) QueryAs<IMediaFilter>(g)->SetSyncSource(nullptr);
+  auto control = QueryAs<IMediaControl>(g);
+  auto events = QueryAs<IMediaEvent>(g);
   LONGLONG duration = 0;
-  as<IMediaSeeking>(g)->GetDuration(&duration);
+  QueryAs<IMediaSeeking>(g)->GetDuration(&duration);
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30) +
                      std::chrono::milliseconds(duration / 10000 * 2);
   HRESULT hr = control->Run();
@@ -221,7 +215,7 @@ int run(const TOptions& o) {
   }
   // Headless runs end every stream that nothing can take (no decoder yet) in a Null Renderer.
   if (o.null)
-    if (auto fallback = as<IZuvGraphFallbackRenderer>(g.Get())) fallback->SetFallbackRenderer(CLSID_NullRenderer);
+    if (auto fallback = QueryAs<IZuvGraphFallbackRenderer>(g.Get())) fallback->SetFallbackRenderer(CLSID_NullRenderer);
   std::vector<TDeadEndInfo> deadEnds;
   const HRESULT rendered = o.builder ? RenderWithBuilder(g.Get(), o.file, o.candidates, deadEnds)
                                      : g->RenderFile(reinterpret_cast<LPCWSTR>(o.file.utf16()), nullptr);

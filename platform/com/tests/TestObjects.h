@@ -80,11 +80,4 @@ class TempRegistry {
   QTemporaryDir FDir;
 };
 
-template <class I>
-ComPtr<I> QueryAs(IUnknown* unk) {
-  ComPtr<I> out;
-  if (unk) unk->QueryInterface(IID_PPV_ARGS(out.ReleaseAndGetAddressOf()));
-  return out;
-}
-
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

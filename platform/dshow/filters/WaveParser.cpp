@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include "platform/dshow/MediaGuids.h"
+#include "platform/com/ComPtr.h"
 
 namespace {
 constexpr LONGLONG kUnits = 10000000;
@@ -9,12 +10,6 @@ constexpr int kMaxChunks = 4096;
 
 DWORD le32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
 
-template <class I>
-ComPtr<I> queryAs(IUnknown* unk) {
-  ComPtr<I> p;
-  if (unk) unk->QueryInterface(I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
-  return p;
-}
 
 bool playableFormat(const std::vector<BYTE>& fmt) {
   if (fmt.size() < sizeof(WAVEFORMATEX)) return false;
@@ -87,11 +82,11 @@ HRESULT TWaveInputPin::CheckMediaType(const AM_MEDIA_TYPE* pmt) {
 HRESULT TWaveInputPin::CheckConnect(IPin* pPin) {
   HRESULT hr = TBCBasePin::CheckConnect(pPin);
   if (FAILED(hr)) return hr;
-  return queryAs<IAsyncReader>(pPin) ? S_OK : E_NOINTERFACE;
+  return QueryAs<IAsyncReader>(pPin) ? S_OK : E_NOINTERFACE;
 }
 
 HRESULT TWaveInputPin::CompleteConnect(IPin* pReceivePin) {
-  auto reader = queryAs<IAsyncReader>(pReceivePin);
+  auto reader = QueryAs<IAsyncReader>(pReceivePin);
   auto layout = ReadWaveLayout(reader.Get());
   if (!layout) return VFW_E_INVALID_FILE_FORMAT;
   FParser->SetReader(reader.Get());

@@ -5,18 +5,13 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/graph/FilterGraph.h"
 #include "platform/dshow/graph/PinUtil.h"
+#include "platform/com/ComPtr.h"
 
 namespace {
 // Stream time 0 lies this far after the moment Run is called, so every filter has started.
 constexpr REFERENCE_TIME kRunLatency = 100000;  // 10 ms
 constexpr double kUnitsPerSecond = 10000000.0;
 
-template <class I>
-ComPtr<I> queryAs(IUnknown* unk) {
-  ComPtr<I> p;
-  if (unk) unk->QueryInterface(I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
-  return p;
-}
 }  // namespace
 
 std::vector<ComPtr<IBaseFilter>> TFilterGraph::FiltersDownstreamFirst() {
@@ -56,7 +51,7 @@ std::vector<ComPtr<IBaseFilter>> TFilterGraph::Renderers() {
 std::vector<ComPtr<IMediaSeeking>> TFilterGraph::RendererSeekers() {
   std::vector<ComPtr<IMediaSeeking>> out;
   for (auto& r : Renderers())
-    if (auto s = queryAs<IMediaSeeking>(r.Get())) out.push_back(s);
+    if (auto s = QueryAs<IMediaSeeking>(r.Get())) out.push_back(s);
   return out;
 }
 
@@ -79,15 +74,15 @@ HRESULT TFilterGraph::SetDefaultSyncSource() {
   // A renderer's clock first (the audio renderer's), then any filter's, then the system clock.
   ComPtr<IReferenceClock> chosen;
   for (auto& r : Renderers())
-    if ((chosen = queryAs<IReferenceClock>(r.Get()))) break;
+    if ((chosen = QueryAs<IReferenceClock>(r.Get()))) break;
   if (!chosen)
     for (auto it = FFilters.rbegin(); it != FFilters.rend() && !chosen; ++it)
-      chosen = queryAs<IReferenceClock>(it->filter.Get());
+      chosen = QueryAs<IReferenceClock>(it->filter.Get());
   if (!chosen) {
     if (!FSystemClock) {
       HRESULT hr = S_OK;
       auto* clock = new TBCSystemClock("Graph clock", nullptr, &hr);
-      FSystemClock = queryAs<IReferenceClock>(clock->GetNonDelegatingUnknown());
+      FSystemClock = QueryAs<IReferenceClock>(clock->GetNonDelegatingUnknown());
     }
     chosen = FSystemClock;
   }

@@ -26,12 +26,6 @@ const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new Environment);
 
 constexpr GUID CLSID_TestAudioSink = "{5A0E0004-7E57-4A11-9A0D-000000000001}"_guid;
 
-template <class I>
-ComPtr<I> as(IUnknown* unk) {
-  ComPtr<I> p;
-  if (unk) unk->QueryInterface(I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
-  return p;
-}
 
 // 16-bit stereo PCM: a sine on both channels; the data bytes are returned too.
 QByteArray makeWav(int rate, double seconds, QByteArray* dataOut = nullptr, const char* extraChunk = nullptr) {
@@ -94,7 +88,7 @@ class SystemFiltersTest : public ::testing::Test {
               S_OK);
   }
   void TearDown() override {
-    if (auto c = as<IMediaControl>(FGraph.Get())) c->Stop();
+    if (auto c = QueryAs<IMediaControl>(FGraph.Get())) c->Stop();
     FGraph.Reset();
   }
   QString writeFile(const QString& name, const QByteArray& bytes) {
@@ -126,10 +120,10 @@ class SystemFiltersTest : public ::testing::Test {
   }
   // Runs without a clock to the end.
   void playToEnd() {
-    ASSERT_EQ(as<IMediaFilter>(FGraph.Get())->SetSyncSource(nullptr), S_OK);
-    ASSERT_TRUE(SUCCEEDED(as<IMediaControl>(FGraph.Get())->Run()));
+    ASSERT_EQ(QueryAs<IMediaFilter>(FGraph.Get())->SetSyncSource(nullptr), S_OK);
+    ASSERT_TRUE(SUCCEEDED(QueryAs<IMediaControl>(FGraph.Get())->Run()));
     LONG code = 0;
-    ASSERT_EQ(as<IMediaEvent>(FGraph.Get())->WaitForCompletion(10000, &code), S_OK);
+    ASSERT_EQ(QueryAs<IMediaEvent>(FGraph.Get())->WaitForCompletion(10000, &code), S_OK);
     EXPECT_EQ(code, EC_COMPLETE);
   }
 
@@ -149,7 +143,7 @@ TEST_F(SystemFiltersTest, SourceForAPlainFileIsTheAsyncReaderWithTheTypeFromItsB
   auto out = FilterPins(src.Get(), PINDIR_OUTPUT);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(PinTypePairs(out[0].Get()).front(), std::make_pair(MEDIATYPE_Stream, MEDIASUBTYPE_WAVE));
-  auto reader = as<IAsyncReader>(out[0].Get());
+  auto reader = QueryAs<IAsyncReader>(out[0].Get());
   ASSERT_TRUE(reader);
   BYTE four[4];
   EXPECT_EQ(reader->SyncRead(0, 4, four), S_OK);
@@ -159,7 +153,7 @@ TEST_F(SystemFiltersTest, SourceForAPlainFileIsTheAsyncReaderWithTheTypeFromItsB
   ASSERT_EQ(FGraph->AddSourceFilter(reinterpret_cast<LPCWSTR>(other.utf16()), nullptr, src2.ReleaseAndGetAddressOf()), S_OK);
   auto out2 = FilterPins(src2.Get(), PINDIR_OUTPUT);
   EXPECT_EQ(PinTypePairs(out2[0].Get()).front(), std::make_pair(MEDIATYPE_Stream, GUID_NULL));
-  auto reader2 = as<IAsyncReader>(out2[0].Get());
+  auto reader2 = QueryAs<IAsyncReader>(out2[0].Get());
   BYTE buf[64];
   EXPECT_EQ(reader2->SyncRead(6, 64, buf), S_FALSE);  // short read at the end
 
@@ -173,7 +167,7 @@ TEST_F(SystemFiltersTest, ReaderWaitWithoutTimeoutAnswersFromTheQueue) {
   const QString path = writeFile(QStringLiteral("c.bin"), QByteArray("0123456789"));
   ComPtr<IBaseFilter> src;
   ASSERT_EQ(FGraph->AddSourceFilter(reinterpret_cast<LPCWSTR>(path.utf16()), nullptr, src.ReleaseAndGetAddressOf()), S_OK);
-  auto reader = as<IAsyncReader>(FilterPins(src.Get(), PINDIR_OUTPUT).front().Get());
+  auto reader = QueryAs<IAsyncReader>(FilterPins(src.Get(), PINDIR_OUTPUT).front().Get());
   ASSERT_TRUE(reader);
   ALLOCATOR_PROPERTIES want{2, 16, 1, 0};
   ComPtr<IMemAllocator> alloc;
@@ -235,7 +229,7 @@ TEST_F(SystemFiltersTest, WavFilePlaysThroughTheWaveParserToTheEnd) {
   FreeMediaType(mt);
 
   LONGLONG duration = 0;
-  ASSERT_EQ(as<IMediaSeeking>(FGraph.Get())->GetDuration(&duration), S_OK);
+  ASSERT_EQ(QueryAs<IMediaSeeking>(FGraph.Get())->GetDuration(&duration), S_OK);
   EXPECT_EQ(duration, 10000000);
 
   playToEnd();
@@ -297,7 +291,7 @@ TEST_F(SystemFiltersTest, FileWriterWritesTheStreamItReceives) {
                              reinterpret_cast<void**>(writer.ReleaseAndGetAddressOf())),
             S_OK);
   const QString outPath = FDir.filePath(QStringLiteral("out.pcm"));
-  auto sink = as<IFileSinkFilter2>(writer.Get());
+  auto sink = QueryAs<IFileSinkFilter2>(writer.Get());
   ASSERT_TRUE(sink);
   ASSERT_EQ(sink->SetMode(AM_FILE_OVERWRITE), S_OK);
   ASSERT_EQ(sink->SetFileName(reinterpret_cast<LPCOLESTR>(outPath.utf16()), nullptr), S_OK);
@@ -310,7 +304,7 @@ TEST_F(SystemFiltersTest, FileWriterWritesTheStreamItReceives) {
                                   FilterPins(writer.Get(), PINDIR_INPUT)[0].Get(), nullptr),
             S_OK);
   playToEnd();
-  as<IMediaControl>(FGraph.Get())->Stop();
+  QueryAs<IMediaControl>(FGraph.Get())->Stop();
   QFile f(outPath);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll() == data);
@@ -324,7 +318,7 @@ TEST_F(SystemFiltersTest, WaveParserSeeksWhileStoppedAndWhilePaused) {
   ASSERT_EQ(InsertSampleCounter(FGraph.Get(), sinkIn.Get(), &counter), S_OK);
   ComPtr<IBaseFilter> counterRef;
   counterRef.Attach(counter);
-  auto seeking = as<IMediaSeeking>(FGraph.Get());
+  auto seeking = QueryAs<IMediaSeeking>(FGraph.Get());
 
   // Stopped: the second half only, its times from the new start.
   LONGLONG half = 5000000;
@@ -335,18 +329,18 @@ TEST_F(SystemFiltersTest, WaveParserSeeksWhileStoppedAndWhilePaused) {
   EXPECT_EQ(s.lastStart, 4500000);
 
   // Paused at the start, then a seek to 0.75 s: the stream ends 250 ms after the new start.
-  as<IMediaControl>(FGraph.Get())->Stop();
+  QueryAs<IMediaControl>(FGraph.Get())->Stop();
   LONGLONG zero = 0, late = 7500000;
   seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-  ASSERT_TRUE(SUCCEEDED(as<IMediaControl>(FGraph.Get())->Pause()));
+  ASSERT_TRUE(SUCCEEDED(QueryAs<IMediaControl>(FGraph.Get())->Pause()));
   OAFilterState fs;
-  EXPECT_EQ(as<IMediaControl>(FGraph.Get())->GetState(5000, &fs), S_OK);
+  EXPECT_EQ(QueryAs<IMediaControl>(FGraph.Get())->GetState(5000, &fs), S_OK);
   ASSERT_EQ(seeking->SetPositions(&late, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
   LONGLONG pos = 0;
   EXPECT_EQ(seeking->GetCurrentPosition(&pos), S_OK);
   EXPECT_EQ(pos, late);
-  ASSERT_TRUE(SUCCEEDED(as<IMediaControl>(FGraph.Get())->Run()));
+  ASSERT_TRUE(SUCCEEDED(QueryAs<IMediaControl>(FGraph.Get())->Run()));
   LONG code = 0;
-  ASSERT_EQ(as<IMediaEvent>(FGraph.Get())->WaitForCompletion(10000, &code), S_OK);
+  ASSERT_EQ(QueryAs<IMediaEvent>(FGraph.Get())->WaitForCompletion(10000, &code), S_OK);
   EXPECT_EQ(counter->Stats().lastStart, 2000000);
 }

@@ -21,17 +21,11 @@ LRESULT notifyProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 
 int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
 
-template <class I>
-ComPtr<I> as(IUnknown* unk) {
-  ComPtr<I> p;
-  if (unk) unk->QueryInterface(I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
-  return p;
-}
 
 template <class T>
 ComPtr<IBaseFilter> makeFilter(T** raw = nullptr) {
   T* f = new T();
-  ComPtr<IBaseFilter> p = as<IBaseFilter>(f->GetNonDelegatingUnknown());
+  ComPtr<IBaseFilter> p = QueryAs<IBaseFilter>(f->GetNonDelegatingUnknown());
   if (raw) *raw = f;
   return p;
 }
@@ -50,9 +44,9 @@ class GraphTest : public ::testing::Test {
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
                                reinterpret_cast<void**>(FGraph.ReleaseAndGetAddressOf())),
               S_OK);
-    FControl = as<IMediaControl>(FGraph.Get());
-    FSeeking = as<IMediaSeeking>(FGraph.Get());
-    FEvents = as<IMediaEventEx>(FGraph.Get());
+    FControl = QueryAs<IMediaControl>(FGraph.Get());
+    FSeeking = QueryAs<IMediaSeeking>(FGraph.Get());
+    FEvents = QueryAs<IMediaEventEx>(FGraph.Get());
     ASSERT_TRUE(FControl && FSeeking && FEvents);
     FWindow = CreateMessageWindow(&notifyProc);
     ASSERT_NE(FWindow, nullptr);
@@ -179,7 +173,7 @@ TEST_F(GraphTest, PauseRunSeekStopAndRunAgain) {
   EXPECT_EQ(FControl->GetState(5000, &fs), S_OK);
   EXPECT_EQ(fs, State_Paused);
   IReferenceClock* clock = nullptr;
-  ASSERT_EQ(as<IMediaFilter>(FGraph.Get())->GetSyncSource(&clock), S_OK);
+  ASSERT_EQ(QueryAs<IMediaFilter>(FGraph.Get())->GetSyncSource(&clock), S_OK);
   ASSERT_NE(clock, nullptr);
   clock->Release();
 
@@ -272,7 +266,7 @@ TEST_F(GraphTest, LiveReconnectCarriesTheNewTypeInBand) {
       if (samples[i].typeChange == subtype) at.push_back(i);
     return at;
   };
-  auto graph2 = as<IFilterGraph2>(FGraph.Get());
+  auto graph2 = QueryAs<IFilterGraph2>(FGraph.Get());
   const std::size_t before = renderer->Samples().size();
   TBCMediaType second = TestMediaType(MEDIASUBTYPE_Test2);
   ASSERT_EQ(graph2->ReconnectEx(out.Get(), &second), S_OK);
@@ -321,7 +315,7 @@ TEST_F(GraphTest, NamesRemovalAndRenderToExistingRenderers) {
 
   // Without a renderer in the graph, rendering to existing renderers fails even though the
   // mapper knows one; with one present the pin goes straight to it.
-  auto ex = as<IFilterGraph2>(FGraph.Get());
+  auto ex = QueryAs<IFilterGraph2>(FGraph.Get());
   auto out = firstPin(s1.Get(), PINDIR_OUTPUT);
   EXPECT_EQ(ex->RenderEx(out.Get(), AM_RENDEREX_RENDERTOEXISTINGRENDERERS, nullptr), VFW_E_CANNOT_RENDER);
   EXPECT_EQ(ex->RenderEx(out.Get(), 2, nullptr), E_INVALIDARG);
@@ -362,7 +356,7 @@ TEST_F(GraphTest, ClockIsTheRenderersWhenOfferedAndNoneRunsAsFastAsPossible) {
   FGraph->AddFilter(source.Get(), u"Source");
   FGraph->AddFilter(rf.Get(), u"Renderer");
   ASSERT_EQ(FGraph->Connect(firstPin(source.Get(), PINDIR_OUTPUT).Get(), firstPin(rf.Get(), PINDIR_INPUT).Get()), S_OK);
-  auto mf = as<IMediaFilter>(FGraph.Get());
+  auto mf = QueryAs<IMediaFilter>(FGraph.Get());
   ASSERT_EQ(FGraph->SetDefaultSyncSource(), S_OK);
   IReferenceClock* clock = nullptr;
   ASSERT_EQ(mf->GetSyncSource(&clock), S_OK);
@@ -385,8 +379,8 @@ TEST_F(GraphTest, ReleasingAPlayedGraphLeavesNoThread) {
     auto source = makeFilter<TTestSource>();
     g->AddFilter(source.Get(), u"Source");
     ASSERT_EQ(g->Render(firstPin(source.Get(), PINDIR_OUTPUT).Get()), S_OK);
-    auto control = as<IMediaControl>(g.Get());
-    auto events = as<IMediaEvent>(g.Get());
+    auto control = QueryAs<IMediaControl>(g.Get());
+    auto events = QueryAs<IMediaEvent>(g.Get());
     ASSERT_TRUE(SUCCEEDED(control->Run()));
     LONG code = 0;
     EXPECT_EQ(events->WaitForCompletion(10000, &code), S_OK);
@@ -403,7 +397,7 @@ TEST_F(GraphTest, PositionAndRendererInterfacesAnswerOnTheGraph) {
   auto source = makeFilter<TTestSource>();
   FGraph->AddFilter(source.Get(), u"Source");
   ASSERT_EQ(FGraph->Render(firstPin(source.Get(), PINDIR_OUTPUT).Get()), S_OK);
-  auto position = as<IMediaPosition>(FGraph.Get());
+  auto position = QueryAs<IMediaPosition>(FGraph.Get());
   ASSERT_TRUE(position);
   REFTIME seconds = 0;
   ASSERT_EQ(position->get_Duration(&seconds), S_OK);
@@ -417,9 +411,9 @@ TEST_F(GraphTest, PositionAndRendererInterfacesAnswerOnTheGraph) {
 
   // The graph always answers the renderer interfaces; without a renderer that has them the
   // calls fail.
-  auto audio = as<IBasicAudio>(FGraph.Get());
-  auto window = as<IVideoWindow>(FGraph.Get());
-  ASSERT_TRUE(audio && window && as<IBasicVideo>(FGraph.Get()));
+  auto audio = QueryAs<IBasicAudio>(FGraph.Get());
+  auto window = QueryAs<IVideoWindow>(FGraph.Get());
+  ASSERT_TRUE(audio && window && QueryAs<IBasicVideo>(FGraph.Get()));
   EXPECT_EQ(audio->put_Volume(-100), E_NOTIMPL);
   LONG visible = 0;
   EXPECT_EQ(window->get_Visible(&visible), E_NOTIMPL);
