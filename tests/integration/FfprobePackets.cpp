@@ -2,8 +2,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <cmath>
+#include "tests/support/TestChildProcess.h"
 
 namespace {
 std::optional<std::int64_t> intField(const QJsonObject& o, const char* key) {
@@ -68,20 +68,15 @@ std::optional<TProbeResult> ParseProbeJson(const QByteArray& json) {
 }
 
 std::optional<TProbeResult> ProbeFile(const QString& path, QString* error) {
-  QProcess p;
-  p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
-                                      QStringLiteral("-show_packets"), QStringLiteral("-of"), QStringLiteral("json"),
-                                      path});
-  if (!p.waitForStarted(10000) || !p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit ||
-      p.exitCode() != 0) {
-    if (error) *error = QStringLiteral("ffprobe failed on %1: %2").arg(path, QString::fromLocal8Bit(p.readAllStandardError()));
-    if (p.state() != QProcess::NotRunning) {
-      p.kill();
-      p.waitForFinished();
-    }
+  QByteArray out, errors;
+  if (RunTestProgram(QStringLiteral("ffprobe"),
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+                      QStringLiteral("-show_packets"), QStringLiteral("-of"), QStringLiteral("json"), path},
+                     &out, 60000, &errors) != 0) {
+    if (error) *error = QStringLiteral("ffprobe failed on %1: %2").arg(path, QString::fromLocal8Bit(errors));
     return std::nullopt;
   }
-  auto r = ParseProbeJson(p.readAllStandardOutput());
+  auto r = ParseProbeJson(out);
   if (!r && error) *error = QStringLiteral("ffprobe printed no usable JSON for %1").arg(path);
   return r;
 }

@@ -1,8 +1,8 @@
 #include "tests/integration/MediaFixtures.h"
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
+#include "tests/support/TestChildProcess.h"
 #include <map>
 #include <mutex>
 
@@ -52,19 +52,10 @@ std::vector<TFixtureRecipe> makeRecipes() {
 }
 
 bool runTool(const QString& tool, const QStringList& args, QString* error) {
-  QProcess p;
-  p.start(tool, args);
-  const bool ok = p.waitForStarted(10000) && p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit &&
-                  p.exitCode() == 0;
-  if (!ok) {
-    if (error)
-      *error = QStringLiteral("%1 %2 failed: %3").arg(tool, args.join(QLatin1Char(' ')),
-                                                      QString::fromLocal8Bit(p.readAllStandardError()));
-    if (p.state() != QProcess::NotRunning) {
-      p.kill();
-      p.waitForFinished();
-    }
-  }
+  QByteArray errors;
+  const bool ok = RunTestProgram(tool, args, nullptr, 120000, &errors) == 0;
+  if (!ok && error)
+    *error = QStringLiteral("%1 %2 failed: %3").arg(tool, args.join(QLatin1Char(' ')), QString::fromLocal8Bit(errors));
   return ok;
 }
 

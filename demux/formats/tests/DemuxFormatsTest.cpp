@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include "demux/formats/DemuxFormats.h"
@@ -10,6 +9,7 @@
 #include "platform/dshow/Interfaces.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/system/DirectShowPlatform.h"
+#include "tests/support/TestChildProcess.h"
 
 namespace {
 class DemuxFormats : public ::testing::Test {
@@ -62,11 +62,11 @@ TEST_F(DemuxFormats, TheMapperFindsTheSplitterForAQuickTimeStream) {
 TEST_F(DemuxFormats, TheSplitterOpensAnMp4ByItsClassId) {
   if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "ffmpeg is needed to make the file";
   const QString file = dir.path() + "/clip.mp4";
-  QProcess ffmpeg;
-  ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=d=1:s=64x48:r=10", "-f", "lavfi", "-i",
-                          "sine=d=1", "-c:v", "mpeg4", "-c:a", "aac", "-shortest", file});
-  ASSERT_TRUE(ffmpeg.waitForFinished(30000));
-  ASSERT_EQ(ffmpeg.exitCode(), 0);
+  ASSERT_EQ(RunTestProgram("ffmpeg",
+                           {"-v", "error", "-f", "lavfi", "-i", "testsrc=d=1:s=64x48:r=10", "-f", "lavfi", "-i",
+                            "sine=d=1", "-c:v", "mpeg4", "-c:a", "aac", "-shortest", file},
+                           nullptr, 30000),
+            0);
 
   ComPtr<IBaseFilter> splitter;
   ASSERT_EQ(CoCreateInstance(CLSID_SplitterMOV, nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::iid,

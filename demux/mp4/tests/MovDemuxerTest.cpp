@@ -7,7 +7,7 @@
 #include "MovTestSupport.h"
 #include "demux/mp4/MovInternal.h"
 #include "foundation/streams/Int64List.h"
-#include <QProcess>
+#include "tests/support/TestChildProcess.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -113,10 +113,10 @@ TEST(MovDemuxer, StreamHeadersForTheDecoders) {
 // ffmpeg's own decode of a file's audio to 16-bit little-endian samples.
 QByteArray decodedPcm(const char* name) {
   const QString raw = FixtureDir() + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".raw");
-  const int rc = QProcess::execute(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+  const int rc = RunTestProgram(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
                                                               QStringLiteral("-i"), Fixture(name), QStringLiteral("-f"),
                                                               QStringLiteral("s16le"), QStringLiteral("-c:a"),
-                                                              QStringLiteral("pcm_s16le"), raw});
+                                                              QStringLiteral("pcm_s16le"), raw}, nullptr, 60000);
   return rc == 0 ? ReadWholeFile(raw) : QByteArray();
 }
 

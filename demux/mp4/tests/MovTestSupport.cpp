@@ -2,11 +2,11 @@
 #include "foundation/streams/BufferedStreamReader.h"
 #include "foundation/streams/MyWideFileStream.h"
 #include "platform/vcl/MemoryStream.h"
+#include "tests/support/TestChildProcess.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
@@ -16,10 +16,9 @@ QTemporaryDir* fixtureDir() {
   static QTemporaryDir* dir = [] {
     if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) return static_cast<QTemporaryDir*>(nullptr);
     auto* d = new QTemporaryDir();
-    QProcess maker;
-    maker.start(QStringLiteral("bash"),
-                {QStringLiteral(ZUV_SOURCE_DIR "/demux/mp4/tests/fixtures/make-fixtures.sh"), d->path()});
-    if (!maker.waitForFinished(120000) || maker.exitCode() != 0) {
+    if (RunTestProgram(QStringLiteral("bash"),
+                       {QStringLiteral(ZUV_SOURCE_DIR "/demux/mp4/tests/fixtures/make-fixtures.sh"), d->path()},
+                       nullptr, 120000) != 0) {
       delete d;
       return static_cast<QTemporaryDir*>(nullptr);
     }
@@ -39,11 +38,12 @@ QString FixtureDir() { return fixtureDir() ? fixtureDir()->path() : QString(); }
 QString Fixture(const char* name) { return FixtureDir() + QLatin1Char('/') + QString::fromUtf8(name); }
 
 std::map<int, TProbeStream> ProbePackets(const QString& path) {
-  QProcess probe;
-  probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
-                                          QStringLiteral("-show_packets"), QStringLiteral("-of"), QStringLiteral("json"), path});
-  probe.waitForFinished(60000);
-  const QJsonObject root = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+  QByteArray json;
+  RunTestProgram(QStringLiteral("ffprobe"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+                  QStringLiteral("-show_packets"), QStringLiteral("-of"), QStringLiteral("json"), path},
+                 &json, 60000);
+  const QJsonObject root = QJsonDocument::fromJson(json).object();
   std::map<int, TProbeStream> out;
   std::map<int, QString> timeBase;
   for (const auto& v : root.value(QStringLiteral("streams")).toArray()) {

@@ -3,8 +3,8 @@
 #include "foundation/streams/BufferedStreamReader.h"
 #include "foundation/streams/MyWideFileStream.h"
 #include "platform/vcl/MemoryStream.h"
+#include "tests/support/TestChildProcess.h"
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -170,10 +170,12 @@ TEST(DetectMediaFormat, FilesMadeByFfmpeg) {
   if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) GTEST_SKIP() << "ffmpeg not installed";
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  QProcess maker;
-  maker.start(QStringLiteral("bash"), {QStringLiteral(ZUV_SOURCE_DIR "/demux/sniffer/tests/fixtures/make-fixtures.sh"), dir.path()});
-  ASSERT_TRUE(maker.waitForFinished(120000));
-  ASSERT_EQ(maker.exitCode(), 0) << maker.readAllStandardError().toStdString();
+  QByteArray errors;
+  ASSERT_EQ(RunTestProgram(QStringLiteral("bash"),
+                           {QStringLiteral(ZUV_SOURCE_DIR "/demux/sniffer/tests/fixtures/make-fixtures.sh"), dir.path()},
+                           nullptr, 120000, &errors),
+            0)
+      << errors.toStdString();
 
   struct Case {
     const char* file;

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include "platform/audio/tests/TestChildProcess.h"
+#include "tests/support/TestChildProcess.h"
 
 class PulseTestServer {
  public:

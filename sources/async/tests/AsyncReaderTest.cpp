@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include "AsyncTestSupport.h"
 #include "demux/common/Demuxer.h"
@@ -11,6 +10,7 @@
 #include "platform/win32/registry/RegistryApi.h"
 #include "sources/async/AsyncReader.h"
 #include "sources/async/AsyncSubtype.h"
+#include "tests/support/TestChildProcess.h"
 
 using namespace asynctest;
 
@@ -209,10 +209,9 @@ TEST_F(AsyncReaderTest, SubtypeOfRealFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const QString path = FDir.filePath(QString::fromLatin1(c.file));
-    QProcess p;
-    p.start(ffmpeg, QStringList{"-v", "error", "-y"} + c.input + QStringList{path});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QByteArray errors;
+    ASSERT_EQ(RunTestProgram(ffmpeg, QStringList{"-v", "error", "-y"} + c.input + QStringList{path}, nullptr, 30000, &errors), 0)
+        << errors.toStdString();
     TAsyncFileReader* r = reader();
     ASSERT_EQ(r->Load(reinterpret_cast<LPCOLESTR>(path.utf16()), nullptr), S_OK);
     EXPECT_EQ(r->MediaType().subtype, c.subtype);

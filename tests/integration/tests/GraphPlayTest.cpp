@@ -3,24 +3,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <map>
 #include "IntegrationSupport.h"
 #include "demux/splitter/SplitterFormats.h"
 #include "platform/win32/Guid.h"
+#include "tests/support/TestChildProcess.h"
 
 #ifdef GRAPHPLAY
 TEST(GraphPlay, RendersAnMp4ToTheEndWithFfprobesPacketCounts) {
   INTEGRATION_FIXTURE("h264-aac.mp4", path, probe);
   QTemporaryDir config;
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("ZUV_CONFIG_HOME"), config.path());
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(GRAPHPLAY), {QStringLiteral("--json"), QStringLiteral("--null"), QStringLiteral("--fast"), path});
-  ASSERT_TRUE(p.waitForFinished(60000)) << "graphplay did not finish";
-  const QByteArray out = p.readAllStandardOutput();
+  TestChildProcess p;
+  ASSERT_TRUE(p.Start(QStringLiteral(GRAPHPLAY), {QStringLiteral("--json"), QStringLiteral("--null"), QStringLiteral("--fast"), path},
+                      {"ZUV_CONFIG_HOME=" + config.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, true, true));
+  QByteArray out, errors;
+  const int exitCode = p.Wait(60000, &out, &errors);  // -1: crashed or did not finish
   const QJsonObject o = QJsonDocument::fromJson(out).object();
   ASSERT_FALSE(o.isEmpty()) << "no JSON: " << out.constData();
 
@@ -33,7 +30,7 @@ TEST(GraphPlay, RendersAnMp4ToTheEndWithFfprobesPacketCounts) {
                  << "): TMultiSplitter is not in the class table nor listed with the filter mapper, "
                     "graphplay does not link it, and nothing registers the MP4 parser's open routine";
 
-  ASSERT_EQ(p.exitCode(), 0) << out.constData() << p.readAllStandardError().constData();
+  ASSERT_EQ(exitCode, 0) << out.constData() << errors.constData();
   std::map<QString, qint64> samples;
   for (const QJsonValue& v : o.value(QLatin1String("streams")).toArray())
     samples[v.toObject().value(QLatin1String("major")).toString()] += v.toObject().value(QLatin1String("samples")).toInteger();

@@ -2,10 +2,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
+#include "tests/support/TestChildProcess.h"
 
 namespace {
 // Plays a file with graphplay in a registry of its own; the exit code and standard output.
@@ -14,17 +14,13 @@ struct TResult {
   QByteArray out;
 };
 TResult graphplay(const QTemporaryDir& dir, const QStringList& args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("ZUV_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(GRAPHPLAY), args);
-  if (!p.waitForFinished(60000)) {
-    p.kill();
-    p.waitForFinished();
+  TestChildProcess p;
+  if (!p.Start(QStringLiteral(GRAPHPLAY), args, {"ZUV_CONFIG_HOME=" + dir.filePath(QStringLiteral("config")).toLocal8Bit()},
+               true))
     return {};
-  }
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
+  TResult r;
+  r.exitCode = p.Wait(60000, &r.out);
+  return r;
 }
 
 QByteArray wav(int rate, int frames) {

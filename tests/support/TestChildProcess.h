@@ -30,9 +30,10 @@ class TestChildProcess {
 
   // Starts the program (looked up on PATH) with the environment changed by "NAME=value"
   // entries. Standard output is kept for Wait when capture is set, else discarded; standard
-  // error is the test's own. False when the program is missing or cannot be started.
+  // error is kept when captureErr is set, else it is the test's own. False when the program is
+  // missing or cannot be started.
   bool Start(const QString& program, const QStringList& args, const QList<QByteArray>& env = {},
-             bool capture = false) {
+             bool capture = false, bool captureErr = false) {
     Kill();
     const QString exe = QStandardPaths::findExecutable(program);
     if (exe.isEmpty()) return false;
@@ -56,35 +57,44 @@ class TestChildProcess {
 
     int out[2] = {-1, -1};
     if (capture ? pipe2(out, O_CLOEXEC) != 0 : (out[1] = open("/dev/null", O_WRONLY | O_CLOEXEC)) < 0) return false;
+    int err[2] = {-1, -1};
+    if (captureErr && pipe2(err, O_CLOEXEC) != 0) {
+      close(out[1]);
+      if (out[0] >= 0) close(out[0]);
+      return false;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
       dup2(out[1], STDOUT_FILENO);
+      if (err[1] >= 0) dup2(err[1], STDERR_FILENO);
       const int in = open("/dev/null", O_RDONLY);
       if (in >= 0) dup2(in, STDIN_FILENO);
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
     close(out[1]);
+    if (err[1] >= 0) close(err[1]);
+    FOut = out[0];
+    FErr = err[0];
     if (pid < 0) {
-      if (out[0] >= 0) close(out[0]);
+      CloseOutput();
       return false;
     }
     FPid = pid;
-    FOut = out[0];
     return true;
   }
 
   // Waits for the program to end: its exit code, or -1 when it crashed or ran past the timeout
-  // (it is then killed). The captured output goes to output.
-  int Wait(int timeoutMs, QByteArray* output = nullptr) {
+  // (it is then killed). The captured output goes to output, captured errors to errors.
+  int Wait(int timeoutMs, QByteArray* output = nullptr, QByteArray* errors = nullptr) {
     if (FPid <= 0) return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-      ReadOutput(output, 10);
+      ReadOutput(output, errors, 10);
       int status = 0;
       if (waitpid(FPid, &status, WNOHANG) == FPid) {
         FPid = -1;
-        while (ReadOutput(output, 0)) {
+        while (ReadOutput(output, errors, 0)) {
         }
         CloseOutput();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -93,7 +103,7 @@ class TestChildProcess {
         Kill();
         return -1;
       }
-      if (FOut < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (FOut < 0 && FErr < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
 
@@ -107,32 +117,45 @@ class TestChildProcess {
   }
 
  private:
-  // True while more may come.
-  bool ReadOutput(QByteArray* output, int waitMs) {
-    if (FOut < 0) return false;
-    pollfd p{FOut, POLLIN, 0};
-    if (poll(&p, 1, waitMs) <= 0) return false;
+  // True while more may come on either pipe.
+  bool ReadOutput(QByteArray* output, QByteArray* errors, int waitMs) {
+    pollfd p[2] = {{FOut, POLLIN, 0}, {FErr, POLLIN, 0}};  // negative fds are skipped by poll
+    if (FOut < 0 && FErr < 0) return false;
+    if (poll(p, 2, waitMs) <= 0) return false;
+    bool more = false;
+    more = ReadPipe(p[0], FOut, output) || more;
+    more = ReadPipe(p[1], FErr, errors) || more;
+    return more;
+  }
+  static bool ReadPipe(const pollfd& p, int& fd, QByteArray* sink) {
+    if (fd < 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return false;
     char buf[4096];
-    const ssize_t n = read(FOut, buf, sizeof buf);
+    const ssize_t n = read(fd, buf, sizeof buf);
     if (n <= 0) {
-      CloseOutput();
+      close(fd);
+      fd = -1;
       return false;
     }
-    if (output) output->append(buf, qsizetype(n));
+    if (sink) sink->append(buf, qsizetype(n));
     return true;
   }
   void CloseOutput() {
     if (FOut >= 0) close(FOut);
+    if (FErr >= 0) close(FErr);
     FOut = -1;
+    FErr = -1;
   }
 
   pid_t FPid = -1;
   int FOut = -1;
+  int FErr = -1;
 };
 
 // Runs a program to its end and returns its exit code (-1: missing, crashed or timed out).
-inline int RunTestProgram(const QString& program, const QStringList& args, QByteArray* output, int timeoutMs = 20000) {
+// Standard error is kept in errors when given, else it is the test's own.
+inline int RunTestProgram(const QString& program, const QStringList& args, QByteArray* output,
+                          int timeoutMs = 20000, QByteArray* errors = nullptr) {
   TestChildProcess p;
-  if (!p.Start(program, args, {}, true)) return -1;
-  return p.Wait(timeoutMs, output);
+  if (!p.Start(program, args, {}, true, errors != nullptr)) return -1;
+  return p.Wait(timeoutMs, output, errors);
 }
