@@ -302,38 +302,28 @@ void TBCBaseOutputPin::DropPendingType() {
 }
 
 HRESULT TBCBaseOutputPin::DecideAllocator(IMemInputPin* pPin, IMemAllocator** ppAlloc) {
-  if (*ppAlloc) {
-    (*ppAlloc)->Release();
-    *ppAlloc = nullptr;
-  }
+  auto drop = [ppAlloc] {
+    if (*ppAlloc) {
+      (*ppAlloc)->Release();
+      *ppAlloc = nullptr;
+    }
+  };
+  drop();
   ALLOCATOR_PROPERTIES prop{};
   pPin->GetAllocatorRequirements(&prop);
   if (prop.cbAlign == 0) prop.cbAlign = 1;
+  // Sizes the allocator in *ppAlloc and offers it downstream.
+  auto agree = [&](HRESULT got) {
+    if (FAILED(got) || !*ppAlloc) return FAILED(got) ? got : E_FAIL;
+    HRESULT hr = DecideBufferSize(*ppAlloc, &prop);
+    return SUCCEEDED(hr) ? pPin->NotifyAllocator(*ppAlloc, FALSE) : hr;
+  };
   // First the downstream pin's own allocator, then ours.
-  HRESULT hr = pPin->GetAllocator(ppAlloc);
-  if (SUCCEEDED(hr) && *ppAlloc) {
-    hr = DecideBufferSize(*ppAlloc, &prop);
-    if (SUCCEEDED(hr)) {
-      hr = pPin->NotifyAllocator(*ppAlloc, FALSE);
-      if (SUCCEEDED(hr)) return S_OK;
-    }
-  }
-  if (*ppAlloc) {
-    (*ppAlloc)->Release();
-    *ppAlloc = nullptr;
-  }
-  hr = InitAllocator(ppAlloc);
-  if (SUCCEEDED(hr)) {
-    hr = DecideBufferSize(*ppAlloc, &prop);
-    if (SUCCEEDED(hr)) {
-      hr = pPin->NotifyAllocator(*ppAlloc, FALSE);
-      if (SUCCEEDED(hr)) return S_OK;
-    }
-  }
-  if (*ppAlloc) {
-    (*ppAlloc)->Release();
-    *ppAlloc = nullptr;
-  }
+  if (SUCCEEDED(agree(pPin->GetAllocator(ppAlloc)))) return S_OK;
+  drop();
+  const HRESULT hr = agree(InitAllocator(ppAlloc));
+  if (SUCCEEDED(hr)) return S_OK;
+  drop();
   return hr;
 }
 

@@ -216,6 +216,25 @@ UINT ResolveCodePage(UINT codePage) {
 
 BOOL IsValidCodePage(UINT codePage) { return codePage > CP_THREAD_ACP && knownPage(codePage); }
 
+namespace {
+// Hands a conversion result out the Windows way: the size alone for a zero-length buffer, else
+// the characters, failing on a buffer that is too small.
+template <class Text, class Char>
+int copyResult(const Text& out, Char* dst, int dstLength) {
+  if (out.size() > size_t(INT32_MAX)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (dstLength == 0) return int(out.size());
+  if (out.size() > size_t(dstLength)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(dst, out.data(), out.size() * sizeof(Char));
+  return int(out.size());
+}
+}  // namespace
+
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLength, WCHAR* dst, int dstLength) {
   const UINT cp = ResolveCodePage(codePage);
   if (!knownPage(cp) || !src || srcLength == 0 || srcLength < -1 || dstLength < 0 || (dstLength > 0 && !dst)) {
@@ -228,17 +247,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLeng
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
-  if (out.size() > size_t(INT32_MAX)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  if (dstLength == 0) return int(out.size());
-  if (out.size() > size_t(dstLength)) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::memcpy(dst, out.data(), out.size() * sizeof(WCHAR));
-  return int(out.size());
+  return copyResult(out, dst, dstLength);
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* src, int srcLength, char* dst, int dstLength,
@@ -262,17 +271,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* src, int srcLen
     return 0;
   }
   if (usedDefaultChar) *usedDefaultChar = usedDefault ? TRUE : FALSE;
-  if (out.size() > size_t(INT32_MAX)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  if (dstLength == 0) return int(out.size());
-  if (out.size() > size_t(dstLength)) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::memcpy(dst, out.data(), out.size());
-  return int(out.size());
+  return copyResult(out, dst, dstLength);
 }
 
 QString DecodeCodePage(UINT codePage, QByteArrayView bytes) {

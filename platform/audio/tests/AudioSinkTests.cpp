@@ -12,6 +12,7 @@
 #include "platform/audio/NullAudioSink.h"
 #include "platform/audio/WavAudioSink.h"
 #include "platform/audio/tests/PulseTestServer.h"
+#include "tests/support/EnvGuard.h"
 
 namespace {
 
@@ -27,23 +28,6 @@ struct FakeNow {
 const TAudioFormat kMono16k1{1000, 1, 16, false};  // 1 kHz rate: one frame per millisecond
 
 // Sets an environment variable for the scope of a test.
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const QByteArray& value) : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name)) {
-    if (value.isNull()) qunsetenv(name);
-    else qputenv(name, value);
-  }
-  ~EnvGuard() {
-    if (FHad) qputenv(FName, FOld);
-    else qunsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  QByteArray FOld;
-  bool FHad;
-};
-
 std::vector<int16_t> frames(size_t n) { return std::vector<int16_t>(n, 1000); }
 
 }  // namespace

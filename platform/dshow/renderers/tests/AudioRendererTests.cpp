@@ -13,6 +13,7 @@
 #include "platform/dshow/renderers/DSoundRenderer.h"
 #include "platform/dshow/renderers/RendererFilters.h"
 #include "platform/dshow/renderers/tests/RendererTestGraph.h"
+#include "tests/support/EnvGuard.h"
 
 namespace {
 
@@ -61,22 +62,6 @@ rtest::SourcePlan tonePlan(int chunks, double amplitude = 10000) {
   };
   return plan;
 }
-
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const QByteArray& value) : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name)) {
-    qputenv(name, value);
-  }
-  ~EnvGuard() {
-    if (FHad) qputenv(FName, FOld);
-    else qunsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  QByteArray FOld;
-  bool FHad;
-};
 
 ComPtr<IReferenceClock> clockOf(TDSoundRenderer* r) {
   ComPtr<IReferenceClock> c;
