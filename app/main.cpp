@@ -1,4 +1,5 @@
 // The Rerudoza program: module initialisation, the program's entry, module finalisation.
+#include "codecs/video/VideoDecoderRegistration.h"
 #include "demux/formats/DemuxFormats.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/files/DataFolder.h"
@@ -6,6 +7,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/startup/ProgramMain.h"
 #include "foundation/utils/ZuvUtils.h"
+#include "outside/pproc/PProcModules.h"
 #include "pipeline/mapper/RegistrationHooks.h"
 #include "platform/dshow/system/DirectShowPlatform.h"
 #include "platform/shell/KnownFolders.h"
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
   InitializeOptionVariables();
   RegisterDirectShowPlatform();
   RegisterDemuxFormats();
+  RegisterPProcModules();
+  RegisterVideoDecoder();
   InstallFilterHooks();
 
   int code = 0;

@@ -354,9 +354,10 @@ HRESULT TBCMemAllocator::Alloc() {
     ReallyFree();
   }
   const LONG align = FAlignment;
-  const LONG stride = FSize + FPrefix;
+  // Spare bytes stay zero behind each buffer, so a reader may run past the data.
+  const LONG stride = FSize + FPrefix + FSpare;
   const std::size_t total = std::size_t(stride) * std::size_t(FCount) + std::size_t(align);
-  FpBuffer = static_cast<BYTE*>(std::malloc(total));
+  FpBuffer = static_cast<BYTE*>(FSpare ? std::calloc(total, 1) : std::malloc(total));
   if (!FpBuffer) return E_OUTOFMEMORY;
   // Align the first data byte (after the prefix).
   auto base = reinterpret_cast<std::uintptr_t>(FpBuffer) + std::uintptr_t(FPrefix);

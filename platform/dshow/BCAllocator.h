@@ -116,4 +116,5 @@ class TBCMemAllocator : public TBCBaseAllocator {
   void ReallyFree();
 
   BYTE* FpBuffer = nullptr;
+  LONG FSpare = 0;  // zeroed bytes behind every buffer, not counted in its size
 };

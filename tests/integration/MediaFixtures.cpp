@@ -48,6 +48,11 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("fragmented.mp4", step({picture(), tone(), kH264, kAac, words("-movflags frag_keyframe+empty_moov"), out}));
   add("subtitles.mp4", step({picture(), tone(), words("-i {dir}/cues.srt -map 0 -map 1 -map 2"), kH264, kAac,
                              words("-c:s mov_text"), out}));
+  // Decoded picture by picture against ffmpeg: odd sizes, B-frames, other codecs.
+  const QStringList odd = words("-f lavfi -i testsrc2=size=330x186:rate=25:duration=1");
+  add("h264-bf3.mp4", step({odd, words("-c:v libx264 -bf 3 -pix_fmt yuv420p -preset veryfast"), out}));
+  add("mpeg4-bf2.mp4", step({odd, words("-c:v mpeg4 -bf 2"), out}));
+  add("mjpeg.mov", step({odd, words("-c:v mjpeg"), out}));
   return r;
 }
 

@@ -10,7 +10,11 @@
 //   --fast  no clock: as fast as the filters go
 //   --json  one JSON object: {"hr", "filters": [{"name", "clsid"}], "streams": [{"pin", "major",
 //           "subtype", "samples", "first_start", "last_start"}], "dead_ends": [{"stream", "clsid",
-//           "filter", "pin", "path": [...], "types": [{"major", "subtype"}]}]} (times in 100 ns units)
+//           "filter", "pin", "path": [...], "types": [{"major", "subtype"}]}], "events": [{"code",
+//           "param1", "param2"}]} (times in 100 ns units)
+//   --framemd5 PATH  ffmpeg's framemd5 line for every picture a video renderer receives ("-": standard
+//           output); the decoder offers planar 4:2:0 first for this run
+//   --option NAME=VALUE  a setting of the option area for this run only
 // Exit status 0 only when the graph played to its end (EC_COMPLETE).
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -29,6 +33,11 @@
 #include "platform/dshow/graph/GraphFallback.h"
 #include "platform/dshow/graph/PinUtil.h"
 #include "tools/graphplay/BuilderRender.h"
+#include "tools/graphplay/FrameMd5.h"
+#include "tools/graphplay/RunOptions.h"
+#include "codecs/video/VideoDecoderRegistration.h"
+#include "foundation/settings/SettingsStore.h"
+#include "outside/pproc/PProcModules.h"
 #include <QApplication>
 
 namespace {
@@ -37,6 +46,13 @@ struct TOptions {
   QString file;
   bool null = false, fast = false, json = false, builder = false;
   std::vector<TCandidateOption> candidates;
+  QString framemd5;
+  TRunOptions* options = nullptr;
+};
+
+struct TEventRecord {
+  LONG code;
+  LONG_PTR param1, param2;
 };
 
 struct TStream {
@@ -148,7 +164,7 @@ void printGraph(IGraphBuilder* g) {
 }
 
 // Plays to the end: EC_COMPLETE gives S_OK, an abort its code, a stall E_ABORT.
-HRESULT play(IGraphBuilder* g, bool fast) {
+HRESULT play(IGraphBuilder* g, bool fast, std::vector<TEventRecord>& seen) {
   if (fast) QueryAs<IMediaFilter>(g)->SetSyncSource(nullptr);
   auto control = QueryAs<IMediaControl>(g);
   auto events = QueryAs<IMediaEvent>(g);
@@ -164,6 +180,7 @@ HRESULT play(IGraphBuilder* g, bool fast) {
     LONG code;
     LONG_PTR p1, p2;
     if (events->GetEvent(&code, &p1, &p2, 10) != S_OK) continue;
+    seen.push_back({code, p1, p2});
     events->FreeEventParams(code, p1, p2);
     if (code == EC_COMPLETE) {
       hr = S_OK;
@@ -206,6 +223,14 @@ void printDeadEnds(const std::vector<TDeadEndInfo>& deadEnds) {
 int run(const TOptions& o) {
   RegisterDirectShowPlatform();
   RegisterDemuxFormats();
+  RegisterPProcModules();
+  RegisterVideoDecoder();
+  o.options->Apply();
+  TFrameMd5Writer md5;
+  if (!o.framemd5.isEmpty() && !md5.Open(o.framemd5)) {
+    std::fprintf(stderr, "graphplay: cannot write %s\n", qPrintable(o.framemd5));
+    return 1;
+  }
   ComPtr<IGraphBuilder> g;
   HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
                                 reinterpret_cast<void**>(g.ReleaseAndGetAddressOf()));
@@ -221,11 +246,17 @@ int run(const TOptions& o) {
                                      : g->RenderFile(reinterpret_cast<LPCWSTR>(o.file.utf16()), nullptr);
   HRESULT played = rendered;
   std::vector<TStream> streams;
+  std::vector<TEventRecord> events;
   if (SUCCEEDED(rendered)) {
     if (o.null) endFreePinsInNullRenderers(g.Get());
     streams = countRendererInputs(g.Get());
+    if (!o.framemd5.isEmpty())
+      for (auto& st : streams)
+        if (st.counter && st.type.majortype == MEDIATYPE_Video)
+          st.counter->SetSampleHook([&md5](IMediaSample* s, const AM_MEDIA_TYPE& mt) { md5.Add(s, mt); });
     if (!o.json) printGraph(g.Get());
-    played = play(g.Get(), o.fast);
+    played = play(g.Get(), o.fast, events);
+    if (SUCCEEDED(played) && md5.Failed()) played = VFW_E_TYPE_NOT_ACCEPTED;
   }
 
   if (o.json) {
@@ -241,8 +272,14 @@ int run(const TOptions& o) {
                               {"first_start", qint64(st.firstStart)},
                               {"last_start", qint64(st.lastStart)}});
     }
-    QJsonObject root{
-        {"hr", qint64(rendered)}, {"filters", filters}, {"streams", list}, {"dead_ends", deadEndsJson(deadEnds)}};
+    QJsonArray eventList;
+    for (const TEventRecord& e : events)
+      eventList.append(QJsonObject{{"code", qint64(e.code)}, {"param1", qint64(e.param1)}, {"param2", qint64(e.param2)}});
+    QJsonObject root{{"hr", qint64(rendered)},
+                     {"filters", filters},
+                     {"streams", list},
+                     {"dead_ends", deadEndsJson(deadEnds)},
+                     {"events", eventList}};
     std::printf("%s\n", QJsonDocument(root).toJson(QJsonDocument::Compact).constData());
   } else {
     for (auto& s : streams) {
@@ -264,6 +301,8 @@ int run(const TOptions& o) {
 
 int main(int argc, char** argv) {
   TOptions o;
+  TRunOptions runOptions;
+  o.options = &runOptions;
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
     if (a == QLatin1String("--null")) o.null = true;
@@ -282,6 +321,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "graphplay: %s: %s\n", qPrintable(a), qPrintable(error));
       return 2;
     }
+    else if ((a == QLatin1String("--framemd5") || a == QLatin1String("--option")) && i + 1 < argc) {
+      const QString value = QString::fromLocal8Bit(argv[++i]);
+      if (a == QLatin1String("--framemd5")) {
+        o.framemd5 = value;
+      } else if (!runOptions.Add(value)) {
+        std::fprintf(stderr, "graphplay: --option: expected NAME=VALUE\n");
+        return 2;
+      }
+    }
     else if (o.file.isEmpty() && !a.startsWith(QLatin1String("--"))) o.file = a;
     else {
       std::fprintf(stderr, "graphplay: unknown argument %s\n", argv[i]);
@@ -291,13 +339,16 @@ int main(int argc, char** argv) {
   if (o.file.isEmpty()) {
     std::fprintf(stderr,
                  "usage: graphplay FILE [--null] [--fast] [--json] [--builder] [--candidate CLSID[:merit]]... "
-                 "[--dll PATH:CLSID[:merit]]...\n");
+                 "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--option NAME=VALUE]...\n");
     return 2;
   }
   if (o.null) {
     qputenv("ZUV_AUDIO_SINK", "null");
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  if (!o.framemd5.isEmpty() && !runOptions.Has(QStringLiteral("Output_YV12"))) runOptions.Add("Output_YV12=1");
   QApplication app(argc, argv);
-  return run(o);
+  CreateSettingsStore();
+  const int rc = run(o);
+  return rc;
 }

@@ -10,6 +10,16 @@ HRESULT TSampleCounterFilter::CheckInputType(const AM_MEDIA_TYPE* mtIn) { return
 HRESULT TSampleCounterFilter::Transform(IMediaSample* pSample) {
   REFERENCE_TIME start = 0, stop = 0;
   const bool timed = SUCCEEDED(pSample->GetTime(&start, &stop));
+  if (FHook) {
+    AM_MEDIA_TYPE* carried = nullptr;
+    if (pSample->GetMediaType(&carried) == S_OK && carried) {
+      FHookType = *carried;
+      DeleteMediaType(carried);
+    } else if (!FHookType.IsValid()) {
+      FHookType = InputPin()->CurrentMediaType();
+    }
+    FHook(pSample, FHookType);
+  }
   std::lock_guard l(FStatsLock);
   ++FStats.samples;
   if (timed) {

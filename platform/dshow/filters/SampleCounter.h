@@ -1,6 +1,7 @@
 #pragma once
 // A pass-through filter that counts the samples going to a pin and keeps the first and last
 // start times: put in front of a renderer's input pin (InsertSampleCounter) to see what it got.
+#include <functional>
 #include <mutex>
 #include "platform/dshow/BCTransInPlace.h"
 
@@ -18,10 +19,16 @@ class TSampleCounterFilter : public TBCTransInPlaceFilter {
   HRESULT CheckInputType(const AM_MEDIA_TYPE* mtIn) override;
   HRESULT Transform(IMediaSample* pSample) override;
   TSampleStats Stats();
+  // Called with every sample and the type it is in (a type carried by the sample replaces the
+  // connection's from then on).
+  using TSampleHook = std::function<void(IMediaSample*, const AM_MEDIA_TYPE&)>;
+  void SetSampleHook(TSampleHook hook) { FHook = std::move(hook); }
 
  private:
   std::mutex FStatsLock;
   TSampleStats FStats;
+  TSampleHook FHook;
+  TBCMediaType FHookType;
 };
 
 // Puts a counter between the pin and what feeds it (the same media type on both sides).

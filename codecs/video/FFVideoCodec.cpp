@@ -1,0 +1,357 @@
+#include "codecs/video/FFVideoCodec.h"
+
+#include <chrono>
+#include <thread>
+#include "codecs/postprocess/PostProcessor.h"
+#include "codecs/video/FFVideoCodecPins.h"
+#include "codecs/video/LibAVCodecDXVA.h"
+#include "codecs/video/VideoCodecSettings.h"
+#include "pipeline/dshowutil/MediaTypePredicates.h"
+#include "pipeline/dshowutil/PinHelpers.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/win32/Time.h"
+#include "video/transform/VideoMemAllocator.h"
+#include "video/transform/VideoTransformOutputPin.h"
+
+std::atomic<HWND> VideoCodecMainWindow{0};
+void (*VideoCodecSleep)(DWORD ms) = [](DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+
+namespace {
+
+struct TColorSpaceInfo {
+  const GUID* subtype;
+  WORD bits;
+  DWORD compression;
+};
+
+TColorSpaceInfo colorSpaceInfo(TTransOutputMediaType t) {
+  switch (t) {
+    case moYUY2: return {&MEDIASUBTYPE_YUY2, 16, MAKEFOURCC('Y', 'U', 'Y', '2')};
+    case moRGB32: return {&MEDIASUBTYPE_RGB32, 32, BI_RGB};
+    case moRGB32BF: return {&MEDIASUBTYPE_RGB32, 32, BI_BITFIELDS};
+    case moARGB32: return {&MEDIASUBTYPE_ARGB32, 32, BI_RGB};
+    case moARGB32BF: return {&MEDIASUBTYPE_ARGB32, 32, BI_BITFIELDS};
+    case moRGB24: return {&MEDIASUBTYPE_RGB24, 24, BI_RGB};
+    case moRGB24BF: return {&MEDIASUBTYPE_RGB24, 24, BI_BITFIELDS};
+    case moRGB565: return {&MEDIASUBTYPE_RGB565, 16, BI_RGB};
+    case moRGB565BF: return {&MEDIASUBTYPE_RGB565, 16, BI_BITFIELDS};
+    case moRGB555: return {&MEDIASUBTYPE_RGB555, 16, BI_RGB};
+    case moRGB555BF: return {&MEDIASUBTYPE_RGB555, 16, BI_BITFIELDS};
+    case moYV12: return {&MEDIASUBTYPE_YV12, 12, MAKEFOURCC('Y', 'V', '1', '2')};
+    case moIYUV: return {&MEDIASUBTYPE_IYUV, 12, MAKEFOURCC('I', 'Y', 'U', 'V')};
+    case moYVYU: return {&MEDIASUBTYPE_YVYU, 16, MAKEFOURCC('Y', 'V', 'Y', 'U')};
+    case moUYVY: return {&MEDIASUBTYPE_UYVY, 16, MAKEFOURCC('U', 'Y', 'V', 'Y')};
+    case moNV12: return {&MEDIASUBTYPE_NV12, 12, MAKEFOURCC('N', 'V', '1', '2')};
+    default: return {&GUID_NULL, 0, 0};
+  }
+}
+
+bool isRGB(TTransOutputMediaType t) { return t >= moRGB32 && t <= moRGB555BF; }
+
+void appendDefaultColorSpaces(std::vector<TTransOutputMediaType>& list) {
+  for (TTransOutputMediaType t : {moYUY2, moRGB32, moRGB32BF, moARGB32, moARGB32BF}) list.push_back(t);
+}
+
+constexpr GUID CLSID_OverlayMixer2 = "{A0025E90-E45B-11D1-ABE9-00A0C905F375}"_guid;
+
+CLSID downstreamClass(TBCBasePin* out) {
+  return out && out->GetConnected() ? GetPinFilterClassID(out->GetConnected()) : GUID_NULL;
+}
+
+}  // namespace
+
+TFFVideoCodec::TFFVideoCodec(const QString& objectName, bool allCodec, IUnknown* outer)
+    : TBCTransformFilter(objectName.toUtf8().constData(), outer, CLSID_ZuvVideoCodec), FAllCodec(allCodec) {
+  CreatePins();
+  for (bool& s : FOptionCodecs) s = true;
+  FOptionCodecs[0] = false;
+  FOptionCodecs[80] = true;
+  FOptionCodecs[57] = false;
+  ReadSettings();
+  FMyAllocator = new TVideoMemAllocator(nullptr, nullptr);
+  FMyAllocator->NonDelegatingAddRef();
+  FCandidates = DefaultVideoCodecCandidates();
+}
+
+void TFFVideoCodec::CreatePins() {
+  if (FInput) return;
+  HRESULT hr = S_OK;
+  FInput = new TFFVideoCodecInputPin(this, &hr);
+  FOutput = new TVideoTransformOutputPin("Output", this, &hr, QStringLiteral("Output"), FAboutToFlash, FIsQueue);
+}
+
+void TFFVideoCodec::ReadSettings() {
+  TVideoCodecSettings s;
+  if (!s.Open()) return;
+  FIsQueue = s.Bool(u"UseOutputQueue", false);
+  FOutVIH2Header = s.Bool(u"OutVIH2Header", false);
+  FGeFYV12Fix = s.Bool(u"GeFYV12Fix", false);
+  static const struct {
+    int index;
+    const char16_t* key;
+    bool def;
+  } dedicated[] = {{61, u"CodecXVIDDLL", false},         {62, u"CodecMPEG1DLL", true},
+                   {63, u"CodecTheoraDLL", false},       {64, u"CodecWMVXDLL", true},
+                   {65, u"CodecVP6DLL", false},          {66, u"CodecExtendRealVideo", true},
+                   {67, u"CodecExtendH264Intel", false}, {68, u"CodecExtendMPEGIntel", false},
+                   {69, u"CodecExtendWMVXIntel", false}};
+  for (const auto& d : dedicated) FOptionCodecs[d.index] = s.Bool(d.key, d.def);
+  if (!FAllCodec) {
+    for (const TVideoCodecSwitch& sw : VideoCodecSwitches()) FOptionCodecs[sw.index] = s.Bool(sw.key, sw.def);
+  }
+  static const struct {
+    const char16_t* key;
+    bool def;
+    TTransOutputMediaType first, second;
+  } spaces[] = {{u"Output_YV12", false, moYV12, moUnknown},    {u"Output_NV12", false, moNV12, moUnknown},
+                {u"OutputIYUV", false, moIYUV, moUnknown},     {u"OutputYUY2", true, moYUY2, moUnknown},
+                {u"OutputUYVY", true, moUYVY, moUnknown},      {u"OutputYVYU", true, moYVYU, moUnknown},
+                {u"OutputRGB32", true, moRGB32, moARGB32},     {u"OutputRGB32BF", true, moRGB32BF, moARGB32BF},
+                {u"OutputRGB24", true, moRGB24, moUnknown},    {u"OutputRGB24BF", true, moRGB24BF, moUnknown},
+                {u"OutputRGB565", true, moRGB565, moUnknown},  {u"OutputRGB565BF", true, moRGB565BF, moUnknown},
+                {u"OutputRGB555", true, moRGB555, moUnknown},  {u"OutputRGB555BF", true, moRGB555BF, moUnknown}};
+  for (const auto& sp : spaces) {
+    if (!s.Bool(sp.key, sp.def)) continue;
+    FColorSpaceList.push_back(sp.first);
+    if (sp.second != moUnknown && s.Bool(sp.key, sp.def)) FColorSpaceList.push_back(sp.second);
+  }
+  // A list without any RGB entry gets the defaults behind it, so an RGB renderer can connect.
+  bool anyRGB = false;
+  for (TTransOutputMediaType t : FColorSpaceList) anyRGB = anyRGB || isRGB(t);
+  if (FColorSpaceList.empty() || !anyRGB) appendDefaultColorSpaces(FColorSpaceList);
+}
+
+TFFVideoCodec::~TFFVideoCodec() {
+  FCodecId = 0;
+  FreeYV12Image(FImage);
+  delete FDecoder;
+  FDecoder = nullptr;
+  delete[] Fleadbytes;
+  delete FPProcessor;
+  if (FMyAllocator) FMyAllocator->NonDelegatingRelease();
+  for (TBaseVideoCodec* d : FFreeObject) delete d;
+}
+
+HRESULT TFFVideoCodec::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  if (riid == IZuvVideoCodec::iid) return GetInterface(static_cast<IZuvVideoCodec*>(this), ppv);
+  if (riid == IVideoDelever::iid) return GetInterface(static_cast<IVideoDelever*>(this), ppv);
+  // Stream selection answers only for the MPEG-2 wrapper's deinterlacing modes.
+  if (riid == IAMStreamSelect::iid) {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  return TBCTransformFilter::NonDelegatingQueryInterface(riid, ppv);
+}
+
+TBCBasePin* TFFVideoCodec::GetPin(int n) { return TBCTransformFilter::GetPin(n); }
+
+TVideoTransformOutputPin* TFFVideoCodec::VideoOutputPin() { return static_cast<TVideoTransformOutputPin*>(FOutput); }
+
+const AM_MEDIA_TYPE* TFFVideoCodec::GetInputMediaType() { return &InputPin()->CurrentMediaType(); }
+
+double TFFVideoCodec::GetFPSRate() {
+  const std::uint32_t now = GetTickCount();
+  const std::uint32_t elapsed = now - FPlayClockTick;
+  if (elapsed >= 1000) {
+    FFPSRate = double(FPlayFrameCount - FPrivFrameCount) * 1000.0 / elapsed;
+    FPrivFrameCount = FPlayFrameCount;
+    FPlayClockTick = now;
+  }
+  return FFPSRate;
+}
+
+HRESULT TFFVideoCodec::CheckInputType(const AM_MEDIA_TYPE* mtIn) {
+  if (!mtIn) return E_POINTER;
+  const bool pair = mtIn->majortype == MEDIATYPE_Video ||
+                    ((mtIn->majortype == MEDIATYPE_DVD_ENCRYPTED_PACK || mtIn->majortype == MEDIATYPE_MPEG2_PACK ||
+                      mtIn->majortype == MEDIATYPE_MPEG2_PES) &&
+                     mtIn->subtype == MEDIASUBTYPE_MPEG2_VIDEO);
+  const bool format = mtIn->formattype == FORMAT_VideoInfo || mtIn->formattype == FORMAT_VideoInfo2 ||
+                      mtIn->formattype == FORMAT_MPEGVideo || mtIn->formattype == FORMAT_MPEG2Video;
+  if (!pair || !format) return VFW_E_TYPE_NOT_ACCEPTED;
+  return SelectDecoder(mtIn);
+}
+
+HRESULT TFFVideoCodec::CheckTransform(const AM_MEDIA_TYPE* mtIn, const AM_MEDIA_TYPE* mtOut) {
+  if (!mtIn || !mtOut) return E_POINTER;
+  return CheckOutputType(mtOut, true);
+}
+
+HRESULT TFFVideoCodec::SetMediaType(PIN_DIRECTION direction, const AM_MEDIA_TYPE* pmt) {
+  if (!pmt) return E_POINTER;
+  HRESULT hr = TBCTransformFilter::SetMediaType(direction, pmt);
+  if (SUCCEEDED(hr) && direction == PINDIR_OUTPUT) hr = CheckOutputType(pmt, true);
+  return hr;
+}
+
+HRESULT TFFVideoCodec::CheckOutputType(const AM_MEDIA_TYPE* mt, bool apply) {
+  if (!mt || mt->majortype != MEDIATYPE_Video ||
+      (mt->formattype != FORMAT_VideoInfo && mt->formattype != FORMAT_VideoInfo2))
+    return VFW_E_TYPE_NOT_ACCEPTED;
+  BITMAPINFOHEADER bih{};
+  if (!GetBitmapInfoHeader(mt, bih)) return VFW_E_TYPE_NOT_ACCEPTED;
+  TTransOutputMediaType t = moUnknown;
+  if (IsYUY2Video(mt)) t = moYUY2;
+  else if (IsYV12Video(mt)) t = moYV12;
+  else if (IsNV12Video(mt)) t = moNV12;
+  else if (IsIYUVVideo(mt)) t = moIYUV;
+  else if (IsYVYUVideo(mt)) t = moYVYU;
+  else if (IsUYVYVideo(mt)) t = moUYVY;
+  else if (mt->subtype == MEDIASUBTYPE_RGB32) t = moRGB32;
+  else if (mt->subtype == MEDIASUBTYPE_ARGB32) t = moARGB32;
+  else if (mt->subtype == MEDIASUBTYPE_RGB24) t = moRGB24;
+  else if (mt->subtype == MEDIASUBTYPE_RGB565) t = moRGB565;
+  else if (mt->subtype == MEDIASUBTYPE_RGB555) t = moRGB555;
+  else return VFW_E_TYPE_NOT_ACCEPTED;
+  if (isRGB(t) && bih.biCompression == BI_BITFIELDS) t = TTransOutputMediaType(t + 1);
+  if (apply) {
+    FOutputMediaType = t;
+    FSignOutHeight = bih.biHeight;
+    FoutDx = std::abs(bih.biWidth);
+    FoutDy = std::abs(bih.biHeight);
+    FreeYV12Image(FImage);
+  }
+  return S_OK;
+}
+
+HRESULT TFFVideoCodec::GetMediaType(int iPosition, TBCMediaType* pMediaType) {
+  if (!InputPin()->IsConnected() || !pMediaType) return E_UNEXPECTED;
+  if (FColorSpaceList.empty()) appendDefaultColorSpaces(FColorSpaceList);
+  const int count = int(FColorSpaceList.size());
+  const int n = FUseVIH2 ? count * 2 : count;
+  if (iPosition < 0) return E_INVALIDARG;
+  if (iPosition >= n) return VFW_S_NO_MORE_ITEMS;
+  const TTransOutputMediaType t = FColorSpaceList[size_t(iPosition % count)];
+  const TColorSpaceInfo info = colorSpaceInfo(t);
+  const bool bitfields = info.compression == BI_BITFIELDS;
+  const bool vih2 = FUseVIH2 && iPosition < count;
+  pMediaType->InitMediaType();
+  pMediaType->majortype = MEDIATYPE_Video;
+  pMediaType->subtype = *info.subtype;
+  BITMAPINFOHEADER* bih;
+  const ULONG formatSize = vih2 ? 112 : bitfields ? 100 : 88;
+  BYTE* block = pMediaType->AllocFormatBuffer(vih2 ? 224 : formatSize + 1024);
+  if (!block) return E_OUTOFMEMORY;
+  std::memset(block, 0, vih2 ? 224 : formatSize + 1024);
+  pMediaType->cbFormat = formatSize;
+  RECT rc{0, 0, FAVIdx, FoutDy};
+  if (vih2) {
+    pMediaType->formattype = FORMAT_VideoInfo2;
+    auto* vi = reinterpret_cast<VIDEOINFOHEADER2*>(block);
+    vi->rcSource = vi->rcTarget = rc;
+    vi->dwBitRate = FBitRate;
+    vi->dwBitErrorRate = FBitErrorRate;
+    vi->AvgTimePerFrame = FTimePerFrame;
+    const bool aspect = FPictAspectRatioX != 0 && FPictAspectRatioY != 0;
+    vi->dwPictAspectRatioX = aspect ? FPictAspectRatioX : DWORD(FAVIdx);
+    vi->dwPictAspectRatioY = aspect ? FPictAspectRatioY : DWORD(FoutDy);
+    bih = &vi->bmiHeader;
+  } else {
+    pMediaType->formattype = FORMAT_VideoInfo;
+    auto* vi = reinterpret_cast<VIDEOINFOHEADER*>(block);
+    vi->rcSource = vi->rcTarget = rc;
+    vi->dwBitRate = FBitRate;
+    vi->dwBitErrorRate = FBitErrorRate;
+    vi->AvgTimePerFrame = FTimePerFrame;
+    bih = &vi->bmiHeader;
+    if (bitfields) {
+      DWORD* masks = reinterpret_cast<DWORD*>(block + 88);
+      if (t == moRGB565BF) masks[0] = 0xF800, masks[1] = 0x07E0, masks[2] = 0x001F;
+      else if (t == moRGB555BF) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+      else if (t == moRGB24BF || t == moRGB32BF) masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
+    }
+  }
+  bih->biSize = sizeof(BITMAPINFOHEADER);
+  bih->biWidth = FoutDx;
+  bih->biHeight = FoutDy;
+  bih->biPlanes = info.bits == 12 ? 3 : 1;
+  bih->biBitCount = info.bits;
+  bih->biCompression = info.compression;
+  bih->biSizeImage = DWORD(std::abs(FoutDy) * FoutDx * info.bits / 8);
+  pMediaType->bFixedSizeSamples = TRUE;
+  pMediaType->lSampleSize = bih->biSizeImage;
+  return S_OK;
+}
+
+HRESULT TFFVideoCodec::DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pprop) {
+  if (!pAllocator || !pprop) return E_POINTER;
+  if (!InputPin()->IsConnected()) return E_UNEXPECTED;
+  LONG buffers = 1;
+  const CLSID k = downstreamClass(FOutput);
+  if (FZuvTrans) {
+    pprop->cbBuffer = 1024;
+  } else {
+    BITMAPINFOHEADER bih{};
+    if (k == CLSID_VideoRenderer && GetBitmapInfoHeader(&FOutput->CurrentMediaType(), bih))
+      pprop->cbBuffer = LONG(bih.biSizeImage);
+    else
+      pprop->cbBuffer = (FoutDx + 20) * (FoutDy + 20) * 4;
+  }
+  pprop->cbPrefix = 0;
+  pprop->cbAlign = 1;
+  const bool vmr9 = k == CLSID_VideoMixingRenderer9;
+  const bool queueTarget = k == CLSID_OverlayMixer || k == CLSID_VideoMixingRenderer || vmr9;
+  if (FIsQueue && !queueTarget) FIsQueue = false;
+  ALLOCATOR_PROPERTIES actual{};
+  HRESULT hr;
+  auto trySet = [&](LONG count) {
+    pprop->cBuffers = count;
+    return pAllocator->SetProperties(pprop, &actual);
+  };
+  if (!FIsQueue) {
+    hr = trySet(buffers);
+  } else if (vmr9) {
+    int tries = 0;
+    while ((hr = trySet(buffers)) == VFW_E_BUFFERS_OUTSTANDING && !FFirstTrans && tries++ < buffers * 10)
+      VideoCodecSleep(10);
+    if (FAILED(hr)) return hr;
+    LONG granted = 0;
+    for (LONG n = 4; n >= 1; --n)
+      if (SUCCEEDED(hr = trySet(n))) {
+        granted = n;
+        break;
+      }
+    if (granted > 2) hr = trySet(granted - 1);
+    FIsQueue = false;
+  } else {
+    if (k == CLSID_OverlayMixer) buffers = 4;
+    hr = trySet(buffers);
+    if (FAILED(hr)) hr = trySet(buffers);
+    for (LONG n = buffers - 1; FAILED(hr) && n >= 1; --n) hr = trySet(n);
+  }
+  if (actual.cBuffers <= 1) FIsQueue = false;
+  if (SUCCEEDED(hr) && actual.cbBuffer < pprop->cbBuffer) return E_FAIL;
+  return hr;
+}
+
+HRESULT TFFVideoCodec::CompleteConnect(PIN_DIRECTION direction, IPin* pReceivePin) {
+  HRESULT hr = TBCTransformFilter::CompleteConnect(direction, pReceivePin);
+  if (direction == PINDIR_OUTPUT && pReceivePin) {
+    const CLSID k = GetPinFilterClassID(pReceivePin);
+    FIsOverlayMixer = k == CLSID_OverlayMixer || k == CLSID_OverlayMixer2;
+    // Hardware decoding would be tried here for the enhanced renderer; the wrapper has none.
+    if (SUCCEEDED(hr))
+      if (auto* dxva = dynamic_cast<TLibAVCodecDXVA*>(FDecoder))
+        FIsDXVA2Mode = dxva->CheckDXVAMode(pReceivePin, k == CLSID_EnhancedVideoRenderer);
+  }
+  return hr;
+}
+
+HRESULT TFFVideoCodec::BreakConnect(PIN_DIRECTION dir) {
+  const HRESULT hr = TBCTransformFilter::BreakConnect(dir);
+  FoutDx = std::abs(FAVIdx);
+  FoutDy = std::abs(FAVIdy);
+  return hr;
+}
+
+HRESULT CreateFFVideoCodec(IUnknown* outer, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  auto* f = new TFFVideoCodec(QStringLiteral("Zuv Video Codec"), false);
+  f->NonDelegatingAddRef();
+  const HRESULT hr = f->NonDelegatingQueryInterface(riid, ppv);
+  f->NonDelegatingRelease();
+  return hr;
+}

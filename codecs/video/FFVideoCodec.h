@@ -1,0 +1,162 @@
+#pragma once
+// The program's own video decoder filter: one compressed-video input, one uncompressed output in
+// the colour space downstream accepts (or pictures handed straight to a paired video
+// transform), one decoder wrapper per input type.
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+#include "codecs/video/BaseVideoCodec.h"
+#include "codecs/video/VideoCodecCandidates.h"
+#include "platform/dshow/BCTransform.h"
+#include "platform/dshow/FormatBlocks.h"
+#include "video/picture/YV12Image.h"
+
+class TPostProcessor;
+class TVideoMemAllocator;
+class TVideoTransform;
+class TVideoTransformOutputPin;
+class TFFVideoCodec;
+
+inline constexpr GUID CLSID_ZuvVideoCodec = "{4228522C-3725-4F45-A25F-E9885F42B404}"_guid;
+
+struct IZuvVideoCodec : IUnknown {
+  static constexpr GUID iid = "{BB1DCFC8-6A7C-4BE8-AE35-79E7E4ECA14A}"_guid;
+  virtual TFFVideoCodec* GetBaseFilter() = 0;
+};
+
+// Colour spaces of the output (shared with the video transform).
+enum TTransOutputMediaType : int {
+  moUnknown = 0, moYUY2, moRGB32, moRGB32BF, moARGB32, moARGB32BF, moRGB24, moRGB24BF, moRGB565, moRGB565BF,
+  moRGB555, moRGB555BF, moYV12, moIYUV, moYVYU, moUYVY, moNV12
+};
+
+// Window messages to the main window.
+inline constexpr UINT MsgPictureAspect = 2424;
+// The main window the filters post to (0: none).
+extern std::atomic<HWND> VideoCodecMainWindow;
+// The sleep of the buffer retries, replaceable in tests.
+extern void (*VideoCodecSleep)(DWORD ms);
+
+class TFFVideoCodec : public TBCTransformFilter, public IZuvVideoCodec, public IVideoDelever {
+ public:
+  TFFVideoCodec(const QString& objectName, bool allCodec, IUnknown* outer = nullptr);
+  ~TFFVideoCodec() override;
+  ZUV_DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+  // TBCTransformFilter
+  TBCBasePin* GetPin(int n) override;
+  HRESULT CheckInputType(const AM_MEDIA_TYPE* mtIn) override;
+  HRESULT CheckTransform(const AM_MEDIA_TYPE* mtIn, const AM_MEDIA_TYPE* mtOut) override;
+  HRESULT DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pprop) override;
+  HRESULT GetMediaType(int iPosition, TBCMediaType* pMediaType) override;
+  HRESULT StartStreaming() override;
+  HRESULT SetMediaType(PIN_DIRECTION direction, const AM_MEDIA_TYPE* pmt) override;
+  HRESULT BreakConnect(PIN_DIRECTION dir) override;
+  HRESULT CompleteConnect(PIN_DIRECTION direction, IPin* pReceivePin) override;
+  HRESULT Receive(IMediaSample* pSample) override;
+  HRESULT EndOfStream() override;
+  HRESULT EndFlush() override;
+  HRESULT NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) override;
+
+  // IZuvVideoCodec
+  TFFVideoCodec* GetBaseFilter() override { return this; }
+  // IVideoDelever
+  HRESULT SendSample(TBaseVideoCodec* curr, PAVPicture pic, bool incTime, std::int32_t ww, std::int32_t hh,
+                     std::int32_t arx, std::int32_t ary, std::int64_t stime, std::int64_t etime) override;
+  HRESULT RepeatSample() override;
+  IMediaSample* GetSample() override { return FInMS; }
+  std::int64_t GetStartTime() override { return FStartRT; }
+  const AM_MEDIA_TYPE* GetInputMediaType() override;
+
+  double GetFPSRate();
+  HRESULT CheckOutputType(const AM_MEDIA_TYPE* mt, bool apply);
+  HRESULT SelectDecoder(const AM_MEDIA_TYPE* mt);
+  std::uint32_t CodecIdOfFourCC(bool anyCodec, std::uint32_t fourcc, QString& name);
+  // Decoder candidates of the selection, in order (tests replace them).
+  void SetDecoderCandidates(std::vector<TVideoCodecCandidate> candidates) { FCandidates = std::move(candidates); }
+  TVideoMemAllocator* MyAllocator() const { return FMyAllocator; }
+
+  std::atomic<bool> FAboutToFlash{false};
+  bool FIsQueue = false;
+  std::uint8_t* Fleadbytes = nullptr;
+  std::int32_t Fleadbytescnt = 0;
+  std::int32_t FoutDx = 0, FoutDy = 0;
+  std::int32_t Fforcedfieldtype = 0;
+  std::uint32_t FCodecId = 0;
+  bool FIsMPEGx = false;
+  std::uint32_t FFourceCC = 0;
+  bool FUseVIH2 = false;
+  std::uint32_t FBitRate = 0, FBitErrorRate = 0;
+  std::int64_t FTimePerFrame = 0;
+  bool FOptionCodecs[81] = {};
+  TTransOutputMediaType FOutputMediaType = moUnknown;
+  std::int32_t FSignOutHeight = 0;
+  std::vector<TTransOutputMediaType> FColorSpaceList;
+  TVideoTransform* FZuvTrans = nullptr;
+  std::int32_t FSegmentFrameCnt = 0, FFrameCnt = 0;
+  std::int64_t FframeTimeStart = 0, FframeTimeStop = 0;
+  std::int64_t FMPEGFrameTime = 0;
+  std::int64_t FSuccessFrameTime = 0;
+  std::int64_t FCorrectTime = kNoTime;
+  IMediaSample* FInMS = nullptr;
+  IMediaSample* FOutMS = nullptr;
+  TPostProcessor* FPProcessor = nullptr;
+  bool FFirstTrans = true;
+  bool FIsOverlayMixer = false;
+  std::int64_t FInputSumSize = 0;
+  bool FAllCodec = false;
+  TBCCritSec FOutLock;
+  TVideoMemAllocator* FMyAllocator = nullptr;
+  std::int64_t FStartRT = 0;
+  bool FOutVIH2Header = false;
+  bool FForceReconnect = false;
+  PYV12Image FImage = nullptr;
+  std::vector<TBaseVideoCodec*> FFreeObject;
+  std::int64_t FCalAvgStartTime = 0;
+  std::int32_t FCalAvgFrameCount = 0;
+  TBCMediaType FmtIn;  // the accepted input type, whole
+  BYTE FmtInFormat[1024] = {};
+  HRESULT FFrameTimeOk = S_OK;
+  std::function<void(IMediaSample*)> FOnClipInputStream;
+  std::function<void(TFFVideoCodec*)> FMainCaptureCallBack, FClipCaptureCallBack;
+  std::int32_t FAVIdx = 0, FAVIdy = 0;
+  QString FVidFourCC;
+  std::uint32_t FPictAspectRatioX = 0, FPictAspectRatioY = 0;
+  TBaseVideoCodec* FDecoder = nullptr;
+  double FAVIfps = 0;
+  TYV12Image FTempImg;
+  std::int32_t FTempChromaStride = 0;
+  bool FIsDXVA2Mode = false;
+  std::uint32_t FPlayFrameCount = 0, FPrivFrameCount = 0;
+  std::uint32_t FPlayClockTick = 0;
+  double FFPSRate = 0;
+  bool FGeFYV12Fix = false;
+  bool FDraining = false;  // the decoder hands out what it holds at the end of the stream
+
+ protected:
+  void CreatePins() override;
+
+ private:
+  void ReadSettings();
+  HRESULT PrepareOutputSample(bool unlock);
+  bool DeliverPicture(PAVPicture pic, bool incTime, std::int64_t stime, std::int64_t etime);
+  void FillOutputSample();
+  HRESULT ReconnectOutput(std::int32_t w, std::int32_t h, bool force);
+  void ResetStreamState();
+  void FeedSequenceHeader();
+  HRESULT AbortStream(HRESULT hr);
+  void DropOutputSample();
+  bool ReadFormatBlock(const AM_MEDIA_TYPE* mt, bool connected, BITMAPINFOHEADER& bmi, bool& haveBmi,
+                       std::int64_t& avgTimePerFrame, HRESULT& result);
+  void CreateDecoder(const AM_MEDIA_TYPE* mt, HRESULT& result);
+  void RefreshOutputType();
+  TVideoTransformOutputPin* VideoOutputPin();
+
+  std::vector<TVideoCodecCandidate> FCandidates;
+};
+
+// The class factory entry: a new filter with one reference.
+HRESULT CreateFFVideoCodec(IUnknown* outer, REFIID riid, void** ppv);

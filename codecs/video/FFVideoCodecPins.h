@@ -1,0 +1,16 @@
+#pragma once
+// The video decoder's input pin: upstream always works in the filter's own allocator, and a
+// new type on the live connection resizes it and reaches the decoder selection.
+#include "platform/dshow/BCTransform.h"
+
+class TFFVideoCodec;
+
+class TFFVideoCodecInputPin : public TBCTransformInputPin {
+ public:
+  TFFVideoCodecInputPin(TFFVideoCodec* filter, HRESULT* phr);
+  HRESULT GetAllocator(IMemAllocator** ppAllocator) override;
+  HRESULT ReceiveConnection(IPin* pConnector, const AM_MEDIA_TYPE* pmt) override;
+
+ private:
+  TFFVideoCodec* FCodec;
+};

@@ -1,0 +1,496 @@
+// The running half of the video decoder: each input sample decoded, each picture stamped,
+// converted and delivered, the output renegotiated when the picture changes.
+#include <cstring>
+#include "codecs/postprocess/PostProcessor.h"
+#include "codecs/video/FFVideoCodec.h"
+#include "pipeline/dshowutil/MediaTypePredicates.h"
+#include "pipeline/dshowutil/PinHelpers.h"
+#include "platform/dshow/FormatBlocks.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "video/picture/ColorConvert.h"
+#include "video/transform/VideoMemAllocator.h"
+#include "video/transform/VideoTransform.h"
+#include "video/transform/VideoTransformOutputPin.h"
+
+namespace {
+
+// Bytes of system-layer headers in front of an MPEG video payload; -1: nothing is left.
+int mpegHeaderSkip(const BYTE* p, LONG length, const GUID& subtype) {
+  LONG pos = 0;
+  auto startCode = [&](BYTE id) {
+    return length - pos >= 4 && p[pos] == 0 && p[pos + 1] == 0 && p[pos + 2] == 1 && p[pos + 3] == id;
+  };
+  if (startCode(0xBA)) {
+    if (length - pos < 14) return -1;
+    pos += 14 + (p[pos + 13] & 7);
+  }
+  if (pos < length && startCode(0xBB)) {
+    if (length - pos < 6) return -1;
+    pos += 6 + (LONG(p[pos + 4]) << 8 | p[pos + 5]);
+  }
+  if (length - pos >= 4 && p[pos] == 0 && p[pos + 1] == 0 && p[pos + 2] == 1 && p[pos + 3] >= 0xE0) {
+    if (subtype == MEDIASUBTYPE_MPEG1Packet) {
+      // The MPEG-1 packet header: stuffing, an optional buffer size, then the time stamps.
+      LONG q = pos + 6;
+      while (q < length && p[q] == 0xFF) ++q;
+      if (q < length && (p[q] & 0xC0) == 0x40) q += 2;
+      if (q < length) q += (p[q] & 0xF0) == 0x20 ? 5 : (p[q] & 0xF0) == 0x30 ? 10 : 1;
+      pos = q;
+    } else if (subtype == MEDIASUBTYPE_MPEG2_VIDEO) {
+      if (length - pos < 9) return -1;
+      pos += 9 + p[pos + 8];
+    }
+  }
+  return pos >= length ? -1 : int(pos);
+}
+
+}  // namespace
+
+int MpegHeaderSkipForTest(const BYTE* p, LONG length, const GUID& subtype) { return mpegHeaderSkip(p, length, subtype); }
+
+void TFFVideoCodec::DropOutputSample() {
+  if (FOutMS) {
+    FOutMS->Release();
+    FOutMS = nullptr;
+  }
+}
+
+HRESULT TFFVideoCodec::Receive(IMediaSample* pSample) {
+  struct TFlashGuard {
+    std::atomic<bool>& f;
+    explicit TFlashGuard(std::atomic<bool>& flag) : f(flag) { f = false; }
+    ~TFlashGuard() { f = false; }
+  } flashGuard(FAboutToFlash);
+  if (FOnClipInputStream) FOnClipInputStream(pSample);
+  AM_SAMPLE2_PROPERTIES* props = FInput->SampleProps();
+  if (FFirstTrans) {
+    if (FZuvTrans && FOutput->GetConnected() != FZuvTrans->TransformInputPin()) {
+      FZuvTrans->UnpairDecoder();
+      FZuvTrans = nullptr;
+    }
+    if (props->dwStreamId != AM_STREAM_MEDIA) return FOutput->Deliver(pSample);
+    FFirstTrans = false;
+  }
+  if ((props->dwSampleFlags & AM_SAMPLE_TYPECHANGED) && props->pMediaType) {
+    StopStreaming();
+    if (props->pMediaType->cbFormat) FInput->SetMediaType(props->pMediaType);
+    const HRESULT hr = StartStreaming();
+    if (FAILED(hr)) return AbortStream(hr);
+  }
+  BYTE* data = nullptr;
+  HRESULT hr = pSample->GetPointer(&data);
+  if (FAILED(hr)) return hr;
+  LONG length = pSample->GetActualDataLength();
+  if (length <= 0 || !data) return S_OK;
+  FInputSumSize += length;
+  if (FMyAllocator->FMemory.load() == data) std::memset(data + length, 0, TVideoMemAllocator::kSpareBytes);
+  FMyAllocator->FMemory = nullptr;
+
+  TBCAutoLock l(&FOutLock);
+  if (FIsMPEGx) {
+    const int skip = mpegHeaderSkip(data, length, FInput->CurrentMediaType().subtype);
+    if (skip < 0) return S_OK;
+    data += skip;
+    length -= skip;
+    if (pSample->IsDiscontinuity() == S_OK && FDecoder) {
+      FDecoder->OnSeek();
+      FeedSequenceHeader();
+    }
+  }
+  if (!FDecoder) return S_OK;
+  FDecoder->FBaseAvgRate = FTimePerFrame;
+  DropOutputSample();
+  FInMS = pSample;
+  PrepareOutputSample(false);
+  FFrameTimeOk = pSample->GetTime(&FframeTimeStart, &FframeTimeStop);
+  if (FFrameTimeOk != S_OK) {
+    FframeTimeStop = kNoTime;
+    if (FFrameTimeOk != VFW_S_NO_STOP_TIME) FframeTimeStart = kNoTime;
+  }
+  hr = FDecoder->Decode(data, std::uint32_t(length), this, FframeTimeStart, FframeTimeStop);
+  FInMS = nullptr;
+  return hr;
+}
+
+HRESULT TFFVideoCodec::SendSample(TBaseVideoCodec* curr, PAVPicture pic, bool incTime, std::int32_t ww,
+                                  std::int32_t hh, std::int32_t arx, std::int32_t ary, std::int64_t stime,
+                                  std::int64_t etime) {
+  if (curr && curr != FDecoder) {
+    DropOutputSample();
+    return S_OK;
+  }
+  if (ww > 0 && hh > 0 && (ww != FAVIdx || hh != FAVIdy || FForceReconnect)) {
+    FAVIdx = ww;
+    FAVIdy = hh;
+    FSignOutHeight = hh;
+    FreeYV12Image(FImage);
+    DropOutputSample();
+    ReconnectOutput(ww, hh, FForceReconnect);
+    FForceReconnect = false;
+  }
+  // Either component differing is a new aspect (16:9 to 16:10 keeps its height term).
+  if (arx != ary && arx > 0 && ary > 0 &&
+      (std::uint32_t(arx) != FPictAspectRatioX || std::uint32_t(ary) != FPictAspectRatioY)) {
+    FPictAspectRatioX = std::uint32_t(arx);
+    FPictAspectRatioY = std::uint32_t(ary);
+    if (FUseVIH2) {
+      DropOutputSample();
+      ReconnectOutput(FAVIdx, FAVIdy, true);
+    }
+    if (FZuvTrans) {
+      FZuvTrans->FOrgPictAspectRatioX = FPictAspectRatioX;
+      FZuvTrans->FOrgPictAspectRatioY = FPictAspectRatioY;
+      if (FZuvTrans->FExtentMode <= 0) {
+        FZuvTrans->FPictAspectRatioX = FPictAspectRatioX;
+        FZuvTrans->FPictAspectRatioY = FPictAspectRatioY;
+      }
+    }
+    if (const HWND wnd = VideoCodecMainWindow.load()) PostMessage(wnd, MsgPictureAspect, WPARAM(arx), LPARAM(ary));
+  }
+  HRESULT result = S_OK;
+  if (!FOutMS) result = PrepareOutputSample(false);
+  if (result >= 0 && FOutMS) {
+    ++FPlayFrameCount;
+    FOutMS->SetMediaTime(nullptr, nullptr);
+    FOutMS->SetDiscontinuity(FIsOverlayMixer);
+    FOutMS->SetSyncPoint(TRUE);
+    if (!DeliverPicture(pic, incTime, stime, etime)) {
+      FSampleSkipped = true;
+      if (!FQualityChanged) {
+        FQualityChanged = true;
+        NotifyEvent(EC_QUALITY_CHANGE, 0, 0);
+      }
+      result = S_OK;
+    } else if (!FZuvTrans) {
+      IMediaSample* out = FOutMS;
+      out->AddRef();
+      FOutLock.Unlock();
+      try {
+        result = FOutput->Deliver(out);
+      } catch (...) {
+      }
+      FOutLock.Lock();
+      out->Release();
+    }
+  }
+  DropOutputSample();
+  return result;
+}
+
+HRESULT TFFVideoCodec::RepeatSample() {
+  if (!FDecoder || !FDecoder->FPic.data[0]) return S_OK;
+  TBCAutoLock l(&FOutLock);
+  DropOutputSample();
+  return SendSample(nullptr, &FDecoder->FPic, false, -1, -1, std::int32_t(FPictAspectRatioX),
+                    std::int32_t(FPictAspectRatioY), kNoTime, kNoTime);
+}
+
+bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t stime, std::int64_t etime) {
+  const std::int64_t T = FDecoder && FDecoder->FFrameTime > 0 ? FDecoder->FFrameTime
+                         : FDecoder                           ? FDecoder->FBaseAvgRate
+                                                              : FTimePerFrame;
+  const bool decoding = FInMS || FDraining;
+  std::int64_t outStart, outStop;
+  if (decoding && incTime) {
+    if (!pic || (FInMS && FInMS->IsPreroll() == S_OK)) return false;
+    if (pic->data[0]) {
+      ++FSegmentFrameCnt;
+      ++FFrameCnt;
+    }
+    if (!FIsMPEGx) {
+      if (FFrameTimeOk == S_OK) {
+        if (FCalAvgStartTime == 0) {
+          FCalAvgStartTime = FframeTimeStart;
+        } else {
+          if ((FCodecId & ~0x400000u) == 72 && FCalAvgStartTime > 0 && FCalAvgFrameCount > 3)
+            FTimePerFrame = (FframeTimeStart - FCalAvgStartTime) / FCalAvgFrameCount;
+          FCalAvgStartTime = FframeTimeStart;
+          FCalAvgFrameCount = 0;
+        }
+        if (FTimePerFrame <= 30 && FframeTimeStop - FframeTimeStart > 100) FTimePerFrame = FframeTimeStop - FframeTimeStart;
+      } else if (FFrameTimeOk == VFW_S_NO_STOP_TIME) {
+        if (FCalAvgStartTime > 0 && FCalAvgStartTime < FframeTimeStart)
+          FTimePerFrame = FframeTimeStart - FCalAvgStartTime;
+        FCalAvgStartTime = FframeTimeStart;
+        FframeTimeStop = FframeTimeStart + FTimePerFrame;
+      } else {
+        FframeTimeStart = FSuccessFrameTime > 0 ? FSuccessFrameTime + FTimePerFrame
+                                                : FTimePerFrame * (FSegmentFrameCnt - 1);
+        FframeTimeStop = FframeTimeStart + FTimePerFrame;
+      }
+      FMPEGFrameTime += T;
+      ++FCalAvgFrameCount;
+      if (stime == kNoTime) {
+        outStart = FframeTimeStart, outStop = FframeTimeStop;
+        FSuccessFrameTime = FframeTimeStart;
+      } else {
+        outStart = stime, outStop = etime;
+        FSuccessFrameTime = stime;
+      }
+    } else {
+      if (FCorrectTime == kNoTime && (FFrameTimeOk == S_OK || FFrameTimeOk == VFW_S_NO_STOP_TIME))
+        FCorrectTime = FMPEGFrameTime = FframeTimeStart;
+      const std::int64_t t = FMPEGFrameTime;
+      FMPEGFrameTime += T;
+      if (stime == kNoTime) outStart = t, outStop = FMPEGFrameTime;
+      else outStart = stime, outStop = etime;
+    }
+  } else {
+    outStart = FMPEGFrameTime - T;
+    outStop = FMPEGFrameTime;
+  }
+  if (outStop == kNoTime) FOutMS->SetTime(&outStart, nullptr);
+  else FOutMS->SetTime(&outStart, &outStop);
+
+  FTempImg.y_plain = nullptr;
+  if (pic) {
+    if (pic->pix_fmt == kPixFmtYUV420P) {
+      const int stride = pic->linesize[0];
+      if (!decoding) {
+        // A repeat: the decoder's planes may be gone, so they are copied, each by its stride.
+        if (!FImage) FImage = CreateYV12Image(stride, FAVIdy, 0, 0);
+        for (int r = 0; r < FAVIdy; ++r)
+          std::memcpy(FImage->y_plain + std::ptrdiff_t(r) * stride, pic->data[0] + std::ptrdiff_t(r) * pic->linesize[0],
+                      size_t(stride));
+        for (int r = 0; r < FAVIdy / 2; ++r) {
+          std::memcpy(FImage->u_plain + std::ptrdiff_t(r) * (stride / 2),
+                      pic->data[1] + std::ptrdiff_t(r) * pic->linesize[1], size_t(stride / 2));
+          std::memcpy(FImage->v_plain + std::ptrdiff_t(r) * (stride / 2),
+                      pic->data[2] + std::ptrdiff_t(r) * pic->linesize[2], size_t(stride / 2));
+        }
+        FTempImg.y_plain = FImage->y_plain;
+        FTempImg.u_plain = FImage->u_plain;
+        FTempImg.v_plain = FImage->v_plain;
+        FTempChromaStride = stride / 2;
+      } else if (pic->linesize[1] * 2 == stride && pic->linesize[2] == pic->linesize[1]) {
+        FTempImg.y_plain = pic->data[0];
+        FTempImg.u_plain = pic->data[1];
+        FTempImg.v_plain = pic->data[2];
+        FTempChromaStride = pic->linesize[1];
+      } else {
+        // Chroma not at half the luma stride: made so in the work picture.
+        if (!FImage) FImage = CreateYV12Image(stride, FAVIdy, 0, 0);
+        std::memcpy(FImage->y_plain, pic->data[0], size_t(stride) * size_t(FAVIdy));
+        for (int r = 0; r < FAVIdy / 2; ++r) {
+          std::memcpy(FImage->u_plain + std::ptrdiff_t(r) * (stride / 2),
+                      pic->data[1] + std::ptrdiff_t(r) * pic->linesize[1], size_t(stride / 2));
+          std::memcpy(FImage->v_plain + std::ptrdiff_t(r) * (stride / 2),
+                      pic->data[2] + std::ptrdiff_t(r) * pic->linesize[2], size_t(stride / 2));
+        }
+        FTempImg.y_plain = FImage->y_plain;
+        FTempImg.u_plain = FImage->u_plain;
+        FTempImg.v_plain = FImage->v_plain;
+        FTempChromaStride = stride / 2;
+      }
+      FTempImg.Width = stride;
+      FTempImg.Height = FAVIdy;
+    } else {
+      if (!FImage) FImage = CreateYV12Image(FoutDx, FAVIdy, 0, 0);
+      if (!FPProcessor) FPProcessor = new TPostProcessor(false);
+      std::uint8_t* const dst[3] = {FImage->y_plain, FImage->u_plain, FImage->v_plain};
+      const std::int32_t dstStride[3] = {FoutDx, FoutDx / 2, FoutDx / 2};
+      const std::uint8_t* const src[3] = {pic->data[0], pic->data[1], pic->data[2]};
+      if (FPProcessor->ConvertToYUV420(FAVIdx, FAVIdy, pic->pix_fmt, src, pic->linesize, dst, dstStride)) {
+        FTempImg.y_plain = FImage->y_plain;
+        FTempImg.u_plain = FImage->u_plain;
+        FTempImg.v_plain = FImage->v_plain;
+        FTempImg.Width = FoutDx;
+        FTempImg.Height = FAVIdy;
+        FTempChromaStride = FoutDx / 2;
+      }
+    }
+  }
+  if (FTempImg.y_plain) {
+    for (auto* cb : {&FMainCaptureCallBack, &FClipCaptureCallBack})
+      if (*cb) try {
+          (*cb)(this);
+        } catch (...) {
+        }
+    if (FZuvTrans) {
+      REFERENCE_TIME s = 0, e = 0;
+      FOutMS->GetTime(&s, &e);
+      FZuvTrans->ProcessInputPicture(FTempImg.y_plain, FTempImg.u_plain, FTempImg.v_plain, FTempImg.Width,
+                                     FTempChromaStride, s, e);
+    } else {
+      FillOutputSample();
+    }
+  }
+  return true;
+}
+
+void TFFVideoCodec::FillOutputSample() {
+  std::uint32_t code = 0;
+  int bits = 0;
+  switch (FOutputMediaType) {
+    case moYUY2: code = csYUY2, bits = 16; break;
+    case moRGB32: case moRGB32BF: case moARGB32: case moARGB32BF: code = csBGRA32, bits = 32; break;
+    case moRGB24: case moRGB24BF: code = csBGR24, bits = 24; break;
+    case moRGB565: case moRGB565BF: code = csRGB565, bits = 16; break;
+    case moRGB555: case moRGB555BF: code = csRGB555, bits = 16; break;
+    case moYV12: code = csYV12, bits = 12; break;
+    case moIYUV: code = csI420, bits = 12; break;
+    case moYVYU: code = csYVYU, bits = 16; break;
+    case moUYVY: code = csUYVY, bits = 16; break;
+    case moNV12: code = csNV12, bits = 12; break;
+    default: return;
+  }
+  const bool rgb = FOutputMediaType >= moRGB32 && FOutputMediaType <= moRGB555BF;
+  if (rgb && FSignOutHeight >= 0) code |= csBottomUp;
+  BYTE* dest = nullptr;
+  if (FAILED(FOutMS->GetPointer(&dest)) || !dest) return;
+  const long long size = (long long)FoutDx * FoutDy * bits / 8;
+  if (size > FOutMS->GetSize()) return;  // a buffer too small for the picture is left empty
+  FOutMS->SetActualDataLength(LONG(size));
+  // The picture's own chroma stride is half its luma stride here.
+  ConvertFromYV12(&FTempImg, FGeFYV12Fix, FAVIdx < FoutDx ? FAVIdx : FoutDx, FoutDy < FAVIdy ? FoutDy : FAVIdy,
+                  FTempImg.Width, dest, FoutDx, code, 1);
+}
+
+HRESULT TFFVideoCodec::PrepareOutputSample(bool unlock) {
+  IMediaSample* sample = nullptr;
+  if (unlock) FOutLock.Unlock();
+  HRESULT hr = FOutput->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
+  if (unlock) FOutLock.Lock();
+  if (FAILED(hr)) return hr;
+  FOutMS = sample;
+  FSampleSkipped = false;
+  AM_MEDIA_TYPE* mt = nullptr;
+  if (sample->GetMediaType(&mt) == S_OK && mt) {
+    // The renderer changed the format: it comes with its first buffer.
+    StopStreaming();
+    if (mt->cbFormat) {
+      VideoOutputPin()->SetConnectionMediaType(*mt);
+      hr = CheckOutputType(mt, true);
+    }
+    DeleteMediaType(mt);
+    if (SUCCEEDED(hr)) hr = StartStreaming();
+  }
+  return hr;
+}
+
+HRESULT TFFVideoCodec::ReconnectOutput(std::int32_t w, std::int32_t h, bool force) {
+  if (w == FoutDx && h == FoutDy && !force) return S_FALSE;
+  IPin* peer = FOutput->GetConnected();
+  if (!peer) return E_FAIL;
+  if (GetPinFilterClassID(peer) == CLSID_VideoRenderer) {
+    NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
+    return E_FAIL;
+  }
+  const std::int32_t oldX = FoutDx, oldY = FoutDy;
+  FoutDx = w;
+  FoutDy = h;
+  TBCMediaType mt = FOutput->CurrentMediaType();
+  const bool vih2 = mt.formattype == FORMAT_VideoInfo2;
+  if (!mt.pbFormat || mt.cbFormat < (vih2 ? sizeof(VIDEOINFOHEADER2) : sizeof(VIDEOINFOHEADER))) return E_FAIL;
+  BITMAPINFOHEADER* bih;
+  if (vih2) {
+    auto* vi = reinterpret_cast<VIDEOINFOHEADER2*>(mt.pbFormat);
+    vi->rcSource = vi->rcTarget = RECT{0, 0, w, h};
+    const bool aspect = FPictAspectRatioX && FPictAspectRatioY;
+    vi->dwPictAspectRatioX = aspect ? FPictAspectRatioX : 1;
+    vi->dwPictAspectRatioY = aspect ? FPictAspectRatioY : 1;
+    bih = &vi->bmiHeader;
+  } else {
+    auto* vi = reinterpret_cast<VIDEOINFOHEADER*>(mt.pbFormat);
+    vi->rcSource = vi->rcTarget = RECT{0, 0, w, h};
+    bih = &vi->bmiHeader;
+    bih->biXPelsPerMeter = bih->biYPelsPerMeter = 0;
+  }
+  bih->biWidth = w;
+  bih->biHeight = h;
+  bih->biSizeImage = DWORD(w * h * bih->biBitCount / 8);
+  mt.lSampleSize = bih->biSizeImage;
+  FOutput->DeliverBeginFlush();
+  FOutput->DeliverEndFlush();
+  VideoOutputPin()->SendAnyway();
+  peer->QueryAccept(&mt);
+  HRESULT hr = peer->ReceiveConnection(FOutput, &mt);
+  IMediaSample* buffer = nullptr;
+  if (SUCCEEDED(hr)) {
+    VideoOutputPin()->SetConnectionMediaType(mt);
+    FOutLock.Unlock();
+    hr = FOutput->GetDeliveryBuffer(&buffer, nullptr, nullptr, 0);
+    FOutLock.Lock();
+  }
+  if (FAILED(hr)) {
+    FAVIdx = FoutDx = oldX;
+    FAVIdy = FoutDy = oldY;
+    return E_FAIL;
+  }
+  AM_MEDIA_TYPE* carried = nullptr;
+  if (buffer->GetMediaType(&carried) == S_OK && carried) {
+    VideoOutputPin()->SetConnectionMediaType(*carried);
+    CheckOutputType(carried, true);
+    DeleteMediaType(carried);
+  } else if (bih->biHeight && bih->biBitCount) {
+    // The renderer's stride, in pixels, from the size of the buffer it handed out.
+    bih->biWidth = LONG(buffer->GetSize() / std::abs(bih->biHeight) * 8 / bih->biBitCount);
+    VideoOutputPin()->SetConnectionMediaType(mt);
+    CheckOutputType(&mt, true);
+  }
+  buffer->Release();
+  NotifyEvent(EC_VIDEO_SIZE_CHANGED, LONG_PTR((DWORD(h) << 16) | (DWORD(w) & 0xFFFF)), 0);
+  return S_OK;
+}
+
+void TFFVideoCodec::ResetStreamState() {
+  TBCAutoLock l(&FOutLock);
+  FSegmentFrameCnt = 0;
+  FSuccessFrameTime = 0;
+  FInputSumSize = 0;
+  FCalAvgStartTime = 0;
+  FQualityChanged = false;
+  FSampleSkipped = false;
+  if (FDecoder) {
+    FMPEGFrameTime = 0;
+    FCorrectTime = kNoTime;
+    FDecoder->OnSeek();
+    FeedSequenceHeader();
+  }
+}
+
+// Only the MPEG-2 wrapper takes the sequence header apart from the stream; it is not part of
+// this program yet.
+void TFFVideoCodec::FeedSequenceHeader() {}
+
+HRESULT TFFVideoCodec::StartStreaming() {
+  ResetStreamState();
+  return S_OK;
+}
+
+HRESULT TFFVideoCodec::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) {
+  if (FDecoder) {
+    TBCAutoLock l(&FOutLock);
+    FDecoder->NewSegment(tStart, tStop, dRate);
+  }
+  const HRESULT hr = TBCTransformFilter::NewSegment(tStart, tStop, dRate);
+  FPlayFrameCount = FTimePerFrame > 0 ? std::uint32_t(tStart / FTimePerFrame) : 0;
+  FStartRT = tStart;
+  ResetStreamState();
+  return hr;
+}
+
+HRESULT TFFVideoCodec::EndOfStream() {
+  // The pictures the decoder still holds go out before the end of the stream.
+  if (FDecoder) {
+    TBCAutoLock l(&FOutLock);
+    FDraining = true;
+    FFrameTimeOk = E_FAIL;
+    FDecoder->FBaseAvgRate = FTimePerFrame;
+    FDecoder->Drain(this);
+    FDraining = false;
+  }
+  return TBCTransformFilter::EndOfStream();
+}
+
+HRESULT TFFVideoCodec::EndFlush() {
+  ResetStreamState();
+  return TBCTransformFilter::EndFlush();
+}
+
+HRESULT TFFVideoCodec::AbortStream(HRESULT hr) {
+  NotifyEvent(EC_ERRORABORT, hr, 0);
+  FOutput->DeliverEndOfStream();
+  return hr;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The program's codec ids (an older numbering than this FFmpeg's) to FFmpeg's, by one explicit
+// table: never by casting.
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+#include <cstdint>
+
+// AV_CODEC_ID_NONE for an id we do not know. The FourCC picks the variant some ids stand for
+// (MJPG filed under JPEG-LS, the screen and image codecs filed under VC-1).
+AVCodecID VideoCodecIdToAV(std::uint32_t codecId, std::uint32_t fourcc);

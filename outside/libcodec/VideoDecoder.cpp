@@ -1,0 +1,176 @@
+#include "outside/libcodec/VideoDecoder.h"
+
+#include <cstring>
+#include <thread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "outside/libcodec/CodecIds.h"
+#include "outside/libcodec/DecoderExtradata.h"
+
+namespace {
+
+constexpr AVRational kTimeBase{1, 10000000};
+constexpr int kMaxThreads = 16;
+
+// Formats the caller converts itself, by the library's numbering.
+int callerFormat(int format) {
+  switch (format) {
+    case AV_PIX_FMT_YUV420P: case AV_PIX_FMT_YUVJ420P: return kPixFmtYUV420P;
+    case AV_PIX_FMT_YUV422P: case AV_PIX_FMT_YUVJ422P: return kPixFmtYUV422P;
+    case AV_PIX_FMT_YUV444P: case AV_PIX_FMT_YUVJ444P: return kPixFmtYUV444P;
+    case AV_PIX_FMT_YUV410P: return kPixFmtYUV410P;
+    case AV_PIX_FMT_YUV411P: return kPixFmtYUV411P;
+    case AV_PIX_FMT_GRAY8: return kPixFmtGray8;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+TLibVideoDecoder::~TLibVideoDecoder() {
+  for (AVPacket*& pkt : FQueue) av_packet_free(&pkt);
+  av_frame_free(&FFrame);
+  av_frame_free(&FConverted);
+  sws_freeContext(FSws);
+  avcodec_free_context(&FCtx);
+}
+
+TLibVideoDecoder* TLibVideoDecoder::Open(std::uint32_t codecId, std::int32_t width, std::int32_t height,
+                                         std::uint32_t fourcc, const std::uint8_t* header, std::int32_t headerLength,
+                                         const AM_MEDIA_TYPE* mt) {
+  const AVCodecID id = VideoCodecIdToAV(codecId, fourcc);
+  const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
+  if (!codec) return nullptr;
+  auto* d = new TLibVideoDecoder;
+  d->FCtx = avcodec_alloc_context3(codec);
+  d->FFrame = av_frame_alloc();
+  d->FConverted = av_frame_alloc();
+  if (!d->FCtx || !d->FFrame || !d->FConverted) {
+    delete d;
+    return nullptr;
+  }
+  AVCodecContext* c = d->FCtx;
+  c->width = width > 0 ? width : 0;
+  c->height = height > 0 ? height : 0;
+  c->codec_tag = fourcc;
+  c->pkt_timebase = kTimeBase;
+  const std::vector<std::uint8_t> extra = DecoderExtradata(id, header, headerLength, mt);
+  if (!extra.empty()) {
+    c->extradata = static_cast<std::uint8_t*>(av_mallocz(extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!c->extradata) {
+      delete d;
+      return nullptr;
+    }
+    std::memcpy(c->extradata, extra.data(), extra.size());
+    c->extradata_size = int(extra.size());
+  }
+  const int cpus = int(std::thread::hardware_concurrency());
+  c->thread_count = cpus < 1 ? 1 : cpus > kMaxThreads ? kMaxThreads : cpus;
+  c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  if (avcodec_open2(c, codec, nullptr) < 0) {
+    delete d;
+    return nullptr;
+  }
+  return d;
+}
+
+void TLibVideoDecoder::Flush() {
+  avcodec_flush_buffers(FCtx);
+  for (AVPacket*& pkt : FQueue) av_packet_free(&pkt);
+  FQueue.clear();
+  av_frame_unref(FFrame);
+  FDrainQueued = false;
+  FDraining = false;
+}
+
+// Sends what waits, in order, until the decoder wants a picture taken out first.
+void TLibVideoDecoder::SendQueued() {
+  while (!FQueue.empty()) {
+    if (avcodec_send_packet(FCtx, FQueue.front()) == AVERROR(EAGAIN)) return;
+    av_packet_free(&FQueue.front());
+    FQueue.pop_front();
+  }
+  if (FDrainQueued && !FDraining) {
+    avcodec_send_packet(FCtx, nullptr);
+    FDraining = true;
+  }
+}
+
+std::int32_t TLibVideoDecoder::Process(TCodecDecodeParam* p) {
+  av_frame_unref(FFrame);
+  const bool drain = (p->vReserved[0] & kCodecDecodeDrain) != 0;
+  if (drain) {
+    FDrainQueued = true;
+  } else if (p->pSource && p->cSource > 0) {
+    if (FDrainQueued) Flush();  // data after an end of stream starts the stream anew
+    // The decoder may read past the payload: the packet's own block ends in zeroed padding.
+    AVPacket* pkt = av_packet_alloc();
+    if (!pkt || av_new_packet(pkt, int(p->cSource)) < 0) {
+      av_packet_free(&pkt);
+      return 1;
+    }
+    std::memcpy(pkt->data, p->pSource, p->cSource);
+    pkt->pts = p->rtStart == kNoTime ? AV_NOPTS_VALUE : p->rtStart;
+    pkt->duration = p->rtStart != kNoTime && p->rtStop != kNoTime && p->rtStop > p->rtStart ? p->rtStop - p->rtStart
+                                                                                          : 0;
+    FQueue.push_back(pkt);
+  }
+  SendQueued();
+  if (ReceivePicture(p)) return 0;
+  if (FQueue.empty()) return 1;
+  SendQueued();
+  return ReceivePicture(p) ? 0 : 1;
+}
+
+bool TLibVideoDecoder::ReceivePicture(TCodecDecodeParam* p) {
+  if (avcodec_receive_frame(FCtx, FFrame) < 0) return false;
+  FillOutput(p);
+  return true;
+}
+
+void TLibVideoDecoder::FillOutput(TCodecDecodeParam* p) {
+  const AVFrame* f = FFrame;
+  int format = callerFormat(f->format);
+  if (format < 0) {
+    // Formats the caller cannot take are made 4:2:0 here.
+    FSws = sws_getCachedContext(FSws, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
+                                AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    av_frame_unref(FConverted);
+    FConverted->format = AV_PIX_FMT_YUV420P;
+    FConverted->width = f->width;
+    FConverted->height = f->height;
+    if (!FSws || av_frame_get_buffer(FConverted, 32) < 0) {
+      p->nWidth = p->nHeight = 0;
+      std::memset(p->data, 0, sizeof p->data);
+      return;
+    }
+    sws_scale(FSws, f->data, f->linesize, 0, f->height, FConverted->data, FConverted->linesize);
+    f = FConverted;
+    format = kPixFmtYUV420P;
+  }
+  for (int i = 0; i < 8; ++i) {
+    p->data[i] = i < AV_NUM_DATA_POINTERS ? f->data[i] : nullptr;
+    p->linesize[i] = i < AV_NUM_DATA_POINTERS ? f->linesize[i] : 0;
+  }
+  p->pix_fmt = format;
+  p->nWidth = f->width;
+  p->nHeight = f->height;
+  const AVRational sar = FFrame->sample_aspect_ratio;
+  p->num = sar.num > 0 && sar.den > 0 ? sar.num : 0;
+  p->den = sar.num > 0 && sar.den > 0 ? sar.den : 0;
+  const std::int64_t ts = FFrame->best_effort_timestamp;
+  p->rtStart = ts == AV_NOPTS_VALUE ? kNoTime : ts;
+  const std::int64_t duration = FFrame->pkt_duration > 0 ? FFrame->pkt_duration : p->rtAvrTimePerFrame;
+  p->rtStop = p->rtStart == kNoTime || duration <= 0 ? kNoTime : p->rtStart + duration;
+  p->frame_type = FFrame->pict_type;
+  p->field_type = FFrame->interlaced_frame ? (FFrame->top_field_first ? 1 : 2) : 0;
+  p->qscale_table = nullptr;
+  p->qstride = 0;
+  p->qscale_type = 0;
+  p->got_picture = 1;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// One open video decoder of the library: FFmpeg's decoder for a codec id, fed one payload at a
+// time, handing out one picture per call and holding it until the next.
+#include <cstdint>
+#include <deque>
+#include <vector>
+#include "codecs/video/CodecDecodeParam.h"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+class TLibVideoDecoder {
+ public:
+  ~TLibVideoDecoder();
+  // nullptr when no decoder can be opened for the codec.
+  static TLibVideoDecoder* Open(std::uint32_t codecId, std::int32_t width, std::int32_t height, std::uint32_t fourcc,
+                                const std::uint8_t* header, std::int32_t headerLength, const AM_MEDIA_TYPE* mt);
+  // 0 with a picture in the output fields; 1 when none is ready.
+  std::int32_t Process(TCodecDecodeParam* p);
+  void Flush();
+
+ private:
+  TLibVideoDecoder() = default;
+  void SendQueued();
+  bool ReceivePicture(TCodecDecodeParam* p);
+  void FillOutput(TCodecDecodeParam* p);
+
+  AVCodecContext* FCtx = nullptr;
+  AVFrame* FFrame = nullptr;      // the picture handed out last, referenced until the next call
+  AVFrame* FConverted = nullptr;  // its 4:2:0 copy for formats the caller does not convert
+  SwsContext* FSws = nullptr;
+  std::deque<AVPacket*> FQueue;  // payloads the decoder has not taken yet, in order
+  bool FDrainQueued = false;     // an end of stream was asked for
+  bool FDraining = false;        // ... and sent
+};

@@ -1,0 +1,90 @@
+#include "tools/graphplay/FrameMd5.h"
+
+#include <QCryptographicHash>
+#include <cstdlib>
+#include "platform/dshow/FormatBlocks.h"
+#include "platform/dshow/MediaGuids.h"
+
+namespace {
+
+struct TPictureLayout {
+  int stride = 0, width = 0, height = 0;
+  bool yv12 = false;  // V plane before U
+};
+
+bool layoutOf(const AM_MEDIA_TYPE& mt, TPictureLayout& l) {
+  if (mt.subtype != MEDIASUBTYPE_YV12 && mt.subtype != MEDIASUBTYPE_IYUV && mt.subtype != FourCCGuid("I420"))
+    return false;
+  const BITMAPINFOHEADER* bih = nullptr;
+  const RECT* rc = nullptr;
+  if (mt.formattype == FORMAT_VideoInfo && mt.cbFormat >= sizeof(VIDEOINFOHEADER)) {
+    auto* vi = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat);
+    bih = &vi->bmiHeader, rc = &vi->rcSource;
+  } else if (mt.formattype == FORMAT_VideoInfo2 && mt.cbFormat >= sizeof(VIDEOINFOHEADER2)) {
+    auto* vi = reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat);
+    bih = &vi->bmiHeader, rc = &vi->rcSource;
+  } else {
+    return false;
+  }
+  l.stride = bih->biWidth;
+  l.height = std::abs(bih->biHeight);
+  l.width = rc->right > rc->left ? rc->right - rc->left : l.stride;
+  l.yv12 = mt.subtype == MEDIASUBTYPE_YV12;
+  return l.stride > 0 && l.height > 0 && l.width <= l.stride;
+}
+
+}  // namespace
+
+bool TFrameMd5Writer::Open(const QString& path) {
+  if (path == QLatin1String("-")) {
+    FOut = stdout;
+    return true;
+  }
+  FOut = std::fopen(path.toLocal8Bit().constData(), "w");
+  FOwn = FOut != nullptr;
+  return FOut != nullptr;
+}
+
+TFrameMd5Writer::~TFrameMd5Writer() {
+  if (FOwn) std::fclose(FOut);
+  else if (FOut) std::fflush(FOut);
+}
+
+bool TFrameMd5Writer::Add(IMediaSample* sample, const AM_MEDIA_TYPE& mt) {
+  std::lock_guard g(FLock);
+  if (!FOut || !mt.pbFormat) return false;
+  TPictureLayout l;
+  if (!layoutOf(mt, l)) {
+    if (!FFailed) std::fprintf(stderr, "graphplay: --framemd5: the renderer did not take planar 4:2:0\n");
+    FFailed = true;
+    return false;
+  }
+  BYTE* data = nullptr;
+  if (FAILED(sample->GetPointer(&data)) || !data) return false;
+  const long long need = (long long)l.stride * l.height * 3 / 2;
+  if (sample->GetActualDataLength() < need) return false;
+  QCryptographicHash md5(QCryptographicHash::Md5);
+  for (int r = 0; r < l.height; ++r)
+    md5.addData(QByteArrayView(reinterpret_cast<const char*>(data + std::ptrdiff_t(r) * l.stride), l.width));
+  const BYTE* first = data + std::ptrdiff_t(l.stride) * l.height;
+  const BYTE* second = first + std::ptrdiff_t(l.stride / 2) * (l.height / 2);
+  const BYTE* u = l.yv12 ? second : first;
+  const BYTE* v = l.yv12 ? first : second;
+  for (const BYTE* plane : {u, v})
+    for (int r = 0; r < l.height / 2; ++r)
+      md5.addData(
+          QByteArrayView(reinterpret_cast<const char*>(plane + std::ptrdiff_t(r) * (l.stride / 2)), l.width / 2));
+  REFERENCE_TIME start = 0, stop = 0;
+  const HRESULT t = sample->GetTime(&start, &stop);
+  const long long duration = t == S_OK ? stop - start : 0;
+  if (!FHeader) {
+    std::fprintf(FOut, "#format: frame checksums\n#version: 2\n#hash: MD5\n#tb 0: 1/10000000\n#media_type 0: video\n"
+                       "#codec_id 0: rawvideo\n#dimensions 0: %dx%d\n#stream#, dts,        pts, duration,     size, hash\n",
+                 l.width, l.height);
+    FHeader = true;
+  }
+  const int size = l.width * l.height + 2 * (l.width / 2) * (l.height / 2);
+  std::fprintf(FOut, "0, %10lld, %10lld, %8lld, %8d, %s\n", (long long)start, (long long)start, duration, size,
+               md5.result().toHex().constData());
+  return true;
+}

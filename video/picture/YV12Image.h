@@ -1,0 +1,37 @@
+#pragma once
+// The planar 4:2:0 picture of the video side and the aligned blocks its planes live in.
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+struct TYV12Image {
+  std::uint8_t* y_plain = nullptr;  // working planes (may move inside the allocations)
+  std::uint8_t* u_plain = nullptr;
+  std::uint8_t* v_plain = nullptr;
+  std::int32_t Width = 0;  // luma width, also the luma row stride
+  std::int32_t Height = 0;
+  std::uint8_t* YMask = nullptr;
+  std::uint8_t* UVMask = nullptr;
+  std::uint8_t* OldYMask = nullptr;
+  std::uint8_t* OldUVMask = nullptr;
+  std::uint8_t OldAlpha = 0;
+  std::uint8_t* Real_Y = nullptr;  // what is freed
+  std::uint8_t* Real_U = nullptr;
+  std::uint8_t* Real_V = nullptr;
+  QString FileName;
+  std::int32_t realwidth = 0;
+};
+using PYV12Image = TYV12Image*;
+
+// A block aligned to align (a power of two; 0: none), with 10 spare bytes behind it; the byte
+// in front of it holds its distance from the heap block. nullptr when the heap gives nothing.
+void* AllocAlignedMemEx(std::size_t size, std::size_t align);
+inline void* AllocAlignedMem(std::size_t size) { return AllocAlignedMemEx(size, 128); }
+void FreeAlignedMem(void* block);
+
+// A black picture (luma 0, chroma 128) of width x height with planes for the extras as well.
+// Sizes that overflow throw std::overflow_error.
+PYV12Image CreateYV12Image(std::int32_t width, std::int32_t height, std::int32_t extraW, std::int32_t extraH);
+void FreeYV12Image(PYV12Image& image);
+// The record's fields, not the pixels; OldAlpha stays.
+void AssignYV12Image(const TYV12Image* src, TYV12Image* dst);
