@@ -58,7 +58,9 @@ const TCodecInfo* firstById(const TRecordList& list, std::uint32_t codecId) {
   return nullptr;
 }
 
-std::uint32_t upperLetters(std::uint32_t fourcc) {
+}  // namespace
+
+std::uint32_t UpperFourCC(std::uint32_t fourcc) {
   std::uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     std::uint32_t c = (fourcc >> shift) & 0xFF;
@@ -68,10 +70,8 @@ std::uint32_t upperLetters(std::uint32_t fourcc) {
   return out;
 }
 
-}  // namespace
-
 const TVideoCodecInfo* FindVideoCodecByFourCC(std::uint32_t fourcc) {
-  return binarySearch(videoList(), upperLetters(fourcc));
+  return binarySearch(videoList(), UpperFourCC(fourcc));
 }
 
 std::uint32_t GetVideoCodecID(std::uint32_t fourcc) {

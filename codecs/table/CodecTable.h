@@ -29,6 +29,9 @@ constexpr std::uint32_t FourCCKey(const char (&s)[5]) {
          std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
 }
 
+// Letters a-z of a FourCC upper-cased, other bytes as they are.
+std::uint32_t UpperFourCC(std::uint32_t fourcc);
+
 // The records are immutable and live as long as the process.
 const TVideoCodecInfo* FindVideoCodecByFourCC(std::uint32_t fourcc);  // letters a-z upper-cased
 std::uint32_t GetVideoCodecID(std::uint32_t fourcc);                  // 0 when none

@@ -49,21 +49,11 @@ constexpr TFourCCOverride kFourCCOverrides[] = {
     {FourCCKey("WVP2"), AV_CODEC_ID_VC1IMAGE},
 };
 
-std::uint32_t upper(std::uint32_t fourcc) {
-  std::uint32_t out = 0;
-  for (int s = 0; s < 32; s += 8) {
-    std::uint32_t c = (fourcc >> s) & 0xFF;
-    if (c >= 'a' && c <= 'z') c -= 32;
-    out |= c << s;
-  }
-  return out;
-}
-
 }  // namespace
 
 AVCodecID VideoCodecIdToAV(std::uint32_t codecId, std::uint32_t fourcc) {
   for (const TFourCCOverride& o : kFourCCOverrides)
-    if (o.fourcc == upper(fourcc)) return o.av;
+    if (o.fourcc == UpperFourCC(fourcc)) return o.av;
   codecId &= ~kVideoDedicatedBit;
   for (const TIdPair& p : kVideoIds)
     if (p.id == codecId) return p.av;
