@@ -47,6 +47,10 @@ std::optional<TProbeResult> ParseProbeJson(const QByteArray& json) {
     if (tb.size() != 2) return std::nullopt;
     s.timeBaseNum = tb[0].toLongLong();
     s.timeBaseDen = tb[1].toLongLong();
+    s.width = o.value(QLatin1String("width")).toInt();
+    s.height = o.value(QLatin1String("height")).toInt();
+    s.sampleAspect = o.value(QLatin1String("sample_aspect_ratio")).toString();
+    s.frameRate = o.value(QLatin1String("r_frame_rate")).toString();
     if (s.index < 0 || s.timeBaseNum <= 0 || s.timeBaseDen <= 0) return std::nullopt;
     r.streams.push_back(s);
   }

@@ -11,6 +11,8 @@ struct TProbeStream {
   QString codecType;  // "video", "audio", "subtitle", ...
   QString codecName;
   std::int64_t timeBaseNum = 0, timeBaseDen = 1;
+  int width = 0, height = 0;       // video only
+  QString sampleAspect, frameRate;  // "12:11", "30000/1001" (video only)
 };
 
 struct TProbePacket {

@@ -53,6 +53,10 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("h264-bf3.mp4", step({odd, words("-c:v libx264 -bf 3 -pix_fmt yuv420p -preset veryfast"), out}));
   add("mpeg4-bf2.mp4", step({odd, words("-c:v mpeg4 -bf 2"), out}));
   add("mjpeg.mov", step({odd, words("-c:v mjpeg"), out}));
+  // Bare MPEG-4 part 2 streams whose layer headers carry a pixel aspect and a fixed rate.
+  const QStringList ntsc = words("-f lavfi -i testsrc=size=352x288:rate=30000/1001:duration=0.5 -vf setsar=12/11");
+  add("mpeg4-ntsc.m4v", step({ntsc, words("-c:v mpeg4 -f m4v"), out}));
+  add("xvid-ntsc.m4v", step({ntsc, words("-c:v libxvid -f m4v"), out}));
   return r;
 }
 
