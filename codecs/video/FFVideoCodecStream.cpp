@@ -45,6 +45,16 @@ int mpegHeaderSkip(const BYTE* p, LONG length, const GUID& subtype) {
   return pos >= length ? -1 : int(pos);
 }
 
+// The picture's 4:2:0 planes into the work image, whose chroma stride is half of stride.
+void copyPlanes(const TAVPicture& pic, int stride, int height, TYV12Image& to) {
+  std::uint8_t* const dst[3] = {to.y_plain, to.u_plain, to.v_plain};
+  for (int plane = 0; plane < 3; ++plane) {
+    const int w = plane ? stride / 2 : stride, rows = plane ? height / 2 : height;
+    for (int r = 0; r < rows; ++r)
+      std::memcpy(dst[plane] + std::ptrdiff_t(r) * w, pic.data[plane] + std::ptrdiff_t(r) * pic.linesize[plane], size_t(w));
+  }
+}
+
 }  // namespace
 
 int MpegHeaderSkipForTest(const BYTE* p, LONG length, const GUID& subtype) { return mpegHeaderSkip(p, length, subtype); }
@@ -129,9 +139,10 @@ HRESULT TFFVideoCodec::SendSample(TBaseVideoCodec* curr, PAVPicture pic, bool in
     ReconnectOutput(ww, hh, FForceReconnect);
     FForceReconnect = false;
   }
-  // Either component differing is a new aspect (16:9 to 16:10 keeps its height term).
+  // A new ratio is a new aspect, whichever component changed (16:9 to 16:10 keeps its height
+  // term); the same ratio at another size (320:240 after 640:480) is none.
   if (arx != ary && arx > 0 && ary > 0 &&
-      (std::uint32_t(arx) != FPictAspectRatioX || std::uint32_t(ary) != FPictAspectRatioY)) {
+      std::uint64_t(arx) * FPictAspectRatioY != std::uint64_t(ary) * FPictAspectRatioX) {
     FPictAspectRatioX = std::uint32_t(arx);
     FPictAspectRatioY = std::uint32_t(ary);
     if (FUseVIH2) {
@@ -247,37 +258,16 @@ bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t st
   if (pic) {
     if (pic->pix_fmt == kPixFmtYUV420P) {
       const int stride = pic->linesize[0];
-      if (!decoding) {
-        // A repeat: the decoder's planes may be gone, so they are copied, each by its stride.
-        if (!FImage) FImage = CreateYV12Image(stride, FAVIdy, 0, 0);
-        for (int r = 0; r < FAVIdy; ++r)
-          std::memcpy(FImage->y_plain + std::ptrdiff_t(r) * stride, pic->data[0] + std::ptrdiff_t(r) * pic->linesize[0],
-                      size_t(stride));
-        for (int r = 0; r < FAVIdy / 2; ++r) {
-          std::memcpy(FImage->u_plain + std::ptrdiff_t(r) * (stride / 2),
-                      pic->data[1] + std::ptrdiff_t(r) * pic->linesize[1], size_t(stride / 2));
-          std::memcpy(FImage->v_plain + std::ptrdiff_t(r) * (stride / 2),
-                      pic->data[2] + std::ptrdiff_t(r) * pic->linesize[2], size_t(stride / 2));
-        }
-        FTempImg.y_plain = FImage->y_plain;
-        FTempImg.u_plain = FImage->u_plain;
-        FTempImg.v_plain = FImage->v_plain;
-        FTempChromaStride = stride / 2;
-      } else if (pic->linesize[1] * 2 == stride && pic->linesize[2] == pic->linesize[1]) {
+      // A repeat copies (the decoder's planes may be gone), and so does chroma that is not at
+      // half the luma stride; otherwise the decoder's planes are used in place.
+      if (decoding && pic->linesize[1] * 2 == stride && pic->linesize[2] == pic->linesize[1]) {
         FTempImg.y_plain = pic->data[0];
         FTempImg.u_plain = pic->data[1];
         FTempImg.v_plain = pic->data[2];
         FTempChromaStride = pic->linesize[1];
       } else {
-        // Chroma not at half the luma stride: made so in the work picture.
         if (!FImage) FImage = CreateYV12Image(stride, FAVIdy, 0, 0);
-        std::memcpy(FImage->y_plain, pic->data[0], size_t(stride) * size_t(FAVIdy));
-        for (int r = 0; r < FAVIdy / 2; ++r) {
-          std::memcpy(FImage->u_plain + std::ptrdiff_t(r) * (stride / 2),
-                      pic->data[1] + std::ptrdiff_t(r) * pic->linesize[1], size_t(stride / 2));
-          std::memcpy(FImage->v_plain + std::ptrdiff_t(r) * (stride / 2),
-                      pic->data[2] + std::ptrdiff_t(r) * pic->linesize[2], size_t(stride / 2));
-        }
+        copyPlanes(*pic, stride, FAVIdy, *FImage);
         FTempImg.y_plain = FImage->y_plain;
         FTempImg.u_plain = FImage->u_plain;
         FTempImg.v_plain = FImage->v_plain;
@@ -403,6 +393,9 @@ HRESULT TFFVideoCodec::ReconnectOutput(std::int32_t w, std::int32_t h, bool forc
   mt.lSampleSize = bih->biSizeImage;
   FOutput->DeliverBeginFlush();
   FOutput->DeliverEndFlush();
+  // That flush was our own: the picture this change is made for must not be dropped as one
+  // racing an upstream flush.
+  FAboutToFlash = false;
   VideoOutputPin()->SendAnyway();
   peer->QueryAccept(&mt);
   HRESULT hr = peer->ReceiveConnection(FOutput, &mt);

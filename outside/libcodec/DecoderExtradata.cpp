@@ -62,12 +62,27 @@ bool startsWithStartCode(const std::uint8_t* p, std::int32_t length) {
          (length >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 1);
 }
 
+// An MPEG-1/2 header block may run on into the first picture (a splitter keeps a fixed count of
+// bytes from the sequence header on): the decoder would decode that cut picture, so the block
+// ends before the first start code that is neither a sequence header nor an extension.
+std::vector<std::uint8_t> mpegSequenceHeaders(const std::uint8_t* p, std::int32_t length) {
+  std::int32_t end = length;
+  for (std::int32_t i = 4; i + 4 <= length; ++i)
+    if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1 && p[i + 3] != 0xB3 && p[i + 3] != 0xB5) {
+      end = i;
+      break;
+    }
+  return std::vector<std::uint8_t>(p, p + end);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> DecoderExtradata(AVCodecID id, const std::uint8_t* header, std::int32_t length,
                                            const AM_MEDIA_TYPE* mt) {
   if (!header || length <= 0) return {};
   std::vector<std::uint8_t> asIs(header, header + length);
+  if ((id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO) && startsWithStartCode(header, length))
+    return mpegSequenceHeaders(header, length);
   if (id != AV_CODEC_ID_H264 || !mt || mt->formattype != FORMAT_MPEG2Video || !mt->pbFormat ||
       mt->cbFormat < offsetof(MPEG2VIDEOINFO, dwSequenceHeader))
     return asIs;

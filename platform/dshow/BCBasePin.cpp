@@ -1,4 +1,5 @@
 #include "platform/dshow/BCBasePin.h"
+#include "platform/dshow/BCTypeChangeAllocator.h"
 
 #include <algorithm>
 #include <cstring>
@@ -421,10 +422,25 @@ HRESULT TBCBaseInputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   return TBCBasePin::NonDelegatingQueryInterface(riid, ppv);
 }
 
+HRESULT TBCBaseInputPin::ReceiveConnection(IPin* pConnector, const AM_MEDIA_TYPE* pmt) {
+  TBCAutoLock l(FLock);
+  const bool live = pConnector && IsConnected() && pConnector == GetConnected();
+  FLiveReconnect = live;
+  const HRESULT hr = TBCBasePin::ReceiveConnection(pConnector, pmt);
+  FLiveReconnect = false;
+  IZuvTypeChangeAllocator* a = nullptr;
+  if (live && SUCCEEDED(hr) && FAllocator &&
+      SUCCEEDED(FAllocator->QueryInterface(IZuvTypeChangeAllocator::iid, reinterpret_cast<void**>(&a))) && a) {
+    a->NotifyMediaType(pmt);
+    a->Release();
+  }
+  return hr;
+}
+
 HRESULT TBCBaseInputPin::GetAllocator(IMemAllocator** ppAllocator) {
   if (!ppAllocator) return E_POINTER;
   TBCAutoLock l(FLock);
-  if (!FAllocator) FAllocator = TBCMemAllocator::CreateInstance();
+  if (!FAllocator) FAllocator = TBCTypeChangeAllocator::CreateInstance();
   if (!FAllocator) return E_OUTOFMEMORY;
   *ppAllocator = FAllocator;
   FAllocator->AddRef();

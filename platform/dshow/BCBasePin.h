@@ -151,6 +151,11 @@ class TBCBaseInputPin : public TBCBasePin, public IMemInputPin {
   HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
   // IMemInputPin
+  // On a live connection a new type from the same peer also reaches the allocator, which
+  // hands it out with its next buffer (ours do; see TBCTypeChangeAllocator).
+  HRESULT ReceiveConnection(IPin* pConnector, const AM_MEDIA_TYPE* pmt) override;
+  // True while the connected upstream pin changes the type of the live connection.
+  bool InLiveReconnect() const { return FLiveReconnect; }
   HRESULT GetAllocator(IMemAllocator** ppAllocator) override;
   HRESULT NotifyAllocator(IMemAllocator* pAllocator, BOOL bReadOnly) override;
   HRESULT GetAllocatorRequirements(ALLOCATOR_PROPERTIES* pProps) override;
@@ -178,6 +183,7 @@ class TBCBaseInputPin : public TBCBasePin, public IMemInputPin {
 
  protected:
   IMemAllocator* FAllocator = nullptr;  // holds a reference
+  bool FLiveReconnect = false;
   bool FReadOnly = false;
   std::atomic<bool> FFlushing{false};
   std::atomic<bool> FRunTimeError{false};

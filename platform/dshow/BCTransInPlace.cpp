@@ -76,6 +76,18 @@ HRESULT TBCTransInPlaceInputPin::NotifyAllocator(IMemAllocator* pAllocator, BOOL
   return hr;
 }
 
+HRESULT TBCTransInPlaceInputPin::ReceiveConnection(IPin* pConnector, const AM_MEDIA_TYPE* pmt) {
+  if (!pConnector || !pmt) return E_POINTER;
+  TBCTransInPlaceOutputPin* out = FTIPFilter->TIPOutput();
+  if (!IsConnected() || pConnector != GetConnected() || !out->IsConnected())
+    return TBCTransformInputPin::ReceiveConnection(pConnector, pmt);
+  if (FTIPFilter->CheckInputType(pmt) != S_OK) return VFW_E_TYPE_NOT_ACCEPTED;
+  const HRESULT hr = out->GetConnected()->ReceiveConnection(out, pmt);
+  if (FAILED(hr)) return hr;
+  out->SetMediaType(pmt);
+  return TBCTransformInputPin::ReceiveConnection(pConnector, pmt);
+}
+
 HRESULT TBCTransInPlaceInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES* pProps) {
   if (!pProps) return E_POINTER;
   TBCTransInPlaceOutputPin* out = FTIPFilter->TIPOutput();

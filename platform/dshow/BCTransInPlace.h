@@ -15,6 +15,8 @@ class TBCTransInPlaceInputPin : public TBCTransformInputPin {
   HRESULT GetAllocator(IMemAllocator** ppAllocator) override;
   HRESULT NotifyAllocator(IMemAllocator* pAllocator, BOOL bReadOnly) override;
   HRESULT GetAllocatorRequirements(ALLOCATOR_PROPERTIES* pProps) override;
+  // A type change on the live connection is passed on to downstream first; both pins take it.
+  HRESULT ReceiveConnection(IPin* pConnector, const AM_MEDIA_TYPE* pmt) override;
   IMemAllocator* PeekAllocator() const { return FAllocator; }
 
  protected:

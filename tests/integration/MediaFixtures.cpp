@@ -53,6 +53,16 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("h264-bf3.mp4", step({odd, words("-c:v libx264 -bf 3 -pix_fmt yuv420p -preset veryfast"), out}));
   add("mpeg4-bf2.mp4", step({odd, words("-c:v mpeg4 -bf 2"), out}));
   add("mjpeg.mov", step({odd, words("-c:v mjpeg"), out}));
+  add("mpeg2-bf2.mp4", step({odd, words("-c:v mpeg2video -bf 2"), out}));
+  // The picture grows from 320x240 to 640x480 mid-stream: two transport streams joined byte by
+  // byte, copied into MP4 (the second part's parameter sets travel in its packets). A gap of
+  // 0.2 s keeps the second part's first decoding times after the first part's last.
+  const QStringList h264 = words("-c:v libx264 -bf 2 -pix_fmt yuv420p -preset veryfast");
+  add("size-a.ts", step({words("-f lavfi -i testsrc2=size=320x240:rate=25:duration=1"), h264, out}));
+  add("size-b.ts", step({words("-f lavfi -i testsrc2=size=640x480:rate=25:duration=1"), h264,
+                         words("-output_ts_offset 1.2"), out}));
+  add("size-change.mp4", step({words("-i concat:{dir}/size-a.ts|{dir}/size-b.ts -c copy"), out}),
+      {QStringLiteral("size-a.ts"), QStringLiteral("size-b.ts")});
   // Bare MPEG-4 part 2 streams whose layer headers carry a pixel aspect and a fixed rate.
   const QStringList ntsc = words("-f lavfi -i testsrc=size=352x288:rate=30000/1001:duration=0.5 -vf setsar=12/11");
   add("mpeg4-ntsc.m4v", step({ntsc, words("-c:v mpeg4 -f m4v"), out}));

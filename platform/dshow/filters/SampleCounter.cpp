@@ -7,6 +7,11 @@ TSampleCounterFilter::TSampleCounterFilter(IUnknown* outer)
 
 HRESULT TSampleCounterFilter::CheckInputType(const AM_MEDIA_TYPE* mtIn) { return mtIn ? S_OK : E_POINTER; }
 
+HRESULT TSampleCounterFilter::SetMediaType(PIN_DIRECTION direction, const AM_MEDIA_TYPE* pmt) {
+  if (direction == PINDIR_INPUT && pmt) FHookType = *pmt;
+  return TBCTransInPlaceFilter::SetMediaType(direction, pmt);
+}
+
 HRESULT TSampleCounterFilter::Transform(IMediaSample* pSample) {
   REFERENCE_TIME start = 0, stop = 0;
   const bool timed = SUCCEEDED(pSample->GetTime(&start, &stop));

@@ -18,6 +18,8 @@ class TSampleCounterFilter : public TBCTransInPlaceFilter {
   explicit TSampleCounterFilter(IUnknown* outer = nullptr);
   HRESULT CheckInputType(const AM_MEDIA_TYPE* mtIn) override;
   HRESULT Transform(IMediaSample* pSample) override;
+  // A new connection type (also on a live connection) is the hook's type from then on.
+  HRESULT SetMediaType(PIN_DIRECTION direction, const AM_MEDIA_TYPE* pmt) override;
   TSampleStats Stats();
   // Called with every sample and the type it is in (a type carried by the sample replaces the
   // connection's from then on).

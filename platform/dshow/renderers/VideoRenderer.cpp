@@ -110,7 +110,9 @@ HRESULT TVideoRenderer::SetMediaType(const AM_MEDIA_TYPE* pmt) {
     FFormat = fmt;
     if (resized) FSource = QRect();
   }
-  if (resized) NotifyEvent(EC_VIDEO_SIZE_CHANGED, LONG_PTR(MAKELONG(WORD(fmt.width), WORD(fmt.height))), 0);
+  // A type changed on the live connection is reported by the upstream filter that changed it.
+  if (resized && !InputPin()->InLiveReconnect())
+    NotifyEvent(EC_VIDEO_SIZE_CHANGED, LONG_PTR(MAKELONG(WORD(fmt.width), WORD(fmt.height))), 0);
   SyncWindow();
   return S_OK;
 }

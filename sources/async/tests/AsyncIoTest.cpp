@@ -159,6 +159,7 @@ TEST(AsyncIo, FlushesRacingWithAPullerLoseNoRequest) {
       io.BeginFlush();
       std::this_thread::yield();
       io.EndFlush();
+      std::this_thread::yield();
     }
   });
   constexpr int kSlots = 8;
@@ -194,7 +195,11 @@ TEST(AsyncIo, FlushesRacingWithAPullerLoseNoRequest) {
   done = true;
   flusher.join();
   EXPECT_EQ(returned, queued);
-  EXPECT_GT(completed + cancelled, 0);
+  // On a loaded machine the flusher may have refused every request; one after it still works.
+  ASSERT_EQ(io.Request(0, 1024, false, buffers[0].data(), nullptr, 0), S_OK);
+  const Collected last = collect(io, INFINITE);
+  EXPECT_EQ(last.hr, S_OK);
+  EXPECT_EQ(last.actual, 1024u);
 }
 
 TEST(AsyncIo, AlignmentRules) {

@@ -1,5 +1,8 @@
 // Every picture the video renderer receives, decoded by the program's video decoder, equals
 // ffmpeg's own decoding of the same file (framemd5), the last pictures included.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include "IntegrationSupport.h"
 #include "tests/support/TestChildProcess.h"
@@ -28,19 +31,27 @@ struct TCase {
   const char* pixelFormat;  // what ffmpeg is asked to hash
 };
 
+// graphplay with a settings folder of its own; its exit code (-1 when it could not start).
+int runGraphplay(const QStringList& args, QByteArray* out, QByteArray* errors) {
+  QTemporaryDir config;
+  TestChildProcess p;
+  if (!p.Start(QStringLiteral(GRAPHPLAY), args,
+               {"ZUV_CONFIG_HOME=" + config.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, true, true))
+    return -1;
+  return p.Wait(60000, out, errors);
+}
+
 class VideoDecode : public ::testing::TestWithParam<TCase> {};
 
 TEST_P(VideoDecode, EveryPictureEqualsFfmpegs) {
   const TCase c = GetParam();
   INTEGRATION_FIXTURE(c.fixture, path, probe);
-  QTemporaryDir config;
-  TestChildProcess p;
-  ASSERT_TRUE(p.Start(QStringLiteral(GRAPHPLAY),
-                      {QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--framemd5"),
-                       QStringLiteral("-"), path},
-                      {"ZUV_CONFIG_HOME=" + config.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, true, true));
   QByteArray ours, errors;
-  ASSERT_EQ(p.Wait(60000, &ours, &errors), 0) << errors.constData();
+  ASSERT_EQ(runGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--framemd5"),
+                          QStringLiteral("-"), path},
+                         &ours, &errors),
+            0)
+      << errors.constData();
   QByteArray reference;
   ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
                            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
@@ -61,12 +72,32 @@ TEST_P(VideoDecode, EveryPictureEqualsFfmpegs) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoDecode,
                          ::testing::Values(TCase{"h264-bf3.mp4", "yuv420p"}, TCase{"mpeg4-bf2.mp4", "yuv420p"},
-                                           TCase{"mjpeg.mov", "yuvj420p"}),
+                                           TCase{"mjpeg.mov", "yuvj420p"}, TCase{"mpeg2-bf2.mp4", "yuv420p"},
+                                           TCase{"size-change.mp4", "yuv420p"}),
                          [](const auto& info) {
                            QString n = QString::fromLatin1(info.param.fixture);
                            n.replace(u'.', u'_').replace(u'-', u'_');
                            return n.toStdString();
                          });
+
+// The decoder renegotiates its output when the picture grows: the graph hears of it once, with
+// the new size, and no picture is lost (the test above compares every picture).
+TEST(VideoDecodeSizeChange, OneSizeChangedEvent) {
+  INTEGRATION_FIXTURE("size-change.mp4", path, probe);
+  QTemporaryDir dir;
+  QByteArray json, errors;
+  ASSERT_EQ(runGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--json"),
+                          QStringLiteral("--framemd5"), dir.filePath(QStringLiteral("md5")), path},
+                         &json, &errors),
+            0)
+      << errors.constData();
+  const QJsonArray events = QJsonDocument::fromJson(json).object().value(QLatin1String("events")).toArray();
+  std::vector<qint64> sizes;
+  for (const QJsonValue& e : events)
+    if (e.toObject().value(QLatin1String("code")).toInt() == 10)  // EC_VIDEO_SIZE_CHANGED
+      sizes.push_back(e.toObject().value(QLatin1String("param1")).toInteger());
+  EXPECT_EQ(sizes, std::vector<qint64>{(480 << 16) | 640}) << json.constData();
+}
 
 }  // namespace
 #endif
