@@ -3,22 +3,15 @@
 #include "foundation/baseutils/BaseUtils.h"
 #include "platform/win32/Library.h"
 
-namespace {
-template <class F>
-void bind(HMODULE module, F& entry, const char* name) {
-  entry = reinterpret_cast<F>(GetProcAddress(module, name));
-}
-}  // namespace
-
 TPostProcessor::TPostProcessor(bool) {
   hDLL2 = LoadAppLibrary(QStringLiteral("libmplay.dll"));
   if (!hDLL2) return;
-  bind(hDLL2, sws_getDefaultFilter, "sws_getDefaultFilter");
-  bind(hDLL2, sws_freeFilter, "sws_freeFilter");
-  bind(hDLL2, sws_getContext, "sws_getContext");
-  bind(hDLL2, sws_scale, "sws_scale_ordered");
-  if (!sws_scale) bind(hDLL2, sws_scale, "sws_scale");
-  bind(hDLL2, sws_freeContext, "sws_freeContext");
+  BindProc(hDLL2, sws_getDefaultFilter, "sws_getDefaultFilter");
+  BindProc(hDLL2, sws_freeFilter, "sws_freeFilter");
+  BindProc(hDLL2, sws_getContext, "sws_getContext");
+  BindProc(hDLL2, sws_scale, "sws_scale_ordered");
+  if (!sws_scale) BindProc(hDLL2, sws_scale, "sws_scale");
+  BindProc(hDLL2, sws_freeContext, "sws_freeContext");
 }
 
 TPostProcessor::~TPostProcessor() {

@@ -144,8 +144,6 @@ HRESULT TFFVideoCodec::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   return TBCTransformFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
-TBCBasePin* TFFVideoCodec::GetPin(int n) { return TBCTransformFilter::GetPin(n); }
-
 TVideoTransformOutputPin* TFFVideoCodec::VideoOutputPin() { return static_cast<TVideoTransformOutputPin*>(FOutput); }
 
 const AM_MEDIA_TYPE* TFFVideoCodec::GetInputMediaType() { return &InputPin()->CurrentMediaType(); }

@@ -47,7 +47,6 @@ class TFFVideoCodec : public TBCTransformFilter, public IZuvVideoCodec, public I
   HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
   // TBCTransformFilter
-  TBCBasePin* GetPin(int n) override;
   HRESULT CheckInputType(const AM_MEDIA_TYPE* mtIn) override;
   HRESULT CheckTransform(const AM_MEDIA_TYPE* mtIn, const AM_MEDIA_TYPE* mtOut) override;
   HRESULT DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pprop) override;

@@ -4,14 +4,6 @@
 #include "foundation/baseutils/BaseUtils.h"
 #include "platform/win32/Library.h"
 
-namespace {
-template <class F>
-bool bind(HMODULE module, F& entry, const char* name) {
-  entry = reinterpret_cast<F>(GetProcAddress(module, name));
-  return entry != nullptr;
-}
-}  // namespace
-
 TLibAVCodec::~TLibAVCodec() {
   if (!FHan) return;
   try {
@@ -28,12 +20,12 @@ bool TLibAVCodec::InitLib(const QString& dllName) {
   FDLLName = dllName;
   FHan = LoadAppLibrary(dllName);
   if (!FHan) return false;
-  bool all = bind(FHan, Codec_DecodeInit, "Codec_DecodeInit");
-  all = bind(FHan, Codec_DecodeAccel, "Codec_DecodeAccel") && all;
-  all = bind(FHan, Codec_DecodeProcess, "Codec_DecodeProcess") && all;
-  all = bind(FHan, Codec_DecodeSeek, "Codec_DecodeSeek") && all;
-  all = bind(FHan, Codec_DecodeFlush, "Codec_DecodeFlush") && all;
-  all = bind(FHan, Codec_DecodeFree, "Codec_DecodeFree") && all;
+  bool all = BindProc(FHan, Codec_DecodeInit, "Codec_DecodeInit");
+  all = BindProc(FHan, Codec_DecodeAccel, "Codec_DecodeAccel") && all;
+  all = BindProc(FHan, Codec_DecodeProcess, "Codec_DecodeProcess") && all;
+  all = BindProc(FHan, Codec_DecodeSeek, "Codec_DecodeSeek") && all;
+  all = BindProc(FHan, Codec_DecodeFlush, "Codec_DecodeFlush") && all;
+  all = BindProc(FHan, Codec_DecodeFree, "Codec_DecodeFree") && all;
   return all;
 }
 

@@ -50,6 +50,12 @@ HMODULE SafeLoadLibrary(const QString& fileName, UINT errorMode = SEM_NOOPENFILE
 HMODULE GetModuleHandleW(const QString& moduleName);
 // nullptr with ERROR_PROC_NOT_FOUND for a missing export, ERROR_INVALID_HANDLE for a bad handle.
 FARPROC GetProcAddress(HMODULE module, const char* procName);
+// Binds a function pointer to an export by name; false (and nullptr) when it is missing.
+template <class F>
+bool BindProc(HMODULE module, F& entry, const char* name) {
+  entry = reinterpret_cast<F>(GetProcAddress(module, name));
+  return entry != nullptr;
+}
 BOOL FreeLibrary(HMODULE module);
 // nullptr = the program's executable; else the native path of the loaded file (a virtual module
 // answers with its Windows name). Empty with ERROR_INVALID_HANDLE for an unknown handle.

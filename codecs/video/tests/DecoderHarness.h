@@ -1,0 +1,153 @@
+#pragma once
+// The video decoder filter between a pin the test pushes samples from and a recording renderer,
+// with fake decoder wrappers in place of the codec libraries.
+#include <QTemporaryDir>
+#include <deque>
+#include <string>
+#include <vector>
+#include "codecs/video/FFVideoCodec.h"
+#include "foundation/settings/SettingsStore.h"
+#include "platform/dshow/FormatBlocks.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/tests/TestFilters.h"
+#include "tests/support/EnvGuard.h"
+
+namespace vdtest {
+
+// What the fake wrappers were asked and what they answer.
+struct TFakeScript {
+  std::vector<std::string> accepts;  // libraries whose Init succeeds
+  std::vector<std::pair<std::string, std::uint32_t>> inits;  // (library, codec id) per Init
+  // Times handed with the pictures, one pair per decode call; kNoTime when the list runs out.
+  std::deque<std::pair<std::int64_t, std::int64_t>> times;
+  int width = 32, height = 16;
+};
+
+class TFakeVideoCodec : public TBaseVideoCodec {
+ public:
+  explicit TFakeVideoCodec(TFakeScript& s) : FScript(s) {
+    for (int p = 0; p < 3; ++p) {
+      FPic.data[p] = FPlanes[p].data();
+      FPic.linesize[p] = p ? 16 : 32;
+    }
+  }
+  bool Init(const QString& dll, std::uint32_t codecId, std::uint32_t, std::uint32_t, std::uint32_t,
+            const std::uint8_t*, std::int32_t, const AM_MEDIA_TYPE*, HWND) override {
+    FScript.inits.emplace_back(dll.toStdString(), codecId);
+    for (const std::string& a : FScript.accepts)
+      if (a == dll.toStdString()) return true;
+    return false;
+  }
+  HRESULT Decode(const std::uint8_t*, std::uint32_t, IVideoDelever* trans, std::int64_t, std::int64_t) override {
+    std::pair<std::int64_t, std::int64_t> t{kNoTime, kNoTime};
+    if (!FScript.times.empty()) {
+      t = FScript.times.front();
+      FScript.times.pop_front();
+    }
+    return trans->SendSample(this, &FPic, true, FScript.width, FScript.height, 0, 0, t.first, t.second);
+  }
+  bool OnSeek() override { return true; }
+
+ private:
+  TFakeScript& FScript;
+  std::array<std::array<std::uint8_t, 32 * 16>, 3> FPlanes{};
+};
+
+// The program's candidate order with every factory making a fake.
+inline std::vector<TVideoCodecCandidate> FakeCandidates(TFakeScript& s) {
+  std::vector<TVideoCodecCandidate> c = DefaultVideoCodecCandidates();
+  for (TVideoCodecCandidate& e : c) e.create = [&s] { return static_cast<TBaseVideoCodec*>(new TFakeVideoCodec(s)); };
+  return c;
+}
+
+// A compressed video type: a VIDEOINFOHEADER (or VIDEOINFOHEADER2) with the FourCC, or the
+// FourCC subtype alone for the subtypes the selection reads.
+inline TBCMediaType CompressedType(const char (&fourcc)[5], bool vih2 = false, LONG w = 32, LONG h = 16,
+                                   REFERENCE_TIME avg = 400000) {
+  TBCMediaType mt(MEDIATYPE_Video);
+  const GUID sub = FourCCGuid(fourcc);
+  mt.SetSubtype(&sub);
+  mt.SetFormatType(vih2 ? &FORMAT_VideoInfo2 : &FORMAT_VideoInfo);
+  const ULONG size = vih2 ? sizeof(VIDEOINFOHEADER2) : sizeof(VIDEOINFOHEADER);
+  BYTE* p = mt.AllocFormatBuffer(size);
+  std::memset(p, 0, size);
+  BITMAPINFOHEADER* bih = vih2 ? &reinterpret_cast<VIDEOINFOHEADER2*>(p)->bmiHeader
+                               : &reinterpret_cast<VIDEOINFOHEADER*>(p)->bmiHeader;
+  if (vih2) reinterpret_cast<VIDEOINFOHEADER2*>(p)->AvgTimePerFrame = avg;
+  else reinterpret_cast<VIDEOINFOHEADER*>(p)->AvgTimePerFrame = avg;
+  bih->biSize = sizeof(BITMAPINFOHEADER);
+  bih->biWidth = w;
+  bih->biHeight = h;
+  bih->biCompression = MAKEFOURCC(fourcc[0], fourcc[1], fourcc[2], fourcc[3]);
+  mt.SetSampleSize(1);
+  return mt;
+}
+
+// An output pin that offers one type and delivers what the test hands it.
+class TPushPin : public TBCBaseOutputPin {
+ public:
+  TPushPin(TBCBaseFilter* f, TBCCritSec* lock, const TBCMediaType& mt)
+      : TBCBaseOutputPin("Push pin", f, lock, &FHr, QStringLiteral("Out")), FType(mt) {}
+  HRESULT CheckMediaType(const AM_MEDIA_TYPE* pmt) override {
+    return pmt->majortype == FType.majortype && pmt->subtype == FType.subtype ? S_OK : S_FALSE;
+  }
+  HRESULT GetMediaType(int pos, TBCMediaType* mt) override {
+    if (pos < 0) return E_INVALIDARG;
+    if (pos > 0) return VFW_S_NO_MORE_ITEMS;
+    *mt = FType;
+    return S_OK;
+  }
+  HRESULT DecideBufferSize(IMemAllocator* a, ALLOCATOR_PROPERTIES*) override {
+    ALLOCATOR_PROPERTIES want{4, 4096, 1, 0}, got{};
+    return a->SetProperties(&want, &got);
+  }
+  // One sample of n bytes with the times given (nullptr: none), a preroll flag.
+  HRESULT Push(int n, const REFERENCE_TIME* start, const REFERENCE_TIME* stop, bool preroll = false) {
+    IMediaSample* s = nullptr;
+    HRESULT hr = GetDeliveryBuffer(&s, nullptr, nullptr, 0);
+    if (FAILED(hr)) return hr;
+    s->SetActualDataLength(n);
+    s->SetTime(const_cast<REFERENCE_TIME*>(start), const_cast<REFERENCE_TIME*>(stop));
+    s->SetPreroll(preroll);
+    hr = Deliver(s);
+    s->Release();
+    return hr;
+  }
+
+ private:
+  HRESULT FHr = S_OK;
+  TBCMediaType FType;
+};
+
+class TPushFilter final : public TBCBaseFilter {
+ public:
+  explicit TPushFilter(const TBCMediaType& mt)
+      : TBCBaseFilter("Push filter", nullptr, &lock, dstest::kClsidSource) {
+    pin = new TPushPin(this, &lock, mt);
+  }
+  ~TPushFilter() override { delete pin; }
+  int GetPinCount() override { return 1; }
+  TBCBasePin* GetPin(int n) override { return n == 0 ? pin : nullptr; }
+  TBCCritSec lock;
+  TPushPin* pin;
+};
+
+// A decoder filter whose settings come from an empty option area (every default).
+class TDecoderUnderTest {
+ public:
+  TDecoderUnderTest() : FEnv("ZUV_CONFIG_HOME", FDir.path().toLocal8Bit()) {
+    CreateSettingsStore();
+    if (SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey, true))
+      SettingsStore->CloseKey();
+    codec = new TFFVideoCodec(QStringLiteral("Decoder under test"), false);
+    codec->NonDelegatingAddRef();
+  }
+  ~TDecoderUnderTest() { codec->NonDelegatingRelease(); }
+  TFFVideoCodec* codec;
+
+ private:
+  QTemporaryDir FDir;
+  EnvGuard FEnv;
+};
+
+}  // namespace vdtest

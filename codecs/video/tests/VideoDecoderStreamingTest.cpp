@@ -1,0 +1,140 @@
+// The decoder filter in a small graph: the output types it offers, the times its pictures get,
+// and what it does with preroll samples and MPEG system headers.
+#include <gtest/gtest.h>
+#include "DecoderHarness.h"
+
+int MpegHeaderSkipForTest(const BYTE* p, LONG length, const GUID& subtype);
+
+namespace {
+using namespace vdtest;
+
+// Push pin → decoder (fake wrappers) → recording renderer, joined to an event-collecting graph.
+class TDecoderGraph {
+ public:
+  explicit TDecoderGraph(const TBCMediaType& in) : FPush(new TPushFilter(in)), rend(new dstest::TestRenderer) {
+    FPush->NonDelegatingAddRef();
+    rend->NonDelegatingAddRef();
+    script.accepts = {"libcodec.dll"};
+    codec()->SetDecoderCandidates(FakeCandidates(script));
+    rend->accepted = {MEDIASUBTYPE_YUY2};
+    for (TBCBaseFilter* f : filters()) f->JoinFilterGraph(graph, u"f");
+  }
+  ~TDecoderGraph() {
+    for (TBCBaseFilter* f : filters()) f->Stop();
+    for (TBCBaseFilter* f : filters()) f->JoinFilterGraph(nullptr, nullptr);
+    FPush->NonDelegatingRelease();
+    rend->NonDelegatingRelease();
+    graph->Release();
+  }
+  TFFVideoCodec* codec() { return d.codec; }
+  TPushFilter* push() { return FPush; }
+  HRESULT ConnectInput() { return FPush->pin->Connect(codec()->GetPin(0), nullptr); }
+  HRESULT ConnectAll() {
+    HRESULT hr = ConnectInput();
+    return SUCCEEDED(hr) ? codec()->GetPin(1)->Connect(rend->InputPin(), nullptr) : hr;
+  }
+  HRESULT Run() {
+    for (TBCBaseFilter* f : filters()) {
+      const HRESULT hr = f->Run(0);
+      if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+  }
+  std::vector<REFERENCE_TIME> Starts() {
+    std::vector<REFERENCE_TIME> out;
+    for (const dstest::Rendered& r : rend->Snapshot()) out.push_back(r.start);
+    return out;
+  }
+
+  TFakeScript script;
+  dstest::FakeGraph* graph = new dstest::FakeGraph;
+
+ private:
+  std::vector<TBCBaseFilter*> filters() { return {FPush, codec(), rend}; }
+  TDecoderUnderTest d;
+  TPushFilter* FPush;
+  dstest::TestRenderer* rend;
+};
+
+TEST(VideoDecoderOutput, OffersThirteenColourSpacesAndBothHeadersForVideoInfo2) {
+  const std::vector<GUID> spaces = {MEDIASUBTYPE_YUY2,   MEDIASUBTYPE_UYVY,   MEDIASUBTYPE_YVYU,   MEDIASUBTYPE_RGB32,
+                                    MEDIASUBTYPE_ARGB32, MEDIASUBTYPE_RGB32,  MEDIASUBTYPE_ARGB32, MEDIASUBTYPE_RGB24,
+                                    MEDIASUBTYPE_RGB24,  MEDIASUBTYPE_RGB565, MEDIASUBTYPE_RGB565, MEDIASUBTYPE_RGB555,
+                                    MEDIASUBTYPE_RGB555};
+  for (bool vih2 : {false, true}) {
+    TDecoderGraph g(CompressedType("XVID", vih2));
+    TBCMediaType mt;
+    EXPECT_EQ(g.codec()->GetMediaType(0, &mt), E_UNEXPECTED) << "input not connected";
+    ASSERT_EQ(g.ConnectInput(), S_OK);
+    std::vector<GUID> subtypes, formats;
+    for (int i = 0;; ++i) {
+      TBCMediaType t;
+      const HRESULT hr = g.codec()->GetMediaType(i, &t);
+      if (hr == VFW_S_NO_MORE_ITEMS) break;
+      ASSERT_EQ(hr, S_OK);
+      subtypes.push_back(t.subtype);
+      formats.push_back(t.formattype);
+    }
+    std::vector<GUID> wantSubtypes = spaces, wantFormats(spaces.size(), FORMAT_VideoInfo);
+    if (vih2) {
+      wantSubtypes.insert(wantSubtypes.end(), spaces.begin(), spaces.end());
+      wantFormats.insert(wantFormats.begin(), spaces.size(), FORMAT_VideoInfo2);
+    }
+    EXPECT_EQ(subtypes, wantSubtypes) << (vih2 ? "VIDEOINFOHEADER2" : "VIDEOINFOHEADER");
+    EXPECT_EQ(formats, wantFormats) << (vih2 ? "VIDEOINFOHEADER2" : "VIDEOINFOHEADER");
+    EXPECT_EQ(g.codec()->GetMediaType(-1, &mt), E_INVALIDARG);
+  }
+}
+
+TEST(VideoDecoderOutput, PictureTimes) {
+  const REFERENCE_TIME t0 = 1000000, t1 = 1400000;
+  struct TCase {
+    const char* name;
+    bool inputTimes;                                        // samples carry (t0, t1), (t0 + 1 frame, ...)
+    std::deque<std::pair<std::int64_t, std::int64_t>> decoderTimes;  // what the wrapper hands back
+    std::vector<REFERENCE_TIME> want;
+  };
+  const TCase cases[] = {
+      {"a decoder without times takes the samples' times", true, {}, {t0, t0 + 400000, t0 + 800000}},
+      {"the decoder's own times win", true, {{5, 6}, {7, 8}, {9, 10}}, {5, 7, 9}},
+      {"no times anywhere: the running estimate from the frame rate", false, {}, {0, 400000, 800000}},
+  };
+  for (const TCase& c : cases) {
+    TDecoderGraph g(CompressedType("XVID"));
+    g.script.times = c.decoderTimes;
+    ASSERT_EQ(g.ConnectAll(), S_OK) << c.name;
+    ASSERT_EQ(g.Run(), S_OK) << c.name;
+    for (int i = 0; i < 3; ++i) {
+      const REFERENCE_TIME s = t0 + i * 400000, e = t1 + i * 400000;
+      ASSERT_EQ(g.push()->pin->Push(100, c.inputTimes ? &s : nullptr, c.inputTimes ? &e : nullptr), S_OK) << c.name;
+    }
+    EXPECT_EQ(g.Starts(), c.want) << c.name;
+  }
+}
+
+TEST(VideoDecoderOutput, PrerollGivesNoPictureAndOneQualityChange) {
+  TDecoderGraph g(CompressedType("XVID"));
+  ASSERT_EQ(g.ConnectAll(), S_OK);
+  ASSERT_EQ(g.Run(), S_OK);
+  const REFERENCE_TIME s = 0, e = 400000;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(g.push()->pin->Push(100, &s, &e, true), S_OK);
+  EXPECT_TRUE(g.Starts().empty());
+  EXPECT_EQ(g.graph->Count(EC_QUALITY_CHANGE), 1);
+}
+
+TEST(VideoDecoderInput, MpegSystemHeadersAreSkipped) {
+  std::vector<BYTE> pes(300, 0);
+  pes[2] = 1, pes[3] = 0xE0, pes[8] = 255;  // PES header data length 255: 9 + 255 bytes go
+  EXPECT_EQ(MpegHeaderSkipForTest(pes.data(), LONG(pes.size()), MEDIASUBTYPE_MPEG2_VIDEO), 264);
+  std::vector<BYTE> shortPes(pes.begin(), pes.begin() + 264);  // nothing left behind the header
+  EXPECT_EQ(MpegHeaderSkipForTest(shortPes.data(), LONG(shortPes.size()), MEDIASUBTYPE_MPEG2_VIDEO), -1);
+  std::vector<BYTE> pack(40, 0);
+  pack[2] = 1, pack[3] = 0xBA, pack[13] = 3;  // pack header with 3 stuffing bytes
+  pack[19] = 1, pack[20] = 0xE0;              // then an MPEG-1 packet: no stuffing, no time stamps
+  pack[23] = 0x0F;
+  EXPECT_EQ(MpegHeaderSkipForTest(pack.data(), LONG(pack.size()), MEDIASUBTYPE_MPEG1Packet), 24);
+  const BYTE plain[] = {0, 0, 1, 0xB3, 1, 2};
+  EXPECT_EQ(MpegHeaderSkipForTest(plain, 6, MEDIASUBTYPE_MPEG2_VIDEO), 0);
+}
+
+}  // namespace
