@@ -53,6 +53,8 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("h264-bf3.mp4", step({odd, words("-c:v libx264 -bf 3 -pix_fmt yuv420p -preset veryfast"), out}));
   add("mpeg4-bf2.mp4", step({odd, words("-c:v mpeg4 -bf 2"), out}));
   add("mjpeg.mov", step({odd, words("-c:v mjpeg"), out}));
+  add("h264-faststart.mp4", step({odd, words("-c:v libx264 -bf 3 -pix_fmt yuv420p -preset veryfast"),
+                                  words("-movflags +faststart"), out}));
   add("mpeg2-bf2.mp4", step({odd, words("-c:v mpeg2video -bf 2"), out}));
   // The picture grows from 320x240 to 640x480 mid-stream: two transport streams joined byte by
   // byte, copied into MP4 (the second part's parameter sets travel in its packets). A gap of

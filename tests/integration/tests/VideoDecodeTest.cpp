@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include "IntegrationSupport.h"
 #include "tests/support/TestChildProcess.h"
@@ -41,6 +43,28 @@ int runGraphplay(const QStringList& args, QByteArray* out, QByteArray* errors) {
   return p.Wait(60000, out, errors);
 }
 
+// ffmpeg's own picture checksums of the file, every picture as decoded.
+QByteArray ffmpegFrameMd5(const QString& path, const char* pixelFormat) {
+  QByteArray reference;
+  RunTestProgram(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
+                  QStringLiteral("0:v"), QStringLiteral("-autoscale"), QStringLiteral("0"), QStringLiteral("-fps_mode"),
+                  QStringLiteral("passthrough"), QStringLiteral("-f"), QStringLiteral("framemd5"),
+                  QStringLiteral("-pix_fmt"), QLatin1String(pixelFormat), QStringLiteral("-")},
+                 &reference, 60000, nullptr);
+  return reference;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 class VideoDecode : public ::testing::TestWithParam<TCase> {};
 
 TEST_P(VideoDecode, EveryPictureEqualsFfmpegs) {
@@ -52,15 +76,7 @@ TEST_P(VideoDecode, EveryPictureEqualsFfmpegs) {
                          &ours, &errors),
             0)
       << errors.constData();
-  QByteArray reference;
-  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
-                           {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                            QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-autoscale"),
-                            QStringLiteral("0"), QStringLiteral("-fps_mode"), QStringLiteral("passthrough"),
-                            QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("-pix_fmt"),
-                            QLatin1String(c.pixelFormat), QStringLiteral("-")},
-                           &reference, 60000, nullptr),
-            0);
+  const QByteArray reference = ffmpegFrameMd5(path, c.pixelFormat);
   const std::vector<TFrameLine> got = frameLines(ours), want = frameLines(reference);
   ASSERT_FALSE(want.empty());
   ASSERT_EQ(got.size(), want.size());
@@ -97,6 +113,60 @@ TEST(VideoDecodeSizeChange, OneSizeChangedEvent) {
     if (e.toObject().value(QLatin1String("code")).toInt() == 10)  // EC_VIDEO_SIZE_CHANGED
       sizes.push_back(e.toObject().value(QLatin1String("param1")).toInteger());
   EXPECT_EQ(sizes, std::vector<qint64>{(480 << 16) | 640}) << json.constData();
+}
+
+// Damaged files end cleanly; a damaged picture does not stop the ones after it, which are
+// decoded as ffmpeg decodes them.
+TEST(VideoDecodeDamaged, FlippedPayloadBytesAreDecodedAsFfmpegDoes) {
+  INTEGRATION_FIXTURE("h264-bf3.mp4", path, probe);
+  QByteArray bytes = readAll(path);
+  ASSERT_GT(bytes.size(), 4000);
+  for (qsizetype i = bytes.size() / 3; i < bytes.size() / 3 + 300; i += 3) bytes[i] = char(bytes[i] ^ 0x5A);
+  QTemporaryDir dir;
+  const QString damaged = dir.filePath(QStringLiteral("flipped.mp4"));
+  ASSERT_TRUE(writeAll(damaged, bytes));
+  QByteArray ours, errors;
+  ASSERT_EQ(runGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--framemd5"),
+                          QStringLiteral("-"), damaged},
+                         &ours, &errors),
+            0)
+      << errors.constData();
+  const std::vector<TFrameLine> got = frameLines(ours), want = frameLines(ffmpegFrameMd5(damaged, "yuv420p")),
+                                clean = frameLines(ffmpegFrameMd5(path, "yuv420p"));
+  ASSERT_EQ(got.size(), want.size());
+  ASSERT_EQ(want.size(), clean.size());
+  int damagedPictures = 0;
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].md5, want[i].md5) << "picture " << i;
+    damagedPictures += want[i].md5 != clean[i].md5;
+  }
+  EXPECT_GT(damagedPictures, 0) << "the flipped bytes changed no picture";
+}
+
+TEST(VideoDecodeDamaged, TruncatedAndRandomFilesEndCleanly) {
+  INTEGRATION_FIXTURE("h264-faststart.mp4", path, probe);
+  const QByteArray whole = readAll(path);
+  QTemporaryDir dir;
+  const QString cut = dir.filePath(QStringLiteral("cut.mp4")), noise = dir.filePath(QStringLiteral("noise.mp4"));
+  ASSERT_TRUE(writeAll(cut, whole.left(whole.size() * 6 / 10)));
+  QByteArray random(100000, 0);
+  QRandomGenerator gen(7);
+  for (char& b : random) b = char(gen.bounded(256));
+  ASSERT_TRUE(writeAll(noise, random));
+  QByteArray ours, errors;
+  // The pictures before the cut play; the run ends by itself.
+  EXPECT_GE(runGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--framemd5"),
+                          QStringLiteral("-"), cut},
+                         &ours, &errors),
+            0)
+      << errors.constData();
+  EXPECT_GT(frameLines(ours).size(), 5u);
+  // Random bytes: a clear failure, no crash and no hang.
+  ours.clear();
+  errors.clear();
+  const int code = runGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), noise}, &ours, &errors);
+  EXPECT_GT(code, 0) << errors.constData();
+  EXPECT_FALSE(errors.isEmpty());
 }
 
 }  // namespace
