@@ -1,0 +1,58 @@
+#include "audio/dsp/DspUtils.h"
+
+#include <numbers>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+float ApplyWindow(int index, int size, TWindowMode mode, float value) {
+  const double i = index, n = size > 0 ? size : 1;
+  const double theta = 2 * std::numbers::pi * i / n;
+  double w = 1;
+  switch (mode) {
+    case wmRectangular: w = 1; break;
+    case wmHanning: w = 0.5 - 0.5 * std::cos(theta); break;
+    case wmBartlett:
+      // A one-point window has no slope to divide by.
+      if (size <= 1) w = 1;
+      else w = index < size / 2 ? 2 * i / (n - 1) : 2 - 2 * i / (n - 1);
+      break;
+    case wmHamming: w = 0.54 - 0.46 * std::cos(theta); break;
+    case wmGaussian: w = std::exp(-5 * (2 * i - n) * (2 * i - n) / (n * n)); break;
+    case wmBlackman: w = 0.42 - 0.5 * std::cos(theta) + 0.08 * std::cos(2 * theta); break;
+    case wmBlackmanHarris: {
+      const double phi = 2 * std::numbers::pi * (i + 0.5) / n;
+      w = 0.35875 - 0.48829 * std::cos(phi) + 0.14128 * std::cos(2 * phi) - 0.01168 * std::cos(3 * phi);
+      break;
+    }
+  }
+  return float(value * w);
+}
+
+namespace {
+TCPUFeatures detect() {
+  TCPUFeatures f;
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return f;
+  f.HasMMX = d & (1u << 23);
+  f.HasSSE = d & (1u << 25);
+  f.HasSSE2 = d & (1u << 26);
+  f.HasSSE3 = c & 1u;
+  f.HasMMXExt = d & (1u << 22);
+  const unsigned maxExtended = __get_cpuid_max(0x80000000u, nullptr);
+  if (maxExtended > 0x80000000u && __get_cpuid(0x80000001u, &a, &b, &c, &d)) {
+    if (!f.HasMMXExt) f.HasMMXExt = d & (1u << 22);
+    f.Has3DNow = d & (1u << 31);
+    f.Has3DNowExt = d & (1u << 30);
+    f.Has64Bit = d & (1u << 29);
+  }
+#endif
+  return f;
+}
+}  // namespace
+
+const TCPUFeatures& CPUFeatures() {
+  static const TCPUFeatures f = detect();
+  return f;
+}
