@@ -9,6 +9,8 @@ enum TDCFFTSize : int {
   fts2, fts4, fts8, fts16, fts32, fts64, fts128, fts256, fts512, fts1024, fts2048, fts4096, fts8192
 };
 
+enum TDCBitRate : int { br8BitInteger, br16BitInteger, br24BitInteger, br32BitInteger, br32BitFloat };
+
 struct TComplex {
   float re, im;
 };
