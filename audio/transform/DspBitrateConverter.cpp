@@ -45,12 +45,9 @@ void writeInt(std::uint8_t* p, TDCBitRate f, std::int32_t v) {
 int shiftOf(TDCBitRate f) { return 32 - 8 * bytesOf(f); }
 
 std::int32_t clipTo(TDCBitRate f, std::int64_t v) {
-  switch (f) {
-    case br8BitInteger: return ClipShortInt(std::int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v));
-    case br16BitInteger: return ClipSmallInt(std::int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v));
-    case br24BitInteger: return ClipInt24(std::int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v));
-    default: return ClipInteger(v);
-  }
+  if (f == br32BitInteger) return ClipInteger(v);
+  const std::int32_t narrow = std::int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+  return f == br8BitInteger ? ClipShortInt(narrow) : f == br16BitInteger ? ClipSmallInt(narrow) : ClipInt24(narrow);
 }
 
 // One sample from one format to another by the rules: widening multiplies, narrowing divides
