@@ -6,6 +6,7 @@
 #include "codecs/video/FFVideoCodecPins.h"
 #include "codecs/video/LibAVCodecDXVA.h"
 #include "codecs/video/VideoCodecSettings.h"
+#include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "platform/dshow/MediaGuids.h"
@@ -81,11 +82,11 @@ void TFFVideoCodec::CreatePins() {
 }
 
 void TFFVideoCodec::ReadSettings() {
-  TVideoCodecSettings s;
+  TOptionAreaKey s;
   if (!s.Open()) return;
-  FIsQueue = s.Bool(u"UseOutputQueue", false);
-  FOutVIH2Header = s.Bool(u"OutVIH2Header", false);
-  FGeFYV12Fix = s.Bool(u"GeFYV12Fix", false);
+  FIsQueue = s.Bool(QStringLiteral("UseOutputQueue"), false);
+  FOutVIH2Header = s.Bool(QStringLiteral("OutVIH2Header"), false);
+  FGeFYV12Fix = s.Bool(QStringLiteral("GeFYV12Fix"), false);
   static const struct {
     int index;
     const char16_t* key;
@@ -95,9 +96,9 @@ void TFFVideoCodec::ReadSettings() {
                    {65, u"CodecVP6DLL", false},          {66, u"CodecExtendRealVideo", true},
                    {67, u"CodecExtendH264Intel", false}, {68, u"CodecExtendMPEGIntel", false},
                    {69, u"CodecExtendWMVXIntel", false}};
-  for (const auto& d : dedicated) FOptionCodecs[d.index] = s.Bool(d.key, d.def);
+  for (const auto& d : dedicated) FOptionCodecs[d.index] = s.Bool(QString::fromUtf16(d.key), d.def);
   if (!FAllCodec) {
-    for (const TVideoCodecSwitch& sw : VideoCodecSwitches()) FOptionCodecs[sw.index] = s.Bool(sw.key, sw.def);
+    for (const TVideoCodecSwitch& sw : VideoCodecSwitches()) FOptionCodecs[sw.index] = s.Bool(QString::fromUtf16(sw.key), sw.def);
   }
   static const struct {
     const char16_t* key;
@@ -111,9 +112,9 @@ void TFFVideoCodec::ReadSettings() {
                 {u"OutputRGB565", true, moRGB565, moUnknown},  {u"OutputRGB565BF", true, moRGB565BF, moUnknown},
                 {u"OutputRGB555", true, moRGB555, moUnknown},  {u"OutputRGB555BF", true, moRGB555BF, moUnknown}};
   for (const auto& sp : spaces) {
-    if (!s.Bool(sp.key, sp.def)) continue;
+    if (!s.Bool(QString::fromUtf16(sp.key), sp.def)) continue;
     FColorSpaceList.push_back(sp.first);
-    if (sp.second != moUnknown && s.Bool(sp.key, sp.def)) FColorSpaceList.push_back(sp.second);
+    if (sp.second != moUnknown && s.Bool(QString::fromUtf16(sp.key), sp.def)) FColorSpaceList.push_back(sp.second);
   }
   // A list without any RGB entry gets the defaults behind it, so an RGB renderer can connect.
   bool anyRGB = false;

@@ -1,24 +1,5 @@
 #include "codecs/video/VideoCodecSettings.h"
 
-TVideoCodecSettings::~TVideoCodecSettings() {
-  if (FOpen) SettingsStore->CloseKey();
-}
-
-bool TVideoCodecSettings::Open() {
-  if (!SettingsStore) return false;
-  FOpen = SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey, false);
-  return FOpen;
-}
-
-bool TVideoCodecSettings::Bool(const char16_t* key, bool def) {
-  if (!FOpen) return def;
-  try {
-    return ReadOptionBool(QString::fromUtf16(key), def);
-  } catch (...) {
-    return def;  // a value of another type counts as missing
-  }
-}
-
 const std::vector<TVideoCodecSwitch>& VideoCodecSwitches() {
   static const std::vector<TVideoCodecSwitch> list = [] {
     std::vector<TVideoCodecSwitch> l = {{1, u"CodecH264", true},   {2, u"CodecDIVX", true},

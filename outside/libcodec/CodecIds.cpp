@@ -59,3 +59,53 @@ AVCodecID VideoCodecIdToAV(std::uint32_t codecId, std::uint32_t fourcc) {
     if (p.id == codecId) return p.av;
   return AV_CODEC_ID_NONE;
 }
+
+namespace {
+constexpr TIdPair kAudioIds[] = {
+    {0x10006, AV_CODEC_ID_PCM_MULAW},     {0x10007, AV_CODEC_ID_PCM_ALAW},      {0x11000, AV_CODEC_ID_ADPCM_IMA_QT},
+    {0x11001, AV_CODEC_ID_ADPCM_IMA_WAV}, {0x11002, AV_CODEC_ID_ADPCM_IMA_DK3}, {0x11003, AV_CODEC_ID_ADPCM_IMA_DK4},
+    {0x11006, AV_CODEC_ID_ADPCM_MS},      {0x1100B, AV_CODEC_ID_ADPCM_G726},    {0x1100C, AV_CODEC_ID_ADPCM_CT},
+    {0x1100D, AV_CODEC_ID_ADPCM_SWF},     {0x1100E, AV_CODEC_ID_ADPCM_YAMAHA},  {0x11013, AV_CODEC_ID_ADPCM_IMA_AMV},
+    {0x12000, AV_CODEC_ID_AMR_NB},        {0x12001, AV_CODEC_ID_AMR_WB},        {0x13000, AV_CODEC_ID_RA_144},
+    {0x13001, AV_CODEC_ID_RA_288},        {0x15000, AV_CODEC_ID_MP2},           {0x15001, AV_CODEC_ID_MP3},
+    {0x15002, AV_CODEC_ID_AAC},           {0x15003, AV_CODEC_ID_AC3},           {0x15004, AV_CODEC_ID_DTS},
+    {0x15005, AV_CODEC_ID_VORBIS},        {0x15007, AV_CODEC_ID_WMAV1},         {0x15008, AV_CODEC_ID_WMAV2},
+    {0x15009, AV_CODEC_ID_MACE3},         {0x1500A, AV_CODEC_ID_MACE6},         {0x1500C, AV_CODEC_ID_FLAC},
+    {0x15010, AV_CODEC_ID_ALAC},          {0x15012, AV_CODEC_ID_GSM},           {0x15013, AV_CODEC_ID_QDM2},
+    {0x15014, AV_CODEC_ID_COOK},          {0x15015, AV_CODEC_ID_TRUESPEECH},    {0x15016, AV_CODEC_ID_TTA},
+    {0x15019, AV_CODEC_ID_WAVPACK},       {0x1501B, AV_CODEC_ID_IMC},           {0x1501D, AV_CODEC_ID_MLP},
+    {0x1501E, AV_CODEC_ID_GSM_MS},        {0x1501F, AV_CODEC_ID_ATRAC3},        {0x15022, AV_CODEC_ID_NELLYMOSER},
+    {0x15024, AV_CODEC_ID_SPEEX},         {0x15029, AV_CODEC_ID_EAC3},          {0x1502A, AV_CODEC_ID_SIPR},
+    {0x1502D, AV_CODEC_ID_TRUEHD},        {0x15032, AV_CODEC_ID_AAC_LATM},      {0x250008, AV_CODEC_ID_QCELP},
+    {0x250009, AV_CODEC_ID_EVRC},
+};
+
+// The private ids of outside players' codecs: which codec by the subtype's FourCC.
+struct TFourCCPick {
+  std::uint32_t codecId, fourcc;
+  AVCodecID av;
+};
+constexpr TFourCCPick kAudioPicks[] = {
+    {0x250007, FourCCKey("ALAC"), AV_CODEC_ID_ALAC}, {0x250007, FourCCKey("QDM2"), AV_CODEC_ID_QDM2},
+    {0x250007, FourCCKey("QDMC"), AV_CODEC_ID_QDMC}, {0x250007, 0x4451, AV_CODEC_ID_QDM2},  // the tags of a
+    {0x250007, 0x5F51, AV_CODEC_ID_QDMC},            {0x250007, 0x1261, AV_CODEC_ID_ALAC},  // wave subtype
+    {0x25000A, FourCCKey("COOK"), AV_CODEC_ID_COOK},
+    {0x25000A, FourCCKey("SIPR"), AV_CODEC_ID_SIPR}, {0x25000A, FourCCKey("ATRC"), AV_CODEC_ID_ATRAC3},
+    {0x25000A, FourCCKey("RAAC"), AV_CODEC_ID_AAC},  {0x25000A, FourCCKey("RACP"), AV_CODEC_ID_AAC},
+    {0x25000A, FourCCKey("28_8"), AV_CODEC_ID_RA_288}, {0x25000A, FourCCKey("14_4"), AV_CODEC_ID_RA_144},
+};
+}  // namespace
+
+AVCodecID AudioCodecIdToAV(std::uint32_t codecId, std::uint32_t fourcc) {
+  codecId &= ~kAudioDedicatedBit;
+  for (const TFourCCPick& p : kAudioPicks)
+    if (p.codecId == codecId && (p.fourcc == fourcc || p.fourcc == UpperFourCC(fourcc))) return p.av;
+  for (const TIdPair& p : kAudioIds)
+    if (p.id == codecId) return p.av;
+  return AV_CODEC_ID_NONE;
+}
+
+bool IsAudioCodecId(std::uint32_t codecId) {
+  codecId &= ~kAudioDedicatedBit;
+  return codecId >= 0x10000 && codecId < 0x300000;
+}

@@ -4,22 +4,22 @@
 #include <cstdint>
 #include <deque>
 #include <vector>
-#include "codecs/video/CodecDecodeParam.h"
+#include "outside/libcodec/LibDecoder.h"
 
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
-class TLibVideoDecoder {
+class TLibVideoDecoder : public TLibDecoder {
  public:
-  ~TLibVideoDecoder();
+  ~TLibVideoDecoder() override;
   // nullptr when no decoder can be opened for the codec.
   static TLibVideoDecoder* Open(std::uint32_t codecId, std::int32_t width, std::int32_t height, std::uint32_t fourcc,
                                 const std::uint8_t* header, std::int32_t headerLength, const AM_MEDIA_TYPE* mt);
   // 0 with a picture in the output fields; 1 when none is ready.
-  std::int32_t Process(TCodecDecodeParam* p);
-  void Flush();
+  std::int32_t Process(TCodecDecodeParam* p) override;
+  void Flush() override;
 
  private:
   TLibVideoDecoder() = default;

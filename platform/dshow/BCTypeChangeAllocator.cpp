@@ -24,8 +24,11 @@ long long requiredBytes(const AM_MEDIA_TYPE& mt) {
 }
 }  // namespace
 
-TBCTypeChangeAllocator::TBCTypeChangeAllocator(const char* objectName, IUnknown* outer, HRESULT* phr)
-    : TBCMemAllocator(objectName, outer, phr) {}
+TBCTypeChangeAllocator::TBCTypeChangeAllocator(const char* objectName, IUnknown* outer, HRESULT* phr,
+                                               LONG spareBytes)
+    : TBCMemAllocator(objectName, outer, phr) {
+  FSpare = spareBytes;
+}
 
 HRESULT TBCTypeChangeAllocator::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IZuvTypeChangeAllocator::iid) return GetInterface(static_cast<IZuvTypeChangeAllocator*>(this), ppv);
@@ -71,13 +74,13 @@ HRESULT TBCTypeChangeAllocator::GetBuffer(IMediaSample** ppBuffer, REFERENCE_TIM
       if (FAILED(hr)) return hr;
     }
   }
-  OnBufferHandedOut(nullptr);
+  FMemory = nullptr;
   // No lock while waiting for a free buffer: the type may be announced meanwhile.
   const HRESULT hr = TBCMemAllocator::GetBuffer(ppBuffer, pStartTime, pEndTime, dwFlags);
   if (FAILED(hr)) return hr;
   BYTE* data = nullptr;
   (*ppBuffer)->GetPointer(&data);
-  OnBufferHandedOut(data);
+  FMemory = data;
   std::lock_guard g(FTypeLock);
   if (FMediaTypeChanged) {
     (*ppBuffer)->SetMediaType(&Fmt);

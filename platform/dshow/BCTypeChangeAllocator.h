@@ -2,6 +2,7 @@
 // A memory allocator for a pin whose media type may change on a live connection: announced
 // types grow the buffers when the new pictures need more room, and the next sample handed out
 // carries the type, so the one who fills it learns the new layout (stride included).
+#include <atomic>
 #include <mutex>
 #include "platform/dshow/BCAllocator.h"
 #include "platform/dshow/MediaType.h"
@@ -14,7 +15,8 @@ struct IZuvTypeChangeAllocator : IUnknown {
 
 class TBCTypeChangeAllocator : public TBCMemAllocator, public IZuvTypeChangeAllocator {
  public:
-  TBCTypeChangeAllocator(const char* objectName, IUnknown* outer, HRESULT* phr);
+  // spareBytes: zeroed bytes kept behind every buffer, so a decoder may read past a payload.
+  TBCTypeChangeAllocator(const char* objectName, IUnknown* outer, HRESULT* phr, LONG spareBytes = 0);
   ZUV_DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
@@ -24,9 +26,8 @@ class TBCTypeChangeAllocator : public TBCMemAllocator, public IZuvTypeChangeAllo
 
   static IMemAllocator* CreateInstance();
 
- protected:
-  // Called with the data pointer of each sample handed out.
-  virtual void OnBufferHandedOut(BYTE*) {}
+  // Data pointer of the sample handed out last; the filter that reads it clears it after use.
+  std::atomic<BYTE*> FMemory{nullptr};
 
  private:
   HRESULT GrowForType();

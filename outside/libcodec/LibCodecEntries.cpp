@@ -1,19 +1,22 @@
-// The library's video decode entry points.
+// The library's decode entry points, for video and audio alike.
 #include <exception>
 #include "codecs/video/CodecDecodeParam.h"
+#include "outside/libcodec/AudioDecoder.h"
+#include "outside/libcodec/CodecIds.h"
 #include "outside/libcodec/VideoDecoder.h"
 
 #define ZUV_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-TLibVideoDecoder* decoder(void* ctx) { return static_cast<TLibVideoDecoder*>(ctx); }
+TLibDecoder* decoder(void* ctx) { return static_cast<TLibDecoder*>(ctx); }
 }  // namespace
 
 ZUV_EXPORT void* Codec_DecodeInit(std::uint32_t codecId, std::int32_t width, std::int32_t height, std::uint32_t fourcc,
                                   const std::uint8_t* header, std::int32_t headerLength, const AM_MEDIA_TYPE* mt,
                                   void*) {
   try {
-    return TLibVideoDecoder::Open(codecId, width, height, fourcc, header, headerLength, mt);
+    if (IsAudioCodecId(codecId)) return static_cast<TLibDecoder*>(TLibAudioDecoder::Open(codecId, mt));
+    return static_cast<TLibDecoder*>(TLibVideoDecoder::Open(codecId, width, height, fourcc, header, headerLength, mt));
   } catch (const std::exception&) {
     return nullptr;
   }
@@ -31,6 +34,15 @@ ZUV_EXPORT std::int32_t Codec_DecodeProcess(void* ctx, TCodecDecodeParam* param)
     return decoder(ctx)->Process(param);
   } catch (const std::exception&) {
     return -1;
+  }
+}
+
+// Reopens an audio decoder for another codec id or input type (an open video decoder stays).
+ZUV_EXPORT void Codec_DecodeReInit(void* ctx, std::uint32_t codecId, const AM_MEDIA_TYPE* mt) {
+  if (!ctx) return;
+  try {
+    decoder(ctx)->ReInit(codecId, mt);
+  } catch (const std::exception&) {
   }
 }
 

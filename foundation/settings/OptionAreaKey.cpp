@@ -1,0 +1,47 @@
+#include "foundation/settings/OptionAreaKey.h"
+
+#include "foundation/settings/SettingsStore.h"
+
+TOptionAreaKey::~TOptionAreaKey() {
+  if (FOpen) SettingsStore->CloseKey();
+}
+
+bool TOptionAreaKey::Open(bool create) {
+  if (!SettingsStore || FOpen) return FOpen;
+  FOpen = SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey, create);
+  return FOpen;
+}
+
+bool TOptionAreaKey::Bool(const QString& key, bool def) {
+  if (!FOpen) return def;
+  try {
+    return ReadOptionBool(key, def);
+  } catch (...) {
+    return def;
+  }
+}
+
+std::int32_t TOptionAreaKey::Integer(const QString& key, std::int32_t def) {
+  if (!FOpen) return def;
+  try {
+    return ReadOptionInteger(key, def);
+  } catch (...) {
+    return def;
+  }
+}
+
+void TOptionAreaKey::WriteBool(const QString& key, bool value) {
+  if (!FOpen) return;
+  try {
+    SettingsStore->WriteBool(key, value);
+  } catch (...) {
+  }
+}
+
+void TOptionAreaKey::WriteInteger(const QString& key, std::int32_t value) {
+  if (!FOpen) return;
+  try {
+    SettingsStore->WriteInteger(key, value);
+  } catch (...) {
+  }
+}

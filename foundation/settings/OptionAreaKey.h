@@ -1,0 +1,23 @@
+#pragma once
+// The active option area's key on the settings store, open for the object's life: reads with a
+// default (a value of another type counts as missing) and writes. Nothing is read or written
+// when the key does not open.
+#include <QString>
+#include <cstdint>
+
+class TOptionAreaKey {
+ public:
+  TOptionAreaKey() = default;
+  ~TOptionAreaKey();
+  TOptionAreaKey(const TOptionAreaKey&) = delete;
+  TOptionAreaKey& operator=(const TOptionAreaKey&) = delete;
+  // create: make the key when it does not exist (for writing).
+  bool Open(bool create = false);
+  bool Bool(const QString& key, bool def);
+  std::int32_t Integer(const QString& key, std::int32_t def);
+  void WriteBool(const QString& key, bool value);
+  void WriteInteger(const QString& key, std::int32_t value);
+
+ private:
+  bool FOpen = false;
+};
