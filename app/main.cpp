@@ -1,4 +1,5 @@
 // The Rerudoza program: module initialisation, the program's entry, module finalisation.
+#include "audio/decoder/AudioDecoderRegistration.h"
 #include "codecs/video/VideoDecoderRegistration.h"
 #include "demux/formats/DemuxFormats.h"
 #include "foundation/language/MessageTexts.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   RegisterDemuxFormats();
   RegisterPProcModules();
   RegisterVideoDecoder();
+  RegisterAudioDecoder();
   InstallFilterHooks();
 
   int code = 0;

@@ -69,6 +69,16 @@ std::vector<TFixtureRecipe> makeRecipes() {
   const QStringList ntsc = words("-f lavfi -i testsrc=size=352x288:rate=30000/1001:duration=0.5 -vf setsar=12/11");
   add("mpeg4-ntsc.m4v", step({ntsc, words("-c:v mpeg4 -f m4v"), out}));
   add("xvid-ntsc.m4v", step({ntsc, words("-c:v libxvid -f m4v"), out}));
+  // Audio decoded sample by sample against ffmpeg: one tone per channel.
+  const QStringList six = words(
+      "-f lavfi -i sine=frequency=300:sample_rate=48000:duration=1 -f lavfi -i sine=frequency=500:sample_rate=48000:duration=1 "
+      "-f lavfi -i sine=frequency=700:sample_rate=48000:duration=1 -f lavfi -i sine=frequency=90:sample_rate=48000:duration=1 "
+      "-f lavfi -i sine=frequency=1100:sample_rate=48000:duration=1 -f lavfi -i sine=frequency=1300:sample_rate=48000:duration=1 "
+      "-filter_complex [0][1][2][3][4][5]amerge=inputs=6[a] -map [a]");
+  add("ac3-51.mp4", step({six, words("-c:a ac3 -b:a 448k"), out}));
+  add("alac-51.mov", step({six, words("-c:a alac"), out}));
+  add("aac-stereo.mp4", step({words("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a aac"), out}));
+  add("mp2.mp4", step({tone(), words("-ac 2 -c:a mp2"), out}));
   return r;
 }
 

@@ -15,6 +15,8 @@
 //   --framemd5 PATH  ffmpeg's framemd5 line for every picture a video renderer receives ("-": standard
 //           output); the decoder offers planar 4:2:0 first for this run
 //   --option NAME=VALUE  a setting of the option area for this run only
+//   --wav FILE  what the audio renderer receives goes to FILE as a WAVE file (also with --null)
+// The audio decoder's entry in "filters" carries "info": its codec tag and codec text.
 // Exit status 0 only when the graph played to its end (EC_COMPLETE).
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -23,6 +25,8 @@
 #include <QStringList>
 #include <chrono>
 #include <cstdio>
+#include "audio/decoder/AudioDecoderRegistration.h"
+#include "audio/decoder/FFAudioCodec.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/Interfaces.h"
 #include "platform/dshow/MediaGuids.h"
@@ -47,6 +51,7 @@ struct TOptions {
   bool null = false, fast = false, json = false, builder = false;
   std::vector<TCandidateOption> candidates;
   QString framemd5;
+  QString wav;
   TRunOptions* options = nullptr;
 };
 
@@ -225,6 +230,7 @@ int run(const TOptions& o) {
   RegisterDemuxFormats();
   RegisterPProcModules();
   RegisterVideoDecoder();
+  RegisterAudioDecoder();
   o.options->Apply();
   TFrameMd5Writer md5;
   if (!o.framemd5.isEmpty() && !md5.Open(o.framemd5)) {
@@ -261,8 +267,12 @@ int run(const TOptions& o) {
 
   if (o.json) {
     QJsonArray filters, list;
-    for (auto& f : graphFilters(g.Get()))
-      filters.append(QJsonObject{{"name", filterName(f.Get())}, {"clsid", GuidToString(classOf(f.Get()))}});
+    for (auto& f : graphFilters(g.Get())) {
+      QJsonObject entry{{"name", filterName(f.Get())}, {"clsid", GuidToString(classOf(f.Get()))}};
+      if (auto audio = QueryAs<IZuvAudioCodec>(f.Get()))
+        entry.insert("info", audio->GetBaseFilter()->GetCodecTag() + audio->GetBaseFilter()->GetCodecInfo());
+      filters.append(entry);
+    }
     for (auto& s : streams) {
       const TSampleStats st = s.counter ? s.counter->Stats() : TSampleStats{};
       list.append(QJsonObject{{"pin", s.pin},
@@ -321,10 +331,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "graphplay: %s: %s\n", qPrintable(a), qPrintable(error));
       return 2;
     }
-    else if ((a == QLatin1String("--framemd5") || a == QLatin1String("--option")) && i + 1 < argc) {
+    else if ((a == QLatin1String("--framemd5") || a == QLatin1String("--option") || a == QLatin1String("--wav")) &&
+             i + 1 < argc) {
       const QString value = QString::fromLocal8Bit(argv[++i]);
       if (a == QLatin1String("--framemd5")) {
         o.framemd5 = value;
+      } else if (a == QLatin1String("--wav")) {
+        o.wav = value;
       } else if (!runOptions.Add(value)) {
         std::fprintf(stderr, "graphplay: --option: expected NAME=VALUE\n");
         return 2;
@@ -339,12 +352,16 @@ int main(int argc, char** argv) {
   if (o.file.isEmpty()) {
     std::fprintf(stderr,
                  "usage: graphplay FILE [--null] [--fast] [--json] [--builder] [--candidate CLSID[:merit]]... "
-                 "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--option NAME=VALUE]...\n");
+                 "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--option NAME=VALUE]... [--wav FILE]\n");
     return 2;
   }
   if (o.null) {
     qputenv("ZUV_AUDIO_SINK", "null");
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  if (!o.wav.isEmpty()) {
+    qputenv("ZUV_AUDIO_SINK", "wav");
+    qputenv("ZUV_AUDIO_WAV_FILE", o.wav.toLocal8Bit());
   }
   if (!o.framemd5.isEmpty() && !runOptions.Has(QStringLiteral("Output_YV12"))) runOptions.Add("Output_YV12=1");
   QApplication app(argc, argv);

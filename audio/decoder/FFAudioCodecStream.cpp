@@ -1,0 +1,489 @@
+// The running half of the audio decoder: each input sample decoded (or framed and decoded, or
+// converted), mixed to the output layout and delivered in pieces with running time stamps.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include "audio/decoder/AudioFrameHeaders.h"
+#include "audio/decoder/FFAudioCodec.h"
+#include "audio/transform/AudioMemAllocator.h"
+#include "codecs/audio/LibAVCodecAudio.h"
+#include "codecs/table/CodecTable.h"
+#include "platform/dshow/MediaGuids.h"
+
+namespace {
+
+constexpr GUID MEDIASUBTYPE_MPEG1Packet_ = "{E436EB80-524F-11CE-9F53-0020AF0BA770}"_guid;
+
+// Bytes of MPEG system-layer headers in front of an audio payload; -1: nothing is left.
+int systemHeaderSkip(const BYTE* p, int length, REFGUID subtype) {
+  int pos = 0;
+  auto code = [&](BYTE id) { return length - pos >= 4 && p[pos] == 0 && p[pos + 1] == 0 && p[pos + 2] == 1 && p[pos + 3] == id; };
+  if (code(0xBA)) {
+    if (length - pos < 14) return -1;
+    pos += 14 + (p[pos + 13] & 7);
+  }
+  if (code(0xBB)) {
+    if (length - pos < 6) return -1;
+    pos += 6 + (p[pos + 4] << 8 | p[pos + 5]);
+  }
+  if (length - pos >= 4 && p[pos] == 0 && p[pos + 1] == 0 && p[pos + 2] == 1 &&
+      ((p[pos + 3] >= 0xC0 && p[pos + 3] <= 0xDF) || p[pos + 3] == 0xBD)) {
+    if (subtype == MEDIASUBTYPE_MPEG1Packet_) {
+      pos += 13;
+    } else {
+      if (length - pos < 9) return -1;
+      int skip = 9 + p[pos + 8];
+      if (subtype == MEDIASUBTYPE_DVD_LPCM_AUDIO) skip += 7;
+      else if (subtype == MEDIASUBTYPE_DOLBY_AC3 || subtype == MEDIASUBTYPE_DTS || subtype == FourCCGuid(DWORD(0x2000)) ||
+               subtype == FourCCGuid(DWORD(0x2001)))
+        skip += 4;
+      pos += skip;
+    }
+  }
+  return pos >= length ? -1 : pos;
+}
+
+bool isBitstreamCodec(std::uint32_t c) {
+  return c == kAudioIdAC3 || c == kAudioIdEAC3 || c == kAudioIdTrueHD || c == kAudioIdMLP || c == kAudioIdDTS;
+}
+
+// The speaker order in which the output channels are listed.
+constexpr std::uint32_t kSpeakerOrder[18] = {0x1,   0x2,   0x4,   0x8,    0x10,   0x20,   0x100,   0x200,  0x400,
+                                             0x40,  0x80,  0x800, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 0x20000};
+
+}  // namespace
+
+HRESULT TFFAudioCodec::Receive(IMediaSample* pSample) {
+  AM_SAMPLE2_PROPERTIES* props = FInput->SampleProps();
+  if (props->dwStreamId != AM_STREAM_MEDIA) return FOutput->Deliver(pSample);
+  if ((props->dwSampleFlags & AM_SAMPLE_TYPECHANGED) && props->pMediaType && props->pMediaType->cbFormat) {
+    FInput->SetMediaType(props->pMediaType);
+    TBCAutoLock l(&FDecLock);
+    if (FDecoder) FDecoder->ReInit(props->pMediaType);
+  }
+  FmsIn = pSample;
+  const HRESULT hr = Transform(pSample);
+  FmsIn = nullptr;
+  return hr;
+}
+
+HRESULT TFFAudioCodec::Transform(IMediaSample* msIn) {
+  if (FClearMemory) {
+    FMemStream.clear();
+    FClearMemory = false;
+  }
+  const LONG length = msIn->GetActualDataLength();
+  if (length > 0 && FDecode.size() / 10 < size_t(length)) FDecode.resize(size_t(length) * 10);
+  TBCAutoLock l(&FDecLock);
+  if (FInput->CurrentMediaType().subtype != FConnectSubType) {
+    CheckInputType(&FInput->CurrentMediaType());
+    FSampleTime = 0;
+  }
+  if (length <= 0) {
+    IMediaSample* out = nullptr;
+    BYTE* data = nullptr;
+    bool checked = false;
+    const HRESULT hr = OutputBuffer(out, data, checked);
+    if (out) out->Release();
+    return FAILED(hr) ? hr : S_OK;
+  }
+  BYTE* data = nullptr;
+  HRESULT hr = msIn->GetPointer(&data);
+  if (FAILED(hr)) return hr;
+  if (FMyAllocator->FMemory.load() == data) std::memset(data + length, 0, 16);
+  FMyAllocator->FMemory = nullptr;
+  const int skip = systemHeaderSkip(data, length, FInput->CurrentMediaType().subtype);
+  if (skip < 0) return S_OK;
+  data += skip;
+  const int payload = int(length) - skip;
+
+  REFERENCE_TIME start = 0, stop = 0;
+  const HRESULT t = msIn->GetTime(&start, &stop);
+  const bool hasStart = t == S_OK || t == VFW_S_NO_STOP_TIME;
+  if (msIn->IsDiscontinuity() == S_OK) {
+    FIsDisconnect = true;
+    if (hasStart) FSampleTime = start;
+  }
+  if (FSampleTime == 0 && hasStart) FSampleTime = start;
+  if (hasStart && std::llabs(FSampleTime - start) > 1000000) FSampleTime = start;
+
+  const std::uint32_t c = FcodecId & ~kAudioDedicatedBit;
+  int decoded = 0;
+  if (c >= kAudioIdLPCM && c <= 0x250006) {
+    if (hasStart) FSampleTime = start;
+    hr = DecodeRaw(data, payload, decoded);
+  } else if (isBitstreamCodec(c)) {
+    hr = DecodeBitstream(data, payload, decoded);
+  } else if (FDecoder) {
+    std::int32_t got = 0;
+    const std::uint32_t room = std::uint32_t(FDecode.size() - size_t(FRemainLen));
+    if (!FDecoder->decode(this, data, std::uint32_t(payload), FDecode.data() + FRemainLen, room, got)) {
+      FDecoder->ReInit(&FInput->CurrentMediaType());
+      return S_OK;
+    }
+    decoded = got;
+  }
+  if (FAILED(hr)) return hr;
+  return MixAndDeliver(FRemainLen + decoded);
+}
+
+// DVD LPCM (big-endian, by its width) and the raw PCM family, to 16-bit samples.
+HRESULT TFFAudioCodec::DecodeRaw(const BYTE* data, int length, int& decoded) {
+  std::uint8_t* out = FDecode.data() + FRemainLen;
+  const size_t room = FDecode.size() - size_t(FRemainLen);
+  decoded = 0;
+  if ((FcodecId & ~kAudioDedicatedBit) == kAudioIdLPCM) {
+    auto put = [&](std::int16_t v) {
+      if (size_t(decoded) + 2 > room) return;
+      out[decoded] = std::uint8_t(v), out[decoded + 1] = std::uint8_t(v >> 8);
+      decoded += 2;
+    };
+    auto be16 = [&](int i) { return std::int16_t(data[i] << 8 | data[i + 1]); };
+    switch (FInBPS) {
+      case 16:
+        for (int i = 0; i + 1 < length; i += 2) put(be16(i));
+        break;
+      case 20:
+      case 24: {
+        // Groups of 4 samples (2 for mono): the first 8 (4) bytes are their top 16 bits.
+        const int group = (FInBPS == 20 ? 10 : 12) / (FInNumCh == 1 ? 2 : 1), keep = FInNumCh == 1 ? 4 : 8;
+        for (int g = 0; g + group <= length; g += group)
+          for (int i = 0; i < keep; i += 2) put(be16(g + i));
+        break;
+      }
+      case 32:
+        for (int i = 0; i + 3 < length; i += 4)
+          put(std::int16_t(std::int32_t(std::uint32_t(data[i]) << 24 | data[i + 1] << 16 | data[i + 2] << 8 | data[i + 3]) /
+                           65536));
+        break;
+      default:
+        break;
+    }
+    return S_OK;
+  }
+  // The raw PCM family: the converter makes 16-bit samples of any width.
+  const int bits = FInRawBps == 8 || FInRawBps == 24 || FInRawBps == 32 ? FInRawBps : 16;
+  const size_t need = size_t(length) / size_t(bits / 8) * 2;
+  if (need > room) return S_OK;
+  TDCBitrateConverter conv;
+  conv.SetEnabled(true);
+  conv.SetBitRate(br16BitInteger);
+  decoded = conv.Process(const_cast<BYTE*>(data), out, length - length % (bits / 8), bits, FInRawFloat);
+  return S_OK;
+}
+
+// AC-3, E-AC-3, TrueHD, MLP and DTS: whole frames cut from the accumulated stream, each decoded.
+HRESULT TFFAudioCodec::DecodeBitstream(const BYTE* data, int length, int& decoded) {
+  decoded = 0;
+  FMemStream.insert(FMemStream.end(), data, data + length);
+  const bool general = dynamic_cast<TLibAVCodecAudio*>(FDecoder) != nullptr;
+  size_t pos = 0;
+  const size_t end = FMemStream.size();
+  while (end - pos >= 14) {
+    const std::uint8_t* p = FMemStream.data() + pos;
+    const size_t rest = end - pos;
+    std::uint32_t kind = FcodecId & ~kAudioDedicatedBit;
+    int frame = 0;
+    if (kind == kAudioIdDTS) {
+      FDolbyDigitalMode = 5;
+      frame = ParseDTSHeader(p).length;
+    } else if (general) {
+      const bool ac3Sync = p[0] == 0x0B && p[1] == 0x77;
+      if (!ac3Sync && p[4] == 0xF8 && p[5] == 0x72 && p[6] == 0x6F && (p[7] & 0xFE) == 0xBA)
+        kind = p[7] == 0xBA ? kAudioIdTrueHD : kAudioIdMLP;
+      else if (ac3Sync && p[5] < 88) kind = kAudioIdAC3;
+      else if (ac3Sync && p[5] < 136) kind = kAudioIdEAC3;
+      if (kind == kAudioIdAC3 || kind == kAudioIdEAC3) {
+        frame = ParseAC3Header(p).length;
+        if (kind == kAudioIdEAC3 && p[2] >= 0xC0) frame = int(rest);
+      } else if (kind == kAudioIdTrueHD || kind == kAudioIdMLP) {
+        const int unit = ((p[0] & 0x0F) << 8 | p[1]) * 2;
+        const bool majorSync = p[4] == 0xF8 && p[5] == 0x72 && p[6] == 0x6F && (p[7] & 0xFE) == 0xBA;
+        if (FDolbyDigitalMode || (majorSync && rest >= size_t(2 * unit))) frame = int(rest);
+        else if (majorSync) break;  // wait for more of the access units
+      }
+    } else {
+      frame = ParseAC3Header(p).length;
+    }
+    if (general && kind != (FcodecId & ~kAudioDedicatedBit) && (kind == kAudioIdAC3 || kind == kAudioIdEAC3 ||
+                                                                kind == kAudioIdTrueHD || kind == kAudioIdMLP)) {
+      FDecoder->FCodecID = std::int32_t(kind);
+      FDecoder->ReInit(&FInput->CurrentMediaType());
+      FcodecId = kind;
+      FDolbyDigitalMode = 0;
+    }
+    if (frame < 1) {
+      ++pos;  // resynchronise
+      continue;
+    }
+    if (size_t(frame) > rest) break;
+    std::int32_t got = 0;
+    const size_t at = size_t(FRemainLen) + size_t(decoded);
+    if (FDecoder && at < FDecode.size() &&
+        !FDecoder->decode(this, p, std::uint32_t(frame), FDecode.data() + at, std::uint32_t(FDecode.size() - at), got))
+      got = 0;
+    decoded += got;
+    if (general) {
+      if (got == 0) FDolbyDigitalMode = 0;
+      else if (FDolbyDigitalMode == 0)
+        FDolbyDigitalMode = kind == kAudioIdAC3 ? 1 : kind == kAudioIdEAC3 ? 2 : kind == kAudioIdTrueHD ? 3 : 4;
+    }
+    pos += size_t(frame);
+  }
+  FMemStream.erase(FMemStream.begin(), FMemStream.begin() + std::ptrdiff_t(pos));
+  return S_OK;
+}
+
+void TFFAudioCodec::FillSpeakerMask() {
+  const bool headphone = FOutMode == 20 || FOutMode == 21;
+  const AM_MEDIA_TYPE& out = FOutput->CurrentMediaType();
+  int n = FOutFmt.nChannels;
+  DWORD mask = 0;
+  if (out.pbFormat && out.cbFormat >= sizeof(WAVEFORMATEXTENSIBLE)) {
+    WAVEFORMATEXTENSIBLE x;
+    std::memcpy(&x, out.pbFormat, sizeof x);
+    n = x.Format.nChannels;
+    if (x.Format.wFormatTag == WAVE_FORMAT_EXTENSIBLE) mask = x.dwChannelMask;
+  }
+  if (headphone) n = FInFmt.nChannels;
+  if (!mask) mask = ChannelCountMask(n);
+  std::memset(FSpeakerMask, 0, sizeof FSpeakerMask);
+  int filled = 0;
+  for (std::uint32_t bit : kSpeakerOrder)
+    if (filled < n && filled < 11 && (mask & bit)) FSpeakerMask[filled++] = bit;
+}
+
+HRESULT TFFAudioCodec::OutputBuffer(IMediaSample*& out, BYTE*& data, bool& typeChecked) {
+  if (out) {
+    out->Release();
+    out = nullptr;
+  }
+  FDecLock.Unlock();
+  HRESULT hr = FOutput->GetDeliveryBuffer(&out, nullptr, nullptr, 0);
+  FDecLock.Lock();
+  if (FAILED(hr)) return hr;
+  out->SetActualDataLength(0);
+  AM_MEDIA_TYPE* carried = nullptr;
+  if (out->GetMediaType(&carried) == S_OK && carried) {
+    if (carried->cbFormat) FOutput->SetMediaType(carried);
+    DeleteMediaType(carried);
+  }
+  if (!typeChecked && (FOldOutMode != FOutMode || FNeedMediaTypeSend)) {
+    typeChecked = true;
+    FNeedMediaTypeSend = true;
+    const int oldMode = FOldOutMode;
+    TBCMediaType mt;
+    BuildOutputType(&mt);
+    auto acceptable = [&](const TBCMediaType& t) {
+      if (t == FOutput->CurrentMediaType()) return true;
+      IPin* peer = FOutput->GetConnected();
+      if (!peer) return false;
+      if (auto dyn = QueryAs<IPinConnection>(peer)) return dyn->DynamicQueryAccept(&t) == S_OK;
+      return peer->QueryAccept(&t) == S_OK;
+    };
+    if (!acceptable(mt)) {
+      FOutMode = oldMode < 0 ? 0 : oldMode;
+      FOldOutMode = FOutMode;
+      BuildOutputType(&mt);
+    }
+    if (acceptable(mt)) {
+      FPcmMixer.reset();
+      if (!(mt == FOutput->CurrentMediaType())) {
+        // Nothing of the old format may stay downstream.
+        const bool clear = FClearMemory;
+        FDecLock.Unlock();
+        FOutput->DeliverBeginFlush();
+        FOutput->DeliverEndFlush();
+        FDecLock.Lock();
+        FClearMemory = clear;
+        FOutput->SetMediaType(&mt);
+        SetMediaType(PINDIR_OUTPUT, &mt);
+      }
+      FCalMatrix = true;
+      FOldOutMode = FOutMode;
+    } else {
+      FOldOutMode = -1;
+    }
+    FillSpeakerMask();
+  }
+  return out->GetPointer(&data);
+}
+
+// Splits interleaved 16-bit samples into the mixer's channels, mixes, and interleaves the
+// output channels back; the output bytes.
+int TFFAudioCodec::MixPiece(const std::uint8_t* in, int bytes, int inCh, std::uint8_t* out) {
+  const int outCh = FPcmMixer.Fout_mode.nchans();
+  const int frames = bytes / (inCh * 2);
+  if (Fmixsample.size() < 10) Fmixsample.resize(10);
+  for (auto& ch : Fmixsample) {
+    if (ch.size() < size_t(frames) * 2) ch.resize(size_t(frames) * 2);
+    std::fill(ch.begin(), ch.begin() + frames, 0.0f);
+  }
+  const auto* s = reinterpret_cast<const std::int16_t*>(in);
+  for (int n = 0; n < frames; ++n)
+    for (int c = 0; c < inCh && c < 10; ++c) Fmixsample[size_t(c)][size_t(n)] = s[std::ptrdiff_t(n) * inCh + c];
+  TMixsample_buffer_t buffers;
+  for (int c = 0; c < 10; ++c) buffers[size_t(c)] = Fmixsample[size_t(c)].data();
+  FPcmMixer.mix(buffers, frames);
+  auto* d = reinterpret_cast<std::int16_t*>(out);
+  for (int n = 0; n < frames; ++n)
+    for (int c = 0; c < outCh; ++c) {
+      const long v = std::lrint(Fmixsample[size_t(c)][size_t(n)]);
+      d[std::ptrdiff_t(n) * outCh + c] = std::int16_t(std::clamp(v, -32768L, 32767L));
+    }
+  return frames * outCh * 2;
+}
+
+HRESULT TFFAudioCodec::MixAndDeliver(int total) {
+  if (total <= 0) return S_OK;
+  if (FDecoder) {
+    const bool channels = FDecoder->FChannel >= 1 && FDecoder->FChannel != FInFmt.nChannels;
+    const bool rate = FDecoder->FSampleRate >= 1 && FDecoder->FSampleRate != FOldSampleRate;
+    if (channels || rate) {
+      const int ch = std::min(FDecoder->FChannel >= 1 ? FDecoder->FChannel : int(FInFmt.nChannels), 6);
+      FPcmMixer.Fin_mode.set_mode(ChannelsToSpeakerMode(ch), 0);
+      FInFmt.nChannels = WORD(ch);
+      if (FDecoder->FSampleRate >= 1) FInFmt.nSamplesPerSec = DWORD(FDecoder->FSampleRate);
+      FInFmt.nBlockAlign = WORD(ch * 2);
+      FInFmt.nAvgBytesPerSec = FInFmt.nBlockAlign * FInFmt.nSamplesPerSec;
+      if (FOutMode == 0 || int(FInFmt.nSamplesPerSec) != FOldSampleRate) {
+        FOutFmt.nChannels = FInFmt.nChannels;
+        const int target = ResampleTarget();
+        FOutFmt.nSamplesPerSec = target ? DWORD(target) : FInFmt.nSamplesPerSec;
+        FOutFmt.nBlockAlign = FInFmt.nBlockAlign;
+        FOutFmt.nAvgBytesPerSec = FInFmt.nAvgBytesPerSec;
+        FOldOutMode = -1;
+      }
+      FCalMatrix = true;
+      FOldSampleRate = int(FInFmt.nSamplesPerSec);
+    }
+  }
+  // Decoded channels beyond the six the mixer takes are left out by the mixer itself; the
+  // decoded frame size is what the decoder wrote.
+  const int decodedChannels = FDecoder && FDecoder->FChannel >= 1 ? FDecoder->FChannel : FInFmt.nChannels;
+  if (FCalMatrix) {
+    SetOutputLayout();
+    FPcmMixer.calc_matrix();
+    FCalMatrix = false;
+  }
+  const int outCh = FOutMode == 0 ? FInFmt.nChannels : FPcmMixer.Fout_mode.nchans();
+  const int inFrame = decodedChannels * 2, outFrame = outCh * 2;
+  int chunk = 1024;
+  if (outCh * 1024 > chunk || FOutputMode != 0) chunk = outCh * 1024;
+  const int unit = inFrame * outFrame;
+  chunk = std::max(unit, (chunk + unit / 2) / unit * unit);
+  if (FOutputMode == 2 && total < chunk) {
+    FRemainLen = total;
+    return S_OK;
+  }
+  FRemainLen = 0;
+  int ratio = (outCh * int(FOutFmt.nSamplesPerSec)) / std::max(1, decodedChannels * int(FInFmt.nSamplesPerSec));
+  if (ratio < 1) ratio = 1;
+  if (ratio >= 3 && (ratio & 1)) ++ratio;
+  const int cap = 0x8000 / ratio / inFrame * inFrame;
+  if (cap > 0 && chunk > cap) chunk = cap;
+  // Whole frames only: an odd tail (a decoder that wrote part of a frame) waits for the next call.
+  const int usable = total / inFrame * inFrame;
+
+  IMediaSample* out = nullptr;
+  bool typeChecked = false;
+  HRESULT hr = S_OK;
+  int done = 0;
+  while (done < usable) {
+    BYTE* dst = nullptr;
+    hr = OutputBuffer(out, dst, typeChecked);
+    if (FAILED(hr)) break;
+    const int piece = std::min(chunk, usable - done);
+    const std::uint8_t* src = FDecode.data() + done;
+    int bytes;
+    if (FOutMode == 0 && decodedChannels == outCh) {
+      std::memcpy(dst, src, size_t(piece));
+      bytes = piece;
+    } else {
+      // Modes 18 to 21 (matrix decoders, headphones) wait for their stages: mixed to stereo.
+      bytes = MixPiece(src, piece, decodedChannels, dst);
+    }
+    const int frames = bytes / outFrame;
+    const std::int64_t duration = FOutFmt.nSamplesPerSec ? std::int64_t(frames) * 10000000 / FOutFmt.nSamplesPerSec : 0;
+    REFERENCE_TIME start = FSampleTime, stop = start + duration;
+    FSampleTime = stop;
+    done += piece;
+    if (start < 0) continue;
+    if (FOutputMode == 2) {
+      for (int i = 0; i + 1 < bytes; i += 2) std::swap(dst[i], dst[i + 1]);
+    } else if (FOutputBits >= 1 && FOutputBits <= 3) {
+      FConverter.SetEnabled(true);
+      FConverter.SetBitRate(FOutputBits == 1 ? br24BitInteger : FOutputBits == 2 ? br32BitInteger : br32BitFloat);
+      bytes = FConverter.Process(dst, bytes, 16, false);
+    }
+    out->SetActualDataLength(bytes);
+    out->SetPreroll(FmsIn && FmsIn->IsPreroll() == S_OK);
+    out->SetMediaTime(nullptr, nullptr);
+    if (!(FDecoder && FDecoder->NotUseTimeSync() && FOutputMode == 0)) out->SetTime(&start, &stop);
+    out->SetSyncPoint(TRUE);
+    out->SetDiscontinuity(FIsDisconnect);
+    FIsDisconnect = false;
+    FDecLock.Unlock();
+    FNeedMediaTypeSend = false;
+    hr = FOutput->Deliver(out);
+    FDecLock.Lock();
+    if (hr != S_OK) {
+      if (FAILED(hr)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      break;
+    }
+  }
+  if (out) out->Release();
+  // A partial frame stays for the next call.
+  if (usable < total && SUCCEEDED(hr)) {
+    std::memmove(FDecode.data(), FDecode.data() + usable, size_t(total - usable));
+    FRemainLen = total - usable;
+  }
+  return FAILED(hr) ? hr : S_OK;
+}
+
+void TFFAudioCodec::ResetStreamState() {
+  FSampleTime = 0;
+  FRemainLen = 0;
+  FDolbyDigitalMode = 0;
+}
+
+HRESULT TFFAudioCodec::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) {
+  TBCAutoLock l(&FDecLock);
+  const HRESULT hr = TBCTransformFilter::NewSegment(tStart, tStop, dRate);
+  FClearMemory = true;
+  if (FDecoder) FDecoder->OnSeek();
+  ResetStreamState();
+  return hr;
+}
+
+HRESULT TFFAudioCodec::StartStreaming() {
+  const HRESULT hr = TBCTransformFilter::StartStreaming();
+  FRemainLen = 0;
+  TBCAutoLock l(&FDecLock);
+  FClearMemory = true;
+  return hr;
+}
+
+// What the decoder still holds is delivered before the end of the stream goes on.
+HRESULT TFFAudioCodec::EndOfStream() {
+  TBCAutoLock l(&FDecLock);
+  if (FDecoder && FOutput->IsConnected()) {
+    std::int32_t got = 0;
+    const size_t at = size_t(FRemainLen);
+    if (at < FDecode.size() && FDecoder->drain(FDecode.data() + at, std::uint32_t(FDecode.size() - at), got) && got > 0)
+      MixAndDeliver(FRemainLen + got);
+  }
+  return TBCTransformFilter::EndOfStream();
+}
+
+HRESULT TFFAudioCodec::EndFlush() {
+  HRESULT hr;
+  {
+    TBCAutoLock l(&FDecLock);
+    hr = TBCTransformFilter::EndFlush();
+  }
+  FClearMemory = true;
+  return hr;
+}

@@ -1,0 +1,139 @@
+// Every sample the audio renderer receives, decoded by the program's audio decoder, equals
+// ffmpeg's own decoding of the same file (from the first sample ffmpeg keeps to its last).
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <cstring>
+#include "IntegrationSupport.h"
+#include "tests/support/TestChildProcess.h"
+
+#ifdef GRAPHPLAY
+namespace {
+
+struct TPcm {
+  int channels = 0, rate = 0;
+  std::vector<std::int16_t> samples;
+};
+
+// The PCM of a 16-bit WAVE file.
+TPcm readWave(const QString& path) {
+  TPcm pcm;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return pcm;
+  const QByteArray b = f.readAll();
+  const qsizetype fmt = b.indexOf("fmt "), data = b.indexOf("data");
+  if (fmt < 0 || data < 0 || b.size() < data + 8) return pcm;
+  std::uint16_t ch;
+  std::uint32_t rate, len;
+  std::memcpy(&ch, b.constData() + fmt + 10, 2);
+  std::memcpy(&rate, b.constData() + fmt + 12, 4);
+  std::memcpy(&len, b.constData() + data + 4, 4);
+  len = std::min<std::uint32_t>(len, std::uint32_t(b.size() - data - 8));
+  pcm.channels = ch, pcm.rate = int(rate);
+  pcm.samples.resize(len / 2);
+  std::memcpy(pcm.samples.data(), b.constData() + data + 8, pcm.samples.size() * 2);
+  return pcm;
+}
+
+std::vector<std::int16_t> ffmpegPcm(const QString& path) {
+  QByteArray raw;
+  RunTestProgram(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                            QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")},
+                 &raw, 60000, nullptr);
+  std::vector<std::int16_t> s(size_t(raw.size()) / 2);
+  std::memcpy(s.data(), raw.constData(), s.size() * 2);
+  return s;
+}
+
+// Plays the file with graphplay into a WAVE file; the decoder's JSON "info" in info.
+TPcm playToWave(const QString& path, const QStringList& options, QString* info) {
+  QTemporaryDir dir, config;
+  const QString wav = dir.filePath(QStringLiteral("out.wav"));
+  QStringList args{QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--json"), QStringLiteral("--wav"), wav};
+  for (const QString& o : options) args << QStringLiteral("--option") << o;
+  args << path;
+  TestChildProcess p;
+  QByteArray json, errors;
+  if (!p.Start(QStringLiteral(GRAPHPLAY), args,
+               {"ZUV_CONFIG_HOME=" + config.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, true, true) ||
+      p.Wait(60000, &json, &errors) != 0) {
+    ADD_FAILURE() << "graphplay failed: " << errors.constData();
+    return {};
+  }
+  for (const QJsonValue& f : QJsonDocument::fromJson(json).object().value(QLatin1String("filters")).toArray())
+    if (f.toObject().contains(QLatin1String("info"))) *info = f.toObject().value(QLatin1String("info")).toString();
+  return readWave(wav);
+}
+
+// The frame of ours where ffmpeg's first kept frame starts (encoder delays that ffmpeg drops
+// by the file's edit list are played here), or -1.
+long alignment(const TPcm& ours, const std::vector<std::int16_t>& ref, int tolerance) {
+  const size_t ch = size_t(ours.channels), probe = std::min<size_t>(ref.size(), 4000 * ch);
+  for (size_t off = 0; off <= 4096 && (off * ch + probe) <= ours.samples.size(); ++off) {
+    bool same = true;
+    for (size_t k = 0; k < probe && same; ++k) same = std::abs(ours.samples[off * ch + k] - ref[k]) <= tolerance;
+    if (same) return long(off);
+  }
+  return -1;
+}
+
+struct TCase {
+  const char* fixture;
+  int channels;
+  const char* binding;  // the library the decoder says it used
+  int tolerance;
+};
+
+class AudioDecode : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(AudioDecode, EverySampleEqualsFfmpegs) {
+  const TCase c = GetParam();
+  INTEGRATION_FIXTURE(c.fixture, path, probe);
+  QString info;
+  const TPcm ours = playToWave(path, {QStringLiteral("CodecMPEGOutMode=0"), QStringLiteral("CodecAC3OutMode=0")}, &info);
+  const std::vector<std::int16_t> ref = ffmpegPcm(path);
+  ASSERT_FALSE(ref.empty());
+  EXPECT_TRUE(info.contains(QLatin1String(c.binding))) << info.toStdString();
+  ASSERT_EQ(ours.channels, c.channels);
+  const long off = alignment(ours, ref, c.tolerance);
+  ASSERT_GE(off, 0) << "ffmpeg's first samples are not in our output";
+  const size_t at = size_t(off) * size_t(ours.channels);
+  ASSERT_GE(ours.samples.size() - at, ref.size()) << "samples missing at the end";
+  int worst = 0;
+  for (size_t k = 0; k < ref.size(); ++k) worst = std::max(worst, std::abs(ours.samples[at + k] - ref[k]));
+  EXPECT_LE(worst, c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, AudioDecode,
+                         ::testing::Values(TCase{"aac-stereo.mp4", 2, "AAC", 0}, TCase{"mpeg4-mp3.mov", 1, "MP3", 0},
+                                           TCase{"mp2.mp4", 2, "MP2", 1}, TCase{"ac3-51.mp4", 6, "AC3", 0},
+                                           TCase{"alac-51.mov", 6, "ALAC", 0}),
+                         [](const auto& info) {
+                           QString n = QString::fromLatin1(info.param.fixture);
+                           n.replace(u'.', u'_').replace(u'-', u'_');
+                           return n.toStdString();
+                         });
+
+// Stereo from 5.1 (the default mode): left = L + C + SL + LFE, right = R + C + SR + LFE, exactly.
+TEST(AudioDecodeMix, FiveOneToStereo) {
+  INTEGRATION_FIXTURE("ac3-51.mp4", path, probe);
+  QString info;
+  const TPcm ours = playToWave(path, {}, &info);
+  const std::vector<std::int16_t> ref = ffmpegPcm(path);
+  ASSERT_EQ(ours.channels, 2);
+  std::vector<std::int16_t> want;
+  for (size_t f = 0; f + 6 <= ref.size(); f += 6) {
+    want.push_back(std::int16_t(ref[f] + ref[f + 2] + ref[f + 4] + ref[f + 3]));
+    want.push_back(std::int16_t(ref[f + 1] + ref[f + 2] + ref[f + 5] + ref[f + 3]));
+  }
+  const long off = alignment(ours, want, 0);
+  ASSERT_GE(off, 0);
+  const size_t at = size_t(off) * 2;
+  ASSERT_GE(ours.samples.size() - at, want.size());
+  for (size_t k = 0; k < want.size(); ++k) ASSERT_EQ(ours.samples[at + k], want[k]) << "sample " << k;
+}
+
+}  // namespace
+#endif
