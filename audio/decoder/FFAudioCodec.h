@@ -6,6 +6,7 @@
 #include <vector>
 #include "audio/transform/AudioMixer.h"
 #include "audio/transform/DspBitrateConverter.h"
+#include "audio/transform/ReSampler.h"
 #include "codecs/audio/BaseAudioCodec.h"
 #include "platform/dshow/BCTransform.h"
 #include "platform/dshow/FormatBlocks.h"
@@ -117,6 +118,8 @@ class TFFAudioCodec : public TBCTransformFilter, public IAudioDelever, public IZ
   void ResetStreamState();
 
   std::vector<std::vector<float>> Fmixsample;
+  std::unique_ptr<TAudioStreamResampler> FAudioReSampler;  // made when resampling first applies
+  int FResamplerMode = -1;
   TDCBitrateConverter FConverter;
 };
 

@@ -300,6 +300,8 @@ HRESULT TFFAudioCodec::OutputBuffer(IMediaSample*& out, BYTE*& data, bool& typeC
         FClearMemory = clear;
         FOutput->SetMediaType(&mt);
         SetMediaType(PINDIR_OUTPUT, &mt);
+        // A new format starts the resampler afresh; the same one keeps its history.
+        FAudioReSampler.reset();
       }
       FCalMatrix = true;
       FOldOutMode = FOutMode;
@@ -385,7 +387,21 @@ HRESULT TFFAudioCodec::MixAndDeliver(int total) {
   const int cap = 0x8000 / ratio / inFrame * inFrame;
   if (cap > 0 && chunk > cap) chunk = cap;
   // Whole frames only: an odd tail (a decoder that wrote part of a frame) waits for the next call.
-  const int usable = total / inFrame * inFrame;
+  int usable = total / inFrame * inFrame;
+  std::vector<std::uint8_t> tail(FDecode.begin() + usable, FDecode.begin() + total);
+  const int target = ResampleTarget();
+  if (target && target != int(FInFmt.nSamplesPerSec) && usable > 0) {
+    if (!FAudioReSampler || FAudioReSampler->FOrgRate != int(FInFmt.nSamplesPerSec) ||
+        FAudioReSampler->FNewRate != target || FResamplerMode != FACResampleMode) {
+      FAudioReSampler = std::make_unique<TAudioStreamResampler>(int(FInFmt.nSamplesPerSec), target, true);
+      FResamplerMode = FACResampleMode;
+    }
+    const int frames = usable / inFrame;
+    const size_t room = (size_t(frames) * size_t(target) / FInFmt.nSamplesPerSec + 1024) * size_t(inFrame);
+    if (FDecode.size() < room) FDecode.resize(room);
+    auto* pcm = reinterpret_cast<std::int16_t*>(FDecode.data());
+    usable = FAudioReSampler->Process(decodedChannels, pcm, frames, pcm, FACResampleMode) * inFrame;
+  }
 
   IMediaSample* out = nullptr;
   bool typeChecked = false;
@@ -436,9 +452,9 @@ HRESULT TFFAudioCodec::MixAndDeliver(int total) {
   }
   if (out) out->Release();
   // A partial frame stays for the next call.
-  if (usable < total && SUCCEEDED(hr)) {
-    std::memmove(FDecode.data(), FDecode.data() + usable, size_t(total - usable));
-    FRemainLen = total - usable;
+  if (!tail.empty() && SUCCEEDED(hr)) {
+    std::memcpy(FDecode.data(), tail.data(), tail.size());
+    FRemainLen = int(tail.size());
   }
   return FAILED(hr) ? hr : S_OK;
 }

@@ -83,7 +83,7 @@ void freeContext(TSwsContext* ctx) {
 
 }  // namespace
 
-void RegisterPProcModules() {
+void RegisterMplayScaler() {
   RegisterVirtualModule(QStringLiteral("libmplay.dll"), {{"sws_getDefaultFilter", ExportAddress(&getDefaultFilter)},
                                                          {"sws_freeFilter", ExportAddress(&freeFilter)},
                                                          {"sws_getContext", ExportAddress(&getContext)},

@@ -79,6 +79,7 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("alac-51.mov", step({six, words("-c:a alac"), out}));
   add("aac-stereo.mp4", step({words("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a aac"), out}));
   add("mp2.mp4", step({tone(), words("-ac 2 -c:a mp2"), out}));
+  add("alac-44k.mov", step({tone(), words("-ac 2 -c:a alac"), out}));
   return r;
 }
 

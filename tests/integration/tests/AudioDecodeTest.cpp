@@ -37,11 +37,11 @@ TPcm readWave(const QString& path) {
   return pcm;
 }
 
-std::vector<std::int16_t> ffmpegPcm(const QString& path) {
+std::vector<std::int16_t> ffmpegPcm(const QString& path, const QStringList& filters = {}) {
   QByteArray raw;
-  RunTestProgram(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                                            QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")},
-                 &raw, 60000, nullptr);
+  QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path};
+  args << filters << QStringLiteral("-f") << QStringLiteral("s16le") << QStringLiteral("-");
+  RunTestProgram(QStringLiteral("ffmpeg"), args, &raw, 60000, nullptr);
   std::vector<std::int16_t> s(size_t(raw.size()) / 2);
   std::memcpy(s.data(), raw.constData(), s.size() * 2);
   return s;
@@ -133,6 +133,33 @@ TEST(AudioDecodeMix, FiveOneToStereo) {
   const size_t at = size_t(off) * 2;
   ASSERT_GE(ours.samples.size() - at, want.size());
   for (size_t k = 0; k < want.size(); ++k) ASSERT_EQ(ours.samples[at + k], want[k]) << "sample " << k;
+}
+
+// Resampled to 48 kHz by the decoder (normal quality) as libswresample resamples with the same
+// filter: within 2 steps once both are past their start.
+TEST(AudioDecodeResample, To48kLikeLibswresample) {
+  INTEGRATION_FIXTURE("alac-44k.mov", path, probe);
+  QString info;
+  const TPcm ours = playToWave(path, {QStringLiteral("ACResampleRate=2"), QStringLiteral("ACResampleMode=2"),
+                                      QStringLiteral("CodecMPEGOutMode=0")},
+                               &info);
+  ASSERT_EQ(ours.rate, 48000);
+  ASSERT_EQ(ours.channels, 2);
+  const std::vector<std::int16_t> ref = ffmpegPcm(
+      path, {QStringLiteral("-af"), QStringLiteral("aresample=48000:filter_size=16:phase_shift=10:exact_rational=0:"
+                                                   "linear_interp=0:cutoff=1:filter_type=blackman_nuttall")});
+  const size_t frames = std::min(ours.samples.size(), ref.size()) / 2;
+  ASSERT_GT(frames, 48000u);
+  int best = 1 << 30;
+  for (int shift = -20; shift <= 20; ++shift) {
+    int worst = 0;
+    for (size_t f = 500; f + 500 < frames; ++f)
+      for (size_t c = 0; c < 2; ++c)
+        worst = std::max(worst, std::abs(ours.samples[f * 2 + c] - ref[size_t(std::ptrdiff_t(f) + shift) * 2 + c]));
+    best = std::min(best, worst);
+  }
+  EXPECT_LE(best, 2);
+  EXPECT_NEAR(double(ours.samples.size()) / 2, double(ref.size()) / 2, 48);
 }
 
 }  // namespace

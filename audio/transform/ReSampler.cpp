@@ -1,0 +1,343 @@
+#include "audio/transform/ReSampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include "foundation/baseutils/BaseUtils.h"
+#include "platform/win32/Library.h"
+
+namespace {
+
+constexpr std::int64_t kOne = std::int64_t(1) << 19;  // one sample in the built-in engine's positions
+
+std::int16_t saturate(std::int64_t v) { return std::int16_t(std::clamp<std::int64_t>(v, -32768, 32767)); }
+
+// libsamplerate's data record, as the post-processing library's src_process takes it.
+struct TSrcData {
+  const float* data_in;
+  float* data_out;
+  long input_frames, output_frames;
+  long input_frames_used, output_frames_gen;
+  int end_of_input;
+  double src_ratio;
+};
+struct TSrcEntries {
+  void* (*src_new)(int converter, int channels, int* error) = nullptr;
+  int (*src_process)(void* state, TSrcData* data) = nullptr;
+  void* (*src_delete)(void* state) = nullptr;
+};
+const TSrcEntries& srcEntries() {
+  static const TSrcEntries e = [] {
+    TSrcEntries r;
+    if (HMODULE h = LoadAppLibrary(QStringLiteral("PProcDLL.dll"))) {
+      BindProc(h, r.src_new, "src_new");
+      BindProc(h, r.src_process, "src_process");
+      BindProc(h, r.src_delete, "src_delete");
+      if (!r.src_new || !r.src_process || !r.src_delete) r = TSrcEntries{};
+    }
+    return r;
+  }();
+  return e;
+}
+
+double besselI0(double x) {
+  double v = 1, lastTerm = 1;
+  const double t = x * x / 4;
+  for (int i = 1; i < 50; ++i) {
+    lastTerm *= t / (double(i) * i);
+    v += lastTerm;
+  }
+  return v;
+}
+
+}  // namespace
+
+// ---- the polyphase engine ----
+
+struct TPolyphaseContext {
+  double ratio;
+  std::vector<std::int16_t> history;
+  std::vector<std::int16_t> bank;  // taps x 1025: 1024 phases and a guard phase
+  int taps;
+  std::int64_t srcIncr, dstIncr, index, frac;
+};
+
+void BuildPolyphaseFilter(std::int16_t* filter, int taps, int phases, int type, double scale, double factor) {
+  factor = std::min(factor, 1.0);
+  const int centre = (taps - 1) / 2;
+  std::vector<double> y(static_cast<size_t>(taps));
+  for (int p = 0; p < phases; ++p) {
+    double norm = 0;
+    for (int i = 0; i < taps; ++i) {
+      const double u = double(i - centre) - double(p) / phases;
+      const double x = std::numbers::pi * u * factor;
+      double v = x == 0 ? 1.0 : std::sin(x) / x;
+      if (type == 0) {
+        const double a = std::fabs(u * factor), d = -0.5;
+        v = a < 1 ? 1 - 3 * a * a + 2 * a * a * a + d * (a * a * a - a * a)
+                  : d * (a * a * a - 5 * a * a + 8 * a - 4);
+      } else if (type == 1) {
+        const double w = 2 * x / (factor * taps) + std::numbers::pi;
+        v *= 0.3635819 - 0.4891775 * std::cos(w) + 0.1365995 * std::cos(2 * w) - 0.0106411 * std::cos(3 * w);
+      } else {
+        const double w = 2 * x / (factor * taps * std::numbers::pi);
+        v *= besselI0(16 * std::sqrt(std::max(1 - w * w, 0.0)));
+      }
+      y[size_t(i)] = v;
+      norm += v;
+    }
+    double error = 0;
+    for (int i = 0; i < taps; ++i) {
+      const double ideal = scale * y[size_t(i)] / norm;
+      const double c = std::clamp(std::rint(ideal + error), -32768.0, 32767.0);
+      filter[p * taps + i] = std::int16_t(c);
+      error += ideal - c;
+    }
+  }
+}
+
+TPolyphaseContext* audio_resample_init(int channels, int out_rate, int in_rate, int filter_type) {
+  if (channels != 1 || out_rate <= 0 || in_rate <= 0) return nullptr;
+  auto* c = new TPolyphaseContext;
+  c->ratio = double(out_rate) / in_rate;
+  const double factor = std::min(double(out_rate) / in_rate, 1.0);
+  c->taps = int(std::ceil(16 / factor));
+  c->bank.assign(size_t(c->taps) * 1025, 0);
+  BuildPolyphaseFilter(c->bank.data(), c->taps, 1024, filter_type, 32768, factor);
+  c->bank[size_t(c->taps) * 1024 + size_t((c->taps - 1) / 2) + 1] = 32767;
+  c->bank[size_t(c->taps) * 1024 + size_t((c->taps - 1) / 2) + 2] = 1;
+  c->srcIncr = out_rate;
+  c->dstIncr = std::int64_t(in_rate) * 1024;
+  c->index = -std::int64_t((c->taps - 1) / 2) * 1024;
+  c->frac = 0;
+  return c;
+}
+
+namespace {
+int polyphaseResample(TPolyphaseContext* c, std::int16_t* dst, const std::int16_t* src, int* consumed, int srcSize,
+                      int dstSize) {
+  std::int64_t index = c->index, frac = c->frac;
+  int n = 0;
+  for (; n < dstSize; ++n) {
+    const std::int16_t* filter = c->bank.data() + std::ptrdiff_t(c->taps) * (index & 1023);
+    const std::int64_t pos = index >= 0 ? index / 1024 : -((-index + 1023) / 1024);  // floor
+    std::int64_t val = 0;
+    // Outputs whose taps reach past the samples there are (also mirrored ones at the start)
+    // wait for the next block, so the block sizes never change the result.
+    if (pos + c->taps > srcSize || -pos >= srcSize) break;
+    if (pos < 0) {
+      for (int i = 0; i < c->taps; ++i) val += std::int64_t(src[std::llabs(pos + i)]) * filter[i];
+    } else {
+      for (int i = 0; i < c->taps; ++i) val += std::int64_t(src[pos + i]) * filter[i];
+    }
+    dst[n] = saturate((val + 16384) >> 15);
+    frac += c->dstIncr % c->srcIncr;
+    index += c->dstIncr / c->srcIncr;
+    if (frac >= c->srcIncr) {
+      frac -= c->srcIncr;
+      ++index;
+    }
+  }
+  *consumed = int(std::max<std::int64_t>(index, 0) / 1024);
+  // The phase within the next input sample is kept: dropping it would shift every block.
+  if (index >= 0) index &= 1023;
+  c->index = index;
+  c->frac = frac;
+  return n;
+}
+}  // namespace
+
+int audio_resample(TPolyphaseContext* c, std::int16_t* output, const std::int16_t* input, int nb_samples) {
+  if (!c || nb_samples <= 0) return 0;
+  std::vector<std::int16_t> buf(c->history);
+  buf.insert(buf.end(), input, input + nb_samples);
+  const int lenout = int(nb_samples * c->ratio) + 16;
+  int consumed = 0;
+  const int count = polyphaseResample(c, output, buf.data(), &consumed, int(buf.size()), lenout);
+  consumed = std::min(consumed, int(buf.size()));
+  c->history.assign(buf.begin() + consumed, buf.end());
+  return count;
+}
+
+void audio_resample_close(TPolyphaseContext* c) { delete c; }
+
+// ---- the stream resampler ----
+
+TAudioStreamResampler::TAudioStreamResampler(int orgRate, int newRate, bool highQuality)
+    : FOrgRate(orgRate > 0 ? orgRate : 1), FNewRate(newRate > 0 ? newRate : 1) {
+  samp_frac = std::int32_t((std::int64_t(FOrgRate) * kOne + FNewRate / 2) / FNewRate);
+  fHighQuality = highQuality && samp_frac > kOne;
+  if (fHighQuality) {
+    filter_width = int(2 * ((samp_frac + kOne - 1) / kOne));
+    MakeDownsampleFilter();
+  }
+}
+
+TAudioStreamResampler::~TAudioStreamResampler() {
+  if (FLibSampler && srcEntries().src_delete) srcEntries().src_delete(FLibSampler);
+  for (TPolyphaseContext* c : FAVHan) audio_resample_close(c);
+}
+
+void TAudioStreamResampler::MakeDownsampleFilter() {
+  const int w = filter_width;
+  filter_bank.assign(size_t(256) * size_t(w), 0);
+  auto permute = [w](int a) { return (w - a / 256 - 1) + (a & 255) * w; };
+  const double peak = double(std::int64_t(1) << 33) / samp_frac;
+  for (int i = 0; i < 128 * w; ++i) {
+    const double d = double(i) * 2048 / samp_frac;
+    const std::int32_t v = d < 1 ? std::int32_t(std::nearbyint(peak * (1 - d))) : 0;
+    filter_bank[size_t(permute(128 * w + i))] = v;
+    filter_bank[size_t(permute(128 * w - i))] = v;
+  }
+  for (int p = 0; p < 256; ++p) {
+    std::int32_t s = 0;
+    for (int t = 0; t < w; ++t) s += filter_bank[size_t(p * w + t)];
+    const std::int32_t add = (16384 - s) / w;
+    for (int t = 0; t < w; ++t) filter_bank[size_t(p * w + t)] += add;
+  }
+}
+
+int TAudioStreamResampler::Downsample(TChannelState& st, const std::int16_t* in, int count, std::int16_t* out) {
+  int produced = 0, remaining = count;
+  const int w = filter_width;
+  while (remaining > 0) {
+    const std::int64_t need = (std::int64_t(samp_frac) * (remaining - 1) + st.accum) / kOne + w - st.holdover;
+    const int k = int(std::min<std::int64_t>({need, 512 - st.holdover, remaining}));
+    if (k <= 0) break;
+    std::memcpy(st.cbuffer + st.holdover, in, size_t(k) * 2);
+    in += k;
+    // The outputs whose taps all lie in the buffered samples (none when the first does not).
+    const std::int64_t room = std::int64_t(st.holdover + k - w) * kOne + (kOne - 1) - st.accum;
+    std::int64_t n = room < 0 ? 0 : room / samp_frac + 1;
+    n = std::min<std::int64_t>(n, remaining);
+    for (std::int64_t j = 0; j < n; ++j) {
+      const std::int64_t index = st.accum / kOne;
+      if (fHighQuality) {
+        const int phase = int((st.accum / 2048) & 255);
+        const std::int32_t* kernel = filter_bank.data() + phase * w;
+        std::int64_t sum = 0;
+        for (int t = 0; t < w; ++t) sum += std::int64_t(kernel[t]) * st.cbuffer[index + t];
+        out[produced++] = sum < -(std::int64_t(1) << 29) ? -32768
+                          : sum >= (std::int64_t(1) << 29) ? 32767
+                                                           : std::int16_t((sum + 8192) / 16384);
+      } else {
+        out[produced++] = st.cbuffer[index];
+      }
+      st.accum += samp_frac;
+    }
+    remaining -= k;
+    const int buffered = st.holdover + k;
+    st.accum -= std::int64_t(buffered) * kOne;
+    // Keep the samples from the one the next output starts on (rounded down) to the last.
+    if (st.accum < 0) {
+      const int keep = int(std::min<std::int64_t>((-st.accum + kOne - 1) / kOne, buffered));
+      std::memmove(st.cbuffer, st.cbuffer + buffered - keep, size_t(keep) * 2);
+      st.holdover = keep;
+      st.accum += std::int64_t(keep) * kOne;
+    } else {
+      st.holdover = 0;
+    }
+  }
+  return produced;
+}
+
+int TAudioStreamResampler::Upsample(TChannelState& st, const std::int16_t* in, int count, std::int16_t* out) {
+  int produced = 0, remaining = count;
+  while (remaining > 0) {
+    const int k = std::min(512 - st.holdover, remaining);
+    std::memcpy(st.cbuffer + st.holdover, in, size_t(k) * 2);
+    in += k;
+    remaining -= k;
+    const int buffered = st.holdover + k;
+    while (st.accum / kOne < buffered) {
+      out[produced++] = st.cbuffer[st.accum / kOne];
+      st.accum += samp_frac;
+    }
+    st.accum -= std::int64_t(buffered) * kOne;
+    st.holdover = 0;
+  }
+  return produced;
+}
+
+int TAudioStreamResampler::Builtin(int nch, const std::int16_t* input, int samplesin, std::int16_t* output) {
+  while (FChannels.size() < size_t(nch)) {
+    // A kernel starts half its width before the first sample, on silence.
+    FChannels.emplace_back();
+    FChannels.back().holdover = fHighQuality ? filter_width / 2 : 0;
+  }
+  FSrcBuf.resize(size_t(samplesin));
+  const size_t room = size_t(std::int64_t(samplesin) * FNewRate / FOrgRate) + 1024;
+  FDstBuf.resize(room);
+  int produced = 0;
+  for (int c = 0; c < nch; ++c) {
+    for (int i = 0; i < samplesin; ++i) FSrcBuf[size_t(i)] = input[std::ptrdiff_t(i) * nch + c];
+    produced = samp_frac < kOne ? Upsample(FChannels[size_t(c)], FSrcBuf.data(), samplesin, FDstBuf.data())
+                                : Downsample(FChannels[size_t(c)], FSrcBuf.data(), samplesin, FDstBuf.data());
+    for (int i = 0; i < produced; ++i) output[std::ptrdiff_t(i) * nch + c] = FDstBuf[size_t(i)];
+  }
+  return produced;
+}
+
+int TAudioStreamResampler::Polyphase(int nch, const std::int16_t* input, int samplesin, std::int16_t* output,
+                                     int mode) {
+  if (FAVHan.size() < size_t(nch)) FAVHan.resize(size_t(nch), nullptr);
+  FSrcBuf.resize(size_t(samplesin));
+  FDstBuf.resize(size_t(std::int64_t(samplesin) * FNewRate / FOrgRate) + 1024);
+  int produced = 0;
+  for (int c = 0; c < nch; ++c) {
+    if (!FAVHan[size_t(c)]) FAVHan[size_t(c)] = audio_resample_init(1, FNewRate, FOrgRate, mode - 1);
+    for (int i = 0; i < samplesin; ++i) FSrcBuf[size_t(i)] = input[std::ptrdiff_t(i) * nch + c];
+    produced = audio_resample(FAVHan[size_t(c)], FDstBuf.data(), FSrcBuf.data(), samplesin);
+    for (int i = 0; i < produced; ++i) output[std::ptrdiff_t(i) * nch + c] = FDstBuf[size_t(i)];
+  }
+  return produced;
+}
+
+int TAudioStreamResampler::LibSampleRate(int nch, const std::int16_t* input, int samplesin, std::int16_t* output,
+                                         int mode) {
+  const TSrcEntries& e = srcEntries();
+  if (!FLibSampler || FLibChannels != nch || FLibConverter != mode - 4) {
+    if (FLibSampler) e.src_delete(FLibSampler);
+    int error = 0;
+    FLibSampler = e.src_new(mode - 4, nch, &error);
+    FLibChannels = nch, FLibConverter = mode - 4;
+    if (!FLibSampler) return -1;
+  }
+  const size_t in = size_t(samplesin) * size_t(nch);
+  FFloatIn.resize(in);
+  const long outFrames = long(std::int64_t(FNewRate) * samplesin / FOrgRate) + 1;
+  FFloatOut.resize(size_t(outFrames) * size_t(nch) + 1024);
+  for (size_t i = 0; i < in; ++i) FFloatIn[i] = float(input[i]) / 32768.0f;
+  TSrcData d{FFloatIn.data(), FFloatOut.data(), samplesin, outFrames, 0, 0, 0, double(FNewRate) / FOrgRate};
+  long total = 0;
+  while (d.input_frames > 0 && d.output_frames > 0) {
+    if (e.src_process(FLibSampler, &d) != 0) break;
+    // A call that used nothing and made nothing would repeat for ever.
+    if (d.input_frames_used == 0 && d.output_frames_gen == 0) break;
+    total += d.output_frames_gen;
+    d.data_in += d.input_frames_used * nch;
+    d.input_frames -= d.input_frames_used;
+    d.data_out += d.output_frames_gen * nch;
+    d.output_frames -= d.output_frames_gen;
+  }
+  for (long i = 0; i < total * nch; ++i) output[i] = saturate(std::lrint(double(FFloatOut[size_t(i)]) * 32768));
+  return int(total);
+}
+
+int TAudioStreamResampler::Process(int nch, const std::int16_t* input, int samplesin, std::int16_t* output, int mode) {
+  FMode = mode;
+  if (samplesin <= 0 || nch <= 0) return samplesin;
+  if (samp_frac == kOne) {
+    if (output != input) std::memmove(output, input, size_t(samplesin) * size_t(nch) * 2);
+    return samplesin;
+  }
+  if (mode >= 1 && mode <= 3) return Polyphase(nch, input, samplesin, output, mode);
+  // libsamplerate takes ratios from 1/256 to 256.
+  const double ratio = double(FNewRate) / FOrgRate;
+  if (mode >= 4 && mode <= 8 && srcEntries().src_new && ratio >= 1.0 / 256 && ratio <= 256) {
+    const int n = LibSampleRate(nch, input, samplesin, output, mode);
+    if (n >= 0) return n;
+  }
+  return Builtin(nch, input, samplesin, output);
+}

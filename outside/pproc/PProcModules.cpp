@@ -1,0 +1,6 @@
+#include "outside/pproc/PProcModules.h"
+
+void RegisterPProcModules() {
+  RegisterMplayScaler();
+  RegisterPProcSampleRate();
+}
