@@ -8,6 +8,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/startup/ProgramMain.h"
 #include "foundation/utils/ZuvUtils.h"
+#include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
 #include "pipeline/mapper/RegistrationHooks.h"
 #include "platform/dshow/system/DirectShowPlatform.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   RegisterDirectShowPlatform();
   RegisterDemuxFormats();
   RegisterPProcModules();
+  RegisterAudioLibraryModules();
   RegisterVideoDecoder();
   RegisterAudioDecoder();
   InstallFilterHooks();

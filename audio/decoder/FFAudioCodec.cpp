@@ -1,8 +1,11 @@
 #include "audio/decoder/FFAudioCodec.h"
 
+#include <algorithm>
 #include <cstring>
 #include "audio/transform/AudioMemAllocator.h"
 #include "codecs/audio/LibAVCodecAudio.h"
+#include "codecs/audio/LibDTSCodecAudio.h"
+#include "codecs/audio/LibMadCodecAudio.h"
 #include "codecs/table/CodecTable.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/dshowutil/PinHelpers.h"
@@ -263,23 +266,59 @@ int TFFAudioCodec::ResampleTarget() const {
   return kRates[FACAudioResample];
 }
 
+namespace {
+// The dedicated libraries, tried first when a codec's dedicated switch is on. Those without a
+// factory (liba52, FAAD2, libvorbis, the WMA and RealAudio codecs) are not part of this program
+// yet: their codecs go to the general library.
+struct TDedicatedAudio {
+  std::uint32_t ids[4];
+  TBaseAudioCodec* (*create)();
+  const char16_t* library;
+};
+template <class T>
+TBaseAudioCodec* make() {
+  return new T;
+}
+const TDedicatedAudio kDedicated[] = {
+    {{86016, 86017}, &make<TLibMadCodecAudio>, u"libmad.dll"},
+    {{86020}, &make<TLibDTSCodecAudio>, u"LibDTS.dll"},
+    {{0x25000A, 86036, 77825, 77824}, nullptr, u""},
+    {{86018}, nullptr, u"libfaad2.dll"},
+    {{86021}, nullptr, u"OggVorbis.dll"},
+    {{86019}, nullptr, u"libmplay.dll"},
+    {{86023, 86024}, nullptr, u"wmadmod.dll"},
+};
+
+TBaseAudioCodec* tryWrapper(TBaseAudioCodec* w, const QString& library, std::uint32_t id, const AM_MEDIA_TYPE* mt) {
+  bool ok = false;
+  try {
+    ok = w->init(library, id, mt);
+  } catch (...) {
+    ok = false;
+  }
+  if (ok) return w;
+  delete w;
+  return nullptr;
+}
+}  // namespace
+
 bool TFFAudioCodec::CreateDecoder(std::uint32_t codecId, const AM_MEDIA_TYPE* mt) {
-  // The dedicated libraries (libmad, FAAD2, libvorbis, liba52, libdca, the WMA and RealAudio
-  // codecs) have no wrapper in this program yet: every codec goes to the general library.
   const std::uint32_t c = codecId & ~kAudioDedicatedBit;
   FDecoder = nullptr;
+  if (codecId & kAudioDedicatedBit)
+    for (const TDedicatedAudio& d : kDedicated)
+      if (std::find(std::begin(d.ids), std::end(d.ids), c) != std::end(d.ids)) {
+        if (d.create) FDecoder = tryWrapper(d.create(), QString::fromUtf16(d.library), c, mt);
+        break;
+      }
+  if (FDecoder) return true;
   std::uint32_t id = c;
   if (c == 0x25000A || c == 86036) {
     if (fourccIs(mt->subtype, {"28_8"})) id = 77825;
     else if (fourccIs(mt->subtype, {"14_4"})) id = 77824;
   }
-  auto* lib = new TLibAVCodecAudio;
-  if (!lib->init(QStringLiteral("libcodec.dll"), id, mt)) {
-    delete lib;
-    return false;
-  }
-  FDecoder = lib;
-  return true;
+  FDecoder = tryWrapper(new TLibAVCodecAudio, QStringLiteral("libcodec.dll"), id, mt);
+  return FDecoder != nullptr;
 }
 
 HRESULT TFFAudioCodec::CheckInputType(const AM_MEDIA_TYPE* mt) {

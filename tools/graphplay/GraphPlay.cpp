@@ -41,6 +41,7 @@
 #include "tools/graphplay/RunOptions.h"
 #include "codecs/video/VideoDecoderRegistration.h"
 #include "foundation/settings/SettingsStore.h"
+#include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
 #include <QApplication>
 
@@ -229,6 +230,7 @@ int run(const TOptions& o) {
   RegisterDirectShowPlatform();
   RegisterDemuxFormats();
   RegisterPProcModules();
+  RegisterAudioLibraryModules();
   RegisterVideoDecoder();
   RegisterAudioDecoder();
   o.options->Apply();

@@ -107,9 +107,10 @@ TEST_P(AudioDecode, EverySampleEqualsFfmpegs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AudioDecode,
-                         ::testing::Values(TCase{"aac-stereo.mp4", 2, "AAC", 0}, TCase{"mpeg4-mp3.mov", 1, "MP3", 0},
-                                           TCase{"mp2.mp4", 2, "MP2", 1}, TCase{"ac3-51.mp4", 6, "AC3", 0},
-                                           TCase{"alac-51.mov", 6, "ALAC", 0}),
+                         ::testing::Values(TCase{"aac-stereo.mp4", 2, "libcodec.dll", 0},
+                                           TCase{"mpeg4-mp3.mov", 1, "libmad.dll", 1},
+                                           TCase{"mp2.mp4", 2, "libmad.dll", 1}, TCase{"ac3-51.mp4", 6, "libcodec.dll", 0},
+                                           TCase{"alac-51.mov", 6, "libcodec.dll", 0}),
                          [](const auto& info) {
                            QString n = QString::fromLatin1(info.param.fixture);
                            n.replace(u'.', u'_').replace(u'-', u'_');
