@@ -369,6 +369,8 @@ HRESULT TFFAudioCodec::CheckInputType(const AM_MEDIA_TYPE* mt) {
     FCodecStr = QStringLiteral("LPCM");
   }
   TBCAutoLock l(&FDecLock);
+  const std::uint32_t oldCodecId = FcodecId;
+  FcodecId = codecId;  // the speaker settings below are the codec's
   const std::uint32_t c = codecId & ~kAudioDedicatedBit;
   WAVEFORMATEX in{};
   if (mt->formattype == FORMAT_Vorbis_C && mt->cbFormat >= 8) {
@@ -400,9 +402,9 @@ HRESULT TFFAudioCodec::CheckInputType(const AM_MEDIA_TYPE* mt) {
   const bool selfConverted = c >= kAudioIdLPCM && c <= 0x250006;
   if (!selfConverted && !CreateDecoder(codecId, mt)) {
     FDecoder = old;
+    FcodecId = oldCodecId;
     return E_FAIL;
   }
-  FcodecId = codecId;
   FmtIn = *mt;
   std::memset(FmtInFormat, 0, sizeof FmtInFormat);
   std::memcpy(FmtInFormat, mt->pbFormat, mt->cbFormat < 1024 ? mt->cbFormat : 1024);
@@ -420,9 +422,32 @@ HRESULT TFFAudioCodec::CheckInputType(const AM_MEDIA_TYPE* mt) {
 
 void TFFAudioCodec::SetOutputLayout() { OutModeToSpeakers(FOutMode, FPcmMixer.Fin_mode.Fmode, FPcmMixer.Fout_mode); }
 
+bool TFFAudioCodec::PassesThrough() const {
+  const std::uint32_t c = FcodecId & ~kAudioDedicatedBit;
+  return FOutMode == 17 && (c == kAudioIdAC3 || c == kAudioIdDTS);
+}
+
 HRESULT TFFAudioCodec::BuildOutputType(TBCMediaType* out) {
   FCalMatrix = true;
   SetOutputLayout();
+  // The bitstream itself, in IEC 61937 bursts at the stream's own rate. E-AC-3, TrueHD and MLP
+  // have no bursts here: in mode 17 they are decoded to stereo.
+  if (PassesThrough()) {
+    WAVEFORMATEX wf{};
+    wf.wFormatTag = WAVE_FORMAT_DOLBY_AC3_SPDIF;
+    wf.nChannels = 2;
+    wf.nSamplesPerSec = FInFmt.nSamplesPerSec ? FInFmt.nSamplesPerSec : 48000;
+    wf.wBitsPerSample = 16;
+    wf.nBlockAlign = 4;
+    wf.nAvgBytesPerSec = wf.nSamplesPerSec * 4;
+    *out = TBCMediaType(MEDIATYPE_Audio);
+    out->SetSubtype(&MEDIASUBTYPE_PCM);
+    out->SetFormatType(&FORMAT_WaveFormatEx);
+    std::memcpy(out->AllocFormatBuffer(sizeof wf), &wf, sizeof wf);
+    out->SetSampleSize(6144);
+    out->SetTemporalCompression(FALSE);
+    return S_OK;
+  }
   const int channels = FOutMode == 0 ? FInFmt.nChannels : FPcmMixer.Fout_mode.nchans();
   const int target = ResampleTarget();
   const int rate = target ? target : int(FInFmt.nSamplesPerSec);

@@ -110,6 +110,8 @@ class TFFAudioCodec : public TBCTransformFilter, public IAudioDelever, public IZ
   void SetOutputLayout();
   HRESULT BuildOutputType(TBCMediaType* mt);
   HRESULT DecodeBitstream(const BYTE* data, int length, int& decoded);
+  bool PassesThrough() const;
+  HRESULT PassThrough(const BYTE* data, int length);
   HRESULT DecodeRaw(const BYTE* data, int length, int& decoded);
   HRESULT MixAndDeliver(int total);
   HRESULT OutputBuffer(IMediaSample*& out, BYTE*& data, bool& typeChecked);

@@ -1,7 +1,10 @@
 // The audio decoder's speaker settings per codec family, and output-mode switching.
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include "audio/decoder/FFAudioCodec.h"
 #include "foundation/settings/OptionAreaKey.h"
+#include "platform/dshow/Interfaces.h"
 
 namespace {
 QString speakerPrefix(std::uint32_t codecId) {
@@ -52,17 +55,39 @@ void TFFAudioCodec::SaveSpeaker() {
   s.WriteInteger(QStringLiteral("AudioOutputBits"), FOutputBits);
 }
 
-// Mode 17 (S/PDIF pass-through) needs the bitstream output, which this program does not have
-// yet: it is taken as stereo.
 void TFFAudioCodec::SetOutMode(int mode) {
-  if (mode == 17) mode = 2;
   if (IsStopped()) {
     if (!GetFilterGraph()) FOutMode = FSetOutMode = mode;
     return;
   }
-  TBCAutoLock l(&FDecLock);
-  FOutMode = FSetOutMode = mode;
-  FOldOutMode = -1;
-  FRemainLen = 0;
-  FMemStream.clear();
+  {
+    TBCAutoLock l(&FDecLock);
+    FOutMode = FSetOutMode = mode;
+    FOldOutMode = -1;
+    FRemainLen = 0;
+    FMemStream.clear();
+  }
+  if (mode != 17 || !PassesThrough()) return;
+  // PCM cannot turn into a bitstream on a live connection: the output is connected anew.
+  IFilterGraph* graph = GetFilterGraph();
+  IPin* peer = FOutput->GetConnected();
+  auto control = graph ? QueryAs<IMediaControl>(graph) : ComPtr<IMediaControl>();
+  if (!control || !peer) return;
+  FSwitched = true;
+  OAFilterState state = State_Stopped;
+  control->GetState(0, &state);
+  if (state != State_Stopped) control->Stop();
+  peer->AddRef();
+  graph->Disconnect(peer);
+  graph->Disconnect(FOutput);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (FAILED(graph->ConnectDirect(FOutput, peer, nullptr))) {
+    // The renderer takes no bitstream: back to stereo on the old connection.
+    FOutMode = FSetOutMode = 2;
+    graph->ConnectDirect(FOutput, peer, nullptr);
+  }
+  peer->Release();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (state == State_Running) control->Run();
+  FSwitched = false;
 }

@@ -110,6 +110,10 @@ HRESULT TFFAudioCodec::Transform(IMediaSample* msIn) {
   if (hasStart && std::llabs(FSampleTime - start) > 1000000) FSampleTime = start;
 
   const std::uint32_t c = FcodecId & ~kAudioDedicatedBit;
+  const AM_MEDIA_TYPE& outType = FOutput->CurrentMediaType();
+  WORD outTag = 0;
+  if (outType.pbFormat && outType.cbFormat >= 2) std::memcpy(&outTag, outType.pbFormat, 2);
+  if (PassesThrough() && outTag == WAVE_FORMAT_DOLBY_AC3_SPDIF) return PassThrough(data, payload);
   int decoded = 0;
   if (c >= kAudioIdLPCM && c <= 0x250006) {
     if (hasStart) FSampleTime = start;
@@ -234,6 +238,70 @@ HRESULT TFFAudioCodec::DecodeBitstream(const BYTE* data, int length, int& decode
   }
   FMemStream.erase(FMemStream.begin(), FMemStream.begin() + std::ptrdiff_t(pos));
   return S_OK;
+}
+
+// AC-3 and DTS frames as IEC 61937 bursts, laid out as FFmpeg's S/PDIF muxer lays them out: a
+// burst lasts as long as its frame plays (4 bytes a sample), its payload's words byte-swapped.
+HRESULT TFFAudioCodec::PassThrough(const BYTE* data, int length) {
+  FMemStream.insert(FMemStream.end(), data, data + length);
+  const bool dts = (FcodecId & ~kAudioDedicatedBit) == kAudioIdDTS;
+  size_t pos = 0;
+  IMediaSample* out = nullptr;
+  bool typeChecked = false;
+  HRESULT hr = S_OK;
+  while (FMemStream.size() - pos >= 14) {
+    const std::uint8_t* p = FMemStream.data() + pos;
+    const TAudioFrameInfo f = dts ? ParseDTSHeader(p) : ParseAC3Header(p);
+    if (f.length < 1 || f.samples < 1 || f.sampleRate < 1) {
+      ++pos;
+      continue;
+    }
+    if (size_t(f.length) > FMemStream.size() - pos) break;
+    const int burst = f.samples * 4;
+    const bool raw = f.length == burst;  // a frame as long as its burst goes without a preamble
+    if (!raw && f.length + 8 > burst) {
+      pos += size_t(f.length);  // cannot be carried
+      continue;
+    }
+    BYTE* dst = nullptr;
+    hr = OutputBuffer(out, dst, typeChecked);
+    if (FAILED(hr)) break;
+    if (out->GetSize() < burst) {
+      pos += size_t(f.length);
+      continue;
+    }
+    std::memset(dst, 0, size_t(burst));
+    BYTE* payload = dst;
+    if (!raw) {
+      const int pc = dts ? (f.samples == 512 ? 11 : f.samples == 1024 ? 12 : 13) : (1 | ((p[5] & 7) << 8));
+      const std::uint16_t header[4] = {0xF872, 0x4E1F, std::uint16_t(pc), std::uint16_t(f.length * 8)};
+      for (int i = 0; i < 4; ++i) dst[2 * i] = std::uint8_t(header[i]), dst[2 * i + 1] = std::uint8_t(header[i] >> 8);
+      payload = dst + 8;
+    }
+    for (int i = 0; i < f.length; i += 2) {
+      payload[i] = i + 1 < f.length ? p[i + 1] : 0;
+      payload[i + 1] = p[i];
+    }
+    pos += size_t(f.length);
+    REFERENCE_TIME start = FSampleTime, stop = start + std::int64_t(f.samples) * 10000000 / f.sampleRate;
+    FSampleTime = stop;
+    if (start < 0) continue;
+    out->SetTime(&start, &stop);
+    out->SetMediaTime(nullptr, nullptr);
+    out->SetPreroll(FmsIn && FmsIn->IsPreroll() == S_OK);
+    out->SetSyncPoint(TRUE);
+    out->SetDiscontinuity(FIsDisconnect);
+    FIsDisconnect = false;
+    out->SetActualDataLength(burst);
+    FDecLock.Unlock();
+    FNeedMediaTypeSend = false;
+    hr = FOutput->Deliver(out);
+    FDecLock.Lock();
+    if (hr != S_OK) break;
+  }
+  if (out) out->Release();
+  FMemStream.erase(FMemStream.begin(), FMemStream.begin() + std::ptrdiff_t(pos));
+  return FAILED(hr) ? hr : S_OK;
 }
 
 void TFFAudioCodec::FillSpeakerMask() {

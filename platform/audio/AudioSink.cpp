@@ -28,7 +28,7 @@ T clampTo(double v, double lo, double hi) {
 }  // namespace
 
 void ApplyAudioGains(uint8_t* data, size_t frames, const TAudioFormat& fmt, const TAudioGains& gains) {
-  if (gains.IsUnity() || !fmt.IsValid()) return;
+  if (gains.IsUnity() || !fmt.IsValid() || fmt.bitstream) return;
   const unsigned channels = fmt.channels;
   float g[8];
   for (unsigned c = 0; c < channels; ++c) g[c] = channelGain(gains, c);

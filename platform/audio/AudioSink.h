@@ -14,6 +14,8 @@ struct TAudioFormat {
   uint16_t channels = 0;  // interleaved
   uint16_t bits = 0;      // 8 (unsigned), 16, 24 (packed), 32 signed integer, or 32 float
   bool isFloat = false;
+  // An IEC 61937 bitstream carried as 16-bit stereo frames: written as it is, never scaled.
+  bool bitstream = false;
 
   uint32_t BytesPerFrame() const { return uint32_t(channels) * (bits / 8u); }
   // A format every sink can take: 1..8 channels, a rate of 1 Hz..768 kHz, the widths above.

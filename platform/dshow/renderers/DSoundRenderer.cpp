@@ -16,7 +16,8 @@ constexpr int kWriteSliceMs = 20;
 constexpr int kDrainPollMs = 5;
 
 bool sameFormat(const TAudioFormat& a, const TAudioFormat& b) {
-  return a.rate == b.rate && a.channels == b.channels && a.bits == b.bits && a.isFloat == b.isFloat;
+  return a.rate == b.rate && a.channels == b.channels && a.bits == b.bits && a.isFloat == b.isFloat &&
+         a.bitstream == b.bitstream;
 }
 
 // Hundredths of a decibel to a linear gain; -10000 is silence.
@@ -53,7 +54,9 @@ HRESULT TDSoundRenderer::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
 
 bool TDSoundRenderer::FormatFromMediaType(const AM_MEDIA_TYPE* pmt, TAudioFormat* fmt) {
   if (!pmt || pmt->majortype != MEDIATYPE_Audio || pmt->formattype != FORMAT_WaveFormatEx) return false;
-  if (pmt->subtype != MEDIASUBTYPE_PCM && pmt->subtype != MEDIASUBTYPE_IEEE_FLOAT) return false;
+  if (pmt->subtype != MEDIASUBTYPE_PCM && pmt->subtype != MEDIASUBTYPE_IEEE_FLOAT &&
+      pmt->subtype != MEDIASUBTYPE_DOLBY_AC3_SPDIF)
+    return false;
   // A plain WAVEFORMAT (16 bytes, no cbSize) is accepted too.
   if (!pmt->pbFormat || pmt->cbFormat < 16) return false;
   WAVEFORMATEX wf{};
@@ -68,6 +71,12 @@ bool TDSoundRenderer::FormatFromMediaType(const AM_MEDIA_TYPE* pmt, TAudioFormat
       break;
     case WAVE_FORMAT_IEEE_FLOAT:
       f.isFloat = true;
+      break;
+    case WAVE_FORMAT_DOLBY_AC3_SPDIF:
+      // A digital bitstream has no sound device here; only the WAVE sink records it.
+      if (qEnvironmentVariable("ZUV_AUDIO_SINK").trimmed().toLower() != QLatin1String("wav")) return false;
+      if (f.channels != 2 || f.bits != 16) return false;
+      f.bitstream = true;
       break;
     case WAVE_FORMAT_EXTENSIBLE: {
       if (pmt->cbFormat < sizeof(WAVEFORMATEXTENSIBLE) || wf.cbSize < 22) return false;

@@ -163,5 +163,19 @@ TEST(AudioDecodeResample, To48kLikeLibswresample) {
   EXPECT_NEAR(double(ours.samples.size()) / 2, double(ref.size()) / 2, 48);
 }
 
+// Digital pass-through: the AC-3 frames leave as IEC 61937 bursts byte for byte as ffmpeg's
+// S/PDIF muxer writes them.
+TEST(AudioDecodePassThrough, Ac3BurstsEqualFfmpegs) {
+  INTEGRATION_FIXTURE("ac3-51.mp4", path, probe);
+  QString info;
+  const TPcm ours = playToWave(path, {QStringLiteral("CodecAC3OutMode=17")}, &info);
+  QByteArray ref;
+  RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-c", "copy", "-f", "spdif", "-"}, &ref, 60000);
+  ASSERT_FALSE(ref.isEmpty());
+  ASSERT_EQ(ours.channels, 2);
+  ASSERT_EQ(ours.samples.size() * 2, size_t(ref.size()));
+  EXPECT_EQ(std::memcmp(ours.samples.data(), ref.constData(), size_t(ref.size())), 0);
+}
+
 }  // namespace
 #endif
