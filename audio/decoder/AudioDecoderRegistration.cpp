@@ -8,7 +8,10 @@
 
 HRESULT RegisterAudioDecoder() {
   static bool registered = false;
-  if (!registered) RegisterClassFactory(CLSID_ZuvAudioCodec, &CreateFFAudioCodec);
+  if (!registered) {
+    RegisterClassFactory(CLSID_ZuvAudioCodec, &CreateFFAudioCodec);
+    RegisterClassFactory(CLSID_ZuvAudioCodec2, &CreateFFAudioCodec2);  // made by name only, not listed
+  }
   registered = true;
   ComPtr<IFilterMapper2> mapper;
   if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IFilterMapper2::iid,

@@ -162,12 +162,17 @@ TFFAudioCodec::TFFAudioCodec(const QString& objectName, bool allCodec, REFCLSID 
     for (int i = 1; i <= 16; ++i) FOptionCodecs[i] = true;
     for (int i = 17; i <= 21; ++i) FOptionCodecs[i] = false;
   }
-  // The encoder for S/PDIF output is not part of this program yet: PCM output stays.
-  if (FOutputMode == 1) FOutputMode = 0;
+  if (FOutputMode == 1) CreateEncoder();
   FInFmt.nChannels = 2;
   FInFmt.nSamplesPerSec = 48000;
   FInFmt.wBitsPerSample = 16;
   FOutFmt = FInFmt;
+}
+
+void TFFAudioCodec::CreateEncoder() {
+  auto encoder = std::make_unique<TLibAVCodecAudio>();
+  if (encoder->init(QStringLiteral("libcodec.dll"), kAudioIdAC3, nullptr)) FAC3Encoder = std::move(encoder);
+  else FAC3Encoder.reset();
 }
 
 TFFAudioCodec::~TFFAudioCodec() {
@@ -432,11 +437,20 @@ HRESULT TFFAudioCodec::BuildOutputType(TBCMediaType* out) {
   SetOutputLayout();
   // The bitstream itself, in IEC 61937 bursts at the stream's own rate. E-AC-3, TrueHD and MLP
   // have no bursts here: in mode 17 they are decoded to stereo.
-  if (PassesThrough()) {
+  if (FAC3Encoder && FOutMode != 17) {
+    // The PCM that feeds the encoder: 48 kHz in the output mode's layout.
+    FOutFmt.nSamplesPerSec = 48000;
+    FOutFmt.wBitsPerSample = 16;
+    FOutFmt.nChannels = WORD(FOutMode == 18 ? 5 : FOutMode == 19 ? 6 : FOutMode == 0 ? FInFmt.nChannels
+                                                                                   : FPcmMixer.Fout_mode.nchans());
+    FOutFmt.nBlockAlign = WORD(FOutFmt.nChannels * 2);
+    FOutFmt.nAvgBytesPerSec = FOutFmt.nBlockAlign * 48000;
+  }
+  if (PassesThrough() || FAC3Encoder) {
     WAVEFORMATEX wf{};
     wf.wFormatTag = WAVE_FORMAT_DOLBY_AC3_SPDIF;
     wf.nChannels = 2;
-    wf.nSamplesPerSec = FInFmt.nSamplesPerSec ? FInFmt.nSamplesPerSec : 48000;
+    wf.nSamplesPerSec = FAC3Encoder || !FInFmt.nSamplesPerSec ? 48000 : FInFmt.nSamplesPerSec;
     wf.wBitsPerSample = 16;
     wf.nBlockAlign = 4;
     wf.nAvgBytesPerSec = wf.nSamplesPerSec * 4;
@@ -516,7 +530,7 @@ HRESULT TFFAudioCodec::DecideBufferSize(IMemAllocator* a, ALLOCATOR_PROPERTIES* 
 
 HRESULT TFFAudioCodec::SetMediaType(PIN_DIRECTION direction, const AM_MEDIA_TYPE* pmt) {
   if (!pmt) return E_POINTER;
-  if (direction == PINDIR_OUTPUT && pmt->pbFormat && pmt->cbFormat >= 16) {
+  if (direction == PINDIR_OUTPUT && pmt->pbFormat && pmt->cbFormat >= 16 && !(FAC3Encoder && FOutMode != 17)) {
     WAVEFORMATEX wf{};
     std::memcpy(&wf, pmt->pbFormat, pmt->cbFormat < sizeof wf ? pmt->cbFormat : sizeof wf);
     if (FOutputMode != 0 || FOutputBits != 0) {
@@ -565,6 +579,15 @@ HRESULT TFFAudioCodec::CheckConnect(PIN_DIRECTION dir, IPin* pin) {
 HRESULT TFFAudioCodec::CompleteConnect(PIN_DIRECTION direction, IPin* pin) {
   const HRESULT hr = TBCTransformFilter::CompleteConnect(direction, pin);
   if (FAILED(hr)) return hr;
+  if (direction == PINDIR_OUTPUT && FAC3Encoder) {
+    const AM_MEDIA_TYPE& mt = FOutput->CurrentMediaType();
+    WORD tag = 0;
+    if (mt.pbFormat && mt.cbFormat >= 2) std::memcpy(&tag, mt.pbFormat, 2);
+    if (tag != WAVE_FORMAT_DOLBY_AC3_SPDIF) {
+      FAC3Encoder.reset();  // downstream did not take the digital output
+      FAC3Stream.clear();
+    }
+  }
   if (direction == PINDIR_OUTPUT && FOutputMode == 2) {
     ComPtr<IBaseFilter> next = GetFilterFromPin(pin);
     if (next && QueryAs<IBasicAudio>(next.Get())) return E_FAIL;
@@ -580,6 +603,37 @@ HRESULT CreateFFAudioCodec(IUnknown* outer, REFIID riid, void** ppv) {
   *ppv = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;
   auto* f = new TFFAudioCodec(QStringLiteral("Zuv Audio Codec"), false, CLSID_ZuvAudioCodec);
+  f->NonDelegatingAddRef();
+  const HRESULT hr = f->NonDelegatingQueryInterface(riid, ppv);
+  f->NonDelegatingRelease();
+  return hr;
+}
+
+// The same filter preset as a PCM-to-AC-3 encoder for the digital output.
+class TFFAudioCodec2 : public TFFAudioCodec {
+ public:
+  TFFAudioCodec2() : TFFAudioCodec(QStringLiteral("Zuv AC3 Compressor"), false, CLSID_ZuvAudioCodec2) {
+    FTempConfig = true;
+    FOutputMode = 1;
+    CreateEncoder();
+    FOutMode = FSetOutMode = 14;
+    FOldOutMode = -1;
+    for (int i = 1; i <= 17; ++i) FOptionCodecs[i] = false;
+    for (int i = 18; i <= 21; ++i) FOptionCodecs[i] = true;
+  }
+  HRESULT CheckInputType(const AM_MEDIA_TYPE* mtIn) override {
+    const HRESULT hr = TFFAudioCodec::CheckInputType(mtIn);
+    FOutMode = FSetOutMode = 14;
+    FOldOutMode = -1;
+    return hr;
+  }
+};
+
+HRESULT CreateFFAudioCodec2(IUnknown* outer, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  auto* f = new TFFAudioCodec2;
   f->NonDelegatingAddRef();
   const HRESULT hr = f->NonDelegatingQueryInterface(riid, ppv);
   f->NonDelegatingRelease();

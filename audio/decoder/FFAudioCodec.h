@@ -12,6 +12,7 @@
 #include "platform/dshow/FormatBlocks.h"
 
 class TAudioMemAllocator;
+class TLibAVCodecAudio;
 class TFFAudioCodec;
 
 inline constexpr GUID CLSID_ZuvAudioCodec = "{E1E7653A-BB1F-4ABE-8CCF-1393AB093E49}"_guid;
@@ -118,14 +119,23 @@ class TFFAudioCodec : public TBCTransformFilter, public IAudioDelever, public IZ
   void FillSpeakerMask();
   int MixPiece(const std::uint8_t* in, int bytes, int inChannels, std::uint8_t* out);
   void ResetStreamState();
+  HRESULT EncodeAndDeliver(const std::uint8_t* pcm, int bytes, int inChannels);
+
+ protected:
+  void CreateEncoder();
+
+ private:
 
   std::vector<std::vector<float>> Fmixsample;
   std::unique_ptr<TAudioStreamResampler> FAudioReSampler;  // made when resampling first applies
+  std::unique_ptr<TLibAVCodecAudio> FAC3Encoder;  // present only while encoding for the digital output
+  std::vector<std::uint8_t> FAC3Stream;            // PCM waiting for a whole encoder frame
   int FResamplerMode = -1;
   TDCBitrateConverter FConverter;
 };
 
 HRESULT CreateFFAudioCodec(IUnknown* outer, REFIID riid, void** ppv);
+HRESULT CreateFFAudioCodec2(IUnknown* outer, REFIID riid, void** ppv);
 
 // The WAVE channel mask the decoder announces for a channel count.
 DWORD ChannelCountMask(int channels);

@@ -373,6 +373,12 @@ HRESULT TFFAudioCodec::OutputBuffer(IMediaSample*& out, BYTE*& data, bool& typeC
       }
       FCalMatrix = true;
       FOldOutMode = FOutMode;
+      if (FAC3Encoder) {
+        static const int kKbps[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
+        CreateEncoder();
+        const int kbps = kKbps[std::clamp(FAC3Bitrate, 0, 18)];
+        if (FAC3Encoder && !FAC3Encoder->InitEnc(48000, FOutFmt.nChannels, kbps * 1000)) FAC3Encoder.reset();
+      }
     } else {
       FOldOutMode = -1;
     }
@@ -457,7 +463,8 @@ HRESULT TFFAudioCodec::MixAndDeliver(int total) {
   // Whole frames only: an odd tail (a decoder that wrote part of a frame) waits for the next call.
   int usable = total / inFrame * inFrame;
   std::vector<std::uint8_t> tail(FDecode.begin() + usable, FDecode.begin() + total);
-  const int target = ResampleTarget();
+  // The AC-3 encoder takes 48 kHz only.
+  const int target = FAC3Encoder ? 48000 : ResampleTarget();
   if (target && target != int(FInFmt.nSamplesPerSec) && usable > 0) {
     if (!FAudioReSampler || FAudioReSampler->FOrgRate != int(FInFmt.nSamplesPerSec) ||
         FAudioReSampler->FNewRate != target || FResamplerMode != FACResampleMode) {
@@ -475,6 +482,10 @@ HRESULT TFFAudioCodec::MixAndDeliver(int total) {
   bool typeChecked = false;
   HRESULT hr = S_OK;
   int done = 0;
+  if (FAC3Encoder) {
+    hr = EncodeAndDeliver(FDecode.data(), usable, decodedChannels);
+    done = usable;
+  }
   while (done < usable) {
     BYTE* dst = nullptr;
     hr = OutputBuffer(out, dst, typeChecked);
@@ -527,6 +538,58 @@ HRESULT TFFAudioCodec::MixAndDeliver(int total) {
   return FAILED(hr) ? hr : S_OK;
 }
 
+// The PCM in the output mode's layout gathered into whole AC-3 frames (1536 samples), each
+// encoded and sent as an IEC 61937 burst of 32 ms.
+HRESULT TFFAudioCodec::EncodeAndDeliver(const std::uint8_t* pcm, int bytes, int inChannels) {
+  const bool asIs = FOutMode == 0 || FOutMode == 17;
+  if (asIs) {
+    FAC3Stream.insert(FAC3Stream.end(), pcm, pcm + bytes);
+  } else {
+    const size_t at = FAC3Stream.size();
+    const int frames = bytes / (inChannels * 2);
+    FAC3Stream.resize(at + size_t(frames) * size_t(FPcmMixer.Fout_mode.nchans()) * 2);
+    const int made = MixPiece(pcm, bytes, inChannels, FAC3Stream.data() + at);
+    FAC3Stream.resize(at + size_t(made));
+  }
+  const int channels = asIs ? inChannels : FPcmMixer.Fout_mode.nchans();
+  const size_t frameBytes = size_t(1536) * size_t(channels) * 2;
+  IMediaSample* out = nullptr;
+  bool typeChecked = false;
+  HRESULT hr = S_OK;
+  size_t pos = 0;
+  while (FAC3Encoder && FAC3Stream.size() - pos >= frameBytes) {
+    BYTE* dst = nullptr;
+    hr = OutputBuffer(out, dst, typeChecked);
+    if (FAILED(hr) || !FAC3Encoder) break;
+    if (out->GetSize() < 6144) break;
+    std::memset(dst, 0, 6144);
+    const int n = FAC3Encoder->encode(dst + 8, std::uint32_t(frameBytes), FAC3Stream.data() + pos);
+    pos += frameBytes;
+    if (n <= 0) continue;
+    const std::uint16_t header[4] = {0xF872, 0x4E1F, std::uint16_t(1 | ((dst[8 + 5] & 7) << 8)), std::uint16_t(n * 8)};
+    for (int i = 0; i < 4; ++i) dst[2 * i] = std::uint8_t(header[i]), dst[2 * i + 1] = std::uint8_t(header[i] >> 8);
+    for (int i = 0; i < n; i += 2) std::swap(dst[8 + i], dst[8 + i + 1]);
+    REFERENCE_TIME start = FSampleTime, stop = start + 320000;
+    FSampleTime = stop;
+    if (start < 0) continue;
+    out->SetActualDataLength(6144);
+    out->SetTime(&start, &stop);
+    out->SetMediaTime(nullptr, nullptr);
+    out->SetPreroll(FmsIn && FmsIn->IsPreroll() == S_OK);
+    out->SetSyncPoint(TRUE);
+    out->SetDiscontinuity(FIsDisconnect);
+    FIsDisconnect = false;
+    FDecLock.Unlock();
+    FNeedMediaTypeSend = false;
+    hr = FOutput->Deliver(out);
+    FDecLock.Lock();
+    if (hr != S_OK) break;
+  }
+  if (out) out->Release();
+  FAC3Stream.erase(FAC3Stream.begin(), FAC3Stream.begin() + std::ptrdiff_t(std::min(pos, FAC3Stream.size())));
+  return FAILED(hr) ? hr : S_OK;
+}
+
 void TFFAudioCodec::ResetStreamState() {
   FSampleTime = 0;
   FRemainLen = 0;
@@ -537,6 +600,7 @@ HRESULT TFFAudioCodec::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, d
   TBCAutoLock l(&FDecLock);
   const HRESULT hr = TBCTransformFilter::NewSegment(tStart, tStop, dRate);
   FClearMemory = true;
+  FAC3Stream.clear();
   if (FDecoder) FDecoder->OnSeek();
   ResetStreamState();
   return hr;
@@ -547,6 +611,7 @@ HRESULT TFFAudioCodec::StartStreaming() {
   FRemainLen = 0;
   TBCAutoLock l(&FDecLock);
   FClearMemory = true;
+  FAC3Stream.clear();
   return hr;
 }
 

@@ -2,6 +2,7 @@
 #include <exception>
 #include "codecs/video/CodecDecodeParam.h"
 #include "outside/libcodec/AudioDecoder.h"
+#include "outside/libcodec/AudioEncoder.h"
 #include "outside/libcodec/CodecIds.h"
 #include "outside/libcodec/VideoDecoder.h"
 
@@ -55,3 +56,28 @@ ZUV_EXPORT void Codec_DecodeFlush(void* ctx, std::int64_t, std::int64_t, double)
 }
 
 ZUV_EXPORT void Codec_DecodeFree(void* ctx) { delete decoder(ctx); }
+
+// The encoder block: 72 bytes of 32-bit fields, the codec id at 4; for audio the channel count
+// at 56, the rate at 60 and the bit rate at 64. Only audio encoders are offered.
+ZUV_EXPORT void* Codec_EncodeInit(const std::uint32_t* block) {
+  if (!block || block[0] != 72 || !IsAudioCodecId(block[1])) return nullptr;
+  try {
+    return TLibAudioEncoder::Open(block[1], int(block[14]), int(block[15]), int(block[16]));
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+// One frame of interleaved 16-bit PCM (bytes of it at pcm) into out; the encoded bytes. The
+// caller's area is what an S/PDIF burst leaves behind its header (6136 bytes).
+ZUV_EXPORT std::int32_t Codec_EncodeProcess(void* ctx, std::uint8_t* out, std::int32_t, std::int32_t,
+                                            std::uint32_t bytes, const std::uint8_t* pcm, std::int32_t, std::int32_t) {
+  if (!ctx) return 0;
+  try {
+    return static_cast<TLibAudioEncoder*>(ctx)->Encode(pcm, bytes, out, 6144 - 8);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+ZUV_EXPORT void Codec_EncodeFree(void* ctx) { delete static_cast<TLibAudioEncoder*>(ctx); }

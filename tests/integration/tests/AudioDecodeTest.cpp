@@ -177,5 +177,39 @@ TEST(AudioDecodePassThrough, Ac3BurstsEqualFfmpegs) {
   EXPECT_EQ(std::memcmp(ours.samples.data(), ref.constData(), size_t(ref.size())), 0);
 }
 
+// Encoded to AC-3 for the digital output: one 6144-byte burst per 1536 samples at 48 kHz, which
+// ffmpeg reads as AC-3 and decodes to the source's 440 Hz tone.
+TEST(AudioDecodeEncode, Ac3BurstsOfTheTone) {
+  INTEGRATION_FIXTURE("mpeg4-mp3.mov", path, probe);
+  QString info;
+  const TPcm ours = playToWave(path, {QStringLiteral("AudioOutputMode=1")}, &info);
+  ASSERT_EQ(ours.rate, 48000);
+  const size_t bytes = ours.samples.size() * 2;
+  ASSERT_GT(bytes, 6144u * 20);
+  EXPECT_EQ(bytes % 6144, 0u);
+  EXPECT_NEAR(double(bytes / 6144), 2.0 * 48000 / 1536, 3);  // two seconds
+  QTemporaryDir dir;
+  const QString spdif = dir.filePath(QStringLiteral("out.spdif"));
+  {
+    QFile f(spdif);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(ours.samples.data()), qint64(bytes));
+  }
+  QByteArray codec;
+  RunTestProgram(QStringLiteral("ffprobe"), {"-v", "error", "-f", "spdif", "-show_entries", "stream=codec_name", "-of",
+                                             "csv=p=0", spdif},
+                 &codec);
+  EXPECT_EQ(codec.trimmed(), QByteArray("ac3"));
+  QByteArray raw;
+  RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "spdif", "-i", spdif, "-ac", "1", "-f", "s16le", "-"},
+                 &raw, 60000);
+  std::vector<std::int16_t> pcm(size_t(raw.size()) / 2);
+  std::memcpy(pcm.data(), raw.constData(), pcm.size() * 2);
+  ASSERT_GT(pcm.size(), 60000u);
+  int crossings = 0;
+  for (size_t i = 24001; i < 72000 && i < pcm.size(); ++i) crossings += (pcm[i - 1] < 0) != (pcm[i] < 0);
+  EXPECT_NEAR(crossings / 2.0, 440.0, 5);  // one second of the tone
+}
+
 }  // namespace
 #endif
