@@ -10,128 +10,21 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "bench/ChildRun.h"
+#include "bench/DecodeGraph.h"
 #include "codecs/video/FFVideoCodec.h"
 #include "codecs/video/VideoDecoderRegistration.h"
-#include "demux/formats/DemuxFormats.h"
-#include "demux/splitter/SplitterFormats.h"
-#include "foundation/settings/SettingsStore.h"
 #include "outside/pproc/PProcModules.h"
-#include "platform/com/ClassTable.h"
-#include "platform/com/ComPtr.h"
-#include "platform/dshow/Interfaces.h"
-#include "platform/dshow/MediaGuids.h"
-#include "platform/dshow/graph/PinUtil.h"
-#include "platform/dshow/system/DirectShowPlatform.h"
-#include "sources/async/AsyncReader.h"
+
+using namespace benchchild;
 
 namespace {
-
-template <class I>
-ComPtr<I> create(const GUID& clsid) {
-  ComPtr<I> p;
-  CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
-  return p;
-}
-
-// The child: source -> splitter -> video decoder -> Null Renderer, run to EC_COMPLETE.
-int runChild(const QString& file) {
-  CreateSettingsStore();
-  if (SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey, true)) {
-    SettingsStore->WriteInteger(QStringLiteral("Output_YV12"), 1);
-    SettingsStore->CloseKey();
-  }
-  RegisterPProcModules();
-  if (FAILED(RegisterDirectShowPlatform()) || FAILED(RegisterDemuxFormats()) || FAILED(RegisterVideoDecoder())) return 3;
-  ComPtr<IGraphBuilder> graph = create<IGraphBuilder>(CLSID_FilterGraph);
-  if (!graph) return 3;
-  HRESULT hr = S_OK;
-  auto* source = new TAsyncFileReader("File Source (Async.)", nullptr, new TAsyncIo(nullptr), &hr, 0);
-  ComPtr<IBaseFilter> sourceRef(static_cast<IBaseFilter*>(source));
-  if (FAILED(hr) || FAILED(source->Load(reinterpret_cast<LPCOLESTR>(file.utf16()), nullptr))) return 4;
-  ComPtr<IBaseFilter> splitter = create<IBaseFilter>(CLSID_SplitterMOV);
-  ComPtr<IBaseFilter> decoder = create<IBaseFilter>(CLSID_ZuvVideoCodec);
-  ComPtr<IBaseFilter> sink = create<IBaseFilter>(CLSID_NullRenderer);
-  if (!splitter || !decoder || !sink) return 4;
-  graph->AddFilter(sourceRef.Get(), u"Source");
-  graph->AddFilter(splitter.Get(), u"Splitter");
-  graph->AddFilter(decoder.Get(), u"Decoder");
-  graph->AddFilter(sink.Get(), u"Null Renderer");
-  auto first = [](IBaseFilter* f, PIN_DIRECTION d) {
-    const auto pins = FilterPins(f, d);
-    return pins.empty() ? ComPtr<IPin>() : pins.front();
-  };
-  if (FAILED(graph->ConnectDirect(first(sourceRef.Get(), PINDIR_OUTPUT).Get(), first(splitter.Get(), PINDIR_INPUT).Get(),
-                                  nullptr)) ||
-      FAILED(graph->ConnectDirect(first(splitter.Get(), PINDIR_OUTPUT).Get(), first(decoder.Get(), PINDIR_INPUT).Get(),
-                                  nullptr)) ||
-      FAILED(graph->ConnectDirect(first(decoder.Get(), PINDIR_OUTPUT).Get(), first(sink.Get(), PINDIR_INPUT).Get(),
-                                  nullptr)))
-    return 5;
-  auto filter = QueryAs<IMediaFilter>(graph.Get());
-  auto control = QueryAs<IMediaControl>(graph.Get());
-  auto events = QueryAs<IMediaEvent>(graph.Get());
-  if (!filter || !control || !events || FAILED(filter->SetSyncSource(nullptr)) || FAILED(control->Run())) return 6;
-  LONG code = 0;
-  hr = events->WaitForCompletion(600000, &code);
-  control->Stop();
-  for (IBaseFilter* f : {sink.Get(), decoder.Get(), splitter.Get(), sourceRef.Get()}) graph->RemoveFilter(f);
-  return hr == S_OK && code == EC_COMPLETE ? 0 : 7;
-}
-
-struct TChildRun {
-  bool ok = false;
-  double wall = 0, cpu = 0;
-  long peakKb = 0;
-};
-
-TChildRun runProcess(const std::vector<std::string>& argv, bool quiet) {
-  TChildRun r;
-  std::fflush(nullptr);  // or the child would print what is still buffered here again
-  const auto t0 = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) return r;
-  if (pid == 0) {
-    if (quiet) {
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage u{};
-  if (wait4(pid, &status, 0, &u) != pid) return r;
-  r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-  r.cpu = s(u.ru_utime) + s(u.ru_stime);
-  r.peakKb = u.ru_maxrss;
-  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return r;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-struct TPeer {
-  const char* name;
-  std::vector<std::string> argv;
-  std::vector<double> wall, cpu, peak;
-};
 
 int usage() {
   std::fprintf(stderr, "usage: zuv_bench_video_decode [--quick] [--runs N]\n");
@@ -143,7 +36,10 @@ int usage() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() == 3 && args[1] == QLatin1String("--child")) return runChild(args[2]);
+  if (args.size() == 3 && args[1] == QLatin1String("--child")) {
+    RegisterPProcModules();
+    return RunDecodeGraph(args[2], &RegisterVideoDecoder, CLSID_ZuvVideoCodec, {{QStringLiteral("Output_YV12"), 1}});
+  }
   bool quick = false;
   int runs = 3;
   for (int i = 1; i < args.size(); ++i) {
@@ -176,21 +72,7 @@ int main(int argc, char** argv) {
                      {"mpv", "--no-config", "--vo=null", "--ao=null", "--untimed", "--really-quiet", file}, {}, {}, {}});
   else
     std::printf("mpv is not installed: no mpv column\n");
-  // Alternating runs, so that every peer sees the same machine load.
-  for (int i = 0; i < runs; ++i)
-    for (TPeer& p : peers) {
-      const TChildRun r = runProcess(p.argv, true);
-      if (!r.ok) {
-        std::fprintf(stderr, "%s failed\n", p.name);
-        return 1;
-      }
-      p.wall.push_back(r.wall);
-      p.cpu.push_back(r.cpu);
-      p.peak.push_back(double(r.peakKb));
-    }
-  std::printf("\nmedian of %d runs\n%-36s %9s %9s %12s\n", runs, "", "wall s", "CPU s", "peak RSS MB");
-  for (TPeer& p : peers)
-    std::printf("%-36s %9.3f %9.3f %12.1f\n", p.name, median(p.wall), median(p.cpu), median(p.peak) / 1024);
+  if (!RunPeers(peers, runs)) return 1;
   const TPeer& ours = peers[0];
   const TPeer& ffmpeg = peers[1];
   std::printf("\nCPU / ffmpeg's: %.2f (target <= 1.05)\n", median(ours.cpu) / median(ffmpeg.cpu));

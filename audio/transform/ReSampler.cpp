@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "foundation/baseutils/BaseUtils.h"
 #include "platform/win32/Library.h"
 
@@ -60,6 +63,9 @@ struct TPolyphaseContext {
   std::vector<std::int16_t> history;
   std::vector<std::int16_t> bank;  // taps x 1025: 1024 phases and a guard phase
   int taps;
+  // The same bank with each phase padded by zero taps to a multiple of 8, for 8-wide products.
+  std::vector<std::int16_t> padded;
+  int paddedTaps;
   std::int64_t srcIncr, dstIncr, index, frac;
 };
 
@@ -107,6 +113,10 @@ TPolyphaseContext* audio_resample_init(int channels, int out_rate, int in_rate, 
   BuildPolyphaseFilter(c->bank.data(), c->taps, 1024, filter_type, 32768, factor);
   c->bank[size_t(c->taps) * 1024 + size_t((c->taps - 1) / 2) + 1] = 32767;
   c->bank[size_t(c->taps) * 1024 + size_t((c->taps - 1) / 2) + 2] = 1;
+  c->paddedTaps = (c->taps + 7) & ~7;
+  c->padded.assign(size_t(c->paddedTaps) * 1025, 0);
+  for (int p = 0; p < 1025; ++p)
+    std::copy_n(c->bank.data() + std::ptrdiff_t(p) * c->taps, c->taps, c->padded.data() + std::ptrdiff_t(p) * c->paddedTaps);
   c->srcIncr = out_rate;
   c->dstIncr = std::int64_t(in_rate) * 1024;
   c->index = -std::int64_t((c->taps - 1) / 2) * 1024;
@@ -115,9 +125,28 @@ TPolyphaseContext* audio_resample_init(int channels, int out_rate, int in_rate, 
 }
 
 namespace {
+// Sum of n (a multiple of 8) products of 16-bit values. The taps' magnitudes sum to little more
+// than 32768, so 32-bit partial sums hold.
+std::int64_t dot16(const std::int16_t* a, const std::int16_t* b, int n) {
+#if defined(__SSE2__)
+  __m128i acc = _mm_setzero_si128();
+  for (int i = 0; i < n; i += 8)
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+  acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2)));
+  acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(acc);
+#else
+  std::int32_t acc = 0;
+  for (int i = 0; i < n; ++i) acc += std::int32_t(a[i]) * b[i];
+  return acc;
+#endif
+}
+
 int polyphaseResample(TPolyphaseContext* c, std::int16_t* dst, const std::int16_t* src, int* consumed, int srcSize,
                       int dstSize) {
   std::int64_t index = c->index, frac = c->frac;
+  const std::int64_t step = c->dstIncr / c->srcIncr, stepFrac = c->dstIncr % c->srcIncr;
   int n = 0;
   for (; n < dstSize; ++n) {
     const std::int16_t* filter = c->bank.data() + std::ptrdiff_t(c->taps) * (index & 1023);
@@ -128,12 +157,14 @@ int polyphaseResample(TPolyphaseContext* c, std::int16_t* dst, const std::int16_
     if (pos + c->taps > srcSize || -pos >= srcSize) break;
     if (pos < 0) {
       for (int i = 0; i < c->taps; ++i) val += std::int64_t(src[std::llabs(pos + i)]) * filter[i];
+    } else if (pos + c->paddedTaps <= srcSize) {
+      val = dot16(src + pos, c->padded.data() + std::ptrdiff_t(c->paddedTaps) * (index & 1023), c->paddedTaps);
     } else {
       for (int i = 0; i < c->taps; ++i) val += std::int64_t(src[pos + i]) * filter[i];
     }
     dst[n] = saturate((val + 16384) >> 15);
-    frac += c->dstIncr % c->srcIncr;
-    index += c->dstIncr / c->srcIncr;
+    frac += stepFrac;
+    index += step;
     if (frac >= c->srcIncr) {
       frac -= c->srcIncr;
       ++index;
@@ -150,13 +181,16 @@ int polyphaseResample(TPolyphaseContext* c, std::int16_t* dst, const std::int16_
 
 int audio_resample(TPolyphaseContext* c, std::int16_t* output, const std::int16_t* input, int nb_samples) {
   if (!c || nb_samples <= 0) return 0;
-  std::vector<std::int16_t> buf(c->history);
-  buf.insert(buf.end(), input, input + nb_samples);
+  // The history stays at the buffer's start; the block goes behind it.
+  std::vector<std::int16_t>& buf = c->history;
+  const size_t kept = buf.size();
+  buf.resize(kept + size_t(nb_samples));
+  std::memcpy(buf.data() + kept, input, size_t(nb_samples) * 2);
   const int lenout = int(nb_samples * c->ratio) + 16;
   int consumed = 0;
   const int count = polyphaseResample(c, output, buf.data(), &consumed, int(buf.size()), lenout);
   consumed = std::min(consumed, int(buf.size()));
-  c->history.assign(buf.begin() + consumed, buf.end());
+  buf.erase(buf.begin(), buf.begin() + consumed);
   return count;
 }
 

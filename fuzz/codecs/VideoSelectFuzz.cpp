@@ -37,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c->SetDecoderCandidates(any);
     return c;
   }();
-  const GUID subtypes[] = {MEDIASUBTYPE_MPEG2_VIDEO, MEDIASUBTYPE_MPEG1Packet, FourCCGuid(*reinterpret_cast<const DWORD*>(data + 1))};
+  DWORD fourcc;
+  std::memcpy(&fourcc, data + 1, 4);
+  const GUID subtypes[] = {MEDIASUBTYPE_MPEG2_VIDEO, MEDIASUBTYPE_MPEG1Packet, FourCCGuid(fourcc)};
   AM_MEDIA_TYPE mt{};
   mt.majortype = MEDIATYPE_Video;
   mt.subtype = subtypes[data[0] % 3];

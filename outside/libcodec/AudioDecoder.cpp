@@ -129,6 +129,7 @@ void TLibAudioDecoder::HandOut(TCodecDecodeParam* p) {
   if (!p->pDecode || p->cDecode <= 0) return;
   const size_t left = FPending.size() - FPendingAt;
   const size_t n = left < size_t(p->cDecode) ? left : size_t(p->cDecode);
+  if (n == 0) return;
   std::memcpy(p->pDecode, FPending.data() + FPendingAt, n);
   FPendingAt += n;
   p->used_bytes = std::int32_t(n);
