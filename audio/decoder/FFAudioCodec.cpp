@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "audio/transform/AudioMemAllocator.h"
+#include "codecs/audio/FAADCodecAudio.h"
 #include "codecs/audio/LibAVCodecAudio.h"
 #include "codecs/audio/LibDTSCodecAudio.h"
 #include "codecs/audio/LibMadCodecAudio.h"
@@ -273,7 +274,7 @@ int TFFAudioCodec::ResampleTarget() const {
 
 namespace {
 // The dedicated libraries, tried first when a codec's dedicated switch is on. Those without a
-// factory (liba52, FAAD2, libvorbis, the WMA and RealAudio codecs) are not part of this program
+// factory (liba52, libvorbis, the WMA and RealAudio codecs) are not part of this program
 // yet: their codecs go to the general library.
 struct TDedicatedAudio {
   std::uint32_t ids[4];
@@ -288,7 +289,7 @@ const TDedicatedAudio kDedicated[] = {
     {{86016, 86017}, &make<TLibMadCodecAudio>, u"libmad.dll"},
     {{86020}, &make<TLibDTSCodecAudio>, u"LibDTS.dll"},
     {{0x25000A, 86036, 77825, 77824}, nullptr, u""},
-    {{86018}, nullptr, u"libfaad2.dll"},
+    {{86018}, &make<TFAADCodecAudio>, u"libfaad2.dll"},
     {{86021}, nullptr, u"OggVorbis.dll"},
     {{86019}, nullptr, u"libmplay.dll"},
     {{86023, 86024}, nullptr, u"wmadmod.dll"},

@@ -27,6 +27,9 @@ void RegisterAudioLibraryModules() {
                      "mad_synth_frame", "mad_frame_decode", "mad_stream_buffer"});
     registerLibrary(QStringLiteral("LibDTS.dll"), "libdca.so.0",
                     {"dca_init", "dca_syncinfo", "dca_frame", "dca_blocks_num", "dca_block", "dca_samples", "dca_free"});
+    registerLibrary(QStringLiteral("libfaad2.dll"), "libfaad.so.2",
+                    {"NeAACDecOpen", "NeAACDecClose", "NeAACDecInit2", "NeAACDecAudioSpecificConfig", "NeAACDecDecode",
+                     "NeAACDecGetErrorMessage", "NeAACDecGetCurrentConfiguration", "NeAACDecSetConfiguration"});
     registerLibrary(QStringLiteral("liba52.dll"), "liba52-0.7.4.so",
                     {"a52_init", "a52_samples", "a52_syncinfo", "a52_frame", "a52_block", "a52_free"});
     return true;

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstring>
 #include "IntegrationSupport.h"
 #include "tests/support/TestChildProcess.h"
@@ -116,6 +117,31 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AudioDecode,
                            n.replace(u'.', u'_').replace(u'-', u'_');
                            return n.toStdString();
                          });
+
+// AAC through FAAD2 ("CodecAACReal"): within 8 steps of ffmpeg and a residual below -95 dBFS,
+// but for the last frame, which the two decoders end differently.
+TEST(AudioDecodeFaad, WithinFfmpegsNoise) {
+  INTEGRATION_FIXTURE("aac-stereo.mp4", path, probe);
+  QString info;
+  const TPcm ours =
+      playToWave(path, {QStringLiteral("CodecAACReal=1"), QStringLiteral("CodecMPEGOutMode=0")}, &info);
+  if (!info.contains(QLatin1String("libfaad2.dll"))) GTEST_SKIP() << "FAAD2 not installed: " << info.toStdString();
+  const std::vector<std::int16_t> ref = ffmpegPcm(path);
+  ASSERT_EQ(ours.channels, 2);
+  const long off = alignment(ours, ref, 8);
+  ASSERT_GE(off, 0);
+  const size_t at = size_t(off) * 2, n = std::min(ref.size(), ours.samples.size() - at);
+  ASSERT_GE(n + 2048 * 2, ref.size());
+  double residual = 0;
+  int worst = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const int d = ours.samples[at + k] - ref[k];
+    residual += double(d) * d;
+    if (k + 1024 * 2 < n) worst = std::max(worst, std::abs(d));
+  }
+  EXPECT_LE(worst, 8);
+  EXPECT_LE(10 * std::log10(residual / double(n) / (32768.0 * 32768.0) + 1e-30), -95);
+}
 
 // Stereo from 5.1 (the default mode): left = L + C + SL + LFE, right = R + C + SR + LFE, exactly.
 TEST(AudioDecodeMix, FiveOneToStereo) {
