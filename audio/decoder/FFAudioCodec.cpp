@@ -7,6 +7,7 @@
 #include "codecs/audio/LibAVCodecAudio.h"
 #include "codecs/audio/LibDTSCodecAudio.h"
 #include "codecs/audio/LibMadCodecAudio.h"
+#include "codecs/audio/MplayerCodecAudio.h"
 #include "codecs/table/CodecTable.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/dshowutil/PinHelpers.h"
@@ -274,7 +275,7 @@ int TFFAudioCodec::ResampleTarget() const {
 
 namespace {
 // The dedicated libraries, tried first when a codec's dedicated switch is on. Those without a
-// factory (liba52, libvorbis, the WMA and RealAudio codecs) are not part of this program
+// factory (libvorbis, the WMA and RealAudio codecs) are not part of this program
 // yet: their codecs go to the general library.
 struct TDedicatedAudio {
   std::uint32_t ids[4];
@@ -291,7 +292,7 @@ const TDedicatedAudio kDedicated[] = {
     {{0x25000A, 86036, 77825, 77824}, nullptr, u""},
     {{86018}, &make<TFAADCodecAudio>, u"libfaad2.dll"},
     {{86021}, nullptr, u"OggVorbis.dll"},
-    {{86019}, nullptr, u"libmplay.dll"},
+    {{86019}, &make<TMplayerCodecAudio>, u"libmplay.dll"},
     {{86023, 86024}, nullptr, u"wmadmod.dll"},
 };
 
@@ -318,6 +319,8 @@ bool TFFAudioCodec::CreateDecoder(std::uint32_t codecId, const AM_MEDIA_TYPE* mt
         break;
       }
   if (FDecoder) return true;
+  if (c == 86016 || c == 86017)
+    if ((FDecoder = tryWrapper(new TMplayerCodecAudio, QStringLiteral("libmplay.dll"), c, mt))) return true;
   std::uint32_t id = c;
   if (c == 0x25000A || c == 86036) {
     if (fourccIs(mt->subtype, {"28_8"})) id = 77825;

@@ -12,6 +12,9 @@ TPostProcessor::TPostProcessor(bool) {
   BindProc(hDLL2, sws_scale, "sws_scale_ordered");
   if (!sws_scale) BindProc(hDLL2, sws_scale, "sws_scale");
   BindProc(hDLL2, sws_freeContext, "sws_freeContext");
+  BindProc(hDLL2, MP3_Init, "MP3_Init");
+  BindProc(hDLL2, MP3_DecodeFrame, "MP3_DecodeFrame");
+  BindProc(hDLL2, MP3_Done, "MP3_Done");
 }
 
 TPostProcessor::~TPostProcessor() {

@@ -23,6 +23,13 @@ class TPostProcessor {
   TSwsScaleProc sws_scale = nullptr;
   Tsws_freeContext sws_freeContext = nullptr;
   TSwsContext* FCspCvt = nullptr;
+  // The MPEG audio frame decoder of "libmplay.dll": a handle per stream (1: mono input), one
+  // frame per call (bytes of 16-bit PCM written, -1 when the data holds no frame; flag -2
+  // flushes), and its release.
+  void* (*MP3_Init)(std::int32_t mono) = nullptr;
+  std::int32_t (*MP3_DecodeFrame)(void* handle, const std::uint8_t* data, std::int32_t length, std::uint8_t* out,
+                                  std::int32_t flag, std::int32_t* consumed) = nullptr;
+  void (*MP3_Done)(void* handle) = nullptr;
 
  private:
   int FCvtW = 0, FCvtH = 0, FCvtFormat = -1;

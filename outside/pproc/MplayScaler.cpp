@@ -83,10 +83,10 @@ void freeContext(TSwsContext* ctx) {
 
 }  // namespace
 
-void RegisterMplayScaler() {
-  RegisterVirtualModule(QStringLiteral("libmplay.dll"), {{"sws_getDefaultFilter", ExportAddress(&getDefaultFilter)},
-                                                         {"sws_freeFilter", ExportAddress(&freeFilter)},
-                                                         {"sws_getContext", ExportAddress(&getContext)},
-                                                         {"sws_scale", ExportAddress(&scaleExport)},
-                                                         {"sws_freeContext", ExportAddress(&freeContext)}});
+void AddMplayScalerExports(VirtualModuleExports& exports) {
+  exports["sws_getDefaultFilter"] = ExportAddress(&getDefaultFilter);
+  exports["sws_freeFilter"] = ExportAddress(&freeFilter);
+  exports["sws_getContext"] = ExportAddress(&getContext);
+  exports["sws_scale"] = ExportAddress(&scaleExport);
+  exports["sws_freeContext"] = ExportAddress(&freeContext);
 }

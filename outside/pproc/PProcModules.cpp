@@ -1,6 +1,9 @@
 #include "outside/pproc/PProcModules.h"
 
 void RegisterPProcModules() {
-  RegisterMplayScaler();
+  VirtualModuleExports mplay;
+  AddMplayScalerExports(mplay);
+  AddMplayMpegAudioExports(mplay);
+  RegisterVirtualModule(QStringLiteral("libmplay.dll"), mplay);
   RegisterPProcSampleRate();
 }

@@ -1,7 +1,11 @@
 #pragma once
 // Registers the post-processing libraries the program loads by name: "libmplay.dll" (the
-// scaler) and "PProcDLL.dll" (the sample-rate converter). Safe to call more than once.
+// scaler and the MPEG audio frame decoder) and "PProcDLL.dll" (the sample-rate converter).
+// Safe to call more than once.
+#include "platform/win32/Library.h"
+
 void RegisterPProcModules();
 
-void RegisterMplayScaler();
+void AddMplayScalerExports(VirtualModuleExports& exports);
+void AddMplayMpegAudioExports(VirtualModuleExports& exports);
 void RegisterPProcSampleRate();

@@ -85,6 +85,9 @@ struct TCase {
   int channels;
   const char* binding;  // the library the decoder says it used
   int tolerance;
+  const char* option = nullptr;  // a codec switch for the run
+  double residualDb = 0;         // with a tolerance above 1: the largest residual allowed, dBFS
+  int tailFrames = 0;            // frames at the end, where the sound stops, left out of the bound
 };
 
 class AudioDecode : public ::testing::TestWithParam<TCase> {};
@@ -93,7 +96,9 @@ TEST_P(AudioDecode, EverySampleEqualsFfmpegs) {
   const TCase c = GetParam();
   INTEGRATION_FIXTURE(c.fixture, path, probe);
   QString info;
-  const TPcm ours = playToWave(path, {QStringLiteral("CodecMPEGOutMode=0"), QStringLiteral("CodecAC3OutMode=0")}, &info);
+  QStringList options{QStringLiteral("CodecMPEGOutMode=0"), QStringLiteral("CodecAC3OutMode=0")};
+  if (c.option) options << QLatin1String(c.option);
+  const TPcm ours = playToWave(path, options, &info);
   const std::vector<std::int16_t> ref = ffmpegPcm(path);
   ASSERT_FALSE(ref.empty());
   EXPECT_TRUE(info.contains(QLatin1String(c.binding))) << info.toStdString();
@@ -103,17 +108,28 @@ TEST_P(AudioDecode, EverySampleEqualsFfmpegs) {
   const size_t at = size_t(off) * size_t(ours.channels);
   ASSERT_GE(ours.samples.size() - at, ref.size()) << "samples missing at the end";
   int worst = 0;
-  for (size_t k = 0; k < ref.size(); ++k) worst = std::max(worst, std::abs(ours.samples[at + k] - ref[k]));
+  double residual = 0;
+  const size_t bounded = ref.size() - std::min(ref.size(), size_t(c.tailFrames) * size_t(c.channels));
+  for (size_t k = 0; k < ref.size(); ++k) {
+    const int d = ours.samples[at + k] - ref[k];
+    if (k < bounded) worst = std::max(worst, std::abs(d));
+    residual += double(d) * d;
+  }
   EXPECT_LE(worst, c.tolerance);
+  if (c.residualDb < 0)
+    EXPECT_LE(10 * std::log10(residual / double(ref.size()) / (32768.0 * 32768.0) + 1e-30), c.residualDb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AudioDecode,
                          ::testing::Values(TCase{"aac-stereo.mp4", 2, "libcodec.dll", 0},
                                            TCase{"mpeg4-mp3.mov", 1, "libmad.dll", 1},
                                            TCase{"mp2.mp4", 2, "libmad.dll", 1}, TCase{"ac3-51.mp4", 6, "libcodec.dll", 0},
-                                           TCase{"alac-51.mov", 6, "libcodec.dll", 0}),
+                                           TCase{"alac-51.mov", 6, "libcodec.dll", 0},
+                                           TCase{"ac3-51.mp4", 6, "libmplay.dll", 8, "CodecA52DLL=1", -95, 2048},
+                                           TCase{"mpeg4-mp3.mov", 1, "libmplay.dll", 0, "CodecMPG3MAD=0"}),
                          [](const auto& info) {
-                           QString n = QString::fromLatin1(info.param.fixture);
+                           QString n = QString::fromLatin1(info.param.fixture) + QLatin1Char('_') +
+                                       QString::fromLatin1(info.param.binding);
                            n.replace(u'.', u'_').replace(u'-', u'_');
                            return n.toStdString();
                          });
