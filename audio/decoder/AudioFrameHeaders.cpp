@@ -8,6 +8,8 @@ constexpr int kDTSKbps[32] = {32,  56,  64,  96,  112, 128, 192, 224,  256,  320
                               960, 1024, 1152, 1280, 1344, 1408, 1411, 1472, 1536, 1920, 2048, 3072, 3840, 0, 0, 0};
 }  // namespace
 
+int AC3BitrateKbps(int index) { return kAC3Kbps[index < 0 ? 0 : index > 18 ? 18 : index]; }
+
 TAudioFrameInfo ParseAC3Header(const std::uint8_t* p) {
   TAudioFrameInfo f;
   if (p[0] != 0x0B || p[1] != 0x77) return f;

@@ -13,3 +13,6 @@ struct TAudioFrameInfo {
 TAudioFrameInfo ParseAC3Header(const std::uint8_t* p);
 // 16-bit big-endian core frames.
 TAudioFrameInfo ParseDTSHeader(const std::uint8_t* p);
+
+// The AC-3 bit rate (kbit/s) of a frame-size code's index 0..18 (clamped).
+int AC3BitrateKbps(int index);

@@ -120,6 +120,7 @@ class TFFAudioCodec : public TBCTransformFilter, public IAudioDelever, public IZ
   int MixPiece(const std::uint8_t* in, int bytes, int inChannels, std::uint8_t* out);
   void ResetStreamState();
   HRESULT EncodeAndDeliver(const std::uint8_t* pcm, int bytes, int inChannels);
+  HRESULT DeliverOutput(IMediaSample* out, LONG length, REFERENCE_TIME start, REFERENCE_TIME stop, bool stamp);
 
  protected:
   void CreateEncoder();

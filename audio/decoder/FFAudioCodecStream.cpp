@@ -45,6 +45,23 @@ int systemHeaderSkip(const BYTE* p, int length, REFGUID subtype) {
   return pos >= length ? -1 : pos;
 }
 
+// The words of length bytes from src byte-swapped into dst (which may be src).
+void swapWords(BYTE* dst, const std::uint8_t* src, int length) {
+  for (int i = 0; i < length; i += 2) {
+    const std::uint8_t a = src[i], b = i + 1 < length ? src[i + 1] : 0;
+    dst[i] = b;
+    dst[i + 1] = a;
+  }
+}
+
+// An IEC 61937 burst's preamble (Pa, Pb, Pc = data type, Pd = payload bits) in front of a
+// payload whose 16-bit words are byte-swapped in place (an odd last byte pairs with a zero).
+void writeBurst(BYTE* dst, int dataType, const std::uint8_t* payload, int length) {
+  const std::uint16_t header[4] = {0xF872, 0x4E1F, std::uint16_t(dataType), std::uint16_t(length * 8)};
+  for (int i = 0; i < 4; ++i) dst[2 * i] = std::uint8_t(header[i]), dst[2 * i + 1] = std::uint8_t(header[i] >> 8);
+  swapWords(dst + 8, payload, length);
+}
+
 bool isBitstreamCodec(std::uint32_t c) {
   return c == kAudioIdAC3 || c == kAudioIdEAC3 || c == kAudioIdTrueHD || c == kAudioIdMLP || c == kAudioIdDTS;
 }
@@ -271,37 +288,35 @@ HRESULT TFFAudioCodec::PassThrough(const BYTE* data, int length) {
       continue;
     }
     std::memset(dst, 0, size_t(burst));
-    BYTE* payload = dst;
-    if (!raw) {
-      const int pc = dts ? (f.samples == 512 ? 11 : f.samples == 1024 ? 12 : 13) : (1 | ((p[5] & 7) << 8));
-      const std::uint16_t header[4] = {0xF872, 0x4E1F, std::uint16_t(pc), std::uint16_t(f.length * 8)};
-      for (int i = 0; i < 4; ++i) dst[2 * i] = std::uint8_t(header[i]), dst[2 * i + 1] = std::uint8_t(header[i] >> 8);
-      payload = dst + 8;
-    }
-    for (int i = 0; i < f.length; i += 2) {
-      payload[i] = i + 1 < f.length ? p[i + 1] : 0;
-      payload[i + 1] = p[i];
-    }
+    if (raw) swapWords(dst, p, f.length);
+    else writeBurst(dst, dts ? (f.samples == 512 ? 11 : f.samples == 1024 ? 12 : 13) : (1 | ((p[5] & 7) << 8)), p, f.length);
     pos += size_t(f.length);
     REFERENCE_TIME start = FSampleTime, stop = start + std::int64_t(f.samples) * 10000000 / f.sampleRate;
     FSampleTime = stop;
     if (start < 0) continue;
-    out->SetTime(&start, &stop);
-    out->SetMediaTime(nullptr, nullptr);
-    out->SetPreroll(FmsIn && FmsIn->IsPreroll() == S_OK);
-    out->SetSyncPoint(TRUE);
-    out->SetDiscontinuity(FIsDisconnect);
-    FIsDisconnect = false;
-    out->SetActualDataLength(burst);
-    FDecLock.Unlock();
-    FNeedMediaTypeSend = false;
-    hr = FOutput->Deliver(out);
-    FDecLock.Lock();
+    hr = DeliverOutput(out, burst, start, stop, true);
     if (hr != S_OK) break;
   }
   if (out) out->Release();
   FMemStream.erase(FMemStream.begin(), FMemStream.begin() + std::ptrdiff_t(pos));
   return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT TFFAudioCodec::DeliverOutput(IMediaSample* out, LONG length, REFERENCE_TIME start, REFERENCE_TIME stop,
+                                     bool stamp) {
+  out->SetActualDataLength(length);
+  out->SetPreroll(FmsIn && FmsIn->IsPreroll() == S_OK);
+  out->SetMediaTime(nullptr, nullptr);
+  if (stamp) out->SetTime(&start, &stop);
+  out->SetSyncPoint(TRUE);
+  out->SetDiscontinuity(FIsDisconnect);
+  FIsDisconnect = false;
+  // Downstream may block: the decoder lock is not held meanwhile.
+  FDecLock.Unlock();
+  FNeedMediaTypeSend = false;
+  const HRESULT hr = FOutput->Deliver(out);
+  FDecLock.Lock();
+  return hr;
 }
 
 void TFFAudioCodec::FillSpeakerMask() {
@@ -374,9 +389,8 @@ HRESULT TFFAudioCodec::OutputBuffer(IMediaSample*& out, BYTE*& data, bool& typeC
       FCalMatrix = true;
       FOldOutMode = FOutMode;
       if (FAC3Encoder) {
-        static const int kKbps[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
         CreateEncoder();
-        const int kbps = kKbps[std::clamp(FAC3Bitrate, 0, 18)];
+        const int kbps = AC3BitrateKbps(FAC3Bitrate);
         if (FAC3Encoder && !FAC3Encoder->InitEnc(48000, FOutFmt.nChannels, kbps * 1000)) FAC3Encoder.reset();
       }
     } else {
@@ -513,17 +527,7 @@ HRESULT TFFAudioCodec::MixAndDeliver(int total) {
       FConverter.SetBitRate(FOutputBits == 1 ? br24BitInteger : FOutputBits == 2 ? br32BitInteger : br32BitFloat);
       bytes = FConverter.Process(dst, bytes, 16, false);
     }
-    out->SetActualDataLength(bytes);
-    out->SetPreroll(FmsIn && FmsIn->IsPreroll() == S_OK);
-    out->SetMediaTime(nullptr, nullptr);
-    if (!(FDecoder && FDecoder->NotUseTimeSync() && FOutputMode == 0)) out->SetTime(&start, &stop);
-    out->SetSyncPoint(TRUE);
-    out->SetDiscontinuity(FIsDisconnect);
-    FIsDisconnect = false;
-    FDecLock.Unlock();
-    FNeedMediaTypeSend = false;
-    hr = FOutput->Deliver(out);
-    FDecLock.Lock();
+    hr = DeliverOutput(out, bytes, start, stop, !(FDecoder && FDecoder->NotUseTimeSync() && FOutputMode == 0));
     if (hr != S_OK) {
       if (FAILED(hr)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       break;
@@ -566,23 +570,11 @@ HRESULT TFFAudioCodec::EncodeAndDeliver(const std::uint8_t* pcm, int bytes, int 
     const int n = FAC3Encoder->encode(dst + 8, std::uint32_t(frameBytes), FAC3Stream.data() + pos);
     pos += frameBytes;
     if (n <= 0) continue;
-    const std::uint16_t header[4] = {0xF872, 0x4E1F, std::uint16_t(1 | ((dst[8 + 5] & 7) << 8)), std::uint16_t(n * 8)};
-    for (int i = 0; i < 4; ++i) dst[2 * i] = std::uint8_t(header[i]), dst[2 * i + 1] = std::uint8_t(header[i] >> 8);
-    for (int i = 0; i < n; i += 2) std::swap(dst[8 + i], dst[8 + i + 1]);
+    writeBurst(dst, 1 | ((dst[8 + 5] & 7) << 8), dst + 8, n);
     REFERENCE_TIME start = FSampleTime, stop = start + 320000;
     FSampleTime = stop;
     if (start < 0) continue;
-    out->SetActualDataLength(6144);
-    out->SetTime(&start, &stop);
-    out->SetMediaTime(nullptr, nullptr);
-    out->SetPreroll(FmsIn && FmsIn->IsPreroll() == S_OK);
-    out->SetSyncPoint(TRUE);
-    out->SetDiscontinuity(FIsDisconnect);
-    FIsDisconnect = false;
-    FDecLock.Unlock();
-    FNeedMediaTypeSend = false;
-    hr = FOutput->Deliver(out);
-    FDecLock.Lock();
+    hr = DeliverOutput(out, 6144, start, stop, true);
     if (hr != S_OK) break;
   }
   if (out) out->Release();
