@@ -4,6 +4,7 @@
 #include <cstring>
 #include "audio/transform/AudioMemAllocator.h"
 #include "codecs/audio/FAADCodecAudio.h"
+#include "codecs/audio/VorbisCodecAudio.h"
 #include "codecs/audio/LibAVCodecAudio.h"
 #include "codecs/audio/LibDTSCodecAudio.h"
 #include "codecs/audio/LibMadCodecAudio.h"
@@ -275,7 +276,7 @@ int TFFAudioCodec::ResampleTarget() const {
 
 namespace {
 // The dedicated libraries, tried first when a codec's dedicated switch is on. Those without a
-// factory (libvorbis, the WMA and RealAudio codecs) are not part of this program
+// factory (the WMA and RealAudio codecs) are not part of this program
 // yet: their codecs go to the general library.
 struct TDedicatedAudio {
   std::uint32_t ids[4];
@@ -291,7 +292,7 @@ const TDedicatedAudio kDedicated[] = {
     {{86020}, &make<TLibDTSCodecAudio>, u"LibDTS.dll"},
     {{0x25000A, 86036, 77825, 77824}, nullptr, u""},
     {{86018}, &make<TFAADCodecAudio>, u"libfaad2.dll"},
-    {{86021}, nullptr, u"OggVorbis.dll"},
+    {{86021}, &make<TVorbisCodecAudio>, u"OggVorbis.dll"},
     {{86019}, &make<TMplayerCodecAudio>, u"libmplay.dll"},
     {{86023, 86024}, nullptr, u"wmadmod.dll"},
 };

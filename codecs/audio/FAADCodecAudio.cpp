@@ -1,6 +1,7 @@
 #include "codecs/audio/FAADCodecAudio.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include "foundation/baseutils/BaseUtils.h"
 #include "platform/dshow/FormatBlocks.h"
@@ -23,6 +24,8 @@ std::vector<std::uint8_t> makeAacConfig(int profile, int rateIndex, int channels
 
 TFAADCodecAudio::~TFAADCodecAudio() {
   if (FdecHandle && faacDecClose) faacDecClose(FdecHandle);
+  if (FEncHandle && faacEncClose) faacEncClose(FEncHandle);
+  std::free(Fdecoder_specific_buffer);
   if (FHan) FreeLibrary(FHan);
 }
 
@@ -165,4 +168,45 @@ bool TFAADCodecAudio::decode(IAudioDelever*, const std::uint8_t* src, std::uint3
   }
   if (pos) FSumAAC.erase(FSumAAC.begin(), FSumAAC.begin() + std::ptrdiff_t(pos));
   return ok;
+}
+
+bool TFAADCodecAudio::InitEnc(const QString& dllName, int sample, int ch, int bitrate, bool use_raw) {
+  FEncHandle = nullptr;
+  if (FHan && FDLLName != dllName) return false;  // an object decodes or encodes, not both
+  FDLLName = dllName;
+  if (!FHan) FHan = LoadAppLibrary(dllName);
+  if (!FHan || ch <= 0) return false;
+  BindProc(FHan, faacEncGetVersion, "faacEncGetVersion");
+  BindProc(FHan, faacEncGetCurrentConfiguration, "faacEncGetCurrentConfiguration");
+  BindProc(FHan, faacEncSetConfiguration, "faacEncSetConfiguration");
+  BindProc(FHan, faacEncOpen, "faacEncOpen");
+  BindProc(FHan, faacEncGetDecoderSpecificInfo, "faacEncGetDecoderSpecificInfo");
+  BindProc(FHan, faacEncEncode, "faacEncEncode");
+  BindProc(FHan, faacEncClose, "faacEncClose");
+  if (!faacEncOpen || !faacEncEncode) return false;
+  FEncHandle = faacEncOpen((unsigned long)sample, unsigned(ch), &Fsamples_input, &Fmax_bytes_output);
+  if (!FEncHandle) return false;
+  if (faacEncGetCurrentConfiguration && faacEncSetConfiguration) {
+    faacEncConfiguration* config = faacEncGetCurrentConfiguration(FEncHandle);
+    config->bitRate = (unsigned long)(bitrate * 1000 / ch);
+    config->inputFormat = kFaacInput16Bit;
+    config->mpegVersion = 0;
+    config->useTns = 0;
+    config->allowMidside = 1;
+    config->bandWidth = 0;
+    config->useLfe = ch == 6;
+    config->outputFormat = use_raw ? kFaacOutputRaw : kFaacOutputAdts;
+    config->aacObjectType = use_raw ? 2 : 1;
+    faacEncSetConfiguration(FEncHandle, config);
+  }
+  if (use_raw && faacEncGetDecoderSpecificInfo)
+    faacEncGetDecoderSpecificInfo(FEncHandle, &Fdecoder_specific_buffer, &Fdecoder_specific_len);
+  return true;
+}
+
+int TFAADCodecAudio::encode(const std::uint8_t* src, std::uint32_t srcLength, std::uint8_t* dst) {
+  if (!FEncHandle) return 0;
+  const int n = faacEncEncode(FEncHandle, reinterpret_cast<std::int32_t*>(const_cast<std::uint8_t*>(src)),
+                              srcLength / 2, dst, 204800);
+  return n < 0 ? 0 : n;
 }

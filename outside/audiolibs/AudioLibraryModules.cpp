@@ -2,18 +2,26 @@
 
 #include <dlfcn.h>
 #include <initializer_list>
+#include <vector>
 #include "platform/win32/Library.h"
 
 namespace {
-// The library by its soname, listed under the program's module name with the exports named;
-// nothing when it is not installed or lacks one of them.
-void registerLibrary(const QString& moduleName, const char* soname, std::initializer_list<const char*> names) {
-  void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-  if (!lib) return;
+// The libraries by their sonames, listed under the program's module name with the exports
+// named (each from the first library that has it); nothing when one is not installed or an
+// export is missing. The handles stay open: unloading is not worth the risk.
+void registerLibrary(const QString& moduleName, std::initializer_list<const char*> sonames,
+                     std::initializer_list<const char*> names) {
+  std::vector<void*> libs;
+  for (const char* soname : sonames) {
+    void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return;
+    libs.push_back(lib);
+  }
   VirtualModuleExports exports;
   for (const char* n : names) {
-    void* sym = dlsym(lib, n);
-    if (!sym) return;  // the handle stays open: unloading is not worth the risk
+    void* sym = nullptr;
+    for (size_t i = 0; i < libs.size() && !sym; ++i) sym = dlsym(libs[i], n);
+    if (!sym) return;
     exports[n] = sym;
   }
   RegisterVirtualModule(moduleName, exports);
@@ -22,16 +30,28 @@ void registerLibrary(const QString& moduleName, const char* soname, std::initial
 
 void RegisterAudioLibraryModules() {
   static const bool done = [] {
-    registerLibrary(QStringLiteral("libmad.dll"), "libmad.so.0",
+    registerLibrary(QStringLiteral("libmad.dll"), {"libmad.so.0"},
                     {"mad_synth_init", "mad_stream_init", "mad_stream_finish", "mad_frame_init", "mad_frame_finish",
                      "mad_synth_frame", "mad_frame_decode", "mad_stream_buffer"});
-    registerLibrary(QStringLiteral("LibDTS.dll"), "libdca.so.0",
+    registerLibrary(QStringLiteral("LibDTS.dll"), {"libdca.so.0"},
                     {"dca_init", "dca_syncinfo", "dca_frame", "dca_blocks_num", "dca_block", "dca_samples", "dca_free"});
-    registerLibrary(QStringLiteral("libfaad2.dll"), "libfaad.so.2",
+    registerLibrary(QStringLiteral("libfaad2.dll"), {"libfaad.so.2"},
                     {"NeAACDecOpen", "NeAACDecClose", "NeAACDecInit2", "NeAACDecAudioSpecificConfig", "NeAACDecDecode",
                      "NeAACDecGetErrorMessage", "NeAACDecGetCurrentConfiguration", "NeAACDecSetConfiguration"});
-    registerLibrary(QStringLiteral("liba52.dll"), "liba52-0.7.4.so",
+    registerLibrary(QStringLiteral("liba52.dll"), {"liba52-0.7.4.so"},
                     {"a52_init", "a52_samples", "a52_syncinfo", "a52_frame", "a52_block", "a52_free"});
+    registerLibrary(QStringLiteral("OggVorbis.dll"), {"libogg.so.0", "libvorbis.so.0", "libvorbisenc.so.2"},
+                    {"ogg_sync_buffer", "ogg_sync_wrote", "ogg_sync_init", "ogg_sync_clear", "ogg_sync_pageout",
+                     "ogg_stream_init", "ogg_page_serialno", "ogg_stream_pagein", "ogg_stream_packetout",
+                     "ogg_stream_clear", "ogg_stream_packetin", "ogg_stream_flush", "ogg_stream_pageout",
+                     "vorbis_info_init", "vorbis_comment_init", "vorbis_synthesis_headerin", "vorbis_synthesis_init",
+                     "vorbis_block_init", "vorbis_synthesis", "vorbis_synthesis_blockin", "vorbis_synthesis_pcmout",
+                     "vorbis_synthesis_read", "vorbis_block_clear", "vorbis_dsp_clear", "vorbis_comment_clear",
+                     "vorbis_comment_add_tag", "vorbis_info_clear", "vorbis_encode_init_vbr", "vorbis_encode_init",
+                     "vorbis_encode_setup_managed", "vorbis_encode_ctl", "vorbis_encode_setup_init",
+                     "vorbis_analysis_init", "vorbis_analysis_headerout", "vorbis_analysis_buffer",
+                     "vorbis_analysis_wrote", "vorbis_analysis_blockout", "vorbis_analysis", "vorbis_bitrate_addblock",
+                     "vorbis_bitrate_flushpacket"});
     return true;
   }();
   (void)done;

@@ -6,4 +6,7 @@ void RegisterPProcModules() {
   AddMplayMpegAudioExports(mplay);
   RegisterVirtualModule(QStringLiteral("libmplay.dll"), mplay);
   RegisterPProcSampleRate();
+  VirtualModuleExports faac;
+  AddFaacExports(faac);
+  RegisterVirtualModule(QStringLiteral("libfaac.dll"), faac);
 }

@@ -78,8 +78,9 @@ TEST(ReSampler, BlocksJoinAsOneStream) {
     const auto in = sine(9990, c.channels, c.from, 997);
     const auto whole = inBlocks(c.from, c.to, c.mode, c.channels, in, {9990});
     EXPECT_EQ(inBlocks(c.from, c.to, c.mode, c.channels, in, {999}), whole) << c.mode << " " << c.from;
-    if (c.mode < 4)  // libsamplerate keeps its own buffering, so uneven blocks may end elsewhere
+    if (c.mode < 4) {  // libsamplerate keeps its own buffering, so uneven blocks may end elsewhere
       EXPECT_EQ(inBlocks(c.from, c.to, c.mode, c.channels, in, {1, 7, 999}), whole) << c.mode << " " << c.from;
+    }
     // libsamplerate holds back its filter delay until more input comes.
     const double want = 9990.0 * c.to / c.from;
     EXPECT_NEAR(double(whole.size()) / c.channels, want, c.mode < 4 ? 40 : 300) << c.mode << " " << c.from;

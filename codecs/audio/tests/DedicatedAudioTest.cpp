@@ -9,51 +9,12 @@
 #include "codecs/audio/LibDTSCodecAudio.h"
 #include "codecs/audio/LibMadCodecAudio.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
+#include "codecs/audio/tests/AudioStreams.h"
 #include "tests/support/TestChildProcess.h"
 
+using namespace audio_streams;
+
 namespace {
-
-QByteArray makeStream(const QString& path, const QStringList& encode) {
-  QStringList args{"-y", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-f",
-                   "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=1", "-filter_complex",
-                   "[0][1]amerge=inputs=2"};
-  args << encode << path;
-  if (RunTestProgram(QStringLiteral("ffmpeg"), args, nullptr, 60000) != 0) return {};
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-std::vector<std::int16_t> ffmpegDecode(const QString& path) {
-  QByteArray raw;
-  RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-f", "s16le", "-"}, &raw, 60000);
-  std::vector<std::int16_t> s(size_t(raw.size()) / 2);
-  std::memcpy(s.data(), raw.constData(), s.size() * 2);
-  return s;
-}
-
-// Feeds the stream in chunks of random sizes (fixed seed); the joined output.
-std::vector<std::int16_t> feed(TBaseAudioCodec& w, const QByteArray& stream) {
-  std::mt19937 gen(11);
-  std::uniform_int_distribution<int> size(1, 3000);
-  std::vector<std::uint8_t> out(4 * 1024 * 1024);
-  std::vector<std::int16_t> pcm;
-  auto take = [&](std::int32_t got) {
-    const auto* s = reinterpret_cast<const std::int16_t*>(out.data());
-    pcm.insert(pcm.end(), s, s + got / 2);
-  };
-  for (qsizetype at = 0; at < stream.size();) {
-    const qsizetype n = std::min<qsizetype>(size(gen), stream.size() - at);
-    std::int32_t got = 0;
-    w.decode(nullptr, reinterpret_cast<const std::uint8_t*>(stream.constData()) + at, std::uint32_t(n), out.data(),
-             std::uint32_t(out.size()), got);
-    take(got);
-    at += n;
-  }
-  std::int32_t got = 0;
-  w.drain(out.data(), std::uint32_t(out.size()), got);
-  take(got);
-  return pcm;
-}
 
 class DedicatedAudio : public ::testing::Test {
  protected:
