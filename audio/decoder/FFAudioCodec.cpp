@@ -4,6 +4,7 @@
 #include <cstring>
 #include "audio/transform/AudioMemAllocator.h"
 #include "codecs/audio/FAADCodecAudio.h"
+#include "codecs/audio/SpeechAudioCodecs.h"
 #include "codecs/audio/VorbisCodecAudio.h"
 #include "codecs/audio/LibAVCodecAudio.h"
 #include "codecs/audio/LibDTSCodecAudio.h"
@@ -320,6 +321,11 @@ bool TFFAudioCodec::CreateDecoder(std::uint32_t codecId, const AM_MEDIA_TYPE* mt
         break;
       }
   if (FDecoder) return true;
+  if (c == 0x11000 && (FDecoder = tryWrapper(new TADPCMAudioCodec, QStringLiteral("BuiltIn"), c, mt))) return true;
+  if (c == 0x250008 && (FDecoder = tryWrapper(new TQSCLAudioCodec, QStringLiteral("PProcDLL.dll"), c, mt)))
+    return true;
+  if (c == 0x250009 && (FDecoder = tryWrapper(new TEVRCAudioCodec, QStringLiteral("PProcDLL.dll"), c, mt)))
+    return true;
   if (c == 86016 || c == 86017)
     if ((FDecoder = tryWrapper(new TMplayerCodecAudio, QStringLiteral("libmplay.dll"), c, mt))) return true;
   std::uint32_t id = c;

@@ -162,11 +162,11 @@ int faacEncClose(faacEncHandle h) {
 }  // namespace
 
 void AddFaacExports(VirtualModuleExports& exports) {
-  exports["faacEncGetVersion"] = reinterpret_cast<void*>(&faacEncGetVersion);
-  exports["faacEncGetCurrentConfiguration"] = reinterpret_cast<void*>(&faacEncGetCurrentConfiguration);
-  exports["faacEncSetConfiguration"] = reinterpret_cast<void*>(&faacEncSetConfiguration);
-  exports["faacEncOpen"] = reinterpret_cast<void*>(&faacEncOpen);
-  exports["faacEncGetDecoderSpecificInfo"] = reinterpret_cast<void*>(&faacEncGetDecoderSpecificInfo);
-  exports["faacEncEncode"] = reinterpret_cast<void*>(&faacEncEncode);
-  exports["faacEncClose"] = reinterpret_cast<void*>(&faacEncClose);
+  exports["faacEncGetVersion"] = ExportAddress(&faacEncGetVersion);
+  exports["faacEncGetCurrentConfiguration"] = ExportAddress(&faacEncGetCurrentConfiguration);
+  exports["faacEncSetConfiguration"] = ExportAddress(&faacEncSetConfiguration);
+  exports["faacEncOpen"] = ExportAddress(&faacEncOpen);
+  exports["faacEncGetDecoderSpecificInfo"] = ExportAddress(&faacEncGetDecoderSpecificInfo);
+  exports["faacEncEncode"] = ExportAddress(&faacEncEncode);
+  exports["faacEncClose"] = ExportAddress(&faacEncClose);
 }

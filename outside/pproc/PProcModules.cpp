@@ -5,7 +5,10 @@ void RegisterPProcModules() {
   AddMplayScalerExports(mplay);
   AddMplayMpegAudioExports(mplay);
   RegisterVirtualModule(QStringLiteral("libmplay.dll"), mplay);
-  RegisterPProcSampleRate();
+  VirtualModuleExports pproc;
+  AddPProcSampleRateExports(pproc);
+  AddPProcSpeechExports(pproc);
+  RegisterVirtualModule(QStringLiteral("PProcDLL.dll"), pproc);
   VirtualModuleExports faac;
   AddFaacExports(faac);
   RegisterVirtualModule(QStringLiteral("libfaac.dll"), faac);

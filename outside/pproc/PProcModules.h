@@ -1,6 +1,6 @@
 #pragma once
 // Registers the post-processing libraries the program loads by name: "libmplay.dll" (the
-// scaler and the MPEG audio frame decoder), "PProcDLL.dll" (the sample-rate converter) and
+// scaler and the MPEG audio frame decoder), "PProcDLL.dll" (the sample-rate converter and the QCELP and EVRC decoders) and
 // "libfaac.dll" (the AAC encoder).
 // Safe to call more than once.
 #include "platform/win32/Library.h"
@@ -9,5 +9,6 @@ void RegisterPProcModules();
 
 void AddMplayScalerExports(VirtualModuleExports& exports);
 void AddMplayMpegAudioExports(VirtualModuleExports& exports);
-void RegisterPProcSampleRate();
+void AddPProcSampleRateExports(VirtualModuleExports& exports);
+void AddPProcSpeechExports(VirtualModuleExports& exports);
 void AddFaacExports(VirtualModuleExports& exports);

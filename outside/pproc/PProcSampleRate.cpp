@@ -3,8 +3,8 @@
 #include "outside/pproc/PProcModules.h"
 #include "platform/win32/Library.h"
 
-void RegisterPProcSampleRate() {
-  RegisterVirtualModule(QStringLiteral("PProcDLL.dll"), {{"src_new", ExportAddress(&src_new)},
-                                                         {"src_process", ExportAddress(&src_process)},
-                                                         {"src_delete", ExportAddress(&src_delete)}});
+void AddPProcSampleRateExports(VirtualModuleExports& exports) {
+  exports["src_new"] = ExportAddress(&src_new);
+  exports["src_process"] = ExportAddress(&src_process);
+  exports["src_delete"] = ExportAddress(&src_delete);
 }
