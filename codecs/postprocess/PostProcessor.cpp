@@ -1,11 +1,45 @@
 #include "codecs/postprocess/PostProcessor.h"
 
+#include <utility>
 #include "foundation/baseutils/BaseUtils.h"
+#include "foundation/graphics/CpuFeatures.h"
 #include "platform/win32/Library.h"
 
+std::int32_t CPUFlagsToPPCaps(std::uint8_t flags) {
+  std::uint32_t caps = 0;
+  if (flags & 1) caps |= 0x80000000u;
+  if (flags & 4) caps |= 0x20000000u;
+  if (flags & 16) caps |= 0x40000000u;
+  return std::int32_t(caps);
+}
+
+void TPostProcessor::PPModeDefault(TPPMode& m) {
+  m = TPPMode{};
+  m.maxTmpNoise[0] = 700, m.maxTmpNoise[1] = 1500, m.maxTmpNoise[2] = 3000;
+  m.maxAllowedY = 234;
+  m.minAllowedY = 16;
+  m.baseDcDiff = 32;
+  m.flatnessThreshold = 39;
+  m.maxClippedThreshold = 0.01f;
+}
+
 TPostProcessor::TPostProcessor(bool) {
+  if ((hDLL1 = LoadAppLibrary(QStringLiteral("PProcDLL.dll")))) {
+    BindProc(hDLL1, nic_postprocess, "nic_postprocess");
+    BindProc(hDLL1, nic_dering, "nic_dering");
+    BindProc(hDLL1, nic_setparamater, "nic_setparamater");
+    for (auto [entry, name] : {std::pair{&createI, "createI"}, {&MP3_Alloc, "MP3_Alloc"}, {&MP3_Ok, "MP3_Ok"},
+                               {&MP3_Calc_frame_len, "MP3_Calc_frame_len"}, {&MP3_Free, "MP3_Free"},
+                               {&init_postproc, "init_postproc"}, {&image_postproc, "image_postproc"}})
+      *entry = reinterpret_cast<void*>(GetProcAddress(hDLL1, name));
+  }
   hDLL2 = LoadAppLibrary(QStringLiteral("libmplay.dll"));
   if (!hDLL2) return;
+  BindProc(hDLL2, pp_postprocess, "pp_postprocess");
+  BindProc(hDLL2, pp_get_context, "pp_get_context");
+  BindProc(hDLL2, pp_free_context, "pp_free_context");
+  if (BindProc(hDLL2, FInitMplayerFunc, "init_mplayer"))
+    FInitMplayerFunc(CpuHasMMX, CpuHasMMX2, CpuHas3DNow, CpuHas3DNowExt, CpuHasSSE, CpuHasSSE2);
   BindProc(hDLL2, sws_getDefaultFilter, "sws_getDefaultFilter");
   BindProc(hDLL2, sws_freeFilter, "sws_freeFilter");
   BindProc(hDLL2, sws_getContext, "sws_getContext");
@@ -15,14 +49,28 @@ TPostProcessor::TPostProcessor(bool) {
   BindProc(hDLL2, MP3_Init, "MP3_Init");
   BindProc(hDLL2, MP3_DecodeFrame, "MP3_DecodeFrame");
   BindProc(hDLL2, MP3_Done, "MP3_Done");
+  for (auto [entry, name] :
+       {std::pair{&mp_noise_, "mp_noise_"}, {&mp_noise_init, "mp_noise_init"}, {&mp_noise_done, "mp_noise_done"},
+        {&mp_noise_process, "mp_noise_process"}, {&fspp_open, "fspp_open"}, {&fspp_uninit, "fspp_uninit"},
+        {&fspp_put_image, "fspp_put_image"}, {&pp7_open, "pp7_open"}, {&pp7_uninit, "pp7_uninit"},
+        {&pp7_put_image, "pp7_put_image"}})
+    *entry = reinterpret_cast<void*>(GetProcAddress(hDLL2, name));
 }
 
 TPostProcessor::~TPostProcessor() {
-  try {
-    if (FCspCvt && sws_freeContext) sws_freeContext(FCspCvt);
-  } catch (...) {
-  }
-  if (hDLL2) FreeLibrary(hDLL2);
+  auto guarded = [](auto&& release) {
+    try {
+      release();
+    } catch (...) {
+    }
+  };
+  guarded([&] { if (FSwsFilter && sws_freeFilter) sws_freeFilter(FSwsFilter); });
+  guarded([&] { if (Fppcontext && pp_free_context) pp_free_context(Fppcontext); });
+  guarded([&] { if (FPPDeNosise && pp_free_context) pp_free_context(FPPDeNosise); });
+  guarded([&] { if (FSwsContext && sws_freeContext) sws_freeContext(FSwsContext); });
+  guarded([&] { if (FCspCvt && sws_freeContext) sws_freeContext(FCspCvt); });
+  for (HMODULE h : {hDLL1, hDLL2, hDLL3})
+    if (h) FreeLibrary(h);
 }
 
 bool TPostProcessor::ConvertToYUV420(int width, int height, int srcFormat, const std::uint8_t* const src[],

@@ -1,8 +1,21 @@
 #pragma once
-// The post-processing library binding: the scaler entry points of "libmplay.dll", bound by name
-// (each may be missing), and the colour-space context the video decoder converts through.
+// The post-processing library binding: the entry points of "PProcDLL.dll" and "libmplay.dll",
+// bound by name (each may be missing), and the colour-space context the video decoder converts
+// through.
 #include "codecs/postprocess/SwsTypes.h"
 #include "platform/win32/WinTypes.h"
+
+// The post-processors' mode record (48 bytes, layout fixed).
+struct TPPMode {
+  std::int32_t lumMode, chromMode, error, minAllowedY, maxAllowedY;
+  float maxClippedThreshold;
+  std::int32_t maxTmpNoise[3];
+  std::int32_t baseDcDiff, flatnessThreshold, forcedQuant;
+};
+static_assert(sizeof(TPPMode) == 48);
+
+// The processor-feature mask (bit 0 MMX, 2 SSE, 4 3DNow!) as the post-processors' capability bits.
+std::int32_t CPUFlagsToPPCaps(std::uint8_t flags);
 
 class TPostProcessor {
  public:
@@ -16,7 +29,42 @@ class TPostProcessor {
   bool ConvertToYUV420(int width, int height, int srcFormat, const std::uint8_t* const src[],
                        const std::int32_t srcStride[], std::uint8_t* const dst[], const std::int32_t dstStride[]);
 
-  HMODULE hDLL2 = nullptr;
+  static void PPModeDefault(TPPMode& ppMode);
+
+  HMODULE hDLL1 = nullptr, hDLL2 = nullptr, hDLL3 = nullptr;
+  void (*pp_postprocess)(const std::uint8_t* src[3], const std::int32_t srcStride[3], std::uint8_t* dst[3],
+                         const std::int32_t dstStride[3], std::int32_t horizontalSize, std::int32_t verticalSize,
+                         const std::int8_t* QP_store, std::int32_t QP_stride, TPPMode* mode, void* ppContext,
+                         std::int32_t pict_type) = nullptr;
+  void* (*pp_get_context)(std::int32_t width, std::int32_t height, std::int32_t cpuCaps) = nullptr;
+  void (*pp_free_context)(void* context) = nullptr;
+  void (*nic_postprocess)() = nullptr;  // the second post-processor: no library of ours has it
+  void (*nic_dering)() = nullptr;
+  void (*nic_setparamater)(std::int32_t h_thr, std::int32_t v_thr) = nullptr;
+  void* Fppcontext = nullptr;
+  void* FPPDeNosise = nullptr;
+  void (*FInitMplayerFunc)(std::int32_t mmx, std::int32_t mmx2, std::int32_t _3dnow, std::int32_t _3dnowExt,
+                           std::int32_t sse, std::int32_t sse2) = nullptr;
+  TSwsContext* FSwsContext = nullptr;
+  TSwsFilter* FSwsFilter = nullptr;
+  // Entry points whose arguments their callers define; bound by name, nil when missing.
+  void* createI = nullptr;
+  void* MP3_Alloc = nullptr;
+  void* MP3_Ok = nullptr;
+  void* MP3_Calc_frame_len = nullptr;
+  void* MP3_Free = nullptr;
+  void* init_postproc = nullptr;
+  void* image_postproc = nullptr;
+  void* fspp_open = nullptr;
+  void* fspp_uninit = nullptr;
+  void* fspp_put_image = nullptr;
+  void* pp7_open = nullptr;
+  void* pp7_uninit = nullptr;
+  void* pp7_put_image = nullptr;
+  void* mp_noise_ = nullptr;
+  void* mp_noise_init = nullptr;
+  void* mp_noise_done = nullptr;
+  void* mp_noise_process = nullptr;
   Tsws_getDefaultFilter sws_getDefaultFilter = nullptr;
   Tsws_freeFilter sws_freeFilter = nullptr;
   Tsws_getContext sws_getContext = nullptr;

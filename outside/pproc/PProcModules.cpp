@@ -8,6 +8,7 @@ void RegisterPProcModules() {
   VirtualModuleExports pproc;
   AddPProcSampleRateExports(pproc);
   AddPProcSpeechExports(pproc);
+  AddPProcArchiveExports(pproc);
   RegisterVirtualModule(QStringLiteral("PProcDLL.dll"), pproc);
   VirtualModuleExports faac;
   AddFaacExports(faac);

@@ -1,6 +1,7 @@
 #pragma once
 // Registers the post-processing libraries the program loads by name: "libmplay.dll" (the
-// scaler and the MPEG audio frame decoder), "PProcDLL.dll" (the sample-rate converter and the QCELP and EVRC decoders) and
+// scaler and the MPEG audio frame decoder), "PProcDLL.dll" (the sample-rate converter, the QCELP and EVRC decoders and
+// the disc-image archive interface) and
 // "libfaac.dll" (the AAC encoder).
 // Safe to call more than once.
 #include "platform/win32/Library.h"
@@ -11,4 +12,5 @@ void AddMplayScalerExports(VirtualModuleExports& exports);
 void AddMplayMpegAudioExports(VirtualModuleExports& exports);
 void AddPProcSampleRateExports(VirtualModuleExports& exports);
 void AddPProcSpeechExports(VirtualModuleExports& exports);
+void AddPProcArchiveExports(VirtualModuleExports& exports);
 void AddFaacExports(VirtualModuleExports& exports);

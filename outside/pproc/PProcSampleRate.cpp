@@ -7,4 +7,5 @@ void AddPProcSampleRateExports(VirtualModuleExports& exports) {
   exports["src_new"] = ExportAddress(&src_new);
   exports["src_process"] = ExportAddress(&src_process);
   exports["src_delete"] = ExportAddress(&src_delete);
+  exports["src_reset"] = ExportAddress(&src_reset);
 }
