@@ -404,26 +404,7 @@ HRESULT TFFAudioCodec::OutputBuffer(IMediaSample*& out, BYTE*& data, bool& typeC
 // Splits interleaved 16-bit samples into the mixer's channels, mixes, and interleaves the
 // output channels back; the output bytes.
 int TFFAudioCodec::MixPiece(const std::uint8_t* in, int bytes, int inCh, std::uint8_t* out) {
-  const int outCh = FPcmMixer.Fout_mode.nchans();
-  const int frames = bytes / (inCh * 2);
-  if (Fmixsample.size() < 10) Fmixsample.resize(10);
-  for (auto& ch : Fmixsample) {
-    if (ch.size() < size_t(frames) * 2) ch.resize(size_t(frames) * 2);
-    std::fill(ch.begin(), ch.begin() + frames, 0.0f);
-  }
-  const auto* s = reinterpret_cast<const std::int16_t*>(in);
-  for (int n = 0; n < frames; ++n)
-    for (int c = 0; c < inCh && c < 10; ++c) Fmixsample[size_t(c)][size_t(n)] = s[std::ptrdiff_t(n) * inCh + c];
-  TMixsample_buffer_t buffers;
-  for (int c = 0; c < 10; ++c) buffers[size_t(c)] = Fmixsample[size_t(c)].data();
-  FPcmMixer.mix(buffers, frames);
-  auto* d = reinterpret_cast<std::int16_t*>(out);
-  for (int n = 0; n < frames; ++n)
-    for (int c = 0; c < outCh; ++c) {
-      const long v = std::lrint(Fmixsample[size_t(c)][size_t(n)]);
-      d[std::ptrdiff_t(n) * outCh + c] = std::int16_t(std::clamp(v, -32768L, 32767L));
-    }
-  return frames * outCh * 2;
+  return MixInterleaved16(FPcmMixer, Fmixsample, in, bytes, inCh, out);
 }
 
 HRESULT TFFAudioCodec::MixAndDeliver(int total) {

@@ -228,3 +228,28 @@ int DownMixToStereo16(int bits, int channels, int size, std::int16_t*& dest, con
     }
   return frames * 2 * bits / 8;
 }
+
+int MixInterleaved16(TMixer& mixer, std::vector<std::vector<float>>& work, const std::uint8_t* in, int bytes, int inCh,
+                     std::uint8_t* out) {
+  if (inCh <= 0) return 0;
+  const int outCh = mixer.Fout_mode.nchans();
+  const int frames = bytes / (inCh * 2);
+  if (work.size() < 10) work.resize(10);
+  for (auto& ch : work) {
+    if (ch.size() < size_t(frames) * 2) ch.resize(size_t(frames) * 2);
+    std::fill(ch.begin(), ch.begin() + frames, 0.0f);
+  }
+  const auto* s = reinterpret_cast<const std::int16_t*>(in);
+  for (int n = 0; n < frames; ++n)
+    for (int c = 0; c < inCh && c < 10; ++c) work[size_t(c)][size_t(n)] = s[std::ptrdiff_t(n) * inCh + c];
+  TMixsample_buffer_t buffers;
+  for (int c = 0; c < 10; ++c) buffers[size_t(c)] = work[size_t(c)].data();
+  mixer.mix(buffers, frames);
+  auto* d = reinterpret_cast<std::int16_t*>(out);
+  for (int n = 0; n < frames; ++n)
+    for (int c = 0; c < outCh; ++c) {
+      const long v = std::lrint(work[size_t(c)][size_t(n)]);
+      d[std::ptrdiff_t(n) * outCh + c] = std::int16_t(std::clamp(v, -32768L, 32767L));
+    }
+  return frames * outCh * 2;
+}

@@ -2,6 +2,7 @@
 // Speaker layouts and the matrix mixer that turns one layout into another.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // Channel positions: the matrix index of a channel.
 enum TSpeakerPosition : int { spL = 0, spC = 1, spR = 2, spLFE = 3, spSL = 4, spSR = 5, spS = 6, spSideL = 7, spSideR = 8,
@@ -61,6 +62,12 @@ class TMixer {
   TMixmixer_matrix_t Fmatrix{};
   bool FBoost = false;
 };
+
+// Interleaved 16-bit frames of inCh channels through the mixer into its output layout (in and
+// out may be the same buffer); work holds the ten channel arrays between calls. Rounded and
+// clipped to 16 bits; the output bytes.
+int MixInterleaved16(TMixer& mixer, std::vector<std::vector<float>>& work, const std::uint8_t* in, int bytes, int inCh,
+                     std::uint8_t* out);
 
 // Interleaved 16-bit audio of any layout down to stereo; dest is allocated (new[]) when null.
 // The output size in bytes; 0 for sample widths other than 16 bits.

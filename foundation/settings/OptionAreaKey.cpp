@@ -45,3 +45,20 @@ void TOptionAreaKey::WriteInteger(const QString& key, std::int32_t value) {
   } catch (...) {
   }
 }
+
+QString TOptionAreaKey::String(const QString& key, const QString& def) {
+  if (!FOpen) return def;
+  try {
+    return ReadOptionString(key, def);
+  } catch (...) {
+    return def;
+  }
+}
+
+void TOptionAreaKey::WriteString(const QString& key, const QString& value) {
+  if (!FOpen) return;
+  try {
+    SettingsStore->WriteString(key, value);
+  } catch (...) {
+  }
+}

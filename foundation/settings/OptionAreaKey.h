@@ -15,8 +15,10 @@ class TOptionAreaKey {
   bool Open(bool create = false);
   bool Bool(const QString& key, bool def);
   std::int32_t Integer(const QString& key, std::int32_t def);
+  QString String(const QString& key, const QString& def);
   void WriteBool(const QString& key, bool value);
   void WriteInteger(const QString& key, std::int32_t value);
+  void WriteString(const QString& key, const QString& value);
 
  private:
   bool FOpen = false;

@@ -9,6 +9,7 @@ void RegisterPProcModules() {
   AddPProcSampleRateExports(pproc);
   AddPProcSpeechExports(pproc);
   AddPProcArchiveExports(pproc);
+  AddPProcReverbExports(pproc);
   RegisterVirtualModule(QStringLiteral("PProcDLL.dll"), pproc);
   VirtualModuleExports faac;
   AddFaacExports(faac);

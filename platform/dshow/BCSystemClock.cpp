@@ -35,11 +35,20 @@ REFERENCE_TIME TBCSystemClock::GetPrivateTime() {
   return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count() / 100;
 }
 
+void TBCSystemClock::SetTimeDelta(REFERENCE_TIME delta) {
+  {
+    std::lock_guard<std::mutex> g(FMutex);
+    FDelta += delta;
+    FLastTime += delta;
+  }
+  FWake.notify_all();
+}
+
 HRESULT TBCSystemClock::GetTime(REFERENCE_TIME* pTime) {
   if (!pTime) return E_POINTER;
   std::lock_guard<std::mutex> g(FMutex);
   // Never runs backwards, and answers S_FALSE when the time has not moved since the last call.
-  REFERENCE_TIME t = GetPrivateTime();
+  REFERENCE_TIME t = Now();
   HRESULT hr = S_OK;
   if (t <= FLastTime) {
     t = FLastTime;
@@ -90,7 +99,7 @@ HRESULT TBCSystemClock::Unadvise(DWORD_PTR dwAdviseCookie) {
 void TBCSystemClock::ThreadLoop() {
   std::unique_lock<std::mutex> l(FMutex);
   while (!FQuit) {
-    const REFERENCE_TIME now = GetPrivateTime();
+    const REFERENCE_TIME now = Now();
     REFERENCE_TIME next = std::numeric_limits<REFERENCE_TIME>::max();
     for (auto it = FAdvises.begin(); it != FAdvises.end();) {
       Advise& a = it->second;

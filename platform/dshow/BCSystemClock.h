@@ -1,6 +1,7 @@
 #pragma once
 // Reference clock on the monotonic system clock, in 100 ns units, with one-shot and periodic
 // advises served by a thread of its own.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -27,6 +28,8 @@ class TBCSystemClock : public TBCUnknown, public IReferenceClock {
   // The time the clock would give without the monotonic guard; a derived clock may give its own
   // and then calls StopAdviseThread in its destructor.
   virtual REFERENCE_TIME GetPrivateTime();
+  // Moves the clock by delta (either way); advises follow the new time.
+  void SetTimeDelta(REFERENCE_TIME delta);
 
  protected:
   // Ends the advise thread (started by the first advise); idempotent.
@@ -44,6 +47,7 @@ class TBCSystemClock : public TBCUnknown, public IReferenceClock {
     TBCAMEvent* event;
   };
   void ThreadLoop();
+  REFERENCE_TIME Now() { return GetPrivateTime() + FDelta.load(); }
   void StartThreadLocked();
 
   std::mutex FMutex;
@@ -51,6 +55,7 @@ class TBCSystemClock : public TBCUnknown, public IReferenceClock {
   std::map<DWORD_PTR, Advise> FAdvises;
   DWORD_PTR FNextCookie = 1;
   REFERENCE_TIME FLastTime = 0;
+  std::atomic<REFERENCE_TIME> FDelta{0};
   bool FQuit = false;
   std::thread FThread;
 };

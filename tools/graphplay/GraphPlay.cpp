@@ -16,6 +16,9 @@
 //           output); the decoder offers planar 4:2:0 first for this run
 //   --option NAME=VALUE  a setting of the option area for this run only
 //   --wav FILE  what the audio renderer receives goes to FILE as a WAVE file (also with --null)
+//   --audio-transform  an audio transform in front of each audio renderer ("AudioTransType")
+//   --audio-renderer crossfading  the system's own DirectSound renderer
+//   --volume N, --balance N  the audio renderer's volume (-10000..0) and balance (-10000..10000)
 // The audio decoder's entry in "filters" carries "info": its codec tag and codec text.
 // Exit status 0 only when the graph played to its end (EC_COMPLETE).
 #include <QCoreApplication>
@@ -35,6 +38,9 @@
 #include "demux/formats/DemuxFormats.h"
 #include "platform/dshow/system/DirectShowPlatform.h"
 #include "platform/dshow/graph/GraphFallback.h"
+#include "tools/graphplay/AudioChain.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/SettingsStore.h"
 #include "platform/dshow/graph/PinUtil.h"
 #include "tools/graphplay/BuilderRender.h"
 #include "tools/graphplay/FrameMd5.h"
@@ -54,6 +60,7 @@ struct TOptions {
   QString framemd5;
   QString wav;
   TRunOptions* options = nullptr;
+  TAudioChainOptions audio;
 };
 
 struct TEventRecord {
@@ -233,6 +240,11 @@ int run(const TOptions& o) {
   RegisterAudioLibraryModules();
   RegisterVideoDecoder();
   RegisterAudioDecoder();
+  InitializeOptionVariables();
+  if (SettingsStore && SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey, false)) {
+    ReadOptionGroup(TOptionGroup::PlayerArea2);
+    SettingsStore->CloseKey();
+  }
   o.options->Apply();
   TFrameMd5Writer md5;
   if (!o.framemd5.isEmpty() && !md5.Open(o.framemd5)) {
@@ -255,7 +267,9 @@ int run(const TOptions& o) {
   HRESULT played = rendered;
   std::vector<TStream> streams;
   std::vector<TEventRecord> events;
-  if (SUCCEEDED(rendered)) {
+  if (SUCCEEDED(rendered) && (o.audio.transform || o.audio.crossfading || o.audio.volumeSet || o.audio.balanceSet))
+    played = SetUpAudioChain(g.Get(), o.audio);
+  if (SUCCEEDED(rendered) && SUCCEEDED(played)) {
     if (o.null) endFreePinsInNullRenderers(g.Get());
     streams = countRendererInputs(g.Get());
     if (!o.framemd5.isEmpty())
@@ -318,6 +332,21 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
     if (a == QLatin1String("--null")) o.null = true;
+    else if (a == QLatin1String("--audio-transform")) o.audio.transform = true;
+    else if (a == QLatin1String("--audio-renderer") && i + 1 < argc &&
+             QString::fromLocal8Bit(argv[i + 1]) == QLatin1String("crossfading")) {
+      o.audio.crossfading = true;
+      ++i;
+    } else if ((a == QLatin1String("--volume") || a == QLatin1String("--balance")) && i + 1 < argc) {
+      bool ok = false;
+      const LONG v = QString::fromLocal8Bit(argv[++i]).toLong(&ok);
+      if (!ok) {
+        std::fprintf(stderr, "graphplay: %s: expected a number\n", argv[i - 1]);
+        return 2;
+      }
+      (a == QLatin1String("--volume") ? o.audio.volumeSet : o.audio.balanceSet) = true;
+      (a == QLatin1String("--volume") ? o.audio.volume : o.audio.balance) = v;
+    }
     else if (a == QLatin1String("--fast")) o.fast = true;
     else if (a == QLatin1String("--json")) o.json = true;
     else if (a == QLatin1String("--builder")) o.builder = true;
@@ -354,7 +383,8 @@ int main(int argc, char** argv) {
   if (o.file.isEmpty()) {
     std::fprintf(stderr,
                  "usage: graphplay FILE [--null] [--fast] [--json] [--builder] [--candidate CLSID[:merit]]... "
-                 "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--option NAME=VALUE]... [--wav FILE]\n");
+                 "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--option NAME=VALUE]... [--wav FILE] "
+                 "[--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N]\n");
     return 2;
   }
   if (o.null) {

@@ -1,5 +1,6 @@
 #include "tools/graphplay/RunOptions.h"
 
+#include "foundation/options/OptionVariables.h"
 #include "foundation/settings/SettingsStore.h"
 
 namespace {
@@ -34,6 +35,16 @@ void TRunOptions::Apply() {
       const int v = e.value.toInt(&number);
       if (number) SettingsStore->WriteInteger(e.name, v);
       else SettingsStore->WriteString(e.name, e.value);
+      // The in-memory option, which the audio chain reads for every block, too.
+      int element = 0;
+      if (const TOptionInfo* info = FindOption(e.name, &element)) {
+        switch (info->Type) {
+          case TOptionType::Bool: SetOptionValue(*info, element, number ? v != 0 : e.value.compare(u"true", Qt::CaseInsensitive) == 0); break;
+          case TOptionType::Int: SetOptionValue(*info, element, std::int32_t(v)); break;
+          case TOptionType::Float: SetOptionValue(*info, element, e.value.toDouble()); break;
+          case TOptionType::Str: SetOptionValue(*info, element, e.value); break;
+        }
+      }
     }
     FApplied = true;
   } catch (...) {

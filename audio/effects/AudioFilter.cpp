@@ -1,0 +1,159 @@
+#include "audio/effects/AudioFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+template <class T>
+T& made(std::unique_ptr<T>& p) {
+  if (!p) {
+    p = std::make_unique<T>();
+    p->Enabled = true;
+  }
+  return *p;
+}
+std::int16_t clip16(double v) { return std::int16_t(std::lrint(std::clamp(v, -32768.0, 32767.0))); }
+}  // namespace
+
+TAudioFilter::TAudioFilter() = default;
+TAudioFilter::~TAudioFilter() = default;
+
+void TAudioFilter::AllocateBuffer(int frequency, int, int) { FSampleRate = frequency; }
+
+// The engines that keep state across buffers and are flushed here come with the effects that
+// own them; the ones made so far keep none.
+void TAudioFilter::dsp_Flush(bool, bool, bool, bool) {}
+
+void TAudioFilter::dsp_Amplify(void* buffer, int size, std::uint32_t volume, int bits, int channels, bool isFloat) {
+  TDCAmplify& a = made(FDCAmplify);
+  a.Seperate = false;
+  a.SetVolume(0, std::int32_t(volume));
+  a.Process(buffer, size, bits, channels, isFloat);
+}
+
+void TAudioFilter::dsp_Amplify2(void* buffer, int size, const std::int32_t volume[6], const std::int32_t mask[],
+                                int bits, int channels, bool isFloat) {
+  TDCAmplify& a = made(FDCAmplify);
+  a.Seperate = true;
+  for (int c = 0; c < 10; ++c) a.SetVolume(c, 10000);
+  for (int c = 0; c < 6 && c < channels; ++c)
+    a.SetVolume(c, mask[c] >= 0 && mask[c] <= 5 ? volume[mask[c]] : 10000);
+  a.Process(buffer, size, bits, channels, isFloat);
+}
+
+void TAudioFilter::dsp_3D(void* buffer, int size, int channels, int bits, std::uint16_t volume, bool isFloat) {
+  TDCSound3D& s = made(FDCSound3D);
+  s.Volume = volume;
+  s.Process(buffer, size, bits, channels, isFloat);
+}
+
+void TAudioFilter::dsp_Mono(void* buffer, int size, int channels, int bits, bool isFloat) {
+  made(FDCDownMix).Process(buffer, size, bits, channels, isFloat);
+}
+
+void TAudioFilter::dsp_PhaseInvert(void* buffer, int size, int channels, int bits, bool invert, bool isFloat) {
+  TDCPhaseInvert& p = made(FDCPhaseInvert);
+  p.SetInvert(0, invert);
+  p.Process(buffer, size, bits, channels, isFloat);
+}
+
+void TAudioFilter::VoicePassFilter(std::uint8_t* samples, int srate, int alen, int nch, int bps) {
+  if (bps != 16 || nch < 1 || nch > 2 || srate <= 0) return;
+  if (!_vpfTempBuffer) _vpfTempBuffer = BiquadCreate(2, 0, 1000, float(srate), 0.5f);
+  auto* s = reinterpret_cast<std::int16_t*>(samples);
+  const int frames = alen / (2 * nch);
+  for (int f = 0; f < frames; ++f) {
+    std::int16_t* frame = s + std::ptrdiff_t(f) * nch;
+    if (nch == 2) frame[0] = std::int16_t((int(frame[0]) + int(frame[1])) / 2);
+    frame[0] = clip16(BiquadProcess(*_vpfTempBuffer, float(frame[0])));
+    if (nch == 2) frame[1] = frame[0];
+  }
+}
+
+void TAudioFilter::DeleteSound(bool isLeft, std::uint8_t* samples, int alen, int nch, int bps) {
+  if (nch != 2) return;
+  if (bps == 16) {
+    auto* s = reinterpret_cast<std::int16_t*>(samples);
+    for (int f = 0; f < alen / 4; ++f) s[f * 2 + (isLeft ? 0 : 1)] = 0;
+  } else if (bps == 8) {
+    for (int f = 0; f < alen / 2; ++f) samples[f * 2 + (isLeft ? 0 : 1)] = 0;
+  }
+}
+
+void TAudioFilter::CopySound(bool isLeft, std::uint8_t* samples, int alen, int nch, int bps) {
+  if (nch != 2) return;
+  if (bps == 16) {
+    auto* s = reinterpret_cast<std::int16_t*>(samples);
+    for (int f = 0; f < alen / 4; ++f) isLeft ? s[f * 2] = s[f * 2 + 1] : s[f * 2 + 1] = s[f * 2];
+  } else if (bps == 8) {
+    for (int f = 0; f < alen / 2; ++f) isLeft ? samples[f * 2] = samples[f * 2 + 1] : samples[f * 2 + 1] = samples[f * 2];
+  }
+}
+
+void TAudioFilter::ChangeLR(std::uint8_t* samples, int alen, int nch, int bps) {
+  if (nch != 2) return;
+  if (bps == 16) {
+    auto* s = reinterpret_cast<std::int16_t*>(samples);
+    for (int f = 0; f < alen / 4; ++f) std::swap(s[f * 2], s[f * 2 + 1]);
+  } else if (bps == 8) {
+    for (int f = 0; f < alen / 2; ++f) std::swap(samples[f * 2], samples[f * 2 + 1]);
+  }
+}
+
+void TAudioFilter::RemoveVoice(std::uint8_t* samples, int numsamples, int nch, int bps) {
+  if (nch != 2 || bps != 16) return;
+  auto* s = reinterpret_cast<std::int16_t*>(samples);
+  for (int f = 0; f < numsamples; ++f) {
+    const int l = s[f * 2], r = s[f * 2 + 1];
+    s[f * 2] = std::int16_t(std::clamp(r - l, -32768, 32767));
+    s[f * 2 + 1] = std::int16_t(std::clamp(l - r, -32768, 32767));
+  }
+}
+
+void TAudioFilter::TimeEQ_CalEQParam() {
+  for (int c = 0; c < 10; ++c)
+    for (int j = 0; j < 10; ++j) {
+      const int v = FTimeEq_FLowDB + FTimeEq_FEQDB[j] * (FTimeEq_FHighDB - FTimeEq_FLowDB) / 200;
+      FTimeEq_g[c][j] = std::pow(10.0, v / 2000.0) - 1;
+    }
+  FTimeEq_FKK = 10;
+  while (FTimeEq_FKK > 1 && FTimeEq_FSamplesPerSec / 2.2 < FTimeEq_F[FTimeEq_FKK - 1]) --FTimeEq_FKK;
+  for (int j = 0; j < FTimeEq_FKK; ++j) {
+    const double theta = 2 * std::numbers::pi * FTimeEq_F[j] / FTimeEq_FSamplesPerSec;
+    const double t = std::tan(theta * 1.2247449 / 2);
+    const double beta = (1 - t) / (1 + t);
+    FTimeEq_a[j][0] = (1 + beta) * std::cos(theta);
+    FTimeEq_a[j][1] = -beta;
+    FTimeEq_b[j][0] = (1 - beta) / 2;
+    FTimeEq_b[j][1] = -1.005;
+  }
+  FTimeEq_FCalRate = FTimeEq_FSamplesPerSec;
+}
+
+void TAudioFilter::TimeEQ_Process(void* buf, int numsamples, int frequency, int nch, int bps) {
+  FTimeEq_FSamplesPerSec = frequency;
+  // The coefficients follow a new rate too, not only new band settings.
+  if (FTimeEq_FCal || FTimeEq_FCalRate != frequency) {
+    TimeEQ_CalEQParam();
+    FTimeEq_FCal = false;
+  }
+  if (bps != 16 || nch <= 0) return;
+  auto* s = static_cast<std::int16_t*>(buf);
+  // Channels beyond the tenth have no state: they pass unchanged.
+  for (int c = std::min(nch, 10) - 1; c >= 0; --c)
+    for (int n = 0; n < numsamples; ++n) {
+      std::int16_t& sample = s[std::ptrdiff_t(n) * nch + c];
+      double x = sample;
+      for (int j = 0; j < FTimeEq_FKK; ++j) {
+        double& w1 = FTimeEq_wq[c][j][0];
+        double& w2 = FTimeEq_wq[c][j][1];
+        const double m = std::clamp(x * FTimeEq_b[j][0] + w1 * FTimeEq_a[j][0] + w2 * FTimeEq_a[j][1], -327680.0, 327670.0);
+        x += (m + w2 * FTimeEq_b[j][1]) * FTimeEq_g[c][j];
+        w2 = w1;
+        w1 = m;
+      }
+      sample = clip16(x);
+    }
+}

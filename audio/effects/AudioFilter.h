@@ -1,0 +1,59 @@
+#pragma once
+// The effect chain's toolbox: one engine per effect made on first use, the stereo tools, and
+// the time-domain ten-band equaliser. The transform decides what runs and in which order.
+#include <cstdint>
+#include <memory>
+#include "audio/dsp/DspComponents.h"
+#include "audio/effects/FilterHelpers.h"
+
+class TAudioFilter {
+ public:
+  TAudioFilter();
+  ~TAudioFilter();
+  TAudioFilter(const TAudioFilter&) = delete;
+  TAudioFilter& operator=(const TAudioFilter&) = delete;
+
+  void AllocateBuffer(int frequency, int channels, int bits);
+  void dsp_Flush(bool flushEQ, bool flushEcho, bool flushLowPass, bool flushHighPass);
+
+  void dsp_Amplify(void* buffer, int size, std::uint32_t volume, int bits, int channels, bool isFloat);
+  // Channel c (< 6) gets volume[mask[c]]; a mask outside 0..5 keeps unity.
+  void dsp_Amplify2(void* buffer, int size, const std::int32_t volume[6], const std::int32_t mask[], int bits,
+                    int channels, bool isFloat);
+  void dsp_3D(void* buffer, int size, int channels, int bits, std::uint16_t volume, bool isFloat);
+  void dsp_Mono(void* buffer, int size, int channels, int bits, bool isFloat);
+  void dsp_PhaseInvert(void* buffer, int size, int channels, int bits, bool invert, bool isFloat);
+
+  // 16-bit stereo tools (other layouts are left alone); alen in bytes, numsamples in frames.
+  void VoicePassFilter(std::uint8_t* samples, int srate, int alen, int nch, int bps);
+  void DeleteSound(bool isLeft, std::uint8_t* samples, int alen, int nch, int bps);
+  void CopySound(bool isLeft, std::uint8_t* samples, int alen, int nch, int bps);
+  void ChangeLR(std::uint8_t* samples, int alen, int nch, int bps);
+  void RemoveVoice(std::uint8_t* samples, int numsamples, int nch, int bps);
+
+  // The time-domain equaliser: bands 0..200 (100 flat) in FTimeEq_FEQDB; FTimeEq_FCal set
+  // when they changed. numsamples in frames.
+  void TimeEQ_CalEQParam();
+  void TimeEQ_Process(void* buf, int numsamples, int frequency, int nch, int bps);
+
+  int FSampleRate = 0;
+  double FTimeEq_wq[10][10][2] = {};
+  double FTimeEq_g[10][10] = {};
+  double FTimeEq_a[10][2] = {};
+  double FTimeEq_b[10][2] = {};
+  double FTimeEq_F[10] = {80, 170, 310, 600, 1000, 3000, 6000, 12000, 14000, 16000};
+  int FTimeEq_FHighDB = 1200;
+  int FTimeEq_FLowDB = -1200;
+  int FTimeEq_FEQDB[10] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
+  bool FTimeEq_FCal = true;
+  int FTimeEq_FSamplesPerSec = 44100;
+  int FTimeEq_FKK = 10;
+
+ private:
+  std::unique_ptr<TDCAmplify> FDCAmplify;
+  std::unique_ptr<TDCDownMix> FDCDownMix;
+  std::unique_ptr<TDCSound3D> FDCSound3D;
+  std::unique_ptr<TDCPhaseInvert> FDCPhaseInvert;
+  std::unique_ptr<TBiquad> _vpfTempBuffer;
+  int FTimeEq_FCalRate = 0;  // the rate the coefficients were computed for
+};
