@@ -1,0 +1,176 @@
+// The play thread's fades on an injected tick, and the renderer's settings, fade capping and
+// buffer sizes.
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <chrono>
+#include <cmath>
+#include "audio/renderer/CrossfadingRenderer.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "foundation/settings/SettingsStore.h"
+#include "platform/dshow/FormatBlocks.h"
+#include "platform/dshow/MediaGuids.h"
+#include "tests/support/EnvGuard.h"
+
+namespace {
+
+std::atomic<std::uint32_t> gNow{0};
+std::uint32_t fakeNow() { return gNow.load(); }
+
+// A buffer that only keeps its volume.
+class TVolumeBuffer final : public TComObject<TBCUnknown, IDirectSoundBuffer> {
+ public:
+  HRESULT GetCurrentPosition(DWORD*, DWORD*) override { return S_OK; }
+  HRESULT GetFormat(WAVEFORMATEX*, DWORD, DWORD*) override { return S_OK; }
+  HRESULT GetVolume(LONG* v) override {
+    *v = volume;
+    return S_OK;
+  }
+  HRESULT GetPan(LONG*) override { return S_OK; }
+  HRESULT GetFrequency(DWORD*) override { return S_OK; }
+  HRESULT GetStatus(DWORD* s) override {
+    *s = stopped ? 0 : DSBSTATUS_PLAYING;
+    return S_OK;
+  }
+  HRESULT Lock(DWORD, DWORD, void**, DWORD*, void**, DWORD*, DWORD) override { return E_FAIL; }
+  HRESULT Play(DWORD, DWORD, DWORD) override { return S_OK; }
+  HRESULT SetCurrentPosition(DWORD) override { return S_OK; }
+  HRESULT SetVolume(LONG v) override {
+    volume = v;
+    return S_OK;
+  }
+  HRESULT SetPan(LONG) override { return S_OK; }
+  HRESULT SetFrequency(DWORD) override { return S_OK; }
+  HRESULT Stop() override {
+    stopped = true;
+    return S_OK;
+  }
+  HRESULT Unlock(void*, DWORD, void*, DWORD) override { return S_OK; }
+  HRESULT Restore() override { return S_OK; }
+  LONG volume = -10000;
+  bool stopped = false;
+};
+
+TEST(PlayThread, LinearScale) {
+  EXPECT_EQ(LinearFromVolume(0), 10000);
+  EXPECT_EQ(LinearFromVolume(-10000), 0);
+  EXPECT_EQ(VolumeFromLinear(10000), 0);
+  EXPECT_EQ(VolumeFromLinear(0), -10000);
+  EXPECT_EQ(VolumeFromLinear(LinearFromVolume(-2500)), -2500);
+}
+
+TEST(PlayThread, FadeInFollowsItsCurveAndYields) {
+  auto* raw = new TVolumeBuffer;
+  ComPtr<IDirectSoundBuffer> b(raw);
+  TDSFadeIn fade(nullptr, b.Get(), 500, 0);
+  fade.Begin(1000);
+  for (std::uint32_t t : {1000u, 1125u, 1250u, 1375u}) {
+    ASSERT_TRUE(fade.Step(t));
+    const double x = 10000.0 * (t - 1000) / 500;
+    // The gain of the volume set: ((x + 1) / 10000)^1.25.
+    EXPECT_NEAR(std::pow(10.0, raw->volume / 2000.0), std::pow((x + 1) / 10000, 1.25), 0.003) << t;
+  }
+  EXPECT_FALSE(fade.Step(1530)) << "30 ms past its end it sets the target and ends";
+  EXPECT_EQ(raw->volume, 0);
+
+  TDSFadeIn yielding(nullptr, b.Get(), 500, 0);
+  raw->volume = -10000;
+  yielding.Begin(0);
+  ASSERT_TRUE(yielding.Step(100));
+  raw->volume = -100;  // someone else raised it
+  EXPECT_FALSE(yielding.Step(200));
+  EXPECT_EQ(raw->volume, -100);
+  TDSFadeIn killed(nullptr, b.Get(), 500, 0);
+  killed.Kill();
+  EXPECT_FALSE(killed.Step(0));
+}
+
+TEST(PlayThread, FadeOutStopsTheBuffer) {
+  auto* raw = new TVolumeBuffer;
+  ComPtr<IDirectSoundBuffer> b(raw);
+  raw->volume = 0;
+  TDSFadeOut fade(nullptr, b.Get(), 333);
+  fade.Begin(0);
+  ASSERT_TRUE(fade.Step(100));
+  EXPECT_LT(raw->volume, 0);
+  EXPECT_FALSE(fade.Step(333));
+  EXPECT_EQ(raw->volume, -10000);
+  EXPECT_TRUE(raw->stopped);
+}
+
+TEST(PlayThread, ZeroLengthFadeAndKill) {
+  auto thread = TDSPlayThread::Start(GUID_NULL);
+  ASSERT_TRUE(thread->Device());
+  auto* raw = new TVolumeBuffer;
+  ComPtr<IDirectSoundBuffer> b(raw);
+  FadeInBuffer(thread->Device(), b.Get(), 0, *thread, -300);
+  EXPECT_EQ(raw->volume, -300) << "no fade: the volume at once";
+  SetFadeClock(&fakeNow);
+  raw->volume = -10000;
+  FadeInBuffer(thread->Device(), b.Get(), 1000, *thread, 0);
+  EXPECT_EQ(thread->FadeInCount(), 1u);
+  thread->KillFadeIns();
+  for (int i = 0; i < 200 && thread->FadeInCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(thread->FadeInCount(), 0u) << "a killed fade ends at its next step";
+  SetFadeClock(nullptr);
+  const auto t0 = std::chrono::steady_clock::now();
+  thread->PostDestroy(1000);
+  thread.reset();
+  WaitForFades();
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(990)) << "the device outlives the fade";
+}
+
+class RendererSettings : public ::testing::Test {
+ protected:
+  RendererSettings() : FEnv("ZUV_CONFIG_HOME", FDir.path().toLocal8Bit()) { CreateSettingsStore(); }
+  void Set(int seek, int cross) {
+    TOptionAreaKey key;
+    ASSERT_TRUE(key.Open(true));
+    key.WriteInteger(QStringLiteral("FadingSeek"), seek);
+    key.WriteInteger(QStringLiteral("FadingCross"), cross);
+  }
+  QTemporaryDir FDir;
+  EnvGuard FEnv;
+};
+
+TEST_F(RendererSettings, FadeCappingAndBufferSizes) {
+  Set(500, 1000);
+  HRESULT hr = S_OK;
+  auto* r = new TCrossfadingDirectSoundRenderer(nullptr, &hr);
+  ComPtr<IBaseFilter> keep(static_cast<IBaseFilter*>(r));
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_EQ(r->CurrentFadingCross(), 333) << "two thirds of the seek fade at most";
+  AM_MEDIA_TYPE mt{};
+  WAVEFORMATEX wf{1, 2, 44100, 176400, 4, 16, 0};
+  mt.majortype = MEDIATYPE_Audio;
+  mt.subtype = MEDIASUBTYPE_PCM;
+  mt.formattype = FORMAT_WaveFormatEx;
+  mt.pbFormat = reinterpret_cast<BYTE*>(&wf);
+  mt.cbFormat = sizeof wf;
+  EXPECT_EQ(r->CheckMediaType(&mt), S_OK);
+  ASSERT_EQ(r->SetMediaType(&mt), S_OK);
+  EXPECT_EQ(r->BufferSize(), 262532u);
+  EXPECT_EQ(r->PreBufferSize(), 57364u);
+  AM_MEDIA_TYPE video = mt;
+  video.majortype = MEDIATYPE_Video;
+  EXPECT_EQ(r->CheckMediaType(&video), E_INVALIDARG);
+  LONG v = 1;
+  EXPECT_EQ(QueryAs<IBasicAudio>(keep.Get())->put_Volume(-20000), S_OK);
+  QueryAs<IBasicAudio>(keep.Get())->get_Volume(&v);
+  EXPECT_EQ(v, -10000) << "clamped";
+  UINT count = 7;
+  QueryAs<IBasicAudio>(keep.Get())->GetTypeInfoCount(&count);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(QueryAs<IBasicAudio>(keep.Get())->Invoke(0, IID_IUnknown, 0, 0, nullptr, nullptr, nullptr, nullptr),
+            DISP_E_UNKNOWNINTERFACE);
+}
+
+TEST_F(RendererSettings, LongSeekFadeKeepsTheCrossfade) {
+  Set(3000, 1000);
+  HRESULT hr = S_OK;
+  auto* r = new TCrossfadingDirectSoundRenderer(nullptr, &hr);
+  ComPtr<IBaseFilter> keep(static_cast<IBaseFilter*>(r));
+  EXPECT_EQ(r->CurrentFadingCross(), 1000);
+  EXPECT_EQ(r->CurrentFadingSeek(), 3000);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The audio transform as a filter: the input types it takes and the speaker positions it
+// reads, the output types it offers, its pieces and their times, the effect stages' gating
+// and the parametric equaliser.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <numbers>
+#include "audio/transform/tests/TransformHarness.h"
+
+using namespace transform_test;
+
+namespace {
+
+struct TDefaults {
+  // Every effect off but what a case turns on.
+  TDefaults() {
+    InitializeOptionVariables();
+    Audio3DEffect = false;
+    AudioUseAutoGain_2 = false;
+    IgnoreAudioFilter = false;
+    AFOutputBits = AFOutputMode = AFResampleRate = 0;
+    AudioSyncDelay = 0;
+  }
+  ~TDefaults() { InitializeOptionVariables(); }
+};
+
+TEST(AudioTransform, InputTypesAndSpeakerPositions) {
+  TDefaults d;
+  HRESULT hr = S_OK;
+  ComPtr<IBaseFilter> keep(static_cast<IBaseFilter*>(new TAudioTransform(nullptr, &hr, false)));
+  auto* t = static_cast<TAudioTransform*>(keep.Get());
+  TBCMediaType six = PcmType(48000, 6, 16);
+  EXPECT_EQ(t->CheckInputType(&six), VFW_E_INVALIDMEDIATYPE) << "six channels need the extensible format";
+  TBCMediaType sixX = PcmType(48000, 6, 16, 0x60F);
+  EXPECT_EQ(t->CheckInputType(&sixX), S_OK);
+  EXPECT_EQ(std::vector<int>(t->FSpeakerMask, t->FSpeakerMask + 6), (std::vector<int>{0, 1, 2, 3, 7, 8}));
+  TBCMediaType twelve = PcmType(48000, 2, 12);
+  EXPECT_EQ(t->CheckInputType(&twelve), E_FAIL);
+  EXPECT_EQ(t->CheckInputType(nullptr), E_POINTER);
+}
+
+struct TOffer {
+  int bits, mode, channelsIn, bitsIn;
+  int channels, width, tag;
+  std::uint32_t mask;
+  bool isFloat;
+};
+
+TEST(AudioTransform, OfferedOutputTypes) {
+  TDefaults d;
+  class TKind final : public TAudioChainHost {
+    int UseAudioCodecKind() override { return kind; }
+
+   public:
+    int kind = 1;
+  } host;
+  SetAudioChainHost(&host);
+  const TOffer offers[] = {
+      {1, 2, 6, 24, 2, 16, 1, 0, false},       {1, 14, 6, 24, 6, 16, 0xFFFE, 0x3F, false},
+      {4, 14, 6, 24, 6, 32, 0xFFFE, 0x3F, true}, {0, 17, 2, 16, 5, 16, 0xFFFE, 0x37, false},
+      {0, 18, 2, 16, 6, 16, 0xFFFE, 0x3F, false}, {0, 19, 2, 16, 2, 16, 1, 0, false},
+      {0, 20, 2, 16, 2, 16, 1, 0, false},
+  };
+  for (const TOffer& o : offers) {
+    SCOPED_TRACE(o.mode);
+    AFOutputBits = o.bits;
+    AFOutputMode = o.mode;
+    TChain chain(PcmType(48000, o.channelsIn, o.bitsIn, o.channelsIn > 2 ? 0x3F : 0), {}, false);
+    ASSERT_EQ(chain.Connect(), S_OK);
+    TBCMediaType out;
+    ASSERT_EQ(chain.transform->GetMediaType(0, &out), S_OK);
+    EXPECT_EQ(chain.transform->GetMediaType(1, &out), VFW_S_NO_MORE_ITEMS);
+    WAVEFORMATEXTENSIBLE x{};
+    std::memcpy(&x, out.pbFormat, std::min<size_t>(out.cbFormat, sizeof x));
+    EXPECT_EQ(x.Format.nChannels, o.channels);
+    EXPECT_EQ(x.Format.wBitsPerSample, o.width);
+    EXPECT_EQ(x.Format.wFormatTag, o.tag);
+    if (o.tag == 1) EXPECT_EQ(x.Format.cbSize, 0);
+    if (o.tag == 0xFFFE) {
+      EXPECT_EQ(x.dwChannelMask, o.mask);
+      EXPECT_EQ(x.SubFormat, o.isFloat ? KSDATAFORMAT_SUBTYPE_IEEE_FLOAT : KSDATAFORMAT_SUBTYPE_PCM);
+    }
+  }
+  // Without the codec kind that asks for it, the output is the input whatever the settings.
+  host.kind = 0;
+  AFOutputBits = 1;
+  AFOutputMode = 2;
+  TChain chain(PcmType(48000, 6, 24, 0x3F), {}, false);
+  ASSERT_EQ(chain.Connect(), S_OK);
+  TBCMediaType out;
+  chain.transform->GetMediaType(0, &out);
+  EXPECT_TRUE(MediaTypesEqual(out, PcmType(48000, 6, 24, 0x3F)));
+  TChain inplace(PcmType(48000, 2, 16), {}, true);
+  EXPECT_EQ(inplace.transform->GetMediaType(0, &out), E_UNEXPECTED);
+  SetAudioChainHost(nullptr);
+}
+
+std::vector<TBlock> oneBlock(size_t bytes, REFERENCE_TIME start) {
+  TBlock b;
+  b.data.resize(bytes);
+  for (size_t i = 0; i < bytes; i += 2) {
+    const std::int16_t v = std::int16_t((i * 13) % 20000 - 10000);
+    std::memcpy(b.data.data() + i, &v, 2);
+  }
+  b.start = start;
+  b.stop = start + REFERENCE_TIME(bytes) * 10000000 / (48000 * 4);
+  return {b};
+}
+
+TEST(AudioTransform, CopyModePiecesAndTheirTimes) {
+  TDefaults d;
+  IgnoreAudioFilter = true;
+  TChain chain(PcmType(48000, 2, 16), oneBlock(10000, 1000000), false);
+  AudioSyncDelay = 500;  // a new transform starts it at 0
+  ASSERT_EQ(chain.Connect(), S_OK);
+  ASSERT_TRUE(chain.Play());
+  std::lock_guard<std::mutex> g(chain.recorder->m);
+  const auto& r = chain.recorder->received;
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].data.size(), 4096u);
+  EXPECT_EQ(r[1].data.size(), 4096u);
+  EXPECT_EQ(r[2].data.size(), 1808u);
+  EXPECT_EQ(r[0].start, 1000000 + 5000000) << "AudioSyncDelay 500 ms";
+  for (size_t i = 0; i + 1 < r.size(); ++i) EXPECT_EQ(r[i].stop, r[i + 1].start) << "pieces join up";
+  EXPECT_EQ(r[0].stop - r[0].start, 4096LL * 10000000 / (48000 * 4));
+  EXPECT_TRUE(r[0].typed) << "the output type travels with the first piece";
+}
+
+TEST(AudioTransform, StagesAndTheirGating) {
+  TDefaults d;
+  const std::vector<TBlock> in = oneBlock(4000, 0);
+  auto run = [&](bool inplace) {
+    TChain chain(PcmType(48000, 2, 16), in, inplace);
+    EXPECT_EQ(chain.Connect(), S_OK);
+    EXPECT_TRUE(chain.Play());
+    std::vector<std::uint8_t> all;
+    std::lock_guard<std::mutex> g(chain.recorder->m);
+    for (auto& r : chain.recorder->received) all.insert(all.end(), r.data.begin(), r.data.end());
+    return all;
+  };
+  EXPECT_EQ(run(false), in[0].data) << "no stage on: the bytes as they came";
+  AudioAmp = 2000;
+  for (bool inplace : {false, true}) {
+    const std::vector<std::uint8_t> out = run(inplace);
+    ASSERT_EQ(out.size(), in[0].data.size());
+    for (size_t i = 0; i < out.size(); i += 2) {
+      std::int16_t a, b;
+      std::memcpy(&a, in[0].data.data() + i, 2);
+      std::memcpy(&b, out.data() + i, 2);
+      ASSERT_EQ(b, std::clamp(a * 2, -32768, 32767));
+    }
+  }
+  IgnoreAudioFilter = true;
+  EXPECT_EQ(run(false), in[0].data) << "IgnoreAudioFilter holds every stage back";
+}
+
+TEST(AudioTransform, ParametricEqualizerBand) {
+  TDefaults d;
+  UseEqulizer = true;
+  EqulizerMode = 2;
+  for (float& b : EqualizerBandsDB) b = 0;
+  EqualizerBandsDB[4] = 6.0f;  // 1 kHz
+  EQParamsChanged = true;
+  TBlock b;
+  const int frames = 48000;
+  b.data.resize(size_t(frames) * 4);
+  for (int i = 0; i < frames; ++i) {
+    const std::int16_t v = std::int16_t(4000 * std::sin(2 * std::numbers::pi * 1000 * i / 48000));
+    std::memcpy(b.data.data() + i * 4, &v, 2);
+    std::memcpy(b.data.data() + i * 4 + 2, &v, 2);
+  }
+  b.stop = 10000000;
+  TChain chain(PcmType(48000, 2, 16), {b}, true);
+  ASSERT_EQ(chain.Connect(), S_OK);
+  ASSERT_TRUE(chain.Play());
+  std::lock_guard<std::mutex> g(chain.recorder->m);
+  ASSERT_EQ(chain.recorder->received.size(), 1u);
+  const auto& out = chain.recorder->received[0].data;
+  double peak = 0;
+  for (int i = frames / 2; i < frames; ++i) {
+    std::int16_t v;
+    std::memcpy(&v, out.data() + i * 4, 2);
+    peak = std::max(peak, std::fabs(double(v)));
+  }
+  EXPECT_NEAR(peak / 4000, 2.0, 0.02) << "+6 dB at the band's centre";
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The audio chain in the graph as the main window builds it: with the effects off the audio
+// transform (copy and in-place) hands the renderer every byte the decoder made; the stages
+// that run by default change it by their formulas; the system's own renderer plays every byte
+// between its fade-in and the end, at the volume and balance asked.
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
+#include "IntegrationSupport.h"
+#include "tests/support/TestChildProcess.h"
+
+#ifdef GRAPHPLAY
+namespace {
+
+// The bytes of the WAVE file's data chunk.
+QByteArray waveData(const QString& path, int* channels = nullptr) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray b = f.readAll();
+  const qsizetype fmt = b.indexOf("fmt "), data = b.indexOf("data");
+  if (fmt < 0 || data < 0 || b.size() < data + 8) return {};
+  if (channels) {
+    std::uint16_t ch;
+    std::memcpy(&ch, b.constData() + fmt + 10, 2);
+    *channels = ch;
+  }
+  return b.mid(data + 8);
+}
+
+QByteArray play(const QString& file, const QStringList& extra, const QStringList& options, int* channels = nullptr) {
+  QTemporaryDir dir, config;
+  const QString wav = dir.filePath(QStringLiteral("out.wav"));
+  QStringList args{QStringLiteral("--null"), QStringLiteral("--wav"), wav};
+  args << extra;
+  for (const QString& o : options) args << QStringLiteral("--option") << o;
+  args << file;
+  TestChildProcess p;
+  QByteArray out, errors;
+  if (!p.Start(QStringLiteral(GRAPHPLAY), args,
+               {"ZUV_CONFIG_HOME=" + config.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, true, true) ||
+      p.Wait(120000, &out, &errors) != 0) {
+    ADD_FAILURE() << "graphplay failed: " << errors.constData();
+    return {};
+  }
+  return waveData(wav, channels);
+}
+
+QString makeNoise(const QTemporaryDir& dir, const char* name, const QStringList& codec, int seconds = 2) {
+  const QString path = dir.filePath(QLatin1String(name));
+  QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
+                   QStringLiteral("anoisesrc=d=%1:c=pink:r=48000:a=0.3").arg(seconds), "-ac", "2"};
+  args << codec << path;
+  return RunTestProgram(QStringLiteral("ffmpeg"), args, nullptr, 60000) == 0 ? path : QString();
+}
+
+const std::int16_t* s16(const QByteArray& b) { return reinterpret_cast<const std::int16_t*>(b.constData()); }
+
+class AudioChain : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AudioChain, EffectsOffPassEveryByte) {
+  QTemporaryDir dir;
+  QString path;
+  const QString name = QLatin1String(GetParam());
+  if (name == QLatin1String("pcm24.wav")) path = makeNoise(dir, "pcm24.wav", {"-c:a", "pcm_s24le"});
+  else if (name == QLatin1String("pcm16.wav")) path = makeNoise(dir, "pcm16.wav", {"-c:a", "pcm_s16le"});
+  else {
+    INTEGRATION_FIXTURE(GetParam(), fixture, probe);
+    path = fixture;
+  }
+  ASSERT_FALSE(path.isEmpty());
+  const QStringList off{QStringLiteral("IgnoreAudioFilter=1")};
+  const QByteArray alone = play(path, {QStringLiteral("--fast")}, off);
+  ASSERT_GT(alone.size(), 10000);
+  for (const char* type : {"AudioTransType=0", "AudioTransType=1"}) {
+    SCOPED_TRACE(type);
+    const QByteArray through =
+        play(path, {QStringLiteral("--fast"), QStringLiteral("--audio-transform")}, off + QStringList{QLatin1String(type)});
+    ASSERT_EQ(through.size(), alone.size());
+    EXPECT_TRUE(through == alone);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AudioChain,
+                         ::testing::Values("aac-stereo.mp4", "mpeg4-mp3.mov", "ac3-51.mp4", "alac-51.mov", "pcm24.wav",
+                                           "pcm16.wav"),
+                         [](const auto& info) {
+                           QString n = QLatin1String(info.param);
+                           n.replace(u'.', u'_').replace(u'-', u'_');
+                           return n.toStdString();
+                         });
+
+// The gain and the stereo widening, each alone, against their formulas.
+TEST(AudioChainStages, GainAndWideningByTheirFormulas) {
+  QTemporaryDir dir;
+  const QString path = makeNoise(dir, "n.wav", {"-c:a", "pcm_s16le"}, 1);
+  ASSERT_FALSE(path.isEmpty());
+  const QStringList quiet{QStringLiteral("Audio3DEffect=0"), QStringLiteral("AudioUseAutoGain_2=0")};
+  const QStringList chain{QStringLiteral("--fast"), QStringLiteral("--audio-transform")};
+  const QByteArray plain = play(path, chain, quiet);
+  const QByteArray doubled = play(path, chain, quiet + QStringList{QStringLiteral("AudioAmp=2000")});
+  const QByteArray widened =
+      play(path, chain, {QStringLiteral("Audio3DEffect=1"), QStringLiteral("Audio3DVolume=5000"),
+                         QStringLiteral("AudioUseAutoGain_2=0")});
+  ASSERT_GT(plain.size(), 1000);
+  ASSERT_EQ(doubled.size(), plain.size());
+  ASSERT_EQ(widened.size(), plain.size());
+  const float k = 5000 / 10000.0f * 6.5536f;
+  int gainErrors = 0, widenWorst = 0;
+  for (qsizetype i = 0; i + 1 < plain.size() / 2; i += 2) {
+    for (int c = 0; c < 2; ++c)
+      gainErrors += s16(doubled)[i + c] != std::clamp(s16(plain)[i + c] * 2, -32768, 32767);
+    const float L = s16(plain)[i], R = s16(plain)[i + 1], mid = (L + R) * 0.5f;
+    const float outL = (L + ((L - mid) * k + mid)) * 0.5f, outR = (R + ((R - mid) * k + mid)) * 0.5f;
+    widenWorst = std::max({widenWorst, std::abs(s16(widened)[i] - int(std::lrint(std::clamp(outL, -32768.0f, 32767.0f)))),
+                           std::abs(s16(widened)[i + 1] - int(std::lrint(std::clamp(outR, -32768.0f, 32767.0f))))});
+  }
+  EXPECT_EQ(gainErrors, 0) << "AudioAmp 2000 doubles, clipped";
+  EXPECT_LE(widenWorst, 1);
+}
+
+// The system's renderer in real time: past the fade-in every byte, to the very last one.
+TEST(AudioChainRenderer, PlaysEveryByteAfterTheFadeIn) {
+  QTemporaryDir dir;
+  const QString path = makeNoise(dir, "n.wav", {"-c:a", "pcm_s16le"}, 2);
+  ASSERT_FALSE(path.isEmpty());
+  const QStringList off{QStringLiteral("IgnoreAudioFilter=1")};
+  const QByteArray ref = play(path, {QStringLiteral("--fast")}, off);
+  const QByteArray ours = play(path, {QStringLiteral("--audio-renderer"), QStringLiteral("crossfading")}, off);
+  ASSERT_GT(ref.size(), 100000);
+  ASSERT_EQ(ours.size(), ref.size()) << "nothing cut at the end";
+  // The fade-in lasts the seek fade (500 ms) from the first sample; after it, identity.
+  const qsizetype after = 48000 * 4 * 7 / 10;
+  EXPECT_TRUE(ours.mid(after) == ref.mid(after));
+  // The fade-in rises: quiet at first, louder later.
+  auto rms = [&](const QByteArray& b, qsizetype from, qsizetype n) {
+    double s = 0;
+    for (qsizetype i = from / 2; i < (from + n) / 2; ++i) s += double(s16(b)[i]) * s16(b)[i];
+    return std::sqrt(s / double(n / 2));
+  };
+  EXPECT_LT(rms(ours, 0, 4800), 0.2 * rms(ref, 0, 4800));
+  EXPECT_GT(rms(ours, 48000 * 2, 4800), 0.3 * rms(ref, 48000 * 2, 4800));
+}
+
+TEST(AudioChainRenderer, VolumeAndBalance) {
+  QTemporaryDir dir;
+  const QString path = makeNoise(dir, "n.wav", {"-c:a", "pcm_s16le"}, 2);
+  ASSERT_FALSE(path.isEmpty());
+  const QStringList off{QStringLiteral("IgnoreAudioFilter=1")};
+  const QByteArray ref = play(path, {QStringLiteral("--fast")}, off);
+  const QByteArray ours = play(path,
+                               {QStringLiteral("--audio-renderer"), QStringLiteral("crossfading"), QStringLiteral("--volume"),
+                                QStringLiteral("-600"), QStringLiteral("--balance"), QStringLiteral("2000")},
+                               off);
+  ASSERT_EQ(ours.size(), ref.size());
+  double dl = 0, dr = 0, nl = 0, nr = 0;
+  for (qsizetype i = 48000 * 2; i + 1 < ref.size() / 2; i += 2) {
+    nl += double(s16(ours)[i]) * s16(ref)[i], dl += double(s16(ref)[i]) * s16(ref)[i];
+    nr += double(s16(ours)[i + 1]) * s16(ref)[i + 1], dr += double(s16(ref)[i + 1]) * s16(ref)[i + 1];
+  }
+  EXPECT_NEAR(nl / dl, 0.501 * 0.1, 0.002) << "balance 2000 takes the left channel to a tenth";
+  EXPECT_NEAR(nr / dr, 0.501, 0.002) << "volume -600";
+}
+
+}  // namespace
+#endif
