@@ -76,6 +76,16 @@ void TDCAmplify::Process(void* buffer, int size, int bits, int channels, bool is
       auto* s = reinterpret_cast<std::int16_t*>(p);
       const int count = n / 2 / channels * channels;
       for (int i = 0; i < count; ++i) s[i] = ClipSmallInt(std::int32_t(std::clamp<std::int64_t>(s[i] * g / 10000, -32768, 32767)));
+    } else if (bits == 16) {
+      auto* s = reinterpret_cast<std::int16_t*>(p);
+      const int frames = n / 2 / channels;
+      for (int c = 0; c < channels; ++c) {
+        const std::int64_t g = gainOf(c);
+        for (int f = 0; f < frames; ++f) {
+          std::int16_t& v = s[std::ptrdiff_t(f) * channels + c];
+          v = std::int16_t(std::clamp<std::int64_t>(v * g / 10000, -32768, 32767));
+        }
+      }
     } else {
       eachSample(p, n, bits, channels,
                  [&](std::uint8_t* s, int c) { writeInt(s, bits, readInt(s, bits) * gainOf(c) / 10000); });
@@ -113,6 +123,18 @@ TDCPhaseInvert::TDCPhaseInvert() { std::fill(std::begin(fInvert.v), std::end(fIn
 void TDCPhaseInvert::Process(void* buffer, int size, int bits, int channels, bool isFloat) {
   if (!supported(bits)) return;
   Chunked(buffer, size, bits, channels, [&](std::uint8_t* p, int n) {
+    if (bits == 16) {
+      auto* s = reinterpret_cast<std::int16_t*>(p);
+      const int frames = n / 2 / channels;
+      for (int c = 0; c < channels; ++c) {
+        if (!(Seperate ? fInvert.Get(c) : fInvert.v[0])) continue;
+        for (int f = 0; f < frames; ++f) {
+          std::int16_t& v = s[std::ptrdiff_t(f) * channels + c];
+          v = std::int16_t(std::min(32767, -int(v)));
+        }
+      }
+      return;
+    }
     eachSample(p, n, bits, channels, [&](std::uint8_t* s, int c) {
       if (!(Seperate ? fInvert.Get(c) : fInvert.v[0])) return;
       if (bits == 32 && isFloat) {
@@ -133,6 +155,16 @@ void TDCSound3D::Process(void* buffer, int size, int bits, int channels, bool is
   Chunked(buffer, size, bits, channels, [&](std::uint8_t* p, int n) {
     const int width = bits / 8, frames = n / width / 2;
     const bool flt = bits == 32 && isFloat;
+    if (bits == 16) {
+      auto* s = reinterpret_cast<std::int16_t*>(p);
+      for (int f = 0; f < frames; ++f) {
+        const float L = s[f * 2], R = s[f * 2 + 1], mid = (L + R) * 0.5f;
+        const float outL = (L + ((L - mid) * k + mid)) * 0.5f, outR = (R + ((R - mid) * k + mid)) * 0.5f;
+        s[f * 2] = std::int16_t(std::clamp(std::lrint(outL), -32768L, 32767L));
+        s[f * 2 + 1] = std::int16_t(std::clamp(std::lrint(outR), -32768L, 32767L));
+      }
+      return;
+    }
     for (int f = 0; f < frames; ++f) {
       std::uint8_t* l = p + std::ptrdiff_t(f) * 2 * width;
       std::uint8_t* r = l + width;

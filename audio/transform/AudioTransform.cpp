@@ -20,12 +20,6 @@ std::atomic<TAudioChainHost*> gHost{nullptr};
 
 constexpr std::uint32_t kSpeakerBits[18] = {0x1,   0x2,   0x4,    0x8,    0x10,   0x20,    0x100,   0x200,   0x400,
                                             0x40,  0x80,  0x800,  0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 0x20000};
-constexpr int kResampleRates[9] = {0, 44100, 48000, 96000, 22050, 24000, 11025, 12000, 8000};
-
-// Settings outside their tables count as off.
-int resampleSetting() { return AFResampleRate >= 1 && AFResampleRate <= 8 ? AFResampleRate : 0; }
-int outputModeSetting() { return AFOutputMode >= 1 && AFOutputMode <= 20 ? AFOutputMode : 0; }
-int outputBitsSetting() { return AFOutputBits >= 1 && AFOutputBits <= 4 ? AFOutputBits : 0; }
 
 std::uint32_t modeMask(int mode) {
   static constexpr std::uint32_t kMasks[21] = {0,    0,     0,    0x7,  0x103, 0x107, 0x33, 0x37, 0xC, 0xB, 0xF,
@@ -59,6 +53,14 @@ bool pcmOrFloat(const AM_MEDIA_TYPE* mt, bool* isFloat) {
   return false;
 }
 }  // namespace
+
+int ResampleRateSetting() { return AFResampleRate >= 1 && AFResampleRate <= 8 ? AFResampleRate : 0; }
+int OutputModeSetting() { return AFOutputMode >= 1 && AFOutputMode <= 20 ? AFOutputMode : 0; }
+int OutputBitsSetting() { return AFOutputBits >= 1 && AFOutputBits <= 4 ? AFOutputBits : 0; }
+int ResampleRateOf(int setting) {
+  static constexpr int kRates[9] = {0, 44100, 48000, 96000, 22050, 24000, 11025, 12000, 8000};
+  return setting >= 0 && setting <= 8 ? kRates[setting] : 0;
+}
 
 TAudioChainHost& AudioChainHost() {
   TAudioChainHost* h = gHost.load();
@@ -162,7 +164,7 @@ HRESULT TAudioTransform::GetMediaType(int position, TBCMediaType* mediaType) {
   if (position < 0) return E_INVALIDARG;
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
   *mediaType = InputPin()->CurrentMediaType();
-  const int rateSetting = resampleSetting(), bitsSetting = outputBitsSetting(), modeSetting = outputModeSetting();
+  const int rateSetting = ResampleRateSetting(), bitsSetting = OutputBitsSetting(), modeSetting = OutputModeSetting();
   const bool resample = rateSetting > 0 && ResampleAllowed;
   bool isFloat = false;
   if (!(resample || bitsSetting > 0 || modeSetting > 0) || AudioChainHost().UseAudioCodecKind() != 1 ||
@@ -171,7 +173,7 @@ HRESULT TAudioTransform::GetMediaType(int position, TBCMediaType* mediaType) {
   FEnableResampleBitrate = true;
   WAVEFORMATEX wf;
   readWave(mediaType, wf);
-  if (resample) wf.nSamplesPerSec = DWORD(kResampleRates[rateSetting]);
+  if (resample) wf.nSamplesPerSec = DWORD(ResampleRateOf(rateSetting));
   wf.nBlockAlign = WORD(wf.nChannels * wf.wBitsPerSample / 8);
   wf.nAvgBytesPerSec = wf.nSamplesPerSec * wf.nBlockAlign;
   std::uint32_t mask = 0;

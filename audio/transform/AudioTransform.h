@@ -34,6 +34,13 @@ extern std::atomic<bool> EQParamsChanged, EQCoefsChanged;
 // Whether resampling may run for the current input ("AFResampleIf" can forbid it).
 extern std::atomic<bool> ResampleAllowed;
 
+// The output settings, values outside their tables counting as off, and the rate of each
+// "AFResampleRate" setting (0: none).
+int ResampleRateSetting();
+int OutputModeSetting();
+int OutputBitsSetting();
+int ResampleRateOf(int setting);
+
 // The position of each of the 18 speaker positions' bits, and the default mask of a count.
 std::uint32_t SpeakerPositionBit(int position);
 std::uint32_t DefaultChannelMask(int channels);

@@ -11,10 +11,6 @@
 #include "platform/win32/Time.h"
 
 namespace {
-constexpr int kResampleRates[9] = {0, 44100, 48000, 96000, 22050, 24000, 11025, 12000, 8000};
-int resampleSetting() { return AFResampleRate >= 1 && AFResampleRate <= 8 ? AFResampleRate : 0; }
-int outputModeSetting() { return AFOutputMode >= 1 && AFOutputMode <= 20 ? AFOutputMode : 0; }
-int outputBitsSetting() { return AFOutputBits >= 1 && AFOutputBits <= 4 ? AFOutputBits : 0; }
 
 TDCBitRate bitRateOf(int bits, bool isFloat) {
   switch (bits) {
@@ -71,7 +67,7 @@ HRESULT TAudioTransform::ChangeFormat(IMediaSample* msIn, int visCount) {
   FOldResampleRate = AFResampleRate;
   FOldOutputBits = AFOutputBits;
   FOldOutputMode = AFOutputMode;
-  if (outputModeSetting() > 0) {
+  if (OutputModeSetting() > 0) {
     FPcmMixer.calc_matrix();
     FPcmMixer.reset();
   }
@@ -86,7 +82,7 @@ void TAudioTransform::ConvertLayoutRateWidth(std::uint8_t* block, int& size) {
   const int inBits = FPcmInputBitsSample;
   const bool inFloat = FPcmInputIsFloat;
   int channels = FPcmInputNumCh;
-  const int mode = outputModeSetting();
+  const int mode = OutputModeSetting();
   if (mode > 0 && channels > 0) {
     size = ConvertWidth(block, size, inBits, inFloat, br16BitInteger);
     const int frames = size / (channels * 2);
@@ -121,9 +117,9 @@ void TAudioTransform::ConvertLayoutRateWidth(std::uint8_t* block, int& size) {
     channels = announced;
     size = ConvertWidth(block, size, 16, false, bitRateOf(inBits, inFloat));
   }
-  const int rateSetting = resampleSetting();
-  if (ResampleAllowed && rateSetting > 0 && int(FPcmInputSampleRate) != kResampleRates[rateSetting] && channels > 0) {
-    const int target = kResampleRates[rateSetting];
+  const int rateSetting = ResampleRateSetting();
+  if (ResampleAllowed && rateSetting > 0 && int(FPcmInputSampleRate) != ResampleRateOf(rateSetting) && channels > 0) {
+    const int target = ResampleRateOf(rateSetting);
     if (!FAudioReSampler || FAudioReSampler->FOrgRate != int(FPcmInputSampleRate) || FAudioReSampler->FNewRate != target ||
         FResamplerMode != AFResampleMode) {
       FAudioReSampler = std::make_unique<TAudioStreamResampler>(int(FPcmInputSampleRate), target, true);
@@ -136,7 +132,7 @@ void TAudioTransform::ConvertLayoutRateWidth(std::uint8_t* block, int& size) {
     size = out * channels * 2;
     size = ConvertWidth(block, size, 16, false, bitRateOf(inBits, inFloat));
   }
-  if (outputBitsSetting() > 0 && bitRateOf(inBits, inFloat) != BitRateForBits(FPcmBitsSample))
+  if (OutputBitsSetting() > 0 && bitRateOf(inBits, inFloat) != BitRateForBits(FPcmBitsSample))
     size = ConvertWidth(block, size, inBits, inFloat, BitRateForBits(FPcmBitsSample));
 }
 
@@ -204,8 +200,6 @@ HRESULT TAudioTransform::TransformSample(IMediaSample* msIn) {
     ResetVisBuffer();
   }
   int remaining = msIn->GetActualDataLength();
-  const bool discontinuity = msIn->IsDiscontinuity() == S_OK;
-  (void)discontinuity;
   BYTE* source = nullptr;
   msIn->GetPointer(&source);
   REFERENCE_TIME start = 0, stop = 0;
@@ -224,7 +218,7 @@ HRESULT TAudioTransform::TransformSample(IMediaSample* msIn) {
     msIn->GetMediaType(&newType);
     const bool typed = newType != nullptr;
     DeleteMediaType(newType);
-    const bool settingsChanged = (resampleSetting() != (FOldResampleRate >= 1 && FOldResampleRate <= 8 ? FOldResampleRate : 0) &&
+    const bool settingsChanged = (ResampleRateSetting() != (FOldResampleRate >= 1 && FOldResampleRate <= 8 ? FOldResampleRate : 0) &&
                                   ResampleAllowed) ||
                                  AFOutputBits != FOldOutputBits || AFOutputMode != FOldOutputMode;
     bool due = typed || FPcmSampleRate == 0 || (!typed && settingsChanged);
@@ -398,7 +392,7 @@ int TAudioTransform::ProcessAudio(int mode, bool isFloat, int srate, int bps, in
     int frames = size / (nch * 2);
     if (bits == 16) {
       try {
-        if (UseAudioPlugIn && plugIns) frames = host.ModifyAudio(buffer, frames, 16, nch, srate);
+        if (plugIns) frames = host.ModifyAudio(buffer, frames, 16, nch, srate);
       } catch (...) {
       }
       if (AudioRemoveVoice) FAudioFilter.RemoveVoice(buffer, frames, nch, 16);

@@ -1,0 +1,62 @@
+// Fuzzer-chosen input formats, settings and block sizes through the audio transform in both
+// modes: every conversion and stage stays inside its buffers.
+#include <cstddef>
+#include <cstdint>
+#include "audio/transform/tests/TransformHarness.h"
+#include "foundation/options/OptionVariables.h"
+
+using namespace transform_test;
+
+namespace {
+class TKindOne final : public TAudioChainHost {
+  int UseAudioCodecKind() override { return 1; }
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool init = [] {
+    InitializeOptionVariables();
+    static TKindOne host;
+    SetAudioChainHost(&host);
+    return true;
+  }();
+  (void)init;
+  if (size < 8) return 0;
+  static const int kRates[] = {8000, 11025, 22050, 44100, 48000, 96000};
+  static const int kBits[] = {8, 16, 24, 32};
+  const int rate = kRates[data[0] % 6], bits = kBits[data[1] % 4], channels = 1 + data[2] % 8;
+  const bool isFloat = bits == 32 && (data[1] & 4);
+  AFOutputBits = data[3] % 6;         // 5 is past the table
+  AFOutputMode = data[4] % 23;        // 21, 22 too
+  AFResampleRate = data[5] % 10;      // 9 too
+  AFResampleMode = data[6] % 9;
+  const std::uint8_t flags = data[7];
+  IgnoreAudioFilter = flags & 1;
+  Audio3DEffect = flags & 2;
+  AudioUseAutoGain_2 = flags & 4;
+  AudioSwapRL = flags & 8;
+  AudioMergeRL = flags & 16;
+  UseEqulizer = flags & 32;
+  EqulizerMode = (flags >> 6) & 1 ? 1 : 2;
+  AudioAmp = 500 + data[6] * 10;
+  const bool inplace = flags & 128;
+  // The rest: blocks, each sized by its first byte.
+  std::vector<TBlock> blocks;
+  const int frame = channels * bits / 8;
+  REFERENCE_TIME t = 0;
+  for (size_t at = 8; at < size && blocks.size() < 16;) {
+    const size_t n = std::min<size_t>(size - at, size_t(1 + data[at]) * size_t(frame));
+    TBlock b;
+    b.data.assign(data + at, data + at + n);
+    b.data.resize(n - n % size_t(frame));
+    if (b.data.empty()) break;
+    b.start = t;
+    b.stop = t += REFERENCE_TIME(b.data.size()) * 10000000 / (rate * frame);
+    blocks.push_back(std::move(b));
+    at += n;
+  }
+  const std::uint32_t mask = channels > 2 ? 0x63F : 0;
+  TChain chain(PcmType(rate, channels, bits, mask, isFloat), std::move(blocks), inplace);
+  if (SUCCEEDED(chain.Connect())) chain.Play();
+  return 0;
+}
