@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+class QObject;
 class TAudioTransform;
 struct TDSStream;
 
@@ -33,6 +34,8 @@ class TAudioChainHost {
     return false;
   }
   virtual void CompressAudio(const void*, int, int, int, int, bool) {}
+  // Applies the language file to a window of the audio side (the renderer's settings).
+  virtual void LoadLanguage(QObject*) {}
 };
 
 // The host in force (a do-nothing host until one is installed); the caller keeps it alive.

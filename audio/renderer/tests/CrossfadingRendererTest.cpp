@@ -174,3 +174,40 @@ TEST_F(RendererSettings, LongSeekFadeKeepsTheCrossfade) {
 }
 
 }  // namespace
+
+#include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
+#include "audio/renderer/SoundRenderConfigForm.h"
+
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "test";
+  static char* argv[] = {name, nullptr};
+  static QApplication a(argc, argv);
+  return a;
+}
+
+TEST_F(RendererSettings, ConfigFormReadsAndWritesTheSettings) {
+  app();
+  Set(700, 300);
+  TSoundRenderConfigForm form;
+  ASSERT_GE(form.FDeviceList.size(), 2u);
+  EXPECT_EQ(form.FDeviceList[0].Guid, GUID_NULL) << "the default output first";
+  EXPECT_EQ(form.SpinEdit1->value(), 700);
+  EXPECT_EQ(form.SpinEdit2->value(), 300);
+  EXPECT_EQ(form.TntComboBox1->currentIndex(), 0);
+  form.TntComboBox1->setCurrentIndex(1);
+  form.SpinEdit1->setValue(900);
+  form.TntButton1Click();
+  TOptionAreaKey key;
+  ASSERT_TRUE(key.Open());
+  EXPECT_EQ(key.String(QStringLiteral("Device"), QString()), GuidToString(form.FDeviceList[1].Guid));
+  EXPECT_EQ(key.Integer(QStringLiteral("FadingSeek"), 0), 900);
+  TSoundRenderConfigForm again;
+  EXPECT_EQ(again.TntComboBox1->currentIndex(), 1) << "the stored device is selected";
+}
+
+}  // namespace
