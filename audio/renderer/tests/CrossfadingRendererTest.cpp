@@ -211,3 +211,119 @@ TEST_F(RendererSettings, ConfigFormReadsAndWritesTheSettings) {
 }
 
 }  // namespace
+
+#include "audio/transform/tests/TransformHarness.h"
+#include "platform/audio/NullAudioSink.h"
+
+namespace {
+
+// What each device plays, by the order the devices opened their sinks.
+struct TRecordings {
+  std::mutex m;
+  std::vector<std::shared_ptr<std::vector<std::int16_t>>> sinks;
+};
+
+class TRecordingSink final : public TNullAudioSink {
+ public:
+  TRecordingSink(TRecordings& r, std::shared_ptr<std::vector<std::int16_t>> out) : FR(r), FOut(std::move(out)) {}
+
+ protected:
+  void OnQueued(const uint8_t* data, size_t frames) override {
+    const auto* s = reinterpret_cast<const std::int16_t*>(data);
+    std::lock_guard<std::mutex> l(FR.m);
+    FOut->insert(FOut->end(), s, s + frames * Format().channels);
+  }
+
+ private:
+  TRecordings& FR;
+  std::shared_ptr<std::vector<std::int16_t>> FOut;
+};
+
+std::vector<transform_test::TBlock> noise(int ms, unsigned seed) {
+  std::vector<transform_test::TBlock> blocks;
+  unsigned x = seed;
+  for (int at = 0; at < ms; at += 50) {
+    transform_test::TBlock b;
+    b.data.resize(2400 * 4);
+    auto* s = reinterpret_cast<std::int16_t*>(b.data.data());
+    for (int i = 0; i < 4800; ++i) s[i] = std::int16_t(((x = x * 1103515245 + 12345) >> 16) % 16000 - 8000);
+    b.start = REFERENCE_TIME(at) * 10000;
+    b.stop = b.start + 500000;
+    blocks.push_back(std::move(b));
+  }
+  return blocks;
+}
+
+// source → the renderer, with the renderer as the clock; true once it completed.
+bool playThrough(const std::vector<transform_test::TBlock>& blocks) {
+  RegisterDirectShowPlatform();
+  ComPtr<IGraphBuilder> graph;
+  CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
+                   reinterpret_cast<void**>(graph.ReleaseAndGetAddressOf()));
+  ComPtr<IBaseFilter> source(static_cast<IBaseFilter*>(new transform_test::TPcmSource(transform_test::PcmType(48000, 2, 16), blocks)));
+  HRESULT hr = S_OK;
+  ComPtr<IBaseFilter> renderer(static_cast<IBaseFilter*>(new TCrossfadingDirectSoundRenderer(nullptr, &hr)));
+  graph->AddFilter(source.Get(), u"source");
+  graph->AddFilter(renderer.Get(), u"renderer");
+  if (FAILED(graph->ConnectDirect(FilterPins(source.Get(), PINDIR_OUTPUT)[0].Get(),
+                                  FilterPins(renderer.Get(), PINDIR_INPUT)[0].Get(), nullptr)))
+    return false;
+  auto control = QueryAs<IMediaControl>(graph.Get());
+  auto events = QueryAs<IMediaEvent>(graph.Get());
+  control->Run();
+  bool done = false;
+  for (int i = 0; i < 1000 && !done; ++i) {
+    LONG code;
+    LONG_PTR p1, p2;
+    if (events->GetEvent(&code, &p1, &p2, 10) == S_OK) {
+      events->FreeEventParams(code, p1, p2);
+      done = code == EC_COMPLETE;
+    }
+  }
+  control->Stop();
+  return done;
+}
+
+double rms(const std::vector<std::int16_t>& s, size_t from, size_t n) {
+  double sum = 0;
+  n = std::min(n, s.size() > from ? s.size() - from : 0);
+  for (size_t i = from; i < from + n; ++i) sum += double(s[i]) * s[i];
+  return n ? std::sqrt(sum / double(n)) : 0;
+}
+
+TEST_F(RendererSettings, TwoStreamsCrossfade) {
+  Set(500, 1000);  // crossfade 333 ms
+  TRecordings rec;
+  SetDirectSoundSinkFactory([&rec](const TAudioFormat& fmt) -> std::unique_ptr<TAudioSink> {
+    auto out = std::make_shared<std::vector<std::int16_t>>();
+    {
+      std::lock_guard<std::mutex> l(rec.m);
+      rec.sinks.push_back(out);
+    }
+    auto sink = std::make_unique<TRecordingSink>(rec, out);
+    QString error;
+    sink->Open(fmt, &error);
+    return sink;
+  });
+  CrossfadePending = false;
+  ASSERT_TRUE(playThrough(noise(1500, 1)));
+  ASSERT_TRUE(CrossfadePending);
+  ASSERT_TRUE(playThrough(noise(1500, 2)));
+  WaitForFades();
+  SetDirectSoundSinkFactory(nullptr);
+  std::lock_guard<std::mutex> l(rec.m);
+  ASSERT_EQ(rec.sinks.size(), 2u);
+  const auto& first = *rec.sinks[0];
+  const auto& second = *rec.sinks[1];
+  const size_t ms = 96;  // samples per millisecond, stereo
+  const double level = rms(first, 700 * ms, 300 * ms);
+  ASSERT_GT(level, 1000);
+  // The second stream fades in over the crossfade: near full after 333 ms, not after 500.
+  EXPECT_LT(rms(second, 0, 30 * ms), 0.2 * level);
+  EXPECT_GT(rms(second, 350 * ms, 100 * ms), 0.8 * level);
+  // The first one's tail fades out under it and stops: it does not play its whole remainder.
+  EXPECT_LT(first.size(), 1500 * ms + 200 * ms);
+  EXPECT_LT(rms(first, first.size() - 20 * ms, 20 * ms), 0.3 * level);
+}
+
+}  // namespace
