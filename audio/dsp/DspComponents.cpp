@@ -1,6 +1,7 @@
 #include "audio/dsp/DspComponents.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include "audio/dsp/DspUtils.h"
@@ -27,14 +28,15 @@ std::int64_t readInt(const std::uint8_t* p, int bits) {
 }
 
 void writeInt(std::uint8_t* p, int bits, std::int64_t v) {
+  const auto narrow = std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
   switch (bits) {
-    case 8: p[0] = std::uint8_t(ClipShortInt(std::int32_t(std::clamp<std::int64_t>(v, -128, 127))) + 128); break;
+    case 8: p[0] = std::uint8_t(ClipShortInt(narrow) + 128); break;
     case 16: {
-      const std::int16_t s = ClipSmallInt(std::int32_t(std::clamp<std::int64_t>(v, -32768, 32767)));
+      const std::int16_t s = ClipSmallInt(narrow);
       std::memcpy(p, &s, 2);
       break;
     }
-    case 24: IntegerToInt24(ClipInt24(std::int32_t(std::clamp<std::int64_t>(v, -8388608, 8388607))), p); break;
+    case 24: IntegerToInt24(ClipInt24(narrow), p); break;
     default: {
       const std::int32_t s = ClipInteger(v);
       std::memcpy(p, &s, 4);

@@ -73,15 +73,7 @@ void playToEnd(IDirectSound* device, IDirectSoundBuffer* buffer) {
     gEnding.push_back(ending);
   }
   // Watched like a fade, every 10 ms, on a thread of its own.
-  class TRunner final : public TDSFading {
-   public:
-    explicit TRunner(std::shared_ptr<TEndingBuffer> e) : FEnding(std::move(e)) {}
-    bool Step(std::uint32_t now) override { return FEnding->Step(now); }
-
-   private:
-    std::shared_ptr<TEndingBuffer> FEnding;
-  };
-  RunFading(std::make_shared<TRunner>(ending));
+  RunFading(ending);
 }
 
 // Seeks on the renderer: a repeat of the last position, or one within 100 ms of the previous

@@ -46,9 +46,17 @@ const std::uint8_t* findBytes(const std::uint8_t* p, size_t n, const char* what,
 
 bool isHeaderPacket(const std::uint8_t* p, size_t n) { return n >= 7 && std::memcmp(p + 1, "vorbis", 6) == 0; }
 
+// A page's header and body at dst; the bytes written.
+int copyPage(const ogg_page& og, std::uint8_t* dst) {
+  std::memcpy(dst, og.header, size_t(og.header_len));
+  std::memcpy(dst + og.header_len, og.body, size_t(og.body_len));
+  return int(og.header_len + og.body_len);
+}
+
 void appendPage(std::vector<std::uint8_t>& out, const ogg_page& og) {
-  out.insert(out.end(), og.header, og.header + og.header_len);
-  out.insert(out.end(), og.body, og.body + og.body_len);
+  const size_t at = out.size();
+  out.resize(at + size_t(og.header_len + og.body_len));
+  copyPage(og, out.data() + at);
 }
 }  // namespace
 
@@ -445,11 +453,7 @@ int TVorbisCodecAudio::encode(const std::uint8_t* src, std::uint32_t srcLength, 
   int written = 0;
   ogg_packet op;
   ogg_page og;
-  auto putPage = [&] {
-    std::memcpy(dst + written, og.header, size_t(og.header_len));
-    std::memcpy(dst + written + og.header_len, og.body, size_t(og.body_len));
-    written += int(og.header_len + og.body_len);
-  };
+  auto putPage = [&] { written += copyPage(og, dst + written); };
   while (e.vorbis_analysis_blockout(&Fvd, &Fvb) == 1) {
     e.vorbis_analysis(&Fvb, nullptr);
     e.vorbis_bitrate_addblock(&Fvb);

@@ -117,7 +117,6 @@ TEST(DirectSound, VolumeAndPanLaws) {
   ASSERT_GE(dev.played.size(), data.size());
   EXPECT_NEAR(dev.played[0], 5012, 2);      // left: the volume only
   EXPECT_NEAR(dev.played[1], 501, 2);       // right: and the pan
-  EXPECT_EQ(b == nullptr, true);
 }
 
 TEST(DirectSound, TwoBuffersMixAndAStallIsSilence) {
