@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 void* AllocAlignedMemEx(std::size_t size, std::size_t align) {
   if (align > 255) return nullptr;  // the distance must fit the byte in front
@@ -72,4 +74,51 @@ void AssignYV12Image(const TYV12Image* src, TYV12Image* dst) {
   const std::uint8_t alpha = dst->OldAlpha;
   *dst = *src;
   dst->OldAlpha = alpha;
+}
+
+namespace {
+
+bool sameSize(const TYV12Image* a, const TYV12Image* b) {
+  return a && b && a->Width == b->Width && a->Height == b->Height;
+}
+
+}  // namespace
+
+void CopyYV12Planes(const TYV12Image* src, TYV12Image* dst, bool copyY, bool copyU, bool copyV) {
+  if (!sameSize(src, dst)) return;
+  const std::size_t area = std::size_t(src->Width) * std::size_t(src->Height);
+  if (copyY) std::memcpy(dst->y_plain, src->y_plain, area);
+  if (copyU) std::memcpy(dst->u_plain, src->u_plain, area / 4);
+  if (copyV) std::memcpy(dst->v_plain, src->v_plain, area / 4);
+}
+
+void SwapYV12Planes(TYV12Image* a, TYV12Image* b, bool swapY, bool swapU, bool swapV) {
+  if (!sameSize(a, b)) return;
+  if (swapY) std::swap(a->y_plain, b->y_plain);
+  if (swapU) std::swap(a->u_plain, b->u_plain);
+  if (swapV) std::swap(a->v_plain, b->v_plain);
+}
+
+void RestoreFilterBorders(const TYV12Image* src, TYV12Image* dst, bool doY, bool doU, bool doV, int visibleWidth) {
+  if (!sameSize(src, dst)) return;
+  const int w = src->Width, h = src->Height;
+  auto row = [](const std::uint8_t* s, std::uint8_t* d, int stride, int r, int bytes) {
+    std::memcpy(d + std::ptrdiff_t(r) * stride, s + std::ptrdiff_t(r) * stride, std::size_t(bytes));
+  };
+  if (doY) {
+    row(src->y_plain, dst->y_plain, w, 0, w);
+    if (h > 3) row(src->y_plain, dst->y_plain, w, h - 2, w);
+    for (int r = 0; r <= h - 3; ++r)
+      for (int c : {visibleWidth - 2, visibleWidth - 1})
+        if (c >= 0 && c < w) dst->y_plain[std::ptrdiff_t(r) * w + c] = src->y_plain[std::ptrdiff_t(r) * w + c];
+  }
+  const int cw = w / 2, ch = h / 2, cut = (w - visibleWidth) / 2;
+  for (auto [on, s, d] : {std::tuple{doU, src->u_plain, dst->u_plain}, std::tuple{doV, src->v_plain, dst->v_plain}}) {
+    if (!on) continue;
+    row(s, d, cw, 0, cw);
+    if (h > 3) row(s, d, cw, ch - 1, cw);
+    const int c = cw - 1 - cut;
+    if (c < 0 || c >= cw) continue;
+    for (int r = 0; r <= ch - 3; ++r) d[std::ptrdiff_t(r) * cw + c] = s[std::ptrdiff_t(r) * cw + c];
+  }
 }

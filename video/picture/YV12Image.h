@@ -35,3 +35,10 @@ PYV12Image CreateYV12Image(std::int32_t width, std::int32_t height, std::int32_t
 void FreeYV12Image(PYV12Image& image);
 // The record's fields, not the pixels; OldAlpha stays.
 void AssignYV12Image(const TYV12Image* src, TYV12Image* dst);
+
+// Plane copies and swaps between pictures of the same size (otherwise nothing happens).
+void CopyYV12Planes(const TYV12Image* src, TYV12Image* dst, bool copyY, bool copyU, bool copyV);
+// Exchanges the working plane pointers; each record still frees the blocks it allocated.
+void SwapYV12Planes(TYV12Image* a, TYV12Image* b, bool swapY, bool swapU, bool swapV);
+// After a 3x3 filter wrote dst from src: copies back the borders the filter leaves unwritten.
+void RestoreFilterBorders(const TYV12Image* src, TYV12Image* dst, bool doY, bool doU, bool doV, int visibleWidth);

@@ -1,0 +1,253 @@
+#include <cstring>
+#include <tuple>
+#include <utility>
+#include <vector>
+#include "video/picture/ColorRows.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+#if defined(__SSE2__)
+inline __m128i load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i load8(const std::uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+inline void store(std::uint8_t* p, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
+inline void store8(std::uint8_t* p, __m128i x) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), x); }
+
+// 16 packed 4:2:2 pixels (32 bytes) into 16 luma bytes and 16 bytes of chroma pairs.
+template <bool LumaFirst>
+inline void splitPacked(const std::uint8_t* s, __m128i& y, __m128i& c) {
+  const __m128i a = load(s), b = load(s + 16), low = _mm_set1_epi16(0xFF);
+  const __m128i evenA = _mm_and_si128(a, low), evenB = _mm_and_si128(b, low);
+  const __m128i oddA = _mm_srli_epi16(a, 8), oddB = _mm_srli_epi16(b, 8);
+  const __m128i even = _mm_packus_epi16(evenA, evenB), odd = _mm_packus_epi16(oddA, oddB);
+  y = LumaFirst ? even : odd;
+  c = LumaFirst ? odd : even;
+}
+
+template <bool LumaFirst>
+void packedRowsSimd(const std::uint8_t* s0, const std::uint8_t* s1, std::uint8_t* y0, std::uint8_t* y1,
+                    std::uint8_t* u, std::uint8_t* v, int width) {
+  const int groups = width / 16;
+  const __m128i low = _mm_set1_epi16(0xFF);
+  for (int g = 0; g < groups; ++g) {
+    __m128i ya, ca, yb, cb;
+    splitPacked<LumaFirst>(s0 + 32 * g, ya, ca);
+    splitPacked<LumaFirst>(s1 + 32 * g, yb, cb);
+    store(y0 + 16 * g, ya);
+    store(y1 + 16 * g, yb);
+    const __m128i c = _mm_avg_epu8(ca, cb);  // U V U V ... (first chroma byte first)
+    const __m128i first = _mm_packus_epi16(_mm_and_si128(c, low), _mm_setzero_si128());
+    const __m128i second = _mm_packus_epi16(_mm_srli_epi16(c, 8), _mm_setzero_si128());
+    store8(u + 8 * g, first);
+    store8(v + 8 * g, second);
+  }
+  const int done = groups * 16;
+  if (done < width) {
+    auto plain = LumaFirst ? YUY2RowsPlain : UYVYRowsPlain;
+    plain(s0 + 2 * done, s1 + 2 * done, y0 + done, y1 + done, u + done / 2, v + done / 2, width - done);
+  }
+}
+
+// 16 luma bytes and 8 of each chroma into 32 bytes of packed 4:2:2.
+template <bool LumaFirst>
+inline void storePacked(std::uint8_t* d, __m128i y, __m128i uv) {
+  if (LumaFirst) {
+    store(d, _mm_unpacklo_epi8(y, uv));
+    store(d + 16, _mm_unpackhi_epi8(y, uv));
+  } else {
+    store(d, _mm_unpacklo_epi8(uv, y));
+    store(d + 16, _mm_unpackhi_epi8(uv, y));
+  }
+}
+
+template <bool LumaFirst>
+void toPackedSimd(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u, const std::uint8_t* v,
+                  std::uint8_t* d0, std::uint8_t* d1, int width) {
+  const int groups = width / 16;
+  for (int g = 0; g < groups; ++g) {
+    const __m128i uv = _mm_unpacklo_epi8(load8(u + 8 * g), load8(v + 8 * g));
+    storePacked<LumaFirst>(d0 + 32 * g, load(y0 + 16 * g), uv);
+    storePacked<LumaFirst>(d1 + 32 * g, load(y1 + 16 * g), uv);
+  }
+  const int done = groups * 16;
+  if (done < width) {
+    auto plain = LumaFirst ? YV12ToYUY2Plain : YV12ToUYVYPlain;
+    plain(y0 + done, y1 + done, u + done / 2, v + done / 2, d0 + 2 * done, d1 + 2 * done, width - done);
+  }
+}
+
+// Eight pixels of one row through the MMX member's formula into 32 bytes of BGRA (alpha 0).
+inline void bgraEight(__m128i y8, __m128i uu, __m128i vv, std::uint8_t* d) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i t = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(y8, zero), _mm_set1_epi16(16)),
+                                    _mm_set1_epi16(74));
+  const __m128i b = _mm_srai_epi16(_mm_adds_epi16(t, _mm_mullo_epi16(uu, _mm_set1_epi16(129))), 6);
+  const __m128i gsub = _mm_adds_epi16(_mm_mullo_epi16(uu, _mm_set1_epi16(25)), _mm_mullo_epi16(vv, _mm_set1_epi16(52)));
+  const __m128i g = _mm_srai_epi16(_mm_subs_epi16(t, gsub), 6);
+  const __m128i r = _mm_srai_epi16(_mm_adds_epi16(t, _mm_mullo_epi16(vv, _mm_set1_epi16(102))), 6);
+  const __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, zero), _mm_packus_epi16(g, zero));
+  const __m128i r0 = _mm_unpacklo_epi8(_mm_packus_epi16(r, zero), zero);
+  store(d, _mm_unpacklo_epi16(bg, r0));
+  store(d + 16, _mm_unpackhi_epi16(bg, r0));
+}
+
+// Chroma bytes 4..n as signed words, each repeated for its two pixels.
+inline __m128i chromaWords(const std::uint8_t* c) {
+  std::uint32_t four;
+  std::memcpy(&four, c, 4);
+  const __m128i w = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), _mm_setzero_si128()),
+                                  _mm_set1_epi16(128));
+  return _mm_unpacklo_epi16(w, w);
+}
+#endif
+
+// Interpolated chroma of one output row: far and near chroma rows.
+inline std::uint8_t mixExact(std::uint8_t far, std::uint8_t near) { return std::uint8_t((far + 3 * near + 2) >> 2); }
+inline std::uint8_t mixAvg(std::uint8_t far, std::uint8_t near) {
+  auto avg = [](int a, int b) { return (a + b + 1) >> 1; };
+  const int m = avg(far, near) - 1;
+  return std::uint8_t(avg(m < 0 ? 0 : m, near));
+}
+
+// Whole-picture YV12 to YUY2: rows 0, 1 and the last two take their chroma row, the others
+// mix the nearer chroma row with its neighbour.
+template <bool Exact>
+void yv12ToYUY2Interpolating(TPlanarView s, TPackedView d, int width, int height) {
+  const int ch = height / 2, w = width & ~1;
+  thread_local std::vector<std::uint8_t> work;  // one mixed U half, one V half; kept between frames
+  if (work.size() < size_t(w)) work.resize(size_t(w));
+  std::uint8_t* const mu = work.data();
+  std::uint8_t* const mv = mu + w / 2;
+  for (int r = 0; r < (height & ~1); ++r) {
+    const int j = r / 2;
+    const std::uint8_t* u = s.u + j * s.cStride;
+    const std::uint8_t* v = s.v + j * s.cStride;
+    if (j >= 1 && j <= ch - 2) {
+      const int far = (r & 1) ? j + 1 : j - 1;
+      const std::uint8_t* fu = s.u + far * s.cStride;
+      const std::uint8_t* fv = s.v + far * s.cStride;
+      int i = 0;
+#if defined(__SSE2__)
+      for (; i + 16 <= w / 2; i += 16) {
+        for (auto [f, n, o] : {std::tuple{fu, u, mu}, std::tuple{fv, v, mv}}) {
+          const __m128i a = load(f + i), b = load(n + i);
+          if constexpr (Exact) {
+            const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+            auto mix = [&](__m128i fa, __m128i nb) {
+              const __m128i n3 = _mm_add_epi16(nb, _mm_add_epi16(nb, nb));
+              return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(fa, n3), two), 2);
+            };
+            const __m128i lo = mix(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+            const __m128i hi = mix(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+            store(o + i, _mm_packus_epi16(lo, hi));
+          } else {
+            const __m128i m = _mm_subs_epu8(_mm_avg_epu8(a, b), _mm_set1_epi8(1));
+            store(o + i, _mm_avg_epu8(m, b));
+          }
+        }
+      }
+#endif
+      for (; i < w / 2; ++i) {
+        mu[i] = Exact ? mixExact(fu[i], u[i]) : mixAvg(fu[i], u[i]);
+        mv[i] = Exact ? mixExact(fv[i], v[i]) : mixAvg(fv[i], v[i]);
+      }
+      u = mu;
+      v = mv;
+    }
+    const std::uint8_t* y = s.y + r * s.yStride;
+    std::uint8_t* row = d.data + r * d.stride;
+    // One row: the same row twice through the pair routine would write it twice.
+    YV12ToYUY2Simd(y, y, u, v, row, row, w);
+  }
+}
+
+}  // namespace
+
+void YUY2RowsSimd(const std::uint8_t* s0, const std::uint8_t* s1, std::uint8_t* y0, std::uint8_t* y1,
+                  std::uint8_t* u, std::uint8_t* v, int width) {
+#if defined(__SSE2__)
+  packedRowsSimd<true>(s0, s1, y0, y1, u, v, width);
+#else
+  YUY2RowsPlain(s0, s1, y0, y1, u, v, width);
+#endif
+}
+
+void UYVYRowsSimd(const std::uint8_t* s0, const std::uint8_t* s1, std::uint8_t* y0, std::uint8_t* y1,
+                  std::uint8_t* u, std::uint8_t* v, int width) {
+#if defined(__SSE2__)
+  packedRowsSimd<false>(s0, s1, y0, y1, u, v, width);
+#else
+  UYVYRowsPlain(s0, s1, y0, y1, u, v, width);
+#endif
+}
+
+void BGRARowsSimd(const std::uint8_t* s0, const std::uint8_t* s1, std::uint8_t* y0, std::uint8_t* y1,
+                  std::uint8_t* u, std::uint8_t* v, int width) {
+  // The same coefficients and bytes as the plain routine; the compiler vectorises it.
+  RgbRowsPlain<0, 1, 2, 4>(s0, s1, y0, y1, u, v, width);
+}
+
+void YV12ToYUY2Simd(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u, const std::uint8_t* v,
+                    std::uint8_t* d0, std::uint8_t* d1, int width) {
+#if defined(__SSE2__)
+  toPackedSimd<true>(y0, y1, u, v, d0, d1, width);
+#else
+  YV12ToYUY2Plain(y0, y1, u, v, d0, d1, width);
+#endif
+}
+
+void YV12ToUYVYSimd(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u, const std::uint8_t* v,
+                    std::uint8_t* d0, std::uint8_t* d1, int width) {
+#if defined(__SSE2__)
+  toPackedSimd<false>(y0, y1, u, v, d0, d1, width);
+#else
+  YV12ToUYVYPlain(y0, y1, u, v, d0, d1, width);
+#endif
+}
+
+void YV12ToBGRA32Mmx(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u, const std::uint8_t* v,
+                     std::uint8_t* d0, std::uint8_t* d1, int width) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= width; i += 8) {
+    const __m128i uu = chromaWords(u + i / 2), vv = chromaWords(v + i / 2);
+    bgraEight(load8(y0 + i), uu, vv, d0 + 4 * i);
+    bgraEight(load8(y1 + i), uu, vv, d1 + 4 * i);
+  }
+#endif
+  for (; i < width; ++i) {
+    std::uint8_t* p = d0 + 4 * i;
+    std::uint8_t* q = d1 + 4 * i;
+    MmxYuvToRgb(y0[i], u[i / 2], v[i / 2], p[0], p[1], p[2]);
+    MmxYuvToRgb(y1[i], u[i / 2], v[i / 2], q[0], q[1], q[2]);
+    p[3] = q[3] = 0;
+  }
+}
+
+void YV12ToBGR24Mmx(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u, const std::uint8_t* v,
+                    std::uint8_t* d0, std::uint8_t* d1, int width) {
+  for (int i = 0; i < width; ++i) {
+    std::uint8_t* p = d0 + 3 * i;
+    std::uint8_t* q = d1 + 3 * i;
+    MmxYuvToRgb(y0[i], u[i / 2], v[i / 2], p[0], p[1], p[2]);
+    MmxYuvToRgb(y1[i], u[i / 2], v[i / 2], q[0], q[1], q[2]);
+  }
+}
+
+void YUY2ToYV12DirectSimd(TPackedView src, TPlanarView dst, int width, int height) {
+  for (int r = 0; r + 1 < height; r += 2) {
+    const std::uint8_t* s0 = src.data + r * src.stride;
+    YUY2RowsSimd(s0, s0 + src.stride, dst.y + r * dst.yStride, dst.y + (r + 1) * dst.yStride,
+                 dst.u + (r / 2) * dst.cStride, dst.v + (r / 2) * dst.cStride, width & ~1);
+  }
+}
+
+void YV12ToYUY2DirectMmx(TPlanarView src, TPackedView dst, int width, int height) {
+  yv12ToYUY2Interpolating<true>(src, dst, width, height);
+}
+
+void YV12ToYUY2DirectSse(TPlanarView src, TPackedView dst, int width, int height) {
+  yv12ToYUY2Interpolating<false>(src, dst, width, height);
+}
