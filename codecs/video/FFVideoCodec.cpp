@@ -14,44 +14,11 @@
 #include "video/transform/VideoMemAllocator.h"
 #include "video/transform/VideoTransformOutputPin.h"
 
-std::atomic<HWND> VideoCodecMainWindow{0};
 void (*VideoCodecSleep)(DWORD ms) = [](DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
 
 namespace {
 
-struct TColorSpaceInfo {
-  const GUID* subtype;
-  WORD bits;
-  DWORD compression;
-};
-
-TColorSpaceInfo colorSpaceInfo(TTransOutputMediaType t) {
-  switch (t) {
-    case moYUY2: return {&MEDIASUBTYPE_YUY2, 16, MAKEFOURCC('Y', 'U', 'Y', '2')};
-    case moRGB32: return {&MEDIASUBTYPE_RGB32, 32, BI_RGB};
-    case moRGB32BF: return {&MEDIASUBTYPE_RGB32, 32, BI_BITFIELDS};
-    case moARGB32: return {&MEDIASUBTYPE_ARGB32, 32, BI_RGB};
-    case moARGB32BF: return {&MEDIASUBTYPE_ARGB32, 32, BI_BITFIELDS};
-    case moRGB24: return {&MEDIASUBTYPE_RGB24, 24, BI_RGB};
-    case moRGB24BF: return {&MEDIASUBTYPE_RGB24, 24, BI_BITFIELDS};
-    case moRGB565: return {&MEDIASUBTYPE_RGB565, 16, BI_RGB};
-    case moRGB565BF: return {&MEDIASUBTYPE_RGB565, 16, BI_BITFIELDS};
-    case moRGB555: return {&MEDIASUBTYPE_RGB555, 16, BI_RGB};
-    case moRGB555BF: return {&MEDIASUBTYPE_RGB555, 16, BI_BITFIELDS};
-    case moYV12: return {&MEDIASUBTYPE_YV12, 12, MAKEFOURCC('Y', 'V', '1', '2')};
-    case moIYUV: return {&MEDIASUBTYPE_IYUV, 12, MAKEFOURCC('I', 'Y', 'U', 'V')};
-    case moYVYU: return {&MEDIASUBTYPE_YVYU, 16, MAKEFOURCC('Y', 'V', 'Y', 'U')};
-    case moUYVY: return {&MEDIASUBTYPE_UYVY, 16, MAKEFOURCC('U', 'Y', 'V', 'Y')};
-    case moNV12: return {&MEDIASUBTYPE_NV12, 12, MAKEFOURCC('N', 'V', '1', '2')};
-    default: return {&GUID_NULL, 0, 0};
-  }
-}
-
-bool isRGB(TTransOutputMediaType t) { return t >= moRGB32 && t <= moRGB555BF; }
-
-void appendDefaultColorSpaces(std::vector<TTransOutputMediaType>& list) {
-  for (TTransOutputMediaType t : {moYUY2, moRGB32, moRGB32BF, moARGB32, moARGB32BF}) list.push_back(t);
-}
+const std::vector<TTransOutputMediaType> kDefaultColorSpaces{moYUY2, moRGB32, moRGB32BF, moARGB32, moARGB32BF};
 
 constexpr GUID CLSID_OverlayMixer2 = "{A0025E90-E45B-11D1-ABE9-00A0C905F375}"_guid;
 
@@ -100,26 +67,8 @@ void TFFVideoCodec::ReadSettings() {
   if (!FAllCodec) {
     for (const TVideoCodecSwitch& sw : VideoCodecSwitches()) FOptionCodecs[sw.index] = s.Bool(QString::fromUtf16(sw.key), sw.def);
   }
-  static const struct {
-    const char16_t* key;
-    bool def;
-    TTransOutputMediaType first, second;
-  } spaces[] = {{u"Output_YV12", false, moYV12, moUnknown},    {u"Output_NV12", false, moNV12, moUnknown},
-                {u"OutputIYUV", false, moIYUV, moUnknown},     {u"OutputYUY2", true, moYUY2, moUnknown},
-                {u"OutputUYVY", true, moUYVY, moUnknown},      {u"OutputYVYU", true, moYVYU, moUnknown},
-                {u"OutputRGB32", true, moRGB32, moARGB32},     {u"OutputRGB32BF", true, moRGB32BF, moARGB32BF},
-                {u"OutputRGB24", true, moRGB24, moUnknown},    {u"OutputRGB24BF", true, moRGB24BF, moUnknown},
-                {u"OutputRGB565", true, moRGB565, moUnknown},  {u"OutputRGB565BF", true, moRGB565BF, moUnknown},
-                {u"OutputRGB555", true, moRGB555, moUnknown},  {u"OutputRGB555BF", true, moRGB555BF, moUnknown}};
-  for (const auto& sp : spaces) {
-    if (!s.Bool(QString::fromUtf16(sp.key), sp.def)) continue;
-    FColorSpaceList.push_back(sp.first);
-    if (sp.second != moUnknown && s.Bool(QString::fromUtf16(sp.key), sp.def)) FColorSpaceList.push_back(sp.second);
-  }
-  // A list without any RGB entry gets the defaults behind it, so an RGB renderer can connect.
-  bool anyRGB = false;
-  for (TTransOutputMediaType t : FColorSpaceList) anyRGB = anyRGB || isRGB(t);
-  if (FColorSpaceList.empty() || !anyRGB) appendDefaultColorSpaces(FColorSpaceList);
+  // Without any RGB entry the defaults come behind, so an RGB renderer can connect.
+  FColorSpaceList = ReadOutputColorSpaces(s, false, kDefaultColorSpaces);
 }
 
 TFFVideoCodec::~TFFVideoCodec() {
@@ -185,25 +134,9 @@ HRESULT TFFVideoCodec::SetMediaType(PIN_DIRECTION direction, const AM_MEDIA_TYPE
 }
 
 HRESULT TFFVideoCodec::CheckOutputType(const AM_MEDIA_TYPE* mt, bool apply) {
-  if (!mt || mt->majortype != MEDIATYPE_Video ||
-      (mt->formattype != FORMAT_VideoInfo && mt->formattype != FORMAT_VideoInfo2))
-    return VFW_E_TYPE_NOT_ACCEPTED;
-  BITMAPINFOHEADER bih{};
-  if (!GetBitmapInfoHeader(mt, bih)) return VFW_E_TYPE_NOT_ACCEPTED;
   TTransOutputMediaType t = moUnknown;
-  if (IsYUY2Video(mt)) t = moYUY2;
-  else if (IsYV12Video(mt)) t = moYV12;
-  else if (IsNV12Video(mt)) t = moNV12;
-  else if (IsIYUVVideo(mt)) t = moIYUV;
-  else if (IsYVYUVideo(mt)) t = moYVYU;
-  else if (IsUYVYVideo(mt)) t = moUYVY;
-  else if (mt->subtype == MEDIASUBTYPE_RGB32) t = moRGB32;
-  else if (mt->subtype == MEDIASUBTYPE_ARGB32) t = moARGB32;
-  else if (mt->subtype == MEDIASUBTYPE_RGB24) t = moRGB24;
-  else if (mt->subtype == MEDIASUBTYPE_RGB565) t = moRGB565;
-  else if (mt->subtype == MEDIASUBTYPE_RGB555) t = moRGB555;
-  else return VFW_E_TYPE_NOT_ACCEPTED;
-  if (isRGB(t) && bih.biCompression == BI_BITFIELDS) t = TTransOutputMediaType(t + 1);
+  BITMAPINFOHEADER bih{};
+  if (OutputTypeOfMediaType(mt, t, bih) != S_OK) return VFW_E_TYPE_NOT_ACCEPTED;
   if (apply) {
     FOutputMediaType = t;
     FSignOutHeight = bih.biHeight;
@@ -216,61 +149,19 @@ HRESULT TFFVideoCodec::CheckOutputType(const AM_MEDIA_TYPE* mt, bool apply) {
 
 HRESULT TFFVideoCodec::GetMediaType(int iPosition, TBCMediaType* pMediaType) {
   if (!InputPin()->IsConnected() || !pMediaType) return E_UNEXPECTED;
-  if (FColorSpaceList.empty()) appendDefaultColorSpaces(FColorSpaceList);
+  if (FColorSpaceList.empty()) FColorSpaceList = kDefaultColorSpaces;
   const int count = int(FColorSpaceList.size());
   const int n = FUseVIH2 ? count * 2 : count;
   if (iPosition < 0) return E_INVALIDARG;
   if (iPosition >= n) return VFW_S_NO_MORE_ITEMS;
-  const TTransOutputMediaType t = FColorSpaceList[size_t(iPosition % count)];
-  const TColorSpaceInfo info = colorSpaceInfo(t);
-  const bool bitfields = info.compression == BI_BITFIELDS;
-  const bool vih2 = FUseVIH2 && iPosition < count;
-  pMediaType->InitMediaType();
-  pMediaType->majortype = MEDIATYPE_Video;
-  pMediaType->subtype = *info.subtype;
-  BITMAPINFOHEADER* bih;
-  const ULONG formatSize = vih2 ? 112 : bitfields ? 100 : 88;
-  BYTE* block = pMediaType->AllocFormatBuffer(vih2 ? 224 : formatSize + 1024);
-  if (!block) return E_OUTOFMEMORY;
-  std::memset(block, 0, vih2 ? 224 : formatSize + 1024);
-  pMediaType->cbFormat = formatSize;
-  RECT rc{0, 0, FAVIdx, FoutDy};
-  if (vih2) {
-    pMediaType->formattype = FORMAT_VideoInfo2;
-    auto* vi = reinterpret_cast<VIDEOINFOHEADER2*>(block);
-    vi->rcSource = vi->rcTarget = rc;
-    vi->dwBitRate = FBitRate;
-    vi->dwBitErrorRate = FBitErrorRate;
-    vi->AvgTimePerFrame = FTimePerFrame;
-    const bool aspect = FPictAspectRatioX != 0 && FPictAspectRatioY != 0;
-    vi->dwPictAspectRatioX = aspect ? FPictAspectRatioX : DWORD(FAVIdx);
-    vi->dwPictAspectRatioY = aspect ? FPictAspectRatioY : DWORD(FoutDy);
-    bih = &vi->bmiHeader;
-  } else {
-    pMediaType->formattype = FORMAT_VideoInfo;
-    auto* vi = reinterpret_cast<VIDEOINFOHEADER*>(block);
-    vi->rcSource = vi->rcTarget = rc;
-    vi->dwBitRate = FBitRate;
-    vi->dwBitErrorRate = FBitErrorRate;
-    vi->AvgTimePerFrame = FTimePerFrame;
-    bih = &vi->bmiHeader;
-    if (bitfields) {
-      DWORD* masks = reinterpret_cast<DWORD*>(block + 88);
-      if (t == moRGB565BF) masks[0] = 0xF800, masks[1] = 0x07E0, masks[2] = 0x001F;
-      else if (t == moRGB555BF) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
-      else if (t == moRGB24BF || t == moRGB32BF) masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
-    }
-  }
-  bih->biSize = sizeof(BITMAPINFOHEADER);
-  bih->biWidth = FoutDx;
-  bih->biHeight = FoutDy;
-  bih->biPlanes = info.bits == 12 ? 3 : 1;
-  bih->biBitCount = info.bits;
-  bih->biCompression = info.compression;
-  bih->biSizeImage = DWORD(std::abs(FoutDy) * FoutDx * info.bits / 8);
-  pMediaType->bFixedSizeSamples = TRUE;
-  pMediaType->lSampleSize = bih->biSizeImage;
-  return S_OK;
+  TVideoOutputTypeSpec spec;
+  spec.type = FColorSpaceList[size_t(iPosition % count)];
+  spec.vih2 = FUseVIH2 && iPosition < count;
+  spec.biWidth = FoutDx, spec.biHeight = FoutDy;
+  spec.rectWidth = FAVIdx, spec.rectHeight = FoutDy;
+  spec.bitRate = FBitRate, spec.bitErrorRate = FBitErrorRate, spec.avgTimePerFrame = FTimePerFrame;
+  spec.aspectX = FPictAspectRatioX, spec.aspectY = FPictAspectRatioY;
+  return FillVideoOutputType(pMediaType, spec);
 }
 
 HRESULT TFFVideoCodec::DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pprop) {

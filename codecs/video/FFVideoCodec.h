@@ -12,6 +12,8 @@
 #include "platform/dshow/BCTransform.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "video/picture/YV12Image.h"
+#include "video/transform/VideoMediaTypes.h"
+#include "video/transform/VideoOptions.h"
 
 class TPostProcessor;
 class TVideoMemAllocator;
@@ -26,16 +28,9 @@ struct IZuvVideoCodec : IUnknown {
   virtual TFFVideoCodec* GetBaseFilter() = 0;
 };
 
-// Colour spaces of the output (shared with the video transform).
-enum TTransOutputMediaType : int {
-  moUnknown = 0, moYUY2, moRGB32, moRGB32BF, moARGB32, moARGB32BF, moRGB24, moRGB24BF, moRGB565, moRGB565BF,
-  moRGB555, moRGB555BF, moYV12, moIYUV, moYVYU, moUYVY, moNV12
-};
 
 // Window messages to the main window.
 inline constexpr UINT MsgPictureAspect = 2424;
-// The main window the filters post to (0: none).
-extern std::atomic<HWND> VideoCodecMainWindow;
 // The sleep of the buffer retries, replaceable in tests.
 extern void (*VideoCodecSleep)(DWORD ms);
 

@@ -173,7 +173,8 @@ HRESULT TFFVideoCodec::SendSample(TBaseVideoCodec* curr, PAVPicture pic, bool in
         NotifyEvent(EC_QUALITY_CHANGE, 0, 0);
       }
       result = S_OK;
-    } else if (!FZuvTrans) {
+    } else {
+      // A paired transform took the picture already; the sample carries its time to it.
       IMediaSample* out = FOutMS;
       out->AddRef();
       FOutLock.Unlock();
@@ -310,21 +311,9 @@ bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t st
 }
 
 void TFFVideoCodec::FillOutputSample() {
-  std::uint32_t code = 0;
-  int bits = 0;
-  switch (FOutputMediaType) {
-    case moYUY2: code = csYUY2, bits = 16; break;
-    case moRGB32: case moRGB32BF: case moARGB32: case moARGB32BF: code = csBGRA32, bits = 32; break;
-    case moRGB24: case moRGB24BF: code = csBGR24, bits = 24; break;
-    case moRGB565: case moRGB565BF: code = csRGB565, bits = 16; break;
-    case moRGB555: case moRGB555BF: code = csRGB555, bits = 16; break;
-    case moYV12: code = csYV12, bits = 12; break;
-    case moIYUV: code = csI420, bits = 12; break;
-    case moYVYU: code = csYVYU, bits = 16; break;
-    case moUYVY: code = csUYVY, bits = 16; break;
-    case moNV12: code = csNV12, bits = 12; break;
-    default: return;
-  }
+  std::uint32_t code = OutputTypeCode(FOutputMediaType);
+  const int bits = OutputTypeBits(FOutputMediaType);
+  if (!code) return;
   const bool rgb = FOutputMediaType >= moRGB32 && FOutputMediaType <= moRGB555BF;
   if (rgb && FSignOutHeight >= 0) code |= csBottomUp;
   BYTE* dest = nullptr;
@@ -371,26 +360,10 @@ HRESULT TFFVideoCodec::ReconnectOutput(std::int32_t w, std::int32_t h, bool forc
   FoutDx = w;
   FoutDy = h;
   TBCMediaType mt = FOutput->CurrentMediaType();
-  const bool vih2 = mt.formattype == FORMAT_VideoInfo2;
-  if (!mt.pbFormat || mt.cbFormat < (vih2 ? sizeof(VIDEOINFOHEADER2) : sizeof(VIDEOINFOHEADER))) return E_FAIL;
-  BITMAPINFOHEADER* bih;
-  if (vih2) {
-    auto* vi = reinterpret_cast<VIDEOINFOHEADER2*>(mt.pbFormat);
-    vi->rcSource = vi->rcTarget = RECT{0, 0, w, h};
-    const bool aspect = FPictAspectRatioX && FPictAspectRatioY;
-    vi->dwPictAspectRatioX = aspect ? FPictAspectRatioX : 1;
-    vi->dwPictAspectRatioY = aspect ? FPictAspectRatioY : 1;
-    bih = &vi->bmiHeader;
-  } else {
-    auto* vi = reinterpret_cast<VIDEOINFOHEADER*>(mt.pbFormat);
-    vi->rcSource = vi->rcTarget = RECT{0, 0, w, h};
-    bih = &vi->bmiHeader;
-    bih->biXPelsPerMeter = bih->biYPelsPerMeter = 0;
-  }
-  bih->biWidth = w;
-  bih->biHeight = h;
-  bih->biSizeImage = DWORD(w * h * bih->biBitCount / 8);
-  mt.lSampleSize = bih->biSizeImage;
+  if (!ResizeVideoOutputType(mt, w, h, FPictAspectRatioX, FPictAspectRatioY)) return E_FAIL;
+  BITMAPINFOHEADER* bih = mt.formattype == FORMAT_VideoInfo2
+                              ? &reinterpret_cast<VIDEOINFOHEADER2*>(mt.pbFormat)->bmiHeader
+                              : &reinterpret_cast<VIDEOINFOHEADER*>(mt.pbFormat)->bmiHeader;
   FOutput->DeliverBeginFlush();
   FOutput->DeliverEndFlush();
   // That flush was our own: the picture this change is made for must not be dropped as one

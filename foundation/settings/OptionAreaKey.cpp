@@ -1,5 +1,6 @@
 #include "foundation/settings/OptionAreaKey.h"
 
+#include <cstring>
 #include "foundation/settings/SettingsStore.h"
 
 TOptionAreaKey::~TOptionAreaKey() {
@@ -60,5 +61,22 @@ void TOptionAreaKey::WriteString(const QString& key, const QString& value) {
   try {
     SettingsStore->WriteString(key, value);
   } catch (...) {
+  }
+}
+
+std::vector<double> TOptionAreaKey::Doubles(const QString& key) {
+  if (!FOpen) return {};
+  try {
+    if (!SettingsStore->ValueExists(key)) return {};
+    const std::int32_t size = SettingsStore->GetDataSize(key);
+    if (size < 8) return {};
+    std::vector<double> values(std::size_t(size) / 8);
+    std::vector<char> bytes(static_cast<std::size_t>(size));
+    const std::int32_t got = SettingsStore->ReadBinaryData(key, bytes.data(), size);
+    values.resize(std::size_t(got > 0 ? got : 0) / 8);
+    std::memcpy(values.data(), bytes.data(), values.size() * 8);
+    return values;
+  } catch (...) {
+    return {};
   }
 }

@@ -4,6 +4,7 @@
 // when the key does not open.
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class TOptionAreaKey {
  public:
@@ -16,6 +17,8 @@ class TOptionAreaKey {
   bool Bool(const QString& key, bool def);
   std::int32_t Integer(const QString& key, std::int32_t def);
   QString String(const QString& key, const QString& def);
+  // A binary value read as an array of doubles (size / 8 of them); empty when missing or broken.
+  std::vector<double> Doubles(const QString& key);
   void WriteBool(const QString& key, bool value);
   void WriteInteger(const QString& key, std::int32_t value);
   void WriteString(const QString& key, const QString& value);

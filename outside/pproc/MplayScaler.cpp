@@ -16,7 +16,8 @@ struct TMplaySws : TSwsContext {
 
 // Our flag numbering is libswscale's for the methods we know; anything else means bicubic.
 int swsFlags(std::int32_t flags) {
-  const int known = SWS_FAST_BILINEAR | SWS_BILINEAR | SWS_BICUBIC | SWS_X | SWS_POINT | SWS_AREA;
+  const int known = SWS_FAST_BILINEAR | SWS_BILINEAR | SWS_BICUBIC | SWS_X | SWS_POINT | SWS_AREA | SWS_BICUBLIN |
+                    SWS_GAUSS | SWS_SINC | SWS_LANCZOS | SWS_SPLINE;
   return (flags & known) ? (flags & known) : SWS_BICUBIC;
 }
 
@@ -39,7 +40,15 @@ void freeFilter(TSwsFilter* filter) { ::sws_freeFilter(reinterpret_cast<SwsFilte
 TSwsContext* getContext(std::int32_t srcW, std::int32_t srcH, std::int32_t srcFormat, std::int32_t dstW,
                                        std::int32_t dstH, std::int32_t dstFormat, std::int32_t flags,
                                        TSwsFilter* srcFilter, TSwsFilter* dstFilter, const double* param,
-                                       const TSwsParams*) {
+                                       const TSwsParams* method) {
+  // The method record, when given, names the algorithm and its parameter; the flags argument is
+  // then the caller's own and not a method.
+  double methodParam[2] = {SWS_PARAM_DEFAULT, SWS_PARAM_DEFAULT};
+  if (method && method->methodLuma.method) {
+    flags = method->methodLuma.method;
+    if (method->methodLuma.param[0] != 0) methodParam[0] = method->methodLuma.param[0];
+    param = methodParam;
+  }
   SwsContext* sws = ::sws_getContext(srcW, srcH, AVPixelFormat(srcFormat), dstW, dstH, AVPixelFormat(dstFormat),
                                      swsFlags(flags), reinterpret_cast<SwsFilter*>(srcFilter),
                                      reinterpret_cast<SwsFilter*>(dstFilter), param);

@@ -17,6 +17,7 @@
 //   --option NAME=VALUE  a setting of the option area for this run only
 //   --wav FILE  what the audio renderer receives goes to FILE as a WAVE file (also with --null)
 //   --audio-transform  an audio transform in front of each audio renderer ("AudioTransType")
+//   --transform  the system's video transform in front of each video renderer
 //   --audio-renderer crossfading  the system's own DirectSound renderer
 //   --volume N, --balance N  the audio renderer's volume (-10000..0) and balance (-10000..10000)
 // The audio decoder's entry in "filters" carries "info": its codec tag and codec text.
@@ -39,6 +40,7 @@
 #include "platform/dshow/system/DirectShowPlatform.h"
 #include "platform/dshow/graph/GraphFallback.h"
 #include "tools/graphplay/AudioChain.h"
+#include "tools/graphplay/VideoChain.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/SettingsStore.h"
 #include "platform/dshow/graph/PinUtil.h"
@@ -61,6 +63,7 @@ struct TOptions {
   QString wav;
   TRunOptions* options = nullptr;
   TAudioChainOptions audio;
+  bool videoTransform = false;
 };
 
 struct TEventRecord {
@@ -269,6 +272,7 @@ int run(const TOptions& o) {
   std::vector<TEventRecord> events;
   if (SUCCEEDED(rendered) && (o.audio.transform || o.audio.crossfading || o.audio.volumeSet || o.audio.balanceSet))
     played = SetUpAudioChain(g.Get(), o.audio);
+  if (SUCCEEDED(rendered) && SUCCEEDED(played) && o.videoTransform) played = SetUpVideoChain(g.Get());
   if (SUCCEEDED(rendered) && SUCCEEDED(played)) {
     if (o.null) endFreePinsInNullRenderers(g.Get());
     streams = countRendererInputs(g.Get());
@@ -333,6 +337,7 @@ int main(int argc, char** argv) {
     const QString a = QString::fromLocal8Bit(argv[i]);
     if (a == QLatin1String("--null")) o.null = true;
     else if (a == QLatin1String("--audio-transform")) o.audio.transform = true;
+    else if (a == QLatin1String("--transform")) o.videoTransform = true;
     else if (a == QLatin1String("--audio-renderer") && i + 1 < argc &&
              QString::fromLocal8Bit(argv[i + 1]) == QLatin1String("crossfading")) {
       o.audio.crossfading = true;
@@ -384,7 +389,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: graphplay FILE [--null] [--fast] [--json] [--builder] [--candidate CLSID[:merit]]... "
                  "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--option NAME=VALUE]... [--wav FILE] "
-                 "[--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N]\n");
+                 "[--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform]\n");
     return 2;
   }
   if (o.null) {

@@ -1,20 +1,219 @@
 #pragma once
-// What the video decoder sees of the video transform it pairs with: the aspect fields it writes
-// and the call that takes a decoded picture straight into the transform's work picture.
+// The system's own video post-processing filter: between the video decoder and the renderer it
+// turns every picture into the planar work picture, margins, crops, rotates and resizes it, and
+// writes it in the colour space the renderer took or into an output device.
+#include <QString>
+#include <atomic>
 #include <cstdint>
-#include "platform/dshow/DShowTypes.h"
+#include <memory>
+#include <vector>
+#include "platform/dshow/BCTransform.h"
+#include "platform/dshow/VideoPinInterfaces.h"
+#include "video/picture/YV12Image.h"
+#include "video/transform/VideoMediaTypes.h"
 
-class TVideoTransform {
- public:
-  virtual ~TVideoTransform() = default;
-  // The transform's input pin, which the decoder's output must be connected to while paired.
-  virtual IPin* TransformInputPin() = 0;
-  virtual void ProcessInputPicture(std::uint8_t* y, std::uint8_t* u, std::uint8_t* v, int lumaStride,
-                                   int chromaStride, REFERENCE_TIME start, REFERENCE_TIME stop) = 0;
-  // Unpairs the transform from the decoder (the decoder drops the pairing on its side).
-  virtual void UnpairDecoder() = 0;
+class TFFVideoCodec;
+class TPostProcessor;
+class TVideoMemAllocator;
+class TVideoTransformOutputPin;
+class TBaseAllocator;
+class TRefreshTimer;
 
-  std::uint32_t FOrgPictAspectRatioX = 0, FOrgPictAspectRatioY = 0;
-  std::uint32_t FPictAspectRatioX = 0, FPictAspectRatioY = 0;
-  std::int32_t FExtentMode = 0;
+inline constexpr GUID CLSID_ZuvVideoTransform = "{011192EE-BA95-49F1-BCBE-6D01AF2FA223}"_guid;
+
+enum TTransInputMediaType : std::uint8_t {
+  miUnknown = 0, miYUY2, miRGB32, miRGB24, miRGB565, miRGB555, miYV12, miIYUV, miYVYU, miUYVY, miYVU9, miY800,
+  mi444P, mi422P, mi411P
 };
+using TTransInputMediaTypes = std::uint16_t;  // bit n: member n
+inline constexpr TTransInputMediaTypes InputBit(TTransInputMediaType t) { return TTransInputMediaTypes(1u << t); }
+
+// Window messages the transform sends to the main window.
+inline constexpr UINT MsgPausePictureTaken = 0x8B0;
+
+// What the transform asks of the main window while it runs (the paused picture source).
+class TVideoTransformHost {
+ public:
+  virtual ~TVideoTransformHost() = default;
+  // The main window holds a paused picture source and this transform is its media transform.
+  virtual bool IsPausePictureSource(class TVideoTransform* transform) = 0;
+  virtual void PausePictureUpdate(class TVideoTransform* transform) = 0;
+};
+void SetVideoTransformHost(TVideoTransformHost* host);
+
+class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
+ public:
+  TVideoTransform(const QString& objectName, bool noMargin, bool noBtmMargin, bool forceUse, IUnknown* outer = nullptr);
+  ~TVideoTransform() override;
+  ZUV_DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+  // Life.
+  void InitValue();
+  void CloseValue();
+  void LoadOption();
+  void FreeInternelImage();
+  void AllInputCllorSpace();
+
+  // Connection.
+  TBCBasePin* GetPin(int n) override;
+  HRESULT CheckConnect(PIN_DIRECTION dir, IPin* pPin) override;
+  HRESULT CheckInputType(const AM_MEDIA_TYPE* mtIn) override;
+  HRESULT CheckTransform(const AM_MEDIA_TYPE* mtIn, const AM_MEDIA_TYPE* mtOut) override;
+  HRESULT GetMediaType(int iPosition, TBCMediaType* pMediaType) override;
+  HRESULT DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pprop) override;
+  HRESULT SetMediaType(PIN_DIRECTION direction, const AM_MEDIA_TYPE* pmt) override;
+  HRESULT CompleteConnect(PIN_DIRECTION direction, IPin* pReceivePin) override;
+  HRESULT BreakConnect(PIN_DIRECTION dir) override;
+  HRESULT ChangeOutColorSpace(const AM_MEDIA_TYPE* mt, bool isSet);
+  HRESULT ReconnectOutput(std::int32_t w, std::int32_t h);
+
+  // Streaming.
+  HRESULT Receive(IMediaSample* pSample) override;
+  HRESULT Transform(IMediaSample* pIn, IMediaSample* pOut) override;
+  HRESULT NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) override;
+  HRESULT AlterQuality(Quality q) override;
+  // One decoded picture into the work picture (from Transform with the sample's buffer, or
+  // straight from the system's decoder with its planes; zero strides mean the picture width).
+  void ProcessInputPicture(const std::uint8_t* src, const std::uint8_t* usrc, REFERENCE_TIME start,
+                           REFERENCE_TIME stop, const std::uint8_t* vsrc, int yStride, int uvStride);
+  void ProcessInputPicture(std::uint8_t* y, std::uint8_t* u, std::uint8_t* v, int lumaStride, int chromaStride,
+                           REFERENCE_TIME start, REFERENCE_TIME stop) {
+    ProcessInputPicture(y, u, start, stop, v, lumaStride, chromaStride);
+  }
+  void OutputCSPProcess(std::uint8_t* outp);
+  void GetPreProcessSize(int& width, int& height);
+  // The effect stages around the resize stage.
+  void BeforeDoubleSampling(PYV12Image image, int aWidth);
+  void AfterDoubleSampling(PYV12Image image, int aWidth);
+
+  // The paused repaint: the next picture becomes the pause picture and is redrawn every 33 ms.
+  void PauseIdleRender();
+  void ResumeIdleRender();
+  void OnIdleRenderer();
+
+  // IVideoFrameStep
+  HRESULT Step(DWORD dwFrames, IUnknown* pStepObject) override;
+  HRESULT CanStep(LONG bMultiple, IUnknown* pStepObject) override;
+  HRESULT CancelStep() override;
+
+  // Output devices: the presenter the transform writes every picture into.
+  bool InitOpenGL(HWND han);
+
+  // What the video decoder uses of the transform it is paired with.
+  IPin* TransformInputPin();
+  void UnpairDecoder();
+
+  TVideoTransformOutputPin* VideoOutputPin() const;
+  TVideoMemAllocator* MyAllocator() const { return FMyAllocator; }
+  // The work picture as last transformed (the caller holds FReconnectLock).
+  PYV12Image WorkPicture() const { return FInImage; }
+  TBCCritSec& ReconnectLock() { return FReconnectLock; }
+
+  std::atomic<bool> FAboutToFlash{false};
+  bool FIsQueue = false;
+  std::int32_t FSignInHeight = 0, FSignOutHeight = 0;
+  TPostProcessor* FPProcessor = nullptr;
+  PYV12Image FInImage = nullptr;
+  PYV12Image FBeforeDSImage = nullptr;
+  PYV12Image FRotateImg = nullptr;
+  PYV12Image FPauseImage = nullptr;
+  PYV12Image FCaptureImage = nullptr;
+  TTransInputMediaType FInputMediaType = miUnknown;
+  TTransOutputMediaType FOutputMediaType = moUnknown;
+  std::vector<TTransOutputMediaType> FColorSpaceList;
+  TTransInputMediaTypes FInputColorSpaces = 0;
+  TBaseAllocator* FDirect3D = nullptr;  // not owned: the main window keeps and frees it
+  std::int64_t FPlayFrameCount = 0;
+  std::int32_t FDoubleSampling = 0, FOldDoubleSampling = 0;
+  std::int32_t FDSLimWidth = 300, FDSLimHeight = 200;
+  bool FDSLimAnd = false;
+  bool FScreenReverteFix = false;
+  std::uint32_t FBitRate = 0, FBitErrorRate = 0;
+  std::uint32_t FInterlaceFlags = 0, FCopyProtectFlags = 0;
+  std::atomic<std::uint32_t> FPictAspectRatioX{0}, FPictAspectRatioY{0};
+  std::atomic<std::uint32_t> FOrgPictAspectRatioX{0}, FOrgPictAspectRatioY{0};
+  bool FUseVIH2 = false;
+  std::int32_t FLeftSpace = 0, FRightSpace = 0, FTopSpace = 0, FBottomSpace = 0, FTopSpacePix = 0,
+               FBottomSpacePix = 0;
+  std::int32_t FLeftPercent = 0, FRightPercent = 0, FTopPercent = 0, FBottomPercent = 0;
+  std::int32_t FLeftExtend = 0, FRightExtend = 0, FTopExtend = 0, FBottomExtend = 0;
+  bool FNoMargin, FNoBtmMargin;
+  std::int32_t FMpNewSizeMode = 0, FMpNewSizeWidth = 640, FMpNewSizeHeight = 480, FMpNewSizeMul = 2000,
+               FMpNewRateWidth = 4000, FMpNewRateHeight = 3000;
+  // What the resize stage's scaler was made with (-1: none).
+  std::int32_t FOldOutWidth = -1, FOldMpSizeMode = -1, FOldLumBParam = -1, FOldLumSParam = -1,
+               FOldCromBParam = -1, FOldCromSParam = -1, FOldSmWarpHParam = -1, FOldSmWarpVParam = -1;
+  std::int32_t FOldMpKeepOrgRate = -1, FOldResizeInterlace = -1;
+  std::uint32_t FOldPictAspectRatioX = 0, FOldPictAspectRatioY = 0;
+  std::int32_t FMpOutAddY = 0, FMpOutAddUV = 0;
+  std::int32_t FScaleTMargin = 0, FScaleLMargin = 0, FScaleRMargin = 0, FScaleBMargin = 0;
+  std::int32_t FCalWidth = 0, FCalHeight = 0;
+  bool FIsAllColorspace = false;
+  QString FOutFourcc;
+  TFFVideoCodec* FZuvVCodec = nullptr;  // not owned
+  std::int64_t FLate = 0, FLastrtStart = 0;
+  TBCCritSec FReconnectLock;
+  std::int32_t FVideoTransType = 0;
+  std::atomic<bool> FTerminated{false};
+  std::int32_t FExtentMode = 0;
+  std::vector<double> FExtXScale, FExtYScale;
+  bool FIsOverlayMixer = false;
+  bool FUseRotateImage = false;
+  std::atomic<std::int32_t> FFrameStopCount{-1};
+  bool FIsInputYV12 = false;
+  std::int64_t FTimePerFrame = 0;
+  TBCMediaType FWntMType;
+  std::int32_t FInWidth = 1, FInHeight = 1, FOutWidth = 1, FOutHeight = 1, FRealWidth = 1;
+  std::int32_t FBitCount = 0;
+  bool FOutVIH2Header = false, FOutHWInterlace = false;
+  bool FFirstTrans = true;
+  bool FForceUse;
+  std::int64_t FTimeTotal = 0, FTimeCurrent = 0;
+  // Capture hooks: before the effect chain, with the work picture's planes; and a grab of it.
+  using TPreVideoCaptureEvent = void (*)(void* context, std::int64_t st, std::int64_t et, std::uint8_t* y,
+                                         std::uint8_t* u, std::uint8_t* v, int width, int height, int stride);
+  TPreVideoCaptureEvent FPreVideoCaptureEvent = nullptr;
+  void* FPreVideoCaptureContext = nullptr;
+  void (*FInPicGrabCallBack)(TVideoTransform* sender) = nullptr;
+  // The OpenGL output module and its entries (nil without it).
+  void* FOpenGLHan = nullptr;
+  bool (*FBltRGB24Image)(HWND window, int width, int height, const std::uint8_t* bits, const RECT* dst) = nullptr;
+  void (*FCloseRenderer)() = nullptr;
+  HWND FOpenGLWindow = 0;
+  bool FDirect3DUseOverlay = false;
+
+ protected:
+  void CreatePins() override;
+
+ private:
+  HRESULT ApplySampleMediaType(IMediaSample* out);
+  void FreeOpenGL();
+  // Input and output geometry (connection).
+  void ApplyOutputSizeRule(std::int32_t& w, std::int32_t& h, bool align);
+  void ResizeTarget(std::int32_t& w, std::int32_t& h) const;
+  // The frame path's pieces.
+  void ConvertPicture(PYV12Image dst, int dstX, int dstY, const std::uint8_t* src, const std::uint8_t* usrc,
+                      const std::uint8_t* vsrc, int yStride, int uvStride, int cropL, int cropT, int width,
+                      int height);
+  void ConvertRotated(PYV12Image dst, int dstX, int dstY, const std::uint8_t* src, const std::uint8_t* usrc,
+                      const std::uint8_t* vsrc, int yStride, int uvStride, int cropL, int cropT, int width, int height);
+  void ConvertPlanarWithScaler(PYV12Image dst, int dstX, int dstY, const std::uint8_t* src, int width, int height);
+  void ResizeStage(const std::uint8_t* src, const std::uint8_t* usrc, const std::uint8_t* vsrc, int yStride,
+                   int uvStride, REFERENCE_TIME start, REFERENCE_TIME stop, int top, int bottom, int left, int right);
+  void BuildScaler(int flags, double param, int w, int h, bool fieldWise);
+  void FreeScaler();
+  void MenuDrawProcess(REFERENCE_TIME start, REFERENCE_TIME stop);
+  std::uint32_t OutputCode() const;
+
+  TVideoMemAllocator* FMyAllocator = nullptr;
+  std::unique_ptr<TRefreshTimer> FRefreshTimer;
+  std::int32_t FOldResizeFlags = -1;
+  std::vector<std::uint8_t> FCropRows;    // 16-bit sources cropped sideways
+  std::vector<std::uint8_t> FIdleBuffer;  // the paused repaint's output
+  std::int32_t FScaleW = 0, FScaleH = 0;   // the size the scaler was made for
+  IPin* FConnectingUpstream = nullptr;     // not held: the pin of an input connection being made
+};
+
+// The class factory entry: a new transform (no margins off, forced use off) with one reference.
+HRESULT CreateVideoTransform(IUnknown* outer, REFIID riid, void** ppv);

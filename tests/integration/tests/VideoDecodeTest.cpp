@@ -96,6 +96,36 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, VideoDecode,
                            return n.toStdString();
                          });
 
+// The system's video transform in front of the renderer passes every picture through unchanged
+// when nothing is switched on (at sizes it keeps: widths a multiple of four), a size change too.
+// The fixtures are small enough for the automatic resize stage, which is switched off.
+class VideoTransformPassThrough : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(VideoTransformPassThrough, EveryPictureEqualsFfmpegs) {
+  const TCase c = GetParam();
+  INTEGRATION_FIXTURE(c.fixture, path, probe);
+  QByteArray ours, errors;
+  ASSERT_EQ(runGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--transform"),
+                          QStringLiteral("--option"), QStringLiteral("DoubleSampling=2"), QStringLiteral("--framemd5"),
+                          QStringLiteral("-"), path},
+                         &ours, &errors),
+            0)
+      << errors.constData();
+  const std::vector<TFrameLine> got = frameLines(ours), want = frameLines(ffmpegFrameMd5(path, c.pixelFormat));
+  ASSERT_FALSE(want.empty());
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].md5, want[i].md5) << "picture " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, VideoTransformPassThrough,
+                         ::testing::Values(TCase{"h264-aac.mp4", "yuv420p"}, TCase{"mpeg4-mp3.mov", "yuv420p"},
+                                           TCase{"size-change.mp4", "yuv420p"}),
+                         [](const auto& info) {
+                           QString n = QString::fromLatin1(info.param.fixture);
+                           n.replace(u'.', u'_').replace(u'-', u'_');
+                           return n.toStdString();
+                         });
+
 // The decoder renegotiates its output when the picture grows: the graph hears of it once, with
 // the new size, and no picture is lost (the test above compares every picture).
 TEST(VideoDecodeSizeChange, OneSizeChangedEvent) {

@@ -1,0 +1,183 @@
+#pragma once
+// The base of every presenter: the slot order through which the video transform and the main
+// window draw sub and message pictures, write frames straight into the presenter and refresh the
+// screen; a video-window facade (IVideoWindow, IBasicVideo2) for renderers that run without a
+// window; and the state all presenters share. Its reference count frees nothing: whoever creates
+// a presenter frees it.
+#include <atomic>
+#include "platform/dshow/BCPosPassThru.h"
+#include "platform/dshow/ControlInterfaces.h"
+#include "platform/dshow/FilterInterfaces.h"
+#include "platform/dshow/BCSync.h"
+
+class TFastDIB;
+
+enum TD3PixelFormat : int {
+  d3pfYUY2 = 0, d3pfRGB32, d3pfRGB24, d3pfRGB565, d3pfRGB555, d3pfYV12, d3pfNV12, d3pfIYUV, d3pfYVYU, d3pfUYVY
+};
+
+struct IVMRImageProcessor : IUnknown {
+  static constexpr GUID iid = "{A62C5315-D512-41C8-A558-C16F53259B62}"_guid;
+  virtual HRESULT vmrNeedFullUpdate() = 0;
+  virtual HRESULT vmrGetVMRWidthHeight(LONG* width, LONG* height) = 0;
+  virtual HRESULT vmrLockBuffer(RECT* rect, void** buffer, LONG* pitch) = 0;
+  virtual HRESULT vmrUnLockBuffer(LONG alpha, RECT* src, RECT* dst) = 0;
+};
+
+class TBaseAllocator : public IVMRImageProcessor, public IVideoWindow, public IBasicVideo2 {
+ public:
+  TBaseAllocator(HRESULT& hr, HWND wnd, bool vsync, IBaseFilter* bs);
+  virtual ~TBaseAllocator();
+  TBaseAllocator(const TBaseAllocator&) = delete;
+  TBaseAllocator& operator=(const TBaseAllocator&) = delete;
+
+  // IUnknown: the count is statistics only.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  ULONG AddRef() override { return ULONG(++FRefCount); }
+  ULONG Release() override { return ULONG(--FRefCount); }
+
+  // IVMRImageProcessor, forwarded to the Alt operations.
+  HRESULT vmrNeedFullUpdate() override { return AltNeedFullUpdate(); }
+  HRESULT vmrGetVMRWidthHeight(LONG* width, LONG* height) override { return AltGetScreenSize(width, height); }
+  HRESULT vmrLockBuffer(RECT* rect, void** buffer, LONG* pitch) override { return AltLockBuffer(rect, buffer, pitch); }
+  HRESULT vmrUnLockBuffer(LONG alpha, RECT* src, RECT* dst) override { return AltUnlockBuffer(alpha, src, dst); }
+
+  virtual HRESULT AltNeedFullUpdate() = 0;
+  virtual HRESULT AltGetScreenSize(LONG* width, LONG* height) = 0;
+  virtual HRESULT AltLockBuffer(RECT* rect, void** buffer, LONG* pitch) = 0;
+  virtual HRESULT AltUnlockBuffer(LONG alpha, RECT* src, RECT* dst) = 0;
+  // Sub and message pictures: 32-bit premultiplied, the alpha byte holding transparency.
+  virtual void LoadSubDIB(int index, const TFastDIB* dib, const RECT& dst) = 0;
+  virtual void* LockSubMemory(int index, int& pitch) = 0;
+  virtual void UnlockSubMemory(int index, const TFastDIB* dib, const RECT& dst) = 0;
+  virtual void LoadMsgDIB(int index, const TFastDIB* dib, const RECT& dst) = 0;
+  virtual void* LockMsgMemory(int index, int& pitch) = 0;
+  virtual void UnlockMsgMemory(int index, const TFastDIB* dib, const RECT& dst) = 0;
+  virtual bool IsSubAble(int index) = 0;
+  virtual bool IsMsgAble(int index) = 0;
+  virtual void UpdateScreen() = 0;
+  // The external device: frames written straight into a surface of the presenter.
+  virtual bool InitExternDevice(int width, int height, bool yv12, bool nv12, bool iyuv, bool yuy2, bool uyvy,
+                                bool yvyu) = 0;
+  virtual void LockVideoMemory(void*& memory, std::int32_t& stride) = 0;
+  virtual void UnlockVideoMemory() = 0;
+  virtual HRESULT SetPixelShader(int index, const char* pSrcData, const char* pTarget, QString& err);
+  virtual HRESULT GetDIBImage(int& w, int& h, void*& pDIBImage);
+
+  // IDispatch (both facades): no type library here.
+  HRESULT GetTypeInfoCount(UINT* pctinfo) override;
+  HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
+  HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                 VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+  // IBasicVideo2
+  HRESULT get_AvgTimePerFrame(REFTIME*) override { return E_NOTIMPL; }
+  HRESULT get_BitRate(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_BitErrorRate(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_VideoWidth(LONG* pVideoWidth) override;
+  HRESULT get_VideoHeight(LONG* pVideoHeight) override;
+  HRESULT put_SourceLeft(LONG) override { return E_NOTIMPL; }
+  HRESULT get_SourceLeft(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_SourceWidth(LONG) override { return E_NOTIMPL; }
+  HRESULT get_SourceWidth(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_SourceTop(LONG) override { return E_NOTIMPL; }
+  HRESULT get_SourceTop(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_SourceHeight(LONG) override { return E_NOTIMPL; }
+  HRESULT get_SourceHeight(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_DestinationLeft(LONG) override { return E_NOTIMPL; }
+  HRESULT get_DestinationLeft(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_DestinationWidth(LONG) override { return E_NOTIMPL; }
+  HRESULT get_DestinationWidth(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_DestinationTop(LONG) override { return E_NOTIMPL; }
+  HRESULT get_DestinationTop(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_DestinationHeight(LONG) override { return E_NOTIMPL; }
+  HRESULT get_DestinationHeight(LONG*) override { return E_NOTIMPL; }
+  HRESULT SetSourcePosition(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT GetSourcePosition(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight) override;
+  HRESULT SetDefaultSourcePosition() override { return E_NOTIMPL; }
+  HRESULT SetDestinationPosition(LONG Left, LONG Top, LONG Width, LONG Height) override;
+  HRESULT GetDestinationPosition(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight) override;
+  HRESULT SetDefaultDestinationPosition() override;
+  HRESULT GetVideoSize(LONG* pWidth, LONG* pHeight) override;
+  HRESULT GetVideoPaletteEntries(LONG, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT GetCurrentImage(LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT IsUsingDefaultSource() override { return E_NOTIMPL; }
+  HRESULT IsUsingDefaultDestination() override { return E_NOTIMPL; }
+  HRESULT GetPreferredAspectRatio(LONG* plAspectX, LONG* plAspectY) override;
+  // IVideoWindow
+  HRESULT put_Caption(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_Caption(BSTR* strCaption) override;
+  HRESULT put_WindowStyle(LONG) override { return E_NOTIMPL; }
+  HRESULT get_WindowStyle(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_WindowStyleEx(LONG) override { return E_NOTIMPL; }
+  HRESULT get_WindowStyleEx(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_AutoShow(LONG) override { return E_NOTIMPL; }
+  HRESULT get_AutoShow(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_WindowState(LONG) override { return E_NOTIMPL; }
+  HRESULT get_WindowState(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_BackgroundPalette(LONG) override { return E_NOTIMPL; }
+  HRESULT get_BackgroundPalette(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_Visible(LONG) override { return E_NOTIMPL; }
+  HRESULT get_Visible(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_Left(LONG) override { return E_NOTIMPL; }
+  HRESULT get_Left(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_Width(LONG) override { return E_NOTIMPL; }
+  HRESULT get_Width(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_Top(LONG) override { return E_NOTIMPL; }
+  HRESULT get_Top(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_Height(LONG) override { return E_NOTIMPL; }
+  HRESULT get_Height(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_Owner(OAHWND) override { return E_NOTIMPL; }
+  HRESULT get_Owner(OAHWND*) override { return E_NOTIMPL; }
+  HRESULT put_MessageDrain(OAHWND) override { return E_NOTIMPL; }
+  HRESULT get_MessageDrain(OAHWND*) override { return E_NOTIMPL; }
+  HRESULT get_BorderColor(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_BorderColor(LONG Color) override;
+  HRESULT get_FullScreenMode(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_FullScreenMode(LONG) override { return E_NOTIMPL; }
+  HRESULT SetWindowForeground(LONG) override { return E_NOTIMPL; }
+  HRESULT NotifyOwnerMessage(OAHWND, LONG, LONG_PTR, LONG_PTR) override { return E_NOTIMPL; }
+  HRESULT SetWindowPosition(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT GetWindowPosition(LONG*, LONG*, LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT GetMinIdealImageSize(LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT GetMaxIdealImageSize(LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT GetRestorePosition(LONG*, LONG*, LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT HideCursor(LONG) override { return E_NOTIMPL; }
+  HRESULT IsCursorHidden(LONG*) override { return E_NOTIMPL; }
+
+  // Attaches another maker's renderer's own video interfaces (they then answer for the facade).
+  void SetRendererVideo(IBasicVideo2* basicVideo2, IBasicVideo* basicVideo);
+  // The video window's client rectangle.
+  RECT ClientRect() const;
+
+  double FFPS = 0;
+  std::uint32_t FTotalFrameDrawn = 0;
+  std::int64_t FTotalPlayTime = 0;
+  TBCCritSec FObjectLock;
+  HWND Fwindow;
+  SIZE FAspectRatio{0, 0};
+  RECT FDstRect{0, 0, 0, 0};
+  RECT FWindowRect{0, 0, 0, 0};
+  std::int32_t FVideoWidth = 320, FVideoHeight = 240;
+  std::atomic<bool> FIsVideoReceive{false};
+  std::uint32_t FBoderColor = 0;
+  bool FGotImage = false;
+  std::int32_t FRenderType = 0;
+  bool FTextureType = false;
+  std::int32_t FExternBPP = 1;
+  TD3PixelFormat FPixelformat = d3pfRGB32;
+  bool FVMRSyncFix;
+  bool FForceUseRGB = false;
+  IBaseFilter* FBaseFilter;  // holds a reference
+
+ protected:
+  IBasicVideo2* FBasicVideo2 = nullptr;
+  IBasicVideo* FBasicVideo = nullptr;
+
+ private:
+  std::atomic<LONG> FRefCount{0};
+};
+
+// The frame hook: when set, every presenter calls it once per composed frame.
+using TPresenterFrameHook = void (*)(IVMRImageProcessor* processor);
+extern std::atomic<TPresenterFrameHook> PresenterFrameHook;

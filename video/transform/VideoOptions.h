@@ -1,0 +1,32 @@
+#pragma once
+// Program-wide option values of the video side, held in memory: the options pages change them
+// while the streaming threads read them on every frame, so each is an atomic.
+#include <atomic>
+#include "platform/win32/WinTypes.h"
+
+struct TVideoProgramOptions {
+  // Read by the transform's option load.
+  std::atomic<bool> AfterDSImage{false};
+  std::atomic<int> ResizeInterlace{0};
+  std::atomic<int> VideoAlign{4};
+  std::atomic<int> ResizeMode{0};
+  std::atomic<int> MpBicubicParam{0}, MXParam{0}, MpGaussParam{0}, MpLanczosParam{0};
+  std::atomic<int> MpLumBlurParam{0}, MpCromBlurParam{0}, MpLumSharpenParam{0}, MpCromSharpenParam{0};
+  std::atomic<int> SmWarpHParam{1150}, SmWarpVParam{950};
+  std::atomic<bool> MpKeepOrgRate{true};
+  std::atomic<bool> MpHoriSizeOnly{false};
+  // Effect-chain values the frame path reads (loaded with the effect options).
+  std::atomic<bool> ChangeTBFilter{false};
+  std::atomic<bool> ScreenReverse{false};
+  std::atomic<int> RotateImage{0};
+  std::atomic<int> VideoMarginPos{50};
+  std::atomic<int> BrightnessAmp{64};
+  std::atomic<bool> GeFYV12Fix{false};
+  // Set by the open sequence for media whose frame rate varies.
+  std::atomic<bool> VariableFrameRateFlag{false};
+};
+
+extern TVideoProgramOptions VideoOptions;
+
+// The main window the video filters post to (0: none).
+extern std::atomic<HWND> VideoCodecMainWindow;
