@@ -101,12 +101,21 @@ struct IVMRFilterConfig : IUnknown {
   static constexpr GUID iid = "{9E5530C5-7034-48B4-BB46-0B8A6EFC8E36}"_guid;
   virtual HRESULT SetNumberOfStreams(DWORD dwMaxStreams) = 0;
   virtual HRESULT GetNumberOfStreams(DWORD* pdwMaxStreams) = 0;
+  virtual HRESULT SetRenderingMode(DWORD Mode) = 0;
+  virtual HRESULT GetRenderingMode(DWORD* pMode) = 0;
 };
+
+// Rendering modes of the VMR-9.
+constexpr DWORD VMR9Mode_Windowed = 0x1, VMR9Mode_Windowless = 0x2, VMR9Mode_Renderless = 0x4;
 
 struct IVMRFilterConfig9 : IUnknown {
   static constexpr GUID iid = "{5A804648-4F66-4867-9C43-4F5C822CF1B8}"_guid;
   virtual HRESULT SetNumberOfStreams(DWORD dwMaxStreams) = 0;
   virtual HRESULT GetNumberOfStreams(DWORD* pdwMaxStreams) = 0;
+  // Renderless: the frames go to the allocator-presenter advised through
+  // IVMRSurfaceAllocatorNotify9. Only before the input connects.
+  virtual HRESULT SetRenderingMode(DWORD Mode) = 0;
+  virtual HRESULT GetRenderingMode(DWORD* pMode) = 0;
 };
 
 struct IMFGetService : IUnknown {

@@ -40,64 +40,6 @@ struct MemoryPixels {
   }
 };
 
-class TD3DSurface : public TComObject<TBCUnknown, IDirect3DSurface9> {
- public:
-  MemoryPixels FPixels;
-  D3DFORMAT FFormat = D3DFMT_A8R8G8B8;
-
-  HRESULT GetDesc(D3DSURFACE_DESC* pDesc) override {
-    if (!pDesc) return D3DERR_INVALIDCALL;
-    *pDesc = {FFormat, D3DPOOL_SYSTEMMEM, FPixels.width, FPixels.height};
-    return S_OK;
-  }
-  HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD) override {
-    if (!pLockedRect || pRect || !FPixels.Lock()) return D3DERR_INVALIDCALL;
-    pLockedRect->Pitch = INT(FPixels.pitch);
-    pLockedRect->pBits = FPixels.bits.get();
-    return S_OK;
-  }
-  HRESULT UnlockRect() override { return FPixels.Unlock() ? S_OK : D3DERR_INVALIDCALL; }
-};
-
-class TD3DDevice : public TComObject<TBCUnknown, IDirect3DDevice9> {
- public:
-  HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
-                                      IDirect3DSurface9** ppSurface, HANDLE*) override {
-    if (!ppSurface) return D3DERR_INVALIDCALL;
-    *ppSurface = nullptr;
-    if ((Format != D3DFMT_A8R8G8B8 && Format != D3DFMT_X8R8G8B8) || Pool != D3DPOOL_SYSTEMMEM)
-      return D3DERR_INVALIDCALL;
-    auto surface = MakeComObject<IDirect3DSurface9, TD3DSurface>();
-    if (!surface) return E_OUTOFMEMORY;
-    auto* impl = static_cast<TD3DSurface*>(surface.Get());
-    impl->FFormat = Format;
-    const HRESULT hr = impl->FPixels.Allocate(Width, Height);
-    if (FAILED(hr)) return hr == E_INVALIDARG ? D3DERR_INVALIDCALL : hr;
-    *ppSurface = surface.Detach();
-    return S_OK;
-  }
-};
-
-class TD3D : public TComObject<TBCUnknown, IDirect3D9> {
- public:
-  HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override {
-    if (!pMode || Adapter != D3DADAPTER_DEFAULT) return D3DERR_INVALIDCALL;
-    // No display size is known here; only the format is used.
-    *pMode = {0, 0, 0, D3DFMT_X8R8G8B8};
-    return S_OK;
-  }
-  HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS* pPresentationParameters,
-                       IDirect3DDevice9** ppReturnedDeviceInterface) override {
-    if (!ppReturnedDeviceInterface) return D3DERR_INVALIDCALL;
-    *ppReturnedDeviceInterface = nullptr;
-    if (Adapter != D3DADAPTER_DEFAULT || !pPresentationParameters) return D3DERR_INVALIDCALL;
-    auto device = MakeComObject<IDirect3DDevice9, TD3DDevice>();
-    if (!device) return E_OUTOFMEMORY;
-    *ppReturnedDeviceInterface = device.Detach();
-    return S_OK;
-  }
-};
-
 class TDDSurface : public TComObject<TBCUnknown, IDirectDrawSurface7> {
  public:
   MemoryPixels FPixels;
@@ -155,11 +97,6 @@ class TDirectDraw : public TComObject<TBCUnknown, IDirectDraw7> {
 };
 
 }  // namespace
-
-IDirect3D9* Direct3DCreate9(UINT SDKVersion) {
-  if (SDKVersion != D3D_SDK_VERSION) return nullptr;
-  return MakeComObject<IDirect3D9, TD3D>().Detach();
-}
 
 HRESULT DirectDrawCreateEx(GUID*, void** lplpDD, REFIID iid, IUnknown* pUnkOuter) {
   if (!lplpDD) return DDERR_INVALIDPARAMS;

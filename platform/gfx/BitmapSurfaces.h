@@ -1,79 +1,12 @@
 #pragma once
-// The Direct3D 9 and DirectDraw 7 objects that carry a still picture to a video renderer's
-// mixer, as far as that needs them: a device and an off-screen plain surface in system memory.
+// The DirectDraw 7 objects that carry a still picture to a video renderer's mixer (the Direct3D 9
+// ones are in Direct3D9.h): an off-screen plain surface in system memory.
 // Surfaces are plain CPU memory of 32-bit pixels (B, G, R, A bytes, i.e. A8R8G8B8 words), rows
 // `pitch` bytes apart, top row first. A renderer reads them with GetDesc + LockRect
 // (Direct3D) or Lock (DirectDraw).
 #include "platform/com/Unknown.h"
+#include "platform/gfx/Direct3D9.h"
 #include "platform/win32/WinTypes.h"
-
-// Direct3D 9.
-constexpr UINT D3D_SDK_VERSION = 31;
-constexpr UINT D3DADAPTER_DEFAULT = 0;
-using D3DFORMAT = DWORD;
-constexpr D3DFORMAT D3DFMT_A8R8G8B8 = 21;
-constexpr D3DFORMAT D3DFMT_X8R8G8B8 = 22;
-using D3DDEVTYPE = DWORD;
-constexpr D3DDEVTYPE D3DDEVTYPE_HAL = 1;
-using D3DPOOL = DWORD;
-constexpr D3DPOOL D3DPOOL_SYSTEMMEM = 2;
-using D3DSWAPEFFECT = DWORD;
-constexpr D3DSWAPEFFECT D3DSWAPEFFECT_DISCARD = 1;
-constexpr DWORD D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20;
-constexpr DWORD D3DLOCK_READONLY = 0x10;
-constexpr HRESULT D3DERR_INVALIDCALL = MakeHResult(0x8876086C);
-
-struct D3DDISPLAYMODE {
-  UINT Width;
-  UINT Height;
-  UINT RefreshRate;
-  D3DFORMAT Format;
-};
-
-struct D3DPRESENT_PARAMETERS {
-  D3DFORMAT BackBufferFormat;
-  D3DSWAPEFFECT SwapEffect;
-  HWND hDeviceWindow;
-  BOOL Windowed;
-};
-
-struct D3DSURFACE_DESC {
-  D3DFORMAT Format;
-  D3DPOOL Pool;
-  UINT Width;
-  UINT Height;
-};
-
-struct D3DLOCKED_RECT {
-  INT Pitch;
-  void* pBits;
-};
-
-struct IDirect3DSurface9 : IUnknown {
-  static constexpr GUID iid = "{0CFBAF3A-9FF6-429A-99B3-A2796AF8B89B}"_guid;
-  virtual HRESULT GetDesc(D3DSURFACE_DESC* pDesc) = 0;
-  // Only the whole surface (pRect nil) can be locked.
-  virtual HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) = 0;
-  virtual HRESULT UnlockRect() = 0;
-};
-
-struct IDirect3DDevice9 : IUnknown {
-  static constexpr GUID iid = "{D0223B96-BF7A-43FD-92BD-A43B0D82B9EB}"_guid;
-  // 32-bit formats in system memory only.
-  virtual HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
-                                              IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) = 0;
-};
-
-struct IDirect3D9 : IUnknown {
-  static constexpr GUID iid = "{81BDCBCA-64D4-426D-AE8D-AD0147F4275C}"_guid;
-  virtual HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) = 0;
-  virtual HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
-                               D3DPRESENT_PARAMETERS* pPresentationParameters,
-                               IDirect3DDevice9** ppReturnedDeviceInterface) = 0;
-};
-
-// Nil for an SDK version other than D3D_SDK_VERSION.
-IDirect3D9* Direct3DCreate9(UINT SDKVersion);
 
 // DirectDraw 7.
 constexpr DWORD DDSCL_NORMAL = 0x08;

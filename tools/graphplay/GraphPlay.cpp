@@ -18,6 +18,9 @@
 //   --wav FILE  what the audio renderer receives goes to FILE as a WAVE file (also with --null)
 //   --audio-transform  an audio transform in front of each audio renderer ("AudioTransType")
 //   --transform  the system's video transform in front of each video renderer
+//   --presenter vmr9|d3d9  pictures shown by the Direct3D 9 presenter: behind the VMR-9 in
+//                          renderless mode, or as the transform's own device
+//   --screenshot FILE.png  the presenter's last picture, saved after the run
 //   --audio-renderer crossfading  the system's own DirectSound renderer
 //   --volume N, --balance N  the audio renderer's volume (-10000..0) and balance (-10000..10000)
 // The audio decoder's entry in "filters" carries "info": its codec tag and codec text.
@@ -63,7 +66,7 @@ struct TOptions {
   QString wav;
   TRunOptions* options = nullptr;
   TAudioChainOptions audio;
-  bool videoTransform = false;
+  TVideoChainOptions video;
 };
 
 struct TEventRecord {
@@ -272,7 +275,9 @@ int run(const TOptions& o) {
   std::vector<TEventRecord> events;
   if (SUCCEEDED(rendered) && (o.audio.transform || o.audio.crossfading || o.audio.volumeSet || o.audio.balanceSet))
     played = SetUpAudioChain(g.Get(), o.audio);
-  if (SUCCEEDED(rendered) && SUCCEEDED(played) && o.videoTransform) played = SetUpVideoChain(g.Get());
+  TVideoChain videoChain;
+  if (SUCCEEDED(rendered) && SUCCEEDED(played) && (o.video.transform || o.video.presenter != TPresenterKind::None))
+    played = videoChain.SetUp(g.Get(), o.video);
   if (SUCCEEDED(rendered) && SUCCEEDED(played)) {
     if (o.null) endFreePinsInNullRenderers(g.Get());
     streams = countRendererInputs(g.Get());
@@ -283,6 +288,10 @@ int run(const TOptions& o) {
     if (!o.json) printGraph(g.Get());
     played = play(g.Get(), o.fast, events);
     if (SUCCEEDED(played) && md5.Failed()) played = VFW_E_TYPE_NOT_ACCEPTED;
+    if (SUCCEEDED(played) && !o.video.screenshot.isEmpty() && !videoChain.SaveScreenshot(o.video.screenshot)) {
+      std::fprintf(stderr, "graphplay: no picture was presented for %s\n", qPrintable(o.video.screenshot));
+      played = E_FAIL;
+    }
   }
 
   if (o.json) {
@@ -337,7 +346,18 @@ int main(int argc, char** argv) {
     const QString a = QString::fromLocal8Bit(argv[i]);
     if (a == QLatin1String("--null")) o.null = true;
     else if (a == QLatin1String("--audio-transform")) o.audio.transform = true;
-    else if (a == QLatin1String("--transform")) o.videoTransform = true;
+    else if (a == QLatin1String("--transform")) o.video.transform = true;
+    else if (a == QLatin1String("--presenter") && i + 1 < argc) {
+      const QString kind = QString::fromLocal8Bit(argv[++i]);
+      if (kind == QLatin1String("vmr9")) o.video.presenter = TPresenterKind::VMR9;
+      else if (kind == QLatin1String("d3d9")) o.video.presenter = TPresenterKind::Transform;
+      else {
+        std::fprintf(stderr, "graphplay: --presenter: expected vmr9 or d3d9\n");
+        return 2;
+      }
+    } else if (a == QLatin1String("--screenshot") && i + 1 < argc) {
+      o.video.screenshot = QString::fromLocal8Bit(argv[++i]);
+    }
     else if (a == QLatin1String("--audio-renderer") && i + 1 < argc &&
              QString::fromLocal8Bit(argv[i + 1]) == QLatin1String("crossfading")) {
       o.audio.crossfading = true;
@@ -389,7 +409,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: graphplay FILE [--null] [--fast] [--json] [--builder] [--candidate CLSID[:merit]]... "
                  "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--option NAME=VALUE]... [--wav FILE] "
-                 "[--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform]\n");
+                 "[--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9] [--screenshot FILE.png]\n");
     return 2;
   }
   if (o.null) {

@@ -1,8 +1,26 @@
 #include "tools/graphplay/VideoChain.h"
 
+#include <vector>
+#include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/MixerBitmapInterfaces.h"
 #include "platform/dshow/graph/PinUtil.h"
+#include "platform/gfx/PresentTarget.h"
+#include "video/presenters/Allocator9.h"
+#include "video/presenters/RendererWrappers.h"
 #include "video/transform/VideoTransform.h"
+
+struct TVideoChain::TState {
+  std::shared_ptr<TOffscreenPresentTarget> target;
+  HWND window = 0;
+  std::vector<std::unique_ptr<TBaseAllocator>> presenters;
+  std::vector<ComPtr<IBaseFilter>> transforms;
+  ~TState() {
+    transforms.clear();
+    presenters.clear();
+    if (window) DestroyPresentWindow(window);
+  }
+};
 
 namespace {
 
@@ -15,32 +33,81 @@ ComPtr<IPin> connectedVideoInput(IBaseFilter* f) {
   return {};
 }
 
+QSize pictureSize(IPin* pin) {
+  TBCMediaType mt;
+  BITMAPINFOHEADER bih{};
+  if (FAILED(pin->ConnectionMediaType(&mt)) || !mt.pbFormat) return {};
+  if (mt.formattype == FORMAT_VideoInfo2) bih = reinterpret_cast<VIDEOINFOHEADER2*>(mt.pbFormat)->bmiHeader;
+  else if (mt.formattype == FORMAT_VideoInfo) bih = reinterpret_cast<VIDEOINFOHEADER*>(mt.pbFormat)->bmiHeader;
+  return QSize(bih.biWidth, std::abs(bih.biHeight));
+}
+
+ComPtr<IPin> firstPin(IBaseFilter* f, PIN_DIRECTION dir) {
+  auto pins = FilterPins(f, dir);
+  return pins.empty() ? ComPtr<IPin>() : pins.front();
+}
+
 }  // namespace
 
-HRESULT SetUpVideoChain(IGraphBuilder* g) {
-  std::vector<ComPtr<IPin>> inputs;
+TVideoChain::TVideoChain() : FState(std::make_unique<TState>()) {}
+TVideoChain::~TVideoChain() = default;
+
+HRESULT TVideoChain::SetUp(IGraphBuilder* g, const TVideoChainOptions& o) {
+  std::vector<ComPtr<IBaseFilter>> renderers;
   ComPtr<IEnumFilters> e;
   if (FAILED(g->EnumFilters(e.ReleaseAndGetAddressOf()))) return E_FAIL;
   IBaseFilter* f = nullptr;
   while (e->Next(1, &f, nullptr) == S_OK) {
     ComPtr<IBaseFilter> p;
     p.Attach(f);
-    if (ComPtr<IPin> in = connectedVideoInput(p.Get())) inputs.push_back(in);
+    if (connectedVideoInput(p.Get())) renderers.push_back(p);
   }
-  for (ComPtr<IPin>& in : inputs) {
+  for (ComPtr<IBaseFilter>& renderer : renderers) {
+    ComPtr<IPin> in = connectedVideoInput(renderer.Get());
     ComPtr<IPin> upstream = ConnectedPeer(in.Get());
+    const QSize size = pictureSize(in.Get());
+    if (!FState->window && o.presenter != TPresenterKind::None) {
+      FState->target = std::make_shared<TOffscreenPresentTarget>(size.isEmpty() ? QSize(640, 360) : size);
+      FState->window = CreatePresentWindow(FState->target);
+    }
     g->Disconnect(upstream.Get());
     g->Disconnect(in.Get());
-    ComPtr<IBaseFilter> transform;
-    HRESULT hr = CreateVideoTransform(nullptr, IBaseFilter::iid, reinterpret_cast<void**>(transform.ReleaseAndGetAddressOf()));
+    if (o.presenter == TPresenterKind::VMR9) {
+      // The VMR-9 in renderless mode takes the renderer's place, with the presenter behind it.
+      ComPtr<IBaseFilter> vmr;
+      HRESULT hr = CreateOuterVMR9(vmr.ReleaseAndGetAddressOf());
+      if (FAILED(hr)) return hr;
+      if (auto config = QueryAs<IVMRFilterConfig9>(vmr.Get())) config->SetRenderingMode(VMR9Mode_Renderless);
+      g->RemoveFilter(renderer.Get());
+      g->AddFilter(vmr.Get(), u"Video Mixing Renderer 9");
+      FState->presenters.push_back(std::make_unique<TAllocator9>(hr, FState->window, false, vmr.Get()));
+      if (FAILED(hr)) return hr;
+      renderer = vmr;
+      in = firstPin(vmr.Get(), PINDIR_INPUT);
+    }
+    if (o.transform || o.presenter == TPresenterKind::Transform) {
+      ComPtr<IBaseFilter> transform;
+      HRESULT hr = CreateVideoTransform(nullptr, IBaseFilter::iid, reinterpret_cast<void**>(transform.ReleaseAndGetAddressOf()));
+      if (FAILED(hr)) return hr;
+      g->AddFilter(transform.Get(), u"Zuv Video Transform");
+      hr = g->ConnectDirect(upstream.Get(), firstPin(transform.Get(), PINDIR_INPUT).Get(), nullptr);
+      if (FAILED(hr)) return hr;
+      upstream = firstPin(transform.Get(), PINDIR_OUTPUT);
+      FState->transforms.push_back(transform);
+    }
+    const HRESULT hr = g->ConnectDirect(upstream.Get(), in.Get(), nullptr);
     if (FAILED(hr)) return hr;
-    g->AddFilter(transform.Get(), u"Zuv Video Transform");
-    auto pins = FilterPins(transform.Get(), PINDIR_INPUT);
-    auto outs = FilterPins(transform.Get(), PINDIR_OUTPUT);
-    if (pins.empty() || outs.empty()) return E_FAIL;
-    hr = g->ConnectDirect(upstream.Get(), pins.front().Get(), nullptr);
-    if (SUCCEEDED(hr)) hr = g->ConnectDirect(outs.front().Get(), in.Get(), nullptr);
-    if (FAILED(hr)) return hr;
+    if (o.presenter == TPresenterKind::Transform) {
+      auto* t = dynamic_cast<TVideoTransform*>(FState->transforms.back().Get());
+      t->InitDirect3D(FState->window, true, 1, false, false);
+      FState->presenters.emplace_back(t->TakeDirect3D());
+    }
   }
   return S_OK;
+}
+
+bool TVideoChain::SaveScreenshot(const QString& path) {
+  if (!FState->target) return false;
+  const QImage picture = FState->target->LastPicture();
+  return !picture.isNull() && picture.save(path);
 }

@@ -6,6 +6,7 @@
 #include "platform/dshow/ControlInterfaces.h"
 #include "platform/dshow/FilterInterfaces.h"
 #include "platform/win32/Library.h"
+#include "video/presenters/BaseAllocator.h"
 #include "video/transform/RefreshTimer.h"
 #include "video/transform/VideoMediaTypes.h"
 #include "video/transform/VideoMemAllocator.h"
@@ -43,6 +44,8 @@ TVideoTransform::TVideoTransform(const QString& objectName, bool noMargin, bool 
 
 TVideoTransform::~TVideoTransform() {
   CloseValue();
+  FDirect3D = nullptr;
+  FOwnedDirect3D.reset();
   UnpairDecoder();
   FRefreshTimer.reset();
   FreeYV12Image(FPauseImage);

@@ -38,6 +38,8 @@ class TVideoTransformHost {
   // The main window holds a paused picture source and this transform is its media transform.
   virtual bool IsPausePictureSource(class TVideoTransform* transform) = 0;
   virtual void PausePictureUpdate(class TVideoTransform* transform) = 0;
+  // The colour of the margins around the video (a Windows colour).
+  virtual COLORREF MarginColor() = 0;
 };
 void SetVideoTransformHost(TVideoTransformHost* host);
 
@@ -99,6 +101,9 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
 
   // Output devices: the presenter the transform writes every picture into.
   bool InitOpenGL(HWND han);
+  bool InitDirect3D(HWND han, bool useOverlay, int dxVer, bool vsync, bool alterText);
+  // The main window takes the presenter made by InitDirect3D (it frees it with the medium).
+  TBaseAllocator* TakeDirect3D();
 
   // What the video decoder uses of the transform it is paired with.
   IPin* TransformInputPin();
@@ -208,6 +213,7 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
 
   TVideoMemAllocator* FMyAllocator = nullptr;
   std::unique_ptr<TRefreshTimer> FRefreshTimer;
+  std::unique_ptr<TBaseAllocator> FOwnedDirect3D;  // made here and not taken yet
   std::int32_t FOldResizeFlags = -1;
   std::vector<std::uint8_t> FCropRows;    // 16-bit sources cropped sideways
   std::vector<std::uint8_t> FIdleBuffer;  // the paused repaint's output

@@ -1,5 +1,8 @@
 // The output devices the transform can write its pictures into instead of the output sample.
+#include <algorithm>
 #include "foundation/baseutils/BaseUtils.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "video/presenters/Allocator9.h"
 #include "platform/win32/Library.h"
 #include "video/transform/VideoTransform.h"
 
@@ -36,3 +39,39 @@ bool TVideoTransform::InitOpenGL(HWND han) {
   if (!ok) FreeOpenGL();
   return ok;
 }
+
+TVideoTransformHost* VideoTransformHost();
+
+bool TVideoTransform::InitDirect3D(HWND han, bool useOverlay, int dxVer, bool vsync, bool alterText) {
+  FDirect3DUseOverlay = useOverlay;
+  auto offered = [&](TTransOutputMediaType t) {
+    return useOverlay && std::find(FColorSpaceList.begin(), FColorSpaceList.end(), t) != FColorSpaceList.end();
+  };
+  // The Direct3D 7 and 8 presenters (DxVer 0 and 5) take the Direct3D 9 one's place until they exist.
+  (void)dxVer;
+  HRESULT hr = S_OK;
+  // A presenter made earlier that the main window did not take goes now, not with the window.
+  FDirect3D = nullptr;
+  FOwnedDirect3D = std::make_unique<TAllocator9>(hr, han, vsync, nullptr);
+  FDirect3D = FOwnedDirect3D.get();
+  {
+    TOptionAreaKey s;
+    if (s.Open() && s.Bool(QStringLiteral("ColorKeyUseMarginColor"), false))
+      if (TVideoTransformHost* host = VideoTransformHost()) FDirect3D->put_BorderColor(LONG(host->MarginColor()));
+  }
+  FDirect3D->FTextureType = alterText;
+  FDirect3D->InitExternDevice(FRealWidth, FOutHeight, offered(moYV12), offered(moNV12), offered(moIYUV),
+                              offered(moYUY2), offered(moUYVY), offered(moYVYU));
+  void* memory = nullptr;
+  std::int32_t stride = 0;
+  FDirect3D->LockVideoMemory(memory, stride);
+  FDirect3D->UnlockVideoMemory();
+  if (stride > 0 && stride != FOutWidth) {
+    TBCAutoLock l(&FReconnectLock);
+    FOutWidth = stride;
+    FreeInternelImage();  // the work picture takes the surface's stride
+  }
+  return true;
+}
+
+TBaseAllocator* TVideoTransform::TakeDirect3D() { return FOwnedDirect3D.release(); }

@@ -117,6 +117,8 @@ struct Config : Face<I> {
     *n = streams;
     return S_OK;
   }
+  HRESULT SetRenderingMode(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetRenderingMode(DWORD*) override { return E_NOTIMPL; }
 };
 
 struct EVRMixer : Face<IMFVideoMixerBitmap> {

@@ -80,6 +80,9 @@ HRESULT TVideoRenderer::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
     if (riid == IVMRFilterConfig::iid) return GetInterface(static_cast<IVMRFilterConfig*>(this), ppv);
   }
   if (IsVMR9()) {
+    if (riid == IVMRSurfaceAllocatorNotify9::iid && IsRenderless())
+      return GetInterface(static_cast<IVMRSurfaceAllocatorNotify9*>(&FRenderless), ppv);
+    if (riid == IVMRWindowlessControl9::iid && IsRenderless()) return FRenderless.QueryPresenter(riid, ppv);
     if (riid == IVMRMixerBitmap9::iid) return GetInterface(static_cast<IVMRMixerBitmap9*>(this), ppv);
     if (riid == IVMRFilterConfig9::iid) return GetInterface(static_cast<IVMRFilterConfig9*>(this), ppv);
   }
@@ -119,7 +122,7 @@ HRESULT TVideoRenderer::SetMediaType(const AM_MEDIA_TYPE* pmt) {
 
 HRESULT TVideoRenderer::CompleteConnect(IPin* pReceivePin) {
   HRESULT hr = TBCBaseVideoRenderer::CompleteConnect(pReceivePin);
-  if (SUCCEEDED(hr)) EnsureWindow();
+  if (SUCCEEDED(hr) && !IsRenderless()) EnsureWindow();
   return hr;
 }
 
@@ -131,6 +134,12 @@ HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
   {
     QMutexLocker l(&FStateLock);
     fmt = FFormat;
+  }
+  if (IsRenderless()) {
+    REFERENCE_TIME start = 0, stop = 0;
+    pMediaSample->GetTime(&start, &stop);
+    FRenderless.Render(fmt, data, length > 0 ? size_t(length) : 0, start, stop);
+    return S_OK;
   }
   // A frame shorter than its format says is skipped.
   QImage frame = ConvertVideoFrame(fmt, data, length > 0 ? size_t(length) : 0);
@@ -168,8 +177,19 @@ HRESULT TVideoRenderer::Pause() {
 }
 
 HRESULT TVideoRenderer::Run(REFERENCE_TIME StartTime) {
+  if (IsRenderless()) FRenderless.StartPresenting();
   // From stopped this passes through Pause, which shows the window.
   return TBCBaseVideoRenderer::Run(StartTime);
+}
+
+HRESULT TVideoRenderer::Stop() {
+  if (IsRenderless()) FRenderless.StopPresenting();
+  return TBCBaseVideoRenderer::Stop();
+}
+
+HRESULT TVideoRenderer::BreakConnect() {
+  FRenderless.Terminate();
+  return TBCBaseVideoRenderer::BreakConnect();
 }
 
 QImage TVideoRenderer::LastFrame() {

@@ -20,6 +20,7 @@
 #include "platform/dshow/BCRenderer.h"
 #include "platform/dshow/MixerBitmapInterfaces.h"
 #include "platform/dshow/renderers/AlphaBitmapMixer.h"
+#include "platform/dshow/renderers/RenderlessLink.h"
 #include "platform/dshow/renderers/VideoFrameFormat.h"
 #include "platform/dshow/renderers/VideoMixerPin.h"
 
@@ -56,6 +57,8 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   HRESULT CompleteConnect(IPin* pReceivePin) override;
   HRESULT Pause() override;
   HRESULT Run(REFERENCE_TIME StartTime) override;
+  HRESULT Stop() override;
+  HRESULT BreakConnect() override;
   HRESULT FindPin(LPCWSTR Id, IPin** ppPin) override;
   int GetPinCount() override;
   TBCBasePin* GetPin(int n) override;
@@ -154,6 +157,9 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   // IVMRFilterConfig, IVMRFilterConfig9: the count only grows (pins once made stay).
   HRESULT SetNumberOfStreams(DWORD dwMaxStreams) override;
   HRESULT GetNumberOfStreams(DWORD* pdwMaxStreams) override;
+  // Renderless (VMR-9 only, before the input connects): frames go to the advised presenter.
+  HRESULT SetRenderingMode(DWORD Mode) override;
+  HRESULT GetRenderingMode(DWORD* pMode) override;
   // IMFGetService, IMFVideoMixerBitmap
   HRESULT GetService(REFGUID guidService, REFIID riid, void** ppvObject) override;
   HRESULT SetAlphaBitmap(const MFVideoAlphaBitmap* pBmpParms) override;
@@ -210,4 +216,7 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   // Fixed storage so that GetPin on another thread never sees the list move.
   std::array<std::unique_ptr<TVideoMixerInputPin>, kMaxStreams - 1> FMixerPins;
   std::atomic<int> FMixerPinCount{0};
+  std::atomic<DWORD> FRenderingMode{VMR9Mode_Windowed};
+  TRenderlessLink FRenderless{static_cast<IBaseFilter*>(this)};
+  bool IsRenderless() const { return FRenderingMode.load() == VMR9Mode_Renderless; }
 };

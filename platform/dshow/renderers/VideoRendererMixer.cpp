@@ -73,6 +73,20 @@ HRESULT TVideoRenderer::GetNumberOfStreams(DWORD* pdwMaxStreams) {
   return S_OK;
 }
 
+HRESULT TVideoRenderer::SetRenderingMode(DWORD Mode) {
+  if (Mode != VMR9Mode_Windowed && Mode != VMR9Mode_Windowless && Mode != VMR9Mode_Renderless) return E_INVALIDARG;
+  if (Mode == VMR9Mode_Renderless && !IsVMR9()) return E_NOTIMPL;  // the VMR-7 draws for itself here
+  if (InputPin()->IsConnected()) return VFW_E_WRONG_STATE;
+  FRenderingMode = Mode;
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::GetRenderingMode(DWORD* pMode) {
+  if (!pMode) return E_POINTER;
+  *pMode = FRenderingMode;
+  return S_OK;
+}
+
 // ---- mixer bitmap ----
 
 HRESULT TVideoRenderer::SetAlphaBitmap(const VMRALPHABITMAP* p) { return Remix(FMixer.Set(p)); }

@@ -1,0 +1,169 @@
+#include "platform/dshow/renderers/RenderlessLink.h"
+
+#include <cstring>
+#include <vector>
+#include "platform/dshow/MediaGuids.h"
+
+namespace {
+
+D3DFORMAT surfaceFormatOf(const GUID& subtype) {
+  if (subtype == MEDIASUBTYPE_YV12) return D3DFourCC('Y', 'V', '1', '2');
+  if (subtype == MEDIASUBTYPE_NV12) return D3DFourCC('N', 'V', '1', '2');
+  if (subtype == MEDIASUBTYPE_YUY2) return D3DFourCC('Y', 'U', 'Y', '2');
+  return D3DFMT_X8R8G8B8;
+}
+
+void copyRows(std::uint8_t* dst, int dstPitch, const std::uint8_t* src, int srcStride, int bytes, int rows, bool flip) {
+  for (int r = 0; r < rows; ++r)
+    std::memcpy(dst + std::ptrdiff_t(r) * dstPitch, src + std::ptrdiff_t(flip ? rows - 1 - r : r) * srcStride,
+                std::size_t(bytes));
+}
+
+}  // namespace
+
+TRenderlessLink::~TRenderlessLink() { Terminate(); }
+
+HRESULT TRenderlessLink::AdviseSurfaceAllocator(DWORD_PTR dwUserID, IVMRSurfaceAllocator9* allocator) {
+  std::lock_guard<std::mutex> g(FLock);
+  FUserID = dwUserID;
+  FAllocator = ComPtr<IVMRSurfaceAllocator9>(allocator);
+  FPresenter.Reset();
+  if (allocator)
+    allocator->QueryInterface(IVMRImagePresenter9::iid, reinterpret_cast<void**>(FPresenter.ReleaseAndGetAddressOf()));
+  FAllocated = false;
+  return S_OK;
+}
+
+HRESULT TRenderlessLink::SetD3DDevice(IDirect3DDevice9* device, HMONITOR) {
+  std::lock_guard<std::mutex> g(FLock);
+  FDevice = ComPtr<IDirect3DDevice9>(device);
+  return S_OK;
+}
+
+HRESULT TRenderlessLink::ChangeD3DDevice(IDirect3DDevice9* device, HMONITOR) {
+  std::lock_guard<std::mutex> g(FLock);
+  FDevice = ComPtr<IDirect3DDevice9>(device);
+  FAllocated = false;  // the surfaces of the old device are gone: allocate again
+  return S_OK;
+}
+
+HRESULT TRenderlessLink::AllocateSurfaceHelper(VMR9AllocationInfo* info, DWORD* count, IDirect3DSurface9** surfaces) {
+  if (!info || !count || !surfaces || *count == 0) return E_POINTER;
+  if (!FDevice) return E_FAIL;
+  for (DWORD i = 0; i < *count; ++i) {
+    HRESULT hr;
+    if (info->dwFlags & VMR9AllocFlag_TextureSurface) {
+      ComPtr<IDirect3DTexture9> t;
+      hr = FDevice->CreateTexture(info->dwWidth, info->dwHeight, 1, D3DUSAGE_RENDERTARGET, info->Format, info->Pool,
+                                  t.ReleaseAndGetAddressOf(), nullptr);
+      if (SUCCEEDED(hr)) hr = t->GetSurfaceLevel(0, &surfaces[i]);
+    } else {
+      hr = FDevice->CreateOffscreenPlainSurface(info->dwWidth, info->dwHeight, info->Format, info->Pool, &surfaces[i],
+                                                nullptr);
+    }
+    if (FAILED(hr)) {
+      for (DWORD k = 0; k < i; ++k) {
+        surfaces[k]->Release();
+        surfaces[k] = nullptr;
+      }
+      return hr;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT TRenderlessLink::QueryPresenter(REFIID riid, void** ppv) {
+  std::lock_guard<std::mutex> g(FLock);
+  if (!FAllocator) return E_NOINTERFACE;
+  return FAllocator->QueryInterface(riid, ppv);
+}
+
+bool TRenderlessLink::HasPresenter() {
+  std::lock_guard<std::mutex> g(FLock);
+  return bool(FAllocator);
+}
+
+HRESULT TRenderlessLink::Allocate(const TVideoFrameFormat& fmt) {
+  // The frame's own layout first; an RGB surface (the renderer converts) when that is refused.
+  for (D3DFORMAT format : {surfaceFormatOf(fmt.subtype), D3DFMT_X8R8G8B8}) {
+    VMR9AllocationInfo info{};
+    info.dwFlags = VMR9AllocFlag_OffscreenSurface;
+    info.dwWidth = DWORD(fmt.width);
+    info.dwHeight = DWORD(fmt.height);
+    info.Format = format;
+    info.Pool = D3DPOOL_DEFAULT;
+    info.MinBuffers = 1;
+    info.szAspectRatio = SIZE{fmt.aspectX ? fmt.aspectX : fmt.width, fmt.aspectY ? fmt.aspectY : fmt.height};
+    info.szNativeSize = SIZE{fmt.width, fmt.height};
+    DWORD count = 1;
+    if (SUCCEEDED(FAllocator->InitializeDevice(FUserID, &info, &count))) {
+      FSurfaceFormat = format;
+      FAllocatedFor = fmt;
+      FAllocated = true;
+      return S_OK;
+    }
+  }
+  return E_FAIL;
+}
+
+HRESULT TRenderlessLink::Render(const TVideoFrameFormat& fmt, const std::uint8_t* data, std::size_t length,
+                                REFERENCE_TIME start, REFERENCE_TIME stop) {
+  std::lock_guard<std::mutex> g(FLock);
+  if (!FAllocator || !FPresenter) return E_FAIL;
+  if (length < fmt.FrameBytes()) return S_OK;  // a short frame is skipped
+  if (!FAllocated || FAllocatedFor.width != fmt.width || FAllocatedFor.height != fmt.height ||
+      FAllocatedFor.subtype != fmt.subtype) {
+    if (FAllocated) FAllocator->TerminateDevice(FUserID);
+    if (FAILED(Allocate(fmt))) return S_OK;
+  }
+  ComPtr<IDirect3DSurface9> surface;
+  if (FAILED(FAllocator->GetSurface(FUserID, 0, 0, surface.ReleaseAndGetAddressOf())) || !surface) return S_OK;
+  D3DLOCKED_RECT r{};
+  if (FAILED(surface->LockRect(&r, nullptr, 0))) return S_OK;
+  auto* d = static_cast<std::uint8_t*>(r.pBits);
+  const int w = fmt.width, h = fmt.height, s = fmt.stride;
+  if (FSurfaceFormat == surfaceFormatOf(fmt.subtype) && FSurfaceFormat != D3DFMT_X8R8G8B8) {
+    if (fmt.subtype == MEDIASUBTYPE_YUY2) {
+      copyRows(d, r.Pitch, data, s, 2 * w, h, false);
+    } else {
+      copyRows(d, r.Pitch, data, s, w, h, false);
+      const std::uint8_t* chroma = data + std::size_t(s) * h;
+      std::uint8_t* to = d + std::size_t(r.Pitch) * h;
+      if (fmt.subtype == MEDIASUBTYPE_NV12) {
+        copyRows(to, r.Pitch, chroma, s, w, h / 2, false);
+      } else {
+        copyRows(to, r.Pitch / 2, chroma, s / 2, w / 2, h / 2, false);
+        copyRows(to + std::size_t(r.Pitch / 2) * (h / 2), r.Pitch / 2, chroma + std::size_t(s / 2) * (h / 2), s / 2,
+                 w / 2, h / 2, false);
+      }
+    }
+  } else {
+    const QImage frame = ConvertVideoFrame(fmt, data, length);
+    if (!frame.isNull())
+      for (int y = 0; y < h; ++y) std::memcpy(d + std::size_t(y) * r.Pitch, frame.constScanLine(y), std::size_t(w) * 4);
+  }
+  surface->UnlockRect();
+  VMR9PresentationInfo info{};
+  info.lpSurf = surface.Get();
+  info.rtStart = start;
+  info.rtEnd = stop;
+  info.szAspectRatio = SIZE{fmt.aspectX ? fmt.aspectX : w, fmt.aspectY ? fmt.aspectY : h};
+  info.rcSrc = info.rcDst = RECT{0, 0, w, h};
+  return FPresenter->PresentImage(FUserID, &info);
+}
+
+void TRenderlessLink::StartPresenting() {
+  std::lock_guard<std::mutex> g(FLock);
+  if (FPresenter) FPresenter->StartPresenting(FUserID);
+}
+
+void TRenderlessLink::StopPresenting() {
+  std::lock_guard<std::mutex> g(FLock);
+  if (FPresenter) FPresenter->StopPresenting(FUserID);
+}
+
+void TRenderlessLink::Terminate() {
+  std::lock_guard<std::mutex> g(FLock);
+  if (FAllocator && FAllocated) FAllocator->TerminateDevice(FUserID);
+  FAllocated = false;
+}

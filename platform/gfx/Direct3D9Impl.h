@@ -1,0 +1,62 @@
+#pragma once
+// The memory behind the Direct3D 9 stand-in's surfaces and textures.
+#include <QImage>
+#include <memory>
+#include "platform/com/ComObject.h"
+#include "platform/gfx/Direct3D9.h"
+
+namespace d3d9impl {
+
+// Bytes per pixel of a format's first plane (1 for the planar FourCCs), 0 for unknown formats.
+int FormatBytes(D3DFORMAT f);
+bool IsPlanar(D3DFORMAT f);
+bool IsPackedYUV(D3DFORMAT f);
+
+class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
+ public:
+  // Zeroed memory of a format; E_INVALIDARG for sizes and formats not served.
+  HRESULT Allocate(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage);
+  HRESULT GetDesc(D3DSURFACE_DESC* pDesc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+  HRESULT UnlockRect() override;
+  HRESULT GetContainer(REFIID riid, void** ppContainer) override;
+
+  // The rectangle as 32-bit RGB (B, G, R, A bytes; alpha 255 for formats without it).
+  QImage ToImage(const QRect& r) const;
+  std::uint8_t* Bits() { return FBits.get(); }
+  UINT Pitch() const { return FPitch; }
+  UINT Width() const { return FWidth; }
+  UINT Height() const { return FHeight; }
+  D3DFORMAT Format() const { return FFormat; }
+  std::size_t Bytes() const { return FBytes; }
+
+  IUnknown* FContainer = nullptr;  // the texture owning this level (not held)
+
+ private:
+  UINT FWidth = 0, FHeight = 0, FPitch = 0;
+  D3DFORMAT FFormat = D3DFMT_UNKNOWN;
+  D3DPOOL FPool = D3DPOOL_DEFAULT;
+  DWORD FUsage = 0;
+  std::size_t FBytes = 0;
+  std::unique_ptr<std::uint8_t[]> FBits;
+  bool FLocked = false;
+};
+
+class TTexture final : public TComObject<TBCUnknown, IDirect3DTexture9> {
+ public:
+  HRESULT Allocate(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage);
+  HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
+  HRESULT GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel) override;
+  HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+  HRESULT UnlockRect(UINT Level) override;
+  TSurface* Level0() const { return FLevel; }
+  ~TTexture() override;
+
+ private:
+  TSurface* FLevel = nullptr;  // holds a reference
+};
+
+inline TSurface* SurfaceOf(IDirect3DSurface9* s) { return static_cast<TSurface*>(s); }
+inline TTexture* TextureOf(IDirect3DTexture9* t) { return static_cast<TTexture*>(t); }
+
+}  // namespace d3d9impl

@@ -1,0 +1,171 @@
+#include <algorithm>
+#include <cstring>
+#include "platform/gfx/Direct3D9Impl.h"
+
+namespace d3d9impl {
+
+namespace {
+
+constexpr UINT kPitchAlignment = 64;
+constexpr UINT kMaxSide = 16384;
+
+const D3DFORMAT kYV12 = D3DFourCC('Y', 'V', '1', '2'), kNV12 = D3DFourCC('N', 'V', '1', '2'),
+                kIYUV = D3DFourCC('I', 'Y', 'U', 'V'), kYUY2 = D3DFourCC('Y', 'U', 'Y', '2'),
+                kUYVY = D3DFourCC('U', 'Y', 'V', 'Y'), kYVYU = D3DFourCC('Y', 'V', 'Y', 'U');
+
+// BT.601 studio range with 13 fractional bits, as the picture unit converts.
+inline std::uint8_t clamp13(std::int32_t s) { return s < 0 ? 0 : s >= 256 * 8192 ? 255 : std::uint8_t(s >> 13); }
+inline std::uint32_t yuvToRgb(int Y, int U, int V) {
+  const std::int32_t y = 9535 * (Y - 16), u = U - 128, v = V - 128;
+  const std::uint32_t b = clamp13(y + 16531 * u), g = clamp13(y - 3203 * u - 6660 * v), r = clamp13(y + 13074 * v);
+  return 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+}  // namespace
+
+int FormatBytes(D3DFORMAT f) {
+  switch (f) {
+    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: return 4;
+    case D3DFMT_R8G8B8: return 3;
+    case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: return 2;
+    default: break;
+  }
+  if (IsPackedYUV(f)) return 2;
+  if (IsPlanar(f)) return 1;
+  return 0;
+}
+
+bool IsPlanar(D3DFORMAT f) { return f == kYV12 || f == kNV12 || f == kIYUV; }
+bool IsPackedYUV(D3DFORMAT f) { return f == kYUY2 || f == kUYVY || f == kYVYU; }
+
+HRESULT TSurface::Allocate(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage) {
+  const int bpp = FormatBytes(format);
+  if (!bpp || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return E_INVALIDARG;
+  if ((IsPlanar(format) || IsPackedYUV(format)) && (width % 2 || (IsPlanar(format) && height % 2))) return E_INVALIDARG;
+  FPitch = UINT((std::size_t(width) * bpp + kPitchAlignment - 1) / kPitchAlignment * kPitchAlignment);
+  FBytes = std::size_t(FPitch) * height * (IsPlanar(format) ? 3 : 2) / 2;
+  FBits.reset(new (std::nothrow) std::uint8_t[FBytes]);
+  if (!FBits) return E_OUTOFMEMORY;
+  std::memset(FBits.get(), 0, FBytes);
+  FWidth = width, FHeight = height, FFormat = format, FPool = pool, FUsage = usage;
+  return S_OK;
+}
+
+HRESULT TSurface::GetDesc(D3DSURFACE_DESC* pDesc) {
+  if (!pDesc) return D3DERR_INVALIDCALL;
+  *pDesc = {FFormat, FPool, FWidth, FHeight, FUsage};
+  return S_OK;
+}
+
+HRESULT TSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD) {
+  if (!pLockedRect || pRect || FLocked) return D3DERR_INVALIDCALL;
+  FLocked = true;
+  pLockedRect->Pitch = INT(FPitch);
+  pLockedRect->pBits = FBits.get();
+  return S_OK;
+}
+
+HRESULT TSurface::UnlockRect() {
+  if (!FLocked) return D3DERR_INVALIDCALL;
+  FLocked = false;
+  return S_OK;
+}
+
+HRESULT TSurface::GetContainer(REFIID riid, void** ppContainer) {
+  if (!ppContainer) return E_POINTER;
+  *ppContainer = nullptr;
+  if (!FContainer) return E_NOINTERFACE;
+  return FContainer->QueryInterface(riid, ppContainer);
+}
+
+QImage TSurface::ToImage(const QRect& wanted) const {
+  const QRect r = wanted.intersected(QRect(0, 0, int(FWidth), int(FHeight)));
+  QImage out(r.size(), QImage::Format_ARGB32);
+  if (r.isEmpty()) return out;
+  const std::uint8_t* base = FBits.get();
+  const std::size_t lumaBytes = std::size_t(FPitch) * FHeight;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    auto* d = reinterpret_cast<std::uint32_t*>(out.scanLine(y - r.top()));
+    const std::uint8_t* row = base + std::size_t(y) * FPitch;
+    for (int x = r.left(); x <= r.right(); ++x) {
+      std::uint32_t& px = d[x - r.left()];
+      switch (FFormat) {
+        case D3DFMT_A8R8G8B8: std::memcpy(&px, row + 4 * x, 4); break;
+        case D3DFMT_X8R8G8B8: std::memcpy(&px, row + 4 * x, 4), px |= 0xFF000000u; break;
+        case D3DFMT_R8G8B8: px = 0xFF000000u | row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x]; break;
+        case D3DFMT_R5G6B5: {
+          const int w = row[2 * x] | row[2 * x + 1] << 8;
+          px = 0xFF000000u | ((w >> 8) & 0xF8) << 16 | ((w >> 3) & 0xFC) << 8 | ((w << 3) & 0xF8);
+          break;
+        }
+        case D3DFMT_X1R5G5B5: {
+          const int w = row[2 * x] | row[2 * x + 1] << 8;
+          px = 0xFF000000u | ((w >> 7) & 0xF8) << 16 | ((w >> 2) & 0xF8) << 8 | ((w << 3) & 0xF8);
+          break;
+        }
+        default: {
+          int Y, U, V;
+          if (IsPackedYUV(FFormat)) {
+            const std::uint8_t* g = row + 4 * (x / 2);
+            const bool uyvy = FFormat == kUYVY;
+            Y = uyvy ? g[1 + 2 * (x & 1)] : g[2 * (x & 1)];
+            const int c0 = uyvy ? g[0] : g[1], c1 = uyvy ? g[2] : g[3];
+            U = FFormat == kYVYU ? c1 : c0;
+            V = FFormat == kYVYU ? c0 : c1;
+          } else {
+            Y = row[x];
+            const std::uint8_t* chroma = base + lumaBytes;
+            const std::size_t cp = FPitch / 2, at = std::size_t(y / 2) * cp + x / 2;
+            const std::size_t plane = cp * (FHeight / 2);
+            if (FFormat == kNV12) {
+              const std::uint8_t* uv = chroma + std::size_t(y / 2) * FPitch + (x / 2) * 2;
+              U = uv[0], V = uv[1];
+            } else if (FFormat == kYV12) {
+              V = chroma[at], U = chroma[plane + at];
+            } else {
+              U = chroma[at], V = chroma[plane + at];
+            }
+          }
+          px = yuvToRgb(Y, U, V);
+        }
+      }
+    }
+  }
+  return out;
+}
+
+HRESULT TTexture::Allocate(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage) {
+  auto level = MakeComObject<IDirect3DSurface9, TSurface>();
+  if (!level) return E_OUTOFMEMORY;
+  const HRESULT hr = SurfaceOf(level.Get())->Allocate(width, height, format, pool, usage);
+  if (FAILED(hr)) return hr;
+  FLevel = SurfaceOf(level.Detach());
+  FLevel->FContainer = static_cast<IDirect3DTexture9*>(this);
+  return S_OK;
+}
+
+TTexture::~TTexture() {
+  if (FLevel) {
+    FLevel->FContainer = nullptr;
+    FLevel->Release();
+  }
+}
+
+HRESULT TTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) {
+  return Level == 0 && FLevel ? FLevel->GetDesc(pDesc) : D3DERR_INVALIDCALL;
+}
+
+HRESULT TTexture::GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel) {
+  if (!ppSurfaceLevel || Level != 0 || !FLevel) return D3DERR_INVALIDCALL;
+  *ppSurfaceLevel = FLevel;
+  FLevel->AddRef();
+  return S_OK;
+}
+
+HRESULT TTexture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
+  return Level == 0 && FLevel ? FLevel->LockRect(pLockedRect, pRect, Flags) : D3DERR_INVALIDCALL;
+}
+
+HRESULT TTexture::UnlockRect(UINT Level) { return Level == 0 && FLevel ? FLevel->UnlockRect() : D3DERR_INVALIDCALL; }
+
+}  // namespace d3d9impl
