@@ -80,6 +80,13 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("aac-stereo.mp4", step({words("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a aac"), out}));
   add("mp2.mp4", step({tone(), words("-ac 2 -c:a mp2"), out}));
   add("alac-44k.mov", step({tone(), words("-ac 2 -c:a alac"), out}));
+  // Four flat quadrants (red, green, blue, white), losslessly coded, for the presenters' colours.
+  add("quadrants.mp4",
+      step({words("-f lavfi -i color=c=red:s=160x120:d=1 -f lavfi -i color=c=green:s=160x120:d=1 "
+                  "-f lavfi -i color=c=blue:s=160x120:d=1 -f lavfi -i color=c=white:s=160x120:d=1 "
+                  "-filter_complex [0][1]hstack[t];[2][3]hstack[b];[t][b]vstack,format=yuv420p "
+                  "-c:v libx264 -qp 0 -preset veryfast"),
+            out}));
   return r;
 }
 

@@ -651,7 +651,8 @@ HRESULT TAllocator9::PresentSurface(IDirect3DSurface9* surface) {
   const RECT client = ClientRect();
   FWindowRect = client;
   RECT dst = FDstRect.right != 0 ? FDstRect : client;
-  if (client.bottom < 2 || FDstRect.left < -9999) return S_OK;
+  // A video parked off screen (its destination's left edge at -10000) or a window shrunk to nothing.
+  if (client.bottom < 2 || (FDstRect.right != 0 && FDstRect.left < -9999)) return S_OK;
   const D3DTEXTUREFILTERTYPE filter = VMR9ResizerMode != 0 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
   ComPtr<IDirect3DSurface9> bb;
   if (FAILED(FD3DDev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, bb.ReleaseAndGetAddressOf()))) return E_FAIL;

@@ -72,6 +72,13 @@ TVideoRenderer::~TVideoRenderer() {
 }
 
 HRESULT TVideoRenderer::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  // Renderless there is no window and no size of the renderer's own: the presenter answers them.
+  const bool windowFacade = riid == IBasicVideo::iid || riid == IBasicVideo2::iid || riid == IVideoWindow::iid ||
+                            riid == IDispatch::iid;
+  if (windowFacade && IsRenderless()) {
+    if (ppv) *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
   if (riid == IBasicVideo::iid || riid == IBasicVideo2::iid || riid == IDispatch::iid)
     return GetInterface(static_cast<IBasicVideo2*>(this), ppv);
   if (riid == IVideoWindow::iid) return GetInterface(static_cast<IVideoWindow*>(this), ppv);

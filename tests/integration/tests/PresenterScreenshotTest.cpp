@@ -1,0 +1,58 @@
+// The Direct3D 9 presenter shows what the decoder made: a lossless pattern of four flat
+// quadrants, through the transform's own device and through the VMR-9 in renderless mode, has
+// each quadrant in the colour the BT.601 studio-range conversion gives for its YUV values.
+#include <QImage>
+#include <QTemporaryDir>
+#include <algorithm>
+#include "IntegrationSupport.h"
+#include "tests/support/TestChildProcess.h"
+
+#ifdef GRAPHPLAY
+namespace {
+
+// The colour of one YUV value, BT.601 studio range with 13 fractional bits.
+QRgb bt601(int Y, int U, int V) {
+  auto c = [](long s) { return s < 0 ? 0 : s >= 256 * 8192 ? 255 : int(s >> 13); };
+  const long y = 9535L * (Y - 16);
+  return qRgb(c(y + 13074L * (V - 128)), c(y - 3203L * (U - 128) - 6660L * (V - 128)), c(y + 16531L * (U - 128)));
+}
+
+TEST(PresenterScreenshot, QuadrantsInTheirBT601Colours) {
+  INTEGRATION_FIXTURE("quadrants.mp4", path, probe);
+  const int w = 320, h = 240;
+  QByteArray yuv;
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
+                           {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                            QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                            QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                            QStringLiteral("-")},
+                           &yuv, 60000, nullptr),
+            0);
+  ASSERT_EQ(yuv.size(), w * h * 3 / 2);
+  auto at = [&](int x, int y) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(yuv.constData());
+    return bt601(p[y * w + x], p[w * h + (y / 2) * (w / 2) + x / 2], p[w * h * 5 / 4 + (y / 2) * (w / 2) + x / 2]);
+  };
+  for (const char* presenter : {"d3d9", "vmr9"}) {
+    QTemporaryDir dir;
+    const QString shot = dir.filePath(QStringLiteral("shot.png"));
+    TestChildProcess p;
+    ASSERT_TRUE(p.Start(QStringLiteral(GRAPHPLAY),
+                        {QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--presenter"),
+                         QLatin1String(presenter), QStringLiteral("--screenshot"), shot, path},
+                        {"ZUV_CONFIG_HOME=" + dir.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, false, true));
+    QByteArray errors;
+    ASSERT_EQ(p.Wait(60000, nullptr, &errors), 0) << errors.constData();
+    const QImage picture(shot);
+    ASSERT_EQ(picture.size(), QSize(w, h)) << presenter;
+    for (auto [x, y] : {std::pair{80, 60}, std::pair{240, 60}, std::pair{80, 180}, std::pair{240, 180}}) {
+      const QRgb got = picture.pixel(x, y), want = at(x, y);
+      const int worst = std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                                  std::abs(qBlue(got) - qBlue(want))});
+      EXPECT_LE(worst, 6) << presenter << " at " << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+#endif
