@@ -5,6 +5,7 @@
 #include "video/picture/ColorRows.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -78,28 +79,43 @@ void toPackedSimd(const std::uint8_t* y0, const std::uint8_t* y1, const std::uin
   }
 }
 
-// Eight pixels of one row through the MMX member's formula into 32 bytes of BGRA (alpha 0).
-inline void bgraEight(__m128i y8, __m128i uu, __m128i vv, std::uint8_t* d) {
+// The chroma terms of the MMX member's formula for eight pixel pairs, each repeated for its two
+// pixels: U x 129 (blue), U x 25 + V x 52 (green), V x 102 (red), from U and V less 128.
+struct TChromaTerms {
+  __m128i b[2], g[2], r[2];  // pixels 0..7 and 8..15
+};
+
+inline TChromaTerms chromaTerms(const std::uint8_t* u, const std::uint8_t* v) {
+  const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128);
+  const __m128i uu = _mm_sub_epi16(_mm_unpacklo_epi8(load8(u), zero), c128);
+  const __m128i vv = _mm_sub_epi16(_mm_unpacklo_epi8(load8(v), zero), c128);
+  const __m128i b = _mm_mullo_epi16(uu, _mm_set1_epi16(129));
+  const __m128i g = _mm_adds_epi16(_mm_mullo_epi16(uu, _mm_set1_epi16(25)), _mm_mullo_epi16(vv, _mm_set1_epi16(52)));
+  const __m128i r = _mm_mullo_epi16(vv, _mm_set1_epi16(102));
+  return {{_mm_unpacklo_epi16(b, b), _mm_unpackhi_epi16(b, b)},
+          {_mm_unpacklo_epi16(g, g), _mm_unpackhi_epi16(g, g)},
+          {_mm_unpacklo_epi16(r, r), _mm_unpackhi_epi16(r, r)}};
+}
+
+// Eight luma words with their chroma terms into 32 bytes of BGRA (alpha 0), in 16-bit signed
+// saturating arithmetic.
+inline void bgraEight(__m128i y, __m128i cb, __m128i cg, __m128i cr, std::uint8_t* d) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i t = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(y8, zero), _mm_set1_epi16(16)),
-                                    _mm_set1_epi16(74));
-  const __m128i b = _mm_srai_epi16(_mm_adds_epi16(t, _mm_mullo_epi16(uu, _mm_set1_epi16(129))), 6);
-  const __m128i gsub = _mm_adds_epi16(_mm_mullo_epi16(uu, _mm_set1_epi16(25)), _mm_mullo_epi16(vv, _mm_set1_epi16(52)));
-  const __m128i g = _mm_srai_epi16(_mm_subs_epi16(t, gsub), 6);
-  const __m128i r = _mm_srai_epi16(_mm_adds_epi16(t, _mm_mullo_epi16(vv, _mm_set1_epi16(102))), 6);
+  const __m128i t = _mm_mullo_epi16(_mm_sub_epi16(y, _mm_set1_epi16(16)), _mm_set1_epi16(74));
+  const __m128i b = _mm_srai_epi16(_mm_adds_epi16(t, cb), 6);
+  const __m128i g = _mm_srai_epi16(_mm_subs_epi16(t, cg), 6);
+  const __m128i r = _mm_srai_epi16(_mm_adds_epi16(t, cr), 6);
   const __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, zero), _mm_packus_epi16(g, zero));
   const __m128i r0 = _mm_unpacklo_epi8(_mm_packus_epi16(r, zero), zero);
   store(d, _mm_unpacklo_epi16(bg, r0));
   store(d + 16, _mm_unpackhi_epi16(bg, r0));
 }
 
-// Chroma bytes 4..n as signed words, each repeated for its two pixels.
-inline __m128i chromaWords(const std::uint8_t* c) {
-  std::uint32_t four;
-  std::memcpy(&four, c, 4);
-  const __m128i w = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), _mm_setzero_si128()),
-                                  _mm_set1_epi16(128));
-  return _mm_unpacklo_epi16(w, w);
+// Sixteen pixels of one row.
+inline void bgraSixteen(const std::uint8_t* y, const TChromaTerms& c, std::uint8_t* d) {
+  const __m128i zero = _mm_setzero_si128(), y16 = load(y);
+  bgraEight(_mm_unpacklo_epi8(y16, zero), c.b[0], c.g[0], c.r[0], d);
+  bgraEight(_mm_unpackhi_epi8(y16, zero), c.b[1], c.g[1], c.r[1], d + 32);
 }
 #endif
 
@@ -207,14 +223,73 @@ void YV12ToUYVYSimd(const std::uint8_t* y0, const std::uint8_t* y1, const std::u
 #endif
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Sixteen pixels of one row with 256-bit words and the pair's chroma terms.
+__attribute__((target("avx2"), always_inline)) inline void bgraRowAvx2(const std::uint8_t* y, __m256i cb, __m256i cg,
+                                                                      __m256i cr, std::uint8_t* out) {
+  const __m256i t = _mm256_mullo_epi16(
+      _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y))), _mm256_set1_epi16(16)),
+      _mm256_set1_epi16(74));
+  const __m256i b = _mm256_srai_epi16(_mm256_adds_epi16(t, cb), 6);
+  const __m256i g = _mm256_srai_epi16(_mm256_subs_epi16(t, cg), 6);
+  const __m256i r = _mm256_srai_epi16(_mm256_adds_epi16(t, cr), 6);
+  const __m256i br = _mm256_packus_epi16(b, r), g0 = _mm256_packus_epi16(g, _mm256_setzero_si256());
+  const __m256i bg = _mm256_unpacklo_epi8(br, g0), r0 = _mm256_unpackhi_epi8(br, g0);
+  const __m256i lo = _mm256_unpacklo_epi16(bg, r0), hi = _mm256_unpackhi_epi16(bg, r0);
+  // A frame is written once and read by someone else: past the caches when the row allows.
+  if ((reinterpret_cast<std::uintptr_t>(out) & 31) == 0) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
+}
+
+// Sixteen pixels of a row pair with 256-bit words: the same arithmetic, twice the width.
+__attribute__((target("avx2"))) void bgraRowsAvx2(const std::uint8_t* y0, const std::uint8_t* y1,
+                                                  const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* d0,
+                                                  std::uint8_t* d1, int groups) {
+  const __m256i c128 = _mm256_set1_epi16(128), c129 = _mm256_set1_epi16(129), c25 = _mm256_set1_epi16(25),
+                c52 = _mm256_set1_epi16(52), c102 = _mm256_set1_epi16(102);
+  for (int g = 0; g < groups; ++g) {
+    // Each chroma byte doubled for its two pixels, as words less 128.
+    const __m128i u8 = load8(u + 8 * g), v8 = load8(v + 8 * g);
+    const __m256i uu = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(u8, u8)), c128);
+    const __m256i vv = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(v8, v8)), c128);
+    const __m256i cb = _mm256_mullo_epi16(uu, c129);
+    const __m256i cg = _mm256_adds_epi16(_mm256_mullo_epi16(uu, c25), _mm256_mullo_epi16(vv, c52));
+    const __m256i cr = _mm256_mullo_epi16(vv, c102);
+    bgraRowAvx2(y0 + 16 * g, cb, cg, cr, d0 + 64 * g);
+    bgraRowAvx2(y1 + 16 * g, cb, cg, cr, d1 + 64 * g);
+  }
+  _mm_sfence();
+}
+
+// Read before main: the processor model must be initialised first.
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace
+#endif
+
 void YV12ToBGRA32Mmx(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u, const std::uint8_t* v,
                      std::uint8_t* d0, std::uint8_t* d1, int width) {
   int i = 0;
 #if defined(__SSE2__)
-  for (; i + 8 <= width; i += 8) {
-    const __m128i uu = chromaWords(u + i / 2), vv = chromaWords(v + i / 2);
-    bgraEight(load8(y0 + i), uu, vv, d0 + 4 * i);
-    bgraEight(load8(y1 + i), uu, vv, d1 + 4 * i);
+  if (kHasAvx2) {
+    bgraRowsAvx2(y0, y1, u, v, d0, d1, width / 16);
+    i = width & ~15;
+  }
+  // The chroma terms are worked out once for both rows of the pair.
+  for (; i + 16 <= width; i += 16) {
+    const TChromaTerms c = chromaTerms(u + i / 2, v + i / 2);
+    bgraSixteen(y0 + i, c, d0 + 4 * i);
+    bgraSixteen(y1 + i, c, d1 + 4 * i);
   }
 #endif
   for (; i < width; ++i) {

@@ -193,6 +193,8 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
 
  private:
   HRESULT ApplySampleMediaType(IMediaSample* out);
+  void ProcessInputPictureLocked(const std::uint8_t* src, const std::uint8_t* usrc, REFERENCE_TIME start,
+                                 REFERENCE_TIME stop, const std::uint8_t* vsrc, int yStride, int uvStride);
   void FreeOpenGL();
   // Input and output geometry (connection).
   void ApplyOutputSizeRule(std::int32_t& w, std::int32_t& h, bool align);

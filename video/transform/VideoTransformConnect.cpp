@@ -114,9 +114,13 @@ HRESULT TVideoTransform::CheckInputType(const AM_MEDIA_TYPE* mt) {
   FInputMediaType = match->type;
   FOutFourcc = QLatin1String(match->fourcc);
 
+  // A picture whose 32-bit size does not fit 31 bits cannot be held.
+  const std::int64_t w64 = std::abs(std::int64_t(bih.biWidth)), h64 = std::abs(std::int64_t(bih.biHeight));
+  if (w64 == 0 || h64 == 0 || w64 > INT32_MAX / 4 || h64 > INT32_MAX / 4 || w64 * h64 * 4 > INT32_MAX)
+    return VFW_E_TYPE_NOT_ACCEPTED;
   FSignInHeight = bih.biHeight;
-  FInWidth = std::abs(bih.biWidth);
-  FInHeight = std::abs(bih.biHeight);
+  FInWidth = std::int32_t(w64);
+  FInHeight = std::int32_t(h64);
   FScreenReverteFix = false;
   const bool outputConnected = FOutput && FOutput->IsConnected();
   if (!outputConnected) {
@@ -129,7 +133,7 @@ HRESULT TVideoTransform::CheckInputType(const AM_MEDIA_TYPE* mt) {
     if (!outputConnected) std::swap(FOutWidth, FOutHeight);
     FSignInHeight = FInHeight;
   }
-  if (FSignInHeight == 0 || FInWidth == 0) return VFW_E_TYPE_NOT_ACCEPTED;
+  if (FSignInHeight == 0) return VFW_E_TYPE_NOT_ACCEPTED;
 
   // Decoders that deliver their pictures upside down.
   IPin* upstream = FInput && FInput->GetConnected() ? FInput->GetConnected() : FConnectingUpstream;

@@ -181,6 +181,7 @@ HRESULT TVideoTransform::Transform(IMediaSample* in, IMediaSample* out) {
 void TVideoTransform::ConvertPicture(PYV12Image dst, int dstX, int dstY, const std::uint8_t* src,
                                      const std::uint8_t* usrc, const std::uint8_t* vsrc, int yStride, int uvStride,
                                      int cropL, int cropT, int width, int height) {
+  if (width <= 0 || height <= 0) return;
   const int W = dst->Width;  // the destination's stride
   TYV12Image at = viewAt(dst, dstX, dstY, W);
   const int srcW = FUseRotateImage ? FInHeight : FInWidth, srcH = FUseRotateImage ? FInWidth : FInHeight;
@@ -269,6 +270,16 @@ void TVideoTransform::ProcessInputPicture(const std::uint8_t* src, const std::ui
                                           REFERENCE_TIME stop, const std::uint8_t* vsrc, int yStride, int uvStride) {
   TBCAutoLock l(&FReconnectLock);
   if (FTerminated || !src) return;
+  // The decoder calls in directly: a picture that cannot be made is dropped, not thrown at it.
+  try {
+    ProcessInputPictureLocked(src, usrc, start, stop, vsrc, yStride, uvStride);
+  } catch (...) {
+  }
+}
+
+void TVideoTransform::ProcessInputPictureLocked(const std::uint8_t* src, const std::uint8_t* usrc, REFERENCE_TIME start,
+                                                REFERENCE_TIME stop, const std::uint8_t* vsrc, int yStride,
+                                                int uvStride) {
   const bool planes = usrc && vsrc;
   if (planes && FPlayFrameCount == 0) {
     IMediaSample* b = nullptr;

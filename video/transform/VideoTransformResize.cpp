@@ -37,6 +37,7 @@ void TVideoTransform::BuildScaler(int flags, double param, int w, int h, bool fi
 void TVideoTransform::ResizeStage(const std::uint8_t* src, const std::uint8_t* usrc, const std::uint8_t* vsrc,
                                   int yStride, int uvStride, REFERENCE_TIME start, REFERENCE_TIME stop, int top,
                                   int bottom, int left, int right) {
+  if (FInWidth < 2 || FInHeight < 2) return;
   const int w16 = (FInWidth + 15) & ~15;
   if (!FBeforeDSImage || FBeforeDSImage->Width != w16 || FBeforeDSImage->Height != FInHeight) {
     FreeYV12Image(FBeforeDSImage);
