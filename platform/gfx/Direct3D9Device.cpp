@@ -35,6 +35,38 @@ D3DDISPLAYMODE displayMode(UINT adapter) {
   return {1920, 1080, 60, D3DFMT_X8R8G8B8};
 }
 
+// A picture stretched on the calling thread: nearest texel, or bilinear between texel centres.
+QImage stretch(const QImage& src, QSize size, bool linear) {
+  QImage out(size, QImage::Format_ARGB32);
+  const int sw = src.width(), sh = src.height();
+  for (int y = 0; y < size.height(); ++y) {
+    auto* d = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+    const float fy = (y + 0.5f) * sh / size.height() - 0.5f;
+    const int y0 = std::clamp(int(std::floor(fy)), 0, sh - 1), y1 = std::min(y0 + 1, sh - 1);
+    const float ay = std::clamp(fy - std::floor(fy), 0.0f, 1.0f);
+    const auto* r0 = reinterpret_cast<const std::uint32_t*>(src.constScanLine(linear ? y0 : std::min(sh - 1, y * sh / size.height())));
+    const auto* r1 = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y1));
+    for (int x = 0; x < size.width(); ++x) {
+      if (!linear) {
+        d[x] = r0[std::min(sw - 1, x * sw / size.width())];
+        continue;
+      }
+      const float fx = (x + 0.5f) * sw / size.width() - 0.5f;
+      const int x0 = std::clamp(int(std::floor(fx)), 0, sw - 1), x1 = std::min(x0 + 1, sw - 1);
+      const float ax = std::clamp(fx - std::floor(fx), 0.0f, 1.0f);
+      std::uint32_t px = 0;
+      for (int c = 0; c < 32; c += 8) {
+        auto ch = [c](std::uint32_t v) { return float((v >> c) & 0xFF); };
+        const float top = ch(r0[x0]) + (ch(r0[x1]) - ch(r0[x0])) * ax;
+        const float bottom = ch(r1[x0]) + (ch(r1[x1]) - ch(r1[x0])) * ax;
+        px |= std::uint32_t(std::lround(top + (bottom - top) * ay)) << c;
+      }
+      d[x] = px;
+    }
+  }
+  return out;
+}
+
 struct TVertex {
   float x, y, z, rhw, u, v;
 };
@@ -146,9 +178,7 @@ class TDevice final : public TComObject<TBCUnknown, IDirect3DDevice9> {
     }
     if (FormatBytes(d->Format()) != 4) return D3DERR_INVALIDCALL;
     QImage picture = s->ToImage(sr);
-    if (picture.size() != dr.size())
-      picture = picture.scaled(dr.size(), Qt::IgnoreAspectRatio,
-                               filter == D3DTEXF_LINEAR ? Qt::SmoothTransformation : Qt::FastTransformation);
+    if (picture.size() != dr.size()) picture = stretch(picture, dr.size(), filter == D3DTEXF_LINEAR);
     const QRect clipped = dr.intersected(QRect(0, 0, int(d->Width()), int(d->Height())));
     for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
       const auto* from = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y - dr.top())) + (clipped.left() - dr.left());

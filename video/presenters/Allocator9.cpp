@@ -21,19 +21,22 @@ struct TQuadVertex {
 }  // namespace
 
 TAllocator9::TAllocator9(HRESULT& hr, HWND wnd, bool vsync, IBaseFilter* bs) : TBaseAllocator(hr, wnd, vsync, bs) {
-  TBCAutoLock l(&FObjectLock);
-  hr = E_FAIL;
-  if (!IsWindow(wnd)) {
-    hr = E_INVALIDARG;
-    return;
+  {
+    TBCAutoLock l(&FObjectLock);
+    hr = E_FAIL;
+    if (!IsWindow(wnd)) {
+      hr = E_INVALIDARG;
+      return;
+    }
+    FD3D.Attach(Direct3DCreate9(D3D_SDK_VERSION));
+    if (!FD3D) return;
+    if (const auto t = PresentTargetOf(wnd)) {
+      const QRect r = t->WindowRect();
+      FWindowRect = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    }
+    hr = CreateDevice();
   }
-  FD3D.Attach(Direct3DCreate9(D3D_SDK_VERSION));
-  if (!FD3D) return;
-  if (const auto t = PresentTargetOf(wnd)) {
-    const QRect r = t->WindowRect();
-    FWindowRect = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-  }
-  hr = CreateDevice();
+  // The renderer is told outside the object lock: its streaming thread calls in holding its own.
   if (bs) {
     IVMRSurfaceAllocatorNotify9* notify = nullptr;
     if (SUCCEEDED(bs->QueryInterface(IVMRSurfaceAllocatorNotify9::iid, reinterpret_cast<void**>(&notify))) && notify) {
@@ -45,16 +48,21 @@ TAllocator9::TAllocator9(HRESULT& hr, HWND wnd, bool vsync, IBaseFilter* bs) : T
 }
 
 TAllocator9::~TAllocator9() {
-  TBCAutoLock l(&FObjectLock);
-  if (FlpIVMRSurfAllocNotify) {
-    try {
-      // The renderer must not call a freed presenter.
-      FlpIVMRSurfAllocNotify->AdviseSurfaceAllocator(PresenterUserID, nullptr);
-      FlpIVMRSurfAllocNotify->Release();
-    } catch (...) {
-    }
+  IVMRSurfaceAllocatorNotify9* notify;
+  {
+    TBCAutoLock l(&FObjectLock);
+    notify = FlpIVMRSurfAllocNotify;
     FlpIVMRSurfAllocNotify = nullptr;
   }
+  if (notify) {
+    try {
+      // The renderer must not call a freed presenter.
+      notify->AdviseSurfaceAllocator(PresenterUserID, nullptr);
+      notify->Release();
+    } catch (...) {
+    }
+  }
+  TBCAutoLock l(&FObjectLock);
   ReleaseSurfaces();
   FD3DDev.Reset();
   FD3D.Reset();

@@ -129,7 +129,7 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   std::vector<TTransOutputMediaType> FColorSpaceList;
   TTransInputMediaTypes FInputColorSpaces = 0;
   TBaseAllocator* FDirect3D = nullptr;  // not owned: the main window keeps and frees it
-  std::int64_t FPlayFrameCount = 0;
+  std::atomic<std::int64_t> FPlayFrameCount{0};  // read by the information panel while frames come
   std::int32_t FDoubleSampling = 0, FOldDoubleSampling = 0;
   std::int32_t FDSLimWidth = 300, FDSLimHeight = 200;
   bool FDSLimAnd = false;

@@ -1,6 +1,7 @@
 // The transform's connections: the input it takes and what it learns from it, the output types
 // it offers and adopts, buffer negotiation, and the output resized in mid-stream.
 #include <cmath>
+#include <optional>
 #include "codecs/video/FFVideoCodec.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/dshowutil/MediaTypePredicates.h"
@@ -287,7 +288,10 @@ HRESULT TVideoTransform::ChangeOutColorSpace(const AM_MEDIA_TYPE* mt, bool isSet
   BITMAPINFOHEADER bih{};
   if (OutputTypeOfMediaType(mt, t, bih) != S_OK) return VFW_E_TYPE_NOT_ACCEPTED;
   if (!isSet) return S_OK;
-  TBCAutoLock l(&FReconnectLock);
+  // While stopped no frame is transformed: the frame lock is taken only when one may be, so the
+  // checks of graph building (under other filters' locks) do not order it before theirs.
+  std::optional<TBCAutoLock> l;
+  if (!IsStopped()) l.emplace(&FReconnectLock);
   const bool changed = t != FOutputMediaType || std::abs(bih.biWidth) != FOutWidth || std::abs(bih.biHeight) != FOutHeight;
   FWntMType = *mt;
   FOutputMediaType = t;

@@ -24,12 +24,13 @@ void copyRows(std::uint8_t* dst, int dstPitch, const std::uint8_t* src, int srcS
 TRenderlessLink::~TRenderlessLink() { Terminate(); }
 
 HRESULT TRenderlessLink::AdviseSurfaceAllocator(DWORD_PTR dwUserID, IVMRSurfaceAllocator9* allocator) {
+  ComPtr<IVMRImagePresenter9> presenter;
+  if (allocator)
+    allocator->QueryInterface(IVMRImagePresenter9::iid, reinterpret_cast<void**>(presenter.ReleaseAndGetAddressOf()));
   std::lock_guard<std::mutex> g(FLock);
   FUserID = dwUserID;
   FAllocator = ComPtr<IVMRSurfaceAllocator9>(allocator);
-  FPresenter.Reset();
-  if (allocator)
-    allocator->QueryInterface(IVMRImagePresenter9::iid, reinterpret_cast<void**>(FPresenter.ReleaseAndGetAddressOf()));
+  FPresenter = presenter;
   FAllocated = false;
   return S_OK;
 }
@@ -49,16 +50,21 @@ HRESULT TRenderlessLink::ChangeD3DDevice(IDirect3DDevice9* device, HMONITOR) {
 
 HRESULT TRenderlessLink::AllocateSurfaceHelper(VMR9AllocationInfo* info, DWORD* count, IDirect3DSurface9** surfaces) {
   if (!info || !count || !surfaces || *count == 0) return E_POINTER;
-  if (!FDevice) return E_FAIL;
+  ComPtr<IDirect3DDevice9> device;
+  {
+    std::lock_guard<std::mutex> g(FLock);
+    device = FDevice;
+  }
+  if (!device) return E_FAIL;
   for (DWORD i = 0; i < *count; ++i) {
     HRESULT hr;
     if (info->dwFlags & VMR9AllocFlag_TextureSurface) {
       ComPtr<IDirect3DTexture9> t;
-      hr = FDevice->CreateTexture(info->dwWidth, info->dwHeight, 1, D3DUSAGE_RENDERTARGET, info->Format, info->Pool,
+      hr = device->CreateTexture(info->dwWidth, info->dwHeight, 1, D3DUSAGE_RENDERTARGET, info->Format, info->Pool,
                                   t.ReleaseAndGetAddressOf(), nullptr);
       if (SUCCEEDED(hr)) hr = t->GetSurfaceLevel(0, &surfaces[i]);
     } else {
-      hr = FDevice->CreateOffscreenPlainSurface(info->dwWidth, info->dwHeight, info->Format, info->Pool, &surfaces[i],
+      hr = device->CreateOffscreenPlainSurface(info->dwWidth, info->dwHeight, info->Format, info->Pool, &surfaces[i],
                                                 nullptr);
     }
     if (FAILED(hr)) {
@@ -73,9 +79,13 @@ HRESULT TRenderlessLink::AllocateSurfaceHelper(VMR9AllocationInfo* info, DWORD* 
 }
 
 HRESULT TRenderlessLink::QueryPresenter(REFIID riid, void** ppv) {
-  std::lock_guard<std::mutex> g(FLock);
-  if (!FAllocator) return E_NOINTERFACE;
-  return FAllocator->QueryInterface(riid, ppv);
+  ComPtr<IVMRSurfaceAllocator9> allocator;
+  {
+    std::lock_guard<std::mutex> g(FLock);
+    allocator = FAllocator;
+  }
+  if (!allocator) return E_NOINTERFACE;
+  return allocator->QueryInterface(riid, ppv);
 }
 
 bool TRenderlessLink::HasPresenter() {
@@ -83,7 +93,7 @@ bool TRenderlessLink::HasPresenter() {
   return bool(FAllocator);
 }
 
-HRESULT TRenderlessLink::Allocate(const TVideoFrameFormat& fmt) {
+HRESULT TRenderlessLink::Allocate(IVMRSurfaceAllocator9* allocator, DWORD_PTR user, const TVideoFrameFormat& fmt) {
   // The frame's own layout first; an RGB surface (the renderer converts) when that is refused.
   for (D3DFORMAT format : {surfaceFormatOf(fmt.subtype), D3DFMT_X8R8G8B8}) {
     VMR9AllocationInfo info{};
@@ -96,7 +106,8 @@ HRESULT TRenderlessLink::Allocate(const TVideoFrameFormat& fmt) {
     info.szAspectRatio = SIZE{fmt.aspectX ? fmt.aspectX : fmt.width, fmt.aspectY ? fmt.aspectY : fmt.height};
     info.szNativeSize = SIZE{fmt.width, fmt.height};
     DWORD count = 1;
-    if (SUCCEEDED(FAllocator->InitializeDevice(FUserID, &info, &count))) {
+    if (SUCCEEDED(allocator->InitializeDevice(user, &info, &count))) {
+      std::lock_guard<std::mutex> g(FLock);
       FSurfaceFormat = format;
       FAllocatedFor = fmt;
       FAllocated = true;
@@ -106,23 +117,40 @@ HRESULT TRenderlessLink::Allocate(const TVideoFrameFormat& fmt) {
   return E_FAIL;
 }
 
+// The presenter is called with no lock of the link held: it takes its own lock and calls back in.
 HRESULT TRenderlessLink::Render(const TVideoFrameFormat& fmt, const std::uint8_t* data, std::size_t length,
                                 REFERENCE_TIME start, REFERENCE_TIME stop) {
-  std::lock_guard<std::mutex> g(FLock);
-  if (!FAllocator || !FPresenter) return E_FAIL;
+  ComPtr<IVMRSurfaceAllocator9> allocator;
+  ComPtr<IVMRImagePresenter9> presenter;
+  DWORD_PTR user;
+  bool fresh, allocated;
+  {
+    std::lock_guard<std::mutex> g(FLock);
+    allocator = FAllocator;
+    presenter = FPresenter;
+    user = FUserID;
+    allocated = FAllocated;
+    fresh = !FAllocated || FAllocatedFor.width != fmt.width || FAllocatedFor.height != fmt.height ||
+            FAllocatedFor.subtype != fmt.subtype;
+  }
+  if (!allocator || !presenter) return E_FAIL;
   if (length < fmt.FrameBytes()) return S_OK;  // a short frame is skipped
-  if (!FAllocated || FAllocatedFor.width != fmt.width || FAllocatedFor.height != fmt.height ||
-      FAllocatedFor.subtype != fmt.subtype) {
-    if (FAllocated) FAllocator->TerminateDevice(FUserID);
-    if (FAILED(Allocate(fmt))) return S_OK;
+  if (fresh) {
+    if (allocated) allocator->TerminateDevice(user);
+    if (FAILED(Allocate(allocator.Get(), user, fmt))) return S_OK;
+  }
+  D3DFORMAT surfaceFormat;
+  {
+    std::lock_guard<std::mutex> g(FLock);
+    surfaceFormat = FSurfaceFormat;
   }
   ComPtr<IDirect3DSurface9> surface;
-  if (FAILED(FAllocator->GetSurface(FUserID, 0, 0, surface.ReleaseAndGetAddressOf())) || !surface) return S_OK;
+  if (FAILED(allocator->GetSurface(user, 0, 0, surface.ReleaseAndGetAddressOf())) || !surface) return S_OK;
   D3DLOCKED_RECT r{};
   if (FAILED(surface->LockRect(&r, nullptr, 0))) return S_OK;
   auto* d = static_cast<std::uint8_t*>(r.pBits);
   const int w = fmt.width, h = fmt.height, s = fmt.stride;
-  if (FSurfaceFormat == surfaceFormatOf(fmt.subtype) && FSurfaceFormat != D3DFMT_X8R8G8B8) {
+  if (surfaceFormat == surfaceFormatOf(fmt.subtype) && surfaceFormat != D3DFMT_X8R8G8B8) {
     if (fmt.subtype == MEDIASUBTYPE_YUY2) {
       copyRows(d, r.Pitch, data, s, 2 * w, h, false);
     } else {
@@ -149,21 +177,39 @@ HRESULT TRenderlessLink::Render(const TVideoFrameFormat& fmt, const std::uint8_t
   info.rtEnd = stop;
   info.szAspectRatio = SIZE{fmt.aspectX ? fmt.aspectX : w, fmt.aspectY ? fmt.aspectY : h};
   info.rcSrc = info.rcDst = RECT{0, 0, w, h};
-  return FPresenter->PresentImage(FUserID, &info);
+  return presenter->PresentImage(user, &info);
 }
 
 void TRenderlessLink::StartPresenting() {
-  std::lock_guard<std::mutex> g(FLock);
-  if (FPresenter) FPresenter->StartPresenting(FUserID);
+  ComPtr<IVMRImagePresenter9> presenter;
+  DWORD_PTR user;
+  {
+    std::lock_guard<std::mutex> g(FLock);
+    presenter = FPresenter;
+    user = FUserID;
+  }
+  if (presenter) presenter->StartPresenting(user);
 }
 
 void TRenderlessLink::StopPresenting() {
-  std::lock_guard<std::mutex> g(FLock);
-  if (FPresenter) FPresenter->StopPresenting(FUserID);
+  ComPtr<IVMRImagePresenter9> presenter;
+  DWORD_PTR user;
+  {
+    std::lock_guard<std::mutex> g(FLock);
+    presenter = FPresenter;
+    user = FUserID;
+  }
+  if (presenter) presenter->StopPresenting(user);
 }
 
 void TRenderlessLink::Terminate() {
-  std::lock_guard<std::mutex> g(FLock);
-  if (FAllocator && FAllocated) FAllocator->TerminateDevice(FUserID);
-  FAllocated = false;
+  ComPtr<IVMRSurfaceAllocator9> allocator;
+  DWORD_PTR user;
+  {
+    std::lock_guard<std::mutex> g(FLock);
+    if (FAllocated) allocator = FAllocator;
+    user = FUserID;
+    FAllocated = false;
+  }
+  if (allocator) allocator->TerminateDevice(user);
 }

@@ -34,10 +34,10 @@ class TRenderlessLink final : public IVMRSurfaceAllocatorNotify9 {
   void Terminate();
 
  private:
-  HRESULT Allocate(const TVideoFrameFormat& fmt);
+  HRESULT Allocate(IVMRSurfaceAllocator9* allocator, DWORD_PTR user, const TVideoFrameFormat& fmt);
 
   IUnknown* FOwner;
-  std::mutex FLock;
+  std::mutex FLock;  // the fields only: the presenter is never called with it held
   DWORD_PTR FUserID = 0;
   ComPtr<IVMRSurfaceAllocator9> FAllocator;
   ComPtr<IVMRImagePresenter9> FPresenter;
