@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TransformHarness.h"
+#include "outside/glout/PictureOutputModule.h"
 #include "platform/gfx/PresentTarget.h"
 #include "video/presenters/Allocator9.h"
 
@@ -40,6 +41,25 @@ TEST(VideoTransformDevices, OpenGLWithoutItsModuleIsRefused) {
   EXPECT_FALSE(g.transform->InitOpenGL(0));
   EXPECT_EQ(g.transform->FOutWidth, g.transform->FRealWidth);
   EXPECT_EQ(g.transform->FRealWidth, 96);
+}
+
+TEST(VideoTransformDevices, PictureOutputModuleShowsThePicture) {
+  RegisterPictureOutputModule();
+  TTransformGraph g({{"DoubleSampling", 2}}, YV12Type(64, 48), {MEDIASUBTYPE_YV12, MEDIASUBTYPE_RGB24});
+  ASSERT_EQ(g.ConnectAll(), S_OK);
+  auto target = std::make_shared<TOffscreenPresentTarget>(QSize(128, 96));
+  const HWND window = CreatePresentWindow(target);
+  EXPECT_FALSE(g.transform->InitOpenGL(0));  // not a window it can show in
+  ASSERT_TRUE(g.transform->InitOpenGL(window));
+  ASSERT_EQ(g.Run(), S_OK);
+  Bytes picture(64 * 48 * 3 / 2, 128);
+  for (int y = 0; y < 48; ++y) std::fill_n(picture.begin() + y * 64, 64, y < 24 ? 235 : 16);
+  ASSERT_EQ(g.Push(picture), S_OK);
+  const QImage shown = target->LastPicture();
+  ASSERT_EQ(shown.size(), QSize(128, 96));
+  EXPECT_GE(qRed(shown.pixel(64, 10)), 253);  // the top half white (either formula), scaled to the client area
+  EXPECT_EQ(qRed(shown.pixel(64, 85)), 0);
+  DestroyPresentWindow(window);
 }
 
 }  // namespace
