@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include "platform/gfx/Direct3D9GL.h"
 #include "platform/gfx/Direct3D9Impl.h"
 #include "platform/gfx/PresentTarget.h"
 
@@ -71,7 +72,7 @@ struct TVertex {
   float x, y, z, rhw, u, v;
 };
 
-class TDevice final : public TComObject<TBCUnknown, IDirect3DDevice9> {
+class TDevice final : public TComObject<TBCUnknown, IDirect3DDevice9>, public TLosableDevice {
  public:
   HRESULT Init(IDirect3D9* d3d, HWND window, const D3DDISPLAYMODE& mode, const D3DPRESENT_PARAMETERS& pp) {
     FD3D = d3d;
@@ -93,7 +94,6 @@ class TDevice final : public TComObject<TBCUnknown, IDirect3DDevice9> {
   ~TDevice() override {
     if (FD3D) FD3D->Release();
   }
-  std::atomic<bool> FLost{false};
 
   HRESULT TestCooperativeLevel() override { return FLost ? D3DERR_DEVICENOTRESET : S_OK; }
   HRESULT GetDirect3D(IDirect3D9** pp) override {
@@ -323,10 +323,16 @@ class TD3D final : public TComObject<TBCUnknown, IDirect3D9> {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (adapter >= adapterCount() || !pp) return D3DERR_INVALIDCALL;
+    const HWND window = pp->hDeviceWindow ? pp->hDeviceWindow : focus;
+    const D3DDISPLAYMODE mode = displayMode(adapter);
+    if (Direct3D9UsesOpenGL()) {
+      const UINT w = pp->BackBufferWidth ? pp->BackBufferWidth : mode.Width;
+      const UINT h = pp->BackBufferHeight ? pp->BackBufferHeight : mode.Height;
+      if ((*out = CreateGLDirect3DDevice9(this, window, w, h))) return S_OK;
+    }
     auto device = MakeComObject<IDirect3DDevice9, TDevice>();
     if (!device) return E_OUTOFMEMORY;
-    const HRESULT hr = static_cast<TDevice*>(device.Get())->Init(this, pp->hDeviceWindow ? pp->hDeviceWindow : focus,
-                                                                 displayMode(adapter), *pp);
+    const HRESULT hr = static_cast<TDevice*>(device.Get())->Init(this, window, mode, *pp);
     if (FAILED(hr)) return hr;
     *out = device.Detach();
     return S_OK;
@@ -355,5 +361,5 @@ void SetDisplayModeOverride(UINT width, UINT height, UINT refreshRate) {
 void SetAdapterCountOverride(UINT count) { gAdapterCount = count; }
 
 void LoseDevice(IDirect3DDevice9* device) {
-  if (device) static_cast<TDevice*>(device)->FLost = true;
+  if (auto* d = dynamic_cast<TLosableDevice*>(device)) d->FLost = true;
 }

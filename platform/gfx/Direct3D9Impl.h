@@ -1,6 +1,7 @@
 #pragma once
 // The memory behind the Direct3D 9 stand-in's surfaces and textures.
 #include <QImage>
+#include <atomic>
 #include <memory>
 #include "platform/com/ComObject.h"
 #include "platform/gfx/Direct3D9.h"
@@ -54,6 +55,12 @@ class TTexture final : public TComObject<TBCUnknown, IDirect3DTexture9> {
 
  private:
   TSurface* FLevel = nullptr;  // holds a reference
+};
+
+// What both devices have: a lost mark the tests can set.
+struct TLosableDevice {
+  virtual ~TLosableDevice() = default;
+  std::atomic<bool> FLost{false};
 };
 
 inline TSurface* SurfaceOf(IDirect3DSurface9* s) { return static_cast<TSurface*>(s); }

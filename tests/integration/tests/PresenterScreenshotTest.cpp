@@ -1,9 +1,13 @@
 // The Direct3D 9 presenter shows what the decoder made: a lossless pattern of four flat
-// quadrants, through the transform's own device and through the VMR-9 in renderless mode, has
-// each quadrant in the colour the BT.601 studio-range conversion gives for its YUV values.
+// quadrants, through the transform's own device and through the VMR-9 in renderless mode, on the
+// software device and on OpenGL (under Xvfb), has each quadrant in the colour the BT.601
+// studio-range conversion gives for its YUV values.
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include "IntegrationSupport.h"
 #include "tests/support/TestChildProcess.h"
 
@@ -33,23 +37,39 @@ TEST(PresenterScreenshot, QuadrantsInTheirBT601Colours) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(yuv.constData());
     return bt601(p[y * w + x], p[w * h + (y / 2) * (w / 2) + x / 2], p[w * h * 5 / 4 + (y / 2) * (w / 2) + x / 2]);
   };
+  // A display of our own for the OpenGL runs; they are skipped without Xvfb.
+  TestChildProcess xvfb;
+  const int number = 90 + int(getpid() % 100);
+  const QByteArray display = ":" + QByteArray::number(number);
+  bool haveDisplay = xvfb.Start(QStringLiteral("Xvfb"), {QString::fromLatin1(display), QStringLiteral("-screen"),
+                                                        QStringLiteral("0"), QStringLiteral("640x480x24")});
+  // Up once its socket is there.
+  const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+  for (int i = 0; haveDisplay && i < 50 && !QFileInfo::exists(socket); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  haveDisplay = haveDisplay && QFileInfo::exists(socket);
+  for (const char* backend : {"software", "gl"})
   for (const char* presenter : {"d3d9", "vmr9"}) {
+    const bool gl = std::string(backend) == "gl";
+    if (gl && !haveDisplay) continue;
     QTemporaryDir dir;
     const QString shot = dir.filePath(QStringLiteral("shot.png"));
+    QStringList args{QStringLiteral("--fast"), QStringLiteral("--presenter"), QLatin1String(presenter),
+                     QStringLiteral("--screenshot"), shot, path};
+    QList<QByteArray> env{"ZUV_CONFIG_HOME=" + dir.path().toLocal8Bit(), QByteArray("ZUV_D3D9_BACKEND=") + backend};
+    if (gl) env += {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display, "ZUV_AUDIO_SINK=null", "ZUV_VIDEO_OFFSCREEN=1"};
+    else args.prepend(QStringLiteral("--null")), env += "QT_QPA_PLATFORM=offscreen";
     TestChildProcess p;
-    ASSERT_TRUE(p.Start(QStringLiteral(GRAPHPLAY),
-                        {QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--presenter"),
-                         QLatin1String(presenter), QStringLiteral("--screenshot"), shot, path},
-                        {"ZUV_CONFIG_HOME=" + dir.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, false, true));
+    ASSERT_TRUE(p.Start(QStringLiteral(GRAPHPLAY), args, env, false, true));
     QByteArray errors;
-    ASSERT_EQ(p.Wait(60000, nullptr, &errors), 0) << errors.constData();
+    ASSERT_EQ(p.Wait(60000, nullptr, &errors), 0) << backend << " " << presenter << ": " << errors.constData();
     const QImage picture(shot);
-    ASSERT_EQ(picture.size(), QSize(w, h)) << presenter;
+    ASSERT_EQ(picture.size(), QSize(w, h)) << backend << " " << presenter;
     for (auto [x, y] : {std::pair{80, 60}, std::pair{240, 60}, std::pair{80, 180}, std::pair{240, 180}}) {
       const QRgb got = picture.pixel(x, y), want = at(x, y);
       const int worst = std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
                                   std::abs(qBlue(got) - qBlue(want))});
-      EXPECT_LE(worst, 6) << presenter << " at " << x << "," << y;
+      EXPECT_LE(worst, 6) << backend << " " << presenter << " at " << x << "," << y;
     }
   }
 }

@@ -1,0 +1,463 @@
+#include "platform/gfx/Direct3D9GL.h"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLShaderProgram>
+#include <QThread>
+#include <array>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include "platform/gfx/Direct3D9Impl.h"
+#include "platform/gfx/PresentTarget.h"
+
+using namespace d3d9impl;
+
+namespace {
+
+// The thread that owns the context: calls are queued to it and their callers wait.
+class TRenderThread final : public QThread {
+ public:
+  void Call(const std::function<void()>& f) {
+    if (QThread::currentThread() == this) return f();
+    std::unique_lock<std::mutex> l(FLock);
+    bool done = false;
+    FTasks.push_back([&] {
+      f();
+      std::lock_guard<std::mutex> g(FLock);
+      done = true;
+      FDone.notify_all();
+    });
+    FWake.notify_all();
+    FDone.wait(l, [&] { return done; });
+  }
+  void Finish() {
+    {
+      std::lock_guard<std::mutex> g(FLock);
+      FStop = true;
+    }
+    FWake.notify_all();
+    wait();
+  }
+
+ protected:
+  void run() override {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::unique_lock<std::mutex> l(FLock);
+        FWake.wait(l, [&] { return FStop || !FTasks.empty(); });
+        if (FTasks.empty()) return;
+        task = std::move(FTasks.front());
+        FTasks.pop_front();
+      }
+      task();
+    }
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FWake, FDone;
+  std::deque<std::function<void()>> FTasks;
+  bool FStop = false;
+};
+
+const char* kVertex = R"(#version 120
+attribute vec2 position;
+attribute vec2 coord;
+uniform vec2 target;
+varying vec2 uv;
+void main() {
+  // Device pixels, y down, to clip space.
+  gl_Position = vec4(position.x / target.x * 2.0 - 1.0, 1.0 - position.y / target.y * 2.0, 0.0, 1.0);
+  uv = coord;
+})";
+
+// kind 0: RGBA (B, G, R, A bytes uploaded as BGRA); 1: planar Y, U, V; 2: Y and interleaved UV;
+// 3: packed 4:2:2 (texels of two pixels; order Y0 U Y1 V, U Y0 V Y1 or Y0 V Y1 U).
+const char* kFragment = R"(#version 120
+uniform sampler2D s0;
+uniform sampler2D s1;
+uniform sampler2D s2;
+uniform int kind;
+uniform int packing;
+uniform float width;
+uniform int alphaMode;   // 0 opaque video, 1 alpha as it is, 2 alpha times the factor
+uniform float factor;
+varying vec2 uv;
+vec3 yuv(float y, float u, float v) {
+  y = (y * 255.0 - 16.0) * 1.164;
+  u = u * 255.0 - 128.0;
+  v = v * 255.0 - 128.0;
+  return clamp(vec3(y + 1.596 * v, y - 0.391 * u - 0.813 * v, y + 2.018 * u) / 255.0, 0.0, 1.0);
+}
+void main() {
+  vec4 c;
+  if (kind == 0) {
+    c = texture2D(s0, uv);
+  } else if (kind == 1) {
+    c = vec4(yuv(texture2D(s0, uv).r, texture2D(s1, uv).r, texture2D(s2, uv).r), 1.0);
+  } else if (kind == 2) {
+    vec2 uvp = texture2D(s1, uv).ra;
+    c = vec4(yuv(texture2D(s0, uv).r, uvp.x, uvp.y), 1.0);
+  } else {
+    vec4 t = texture2D(s0, uv);
+    bool second = fract(uv.x * width * 0.5) >= 0.5;
+    float y, u, v;
+    if (packing == 1) { y = second ? t.a : t.g; u = t.r; v = t.b; }
+    else if (packing == 2) { y = second ? t.b : t.r; u = t.a; v = t.g; }
+    else { y = second ? t.b : t.r; u = t.g; v = t.a; }
+    c = vec4(yuv(y, u, v), 1.0);
+  }
+  if (alphaMode == 0) c.a = 1.0;
+  if (alphaMode == 2) c.a = c.a * factor;
+  gl_FragColor = c;
+})";
+
+class TGLDevice final : public TComObject<TBCUnknown, IDirect3DDevice9>, public TLosableDevice {
+ public:
+  bool Init(IDirect3D9* d3d, HWND window, UINT w, UINT h) {
+    FD3D = d3d;
+    FD3D->AddRef();
+    FWindow = window;
+    auto bb = MakeComObject<IDirect3DSurface9, TSurface>();
+    if (!bb || FAILED(SurfaceOf(bb.Get())->Allocate(w, h, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET)))
+      return false;
+    FBackBuffer = bb;
+    FTarget = bb;
+    FRender.fill(0);
+    FSurface = std::make_unique<QOffscreenSurface>();
+    FSurface->create();
+    FContext = std::make_unique<QOpenGLContext>();
+    if (!FContext->create()) return false;
+    FThread = std::make_unique<TRenderThread>();
+    FContext->moveToThread(FThread.get());
+    FThread->start();
+    bool ok = false;
+    FThread->Call([&] { ok = SetUpGL(w, h); });
+    return ok;
+  }
+  ~TGLDevice() override {
+    if (FThread) {
+      FThread->Call([&] {
+        FProgram.reset();
+        FFbo.reset();
+        if (FContext && FContext->isValid()) FContext->doneCurrent();
+        FContext.reset();
+      });
+      FThread->Finish();
+    }
+    if (FD3D) FD3D->Release();
+  }
+  HRESULT TestCooperativeLevel() override { return FLost ? D3DERR_DEVICENOTRESET : S_OK; }
+  HRESULT GetDirect3D(IDirect3D9** pp) override {
+    if (!pp) return D3DERR_INVALIDCALL;
+    *pp = FD3D;
+    FD3D->AddRef();
+    return S_OK;
+  }
+  HRESULT GetDeviceCaps(D3DCAPS9* caps) override {
+    if (!caps) return D3DERR_INVALIDCALL;
+    *caps = {D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFLINEAR, 0xFFFF0300u, 8192, 8192};
+    return S_OK;
+  }
+  HRESULT CreateOffscreenPlainSurface(UINT w, UINT h, D3DFORMAT f, D3DPOOL pool, IDirect3DSurface9** pp, HANDLE*) override {
+    if (!pp) return D3DERR_INVALIDCALL;
+    *pp = nullptr;
+    auto s = MakeComObject<IDirect3DSurface9, TSurface>();
+    if (!s) return E_OUTOFMEMORY;
+    const HRESULT hr = SurfaceOf(s.Get())->Allocate(w, h, f, pool, 0);
+    if (FAILED(hr)) return D3DERR_INVALIDCALL;
+    *pp = s.Detach();
+    return S_OK;
+  }
+  HRESULT CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT f, D3DPOOL pool, IDirect3DTexture9** pp,
+                        HANDLE*) override {
+    if (!pp || levels > 1 || (f != D3DFMT_A8R8G8B8 && f != D3DFMT_X8R8G8B8)) return D3DERR_INVALIDCALL;
+    *pp = nullptr;
+    auto t = MakeComObject<IDirect3DTexture9, TTexture>();
+    if (!t || FAILED(TextureOf(t.Get())->Allocate(w, h, f, pool, usage))) return D3DERR_INVALIDCALL;
+    *pp = t.Detach();
+    return S_OK;
+  }
+  HRESULT UpdateTexture(IDirect3DTexture9* src, IDirect3DTexture9* dst) override {
+    if (!src || !dst) return D3DERR_INVALIDCALL;
+    TSurface* s = TextureOf(src)->Level0();
+    TSurface* d = TextureOf(dst)->Level0();
+    if (!s || !d || s->Bytes() != d->Bytes()) return D3DERR_INVALIDCALL;
+    std::memcpy(d->Bits(), s->Bits(), s->Bytes());
+    return S_OK;
+  }
+  HRESULT GetBackBuffer(UINT, UINT index, DWORD, IDirect3DSurface9** pp) override {
+    if (!pp || index != 0) return D3DERR_INVALIDCALL;
+    *pp = FBackBuffer.Get();
+    (*pp)->AddRef();
+    return S_OK;
+  }
+  HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* target) override {
+    if (index != 0 || !target) return D3DERR_INVALIDCALL;
+    FTarget = ComPtr<IDirect3DSurface9>(target);
+    return S_OK;
+  }
+  HRESULT Clear(DWORD, const RECT*, DWORD flags, DWORD color, float, DWORD) override {
+    if (!(flags & D3DCLEAR_TARGET)) return S_OK;
+    if (!OnBackBuffer()) return ClearMemory(color);
+    FThread->Call([&] {
+      Bind();
+      FGL->glClearColor(((color >> 16) & 255) / 255.0f, ((color >> 8) & 255) / 255.0f, (color & 255) / 255.0f, 1.0f);
+      FGL->glClear(GL_COLOR_BUFFER_BIT);
+    });
+    return S_OK;
+  }
+  HRESULT StretchRect(IDirect3DSurface9* srcSurface, const RECT* srcRect, IDirect3DSurface9* dstSurface,
+                      const RECT* dstRect, D3DTEXTUREFILTERTYPE filter) override;
+  HRESULT BeginScene() override { return FInScene ? D3DERR_INVALIDCALL : (FInScene = true, S_OK); }
+  HRESULT EndScene() override { return !FInScene ? D3DERR_INVALIDCALL : (FInScene = false, S_OK); }
+  HRESULT SetRenderState(DWORD state, DWORD value) override {
+    if (state >= FRender.size()) return D3DERR_INVALIDCALL;
+    FRender[state] = value;
+    return S_OK;
+  }
+  HRESULT GetRenderState(DWORD state, DWORD* value) override {
+    if (state >= FRender.size() || !value) return D3DERR_INVALIDCALL;
+    *value = FRender[state];
+    return S_OK;
+  }
+  HRESULT SetTextureStageState(DWORD, DWORD, DWORD) override { return S_OK; }
+  HRESULT SetSamplerState(DWORD sampler, DWORD type, DWORD value) override {
+    if (sampler == 0 && type < FSampler.size()) FSampler[type] = value;
+    return S_OK;
+  }
+  HRESULT SetTexture(DWORD stage, IDirect3DTexture9* texture) override {
+    if (stage == 0) FTexture = ComPtr<IDirect3DTexture9>(texture);
+    return S_OK;
+  }
+  HRESULT SetFVF(DWORD) override { return S_OK; }
+  HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override { return shader ? D3DERR_NOTAVAILABLE : S_OK; }
+  HRESULT DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT stride) override;
+  HRESULT Present(const RECT* srcRect, const RECT* dstRect, HWND override, const void*) override;
+
+ private:
+  bool OnBackBuffer() const { return FTarget.Get() == FBackBuffer.Get(); }
+  HRESULT ClearMemory(DWORD color) {
+    TSurface* t = SurfaceOf(FTarget.Get());
+    if (FormatBytes(t->Format()) != 4) return D3DERR_INVALIDCALL;
+    for (UINT y = 0; y < t->Height(); ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(t->Bits() + std::size_t(y) * t->Pitch());
+      std::fill(row, row + t->Width(), color);
+    }
+    return S_OK;
+  }
+  bool SetUpGL(UINT w, UINT h) {
+    if (!FContext->makeCurrent(FSurface.get())) return false;
+    FGL = FContext->extraFunctions();
+    FFbo = std::make_unique<QOpenGLFramebufferObject>(int(w), int(h));
+    FProgram = std::make_unique<QOpenGLShaderProgram>();
+    if (!FProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertex) ||
+        !FProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragment) || !FProgram->link())
+      return false;
+    FGL->glGenTextures(3, FPlanes.data());
+    for (GLuint t : FPlanes) {
+      FGL->glBindTexture(GL_TEXTURE_2D, t);
+      FGL->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      FGL->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return FFbo->isValid();
+  }
+  void Bind() {
+    FFbo->bind();
+    FGL->glViewport(0, 0, FFbo->width(), FFbo->height());
+  }
+  void Upload(int plane, int w, int h, GLenum format, const std::uint8_t* bits, int pitch, int bpp, bool linear) {
+    FGL->glActiveTexture(GL_TEXTURE0 + GLenum(plane));
+    FGL->glBindTexture(GL_TEXTURE_2D, FPlanes[std::size_t(plane)]);
+    FGL->glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / bpp);
+    FGL->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLint internal = format == GL_BGRA || format == GL_RGBA ? GL_RGBA
+                           : format == GL_LUMINANCE_ALPHA      ? GL_LUMINANCE_ALPHA
+                                                               : GL_LUMINANCE;
+    FGL->glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, bits);
+    FGL->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    const GLint f = linear ? GL_LINEAR : GL_NEAREST;
+    FGL->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    FGL->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+  }
+  // The surface's planes into the textures; the shader kind and packing for them.
+  void UploadSurface(TSurface* s, bool linear, int& kind, int& packing) {
+    const int w = int(s->Width()), h = int(s->Height()), pitch = int(s->Pitch());
+    const std::uint8_t* bits = s->Bits();
+    const D3DFORMAT f = s->Format();
+    packing = 0;
+    if (FormatBytes(f) == 4) {
+      kind = 0;
+      Upload(0, w, h, GL_BGRA, bits, pitch, 4, linear);
+    } else if (IsPackedYUV(f)) {
+      kind = 3;
+      packing = f == D3DFourCC('U', 'Y', 'V', 'Y') ? 1 : f == D3DFourCC('Y', 'V', 'Y', 'U') ? 2 : 0;
+      Upload(0, w / 2, h, GL_RGBA, bits, pitch, 4, false);
+    } else if (f == D3DFourCC('N', 'V', '1', '2')) {
+      kind = 2;
+      Upload(0, w, h, GL_LUMINANCE, bits, pitch, 1, linear);
+      Upload(1, w / 2, h / 2, GL_LUMINANCE_ALPHA, bits + std::size_t(pitch) * h, pitch, 2, linear);
+    } else if (IsPlanar(f)) {
+      kind = 1;
+      const std::uint8_t* first = bits + std::size_t(pitch) * h;
+      const std::uint8_t* second = first + std::size_t(pitch / 2) * (h / 2);
+      const bool yv12 = f == D3DFourCC('Y', 'V', '1', '2');
+      Upload(0, w, h, GL_LUMINANCE, bits, pitch, 1, linear);
+      Upload(1, w / 2, h / 2, GL_LUMINANCE, yv12 ? second : first, pitch / 2, 1, linear);
+      Upload(2, w / 2, h / 2, GL_LUMINANCE, yv12 ? first : second, pitch / 2, 1, linear);
+    } else {
+      kind = 0;
+      const QImage rgb = s->ToImage(QRect(0, 0, w, h));
+      Upload(0, w, h, GL_BGRA, rgb.constBits(), int(rgb.bytesPerLine()), 4, linear);
+    }
+  }
+  // One quad from texture coordinates to device pixels of the back buffer.
+  void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, int kind, int packing,
+            float width, int alphaMode, float factor) {
+    FProgram->bind();
+    FProgram->setUniformValue("target", float(FFbo->width()), float(FFbo->height()));
+    FProgram->setUniformValue("s0", 0);
+    FProgram->setUniformValue("s1", 1);
+    FProgram->setUniformValue("s2", 2);
+    FProgram->setUniformValue("kind", kind);
+    FProgram->setUniformValue("packing", packing);
+    FProgram->setUniformValue("width", width);
+    FProgram->setUniformValue("alphaMode", alphaMode);
+    FProgram->setUniformValue("factor", factor);
+    const GLfloat position[] = {x0, y0, x1, y0, x1, y1, x0, y1};
+    const GLfloat coord[] = {u0, v0, u1, v0, u1, v1, u0, v1};
+    const int p = FProgram->attributeLocation("position"), c = FProgram->attributeLocation("coord");
+    FProgram->enableAttributeArray(p);
+    FProgram->enableAttributeArray(c);
+    FProgram->setAttributeArray(p, position, 2);
+    FProgram->setAttributeArray(c, coord, 2);
+    FGL->glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    FProgram->disableAttributeArray(p);
+    FProgram->disableAttributeArray(c);
+    FProgram->release();
+  }
+
+  IDirect3D9* FD3D = nullptr;
+  HWND FWindow = 0;
+  ComPtr<IDirect3DSurface9> FBackBuffer, FTarget;
+  ComPtr<IDirect3DTexture9> FTexture;
+  std::array<DWORD, 256> FRender{};
+  std::array<DWORD, 16> FSampler{};
+  bool FInScene = false;
+  std::unique_ptr<QOffscreenSurface> FSurface;
+  std::unique_ptr<QOpenGLContext> FContext;
+  std::unique_ptr<TRenderThread> FThread;
+  QOpenGLExtraFunctions* FGL = nullptr;
+  std::unique_ptr<QOpenGLFramebufferObject> FFbo;
+  std::unique_ptr<QOpenGLShaderProgram> FProgram;
+  std::array<GLuint, 3> FPlanes{};
+};
+
+HRESULT TGLDevice::StretchRect(IDirect3DSurface9* srcSurface, const RECT* srcRect, IDirect3DSurface9* dstSurface,
+                               const RECT* dstRect, D3DTEXTUREFILTERTYPE filter) {
+  if (!srcSurface || !dstSurface) return D3DERR_INVALIDCALL;
+  TSurface* s = SurfaceOf(srcSurface);
+  if (dstSurface != FBackBuffer.Get()) {
+    // Between memory surfaces: the picture's bytes are copied or converted on the CPU.
+    TSurface* d = SurfaceOf(dstSurface);
+    if (FormatBytes(d->Format()) != 4) return d->Format() == s->Format() && d->Bytes() == s->Bytes()
+                                                  ? (std::memcpy(d->Bits(), s->Bits(), s->Bytes()), S_OK)
+                                                  : D3DERR_INVALIDCALL;
+    const QImage picture = s->ToImage(QRect(0, 0, int(s->Width()), int(s->Height())))
+                               .scaled(int(d->Width()), int(d->Height()));
+    for (UINT y = 0; y < d->Height(); ++y)
+      std::memcpy(d->Bits() + std::size_t(y) * d->Pitch(), picture.constScanLine(int(y)), std::size_t(d->Width()) * 4);
+    return S_OK;
+  }
+  const RECT sr = srcRect ? *srcRect : RECT{0, 0, LONG(s->Width()), LONG(s->Height())};
+  const RECT dr = dstRect ? *dstRect : RECT{0, 0, LONG(SurfaceOf(FBackBuffer.Get())->Width()),
+                                           LONG(SurfaceOf(FBackBuffer.Get())->Height())};
+  FThread->Call([&] {
+    Bind();
+    int kind = 0, packing = 0;
+    UploadSurface(s, filter == D3DTEXF_LINEAR, kind, packing);
+    FGL->glDisable(GL_BLEND);
+    const float w = float(s->Width()), h = float(s->Height());
+    Quad(float(dr.left), float(dr.top), float(dr.right), float(dr.bottom), sr.left / w, sr.top / h, sr.right / w,
+         sr.bottom / h, kind, packing, w, 0, 1);
+  });
+  return S_OK;
+}
+
+HRESULT TGLDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT stride) {
+  if (type != D3DPT_TRIANGLEFAN || count != 2 || !data || stride < 24) return D3DERR_INVALIDCALL;
+  if (!FTexture || !OnBackBuffer()) return S_OK;
+  TSurface* tex = TextureOf(FTexture.Get())->Level0();
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f, u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  for (int i = 0; i < 4; ++i) {
+    float v[6];
+    std::memcpy(v, static_cast<const std::uint8_t*>(data) + std::size_t(i) * stride, sizeof v);
+    if (v[0] <= x0 && v[1] <= y0) u0 = v[4], v0 = v[5];
+    if (v[0] >= x1 && v[1] >= y1) u1 = v[4], v1 = v[5];
+    x0 = std::min(x0, v[0]), y0 = std::min(y0, v[1]), x1 = std::max(x1, v[0]), y1 = std::max(y1, v[1]);
+  }
+  const bool blend = FRender[D3DRS_ALPHABLENDENABLE] != 0;
+  const bool alternate = blend && FRender[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA;
+  const bool linear = FSampler[D3DSAMP_MINFILTER] == D3DTEXF_LINEAR || FSampler[D3DSAMP_MAGFILTER] == D3DTEXF_LINEAR;
+  const float factor = float(FRender[D3DRS_TEXTUREFACTOR] >> 24) / 255.0f;
+  FThread->Call([&] {
+    Bind();
+    int kind = 0, packing = 0;
+    UploadSurface(tex, linear, kind, packing);
+    if (!blend) {
+      FGL->glDisable(GL_BLEND);
+    } else {
+      FGL->glEnable(GL_BLEND);
+      // Pictures: the colour premultiplied, the alpha byte holding transparency.
+      if (!alternate) FGL->glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+      else FGL->glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    }
+    Quad(x0, y0, x1, y1, u0, v0, u1, v1, kind, packing, float(tex->Width()), blend ? (alternate ? 2 : 1) : 0, factor);
+    FGL->glDisable(GL_BLEND);
+  });
+  return S_OK;
+}
+
+HRESULT TGLDevice::Present(const RECT* srcRect, const RECT*, HWND override, const void*) {
+  if (FLost) return D3DERR_DEVICELOST;
+  const std::shared_ptr<TPresentTarget> target = PresentTargetOf(override ? override : FWindow);
+  if (!target) return S_OK;
+  const QSize client = target->ClientSize();
+  const QRect r = srcRect ? QRect(QPoint(srcRect->left, srcRect->top), QPoint(srcRect->right - 1, srcRect->bottom - 1))
+                          : QRect(QPoint(0, 0), client);
+  QImage shown;
+  FThread->Call([&] {
+    Bind();
+    FGL->glFinish();
+    const QImage whole = FFbo->toImage();  // turned to top row first
+    shown = whole.copy(r).convertToFormat(QImage::Format_RGB32);
+  });
+  if (shown.size() != client) shown = shown.copy(QRect(QPoint(0, 0), client));
+  target->Show(shown);
+  return S_OK;
+}
+
+}  // namespace
+
+bool Direct3D9UsesOpenGL() {
+  const QByteArray choice = qgetenv("ZUV_D3D9_BACKEND");
+  if (choice == "software") return false;
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!app || QThread::currentThread() != app->thread()) return false;
+  if (choice == "gl") return true;
+  return QGuiApplication::platformName() != QLatin1String("offscreen") &&
+         QGuiApplication::platformName() != QLatin1String("minimal");
+}
+
+IDirect3DDevice9* CreateGLDirect3DDevice9(IDirect3D9* d3d, HWND window, UINT width, UINT height) {
+  auto device = MakeComObject<IDirect3DDevice9, TGLDevice>();
+  if (!device || !static_cast<TGLDevice*>(device.Get())->Init(d3d, window, width, height)) return nullptr;
+  return device.Detach();
+}
