@@ -54,6 +54,7 @@ TSwsPicture swsConvert(const QByteArray& src, AVPixelFormat from, AVPixelFormat 
       break;
     case AV_PIX_FMT_NV12: out.planes[0] = d, out.planes[1] = d + w * h, out.strides[0] = out.strides[1] = w; break;
     case AV_PIX_FMT_BGRA: out.planes[0] = d, out.strides[0] = 4 * w; break;
+    case AV_PIX_FMT_BGR24: out.planes[0] = d, out.strides[0] = 3 * w; break;
     default: out.planes[0] = d, out.strides[0] = 2 * w; break;
   }
   sws_scale(c, in, inStride, 0, h, out.planes, out.strides);
@@ -177,15 +178,19 @@ TEST_P(SwscaleOracle, YV12IntoPlanarAndPackedAsLibswscale) {
 TEST_P(SwscaleOracle, RgbWithinTheRoundingOfTheFormulas) {
   const int w = GetParam().width, h = GetParam().height;
   const TSwsPicture want = swsConvert(yuv, AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGRA, w, h);
+  const TSwsPicture want24 = swsConvert(yuv, AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGR24, w, h);
   for (std::uint32_t flags : {0u, std::uint32_t(cpuMMX)}) {
     InitPictureUnit(flags);
     const TWide p = yuvPicture(48);
-    Bytes got(std::size_t(w) * 4 * h);
+    Bytes got(std::size_t(w) * 4 * h), got24(std::size_t(w) * 3 * h);
     ConvertFromYV12(&p.image, false, w, h, p.stride, got.data(), w, csBGRA32, 1);
-    int worst = 0;
+    ConvertFromYV12(&p.image, false, w, h, p.stride, got24.data(), w, csBGR24, 1);
+    int worst = 0, worst24 = 0;
     for (std::size_t i = 0; i < got.size(); ++i)
       if (i % 4 != 3) worst = std::max(worst, std::abs(int(got[i]) - int(want.data[i])));
+    for (std::size_t i = 0; i < got24.size(); ++i) worst24 = std::max(worst24, std::abs(int(got24[i]) - int(want24.data[i])));
     EXPECT_LE(worst, 2) << "flags " << flags;
+    EXPECT_LE(worst24, 2) << "flags " << flags;
     // Back into YV12: luma within one of libswscale's.
     const QByteArray bgra = RawTestFrame("bgra", w, h);
     const TSwsPicture wantY = swsConvert(bgra, AV_PIX_FMT_BGRA, AV_PIX_FMT_YUV420P, w, h);
