@@ -74,7 +74,7 @@ class TFFVideoCodec : public TBCTransformFilter, public IZuvVideoCodec, public I
   TVideoMemAllocator* MyAllocator() const { return FMyAllocator; }
 
   std::atomic<bool> FAboutToFlash{false};
-  bool FIsQueue = false;
+  std::atomic<bool> FIsQueue{false};  // the option reload writes it while samples are delivered
   std::uint8_t* Fleadbytes = nullptr;
   std::int32_t Fleadbytescnt = 0;
   std::int32_t FoutDx = 0, FoutDy = 0;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include "codecs/postprocess/PostProcessor.h"
+#include "codecs/video/FFVideoCodec.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "platform/dshow/ControlInterfaces.h"
 #include "platform/dshow/FilterInterfaces.h"
@@ -46,6 +47,8 @@ TVideoTransform::~TVideoTransform() {
   CloseValue();
   FDirect3D = nullptr;
   FOwnedDirect3D.reset();
+  // A decoder that outlives the transform must not hand it pictures.
+  if (FZuvVCodec) FZuvVCodec->FZuvTrans = nullptr;
   UnpairDecoder();
   FRefreshTimer.reset();
   FreeYV12Image(FPauseImage);
@@ -82,6 +85,8 @@ TVideoTransformOutputPin* TVideoTransform::VideoOutputPin() const {
 IPin* TVideoTransform::TransformInputPin() { return FInput; }
 
 void TVideoTransform::InitValue() {
+  // The reload runs this on a living filter: no frame is transformed meanwhile.
+  TBCAutoLock l(&FReconnectLock);
   FTerminated = false;
   try {
     FPProcessor = new TPostProcessor(false);

@@ -116,7 +116,7 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   TBCCritSec& ReconnectLock() { return FReconnectLock; }
 
   std::atomic<bool> FAboutToFlash{false};
-  bool FIsQueue = false;
+  std::atomic<bool> FIsQueue{false};  // the option reload writes it while samples are delivered
   std::int32_t FSignInHeight = 0, FSignOutHeight = 0;
   TPostProcessor* FPProcessor = nullptr;
   PYV12Image FInImage = nullptr;

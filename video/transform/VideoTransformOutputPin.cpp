@@ -2,7 +2,7 @@
 
 TVideoTransformOutputPin::TVideoTransformOutputPin(const char* objectName, TBCTransformFilter* filter, HRESULT* phr,
                                                    const QString& name, std::atomic<bool>& aboutToFlash,
-                                                   bool& isQueue)
+                                                   std::atomic<bool>& isQueue)
     : TBCTransformOutputPin(objectName, filter, phr, name), FAboutToFlash(aboutToFlash), FIsQueue(isQueue) {}
 
 TVideoTransformOutputPin::~TVideoTransformOutputPin() { FreeOutputQueue(); }

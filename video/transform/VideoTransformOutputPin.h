@@ -12,7 +12,7 @@ class TVideoTransformOutputPin : public TBCTransformOutputPin {
  public:
   // aboutToFlash and isQueue are the owner's FAboutToFlash and FIsQueue.
   TVideoTransformOutputPin(const char* objectName, TBCTransformFilter* filter, HRESULT* phr, const QString& name,
-                           std::atomic<bool>& aboutToFlash, bool& isQueue);
+                           std::atomic<bool>& aboutToFlash, std::atomic<bool>& isQueue);
   ~TVideoTransformOutputPin() override;
 
   HRESULT QueryAccept(const AM_MEDIA_TYPE* pmt) override;
@@ -36,7 +36,7 @@ class TVideoTransformOutputPin : public TBCTransformOutputPin {
   bool UsesQueue() const { return FQueue && FIsQueue; }
 
   std::atomic<bool>& FAboutToFlash;
-  bool& FIsQueue;
+  std::atomic<bool>& FIsQueue;
   bool FIsFirstFrame = true;
   std::unique_ptr<TBCOutputQueue> FQueue;
   TBCAMEvent FhEvent{false};

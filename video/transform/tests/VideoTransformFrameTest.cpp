@@ -281,6 +281,27 @@ TEST(VideoTransformFrames, ShortInputsAndAClosedFilterGiveNoPicture) {
   EXPECT_EQ(g.transform->WorkPicture(), nullptr);
 }
 
+TEST(VideoTransformFrames, ReloadWhileFramesArrive) {
+  TTransformGraph g(kNoResize, YV12Type(64, 48));
+  ASSERT_EQ(g.ConnectAll(), S_OK);
+  ASSERT_EQ(g.Run(), S_OK);
+  std::atomic<bool> stop{false};
+  std::thread frames([&] {
+    const Bytes picture = yv12Picture(64, 48, [](int x, int) { return x; });
+    for (int i = 0; !stop && i < 2000; ++i) g.Push(picture, i * 400000);
+  });
+  for (int i = 0; i < 20; ++i) {
+    g.transform->CloseValue();
+    g.transform->InitValue();
+  }
+  stop = true;
+  frames.join();
+  // The filter still transforms after the reloads.
+  const std::size_t before = g.renderer->Frames().size();
+  ASSERT_EQ(g.Push(yv12Picture(64, 48, [](int, int) { return 3; }), 0), S_OK);
+  EXPECT_EQ(g.renderer->Frames().size(), before + 1);
+}
+
 // Messages posted to a window of the test thread.
 std::vector<MSG> drain(HWND wnd) {
   std::vector<MSG> out;
