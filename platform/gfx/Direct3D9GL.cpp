@@ -13,7 +13,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include "platform/gfx/Direct3D9Impl.h"
+#include "platform/gfx/Direct3D9DeviceBase.h"
 #include "platform/gfx/PresentTarget.h"
 
 using namespace d3d9impl;
@@ -119,18 +119,10 @@ void main() {
   gl_FragColor = c;
 })";
 
-class TGLDevice final : public TComObject<TBCUnknown, IDirect3DDevice9>, public TLosableDevice {
+class TGLDevice final : public TDeviceBase {
  public:
   bool Init(IDirect3D9* d3d, HWND window, UINT w, UINT h) {
-    FD3D = d3d;
-    FD3D->AddRef();
-    FWindow = window;
-    auto bb = MakeComObject<IDirect3DSurface9, TSurface>();
-    if (!bb || FAILED(SurfaceOf(bb.Get())->Allocate(w, h, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET)))
-      return false;
-    FBackBuffer = bb;
-    FTarget = bb;
-    FRender.fill(0);
+    if (FAILED(InitBase(d3d, window, w, h))) return false;
     FSurface = std::make_unique<QOffscreenSurface>();
     FSurface->create();
     FContext = std::make_unique<QOpenGLContext>();
@@ -143,67 +135,16 @@ class TGLDevice final : public TComObject<TBCUnknown, IDirect3DDevice9>, public 
     return ok;
   }
   ~TGLDevice() override {
-    if (FThread) {
-      FThread->Call([&] {
-        FProgram.reset();
-        FFbo.reset();
-        if (FContext && FContext->isValid()) FContext->doneCurrent();
-        FContext.reset();
-      });
-      FThread->Finish();
-    }
-    if (FD3D) FD3D->Release();
+    if (!FThread) return;
+    FThread->Call([&] {
+      FProgram.reset();
+      FFbo.reset();
+      if (FContext && FContext->isValid()) FContext->doneCurrent();
+      FContext.reset();
+    });
+    FThread->Finish();
   }
-  HRESULT TestCooperativeLevel() override { return FLost ? D3DERR_DEVICENOTRESET : S_OK; }
-  HRESULT GetDirect3D(IDirect3D9** pp) override {
-    if (!pp) return D3DERR_INVALIDCALL;
-    *pp = FD3D;
-    FD3D->AddRef();
-    return S_OK;
-  }
-  HRESULT GetDeviceCaps(D3DCAPS9* caps) override {
-    if (!caps) return D3DERR_INVALIDCALL;
-    *caps = {D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFLINEAR, 0xFFFF0300u, 8192, 8192};
-    return S_OK;
-  }
-  HRESULT CreateOffscreenPlainSurface(UINT w, UINT h, D3DFORMAT f, D3DPOOL pool, IDirect3DSurface9** pp, HANDLE*) override {
-    if (!pp) return D3DERR_INVALIDCALL;
-    *pp = nullptr;
-    auto s = MakeComObject<IDirect3DSurface9, TSurface>();
-    if (!s) return E_OUTOFMEMORY;
-    const HRESULT hr = SurfaceOf(s.Get())->Allocate(w, h, f, pool, 0);
-    if (FAILED(hr)) return D3DERR_INVALIDCALL;
-    *pp = s.Detach();
-    return S_OK;
-  }
-  HRESULT CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT f, D3DPOOL pool, IDirect3DTexture9** pp,
-                        HANDLE*) override {
-    if (!pp || levels > 1 || (f != D3DFMT_A8R8G8B8 && f != D3DFMT_X8R8G8B8)) return D3DERR_INVALIDCALL;
-    *pp = nullptr;
-    auto t = MakeComObject<IDirect3DTexture9, TTexture>();
-    if (!t || FAILED(TextureOf(t.Get())->Allocate(w, h, f, pool, usage))) return D3DERR_INVALIDCALL;
-    *pp = t.Detach();
-    return S_OK;
-  }
-  HRESULT UpdateTexture(IDirect3DTexture9* src, IDirect3DTexture9* dst) override {
-    if (!src || !dst) return D3DERR_INVALIDCALL;
-    TSurface* s = TextureOf(src)->Level0();
-    TSurface* d = TextureOf(dst)->Level0();
-    if (!s || !d || s->Bytes() != d->Bytes()) return D3DERR_INVALIDCALL;
-    std::memcpy(d->Bits(), s->Bits(), s->Bytes());
-    return S_OK;
-  }
-  HRESULT GetBackBuffer(UINT, UINT index, DWORD, IDirect3DSurface9** pp) override {
-    if (!pp || index != 0) return D3DERR_INVALIDCALL;
-    *pp = FBackBuffer.Get();
-    (*pp)->AddRef();
-    return S_OK;
-  }
-  HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* target) override {
-    if (index != 0 || !target) return D3DERR_INVALIDCALL;
-    FTarget = ComPtr<IDirect3DSurface9>(target);
-    return S_OK;
-  }
+
   HRESULT Clear(DWORD, const RECT*, DWORD flags, DWORD color, float, DWORD) override {
     if (!(flags & D3DCLEAR_TARGET)) return S_OK;
     if (!OnBackBuffer()) return ClearMemory(color);
@@ -216,43 +157,10 @@ class TGLDevice final : public TComObject<TBCUnknown, IDirect3DDevice9>, public 
   }
   HRESULT StretchRect(IDirect3DSurface9* srcSurface, const RECT* srcRect, IDirect3DSurface9* dstSurface,
                       const RECT* dstRect, D3DTEXTUREFILTERTYPE filter) override;
-  HRESULT BeginScene() override { return FInScene ? D3DERR_INVALIDCALL : (FInScene = true, S_OK); }
-  HRESULT EndScene() override { return !FInScene ? D3DERR_INVALIDCALL : (FInScene = false, S_OK); }
-  HRESULT SetRenderState(DWORD state, DWORD value) override {
-    if (state >= FRender.size()) return D3DERR_INVALIDCALL;
-    FRender[state] = value;
-    return S_OK;
-  }
-  HRESULT GetRenderState(DWORD state, DWORD* value) override {
-    if (state >= FRender.size() || !value) return D3DERR_INVALIDCALL;
-    *value = FRender[state];
-    return S_OK;
-  }
-  HRESULT SetTextureStageState(DWORD, DWORD, DWORD) override { return S_OK; }
-  HRESULT SetSamplerState(DWORD sampler, DWORD type, DWORD value) override {
-    if (sampler == 0 && type < FSampler.size()) FSampler[type] = value;
-    return S_OK;
-  }
-  HRESULT SetTexture(DWORD stage, IDirect3DTexture9* texture) override {
-    if (stage == 0) FTexture = ComPtr<IDirect3DTexture9>(texture);
-    return S_OK;
-  }
-  HRESULT SetFVF(DWORD) override { return S_OK; }
-  HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override { return shader ? D3DERR_NOTAVAILABLE : S_OK; }
   HRESULT DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT stride) override;
   HRESULT Present(const RECT* srcRect, const RECT* dstRect, HWND override, const void*) override;
 
  private:
-  bool OnBackBuffer() const { return FTarget.Get() == FBackBuffer.Get(); }
-  HRESULT ClearMemory(DWORD color) {
-    TSurface* t = SurfaceOf(FTarget.Get());
-    if (FormatBytes(t->Format()) != 4) return D3DERR_INVALIDCALL;
-    for (UINT y = 0; y < t->Height(); ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(t->Bits() + std::size_t(y) * t->Pitch());
-      std::fill(row, row + t->Width(), color);
-    }
-    return S_OK;
-  }
   bool SetUpGL(UINT w, UINT h) {
     if (!FContext->makeCurrent(FSurface.get())) return false;
     FGL = FContext->extraFunctions();
@@ -344,13 +252,6 @@ class TGLDevice final : public TComObject<TBCUnknown, IDirect3DDevice9>, public 
     FProgram->release();
   }
 
-  IDirect3D9* FD3D = nullptr;
-  HWND FWindow = 0;
-  ComPtr<IDirect3DSurface9> FBackBuffer, FTarget;
-  ComPtr<IDirect3DTexture9> FTexture;
-  std::array<DWORD, 256> FRender{};
-  std::array<DWORD, 16> FSampler{};
-  bool FInScene = false;
   std::unique_ptr<QOffscreenSurface> FSurface;
   std::unique_ptr<QOpenGLContext> FContext;
   std::unique_ptr<TRenderThread> FThread;
@@ -364,18 +265,10 @@ HRESULT TGLDevice::StretchRect(IDirect3DSurface9* srcSurface, const RECT* srcRec
                                const RECT* dstRect, D3DTEXTUREFILTERTYPE filter) {
   if (!srcSurface || !dstSurface) return D3DERR_INVALIDCALL;
   TSurface* s = SurfaceOf(srcSurface);
-  if (dstSurface != FBackBuffer.Get()) {
-    // Between memory surfaces: the picture's bytes are copied or converted on the CPU.
-    TSurface* d = SurfaceOf(dstSurface);
-    if (FormatBytes(d->Format()) != 4) return d->Format() == s->Format() && d->Bytes() == s->Bytes()
-                                                  ? (std::memcpy(d->Bits(), s->Bits(), s->Bytes()), S_OK)
-                                                  : D3DERR_INVALIDCALL;
-    const QImage picture = s->ToImage(QRect(0, 0, int(s->Width()), int(s->Height())))
-                               .scaled(int(d->Width()), int(d->Height()));
-    for (UINT y = 0; y < d->Height(); ++y)
-      std::memcpy(d->Bits() + std::size_t(y) * d->Pitch(), picture.constScanLine(int(y)), std::size_t(d->Width()) * 4);
-    return S_OK;
-  }
+  // Between memory surfaces the CPU copies or converts.
+  if (dstSurface != FBackBuffer.Get())
+    return StretchMemory(s, RectOr(srcRect, s), SurfaceOf(dstSurface), RectOr(dstRect, SurfaceOf(dstSurface)),
+                         filter == D3DTEXF_LINEAR);
   const RECT sr = srcRect ? *srcRect : RECT{0, 0, LONG(s->Width()), LONG(s->Height())};
   const RECT dr = dstRect ? *dstRect : RECT{0, 0, LONG(SurfaceOf(FBackBuffer.Get())->Width()),
                                            LONG(SurfaceOf(FBackBuffer.Get())->Height())};
@@ -392,20 +285,13 @@ HRESULT TGLDevice::StretchRect(IDirect3DSurface9* srcSurface, const RECT* srcRec
 }
 
 HRESULT TGLDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT stride) {
-  if (type != D3DPT_TRIANGLEFAN || count != 2 || !data || stride < 24) return D3DERR_INVALIDCALL;
+  TQuad q;
+  if (!ReadQuad(type, count, data, stride, q)) return D3DERR_INVALIDCALL;
   if (!FTexture || !OnBackBuffer()) return S_OK;
   TSurface* tex = TextureOf(FTexture.Get())->Level0();
-  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f, u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-  for (int i = 0; i < 4; ++i) {
-    float v[6];
-    std::memcpy(v, static_cast<const std::uint8_t*>(data) + std::size_t(i) * stride, sizeof v);
-    if (v[0] <= x0 && v[1] <= y0) u0 = v[4], v0 = v[5];
-    if (v[0] >= x1 && v[1] >= y1) u1 = v[4], v1 = v[5];
-    x0 = std::min(x0, v[0]), y0 = std::min(y0, v[1]), x1 = std::max(x1, v[0]), y1 = std::max(y1, v[1]);
-  }
   const bool blend = FRender[D3DRS_ALPHABLENDENABLE] != 0;
   const bool alternate = blend && FRender[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA;
-  const bool linear = FSampler[D3DSAMP_MINFILTER] == D3DTEXF_LINEAR || FSampler[D3DSAMP_MAGFILTER] == D3DTEXF_LINEAR;
+  const bool linear = Linear();
   const float factor = float(FRender[D3DRS_TEXTUREFACTOR] >> 24) / 255.0f;
   FThread->Call([&] {
     Bind();
@@ -419,7 +305,8 @@ HRESULT TGLDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UIN
       if (!alternate) FGL->glBlendFunc(GL_ONE, GL_SRC_ALPHA);
       else FGL->glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     }
-    Quad(x0, y0, x1, y1, u0, v0, u1, v1, kind, packing, float(tex->Width()), blend ? (alternate ? 2 : 1) : 0, factor);
+    Quad(q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, kind, packing, float(tex->Width()), blend ? (alternate ? 2 : 1) : 0,
+         factor);
     FGL->glDisable(GL_BLEND);
   });
   return S_OK;

@@ -1,0 +1,200 @@
+#include "platform/gfx/Direct3D9DeviceBase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace d3d9impl {
+
+bool ReadQuad(DWORD type, UINT count, const void* data, UINT stride, TQuad& q) {
+  if (type != D3DPT_TRIANGLEFAN || count != 2 || !data || stride < 6 * sizeof(float)) return false;
+  q = {1e9f, 1e9f, -1e9f, -1e9f, 0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    float v[6];
+    std::memcpy(v, static_cast<const std::uint8_t*>(data) + std::size_t(i) * stride, sizeof v);
+    if (v[0] <= q.x0 && v[1] <= q.y0) q.u0 = v[4], q.v0 = v[5];
+    if (v[0] >= q.x1 && v[1] >= q.y1) q.u1 = v[4], q.v1 = v[5];
+    q.x0 = std::min(q.x0, v[0]), q.y0 = std::min(q.y0, v[1]), q.x1 = std::max(q.x1, v[0]), q.y1 = std::max(q.y1, v[1]);
+  }
+  return true;
+}
+
+QImage StretchPicture(const QImage& src, QSize size, bool linear) {
+  QImage out(size, QImage::Format_ARGB32);
+  const int sw = src.width(), sh = src.height();
+  for (int y = 0; y < size.height(); ++y) {
+    auto* d = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+    const float fy = (y + 0.5f) * sh / size.height() - 0.5f;
+    const int y0 = std::clamp(int(std::floor(fy)), 0, sh - 1), y1 = std::min(y0 + 1, sh - 1);
+    const float ay = std::clamp(fy - std::floor(fy), 0.0f, 1.0f);
+    const auto* r0 =
+        reinterpret_cast<const std::uint32_t*>(src.constScanLine(linear ? y0 : std::min(sh - 1, y * sh / size.height())));
+    const auto* r1 = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y1));
+    for (int x = 0; x < size.width(); ++x) {
+      if (!linear) {
+        d[x] = r0[std::min(sw - 1, x * sw / size.width())];
+        continue;
+      }
+      const float fx = (x + 0.5f) * sw / size.width() - 0.5f;
+      const int x0 = std::clamp(int(std::floor(fx)), 0, sw - 1), x1 = std::min(x0 + 1, sw - 1);
+      const float ax = std::clamp(fx - std::floor(fx), 0.0f, 1.0f);
+      std::uint32_t px = 0;
+      for (int c = 0; c < 32; c += 8) {
+        auto ch = [c](std::uint32_t v) { return float((v >> c) & 0xFF); };
+        const float top = ch(r0[x0]) + (ch(r0[x1]) - ch(r0[x0])) * ax;
+        const float bottom = ch(r1[x0]) + (ch(r1[x1]) - ch(r1[x0])) * ax;
+        px |= std::uint32_t(std::lround(top + (bottom - top) * ay)) << c;
+      }
+      d[x] = px;
+    }
+  }
+  return out;
+}
+
+QRect RectOr(const RECT* r, const TSurface* s) {
+  return r ? QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1))
+           : QRect(0, 0, int(s->Width()), int(s->Height()));
+}
+
+TDeviceBase::~TDeviceBase() {
+  if (FD3D) FD3D->Release();
+}
+
+HRESULT TDeviceBase::InitBase(IDirect3D9* d3d, HWND window, UINT width, UINT height) {
+  FD3D = d3d;
+  FD3D->AddRef();
+  FWindow = window;
+  auto bb = MakeComObject<IDirect3DSurface9, TSurface>();
+  if (!bb) return E_OUTOFMEMORY;
+  const HRESULT hr = SurfaceOf(bb.Get())->Allocate(width, height, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+  if (FAILED(hr)) return hr;
+  FBackBuffer = bb;
+  FTarget = bb;
+  FRender.fill(0);
+  FRender[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+  FRender[D3DRS_COLORWRITEENABLE] = 0xF;
+  return S_OK;
+}
+
+HRESULT TDeviceBase::GetDirect3D(IDirect3D9** pp) {
+  if (!pp) return D3DERR_INVALIDCALL;
+  *pp = FD3D;
+  FD3D->AddRef();
+  return S_OK;
+}
+
+HRESULT TDeviceBase::GetDeviceCaps(D3DCAPS9* caps) {
+  if (!caps) return D3DERR_INVALIDCALL;
+  *caps = {D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFLINEAR, 0xFFFF0300u, 16384, 16384};
+  return S_OK;
+}
+
+HRESULT TDeviceBase::CreateOffscreenPlainSurface(UINT w, UINT h, D3DFORMAT f, D3DPOOL pool, IDirect3DSurface9** pp,
+                                                 HANDLE*) {
+  if (!pp) return D3DERR_INVALIDCALL;
+  *pp = nullptr;
+  auto s = MakeComObject<IDirect3DSurface9, TSurface>();
+  if (!s) return E_OUTOFMEMORY;
+  const HRESULT hr = SurfaceOf(s.Get())->Allocate(w, h, f, pool, 0);
+  if (FAILED(hr)) return hr == E_INVALIDARG ? D3DERR_INVALIDCALL : hr;
+  *pp = s.Detach();
+  return S_OK;
+}
+
+HRESULT TDeviceBase::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT f, D3DPOOL pool,
+                                   IDirect3DTexture9** pp, HANDLE*) {
+  if (!pp || levels > 1) return D3DERR_INVALIDCALL;
+  *pp = nullptr;
+  // Textures hold RGB pictures only.
+  if (f != D3DFMT_A8R8G8B8 && f != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
+  auto t = MakeComObject<IDirect3DTexture9, TTexture>();
+  if (!t) return E_OUTOFMEMORY;
+  const HRESULT hr = TextureOf(t.Get())->Allocate(w, h, f, pool, usage);
+  if (FAILED(hr)) return hr == E_INVALIDARG ? D3DERR_INVALIDCALL : hr;
+  *pp = t.Detach();
+  return S_OK;
+}
+
+HRESULT TDeviceBase::UpdateTexture(IDirect3DTexture9* src, IDirect3DTexture9* dst) {
+  if (!src || !dst) return D3DERR_INVALIDCALL;
+  TSurface* s = TextureOf(src)->Level0();
+  TSurface* d = TextureOf(dst)->Level0();
+  if (!s || !d || s->Width() != d->Width() || s->Height() != d->Height() || s->Format() != d->Format())
+    return D3DERR_INVALIDCALL;
+  std::memcpy(d->Bits(), s->Bits(), s->Bytes());
+  return S_OK;
+}
+
+HRESULT TDeviceBase::GetBackBuffer(UINT, UINT index, DWORD, IDirect3DSurface9** pp) {
+  if (!pp || index != 0) return D3DERR_INVALIDCALL;
+  *pp = FBackBuffer.Get();
+  (*pp)->AddRef();
+  return S_OK;
+}
+
+HRESULT TDeviceBase::SetRenderTarget(DWORD index, IDirect3DSurface9* target) {
+  if (index != 0 || !target) return D3DERR_INVALIDCALL;
+  FTarget = ComPtr<IDirect3DSurface9>(target);
+  return S_OK;
+}
+
+HRESULT TDeviceBase::BeginScene() { return FInScene ? D3DERR_INVALIDCALL : (FInScene = true, S_OK); }
+HRESULT TDeviceBase::EndScene() { return !FInScene ? D3DERR_INVALIDCALL : (FInScene = false, S_OK); }
+
+HRESULT TDeviceBase::SetRenderState(DWORD state, DWORD value) {
+  if (state >= FRender.size()) return D3DERR_INVALIDCALL;
+  FRender[state] = value;
+  return S_OK;
+}
+
+HRESULT TDeviceBase::GetRenderState(DWORD state, DWORD* value) {
+  if (state >= FRender.size() || !value) return D3DERR_INVALIDCALL;
+  *value = FRender[state];
+  return S_OK;
+}
+
+HRESULT TDeviceBase::SetTextureStageState(DWORD stage, DWORD type, DWORD value) {
+  if (stage == 0 && type < FStage.size()) FStage[type] = value;
+  return S_OK;
+}
+
+HRESULT TDeviceBase::SetSamplerState(DWORD sampler, DWORD type, DWORD value) {
+  if (sampler == 0 && type < FSampler.size()) FSampler[type] = value;
+  return S_OK;
+}
+
+HRESULT TDeviceBase::SetTexture(DWORD stage, IDirect3DTexture9* texture) {
+  if (stage == 0) FTexture = ComPtr<IDirect3DTexture9>(texture);
+  return S_OK;
+}
+
+HRESULT TDeviceBase::ClearMemory(DWORD color) {
+  TSurface* t = SurfaceOf(FTarget.Get());
+  if (FormatBytes(t->Format()) != 4) return D3DERR_INVALIDCALL;
+  for (UINT y = 0; y < t->Height(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(t->Bits() + std::size_t(y) * t->Pitch());
+    std::fill(row, row + t->Width(), color);
+  }
+  return S_OK;
+}
+
+HRESULT TDeviceBase::StretchMemory(TSurface* s, const QRect& sr, TSurface* d, const QRect& dr, bool linear) {
+  if (sr.isEmpty() || dr.isEmpty()) return D3DERR_INVALIDCALL;
+  if (d->Format() == s->Format() && sr == dr && sr == QRect(0, 0, int(s->Width()), int(s->Height())) &&
+      s->Bytes() == d->Bytes()) {
+    std::memcpy(d->Bits(), s->Bits(), s->Bytes());
+    return S_OK;
+  }
+  if (FormatBytes(d->Format()) != 4) return D3DERR_INVALIDCALL;
+  QImage picture = s->ToImage(sr);
+  if (picture.size() != dr.size()) picture = StretchPicture(picture, dr.size(), linear);
+  const QRect clipped = dr.intersected(QRect(0, 0, int(d->Width()), int(d->Height())));
+  for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+    const auto* from = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y - dr.top())) + (clipped.left() - dr.left());
+    std::memcpy(d->Bits() + std::size_t(y) * d->Pitch() + std::size_t(clipped.left()) * 4, from,
+                std::size_t(clipped.width()) * 4);
+  }
+  return S_OK;
+}
+
+}  // namespace d3d9impl

@@ -1,0 +1,68 @@
+#pragma once
+// What both Direct3D 9 devices share: the memory side (surfaces, textures, the back buffer's
+// memory, the copies between them) and the recorded states; the drawing calls are each device's.
+#include <array>
+#include "platform/gfx/Direct3D9Impl.h"
+
+namespace d3d9impl {
+
+// The quad of a textured triangle fan: device pixels and the texture coordinates at its corners.
+struct TQuad {
+  float x0, y0, x1, y1, u0, v0, u1, v1;
+};
+// False for anything but a fan of two triangles of (x, y, z, rhw, u, v) vertices.
+bool ReadQuad(DWORD type, UINT count, const void* data, UINT stride, TQuad& quad);
+
+// A picture stretched on the calling thread: nearest texel, or bilinear between texel centres.
+QImage StretchPicture(const QImage& src, QSize size, bool linear);
+
+class TDeviceBase : public TComObject<TBCUnknown, IDirect3DDevice9>, public TLosableDevice {
+ public:
+  ~TDeviceBase() override;
+  // The back buffer (X8R8G8B8) of the size given.
+  HRESULT InitBase(IDirect3D9* d3d, HWND window, UINT width, UINT height);
+
+  HRESULT TestCooperativeLevel() override { return FLost ? D3DERR_DEVICENOTRESET : S_OK; }
+  HRESULT GetDirect3D(IDirect3D9** pp) override;
+  HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+  HRESULT CreateOffscreenPlainSurface(UINT w, UINT h, D3DFORMAT f, D3DPOOL pool, IDirect3DSurface9** pp,
+                                      HANDLE*) override;
+  HRESULT CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT f, D3DPOOL pool, IDirect3DTexture9** pp,
+                        HANDLE*) override;
+  HRESULT UpdateTexture(IDirect3DTexture9* src, IDirect3DTexture9* dst) override;
+  HRESULT GetBackBuffer(UINT, UINT index, DWORD, IDirect3DSurface9** pp) override;
+  HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* target) override;
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT SetRenderState(DWORD state, DWORD value) override;
+  HRESULT GetRenderState(DWORD state, DWORD* value) override;
+  HRESULT SetTextureStageState(DWORD stage, DWORD type, DWORD value) override;
+  HRESULT SetSamplerState(DWORD sampler, DWORD type, DWORD value) override;
+  HRESULT SetTexture(DWORD stage, IDirect3DTexture9* texture) override;
+  HRESULT SetFVF(DWORD) override { return S_OK; }
+  HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override { return shader ? D3DERR_NOTAVAILABLE : S_OK; }
+
+ protected:
+  // The render target filled with a colour in memory.
+  HRESULT ClearMemory(DWORD color);
+  // A stretch between memory surfaces: a copy for the same layout, else through 32-bit RGB.
+  HRESULT StretchMemory(TSurface* s, const QRect& sr, TSurface* d, const QRect& dr, bool linear);
+  bool OnBackBuffer() const { return FTarget.Get() == FBackBuffer.Get(); }
+  bool Linear() const {
+    return FSampler[D3DSAMP_MINFILTER] == D3DTEXF_LINEAR || FSampler[D3DSAMP_MAGFILTER] == D3DTEXF_LINEAR;
+  }
+
+  IDirect3D9* FD3D = nullptr;
+  HWND FWindow = 0;
+  ComPtr<IDirect3DSurface9> FBackBuffer, FTarget;
+  ComPtr<IDirect3DTexture9> FTexture;
+  std::array<DWORD, 256> FRender{};
+  std::array<DWORD, 32> FStage{};
+  std::array<DWORD, 16> FSampler{};
+  bool FInScene = false;
+};
+
+// The rectangle of a RECT pointer, or the whole of the surface.
+QRect RectOr(const RECT* r, const TSurface* s);
+
+}  // namespace d3d9impl
