@@ -1,9 +1,11 @@
 #include "foundation/options/OptionVariables.h"
 #include <map>
+#include <unordered_map>
 #include "foundation/files/DataFolder.h"
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/utils/ZuvUtils.h"
 #include "platform/win32/CodePage.h"
+#include "foundation/options/OptionRules.h"
 #include "platform/win32/Program.h"
 
 
@@ -54,29 +56,85 @@ TDefaultSpec spec_Int(TDyn d) { return {std::int32_t(0), d.proc}; }
 TDefaultSpec spec_Str(const char16_t* v) { return {QString::fromUtf16(v)}; }
 TDefaultSpec spec_Str(TDyn d) { return {QString(), d.proc}; }
 TDefaultSpec spec_Float(double v) { return {v}; }
+template <class T>
+TDefaultSpec spec_ABool(T v) { return spec_Bool(v); }
+template <class T>
+TDefaultSpec spec_AInt(T v) { return spec_Int(v); }
 
-TOptionInfo entry(const char16_t* name, TOptionGroup group, TOptionType type, TOptionHolder holder,
+#define ZUV_OPTION_KIND_Bool TOptionType::Bool, false
+#define ZUV_OPTION_KIND_Int TOptionType::Int, false
+#define ZUV_OPTION_KIND_Str TOptionType::Str, false
+#define ZUV_OPTION_KIND_Float TOptionType::Float, false
+#define ZUV_OPTION_KIND_ABool TOptionType::Bool, true
+#define ZUV_OPTION_KIND_AInt TOptionType::Int, true
+
+TOptionInfo entry(const char16_t* name, TOptionGroup group, TOptionType type, bool atomic, TOptionHolder holder,
                   const char16_t* field, void* variable, int count, int first, TOptionSuffix suffix,
-                  TDefaultSpec def) {
-  return TOptionInfo{name, group, type, holder, field, variable, count, first, suffix, def.value, def.proc};
+                  TDefaultSpec def, bool again = false) {
+  TOptionInfo info{name, group, type, holder, field, variable, count, first, suffix, def.value, def.proc};
+  info.Atomic = atomic;
+  info.Again = again;
+  return info;
 }
 
-const std::vector<TOptionInfo>& table() {
-  static const std::vector<TOptionInfo> options = {
-#define OPTION(group, type, Name, def)                                                                         \
-  entry(u"" #Name, TOptionGroup::group, TOptionType::type, TOptionHolder::Variable, nullptr, &Name, 1, 0, \
-        TOptionSuffix::None, spec_##type(def)),
-#define OPTION_ARRAY(group, type, Name, count, first, suffix, def)                                         \
-  entry(u"" #Name, TOptionGroup::group, TOptionType::type, TOptionHolder::Variable, nullptr, Name, count, \
-        first, TOptionSuffix::suffix, spec_##type(def)),
-#define HELD(group, type, Name, holder, field, def)                                                             \
-  entry(u"" #Name, TOptionGroup::group, TOptionType::type, TOptionHolder::holder, field, nullptr, 1, 0, \
-        TOptionSuffix::None, spec_##type(def)),
+struct TRule {
+  const char16_t* name;
+  TOptionCorrectProc correct = nullptr;
+  TOptionConditionProc readIf = nullptr;
+  TOptionActionProc afterRead = nullptr;
+};
+
+void applyRules(std::vector<TOptionInfo>& options) {
+  static const TRule rules[] = {
+#define CORRECT(Name, proc) TRule{u"" #Name, &proc, nullptr, nullptr},
+#define READ_IF(Name, proc) TRule{u"" #Name, nullptr, &proc, nullptr},
+#define AFTER_READ(Name, proc) TRule{u"" #Name, nullptr, nullptr, &proc},
+#define OPTION(group, type, Name, def)
+#define OPTION_ARRAY(group, type, Name, count, first, suffix, def)
+#define HELD(group, type, Name, holder, field, def)
 #include "foundation/options/OptionTable.inc"
 #undef OPTION
 #undef OPTION_ARRAY
 #undef HELD
+#undef CORRECT
+#undef READ_IF
+#undef AFTER_READ
   };
+  for (const TRule& rule : rules) {
+    // Every read of the option (a second read in a later group too) follows its rules.
+    for (TOptionInfo& info : options) {
+      if (std::u16string_view(info.Name) != std::u16string_view(rule.name)) continue;
+      if (rule.correct) info.Correct = rule.correct;
+      if (rule.readIf) info.ReadIf = rule.readIf;
+      if (rule.afterRead) info.AfterRead = rule.afterRead;
+    }
+  }
+}
+
+const std::vector<TOptionInfo>& table() {
+  static const std::vector<TOptionInfo> options = [] {
+    std::vector<TOptionInfo> list = {
+#define OPTION(group, type, Name, def)                                                                          \
+  entry(u"" #Name, TOptionGroup::group, ZUV_OPTION_KIND_##type, TOptionHolder::Variable, nullptr, &Name, 1, 0, \
+        TOptionSuffix::None, spec_##type(def)),
+#define OPTION_AGAIN(group, type, Name, def)                                                                    \
+  entry(u"" #Name, TOptionGroup::group, ZUV_OPTION_KIND_##type, TOptionHolder::Variable, nullptr, &Name, 1, 0, \
+        TOptionSuffix::None, spec_##type(def), true),
+#define OPTION_ARRAY(group, type, Name, count, first, suffix, def)                                         \
+  entry(u"" #Name, TOptionGroup::group, ZUV_OPTION_KIND_##type, TOptionHolder::Variable, nullptr, Name, count, \
+        first, TOptionSuffix::suffix, spec_##type(def)),
+#define HELD(group, type, Name, holder, field, def)                                                             \
+  entry(u"" #Name, TOptionGroup::group, ZUV_OPTION_KIND_##type, TOptionHolder::holder, u"" #field, nullptr, 1, 0, \
+        TOptionSuffix::None, spec_##type(def)),
+#include "foundation/options/OptionTable.inc"
+#undef OPTION
+#undef OPTION_AGAIN
+#undef OPTION_ARRAY
+#undef HELD
+    };
+    applyRules(list);
+    return list;
+  }();
   return options;
 }
 
@@ -115,15 +173,19 @@ QString OptionValueName(const TOptionInfo& info, int element) {
 }
 
 const TOptionInfo* FindOption(const QString& name, int* element) {
-  for (const TOptionInfo& info : table()) {
-    for (int i = 0; i < info.Count; ++i) {
-      if (OptionValueName(info, i).compare(name, Qt::CaseInsensitive) == 0) {
-        if (element) *element = i;
-        return &info;
-      }
+  // Every stored name once, built on first use: loaders and savers look names up often.
+  static const std::unordered_map<QString, std::pair<const TOptionInfo*, int>> byName = [] {
+    std::unordered_map<QString, std::pair<const TOptionInfo*, int>> names;
+    for (const TOptionInfo& info : table()) {
+      if (info.Again) continue;
+      for (int i = 0; i < info.Count; ++i) names.emplace(OptionValueName(info, i).toLower(), std::pair{&info, i});
     }
-  }
-  return nullptr;
+    return names;
+  }();
+  const auto found = byName.find(name.toLower());
+  if (found == byName.end()) return nullptr;
+  if (element) *element = found->second.second;
+  return found->second.first;
 }
 
 TOptionValue OptionDefault(const TOptionInfo& info) { return info.DefaultProc ? info.DefaultProc() : info.Default; }
@@ -144,6 +206,10 @@ void* OptionStorage(const TOptionInfo& info) {
 TOptionValue GetOptionValue(const TOptionInfo& info, int element) {
   void* storage = OptionStorage(info);
   if (!storage || element < 0 || element >= info.Count) return OptionDefault(info);
+  if (info.Atomic) {
+    if (info.Type == TOptionType::Bool) return static_cast<std::atomic<bool>*>(storage)[element].load();
+    return static_cast<std::atomic<std::int32_t>*>(storage)[element].load();
+  }
   switch (info.Type) {
     case TOptionType::Bool:
       return static_cast<bool*>(storage)[element];
@@ -160,6 +226,11 @@ TOptionValue GetOptionValue(const TOptionInfo& info, int element) {
 void SetOptionValue(const TOptionInfo& info, int element, const TOptionValue& value) {
   void* storage = OptionStorage(info);
   if (!storage || element < 0 || element >= info.Count) return;
+  if (info.Atomic) {
+    if (auto v = std::get_if<bool>(&value)) static_cast<std::atomic<bool>*>(storage)[element] = *v;
+    if (auto v = std::get_if<std::int32_t>(&value)) static_cast<std::atomic<std::int32_t>*>(storage)[element] = *v;
+    return;
+  }
   switch (info.Type) {
     case TOptionType::Bool:
       if (auto v = std::get_if<bool>(&value)) static_cast<bool*>(storage)[element] = *v;
@@ -181,52 +252,69 @@ void SetOptionToDefault(const TOptionInfo& info) {
   for (int i = 0; i < info.Count; ++i) SetOptionValue(info, i, def);
 }
 
+namespace {
+
+TOptionValue readStored(const TOptionInfo& info, const QString& name, const TOptionValue& def) {
+  switch (info.Type) {
+    case TOptionType::Bool:
+      return ReadOptionBool(name, std::get<bool>(def));
+    case TOptionType::Int:
+      return ReadOptionInteger(name, std::get<std::int32_t>(def));
+    case TOptionType::Str:
+      return ReadOptionString(name, std::get<QString>(def));
+    case TOptionType::Float: {
+      double value = std::get<double>(def);
+      if (!TryStrToFloat(ReadOptionString(name, QString()), value)) value = std::get<double>(def);
+      return value;
+    }
+  }
+  return def;
+}
+
+void writeStored(const TOptionInfo& info, const QString& name, const TOptionValue& value) {
+  switch (info.Type) {
+    case TOptionType::Bool:
+      SettingsStore->WriteBool(name, std::get<bool>(value));
+      break;
+    case TOptionType::Int:
+      SettingsStore->WriteInteger(name, std::get<std::int32_t>(value));
+      break;
+    case TOptionType::Str:
+      SettingsStore->WriteString(name, std::get<QString>(value));
+      break;
+    case TOptionType::Float:
+      SettingsStore->WriteString(name, QString::number(std::get<double>(value), 'g', 15));
+      break;
+  }
+}
+
+}  // namespace
+
 void ReadOptionValue(const TOptionInfo& info) {
   if (!SettingsStore) return;
+  if (info.ReadIf && !info.ReadIf()) return;
   const TOptionValue def = OptionDefault(info);
   for (int i = 0; i < info.Count; ++i) {
     const QString name = OptionValueName(info, i);
-    switch (info.Type) {
-      case TOptionType::Bool:
-        SetOptionValue(info, i, ReadOptionBool(name, std::get<bool>(def)));
-        break;
-      case TOptionType::Int:
-        SetOptionValue(info, i, ReadOptionInteger(name, std::get<std::int32_t>(def)));
-        break;
-      case TOptionType::Str:
-        SetOptionValue(info, i, ReadOptionString(name, std::get<QString>(def)));
-        break;
-      case TOptionType::Float: {
-        double value = std::get<double>(def);
-        const QString text = ReadOptionString(name, QString());
-        if (!TryStrToFloat(text, value)) value = std::get<double>(def);
-        SetOptionValue(info, i, value);
-        break;
-      }
+    TOptionValue value = readStored(info, name, def);
+    if (info.Correct) {
+      const TOptionValue corrected = info.Correct(value);
+      if (corrected != value) writeStored(info, name, corrected);
+      value = corrected;
     }
+    SetOptionValue(info, i, value);
   }
+  if (info.AfterRead) info.AfterRead();
+}
+
+void WriteOptionElement(const TOptionInfo& info, int element) {
+  if (SettingsStore && element >= 0 && element < info.Count)
+    writeStored(info, OptionValueName(info, element), GetOptionValue(info, element));
 }
 
 void WriteOptionValue(const TOptionInfo& info) {
   if (!SettingsStore) return;
-  for (int i = 0; i < info.Count; ++i) {
-    const QString name = OptionValueName(info, i);
-    const TOptionValue value = GetOptionValue(info, i);
-    switch (info.Type) {
-      case TOptionType::Bool:
-        SettingsStore->WriteBool(name, std::get<bool>(value));
-        break;
-      case TOptionType::Int:
-        SettingsStore->WriteInteger(name, std::get<std::int32_t>(value));
-        break;
-      case TOptionType::Str:
-        SettingsStore->WriteString(name, std::get<QString>(value));
-        break;
-      case TOptionType::Float:
-        SettingsStore->WriteString(name, QString::number(std::get<double>(value), 'g', 15));
-        break;
-    }
-  }
+  for (int i = 0; i < info.Count; ++i) writeStored(info, OptionValueName(info, i), GetOptionValue(info, i));
 }
 
 void ReadOptionGroup(TOptionGroup group) {
@@ -248,7 +336,7 @@ void InitializeOptionVariables() {
 
 void FinalizeOptionVariables() {
   for (const TOptionInfo& info : table()) {
-    if (info.Holder != TOptionHolder::Variable || info.Type != TOptionType::Str) continue;
+    if (info.Holder != TOptionHolder::Variable || info.Type != TOptionType::Str || info.Again) continue;
     for (int i = 0; i < info.Count; ++i) static_cast<QString*>(info.Variable)[i] = QString();
   }
   AutoVisList = {};

@@ -3,6 +3,7 @@
 // declared from the one option table (OptionTable.inc), and the table itself so that the option
 // loaders, the options dialog and the option sets read and write through one place.
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <variant>
@@ -29,6 +30,7 @@ enum class TOptionGroup : std::uint8_t {
   PlayerBoth2,
   PlayerStartOperation,
   PlayerStartIdentity,
+  VideoFilter,
 };
 
 // The identity key (SettingsRegistryKey + SettingsIdentityKey) or the option area below it.
@@ -45,6 +47,10 @@ enum class TOptionSuffix : std::uint8_t { None, Number, CaptionStyle };
 
 using TOptionValue = std::variant<bool, std::int32_t, QString, double>;
 using TOptionDefaultProc = TOptionValue (*)();
+// The value as read, corrected (a change is written back).
+using TOptionCorrectProc = TOptionValue (*)(const TOptionValue& read);
+using TOptionConditionProc = bool (*)();
+using TOptionActionProc = void (*)();
 
 struct TOptionInfo {
   const char16_t* Name;
@@ -58,6 +64,11 @@ struct TOptionInfo {
   TOptionSuffix Suffix;
   TOptionValue Default;
   TOptionDefaultProc DefaultProc;  // when set, computes the default instead
+  bool Atomic = false;             // the variable is a std::atomic of the type
+  bool Again = false;              // a second read of an option listed in an earlier group
+  TOptionCorrectProc Correct = nullptr;
+  TOptionConditionProc ReadIf = nullptr;
+  TOptionActionProc AfterRead = nullptr;
 };
 
 // The whole table in reading order.
@@ -80,9 +91,11 @@ void SetOptionValue(const TOptionInfo& info, int element, const TOptionValue& va
 void SetOptionToDefault(const TOptionInfo& info);
 
 // On the key SettingsStore has open: every element of the option with its default (a float
-// text that does not convert gives the default), and the writes of the same.
+// text that does not convert gives the default), through the option's read rules (its
+// condition, correction and action); and the writes of the same.
 void ReadOptionValue(const TOptionInfo& info);
 void WriteOptionValue(const TOptionInfo& info);
+void WriteOptionElement(const TOptionInfo& info, int element);
 // Every option of a group, in table order.
 void ReadOptionGroup(TOptionGroup group);
 
@@ -98,6 +111,8 @@ void FinalizeOptionVariables();
 #define ZUV_OPTION_CTYPE_Int std::int32_t
 #define ZUV_OPTION_CTYPE_Str QString
 #define ZUV_OPTION_CTYPE_Float double
+#define ZUV_OPTION_CTYPE_ABool std::atomic<bool>
+#define ZUV_OPTION_CTYPE_AInt std::atomic<std::int32_t>
 #define OPTION(group, type, Name, def) extern ZUV_OPTION_CTYPE_##type Name;
 #define OPTION_ARRAY(group, type, Name, count, first, suffix, def) extern ZUV_OPTION_CTYPE_##type Name[count];
 #define HELD(group, type, Name, holder, field, def)

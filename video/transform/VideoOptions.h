@@ -2,6 +2,7 @@
 // Program-wide option values of the video side, held in memory: the options pages change them
 // while the streaming threads read them on every frame, so each is an atomic.
 #include <atomic>
+#include "foundation/options/OptionVariables.h"  // the effect options the frame path reads
 #include "platform/win32/WinTypes.h"
 
 struct TVideoProgramOptions {
@@ -15,13 +16,6 @@ struct TVideoProgramOptions {
   std::atomic<int> SmWarpHParam{1150}, SmWarpVParam{950};
   std::atomic<bool> MpKeepOrgRate{true};
   std::atomic<bool> MpHoriSizeOnly{false};
-  // Effect-chain values the frame path reads (loaded with the effect options).
-  std::atomic<bool> ChangeTBFilter{false};
-  std::atomic<bool> ScreenReverse{false};
-  std::atomic<int> RotateImage{0};
-  std::atomic<int> VideoMarginPos{50};
-  std::atomic<int> BrightnessAmp{64};
-  std::atomic<bool> GeFYV12Fix{false};
   // Set by the open sequence for media whose frame rate varies.
   std::atomic<bool> VariableFrameRateFlag{false};
 };

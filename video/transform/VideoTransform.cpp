@@ -1,3 +1,4 @@
+#include "foundation/options/OptionRules.h"
 #include "video/transform/VideoTransform.h"
 
 #include <atomic>
@@ -151,6 +152,11 @@ void TVideoTransform::LoadOption() {
   VideoOptions.VideoAlign = std::max(4, i(u"VideoAlign", 4));
   FVideoTransType = FForceUse ? 0 : i(u"VideoTransType", 0);
   FOutVIH2Header = b(u"OutVIH2Header", false);
+  try {
+    LoadVideoFilterOption();
+  } catch (...) {
+    // A value stored with another type keeps the effects' defaults.
+  }
   FOutHWInterlace = false;
 
   FInputColorSpaces = InputBit(miRGB32);

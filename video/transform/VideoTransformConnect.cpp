@@ -128,7 +128,7 @@ HRESULT TVideoTransform::CheckInputType(const AM_MEDIA_TYPE* mt) {
     FOutWidth = FInWidth;
     FOutHeight = FInHeight;
   }
-  FUseRotateImage = VideoOptions.RotateImage > 0;
+  FUseRotateImage = RotateImage > 0;
   if (FUseRotateImage) {
     std::swap(FInWidth, FInHeight);
     if (!outputConnected) std::swap(FOutWidth, FOutHeight);

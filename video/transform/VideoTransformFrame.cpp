@@ -187,7 +187,7 @@ void TVideoTransform::ConvertPicture(PYV12Image dst, int dstX, int dstY, const s
   const int srcW = FUseRotateImage ? FInHeight : FInWidth, srcH = FUseRotateImage ? FInWidth : FInHeight;
   const TInputLayout layout = inputLayout(FZuvVCodec ? miYV12 : FInputMediaType);
   const bool bottomUp = !FZuvVCodec && layout.rgb && FSignInHeight >= 0;
-  const bool flip = bottomUp != (FScreenReverteFix != VideoOptions.ChangeTBFilter.load());
+  const bool flip = bottomUp != (FScreenReverteFix != ChangeTBFilter.load());
   const int cropB = srcH - cropT - height;
   const int skipRows = flip ? cropB : cropT;  // rows of the memory's start that are not shown
   if (usrc && vsrc) {
@@ -257,7 +257,7 @@ void TVideoTransform::ConvertRotated(PYV12Image dst, int dstX, int dstY, const s
   // Into the unrotated picture whole, then each plane turned into place: a crop keeps the middle
   // of the turned picture.
   ConvertPicture(FRotateImg, 0, 0, src, usrc, vsrc, yStride, uvStride, 0, 0, uw, uh);
-  const int mode = VideoOptions.RotateImage;
+  const int mode = RotateImage;
   TYV12Image at = viewAt(dst, dstX, dstY, dst->Width);
   RotatePlane(FRotateImg->y_plain, uw, uw, uh, at.y_plain, dst->Width, mode, cropL, cropT, width, height);
   RotatePlane(FRotateImg->u_plain, uw / 2, uw / 2, uh / 2, at.u_plain, dst->Width / 2, mode, cropL / 2, cropT / 2,
@@ -290,7 +290,7 @@ void TVideoTransform::ProcessInputPictureLocked(const std::uint8_t* src, const s
   }
   int top = FTopPercent + FTopExtend, bottom = FBottomPercent + FBottomExtend;
   const int left = FLeftPercent + FLeftExtend, right = FRightPercent + FRightExtend;
-  const int pos = VideoOptions.VideoMarginPos;
+  const int pos = VideoMarginPos;
   if (pos != 50 && top >= 0 && bottom >= 0) {
     const int sum = top + bottom;
     top = (sum * pos / 100) & ~1;  // even, so the chroma rows stay with their luma rows
@@ -316,7 +316,7 @@ void TVideoTransform::ProcessInputPictureLocked(const std::uint8_t* src, const s
     if (FPreVideoCaptureEvent)
       FPreVideoCaptureEvent(FPreVideoCaptureContext, start, stop, FInImage->y_plain, FInImage->u_plain,
                             FInImage->v_plain, FRealWidth, FInImage->Height, FInImage->Width);
-    const int amp = VideoOptions.BrightnessAmp;
+    const int amp = BrightnessAmp;
     if (amp != 64) GainBytes(FInImage->y_plain, std::size_t(FInImage->Width) * FInImage->Height, amp);
     AfterDoubleSampling(FInImage, FRealWidth);
   }
@@ -342,13 +342,13 @@ void TVideoTransform::ProcessInputPictureLocked(const std::uint8_t* src, const s
 std::uint32_t TVideoTransform::OutputCode() const {
   std::uint32_t code = OutputTypeCode(FOutputMediaType);
   if (IsRGBOutput(FOutputMediaType) && FSignOutHeight >= 0) code |= csBottomUp;
-  if (code && VideoOptions.ScreenReverse) code ^= csBottomUp;
+  if (code && ScreenReverse) code ^= csBottomUp;
   return code;
 }
 
 void TVideoTransform::OutputCSPProcess(std::uint8_t* outp) {
-  const bool reverse = VideoOptions.ScreenReverse;
-  const bool shift = VideoOptions.GeFYV12Fix;
+  const bool reverse = ScreenReverse;
+  const bool shift = GeFYV12Fix;
   if (FDirect3D) {
     static const std::uint32_t codes[] = {csYUY2, csBGRA32, csBGR24, csRGB565, csRGB555,
                                           csYV12, 0,        csI420,  csYVYU,   csUYVY};

@@ -50,7 +50,7 @@ void TVideoTransform::ResizeStage(const std::uint8_t* src, const std::uint8_t* u
     FPreVideoCaptureEvent(FPreVideoCaptureContext, start, stop, FBeforeDSImage->y_plain, FBeforeDSImage->u_plain,
                           FBeforeDSImage->v_plain, FInWidth, FInHeight, w16);
   BeforeDoubleSampling(FBeforeDSImage, w16);
-  const int amp = VideoOptions.BrightnessAmp;
+  const int amp = BrightnessAmp;
   if (amp != 64) GainBytes(FBeforeDSImage->y_plain, std::size_t(w16) * FInHeight, amp);
   const int W = FOutWidth, H = FOutHeight;
   if (!FInImage) FInImage = MakeWorkPicture(W, H, W + H, 0);

@@ -9,7 +9,7 @@ using OptionVariablesTest = OptionTest;
 TEST_F(OptionVariablesTest, OneEntryPerStoredNameWithTheStoredSpelling) {
   QSet<QString> names;
   for (const TOptionInfo& info : OptionTable())
-    for (int i = 0; i < info.Count; ++i) {
+    for (int i = 0; i < info.Count && !info.Again; ++i) {
       const QString name = OptionValueName(info, i).toLower();
       EXPECT_FALSE(names.contains(name)) << name.toStdString();
       names.insert(name);

@@ -260,12 +260,12 @@ class TTransformGraph {
     ResetVideoOptions();
   }
   static void ResetVideoOptions() {
-    VideoOptions.ChangeTBFilter = false;
-    VideoOptions.ScreenReverse = false;
-    VideoOptions.RotateImage = 0;
-    VideoOptions.VideoMarginPos = 50;
-    VideoOptions.BrightnessAmp = 64;
-    VideoOptions.GeFYV12Fix = false;
+    ChangeTBFilter = false;
+    ScreenReverse = false;
+    RotateImage = 0;
+    VideoMarginPos = 50;
+    BrightnessAmp = 64;
+    GeFYV12Fix = false;
   }
   HRESULT ConnectInput() { return source->pin->Connect(transform->GetPin(0), nullptr); }
   HRESULT ConnectAll() {

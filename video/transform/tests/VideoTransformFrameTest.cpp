@@ -135,7 +135,7 @@ TEST(VideoTransformFrames, VerticalDirectionTruthTable) {
     for (bool decoderFix : {false, true}) {
       TTransformGraph g(kNoResize, RawVideoType(MEDIASUBTYPE_RGB24, BI_RGB, 24, w, h), {MEDIASUBTYPE_YV12},
                         dstest::kClsidRenderer, decoderFix ? kFlippingDecoder : dstest::kClsidSource);
-      VideoOptions.ChangeTBFilter = changeTB;
+      ChangeTBFilter = changeTB;
       ASSERT_EQ(g.ConnectAll(), S_OK);
       EXPECT_EQ(g.transform->FScreenReverteFix, decoderFix);
       ASSERT_EQ(g.Run(), S_OK);
@@ -162,7 +162,7 @@ TEST(VideoTransformFrames, MarginPositionAndCrop) {
     s["TopSpacePix"] = 8;
     s["BottomSpacePix"] = 8;
     TTransformGraph g(s, YV12Type(w, h));
-    VideoOptions.VideoMarginPos = pos;
+    VideoMarginPos = pos;
     ASSERT_EQ(g.ConnectAll(), S_OK);
     ASSERT_EQ(g.Run(), S_OK);
     ASSERT_EQ(g.Push(picture), S_OK);
@@ -199,7 +199,7 @@ TEST(VideoTransformFrames, RotationsTurnThePicture) {
   } cases[] = {{1, 0, 70}, {2, 15, 85}, {3, 70, 0}, {4, 85, 15}};
   for (const auto& c : cases) {
     TTransformGraph g(kNoResize, YV12Type(w, h));
-    VideoOptions.RotateImage = c.mode;
+    RotateImage = c.mode;
     ASSERT_EQ(g.ConnectAll(), S_OK);
     ASSERT_EQ(g.Run(), S_OK);
     ASSERT_EQ(g.Push(picture), S_OK);

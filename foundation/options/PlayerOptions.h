@@ -1,0 +1,4 @@
+#pragma once
+// The player option group: start-up mode (false) once when the main window is first shown,
+// reload mode (true) at every later load.
+void LoadPlayerOptions(bool ReloadMode);
