@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include "foundation/options/OptionWindows.h"
 #include "foundation/strings/MyWideStrings.h"
 
-class TMainForm : public QWidget {
+// Its option fields (TMainFormState) are lent to the option table while it exists.
+class TMainForm : public QWidget, public TMainFormState {
  public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
@@ -23,12 +25,22 @@ class TMainForm : public QWidget {
 
   // What the operations that are not built yet were asked to do, one line per call.
   QStringList ReceivedCalls;
+  void RecordCall(const QString& call) { record(call); }
+
+  // The language file named by the interface options at creation ("*0": none).
+  QString FLanguageIniName;
+  // What the open and folder dialogs start from.
+  QString FOpenDialogFileName, FBrowseFolderName;
+  bool FWebSearchChecked = false;
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void record(const QString& call);
+  bool FShownOnce = false;
+  bool FStateSaved = false;
 };
 
 extern TMainForm* MainForm;

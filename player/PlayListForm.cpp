@@ -1,5 +1,6 @@
 #include "player/PlayListForm.h"
 #include <QLoggingCategory>
+#include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcPlayListForm, "rerudoza.playlistform")
 
@@ -8,9 +9,20 @@ TPlayListForm* PlayListForm = nullptr;
 TPlayListForm::TPlayListForm(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PlayListForm"));
   resize(320, 360);
+  OldPlayList = new QListWidget(this);
+  OldPlayList->setObjectName(QStringLiteral("OldPlayList"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(OldPlayList);
+  const QFont font = OldPlayList->font();
+  OldPlayListFontName = font.family();
+  OldPlayListFontSize = font.pointSize();
+  AlphaBlendValue = 255;
+  BindPlayListFormOptionFields(this);
 }
 
 TPlayListForm::~TPlayListForm() {
+  BindPlayListFormOptionFields(nullptr);
   if (PlayListForm == this) PlayListForm = nullptr;
 }
 

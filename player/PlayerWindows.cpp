@@ -3,6 +3,7 @@
 
 TPlayerWindows::~TPlayerWindows() {
   SetCaptionFileTest(nullptr);
+  if (OptionWindows() == &FOptionWindows) SetOptionWindows(nullptr);
   delete PlayListForm;
   delete MainForm;
   FApplication.reset();
@@ -18,6 +19,7 @@ void TPlayerWindows::SetApplicationTitle(const QString& title) {
 }
 
 void TPlayerWindows::CreateMainForm() {
+  SetOptionWindows(&FOptionWindows);
   if (!MainForm) MainForm = new TMainForm();
   MainForm->setWindowTitle(FTitle);
   SetCaptionFileTest(&TMainForm::IsCaptionFile);

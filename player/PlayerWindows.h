@@ -6,6 +6,7 @@
 #include "foundation/startup/StartupWindows.h"
 #include "player/MainForm.h"
 #include "player/PlayListForm.h"
+#include "player/PlayerOptionWindows.h"
 
 class TPlayerWindows : public TStartupWindows {
  public:
@@ -30,5 +31,6 @@ class TPlayerWindows : public TStartupWindows {
 
  private:
   std::unique_ptr<QApplication> FApplication;
+  TPlayerOptionWindows FOptionWindows;
   QString FTitle;
 };

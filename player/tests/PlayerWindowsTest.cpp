@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
 #include "player/PlayerWindows.h"
 
@@ -8,7 +11,54 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStd
 
 namespace {
 
-TEST(PlayerWindowsTest, EmptyWindowsRecordWhatStartUpHandsThem) {
+// The windows make the settings store: a registry of the test's own.
+class PlayerWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FConfig.isValid());
+    setenv("ZUV_CONFIG_HOME", FConfig.path().toUtf8().constData(), 1);
+    InitializeZuvRegistry();
+    InitializeOptionVariables();
+  }
+  void TearDown() override {
+    FinalizeOptionVariables();
+    FinalizeSettingsStore();
+    unsetenv("ZUV_CONFIG_HOME");
+  }
+  QTemporaryDir FConfig;
+};
+
+TEST_F(PlayerWindowsTest, WindowsTakeTheStoredOpacityAndPlayListFont) {
+  CreateSettingsStore();
+  ASSERT_TRUE(SettingsStore->OpenKey(OptionAreaPath(), true));
+  SettingsStore->WriteInteger(QStringLiteral("MWAlphaValue"), 204);
+  SettingsStore->WriteInteger(QStringLiteral("PLAlphaValue"), 102);
+  SettingsStore->WriteString(QStringLiteral("PlayListFontName"), QStringLiteral("Serif"));
+  SettingsStore->WriteInteger(QStringLiteral("PlayListFontSize"), 15);
+  SettingsStore->CloseKey();
+  int argc = 1;
+  char name[] = "player-test";
+  char* argv[] = {name, nullptr};
+  TPlayerWindows windows;
+  windows.InitialiseApplication(argc, argv);
+  windows.CreateMainForm();
+  windows.CreatePlayListForm();
+  windows.ShowMainForm();
+  EXPECT_NEAR(MainForm->windowOpacity(), 0.8, 0.01);
+  EXPECT_NEAR(PlayListForm->windowOpacity(), 0.4, 0.01);
+  EXPECT_EQ(PlayListForm->OldPlayList->font().pointSize(), 15);
+  EXPECT_EQ(PlayListForm->OldPlayList->font().family(), QStringLiteral("Serif"));
+  // The close saves the running state into the area.
+  MainForm->FAudioBalance = 33;
+  QTimer::singleShot(0, [&] { windows.CloseMainForm(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  ASSERT_TRUE(SettingsStore->OpenKey(OptionAreaPath(), false));
+  EXPECT_EQ(SettingsStore->ReadInteger(QStringLiteral("AudioBalance")), 33);
+  EXPECT_EQ(SettingsStore->ReadInteger(QStringLiteral("PlayListFontSize")), 15);
+  SettingsStore->CloseKey();
+}
+
+TEST_F(PlayerWindowsTest, EmptyWindowsRecordWhatStartUpHandsThem) {
   int argc = 1;
   char name[] = "player-test";
   char* argv[] = {name, nullptr};
@@ -42,13 +92,11 @@ TEST(PlayerWindowsTest, EmptyWindowsRecordWhatStartUpHandsThem) {
   EXPECT_FALSE(MainForm->isVisible());
 }
 
-TEST(PlayerWindowsTest, CaptionFilesByTheSubtitleTypes) {
-  InitializeOptionVariables();
+TEST_F(PlayerWindowsTest, CaptionFilesByTheSubtitleTypes) {
   EXPECT_TRUE(TMainForm::IsCaptionFile(QStringLiteral("/m/Movie.SMI")));
   EXPECT_TRUE(TMainForm::IsCaptionFile(QStringLiteral("/m/a.srt")));
   EXPECT_FALSE(TMainForm::IsCaptionFile(QStringLiteral("/m/a.avi")));
   EXPECT_FALSE(TMainForm::IsCaptionFile(QStringLiteral("/m/smi")));
-  FinalizeOptionVariables();
 }
 
 }  // namespace

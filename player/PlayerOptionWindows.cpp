@@ -1,0 +1,120 @@
+#include "player/PlayerOptionWindows.h"
+#include <QFileInfo>
+#include <QInputDevice>
+#include <QScreen>
+#include "foundation/startup/Application.h"
+#include "player/MainForm.h"
+#include "player/PlayListForm.h"
+
+namespace {
+
+void record(const QString& call) {
+  if (MainForm) MainForm->RecordCall(call);
+}
+
+QScreen* mainScreen() { return MainForm ? MainForm->screen() : nullptr; }
+
+}  // namespace
+
+TMainFormState& TPlayerOptionWindows::MainState() { return MainForm ? *MainForm : FNoWindow; }
+bool TPlayerOptionWindows::StartedWithArguments() { return !ProgramParams().isEmpty(); }
+
+QRect TPlayerOptionWindows::MainBounds() { return MainForm ? MainForm->geometry() : QRect(); }
+void TPlayerOptionWindows::SetMainBounds(const QRect& bounds) {
+  if (MainForm) MainForm->setGeometry(bounds);
+}
+QSize TPlayerOptionWindows::MainClientSize() { return MainForm ? MainForm->size() : QSize(); }
+void TPlayerOptionWindows::SetMainClientSize(int width, int height) {
+  if (MainForm) MainForm->resize(width, height);
+}
+QSize TPlayerOptionWindows::ScreenSize() {
+  QScreen* s = mainScreen();
+  return s ? s->size() : QSize(1920, 1080);
+}
+QRect TPlayerOptionWindows::WorkArea() {
+  QScreen* s = mainScreen();
+  return s ? s->availableGeometry() : QRect(QPoint(0, 0), ScreenSize());
+}
+
+void TPlayerOptionWindows::SetWindowSize(int width, int height, bool force) {
+  if (!MainForm) return;
+  // No skin margins yet: the video area is the whole window, kept on the monitor.
+  const QRect work = WorkArea();
+  const int w = std::clamp(width, 1, std::max(1, work.width()));
+  const int h = height == 0 ? MainForm->height() : std::clamp(height, 1, std::max(1, work.height()));
+  MainForm->resize(w, h);
+  record(QStringLiteral("SetWindowSize %1 %2 %3").arg(width).arg(height).arg(force));
+}
+
+void TPlayerOptionWindows::GetBackScreenSize(bool, int& width, int& height) {
+  // The idle picture fills the window until the skins size it.
+  const QSize size = MainClientSize();
+  width = size.width();
+  height = size.height();
+}
+
+void TPlayerOptionWindows::SetAlphaBlend(bool playList, int value) {
+  QWidget* window = playList ? static_cast<QWidget*>(PlayListForm) : static_cast<QWidget*>(MainForm);
+  if (window) window->setWindowOpacity(value < 255 ? std::clamp(value, 0, 255) / 255.0 : 1.0);
+}
+
+void TPlayerOptionWindows::SetPlayListFont(const QString& name, int size) {
+  if (!PlayListForm || !PlayListForm->OldPlayList) return;
+  QFont font = PlayListForm->OldPlayList->font();
+  if (!name.isEmpty()) font.setFamily(name);
+  if (size > 0) font.setPointSize(size);
+  PlayListForm->OldPlayList->setFont(font);
+}
+
+bool TPlayerOptionWindows::HasTouchInput() {
+  for (const QInputDevice* device : QInputDevice::devices())
+    if (device->type() == QInputDevice::DeviceType::TouchScreen) return true;
+  return false;
+}
+
+// The skins, key map, remote controls, plug-ins and hot keys come with the main window's own
+// subsystems; until then their calls are recorded.
+QString TPlayerOptionWindows::GetTouchSkinName() { return QString(); }
+void TPlayerOptionWindows::LoadMenuBitmapList(const QString& skin) { record(QStringLiteral("LoadMenuBitmapList ") + skin); }
+void TPlayerOptionWindows::ProcessLanguageTooltip() { record(QStringLiteral("ProcessLanguageTooltip")); }
+void TPlayerOptionWindows::ResetCustomKey() { record(QStringLiteral("ResetCustomKey")); }
+void TPlayerOptionWindows::RefreshRemoteControls() { record(QStringLiteral("RefreshRemoteControls")); }
+
+QString TPlayerOptionWindows::VerifyLastFile(const QString& fileName) {
+  if (fileName.contains(QStringLiteral("://")) || QFileInfo::exists(fileName)) return fileName;
+  return QString();
+}
+
+void TPlayerOptionWindows::SetOpenDialogFileName(const QString& fileName) {
+  if (MainForm) MainForm->FOpenDialogFileName = fileName;
+}
+void TPlayerOptionWindows::SetBrowseFolder(const QString& folder) {
+  if (MainForm) MainForm->FBrowseFolderName = folder;
+}
+void TPlayerOptionWindows::SetWebSearchChecked(bool checked) {
+  if (MainForm) MainForm->FWebSearchChecked = checked;
+}
+
+void TPlayerOptionWindows::PostMainMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  record(QStringLiteral("Post %1 %2 %3").arg(msg).arg(wParam).arg(lParam));
+}
+
+void TPlayerOptionWindows::PlayListMenuClick() {
+  if (PlayListForm) PlayListForm->setVisible(!PlayListForm->isVisible());
+}
+
+void TPlayerOptionWindows::ShowControlBox() { record(QStringLiteral("ShowControlBox")); }
+void TPlayerOptionWindows::LoadAudioPlugIn(const QString& name) { record(QStringLiteral("LoadAudioPlugIn ") + name); }
+void TPlayerOptionWindows::LoadVideoPlugIn(const QString& name) { record(QStringLiteral("LoadVideoPlugIn ") + name); }
+void TPlayerOptionWindows::LoadAndApplyHotKey() { record(QStringLiteral("LoadAndApplyHotKey")); }
+void TPlayerOptionWindows::TrayIconProcess() { record(QStringLiteral("TrayIconProcess")); }
+void TPlayerOptionWindows::SetDefaultSubtitleClass(const QString& classes) {
+  record(QStringLiteral("SetDefaultClass ") + classes);
+}
+// The main window holds no video transform until playback is built.
+bool TPlayerOptionWindows::LoadVideoTransformOption() { return false; }
+void TPlayerOptionWindows::ReLoadMovie(bool fastMode) { record(QStringLiteral("ReLoadMovie %1").arg(fastMode)); }
+void TPlayerOptionWindows::LoadPixelShader(const QString& name, bool stereo) {
+  record(QStringLiteral("LoadPixelShader %1 %2").arg(name).arg(stereo));
+}
+void TPlayerOptionWindows::ConfigListFill() { record(QStringLiteral("ConfigListFill")); }
