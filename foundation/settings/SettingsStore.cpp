@@ -53,16 +53,19 @@ void FinalizeSettingsStore() {
 }
 
 bool ReadOptionBool(const QString& name, bool def) {
+  std::int32_t value = 0;
   TZuvRegistry* store = SettingsStore.get();
-  return store && store->ValueExists(name) ? store->ReadBool(name) : def;
+  return store && store->TryReadInteger(name, value) ? value != 0 : def;
 }
 
 std::int32_t ReadOptionInteger(const QString& name, std::int32_t def) {
+  std::int32_t value = 0;
   TZuvRegistry* store = SettingsStore.get();
-  return store && store->ValueExists(name) ? store->ReadInteger(name) : def;
+  return store && store->TryReadInteger(name, value) ? value : def;
 }
 
 QString ReadOptionString(const QString& name, const QString& def) {
+  QString value;
   TZuvRegistry* store = SettingsStore.get();
-  return store && store->ValueExists(name) ? store->ReadString(name) : def;
+  return store && store->TryReadString(name, value) ? value : def;
 }

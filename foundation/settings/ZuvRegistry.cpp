@@ -202,9 +202,7 @@ QString TZuvRegistry::iniKeyPath(const QString& key) const {
 bool TZuvRegistry::iniRead(const QString& name, QString& stored) {
   std::lock_guard lock(SettingsIniLock);
   const QString entry = EntryName(name);
-  if (!Fini->ValueExists(FCurrentSection, entry)) return false;
-  stored = Fini->ReadString(FCurrentSection, entry, QString());
-  return true;
+  return Fini->FindValue(FCurrentSection, entry, stored);
 }
 
 void TZuvRegistry::iniWrite(const QString& name, const QString& stored) {
@@ -220,6 +218,31 @@ QString TZuvRegistry::ReadString(const QString& name) {
   if (!Fini) return FReg->ReadString(name);
   QString stored;
   if (!iniRead(name, stored)) return QString();
+  return textOfStored(stored);
+}
+
+bool TZuvRegistry::TryReadString(const QString& name, QString& value) {
+  if (!Fini) return FReg->TryReadString(name, value);
+  QString stored;
+  if (!iniRead(name, stored)) return false;
+  value = textOfStored(stored);
+  return true;
+}
+
+bool TZuvRegistry::TryReadInteger(const QString& name, std::int32_t& value) {
+  if (!Fini) {
+    int v = 0;
+    if (!FReg->TryReadInteger(name, v)) return false;
+    value = v;
+    return true;
+  }
+  QString stored;
+  if (!iniRead(name, stored)) return false;
+  value = StrToIntDef(Split(stored).rest, 0);
+  return true;
+}
+
+QString TZuvRegistry::textOfStored(const QString& stored) {
   const Stored s = Split(stored);
   if (s.prefix == kBin) {
     QString out(s.rest.size() * 2, Qt::Uninitialized);

@@ -50,6 +50,9 @@ class TZuvRegistry {
   void WriteString(const QString& name, const QString& value);
   std::int32_t ReadInteger(const QString& name);
   void WriteInteger(const QString& name, std::int32_t value);
+  // A read and the test for the value in one: false when it is missing.
+  bool TryReadInteger(const QString& name, std::int32_t& value);
+  bool TryReadString(const QString& name, QString& value);
   bool ReadBool(const QString& name) { return ReadInteger(name) != 0; }
   void WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
   // Returns the bytes read; 0 when the value is missing. A value larger than bufSize raises.
@@ -84,6 +87,7 @@ class TZuvRegistry {
   void lockForOpen();
   QString iniKeyPath(const QString& key) const;
   bool iniRead(const QString& name, QString& stored);
+  static QString textOfStored(const QString& stored);
   void iniWrite(const QString& name, const QString& stored);
 
   mutable zuv::CriticalSection FCritSec;

@@ -1,3 +1,5 @@
+#include <unordered_map>
+#include <utility>
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/AtomicFile.h"
 #include "platform/vcl/HandleStream.h"
@@ -54,7 +56,43 @@ bool TCustomIniFile::ValueExists(const QString& section, const QString& ident) {
 
 namespace {
 
-QString foldKey(const QString& name) { return name.toCaseFolded(); }
+QString foldKey(const QString& name) {
+  // Names are nearly always ASCII: lower-case those without the Unicode tables.
+  const char16_t* p = reinterpret_cast<const char16_t*>(name.utf16());
+  const qsizetype n = name.size();
+  qsizetype i = 0;
+  while (i < n && p[i] < 0x80 && !(p[i] >= u'A' && p[i] <= u'Z')) ++i;
+  if (i == n) return name;
+  for (qsizetype j = i; j < n; ++j)
+    if (p[j] >= 0x80) return name.toCaseFolded();
+  QString folded = name;
+  char16_t* q = reinterpret_cast<char16_t*>(folded.data());
+  for (qsizetype j = i; j < n; ++j)
+    if (q[j] >= u'A' && q[j] <= u'Z') q[j] = char16_t(q[j] + 32);
+  return folded;
+}
+
+// Entry names compared and hashed without case, folding as they are read (no folded copy).
+char16_t foldChar(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= u'A' && u <= u'Z') return char16_t(u + 32);
+  return u < 0x80 ? u : c.toCaseFolded().unicode();
+}
+struct TFoldHash {
+  std::size_t operator()(const QString& name) const noexcept {
+    std::size_t h = 1469598103934665603ull;
+    for (const QChar c : name) h = (h ^ foldChar(c)) * 1099511628211ull;
+    return h;
+  }
+};
+struct TFoldEqual {
+  bool operator()(const QString& a, const QString& b) const noexcept {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+      if (a[i] != b[i] && foldChar(a[i]) != foldChar(b[i])) return false;
+    return true;
+  }
+};
 
 struct Line {
   QString name;   // entry name, or the whole line when raw
@@ -65,22 +103,21 @@ struct Line {
 struct Section {
   QString name;
   std::vector<Line> lines;
-  QHash<QString, qsizetype> index;  // folded entry name -> line
+  std::unordered_map<QString, qsizetype, TFoldHash, TFoldEqual> index;  // entry name -> line
 
   const Line* find(const QString& ident) const {
-    const auto it = index.constFind(foldKey(ident));
-    return it == index.cend() ? nullptr : &lines[std::size_t(*it)];
+    const auto it = index.find(ident);
+    return it == index.end() ? nullptr : &lines[std::size_t(it->second)];
   }
+  Line* find(const QString& ident) { return const_cast<Line*>(std::as_const(*this).find(ident)); }
   void add(const QString& ident, const QString& value) {
-    const QString key = foldKey(ident);
-    if (index.contains(key)) return;  // the first entry of a name counts
-    index.insert(key, qsizetype(lines.size()));
-    lines.push_back(Line{ident, value, false});
+    // The first entry of a name counts.
+    if (index.emplace(ident, qsizetype(lines.size())).second) lines.push_back(Line{ident, value, false});
   }
   void reindex() {
     index.clear();
     for (std::size_t i = 0; i < lines.size(); ++i)
-      if (!lines[i].raw) index.insert(foldKey(lines[i].name), qsizetype(i));
+      if (!lines[i].raw) index.emplace(lines[i].name, qsizetype(i));
   }
 };
 
@@ -91,9 +128,18 @@ struct TMemIniFile::Data {
   std::list<Section> sections;
   QHash<QString, std::list<Section>::iterator> index;
 
+  // The section asked for last: a store reads many values of one section in a row. Callers
+  // that share one file between threads hold a lock around every call.
+  QString lastName;
+  Section* lastSection = nullptr;
+
   Section* find(const QString& name) {
+    if (lastSection && name == lastName) return lastSection;
     const auto it = index.constFind(foldKey(name));
-    return it == index.cend() ? nullptr : &**it;
+    if (it == index.cend()) return nullptr;
+    lastName = name;
+    lastSection = &**it;
+    return lastSection;
   }
   Section& add(const QString& name) {
     if (Section* s = find(name)) return *s;
@@ -104,10 +150,12 @@ struct TMemIniFile::Data {
   void erase(const QString& name) {
     const auto it = index.find(foldKey(name));
     if (it == index.end()) return;
+    if (lastSection == &**it) lastSection = nullptr;
     sections.erase(*it);
     index.erase(it);
   }
   void clear() {
+    lastSection = nullptr;
     header.clear();
     sections.clear();
     index.clear();
@@ -195,6 +243,13 @@ void TMemIniFile::Rename(const QString& fileName, bool reload) {
   if (reload) LoadValues();
 }
 
+bool TMemIniFile::FindValue(const QString& section, const QString& ident, QString& value) const {
+  const Section* s = d->find(section);
+  const Line* l = s ? s->find(ident) : nullptr;
+  if (l) value = l->value;
+  return l != nullptr;
+}
+
 QString TMemIniFile::ReadString(const QString& section, const QString& ident, const QString& def) {
   const Section* s = d->find(section);
   const Line* l = s ? s->find(ident) : nullptr;
@@ -203,8 +258,7 @@ QString TMemIniFile::ReadString(const QString& section, const QString& ident, co
 
 void TMemIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
   Section& s = d->add(section);
-  const auto it = s.index.constFind(foldKey(ident));
-  if (it != s.index.cend()) s.lines[std::size_t(*it)].value = value;
+  if (Line* l = s.find(ident)) l->value = value;
   else s.add(ident, value);
 }
 
@@ -237,9 +291,9 @@ void TMemIniFile::EraseSection(const QString& section) { d->erase(section); }
 void TMemIniFile::DeleteKey(const QString& section, const QString& ident) {
   Section* s = d->find(section);
   if (!s) return;
-  const auto it = s->index.constFind(foldKey(ident));
-  if (it == s->index.cend()) return;
-  s->lines.erase(s->lines.begin() + *it);
+  const auto it = s->index.find(ident);
+  if (it == s->index.end()) return;
+  s->lines.erase(s->lines.begin() + it->second);
   s->reindex();
 }
 

@@ -62,6 +62,8 @@ class TMemIniFile : public TCustomIniFile {
   ~TMemIniFile() override;
 
   QString ReadString(const QString& section, const QString& ident, const QString& def) override;
+  // The value and whether the entry exists, in one lookup.
+  bool FindValue(const QString& section, const QString& ident, QString& value) const;
   void WriteString(const QString& section, const QString& ident, const QString& value) override;
   void ReadSection(const QString& section, QStringList& strings) override;
   void ReadSections(QStringList& strings) override;

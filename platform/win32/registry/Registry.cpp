@@ -282,6 +282,34 @@ int TRegistry::ReadInteger(const QString& name) {
 
 void TRegistry::WriteInteger(const QString& name, int value) { PutData(name, &value, 4, REG_DWORD); }
 
+bool TRegistry::TryReadInteger(const QString& name, int& value) {
+  DWORD type = REG_NONE, size = 4;
+  std::uint32_t bytes = 0;
+  const LONG r = RegQueryValueEx(FCurrentKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&bytes), &size);
+  if (r == ERROR_FILE_NOT_FOUND || (r != ERROR_SUCCESS && r != ERROR_MORE_DATA)) return false;
+  if (DataTypeToRegData(type) != rdInteger || r != ERROR_SUCCESS) RaiseFor(kInvalidType, name);
+  value = int(bytes);
+  return true;
+}
+
+bool TRegistry::TryReadString(const QString& name, QString& value) {
+  char16_t small[256];
+  DWORD type = REG_NONE, size = sizeof small;
+  const LONG r = RegQueryValueEx(FCurrentKey, name, nullptr, &type, reinterpret_cast<BYTE*>(small), &size);
+  if (r == ERROR_FILE_NOT_FOUND || (r != ERROR_SUCCESS && r != ERROR_MORE_DATA)) return false;
+  const TRegDataType kind = DataTypeToRegData(type);
+  if (kind != rdString && kind != rdExpandString) RaiseFor(kInvalidType, name);
+  if (r == ERROR_MORE_DATA) {
+    value = ReadString(name);
+    return true;
+  }
+  const qsizetype chars = qsizetype(size + 1) / 2;
+  qsizetype end = 0;
+  while (end < chars && small[end] != 0) ++end;
+  value = QString(reinterpret_cast<const QChar*>(small), end);
+  return true;
+}
+
 int TRegistry::ReadBinaryData(const QString& name, void* buffer, int bufSize) {
   TRegDataInfo info;
   if (!GetDataInfo(name, info)) return 0;

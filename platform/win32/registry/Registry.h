@@ -75,6 +75,10 @@ class TRegistry {
   void WriteString(const QString& name, const QString& value);
   int ReadInteger(const QString& name);
   void WriteInteger(const QString& name, int value);
+  // One query each: false when the value is missing; a value of another type raises as the
+  // reads above do.
+  bool TryReadInteger(const QString& name, int& value);
+  bool TryReadString(const QString& name, QString& value);
   bool ReadBool(const QString& name) { return ReadInteger(name) != 0; }
   void WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
   // Binary or untyped data; a buffer smaller than the value raises. Returns the bytes read, 0
