@@ -4,14 +4,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
-#include <cstring>
-#include "foundation/startup/tests/StartupTestSupport.h"
+#include "app/tests/ProgramTestSupport.h"
 #include "platform/vcl/IniFiles.h"
-#include "platform/win32/Handle.h"
-#include "platform/win32/SharedMemory.h"
-#include "platform/win32/messages/WindowMessages.h"
 #include "platform/win32/registry/Registry.h"
 
 using namespace startup_test;
@@ -44,30 +39,14 @@ class ProgramOptionsTest : public ::testing::TestWithParam<bool> {
   // Starts the program, waits until it runs, and ends it as the system would.
   void RunOnce() {
     QProcess p;
-    QProcessEnvironment env = ProgramEnvironment();
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("rerudoza.*=true"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(LoggingProgramEnvironment());
     p.start(program_, {});
     ASSERT_TRUE(p.waitForStarted());
-    ASSERT_TRUE(WaitForFirstInstance());
+    ASSERT_NE(WaitForFirstInstance(identity_), nullptr);
     ::kill(p.processId(), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitCode(), 0);
     Log = QString::fromUtf8(p.readAllStandardError());
-  }
-  bool WaitForFirstInstance() {
-    for (int i = 0; i < 150; ++i) {
-      if (HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, identity_)) {
-        const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 12);
-        DWORD slot = 0;
-        if (view) std::memcpy(&slot, view, 4);
-        if (view) UnmapViewOfFile(view);
-        CloseHandle(mapping);
-        if (slot && IsWindow(WindowFromValue(slot))) return true;
-      }
-      QThread::msleep(100);
-    }
-    return false;
   }
 
   // A stored value as text with its type, "int:5" or "str:x"; empty when missing.

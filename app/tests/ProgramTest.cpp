@@ -2,14 +2,9 @@
 // the portable settings file written at the end.
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
-#include <cstring>
-#include "foundation/startup/tests/StartupTestSupport.h"
+#include "app/tests/ProgramTestSupport.h"
 #include "platform/vcl/Encoding.h"
-#include "platform/win32/Handle.h"
-#include "platform/win32/SharedMemory.h"
-#include "platform/win32/messages/WindowMessages.h"
 
 using namespace startup_test;
 
@@ -36,26 +31,6 @@ class ProgramTest : public ::testing::Test {
     FinaliseWindowMessages();
     DeleteSharedMemory(identity_);
   }
-  QProcessEnvironment Environment() const {
-    QProcessEnvironment env = ProgramEnvironment();
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("rerudoza.*=true"));
-    return env;
-  }
-  // The first instance's application window once it is published and answers.
-  HWND WaitForFirstInstance() {
-    for (int i = 0; i < 150; ++i) {
-      if (HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, identity_)) {
-        const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 12);
-        DWORD slot = 0;
-        if (view) std::memcpy(&slot, view, 4);
-        if (view) UnmapViewOfFile(view);
-        CloseHandle(mapping);
-        if (slot && IsWindow(WindowFromValue(slot))) return WindowFromValue(slot);
-      }
-      QThread::msleep(100);
-    }
-    return nullptr;
-  }
   QTemporaryDir folder_;
   QString identity_;
   QString program_;
@@ -63,13 +38,13 @@ class ProgramTest : public ::testing::Test {
 
 TEST_F(ProgramTest, SecondStartQueuesInTheFirstAndCloseWritesThePortableSettings) {
   QProcess first;
-  first.setProcessEnvironment(Environment());
+  first.setProcessEnvironment(LoggingProgramEnvironment());
   first.start(program_, {});
   ASSERT_TRUE(first.waitForStarted());
-  ASSERT_NE(WaitForFirstInstance(), nullptr);
+  ASSERT_NE(WaitForFirstInstance(identity_), nullptr);
 
   QProcess second;
-  second.setProcessEnvironment(Environment());
+  second.setProcessEnvironment(LoggingProgramEnvironment());
   second.start(program_, {QStringLiteral("/ADD"), QStringLiteral("/m/a.avi")});
   ASSERT_TRUE(second.waitForFinished(15000));
   EXPECT_EQ(second.exitCode(), 0);
@@ -92,9 +67,9 @@ TEST_F(ProgramTest, SecondStartQueuesInTheFirstAndCloseWritesThePortableSettings
 
 TEST_F(ProgramTest, CloseOfTheApplicationWindowEndsTheProgram) {
   QProcess first;
-  first.setProcessEnvironment(Environment());
+  first.setProcessEnvironment(LoggingProgramEnvironment());
   first.start(program_, {});
-  HWND window = WaitForFirstInstance();
+  HWND window = WaitForFirstInstance(identity_);
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(PostMessage(window, WM_CLOSE, 0, 0));
   ASSERT_TRUE(first.waitForFinished(15000));

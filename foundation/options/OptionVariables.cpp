@@ -2,10 +2,10 @@
 #include <map>
 #include <unordered_map>
 #include "foundation/files/DataFolder.h"
+#include "foundation/options/OptionRules.h"
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/utils/ZuvUtils.h"
 #include "platform/win32/CodePage.h"
-#include "foundation/options/OptionRules.h"
 #include "platform/win32/Program.h"
 
 

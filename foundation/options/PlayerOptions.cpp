@@ -46,9 +46,8 @@ void loadChannelLists(TMainFormState& s) {
 // The two ratio lists of the picture-size menu, written unless both are there.
 void ensureRatioLists() {
   const QString x = QStringLiteral("ImageExtXScale"), y = QStringLiteral("ImageExtYScale");
-  if (SettingsStore->ValueExists(x) && SettingsStore->GetDataSize(x) > 0 && SettingsStore->ValueExists(y) &&
-      SettingsStore->GetDataSize(y) > 0)
-    return;
+  // A missing value has size -1 (registry) or 0 (INI file).
+  if (SettingsStore->GetDataSize(x) > 0 && SettingsStore->GetDataSize(y) > 0) return;
   // Doubles in memory order: little-endian IEEE 754 here.
   static const double xs[] = {4.0, 16.0, 1.85, 2.35};
   static const double ys[] = {3.0, 9.0, 1.0, 1.0, 0.0};
@@ -316,12 +315,11 @@ void LoadPlayerOptions(bool ReloadMode) {
   if (startup) w->LoadMenuBitmapList(skinFolder);
   // Start-up continues on the area opened again.
   TStoreKeyBlock area2(OptionAreaPath());
-  if (startup) {
+  if (startup && area2.Open()) {
     TMainFormState& s = w->MainState();
-    if (area2.Open()) {
-      restoreSize(*w, s, audio || s.FOldSkinMode == 3);
-      restorePosition(*w, s, audio || s.FOldSkinMode == 3);
-    }
+    const bool audioWindow = audio || s.FOldSkinMode == 3;
+    restoreSize(*w, s, audioWindow);
+    restorePosition(*w, s, audioWindow);
   }
   if (area2.Open()) {
     ReadOptionGroup(TOptionGroup::PlayerBoth);

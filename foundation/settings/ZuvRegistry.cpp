@@ -216,9 +216,9 @@ void TZuvRegistry::iniWrite(const QString& name, const QString& stored) {
 
 QString TZuvRegistry::ReadString(const QString& name) {
   if (!Fini) return FReg->ReadString(name);
-  QString stored;
-  if (!iniRead(name, stored)) return QString();
-  return textOfStored(stored);
+  QString value;
+  TryReadString(name, value);
+  return value;
 }
 
 bool TZuvRegistry::TryReadString(const QString& name, QString& value) {
@@ -262,9 +262,9 @@ void TZuvRegistry::WriteString(const QString& name, const QString& value) {
 
 std::int32_t TZuvRegistry::ReadInteger(const QString& name) {
   if (!Fini) return FReg->ReadInteger(name);
-  QString stored;
-  if (!iniRead(name, stored)) return 0;
-  return StrToIntDef(Split(stored).rest, 0);
+  std::int32_t value = 0;
+  TryReadInteger(name, value);
+  return value;
 }
 
 void TZuvRegistry::WriteInteger(const QString& name, std::int32_t value) {

@@ -56,23 +56,6 @@ bool TCustomIniFile::ValueExists(const QString& section, const QString& ident) {
 
 namespace {
 
-QString foldKey(const QString& name) {
-  // Names are nearly always ASCII: lower-case those without the Unicode tables.
-  const char16_t* p = reinterpret_cast<const char16_t*>(name.utf16());
-  const qsizetype n = name.size();
-  qsizetype i = 0;
-  while (i < n && p[i] < 0x80 && !(p[i] >= u'A' && p[i] <= u'Z')) ++i;
-  if (i == n) return name;
-  for (qsizetype j = i; j < n; ++j)
-    if (p[j] >= 0x80) return name.toCaseFolded();
-  QString folded = name;
-  char16_t* q = reinterpret_cast<char16_t*>(folded.data());
-  for (qsizetype j = i; j < n; ++j)
-    if (q[j] >= u'A' && q[j] <= u'Z') q[j] = char16_t(q[j] + 32);
-  return folded;
-}
-
-// Entry names compared and hashed without case, folding as they are read (no folded copy).
 char16_t foldChar(QChar c) {
   const char16_t u = c.unicode();
   if (u >= u'A' && u <= u'Z') return char16_t(u + 32);
@@ -126,7 +109,7 @@ struct Section {
 struct TMemIniFile::Data {
   QStringList header;  // lines before the first section
   std::list<Section> sections;
-  QHash<QString, std::list<Section>::iterator> index;
+  std::unordered_map<QString, std::list<Section>::iterator, TFoldHash, TFoldEqual> index;
 
   // The section asked for last: a store reads many values of one section in a row. Callers
   // that share one file between threads hold a lock around every call.
@@ -135,23 +118,23 @@ struct TMemIniFile::Data {
 
   Section* find(const QString& name) {
     if (lastSection && name == lastName) return lastSection;
-    const auto it = index.constFind(foldKey(name));
-    if (it == index.cend()) return nullptr;
+    const auto it = index.find(name);
+    if (it == index.end()) return nullptr;
     lastName = name;
-    lastSection = &**it;
+    lastSection = &*it->second;
     return lastSection;
   }
   Section& add(const QString& name) {
     if (Section* s = find(name)) return *s;
     sections.push_back(Section{name, {}, {}});
-    index.insert(foldKey(name), std::prev(sections.end()));
+    index.emplace(name, std::prev(sections.end()));
     return sections.back();
   }
   void erase(const QString& name) {
-    const auto it = index.find(foldKey(name));
+    const auto it = index.find(name);
     if (it == index.end()) return;
-    if (lastSection == &**it) lastSection = nullptr;
-    sections.erase(*it);
+    if (lastSection == &*it->second) lastSection = nullptr;
+    sections.erase(it->second);
     index.erase(it);
   }
   void clear() {

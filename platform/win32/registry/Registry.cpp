@@ -271,13 +271,9 @@ void TRegistry::WriteString(const QString& name, const QString& value) {
 }
 
 int TRegistry::ReadInteger(const QString& name) {
-  TRegDataInfo info;
-  if (!GetDataInfo(name, info)) RaiseFor(kGetFailed, name);
-  if (info.RegData != rdInteger) RaiseFor(kInvalidType, name);
-  std::uint32_t bytes = 0;  // little-endian, as stored
-  TRegDataType regData;
-  GetData(name, &bytes, 4, regData);
-  return int(bytes);
+  int value = 0;
+  if (!TryReadInteger(name, value)) RaiseFor(kGetFailed, name);
+  return value;
 }
 
 void TRegistry::WriteInteger(const QString& name, int value) { PutData(name, &value, 4, REG_DWORD); }
