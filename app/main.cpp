@@ -1,5 +1,6 @@
 // The Rerudoza program: module initialisation, the program's entry, module finalisation.
 #include "audio/decoder/AudioDecoderRegistration.h"
+#include "audio/renderer/CrossfadingRenderer.h"
 #include "codecs/video/VideoDecoderRegistration.h"
 #include "demux/formats/DemuxFormats.h"
 #include "foundation/language/MessageTexts.h"
@@ -15,6 +16,8 @@
 #include "platform/shell/KnownFolders.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/PlayerWindows.h"
+#include "sources/async/AsyncReaderRegistration.h"
+#include "sources/renderers/SpecialRenderers.h"
 
 int main(int argc, char** argv) {
   // The processor-capability flags are set before any of these (foundation/graphics).
@@ -29,6 +32,9 @@ int main(int argc, char** argv) {
   RegisterAudioLibraryModules();
   RegisterVideoDecoder();
   RegisterAudioDecoder();
+  RegisterCrossfadingRenderer();
+  RegisterSpecialRenderers();
+  RegisterAsyncReaders();
   InstallFilterHooks();
 
   int code = 0;

@@ -116,7 +116,7 @@ struct BenchGraph {
     events = QueryAs<IMediaEventEx>(graph.Get());
     std::vector<ComPtr<IBaseFilter>> chain{Wrap(new CountingSource(count, buffers))};
     for (int i = 0; i < passes; ++i) chain.push_back(Wrap(new PassThrough()));
-    chain.push_back(Wrap(new TNullRenderer()));
+    chain.push_back(Wrap(new TSystemNullRenderer()));
     for (std::size_t i = 0; i < chain.size(); ++i) {
       const std::u16string name = u"F" + QString::number(i).toStdU16String();
       if (FAILED(graph->AddFilter(chain[i].Get(), name.c_str()))) return false;

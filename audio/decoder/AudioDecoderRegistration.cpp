@@ -13,6 +13,8 @@ HRESULT RegisterAudioDecoder() {
     RegisterClassFactory(CLSID_ZuvAudioCodec2, &CreateFFAudioCodec2);  // made by name only, not listed
   }
   registered = true;
+  RegisterBuiltInFilter(CLSID_ZuvAudioCodec, &CreateBuiltInAudioCodec);
+  RegisterBuiltInFilter(CLSID_ZuvAudioCodec2, &CreateBuiltInAudioCodec);
   ComPtr<IFilterMapper2> mapper;
   if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IFilterMapper2::iid,
                               reinterpret_cast<void**>(mapper.ReleaseAndGetAddressOf()))))

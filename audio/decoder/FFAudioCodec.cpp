@@ -623,7 +623,8 @@ HRESULT CreateFFAudioCodec(IUnknown* outer, REFIID riid, void** ppv) {
 // The same filter preset as a PCM-to-AC-3 encoder for the digital output.
 class TFFAudioCodec2 : public TFFAudioCodec {
  public:
-  TFFAudioCodec2() : TFFAudioCodec(QStringLiteral("Zuv AC3 Compressor"), false, CLSID_ZuvAudioCodec2) {
+  explicit TFFAudioCodec2(const QString& name = QStringLiteral("Zuv AC3 Compressor"), bool flag = false)
+      : TFFAudioCodec(name, flag, CLSID_ZuvAudioCodec2) {
     FTempConfig = true;
     FOutputMode = 1;
     CreateEncoder();
@@ -639,6 +640,11 @@ class TFFAudioCodec2 : public TFFAudioCodec {
     return hr;
   }
 };
+
+HRESULT CreateBuiltInAudioCodec(const TBuiltInFilterArgs& args, IBaseFilter** filter) {
+  if (args.clsid == CLSID_ZuvAudioCodec2) return HandOutBuiltInFilter(new TFFAudioCodec2(args.name, args.allCodec), filter);
+  return HandOutBuiltInFilter(new TFFAudioCodec(args.name, args.allCodec, args.clsid), filter);
+}
 
 HRESULT CreateFFAudioCodec2(IUnknown* outer, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;

@@ -1,6 +1,7 @@
 #pragma once
 // The program's own audio decoder filter: compressed or raw audio in, PCM out in the speaker
 // layout of the chosen output mode, through one decoder wrapper per input type.
+#include "pipeline/factory/BuiltInGraphFilter.h"
 #include <QString>
 #include <memory>
 #include <vector>
@@ -15,8 +16,6 @@ class TAudioMemAllocator;
 class TLibAVCodecAudio;
 class TFFAudioCodec;
 
-inline constexpr GUID CLSID_ZuvAudioCodec = "{E1E7653A-BB1F-4ABE-8CCF-1393AB093E49}"_guid;
-inline constexpr GUID CLSID_ZuvAudioCodec2 = "{FE040AF5-2C40-4EC5-A4EB-B0A5DB00302A}"_guid;
 
 struct IZuvAudioCodec : IUnknown {
   static constexpr GUID iid = "{CAE51D40-5055-4697-804B-2085B111F518}"_guid;
@@ -137,6 +136,8 @@ class TFFAudioCodec : public TBCTransformFilter, public IAudioDelever, public IZ
 
 HRESULT CreateFFAudioCodec(IUnknown* outer, REFIID riid, void** ppv);
 HRESULT CreateFFAudioCodec2(IUnknown* outer, REFIID riid, void** ppv);
+// The factory of the graph builder's own candidates: the decoder or the AC-3 compressor by class id.
+HRESULT CreateBuiltInAudioCodec(const TBuiltInFilterArgs& args, IBaseFilter** filter);
 
 // The WAVE channel mask the decoder announces for a channel count.
 DWORD ChannelCountMask(int channels);

@@ -472,5 +472,16 @@ HRESULT TCrossfadingDirectSoundRenderer::get_Balance(LONG* balance) {
 
 void RegisterCrossfadingRenderer() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterClassFactory(CLSID_CrossfadingDirectSoundRenderer, &createRenderer); });
+  std::call_once(once, [] {
+    RegisterClassFactory(CLSID_CrossfadingDirectSoundRenderer, &createRenderer);
+    // The graph builder's own candidate: no object unless the renderer came up.
+    RegisterBuiltInFilter(CLSID_CrossfadingDirectSoundRenderer, [](const TBuiltInFilterArgs&, IBaseFilter** filter) {
+      HRESULT hr = S_OK;
+      auto* r = new TCrossfadingDirectSoundRenderer(nullptr, &hr);
+      r->NonDelegatingAddRef();
+      if (SUCCEEDED(hr)) hr = r->NonDelegatingQueryInterface(IBaseFilter::iid, reinterpret_cast<void**>(filter));
+      r->NonDelegatingRelease();
+      return hr;
+    });
+  });
 }

@@ -3,6 +3,7 @@
 // playback starts and a fade-out when it pauses, stops, seeks or flushes, and the end of one
 // track overlapping the start of the next. A stream that ends with nothing after it plays to
 // its last sample. It is the graph's clock and answers IBasicAudio.
+#include "pipeline/factory/BuiltInGraphFilter.h"
 #include <atomic>
 #include <memory>
 #include "audio/renderer/PlayThread.h"
@@ -12,7 +13,6 @@
 #include "platform/dshow/ControlInterfaces.h"
 #include "platform/dshow/MediaType.h"
 
-constexpr GUID CLSID_CrossfadingDirectSoundRenderer = "{C70BD94C-ABB7-409B-B95A-EC0285FF3D8C}"_guid;
 
 // Set when any renderer reaches the end of its stream; the next start makes its fade-in a
 // crossfade.

@@ -2,6 +2,7 @@
 // The program's own video decoder filter: one compressed-video input, one uncompressed output in
 // the colour space downstream accepts (or pictures handed straight to a paired video
 // transform), one decoder wrapper per input type.
+#include "pipeline/factory/BuiltInClassIds.h"
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -21,7 +22,6 @@ class TVideoTransform;
 class TVideoTransformOutputPin;
 class TFFVideoCodec;
 
-inline constexpr GUID CLSID_ZuvVideoCodec = "{4228522C-3725-4F45-A25F-E9885F42B404}"_guid;
 
 struct IZuvVideoCodec : IUnknown {
   static constexpr GUID iid = "{BB1DCFC8-6A7C-4BE8-AE35-79E7E4ECA14A}"_guid;

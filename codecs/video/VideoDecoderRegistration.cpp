@@ -1,14 +1,22 @@
 #include "codecs/video/VideoDecoderRegistration.h"
 
 #include "codecs/video/FFVideoCodec.h"
+#include "pipeline/factory/BuiltInGraphFilter.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
 #include "platform/dshow/MediaGuids.h"
 
+namespace {
+HRESULT createBuiltIn(const TBuiltInFilterArgs& args, IBaseFilter** filter) {
+  return HandOutBuiltInFilter(new TFFVideoCodec(args.name, args.allCodec), filter);
+}
+}  // namespace
+
 HRESULT RegisterVideoDecoder() {
   static bool registered = false;
   if (!registered) RegisterClassFactory(CLSID_ZuvVideoCodec, &CreateFFVideoCodec);
+  RegisterBuiltInFilter(CLSID_ZuvVideoCodec, &createBuiltIn);
   registered = true;
   ComPtr<IFilterMapper2> mapper;
   if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IFilterMapper2::iid,

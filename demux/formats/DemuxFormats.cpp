@@ -2,6 +2,7 @@
 #include "demux/mp4/MovDemuxer.h"
 #include "demux/splitter/MultiSplitter.h"
 #include "demux/splitter/SplitterFormats.h"
+#include "pipeline/factory/BuiltInGraphFilter.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
@@ -22,6 +23,20 @@ HRESULT createSplitter(IUnknown* outer, REFIID riid, void** ppv) {
   splitter->NonDelegatingRelease();
   return hr;
 }
+
+// The graph builder's splitter for a family: only where a parser is registered for it.
+HRESULT createFamilySplitter(const TBuiltInFilterArgs& args, IBaseFilter** filter) {
+  TSplitterFormat format;
+  if (!FindSplitterFormat(args.clsid, format) || !format.open) return E_FAIL;
+  return HandOutBuiltInFilter(new TMultiSplitter(args.clsid, args.window), filter);
+}
+
+const GUID* const kFamilies[] = {&CLSID_SplitterASF,    &CLSID_SplitterAVI,   &CLSID_SplitterAVI2,
+                                 &CLSID_SplitterMOV,    &CLSID_SplitterMPEGPS, &CLSID_SplitterOgg,
+                                 &CLSID_SplitterMPEGTS, &CLSID_SplitterMKV,   &CLSID_SplitterMPEGAudio,
+                                 &CLSID_SplitterAAC,    &CLSID_SplitterRM,    &CLSID_SplitterRA,
+                                 &CLSID_SplitterFLV,    &CLSID_SplitterRawDV, &CLSID_SplitterAMR,
+                                 &CLSID_SplitterNSV,    &CLSID_SplitterFFmpeg};
 
 struct TFormatEntry {
   const GUID* clsid;
@@ -63,5 +78,6 @@ HRESULT RegisterDemuxFormats() {
     listWithMapper(f);
   }
   registered = true;
+  for (const GUID* family : kFamilies) RegisterBuiltInFilter(*family, &createFamilySplitter);
   return S_OK;
 }

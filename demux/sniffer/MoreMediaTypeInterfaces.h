@@ -4,6 +4,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/Unknown.h"
 #include "platform/win32/WinTypes.h"
+#include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include <QString>
 #include <cstdint>
 
@@ -13,17 +14,6 @@ struct IZuvGetDemxer : IUnknown {
   static constexpr GUID iid = "{374081FE-295A-474A-8A02-CB42C281E280}"_guid;
   virtual Tdemuxer* GetDemuxer() = 0;
   virtual void* GetSplitter() = 0;
-};
-
-// Network audio sources.
-struct IZuvGetAudioInfo : IUnknown {
-  static constexpr GUID iid = "{E9963B9D-0568-4A4D-B2AF-179688AF6912}"_guid;
-  virtual void GetInfo(std::int32_t& Bitrate, std::int32_t& NumCh) = 0;
-};
-
-struct IZuvGetTitle : IUnknown {
-  static constexpr GUID iid = "{F8B1DE95-540D-4B68-9962-9736BA4B1BD0}"_guid;
-  virtual QString GetTitle() = 0;
 };
 
 // Plug-in based sources.

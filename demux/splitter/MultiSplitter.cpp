@@ -135,6 +135,7 @@ HRESULT TMultiSplitter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IDSMChapterBag::iid) return GetInterface(static_cast<IDSMChapterBag*>(this), ppv);
   if (riid == IZuvGetDemxer::iid) return GetInterface(static_cast<IZuvGetDemxer*>(this), ppv);
   if (riid == ISeamlessControl::iid) return GetInterface(static_cast<ISeamlessControl*>(this), ppv);
+  if (riid == IZuvFileListSource::iid) return GetInterface(static_cast<IZuvFileListSource*>(this), ppv);
   if (riid == IAMNetworkStatus::iid || riid == IDispatch::iid)
     return GetInterface(static_cast<IAMNetworkStatus*>(this), ppv);
   return TBCBaseFilter::NonDelegatingQueryInterface(riid, ppv);

@@ -171,6 +171,7 @@ class TMultiSplitter : public TBCBaseFilter,
                        public IDSMChapterBag,
                        public IZuvGetDemxer,
                        public ISeamlessControl,
+                       public IZuvFileListSource,
                        public IAMNetworkStatus {
  public:
   TMultiSplitter(const GUID& clsid, HWND Wnd);
@@ -244,7 +245,8 @@ class TMultiSplitter : public TBCBaseFilter,
   Tdemux_packet* ThumbnailPacket();
   void ThumbnailDone() {}
   // Opens the files as one stream, each with its own demuxer; the number of files open.
-  std::int32_t OpenFileList(const TMyWideStrings& Files, bool Force, bool& exist_other_fmt);
+  std::int32_t OpenFileList(const TMyWideStrings& Files, bool Force, bool& exist_other_fmt) override;
+  bool HasVideoPin() override { return FVideoPin != nullptr; }
 
   // Fields the threads and pins share (named as the design names them).
   std::vector<TMultiOutputPin*> FpOutputs;

@@ -5,24 +5,8 @@
 #include <QString>
 #include <cstdint>
 #include "demux/common/Demuxer.h"
+#include "pipeline/factory/BuiltInClassIds.h"
 
-inline constexpr GUID CLSID_SplitterASF = "{187463A0-5BB7-11D3-ACBE-0080C75E246E}"_guid;
-inline constexpr GUID CLSID_SplitterMKV = "{8FFF2B7A-135C-40E4-B40A-C41F6335EACB}"_guid;
-inline constexpr GUID CLSID_SplitterAVI = "{406380F9-3345-4B54-9B5A-7854A7E21C78}"_guid;
-inline constexpr GUID CLSID_SplitterAVI2 = "{B746F6A4-7BB9-4280-9C02-4D55785B921E}"_guid;
-inline constexpr GUID CLSID_SplitterFLV = "{2ED10FF9-0EE6-4A65-B414-3524C9AF9973}"_guid;
-inline constexpr GUID CLSID_SplitterOgg = "{6FDE2441-7BAB-4F98-85CE-5B6E49F5FD2E}"_guid;
-inline constexpr GUID CLSID_SplitterRM = "{F4A1F1D4-99DA-44EA-97D0-C1EE4840C222}"_guid;
-inline constexpr GUID CLSID_SplitterRA = "{3955CA6F-D7FF-47DC-9C06-BF5C4DC1B4FE}"_guid;
-inline constexpr GUID CLSID_SplitterAMR = "{0A4F4810-F5B4-4BF6-8552-9CFC5BF95F3A}"_guid;
-inline constexpr GUID CLSID_SplitterMOV = "{AC902F01-2D33-4A9A-9B55-D8FC615822A3}"_guid;
-inline constexpr GUID CLSID_SplitterMPEGPS = "{C3AC1E9A-23C6-4E16-B07A-84EAFEC4F5CE}"_guid;
-inline constexpr GUID CLSID_SplitterMPEGTS = "{6B2EFD0F-22EC-4E69-82C4-7B4E11C80C98}"_guid;
-inline constexpr GUID CLSID_SplitterMPEGAudio = "{69A058E7-7DA2-486A-87C6-553A81589AA1}"_guid;
-inline constexpr GUID CLSID_SplitterAAC = "{DC5C87C7-D6CF-4DC1-A7AA-4BAD55D53629}"_guid;
-inline constexpr GUID CLSID_SplitterNSV = "{23D3FE5F-052F-45DC-BD98-BCA3A8795FD9}"_guid;
-inline constexpr GUID CLSID_SplitterRawDV = "{0A4F4810-F5B4-4BF6-8552-9CFC5BF95F3C}"_guid;
-inline constexpr GUID CLSID_SplitterFFmpeg = "{0A4F4810-F5B4-4BF6-8552-9CFC5BF95F3B}"_guid;
 
 // Where a format may be opened from.
 enum TSplitterEntry : std::uint32_t {

@@ -2,6 +2,7 @@
 #include <map>
 #include <unordered_map>
 #include "foundation/files/DataFolder.h"
+#include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionRules.h"
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/utils/ZuvUtils.h"
@@ -38,6 +39,7 @@ TOptionValue DefaultCaptionCharset() { return std::int32_t(GetDefaultCodePage() 
 TOptionValue DefaultCaptionBlur() { return !CaptionDirectWrite; }
 TOptionValue DefaultCaptureFolder() { return GetCaptureFolder(); }
 TOptionValue DefaultPlugInFolder() { return GetProgramFolder() + QStringLiteral("Plugins"); }
+TOptionValue DefaultVideoRenderDevice() { return GetDefaultVideoRenderDevice(); }
 TOptionValue DefaultDScalerFolder() { return GetProgramFolder() + QStringLiteral("DScaler"); }
 
 struct TDyn {

@@ -31,6 +31,8 @@ enum class TOptionGroup : std::uint8_t {
   PlayerStartOperation,
   PlayerStartIdentity,
   VideoFilter,
+  GraphPolicy,
+  GraphSeamless,
 };
 
 // The identity key (SettingsRegistryKey + SettingsIdentityKey) or the option area below it.

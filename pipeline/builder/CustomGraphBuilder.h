@@ -63,7 +63,7 @@ inline TFilterCheckList* const DefaultFilterToCaller = reinterpret_cast<TFilterC
 class TCustomGraphBuilder {
  public:
   explicit TCustomGraphBuilder(IGraphBuilder* pGB);
-  ~TCustomGraphBuilder();
+  virtual ~TCustomGraphBuilder();
   TCustomGraphBuilder(const TCustomGraphBuilder&) = delete;
   TCustomGraphBuilder& operator=(const TCustomGraphBuilder&) = delete;
 
@@ -114,6 +114,10 @@ class TCustomGraphBuilder {
   int FDetailType = 0;
   bool FWMAAudioMulti = false;
   bool FNeedFree = true;
+
+ protected:
+  // Collected for FindInterface (a nil entry is kept as such).
+  void AppendInterface(IUnknown* unk) { FpUnks.push_back(ComPtr<IUnknown>(unk)); }
 
  private:
   struct TPinContext;

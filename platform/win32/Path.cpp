@@ -1,6 +1,7 @@
 #include "platform/win32/Path.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QStringList>
 #include "platform/win32/Program.h"
 
@@ -124,4 +125,25 @@ QString ExcludeTrailingPathDelimiter(const QString& path) {
   QString p = path;
   if (p.size() > 1 && IsPathDelimiter(p.back())) p.chop(1);
   return p;
+}
+
+namespace {
+QByteArray mountType(const QString& path) {
+  if (path.isEmpty() || isUrl(path)) return {};
+  QString native = ToNativePath(path);
+  QFileInfo fi(native);
+  while (!fi.exists() && fi.path() != fi.filePath()) fi = QFileInfo(fi.path());
+  return QStorageInfo(fi.absoluteFilePath()).fileSystemType().toLower();
+}
+}  // namespace
+
+bool IsOpticalMountPath(const QString& path) {
+  const QByteArray t = mountType(path);
+  return t == "iso9660" || t == "udf";
+}
+
+bool IsNetworkMountPath(const QString& path) {
+  const QByteArray t = mountType(path);
+  return t.startsWith("nfs") || t == "cifs" || t.startsWith("smb") || t.contains("sshfs") || t == "9p" ||
+         t.startsWith("fuse.rclone") || t == "afs";
 }

@@ -40,3 +40,8 @@ QString ChangeFileExt(const QString& path, const QString& ext);
 // Appends the separator the path already uses ("/" when it has none); nothing for an empty path.
 QString IncludeTrailingPathDelimiter(const QString& path);
 QString ExcludeTrailingPathDelimiter(const QString& path);
+
+// The file system under a local path: an optical disc (iso9660, udf) or a network share (nfs,
+// cifs/smb, sshfs and the like), where drive types would tell on Windows.
+bool IsOpticalMountPath(const QString& path);
+bool IsNetworkMountPath(const QString& path);

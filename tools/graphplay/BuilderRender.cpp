@@ -47,6 +47,16 @@ bool ParseCandidateOption(const QString& text, bool dll, TCandidateOption& out, 
   return merit.isEmpty() || parseMerit(merit, out.merit, error);
 }
 
+void collectDeadEnds(TCustomGraphBuilder* builder, std::vector<TDeadEndInfo>& deadEnds) {
+  deadEnds.clear();
+  for (int i = 0; i < builder->GetDeadEndCount(); ++i) {
+    const PDeadEnd d = builder->GetDeadEnd(i);
+    TDeadEndInfo info{d->nStream, d->clsid, d->filter, d->pin, d->path, {}};
+    for (const AM_MEDIA_TYPE* mt : d->mts) info.types.emplace_back(mt->majortype, mt->subtype);
+    deadEnds.push_back(std::move(info));
+  }
+}
+
 HRESULT RenderWithBuilder(IGraphBuilder* g, const QString& file, const std::vector<TCandidateOption>& candidates,
                           std::vector<TDeadEndInfo>& deadEnds) {
   deadEnds.clear();
@@ -66,13 +76,7 @@ HRESULT RenderWithBuilder(IGraphBuilder* g, const QString& file, const std::vect
     builder.AddFilter(new TDLLGraphFilter(c.clsid, &any, QFileInfo(c.dllPath).fileName(), c.dllPath, c.merit));
   }
   hr = builder.Render(source.Get(), nullptr);
-
-  for (int i = 0; i < builder.GetDeadEndCount(); ++i) {
-    const PDeadEnd d = builder.GetDeadEnd(i);
-    TDeadEndInfo info{d->nStream, d->clsid, d->filter, d->pin, d->path, {}};
-    for (const AM_MEDIA_TYPE* mt : d->mts) info.types.emplace_back(mt->majortype, mt->subtype);
-    deadEnds.push_back(std::move(info));
-  }
+  collectDeadEnds(&builder, deadEnds);
   // A source nothing could take out is left out of the graph, as RenderFile does.
   if (FAILED(hr)) g->RemoveFilter(source.Get());
   return hr;

@@ -29,5 +29,9 @@ struct TDeadEndInfo {
 
 // Adds the file's source filter to the graph and renders it with a builder holding the
 // candidates (after its own blocked ones); the builder's result, dead ends copied out.
+class TCustomGraphBuilder;
+// The dead ends a builder recorded.
+void collectDeadEnds(TCustomGraphBuilder* builder, std::vector<TDeadEndInfo>& deadEnds);
+
 HRESULT RenderWithBuilder(IGraphBuilder* g, const QString& file, const std::vector<TCandidateOption>& candidates,
                           std::vector<TDeadEndInfo>& deadEnds);

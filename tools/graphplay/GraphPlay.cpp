@@ -2,6 +2,11 @@
 // Renders FILE with the graph manager's RenderFile and plays it to the end. Prints the graph
 // and, for every renderer input pin, the sample count and first and last sample start times.
 //   --builder    render with TCustomGraphBuilder instead, and print the dead ends it recorded
+//   --policy     build as the main window does: the program's graph facade and the graph-building
+//                policy with the file's sniffed container and the settings' candidates
+//   --list [FILE]  the policy's candidate list only (for FILE's container when given); with --json
+//                {"hr", "candidates": [{"name", "clsid", "merit", "kind", "types": [{"major",
+//                "subtype"}]}], "filters"}
 //   --candidate  adds a registered filter to the builder's candidate list (implies --builder)
 //   --dll        adds a filter of a filter DLL, offered for every pin (implies --builder)
 //                merit: a registry merit (decimal or 0x hex; below 0x200001 blocks the filter),
@@ -48,6 +53,10 @@
 #include "foundation/settings/SettingsStore.h"
 #include "platform/dshow/graph/PinUtil.h"
 #include "tools/graphplay/BuilderRender.h"
+#include "tools/graphplay/PolicyRun.h"
+#include "audio/renderer/CrossfadingRenderer.h"
+#include "sources/async/AsyncReaderRegistration.h"
+#include "sources/renderers/SpecialRenderers.h"
 #include "tools/graphplay/FrameMd5.h"
 #include "tools/graphplay/RunOptions.h"
 #include "codecs/video/VideoDecoderRegistration.h"
@@ -60,7 +69,7 @@ namespace {
 
 struct TOptions {
   QString file;
-  bool null = false, fast = false, json = false, builder = false;
+  bool null = false, fast = false, json = false, builder = false, policy = false, list = false;
   std::vector<TCandidateOption> candidates;
   QString framemd5;
   QString wav;
@@ -239,6 +248,22 @@ void printDeadEnds(const std::vector<TDeadEndInfo>& deadEnds) {
   }
 }
 
+int listCandidates(const TOptions& o) {
+  HRESULT hr = E_FAIL;
+  const QJsonArray candidates = ListCandidates(o.file, hr);
+  if (o.json) {
+    const QJsonObject root{{"hr", qint64(hr)}, {"candidates", candidates}, {"filters", QJsonArray()}};
+    std::printf("%s\n", QJsonDocument(root).toJson(QJsonDocument::Compact).constData());
+    return 0;
+  }
+  for (const auto& v : candidates) {
+    const QJsonObject c = v.toObject();
+    std::printf("%-10s %s %lld %s\n", qPrintable(c["kind"].toString()), qPrintable(c["clsid"].toString()),
+                static_cast<long long>(c["merit"].toInteger()), qPrintable(c["name"].toString()));
+  }
+  return 0;
+}
+
 int run(const TOptions& o) {
   RegisterDirectShowPlatform();
   RegisterDemuxFormats();
@@ -246,6 +271,9 @@ int run(const TOptions& o) {
   RegisterAudioLibraryModules();
   RegisterVideoDecoder();
   RegisterAudioDecoder();
+  RegisterCrossfadingRenderer();
+  RegisterSpecialRenderers();
+  RegisterAsyncReaders();
   InitializeOptionVariables();
   if (SettingsStore && SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey, false)) {
     ReadOptionGroup(TOptionGroup::PlayerArea2);
@@ -257,9 +285,18 @@ int run(const TOptions& o) {
     std::fprintf(stderr, "graphplay: cannot write %s\n", qPrintable(o.framemd5));
     return 1;
   }
+  if (o.list) return listCandidates(o);
   ComPtr<IGraphBuilder> g;
-  HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
-                                reinterpret_cast<void**>(g.ReleaseAndGetAddressOf()));
+  TPolicyBuild policyBuild;
+  HRESULT hr = S_OK;
+  if (o.policy) {
+    policyBuild = BuildWithPolicy(o.file);
+    g = policyBuild.graph;
+    if (!g) hr = E_FAIL;
+  } else {
+    hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
+                          reinterpret_cast<void**>(g.ReleaseAndGetAddressOf()));
+  }
   if (FAILED(hr)) {
     std::fprintf(stderr, "graphplay: no filter graph (%s)\n", qPrintable(hex(hr)));
     return 1;
@@ -268,8 +305,10 @@ int run(const TOptions& o) {
   if (o.null)
     if (auto fallback = QueryAs<IZuvGraphFallbackRenderer>(g.Get())) fallback->SetFallbackRenderer(CLSID_NullRenderer);
   std::vector<TDeadEndInfo> deadEnds;
-  const HRESULT rendered = o.builder ? RenderWithBuilder(g.Get(), o.file, o.candidates, deadEnds)
-                                     : g->RenderFile(reinterpret_cast<LPCWSTR>(o.file.utf16()), nullptr);
+  const HRESULT rendered = o.policy    ? policyBuild.hr
+                           : o.builder ? RenderWithBuilder(g.Get(), o.file, o.candidates, deadEnds)
+                                       : g->RenderFile(reinterpret_cast<LPCWSTR>(o.file.utf16()), nullptr);
+  if (o.policy && policyBuild.builder) collectDeadEnds(policyBuild.builder, deadEnds);
   HRESULT played = rendered;
   std::vector<TStream> streams;
   std::vector<TEventRecord> events;
@@ -329,6 +368,8 @@ int run(const TOptions& o) {
     }
     printDeadEnds(deadEnds);
   }
+  streams.clear();
+  if (o.policy) FreePolicyBuild(policyBuild);
   if (FAILED(played)) {
     std::fprintf(stderr, "graphplay: %s: %s (%s)\n", qPrintable(o.file), qPrintable(hresultText(played)),
                  qPrintable(hex(played)));
@@ -375,6 +416,8 @@ int main(int argc, char** argv) {
     else if (a == QLatin1String("--fast")) o.fast = true;
     else if (a == QLatin1String("--json")) o.json = true;
     else if (a == QLatin1String("--builder")) o.builder = true;
+    else if (a == QLatin1String("--policy")) o.policy = true;
+    else if (a == QLatin1String("--list")) o.list = true;
     else if (a == QLatin1String("--candidate") || a == QLatin1String("--dll")) {
       TCandidateOption c;
       QString error;
@@ -405,9 +448,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (o.file.isEmpty()) {
+  if (o.file.isEmpty() && !o.list) {
     std::fprintf(stderr,
-                 "usage: graphplay FILE [--null] [--fast] [--json] [--builder] [--candidate CLSID[:merit]]... "
+                 "usage: graphplay FILE [--null] [--fast] [--json] [--builder | --policy] [--list] [--candidate CLSID[:merit]]... "
                  "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--option NAME=VALUE]... [--wav FILE] "
                  "[--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9] [--screenshot FILE.png]\n");
     return 2;
@@ -416,6 +459,8 @@ int main(int argc, char** argv) {
     qputenv("ZUV_AUDIO_SINK", "null");
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  // The candidate list shows no window.
+  if (o.list && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!o.wav.isEmpty()) {
     qputenv("ZUV_AUDIO_SINK", "wav");
     qputenv("ZUV_AUDIO_WAV_FILE", o.wav.toLocal8Bit());

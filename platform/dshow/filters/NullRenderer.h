@@ -3,9 +3,9 @@
 // time (or at once without a clock).
 #include "platform/dshow/BCRenderer.h"
 
-class TNullRenderer : public TBCBaseRenderer {
+class TSystemNullRenderer : public TBCBaseRenderer {
  public:
-  explicit TNullRenderer(IUnknown* outer = nullptr);
+  explicit TSystemNullRenderer(IUnknown* outer = nullptr);
   HRESULT CheckMediaType(const AM_MEDIA_TYPE* pmt) override;
   HRESULT DoRenderSample(IMediaSample*) override { return S_OK; }
 };

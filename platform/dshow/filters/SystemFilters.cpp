@@ -32,7 +32,7 @@ std::vector<TSystemFilter> systemFilters() {
       {&CLSID_WAVEParser, u"Wave Parser", &CreateInstanceOf<TWaveParser>, MERIT_UNLIKELY,
        {{0, 1, 1, kStreamWave, 0, nullptr, nullptr}, {REG_PINFLAG_B_OUTPUT, 1, 1, kAudioAny, 0, nullptr, nullptr}}},
       // Never picked by intelligent connect: only asked for by class id.
-      {&CLSID_NullRenderer, u"Null Renderer", &CreateInstanceOf<TNullRenderer>, MERIT_DO_NOT_USE,
+      {&CLSID_NullRenderer, u"Null Renderer", &CreateInstanceOf<TSystemNullRenderer>, MERIT_DO_NOT_USE,
        {{REG_PINFLAG_B_RENDERER, 1, 1, kAny, 0, nullptr, nullptr}}},
       {&CLSID_FileWriter, u"File writer", &CreateInstanceOf<TFileWriter>, MERIT_DO_NOT_USE,
        {{REG_PINFLAG_B_RENDERER, 1, 1, kAny, 0, nullptr, nullptr}}},

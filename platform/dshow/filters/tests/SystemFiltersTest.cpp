@@ -70,7 +70,7 @@ class SystemFiltersTest : public ::testing::Test {
     if (!sink) {
       sink = true;
       // Stands in for an audio renderer: PCM audio, renderer pin.
-      RegisterClassFactory(CLSID_TestAudioSink, &CreateInstanceOf<TNullRenderer>);
+      RegisterClassFactory(CLSID_TestAudioSink, &CreateInstanceOf<TSystemNullRenderer>);
     }
     ComPtr<IFilterMapper2> mapper;
     CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IFilterMapper2::iid,

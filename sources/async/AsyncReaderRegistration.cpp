@@ -1,0 +1,19 @@
+#include "sources/async/AsyncReaderRegistration.h"
+
+#include "pipeline/factory/SourceReaders.h"
+#include "sources/async/AsyncIo.h"
+#include "sources/async/AsyncReader.h"
+
+namespace {
+HRESULT createFileReader(const TSourceReaderArgs& args, IBaseFilter** filter) {
+  HRESULT hr = S_OK;
+  auto* reader = new TAsyncFileReader(args.name.toUtf8().constData(), nullptr, new TAsyncIo(nullptr), &hr,
+                                      args.cacheSize);
+  reader->NonDelegatingAddRef();
+  if (SUCCEEDED(hr)) hr = reader->NonDelegatingQueryInterface(IBaseFilter::iid, reinterpret_cast<void**>(filter));
+  reader->NonDelegatingRelease();
+  return hr;
+}
+}  // namespace
+
+void RegisterAsyncReaders() { RegisterSourceReader(TSourceReaderKind::AsyncFile, &createFileReader); }
