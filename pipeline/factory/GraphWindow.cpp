@@ -28,17 +28,15 @@ QString TGraphWindow::GetListFileName(int index) const {
 int TGraphWindow::PlayListCount() const { return int(FPlayList.size()); }
 
 int TGraphWindow::AddFileToList(const QString& fileName, const QString& title, qint64, int) {
-  FPlayList.push_back({fileName, title});
+  FPlayList.push_back({fileName});
+  if (!title.isEmpty()) SetMediaTitle(fileName, title);
   return int(FPlayList.size()) - 1;
 }
 
-void TGraphWindow::SetMediaTitle(const QString& path, const QString& title) {
-  for (TEntry& e : FPlayList)
-    if (e.file.compare(path, Qt::CaseInsensitive) == 0) e.title = title;
-}
+// Titles are kept for files outside the list too: a headless run plays files it never listed.
+void TGraphWindow::SetMediaTitle(const QString& path, const QString& title) { FTitles[path.toLower()] = title; }
 
 QString TGraphWindow::MediaTitle(const QString& path) const {
-  for (const TEntry& e : FPlayList)
-    if (e.file.compare(path, Qt::CaseInsensitive) == 0) return e.title;
-  return QString();
+  const auto it = FTitles.find(path.toLower());
+  return it == FTitles.end() ? QString() : it->second;
 }

@@ -5,6 +5,7 @@
 // window serves (no handle, no user: the seamless prompt is declined), which keeps a playlist of
 // its own.
 #include <QString>
+#include <map>
 #include <vector>
 #include "foundation/strings/MyWideStrings.h"
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
@@ -66,9 +67,10 @@ class TGraphWindow {
 
  private:
   struct TEntry {
-    QString file, title;
+    QString file;
   };
   std::vector<TEntry> FPlayList;
+  std::map<QString, QString> FTitles;
 };
 
 // The installed main window, or the headless one.

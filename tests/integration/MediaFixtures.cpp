@@ -34,6 +34,8 @@ std::vector<TFixtureRecipe> makeRecipes() {
     r.push_back({QLatin1String(name), {std::move(args)}, std::move(needs)});
   };
   add("h264-aac.mp4", step({picture(), tone(), kH264, kAac, out}));
+  add("tone.wav", step({tone(), out}));
+  add("short.mp4", step({picture("0.4"), tone("0.4"), kH264, kAac, out}));
   add("mpeg4-mp3.mov", step({picture(), tone(), words("-c:v mpeg4 -g 12 -c:a libmp3lame -b:a 64k"), out}));
   // Cut by stream copy: the edit starts between key frames, so the frames from the key frame
   // before it are in the file and play before time 0. At 0.6 s that key frame is 0.12 s before

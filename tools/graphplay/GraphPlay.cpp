@@ -4,6 +4,7 @@
 //   --builder    render with TCustomGraphBuilder instead, and print the dead ends it recorded
 //   --policy     build as the main window does: the program's graph facade and the graph-building
 //                policy with the file's sniffed container and the settings' candidates
+//                (with --json also "title": the playlist title it gave the file, when any)
 //   --list [FILE]  the policy's candidate list only (for FILE's container when given); with --json
 //                {"hr", "candidates": [{"name", "clsid", "merit", "kind", "types": [{"major",
 //                "subtype"}]}], "filters"}
@@ -54,6 +55,7 @@
 #include "platform/dshow/graph/PinUtil.h"
 #include "tools/graphplay/BuilderRender.h"
 #include "tools/graphplay/PolicyRun.h"
+#include "pipeline/factory/GraphWindow.h"
 #include "audio/renderer/CrossfadingRenderer.h"
 #include "sources/async/AsyncReaderRegistration.h"
 #include "sources/renderers/SpecialRenderers.h"
@@ -358,6 +360,8 @@ int run(const TOptions& o) {
                      {"streams", list},
                      {"dead_ends", deadEndsJson(deadEnds)},
                      {"events", eventList}};
+    // The playlist title the build gave the file (several files played as one).
+    if (o.policy && !GraphWindow().MediaTitle(o.file).isEmpty()) root.insert("title", GraphWindow().MediaTitle(o.file));
     std::printf("%s\n", QJsonDocument(root).toJson(QJsonDocument::Compact).constData());
   } else {
     for (auto& s : streams) {

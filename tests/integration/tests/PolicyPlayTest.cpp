@@ -1,0 +1,153 @@
+// graphplay builds as the main window does (the graph facade and the graph-building policy with
+// default settings) and plays without a clock: every packet reaches the renderers, several files
+// play as one, external audio joins, and bad input ends cleanly.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <map>
+#include "IntegrationSupport.h"
+#include "tests/support/TestChildProcess.h"
+
+#ifdef GRAPHPLAY
+namespace {
+
+struct TRun {
+  int exitCode = -1;
+  QJsonObject json;
+  QByteArray out, errors;
+  qint64 ms = 0;
+};
+
+TRun policyRun(const QString& file, QStringList extra = {}, int timeoutMs = 60000) {
+  QTemporaryDir config;
+  TestChildProcess p;
+  QStringList args{QStringLiteral("--policy"), QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--json")};
+  args += extra;
+  args << file;
+  TRun r;
+  QElapsedTimer t;
+  t.start();
+  if (!p.Start(QStringLiteral(GRAPHPLAY), args,
+               {"ZUV_CONFIG_HOME=" + config.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, true, true))
+    return r;
+  r.exitCode = p.Wait(timeoutMs, &r.out, &r.errors);
+  r.ms = t.elapsed();
+  r.json = QJsonDocument::fromJson(r.out).object();
+  return r;
+}
+
+std::map<QString, qint64> samplesByKind(const QJsonObject& o) {
+  std::map<QString, qint64> samples;
+  for (const QJsonValue& v : o.value(QLatin1String("streams")).toArray())
+    samples[v.toObject().value(QLatin1String("major")).toString()] += v.toObject().value(QLatin1String("samples")).toInteger();
+  return samples;
+}
+
+QStringList filterNames(const QJsonObject& o) {
+  QStringList names;
+  for (const QJsonValue& f : o.value(QLatin1String("filters")).toArray())
+    names << f.toObject().value(QLatin1String("name")).toString();
+  return names;
+}
+
+}  // namespace
+
+TEST(PolicyPlay, Mp4AndMovFilesDeliverEveryPacket) {
+  // The MP3 decoder hands on a packet in two blocks: that file's sound is counted by its video.
+  for (const auto& [name, kinds] : {std::pair{"h264-aac.mp4", QStringList{"video", "audio"}},
+                                    std::pair{"mpeg4-mp3.mov", QStringList{"video"}}}) {
+    SCOPED_TRACE(name);
+    INTEGRATION_FIXTURE(name, path, probe);
+    const TRun r = policyRun(path);
+    ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.errors.constData();
+    EXPECT_TRUE(filterNames(r.json).contains(QStringLiteral("Zuv MOV/MP4 Source")));
+    auto samples = samplesByKind(r.json);
+    EXPECT_GT(samples[QStringLiteral("audio")], 0);
+    for (const QString& kind : kinds) {
+      const TProbeStream* s = probe->FirstOfType(kind);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(samples[kind], qint64(probe->PacketsOf(s->index).size())) << kind.toStdString();
+    }
+  }
+}
+
+TEST(PolicyPlay, AWaveFilePlaysToItsEnd) {
+  INTEGRATION_FIXTURE("tone.wav", path, probe);
+  const TRun r = policyRun(path);
+  ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.errors.constData();
+  const QJsonArray streams = r.json.value(QLatin1String("streams")).toArray();
+  ASSERT_EQ(streams.size(), 1);
+  // Two seconds of sound: the last block starts within the last half second.
+  EXPECT_GT(streams[0].toObject().value(QLatin1String("last_start")).toInteger(), 15000000);
+}
+
+TEST(PolicyPlay, ExternalAudioBesideTheVideoIsASecondSource) {
+  INTEGRATION_FIXTURE("h264-aac.mp4", movie, probe);
+  QString wav = FixturePath(QStringLiteral("tone.wav"));
+  ASSERT_FALSE(wav.isEmpty());
+  QTemporaryDir dir;
+  const QString m = dir.filePath(QStringLiteral("Movie.mp4"));
+  ASSERT_TRUE(QFile::copy(movie, m));
+  ASSERT_TRUE(QFile::copy(wav, dir.filePath(QStringLiteral("Movie.wav"))));
+  const TRun r = policyRun(m, {QStringLiteral("--option"), QStringLiteral("AutoExternalAudio=1")});
+  ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.errors.constData();
+  EXPECT_TRUE(filterNames(r.json).contains(QStringLiteral("Zuv MOV/MP4 Source")));
+  EXPECT_TRUE(filterNames(r.json).contains(QStringLiteral("Movie.wav")));
+  int audio = 0;
+  for (const QJsonValue& v : r.json.value(QLatin1String("streams")).toArray())
+    audio += v.toObject().value(QLatin1String("major")).toString() == QLatin1String("audio");
+  EXPECT_EQ(audio, 2);
+}
+
+TEST(PolicyPlay, SevenEpisodesPlayAsFiveOrNotAtAll) {
+  INTEGRATION_FIXTURE("short.mp4", one, probe);
+  QTemporaryDir dir;
+  for (int i = 1; i <= 7; ++i)
+    ASSERT_TRUE(QFile::copy(one, dir.filePath(QStringLiteral("episode_%1.mp4").arg(i, 2, 10, QLatin1Char('0')))));
+  const QString first = dir.filePath(QStringLiteral("episode_01.mp4"));
+  const qint64 single = qint64(probe->PacketsOf(probe->FirstOfType(QStringLiteral("video"))->index).size());
+
+  TRun r = policyRun(first, {QStringLiteral("--option"), QStringLiteral("SeamlessCondition=1")});
+  ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.errors.constData();
+  EXPECT_EQ(r.json.value(QLatin1String("title")).toString(), QStringLiteral("(+5) episode_01.mp4"));
+  EXPECT_TRUE(filterNames(r.json).contains(QStringLiteral("Zuv Seamless Reader for MOV/MP4")));
+  EXPECT_EQ(samplesByKind(r.json)[QStringLiteral("video")], 5 * single);
+
+  // At most five files, and there are seven: not cut to five but cancelled.
+  r = policyRun(first, {QStringLiteral("--option"), QStringLiteral("SeamlessCondition=2")});
+  ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.errors.constData();
+  EXPECT_FALSE(r.json.contains(QLatin1String("title")));
+  EXPECT_EQ(samplesByKind(r.json)[QStringLiteral("video")], single);
+}
+
+TEST(PolicyPlay, AClosedRtspPortFailsWithinSeconds) {
+  const TRun r = policyRun(QStringLiteral("rtsp://127.0.0.1:9/stream"), {}, 30000);
+  EXPECT_GT(r.exitCode, 0) << r.out.constData();
+  EXPECT_LT(r.ms, 10000);
+}
+
+TEST(PolicyPlay, TruncatedAndRandomFilesEndCleanly) {
+  INTEGRATION_FIXTURE("h264-aac.mp4", path, probe);
+  QFile whole(path);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray bytes = whole.readAll();
+  QTemporaryDir dir;
+  const QString cut = dir.filePath(QStringLiteral("cut.mp4")), noise = dir.filePath(QStringLiteral("noise.mp4"));
+  QFile c(cut), n(noise);
+  ASSERT_TRUE(c.open(QIODevice::WriteOnly) && n.open(QIODevice::WriteOnly));
+  c.write(bytes.left(bytes.size() / 2));
+  c.close();
+  QByteArray random(50000, 0);
+  std::uint32_t x = 12345;
+  for (char& b : random) b = char((x = x * 1103515245u + 12345u) >> 24);
+  n.write(random);
+  n.close();
+  const TRun truncated = policyRun(cut);
+  EXPECT_GE(truncated.exitCode, 0) << truncated.errors.constData();  // -1: a crash or a hang
+  const TRun bad = policyRun(noise);
+  EXPECT_GT(bad.exitCode, 0) << bad.out.constData();
+}
+#endif
