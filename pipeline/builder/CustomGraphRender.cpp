@@ -73,12 +73,11 @@ bool TCustomGraphBuilder::IsBlockedByList(TRegGraphFilter* c) const {
   for (TBaseGraphFilter* base : FpMoreFilters) {
     auto* e = dynamic_cast<TRegGraphFilter*>(base);
     if (!e) continue;
-    bool matches;
-    if (e->GetMoniker())
-      matches = c->GetMoniker() && c->GetMoniker()->IsEqual(e->GetMoniker()) == S_OK;
-    else
-      matches = e->FClsID != GUID_NULL && e->FClsID == c->FClsID && e->FClsID != CLSID_DSoundRender;
-    if (matches) return e->FMerit.Val < MeritUseRegistered;
+    // The same moniker, or else the same class id (never the DirectSound renderer's); the first
+    // such entry below the use-registered merit blocks, later ones are still looked at.
+    const bool sameMoniker = e->GetMoniker() && c->GetMoniker() && c->GetMoniker()->IsEqual(e->GetMoniker()) == S_OK;
+    const bool sameClass = e->FClsID != GUID_NULL && e->FClsID == c->FClsID && e->FClsID != CLSID_DSoundRender;
+    if ((sameMoniker || sameClass) && e->FMerit.Val < MeritUseRegistered) return true;
   }
   return false;
 }

@@ -158,6 +158,20 @@ TEST_F(BuilderTest, DirectSoundClassIdBlocksOnlyByMoniker) {
   EXPECT_EQ(FakeCreations(), std::vector<QString>{QStringLiteral("Sound Renderer")});
 }
 
+TEST_F(BuilderTest, TheFirstBlockingEntryCountsNotTheFirstMatch) {
+  Register(Renderer(kAnyRenderer, QStringLiteral("Any Renderer"), {GUID_NULL, GUID_NULL}), MERIT_NORMAL);
+  ComPtr<IBaseFilter> src = Source({{QStringLiteral("Video"), {{MEDIATYPE_Video, kVideoSub}}}});
+  TCustomGraphBuilder b(graph.Get());
+  // An entry of the same class at an ordinary merit (for other types only), then one that blocks it.
+  TRegGraphFilter* other = ListCandidate(kAnyRenderer, MakeLongMerit(MERIT_UNLIKELY), {});
+  other->FGuidList.Clear();
+  other->FGuidList.AddArray({MEDIATYPE_Audio, kAudioSub});
+  b.AddFilter(other);
+  b.AddFilter(new TRegGraphFilter(kAnyRenderer, MeritDoNotUse));
+  EXPECT_EQ(b.Render(src.Get(), nullptr), VFW_E_CANNOT_RENDER);
+  EXPECT_TRUE(FakeCreations().empty());
+}
+
 TEST_F(BuilderTest, SourceWithoutFreeOutputsEndsItsStream) {
   ComPtr<IBaseFilter> src = Source({{QStringLiteral("Video"), {{MEDIATYPE_Video, kVideoSub}}}});
   TCustomGraphBuilder b(graph.Get());

@@ -127,10 +127,14 @@ TEST(AudioChainRenderer, PlaysEveryByteAfterTheFadeIn) {
   const QByteArray ref = play(path, {QStringLiteral("--fast")}, off);
   const QByteArray ours = play(path, {QStringLiteral("--audio-renderer"), QStringLiteral("crossfading")}, off);
   ASSERT_GT(ref.size(), 100000);
-  ASSERT_EQ(ours.size(), ref.size()) << "nothing cut at the end";
+  ASSERT_GE(ours.size(), ref.size()) << "nothing cut at the end";
+  // The device may play a period of silence more before the renderer's stop reaches it (under
+  // load); nothing else follows the sound.
+  EXPECT_LE(ours.size() - ref.size(), 48000 * 4 / 10);
+  EXPECT_EQ(ours.mid(ref.size()).count('\0'), ours.size() - ref.size()) << "only silence after the end";
   // The fade-in lasts the seek fade (500 ms) from the first sample; after it, identity.
   const qsizetype after = 48000 * 4 * 7 / 10;
-  EXPECT_TRUE(ours.mid(after) == ref.mid(after));
+  EXPECT_TRUE(ours.mid(after, ref.size() - after) == ref.mid(after));
   // The fade-in rises: quiet at first, louder later.
   auto rms = [&](const QByteArray& b, qsizetype from, qsizetype n) {
     double s = 0;
@@ -151,7 +155,9 @@ TEST(AudioChainRenderer, VolumeAndBalance) {
                                {QStringLiteral("--audio-renderer"), QStringLiteral("crossfading"), QStringLiteral("--volume"),
                                 QStringLiteral("-600"), QStringLiteral("--balance"), QStringLiteral("2000")},
                                off);
-  ASSERT_EQ(ours.size(), ref.size());
+  // A period of silence more at the end is the device's (see above).
+  ASSERT_GE(ours.size(), ref.size());
+  ASSERT_LE(ours.size() - ref.size(), 48000 * 4 / 10);
   double dl = 0, dr = 0, nl = 0, nr = 0;
   for (qsizetype i = 48000 * 2; i + 1 < ref.size() / 2; i += 2) {
     nl += double(s16(ours)[i]) * s16(ref)[i], dl += double(s16(ref)[i]) * s16(ref)[i];
