@@ -11,6 +11,8 @@
 #include "foundation/utils/ZuvUtils.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
+#include "capture/TPWriteFilter.h"
+#include "pipeline/filterinfo/GraphBuilderDialogs.h"
 #include "pipeline/mapper/RegistrationHooks.h"
 #include "platform/dshow/system/DirectShowPlatform.h"
 #include "platform/shell/KnownFolders.h"
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
   RegisterCrossfadingRenderer();
   RegisterSpecialRenderers();
   RegisterAsyncReaders();
+  RegisterCaptureFilters();
+  InstallGraphBuilderDialogs();
   InstallFilterHooks();
 
   int code = 0;

@@ -55,6 +55,8 @@
 #include "platform/dshow/graph/PinUtil.h"
 #include "tools/graphplay/BuilderRender.h"
 #include "tools/graphplay/PolicyRun.h"
+#include "capture/TPWriteFilter.h"
+#include "pipeline/filterinfo/GraphBuilderDialogs.h"
 #include "pipeline/factory/GraphWindow.h"
 #include "audio/renderer/CrossfadingRenderer.h"
 #include "sources/async/AsyncReaderRegistration.h"
@@ -276,6 +278,8 @@ int run(const TOptions& o) {
   RegisterCrossfadingRenderer();
   RegisterSpecialRenderers();
   RegisterAsyncReaders();
+  RegisterCaptureFilters();
+  InstallGraphBuilderDialogs();
   InitializeOptionVariables();
   if (SettingsStore && SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey, false)) {
     ReadOptionGroup(TOptionGroup::PlayerArea2);

@@ -26,7 +26,9 @@ HRESULT TFileWriterPin::EndOfStream() {
   return S_OK;
 }
 
-TFileWriter::TFileWriter(IUnknown* outer) : TBCBaseFilter("FileWriter", outer, &FLock, CLSID_FileWriter) {
+TFileWriter::TFileWriter(IUnknown* outer) : TFileWriter(outer, CLSID_FileWriter, "FileWriter") {}
+
+TFileWriter::TFileWriter(IUnknown* outer, REFCLSID clsid, const char* name) : TBCBaseFilter(name, outer, &FLock, clsid) {
   HRESULT hr = S_OK;
   FPin = std::make_unique<TFileWriterPin>(this, &FLock, &hr);
 }

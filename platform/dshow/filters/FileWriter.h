@@ -26,6 +26,8 @@ class TFileWriterPin : public TBCBaseInputPin {
 class TFileWriter : public TBCBaseFilter, public IFileSinkFilter2 {
  public:
   explicit TFileWriter(IUnknown* outer = nullptr);
+  // A writer that reports another class id and object name (sinks built on it).
+  TFileWriter(IUnknown* outer, REFCLSID clsid, const char* name);
   ~TFileWriter() override;
   ZUV_DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
