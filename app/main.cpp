@@ -7,11 +7,13 @@
 #include "foundation/files/DataFolder.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/SettingsStore.h"
+#include "foundation/startup/Application.h"
 #include "foundation/startup/ProgramMain.h"
 #include "foundation/utils/ZuvUtils.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
 #include "capture/TPWriteFilter.h"
+#include "pipeline/acmvcm/CodecFakeFilter.h"
 #include "pipeline/filterinfo/GraphBuilderDialogs.h"
 #include "pipeline/mapper/RegistrationHooks.h"
 #include "platform/dshow/system/DirectShowPlatform.h"
@@ -22,6 +24,7 @@
 #include "sources/renderers/SpecialRenderers.h"
 
 int main(int argc, char** argv) {
+  CatchQuitSignalsEarly();
   // The processor-capability flags are set before any of these (foundation/graphics).
   InitializeZuvRegistry();
   InitializeZuvUtils();
@@ -38,6 +41,7 @@ int main(int argc, char** argv) {
   RegisterSpecialRenderers();
   RegisterAsyncReaders();
   RegisterCaptureFilters();
+  RegisterAcmVcmFilters();
   InstallGraphBuilderDialogs();
   InstallFilterHooks();
 

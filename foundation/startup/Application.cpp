@@ -19,7 +19,21 @@ void onQuitSignal(int) {
   [[maybe_unused]] ssize_t n = write(quitPipe[1], &byte, 1);
 }
 
+void catchQuitSignals() {
+  struct sigaction action {};
+  action.sa_handler = onQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
 }  // namespace
+
+void CatchQuitSignalsEarly() {
+  if (quitPipe[0] < 0 && pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  catchQuitSignals();
+}
 
 QStringList ProgramParams() { return programParams; }
 void SetProgramParams(const QStringList& params) { programParams = params; }
@@ -66,12 +80,8 @@ void TApplication::installQuitSignals() {
     }
     PostMessage(FHandle, WM_CLOSE, 0, 0);
   });
-  struct sigaction action {};
-  action.sa_handler = onQuitSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  catchQuitSignals();
+  // A quit asked for before the loop ran is waiting in the pipe: the notifier sees it at once.
 }
 
 int TApplication::Run() {

@@ -43,6 +43,10 @@ class TApplication {
 // The one application object while the program runs; nullptr otherwise.
 extern TApplication* Application;
 
+// From the first instruction of main: SIGTERM and SIGINT are kept until the message loop runs,
+// which then closes the main window as a user would.
+void CatchQuitSignalsEarly();
+
 // The program's arguments after its name, as UTF-16 text (ParamStr(1) onwards).
 QStringList ProgramParams();
 void SetProgramParams(const QStringList& params);

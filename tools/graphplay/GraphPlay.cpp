@@ -56,6 +56,7 @@
 #include "tools/graphplay/BuilderRender.h"
 #include "tools/graphplay/PolicyRun.h"
 #include "capture/TPWriteFilter.h"
+#include "pipeline/acmvcm/CodecFakeFilter.h"
 #include "pipeline/filterinfo/GraphBuilderDialogs.h"
 #include "pipeline/factory/GraphWindow.h"
 #include "audio/renderer/CrossfadingRenderer.h"
@@ -279,6 +280,7 @@ int run(const TOptions& o) {
   RegisterSpecialRenderers();
   RegisterAsyncReaders();
   RegisterCaptureFilters();
+  RegisterAcmVcmFilters();
   InstallGraphBuilderDialogs();
   InitializeOptionVariables();
   if (SettingsStore && SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey, false)) {

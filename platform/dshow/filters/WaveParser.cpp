@@ -11,14 +11,19 @@ constexpr int kMaxChunks = 4096;
 DWORD le32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
 
 
+// PCM and float need their sample size; a compressed format (a-law, u-law, ADPCM, MP3, ...) is
+// offered under its format tag's subtype for a decoder downstream, and needs its block layout only.
 bool playableFormat(const std::vector<BYTE>& fmt) {
   if (fmt.size() < sizeof(WAVEFORMATEX)) return false;
   const auto& w = *reinterpret_cast<const WAVEFORMATEX*>(fmt.data());
-  if (!w.nChannels || !w.nSamplesPerSec || !w.nAvgBytesPerSec || !w.nBlockAlign || !w.wBitsPerSample) return false;
-  if (w.wFormatTag == WAVE_FORMAT_PCM || w.wFormatTag == WAVE_FORMAT_IEEE_FLOAT) return true;
-  if (w.wFormatTag != WAVE_FORMAT_EXTENSIBLE || fmt.size() < sizeof(WAVEFORMATEXTENSIBLE)) return false;
+  if (!w.nChannels || !w.nSamplesPerSec || !w.nAvgBytesPerSec || !w.nBlockAlign) return false;
+  if (w.wFormatTag == WAVE_FORMAT_PCM || w.wFormatTag == WAVE_FORMAT_IEEE_FLOAT) return w.wBitsPerSample != 0;
+  if (w.wFormatTag != WAVE_FORMAT_EXTENSIBLE) return w.wFormatTag != 0;
+  if (fmt.size() < sizeof(WAVEFORMATEXTENSIBLE)) return false;
   const auto& x = *reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(fmt.data());
-  return x.SubFormat == KSDATAFORMAT_SUBTYPE_PCM || x.SubFormat == KSDATAFORMAT_SUBTYPE_IEEE_FLOAT;
+  if (x.SubFormat == KSDATAFORMAT_SUBTYPE_PCM || x.SubFormat == KSDATAFORMAT_SUBTYPE_IEEE_FLOAT)
+    return w.wBitsPerSample != 0;
+  return true;
 }
 }  // namespace
 
@@ -55,8 +60,9 @@ std::optional<TWaveLayout> ReadWaveLayout(IAsyncReader* reader) {
       haveFormat = true;
     } else if (std::memcmp(ch, "data", 4) == 0 && !haveData) {
       layout.dataStart = body;
-      // A size past the end of the file (a cut file, or a streaming header) ends at the file end.
-      layout.dataLength = std::min(size, total - body);
+      // A size past the end of the file (a cut file, or a streaming header) ends at the file end;
+      // so does a size of 0, which recorders write before they know the length.
+      layout.dataLength = size == 0 ? total - body : std::min(size, total - body);
       haveData = true;
     }
     at = body + size + (size & 1);
