@@ -143,8 +143,6 @@ TFFAudioCodec::TFFAudioCodec(const QString& objectName, bool allCodec, REFCLSID 
   FMyAllocator = new TAudioMemAllocator(nullptr, nullptr);
   FMyAllocator->NonDelegatingAddRef();
   CreatePins();
-  // 16 MiB at first, as the decoders' worst case wants; grown to ten times a larger payload.
-  FDecode.resize(0x1000000);
   FmtIn = TBCMediaType();
   for (int i = 30; i <= 40; ++i) FOptionCodecs[i] = true;
   TOptionAreaKey s;

@@ -92,6 +92,10 @@ HRESULT TFFAudioCodec::Transform(IMediaSample* msIn) {
     FClearMemory = false;
   }
   const LONG length = msIn->GetActualDataLength();
+  // 16 MiB at first, as the decoders' worst case wants, made when the first sample comes (a
+  // filter tried and dropped while a graph is built never needs it); grown to ten times a larger
+  // payload.
+  if (FDecode.size() < 0x1000000) FDecode.resize(0x1000000);
   if (length > 0 && FDecode.size() / 10 < size_t(length)) FDecode.resize(size_t(length) * 10);
   TBCAutoLock l(&FDecLock);
   if (FInput->CurrentMediaType().subtype != FConnectSubType) {

@@ -17,7 +17,7 @@ TLibAVCodecAudio::~TLibAVCodecAudio() {
 
 bool TLibAVCodecAudio::BindLibrary(const QString& dllName) {
   FDLLName = dllName;
-  FHan = LoadAppLibrary(dllName);
+  FHan = LoadAppLibraryKept(dllName);
   if (!FHan) return false;
   BindProc(FHan, Codec_DecodeInit, "Codec_DecodeInit");
   BindProc(FHan, Codec_DecodeReInit, "Codec_DecodeReInit");

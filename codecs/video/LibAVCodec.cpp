@@ -18,7 +18,7 @@ TLibAVCodec::~TLibAVCodec() {
 bool TLibAVCodec::InitLib(const QString& dllName) {
   if (FHan) return true;
   FDLLName = dllName;
-  FHan = LoadAppLibrary(dllName);
+  FHan = LoadAppLibraryKept(dllName);
   if (!FHan) return false;
   bool all = BindProc(FHan, Codec_DecodeInit, "Codec_DecodeInit");
   all = BindProc(FHan, Codec_DecodeAccel, "Codec_DecodeAccel") && all;

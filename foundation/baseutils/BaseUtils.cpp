@@ -1,4 +1,7 @@
 #include "foundation/baseutils/BaseUtils.h"
+
+#include <mutex>
+#include <set>
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComModule.h"
@@ -72,4 +75,14 @@ void FreeDllObjectModule(PDllModuleRecord module) {
   } catch (...) {
   }
   delete module;
+}
+
+HMODULE LoadAppLibraryKept(const QString& fileName) {
+  static std::mutex lock;
+  static std::set<QString> kept;
+  HMODULE h = LoadAppLibrary(fileName);
+  if (!h) return h;
+  std::lock_guard<std::mutex> guard(lock);
+  if (kept.insert(fileName.toLower()).second) LoadAppLibrary(fileName);  // never freed
+  return h;
 }

@@ -13,6 +13,9 @@ using PDllModuleRecord = TDllModuleRecord*;
 // The program folder first (a name may carry a sub-folder, "Core\name.ax"), then the loader
 // that never shows an error box; never the current directory.
 HMODULE LoadAppLibrary(const QString& fileName);
+// The same, for a library loaded again and again (a codec library per decoder): the first load
+// is kept for the whole run, so later loads and frees only count references.
+HMODULE LoadAppLibraryKept(const QString& fileName);
 HMODULE LoadDllModule(bool fullPath, const QString& fileName);
 void* GetDllProc(PDllModuleRecord module, const char* exportName);
 void FreeDllModule(PDllModuleRecord module);

@@ -3,18 +3,11 @@
 #include <QFileInfo>
 #include <cstring>
 #include "pipeline/dshowutil/DSMediaType.h"
-#include "platform/com/ComApi.h"
 #include "platform/dshow/MediaGuids.h"
 
 namespace {
 
 constexpr size_t kMaxPending = 1 << 20;
-
-GUID newClassId() {
-  GUID g = GUID_NULL;
-  CoCreateGuid(&g);
-  return g;
-}
 
 const WAVEFORMATEX* waveFormat(const AM_MEDIA_TYPE* mt) {
   return mt && mt->formattype == FORMAT_WaveFormatEx && mt->pbFormat && mt->cbFormat >= sizeof(WAVEFORMATEX)
@@ -51,7 +44,7 @@ DWORD PcmChannelMask(int channels) {
   }
 }
 
-TACMDecoderFilter::TACMDecoderFilter() : TBCTransformFilter("ACM Filter", nullptr, newClassId()) {}
+TACMDecoderFilter::TACMDecoderFilter() : TBCTransformFilter("ACM Filter", nullptr, NewInstanceClassId()) {}
 
 TACMDecoderFilter::~TACMDecoderFilter() {
   endConversion();

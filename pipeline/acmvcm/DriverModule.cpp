@@ -1,5 +1,6 @@
 #include "pipeline/acmvcm/DriverModule.h"
 
+#include "platform/com/ComApi.h"
 #include "platform/win32/Library.h"
 #include "platform/win32/Path.h"
 
@@ -24,6 +25,12 @@ void TDriverModule::Free() {
 
 LRESULT TDriverModule::Send(DWORD_PTR driverId, UINT msg, LPARAM p1, LPARAM p2) const {
   return FFunc ? FFunc(driverId, HDRVR(FHan), msg, p1, p2) : 0;
+}
+
+GUID NewInstanceClassId() {
+  GUID g = GUID_NULL;
+  CoCreateGuid(&g);
+  return g;
 }
 
 DWORD_PTR OpenVideoDriver(const TDriverModule& m, DWORD handler) {

@@ -23,6 +23,9 @@ class TDriverModule {
   TDriverProc FFunc = nullptr;
 };
 
+// A class id of the bridge filter's own: two instances never report the same.
+GUID NewInstanceClassId();
+
 // "vidc"/"audc" instance openers; 0 when the driver gives no instance.
 DWORD_PTR OpenVideoDriver(const TDriverModule& m, DWORD handler);
 DWORD_PTR OpenAudioDriver(const TDriverModule& m);

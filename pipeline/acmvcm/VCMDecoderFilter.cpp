@@ -3,16 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include "pipeline/factory/BuiltInClassIds.h"
-#include "platform/com/ComApi.h"
 #include "platform/dshow/MediaGuids.h"
 
 namespace {
-
-GUID newClassId() {
-  GUID g = GUID_NULL;
-  CoCreateGuid(&g);
-  return g;
-}
 
 struct TColorSpace {
   GUID subtype;
@@ -52,7 +45,7 @@ BITMAPINFOHEADER* VideoBitmapHeader(const AM_MEDIA_TYPE* mt) {
   return nullptr;
 }
 
-TVCMDecoderFilter::TVCMDecoderFilter() : TBCTransformFilter("VCM Filter", nullptr, newClassId()) {}
+TVCMDecoderFilter::TVCMDecoderFilter() : TBCTransformFilter("VCM Filter", nullptr, NewInstanceClassId()) {}
 
 TVCMDecoderFilter::~TVCMDecoderFilter() {
   endDecompression();

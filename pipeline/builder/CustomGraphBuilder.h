@@ -5,6 +5,7 @@
 // taken out of the graph again; a pin nothing could take is kept as a dead end.
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <vector>
 #include "pipeline/candidates/CandidateOrder.h"
 #include "pipeline/mapper/FakeFilterMapper.h"
@@ -155,6 +156,7 @@ class TCustomGraphBuilder {
   bool FLinkedByCLDA = false;
   int FFilterLog = -1;  // file descriptor
   bool FReaderFailed = false;
+  std::map<QString, bool> FCreatable;  // default-filter searches: could the registration be made
 };
 
 // CheckPinConnected: E_POINTER for nil, S_OK when connected, else S_FALSE.

@@ -10,13 +10,6 @@ constexpr GUID CLSID_KeptOutOfDVD = "{F50B3F13-19C4-11CF-AA9A-02608C9BABA2}"_gui
 // Answered as a current Windows answers (10.0): well past the overlay-mixer systems.
 constexpr unsigned kWindowsVersion = 0x0A00;
 constexpr bool kWindows9x = false;
-
-template <class I>
-ComPtr<I> query(IUnknown* unk) {
-  ComPtr<I> p;
-  if (unk) unk->QueryInterface(I::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
-  return p;
-}
 }  // namespace
 
 const GUID& AlternativeDVDNavigator(int dvd_nav) {
@@ -50,10 +43,10 @@ HRESULT TDVDGraphBuilder::Render(const QString& fn, QString& path, int dvd_nav) 
 
   if (FAILED(graph->AddFilter(nav.Get(), u"DVD Navigator"))) return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
 
-  auto control2 = query<IDvdControl2>(nav.Get());
-  auto control = query<IDvdControl>(nav.Get());
-  auto info2 = query<IDvdInfo2>(nav.Get());
-  auto info = query<IDvdInfo>(nav.Get());
+  auto control2 = QueryAs<IDvdControl2>(nav.Get());
+  auto control = QueryAs<IDvdControl>(nav.Get());
+  auto info2 = QueryAs<IDvdInfo2>(nav.Get());
+  auto info = QueryAs<IDvdInfo>(nav.Get());
   if ((!control2 && !control) || (!info2 && !info)) return E_NOINTERFACE;
 
   if (!fn.isEmpty()) {

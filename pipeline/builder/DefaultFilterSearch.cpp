@@ -35,17 +35,24 @@ TBaseGraphFilter* TCustomGraphBuilder::AddDefaultFilter(const TGUIDArray& guids,
   for (const TSortFilter& entry : SortedCandidates(asBase, guids.List())) {
     if (!entry.fExactMatch) continue;
     auto* c = static_cast<TRegGraphFilter*>(entry.pFilter);
-    try {
-      ComPtr<IBaseFilter> filter;
-      ComPtr<IUnknown> unk;
-      if (SUCCEEDED(c->CreateFilter(filter.ReleaseAndGetAddressOf(), unk.ReleaseAndGetAddressOf())) && filter)
-        c->FMerit.Val = MeritAboveSystem;
-      // Only whether it can be made matters here; the instance is not kept.
-      c->FTmpFilter.Reset();
-      c->FTmpUnk.Reset();
-    } catch (...) {
-      continue;
+    // Only whether it can be made matters here; the instance is not kept, and one answer per
+    // registration serves the builder's later searches.
+    const QString key = c->GetDispName().isEmpty() ? GuidToString(c->FClsID) : c->GetDispName();
+    auto known = FCreatable.find(key);
+    if (known == FCreatable.end()) {
+      bool made = false;
+      try {
+        ComPtr<IBaseFilter> filter;
+        ComPtr<IUnknown> unk;
+        made = SUCCEEDED(c->CreateFilter(filter.ReleaseAndGetAddressOf(), unk.ReleaseAndGetAddressOf())) && filter;
+        c->FTmpFilter.Reset();
+        c->FTmpUnk.Reset();
+      } catch (...) {
+        continue;
+      }
+      known = FCreatable.emplace(key, made).first;
     }
+    if (known->second) c->FMerit.Val = MeritAboveSystem;
     if (!xListBox) {
       c->FGuidList = guids;
       takeOut(c);

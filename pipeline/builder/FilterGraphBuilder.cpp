@@ -11,18 +11,7 @@
 
 namespace {
 
-std::vector<ComPtr<IPin>> pinsOf(IBaseFilter* filter) {
-  std::vector<ComPtr<IPin>> pins;
-  ComPtr<IEnumPins> e;
-  if (!filter || FAILED(filter->EnumPins(e.ReleaseAndGetAddressOf())) || !e) return pins;
-  IPin* p = nullptr;
-  while (e->Next(1, &p, nullptr) == S_OK) {
-    ComPtr<IPin> pin;
-    pin.Attach(p);
-    pins.push_back(pin);
-  }
-  return pins;
-}
+std::vector<ComPtr<IPin>> pinsOf(IBaseFilter* filter) { return TDSPinList(filter).Snapshot(); }
 
 IUnknown* identity(IUnknown* p) {
   if (!p) return nullptr;

@@ -1,6 +1,8 @@
 #include "pipeline/candidates/GraphFilters.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
 #include "foundation/baseutils/BaseUtils.h"
 #include "pipeline/candidates/FilterDllList.h"
 #include "pipeline/dshowutil/BagValues.h"
@@ -10,6 +12,7 @@
 #include "platform/com/ClassesRootValues.h"
 #include "platform/com/PropertyBag.h"
 #include "platform/dshow/MediaGuids.h"
+#include "platform/win32/registry/RegistryApi.h"
 
 namespace {
 bool SubtypesAgree(const GUID& own, const GUID& other) {
@@ -158,33 +161,93 @@ TRegGraphFilter::TRegGraphFilter(const QString& adispname, LONGLONG merit)
   ReadPropertyBag(merit);
 }
 
-TRegGraphFilter::TRegGraphFilter(const GUID& aClsid, LONGLONG merit) : TBaseGraphFilter(aClsid, merit) {
-  const QString id = ClassIdKeyText(aClsid);
-  FFilterName = ReadClassesRootString(QStringLiteral("CLSID\\") + id, QString());
+namespace {
+// What the registry says of a class: its name and its filter data (empty when it has none).
+struct TClassRegistration {
+  QString name;
+  QByteArray filterData;
+  bool hasFilterData = false;
+  GUID clsid = GUID_NULL;  // read from a moniker's property bag
+  bool bagOpened = false;
+};
+
+TClassRegistration readClassRegistration(const GUID& clsid) {
+  TClassRegistration r;
+  const QString id = ClassIdKeyText(clsid);
+  r.name = ReadClassesRootString(QStringLiteral("CLSID\\") + id, QString());
   const QString instance = QStringLiteral("CLSID\\{083863F1-70DE-11d0-BD40-00A0C911CE86}\\Instance\\") + id;
   DWORD type = 0;
   QByteArray data;
-  if (ReadClassesRootValue(instance, QStringLiteral("FriendlyName"), type, data))
-    FFilterName = RegistryStringFromData(data);
-  if (ReadClassesRootValue(instance, QStringLiteral("FilterData"), type, data)) {
-    ULONG size = ULONG(data.size());
+  if (ReadClassesRootValue(instance, QStringLiteral("FriendlyName"), type, data)) r.name = RegistryStringFromData(data);
+  r.hasFilterData = ReadClassesRootValue(instance, QStringLiteral("FilterData"), type, r.filterData);
+  return r;
+}
+
+// A graph build reads the same registrations again and again (by class id and by moniker);
+// they are kept while the registry is unchanged.
+template <class Read>
+TClassRegistration cachedRegistration(const QString& key, Read read) {
+  static std::mutex lock;
+  static std::map<QString, TClassRegistration> cache;
+  static TRegistryStamp cachedStamp;
+  TRegistryStamp stamp;
+  const bool keep = RegistryChangeStamp(&stamp);
+  if (keep) {
+    std::lock_guard<std::mutex> g(lock);
+    if (!(stamp == cachedStamp)) {
+      cache.clear();
+      cachedStamp = stamp;
+    }
+    const auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+  }
+  TClassRegistration r = read();
+  if (keep) {
+    std::lock_guard<std::mutex> g(lock);
+    if (stamp == cachedStamp) cache[key] = r;
+  }
+  return r;
+}
+
+TClassRegistration classRegistration(const GUID& clsid) {
+  return cachedRegistration(QStringLiteral("clsid:") + GuidToString(clsid), [&] { return readClassRegistration(clsid); });
+}
+}  // namespace
+
+TRegGraphFilter::TRegGraphFilter(const GUID& aClsid, LONGLONG merit) : TBaseGraphFilter(aClsid, merit) {
+  TClassRegistration r = classRegistration(aClsid);
+  FFilterName = r.name;
+  if (r.hasFilterData) {
+    ULONG size = ULONG(r.filterData.size());
     // Parsed from a zero-padded copy, as a reader that overshoots must find zeros.
-    data.append(10, '\0');
-    ParseFilterData(reinterpret_cast<const BYTE*>(data.constData()), size);
+    r.filterData.append(10, '\0');
+    ParseFilterData(reinterpret_cast<const BYTE*>(r.filterData.constData()), size);
   }
   if (merit != MeritUseRegistered) FMerit.Val = merit;
 }
 
 void TRegGraphFilter::ReadPropertyBag(LONGLONG merit) {
-  ComPtr<IPropertyBag> bag;
-  if (FMoniker && SUCCEEDED(FMoniker->BindToStorage(nullptr, nullptr, IPropertyBag::iid,
-                                                     reinterpret_cast<void**>(bag.ReleaseAndGetAddressOf()))) &&
-      bag) {
-    FFilterName = ReadBagString(bag.Get(), QStringLiteral("FriendlyName"));
-    FClsID = ClassIdFromText(ReadBagString(bag.Get(), QStringLiteral("CLSID")));
-    std::vector<BYTE> data;
-    if (ReadBagBytes(bag.Get(), QStringLiteral("FilterData"), data) && !data.empty())
-      ParseFilterData(data.data(), ULONG(data.size()));
+  auto read = [this] {
+    TClassRegistration r;
+    ComPtr<IPropertyBag> bag;
+    if (FMoniker && SUCCEEDED(FMoniker->BindToStorage(nullptr, nullptr, IPropertyBag::iid,
+                                                       reinterpret_cast<void**>(bag.ReleaseAndGetAddressOf()))) &&
+        bag) {
+      r.bagOpened = true;
+      r.name = ReadBagString(bag.Get(), QStringLiteral("FriendlyName"));
+      r.clsid = ClassIdFromText(ReadBagString(bag.Get(), QStringLiteral("CLSID")));
+      std::vector<BYTE> data;
+      r.hasFilterData = ReadBagBytes(bag.Get(), QStringLiteral("FilterData"), data) && !data.empty();
+      r.filterData = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+    }
+    return r;
+  };
+  const TClassRegistration r =
+      FDisplayName.isEmpty() ? read() : cachedRegistration(QStringLiteral("moniker:") + FDisplayName, read);
+  if (r.bagOpened) {
+    FFilterName = r.name;
+    FClsID = r.clsid;
+    if (r.hasFilterData) ParseFilterData(reinterpret_cast<const BYTE*>(r.filterData.constData()), ULONG(r.filterData.size()));
   }
   if (merit != MeritUseRegistered) FMerit.Val = merit;
 }

@@ -15,24 +15,19 @@ namespace policy {
 
 namespace {
 
-template <class I>
-ComPtr<I> query(IUnknown* unk, const GUID& iid = I::iid) {
-  ComPtr<I> p;
+// An interface known to us by its id only (the Windows Media reader's).
+ComPtr<IUnknown> queryById(IUnknown* unk, const GUID& iid) {
+  ComPtr<IUnknown> p;
   if (unk) unk->QueryInterface(iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf()));
   return p;
 }
 
-ComPtr<IGetCustomGraphBuilder> facadeOf(IGraphBuilder* graph) { return query<IGetCustomGraphBuilder>(graph); }
+ComPtr<IGetCustomGraphBuilder> facadeOf(IGraphBuilder* graph) { return QueryAs<IGetCustomGraphBuilder>(graph); }
 
 QString upperExt(const QString& fileName) {
   const QString name = ExtractUrlFileName(fileName);
   const int dot = name.lastIndexOf(u'.');
   return dot < 0 ? QString() : name.mid(dot).toUpper();
-}
-
-QString fileNamePart(const QString& name) {
-  const int cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-  return name.mid(cut + 1);
 }
 
 constexpr GUID IID_IWMReaderAdvanced2 = "{AE14A945-B90C-4D0D-9127-80D665F7D73E}"_guid;
@@ -41,12 +36,12 @@ constexpr GUID IID_IWMHeaderInfo = "{96406BDA-2B2B-11D3-B36B-00C04F6108FF}"_guid
 void storeSourceInterfaces(TCall& c) {
   TGraphWindow& w = c.window;
   IBaseFilter* s = c.source.Get();
-  w.FOpenProgress = query<IAMOpenProgress>(s);
-  w.FAMNetworkStatus = query<IAMNetworkStatus>(s);
-  w.FWMReaderAdvanced2 = query<IUnknown>(s, IID_IWMReaderAdvanced2);
-  w.FWMHeaderInfo = query<IUnknown>(s, IID_IWMHeaderInfo);
-  w.FZuvGetTitle = query<IZuvGetTitle>(s);
-  w.FMediaEventEx = query<IMediaEventEx>(w.FMediaGraphBuilder.Get());
+  w.FOpenProgress = QueryAs<IAMOpenProgress>(s);
+  w.FAMNetworkStatus = QueryAs<IAMNetworkStatus>(s);
+  w.FWMReaderAdvanced2 = queryById(s, IID_IWMReaderAdvanced2);
+  w.FWMHeaderInfo = queryById(s, IID_IWMHeaderInfo);
+  w.FZuvGetTitle = QueryAs<IZuvGetTitle>(s);
+  w.FMediaEventEx = QueryAs<IMediaEventEx>(w.FMediaGraphBuilder.Get());
   if (w.FMediaEventEx)
     w.FMediaEventEx->SetNotifyWindow(OAHWND(w.FHandle), LONG(WM_GRAPHNOTIFY_MAIN), LONG_PTR(&w));
 }
@@ -81,10 +76,10 @@ void removeSource(TCall& c) {
 
 void finishFile(TCall& c) {
   storeSourceInterfaces(c);
-  if (c.SourceName.isEmpty()) c.SourceName = fileNamePart(c.FileName);
+  if (c.SourceName.isEmpty()) c.SourceName = FileNamePart(c.FileName);
   c.hr = c.builder->SafeAddFilter(c.source.Get(), reinterpret_cast<LPCWSTR>(c.SourceName.utf16()));
   if (SUCCEEDED(c.hr)) {
-    if (auto stream = query<IGetZuvStream>(c.source.Get()))
+    if (auto stream = QueryAs<IGetZuvStream>(c.source.Get()))
       c.window.GetAudioInfo(c.FileName, stream->GetStream(), &c.window.FAudioBitrate);
     c.hr = renderSource(c);
   }
@@ -96,7 +91,7 @@ void finishFile(TCall& c) {
     c.source.Reset();
     ComPtr<IBaseFilter> system;
     c.GraphBuilder->AddSourceFilter(reinterpret_cast<LPCWSTR>(c.FileName.utf16()),
-                                    reinterpret_cast<LPCWSTR>(fileNamePart(c.FileName).utf16()),
+                                    reinterpret_cast<LPCWSTR>(FileNamePart(c.FileName).utf16()),
                                     system.ReleaseAndGetAddressOf());
     if (!system) {
       c.hr = E_FAIL;

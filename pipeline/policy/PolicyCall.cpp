@@ -61,6 +61,11 @@ TBaseGraphFilter* TCall::External(int k, DWORD kindBit, LONGLONG merit) {
 
 void TCall::Kind(int kind, bool clear) { GetCodecMediaTypes(kind, &list, clear); }
 
+QString FileNamePart(const QString& name) {
+  const int cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+  return name.mid(cut + 1);
+}
+
 bool LoadSource(TCall& c, IBaseFilter* filter) { return LoadSource(c, filter, c.FileName); }
 
 bool LoadSource(TCall& c, IBaseFilter* filter, const QString& fileName) {

@@ -61,6 +61,11 @@ struct TCall {
   }
 };
 
+// The prefix joined to a literal name: Named(u" MP3 Source") is "Zuv MP3 Source".
+inline QString Named(const char16_t* text) { return FilterNamePrefix + QString::fromUtf16(text); }
+// The file name part of a path or address (after the last separator of either kind).
+QString FileNamePart(const QString& name);
+
 // The LAV modules of the program's "Core" folder (outside components).
 inline const QString LAVSplitterDll = QStringLiteral("\\Core\\LAVSplitter.ax");
 inline const QString LAVVideoDll = QStringLiteral("\\Core\\LAVVideo.ax");

@@ -16,8 +16,6 @@ namespace policy {
 
 namespace {
 
-QString named(const char16_t* text) { return FilterNamePrefix + QString::fromUtf16(text); }
-
 // Movie.avi with the item AC3 takes Movie.ac3 and Movie.eng.ac3, not Movie2.ac3.
 void findExternalAudioFiles(const QString& fileName, const QString& item, QStringList& list) {
   const QFileInfo info(fileName);
@@ -88,7 +86,7 @@ QStringList BuildFileList(TCall& c) {
 }
 
 void CreateAviSource(TCall& c) {
-  c.SourceName = named(u" AVI Source Filter");
+  c.SourceName = Named(u" AVI Source Filter");
   TSourceReaderArgs args;
   args.name = c.SourceName;
   ComPtr<IBaseFilter> f;
@@ -131,7 +129,7 @@ void CreateSeamlessReader(TCall& c) {
       break;
     }
   if (!family) return;
-  const QString sourceName = named(u" Seamless Reader for ") + QString::fromUtf16(family->word);
+  const QString sourceName = Named(u" Seamless Reader for ") + QString::fromUtf16(family->word);
   ComPtr<IBaseFilter> splitter;
   if (FAILED(CreateMultiSplitter(*family->clsid, c.window.FHandle, splitter.ReleaseAndGetAddressOf()))) return;
   bool forceVideo = false, forceAudio = false;
@@ -186,8 +184,8 @@ void CreateSeamlessReader(TCall& c) {
   if (forceVideo || forceAudio) {
     c.list.Clear();
     c.Pair(GUID_NULL, GUID_NULL);
-    if (forceVideo) c.BuiltIn(CLSID_ZuvVideoCodec, named(u" Video Codec(for seamless)"), F(100));
-    if (forceAudio) c.BuiltIn(CLSID_ZuvAudioCodec, named(u" Audio Codec(for seamless)"), F(100));
+    if (forceVideo) c.BuiltIn(CLSID_ZuvVideoCodec, Named(u" Video Codec(for seamless)"), F(100));
+    if (forceAudio) c.BuiltIn(CLSID_ZuvAudioCodec, Named(u" Audio Codec(for seamless)"), F(100));
     c.list.Clear();
   }
 }

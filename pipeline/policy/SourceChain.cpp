@@ -31,12 +31,7 @@ constexpr GUID CLSID_DiracSplitter = "{6B97CB13-A992-4970-8864-4F32E845B7B4}"_gu
 const char* const kReaderUrlMarks[] = {"://127.0.0.1", "://vindex.rerudoza.invalid/", "://vod.rerudoza.invalid/",
                                        "/videoplayback?", "ftp://"};
 
-QString named(const char16_t* text) { return FilterNamePrefix + QString::fromUtf16(text); }
 bool fileExists(const QString& name) { return QFileInfo(name).isFile(); }
-QString fileNamePart(const QString& name) {
-  const int cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-  return name.mid(cut + 1);
-}
 LPCOLESTR wide(const QString& s) { return reinterpret_cast<LPCOLESTR>(s.utf16()); }
 
 template <class F>
@@ -109,7 +104,7 @@ void firstSteps(TCall& c) {
   const QString upper = c.FileName.toUpper();
   bool readerUrl = false;
   for (const char* mark : kReaderUrlMarks) readerUrl = readerUrl || lower.contains(QLatin1String(mark));
-  if (readerUrl && reader(c, TSourceReaderKind::URLFile, named(u" HTTP Reader")) && c.FileType == 0) {
+  if (readerUrl && reader(c, TSourceReaderKind::URLFile, Named(u" HTTP Reader")) && c.FileType == 0) {
     ComPtr<IZuvDetectedSubtype> detected;
     GUID sub = GUID_NULL;
     if (SUCCEEDED(c.source->QueryInterface(IZuvDetectedSubtype::iid, reinterpret_cast<void**>(detected.ReleaseAndGetAddressOf()))) &&
@@ -157,7 +152,7 @@ void ownReaders(TCall& c) {
       }
     }
   if (!c.source && UseShoutcast) {
-    c.SourceName = named(u" Shoucast Source");
+    c.SourceName = Named(u" Shoucast Source");
     if (!fileExists(c.FileName) && upper.contains(QLatin1String("HTTP://")))
       guarded([&] {
         if (reader(c, TSourceReaderKind::Shoutcast, c.SourceName)) takeAudioInfo(c, false);
@@ -166,7 +161,7 @@ void ownReaders(TCall& c) {
   if (!c.source) splitter(c, CLSID_SplitterAMR);
   if (!c.source) splitter(c, CLSID_SplitterRA);
   if (!c.source && (lower.contains(QLatin1String("zuv1://")) || lower.contains(QLatin1String("zuv2://"))) &&
-      reader(c, TSourceReaderKind::URLFile, named(u" Streamming Reader")))
+      reader(c, TSourceReaderKind::URLFile, Named(u" Streamming Reader")))
     c.NoSourceRetry = true;
   if (!c.source && UseNSVSource) splitter(c, CLSID_SplitterNSV);
   if (!c.source) CreateSeamlessReader(c);
@@ -180,7 +175,7 @@ void ownReaders(TCall& c) {
       LoadSource(c, f.Get());
   }
   if (!c.source) {
-    c.SourceName = named(u" Audio CD Reader");
+    c.SourceName = Named(u" Audio CD Reader");
     if ((upper.contains(QLatin1String(".CDA")) || upper.startsWith(QLatin1String("CDA://"))) && UseCDReader &&
         reader(c, TSourceReaderKind::CDDA, c.SourceName)) {
       c.list.Clear();
@@ -191,7 +186,7 @@ void ownReaders(TCall& c) {
   if (UseDTSAC3Source) {
     c.list.Clear();
     c.Pair(MEDIATYPE_Stream, MEDIASUBTYPE_WAVE);
-    c.BuiltIn(CLSID_WavAC3DTSSource, named(u" Wave AC3/DTS Parser"), c.Mmerit);
+    c.BuiltIn(CLSID_WavAC3DTSSource, Named(u" Wave AC3/DTS Parser"), c.Mmerit);
     c.list.Clear();
   }
   if (!c.source && c.window.FISHTTPMedia && c.window.FIsMediaShoucast) splitter(c, CLSID_SplitterAAC);
@@ -207,7 +202,7 @@ void ownReaders(TCall& c) {
     guarded([&] {
       if (audioLibrarySource(c, CLSID_MP3SourceOGG, c.SourceName)) {
         takeAudioInfo(c, true);
-        c.SourceName = named(u" OGG Source(BASS)");
+        c.SourceName = Named(u" OGG Source(BASS)");
       }
     });
   if (!c.source && ExtOGGSplitter <= 1 && (c.FileType == 5 || c.FileType == 0)) {
@@ -237,14 +232,14 @@ void windowsMedia(TCall& c) {
   }
   if (r != 3 && c.FileType == 1 && c.ext == QLatin1String(".DVR-MS")) {
     ComPtr<IBaseFilter> f;
-    if (SUCCEEDED(c.GraphBuilder->AddSourceFilter(wide(c.FileName), wide(fileNamePart(c.FileName)), f.ReleaseAndGetAddressOf())))
+    if (SUCCEEDED(c.GraphBuilder->AddSourceFilter(wide(c.FileName), wide(FileNamePart(c.FileName)), f.ReleaseAndGetAddressOf())))
       c.source = f;
     return;
   }
   ComPtr<IBaseFilter> f;
   if (r == 4) {
     TSourceReaderArgs args;
-    args.name = named(u" ASF Splitter");
+    args.name = Named(u" ASF Splitter");
     args.clsid = CLSID_WMAsfReader;
     CreateSourceReader(TSourceReaderKind::ASFSplitter, args, f.ReleaseAndGetAddressOf());
   } else if (r == 3) {
@@ -268,7 +263,7 @@ void laterReaders(TCall& c) {
   const bool exists = fileExists(c.FileName);
   if (!c.source && !lower.contains(QLatin1String(".m3u8")) &&
       (lower.contains(QLatin1String("http://")) || lower.contains(QLatin1String("https://"))) &&
-      reader(c, TSourceReaderKind::URLFile, named(u" HTTP Reader")))
+      reader(c, TSourceReaderKind::URLFile, Named(u" HTTP Reader")))
     c.NoSourceRetry = true;
   if (!c.source && c.window.FIsMediaAVI) CreateAviSource(c);
   if (!c.source && c.FileType == 8) splitter(c, CLSID_SplitterAVI2);
@@ -288,46 +283,46 @@ void laterReaders(TCall& c) {
       c.list.Clear();
     });
   if (!c.source && UseCDImageReader && UseCDXAReader)
-    guarded([&] { reader(c, TSourceReaderKind::ISOCDXA, named(u" CD-Image CDXA Reader")); });
-  if (!c.source && UseCDXAReader) guarded([&] { reader(c, TSourceReaderKind::CDXA, named(u" CDXA Reader")); });
+    guarded([&] { reader(c, TSourceReaderKind::ISOCDXA, Named(u" CD-Image CDXA Reader")); });
+  if (!c.source && UseCDXAReader) guarded([&] { reader(c, TSourceReaderKind::CDXA, Named(u" CDXA Reader")); });
   if (exists) {
-    if (!c.source && UseVTSReader) guarded([&] { reader(c, TSourceReaderKind::VTS, named(u" VTS Reader")); });
-    if (!c.source && UseFLCSource) guarded([&] { reader(c, TSourceReaderKind::FLC, named(u" FLC/FLI Source")); });
-    if (!c.source && UseDTSAC3Source) guarded([&] { reader(c, TSourceReaderKind::AC3DTS, named(u" AC3/DTS Source")); });
+    if (!c.source && UseVTSReader) guarded([&] { reader(c, TSourceReaderKind::VTS, Named(u" VTS Reader")); });
+    if (!c.source && UseFLCSource) guarded([&] { reader(c, TSourceReaderKind::FLC, Named(u" FLC/FLI Source")); });
+    if (!c.source && UseDTSAC3Source) guarded([&] { reader(c, TSourceReaderKind::AC3DTS, Named(u" AC3/DTS Source")); });
     if (!c.source && UseDTSAC3Source)
-      guarded([&] { reader(c, TSourceReaderKind::WavAC3DTS, named(u" Wave AC3/DTS Source")); });
+      guarded([&] { reader(c, TSourceReaderKind::WavAC3DTS, Named(u" Wave AC3/DTS Source")); });
   }
   if (!c.source && ExtMP3Splitter <= 2 && exists && c.ext == QLatin1String(".MP3"))
     guarded([&] {
       if (ExtMP3Splitter == 1 && audioLibrarySource(c, CLSID_MP3SourceMP3, c.SourceName)) {
         takeAudioInfo(c, true);
-        c.SourceName = named(u" MP3 Source(BASS)");
+        c.SourceName = Named(u" MP3 Source(BASS)");
       } else if (ExtMP3Splitter == 2 && splitter(c, CLSID_SplitterMPEGAudio)) {
-        c.SourceName = named(u" MP3 Source");
+        c.SourceName = Named(u" MP3 Source");
       }
     });
   if (!c.source && ExtAACSplitter <= 1 && exists && c.ext == QLatin1String(".AAC"))
     guarded([&] {
-      if (ExtAACSplitter == 1 && splitter(c, CLSID_SplitterAAC)) c.SourceName = named(u" AAC Source");
+      if (ExtAACSplitter == 1 && splitter(c, CLSID_SplitterAAC)) c.SourceName = Named(u" AAC Source");
     });
   if (!c.source && ExtFLVSplitter <= 2)
     guarded([&] {
       c.SourceName.clear();
-      if (ExtFLVSplitter == 1 && splitter(c, CLSID_SplitterFLV)) c.SourceName = named(u" FLV Source");
+      if (ExtFLVSplitter == 1 && splitter(c, CLSID_SplitterFLV)) c.SourceName = Named(u" FLV Source");
     });
   if (!c.source && MPEG4Splitter <= 2 && exists)
     guarded([&] {
       c.SourceName.clear();
-      if (MPEG4Splitter == 1 && splitter(c, CLSID_SplitterMOV)) c.SourceName = named(u" MOV/MP4 Source");
+      if (MPEG4Splitter == 1 && splitter(c, CLSID_SplitterMOV)) c.SourceName = Named(u" MOV/MP4 Source");
     });
   audioLibrarySources(c);
   if (!c.source && c.ext == QLatin1String(".DV"))
     guarded([&] {
       c.SourceName.clear();
-      if (splitter(c, CLSID_SplitterRawDV)) c.SourceName = named(u" Digital Video Source");
+      if (splitter(c, CLSID_SplitterRawDV)) c.SourceName = Named(u" Digital Video Source");
     });
   if (!c.source && c.FileType == 0) {
-    if (UseCDImageReader) guarded([&] { reader(c, TSourceReaderKind::ISOFile, named(u" CD-Image Reader")); });
+    if (UseCDImageReader) guarded([&] { reader(c, TSourceReaderKind::ISOFile, Named(u" CD-Image Reader")); });
     if (!c.source && UseDiracSource)
       guarded([&] {
         c.SourceName.clear();
@@ -337,7 +332,7 @@ void laterReaders(TCall& c) {
     if (!c.source && UseArchiveSource)
       guarded([&] {
         c.SourceName.clear();
-        if (reader(c, TSourceReaderKind::ArchiveFile, QStringLiteral("arch"))) c.SourceName = named(u" Archive Source");
+        if (reader(c, TSourceReaderKind::ArchiveFile, QStringLiteral("arch"))) c.SourceName = Named(u" Archive Source");
       });
   }
   if (!c.source && c.window.FISHTTPMedia) {
@@ -390,7 +385,7 @@ void systemSource(TCall& c) {
   guarded([&] {
     c.SourceName.clear();
     ComPtr<IBaseFilter> f;
-    c.GraphBuilder->AddSourceFilter(wide(c.FileName), wide(fileNamePart(c.FileName)), f.ReleaseAndGetAddressOf());
+    c.GraphBuilder->AddSourceFilter(wide(c.FileName), wide(FileNamePart(c.FileName)), f.ReleaseAndGetAddressOf());
     c.NoSourceRetry = true;
     if (!f) return;
     const GUID id = GetFilterClassID(f.Get());
@@ -406,7 +401,7 @@ void systemSource(TCall& c) {
 void ownAsyncReader(TCall& c) {
   guarded([&] {
     int cache = 0;
-    QString name = named(u" Async Reader(") + fileNamePart(c.FileName) + u')';
+    QString name = Named(u" Async Reader(") + FileNamePart(c.FileName) + u')';
     const int half = UseCacheSize / 2;
     // Drive types are mount types here: an optical disc, or a share ("\\" names included).
     if (UseCacheCDFile && IsOpticalMountPath(c.FileName)) cache = half;
@@ -446,7 +441,7 @@ void audioLibrarySources(TCall& c) {
     if (s.option && !*s.option) continue;
     bool match = false;
     for (const char* e : s.exts) match = match || c.ext == QLatin1String(e);
-    if (match) guarded([&] { audioLibrarySource(c, *s.clsid, named(s.name)); });
+    if (match) guarded([&] { audioLibrarySource(c, *s.clsid, Named(s.name)); });
   }
 }
 

@@ -14,8 +14,6 @@ namespace {
 constexpr GUID CLSID_MS_MPEG2PSSplitter = "{3AE86B20-7BE8-11D1-ABE6-00A0C905F375}"_guid;
 constexpr GUID CLSID_AACParser = "{3C78B8E2-6C4D-11D1-AEE2-0000F7754B98}"_guid;
 
-QString named(const char16_t* text) { return FilterNamePrefix + QString::fromUtf16(text); }
-
 void streamAny(TCall& c) { c.Pair(MEDIATYPE_Stream, GUID_NULL); }
 
 // The common shape: 0 LAV, 1 the own splitter, then the fixed choices, the default filter and
@@ -32,7 +30,7 @@ struct TFamily {
 void family(TCall& c, const TFamily& f, int fixedCount = 0, void (*fixed)(TCall&, int, LONGLONG) = nullptr) {
   const int v = f.value;
   if (v == 0) LAV(c, f.merit);
-  else if (v == 1) c.BuiltIn(*f.own, named(f.ownName), f.merit);
+  else if (v == 1) c.BuiltIn(*f.own, Named(f.ownName), f.merit);
   else if (v < 2 + fixedCount) fixed(c, v - 2, f.merit);
   else if (v == 2 + fixedCount) c.DefaultFilter();
   else c.External(v - 3 - fixedCount, f.bit, f.extMerit);
@@ -65,13 +63,13 @@ void mp3(TCall& c) {
   const int v = ExtMP3Splitter;
   switch (v) {
     case 0: LAV(c, F(0)); break;
-    case 1: c.BuiltIn(CLSID_MP3SourceMP3, named(u" MP3 Splitter(BASS)"), F(1)); break;
-    case 2: c.BuiltIn(CLSID_SplitterMPEGAudio, named(u" MP3 Splitter"), F(1)); break;
+    case 1: c.BuiltIn(CLSID_MP3SourceMP3, Named(u" MP3 Splitter(BASS)"), F(1)); break;
+    case 2: c.BuiltIn(CLSID_SplitterMPEGAudio, Named(u" MP3 Splitter"), F(1)); break;
     case 3: c.Registered(CLSID_MPEG1Splitter, F(1)); break;
     case 4: c.DefaultFilter(); break;
     default: c.External(v - 5, 0x80000, F(1)); break;
   }
-  if (v > 1) c.BuiltIn(CLSID_MP3SourceMP3, named(u" MP3 Splitter(BASS)(low merit)"), Low);
+  if (v > 1) c.BuiltIn(CLSID_MP3SourceMP3, Named(u" MP3 Splitter(BASS)(low merit)"), Low);
   c.list.Clear();
 }
 
@@ -128,7 +126,7 @@ void ogg(TCall& c) {
   if (UseOGGSource && c.ext.compare(QLatin1String(".SPX"), Qt::CaseInsensitive) != 0) {
     c.Kind(17);
     streamAny(c);
-    c.BuiltIn(CLSID_MP3SourceOGG, named(u" OGG Splitter(BASS)"), m + 1);
+    c.BuiltIn(CLSID_MP3SourceOGG, Named(u" OGG Splitter(BASS)"), m + 1);
     c.list.Clear();
   }
 }
@@ -137,7 +135,7 @@ void aac(TCall& c) {
   onePair(c, FourCCGuid(0xFF));
   switch (ExtAACSplitter) {
     case 0: LAV(c, Low + 10); break;
-    case 1: c.BuiltIn(CLSID_SplitterAAC, named(u" AAC Splitter"), Low + 10); break;
+    case 1: c.BuiltIn(CLSID_SplitterAAC, Named(u" AAC Splitter"), Low + 10); break;
     case 2: c.Dll(CLSID_AACParser, QStringLiteral("aac_parser.ax"), QStringLiteral("AAC Parser"), Low + 2); break;
     default: break;
   }
@@ -151,7 +149,7 @@ void flvAndAvi(TCall& c) {
     // The AVI container's own subtype, so the splitters rank as exact matches.
     onePair(c, MEDIASUBTYPE_Avi);
     LAV(c, M(0x600000) + 1);
-    c.BuiltIn(CLSID_SplitterAVI, named(u" AVI Splitter"), Low);
+    c.BuiltIn(CLSID_SplitterAVI, Named(u" AVI Splitter"), Low);
     c.list.Clear();
   }
 }
@@ -202,7 +200,7 @@ void AddFallbackSplitters(TCall& c) {
                    {&CLSID_SplitterOgg, u" OGG/OGM Splitter(low merit)"}, {&CLSID_SplitterMKV, u" MKV Splitter(low merit)"},
                    {&CLSID_SplitterRM, u" Real Splitter(low merit)"},    {&CLSID_SplitterMPEGAudio, u" MP3 Splitter(low merit)"},
                    {&CLSID_SplitterAAC, u" AAC Splitter(low merit)"}};
-  for (const auto& f : fallbacks) c.BuiltIn(*f.clsid, named(f.name), Low);
+  for (const auto& f : fallbacks) c.BuiltIn(*f.clsid, Named(f.name), Low);
   c.list.Clear();
 }
 

@@ -356,6 +356,13 @@ LONG TRegistryStore::openPath(KeyId base, const QStringList& path, KeyId* id) {
 
 LONG TRegistryStore::createPath(KeyId base, const QStringList& path, const QString& className, bool mayCreate,
                                 KeyId* id, DWORD* disposition) {
+  // A key that exists is opened without a write: no lock taken, no change seen by the caches.
+  KeyId existing = 0;
+  if (openPath(base, path, &existing) == ERROR_SUCCESS) {
+    *id = existing;
+    if (disposition) *disposition = 2;  // REG_OPENED_EXISTING_KEY
+    return ERROR_SUCCESS;
+  }
   Transaction txn(*this, true);
   if (!txn.active()) return ERROR_WRITE_FAULT;
   if (LONG rc = keyAlive(base)) return rc;
@@ -460,6 +467,10 @@ LONG TRegistryStore::queryInfo(KeyId id, KeyInfo* info) {
 }
 
 LONG TRegistryStore::setValue(KeyId id, const QString& name, DWORD type, const QByteArray& data) {
+  // Writing what is stored already changes nothing: no write lock, no change for the caches.
+  ValueData present;
+  if (queryValue(id, name, &present) == ERROR_SUCCESS && present.type == type && present.data == data)
+    return ERROR_SUCCESS;
   Transaction txn(*this, true);
   if (!txn.active()) return ERROR_WRITE_FAULT;
   if (LONG rc = keyAlive(id)) return rc;
