@@ -55,7 +55,11 @@ void TCall::DefaultFilter() { builder->AddDefaultFilter(list, nullptr); }
 
 TBaseGraphFilter* TCall::External(int k, DWORD kindBit, LONGLONG merit) {
   TBaseGraphFilter* f = CreateExtFilter(k, kindBit, &list, merit);
-  if (f) builder->AddFilter(f);
+  if (!f) return nullptr;
+  // A module the user listed runs in the program: the log names it.
+  if (auto* dll = dynamic_cast<TDLLGraphFilter*>(f))
+    builder->WriteFilterLog(QStringLiteral("Filter module of the external list: ") + dll->FDLLName);
+  builder->AddFilter(f);
   return f;
 }
 

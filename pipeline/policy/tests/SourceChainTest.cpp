@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include "pipeline/dshowutil/PinHelpers.h"
+#include "platform/win32/Library.h"
 #include "pipeline/extfilters/ExtFilterEntries.h"
 #include "pipeline/factory/BuiltInClassIds.h"
 #include "pipeline/policy/tests/FakeSources.h"
@@ -242,6 +243,25 @@ TEST_F(SourceChainTest, ExternalAudioFilesAreOpenedAfterTheVideo) {
                                 QStringLiteral("Movie.eng.ac3"), QStringLiteral("commentary.mp3")}));
   EXPECT_EQ(window.FExternalAudioList.GetCount(), 0);
   AutoExternalAudio = false;
+}
+
+TEST_F(SourceChainTest, AnOutsideModuleWithoutItsClassFailsAndTheChainGoesOn) {
+  // Our own module where the other maker's source would be: it serves no such class.
+  QDir().mkpath(dir.path() + QStringLiteral("/program/Core"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZUV_BINARY_DIR "/tests/ZuvTestFilter.so"),
+                          dir.path() + QStringLiteral("/program/Core/lavsplitter.so")));
+  RegisterSourceReader(TSourceReaderKind::AsyncFile, &FakeReader<TSourceReaderKind::AsyncFile>);
+  Accepted() << QStringLiteral("*");
+  Store(QStringLiteral("UseLAVSrcFilter"), 1);
+  SetPolicyClock([]() -> std::uint32_t {
+    static std::uint32_t calls = 0;
+    return ++calls == 1 ? 0 : 60000;
+  });
+  const QString file = LocalFile(QStringLiteral("clip.xyz"));
+  EXPECT_EQ(Build(file), S_OK);
+  // Nothing of the module's stays: the chain ended with the own reader.
+  EXPECT_TRUE(Loaded(kind(TSourceReaderKind::AsyncFile)));
+  EXPECT_EQ(GetModuleHandleW(QStringLiteral("\\Core\\LAVSplitter.ax")), nullptr);
 }
 
 }  // namespace
