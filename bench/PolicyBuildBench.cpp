@@ -123,20 +123,6 @@ int main(int argc, char** argv) {
   std::printf("%-5s %12s %12s %12s %14s %16s\n", "file", "policy ms", "plain ms", "ffprobe ms", "policy/plain",
               "policy/ffprobe");
   int rc = 0;
-  if (getenv("ZUV_BENCH_LIST_ONLY")) {
-    const double list = medianMs(runs, [&] {
-      ComPtr<IGraphBuilder> g = newGraph();
-      HRESULT hr = E_FAIL;
-      delete BuildMediaGraph(false, false, false, g.Get(), 0, 0, wav, hr, false);
-      return true;
-    });
-    std::printf("list only %.2f ms\n", list);
-  }
-  if (const char* only = getenv("ZUV_BENCH_POLICY_ONLY")) {
-    const QString file = QLatin1String(only) == QLatin1String("mp4") ? mp4 : wav;
-    std::printf("policy only %.2f ms\n", medianMs(runs, [&] { return policyOnce(file); }));
-    return 0;
-  }
   for (const auto& [name, file] : {std::pair{"wav", wav}, std::pair{"mp4", mp4}}) {
     policyOnce(file);  // warm the caches once
     const double policy = medianMs(runs, [&] { return policyOnce(file); });

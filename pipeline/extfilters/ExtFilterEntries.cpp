@@ -1,9 +1,9 @@
 #include "pipeline/extfilters/ExtFilterEntries.h"
 
-#include <QDir>
 #include <QStringList>
 #include "foundation/options/OptionKeys.h"
 #include "foundation/settings/ZuvRegistry.h"
+#include "platform/win32/Path.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ QString listKey() { return IdentityKeyPath() + u'\\' + ExtFilterListKey; }
 
 }  // namespace
 
-bool IsLoadableFilterPath(const QString& path) { return !path.isEmpty() && QDir::isAbsolutePath(path); }
+bool IsLoadableFilterPath(const QString& path) { return !path.isEmpty() && IsAbsolutePath(path); }
 
 void ReadExtFilterEntry(TZuvRegistry* Store, TFakeFilter& Entry) {
   Entry.guids.Clear();

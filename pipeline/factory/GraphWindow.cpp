@@ -17,18 +17,18 @@ QString TGraphWindow::GetAudioInfo(const QString&, TStream*, int*) { return QStr
 
 int TGraphWindow::GetFileIndex(const QString& fileName) const {
   for (size_t i = 0; i < FPlayList.size(); ++i)
-    if (FPlayList[i].file.compare(fileName, Qt::CaseInsensitive) == 0) return int(i);
+    if (FPlayList[i].compare(fileName, Qt::CaseInsensitive) == 0) return int(i);
   return -1;
 }
 
 QString TGraphWindow::GetListFileName(int index) const {
-  return index >= 0 && index < int(FPlayList.size()) ? FPlayList[size_t(index)].file : QString();
+  return index >= 0 && index < int(FPlayList.size()) ? FPlayList[size_t(index)] : QString();
 }
 
 int TGraphWindow::PlayListCount() const { return int(FPlayList.size()); }
 
 int TGraphWindow::AddFileToList(const QString& fileName, const QString& title, qint64, int) {
-  FPlayList.push_back({fileName});
+  FPlayList.push_back(fileName);
   if (!title.isEmpty()) SetMediaTitle(fileName, title);
   return int(FPlayList.size()) - 1;
 }

@@ -66,10 +66,7 @@ class TGraphWindow {
   virtual QString MediaTitle(const QString& path) const;
 
  private:
-  struct TEntry {
-    QString file;
-  };
-  std::vector<TEntry> FPlayList;
+  std::vector<QString> FPlayList;
   std::map<QString, QString> FTitles;
 };
 

@@ -109,12 +109,6 @@ void finishFile(TCall& c) {
   c.source.Reset();
 }
 
-void readSnapshot(TCall& c) {
-  ReadOptionGroup(TOptionGroup::GraphPolicy);
-  if (!c.IsDVD) return;
-  // The DVD decoders stand in for the file ones during a DVD call (see the decoder steps).
-}
-
 }  // namespace
 
 }  // namespace policy
@@ -134,7 +128,7 @@ TCustomGraphBuilder* BuildMediaGraph(bool IsDVD, bool BuildSource, bool ForceSea
     {
       TStoreKeyBlock key(OptionAreaPath());
       // The snapshot first: the renderer steps read it.
-      if (key.Open()) readSnapshot(c);
+      if (key.Open()) ReadOptionGroup(TOptionGroup::GraphPolicy);
       else
         for (const TOptionInfo& info : OptionTable())
           if (info.Group == TOptionGroup::GraphPolicy) SetOptionToDefault(info);
@@ -165,7 +159,8 @@ TCustomGraphBuilder* BuildMediaGraph(bool IsDVD, bool BuildSource, bool ForceSea
       }
     }
   } catch (...) {
-    c.list.Clear();
+    // The call is abandoned: the builder made for it goes too.
+    delete c.builder;
     throw;
   }
   if (auto facade = facadeOf(GraphBuilder)) facade->SetCustomGraphBuilder(c.builder);

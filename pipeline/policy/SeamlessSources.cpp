@@ -31,8 +31,6 @@ void findExternalAudioFiles(const QString& fileName, const QString& item, QStrin
   }
 }
 
-void readSeamless(const char16_t* name) { ReadNamedOption(name); }
-
 void buildSeamlessFileList(TCall& c, TMyWideStrings& list) {
   list.Clear();
   list.Add(c.FileName);
@@ -113,10 +111,11 @@ void CreateAviSource(TCall& c) {
 void CreateSeamlessReader(TCall& c) {
   {
     TStoreKeyBlock key(OptionAreaPath());
-    for (const char16_t* name : {u"SeamlessCondition", u"SeamlessUseSameFile", u"SeamlessAVI", u"SeamlessMKV",
-                                 u"SeamlessASF", u"SeamlessMPEGPS", u"SeamlessMPEGTS", u"SeamlessReal", u"SeamlessOGM",
-                                 u"SeamlessMP4"})
-      if (key.Open()) readSeamless(name);
+    if (key.Open())
+      for (const char16_t* name : {u"SeamlessCondition", u"SeamlessUseSameFile", u"SeamlessAVI", u"SeamlessMKV",
+                                   u"SeamlessASF", u"SeamlessMPEGPS", u"SeamlessMPEGTS", u"SeamlessReal",
+                                   u"SeamlessOGM", u"SeamlessMP4"})
+        ReadNamedOption(name);
   }
   int cond = c.ForceSeamless ? 1 : SeamlessCondition;
   if (cond > 2) return;
@@ -145,9 +144,9 @@ void CreateSeamlessReader(TCall& c) {
     {
       TStoreKeyBlock key(OptionAreaPath());
       if (key.Open()) {
-        readSeamless(u"SeamlessNum");
-        readSeamless(u"SeamlessCondition");
-        readSeamless(u"SeamlessUseSameFile");
+        ReadNamedOption(u"SeamlessNum");
+        ReadNamedOption(u"SeamlessCondition");
+        ReadNamedOption(u"SeamlessUseSameFile");
       }
       cond = c.ForceSeamless ? 1 : SeamlessCondition;
       buildSeamlessFileList(c, list);
@@ -159,7 +158,7 @@ void CreateSeamlessReader(TCall& c) {
       if (key.Open())
         for (const char16_t* name : {u"SeamlessForceTry", u"SeamlessForceIntVCodec", u"SeamlessForceIntACodec",
                                      u"SeamlessReadOneCaption"})
-          readSeamless(name);
+          ReadNamedOption(name);
       c.window.FSeamlessSubtitleMode = SeamlessReadOneCaption;
     }
     bool otherFormat = false;

@@ -16,9 +16,6 @@
 
 namespace policy {
 
-// Step 35: the audio formats of the audio-library sources.
-void audioLibrarySources(TCall& c);
-
 namespace {
 
 constexpr GUID CLSID_TorvikSplitter = "{55DA30FC-F16B-49FC-BAA5-AE59FC65F82D}"_guid;
@@ -257,6 +254,34 @@ void windowsMedia(TCall& c) {
   LoadSource(c, f.Get());
 }
 
+// Step 35: the audio formats of the audio-library sources.
+void audioLibrarySources(TCall& c) {
+  if (c.source) return;
+  const struct {
+    const bool* option;
+    std::initializer_list<const char*> exts;
+    const char16_t* name;
+    const GUID* clsid;
+  } sources[] = {
+      {&UseMODSource, {".MO3", ".IT", ".XM", ".S3M", ".MTM", ".MOD", ".UMX", ".ZIP", ".RAR"}, u" Module Audio Source Filter", &CLSID_MODSource},
+      {&UseFLACSource, {".FLAC", ".FLA"}, u" FLAC Source(BASS)", &CLSID_MP3SourceFLAC},
+      {&UseMPCSource, {".MPC", ".MP+", ".MPP"}, u" MPC Source(BASS)", &CLSID_MP3SourceMPC},
+      {&UseMonkeySource, {".APE", ".APL"}, u" APE Source(BASS)", &CLSID_MP3SourceAPE},
+      {&UseTTASource, {".TTA"}, u" TTA Source(BASS)", &CLSID_MP3SourceTTA},
+      {&UseALACSource, {".ALAC", ".ALS", ".M4A"}, u" ALAC Source(BASS)", &CLSID_MP3SourceALAC},
+      {&UseWVSource, {".WV"}, u" WavePack Source(BASS)", &CLSID_MP3SourceWV},
+      {nullptr, {".OFR"}, u" OFR Audio Source(BASS)", &CLSID_MP3SourceOFR},
+      {nullptr, {".SPX"}, u" SPX Audio Source(BASS)", &CLSID_MP3SourceSPX},
+  };
+  for (const auto& s : sources) {
+    if (c.source) return;
+    if (s.option && !*s.option) continue;
+    bool match = false;
+    for (const char* e : s.exts) match = match || c.ext == QLatin1String(e);
+    if (match) guarded([&] { audioLibrarySource(c, *s.clsid, Named(s.name)); });
+  }
+}
+
 // Steps 24 to 38: the remaining readers and file formats.
 void laterReaders(TCall& c) {
   const QString lower = c.FileName.toLower();
@@ -417,33 +442,6 @@ void ownAsyncReader(TCall& c) {
 }
 
 }  // namespace
-
-void audioLibrarySources(TCall& c) {
-  if (c.source) return;
-  const struct {
-    const bool* option;
-    std::initializer_list<const char*> exts;
-    const char16_t* name;
-    const GUID* clsid;
-  } sources[] = {
-      {&UseMODSource, {".MO3", ".IT", ".XM", ".S3M", ".MTM", ".MOD", ".UMX", ".ZIP", ".RAR"}, u" Module Audio Source Filter", &CLSID_MODSource},
-      {&UseFLACSource, {".FLAC", ".FLA"}, u" FLAC Source(BASS)", &CLSID_MP3SourceFLAC},
-      {&UseMPCSource, {".MPC", ".MP+", ".MPP"}, u" MPC Source(BASS)", &CLSID_MP3SourceMPC},
-      {&UseMonkeySource, {".APE", ".APL"}, u" APE Source(BASS)", &CLSID_MP3SourceAPE},
-      {&UseTTASource, {".TTA"}, u" TTA Source(BASS)", &CLSID_MP3SourceTTA},
-      {&UseALACSource, {".ALAC", ".ALS", ".M4A"}, u" ALAC Source(BASS)", &CLSID_MP3SourceALAC},
-      {&UseWVSource, {".WV"}, u" WavePack Source(BASS)", &CLSID_MP3SourceWV},
-      {nullptr, {".OFR"}, u" OFR Audio Source(BASS)", &CLSID_MP3SourceOFR},
-      {nullptr, {".SPX"}, u" SPX Audio Source(BASS)", &CLSID_MP3SourceSPX},
-  };
-  for (const auto& s : sources) {
-    if (c.source) return;
-    if (s.option && !*s.option) continue;
-    bool match = false;
-    for (const char* e : s.exts) match = match || c.ext == QLatin1String(e);
-    if (match) guarded([&] { audioLibrarySource(c, *s.clsid, Named(s.name)); });
-  }
-}
 
 void RunSourceChain(TCall& c) {
   firstSteps(c);
