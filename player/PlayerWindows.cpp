@@ -1,5 +1,6 @@
 #include "player/PlayerWindows.h"
 #include "foundation/options/FolderFiles.h"
+#include "platform/vcl/KeyState.h"
 
 TPlayerWindows::~TPlayerWindows() {
   SetCaptionFileTest(nullptr);
@@ -11,6 +12,7 @@ TPlayerWindows::~TPlayerWindows() {
 
 void TPlayerWindows::InitialiseApplication(int& argc, char** argv) {
   if (!QApplication::instance()) FApplication = std::make_unique<QApplication>(argc, argv);
+  InstallQtKeyStateSource();
 }
 
 void TPlayerWindows::SetApplicationTitle(const QString& title) {

@@ -1,0 +1,140 @@
+#pragma once
+// The subtitle model: language classes of timed caption entries with one style per character,
+// filled from SAMI text, asked for the caption current at a media time, stepped entry by entry.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include "foundation/misc/ZuvMisc.h"
+#include "foundation/strings/MyWideStrings.h"
+#include "platform/dshow/BCSync.h"
+#include "subtitles/CaptionStylePool.h"
+
+class THTMLParser;
+
+// One language class: entries (text, start in the object slot, duration as the run time) and
+// the style list of each entry.
+struct TCaptionClassList {
+  QString ClassName;
+  std::unique_ptr<TMyWideStrings> SmiList;
+  std::vector<TCaptionStyleList> StyList;
+  std::int32_t SyncTime = 0;
+  std::int32_t Level = 0;
+};
+
+// One entry index per class.
+using TSmiArrayOfInt = std::vector<std::int32_t>;
+
+// The frame rate the subtitle engine assumes; never changed.
+constexpr double SubtitleFrameRate = 25.0;
+// Colour of a character without a colour of its own.
+constexpr TColor CaptionColorNone = 0x1FFFFFFF;
+// Face of characters that the face in force cannot show.
+inline const QString CaptionTestFontName = QStringLiteral("__*Test*_Font__Caption__");
+
+// Entry start times live in the object slot as 32-bit integers.
+inline std::int32_t EntryStart(const TMyWideStrings& list, int k) {
+  return std::int32_t(reinterpret_cast<std::intptr_t>(list.GetObj(k)));
+}
+inline TObjectRef StartObject(std::int32_t ms) { return reinterpret_cast<TObjectRef>(std::intptr_t(ms)); }
+
+class TSmiAnalysis {
+ public:
+  explicit TSmiAnalysis(TBCCritSec* SubLock);
+  ~TSmiAnalysis();
+  TSmiAnalysis(const TSmiAnalysis&) = delete;
+  TSmiAnalysis& operator=(const TSmiAnalysis&) = delete;
+
+  void Clear();
+
+  // Classes.
+  int ClassCount() const { return int(FClassList.size()); }
+  void SetClassIndex(int value);
+  QString GetClassNames(int index) const;
+  void SetDefaultClass(const QString& cls);
+  bool MakeDefaultClass();
+  int IndexOfClass(const QString& classname);
+  int ExpandClass(const QString& classname, bool added);
+  // Removes every class of that name (without case); nothing calls it in the player.
+  void DeleteClass(const QString& classname);
+
+  // Lookup and stepping.
+  void GetCurrentInfoSub(int idx, int exp, std::int64_t mediatime, bool total_smi, QString& CaptionText,
+                         TCaptionStyleList& CaptionStyle, TSmiArrayOfInt& CaptionNormalIndex,
+                         TSmiArrayOfInt& CaptionForceIndex, TSmiAnalysis*& Img);
+  void GetCurrentInfo(std::int64_t mediatime, bool total_smi, QString& CaptionText, TCaptionStyleList& CaptionStyle,
+                      TSmiArrayOfInt& CaptionNormalIndex, TSmiArrayOfInt& CaptionForceIndex, TSmiAnalysis*& Img);
+  std::int32_t GetNextTime(TSmiArrayOfInt& nowindex, bool Force);
+  std::int32_t GetPrevTime(TSmiArrayOfInt& nowindex);
+  std::int32_t GetCurrentTime(const TSmiArrayOfInt& nowindex);
+
+  // Editing.
+  void SortObject();
+  void RemoveForceExistPos(int index, std::int32_t pp);
+
+  // Reading SAMI tokens into the model.
+  void Analysis(bool IsClear, std::int32_t SyncPos, bool UnikClass, bool ForceUnusedClear);
+  // The colours and classes of the style block among the first lines.
+  void ReadStyleBlock(const QStringList& lines);
+
+  // Loading.
+  bool LoadSmiFile(const QString& SmiFileName, bool AutoAddBr, std::int32_t ms, bool reset, bool uni_class,
+                   bool only_exist);
+  bool LoadSmiFileSub(const QString& SmiFileName, bool AutoAddBr, const QString& capcls, bool reset, std::int32_t ms,
+                      bool uni_class);
+  bool LoadSmiFileMem(const QString& urldata, const QString& SmiFileName, bool AutoAddBr, const QString& capcls,
+                      bool Reset, std::int32_t ms, bool uni_class);
+  // Picture subtitles come with their own loader; until it exists every attempt fails and the
+  // name goes on as text.
+  bool LoadVobSub(const QString& FileName, std::int32_t ms);
+
+  // Text formats converted to SAMI lines (Dst is emptied first); true when Dst holds a line.
+  bool ConvertMicroDVD(const QStringList& Src, QStringList& Dst, const QString& capcls);
+  bool ConvertBracedHMS(const QStringList& Src, QStringList& Dst, const QString& capcls);
+  bool ConvertSubRip(const QStringList& Src, QStringList& Dst, const QString& capcls);
+  bool ConvertSetTimeStart(const QStringList& Src, QStringList& Dst, const QString& capcls);
+  bool ConvertSubViewer(const QStringList& Src, QStringList& Dst, const QString& capcls);
+  bool ConvertTMPlayer(const QStringList& Src, QStringList& Dst, const QString& capcls);
+  bool ConvertLRC(const QStringList& Src, QStringList& Dst, const QString& capcls);
+  bool ConvertTagBlocks(const QStringList& Src, QStringList& Dst, const QString& capcls);
+  bool LoadAssStyle(const QStringList& Src, QStringList& Dst, const QString& capcls, int asstype);
+
+  // The class name converters write: capcls, else the first preferred name.
+  QString ConverterClassName(const QString& capcls) const;
+
+  // Fields, as the rest of the player reads and writes them.
+  TCaptionStylePool FFontStyleList;
+  TBCCritSec* FSubLock;
+  bool FIsCustomVob = false;
+  bool FIsXSub = false;
+  std::int32_t FSmiType = 0;
+  QString FInitString;
+  std::vector<TCaptionClassList> FClassList;
+  std::int32_t FDefaultIndex = -1;
+  std::int32_t FClassIndex = -1;
+  QString FSmiFileName;
+  std::unique_ptr<THTMLParser> FHTMLParser;
+  std::int32_t FCaptionMode = 0;
+  std::int32_t FSizeWidth = 0, FSizeHeight = 0;
+  TColor FBaseColor = 0;
+  bool FUseParamFix = true;
+  std::int32_t FParamFixVal = 2;
+  QStringList FDefClassList;
+  bool FUseAutoStop = true;
+  std::int32_t FAutoStopTime = 1000;
+  QString FOldClsString;
+  std::int32_t FOldAlign = -1, FOldPos = -1;
+  bool FHalfSubImage = false;
+  QStringList FIdxList;
+
+ private:
+  int shownClass(int exp) const;
+  TCaptionClassList newClass(const QString& name) const;
+};
+
+// Sorts entries (with their style lists) by start time, then text without case.
+void SortClassEntries(TCaptionClassList& cls);
+
+// True when a character's low byte is 8 or less, or 254 or more.
+bool ContainsBinaryChars(const QString& text);

@@ -1,0 +1,198 @@
+// The block-structured format: named blocks of "name: value;" parameters, "time" blocks with
+// start and stop, "@ { text }" blocks, and "#name" definitions that other blocks refer to.
+#include <algorithm>
+#include <memory>
+#include "subtitles/ConverterSupport.h"
+#include "subtitles/SmiAnalysis.h"
+
+namespace {
+
+constexpr int kLastLine = 101;
+
+struct TTagListItem {
+  QString TagName;
+  QStringList ParamList;
+  std::vector<std::unique_ptr<TTagListItem>> SubNode;
+  std::vector<const TTagListItem*> RefNode;  // owned by the definitions they came from
+};
+using TTagList = std::vector<std::unique_ptr<TTagListItem>>;
+
+const TTagListItem* FindTagItem(const TTagList& top, const QString& name) {
+  for (const auto& item : top)
+    if (item->TagName == name) return item.get();
+  return nullptr;
+}
+
+// Builds the item tree; false when the give-up line passed with no top-level item.
+bool buildTree(const QStringList& src, TTagList& top) {
+  int depth = 0, braces = 0;
+  bool quoted = false, nameSeen = false;
+  QString token, name;
+  TTagListItem* current = nullptr;
+  std::vector<TTagListItem*> parents;
+  for (int i = 0; i < src.size(); ++i) {
+    const QString& line = src[i];
+    for (qsizetype k = 0; k < line.size(); ++k) {
+      const QChar c = line[k];
+      if (depth < 0) depth = 0;
+      if (c == u'/' && k + 1 < line.size() && line[k + 1] == u'*') {
+        ++depth;
+        ++k;
+        continue;
+      }
+      if (c == u'*' && k + 1 < line.size() && line[k + 1] == u'/') {
+        --depth;
+        ++k;
+        continue;
+      }
+      if (depth <= 0 && c == u'"') {
+        quoted = !quoted;
+        continue;
+      }
+      if (quoted) {
+        token += c;
+        continue;
+      }
+      if (depth > 0 || c == u'\t') continue;
+      const bool textBlock = current && current->TagName == u"@";
+      if (!textBlock && c == u':' && name.isEmpty()) {
+        if (!token.isEmpty()) {
+          name = token;
+          nameSeen = true;
+          token.clear();
+        }
+      } else if (!textBlock && c == u';') {
+        if (nameSeen && current) current->ParamList << name.trimmed() + u'=' + token.trimmed();
+        nameSeen = false;
+        token.clear();
+        name.clear();
+      } else if (c == u'{' && textBlock) {
+        token += c;
+        ++braces;
+      } else if (c == u'{') {
+        auto item = std::make_unique<TTagListItem>();
+        QString refs;
+        if (!name.isEmpty()) {
+          refs = token.trimmed();
+          item->TagName = name;
+        } else {
+          item->TagName = token.trimmed();
+        }
+        for (const QString& word : refs.split(u' ', Qt::SkipEmptyParts)) {
+          if (const TTagListItem* def = FindTagItem(top, u'#' + word)) {
+            item->ParamList << def->ParamList;
+            for (const auto& sub : def->SubNode) item->RefNode.push_back(sub.get());
+          }
+        }
+        TTagListItem* made = item.get();
+        (current ? current->SubNode : top).push_back(std::move(item));
+        parents.push_back(current);
+        current = made;
+        token.clear();
+        name.clear();
+        nameSeen = false;
+      } else if (c == u'}' && textBlock && braces > 0) {
+        token += c;
+        --braces;
+      } else if (c == u'}') {
+        if (textBlock) current->ParamList << token;
+        current = parents.empty() ? nullptr : parents.back();
+        if (!parents.empty()) parents.pop_back();
+        token.clear();
+      } else {
+        token += c;
+      }
+    }
+    nameSeen = false;
+    if (top.empty() && i >= kLastLine) return false;
+  }
+  return true;
+}
+
+// Bracketed spans go (while a "[" comes before the first "]"), then every brace; "\n" becomes a
+// line break, also where a removal joins one.
+QString cleanText(const QString& text) {
+  QString kept;
+  kept.reserve(text.size());
+  qsizetype pos = 0;
+  for (;;) {
+    const qsizetype open = text.indexOf(u'[', pos), close = text.indexOf(u']', pos);
+    if (open < 0 || close < open) break;
+    kept += QStringView(text).mid(pos, open - pos);
+    pos = close + 1;
+  }
+  kept += QStringView(text).mid(pos);
+  QString out;
+  out.reserve(kept.size());
+  for (QChar c : std::as_const(kept)) {
+    if (c == u'{' || c == u'}') continue;
+    if (c == u'n' && out.endsWith(u'\\')) out.back() = QChar(13);
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::int64_t ParseTagTime(const QString& value, std::int64_t base) {
+  QString v = value.toLower();
+  QChar sign;
+  if (v.startsWith(u'-') || v.startsWith(u'+')) {
+    sign = v[0];
+    v.remove(0, 1);
+  }
+  std::int64_t accumulated = 0, current = 0;
+  bool scaled = false;
+  const auto clamp = [](std::int64_t x) { return std::clamp<std::int64_t>(x, -(std::int64_t(1) << 52), std::int64_t(1) << 52); };
+  for (QChar c : v) {
+    if (c >= u'0' && c <= u'9') {
+      current = clamp(current * 10 + (c.unicode() - u'0'));
+    } else if (c == u's' || c == u'm' || c == u'h') {
+      accumulated = clamp(current * (c == u's' ? 1000 : c == u'm' ? 60000 : 3600000));
+      current = 0;
+      scaled = true;
+      break;
+    } else if (c == u':') {
+      accumulated = clamp((accumulated + current) * 60);
+      current = 0;
+    } else if (c == u'.') {
+      accumulated = clamp((accumulated + current) * 1000);
+      current = 0;
+      scaled = true;
+    }
+  }
+  if (!scaled) accumulated = clamp(accumulated * 1000);
+  const std::int64_t result = accumulated + current;
+  if (sign == u'-') return base - result;
+  if (sign == u'+') return base + result;
+  return result;
+}
+
+bool TSmiAnalysis::ConvertTagBlocks(const QStringList& Src, QStringList& Dst, const QString& capcls) {
+  Dst.clear();
+  TTagList top;
+  if (!buildTree(Src, top)) return false;
+  std::int64_t start = 0, stop = 0;
+  const auto visit = [&](const TTagListItem& item, bool own) {
+    if (item.TagName == u"time") {
+      for (const QString& p : item.ParamList) {
+        const qsizetype eq = p.indexOf(u'=');
+        const QString key = p.left(eq), value = p.mid(eq + 1);
+        if (key == u"start") start = ParseTagTime(value, start);
+        else if (key == u"stop") stop = ParseTagTime(value, stop);
+      }
+    } else if (own && item.TagName == u"@") {
+      const QString text = cleanText(item.ParamList.join(QString()));
+      if (start < stop)
+        Dst << QStringLiteral("<Sync Start=%1 End=%2><P class=%3>").arg(CheckedTime(start)).arg(CheckedTime(stop)).arg(capcls);
+      else
+        Dst << QStringLiteral("<Sync Start=%1><P class=%2>").arg(CheckedTime(start)).arg(capcls);
+      Dst << text;
+    }
+  };
+  for (const auto& item : top) {
+    for (const TTagListItem* ref : item->RefNode) visit(*ref, false);
+    for (const auto& sub : item->SubNode) visit(*sub, true);
+  }
+  return !Dst.isEmpty();
+}

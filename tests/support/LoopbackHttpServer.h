@@ -1,0 +1,88 @@
+#pragma once
+// A loopback HTTP server for tests: fixed bodies by path, every request path recorded.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TLoopbackHttpServer {
+ public:
+  TLoopbackHttpServer() {
+    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(FSocket, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(FSocket, 16);
+    socklen_t len = sizeof a;
+    ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&a), &len);
+    FPort = ntohs(a.sin_port);
+    FThread = std::thread([this] { serve(); });
+  }
+  ~TLoopbackHttpServer() {
+    FStop = true;
+    ::shutdown(FSocket, SHUT_RDWR);
+    ::close(FSocket);
+    FThread.join();
+  }
+  // A 200 answer with that body; "/redirect" style answers through Raw.
+  void Serve(const std::string& path, const QByteArray& body) {
+    Raw(path, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body.toStdString());
+  }
+  void Raw(const std::string& path, const std::string& reply) {
+    std::lock_guard lock(FLock);
+    FReplies[path] = reply;
+  }
+  QString Url(const std::string& path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(QString::fromStdString(path));
+  }
+  int Port() const { return FPort; }
+  std::vector<std::string> Requests() {
+    std::lock_guard lock(FLock);
+    return FRequests;
+  }
+
+ private:
+  void serve() {
+    while (!FStop) {
+      const int c = ::accept(FSocket, nullptr, nullptr);
+      if (c < 0) return;
+      std::string request;
+      char buf[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        request.append(buf, std::size_t(n));
+      }
+      const std::size_t sp = request.find(' '), sp2 = request.find(' ', sp + 1);
+      const std::string path = sp == std::string::npos || sp2 == std::string::npos ? "" : request.substr(sp + 1, sp2 - sp - 1);
+      std::string reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+      {
+        std::lock_guard lock(FLock);
+        FRequests.push_back(path);
+        auto it = FReplies.find(path);
+        if (it != FReplies.end()) reply = it->second;
+      }
+      for (std::size_t sent = 0; sent < reply.size();) {
+        const ssize_t n = ::send(c, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += std::size_t(n);
+      }
+      ::close(c);
+    }
+  }
+  int FSocket = -1, FPort = 0;
+  std::atomic<bool> FStop{false};
+  std::mutex FLock;
+  std::map<std::string, std::string> FReplies;
+  std::vector<std::string> FRequests;
+  std::thread FThread;
+};
