@@ -4,7 +4,7 @@
 #include <QScreen>
 #include "foundation/startup/Application.h"
 #include "player/MainForm.h"
-#include "player/PlayListForm.h"
+#include "playlist/PlayListForm.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include "foundation/startup/StartupWindows.h"
 #include "player/MainForm.h"
-#include "player/PlayListForm.h"
+#include "playlist/PlayListForm.h"
 #include "player/PlayerOptionWindows.h"
 
 class TPlayerWindows : public TStartupWindows {

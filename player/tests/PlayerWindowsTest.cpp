@@ -82,7 +82,8 @@ TEST_F(PlayerWindowsTest, EmptyWindowsRecordWhatStartUpHandsThem) {
   EXPECT_EQ(MainForm->ReceivedCalls,
             (QStringList{QStringLiteral("PlayFileList [/m/a.avi] /m/a.avi"),
                          QStringLiteral("ReOpenSubtitle /m/a.smi nil 0 -1 1 1"), QStringLiteral("MinToTrayProc")}));
-  EXPECT_EQ(PlayListForm->ReceivedCalls, QStringList{QStringLiteral("ListToList [/m/a.avi] 1")});
+  ASSERT_EQ(PlayListForm->FPlayList->GetCount(), 1);
+  EXPECT_EQ(PlayListForm->GetListFileName(0), QStringLiteral("/m/a.avi"));
 
   // Closing the main window ends the message loop, shown or not.
   windows.ShowMainForm();

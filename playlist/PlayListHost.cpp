@@ -1,0 +1,55 @@
+#include "playlist/PlayListHost.h"
+#include "foundation/options/OptionVariables.h"
+
+std::atomic<bool> PlayListNotifyEnabled{true};
+std::atomic<bool> WebNotifyEnabled{false};
+
+bool THeadlessPlayListHost::OpenMovie(const QString& source, std::int64_t pp, bool, bool) {
+  Opened << source;
+  if (FOpenResult) FCurrentMediaFile = source;
+  return FOpenResult;
+}
+
+void THeadlessPlayListHost::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) {
+  Calls << QStringLiteral("SeekPos %1 %2 %3").arg(xPos).arg(IsAbs).arg(Direction);
+}
+
+// Without a template: artist, " - ", title and "(album)", each only when present.
+QString THeadlessPlayListHost::MakeAudioTitle(const QString&, const QString&, const QString& Title,
+                                              const QString& Artist, const QString& Album, const QString&,
+                                              const QString&, const QString&, const QString&, const QString&, int, int) {
+  QString title;
+  if (!Artist.isEmpty()) title = Artist + QStringLiteral(" - ");
+  title += Title;
+  if (!Album.isEmpty()) title += u'(' + Album + u')';
+  return title;
+}
+
+QString THeadlessPlayListHost::GetAllExt() const { return MediaExtensionMasks(); }
+
+QString MediaExtensionMasks() {
+  const std::pair<bool, const QString*> groups[] = {
+      {VideoExtFilterUse, &VideoExtFilterMsg},       {AudioExtFilterUse, &AudioExtFilterMsg},
+      {ImageExtFilterUse, &ImageExtFilterMsg},       {PlayListExtFilterUse, &PlayListExtFilterMsg},
+      {SubtitleExtFilterUse, &SubtitleExtFilterMsg}, {ImgExtFilterUse, &ImgExtFilterMsg},
+      {OtherExtFilterUse, &OtherExtFilterMsg},
+  };
+  QString result;
+  for (const auto& [use, list] : groups) {
+    if (!use || list->isEmpty()) continue;
+    QStringList masks;
+    QString piece;
+    for (QChar c : *list + u';') {
+      if (c == u' ' || c == u',' || c == u';') {
+        if (!piece.isEmpty()) masks << QStringLiteral("*.") + piece;
+        piece.clear();
+      } else {
+        piece += c;
+      }
+    }
+    if (masks.isEmpty()) continue;
+    if (!result.isEmpty()) result += u';';
+    result += masks.join(u';');
+  }
+  return result;
+}

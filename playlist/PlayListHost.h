@@ -1,0 +1,82 @@
+#pragma once
+// What the playlist needs of the main window: opening media, the play modes, the playing media,
+// the page-script bridge and the playlist file parser. The main window implements it; tools and
+// tests use the headless host.
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class TPlayListHost {
+ public:
+  virtual ~TPlayListHost() = default;
+  virtual bool OpenMovie(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless) = 0;
+  // FCurrentMediaFile: empty when nothing is open.
+  virtual QString CurrentMediaFile() const = 0;
+  // The part files of a multi-part AVI and the files of seamless playback, each list only when
+  // it holds more than one file.
+  virtual QStringList MediaPartFiles() const = 0;
+  // 0 next, 1 previous, 2 random, 3 repeat one, 4 and 5 idle pictures.
+  virtual int GetPlayNextMode() const = 0;
+  // 1 repeats the list.
+  virtual int GetCompOperation() const = 0;
+  virtual bool IsPlayPauseMedia() const = 0;
+  virtual void SetMediaControl(int state) = 0;
+  virtual void SeekPos(std::int64_t xPos, bool IsAbs, int Direction) = 0;
+  virtual bool BkgndWebScriptCall(const QString& script) = 0;
+  virtual QString MakeAudioTitle(const QString& Tag, const QString& FileName, const QString& Title, const QString& Artist,
+                                 const QString& Album, const QString& TrNum, const QString& Track, const QString& Year,
+                                 const QString& Comment, const QString& Genre, int BitRate, int Channel) = 0;
+  // The application title, the main window's caption and the tray hint.
+  virtual void ShowMediaTitle(const QString& title) = 0;
+  virtual void RepaintVideoPanel() = 0;
+  virtual bool ParserPlayList(int& index, QString& s, QString& OldFileName, const QString& ext) = 0;
+  // "*.AVI;*.MKV;..." of every enabled media type group.
+  virtual QString GetAllExt() const = 0;
+};
+
+// A main window without windows: opens are recorded (and succeed), modes and the playing file
+// are fields, the parser is whatever is plugged in.
+class THeadlessPlayListHost : public TPlayListHost {
+ public:
+  bool OpenMovie(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless) override;
+  QString CurrentMediaFile() const override { return FCurrentMediaFile; }
+  QStringList MediaPartFiles() const override { return FPartFiles; }
+  int GetPlayNextMode() const override { return FPlayNextMode; }
+  int GetCompOperation() const override { return FCompOperation; }
+  bool IsPlayPauseMedia() const override { return FPlaying; }
+  void SetMediaControl(int state) override { Calls << QStringLiteral("SetMediaControl %1").arg(state); }
+  void SeekPos(std::int64_t xPos, bool IsAbs, int Direction) override;
+  bool BkgndWebScriptCall(const QString& script) override {
+    Scripts << script;
+    return true;
+  }
+  QString MakeAudioTitle(const QString& Tag, const QString& FileName, const QString& Title, const QString& Artist,
+                         const QString& Album, const QString& TrNum, const QString& Track, const QString& Year,
+                         const QString& Comment, const QString& Genre, int BitRate, int Channel) override;
+  void ShowMediaTitle(const QString& title) override { Titles << title; }
+  void RepaintVideoPanel() override { ++VideoRepaints; }
+  bool ParserPlayList(int& index, QString& s, QString& OldFileName, const QString& ext) override {
+    return Parser && Parser(index, s, OldFileName, ext);
+  }
+  QString GetAllExt() const override;
+
+  QString FCurrentMediaFile;
+  QStringList FPartFiles;
+  int FPlayNextMode = 0;
+  int FCompOperation = 0;
+  bool FPlaying = false;
+  bool FOpenResult = true;
+  std::function<bool(int&, QString&, QString&, const QString&)> Parser;
+  QStringList Opened, Calls, Scripts, Titles;
+  int VideoRepaints = 0;
+};
+
+// Page notices about the playlist are allowed (adders of many files clear it meanwhile).
+extern std::atomic<bool> PlayListNotifyEnabled;
+// The page-script bridge is up: every page notice needs it.
+extern std::atomic<bool> WebNotifyEnabled;
+
+// The media extension masks of the enabled type groups, as the main window gives them.
+QString MediaExtensionMasks();
