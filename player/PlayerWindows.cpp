@@ -28,7 +28,12 @@ void TPlayerWindows::CreateMainForm() {
 }
 
 void TPlayerWindows::CreatePlayListForm() {
-  if (!PlayListForm) PlayListForm = new TPlayListForm();
+  if (PlayListForm) return;
+  PlayListForm = new TPlayListForm(&FPlayListHost);
+  FPlayListParser = std::make_unique<TPlayListParser>(PlayListForm);
+  FPlayListHost.Parser = [this](int& index, QString& s, QString& old, const QString& ext) {
+    return FPlayListParser->ParserPlayList(index, s, old, ext);
+  };
 }
 
 void TPlayerWindows::ShowMainForm() {

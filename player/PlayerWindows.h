@@ -7,6 +7,7 @@
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
 #include "player/PlayerOptionWindows.h"
+#include "player/playback/PlayListParser.h"
 
 class TPlayerWindows : public TStartupWindows {
  public:
@@ -31,6 +32,9 @@ class TPlayerWindows : public TStartupWindows {
 
  private:
   std::unique_ptr<QApplication> FApplication;
+  // What the playlist asks of the main window, until the main window answers itself.
+  THeadlessPlayListHost FPlayListHost;
+  std::unique_ptr<TPlayListParser> FPlayListParser;
   TPlayerOptionWindows FOptionWindows;
   QString FTitle;
 };

@@ -21,14 +21,17 @@ THeadlessPlayListHost& defaultHost() {
   return host;
 }
 
+bool mayBeStream(const QString& name) { return name.contains(QLatin1String("stream.nsv"), Qt::CaseInsensitive); }
+
 // The name as it is matched, and its stream-address form when that differs.
 struct TMatchName {
-  explicit TMatchName(const QString& name) : Upper(name.toUpper()), Stream(NormalizeShoutcastUrl(Upper)) {
+  explicit TMatchName(const QString& name) : Upper(name.toUpper()) {
+    if (mayBeStream(Upper)) Stream = NormalizeShoutcastUrl(Upper);
     if (Stream == Upper) Stream.clear();
   }
   bool Matches(const QString& itemName) const {
-    const QString upper = itemName.toUpper();
-    return upper == Upper || (!Stream.isEmpty() && NormalizeShoutcastUrl(upper) == Stream);
+    if (itemName.compare(Upper, Qt::CaseInsensitive) == 0) return true;
+    return !Stream.isEmpty() && mayBeStream(itemName) && NormalizeShoutcastUrl(itemName.toUpper()) == Stream;
   }
   QString Upper, Stream;
 };
@@ -97,13 +100,14 @@ void TPlayListForm::indexAdd(const QString& name) {
   if (!FIndexValid) return;
   const QString upper = name.toUpper();
   ++FNameIndex[upper];
-  ++FStreamIndex[NormalizeShoutcastUrl(upper)];
+  if (mayBeStream(upper)) ++FStreamIndex[NormalizeShoutcastUrl(upper)];
 }
 
 void TPlayListForm::indexRemove(const QString& name) {
   if (!FIndexValid) return;
   const QString upper = name.toUpper();
   if (--FNameIndex[upper] <= 0) FNameIndex.remove(upper);
+  if (!mayBeStream(upper)) return;
   const QString stream = NormalizeShoutcastUrl(upper);
   if (--FStreamIndex[stream] <= 0) FStreamIndex.remove(stream);
 }
@@ -229,7 +233,7 @@ void TPlayListForm::SetPosition(int index) {
 int TPlayListForm::appendItem(const QString& fileName, const QString& title, std::int64_t size, std::int32_t runTime,
                               int at) {
   const bool sizeFromDisk = size == 0;
-  if (sizeFromDisk) size = GetFileSize64(fileName);
+  if (sizeFromDisk && !fileName.contains(QLatin1String("://"))) size = GetFileSize64(fileName);
   const bool titleMade = title.isEmpty();
   FOwnChange = true;
   FPlayList->BeginUpdate();

@@ -6,27 +6,8 @@
 #include <cstdlib>
 #include "platform/win32/CodePage.h"
 #include "subtitles/SmiAnalysis.h"
+#include "tools/common/JsonText.h"
 
-namespace {
-
-void appendJsonString(QString& out, const QString& text) {
-  out += u'"';
-  for (QChar c : text) {
-    switch (c.unicode()) {
-      case u'"': out += QStringLiteral("\\\""); break;
-      case u'\\': out += QStringLiteral("\\\\"); break;
-      case 13: out += QStringLiteral("\\n"); break;  // the model's line break
-      case 10: out += QStringLiteral("\\n"); break;
-      case 9: out += QStringLiteral("\\t"); break;
-      default:
-        if (c.unicode() < 0x20) out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
-        else out += c;
-    }
-  }
-  out += u'"';
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -44,14 +25,14 @@ int main(int argc, char** argv) {
   for (std::size_t c = 0; c < model->FClassList.size(); ++c) {
     const TCaptionClassList& cls = model->FClassList[c];
     out += c ? QStringLiteral(",{\"name\":") : QStringLiteral("{\"name\":");
-    appendJsonString(out, cls.ClassName);
+    AppendJsonString(out, cls.ClassName);
     out += QStringLiteral(",\"entries\":[");
     const TMyWideStrings& list = *cls.SmiList;
     for (int k = 0; k < list.GetCount(); ++k) {
       out += k ? QStringLiteral(",{\"start\":") : QStringLiteral("{\"start\":");
       out += QString::number(EntryStart(list, k)) + QStringLiteral(",\"duration\":") + QString::number(list.GetRunTime(k)) +
              QStringLiteral(",\"text\":");
-      appendJsonString(out, list.Get(k));
+      AppendJsonString(out, list.Get(k));
       out += u'}';
     }
     out += QStringLiteral("]}");

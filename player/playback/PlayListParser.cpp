@@ -1,0 +1,345 @@
+#include "player/playback/PlayListParser.h"
+#include "player/playback/PlayListParserRun.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QUrl>
+#include <random>
+#include "foundation/general/NetHelpers.h"
+#include "foundation/general/TextHelpers.h"
+#include "foundation/general/UrlHelpers.h"
+#include "foundation/misc/ZuvMisc.h"
+#include "foundation/strings/MyWideStrings.h"
+#include "foundation/utils/ZuvUtils.h"
+#include "foundation/zip/UnZipManager.h"
+#include "platform/shell/ShellLink.h"
+#include "platform/vcl/Encoding.h"
+#include "platform/win32/CodePage.h"
+#include "platform/win32/Path.h"
+#include "playlist/PlayListForm.h"
+
+namespace {
+
+constexpr qsizetype kMaxTitle = 254;
+constexpr qsizetype kTextTestBytes = 8192;
+constexpr qsizetype kMaxPlaylistDownload = 1048576;
+// Playlists are text; larger files are not read.
+constexpr qint64 kMaxPlaylistFile = qint64(64) << 20;
+
+// Addresses of the maker's transcoding index service, which are never parsed.
+const QString kTranscodeIndexPrefixes[] = {QStringLiteral("http://transcode.rerudoza.invalid/index/"),
+                                           QStringLiteral("http://transcode.rerudoza.invalid/list/")};
+
+bool isRemote(const QString& base) { return base.contains(QStringLiteral("://")); }
+
+QString decodeText(const QByteArray& bytes, bool utf8) {
+  TEncoding marked = TEncoding::UTF8();
+  int markSize = 0;
+  if (TEncoding::DetectPreamble(bytes, marked, markSize)) return marked.GetString(QByteArrayView(bytes).sliced(markSize));
+  if (utf8) return QString::fromUtf8(bytes);
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = decoder.decode(bytes);
+  return decoder.hasError() ? DecodeDefaultCodePage(bytes) : text;
+}
+
+QStringList splitLines(const QString& text) {
+  QStringList lines = text.split(u'\n');
+  for (QString& l : lines)
+    if (l.endsWith(u'\r')) l.chop(1);
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+}  // namespace
+
+
+bool TPlayListParser::ResolveName(const QString& base, const QString& name, QString& resolved) {
+  if (name.isEmpty()) return false;
+  const bool absolute = name.contains(QStringLiteral(":\\")) || name.contains(QStringLiteral(":/")) ||
+                        name.contains(QStringLiteral("\\\\")) || name.contains(QStringLiteral("//"));
+  if (isRemote(base)) {
+    // A list from the network names network addresses only.
+    const QString lower = name.toLower();
+    if (lower.startsWith(QStringLiteral("file:")) || name.startsWith(u'\\') || name.startsWith(u'/') ||
+        (name.size() > 1 && name[1] == u':' && !name.contains(QStringLiteral("://"))))
+      return false;
+    if (name.contains(QStringLiteral("://"))) {
+      resolved = name;
+      return true;
+    }
+    const QUrl url = QUrl(base).resolved(QUrl(QString(name).replace(u'\\', u'/')));
+    if (!url.isValid()) return false;
+    resolved = url.toString();
+    return true;
+  }
+  if (absolute) {
+    resolved = name.contains(QStringLiteral("://")) ? name : QString(name).replace(u'\\', u'/');
+    return true;
+  }
+  const QString path = QString(name).replace(u'\\', u'/');
+  // A leading separator names the root, as the drive does where there are drives.
+  resolved = path.startsWith(u'/') ? path : QFileInfo(base).absolutePath() + u'/' + path;
+  return true;
+}
+
+bool TPlayListParser::IsExtensionlessHttpUrl(const QString& text) {
+  const QString upper = text.toUpper();
+  if (!upper.contains(QStringLiteral("HTTP://"))) return false;
+  return !upper.mid(upper.lastIndexOf(u'/') + 1).contains(u'.');
+}
+
+QString TPlayListParser::FindCueIndexTime(const QStringList& lines, int start) {
+  for (int i = std::max(start, 0); i < lines.size(); ++i) {
+    QString number, time;
+    if (StrScanFormat(lines[i].trimmed(), QStringLiteral("INDEX %s %s"), {&number, &time}) == 2) return time;
+  }
+  return QString();
+}
+
+bool TPlayListParser::produce(TRun& run, const QString& entry, const QString& title, std::int32_t runTime,
+                              std::int64_t size) {
+  int position;
+  if (run.AsxOwnPosition >= 0) {
+    int own = run.AsxOwnPosition;
+    position = FForm->InsertToList(own, entry, title.left(kMaxTitle + 1), size, runTime);
+    run.AsxOwnPosition = -1;
+  } else {
+    position = FForm->InsertToList(run.Index, entry, title.left(kMaxTitle + 1), size, runTime);
+  }
+  run.Added.emplace_back(entry, position);
+  if (run.S.isEmpty()) {
+    run.S = entry;
+    FForm->SetPosition(position);
+    FForm->DeleteFileName(run.Old);
+  }
+  run.Result = true;
+  return true;
+}
+
+QStringList TPlayListParser::textLines(const TRun& run, bool utf8) const {
+  if (!run.Text.isEmpty()) return splitLines(run.Text);
+  QFile file(run.Base);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPlaylistFile) return QStringList();
+  return splitLines(decodeText(file.readAll(), utf8));
+}
+
+bool TPlayListParser::shellLink(TRun& run) {
+  QString target;
+  if (!ResolveShellLink(run.S, target) || target.isEmpty()) {
+    FForm->DeleteFileName(run.Old);
+    return false;
+  }
+  run.Result = true;
+  if (QFileInfo(target).isDir()) {
+    FForm->ReScanDirSub(target, run.Index, nullptr);
+    FForm->DeleteFileName(run.Old);
+    const int count = FForm->FPlayList->GetCount();
+    if (count > 0) run.S = FForm->GetListFileName(run.Index >= 0 && run.Index < count ? run.Index : 0);
+    return true;
+  }
+  const QString ext = ExtractFileExt(target).toUpper();
+  if (!ext.isEmpty() && MatchExtensionMask(FForm->Host()->GetAllExt(), u'*' + ext)) {
+    const int position = FForm->InsertToList(run.Index, target, QString(), 0, -1);
+    run.S = target;
+    FForm->SetPosition(position);
+  }
+  FForm->DeleteFileName(run.Old);
+  return true;
+}
+
+bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileName, QString ext) {
+  if (!FForm) return false;
+  const QString lower = s.toLower();
+  if (s.contains(QStringLiteral("://127.0.0.1"))) return false;
+  for (const QString& prefix : kTranscodeIndexPrefixes)
+    if (lower.startsWith(prefix)) return false;
+  if (s != OldFileName && lower.contains(QStringLiteral("youtube.com/watch?"))) return false;
+
+  s = NormalizeShoutcastUrl(s);
+  TRun run(index, s, OldFileName, ext);
+  TPlayListBox& box = *FForm->OldPlayList;
+  box.BeginUpdate();
+  try {
+    if (ext == u".LNK" && QFileInfo(s).isFile()) {
+      const bool result = shellLink(run);
+      box.EndUpdate();
+      return result;
+    }
+    const QString upper = s.trimmed().toUpper();
+    if (upper.startsWith(u"HTTP://") || upper.startsWith(u"HTTPS://")) {
+      TUrlProbeResult probed;
+      const TUrlProbe& probe = Probe ? Probe : TUrlProbe(DefaultUrlProbe);
+      if (!probe(s, ext, probed) || probed.Text.isEmpty()) {
+        box.EndUpdate();
+        return false;
+      }
+      s = probed.Url;
+      run.Base = probed.Url;
+      run.Ext = ext = probed.Ext;
+      run.Text = probed.Text;
+    }
+    if (run.Text.isEmpty()) {
+      if (!QFileInfo(s).isFile()) {
+        box.EndUpdate();
+        return false;
+      }
+      if (ext != u".ZIP" && ext != u".RAR") {
+        QFile file(s);
+        QByteArray head;
+        if (file.open(QIODevice::ReadOnly)) head = file.read(kTextTestBytes);
+        TEncoding marked = TEncoding::UTF8();
+        int markSize = 0;
+        const bool unicode = TEncoding::DetectPreamble(head, marked, markSize) && marked.CodePage() != TEncoding::cpUtf8;
+        if (!unicode && head.contains('\0')) {
+          box.EndUpdate();
+          return false;
+        }
+      }
+    }
+
+    if (ext == u".PLS" || ext == u".VUV") {
+      s.clear();
+      parseIni(run, textLines(run, false));
+    } else if (ext == u".M3U" || ext == u".M3U8") {
+      s.clear();
+      parseM3u(run, textLines(run, ext == u".M3U8"));
+    } else if (ext == u".RAM" || ext == u".RM") {
+      s.clear();
+      parseRam(run, textLines(run, false));
+    } else if (ext == u".CUE") {
+      s.clear();
+      parseCue(run, textLines(run, false));
+    } else if (ext == u".ZIP") {
+      parseZip(run);
+    } else if (ext == u".ASX" || ext == u".ASF" || ext == u".WMV" || ext == u".WAX" || ext == u".WVX" ||
+               ext == u".WMX" || ext == u".URL") {
+      s.clear();
+      parseAsx(run, textLines(run, false));
+    }
+    // RAR member lists come with the archive readers.
+
+    if (!run.CurrentIndexGiven && run.Added.size() >= 2 && FForm->Host()->GetPlayNextMode() == 2) {
+      static std::mt19937 random{std::random_device{}()};
+      const auto& [entry, position] = run.Added[std::uniform_int_distribution<std::size_t>(0, run.Added.size() - 1)(random)];
+      s = entry;
+      FForm->SetPosition(position);
+    }
+  } catch (const std::exception&) {
+    // a broken list ends here; what it gave stays
+  }
+  box.EndUpdate();
+  return run.Result;
+}
+
+void TPlayListParser::parseIni(TRun& run, const QStringList& lines) {
+  TZuvMemIniFile ini{QString()};
+  ini.SetStrings(lines);
+  const QString section = QStringLiteral("playlist");
+  const int currentIndex = ini.ReadInteger(section, QStringLiteral("CurrentIndex"), -1);
+  run.CurrentIndexGiven = currentIndex >= 0;
+  // A value by its name in the text, for lists whose section header is missing or odd.
+  const auto lineValue = [&lines](const QString& key) {
+    for (const QString& l : lines) {
+      const qsizetype eq = l.indexOf(u'=');
+      if (eq > 0 && l.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) return l.mid(eq + 1).trimmed();
+    }
+    return QString();
+  };
+  bool any = false;
+  for (int n = 1;; ++n) {
+    const QString num = QString::number(n);
+    QString name = ini.ReadString(section, QStringLiteral("File") + num, QString());
+    if (name.isEmpty()) name = lineValue(QStringLiteral("File") + num);
+    if (name.isEmpty()) break;
+    QString title = ini.ReadString(section, QStringLiteral("Title") + num, QString()).left(kMaxTitle);
+    if (title.isEmpty()) title = lineValue(QStringLiteral("Title") + num).left(kMaxTitle);
+    const std::int32_t runTime = ini.ReadInteger(section, QStringLiteral("Length") + num, 0);
+    const std::int32_t played = ini.ReadInteger(section, QStringLiteral("Played") + num, 0);
+    const std::int64_t size = ini.ReadInt64(section, QStringLiteral("Size") + num, 0);
+    QString entry;
+    if (!ResolveName(run.Base, name, entry)) continue;
+    const int before = FForm->FPlayList->GetCount();
+    produce(run, entry, title, runTime, size);
+    any = true;
+    const int row = run.Added.back().second;
+    if (PMyWStringItem item = FForm->FPlayList->GetItem(row); item && FForm->FPlayList->GetCount() > before) {
+      item->ImageURL = ini.ReadString(section, QStringLiteral("Image") + num, QString());
+      item->ExtedAPI = ini.ReadString(section, QStringLiteral("ExtAPI") + num, QString());
+    }
+    FForm->FPlayList->PutObj(row, reinterpret_cast<TObjectRef>(std::intptr_t(played)));
+  }
+  TPlayListBox& box = *FForm->OldPlayList;
+  const int count = FForm->FPlayList->GetCount();
+  if (currentIndex >= 0 && currentIndex < count) {
+    box.SetCount(count);
+    box.SetTopIndex(std::max(0, currentIndex - box.VisibleRows() / 2));
+    FForm->SetPosition(currentIndex);
+  }
+  if (any) return;
+  for (int n = 1; n <= lines.size(); ++n) {
+    QString name;
+    if (StrScanFormat(lines[n - 1], QStringLiteral("File%1=%s").arg(n), {&name}) != 1 || name.isEmpty()) break;
+    QString entry;
+    if (ResolveName(run.Base, name, entry)) produce(run, entry, QString());
+  }
+}
+
+void TPlayListParser::parseM3u(TRun& run, const QStringList& lines) {
+  QString title;
+  for (const QString& raw : lines) {
+    const QString line = raw.trimmed();
+    if (line.contains(QStringLiteral("#EXT"))) {
+      const qsizetype comma = line.indexOf(u',');
+      title = comma < 0 ? QString() : line.mid(comma + 1);
+      continue;
+    }
+    if (line.startsWith(u'#')) continue;  // a comment names no entry
+    QString entry;
+    if (ResolveName(run.Base, line, entry)) produce(run, entry, title.left(255));
+    title.clear();
+  }
+}
+
+void TPlayListParser::parseRam(TRun& run, const QStringList& lines) {
+  for (const QString& raw : lines) {
+    const QString line = raw.trimmed();
+    if (line.isEmpty() || line.toUpper() == u".RMF") continue;
+    QString entry;
+    if (ResolveName(run.Base, line, entry)) produce(run, entry, QString());
+  }
+}
+
+void TPlayListParser::parseZip(TRun& run) {
+  TUnZipManager zip;
+  if (!zip.OpenZipFile(run.S, false)) return;
+  const QString archive = run.S;
+  run.S.clear();
+  const QString extensions = FForm->Host()->GetAllExt().toUpper() + u';';
+  TMyWideStrings members;
+  zip.GetFileList(members, false);
+  for (int i = 0; i < members.GetCount(); ++i) {
+    const QString name = members.Get(i);
+    const QString ext = ExtractFileExt(name).toUpper();
+    if (ext.isEmpty() || ext == u".JPG" || ext == u".BMP" || ext == u".TXT" || ext == u".DB" || ext == u".C") continue;
+    if (!extensions.contains(ext + u';')) continue;
+    const int member = int(reinterpret_cast<std::intptr_t>(members.GetObj(i)));
+    produce(run, QStringLiteral("zip://%1,%2").arg(archive).arg(member), name);
+  }
+  if (run.S.isEmpty()) run.S = archive;
+}
+
+bool DefaultUrlProbe(const QString& url, const QString& ext, TUrlProbeResult& result) {
+  static const QStringList kinds{".PLS", ".VUV", ".M3U", ".M3U8", ".RAM", ".CUE", ".ASX", ".WAX", ".WVX", ".WMX", ".URL"};
+  if (!kinds.contains(ext)) return false;
+  QByteArray body;
+  const auto textLike = [](const QByteArray& first) {
+    TEncoding marked = TEncoding::UTF8();
+    int markSize = 0;
+    return TEncoding::DetectPreamble(first, marked, markSize) || !first.contains('\0');
+  };
+  if (!HttpFetchBytes(url, kMaxPlaylistDownload, kTextTestBytes, textLike, body)) return false;
+  result.Url = url;
+  result.Ext = ext;
+  result.Text = decodeText(body, ext == u".M3U8");
+  return !result.Text.isEmpty();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Playlist-like sources as playlist entries: shell links, ZIP archives, PLS and VUV, M3U and
+// M3U8, RAM, CUE sheets and the ASX family with ".URL" shortcuts. Entries go into the playlist at
+// a running position, the playlist file's own entry goes, and the first entry is what to play.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TPlayListForm;
+
+// What an http or https source turned out to be: the final address, the kind (an extension)
+// and its text when it is a text playlist.
+struct TUrlProbeResult {
+  QString Url;
+  QString Ext;
+  QString Text;
+};
+using TUrlProbe = std::function<bool(const QString& url, const QString& ext, TUrlProbeResult& result)>;
+
+class TPlayListParser {
+ public:
+  explicit TPlayListParser(TPlayListForm* form) : FForm(form) {}
+
+  // True when the source gave at least one entry (for a shell link: when its target was read);
+  // s becomes the entry to play.
+  bool ParserPlayList(int& index, QString& s, QString& OldFileName, QString ext);
+
+  // Fetches playlists named by http addresses; by default a direct download of the playlist
+  // kinds, up to 1 MiB.
+  TUrlProbe Probe;
+
+  // The relative-name rule. A remote list's entries resolve against its address and never name
+  // local paths; false when the entry is to be skipped.
+  static bool ResolveName(const QString& base, const QString& name, QString& resolved);
+  static bool IsExtensionlessHttpUrl(const QString& text);
+  static QString FindCueIndexTime(const QStringList& lines, int start);
+
+ private:
+  struct TRun;
+  bool produce(TRun& run, const QString& entry, const QString& title, std::int32_t runTime = -1, std::int64_t size = 0);
+  bool shellLink(TRun& run);
+  void parseIni(TRun& run, const QStringList& lines);
+  void parseM3u(TRun& run, const QStringList& lines);
+  void parseRam(TRun& run, const QStringList& lines);
+  void parseCue(TRun& run, QStringList lines);
+  void parseZip(TRun& run);
+  void parseAsx(TRun& run, const QStringList& lines);
+  QStringList textLines(const TRun& run, bool utf8) const;
+
+  TPlayListForm* FForm;
+};
+
+bool DefaultUrlProbe(const QString& url, const QString& ext, TUrlProbeResult& result);

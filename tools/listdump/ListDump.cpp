@@ -1,0 +1,51 @@
+// Reads a playlist as the player's open does on an empty playlist and prints
+//   {"ok", "play", "items": [{"name", "title", "runtime", "size"}]}.
+#include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+#include "foundation/options/OptionVariables.h"
+#include "platform/win32/CodePage.h"
+#include "platform/win32/Path.h"
+#include "player/playback/PlayListParser.h"
+#include "playlist/PlayListForm.h"
+#include "tools/common/JsonText.h"
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() != 2) {
+    std::fprintf(stderr, "usage: listdump FILE\n");
+    return 2;
+  }
+  SetDefaultCodePage(949);
+  InitializeOptionVariables();
+  THeadlessPlayListHost host;
+  auto* form = new TPlayListForm(&host);  // left to the process end: a big list takes long to free
+  TPlayListParser parser(form);
+  host.Parser = [&parser](int& index, QString& s, QString& old, const QString& ext) {
+    return parser.ParserPlayList(index, s, old, ext);
+  };
+  QString source = args[1].contains(QStringLiteral("://")) ? args[1] : QFileInfo(args[1]).absoluteFilePath();
+  QString old = source;
+  int index = -1;
+  const bool ok = parser.ParserPlayList(index, source, old, ExtractFileExt(source).toUpper());
+  QString out = QStringLiteral("{\"ok\":%1,\"play\":").arg(ok ? "true" : "false");
+  AppendJsonString(out, source);
+  out += QStringLiteral(",\"items\":[");
+  const TMyWideStrings& list = *form->FPlayList;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    out += i ? QStringLiteral(",{\"name\":") : QStringLiteral("{\"name\":");
+    AppendJsonString(out, list.Get(i));
+    out += QStringLiteral(",\"title\":");
+    AppendJsonString(out, list.Get2(i));
+    out += QStringLiteral(",\"runtime\":") + QString::number(list.GetRunTime(i)) + QStringLiteral(",\"size\":") +
+           QString::number(list.GetFileSize(i)) + u'}';
+  }
+  out += QStringLiteral("]}\n");
+  const QByteArray json = out.toUtf8();
+  std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
+  std::fflush(stdout);
+  std::_Exit(ok ? 0 : 1);
+}

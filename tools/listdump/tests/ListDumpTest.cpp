@@ -1,0 +1,205 @@
+// listdump against a small parser of each playlist format written here from the formats' own
+// descriptions (M3U, PLS, ASX as XML, internet shortcuts, CUE sheets, ZIP through Python).
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TItem {
+  QString Name, Title;
+  bool operator==(const TItem& o) const { return Name == o.Name && Title == o.Title; }
+};
+void PrintTo(const TItem& i, std::ostream* os) { *os << i.Name.toStdString() << " | " << i.Title.toStdString(); }
+using TItems = std::vector<TItem>;
+
+QString resolve(const QString& folder, QString name) {
+  name.replace(u'\\', u'/');
+  return name.startsWith(u'/') || name.contains(QStringLiteral("://")) ? name : folder + u'/' + name;
+}
+
+QStringList lines(const QString& path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  QStringList out = QString::fromUtf8(f.readAll()).split(u'\n');
+  for (QString& l : out) l = l.trimmed();
+  return out;
+}
+
+QString baseName(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+
+// #EXTINF:duration,title before an entry; other "#" lines are comments.
+TItems m3u(const QString& path) {
+  TItems items;
+  QString title;
+  for (const QString& l : lines(path)) {
+    if (l.startsWith(QStringLiteral("#EXTINF:"))) title = l.mid(l.indexOf(u',') + 1);
+    if (l.isEmpty() || l.startsWith(u'#')) continue;
+    const QString name = resolve(QFileInfo(path).absolutePath(), l);
+    items.push_back({name, title.isEmpty() ? baseName(name) : title});
+    title.clear();
+  }
+  return items;
+}
+
+// [playlist] with FileN and TitleN.
+TItems pls(const QString& path) {
+  QMap<QString, QString> values;
+  for (const QString& l : lines(path))
+    if (l.contains(u'=')) values[l.left(l.indexOf(u'=')).toLower()] = l.mid(l.indexOf(u'=') + 1);
+  TItems items;
+  for (int n = 1; values.contains(QStringLiteral("file%1").arg(n)); ++n) {
+    const QString name = resolve(QFileInfo(path).absolutePath(), values[QStringLiteral("file%1").arg(n)]);
+    const QString title = values.value(QStringLiteral("title%1").arg(n));
+    items.push_back({name, title.isEmpty() ? baseName(name) : title});
+  }
+  return items;
+}
+
+// Each ENTRY's REF elements, titled by the entry's TITLE.
+TItems asx(const QString& path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&f);
+  TItems items;
+  QString title;
+  bool inEntry = false;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    const QString tag = xml.name().toString().toUpper();
+    if (xml.isStartElement() && tag == u"ENTRY") inEntry = true, title.clear();
+    if (xml.isEndElement() && tag == u"ENTRY") inEntry = false;
+    if (xml.isStartElement() && tag == u"TITLE" && inEntry) title = xml.readElementText();
+    if (xml.isStartElement() && tag == u"REF") {
+      QString href;
+      for (const auto& a : xml.attributes())
+        if (a.name().toString().toUpper() == u"HREF") href = a.value().toString();
+      const QString name = resolve(QFileInfo(path).absolutePath(), href);
+      items.push_back({name, title.isEmpty() ? baseName(name) : title});
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  return items;
+}
+
+// Tracks from INDEX 01 to the next track's first index in the same file, in whole seconds.
+TItems cue(const QString& path) {
+  struct TTrack {
+    QString File, Title, Performer;
+    int Start = 0, FirstIndex = 0;
+  };
+  std::vector<TTrack> tracks;
+  QString file, performer;
+  const auto quoted = [](const QString& l) { return l.section(u'"', 1, 1); };
+  const auto seconds = [](const QString& t) { return t.section(u':', 0, 0).toInt() * 60 + t.section(u':', 1, 1).toInt(); };
+  for (const QString& l : lines(path)) {
+    if (l.startsWith(QStringLiteral("FILE "))) file = QFileInfo(path).absolutePath() + u'/' + quoted(l);
+    else if (l.startsWith(QStringLiteral("TRACK "))) tracks.push_back({file, QString(), performer, -1, -1});
+    else if (l.startsWith(QStringLiteral("PERFORMER "))) (tracks.empty() ? performer : tracks.back().Performer) = quoted(l);
+    else if (l.startsWith(QStringLiteral("TITLE ")) && !tracks.empty()) tracks.back().Title = quoted(l);
+    else if (l.startsWith(QStringLiteral("INDEX ")) && !tracks.empty()) {
+      const int at = seconds(l.section(u' ', 2, 2));
+      if (tracks.back().FirstIndex < 0) tracks.back().FirstIndex = at;
+      if (l.section(u' ', 1, 1) == u"01") tracks.back().Start = at;
+    }
+  }
+  TItems items;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const int end = i + 1 < tracks.size() && tracks[i + 1].File == tracks[i].File ? tracks[i + 1].FirstIndex : 0;
+    items.push_back({QStringLiteral("<%1,%2>").arg(tracks[i].Start).arg(end) + tracks[i].File,
+                     tracks[i].Performer + QStringLiteral(" - ") + tracks[i].Title});
+  }
+  return items;
+}
+
+// The archive's members as Python lists them, media files only.
+TItems zip(const QString& path) {
+  QProcess py;
+  py.start(QStringLiteral("python3"), {"-c", "import sys,zipfile\nfor n in zipfile.ZipFile(sys.argv[1]).namelist(): print(n)", path});
+  EXPECT_TRUE(py.waitForFinished(30000));
+  const QStringList members = QString::fromUtf8(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  TItems items;
+  for (int i = 0; i < members.size(); ++i) {
+    const QString ext = QFileInfo(members[i]).suffix().toLower();
+    if (ext == u"mp4" || ext == u"mkv" || ext == u"mp3")
+      items.push_back({QStringLiteral("zip://%1,%2").arg(path).arg(i), baseName(members[i])});
+  }
+  return items;
+}
+
+TItems listdump(const QString& path, QString* play = nullptr) {
+  QProcess p;
+  p.start(QStringLiteral(LISTDUMP), {path});
+  EXPECT_TRUE(p.waitForFinished(60000));
+  const QJsonObject out = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+  EXPECT_TRUE(out.value("ok").toBool()) << path.toStdString();
+  if (play) *play = out.value("play").toString();
+  TItems items;
+  for (const QJsonValue& v : out.value("items").toArray())
+    items.push_back({v.toObject().value("name").toString(), v.toObject().value("title").toString()});
+  return items;
+}
+
+class ListDump : public ::testing::Test {
+ protected:
+  QString write(const QString& name, const QString& text) {
+    const QString path = Dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    return path;
+  }
+  QTemporaryDir Dir;
+};
+
+TEST_F(ListDump, EveryFormatGivesWhatItsOwnParserReads) {
+  const QString m3uFile = write("l/a.m3u", "#EXTM3U\n#EXTINF:215,Artist - Song\nsongs\\one.mp3\n# comment\n/abs/two.mp3\n"
+                                           "#EXTINF:-1,Radio\nhttp://radio.host/live\nthree.mp3\n");
+  const QString m3u8File = write("l/b.m3u8", "#EXTINF:10,노래\n곡.mp3\n");
+  const QString plsFile = write("l/c.pls", "[playlist]\nFile1=x.mp3\nTitle1=First\nFile2=sub/y.mp3\nNumberOfEntries=2\nVersion=2\n");
+  const QString asxFile = write("l/d.asx", "<ASX VERSION=\"3.0\">\n<TITLE>All</TITLE>\n"
+                                           "<ENTRY><TITLE>Stream</TITLE><REF HREF=\"mms://media.host/a.wmv\"/></ENTRY>\n"
+                                           "<ENTRY>\n<TITLE>Local</TITLE>\n<REF HREF=\n\"clips/b.wmv\"/>\n</ENTRY>\n</ASX>\n");
+  const QString cueOne = write("l/e.cue", "PERFORMER \"Band\"\nTITLE \"Disc\"\nFILE \"disc.wav\" WAVE\n"
+                                          "  TRACK 01 AUDIO\n    TITLE \"One\"\n    INDEX 01 00:00:00\n"
+                                          "  TRACK 02 AUDIO\n    TITLE \"Two\"\n    INDEX 01 04:30:50\n"
+                                          "  TRACK 03 AUDIO\n    TITLE \"Three\"\n    INDEX 01 09:01:10\n");
+  const QString cueTwo = write("l/f.cue", "PERFORMER \"P\"\nFILE \"a.flac\" WAVE\n TRACK 01 AUDIO\n  TITLE \"A1\"\n  INDEX 01 00:00:00\n"
+                                          " TRACK 02 AUDIO\n  TITLE \"A2\"\n  INDEX 01 03:00:00\n"
+                                          "FILE \"b.flac\" WAVE\n TRACK 03 AUDIO\n  TITLE \"B1\"\n  INDEX 01 00:00:00\n");
+  for (const auto& [file, own] : std::initializer_list<std::pair<QString, TItems>>{
+           {m3uFile, m3u(m3uFile)}, {m3u8File, m3u(m3u8File)}, {plsFile, pls(plsFile)}, {asxFile, asx(asxFile)},
+           {cueOne, cue(cueOne)},   {cueTwo, cue(cueTwo)}}) {
+    SCOPED_TRACE(file.toStdString());
+    ASSERT_FALSE(own.empty());
+    QString play;
+    EXPECT_EQ(listdump(file, &play), own);
+    EXPECT_EQ(play, own.front().Name);
+  }
+  EXPECT_EQ(cue(cueOne)[1].Name, "<270,541>" + Dir.filePath("l/disc.wav"));
+
+  const QString shortcut = write("l/g.url", "[InternetShortcut]\r\nURL=http://example.host/show.asf\r\n");
+  EXPECT_EQ(listdump(shortcut), (TItems{{"http://example.host/show.asf", "show.asf"}}));
+
+  write("z/movie.mp4", "m");
+  write("z/cover.jpg", "j");
+  write("z/notes.txt", "t");
+  write("z/song.mp3", "s");
+  const QString zipFile = Dir.filePath("pack.zip");
+  QProcess packer;
+  packer.setWorkingDirectory(Dir.path());
+  packer.start(QStringLiteral("zip"), {"-q", "-r", zipFile, "z"});
+  ASSERT_TRUE(packer.waitForFinished(30000));
+  const TItems members = zip(zipFile);
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(listdump(zipFile), members);
+}
+
+}  // namespace
