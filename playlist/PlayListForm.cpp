@@ -73,8 +73,9 @@ void TPlayListForm::notify(int code, int subCode, const QString& argument) {
 }
 
 void TPlayListForm::PlayListChanged(TMyWideStrings* sender) {
-  if (!FOwnChange) FIndexValid = false;
   TMyWideStrings* list = sender ? sender : FPlayList;
+  // Names changed by others: the name index is made again when next needed.
+  if (!FOwnChange && (list->UpdateFlag & wsChangedText)) FIndexValid = false;
   FListBox.SetCount(FPlayList->GetCount());
   if (list->UpdateFlag & 3) {
     list->UpdateFlag = 0;
@@ -282,7 +283,9 @@ int TPlayListForm::InsertToList(int& position, const QString& fileName, const QS
 }
 
 void TPlayListForm::ListToList(TMyWideStrings& list, bool check) {
-  qCInfo(lcPlayListForm) << "ListToList" << list.GetCount() << check;
+  QStringList handed;
+  for (int i = 0; i < list.GetCount(); ++i) handed << list.Get(i);
+  qCInfo(lcPlayListForm).noquote() << QStringLiteral("ListToList [%1] %2").arg(handed.join(QStringLiteral(", "))).arg(check);
   const int top = FListBox.TopIndex(), selected = FListBox.ItemIndex();
   FListBox.BeginUpdate();
   FPlayList->BeginUpdate();

@@ -1,4 +1,6 @@
 #include "foundation/options/OptionRules.h"
+#include <algorithm>
+#include "platform/win32/CodePage.h"
 #include <sys/resource.h>
 #include "foundation/files/DataFolder.h"
 #include "foundation/options/OptionWindows.h"
@@ -42,6 +44,8 @@ bool PersistScreenIsRead() {
   const auto* on = std::get_if<bool>(&autoCal);
   return !(on && *on);
 }
+
+void AfterSystemAnsiCodePage() { SetSystemAnsiCodePage(UINT(std::max(SystemAnsiCodePage, 0))); }
 
 void AfterCaptureFolder() {
   CaptureFolder = ExpandProgramPath(CaptureFolder);

@@ -7,6 +7,8 @@ TOptionValue CorrectPlayNextMode(const TOptionValue& read);
 TOptionValue CorrectCompOperation(const TOptionValue& read);
 bool PersistScreenIsRead();
 void AfterCaptureFolder();
+// An unknown page leaves the system's page as it was.
+void AfterSystemAnsiCodePage();
 void AfterCaption3DMode();
 void AfterCaptionDefLang2();
 void AfterCaptionVMRBiLiner2();
