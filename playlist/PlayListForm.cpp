@@ -294,11 +294,12 @@ void TPlayListForm::ListToList(TMyWideStrings& list, bool check) {
     if (QFileInfo(name).isDir()) {
       int position = -1;
       ReScanDirSub(name, position, nullptr);
-    } else if (IsPlayListFile(name, true)) {
-      int position = -1;
-      QString s = name, old = name;
-      if (!FHost->ParserPlayList(position, s, old, ExtractFileExt(name).toUpper()) && check)
-        AddFileToList(name, list.Get2(i), 0, 0);
+    } else if (IsPlayListFile(name, true) && [&] {
+                 int position = -1;
+                 QString s = name, old = name;
+                 return FHost->ParserPlayList(position, s, old, ExtractFileExt(name).toUpper());
+               }()) {
+      // the parser took it
     } else if (check) {
       AddFileToList(name, list.Get2(i), 0, 0);
     } else if (ExtractFileExt(name).toUpper() != u".VOD") {

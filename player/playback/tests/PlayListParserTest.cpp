@@ -210,6 +210,12 @@ TEST_F(PlayListParser, ListsHandedOverByTheWindow) {
   dropped.Add(Dir.filePath("three.mp3"));
   Form->ListToList(dropped, true);
   EXPECT_EQ(names(), (QStringList{Dir.filePath("one.mp3"), Dir.filePath("two.mp3"), Dir.filePath("three.mp3")}));
+  // A list the parser refuses is an entry like any other name.
+  write("bad.m3u", QByteArray("\0\0", 2));
+  TMyWideStrings refused;
+  refused.Add(Dir.filePath("bad.m3u"));
+  Form->ListToList(refused, false);
+  EXPECT_EQ(Form->GetListFileName(3), Dir.filePath("bad.m3u"));
 }
 
 }  // namespace
