@@ -1,7 +1,6 @@
 // Bringing a subtitle file, URL or text into the model: fetch, decode, recognise the format,
 // convert to SAMI, tokenize and read.
 #include <QFile>
-#include <QStringDecoder>
 #include <QUrl>
 #include "foundation/general/NetHelpers.h"
 #include "platform/vcl/Encoding.h"
@@ -58,38 +57,11 @@ QString download(const QString& name, UINT codePage) {
   return decodeToZero(body, codePage);
 }
 
-QStringList splitLines(const QString& text) {
-  QStringList lines;
-  qsizetype from = 0;
-  const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text[i];
-    if (c != u'\r' && c != u'\n') continue;
-    lines << text.mid(from, i - from);
-    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-    from = i + 1;
-  }
-  if (from < n) lines << text.mid(from);
-  return lines;
-}
-
-// UTF-8 first (its mark skipped); else by byte-order mark; else the load's code page.
+// The file's text, UTF-8 first; without a mark an 8-bit file is in the load's code page.
 bool readSubtitleFile(const QString& fileName, UINT codePage, QStringList& lines) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSubtitleFile) return false;
-  const QByteArray bytes = file.readAll();
-  TEncoding marked = TEncoding::UTF8();
-  int markSize = 0;
-  QString text;
-  if (TEncoding::DetectPreamble(bytes, marked, markSize) && marked.CodePage() != TEncoding::cpUtf8) {
-    text = marked.GetString(QByteArrayView(bytes).sliced(markSize));
-  } else {
-    const QByteArrayView body = QByteArrayView(bytes).sliced(markSize);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    text = utf8.decode(body);
-    if (utf8.hasError()) text = DecodeCodePage(codePage, body);
-  }
-  lines = splitLines(text);
+  lines = SplitTextLines(DecodeText(file.readAll(), codePage));
   return true;
 }
 
@@ -141,7 +113,7 @@ bool TSmiAnalysis::LoadSmiFileMem(const QString& urldata, const QString& SmiFile
   try {
     if (FSmiFileName.isEmpty()) FSmiFileName = SmiFileName;
     QStringList lines;
-    if (!urldata.isEmpty()) lines = splitLines(urldata);
+    if (!urldata.isEmpty()) lines = SplitTextLines(urldata);
     else if (!readSubtitleFile(SmiFileName, GetDefaultCodePage(), lines)) return false;
 
     QStringList& out = FHTMLParser->Lines;

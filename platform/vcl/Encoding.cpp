@@ -1,5 +1,6 @@
 #include "platform/vcl/Encoding.h"
 #include "platform/win32/CodePage.h"
+#include <QStringDecoder>
 #include <QtEndian>
 
 namespace {
@@ -88,4 +89,32 @@ bool TEncoding::DetectPreamble(QByteArrayView bytes, TEncoding& encoding, int& p
     return false;
   }
   return true;
+}
+
+QString DecodeText(QByteArrayView bytes, unsigned codePage, bool utf8) {
+  TEncoding marked = TEncoding::UTF8();
+  int markSize = 0;
+  if (TEncoding::DetectPreamble(bytes, marked, markSize)) {
+    if (marked.CodePage() != TEncoding::cpUtf8) return marked.GetString(bytes.sliced(markSize));
+    bytes = bytes.sliced(markSize);
+  }
+  if (utf8) return QString::fromUtf8(bytes);
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = decoder.decode(bytes);
+  return decoder.hasError() ? DecodeCodePage(codePage, bytes) : text;
+}
+
+QStringList SplitTextLines(const QString& text) {
+  QStringList lines;
+  qsizetype from = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text[i];
+    if (c != u'\r' && c != u'\n') continue;
+    lines << text.mid(from, i - from);
+    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+    from = i + 1;
+  }
+  if (from < n) lines << text.mid(from);
+  return lines;
 }

@@ -4,6 +4,7 @@
 #include "platform/vcl/Stream.h"
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class EEncodingError : public Exception { using Exception::Exception; };
 
@@ -43,3 +44,10 @@ class TEncoding {
   Kind FKind;
   int FCodePage;
 };
+
+// The text of a file whose encoding is not stated: by its byte-order mark when it has one
+// (a UTF-8 mark is skipped), else UTF-8 when the bytes are valid UTF-8 (or utf8 says so), else
+// the given 8-bit code page.
+QString DecodeText(QByteArrayView bytes, unsigned codePage, bool utf8 = false);
+// Lines split at CR LF, CR or LF; no empty line for a final line break.
+QStringList SplitTextLines(const QString& text);

@@ -2,7 +2,6 @@
 #include "player/playback/PlayListParserRun.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QUrl>
 #include <random>
 #include "foundation/general/NetHelpers.h"
@@ -31,24 +30,6 @@ const QString kTranscodeIndexPrefixes[] = {QStringLiteral("http://transcode.reru
                                            QStringLiteral("http://transcode.rerudoza.invalid/list/")};
 
 bool isRemote(const QString& base) { return base.contains(QStringLiteral("://")); }
-
-QString decodeText(const QByteArray& bytes, bool utf8) {
-  TEncoding marked = TEncoding::UTF8();
-  int markSize = 0;
-  if (TEncoding::DetectPreamble(bytes, marked, markSize)) return marked.GetString(QByteArrayView(bytes).sliced(markSize));
-  if (utf8) return QString::fromUtf8(bytes);
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = decoder.decode(bytes);
-  return decoder.hasError() ? DecodeDefaultCodePage(bytes) : text;
-}
-
-QStringList splitLines(const QString& text) {
-  QStringList lines = text.split(u'\n');
-  for (QString& l : lines)
-    if (l.endsWith(u'\r')) l.chop(1);
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
 
 }  // namespace
 
@@ -117,10 +98,10 @@ bool TPlayListParser::produce(TRun& run, const QString& entry, const QString& ti
 }
 
 QStringList TPlayListParser::textLines(const TRun& run, bool utf8) const {
-  if (!run.Text.isEmpty()) return splitLines(run.Text);
+  if (!run.Text.isEmpty()) return SplitTextLines(run.Text);
   QFile file(run.Base);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPlaylistFile) return QStringList();
-  return splitLines(decodeText(file.readAll(), utf8));
+  return SplitTextLines(DecodeText(file.readAll(), GetDefaultCodePage(), utf8));
 }
 
 bool TPlayListParser::shellLink(TRun& run) {
@@ -157,32 +138,26 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
 
   s = NormalizeShoutcastUrl(s);
   TRun run(index, s, OldFileName, ext);
-  TPlayListBox& box = *FForm->OldPlayList;
-  box.BeginUpdate();
+  // The list box stays in update mode for the whole parse, however it ends.
+  struct TUpdating {
+    TPlayListBox& Box;
+    explicit TUpdating(TPlayListBox& box) : Box(box) { Box.BeginUpdate(); }
+    ~TUpdating() { Box.EndUpdate(); }
+  } updating(*FForm->OldPlayList);
   try {
-    if (ext == u".LNK" && QFileInfo(s).isFile()) {
-      const bool result = shellLink(run);
-      box.EndUpdate();
-      return result;
-    }
+    if (ext == u".LNK" && QFileInfo(s).isFile()) return shellLink(run);
     const QString upper = s.trimmed().toUpper();
     if (upper.startsWith(u"HTTP://") || upper.startsWith(u"HTTPS://")) {
       TUrlProbeResult probed;
       const TUrlProbe& probe = Probe ? Probe : TUrlProbe(DefaultUrlProbe);
-      if (!probe(s, ext, probed) || probed.Text.isEmpty()) {
-        box.EndUpdate();
-        return false;
-      }
+      if (!probe(s, ext, probed) || probed.Text.isEmpty()) return false;
       s = probed.Url;
       run.Base = probed.Url;
       run.Ext = ext = probed.Ext;
       run.Text = probed.Text;
     }
     if (run.Text.isEmpty()) {
-      if (!QFileInfo(s).isFile()) {
-        box.EndUpdate();
-        return false;
-      }
+      if (!QFileInfo(s).isFile()) return false;
       if (ext != u".ZIP" && ext != u".RAR") {
         QFile file(s);
         QByteArray head;
@@ -190,10 +165,7 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
         TEncoding marked = TEncoding::UTF8();
         int markSize = 0;
         const bool unicode = TEncoding::DetectPreamble(head, marked, markSize) && marked.CodePage() != TEncoding::cpUtf8;
-        if (!unicode && head.contains('\0')) {
-          box.EndUpdate();
-          return false;
-        }
+        if (!unicode && head.contains('\0')) return false;
       }
     }
 
@@ -227,7 +199,6 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
   } catch (const std::exception&) {
     // a broken list ends here; what it gave stays
   }
-  box.EndUpdate();
   return run.Result;
 }
 
@@ -340,6 +311,6 @@ bool DefaultUrlProbe(const QString& url, const QString& ext, TUrlProbeResult& re
   if (!HttpFetchBytes(url, kMaxPlaylistDownload, kTextTestBytes, textLike, body)) return false;
   result.Url = url;
   result.Ext = ext;
-  result.Text = decodeText(body, ext == u".M3U8");
+  result.Text = DecodeText(body, GetDefaultCodePage(), ext == u".M3U8");
   return !result.Text.isEmpty();
 }

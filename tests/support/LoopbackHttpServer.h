@@ -1,11 +1,13 @@
 #pragma once
-// A loopback HTTP server for tests: fixed bodies by path, every request path recorded.
+// A loopback HTTP server for tests: fixed answers by path (or none at all), every request path
+// recorded.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -32,6 +34,7 @@ class TLoopbackHttpServer {
     ::shutdown(FSocket, SHUT_RDWR);
     ::close(FSocket);
     FThread.join();
+    for (int c : FStalled) ::close(c);
   }
   // A 200 answer with that body; "/redirect" style answers through Raw.
   void Serve(const std::string& path, const QByteArray& body) {
@@ -40,6 +43,11 @@ class TLoopbackHttpServer {
   void Raw(const std::string& path, const std::string& reply) {
     std::lock_guard lock(FLock);
     FReplies[path] = reply;
+  }
+  // Accepts the request and never answers, until the server goes.
+  void Stall(const std::string& path) {
+    std::lock_guard lock(FLock);
+    FStalls.push_back(path);
   }
   QString Url(const std::string& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(QString::fromStdString(path));
@@ -68,6 +76,10 @@ class TLoopbackHttpServer {
       {
         std::lock_guard lock(FLock);
         FRequests.push_back(path);
+        if (std::find(FStalls.begin(), FStalls.end(), path) != FStalls.end()) {
+          FStalled.push_back(c);
+          continue;
+        }
         auto it = FReplies.find(path);
         if (it != FReplies.end()) reply = it->second;
       }
@@ -83,6 +95,7 @@ class TLoopbackHttpServer {
   std::atomic<bool> FStop{false};
   std::mutex FLock;
   std::map<std::string, std::string> FReplies;
-  std::vector<std::string> FRequests;
+  std::vector<std::string> FRequests, FStalls;
+  std::vector<int> FStalled;
   std::thread FThread;
 };

@@ -12,6 +12,7 @@
 #include "foundation/general/ProcessHelpers.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/general/UrlHelpers.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 TEST(QuoteSplit, Cases) {
   struct Case { const char* in; const char* first; const char* rest; } cases[] = {
@@ -112,67 +113,20 @@ TEST(Processes, CommandLinesAndExitCodes) {
   EXPECT_FALSE(QFile::exists(dir.path() + "/a"));
 }
 
-namespace {
-// A loopback HTTP server: answers by path; "/stall" accepts and never answers.
-class LoopbackServer {
- public:
-  LoopbackServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 16);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~LoopbackServer() {
-    stop_ = true;
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    thread_.join();
-    for (int c : stalled_) ::close(c);
-  }
-  int port() const { return port_; }
-  QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
-
- private:
-  void serve() {
-    while (!stop_) {
-      const int c = ::accept(fd_, nullptr, nullptr);
-      if (c < 0) return;
-      char buf[2048];
-      const ssize_t n = ::recv(c, buf, sizeof buf - 1, 0);
-      const std::string req(buf, n > 0 ? std::size_t(n) : 0);
-      std::string reply;
-      if (req.find("GET /ok ") != std::string::npos) reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
-      else if (req.find("GET /found ") != std::string::npos) reply = "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n";
-      else if (req.find("GET /redirect ") != std::string::npos)
-        reply = "HTTP/1.1 302 Found\r\nLocation: /missing\r\nContent-Length: 0\r\n\r\n";
-      else if (req.find("GET /stall ") != std::string::npos) { stalled_.push_back(c); continue; }
-      else reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-      ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-      ::close(c);
-    }
-  }
-  int fd_ = -1, port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::vector<int> stalled_;
-  std::thread thread_;
-};
-}  // namespace
 
 TEST(Network, HttpProbeAndPortProbe) {
-  LoopbackServer server;
-  EXPECT_TRUE(HttpGetOk(server.url("/ok")));
-  EXPECT_TRUE(HttpGetOk(server.url("/found")));
-  EXPECT_FALSE(HttpGetOk(server.url("/redirect")));  // followed to a 404
-  EXPECT_FALSE(HttpGetOk(server.url("/missing")));
-  EXPECT_FALSE(HttpGetOk(server.url("/stall")));  // ends within the receive limit
-  EXPECT_TRUE(TcpPortOpen(server.port(), "127.0.0.1"));
-  EXPECT_FALSE(TcpPortOpen(server.port(), "not-an-address"));
+  TLoopbackHttpServer server;
+  server.Serve("/ok", "ok");
+  server.Raw("/found", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n");
+  server.Raw("/redirect", "HTTP/1.1 302 Found\r\nLocation: /missing\r\nContent-Length: 0\r\n\r\n");
+  server.Stall("/stall");
+  EXPECT_TRUE(HttpGetOk(server.Url("/ok")));
+  EXPECT_TRUE(HttpGetOk(server.Url("/found")));
+  EXPECT_FALSE(HttpGetOk(server.Url("/redirect")));  // followed to a 404
+  EXPECT_FALSE(HttpGetOk(server.Url("/missing")));
+  EXPECT_FALSE(HttpGetOk(server.Url("/stall")));  // ends within the receive limit
+  EXPECT_TRUE(TcpPortOpen(server.Port(), "127.0.0.1"));
+  EXPECT_FALSE(TcpPortOpen(server.Port(), "not-an-address"));
   EXPECT_FALSE(HttpGetOk("http://127.0.0.1:1/"));
   EXPECT_FALSE(TcpPortOpen(1, "127.0.0.1"));
   EXPECT_FALSE(HttpGetOk("file:///etc/passwd"));
