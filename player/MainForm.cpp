@@ -2,10 +2,23 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QResizeEvent>
+#include <QVBoxLayout>
 #include "foundation/options/OptionGroups.h"
 #include "foundation/options/OptionKeys.h"
+#include "foundation/options/OptionVariables.h"
 #include "foundation/options/PlayerOptions.h"
 #include "foundation/settings/SettingsStore.h"
+#include "platform/dshow/renderers/VideoRenderer.h"
+#include "platform/vcl/VideoPanel.h"
+#include "pipeline/alphabitmap/VMRBitmap.h"
+#include "pipeline/sysfilters/SystemFilterList.h"
+#include "video/presenters/BaseAllocator.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "player/playback/DirectShowOpen.h"
+#include "player/playback/PlayListParser.h"
+#include "playlist/PlayListForm.h"
+#include "subtitles/SmiAnalysis.h"
 
 Q_LOGGING_CATEGORY(lcMainForm, "rerudoza.mainform")
 
@@ -14,14 +27,47 @@ TMainForm* MainForm = nullptr;
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MainForm"));
   resize(640, 360);
+  FHandle = CreateMessageWindow(&TMainForm::MainWndProc, reinterpret_cast<LONG_PTR>(this));
+  MainPanel = new TVideoPanel(this, FHandle);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(MainPanel);
+  FMainTitle = QStringLiteral("Rerudoza");
+  FSkinTitle = FMainTitle;
+  FBaseSmiAnalysis = std::make_unique<TSmiAnalysis>(&FSubLock);
+  ReTryTimer.setInterval(2000);
+  ReTryTimer.setSingleShot(false);
+  QObject::connect(&ReTryTimer, &QTimer::timeout, [this] { ReTryTimerTimer(); });
   if (!SettingsStore) CreateSettingsStore();
   BindMainFormOptionFields(this);
   FLanguageIniName = LoadInterfaceOptions();
+  SetGraphWindow(this);
+  SetAudioChainHost(this);
+  SetVideoTransformHost(this);
+  SetVideoOwnerResolver([](OAHWND owner) { return VideoPanelOf(owner); });
+  TOpenFileThread::SetKeyFrameCollector([](const QString& name) {
+    if (MainForm && (UseDirKeyFrame || UseAVIKeyFrame)) MainForm->LoadKeyFrames(name);
+  });
 }
 
 TMainForm::~TMainForm() {
+  ClearInterface();
+  SetVideoOwnerResolver(nullptr);
+  SetVideoTransformHost(nullptr);
+  SetAudioChainHost(nullptr);
+  SetGraphWindow(nullptr);
   BindMainFormOptionFields(nullptr);
+  if (PlayListForm && PlayListForm->Host() == this) PlayListForm->SetHost(nullptr);
+  delete MainPanel;
+  MainPanel = nullptr;
+  if (FHandle) DestroyWindow(FHandle);
   if (MainForm == this) MainForm = nullptr;
+}
+
+LRESULT TMainForm::MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<TMainForm*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProc(hwnd, msg, wParam, lParam);
+  return self->WindowProc(msg, wParam, lParam);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -30,6 +76,18 @@ void TMainForm::showEvent(QShowEvent* event) {
   FShownOnce = true;
   LoadPlayerOptions(false);
   LoadSubtitleOptions();
+  // The first activation reads the command line; it waits for the show to finish.
+  QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  MainPanelResize();
 }
 
 void TMainForm::record(const QString& call) {
@@ -38,6 +96,8 @@ void TMainForm::record(const QString& call) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  // The medium goes first: its teardown stores the resume position and the last file.
+  ClearInterface();
   // The running state goes into the option area once, however the close came.
   if (!FStateSaved) {
     FStateSaved = true;
@@ -48,3 +108,35 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   event->accept();
   QCoreApplication::quit();
 }
+
+TSmiAnalysis* TMainForm::GetSmiAnalysis(int index, bool force) {
+  // Only the main model exists until the subtitle side lands.
+  if (index == -1 || force) return FBaseSmiAnalysis.get();
+  return nullptr;
+}
+
+bool TMainForm::ParserPlayList(int& index, QString& s, QString& OldFileName, const QString& ext) {
+  if (!PlayListForm) return false;
+  if (!FPlayListParser) FPlayListParser = std::make_unique<TPlayListParser>(PlayListForm);
+  return FPlayListParser->ParserPlayList(index, s, OldFileName, ext);
+}
+
+int TMainForm::GetFileIndex(const QString& fileName) const {
+  return PlayListForm ? PlayListForm->GetFileIndex(fileName) : TGraphWindow::GetFileIndex(fileName);
+}
+QString TMainForm::GetListFileName(int index) const {
+  return PlayListForm ? PlayListForm->GetListFileName(index) : TGraphWindow::GetListFileName(index);
+}
+int TMainForm::PlayListCount() const { return PlayListForm ? PlayListForm->FPlayList->GetCount() : TGraphWindow::PlayListCount(); }
+int TMainForm::AddFileToList(const QString& fileName, const QString& title, qint64 size, int runningTime) {
+  if (!PlayListForm) return TGraphWindow::AddFileToList(fileName, title, size, runningTime);
+  return PlayListForm->AddFileToList(fileName, title, size, runningTime);
+}
+void TMainForm::SetMediaTitle(const QString& path, const QString& title) {
+  if (PlayListForm) PlayListForm->SetMediaTitle(path, title);
+  else TGraphWindow::SetMediaTitle(path, title);
+}
+QString TMainForm::MediaTitle(const QString& path) const {
+  return PlayListForm ? PlayListForm->GetCurrentTitle(path) : TGraphWindow::MediaTitle(path);
+}
+LRESULT TMainForm::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return ::SendMessage(FHandle, msg, wParam, lParam); }

@@ -1,27 +1,167 @@
 #pragma once
-// The main window. Its playback side, user-interface side and integration side are built in
-// their own files; for now it is an empty window whose operations record what they are given.
+// The main window. Its playback side (player/playback/), user-interface side and integration side
+// are built in their own files; graph building, the audio and video chains and the playlist
+// reach it through the host interfaces it implements.
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
+#include <memory>
+#include "audio/transform/AudioChainHost.h"
 #include "foundation/options/OptionWindows.h"
 #include "foundation/strings/MyWideStrings.h"
+#include "pipeline/factory/GraphWindow.h"
+#include "platform/dshow/BCSync.h"
+#include "player/playback/MediaState.h"
+#include "playlist/PlayListHost.h"
+#include "video/transform/VideoTransform.h"
+
+class TCustomGraphBuilder;
+class TFFVideoCodec;
+class TFFAudioCodec;
+class TPlayListParser;
+class TSmiAnalysis;
+class TVideoPanel;
+struct IZuvVideoEx;
 
 // Its option fields (TMainFormState) are lent to the option table while it exists.
-class TMainForm : public QWidget, public TMainFormState {
+class TMainForm : public QWidget,
+                  public TMainFormState,
+                  public TMainFormMedia,
+                  public TGraphWindow,
+                  public TPlayListHost,
+                  public TAudioChainHost,
+                  public TVideoTransformHost {
  public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  // Playback side.
+  // Opening and starting a medium.
   void PlayFileList(TMyWideStrings& list, const QString& fileToPlay);
+  bool OpenMovie(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless) override;
+  void OpenMediaOfSubtitle(const QString& FileName);
+  void StartMedia(const QString& ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
+  bool CreateMediaGraph();
   static bool IsCaptionFile(const QString& path);
+  static bool IsKnownSplitter(IBaseFilter* Filter, bool own, bool others);
+
+  // Teardown.
+  void ClearInterface();
+  void SaveAudioInfo(bool posonly);
+  void StopIdleVideo();
+
+  // Completing the graph.
+  void ProcessMediaFore(IPin* RenderPin);
+  void GetMediaInterfaces();
+  TAudioTransform* InsertAudioTransforms(IGraphBuilder* Graph);
+  TAudioTransform* InsertAudioTransform(IBaseFilter* Renderer, IGraphBuilder* Graph, const QString& Name);
+  TVideoTransform* InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdle, IPin* RenderPin, bool NotUse);
+  void SetupOverlayMixer();
+  void ColorKeySetting();
+  void SetupRendererControls(IGraphBuilder* Graph);
+  bool IsAlphaBlendAllowed() const;
+  void SetVideoDestination(int ALeft, int ATop, int AWidth, int AHeight);
+  int GetVideoRenderDevice();
+
+  // Media information.
+  void FindVideoDecoder(IBaseFilter* Renderer);
+  void FindAudioDecoder(IBaseFilter* Renderer);
+  void GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTransform* Trans);
+  QString GetPrefixTitle() const;
+  static QString GetZuvFirstCountryCode();
+  TFFAudioCodec* GetZuvAudioCodec();
+  TFFVideoCodec* GetZuvVideoCodec();
+  bool MyGetKeyFrames(class TStream* FStream, TInt64List* kfs);
+  // Fills the shared key-frame list from the graph (the open-file thread calls it too).
+  void LoadKeyFrames(const QString& name);
+
+  // Playback primitives.
+  HRESULT SetMediaControl(TMediaCtrlType aMediaState);
+  void SetMediaControl(int state) override { SetMediaControl(TMediaCtrlType(state)); }
+  void PauseMedia();
+  void ResumeMedia();
+  void MediaSeek(std::int64_t pp, int Direction);
+  std::int64_t GetMediaCurrentTime();
+  std::int64_t GetMediaTotalTime();
+  TVideoTransform* GetVideoTrans() const { return FIdleVideoTrans ? FIdleVideoTrans : FMediaVideoTrans; }
+  ComPtr<IBasicVideo> GetBasicVideo();
+  void SeekPos(std::int64_t xPos, bool IsAbs, int Direction) override;
+
+  // Volume and play state.
+  void SetVolume(double aPos);
+  void SetBalance(double aPos);
+  bool IsPlayPauseMedia() const override;
+  bool IsPausedMedia() const;
+  bool IsPausedStop() const;
+  QString GetAllExt() const override;
+  void CloseMenuClick();
+
+  // Window geometry and the idle picture.
+  void AttachVideoWindows();
+  void FitVideoWindowsToPanel();
+  void FitWindowToVideo(bool& LayoutChanged, IVideoWindow* VideoWindow, TVideoTransform* Transform);
+  void SetWindowSize(int WW, int HH, bool force);
+  void GetWindowMarginSize(int& WW, int& HH, bool iszoom);
+  bool GetCaptionBottomMargin(int& Percent);
+  void CalcPersistWindowSize(int& W, int& H);
+  void GetBackScreenSize(bool openreg, int& ww, int& hh);
+  void StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize);
+  void MainPanelResize();
+
+  // Events.
+  void RefreshCaption(bool IsReset);
+
   // User-interface side.
   void SingleInstance();
   bool ReOpenSubtitle(const QString& fileName, QStringList* list, int kk, int smi_time, bool reload, bool update_his);
   static int SetZuvIeEmulationValue();
+  void SetTitleLabel(const QString& aTitle);
+  int GetPlayNextMode() const override;
+  void SetPlayNextMode(int mode);
+  int GetCompOperation() const override;
+  void SetCompOperation(int mode);
+  void ErrorMessage(const QString& text, int code);
+  void LocalTextEffect(const QString& text, bool small, bool notusevmr);
   // Integration side.
   void MinToTrayProc();
+  bool BkgndWebScriptCall(const QString& script) override;
+  void MenuClickLog(const QString& aNameTag);
+
+  // The playlist's view of the main window.
+  QString CurrentMediaFile() const override { return FCurrentMediaFile; }
+  QStringList MediaPartFiles() const override;
+  QString MakeAudioTitle(const QString& Tag, const QString& FileName, const QString& Title, const QString& Artist,
+                         const QString& Album, const QString& TrNum, const QString& Track, const QString& Year,
+                         const QString& Comment, const QString& Genre, int BitRate, int Channel) override;
+  void ShowMediaTitle(const QString& title) override;
+  void RepaintVideoPanel() override;
+  bool ParserPlayList(int& index, QString& s, QString& OldFileName, const QString& ext) override;
+  // Graph building's.
+  int GetFileIndex(const QString& fileName) const override;
+  QString GetListFileName(int index) const override;
+  int PlayListCount() const override;
+  int AddFileToList(const QString& fileName, const QString& title, qint64 size, int runningTime) override;
+  void SetMediaTitle(const QString& path, const QString& title) override;
+  QString MediaTitle(const QString& path) const override;
+  LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // The audio chain's.
+  TAudioTransform* MediaAudioTrans() override { return FMediaAudioTrans; }
+  int AudioCodecNumType() override { return FAudioCodecNumType; }
+  int UseAudioCodecKind() override;
+  // The video transform's.
+  bool IsPausePictureSource(TVideoTransform*) override { return false; }
+  void PausePictureUpdate(TVideoTransform*) override {}
+  COLORREF MarginColor() override { return FBoderColor; }
+
+  // The window's message procedure: the playback messages by number.
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  HWND Handle() const { return FHandle; }
+  TVideoPanel* MainPanel = nullptr;
+  QTimer ReTryTimer;
+  int ReTryTimerTag = 0;
+  // The subtitle lock and the model the medium's subtitles load into.
+  TBCCritSec FSubLock;
+  TSmiAnalysis* GetSmiAnalysis(int index, bool force);
 
   // What the operations that are not built yet were asked to do, one line per call.
   QStringList ReceivedCalls;
@@ -31,16 +171,44 @@ class TMainForm : public QWidget, public TMainFormState {
   QString FLanguageIniName;
   // What the open and folder dialogs start from.
   QString FOpenDialogFileName, FBrowseFolderName;
+  QStringList FOpenFileList;
   bool FWebSearchChecked = false;
+  QString FPublicSkinName;
+  // The application's title (the tray and the task bar show it).
+  QString FApplicationTitle = QStringLiteral("Rerudoza");
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void record(const QString& call);
+  void FormActivate();
+  void ReTryTimerTimer();
+  void OpenFileListMessage(WPARAM wParam, LPARAM lParam);
+  void GraphNotify();
+  void MediaEnd();
+  void ChooseStreams();
+  bool OpenWithDirectShow(const QString& Source, int FileType, int DetailType, bool ForceSeamless,
+                          TCustomGraphBuilder*& Builder, HRESULT& RenderResult);
+  void ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName, int FileType);
+  void SaveResumePosition();
+  void ApplyAfterOptionSet();
+  int VideoTransTypeFor(bool& fastPath);
+  TVideoTransform* InsertTransformBetween(IGraphBuilder* Graph, IBaseFilter* Up, IBaseFilter* Down, bool IsIdle);
+  void ConfigureRenderless(IGraphBuilder* Graph, IBaseFilter* Filter, std::unique_ptr<TBaseAllocator>& presenter, bool YUV,
+                           bool MixerMode, bool VSync);
+  static LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+  std::unique_ptr<TPlayListParser> FPlayListParser;
+  std::unique_ptr<TSmiAnalysis> FBaseSmiAnalysis;
   bool FShownOnce = false;
+  bool FActivatedOnce = false;
   bool FStateSaved = false;
+  bool FIsFullScreen = false;
+  int FScreenMinWidth = 0;
 };
 
 extern TMainForm* MainForm;

@@ -1,5 +1,138 @@
-// User-interface side of the main window.
+// User-interface side of the main window: its messages, the command line, titles, the play-mode
+// accessors and the user-side seek.
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include "foundation/options/FolderFiles.h"
+#include "foundation/startup/Application.h"
+#include "platform/vcl/MessageBox.h"
+#include "platform/vcl/VideoPanel.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
+#include "playlist/PlayListForm.h"
+#include "subtitles/SmiAnalysis.h"
+#include "video/transform/VideoTransform.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
+
+LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case MsgGraphNotify: GraphNotify(); return 0;
+    case MsgEarlyStreamEnd: StartIdleVideo(true, wParam == 0 && RestoreNormal, false); return 0;
+    case MsgMediaEnd: MediaEnd(); return 0;
+    case MsgCloseOrShutDown:
+      // Closing runs the teardown through the close handler; shutting the computer down is
+      // never done from here (no prompt exists yet): the player only closes.
+      CloseRequested = true;
+      if (wParam == 1) qCInfo(lcMainForm) << "shut-down request: the player closes instead";
+      close();
+      return 0;
+    case MsgMainWindowRequest:
+      if (wParam == 2) OpenFileListMessage(wParam, lParam);
+      else if (wParam == 1) OpenMovie(FOpenDialogFileName, std::int64_t(lParam) * 100000, true, false);
+      else if (wParam == 3) hide();
+      else if (wParam == 4) show();
+      return 0;
+    case MsgPausePictureTaken:
+      if (IsPlayPauseMedia() && !IsPausedMedia()) PauseMedia();
+      return 0;
+    default: return DefWindowProc(FHandle, msg, wParam, lParam);
+  }
+}
+
+// The first activation: the command line's files are opened (the other switches come with the
+// command road).
+void TMainForm::FormActivate() {
+  if (FActivatedOnce) return;
+  FActivatedOnce = true;
+  TMyWideStrings list;
+  bool enqueue = false;
+  for (const QString& arg : ProgramParams()) {
+    const QString a = arg.trimmed().toUpper();
+    if (a == QStringLiteral("/ADD")) enqueue = true;
+    // Switches start with "/", as absolute paths do here: a name that exists is a file.
+    if (a.isEmpty() || a == QStringLiteral("-EMBEDDING") || (a.startsWith(u'/') && !QFileInfo::exists(arg.trimmed())))
+      continue;
+    list.Add(arg);
+  }
+  if (list.GetCount() == 0) return;
+  list.SortFileList(0);
+  FOpenDialogFileName.clear();
+  if (OpenWithFileMode > 0) {
+    FOpenDialogFileName = list.Get(0);
+    AddFolderFiles(list, OpenWithFileMode == 2);
+  }
+  FOpenFileList.clear();
+  for (int i = 0; i < list.GetCount(); ++i) FOpenFileList << list.Get(i);
+  ::SendMessage(FHandle, MsgMainWindowRequest, 2, enqueue ? 1 : 0);
+}
+
+void TMainForm::OpenFileListMessage(WPARAM, LPARAM lParam) {
+  TMyWideStrings list;
+  for (const QString& name : FOpenFileList) list.Add(name);
+  if (list.GetCount() == 0) return;
+  if (lParam == 1) {
+    if (PlayListForm) PlayListForm->ListToList(list, false);
+    return;
+  }
+  PlayFileList(list, list.Get(0));
+}
+
+void TMainForm::ReTryTimerTimer() {
+  ReTryTimer.stop();
+  if (!PlayListForm || ReTryTimerTag == 1) return;
+  if (PlayListForm->PlayModeFile(true)) return;
+  // Nothing left to play: start the list over once.
+  if (ReTryTimerTag == 0) {
+    PlayListForm->ClearSelMask();
+    ++ReTryTimerTag;
+    PlayListForm->PlayModeFile(true);
+  }
+}
+
+void TMainForm::SetTitleLabel(const QString& aTitle) {
+  FSkinTitle = aTitle;
+  if (PlayListForm) PlayListForm->setWindowTitle(aTitle);
+  record(QStringLiteral("Title ") + aTitle);
+}
+
+int TMainForm::GetPlayNextMode() const { return FOldSkinMode == 3 ? FAudioPlayNextMode : FVideoPlayNextMode; }
+void TMainForm::SetPlayNextMode(int mode) { (FOldSkinMode == 3 ? FAudioPlayNextMode : FVideoPlayNextMode) = mode; }
+int TMainForm::GetCompOperation() const { return FOldSkinMode == 3 ? FAudioCompOperation : FVideoCompOperation; }
+void TMainForm::SetCompOperation(int mode) { (FOldSkinMode == 3 ? FAudioCompOperation : FVideoCompOperation) = mode; }
+
+void TMainForm::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) {
+  if (IsAbs && xPos < 0) xPos = 0;
+  if (FMediaSeeking) {
+    // Subtitles that arrive as samples of the medium are stale after a seek.
+    if (FBaseSmiAnalysis && FBaseSmiAnalysis->FSmiType == 2) {
+      const QString name = FBaseSmiAnalysis->FSmiFileName;
+      FBaseSmiAnalysis->Clear();
+      FBaseSmiAnalysis->FSmiFileName = name;
+    }
+    const std::int64_t total = GetMediaTotalTime();
+    if (total > 0) {
+      std::int64_t target;
+      if (xPos == 0) target = 0;
+      else if (xPos == 1) target = total / 2;
+      else if (xPos == 2) target = total - 300000000;
+      else target = IsAbs ? xPos : GetMediaCurrentTime() + xPos;
+      MediaSeek(target, Direction);
+    }
+  }
+  RefreshCaption(true);
+}
+
+void TMainForm::ErrorMessage(const QString& text, int) {
+  StartIdleVideo(true, RestoreNormal, false);
+  MessageBoxW(FHandle, text, QStringLiteral("Rerudoza"), MB_OK | MB_ICONERROR);
+}
+
+// No on-screen message layer yet: the text is logged, and shown in the title label when no
+// video plays.
+void TMainForm::LocalTextEffect(const QString& text, bool, bool) {
+  record(QStringLiteral("Message ") + text);
+  if (!GetVideoTrans()) SetTitleLabel(text);
+}
 
 void TMainForm::SingleInstance() {
   if (isMinimized()) showNormal();
@@ -21,3 +154,11 @@ bool TMainForm::ReOpenSubtitle(const QString& fileName, QStringList* list, int k
 
 // The embedded browser's emulation key has no counterpart here.
 int TMainForm::SetZuvIeEmulationValue() { return 0; }
+
+void TMainForm::ShowMediaTitle(const QString& title) {
+  setWindowTitle(title);
+}
+
+void TMainForm::RepaintVideoPanel() {
+  if (MainPanel) MainPanel->update();
+}

@@ -3,6 +3,7 @@
 #include <QInputDevice>
 #include <QScreen>
 #include "foundation/startup/Application.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
 
@@ -38,19 +39,12 @@ QRect TPlayerOptionWindows::WorkArea() {
 
 void TPlayerOptionWindows::SetWindowSize(int width, int height, bool force) {
   if (!MainForm) return;
-  // No skin margins yet: the video area is the whole window, kept on the monitor.
-  const QRect work = WorkArea();
-  const int w = std::clamp(width, 1, std::max(1, work.width()));
-  const int h = height == 0 ? MainForm->height() : std::clamp(height, 1, std::max(1, work.height()));
-  MainForm->resize(w, h);
+  MainForm->SetWindowSize(width, height == 0 ? MainForm->height() : height, force);
   record(QStringLiteral("SetWindowSize %1 %2 %3").arg(width).arg(height).arg(force));
 }
 
-void TPlayerOptionWindows::GetBackScreenSize(bool, int& width, int& height) {
-  // The idle picture fills the window until the skins size it.
-  const QSize size = MainClientSize();
-  width = size.width();
-  height = size.height();
+void TPlayerOptionWindows::GetBackScreenSize(bool openSettings, int& width, int& height) {
+  if (MainForm) MainForm->GetBackScreenSize(openSettings, width, height);
 }
 
 void TPlayerOptionWindows::SetAlphaBlend(bool playList, int value) {
@@ -97,6 +91,7 @@ void TPlayerOptionWindows::SetWebSearchChecked(bool checked) {
 
 void TPlayerOptionWindows::PostMainMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   record(QStringLiteral("Post %1 %2 %3").arg(msg).arg(wParam).arg(lParam));
+  if (MainForm) PostMessage(MainForm->Handle(), msg, wParam, lParam);
 }
 
 void TPlayerOptionWindows::PlayListMenuClick() {
@@ -111,8 +106,11 @@ void TPlayerOptionWindows::TrayIconProcess() { record(QStringLiteral("TrayIconPr
 void TPlayerOptionWindows::SetDefaultSubtitleClass(const QString& classes) {
   record(QStringLiteral("SetDefaultClass ") + classes);
 }
-// The main window holds no video transform until playback is built.
-bool TPlayerOptionWindows::LoadVideoTransformOption() { return false; }
+bool TPlayerOptionWindows::LoadVideoTransformOption() {
+  TVideoTransform* t = MainForm ? MainForm->GetVideoTrans() : nullptr;
+  if (t) t->LoadOption();
+  return t != nullptr;
+}
 void TPlayerOptionWindows::ReLoadMovie(bool fastMode) { record(QStringLiteral("ReLoadMovie %1").arg(fastMode)); }
 void TPlayerOptionWindows::LoadPixelShader(const QString& name, bool stereo) {
   record(QStringLiteral("LoadPixelShader %1 %2").arg(name).arg(stereo));

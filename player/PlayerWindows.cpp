@@ -29,7 +29,8 @@ void TPlayerWindows::CreateMainForm() {
 
 void TPlayerWindows::CreatePlayListForm() {
   if (PlayListForm) return;
-  PlayListForm = new TPlayListForm(&FPlayListHost);
+  // The main window answers the playlist; without one a headless host does.
+  PlayListForm = new TPlayListForm(MainForm ? static_cast<TPlayListHost*>(MainForm) : &FPlayListHost);
   FPlayListParser = std::make_unique<TPlayListParser>(PlayListForm);
   FPlayListHost.Parser = [this](int& index, QString& s, QString& old, const QString& ext) {
     return FPlayListParser->ParserPlayList(index, s, old, ext);

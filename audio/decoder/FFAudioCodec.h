@@ -29,6 +29,8 @@ inline constexpr std::uint32_t kAudioIdAC3 = 86019, kAudioIdEAC3 = 86057, kAudio
 
 class TFFAudioCodec : public TBCTransformFilter, public IAudioDelever, public IZuvAudioCodec {
  public:
+  // The output is AC-3 made by the encoder (the digital output).
+  bool EncodesAC3() const { return FAC3Encoder != nullptr; }
   TFFAudioCodec(const QString& objectName, bool allCodec, REFCLSID clsid, IUnknown* outer = nullptr);
   ~TFFAudioCodec() override;
   ZUV_DECLARE_IUNKNOWN

@@ -4,7 +4,16 @@
 #include "foundation/settings/SettingsStore.h"
 
 TOptionAreaKey::~TOptionAreaKey() {
-  if (FOpen) SettingsStore->CloseKey();
+  if (FOpen && !FShared) SettingsStore->CloseKey();
+}
+
+bool TOptionAreaKey::OpenShared() {
+  if (SettingsStore && !FOpen && SettingsStore->Opened()) {
+    FShared = true;
+    FOpen = true;
+    return true;
+  }
+  return Open(false);
 }
 
 bool TOptionAreaKey::Open(bool create) {

@@ -14,6 +14,9 @@ class TOptionAreaKey {
   TOptionAreaKey& operator=(const TOptionAreaKey&) = delete;
   // create: make the key when it does not exist (for writing).
   bool Open(bool create = false);
+  // Reads through the key that is open on the store now (a caller's open option area) and
+  // leaves it open; opens the option area only when no key is open.
+  bool OpenShared();
   bool Bool(const QString& key, bool def);
   std::int32_t Integer(const QString& key, std::int32_t def);
   QString String(const QString& key, const QString& def);
@@ -25,4 +28,5 @@ class TOptionAreaKey {
 
  private:
   bool FOpen = false;
+  bool FShared = false;  // a caller's key: not closed here
 };

@@ -2,6 +2,7 @@
 // Interfaces the graph builder asks pins and filters for, with the calls it makes on them, and
 // the class ids it compares.
 #include "platform/dshow/Interfaces.h"
+#include "platform/dshow/VideoPinInterfaces.h"  // the overlay mixer pin configuration
 
 // A pin that renders itself.
 struct IStreamBuilder : IUnknown {
@@ -23,13 +24,7 @@ struct IAMLine21Decoder : IUnknown {
   static constexpr GUID iid = "{6E8D4A21-310C-11D0-B79A-00AA003767A7}"_guid;
 };
 
-constexpr DWORD AM_ARMODE_STRETCHED = 0;
 constexpr DWORD VMR_ARMODE_NONE = 0;
-
-struct IMixerPinConfig : IUnknown {
-  static constexpr GUID iid = "{593CDDE1-0759-11D1-9E69-00C04FD7C15B}"_guid;
-  virtual HRESULT SetAspectRatioMode(DWORD mode) = 0;
-};
 
 struct IVMRAspectRatioControl : IUnknown {
   static constexpr GUID iid = "{EDE80B5C-BAD6-4623-B537-65586C9F8DFD}"_guid;

@@ -8,8 +8,6 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
 
-namespace {
-// The graph's filters now, in its enumeration order.
 std::vector<ComPtr<IBaseFilter>> GraphFilters(IFilterGraph* graph) {
   std::vector<ComPtr<IBaseFilter>> filters;
   ComPtr<IEnumFilters> e;
@@ -17,6 +15,8 @@ std::vector<ComPtr<IBaseFilter>> GraphFilters(IFilterGraph* graph) {
   filters = RemainingItems<IBaseFilter>(e.Get());
   return filters;
 }
+
+namespace {
 
 ComPtr<IBaseFilter> FirstFilter(IFilterGraph* graph, const std::function<bool(IBaseFilter*)>& match) {
   for (auto& f : GraphFilters(graph))
@@ -27,15 +27,6 @@ ComPtr<IBaseFilter> FirstFilter(IFilterGraph* graph, const std::function<bool(IB
 bool Supports(IBaseFilter* filter, REFIID riid) {
   ComPtr<IUnknown> unk;
   return filter && filter->QueryInterface(riid, reinterpret_cast<void**>(unk.ReleaseAndGetAddressOf())) == S_OK;
-}
-
-QString FilterName(IBaseFilter* filter) {
-  FILTER_INFO info{};
-  if (FAILED(filter->QueryFilterInfo(&info))) return QString();
-  if (info.pGraph) info.pGraph->Release();
-  int n = 0;
-  while (n < MAX_FILTER_NAME && info.achName[n]) ++n;
-  return QString::fromUtf16(info.achName, n);
 }
 
 QString BareFileName(const QString& path) {
@@ -88,6 +79,16 @@ bool DisconnectPins(PIN_DIRECTION direction, IFilterGraph* graph, IBaseFilter* f
   return true;
 }
 }  // namespace
+
+QString FilterName(IBaseFilter* filter) {
+  FILTER_INFO info{};
+  if (FAILED(filter->QueryFilterInfo(&info))) return QString();
+  if (info.pGraph) info.pGraph->Release();
+  int n = 0;
+  while (n < MAX_FILTER_NAME && info.achName[n]) ++n;
+  return QString::fromUtf16(info.achName, n);
+}
+
 
 ComPtr<IBaseFilter> FindFilterByCLSID(IFilterGraph* graph, REFCLSID clsid) {
   return FirstFilter(graph, [&](IBaseFilter* f) { return GetFilterClassID(f) == clsid; });
@@ -204,6 +205,10 @@ bool DisconnectPinsByDirection(PIN_DIRECTION direction, IFilterGraph* graph, IBa
 
 bool DisconnectFirstConnectedPin(PIN_DIRECTION direction, IFilterGraph* graph, IBaseFilter* filter) {
   return DisconnectPins(direction, graph, filter, true);
+}
+
+bool DisconnectAllPins(IFilterGraph* graph, IBaseFilter* filter) {
+  return DisconnectPins(PINDIR_INPUT, graph, filter, false) && DisconnectPins(PINDIR_OUTPUT, graph, filter, false);
 }
 
 bool DisconnectFilter(IFilterGraph* graph, IBaseFilter* filter) {

@@ -6,6 +6,9 @@
 #include "pipeline/dshowutil/DShowExtras.h"
 
 // First filter of the graph (in its EnumFilters order) with that class id.
+// The graph's filters now, in its enumeration order; a filter's name in the graph.
+std::vector<ComPtr<IBaseFilter>> GraphFilters(IFilterGraph* graph);
+QString FilterName(IBaseFilter* filter);
 ComPtr<IBaseFilter> FindFilterByCLSID(IFilterGraph* graph, REFCLSID clsid);
 // First filter that answers riid; *ppv holds that interface. False when none does.
 bool FindFilterInterface(IFilterGraph* graph, REFIID riid, void** ppv);
@@ -41,6 +44,8 @@ bool DisconnectPinsByDirection(PIN_DIRECTION direction, IFilterGraph* graph, IBa
 bool DisconnectFirstConnectedPin(PIN_DIRECTION direction, IFilterGraph* graph, IBaseFilter* filter);
 // Isolates filter; each neighbour also loses all its pins on the far side.
 bool DisconnectFilter(IFilterGraph* graph, IBaseFilter* filter);
+// Every pin of the filter is disconnected from its peer; the neighbours keep their other links.
+bool DisconnectAllPins(IFilterGraph* graph, IBaseFilter* filter);
 // Disconnects and removes the graph's filters (at most 999).
 void RemoveAllFilters(IFilterGraph* graph);
 

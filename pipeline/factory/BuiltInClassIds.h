@@ -2,6 +2,7 @@
 // Class ids of the system's own filters that graph building creates in-process, without any
 // registration: the decoders, renderers, switchers and sources, and the multi-format splitter
 // per container family (the class id tells the splitter which parser to run).
+#include "pipeline/dshowutil/DShowExtras.h"  // the caption render filter and null text renderer
 #include "platform/win32/Guid.h"
 
 inline constexpr GUID CLSID_ZuvVideoCodec = "{4228522C-3725-4F45-A25F-E9885F42B404}"_guid;
@@ -24,8 +25,6 @@ inline constexpr GUID CLSID_MP3SourceWV = "{74E53F2E-157D-4F5F-BA2D-9ED68B7E8C9E
 inline constexpr GUID CLSID_MP3SourceOFR = "{6227AD6B-2F9E-4CC4-979B-95651FDFE80B}"_guid;
 inline constexpr GUID CLSID_MP3SourceSPX = "{0D56B589-D514-49B4-8628-210B4ED7F2E9}"_guid;
 inline constexpr GUID CLSID_MODSource = "{17D42531-9BA6-40FA-AEC7-6A26CC958839}"_guid;
-inline constexpr GUID CLSID_CaptionRenderFilter = "{F37D0B0F-CB34-4154-B6B4-AF051C238C95}"_guid;
-inline constexpr GUID CLSID_NullTextRenderer = "{9E62EFD9-6E51-4182-8429-1A1D7B528879}"_guid;
 inline constexpr GUID CLSID_CrossfadingDirectSoundRenderer = "{C70BD94C-ABB7-409B-B95A-EC0285FF3D8C}"_guid;
 inline constexpr GUID CLSID_TPWriteFilter = "{72E2BA6A-A1F8-4AB0-B87F-D9CA2E462E51}"_guid;
 inline constexpr GUID CLSID_VCMDecoderFilter = "{DECB3579-39F1-452F-861F-DC3DD4EBEF8A}"_guid;

@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 TWavAudioSink::TWavAudioSink(const QString& path, TNowFunction now)
@@ -18,23 +19,27 @@ bool TWavAudioSink::Open(const TAudioFormat& fmt, QString* error) {
   if (!TNullAudioSink::Open(fmt, error)) return false;
   {
     std::lock_guard<std::mutex> l(FLock);
-    FFile.setFileName(FPath);
-    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      if (error) *error = FFile.errorString();
-      return false;
-    }
     FQueue.clear();
     FDataBytes = 0;
     FFailed = false;
-    WriteHeader(0);
-    if (FFailed) {
-      if (error) *error = FFile.errorString();
-      return false;
-    }
+    // A numbered name waits for the first frame played; sinks count in the order they play.
+    FDeferred = FNumber == 0 && FPath.contains(QStringLiteral("%n"));
+    if (!FDeferred && !OpenFile(error)) return false;
   }
   FUnpacedOnly = qEnvironmentVariable("ZUV_AUDIO_WAV_PACED") == QLatin1String("0");
   if (FUnpacedOnly) TNullAudioSink::SetPaced(false);
   return true;
+}
+
+bool TWavAudioSink::OpenFile(QString* error) {
+  FFile.setFileName(FNumber > 0 ? QString(FPath).replace(QStringLiteral("%n"), QString::number(FNumber)) : FPath);
+  if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (error) *error = FFile.errorString();
+    return false;
+  }
+  WriteHeader(0);
+  if (FFailed && error) *error = FFile.errorString();
+  return !FFailed;
 }
 
 void TWavAudioSink::SetPaced(bool paced) { TNullAudioSink::SetPaced(paced && !FUnpacedOnly); }
@@ -78,6 +83,12 @@ void TWavAudioSink::OnQueued(const uint8_t* data, size_t frames) {
 
 void TWavAudioSink::OnPlayed(int64_t frames) {
   const size_t bytes = std::min(FQueue.size(), size_t(frames) * FFormat.BytesPerFrame());
+  if (bytes > 0 && FDeferred) {
+    static std::atomic<int> played{0};
+    FNumber = ++played;
+    FDeferred = false;
+    OpenFile(nullptr);
+  }
   if (bytes == 0 || !FFile.isOpen()) return;
   if (FFile.write(reinterpret_cast<const char*>(FQueue.data()), qint64(bytes)) != qint64(bytes)) FFailed = true;
   FDataBytes += bytes;

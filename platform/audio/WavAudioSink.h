@@ -1,7 +1,8 @@
 #pragma once
 // The null sink that also records what it plays to a WAV file: the file named by
 // ZUV_AUDIO_WAV_FILE (or given to the constructor). Paced like the null sink unless
-// ZUV_AUDIO_WAV_PACED=0.
+// ZUV_AUDIO_WAV_PACED=0. A "%n" in the name becomes 1, 2, 3 ... in the order the sinks of the
+// process play their first frame (the file is made then).
 #include <QFile>
 #include "platform/audio/NullAudioSink.h"
 
@@ -24,6 +25,7 @@ class TWavAudioSink : public TNullAudioSink {
 
  private:
   void WriteHeader(uint64_t dataBytes);
+  bool OpenFile(QString* error);
 
   QString FPath;
   QFile FFile;
@@ -31,4 +33,6 @@ class TWavAudioSink : public TNullAudioSink {
   uint64_t FDataBytes = 0;
   bool FFailed = false;
   bool FUnpacedOnly = false;  // ZUV_AUDIO_WAV_PACED=0
+  bool FDeferred = false;     // the numbered file waits for the first frame
+  int FNumber = 0;
 };

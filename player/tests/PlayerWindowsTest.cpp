@@ -80,8 +80,7 @@ TEST_F(PlayerWindowsTest, EmptyWindowsRecordWhatStartUpHandsThem) {
   windows.MinToTrayProc();
   windows.ListToList(list, true);
   EXPECT_EQ(MainForm->ReceivedCalls,
-            (QStringList{QStringLiteral("PlayFileList [/m/a.avi] /m/a.avi"),
-                         QStringLiteral("ReOpenSubtitle /m/a.smi nil 0 -1 1 1"), QStringLiteral("MinToTrayProc")}));
+            (QStringList{QStringLiteral("ReOpenSubtitle /m/a.smi nil 0 -1 1 1"), QStringLiteral("MinToTrayProc")}));
   ASSERT_EQ(PlayListForm->FPlayList->GetCount(), 1);
   EXPECT_EQ(PlayListForm->GetListFileName(0), QStringLiteral("/m/a.avi"));
 

@@ -34,6 +34,12 @@ std::vector<TFixtureRecipe> makeRecipes() {
     r.push_back({QLatin1String(name), {std::move(args)}, std::move(needs)});
   };
   add("h264-aac.mp4", step({picture(), tone(), kH264, kAac, out}));
+  // Key frames exactly every second (no scene cuts), for seeking onto them.
+  add("gop25.mp4", step({picture("6"), tone("6"), words("-c:v libx264 -g 25 -keyint_min 25 -sc_threshold 0 -bf 0 -pix_fmt yuv420p"),
+                         kAac, out}));
+  // A long and cheap file for clip ranges: 100 s at 5 frames a second.
+  add("long.mp4", step({words("-f lavfi -i testsrc=size=64x48:rate=5:duration=100"), tone("100"),
+                        words("-c:v libx264 -g 5 -pix_fmt yuv420p -preset veryfast"), kAac, out}));
   add("tone.wav", step({tone(), out}));
   add("short.mp4", step({picture("0.4"), tone("0.4"), kH264, kAac, out}));
   add("mpeg4-mp3.mov", step({picture(), tone(), words("-c:v mpeg4 -g 12 -c:a libmp3lame -b:a 64k"), out}));

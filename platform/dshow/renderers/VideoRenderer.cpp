@@ -142,6 +142,12 @@ HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
     QMutexLocker l(&FStateLock);
     fmt = FFormat;
   }
+  if (FFrameTap.Active()) {
+    REFERENCE_TIME start = 0, stop = 0;
+    pMediaSample->GetTime(&start, &stop);
+    const auto* pin = static_cast<TBCBasePin*>(GetPin(0));
+    FFrameTap.Frame(fmt, data, length > 0 ? size_t(length) : 0, start + (pin ? pin->CurrentStartTime() : 0), GetFilterGraph());
+  }
   if (IsRenderless()) {
     REFERENCE_TIME start = 0, stop = 0;
     pMediaSample->GetTime(&start, &stop);
@@ -191,7 +197,13 @@ HRESULT TVideoRenderer::Run(REFERENCE_TIME StartTime) {
 
 HRESULT TVideoRenderer::Stop() {
   if (IsRenderless()) FRenderless.StopPresenting();
+  FFrameTap.End();
   return TBCBaseVideoRenderer::Stop();
+}
+
+HRESULT TVideoRenderer::EndOfStream() {
+  FFrameTap.End();
+  return TBCBaseVideoRenderer::EndOfStream();
 }
 
 HRESULT TVideoRenderer::BreakConnect() {

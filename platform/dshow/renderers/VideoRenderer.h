@@ -20,6 +20,7 @@
 #include "platform/dshow/BCRenderer.h"
 #include "platform/dshow/MixerBitmapInterfaces.h"
 #include "platform/dshow/renderers/AlphaBitmapMixer.h"
+#include "platform/dshow/renderers/FrameTap.h"
 #include "platform/dshow/renderers/RenderlessLink.h"
 #include "platform/dshow/renderers/VideoFrameFormat.h"
 #include "platform/dshow/renderers/VideoMixerPin.h"
@@ -58,6 +59,7 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   HRESULT Pause() override;
   HRESULT Run(REFERENCE_TIME StartTime) override;
   HRESULT Stop() override;
+  HRESULT EndOfStream() override;
   HRESULT BreakConnect() override;
   HRESULT FindPin(LPCWSTR Id, IPin** ppPin) override;
   int GetPinCount() override;
@@ -218,5 +220,6 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   std::atomic<int> FMixerPinCount{0};
   std::atomic<DWORD> FRenderingMode{VMR9Mode_Windowed};
   TRenderlessLink FRenderless{static_cast<IBaseFilter*>(this)};
+  TFrameTap FFrameTap;
   bool IsRenderless() const { return FRenderingMode.load() == VMR9Mode_Renderless; }
 };

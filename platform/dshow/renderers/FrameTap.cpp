@@ -1,0 +1,74 @@
+#include "platform/dshow/renderers/FrameTap.h"
+
+#include <QDir>
+#include <QImage>
+#include <atomic>
+#include <ctime>
+#include "platform/dshow/FilterInterfaces.h"
+#include "platform/dshow/GraphInterfaces.h"
+#include "platform/dshow/graph/PinUtil.h"
+
+namespace {
+
+std::atomic<int> gShown{0};
+
+QString sourceOf(IFilterGraph* graph) {
+  if (!graph) return QString();
+  ComPtr<IEnumFilters> e;
+  if (FAILED(graph->EnumFilters(e.ReleaseAndGetAddressOf())) || !e) return QString();
+  IBaseFilter* f = nullptr;
+  while (e->Next(1, &f, nullptr) == S_OK) {
+    ComPtr<IBaseFilter> filter;
+    filter.Attach(f);
+    if (auto source = QueryAs<IFileSourceFilter>(filter.Get())) {
+      LPOLESTR name = nullptr;
+      if (SUCCEEDED(source->GetCurFile(&name, nullptr)) && name) {
+        const QString path = QString::fromUtf16(reinterpret_cast<const char16_t*>(name));
+        CoTaskMemFree(name);
+        return path;
+      }
+    }
+  }
+  return QString();
+}
+
+qint64 monotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+TFrameTap::TFrameTap() : FDir(qEnvironmentVariable("ZUV_VIDEO_FRAME_DIR")) {}
+
+void TFrameTap::Frame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t length, REFERENCE_TIME mediaTime,
+                      IFilterGraph* graph) {
+  if (FDir.isEmpty()) return;
+  std::lock_guard<std::mutex> l(FLock);
+  if (FNumber == 0) {
+    FNumber = ++gShown;
+    QDir().mkpath(FDir);
+    FLog.setFileName(QDir(FDir).filePath(QStringLiteral("%1.log").arg(FNumber)));
+    if (FLog.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      FLog.write((QStringLiteral("source ") + sourceOf(graph) + u'\n').toUtf8());
+    ConvertVideoFrame(fmt, data, length).save(QDir(FDir).filePath(QStringLiteral("%1-first.png").arg(FNumber)));
+  }
+  if (FLog.isOpen()) {
+    FLog.write(QByteArray::number(qint64(mediaTime)) + ' ' + QByteArray::number(monotonicNs()) + '\n');
+    FLog.flush();
+  }
+  // Only the bytes are kept per frame; the picture is made once, at the end.
+  FLastFormat = fmt;
+  FLast.assign(data, data + length);
+  FLastWritten = false;
+}
+
+void TFrameTap::End() {
+  if (FDir.isEmpty()) return;
+  std::lock_guard<std::mutex> l(FLock);
+  if (FNumber == 0 || FLastWritten) return;
+  FLastWritten = true;
+  ConvertVideoFrame(FLastFormat, FLast.data(), FLast.size())
+      .save(QDir(FDir).filePath(QStringLiteral("%1-last.png").arg(FNumber)));
+}

@@ -1,0 +1,32 @@
+#pragma once
+// A test hook of the video renderers: with ZUV_VIDEO_FRAME_DIR=DIR each renderer that shows a
+// first frame takes the next number n of the process and writes DIR/n.log (line 1 "source
+// <path>" of the graph's file source, then one line per frame shown: its media time in 100-ns
+// units and the CLOCK_MONOTONIC time in ns), DIR/n-first.png, and DIR/n-last.png with the frame
+// shown at the end of the stream or at a stop. Without the variable nothing is done.
+#include <QFile>
+#include <QString>
+#include <mutex>
+#include <vector>
+#include "platform/dshow/Interfaces.h"
+#include "platform/dshow/renderers/VideoFrameFormat.h"
+
+class TFrameTap {
+ public:
+  TFrameTap();
+  bool Active() const { return !FDir.isEmpty(); }
+  // A frame shown (any thread); graph: the renderer's graph, for the source name.
+  void Frame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t length, REFERENCE_TIME mediaTime,
+             IFilterGraph* graph);
+  // The stream ended or the renderer stopped: the last frame shown is written.
+  void End();
+
+ private:
+  QString FDir;
+  std::mutex FLock;
+  int FNumber = 0;
+  QFile FLog;
+  TVideoFrameFormat FLastFormat;
+  std::vector<uint8_t> FLast;
+  bool FLastWritten = true;
+};

@@ -1,0 +1,54 @@
+#include "player/ProgramModules.h"
+#include "audio/decoder/AudioDecoderRegistration.h"
+#include "audio/renderer/CrossfadingRenderer.h"
+#include "codecs/video/VideoDecoderRegistration.h"
+#include "demux/formats/DemuxFormats.h"
+#include "foundation/language/MessageTexts.h"
+#include "foundation/files/DataFolder.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/SettingsStore.h"
+#include "foundation/utils/ZuvUtils.h"
+#include "outside/audiolibs/AudioLibraryModules.h"
+#include "outside/pproc/PProcModules.h"
+#include "capture/TPWriteFilter.h"
+#include "pipeline/acmvcm/CodecFakeFilter.h"
+#include "pipeline/filterinfo/GraphBuilderDialogs.h"
+#include "pipeline/mapper/RegistrationHooks.h"
+#include "platform/dshow/system/DirectShowPlatform.h"
+#include "platform/shell/KnownFolders.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "sources/async/AsyncReaderRegistration.h"
+#include "sources/renderers/SpecialRenderers.h"
+
+void InitialiseProgramModules() {
+  // The processor-capability flags are set before any of these (foundation/graphics).
+  InitializeZuvRegistry();
+  InitializeZuvUtils();
+  InitialiseWindowMessages();
+  RegisterShellModule();
+  InitializeOptionVariables();
+  RegisterDirectShowPlatform();
+  RegisterDemuxFormats();
+  RegisterPProcModules();
+  RegisterAudioLibraryModules();
+  RegisterVideoDecoder();
+  RegisterAudioDecoder();
+  RegisterCrossfadingRenderer();
+  RegisterSpecialRenderers();
+  RegisterAsyncReaders();
+  RegisterCaptureFilters();
+  RegisterAcmVcmFilters();
+  InstallGraphBuilderDialogs();
+  InstallFilterHooks();
+}
+
+void FinaliseProgramModules() {
+  UninstallFilterHooks();
+  FinalizeOptionVariables();
+  FinalizeMessageTexts();  // frees the command vocabulary too
+  FinalizeSettingsStore();
+  FinaliseWindowMessages();
+  FinalizeZuvUtils();
+  FinalizeZuvRegistry();  // writes the portable ZuvCfg.ini
+  FinalizeDataFolder();
+}

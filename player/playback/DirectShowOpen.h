@@ -1,0 +1,69 @@
+#pragma once
+// The DirectShow engine path of an open: the thread that builds the graph while the
+// user-interface thread keeps its messages flowing, the renderers added for the other engines'
+// pins, and small graph routines.
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include "platform/com/ComPtr.h"
+#include "platform/dshow/Interfaces.h"
+
+class TCustomGraphBuilder;
+
+// Builds the graph of one open on its own thread, then waits in a message loop: 0x8D2 collects
+// the key frames of the file, WM_QUIT ends it. The user-interface thread reads the results only
+// after FOpened; the object outlives its thread until the teardown collects it.
+class TOpenFileThread {
+ public:
+  // Starts at once. graph: the main window's media graph (referenced while building); wake:
+  // the window told (WM_NULL) when the build is over.
+  static std::shared_ptr<TOpenFileThread> Create(const QString& aName, bool ForceSeamless, int DetailType, int FileType,
+                                                 IGraphBuilder* graph, IAMOpenProgress* progress, HWND wake);
+  ~TOpenFileThread();
+  TOpenFileThread(const TOpenFileThread&) = delete;
+  TOpenFileThread& operator=(const TOpenFileThread&) = delete;
+
+  bool Opened() const { return FOpened.load(); }
+  bool Finished() const { return FFinished.load(); }
+  DWORD ThreadId() const { return FThreadId; }
+  // Valid once Opened.
+  TCustomGraphBuilder* TakeBuilder();
+  HRESULT DShowResult() const { return FDShowResult; }
+  // Asks the loop to end (WM_QUIT) and waits up to timeoutMs, pumping the caller's messages;
+  // false when the thread is still busy then.
+  bool Quit(int timeoutMs);
+  // Waits for the thread when it has ended; otherwise lets it end on its own.
+  void Release();
+
+  // How the key frames of the open file are collected (the main window's routine).
+  static void SetKeyFrameCollector(void (*collector)(const QString& name));
+
+ private:
+  TOpenFileThread(const QString& aName, bool ForceSeamless, int DetailType, int FileType, IGraphBuilder* graph,
+                  IAMOpenProgress* progress, HWND wake);
+  void Execute();
+
+  QString FName;
+  int FFileType, FDetailType;
+  bool FForceSeamless;
+  ComPtr<IGraphBuilder> FGraphBuilder;
+  ComPtr<IAMOpenProgress> FOpenProgress;
+  TCustomGraphBuilder* FBuilder = nullptr;
+  HRESULT FDShowResult;
+  HWND FWake;
+  std::atomic<bool> FOpened{false}, FFinished{false};
+  std::atomic<DWORD> FThreadId{0};
+  std::thread FThread;
+  std::shared_ptr<TOpenFileThread> FSelf;  // held while the thread runs
+};
+
+// The thread object of the current open, nil when none (cleared by the thread's end).
+std::shared_ptr<TOpenFileThread> CurrentOpenFileThread();
+void SetCurrentOpenFileThread(std::shared_ptr<TOpenFileThread> thread);
+
+bool AddAudioRenderer(IGraphBuilder* Graph, IBaseFilter* Source, IPin* Pin, bool AddVideo, bool AddAudio);
+QString GetDShowErrorText(HRESULT hr);
+bool IsFlashURL(const QString& Name);
+bool GetLAVVideoStatus(IFilterGraph* graph, QString& DecoderName, QString& DeviceName);

@@ -1,0 +1,287 @@
+// Graph completion: a rendered graph becomes a playable medium. Every stage runs even when an
+// earlier one failed; the queue is pumped between them so the window keeps painting.
+#include <QApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <algorithm>
+#include "foundation/options/OptionSets.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/options/SystemHelpers.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "foundation/settings/SettingsStore.h"
+#include "foundation/settings/ZuvRegistry.h"
+#include "foundation/options/OptionKeys.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/dshowutil/PinHelpers.h"
+#include "platform/dshow/MixerBitmapInterfaces.h"
+#include "platform/vcl/VideoPanel.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "player/MainForm.h"
+#include "playlist/PlayListForm.h"
+#include "subtitles/SmiAnalysis.h"
+#include "video/presenters/BaseAllocator.h"
+#include "video/transform/VideoTransform.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
+
+namespace {
+
+constexpr GUID CLSID_ForcesTransform = "{61AB42FB-28AA-497A-B0EA-308DC8BEA2DB}"_guid;
+constexpr GUID IID_ChapterInfo = "{8E128709-3DC8-4E49-B632-380FCF496B6D}"_guid;
+constexpr GUID IID_DSMChapterBag = "{2D0EBE73-BA82-4E90-859B-C7C48ED3650F}"_guid;
+constexpr GUID IID_AMExtendedSeeking = "{FA2AA8F9-8B62-11D0-A520-000000000000}"_guid;
+
+template <class F>
+void stage(F&& f) {
+  try {
+    f();
+  } catch (...) {
+  }
+  ProcessAllMessages();
+}
+
+QStringList words(const QString& text) {
+  return text.toUpper().split(QRegularExpression(QStringLiteral("[ ,;]")), Qt::SkipEmptyParts);
+}
+
+ComPtr<IUnknown> firstInterface(IFilterGraph* graph, REFIID iid) {
+  for (ComPtr<IBaseFilter>& f : GraphFilters(graph)) {
+    ComPtr<IUnknown> u;
+    if (SUCCEEDED(f->QueryInterface(iid, reinterpret_cast<void**>(u.ReleaseAndGetAddressOf()))) && u) return u;
+  }
+  return {};
+}
+
+}  // namespace
+
+void TMainForm::ProcessMediaFore(IPin* RenderPin) {
+  IGraphBuilder* graph = FMediaGraphBuilder.Get();
+  if (!graph) return;
+  // 1. A presenter whose renderer nothing feeds goes.
+  stage([&] {
+    if (FMediaAllocator && FMediaAllocator->FBaseFilter && !GetPrevFilter(graph, FMediaAllocator->FBaseFilter)) {
+      graph->RemoveFilter(FMediaAllocator->FBaseFilter);
+      FMediaAllocator.reset();
+    }
+  });
+  stage([&] {
+    FApplicationTitle = QStringLiteral("Rerudoza");
+    SetTitleLabel(FMainTitle);
+    GetMediaInterfaces();
+  });
+  FAudioCodecStrType.clear();
+  FAudioCodecTagStr.clear();
+  FAudioCodecNumType = 0;
+  FVideoCodecFCC.clear();
+  FVideoCodecAccel.clear();
+  FVideoCodecWidth = FVideoCodecHeight = 0;
+  FVideoCodecFPS = 0;
+  stage([&] {
+    ComPtr<IBaseFilter> start = FOverlayMixer ? FOverlayMixer : FindVideoRenderer(graph);
+    if (start) FindVideoDecoder(start.Get());
+    if (!FAudioCodecInPin)
+      if (ComPtr<IBaseFilter> audio = FindAudioRenderer(graph)) FindAudioDecoder(audio.Get());
+  });
+  const bool hasVideo = FindVideoRenderer(graph) || RenderPin || FMediaAllocator;
+  bool shrink = false;
+  if (hasVideo) {
+    FNextVisOn = false;
+  } else {
+    stage([&] {
+      FMediaVideoWindow.Reset();
+      if (isMinimized()) FNextVisOn = false;
+      // No visualisation or idle graph exists for sound alone: the window shrinks to its
+      // margins when the settings ask for it, as the idle picture would not show anyway.
+      if (!FNextVisOn && ControlMenuType != 2 && !(FBaseSmiAnalysis && FBaseSmiAnalysis->ClassCount() > 0) &&
+          NotUseVisOnTray == 3 && !FIsFullScreen && !isMaximized() && MinMainHeight)
+        shrink = true;
+    });
+  }
+  if (hasVideo) stage([&] { ApplyAfterOptionSet(); });
+
+  // 9. Whether the video transform goes in, and the renderer.
+  bool fastPath = false;
+  int T = 0;
+  stage([&] { T = VideoTransTypeFor(fastPath); });
+  stage([&] {
+    if (ComPtr<IBaseFilter> r = FindVideoRenderer(graph); r && GetFilterClassID(r.Get()) == CLSID_ForcesTransform) T = 0;
+    if (!fastPath) {
+      FMediaVideoTrans = InsertVideoRenderer(graph, false, RenderPin, T == 2);
+      SetupOverlayMixer();
+      FMediaAudioTrans = InsertAudioTransforms(graph);
+      if (!FVideoFrameStep && FMediaVideoTrans)
+        FVideoFrameStep = QueryAs<IVideoFrameStep>(static_cast<IBaseFilter*>(FMediaVideoTrans));
+    } else {
+      FMediaVideoTrans = nullptr;
+      FMediaAudioTrans = nullptr;
+      InsertVideoRenderer(graph, false, RenderPin, true);
+      SetupOverlayMixer();
+      InsertAudioTransforms(graph);
+      TOptionAreaKey key;
+      if (!key.Open() || key.Bool(QStringLiteral("UseVideoNotUseDXVA"), true)) FDXVA2Mode = 1;
+    }
+  });
+  // 12. The video window: the presenter's, else the graph's.
+  stage([&] {
+    FMediaVideoWindow.Reset();
+    if (FMediaAllocator && FMediaAllocator->FBaseFilter) FMediaVideoWindow = static_cast<IVideoWindow*>(FMediaAllocator.get());
+    else if (hasVideo) FMediaVideoWindow = QueryAs<IVideoWindow>(graph);
+  });
+  // 13. Several audio streams: all silent but the first one's control.
+  stage([&] {
+    if (FAudioStreamList.size() > 1) {
+      for (auto& a : FAudioStreamList) {
+        a->put_Volume(-10000);
+        a->put_Balance(0);
+      }
+      MainBasicAudio = FAudioStreamList.front();
+    } else {
+      MainBasicAudio = QueryAs<IBasicAudio>(graph);
+    }
+  });
+  // 15. The video windows follow the panel; the window follows the video.
+  stage([&] {
+    if (!hasVideo) return;
+    AttachVideoWindows();
+    FitVideoWindowsToPanel();
+    GetVideoResolution(GetZuvVideoCodec(), GetBasicVideo().Get(), FMediaVideoTrans);
+    if (FAutoCalPersist && FVideoHeight > 0 && !(FMediaVideoTrans || FMediaVideoWindow)) FPersistScreen = 0;
+    bool layoutChanged = false;
+    FitWindowToVideo(layoutChanged, FMediaVideoWindow.Get(), FMediaVideoTrans);
+  });
+  stage([&] {
+    if (shrink) {
+      int ww = 0, hh = 0;
+      GetWindowMarginSize(ww, hh, true);
+      SetWindowSize(width() - ww, 0, false);
+    }
+  });
+  // 17, 18. Duration and volume.
+  stage([&] {
+    if (FMediaVideoTrans) FMediaVideoTrans->FTimeTotal = GetMediaTotalTime();
+    if (MainBasicAudio) MainBasicAudio->get_Volume(&FOldVolumeValume);
+    SetVolume(VolumeLevel / 100.0);
+    SetBalance(FAudioBalance / 100.0);
+  });
+  // 19. Chapters and extended seeking, from the first filter that offers them.
+  stage([&] {
+    FChapterInfo = firstInterface(graph, IID_ChapterInfo);
+    FDSMChapterBag = firstInterface(graph, IID_DSMChapterBag);
+    FIAMExtendedSeeking = firstInterface(graph, IID_AMExtendedSeeking);
+  });
+  stage([&] {
+    GetCaptionRendererList(graph, FCaptionFilterList);
+    FSelectedCaptionFilter = FCaptionFilterList.empty() ? nullptr : FCaptionFilterList.back();
+  });
+  stage([&] {
+    SetupRendererControls(graph);
+    FOldTickCount = GetTickCount();
+  });
+  stage([&] { MainPanelResize(); });
+  stage([&] {
+    if (FOldSkinMode != 3 && isHidden()) PostMessage(FHandle, MsgMainWindowRequest, 4, 0);
+  });
+  stage([&] { TrimWorkingSet(); });
+  stage([&] {
+    if (!FMediaAudioTrans && FMediaSeeking && AudioPitch != 1000) FMediaSeeking->SetRate(AudioPitch / 1000.0);
+  });
+  if (lcMainForm().isDebugEnabled()) {
+    std::vector<TGraphFilterName> names;
+    GetGraphFilterNames(graph, names, true);
+    for (const TGraphFilterName& n : names)
+      qCDebug(lcMainForm).noquote() << "graph filter" << n.name << "inputs" << CountConnectedPins(PINDIR_INPUT, n.filter)
+                                    << "outputs" << CountConnectedPins(PINDIR_OUTPUT, n.filter);
+  }
+  stage([&] {
+    if (PlayListForm && PlayListForm->OldPlayList)
+      PlayListForm->OldPlayList->SetItemIndex(PlayListForm->GetFileIndex(PlayListForm->FNowPlayingFile));
+  });
+}
+
+// The "after" option sets: the first matching set in sort order becomes the active one.
+void TMainForm::ApplyAfterOptionSet() {
+  if (!SettingsStore) return;
+  QStringList names;
+  {
+    TStoreKeyBlock list(IdentityKeyPath() + QStringLiteral("\\OptionList"), false);
+    if (!list.Open()) return;
+    SettingsStore->GetKeyNames(names);
+  }
+  struct TSet {
+    QString name;
+    int sort;
+  };
+  std::vector<TSet> sets;
+  for (int i = 0; i < names.size(); ++i) {
+    TStoreKeyBlock k(IdentityKeyPath() + QStringLiteral("\\OptionList\\") + names[i], false);
+    sets.push_back({names[i], k.Open() ? ReadOptionInteger(QString(), i) : i});
+  }
+  std::stable_sort(sets.begin(), sets.end(), [](const TSet& a, const TSet& b) { return a.sort < b.sort; });
+  GetVideoResolution(GetZuvVideoCodec(), GetBasicVideo().Get(), nullptr);
+  const int vw = FPersistScreen == 1 ? FVideoPixWidth : FVideoWidth;
+  const int vh = FPersistScreen == 1 ? FVideoPixHeight : FVideoHeight;
+  for (const TSet& set : sets) {
+    bool match = false;
+    {
+      TStoreKeyBlock k(IdentityKeyPath() + QStringLiteral("\\OptionList\\") + set.name, false);
+      if (!k.Open() || !ReadOptionBool(QStringLiteral("__ConfigListSelected"), true)) continue;
+      if (ReadOptionBool(QStringLiteral("__AfterOptionRestore"), false)) {
+        const int W = ReadOptionInteger(QStringLiteral("__AfterOptionWidth"), 320);
+        const int H = ReadOptionInteger(QStringLiteral("__AfterOptionHeight"), 240);
+        const int L = ReadOptionInteger(QStringLiteral("__AfterOptionLogic"), 0);
+        const int C = ReadOptionInteger(QStringLiteral("__AfterOptionCondi"), 0);
+        if (C == 1) match = L == 0 ? (W >= vw || H >= vh) : (W >= vw && H >= vh);
+        else match = L == 0 ? (W < vw || H < vh) : (W < vw && H < vh);
+      }
+      if (!match && ReadOptionBool(QStringLiteral("__AfterOptionUseFCC"), false))
+        for (const QString& w : words(ReadOptionString(QStringLiteral("__AfterOptionFCCStr"), QString())))
+          if (FVideoCodecFCC.toUpper().contains(w)) match = true;
+      if (!match && ReadOptionBool(QStringLiteral("__AfterOptionUseFPS"), false)) {
+        bool ok = false;
+        const int fps = ReadOptionString(QStringLiteral("__AfterOptionFPSStr"), QStringLiteral("40")).toInt(&ok);
+        match = (ok ? fps : 40) <= VideoFrameRate;
+      }
+    }
+    if (!match) continue;
+    if (PendingOptionSetRestore.isEmpty())
+      PendingOptionSetRestore = SelectedOptionSet.isEmpty() ? QStringLiteral("_*_") : SelectedOptionSet;
+    SelectOptionSet(set.name, false);
+    return;
+  }
+}
+
+// "VideoTransType" with its exclusions: 0 always, 1 unless excluded, 2 never.
+int TMainForm::VideoTransTypeFor(bool& fastPath) {
+  fastPath = FastestMode;
+  if (fastPath) return 2;
+  TOptionAreaKey key;
+  if (!key.Open()) return 0;
+  int T = key.Integer(QStringLiteral("VideoTransType"), 0);
+  if (T != 1) return T;
+  const QString fcc = FVideoCodecFCC.toUpper();
+  if (key.Bool(QStringLiteral("UseVideoNotUseFCC"), true))
+    for (const QString& w : words(key.String(QStringLiteral("VideoNotUseFCC"), QStringLiteral("MPG1 MPG2 WMV2 WMV3 H264 AVC1 WVC1"))))
+      if (fcc.contains(w)) T = 2;
+  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseExt"), false)) {
+    const QString ext = u'.' + QFileInfo(FCurrentMediaFile).suffix().toUpper();
+    for (const QString& w : words(key.String(QStringLiteral("VideoNotUseExt"), QString())))
+      if (ext.contains(w)) T = 2;
+  }
+  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseFSP"), true)) {
+    bool ok = false;
+    double limit = key.String(QStringLiteral("VideoNotUseFSP"), QStringLiteral("40")).toDouble(&ok);
+    if (!ok) limit = 0;
+    if (FVideoCodecFPS > 0 && FVideoCodecFPS >= limit) T = 2;
+  }
+  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseRes"), true) && FVideoCodecWidth > 0 && FVideoCodecHeight > 0) {
+    const int W = key.Integer(QStringLiteral("VideoNotUseWidth"), 800), H = key.Integer(QStringLiteral("VideoNotUseHeight"), 600);
+    const int op = key.Integer(QStringLiteral("VideoNotUseOp"), 0);
+    if (op == 0 ? (FVideoCodecWidth >= W || FVideoCodecHeight >= H) : (FVideoCodecWidth >= W && FVideoCodecHeight >= H)) T = 2;
+  }
+  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseCap"), false) && FBaseSmiAnalysis && FBaseSmiAnalysis->FSmiFileName.isEmpty())
+    T = 2;
+  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseDXVA"), true)) FDXVA2Mode = 1;
+  return T;
+}

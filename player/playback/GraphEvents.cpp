@@ -1,0 +1,103 @@
+// Graph events and the end of a medium: the event queue drained on 0x84C, the real end (0x860)
+// that moves to the next entry or runs the completion operation, and an early end (0x856).
+#include <QLoggingCategory>
+#include <QThread>
+#include "platform/dshow/DShowTypes.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "player/MainForm.h"
+#include "playlist/PlayListForm.h"
+#include "video/transform/VideoTransform.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
+
+namespace {
+constexpr LONG EC_COMPLETE_ = 1, EC_ERRORABORT_ = 3, EC_VIDEO_SIZE_CHANGED_ = 10, EC_LENGTH_CHANGED_ = 30;
+}  // namespace
+
+void TMainForm::GraphNotify() {
+  LONG code = 0;
+  LONG_PTR p1 = 0, p2 = 0;
+  while (FMediaEventEx && SUCCEEDED(FMediaEventEx->GetEvent(&code, &p1, &p2, 0))) {
+    qCDebug(lcMainForm) << "graph event" << code << p1 << p2;
+    switch (code) {
+      case EC_COMPLETE_: {
+        const std::int64_t total = GetMediaTotalTime();
+        if (FMediaSeeking && total > 0 && GetMediaCurrentTime() >= total) PostMessage(FHandle, MsgMediaEnd, 0, 0);
+        else PostMessage(FHandle, MsgEarlyStreamEnd, 0, 0);
+        MenuStateDirty = true;
+        break;
+      }
+      case EC_ERRORABORT_:
+        if (FAILED(HRESULT(p1)) && p2 == 0) FIsFailDXVA = true;
+        break;
+      case EC_VIDEO_SIZE_CHANGED_:
+        if (FChangedSize.width() == 0) FChangedSize = QSize(int(p1 & 0xFFFF), int((p1 >> 16) & 0xFFFF));
+        break;
+      case EC_LENGTH_CHANGED_:
+        if (FMediaVideoTrans) FMediaVideoTrans->FTimeTotal = GetMediaTotalTime();
+        if (FIdleVideoTrans) FIdleVideoTrans->FTimeTotal = GetMediaTotalTime();
+        break;
+      default: break;
+    }
+    if (FMediaEventEx) FMediaEventEx->FreeEventParams(code, p1, p2);
+  }
+}
+
+void TMainForm::MediaEnd() {
+  if (MediaOpening) return;
+  if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,4,0);"));
+  MenuClickLog(QStringLiteral("Stop2_ZogRate_%1").arg(qRound(AudioPitch / 10.0)));
+  if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
+  const int next = GetPlayNextMode();
+  if (next == 4 || next == 5) {
+    StartIdleVideo(true, RestoreNormal, false);
+    PostMessage(FHandle, MsgCloseOrShutDown, WPARAM(next - 4), LPARAM(next - 4));
+    return;
+  }
+  // The playlist repeats a list itself; a list of one entry restarts in place, without a rebuild.
+  const bool repeatOne = GetCompOperation() == 1 && PlayListForm && PlayListForm->FPlayList->GetCount() == 1 &&
+                         PlayListForm->GetPlayingIndex() == 0 && FMediaGraphBuilder;
+  if (!repeatOne && PlayListForm && PlayListForm->PlayModeFile(true)) return;
+  if (PlayListForm) PlayListForm->ClearSelMask();
+  switch (GetCompOperation()) {
+    case 0:
+      // Albums come with the playlist's album side: nothing to open next.
+      MenuStateDirty = true;
+      break;
+    case 1:
+      if (repeatOne) {
+        PauseMedia();
+        QThread::msleep(50);
+        SeekPos(0, true, -1);
+        ResumeMedia();
+      } else {
+        ClearInterface();
+        if (PlayListForm) PlayListForm->PlayModeFile(true);
+      }
+      break;
+    case 2:
+      if (FMediaControl) FMediaControl->Stop();
+      if (FMediaVideoTrans) FMediaVideoTrans->FTimeCurrent = 0;
+      PauseMedia();
+      QThread::msleep(50);
+      MediaSeek(0, -1);
+      if (FIdleVideoTrans) FIdleVideoTrans->FTimeCurrent = 0;
+      break;
+    case 3:
+      StartIdleVideo(true, RestoreNormal, false);
+      PostMessage(FHandle, MsgCloseOrShutDown, 0, 0);
+      break;
+    case 4:
+      StartIdleVideo(true, RestoreNormal, false);
+      PostMessage(FHandle, MsgCloseOrShutDown, 1, 1);
+      break;
+    default:
+      StartIdleVideo(true, RestoreNormal, false);
+      break;
+  }
+}
+
+void TMainForm::RefreshCaption(bool IsReset) {
+  CaptionRedrawPending = FMediaGraphBuilder || FIdleGraphBuilder;
+  CaptionRedrawReset = IsReset;
+}

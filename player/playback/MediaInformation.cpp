@@ -1,0 +1,243 @@
+// What is known of the playing medium: the decoders and their codec texts, the video size with
+// its aspect and frame rate, the title prefix, the country code and the key frames.
+#include <QFileInfo>
+#include <QLocale>
+#include <cmath>
+#include "audio/decoder/FFAudioCodec.h"
+#include "codecs/video/FFVideoCodec.h"
+#include "demux/sniffer/MoreMediaTypeInterfaces.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/utils/ZuvUtils.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/dshowutil/MediaTypePredicates.h"
+#include "pipeline/dshowutil/PinHelpers.h"
+#include "platform/dshow/FormatBlocks.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/MediaType.h"
+#include "platform/dshow/graph/PinUtil.h"
+#include "player/MainForm.h"
+#include "player/playback/DirectShowOpen.h"
+#include "playlist/PlayListForm.h"
+#include "video/transform/VideoTransform.h"
+
+namespace {
+
+QString fourccText(DWORD c) {
+  QString s;
+  for (int i = 0; i < 4; ++i) {
+    const char ch = char((c >> (8 * i)) & 0xFF);
+    if (ch) s += QChar(ch);
+  }
+  return s;
+}
+
+struct TPinTypes {
+  ComPtr<IPin> in, out;
+  TBCMediaType inType, outType;
+  bool haveIn = false, haveOut = false;
+};
+
+TPinTypes pinTypes(IBaseFilter* f) {
+  TPinTypes t;
+  t.in = GetConnectedPinByDirection(PINDIR_INPUT, f);
+  t.out = GetConnectedPinByDirection(PINDIR_OUTPUT, f);
+  if (t.in) t.haveIn = SUCCEEDED(t.in->ConnectionMediaType(&t.inType));
+  if (t.out) t.haveOut = SUCCEEDED(t.out->ConnectionMediaType(&t.outType));
+  return t;
+}
+
+}  // namespace
+
+void TMainForm::FindVideoDecoder(IBaseFilter* Renderer) {
+  ComPtr<IBaseFilter> f(Renderer);
+  while (f) {
+    TPinTypes t = pinTypes(f.Get());
+    FVideoCodecInPin = t.in;
+    FVideoCodecOutPin = t.out;
+    const QString name = FilterName(f.Get());
+    FVideoCodec = name;
+    if (t.haveIn && t.inType.pbFormat) {
+      const AM_MEDIA_TYPE& mt = t.inType;
+      const BITMAPINFOHEADER* bih = nullptr;
+      REFERENCE_TIME avg = 0;
+      if (mt.formattype == FORMAT_MPEGVideo) {
+        FVideoCodec = QStringLiteral("(MPEG1) ") + name;
+        FVideoCodecFCC = QStringLiteral("MPG1");
+        bih = &reinterpret_cast<const MPEG1VIDEOINFO*>(mt.pbFormat)->hdr.bmiHeader;
+        avg = reinterpret_cast<const MPEG1VIDEOINFO*>(mt.pbFormat)->hdr.AvgTimePerFrame;
+      } else if (mt.formattype == FORMAT_MPEG2Video) {
+        const auto* v = reinterpret_cast<const MPEG2VIDEOINFO*>(mt.pbFormat);
+        FVideoCodec = QStringLiteral("(MPEG2) ") + name;
+        FVideoCodecFCC = QStringLiteral("MPG2");
+        const QString fcc = fourccText(v->hdr.bmiHeader.biCompression);
+        if (v->hdr.bmiHeader.biCompression && fcc.size() >= 4) {
+          FVideoCodecFCC = fcc;
+          FVideoCodec = u'(' + fcc.toUpper() + QStringLiteral(") ") + name;
+        }
+        bih = &v->hdr.bmiHeader;
+        avg = v->hdr.AvgTimePerFrame;
+      } else if (mt.formattype == FORMAT_VideoInfo) {
+        const auto* v = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat);
+        bih = &v->bmiHeader;
+        avg = v->AvgTimePerFrame;
+      } else if (mt.formattype == FORMAT_VideoInfo2) {
+        const auto* v = reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat);
+        bih = &v->bmiHeader;
+        avg = v->AvgTimePerFrame;
+      }
+      if (bih && (mt.formattype == FORMAT_VideoInfo || mt.formattype == FORMAT_VideoInfo2)) {
+        FVideoCodecFCC = fourccText(bih->biCompression);
+        FVideoCodec = u'(' + FVideoCodecFCC + QStringLiteral(") ") + name;
+      }
+      if (bih) {
+        FVideoCodecWidth = bih->biWidth;
+        FVideoCodecHeight = std::abs(bih->biHeight);
+      }
+      if (avg > 0) FVideoCodecFPS = 10000000.0 / double(avg);
+      FVideoCodecFCC = FVideoCodecFCC.toUpper();
+    }
+    if (t.haveIn && t.haveOut && !IsUncompressedVideo(&t.inType) && IsUncompressedVideo(&t.outType)) return;
+    f = t.in ? GetUpstreamFilter(f.Get(), t.in.Get()) : ComPtr<IBaseFilter>();
+  }
+}
+
+void TMainForm::FindAudioDecoder(IBaseFilter* Renderer) {
+  ComPtr<IBaseFilter> f(Renderer);
+  while (f) {
+    TPinTypes t = pinTypes(f.Get());
+    FAudioCodecInPin = t.in;
+    FAudioCodecOutPin = t.out;
+    const QString name = FilterName(f.Get());
+    FAudioCodec = name;
+    if (t.haveIn && t.inType.formattype == FORMAT_WaveFormatEx && t.inType.pbFormat) {
+      const WORD tag = reinterpret_cast<const WAVEFORMATEX*>(t.inType.pbFormat)->wFormatTag;
+      const QString format = WaveFormatTagName(tag);
+      FAudioCodec = format.isEmpty() ? QStringLiteral("(0x%1) ").arg(tag, 0, 16) + name
+                                     : u'(' + format.toUpper() + QStringLiteral(") ") + name;
+    }
+    if (t.haveIn && t.haveOut && !IsUncompressedAudio(&t.inType) && IsUncompressedAudio(&t.outType)) return;
+    f = t.in ? GetUpstreamFilter(f.Get(), t.in.Get()) : ComPtr<IBaseFilter>();
+  }
+}
+
+void TMainForm::GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTransform* Trans) {
+  VideoFrameRate = 25.0;
+  int w = 0, h = 0, pw = 0, ph = 0;
+  if (Trans) {
+    if (Trans->FTimePerFrame > 0) VideoFrameRate = 10000000.0 / double(Trans->FTimePerFrame);
+    w = pw = Trans->FRealWidth;
+    h = ph = Trans->FOutHeight;
+    const int X = int(Trans->FPictAspectRatioX.load()), Y = int(Trans->FPictAspectRatioY.load());
+    if (X > 1 && Y > 1 && Trans->FDoubleSampling != 1 && !Trans->FUseRotateImage) {
+      const int b = X * (Trans->FLeftSpace + Trans->FRightSpace + Trans->FLeftExtend + Trans->FRightExtend) / std::max(1, Trans->FInWidth);
+      const int d = (Trans->FBottomSpace + Trans->FTopSpace + Trans->FTopExtend + Trans->FBottomExtend) * Y / std::max(1, Trans->FInHeight);
+      const double e = double(X + b) / double(Y + d);
+      w = int(std::lround((h - Trans->FTopSpace - Trans->FBottomSpace) * e)) + Trans->FLeftSpace + Trans->FRightSpace;
+    }
+  } else if (cod) {
+    if (cod->FAVIfps != 0) VideoFrameRate = cod->FAVIfps;
+    w = pw = cod->FAVIdx;
+    h = ph = cod->FAVIdy;
+    const int X = int(cod->FPictAspectRatioX), Y = int(cod->FPictAspectRatioY);
+    if (X > 1 && Y > 1) w = int(std::lround(double(h) * X / Y));
+  } else if (bv) {
+    REFTIME avg = 0;
+    if (SUCCEEDED(bv->get_AvgTimePerFrame(&avg)) && avg > 0) VideoFrameRate = 1.0 / avg;
+    LONG vw = 0, vh = 0;
+    bv->GetVideoSize(&vw, &vh);
+    w = pw = vw;
+    h = ph = vh;
+    LONG X = 0, Y = 0;
+    if (auto bv2 = QueryAs<IBasicVideo2>(bv); bv2 && SUCCEEDED(bv2->GetPreferredAspectRatio(&X, &Y)) && X > 1 && Y > 1)
+      w = int(std::int64_t(h) * X / Y);
+  } else {
+    GetBackScreenSize(true, w, h);
+    pw = w;
+    ph = h;
+  }
+  if (w <= 0 || h <= 0) return;
+  FVideoWidth = w;
+  FVideoHeight = h;
+  FVideoPixWidth = pw;
+  FVideoPixHeight = ph;
+  FVideoOrgWidth = w;
+  FVideoOrgHeight = h;
+}
+
+QString TMainForm::GetPrefixTitle() const {
+  if (!PlayListForm || PlayListForm->FPlayList->GetCount() <= 1 || !TitleShowPlaylistIndex) return QString();
+  return QStringLiteral("[%1/%2] ").arg(std::max(0, PlayListForm->GetPlayingIndex() + 1)).arg(PlayListForm->FPlayList->GetCount());
+}
+
+QString TMainForm::GetZuvFirstCountryCode() {
+  static const std::pair<QLocale::Language, const char*> codes[] = {
+      {QLocale::Arabic, "IR"},    {QLocale::Bulgarian, "BG"}, {QLocale::Chinese, "CN"},   {QLocale::Czech, "CZ"},
+      {QLocale::Spanish, "ES"},   {QLocale::Hungarian, "HU"}, {QLocale::Italian, "IT"},   {QLocale::Japanese, "JP"},
+      {QLocale::Korean, "KR"},    {QLocale::Dutch, "NL"},     {QLocale::Polish, "PL"},    {QLocale::Portuguese, "PT"},
+      {QLocale::Romanian, "RO"},  {QLocale::Russian, "RU"},   {QLocale::Albanian, "AL"},  {QLocale::Swedish, "SE"},
+      {QLocale::Thai, "TH"},      {QLocale::Turkish, "TR"},   {QLocale::Ukrainian, "UA"}, {QLocale::Belarusian, "BY"},
+      {QLocale::Vietnamese, "VN"}};
+  const QLocale::Language language = QLocale::system().language();
+  for (const auto& [l, code] : codes)
+    if (l == language) return QString::fromLatin1(code);
+  return QStringLiteral("US");
+}
+
+TFFAudioCodec* TMainForm::GetZuvAudioCodec() {
+  if (FAudioCodecInPin)
+    if (auto c = QueryAs<IZuvAudioCodec>(GetFilterFromPin(FAudioCodecInPin.Get()).Get())) return c->GetBaseFilter();
+  for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+    if (auto c = QueryAs<IZuvAudioCodec>(f.Get())) return c->GetBaseFilter();
+  return nullptr;
+}
+
+TFFVideoCodec* TMainForm::GetZuvVideoCodec() {
+  TFFVideoCodec* last = nullptr;
+  for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+    if (auto c = QueryAs<IZuvVideoCodec>(f.Get())) last = c->GetBaseFilter();
+  return last;
+}
+
+bool TMainForm::MyGetKeyFrames(TStream*, TInt64List* kfs) {
+  if (!kfs) return false;
+  kfs->Clear();
+  if (FSeamlessControl) FSeamlessControl->GetKeyFrame(kfs);
+  if (kfs->Count() == 0)
+    for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+      if (auto d = QueryAs<IZuvGetDemxer>(f.Get()); d && d->GetSplitter())
+        if (auto splitter = QueryAs<ISeamlessControl>(f.Get())) {
+          splitter->GetKeyFrame(kfs);
+          break;
+        }
+  return kfs->Count() > 0;
+}
+
+// The key frames of the file now open, into the shared list.
+void TMainForm::LoadKeyFrames(const QString&) {
+  TInt64List list;
+  const bool loaded = MyGetKeyFrames(nullptr, &list);
+  std::lock_guard<std::mutex> g(KeyFrameLock);
+  KeyFrameList.Clear();
+  for (int i = 0; i < list.Count(); ++i) KeyFrameList.Add(list[i]);
+  KeyFramesLoaded = loaded;
+}
+
+QString TMainForm::MakeAudioTitle(const QString&, const QString&, const QString& Title, const QString& Artist,
+                                  const QString& Album, const QString&, const QString&, const QString&, const QString&,
+                                  const QString&, int, int) {
+  QString title;
+  if (!Artist.isEmpty()) title = Artist + QStringLiteral(" - ");
+  title += Title;
+  if (!Album.isEmpty()) title += u'(' + Album + u')';
+  return title;
+}
+
+QStringList TMainForm::MediaPartFiles() const {
+  QStringList files;
+  if (FSeamlessControl)
+    if (TMyWideStrings* list = FSeamlessControl->GetFiles(); list && list->GetCount() > 1)
+      for (int i = 0; i < list->GetCount(); ++i) files << list->Get(i);
+  return files;
+}
+
+int TMainForm::UseAudioCodecKind() { return ::UseAudioCodecKind; }

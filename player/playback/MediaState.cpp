@@ -1,0 +1,18 @@
+#include "player/playback/MediaState.h"
+
+bool MediaOpening = false;
+std::atomic<TOpenFileThread*> ActiveOpenFileThread{nullptr};
+ComPtr<IBasicAudio> MainBasicAudio;
+ComPtr<IUnknown> CurrentLine21Decoder;
+TInt64List KeyFrameList;
+std::mutex KeyFrameLock;
+bool KeyFramesLoaded = false, KeyFrameSeekVeto = false, ExactSeekOnce = false, SliderSeeking = false;
+std::int64_t LastSeekTarget = -1;
+QString KeyFrameIndexText;
+bool MenuStateDirty = false, CaptionRedrawPending = false, CaptionRedrawReset = false, CloseRequested = false,
+     ExternalAudioReloading = false;
+double VideoFrameRate = 25.0, MediaFrameRate = 0;
+bool VariableFrameRateFlag = false;
+QString PendingOptionSetRestore;
+bool OnlineVideoResolved = false;
+QString OnlineVideoTitle, OnlineVideoFileName, OnlineVideoPageUrl;

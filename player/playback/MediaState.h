@@ -1,0 +1,142 @@
+#pragma once
+// What the main window holds of the medium it plays: the graph's control interfaces, the
+// filters it put in, what is known of the decoders and the clip, and the process-wide state
+// that the open road shares with the rest of the program.
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+#include "foundation/streams/Int64List.h"
+#include "platform/com/ComPtr.h"
+#include "platform/dshow/ControlInterfaces.h"
+#include "platform/dshow/FilterInterfaces.h"
+#include "platform/dshow/GraphInterfaces.h"
+#include "platform/dshow/VideoPinInterfaces.h"
+
+class TAudioTransform;
+class TBaseAllocator;
+class TVideoTransform;
+class TVMRBitmap;
+class TOpenFileThread;
+class TCaptionRenderFilter;
+
+enum TMediaCtrlType { mcRun = 0, mcPause = 1, mcStop = 2 };
+
+// Window messages of the playback side, by number.
+constexpr UINT MsgGraphNotify = 0x84C;
+constexpr UINT MsgEarlyStreamEnd = 0x856;
+constexpr UINT MsgMediaEnd = 0x860;
+constexpr UINT MsgCloseOrShutDown = 0x874;
+constexpr UINT MsgDroppedFiles = 0x92C;
+constexpr UINT MsgDvdAspect = 0x978;
+constexpr UINT MsgMainWindowRequest = 0x7F4;
+constexpr UINT MsgOpenThreadKeyFrames = 0x8D2;
+constexpr UINT MsgPlayProgramFolder = 0x8EC;
+
+// An open is under way: a second open returns at once, play-state tests answer "not playing"
+// and media times read 0. Set and cleared on the user-interface thread only.
+extern bool MediaOpening;
+// The thread of the current open (it clears this when it ends).
+extern std::atomic<TOpenFileThread*> ActiveOpenFileThread;
+extern ComPtr<IBasicAudio> MainBasicAudio;
+extern ComPtr<IUnknown> CurrentLine21Decoder;
+// Key frames of the playing file, 100-ns units, ascending; the open-file thread fills them, so
+// every use takes KeyFrameLock.
+extern TInt64List KeyFrameList;
+extern std::mutex KeyFrameLock;
+extern bool KeyFramesLoaded, KeyFrameSeekVeto, ExactSeekOnce, SliderSeeking;
+extern std::int64_t LastSeekTarget;
+extern QString KeyFrameIndexText;
+extern bool MenuStateDirty, CaptionRedrawPending, CaptionRedrawReset, CloseRequested, ExternalAudioReloading;
+extern double VideoFrameRate, MediaFrameRate;
+extern bool VariableFrameRateFlag;
+// The option set to return to after a per-medium switch (empty when none).
+extern QString PendingOptionSetRestore;
+// What an online-video page resolved to (no resolver exists here: never set).
+extern bool OnlineVideoResolved;
+extern QString OnlineVideoTitle, OnlineVideoFileName, OnlineVideoPageUrl;
+
+// The main window's fields of one medium, from StartMedia to the next ClearInterface (those that
+// graph building shares live in TGraphWindow).
+// Sets a value for a scope and restores the old one on every way out.
+template <class T>
+class TRestore {
+ public:
+  TRestore(T& ref, T value) : FRef(ref), FOld(ref) { FRef = value; }
+  ~TRestore() { FRef = FOld; }
+  TRestore(const TRestore&) = delete;
+  TRestore& operator=(const TRestore&) = delete;
+
+ private:
+  T& FRef;
+  T FOld;
+};
+
+struct TMainFormMedia {
+  ComPtr<IMediaControl> FMediaControl;
+  ComPtr<IMediaSeeking> FMediaSeeking;
+  ComPtr<IVideoWindow> FMediaVideoWindow, FIdleVideoWindow;
+  ComPtr<IVideoFrameStep> FVideoFrameStep;
+  ComPtr<IAMStreamSelect> FAudioStreamSelect;
+  ComPtr<IBaseFilter> FOverlayMixer;
+  ComPtr<IUnknown> FChapterInfo, FDSMChapterBag, FIAMExtendedSeeking;
+  ComPtr<IPin> FVideoCodecInPin, FVideoCodecOutPin, FAudioCodecInPin, FAudioCodecOutPin, FSoundPin;
+  ComPtr<IGraphBuilder> FIdleGraphBuilder;
+  std::unique_ptr<TBaseAllocator> FMediaAllocator, FIdleAllocator;
+  std::unique_ptr<TVMRBitmap> FVMRBitmap;
+  // Filters the graph owns; these only point at them.
+  TVideoTransform* FMediaVideoTrans = nullptr;
+  TVideoTransform* FIdleVideoTrans = nullptr;
+  TAudioTransform* FMediaAudioTrans = nullptr;
+  std::vector<TAudioTransform*> FAudioTransList;
+  std::vector<ComPtr<IBasicAudio>> FAudioStreamList;
+  std::vector<TCaptionRenderFilter*> FCaptionFilterList;
+  TCaptionRenderFilter* FSelectedCaptionFilter = nullptr;
+  int FOldAudioSelect = -1;
+
+  QString FCurrentMediaFile, FCurrentMediaTitle, FMainTitle, FSkinTitle, FRendererName;
+  // The clip prefix the medium was opened with ("<30,90>"), empty for a whole file.
+  QString FClipRange;
+  bool FWasMediaOpen = false;
+  QRect FPreZoomedPos;
+  std::int64_t FStartRelPos = 0, FEndRelPos = 0;
+  std::int64_t FOldKeyFramePos = -1;
+  std::int64_t FPassedMediaTime = 0;
+  std::uint32_t FOldTickCount = 0;
+  std::int64_t FRepeatStart = 0, FRepeatEnd = 0;
+  bool FUseRepeat = false;
+  int FRepeatIndex = 0, FRepeatCount = 0;
+  QSize FChangedSize{0, 0};
+  std::uint32_t FContentLength = 0;
+  bool FIsMediaIcecast = false, FIsOggStream = false;
+
+  // The decoders, as the graph completion finds them.
+  QString FVideoCodec = QStringLiteral("No codec"), FAudioCodec = QStringLiteral("No codec");
+  QString FVideoCodecFCC, FVideoCodecAccel, FVideoCodecNameEX;
+  QString FAudioCodecStrType, FAudioCodecTagStr;
+  int FAudioCodecNumType = 0;
+  int FVideoCodecWidth = 0, FVideoCodecHeight = 0;
+  double FVideoCodecFPS = 0;
+  int FDXVA2Mode = 0;
+  bool FIsSetDXVA2 = false, FIsFailDXVA = false;
+
+  // The renderer's window, colour key and destination.
+  std::uint32_t FColorKey = 0x1FFFFFFF;
+  std::uint32_t FBoderColor = 0;
+  bool FDirectDrawOverlay = false;
+  QRect FDestVideoRect;
+  bool FOpenDVDDevice = false, FDVDNotuseVidTrans = false, FDVDNotuseAudTrans = false;
+
+  // Open guards and one-shots.
+  bool FIsGraphBuilding = false, FIsPreventDrawScreen = false, FIsFirstFocus = true;
+  bool FOverlayColorSet = false, FBookmarkChanged = false, FSliderThumbnailForceFFMpeg = false;
+  bool FHiddenURL = false, FCaptionReading = false, FNextVisOn = false, FIsMinSize = false;
+  QString FYoutubeError;
+
+  // Volume as the graph had it, and the balance.
+  LONG FOldVolumeValume = 0;
+};

@@ -1,0 +1,273 @@
+// Media teardown: what the user was doing is stored (last file, position, volume, window layout,
+// the per-file resume position), then the graph and everything of the medium is released.
+#include <QFileInfo>
+#include <QUrl>
+#include "foundation/options/OptionGroups.h"
+#include "foundation/options/OptionKeys.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/general/WindowHelpers.h"
+#include "foundation/options/SystemHelpers.h"
+#include "foundation/settings/SettingsStore.h"
+#include "foundation/settings/ZuvRegistry.h"
+#include "pipeline/alphabitmap/VMRBitmap.h"
+#include "pipeline/builder/FilterGraphBuilder.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/sysfilters/SystemFilterList.h"
+#include "platform/com/ComApi.h"
+#include "platform/vcl/MessageBox.h"
+#include "platform/vcl/VideoPanel.h"
+#include "player/MainForm.h"
+#include "player/playback/DirectShowOpen.h"
+#include "player/playback/ResumeStore.h"
+#include "playlist/PlayListForm.h"
+#include "subtitles/SmiAnalysis.h"
+#include "video/presenters/BaseAllocator.h"
+#include "video/transform/VideoTransform.h"
+
+namespace {
+
+// How long a forced-down open is waited for before the teardown goes on without it.
+constexpr int kForceDownWaitMs = 10000;
+
+template <class F>
+void guarded(F&& f) {
+  try {
+    f();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void TMainForm::ClearInterface() {
+  CreateSettingsStore();
+  bool forcedDown = false;
+  if (auto thread = CurrentOpenFileThread(); thread && ActiveOpenFileThread.load() == thread.get() && !thread->Opened()) {
+    const int answer = ShowMessageBox(
+        QStringLiteral("현재 미디어를 열고 있는 중입니다.\r강제 종료 할까요?\r(강제 종료시 예기치 못한 문제가 생길 수 있습니다.!!)"),
+        QStringLiteral("Rerudoza"), MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES) return;
+    // The build is asked to stop first; meanwhile the window keeps its messages flowing.
+    if (FOpenProgress) FOpenProgress->AbortOperation();
+    thread->Quit(kForceDownWaitMs);
+    MediaOpening = false;
+    FIsGraphBuilding = false;
+    forcedDown = true;
+  }
+  // The thread reads the graph when asked for key frames: it ends before the graph goes.
+  if (auto thread = CurrentOpenFileThread(); thread && thread->Opened()) {
+    if (thread->Quit(2000)) thread->Release();
+    SetCurrentOpenFileThread(nullptr);
+  }
+  FOpenProgress.Reset();
+  guarded([&] {
+    {
+      TBCAutoLock l(&FSubLock);
+      FCaptionReading = false;
+    }
+    FColorKey = 0x1FFFFFFF;
+    FOldVolumeValume = 0;
+    if (!FCurrentMediaFile.isEmpty()) {
+      TStoreKeyBlock identity(IdentityKeyPath());
+      if (identity.Open()) {
+        if (FMediaSeeking) {
+          TRestore<bool> opening(MediaOpening, false);
+          SettingsStore->WriteInteger(QStringLiteral("LastPosition"), std::int32_t(GetMediaCurrentTime() / 100000));
+        }
+        SettingsStore->WriteString(QStringLiteral("LastFileName"), StripUrlUserInfo(FCurrentMediaFile));
+        SettingsStore->WriteString(QStringLiteral("LastFileTitle"), FCurrentMediaTitle);
+        for (const char16_t* name : {u"LastFileTime", u"LastFileSize", u"LastFileAPI", u"LastFileURL"})
+          SettingsStore->WriteString(QString::fromUtf16(name), QString());
+        const int playing = PlayListForm ? PlayListForm->GetPlayingIndex() : -1;
+        if (const PMyWStringItem item = playing >= 0 ? PlayListForm->FPlayList->GetItem(playing) : nullptr) {
+          SettingsStore->WriteString(QStringLiteral("LastFileTime"), QString::number(item->RunTime));
+          SettingsStore->WriteString(QStringLiteral("LastFileSize"), QString::number(item->FileSize));
+          SettingsStore->WriteString(QStringLiteral("LastFileAPI"), item->ExtedAPI);
+          SettingsStore->WriteString(QStringLiteral("LastFileURL"), item->ImageURL);
+        }
+      }
+    }
+    bool areaOpen = false;
+    {
+      TStoreKeyBlock area(OptionAreaPath());
+      areaOpen = area.Open();
+      if (areaOpen && FMediaControl) {
+        SettingsStore->WriteInteger(QStringLiteral("VolumeLevel"), VolumeLevel);
+        SettingsStore->WriteInteger(QStringLiteral("AudioBalance"), FAudioBalance);
+        SettingsStore->WriteInteger(QStringLiteral("OldVolumeLevel"), FOldVolume);
+      }
+    }
+    if (areaOpen) SaveAudioInfo(false);
+    SaveResumePosition();
+    if (FSeamlessControl && PlayListForm) PlayListForm->SetMediaTitle(FCurrentMediaFile, QFileInfo(FCurrentMediaFile).fileName());
+    FSeamlessControl.Reset();
+    FSoundPin.Reset();
+    if (FMediaEventEx) FMediaEventEx->SetNotifyWindow(0, 0, 0);
+    guarded([&] {
+      if (FMediaControl) FMediaControl->Stop();
+      if (auto idle = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) idle->Stop();
+    });
+    if (MainBasicAudio) MainBasicAudio->put_Volume(FOldVolumeValume);
+    for (ComPtr<IVideoWindow>* w : {&FIdleVideoWindow, &FMediaVideoWindow})
+      if (*w && FAILED((*w)->put_Visible(0))) w->Reset();
+    FAudioStreamList.clear();
+    FAudioTransList.clear();
+    FChapterInfo.Reset();
+    FDSMChapterBag.Reset();
+    FIAMExtendedSeeking.Reset();
+    FAudioStreamSelect.Reset();
+    FIdleVideoTrans = FMediaVideoTrans = nullptr;
+    FMediaAudioTrans = nullptr;
+    FIdleVideoWindow.Reset();
+    FMediaVideoWindow.Reset();
+    CurrentLine21Decoder.Reset();
+    MainBasicAudio.Reset();
+    FMediaControl.Reset();
+    FMediaSeeking.Reset();
+    FMediaEventEx.Reset();
+    FVideoFrameStep.Reset();
+    FVideoCodecInPin.Reset();
+    FAudioCodecInPin.Reset();
+    FVideoCodecOutPin.Reset();
+    FAudioCodecOutPin.Reset();
+    FZuvGetTitle.Reset();
+    FAMNetworkStatus.Reset();
+    FWMReaderAdvanced2.Reset();
+    FWMHeaderInfo.Reset();
+    FCaptionFilterList.clear();
+    FSelectedCaptionFilter = nullptr;
+    FWDMGraphBuilder.Reset();
+    FOpenDVDDevice = FDVDNotuseVidTrans = FDVDNotuseAudTrans = false;
+    if (TSmiAnalysis* smi = GetSmiAnalysis(-1, false)) smi->Clear();
+    CloseRequested = false;
+    FVideoCodec = FAudioCodec = QStringLiteral("No codec");
+    FAudioCodecStrType.clear();
+    FAudioCodecTagStr.clear();
+    FAudioCodecNumType = 0;
+    FVideoCodecFCC.clear();
+    FVideoCodecAccel.clear();
+    FVideoCodecNameEX.clear();
+    FVideoCodecWidth = FVideoCodecHeight = 0;
+    FVideoCodecFPS = 0;
+    FSkinTitle = FMainTitle;
+    FDestVideoRect = QRect();
+    FVMRBitmap.reset();
+    const bool hadGraph = bool(FMediaGraphBuilder);
+    if (hadGraph) ProcessAllMessages();
+    // After a forced-down open the build may still hold the filters: the graph is only released.
+    if (!forcedDown) {
+      guarded([&] { RemoveAllFilters(FMediaGraphBuilder.Get()); });
+      guarded([&] { RemoveAllFilters(FIdleGraphBuilder.Get()); });
+    }
+    if (hadGraph) ProcessAllMessages();
+    FOverlayMixer.Reset();
+    if (hadGraph) {
+      delete FAudioRenList;
+      FAudioRenList = nullptr;
+      FWasMediaOpen = true;
+    }
+    FIdleGraphBuilder.Reset();
+    if (hadGraph) {
+      if (auto facade = QueryAs<IGetCustomGraphBuilder>(FMediaGraphBuilder.Get())) facade->FreeGraphBuilder();
+      FMediaGraphBuilder.Reset();
+    }
+    FPassedMediaTime = 0;
+    FOldTickCount = 0;
+    FDirectDrawOverlay = false;
+    GetBackScreenSize(true, FVideoWidth, FVideoHeight);
+    FVideoPixWidth = FVideoWidth;
+    FVideoPixHeight = FVideoHeight;
+    FRepeatStart = FRepeatEnd = 0;
+    FUseRepeat = false;
+    FAudioBitrate = FAudioNumCh = 0;
+    FStartRelPos = FEndRelPos = 0;
+    FClipRange.clear();
+    FIsOGGHaveVideo = false;
+  });
+  if (MainPanel) MainPanel->ClearPicture();
+  if (auto thread = CurrentOpenFileThread()) {
+    // The thread ends with its message loop; a build that is still running ends on its own.
+    if (thread->Quit(forcedDown ? 0 : 2000)) thread->Release();
+    SetCurrentOpenFileThread(nullptr);
+  }
+  guarded([&] { FIdleAllocator.reset(); });
+  guarded([&] { FMediaAllocator.reset(); });
+  {
+    TBCAutoLock l(&FSubLock);
+    if (FBaseSmiAnalysis) FBaseSmiAnalysis->Clear();
+  }
+  {
+    std::lock_guard<std::mutex> g(KeyFrameLock);
+    KeyFramesLoaded = false;
+    KeyFrameList.Clear();
+  }
+  // A seek of the next medium is never the repeat of one made in this one.
+  LastSeekTarget = -1;
+  FOldKeyFramePos = -1;
+  if (!PendingOptionSetRestore.isEmpty() && FWasMediaOpen) {
+    if (RestoreAutoConfig && SelectedOptionSet != PendingOptionSetRestore) {
+      {
+        TStoreKeyBlock area(OptionAreaPath());
+        if (area.Open()) SavePlayerState();
+      }
+      OptionAreaKey = PendingOptionSetRestore == QStringLiteral("_*_") ? QStringLiteral("OptionArea")
+                                                                      : QStringLiteral("OptionList\\") + PendingOptionSetRestore;
+      SelectedOptionSet = PendingOptionSetRestore;
+      LoadAllOptions();
+    }
+    PendingOptionSetRestore.clear();
+  }
+  FWasMediaOpen = false;
+  MenuStateDirty = true;
+}
+
+// The per-file resume position: the last 300 ms (or no duration) count as played to the end.
+void TMainForm::SaveResumePosition() {
+  if (!FSaveFilePosition || !FMediaSeeking || FCurrentMediaFile.isEmpty() || !SettingsStore) return;
+  std::int64_t position = 0, duration = 0;
+  {
+    TRestore<bool> opening(MediaOpening, false);
+    position = GetMediaCurrentTime();
+    duration = GetMediaTotalTime();
+  }
+  WriteResumePosition(ResumeValueName(FClipRange, FCurrentMediaFile), position, duration);
+}
+
+void TMainForm::SaveAudioInfo(bool posonly) {
+  QString prefix;
+  if (FOldSkinMode == 3 || FCustomSkinName.toUpper().contains(QStringLiteral("AUDIO"))) prefix = QStringLiteral("Audio");
+  else if (FOldSkinMode > 0) prefix = QStringLiteral("Video");
+  else return;
+  TStoreKeyBlock identity(IdentityKeyPath());
+  if (!identity.Open()) return;
+  if (!posonly) SettingsStore->WriteString(prefix + QStringLiteral("SkinName"), FCustomSkinName);
+  const QRect r = isMaximized() ? normalGeometry() : (FIsFullScreen ? FPreZoomedPos : geometry());
+  SettingsStore->WriteInteger(prefix + QStringLiteral("Left"), r.left());
+  SettingsStore->WriteInteger(prefix + QStringLiteral("Top"), r.top());
+  SettingsStore->WriteInteger(prefix + QStringLiteral("Width"), r.width());
+  SettingsStore->WriteInteger(prefix + QStringLiteral("Height"), r.height());
+  SettingsStore->WriteBool(prefix + QStringLiteral("ISZoom"), isMaximized());
+  SettingsStore->WriteBool(prefix + QStringLiteral("ISFull"), FIsFullScreen);
+  if (PlayListForm && !PlayListForm->parentWidget()) {
+    const QRect p = PlayListForm->geometry();
+    SettingsStore->WriteInteger(prefix + QStringLiteral("PELeft"), p.left());
+    SettingsStore->WriteInteger(prefix + QStringLiteral("PETop"), p.top());
+    SettingsStore->WriteInteger(prefix + QStringLiteral("PEWidth"), p.width());
+    SettingsStore->WriteInteger(prefix + QStringLiteral("PEHeight"), p.height());
+  }
+}
+
+void TMainForm::StopIdleVideo() {
+  guarded([&] {
+    if (auto idle = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) idle->Stop();
+    if (FIdleVideoWindow) {
+      FIdleVideoWindow->put_Visible(0);
+      FIdleVideoWindow->put_Owner(0);
+    }
+    FIdleVideoWindow.Reset();
+    FIdleVideoTrans = nullptr;
+    RemoveAllFilters(FIdleGraphBuilder.Get());
+    FIdleGraphBuilder.Reset();
+  });
+  guarded([&] { FIdleAllocator.reset(); });
+}

@@ -1,0 +1,376 @@
+// Opening a medium: the list hand-over, the open sequence that resolves a source, and the stream
+// choice after an open.
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include "foundation/general/TextHelpers.h"
+#include "foundation/options/FolderFiles.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/options/SystemHelpers.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "foundation/settings/SettingsStore.h"
+#include "foundation/utils/ZuvUtils.h"
+#include "platform/com/ComApi.h"
+#include "platform/vcl/MessageBox.h"
+#include "platform/vcl/VideoPanel.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "player/MainForm.h"
+#include "player/playback/DirectShowOpen.h"
+#include "playlist/PlayListForm.h"
+#include "subtitles/SmiAnalysis.h"
+#include "video/transform/VideoTransform.h"
+
+namespace {
+
+QString upperExt(const QString& name) {
+  const QString file = QFileInfo(name).fileName();
+  const int dot = file.lastIndexOf(u'.');
+  return dot < 0 ? QString() : file.mid(dot).toUpper();
+}
+
+// Everything from the first "?" off, then the upper-cased extension.
+QString resolutionExt(const QString& source) {
+  const int q = source.indexOf(u'?');
+  return upperExt(q < 0 ? source : source.left(q));
+}
+
+// A name the missing-file test applies to: a drive or network path there, an absolute path here.
+bool isLocalPath(const QString& s) {
+  return (s.size() > 2 && s.mid(1, 2) == QStringLiteral(":\\")) || s.startsWith(QStringLiteral("\\\\")) ||
+         s.startsWith(u'/');
+}
+
+QStringList preferenceWords(const QString& text) {
+  QStringList words;
+  for (const QString& w : text.trimmed().toUpper().split(QRegularExpression(QStringLiteral("[ ,;]")), Qt::SkipEmptyParts))
+    words << w;
+  return words;
+}
+
+}  // namespace
+
+void TMainForm::PlayFileList(TMyWideStrings& aList, const QString& playfileIn) {
+  QString playfile = playfileIn;
+  TPlayListForm* pl = PlayListForm;
+  if (pl) {
+    pl->FPlayList->BeginUpdate();
+    if (pl->OldPlayList) pl->OldPlayList->BeginUpdate();
+  }
+  TMyWideStrings work;
+  for (int i = 0; i < aList.GetCount(); ++i) work.Add(aList.Get(i));
+  TMyWideStrings result;
+  bool handledSubtitle = false, attachedSubtitle = false;
+  int attached = 0;
+  for (int i = 0; i < work.GetCount(); ++i) {
+    const QString name = work.Get(i);
+    if (upperExt(name) == QStringLiteral(".VOD")) {
+      // Skins come with the command road; the rest of the list is ignored as the package asks.
+      record(QStringLiteral("CopyLoadSkinList ") + name);
+      if (pl) {
+        pl->FPlayList->EndUpdate();
+        if (pl->OldPlayList) pl->OldPlayList->EndUpdate();
+      }
+      return;
+    }
+    if (IsCaptionFile(name)) {
+      if (work.GetCount() == 1 && !IsPlayPauseMedia()) {
+        OpenMediaOfSubtitle(name);
+        handledSubtitle = true;
+      } else if (IsPlayPauseMedia()) {
+        {
+          TBCAutoLock l(&FSubLock);
+          ReOpenSubtitle(name, nullptr, attached == 0 ? 0 : 84, -1, true, true);
+        }
+        playfile.clear();
+        attachedSubtitle = true;
+        if (attached++ == 0 && !FMediaVideoTrans) {
+          int margin = 0;
+          if (GetCaptionBottomMargin(margin)) record(QStringLiteral("ApplyCaptionMargin 0"));
+        }
+      }
+      continue;
+    }
+    result.Add(name);
+  }
+  if (OpenWithFileMode > 0) AddFolderFiles(result, OpenWithFileMode == 2);
+  if (result.GetCount() > 0 && pl) pl->FPlayList->Clear();
+  result.SortFileList(0);
+  const bool oldDuplicate = CheckPlayListDuplicate;
+  if (result.GetCount() > 0 && pl) pl->ListToList(result, false);
+  if (QFileInfo(playfile).isDir() || IsCaptionFile(playfile)) playfile.clear();
+  if (!handledSubtitle && !attachedSubtitle) {
+    if (pl) {
+      pl->FNowPlayingFile.clear();
+      if (pl->OldPlayList) pl->OldPlayList->SetItemIndex(-1);
+    }
+    if (!playfile.isEmpty()) OpenMovie(playfile, 0, true, false);
+    else if (pl) pl->PlayNextFile(true, false);
+  }
+  CheckPlayListDuplicate = oldDuplicate;
+  if (pl) {
+    pl->FPlayList->EndUpdate();
+    if (pl->OldPlayList) {
+      pl->OldPlayList->EndUpdate();
+      const int playing = pl->GetPlayingIndex();
+      if (!attachedSubtitle && playing >= 0) {
+        pl->OldPlayList->SetItemIndex(playing);
+        pl->OldPlayList->SetTopIndex(playing);
+      }
+    }
+  }
+}
+
+void TMainForm::OpenMediaOfSubtitle(const QString& FileName) {
+  TPlayListForm* pl = PlayListForm;
+  if (pl) {
+    pl->FPlayList->BeginUpdate();
+    pl->FPlayList->Clear();
+  }
+  const QFileInfo sub(FileName);
+  const QString exts = GetAllExt().toUpper();
+  const QString upperSub = sub.absoluteFilePath().toUpper();
+  const QDir folder = sub.absoluteDir();
+  for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+    const QString ext = entry.suffix().toUpper();
+    if (ext.isEmpty() || !exts.contains(u'.' + ext)) continue;
+    if (entry.absoluteFilePath().compare(sub.absoluteFilePath(), Qt::CaseInsensitive) == 0) continue;
+    const QString stem = (folder.absolutePath() + u'/' + entry.completeBaseName()).toUpper();
+    if (!upperSub.contains(stem)) continue;
+    const bool ok = OpenMovie(entry.absoluteFilePath(), 0, true, false);
+    if (pl) {
+      const int index = pl->AddFileToList(entry.absoluteFilePath(), QString(), -1, 0);
+      if (!ok && pl->OldPlayList) pl->OldPlayList->SetItemIndex(index);
+      if (OpenWithFileMode > 0) AddFolderFiles(*pl->FPlayList, OpenWithFileMode == 2);
+    }
+  }
+  if (pl) pl->FPlayList->EndUpdate();
+  if (FMediaGraphBuilder || FIdleGraphBuilder || !SettingsStore) return;
+  QString medium;
+  if (SettingsStore->OpenKey(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), false))
+    medium = ReadOptionString(FileName, QString());
+  SettingsStore->CloseKey();
+  if (medium.isEmpty()) return;
+  OpenMovie(medium, 0, true, false);
+  TBCAutoLock l(&FSubLock);
+  ReOpenSubtitle(FileName, nullptr, 0, -1, true, true);
+}
+
+bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloadsami, bool ForceSeamless) {
+  QString Source = SourceIn;
+  FChangedSize = QSize(0, 0);
+  CreateSettingsStore();
+  FBookmarkChanged = true;
+  if (Source.isEmpty() || MediaOpening) return false;
+  ReTryTimer.stop();
+  // No online-video resolver exists here; the source stays as given.
+  QString OldFileName = Source;
+  QString ext = resolutionExt(Source);
+  bool result = false;
+
+  auto closingSteps = [&] {
+    if (MainPanel) MainPanel->update();
+    if (PlayListForm && PlayListForm->OldPlayList) PlayListForm->FPlayingItemIndex = PlayListForm->OldPlayList->ItemIndex();
+    FSliderThumbnailForceFFMpeg = ext != QStringLiteral(".TP");
+  };
+
+  if (!Source.toUpper().contains(QStringLiteral(".CDA")) && isLocalPath(Source) && !QFileInfo::exists(Source)) {
+    if (AutoPlayNextFile && (!UseAutoPlayAudio || FOldSkinMode == 3)) {
+      SetTitleLabel(QStringLiteral("재생 실패로 다음 파일을 재생합니다."));
+      if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
+      ReTryTimer.start();
+    } else {
+      MessageBoxW(FHandle, Source + u'\r' + QStringLiteral("위 파일을 열 수 없거나 찾을 수 없습니다."),
+                  QStringLiteral("Rerudoza"), MB_OK | MB_ICONWARNING);
+    }
+    closingSteps();
+    return false;
+  }
+
+  {
+    TRestore<bool> duplicate(CheckPlayListDuplicate, true);
+    struct TLoadingGuard {
+      TMainForm* f;
+      ~TLoadingGuard() { f->MainPanelResize(); }
+    } loading{this};
+
+    static const std::pair<const char16_t*, const char16_t*> pseudo[] = {
+        {u"//Zuv-DVD", u"DVDDeviceMenu"},          {u"//Zuv-WDM", u"WDMOpenMenu"},
+        {u"//Zuv-BaseWDM", u"WDMBaseOpenMenu"},    {u"//Zuv-AnalogWDM", u"WDMAnalogOpenMenu"},
+        {u"//Zuv-HDTVWDM", u"WDMHDTVOpenMenu"}};
+    for (const auto& [name, menu] : pseudo)
+      if (Source == QString::fromUtf16(name)) {
+        record(QStringLiteral("Click ") + QString::fromUtf16(menu));
+        return false;
+      }
+    if (QFileInfo(Source).fileName().toUpper() == QStringLiteral("VIDEO_TS.IFO") || upperExt(Source) == QStringLiteral(".RATDVD")) {
+      record(QStringLiteral("OpenDVDDevice ") + Source);
+      return false;
+    }
+    // Blu-ray folders and per-medium option sets come with their own openers.
+
+    {
+      struct TOpenGuard {
+        TMainForm* f;
+        ~TOpenGuard() {
+          MediaOpening = false;
+          f->FIsGraphBuilding = false;
+          f->FIsPreventDrawScreen = false;
+        }
+      } guard{this};
+      FIsGraphBuilding = true;
+      MediaOpening = true;
+      FIsPreventDrawScreen = QFileInfo::exists(Source) && FMediaGraphBuilder && !FIsMinSize;
+      ext = resolutionExt(Source);
+      FIsMediaShoucast = FIsMediaIcecast = FIsOggStream = FIsMediaAsf = FIsWindowMediaFile = FIsMediaAVI =
+          FISHTTPMedia = false;
+      FContentLength = 0;
+      int index = -1;
+      result = ParserPlayList(index, Source, OldFileName, ext);
+      if (Source.isEmpty() && PlayListForm && PlayListForm->FPlayList->GetCount() > 0) {
+        Source = PlayListForm->GetListFileName(0);
+        PlayListForm->AddToHistroy(Source);
+      } else if (PlayListForm) {
+        PlayListForm->AddToHistroy(result ? Source : OldFileName);
+      }
+      ext = resolutionExt(Source);
+      const QString upper = Source.toUpper();
+      const bool skipSecond = FIsMediaAsf && FIsMediaAVI && (FIsMediaShoucast || FIsMediaIcecast || FIsOggStream || !ext.isEmpty());
+      if (Source != OldFileName && (upper.contains(QStringLiteral("HTTP://")) || upper.contains(QStringLiteral("HTTPS://"))) &&
+          !skipSecond) {
+        OldFileName = Source;
+        index = -1;
+        ParserPlayList(index, Source, OldFileName, ext);
+      }
+
+      try {
+        QString clip;
+        if (Source.startsWith(u'<')) {
+          const int close = Source.indexOf(u'>');
+          if (close > 0) {
+            clip = Source.left(close + 1);
+            Source = Source.mid(close + 1);
+          }
+        }
+        if (!clip.isEmpty() && FMediaGraphBuilder && Source == FCurrentMediaFile) {
+          // The same medium with another range: nothing is rebuilt.
+          MediaOpening = false;
+          FClipRange = clip;
+          if (PlayListForm) {
+            SetTitleLabel(PlayListForm->GetCurrentTitle(OldFileName));
+            PlayListForm->FNowPlayingFile = OldFileName;
+          }
+        } else {
+          StartMedia(clip, Source, pp, isloadsami, ForceSeamless);
+        }
+        if (!clip.isEmpty()) {
+          std::int32_t start = 0, end = 0;
+          if (StrScanFormat(clip, QStringLiteral("<%d,%d>"), {&start, &end}) == 2) {
+            FStartRelPos = std::int64_t(start) * 10000000;
+            FEndRelPos = std::int64_t(end) * 10000000;
+          }
+          if (FStartRelPos >= 0) {
+            if (FEndRelPos == 0) FEndRelPos = GetMediaTotalTime();
+            SeekPos(0, true, -1);
+          }
+        }
+        if (PlayListForm) {
+          const int playing = PlayListForm->GetPlayingIndex();
+          if (playing >= 0) {
+            const bool notify = PlayListNotifyEnabled.exchange(false);
+            PlayListForm->FPlayList->PutRunTime(playing, std::int32_t(GetMediaTotalTime() / 10000));
+            PlayListNotifyEnabled = notify;
+            if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1026,4,%1);").arg(playing));
+          }
+        }
+        ReTryTimerTag = 0;
+        TrimWorkingSet();
+        ProcessAllMessages();
+        if (FMediaControl) {
+          if (FAudioStreamSelect) ChooseStreams();
+          const HRESULT hr = SetMediaControl(mcRun);
+          result = SUCCEEDED(hr);
+          if (TOpenFileThread* thread = ActiveOpenFileThread.load())
+            PostThreadMessage(thread->ThreadId(), MsgOpenThreadKeyFrames, 0, hr);
+          if (WebNotifyEnabled)
+            BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3, \"") + EscapeScriptString(FCurrentMediaFile) +
+                               QStringLiteral("\");"));
+        }
+      } catch (...) {
+        // A failing step ends the open; the guards restore its state.
+      }
+      if (FIsFirstFocus && (FMediaVideoWindow || FMediaVideoTrans)) {
+        if (!isMinimized()) activateWindow();
+        FIsFirstFocus = false;
+      }
+    }
+    FOverlayColorSet = true;
+    MenuStateDirty = true;
+  }
+  closingSteps();
+  return result;
+}
+
+void TMainForm::ChooseStreams() {
+  const bool known = IsKnownSplitter(QueryAs<IBaseFilter>(FAudioStreamSelect.Get()).Get(), true, true);
+  QStringList subtitleWords, audioWords;
+  int fallback = -1;
+  {
+    TOptionAreaKey key;
+    const bool open = key.Open();
+    const QString base = (open ? key.String(QStringLiteral("CaptionDefLang2"), QStringLiteral("KRCC KOR KO KR"))
+                               : QStringLiteral("KRCC KOR KO KR")) +
+                         u' ' + GetZuvFirstCountryCode();
+    subtitleWords = audioWords = preferenceWords(base);
+    if (open && key.Bool(QStringLiteral("AudioStreamUsingLang"), false))
+      audioWords << preferenceWords(key.String(QStringLiteral("AudioStreamLang"), QString()));
+    if (open && key.Bool(QStringLiteral("AudioStreamUsingIndex"), false))
+      fallback = key.Integer(QStringLiteral("AudioStreamIndex"), 1) - 1;
+  }
+  DWORD count = 0;
+  if (FAILED(FAudioStreamSelect->Count(&count)) || count < 2) return;
+  int subStream = -1, subRank = int(subtitleWords.size());
+  int audioStream = -1, audioRank = int(audioWords.size());
+  bool exactFound = false;
+  for (DWORD i = 0; i < count; ++i) {
+    AM_MEDIA_TYPE* mt = nullptr;
+    DWORD group = 0;
+    WCHAR* name = nullptr;
+    if (FAILED(FAudioStreamSelect->Info(LONG(i), &mt, nullptr, nullptr, &group, &name, nullptr, nullptr))) continue;
+    if (name) {
+      QString n = QString::fromUtf16(reinterpret_cast<const char16_t*>(name)).toUpper();
+      if (n.startsWith(QStringLiteral("S: "))) n = n.mid(3);
+      if (n.startsWith(QStringLiteral("A: "))) n = n.mid(3);
+      const bool subtitle = group == 2;
+      if (!subtitle || known) {
+        const QStringList& words = subtitle ? subtitleWords : audioWords;
+        int& rank = subtitle ? subRank : audioRank;
+        int& stream = subtitle ? subStream : audioStream;
+        int found = -1;
+        for (int r = 0; r < rank && found < 0; ++r)
+          if (n == words[r]) found = r;
+        if (found >= 0) exactFound = true;
+        for (int r = 0; r < rank && found < 0 && !exactFound; ++r)
+          if (n.contains(words[r])) found = r;
+        if (found >= 0) {
+          rank = found;
+          stream = int(i);
+        }
+      }
+      CoTaskMemFree(name);
+    }
+    if (mt) DeleteMediaType(mt);
+  }
+  if (subStream >= 0) FAudioStreamSelect->Enable(subStream, AMSTREAMSELECTENABLE_ENABLE);
+  if (audioStream < 0) audioStream = fallback;
+  if (audioStream >= 0) FAudioStreamSelect->Enable(audioStream, AMSTREAMSELECTENABLE_ENABLE);
+  else if (FOldAudioSelect >= 0) FAudioStreamSelect->Enable(FOldAudioSelect, AMSTREAMSELECTENABLE_ENABLE);
+}
+
+bool TMainForm::IsCaptionFile(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix.isEmpty()) return false;
+  if (SubtitleExtList.empty()) return (u';' + SubtitleExtFilterMsg.toLower()).contains(u';' + suffix + u';');
+  for (const QString& ext : SubtitleExtList)
+    if (ext == u'.' + suffix) return true;
+  return false;
+}

@@ -1,0 +1,136 @@
+// Playback primitives: run, pause, stop, resume, seek with snapping to key frames, the current
+// position and the duration (both relative to the clip range), the renderer's IBasicVideo.
+#include "foundation/options/OptionVariables.h"
+#include "foundation/options/SystemHelpers.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "platform/win32/Time.h"
+#include "player/MainForm.h"
+#include "video/presenters/BaseAllocator.h"
+
+HRESULT TMainForm::SetMediaControl(TMediaCtrlType aMediaState) {
+  if (!FMediaControl) return E_NOTIMPL;
+  try {
+    switch (aMediaState) {
+      case mcRun: return FMediaControl->Run();
+      case mcPause: return FMediaControl->Pause();
+      case mcStop: return FMediaControl->Stop();
+    }
+  } catch (...) {
+  }
+  return E_NOTIMPL;
+}
+
+void TMainForm::PauseMedia() {
+  if (!FMediaControl) return;
+  // The still-frame pause needs the idle video source, which is not built: a plain pause.
+  SetMediaControl(mcPause);
+  if (FOldTickCount) FPassedMediaTime += GetTickCount() - FOldTickCount;
+  FOldTickCount = 0;
+  if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,5,0);"));
+}
+
+void TMainForm::ResumeMedia() {
+  if (!FMediaControl) return;
+  SetMediaControl(mcRun);
+  FOldTickCount = GetTickCount();
+  if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,6,0);"));
+}
+
+void TMainForm::MediaSeek(std::int64_t pp, int Direction) {
+  KeyFrameIndexText.clear();
+  bool useKeyFrames = false;
+  if (!KeyFrameSeekVeto) {
+    TOptionAreaKey key;
+    if (key.Open()) {
+      UseDirKeyFrame = key.Bool(QStringLiteral("UseDirKeyFrame"), true);
+      UseAVIKeyFrame = key.Bool(QStringLiteral("UseAVIKeyFrame"), true);
+    }
+    useKeyFrames = SliderSeeking ? UseAVIKeyFrame : UseDirKeyFrame;
+  }
+  if (pp < 0) pp = 0;
+  if (!FMediaSeeking) return;
+  pp += FStartRelPos;
+  if (FUseRepeat) {
+    FMediaSeeking->SetPositions(&pp, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    ExactSeekOnce = false;
+    return;
+  }
+  if (!ExactSeekOnce && !KeyFramesLoaded && FCurrentMediaFile.contains(QStringLiteral("://"))) {
+    try {
+      LoadKeyFrames(FCurrentMediaFile);
+    } catch (...) {
+    }
+  }
+  DWORD flags = AM_SEEKING_AbsolutePositioning;
+  int i = 0;
+  bool snapped = false;
+  if (!ExactSeekOnce && !KeyFrameSeekVeto && useKeyFrames && (KeyFramesLoaded || FOpenProgress)) {
+    if (FOpenProgress && KeyFrameList.Count() <= 3) LoadKeyFrames(FCurrentMediaFile);
+    std::lock_guard<std::mutex> g(KeyFrameLock);
+    const int n = KeyFrameList.Count();
+    if (n > 3) {
+      // The nearest key frame: walk while the distance does not grow (ties move on).
+      auto dist = [&](int k) { return std::llabs(KeyFrameList[k] - pp); };
+      while (i + 1 < n && dist(i + 1) <= dist(i)) ++i;
+      if (Direction == 0) {
+        pp = KeyFrameList[i];
+      } else if (Direction < 0) {
+        if (KeyFrameList[i] < pp) pp = KeyFrameList[i];
+        else {
+          if (i == 0) i = 1;
+          pp = KeyFrameList[--i];
+        }
+      } else {
+        if (KeyFrameList[i] > pp) pp = KeyFrameList[i];
+        else {
+          if (i == n - 1) --i;
+          pp = KeyFrameList[++i];
+        }
+      }
+      snapped = true;
+      if (SkipFrameView) KeyFrameIndexText = QStringLiteral(" (%1)").arg(i);
+    }
+  }
+  if (!ExactSeekOnce && useKeyFrames) flags |= AM_SEEKING_SeekToKeyFrame;
+  if (snapped && KeyFramesLoaded && i > 2 && flags == 5 && LastSeekTarget == pp) {
+    // The same key-frame step twice in a row: two back, so repeated steps do not stick.
+    std::lock_guard<std::mutex> g(KeyFrameLock);
+    pp = KeyFrameList[i - 2];
+    if (SkipFrameView) KeyFrameIndexText = QStringLiteral(" (%1)").arg(i - 2);
+  }
+  LONGLONG current = -1;
+  if (FAILED(FMediaSeeking->GetCurrentPosition(&current))) current = -1;
+  // A target is skipped only while the position still stands on it: the same bookmark asked for
+  // again after playback moved on is sought again.
+  if (pp == 0 || pp != current) {
+    FMediaSeeking->SetPositions(&pp, flags, nullptr, AM_SEEKING_NoPositioning);
+    ExactSeekOnce = false;
+    FOldKeyFramePos = pp;
+    LastSeekTarget = pp;
+  }
+}
+
+std::int64_t TMainForm::GetMediaCurrentTime() {
+  if (MediaOpening || !FMediaSeeking) return 0;
+  LONGLONG pos = 0;
+  if (FAILED(FMediaSeeking->GetCurrentPosition(&pos))) return 0;
+  if (FStartRelPos > 0) pos = std::max<LONGLONG>(0, pos - FStartRelPos);
+  return pos;
+}
+
+std::int64_t TMainForm::GetMediaTotalTime() {
+  if (MediaOpening || !FMediaSeeking) return 0;
+  if (FEndRelPos > 0) return FEndRelPos - FStartRelPos;
+  LONGLONG duration = 0;
+  if (FAILED(FMediaSeeking->GetDuration(&duration))) return 0;
+  return duration;
+}
+
+ComPtr<IBasicVideo> TMainForm::GetBasicVideo() {
+  if (FIdleGraphBuilder && FIdleAllocator) return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(FIdleAllocator.get()));
+  if (!FIdleGraphBuilder && FMediaAllocator) return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(FMediaAllocator.get()));
+  IGraphBuilder* g = FIdleGraphBuilder ? FIdleGraphBuilder.Get() : FMediaGraphBuilder.Get();
+  if (ComPtr<IBaseFilter> r = FindVideoRenderer(g)) return QueryAs<IBasicVideo>(r.Get());
+  return {};
+}

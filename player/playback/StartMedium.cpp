@@ -1,0 +1,237 @@
+// Starting a medium: teardown of the previous one, container sniffing, the engine choice, the
+// reaction to a failed start, the graph completion, the start position and the titles.
+#include <QFileInfo>
+#include <QRegularExpression>
+#include "demux/sniffer/ContainerSniffer.h"
+#include "foundation/general/UrlHelpers.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "foundation/settings/SettingsStore.h"
+#include "foundation/streams/BufferedStreamReader.h"
+#include "foundation/streams/MyWideFileStream.h"
+#include "pipeline/builder/CustomGraphBuilder.h"
+#include "platform/vcl/MessageBox.h"
+#include "platform/vcl/VideoPanel.h"
+#include "player/MainForm.h"
+#include "player/playback/DirectShowOpen.h"
+#include "player/playback/ResumeStore.h"
+#include "playlist/PlayListForm.h"
+#include "video/presenters/BaseAllocator.h"
+
+namespace {
+
+const char16_t* const kContainerNames[] = {u"Unknown", u"ASF",  u"Matroska", u"RealMedia",
+                                           u"QuickTime or MP4", u"Ogg", u"AVI", u"MPEG"};
+
+struct TEngineLists {
+  QStringList directShow, realMedia, winamp, quickTime, mplayer;
+};
+
+QStringList splitWords(const QString& text) {
+  QStringList words;
+  for (const QString& w : text.split(QRegularExpression(QStringLiteral("[ ,;]")), Qt::SkipEmptyParts))
+    if (!w.trimmed().isEmpty()) words << w.trimmed().toUpper();
+  return words;
+}
+
+TEngineLists readEngineLists() {
+  TEngineLists l;
+  TOptionAreaKey key;
+  if (!key.Open()) return l;
+  QString ds = key.String(QStringLiteral("DirectShowBaseString_"),
+                          QStringLiteral(".AVI .MPG MMS:// MMST:// .RMVB .RM .RAM .MP3 .AAC .MOV .MP4"));
+  if (key.Bool(QStringLiteral("UseNSVSource"), true)) ds += QStringLiteral(" .NSV");
+  l.directShow = splitWords(ds);
+  l.realMedia = splitWords(key.String(QStringLiteral("RealMediaBaseString"),
+                                      QStringLiteral(".RA .RM .RMJ .RMS .RAM .RMM .RMVB RTP:// RTSP://")));
+  l.winamp = splitWords(key.String(QStringLiteral("WinampBaseString"), QStringLiteral("CDA:// LINEIN:// .NSV .NSA .AAC")));
+  l.quickTime = splitWords(key.String(QStringLiteral("QuickTimeString"), QStringLiteral(".MOV .QT .MQV")));
+  l.mplayer = splitWords(key.String(QStringLiteral("MPlayerString"), QStringLiteral(".NRG DVD://")));
+  return l;
+}
+
+bool anyWordIn(const QStringList& words, const QString& upperSource) {
+  for (const QString& w : words)
+    if (upperSource.contains(w)) return true;
+  return false;
+}
+
+// The container code of a local file (0 when it cannot be read).
+int sniff(const QString& file) {
+  try {
+    TBufferedStreamReader stream(new TMyWideFileStream(file, fmOpenRead | fmShareDenyNone), 0x10000);
+    QString fourcc;
+    return DetectMediaFormat(&stream, fourcc);
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless) {
+  CreateSettingsStore();
+  const bool isUrl = Source.contains(QStringLiteral("://"));
+  const QString Ext = QFileInfo(ExtractUrlFileName(Source)).suffix().isEmpty()
+                          ? QString()
+                          : u'.' + QFileInfo(ExtractUrlFileName(Source)).suffix();
+  KeyFrameSeekVeto = false;
+  {
+    TOptionAreaKey key;
+    if (key.Open()) {
+      UseDirKeyFrame = key.Bool(QStringLiteral("UseDirKeyFrame"), true);
+      UseAVIKeyFrame = key.Bool(QStringLiteral("UseAVIKeyFrame"), true);
+      ::UseAudioCodecKind = key.Integer(QStringLiteral("UseAudioCodecKind"), ::UseAudioCodecKind);
+    }
+  }
+  Source = NormalizeShoutcastUrl(Source).trimmed();
+  TCustomGraphBuilder* Builder = nullptr;
+  HRESULT RenderResult = E_FAIL;
+
+  auto closingBlock = [&] {
+    MenuStateDirty = true;
+    if (MainPanel) MainPanel->SetBackground(Qt::black);
+    MediaFrameRate = FVideoCodecFPS;
+    QString decoder, device;
+    if (GetLAVVideoStatus(FMediaGraphBuilder.Get(), decoder, device)) {
+      FVideoCodecNameEX = device.isEmpty() ? decoder : decoder + u'-' + device;
+      FVideoCodecAccel = decoder.contains(QStringLiteral("dxva"), Qt::CaseInsensitive) ||
+                                 decoder.contains(QStringLiteral("cuvid"), Qt::CaseInsensitive)
+                             ? QStringLiteral("HW")
+                             : QStringLiteral("SW");
+    } else {
+      FVideoCodecNameEX.clear();
+      FVideoCodecAccel = QStringLiteral("SW");
+    }
+  };
+
+  if (Ext.toUpper() == QStringLiteral(".VOD")) {
+    record(QStringLiteral("CopyLoadSkinList ") + Source);
+    closingBlock();
+    return;
+  }
+  if (Source.toUpper() == QStringLiteral("/DVD")) {
+    record(QStringLiteral("OpenDVDDevice"));
+    closingBlock();
+    return;
+  }
+
+  FOpenDialogFileName = Source;
+  QString ReportName = Source;
+  ClearInterface();
+  if (ActiveOpenFileThread.load()) return;
+  FCurrentMediaFile = Source;
+  FClipRange = ClipRange;
+  if (FOldSkinMode == 3 && PlayListForm) PlayListForm->MarkCompleteFile(Source, 1);
+  // No Flash engine exists: a .swf goes the DirectShow way like anything else.
+  if (!CreateMediaGraph()) return;
+
+  int DetailType = 0, FileType = 0;
+  if (!isUrl && QFileInfo(Source).isFile()) {
+    DetailType = sniff(Source);
+    FileType = DetailType / 10;
+  }
+  FIsOGGHaveVideo = false;
+
+  SetTitleLabel(QStringLiteral("재생을 시작합니다."));
+  FMediaAllocator.reset();
+  HRESULT EngineResult = E_FAIL;
+  SaveAudioInfo(false);
+  const TEngineLists lists = readEngineLists();
+  const QString upper = Source.toUpper();
+  bool DirectShowMatched = false;
+  auto tryDirectShow = [&] {
+    try {
+      if (OpenWithDirectShow(Source, FileType, DetailType, ForceSeamless, Builder, RenderResult)) EngineResult = S_OK;
+    } catch (...) {
+    }
+  };
+  if (anyWordIn(lists.directShow, upper)) {
+    DirectShowMatched = true;
+    tryDirectShow();
+  }
+  // The RealMedia, Winamp, QuickTime and MPlayer engines have no build here: each refuses, and
+  // the default engine below takes what they would have.
+  if (FAILED(EngineResult) && !DirectShowMatched) tryDirectShow();
+
+  if (Builder) {
+    if (FAILED(EngineResult) || RenderResult > 0) {
+      if (Builder->GetDeadEndCount() == 0 && AutoPlayNextFile && (!UseAutoPlayAudio || (FOldSkinMode == 3 && MinMainHeight))) {
+        ClearInterface();
+        StartIdleVideo(true, RestoreNormal, false);
+        if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
+        SetTitleLabel(QStringLiteral("재생 실패로 다음 파일을 재생합니다."));
+        ReTryTimer.start();
+      } else if (!AutoPlayNextFile && RenderResult != VFW_S_PARTIAL_RENDER) {
+        if (FHiddenURL && ReportName.contains(QStringLiteral("://"))) ReportName = QStringLiteral("Unknown");
+        ReportStartFailure(Builder, RenderResult, ReportName, FileType);
+      }
+      if (FAILED(EngineResult)) {
+        if (Builder->FNeedFree) delete Builder;
+        ClearInterface();
+        StartIdleVideo(true, RestoreNormal, false);
+        return;
+      }
+    }
+    if (Builder->FNeedFree) delete Builder;
+    Builder = nullptr;
+  }
+  if (FAILED(EngineResult)) return;
+
+  GetVideoResolution(GetZuvVideoCodec(), nullptr, nullptr);
+  // Subtitles beside the file come with the subtitle discovery.
+  try {
+    MediaOpening = false;
+    ProcessMediaFore(nullptr);
+    if (FSaveFilePosition && pp == 0 && (FOldSkinMode != 3 || FSaveFilePositionWithAudio))
+      pp = ReadResumePosition(ResumeValueName(ClipRange, ReportName));
+    bool skipOnlyVideo = true;
+    int skipMode = 0, skipPos = 0;
+    {
+      TOptionAreaKey key;
+      if (key.Open()) {
+        skipOnlyVideo = key.Bool(QStringLiteral("UseSkipOnlyVideo"), true);
+        skipMode = key.Integer(QStringLiteral("SkipStarModet"), 0);
+        skipPos = key.Integer(QStringLiteral("SkipStartPos"), 0);
+      }
+    }
+    if (!(skipOnlyVideo && FOldSkinMode == 3) && pp == 0 && skipMode == 1) pp = std::int64_t(skipPos) * 10000000;
+    if (pp > 0) SeekPos(pp, true, -1);
+    if ((UseAVIKeyFrame || UseDirKeyFrame) && !ActiveOpenFileThread.load()) LoadKeyFrames(FCurrentMediaFile);
+
+    FCaptionReading = true;
+    QString Title = PlayListForm ? PlayListForm->GetCurrentTitle(ClipRange + FCurrentMediaFile) : QString();
+    if (Title.isEmpty()) Title = ExtractUrlFileName(FCurrentMediaFile);
+    FCurrentMediaTitle = Title;
+    if (FHiddenURL && isUrl) Title = QStringLiteral("URL");
+    if (FCurrentMediaFile.toLower().startsWith(QStringLiteral("ftp://"))) {
+      const int slash = FCurrentMediaFile.indexOf(u'/', 6);
+      Title = slash < 0 ? QStringLiteral("FTP") : FCurrentMediaFile.mid(slash);
+    }
+    Title = GetPrefixTitle() + Title;
+    FApplicationTitle = Title + QStringLiteral(" - ") + QStringLiteral("Rerudoza");
+    setWindowTitle(FApplicationTitle);
+    SetTitleLabel(Title);
+  } catch (...) {
+  }
+  closingBlock();
+  (void)isloadsami;
+}
+
+void TMainForm::ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName,
+                                   int FileType) {
+  if (QFileInfo(ReportName).isFile()) {
+    // The graph report: the name, the error text and the result code, then what the build met.
+    QString text = ReportName + QStringLiteral("\r\r") + GetDShowErrorText(RenderResult) + u'\r' +
+                   QString::asprintf("Error Num:%x", unsigned(RenderResult));
+    if (Builder && Builder->GetDeadEndCount() > 0)
+      text += QStringLiteral("\r") + QString::number(Builder->GetDeadEndCount()) + QStringLiteral(" pin(s) could not be rendered.");
+    MessageBoxW(FHandle, text, QStringLiteral("알림!!"), MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  const QString kind = QString::fromUtf16(kContainerNames[FileType >= 0 && FileType <= 7 ? FileType : 0]);
+  MessageBoxW(FHandle,
+              ReportName.left(255) + u'\r' + kind + u'\r' + QStringLiteral("URL이나 파일을 재생할 수 없습니다.") + u'\r' +
+                  QStringLiteral("서버에 접속할 수 없거나 경로가 잘못되었습니다."),
+              QStringLiteral("에러 정보"), MB_OK | MB_ICONERROR);
+}

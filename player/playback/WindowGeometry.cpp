@@ -1,0 +1,149 @@
+// Window geometry: the renderer's video windows attached to and sized with the main panel, the
+// window sized for a new video, the margins of the skin around the video.
+#include <QGuiApplication>
+#include <QScreen>
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "platform/vcl/VideoPanel.h"
+#include "player/MainForm.h"
+#include "subtitles/SmiAnalysis.h"
+
+namespace {
+constexpr LONG kChildStyle = 0x46000000;  // WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
+}  // namespace
+
+void TMainForm::AttachVideoWindows() {
+  if (!MainPanel) return;
+  const OAHWND panel = OAHWND(MainPanel->Handle());
+  for (IVideoWindow* w : {FMediaVideoWindow.Get(), FIdleVideoWindow.Get()}) {
+    if (!w) continue;
+    OAHWND owner = 0;
+    if (SUCCEEDED(w->get_Owner(&owner)) && owner == panel) continue;
+    w->put_Owner(panel);
+    w->put_WindowStyle(kChildStyle);
+    w->put_MessageDrain(OAHWND(FHandle));
+  }
+}
+
+void TMainForm::FitVideoWindowsToPanel() {
+  if (!MainPanel) return;
+  for (IVideoWindow* w : {FMediaVideoWindow.Get(), FIdleVideoWindow.Get()})
+    if (w) w->SetWindowPosition(0, 0, MainPanel->width(), MainPanel->height());
+}
+
+// No skin is loaded yet: there are no panels around the video.
+void TMainForm::GetWindowMarginSize(int& WW, int& HH, bool) {
+  WW = 0;
+  HH = 0;
+}
+
+bool TMainForm::GetCaptionBottomMargin(int& Percent) {
+  Percent = 0;
+  if ((!FMediaVideoWindow && !FIdleVideoWindow) || GetVideoTrans()) return false;
+  TOptionAreaKey key;
+  bool result = true;
+  int bottom = 0;
+  if (key.OpenShared()) {
+    if (key.Bool(QStringLiteral("NoMarginCaption"), true)) result = FBaseSmiAnalysis && FBaseSmiAnalysis->ClassCount() > 0;
+    bottom = key.Integer(QStringLiteral("BottomSpace"), 0);
+  }
+  if (result) Percent = bottom;
+  return result;
+}
+
+void TMainForm::SetWindowSize(int WW, int HH, bool force) {
+  if (FIsFullScreen || isMaximized()) {
+    FIsFullScreen = false;
+    showNormal();
+  }
+  int m = 0;
+  if (GetCaptionBottomMargin(m)) HH += HH * m / 100;
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect work = s ? s->availableGeometry() : QRect(0, 0, 1920, 1080);
+  WW = std::min(WW, work.width());
+  HH = std::min(HH, work.height());
+  if (ControlMenuType != 2) {
+    WW = std::max(WW, std::max(FScreenMinWidth, 1));
+    HH = std::max(HH, std::max(FScreenMinHeight, 1));
+  }
+  if (FUseFrameForPersist) CalcPersistWindowSize(WW, HH);
+  QRect frame = frameGeometry();
+  const QSize border = frame.size() - size();
+  QPoint pos = geometry().topLeft();
+  if (!force) {
+    if (pos.x() + WW + border.width() > work.right() + 1) pos.setX(std::max(work.left(), work.right() + 1 - WW - border.width()));
+    if (pos.y() + HH + border.height() > work.bottom() + 1) pos.setY(std::max(work.top(), work.bottom() + 1 - HH - border.height()));
+  }
+  setGeometry(QRect(pos, QSize(WW, HH)));
+  RefreshCaption(false);
+}
+
+void TMainForm::CalcPersistWindowSize(int& W, int& H) {
+  if (!FUseFrameForPersist || FVideoWidth <= 0 || FIsFullScreen || isMaximized() || !FMediaGraphBuilder) return;
+  const int w = W;
+  int h = H;
+  switch (FPersistScreen) {
+    case 1: h = FVideoPixWidth > 0 ? int(std::lround(double(w) * FVideoPixHeight / FVideoPixWidth)) : H; break;
+    case 2: h = int(std::lround(double(w) * FVideoHeight / FVideoWidth)); break;
+    case 3: h = int(std::lround(w * 3.0 / 4)); break;
+    case 4: h = int(std::lround(w * 9.0 / 16)); break;
+    case 5: h = int(std::lround(w / 1.85)); break;
+    case 6: h = int(std::lround(w / 2.35)); break;
+    case 7: h = FCustomWidth > 0 ? int(std::lround(double(w) * FCustomHeight / FCustomWidth)) : H; break;
+    default: break;
+  }
+  int m = 0;
+  if (FPersistScreen > 0 && GetCaptionBottomMargin(m)) h += h * m / 100;
+  W = std::max(w, 50);
+  H = std::max(h, 10);
+  FIsMinSize = false;
+}
+
+void TMainForm::FitWindowToVideo(bool& LayoutChanged, IVideoWindow* VideoWindow, TVideoTransform* Transform) {
+  if (!VideoWindow && !Transform) return;
+  const int vw = FPersistScreen == 1 ? FVideoPixWidth : FVideoWidth;
+  const int vh = FPersistScreen == 1 ? FVideoPixHeight : FVideoHeight;
+  if (FIsFullScreen || isMaximized() || FPlayScreenSize == 4 || vw <= 0 || vh <= 0) return;
+  LayoutChanged = false;
+  int w = vw, h = vh;
+  switch (FPlayScreenSize) {
+    case 0: w = vw / 2; h = vh / 2; break;
+    case 3: w = FSetScreenWidth; h = FSetScreenHeight; break;
+    case 5: w = vw * 3 / 2; h = vh * 3 / 2; break;
+    case 6: w = vw * 2; h = vh * 2; break;
+    default: break;
+  }
+  SetWindowSize(w, h, false);
+  if (FPlayScreenSize >= 7 && FPlayScreenSize <= 10) showMaximized();
+  if (FStartCenterSize && !isMaximized()) {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s) {
+      const QRect work = s->availableGeometry();
+      move(work.left() + (work.width() - frameGeometry().width()) / 2, work.top() + (work.height() - frameGeometry().height()) / 2);
+    }
+  }
+}
+
+void TMainForm::MainPanelResize() {
+  FitVideoWindowsToPanel();
+  SetVideoDestination(0, 0, 0, 0);
+}
+
+void TMainForm::GetBackScreenSize(bool openreg, int& ww, int& hh) {
+  // Without openreg the caller holds the option area open.
+  TOptionAreaKey key;
+  const bool open = openreg ? key.Open() : key.OpenShared();
+  if (!open || key.Bool(QStringLiteral("FollowBkgnd"), true)) {
+    // The idle picture of the skin (or the built-in one) sets the idle size.
+    ww = 800;
+    hh = 600;
+  } else {
+    ww = key.Integer(QStringLiteral("WindowWidth"), 800);
+    hh = key.Integer(QStringLiteral("WindowHeight"), 600);
+  }
+  const int ratio = open ? key.Integer(QStringLiteral("WindowSizeRatio"), 100) : 100;
+  if (ratio > 0) {
+    ww = ww * ratio / 100;
+    hh = hh * ratio / 100;
+  }
+}

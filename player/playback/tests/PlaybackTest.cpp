@@ -1,0 +1,285 @@
+// The main window's open road on real files: the graph it builds, the list played in order, the
+// end of a medium and the completion operations, seeking onto key frames, clip ranges, pause,
+// volume and the failures that keep the player running.
+#include <QFile>
+#include <QRandomGenerator>
+#include <QThread>
+#include "player/playback/DirectShowOpen.h"
+#include "player/playback/ResumeStore.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "platform/dshow/ControlInterfaces.h"
+
+namespace {
+
+[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlaybackEnvironment);
+
+constexpr std::int64_t kSecond = 10000000;
+
+std::int64_t position() {
+  LONGLONG p = -1;
+  if (MainForm->FMediaSeeking) MainForm->FMediaSeeking->GetCurrentPosition(&p);
+  return p;
+}
+
+}  // namespace
+
+TEST_F(PlaybackTest, PlaysTheListInOrderThenRunsTheCompletionOperation) {
+  const QString a = Fixture("h264-aac.mp4"), b = Fixture("mpeg4-mp3.mov");
+  SetOption(QStringLiteral("VideoCompOperation"), 3);
+  QStringList opened;
+  Play({a, b});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
+  opened << MainForm->FCurrentMediaFile;
+  // The graph: the audio transform in front of the renderer, the video transform in front of the
+  // renderer the graph ended in.
+  const QStringList names = FilterNames();
+  EXPECT_TRUE(names.contains(QStringLiteral("Zuv Audio Transform(Copy)"))) << names.join(u',').toStdString();
+  EXPECT_TRUE(names.contains(QStringLiteral("Zuv Video Transform"))) << names.join(u',').toStdString();
+  EXPECT_TRUE(names.contains(QStringLiteral("Default DirectSound Device"))) << names.join(u',').toStdString();
+  EXPECT_NE(MainForm->FVideoCodec, QStringLiteral("No codec"));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == b && Running(); }, 15000));
+  opened << MainForm->FCurrentMediaFile;
+  ASSERT_TRUE(WaitFor([&] { return !MainForm->isVisible(); }, 15000));
+  EXPECT_EQ(opened, (QStringList{a, b}));
+  EXPECT_FALSE(MainForm->FMediaGraphBuilder);
+  EXPECT_EQ(ActiveOpenFileThread.load(), nullptr);
+}
+
+TEST_F(PlaybackTest, AudioSettingsShapeTheGraph) {
+  const QString file = Fixture("h264-aac.mp4");
+  struct TCase {
+    const char* option;
+    int value;
+    const char* present;
+    const char* absent;
+  } cases[] = {
+      {"AudioTransType", 1, "Zuv Audio Transform(Inpalce)", "Zuv Audio Transform(Copy)"},
+      {"AudioTransType", 2, "Default DirectSound Device", "Zuv Audio Transform(Copy)"},
+      // A device past the list leaves the graph's own renderer in place.
+      {"AudioOutDevice_1", 99, "DirectSound Renderer", "Default DirectSound Device"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.option);
+    SetOption(QString::fromLatin1(c.option), c.value);
+    ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+    const QStringList names = FilterNames();
+    EXPECT_TRUE(names.contains(QString::fromLatin1(c.present))) << c.present << " in " << names.join(u',').toStdString();
+    if (*c.absent) EXPECT_FALSE(names.contains(QString::fromLatin1(c.absent))) << names.join(u',').toStdString();
+    MainForm->ClearInterface();
+    SetOption(QString::fromLatin1(c.option), 0);
+  }
+}
+
+TEST_F(PlaybackTest, TransformLeftOutForExcludedCodecs) {
+  const QString file = Fixture("h264-aac.mp4");
+  SetOption(QStringLiteral("VideoTransType"), 1);
+  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  EXPECT_FALSE(FilterNames().contains(QStringLiteral("Zuv Video Transform")));
+  EXPECT_EQ(MainForm->FVideoCodecFCC, QStringLiteral("AVC1"));
+  MainForm->ClearInterface();
+  // Without the codec exclusion the transform goes in again.
+  SetOption(QStringLiteral("UseVideoNotUseFCC"), 0);
+  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv Video Transform")));
+}
+
+TEST_F(PlaybackTest, SeeksLandOnKeyFramesByDirection) {
+  const QString file = Fixture("gop25.mp4");
+  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  ASSERT_TRUE(WaitFor([] { return KeyFramesLoaded; }, 5000));
+  MainForm->PauseMedia();
+  struct TStep {
+    std::int64_t target;
+    int direction;
+    std::int64_t lands;
+  } steps[] = {
+      {24 * kSecond / 10, 0, 2 * kSecond},   // nearest
+      {26 * kSecond / 10, 0, 3 * kSecond},   // nearest, the later one
+      {3 * kSecond, -1, 2 * kSecond},        // back from a key frame: the one before
+      {24 * kSecond / 10, 1, 3 * kSecond},   // forward
+      {3 * kSecond, 1, 4 * kSecond},         // forward from a key frame: the one after
+  };
+  for (const TStep& s : steps) {
+    MainForm->MediaSeek(s.target, s.direction);
+    EXPECT_EQ(LastSeekTarget, s.lands) << s.target << " " << s.direction;
+    EXPECT_EQ(position(), s.lands);
+  }
+  // The same backward step twice in a row goes two key frames back the second time.
+  MainForm->MediaSeek(15 * kSecond / 10, 0);
+  MainForm->MediaSeek(45 * kSecond / 10, -1);
+  EXPECT_EQ(LastSeekTarget, 4 * kSecond);
+  MainForm->MediaSeek(45 * kSecond / 10, -1);
+  EXPECT_EQ(LastSeekTarget, 2 * kSecond);
+}
+
+TEST_F(PlaybackTest, PausedNothingReachesTheSinksAndTimeStands) {
+  const QString file = Fixture("gop25.mp4");
+  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > kSecond / 2; }, 5000));
+  MainForm->PauseMedia();
+  EXPECT_TRUE(MainForm->IsPausedMedia());
+  const std::int64_t at = MainForm->GetMediaCurrentTime();
+  PumpFor(600);
+  EXPECT_LE(std::llabs(MainForm->GetMediaCurrentTime() - at), kSecond / 20);
+  MainForm->ResumeMedia();
+  ASSERT_TRUE(WaitFor([&] { return MainForm->GetMediaCurrentTime() > at + kSecond / 4; }, 5000));
+  // While an open is under way the times read 0.
+  TRestore<bool> opening(MediaOpening, true);
+  EXPECT_EQ(MainForm->GetMediaCurrentTime(), 0);
+  EXPECT_EQ(MainForm->GetMediaTotalTime(), 0);
+  EXPECT_FALSE(MainForm->IsPlayPauseMedia());
+  EXPECT_TRUE(MainForm->IsPausedStop());
+}
+
+TEST_F(PlaybackTest, ClipRangePlaysPartOfTheFileWithClipTimes) {
+  const QString file = Fixture("long.mp4");
+  ASSERT_TRUE(MainForm->OpenMovie(QStringLiteral("<30,90>") + file, 0, false, false));
+  EXPECT_EQ(MainForm->FStartRelPos, 30 * kSecond);
+  EXPECT_EQ(MainForm->FEndRelPos, 90 * kSecond);
+  EXPECT_EQ(MainForm->GetMediaTotalTime(), 60 * kSecond);
+  EXPECT_GE(position(), 29 * kSecond);
+  EXPECT_LT(MainForm->GetMediaCurrentTime(), 2 * kSecond);
+  // The same file with another range: nothing is rebuilt.
+  IGraphBuilder* graph = MainForm->FMediaGraphBuilder.Get();
+  ASSERT_TRUE(MainForm->OpenMovie(QStringLiteral("<10,0>") + file, 0, false, false));
+  EXPECT_EQ(MainForm->FMediaGraphBuilder.Get(), graph);
+  EXPECT_EQ(MainForm->FStartRelPos, 10 * kSecond);
+  EXPECT_EQ(MainForm->GetMediaTotalTime(), 90 * kSecond);
+}
+
+TEST_F(PlaybackTest, EarlyCompleteGoesIdleAndTheFirstVideoSizeStays) {
+  const QString file = Fixture("gop25.mp4");
+  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  auto sink = QueryAs<IMediaEventSink>(MainForm->FMediaGraphBuilder.Get());
+  ASSERT_TRUE(sink);
+  ASSERT_TRUE(WaitFor([] { return MainForm->FChangedSize.width() != 0; }, 3000));
+  const QSize first = MainForm->FChangedSize;
+  sink->Notify(10, (1000 << 16) | 1000, 0);
+  PumpFor(100);
+  EXPECT_EQ(MainForm->FChangedSize, first);
+  // A completion before the end is not the end of the medium: the idle picture, no next entry.
+  sink->Notify(1, 0, 1);
+  sink->Notify(1, 0, 2);
+  ASSERT_TRUE(WaitFor([] { return !MainForm->FMediaGraphBuilder; }, 3000));
+  EXPECT_TRUE(MainForm->FCurrentMediaFile.isEmpty());
+}
+
+TEST_F(PlaybackTest, OneEntryRepeatsInPlaceAndStopAtStartPauses) {
+  const QString file = Fixture("short.mp4");
+  SetOption(QStringLiteral("VideoCompOperation"), 1);
+  Play({file});
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FMediaGraphBuilder && Running(); }, 10000));
+  IGraphBuilder* graph = MainForm->FMediaGraphBuilder.Get();
+  // At the end the same graph runs again from the start.
+  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > kSecond / 4; }, 5000));
+  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() < kSecond / 8; }, 5000));
+  EXPECT_EQ(MainForm->FMediaGraphBuilder.Get(), graph);
+  EXPECT_TRUE(Running());
+  SetOption(QStringLiteral("VideoCompOperation"), 2);
+  ASSERT_TRUE(WaitFor([] { return MainForm->IsPausedMedia(); }, 5000));
+  EXPECT_EQ(MainForm->GetMediaCurrentTime(), 0);
+  EXPECT_EQ(MainForm->FMediaGraphBuilder.Get(), graph);
+}
+
+TEST_F(PlaybackTest, VolumeMapsOntoTheRenderer) {
+  const QString file = Fixture("h264-aac.mp4");
+  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  ASSERT_TRUE(MainBasicAudio);
+  const std::pair<double, LONG> cases[] = {{0.5, -903}, {0.01, -6000}, {0.99, 0}, {1, 0}, {0, -10000}};
+  for (const auto& [pos, expected] : cases) {
+    MainForm->SetVolume(pos);
+    LONG v = 1;
+    MainBasicAudio->get_Volume(&v);
+    EXPECT_EQ(v, expected) << pos;
+  }
+}
+
+TEST_F(PlaybackTest, FailuresAreReportedAndThePlayerGoesOn) {
+  QTemporaryDir dir;
+  const QString missing = dir.filePath(QStringLiteral("missing.mp4"));
+  EXPECT_FALSE(MainForm->OpenMovie(missing, 0, false, false));
+  ASSERT_EQ(Boxes.size(), 1);
+  EXPECT_TRUE(Boxes[0].contains(missing + u'\r' + QStringLiteral("위 파일을 열 수 없거나 찾을 수 없습니다.")));
+  // Bytes no splitter takes, and an MP4 cut before its index.
+  const QString random = dir.filePath(QStringLiteral("random.mp4"));
+  {
+    QFile f(random);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray bytes(65536, 0);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    f.write(bytes);
+  }
+  const QString cut = dir.filePath(QStringLiteral("cut.mp4"));
+  {
+    QFile in(Fixture("h264-aac.mp4")), out(cut);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+    const QByteArray all = in.readAll();
+    out.write(all.left(all.indexOf("moov") - 8));
+  }
+  for (const QString& bad : {random, cut}) {
+    Boxes.clear();
+    EXPECT_FALSE(MainForm->OpenMovie(bad, 0, false, false));
+    ASSERT_EQ(Boxes.size(), 1) << bad.toStdString();
+    EXPECT_TRUE(Boxes[0].contains(QStringLiteral("Error Num:"))) << Boxes[0].toStdString();
+    EXPECT_FALSE(MainForm->FMediaGraphBuilder);
+    EXPECT_FALSE(MediaOpening);
+  }
+  // With the move to the next entry on, a failed entry gives way to the next one after 2 s.
+  Boxes.clear();
+  SetOption(QStringLiteral("AutoPlayNextFile"), 1);
+  SetOption(QStringLiteral("UseAutoPlayAudio"), 0);
+  const QString good = Fixture("h264-aac.mp4");
+  Play({random, good});
+  EXPECT_TRUE(Boxes.isEmpty());
+  EXPECT_TRUE(MainForm->ReceivedCalls.contains(QStringLiteral("Title 재생 실패로 다음 파일을 재생합니다.")));
+  EXPECT_TRUE(MainForm->ReTryTimer.isActive());
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == good && Running(); }, 6000));
+}
+
+TEST_F(PlaybackTest, AnOpenFromAMessageDuringAnOpenIsRefused) {
+  const QString file = Fixture("h264-aac.mp4");
+  int nested = -1;
+  QTimer::singleShot(0, [&] { nested = MainForm->OpenMovie(file, 0, false, false) ? 1 : 0; });
+  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  EXPECT_EQ(nested, 0);
+}
+
+TEST_F(PlaybackTest, ResumePositionIsStoredAndUsedThenDeletedAtTheEnd) {
+  const QString file = Fixture("gop25.mp4");
+  SetOption(QStringLiteral("SaveFilePosition"), 1);
+  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  MainForm->MediaSeek(3 * kSecond, 0);
+  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 35 * kSecond / 10; }, 5000));
+  const std::int64_t at = MainForm->GetMediaCurrentTime();
+  MainForm->ClearInterface();
+  const std::int64_t stored = ReadResumePosition(ResumeValueName(QString(), file));
+  EXPECT_NEAR(double(stored), double(at), 0.3 * kSecond);
+  // The next open starts at the key frame at or before the stored position.
+  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  EXPECT_EQ(LastSeekTarget, (stored / kSecond) * kSecond);
+  // Played to its end, the medium loses its value.
+  ASSERT_TRUE(WaitFor([] { return !MainForm->FMediaGraphBuilder || MainForm->FCurrentMediaFile.isEmpty(); }, 8000));
+  EXPECT_EQ(ReadResumePosition(ResumeValueName(QString(), file)), 0);
+}
+
+TEST(ResumeStoreTest, NamesValuesAndKeepsAHundred) {
+  EXPECT_EQ(StripUrlUserInfo(QStringLiteral("http://user:pw@host/a.mp4")), QStringLiteral("http://host/a.mp4"));
+  EXPECT_EQ(StripUrlUserInfo(QStringLiteral("/a@b/c.mp4")), QStringLiteral("/a@b/c.mp4"));
+  EXPECT_EQ(ResumeValueName(QStringLiteral("<30,90>"), QStringLiteral("/m/a.flac")), QStringLiteral("<30,90>/m/a.flac"));
+  CreateSettingsStore();
+  for (int i = 0; i < 105; ++i)
+    WriteResumePosition(QStringLiteral("/m/f%1.mp4").arg(i, 3, 10, QLatin1Char('0')), 10 * kSecond, 20 * kSecond);
+  WriteResumePosition(QStringLiteral("/m/new.mp4"), 1234 * 100000LL, 100 * kSecond);
+  EXPECT_EQ(ReadResumePosition(QStringLiteral("/m/new.mp4")), 123400000);
+  {
+    TOptionAreaKey unused;
+  }
+  ASSERT_TRUE(SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + QStringLiteral("\\LastPosition"), false));
+  QStringList names;
+  SettingsStore->GetValueNames(names);
+  SettingsStore->CloseKey();
+  EXPECT_EQ(names.size(), 101);
+  // The last 300 ms count as played to the end: the value goes.
+  WriteResumePosition(QStringLiteral("/m/new.mp4"), 99 * kSecond + 8 * kSecond / 10, 100 * kSecond);
+  EXPECT_EQ(ReadResumePosition(QStringLiteral("/m/new.mp4")), 0);
+}

@@ -1,0 +1,138 @@
+#pragma once
+// A real main window and playlist window in the test process: the program's modules, an
+// offscreen application, a settings store of the test's own, and files made by the ffmpeg tool.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <functional>
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "foundation/settings/SettingsStore.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "platform/vcl/MessageBox.h"
+#include "platform/win32/Program.h"
+#include "player/MainForm.h"
+#include "player/ProgramModules.h"
+#include "playlist/PlayListForm.h"
+#include "tests/integration/MediaFixtures.h"
+
+class TPlaybackEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    setenv("ZUV_CONFIG_HOME", FDir.path().toUtf8().constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!getenv("ZUV_AUDIO_SINK")) setenv("ZUV_AUDIO_SINK", "null", 1);
+    static int argc = 1;
+    static char name[] = "playback_tests";
+    static char* argv[] = {name, nullptr};
+    FApp = std::make_unique<QApplication>(argc, argv);
+    // The codec library is loaded from the program's folder.
+    SetProgramFolder(QStringLiteral(ZUV_BINARY_DIR "/bin"));
+    InitialiseProgramModules();
+  }
+  void TearDown() override {
+    FinaliseProgramModules();
+    FApp.reset();
+  }
+
+ private:
+  QTemporaryDir FDir;
+  std::unique_ptr<QApplication> FApp;
+};
+
+// Pumps the message loop until the condition holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& done, int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+inline void PumpFor(int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+class PlaybackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!FfmpegToolsAvailable()) GTEST_SKIP() << "the ffmpeg tool is not installed";
+    CreateSettingsStore();
+    FOldHandler = SetMessageBoxHandler([this](HWND, const QString& text, const QString& caption, UINT) {
+      Boxes << caption + QStringLiteral(": ") + text;
+      return IDOK;
+    });
+    MainForm = new TMainForm();
+    PlayListForm = new TPlayListForm(MainForm);
+    MainForm->show();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    if (MainForm) {
+      delete MainForm;
+      MainForm = nullptr;
+    }
+    delete PlayListForm;
+    PlayListForm = nullptr;
+    SetMessageBoxHandler(FOldHandler);
+    // Every test starts from the defaults.
+    if (SettingsStore && SettingsStore->OpenKey(OptionAreaPathForTests(), false)) {
+      QStringList names;
+      SettingsStore->GetValueNames(names);
+      for (const QString& n : names) SettingsStore->DeleteValue(n);
+    }
+    if (SettingsStore) SettingsStore->CloseKey();
+    LoadDefaults();
+  }
+  static QString OptionAreaPathForTests() { return SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey; }
+  // Stores an option in the option area and in memory.
+  void SetOption(const QString& name, int value) {
+    TOptionAreaKey key;
+    ASSERT_TRUE(key.Open(true));
+    key.WriteInteger(name, value);
+    ApplyInMemory(name, value);
+  }
+  virtual void ApplyInMemory(const QString& name, int value) {
+    if (name == QStringLiteral("VideoCompOperation")) MainForm->FVideoCompOperation = value;
+    else if (name == QStringLiteral("VideoPlayNextMode")) MainForm->FVideoPlayNextMode = value;
+    else if (name == QStringLiteral("AutoPlayNextFile")) AutoPlayNextFile = value != 0;
+    else if (name == QStringLiteral("UseAutoPlayAudio")) UseAutoPlayAudio = value != 0;
+    else if (name == QStringLiteral("SaveFilePosition")) MainForm->FSaveFilePosition = value != 0;
+    else if (name == QStringLiteral("VolumeLevel")) VolumeLevel = value;
+  }
+  static void LoadDefaults() {
+    AutoPlayNextFile = false;
+    UseAutoPlayAudio = true;
+    VolumeLevel = 100;
+  }
+  static QString Fixture(const char* name) {
+    QString error;
+    const QString path = FixturePath(QString::fromLatin1(name), &error);
+    EXPECT_FALSE(path.isEmpty()) << error.toStdString();
+    return path;
+  }
+  // Opens one file as a user would: the playlist holds it and it plays.
+  void Play(const QStringList& files) {
+    TMyWideStrings list;
+    for (const QString& f : files) list.Add(f);
+    MainForm->PlayFileList(list, files.front());
+  }
+  QStringList FilterNames() const {
+    std::vector<TGraphFilterName> names;
+    GetGraphFilterNames(MainForm->FMediaGraphBuilder.Get(), names, true);
+    QStringList out;
+    for (const auto& n : names) out << n.name;
+    return out;
+  }
+  bool Running() const { return MainForm->IsPlayPauseMedia() && !MainForm->IsPausedMedia(); }
+
+  QStringList Boxes;
+
+ private:
+  TMessageBoxHandler FOldHandler;
+};
