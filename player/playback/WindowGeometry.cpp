@@ -1,12 +1,15 @@
 // Window geometry: the renderer's video windows attached to and sized with the main panel, the
 // window sized for a new video, the margins of the skin around the video.
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "subtitles/SmiAnalysis.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
 
 namespace {
 constexpr LONG kChildStyle = 0x46000000;  // WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
@@ -19,9 +22,10 @@ void TMainForm::AttachVideoWindows() {
     if (!w) continue;
     OAHWND owner = 0;
     if (SUCCEEDED(w->get_Owner(&owner)) && owner == panel) continue;
-    w->put_Owner(panel);
+    const HRESULT hr = w->put_Owner(panel);
     w->put_WindowStyle(kChildStyle);
     w->put_MessageDrain(OAHWND(FHandle));
+    qCDebug(lcMainForm) << "video window attached" << Qt::hex << hr;
   }
 }
 

@@ -37,6 +37,12 @@ std::vector<TFixtureRecipe> makeRecipes() {
   // Key frames exactly every second (no scene cuts), for seeking onto them.
   add("gop25.mp4", step({picture("6"), tone("6"), words("-c:v libx264 -g 25 -keyint_min 25 -sc_threshold 0 -bf 0 -pix_fmt yuv420p"),
                          kAac, out}));
+  // Played by the program as a user starts it: pictures of a common size, stereo sound.
+  const QStringList qvga = words("-f lavfi -i testsrc2=size=320x240:rate=25:duration=2");
+  const QStringList stereo = words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -ac 2");
+  add("play-a.mp4", step({qvga, stereo, words("-c:v libx264 -g 25 -pix_fmt yuv420p -preset veryfast -c:a aac -b:a 128k"), out}));
+  add("play-b.mov", step({qvga, stereo, words("-c:v mpeg4 -q:v 2 -g 12 -c:a aac -b:a 128k"), out}));
+  add("play-c.mp4", step({qvga, stereo, words("-c:v libx264 -bf 2 -pix_fmt yuv420p -preset veryfast -c:a aac -b:a 128k"), out}));
   // A long and cheap file for clip ranges: 100 s at 5 frames a second.
   add("long.mp4", step({words("-f lavfi -i testsrc=size=64x48:rate=5:duration=100"), tone("100"),
                         words("-c:v libx264 -g 5 -pix_fmt yuv420p -preset veryfast"), kAac, out}));

@@ -107,6 +107,8 @@ class TestChildProcess {
     }
   }
 
+  pid_t Pid() const { return FPid; }
+
   void Kill() {
     if (FPid > 0) {
       kill(FPid, SIGKILL);

@@ -319,7 +319,10 @@ HRESULT TFilterGraph::GetCurrentPosition(LONGLONG* pCurrent) {
     }
   }
   LONGLONG stop = 0;
-  if (SUCCEEDED(GetStopPosition(&stop)) && stop > 0 && pos > stop) pos = stop;
+  const bool haveStop = SUCCEEDED(GetStopPosition(&stop)) && stop > 0;
+  if (haveStop && pos > stop) pos = stop;
+  // Once every renderer has ended, the medium stands at its end, whatever the clock says.
+  if (haveStop && FEvents.RunCompleted()) pos = stop;
   *pCurrent = pos;
   return S_OK;
 }

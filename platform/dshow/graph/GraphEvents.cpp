@@ -31,6 +31,11 @@ void TGraphEvents::ResetCompletion(int renderers) {
   FCompletionCode = 0;
 }
 
+bool TGraphEvents::RunCompleted() {
+  std::lock_guard lock(FMutex);
+  return FCompleteSent;
+}
+
 void TGraphEvents::Queue(LONG code, LONG_PTR param1, LONG_PTR param2) {
   std::unique_lock lock(FMutex);
   queueLocked(lock, Event{code, param1, param2});

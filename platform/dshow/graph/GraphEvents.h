@@ -37,6 +37,8 @@ class TGraphEvents {
   void SetNotifyWindow(OAHWND hwnd, LONG msg, LONG_PTR instance);
   void SetNotifyFlags(LONG flags);
   LONG NotifyFlags();
+  // Every renderer of the current run reached its end of stream.
+  bool RunCompleted();
   // Signalled while events wait (manual reset).
   TBCAMEvent* EventHandle() { return &FHasEvents; }
 

@@ -154,10 +154,40 @@ HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
     FRenderless.Render(fmt, data, length > 0 ? size_t(length) : 0, start, stop);
     return S_OK;
   }
+  {
+    // Without a window nobody looks at every frame: the bytes are kept and turned into a
+    // picture only when one is asked for.
+    QMutexLocker l(&FStateLock);
+    if (!FWidget) {
+      FPendingFormat = fmt;
+      FPending.assign(data, data + (length > 0 ? size_t(length) : 0));
+      FPendingValid = true;
+      return S_OK;
+    }
+  }
   // A frame shorter than its format says is skipped.
   QImage frame = ConvertVideoFrame(fmt, data, length > 0 ? size_t(length) : 0);
   if (!frame.isNull()) Present(frame);
   return S_OK;
+}
+
+void TVideoRenderer::ResolvePending() {
+  std::vector<uint8_t> bytes;
+  TVideoFrameFormat fmt;
+  {
+    QMutexLocker l(&FStateLock);
+    if (!FPendingValid) return;
+    bytes.swap(FPending);
+    fmt = FPendingFormat;
+    FPendingValid = false;
+  }
+  const QImage frame = ConvertVideoFrame(fmt, bytes.data(), bytes.size());
+  if (frame.isNull()) return;
+  const QImage shown = FMixer.Compose(frame);
+  QMutexLocker l(&FStateLock);
+  if (FPendingValid) return;  // a newer frame came meanwhile
+  FLastVideo = frame;
+  FLastFrame = shown;
 }
 
 void TVideoRenderer::Present(const QImage& frame) {
@@ -212,6 +242,7 @@ HRESULT TVideoRenderer::BreakConnect() {
 }
 
 QImage TVideoRenderer::LastFrame() {
+  ResolvePending();
   QMutexLocker l(&FStateLock);
   return FLastFrame.copy();
 }
@@ -413,6 +444,7 @@ HRESULT TVideoRenderer::GetVideoPaletteEntries(LONG, LONG, LONG*, LONG*) { retur
 
 HRESULT TVideoRenderer::GetCurrentImage(LONG* pBufferSize, LONG* pDIBImage) {
   if (!pBufferSize) return E_POINTER;
+  ResolvePending();
   QImage frame;
   QRect source;
   {

@@ -213,6 +213,11 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   WindowState FWindow;
   QImage FLastFrame;
   QImage FLastVideo;  // the last frame as it came, before mixing
+  // Without a window: the last frame's bytes, made into FLastVideo and FLastFrame when asked.
+  std::vector<uint8_t> FPending;
+  TVideoFrameFormat FPendingFormat;
+  bool FPendingValid = false;
+  void ResolvePending();
   QPointer<TVideoWindowWidget> FWidget;
   TAlphaBitmapMixer FMixer;
   // Fixed storage so that GetPin on another thread never sees the list move.

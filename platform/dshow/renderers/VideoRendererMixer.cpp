@@ -10,6 +10,7 @@ bool TVideoRenderer::IsEVR() const { return FCLSID == CLSID_EnhancedVideoRendere
 
 HRESULT TVideoRenderer::Remix(HRESULT hr) {
   if (FAILED(hr)) return hr;
+  ResolvePending();
   QImage video;
   {
     QMutexLocker l(&FStateLock);

@@ -7,7 +7,9 @@
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/ResumeStore.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
+#include "platform/com/ClassTable.h"
 #include "platform/dshow/ControlInterfaces.h"
+#include "platform/dshow/MediaGuids.h"
 
 namespace {
 
@@ -282,4 +284,21 @@ TEST(ResumeStoreTest, NamesValuesAndKeepsAHundred) {
   // The last 300 ms count as played to the end: the value goes.
   WriteResumePosition(QStringLiteral("/m/new.mp4"), 99 * kSecond + 8 * kSecond / 10, 100 * kSecond);
   EXPECT_EQ(ReadResumePosition(QStringLiteral("/m/new.mp4")), 0);
+}
+
+TEST_F(PlaybackTest, EveryAudioRendererGetsANumberedTransform) {
+  // Two sounds rendered into one graph end in two renderers.
+  ComPtr<IGraphBuilder> graph;
+  ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
+                             reinterpret_cast<void**>(graph.ReleaseAndGetAddressOf())),
+            S_OK);
+  const QString tone = Fixture("tone.wav");
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(SUCCEEDED(graph->RenderFile(reinterpret_cast<LPCWSTR>(tone.utf16()), nullptr)));
+  MainForm->FMediaGraphBuilder = graph;
+  ASSERT_NE(MainForm->InsertAudioTransforms(graph.Get()), nullptr);
+  const QStringList names = FilterNames();
+  EXPECT_TRUE(names.contains(QStringLiteral("Zuv Audio Transform 0(Copy)"))) << names.join(u',').toStdString();
+  EXPECT_TRUE(names.contains(QStringLiteral("Zuv Audio Transform 1(Copy)"))) << names.join(u',').toStdString();
+  EXPECT_EQ(MainForm->FAudioStreamList.size(), 2u);
+  MainForm->ClearInterface();
 }

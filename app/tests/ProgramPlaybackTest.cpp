@@ -1,0 +1,335 @@
+// The program plays files as a user starts it: each file of the command line to its end in
+// file-name order, the pictures and the sound as ffmpeg decodes them, then it closes; a file torn
+// down by a second instance's hand-over leaves its resume position, and the next run starts there.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <cmath>
+#include <csignal>
+#include "app/tests/ProgramTestSupport.h"
+#include "platform/vcl/IniFiles.h"
+#include "tests/integration/MediaFixtures.h"
+#include "tests/support/TestChildProcess.h"
+
+using namespace startup_test;
+
+namespace {
+
+QByteArray runTool(const QString& tool, const QStringList& args) {
+  QByteArray out;
+  EXPECT_EQ(RunTestProgram(tool, args, &out, 60000, nullptr), 0) << tool.toStdString() << " " << args.join(u' ').toStdString();
+  return out;
+}
+
+double probeNumber(const QString& file, const QString& stream, const QString& entry, bool count = false) {
+  QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), stream};
+  if (count) args << QStringLiteral("-count_frames");
+  args << QStringLiteral("-show_entries") << QStringLiteral("stream=") + entry << QStringLiteral("-of")
+       << QStringLiteral("csv=p=0") << file;
+  return runTool(QStringLiteral("ffprobe"), args).trimmed().toDouble();
+}
+
+// Luma of an RGB picture, BT.601 weights.
+std::vector<double> luma(const QImage& image) {
+  std::vector<double> y;
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  for (int r = 0; r < rgb.height(); ++r)
+    for (int c = 0; c < rgb.width(); ++c) {
+      const QRgb p = rgb.pixel(c, r);
+      y.push_back(0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p));
+    }
+  return y;
+}
+
+double lumaPsnr(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 0;
+  const std::vector<double> x = luma(a), y = luma(b);
+  double mse = 0;
+  for (size_t i = 0; i < x.size(); ++i) mse += (x[i] - y[i]) * (x[i] - y[i]);
+  mse /= double(x.size());
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// ffmpeg's picture of the frame shown at a media time (frames counted at the file's rate).
+QImage ffmpegFrame(const QString& file, std::int64_t mediaTime, double fps, QSize size) {
+  const int index = int(std::lround(double(mediaTime) / 1e7 * fps));
+  const QByteArray raw = runTool(QStringLiteral("ffmpeg"),
+                                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+                                  QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(index),
+                                  QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-s"),
+                                  QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), QStringLiteral("-f"),
+                                  QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+                                  QStringLiteral("-")});
+  if (raw.size() != size.width() * size.height() * 3) return {};
+  return QImage(reinterpret_cast<const uchar*>(raw.constData()), size.width(), size.height(), size.width() * 3,
+                QImage::Format_RGB888)
+      .copy();
+}
+
+struct TSound {
+  double seconds = 0, rms = 0, tone = 0;
+};
+
+// The first channel of 16-bit samples: its length, and over the middle (the encoders' priming
+// and padding left out) the RMS of full scale and the tone by zero crossings.
+TSound measure(const QByteArray& pcm, int channels, int rate) {
+  TSound s;
+  const auto* p = reinterpret_cast<const qint16*>(pcm.constData());
+  const qsizetype frames = pcm.size() / 2 / channels;
+  s.seconds = double(frames) / rate;
+  const qsizetype from = rate / 4, to = frames - rate / 4;
+  if (to <= from) return s;
+  double sum = 0;
+  int crossings = 0;
+  for (qsizetype i = from; i < to; ++i) {
+    const double v = p[i * channels] / 32768.0;
+    sum += v * v;
+    if (i > from && (p[(i - 1) * channels] < 0) != (p[i * channels] < 0)) ++crossings;
+  }
+  s.rms = std::sqrt(sum / double(to - from));
+  s.tone = crossings / 2.0 / (double(to - from) / rate);
+  return s;
+}
+
+TSound measureWav(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray all = f.readAll();
+  if (all.size() < 44) return {};
+  const int channels = qFromLittleEndian<quint16>(all.constData() + 22);
+  const int rate = int(qFromLittleEndian<quint32>(all.constData() + 24));
+  return measure(all.mid(44), channels, rate);
+}
+
+TSound measureFfmpeg(const QString& file) {
+  const QByteArray pcm = runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                                            file, QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
+  return measure(pcm, int(probeNumber(file, QStringLiteral("a:0"), QStringLiteral("channels"))),
+                 int(probeNumber(file, QStringLiteral("a:0"), QStringLiteral("sample_rate"))));
+}
+
+struct TFrameLog {
+  QString source;
+  std::vector<std::int64_t> times;
+};
+
+TFrameLog readFrameLog(const QString& path) {
+  TFrameLog log;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return log;
+  const QList<QByteArray> lines = f.readAll().split('\n');
+  for (const QByteArray& line : lines) {
+    if (line.startsWith("source ")) log.source = QString::fromUtf8(line.mid(7));
+    else if (!line.isEmpty()) log.times.push_back(line.split(' ').first().toLongLong());
+  }
+  return log;
+}
+
+class ProgramPlaybackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!FfmpegToolsAvailable()) GTEST_SKIP() << "the ffmpeg tool is not installed";
+    SharedTempRoot();
+    ASSERT_TRUE(folder_.isValid());
+    identity_ = UniqueIdentity();
+    program_ = folder_.path() + QStringLiteral("/Rerudoza");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RERUDOZA_PROGRAM), program_));
+    // The codec library is found beside the program.
+    ASSERT_TRUE(QFile::link(QFileInfo(QStringLiteral(RERUDOZA_PROGRAM)).path() + QStringLiteral("/libcodec.so"),
+                            folder_.path() + QStringLiteral("/libcodec.so")));
+    WriteUtf16File(folder_.path() + QStringLiteral("/Autorun.inf"),
+                   {QStringLiteral("[Rerudoza]"), QStringLiteral("IdentfyKey=") + identity_});
+    WriteUtf16File(Ini(), {u'[' + Identity() + QStringLiteral("\\OptionArea]"), QStringLiteral("ConfigUseIni=int:1")});
+    QDir().mkpath(Media());
+  }
+  void TearDown() override { DeleteSharedMemory(identity_); }
+
+  QString Media() const { return folder_.path() + QStringLiteral("/media"); }
+  QString Frames() const { return folder_.path() + QStringLiteral("/frames"); }
+  QString Ini() const { return folder_.path() + QStringLiteral("/ZuvCfg.ini"); }
+  QString Identity() const { return QStringLiteral("\\Software\\Rerudoza\\") + identity_; }
+  void Options(const std::vector<std::pair<QString, QString>>& values) {
+    TMemIniFile ini(Ini());
+    for (const auto& [name, typed] : values) ini.WriteString(Identity() + QStringLiteral("\\OptionArea"), name, typed);
+    ini.UpdateFile();
+  }
+  QString Copy(const char* fixture, const QString& as) {
+    QString error;
+    const QString from = FixturePath(QString::fromLatin1(fixture), &error);
+    EXPECT_FALSE(from.isEmpty()) << error.toStdString();
+    const QString to = Media() + u'/' + as;
+    QFile::remove(to);
+    EXPECT_TRUE(QFile::copy(from, to));
+    return to;
+  }
+  QList<QByteArray> Env() const {
+    return {"ZUV_CONFIG_HOME=" + (SharedTempRoot() + QStringLiteral("/config")).toLocal8Bit(),
+            "XDG_RUNTIME_DIR=" + (SharedTempRoot() + QStringLiteral("/run")).toLocal8Bit(),
+            "QT_QPA_PLATFORM=offscreen",
+            "ZUV_AUDIO_SINK=wav",
+            "ZUV_AUDIO_WAV_FILE=" + (folder_.path() + QStringLiteral("/%n.wav")).toLocal8Bit(),
+            "ZUV_VIDEO_FRAME_DIR=" + Frames().toLocal8Bit()};
+  }
+
+  QTemporaryDir folder_;
+  QString identity_, program_;
+};
+
+TEST_F(ProgramPlaybackTest, PlaysEachFileToItsEndInNameOrderThenCloses) {
+  Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")}});
+  const QString a = Copy("play-a.mp4", QStringLiteral("A.mp4"));
+  const QString b = Copy("play-b.mov", QStringLiteral("B.mov"));
+  const QString c = Copy("play-c.mp4", QStringLiteral("C.mp4"));
+  TestChildProcess p;
+  ASSERT_TRUE(p.Start(program_, {c, a, b}, Env(), false, true));
+  QByteArray errors;
+  ASSERT_EQ(p.Wait(60000, nullptr, &errors), 0) << errors.constData();
+  const QStringList order{a, b, c};
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    const QString file = order[n - 1];
+    const TFrameLog log = readFrameLog(Frames() + QStringLiteral("/%1.log").arg(n));
+    ASSERT_EQ(log.source, file);
+    const double fps = 25;
+    const double frames = probeNumber(file, QStringLiteral("v:0"), QStringLiteral("nb_read_frames"), true);
+    EXPECT_GE(double(log.times.size()), 0.9 * frames);
+    ASSERT_FALSE(log.times.empty());
+    const QImage first(Frames() + QStringLiteral("/%1-first.png").arg(n));
+    const QImage last(Frames() + QStringLiteral("/%1-last.png").arg(n));
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(last.isNull());
+    EXPECT_GE(lumaPsnr(first, ffmpegFrame(file, log.times.front(), fps, first.size())), 35);
+    EXPECT_GE(lumaPsnr(last, ffmpegFrame(file, log.times.back(), fps, last.size())), 35);
+    const TSound ours = measureWav(folder_.path() + QStringLiteral("/%1.wav").arg(n));
+    const TSound theirs = measureFfmpeg(file);
+    EXPECT_NEAR(ours.seconds, probeNumber(file, QStringLiteral("a:0"), QStringLiteral("duration")), 0.15);
+    EXPECT_NEAR(ours.rms, theirs.rms, 0.03 * theirs.rms);
+    EXPECT_NEAR(ours.tone, theirs.tone, 0.03 * theirs.tone);
+  }
+}
+
+TEST_F(ProgramPlaybackTest, AHandOverLeavesTheResumePositionAndTheNextRunStartsThere) {
+  Options({{QStringLiteral("SaveFilePosition"), QStringLiteral("int:1")}});
+  const QString first = Copy("long.mp4", QStringLiteral("first.mp4"));
+  const QString second = Copy("h264-aac.mp4", QStringLiteral("second.mp4"));
+  TestChildProcess p;
+  ASSERT_TRUE(p.Start(program_, {first}, Env()));
+  ASSERT_NE(WaitForFirstInstance(identity_), nullptr);
+  QThread::msleep(3000);
+  // A second start hands its file to the first instance, which tears the first file down.
+  TestChildProcess handOver;
+  ASSERT_TRUE(handOver.Start(program_, {second}, Env()));
+  ASSERT_EQ(handOver.Wait(15000, nullptr, nullptr), 0);
+  QThread::msleep(1500);
+  ::kill(p.Pid(), SIGTERM);
+  ASSERT_EQ(p.Wait(15000, nullptr, nullptr), 0);
+  const TFrameLog played = readFrameLog(Frames() + QStringLiteral("/1.log"));
+  ASSERT_EQ(played.source, first);
+  ASSERT_FALSE(played.times.empty());
+  const QString stored = TMemIniFile(Ini()).ReadString(Identity() + QStringLiteral("\\LastPosition"), first, QString());
+  ASSERT_TRUE(stored.startsWith(QStringLiteral("int:"))) << stored.toStdString();
+  const double position = stored.mid(4).toDouble() / 100;  // 10-ms units
+  EXPECT_NEAR(position, played.times.back() / 1e7, 0.3);
+  // The next run starts at the key frame at or before it (one a second in this file).
+  QDir(Frames()).removeRecursively();
+  TestChildProcess again;
+  ASSERT_TRUE(again.Start(program_, {first}, Env()));
+  ASSERT_NE(WaitForFirstInstance(identity_), nullptr);
+  QThread::msleep(2000);
+  ::kill(again.Pid(), SIGTERM);
+  ASSERT_EQ(again.Wait(15000, nullptr, nullptr), 0);
+  const TFrameLog resumed = readFrameLog(Frames() + QStringLiteral("/1.log"));
+  ASSERT_FALSE(resumed.times.empty());
+  EXPECT_EQ(resumed.times.front(), std::int64_t(std::floor(position)) * 10000000);
+}
+
+}  // namespace
+
+namespace {
+
+// The volume setting reaches the sound: half is −9.03 dB, zero is silence.
+TEST_F(ProgramPlaybackTest, VolumeLevelScalesTheSound) {
+  const QString file = Copy("play-a.mp4", QStringLiteral("A.mp4"));
+  double full = 0;
+  for (int level : {100, 50, 0}) {
+    SCOPED_TRACE(level);
+    Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")},
+             {QStringLiteral("VolumeLevel"), QStringLiteral("int:%1").arg(level)}});
+    QFile::remove(folder_.path() + QStringLiteral("/1.wav"));
+    TestChildProcess p;
+    ASSERT_TRUE(p.Start(program_, {file}, Env(), false, true));
+    ASSERT_EQ(p.Wait(60000, nullptr, nullptr), 0);
+    const TSound s = measureWav(folder_.path() + QStringLiteral("/1.wav"));
+    if (level == 100) full = s.rms;
+    else if (level == 50) EXPECT_NEAR(s.rms / full, 0.354, 0.03 * 0.354);
+    else EXPECT_LT(s.rms, 1e-4);
+  }
+}
+
+// The moving picture on a real display: a screenshot in the middle of playback shows the frame
+// the renderer showed then.
+TEST_F(ProgramPlaybackTest, ShowsThePictureOnADisplay) {
+  TestChildProcess xvfb;
+  const int number = 120 + int(getpid() % 100);
+  const QByteArray display = ":" + QByteArray::number(number);
+  if (!xvfb.Start(QStringLiteral("Xvfb"), {QString::fromLatin1(display), QStringLiteral("-screen"), QStringLiteral("0"),
+                                         QStringLiteral("640x480x24")}))
+    GTEST_SKIP() << "Xvfb is not installed";
+  const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+  for (int i = 0; i < 50 && !QFileInfo::exists(socket); ++i) QThread::msleep(100);
+  ASSERT_TRUE(QFileInfo::exists(socket));
+  const QString file = Copy("play-a.mp4", QStringLiteral("A.mp4"));
+  Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")}});
+  QList<QByteArray> env;
+  for (const QByteArray& e : Env())
+    if (!e.startsWith("QT_QPA_PLATFORM=") && !e.startsWith("ZUV_AUDIO_SINK=")) env << e;
+  env << "QT_QPA_PLATFORM=xcb" << "DISPLAY=" + display << "ZUV_AUDIO_SINK=null";
+  TestChildProcess p;
+  ASSERT_TRUE(p.Start(program_, {file}, env, false, true));
+  // Once pictures come, half a second later, the screen is taken.
+  const QString log = Frames() + QStringLiteral("/1.log");
+  for (int i = 0; i < 100 && readFrameLog(log).times.size() < 5; ++i) QThread::msleep(50);
+  QThread::msleep(500);
+  timespec before{};
+  clock_gettime(CLOCK_MONOTONIC, &before);
+  const QString shot = folder_.path() + QStringLiteral("/shot.png");
+  runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                     QStringLiteral("x11grab"), QStringLiteral("-video_size"), QStringLiteral("640x480"),
+                                     QStringLiteral("-i"), QString::fromLatin1(display), QStringLiteral("-frames:v"),
+                                     QStringLiteral("1"), shot});
+  timespec after{};
+  clock_gettime(CLOCK_MONOTONIC, &after);
+  ASSERT_EQ(p.Wait(60000, nullptr, nullptr), 0);
+  const QImage screen(shot);
+  ASSERT_FALSE(screen.isNull());
+  // The picture is where the screen is not black.
+  QRect box;
+  for (int y = 0; y < screen.height(); ++y)
+    for (int x = 0; x < screen.width(); ++x)
+      if (qGray(screen.pixel(x, y)) > 24) box |= QRect(x, y, 1, 1);
+  ASSERT_GT(box.width(), 100);
+  // Both pictures at the video's size, so the window's scaler does not count.
+  auto small = [](const QImage& i) { return i.scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); };
+  const QImage seen = small(screen.copy(box));
+  // The frames shown while the screenshot was taken (the tool starts and grabs in between).
+  QFile f(log);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const qint64 from = qint64(before.tv_sec) * 1000000000 + before.tv_nsec - 100000000;
+  const qint64 to = qint64(after.tv_sec) * 1000000000 + after.tv_nsec;
+  std::vector<std::int64_t> candidates;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() == 2 && !line.startsWith("source") && parts[1].toLongLong() >= from && parts[1].toLongLong() <= to)
+      candidates.push_back(parts[0].toLongLong());
+  }
+  ASSERT_FALSE(candidates.empty());
+  double best = 0;
+  for (size_t i = 0; i < candidates.size(); ++i)
+    best = std::max(best, lumaPsnr(seen, small(ffmpegFrame(file, candidates[i], 25, QSize(320, 240)))));
+  EXPECT_GE(best, 30);
+}
+
+}  // namespace
