@@ -31,7 +31,44 @@ constexpr QChar kBackslash = u'\\';
   throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
 }
 
-QString EntryName(const QString& name) { return name.isEmpty() ? kDefaultEntry : name; }
+// A printable mark: control characters at the ends of a line are trimmed away.
+constexpr QChar kNameEscape = QChar(0x241B);
+
+// An INI entry name ends at "=", a line starting with "[" or ";" is no entry, the blanks at its
+// ends go and a line break ends it: value names (paths and addresses among them) carry those
+// characters, and the mark itself, as the mark and four hexadecimal digits.
+bool NeedsEscape(const QString& name, qsizetype i) {
+  const QChar c = name[i];
+  if (c == u'=' || c == u'[' || c == u']' || c == u'\r' || c == u'\n' || c == kNameEscape) return true;
+  if (i == 0 && c == u';') return true;
+  return c == u' ' && (i == 0 || i == name.size() - 1);
+}
+
+QString EntryName(const QString& name) {
+  if (name.isEmpty()) return kDefaultEntry;
+  QString out;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (NeedsEscape(name, i)) out += kNameEscape + QStringLiteral("%1").arg(name[i].unicode(), 4, 16, QLatin1Char('0'));
+    else out += name[i];
+  }
+  return out;
+}
+
+QString NameOfEntry(const QString& entry) {
+  if (!entry.contains(kNameEscape)) return entry;
+  QString out;
+  for (qsizetype i = 0; i < entry.size(); ++i) {
+    bool ok = false;
+    const ushort code = entry[i] == kNameEscape && i + 4 < entry.size() ? entry.mid(i + 1, 4).toUShort(&ok, 16) : 0;
+    if (ok) {
+      out += QChar(code);
+      i += 4;
+    } else {
+      out += entry[i];
+    }
+  }
+  return out;
+}
 
 // An INI line cannot hold a line break, so "str:" text escapes CR, LF and the escape character
 // itself; text without them is stored as it is.
@@ -439,7 +476,7 @@ void TZuvRegistry::GetValueNames(QStringList& strings) {
   QStringList names;
   Fini->ReadSection(FCurrentSection, names);
   for (const QString& n : names)
-    if (n != kDefaultEntry) strings << n;
+    if (n != kDefaultEntry) strings << NameOfEntry(n);
 }
 
 void InitializeZuvRegistry() {

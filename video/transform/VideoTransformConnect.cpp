@@ -372,6 +372,11 @@ HRESULT TVideoTransform::ReconnectOutput(std::int32_t w, std::int32_t h) {
   FAboutToFlash = false;  // our own flush: the picture this change is for must not be dropped
   out->SendAnyway();
   peer->QueryAccept(&mt);
+  // Only the type of the live connection changes: a renderer that a teardown disconnected
+  // meanwhile would otherwise take this pin as a new connection and keep it for ever.
+  ComPtr<IPin> back;
+  if (FAILED(peer->ConnectedTo(back.ReleaseAndGetAddressOf())) || back.Get() != static_cast<IPin*>(out))
+    return rollBack();
   HRESULT hr = peer->ReceiveConnection(out, &mt);
   IMediaSample* buffer = nullptr;
   if (SUCCEEDED(hr)) {

@@ -371,6 +371,31 @@ TEST_F(PortableIni, WrittenAtFinalisationAsUtf16WithMark) {
   again.CloseKey();
 }
 
+// Value names made of paths and addresses keep every character through the file.
+TEST_F(PortableIni, ValueNamesWithTheFilesOwnCharactersComeBack) {
+  const QStringList names{"/m/a=b [1].mkv", "[x]", ";c", " lead and trail ", "http://h/p?x=1&y=[2]", "plain.mp4"};
+  {
+    TZuvRegistry reg(true);
+    reg.OpenKey(kIdentity + "\\LastPosition", true);
+    int i = 0;
+    for (const QString& n : names) reg.WriteInteger(n, ++i);
+    reg.CloseKey();
+  }
+  FinalizeZuvRegistry();
+  const QString text = TEncoding::Unicode().GetString(readFile(configIni()).mid(2));
+  EXPECT_TRUE(text.contains("\r\nplain.mp4=int:6\r\n"));  // names without them are stored as they are
+  InitializeZuvRegistry();
+  TZuvRegistry again(true);
+  ASSERT_TRUE(again.OpenKey(kIdentity + "\\LastPosition", false));
+  QStringList read;
+  again.GetValueNames(read);
+  EXPECT_EQ(read, names);
+  for (int i = 0; i < names.size(); ++i) EXPECT_EQ(again.ReadInteger(names[i]), i + 1) << names[i].toStdString();
+  EXPECT_TRUE(again.DeleteValue(names[0]));
+  EXPECT_FALSE(again.ValueExists(names[0]));
+  again.CloseKey();
+}
+
 TEST_F(PortableIni, ReadsOtherMarksAndWritesUtf16LE) {
   struct Case {
     const char* name;
