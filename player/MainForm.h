@@ -68,6 +68,7 @@ class TMainForm : public QWidget,
   void FindAudioDecoder(IBaseFilter* Renderer);
   void GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTransform* Trans);
   QString GetPrefixTitle() const;
+  bool IsErrorCheckFileMediaInfo(const QString& FileName, int pType);
   static QString GetZuvFirstCountryCode();
   TFFAudioCodec* GetZuvAudioCodec();
   TFFVideoCodec* GetZuvVideoCodec();

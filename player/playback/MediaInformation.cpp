@@ -1,5 +1,8 @@
 // What is known of the playing medium: the decoders and their codec texts, the video size with
 // its aspect and frame rate, the title prefix, the country code and the key frames.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <cmath>
@@ -17,6 +20,8 @@
 #include "platform/dshow/graph/PinUtil.h"
 #include "player/MainForm.h"
 #include "player/playback/DirectShowOpen.h"
+#include "player/playback/MediaAnalysis.h"
+#include "playlist/MediaInfoLibrary.h"
 #include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"
 
@@ -241,3 +246,29 @@ QStringList TMainForm::MediaPartFiles() const {
 }
 
 int TMainForm::UseAudioCodecKind() { return ::UseAudioCodecKind; }
+
+bool TMainForm::IsErrorCheckFileMediaInfo(const QString& FileName, int pType) {
+  if (FileName.contains(QStringLiteral("://"))) return false;
+  const QString ext = QFileInfo(FileName).suffix().toLower();
+  for (int attempt = 0;; ++attempt) {
+    if (pType == 1) {
+      QFile f(FileName);
+      if (!f.open(QIODevice::ReadOnly) || f.size() < 4) return false;
+    }
+    if (ext == QStringLiteral("j2j") || ext == QStringLiteral("vyxcf")) return false;
+    QStringList report;
+    MediaInfoToStrings(report, FileName);
+    if (report.isEmpty() || ReportShowsAStream(report)) return false;
+    // A file still being written may show its streams later.
+    if (pType != 1 || attempt >= 16) break;
+    const QString text = QStringLiteral("File Check Count : %1").arg(attempt + 1);
+    LocalTextEffect(text, false, false);
+    SetTitleLabel(text);
+    QDeadlineTimer wait(500);
+    while (!wait.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  if (pType == 1 && SniffContainer(FileName) != 71) return false;
+  LocalTextEffect(QStringLiteral("The unknown file format."), false, false);
+  SetTitleLabel(QStringLiteral("The unknown file format."));
+  return true;
+}

@@ -6,7 +6,8 @@ ComPtr<IBasicAudio> MainBasicAudio;
 ComPtr<IUnknown> CurrentLine21Decoder;
 TInt64List KeyFrameList;
 std::mutex KeyFrameLock;
-bool KeyFramesLoaded = false, KeyFrameSeekVeto = false, ExactSeekOnce = false, SliderSeeking = false;
+std::atomic<bool> KeyFramesLoaded{false};
+bool KeyFrameSeekVeto = false, ExactSeekOnce = false, SliderSeeking = false;
 std::int64_t LastSeekTarget = -1;
 QString KeyFrameIndexText;
 bool MenuStateDirty = false, CaptionRedrawPending = false, CaptionRedrawReset = false, CloseRequested = false,

@@ -48,7 +48,8 @@ extern ComPtr<IUnknown> CurrentLine21Decoder;
 // every use takes KeyFrameLock.
 extern TInt64List KeyFrameList;
 extern std::mutex KeyFrameLock;
-extern bool KeyFramesLoaded, KeyFrameSeekVeto, ExactSeekOnce, SliderSeeking;
+extern std::atomic<bool> KeyFramesLoaded;
+extern bool KeyFrameSeekVeto, ExactSeekOnce, SliderSeeking;
 extern std::int64_t LastSeekTarget;
 extern QString KeyFrameIndexText;
 extern bool MenuStateDirty, CaptionRedrawPending, CaptionRedrawReset, CloseRequested, ExternalAudioReloading;

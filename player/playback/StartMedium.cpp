@@ -2,19 +2,18 @@
 // reaction to a failed start, the graph completion, the start position and the titles.
 #include <QFileInfo>
 #include <QRegularExpression>
-#include "demux/sniffer/ContainerSniffer.h"
 #include "foundation/general/UrlHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/SettingsStore.h"
-#include "foundation/streams/BufferedStreamReader.h"
-#include "foundation/streams/MyWideFileStream.h"
 #include "pipeline/builder/CustomGraphBuilder.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "player/playback/DirectShowOpen.h"
+#include "player/playback/MediaAnalysis.h"
 #include "player/playback/ResumeStore.h"
+#include "playlist/MediaInfoLibrary.h"
 #include "playlist/PlayListForm.h"
 #include "video/presenters/BaseAllocator.h"
 
@@ -56,17 +55,6 @@ bool anyWordIn(const QStringList& words, const QString& upperSource) {
   return false;
 }
 
-// The container code of a local file (0 when it cannot be read).
-int sniff(const QString& file) {
-  try {
-    TBufferedStreamReader stream(new TMyWideFileStream(file, fmOpenRead | fmShareDenyNone), 0x10000);
-    QString fourcc;
-    return DetectMediaFormat(&stream, fourcc);
-  } catch (...) {
-    return 0;
-  }
-}
-
 }  // namespace
 
 void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless) {
@@ -88,10 +76,26 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   TCustomGraphBuilder* Builder = nullptr;
   HRESULT RenderResult = E_FAIL;
 
+  // The report is made once, when first needed, and serves every analysis of this start.
+  QStringList mediaInfo;
+  bool mediaInfoRead = false;
+  auto report = [&]() -> const QStringList& {
+    if (!mediaInfoRead && !isUrl) MediaInfoToStrings(mediaInfo, Source);
+    mediaInfoRead = true;
+    return mediaInfo;
+  };
+  const bool ownContainer = Ext.compare(QStringLiteral(".j2j"), Qt::CaseInsensitive) == 0 ||
+                            Ext.compare(QStringLiteral(".vyxcf"), Qt::CaseInsensitive) == 0;
   auto closingBlock = [&] {
     MenuStateDirty = true;
     if (MainPanel) MainPanel->SetBackground(Qt::black);
-    MediaFrameRate = FVideoCodecFPS;
+    try {
+      VariableFrameRateFlag = false;
+      if (FMediaVideoTrans && !ownContainer) VariableFrameRateFlag = ReportShowsVariableFrameRate(report());
+      MediaFrameRate = ownContainer ? 0 : ReportFrameRate(report());
+    } catch (...) {
+    }
+    if (MediaFrameRate == 0 && FVideoCodecFPS != 0) MediaFrameRate = FVideoCodecFPS;
     QString decoder, device;
     if (GetLAVVideoStatus(FMediaGraphBuilder.Get(), decoder, device)) {
       FVideoCodecNameEX = device.isEmpty() ? decoder : decoder + u'-' + device;
@@ -128,10 +132,12 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
 
   int DetailType = 0, FileType = 0;
   if (!isUrl && QFileInfo(Source).isFile()) {
-    DetailType = sniff(Source);
+    DetailType = SniffContainer(Source);
     FileType = DetailType / 10;
   }
   FIsOGGHaveVideo = false;
+  // A transport stream with nothing to play is refused before a graph is tried.
+  if (DetailType == 71 && IsErrorCheckFileMediaInfo(Source, 0)) return;
 
   SetTitleLabel(QStringLiteral("재생을 시작합니다."));
   FMediaAllocator.reset();

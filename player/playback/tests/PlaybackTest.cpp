@@ -88,7 +88,7 @@ TEST_F(PlaybackTest, TransformLeftOutForExcludedCodecs) {
 TEST_F(PlaybackTest, SeeksLandOnKeyFramesByDirection) {
   const QString file = Fixture("gop25.mp4");
   ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
-  ASSERT_TRUE(WaitFor([] { return KeyFramesLoaded; }, 5000));
+  ASSERT_TRUE(WaitFor([] { return KeyFramesLoaded.load(); }, 5000));
   MainForm->PauseMedia();
   struct TStep {
     std::int64_t target;
