@@ -41,6 +41,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   if (!SettingsStore) CreateSettingsStore();
   BindMainFormOptionFields(this);
   FLanguageIniName = LoadInterfaceOptions();
+  setAcceptDrops(true);
   SetGraphWindow(this);
   SetAudioChainHost(this);
   SetVideoTransformHost(this);

@@ -96,6 +96,8 @@ class TMainForm : public QWidget,
   bool IsPausedStop() const;
   QString GetAllExt() const override;
   void CloseMenuClick();
+  // The exit item: the window closes through the close message.
+  void N23Click();
 
   // Window geometry and the idle picture.
   void AttachVideoWindows();
@@ -183,6 +185,8 @@ class TMainForm : public QWidget,
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void record(const QString& call);

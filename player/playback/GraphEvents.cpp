@@ -1,6 +1,10 @@
 // Graph events and the end of a medium: the event queue drained on 0x84C, the real end (0x860)
 // that moves to the next entry or runs the completion operation, and an early end (0x856).
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMimeData>
 #include <QThread>
 #include "platform/dshow/DShowTypes.h"
 #include "platform/win32/messages/WindowMessages.h"
@@ -101,3 +105,22 @@ void TMainForm::RefreshCaption(bool IsReset) {
   CaptionRedrawPending = FMediaGraphBuilder || FIdleGraphBuilder;
   CaptionRedrawReset = IsReset;
 }
+
+// Dropped files: the first becomes the open dialog's name and all of them the list to open,
+// queued instead of played while Alt is held.
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  QStringList names;
+  for (const QUrl& url : event->mimeData()->urls()) names << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+  if (names.isEmpty()) return;
+  event->acceptProposedAction();
+  FOpenDialogFileName = names.front();
+  FOpenFileList = names;
+  const bool alt = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+  PostMessage(FHandle, MsgMainWindowRequest, 2, alt ? 1 : 0);
+}
+
+void TMainForm::N23Click() { PostMessage(FHandle, MsgCloseOrShutDown, 0, 0); }

@@ -121,7 +121,8 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   }
 
   FOpenDialogFileName = Source;
-  QString ReportName = Source;
+  // An address's user and password are never shown.
+  QString ReportName = StripUrlUserInfo(Source);
   ClearInterface();
   if (ActiveOpenFileThread.load()) return;
   FCurrentMediaFile = Source;
@@ -190,7 +191,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     MediaOpening = false;
     ProcessMediaFore(nullptr);
     if (FSaveFilePosition && pp == 0 && (FOldSkinMode != 3 || FSaveFilePositionWithAudio))
-      pp = ReadResumePosition(ResumeValueName(ClipRange, ReportName));
+      pp = ReadResumePosition(ResumeValueName(ClipRange, Source));
     bool skipOnlyVideo = true;
     int skipMode = 0, skipPos = 0;
     {

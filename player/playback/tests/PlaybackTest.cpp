@@ -1,7 +1,9 @@
 // The main window's open road on real files: the graph it builds, the list played in order, the
 // end of a medium and the completion operations, seeking onto key frames, clip ranges, pause,
 // volume and the failures that keep the player running.
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QThread>
 #include "player/playback/DirectShowOpen.h"
@@ -301,4 +303,26 @@ TEST_F(PlaybackTest, EveryAudioRendererGetsANumberedTransform) {
   EXPECT_TRUE(names.contains(QStringLiteral("Zuv Audio Transform 1(Copy)"))) << names.join(u',').toStdString();
   EXPECT_EQ(MainForm->FAudioStreamList.size(), 2u);
   MainForm->ClearInterface();
+}
+
+TEST_F(PlaybackTest, WithoutTheOpenThreadTheGraphIsBuiltHereWithItsKeyFrames) {
+  SetOption(QStringLiteral("GraphUseThread2"), 0);
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));
+  EXPECT_EQ(ActiveOpenFileThread.load(), nullptr);
+  // Read while the medium started, before it ran.
+  EXPECT_TRUE(KeyFramesLoaded.load());
+  EXPECT_TRUE(Running());
+}
+
+TEST_F(PlaybackTest, DroppedFilesArePlayed) {
+  const QString file = Fixture("h264-aac.mp4");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(file)});
+  // As the window system delivers a drop: the enter first, then the drop.
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(MainForm, &enter);
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(MainForm, &drop);
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == file && Running(); }, 10000));
+  EXPECT_EQ(PlayListForm->FPlayList->GetCount(), 1);
 }
