@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <exception>
+#include <future>
 #include "foundation/general/WindowHelpers.h"
 #include "foundation/options/SystemHelpers.h"
 #include "pipeline/builder/CustomGraphBuilder.h"
@@ -72,17 +73,17 @@ std::shared_ptr<TOpenFileThread> TOpenFileThread::Create(const QString& aName, b
                                                          HWND wake) {
   std::shared_ptr<TOpenFileThread> t(new TOpenFileThread(aName, ForceSeamless, DetailType, FileType, graph, progress, wake));
   t->FSelf = t;
-  std::atomic<bool> started{false};
-  t->FThread = std::thread([raw = t.get(), &started] {
+  // The queue exists before anyone posts to it: Create returns once the thread has made it.
+  std::promise<void> started;
+  std::future<void> ready = started.get_future();
+  t->FThread = std::thread([raw = t.get(), started = std::move(started)]() mutable {
     raw->FThreadId = GetCurrentThreadId();
-    // The queue exists before anyone posts to it.
     MSG m;
     PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
-    started = true;
-    started.notify_one();
+    started.set_value();
     raw->Execute();
   });
-  started.wait(false);
+  ready.wait();
   return t;
 }
 
