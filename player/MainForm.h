@@ -133,9 +133,6 @@ class TMainForm : public QWidget,
   // The playlist's view of the main window.
   QString CurrentMediaFile() const override { return FCurrentMediaFile; }
   QStringList MediaPartFiles() const override;
-  QString MakeAudioTitle(const QString& Tag, const QString& FileName, const QString& Title, const QString& Artist,
-                         const QString& Album, const QString& TrNum, const QString& Track, const QString& Year,
-                         const QString& Comment, const QString& Genre, int BitRate, int Channel) override;
   void ShowMediaTitle(const QString& title) override;
   void RepaintVideoPanel() override;
   bool ParserPlayList(int& index, QString& s, QString& OldFileName, const QString& ext) override;

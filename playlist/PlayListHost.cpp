@@ -14,10 +14,9 @@ void THeadlessPlayListHost::SeekPos(std::int64_t xPos, bool IsAbs, int Direction
   Calls << QStringLiteral("SeekPos %1 %2 %3").arg(xPos).arg(IsAbs).arg(Direction);
 }
 
-// Without a template: artist, " - ", title and "(album)", each only when present.
-QString THeadlessPlayListHost::MakeAudioTitle(const QString&, const QString&, const QString& Title,
-                                              const QString& Artist, const QString& Album, const QString&,
-                                              const QString&, const QString&, const QString&, const QString&, int, int) {
+QString TPlayListHost::MakeAudioTitle(const QString&, const QString&, const QString& Title, const QString& Artist,
+                                      const QString& Album, const QString&, const QString&, const QString&,
+                                      const QString&, const QString&, int, int) {
   QString title;
   if (!Artist.isEmpty()) title = Artist + QStringLiteral(" - ");
   title += Title;

@@ -25,9 +25,10 @@ class TPlayListHost {
   virtual void SetMediaControl(int state) = 0;
   virtual void SeekPos(std::int64_t xPos, bool IsAbs, int Direction) = 0;
   virtual bool BkgndWebScriptCall(const QString& script) = 0;
+  // Without a title template: artist, " - ", title and "(album)", each only when present.
   virtual QString MakeAudioTitle(const QString& Tag, const QString& FileName, const QString& Title, const QString& Artist,
                                  const QString& Album, const QString& TrNum, const QString& Track, const QString& Year,
-                                 const QString& Comment, const QString& Genre, int BitRate, int Channel) = 0;
+                                 const QString& Comment, const QString& Genre, int BitRate, int Channel);
   // The application title, the main window's caption and the tray hint.
   virtual void ShowMediaTitle(const QString& title) = 0;
   virtual void RepaintVideoPanel() = 0;
@@ -52,9 +53,6 @@ class THeadlessPlayListHost : public TPlayListHost {
     Scripts << script;
     return true;
   }
-  QString MakeAudioTitle(const QString& Tag, const QString& FileName, const QString& Title, const QString& Artist,
-                         const QString& Album, const QString& TrNum, const QString& Track, const QString& Year,
-                         const QString& Comment, const QString& Genre, int BitRate, int Channel) override;
   void ShowMediaTitle(const QString& title) override { Titles << title; }
   void RepaintVideoPanel() override { ++VideoRepaints; }
   bool ParserPlayList(int& index, QString& s, QString& OldFileName, const QString& ext) override {

@@ -8,12 +8,12 @@ namespace {
 
 TInternalMessageProc messageProc = nullptr;
 
-QStringList splitExtensions(const QString& text) {
+}  // namespace
+
+QStringList SplitOptionWords(const QString& text) {
   static const QRegularExpression separators(QStringLiteral("[ ,;]"));
   return text.split(separators, Qt::SkipEmptyParts);
 }
-
-}  // namespace
 
 void SetInternalMessageProc(TInternalMessageProc proc) { messageProc = proc; }
 
@@ -28,13 +28,13 @@ std::int32_t GetCaptionPos(int line) {
 
 void BuildSubtitleExtList() {
   SubtitleExtList.clear();
-  for (const QString& part : splitExtensions(SubtitleExtFilterMsg)) SubtitleExtList.push_back(u'.' + part.toLower());
+  for (const QString& part : SplitOptionWords(SubtitleExtFilterMsg)) SubtitleExtList.push_back(u'.' + part.toLower());
 }
 
 QString GetExtraFileFilter(bool subtitles) {
   const QString key = subtitles ? QStringLiteral("SubtitleExtFilterMsg") : QStringLiteral("AudioExtFilterMsg");
   QStringList masks;
-  for (const QString& part : splitExtensions(subtitles ? SubtitleExtFilterMsg : AudioExtFilterMsg))
+  for (const QString& part : SplitOptionWords(subtitles ? SubtitleExtFilterMsg : AudioExtFilterMsg))
     masks << QStringLiteral("*.") + part;
   return InternalMessageText(key) + u'|' + masks.join(u';') + u'|' + InternalMessageText(QStringLiteral("AllOpenFile")) +
          QStringLiteral("|*.*");

@@ -1,8 +1,11 @@
 #pragma once
 // Helpers shared by the option loaders, the options dialog, the player and the graph builder.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
+// The words of a list option: split at blanks, commas and semicolons, empty parts left out.
+QStringList SplitOptionWords(const QString& text);
 // The vertical-position setting of caption line 0 to 3.
 std::int32_t GetCaptionPos(int line);
 // SubtitleExtList from "SubtitleExtFilterMsg": each part lower-cased with a "." in front.

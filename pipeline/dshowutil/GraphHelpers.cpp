@@ -5,8 +5,17 @@
 #include "pipeline/dshowutil/DSMediaType.h"
 #include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "pipeline/dshowutil/PinHelpers.h"
+#include "platform/com/ClassTable.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
+
+ComPtr<IBaseFilter> CreateFilterInstance(REFCLSID clsid) {
+  ComPtr<IBaseFilter> f;
+  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IBaseFilter::iid,
+                              reinterpret_cast<void**>(f.ReleaseAndGetAddressOf()))))
+    f.Reset();
+  return f;
+}
 
 std::vector<ComPtr<IBaseFilter>> GraphFilters(IFilterGraph* graph) {
   std::vector<ComPtr<IBaseFilter>> filters;

@@ -6,6 +6,8 @@
 #include "pipeline/dshowutil/DShowExtras.h"
 
 // First filter of the graph (in its EnumFilters order) with that class id.
+// A new filter of the class (in-process); nil when it cannot be made.
+ComPtr<IBaseFilter> CreateFilterInstance(REFCLSID clsid);
 // The graph's filters now, in its enumeration order; a filter's name in the graph.
 std::vector<ComPtr<IBaseFilter>> GraphFilters(IFilterGraph* graph);
 QString FilterName(IBaseFilter* filter);

@@ -174,11 +174,8 @@ bool AddAudioRenderer(IGraphBuilder* Graph, IBaseFilter* Source, IPin* Pin, bool
     }
   }
   auto add = [&](REFCLSID clsid, const char16_t* name) {
-    ComPtr<IBaseFilter> f;
-    if (SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::iid,
-                                   reinterpret_cast<void**>(f.ReleaseAndGetAddressOf()))) &&
-        SUCCEEDED(Graph->AddFilter(f.Get(), reinterpret_cast<LPCWSTR>(name))))
-      added.push_back(f);
+    ComPtr<IBaseFilter> f = CreateFilterInstance(clsid);
+    if (f && SUCCEEDED(Graph->AddFilter(f.Get(), reinterpret_cast<LPCWSTR>(name)))) added.push_back(f);
     return bool(f);
   };
   if (smart) {

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <algorithm>
+#include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionSets.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/options/SystemHelpers.h"
@@ -42,9 +42,7 @@ void stage(F&& f) {
   ProcessAllMessages();
 }
 
-QStringList words(const QString& text) {
-  return text.toUpper().split(QRegularExpression(QStringLiteral("[ ,;]")), Qt::SkipEmptyParts);
-}
+QStringList words(const QString& text) { return SplitOptionWords(text.toUpper()); }
 
 ComPtr<IUnknown> firstInterface(IFilterGraph* graph, REFIID iid) {
   for (ComPtr<IBaseFilter>& f : GraphFilters(graph)) {

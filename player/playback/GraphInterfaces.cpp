@@ -120,8 +120,7 @@ TAudioTransform* TMainForm::InsertAudioTransforms(IGraphBuilder* Graph) {
     TSystemFilterList devices(CLSID_AudioRendererCategory);
     ComPtr<IBaseFilter> tee;
     if (alt > 0 && alt <= devices.Count() && devices.SelectDevice(alt - 1) && devices.BaseFilter() &&
-        SUCCEEDED(CoCreateInstance(CLSID_InfTee, nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::iid,
-                                   reinterpret_cast<void**>(tee.ReleaseAndGetAddressOf())))) {
+        (tee = CreateFilterInstance(CLSID_InfTee))) {
       const QString deviceName = devices.GetFilterName(alt - 1);
       Graph->AddFilter(devices.BaseFilter(), reinterpret_cast<LPCWSTR>(deviceName.utf16()));
       ComPtr<IPin> rendererIn = firstInput(last.Get());
@@ -164,15 +163,9 @@ TAudioTransform* TMainForm::InsertAudioTransform(IBaseFilter* RendererIn, IGraph
   };
   const bool own = GetFilterClassID(Renderer.Get()) == CLSID_CrossfadingDirectSoundRenderer;
   if (device == 0 && own) {
-    ComPtr<IBaseFilter> fresh;
-    CoCreateInstance(CLSID_CrossfadingDirectSoundRenderer, nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::iid,
-                     reinterpret_cast<void**>(fresh.ReleaseAndGetAddressOf()));
-    replaceBy(fresh, QStringLiteral("Zuv DSound Render(Crossfading)"));
+    replaceBy(CreateFilterInstance(CLSID_CrossfadingDirectSoundRenderer), QStringLiteral("Zuv DSound Render(Crossfading)"));
   } else if (device <= 0) {
-    ComPtr<IBaseFilter> ds;
-    CoCreateInstance(CLSID_DSoundRender, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IBaseFilter::iid,
-                     reinterpret_cast<void**>(ds.ReleaseAndGetAddressOf()));
-    replaceBy(ds, QStringLiteral("Default DirectSound Device"));
+    replaceBy(CreateFilterInstance(CLSID_DSoundRender), QStringLiteral("Default DirectSound Device"));
   } else if (FAudioRenList && device <= FAudioRenList->Count()) {
     TSystemFilterList devices(CLSID_AudioRendererCategory);
     if (devices.SelectDevice(device - 1) && devices.BaseFilter())

@@ -227,16 +227,6 @@ void TMainForm::LoadKeyFrames(const QString&) {
   KeyFramesLoaded = loaded;
 }
 
-QString TMainForm::MakeAudioTitle(const QString&, const QString&, const QString& Title, const QString& Artist,
-                                  const QString& Album, const QString&, const QString&, const QString&, const QString&,
-                                  const QString&, int, int) {
-  QString title;
-  if (!Artist.isEmpty()) title = Artist + QStringLiteral(" - ");
-  title += Title;
-  if (!Album.isEmpty()) title += u'(' + Album + u')';
-  return title;
-}
-
 QStringList TMainForm::MediaPartFiles() const {
   QStringList files;
   if (FSeamlessControl)

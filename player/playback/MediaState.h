@@ -105,7 +105,6 @@ struct TMainFormMedia {
   bool FWasMediaOpen = false;
   QRect FPreZoomedPos;
   std::int64_t FStartRelPos = 0, FEndRelPos = 0;
-  std::int64_t FOldKeyFramePos = -1;
   std::int64_t FPassedMediaTime = 0;
   std::uint32_t FOldTickCount = 0;
   std::int64_t FRepeatStart = 0, FRepeatEnd = 0;

@@ -203,7 +203,6 @@ void TMainForm::ClearInterface() {
   }
   // A seek of the next medium is never the repeat of one made in this one.
   LastSeekTarget = -1;
-  FOldKeyFramePos = -1;
   if (!PendingOptionSetRestore.isEmpty() && FWasMediaOpen) {
     if (RestoreAutoConfig && SelectedOptionSet != PendingOptionSetRestore) {
       {

@@ -2,9 +2,9 @@
 // choice after an open.
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include "foundation/general/TextHelpers.h"
 #include "foundation/options/FolderFiles.h"
+#include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/options/SystemHelpers.h"
 #include "foundation/settings/OptionAreaKey.h"
@@ -40,12 +40,7 @@ bool isLocalPath(const QString& s) {
          s.startsWith(u'/');
 }
 
-QStringList preferenceWords(const QString& text) {
-  QStringList words;
-  for (const QString& w : text.trimmed().toUpper().split(QRegularExpression(QStringLiteral("[ ,;]")), Qt::SkipEmptyParts))
-    words << w;
-  return words;
-}
+QStringList preferenceWords(const QString& text) { return SplitOptionWords(text.toUpper()); }
 
 }  // namespace
 

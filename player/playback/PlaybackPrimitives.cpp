@@ -106,7 +106,6 @@ void TMainForm::MediaSeek(std::int64_t pp, int Direction) {
   if (pp == 0 || pp != current) {
     FMediaSeeking->SetPositions(&pp, flags, nullptr, AM_SEEKING_NoPositioning);
     ExactSeekOnce = false;
-    FOldKeyFramePos = pp;
     LastSeekTarget = pp;
   }
 }

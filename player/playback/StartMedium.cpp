@@ -1,8 +1,8 @@
 // Starting a medium: teardown of the previous one, container sniffing, the engine choice, the
 // reaction to a failed start, the graph completion, the start position and the titles.
 #include <QFileInfo>
-#include <QRegularExpression>
 #include "foundation/general/UrlHelpers.h"
+#include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/SettingsStore.h"
@@ -22,31 +22,14 @@ namespace {
 const char16_t* const kContainerNames[] = {u"Unknown", u"ASF",  u"Matroska", u"RealMedia",
                                            u"QuickTime or MP4", u"Ogg", u"AVI", u"MPEG"};
 
-struct TEngineLists {
-  QStringList directShow, realMedia, winamp, quickTime, mplayer;
-};
-
-QStringList splitWords(const QString& text) {
-  QStringList words;
-  for (const QString& w : text.split(QRegularExpression(QStringLiteral("[ ,;]")), Qt::SkipEmptyParts))
-    if (!w.trimmed().isEmpty()) words << w.trimmed().toUpper();
-  return words;
-}
-
-TEngineLists readEngineLists() {
-  TEngineLists l;
+// The DirectShow engine's words (the other engines have no build here and refuse).
+QStringList directShowWords() {
   TOptionAreaKey key;
-  if (!key.Open()) return l;
+  if (!key.Open()) return {};
   QString ds = key.String(QStringLiteral("DirectShowBaseString_"),
                           QStringLiteral(".AVI .MPG MMS:// MMST:// .RMVB .RM .RAM .MP3 .AAC .MOV .MP4"));
   if (key.Bool(QStringLiteral("UseNSVSource"), true)) ds += QStringLiteral(" .NSV");
-  l.directShow = splitWords(ds);
-  l.realMedia = splitWords(key.String(QStringLiteral("RealMediaBaseString"),
-                                      QStringLiteral(".RA .RM .RMJ .RMS .RAM .RMM .RMVB RTP:// RTSP://")));
-  l.winamp = splitWords(key.String(QStringLiteral("WinampBaseString"), QStringLiteral("CDA:// LINEIN:// .NSV .NSA .AAC")));
-  l.quickTime = splitWords(key.String(QStringLiteral("QuickTimeString"), QStringLiteral(".MOV .QT .MQV")));
-  l.mplayer = splitWords(key.String(QStringLiteral("MPlayerString"), QStringLiteral(".NRG DVD://")));
-  return l;
+  return SplitOptionWords(ds.toUpper());
 }
 
 bool anyWordIn(const QStringList& words, const QString& upperSource) {
@@ -60,9 +43,8 @@ bool anyWordIn(const QStringList& words, const QString& upperSource) {
 void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless) {
   CreateSettingsStore();
   const bool isUrl = Source.contains(QStringLiteral("://"));
-  const QString Ext = QFileInfo(ExtractUrlFileName(Source)).suffix().isEmpty()
-                          ? QString()
-                          : u'.' + QFileInfo(ExtractUrlFileName(Source)).suffix();
+  const QString suffix = QFileInfo(ExtractUrlFileName(Source)).suffix();
+  const QString Ext = suffix.isEmpty() ? QString() : u'.' + suffix;
   KeyFrameSeekVeto = false;
   {
     TOptionAreaKey key;
@@ -144,7 +126,6 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   FMediaAllocator.reset();
   HRESULT EngineResult = E_FAIL;
   SaveAudioInfo(false);
-  const TEngineLists lists = readEngineLists();
   const QString upper = Source.toUpper();
   bool DirectShowMatched = false;
   auto tryDirectShow = [&] {
@@ -153,7 +134,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     } catch (...) {
     }
   };
-  if (anyWordIn(lists.directShow, upper)) {
+  if (anyWordIn(directShowWords(), upper)) {
     DirectShowMatched = true;
     tryDirectShow();
   }

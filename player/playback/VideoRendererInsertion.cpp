@@ -57,11 +57,6 @@ TRendererOptions readRendererOptions(bool idle) {
   return o;
 }
 
-ComPtr<IBaseFilter> createFilter(REFCLSID clsid) {
-  ComPtr<IBaseFilter> f;
-  CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::iid, reinterpret_cast<void**>(f.ReleaseAndGetAddressOf()));
-  return f;
-}
 
 ComPtr<IBaseFilter> createNullVideoRenderer() {
   ComPtr<IBaseFilter> f;
@@ -178,15 +173,15 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
     auto renderless = [&](bool outer) {
       ComPtr<IBaseFilter> f;
       if (outer) CreateOuterVMR9(f.ReleaseAndGetAddressOf());
-      if (!f) f = createFilter(CLSID_VideoMixingRenderer);
+      if (!f) f = CreateFilterInstance(CLSID_VideoMixingRenderer);
       if (f) ConfigureRenderless(Graph, f.Get(), presenter, o.yuvTarget, o.mixerMode, o.vsync);
       return f;
     };
     switch (g) {
       case 0:
-      case 1: renderer = createFilter(CLSID_VideoRenderer); rendererName = QStringLiteral("Video Renderer"); break;
-      case 2: renderer = createFilter(CLSID_VideoMixingRenderer); rendererName = QStringLiteral("Video Mixing Renderer7(Windowed)"); break;
-      case 3: renderer = createFilter(CLSID_VideoMixingRenderer9); rendererName = QStringLiteral("Video Mixing Renderer9(Windowed)"); break;
+      case 1: renderer = CreateFilterInstance(CLSID_VideoRenderer); rendererName = QStringLiteral("Video Renderer"); break;
+      case 2: renderer = CreateFilterInstance(CLSID_VideoMixingRenderer); rendererName = QStringLiteral("Video Mixing Renderer7(Windowed)"); break;
+      case 3: renderer = CreateFilterInstance(CLSID_VideoMixingRenderer9); rendererName = QStringLiteral("Video Mixing Renderer9(Windowed)"); break;
       case 4: renderer = renderless(false); rendererName = QStringLiteral("Video Mixing Renderer7(Renderless)"); break;
       case 5: renderer = renderless(true); rendererName = QStringLiteral("Video Mixing Renderer9(Renderless)"); break;
       case 14:
@@ -202,7 +197,7 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
         rendererName = g == 14 ? QStringLiteral("Torvik's Video Renderer") : QStringLiteral("Reruved's Video Renderer");
         break;
       }
-      case 15: renderer = createFilter(CLSID_EnhancedVideoRenderer); rendererName = QStringLiteral("Enhanced Video Renderer"); break;
+      case 15: renderer = CreateFilterInstance(CLSID_EnhancedVideoRenderer); rendererName = QStringLiteral("Enhanced Video Renderer"); break;
       case 16: {
         TBaseAllocator* p = nullptr;
         CreateEVRWithPresenter(panel, o.vsync, &p, renderer.ReleaseAndGetAddressOf());
@@ -218,7 +213,7 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
       default: renderer = createNullVideoRenderer(); rendererName = FilterNamePrefix + QStringLiteral(" Video Renderer"); break;
     }
     if (!renderer) {
-      renderer = createFilter(CLSID_VideoRenderer);
+      renderer = CreateFilterInstance(CLSID_VideoRenderer);
       rendererName = QStringLiteral("Video Renderer");
     }
     if (renderer) addNamed(Graph, renderer.Get(), rendererName);
@@ -243,7 +238,7 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
     if (FAILED(Graph->ConnectDirect(OutPin.Get(), GetInputPin(renderer.Get(), 0).Get(), nullptr))) {
       DisconnectAllPins(Graph, renderer.Get());
       Graph->RemoveFilter(renderer.Get());
-      renderer = createFilter(CLSID_VideoRenderer);
+      renderer = CreateFilterInstance(CLSID_VideoRenderer);
       if (renderer) {
         addNamed(Graph, renderer.Get(), QStringLiteral("Video Renderer"));
         if (FAILED(Graph->Connect(OutPin.Get(), GetInputPin(renderer.Get(), 0).Get()))) {

@@ -275,9 +275,6 @@ TEST(ResumeStoreTest, NamesValuesAndKeepsAHundred) {
     WriteResumePosition(QStringLiteral("/m/f%1.mp4").arg(i, 3, 10, QLatin1Char('0')), 10 * kSecond, 20 * kSecond);
   WriteResumePosition(QStringLiteral("/m/new.mp4"), 1234 * 100000LL, 100 * kSecond);
   EXPECT_EQ(ReadResumePosition(QStringLiteral("/m/new.mp4")), 123400000);
-  {
-    TOptionAreaKey unused;
-  }
   ASSERT_TRUE(SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + QStringLiteral("\\LastPosition"), false));
   QStringList names;
   SettingsStore->GetValueNames(names);

@@ -97,18 +97,15 @@ class PlaybackTest : public ::testing::Test {
     key.WriteInteger(name, value);
     ApplyInMemory(name, value);
   }
-  virtual void ApplyInMemory(const QString& name, int value) {
+  void ApplyInMemory(const QString& name, int value) {
     if (name == QStringLiteral("VideoCompOperation")) MainForm->FVideoCompOperation = value;
-    else if (name == QStringLiteral("VideoPlayNextMode")) MainForm->FVideoPlayNextMode = value;
     else if (name == QStringLiteral("AutoPlayNextFile")) AutoPlayNextFile = value != 0;
     else if (name == QStringLiteral("UseAutoPlayAudio")) UseAutoPlayAudio = value != 0;
     else if (name == QStringLiteral("SaveFilePosition")) MainForm->FSaveFilePosition = value != 0;
-    else if (name == QStringLiteral("VolumeLevel")) VolumeLevel = value;
   }
   static void LoadDefaults() {
     AutoPlayNextFile = false;
     UseAutoPlayAudio = true;
-    VolumeLevel = 100;
   }
   static QString Fixture(const char* name) {
     QString error;
