@@ -45,26 +45,36 @@ void TSkinPanel::UpdateBitmap(bool Force) {
   if (!Force && FBackBmp->Width() == FWidth && FBackBmp->Height() == FHeight) return;
   FBackBmp->SetSize(FWidth, FHeight);
   if (FBackBmp->Empty()) return;
-  const RECT clip = ClientRect();
-  const int m1 = FSkinMargin1, m2 = FSkinMargin2;
-  if (FAlign != alLeft && FAlign != alRight && !ForceVert) {
+  DrawSlices(*FBackBmp, ClientRect(), 0, 0, FWidth, FHeight, s, FSkinMargin1, FSkinMargin2,
+             FAlign == alLeft || FAlign == alRight || ForceVert, dmCopy, false);
+}
+
+void DrawSlices(TFastDIB& dst, const RECT& clip, int x0, int y0, int width, int height, const TFastDIB& s, int m1,
+                int m2, bool vertical, int mode, bool clipMiddle) {
+  if (s.Empty()) return;
+  RECT middle = clip;
+  if (clipMiddle) {
+    if (vertical) middle.top += m1, middle.bottom -= m2;
+    else middle.left += m1, middle.right -= m2;
+  }
+  if (!vertical) {
     const int a = s.Width() - m1 - m2;
-    for (int r = 0; r <= FHeight / s.Height(); ++r) {
-      const int y = r * s.Height();
+    for (int r = 0; r <= height / s.Height(); ++r) {
+      const int y = y0 + r * s.Height();
       // A strip of no width cannot be tiled: only the end slices then.
       if (a > 0)
-        for (int c = 0; c <= FWidth / a; ++c) DrawFastDIB(clip, *FBackBmp, m1 + c * a, y, a, s.Height(), s, m1, 0, dmCopy);
-      DrawFastDIB(clip, *FBackBmp, 0, y, m1, s.Height(), s, 0, 0, dmCopy);
-      DrawFastDIB(clip, *FBackBmp, FWidth - m2, y, m2, s.Height(), s, s.Width() - m2, 0, dmCopy);
+        for (int c = 0; c <= width / a; ++c) DrawFastDIB(middle, dst, x0 + m1 + c * a, y, a, s.Height(), s, m1, 0, mode);
+      DrawFastDIB(clip, dst, x0, y, m1, s.Height(), s, 0, 0, mode);
+      DrawFastDIB(clip, dst, x0 + width - m2, y, m2, s.Height(), s, s.Width() - m2, 0, mode);
     }
   } else {
     const int a = s.Height() - m1 - m2;
-    for (int k = 0; k <= FWidth / s.Width(); ++k) {
-      const int x = k * s.Width();
+    for (int k = 0; k <= width / s.Width(); ++k) {
+      const int x = x0 + k * s.Width();
       if (a > 0)
-        for (int c = 0; c <= FHeight / a; ++c) DrawFastDIB(clip, *FBackBmp, x, m1 + c * a, s.Width(), a, s, 0, m1, dmCopy);
-      DrawFastDIB(clip, *FBackBmp, x, 0, s.Width(), m1, s, 0, 0, dmCopy);
-      DrawFastDIB(clip, *FBackBmp, x, FHeight - m2, s.Width(), m2, s, 0, s.Height() - m2, dmCopy);
+        for (int c = 0; c <= height / a; ++c) DrawFastDIB(middle, dst, x, y0 + m1 + c * a, s.Width(), a, s, 0, m1, mode);
+      DrawFastDIB(clip, dst, x, y0, s.Width(), m1, s, 0, 0, mode);
+      DrawFastDIB(clip, dst, x, y0 + height - m2, s.Width(), m2, s, 0, s.Height() - m2, mode);
     }
   }
 }

@@ -122,5 +122,9 @@ class TSkinSplitter : public TSkinPanel {
 
 // Copies the rectangle of the source to the destination, leaving the destination where the
 // source pixel has the transparent colour (blue, green and red compared).
+// Lays a three-slice image (fixed ends of m1 and m2, a tiled middle, repeated across) into the
+// rectangle at (x0, y0); clipMiddle keeps the middle strip off the end slices.
+void DrawSlices(TFastDIB& dst, const RECT& clip, int x0, int y0, int width, int height, const TFastDIB& s, int m1,
+                int m2, bool vertical, int mode, bool clipMiddle);
 void DrawTransparentBitmap(QImage& DestDC, int X, int Y, int Width, int Height, const QImage& SrcDC, int SrcX, int SrcY,
                            QRgb TransparentColor);

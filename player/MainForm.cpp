@@ -17,6 +17,9 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/PlayListParser.h"
+#include "player/ui/commands/CommandRecords.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include <QContextMenuEvent>
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"
 
@@ -28,6 +31,11 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MainForm"));
   resize(640, 360);
   FHandle = CreateMessageWindow(&TMainForm::MainWndProc, reinterpret_cast<LONG_PTR>(this));
+  // Another program's numbers are no addresses here: queries that read or write a record are
+  // refused before they are queued.
+  SetForeignMessageFilter(FHandle, [](UINT msg, WPARAM wParam, LPARAM lParam) {
+    return msg != 0x8C2 || !IsPointerCommandQuery(wParam, lParam);
+  });
   MainPanel = new TVideoPanel(this, FHandle);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -35,6 +43,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   FMainTitle = QStringLiteral("Rerudoza");
   FSkinTitle = FMainTitle;
   FBaseSmiAnalysis = std::make_unique<TSmiAnalysis>(&FSubLock);
+  FMenus = std::make_unique<TMainMenuTree>([this](const QString& handler, TMenuItem* item) { OnMenuCommand(handler, item); });
+  FMenus->MainMenu.OnPopup = [this] { MainMenuPopup(&FMenus->MainMenu); };
   ReTryTimer.setInterval(2000);
   ReTryTimer.setSingleShot(false);
   QObject::connect(&ReTryTimer, &QTimer::timeout, [this] { ReTryTimerTimer(); });
@@ -61,7 +71,10 @@ TMainForm::~TMainForm() {
   if (PlayListForm && PlayListForm->Host() == this) PlayListForm->SetHost(nullptr);
   delete MainPanel;
   MainPanel = nullptr;
-  if (FHandle) DestroyWindow(FHandle);
+  if (FHandle) {
+    SetForeignMessageFilter(FHandle, nullptr);
+    DestroyWindow(FHandle);
+  }
   if (MainForm == this) MainForm = nullptr;
 }
 
@@ -77,6 +90,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   FShownOnce = true;
   LoadPlayerOptions(false);
   LoadSubtitleOptions();
+  FormShow();
   // The first activation reads the command line; it waits for the show to finish.
   QTimer::singleShot(0, this, [this] { FormActivate(); });
 }
@@ -89,6 +103,10 @@ void TMainForm::changeEvent(QEvent* event) {
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   MainPanelResize();
+}
+
+void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
+  if (!MenuLoopActive) FMenus->MainMenu.Popup(event->globalPos());
 }
 
 void TMainForm::record(const QString& call) {

@@ -13,6 +13,7 @@
 #include "pipeline/factory/GraphWindow.h"
 #include "platform/dshow/BCSync.h"
 #include "player/playback/MediaState.h"
+#include "player/ui/MainFormUi.h"
 #include "playlist/PlayListHost.h"
 #include "video/transform/VideoTransform.h"
 
@@ -22,12 +23,16 @@ class TFFAudioCodec;
 class TPlayListParser;
 class TSmiAnalysis;
 class TVideoPanel;
+class TMenuItem;
+class TPopupMenu;
+class TWinControl;
 struct IZuvVideoEx;
 
 // Its option fields (TMainFormState) are lent to the option table while it exists.
 class TMainForm : public QWidget,
                   public TMainFormState,
                   public TMainFormMedia,
+                  public TMainFormUi,
                   public TGraphWindow,
                   public TPlayListHost,
                   public TAudioChainHost,
@@ -125,8 +130,59 @@ class TMainForm : public QWidget,
   void SetCompOperation(int mode);
   void ErrorMessage(const QString& text, int code);
   void LocalTextEffect(const QString& text, bool small, bool notusevmr);
+  // The command road: the dispatcher, the command message and the menu operations.
+  void ProcessSkinButtionMsg(int Param, std::intptr_t Param2, TControl* Ctrl);
+  void SkinButtonClick(TControl* Sender);
+  void ControlBox_PanelChangeCmd(TSkinPanel* panel);
+  void PopupMenuProc(TMenuItem* Item, TControl* Ctrl);
+  void PopupMenuFunc(TMenuItem* Item, int Tag);
+  void QuickMenuProc(TControl* Ctrl);
+  void MainMenuPopup(TPopupMenu* Sender);
+  void UpdateSkinControlStates();
+  void TopMenuProcess(int index);
+  void BtmMenuProcess(int index, TVideoTransform* Trans);
+  LRESULT CommandMessage(WPARAM wParam, LPARAM lParam, bool fromOtherProcess);
+  TMenuItem* MenuItem(const QString& name) const;
+  // Runs a menu item's handler by name; those of later windows are recorded.
+  void OnMenuCommand(const QString& handler, TMenuItem* item);
+  // Playback, seek and repeat commands.
+  void PlayMenuClick(TMenuItem* Sender);
+  void SetPlaySpeed(int Delta);
+  void SaveSkipSettings();
+  void SetRepeatMode(int mode, std::int64_t pp);
+  // On-screen messages.
+  void PausedVideoInvalidate();
+  void PausedVideoInvalidate2();
+  int MessageFontSizeFor(int panelWidth, int widest100) const;
+  // Pixel shaders and the resizer.
+  TBaseAllocator* GetVMRAllocator() const;
+  QString ApplyShader(int index, const QString& src, const QString& dst);
+  void VMR92D3DOnly1Click(TMenuItem* Sender);
+  void PS20BicubicA1001Click(TMenuItem* Sender);
+  // Window commands.
+  void RestoreWindow(bool Fast);
+  void MaxWindow(bool Persist);
+  void BuildAlbumMenu(bool Flag);
+  void SyncPanelSplitter(TSkinPanel* panel);
+  void ResetPopupPanel();
+  void OrderLockedPanels(int mode);
+  bool LoadStaticSkin(TMainForm* owner, bool SetSize, bool coltheme, const QString& skinName, const QString& ininame, bool isclean);
+  void DisableSkinAlign();
+  void EnableSkinAlign();
+  // The heartbeat and the labels it fills.
+  void IdleTimerTimer();
+  void StartHeartbeat();
+  std::uint32_t Tick() const;
+  QPoint CursorPos() const;
+  void UpdateStatusLabels(bool Slow, bool Preview, std::int64_t Current, std::int64_t Shown, std::int64_t Total);
+  // The command line and the first show.
+  void FormShow();
+  static void TntFormDoShow(QWidget* form);
+  void CopyLoadSkinList(const QString& skin);
+
   // Integration side.
   void MinToTrayProc();
+  void CloseBannerWebForm() {}
   bool BkgndWebScriptCall(const QString& script) override;
   void MenuClickLog(const QString& aNameTag);
 
@@ -184,6 +240,7 @@ class TMainForm : public QWidget,
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void record(const QString& call);
@@ -203,6 +260,28 @@ class TMainForm : public QWidget,
   void ConfigureRenderless(IGraphBuilder* Graph, IBaseFilter* Filter, std::unique_ptr<TBaseAllocator>& presenter, bool YUV,
                            bool MixerMode, bool VSync);
   static LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  void RunCommand(int id, std::intptr_t Param2, TControl* Ctrl);
+  void RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl);
+  void PlayModeCommand(int id);
+  void VR360Cycle();
+  void SkinChangeCommand();
+  void PopupUserMenu(TControl* Ctrl);
+  TPopupMenu* FindUserMenu(const QString& name) const;
+  QPoint PopupPointBelow(TControl* Ctrl) const;
+  void FrameStep(bool forward);
+  void SeekStepCommand(int tag);
+  void CaptionStepCommand(int tag);
+  void RepeatCommand(int tag);
+  QString SeekProgressText();
+  int AccumulateSeekStep(int step);
+  LRESULT CopyDataMessage(WPARAM wParam, LPARAM lParam);
+  void HeartbeatSlowSteps(std::int64_t current, std::int64_t total);
+  void UpdateTrackBars(std::int64_t current, std::int64_t total);
+  void HideStillMouse();
+  void UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std::int64_t Current, std::int64_t Shown,
+                         std::int64_t Total,
+                         const std::function<QString(int, bool, bool, std::int64_t, std::int64_t)>& progress);
+  int FIsFirst = 0;
 
   std::unique_ptr<TPlayListParser> FPlayListParser;
   std::unique_ptr<TSmiAnalysis> FBaseSmiAnalysis;

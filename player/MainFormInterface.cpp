@@ -14,6 +14,11 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
 
+namespace {
+constexpr UINT MsgSkinCommand = 0x8C2;
+constexpr UINT WmSysCommand = 0x0112;
+}  // namespace
+
 LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case MsgGraphNotify: GraphNotify(); return 0;
@@ -32,38 +37,22 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       else if (wParam == 3) hide();
       else if (wParam == 4) show();
       return 0;
+    case MsgSkinCommand: return CommandMessage(wParam, lParam, false);
+    case WM_COPYDATA: return CopyDataMessage(wParam, lParam);
+    case WmSysCommand:
+      switch (wParam & 0xFFF0) {
+        case 0xF020: showMinimized(); break;
+        case 0xF030: showMaximized(); break;
+        case 0xF120: showNormal(); break;
+        case 0xF060: close(); break;
+        default: break;
+      }
+      return 0;
     case MsgPausePictureTaken:
       if (IsPlayPauseMedia() && !IsPausedMedia()) PauseMedia();
       return 0;
     default: return DefWindowProc(FHandle, msg, wParam, lParam);
   }
-}
-
-// The first activation: the command line's files are opened (the other switches come with the
-// command road).
-void TMainForm::FormActivate() {
-  if (FActivatedOnce) return;
-  FActivatedOnce = true;
-  TMyWideStrings list;
-  bool enqueue = false;
-  for (const QString& arg : ProgramParams()) {
-    const QString a = arg.trimmed().toUpper();
-    if (a == QStringLiteral("/ADD")) enqueue = true;
-    // Switches start with "/", as absolute paths do here: a name that exists is a file.
-    if (a.isEmpty() || a == QStringLiteral("-EMBEDDING") || (a.startsWith(u'/') && !QFileInfo::exists(arg.trimmed())))
-      continue;
-    list.Add(arg);
-  }
-  if (list.GetCount() == 0) return;
-  list.SortFileList(0);
-  FOpenDialogFileName.clear();
-  if (OpenWithFileMode > 0) {
-    FOpenDialogFileName = list.Get(0);
-    AddFolderFiles(list, OpenWithFileMode == 2);
-  }
-  FOpenFileList.clear();
-  for (int i = 0; i < list.GetCount(); ++i) FOpenFileList << list.Get(i);
-  ::SendMessage(FHandle, MsgMainWindowRequest, 2, enqueue ? 1 : 0);
 }
 
 void TMainForm::OpenFileListMessage(WPARAM, LPARAM lParam) {
@@ -89,49 +78,14 @@ void TMainForm::ReTryTimerTimer() {
   }
 }
 
-void TMainForm::SetTitleLabel(const QString& aTitle) {
-  FSkinTitle = aTitle;
-  if (PlayListForm) PlayListForm->setWindowTitle(aTitle);
-  record(QStringLiteral("Title ") + aTitle);
-}
-
 int TMainForm::GetPlayNextMode() const { return FOldSkinMode == 3 ? FAudioPlayNextMode : FVideoPlayNextMode; }
 void TMainForm::SetPlayNextMode(int mode) { (FOldSkinMode == 3 ? FAudioPlayNextMode : FVideoPlayNextMode) = mode; }
 int TMainForm::GetCompOperation() const { return FOldSkinMode == 3 ? FAudioCompOperation : FVideoCompOperation; }
 void TMainForm::SetCompOperation(int mode) { (FOldSkinMode == 3 ? FAudioCompOperation : FVideoCompOperation) = mode; }
 
-void TMainForm::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) {
-  if (IsAbs && xPos < 0) xPos = 0;
-  if (FMediaSeeking) {
-    // Subtitles that arrive as samples of the medium are stale after a seek.
-    if (FBaseSmiAnalysis && FBaseSmiAnalysis->FSmiType == 2) {
-      const QString name = FBaseSmiAnalysis->FSmiFileName;
-      FBaseSmiAnalysis->Clear();
-      FBaseSmiAnalysis->FSmiFileName = name;
-    }
-    const std::int64_t total = GetMediaTotalTime();
-    if (total > 0) {
-      std::int64_t target;
-      if (xPos == 0) target = 0;
-      else if (xPos == 1) target = total / 2;
-      else if (xPos == 2) target = total - 300000000;
-      else target = IsAbs ? xPos : GetMediaCurrentTime() + xPos;
-      MediaSeek(target, Direction);
-    }
-  }
-  RefreshCaption(true);
-}
-
 void TMainForm::ErrorMessage(const QString& text, int) {
   StartIdleVideo(true, RestoreNormal, false);
   MessageBoxW(FHandle, text, QStringLiteral("Rerudoza"), MB_OK | MB_ICONERROR);
-}
-
-// No on-screen message layer yet: the text is logged, and shown in the title label when no
-// video plays.
-void TMainForm::LocalTextEffect(const QString& text, bool, bool) {
-  record(QStringLiteral("Message ") + text);
-  if (!GetVideoTrans()) SetTitleLabel(text);
 }
 
 void TMainForm::SingleInstance() {

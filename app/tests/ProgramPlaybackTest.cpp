@@ -333,3 +333,54 @@ TEST_F(ProgramPlaybackTest, ShowsThePictureOnADisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program runs commands and queries of the running player through zuvmsg.
+TEST_F(ProgramPlaybackTest, AnotherProgramDrivesThePlayerThroughTheCommandMessage) {
+  const QString file = Copy("long.mp4", QStringLiteral("long.mp4"));
+  TestChildProcess p;
+  ASSERT_TRUE(p.Start(program_, {file}, Env()));
+  ASSERT_NE(WaitForFirstInstance(identity_), nullptr);
+  const QString log = Frames() + QStringLiteral("/1.log");
+  for (int i = 0; i < 100 && readFrameLog(log).times.size() < 3; ++i) QThread::msleep(50);
+  auto send = [&](std::uint32_t w, std::int32_t l) {
+    QByteArray out;
+    const int rc = RunTestProgram(QStringLiteral(ZUVMSG_PROGRAM),
+                                  {QStringLiteral("--identity"), identity_, QStringLiteral("0x%1").arg(w, 0, 16), QString::number(l)},
+                                  &out, 15000, nullptr);
+    return rc == 0 ? out.trimmed().toLongLong() : -999;
+  };
+  EXPECT_EQ(send(0x220002, 0), 3) << "running";
+  EXPECT_EQ(send(98, 0), 0);
+  EXPECT_EQ(send(0x220002, 0), 2) << "paused";
+  const size_t shown = readFrameLog(log).times.size();
+  QThread::msleep(800);
+  EXPECT_LE(readFrameLog(log).times.size(), shown + 1) << "no pictures while paused";
+  EXPECT_EQ(send(98, 0), 0);
+  EXPECT_EQ(send(0x220002, 0), 3);
+  QThread::msleep(400);
+  const std::int64_t before = readFrameLog(log).times.back();
+  EXPECT_EQ(send(104, 0), 0);  // five seconds on
+  QThread::msleep(800);
+  EXPECT_GE(readFrameLog(log).times.back(), before + 45000000);
+  EXPECT_EQ(send(0x220003, 50), 50);
+  EXPECT_EQ(send(0x220003, 101), 50);
+  // Numbers from another program are never taken for addresses: the player answers 0 and goes on.
+  EXPECT_EQ(send(0x22000D, 4096), 0);
+  EXPECT_EQ(send(0x220005, 2), 0);
+  EXPECT_EQ(send(0x220002, 0), 3);
+  ::kill(p.Pid(), SIGTERM);
+  EXPECT_EQ(p.Wait(15000, nullptr, nullptr), 0);
+}
+
+TEST(ZuvMsgTool, WithoutAPlayerItSaysSoAndExitsWithOne) {
+  QByteArray out, err;
+  EXPECT_EQ(RunTestProgram(QStringLiteral(ZUVMSG_PROGRAM), {QStringLiteral("--identity"), QStringLiteral("NoSuchPlayer9"),
+                                                           QStringLiteral("0x220002"), QStringLiteral("0")},
+                           &out, 15000, &err),
+            1);
+  EXPECT_EQ(RunTestProgram(QStringLiteral(ZUVMSG_PROGRAM), {QStringLiteral("x")}, &out, 15000, &err), 2);
+}
+
+}  // namespace

@@ -356,10 +356,30 @@ void TWinControl::PaintWindow(QPainter&, const QRect&, bool) {}
 
 QWidget* TWinControl::Handle() {
   if (FHandle) return FHandle;
-  QWidget* parentWidget = FParent ? FParent->Handle() : nullptr;
+  QWidget* parentWidget = FParent ? FParent->Handle() : FHost;
   FHandle = new TControlWidget(this, parentWidget);
   FHandle->setGeometry(FLeft, FTop, FWidth, FHeight);
   if (!FRegion.isEmpty()) FHandle->setMask(FRegion);
   FHandle->setVisible(FVisible);
   return FHandle;
+}
+
+void TWinControl::SetHostWidget(QWidget* host) {
+  FHost = host;
+  if (FHandle && !FParent) {
+    FHandle->setParent(host);
+    FHandle->setGeometry(FLeft, FTop, FWidth, FHeight);
+    FHandle->setVisible(FVisible);
+  }
+}
+
+QPoint ClientToScreen(const TControl* control, QPoint point) {
+  const TControl* c = control;
+  while (c && !dynamic_cast<const TWinControl*>(c)) {
+    point += QPoint(c->Left(), c->Top());
+    c = c->Parent();
+  }
+  auto* win = const_cast<TWinControl*>(static_cast<const TWinControl*>(c));
+  if (!win) return point;
+  return win->Handle()->mapToGlobal(point);
 }

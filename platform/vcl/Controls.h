@@ -3,6 +3,7 @@
 // visibility and mouse events; window controls that hold children, align them the VCL way
 // (top, bottom, left, right, then client, each stacked by its current place) and route the
 // mouse to non-windowed children. A window control can be shown through a widget of its own.
+#include <QPoint>
 #include <QRect>
 #include <QRegion>
 #include <QString>
@@ -110,6 +111,9 @@ class TControl {
   std::vector<TControl*> FNotified;
 };
 
+// A point of a control's client area on the screen (the control's window must exist).
+QPoint ClientToScreen(const TControl* control, QPoint point);
+
 class TWinControl : public TControl {
  public:
   explicit TWinControl(TWinControl* owner = nullptr);
@@ -150,6 +154,8 @@ class TWinControl : public TControl {
 
   // A widget that shows the window, made on first use (top level when there is no parent).
   QWidget* Handle();
+  // A control without a parent shows its window inside host.
+  void SetHostWidget(QWidget* host);
   bool HandleAllocated() const { return FHandle != nullptr; }
 
  protected:
@@ -173,4 +179,5 @@ class TWinControl : public TControl {
   TControl* FHover = nullptr;
   QRegion FRegion;
   QWidget* FHandle = nullptr;
+  QWidget* FHost = nullptr;
 };

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include "platform/win32/messages/WindowTable.h"
@@ -147,6 +148,19 @@ bool EnsureFolder(const QByteArray& folder) {
   return true;
 }
 
+std::mutex ForeignFilterLock;
+std::map<HWND, TForeignMessageFilter> ForeignFilters;
+
+bool ForeignMessageAllowed(HWND target, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TForeignMessageFilter filter = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(ForeignFilterLock);
+    auto it = ForeignFilters.find(target);
+    if (it != ForeignFilters.end()) filter = it->second;
+  }
+  return !filter || filter(msg, wParam, lParam);
+}
+
 void ServeSend(int fd, const TWireRequest& request, std::vector<char> data) {
   const HWND target = WindowFromValue(request.target);
   auto call = std::make_shared<TSentCall>();
@@ -195,6 +209,11 @@ void ServeConnection(int fd) {
   const HWND target = WindowFromValue(request.target);
   if (!FindLocalWindow(target)) {
     ReplyAndClose(fd, kStatusNoWindow, 0);
+    return;
+  }
+  if (request.op != kOpIsWindow && !ForeignMessageAllowed(target, request.message, static_cast<WPARAM>(request.wParam),
+                                                         static_cast<LPARAM>(request.lParam))) {
+    ReplyAndClose(fd, kStatusOk, 0);
     return;
   }
   switch (request.op) {
@@ -372,3 +391,9 @@ LRESULT ChannelSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace zuvmsg
+
+void SetForeignMessageFilter(HWND hwnd, TForeignMessageFilter filter) {
+  std::lock_guard<std::mutex> lock(zuvmsg::ForeignFilterLock);
+  if (filter) zuvmsg::ForeignFilters[hwnd] = filter;
+  else zuvmsg::ForeignFilters.erase(hwnd);
+}

@@ -179,3 +179,8 @@ inline HWND WindowFromValue(DWORD value) {
 }
 // The process a handle names.
 DWORD WindowProcessId(HWND hwnd);
+
+// Messages that other processes post or send to the window pass this test first; a refused one
+// is answered with 0 and never queued. Without a filter every message passes.
+using TForeignMessageFilter = bool (*)(UINT msg, WPARAM wParam, LPARAM lParam);
+void SetForeignMessageFilter(HWND hwnd, TForeignMessageFilter filter);

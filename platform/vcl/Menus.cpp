@@ -1,0 +1,229 @@
+#include "platform/vcl/Menus.h"
+#include <QActionGroup>
+#include <QMenu>
+#include <QPointer>
+#include <map>
+#include "platform/win32/VirtualKeys.h"
+
+bool MenuLoopActive = false;
+
+namespace {
+
+QString KeyName(unsigned key) {
+  switch (key) {
+    case VK_BACK: return QStringLiteral("BkSp");
+    case VK_TAB: return QStringLiteral("Tab");
+    case VK_RETURN: return QStringLiteral("Enter");
+    case VK_ESCAPE: return QStringLiteral("Esc");
+    case VK_SPACE: return QStringLiteral("Space");
+    case VK_PRIOR: return QStringLiteral("PgUp");
+    case VK_NEXT: return QStringLiteral("PgDn");
+    case VK_END: return QStringLiteral("End");
+    case VK_HOME: return QStringLiteral("Home");
+    case VK_LEFT: return QStringLiteral("Left");
+    case VK_UP: return QStringLiteral("Up");
+    case VK_RIGHT: return QStringLiteral("Right");
+    case VK_DOWN: return QStringLiteral("Down");
+    case VK_INSERT: return QStringLiteral("Ins");
+    case VK_DELETE: return QStringLiteral("Del");
+    case VK_PAUSE: return QStringLiteral("Pause");
+    case VK_MULTIPLY: return QStringLiteral("Num *");
+    case VK_ADD: return QStringLiteral("Num +");
+    case VK_SUBTRACT: return QStringLiteral("Num -");
+    case VK_DECIMAL: return QStringLiteral("Num .");
+    case VK_DIVIDE: return QStringLiteral("Num /");
+    case VK_OEM_1: return QStringLiteral(";");
+    case VK_OEM_PLUS: return QStringLiteral("=");
+    case VK_OEM_COMMA: return QStringLiteral(",");
+    case VK_OEM_MINUS: return QStringLiteral("-");
+    case VK_OEM_PERIOD: return QStringLiteral(".");
+    case VK_OEM_2: return QStringLiteral("/");
+    case VK_OEM_3: return QStringLiteral("`");
+    case VK_OEM_4: return QStringLiteral("[");
+    case VK_OEM_5: return QStringLiteral("\\");
+    case VK_OEM_6: return QStringLiteral("]");
+    case VK_OEM_7: return QStringLiteral("'");
+    default: break;
+  }
+  if (key >= '0' && key <= '9') return QString(QChar(key));
+  if (key >= 'A' && key <= 'Z') return QString(QChar(key));
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9) return QStringLiteral("Num %1").arg(key - VK_NUMPAD0);
+  if (key >= VK_F1 && key <= VK_F24) return QStringLiteral("F%1").arg(key - VK_F1 + 1);
+  return {};
+}
+
+bool TakeFront(QString& text, const QString& front) {
+  if (!text.startsWith(front, Qt::CaseInsensitive)) return false;
+  text.remove(0, front.size());
+  return true;
+}
+
+// Names to keys, built once from the writer so the two never disagree; older spellings read too.
+const std::map<QString, unsigned>& KeysByName() {
+  static const std::map<QString, unsigned> table = [] {
+    std::map<QString, unsigned> t;
+    for (unsigned key = 0x08; key <= 0xFF; ++key) {
+      const QString name = KeyName(key).toUpper();
+      if (!name.isEmpty() && !t.count(name)) t[name] = key;
+    }
+    t[QStringLiteral("DEVIDE")] = VK_DIVIDE;
+    t[QStringLiteral("NUM DEL")] = VK_DECIMAL;
+    t[QStringLiteral("BACKSPACE")] = VK_BACK;
+    return t;
+  }();
+  return table;
+}
+
+class TQMenuPresenter : public IMenuPresenter {
+ public:
+  TMenuItem* Run(TPopupMenu& menu, QPoint screen) override {
+    QMenu root;
+    std::map<QAction*, TMenuItem*> items;
+    fill(root, menu.Items, items);
+    QAction* chosen = root.exec(screen);
+    auto it = items.find(chosen);
+    return it == items.end() ? nullptr : it->second;
+  }
+
+ private:
+  static void fill(QMenu& into, TMenuItem& parent, std::map<QAction*, TMenuItem*>& items) {
+    std::map<int, QActionGroup*> groups;
+    for (int i = 0; i < parent.Count(); ++i) {
+      TMenuItem* item = parent.Items(i);
+      if (!item->Visible) continue;
+      if (item->IsLine()) {
+        into.addSeparator();
+        continue;
+      }
+      if (item->Count() > 0) {
+        QMenu* sub = into.addMenu(item->Caption);
+        sub->setEnabled(item->Enabled);
+        fill(*sub, *item, items);
+        continue;
+      }
+      QString text = item->Caption;
+      if (item->ShortCut) text += u'\t' + ShortCutToText(item->ShortCut);
+      QAction* action = into.addAction(text);
+      action->setEnabled(item->Enabled);
+      if (item->Checked || item->RadioItem || item->AutoCheck) {
+        action->setCheckable(true);
+        action->setChecked(item->Checked);
+      }
+      if (item->RadioItem) {
+        QActionGroup*& group = groups[item->GroupIndex];
+        if (!group) group = new QActionGroup(&into);
+        group->addAction(action);
+      }
+      if (item->Default) {
+        QFont f = action->font();
+        f.setBold(true);
+        action->setFont(f);
+      }
+      items[action] = item;
+    }
+  }
+};
+
+IMenuPresenter* CurrentPresenter = nullptr;
+
+}  // namespace
+
+QString ShortCutToText(TShortCut shortCut) {
+  const QString name = KeyName(shortCut & 0xFF);
+  if (name.isEmpty()) return {};
+  QString result;
+  if (shortCut & scShift) result += QStringLiteral("Shift+");
+  if (shortCut & scCtrl) result += QStringLiteral("Ctrl+");
+  if (shortCut & scAlt) result += QStringLiteral("Alt+");
+  return result + name;
+}
+
+TShortCut TextToShortCut(const QString& source) {
+  QString text = source.trimmed();
+  TShortCut shift = 0;
+  for (;;) {
+    if (TakeFront(text, QStringLiteral("Shift+"))) shift |= scShift;
+    else if (TakeFront(text, QStringLiteral("^"))) shift |= scCtrl;
+    else if (TakeFront(text, QStringLiteral("Ctrl+"))) shift |= scCtrl;
+    else if (TakeFront(text, QStringLiteral("Alt+"))) shift |= scAlt;
+    else break;
+  }
+  if (text.isEmpty()) return 0;
+  const auto& table = KeysByName();
+  auto it = table.find(text.toUpper());
+  return it == table.end() ? 0 : TShortCut(it->second | shift);
+}
+
+TMenuItem::TMenuItem(const QString& name, const QString& caption, int tag, TShortCut shortCut)
+    : Name(name), Caption(caption), Tag(tag), ShortCut(shortCut) {}
+
+TMenuItem::~TMenuItem() = default;
+
+int TMenuItem::MenuIndex() const { return FParent ? FParent->IndexOf(this) : -1; }
+
+int TMenuItem::IndexOf(const TMenuItem* item) const {
+  for (std::size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i].get() == item) return int(i);
+  return -1;
+}
+
+TMenuItem* TMenuItem::Add(std::unique_ptr<TMenuItem> item) { return Insert(Count(), std::move(item)); }
+
+TMenuItem* TMenuItem::Insert(int index, std::unique_ptr<TMenuItem> item) {
+  index = std::clamp(index, 0, Count());
+  item->FParent = this;
+  TMenuItem* raw = item.get();
+  FItems.insert(FItems.begin() + index, std::move(item));
+  return raw;
+}
+
+void TMenuItem::Delete(int index) {
+  if (index >= 0 && index < Count()) FItems.erase(FItems.begin() + index);
+}
+
+void TMenuItem::Clear() { FItems.clear(); }
+
+void TMenuItem::Click() {
+  if (AutoCheck) Checked = !Checked;
+  if (OnClick) OnClick(this);
+}
+
+TMenuItem* TMenuItem::Find(const QString& name) {
+  if (Name.compare(name, Qt::CaseInsensitive) == 0) return this;
+  for (auto& child : FItems)
+    if (TMenuItem* found = child->Find(name)) return found;
+  return nullptr;
+}
+
+void CloneMenuItems(const TMenuItem& source, TMenuItem& target) {
+  for (int i = 0; i < source.Count(); ++i) {
+    const TMenuItem* s = source.Items(i);
+    auto copy = std::make_unique<TMenuItem>(s->Name, s->Caption, s->Tag, s->ShortCut);
+    copy->OnClick = s->OnClick;
+    copy->Checked = s->Checked;
+    copy->Enabled = s->Enabled;
+    copy->RadioItem = s->RadioItem;
+    copy->GroupIndex = s->GroupIndex;
+    copy->Visible = s->Visible;
+    copy->Break = s->Break;
+    copy->Hint = s->Hint;
+    copy->Default = s->Default;
+    TMenuItem* added = target.Add(std::move(copy));
+    CloneMenuItems(*s, *added);
+  }
+}
+
+void TPopupMenu::Popup(QPoint screen) {
+  if (OnPopup) OnPopup();
+  MenuLoopActive = true;
+  TMenuItem* chosen = MenuPresenter().Run(*this, screen);
+  MenuLoopActive = false;
+  if (chosen && chosen->Enabled) chosen->Click();
+}
+
+void SetMenuPresenter(IMenuPresenter* presenter) { CurrentPresenter = presenter; }
+
+IMenuPresenter& MenuPresenter() {
+  static TQMenuPresenter qmenu;
+  return CurrentPresenter ? *CurrentPresenter : qmenu;
+}

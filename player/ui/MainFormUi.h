@@ -1,0 +1,76 @@
+#pragma once
+// The main window's user-side state: the menu tree, the skinned controls it made, the seek and
+// repeat helpers and the heartbeat's counters. Program-wide values of the command road beside it.
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QPoint>
+#include <array>
+#include <functional>
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include "foundation/zip/UnZipManager.h"
+#include "platform/vcl/Menus.h"
+
+class TControl;
+class TMainMenuTree;
+class TSkinPanel;
+class TSkinButton;
+class TSkinLabel;
+class TSkinSlider;
+class TOutlineText;
+
+struct TMainFormUi {
+  std::unique_ptr<TMainMenuTree> FMenus;
+  // The control whose command runs now, and the skinned button clicked last.
+  TControl* FSkinPopupControl = nullptr;
+  TControl* FOldSkinCtrl = nullptr;
+  QString FOldURLString;
+  QString FOldPlayListSkin, FOldControlBoxSkin, FOldWebSearchSkin, FOldWebSearchPanelSkin, FOldBoxSkin;
+  // What the skin loader made.
+  std::vector<TSkinPanel*> FSkinPanelList;
+  std::vector<TSkinButton*> FSkinButtonList, FSkinStaticList;
+  std::vector<TSkinLabel*> FSkinLabelList;
+  std::vector<class TSkinPicLabel*> FSkinPicLabelList;
+  std::vector<TSkinSlider*> FSkinSliderList;
+  std::unique_ptr<TUnZipManager> FDefaultZip;
+  // The skin's user menus, by name.
+  std::vector<std::unique_ptr<TPopupMenu>> FUserMenus;
+  // Seek presses that add up.
+  std::uint32_t FSumTimeTick = 0;
+  int FSumTimeVal = 0;
+  // Subtitle time offsets (ms) and the subtitle state a seek resets.
+  int FSamiSyncPos = 0, FSeamlessSyncPos = 0;
+  QString FCurrentCaptionText;
+  std::vector<int> FCurrentColorList, FCurrentNormalCaptionIndex, FCurrentForceCaptionIndex;
+  std::array<QString, 5> FVoiceSubList;
+  // The class name the subtitle-language query answered with last (the caller reads it).
+  QString FSubtitleClassNameReply;
+  // The one-line message over the video.
+  QPointer<TOutlineText> OutlineTextMsg;
+  std::vector<TSkinSlider*> FSkinTrackBarList;
+  // The heartbeat and its clocks (milliseconds of the tick counter, seconds of the day); tests
+  // put their own clocks in.
+  QTimer IdleTimer;
+  int IdleTimerCount = 0;
+  std::function<std::uint32_t()> FTickClock;
+  std::function<int()> FSecondOfDay;
+  std::function<QPoint()> FCursorPos;
+  QPoint FOldMousePos;
+  int FOldMouseTime = 0;
+  bool FIsHideMouse = false;
+  std::uint32_t FOldTimeTick = 0;
+  std::int64_t FOldTimeVal = 0, FCaptionCurrentTime = 0;
+  int FDebugMsgUpdate = 0;
+  QString FOldSkinTitle;
+};
+
+// True while the skin command reloads the main window's skin.
+extern bool SkinChanging;
+// The play-next mode to return to when the album-repeat cycle leaves repeat-one ([1] audio skin).
+extern int SavedPlayNextMode[2];
+extern int VR360ViewStep;
+// A frame step by seeking is under way.
+extern bool FrameStepBusy;

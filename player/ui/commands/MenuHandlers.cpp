@@ -1,0 +1,241 @@
+// The menu tree's handlers by name, the on-screen menu actions and the skin control states.
+#include <QHash>
+#include "controls/SkinButton.h"
+#include "controls/SkinPanel.h"
+#include "controls/SkinSlider.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "platform/vcl/VideoPanel.h"
+#include "player/MainForm.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "playlist/PlayListForm.h"
+#include "video/presenters/Allocator9.h"
+
+void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
+  MenuStateDirty = true;
+  using THandler = void (TMainForm::*)(TMenuItem*);
+  static const QHash<QString, THandler> handlers = {
+      {QStringLiteral("PlayMenuClick"), &TMainForm::PlayMenuClick},
+      {QStringLiteral("VMR92D3DOnly1Click"), &TMainForm::VMR92D3DOnly1Click},
+      {QStringLiteral("PS20BicubicA1001Click"), &TMainForm::PS20BicubicA1001Click},
+  };
+  if (auto it = handlers.find(handler); it != handlers.end()) {
+    (this->*it.value())(item);
+    return;
+  }
+  if (handler == QStringLiteral("CloseMenuClick")) return CloseMenuClick();
+  if (handler == QStringLiteral("N23Click") || handler == QStringLiteral("N10Click")) return N23Click();
+  if (handler == QStringLiteral("RestoreMenuClick") || handler == QStringLiteral("MenuItem1Click")) {
+    RestoreWindow(false);
+    return;
+  }
+  if (handler == QStringLiteral("MenuItem4Click")) return showMinimized();
+  if (handler == QStringLiteral("N8Click")) return MaxWindow(true);
+  // Handlers of the windows and menus that come later: what was asked is recorded.
+  record(QStringLiteral("MenuHandler %1 %2 %3").arg(handler, item ? item->Name : QString()).arg(item ? item->Tag : 0));
+  MenuClickLog(item ? item->Name : QString());
+}
+
+void TMainForm::BtmMenuProcess(int index, TVideoTransform* Trans) {
+  CloseBannerWebForm();
+  try {
+    switch (index) {
+      case 0:
+        if (Trans && GetMediaTotalTime() > 0) MediaSeek(Trans->FTimeCurrent, -1);
+        break;
+      case 1:
+      case 2: {
+        auto openFile = [this] {
+          if (TMenuItem* open = MenuItem(QStringLiteral("FileOpenMenu"))) open->Click();
+        };
+        const bool listed = PlayListForm && PlayListForm->FPlayList->GetCount() > 0;
+        if (!FMediaControl) {
+          if (!listed) openFile();
+          else if (PlayListForm->OldPlayList->ItemIndex() >= 0) PlayListForm->OldPlayListDblClick();
+          else if (!PlayListForm->FNowPlayingFile.isEmpty()) OpenMovie(PlayListForm->FNowPlayingFile, 0, true, false);
+          else PlayListForm->PlayModeFile(true);
+          break;
+        }
+        if (MediaOpening) break;
+        OAFilterState state = State_Stopped;
+        if (FAILED(FMediaControl->GetState(0, &state))) break;
+        if (state == State_Stopped) {
+          if (listed) PlayListForm->PlayModeFile(true);
+          else openFile();
+        } else if (state == State_Paused) {
+          ResumeMedia();
+        } else if (state == State_Running) {
+          PauseMedia();
+        }
+        break;
+      }
+      case 3:
+        MenuClickLog(QStringLiteral("Stop_ZogRate_%1").arg(qRound(AudioPitch / 10.0)));
+        StartIdleVideo(true, RestoreNormal, false);
+        ReTryTimerTag = 1;
+        FSliderThumbnailTime = -1;
+        break;
+      case 4:
+        if (PlayListForm) PlayListForm->PlayPrevFile(true, true);
+        break;
+      case 5:
+        if (PlayListForm && !PlayListForm->PlayNextFile(true, true)) {
+          PlayListForm->ClearSelMask();
+          PlayListForm->PlayNextFile(true, false);
+        }
+        break;
+      case 7:
+      case 8:
+      case 9: {
+        static const char16_t* const menus[] = {u"PlayControlMenu", u"ScreenControlMenu", u"CaptionControlMenu"};
+        MainMenuPopup(&FMenus->MainMenu);
+        FMenus->ToolPopupMenu.Items.Clear();
+        if (TMenuItem* branch = MenuItem(QString::fromUtf16(menus[index - 7])))
+          CloneMenuItems(*branch, FMenus->ToolPopupMenu.Items);
+        FMenus->ToolPopupMenu.Popup(PopupPointBelow(nullptr));
+        break;
+      }
+      case 10:
+        if (TMenuItem* list = MenuItem(QStringLiteral("PlayListMenu"))) list->Click();
+        break;
+      case 11:
+        if (TMenuItem* open = MenuItem(QStringLiteral("FileOpenMenu"))) open->Click();
+        break;
+      default: break;
+    }
+  } catch (...) {
+  }
+}
+
+void TMainForm::UpdateSkinControlStates() {
+  const bool playing = !IsPausedStop();
+  const bool zoomed = isMaximized();
+  const bool topMode = FOldSkinMode == 3 ? FTopMostAudio : FTopMost;
+  auto shownByTag = [&](int tag, bool button, bool& known) -> bool {
+    known = true;
+    switch (tag) {
+      case 0x2048: return !zoomed;
+      case 0x2149: return !zoomed && !FIsFullScreen;
+      case 0x3047: return zoomed || FIsFullScreen;
+      case 0x7061: return !playing;
+      case 0x7062: return playing;
+      default: break;
+    }
+    if (button) {
+      switch (tag) {
+        case 0x240100: return topMode == 0;
+        case 0x240200: return topMode == 1;
+        case 0x240300: return false;  // a third stay-on-top state does not exist here
+        case 0x240700: return true;   // no wireless display connects
+        case 0x240800: return false;
+        case 0x240911:
+        case 0x240922: return false;  // the side panel is never initialised
+        case 0x240933: return true;
+        case 0x240944:
+        case 0x240955:
+        case 0x240966:
+        case 0x240977: return false;
+        default: break;
+      }
+    }
+    known = false;
+    return true;
+  };
+  for (TSkinButton* b : FSkinStaticList) {
+    bool known = false;
+    const bool shown = shownByTag(b->Tag, false, known);
+    if (known) b->SetVisible(shown);
+  }
+  for (TSkinButton* b : FSkinButtonList) {
+    bool known = false;
+    const bool shown = shownByTag(b->Tag, true, known);
+    if (known) b->SetVisible(shown);
+    if (b->GroupIndex <= 0) continue;
+    bool down = b->Down();
+    switch (b->Tag) {
+      case 98: down = IsPlayPauseMedia(); break;
+      case 99: down = !IsPlayPauseMedia(); break;
+      case 125: down = CaptionVisible; break;
+      case 129: down = CaptionDrawMode == 0; break;
+      case 130: down = CaptionDrawMode == 1; break;
+      case 386: down = CaptionDrawMode == 2; break;
+      case 147: down = CaptionBold[0]; break;
+      case 148: down = CaptionItalian[0]; break;
+      case 150: down = CaptionUnderline[0]; break;
+      case 152: down = CaptionShadow[0]; break;
+      case 153: down = CaptionOutline[0]; break;
+      case 302: down = VolumeLevel == 0; break;
+      case 305: down = UseEqulizer; break;
+      case 12413: down = FUseRepeat; break;
+      case 12416: down = GetPlayNextMode() == 2; break;
+      case 12417: down = GetPlayNextMode() == 3; break;
+      case 12419: down = GetCompOperation() == 1; break;
+      case 12425: down = SkipStarModet == 1; break;
+      case 12428: down = SkipStarModet == 2; break;
+      case 12442: down = UseSkipEnd; break;
+      case 28749: down = FIsMinSize; break;
+      case 360: down = PlayListForm && PlayListForm->isVisible(); break;
+      default:
+        if (b->Tag >= 4417 && b->Tag <= 4425) down = b->Tag == 4417 + CaptionAlign[0] + 3 * CaptionPos[0];
+        else if (b->Tag >= 4433 && b->Tag <= 4436) down = b->Tag - 4433 == CaptionRotate[0];
+        else if (b->Tag == 5128 || b->Tag == 8521 || (b->Tag >= 0x240100 && b->Tag <= 0x241001) || b->Tag == 0x700003)
+          down = false;
+        break;
+    }
+    b->SetDown(down);
+  }
+}
+
+void TMainForm::RestoreWindow(bool) {
+  if (FIsFullScreen) FIsFullScreen = false;
+  showNormal();
+}
+
+void TMainForm::MaxWindow(bool) {
+  if (isMaximized()) showNormal();
+  else showMaximized();
+}
+
+void TMainForm::BuildAlbumMenu(bool flag) { record(QStringLiteral("BuildAlbumMenu %1").arg(flag)); }
+
+void TMainForm::SyncPanelSplitter(TSkinPanel* panel) {
+  if (!panel || !panel->Splitter) return;
+  TSkinSplitter* s = panel->Splitter;
+  if (!s->Visible()) {
+    switch (panel->Align()) {
+      case alLeft: s->SetLeft(panel->Left() + panel->Width()); break;
+      case alRight: s->SetLeft(panel->Left() - s->Width()); break;
+      case alTop: s->SetTop(panel->Top() + panel->Height()); break;
+      case alBottom: s->SetTop(panel->Top() - s->Height()); break;
+      default: break;
+    }
+  }
+  s->SetVisible(panel->Visible());
+}
+
+TBaseAllocator* TMainForm::GetVMRAllocator() const {
+  return FIdleAllocator ? FIdleAllocator.get() : FMediaAllocator.get();
+}
+
+QString TMainForm::ApplyShader(int index, const QString& src, const QString& dst) {
+  auto* presenter = dynamic_cast<TAllocator9*>(GetVMRAllocator());
+  if (!presenter) return QStringLiteral("Not in the VMR9 Renderless/3D Texture mode!!");
+  // The Direct3D stand-in draws with Qt and has no shader compiler.
+  (void)index, (void)src, (void)dst;
+  presenter->UpdateScreen();
+  return QStringLiteral("Pixel shaders cannot be compiled by this renderer");
+}
+
+void TMainForm::VMR92D3DOnly1Click(TMenuItem* Sender) {
+  record(QStringLiteral("ShaderEditorForm"));
+  MenuClickLog(Sender ? Sender->Name : QString());
+}
+
+void TMainForm::PS20BicubicA1001Click(TMenuItem* Sender) {
+  if (!Sender) return;
+  VMR9ResizerMode = Sender->Tag;
+  TOptionAreaKey key;
+  if (key.Open(true)) key.WriteInteger(QStringLiteral("VMR9ResizerMode"), Sender->Tag);
+  LocalTextEffect(Sender->Caption, false, false);
+  MenuClickLog(Sender->Name);
+}

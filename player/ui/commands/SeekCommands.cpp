@@ -1,0 +1,231 @@
+// Seeking and the A-B section repeat: the user-side seek, the playback menu's seek steps (with
+// quick presses adding up), jumps to subtitle entries, and the repeat commands.
+#include "foundation/general/TextHelpers.h"
+#include "foundation/language/MessageFormat.h"
+#include "foundation/language/MessageTexts.h"
+#include "foundation/options/OptionHelpers.h"
+#include "foundation/options/OptionVariables.h"
+#include "platform/win32/Time.h"
+#include "player/MainForm.h"
+#include "subtitles/SmiAnalysis.h"
+
+namespace {
+constexpr std::int64_t Second = 10000000;
+}
+
+void TMainForm::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) {
+  if (IsAbs && xPos < 0) xPos = 0;
+  if (FMediaSeeking) {
+    // Subtitles that arrive as samples of the medium are stale after a seek.
+    if (FBaseSmiAnalysis && FBaseSmiAnalysis->FSmiType == 2) {
+      const QString name = FBaseSmiAnalysis->FSmiFileName;
+      FBaseSmiAnalysis->Clear();
+      FBaseSmiAnalysis->FSmiFileName = name;
+      FCurrentCaptionText.clear();
+      FCurrentColorList.clear();
+      FCurrentNormalCaptionIndex.clear();
+      FCurrentForceCaptionIndex.clear();
+    }
+    for (QString& text : FVoiceSubList) text.clear();
+    const std::int64_t total = GetMediaTotalTime();
+    if (total > 0) {
+      std::int64_t target;
+      if (xPos == 0) target = 0;
+      else if (xPos == 1) target = total / 2;
+      else if (xPos == 2) target = total - 30 * Second;
+      else target = IsAbs ? xPos : GetMediaCurrentTime() + xPos;
+      MediaSeek(target, Direction);
+    }
+  }
+  RefreshCaption(true);
+}
+
+int TMainForm::AccumulateSeekStep(int step) {
+  if (!UseIncSeeking) {
+    FSumTimeVal = 0;
+    return step;
+  }
+  const std::uint32_t now = GetTickCount();
+  if (now - FSumTimeTick > 400) FSumTimeVal = step;
+  else FSumTimeVal += step;
+  FSumTimeTick = now;
+  return FSumTimeVal != 0 ? FSumTimeVal : step;
+}
+
+QString TMainForm::SeekProgressText() {
+  const std::int64_t total = GetMediaTotalTime();
+  if (total <= 0) return {};
+  const std::int64_t c = std::max<std::int64_t>(GetMediaCurrentTime(), 0);
+  const std::int64_t secs = c / Second;
+  return QString::asprintf(" - [%.2lld:%.2lld:%.2lld / %lld%%]", secs / 3600, secs / 60 % 60, secs % 60,
+                           c * 100 / total);
+}
+
+void TMainForm::SeekStepCommand(int tag) {
+  const int sizes[] = {Play1stSec, Play2ndSec, Play3rdSec, Play4thSec};
+  const bool forward = tag % 2 == 0;
+  const int seconds = sizes[(tag - 5) / 2] * (forward ? 1 : -1);
+  const int stepSecs = AccumulateSeekStep(seconds);
+  const std::int64_t step = std::int64_t(stepSecs) * Second;
+  if (forward) {
+    const std::int64_t total = GetMediaTotalTime();
+    if (!(GetMediaCurrentTime() + step <= total || total < 5 * Second)) return;
+    SeekPos(step, false, 1);
+  } else {
+    SeekPos(step, false, -1);
+  }
+  LocalTextEffect(SecondsToMinSecText(std::abs(stepSecs), false) + PlaySeekMsg[forward ? 1 : 0] +
+                      SeekProgressText() + KeyFrameIndexText,
+                  false, false);
+}
+
+void TMainForm::CaptionStepCommand(int tag) {
+  TSmiAnalysis* smi = GetSmiAnalysis(-1, false);
+  if (!smi) return;
+  TSmiArrayOfInt index = FCurrentForceCaptionIndex;
+  const std::int64_t offset = FSamiSyncPos + FSeamlessSyncPos;
+  auto time = [&](std::int32_t ms) { return (ms + offset) * 10000; };
+  const std::int64_t total = GetMediaTotalTime();
+  auto seekExact = [&](std::int64_t t) {
+    ExactSeekOnce = true;
+    SeekPos(t, true, -1);
+    ExactSeekOnce = false;
+  };
+  if (tag == 13) {
+    if (FUseRepeat) FRepeatEnd = time(smi->GetCurrentTime(index));
+    const std::int32_t prev = smi->GetPrevTime(index);
+    const std::int64_t t = time(prev);
+    if (prev > 0 && t > 0) {
+      LocalTextEffect(CaptionGotoMsg[0], false, false);
+      seekExact(t);
+      if (FUseRepeat) {
+        FRepeatStart = t;
+        FRepeatCount = CapRepeatCnt;
+        FRepeatIndex = 0;
+      }
+    }
+  } else {
+    const std::int32_t next = smi->GetNextTime(index, false);
+    const std::int64_t t = time(next);
+    if (next > 0 && t > 0 && (t <= total || total < 5 * Second)) {
+      LocalTextEffect(CaptionGotoMsg[1], false, false);
+      seekExact(t);
+      if (FUseRepeat) {
+        FRepeatStart = t;
+        TSmiArrayOfInt after = index;
+        const std::int32_t following = smi->GetNextTime(after, false);
+        if (following > 0) FRepeatEnd = time(following);
+        FRepeatCount = CapRepeatCnt;
+        FRepeatIndex = 0;
+      }
+    }
+  }
+  FCurrentForceCaptionIndex = index;
+}
+
+void TMainForm::SetRepeatMode(int mode, std::int64_t pp) {
+  if (GetMediaTotalTime() > 0) {
+    switch (mode) {
+      case 201:
+        FRepeatStart = pp;
+        LocalTextEffect(FormatMessageText(RepeatStartMsg, FormatPlayTime(pp / Second, false, false)), false, false);
+        break;
+      case 202:
+        FRepeatEnd = pp;
+        LocalTextEffect(FormatMessageText(RepeatEndMsg, FormatPlayTime(pp / Second, false, false)), false, false);
+        break;
+      case 203:
+        FUseRepeat = !FUseRepeat;
+        FRepeatIndex = 0;
+        if (FUseRepeat) {
+          LocalTextEffect(UseRepeatOnMsg, false, false);
+          SeekPos(FRepeatStart, true, -1);
+        } else {
+          LocalTextEffect(UseRepeatOffMsg, false, false);
+        }
+        break;
+      default: break;
+    }
+  }
+  record(QStringLiteral("RepeatWindowUpdate"));
+}
+
+void TMainForm::RepeatCommand(int tag) {
+  const std::int64_t total = GetMediaTotalTime();
+  switch (tag) {
+    case 114:
+      if (FRepeatStart > 0) {
+        ExactSeekOnce = true;
+        SeekPos(FRepeatStart, true, -1);
+        ExactSeekOnce = false;
+      }
+      return;
+    case 15:
+    case 16:
+    case 17:
+      LocalTextEffect(PlaySeekMsg[std::size_t(tag - 13)], false, false);
+      SeekPos(tag - 15, false, -1);
+      return;
+    case 200: record(QStringLiteral("RepeatMagForm")); return;
+    case 201:
+    case 202:
+    case 203: {
+      if (total <= 0) return;
+      std::int64_t p = GetMediaCurrentTime();
+      if (tag == 202 && FRepeatStart > p) std::swap(FRepeatStart, p);
+      FRepeatCount = NorRepeatCnt;
+      if (!(tag == 202 && AutoRepeatStart && FUseRepeat)) SetRepeatMode(tag, p);
+      if (tag == 202 && AutoRepeatStart) SetRepeatMode(203, 0);
+      return;
+    }
+    case 210: {
+      if (total <= 0) return;
+      if (FUseRepeat) SetRepeatMode(203, 0);
+      const std::int64_t p = GetMediaCurrentTime();
+      SetRepeatMode(201, p - std::int64_t(FastRepeatTime) * 1000 * 10000);
+      SetRepeatMode(202, p);
+      FRepeatCount = FastRepeatCnt;
+      SetRepeatMode(203, 0);
+      return;
+    }
+    case 211: {
+      if (total <= 0 || FUseRepeat || FRepeatEnd <= 0) return;
+      FRepeatStart = FRepeatEnd;
+      const std::int64_t p = GetMediaCurrentTime();
+      if (FRepeatStart < p) {
+        SetRepeatMode(202, p);
+        FRepeatCount = NorRepeatCnt;
+        if (AutoRepeatStart) SetRepeatMode(203, 0);
+      }
+      return;
+    }
+    case 212: AutoRepeatStart = !AutoRepeatStart; return;
+    case 280: {
+      if (total <= 0) return;
+      if (FUseRepeat) {
+        FUseRepeat = false;
+        FRepeatStart = FRepeatEnd = 0;
+        LocalTextEffect(UseRepeatOffMsg, false, false);
+        return;
+      }
+      TSmiAnalysis* smi = GetSmiAnalysis(-1, false);
+      TSmiArrayOfInt index = FCurrentForceCaptionIndex;
+      const std::int64_t offset = FSamiSyncPos + FSeamlessSyncPos;
+      const std::int32_t current = smi ? smi->GetCurrentTime(index) : -1;
+      FRepeatStart = (current + offset) * 10000;
+      if (!smi || FRepeatStart < 0) {
+        FRepeatStart = GetMediaCurrentTime();
+        FRepeatEnd = FRepeatStart + 10 * Second;
+      } else {
+        const std::int64_t e = smi->FCaptionMode == 1 ? 0 : 200;
+        FRepeatEnd = (smi->GetNextTime(index, true) + offset + e) * 10000;
+      }
+      FUseRepeat = true;
+      FRepeatCount = CapRepeatCnt;
+      FRepeatIndex = 0;
+      LocalTextEffect(UseRepeatOnMsg, false, false);
+      return;
+    }
+    default: return;
+  }
+}

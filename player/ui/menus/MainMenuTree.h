@@ -1,0 +1,35 @@
+#pragma once
+// The main window's static menu tree: every command item with its name, Tag, default shortcut
+// and handler. Items are found by name through an index; handlers are named, and the window
+// binds the names it implements.
+#include <QHash>
+#include <functional>
+#include "platform/vcl/Menus.h"
+
+class TMainMenuTree {
+ public:
+  using THandler = std::function<void(const QString& handler, TMenuItem* item)>;
+  // Every item's OnClick calls onClick with its handler's name.
+  explicit TMainMenuTree(THandler onClick);
+
+  TPopupMenu MainMenu, ToolPopupMenu, SystemMenu, WinampPopupMenu, QuickMenu;
+
+  // The item of that name (static or generated and registered), without case; nullptr if none.
+  TMenuItem* Item(const QString& name) const;
+  QString HandlerOf(const TMenuItem* item) const { return FHandlers.value(item); }
+  // Generated items join the index under their own names and leave it with Forget.
+  void Register(TMenuItem* item, const QString& handler);
+  void Forget(TMenuItem* item);
+  // The first enabled item whose shortcut is key (depth first; hidden items count).
+  TMenuItem* FindByShortCut(TShortCut key) const;
+
+  // Clicks the first item below menu with the tag that has no sub-items and a handler; then the
+  // sub-menus in order (the dispatcher's tag mode).
+  static bool ClickByTag(TMenuItem* menu, int tag);
+
+ private:
+  void build(const QString& table, TMenuItem& root);
+  THandler FOnClick;
+  QHash<QString, TMenuItem*> FByName;
+  QHash<const TMenuItem*, QString> FHandlers;
+};

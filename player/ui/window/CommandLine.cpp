@@ -1,0 +1,212 @@
+// The first show and the first activation of the main window: the one-time set-up, and the
+// command line's switches and files.
+#include <QDir>
+#include <QFileInfo>
+#include "controls/OutlineText.h"
+#include "foundation/options/FolderFiles.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "foundation/startup/Application.h"
+#include "foundation/startup/Bootstrap.h"
+#include "platform/win32/Program.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "platform/vcl/VideoPanel.h"
+#include "player/MainForm.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "playlist/PlayListForm.h"
+
+bool StartedByInstaller = false;
+QString DropTargetFileList;
+
+namespace {
+
+constexpr UINT MsgDesktopPlay = 0x8B7;
+
+// Files named by an argument: a file, every media file of a folder, or the files a mask matches;
+// the argument itself when nothing matches (the open then reports it).
+QStringList FilesByMask(const QString& argument, const QString& mediaExtensions) {
+  QStringList found;
+  const QFileInfo info(argument);
+  if (info.isDir()) {
+    const QDir dir(argument);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files, QDir::Name))
+      if (mediaExtensions.contains(u'.' + entry.suffix().toLower() + u';')) found << entry.absoluteFilePath();
+  } else if (argument.contains(u'*') || argument.contains(u'?')) {
+    const QDir dir = info.dir();
+    for (const QFileInfo& entry : dir.entryInfoList({info.fileName()}, QDir::Files, QDir::Name))
+      found << entry.absoluteFilePath();
+  } else if (info.exists()) {
+    found << argument;
+  }
+  if (found.isEmpty()) found << argument;
+  return found;
+}
+
+}  // namespace
+
+void TMainForm::FormShow() {
+  if (FIsFirst & 1) return;
+  FIsFirst |= 1;
+  auto step = [](auto&& run) {
+    try {
+      run();
+    } catch (...) {
+    }
+  };
+  step([&] { WriteSingleInstanceSlot(2, WindowValue(FHandle)); });
+  step([&] {
+    if (!OutlineTextMsg && MainPanel) {
+      OutlineTextMsg = new TOutlineText(MainPanel);
+      OutlineTextMsg->hide();
+    }
+    if (OutlineTextMsg) OutlineTextMsg->Tag = std::uint32_t(-1);
+  });
+  step([&] { MainPanelResize(); });
+  step([&] {
+    FVideoWidth = FVideoPixWidth = FVideoOrgWidth = 800;
+    FVideoHeight = FVideoPixHeight = FVideoOrgHeight = 600;
+    StartHeartbeat();
+  });
+  step([&] {
+    bool full = StartWindowState == 1;
+    for (const QString& arg : ProgramParams())
+      if (arg.trimmed().toUpper() == QStringLiteral("/FULLSCREEN")) full = true;
+    if (full) MaxWindow(true);
+  });
+}
+
+void TMainForm::FormActivate() {
+  if (FIsFirst & 2) return;
+  FIsFirst |= 2;
+  if (FStartWithMax) showMaximized();
+  else if (FStartWithFull) MaxWindow(true);
+  MainMenuPopup(&FMenus->MainMenu);
+
+  TMyWideStrings list;
+  int deviceMode = 0;
+  QString subtitle;
+  std::int64_t startMs = 0;
+  bool chLeft = false, chRight = false, chAll = false, desktop = false, enqueue = IsEnqueueToList;
+  const QStringList args = ProgramParams();
+  const QString media = GetAllExt();
+  for (int i = 0; i < args.size(); ++i) {
+    const QString raw = args[i].trimmed();
+    const QString a = raw.toUpper();
+    if (a.isEmpty()) continue;
+    const bool hasNext = i + 1 < args.size();
+    if (a == QStringLiteral("__DEL_UPDATE")) {
+      // The update folder goes without following links out of it.
+      QDir update(GetProgramFolder() + QStringLiteral("_update"));
+      if (update.exists() && !QFileInfo(update.path()).isSymLink()) update.removeRecursively();
+    } else if (a == QStringLiteral("/SUB") && hasNext) {
+      subtitle = args[++i];
+    } else if (a == QStringLiteral("/START") && hasNext) {
+      bool ok = false;
+      startMs = args[++i].trimmed().toLongLong(&ok);
+      if (!ok) startMs = 0;
+    } else if (a == QStringLiteral("/SKININI") && hasNext) {
+      ++i;
+    } else if (a == QStringLiteral("/CH:LEFT")) {
+      chLeft = true;
+    } else if (a == QStringLiteral("/CH:RIGHT")) {
+      chRight = true;
+    } else if (a == QStringLiteral("/CH:ALL")) {
+      chAll = true;
+    } else if (a == QStringLiteral("/DVD")) {
+      deviceMode = 1;
+    } else if (a == QStringLiteral("/WDM")) {
+      deviceMode = 2;
+    } else if (a == QStringLiteral("/CD")) {
+      deviceMode = 3;
+    } else if (a == QStringLiteral("/DEFWDM")) {
+      deviceMode = 4;
+    } else if (a == QStringLiteral("/ANALWDM")) {
+      deviceMode = 5;
+    } else if (a == QStringLiteral("/HDTVWDM")) {
+      deviceMode = 6;
+    } else if (a == QStringLiteral("/CLOSE")) {
+      SetCompOperation(3);
+    } else if (a == QStringLiteral("/SHUTDOWN")) {
+      SetCompOperation(4);
+    } else if (a == QStringLiteral("/DESKTOP")) {
+      desktop = true;
+    } else if (a == QStringLiteral("/ADD")) {
+      enqueue = true;
+    } else if (a == QStringLiteral("/INSTALLERCALL")) {
+      StartedByInstaller = true;
+    } else if (a == QStringLiteral("-EMBEDDING")) {
+      if (DropTargetFileList != QStringLiteral("__PROCESSED_@@"))
+        for (const QString& name : DropTargetFileList.split(u'\r', Qt::SkipEmptyParts)) list.Add(name);
+      DropTargetFileList = QStringLiteral("__PROCESSED_@@");
+    } else if (a.startsWith(u'/') && !QFileInfo::exists(raw)) {
+      // A switch of no meaning here; absolute paths start with "/" too, so only names that exist
+      // count as files.
+    } else if (a.endsWith(QStringLiteral(".VOD"))) {
+      CopyLoadSkinList(raw);
+    } else {
+      for (const QString& name : FilesByMask(raw, media)) list.Add(name);
+    }
+  }
+  if (deviceMode == 0 && list.GetCount() > 0) {
+    list.SortFileList(0);
+    FOpenDialogFileName.clear();
+    if (OpenWithFileMode > 0) {
+      FOpenDialogFileName = list.Get(0);
+      AddFolderFiles(list, OpenWithFileMode == 2);
+    }
+    FOpenFileList.clear();
+    for (int i = 0; i < list.GetCount(); ++i) FOpenFileList << list.Get(i);
+    ::SendMessage(FHandle, MsgMainWindowRequest, 2, enqueue ? 1 : 0);
+  }
+  auto click = [this](const char16_t* name) {
+    if (TMenuItem* item = MenuItem(QString::fromUtf16(name))) item->Click();
+  };
+  switch (deviceMode) {
+    case 1: record(QStringLiteral("OpenDVDDevice ") + (list.GetCount() ? list.Get(0) : QString())); break;
+    case 2: click(u"WDMOpenMenu"); break;
+    case 3:
+      if (list.GetCount()) record(QStringLiteral("OpenDiscDrive ") + list.Get(0));
+      else click(u"VCDOpenMenu");
+      break;
+    case 4: click(u"WDMBaseOpenMenu"); break;
+    case 5: click(u"WDMAnalogOpenMenu"); break;
+    case 6: click(u"WDMHDTVOpenMenu"); break;
+    default: break;
+  }
+  if (!subtitle.isEmpty() && QFileInfo::exists(subtitle)) {
+    std::lock_guard<TBCCritSec> lock(FSubLock);
+    ReOpenSubtitle(subtitle, nullptr, 0, -1, true, true);
+  }
+  if (desktop) PostMessage(FHandle, MsgDesktopPlay, 9, 9);
+  if (startMs > 0) SeekPos(startMs * 10000, true, -1);
+  if (chLeft || chRight || chAll) {
+    TOptionAreaKey key;
+    if (key.Open(true)) {
+      // Each switch keeps the channel it names (the other one is removed).
+      AudioRmLeft = !(chAll || chLeft);
+      AudioRmRight = !(chAll || chRight);
+      AudioMergeRL = false;
+      key.WriteBool(QStringLiteral("AudioRmLeft"), AudioRmLeft);
+      key.WriteBool(QStringLiteral("AudioRmRight"), AudioRmRight);
+      key.WriteBool(QStringLiteral("AudioMergeRL"), false);
+    }
+  }
+  setAcceptDrops(true);
+  if (StartWindowState == 2) showMinimized();
+}
+
+void TMainForm::TntFormDoShow(QWidget* form) {
+  if (!form) return;
+  const int p = FormScaleValue;
+  if (p < 50 || p == 100) return;
+  auto scale = [p](int v) { return int(std::int64_t(v) * p / 100); };
+  const QSize minimum = form->minimumSize(), maximum = form->maximumSize();
+  if (maximum.width() != QWIDGETSIZE_MAX && maximum.width() != 0) form->setMaximumWidth(scale(maximum.width()));
+  if (maximum.height() != QWIDGETSIZE_MAX && maximum.height() != 0) form->setMaximumHeight(scale(maximum.height()));
+  if (minimum.width() != 0) form->setMinimumWidth(scale(minimum.width()));
+  if (minimum.height() != 0) form->setMinimumHeight(scale(minimum.height()));
+  QFont font = form->font();
+  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * p / 100.0);
+  form->setFont(font);
+  form->resize(scale(form->width()), scale(form->height()));
+}

@@ -1,0 +1,224 @@
+// The main window's 100 ms heartbeat: position and duration, the section repeat, the message
+// label's timeout, sliders, trackbars and labels every 500 ms, mouse hiding, the skip-end and the
+// off timer. Nothing here waits.
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include "controls/OutlineText.h"
+#include "controls/SkinLabel.h"
+#include "controls/SkinSlider.h"
+#include "foundation/language/MessageFormat.h"
+#include "foundation/language/MessageTexts.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "platform/vcl/VideoPanel.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "player/MainForm.h"
+#include "video/presenters/BaseAllocator.h"
+#include "video/transform/VideoTransform.h"
+
+namespace {
+constexpr std::int64_t SliderUnit = 1000000;  // sliders count tenths of a second
+constexpr std::int64_t Second = 10000000;
+constexpr UINT MsgMediaEndPost = 0x860;
+}  // namespace
+
+std::uint32_t TMainForm::Tick() const { return FTickClock ? FTickClock() : GetTickCount(); }
+
+void TMainForm::StartHeartbeat() {
+  IdleTimer.setInterval(100);
+  IdleTimer.setTimerType(Qt::CoarseTimer);
+  QObject::disconnect(&IdleTimer, nullptr, nullptr, nullptr);
+  QObject::connect(&IdleTimer, &QTimer::timeout, [this] { IdleTimerTimer(); });
+  IdleTimer.start();
+}
+
+void TMainForm::IdleTimerTimer() {
+  const std::uint32_t now = Tick();
+  if (!FHandle || MediaOpening || FIsGraphBuilding) return;
+  try {
+    if (FUseRepeat && FRepeatEnd != 0 && GetMediaCurrentTime() > FRepeatEnd) {
+      ++FRepeatIndex;
+      if (FRepeatCount > FRepeatIndex) MediaSeek(FRepeatStart, -1);
+      else SetRepeatMode(203, 0);
+    }
+  } catch (...) {
+  }
+  try {
+    // The message label's time is up.
+    if (OutlineTextMsg && OutlineTextMsg->Tag != std::uint32_t(-1) && now - OutlineTextMsg->Tag > 2000) {
+      OutlineTextMsg->hide();
+      OutlineTextMsg->Tag = std::uint32_t(-1);
+      if (TBaseAllocator* presenter = GetVMRAllocator()) {
+        presenter->LoadMsgDIB(0, nullptr, RECT{0, 0, 0, 0});
+        if (IsPausedMedia()) presenter->UpdateScreen();
+      }
+      for (TSkinLabel* label : FSkinLabelList) {
+        if (label->Tag == 0x6012) label->SetCaption(QString());
+        else if (label->Tag == 0x6013) label->SetCaption(FSkinTitle);
+        else if (label->Tag == 0x6018) label->SetCaption(!FCurrentNormalCaptionIndex.empty() ? FCurrentCaptionText : FSkinTitle);
+      }
+    }
+    std::int64_t current = 0, total = 0;
+    if (FMediaSeeking) {
+      total = GetMediaTotalTime();
+      current = GetMediaCurrentTime();
+      if (total == 0 && current == 0)
+        current = (FOldTickCount == 0 ? FPassedMediaTime : std::int64_t(now) + FPassedMediaTime - FOldTickCount) * 10000;
+    }
+    FCaptionCurrentTime = current;
+    if (IdleTimerCount % 5 == 0) HeartbeatSlowSteps(current, total);
+    if (testAttribute(Qt::WA_SetCursor) && !rect().contains(mapFromGlobal(CursorPos()))) unsetCursor();
+    if (IdleTimerCount < 0 || IdleTimerCount + 1 == 2147483647) IdleTimerCount = 0;
+    ++IdleTimerCount;
+  } catch (...) {
+  }
+  try {
+    const int second = FSecondOfDay ? FSecondOfDay() : QTime::currentTime().msecsSinceStartOfDay() / 1000;
+    if (UseOffTimer && ShutdownTimerVal >= second - 60 && ShutdownTimerVal <= second) {
+      UseOffTimer = false;
+      record(QStringLiteral("ShutDownSystemWithPrompt"));
+    }
+  } catch (...) {
+  }
+}
+
+QPoint TMainForm::CursorPos() const { return FCursorPos ? FCursorPos() : QCursor::pos(); }
+
+void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
+  const bool second = IdleTimerCount % 10 == 0, slow = IdleTimerCount % 15 == 0, twoSeconds = IdleTimerCount % 20 == 0;
+  (void)second;
+  if (twoSeconds && MenuStateDirty) MainMenuPopup(nullptr);
+  if (MediaOpening) return;
+  if (TVideoTransform* trans = GetVideoTrans()) {
+    trans->FTimeTotal = total;
+    trans->FTimeCurrent = current;
+  }
+  const std::int64_t divisor = SliderUnit;
+  for (TSkinSlider* slider : FSkinSliderList) {
+    switch (slider->Tag & 0xFF) {
+      case 0: {
+        if (slider->Tag & 0x100000) break;  // the user drags it
+        const bool enabled = total / divisor > 0;
+        slider->SetEnabled(enabled);
+        if (enabled) {
+          slider->Max = int(total / divisor);
+          slider->SetPosition(int(current / divisor));
+          slider->AutoMax2 = true;
+          slider->Mark1 = int(FRepeatStart / divisor);
+          slider->Mark2 = int(FRepeatEnd / divisor);
+          slider->VisibleMark = true;
+        }
+        slider->Invalidate();
+        break;
+      }
+      case 1:
+        slider->SetPosition(VolumeLevel);
+        slider->AutoMax2 = true;
+        slider->Hint = FormatMessageText(VolumeHintStr, VolumeLevel);
+        break;
+      case 2:
+        slider->SetPosition(FAudioBalance);
+        slider->Hint = FormatMessageText(BalanceHintStr, 50 - FAudioBalance);
+        break;
+      default: break;
+    }
+  }
+  UpdateTrackBars(current, total);
+  std::int64_t shown = total;
+  bool preview = false;
+  if (Tick() - FOldTimeTick <= 2000 && FOldTimeTick != 0) {
+    shown = FOldTimeVal;
+    preview = true;
+  }
+  if (total == 0) UpdateStatusLabels(slow, false, current, 0, 0);
+  else UpdateStatusLabels(slow, preview, current, shown, total);
+  UpdateSkinControlStates();
+  HideStillMouse();
+  // The skip-end, intro play length and clip ranges end the medium here.
+  if ((SkipEndPos > 0 && UseSkipEnd) || FStartRelPos != 0 || FEndRelPos != 0 || (SkipPlayLength > 0 && SkipStarModet == 2)) {
+    if (!(UseSkipOnlyVideo && FOldSkinMode == 3)) {
+      std::int64_t end = total;
+      if (end > 0 && SkipStarModet == 2 && SkipPlayLength > 0) end = std::int64_t(SkipPlayLength) * Second;
+      if (end > 0 && UseSkipEnd) end -= std::int64_t(SkipEndPos) * Second;
+      if (end > 0 && current >= end) {
+        SeekPos(end, true, -1);
+        PostMessage(FHandle, MsgMediaEndPost, 0, 0);
+      }
+    }
+  }
+}
+
+void TMainForm::UpdateTrackBars(std::int64_t current, std::int64_t total) {
+  bool overlayRead = false;
+  int overlay[5] = {750, 10000, 0, 10000, 1};
+  for (TSkinSlider* bar : FSkinTrackBarList) {
+    const int kind = bar->Tag & 0xFF;
+    auto set = [bar](int position, const QString& hint) {
+      bar->SetPosition(position);
+      bar->Hint = hint;
+    };
+    auto percent = [](double value) { return FormatMessageText(QStringLiteral("%.1n%%"), value); };
+    if ((kind >= 15 && kind <= 18) || kind == 32) {
+      if (!overlayRead) {
+        overlayRead = true;
+        TOptionAreaKey key;
+        if (key.Open()) {
+          const char16_t* names[] = {u"OverlayBrightness", u"OverlayContrast", u"OverlayHUE", u"OverlaySaturation",
+                                     u"OverlayGamma"};
+          for (int i = 0; i < 5; ++i) overlay[i] = key.Integer(QString::fromUtf16(names[i]), overlay[i]);
+        }
+      }
+    }
+    switch (kind) {
+      case 1: set(VolumeLevel, FormatMessageText(VolumeHintStr, VolumeLevel)); break;
+      case 2: set(FAudioBalance, FormatMessageText(BalanceHintStr, 50 - FAudioBalance)); break;
+      case 3:
+        if (bar->MyTag == 0) {
+          bar->Tag = (bar->Tag & ~0xFF);
+          bar->Max = int(total / SliderUnit);
+          bar->SetPosition(int(current / SliderUnit));
+          bar->Tag = (bar->Tag & ~0xFF) | 3;
+        }
+        break;
+      case 4: set(AudioAmp, percent(AudioAmp / 10.0)); break;
+      case 15: set(overlay[0], percent(overlay[0] / 7.5)); break;
+      case 16: set(overlay[1], percent(overlay[1] / 100.0)); break;
+      case 17: set(overlay[2], percent((overlay[2] + 180) / 1.8)); break;
+      case 18: set(overlay[3], percent(overlay[3] / 100.0)); break;
+      case 32: set(overlay[4], QString::number(overlay[4])); break;
+      case 19: set(LumOffset, percent((LumOffset + 256) / 2.56)); break;
+      case 20: set(LumGain, percent(LumGain / 1.28)); break;
+      case 21: set(HUE, percent((HUE + 180) / 1.8)); break;
+      case 31: set(GammaCorrection, percent(GammaCorrection / 1.8)); break;
+      case 22: set(Saturation, percent(Saturation / 0.64)); break;
+      case 23: set(AudioPitch, percent(AudioPitch / 10.0)); break;
+      default:
+        if (kind >= 5 && kind <= 14) {
+          const int position = qRound(EqualizerBands[kind - 5]);
+          set(position, FormatMessageText(QStringLiteral("%.1ndB"), position / 10.0));
+        }
+        break;
+    }
+  }
+}
+
+void TMainForm::HideStillMouse() {
+  const QPoint p = CursorPos();
+  const int second = FSecondOfDay ? FSecondOfDay() : QTime::currentTime().msecsSinceStartOfDay() / 1000;
+  QWidget* under = QApplication::widgetAt(p);
+  const bool overVideo = MainPanel && under && (under == MainPanel || MainPanel->isAncestorOf(under));
+  const bool inside = rect().contains(mapFromGlobal(p));
+  if (p == FOldMousePos && overVideo && inside && FHideMouse && !FIsHideMouse && second - FOldMouseTime > 2) {
+    FIsHideMouse = true;
+    if (MainPanel) MainPanel->setCursor(Qt::BlankCursor);
+  } else {
+    FOldMouseTime = second;
+    if (FIsHideMouse && (std::abs(p.x() - FOldMousePos.x()) > 10 || std::abs(p.y() - FOldMousePos.y()) > 10)) {
+      FIsHideMouse = false;
+      if (MainPanel) MainPanel->unsetCursor();
+    }
+  }
+  FOldMousePos = p;
+}

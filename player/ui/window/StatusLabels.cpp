@@ -1,0 +1,179 @@
+// The skin's title, time and media-information labels.
+#include <QFileInfo>
+#include <cstring>
+#include "controls/SkinLabel.h"
+#include "controls/SkinStatic.h"
+#include "foundation/general/TextHelpers.h"
+#include "foundation/options/OptionVariables.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/dshowutil/PinHelpers.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/MediaType.h"
+#include "player/MainForm.h"
+#include "playlist/PlayListForm.h"
+
+namespace {
+
+const GUID FORMAT_VorbisA = "{6BDDFA7E-9F22-46A9-AB5E-884EFF294D9F}"_guid;
+const GUID FORMAT_VorbisB = "{B36E107F-A938-4387-93C7-55E966757473}"_guid;
+
+void SetLabelText(TControl* label, const QString& text) {
+  if (auto* l = dynamic_cast<TSkinLabel*>(label)) l->SetCaption(text);
+  else if (auto* p = dynamic_cast<TSkinPicLabel*>(label)) p->SetCaption(text);
+}
+
+template <class T>
+T ReadAt(const BYTE* p, std::size_t offset) {
+  T v;
+  std::memcpy(&v, p + offset, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+void TMainForm::SetTitleLabel(const QString& aTitle) {
+  FSkinTitle = aTitle;
+  for (TSkinLabel* label : FSkinLabelList) {
+    if (label->Tag == 0x6000 || label->Tag == 0x6013 || label->Tag == 0x6018) {
+      label->CCL = nullptr;
+      label->SetCaption(aTitle);
+    }
+  }
+  if (PlayListForm) PlayListForm->setWindowTitle(aTitle);
+  record(QStringLiteral("Title ") + aTitle);
+}
+
+void TMainForm::UpdateStatusLabels(bool Slow, bool Preview, std::int64_t Current, std::int64_t Shown, std::int64_t Total) {
+  auto progress = [](int mode, bool percent, bool isShort, std::int64_t position, std::int64_t total) {
+    return FormatProgressText(mode, percent, false, isShort, position, total);
+  };
+  for (TSkinLabel* label : FSkinLabelList) UpdateStatusLabel(label, Slow, Preview, Current, Shown, Total, progress);
+  for (TSkinPicLabel* label : FSkinPicLabelList) UpdateStatusLabel(label, Slow, Preview, Current, Shown, Total, progress);
+}
+
+void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std::int64_t Current, std::int64_t Shown,
+                                  std::int64_t Total,
+                                  const std::function<QString(int, bool, bool, std::int64_t, std::int64_t)>& progress) {
+  const bool text = dynamic_cast<TSkinLabel*>(label) != nullptr;
+  switch (label->Tag) {
+    case 0x6001:
+      SetLabelText(label, Total == 0 ? QStringLiteral("00:00:00/00:00:00") : progress(2, DisplayPercent, false, Current, Shown));
+      break;
+    case 0x6002:
+      SetLabelText(label, Current == 0 ? QStringLiteral("00:00:00") : progress(0, false, false, Current, Total));
+      break;
+    case 0x6003:
+      SetLabelText(label, Total == 0 ? QStringLiteral("00:00:00") : progress(3, false, false, Current, Shown));
+      if (auto* pic = dynamic_cast<TSkinPicLabel*>(label)) pic->SetIsRunning(Preview);
+      break;
+    case 0x6004:
+      SetLabelText(label, Current == 0 ? QStringLiteral("00:00:00") : progress(1, false, false, Current, Total));
+      break;
+    case 0x6005:
+      SetLabelText(label, Total == 0 ? QStringLiteral("0%") : progress(5, true, false, Current, Total));
+      break;
+    case 0x600e: SetLabelText(label, progress(TimeDisplay == 3 ? 0 : TimeDisplay, DisplayPercent, true, Current, Total)); break;
+    case 0x600f:
+      SetLabelText(label, Total == 0 ? QStringLiteral("00:00") : progress(0, false, true, Current, Total));
+      break;
+    case 0x6010:
+      SetLabelText(label, Total == 0 ? QStringLiteral("00:00") : progress(3, false, true, Current, Total));
+      break;
+    case 0x6011:
+      SetLabelText(label, Total == 0 ? QStringLiteral("00:00") : progress(1, false, true, Current, Total));
+      break;
+    case 0x6019:
+    case 0x601a: {
+      const std::int64_t point = label->Tag == 0x6019 ? FRepeatStart : FRepeatEnd;
+      SetLabelText(label, point == 0 ? QStringLiteral("00:00:00") : progress(1, false, false, point, Total));
+      break;
+    }
+    case 0x6006:
+      if (!Slow) break;
+      if (text) SetLabelText(label, FAudioCodecStrType.isEmpty() ? QStringLiteral("none") : FAudioCodecStrType);
+      else SetLabelText(label, QString::number(FAudioCodecNumType));
+      break;
+    case 0x601c:
+      if (Slow) SetLabelText(label, FAudioCodecTagStr);
+      break;
+    case 0x6007:
+    case 0x6008:
+    case 0x6009: {
+      if (!Slow) break;
+      if (!FSoundPin && FMediaGraphBuilder) {
+        ComPtr<IBaseFilter> renderer = FindAudioRenderer(FMediaGraphBuilder.Get());
+        if (renderer) FSoundPin = GetPinByDirection(PINDIR_INPUT, 0, renderer.Get());
+      }
+      if (!FSoundPin) {
+        SetLabelText(label, QString());
+        break;
+      }
+      AM_MEDIA_TYPE mt{};
+      if (FAILED(FSoundPin->ConnectionMediaType(&mt))) break;
+      if (mt.formattype == FORMAT_WaveFormatEx && mt.pbFormat && mt.cbFormat >= 16 &&
+          (mt.subtype == MEDIASUBTYPE_PCM || mt.subtype == MEDIASUBTYPE_IEEE_FLOAT)) {
+        const std::uint32_t rate = ReadAt<std::uint32_t>(mt.pbFormat, 4);
+        const int channels = ReadAt<std::uint16_t>(mt.pbFormat, 2), bits = ReadAt<std::uint16_t>(mt.pbFormat, 14);
+        if (label->Tag == 0x6007) SetLabelText(label, QString::number(rate / 1000.0));
+        else SetLabelText(label, QString::number(label->Tag == 0x6008 ? channels : bits));
+      }
+      FreeMediaType(mt);
+      break;
+    }
+    case 0x600a:
+    case 0x6014: {
+      if (!Slow) break;
+      AM_MEDIA_TYPE mt{};
+      bool have = FAudioCodecInPin && SUCCEEDED(FAudioCodecInPin->ConnectionMediaType(&mt)) && mt.pbFormat;
+      if (!have && FAudioCodecOutPin) {
+        FreeMediaType(mt);
+        mt = AM_MEDIA_TYPE{};
+        have = SUCCEEDED(FAudioCodecOutPin->ConnectionMediaType(&mt)) && mt.pbFormat;
+      }
+      int channels = FAudioNumCh, bitrate = FAudioBitrate;
+      if (!have && channels == 0 && bitrate == 0) {
+        SetLabelText(label, QString());
+        break;
+      }
+      if (have) {
+        const BYTE* f = mt.pbFormat;
+        if (mt.formattype == FORMAT_VorbisA && mt.cbFormat >= 16) {
+          if (!channels) channels = ReadAt<std::uint16_t>(f, 0);
+          if (!bitrate) bitrate = int(ReadAt<std::uint32_t>(f, 12));
+        } else if (mt.formattype == FORMAT_VorbisB && mt.cbFormat >= 4) {
+          if (!channels) channels = int(ReadAt<std::uint32_t>(f, 0));
+        } else if (mt.formattype == FORMAT_WaveFormatEx && mt.cbFormat >= 16) {
+          if (!channels) channels = ReadAt<std::uint16_t>(f, 2);
+          if (!bitrate) bitrate = int(ReadAt<std::uint32_t>(f, 8) * 8 / 1000);
+        }
+        FreeMediaType(mt);
+      }
+      if (bitrate > 9999) bitrate = 0;
+      if (channels == 5 && (FAudioCodecNumType == 3 || FAudioCodecNumType == 4)) channels = 6;
+      SetLabelText(label, QString::number(label->Tag == 0x6014 ? bitrate : channels));
+      break;
+    }
+    case 0x600b:
+    case 0x601d:
+      if (Slow) SetLabelText(label, QString());  // no tuner
+      break;
+    case 0x600c:
+    case 0x600d:
+      if (Slow) SetLabelText(label, QString());  // no capture crossbar
+      break;
+    case 0x6015:
+      if (text) SetLabelText(label, FLastEqulizerName.isEmpty() ? QStringLiteral("Default") : FLastEqulizerName);
+      break;
+    case 0x6016:
+      if (text && PlayListForm) SetLabelText(label, PlayListForm->FCurrAlbum);
+      break;
+    case 0x601b: SetLabelText(label, FVideoCodecFCC); break;
+    case 0x601f: SetLabelText(label, FVideoCodecAccel); break;
+    case 0x601e: {
+      const QString suffix = QFileInfo(FCurrentMediaFile).suffix();
+      SetLabelText(label, suffix.isEmpty() ? QString() : u'.' + suffix);
+      break;
+    }
+    default: break;
+  }
+}
