@@ -18,6 +18,8 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
 #include "platform/dshow/graph/PinUtil.h"
+#include "demux/common/AviKeyFrames.h"
+#include "platform/vcl/HandleStream.h"
 #include "player/MainForm.h"
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/MediaAnalysis.h"
@@ -203,7 +205,7 @@ TFFVideoCodec* TMainForm::GetZuvVideoCodec() {
   return last;
 }
 
-bool TMainForm::MyGetKeyFrames(TStream*, TInt64List* kfs) {
+bool TMainForm::MyGetKeyFrames(TStream* FStream, TInt64List* kfs) {
   if (!kfs) return false;
   kfs->Clear();
   if (FSeamlessControl) FSeamlessControl->GetKeyFrame(kfs);
@@ -214,13 +216,22 @@ bool TMainForm::MyGetKeyFrames(TStream*, TInt64List* kfs) {
           splitter->GetKeyFrame(kfs);
           break;
         }
-  return kfs->Count() > 0;
+  if (kfs->Count() == 0) return FStream && GetAVIKeyFrameTimes(*FStream, *kfs);
+  return true;
 }
 
 // The key frames of the file now open, into the shared list.
-void TMainForm::LoadKeyFrames(const QString&) {
+void TMainForm::LoadKeyFrames(const QString& name) {
   TInt64List list;
-  const bool loaded = MyGetKeyFrames(nullptr, &list);
+  bool loaded = MyGetKeyFrames(nullptr, &list);
+  // Files the splitter gives no key frames for: an AVI file's own index.
+  if (!loaded && !name.contains(QStringLiteral("://")) && name.endsWith(QStringLiteral(".avi"), Qt::CaseInsensitive)) {
+    try {
+      TFileStream file(name, fmOpenRead | fmShareDenyNone);
+      loaded = MyGetKeyFrames(&file, &list);
+    } catch (...) {
+    }
+  }
   std::lock_guard<std::mutex> g(KeyFrameLock);
   KeyFrameList.Clear();
   for (int i = 0; i < list.Count(); ++i) KeyFrameList.Add(list[i]);

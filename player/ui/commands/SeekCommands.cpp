@@ -45,7 +45,7 @@ int TMainForm::AccumulateSeekStep(int step) {
     FSumTimeVal = 0;
     return step;
   }
-  const std::uint32_t now = GetTickCount();
+  const std::uint32_t now = Tick();
   if (now - FSumTimeTick > 400) FSumTimeVal = step;
   else FSumTimeVal += step;
   FSumTimeTick = now;

@@ -1,0 +1,229 @@
+// The playback menu's commands, seeking and the section repeat, on a medium whose seeking
+// interface the test keeps, with the tick clock in the test's hand.
+#include "controls/OutlineText.h"
+#include "controls/SkinLabel.h"
+#include "demux/common/AviKeyFrames.h"
+#include "platform/vcl/HandleStream.h"
+#include "platform/vcl/MemoryStream.h"
+#include "tests/support/TestChildProcess.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/commands/tests/FakeSeeking.h"
+#include "player/ui/menus/MainMenuTree.h"
+
+namespace {
+
+constexpr std::int64_t Second = 10000000;
+
+class PlaybackCommandsTest : public PlaybackTest {
+ protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    if (IsSkipped()) return;
+    MainForm->FTickClock = [this] { return Now; };
+    MainForm->FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+    UseDirKeyFrame = UseAVIKeyFrame = false;
+    MainForm->IdleTimer.stop();
+  }
+  void TearDown() override {
+    if (MainForm) MainForm->FMediaSeeking = nullptr;
+    PlaybackTest::TearDown();
+  }
+  void Click(const char* name) {
+    MainForm->ReceivedCalls.clear();
+    MainForm->MenuItem(QString::fromLatin1(name))->Click();
+  }
+  QString LastMessage() const {
+    for (qsizetype i = MainForm->ReceivedCalls.size() - 1; i >= 0; --i)
+      if (MainForm->ReceivedCalls[i].startsWith(QStringLiteral("Message "))) return MainForm->ReceivedCalls[i].mid(8);
+    return QStringLiteral("<none>");
+  }
+  TFakeSeeking Seeking;
+  std::uint32_t Now = 100000;
+};
+
+}  // namespace
+
+TEST_F(PlaybackCommandsTest, SpeedStepsSnapAndClamp) {
+  Seeking.duration = 60 * Second;
+  const struct {
+    int from, delta, to;
+  } steps[] = {{1000, 50, 1050}, {1050, -50, 1000}, {20, -50, 10}, {4000, 50, 4000}, {1300, 0, 1000}, {500, 1, 2000}};
+  AudioPitchConfig = 2000;
+  for (const auto& s : steps) {
+    AudioPitch = s.from;
+    MainForm->SetPlaySpeed(s.delta);
+    EXPECT_EQ(AudioPitch, s.to) << s.from << " " << s.delta;
+  }
+  AudioPitch = 1000;
+  Click("N52");
+  EXPECT_EQ(LastMessage(), QStringLiteral("조그셔틀 속도 : 105%"));
+  EXPECT_DOUBLE_EQ(Seeking.rate, 1.05) << "without an audio transform the graph's rate changes";
+}
+
+TEST_F(PlaybackCommandsTest, PlayNextAndCompletionItems) {
+  MainForm->SetPlayNextMode(0);
+  for (int expected : {1, 2, 3, 4, 5, 0}) {
+    Click("N418");
+    EXPECT_EQ(MainForm->GetPlayNextMode(), expected);
+  }
+  Click("RandomPlayMenu");
+  EXPECT_EQ(MainForm->GetPlayNextMode(), 2);
+  Click("RandomPlayMenu");
+  EXPECT_EQ(MainForm->GetPlayNextMode(), 0) << "the mode in force switches back to 0";
+  EXPECT_EQ(LastMessage(), QStringLiteral("아래로 재생합니다."));
+  MainForm->SetCompOperation(5);
+  Click("N419");
+  EXPECT_EQ(MainForm->GetCompOperation(), 0);
+  Click("N7");
+  EXPECT_EQ(MainForm->GetCompOperation(), 1);
+}
+
+TEST_F(PlaybackCommandsTest, FrameStepsBySeeking) {
+  Seeking.duration = 60 * Second;
+  Seeking.position = 10 * Second;
+  FrameIs1Skip = true;
+  MainForm->FCurrentMediaFile = QStringLiteral("/m/clip.mp4");
+  MediaFrameRate = 30000.0 / 1001.0;
+  Click("N250");
+  EXPECT_EQ(Seeking.position, 10 * Second + 333667);
+  Click("N1106");
+  EXPECT_EQ(Seeking.position, 10 * Second);
+  MediaFrameRate = 0;
+  Click("N1106");
+  EXPECT_EQ(Seeking.position, 10 * Second - 400000) << "40 ms without a frame rate";
+  FrameStepBusy = true;
+  Click("N1106");
+  EXPECT_EQ(Seeking.position, 10 * Second - 400000) << "a press while a step runs does nothing";
+  FrameStepBusy = false;
+  FrameIs1Skip = false;
+}
+
+TEST_F(PlaybackCommandsTest, QuickSeekPressesAddUp) {
+  Seeking.duration = 600 * Second;
+  Seeking.position = 100 * Second;
+  UseIncSeeking = true;
+  const QString expected[] = {QStringLiteral("5초앞으로"), QStringLiteral("10초앞으로"), QStringLiteral("15초앞으로")};
+  std::int64_t at = 100 * Second;
+  for (int i = 0; i < 3; ++i) {
+    Now += 200;
+    Click("N511");
+    at += std::int64_t(5 * (i + 1)) * Second;
+    EXPECT_EQ(Seeking.position, at) << i;
+    EXPECT_TRUE(LastMessage().startsWith(expected[i])) << LastMessage().toStdString();
+  }
+  Now += 1000;
+  Click("N511");
+  EXPECT_EQ(Seeking.position, at + 5 * Second) << "a slow press starts again";
+  UseIncSeeking = false;
+  Click("N511");
+  Click("N511");
+  EXPECT_EQ(Seeking.position, at + 15 * Second);
+}
+
+TEST_F(PlaybackCommandsTest, SeekMessagesAndLimits) {
+  Seeking.duration = 50 * 60 * Second;
+  Seeking.position = (3 * 60 + 3) * Second;
+  Click("N44");
+  EXPECT_EQ(LastMessage(), QStringLiteral("1분뒤로 - [00:02:03 / 4%]"));
+  Seeking.duration = 120 * 60 * Second;
+  Seeking.position = 112 * 60 * Second;
+  Click("N1011");
+  EXPECT_EQ(Seeking.position, 112 * 60 * Second) << "ten minutes on would pass the end";
+  EXPECT_EQ(LastMessage(), QStringLiteral("<none>"));
+  Seeking.duration = 4 * Second;
+  Seeking.position = 1 * Second;
+  Click("N1011");
+  EXPECT_EQ(Seeking.seeks > 0, true);
+  Seeking.duration = 100 * Second;
+  MainForm->SeekPos(1, true, -1);
+  EXPECT_EQ(Seeking.position, 50 * Second) << "1 is the middle, also as an absolute position";
+  Click("N301");
+  EXPECT_EQ(Seeking.position, 70 * Second);
+}
+
+TEST_F(PlaybackCommandsTest, SectionRepeatSwapsAndRunsInTheHeartbeat) {
+  Seeking.duration = 100 * Second;
+  AutoRepeatStart = false;
+  Seeking.position = 40 * Second;
+  Click("N221");  // A
+  Seeking.position = 20 * Second;
+  Click("N222");  // B before A
+  EXPECT_EQ(MainForm->FRepeatStart, 20 * Second);
+  EXPECT_EQ(MainForm->FRepeatEnd, 40 * Second);
+  MainForm->FRepeatCount = 3;
+  Click("N223");
+  EXPECT_TRUE(MainForm->FUseRepeat);
+  EXPECT_EQ(Seeking.position, 20 * Second);
+  MainForm->FRepeatCount = 3;
+  for (int pass = 1; pass <= 3; ++pass) {
+    Seeking.position = 41 * Second;
+    MainForm->ReceivedCalls.clear();
+    MainForm->IdleTimerTimer();
+    if (pass < 3) EXPECT_EQ(Seeking.position, 20 * Second) << pass;
+  }
+  EXPECT_FALSE(MainForm->FUseRepeat);
+  EXPECT_EQ(LastMessage(), QStringLiteral("구간 반복을 중지합니다."));
+  AutoRepeatStart = true;
+}
+
+TEST_F(PlaybackCommandsTest, OnScreenMessages) {
+  MainForm->resize(800, 450);
+  TSkinLabel status(nullptr);
+  status.Tag = 0x6012;
+  MainForm->FSkinLabelList.push_back(&status);
+  MainForm->LocalTextEffect(QStringLiteral("a&b&c"), false, false);
+  ASSERT_TRUE(MainForm->OutlineTextMsg);
+  EXPECT_EQ(MainForm->OutlineTextMsg->Caption(), QStringLiteral("abc"));
+  EXPECT_TRUE(MainForm->OutlineTextMsg->isVisible());
+  EXPECT_EQ(status.Caption(), QStringLiteral("abc"));
+  VisibleMessage = false;
+  MainForm->LocalTextEffect(QStringLiteral("hidden"), false, false);
+  EXPECT_EQ(MainForm->OutlineTextMsg->Caption(), QStringLiteral("abc")) << "nothing drawn over the video";
+  EXPECT_EQ(status.Caption(), QStringLiteral("hidden")) << "the message label still takes it";
+  VisibleMessage = true;
+  MessageAutoSize = true;
+  MessageAutoSizeVal = 50;
+  EXPECT_EQ(MainForm->MessageFontSizeFor(800, 100), 25);
+  EXPECT_EQ(MainForm->MessageFontSizeFor(60, 100), 11);
+  // The heartbeat hides the label 2 s after it was shown.
+  MainForm->LocalTextEffect(QStringLiteral("soon gone"), false, false);
+  MainForm->OutlineTextMsg->Tag = Now;
+  Now += 2500;
+  MainForm->IdleTimerTimer();
+  EXPECT_FALSE(MainForm->OutlineTextMsg->isVisible());
+  EXPECT_EQ(status.Caption(), QString());
+  MainForm->FSkinLabelList.clear();
+}
+
+TEST_F(PlaybackCommandsTest, ShadersNeedTheRenderlessPresenterAndTheResizerIsStored) {
+  EXPECT_EQ(MainForm->ApplyShader(0, QStringLiteral("x"), QStringLiteral("ps_2_0")),
+            QStringLiteral("Not in the VMR9 Renderless/3D Texture mode!!"));
+  Click("PS20BicubicA061");
+  EXPECT_EQ(VMR9ResizerMode, 3);
+  EXPECT_EQ(LastMessage(), QStringLiteral("PS 2.0 - Bicubic(A = -0.6)"));
+  TOptionAreaKey key;
+  ASSERT_TRUE(key.Open());
+  EXPECT_EQ(key.Integer(QStringLiteral("VMR9ResizerMode"), -1), 3);
+}
+
+TEST(AviKeyFrames, IndexTimesAtTheStreamsFrameRate) {
+  if (!FfmpegToolsAvailable()) GTEST_SKIP();
+  QTemporaryDir dir;
+  const QString avi = dir.path() + QStringLiteral("/k.avi");
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
+                           {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                            QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48:rate=30000/1001:duration=2"),
+                            QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-g"), QStringLiteral("10"),
+                            avi},
+                           nullptr),
+            0);
+  TFileStream file(avi, fmOpenRead | fmShareDenyNone);
+  TInt64List list;
+  ASSERT_TRUE(GetAVIKeyFrameTimes(file, list));
+  ASSERT_GE(list.Count(), 3);
+  EXPECT_EQ(list[0], 0);
+  EXPECT_EQ(list[1], 10 * 333668) << "333 667 is rounded up to even";
+  TMemoryStream empty;
+  TInt64List none;
+  EXPECT_FALSE(GetAVIKeyFrameTimes(empty, none));
+}
