@@ -36,10 +36,21 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   SetForeignMessageFilter(FHandle, [](UINT msg, WPARAM wParam, LPARAM lParam) {
     return msg != 0x8C2 || !IsPointerCommandQuery(wParam, lParam);
   });
-  MainPanel = new TVideoPanel(this, FHandle);
+  // The client is a control of its own: skin panels dock in it around the video host, which
+  // holds the video panel.
+  FSkinRoot = std::make_unique<TWinControl>();
+  FSkinRoot->SetHostWidget(this);
+  FSkinRoot->SetBounds(0, 0, width(), height());
+  FVideoHost = new TWinControl(FSkinRoot.get());
+  FVideoHost->SetParent(FSkinRoot.get());
+  FVideoHost->SetAlign(alClient);
+  MainPanel = new TVideoPanel(FVideoHost->Handle(), FHandle);
+  auto* videoLayout = new QVBoxLayout(FVideoHost->Handle());
+  videoLayout->setContentsMargins(0, 0, 0, 0);
+  videoLayout->addWidget(MainPanel);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(MainPanel);
+  layout->addWidget(FSkinRoot->Handle());
   FMainTitle = QStringLiteral("Rerudoza");
   FSkinTitle = FMainTitle;
   FBaseSmiAnalysis = std::make_unique<TSmiAnalysis>(&FSubLock);
@@ -69,8 +80,10 @@ TMainForm::~TMainForm() {
   SetGraphWindow(nullptr);
   BindMainFormOptionFields(nullptr);
   if (PlayListForm && PlayListForm->Host() == this) PlayListForm->SetHost(nullptr);
+  SkinObjSync();
   delete MainPanel;
   MainPanel = nullptr;
+  FSkinRoot.reset();
   if (FHandle) {
     SetForeignMessageFilter(FHandle, nullptr);
     DestroyWindow(FHandle);

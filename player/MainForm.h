@@ -169,6 +169,25 @@ class TMainForm : public QWidget,
   bool LoadStaticSkin(TMainForm* owner, bool SetSize, bool coltheme, const QString& skinName, const QString& ininame, bool isclean);
   void DisableSkinAlign();
   void EnableSkinAlign();
+  // Skins: where their files come from, loading a definition, its elements.
+  QString SkinsFolderPath() const;
+  TMemoryStream* GetSkinStream(QString SkinName, const QString& FileName, bool NoError, bool Force);
+  TMemoryStream* GetDefaultSkinStream(const QString& FileName, bool AllowIni);
+  void FillSkinList();
+  QString GetTouchSkinName();
+  bool LoadSkinBitmap(const QString& SkinName, const QString& FileName, TFastDIB& Dib);
+  void LoadGeneralSkinImages(const QString& SkinName);
+  void LoadMenuBitmapList(const QString& skin);
+  void SkinSelectMenuClick(TMenuItem* Sender);
+  int CurrentSkinMode() const;
+  void SkinObjSync();
+  void CenterSkinPanels();
+  void FinishSkinWindowSize();
+  TWinControl* SkinParentOf(const QString& parentName) const;
+  void LoadSkinSection(class TMemIniFile& ini, const QString& name, const QString& skin);
+  void SkinControlMouseDown(TControl* control, TMouseButton button);
+  void SkinSliderChange(class TSkinSlider* slider);
+
   // The heartbeat and the labels it fills.
   void IdleTimerTimer();
   void StartHeartbeat();

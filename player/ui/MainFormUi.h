@@ -11,16 +11,26 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "foundation/graphics/FastDIB.h"
 #include "foundation/zip/UnZipManager.h"
+#include "platform/dshow/BCSync.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/MemoryStream.h"
 #include "platform/vcl/Menus.h"
 
-class TControl;
 class TMainMenuTree;
 class TSkinPanel;
 class TSkinButton;
 class TSkinLabel;
 class TSkinSlider;
 class TOutlineText;
+
+// A skin's logo picture and its frame grid (no grid when a frame size is 0).
+struct TSkinLogo {
+  std::shared_ptr<TFastDIB> Image;
+  QRect Rect;
+  int Mode = 0, FrameWidth = 0, FrameHeight = 0, Animation = 0, Speed = 1, Columns = 0, Rows = 0;
+};
 
 struct TMainFormUi {
   std::unique_ptr<TMainMenuTree> FMenus;
@@ -31,11 +41,27 @@ struct TMainFormUi {
   QString FOldPlayListSkin, FOldControlBoxSkin, FOldWebSearchSkin, FOldWebSearchPanelSkin, FOldBoxSkin;
   // What the skin loader made.
   std::vector<TSkinPanel*> FSkinPanelList;
-  std::vector<TSkinButton*> FSkinButtonList, FSkinStaticList;
+  std::vector<TSkinButton*> FSkinButtonList;
+  std::vector<class TSkinStatic*> FSkinStaticList;
   std::vector<TSkinLabel*> FSkinLabelList;
   std::vector<class TSkinPicLabel*> FSkinPicLabelList;
   std::vector<TSkinSlider*> FSkinSliderList;
   std::unique_ptr<TUnZipManager> FDefaultZip;
+  // Where the skin comes from and what the loader keeps.
+  std::unique_ptr<TUnZipManager> FSkinZip;
+  std::unique_ptr<class TMemoryStream> FSkinStream;
+  QStringList FSkinList;
+  std::vector<std::pair<QString, TFastDIB*>> FMainSkinBmpList;
+  TFastDIB FGenBmp, FGenExBmp, FSkinBackground;
+  std::vector<TSkinPanel*> FSkinPopupPanelist;
+  std::vector<TSkinLogo> FSkinLogoList;
+  // The window's client as a control: skin panels dock in it around the video host.
+  std::unique_ptr<TWinControl> FSkinRoot;
+  TWinControl* FVideoHost = nullptr;
+  QString FOldSkinName, FLoadSkinTitle;
+  int FBkgndColor = 0;
+  bool FSkinLoading = false, FBackStretch = true;
+  TBCCritSec FAudioLock;
   // The skin's user menus, by name.
   std::vector<std::unique_ptr<TPopupMenu>> FUserMenus;
   // Seek presses that add up.

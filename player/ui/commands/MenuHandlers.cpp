@@ -3,6 +3,7 @@
 #include "controls/SkinButton.h"
 #include "controls/SkinPanel.h"
 #include "controls/SkinSlider.h"
+#include "controls/SkinStatic.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "platform/vcl/VideoPanel.h"
@@ -18,6 +19,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("PlayMenuClick"), &TMainForm::PlayMenuClick},
       {QStringLiteral("VMR92D3DOnly1Click"), &TMainForm::VMR92D3DOnly1Click},
       {QStringLiteral("PS20BicubicA1001Click"), &TMainForm::PS20BicubicA1001Click},
+      {QStringLiteral("SkinSelectMenuClick"), &TMainForm::SkinSelectMenuClick},
   };
   if (auto it = handlers.find(handler); it != handlers.end()) {
     (this->*it.value())(item);
@@ -141,7 +143,7 @@ void TMainForm::UpdateSkinControlStates() {
     known = false;
     return true;
   };
-  for (TSkinButton* b : FSkinStaticList) {
+  for (TSkinStatic* b : FSkinStaticList) {
     bool known = false;
     const bool shown = shownByTag(b->Tag, false, known);
     if (known) b->SetVisible(shown);

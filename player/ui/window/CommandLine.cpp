@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include "controls/OutlineText.h"
+#include "foundation/language/MessageTexts.h"
 #include "foundation/options/FolderFiles.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
@@ -60,6 +61,10 @@ void TMainForm::FormShow() {
       OutlineTextMsg->hide();
     }
     if (OutlineTextMsg) OutlineTextMsg->Tag = std::uint32_t(-1);
+  });
+  step([&] {
+    FillSkinList();
+    LoadMenuBitmapList(SkinFolder.isEmpty() || !FSkinList.contains(SkinFolder) ? DefaultSkin : SkinFolder);
   });
   step([&] { MainPanelResize(); });
   step([&] {

@@ -1,0 +1,450 @@
+// One skin INI section: its "Type" makes a panel, button, static, slider, track bar, label,
+// picture label, user menu or logo, or sets the window's values (INFO).
+#include <QWindow>
+#include "controls/SkinButton.h"
+#include "controls/SkinLabel.h"
+#include "controls/SkinPanel.h"
+#include "controls/SkinSlider.h"
+#include "controls/SkinStatic.h"
+#include "foundation/commands/ZuvConst.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "platform/vcl/IniFiles.h"
+#include "player/MainForm.h"
+
+extern int SkinRoundRect, SkinSizeFixed, SkinMainWidth, SkinMainHeight;
+extern bool SkinUseInactiveMode;
+
+namespace {
+
+TAlign ParseSkinAlign(const QString& text) {
+  const QString t = text.trimmed().toUpper();
+  if (t == QStringLiteral("TOP")) return alTop;
+  if (t == QStringLiteral("BOTTOM")) return alBottom;
+  if (t == QStringLiteral("LEFT")) return alLeft;
+  if (t == QStringLiteral("RIGHT")) return alRight;
+  if (t == QStringLiteral("CLIENT")) return alClient;
+  return alNone;
+}
+
+TAlignment ParseSkinAlignment(const QString& text) {
+  const QString t = text.trimmed().toUpper();
+  if (t == QStringLiteral("RIGHT")) return taRightJustify;
+  if (t == QStringLiteral("CENTER")) return taCenter;
+  return taLeftJustify;
+}
+
+TTextLayout ParseSkinLayout(const QString& text) {
+  const QString t = text.trimmed().toUpper();
+  if (t == QStringLiteral("CENTER")) return tlCenter;
+  if (t == QStringLiteral("BOTTOM")) return tlBottom;
+  return tlTop;
+}
+
+// Reads one section's values; numbers that do not parse give the default.
+struct TSection {
+  TMemIniFile& ini;
+  const QString& name;
+  QString Str(const char* key, const QString& def = QString()) const {
+    return ini.ReadString(name, QString::fromLatin1(key), def).trimmed();
+  }
+  int Int(const char* key, int def) const {
+    bool ok = false;
+    QString t = Str(key);
+    int v = t.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ? t.mid(2).toInt(&ok, 16) : t.toInt(&ok);
+    return ok ? v : def;
+  }
+  bool Bool(const char* key, bool def) const {
+    const QString t = Str(key).toUpper();
+    if (t.isEmpty()) return def;
+    if (t == QStringLiteral("TRUE")) return true;
+    if (t == QStringLiteral("FALSE")) return false;
+    return Int(key, def ? 1 : 0) != 0;
+  }
+};
+
+void ReadLimits(const TSection& s, TBaseSkinControl* c) {
+  c->LimitParentWidth = s.Int("LimitParentWidth", 0);
+  c->LimitParentHeight = s.Int("LimitParentHeight", 0);
+  c->LimitWidth = s.Int("LimitWidth", 0);
+  c->LimitHeight = s.Int("LimitHeight", 0);
+  c->LimitLeft = s.Int("LimitLeft", 0);
+  c->LimitTop = s.Int("LimitTop", 0);
+  c->MaximumParentWidth = s.Int("MaximumParentWidth", 0);
+  c->MaximumParentHeight = s.Int("MaximumParentHeight", 0);
+  c->MaximumWidth = s.Int("MaximumWidth", 0);
+  c->MaximumHeight = s.Int("MaximumHeight", 0);
+  c->MaximumLeft = s.Int("MaximumLeft", 0);
+  c->MaximumTop = s.Int("MaximumTop", 0);
+}
+
+}  // namespace
+
+namespace {
+void ReadSkinLayout(const TSection& s, TControl* c) {
+  int left = s.Int("Left", 0), top = s.Int("Top", 0), width = s.Int("Width", 100), height = s.Int("Height", 30);
+  TWinControl* parent = c->Parent();
+  const int pw = parent ? parent->Width() : 0, ph = parent ? parent->Height() : 0;
+  if (c->Align() == alLeft || c->Align() == alRight) height = ph;
+  if (c->Align() == alTop || c->Align() == alBottom) width = pw;
+  if (auto* skin = dynamic_cast<TBaseSkinControl*>(c); skin && c->Align() == alNone) {
+    skin->HoriCenter = s.Bool("HoriCenter", false);
+    skin->VertCenter = s.Bool("VertCenter", false);
+    skin->HoriOffset = s.Int("HoriOffset", 0);
+    skin->VertOffset = s.Int("VertOffset", 0);
+    skin->AbsLeft = left;
+    skin->AbsTop = top;
+    skin->AbsWidth = width;
+    skin->AbsHeight = height;
+    skin->CalulatePosition();
+    ReadLimits(s, skin);
+    return;
+  }
+  if (left >= 0 && top >= 0 && width > 0 && height > 0) c->SetBounds(left, top, width, height);
+  int l = left < 0 ? pw + left : c->Align() == alRight ? pw - width : c->Align() == alLeft ? 0 : left;
+  int t = top < 0 ? ph + top : c->Align() == alBottom ? ph - height : c->Align() == alTop ? 0 : top;
+  if (width <= 0) width = pw - l + width;
+  if (height <= 0) height = ph - t + height;
+  c->SetBounds(l, t, std::max(width, 0), std::max(height, 0));
+}
+
+}  // namespace
+
+
+TWinControl* TMainForm::SkinParentOf(const QString& parentName) const {
+  if (!parentName.isEmpty())
+    for (TSkinPanel* p : FSkinPanelList)
+      if (p->Name.compare(QStringLiteral("_Skin_") + parentName, Qt::CaseInsensitive) == 0) return p;
+  return nullptr;
+}
+
+void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QString& skin) {
+  const TSection s{ini, name};
+  const QString type = s.Str("Type").toUpper();
+  auto parentFor = [&]() -> TWinControl* {
+    TWinControl* p = SkinParentOf(s.Str("Parent"));
+    return p ? p : FSkinRoot.get();
+  };
+  auto image = [&](const char* key, TFastDIB& dib) {
+    const QString file = s.Str(key);
+    if (file.isEmpty()) return;
+    try {
+      LoadSkinBitmap(skin, file, dib);
+    } catch (...) {
+      dib.SetSize(0, 0);
+    }
+  };
+  if (type == QStringLiteral("INFO")) {
+    SkinRoundRect = s.Int("SkinRoundRect", 0);
+    SkinSizeFixed = s.Int("SkinSizeFixed", 0);
+    FScreenMinWidth = std::max(0, s.Int("MinWidth", 200));
+    FScreenMinHeight = std::max(0, s.Int("MinHeight", 0));
+    FLoadSkinTitle = ini.ReadString(name, QStringLiteral("Title"), QStringLiteral("  "));
+    FBackStretch = s.Bool("BackStretch", true);
+    FBkgndColor = s.Int("BackColor", 0);
+    FSkinHeight = SkinMainHeight = s.Int("SkinHeight", -1);
+    FSkinWidth = SkinMainWidth = s.Int("SkinWidth", -1);
+    SkinUseInactiveMode = s.Bool("UseInactiveMode", false);
+    const QString back = s.Str("BackBitmap");
+    // Flash backgrounds are not shown here; pictures are.
+    if (!back.isEmpty() && !back.endsWith(QStringLiteral(".SWF"), Qt::CaseInsensitive)) image("BackBitmap", FSkinBackground);
+    return;
+  }
+  if (type == QStringLiteral("PANEL")) {
+    auto* p = new TSkinPanel(FSkinRoot.get());
+    p->Name = QStringLiteral("_Skin_") + name;
+    p->SetVisible(false);
+    p->SetParent(parentFor());
+    p->SetAlign(ParseSkinAlign(s.Str("Align")));
+    ReadSkinLayout(s, p);
+    p->SetSkinMargin1(s.Int("Margin1", 0));
+    p->SetSkinMargin2(s.Int("Margin2", 0));
+    image("Image", p->ActiveBitmap());
+    image("InactiveImage", p->InactiveBitmap());
+    p->UsingTransRgn = s.Bool("UsingTransRgn", false);
+    p->TransX = s.Int("TransX", 0);
+    p->TransY = s.Int("TransY", 0);
+    p->HoriCenter = s.Bool("HoriCenter", false);
+    p->VertCenter = s.Bool("VertCenter", false);
+    p->HoriOffset = s.Int("HoriOffset", 0);
+    p->VertOffset = s.Int("VertOffset", 0);
+    p->Transparent = s.Int("Transparent", 0);
+    p->SetEnabled(s.Bool("Enabled", true));
+    p->GroupID = s.Int("GroupID", 0);
+    p->ToggleMode = s.Int("ToggleMode", 0);
+    p->LockAlign = s.Bool("LockAlign", true);
+    p->OnResize = [this](TControl*) { CenterSkinPanels(); };
+    p->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
+    p->UpdateBitmap(true);
+    FSkinPanelList.push_back(p);
+    if (p->GroupID != 0 && s.Int("Popup", 0) != 0) {
+      FSkinPopupPanelist.push_back(p);
+      CenterSkinPanels();
+    }
+    if (p->GroupID > 0 && p->Align() != alNone && s.Bool("HaveSplitter", false)) {
+      auto* splitter = new TSkinSplitter(FSkinRoot.get());
+      splitter->SetParent(p->Parent());
+      splitter->SetAlign(p->Align());
+      const bool across = p->Align() == alLeft || p->Align() == alRight;
+      if (across) splitter->SetWidth(s.Int("SplitterWidth", 3));
+      else splitter->SetHeight(s.Int("SplitterHeight", 3));
+      image("SplitterImage", splitter->ActiveBitmap());
+      p->Splitter = splitter;
+    }
+    if (p->ToggleMode == 2) {
+      p->SetVisible(true);
+      SyncPanelSplitter(p);
+    } else if (p->ToggleMode == 1 || p->GroupID != 0) {
+      p->SetVisible(false);
+    } else {
+      p->SetVisible(true);
+    }
+    p->ReUpdate();
+    return;
+  }
+  if (type == QStringLiteral("BUTTON") || type == QStringLiteral("STATIC")) {
+    const QString command = s.Str("Command");
+    const int id = GetSkinCommandId(command);
+    TWinControl* parent = parentFor();
+    if (type == QStringLiteral("STATIC")) {
+      auto* st = new TSkinStatic(parent);
+      st->SetParent(parent);
+      st->SetAlign(ParseSkinAlign(s.Str("Align")));
+      st->SetTransparent(s.Int("Transparent", 1));
+      st->SetSkinMargin1(s.Int("Margin1", 0));
+      st->SetSkinMargin2(s.Int("Margin2", 0));
+      st->Hint = s.Str("Hint");
+      image("Image", st->ActiveBitmap());
+      image("InactiveImage", st->InactiveBitmap());
+      st->SetEnabled(s.Bool("Enabled", false));
+      st->Tag = id;
+      st->OnClick = [this](TControl* c) { SkinButtonClick(c); };
+      ReadSkinLayout(s, st);
+      FSkinStaticList.push_back(st);
+      return;
+    }
+    auto* b = new TSkinButton(parent);
+    b->SetParent(parent);
+    b->Name = QStringLiteral("_SkinBtn_") + name;
+    b->SetAlign(ParseSkinAlign(s.Str("Align")));
+    b->SetTransparent(s.Int("Transparent", 1));
+    image("Image", b->Glyph());
+    b->Tag = id;
+    if (!NoDisplaySkinTooltip) b->Hint = s.Str("Hint");
+    b->OffsetX = s.Int("DownOffsetX", 1);
+    b->OffsetY = s.Int("DownOffsetY", 1);
+    b->GroupIndex = s.Int("Group", 0);
+    b->AllowAllUp = s.Int("AllowAllUp", 1) != 0;
+    b->SetEnabled(s.Bool("Enabled", true));
+    b->UsingTransRgn = s.Bool("UsingTransRgn", false);
+    b->UseInactiveMode = s.Bool("UseInactiveMode", false);
+    b->ClickInterval = s.Int("ClickInterval", 0);
+    b->ClickDelay = std::uint32_t(s.Int("ClickDelay", int(b->ClickDelay)));
+    if (id == 4752) b->FTag2 = QStringLiteral("MainForm_PrefixMenu_") + s.Str("UserMenu");
+    else b->FTag2 = s.Str("SkinIniName");
+    if ((id == 569 || (id >= 576 && id <= 579)) && !s.Str("GroupPanel").isEmpty()) {
+      if (auto* panel = dynamic_cast<TSkinPanel*>(SkinParentOf(s.Str("GroupPanel")))) {
+        b->FPanel = panel;
+        if (std::find(FSkinPopupPanelist.begin(), FSkinPopupPanelist.end(), panel) == FSkinPopupPanelist.end()) {
+          b->GroupIndex = panel->GroupID;
+          b->AllowAllUp = false;
+          if (s.Int("GroupDefaut", 0) != 0) {
+            b->SetDown(true);
+            panel->SetVisible(true);
+          }
+        }
+      }
+    }
+    if (id < 0) {
+      // A button of no command moves the window and zooms it on a double click.
+      b->OnMouseDown = [this](TControl* c, TMouseButton button, TShiftState, int, int) { SkinControlMouseDown(c, button); };
+      b->OnDblClick = [this](TControl*) {
+        if (TMenuItem* zoom = MenuItem(QStringLiteral("N426"))) zoom->Click();
+      };
+    } else {
+      b->OnClick = [this](TControl* c) { SkinButtonClick(c); };
+    }
+    if (id == 12359) b->SetVisible(false);
+    ReadSkinLayout(s, b);
+    FSkinButtonList.push_back(b);
+    return;
+  }
+  if (type == QStringLiteral("SLIDER") || type == QStringLiteral("TRACKBAR")) {
+    const bool track = type == QStringLiteral("TRACKBAR");
+    TWinControl* parent = parentFor();
+    auto* sl = new TSkinSlider(parent);
+    sl->SetParent(parent);
+    sl->SetAlign(ParseSkinAlign(s.Str("Align")));
+    sl->AlterSkin = track;
+    sl->VertSlider = track && s.Int("Vert", 0) != 0;
+    sl->Margin1 = s.Int("Margin1", 0);
+    sl->Margin2 = s.Int("Margin2", 0);
+    image("Slider1", sl->SkinImage1());
+    image("Slider2", sl->SkinImage2());
+    image("Thumb", sl->Thumb());
+    sl->MarkBottom = s.Int("MarkBottom", 0) != 0;
+    sl->SetTransparent(s.Int("Transparent", 1));
+    sl->SetEnabled(s.Bool("Enabled", true));
+    const QString command = s.Str("Command");
+    const int id = track ? GetTrackBarElementId(command) : GetSliderElementId(command);
+    sl->Tag = id;
+    sl->Max = 100;
+    if (id < 0 || id == 255) sl->SetEnabled(false);
+    if (!track) {
+      if (id == 0) {
+        sl->VisibleMax2 = true;
+        sl->AutoMax2 = true;
+        image("Mark1Image", sl->Mark1Image());
+        image("Mark2Image", sl->Mark2Image());
+        image("MarkLineImage", sl->MarkLine());
+        image("BookMarkImage", sl->BookMarkImage());
+        const std::int64_t total = GetMediaTotalTime() / 1000000;
+        sl->Max = int(std::max<std::int64_t>(total, 1));
+        sl->SetEnabled(total > 0);
+      } else if (id == 1) {
+        sl->AutoMax2 = true;
+        sl->SetPosition(VolumeLevel);
+      } else if (id == 2) {
+        sl->SetPosition(FAudioBalance);
+      }
+      sl->OnChange = [this](TSkinSlider* slider) { SkinSliderChange(slider); };
+      FSkinSliderList.push_back(sl);
+    } else {
+      sl->VisibleMax2 = sl->AutoMax2 = s.Int("ShowSelRuler", 0) != 0;
+      struct TRange {
+        int id, min, max;
+      };
+      static const TRange ranges[] = {{1, 0, 100},      {2, 0, 100},     {4, 0, 2000},    {15, 0, 10000}, {16, 0, 20000},
+                                      {17, -180, 180},  {18, 0, 20000},  {32, 1, 500},    {19, -256, 256}, {20, 0, 256},
+                                      {21, -180, 180},  {22, 0, 128},    {31, 1, 400},    {23, 10, 4000}};
+      for (const TRange& r : ranges)
+        if (r.id == id) sl->Min = r.min, sl->Max = r.max;
+      if (id >= 5 && id <= 14) sl->Min = -100, sl->Max = 100;
+      sl->OnChange = [this](TSkinSlider* slider) { SkinSliderChange(slider); };
+      FSkinTrackBarList.push_back(sl);
+    }
+    ReadSkinLayout(s, sl);
+    return;
+  }
+  if (type == QStringLiteral("LABEL")) {
+    TWinControl* parent = parentFor();
+    auto* l = new TSkinLabel(parent);
+    l->SetParent(parent);
+    l->SetAlign(ParseSkinAlign(s.Str("Align")));
+    l->SetAlignment(ParseSkinAlignment(s.Str("Alignment")));
+    l->SetLayout(ParseSkinLayout(s.Str("Layout")));
+    l->FontColor = s.Int("FontColor", 0xFFFFFF);
+    l->SetOutlineColor(s.Int("OutlineColor", 0));
+    l->SetOutline(s.Bool("VisibleOutline", true));
+    l->SetShadowColor(s.Int("ShadowColor", 0));
+    l->SetShadow(s.Bool("VisibleShadow", false));
+    l->Font = QFont(s.Str("FontName", QStringLiteral("굴림")));
+    l->Font.setPointSize(std::clamp(s.Int("FontSize", 9), 1, 200));
+    l->Font.setBold(s.Bool("FontBold", false));
+    const QString command = s.Str("Command");
+    int id = GetLabelElementId(command);
+    if (id == 0x6013 && FOldSkinMode == 3) id = 0x6018;
+    // The four time labels remember the display the user switched them to.
+    const QString upper = command.toUpper();
+    if (upper == QStringLiteral("LABELLEFTTIME") || upper == QStringLiteral("LABELPLAYTIME"))
+      l->TagString = QStringLiteral("_Skin_") + name + QStringLiteral("Org");
+    else if (upper == QStringLiteral("MINLABELLEFTTIME") || upper == QStringLiteral("MINLABELPLAYTIME"))
+      l->TagString = QStringLiteral("_Skin_") + name + QStringLiteral("Min");
+    if (!l->TagString.isEmpty()) {
+      TOptionAreaKey key;
+      if (key.Open()) id = key.Integer(l->TagString, id);
+    }
+    l->Tag = id;
+    l->SetCaption(ini.ReadString(name, QStringLiteral("Caption"), QString()));
+    l->SetScroll(s.Bool("Scroll", id == 0x6000));
+    l->SetScrollSpeed(std::max(10, s.Int("ScrollSpeed", 100)));
+    l->ScrollDistance = s.Int("ScrollDistance", 1);
+    l->Hint = s.Str("Hint");
+    l->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
+    ReadSkinLayout(s, l);
+    FSkinLabelList.push_back(l);
+    return;
+  }
+  if (type == QStringLiteral("NUMLABEL")) {
+    TWinControl* parent = parentFor();
+    auto* l = new TSkinPicLabel(parent);
+    l->SetParent(parent);
+    l->SetAlign(ParseSkinAlign(s.Str("Align")));
+    l->SetAlignment(ParseSkinAlignment(s.Str("Alignment")));
+    int id = GetLabelElementId(s.Str("Command"));
+    l->UseFileExt = id == 0x601e;
+    l->LargeExtSize = s.Bool("LargeSize", false);
+    image("Image", l->PictureImage());
+    image("Image1", l->PictureImage1());
+    l->SetTransparent(s.Int("Transparent", 0));
+    l->MapString = s.Str("MappingDB");
+    l->Tag = id;
+    l->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
+    ReadSkinLayout(s, l);
+    FSkinPicLabelList.push_back(l);
+    return;
+  }
+  if (type == QStringLiteral("USERMENU")) {
+    auto menu = std::make_unique<TPopupMenu>();
+    menu->Name = QStringLiteral("MainForm_PrefixMenu_") + name;
+    menu->IsUserMenu = true;
+    QStringList keys;
+    ini.ReadSection(name, keys);
+    for (const QString& key : keys)
+      if (key.compare(QStringLiteral("Type"), Qt::CaseInsensitive) != 0)
+        menu->UserEntries << key + u'=' + ini.ReadString(name, key, QString());
+    FUserMenus.push_back(std::move(menu));
+    return;
+  }
+  if (type == QStringLiteral("LOGO")) {
+    TSkinLogo logo;
+    logo.Image = std::make_shared<TFastDIB>();
+    image("Image", *logo.Image);
+    logo.Rect = QRect(s.Int("Left", 0), s.Int("Top", 0), s.Int("Width", 0), s.Int("Height", 0));
+    logo.Mode = s.Int("Mode", 0);
+    logo.FrameWidth = s.Int("ImageWidth", logo.Image->Width());
+    logo.FrameHeight = s.Int("ImageHeight", logo.Image->Height());
+    logo.Animation = s.Int("Animation", 0);
+    logo.Speed = std::max(1, s.Int("Speed", 1));
+    // A frame size of 0 gives no grid (there is nothing to divide by).
+    if (logo.Image->Empty()) {
+      logo.Columns = 1;
+      logo.Rows = 0;
+    } else if (logo.FrameWidth > 0 && logo.FrameHeight > 0) {
+      logo.Columns = (logo.Image->Width() + logo.FrameWidth - 1) / logo.FrameWidth;
+      logo.Rows = (logo.Image->Height() + logo.FrameHeight - 1) / logo.FrameHeight;
+    }
+    FSkinLogoList.push_back(logo);
+    return;
+  }
+  // Web pages, Flash movies, visualisations and album tabs have no control here; other types
+  // make nothing.
+}
+
+void TMainForm::SkinControlMouseDown(TControl* control, TMouseButton button) {
+  ResetPopupPanel();
+  if (button != mbLeft || isMaximized() || FIsFullScreen) return;
+  // Dragging a skin's free area moves the window.
+  if (QWindow* w = windowHandle()) w->startSystemMove();
+  (void)control;
+}
+
+void TMainForm::SkinSliderChange(TSkinSlider* slider) {
+  switch (slider->Tag & 0xFF) {
+    case 0:
+      if (!slider->AlterSkin && GetMediaTotalTime() > 0) {
+        TRestore<bool> seeking(SliderSeeking, true);
+        SeekPos(std::int64_t(slider->Position()) * 1000000, true, -1);
+      }
+      break;
+    case 1:
+      VolumeLevel = slider->Position();
+      SetVolume(VolumeLevel / 100.0);
+      break;
+    case 2:
+      FAudioBalance = slider->Position();
+      SetBalance(FAudioBalance / 100.0);
+      break;
+    default: record(QStringLiteral("TrackBarChange %1 %2").arg(slider->Tag).arg(slider->Position())); break;
+  }
+}

@@ -1,0 +1,271 @@
+// Loading a skin definition into the main window: the INI by the kind of media, the element
+// sections in file order, the panels' order and the window's size afterwards.
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include "controls/SkinButton.h"
+#include "controls/SkinLabel.h"
+#include "controls/SkinPanel.h"
+#include "controls/SkinSlider.h"
+#include "controls/SkinStatic.h"
+#include "foundation/language/MessageTexts.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "platform/vcl/IniFiles.h"
+#include "platform/vcl/MemoryStream.h"
+#include "platform/vcl/VideoPanel.h"
+#include "player/MainForm.h"
+#include "player/ui/skin/SkinNames.h"
+
+int SkinRoundRect = 0, SkinSizeFixed = 0, SkinMainWidth = 0, SkinMainHeight = 0;
+bool SkinUseInactiveMode = false;
+
+namespace {
+
+// Skin INI text: UTF-16 or UTF-8 with their marks, otherwise UTF-8 when it is valid, else the
+// system's 8-bit page.
+QStringList DecodeSkinIni(const QByteArray& bytes) {
+  QString text;
+  if (bytes.startsWith("\xFF\xFE")) {
+    text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+  } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+    text = QString::fromUtf8(bytes.mid(3));
+  } else {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = utf8(bytes);
+    if (utf8.hasError()) text = QString::fromLocal8Bit(bytes);
+  }
+  return text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+}
+
+}  // namespace
+
+int TMainForm::CurrentSkinMode() const {
+  if (FOpenDVDDevice) return 1;
+  if (FWDMGraphBuilder) return 2;
+  if (FMediaGraphBuilder && !FMediaVideoWindow && !FMediaVideoTrans) return 3;
+  if (FMediaGraphBuilder) return 4;
+  return 5;
+}
+
+bool SkinIniSuitsMode(const QString& name, int mode) {
+  const QString n = name.toUpper();
+  auto has = [&](const char* s) { return n.contains(QString::fromLatin1(s)); };
+  const bool skinIni = n == QStringLiteral("SKIN.INI");
+  switch (mode) {
+    case 1: return !(has("WDM") || has("AUDIO") || has("VIDEO") || skinIni);
+    case 2: return !(has("DVD") || has("AUDIO") || has("VIDEO") || skinIni);
+    case 3: return !MinMainHeight || !(has("DVD") || has("WDM") || has("VIDEO") || skinIni);
+    case 4: return !(has("DVD") || has("WDM") || has("AUDIO") || skinIni);
+    default: return true;
+  }
+}
+
+void TMainForm::DisableSkinAlign() {
+  if (FSkinRoot) FSkinRoot->DisableAlign();
+}
+
+void TMainForm::EnableSkinAlign() {
+  if (FSkinRoot) FSkinRoot->EnableAlign();
+}
+
+void TMainForm::ResetPopupPanel() {
+  for (TSkinPanel* panel : FSkinPopupPanelist) panel->SetVisible(false);
+}
+
+void TMainForm::OrderLockedPanels(int filter) {
+  const int n = int(FSkinPanelList.size());
+  for (int i = 0; i < n; ++i) {
+    TSkinPanel* p = FSkinPanelList[std::size_t(i)];
+    if (!p->LockAlign || p->Parent() != FSkinRoot.get()) continue;
+    if (filter != alNone && p->Align() != filter) continue;
+    const int h = FSkinRoot->Height(), w = FSkinRoot->Width();
+    switch (p->Align()) {
+      case alTop: p->SetTop(-(h + 10 + n - i)); break;
+      case alBottom: p->SetTop(h + 10 + n - i); break;
+      case alLeft: p->SetLeft(-(w + 10 + n - i)); break;
+      case alRight: p->SetLeft(w + 10 + n - i); break;
+      default: break;
+    }
+  }
+}
+
+void TMainForm::CenterSkinPanels() {
+  for (TSkinPanel* p : FSkinPanelList) {
+    if (!p->Parent()) continue;
+    if (p->HoriCenter) p->SetLeft((p->Parent()->Width() - p->Width()) / 2 + p->HoriOffset);
+    if (p->VertCenter) p->SetTop((p->Parent()->Height() - p->Height()) / 2 + p->VertOffset);
+  }
+}
+
+void TMainForm::SkinObjSync() {
+  std::lock_guard<TBCCritSec> lock(FAudioLock);
+  // Time labels keep the display the user switched them to.
+  {
+    TOptionAreaKey key;
+    const bool open = key.Open(true);
+    for (TSkinLabel* label : FSkinLabelList)
+      if (open && !label->TagString.isEmpty()) key.WriteInteger(label->TagString, label->Tag);
+  }
+  auto drop = [](auto& list) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it) delete *it;
+    list.clear();
+  };
+  drop(FSkinSliderList);
+  drop(FSkinTrackBarList);
+  drop(FSkinLabelList);
+  drop(FSkinPicLabelList);
+  drop(FSkinButtonList);
+  drop(FSkinStaticList);
+  FUserMenus.clear();
+  FSkinPopupPanelist.clear();
+  FSkinLogoList.clear();
+  for (auto it = FSkinPanelList.rbegin(); it != FSkinPanelList.rend(); ++it) {
+    (*it)->SetVisible(false);
+    delete (*it)->Splitter;
+    delete *it;
+  }
+  FSkinPanelList.clear();
+  FMainSkinBmpList.clear();
+}
+
+bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool, const QString& skinName, const QString& ininameIn, bool isclean) {
+  QString ininame = ininameIn;
+  bool alignDisabled = false;
+  if (isVisible()) {
+    DisableSkinAlign();
+    alignDisabled = true;
+  }
+  FSkinLoading = true;
+  bool built = false;
+  try {
+    int m = CurrentSkinMode();
+    if (m == 5 && !FUserDefSkinName.isEmpty()) {
+      ininame = FUserDefSkinName;
+      FOldSkinName = ininame;
+    }
+    QByteArray ini;
+    auto read = [&](const QString& name) {
+      if (name.isEmpty()) return false;
+      TMemoryStream* s = GetSkinStream(skinName, name, true, false);
+      if (!s || s->GetSize() <= 0 || s->GetSize() > (8 << 20)) return false;
+      ini.resize(qsizetype(s->GetSize()));
+      s->SetPosition(0);
+      s->Read(ini.data(), std::int32_t(ini.size()));
+      return true;
+    };
+    int chosen = 5;
+    bool found = false;
+    if (!UseOnlyBaseSkin) {
+      if (!((m != 5 && FOldSkinMode != 5 && FOldSkinMode != m) || (ininame.isEmpty() && FCustomSkinName.isEmpty()))) {
+        if (FCustomSkinName.isEmpty()) FOldSkinMode = -1;
+        if (!ininame.isEmpty()) {
+          FCustomSkinName = ininame;
+          FOldSkinMode = -1;
+        } else {
+          ininame = FCustomSkinName;
+        }
+        if (!SkinIniSuitsMode(ininame, m)) ininame.clear();
+        found = read(ininame);
+        if (FStartSkinMode > 0) m = FStartSkinMode;
+        chosen = m;
+        if (found && FOldSkinMode == 5) FOldSkinMode = m;
+      }
+      if (!found) {
+        static const char16_t* const names[5][2] = {{u"DVDSkinF.ini", u"DVDSkin.ini"},
+                                                    {u"WDMSkinF.ini", u"WDMSkin.ini"},
+                                                    {u"AudioSkinF.ini", u"AudioSkin.ini"},
+                                                    {u"VideoSkinF.ini", u"VideoSkin.ini"},
+                                                    {nullptr, nullptr}};
+        const int want = FStartSkinMode > 0 ? FStartSkinMode : m;
+        if (want >= 1 && want <= 4 && !(want == 3 && !MinMainHeight)) {
+          if (FastestMode) found = read(QString::fromUtf16(names[want - 1][0]));
+          if (!found) found = read(QString::fromUtf16(names[want - 1][1]));
+          if (found) {
+            FCustomSkinName.clear();
+            chosen = want;
+          }
+        }
+        if (!found) chosen = 5;
+      }
+    }
+    if (!found) {
+      found = read(QStringLiteral("Skin.ini"));
+      if (!found) {
+        if (TMemoryStream* s = GetDefaultSkinStream(QStringLiteral("Skin.ini"), true); s && s->GetSize() < (8 << 20)) {
+          ini.resize(qsizetype(s->GetSize()));
+          s->SetPosition(0);
+          s->Read(ini.data(), std::int32_t(ini.size()));
+          found = true;
+        }
+      }
+      chosen = 5;
+      FCustomSkinName.clear();
+    }
+    FStartSkinMode = -1;
+    if (FOldSkinName == skinName && FOldSkinMode == chosen && !isclean) {
+      FSkinLoading = false;
+      return alignDisabled;
+    }
+    FOldSkinName = skinName;
+    FOldSkinMode = chosen;
+    FSkinHeight = FSkinWidth = -1;
+    TMemIniFile sections(QString{});
+    if (found) sections.SetStrings(DecodeSkinIni(ini));
+    FLoadSkinTitle.clear();
+    FBackStretch = true;
+    FScreenMinWidth = 200;
+    FScreenMinHeight = 0;
+    FMainTitle = QStringLiteral(" ");
+    SkinRoundRect = SkinSizeFixed = SkinMainWidth = SkinMainHeight = 0;
+    SkinObjSync();
+    if (isclean) {
+      FSkinLoading = false;
+      return alignDisabled;
+    }
+    QStringList names;
+    sections.ReadSections(names);
+    // The last INFO section goes first, so the window's values are there before any control.
+    for (qsizetype i = names.size() - 1; i >= 1; --i)
+      if (sections.ReadString(names[i], QStringLiteral("Type"), QString()).trimmed().toUpper() == QStringLiteral("INFO")) {
+        names.move(i, 0);
+        break;
+      }
+    {
+      std::lock_guard<TBCCritSec> lock(FAudioLock);
+      for (const QString& section : names) {
+        try {
+          LoadSkinSection(sections, section, skinName);
+        } catch (...) {
+          // One broken element never stops the skin.
+        }
+      }
+    }
+    LoadGeneralSkinImages(skinName);
+    UpdateSkinControlStates();
+    FMainTitle = FLoadSkinTitle;
+    SetTitleLabel(FMediaGraphBuilder || FOpenDVDDevice ? FSkinTitle : FMainTitle);
+    built = true;
+  } catch (...) {
+    FSkinLoading = false;
+    throw;
+  }
+  OrderLockedPanels(alNone);
+  if (SetSize && built) FinishSkinWindowSize();
+  if (alignDisabled) {
+    EnableSkinAlign();
+    alignDisabled = false;
+  }
+  if (FSkinRoot) FSkinRoot->Realign();
+  FSkinLoading = false;
+  return alignDisabled;
+}
+
+void TMainForm::FinishSkinWindowSize() {
+  const bool video = GetVideoTrans() || FMediaVideoWindow || FIdleVideoWindow;
+  for (TSkinPanel* p : FSkinPanelList)
+    if (p->ToggleMode == 0 && p->Parent() == FSkinRoot.get() && p->GroupID == 0)
+      p->SetVisible(ControlMenuType == 0 || ControlMenuType == 3 || (ControlMenuType == 1 && !video));
+  if (!isVisible() || isMaximized() || isFullScreen()) return;
+  if (FSkinWidth >= 0 || FSkinHeight >= 0)
+    resize(FSkinWidth >= 0 ? FSkinWidth : width(), FSkinHeight >= 0 ? FSkinHeight : height());
+}

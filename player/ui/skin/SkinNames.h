@@ -1,0 +1,19 @@
+#pragma once
+// Names of skins and of the files inside them.
+#include <QFileInfo>
+#include <QString>
+
+// Skin packages are ZIP archives named "*.VOD" or "*.qsf" (any case).
+inline bool IsSkinPackageName(const QString& name) {
+  const QString suffix = QFileInfo(name).suffix();
+  return suffix.compare(QStringLiteral("vod"), Qt::CaseInsensitive) == 0 ||
+         suffix.compare(QStringLiteral("qsf"), Qt::CaseInsensitive) == 0;
+}
+// The touch skin is a package named "touch".
+inline bool IsTouchSkinName(const QString& name) {
+  return IsSkinPackageName(name) && QFileInfo(name).completeBaseName().compare(QStringLiteral("touch"), Qt::CaseInsensitive) == 0;
+}
+// A file name a skin may use: relative, without ".." steps or a drive.
+bool IsSafeSkinFileName(const QString& name);
+// Whether an INI name may serve the skin mode (1 DVD, 2 capture, 3 audio, 4 video, 5 none).
+bool SkinIniSuitsMode(const QString& name, int mode);

@@ -1,0 +1,224 @@
+// Where skin files come from: a folder below "Skins", a ".VOD" package there, or the built-in
+// skin in the program's resources; the list of installed skins and the switch between them.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QDesktopServices>
+#include "foundation/language/MessageTexts.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "foundation/zip/UnZipManager.h"
+#include "platform/vcl/MemoryStream.h"
+#include "platform/vcl/ResourceStream.h"
+#include "platform/vcl/VideoPanel.h"
+#include "platform/win32/Program.h"
+#include "player/MainForm.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/skin/SkinNames.h"
+#include "playlist/PlayListForm.h"
+
+namespace {
+
+// The program folder's skin folder, whatever the case of its name ("Skins", "skins").
+QString SkinsFolder() {
+  const QDir program(GetProgramFolder());
+  for (const QString& entry : program.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    if (entry.compare(QStringLiteral("skins"), Qt::CaseInsensitive) == 0) return program.filePath(entry);
+  return program.filePath(QStringLiteral("Skins"));
+}
+
+std::unique_ptr<TUnZipManager> OpenBuiltInSkin() {
+  auto zip = std::make_unique<TUnZipManager>();
+  try {
+    if (!zip->OpenZipResource(nullptr, QStringLiteral("DEFAULTSKIN"))) return nullptr;
+  } catch (...) {
+    return nullptr;
+  }
+  return zip;
+}
+
+}  // namespace
+
+bool IsSafeSkinFileName(const QString& name) {
+  if (name.isEmpty() || name.contains(u'\0') || name.startsWith(u'/') || name.startsWith(u'\\') ||
+      (name.size() >= 2 && name[1] == u':'))
+    return false;
+  for (const QString& part : QString(name).replace(u'\\', u'/').split(u'/'))
+    if (part == QStringLiteral("..")) return false;
+  return true;
+}
+
+QString TMainForm::SkinsFolderPath() const { return SkinsFolder(); }
+
+TMemoryStream* TMainForm::GetDefaultSkinStream(const QString& FileName, bool AllowIni) {
+  const QString upper = FileName.toUpper();
+  if (upper.contains(QStringLiteral(".CUR")) || (!AllowIni && upper.contains(QStringLiteral(".INI")))) return nullptr;
+  if (!FDefaultZip) FDefaultZip = OpenBuiltInSkin();
+  if (!FDefaultZip) return nullptr;
+  FSkinStream = FDefaultZip->GetStreamByFileName(FileName);
+  if (FSkinStream) FSkinStream->SetPosition(0);
+  return FSkinStream.get();
+}
+
+TMemoryStream* TMainForm::GetSkinStream(QString SkinName, const QString& FileName, bool NoError, bool) {
+  if (FileName.isEmpty() || !IsSafeSkinFileName(FileName)) return nullptr;
+  if (SkinName.isEmpty()) SkinName = QStringLiteral(" ");
+  const bool probeIni = NoError && FileName.contains(QStringLiteral(".ini"), Qt::CaseInsensitive);
+  if (SkinName.startsWith(u'*')) {
+    const QString folder = SkinName.mid(1);
+    if (IsSafeSkinFileName(folder) && !folder.contains(u'/') && !folder.contains(u'\\')) {
+      const QString base = QDir(SkinsFolder()).filePath(folder);
+      const QString path = QDir(base).filePath(QString(FileName).replace(u'\\', u'/'));
+      // Only files inside the skin's own folder, also through links.
+      const QString real = QFileInfo(path).canonicalFilePath(), realBase = QFileInfo(base).canonicalFilePath();
+      if (!real.isEmpty() && !realBase.isEmpty() && real.startsWith(realBase + u'/')) {
+        QFile f(real);
+        if (f.size() <= TUnZipManager::MaxEntrySize && f.open(QIODevice::ReadOnly)) {
+          FSkinStream = std::make_unique<TMemoryStream>();
+          const QByteArray bytes = f.readAll();
+          FSkinStream->Write(bytes.constData(), std::int32_t(bytes.size()));
+          FSkinStream->SetPosition(0);
+          return FSkinStream.get();
+        }
+      }
+    }
+    if (probeIni) return nullptr;
+  }
+  if (FSkinZip) {
+    FSkinStream = FSkinZip->GetStreamByFileName(FileName);
+    if (FSkinStream) {
+      FSkinStream->SetPosition(0);
+      return FSkinStream.get();
+    }
+  }
+  if (probeIni) return nullptr;
+  return GetDefaultSkinStream(FileName, false);
+}
+
+void TMainForm::FillSkinList() {
+  FSkinList.clear();
+  QStringList found;
+  const QDir dir(SkinsFolder());
+  for (const QFileInfo& entry : dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot)) {
+    if (entry.isDir()) {
+      if (!entry.fileName().startsWith(u'.')) found << u'*' + entry.fileName();
+    } else if (IsSkinPackageName(entry.fileName())) {
+      found << entry.fileName();
+    }
+  }
+  FSkinList << DefaultSkin << found;
+  FSkinList.sort();
+}
+
+QString TMainForm::GetTouchSkinName() {
+  for (const QString& name : FSkinList)
+    if (IsTouchSkinName(name)) return name;
+  return DefaultSkin;
+}
+
+bool TMainForm::LoadSkinBitmap(const QString& SkinName, const QString& FileName, TFastDIB& Dib) {
+  TMemoryStream* stream = GetSkinStream(SkinName, FileName, false, false);
+  if (!stream) {
+    Dib.SetSize(0, 0);
+    return false;
+  }
+  try {
+    Dib.LoadFromStream(*stream);
+  } catch (...) {
+    Dib.SetSize(0, 0);
+    return false;
+  }
+  FMainSkinBmpList.push_back({FileName, &Dib});
+  return !Dib.Empty();
+}
+
+void TMainForm::LoadGeneralSkinImages(const QString& SkinName) {
+  const std::pair<const char16_t*, TFastDIB*> images[] = {{u"GENEX.BMP", &FGenExBmp}, {u"GEN.BMP", &FGenBmp}};
+  for (auto [name, dib] : images) {
+    if (LoadSkinBitmap(SkinName, QString::fromUtf16(name), *dib)) continue;
+    QByteArray data;
+    const QString resource = QString::fromUtf16(name).section(u'.', 0, 0);
+    if (!FindResourceData(RT_RCDATA, resource, data)) continue;
+    TMemoryStream s;
+    s.Write(data.constData(), std::int32_t(data.size()));
+    s.SetPosition(0);
+    try {
+      dib->LoadFromStream(s);
+    } catch (...) {
+      dib->SetSize(0, 0);
+    }
+  }
+}
+
+void TMainForm::LoadMenuBitmapList(const QString& skin) {
+  FSkinZip.reset();
+  const QString package = QDir(SkinsFolder()).filePath(skin);
+  if (!skin.startsWith(u'*') && IsSafeSkinFileName(skin) && QFileInfo(package).isFile()) {
+    auto zip = std::make_unique<TUnZipManager>();
+    try {
+      if (zip->OpenZipFile(package, true)) FSkinZip = std::move(zip);
+    } catch (...) {
+    }
+  }
+  if (!FSkinZip || skin == DefaultSkin) FSkinZip = OpenBuiltInSkin();
+  try {
+    TMemoryStream* back = GetSkinStream(skin, QStringLiteral("bg_center.png"), false, false);
+    if (back) FSkinBackground.LoadFromStream(*back);
+    if (FSkinBackground.Empty())
+      if (TMemoryStream* bmp = GetSkinStream(skin, QStringLiteral("Backgrnd.bmp"), false, false)) FSkinBackground.LoadFromStream(*bmp);
+  } catch (...) {
+    FSkinZip = OpenBuiltInSkin();
+  }
+  FOldPlayListSkin.clear();
+  FOldControlBoxSkin.clear();
+  FOldWebSearchSkin.clear();
+  FOldWebSearchPanelSkin.clear();
+  FOldBoxSkin.clear();
+  FPublicSkinName = skin;
+  if (LoadStaticSkin(this, true, true, skin, FCustomSkinName, false)) EnableSkinAlign();
+  FDefaultZip.reset();
+  {
+    TOptionAreaKey key;
+    if (key.Open(true)) key.WriteString(QStringLiteral("SkinFolder"), skin);
+  }
+  MainPanelResize();
+}
+
+void TMainForm::CopyLoadSkinList(const QString& skin) {
+  const QFileInfo info(skin);
+  const QString name = info.fileName();
+  const QString target = QDir(SkinsFolder()).filePath(name);
+  QDir().mkpath(SkinsFolder());
+  if (info.absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
+    QFile::remove(target);
+    QFile::copy(info.absoluteFilePath(), target);
+  }
+  FOldSkinName.clear();
+  LoadMenuBitmapList(name);
+  FillSkinList();
+}
+
+void TMainForm::SkinSelectMenuClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  switch (Sender->Tag) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: record(QStringLiteral("SelectSkinCtrlIndex %1").arg(Sender->Tag)); break;
+    case 4:
+      QDir().mkpath(SkinsFolder());
+      QDesktopServices::openUrl(QUrl::fromLocalFile(SkinsFolder()));
+      break;
+    case 5: break;  // no skin download page exists
+    case 70: {
+      FOldSkinName.clear();
+      FCustomSkinName.clear();
+      LoadMenuBitmapList(FPublicSkinName);
+      if (MainPanel) MainPanel->update();
+      LocalTextEffect(Sender->Caption, false, false);
+      break;
+    }
+    default: break;
+  }
+  MenuClickLog(Sender->Name);
+}
