@@ -1,4 +1,5 @@
 #include "player/ProgramModules.h"
+#include "player/ui/skin/BuiltInSkin.h"
 #include "audio/decoder/AudioDecoderRegistration.h"
 #include "audio/renderer/CrossfadingRenderer.h"
 #include "codecs/video/VideoDecoderRegistration.h"
@@ -36,6 +37,7 @@ void InitialiseProgramModules() {
   RegisterCrossfadingRenderer();
   RegisterSpecialRenderers();
   RegisterAsyncReaders();
+  RegisterBuiltInSkin();
   RegisterCaptureFilters();
   RegisterAcmVcmFilters();
   InstallGraphBuilderDialogs();

@@ -282,7 +282,8 @@ TEST_F(ProgramPlaybackTest, ShowsThePictureOnADisplay) {
   for (int i = 0; i < 50 && !QFileInfo::exists(socket); ++i) QThread::msleep(100);
   ASSERT_TRUE(QFileInfo::exists(socket));
   const QString file = Copy("play-a.mp4", QStringLiteral("A.mp4"));
-  Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")}});
+  // Control bars on the video only (none are drawn here), so the screen holds the picture alone.
+  Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")}, {QStringLiteral("ControlMenuType"), QStringLiteral("int:2")}});
   QList<QByteArray> env;
   for (const QByteArray& e : Env())
     if (!e.startsWith("QT_QPA_PLATFORM=") && !e.startsWith("ZUV_AUDIO_SINK=")) env << e;

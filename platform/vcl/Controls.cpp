@@ -134,6 +134,7 @@ void TControl::SetAlign(TAlign value) {
 void TControl::SetVisible(bool value) {
   if (value == FVisible) return;
   FVisible = value;
+  if (auto* self = dynamic_cast<TWinControl*>(this); self && self->FHandle) self->FHandle->setVisible(value);
   if (FParent) {
     FParent->InvalidateRect(BoundsRect());
     FParent->alignNow(nullptr);
@@ -183,6 +184,16 @@ TWinControl::~TWinControl() {
 
 void TWinControl::insertControl(TControl* control) {
   FControls.push_back(control);
+  // A window control inside a shown window gets its own window there.
+  if (auto* child = dynamic_cast<TWinControl*>(control); child && FHandle) {
+    if (child->FHandle) {
+      child->FHandle->setParent(FHandle);
+      child->FHandle->setGeometry(child->FLeft, child->FTop, child->FWidth, child->FHeight);
+      child->FHandle->setVisible(child->FVisible);
+    } else {
+      child->Handle();
+    }
+  }
   alignNow(control);
   InvalidateRect(control->BoundsRect());
 }
@@ -361,6 +372,8 @@ QWidget* TWinControl::Handle() {
   FHandle->setGeometry(FLeft, FTop, FWidth, FHeight);
   if (!FRegion.isEmpty()) FHandle->setMask(FRegion);
   FHandle->setVisible(FVisible);
+  for (TControl* c : FControls)
+    if (auto* child = dynamic_cast<TWinControl*>(c)) child->Handle();
   return FHandle;
 }
 
