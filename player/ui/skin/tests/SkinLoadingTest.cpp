@@ -1,7 +1,9 @@
 // Skins loaded into a real main window: the built-in skin, packages made by the test, folder
 // skins, and damaged ones.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include "controls/SkinButton.h"
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
@@ -10,6 +12,7 @@
 #include "platform/win32/Program.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/skin/SkinNames.h"
+#include "tools/common/StoredZip.h"
 
 [[maybe_unused]] static auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlaybackEnvironment);
 
@@ -35,4 +38,181 @@ TEST_F(SkinLoadingTest, TheBuiltInSkinBuildsItsControls) {
   EXPECT_EQ(MainForm->FVideoHost->Height(), 400 - top->Height() - bottom->Height());
   EXPECT_GE(MainForm->FSkinButtonList.size(), 9u);
   EXPECT_EQ(MainForm->FSkinSliderList.size(), 2u);
+}
+
+namespace {
+
+// A solid picture whose corners hold the key colour, so that only the corners are see-through.
+QByteArray SolidBmp(int w, int h, QColor colour) {
+  QImage image(w, h, QImage::Format_RGB888);
+  image.fill(colour);
+  for (int x : {0, w - 1})
+    for (int y : {0, h - 1}) image.setPixelColor(x, y, QColor(255, 0, 255));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  return bytes;
+}
+
+// Skins made by the test live in a program folder of their own.
+class SkinFilesTest : public PlaybackTest {
+ protected:
+  void SetUp() override {
+    FOldFolder = GetProgramFolder();
+    ASSERT_TRUE(FProgram.isValid());
+    SetProgramFolder(FProgram.path() + u'/');
+    QDir().mkpath(Skins());
+    PlaybackTest::SetUp();
+  }
+  void TearDown() override {
+    PlaybackTest::TearDown();
+    SetProgramFolder(FOldFolder);
+  }
+  QString Skins() const { return FProgram.path() + QStringLiteral("/Skins"); }
+  void Write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  void Package(const QString& name, const std::vector<std::pair<QByteArray, QByteArray>>& files) {
+    Write(Skins() + u'/' + name, Zip(files));
+  }
+  QString Read(const QString& skin, const QString& file, bool noError = false) {
+    TMemoryStream* s = MainForm->GetSkinStream(skin, file, noError, false);
+    if (!s) return QStringLiteral("<nil>");
+    QByteArray bytes(qsizetype(s->GetSize()), 0);
+    s->Read(bytes.data(), std::int32_t(bytes.size()));
+    return QString::fromLatin1(bytes);
+  }
+  QTemporaryDir FProgram;
+  QString FOldFolder;
+};
+
+const QByteArray TestIni =
+    "[Info]\r\nType=INFO\r\nTitle=Test skin\r\n"
+    "[Up]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=30\r\nImage=red.bmp\r\n"
+    "[Down]\r\nType=PANEL\r\nAlign=BOTTOM\r\nHeight=40\r\nImage=blue.bmp\r\n"
+    "[A]\r\nType=BUTTON\r\nParent=Down\r\nCommand=PlayPlayCmd\r\nLeft=10\r\nTop=5\r\nWidth=20\r\nHeight=20\r\nImage=green.bmp\r\n"
+    "[B]\r\nType=BUTTON\r\nParent=Down\r\nCommand=PlayStopCmd\r\nLeft=-50\r\nTop=5\r\nWidth=40\r\nHeight=20\r\nImage=yellow.bmp\r\n"
+    "[Seek]\r\nType=SLIDER\r\nParent=Up\r\nCommand=SliderTrack\r\nLeft=0\r\nTop=10\r\nWidth=-10\r\nHeight=10\r\nSlider1=white.bmp\r\n"
+    "[Time]\r\nType=LABEL\r\nParent=Down\r\nCommand=LabelTime\r\nLeft=40\r\nTop=25\r\nWidth=150\r\nHeight=14\r\n";
+
+std::vector<std::pair<QByteArray, QByteArray>> TestSkinFiles() {
+  return {{"Skin.ini", TestIni},
+          {"red.bmp", SolidBmp(16, 30, QColor(255, 0, 0))},
+          {"blue.bmp", SolidBmp(16, 40, QColor(0, 0, 255))},
+          {"green.bmp", SolidBmp(80, 20, QColor(0, 255, 0))},
+          {"yellow.bmp", SolidBmp(160, 20, QColor(255, 255, 0))},
+          {"white.bmp", SolidBmp(12, 10, QColor(255, 255, 255))}};
+}
+
+}  // namespace
+
+TEST_F(SkinFilesTest, APackageIsDrawnWhereItsIniPlacesTheElements) {
+  Package(QStringLiteral("test.VOD"), TestSkinFiles());
+  MainForm->FillSkinList();
+  MainForm->resize(400, 300);
+  MainForm->LoadMenuBitmapList(QStringLiteral("test.VOD"));
+  PumpFor(100);
+  const QImage shot = MainForm->grab().toImage();
+  ASSERT_EQ(shot.size(), QSize(400, 300));
+  auto at = [&](int x, int y) { return QColor(shot.pixel(x, y)); };
+  EXPECT_EQ(at(200, 2), QColor(255, 0, 0)) << "top panel";
+  EXPECT_EQ(at(200, 299), QColor(0, 0, 255)) << "bottom panel";
+  EXPECT_EQ(at(20, 260 + 5 + 10), QColor(0, 255, 0)) << "button at Left 10";
+  EXPECT_EQ(at(400 - 50 + 20, 260 + 15), QColor(255, 255, 0)) << "button 50 from the right";
+  EXPECT_EQ(at(385, 15), QColor(255, 255, 255)) << "the seek track ends 10 from the right";
+  EXPECT_EQ(at(395, 15), QColor(255, 0, 0));
+  // The right-anchored button follows a wider window.
+  MainForm->resize(500, 300);
+  PumpFor(50);
+  const QImage wider = MainForm->grab().toImage();
+  EXPECT_EQ(QColor(wider.pixel(500 - 50 + 20, 275)), QColor(255, 255, 0));
+  // The same skin and mode again keeps the controls.
+  const auto buttons = MainForm->FSkinButtonList;
+  MainForm->LoadStaticSkin(MainForm, false, false, QStringLiteral("test.VOD"), QString(), false);
+  EXPECT_EQ(MainForm->FSkinButtonList, buttons);
+}
+
+TEST_F(SkinFilesTest, LookupOrderAndTheSkinList) {
+  Package(QStringLiteral("a.qsf"), {{"only-in-package.txt", "package"}, {"both.txt", "package"}});
+  Write(Skins() + QStringLiteral("/b/both.txt"), "folder");
+  Write(Skins() + QStringLiteral("/c.txt"), "x");
+  Package(QStringLiteral("TOUCH.VOD"), {{"Skin.ini", TestIni}});
+  MainForm->FillSkinList();
+  QStringList expected{DefaultSkin, QStringLiteral("*b"), QStringLiteral("a.qsf"), QStringLiteral("TOUCH.VOD")};
+  expected.sort();
+  EXPECT_EQ(MainForm->FSkinList, expected);
+  EXPECT_EQ(MainForm->GetTouchSkinName(), QStringLiteral("TOUCH.VOD"));
+  // A folder skin reads its folder first, then the current archive, then the built-in skin.
+  MainForm->FSkinZip = std::make_unique<TUnZipManager>();
+  ASSERT_TRUE(MainForm->FSkinZip->OpenZipFile(Skins() + QStringLiteral("/a.qsf"), true));
+  EXPECT_EQ(Read(QStringLiteral("*b"), QStringLiteral("both.txt")), QStringLiteral("folder"));
+  EXPECT_EQ(Read(QStringLiteral("*b"), QStringLiteral("only-in-package.txt")), QStringLiteral("package"));
+  EXPECT_NE(Read(QStringLiteral("*b"), QStringLiteral("play.bmp")), QStringLiteral("<nil>")) << "built-in";
+  EXPECT_EQ(Read(QStringLiteral("*b"), QStringLiteral("Skin.ini"), true), QStringLiteral("<nil>"))
+      << "probed INI files never fall back";
+  EXPECT_EQ(Read(QStringLiteral("*b"), QStringLiteral("cursor.cur")), QStringLiteral("<nil>"));
+  // Names that leave the skin are refused.
+  Write(FProgram.path() + QStringLiteral("/secret.txt"), "secret");
+  for (const char* bad : {"../secret.txt", "../../secret.txt", "/etc/passwd", "C:\\secret.txt", "..\\secret.txt"})
+    EXPECT_EQ(Read(QStringLiteral("*b"), QString::fromLatin1(bad)), QStringLiteral("<nil>")) << bad;
+  QFile::link(FProgram.path() + QStringLiteral("/secret.txt"), Skins() + QStringLiteral("/b/link.txt"));
+  EXPECT_EQ(Read(QStringLiteral("*b"), QStringLiteral("link.txt")), QStringLiteral("<nil>")) << "no links out of the folder";
+  EXPECT_EQ(Read(QStringLiteral("*.."), QStringLiteral("secret.txt")), QStringLiteral("<nil>"));
+}
+
+TEST_F(SkinFilesTest, TheIniFollowsTheModeAndFastestMode) {
+  Package(QStringLiteral("modes.VOD"), {{"Skin.ini", "[P]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=11\r\n"},
+                                        {"VideoSkin.ini", "[P]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=22\r\n"},
+                                        {"VideoSkinF.ini", "[P]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=33\r\n"}});
+  auto height = [&](bool fastest, int mode) {
+    FastestMode = fastest;
+    MainForm->FOldSkinName.clear();
+    MainForm->FStartSkinMode = mode;
+    MainForm->LoadMenuBitmapList(QStringLiteral("modes.VOD"));
+    return MainForm->FSkinPanelList.empty() ? -1 : MainForm->FSkinPanelList[0]->Height();
+  };
+  EXPECT_EQ(height(false, -1), 11) << "no media: Skin.ini";
+  EXPECT_EQ(height(false, 4), 22);
+  EXPECT_EQ(height(true, 4), 33);
+  FastestMode = false;
+  EXPECT_TRUE(SkinIniSuitsMode(QStringLiteral("DVDSkin.ini"), 1));
+  EXPECT_FALSE(SkinIniSuitsMode(QStringLiteral("VideoSkin.ini"), 1));
+  EXPECT_FALSE(SkinIniSuitsMode(QStringLiteral("skin.ini"), 4));
+  EXPECT_TRUE(SkinIniSuitsMode(QStringLiteral("anything.ini"), 5));
+}
+
+TEST_F(SkinFilesTest, DamagedSkinsLeaveThePlayerWithASkin) {
+  Write(Skins() + QStringLiteral("/random.VOD"), QByteArray(5000, '\x5a'));
+  Package(QStringLiteral("huge.VOD"), {{"Skin.ini", QByteArray(9 << 20, 'A')}});
+  Package(QStringLiteral("garbage.VOD"), {{"Skin.ini", QByteArray("\x01\x02[[[=\n]]]Type=PANEL\n\xff\xfe\x00[P]\nType=BUTTON\nLeft=x\nImage=../../etc/passwd\n", 70)}});
+  Package(QStringLiteral("noimages.VOD"), {{"Skin.ini", TestIni}});
+  for (const char* skin : {"random.VOD", "huge.VOD", "garbage.VOD", "missing.VOD", "noimages.VOD"}) {
+    SCOPED_TRACE(skin);
+    MainForm->FOldSkinName.clear();
+    MainForm->LoadMenuBitmapList(QString::fromLatin1(skin));
+    PumpFor(20);
+    MainForm->grab();
+  }
+  // A package without its images still builds its elements.
+  EXPECT_EQ(MainForm->FSkinPanelList.size(), 2u);
+  EXPECT_TRUE(MainForm->FSkinButtonList[0]->Glyph().Empty());
+  // Broken packages fall back to the built-in skin.
+  MainForm->FOldSkinName.clear();
+  MainForm->LoadMenuBitmapList(QStringLiteral("random.VOD"));
+  EXPECT_EQ(MainForm->FSkinPanelList.size(), 2u);
+  EXPECT_GE(MainForm->FSkinButtonList.size(), 9u) << "the built-in skin's buttons";
+}
+
+TEST(SkinNames, PackagesAndTheTouchSkin) {
+  EXPECT_TRUE(IsSkinPackageName(QStringLiteral("a.vod")));
+  EXPECT_TRUE(IsSkinPackageName(QStringLiteral("b.QSF")));
+  EXPECT_FALSE(IsSkinPackageName(QStringLiteral("c.zip")));
+  EXPECT_TRUE(IsTouchSkinName(QStringLiteral("Touch.qsf")));
+  EXPECT_FALSE(IsTouchSkinName(QStringLiteral("touchy.VOD")));
+  EXPECT_FALSE(IsSafeSkinFileName(QStringLiteral("a/../../b")));
+  EXPECT_TRUE(IsSafeSkinFileName(QStringLiteral("sub/pic.bmp")));
 }
