@@ -100,3 +100,8 @@ extern int SavedPlayNextMode[2];
 extern int VR360ViewStep;
 // A frame step by seeking is under way.
 extern bool FrameStepBusy;
+// Set by "/INSTALLERCALL".
+extern bool StartedByInstaller;
+// Names the shell's drop target stored for a start by it ("-EMBEDDING"), CR between them;
+// "__PROCESSED_@@" once taken.
+extern QString DropTargetFileList;

@@ -1,0 +1,98 @@
+// The first instance's command line, read when the main window is first shown.
+#include <QDir>
+#include <QFile>
+#include "foundation/startup/Application.h"
+#include "controls/SkinPanel.h"
+#include "platform/win32/Program.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "tools/common/StoredZip.h"
+
+namespace {
+
+class CommandLineTest : public PlaybackTest {
+ protected:
+  void Start(const QStringList& args) {
+    SetProgramParams(args);
+    PlaybackTest::SetUp();
+    SetProgramParams({});
+  }
+  void SetUp() override {}
+  QString Fixture(const char* name) {
+    QString error;
+    const QString path = FixturePath(QString::fromLatin1(name), &error);
+    EXPECT_FALSE(path.isEmpty()) << error.toStdString();
+    return path;
+  }
+};
+
+}  // namespace
+
+TEST_F(CommandLineTest, StartPositionAndCloseAfterTheList) {
+  // 4.5 s lands on the key frame before it (one a second in this file).
+  Start({QStringLiteral("/CLOSE"), QStringLiteral("/START"), QStringLiteral("4500"), Fixture("long.mp4")});
+  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
+  EXPECT_GE(MainForm->GetMediaCurrentTime(), 40000000);
+  EXPECT_LT(MainForm->GetMediaCurrentTime(), 50000000);
+  EXPECT_EQ(MainForm->GetCompOperation(), 3);
+}
+
+TEST_F(CommandLineTest, DeviceSwitchesTheLastWinsAndASubAtTheEndIsIgnored) {
+  Start({QStringLiteral("/DVD"), QStringLiteral("/WDM"), QStringLiteral("/SUB")});
+  EXPECT_TRUE(MainForm->ReceivedCalls.contains(QStringLiteral("MenuHandler WDMOpenMenuClick WDMOpenMenu 0")));
+  EXPECT_FALSE(MainForm->ReceivedCalls.join(u'\n').contains(QStringLiteral("OpenDVDDevice")));
+  EXPECT_FALSE(MainForm->ReceivedCalls.join(u'\n').contains(QStringLiteral("ReOpenSubtitle")));
+  EXPECT_FALSE(MainForm->FMediaGraphBuilder) << "\"/SUB\" is no file";
+}
+
+TEST_F(CommandLineTest, AddQueuesAndEmbeddingTakesTheDroppedNames) {
+  const QString a = Fixture("play-a.mp4"), b = Fixture("play-c.mp4");
+  DropTargetFileList = a + u'\r' + b;
+  OpenWithFileMode = 0;
+  Start({QStringLiteral("/ADD"), QStringLiteral("-EMBEDDING")});
+  EXPECT_EQ(PlayListForm->FPlayList->GetCount(), 2);
+  EXPECT_FALSE(MainForm->FMediaGraphBuilder) << "queued, not played";
+  EXPECT_EQ(DropTargetFileList, QStringLiteral("__PROCESSED_@@"));
+  OpenWithFileMode = 1;
+}
+
+TEST_F(CommandLineTest, ChannelSwitchesKeepTheChannelTheyName) {
+  Start({QStringLiteral("/CH:LEFT")});
+  EXPECT_FALSE(AudioRmLeft);
+  EXPECT_TRUE(AudioRmRight);
+  EXPECT_FALSE(AudioMergeRL);
+  TOptionAreaKey key;
+  ASSERT_TRUE(key.Open());
+  EXPECT_TRUE(key.Bool(QStringLiteral("AudioRmRight"), false));
+  AudioRmRight = false;
+}
+
+TEST_F(CommandLineTest, ASkinPackageIsInstalledAndLoaded) {
+  QTemporaryDir program, elsewhere;
+  const QString old = GetProgramFolder();
+  SetProgramFolder(program.path() + u'/');
+  const QString package = elsewhere.path() + QStringLiteral("/x.VOD");
+  {
+    QFile f(package);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Zip({{"Skin.ini", "[P]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=17\r\n"}}));
+  }
+  Start({package});
+  EXPECT_TRUE(QFile::exists(program.path() + QStringLiteral("/Skins/x.VOD")));
+  EXPECT_EQ(MainForm->FPublicSkinName, QStringLiteral("x.VOD"));
+  ASSERT_EQ(MainForm->FSkinPanelList.size(), 1u);
+  EXPECT_EQ(MainForm->FSkinPanelList[0]->Height(), 17);
+  EXPECT_TRUE(MainForm->FSkinList.contains(QStringLiteral("x.VOD")));
+  SetProgramFolder(old);
+}
+
+TEST(FormScale, OtherWindowsScaleFrom50Percent) {
+  QWidget w;
+  w.resize(200, 100);
+  FormScaleValue = 150;
+  TMainForm::TntFormDoShow(&w);
+  EXPECT_EQ(w.size(), QSize(300, 150));
+  FormScaleValue = 49;
+  TMainForm::TntFormDoShow(&w);
+  EXPECT_EQ(w.size(), QSize(300, 150));
+  FormScaleValue = 100;
+}

@@ -1,0 +1,137 @@
+// The heartbeat on a medium whose seeking interface the test keeps: its sub-rates, the labels
+// and sliders it fills, the skip-end and the off timer.
+#include "controls/SkinLabel.h"
+#include "controls/SkinSlider.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "player/ui/commands/tests/FakeSeeking.h"
+
+[[maybe_unused]] static auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlaybackEnvironment);
+
+namespace {
+
+constexpr std::int64_t Second = 10000000;
+
+class HeartbeatTest : public PlaybackTest {
+ protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    if (IsSkipped()) return;
+    MainForm->IdleTimer.stop();
+    MainForm->FTickClock = [this] { return Now; };
+    MainForm->FSecondOfDay = [this] { return SecondOfDay; };
+    UseDirKeyFrame = UseAVIKeyFrame = false;
+    // The built-in skin's time label and seek bar, and labels of the test's own.
+    for (int id : {0x6005, 0x600f, 0x6006}) {
+      auto* l = new TSkinLabel(MainForm->FVideoHost);
+      l->Tag = id;
+      MainForm->FSkinLabelList.push_back(l);
+    }
+    for (TSkinSlider* s : MainForm->FSkinSliderList)
+      if (s->Tag == 0) Seek = s;
+    ASSERT_TRUE(Seek);
+    MainForm->IdleTimerCount = 1;
+  }
+  void TearDown() override {
+    if (MainForm) MainForm->FMediaSeeking = nullptr;
+    PlaybackTest::TearDown();
+  }
+  QString Label(int id) {
+    for (TSkinLabel* l : MainForm->FSkinLabelList)
+      if (l->Tag == id) return l->Caption();
+    return {};
+  }
+  void Tick(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      Now += 100;
+      MainForm->IdleTimerTimer();
+    }
+  }
+  TFakeSeeking Seeking;
+  TSkinSlider* Seek = nullptr;
+  std::uint32_t Now = 50000;
+  int SecondOfDay = 3600;
+};
+
+}  // namespace
+
+TEST_F(HeartbeatTest, WithoutMediaTheLabelsShowZeroAndTheSeekBarIsOff) {
+  Tick(5);
+  EXPECT_EQ(Label(0x6001), QStringLiteral("00:00:00/00:00:00"));
+  EXPECT_EQ(Label(0x6005), QStringLiteral("0%"));
+  EXPECT_EQ(Label(0x600f), QStringLiteral("00:00"));
+  EXPECT_FALSE(Seek->Enabled());
+}
+
+TEST_F(HeartbeatTest, SubRatesOfTheSlowSteps) {
+  MainForm->FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+  Seeking.duration = 100 * Second;
+  // Labels follow every fifth tick; the audio type (a slow label) every fifteenth.
+  std::vector<int> timeUpdates, slowUpdates;
+  for (int tick = 1; tick <= 30; ++tick) {
+    Seeking.position = tick * Second;
+    const QString before = Label(0x6001), slowBefore = Label(0x6006);
+    const int count = MainForm->IdleTimerCount;
+    Tick();
+    if (Label(0x6001) != before) timeUpdates.push_back(count);
+    if (Label(0x6006) != slowBefore) slowUpdates.push_back(count);
+  }
+  for (int c : timeUpdates) EXPECT_EQ(c % 5, 0) << c;
+  EXPECT_EQ(timeUpdates.size(), 6u);
+  ASSERT_EQ(slowUpdates.size(), 1u);
+  EXPECT_EQ(slowUpdates[0] % 15, 0);
+  EXPECT_EQ(Label(0x6006), QStringLiteral("none"));
+}
+
+TEST_F(HeartbeatTest, TheSeekBarFollowsAndSeeks) {
+  MainForm->FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+  Seeking.duration = 600 * Second;
+  Seeking.position = 30 * Second;
+  Tick(5);
+  EXPECT_TRUE(Seek->Enabled());
+  EXPECT_EQ(Seek->Max, 6000);
+  EXPECT_EQ(Seek->Position(), 300);
+  EXPECT_EQ(Label(0x6001), QStringLiteral("00:00:30/00:10:00(5.00%)"));
+  const QString first = Label(0x6001);
+  Seeking.position = 31 * Second;
+  Tick(5);
+  EXPECT_EQ(Seek->Position(), 310);
+  EXPECT_NE(Label(0x6001), first) << "the time label moved on";
+  // A drag released at 3/4 of the bar seeks there.
+  const int half = Seek->Thumb().Width() / 2;
+  const int x = half / 2 + (Seek->Width() - half) * 3 / 4;
+  Seek->MouseDown(mbLeft, 0, x, Seek->Height() / 2);
+  Seek->MouseUp(mbLeft, 0, x, Seek->Height() / 2);
+  EXPECT_NEAR(double(Seeking.position) / Second, 450, 6);
+}
+
+TEST_F(HeartbeatTest, SkipEndRaisesTheEndOfMedia) {
+  MainForm->FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+  Seeking.duration = 600 * Second;
+  UseSkipEnd = true;
+  SkipEndPos = 30;
+  Seeking.position = 560 * Second;
+  Tick(5);
+  EXPECT_FALSE(IsMessagePending(MainForm->Handle(), 0x860));
+  Seeking.position = 570 * Second;
+  Tick(5);
+  EXPECT_TRUE(IsMessagePending(MainForm->Handle(), 0x860)) << "at 9:30 of 10:00";
+  UseSkipEnd = false;
+  SkipEndPos = 0;
+  MainForm->FMediaSeeking = nullptr;
+  PumpFor(50);
+}
+
+TEST_F(HeartbeatTest, TheOffTimerPromptsOnce) {
+  UseOffTimer = true;
+  ShutdownTimerVal = 81000;
+  SecondOfDay = 80990;
+  Tick();
+  EXPECT_FALSE(MainForm->ReceivedCalls.contains(QStringLiteral("ShutDownSystemWithPrompt")));
+  SecondOfDay = 81000;
+  Tick();
+  SecondOfDay = 81001;
+  Tick();
+  EXPECT_EQ(MainForm->ReceivedCalls.count(QStringLiteral("ShutDownSystemWithPrompt")), 1);
+  EXPECT_FALSE(UseOffTimer);
+}
