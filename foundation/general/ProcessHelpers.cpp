@@ -134,17 +134,25 @@ void OpenInNewBrowserWindow(const QString& url) {
 
 void OpenUrlInBrowser(HWND, const QString& url) {
   try {
-    QString command = GetAssociatedCommand(QStringLiteral("http"));
-    if (command.contains(QLatin1String("%1"))) command.replace(QLatin1String("%1"), url);
-    else command += u' ' + url;
+    // Web addresses only; the address is one argument of the opener, whatever it holds.
+    const QString scheme = url.section(u':', 0, 0).toLower();
+    if ((scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) || url.contains(u'\0')) return;
     QString program, parameters;
-    QuoteSplit(command, program, parameters);
+    QuoteSplit(GetAssociatedCommand(QStringLiteral("http")), program, parameters);
     if (Trim(program).isEmpty()) {
       OpenInNewBrowserWindow(url);
       return;
     }
     QStringList argv{unquote(program)};
-    argv << SplitCommandLine(parameters);
+    bool placed = false;
+    for (QString arg : SplitCommandLine(parameters)) {
+      if (arg.contains(QLatin1String("%1"))) {
+        arg.replace(QLatin1String("%1"), url);
+        placed = true;
+      }
+      argv << arg;
+    }
+    if (!placed) argv << url;
     spawn(argv);
   } catch (...) {
   }

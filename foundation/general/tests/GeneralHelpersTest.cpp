@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QLocale>
+#include <QThread>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <atomic>
@@ -204,4 +206,35 @@ TEST(WindowHelpers, ClickFormCenterClicksTheActiveFormOnly) {
   EXPECT_EQ(form.releases, 1);
   EXPECT_EQ(form.at, QPoint(100, 50));
   ClickFormCenter(nullptr);
+}
+
+// The browser gets web addresses only, each as one argument whatever quotes it holds.
+TEST(Processes, UrlsReachTheOpenerAsOneArgument) {
+  QTemporaryDir dir;
+  const QString log = dir.filePath(QStringLiteral("args.txt"));
+  const QString opener = dir.filePath(QStringLiteral("xdg-open"));
+  {
+    QFile f(opener);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(log).toUtf8());
+  }
+  QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray oldPath = qgetenv("PATH");
+  qputenv("PATH", dir.path().toUtf8() + ':' + oldPath);
+  auto opened = [&] {
+    for (int i = 0; i < 100; ++i) {
+      QFile f(log);
+      if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll());
+      QThread::msleep(20);
+    }
+    return QString();
+  };
+  OpenUrlInBrowser(nullptr, QStringLiteral("http://example.com/a\" --evil \"b"));
+  EXPECT_EQ(opened(), QStringLiteral("http://example.com/a\" --evil \"b\n"));
+  QFile::remove(log);
+  for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "/etc/passwd", ""})
+    OpenUrlInBrowser(nullptr, QString::fromLatin1(refused));
+  QThread::msleep(200);
+  EXPECT_FALSE(QFile::exists(log));
+  qputenv("PATH", oldPath);
 }
