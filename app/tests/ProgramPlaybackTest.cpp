@@ -1,6 +1,7 @@
 // The program plays files as a user starts it: each file of the command line to its end in
 // file-name order, the pictures and the sound as ffmpeg decodes them, then it closes; a file torn
 // down by a second instance's hand-over leaves its resume position, and the next run starts there.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include "platform/vcl/IniFiles.h"
 #include "tests/integration/MediaFixtures.h"
 #include "tests/support/TestChildProcess.h"
+#include "tools/common/StoredZip.h"
 
 using namespace startup_test;
 
@@ -382,6 +384,86 @@ TEST(ZuvMsgTool, WithoutAPlayerItSaysSoAndExitsWithOne) {
                            &out, 15000, &err),
             1);
   EXPECT_EQ(RunTestProgram(QStringLiteral(ZUVMSG_PROGRAM), {QStringLiteral("x")}, &out, 15000, &err), 2);
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray SolidBmp(int w, int h, QColor colour) {
+  QImage image(w, h, QImage::Format_RGB888);
+  image.fill(colour);
+  for (int x : {0, w - 1})
+    for (int y : {0, h - 1}) image.setPixelColor(x, y, QColor(255, 0, 255));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  return bytes;
+}
+
+// A skin package named on the command line is installed and drawn: on a real display each
+// element lies where the skin's INI places it.
+TEST_F(ProgramPlaybackTest, ASkinPackageFromTheCommandLineIsDrawnWhereItsIniSays) {
+  TestChildProcess xvfb;
+  const int number = 230 + int(getpid() % 100);
+  const QByteArray display = ":" + QByteArray::number(number);
+  if (!xvfb.Start(QStringLiteral("Xvfb"), {QString::fromLatin1(display), QStringLiteral("-screen"), QStringLiteral("0"),
+                                         QStringLiteral("640x480x24")}))
+    GTEST_SKIP() << "Xvfb is not installed";
+  const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+  for (int i = 0; i < 50 && !QFileInfo::exists(socket); ++i) QThread::msleep(100);
+  ASSERT_TRUE(QFileInfo::exists(socket));
+  const QByteArray ini =
+      "[Info]\r\nType=INFO\r\nSkinWidth=400\r\nSkinHeight=300\r\n"
+      "[Up]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=30\r\nImage=red.bmp\r\n"
+      "[Down]\r\nType=PANEL\r\nAlign=BOTTOM\r\nHeight=40\r\nImage=blue.bmp\r\n"
+      "[A]\r\nType=BUTTON\r\nParent=Down\r\nCommand=PlayPlayCmd\r\nLeft=10\r\nTop=5\r\nWidth=20\r\nHeight=20\r\nImage=green.bmp\r\n"
+      "[B]\r\nType=BUTTON\r\nParent=Down\r\nCommand=PlayStopCmd\r\nLeft=-50\r\nTop=5\r\nWidth=40\r\nHeight=20\r\nImage=yellow.bmp\r\n"
+      "[Seek]\r\nType=SLIDER\r\nParent=Up\r\nCommand=SliderTrack\r\nLeft=0\r\nTop=10\r\nWidth=-10\r\nHeight=10\r\nSlider1=white.bmp\r\n";
+  const QString package = folder_.path() + QStringLiteral("/test.VOD");
+  {
+    QFile f(package);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Zip({{"Skin.ini", ini},
+                 {"red.bmp", SolidBmp(16, 30, QColor(255, 0, 0))},
+                 {"blue.bmp", SolidBmp(16, 40, QColor(0, 0, 255))},
+                 {"green.bmp", SolidBmp(80, 20, QColor(0, 255, 0))},
+                 {"yellow.bmp", SolidBmp(160, 20, QColor(255, 255, 0))},
+                 {"white.bmp", SolidBmp(12, 10, QColor(255, 255, 255))}}));
+  }
+  QList<QByteArray> env;
+  for (const QByteArray& e : Env())
+    if (!e.startsWith("QT_QPA_PLATFORM=") && !e.startsWith("ZUV_AUDIO_SINK=")) env << e;
+  env << "QT_QPA_PLATFORM=xcb" << "DISPLAY=" + display << "ZUV_AUDIO_SINK=null";
+  TestChildProcess p;
+  ASSERT_TRUE(p.Start(program_, {package}, env));
+  ASSERT_NE(WaitForFirstInstance(identity_), nullptr);
+  QThread::msleep(1500);
+  const QString shot = folder_.path() + QStringLiteral("/skin.png");
+  runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                     QStringLiteral("x11grab"), QStringLiteral("-video_size"), QStringLiteral("640x480"),
+                                     QStringLiteral("-i"), QString::fromLatin1(display), QStringLiteral("-frames:v"),
+                                     QStringLiteral("1"), shot});
+  ::kill(p.Pid(), SIGTERM);
+  p.Wait(15000, nullptr, nullptr);
+  EXPECT_TRUE(QFile::exists(folder_.path() + QStringLiteral("/Skins/test.VOD"))) << "installed";
+  const QImage screen(shot);
+  ASSERT_FALSE(screen.isNull());
+  // The window is where the top panel's red is.
+  QRect red;
+  for (int y = 0; y < screen.height(); ++y)
+    for (int x = 0; x < screen.width(); ++x)
+      if (screen.pixel(x, y) == qRgb(255, 0, 0)) red |= QRect(x, y, 1, 1);
+  ASSERT_GT(red.width(), 100);
+  const QRect window(red.left(), red.top(), red.width(), 300);
+  EXPECT_EQ(red.height(), 30) << "top panel";
+  auto at = [&](int x, int y) { return QColor(screen.pixel(window.left() + x, window.top() + y)); };
+  EXPECT_EQ(at(5, 299), QColor(0, 0, 255)) << "bottom panel";
+  EXPECT_EQ(at(20, 260 + 15), QColor(0, 255, 0)) << "button at Left 10";
+  EXPECT_EQ(at(window.width() - 50 + 20, 260 + 15), QColor(255, 255, 0)) << "button 50 from the right";
+  EXPECT_EQ(at(window.width() - 15, 15), QColor(255, 255, 255)) << "seek track ends 10 from the right";
+  EXPECT_EQ(at(window.width() - 5, 15), QColor(255, 0, 0));
 }
 
 }  // namespace
