@@ -63,6 +63,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   BindMainFormOptionFields(this);
   FLanguageIniName = LoadInterfaceOptions();
   setAcceptDrops(true);
+  setFocusPolicy(Qt::StrongFocus);
   SetGraphWindow(this);
   SetAudioChainHost(this);
   SetVideoTransformHost(this);

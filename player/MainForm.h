@@ -260,6 +260,7 @@ class TMainForm : public QWidget,
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void record(const QString& call);
@@ -312,3 +313,6 @@ class TMainForm : public QWidget,
 };
 
 extern TMainForm* MainForm;
+
+// The shortcut a key press stands for (0 for keys no shortcut names).
+TShortCut ShortCutOfKeyEvent(const class QKeyEvent& event);

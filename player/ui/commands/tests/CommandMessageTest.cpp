@@ -4,6 +4,8 @@
 #include "platform/dshow/MediaGuids.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/commands/CommandRecords.h"
+#include "platform/win32/VirtualKeys.h"
+#include <QKeyEvent>
 
 namespace {
 
@@ -106,4 +108,16 @@ TEST_F(CommandMessageTest, StreamFormatsOfTheDecoderInputs) {
   FillStreamFormatRecord(r, &video.in, &audio.in, 192, 6);
   EXPECT_EQ(r.Audio.nAvgBytesPerSec, 24000u);
   EXPECT_EQ(r.Audio.nChannels, 6);
+}
+
+// A key runs the item whose shortcut it is: Space plays, which with nothing to play opens a file.
+TEST_F(CommandMessageTest, KeysRunTheirMenuItems) {
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  QCoreApplication::sendEvent(MainForm, &space);
+  EXPECT_TRUE(MainForm->ReceivedCalls.contains(QStringLiteral("MenuHandler FileOpenMenuClick FileOpenMenu 0")));
+  QKeyEvent faster(QEvent::KeyPress, Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier, QStringLiteral("+"));
+  EXPECT_EQ(ShortCutOfKeyEvent(faster), scShift | VK_ADD);
+  AudioPitch = 1000;
+  QCoreApplication::sendEvent(MainForm, &faster);
+  EXPECT_EQ(AudioPitch, 1050);
 }
