@@ -4,9 +4,7 @@
 #include <QTimer>
 #include "platform/win32/Time.h"
 
-namespace {
 QColor ColorOf(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
-}  // namespace
 
 TSkinLabel::TSkinLabel(TWinControl* aOwner) : TBaseSkinControl(aOwner) {
   Font.setPointSize(9);

@@ -1,6 +1,7 @@
 #pragma once
 // The skin's text label: one line with optional outline and shadow, per-character colours, and
 // a ping-pong scroll for text wider than the label.
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <memory>
@@ -8,6 +9,9 @@
 #include "foundation/misc/ZuvMisc.h"
 
 class QTimer;
+
+// A 0x00BBGGRR colour as Qt takes it.
+QColor ColorOf(TColor c);
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };

@@ -195,21 +195,24 @@ TMenuItem* TMenuItem::Find(const QString& name) {
   return nullptr;
 }
 
+std::unique_ptr<TMenuItem> CopyMenuItem(const TMenuItem& s) {
+  auto copy = std::make_unique<TMenuItem>(s.Name, s.Caption, s.Tag, s.ShortCut);
+  copy->OnClick = s.OnClick;
+  copy->Checked = s.Checked;
+  copy->Enabled = s.Enabled;
+  copy->RadioItem = s.RadioItem;
+  copy->GroupIndex = s.GroupIndex;
+  copy->Visible = s.Visible;
+  copy->Break = s.Break;
+  copy->Hint = s.Hint;
+  copy->Default = s.Default;
+  return copy;
+}
+
 void CloneMenuItems(const TMenuItem& source, TMenuItem& target) {
   for (int i = 0; i < source.Count(); ++i) {
-    const TMenuItem* s = source.Items(i);
-    auto copy = std::make_unique<TMenuItem>(s->Name, s->Caption, s->Tag, s->ShortCut);
-    copy->OnClick = s->OnClick;
-    copy->Checked = s->Checked;
-    copy->Enabled = s->Enabled;
-    copy->RadioItem = s->RadioItem;
-    copy->GroupIndex = s->GroupIndex;
-    copy->Visible = s->Visible;
-    copy->Break = s->Break;
-    copy->Hint = s->Hint;
-    copy->Default = s->Default;
-    TMenuItem* added = target.Add(std::move(copy));
-    CloneMenuItems(*s, *added);
+    TMenuItem* added = target.Add(CopyMenuItem(*source.Items(i)));
+    CloneMenuItems(*source.Items(i), *added);
   }
 }
 

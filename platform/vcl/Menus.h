@@ -58,8 +58,9 @@ class TMenuItem {
   std::vector<std::unique_ptr<TMenuItem>> FItems;
 };
 
-// Copies source's sub-items into target, recursively: Tag, Caption, OnClick, Checked, Enabled,
+// One item without its sub-items; CloneMenuItems copies sub-items into target, recursively: Tag, Caption, OnClick, Checked, Enabled,
 // RadioItem, ShortCut, GroupIndex, Visible, Break, Hint (and Name).
+std::unique_ptr<TMenuItem> CopyMenuItem(const TMenuItem& source);
 void CloneMenuItems(const TMenuItem& source, TMenuItem& target);
 
 class TPopupMenu {

@@ -44,18 +44,7 @@ void TMainForm::PopupMenuProc(TMenuItem* Item, TControl* Ctrl) {
   CloneMenuItems(*Item, tool);
   if (Item == MenuItem(QStringLiteral("OpenMenu"))) {
     tool.Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
-    if (TMenuItem* help = MenuItem(QStringLiteral("HelpMenu"))) {
-      auto copy = std::make_unique<TMenuItem>(help->Name, help->Caption, help->Tag, help->ShortCut);
-      copy->OnClick = help->OnClick;
-      copy->Checked = help->Checked;
-      copy->Enabled = help->Enabled;
-      copy->RadioItem = help->RadioItem;
-      copy->GroupIndex = help->GroupIndex;
-      copy->Visible = help->Visible;
-      copy->Break = help->Break;
-      copy->Hint = help->Hint;
-      tool.Add(std::move(copy));
-    }
+    if (TMenuItem* help = MenuItem(QStringLiteral("HelpMenu"))) tool.Add(CopyMenuItem(*help));
   }
   FMenus->ToolPopupMenu.Popup(PopupPointBelow(Ctrl));
 }
@@ -322,16 +311,7 @@ void TMainForm::PopupUserMenu(TControl* Ctrl) {
     if (line.startsWith(u'*')) line = line.mid(1);  // the skin's own windows hold no menu items
     TMenuItem* source = MenuItem(line);
     if (!source || source->IsLine()) continue;
-    auto copy = std::make_unique<TMenuItem>(source->Name, source->Caption, source->Tag, source->ShortCut);
-    copy->OnClick = source->OnClick;
-    copy->Checked = source->Checked;
-    copy->Enabled = source->Enabled;
-    copy->RadioItem = source->RadioItem;
-    copy->GroupIndex = source->GroupIndex;
-    copy->Visible = source->Visible;
-    copy->Break = source->Break;
-    copy->Hint = source->Hint;
-    TMenuItem* added = menu->Items.Add(std::move(copy));
+    TMenuItem* added = menu->Items.Add(CopyMenuItem(*source));
     CloneMenuItems(*source, *added);
   }
   if (menu->Items.Count() > 0) menu->Popup(PopupPointBelow(Ctrl));

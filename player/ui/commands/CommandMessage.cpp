@@ -1,10 +1,12 @@
 // The command message 0x8C2: posted it runs a command later; sent it also answers queries and
 // takes settings, and other programs reach it through WM_COPYDATA 22000.
+#include <QtEndian>
 #include <cstring>
 #include "foundation/options/OptionGroups.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
+#include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
 #include "platform/win32/messages/WindowMessages.h"
@@ -15,21 +17,12 @@
 namespace {
 
 constexpr DWORD CopyDataCommand = 22000;
-const GUID FORMAT_VorbisA = "{6BDDFA7E-9F22-46A9-AB5E-884EFF294D9F}"_guid;
-const GUID FORMAT_VorbisB = "{B36E107F-A938-4387-93C7-55E966757473}"_guid;
-
-template <class T>
-T ReadAt(const BYTE* p, std::size_t offset) {
-  T v;
-  std::memcpy(&v, p + offset, sizeof v);
-  return v;
-}
 
 // The short name of an audio input format, as the stream-format record carries it.
 QString AudioFormatName(const AM_MEDIA_TYPE& mt) {
   if (mt.subtype == MEDIASUBTYPE_DOLBY_AC3) return QStringLiteral("ac3");
   if (mt.subtype == MEDIASUBTYPE_DTS) return QStringLiteral("dts");
-  if (mt.formattype == FORMAT_VorbisA || mt.formattype == FORMAT_VorbisB) return QStringLiteral("ogg");
+  if (mt.formattype == FORMAT_VorbisFormat || mt.formattype == FORMAT_VorbisFormat2) return QStringLiteral("ogg");
   const std::uint32_t tag = mt.subtype.Data1;
   switch (tag) {
     case 0x0055: return QStringLiteral("mp3");
@@ -164,16 +157,16 @@ void FillStreamFormatRecord(TStreamFormatRecord& r, IPin* videoIn, IPin* audioIn
   const BYTE* f = mt.pbFormat;
   if (mt.formattype == FORMAT_WaveFormatEx && f && mt.cbFormat >= 18) {
     std::memcpy(&r.Audio, f, 18);
-  } else if (mt.formattype == FORMAT_VorbisA && f && mt.cbFormat >= 16) {
+  } else if (mt.formattype == FORMAT_VorbisFormat && f && mt.cbFormat >= 16) {
     r.Audio.wFormatTag = 0x674F;
-    r.Audio.nChannels = ReadAt<std::uint16_t>(f, 0);
-    r.Audio.nSamplesPerSec = ReadAt<std::uint32_t>(f, 4);
-    r.Audio.nAvgBytesPerSec = ReadAt<std::uint32_t>(f, 12) / 8;
-  } else if (mt.formattype == FORMAT_VorbisB && f && mt.cbFormat >= 12) {
+    r.Audio.nChannels = qFromLittleEndian<std::uint16_t>(f + 0);
+    r.Audio.nSamplesPerSec = qFromLittleEndian<std::uint32_t>(f + 4);
+    r.Audio.nAvgBytesPerSec = qFromLittleEndian<std::uint32_t>(f + 12) / 8;
+  } else if (mt.formattype == FORMAT_VorbisFormat2 && f && mt.cbFormat >= 12) {
     r.Audio.wFormatTag = 0x6750;
-    r.Audio.nChannels = std::uint16_t(ReadAt<std::uint32_t>(f, 0));
-    r.Audio.nSamplesPerSec = ReadAt<std::uint32_t>(f, 4);
-    r.Audio.wBitsPerSample = std::uint16_t(ReadAt<std::uint32_t>(f, 8));
+    r.Audio.nChannels = std::uint16_t(qFromLittleEndian<std::uint32_t>(f + 0));
+    r.Audio.nSamplesPerSec = qFromLittleEndian<std::uint32_t>(f + 4);
+    r.Audio.wBitsPerSample = std::uint16_t(qFromLittleEndian<std::uint32_t>(f + 8));
   }
   if (audioBitrate > 0) r.Audio.nAvgBytesPerSec = std::uint32_t(audioBitrate * 1000 / 8);
   if (audioChannels > 0) r.Audio.nChannels = std::uint16_t(audioChannels);

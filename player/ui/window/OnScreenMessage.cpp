@@ -20,8 +20,6 @@ namespace {
 const GUID CLSID_TorvikVideoRenderer = "{760A8F35-97E7-479D-AAF5-DA9EFF95D751}"_guid;
 constexpr std::uint32_t MessageKeyColour = 0x00010101;
 
-QColor ColourOf(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
 // The message drawn in the message style for the presenter: key colour where nothing is drawn.
 std::unique_ptr<TFastDIB> MessageBitmap(const QString& text, const QFont& font, int colour, int outline, int width) {
   const QFontMetrics metrics(font);
@@ -34,8 +32,8 @@ std::unique_ptr<TFastDIB> MessageBitmap(const QString& text, const QFont& font, 
   dc.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
   path.addText(4, metrics.ascent() + 4, font, text);
-  dc.strokePath(path, QPen(ColourOf(outline), 3));
-  dc.fillPath(path, ColourOf(colour));
+  dc.strokePath(path, QPen(ColorOf(outline), 3));
+  dc.fillPath(path, ColorOf(colour));
   dc.end();
   // Opaque where drawn, transparent at the key colour.
   for (int y = 0; y < h; ++y) {
@@ -101,8 +99,8 @@ void TMainForm::LocalTextEffect(const QString& source, bool small, bool notusevm
     } else if (OutlineTextMsg) {
       // The video transform's own text layer is not built: the label serves every other case.
       TOutlineText* label = OutlineTextMsg;
-      label->FontColor = ColourOf(StateMsgColor);
-      label->OutlineColor = ColourOf(CaptionOutlineColor[0]);
+      label->FontColor = ColorOf(StateMsgColor);
+      label->OutlineColor = ColorOf(CaptionOutlineColor[0]);
       const QFontMetrics probe(QFont(MessageFontName, 100));
       font.setPointSize(MessageFontSizeFor(MainPanel->width(), probe.horizontalAdvance(MBCSWidestString)));
       label->setFont(font);

@@ -1,5 +1,6 @@
 // The skin's title, time and media-information labels.
 #include <QFileInfo>
+#include <QtEndian>
 #include <cstring>
 #include "controls/SkinLabel.h"
 #include "controls/SkinStatic.h"
@@ -7,6 +8,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/PinHelpers.h"
+#include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
 #include "player/MainForm.h"
@@ -14,19 +16,10 @@
 
 namespace {
 
-const GUID FORMAT_VorbisA = "{6BDDFA7E-9F22-46A9-AB5E-884EFF294D9F}"_guid;
-const GUID FORMAT_VorbisB = "{B36E107F-A938-4387-93C7-55E966757473}"_guid;
 
 void SetLabelText(TControl* label, const QString& text) {
   if (auto* l = dynamic_cast<TSkinLabel*>(label)) l->SetCaption(text);
   else if (auto* p = dynamic_cast<TSkinPicLabel*>(label)) p->SetCaption(text);
-}
-
-template <class T>
-T ReadAt(const BYTE* p, std::size_t offset) {
-  T v;
-  std::memcpy(&v, p + offset, sizeof v);
-  return v;
 }
 
 }  // namespace
@@ -112,8 +105,8 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
       if (FAILED(FSoundPin->ConnectionMediaType(&mt))) break;
       if (mt.formattype == FORMAT_WaveFormatEx && mt.pbFormat && mt.cbFormat >= 16 &&
           (mt.subtype == MEDIASUBTYPE_PCM || mt.subtype == MEDIASUBTYPE_IEEE_FLOAT)) {
-        const std::uint32_t rate = ReadAt<std::uint32_t>(mt.pbFormat, 4);
-        const int channels = ReadAt<std::uint16_t>(mt.pbFormat, 2), bits = ReadAt<std::uint16_t>(mt.pbFormat, 14);
+        const std::uint32_t rate = qFromLittleEndian<std::uint32_t>(mt.pbFormat + 4);
+        const int channels = qFromLittleEndian<std::uint16_t>(mt.pbFormat + 2), bits = qFromLittleEndian<std::uint16_t>(mt.pbFormat + 14);
         if (label->Tag == 0x6007) SetLabelText(label, QString::number(rate / 1000.0));
         else SetLabelText(label, QString::number(label->Tag == 0x6008 ? channels : bits));
       }
@@ -137,14 +130,14 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
       }
       if (have) {
         const BYTE* f = mt.pbFormat;
-        if (mt.formattype == FORMAT_VorbisA && mt.cbFormat >= 16) {
-          if (!channels) channels = ReadAt<std::uint16_t>(f, 0);
-          if (!bitrate) bitrate = int(ReadAt<std::uint32_t>(f, 12));
-        } else if (mt.formattype == FORMAT_VorbisB && mt.cbFormat >= 4) {
-          if (!channels) channels = int(ReadAt<std::uint32_t>(f, 0));
+        if (mt.formattype == FORMAT_VorbisFormat && mt.cbFormat >= 16) {
+          if (!channels) channels = qFromLittleEndian<std::uint16_t>(f + 0);
+          if (!bitrate) bitrate = int(qFromLittleEndian<std::uint32_t>(f + 12));
+        } else if (mt.formattype == FORMAT_VorbisFormat2 && mt.cbFormat >= 4) {
+          if (!channels) channels = int(qFromLittleEndian<std::uint32_t>(f + 0));
         } else if (mt.formattype == FORMAT_WaveFormatEx && mt.cbFormat >= 16) {
-          if (!channels) channels = ReadAt<std::uint16_t>(f, 2);
-          if (!bitrate) bitrate = int(ReadAt<std::uint32_t>(f, 8) * 8 / 1000);
+          if (!channels) channels = qFromLittleEndian<std::uint16_t>(f + 2);
+          if (!bitrate) bitrate = int(qFromLittleEndian<std::uint32_t>(f + 8) * 8 / 1000);
         }
         FreeMediaType(mt);
       }
