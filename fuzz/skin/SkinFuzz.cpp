@@ -9,6 +9,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "platform/win32/Program.h"
 #include "player/MainForm.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include "player/ProgramModules.h"
 #include "tools/common/StoredZip.h"
 
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   SetProgramFolder(Folder->path() + u'/');
   QDir().mkpath(Folder->path() + QStringLiteral("/Skins"));
   InitialiseProgramModules();
+  // Windows of this process only: no socket for other processes (and no thread left at exit).
+  FinaliseWindowMessages();
   CreateSettingsStore();
   MainForm = new TMainForm();
   MainForm->resize(320, 240);
