@@ -49,7 +49,11 @@ void TMainForm::PopupMenuProc(TMenuItem* Item, TControl* Ctrl) {
   FMenus->ToolPopupMenu.Popup(PopupPointBelow(Ctrl));
 }
 
-void TMainForm::PopupMenuFunc(TMenuItem* Item, int Tag) { TMainMenuTree::ClickByTag(Item, Tag); }
+void TMainForm::PopupMenuFunc(TMenuItem* Item, int Tag) {
+  // Items of the main menu through the tree's index; copies in other menus by a walk.
+  if (Item && MenuItem(Item->Name) == Item) FMenus->ClickTag(Item, Tag);
+  else TMainMenuTree::ClickByTag(Item, Tag);
+}
 
 void TMainForm::ProcessSkinButtionMsg(int Param, std::intptr_t Param2, TControl* Ctrl) {
   FSkinPopupControl = Ctrl;

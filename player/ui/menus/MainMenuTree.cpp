@@ -103,6 +103,8 @@ void TMainMenuTree::build(const QString& table, TMenuItem& root) {
 }
 
 void TMainMenuTree::Register(TMenuItem* item, const QString& handler) {
+  FShortCutIndex.clear();
+  FTagIndex.clear();
   if (!item->Name.isEmpty()) FByName.insert(item->Name.toUpper(), item);
   if (handler.isEmpty()) return;
   FHandlers.insert(item, handler);
@@ -110,6 +112,8 @@ void TMainMenuTree::Register(TMenuItem* item, const QString& handler) {
 }
 
 void TMainMenuTree::Forget(TMenuItem* item) {
+  FShortCutIndex.clear();
+  FTagIndex.clear();
   auto it = FByName.find(item->Name.toUpper());
   if (it != FByName.end() && it.value() == item) FByName.erase(it);
   FHandlers.remove(item);
@@ -118,31 +122,45 @@ void TMainMenuTree::Forget(TMenuItem* item) {
 TMenuItem* TMainMenuTree::Item(const QString& name) const { return FByName.value(name.toUpper(), nullptr); }
 
 namespace {
-TMenuItem* FindShortCutIn(TMenuItem* menu, TShortCut key) {
+void IndexShortCuts(TMenuItem* menu, QHash<TShortCut, std::vector<TMenuItem*>>& index) {
   for (int i = 0; i < menu->Count(); ++i) {
     TMenuItem* item = menu->Items(i);
-    if (item->ShortCut == key && item->Enabled && item->OnClick) return item;
-    if (TMenuItem* found = FindShortCutIn(item, key)) return found;
+    if (item->ShortCut) index[item->ShortCut].push_back(item);
+    IndexShortCuts(item, index);
   }
-  return nullptr;
 }
 }  // namespace
 
 TMenuItem* TMainMenuTree::FindByShortCut(TShortCut key) const {
   if (key == 0) return nullptr;
-  return FindShortCutIn(const_cast<TMenuItem*>(&MainMenu.Items), key);
+  if (FShortCutIndex.isEmpty()) IndexShortCuts(const_cast<TMenuItem*>(&MainMenu.Items), FShortCutIndex);
+  for (TMenuItem* item : FShortCutIndex.value(key))
+    if (item->ShortCut == key && item->Enabled && item->OnClick) return item;
+  return nullptr;
+}
+
+TMenuItem* TMainMenuTree::FindByTag(TMenuItem* menu, int tag) {
+  if (!menu) return nullptr;
+  for (int i = 0; i < menu->Count(); ++i) {
+    TMenuItem* item = menu->Items(i);
+    if (item->Count() == 0 && item->Tag == tag && item->OnClick) return item;
+  }
+  for (int i = 0; i < menu->Count(); ++i)
+    if (menu->Items(i)->Count() > 0)
+      if (TMenuItem* found = FindByTag(menu->Items(i), tag)) return found;
+  return nullptr;
 }
 
 bool TMainMenuTree::ClickByTag(TMenuItem* menu, int tag) {
-  if (!menu) return false;
-  for (int i = 0; i < menu->Count(); ++i) {
-    TMenuItem* item = menu->Items(i);
-    if (item->Count() == 0 && item->Tag == tag && item->OnClick) {
-      item->Click();
-      return true;
-    }
-  }
-  for (int i = 0; i < menu->Count(); ++i)
-    if (menu->Items(i)->Count() > 0 && ClickByTag(menu->Items(i), tag)) return true;
-  return false;
+  TMenuItem* item = FindByTag(menu, tag);
+  if (item) item->Click();
+  return item != nullptr;
+}
+
+bool TMainMenuTree::ClickTag(TMenuItem* menu, int tag) {
+  const QPair<TMenuItem*, int> key(menu, tag);
+  auto it = FTagIndex.find(key);
+  TMenuItem* item = it != FTagIndex.end() ? it.value() : FTagIndex.insert(key, FindByTag(menu, tag)).value();
+  if (item) item->Click();
+  return item != nullptr;
 }

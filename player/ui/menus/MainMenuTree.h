@@ -3,6 +3,8 @@
 // and handler. Items are found by name through an index; handlers are named, and the window
 // binds the names it implements.
 #include <QHash>
+#include <QPair>
+#include <vector>
 #include <functional>
 #include "platform/vcl/Menus.h"
 
@@ -20,16 +22,23 @@ class TMainMenuTree {
   // Generated items join the index under their own names and leave it with Forget.
   void Register(TMenuItem* item, const QString& handler);
   void Forget(TMenuItem* item);
-  // The first enabled item whose shortcut is key (depth first; hidden items count).
+  // The first enabled item whose shortcut is key (depth first; hidden items count). Searched
+  // through an index of the tree's shortcuts; whoever changes shortcuts calls ShortCutsChanged.
   TMenuItem* FindByShortCut(TShortCut key) const;
+  void ShortCutsChanged() { FShortCutIndex.clear(); }
 
-  // Clicks the first item below menu with the tag that has no sub-items and a handler; then the
-  // sub-menus in order (the dispatcher's tag mode).
+  // The first item below menu with the tag that has no sub-items and a handler; then the
+  // sub-menus in order (the dispatcher's tag mode). ClickTag remembers its answers until the
+  // tree changes.
+  static TMenuItem* FindByTag(TMenuItem* menu, int tag);
   static bool ClickByTag(TMenuItem* menu, int tag);
+  bool ClickTag(TMenuItem* menu, int tag);
 
  private:
   void build(const QString& table, TMenuItem& root);
   THandler FOnClick;
   QHash<QString, TMenuItem*> FByName;
   QHash<const TMenuItem*, QString> FHandlers;
+  mutable QHash<TShortCut, std::vector<TMenuItem*>> FShortCutIndex;
+  QHash<QPair<TMenuItem*, int>, TMenuItem*> FTagIndex;
 };
