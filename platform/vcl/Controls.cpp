@@ -1,4 +1,5 @@
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Cursors.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -21,12 +22,15 @@ TShiftState shiftOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
 
 TMouseButton buttonOf(Qt::MouseButton b) { return b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft; }
 
-Qt::CursorShape shapeOf(TCursor c) {
+QCursor shapeOf(TCursor c) {
   switch (c) {
     case crNoDrop: return Qt::ForbiddenCursor;
     case crHSplit: return Qt::SplitHCursor;
     case crVSplit: return Qt::SplitVCursor;
-    default: return Qt::ArrowCursor;
+    default:
+      // Numbered cursors of the screen's table (a skin's); the arrow for the rest.
+      if (auto registered = ScreenCursor(int(c))) return *registered;
+      return Qt::ArrowCursor;
   }
 }
 

@@ -9,7 +9,9 @@
 #include "foundation/commands/ZuvConst.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
+#include "platform/vcl/Cursors.h"
 #include "platform/vcl/IniFiles.h"
+#include "platform/vcl/MemoryStream.h"
 #include "player/MainForm.h"
 
 extern int SkinRoundRect, SkinSizeFixed, SkinMainWidth, SkinMainHeight;
@@ -134,6 +136,20 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
       dib.SetSize(0, 0);
     }
   };
+  // A section's ".cur" file becomes cursor number n of the screen's table, shown over the control.
+  auto cursor = [&](TControl* control, int number) {
+    const QString file = s.Str("Cursor");
+    if (file.isEmpty()) return;
+    TMemoryStream* stream = GetSkinStream(skin, file, false, false);
+    if (!stream || stream->GetSize() > (1 << 20)) return;
+    QByteArray bytes(qsizetype(stream->GetSize()), '\0');
+    stream->SetPosition(0);
+    stream->Read(bytes.data(), std::int32_t(bytes.size()));
+    if (auto loaded = CursorFromCurFile(bytes)) {
+      SetScreenCursor(number, *loaded);
+      control->SetCursor(TCursor(number));
+    }
+  };
   if (type == QStringLiteral("INFO")) {
     SkinRoundRect = s.Int("SkinRoundRect", 0);
     SkinSizeFixed = s.Int("SkinSizeFixed", 0);
@@ -176,6 +192,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     p->OnResize = [this](TControl*) { CenterSkinPanels(); };
     p->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
     p->UpdateBitmap(true);
+    cursor(p, 300 + int(FSkinPanelList.size()));
     FSkinPanelList.push_back(p);
     if (p->GroupID != 0 && s.Int("Popup", 0) != 0) {
       FSkinPopupPanelist.push_back(p);
@@ -220,6 +237,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
       st->Tag = id;
       st->OnClick = [this](TControl* c) { SkinButtonClick(c); };
       ReadSkinLayout(s, st);
+      cursor(st, 400 + id);
       FSkinStaticList.push_back(st);
       return;
     }
@@ -266,6 +284,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     }
     if (id == 12359) b->SetVisible(false);
     ReadSkinLayout(s, b);
+    cursor(b, 400 + id);
     FSkinButtonList.push_back(b);
     return;
   }
@@ -308,6 +327,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
         sl->SetPosition(FAudioBalance);
       }
       sl->OnChange = [this](TSkinSlider* slider) { SkinSliderChange(slider); };
+      cursor(sl, 500 + int(FSkinSliderList.size()));
       FSkinSliderList.push_back(sl);
     } else {
       sl->VisibleMax2 = sl->AutoMax2 = s.Int("ShowSelRuler", 0) != 0;
@@ -321,6 +341,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
         if (r.id == id) sl->Min = r.min, sl->Max = r.max;
       if (id >= 5 && id <= 14) sl->Min = -100, sl->Max = 100;
       sl->OnChange = [this](TSkinSlider* slider) { SkinSliderChange(slider); };
+      cursor(sl, 600 + int(FSkinTrackBarList.size()));
       FSkinTrackBarList.push_back(sl);
     }
     ReadSkinLayout(s, sl);
@@ -362,6 +383,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     l->Hint = s.Str("Hint");
     l->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
     ReadSkinLayout(s, l);
+    cursor(l, 700 + int(FSkinLabelList.size()));
     FSkinLabelList.push_back(l);
     return;
   }
@@ -381,6 +403,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     l->Tag = id;
     l->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
     ReadSkinLayout(s, l);
+    cursor(l, 800 + int(FSkinLabelList.size() + FSkinPicLabelList.size()));
     FSkinPicLabelList.push_back(l);
     return;
   }

@@ -10,6 +10,7 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
+#include "platform/vcl/Cursors.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/MemoryStream.h"
 #include "platform/vcl/VideoPanel.h"
@@ -241,6 +242,15 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool, const QString& sk
       }
     }
     LoadGeneralSkinImages(skinName);
+    // The skin's arrow; a missing or broken one gives the system's back.
+    unsetCursor();
+    if (TMemoryStream* arrow = GetSkinStream(skinName, QStringLiteral("cursor.cur"), false, false);
+        arrow && arrow->GetSize() < (1 << 20)) {
+      QByteArray bytes(qsizetype(arrow->GetSize()), '\0');
+      arrow->SetPosition(0);
+      arrow->Read(bytes.data(), std::int32_t(bytes.size()));
+      if (auto loaded = CursorFromCurFile(bytes)) setCursor(*loaded);
+    }
     UpdateSkinControlStates();
     FMainTitle = FLoadSkinTitle;
     SetTitleLabel(FMediaGraphBuilder || FOpenDVDDevice ? FSkinTitle : FMainTitle);

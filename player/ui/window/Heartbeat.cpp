@@ -2,6 +2,7 @@
 // label's timeout, sliders, trackbars and labels every 500 ms, mouse hiding, the skip-end and the
 // off timer. Nothing here waits.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QDateTime>
 #include "controls/OutlineText.h"
@@ -69,7 +70,8 @@ void TMainForm::IdleTimerTimer() {
     }
     FCaptionCurrentTime = current;
     if (IdleTimerCount % 5 == 0) HeartbeatSlowSteps(current, total);
-    if (testAttribute(Qt::WA_SetCursor) && !rect().contains(mapFromGlobal(CursorPos()))) unsetCursor();
+    if (QGuiApplication::overrideCursor() && !rect().contains(mapFromGlobal(CursorPos())))
+      QGuiApplication::restoreOverrideCursor();
     if (IdleTimerCount < 0 || IdleTimerCount + 1 == 2147483647) IdleTimerCount = 0;
     ++IdleTimerCount;
   } catch (...) {

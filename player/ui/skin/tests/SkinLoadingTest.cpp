@@ -12,6 +12,7 @@
 #include "platform/win32/Program.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/skin/SkinNames.h"
+#include "tests/support/CurFile.h"
 #include "tools/common/StoredZip.h"
 
 [[maybe_unused]] static auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlaybackEnvironment);
@@ -94,7 +95,7 @@ const QByteArray TestIni =
     "[Info]\r\nType=INFO\r\nTitle=Test skin\r\n"
     "[Up]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=30\r\nImage=red.bmp\r\n"
     "[Down]\r\nType=PANEL\r\nAlign=BOTTOM\r\nHeight=40\r\nImage=blue.bmp\r\n"
-    "[A]\r\nType=BUTTON\r\nParent=Down\r\nCommand=PlayPlayCmd\r\nLeft=10\r\nTop=5\r\nWidth=20\r\nHeight=20\r\nImage=green.bmp\r\n"
+    "[A]\r\nType=BUTTON\r\nParent=Down\r\nCommand=PlayPlayCmd\r\nLeft=10\r\nTop=5\r\nWidth=20\r\nHeight=20\r\nImage=green.bmp\r\nCursor=hand.cur\r\n"
     "[B]\r\nType=BUTTON\r\nParent=Down\r\nCommand=PlayStopCmd\r\nLeft=-50\r\nTop=5\r\nWidth=40\r\nHeight=20\r\nImage=yellow.bmp\r\n"
     "[Seek]\r\nType=SLIDER\r\nParent=Up\r\nCommand=SliderTrack\r\nLeft=0\r\nTop=10\r\nWidth=-10\r\nHeight=10\r\nSlider1=white.bmp\r\n"
     "[Time]\r\nType=LABEL\r\nParent=Down\r\nCommand=LabelTime\r\nLeft=40\r\nTop=25\r\nWidth=150\r\nHeight=14\r\n";
@@ -105,7 +106,8 @@ std::vector<std::pair<QByteArray, QByteArray>> TestSkinFiles() {
           {"blue.bmp", SolidBmp(16, 40, QColor(0, 0, 255))},
           {"green.bmp", SolidBmp(80, 20, QColor(0, 255, 0))},
           {"yellow.bmp", SolidBmp(160, 20, QColor(255, 255, 0))},
-          {"white.bmp", SolidBmp(12, 10, QColor(255, 255, 255))}};
+          {"white.bmp", SolidBmp(12, 10, QColor(255, 255, 255))},
+          {"hand.cur", CurFile()}};
 }
 
 }  // namespace
@@ -130,6 +132,8 @@ TEST_F(SkinFilesTest, APackageIsDrawnWhereItsIniPlacesTheElements) {
   PumpFor(50);
   const QImage wider = MainForm->grab().toImage();
   EXPECT_EQ(QColor(wider.pixel(500 - 50 + 20, 275)), QColor(255, 255, 0));
+  // The button shows the skin's cursor, numbered 400 + its command.
+  EXPECT_EQ(MainForm->FSkinButtonList[0]->Cursor(), TCursor(400 + 98));
   // The same skin and mode again keeps the controls.
   const auto buttons = MainForm->FSkinButtonList;
   MainForm->LoadStaticSkin(MainForm, false, false, QStringLiteral("test.VOD"), QString(), false);
