@@ -283,6 +283,10 @@ class TMainForm : public QWidget,
   void RunCommand(int id, std::intptr_t Param2, TControl* Ctrl);
   void RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl);
   void PlayModeCommand(int id);
+  void RebuildGeneratedLists();
+  void RemoveGeneratedItems(TMenuItem* menu, int keep);
+  TMenuItem* AddGeneratedItem(TMenuItem* menu, int index, const QString& name, const QString& caption, int tag,
+                              const QString& handler);
   void VR360Cycle();
   void SkinChangeCommand();
   void PopupUserMenu(TControl* Ctrl);

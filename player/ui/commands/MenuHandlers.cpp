@@ -32,6 +32,22 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
     return;
   }
   if (handler == QStringLiteral("MenuItem4Click")) return showMinimized();
+  if (handler == QStringLiteral("SkinListClick") && item) {
+    LoadMenuBitmapList(item->Hint);
+    MenuClickLog(item->Name);
+    return;
+  }
+  if (handler == QStringLiteral("RecentFileClick") && item) {
+    TMyWideStrings list;
+    list.Add(item->Hint);
+    PlayFileList(list, item->Hint);
+    MenuClickLog(item->Name);
+    return;
+  }
+  if (handler == QStringLiteral("PlaylistEntryClick") && item && PlayListForm) {
+    PlayListForm->OpenItemMessage(item->Tag);
+    return;
+  }
   if (handler == QStringLiteral("N8Click")) return MaxWindow(true);
   // Handlers of the windows and menus that come later: what was asked is recorded.
   record(QStringLiteral("MenuHandler %1 %2 %3").arg(handler, item ? item->Name : QString()).arg(item ? item->Tag : 0));

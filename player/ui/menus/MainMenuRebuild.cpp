@@ -5,7 +5,94 @@
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "player/MainForm.h"
+#include "foundation/options/OptionKeys.h"
+#include "foundation/settings/SettingsStore.h"
+#include "foundation/general/UrlHelpers.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "playlist/PlayListForm.h"
+
+namespace {
+
+// "&1 - " .. "&9 - ", "&0 - ", then "&A - ", "&B - " ...
+QString AccessKeyPrefix(int position) {
+  const QChar key = position < 9 ? QChar(u'1' + position) : position == 9 ? QChar(u'0') : QChar(u'A' + position - 10);
+  return QStringLiteral("&") + key + QStringLiteral(" - ");
+}
+
+}  // namespace
+
+void TMainForm::RemoveGeneratedItems(TMenuItem* menu, int keep) {
+  while (menu->Count() > keep) {
+    TMenuItem* item = menu->Items(menu->Count() - 1);
+    std::function<void(TMenuItem*)> forget = [&](TMenuItem* i) {
+      for (int k = 0; k < i->Count(); ++k) forget(i->Items(k));
+      FMenus->Forget(i);
+    };
+    forget(item);
+    menu->Delete(menu->Count() - 1);
+  }
+}
+
+TMenuItem* TMainForm::AddGeneratedItem(TMenuItem* menu, int index, const QString& name, const QString& caption, int tag,
+                                       const QString& handler) {
+  auto item = std::make_unique<TMenuItem>(name, caption, tag);
+  TMenuItem* added = menu->Insert(index, std::move(item));
+  FMenus->Register(added, handler);
+  return added;
+}
+
+// The skins, the recent files and the playlist's entries around the playing one.
+void TMainForm::RebuildGeneratedLists() {
+  if (TMenuItem* skins = MenuItem(QStringLiteral("SkinSelectMenu"))) {
+    for (int i = skins->Count() - 1; i >= 0; --i)
+      if (skins->Items(i)->Name.startsWith(QStringLiteral("_SkinListMenu"))) {
+        FMenus->Forget(skins->Items(i));
+        skins->Delete(i);
+      }
+    for (int i = 0; i < FSkinList.size(); ++i) {
+      TMenuItem* item = AddGeneratedItem(skins, 9 + i, QStringLiteral("_SkinListMenu%1").arg(i), FSkinList[i], 0,
+                                         QStringLiteral("SkinListClick"));
+      item->RadioItem = true;
+      item->Checked = FSkinList[i] == FPublicSkinName;
+      item->Hint = FSkinList[i];
+    }
+  }
+  if (TMenuItem* history = MenuItem(QStringLiteral("HistroyOpenMenu"))) {
+    RemoveGeneratedItems(history, 4);
+    bool keep = false;
+    QStringList names;
+    {
+      TStoreKeyBlock area(OptionAreaPath(), true);
+      if (area.Open()) keep = ReadOptionBool(QStringLiteral("KeepLastFile"), false);
+    }
+    if (keep) {
+      TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastViewFile"), true);
+      if (key.Open()) SettingsStore->GetValueNames(names);
+    }
+    for (int i = int(names.size()) - 1, p = 0; i >= 0; --i, ++p) {
+      TMenuItem* item = AddGeneratedItem(history, history->Count(), QStringLiteral("_LastFileMenu%1").arg(i),
+                                         AccessKeyPrefix(p) + ExtractUrlFileName(names[i]), 10,
+                                         QStringLiteral("RecentFileClick"));
+      item->Hint = names[i];
+    }
+  }
+  if (TMenuItem* list = MenuItem(QStringLiteral("PlaylistPopupMenu")); list && PlayListForm) {
+    RemoveGeneratedItems(list, 12);
+    const int count = PlayListForm->FPlayList->GetCount();
+    if (count > 0) {
+      list->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
+      int start = std::max(PlayListForm->GetPlayingIndex(), 0);
+      if (PlayListForm->GetPlayingIndex() + 25 >= count) start = count - 25;
+      start = std::max(start - 25, 0);
+      for (int i = start; i < std::min(count, start + 50); ++i) {
+        TMenuItem* item = AddGeneratedItem(list, list->Count(), QStringLiteral("_PlayListMenu%1").arg(i),
+                                           PlayListForm->GetListTitle(i), i, QStringLiteral("PlaylistEntryClick"));
+        item->Checked = PlayListForm->GetListFileName(i) == FCurrentMediaFile;
+      }
+    }
+  }
+}
+
 
 void TMainForm::MainMenuPopup(TPopupMenu* Sender) {
   if (MenuLoopActive || !FMenus) return;
@@ -16,7 +103,12 @@ void TMainForm::MainMenuPopup(TPopupMenu* Sender) {
     if (TMenuItem* line = item(u"N106")) line->Visible = false;
   }
   if (Sender && !MenuStateDirty) return;
+  if (MenuStateDirty && !Sender) Sender = &FMenus->MainMenu;
   MenuStateDirty = false;
+  try {
+    RebuildGeneratedLists();
+  } catch (...) {
+  }
   auto mark = [&](const char16_t* name, bool value) {
     if (TMenuItem* i = item(name)) i->Checked = value;
   };

@@ -220,3 +220,29 @@ TEST(SkinNames, PackagesAndTheTouchSkin) {
   EXPECT_FALSE(IsSafeSkinFileName(QStringLiteral("a/../../b")));
   EXPECT_TRUE(IsSafeSkinFileName(QStringLiteral("sub/pic.bmp")));
 }
+
+TEST_F(SkinFilesTest, TheMenuListsTheSkinsAndThePlaylist) {
+  Package(QStringLiteral("a.VOD"), TestSkinFiles());
+  MainForm->FillSkinList();
+  for (const char* name : {"/m/one.mp4", "/m/two.mp4", "/m/three.mp4"})
+    PlayListForm->AddFileToList(QString::fromLatin1(name), QString(), 0, 0);
+  MenuStateDirty = true;
+  MainForm->MainMenuPopup(nullptr);
+  TMenuItem* skins = MainForm->MenuItem(QStringLiteral("SkinSelectMenu"));
+  ASSERT_GT(skins->Count(), 10);
+  EXPECT_EQ(skins->Items(9)->Caption, MainForm->FSkinList[0]);
+  EXPECT_EQ(skins->Items(10)->Caption, MainForm->FSkinList[1]);
+  const int current = int(MainForm->FSkinList.indexOf(MainForm->FPublicSkinName));
+  EXPECT_TRUE(skins->Items(9 + current)->Checked);
+  TMenuItem* list = MainForm->MenuItem(QStringLiteral("PlaylistPopupMenu"));
+  ASSERT_EQ(list->Count(), 12 + 1 + 3);
+  EXPECT_TRUE(list->Items(12)->IsLine());
+  EXPECT_EQ(list->Items(15)->Tag, 2);
+  // A rebuild replaces the lists instead of adding to them; choosing a skin switches to it.
+  MenuStateDirty = true;
+  MainForm->MainMenuPopup(nullptr);
+  EXPECT_EQ(list->Count(), 16);
+  EXPECT_EQ(skins->Count(), 12 + MainForm->FSkinList.size());
+  skins->Items(9 + int(MainForm->FSkinList.indexOf(QStringLiteral("a.VOD"))))->Click();
+  EXPECT_EQ(MainForm->FPublicSkinName, QStringLiteral("a.VOD"));
+}
