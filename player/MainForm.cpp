@@ -124,6 +124,8 @@ void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TMainForm::record(const QString& call) {
+  // A long session keeps the recent calls only.
+  if (ReceivedCalls.size() >= 4096) ReceivedCalls.remove(0, 2048);
   ReceivedCalls << call;
   qCInfo(lcMainForm).noquote() << call;
 }
