@@ -139,6 +139,12 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
       MainBasicAudio = QueryAs<IBasicAudio>(graph);
     }
   });
+  // 14. The skin of the medium's kind (the video, audio or plain skin INI of the current skin).
+  bool skinRelaid = false;
+  stage([&] {
+    skinRelaid = LoadStaticSkin(this, false, false, FPublicSkinName, QString(), false);
+    FDefaultZip.reset();
+  });
   // 15. The video windows follow the panel; the window follows the video.
   stage([&] {
     if (!hasVideo) return;
@@ -155,6 +161,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
       GetWindowMarginSize(ww, hh, true);
       SetWindowSize(width() - ww, 0, false);
     }
+    if (skinRelaid) EnableSkinAlign();
   });
   // 17, 18. Duration and volume.
   stage([&] {

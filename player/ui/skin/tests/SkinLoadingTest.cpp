@@ -246,3 +246,20 @@ TEST_F(SkinFilesTest, TheMenuListsTheSkinsAndThePlaylist) {
   skins->Items(9 + int(MainForm->FSkinList.indexOf(QStringLiteral("a.VOD"))))->Click();
   EXPECT_EQ(MainForm->FPublicSkinName, QStringLiteral("a.VOD"));
 }
+
+TEST_F(SkinFilesTest, PlayingVideoTakesTheSkinsVideoIni) {
+  // The codec library is found beside the program.
+  QFile::link(QStringLiteral(ZUV_BINARY_DIR "/bin/libcodec.so"), FProgram.path() + QStringLiteral("/libcodec.so"));
+  Package(QStringLiteral("modes.VOD"), {{"Skin.ini", "[P]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=11\r\n"},
+                                        {"VideoSkin.ini", "[P]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=22\r\n"}});
+  MainForm->LoadMenuBitmapList(QStringLiteral("modes.VOD"));
+  ASSERT_EQ(MainForm->FSkinPanelList.size(), 1u);
+  EXPECT_EQ(MainForm->FSkinPanelList[0]->Height(), 11);
+  QString error;
+  const QString file = FixturePath(QStringLiteral("play-a.mp4"), &error);
+  ASSERT_FALSE(file.isEmpty()) << error.toStdString();
+  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FMediaGraphBuilder != nullptr; }, 10000));
+  ASSERT_EQ(MainForm->FSkinPanelList.size(), 1u);
+  EXPECT_EQ(MainForm->FSkinPanelList[0]->Height(), 22);
+}
