@@ -12,6 +12,7 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
+#include "platform/shell/ScreenSaver.h"
 #include "platform/vcl/VideoPanel.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/messages/WindowMessages.h"
@@ -138,6 +139,8 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   else UpdateStatusLabels(slow, preview, current, shown, total);
   UpdateSkinControlStates();
   HideStillMouse();
+  // Playing video keeps the screen saver and the monitor's power saving off.
+  if (FPreventScrSave && !IsPausedStop() && FOldSkinMode != 3 && !FIsMinSize) RestartScreenSaverIdleTime();
   // The skip-end, intro play length and clip ranges end the medium here.
   if ((SkipEndPos > 0 && UseSkipEnd) || FStartRelPos != 0 || FEndRelPos != 0 || (SkipPlayLength > 0 && SkipStarModet == 2)) {
     if (!(UseSkipOnlyVideo && FOldSkinMode == 3)) {
