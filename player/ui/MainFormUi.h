@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <array>
 #include <functional>
+#include <optional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,6 +31,12 @@ struct TSkinLogo {
   std::shared_ptr<TFastDIB> Image;
   QRect Rect;
   int Mode = 0, FrameWidth = 0, FrameHeight = 0, Animation = 0, Speed = 1, Columns = 0, Rows = 0;
+};
+
+// A window geometry stored for a kind of media, put back when that kind plays again.
+struct TGeometryRestore {
+  QRect Bounds;
+  bool Zoomed = false, Full = false;
 };
 
 struct TMainFormUi {
@@ -62,6 +69,7 @@ struct TMainFormUi {
   int FBkgndColor = 0;
   bool FSkinLoading = false, FBackStretch = true;
   TBCCritSec FAudioLock;
+  std::optional<TGeometryRestore> FGeometryRestore;
   // The skin's user menus, by name.
   std::vector<std::unique_ptr<TPopupMenu>> FUserMenus;
   // Seek presses that add up.

@@ -8,7 +8,9 @@
 #include "controls/SkinSlider.h"
 #include "controls/SkinStatic.h"
 #include "foundation/language/MessageTexts.h"
+#include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
+#include "foundation/settings/SettingsStore.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "platform/vcl/Cursors.h"
 #include "platform/vcl/IniFiles.h"
@@ -131,6 +133,7 @@ void TMainForm::SkinObjSync() {
 
 bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool, const QString& skinName, const QString& ininameIn, bool isclean) {
   QString ininame = ininameIn;
+  SaveAudioInfo(true);
   bool alignDisabled = false;
   if (isVisible()) {
     DisableSkinAlign();
@@ -203,8 +206,32 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool, const QString& sk
       FCustomSkinName.clear();
     }
     FStartSkinMode = -1;
+    // The user's INI and window geometry for this kind of media, stored when it was left.
+    FGeometryRestore.reset();
+    if (FMediaGraphBuilder || !FUserDefSkinName.isEmpty()) {
+      const QString prefix = chosen == 3 ? QStringLiteral("Audio") : QStringLiteral("Video");
+      TStoreKeyBlock identity(IdentityKeyPath());
+      if (identity.Open()) {
+        const QString stored = ReadOptionString(prefix + QStringLiteral("SkinName"), QString());
+        if (!stored.isEmpty() && stored != FUserDefSkinName && SkinIniSuitsMode(stored, chosen) && read(stored)) {
+          found = true;
+          FCustomSkinName = stored;
+        }
+        SettingsStore->WriteString(prefix + QStringLiteral("SkinName"), QString());
+        const QRect now = geometry();
+        TGeometryRestore g;
+        g.Bounds = QRect(ReadOptionInteger(prefix + QStringLiteral("Left"), now.left()),
+                         ReadOptionInteger(prefix + QStringLiteral("Top"), now.top()),
+                         ReadOptionInteger(prefix + QStringLiteral("Width"), now.width()),
+                         ReadOptionInteger(prefix + QStringLiteral("Height"), now.height()));
+        g.Zoomed = ReadOptionBool(prefix + QStringLiteral("ISZoom"), false);
+        g.Full = ReadOptionBool(prefix + QStringLiteral("ISFull"), false);
+        FGeometryRestore = g;
+      }
+    }
     if (FOldSkinName == skinName && FOldSkinMode == chosen && !isclean) {
       FSkinLoading = false;
+      if (FGeometryRestore) FinishSkinWindowSize();
       return alignDisabled;
     }
     FOldSkinName = skinName;
@@ -260,7 +287,7 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool, const QString& sk
     throw;
   }
   OrderLockedPanels(alNone);
-  if (SetSize && built) FinishSkinWindowSize();
+  if ((SetSize || FGeometryRestore) && built) FinishSkinWindowSize();
   if (alignDisabled) {
     EnableSkinAlign();
     alignDisabled = false;
@@ -275,7 +302,20 @@ void TMainForm::FinishSkinWindowSize() {
   for (TSkinPanel* p : FSkinPanelList)
     if (p->ToggleMode == 0 && p->Parent() == FSkinRoot.get() && p->GroupID == 0)
       p->SetVisible(ControlMenuType == 0 || ControlMenuType == 3 || (ControlMenuType == 1 && !video));
-  if (!isVisible() || isMaximized() || isFullScreen()) return;
+  if (!isVisible()) return;
+  if (FGeometryRestore) {
+    const TGeometryRestore g = *FGeometryRestore;
+    FGeometryRestore.reset();
+    int ww = 0, hh = 0;
+    GetWindowMarginSize(ww, hh, false);
+    if ((isMaximized() && !g.Zoomed) || (FIsFullScreen && !g.Full)) RestoreWindow(false);
+    if (!isMaximized() && !FIsFullScreen)
+      setGeometry(g.Bounds.left(), g.Bounds.top(), std::max(g.Bounds.width(), ww), std::max(g.Bounds.height(), hh));
+    if (g.Zoomed && !isMaximized()) showMaximized();
+    else if (g.Full && !FIsFullScreen) MaxWindow(true);
+    return;
+  }
+  if (isMaximized() || isFullScreen()) return;
   if (FSkinWidth >= 0 || FSkinHeight >= 0)
     resize(FSkinWidth >= 0 ? FSkinWidth : width(), FSkinHeight >= 0 ? FSkinHeight : height());
 }

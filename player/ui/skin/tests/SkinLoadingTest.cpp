@@ -9,6 +9,7 @@
 #include "controls/SkinPanel.h"
 #include "controls/SkinSlider.h"
 #include "foundation/language/MessageTexts.h"
+#include "foundation/options/OptionKeys.h"
 #include "platform/win32/Program.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/skin/SkinNames.h"
@@ -262,4 +263,31 @@ TEST_F(SkinFilesTest, PlayingVideoTakesTheSkinsVideoIni) {
   ASSERT_TRUE(WaitFor([] { return MainForm->FMediaGraphBuilder != nullptr; }, 10000));
   ASSERT_EQ(MainForm->FSkinPanelList.size(), 1u);
   EXPECT_EQ(MainForm->FSkinPanelList[0]->Height(), 22);
+}
+
+TEST_F(SkinFilesTest, AKindOfMediaGetsBackItsSkinIniAndWindow) {
+  Package(QStringLiteral("modes.VOD"), {{"Skin.ini", "[P]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=11\r\n"},
+                                        {"VideoSkinBig.ini", "[P]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=44\r\n"}});
+  MainForm->LoadMenuBitmapList(QStringLiteral("modes.VOD"));
+  {
+    TStoreKeyBlock identity(IdentityKeyPath());
+    ASSERT_TRUE(identity.Open());
+    SettingsStore->WriteString(QStringLiteral("VideoSkinName"), QStringLiteral("VideoSkinBig.ini"));
+    SettingsStore->WriteInteger(QStringLiteral("VideoLeft"), 40);
+    SettingsStore->WriteInteger(QStringLiteral("VideoTop"), 30);
+    SettingsStore->WriteInteger(QStringLiteral("VideoWidth"), 520);
+    SettingsStore->WriteInteger(QStringLiteral("VideoHeight"), 310);
+  }
+  // Leaving the audio skin for the video one (a user's INI for the idle state asks for it).
+  MainForm->FOldSkinMode = 3;
+  MainForm->FUserDefSkinName = QStringLiteral("Mine.ini");
+  MainForm->LoadStaticSkin(MainForm, false, false, QStringLiteral("modes.VOD"), QString(), false);
+  ASSERT_EQ(MainForm->FSkinPanelList.size(), 1u);
+  EXPECT_EQ(MainForm->FSkinPanelList[0]->Height(), 44) << "the stored INI of video playback";
+  EXPECT_EQ(MainForm->geometry(), QRect(40, 30, 520, 310));
+  TStoreKeyBlock identity(IdentityKeyPath());
+  ASSERT_TRUE(identity.Open());
+  EXPECT_EQ(ReadOptionString(QStringLiteral("VideoSkinName"), QStringLiteral("x")), QString()) << "taken once";
+  EXPECT_NE(ReadOptionInteger(QStringLiteral("AudioWidth"), -1), -1) << "the audio window was stored on the way";
+  MainForm->FUserDefSkinName.clear();
 }
