@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <cmath>
 #include "controls/OutlineText.h"
 #include "controls/SkinLabel.h"
 #include "controls/SkinSlider.h"
@@ -98,6 +99,23 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
     trans->FTimeTotal = total;
     trans->FTimeCurrent = current;
   }
+  // A medium still downloading: once it is whole, its key frames are known.
+  LONGLONG downloadTotal = 0, downloaded = 0;
+  if (FOpenProgress) {
+    if (FAILED(FOpenProgress->QueryProgress(&downloadTotal, &downloaded)) || downloadTotal <= 0) {
+      FOpenProgress.Reset();
+    } else if (downloaded >= downloadTotal) {
+      TInt64List list;
+      const bool loaded = MyGetKeyFrames(nullptr, &list);
+      {
+        std::lock_guard<std::mutex> g(KeyFrameLock);
+        KeyFrameList.Clear();
+        for (int i = 0; i < list.Count(); ++i) KeyFrameList.Add(list[i]);
+      }
+      KeyFramesLoaded = loaded;
+      FOpenProgress.Reset();
+    }
+  }
   const std::int64_t divisor = SliderUnit;
   for (TSkinSlider* slider : FSkinSliderList) {
     switch (slider->Tag & 0xFF) {
@@ -108,7 +126,13 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
         if (enabled) {
           slider->Max = int(total / divisor);
           slider->SetPosition(int(current / divisor));
-          slider->AutoMax2 = true;
+          // The part already downloaded shows as the second bar.
+          if (downloadTotal > 0 && downloaded < downloadTotal) {
+            slider->AutoMax2 = false;
+            slider->Max2 = int(std::llround(double(downloaded) / double(downloadTotal) * double(total) / double(divisor)));
+          } else {
+            slider->AutoMax2 = true;
+          }
           slider->Mark1 = int(FRepeatStart / divisor);
           slider->Mark2 = int(FRepeatEnd / divisor);
           slider->VisibleMark = true;

@@ -135,3 +135,29 @@ TEST_F(HeartbeatTest, TheOffTimerPromptsOnce) {
   EXPECT_EQ(MainForm->ReceivedCalls.count(QStringLiteral("ShutDownSystemWithPrompt")), 1);
   EXPECT_FALSE(UseOffTimer);
 }
+
+namespace {
+struct TFakeOpenProgress final : IAMOpenProgress {
+  LONGLONG total = 100, current = 40;
+  HRESULT QueryInterface(REFIID, void** ppv) override { return *ppv = nullptr, E_NOINTERFACE; }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT QueryProgress(LONGLONG* t, LONGLONG* c) override { return *t = total, *c = current, S_OK; }
+  HRESULT AbortOperation() override { return S_OK; }
+};
+}  // namespace
+
+TEST_F(HeartbeatTest, ADownloadShowsOnTheSeekBarUntilItIsWhole) {
+  TFakeOpenProgress progress;
+  MainForm->FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+  MainForm->FOpenProgress = ComPtr<IAMOpenProgress>(&progress);
+  Seeking.duration = 100 * Second;
+  Tick(5);
+  EXPECT_FALSE(Seek->AutoMax2);
+  EXPECT_EQ(Seek->Max2, 400) << "40 % of 1000 tenths";
+  progress.current = 100;
+  Tick(5);
+  EXPECT_FALSE(MainForm->FOpenProgress) << "released once whole";
+  Tick(5);
+  EXPECT_TRUE(Seek->AutoMax2);
+}
