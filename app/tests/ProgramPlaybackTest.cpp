@@ -234,7 +234,8 @@ TEST_F(ProgramPlaybackTest, AHandOverLeavesTheResumePositionAndTheNextRunStartsT
   const QString stored = TMemIniFile(Ini()).ReadString(Identity() + QStringLiteral("\\LastPosition"), first, QString());
   ASSERT_TRUE(stored.startsWith(QStringLiteral("int:"))) << stored.toStdString();
   const double position = stored.mid(4).toDouble() / 100;  // 10-ms units
-  EXPECT_NEAR(position, played.times.back() / 1e7, 0.3);
+  // Within two frames of this 5 fps file: the last picture may lag the clock on a busy machine.
+  EXPECT_NEAR(position, played.times.back() / 1e7, 0.45);
   // The next run starts at the key frame at or before it (one a second in this file).
   QDir(Frames()).removeRecursively();
   TestChildProcess again;
