@@ -234,9 +234,8 @@ TEST_F(ProgramPlaybackTest, AHandOverLeavesTheResumePositionAndTheNextRunStartsT
   const QString stored = TMemIniFile(Ini()).ReadString(Identity() + QStringLiteral("\\LastPosition"), first, QString());
   ASSERT_TRUE(stored.startsWith(QStringLiteral("int:"))) << stored.toStdString();
   const double position = stored.mid(4).toDouble() / 100;  // 10-ms units
-  // Within two frames of this 5 fps file: the last picture may lag the clock on a busy machine.
-  EXPECT_NEAR(position, played.times.back() / 1e7, 0.45);
-  // The next run starts at the key frame at or before it (one a second in this file).
+  EXPECT_NEAR(position, played.times.back() / 1e7, 0.3);
+  // The next run starts at the key frame before it (one a second in this file).
   QDir(Frames()).removeRecursively();
   TestChildProcess again;
   ASSERT_TRUE(again.Start(program_, {first}, Env()));
@@ -246,7 +245,9 @@ TEST_F(ProgramPlaybackTest, AHandOverLeavesTheResumePositionAndTheNextRunStartsT
   ASSERT_EQ(again.Wait(15000, nullptr, nullptr), 0);
   const TFrameLog resumed = readFrameLog(Frames() + QStringLiteral("/1.log"));
   ASSERT_FALSE(resumed.times.empty());
-  EXPECT_EQ(resumed.times.front(), std::int64_t(std::floor(position)) * 10000000);
+  // A backward snap takes the key frame before the target, also when the target is one.
+  const double before = std::floor(position) == position && position >= 1 ? position - 1 : std::floor(position);
+  EXPECT_EQ(resumed.times.front(), std::int64_t(before) * 10000000) << "stored " << position;
 }
 
 }  // namespace
@@ -264,7 +265,9 @@ TEST_F(ProgramPlaybackTest, VolumeLevelScalesTheSound) {
     QFile::remove(folder_.path() + QStringLiteral("/1.wav"));
     TestChildProcess p;
     ASSERT_TRUE(p.Start(program_, {file}, Env(), false, true));
-    ASSERT_EQ(p.Wait(60000, nullptr, nullptr), 0);
+    QByteArray errs;
+    const int rc = p.Wait(60000, nullptr, &errs);
+    ASSERT_EQ(rc, 0) << errs.right(3000).constData();
     const TSound s = measureWav(folder_.path() + QStringLiteral("/1.wav"));
     if (level == 100) full = s.rms;
     else if (level == 50) EXPECT_NEAR(s.rms / full, 0.354, 0.03 * 0.354);

@@ -42,8 +42,14 @@ qint64 monotonicNs() {
 
 TFrameTap::TFrameTap() : FDir(qEnvironmentVariable("ZUV_VIDEO_FRAME_DIR")) {}
 
-void TFrameTap::Frame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t length, REFERENCE_TIME mediaTime,
-                      IFilterGraph* graph) {
+void TFrameTap::NoteSource(IFilterGraph* graph) {
+  if (FDir.isEmpty()) return;
+  const QString source = sourceOf(graph);
+  std::lock_guard<std::mutex> l(FLock);
+  if (FSource.isEmpty()) FSource = source;
+}
+
+void TFrameTap::Frame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t length, REFERENCE_TIME mediaTime) {
   if (FDir.isEmpty()) return;
   std::lock_guard<std::mutex> l(FLock);
   if (FNumber == 0) {
@@ -51,7 +57,7 @@ void TFrameTap::Frame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t 
     QDir().mkpath(FDir);
     FLog.setFileName(QDir(FDir).filePath(QStringLiteral("%1.log").arg(FNumber)));
     if (FLog.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      FLog.write((QStringLiteral("source ") + sourceOf(graph) + u'\n').toUtf8());
+      FLog.write((QStringLiteral("source ") + FSource + u'\n').toUtf8());
     ConvertVideoFrame(fmt, data, length).save(QDir(FDir).filePath(QStringLiteral("%1-first.png").arg(FNumber)));
   }
   if (FLog.isOpen()) {

@@ -15,9 +15,11 @@ class TFrameTap {
  public:
   TFrameTap();
   bool Active() const { return !FDir.isEmpty(); }
-  // A frame shown (any thread); graph: the renderer's graph, for the source name.
-  void Frame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t length, REFERENCE_TIME mediaTime,
-             IFilterGraph* graph);
+  // The graph's source file, noted when the graph pauses the renderer (the graph's thread, which
+  // may take the graph's lock; a streaming thread inside the renderer may not).
+  void NoteSource(IFilterGraph* graph);
+  // A frame shown (any thread).
+  void Frame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t length, REFERENCE_TIME mediaTime);
   // The stream ended or the renderer stopped: the last frame shown is written.
   void End();
 
@@ -25,6 +27,7 @@ class TFrameTap {
   QString FDir;
   std::mutex FLock;
   int FNumber = 0;
+  QString FSource;
   QFile FLog;
   TVideoFrameFormat FLastFormat;
   std::vector<uint8_t> FLast;

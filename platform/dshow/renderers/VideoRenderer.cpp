@@ -146,7 +146,7 @@ HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
     REFERENCE_TIME start = 0, stop = 0;
     pMediaSample->GetTime(&start, &stop);
     const auto* pin = static_cast<TBCBasePin*>(GetPin(0));
-    FFrameTap.Frame(fmt, data, length > 0 ? size_t(length) : 0, start + (pin ? pin->CurrentStartTime() : 0), GetFilterGraph());
+    FFrameTap.Frame(fmt, data, length > 0 ? size_t(length) : 0, start + (pin ? pin->CurrentStartTime() : 0));
   }
   if (IsRenderless()) {
     REFERENCE_TIME start = 0, stop = 0;
@@ -208,6 +208,7 @@ void TVideoRenderer::OnReceiveFirstSample(IMediaSample* pMediaSample) {
 }
 
 HRESULT TVideoRenderer::Pause() {
+  FFrameTap.NoteSource(GetFilterGraph());
   HRESULT hr = TBCBaseVideoRenderer::Pause();
   bool show;
   {
