@@ -14,6 +14,7 @@
 #include "platform/vcl/IniFiles.h"
 #include "tests/integration/MediaFixtures.h"
 #include "tests/support/TestChildProcess.h"
+#include "tests/support/SolidBmp.h"
 #include "tools/common/StoredZip.h"
 
 using namespace startup_test;
@@ -393,18 +394,6 @@ TEST(ZuvMsgTool, WithoutAPlayerItSaysSoAndExitsWithOne) {
 }  // namespace
 
 namespace {
-
-QByteArray SolidBmp(int w, int h, QColor colour) {
-  QImage image(w, h, QImage::Format_RGB888);
-  image.fill(colour);
-  for (int x : {0, w - 1})
-    for (int y : {0, h - 1}) image.setPixelColor(x, y, QColor(255, 0, 255));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes;
-}
 
 // A skin package named on the command line is installed and drawn: on a real display each
 // element lies where the skin's INI places it.

@@ -13,6 +13,7 @@
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/MemoryStream.h"
 #include "player/MainForm.h"
+#include "player/ui/skin/SkinNames.h"
 
 extern int SkinRoundRect, SkinSizeFixed, SkinMainWidth, SkinMainHeight;
 extern bool SkinUseInactiveMode;
@@ -140,12 +141,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
   auto cursor = [&](TControl* control, int number) {
     const QString file = s.Str("Cursor");
     if (file.isEmpty()) return;
-    TMemoryStream* stream = GetSkinStream(skin, file, false, false);
-    if (!stream || stream->GetSize() > (1 << 20)) return;
-    QByteArray bytes(qsizetype(stream->GetSize()), '\0');
-    stream->SetPosition(0);
-    stream->Read(bytes.data(), std::int32_t(bytes.size()));
-    if (auto loaded = CursorFromCurFile(bytes)) {
+    if (auto loaded = CursorFromCurFile(SkinFileBytes(GetSkinStream(skin, file, false, false), 1 << 20))) {
       SetScreenCursor(number, *loaded);
       control->SetCursor(TCursor(number));
     }

@@ -1,7 +1,5 @@
 // Loading a skin definition into the main window: the INI by the kind of media, the element
 // sections in file order, the panels' order and the window's size afterwards.
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include "controls/SkinButton.h"
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
@@ -13,6 +11,8 @@
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "platform/vcl/Cursors.h"
+#include "platform/vcl/Encoding.h"
+#include "platform/win32/CodePage.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/MemoryStream.h"
 #include "platform/vcl/VideoPanel.h"
@@ -24,21 +24,7 @@ bool SkinUseInactiveMode = false;
 
 namespace {
 
-// Skin INI text: UTF-16 or UTF-8 with their marks, otherwise UTF-8 when it is valid, else the
-// system's 8-bit page.
-QStringList DecodeSkinIni(const QByteArray& bytes) {
-  QString text;
-  if (bytes.startsWith("\xFF\xFE")) {
-    text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-  } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-    text = QString::fromUtf8(bytes.mid(3));
-  } else {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    text = utf8(bytes);
-    if (utf8.hasError()) text = QString::fromLocal8Bit(bytes);
-  }
-  return text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-}
+constexpr qint64 MaxSkinIniSize = 8 << 20;
 
 }  // namespace
 
@@ -150,12 +136,8 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool, const QString& sk
     QByteArray ini;
     auto read = [&](const QString& name) {
       if (name.isEmpty()) return false;
-      TMemoryStream* s = GetSkinStream(skinName, name, true, false);
-      if (!s || s->GetSize() <= 0 || s->GetSize() > (8 << 20)) return false;
-      ini.resize(qsizetype(s->GetSize()));
-      s->SetPosition(0);
-      s->Read(ini.data(), std::int32_t(ini.size()));
-      return true;
+      ini = SkinFileBytes(GetSkinStream(skinName, name, true, false), MaxSkinIniSize);
+      return !ini.isEmpty();
     };
     int chosen = 5;
     bool found = false;
@@ -195,12 +177,8 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool, const QString& sk
     if (!found) {
       found = read(QStringLiteral("Skin.ini"));
       if (!found) {
-        if (TMemoryStream* s = GetDefaultSkinStream(QStringLiteral("Skin.ini"), true); s && s->GetSize() < (8 << 20)) {
-          ini.resize(qsizetype(s->GetSize()));
-          s->SetPosition(0);
-          s->Read(ini.data(), std::int32_t(ini.size()));
-          found = true;
-        }
+        ini = SkinFileBytes(GetDefaultSkinStream(QStringLiteral("Skin.ini"), true), MaxSkinIniSize);
+        found = !ini.isEmpty();
       }
       chosen = 5;
       FCustomSkinName.clear();
@@ -238,7 +216,7 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool, const QString& sk
     FOldSkinMode = chosen;
     FSkinHeight = FSkinWidth = -1;
     TMemIniFile sections(QString{});
-    if (found) sections.SetStrings(DecodeSkinIni(ini));
+    if (found) sections.SetStrings(SplitTextLines(DecodeText(ini, GetDefaultCodePage())));
     FLoadSkinTitle.clear();
     FBackStretch = true;
     FScreenMinWidth = 200;
@@ -271,13 +249,8 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool, const QString& sk
     LoadGeneralSkinImages(skinName);
     // The skin's arrow; a missing or broken one gives the system's back.
     unsetCursor();
-    if (TMemoryStream* arrow = GetSkinStream(skinName, QStringLiteral("cursor.cur"), false, false);
-        arrow && arrow->GetSize() < (1 << 20)) {
-      QByteArray bytes(qsizetype(arrow->GetSize()), '\0');
-      arrow->SetPosition(0);
-      arrow->Read(bytes.data(), std::int32_t(bytes.size()));
-      if (auto loaded = CursorFromCurFile(bytes)) setCursor(*loaded);
-    }
+    if (auto loaded = CursorFromCurFile(SkinFileBytes(GetSkinStream(skinName, QStringLiteral("cursor.cur"), false, false), 1 << 20)))
+      setCursor(*loaded);
     UpdateSkinControlStates();
     FMainTitle = FLoadSkinTitle;
     SetTitleLabel(FMediaGraphBuilder || FOpenDVDDevice ? FSkinTitle : FMainTitle);

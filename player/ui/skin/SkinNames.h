@@ -1,5 +1,6 @@
 #pragma once
 // Names of skins and of the files inside them.
+#include <QByteArray>
 #include <QFileInfo>
 #include <QString>
 
@@ -17,3 +18,6 @@ inline bool IsTouchSkinName(const QString& name) {
 bool IsSafeSkinFileName(const QString& name);
 // Whether an INI name may serve the skin mode (1 DVD, 2 capture, 3 audio, 4 video, 5 none).
 bool SkinIniSuitsMode(const QString& name, int mode);
+// The bytes of a skin file read by GetSkinStream; empty for none, none at all or over limit.
+class TMemoryStream;
+QByteArray SkinFileBytes(TMemoryStream* stream, qint64 limit);

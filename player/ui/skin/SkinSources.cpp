@@ -48,6 +48,11 @@ bool IsSafeSkinFileName(const QString& name) {
   return true;
 }
 
+QByteArray SkinFileBytes(TMemoryStream* stream, qint64 limit) {
+  if (!stream || stream->GetSize() <= 0 || stream->GetSize() > limit) return {};
+  return QByteArray(static_cast<const char*>(stream->Memory()), qsizetype(stream->GetSize()));
+}
+
 QString TMainForm::SkinsFolderPath() const { return SkinsFolder(); }
 
 TMemoryStream* TMainForm::GetDefaultSkinStream(const QString& FileName, bool AllowIni) {

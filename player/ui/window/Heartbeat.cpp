@@ -91,8 +91,7 @@ void TMainForm::IdleTimerTimer() {
 QPoint TMainForm::CursorPos() const { return FCursorPos ? FCursorPos() : QCursor::pos(); }
 
 void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
-  const bool second = IdleTimerCount % 10 == 0, slow = IdleTimerCount % 15 == 0, twoSeconds = IdleTimerCount % 20 == 0;
-  (void)second;
+  const bool slow = IdleTimerCount % 15 == 0, twoSeconds = IdleTimerCount % 20 == 0;
   if (twoSeconds && MenuStateDirty) MainMenuPopup(nullptr);
   if (MediaOpening) return;
   if (TVideoTransform* trans = GetVideoTrans()) {
@@ -105,14 +104,7 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
     if (FAILED(FOpenProgress->QueryProgress(&downloadTotal, &downloaded)) || downloadTotal <= 0) {
       FOpenProgress.Reset();
     } else if (downloaded >= downloadTotal) {
-      TInt64List list;
-      const bool loaded = MyGetKeyFrames(nullptr, &list);
-      {
-        std::lock_guard<std::mutex> g(KeyFrameLock);
-        KeyFrameList.Clear();
-        for (int i = 0; i < list.Count(); ++i) KeyFrameList.Add(list[i]);
-      }
-      KeyFramesLoaded = loaded;
+      LoadKeyFrames(FCurrentMediaFile);
       FOpenProgress.Reset();
     }
   }

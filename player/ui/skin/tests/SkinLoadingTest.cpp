@@ -14,6 +14,7 @@
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/skin/SkinNames.h"
 #include "tests/support/CurFile.h"
+#include "tests/support/SolidBmp.h"
 #include "tools/common/StoredZip.h"
 
 [[maybe_unused]] static auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlaybackEnvironment);
@@ -43,19 +44,6 @@ TEST_F(SkinLoadingTest, TheBuiltInSkinBuildsItsControls) {
 }
 
 namespace {
-
-// A solid picture whose corners hold the key colour, so that only the corners are see-through.
-QByteArray SolidBmp(int w, int h, QColor colour) {
-  QImage image(w, h, QImage::Format_RGB888);
-  image.fill(colour);
-  for (int x : {0, w - 1})
-    for (int y : {0, h - 1}) image.setPixelColor(x, y, QColor(255, 0, 255));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes;
-}
 
 // Skins made by the test live in a program folder of their own.
 class SkinFilesTest : public PlaybackTest {
