@@ -504,7 +504,15 @@ HRESULT TFFAudioCodec::MixAndDeliver(int total) {
     REFERENCE_TIME start = FSampleTime, stop = start + duration;
     FSampleTime = stop;
     done += piece;
-    if (start < 0) continue;
+    if (start < 0) {
+      // Sound before the start (an edit's priming samples) is cut off at 0, to the nearest
+      // sample: a piece that merely rounds below 0 keeps every sample.
+      const std::int64_t skip = (-start * std::int64_t(FOutFmt.nSamplesPerSec) + 5000000) / 10000000;
+      if (skip >= frames) continue;
+      bytes -= int(skip) * outFrame;
+      std::memmove(dst, dst + skip * outFrame, size_t(bytes));
+      start = 0;
+    }
     if (FOutputMode == 2) {
       for (int i = 0; i + 1 < bytes; i += 2) std::swap(dst[i], dst[i + 1]);
     } else if (FOutputBits >= 1 && FOutputBits <= 3) {

@@ -143,6 +143,8 @@ std::int32_t FillStreamBuffer(Tdemux_stream* ds) {
       takeFirst(ds);
       return 1;
     }
+    // An ended stream still hands out what its parser queued on the way to the end.
+    if (ds->eof) break;
     if (queueFull(other)) break;
     std::int32_t more = 0;
     try {
@@ -151,10 +153,7 @@ std::int32_t FillStreamBuffer(Tdemux_stream* ds) {
       // A parser that fails on damaged data ends the stream, never the caller.
       more = 0;
     }
-    if (more == 0) {
-      ds->eof = 1;
-      break;
-    }
+    if (more == 0) ds->eof = 1;
   }
   releaseCurrent(ds);
   return 0;

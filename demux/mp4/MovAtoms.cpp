@@ -162,12 +162,16 @@ std::int32_t readTrackAtom(Tdemuxer* demuxer, std::int32_t level, Tmov_track* tr
       e.offset = std::int32_t(StreamReadDwordBE(s));
     }
   } else if (type == MovFourCC("elst")) {
-    skip4();
-    const std::int64_t n = std::min<std::int64_t>(tableEntries(s, StreamReadDwordBE(s), end, 12), MovMaxEdits);
+    // Version 1 has 64-bit durations and media times (long movies, fine time scales).
+    const bool wide = StreamReadChar(s) == 1;
+    StreamSkip(s, 3);
+    const std::int64_t n =
+        std::min<std::int64_t>(tableEntries(s, StreamReadDwordBE(s), end, wide ? 20 : 12), MovMaxEdits);
     track->edits.assign(std::size_t(n), Tmov_edit{});
     for (auto& e : track->edits) {
-      e.dur = StreamReadDwordBE(s);
-      e.media_time = std::int32_t(StreamReadDwordBE(s));
+      e.dur = wide ? std::int64_t(StreamReadQwordBE(s) & 0x7FFFFFFFFFFFFFFFull) : std::int64_t(StreamReadDwordBE(s));
+      e.media_time = wide ? std::int64_t(StreamReadQwordBE(s)) : std::int64_t(std::int32_t(StreamReadDwordBE(s)));
+      if (e.media_time < 0) e.media_time = -1;
       e.speed = std::int32_t(StreamReadDwordBE(s));
     }
   } else if (type == MovFourCC("mdat")) {

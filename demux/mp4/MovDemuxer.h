@@ -33,8 +33,8 @@ struct Tmov_time_to_sample {
 };
 
 struct Tmov_edit {
-  std::uint32_t dur;  // movie units
-  std::int32_t media_time;  // track units, -1 = empty edit
+  std::int64_t dur;  // movie units
+  std::int64_t media_time;  // track units, -1 = empty edit
   std::int32_t speed;
   std::int64_t frames;
   std::int64_t start_frame;
@@ -84,6 +84,8 @@ struct Tmov_priv {
 
   std::int64_t moov_start = 0, moov_end = 0;
   std::int64_t mdat_start = 0, mdat_end = 0;
+  // Bytes of the whole file (0: unknown); samples reaching past it are passed over.
+  std::int64_t file_size = 0;
   std::int32_t track_count = 0;
   std::array<Tmov_track*, MaxTracks> tracks{};
   std::int32_t timescale = 1;

@@ -3,6 +3,7 @@
 #include "demux/mp4/MovInternal.h"
 #include "platform/vcl/Stream.h"
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -22,31 +23,36 @@ void applyEdits(Tmov_track* t, std::int32_t movieTimescale) {
     e.start_frame = frame;
     e.frames = 0;
     e.pts_offset = 0;
-    if (e.media_time < 0) continue;
-    std::int64_t s0 = 0;
-    while (s0 < count && t->samples[std::size_t(s0)].time < e.media_time) ++s0;
     std::int64_t shifted = 0, span = 0;
     if (!mulDiv(elapsed, t->timescale, movieTimescale, shifted) ||
-        !mulDiv(e.dur, t->timescale, movieTimescale, span)) {
+        !mulDiv(e.dur, t->timescale, movieTimescale, span) || __builtin_add_overflow(elapsed, e.dur, &elapsed)) {
       t->edits.clear();
       return;
     }
-    elapsed += e.dur;
+    // An empty edit plays nothing for its duration: what follows starts that much later.
+    if (e.media_time < 0) continue;
+    std::int64_t s0 = 0;
+    while (s0 < count && t->samples[std::size_t(s0)].time < e.media_time) ++s0;
     if (s0 >= count) continue;
-    // The edit starts at the earliest presentation time it reaches; with reordered frames
-    // that need not be the first such sample in decoding order.
+    // A picture edit starts at the earliest presentation time it reaches; with reordered
+    // frames that need not be the first such sample in decoding order. A sound edit starts
+    // inside a frame (the encoder's priming samples), at its media time exactly.
     std::int64_t startTime = t->samples[std::size_t(s0)].time;
-    for (std::int64_t k = s0 + 1; k < count; ++k) {
+    if (t->track_type == MovTrackAudio) startTime = e.media_time;
+    for (std::int64_t k = s0 + 1; k < count && t->track_type != MovTrackAudio; ++k) {
       const std::int64_t tk = t->samples[std::size_t(k)].time;
       if (tk >= e.media_time && tk < startTime) startTime = tk;
     }
     e.pts_offset = shifted - startTime;
-    const std::int64_t endTime = std::int64_t(e.media_time) + span;
+    std::int64_t endTime = 0;
+    if (__builtin_add_overflow(e.media_time, span, &endTime)) endTime = INT64_MAX;
     std::int64_t s1 = s0;
     while (s1 < count && t->samples[std::size_t(s1)].time <= endTime) ++s1;
     e.frames = s1 - s0;
     frame += e.frames;
   }
+  // Their delay is in the offsets of the edits after them; they play no frames themselves.
+  std::erase_if(t->edits, [](const Tmov_edit& e) { return e.media_time < 0; });
 }
 
 }  // namespace
@@ -152,25 +158,11 @@ std::optional<double> seek_mov_track(Tmov_track* t, std::int32_t flags, double t
     sync.reserve(t->sync_samples.size());
     for (std::int32_t f : t->sync_samples)
       if (f >= 0 && f < count) sync.push_back(f);
-    if (sync.size() < 4) {
-      std::int64_t lo = 0, hi = count - 1, mid = 0;
-      while (!toStart && lo <= hi) {
-        mid = (lo + hi) / 2;
-        if (sampleTime(mid) == T) break;
-        if (sampleTime(mid) < T)
-          lo = mid + 1;
-        else
-          hi = mid - 1;
-      }
-      if (mid > 0 && T < sampleTime(mid)) --mid;
-      t->pos = mid;
-      return double(sampleTime(mid)) / t->timescale;
-    }
-    const bool videoEdits = !t->edits.empty() && t->track_type == MovTrackVideo;
-    const int mode = !videoEdits ? 0 : (t->edits.size() == 1 && t->edits[0].start_frame <= 0 ? 1 : 2);
-    // Maps a sync sample to the frame it plays as and its presentation time.
-    auto mapped = [&](std::int32_t f, std::int64_t& frame) {
-      std::int64_t offset = videoEdits ? t->edits[0].pts_offset : 0;
+    const bool edited = !t->edits.empty() && t->track_type != MovTrackGeneric;
+    const int mode = !edited ? 0 : (t->edits.size() == 1 && t->edits[0].start_frame <= 0 ? 1 : 2);
+    // Maps a frame number to the sample it plays and its presentation time, as the reader does.
+    auto mapped = [&](std::int64_t f, std::int64_t& frame) {
+      std::int64_t offset = edited ? t->edits[0].pts_offset : 0;
       frame = f;
       if (mode == 2) {
         const Tmov_edit& e = t->edits[std::size_t(MovEditOfFrame(t, f))];
@@ -180,6 +172,24 @@ std::optional<double> seek_mov_track(Tmov_track* t, std::int32_t flags, double t
       if (frame < 0 || frame >= count) frame = f;
       return sampleTime(frame) + offset;
     };
+    if (sync.size() < 4) {
+      // Sound plays every sample where its edit puts it; pictures are found by their sample times.
+      std::int64_t lo = 0, hi = count - 1, mid = 0, frame = 0;
+      auto timeOf = [&](std::int64_t k) {
+        return t->track_type == MovTrackAudio ? mapped(k, frame) : sampleTime(k);
+      };
+      while (!toStart && lo <= hi) {
+        mid = (lo + hi) / 2;
+        if (timeOf(mid) == T) break;
+        if (timeOf(mid) < T)
+          lo = mid + 1;
+        else
+          hi = mid - 1;
+      }
+      if (mid > 0 && T < timeOf(mid)) --mid;
+      t->pos = mid;
+      return double(timeOf(mid)) / t->timescale;
+    }
     std::int64_t lo = 0, hi = std::int64_t(sync.size()) - 1, mid = 0, frame = 0;
     if (toStart) {
       const std::int64_t tm = mapped(sync.front(), frame);

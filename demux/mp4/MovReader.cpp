@@ -147,6 +147,7 @@ std::int32_t mov_read_header(Tdemuxer* demuxer) {
   Tmov_priv* priv = MovPriv(demuxer);
   if (!priv || !demuxer->stream) return 0;
   StreamReset(demuxer->stream);
+  priv->file_size = demuxer->stream->GetSize();
   if (!StreamSeek(demuxer->stream, priv->moov_start)) return 0;
   if (!walk_mov_atoms(demuxer, 0, nullptr, priv->moov_end)) return 0;
   // All media in movie fragments: nothing here could be played, so the open is refused and the
@@ -209,7 +210,7 @@ std::int32_t mov_demux_fill_buffer(Tdemuxer* demuxer, Tdemux_stream* ds) {
     std::int64_t frame = t->pos;
     const auto count = std::int64_t(t->samples.size());
     if (frame < 0 || frame >= count) return 0;
-    if (t->track_type == MovTrackVideo && !t->edits.empty()) {
+    if (t->track_type != MovTrackGeneric && !t->edits.empty()) {
       std::int64_t offset = t->edits[0].pts_offset;
       if (t->edits.size() > 1 || t->edits[0].start_frame > 0) {
         if (t->edit_pos >= std::int32_t(t->edits.size()) || frame < t->edits[std::size_t(t->edit_pos)].start_frame)
@@ -231,8 +232,10 @@ std::int32_t mov_demux_fill_buffer(Tdemuxer* demuxer, Tdemux_stream* ds) {
     pos = t->samples[std::size_t(frame)].pos;
   }
 
-  if (x > MaxDemuxPacketLen || x < 0) {
-    // A chunk no real file has: passed over.
+  // A chunk no real file has, or a sample whose bytes the file does not hold (a damaged size
+  // or offset, a cut download): passed over, and the stream goes on with the next.
+  const std::int64_t fileSize = MovPriv(demuxer)->file_size;
+  if (x > MaxDemuxPacketLen || x < 0 || pos < 0 || (fileSize > 0 && pos + x > fileSize)) {
     ++t->pos;
     return 1;
   }

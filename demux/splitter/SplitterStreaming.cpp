@@ -258,11 +258,9 @@ void TFilterThread::ReadLoop() {
             break;
           }
           const bool everyPacketTimed = timesEveryPacket(SplitterDemuxerKind(d));
-          Tdemux_packet* dp = nullptr;
-          if (!ds->eof) {
-            if (!ds->current) FillStreamBuffer(ds);
-            dp = ds->current;
-          }
+          // An ended stream may still hold packets its parser queued before the end.
+          if (!ds->current) FillStreamBuffer(ds);
+          Tdemux_packet* dp = ds->current;
           if (dp) {
             entry = new TQueuedSample{};
             entry->len = dp->buffer ? dp->len : 0;
@@ -276,9 +274,9 @@ void TFilterThread::ReadLoop() {
           } else if (ds->eof) {
             if (endedAt[i] == d) break;
             endedAt[i] = d;
-          } else {
-            unsignalled = true;  // held back by the other stream's parser queue
           }
+          // Else held back by the other stream's parser queue, which this thread drains itself
+          // on that stream's turn: no wait for it.
           if (dp) {
             Tdemux_stream* other = pin->FPinType == PinTypeVideo ? d->audio : d->video;
             const int otherPacks = other ? other->packs : 0;

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "tests/integration/Mp4Boxes.h"
 #include "tests/support/TestChildProcess.h"
 #include <map>
 #include <mutex>
@@ -59,6 +60,17 @@ std::vector<TFixtureRecipe> makeRecipes() {
                  {QStringLiteral("edit-source.mp4")}});
   // The video starts 0.2 s late: an empty edit in front of it.
   add("delayed-video.mp4", step({picture(), tone(), words("-vf setpts=PTS+0.2/TB"), kH264, kAac, out}));
+  // Cases of damaged and unusual files: the video starts 1 s after its sound; the edit lists are
+  // 64-bit (version 1); the sizes of the 11th picture reach 1, 16 and 256 MiB past the file's end.
+  add("late-video.mp4", step({words("-itsoffset 1 -i {dir}/h264-aac.mp4 -i {dir}/h264-aac.mp4 -map 0:v -map 1:a -c copy"), out}),
+      {QStringLiteral("h264-aac.mp4")});
+  add("elst-v1.mp4", step({words("-i {dir}/h264-aac.mp4 -c copy -movie_timescale 2147483647"), out}),
+      {QStringLiteral("h264-aac.mp4")});
+  for (const int mib : {1, 16, 256}) {
+    r.push_back({QStringLiteral("damaged-%1m.mp4").arg(mib), {step({words("-i {dir}/h264-aac.mp4 -c copy"), out})},
+                 {QStringLiteral("h264-aac.mp4")},
+                 [mib](QByteArray& b) { return GrowMp4SampleSize(b, 0, 10, std::uint32_t(mib) << 20); }});
+  }
   add("fragmented.mp4", step({picture(), tone(), kH264, kAac, words("-movflags frag_keyframe+empty_moov"), out}));
   add("subtitles.mp4", step({picture(), tone(), words("-i {dir}/cues.srt -map 0 -map 1 -map 2"), kH264, kAac,
                              words("-c:s mov_text"), out}));
@@ -163,6 +175,17 @@ QString FixturePath(const QString& name, QString* error) {
       QStringList args;
       for (QString a : s) args << a.replace(QStringLiteral("{out}"), path).replace(QStringLiteral("{dir}"), dir);
       if (!runTool(QStringLiteral("ffmpeg"), args, error)) return QString();
+    }
+    if (r.patch) {
+      QFile file(path);
+      QByteArray bytes;
+      if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+      file.close();
+      if (bytes.isEmpty() || !r.patch(bytes) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+          file.write(bytes) != bytes.size()) {
+        if (error) *error = QStringLiteral("cannot patch %1").arg(r.name);
+        return QString();
+      }
     }
     f.made[name] = path;
     return path;

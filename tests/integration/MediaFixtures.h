@@ -2,7 +2,9 @@
 // Small MP4/QuickTime files made with the ffmpeg tool into a temporary folder, once per test
 // program, each from a list of argument vectors (no shell).
 #include <QString>
+#include <QByteArray>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 struct TFixtureRecipe {
@@ -10,6 +12,8 @@ struct TFixtureRecipe {
   // ffmpeg runs in order; "{out}" stands for the file, "{dir}" for the folder.
   std::vector<QStringList> steps;
   QStringList needs;  // fixtures made first (their files are in "{dir}")
+  // Run on the bytes the steps made (a damaged box, a cut); false when the file lacks what it patches.
+  std::function<bool(QByteArray&)> patch;
 };
 
 // The recipes of every file the integration tests play.

@@ -14,7 +14,8 @@ namespace {
 // A scripted parser: each fill call pops one step; a step queues packets (kind, len, pts) or
 // ends the data. priv points at the script.
 struct Step {
-  enum Kind { Audio, Video, End, Throw } kind;
+  // LastVideo queues its packets and then reports the end, as a parser whose last read fell short.
+  enum Kind { Audio, Video, LastVideo, End, Throw } kind;
   std::int32_t len = 1;
   double pts = 0;
   int count = 1;
@@ -45,7 +46,7 @@ std::int32_t scriptedFill(Tdemuxer* d, Tdemux_stream*) {
     dp->flags = 7;
     AddStreamPacket(step.kind == Step::Audio ? d->audio : d->video, dp);
   }
-  return 1;
+  return step.kind == Step::LastVideo ? 0 : 1;
 }
 
 void scriptedClose(Tdemuxer* d) {
@@ -125,6 +126,21 @@ TEST(FillStreamBuffer, PacketsBecomeCurrentInOrderAndUntimedOnesKeepThePreviousT
   EXPECT_EQ(FillStreamBuffer(v), 0);
   EXPECT_EQ(v->eof, 1);
   EXPECT_EQ(v->buffer_size, 0);
+}
+
+TEST(FillStreamBuffer, PacketsQueuedByTheEndingCallAreStillHandedOut) {
+  ScriptedDemuxer sd;
+  // A packet as big as the whole queue limit: left queued, it would hold the audio back for ever.
+  sd.script.steps = {{Step::Video, 10, 1.0}, {Step::LastVideo, MaxQueuedBytes, 2.0}};
+  Tdemux_stream* v = sd.d->video;
+  ASSERT_EQ(FillStreamBuffer(v), 1);
+  ASSERT_EQ(FillStreamBuffer(v), 1);
+  EXPECT_EQ(v->eof, 1);
+  EXPECT_EQ(v->buffer_size, MaxQueuedBytes);
+  EXPECT_EQ(v->pts, 2.0);
+  EXPECT_EQ(FillStreamBuffer(v), 0);
+  EXPECT_EQ(sd.script.fills, 2);
+  EXPECT_EQ(v->bytes, 0);
 }
 
 struct LimitCase {

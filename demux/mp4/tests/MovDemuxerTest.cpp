@@ -1,9 +1,8 @@
 // Packets, times, seeking and damaged files, against ffprobe's view of files the ffmpeg tool made.
 //
-// Time rule used throughout: a packet's time in 100 ns is Round(pts seconds × 10^7). Video
-// times carry the edit list's shift exactly as ffprobe's pts do. Audio times are the plain
-// sample times (the edit list is not applied to audio), i.e. ffprobe's pts less the pts of
-// the stream's first packet.
+// Time rule used throughout: a packet's time in 100 ns is Round(pts seconds × 10^7). Video and
+// audio times carry the edit list's shift exactly as ffprobe's pts do (the encoder's priming
+// samples before 0).
 #include "MovTestSupport.h"
 #include "demux/mp4/MovInternal.h"
 #include "foundation/streams/Int64List.h"
@@ -25,12 +24,11 @@ void expectStreamMatches(Tdemux_stream* ds, const TProbeStream& probe, bool vide
   SCOPED_TRACE(std::string(file) + (video ? " video" : " audio"));
   const std::vector<TDemuxedPacket> got = DrainStream(ds);
   ASSERT_EQ(got.size(), probe.packets.size());
-  const std::int64_t base = video ? 0 : probe.packets.front().pts100ns;
   for (std::size_t i = 0; i < got.size(); ++i) {
     SCOPED_TRACE("packet " + std::to_string(i));
     EXPECT_EQ(got[i].len, probe.packets[i].size);
     EXPECT_EQ(got[i].flags != 0, probe.packets[i].key);
-    EXPECT_NEAR(double(to100ns(got[i].pts)), double(probe.packets[i].pts100ns - base), 1.0);
+    EXPECT_NEAR(double(to100ns(got[i].pts)), double(probe.packets[i].pts100ns), 1.0);
   }
 }
 
@@ -186,11 +184,14 @@ TEST(MovDemuxer, SeekingLandsOnTheNearestKeyFrame) {
       ASSERT_EQ(v.size(), 1u);
       EXPECT_EQ(v[0].flags, 1);
       EXPECT_NEAR(double(to100ns(v[0].pts)), double(key), 1.0);
-      // Audio starts at the sample that holds the video key frame's time.
+      // Audio starts at the sample that holds the video key frame's time; from the start, at its
+      // first sample (which an edit may put before the first picture).
       const auto a = DrainStream(d->audio, 1);
       ASSERT_EQ(a.size(), 1u);
-      EXPECT_LE(a[0].pts, std::max(v[0].pts, 0.0) + 1e-9);
-      EXPECT_GT(a[0].pts, v[0].pts - 1024.0 / 44100 - 1e-9);
+      if (target > 0) {
+        EXPECT_LE(a[0].pts, std::max(v[0].pts, 0.0) + 1e-9);
+        EXPECT_GT(a[0].pts, v[0].pts - 1024.0 / 44100 - 1e-9);
+      }
     }
   }
 }

@@ -78,7 +78,7 @@ TEST(MovThroughSplitter, DeliversWhatFfprobeLists) {
   ASSERT_TRUE(rig.splitter->ThumbnailTime(5000000));
   Tdemux_packet* thumb = rig.splitter->ThumbnailPacket();
   ASSERT_NE(thumb, nullptr);
-  EXPECT_NE(thumb->flags, 0);
+  EXPECT_NE(thumb->flags, 0) << thumb->pts << " " << thumb->len;
 
   ASSERT_TRUE(rig.Pause());
   ASSERT_TRUE(rig.WaitForEnd(0));

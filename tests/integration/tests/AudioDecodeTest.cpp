@@ -68,16 +68,27 @@ TPcm playToWave(const QString& path, const QStringList& options, QString* info) 
   return readWave(wav);
 }
 
-// The frame of ours where ffmpeg's first kept frame starts (encoder delays that ffmpeg drops
-// by the file's edit list are played here), or -1.
-long alignment(const TPcm& ours, const std::vector<std::int16_t>& ref, int tolerance) {
-  const size_t ch = size_t(ours.channels), probe = std::min<size_t>(ref.size(), 4000 * ch);
-  for (size_t off = 0; off <= 4096 && (off * ch + probe) <= ours.samples.size(); ++off) {
-    bool same = true;
-    for (size_t k = 0; k < probe && same; ++k) same = std::abs(ours.samples[off * ch + k] - ref[k]) <= tolerance;
-    if (same) return long(off);
+// Where the two decodes line up: ours from sample `ours` on equals ffmpeg's from sample `ref`
+// on. Both drop the priming samples the file's edit list names, but decoders differ in their
+// own delay, so either side may start up to 4096 frames ahead. found is false when no shift fits.
+struct TAlignment {
+  bool found = false;
+  size_t ours = 0, ref = 0;
+};
+TAlignment alignment(const TPcm& ours, const std::vector<std::int16_t>& ref, int tolerance) {
+  const size_t ch = size_t(ours.channels);
+  auto matches = [&](size_t a, size_t b) {
+    const size_t probe = std::min<size_t>(ref.size() - std::min(b, ref.size()), 4000 * ch);
+    if (probe < 1000 * ch || a + probe > ours.samples.size()) return false;
+    for (size_t k = 0; k < probe; ++k)
+      if (std::abs(ours.samples[a + k] - ref[b + k]) > tolerance) return false;
+    return true;
+  };
+  for (size_t off = 0; off <= 4096; ++off) {
+    if (matches(off * ch, 0)) return {true, off * ch, 0};
+    if (off > 0 && matches(0, off * ch)) return {true, 0, off * ch};
   }
-  return -1;
+  return {};
 }
 
 struct TCase {
@@ -103,21 +114,21 @@ TEST_P(AudioDecode, EverySampleEqualsFfmpegs) {
   ASSERT_FALSE(ref.empty());
   EXPECT_TRUE(info.contains(QLatin1String(c.binding))) << info.toStdString();
   ASSERT_EQ(ours.channels, c.channels);
-  const long off = alignment(ours, ref, c.tolerance);
-  ASSERT_GE(off, 0) << "ffmpeg's first samples are not in our output";
-  const size_t at = size_t(off) * size_t(ours.channels);
-  ASSERT_GE(ours.samples.size() - at, ref.size()) << "samples missing at the end";
+  const TAlignment a = alignment(ours, ref, c.tolerance);
+  ASSERT_TRUE(a.found) << "ffmpeg's samples are not in our output";
+  const size_t n = ref.size() - a.ref;
+  ASSERT_GE(ours.samples.size() - a.ours, n) << "samples missing at the end";
   int worst = 0;
   double residual = 0;
-  const size_t bounded = ref.size() - std::min(ref.size(), size_t(c.tailFrames) * size_t(c.channels));
-  for (size_t k = 0; k < ref.size(); ++k) {
-    const int d = ours.samples[at + k] - ref[k];
+  const size_t bounded = n - std::min(n, size_t(c.tailFrames) * size_t(c.channels));
+  for (size_t k = 0; k < n; ++k) {
+    const int d = ours.samples[a.ours + k] - ref[a.ref + k];
     if (k < bounded) worst = std::max(worst, std::abs(d));
     residual += double(d) * d;
   }
   EXPECT_LE(worst, c.tolerance);
   if (c.residualDb < 0)
-    EXPECT_LE(10 * std::log10(residual / double(ref.size()) / (32768.0 * 32768.0) + 1e-30), c.residualDb);
+    EXPECT_LE(10 * std::log10(residual / double(n) / (32768.0 * 32768.0) + 1e-30), c.residualDb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AudioDecode,
@@ -144,14 +155,14 @@ TEST(AudioDecodeFaad, WithinFfmpegsNoise) {
   if (!info.contains(QLatin1String("libfaad2.dll"))) GTEST_SKIP() << "FAAD2 not installed: " << info.toStdString();
   const std::vector<std::int16_t> ref = ffmpegPcm(path);
   ASSERT_EQ(ours.channels, 2);
-  const long off = alignment(ours, ref, 8);
-  ASSERT_GE(off, 0);
-  const size_t at = size_t(off) * 2, n = std::min(ref.size(), ours.samples.size() - at);
-  ASSERT_GE(n + 2048 * 2, ref.size());
+  const TAlignment a = alignment(ours, ref, 8);
+  ASSERT_TRUE(a.found);
+  const size_t n = std::min(ref.size() - a.ref, ours.samples.size() - a.ours);
+  ASSERT_GE(n + 2048 * 2, ref.size() - a.ref);
   double residual = 0;
   int worst = 0;
   for (size_t k = 0; k < n; ++k) {
-    const int d = ours.samples[at + k] - ref[k];
+    const int d = ours.samples[a.ours + k] - ref[a.ref + k];
     residual += double(d) * d;
     if (k + 1024 * 2 < n) worst = std::max(worst, std::abs(d));
   }
@@ -171,11 +182,11 @@ TEST(AudioDecodeMix, FiveOneToStereo) {
     want.push_back(std::int16_t(ref[f] + ref[f + 2] + ref[f + 4] + ref[f + 3]));
     want.push_back(std::int16_t(ref[f + 1] + ref[f + 2] + ref[f + 5] + ref[f + 3]));
   }
-  const long off = alignment(ours, want, 0);
-  ASSERT_GE(off, 0);
-  const size_t at = size_t(off) * 2;
-  ASSERT_GE(ours.samples.size() - at, want.size());
-  for (size_t k = 0; k < want.size(); ++k) ASSERT_EQ(ours.samples[at + k], want[k]) << "sample " << k;
+  const TAlignment a = alignment(ours, want, 0);
+  ASSERT_TRUE(a.found);
+  ASSERT_GE(ours.samples.size() - a.ours, want.size() - a.ref);
+  for (size_t k = 0; a.ref + k < want.size(); ++k)
+    ASSERT_EQ(ours.samples[a.ours + k], want[a.ref + k]) << "sample " << k;
 }
 
 // Resampled to 48 kHz by the decoder (normal quality) as libswresample resamples with the same

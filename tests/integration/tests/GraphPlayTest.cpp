@@ -37,7 +37,11 @@ TEST(GraphPlay, RendersAnMp4ToTheEndWithFfprobesPacketCounts) {
   for (const char* kind : {"video", "audio"}) {
     const TProbeStream* s = probe->FirstOfType(QLatin1String(kind));
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(samples[QLatin1String(kind)], qint64(probe->PacketsOf(s->index).size())) << kind;
+    // Sound wholly before the start (ffprobe's discarded priming packets) is not played.
+    const std::vector<TProbePacket> packets = probe->PacketsOf(s->index);
+    EXPECT_EQ(samples[QLatin1String(kind)],
+              qint64(std::count_if(packets.begin(), packets.end(), [](const TProbePacket& p) { return !p.discard; })))
+        << kind;
   }
 }
 #endif

@@ -4,24 +4,19 @@ namespace {
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TIntegrationEnvironment);
 }
 
-std::vector<TExpectedPacket> ExpectedVideo(const TProbeResult& probe, std::int64_t videoShift) {
+namespace {
+std::vector<TExpectedPacket> expectedOfType(const TProbeResult& probe, const char* type) {
   std::vector<TExpectedPacket> out;
-  const TProbeStream* s = probe.FirstOfType(QStringLiteral("video"));
+  const TProbeStream* s = probe.FirstOfType(QLatin1String(type));
   if (!s) return out;
   for (const TProbePacket& p : probe.PacketsOf(s->index))
-    out.push_back({p.size, p.key, ProbeTicksToHns(p.pts.value_or(0), *s) - videoShift});
+    out.push_back({p.size, p.key, ProbeTicksToHns(p.pts.value_or(p.dts.value_or(0)), *s)});
   return out;
 }
+}  // namespace
 
-std::vector<TExpectedPacket> ExpectedAudio(const TProbeResult& probe) {
-  std::vector<TExpectedPacket> out;
-  const TProbeStream* s = probe.FirstOfType(QStringLiteral("audio"));
-  if (!s) return out;
-  const std::vector<TProbePacket> packets = probe.PacketsOf(s->index);
-  const std::int64_t first = packets.empty() ? 0 : packets.front().dts.value_or(0);
-  for (const TProbePacket& p : packets) out.push_back({p.size, p.key, ProbeTicksToHns(p.dts.value_or(0) - first, *s)});
-  return out;
-}
+std::vector<TExpectedPacket> ExpectedVideo(const TProbeResult& probe) { return expectedOfType(probe, "video"); }
+std::vector<TExpectedPacket> ExpectedAudio(const TProbeResult& probe) { return expectedOfType(probe, "audio"); }
 
 void CompareStream(const char* stream, const std::vector<TRecordedSample>& got,
                    const std::vector<TExpectedPacket>& expected, std::vector<std::string>& out) {

@@ -32,18 +32,14 @@ class TIntegrationEnvironment : public ::testing::Environment {
   const std::optional<TProbeResult> probe = ProbeFile(path, &fixtureError_);               \
   ASSERT_TRUE(probe.has_value()) << fixtureError_.toStdString()
 
-// The MP4 parser's time of each packet, in 100 ns units, from what ffprobe reads:
-// - video: the presentation time through the first edit that plays media; empty edits in front
-//   of it are not played as a delay, so a video track that starts late by an empty edit of D
-//   comes out D earlier than ffprobe's pts (videoShift = D);
-// - audio: the decoding time counted from the track's first sample; audio edits (the encoder's
-//   priming samples) are not applied.
+// The MP4 parser's time of each packet, in 100 ns units, is ffprobe's presentation time: edit
+// lists applied, empty edits as a delay, audio priming samples before 0.
 struct TExpectedPacket {
   int size;
   bool key;
   std::int64_t time;
 };
-std::vector<TExpectedPacket> ExpectedVideo(const TProbeResult& probe, std::int64_t videoShift);
+std::vector<TExpectedPacket> ExpectedVideo(const TProbeResult& probe);
 std::vector<TExpectedPacket> ExpectedAudio(const TProbeResult& probe);
 
 // Appends a line for each difference between what a sink recorded and what ffprobe read (sizes,

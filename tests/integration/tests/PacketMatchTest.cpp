@@ -7,18 +7,19 @@
 namespace {
 struct TPacketCase {
   const char* file;
-  std::int64_t videoShift;  // 100 ns; see ExpectedVideo
   const char* unsupported;  // non-null: why the splitter refuses this file (another may take it)
 };
 
 const TPacketCase kCases[] = {
-    {"h264-aac.mp4", 0, nullptr},
-    {"mpeg4-mp3.mov", 0, nullptr},
-    {"edit-cut-0.6.mp4", 0, nullptr},
-    {"edit-cut-0.8.mp4", 0, nullptr},
-    {"delayed-video.mp4", 2000000, nullptr},
-    {"subtitles.mp4", 0, nullptr},
-    {"fragmented.mp4", 0, "the MP4 parser reads no movie fragments (moof/traf/trun), and here all media lies in them"},
+    {"h264-aac.mp4", nullptr},
+    {"mpeg4-mp3.mov", nullptr},
+    {"edit-cut-0.6.mp4", nullptr},
+    {"edit-cut-0.8.mp4", nullptr},
+    {"delayed-video.mp4", nullptr},
+    {"late-video.mp4", nullptr},
+    {"elst-v1.mp4", nullptr},
+    {"subtitles.mp4", nullptr},
+    {"fragmented.mp4", "the MP4 parser reads no movie fragments (moof/traf/trun), and here all media lies in them"},
 };
 
 void PrintTo(const TPacketCase& c, std::ostream* os) { *os << c.file; }
@@ -48,7 +49,7 @@ TEST_P(PacketMatch, SplitterDeliversWhatFfprobeReads) {
   ASSERT_EQ(g.RunToEnd(), S_OK) << "no EC_COMPLETE";
   ASSERT_TRUE(g.VideoSink() && g.AudioSink()) << "the splitter made no video or no audio output";
   std::vector<std::string> mismatches;
-  CompareStream("video", g.VideoSink()->Samples(), ExpectedVideo(*probe, c.videoShift), mismatches);
+  CompareStream("video", g.VideoSink()->Samples(), ExpectedVideo(*probe), mismatches);
   CompareStream("audio", g.AudioSink()->Samples(), ExpectedAudio(*probe), mismatches);
   EXPECT_EQ(g.VideoSink()->EndsOfStream(), 1);
   EXPECT_EQ(g.AudioSink()->EndsOfStream(), 1);

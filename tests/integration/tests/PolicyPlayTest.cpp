@@ -69,7 +69,11 @@ TEST(PolicyPlay, Mp4AndMovFilesDeliverEveryPacket) {
     for (const QString& kind : kinds) {
       const TProbeStream* s = probe->FirstOfType(kind);
       ASSERT_NE(s, nullptr);
-      EXPECT_EQ(samples[kind], qint64(probe->PacketsOf(s->index).size())) << kind.toStdString();
+      // Sound wholly before the start (ffprobe's discarded priming packets) is not played.
+      const std::vector<TProbePacket> packets = probe->PacketsOf(s->index);
+      EXPECT_EQ(samples[kind], qint64(std::count_if(packets.begin(), packets.end(),
+                                                    [](const TProbePacket& p) { return !p.discard; })))
+          << kind.toStdString();
     }
   }
 }

@@ -57,7 +57,8 @@ void expectResumedAt(TPlaybackGraph& g, const std::vector<TExpectedPacket>& vide
   EXPECT_NEAR(double(AbsoluteTime(v.front())), double(key.time), 1.0);
   std::vector<std::string> mismatches;
   CompareStream("video", v, {video.begin() + std::ptrdiff_t(key.index), video.end()}, mismatches);
-  const std::size_t a0 = audioRestart(audio, key.time);
+  // From the first key frame every stream starts at its first packet (the sound's priming too).
+  const std::size_t a0 = key.index == 0 ? 0 : audioRestart(audio, key.time);
   CompareStream("audio", g.AudioSink()->SamplesSinceFlush(), {audio.begin() + std::ptrdiff_t(a0), audio.end()},
                 mismatches);
   for (const std::string& m : mismatches) ADD_FAILURE() << m;
@@ -74,7 +75,7 @@ TEST(SplitterSeeking, KeyFrameListIsFfprobesKeyFrames) {
   std::vector<std::int64_t> got;
   for (int i = 0; i < list.Count(); ++i) got.push_back(list[i]);
   std::vector<std::int64_t> expected;
-  for (const TKeyFrame& k : keyFrames(ExpectedVideo(*probe, 0))) expected.push_back(k.time);
+  for (const TKeyFrame& k : keyFrames(ExpectedVideo(*probe))) expected.push_back(k.time);
   EXPECT_EQ(got, expected);
 }
 
@@ -82,7 +83,7 @@ class SeekWhilePaused : public ::testing::TestWithParam<double> {};
 
 TEST_P(SeekWhilePaused, LandsOnTheNearestKeyFrame) {
   INTEGRATION_FIXTURE("h264-aac.mp4", path, probe);
-  const std::vector<TExpectedPacket> video = ExpectedVideo(*probe, 0), audio = ExpectedAudio(*probe);
+  const std::vector<TExpectedPacket> video = ExpectedVideo(*probe), audio = ExpectedAudio(*probe);
   const std::vector<TKeyFrame> keys = keyFrames(video);
   ASSERT_GE(keys.size(), 4u) << "the fixture needs key frames to choose from";
   const auto target = std::int64_t(GetParam() * 1e7);
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, SeekWhilePaused, ::testing::Values(0.8, 1.1, 1
 
 TEST(SplitterSeeking, SeekDuringPlaybackFlushesAndResumes) {
   INTEGRATION_FIXTURE("h264-aac.mp4", path, probe);
-  const std::vector<TExpectedPacket> video = ExpectedVideo(*probe, 0), audio = ExpectedAudio(*probe);
+  const std::vector<TExpectedPacket> video = ExpectedVideo(*probe), audio = ExpectedAudio(*probe);
   const std::vector<TKeyFrame> keys = keyFrames(video);
   ASSERT_GE(keys.size(), 4u);
   const TKeyFrame key = keys[3];
