@@ -76,6 +76,7 @@ struct Tdemux_audio_header {
   std::int32_t extra_format_len;
   std::int32_t frame_size;
   char16_t lang[61];
+  char16_t name[61];  // the track's own title, when the file gives one
 };
 
 struct Tdemux_video_header {

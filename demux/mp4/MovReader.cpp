@@ -19,9 +19,14 @@ std::int64_t trackWeight(const Tmov_track* t) {
   return t->sample_size <= 0 ? std::int64_t(t->samples.size()) : std::int64_t(t->chunks.size());
 }
 
-// The first track with the largest weight among those with a header in the table.
+bool trackEnabled(const Tmov_track* t) { return t->tkhd_data.size() >= 4 && (t->tkhd_data[3] & 1) != 0; }
+
+// The first enabled track among those with a header in the table (the one the file means to be
+// played); when none is enabled, the first with the largest weight.
 template <typename Header>
-std::int32_t heaviestTrack(Tmov_priv* priv, Header* const (&headers)[Tdemuxer::MaxStreamIds]) {
+std::int32_t defaultTrack(Tmov_priv* priv, Header* const (&headers)[Tdemuxer::MaxStreamIds]) {
+  for (std::int32_t i = 0; i < priv->track_count; ++i)
+    if (headers[i] && trackEnabled(priv->tracks[std::size_t(i)])) return i;
   std::int32_t choice = -1;
   std::int64_t weight = 0;
   for (std::int32_t i = 0; i < priv->track_count; ++i) {
@@ -158,8 +163,8 @@ std::int32_t mov_read_header(Tdemuxer* demuxer) {
     return 0;
   }
 
-  const std::int32_t a = heaviestTrack(priv, demuxer->a_streams);
-  const std::int32_t v = heaviestTrack(priv, demuxer->v_streams);
+  const std::int32_t a = defaultTrack(priv, demuxer->a_streams);
+  const std::int32_t v = defaultTrack(priv, demuxer->v_streams);
   if (demuxer->audio->id == Tdemux_stream::StreamIdFirst && a >= 0) demuxer->audio->id = a;
   if (demuxer->video->id == Tdemux_stream::StreamIdFirst && v >= 0) demuxer->video->id = v;
   bindStream(demuxer->audio, demuxer->a_streams);

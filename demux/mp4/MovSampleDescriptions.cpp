@@ -251,6 +251,15 @@ std::int32_t read_es_descriptor(const std::uint8_t* data, std::int64_t len, Tes_
 
 void read_sound_description(Tdemuxer* demuxer, Tdemux_audio_header* sh, Tmov_track* t, std::int32_t) {
   copyLanguage(sh->lang, t);
+  // Muxers name every track after its handler ("SoundHandler", "Core Media Audio"); only a
+  // name of the track's own tells the tracks apart.
+  const QString& title = t->name;
+  if (!title.endsWith(QLatin1String("Handler")) && !title.startsWith(QLatin1String("Core Media")) &&
+      !title.startsWith(QLatin1String("Apple "))) {
+    const QString cut = title.left(60);
+    std::copy_n(cut.utf16(), cut.size(), sh->name);
+    sh->name[cut.size()] = 0;
+  }
   const TBlock s(t->stsd_data);
   std::uint32_t format = t->fourcc;
   std::int32_t version = 0, channels = 2, rate = 0;

@@ -135,8 +135,9 @@ HRESULT TMultiSplitter::Info(LONG lIndex, AM_MEDIA_TYPE** ppmt, DWORD* pdwFlags,
     QString name;
     if (s.kind == KindAudio) {
       const Tdemux_audio_header* sh = FDemuxer->a_streams[s.id];
-      const QString lang = langText(sh->lang);
+      const QString lang = langText(sh->lang), title = langText(sh->name);
       name = QStringLiteral("A: ") + (lang.isEmpty() ? QString::number(lIndex + 1) : lang) + QLatin1Char(' ');
+      if (!title.isEmpty()) name += title + QLatin1Char(' ');
       switch (sh->format) {
         case 0x2000: name += QStringLiteral("AC3"); break;
         case 0x2001: name += QStringLiteral("DTS"); break;

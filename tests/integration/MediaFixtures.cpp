@@ -71,6 +71,12 @@ std::vector<TFixtureRecipe> makeRecipes() {
                  {QStringLiteral("h264-aac.mp4")},
                  [mib](QByteArray& b) { return GrowMp4SampleSize(b, 0, 10, std::uint32_t(mib) << 20); }});
   }
+  // Two sound tracks: the first is enabled, the second (a named commentary) holds more frames.
+  add("two-audio.mp4",
+      step({picture(), tone(), words("-f lavfi -i sine=frequency=880:sample_rate=44100:duration=4 -map 0 -map 1 -map 2"),
+            kH264, kAac,
+            words("-metadata:s:a:0 language=eng -metadata:s:a:1 language=fre -metadata:s:a:1 handler_name=Commentary"),
+            out}));
   add("fragmented.mp4", step({picture(), tone(), kH264, kAac, words("-movflags frag_keyframe+empty_moov"), out}));
   add("subtitles.mp4", step({picture(), tone(), words("-i {dir}/cues.srt -map 0 -map 1 -map 2"), kH264, kAac,
                              words("-c:s mov_text"), out}));
