@@ -48,6 +48,18 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("long.mp4", step({words("-f lavfi -i testsrc=size=64x48:rate=5:duration=100"), tone("100"),
                         words("-c:v libx264 -g 5 -pix_fmt yuv420p -preset veryfast"), kAac, out}));
   add("tone.wav", step({tone(), out}));
+  for (const auto& [name, codec] : {std::pair{"alaw.wav", "pcm_alaw"}, std::pair{"mulaw.wav", "pcm_mulaw"},
+                                    std::pair{"ima-adpcm.wav", "adpcm_ima_wav"}, std::pair{"ms-adpcm.wav", "adpcm_ms"},
+                                    std::pair{"mp3.wav", "libmp3lame"}})
+    add(name, step({tone(), {QStringLiteral("-c:a"), QLatin1String(codec)}, out}));
+  // The data chunk's size as a recorder writes it before it knows the length.
+  for (const std::uint32_t size : {0u, 0xFFFFFFFFu})
+    r.push_back({QStringLiteral("data-size-%1.wav").arg(size, 0, 16), {step({tone(), out})}, {}, [size](QByteArray& b) {
+                   const qsizetype at = b.indexOf("data");
+                   if (at < 0) return false;
+                   for (int k = 0; k < 4; ++k) b[at + 4 + k] = char(size >> (8 * k));
+                   return true;
+                 }});
   add("short.mp4", step({picture("0.4"), tone("0.4"), kH264, kAac, out}));
   add("mpeg4-mp3.mov", step({picture(), tone(), words("-c:v mpeg4 -g 12 -c:a libmp3lame -b:a 64k"), out}));
   // Cut by stream copy: the edit starts between key frames, so the frames from the key frame

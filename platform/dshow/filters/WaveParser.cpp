@@ -1,5 +1,6 @@
 #include "platform/dshow/filters/WaveParser.h"
 
+#include <algorithm>
 #include <cstring>
 #include "platform/dshow/MediaGuids.h"
 #include "platform/com/ComPtr.h"
@@ -36,6 +37,7 @@ std::optional<TWaveLayout> ReadWaveLayout(IAsyncReader* reader) {
     return std::nullopt;
   TWaveLayout layout;
   bool haveFormat = false, haveData = false;
+  LONGLONG factSamples = 0;  // frames of sound in a compressed file, from its "fact" chunk
   LONGLONG at = 12;
   for (int i = 0; i < kMaxChunks && at + 8 <= total && !(haveFormat && haveData); ++i) {
     BYTE ch[8];
@@ -58,6 +60,9 @@ std::optional<TWaveLayout> ReadWaveLayout(IAsyncReader* reader) {
         layout.format.insert(layout.format.end(), raw.begin() + sizeof(WAVEFORMATEX), raw.begin() + sizeof(WAVEFORMATEX) + extra);
       }
       haveFormat = true;
+    } else if (std::memcmp(ch, "fact", 4) == 0 && size >= 4) {
+      BYTE n[4];
+      if (reader->SyncRead(body, 4, n) == S_OK) factSamples = le32(n);
     } else if (std::memcmp(ch, "data", 4) == 0 && !haveData) {
       layout.dataStart = body;
       // A size past the end of the file (a cut file, or a streaming header) ends at the file end;
@@ -67,7 +72,13 @@ std::optional<TWaveLayout> ReadWaveLayout(IAsyncReader* reader) {
     }
     at = body + size + (size & 1);
   }
-  if (!haveFormat || !haveData || !playableFormat(layout.format)) return std::nullopt;
+  if (!haveFormat || !haveData) return std::nullopt;
+  // Some muxers leave the byte rate of a compressed format at 0 (MP3): the fact chunk's length
+  // in frames gives it.
+  auto* w = reinterpret_cast<WAVEFORMATEX*>(layout.format.data());
+  if (w->nAvgBytesPerSec == 0 && w->wFormatTag != WAVE_FORMAT_PCM && factSamples > 0 && w->nSamplesPerSec)
+    w->nAvgBytesPerSec = DWORD(std::clamp<LONGLONG>(layout.dataLength * w->nSamplesPerSec / factSamples, 1, 0x7FFFFFFF));
+  if (!playableFormat(layout.format)) return std::nullopt;
   const LONGLONG align = layout.Wfx().nBlockAlign;
   layout.dataLength -= layout.dataLength % align;
   return layout;

@@ -78,14 +78,20 @@ TEST(PolicyPlay, Mp4AndMovFilesDeliverEveryPacket) {
   }
 }
 
-TEST(PolicyPlay, AWaveFilePlaysToItsEnd) {
-  INTEGRATION_FIXTURE("tone.wav", path, probe);
-  const TRun r = policyRun(path);
-  ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.errors.constData();
-  const QJsonArray streams = r.json.value(QLatin1String("streams")).toArray();
-  ASSERT_EQ(streams.size(), 1);
-  // Two seconds of sound: the last block starts within the last half second.
-  EXPECT_GT(streams[0].toObject().value(QLatin1String("last_start")).toInteger(), 15000000);
+// PCM, compressed formats the decoders take (MP3 with no byte rate in its header), and data
+// chunks whose size streaming recorders leave at 0 or 0xFFFFFFFF.
+TEST(PolicyPlay, WaveFilesPlayToTheirEnd) {
+  for (const char* name : {"tone.wav", "alaw.wav", "mulaw.wav", "ima-adpcm.wav", "ms-adpcm.wav", "mp3.wav",
+                           "data-size-0.wav", "data-size-ffffffff.wav"}) {
+    SCOPED_TRACE(name);
+    INTEGRATION_FIXTURE(name, path, probe);
+    const TRun r = policyRun(path);
+    ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.errors.constData();
+    const QJsonArray streams = r.json.value(QLatin1String("streams")).toArray();
+    ASSERT_EQ(streams.size(), 1);
+    // Two seconds of sound: the last block starts within the last half second.
+    EXPECT_GT(streams[0].toObject().value(QLatin1String("last_start")).toInteger(), 15000000);
+  }
 }
 
 TEST(PolicyPlay, ExternalAudioBesideTheVideoIsASecondSource) {
