@@ -8,7 +8,11 @@
 #include "foundation/startup/Application.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win32/Library.h"
+#include "platform/vcl/FileNames.h"
 #include "platform/win32/messages/WindowMessages.h"
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool IsEnqueueToList = false;
 bool IsFirstInstance = false;
@@ -28,11 +32,17 @@ void setOptionAreaFromSet() {
 }
 
 // A relative path names a file of the folder the second start was made in; the running
-// instance has another current folder, so it gets the absolute path.
+// instance has another current folder, so it gets the absolute path. Names are compared as the
+// bytes they are (see FileNames.h), so a name that is not UTF-8 is found too.
 QString absoluteIfLocalFile(const QString& param) {
   if (param.isEmpty() || QDir::isAbsolutePath(param) || param.contains(QStringLiteral("://"))) return param;
-  const QFileInfo info(param);
-  return info.exists() ? info.absoluteFilePath() : param;
+  struct stat st;
+  if (::stat(EncodeFileName(param).constData(), &st) != 0) return param;
+  char cwd[PATH_MAX];
+  if (!::getcwd(cwd, sizeof cwd)) return param;
+  QString path = DecodeFileName(cwd);
+  if (!path.endsWith(u'/')) path += u'/';
+  return path + (param.startsWith(QStringLiteral("./")) ? param.mid(2) : param);
 }
 
 bool isLiveWindow(DWORD value) { return value != 0 && IsWindow(WindowFromValue(value)); }
@@ -74,6 +84,16 @@ void LoadBootstrapSettings() {
   }
 }
 
+// The list's line breaks travel inside a name as lone surrogates that neither text nor the
+// byte escapes of file names use.
+QString EscapeHandOverName(QString name) {
+  return name.replace(u'\r', QChar(char16_t(0xDC0D))).replace(u'\n', QChar(char16_t(0xDC0A)));
+}
+
+QString UnescapeHandOverName(QString name) {
+  return name.replace(QChar(char16_t(0xDC0D)), u'\r').replace(QChar(char16_t(0xDC0A)), u'\n');
+}
+
 THandOver BuildHandOver(const QStringList& params) {
   THandOver handOver;
   for (const QString& param : params) {
@@ -82,7 +102,7 @@ THandOver BuildHandOver(const QStringList& params) {
       handOver.Code = HandOverQueue;
     } else if (upper != kEmbedding) {
       if (!handOver.Text.isEmpty()) handOver.Text += u'\r';
-      handOver.Text += absoluteIfLocalFile(param);
+      handOver.Text += EscapeHandOverName(absoluteIfLocalFile(param));
     }
   }
   return handOver;

@@ -42,3 +42,6 @@ struct THandOver {
   QString Text;
 };
 THandOver BuildHandOver(const QStringList& params);
+// A name's line breaks for the hand-over's line list, and back.
+QString EscapeHandOverName(QString name);
+QString UnescapeHandOverName(QString name);

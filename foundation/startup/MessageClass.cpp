@@ -85,7 +85,8 @@ void TMessageClass::handleCopyData(const COPYDATASTRUCT& data) {
   list.SetText(text);
   if (list.GetCount() == 0) return;
   list.SortFileList(0);
-  const QString subtitle = TakeSubtitleMarker(list);
+  const QString subtitle = UnescapeHandOverName(TakeSubtitleMarker(list));
+  for (int i = 0; i < list.GetCount(); ++i) list.Put(i, UnescapeHandOverName(list.Get(i)));
   const QString first = list.Get(0);  // the file to play, before the folder's files join the list
   if (OpenWithFileMode > 0) AddFolderFiles(list, OpenWithFileMode == 2);
   if (data.dwData == HandOverQueue || IsEnqueueToList)

@@ -10,6 +10,7 @@
 #include "foundation/startup/Application.h"
 #include "foundation/startup/Bootstrap.h"
 #include "foundation/startup/MessageClass.h"
+#include "platform/vcl/FileNames.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Program.h"
@@ -21,7 +22,8 @@ QString noticeUpdate;
 
 QStringList paramsFromArgv(int argc, char** argv) {
   QStringList params;
-  for (int i = 1; i < argc; ++i) params << QString::fromUtf8(argv[i]);
+  // Names keep every byte, valid UTF-8 or not.
+  for (int i = 1; i < argc; ++i) params << DecodeFileName(argv[i]);
   return params;
 }
 

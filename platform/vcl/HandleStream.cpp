@@ -1,4 +1,5 @@
 #include "platform/vcl/HandleStream.h"
+#include "platform/vcl/FileNames.h"
 #include "platform/vcl/SysUtils.h"
 #include <QFile>
 #include <cerrno>
@@ -11,7 +12,7 @@ namespace {
 bool shareModeValid(std::uint32_t mode) { return ((mode & 0xF0) >> 4) <= 4; }
 
 THandle openChecked(const QString& fileName, int flags, int rights) {
-  const QByteArray path = QFile::encodeName(fileName);
+  const QByteArray path = EncodeFileName(fileName);
   if (path.isEmpty() || path.contains('\0')) {
     errno = ENOENT;
     return InvalidFileHandle;

@@ -3,11 +3,12 @@
 #include "pipeline/factory/SourceReaders.h"
 #include "sources/async/AsyncIo.h"
 #include "sources/async/AsyncReader.h"
+#include "platform/vcl/FileNames.h"
 
 namespace {
 HRESULT createFileReader(const TSourceReaderArgs& args, IBaseFilter** filter) {
   HRESULT hr = S_OK;
-  auto* reader = new TAsyncFileReader(args.name.toUtf8().constData(), nullptr, new TAsyncIo(nullptr), &hr,
+  auto* reader = new TAsyncFileReader(EncodeFileName(args.name).constData(), nullptr, new TAsyncIo(nullptr), &hr,
                                       args.cacheSize);
   reader->NonDelegatingAddRef();
   if (SUCCEEDED(hr)) hr = reader->NonDelegatingQueryInterface(IBaseFilter::iid, reinterpret_cast<void**>(filter));

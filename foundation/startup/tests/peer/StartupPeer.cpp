@@ -8,6 +8,7 @@
 #include "foundation/startup/Application.h"
 #include "foundation/startup/Bootstrap.h"
 #include "foundation/startup/ProgramMain.h"
+#include "platform/vcl/FileNames.h"
 #include "platform/win32/Program.h"
 #include "platform/win32/messages/WindowMessages.h"
 
@@ -57,6 +58,10 @@ class TRecordingWindows : public TStartupWindows {
   }
   void PlayFileList(TMyWideStrings& list, const QString& fileToPlay) override {
     say(QStringLiteral("PlayFileList [%1] %2").arg(items(list), fileToPlay));
+    // The names' bytes exactly, whatever they hold.
+    QStringList bytes;
+    for (int i = 0; i < list.GetCount(); ++i) bytes << QString::fromLatin1(EncodeFileName(list.Get(i)).toHex());
+    say(QStringLiteral("PlayFileBytes ") + bytes.join(u'|'));
   }
   bool ReOpenSubtitle(const QString& fileName, QStringList* list, int kk, int smi_time, bool reload,
                       bool update_his) override {
