@@ -1,11 +1,13 @@
 // The Rerudoza program: module initialisation, the program's entry, module finalisation.
 #include "foundation/startup/Application.h"
 #include "foundation/startup/ProgramMain.h"
+#include "foundation/startup/SettingsCheck.h"
 #include "player/PlayerWindows.h"
 #include "player/ProgramModules.h"
 
 int main(int argc, char** argv) {
   CatchQuitSignalsEarly();
+  CheckSettingsAtStart();
   InitialiseProgramModules();
   int code = 0;
   {

@@ -20,6 +20,7 @@ namespace {
 // names; each single INI access takes it.
 std::mutex SettingsIniLock;
 std::shared_ptr<TZuvMemIniFile> SharedIni;
+bool SettingsIniProtected = false;
 
 const QString kStr = QStringLiteral("str:");
 const QString kInt = QStringLiteral("int:");
@@ -164,7 +165,10 @@ TZuvRegistry::TZuvRegistry(bool useini, std::uint32_t usage) : FReg(std::make_un
 void TZuvRegistry::init(bool useini) {
   if (useini) {
     std::lock_guard lock(SettingsIniLock);
-    if (!SharedIni) SharedIni = std::make_shared<TZuvMemIniFile>(GetConfigIniFile(), TEncoding::Unicode());
+    // A file that could not be read is never loaded nor written: its settings stay for the user.
+    if (!SharedIni)
+      SharedIni = std::make_shared<TZuvMemIniFile>(SettingsIniProtected ? QString() : GetConfigIniFile(),
+                                                   TEncoding::Unicode());
     Fini = SharedIni;
   }
 }
@@ -489,9 +493,15 @@ void InitializeZuvRegistry() {
   UseIniSettings = false;
 }
 
+void ProtectSettingsIni() {
+  std::lock_guard lock(SettingsIniLock);
+  SettingsIniProtected = true;
+  SharedIni.reset();
+}
+
 void FinalizeZuvRegistry() {
   std::lock_guard lock(SettingsIniLock);
-  if (!SharedIni) return;
+  if (!SharedIni || SettingsIniProtected) return;
   try {
     SharedIni->UpdateFile();
   } catch (...) {

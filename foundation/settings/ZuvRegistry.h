@@ -106,5 +106,7 @@ void FinalizeZuvRegistry();
 // Forgets the shared INI file without writing it (portable mode switched off). Store objects
 // that still point at it keep a private copy that is never written.
 void DiscardSharedSettingsIni();
+// ZuvCfg.ini could not be read: this session works on defaults and never writes over it.
+void ProtectSettingsIni();
 // The shared INI object, or null before the first INI-mode store object.
 std::shared_ptr<TZuvMemIniFile> SharedSettingsIni();

@@ -10,6 +10,7 @@
 #include "foundation/startup/Application.h"
 #include "foundation/startup/Bootstrap.h"
 #include "foundation/startup/MessageClass.h"
+#include "foundation/startup/SettingsCheck.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win32/CodePage.h"
@@ -64,6 +65,7 @@ int normalStart(int& argc, char** argv, TStartupWindows& windows) {
     app->Initialize(argc, argv);
     app->SetTitle(QStringLiteral("The Rerudoza"));
     messageClass = std::make_unique<TMessageClass>(windows, app->Handle());
+    ShowSettingsMessages();
     LoadBootstrapSettings();
     if (CheckSingleInstance()) {
       app->Terminate();

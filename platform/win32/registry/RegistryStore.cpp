@@ -12,11 +12,14 @@
 
 #include <unistd.h>
 
+#include "platform/win32/registry/RegistryHealth.h"
+
 namespace zuvreg {
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;
 constexpr int kSchemaVersion = 1;
+// Moved on when the database file was replaced under the open connections.
+std::atomic<std::uint64_t> connectionEpoch{0};
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
@@ -183,10 +186,16 @@ TRegistryStore& TRegistryStore::ForThread(const QString& path) {
     // A connection inherited through fork must not be used or closed by the child.
     (void)store.release();
   }
-  if (!store || store->FPath != path) store.reset(new TRegistryStore(path));
+  const std::uint64_t epoch = connectionEpoch.load(std::memory_order_acquire);
+  if (!store || store->FPath != path || store->FEpoch != epoch) {
+    store.reset(new TRegistryStore(path));
+    store->FEpoch = epoch;
+  }
   if (!store->FDb) store->open();
   return *store;
 }
+
+void TRegistryStore::ForgetConnections() { connectionEpoch.fetch_add(1, std::memory_order_acq_rel); }
 
 TRegistryStore::TRegistryStore(const QString& path) : FPath(path), FPid(getpid()) {}
 
@@ -210,11 +219,12 @@ bool TRegistryStore::open() {
     return false;
   }
   FDb = db;
-  sqlite3_busy_timeout(FDb, kBusyTimeoutMs);
+  const int busyTimeoutMs = RegistryBusyTimeoutMs();
+  sqlite3_busy_timeout(FDb, busyTimeoutMs);
   sqlite3_extended_result_codes(FDb, 1);
   // Turning a new file to WAL mode, or reading another process's half-made one, can report "busy"
   // without waiting for the busy handler; such a start is tried again until the usual time-out.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
   for (;;) {
     FLastError = SQLITE_OK;
     if (initSchema()) return true;

@@ -47,6 +47,8 @@ class TRegistryStore {
  public:
   // The calling thread's connection to the database at path (reopened when the path changes).
   static TRegistryStore& ForThread(const QString& path);
+  // Every thread's connection is reopened at its next call (the file was replaced).
+  static void ForgetConnections();
   ~TRegistryStore();
 
   const QString& path() const { return FPath; }
@@ -90,6 +92,7 @@ class TRegistryStore {
 
   QString FPath;
   pid_t FPid = 0;
+  std::uint64_t FEpoch = 0;
   int FLastError = 0;
   bool FSeenVersion = false;  // FDataVersion holds a value read on this connection
   std::int64_t FDataVersion = 0;  // the last failing SQLite result, for telling "busy" from real faults
