@@ -167,8 +167,8 @@ std::int32_t readTrackAtom(Tdemuxer* demuxer, std::int32_t level, Tmov_track* tr
     StreamSkip(s, 3);
     const std::int64_t n =
         std::min<std::int64_t>(tableEntries(s, StreamReadDwordBE(s), end, wide ? 20 : 12), MovMaxEdits);
-    track->edits.assign(std::size_t(n), Tmov_edit{});
-    for (auto& e : track->edits) {
+    track->edit_list.assign(std::size_t(n), Tmov_edit{});
+    for (auto& e : track->edit_list) {
       e.dur = wide ? std::int64_t(StreamReadQwordBE(s) & 0x7FFFFFFFFFFFFFFFull) : std::int64_t(StreamReadDwordBE(s));
       e.media_time = wide ? std::int64_t(StreamReadQwordBE(s)) : std::int64_t(std::int32_t(StreamReadDwordBE(s)));
       if (e.media_time < 0) e.media_time = -1;
@@ -324,6 +324,24 @@ bool walk_mov_atoms(Tdemuxer* demuxer, std::int32_t level, Tmov_track* track, st
       readUserData(demuxer, size);
     } else if (type == MovFourCC("mvex")) {
       priv->fragmented = true;
+      const std::int64_t mvexEnd = p + size;
+      while (StreamTell(s) + 8 <= mvexEnd && priv->trex.size() < std::size_t(Tmov_priv::MaxTracks)) {
+        const std::int64_t at = StreamTell(s);
+        const std::int64_t childSize = StreamReadDwordBE(s);
+        const std::uint32_t childType = StreamReadDwordLE(s);
+        if (childSize < 8 || at + childSize > mvexEnd) break;
+        if (childType == MovFourCC("trex") && childSize >= 32) {
+          StreamReadDwordBE(s);  // version and flags
+          Tmov_trex x;
+          x.track_id = StreamReadDwordBE(s);
+          StreamReadDwordBE(s);  // sample description index
+          x.duration = StreamReadDwordBE(s);
+          x.size = StreamReadDwordBE(s);
+          x.flags = StreamReadDwordBE(s);
+          priv->trex.push_back(x);
+        }
+        if (!StreamSeek(s, at + childSize)) break;
+      }
     }
     const std::int64_t next = p + size;
     if (next >= end || !StreamSeek(demuxer->stream, next)) break;

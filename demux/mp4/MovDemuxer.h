@@ -67,7 +67,8 @@ struct Tmov_track {
   std::vector<Tmov_chunk_map> chunk_map;
   std::vector<Tmov_time_to_sample> time_to_sample;
   std::vector<std::int32_t> sync_samples;  // 0-based
-  std::vector<Tmov_edit> edits;
+  std::vector<Tmov_edit> edit_list;  // `elst` as read
+  std::vector<Tmov_edit> edits;  // the edits that play media, made from it with the samples
   std::int32_t edit_pos = 0;
   std::vector<Tmov_comp_offset> comp_offsets;
   bool little_endian = false;
@@ -77,6 +78,12 @@ struct Tmov_track {
   QString name;
   // A table that could not be read: the track is kept out of the open.
   bool failed = false;
+};
+
+// A track's defaults for its movie fragments (`trex`).
+struct Tmov_trex {
+  std::uint32_t track_id = 0;
+  std::uint32_t duration = 0, size = 0, flags = 0;
 };
 
 struct Tmov_priv {
@@ -90,8 +97,9 @@ struct Tmov_priv {
   std::array<Tmov_track*, MaxTracks> tracks{};
   std::int32_t timescale = 1;
   std::int64_t duration = 0;
-  // The movie says it continues in movie fragments (an `mvex` atom); those are not read.
+  // The movie continues in movie fragments (an `mvex` atom), read after the movie atom.
   bool fragmented = false;
+  std::vector<Tmov_trex> trex;
   // Why the open failed, when it failed on something worth telling (a compressed movie atom,
   // a movie that lies wholly in fragments).
   QString error;

@@ -16,7 +16,11 @@ bool mulDiv(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t& out) {
   return true;
 }
 
-void applyEdits(Tmov_track* t, std::int32_t movieTimescale) {
+}  // namespace
+
+void MovApplyEdits(Tmov_track* t, std::int32_t movieTimescale) {
+  t->edits = t->edit_list;
+  t->edit_pos = 0;
   std::int64_t frame = 0, elapsed = 0;
   const auto count = std::int64_t(t->samples.size());
   for (Tmov_edit& e : t->edits) {
@@ -54,8 +58,6 @@ void applyEdits(Tmov_track* t, std::int32_t movieTimescale) {
   // Their delay is in the offsets of the edits after them; they play no frames themselves.
   std::erase_if(t->edits, [](const Tmov_edit& e) { return e.media_time < 0; });
 }
-
-}  // namespace
 
 void build_mov_track_index(Tdemuxer* demuxer, Tmov_track* t, std::int32_t movieTimescale) {
   const auto chunkCount = std::int64_t(t->chunks.size());
@@ -132,7 +134,7 @@ void build_mov_track_index(Tdemuxer* demuxer, Tmov_track* t, std::int32_t movieT
     if (i >= count) break;
   }
   // 9. Edits.
-  if (!t->edits.empty()) applyEdits(t, movieTimescale);
+  if (!t->edit_list.empty()) MovApplyEdits(t, movieTimescale);
 }
 
 std::int32_t MovEditOfFrame(const Tmov_track* t, std::int64_t f) {

@@ -26,6 +26,10 @@ std::int64_t MovStreamRemaining(TStream* s);
 // The movie walk; answers false only when the open must be abandoned (priv->error says why).
 bool walk_mov_atoms(Tdemuxer* demuxer, std::int32_t level, Tmov_track* track, std::int64_t end);
 void build_mov_track_index(Tdemuxer* demuxer, Tmov_track* track, std::int32_t movieTimescale);
+// Makes the track's playing edits from its edit list and samples (again after samples were added).
+void MovApplyEdits(Tmov_track* track, std::int32_t movieTimescale);
+// Appends the samples of every movie fragment of the file to the tracks (a movie with `mvex`).
+void read_mov_fragments(Tdemuxer* demuxer);
 // The time reached in seconds (a key frame in front of the first edit reaches a negative
 // time), or nothing when the track cannot be sought.
 std::optional<double> seek_mov_track(Tmov_track* track, std::int32_t flags, double time);

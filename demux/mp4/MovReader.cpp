@@ -155,11 +155,10 @@ std::int32_t mov_read_header(Tdemuxer* demuxer) {
   priv->file_size = demuxer->stream->GetSize();
   if (!StreamSeek(demuxer->stream, priv->moov_start)) return 0;
   if (!walk_mov_atoms(demuxer, 0, nullptr, priv->moov_end)) return 0;
-  // All media in movie fragments: nothing here could be played, so the open is refused and the
-  // file is left to a parser that reads fragments.
+  if (priv->fragmented) read_mov_fragments(demuxer);
   if (priv->fragmented &&
       std::none_of(priv->tracks.begin(), priv->tracks.begin() + priv->track_count, hasSamples)) {
-    priv->error = QStringLiteral("The movie lies wholly in movie fragments, which are not read");
+    priv->error = QStringLiteral("The movie's fragments hold no samples");
     return 0;
   }
 

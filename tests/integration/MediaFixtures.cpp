@@ -90,6 +90,12 @@ std::vector<TFixtureRecipe> makeRecipes() {
             words("-metadata:s:a:0 language=eng -metadata:s:a:1 language=fre -metadata:s:a:1 handler_name=Commentary"),
             out}));
   add("fragmented.mp4", step({picture(), tone(), kH264, kAac, words("-movflags frag_keyframe+empty_moov"), out}));
+  // Fragments after a movie atom that holds the first ones; offsets from each fragment's start;
+  // CMAF as streaming servers and browsers write it.
+  add("frag-moov.mp4", step({picture(), tone(), kH264, kAac, words("-movflags frag_keyframe"), out}));
+  add("frag-moof-base.mp4",
+      step({picture(), tone(), kH264, kAac, words("-movflags frag_keyframe+empty_moov+default_base_moof"), out}));
+  add("frag-cmaf.mp4", step({picture(), tone(), kH264, kAac, words("-movflags cmaf -f mp4"), out}));
   add("subtitles.mp4", step({picture(), tone(), words("-i {dir}/cues.srt -map 0 -map 1 -map 2"), kH264, kAac,
                              words("-c:s mov_text"), out}));
   // Decoded picture by picture against ffmpeg: odd sizes, B-frames, other codecs.

@@ -7,7 +7,10 @@
 namespace {
 struct TPacketCase {
   const char* file;
-  const char* unsupported;  // non-null: why the splitter refuses this file (another may take it)
+  const char* unsupported;
+  // 100 ns taken from ffprobe's video times: with negative composition offsets and no edit list
+  // (CMAF) ffmpeg delays every picture by the most negative offset; the file puts the first one at 0.
+  std::int64_t videoShift = 0;  // non-null: why the splitter refuses this file (another may take it)
 };
 
 const TPacketCase kCases[] = {
@@ -19,7 +22,10 @@ const TPacketCase kCases[] = {
     {"late-video.mp4", nullptr},
     {"elst-v1.mp4", nullptr},
     {"subtitles.mp4", nullptr},
-    {"fragmented.mp4", "the MP4 parser reads no movie fragments (moof/traf/trun), and here all media lies in them"},
+    {"fragmented.mp4", nullptr},
+    {"frag-moov.mp4", nullptr},
+    {"frag-moof-base.mp4", nullptr},
+    {"frag-cmaf.mp4", nullptr, 400000},
 };
 
 void PrintTo(const TPacketCase& c, std::ostream* os) { *os << c.file; }
@@ -49,7 +55,9 @@ TEST_P(PacketMatch, SplitterDeliversWhatFfprobeReads) {
   ASSERT_EQ(g.RunToEnd(), S_OK) << "no EC_COMPLETE";
   ASSERT_TRUE(g.VideoSink() && g.AudioSink()) << "the splitter made no video or no audio output";
   std::vector<std::string> mismatches;
-  CompareStream("video", g.VideoSink()->Samples(), ExpectedVideo(*probe), mismatches);
+  std::vector<TExpectedPacket> video = ExpectedVideo(*probe);
+  for (TExpectedPacket& p : video) p.time -= c.videoShift;
+  CompareStream("video", g.VideoSink()->Samples(), video, mismatches);
   CompareStream("audio", g.AudioSink()->Samples(), ExpectedAudio(*probe), mismatches);
   EXPECT_EQ(g.VideoSink()->EndsOfStream(), 1);
   EXPECT_EQ(g.AudioSink()->EndsOfStream(), 1);

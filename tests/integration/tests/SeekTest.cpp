@@ -102,6 +102,25 @@ TEST_P(SeekWhilePaused, LandsOnTheNearestKeyFrame) {
 // Between two key frames nearer the later one, nearer the earlier one, on one, and at 0.
 INSTANTIATE_TEST_SUITE_P(Targets, SeekWhilePaused, ::testing::Values(0.8, 1.1, 1.44, 0.0));
 
+// A file whose samples all lie in movie fragments seeks on their key frames as well.
+TEST(SplitterSeeking, FragmentedFileSeeksOntoKeyFrames) {
+  INTEGRATION_FIXTURE("fragmented.mp4", path, probe);
+  const std::vector<TExpectedPacket> video = ExpectedVideo(*probe), audio = ExpectedAudio(*probe);
+  const std::vector<TKeyFrame> keys = keyFrames(video);
+  ASSERT_GE(keys.size(), 4u);
+  for (const double seconds : {0.8, 1.1}) {
+    SCOPED_TRACE(seconds);
+    const auto target = std::int64_t(seconds * 1e7);
+    TPlaybackGraph g;
+    QString error;
+    ASSERT_TRUE(g.Open(path, &error)) << error.toStdString();
+    ASSERT_TRUE(SUCCEEDED(g.Pause()));
+    ASSERT_EQ(seekTo(g, target), S_OK);
+    ASSERT_EQ(g.RunToEnd(), S_OK);
+    expectResumedAt(g, video, audio, nearestKeyFrame(keys, target));
+  }
+}
+
 TEST(SplitterSeeking, SeekDuringPlaybackFlushesAndResumes) {
   INTEGRATION_FIXTURE("h264-aac.mp4", path, probe);
   const std::vector<TExpectedPacket> video = ExpectedVideo(*probe), audio = ExpectedAudio(*probe);
