@@ -381,8 +381,10 @@ HRESULT TFFAudioCodec::OutputBuffer(IMediaSample*& out, BYTE*& data, bool& typeC
         // Nothing of the old format may stay downstream.
         const bool clear = FClearMemory;
         FDecLock.Unlock();
-        FOutput->DeliverBeginFlush();
-        FOutput->DeliverEndFlush();
+        FlushDownstream([this] {
+          FOutput->DeliverBeginFlush();
+          FOutput->DeliverEndFlush();
+        });
         FDecLock.Lock();
         FClearMemory = clear;
         FOutput->SetMediaType(&mt);

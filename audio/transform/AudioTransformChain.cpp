@@ -72,8 +72,10 @@ HRESULT TAudioTransform::ChangeFormat(IMediaSample* msIn, int visCount) {
     FPcmMixer.reset();
   }
   FAudioReSampler.reset();
-  BeginFlush();
-  EndFlush();
+  FlushDownstream([this] {
+    BeginFlush();
+    EndFlush();
+  });
   return S_OK;
 }
 
@@ -148,8 +150,10 @@ HRESULT TAudioTransform::Deliver(IMediaSample* msIn, const std::uint8_t* data, i
     out->Release();
     out = nullptr;
     if (IPin* down = pin->GetConnected()) {
-      down->BeginFlush();
-      down->EndFlush();
+      FlushDownstream([down] {
+        down->BeginFlush();
+        down->EndFlush();
+      });
     }
     IMemAllocator* alloc = pin->PeekAllocator();
     if (!alloc) return E_FAIL;

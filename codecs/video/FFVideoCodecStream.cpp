@@ -364,8 +364,10 @@ HRESULT TFFVideoCodec::ReconnectOutput(std::int32_t w, std::int32_t h, bool forc
   BITMAPINFOHEADER* bih = mt.formattype == FORMAT_VideoInfo2
                               ? &reinterpret_cast<VIDEOINFOHEADER2*>(mt.pbFormat)->bmiHeader
                               : &reinterpret_cast<VIDEOINFOHEADER*>(mt.pbFormat)->bmiHeader;
-  FOutput->DeliverBeginFlush();
-  FOutput->DeliverEndFlush();
+  FlushDownstream([this] {
+    FOutput->DeliverBeginFlush();
+    FOutput->DeliverEndFlush();
+  });
   // That flush was our own: the picture this change is made for must not be dropped as one
   // racing an upstream flush.
   FAboutToFlash = false;

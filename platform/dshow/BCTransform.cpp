@@ -58,6 +58,7 @@ HRESULT TBCTransformInputPin::EndOfStream() {
 
 HRESULT TBCTransformInputPin::BeginFlush() {
   TBCAutoLock l(FLock);
+  std::lock_guard<std::mutex> order(FTransformFilter->FlushOrderLock());
   TBCTransformOutputPin* out = FTransformFilter->OutputPin();
   if (!IsConnected() || !out || !out->IsConnected()) return VFW_E_NOT_CONNECTED;
   HRESULT hr = TBCBaseInputPin::BeginFlush();
@@ -67,6 +68,7 @@ HRESULT TBCTransformInputPin::BeginFlush() {
 
 HRESULT TBCTransformInputPin::EndFlush() {
   TBCAutoLock l(FLock);
+  std::lock_guard<std::mutex> order(FTransformFilter->FlushOrderLock());
   TBCTransformOutputPin* out = FTransformFilter->OutputPin();
   if (!IsConnected() || !out || !out->IsConnected()) return VFW_E_NOT_CONNECTED;
   HRESULT hr = FTransformFilter->EndFlush();

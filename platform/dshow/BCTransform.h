@@ -1,4 +1,5 @@
 #pragma once
+#include <mutex>
 // Transform filter: one input, one output, a new output buffer for each input sample.
 // Runs Transform on the upstream thread under the receive lock.
 #include "platform/dshow/BCBasePin.h"
@@ -85,6 +86,19 @@ class TBCTransformFilter : public TBCBaseFilter {
   TBCTransformOutputPin* OutputPin();
   TBCCritSec* ReceiveLock() { return &FcsReceive; }
 
+  // A flush of what lies downstream made by the filter itself on its streaming thread (samples
+  // of an old format, buffers grown). Passed over while a flush from upstream is under way: that
+  // one clears downstream already, and ending ours would end it early there, so that a sample of
+  // the thread in flight would be taken and held by a paused renderer for ever. Upstream flushes
+  // wait while one of ours is made.
+  template <typename F>
+  void FlushDownstream(F&& flush) {
+    std::lock_guard<std::mutex> l(FFlushOrder);
+    if (FInput && FInput->IsFlushing()) return;
+    flush();
+  }
+  std::mutex& FlushOrderLock() { return FFlushOrder; }
+
  protected:
   // Gets an output buffer and copies the input's times and flags onto it.
   HRESULT InitializeOutputSample(IMediaSample* pSample, IMediaSample** ppOutSample);
@@ -96,6 +110,7 @@ class TBCTransformFilter : public TBCBaseFilter {
   bool FQualityChanged = false;
   TBCCritSec FcsFilter;   // the filter lock
   TBCCritSec FcsReceive;  // held while a sample is processed
+  std::mutex FFlushOrder;  // an upstream flush against one of the filter's own
   TBCTransformInputPin* FInput = nullptr;
   TBCTransformOutputPin* FOutput = nullptr;
 };

@@ -367,8 +367,10 @@ HRESULT TVideoTransform::ReconnectOutput(std::int32_t w, std::int32_t h) {
   TBCMediaType mt = FOutput->CurrentMediaType();
   if (!ResizeVideoOutputType(mt, W, H, FPictAspectRatioX, FPictAspectRatioY)) return rollBack();
   TVideoTransformOutputPin* out = VideoOutputPin();
-  out->DeliverBeginFlush();
-  out->DeliverEndFlush();
+  FlushDownstream([out] {
+    out->DeliverBeginFlush();
+    out->DeliverEndFlush();
+  });
   FAboutToFlash = false;  // our own flush: the picture this change is for must not be dropped
   out->SendAnyway();
   peer->QueryAccept(&mt);

@@ -300,22 +300,24 @@ TEST(MovDemuxer, ThumbnailCloneHasItsOwnVideoCursor) {
 
 // Movie fragments are not read. A movie that lies wholly in them is refused at the open (so
 // another parser may take the file); one whose header still lists samples plays those.
+// Samples that lie wholly in movie fragments, or partly in the movie atom and then in
+// fragments, are all read.
 TEST(MovDemuxer, FragmentedFiles) {
   REQUIRE_FIXTURES();
-  {
-    bool opened = false;
-    EXPECT_FALSE(OpenMovFile(Fixture("frag.mp4"), &opened));
-    EXPECT_TRUE(opened) << "the probe takes it for an MP4 file; the header read refuses it";
-  }
-  const auto probe = ProbePackets(Fixture("frag_first_in_moov.mp4"));
-  TDemuxerPtr d = OpenMovFile(Fixture("frag_first_in_moov.mp4"));
-  ASSERT_TRUE(d);
-  for (Tdemux_stream* ds : {d->video, d->audio}) {
-    const auto got = DrainStream(ds);
-    const TProbeStream& p = probe.at(ds->id);
-    ASSERT_FALSE(got.empty());
-    ASSERT_LT(got.size(), p.packets.size());
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].len, p.packets[i].size) << "packet " << i;
+  for (const char* name : {"frag.mp4", "frag_first_in_moov.mp4"}) {
+    SCOPED_TRACE(name);
+    const auto probe = ProbePackets(Fixture(name));
+    TDemuxerPtr d = OpenMovFile(Fixture(name));
+    ASSERT_TRUE(d);
+    for (Tdemux_stream* ds : {d->video, d->audio}) {
+      const auto got = DrainStream(ds);
+      const TProbeStream& p = probe.at(ds->id);
+      ASSERT_EQ(got.size(), p.packets.size());
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].len, p.packets[i].size) << "packet " << i;
+        EXPECT_EQ(got[i].flags != 0, p.packets[i].key) << "packet " << i;
+      }
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 #include "TestFilters.h"
@@ -393,4 +395,43 @@ TEST(DShowClock, AdvisesFireAndCanBeCancelled) {
   EXPECT_EQ(clock->Unadvise(c3), S_FALSE);
   EXPECT_FALSE(never.Wait(0));
   clock->Release();
+}
+
+// A transform's own flush of downstream (a new format, bigger buffers) made on its streaming
+// thread never ends a flush that came from upstream: it is passed over while one is under way,
+// and an upstream flush that comes while ours is made waits for it.
+TEST(DShowStreaming, AFiltersOwnFlushNeverEndsAnUpstreamFlush) {
+  Pipeline p(Mid::Copy);
+  auto* rendererPin = static_cast<TBCBaseInputPin*>(p.rend->InputPin());
+  IPin* midInput = p.mid->GetPin(0);
+  bool flushed = false;
+  ASSERT_EQ(midInput->BeginFlush(), S_OK);
+  p.mid->FlushDownstream([&] { flushed = true; });
+  EXPECT_FALSE(flushed);
+  EXPECT_TRUE(rendererPin->IsFlushing());
+  ASSERT_EQ(midInput->EndFlush(), S_OK);
+  EXPECT_FALSE(rendererPin->IsFlushing());
+
+  std::promise<void> inside, release;
+  std::thread own([&] {
+    p.mid->FlushDownstream([&] {
+      flushed = true;
+      inside.set_value();
+      release.get_future().wait();
+    });
+  });
+  inside.get_future().wait();
+  std::atomic<bool> upstreamDone{false};
+  std::thread upstream([&] {
+    midInput->BeginFlush();
+    upstreamDone = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(upstreamDone.load());
+  release.set_value();
+  own.join();
+  upstream.join();
+  EXPECT_TRUE(flushed);
+  EXPECT_TRUE(rendererPin->IsFlushing());
+  midInput->EndFlush();
 }
