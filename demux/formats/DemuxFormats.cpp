@@ -1,5 +1,7 @@
 #include "demux/formats/DemuxFormats.h"
+#include "demux/aac/AacDemuxer.h"
 #include "demux/mp4/MovDemuxer.h"
+#include "demux/mpegaudio/MpegAudioDemuxer.h"
 #include "demux/splitter/MultiSplitter.h"
 #include "demux/splitter/SplitterFormats.h"
 #include "pipeline/factory/BuiltInGraphFilter.h"
@@ -7,10 +9,22 @@
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
 #include "platform/dshow/MediaGuids.h"
+#include "sources/async/AsyncSubtype.h"
 
 namespace {
 
 std::int32_t openMov(Tdemuxer* d) { return OpenMovDemuxer(d) ? 1 : 0; }
+std::int32_t openMpegAudio(Tdemuxer* d) { return OpenMpegAudioDemuxer(d) ? 1 : 0; }
+std::int32_t openAac(Tdemuxer* d) { return OpenAacDemuxer(d) ? 1 : 0; }
+
+constexpr GUID kAacSubtype = FourCCGuid(0xFF);
+
+// The file source's trials for streams no signature names: only MPEG audio frames count (a WAVE
+// or FLAC file has its own signature).
+GUID mpegAudioSubtype(Tdemuxer* d) {
+  return MpegAudioDemuxerKind(d) == MpegAudioKindMpeg ? MEDIASUBTYPE_MPEG1Audio : GUID_NULL;
+}
+GUID aacSubtype(Tdemuxer*) { return kAacSubtype; }
 
 template <const GUID* Clsid>
 HRESULT createSplitter(IUnknown* outer, REFIID riid, void** ppv) {
@@ -49,6 +63,9 @@ struct TFormatEntry {
 const TFormatEntry kFormats[] = {
     {&CLSID_SplitterMOV, &openMov, &createSplitter<&CLSID_SplitterMOV>, u"Zuv MP4/QuickTime Splitter",
      &MEDIASUBTYPE_QTMovie},
+    {&CLSID_SplitterMPEGAudio, &openMpegAudio, &createSplitter<&CLSID_SplitterMPEGAudio>, u"Zuv MPEG Audio Splitter",
+     &MEDIASUBTYPE_MPEG1Audio},
+    {&CLSID_SplitterAAC, &openAac, &createSplitter<&CLSID_SplitterAAC>, u"Zuv AAC Splitter", &kAacSubtype},
 };
 
 void listWithMapper(const TFormatEntry& f) {
@@ -79,5 +96,6 @@ HRESULT RegisterDemuxFormats() {
   }
   registered = true;
   for (const GUID* family : kFamilies) RegisterBuiltInFilter(*family, &createFamilySplitter);
+  SetAsyncTrialDemuxers({{&openMpegAudio, &mpegAudioSubtype}, {&openAac, &aacSubtype}});
   return S_OK;
 }

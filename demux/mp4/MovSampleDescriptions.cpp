@@ -1,7 +1,7 @@
 // Stream headers from a track's sample description: sound (format code, rate, channels,
 // WAVEFORMATEX or Vorbis block) and image (FourCC, rate, size, BITMAPINFOHEADER with palette
 // or codec data).
-#include "demux/mp4/AudioFrameHeaders.h"
+#include "demux/common/AudioFrameHeaders.h"
 #include "demux/mp4/MovInternal.h"
 #include "demux/common/StreamReaders.h"
 #include <algorithm>
@@ -142,8 +142,8 @@ void writeWave(Tdemux_audio_header* sh, const WAVEFORMATEX& wf, const std::vecto
 void refineMpegAudio(Tdemuxer* demuxer, Tdemux_audio_header* sh, Tmov_track* t, std::int32_t& rate) {
   std::vector<std::uint8_t> data = MovReadFirstData(demuxer, t, 64 * 1024);
   if (data.empty()) data = t->tkhd_data;
-  const TMpaFrameHeader h = decode_mpa_header(data.data(), std::int64_t(data.size()));
-  if (h.length < 1 || !sh->wf) return;
+  TMpaFrameHeader h;
+  if (ParseMpegAudioHeader(data.data(), std::int32_t(std::min<std::size_t>(data.size(), 1 << 20)), &h) < 1 || !sh->wf) return;
   WAVEFORMATEX wf = *sh->wf;
   rate = h.samplerate;
   wf.nSamplesPerSec = DWORD(h.samplerate);

@@ -48,6 +48,23 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("long.mp4", step({words("-f lavfi -i testsrc=size=64x48:rate=5:duration=100"), tone("100"),
                         words("-c:v libx264 -g 5 -pix_fmt yuv420p -preset veryfast"), kAac, out}));
   add("tone.wav", step({tone(), out}));
+  // Plain audio files for their own splitters: ADTS AAC, MP3 at a constant and a variable rate
+  // (with its Info frame), MP3 behind an ID3v2 tag with a cover picture and before an ID3v1 tag,
+  // MPEG-1 layer 2 and MPEG-2 and 2.5 layer 3 rates.
+  const QStringList stereo44 = words("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2");
+  add("adts.aac", step({stereo44, words("-c:a aac -b:a 96k"), out}));
+  add("cbr.mp3", step({stereo44, words("-c:a libmp3lame -b:a 128k -write_xing 0 -id3v2_version 0"), out}));
+  add("vbr.mp3", step({stereo44, words("-c:a libmp3lame -q:a 4"), out}));
+  add("cover.png", step({words("-f lavfi -i color=c=red:s=64x64:d=1 -frames:v 1"), out}));
+  add("tagged.mp3", step({stereo44, words("-i {dir}/cover.png -map 0 -map 1 -c:a libmp3lame -b:a 96k -c:v copy"),
+                          words("-id3v2_version 3 -write_id3v1 1 -write_xing 0 -metadata title=Tone -metadata artist=Test"), out}),
+      {QStringLiteral("cover.png")});
+  add("layer2.mp2", step({words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:a mp2 -b:a 192k"), out}));
+  add("mpeg2.mp3", step({words("-f lavfi -i sine=frequency=440:sample_rate=22050:duration=2 -c:a libmp3lame -b:a 64k"),
+                         words("-write_xing 0"), out}));
+  add("mpeg25.mp3", step({words("-f lavfi -i sine=frequency=440:sample_rate=11025:duration=2 -c:a libmp3lame -b:a 32k"),
+                          words("-write_xing 0"), out}));
+  add("tone.flac", step({stereo44, words("-c:a flac"), out}));
   for (const auto& [name, codec] : {std::pair{"alaw.wav", "pcm_alaw"}, std::pair{"mulaw.wav", "pcm_mulaw"},
                                     std::pair{"ima-adpcm.wav", "adpcm_ima_wav"}, std::pair{"ms-adpcm.wav", "adpcm_ms"},
                                     std::pair{"mp3.wav", "libmp3lame"}})

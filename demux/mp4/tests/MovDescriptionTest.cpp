@@ -1,7 +1,7 @@
 // Sample descriptions and table expansion on hand-built track records, for the codes and
 // layouts the ffmpeg tool does not write.
 #include "MovTestSupport.h"
-#include "demux/mp4/AudioFrameHeaders.h"
+#include "demux/common/AudioFrameHeaders.h"
 #include "demux/mp4/MovInternal.h"
 #include "platform/vcl/MemoryStream.h"
 #include <gtest/gtest.h>
