@@ -159,15 +159,7 @@ double aacSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
   return st->next_time;
 }
 
-std::int32_t aacControl(Tdemuxer* d, std::int32_t cmd, void* arg) {
-  if (cmd != DemuxCtrlTimeLength) return DemuxCtrlNotImplemented;
-  const auto* sh = d->a_streams[0];
-  if (!sh || sh->i_bps <= 0 || !arg) return DemuxCtrlUnknown;
-  const std::int64_t seconds = (d->movi_end - d->movi_start) / sh->i_bps;
-  if (seconds <= 0) return DemuxCtrlUnknown;
-  *static_cast<double*>(arg) = double(seconds);
-  return DemuxCtrlEstimate;
-}
+std::int32_t aacControl(Tdemuxer* d, std::int32_t cmd, void* arg) { return ByteRateTimeLength(d, d->a_streams[0], cmd, arg); }
 
 void aacClose(Tdemuxer* d) {
   delete stateOf(d);

@@ -134,3 +134,12 @@ double SeekDemuxer(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t reserved,
 void CallOpenProgress(Tdemuxer* demuxer) {
   if (demuxer && demuxer->demux_open_progress) demuxer->demux_open_progress(demuxer);
 }
+
+std::int32_t ByteRateTimeLength(const Tdemuxer* demuxer, const Tdemux_audio_header* sh, std::int32_t cmd, void* arg) {
+  if (cmd != DemuxCtrlTimeLength) return DemuxCtrlNotImplemented;
+  if (!demuxer || !sh || sh->i_bps <= 0 || !arg) return DemuxCtrlUnknown;
+  const std::int64_t seconds = (demuxer->movi_end - demuxer->movi_start) / sh->i_bps;
+  if (seconds <= 0) return DemuxCtrlUnknown;
+  *static_cast<double*>(arg) = double(seconds);
+  return DemuxCtrlEstimate;
+}

@@ -233,4 +233,7 @@ std::int32_t FillStreamBuffer(Tdemux_stream* ds);
 std::int32_t FillStreamBufferOf(Tdemux_stream** ds);
 void FreeStreamPackets(Tdemux_stream* ds);
 double SeekDemuxer(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t reserved, double pos);
+// DemuxCtrlTimeLength of a stream without an index: the bytes from movi_start to movi_end at the
+// header's byte rate, whole seconds, as an estimate (DemuxCtrlUnknown when that is not above 0).
+std::int32_t ByteRateTimeLength(const Tdemuxer* demuxer, const Tdemux_audio_header* sh, std::int32_t cmd, void* arg);
 void CallOpenProgress(Tdemuxer* demuxer);
