@@ -121,7 +121,7 @@ std::int32_t aacFillBuffer(Tdemuxer* d, Tdemux_stream* ds) {
     if (rate > 0) st->next_time += double(blocks) * 1024 / rate;
     d->filepos = at;
     AddStreamPacket(ds, dp);
-    return got == payload ? payload : (got > 0 ? got : 0);
+    return got;  // 0 when the file ended inside the frame
   }
 }
 

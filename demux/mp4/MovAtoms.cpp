@@ -324,12 +324,7 @@ bool walk_mov_atoms(Tdemuxer* demuxer, std::int32_t level, Tmov_track* track, st
       readUserData(demuxer, size);
     } else if (type == MovFourCC("mvex")) {
       priv->fragmented = true;
-      const std::int64_t mvexEnd = p + size;
-      while (StreamTell(s) + 8 <= mvexEnd && priv->trex.size() < std::size_t(Tmov_priv::MaxTracks)) {
-        const std::int64_t at = StreamTell(s);
-        const std::int64_t childSize = StreamReadDwordBE(s);
-        const std::uint32_t childType = StreamReadDwordLE(s);
-        if (childSize < 8 || at + childSize > mvexEnd) break;
+      MovForEachChild(s, p + size, [&](std::uint32_t childType, std::int64_t, std::int64_t childSize) {
         if (childType == MovFourCC("trex") && childSize >= 32) {
           StreamReadDwordBE(s);  // version and flags
           Tmov_trex x;
@@ -340,8 +335,8 @@ bool walk_mov_atoms(Tdemuxer* demuxer, std::int32_t level, Tmov_track* track, st
           x.flags = StreamReadDwordBE(s);
           priv->trex.push_back(x);
         }
-        if (!StreamSeek(s, at + childSize)) break;
-      }
+        return priv->trex.size() < std::size_t(Tmov_priv::MaxTracks);
+      });
     }
     const std::int64_t next = p + size;
     if (next >= end || !StreamSeek(demuxer->stream, next)) break;

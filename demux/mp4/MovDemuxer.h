@@ -101,7 +101,7 @@ struct Tmov_priv {
   bool fragmented = false;
   std::vector<Tmov_trex> trex;
   // Why the open failed, when it failed on something worth telling (a compressed movie atom,
-  // a movie that lies wholly in fragments).
+  // fragments that hold no samples).
   QString error;
   // A thumbnail copy: owns only its copied video track.
   bool clone = false;

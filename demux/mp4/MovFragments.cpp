@@ -32,14 +32,13 @@ std::uint32_t trackIdOf(const Tmov_track* t) {
 }
 
 struct TFragmentReader {
-  Tdemuxer* demuxer;
   TStream* s;
   std::int64_t fileSize;
   std::vector<TFragmentTrack> tracks;
 
   TFragmentTrack* find(std::uint32_t id) {
     for (TFragmentTrack& f : tracks)
-      if (f.track && trackIdOf(f.track) == id) return &f;
+      if (f.defaults.track_id == id) return &f;
     return nullptr;
   }
 
@@ -82,15 +81,11 @@ struct TFragmentReader {
     TFragmentTrack* f = nullptr;
     std::int64_t base = nextBase, dataPos = nextBase;
     std::uint32_t duration = 0, size = 0, flags = 0;
-    while (StreamTell(s) + 8 <= end) {
-      const std::int64_t at = StreamTell(s);
-      const std::int64_t atomSize = StreamReadDwordBE(s);
-      const std::uint32_t type = StreamReadDwordLE(s);
-      if (atomSize < 8 || at + atomSize > end) return;
+    const bool whole = MovForEachChild(s, end, [&](std::uint32_t type, std::int64_t at, std::int64_t atomSize) {
       if (type == MovFourCC("tfhd")) {
         const std::uint32_t tf = StreamReadDwordBE(s) & 0xFFFFFF;
         f = find(StreamReadDwordBE(s));
-        if (!f) return;  // a track the movie does not have
+        if (!f) return false;  // a track the movie does not have
         duration = f->defaults.duration;
         size = f->defaults.size;
         flags = f->defaults.flags;
@@ -107,23 +102,19 @@ struct TFragmentReader {
       } else if (type == MovFourCC("trun") && f) {
         readRun(*f, at + atomSize, base, dataPos, duration, size, flags);
       }
-      if (!StreamSeek(s, at + atomSize)) return;
-    }
-    nextBase = dataPos;
+      return true;
+    });
+    if (whole) nextBase = dataPos;
   }
 
   void readFragment(std::int64_t moofStart, std::int64_t end) {
     // Without an explicit base, the first track's data is counted from the fragment's start and
     // each later one's from where the previous one's ended.
     std::int64_t nextBase = moofStart;
-    while (StreamTell(s) + 8 <= end) {
-      const std::int64_t at = StreamTell(s);
-      const std::int64_t atomSize = StreamReadDwordBE(s);
-      const std::uint32_t type = StreamReadDwordLE(s);
-      if (atomSize < 8 || at + atomSize > end) return;
+    MovForEachChild(s, end, [&](std::uint32_t type, std::int64_t at, std::int64_t atomSize) {
       if (type == MovFourCC("traf")) readTrackFragment(moofStart, at + atomSize, nextBase);
-      if (!StreamSeek(s, at + atomSize)) return;
-    }
+      return true;
+    });
   }
 };
 
@@ -131,7 +122,7 @@ struct TFragmentReader {
 
 void read_mov_fragments(Tdemuxer* demuxer) {
   Tmov_priv* priv = MovPriv(demuxer);
-  TFragmentReader r{demuxer, demuxer->stream, priv->file_size, {}};
+  TFragmentReader r{demuxer->stream, priv->file_size, {}};
   for (std::int32_t i = 0; i < priv->track_count; ++i) {
     Tmov_track* t = priv->tracks[std::size_t(i)];
     // Fragments add samples to tracks read sample by sample; a track in chunk mode keeps its chunks.

@@ -1,5 +1,6 @@
 #pragma once
 // What the files of the MP4 parser share among themselves.
+#include "demux/common/StreamReaders.h"
 #include "demux/mp4/MovDemuxer.h"
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,20 @@ constexpr std::int32_t MovMaxWalkDepth = 24;
 
 // Bytes left in the stream from its position (0 when the size is unknown or passed).
 std::int64_t MovStreamRemaining(TStream* s);
+
+// Calls visit(type, start, size) for each child atom from the stream's position up to end, with
+// the stream just after the child's header, and moves on to the child's end. False when a child
+// is malformed (or lies past end), a seek fails or visit answers false; true at end.
+template <typename Visit>
+bool MovForEachChild(TStream* s, std::int64_t end, Visit&& visit) {
+  while (StreamTell(s) + 8 <= end) {
+    const std::int64_t at = StreamTell(s);
+    const std::int64_t size = StreamReadDwordBE(s);
+    const std::uint32_t type = StreamReadDwordLE(s);
+    if (size < 8 || at + size > end || !visit(type, at, size) || !StreamSeek(s, at + size)) return false;
+  }
+  return true;
+}
 
 // The movie walk; answers false only when the open must be abandoned (priv->error says why).
 bool walk_mov_atoms(Tdemuxer* demuxer, std::int32_t level, Tmov_track* track, std::int64_t end);

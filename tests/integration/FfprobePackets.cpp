@@ -89,3 +89,9 @@ std::int64_t ProbeTicksToHns(std::int64_t ticks, const TProbeStream& s) {
   const long double v = static_cast<long double>(ticks) * s.timeBaseNum * 10000000.0L / s.timeBaseDen;
   return std::int64_t(std::llround(v));
 }
+
+std::int64_t TProbeResult::PlayedPacketCount(int stream) const {
+  std::int64_t n = 0;
+  for (const TProbePacket& p : packets) n += p.stream == stream && !p.discard;
+  return n;
+}

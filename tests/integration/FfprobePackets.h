@@ -29,6 +29,8 @@ struct TProbeResult {
   // The first stream of a codec type, or null.
   const TProbeStream* FirstOfType(const QString& codecType) const;
   std::vector<TProbePacket> PacketsOf(int stream) const;
+  // Packets of the stream that play: all but those wholly outside the edit list (priming).
+  std::int64_t PlayedPacketCount(int stream) const;
 };
 
 // Runs ffprobe on the file; nothing when the tool is missing, fails or prints no JSON.

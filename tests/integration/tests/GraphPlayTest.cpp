@@ -38,10 +38,7 @@ TEST(GraphPlay, RendersAnMp4ToTheEndWithFfprobesPacketCounts) {
     const TProbeStream* s = probe->FirstOfType(QLatin1String(kind));
     ASSERT_NE(s, nullptr);
     // Sound wholly before the start (ffprobe's discarded priming packets) is not played.
-    const std::vector<TProbePacket> packets = probe->PacketsOf(s->index);
-    EXPECT_EQ(samples[QLatin1String(kind)],
-              qint64(std::count_if(packets.begin(), packets.end(), [](const TProbePacket& p) { return !p.discard; })))
-        << kind;
+    EXPECT_EQ(samples[QLatin1String(kind)], probe->PlayedPacketCount(s->index)) << kind;
   }
 }
 #endif

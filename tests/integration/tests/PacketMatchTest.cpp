@@ -7,25 +7,24 @@
 namespace {
 struct TPacketCase {
   const char* file;
-  const char* unsupported;
   // 100 ns taken from ffprobe's video times: with negative composition offsets and no edit list
   // (CMAF) ffmpeg delays every picture by the most negative offset; the file puts the first one at 0.
-  std::int64_t videoShift = 0;  // non-null: why the splitter refuses this file (another may take it)
+  std::int64_t videoShift = 0;
 };
 
 const TPacketCase kCases[] = {
-    {"h264-aac.mp4", nullptr},
-    {"mpeg4-mp3.mov", nullptr},
-    {"edit-cut-0.6.mp4", nullptr},
-    {"edit-cut-0.8.mp4", nullptr},
-    {"delayed-video.mp4", nullptr},
-    {"late-video.mp4", nullptr},
-    {"elst-v1.mp4", nullptr},
-    {"subtitles.mp4", nullptr},
-    {"fragmented.mp4", nullptr},
-    {"frag-moov.mp4", nullptr},
-    {"frag-moof-base.mp4", nullptr},
-    {"frag-cmaf.mp4", nullptr, 400000},
+    {"h264-aac.mp4"},
+    {"mpeg4-mp3.mov"},
+    {"edit-cut-0.6.mp4"},
+    {"edit-cut-0.8.mp4"},
+    {"delayed-video.mp4"},
+    {"late-video.mp4"},
+    {"elst-v1.mp4"},
+    {"subtitles.mp4"},
+    {"fragmented.mp4"},
+    {"frag-moov.mp4"},
+    {"frag-moof-base.mp4"},
+    {"frag-cmaf.mp4", 400000},
 };
 
 void PrintTo(const TPacketCase& c, std::ostream* os) { *os << c.file; }
@@ -45,12 +44,6 @@ TEST_P(PacketMatch, SplitterDeliversWhatFfprobeReads) {
   INTEGRATION_FIXTURE(c.file, path, probe);
   TPlaybackGraph g;
   QString error;
-  if (c.unsupported) {
-    // Refused at the connection, not opened as an empty movie that ends at once.
-    EXPECT_FALSE(g.Open(path, &error)) << c.file << ": " << c.unsupported;
-    EXPECT_TRUE(error.contains(QStringLiteral("splitter did not open"))) << error.toStdString();
-    return;
-  }
   ASSERT_TRUE(g.Open(path, &error)) << error.toStdString();
   ASSERT_EQ(g.RunToEnd(), S_OK) << "no EC_COMPLETE";
   ASSERT_TRUE(g.VideoSink() && g.AudioSink()) << "the splitter made no video or no audio output";

@@ -70,10 +70,7 @@ TEST(PolicyPlay, Mp4AndMovFilesDeliverEveryPacket) {
       const TProbeStream* s = probe->FirstOfType(kind);
       ASSERT_NE(s, nullptr);
       // Sound wholly before the start (ffprobe's discarded priming packets) is not played.
-      const std::vector<TProbePacket> packets = probe->PacketsOf(s->index);
-      EXPECT_EQ(samples[kind], qint64(std::count_if(packets.begin(), packets.end(),
-                                                    [](const TProbePacket& p) { return !p.discard; })))
-          << kind.toStdString();
+      EXPECT_EQ(samples[kind], probe->PlayedPacketCount(s->index)) << kind.toStdString();
     }
   }
 }
