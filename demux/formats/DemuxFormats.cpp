@@ -1,6 +1,7 @@
 #include "demux/formats/DemuxFormats.h"
 #include "demux/aac/AacDemuxer.h"
 #include "demux/mp4/MovDemuxer.h"
+#include "demux/mpegps/MpegPsDemuxer.h"
 #include "demux/mpegaudio/MpegAudioDemuxer.h"
 #include "demux/splitter/MultiSplitter.h"
 #include "demux/splitter/SplitterFormats.h"
@@ -10,12 +11,15 @@
 #include "platform/dshow/Interfaces.h"
 #include "platform/dshow/MediaGuids.h"
 #include "sources/async/AsyncSubtype.h"
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
 std::int32_t openMov(Tdemuxer* d) { return OpenMovDemuxer(d) ? 1 : 0; }
 std::int32_t openMpegAudio(Tdemuxer* d) { return OpenMpegAudioDemuxer(d) ? 1 : 0; }
 std::int32_t openAac(Tdemuxer* d) { return OpenAacDemuxer(d) ? 1 : 0; }
+std::int32_t openMpegPs(Tdemuxer* d) { return OpenMpegPsDemuxer(d) ? 1 : 0; }
 
 constexpr GUID kAacSubtype = FourCCGuid(0xFF);
 
@@ -25,6 +29,11 @@ GUID mpegAudioSubtype(Tdemuxer* d) {
   return MpegAudioDemuxerKind(d) == MpegAudioKindMpeg ? MEDIASUBTYPE_MPEG1Audio : GUID_NULL;
 }
 GUID aacSubtype(Tdemuxer*) { return kAacSubtype; }
+// Program streams count only with a picture.
+GUID mpegPsSubtype(Tdemuxer* d) {
+  if (!d->video || d->video->id < 0 || !d->v_streams[d->video->id] || !d->v_streams[d->video->id]->bih) return GUID_NULL;
+  return MpegPsHasMpeg1Video(d) ? MEDIASUBTYPE_MPEG1System : MEDIASUBTYPE_MPEG2_PROGRAM;
+}
 
 template <const GUID* Clsid>
 HRESULT createSplitter(IUnknown* outer, REFIID riid, void** ppv) {
@@ -57,15 +66,17 @@ struct TFormatEntry {
   TDemuxerOpenRoutine open;
   TComCreateFunction create;
   const WCHAR* name;
-  const GUID* subtype;  // of the byte stream the splitter takes
+  std::initializer_list<const GUID*> subtypes;  // of the byte streams the splitter takes
 };
 
 const TFormatEntry kFormats[] = {
     {&CLSID_SplitterMOV, &openMov, &createSplitter<&CLSID_SplitterMOV>, u"Zuv MP4/QuickTime Splitter",
-     &MEDIASUBTYPE_QTMovie},
+     {&MEDIASUBTYPE_QTMovie}},
+    {&CLSID_SplitterMPEGPS, &openMpegPs, &createSplitter<&CLSID_SplitterMPEGPS>, u"Zuv MPEG-PS Splitter",
+     {&MEDIASUBTYPE_MPEG1System, &MEDIASUBTYPE_MPEG2_PROGRAM}},
     {&CLSID_SplitterMPEGAudio, &openMpegAudio, &createSplitter<&CLSID_SplitterMPEGAudio>, u"Zuv MPEG Audio Splitter",
-     &MEDIASUBTYPE_MPEG1Audio},
-    {&CLSID_SplitterAAC, &openAac, &createSplitter<&CLSID_SplitterAAC>, u"Zuv AAC Splitter", &kAacSubtype},
+     {&MEDIASUBTYPE_MPEG1Audio}},
+    {&CLSID_SplitterAAC, &openAac, &createSplitter<&CLSID_SplitterAAC>, u"Zuv AAC Splitter", {&kAacSubtype}},
 };
 
 void listWithMapper(const TFormatEntry& f) {
@@ -73,9 +84,10 @@ void listWithMapper(const TFormatEntry& f) {
   if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IFilterMapper2::iid,
                               reinterpret_cast<void**>(mapper.ReleaseAndGetAddressOf()))))
     return;
-  REGPINTYPES input{&MEDIATYPE_Stream, f.subtype};
+  std::vector<REGPINTYPES> inputs;
+  for (const GUID* subtype : f.subtypes) inputs.push_back({&MEDIATYPE_Stream, subtype});
   REGPINTYPES output{&GUID_NULL, &GUID_NULL};
-  REGFILTERPINS2 pins[2] = {{0, 1, 1, &input, 0, nullptr, nullptr},
+  REGFILTERPINS2 pins[2] = {{0, 1, UINT(inputs.size()), inputs.data(), 0, nullptr, nullptr},
                             {REG_PINFLAG_B_OUTPUT | REG_PINFLAG_B_MANY, 1, 1, &output, 0, nullptr, nullptr}};
   REGFILTER2 rf{};
   rf.dwVersion = 2;
@@ -96,6 +108,6 @@ HRESULT RegisterDemuxFormats() {
   }
   registered = true;
   for (const GUID* family : kFamilies) RegisterBuiltInFilter(*family, &createFamilySplitter);
-  SetAsyncTrialDemuxers({{&openMpegAudio, &mpegAudioSubtype}, {&openAac, &aacSubtype}});
+  SetAsyncTrialDemuxers({{&openMpegPs, &mpegPsSubtype}, {&openMpegAudio, &mpegAudioSubtype}, {&openAac, &aacSubtype}});
   return S_OK;
 }

@@ -7,6 +7,8 @@
 #include <thread>
 #include "demux/splitter/MultiSplitter.h"
 #include "demux/splitter/SplitterFormats.h"
+#include "demux/splitter/SplitterFrameAssembly.h"
+#include <memory>
 #include "platform/dshow/GraphInterfaces.h"
 #include "platform/vcl/Stream.h"
 #include "platform/win32/messages/WindowMessages.h"
@@ -230,6 +232,14 @@ void TFilterThread::ReadLoop() {
   }
   // The demuxer each pin last sent its end marker for: a file list moving on re-arms it.
   std::vector<Tdemuxer*> endedAt(pins.size(), nullptr);
+  // Program and transport streams carry some video in pieces that are joined into pictures here.
+  std::unique_ptr<TVideoFrameAssembler> assembler;
+  {
+    TBCAutoLock l(&f->FDataLock);
+    for (TMultiOutputPin* pin : pins)
+      if (pin->FPinType == PinTypeVideo && TVideoFrameAssembler::Applies(pin->FDemuxer))
+        assembler = std::make_unique<TVideoFrameAssembler>();
+  }
   while (!f->FFlushing && !CheckRequest(nullptr)) {
     const std::uint64_t ticket = Wake().Ticket();
     bool sleep = limit;
@@ -258,6 +268,30 @@ void TFilterThread::ReadLoop() {
             break;
           }
           const bool everyPacketTimed = timesEveryPacket(SplitterDemuxerKind(d));
+          if (assembler && pin->FPinType == PinTypeVideo) {
+            bool consumed = false;
+            Tdemux_packet* picture = assembler->Next(d, ds, consumed);
+            if (picture) {
+              entry = new TQueuedSample{};
+              entry->len = picture->len;
+              entry->flags = picture->flags;
+              entry->start = picture->pts != 0 ? picture->pts : ds->pts;
+              entry->stop = entry->start;
+              entry->buffer = takePayload(picture);
+              if (!entry->buffer) entry->len = 0;
+              FreeDemuxPacket(picture);
+              sleep = false;
+            } else if (consumed) {
+              sleep = false;
+              break;
+            } else if (endedAt[i] == d) {
+              break;
+            } else {
+              endedAt[i] = d;
+            }
+            Tdemux_stream* other = d->audio;
+            leave = !picture || (other && other->packs > kBalance * std::max(ds->packs, 1));
+          } else {
           // An ended stream may still hold packets its parser queued before the end.
           if (!ds->current) FillStreamBuffer(ds);
           Tdemux_packet* dp = ds->current;
@@ -283,6 +317,7 @@ void TFilterThread::ReadLoop() {
             leave = ds->packs <= kReadAhead || otherPacks > kBalance * ds->packs;
           } else {
             leave = true;
+          }
           }
         }
         pin->AppendSample(entry);

@@ -33,6 +33,7 @@ int callerFormat(int format) {
 }  // namespace
 
 TLibVideoDecoder::~TLibVideoDecoder() {
+  if (FParser) av_parser_close(FParser);
   for (AVPacket*& pkt : FQueue) av_packet_free(&pkt);
   av_frame_free(&FFrame);
   av_frame_free(&FConverted);
@@ -76,6 +77,8 @@ TLibVideoDecoder* TLibVideoDecoder::Open(std::uint32_t codecId, std::int32_t wid
     delete d;
     return nullptr;
   }
+  d->FCodecId = int(id);
+  if (id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO) d->FParser = av_parser_init(int(id));
   return d;
 }
 
@@ -86,6 +89,34 @@ void TLibVideoDecoder::Flush() {
   av_frame_unref(FFrame);
   FDrainQueued = false;
   FDraining = false;
+  if (FParser) {
+    av_parser_close(FParser);
+    FParser = av_parser_init(FCodecId);
+  }
+}
+
+void TLibVideoDecoder::QueueParsed(const std::uint8_t* data, std::int32_t len, std::int64_t pts) {
+  // A null payload drains the picture the parser still holds.
+  do {
+    std::uint8_t* out = nullptr;
+    int outLen = 0;
+    const int used = av_parser_parse2(FParser, FCtx, &out, &outLen, data, len, pts, AV_NOPTS_VALUE, 0);
+    if (used < 0) return;
+    if (data) {
+      data += used;
+      len -= used;
+    }
+    pts = AV_NOPTS_VALUE;
+    if (outLen <= 0) continue;
+    AVPacket* pkt = av_packet_alloc();
+    if (!pkt || av_new_packet(pkt, outLen) < 0) {
+      av_packet_free(&pkt);
+      return;
+    }
+    std::memcpy(pkt->data, out, std::size_t(outLen));
+    pkt->pts = FParser->pts;
+    FQueue.push_back(pkt);
+  } while (data && len > 0);
 }
 
 // Sends what waits, in order, until the decoder wants a picture taken out first.
@@ -105,7 +136,11 @@ std::int32_t TLibVideoDecoder::Process(TCodecDecodeParam* p) {
   av_frame_unref(FFrame);
   const bool drain = (p->vReserved[0] & kCodecDecodeDrain) != 0;
   if (drain) {
+    if (FParser && !FDrainQueued) QueueParsed(nullptr, 0, AV_NOPTS_VALUE);
     FDrainQueued = true;
+  } else if (p->pSource && p->cSource > 0 && FParser) {
+    if (FDrainQueued) Flush();
+    QueueParsed(p->pSource, std::int32_t(p->cSource), p->rtStart == kNoTime ? AV_NOPTS_VALUE : p->rtStart);
   } else if (p->pSource && p->cSource > 0) {
     if (FDrainQueued) Flush();  // data after an end of stream starts the stream anew
     // The decoder may read past the payload: the packet's own block ends in zeroed padding.

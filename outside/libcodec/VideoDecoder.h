@@ -7,6 +7,7 @@
 #include "outside/libcodec/LibDecoder.h"
 
 struct AVCodecContext;
+struct AVCodecParserContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
@@ -24,6 +25,8 @@ class TLibVideoDecoder : public TLibDecoder {
  private:
   TLibVideoDecoder() = default;
   void SendQueued();
+  // Cuts a payload into whole pictures for the queue (streams that arrive in pieces).
+  void QueueParsed(const std::uint8_t* data, std::int32_t len, std::int64_t pts);
   bool ReceivePicture(TCodecDecodeParam* p);
   void FillOutput(TCodecDecodeParam* p);
 
@@ -34,4 +37,7 @@ class TLibVideoDecoder : public TLibDecoder {
   std::deque<AVPacket*> FQueue;  // payloads the decoder has not taken yet, in order
   bool FDrainQueued = false;     // an end of stream was asked for
   bool FDraining = false;        // ... and sent
+  // MPEG-1/2 from program and transport streams come in PES pieces, not pictures.
+  AVCodecParserContext* FParser = nullptr;
+  int FCodecId = 0;
 };

@@ -51,6 +51,10 @@ std::optional<TProbeResult> ParseProbeJson(const QByteArray& json) {
     s.height = o.value(QLatin1String("height")).toInt();
     s.sampleAspect = o.value(QLatin1String("sample_aspect_ratio")).toString();
     s.frameRate = o.value(QLatin1String("r_frame_rate")).toString();
+    s.displayAspect = o.value(QLatin1String("display_aspect_ratio")).toString();
+    s.sampleRate = o.value(QLatin1String("sample_rate")).toString().toInt();
+    s.channels = o.value(QLatin1String("channels")).toInt();
+    s.bitRate = o.value(QLatin1String("bit_rate")).toString().toLongLong();
     if (s.index < 0 || s.timeBaseNum <= 0 || s.timeBaseDen <= 0) return std::nullopt;
     r.streams.push_back(s);
   }

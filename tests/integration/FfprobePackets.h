@@ -13,6 +13,9 @@ struct TProbeStream {
   std::int64_t timeBaseNum = 0, timeBaseDen = 1;
   int width = 0, height = 0;       // video only
   QString sampleAspect, frameRate;  // "12:11", "30000/1001" (video only)
+  QString displayAspect;            // "16:9" (video only)
+  int sampleRate = 0, channels = 0;  // audio only
+  std::int64_t bitRate = 0;         // bits per second, when ffprobe gives one
 };
 
 struct TProbePacket {

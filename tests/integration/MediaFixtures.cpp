@@ -154,6 +154,35 @@ std::vector<TFixtureRecipe> makeRecipes() {
                   "-filter_complex [0][1]hstack[t];[2][3]hstack[b];[t][b]vstack,format=yuv420p "
                   "-c:v libx264 -qp 0 -preset veryfast"),
             out}));
+  // Program streams, and their elementary streams as the ffmpeg tool copies them out.
+  const QStringList sif = words("-f lavfi -i testsrc=size=352x288:rate=25:duration=3");
+  const QStringList pal = words("-f lavfi -i testsrc=size=720x576:rate=25:duration=3");
+  const QStringList ntscDvd = words("-f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=3");
+  const QStringList tone48 = words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -ac 2");
+  add("mpeg1.mpg", step({sif, tone("3"), words("-c:v mpeg1video -c:a mp2 -b:a 128k -f mpeg"), out}));
+  add("mpeg2-mp2.mpg", step({pal, tone48, words("-c:v mpeg2video -c:a mp2 -f vob"), out}));
+  add("ac3.vob", step({ntscDvd, tone48, words("-c:v mpeg2video -aspect 16:9 -c:a ac3 -f vob"), out}));
+  add("lpcm.vob", step({pal, tone48, words("-c:v mpeg2video -c:a pcm_dvd -f vob"), out}));
+  add("h264.mpg", step({qvga, stereo, kH264, words("-c:a mp2 -f mpeg"), out}));
+  add("raw.m2v", step({pal, words("-c:v mpeg2video -f mpeg2video"), out}));
+  struct TCopy {
+    const char* file;
+    const char* map;
+    const char* format;
+  };
+  for (const TCopy& c : {TCopy{"mpeg1.mpg", "0:v:0", "mpeg1video"}, TCopy{"mpeg1.mpg", "0:a:0", "mp2"},
+                         TCopy{"mpeg2-mp2.mpg", "0:v:0", "mpeg2video"}, TCopy{"mpeg2-mp2.mpg", "0:a:0", "mp2"},
+                         TCopy{"ac3.vob", "0:v:0", "mpeg2video"}, TCopy{"ac3.vob", "0:a:0", "ac3"},
+                         TCopy{"lpcm.vob", "0:v:0", "mpeg2video"}, TCopy{"lpcm.vob", "0:a:0", "data"},
+                         TCopy{"h264.mpg", "0:v:0", "h264"}, TCopy{"h264.mpg", "0:a:0", "mp2"}}) {
+    const QString name = QStringLiteral("%1.%2.raw").arg(QLatin1String(c.file), QLatin1String(c.map).mid(2, 1));
+    r.push_back({name,
+                 {step({{QStringLiteral("-i"), QStringLiteral("{dir}/") + QLatin1String(c.file), QStringLiteral("-map"),
+                         QLatin1String(c.map), QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
+                         QLatin1String(c.format)},
+                        out})},
+                 {QLatin1String(c.file)}});
+  }
   return r;
 }
 

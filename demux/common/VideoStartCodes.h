@@ -1,0 +1,32 @@
+#pragma once
+// The packets of one demux stream read as one byte stream, cut at MPEG start codes (00 00 01 xx):
+// one start-code unit at a time is copied into the demuxer's video buffer. Start codes are
+// reported as 0x100 + the byte after 00 00 01.
+#include <cstdint>
+#include "demux/common/Demuxer.h"
+
+// The video buffer's allocation and the part of it that is filled.
+constexpr std::int32_t VideoBufferAlloc = 0x100000 + 116;
+constexpr std::int32_t VideoBufferFill = 0x100000;
+
+// Allocates the demuxer's video buffer when missing; false when it cannot be had.
+bool EnsureVideoBuffer(Tdemuxer* demuxer);
+// Empties the video buffer and forgets a start code already read.
+void ResetVideoBuffer(Tdemuxer* demuxer);
+
+// The next payload byte (0..255), moving to the next packet when the current one is used; -1
+// when no packet follows.
+std::int32_t DemuxGetChar(Tdemux_stream* ds);
+// Copies up to len bytes across packets (dest nil: skips them); the count, short only at the end.
+std::int32_t DemuxReadData(Tdemux_stream* ds, std::uint8_t* dest, std::int32_t len);
+// Reads until the last three bytes read are 00 00 01, maxlen bytes were read or the stream
+// ends; the bytes go to dest when it is not nil. 1 when the pattern was found; count = bytes read.
+std::int32_t DemuxFindStartCode(Tdemux_stream* ds, std::uint8_t* dest, std::int32_t maxlen, std::int32_t& count);
+
+// The next start code (0 at the end); with one already read it is answered again.
+std::int32_t SyncVideoPacket(Tdemux_stream* ds);
+// Appends the unit of the start code read to the video buffer: its length, 0 when fewer than
+// 5 bytes of room are left.
+std::int32_t ReadVideoPacket(Tdemux_stream* ds);
+// The start code after the current unit.
+std::int32_t SkipVideoPacket(Tdemux_stream* ds);

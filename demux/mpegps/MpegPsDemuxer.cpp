@@ -1,0 +1,182 @@
+// Opening a program stream, seeking by byte position with a correction from the time stamps
+// reached, and the control commands.
+#include "demux/mpegps/MpegPsDemuxer.h"
+#include <algorithm>
+#include <cmath>
+#include "demux/common/EsFormats.h"
+#include "demux/common/StreamReaders.h"
+#include "demux/common/VideoStartCodes.h"
+#include "demux/mpegps/MpegPsInternal.h"
+#include "demux/sniffer/ContainerSniffer.h"
+#include "platform/vcl/Stream.h"
+
+namespace {
+constexpr double kDefaultByteRate = 174300;
+constexpr std::int32_t kElementaryChunk = 65536;
+
+const Tdemux_video_header* selectedVideo(const Tdemuxer* d) {
+  return d->video && d->video->id >= 0 ? d->v_streams[d->video->id] : nullptr;
+}
+
+// Whether decoding can start at the start code.
+bool decodingStarts(std::uint32_t format, std::int32_t code) {
+  switch (format) {
+    case EsVC1Video: return code == 0x10F || code == 0x10E;
+    case EsH264Video:
+    case EsAvc1Video: {
+      const std::int32_t nal = code & ~0x60;
+      return (nal == 0x105 || nal == 0x107) && (code & 0x60) != 0;
+    }
+    case EsMpeg4Video: return code == 0x1B6;
+    default: return code == 0x1B3 || code == 0x1B8;
+  }
+}
+
+void skipToDecodingStart(Tdemuxer* d) {
+  const Tdemux_video_header* sh = selectedVideo(d);
+  const std::uint32_t format = sh ? sh->format : EsMpeg2Video;
+  for (std::int32_t code = SyncVideoPacket(d->video); code; code = SkipVideoPacket(d->video))
+    if (decodingStarts(format, code)) break;
+}
+
+void moveTo(Tdemuxer* d, std::int64_t pos) {
+  PsResetReader(d);
+  StreamSeek(d->stream, pos);
+}
+
+double elementarySeek(Tdemuxer* d, std::int32_t flags, double pos) {
+  const Tdemux_video_header* sh = selectedVideo(d);
+  const double rate = sh && sh->i_bps > 0 ? sh->i_bps : kDefaultByteRate;
+  const std::int64_t span = d->movi_end - d->movi_start;
+  std::int64_t target = (flags & SeekFraction) ? std::llround(pos * double(span)) : std::llround(pos * rate);
+  if (!(flags & SeekAbsolute)) target += d->filepos;
+  target = std::clamp<std::int64_t>(target, d->movi_start, std::max(d->movi_start, d->movi_end));
+  moveTo(d, target);
+  d->filepos = target;
+  if (target <= d->movi_start) return 0;
+  FillStreamBuffer(d->video);
+  skipToDecodingStart(d);
+  return double(target - d->movi_start) / rate;
+}
+
+std::int32_t psControl(Tdemuxer* d, std::int32_t cmd, void* arg) {
+  TMpegPsState* st = PsState(d);
+  if (cmd != DemuxCtrlTimeLength || !st) return DemuxCtrlNotImplemented;
+  if (!(st->duration > 0)) return DemuxCtrlUnknown;
+  *static_cast<double*>(arg) = st->duration;
+  return DemuxCtrlEstimate;
+}
+
+void psClose(Tdemuxer* d) {
+  delete PsState(d);
+  d->priv = nullptr;
+}
+
+std::int32_t psReadHeader(Tdemuxer* d) {
+  TMpegPsState* st = PsState(d);
+  if (!st) return 0;
+  return st->elementary ? PsReadElementaryHeader(d) : PsReadHeader(d);
+}
+
+std::int32_t psFill(Tdemuxer* d, Tdemux_stream* ds) {
+  TMpegPsState* st = PsState(d);
+  if (!st) return 0;
+  return st->elementary ? PsFillElementary(d, ds) : PsFillBuffer(d, ds);
+}
+
+const TDemuxCallbacks kCallbacks = {&psReadHeader, &psFill, &PsSeek, &psControl, &psClose, nullptr, nullptr, nullptr};
+}  // namespace
+
+std::int32_t PsFillElementary(Tdemuxer* d, Tdemux_stream*) {
+  TStream* s = d->stream;
+  const std::int64_t pos = StreamTell(s);
+  d->filepos = pos;
+  Tdemux_packet* dp = NewDemuxPacket(kElementaryChunk);
+  if (!dp) return 0;
+  const std::int32_t got = std::max(StreamRead(s, dp->buffer, kElementaryChunk), 0);
+  if (got <= 0) {
+    FreeDemuxPacket(dp);
+    return 0;
+  }
+  ResizeDemuxPacket(dp, got);
+  dp->pos = pos;
+  AddStreamPacket(d->video, dp);
+  return 1;
+}
+
+double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
+  TMpegPsState* st = PsState(d);
+  if (!st) return -1.0;
+  PsBindHeaders(d);
+  if (st->elementary) return elementarySeek(d, flags, pos);
+  const bool absolute = (flags & SeekAbsolute) != 0, fraction = (flags & SeekFraction) != 0;
+  const std::int64_t span = d->movi_end - d->movi_start;
+  const std::int64_t base = absolute ? d->movi_start : d->filepos;
+  const std::int64_t oldPos = d->filepos;
+  st->last_video_pts = 0;
+  const double m = st->last_pts;
+  const double baseTime = absolute ? 0 : m;
+  double w;
+  if (fraction)
+    w = (st->duration > 0 ? pos * st->duration : (d->filepos > 0 ? m * pos * double(span) / double(d->filepos) : 0)) +
+        baseTime;
+  else
+    w = pos + baseTime;
+  double offset;
+  if (fraction) {
+    offset = pos * double(span);
+  } else if (st->duration > 0) {
+    offset = pos * double(span) / st->duration;
+  } else if (m > 0) {
+    offset = pos * double(d->filepos - d->movi_start) / m;
+  } else {
+    const Tdemux_video_header* sh = selectedVideo(d);
+    offset = pos * (sh && sh->i_bps > 0 ? double(sh->i_bps) : kDefaultByteRate);
+  }
+  std::int64_t target = base + std::llround(offset);
+  double reached = -1;
+  if (target > 0) {
+    st->seek_time = pos;
+    for (std::int32_t pass = 0; pass < 2; ++pass) {
+      target = std::max(target, d->movi_start);
+      moveTo(d, target);
+      FillStreamBuffer(d->video);
+      FillStreamBuffer(d->audio);
+      while (d->video->pts != 0 && d->audio->pts != 0 && std::fabs(d->video->pts - d->audio->pts) > 10)
+        if (!FillStreamBuffer(d->audio)) break;
+      skipToDecodingStart(d);
+      reached = st->last_video_pts != 0 ? double(st->last_video_pts) / 90000 : st->last_pts;
+      if (pass > 0 || std::fabs(std::max(w, 0.0) - reached) < 0.5 || reached == m) break;
+      const double moved = double(target - oldPos);
+      if ((moved > 0) != (reached - m > 0)) break;
+      target += std::llround((w - reached) * moved / (reached - m));
+    }
+  }
+  if (target <= 0 || (selectedVideo(d) && d->video->pts == 0)) {
+    moveTo(d, 0);
+    d->filepos = 0;
+    // The start answers where it is; a seek that found no picture time fails.
+    return target <= 0 ? 0.0 : -1.0;
+  }
+  return reached;
+}
+
+bool OpenMpegPsDemuxer(Tdemuxer* d) {
+  if (!d || !d->stream) return false;
+  QString fourcc;
+  d->stream->Seek(0, soBeginning);
+  const std::int32_t code = DetectMediaFormat(d->stream, fourcc);
+  if (code / 10 != 7 || code == ContainerMPEGTS) return false;
+  d->stream->Seek(0, soBeginning);
+  SetDemuxCallbacks(d, kCallbacks);
+  d->movi_end = d->stream->GetSize();
+  auto* st = new TMpegPsState();
+  st->elementary = code == ContainerMPEGVideo;
+  d->priv = st;
+  return true;
+}
+
+bool MpegPsHasMpeg1Video(const Tdemuxer* d) {
+  const Tdemux_video_header* sh = selectedVideo(d);
+  return sh && sh->bih && sh->format == EsMpeg1Video;
+}
