@@ -2,6 +2,7 @@
 #include "demux/aac/AacDemuxer.h"
 #include "demux/mp4/MovDemuxer.h"
 #include "demux/mpegps/MpegPsDemuxer.h"
+#include "demux/mpegts/MpegTsDemuxer.h"
 #include "demux/mpegaudio/MpegAudioDemuxer.h"
 #include "demux/splitter/MultiSplitter.h"
 #include "demux/splitter/SplitterFormats.h"
@@ -20,6 +21,7 @@ std::int32_t openMov(Tdemuxer* d) { return OpenMovDemuxer(d) ? 1 : 0; }
 std::int32_t openMpegAudio(Tdemuxer* d) { return OpenMpegAudioDemuxer(d) ? 1 : 0; }
 std::int32_t openAac(Tdemuxer* d) { return OpenAacDemuxer(d) ? 1 : 0; }
 std::int32_t openMpegPs(Tdemuxer* d) { return OpenMpegPsDemuxer(d) ? 1 : 0; }
+std::int32_t openMpegTs(Tdemuxer* d) { return OpenMpegTsDemuxer(d) ? 1 : 0; }
 
 constexpr GUID kAacSubtype = FourCCGuid(0xFF);
 
@@ -33,6 +35,10 @@ GUID aacSubtype(Tdemuxer*) { return kAacSubtype; }
 GUID mpegPsSubtype(Tdemuxer* d) {
   if (!d->video || d->video->id < 0 || !d->v_streams[d->video->id] || !d->v_streams[d->video->id]->bih) return GUID_NULL;
   return MpegPsHasMpeg1Video(d) ? MEDIASUBTYPE_MPEG1System : MEDIASUBTYPE_MPEG2_PROGRAM;
+}
+GUID mpegTsSubtype(Tdemuxer* d) {
+  const bool video = d->video && d->video->id >= 0 && d->v_streams[d->video->id] && d->v_streams[d->video->id]->bih;
+  return video ? MEDIASUBTYPE_MPEG2_TRANSPORT : GUID_NULL;
 }
 
 template <const GUID* Clsid>
@@ -74,6 +80,8 @@ const TFormatEntry kFormats[] = {
      {&MEDIASUBTYPE_QTMovie}},
     {&CLSID_SplitterMPEGPS, &openMpegPs, &createSplitter<&CLSID_SplitterMPEGPS>, u"Zuv MPEG-PS Splitter",
      {&MEDIASUBTYPE_MPEG1System, &MEDIASUBTYPE_MPEG2_PROGRAM}},
+    {&CLSID_SplitterMPEGTS, &openMpegTs, &createSplitter<&CLSID_SplitterMPEGTS>, u"Zuv MPEG-TS Splitter",
+     {&MEDIASUBTYPE_MPEG2_TRANSPORT}},
     {&CLSID_SplitterMPEGAudio, &openMpegAudio, &createSplitter<&CLSID_SplitterMPEGAudio>, u"Zuv MPEG Audio Splitter",
      {&MEDIASUBTYPE_MPEG1Audio}},
     {&CLSID_SplitterAAC, &openAac, &createSplitter<&CLSID_SplitterAAC>, u"Zuv AAC Splitter", {&kAacSubtype}},
@@ -108,6 +116,6 @@ HRESULT RegisterDemuxFormats() {
   }
   registered = true;
   for (const GUID* family : kFamilies) RegisterBuiltInFilter(*family, &createFamilySplitter);
-  SetAsyncTrialDemuxers({{&openMpegPs, &mpegPsSubtype}, {&openMpegAudio, &mpegAudioSubtype}, {&openAac, &aacSubtype}});
+  SetAsyncTrialDemuxers({{&openMpegPs, &mpegPsSubtype}, {&openMpegTs, &mpegTsSubtype}, {&openMpegAudio, &mpegAudioSubtype}, {&openAac, &aacSubtype}});
   return S_OK;
 }

@@ -7,7 +7,6 @@
 #include "demux/splitter/SplitterFormats.h"
 
 namespace {
-constexpr double kUntimed = -100000;
 
 const Tdemux_video_header* videoHeader(const Tdemuxer* d) {
   return d && d->video && d->video->id >= 0 ? d->v_streams[d->video->id] : nullptr;
@@ -69,14 +68,18 @@ void TVideoFrameAssembler::cutUnits(bool atEnd) {
       u.bytes[3] = 1;
     }
     std::memcpy(u.bytes.data() + 4, p + from, len);
-    // The first unit that starts in a timed packet takes its time.
-    u.time = kUntimed;
+    // The first unit that starts in a packet takes its time (the stream's time for an untimed
+    // packet) and flags; the units after it have none.
+    u.time = FLastTime;
+    u.timed = false;
     u.flags = 0;
-    if (FPendingTime >= 0 && from >= FPendingFrom) {
+    if (FPending && from >= FPendingFrom) {
       u.time = FPendingTime;
+      u.timed = FPendingTimed;
       u.flags = FPendingFlags;
-      FPendingTime = kUntimed;
+      FPending = false;
     }
+    FLastTime = u.time;
     FUnits.push_back(std::move(u));
   };
   for (std::size_t i = 0; i + 3 <= n; ++i) {
@@ -113,7 +116,7 @@ Tdemux_packet* TVideoFrameAssembler::joinedPicture(bool atEnd) {
     const TUnit& u = FUnits[i];
     const std::int32_t type = u.bytes.size() > 4 ? (u.bytes[4] & 0x1F) : 0;
     const bool firstSlice = (type == 1 || type == 5) && u.bytes.size() > 5 && (u.bytes[5] & 0x80);
-    if (i > 0 && (type == 9 || u.time >= 0 || (slice && (type == 6 || type == 7 || type == 8 || firstSlice))))
+    if (i > 0 && (type == 9 || u.timed || (slice && (type == 6 || type == 7 || type == 8 || firstSlice))))
       cut = i;
     if (type == 1 || type == 2 || type == 5) slice = true;
   }
@@ -128,7 +131,7 @@ Tdemux_packet* TVideoFrameAssembler::joinedPicture(bool atEnd) {
       std::memcpy(dp->buffer + at, FUnits[i].bytes.data(), FUnits[i].bytes.size());
       at += FUnits[i].bytes.size();
     }
-    dp->pts = FUnits.front().time >= 0 ? FUnits.front().time : 0;
+    dp->pts = FUnits.front().time;
     dp->flags = FUnits.front().flags;
   }
   FUnits.erase(FUnits.begin(), FUnits.begin() + std::ptrdiff_t(cut));
@@ -149,11 +152,11 @@ Tdemux_packet* TVideoFrameAssembler::nalPath(Tdemuxer* d, Tdemux_stream* ds, boo
   const Tdemux_packet* dp = ds->current;
   FCurrentTaken = true;
   if (dp->buffer && dp->len > 0) {
-    if (dp->pts != 0) {
-      FPendingTime = dp->pts;
-      FPendingFlags = dp->flags;
-      FPendingFrom = FTail.size();
-    }
+    FPending = true;
+    FPendingTimed = dp->pts != 0;
+    FPendingTime = dp->pts != 0 ? dp->pts : ds->pts;
+    FPendingFlags = dp->flags;
+    FPendingFrom = FTail.size();
     FTail.insert(FTail.end(), dp->buffer, dp->buffer + dp->len);
     cutUnits(false);
   }

@@ -25,7 +25,8 @@ class TVideoFrameAssembler {
  private:
   struct TUnit {
     std::vector<std::uint8_t> bytes;  // prefix (length or start code) and the unit
-    double time;  // negative: untimed
+    double time;  // the packet's, or the stream's when the packet had none
+    bool timed;
     std::int32_t flags;
   };
   Tdemux_packet* joinedPicture(bool atEnd);
@@ -38,9 +39,10 @@ class TVideoFrameAssembler {
   bool FLengthPrefix = false;
   bool FCurrentTaken = false;  // the stream's current packet is already in FTail
   bool FEnded = false;
-  // Time and flags of the last timed packet, for the first unit that starts at or after
+  // Time and flags of the last packet read, for the first unit that starts at or after
   // FPendingFrom in FTail.
-  double FPendingTime = -1;
+  bool FPending = false, FPendingTimed = false;
+  double FPendingTime = 0, FLastTime = 0;
   std::int32_t FPendingFlags = 0;
   std::size_t FPendingFrom = 0;
   bool FSeenSlice = false;

@@ -275,7 +275,7 @@ void TFilterThread::ReadLoop() {
               entry = new TQueuedSample{};
               entry->len = picture->len;
               entry->flags = picture->flags;
-              entry->start = picture->pts != 0 ? picture->pts : ds->pts;
+              entry->start = picture->pts;  // the assembler fell back on the stream's time itself
               entry->stop = entry->start;
               entry->buffer = takePayload(picture);
               if (!entry->buffer) entry->len = 0;

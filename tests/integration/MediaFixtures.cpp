@@ -165,6 +165,27 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("lpcm.vob", step({pal, tone48, words("-c:v mpeg2video -c:a pcm_dvd -f vob"), out}));
   add("h264.mpg", step({qvga, stereo, kH264, words("-c:a mp2 -f mpeg"), out}));
   add("raw.m2v", step({pal, words("-c:v mpeg2video -f mpeg2video"), out}));
+  // Transport streams of three packet sizes (204 made by padding each packet), and one whose
+  // clock wraps.
+  add("h264-aac.ts", step({qvga, stereo, kH264, kAac, words("-f mpegts"), out}));
+  add("h264-aac.m2ts", step({qvga, stereo, kH264, kAac, words("-mpegts_m2ts_mode 1 -f mpegts"), out}));
+  r.push_back({QStringLiteral("h264-aac-204.ts"),
+               {step({words("-i {dir}/h264-aac.ts -c copy -f mpegts"), out})},
+               {QStringLiteral("h264-aac.ts")},
+               [](QByteArray& b) {
+                 if (b.size() % 188) return false;
+                 QByteArray padded;
+                 for (qsizetype at = 0; at < b.size(); at += 188) padded += b.mid(at, 188) + QByteArray(16, '\xFF');
+                 b = padded;
+                 return true;
+               }});
+  add("mpeg2-ac3.ts", step({pal, tone48, words("-c:v mpeg2video -c:a ac3 -f mpegts"), out}));
+  add("mpeg2-mp2.ts", step({pal, tone48, words("-c:v mpeg2video -c:a mp2 -b:a 192k -f mpegts"), out}));
+  add("wrap.ts", step({words("-f lavfi -i testsrc=size=320x240:rate=25:duration=4"), tone48, kH264, kAac,
+                       words("-output_ts_offset 95442 -f mpegts"), out}));
+  add("other-program.ts", step({qvga, stereo, kH264, kAac,
+                                words("-mpegts_service_id 7 -mpegts_pmt_start_pid 0x1200 -mpegts_start_pid 0x300 -f mpegts"),
+                                out}));
   struct TCopy {
     const char* file;
     const char* map;
@@ -174,7 +195,10 @@ std::vector<TFixtureRecipe> makeRecipes() {
                          TCopy{"mpeg2-mp2.mpg", "0:v:0", "mpeg2video"}, TCopy{"mpeg2-mp2.mpg", "0:a:0", "mp2"},
                          TCopy{"ac3.vob", "0:v:0", "mpeg2video"}, TCopy{"ac3.vob", "0:a:0", "ac3"},
                          TCopy{"lpcm.vob", "0:v:0", "mpeg2video"}, TCopy{"lpcm.vob", "0:a:0", "data"},
-                         TCopy{"h264.mpg", "0:v:0", "h264"}, TCopy{"h264.mpg", "0:a:0", "mp2"}}) {
+                         TCopy{"h264.mpg", "0:v:0", "h264"}, TCopy{"h264.mpg", "0:a:0", "mp2"},
+                         TCopy{"h264-aac.ts", "0:v:0", "h264"}, TCopy{"wrap.ts", "0:v:0", "h264"},
+                         TCopy{"mpeg2-ac3.ts", "0:v:0", "mpeg2video"}, TCopy{"mpeg2-ac3.ts", "0:a:0", "ac3"},
+                         TCopy{"mpeg2-mp2.ts", "0:v:0", "mpeg2video"}, TCopy{"mpeg2-mp2.ts", "0:a:0", "mp2"}}) {
     const QString name = QStringLiteral("%1.%2.raw").arg(QLatin1String(c.file), QLatin1String(c.map).mid(2, 1));
     r.push_back({name,
                  {step({{QStringLiteral("-i"), QStringLiteral("{dir}/") + QLatin1String(c.file), QStringLiteral("-map"),

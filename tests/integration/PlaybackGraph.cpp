@@ -1,6 +1,8 @@
 #include "tests/integration/PlaybackGraph.h"
 #include <chrono>
 #include "demux/mp4/MovDemuxer.h"
+#include "demux/mpegps/MpegPsDemuxer.h"
+#include "demux/mpegts/MpegTsDemuxer.h"
 #include "demux/splitter/SplitterFormats.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/DShowClasses.h"
@@ -16,6 +18,8 @@ namespace {
 QString hex(HRESULT hr) { return QStringLiteral("0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0')); }
 
 std::int32_t openMov(Tdemuxer* d) { return OpenMovDemuxer(d) ? 1 : 0; }
+std::int32_t openMpegPs(Tdemuxer* d) { return OpenMpegPsDemuxer(d) ? 1 : 0; }
+std::int32_t openMpegTs(Tdemuxer* d) { return OpenMpegTsDemuxer(d) ? 1 : 0; }
 }  // namespace
 
 void RegisterIntegrationClasses() {
@@ -25,6 +29,8 @@ void RegisterIntegrationClasses() {
   RegisterRendererFilters();
   // Nothing registers the MP4 parser with the splitter at start-up yet; the tests do it.
   RegisterSplitterOpenRoutine(CLSID_SplitterMOV, openMov);
+  RegisterSplitterOpenRoutine(CLSID_SplitterMPEGPS, openMpegPs);
+  RegisterSplitterOpenRoutine(CLSID_SplitterMPEGTS, openMpegTs);
 }
 
 TPlaybackGraph::~TPlaybackGraph() {
@@ -41,7 +47,7 @@ TPlaybackGraph::~TPlaybackGraph() {
   FGraph = nullptr;
 }
 
-bool TPlaybackGraph::Open(const QString& file, QString* error) {
+bool TPlaybackGraph::Open(const QString& file, QString* error, REFCLSID splitter) {
   auto fail = [error](const QString& why, HRESULT hr) {
     if (error) *error = why + QStringLiteral(" (") + hex(hr) + QLatin1Char(')');
     return false;
@@ -60,7 +66,7 @@ bool TPlaybackGraph::Open(const QString& file, QString* error) {
   hr = FGraph->AddFilter(FSourceRef.Get(), u"File Source");
   if (FAILED(hr)) return fail(QStringLiteral("file source not added"), hr);
 
-  FSplitter = new TMultiSplitter(CLSID_SplitterMOV, HWND(0));
+  FSplitter = new TMultiSplitter(splitter, HWND(0));
   FSplitterRef = static_cast<IBaseFilter*>(FSplitter);
   hr = FGraph->AddFilter(FSplitterRef.Get(), u"Splitter");
   if (FAILED(hr)) return fail(QStringLiteral("splitter not added"), hr);

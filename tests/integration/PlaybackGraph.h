@@ -5,11 +5,12 @@
 #include <QString>
 #include <vector>
 #include "demux/splitter/MultiSplitter.h"
+#include "pipeline/factory/BuiltInClassIds.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
 #include "tests/integration/RecordingRenderer.h"
 
-// The platform classes, and the MP4 parser's open routine under the splitter's MOV class id.
+// The platform classes, and the parsers' open routines under the splitter's class ids.
 void RegisterIntegrationClasses();
 
 class TPlaybackGraph {
@@ -20,7 +21,7 @@ class TPlaybackGraph {
   TPlaybackGraph& operator=(const TPlaybackGraph&) = delete;
 
   // Builds the graph for the file; false (error says which step) when a step failed.
-  bool Open(const QString& file, QString* error);
+  bool Open(const QString& file, QString* error, REFCLSID splitter = CLSID_SplitterMOV);
 
   HRESULT Pause();
   HRESULT Run();

@@ -14,6 +14,8 @@ HRESULT TRecordingRenderer::DoRenderSample(IMediaSample* s) {
   r.preroll = s->IsPreroll() == S_OK;
   r.timed = SUCCEEDED(s->GetTime(&r.start, &r.stop));
   r.segmentStart = InputPin()->CurrentStartTime();
+  BYTE* data = nullptr;
+  if (SUCCEEDED(s->GetPointer(&data)) && data && r.size > 0) r.bytes = QByteArray(reinterpret_cast<const char*>(data), r.size);
   std::lock_guard<std::mutex> g(FLock);
   r.flushes = FFlushes;
   FSamples.push_back(r);

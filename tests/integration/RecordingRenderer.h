@@ -2,6 +2,7 @@
 // A renderer that takes any type and records every sample it renders: size, sync point, times
 // and the segment it arrived in. It can hold the stream after a number of samples (until a
 // flush or Release), so a test can act while playback is surely under way.
+#include <QByteArray>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,7 @@ struct TRecordedSample {
   REFERENCE_TIME start = 0, stop = 0;
   REFERENCE_TIME segmentStart = 0;  // the start the last NewSegment named
   int flushes = 0;                  // flushes seen before this sample
+  QByteArray bytes;
 };
 
 class TRecordingRenderer : public TBCBaseRenderer {
