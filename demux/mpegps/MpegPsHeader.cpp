@@ -1,5 +1,6 @@
 // The header read of a program stream: which streams it holds, what they are (classified from
 // their start codes where no stream map says), their format blocks, and the duration.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include "demux/common/AdtsReframer.h"
@@ -47,12 +48,16 @@ double timeAt(Tdemuxer* d, std::int64_t pos) {
 void measureDuration(Tdemuxer* d) {
   TMpegPsState* st = PsState(d);
   if (d->seekable && d->movi_start != d->movi_end) {
-    const double t1 = timeAt(d, st->start_pos), t2 = timeAt(d, (d->movi_start + d->movi_end) / 2),
-                 t3 = timeAt(d, d->movi_end - kTimeProbeBytes);
-    if (t1 >= 0 && t2 >= 0 && t3 >= 0 && t2 != t1) {
+    // Near the end, but in a small file no nearer than three quarters of it; the time of the
+    // bytes after that point is added in proportion.
+    const std::int64_t span = d->movi_end - st->start_pos;
+    const std::int64_t mid = (d->movi_start + d->movi_end) / 2;
+    const std::int64_t last = std::max(d->movi_end - kTimeProbeBytes, st->start_pos + span * 3 / 4);
+    const double t1 = timeAt(d, st->start_pos), t2 = timeAt(d, mid), t3 = timeAt(d, last);
+    if (t1 >= 0 && t2 >= 0 && t3 >= 0 && t2 != t1 && last > st->start_pos) {
       const double ratio = (t3 - t2) / (t2 - t1);
-      if (ratio > 0.5 && ratio < 2.0) {
-        st->duration = t3 - t1;
+      if (ratio > 0.25 && ratio < 2.0) {
+        st->duration = (t3 - t1) * double(span) / double(last - st->start_pos);
         st->duration_valid = 1;
       }
     }

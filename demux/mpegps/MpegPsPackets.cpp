@@ -341,7 +341,8 @@ std::int32_t readPacket(Tdemuxer* d, TMpegPsState* st, std::int32_t code, std::i
   }
 
   std::int64_t t = h.timed ? h.t : 0;
-  if (!d->probe && !st->duration_valid && st->seek_time != 0 && st->mux_rate > 0)
+  // A broken stamp after a seek in a file without measured times: the byte position's time.
+  if (!d->probe && !st->duration_valid && st->seek_time != 0 && st->mux_rate > 0 && d->mpeg_pts_error > 0)
     t = filepos * 90000 / st->mux_rate;
   if (t == 0 && ds == d->video) {
     const Tdemux_video_header* sh = static_cast<const Tdemux_video_header*>(d->video->sh);

@@ -165,6 +165,19 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("lpcm.vob", step({pal, tone48, words("-c:v mpeg2video -c:a pcm_dvd -f vob"), out}));
   add("h264.mpg", step({qvga, stereo, kH264, words("-c:a mp2 -f mpeg"), out}));
   add("raw.m2v", step({pal, words("-c:v mpeg2video -f mpeg2video"), out}));
+  // Elementary streams whose headers the demuxers parse, against ffprobe's view of them.
+  add("ntsc.m2v", step({ntscDvd, words("-frames:v 3 -c:v mpeg2video -f mpeg2video"), out}));
+  add("1080.h264", step({words("-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 2 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -f h264"), out}));
+  add("cqm.h264", step({words("-f lavfi -i testsrc=size=352x288:rate=30000/1001 -frames:v 2 -pix_fmt yuv420p -c:v libx264 -profile:v high "
+                              "-x264-params cqm=jvt -f h264"),
+                        out}));
+  for (const char* rate : {"32000", "44100", "48000"})
+    add(qPrintable(QStringLiteral("ac3-%1.ac3").arg(QLatin1String(rate))),
+        step({{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("sine=sample_rate=%1:duration=0.5").arg(QLatin1String(rate))},
+              words("-ac 6 -c:a ac3 -f ac3"), out}));
+  add("stereo.eac3", step({words("-f lavfi -i sine=sample_rate=48000:duration=0.5 -ac 2 -c:a eac3 -f eac3"), out}));
+  add("six.dts", step({words("-f lavfi -i sine=sample_rate=48000:duration=0.5 -ac 6 -c:a dca -strict -2 -f dts"), out}));
   // Transport streams of three packet sizes (204 made by padding each packet), and one whose
   // clock wraps.
   add("h264-aac.ts", step({qvga, stereo, kH264, kAac, words("-f mpegts"), out}));
@@ -186,6 +199,24 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("other-program.ts", step({qvga, stereo, kH264, kAac,
                                 words("-mpegts_service_id 7 -mpegts_pmt_start_pid 0x1200 -mpegts_start_pid 0x300 -f mpegts"),
                                 out}));
+  // Damage: 1000 bytes cut from the middle (off the packet grid), and a second file with
+  // another program and other PIDs behind the first.
+  auto cutMiddle = [](QByteArray& b) {
+    if (b.size() < 100000) return false;
+    b.remove(b.size() / 2 + 77, 1000);
+    return true;
+  };
+  r.push_back({QStringLiteral("cut.ts"), {step({words("-i {dir}/h264-aac.ts -c copy -f mpegts"), out})},
+               {QStringLiteral("h264-aac.ts")}, cutMiddle});
+  r.push_back({QStringLiteral("cut.mpg"), {step({words("-i {dir}/mpeg2-mp2.mpg -c copy -f vob"), out})},
+               {QStringLiteral("mpeg2-mp2.mpg")}, cutMiddle});
+  r.push_back({QStringLiteral("two.ts"), {step({words("-i {dir}/h264-aac.ts -c copy -f mpegts"), out})},
+               {QStringLiteral("h264-aac.ts"), QStringLiteral("other-program.ts")}, [](QByteArray& b) {
+                 QFile second(FixturePath(QStringLiteral("other-program.ts")));
+                 if (!second.open(QIODevice::ReadOnly)) return false;
+                 b += second.readAll();
+                 return true;
+               }});
   struct TCopy {
     const char* file;
     const char* map;
@@ -198,7 +229,8 @@ std::vector<TFixtureRecipe> makeRecipes() {
                          TCopy{"h264.mpg", "0:v:0", "h264"}, TCopy{"h264.mpg", "0:a:0", "mp2"},
                          TCopy{"h264-aac.ts", "0:v:0", "h264"}, TCopy{"wrap.ts", "0:v:0", "h264"},
                          TCopy{"mpeg2-ac3.ts", "0:v:0", "mpeg2video"}, TCopy{"mpeg2-ac3.ts", "0:a:0", "ac3"},
-                         TCopy{"mpeg2-mp2.ts", "0:v:0", "mpeg2video"}, TCopy{"mpeg2-mp2.ts", "0:a:0", "mp2"}}) {
+                         TCopy{"mpeg2-mp2.ts", "0:v:0", "mpeg2video"}, TCopy{"mpeg2-mp2.ts", "0:a:0", "mp2"},
+                         TCopy{"cut.mpg", "0:v:0", "mpeg2video"}, TCopy{"cut.ts", "0:v:0", "h264"}}) {
     const QString name = QStringLiteral("%1.%2.raw").arg(QLatin1String(c.file), QLatin1String(c.map).mid(2, 1));
     r.push_back({name,
                  {step({{QStringLiteral("-i"), QStringLiteral("{dir}/") + QLatin1String(c.file), QStringLiteral("-map"),

@@ -37,3 +37,36 @@ void CompareStream(const char* stream, const std::vector<TRecordedSample>& got,
                   std::to_string(e.time) + ")");
   }
 }
+
+QByteArray LengthPrefixedUnits(const QByteArray& annexB) {
+  std::vector<std::pair<qsizetype, qsizetype>> units;  // start, end
+  const auto* p = reinterpret_cast<const std::uint8_t*>(annexB.constData());
+  const qsizetype n = annexB.size();
+  qsizetype start = -1;
+  for (qsizetype i = 0; i + 3 <= n; ++i) {
+    if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1) {
+      const qsizetype end = i > 0 && p[i - 1] == 0 ? i - 1 : i;
+      if (start >= 0) units.emplace_back(start, end);
+      start = i + 3;
+      i += 2;
+    }
+  }
+  if (start >= 0) units.emplace_back(start, n);
+  QByteArray out;
+  for (auto [from, to] : units) {
+    const quint32 len = quint32(to - from);
+    const char prefix[4] = {char(len >> 24), char(len >> 16), char(len >> 8), char(len)};
+    out += QByteArray(prefix, 4) + annexB.mid(from, to - from);
+  }
+  return out;
+}
+
+std::vector<QByteArray> CutIntoPackets(const QByteArray& copy, const std::vector<TProbePacket>& packets) {
+  std::vector<QByteArray> out;
+  qsizetype at = 0;
+  for (const TProbePacket& p : packets) {
+    out.push_back(copy.mid(at, p.size));
+    at += p.size;
+  }
+  return out;
+}

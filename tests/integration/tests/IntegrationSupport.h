@@ -49,3 +49,9 @@ void CompareStream(const char* stream, const std::vector<TRecordedSample>& got,
 
 // The absolute time of a recorded sample: its segment's start plus its stamp (rate 1).
 inline std::int64_t AbsoluteTime(const TRecordedSample& s) { return s.segmentStart + s.start; }
+
+// H.264 Annex B bytes with each start code (3 or 4 bytes) replaced by the unit's 32-bit
+// big-endian length, as the splitter hands out AVC1 pictures.
+QByteArray LengthPrefixedUnits(const QByteArray& annexB);
+// A stream copy cut into ffprobe's packets (their sizes in order).
+std::vector<QByteArray> CutIntoPackets(const QByteArray& copy, const std::vector<TProbePacket>& packets);

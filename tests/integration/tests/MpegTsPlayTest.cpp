@@ -32,30 +32,6 @@ QByteArray fileBytes(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Annex B units with their start codes replaced by 32-bit big-endian lengths.
-QByteArray lengthPrefixed(const QByteArray& annexB) {
-  std::vector<std::pair<qsizetype, qsizetype>> units;  // start, end
-  const auto* p = reinterpret_cast<const std::uint8_t*>(annexB.constData());
-  const qsizetype n = annexB.size();
-  qsizetype start = -1;
-  for (qsizetype i = 0; i + 3 <= n; ++i) {
-    if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1) {
-      const qsizetype end = i > 0 && p[i - 1] == 0 ? i - 1 : i;
-      if (start >= 0) units.emplace_back(start, end);
-      start = i + 3;
-      i += 2;
-    }
-  }
-  if (start >= 0) units.emplace_back(start, n);
-  QByteArray out;
-  for (auto [from, to] : units) {
-    const quint32 len = quint32(to - from);
-    const char prefix[4] = {char(len >> 24), char(len >> 16), char(len >> 8), char(len)};
-    out += QByteArray(prefix, 4) + annexB.mid(from, to - from);
-  }
-  return out;
-}
-
 std::string caseName(const ::testing::TestParamInfo<TTsCase>& info) {
   std::string n = info.param.file;
   for (char& ch : n)
@@ -92,7 +68,7 @@ TEST_P(MpegTsFiles, SamplesAreFfprobesPackets) {
     SCOPED_TRACE(i);
     const QByteArray packet = videoCopy.mid(at, want[i].size);
     at += want[i].size;
-    const QByteArray expected = c.avc ? lengthPrefixed(packet) : packet;
+    const QByteArray expected = c.avc ? LengthPrefixedUnits(packet) : packet;
     const std::int64_t time = ProbeTicksToHns(want[i].pts.value_or(0), *pv) + delta;
     const bool ok = got[i].bytes == expected && got[i].sync == want[i].key && got[i].timed &&
                     std::llabs(AbsoluteTime(got[i]) - time) <= 1;

@@ -1,0 +1,112 @@
+// Seeking in program and transport streams: the first picture after a seek holds a point where
+// decoding starts, lies within a group of pictures of ffprobe's key frame nearest the target,
+// and the sound resumes beside it; paused and while playing.
+#include <QtEndian>
+#include <algorithm>
+#include "IntegrationSupport.h"
+#include "tests/integration/PlaybackGraph.h"
+
+namespace {
+struct TSeekCase {
+  const char* file;
+  bool ps;
+  bool avc;  // length-prefixed H.264 units, else MPEG-2 start codes
+  bool playing;
+};
+
+const TSeekCase kCases[] = {
+    {"h264-aac.ts", false, true, false},  {"h264-aac.ts", false, true, true},
+    {"mpeg2-ac3.ts", false, false, false}, {"mpeg2-mp2.mpg", true, false, false},
+    {"mpeg2-mp2.mpg", true, false, true},  {"h264.mpg", true, true, false},
+};
+
+void PrintTo(const TSeekCase& c, std::ostream* os) { *os << c.file << (c.playing ? " playing" : " paused"); }
+
+bool startsDecoding(const QByteArray& b, bool avc) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(b.constData());
+  if (!avc) return b.contains(QByteArray("\x00\x00\x01\xB3", 4));
+  for (qsizetype at = 0; at + 5 <= b.size();) {
+    const qsizetype len = qFromBigEndian<quint32>(p + at);
+    const int type = p[at + 4] & 0x1F;
+    if (type == 5 || type == 7) return true;
+    at += 4 + len;
+  }
+  return false;
+}
+
+std::vector<std::int64_t> keyTimes(const TProbeResult& probe, const TProbeStream& s) {
+  std::vector<std::int64_t> keys;
+  for (const TProbePacket& p : probe.PacketsOf(s.index))
+    if (p.key && p.pts) keys.push_back(ProbeTicksToHns(*p.pts, s));
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+}  // namespace
+
+class MpegSeek : public ::testing::TestWithParam<TSeekCase> {};
+
+TEST_P(MpegSeek, ResumesAtADecodingStartNearTheTarget) {
+  const TSeekCase& c = GetParam();
+  INTEGRATION_FIXTURE(c.file, path, probe);
+  const TProbeStream* pv = probe->FirstOfType(QStringLiteral("video"));
+  ASSERT_TRUE(pv);
+  const REFCLSID clsid = c.ps ? CLSID_SplitterMPEGPS : CLSID_SplitterMPEGTS;
+  QString error;
+  // The clock the splitter stamps: its first picture's time against ffprobe's first.
+  std::int64_t delta = 0;
+  {
+    TPlaybackGraph g;
+    ASSERT_TRUE(g.Open(path, &error, clsid)) << error.toStdString();
+    ASSERT_EQ(g.RunToEnd(), S_OK);
+    const auto v = g.VideoSink()->Samples();
+    ASSERT_FALSE(v.empty());
+    delta = AbsoluteTime(v.front()) - ProbeTicksToHns(probe->PacketsOf(pv->index).front().pts.value_or(0), *pv);
+  }
+  std::vector<std::int64_t> keys = keyTimes(*probe, *pv);
+  ASSERT_GE(keys.size(), 3u);
+  for (std::int64_t& k : keys) k += delta;
+  std::int64_t gop = 0;
+  for (std::size_t i = 1; i < keys.size(); ++i) gop = std::max(gop, keys[i] - keys[i - 1]);
+  const std::int64_t target = keys.front() + (keys.back() - keys.front()) * 6 / 10;
+  const std::int64_t nearest = *std::min_element(keys.begin(), keys.end(), [&](std::int64_t a, std::int64_t b) {
+    return std::llabs(a - target) < std::llabs(b - target);
+  });
+
+  TPlaybackGraph g;
+  ASSERT_TRUE(g.Open(path, &error, clsid)) << error.toStdString();
+  if (c.playing) {
+    g.VideoSink()->HoldAfter(5);
+    ASSERT_TRUE(SUCCEEDED(g.Run()));
+    ASSERT_TRUE(g.VideoSink()->WaitUntilHeld());
+  } else {
+    ASSERT_TRUE(SUCCEEDED(g.Pause()));
+  }
+  ComPtr<IMediaSeeking> seeking = g.SplitterSeeking();
+  ASSERT_TRUE(seeking);
+  LONGLONG current = target;
+  ASSERT_EQ(seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
+                                  AM_SEEKING_NoPositioning),
+            S_OK);
+  if (c.playing)
+    ASSERT_EQ(g.WaitForComplete(), S_OK);
+  else
+    ASSERT_EQ(g.RunToEnd(), S_OK);
+  ASSERT_TRUE(g.VideoSink()->WaitForEndSinceFlush());
+  const auto v = g.VideoSink()->SamplesSinceFlush();
+  const auto a = g.AudioSink()->SamplesSinceFlush();
+  ASSERT_FALSE(v.empty());
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(startsDecoding(v.front().bytes, c.avc));
+  const auto firstTimed = std::find_if(v.begin(), v.end(), [](const TRecordedSample& s) { return s.timed; });
+  ASSERT_NE(firstTimed, v.end());
+  EXPECT_LE(std::llabs(AbsoluteTime(*firstTimed) - nearest), gop) << "target " << target;
+  EXPECT_LE(std::llabs(AbsoluteTime(a.front()) - AbsoluteTime(*firstTimed)), 10000000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MpegSeek, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TSeekCase>& info) {
+                           std::string n = std::string(info.param.file) + (info.param.playing ? "_playing" : "_paused");
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
