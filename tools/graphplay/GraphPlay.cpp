@@ -29,6 +29,10 @@
 //   --screenshot FILE.png  the presenter's last picture, saved after the run
 //   --audio-renderer crossfading  the system's own DirectSound renderer
 //   --volume N, --balance N  the audio renderer's volume (-10000..0) and balance (-10000..10000)
+//   --packets  each stream also gets "packets": [[size, sync 0|1, start or null], ...] and "md5" of
+//              the bytes as they leave the splitter on the way to it, since the last flush
+//   --source CLSID  the file is loaded by that filter (IFileSourceFilter) and its outputs rendered
+//   --seek SECONDS  a seek (to the key frame) before playback starts
 // The audio decoder's entry in "filters" carries "info": its codec tag and codec text.
 // Exit status 0 only when the graph played to its end (EC_COMPLETE).
 #include <QCoreApplication>
@@ -63,6 +67,8 @@
 #include "sources/async/AsyncReaderRegistration.h"
 #include "sources/renderers/SpecialRenderers.h"
 #include "tools/graphplay/FrameMd5.h"
+#include "tools/graphplay/PacketLog.h"
+#include <memory>
 #include "tools/graphplay/RunOptions.h"
 #include "codecs/video/VideoDecoderRegistration.h"
 #include "foundation/settings/SettingsStore.h"
@@ -74,7 +80,9 @@ namespace {
 
 struct TOptions {
   QString file;
-  bool null = false, fast = false, json = false, builder = false, policy = false, list = false;
+  bool null = false, fast = false, json = false, builder = false, policy = false, list = false, packets = false;
+  QString source;      // class id of the filter that loads the file
+  double seek = -1;    // seconds
   std::vector<TCandidateOption> candidates;
   QString framemd5;
   QString wav;
@@ -93,6 +101,9 @@ struct TStream {
   TBCMediaType type;
   ComPtr<IBaseFilter> counterRef;
   TSampleCounterFilter* counter = nullptr;
+  ComPtr<IPin> input;
+  std::unique_ptr<TPacketLog> packets;
+  ComPtr<IBaseFilter> packetCounterRef;
 };
 
 QString filterName(IBaseFilter* f) {
@@ -173,6 +184,7 @@ std::vector<TStream> countRendererInputs(IGraphBuilder* g) {
     for (auto& in : FilterPins(f.Get(), PINDIR_INPUT)) {
       if (!ConnectedPeer(in.Get())) continue;
       TStream s;
+      s.input = in;
       s.pin = filterName(f.Get()) + QLatin1Char('/') + pinName(in.Get());
       in->ConnectionMediaType(&s.type);
       if (SUCCEEDED(InsertSampleCounter(g, in.Get(), &s.counter))) s.counterRef.Attach(s.counter);
@@ -253,6 +265,33 @@ void printDeadEnds(const std::vector<TDeadEndInfo>& deadEnds) {
   }
 }
 
+// Loads the file with the given filter and renders each of its outputs.
+HRESULT renderWithSource(IGraphBuilder* g, const TOptions& o) {
+  GUID clsid{};
+  if (!GuidFromString(o.source, clsid)) return E_INVALIDARG;
+  ComPtr<IBaseFilter> f;
+  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::iid,
+                                reinterpret_cast<void**>(f.ReleaseAndGetAddressOf()));
+  if (FAILED(hr)) return hr;
+  auto load = QueryAs<IFileSourceFilter>(f.Get());
+  if (!load) return E_NOINTERFACE;
+  hr = g->AddFilter(f.Get(), u"Source");
+  if (SUCCEEDED(hr)) hr = load->Load(reinterpret_cast<LPCOLESTR>(o.file.utf16()), nullptr);
+  if (FAILED(hr)) return hr;
+  bool any = false;
+  for (auto& pin : FilterPins(f.Get(), PINDIR_OUTPUT)) any |= SUCCEEDED(g->Render(pin.Get()));
+  return any ? S_OK : VFW_E_CANNOT_RENDER;
+}
+
+HRESULT seekBeforePlaying(IGraphBuilder* g, double seconds) {
+  auto seeking = QueryAs<IMediaSeeking>(g);
+  if (!seeking) return E_NOINTERFACE;
+  QueryAs<IMediaControl>(g)->Pause();
+  LONGLONG pos = LONGLONG(seconds * 1e7);
+  return seeking->SetPositions(&pos, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
+                               AM_SEEKING_NoPositioning);
+}
+
 int listCandidates(const TOptions& o) {
   HRESULT hr = E_FAIL;
   const QJsonArray candidates = ListCandidates(o.file, hr);
@@ -313,9 +352,10 @@ int run(const TOptions& o) {
   if (o.null)
     if (auto fallback = QueryAs<IZuvGraphFallbackRenderer>(g.Get())) fallback->SetFallbackRenderer(CLSID_NullRenderer);
   std::vector<TDeadEndInfo> deadEnds;
-  const HRESULT rendered = o.policy    ? policyBuild.hr
-                           : o.builder ? RenderWithBuilder(g.Get(), o.file, o.candidates, deadEnds)
-                                       : g->RenderFile(reinterpret_cast<LPCWSTR>(o.file.utf16()), nullptr);
+  const HRESULT rendered = o.policy             ? policyBuild.hr
+                           : !o.source.isEmpty() ? renderWithSource(g.Get(), o)
+                           : o.builder           ? RenderWithBuilder(g.Get(), o.file, o.candidates, deadEnds)
+                                                 : g->RenderFile(reinterpret_cast<LPCWSTR>(o.file.utf16()), nullptr);
   if (o.policy && policyBuild.builder) collectDeadEnds(policyBuild.builder, deadEnds);
   HRESULT played = rendered;
   std::vector<TStream> streams;
@@ -328,6 +368,14 @@ int run(const TOptions& o) {
   if (SUCCEEDED(rendered) && SUCCEEDED(played)) {
     if (o.null) endFreePinsInNullRenderers(g.Get());
     streams = countRendererInputs(g.Get());
+    if (o.packets)
+      for (auto& st : streams) {
+        st.packets = std::make_unique<TPacketLog>();
+        if (TSampleCounterFilter* c = LogSplitterPacketsFor(g.Get(), st.input.Get(), *st.packets))
+          st.packetCounterRef.Attach(c);
+      }
+    if (o.seek >= 0 && FAILED(seekBeforePlaying(g.Get(), o.seek)))
+      std::fprintf(stderr, "graphplay: the seek to %g s failed\n", o.seek);
     if (!o.framemd5.isEmpty())
       for (auto& st : streams)
         if (st.counter && st.type.majortype == MEDIATYPE_Video)
@@ -351,12 +399,17 @@ int run(const TOptions& o) {
     }
     for (auto& s : streams) {
       const TSampleStats st = s.counter ? s.counter->Stats() : TSampleStats{};
-      list.append(QJsonObject{{"pin", s.pin},
-                              {"major", majorName(s.type.majortype)},
-                              {"subtype", GuidToString(s.type.subtype)},
-                              {"samples", qint64(st.samples)},
-                              {"first_start", qint64(st.firstStart)},
-                              {"last_start", qint64(st.lastStart)}});
+      QJsonObject entry{{"pin", s.pin},
+                        {"major", majorName(s.type.majortype)},
+                        {"subtype", GuidToString(s.type.subtype)},
+                        {"samples", qint64(st.samples)},
+                        {"first_start", qint64(st.firstStart)},
+                        {"last_start", qint64(st.lastStart)}};
+      if (s.packets && s.packetCounterRef) {
+        entry.insert("packets", s.packets->Packets());
+        entry.insert("md5", s.packets->Md5());
+      }
+      list.append(entry);
     }
     QJsonArray eventList;
     for (const TEventRecord& e : events)
@@ -427,6 +480,9 @@ int main(int argc, char** argv) {
     else if (a == QLatin1String("--json")) o.json = true;
     else if (a == QLatin1String("--builder")) o.builder = true;
     else if (a == QLatin1String("--policy")) o.policy = true;
+    else if (a == QLatin1String("--packets")) o.packets = true;
+    else if (a == QLatin1String("--source") && i + 1 < argc) o.source = QString::fromLocal8Bit(argv[++i]);
+    else if (a == QLatin1String("--seek") && i + 1 < argc) o.seek = QString::fromLocal8Bit(argv[++i]).toDouble();
     else if (a == QLatin1String("--list")) o.list = true;
     else if (a == QLatin1String("--candidate") || a == QLatin1String("--dll")) {
       TCandidateOption c;

@@ -34,6 +34,11 @@ HRESULT TSampleCounterFilter::Transform(IMediaSample* pSample) {
   return S_OK;
 }
 
+HRESULT TSampleCounterFilter::BeginFlush() {
+  if (FFlushHook) FFlushHook();
+  return TBCTransInPlaceFilter::BeginFlush();
+}
+
 TSampleStats TSampleCounterFilter::Stats() {
   std::lock_guard l(FStatsLock);
   return FStats;

@@ -25,11 +25,15 @@ class TSampleCounterFilter : public TBCTransInPlaceFilter {
   // connection's from then on).
   using TSampleHook = std::function<void(IMediaSample*, const AM_MEDIA_TYPE&)>;
   void SetSampleHook(TSampleHook hook) { FHook = std::move(hook); }
+  // Called when a flush begins.
+  void SetFlushHook(std::function<void()> hook) { FFlushHook = std::move(hook); }
+  HRESULT BeginFlush() override;
 
  private:
   std::mutex FStatsLock;
   TSampleStats FStats;
   TSampleHook FHook;
+  std::function<void()> FFlushHook;
   TBCMediaType FHookType;
 };
 

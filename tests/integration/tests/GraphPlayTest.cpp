@@ -1,5 +1,7 @@
 // graphplay renders a fixture with RenderFile and plays it without a clock: one sample count per
 // stream, equal to ffprobe's packet count of that stream.
+#include <QCryptographicHash>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,5 +42,38 @@ TEST(GraphPlay, RendersAnMp4ToTheEndWithFfprobesPacketCounts) {
     // Sound wholly before the start (ffprobe's discarded priming packets) is not played.
     EXPECT_EQ(samples[QLatin1String(kind)], probe->PlayedPacketCount(s->index)) << kind;
   }
+}
+#endif
+
+#ifdef GRAPHPLAY
+// --packets: what leaves the splitter for the video decoder, packet by packet, with its MD5.
+TEST(GraphPlay, PacketsAreWhatTheSplitterHandsOn) {
+  INTEGRATION_FIXTURE("h264-aac.ts", path, probe);
+  QFile copy(FixturePath(QStringLiteral("h264-aac.ts.v.raw")));
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  const TProbeStream* pv = probe->FirstOfType(QStringLiteral("video"));
+  ASSERT_TRUE(pv);
+  const std::vector<TProbePacket> want = probe->PacketsOf(pv->index);
+  QByteArray joined;
+  for (const QByteArray& p : CutIntoPackets(copy.readAll(), want)) joined += LengthPrefixedUnits(p);
+
+  QTemporaryDir config;
+  TestChildProcess p;
+  ASSERT_TRUE(p.Start(QStringLiteral(GRAPHPLAY),
+                      {QStringLiteral("--json"), QStringLiteral("--null"), QStringLiteral("--fast"),
+                       QStringLiteral("--packets"), path},
+                      {"ZUV_CONFIG_HOME=" + config.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, true, true));
+  QByteArray out, errors;
+  ASSERT_EQ(p.Wait(60000, &out, &errors), 0) << errors.constData();
+  const QJsonObject o = QJsonDocument::fromJson(out).object();
+  QJsonObject video;
+  for (const QJsonValue& v : o.value(QLatin1String("streams")).toArray())
+    if (v.toObject().value(QLatin1String("major")).toString() == QLatin1String("video")) video = v.toObject();
+  const QJsonArray packets = video.value(QLatin1String("packets")).toArray();
+  ASSERT_EQ(std::size_t(packets.size()), want.size());
+  for (qsizetype i = 0; i < packets.size(); ++i)
+    EXPECT_EQ(packets[i].toArray()[1].toInt() != 0, want[std::size_t(i)].key) << i;
+  EXPECT_EQ(video.value(QLatin1String("md5")).toString(),
+            QString::fromLatin1(QCryptographicHash::hash(joined, QCryptographicHash::Md5).toHex()));
 }
 #endif

@@ -1,0 +1,77 @@
+#include "tools/graphplay/PacketLog.h"
+#include <QJsonValue>
+#include "platform/dshow/filters/SampleCounter.h"
+#include "platform/dshow/graph/PinUtil.h"
+#include "pipeline/factory/BuiltInClassIds.h"
+
+namespace {
+// The splitter's class ids are the multi-format splitter's family ids.
+bool isSplitter(IBaseFilter* f) {
+  CLSID id = GUID_NULL;
+  f->GetClassID(&id);
+  for (const GUID* family : {&CLSID_SplitterMOV, &CLSID_SplitterMPEGPS, &CLSID_SplitterMPEGTS, &CLSID_SplitterMPEGAudio,
+                             &CLSID_SplitterAAC, &CLSID_SplitterASF, &CLSID_SplitterAVI, &CLSID_SplitterMKV,
+                             &CLSID_SplitterOgg, &CLSID_SplitterFLV})
+    if (id == *family) return true;
+  return false;
+}
+
+IBaseFilter* ownerOf(IPin* pin) {
+  PIN_INFO info{};
+  if (FAILED(pin->QueryPinInfo(&info))) return nullptr;
+  return info.pFilter;  // a reference
+}
+}  // namespace
+
+void TPacketLog::Add(IMediaSample* s) {
+  REFERENCE_TIME start = 0, stop = 0;
+  const bool timed = SUCCEEDED(s->GetTime(&start, &stop));
+  BYTE* data = nullptr;
+  const long len = s->GetActualDataLength();
+  std::lock_guard l(FLock);
+  // A flush ends what came before only when samples follow it (the stop at the end flushes too).
+  if (FFlushed) {
+    FPackets = QJsonArray();
+    FHash.reset();
+    FFlushed = false;
+  }
+  if (SUCCEEDED(s->GetPointer(&data)) && data && len > 0) FHash.addData(QByteArrayView(data, len));
+  FPackets.append(QJsonArray{qint64(len), s->IsSyncPoint() == S_OK ? 1 : 0,
+                             timed ? QJsonValue(qint64(start)) : QJsonValue(QJsonValue::Null)});
+}
+
+void TPacketLog::Flush() {
+  std::lock_guard l(FLock);
+  FFlushed = true;
+}
+
+QJsonArray TPacketLog::Packets() {
+  std::lock_guard l(FLock);
+  return FPackets;
+}
+
+QString TPacketLog::Md5() {
+  std::lock_guard l(FLock);
+  return QString::fromLatin1(FHash.result().toHex());
+}
+
+TSampleCounterFilter* LogSplitterPacketsFor(IGraphBuilder* g, IPin* rendererInput, TPacketLog& log) {
+  ComPtr<IPin> in(rendererInput);
+  for (int hops = 0; hops < 16 && in; ++hops) {
+    ComPtr<IPin> up = ConnectedPeer(in.Get());
+    if (!up) return nullptr;
+    ComPtr<IBaseFilter> owner;
+    owner.Attach(ownerOf(up.Get()));
+    if (!owner) return nullptr;
+    if (isSplitter(owner.Get())) {
+      TSampleCounterFilter* counter = nullptr;
+      if (FAILED(InsertSampleCounter(g, in.Get(), &counter))) return nullptr;
+      counter->SetSampleHook([&log](IMediaSample* s, const AM_MEDIA_TYPE&) { log.Add(s); });
+      counter->SetFlushHook([&log] { log.Flush(); });
+      return counter;
+    }
+    auto inputs = FilterPins(owner.Get(), PINDIR_INPUT);
+    in = inputs.empty() ? nullptr : inputs.front();
+  }
+  return nullptr;
+}
