@@ -1,11 +1,12 @@
-// Demux throughput of an MP4 file: the program's asynchronous file source and the MP4 splitter,
-// every splitter output ending in a sample counter and a Null Renderer, no clock, run to
-// EC_COMPLETE. Beside it, `ffmpeg -i FILE -map 0 -c copy -f null -` on the same file in the
-// same run. The file (1080p30 H.264 + AAC, 60 s; 5 s with --quick) is made by the ffmpeg tool
-// in a temporary folder. Last, the wake-ups of the same graph while idle: paused with full
-// queues, and running after EC_COMPLETE (context switches of the process per second over 1.5 s).
+// Demux throughput: the program's asynchronous file source and the splitter, every splitter
+// output ending in a sample counter and a Null Renderer, no clock, run to EC_COMPLETE. Beside it,
+// `ffmpeg -i FILE -map 0 -c copy -f null -` on the same file in the same run. The files, made by
+// the ffmpeg tool in a temporary folder (60 s each; 5 s with --quick): an MP4 and a transport
+// stream of 1080p30 H.264 + AAC, and a VOB of MPEG-2 + AC-3. Last, the wake-ups of the MP4 graph
+// while idle: paused with full queues, and running after EC_COMPLETE (context switches of the
+// process per second over 1.5 s).
 //
-//   zuv_bench_demux_throughput [--quick] [--runs N]
+//   zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -77,19 +78,23 @@ bool runTool(const QString& program, const QStringList& args, int timeoutMs, QSt
   return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// ffprobe's packet count per stream type ("video", "audio", ...).
+// ffprobe's packet count per stream type ("video", "audio", ...), each stream counted once
+// (transport streams list their streams again under their program).
 std::map<QString, qint64> probePackets(const QString& file) {
   std::map<QString, qint64> counts;
   QString out;
   if (!runTool(QStringLiteral("ffprobe"),
                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_packets"), QStringLiteral("-show_entries"),
-                QStringLiteral("stream=codec_type,nb_read_packets"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file},
+                QStringLiteral("stream=index,codec_type,nb_read_packets"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                file},
                120000, &out, nullptr))
     return counts;
+  std::map<int, std::pair<QString, qint64>> streams;
   for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     const QStringList f = line.trimmed().split(QLatin1Char(','));
-    if (f.size() == 2) counts[f[0]] += f[1].toLongLong();
+    if (f.size() >= 3 && !f[0].isEmpty()) streams[f[0].toInt()] = {f[1], f[2].toLongLong()};
   }
+  for (const auto& [index, s] : streams) counts[s.first] += s.second;
   return counts;
 }
 
@@ -125,7 +130,7 @@ class TDemuxGraph {
   }
 
   // Builds source -> splitter -> (sample counter -> Null Renderer) for each splitter output.
-  bool Open(const QString& file, QString* error) {
+  bool Open(const QString& file, const GUID& splitterClass, QString* error) {
     auto fail = [error](const QString& why, HRESULT hr) {
       *error = why + QStringLiteral(" (") + hex(hr) + QLatin1Char(')');
       return false;
@@ -142,8 +147,8 @@ class TDemuxGraph {
     if (FAILED(hr)) return fail(QStringLiteral("file source cannot load the file"), hr);
     if (!add(sourceRef, u"File Source", &hr)) return fail(QStringLiteral("file source not added"), hr);
 
-    ComPtr<IBaseFilter> splitter = create<IBaseFilter>(CLSID_SplitterMOV, &hr);
-    if (FAILED(hr)) return fail(QStringLiteral("MP4 splitter not creatable by its class id"), hr);
+    ComPtr<IBaseFilter> splitter = create<IBaseFilter>(splitterClass, &hr);
+    if (FAILED(hr)) return fail(QStringLiteral("splitter not creatable by its class id"), hr);
     if (!add(splitter, u"Splitter", &hr)) return fail(QStringLiteral("splitter not added"), hr);
 
     const auto outs = FilterPins(sourceRef.Get(), PINDIR_OUTPUT);
@@ -216,11 +221,11 @@ class TDemuxGraph {
   std::vector<QString> FCounterPins;
 };
 
-TGraphRun runGraph(const QString& file, int timeoutSeconds) {
+TGraphRun runGraph(const QString& file, const GUID& splitterClass, int timeoutSeconds) {
   TGraphRun r;
   const Clock::time_point t0 = Clock::now();
   TDemuxGraph g;
-  if (!g.Open(file, &r.error)) return r;
+  if (!g.Open(file, splitterClass, &r.error)) return r;
   r.openSeconds = secondsSince(t0);
   const Clock::time_point t1 = Clock::now();
   const double cpu0 = cpuSeconds();
@@ -241,7 +246,7 @@ TGraphRun runGraph(const QString& file, int timeoutSeconds) {
 // after EC_COMPLETE; negative when it did not get there. An idle graph should sleep.
 double idleWakeups(const QString& file, bool ended, QString* error) {
   TDemuxGraph g;
-  if (!g.Open(file, error)) return -1;
+  if (!g.Open(file, CLSID_SplitterMOV, error)) return -1;
   if (ended ? g.RunToEnd(60) != S_OK : !g.Pause()) {
     *error = ended ? QStringLiteral("no EC_COMPLETE") : QStringLiteral("graph did not pause");
     return -1;
@@ -263,56 +268,47 @@ double median(std::vector<double> v) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N]\n");
+  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob]\n");
   return 2;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  bool quick = false;
-  int runs = 5;
-  const QStringList args = app.arguments();
-  for (int i = 1; i < args.size(); ++i) {
-    if (args[i] == QLatin1String("--quick")) {
-      quick = true;
-    } else if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) {
-      runs = args[++i].toInt();
-      if (runs < 1) return usage();
-    } else if (args[i].startsWith(QLatin1String("--benchmark_"))) {
-      // bench.sh hands Google Benchmark's flags to every benchmark; they mean nothing here.
-    } else {
-      return usage();
-    }
-  }
-  if (quick && runs == 5) runs = 3;
-  const int duration = quick ? 5 : 60;
+struct TBenchFormat {
+  const char* name;
+  const char* file;
+  const char* what;
+  GUID splitter;
+  const char* video;  // lavfi source
+  const char* codecs;
+  bool frames;  // the splitter hands out ffprobe's packets (else PES packets: MPEG-2 video comes in pieces)
+};
 
-  QTemporaryDir tmp;
-  if (!tmp.isValid()) {
-    std::fprintf(stderr, "no temporary folder\n");
-    return 1;
-  }
-  // The mapper writes its registrations to the registry: keep it out of the user's config.
-  const QString config = tmp.filePath(QStringLiteral("config"));
-  QDir().mkpath(config);
-  setenv("ZUV_CONFIG_HOME", config.toUtf8().constData(), 1);
+const TBenchFormat kFormats[] = {
+    {"mp4", "bench-1080p.mp4", "1080p30 H.264/AAC MP4", CLSID_SplitterMOV, "testsrc2=s=1920x1080:r=30",
+     "-c:v libx264 -preset ultrafast -c:a aac", true},
+    {"ts", "bench-1080p.ts", "1080p30 H.264/AAC transport stream", CLSID_SplitterMPEGTS, "testsrc2=s=1920x1080:r=30",
+     "-c:v libx264 -preset ultrafast -c:a aac -f mpegts", true},
+    {"vob", "bench-576p.vob", "576p25 MPEG-2/AC-3 VOB", CLSID_SplitterMPEGPS, "testsrc2=s=720x576:r=25",
+     "-c:v mpeg2video -b:v 6M -maxrate 9M -bufsize 1835k -c:a ac3 -f vob", false},
+};
 
-  const QString file = tmp.filePath(QStringLiteral("bench-1080p.mp4"));
+// One format: makes the file, alternates splitter and ffmpeg runs, prints the medians; false
+// when something failed or the packet counts differ from ffprobe's.
+bool benchFormat(const TBenchFormat& format, const QTemporaryDir& tmp, int duration, int runs, QString& file) {
+  file = tmp.filePath(QLatin1String(format.file));
   const QString d = QString::number(duration);
   QString out;
   double genSeconds = 0;
-  std::printf("making a %d s 1080p30 H.264/AAC file with ffmpeg...\n", duration);
+  std::printf("\n== %s\nmaking a %d s file with ffmpeg...\n", format.what, duration);
   std::fflush(stdout);
   if (!runTool(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                QStringLiteral("testsrc2=s=1920x1080:r=30:d=") + d, QStringLiteral("-f"), QStringLiteral("lavfi"),
-                QStringLiteral("-i"), QStringLiteral("sine=d=") + d, QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("aac"), file},
+               QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QLatin1String(format.video) + QStringLiteral(":d=") + d, QStringLiteral("-f"),
+                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=") + d} +
+                   QString::fromLatin1(format.codecs).split(QLatin1Char(' ')) + QStringList{file},
                600000, &out, &genSeconds)) {
     std::fprintf(stderr, "the ffmpeg tool could not make the file: %s\n", qPrintable(out));
-    return 1;
+    return false;
   }
   const qint64 bytes = QFileInfo(file).size();
   const std::map<QString, qint64> expected = probePackets(file);
@@ -321,13 +317,6 @@ int main(int argc, char** argv) {
   std::printf("file: %.1f MB, %lld packets (ffprobe:", double(bytes) / 1e6, static_cast<long long>(expectedTotal));
   for (const auto& [type, n] : expected) std::printf(" %s %lld", qPrintable(type), static_cast<long long>(n));
   std::printf("), made in %.1f s\n", genSeconds);
-
-  HRESULT hr = RegisterDirectShowPlatform();
-  if (SUCCEEDED(hr)) hr = RegisterDemuxFormats();
-  if (FAILED(hr)) {
-    std::fprintf(stderr, "registration failed (%s)\n", qPrintable(hex(hr)));
-    return 1;
-  }
 
   // Read the file once so that every run below finds it in the page cache.
   {
@@ -346,12 +335,12 @@ int main(int argc, char** argv) {
   TGraphRun last;
   // Alternating runs, so that both see the same machine load.
   for (int i = 0; i < runs; ++i) {
-    last = runGraph(file, duration * 10 + 30);
+    last = runGraph(file, format.splitter, duration * 10 + 30);
     if (!last.ok) {
       std::fprintf(stderr, "graph run %d failed: %s; packets so far:", i + 1, qPrintable(last.error));
       for (const auto& [pin, n] : last.packets) std::fprintf(stderr, " %s %lld", qPrintable(pin), static_cast<long long>(n));
       std::fprintf(stderr, "\n");
-      return 1;
+      return false;
     }
     graphOpen.push_back(last.openSeconds);
     graphRun.push_back(last.runSeconds);
@@ -360,7 +349,7 @@ int main(int argc, char** argv) {
     double seconds = 0;
     if (!runTool(QStringLiteral("ffmpeg"), ffmpegArgs, 600000, &out, &seconds)) {
       std::fprintf(stderr, "ffmpeg -c copy -f null failed: %s\n", qPrintable(out));
-      return 1;
+      return false;
     }
     ffmpegTimes.push_back(seconds);
     const qsizetype at = out.indexOf(QLatin1String("rtime="));
@@ -370,7 +359,9 @@ int main(int argc, char** argv) {
   const qint64 got = last.TotalPackets();
   std::printf("splitter outputs:");
   for (const auto& [pin, n] : last.packets) std::printf(" \"%s\" %lld", qPrintable(pin), static_cast<long long>(n));
-  std::printf(" packets%s\n", got == expectedTotal ? " (= ffprobe)" : " (ffprobe counts differ!)");
+  std::printf(" packets%s\n", got == expectedTotal ? " (= ffprobe)"
+                              : format.frames  ? " (ffprobe counts differ!)"
+                                               : " (PES packets; ffprobe counts frames)");
 
   const double mb = double(bytes) / 1e6;
   const double tg = median(graphTotal), tr = median(graphRun), to = median(graphOpen), tf = median(ffmpegTimes);
@@ -390,6 +381,59 @@ int main(int argc, char** argv) {
     std::printf("\nratio splitter/ffmpeg throughput: %.2f (open+run vs process)\n", tf / tg);
   }
 
+  return got == expectedTotal || !format.frames;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  bool quick = false;
+  int runs = 5;
+  QString only;
+  const QStringList args = app.arguments();
+  for (int i = 1; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("--quick")) {
+      quick = true;
+    } else if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) {
+      runs = args[++i].toInt();
+      if (runs < 1) return usage();
+    } else if (args[i] == QLatin1String("--format") && i + 1 < args.size()) {
+      only = args[++i];
+    } else if (args[i].startsWith(QLatin1String("--benchmark_"))) {
+      // bench.sh hands Google Benchmark's flags to every benchmark; they mean nothing here.
+    } else {
+      return usage();
+    }
+  }
+  if (quick && runs == 5) runs = 3;
+  const int duration = quick ? 5 : 60;
+
+  QTemporaryDir tmp;
+  if (!tmp.isValid()) {
+    std::fprintf(stderr, "no temporary folder\n");
+    return 1;
+  }
+  // The mapper writes its registrations to the registry: keep it out of the user's config.
+  const QString config = tmp.filePath(QStringLiteral("config"));
+  QDir().mkpath(config);
+  setenv("ZUV_CONFIG_HOME", config.toUtf8().constData(), 1);
+
+  HRESULT hr = RegisterDirectShowPlatform();
+  if (SUCCEEDED(hr)) hr = RegisterDemuxFormats();
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "registration failed (%s)\n", qPrintable(hex(hr)));
+    return 1;
+  }
+  bool ok = true;
+  QString mp4;
+  for (const TBenchFormat& f : kFormats) {
+    if (!only.isEmpty() && only != QLatin1String(f.name)) continue;
+    QString file;
+    ok = benchFormat(f, tmp, duration, runs, file) && ok;
+    if (QLatin1String(f.name) == QLatin1String("mp4")) mp4 = file;
+  }
+  if (mp4.isEmpty()) return ok ? 0 : 1;
+  const QString file = mp4;
   std::printf("\nidle graph, context switches/s of the process over 1.5 s\n");
   for (const bool ended : {false, true}) {
     QString error;
@@ -400,5 +444,5 @@ int main(int argc, char** argv) {
     else
       std::printf("%-34s %9.1f\n", what, w);
   }
-  return got == expectedTotal ? 0 : 1;
+  return ok ? 0 : 1;
 }

@@ -1,4 +1,6 @@
 #include "demux/common/VideoSequenceHeaders.h"
+#include <algorithm>
+#include <climits>
 #include <vector>
 #include "codecs/bitstream/BitStream.h"
 
@@ -156,7 +158,8 @@ std::int32_t ParseMpegSequenceExtension(TVideoSequenceInfo& info, const std::uin
   info.width += std::int32_t(((v >> 14) & 3) << 12);
   info.height += ((d[2] >> 5) & 3) << 12;
   // The extension holds the bit rate's 12 high bits above the header's 18, in 400 bit/s units.
-  info.bitrate += std::int32_t(std::int64_t(v & 0xFFF) << 18) * 400;
+  const std::int64_t rate = std::int64_t(info.bitrate) + (std::int64_t(v & 0xFFF) << 18) * 400;
+  info.bitrate = std::int32_t(std::min<std::int64_t>(rate, INT32_MAX));
   info.progressive_sequence = (d[1] >> 3) & 1;
   info.mpeg1 = 0;
   info.profile = d[0] & 7;

@@ -145,11 +145,16 @@ double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
       while (d->video->pts != 0 && d->audio->pts != 0 && std::fabs(d->video->pts - d->audio->pts) > 10)
         if (!FillStreamBuffer(d->audio)) break;
       skipToDecodingStart(d);
+      reached = st->last_video_pts != 0 ? double(st->last_video_pts) / 90000 : st->last_pts;
       // Sound resumes with the picture, not with the sound the file interleaves before it.
       while (d->video->pts != 0 && d->audio->pts != 0 && d->audio->pts < d->video->pts)
         if (!FillStreamBuffer(d->audio)) break;
-      reached = st->last_video_pts != 0 ? double(st->last_video_pts) / 90000 : st->last_pts;
       if (pass > 0 || std::fabs(std::max(w, 0.0) - reached) < 0.5 || reached == m) break;
+      if (st->duration_valid) {
+        // The measured rate of the whole file: the same answer however far the reader had read.
+        target += std::llround((w - reached) * double(span) / st->duration);
+        continue;
+      }
       const double moved = double(target - oldPos);
       if ((moved > 0) != (reached - m > 0)) break;
       target += std::llround((w - reached) * moved / (reached - m));

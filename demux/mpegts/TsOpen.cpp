@@ -366,7 +366,8 @@ double TsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double time) {
   target -= (target - d->movi_start) % st->packet_size;
   resetPidRecords(st);
   d->videobuf_code_len = 0;
-  if (time <= 0) st->first_pts = 0;
+  // The time base stays the one the open found: rebasing at the next packet after a seek to
+  // the start would shift every later time by whatever a seek right after it reads first.
   StreamSeek(d->stream, target);
   d->filepos = target;
   if (target <= d->movi_start) return 0;

@@ -113,9 +113,11 @@ void TsParsePat(Tts_priv* st) {
   }
 }
 
-void TsParsePmt(Tts_priv* st, TTsSection& section) {
-  const std::int32_t at = TsSectionStart(section);
+void TsParsePmt(Tts_priv* st, TTsSection& collected) {
+  const std::int32_t at = TsSectionStart(collected);
   if (at < 0) return;
+  // A copy: the section may name a program whose map is made now, moving the maps.
+  const TTsSection section = collected;
   const std::uint8_t* p = section.bytes.data() + at;
   if (p[0] != 2) return;
   const std::int32_t length = ((p[1] & 0x0F) << 8) | p[2];

@@ -99,7 +99,9 @@ TEST_P(MpegSeek, ResumesAtADecodingStartNearTheTarget) {
   EXPECT_TRUE(startsDecoding(v.front().bytes, c.avc));
   const auto firstTimed = std::find_if(v.begin(), v.end(), [](const TRecordedSample& s) { return s.timed; });
   ASSERT_NE(firstTimed, v.end());
-  EXPECT_LE(std::llabs(AbsoluteTime(*firstTimed) - nearest), gop) << "target " << target;
+  EXPECT_LE(std::llabs(AbsoluteTime(*firstTimed) - nearest), gop)
+      << "target " << target << ", first sample start " << firstTimed->start << " in a segment from "
+      << firstTimed->segmentStart << ", " << (firstTimed - v.begin()) << " untimed before it, " << v.size() << " samples";
   EXPECT_LE(std::llabs(AbsoluteTime(a.front()) - AbsoluteTime(*firstTimed)), 10000000);
 }
 
