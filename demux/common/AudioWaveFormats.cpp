@@ -1,5 +1,6 @@
 #include "demux/common/AudioWaveFormats.h"
 #include <cstdlib>
+#include <cstring>
 #include "demux/common/EsFormats.h"
 #include "foundation/baseutils/AC3DTSHeaders.h"
 #include "platform/dshow/FormatBlocks.h"
@@ -88,6 +89,22 @@ bool SetAacWaveFromAdts(Tdemux_audio_header* sh, const std::uint8_t* data, std::
   sh->wf_len = std::int32_t(sizeof(WAVEFORMATEX)) + wf->cbSize;
   sh->i_bps = std::int32_t(wf->nAvgBytesPerSec);
   sh->channels = channels;
+  sh->samplerate = rate;
+  return true;
+}
+
+bool SetAacWaveFromConfig(Tdemux_audio_header* sh, const std::uint8_t* config, std::int32_t len) {
+  if (!config || len < 2 || len > 64) return false;
+  const std::int32_t index = ((config[0] & 7) << 1) | (config[1] >> 7);
+  const std::int32_t channels = (config[1] >> 3) & 15;
+  const std::int32_t rate = AacSampleRate(index);
+  WAVEFORMATEX* wf = SetWaveFormat(sh, 18 + len, 0xFF);
+  if (!wf) return false;
+  wf->nChannels = WORD(channels == 7 ? 8 : channels);
+  wf->nSamplesPerSec = DWORD(rate);
+  wf->nBlockAlign = 1;
+  std::memcpy(reinterpret_cast<std::uint8_t*>(wf) + sizeof(WAVEFORMATEX), config, std::size_t(len));
+  sh->channels = wf->nChannels;
   sh->samplerate = rate;
   return true;
 }

@@ -14,6 +14,8 @@ bool SetMpegAudioWave(Tdemux_audio_header* sh, const TMpaFrameHeader& h);
 bool SetLpcmWave(Tdemux_audio_header* sh, const std::uint8_t* header3, bool deepSamples);
 // AAC from the first ADTS header in data (offset 0 when none is found).
 bool SetAacWaveFromAdts(Tdemux_audio_header* sh, const std::uint8_t* data, std::int32_t len);
+// AAC from an AudioSpecificConfig, which becomes the extra bytes.
+bool SetAacWaveFromConfig(Tdemux_audio_header* sh, const std::uint8_t* config, std::int32_t len);
 
 struct TAc3DtsDefaults {
   std::int32_t rate, bitRate, frameSize, channels;

@@ -23,6 +23,12 @@ bool isAacStream(Tdemuxer* d, Tdemux_stream* ds) {
   const Tts_pid_stream* rec = st->pids[std::size_t(ds->id)].get();
   return rec && rec->format == EsAacAudio;
 }
+
+// SL-packetised AAC comes as raw frames, not ADTS.
+bool isSlStream(Tdemuxer* d, Tdemux_stream* ds) {
+  const Tts_pid_stream* rec = ds && ds->id >= 0 && ds->id < TsPidCount ? TsState(d)->pids[std::size_t(ds->id)].get() : nullptr;
+  return rec && rec->format == EsMpeg4SLStream;
+}
 }  // namespace
 
 std::int32_t TsFillPacket(Tdemuxer* d, Tts_priv* st, int slot) {
@@ -50,7 +56,7 @@ std::int32_t TsFillPacket(Tdemuxer* d, Tts_priv* st, int slot) {
       if (seconds > 1) st->video_byte_rate = std::int32_t(std::llround(double(st->vstats.bytes) / seconds));
     }
   }
-  if (slot == TsSlotAudio && isAacStream(d, sl.ds)) {
+  if (slot == TsSlotAudio && isAacStream(d, sl.ds) && !isSlStream(d, sl.ds)) {
     ReframeAdtsPayload(sl.ds, dp->buffer, n, ts, dp->pos);
     FreeDemuxPacket(dp);
     return n;

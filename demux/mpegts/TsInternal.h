@@ -18,6 +18,25 @@ struct TTsSection {
   std::int32_t len = 0;
 };
 
+// An MPEG-4 elementary stream descriptor: decoder configuration and SL packet layout.
+struct Tts_mp4_es {
+  std::int32_t es_id = 0;
+  std::uint32_t format = EsUnknown;
+  std::int32_t stream_type = 0;
+  std::vector<std::uint8_t> dsi;  // decoder-specific information
+  struct TSl {
+    std::int32_t predefined = 0;
+    std::uint8_t flags = 0;
+    bool au_start = false, au_end = false, rap = false, rap_only = false, padding = false, use_ts = false,
+         idle = false, duration = false;
+    std::uint32_t ts_res = 0, ocr_res = 0;
+    std::int32_t ts_len = 0, ocr_len = 0, au_len = 0, inst_bitrate_len = 0, degr_len = 0, au_seq_len = 0,
+                 packet_seq_len = 0;
+    std::uint32_t timescale = 0;
+    std::int32_t au_duration = 0, cts_duration = 0;
+  } sl;
+};
+
 struct Tts_pid_stream {
   std::int32_t payload_left = 0;  // bytes of the current PES still expected; 0 when unbounded
   std::uint32_t format = EsUnknown, subtype = EsUnknown;
@@ -27,6 +46,9 @@ struct Tts_pid_stream {
   std::int32_t last_cc = -1;
   bool synced = false;
   bool started = false;  // a PES start of a stream kind was met on it
+  std::vector<std::uint8_t> extra;  // an MPEG-4 decoder configuration's specific information
+  TTsSection sl_section;
+  bool last_au_end = true;  // of the SL packet before, when the stream signals neither
 };
 
 struct Tts_pmt_es {
@@ -35,6 +57,7 @@ struct Tts_pmt_es {
   std::int32_t es_info_len = 0;
   char format_id[5] = {};
   char lang[4] = {};
+  std::int32_t mp4_es_id = -1;  // from an FMC descriptor
 };
 
 struct Tts_pmt {
@@ -42,6 +65,8 @@ struct Tts_pmt {
   std::int32_t table_id = 0, section_len = 0, version = 0, pcr_pid = 0, prog_info_len = 0;
   TTsSection section;
   std::vector<Tts_pmt_es> es;
+  std::int32_t od_id = -1;  // the initial object descriptor's id
+  std::vector<Tts_mp4_es> mp4es;
 };
 
 // One packet being assembled for a demux stream.
@@ -118,8 +143,19 @@ std::uint32_t TsPmtFormat(const Tts_priv* st, std::int32_t pid);
 const char* TsPmtLanguage(const Tts_priv* st, std::int32_t pid);
 std::int32_t TsProgramOfPid(const Tts_priv* st, std::int32_t pid, std::int32_t prog);
 
+// The MPEG-4 systems layer: descriptors of IOD and object descriptor sections, the descriptor of a
+// PID's stream, and the SL packet header.
+void TsParseMp4Descriptors(Tts_pmt& map, const std::uint8_t* p, std::int32_t len);
+void TsParseSlSection(Tts_pmt& map, const TTsSection& section);
+const Tts_mp4_es* TsMp4EsOfPid(const Tts_priv* st, std::int32_t pid);
+// The SL header's size in bytes, or -1 when it is refused; cts gets the composition time stamp
+// in seconds (when sent) and auLength the access unit's length (0 when not sent).
+std::int32_t TsParseSlHeader(const Tts_mp4_es& es, Tts_pid_stream& rec, const std::uint8_t* p, std::int32_t len,
+                             double& cts, std::int32_t& auLength, bool& auStart);
+
 // PES.
-bool TsParsePes(const std::uint8_t* p, std::int32_t len, std::uint32_t pmtFormat, TTsPes& pes, std::int64_t& rawPts);
+bool TsParsePes(const std::uint8_t* p, std::int32_t len, std::uint32_t pmtFormat, TTsPes& pes, std::int64_t& rawPts,
+                const Tts_mp4_es* mp4 = nullptr, Tts_pid_stream* rec = nullptr);
 
 // Delivery.
 std::int32_t TsFillPacket(Tdemuxer* d, Tts_priv* st, int slot);

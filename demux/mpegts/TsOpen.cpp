@@ -92,8 +92,10 @@ void detectStreams(Tdemuxer* d, Tts_priv* st, TTsDetect& det) {
     }
     Tts_pid_stream kind = *rec;
     kind.format = fmt;
-    const bool isVideo = TsIsVideo(kind), isAudio = IsEsAudio(fmt),
+    const bool isVideo = TsIsVideo(kind), isAudio = TsIsAudio(kind) && fmt != EsPrivateStream1,
                isSub = fmt == EsDvdSubpicture || fmt == EsDvbSubtitle;
+    // An SL-packetised stream is what its descriptor names.
+    if (fmt == EsMpeg4SLStream) fmt = rec->subtype;
     if (!isVideo && !isAudio && !isSub) continue;
     if (isAudio && det.apid == -2) continue;
     // The first chosen PID's program is the one that plays; other programs are passed over.

@@ -155,6 +155,15 @@ std::int32_t TsParse(Tdemuxer* d, TTsPes* result, bool probe) {
     const std::uint8_t* payload = b + off;
     std::int32_t plen = TsPacket - off;
 
+    // An MPEG-4 descriptor says what an SL-packetised stream holds.
+    const Tts_mp4_es* mp4 = TsMp4EsOfPid(st, pid);
+    if (mp4) {
+      if (rec->extra.empty() && !mp4->dsi.empty()) rec->extra = mp4->dsi;
+      if (IsEsAudio(mp4->format) || IsEsVideo(mp4->format)) {
+        rec->format = EsMpeg4SLStream;
+        rec->subtype = mp4->format;
+      }
+    }
     st->last_pid = pid;
     const bool video = TsIsVideo(*rec), audio = TsIsAudio(*rec), sub = TsIsSub(*rec);
     const std::uint32_t pmtFormat = TsPmtFormat(st, pid);
@@ -182,6 +191,15 @@ std::int32_t TsParse(Tdemuxer* d, TTsPes* result, bool probe) {
       if (TsSectionStart(st->pat_section) >= 0) TsParsePat(st);
       continue;
     }
+    if (rec->format == EsMpeg4SLSection) {
+      const std::int32_t prog = TsProgramOfPid(st, pid, 0);
+      auto map = std::find_if(st->pmts.begin(), st->pmts.end(), [&](const Tts_pmt& m) { return m.progid == prog; });
+      if (map != st->pmts.end()) {
+        TsCollectSection(rec->sl_section, unitStart, payload, plen);
+        if (TsSectionStart(rec->sl_section) >= 0) TsParseSlSection(*map, rec->sl_section);
+      }
+      continue;
+    }
     const std::int32_t program = TsProgramOfPmtPid(st, pid);
     const bool selected = d->video && (pid == d->video->id || (d->audio && pid == d->audio->id) ||
                                        (d->sub && pid == d->sub->id));
@@ -201,7 +219,7 @@ std::int32_t TsParse(Tdemuxer* d, TTsPes* result, bool probe) {
     if (unitStart) {
       TTsPes pes;
       std::int64_t raw = -1;
-      if (!TsParsePes(payload, plen, pmtFormat, pes, raw)) {
+      if (!TsParsePes(payload, plen, pmtFormat, pes, raw, mp4, rec)) {
         rec->synced = false;
         if (delivered > 0) return delivered;
         continue;

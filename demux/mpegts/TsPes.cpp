@@ -1,7 +1,8 @@
 // The PES header of a payload unit start, and what its stream id says the payload is.
 #include "demux/mpegts/TsInternal.h"
 
-bool TsParsePes(const std::uint8_t* p, std::int32_t len, std::uint32_t pmtFormat, TTsPes& pes, std::int64_t& rawPts) {
+bool TsParsePes(const std::uint8_t* p, std::int32_t len, std::uint32_t pmtFormat, TTsPes& pes, std::int64_t& rawPts,
+                const Tts_mp4_es* mp4, Tts_pid_stream* rec) {
   rawPts = -1;
   if (len <= 0 || len > 184 || len == 6 || len < 9) return false;
   if (p[0] != 0 || p[1] != 0 || p[2] != 1) return false;
@@ -51,8 +52,23 @@ bool TsParsePes(const std::uint8_t* p, std::int32_t len, std::uint32_t pmtFormat
   } else if ((streamId >= 0xE0 && streamId <= 0xEF) || (streamId == 0xFD && known)) {
     format = known ? pmtFormat : EsMpeg2Video;
   } else if (streamId == 0xFA) {
-    // MPEG-4 SL-packetised streams are not read.
-    return false;
+    if (!known) return false;
+    format = pmtFormat;
+    if (format == EsMpeg4SLStream && mp4 && rec) {
+      double cts = -1;
+      std::int32_t auLength = 0;
+      bool auStart = false;
+      const std::int32_t header = TsParseSlHeader(*mp4, *rec, d, n, cts, auLength, auStart);
+      if (header >= 0) {
+        pes.start += header;
+        pes.size -= header;
+        if (cts >= 0) {
+          rawPts = std::int64_t(cts * 90000 + 0.5);
+          pes.pts = cts;
+        }
+        if (auLength > 0 && auLength < expected) expected = auLength + (len - 9 - hlen) - pes.size;
+      }
+    }
   } else if (streamId == 0xFE) {
     format = known ? pmtFormat : EsHevcVideo;
   } else if (streamId >= 0xC0 && streamId <= 0xDF) {

@@ -65,9 +65,16 @@ void TsProbeAudio(Tdemuxer* d, Tdemux_audio_header* sh) {
       SetAc3DtsWave(sh, usable ? dp->buffer : nullptr, usable ? dp->len : 0, sh->format == EsDTSAudio,
                     {48000, 384000, 1536, 6});
       break;
-    case EsAacAudio:
+    case EsAacAudio: {
+      // An SL stream's decoder configuration is the AudioSpecificConfig itself.
+      const Tts_pid_stream* rec = ds->id >= 0 && ds->id < TsPidCount ? TsState(d)->pids[std::size_t(ds->id)].get() : nullptr;
+      if (rec && rec->format == EsMpeg4SLStream && rec->extra.size() >= 2) {
+        SetAacWaveFromConfig(sh, rec->extra.data(), std::int32_t(rec->extra.size()));
+        break;
+      }
       if (!ds->codecdata || !SetAacWaveFromAdts(sh, ds->codecdata, ds->codeclen)) SetWaveFormat(sh, 18, 0);
       break;
+    }
     case EsLpcmAudio:
       SetLpcmWave(sh, sh->codec_header_len == 3 ? sh->codec_header : nullptr, false);
       break;

@@ -61,6 +61,7 @@ std::uint32_t parseEsDescriptors(Tts_pmt_es& es, const std::uint8_t* p, std::int
         }
         break;
       case 0x50: if (dlen >= 6) setLang(es.lang, c + 3); break;
+      case 0x1E: if (dlen >= 2) es.mp4_es_id = (c[0] << 8) | c[1]; break;
       case 0x0A: if (dlen >= 3) setLang(es.lang, c); break;
       case 0x05:
         if (dlen > 3) {
@@ -134,6 +135,21 @@ void TsParsePmt(Tts_priv* st, TTsSection& collected) {
   map->pcr_pid = ((p[8] & 0x1F) << 8) | p[9];
   map->prog_info_len = ((p[10] & 0x0F) << 8) | p[11];
   if (map->prog_info_len > length - 9) return;
+  // The program's descriptors: an initial object descriptor brings the MPEG-4 systems layer.
+  {
+    const std::uint8_t* d = p + 12;
+    std::int32_t left = std::min(map->prog_info_len, section.len - at - 12);
+    while (left >= 3) {
+      const std::int32_t tag = d[0], dlen = d[1];
+      if (dlen > left - 2) break;
+      if (tag == 0x1D && dlen >= 3) {
+        const std::int32_t from = d[3] == 2 ? 3 : 4;
+        if (from < dlen + 2) TsParseMp4Descriptors(*map, d + from, dlen + 2 - from);
+      }
+      d += 2 + dlen;
+      left -= 2 + dlen;
+    }
+  }
   // The stream loop lies between the program descriptors and the CRC, inside the section.
   std::int32_t left = std::min(length - 13 - map->prog_info_len, section.len - at - 12 - map->prog_info_len);
   const std::uint8_t* e = p + 12 + map->prog_info_len;
