@@ -25,22 +25,6 @@ void setRate(Tdemux_video_header* sh, double fps10000) {
   sh->frametime = fps10000 > 0 ? 10000.0 / fps10000 : 0;
 }
 
-// The start code at or after from in p[0..len): where its 00 00 01 begins and where the unit
-// before it ends (a 4-byte code's leading zero belongs to the code). len when none.
-std::int32_t nextStartCode(const std::uint8_t* p, std::int32_t len, std::int32_t from, std::int32_t& unitEnd) {
-  for (std::int32_t i = from; i + 3 <= len; ++i) {
-    if (p[i + 2] > 1) {
-      i += 2;
-      continue;
-    }
-    if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1) {
-      unitEnd = i > 0 && p[i - 1] == 0 ? i - 1 : i;
-      return i;
-    }
-  }
-  unitEnd = len;
-  return len;
-}
 }  // namespace
 
 BITMAPINFOHEADER* SetVideoBih(Tdemux_video_header* sh, std::int32_t biSize, std::int32_t alloc, std::int32_t width,
@@ -160,10 +144,10 @@ bool FindAvcParameterSets(Tdemux_stream* ds, std::int32_t maxPackets, std::int32
     const std::uint8_t* p = dp->buffer;
     const std::int32_t len = dp->len;
     std::int32_t end = 0;
-    for (std::int32_t at = nextStartCode(p, len, 0, end); at < len;) {
+    for (std::int32_t at = FindStartCodeIn(p, len, 0, end); at < len;) {
       const std::int32_t unit = at + 3;
       std::int32_t unitEnd = len;
-      const std::int32_t next = nextStartCode(p, len, unit, unitEnd);
+      const std::int32_t next = FindStartCodeIn(p, len, unit, unitEnd);
       if (unit < unitEnd) {
         const std::int32_t type = p[unit] & 0x1F, ref = p[unit] & 0x60;
         const std::size_t size = std::size_t(unitEnd - unit);

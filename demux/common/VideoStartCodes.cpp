@@ -1,4 +1,5 @@
 #include "demux/common/VideoStartCodes.h"
+#include "demux/common/EsFormats.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -113,4 +114,33 @@ std::int32_t ReadVideoPacket(Tdemux_stream* ds) {
 std::int32_t SkipVideoPacket(Tdemux_stream* ds) {
   ds->demuxer->videobuf_code_len = 0;
   return SyncVideoPacket(ds);
+}
+
+bool IsDecodingStart(std::uint32_t format, std::int32_t code) {
+  switch (format) {
+    case EsMpeg1Video:
+    case EsMpeg2Video: return code == 0x1B3 || code == 0x1B8;
+    case EsMpeg4Video: return code == 0x1B6;
+    case EsVC1Video: return code == 0x10F || code == 0x10E;
+    default: {
+      const std::int32_t nal = code & ~0x60;
+      return (nal == 0x105 || nal == 0x107) && (code & 0x60) != 0;
+    }
+  }
+}
+
+std::int32_t FindStartCodeIn(const std::uint8_t* p, std::int32_t len, std::int32_t from, std::int32_t& unitEnd) {
+  for (std::int32_t i = from; i + 3 <= len; ++i) {
+    // A byte above 1 at i + 2 rules out a code starting at i, i + 1 or i + 2.
+    if (p[i + 2] > 1) {
+      i += 2;
+      continue;
+    }
+    if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1) {
+      unitEnd = i > 0 && p[i - 1] == 0 ? i - 1 : i;
+      return i;
+    }
+  }
+  unitEnd = len;
+  return len;
 }

@@ -30,3 +30,12 @@ std::int32_t SyncVideoPacket(Tdemux_stream* ds);
 std::int32_t ReadVideoPacket(Tdemux_stream* ds);
 // The start code after the current unit.
 std::int32_t SkipVideoPacket(Tdemux_stream* ds);
+
+// Whether decoding of a stream of the format (an elementary-stream format code) can start at
+// the start code: a sequence header or GOP, a VOP, a VC-1 sequence header or entry point, an
+// H.264 IDR slice or sequence parameter set.
+bool IsDecodingStart(std::uint32_t format, std::int32_t code);
+
+// In memory: where the first 00 00 01 at or after from begins, and where the unit before it
+// ends (a 4-byte code's leading zero belongs to the code); len (and unitEnd len) when none.
+std::int32_t FindStartCodeIn(const std::uint8_t* p, std::int32_t len, std::int32_t from, std::int32_t& unitEnd);

@@ -18,25 +18,11 @@ const Tdemux_video_header* selectedVideo(const Tdemuxer* d) {
   return d->video && d->video->id >= 0 ? d->v_streams[d->video->id] : nullptr;
 }
 
-// Whether decoding can start at the start code.
-bool decodingStarts(std::uint32_t format, std::int32_t code) {
-  switch (format) {
-    case EsVC1Video: return code == 0x10F || code == 0x10E;
-    case EsH264Video:
-    case EsAvc1Video: {
-      const std::int32_t nal = code & ~0x60;
-      return (nal == 0x105 || nal == 0x107) && (code & 0x60) != 0;
-    }
-    case EsMpeg4Video: return code == 0x1B6;
-    default: return code == 0x1B3 || code == 0x1B8;
-  }
-}
-
 void skipToDecodingStart(Tdemuxer* d) {
   const Tdemux_video_header* sh = selectedVideo(d);
   const std::uint32_t format = sh ? sh->format : EsMpeg2Video;
   for (std::int32_t code = SyncVideoPacket(d->video); code; code = SkipVideoPacket(d->video))
-    if (decodingStarts(format, code)) break;
+    if (IsDecodingStart(format, code)) break;
 }
 
 void moveTo(Tdemuxer* d, std::int64_t pos) {

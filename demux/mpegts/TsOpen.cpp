@@ -337,14 +337,6 @@ void tsClone(Tdemuxer* copy) {
 
 const TDemuxCallbacks kCallbacks = {&tsOpen, &tsFillBuffer, &TsSeek, &tsControl, &tsClose, nullptr, &tsClone, nullptr};
 
-// Whether decoding can start at the start code.
-bool decodingStarts(std::uint32_t format, std::int32_t code) {
-  if (format == EsMpeg1Video || format == EsMpeg2Video) return code == 0x1B3 || code == 0x1B8;
-  if (format == EsMpeg4Video && code == 0x1B6) return true;
-  if (format == EsVC1Video && (code == 0x10E || code == 0x10F)) return true;
-  const std::int32_t nal = code & ~0x60;
-  return (nal == 0x105 || nal == 0x107) && (code & 0x60) != 0;
-}
 }  // namespace
 
 double TsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double time) {
@@ -383,7 +375,7 @@ double TsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double time) {
   const std::uint32_t format = d->v_streams[v->id]->format;
   for (std::int32_t code = SyncVideoPacket(v); code; code = SkipVideoPacket(v)) {
     if (v->pts > 0) reached = v->pts;
-    if (decodingStarts(format, code)) break;
+    if (IsDecodingStart(format, code)) break;
     while (a && a->id >= 0 && !a->eof && v->pts > 0 && a->pts > 0 && v->pts > a->pts)
       if (!FillStreamBuffer(a)) break;
   }

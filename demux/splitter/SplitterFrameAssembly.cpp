@@ -82,17 +82,11 @@ void TVideoFrameAssembler::cutUnits(bool atEnd) {
     FLastTime = u.time;
     FUnits.push_back(std::move(u));
   };
-  for (std::size_t i = 0; i + 3 <= n; ++i) {
-    if (p[i + 2] > 1) {
-      i += 2;
-      continue;
-    }
-    if (p[i] != 0 || p[i + 1] != 0 || p[i + 2] != 1) continue;
-    const std::size_t end = i > 0 && p[i - 1] == 0 ? i - 1 : i;
-    if (unitStart != SIZE_MAX) addUnit(unitStart, end);
-    unitStart = i + 3;
-    consumedTo = i;
-    i += 2;
+  for (std::int32_t end = 0, at = FindStartCodeIn(p, std::int32_t(n), 0, end); at < std::int32_t(n);
+       at = FindStartCodeIn(p, std::int32_t(n), at + 3, end)) {
+    if (unitStart != SIZE_MAX) addUnit(unitStart, std::size_t(end));
+    unitStart = std::size_t(at) + 3;
+    consumedTo = std::size_t(at);
   }
   if (atEnd) {
     if (unitStart != SIZE_MAX) addUnit(unitStart, n);

@@ -11,17 +11,6 @@
 
 namespace {
 
-struct TDemuxerDeleter {
-  void operator()(Tdemuxer* d) const { FreeDemuxer(d); }
-};
-using TDemuxerPtr = std::unique_ptr<Tdemuxer, TDemuxerDeleter>;
-
-TDemuxerPtr openWith(const QString& path, bool (*open)(Tdemuxer*)) {
-  TDemuxerPtr d(NewDemuxer(new TBufferedStreamReader(new TFileStream(path, fmOpenRead | fmShareDenyWrite), 65536), 0,
-                           -1, -1, -1));
-  if (!open(d.get()) || d->read_header(d.get()) != 1) return nullptr;
-  return d;
-}
 
 struct TPacket {
   int size;
@@ -57,7 +46,7 @@ void expectFfprobePackets(const std::vector<TPacket>& got, const TProbeResult& p
 
 TEST(AudioFileDemux, AdtsFramesAreCutAsFfprobeReadsThem) {
   INTEGRATION_FIXTURE("adts.aac", path, probe);
-  TDemuxerPtr d = openWith(path, OpenAacDemuxer);
+  TDemuxerPtr d = OpenDemuxer(path, OpenAacDemuxer);
   ASSERT_TRUE(d);
   const Tdemux_audio_header* sh = d->a_streams[0];
   ASSERT_TRUE(sh && sh->wf);
@@ -87,7 +76,7 @@ TEST(AudioFileDemux, MpegAudioFramesAreCutAsFfprobeReadsThem) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.file);
     INTEGRATION_FIXTURE(c.file, path, probe);
-    TDemuxerPtr d = openWith(path, OpenMpegAudioDemuxer);
+    TDemuxerPtr d = OpenDemuxer(path, OpenMpegAudioDemuxer);
     ASSERT_TRUE(d);
     EXPECT_EQ(MpegAudioDemuxerKind(d.get()), MpegAudioKindMpeg);
     const Tdemux_audio_header* sh = d->a_streams[0];
@@ -111,7 +100,7 @@ TEST(AudioFileDemux, MpegAudioFramesAreCutAsFfprobeReadsThem) {
 TEST(AudioFileDemux, WaveDataAndFlacBlocksAreTheFilesBytes) {
   {
     INTEGRATION_FIXTURE("tone.wav", path, probe);
-    TDemuxerPtr d = openWith(path, OpenMpegAudioDemuxer);
+    TDemuxerPtr d = OpenDemuxer(path, OpenMpegAudioDemuxer);
     ASSERT_TRUE(d);
     EXPECT_EQ(MpegAudioDemuxerKind(d.get()), MpegAudioKindWav);
     QByteArray joined;
@@ -125,7 +114,7 @@ TEST(AudioFileDemux, WaveDataAndFlacBlocksAreTheFilesBytes) {
   }
   {
     INTEGRATION_FIXTURE("tone.flac", path, probe);
-    TDemuxerPtr d = openWith(path, OpenMpegAudioDemuxer);
+    TDemuxerPtr d = OpenDemuxer(path, OpenMpegAudioDemuxer);
     ASSERT_TRUE(d);
     EXPECT_EQ(MpegAudioDemuxerKind(d.get()), MpegAudioKindFlac);
     QByteArray joined;

@@ -1,4 +1,8 @@
 #include "IntegrationSupport.h"
+#include <QFile>
+#include <cctype>
+#include "foundation/streams/BufferedStreamReader.h"
+#include "platform/vcl/HandleStream.h"
 
 namespace {
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TIntegrationEnvironment);
@@ -69,4 +73,22 @@ std::vector<QByteArray> CutIntoPackets(const QByteArray& copy, const std::vector
     at += p.size;
   }
   return out;
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::string TestCaseName(std::string name) {
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
+TDemuxerPtr OpenDemuxer(const QString& path, bool (*open)(Tdemuxer*)) {
+  TDemuxerPtr d(NewDemuxer(new TBufferedStreamReader(new TFileStream(path, fmOpenRead | fmShareDenyWrite), 65536), 0,
+                           -1, -1, -1));
+  if (!open(d.get()) || d->read_header(d.get()) != 1) return nullptr;
+  return d;
 }

@@ -3,10 +3,12 @@
 // rule that turns ffprobe's packet times into the times the splitter stamps.
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "demux/common/Demuxer.h"
 #include "tests/integration/FfprobePackets.h"
 #include "tests/integration/MediaFixtures.h"
 #include "tests/integration/RecordingRenderer.h"
@@ -55,3 +57,16 @@ inline std::int64_t AbsoluteTime(const TRecordedSample& s) { return s.segmentSta
 QByteArray LengthPrefixedUnits(const QByteArray& annexB);
 // A stream copy cut into ffprobe's packets (their sizes in order).
 std::vector<QByteArray> CutIntoPackets(const QByteArray& copy, const std::vector<TProbePacket>& packets);
+
+// The whole file; empty when it cannot be read.
+QByteArray FileBytes(const QString& path);
+// A test case's name for gtest: letters and digits, the rest as underscores.
+std::string TestCaseName(std::string name);
+
+struct TDemuxerDeleter {
+  void operator()(Tdemuxer* d) const { FreeDemuxer(d); }
+};
+using TDemuxerPtr = std::unique_ptr<Tdemuxer, TDemuxerDeleter>;
+// A demuxer over the file (through the buffered reader) opened by the routine and its header
+// read; null when either fails.
+TDemuxerPtr OpenDemuxer(const QString& path, bool (*open)(Tdemuxer*));

@@ -9,10 +9,6 @@
 #include "tests/integration/PlaybackGraph.h"
 
 namespace {
-QByteArray fileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct TVideoRun {
   std::vector<TRecordedSample> samples;
@@ -38,7 +34,7 @@ TEST(MpegDamage, TransportStreamPlaysOnAfterAGap) {
   const TProbeStream* pv = probe->FirstOfType(QStringLiteral("video"));
   ASSERT_TRUE(pv);
   const std::vector<TProbePacket> want = probe->PacketsOf(pv->index);
-  const std::vector<QByteArray> pictures = CutIntoPackets(fileBytes(FixturePath(QStringLiteral("cut.ts.v.raw"))), want);
+  const std::vector<QByteArray> pictures = CutIntoPackets(FileBytes(FixturePath(QStringLiteral("cut.ts.v.raw"))), want);
   const TVideoRun run = playVideo(path, CLSID_SplitterMPEGTS);
   EXPECT_EQ(run.ends, 1);
   ASSERT_GE(run.samples.size(), want.size() / 2);
@@ -59,7 +55,7 @@ TEST(MpegDamage, SecondProgramBehindTheFirstIsPassedOver) {
   ASSERT_TRUE(pv);
   const std::vector<TProbePacket> want = alone->PacketsOf(pv->index);
   const std::vector<QByteArray> pictures =
-      CutIntoPackets(fileBytes(FixturePath(QStringLiteral("h264-aac.ts.v.raw"))), want);
+      CutIntoPackets(FileBytes(FixturePath(QStringLiteral("h264-aac.ts.v.raw"))), want);
   const TVideoRun run = playVideo(path, CLSID_SplitterMPEGTS);
   EXPECT_EQ(run.ends, 1);
   ASSERT_EQ(run.samples.size(), want.size());
@@ -71,13 +67,10 @@ TEST(MpegDamage, SecondProgramBehindTheFirstIsPassedOver) {
 
 TEST(MpegDamage, ProgramStreamReadsOnAfterAGap) {
   INTEGRATION_FIXTURE("cut.mpg", path, probe);
-  const QByteArray copy = fileBytes(FixturePath(QStringLiteral("cut.mpg.v.raw")));
+  const QByteArray copy = FileBytes(FixturePath(QStringLiteral("cut.mpg.v.raw")));
   ASSERT_FALSE(copy.isEmpty());
-  std::unique_ptr<Tdemuxer, void (*)(Tdemuxer*)> d(
-      NewDemuxer(new TBufferedStreamReader(new TFileStream(path, fmOpenRead | fmShareDenyWrite), 65536), 0, -1, -1, -1),
-      FreeDemuxer);
-  ASSERT_TRUE(OpenMpegPsDemuxer(d.get()));
-  ASSERT_EQ(d->read_header(d.get()), 1);
+  TDemuxerPtr d = OpenDemuxer(path, OpenMpegPsDemuxer);
+  ASSERT_TRUE(d);
   QByteArray joined;
   while (FillStreamBuffer(d->video)) joined.append(reinterpret_cast<const char*>(d->video->current->buffer), d->video->current->len);
   // Both read the packets after the gap whole: the second third of each is the same.

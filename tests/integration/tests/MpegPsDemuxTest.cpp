@@ -12,17 +12,6 @@
 
 namespace {
 
-struct TDemuxerDeleter {
-  void operator()(Tdemuxer* d) const { FreeDemuxer(d); }
-};
-using TDemuxerPtr = std::unique_ptr<Tdemuxer, TDemuxerDeleter>;
-
-TDemuxerPtr openPs(const QString& path) {
-  TDemuxerPtr d(NewDemuxer(new TBufferedStreamReader(new TFileStream(path, fmOpenRead | fmShareDenyWrite), 65536), 0,
-                           -1, -1, -1));
-  if (!OpenMpegPsDemuxer(d.get()) || d->read_header(d.get()) != 1) return nullptr;
-  return d;
-}
 
 struct TDrained {
   QByteArray bytes;
@@ -54,10 +43,6 @@ std::size_t missesInOrder(const std::vector<double>& times, const std::vector<do
   return misses;
 }
 
-QByteArray fileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // ffprobe's times of a stream, in seconds from its first.
 std::vector<double> probeTimes(const TProbeResult& probe, const TProbeStream& s) {
@@ -112,7 +97,7 @@ TEST_P(MpegPsFiles, StreamsAreTheCopiesWithTheirPesTimes) {
   const TProbeStream* pa = probe->FirstOfType(QStringLiteral("audio"));
   ASSERT_TRUE(pv && pa);
 
-  TDemuxerPtr d = openPs(path);
+  TDemuxerPtr d = OpenDemuxer(path, OpenMpegPsDemuxer);
   ASSERT_TRUE(d);
   const Tdemux_video_header* vh = d->v_streams[d->video->id];
   ASSERT_TRUE(vh && vh->bih);
@@ -131,7 +116,7 @@ TEST_P(MpegPsFiles, StreamsAreTheCopiesWithTheirPesTimes) {
 
   // Video first, then sound, each from the start.
   const TDrained v = drain(d->video);
-  EXPECT_TRUE(v.bytes == fileBytes(video)) << v.bytes.size() << " bytes of video";
+  EXPECT_TRUE(v.bytes == FileBytes(video)) << v.bytes.size() << " bytes of video";
   // ffprobe cuts the streams into frames: the PES times are some of the frames' times.
   ASSERT_FALSE(v.times.empty());
   const std::size_t videoMisses = missesInOrder(v.times, probeTimes(*probe, *pv));
@@ -143,39 +128,34 @@ TEST_P(MpegPsFiles, StreamsAreTheCopiesWithTheirPesTimes) {
   SeekDemuxer(d.get(), SeekAbsolute, 0, 0);
   d->video->id = Tdemux_stream::StreamIdNone;
   const TDrained a = drain(d->audio);
-  EXPECT_TRUE(a.bytes == withoutPacketHeaders(fileBytes(audio), probe->PacketsOf(pa->index), c.lpcmHeader))
+  EXPECT_TRUE(a.bytes == withoutPacketHeaders(FileBytes(audio), probe->PacketsOf(pa->index), c.lpcmHeader))
       << a.bytes.size() << " bytes of sound";
   ASSERT_FALSE(a.times.empty());
   EXPECT_EQ(missesInOrder(a.times, probeTimes(*probe, *pa)), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MpegPsFiles, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TPsCase>& info) {
-                           std::string n = info.param.file;
-                           for (char& ch : n)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+                         [](const ::testing::TestParamInfo<TPsCase>& info) { return TestCaseName(info.param.file); });
 
 TEST(MpegPsDemux, RawVideoIsReadWholeAndRawH264IsRefused) {
   INTEGRATION_FIXTURE("raw.m2v", path, probe);
-  TDemuxerPtr d = openPs(path);
+  TDemuxerPtr d = OpenDemuxer(path, OpenMpegPsDemuxer);
   ASSERT_TRUE(d);
   const Tdemux_video_header* vh = d->v_streams[0];
   ASSERT_TRUE(vh && vh->bih);
   EXPECT_EQ(vh->format, EsMpeg2Video);
   EXPECT_EQ(vh->bih->biWidth, 720);
   EXPECT_EQ(vh->bih->biHeight, 576);
-  EXPECT_TRUE(drain(d->video).bytes == fileBytes(path));
+  EXPECT_TRUE(drain(d->video).bytes == FileBytes(path));
 
   const QString h264 = FixturePath(QStringLiteral("h264.mpg.v.raw"));
   ASSERT_FALSE(h264.isEmpty());
-  EXPECT_FALSE(openPs(h264));
+  EXPECT_FALSE(OpenDemuxer(h264, OpenMpegPsDemuxer));
 }
 
 TEST(MpegPsDemux, AspectAndRateOfTheSequenceHeader) {
   INTEGRATION_FIXTURE("ac3.vob", path, probe);
-  TDemuxerPtr d = openPs(path);
+  TDemuxerPtr d = OpenDemuxer(path, OpenMpegPsDemuxer);
   ASSERT_TRUE(d);
   const Tdemux_video_header* vh = d->v_streams[d->video->id];
   ASSERT_TRUE(vh);

@@ -107,8 +107,5 @@ TEST_P(MpegSeek, ResumesAtADecodingStartNearTheTarget) {
 
 INSTANTIATE_TEST_SUITE_P(Files, MpegSeek, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TSeekCase>& info) {
-                           std::string n = std::string(info.param.file) + (info.param.playing ? "_playing" : "_paused");
-                           for (char& ch : n)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
+                           return TestCaseName(std::string(info.param.file) + (info.param.playing ? "_playing" : "_paused"));
                          });

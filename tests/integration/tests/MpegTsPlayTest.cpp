@@ -27,17 +27,7 @@ const TTsCase kCases[] = {
 
 void PrintTo(const TTsCase& c, std::ostream* os) { *os << c.file; }
 
-QByteArray fileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-std::string caseName(const ::testing::TestParamInfo<TTsCase>& info) {
-  std::string n = info.param.file;
-  for (char& ch : n)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return n;
-}
 
 }  // namespace
 
@@ -46,7 +36,7 @@ class MpegTsFiles : public ::testing::TestWithParam<TTsCase> {};
 TEST_P(MpegTsFiles, SamplesAreFfprobesPackets) {
   const TTsCase& c = GetParam();
   INTEGRATION_FIXTURE(c.file, path, probe);
-  const QByteArray videoCopy = fileBytes(FixturePath(QLatin1String(c.videoCopy)));
+  const QByteArray videoCopy = FileBytes(FixturePath(QLatin1String(c.videoCopy)));
   ASSERT_FALSE(videoCopy.isEmpty());
   TPlaybackGraph g;
   QString error;
@@ -89,7 +79,7 @@ TEST_P(MpegTsFiles, SamplesAreFfprobesPackets) {
   } else {
     QByteArray joined;
     for (const TRecordedSample& s : sound) joined += s.bytes;
-    EXPECT_TRUE(joined == fileBytes(FixturePath(QLatin1String(c.audioCopy)))) << joined.size() << " bytes of sound";
+    EXPECT_TRUE(joined == FileBytes(FixturePath(QLatin1String(c.audioCopy)))) << joined.size() << " bytes of sound";
   }
   // Sound keeps the pictures' clock: its first time is ffprobe's on the same shift.
   EXPECT_NEAR(double(AbsoluteTime(sound[0])), double(ProbeTicksToHns(probe->PacketsOf(pa->index)[0].pts.value_or(0), *pa) + delta),
@@ -98,4 +88,5 @@ TEST_P(MpegTsFiles, SamplesAreFfprobesPackets) {
   EXPECT_EQ(g.AudioSink()->EndsOfStream(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, MpegTsFiles, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Files, MpegTsFiles, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TTsCase>& info) { return TestCaseName(info.param.file); });

@@ -29,12 +29,6 @@ const TPacketCase kCases[] = {
 
 void PrintTo(const TPacketCase& c, std::ostream* os) { *os << c.file; }
 
-std::string caseName(const ::testing::TestParamInfo<TPacketCase>& info) {
-  std::string name = info.param.file;
-  for (char& ch : name)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
-}
 }  // namespace
 
 class PacketMatch : public ::testing::TestWithParam<TPacketCase> {};
@@ -57,4 +51,5 @@ TEST_P(PacketMatch, SplitterDeliversWhatFfprobeReads) {
   for (const std::string& m : mismatches) ADD_FAILURE() << m;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PacketMatch, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Files, PacketMatch, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TPacketCase>& info) { return TestCaseName(info.param.file); });

@@ -6,10 +6,6 @@
 #include "demux/common/VideoSequenceHeaders.h"
 
 namespace {
-QByteArray fileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The payload of the first unit behind 00 00 01 whose first byte satisfies the test.
 template <typename Test>
@@ -34,7 +30,7 @@ TEST(StreamHeaders, MpegSequenceHeaderOfAnNtscStream) {
   INTEGRATION_FIXTURE("ntsc.m2v", path, probe);
   const TProbeStream* s = probe->FirstOfType(QStringLiteral("video"));
   ASSERT_TRUE(s);
-  const QByteArray seq = firstUnit(fileBytes(path), [](std::uint8_t b) { return b == 0xB3; });
+  const QByteArray seq = firstUnit(FileBytes(path), [](std::uint8_t b) { return b == 0xB3; });
   ASSERT_FALSE(seq.isEmpty());
   TVideoSequenceInfo info{};
   ASSERT_EQ(ParseMpegSequenceHeader(info, reinterpret_cast<const std::uint8_t*>(seq.constData()) + 1,
@@ -55,7 +51,7 @@ TEST(StreamHeaders, H264SequenceParameterSets) {
     INTEGRATION_FIXTURE(c.file, path, probe);
     const TProbeStream* s = probe->FirstOfType(QStringLiteral("video"));
     ASSERT_TRUE(s);
-    const QByteArray sps = firstUnit(fileBytes(path), [](std::uint8_t b) { return (b & 0x1F) == 7; });
+    const QByteArray sps = firstUnit(FileBytes(path), [](std::uint8_t b) { return (b & 0x1F) == 7; });
     ASSERT_GT(sps.size(), 4);
     TVideoSequenceInfo info{};
     ParseH264Sps(info, reinterpret_cast<const std::uint8_t*>(sps.constData()) + 1, std::int32_t(sps.size() - 1));
@@ -72,7 +68,7 @@ TEST(StreamHeaders, AudioFramesAnnounceFfprobesFormat) {
     INTEGRATION_FIXTURE(file, path, probe);
     const TProbeStream* s = probe->FirstOfType(QStringLiteral("audio"));
     ASSERT_TRUE(s);
-    const QByteArray b = fileBytes(path);
+    const QByteArray b = FileBytes(path);
     Tdemux_audio_header sh{};
     const bool dts = QString::fromLatin1(file).endsWith(QLatin1String(".dts"));
     ASSERT_TRUE(SetAc3DtsWave(&sh, reinterpret_cast<const std::uint8_t*>(b.constData()), std::int32_t(b.size()), dts,
