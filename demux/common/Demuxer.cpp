@@ -131,6 +131,11 @@ double SeekDemuxer(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t reserved,
   return demuxer->demux_seek ? demuxer->demux_seek(demuxer, flags, reserved, pos) : -1.0;
 }
 
+Tdemux_video_header* SelectedVideoHeader(const Tdemuxer* d) {
+  if (!d || !d->video || !validId(d->video->id)) return nullptr;
+  return d->v_streams[d->video->id];
+}
+
 void CallOpenProgress(Tdemuxer* demuxer) {
   if (demuxer && demuxer->demux_open_progress) demuxer->demux_open_progress(demuxer);
 }

@@ -237,3 +237,5 @@ double SeekDemuxer(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t reserved,
 // header's byte rate, whole seconds, as an estimate (DemuxCtrlUnknown when that is not above 0).
 std::int32_t ByteRateTimeLength(const Tdemuxer* demuxer, const Tdemux_audio_header* sh, std::int32_t cmd, void* arg);
 void CallOpenProgress(Tdemuxer* demuxer);
+// The header of the video stream the demuxer plays (its video stream's id), or nil.
+Tdemux_video_header* SelectedVideoHeader(const Tdemuxer* demuxer);

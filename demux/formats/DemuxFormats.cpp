@@ -33,12 +33,13 @@ GUID mpegAudioSubtype(Tdemuxer* d) {
 GUID aacSubtype(Tdemuxer*) { return kAacSubtype; }
 // Program streams count only with a picture.
 GUID mpegPsSubtype(Tdemuxer* d) {
-  if (!d->video || d->video->id < 0 || !d->v_streams[d->video->id] || !d->v_streams[d->video->id]->bih) return GUID_NULL;
+  const Tdemux_video_header* sh = SelectedVideoHeader(d);
+  if (!sh || !sh->bih) return GUID_NULL;
   return MpegPsHasMpeg1Video(d) ? MEDIASUBTYPE_MPEG1System : MEDIASUBTYPE_MPEG2_PROGRAM;
 }
 GUID mpegTsSubtype(Tdemuxer* d) {
-  const bool video = d->video && d->video->id >= 0 && d->v_streams[d->video->id] && d->v_streams[d->video->id]->bih;
-  return video ? MEDIASUBTYPE_MPEG2_TRANSPORT : GUID_NULL;
+  const Tdemux_video_header* sh = SelectedVideoHeader(d);
+  return sh && sh->bih ? MEDIASUBTYPE_MPEG2_TRANSPORT : GUID_NULL;
 }
 
 template <const GUID* Clsid>

@@ -14,12 +14,8 @@ namespace {
 constexpr double kDefaultByteRate = 174300;
 constexpr std::int32_t kElementaryChunk = 65536;
 
-const Tdemux_video_header* selectedVideo(const Tdemuxer* d) {
-  return d->video && d->video->id >= 0 ? d->v_streams[d->video->id] : nullptr;
-}
-
 void skipToDecodingStart(Tdemuxer* d) {
-  const Tdemux_video_header* sh = selectedVideo(d);
+  const Tdemux_video_header* sh = SelectedVideoHeader(d);
   const std::uint32_t format = sh ? sh->format : EsMpeg2Video;
   for (std::int32_t code = SyncVideoPacket(d->video); code; code = SkipVideoPacket(d->video))
     if (IsDecodingStart(format, code)) break;
@@ -31,7 +27,7 @@ void moveTo(Tdemuxer* d, std::int64_t pos) {
 }
 
 double elementarySeek(Tdemuxer* d, std::int32_t flags, double pos) {
-  const Tdemux_video_header* sh = selectedVideo(d);
+  const Tdemux_video_header* sh = SelectedVideoHeader(d);
   const double rate = sh && sh->i_bps > 0 ? sh->i_bps : kDefaultByteRate;
   const std::int64_t span = d->movi_end - d->movi_start;
   std::int64_t target = (flags & SeekFraction) ? std::llround(pos * double(span)) : std::llround(pos * rate);
@@ -116,7 +112,7 @@ double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
   } else if (m > 0) {
     offset = pos * double(d->filepos - d->movi_start) / m;
   } else {
-    const Tdemux_video_header* sh = selectedVideo(d);
+    const Tdemux_video_header* sh = SelectedVideoHeader(d);
     offset = pos * (sh && sh->i_bps > 0 ? double(sh->i_bps) : kDefaultByteRate);
   }
   std::int64_t target = base + std::llround(offset);
@@ -146,7 +142,7 @@ double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
       target += std::llround((w - reached) * moved / (reached - m));
     }
   }
-  if (target <= 0 || (selectedVideo(d) && d->video->pts == 0)) {
+  if (target <= 0 || (SelectedVideoHeader(d) && d->video->pts == 0)) {
     moveTo(d, 0);
     d->filepos = 0;
     // The start answers where it is; a seek that found no picture time fails.
@@ -171,6 +167,6 @@ bool OpenMpegPsDemuxer(Tdemuxer* d) {
 }
 
 bool MpegPsHasMpeg1Video(const Tdemuxer* d) {
-  const Tdemux_video_header* sh = selectedVideo(d);
+  const Tdemux_video_header* sh = SelectedVideoHeader(d);
   return sh && sh->bih && sh->format == EsMpeg1Video;
 }

@@ -237,7 +237,9 @@ std::int32_t readPesHeader(Tdemuxer* d, TMpegPsState* st, std::int32_t code, std
   return kRead;
 }
 
-// Reads len payload bytes into a packet queued on ds.
+// Reads len payload bytes into a packet queued on ds; unlike ReadStreamPacket, a read cut short
+// by the end of the file queues only the bytes that came, and a packet that cannot be had
+// still moves the source past its payload.
 void queuePayload(Tdemuxer* d, Tdemux_stream* ds, std::int32_t len, double pts, std::int64_t pos, std::int32_t flags) {
   Tdemux_packet* dp = NewDemuxPacket(len);
   if (!dp) {
@@ -255,7 +257,8 @@ void queuePayload(Tdemuxer* d, Tdemux_stream* ds, std::int32_t len, double pts, 
 std::int32_t readPacket(Tdemuxer* d, TMpegPsState* st, std::int32_t code, std::int64_t filepos) {
   TStream* s = d->stream;
   if (code == 0x1BA) {
-    if (!st->mux_rate_known && !readMuxRate(s, st)) return kBad;
+    // A pack header queues nothing; the first one gives the mux rate.
+    if (!st->mux_rate_known) readMuxRate(s, st);
     return kBad;
   }
   if (!((code >= 0x1BC && code <= 0x1EF) || code == 0x1FD)) return kBad;

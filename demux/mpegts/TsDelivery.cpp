@@ -15,19 +15,12 @@ void countStats(TTsStats& s, double ts, std::int32_t bytes) {
   s.bytes += bytes;
 }
 
-bool isAacStream(Tdemuxer* d, Tdemux_stream* ds) {
-  if (!ds || ds->id < 0) return false;
-  const Tdemux_audio_header* sh = d->a_streams[ds->id];
-  if (sh) return sh->format == EsAacAudio;
-  Tts_priv* st = TsState(d);
-  const Tts_pid_stream* rec = st->pids[std::size_t(ds->id)].get();
-  return rec && rec->format == EsAacAudio;
-}
-
-// SL-packetised AAC comes as raw frames, not ADTS.
-bool isSlStream(Tdemuxer* d, Tdemux_stream* ds) {
-  const Tts_pid_stream* rec = ds && ds->id >= 0 && ds->id < TsPidCount ? TsState(d)->pids[std::size_t(ds->id)].get() : nullptr;
-  return rec && rec->format == EsMpeg4SLStream;
+// ADTS AAC in PES is cut into frames here; SL-packetised AAC already comes as raw frames.
+bool needsAdtsFraming(Tdemuxer* d, Tdemux_stream* ds) {
+  const Tts_pid_stream* rec = TsRecordOf(d, ds);
+  if (rec && rec->format == EsMpeg4SLStream) return false;
+  const Tdemux_audio_header* sh = ds && ds->id >= 0 ? d->a_streams[ds->id] : nullptr;
+  return sh ? sh->format == EsAacAudio : rec && rec->format == EsAacAudio;
 }
 }  // namespace
 
@@ -56,7 +49,7 @@ std::int32_t TsFillPacket(Tdemuxer* d, Tts_priv* st, int slot) {
       if (seconds > 1) st->video_byte_rate = std::int32_t(std::llround(double(st->vstats.bytes) / seconds));
     }
   }
-  if (slot == TsSlotAudio && isAacStream(d, sl.ds) && !isSlStream(d, sl.ds)) {
+  if (slot == TsSlotAudio && needsAdtsFraming(d, sl.ds)) {
     ReframeAdtsPayload(sl.ds, dp->buffer, n, ts, dp->pos);
     FreeDemuxPacket(dp);
     return n;

@@ -38,7 +38,7 @@ struct Tts_mp4_es {
 };
 
 struct Tts_pid_stream {
-  std::int32_t payload_left = 0;  // bytes of the current PES still expected; 0 when unbounded
+  std::int32_t payload_left = 0;  // bytes of the current PES still expected; -1 when unbounded
   std::uint32_t format = EsUnknown, subtype = EsUnknown;
   double pts = 0, last_pts = 0;  // seconds
   std::int32_t pid = 0;
@@ -108,14 +108,20 @@ struct Tts_priv {
   TTsStats vstats, astats;
   double first_pts = 0, last_pts = 0, end_pts = 0, duration = 0;
   bool opened = false;
-  bool clone = false;
   bool random_access = false;  // the packet being read had its random access indicator set
+  bool mp4_systems = false;  // some program map carries MPEG-4 descriptors
   // The first 90 kHz time stamp read: later ones far below it come after a 2^33 wrap.
   std::int64_t ref_raw = -1;
 };
 
 inline Tts_priv* TsState(Tdemuxer* d) { return static_cast<Tts_priv*>(d->priv); }
 constexpr int TsSlotAudio = 0, TsSlotVideo = 1, TsSlotSub = 2;
+
+// The PID record of the PID a demux stream plays, or nil.
+inline Tts_pid_stream* TsRecordOf(Tdemuxer* d, const Tdemux_stream* ds) {
+  if (!ds || ds->id < 0 || ds->id >= TsPidCount) return nullptr;
+  return TsState(d)->pids[std::size_t(ds->id)].get();
+}
 
 inline bool TsIsVideo(const Tts_pid_stream& p) {
   return IsEsVideo(p.format) || (p.format == EsMpeg4SLStream && IsEsVideo(p.subtype));

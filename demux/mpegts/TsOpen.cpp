@@ -324,12 +324,12 @@ void tsClone(Tdemuxer* copy) {
   for (std::size_t i = 0; i < original->pids.size(); ++i)
     if (original->pids[i]) st->pids[i] = std::make_unique<Tts_pid_stream>(*original->pids[i]);
   st->pmts = original->pmts;
+  st->mp4_systems = original->mp4_systems;
   st->prog = original->prog;
   st->first_pts = original->first_pts;
   st->duration = original->duration;
   st->ref_raw = original->ref_raw;
   st->opened = true;
-  st->clone = true;
   st->assembling[TsSlotVideo].ds = copy->video;
   st->assembling[TsSlotVideo].alloc = 32767;
   copy->priv = st;
@@ -352,7 +352,7 @@ double TsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double time) {
   } else if (st->duration > 0) {
     offset = double(span) * time / st->duration;
   } else {
-    const Tdemux_video_header* sh = d->video && d->video->id >= 0 ? d->v_streams[d->video->id] : nullptr;
+    const Tdemux_video_header* sh = SelectedVideoHeader(d);
     offset = time * (sh && sh->i_bps > 0 ? double(sh->i_bps) : kDefaultByteRate);
   }
   std::int64_t target = std::max<std::int64_t>(d->movi_start, base + std::llround(offset));

@@ -156,7 +156,7 @@ std::int32_t TsParse(Tdemuxer* d, TTsPes* result, bool probe) {
     std::int32_t plen = TsPacket - off;
 
     // An MPEG-4 descriptor says what an SL-packetised stream holds.
-    const Tts_mp4_es* mp4 = TsMp4EsOfPid(st, pid);
+    const Tts_mp4_es* mp4 = st->mp4_systems ? TsMp4EsOfPid(st, pid) : nullptr;
     if (mp4) {
       if (rec->extra.empty() && !mp4->dsi.empty()) rec->extra = mp4->dsi;
       if (IsEsAudio(mp4->format) || IsEsVideo(mp4->format)) {
@@ -197,6 +197,7 @@ std::int32_t TsParse(Tdemuxer* d, TTsPes* result, bool probe) {
       if (map != st->pmts.end()) {
         TsCollectSection(rec->sl_section, unitStart, payload, plen);
         if (TsSectionStart(rec->sl_section) >= 0) TsParseSlSection(*map, rec->sl_section);
+        st->mp4_systems |= !map->mp4es.empty();
       }
       continue;
     }
@@ -224,8 +225,7 @@ std::int32_t TsParse(Tdemuxer* d, TTsPes* result, bool probe) {
         if (delivered > 0) return delivered;
         continue;
       }
-      rec->payload_left = pes.unbounded ? 0 : pes.expected;
-      if (pes.unbounded) rec->payload_left = -1;
+      rec->payload_left = pes.unbounded ? -1 : pes.expected;
       if (audio || sub) {
         if (const char* lang = TsPmtLanguage(st, pid)) std::memcpy(rec->lang, lang, 4);
       }
@@ -233,8 +233,8 @@ std::int32_t TsParse(Tdemuxer* d, TTsPes* result, bool probe) {
         if (pes.format == EsUnknown) continue;
         rec->format = pes.format;
         pes.pid = pid;
-        if (result) *result = pes;
         if (result) {
+          *result = pes;
           result->start += off;  // within the packet buffer
         }
         return 1;

@@ -4,7 +4,7 @@
 bool TsParsePes(const std::uint8_t* p, std::int32_t len, std::uint32_t pmtFormat, TTsPes& pes, std::int64_t& rawPts,
                 const Tts_mp4_es* mp4, Tts_pid_stream* rec) {
   rawPts = -1;
-  if (len <= 0 || len > 184 || len == 6 || len < 9) return false;
+  if (len < 9 || len > 184) return false;  // the fixed header alone takes 9 bytes
   if (p[0] != 0 || p[1] != 0 || p[2] != 1) return false;
   const std::int32_t streamId = p[3];
   const std::int32_t pesLen = (p[4] << 8) | p[5];

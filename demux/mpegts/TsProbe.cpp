@@ -67,7 +67,7 @@ void TsProbeAudio(Tdemuxer* d, Tdemux_audio_header* sh) {
       break;
     case EsAacAudio: {
       // An SL stream's decoder configuration is the AudioSpecificConfig itself.
-      const Tts_pid_stream* rec = ds->id >= 0 && ds->id < TsPidCount ? TsState(d)->pids[std::size_t(ds->id)].get() : nullptr;
+      const Tts_pid_stream* rec = TsRecordOf(d, ds);
       if (rec && rec->format == EsMpeg4SLStream && rec->extra.size() >= 2) {
         SetAacWaveFromConfig(sh, rec->extra.data(), std::int32_t(rec->extra.size()));
         break;

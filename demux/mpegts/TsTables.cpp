@@ -145,6 +145,7 @@ void TsParsePmt(Tts_priv* st, TTsSection& collected) {
       if (tag == 0x1D && dlen >= 3) {
         const std::int32_t from = d[3] == 2 ? 3 : 4;
         if (from < dlen + 2) TsParseMp4Descriptors(*map, d + from, dlen + 2 - from);
+        st->mp4_systems |= !map->mp4es.empty();
       }
       d += 2 + dlen;
       left -= 2 + dlen;

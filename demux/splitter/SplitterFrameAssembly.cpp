@@ -8,10 +8,6 @@
 
 namespace {
 
-const Tdemux_video_header* videoHeader(const Tdemuxer* d) {
-  return d && d->video && d->video->id >= 0 ? d->v_streams[d->video->id] : nullptr;
-}
-
 bool isH264(std::uint32_t format) { return format == EsH264Video || format == EsAvc1Video; }
 
 Tdemux_packet* packetOf(const std::uint8_t* p, std::size_t len, double time, std::int32_t flags, std::int64_t pos) {
@@ -28,7 +24,7 @@ Tdemux_packet* packetOf(const std::uint8_t* p, std::size_t len, double time, std
 bool TVideoFrameAssembler::Applies(Tdemuxer* d) {
   const TSplitterDemuxerKind kind = SplitterDemuxerKind(d);
   if (kind != DemuxerKindMpegPS && kind != DemuxerKindMpegTS) return false;
-  const Tdemux_video_header* sh = videoHeader(d);
+  const Tdemux_video_header* sh = SelectedVideoHeader(d);
   if (!sh) return false;
   return sh->format == EsMpeg4Video || isH264(sh->format) || sh->format == EsVC1Video;
 }
@@ -37,7 +33,7 @@ TVideoFrameAssembler::~TVideoFrameAssembler() = default;
 
 Tdemux_packet* TVideoFrameAssembler::Next(Tdemuxer* d, Tdemux_stream* ds, bool& consumed) {
   consumed = false;
-  const Tdemux_video_header* sh = videoHeader(d);
+  const Tdemux_video_header* sh = SelectedVideoHeader(d);
   if (!sh) return nullptr;
   if (isH264(sh->format) && sh->bih && sh->bih->biCompression != EsFourCC("AVC1"))
     return startCodePath(d, ds, sh->format);
@@ -165,7 +161,7 @@ Tdemux_packet* TVideoFrameAssembler::startCodePath(Tdemuxer* d, Tdemux_stream* d
   const double time = ds->current ? (ds->current->pts != 0 ? ds->current->pts : ds->pts) : 0;
   const std::int32_t flags = ds->flags;
   const std::int64_t pos = ds->pos;
-  auto *sh = d->v_streams[d->video->id];
+  Tdemux_video_header* sh = SelectedVideoHeader(d);
   bool done = false, ended = false;
   while (!done && d->videobuf_len < VideoBufferFill) {
     const std::int32_t code = SyncVideoPacket(ds);

@@ -2,18 +2,14 @@
 #include <QJsonValue>
 #include "platform/dshow/filters/SampleCounter.h"
 #include "platform/dshow/graph/PinUtil.h"
-#include "pipeline/factory/BuiltInClassIds.h"
+#include "demux/splitter/SplitterFormats.h"
 
 namespace {
-// The splitter's class ids are the multi-format splitter's family ids.
+// The multi-format splitter, under any of its format class ids.
 bool isSplitter(IBaseFilter* f) {
   CLSID id = GUID_NULL;
-  f->GetClassID(&id);
-  for (const GUID* family : {&CLSID_SplitterMOV, &CLSID_SplitterMPEGPS, &CLSID_SplitterMPEGTS, &CLSID_SplitterMPEGAudio,
-                             &CLSID_SplitterAAC, &CLSID_SplitterASF, &CLSID_SplitterAVI, &CLSID_SplitterMKV,
-                             &CLSID_SplitterOgg, &CLSID_SplitterFLV})
-    if (id == *family) return true;
-  return false;
+  TSplitterFormat format{};
+  return SUCCEEDED(f->GetClassID(&id)) && FindSplitterFormat(id, format);
 }
 
 IBaseFilter* ownerOf(IPin* pin) {
