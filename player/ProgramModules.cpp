@@ -16,6 +16,7 @@
 #include "pipeline/filterinfo/GraphBuilderDialogs.h"
 #include "pipeline/mapper/RegistrationHooks.h"
 #include "platform/dshow/system/DirectShowPlatform.h"
+#include "platform/gfx/PrivateFonts.h"
 #include "platform/shell/KnownFolders.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "sources/async/AsyncReaderRegistration.h"
@@ -27,6 +28,7 @@ void InitialiseProgramModules() {
   InitializeZuvUtils();
   InitialiseWindowMessages();
   RegisterShellModule();
+  RegisterPrivateFontModule();
   InitializeOptionVariables();
   RegisterDirectShowPlatform();
   RegisterDemuxFormats();

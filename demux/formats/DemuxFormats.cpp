@@ -1,5 +1,6 @@
 #include "demux/formats/DemuxFormats.h"
 #include "demux/aac/AacDemuxer.h"
+#include "demux/mkv/MkvDemuxer.h"
 #include "demux/mp4/MovDemuxer.h"
 #include "demux/mpegps/MpegPsDemuxer.h"
 #include "demux/mpegts/MpegTsDemuxer.h"
@@ -22,8 +23,10 @@ std::int32_t openMpegAudio(Tdemuxer* d) { return OpenMpegAudioDemuxer(d) ? 1 : 0
 std::int32_t openAac(Tdemuxer* d) { return OpenAacDemuxer(d) ? 1 : 0; }
 std::int32_t openMpegPs(Tdemuxer* d) { return OpenMpegPsDemuxer(d) ? 1 : 0; }
 std::int32_t openMpegTs(Tdemuxer* d) { return OpenMpegTsDemuxer(d) ? 1 : 0; }
+std::int32_t openMkv(Tdemuxer* d) { return OpenMkvDemuxer(d) ? 1 : 0; }
 
 constexpr GUID kAacSubtype = FourCCGuid(0xFF);
+constexpr GUID kMatroskaSubtype = "{1AC0BEBD-4D2B-45AD-BCEB-F2C41C5E3788}"_guid;
 
 // The file source's trials for streams no signature names: only MPEG audio frames count (a WAVE
 // or FLAC file has its own signature).
@@ -81,6 +84,7 @@ const TFormatEntry kFormats[] = {
      {&MEDIASUBTYPE_QTMovie}},
     {&CLSID_SplitterMPEGPS, &openMpegPs, &createSplitter<&CLSID_SplitterMPEGPS>, u"Zuv MPEG-PS Splitter",
      {&MEDIASUBTYPE_MPEG1System, &MEDIASUBTYPE_MPEG2_PROGRAM}},
+    {&CLSID_SplitterMKV, &openMkv, &createSplitter<&CLSID_SplitterMKV>, u"Zuv Matroska Splitter", {&kMatroskaSubtype}},
     {&CLSID_SplitterMPEGTS, &openMpegTs, &createSplitter<&CLSID_SplitterMPEGTS>, u"Zuv MPEG-TS Splitter",
      {&MEDIASUBTYPE_MPEG2_TRANSPORT}},
     {&CLSID_SplitterMPEGAudio, &openMpegAudio, &createSplitter<&CLSID_SplitterMPEGAudio>, u"Zuv MPEG Audio Splitter",

@@ -1,7 +1,7 @@
 // Subtitle tracks: their headers, and the delivery of their samples to the main window while
 // the audio and video packets are cut.
 #include "demux/common/StreamReaders.h"
-#include "demux/mp4/CaptionPosts.h"
+#include "demux/common/CaptionPosts.h"
 #include "demux/mp4/MovInternal.h"
 #include "platform/vcl/Stream.h"
 #include "platform/win32/messages/WindowMessages.h"
@@ -9,13 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-
-template <class T>
-void PostCaption(HWND window, UINT message, std::unique_ptr<T> record) {
-  if (!window || !record) return;
-  const auto param = reinterpret_cast<WPARAM>(record.get());
-  PostMessageWithPayload(window, message, param, LPARAM(param), MakeMessagePayload(std::move(record)));
-}
 
 namespace {
 
@@ -61,27 +54,11 @@ QByteArray vobSubIndex(const Tmov_track* t) {
   return text.toLocal8Bit();
 }
 
-// Posts to the current stream (0) first when the track is current, then to its number.
-template <class T, class Fill>
-void postTwice(HWND window, UINT message, bool current, std::int32_t n, Fill fill) {
-  for (std::int32_t stream : {0, n}) {
-    if (stream == 0 && !current) continue;
-    auto record = std::make_unique<T>();
-    record->stream = stream;
-    fill(*record);
-    PostCaption(window, message, std::move(record));
-  }
-}
-
 std::int64_t ms(std::int64_t time, std::int32_t timescale) {
   return std::int64_t(double(time) / timescale * 1000.0);
 }
 
 }  // namespace
-
-template void PostCaption(HWND, UINT, std::unique_ptr<TCaptionInitPost>);
-template void PostCaption(HWND, UINT, std::unique_ptr<TTextCaptionPost>);
-template void PostCaption(HWND, UINT, std::unique_ptr<TVobSubCaptionPost>);
 
 void MovMakeSubtitleHeader(Tdemuxer* demuxer, Tmov_track* t) {
   bool make = false;
@@ -136,13 +113,13 @@ void MovDeliverSubtitles(Tdemuxer* demuxer, double P) {
           sh->inited = 1;
           const QByteArray index = vobSubIndex(t);
           const QString lang = languageOf(sh);
-          postTwice<TCaptionInitPost>(window, WM_POSTCAPTIONINIT, current, n, [&](TCaptionInitPost& r) {
+          PostCaptionTwice<TCaptionInitPost>(window, WM_POSTCAPTIONINIT, current, n, [&](TCaptionInitPost& r) {
             r.type = stVOBSUB;
             r.lang = lang;
             r.init = index;
           });
         }
-        postTwice<TVobSubCaptionPost>(window, WM_POSTVOBSUBCAPTION, current, n, [&](TVobSubCaptionPost& r) {
+        PostCaptionTwice<TVobSubCaptionPost>(window, WM_POSTVOBSUBCAPTION, current, n, [&](TVobSubCaptionPost& r) {
           r.data = data.left(got);
           r.start = start + offset;
           r.stop = shiftedStop;
@@ -151,14 +128,14 @@ void MovDeliverSubtitles(Tdemuxer* demuxer, double P) {
         if (sh->inited == 0) {
           sh->inited = 1;
           const QString lang = languageOf(sh);
-          postTwice<TCaptionInitPost>(window, WM_POSTCAPTIONINIT, current, n, [&](TCaptionInitPost& r) {
+          PostCaptionTwice<TCaptionInitPost>(window, WM_POSTCAPTIONINIT, current, n, [&](TCaptionInitPost& r) {
             r.type = stText;
             r.lang = lang;
           });
         }
         const QString text = QString::fromUtf8(data.constData() + std::min<qsizetype>(2, got));
         if (start == 0) start = 1;
-        postTwice<TTextCaptionPost>(window, WM_POSTTEXTCAPTION, current, n, [&](TTextCaptionPost& r) {
+        PostCaptionTwice<TTextCaptionPost>(window, WM_POSTTEXTCAPTION, current, n, [&](TTextCaptionPost& r) {
           r.text = text;
           r.start = start + offset;
           r.stop = shiftedStop;

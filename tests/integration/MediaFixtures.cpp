@@ -217,6 +217,49 @@ std::vector<TFixtureRecipe> makeRecipes() {
                  b += second.readAll();
                  return true;
                }});
+  // Matroska: made by ffmpeg, and remuxed by mkvmerge, which laces sound (EBML for this Vorbis,
+  // fixed for AC-3, Xiph for MP3) and writes BlockGroups when told to.
+  auto mkvmerge = [](std::initializer_list<const char*> args) {
+    QStringList a{QStringLiteral("mkvmerge"), QStringLiteral("-q")};
+    for (const char* x : args) a << QLatin1String(x);
+    return a;
+  };
+  add("h264-aac.mkv", step({picture(), tone(), kH264, kAac, out}));
+  add("h264-vorbis-src.mkv", step({picture(), tone(), kH264, words("-c:a libvorbis"), out}));
+  add("h264-ac3-src.mkv", step({picture(), tone48, kH264, words("-c:a ac3"), out}));
+  add("h264-only.mkv", step({picture(), kH264, out}));
+  add("mono64.mp3", step({tone(), words("-c:a libmp3lame -b:a 64k -write_xing 0 -id3v2_version 0"), out}));
+  r.push_back({QStringLiteral("vorbis.mkv"), {mkvmerge({"-o", "{out}", "{dir}/h264-vorbis-src.mkv"})},
+               {QStringLiteral("h264-vorbis-src.mkv")}});
+  r.push_back({QStringLiteral("ac3.mkv"), {mkvmerge({"-o", "{out}", "{dir}/h264-ac3-src.mkv"})},
+               {QStringLiteral("h264-ac3-src.mkv")}});
+  r.push_back({QStringLiteral("mp3.mkv"), {mkvmerge({"-o", "{out}", "{dir}/h264-only.mkv", "{dir}/mono64.mp3"})},
+               {QStringLiteral("h264-only.mkv"), QStringLiteral("mono64.mp3")}});
+  r.push_back({QStringLiteral("blockgroups.mkv"),
+               {mkvmerge({"--engage", "no_simpleblocks", "-o", "{out}", "{dir}/h264-aac.mkv"})},
+               {QStringLiteral("h264-aac.mkv")}});
+  r.push_back({QStringLiteral("no-cues.mkv"), {mkvmerge({"--no-cues", "-o", "{out}", "{dir}/h264-aac.mkv"})},
+               {QStringLiteral("h264-aac.mkv")}});
+  r.push_back({QStringLiteral("zlib.mkv"),
+               {mkvmerge({"--compression", "0:zlib", "--compression", "1:zlib", "-o", "{out}", "{dir}/h264-aac.mkv"})},
+               {QStringLiteral("h264-aac.mkv")}});
+  add("live.mkv", step({picture(), tone(), kH264, kAac, words("-live 1"), out}));
+  // Every Cluster's size written as unknown (all value bits set, the length kept).
+  r.push_back({QStringLiteral("unknown-size.mkv"), {step({words("-i {dir}/h264-aac.mkv -c copy"), out})},
+               {QStringLiteral("h264-aac.mkv")}, [](QByteArray& b) {
+                 int patched = 0;
+                 for (qsizetype at = b.indexOf("\x1F\x43\xB6\x75"); at >= 0 && at + 5 <= b.size();
+                      at = b.indexOf("\x1F\x43\xB6\x75", at + 4)) {
+                   const auto first = std::uint8_t(b[at + 4]);
+                   if (!first) continue;
+                   const int n = __builtin_clz(std::uint32_t(first)) - 23;
+                   if (at + 4 + n > b.size()) break;
+                   b[at + 4] = char((0x100 >> (n - 1)) - 1);
+                   for (int k = 1; k < n; ++k) b[at + 4 + k] = char(0xFF);
+                   ++patched;
+                 }
+                 return patched > 1;
+               }});
   struct TCopy {
     const char* file;
     const char* map;
@@ -243,8 +286,11 @@ std::vector<TFixtureRecipe> makeRecipes() {
 }
 
 bool runTool(const QString& tool, const QStringList& args, QString* error) {
-  QByteArray errors;
-  const bool ok = RunTestProgram(tool, args, nullptr, 120000, &errors) == 0;
+  QByteArray errors, output;
+  const int rc = RunTestProgram(tool, args, &output, 120000, &errors);
+  // mkvmerge answers 1 for a file made with warnings.
+  const bool ok = rc == 0 || (rc == 1 && tool == QLatin1String("mkvmerge"));
+  errors += output;
   if (!ok && error)
     *error = QStringLiteral("%1 %2 failed: %3").arg(tool, args.join(QLatin1Char(' ')), QString::fromLocal8Bit(errors));
   return ok;
@@ -300,7 +346,10 @@ QString FixturePath(const QString& name, QString* error) {
     for (const QStringList& s : r.steps) {
       QStringList args;
       for (QString a : s) args << a.replace(QStringLiteral("{out}"), path).replace(QStringLiteral("{dir}"), dir);
-      if (!runTool(QStringLiteral("ffmpeg"), args, error)) return QString();
+      // A step that begins with "mkvmerge" runs that tool; the others run ffmpeg.
+      const bool mkvmerge = !args.isEmpty() && args.front() == QLatin1String("mkvmerge");
+      if (!runTool(mkvmerge ? args.front() : QStringLiteral("ffmpeg"), mkvmerge ? args.mid(1) : args, error))
+        return QString();
     }
     if (r.patch) {
       QFile file(path);

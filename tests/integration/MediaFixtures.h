@@ -9,7 +9,8 @@
 
 struct TFixtureRecipe {
   QString name;  // the file made in the folder
-  // ffmpeg runs in order; "{out}" stands for the file, "{dir}" for the folder.
+  // ffmpeg runs in order (mkvmerge for a step that begins with "mkvmerge"); "{out}" stands for
+  // the file, "{dir}" for the folder.
   std::vector<QStringList> steps;
   QStringList needs;  // fixtures made first (their files are in "{dir}")
   // Run on the bytes the steps made (a damaged box, a cut); false when the file lacks what it patches.

@@ -1,5 +1,6 @@
 #include "tests/integration/PlaybackGraph.h"
 #include <chrono>
+#include "demux/mkv/MkvDemuxer.h"
 #include "demux/mp4/MovDemuxer.h"
 #include "demux/mpegps/MpegPsDemuxer.h"
 #include "demux/mpegts/MpegTsDemuxer.h"
@@ -20,6 +21,7 @@ QString hex(HRESULT hr) { return QStringLiteral("0x%1").arg(quint32(hr), 8, 16, 
 std::int32_t openMov(Tdemuxer* d) { return OpenMovDemuxer(d) ? 1 : 0; }
 std::int32_t openMpegPs(Tdemuxer* d) { return OpenMpegPsDemuxer(d) ? 1 : 0; }
 std::int32_t openMpegTs(Tdemuxer* d) { return OpenMpegTsDemuxer(d) ? 1 : 0; }
+std::int32_t openMkv(Tdemuxer* d) { return OpenMkvDemuxer(d) ? 1 : 0; }
 }  // namespace
 
 void RegisterIntegrationClasses() {
@@ -31,6 +33,7 @@ void RegisterIntegrationClasses() {
   RegisterSplitterOpenRoutine(CLSID_SplitterMOV, openMov);
   RegisterSplitterOpenRoutine(CLSID_SplitterMPEGPS, openMpegPs);
   RegisterSplitterOpenRoutine(CLSID_SplitterMPEGTS, openMpegTs);
+  RegisterSplitterOpenRoutine(CLSID_SplitterMKV, openMkv);
 }
 
 TPlaybackGraph::~TPlaybackGraph() {

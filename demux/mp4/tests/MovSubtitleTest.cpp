@@ -1,6 +1,6 @@
 // Timed-text tracks reach the main window as posted records, and compressed movie headers.
 #include "MovTestSupport.h"
-#include "demux/mp4/CaptionPosts.h"
+#include "demux/common/CaptionPosts.h"
 #include "demux/mp4/MovInternal.h"
 #include "platform/vcl/MemoryStream.h"
 #include "platform/win32/messages/WindowMessages.h"

@@ -3,6 +3,7 @@
 // posted with the record as wParam and lParam and travels as the message's payload, so the
 // receiver takes it (TakeMessagePayload) or the message layer frees it.
 #include "platform/win32/WinTypes.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -41,4 +42,21 @@ struct TTextCaptionPost {
 
 // Posts the record to the window; nothing when the window is nil.
 template <class T>
-void PostCaption(HWND window, UINT message, std::unique_ptr<T> record);
+void PostCaption(HWND window, UINT message, std::unique_ptr<T> record) {
+  if (!window || !record) return;
+  const auto param = reinterpret_cast<WPARAM>(record.get());
+  PostMessageWithPayload(window, message, param, LPARAM(param), MakeMessagePayload(std::move(record)));
+}
+
+// Posts to the current stream (0) first when the track is current, then to its number n; fill
+// completes each record.
+template <class T, class Fill>
+void PostCaptionTwice(HWND window, UINT message, bool current, std::int32_t n, Fill fill) {
+  for (std::int32_t stream : {0, n}) {
+    if (stream == 0 && !current) continue;
+    auto record = std::make_unique<T>();
+    record->stream = stream;
+    fill(*record);
+    PostCaption(window, message, std::move(record));
+  }
+}
