@@ -243,6 +243,18 @@ std::vector<TFixtureRecipe> makeRecipes() {
   r.push_back({QStringLiteral("zlib.mkv"),
                {mkvmerge({"--compression", "0:zlib", "--compression", "1:zlib", "-o", "{out}", "{dir}/h264-aac.mkv"})},
                {QStringLiteral("h264-aac.mkv")}});
+  // Key frames every second in clusters of half a second, with cues and without.
+  r.push_back({QStringLiteral("gop25.mkv"), {mkvmerge({"--cluster-length", "500ms", "-o", "{out}", "{dir}/gop25.mp4"})},
+               {QStringLiteral("gop25.mp4")}});
+  r.push_back({QStringLiteral("gop25-no-cues.mkv"),
+               {mkvmerge({"--no-cues", "--cluster-length", "500ms", "-o", "{out}", "{dir}/gop25.mp4"})},
+               {QStringLiteral("gop25.mp4")}});
+  // Chapters, SRT and ASS subtitles and an attached font.
+  r.push_back({QStringLiteral("features.mkv"),
+               {mkvmerge({"-o", "{out}", "--chapters", "{dir}/chapters.txt", "{dir}/h264-aac.mkv", "--language", "0:ger",
+                          "--track-name", "0:Lyrics", "{dir}/cues.srt", "{dir}/cues.ass", "--attachment-mime-type",
+                          "application/x-truetype-font", "--attach-file", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})},
+               {QStringLiteral("h264-aac.mkv")}});
   add("live.mkv", step({picture(), tone(), kH264, kAac, words("-live 1"), out}));
   // Every Cluster's size written as unknown (all value bits set, the length kept).
   r.push_back({QStringLiteral("unknown-size.mkv"), {step({words("-i {dir}/h264-aac.mkv -c copy"), out})},
@@ -306,10 +318,28 @@ TFixtureFolder& folder() {
   return f;
 }
 
-bool writeCues(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write("1\n00:00:00,200 --> 00:00:01,000\nHello\n\n2\n00:00:01,200 --> 00:00:01,800\nWorld\n");
+// Text files the recipes take in: subtitle cues (SRT and ASS) and chapters in mkvmerge's
+// simple format.
+const std::pair<const char*, const char*> kSideFiles[] = {
+    {"cues.srt", "1\n00:00:00,200 --> 00:00:01,000\nHello\n\n2\n00:00:01,200 --> 00:00:01,800\nWorld\n"},
+    {"cues.ass",
+     "[Script Info]\nScriptType: v4.00+\nPlayResX: 384\nPlayResY: 288\n\n[V4+ Styles]\nFormat: Name, Fontname, "
+     "Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, "
+     "ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\nStyle: "
+     "Default,DejaVu Sans,20,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,1\n\n"
+     "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\nDialogue: "
+     "0,0:00:00.50,0:00:01.50,Default,,0,0,0,,First line\nDialogue: 0,0:00:01.00,0:00:01.90,Default,,0,0,0,,Second "
+     "line\n"},
+    {"chapters.txt", "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\nCHAPTER02=00:00:01.000\nCHAPTER02NAME=Middle "
+                     "part\nCHAPTER03=00:00:01.500\nCHAPTER03NAME=End\n"},
+};
+
+bool writeSideFiles(const QString& dir) {
+  for (const auto& [name, text] : kSideFiles) {
+    QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+    if (f.exists()) continue;
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0) return false;
+  }
   return true;
 }
 }  // namespace
@@ -334,8 +364,8 @@ QString FixturePath(const QString& name, QString* error) {
     return QString();
   }
   const QString dir = f.dir.path();
-  if (!QFile::exists(dir + QStringLiteral("/cues.srt")) && !writeCues(dir + QStringLiteral("/cues.srt"))) {
-    if (error) *error = QStringLiteral("cannot write the subtitle cues");
+  if (!writeSideFiles(dir)) {
+    if (error) *error = QStringLiteral("cannot write the subtitle cues and chapters");
     return QString();
   }
   for (const TFixtureRecipe& r : FixtureRecipes()) {

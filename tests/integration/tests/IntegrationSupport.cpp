@@ -86,9 +86,10 @@ std::string TestCaseName(std::string name) {
   return name;
 }
 
-TDemuxerPtr OpenDemuxer(const QString& path, bool (*open)(Tdemuxer*)) {
+TDemuxerPtr OpenDemuxer(const QString& path, bool (*open)(Tdemuxer*), HWND window) {
   TDemuxerPtr d(NewDemuxer(new TBufferedStreamReader(new TFileStream(path, fmOpenRead | fmShareDenyWrite), 65536), 0,
                            -1, -1, -1));
+  d->mainwnd = window;
   if (!open(d.get()) || d->read_header(d.get()) != 1) return nullptr;
   return d;
 }

@@ -68,5 +68,5 @@ struct TDemuxerDeleter {
 };
 using TDemuxerPtr = std::unique_ptr<Tdemuxer, TDemuxerDeleter>;
 // A demuxer over the file (through the buffered reader) opened by the routine and its header
-// read; null when either fails.
-TDemuxerPtr OpenDemuxer(const QString& path, bool (*open)(Tdemuxer*));
+// read, posting to window; null when either fails.
+TDemuxerPtr OpenDemuxer(const QString& path, bool (*open)(Tdemuxer*), HWND window = nullptr);

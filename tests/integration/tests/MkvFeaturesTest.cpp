@@ -1,0 +1,156 @@
+// What a Matroska file holds beside its packets: chapters through the splitter's chapter bag,
+// subtitle tracks posted to the main window, and attached fonts registered while it is open.
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include "MkvExpectations.h"
+#include "demux/common/CaptionPosts.h"
+#include "demux/mkv/MkvDemuxer.h"
+#include "platform/gfx/PrivateFonts.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "tests/integration/PlaybackGraph.h"
+#include "tests/support/TestChildProcess.h"
+
+namespace {
+
+struct TChapter {
+  std::int64_t start;
+  QString title;
+  bool operator==(const TChapter&) const = default;
+};
+void PrintTo(const TChapter& c, std::ostream* os) { *os << c.start << " " << c.title.toStdString(); }
+
+// ffprobe's chapters, their starts in 100 ns less the first cluster's time.
+std::vector<TChapter> probeChapters(const QString& path, std::int64_t shift) {
+  QByteArray out;
+  RunTestProgram(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_chapters"),
+                                             QStringLiteral("-of"), QStringLiteral("json"), path},
+                 &out, 30000);
+  std::vector<TChapter> list;
+  for (const QJsonValue v : QJsonDocument::fromJson(out).object().value(QStringLiteral("chapters")).toArray()) {
+    const QJsonObject c = v.toObject();
+    list.push_back({std::int64_t(std::nearbyint(c.value(QStringLiteral("start_time")).toString().toDouble() * 1e7)) - shift,
+                    c.value(QStringLiteral("tags")).toObject().value(QStringLiteral("title")).toString()});
+  }
+  return list;
+}
+
+struct TPost {
+  UINT msg;
+  std::int32_t stream, type;
+  QString text;
+  QByteArray init;
+  std::int64_t start, stop;
+};
+std::vector<TPost> gPosts;
+
+LRESULT collect(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TMessagePayload payload = TakeMessagePayload();
+  if (msg == WM_POSTCAPTIONINIT) {
+    auto* r = static_cast<TCaptionInitPost*>(payload.get());
+    gPosts.push_back({msg, r->stream, r->type, r->lang, r->init, 0, 0});
+  } else if (msg == WM_POSTTEXTCAPTION) {
+    auto* r = static_cast<TTextCaptionPost*>(payload.get());
+    gPosts.push_back({msg, r->stream, r->type, r->text, {}, r->start, r->stop});
+  } else {
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+  return 0;
+}
+
+void pumpMessages(HWND window) {
+  MSG msg;
+  while (PeekMessage(&msg, window, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+}
+
+bool openMkv(Tdemuxer* d) { return OpenMkvDemuxer(d); }
+
+// The program registers its font module at start, before any file is opened.
+const bool gFontModule = (RegisterPrivateFontModule(), true);
+
+}  // namespace
+
+TEST(MkvFeatures, ChaptersReachTheChapterBag) {
+  MKV_FIXTURE("features.mkv", path, probe, info);
+  const std::vector<TChapter> expected = probeChapters(path, info->firstClusterNs.value_or(0) / 1000000 * 10000);
+  ASSERT_EQ(expected.size(), 3u);
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterMKV)) << error.toStdString();
+  std::vector<TChapter> got;
+  for (DWORD i = 0; i < g.Splitter()->ChapGetCount(); ++i) {
+    REFERENCE_TIME t = 0;
+    BSTR name = nullptr;
+    ASSERT_EQ(g.Splitter()->ChapGet(i, &t, &name), S_OK);
+    got.push_back({t, name ? WCharsToString(name) : QString()});
+    SysFreeString(name);
+  }
+  EXPECT_EQ(got, expected);
+}
+
+TEST(MkvFeatures, SubtitleTracksArePostedWithTheirTimes) {
+  MKV_FIXTURE("features.mkv", path, probe, info);
+  gPosts.clear();
+  HWND window = CreateMessageWindow(collect);
+  ASSERT_TRUE(window);
+  {
+    TDemuxerPtr d = OpenDemuxer(path, openMkv, window);
+    ASSERT_TRUE(d);
+    ASSERT_GE(d->sub->id, 0);
+    EXPECT_EQ(QString::fromUtf16(d->s_streams[d->sub->id]->lang), QStringLiteral("ger[Lyrics]"));
+    while (FillStreamBuffer(d->video)) {
+    }
+  }
+  pumpMessages(window);
+  DestroyWindow(window);
+  // ffprobe's subtitle packets in stream order: the SRT track, then the ASS track.
+  const std::int64_t firstMs = info->firstClusterNs.value_or(0) / 1000000;
+  std::vector<const TProbeStream*> subs;
+  for (const TProbeStream& s : probe->streams)
+    if (s.codecType == QLatin1String("subtitle")) subs.push_back(&s);
+  ASSERT_EQ(subs.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    const std::int32_t number = k + 1;
+    std::vector<TPost> init, text;
+    for (const TPost& p : gPosts)
+      if (p.stream == number) (p.msg == WM_POSTCAPTIONINIT ? init : text).push_back(p);
+    ASSERT_EQ(init.size(), 1u);
+    EXPECT_EQ(init[0].type, k == 0 ? stText : stASS);
+    if (k == 1) EXPECT_TRUE(init[0].init.startsWith("\xEF\xBB\xBF[Script Info]"));
+    const std::vector<TProbePacket> packets = probe->PacketsOf(subs[std::size_t(k)]->index);
+    ASSERT_EQ(text.size(), packets.size());
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+      const std::int64_t start = ProbeTicksToHns(*packets[i].pts, *subs[std::size_t(k)]) / 10000 - firstMs;
+      EXPECT_EQ(text[i].start, start);
+      EXPECT_GT(text[i].stop, text[i].start);
+    }
+    EXPECT_TRUE(text[0].text.endsWith(k == 0 ? QStringLiteral("Hello") : QStringLiteral("First line"))) << text[0].text.toStdString();
+  }
+  // The current track (the first) is also posted as stream 0.
+  EXPECT_TRUE(std::any_of(gPosts.begin(), gPosts.end(), [](const TPost& p) { return p.stream == 0; }));
+}
+
+TEST(MkvFeatures, AttachedFontIsRegisteredWhileTheFileIsOpen) {
+  MKV_FIXTURE("features.mkv", path, probe, info);
+  static int argc = 1;
+  static char name[] = "test";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!app) app = new QGuiApplication(argc, argv);
+  ASSERT_TRUE(gFontModule);
+  int id = -1;
+  {
+    TDemuxerPtr d = OpenDemuxer(path, openMkv);
+    ASSERT_TRUE(d);
+    const Tmkv_priv* priv = MkvPriv(d.get());
+    ASSERT_EQ(priv->attachments.size(), 1u);
+    EXPECT_EQ(priv->attachments[0].file_name, "DejaVuSans.ttf");
+    ASSERT_TRUE(priv->attachments[0].font_handle);
+    id = int(reinterpret_cast<std::intptr_t>(priv->attachments[0].font_handle)) - 1;
+    EXPECT_TRUE(QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("DejaVu Sans")));
+  }
+  EXPECT_TRUE(QFontDatabase::applicationFontFamilies(id).isEmpty());
+}
