@@ -1,16 +1,10 @@
-// Any bytes as an MP4 file through the whole splitter: the reader thread and both delivery
-// threads must bring every output pin to its end. A stream that never ends is a failure: the
-// watchdog aborts the run.
-#include <cstdio>
-#include <cstdlib>
+// An MP4 file through the splitter's threads (see SplitterFuzzRun.h).
 #include "demux/mp4/MovDemuxer.h"
 #include "demux/splitter/SplitterFormats.h"
+#include "fuzz/SplitterFuzzRun.h"
 #include "pipeline/factory/BuiltInClassIds.h"
-#include "demux/splitter/tests/SplitterRig.h"
 
 namespace {
-constexpr int kWatchdogSeconds = 20;
-
 std::int32_t openMov(Tdemuxer* d) { return OpenMovDemuxer(d) ? 1 : 0; }
 }  // namespace
 
@@ -20,17 +14,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  SplitterRig rig(CLSID_SplitterMOV);
-  rig.reader = new TTestReader(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-  rig.readerRef = static_cast<IBaseFilter*>(rig.reader);
-  if (rig.reader->GetPin(0)->Connect(rig.splitter->FInput.get(), nullptr) != S_OK) return 0;
-  if (!rig.ConnectSinks() || !rig.Pause()) return 0;
-  for (std::size_t i = 0; i < rig.sinks.size(); ++i) {
-    TTestSinkPin* pin = rig.Sink(int(i));
-    if (!pin->WaitFor([pin] { return pin->endOfStream > 0; }, kWatchdogSeconds)) {
-      std::fprintf(stderr, "stall: output pin %zu reached no end of stream in %d s\n", i, kWatchdogSeconds);
-      std::abort();
-    }
-  }
-  return 0;
+  return RunSplitterOnBytes(CLSID_SplitterMOV, data, size);
 }

@@ -255,6 +255,18 @@ std::vector<TFixtureRecipe> makeRecipes() {
                           "--track-name", "0:Lyrics", "{dir}/cues.srt", "{dir}/cues.ass", "--attachment-mime-type",
                           "application/x-truetype-font", "--attach-file", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})},
                {QStringLiteral("h264-aac.mkv")}});
+  // Damage: 1000 bytes cut from the middle, and the file cut short at three fifths.
+  r.push_back({QStringLiteral("cut.mkv"), {step({words("-i {dir}/gop25.mkv -c copy"), out})},
+               {QStringLiteral("gop25.mkv")}, [](QByteArray& b) {
+                 if (b.size() < 20000) return false;
+                 b.remove(b.size() / 2 + 77, 1000);
+                 return true;
+               }});
+  r.push_back({QStringLiteral("truncated.mkv"), {step({words("-i {dir}/gop25.mkv -c copy"), out})},
+               {QStringLiteral("gop25.mkv")}, [](QByteArray& b) {
+                 b.truncate(b.size() * 3 / 5);
+                 return true;
+               }});
   add("live.mkv", step({picture(), tone(), kH264, kAac, words("-live 1"), out}));
   // Every Cluster's size written as unknown (all value bits set, the length kept).
   r.push_back({QStringLiteral("unknown-size.mkv"), {step({words("-i {dir}/h264-aac.mkv -c copy"), out})},
