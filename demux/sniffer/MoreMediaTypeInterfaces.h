@@ -25,7 +25,8 @@ struct IZuvViewDebugMsg : IUnknown {
 struct IDSMChapterBag : IUnknown {
   static constexpr GUID iid = "{2D0EBE73-BA82-4E90-859B-C7C48ED3650F}"_guid;
   virtual DWORD ChapGetCount() = 0;
-  // The name is allocated for the caller (SysFreeString).
+  // The name points into the chapter record: valid while the source keeps its file open, never
+  // freed by the caller.
   virtual HRESULT ChapGet(DWORD iIndex, REFERENCE_TIME* prt, BSTR* ppName) = 0;
   virtual HRESULT ChapSet(DWORD iIndex, REFERENCE_TIME rt, LPCOLESTR pName) = 0;
   virtual HRESULT ChapAppend(REFERENCE_TIME rt, LPCOLESTR pName) = 0;

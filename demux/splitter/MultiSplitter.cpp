@@ -344,11 +344,9 @@ HRESULT TMultiSplitter::ChapGet(DWORD iIndex, REFERENCE_TIME* prt, BSTR* ppName)
     return E_FAIL;
   const Tmkv_chapter& c = FDemuxer->chapters[iIndex];
   if (prt) *prt = c.start;
-  if (ppName) {
-    int n = 0;
-    while (n < 255 && c.title[n]) ++n;
-    *ppName = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(c.title), UINT(n));
-  }
+  // The title inside the chapter record: it lives as long as the demuxer, and is not the
+  // caller's to free.
+  if (ppName) *ppName = const_cast<BSTR>(reinterpret_cast<const OLECHAR*>(c.title));
   return S_OK;
 }
 

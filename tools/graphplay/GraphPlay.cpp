@@ -39,6 +39,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "demux/sniffer/MoreMediaTypeInterfaces.h"
 #include <QStringList>
 #include <chrono>
 #include <cstdio>
@@ -283,6 +284,23 @@ HRESULT renderWithSource(IGraphBuilder* g, const TOptions& o) {
   return any ? S_OK : VFW_E_CANNOT_RENDER;
 }
 
+// The chapters of the first filter that offers a chapter bag: [{start, title}].
+QJsonArray chaptersJson(IGraphBuilder* g) {
+  QJsonArray list;
+  for (auto& f : graphFilters(g)) {
+    auto bag = QueryAs<IDSMChapterBag>(f.Get());
+    if (!bag) continue;
+    for (DWORD i = 0; i < bag->ChapGetCount(); ++i) {
+      REFERENCE_TIME start = 0;
+      BSTR name = nullptr;
+      if (FAILED(bag->ChapGet(i, &start, &name))) continue;
+      list.append(QJsonObject{{"start", qint64(start)}, {"title", name ? WCharsToString(name) : QString()}});
+    }
+    break;
+  }
+  return list;
+}
+
 HRESULT seekBeforePlaying(IGraphBuilder* g, double seconds) {
   auto seeking = QueryAs<IMediaSeeking>(g);
   if (!seeking) return E_NOINTERFACE;
@@ -404,7 +422,9 @@ int run(const TOptions& o) {
                         {"subtype", GuidToString(s.type.subtype)},
                         {"samples", qint64(st.samples)},
                         {"first_start", qint64(st.firstStart)},
-                        {"last_start", qint64(st.lastStart)}};
+                        {"last_start", qint64(st.lastStart)},
+                        {"bytes", qint64(st.bytes)}};
+      if (o.seek >= 0) entry.insert("seek_start", qint64(st.seekStart));
       if (s.packets && s.packetCounterRef) {
         entry.insert("packets", s.packets->Packets());
         entry.insert("md5", s.packets->Md5());
@@ -417,6 +437,7 @@ int run(const TOptions& o) {
     QJsonObject root{{"hr", qint64(rendered)},
                      {"filters", filters},
                      {"streams", list},
+                     {"chapters", chaptersJson(g.Get())},
                      {"dead_ends", deadEndsJson(deadEnds)},
                      {"events", eventList}};
     // The playlist title the build gave the file (several files played as one).

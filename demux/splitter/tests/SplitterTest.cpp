@@ -429,7 +429,10 @@ TEST(MultiSplitter, ChaptersKeyFramesAndQueries) {
   ASSERT_EQ(bag->ChapGet(1, &rt, &name), S_OK);
   EXPECT_EQ(rt, 4000000);
   EXPECT_EQ(QString::fromUtf16(name), QStringLiteral("Middle"));
-  SysFreeString(name);
+  // The title is the chapter record's own text, not a copy.
+  BSTR again = nullptr;
+  ASSERT_EQ(bag->ChapGet(1, &rt, &again), S_OK);
+  EXPECT_EQ(again, name);
   EXPECT_EQ(bag->ChapGet(2, &rt, nullptr), E_FAIL);
   EXPECT_EQ(bag->ChapAppend(0, nullptr), E_NOTIMPL);
   EXPECT_EQ(bag->ChapSort(), S_OK);

@@ -27,16 +27,31 @@ HRESULT TSampleCounterFilter::Transform(IMediaSample* pSample) {
   }
   std::lock_guard l(FStatsLock);
   ++FStats.samples;
+  FStats.bytes += pSample->GetActualDataLength();
   if (timed) {
     if (FStats.firstStart < 0) FStats.firstStart = start;
     FStats.lastStart = start;
+    if (FAfterFlush) FStats.seekStart = FSegmentStart + start;
+    FAfterFlush = false;
   }
   return S_OK;
 }
 
 HRESULT TSampleCounterFilter::BeginFlush() {
   if (FFlushHook) FFlushHook();
+  {
+    std::lock_guard l(FStatsLock);
+    FAfterFlush = true;
+  }
   return TBCTransInPlaceFilter::BeginFlush();
+}
+
+HRESULT TSampleCounterFilter::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) {
+  {
+    std::lock_guard l(FStatsLock);
+    FSegmentStart = tStart;
+  }
+  return TBCTransInPlaceFilter::NewSegment(tStart, tStop, dRate);
 }
 
 TSampleStats TSampleCounterFilter::Stats() {

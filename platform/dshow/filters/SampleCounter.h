@@ -11,6 +11,9 @@ struct TSampleStats {
   LONG samples = 0;
   REFERENCE_TIME firstStart = -1;  // -1: no sample had a time
   REFERENCE_TIME lastStart = -1;
+  std::int64_t bytes = 0;  // of every sample
+  // Segment start plus stamp of the first timed sample after the last flush; -1: no flush yet.
+  REFERENCE_TIME seekStart = -1;
 };
 
 class TSampleCounterFilter : public TBCTransInPlaceFilter {
@@ -28,8 +31,11 @@ class TSampleCounterFilter : public TBCTransInPlaceFilter {
   // Called when a flush begins.
   void SetFlushHook(std::function<void()> hook) { FFlushHook = std::move(hook); }
   HRESULT BeginFlush() override;
+  HRESULT NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) override;
 
  private:
+  REFERENCE_TIME FSegmentStart = 0;
+  bool FAfterFlush = false;
   std::mutex FStatsLock;
   TSampleStats FStats;
   TSampleHook FHook;

@@ -77,3 +77,47 @@ TEST(GraphPlay, PacketsAreWhatTheSplitterHandsOn) {
             QString::fromLatin1(QCryptographicHash::hash(joined, QCryptographicHash::Md5).toHex()));
 }
 #endif
+
+#ifdef GRAPHPLAY
+namespace {
+QJsonObject runGraphPlay(const QStringList& args, int* exitCode) {
+  QTemporaryDir config;
+  TestChildProcess p;
+  if (!p.Start(QStringLiteral(GRAPHPLAY), args, {"ZUV_CONFIG_HOME=" + config.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"},
+               true, true))
+    return {};
+  QByteArray out, errors;
+  *exitCode = p.Wait(60000, &out, &errors);
+  return QJsonDocument::fromJson(out).object();
+}
+}  // namespace
+
+// Matroska files play to their end through RenderFile, with their chapters and each stream's
+// byte count; after --seek each stream starts at or behind the target.
+TEST(GraphPlay, MatroskaFilesPlayWithChaptersAndSeekStarts) {
+  INTEGRATION_FIXTURE("features.mkv", path, probe);
+  for (const char* name : {"h264-aac.mkv", "vorbis.mkv", "ac3.mkv", "mp3.mkv", "live.mkv", "features.mkv"}) {
+    SCOPED_TRACE(name);
+    int exitCode = -1;
+    const QJsonObject o = runGraphPlay({QStringLiteral("--json"), QStringLiteral("--null"), QStringLiteral("--fast"),
+                                        FixturePath(QLatin1String(name))},
+                                       &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(o.value(QLatin1String("events")).toArray().first().toObject().value(QLatin1String("code")).toInt(), 1);
+    for (const QJsonValue& v : o.value(QLatin1String("streams")).toArray())
+      EXPECT_GT(v.toObject().value(QLatin1String("bytes")).toInteger(), 0);
+  }
+  int exitCode = -1;
+  const QJsonObject o = runGraphPlay({QStringLiteral("--json"), QStringLiteral("--null"), QStringLiteral("--fast"),
+                                      QStringLiteral("--seek"), QStringLiteral("1"), path},
+                                     &exitCode);
+  ASSERT_EQ(exitCode, 0);
+  const QJsonArray chapters = o.value(QLatin1String("chapters")).toArray();
+  ASSERT_EQ(chapters.size(), 3);
+  EXPECT_EQ(chapters[1].toObject().value(QLatin1String("title")).toString(), QStringLiteral("Middle part"));
+  EXPECT_EQ(chapters[1].toObject().value(QLatin1String("start")).toInteger(), 10000000);
+  const QJsonArray streams = o.value(QLatin1String("streams")).toArray();
+  ASSERT_EQ(streams.size(), 2);
+  for (const QJsonValue& v : streams) EXPECT_GE(v.toObject().value(QLatin1String("seek_start")).toInteger(), 9000000);
+}
+#endif

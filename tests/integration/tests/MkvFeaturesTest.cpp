@@ -85,7 +85,6 @@ TEST(MkvFeatures, ChaptersReachTheChapterBag) {
     BSTR name = nullptr;
     ASSERT_EQ(g.Splitter()->ChapGet(i, &t, &name), S_OK);
     got.push_back({t, name ? WCharsToString(name) : QString()});
-    SysFreeString(name);
   }
   EXPECT_EQ(got, expected);
 }
