@@ -6,7 +6,7 @@
 // while idle: paused with full queues, and running after EC_COMPLETE (context switches of the
 // process per second over 1.5 s).
 //
-//   zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob]
+//   zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -268,7 +268,7 @@ double median(std::vector<double> v) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob]\n");
+  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv]\n");
   return 2;
 }
 
@@ -289,6 +289,8 @@ const TBenchFormat kFormats[] = {
      "-c:v libx264 -preset ultrafast -c:a aac -f mpegts", true},
     {"vob", "bench-576p.vob", "576p25 MPEG-2/AC-3 VOB", CLSID_SplitterMPEGPS, "testsrc2=s=720x576:r=25",
      "-c:v mpeg2video -b:v 6M -maxrate 9M -bufsize 1835k -c:a ac3 -f vob", false},
+    {"mkv", "bench-1080p.mkv", "1080p30 H.264/AAC Matroska", CLSID_SplitterMKV, "testsrc2=s=1920x1080:r=30",
+     "-c:v libx264 -preset ultrafast -c:a aac", true},
 };
 
 // One format: makes the file, alternates splitter and ffmpeg runs, prints the medians; false

@@ -167,6 +167,8 @@ struct Tdemuxer : TDemuxCallbacks {
   std::int64_t sum_time;
   bool probe;
   std::int64_t llTotal, llCurrent;
+  // GetTickCount before which demux_open_progress has nothing to do (0: call it when idle).
+  std::uint32_t progress_retry_tick;
   std::int32_t seq_num;
   std::int32_t num_stream_ids;
   std::int32_t stream_ids[20];

@@ -1,5 +1,6 @@
 #include "demux/formats/DemuxFormats.h"
 #include "demux/aac/AacDemuxer.h"
+#include "demux/avi/AviDemuxer.h"
 #include "demux/mkv/MkvDemuxer.h"
 #include "demux/mp4/MovDemuxer.h"
 #include "demux/mpegps/MpegPsDemuxer.h"
@@ -24,6 +25,8 @@ std::int32_t openAac(Tdemuxer* d) { return OpenAacDemuxer(d) ? 1 : 0; }
 std::int32_t openMpegPs(Tdemuxer* d) { return OpenMpegPsDemuxer(d) ? 1 : 0; }
 std::int32_t openMpegTs(Tdemuxer* d) { return OpenMpegTsDemuxer(d) ? 1 : 0; }
 std::int32_t openMkv(Tdemuxer* d) { return OpenMkvDemuxer(d) ? 1 : 0; }
+std::int32_t openAvi(Tdemuxer* d) { return OpenAviDemuxer(d, false); }
+std::int32_t openAmv(Tdemuxer* d) { return OpenAviDemuxer(d, true); }
 
 constexpr GUID kAacSubtype = FourCCGuid(0xFF);
 constexpr GUID kMatroskaSubtype = "{1AC0BEBD-4D2B-45AD-BCEB-F2C41C5E3788}"_guid;
@@ -84,6 +87,8 @@ const TFormatEntry kFormats[] = {
      {&MEDIASUBTYPE_QTMovie}},
     {&CLSID_SplitterMPEGPS, &openMpegPs, &createSplitter<&CLSID_SplitterMPEGPS>, u"Zuv MPEG-PS Splitter",
      {&MEDIASUBTYPE_MPEG1System, &MEDIASUBTYPE_MPEG2_PROGRAM}},
+    {&CLSID_SplitterAVI, &openAvi, &createSplitter<&CLSID_SplitterAVI>, u"Zuv AVI Splitter", {&MEDIASUBTYPE_Avi}},
+    {&CLSID_SplitterAVI2, &openAmv, &createSplitter<&CLSID_SplitterAVI2>, u"Zuv AMV Splitter", {}},
     {&CLSID_SplitterMKV, &openMkv, &createSplitter<&CLSID_SplitterMKV>, u"Zuv Matroska Splitter", {&kMatroskaSubtype}},
     {&CLSID_SplitterMPEGTS, &openMpegTs, &createSplitter<&CLSID_SplitterMPEGTS>, u"Zuv MPEG-TS Splitter",
      {&MEDIASUBTYPE_MPEG2_TRANSPORT}},
@@ -117,7 +122,7 @@ HRESULT RegisterDemuxFormats() {
   for (const auto& f : kFormats) {
     if (!RegisterSplitterOpenRoutine(*f.clsid, f.open)) return E_FAIL;
     if (!registered) RegisterClassFactory(*f.clsid, f.create);
-    listWithMapper(f);
+    if (f.subtypes.size() > 0) listWithMapper(f);
   }
   registered = true;
   for (const GUID* family : kFamilies) RegisterBuiltInFilter(*family, &createFamilySplitter);

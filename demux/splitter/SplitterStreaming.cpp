@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 #include "demux/splitter/MultiSplitter.h"
+#include "platform/win32/Time.h"
 #include "demux/splitter/SplitterFormats.h"
 #include "demux/splitter/SplitterFrameAssembly.h"
 #include <memory>
@@ -325,14 +326,21 @@ void TFilterThread::ReadLoop() {
       }
     }
     if (sleep) {
+      int waitMs = progress || unsignalled ? 3 : -1;
       if (progress) {
         TBCAutoLock l(&f->FDataLock);
         for (TMultiOutputPin* pin : pins)
           if (pin->FPinType == PinTypeVideo) CallOpenProgress(pin->FDemuxer);
+        // A parser that backs off (an index scan waiting for a growing file) is not asked again
+        // before its time.
+        if (!unsignalled)
+          for (TMultiOutputPin* pin : pins)
+            if (pin->FPinType == PinTypeVideo && pin->FDemuxer && pin->FDemuxer->progress_retry_tick)
+              waitMs = std::max(waitMs, int(std::int32_t(pin->FDemuxer->progress_retry_tick - GetTickCount())));
       }
       // A full queue gains room, an ended stream moves on to the next file, a flush or a request
       // comes: each of these wakes us. Anything else is looked at again shortly.
-      Wake().Wait(ticket, progress || unsignalled ? 3 : -1);
+      Wake().Wait(ticket, waitMs);
     }
   }
 }

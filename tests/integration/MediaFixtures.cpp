@@ -284,6 +284,20 @@ std::vector<TFixtureRecipe> makeRecipes() {
                  }
                  return patched > 1;
                }});
+  // AVI; a copy with its index (`idx1`, and OpenDML's `indx` where there is one) renamed to JUNK
+  // is indexed by scanning.
+  add("xvid-mp3.avi", step({picture(), tone(), words("-c:v libxvid -g 12 -c:a libmp3lame -b:a 64k"), out}));
+  add("mjpeg-pcm.avi", step({picture(), tone(), words("-c:v mjpeg -c:a pcm_s16le"), out}));
+  add("gop25.avi", step({picture("6"), tone("6"), words("-c:v mpeg4 -g 25 -bf 0 -c:a libmp3lame -b:a 64k"), out}));
+  add("clip.amv", step({picture(), words("-f lavfi -i sine=frequency=440:sample_rate=22050:duration=2 -c:v amv"),
+                        words("-c:a adpcm_ima_amv -ac 1 -block_size 882 -strict -1 -f amv"), out}));
+  r.push_back({QStringLiteral("no-index.avi"), {step({words("-i {dir}/gop25.avi -c copy"), out})},
+               {QStringLiteral("gop25.avi")}, [](QByteArray& b) {
+                 int renamed = 0;
+                 for (const char* id : {"idx1", "indx"})
+                   for (qsizetype at = b.indexOf(id); at >= 0; at = b.indexOf(id, at + 4), ++renamed) b.replace(at, 4, "JUNK");
+                 return renamed >= 1;
+               }});
   struct TCopy {
     const char* file;
     const char* map;

@@ -1,5 +1,6 @@
 #include "tests/integration/PlaybackGraph.h"
 #include <chrono>
+#include "demux/avi/AviDemuxer.h"
 #include "demux/mkv/MkvDemuxer.h"
 #include "demux/mp4/MovDemuxer.h"
 #include "demux/mpegps/MpegPsDemuxer.h"
@@ -22,6 +23,8 @@ std::int32_t openMov(Tdemuxer* d) { return OpenMovDemuxer(d) ? 1 : 0; }
 std::int32_t openMpegPs(Tdemuxer* d) { return OpenMpegPsDemuxer(d) ? 1 : 0; }
 std::int32_t openMpegTs(Tdemuxer* d) { return OpenMpegTsDemuxer(d) ? 1 : 0; }
 std::int32_t openMkv(Tdemuxer* d) { return OpenMkvDemuxer(d) ? 1 : 0; }
+std::int32_t openAvi(Tdemuxer* d) { return OpenAviDemuxer(d, false); }
+std::int32_t openAmv(Tdemuxer* d) { return OpenAviDemuxer(d, true); }
 }  // namespace
 
 void RegisterIntegrationClasses() {
@@ -34,6 +37,8 @@ void RegisterIntegrationClasses() {
   RegisterSplitterOpenRoutine(CLSID_SplitterMPEGPS, openMpegPs);
   RegisterSplitterOpenRoutine(CLSID_SplitterMPEGTS, openMpegTs);
   RegisterSplitterOpenRoutine(CLSID_SplitterMKV, openMkv);
+  RegisterSplitterOpenRoutine(CLSID_SplitterAVI, openAvi);
+  RegisterSplitterOpenRoutine(CLSID_SplitterAVI2, openAmv);
 }
 
 TPlaybackGraph::~TPlaybackGraph() {

@@ -1,0 +1,149 @@
+// AVI and AMV files through the whole graph: every packet against ffprobe's, times counted in
+// frames and audio blocks as the file's stream headers give them; the scanning index of a file
+// without one; seeks and the key-frame list.
+#include "IntegrationSupport.h"
+#include "demux/avi/AviDemuxer.h"
+#include "foundation/streams/Int64List.h"
+#include "tests/integration/PlaybackGraph.h"
+
+namespace {
+// ffprobe's packets of the first stream of a kind; an AVI's times are frame and block numbers.
+std::vector<TExpectedPacket> expected(const TProbeResult& probe, const char* kind) {
+  std::vector<TExpectedPacket> out;
+  const TProbeStream* s = probe.FirstOfType(QLatin1String(kind));
+  if (!s) return out;
+  for (const TProbePacket& p : probe.PacketsOf(s->index))
+    out.push_back({p.size, p.key, ProbeTicksToHns(p.dts.value_or(p.pts.value_or(0)), *s)});
+  return out;
+}
+
+// ffprobe leaves out empty chunks (an encoder's placeholders for dropped frames); they travel
+// as empty samples here, and the decoders pass over them.
+std::vector<TRecordedSample> withoutEmpty(std::vector<TRecordedSample> v) {
+  v.erase(std::remove_if(v.begin(), v.end(), [](const TRecordedSample& s) { return s.size == 0; }), v.end());
+  return v;
+}
+
+bool openAvi(Tdemuxer* d) { return OpenAviDemuxer(d, false) == 1; }
+
+HRESULT seekTo(TPlaybackGraph& g, std::int64_t t) {
+  ComPtr<IMediaSeeking> seeking = g.SplitterSeeking();
+  if (!seeking) return E_NOINTERFACE;
+  LONGLONG current = t;
+  return seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
+                               AM_SEEKING_NoPositioning);
+}
+
+struct TAviCase {
+  const char* file;
+  bool amv = false;
+};
+void PrintTo(const TAviCase& c, std::ostream* os) { *os << c.file; }
+const TAviCase kCases[] = {{"xvid-mp3.avi"}, {"mjpeg-pcm.avi"}, {"gop25.avi"}, {"no-index.avi"}, {"clip.amv", true}};
+}  // namespace
+
+class AviPacketMatch : public ::testing::TestWithParam<TAviCase> {};
+
+TEST_P(AviPacketMatch, SplitterDeliversEveryChunk) {
+  const TAviCase& c = GetParam();
+  INTEGRATION_FIXTURE(c.file, path, probe);
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.Open(path, &error, c.amv ? CLSID_SplitterAVI2 : CLSID_SplitterAVI)) << error.toStdString();
+  ASSERT_EQ(g.RunToEnd(), S_OK) << "no EC_COMPLETE";
+  ASSERT_TRUE(g.VideoSink() && g.AudioSink());
+  std::vector<std::string> mismatches;
+  CompareStream("video", withoutEmpty(g.VideoSink()->Samples()), expected(*probe, "video"), mismatches);
+  CompareStream("audio", g.AudioSink()->Samples(), expected(*probe, "audio"), mismatches);
+  EXPECT_EQ(g.VideoSink()->EndsOfStream(), 1);
+  EXPECT_EQ(g.AudioSink()->EndsOfStream(), 1);
+  for (const std::string& m : mismatches) ADD_FAILURE() << m;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AviPacketMatch, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TAviCase>& info) { return TestCaseName(info.param.file); });
+
+// Without an index: 129 chunks are indexed at the open, six more at each step while playing,
+// and the key frames come from the pictures' own start codes.
+TEST(AviScannedIndex, GrowsInStepsWithKeyFramesFromTheData) {
+  INTEGRATION_FIXTURE("no-index.avi", path, probe);
+  TDemuxerPtr d = OpenDemuxer(path, openAvi);
+  ASSERT_TRUE(d);
+  const Tavi_priv* priv = AviPriv(d.get());
+  EXPECT_TRUE(priv->scanned);
+  EXPECT_EQ(priv->index.size(), 129u);
+  ASSERT_TRUE(d->demux_open_progress);
+  d->demux_open_progress(d.get());
+  EXPECT_EQ(priv->index.size(), 135u);
+  std::size_t keys = 0, video = 0;
+  for (const Tavi_index_entry& e : priv->index) {
+    if ((e.ckid & 0xFFFF) != ('0' | '0' << 8)) continue;
+    ++video;
+    if (e.flags & AviIndexKeyFrame) ++keys;
+  }
+  const std::vector<TExpectedPacket> want = expected(*probe, "video");
+  std::size_t wantKeys = 0;
+  for (std::size_t i = 0; i < video && i < want.size(); ++i) wantKeys += want[i].key;
+  EXPECT_EQ(keys, wantKeys);
+  EXPECT_GE(keys, 2u);
+}
+
+// The rule: the key frame before the target, unless one follows within a frame of it (2.98 s:
+// frame 74, key frames at 51 and 76, so 51).
+class AviSeek : public ::testing::TestWithParam<std::pair<const char*, double>> {};
+
+TEST_P(AviSeek, LandsOnTheKeyFrameBeforeTheTarget) {
+  const auto [file, seconds] = GetParam();
+  INTEGRATION_FIXTURE(file, path, probe);
+  const std::vector<TExpectedPacket> video = expected(*probe, "video");
+  // Frame numbers from the times: ffprobe leaves out empty chunks, which count as frames.
+  const auto n = std::int64_t(seconds * 25);
+  std::size_t key = 0;
+  for (std::size_t i = 0; i < video.size(); ++i) {
+    const std::int64_t frame = (video[i].time + 200000) / 400000;
+    if (video[i].key && frame <= n + 1) key = i;
+  }
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterAVI)) << error.toStdString();
+  ASSERT_TRUE(SUCCEEDED(g.Pause()));
+  ASSERT_EQ(seekTo(g, std::int64_t(seconds * 1e7)), S_OK);
+  ASSERT_EQ(g.RunToEnd(), S_OK);
+  ASSERT_TRUE(g.VideoSink()->WaitForEndSinceFlush());
+  ASSERT_TRUE(g.AudioSink()->WaitForEndSinceFlush());
+  std::vector<std::string> mismatches;
+  CompareStream("video", withoutEmpty(g.VideoSink()->SamplesSinceFlush()), {video.begin() + std::ptrdiff_t(key), video.end()},
+                mismatches);
+  for (const std::string& m : mismatches) ADD_FAILURE() << m;
+  // Sound restarts no later than the picture and runs on to its end as ffprobe reads it.
+  const std::vector<TRecordedSample> a = g.AudioSink()->SamplesSinceFlush();
+  const std::vector<TExpectedPacket> audio = expected(*probe, "audio");
+  ASSERT_FALSE(a.empty());
+  EXPECT_LE(AbsoluteTime(a.front()), video[key].time);
+  std::size_t first = 0;
+  while (first < audio.size() && audio[first].time < AbsoluteTime(a.front()) - 1) ++first;
+  std::vector<std::string> audioMismatches;
+  CompareStream("audio", a, {audio.begin() + std::ptrdiff_t(first), audio.end()}, audioMismatches);
+  for (const std::string& m : audioMismatches) ADD_FAILURE() << m;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, AviSeek,
+                         ::testing::Values(std::pair{"gop25.avi", 2.3}, std::pair{"gop25.avi", 2.98}, std::pair{"gop25.avi", 0.0},
+                                           std::pair{"no-index.avi", 4.5}),
+                         [](const auto& info) {
+                           return TestCaseName(std::string(info.param.first) + "_" + std::to_string(int(info.param.second * 100)));
+                         });
+
+TEST(AviKeyFrames, TheListIsFfprobesKeyFrames) {
+  INTEGRATION_FIXTURE("gop25.avi", path, probe);
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterAVI)) << error.toStdString();
+  TInt64List list;
+  g.Splitter()->GetKeyFrame(&list);
+  std::vector<std::int64_t> got, want;
+  for (int i = 0; i < list.Count(); ++i) got.push_back(list[i]);
+  for (const TExpectedPacket& p : expected(*probe, "video"))
+    if (p.key) want.push_back(p.time);
+  EXPECT_EQ(got, want);
+}
