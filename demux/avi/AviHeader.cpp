@@ -105,15 +105,15 @@ struct THeaderPass {
     }
     auto* wf = reinterpret_cast<WAVEFORMATEX*>(block);
     if (priv->is_amv) wf->wFormatTag = WORD(AviFourCC("AMVA") & 0xFFFF);
-    if (wf->cbSize != 0 && 18 + std::int64_t(wf->cbSize) > allocated) {
-      auto* grown = static_cast<std::uint8_t*>(std::realloc(block, 18 + std::size_t(wf->cbSize)));
+    if (const std::int64_t want = 18 + std::int64_t(wf->cbSize); wf->cbSize != 0 && want > allocated) {
+      auto* grown = static_cast<std::uint8_t*>(std::realloc(block, std::size_t(want)));
       if (!grown) {
         std::free(block);
         return;
       }
-      std::memset(grown + allocated, 0, std::size_t(18 + wf->cbSize - allocated));
+      std::memset(grown + allocated, 0, std::size_t(want - allocated));
       block = grown;
-      allocated = 18 + wf->cbSize;
+      allocated = want;
       wf = reinterpret_cast<WAVEFORMATEX*>(block);
     }
     std::free(sh->wf);

@@ -244,7 +244,10 @@ std::int32_t avi_demux_fill_buffer(Tdemuxer* d, Tdemux_stream* ds) {
       size = chooseChunkSize(e.size, size);
     }
     Tdemux_stream* target = avi_stream_for_chunk(d, id);
-    if (avi_read_packet(d, target, id, (e.flags & AviIndexKeyFrame) != 0, k, size) == 1 && target) {
+    const std::int32_t r = avi_read_packet(d, target, id, (e.flags & AviIndexKeyFrame) != 0, k, size);
+    // A subtitle chunk handled here is not handled again by the sequential reader.
+    if (target && target == d->sub) priv->sub_pos = std::max(priv->sub_pos, offset + 8 + avi_padded(priv, size));
+    if (r == 1 && target) {
       savedPosition(d, priv, target) = StreamTell(s);
       return 1;
     }

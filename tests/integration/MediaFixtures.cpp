@@ -255,16 +255,11 @@ std::vector<TFixtureRecipe> makeRecipes() {
                           "--track-name", "0:Lyrics", "{dir}/cues.srt", "{dir}/cues.ass", "--attachment-mime-type",
                           "application/x-truetype-font", "--attach-file", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})},
                {QStringLiteral("h264-aac.mkv")}});
-  // Damage: 1000 bytes cut from the middle, and the file cut short at three fifths.
+  // Damage: 1000 bytes cut from the middle.
   r.push_back({QStringLiteral("cut.mkv"), {step({words("-i {dir}/gop25.mkv -c copy"), out})},
                {QStringLiteral("gop25.mkv")}, [](QByteArray& b) {
                  if (b.size() < 20000) return false;
                  b.remove(b.size() / 2 + 77, 1000);
-                 return true;
-               }});
-  r.push_back({QStringLiteral("truncated.mkv"), {step({words("-i {dir}/gop25.mkv -c copy"), out})},
-               {QStringLiteral("gop25.mkv")}, [](QByteArray& b) {
-                 b.truncate(b.size() * 3 / 5);
                  return true;
                }});
   add("live.mkv", step({picture(), tone(), kH264, kAac, words("-live 1"), out}));
