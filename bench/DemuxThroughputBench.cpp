@@ -6,7 +6,7 @@
 // while idle: paused with full queues, and running after EC_COMPLETE (context switches of the
 // process per second over 1.5 s).
 //
-//   zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv]
+//   zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -268,7 +268,7 @@ double median(std::vector<double> v) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv]\n");
+  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi]\n");
   return 2;
 }
 
@@ -279,18 +279,21 @@ struct TBenchFormat {
   GUID splitter;
   const char* video;  // lavfi source
   const char* codecs;
-  bool frames;  // the splitter hands out ffprobe's packets (else PES packets: MPEG-2 video comes in pieces)
+  // Why the splitter's packet count may differ from ffprobe's; nil: it must not.
+  const char* countNote;
 };
 
 const TBenchFormat kFormats[] = {
     {"mp4", "bench-1080p.mp4", "1080p30 H.264/AAC MP4", CLSID_SplitterMOV, "testsrc2=s=1920x1080:r=30",
-     "-c:v libx264 -preset ultrafast -c:a aac", true},
+     "-c:v libx264 -preset ultrafast -c:a aac", nullptr},
     {"ts", "bench-1080p.ts", "1080p30 H.264/AAC transport stream", CLSID_SplitterMPEGTS, "testsrc2=s=1920x1080:r=30",
-     "-c:v libx264 -preset ultrafast -c:a aac -f mpegts", true},
+     "-c:v libx264 -preset ultrafast -c:a aac -f mpegts", nullptr},
     {"vob", "bench-576p.vob", "576p25 MPEG-2/AC-3 VOB", CLSID_SplitterMPEGPS, "testsrc2=s=720x576:r=25",
-     "-c:v mpeg2video -b:v 6M -maxrate 9M -bufsize 1835k -c:a ac3 -f vob", false},
+     "-c:v mpeg2video -b:v 6M -maxrate 9M -bufsize 1835k -c:a ac3 -f vob", "PES packets; ffprobe counts frames"},
     {"mkv", "bench-1080p.mkv", "1080p30 H.264/AAC Matroska", CLSID_SplitterMKV, "testsrc2=s=1920x1080:r=30",
-     "-c:v libx264 -preset ultrafast -c:a aac", true},
+     "-c:v libx264 -preset ultrafast -c:a aac", nullptr},
+    {"avi", "bench-1080p.avi", "1080p30 H.264/MP3 AVI", CLSID_SplitterAVI, "testsrc2=s=1920x1080:r=30",
+     "-c:v libx264 -preset ultrafast -bf 0 -c:a libmp3lame", "empty chunks too; ffprobe leaves them out"},
 };
 
 // One format: makes the file, alternates splitter and ffmpeg runs, prints the medians; false
@@ -361,9 +364,10 @@ bool benchFormat(const TBenchFormat& format, const QTemporaryDir& tmp, int durat
   const qint64 got = last.TotalPackets();
   std::printf("splitter outputs:");
   for (const auto& [pin, n] : last.packets) std::printf(" \"%s\" %lld", qPrintable(pin), static_cast<long long>(n));
-  std::printf(" packets%s\n", got == expectedTotal ? " (= ffprobe)"
-                              : format.frames  ? " (ffprobe counts differ!)"
-                                               : " (PES packets; ffprobe counts frames)");
+  if (got == expectedTotal)
+    std::printf(" packets (= ffprobe)\n");
+  else
+    std::printf(" packets (%s)\n", format.countNote ? format.countNote : "ffprobe counts differ!");
 
   const double mb = double(bytes) / 1e6;
   const double tg = median(graphTotal), tr = median(graphRun), to = median(graphOpen), tf = median(ffmpegTimes);
@@ -383,7 +387,7 @@ bool benchFormat(const TBenchFormat& format, const QTemporaryDir& tmp, int durat
     std::printf("\nratio splitter/ffmpeg throughput: %.2f (open+run vs process)\n", tf / tg);
   }
 
-  return got == expectedTotal || !format.frames;
+  return got == expectedTotal || format.countNote;
 }
 }  // namespace
 
