@@ -88,8 +88,14 @@ struct THeaderPass {
     const std::uint32_t upper = avi_fourcc_upper(bih->biCompression);
     if (upper == AviFourCC("DXSA") || upper == AviFourCC("DXSB")) {
       bih->biCompression = AviFourCC("DXSB");
-      if (Tdemux_sub_header* sub = NewSubHeader(d, current, 30)) sub->xsub_header = sh;
-      d->v_streams[current] = nullptr;  // the subtitle header keeps it
+      // The subtitle header owns the bitmap header's record from now on.
+      if (Tdemux_sub_header* sub = NewSubHeader(d, current, 30)) {
+        FreeVideoHeader(sub->picture_header);
+        sub->picture_header = sub->xsub_header = sh;
+      } else {
+        FreeVideoHeader(sh);
+      }
+      d->v_streams[current] = nullptr;
       currentType = AviFourCC("xsub");
     }
   }
