@@ -127,7 +127,7 @@ struct THeaderPass {
     sh->wf_len = std::int32_t(allocated);
     sh->format = wf->wFormatTag;
     if (sh->format == 1 && currentHandler == AviFourCC("Axan")) sh->format = AviFourCC("Axan");
-    sh->i_bps = std::int32_t(wf->nAvgBytesPerSec);
+    sh->i_bps = ClampedCast<std::int32_t>(wf->nAvgBytesPerSec);
     sh->channels = wf->nChannels;
     sh->samplerate = std::int32_t(wf->nSamplesPerSec);
     sh->samplesize = wf->wBitsPerSample ? wf->wBitsPerSample / 8 : 2;
@@ -242,11 +242,11 @@ void statistics(Tdemuxer* d, Tavi_priv* priv, Tdemux_video_header* vsh, Tdemux_a
       }
     }
     priv->video_frames = std::uint32_t(N);
-    if (N > 0 && v.dwScale) vsh->i_bps = std::int32_t(double(V) / double(N) * v.dwRate / v.dwScale);
+    if (N > 0 && v.dwScale) vsh->i_bps = ClampedCast<std::int32_t>(double(V) / double(N) * v.dwRate / v.dwScale);
     if (ash && B > 0) {
       const TAVIStreamHeader& a = priv->stream_headers[std::size_t(d->audio->id)];
       if (a.dwScale && a.dwRate) {
-        ash->i_bps = std::int32_t(double(A) / double(B) * a.dwRate / a.dwScale);
+        ash->i_bps = ClampedCast<std::int32_t>(double(A) / double(B) * a.dwRate / a.dwScale);
         priv->audio_duration = double(B) * a.dwScale / a.dwRate;
       }
     }
@@ -255,18 +255,18 @@ void statistics(Tdemuxer* d, Tavi_priv* priv, Tdemux_video_header* vsh, Tdemux_a
   priv->video_frames = v.dwLength;
   const TAVIStreamHeader* a = ash ? &priv->stream_headers[std::size_t(d->audio->id)] : nullptr;
   if (priv->video_frames <= 1 && a && ash->wf && ash->wf->nAvgBytesPerSec && a->dwRate)
-    priv->video_frames = std::uint32_t(double(a->dwLength) * vsh->fps / a->dwRate * a->dwScale);
+    priv->video_frames = ClampedCast<std::uint32_t>(double(a->dwLength) * vsh->fps / a->dwRate * a->dwScale);
   if (priv->video_frames <= 1) priv->video_frames = 0;
   double A = 0;
   const double seconds = priv->video_frames * vsh->frametime;
   if (a && ash->wf && ash->wf->nAvgBytesPerSec != 0 && a->dwSampleSize != 1 && a->dwRate) {
     A = std::trunc(double(ash->wf->nAvgBytesPerSec) * a->dwLength * a->dwScale / a->dwRate);
-    ash->i_bps = std::int32_t(ash->wf->nAvgBytesPerSec);
+    ash->i_bps = ClampedCast<std::int32_t>(ash->wf->nAvgBytesPerSec);
   } else if (a) {
     A = a->dwLength;
-    if (seconds > 0) ash->i_bps = std::int32_t(A / seconds);
+    if (seconds > 0) ash->i_bps = ClampedCast<std::int32_t>(A / seconds);
   }
-  if (seconds > 0) vsh->i_bps = std::int32_t((double(d->movi_end - d->movi_start) - A - 8.0 * priv->video_frames) / seconds);
+  if (seconds > 0) vsh->i_bps = ClampedCast<std::int32_t>((double(d->movi_end - d->movi_start) - A - 8.0 * priv->video_frames) / seconds);
 }
 
 }  // namespace

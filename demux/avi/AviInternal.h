@@ -1,6 +1,7 @@
 #pragma once
 // What the files of the AVI parser share among themselves.
 #include "demux/avi/AviDemuxer.h"
+#include "demux/common/ClampedCast.h"
 #include <cstdint>
 
 constexpr std::uint32_t AviFourCC(const char (&s)[5]) {

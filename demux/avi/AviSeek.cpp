@@ -44,7 +44,7 @@ double avi_demux_seek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double seco
   Tdemux_video_header* vsh = d->v_streams[d->video->id];
   if (index.empty() || !vsh) return current;
   const TAVIStreamHeader& vh = priv->stream_headers[std::size_t(d->video->id)];
-  std::int64_t n = (flags & SeekFraction) ? std::int64_t(double(priv->video_frames) * seconds) : std::int64_t(seconds * vsh->fps);
+  std::int64_t n = ClampedCast<std::int64_t>((flags & SeekFraction) ? double(priv->video_frames) * seconds : seconds * vsh->fps);
   std::int64_t g = (flags & SeekAbsolute) ? 0 : std::clamp<std::int64_t>(d->video->pos, 0, std::int64_t(index.size()));
   if (n > 0) {
     std::int64_t lastDelta = -1;
@@ -92,7 +92,7 @@ double avi_demux_seek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double seco
     const Tdemux_audio_header* ash = d->a_streams[d->audio->id];
     const TAVIStreamHeader& ah = priv->stream_headers[std::size_t(d->audio->id)];
     const std::int64_t b = ash && ash->wf ? ash->wf->nBlockAlign : 0;
-    std::int64_t T = b && ah.dwScale ? std::int64_t(double(b) * priv->video_pts * ah.dwRate / ah.dwScale) : 0;
+    std::int64_t T = b && ah.dwScale ? ClampedCast<std::int64_t>(double(b) * priv->video_pts * ah.dwRate / ah.dwScale) : 0;
     if (b && T > 0) {
       std::int64_t lastKey = -1;
       audioPos = -1;

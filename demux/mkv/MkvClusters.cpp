@@ -1,5 +1,6 @@
 // Reading the file forward: the scan to the next acceptable element, the nesting rules of
 // clusters and block groups, lacing, and one block's packets.
+#include "demux/common/ClampedCast.h"
 #include "demux/common/StreamReaders.h"
 #include "demux/mkv/MkvInternal.h"
 #include "platform/vcl/Stream.h"
@@ -181,7 +182,7 @@ std::int32_t handle_mkv_block(Tdemuxer* demuxer, Tdemux_packet* block, bool simp
   }
   const auto timecode = std::int16_t(std::uint16_t(p[n] << 8 | p[n + 1]));
   const std::uint8_t flags = p[n + 2];
-  std::int64_t ms = std::int64_t((double(timecode) * double(priv->tc_scale) + double(priv->cluster_tc)) / 1e6) - priv->first_tc;
+  std::int64_t ms = ClampedCast<std::int64_t>((double(timecode) * double(priv->tc_scale) + double(priv->cluster_tc)) / 1e6 - double(priv->first_tc));
   if (ms < 0) ms = 0;
   std::vector<std::pair<std::int64_t, std::int64_t>> frames;
   if (!parse_mkv_lacing(p + n + 2, len - n - 2, frames)) {
@@ -257,7 +258,7 @@ std::int32_t handle_mkv_block(Tdemuxer* demuxer, Tdemux_packet* block, bool simp
         sh->inited = 1;
         post_mkv_caption_init(number, t, demuxer);
       }
-      post_mkv_caption_sample(number, t, demuxer, frame, size, std::int64_t((time + demuxer->diffpos) * 1000.0), D);
+      post_mkv_caption_sample(number, t, demuxer, frame, size, ClampedCast<std::int64_t>((time + demuxer->diffpos) * 1000.0), D);
       continue;
     }
     Tdemux_packet* dp = nullptr;
@@ -311,8 +312,8 @@ bool knownOrEnd(Tdemuxer* demuxer) {
 // first cluster's time counts in, for files whose times do not start at 0).
 bool withinDuration(const Tmkv_priv* priv, std::int64_t value) {
   if (priv->duration <= 0) return true;
-  const std::int64_t firstUnits = priv->first_tc * 1000000 / std::max<std::int64_t>(priv->tc_scale, 1);
-  return value <= priv->duration + firstUnits;
+  const double firstUnits = double(priv->first_tc) * 1e6 / double(std::max<std::int64_t>(priv->tc_scale, 1));
+  return double(value) <= double(priv->duration) + firstUnits;
 }
 
 }  // namespace
@@ -406,7 +407,7 @@ std::int32_t mkv_demux_fill_buffer(Tdemuxer* demuxer, Tdemux_stream*) {
         case mkv::Timecode:
           if (e.size <= 8 && EbmlUint(s, e.size, v) && knownOrEnd(demuxer)) {
             const std::int64_t value = std::int64_t(std::min<std::uint64_t>(v, 1ull << 53));
-            priv->cluster_tc = value * priv->tc_scale;
+            priv->cluster_tc = ClampedCast<std::int64_t>(double(value) * double(priv->tc_scale));
             if (withinDuration(priv, value) && !(priv->has_first_tc && value == 0)) {
               if (!priv->has_first_tc) {
                 priv->first_tc = priv->cluster_tc / 1000000;

@@ -1,5 +1,6 @@
 // The open routine and the header: EBML header, Segment, and the top-level elements up to the
 // first Cluster; then the stream headers and the default streams.
+#include "demux/common/ClampedCast.h"
 #include "demux/common/StreamReaders.h"
 #include "demux/common/VorbisFormats.h"
 #include "demux/mkv/MkvInternal.h"
@@ -47,7 +48,7 @@ bool readFirstClusterTime(TStream* s, Tmkv_priv* priv, const TEbmlElement& clust
       std::uint64_t v = 0;
       valid = EbmlUint(s, c.size, v);
       if (valid) {
-        priv->first_tc = std::int64_t(double(v) * double(priv->tc_scale) / 1e6);
+        priv->first_tc = ClampedCast<std::int64_t>(double(v) * double(priv->tc_scale) / 1e6);
         priv->has_first_tc = true;
       }
       break;

@@ -1,4 +1,5 @@
 // The cue index, the list of clusters seen, seeking, key frames, and the small callbacks.
+#include "demux/common/ClampedCast.h"
 #include "demux/common/StreamReaders.h"
 #include "demux/mkv/MkvInternal.h"
 #include "foundation/streams/Int64List.h"
@@ -24,7 +25,7 @@ double indexSeconds(const Tmkv_priv* priv, const Tmkv_index& e) {
 
 // The nearest cue entry to T' (ms, first cluster time included).
 const Tmkv_index& nearestEntry(const Tmkv_priv* priv, const std::vector<Tmkv_index>& index, std::int64_t target) {
-  auto timeOf = [&](std::size_t i) { return std::int64_t(double(index[i].iiTimecode) * double(priv->tc_scale) / 1e6); };
+  auto timeOf = [&](std::size_t i) { return ClampedCast<std::int64_t>(double(index[i].iiTimecode) * double(priv->tc_scale) / 1e6); };
   std::int64_t lo = 0, hi = std::int64_t(index.size()) - 1, mid = 0;
   while (lo <= hi) {
     mid = (lo + hi) / 2;
@@ -56,7 +57,7 @@ std::optional<std::int64_t> clusterTime(Tdemuxer* demuxer, std::int64_t end) {
     if (c.id == mkv::Timecode) {
       std::uint64_t v = 0;
       if (!EbmlUint(s, c.size, v)) return std::nullopt;
-      return std::int64_t(double(v) * double(priv->tc_scale) / 1e6) - priv->first_tc;
+      return ClampedCast<std::int64_t>(double(v) * double(priv->tc_scale) / 1e6 - double(priv->first_tc));
     }
     if (!EbmlSeek(s, c.end())) return std::nullopt;
   }
@@ -215,7 +216,7 @@ void mkv_demux_keyframe(Tdemuxer* demuxer, TInt64List* list, std::int64_t base) 
                                                         TInt64List::MaxListSize)));
   // In the packets' time: from the first cluster on.
   for (const Tmkv_index& e : index)
-    list->Add(std::int64_t(std::nearbyint(double(e.iiTimecode) * double(priv->tc_scale) / 100.0)) - priv->first_tc * 10000 + base);
+    list->Add(ClampedCast<std::int64_t>(std::nearbyint(double(e.iiTimecode) * double(priv->tc_scale) / 100.0) - double(priv->first_tc) * 10000.0) + base);
 }
 
 std::int32_t mkv_demux_control(Tdemuxer* demuxer, std::int32_t cmd, void* arg) {

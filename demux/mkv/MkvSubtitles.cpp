@@ -1,5 +1,6 @@
 // Subtitle frames to the main window: the stream's announcement before its first frame, then
 // every frame, to the current stream (0) when the track is current and to its own number.
+#include "demux/common/ClampedCast.h"
 #include "demux/mkv/MkvInternal.h"
 #include <QString>
 
@@ -13,7 +14,7 @@ QString languageText(const Tmkv_track* t) {
 }
 
 std::int64_t stopOf(std::int64_t start, double duration, std::int64_t none, std::int64_t offset) {
-  return duration <= 0.01 ? none : std::int64_t(double(start) + duration * 1000.0) + offset;
+  return duration <= 0.01 ? none : ClampedCast<std::int64_t>(double(start) + duration * 1000.0 + double(offset));
 }
 }  // namespace
 

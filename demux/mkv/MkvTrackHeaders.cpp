@@ -1,5 +1,6 @@
 // Stream headers from track records: the codec ids mapped to bitmap and wave formats.
 #include "demux/common/AudioFrameHeaders.h"
+#include "demux/common/ClampedCast.h"
 #include "demux/common/StreamReaders.h"
 #include "demux/common/VorbisFormats.h"
 #include "demux/mkv/MkvInternal.h"
@@ -155,7 +156,7 @@ bool audioFormat(Tdemuxer* demuxer, Tmkv_track* t, TWave& w) {
       w.wf.nAvgBytesPerSec = 16000;
       w.wf.nBlockAlign = 1024;
       std::int32_t rate = AacSampleRate((priv[0] & 7) << 1 | priv[1] >> 7);
-      if (rate <= 0) rate = std::int32_t(t->a_sfreq);
+      if (rate <= 0) rate = ClampedCast<std::int32_t>(t->a_sfreq);
       t->default_duration = rate > 0 ? 1024.0 / rate : 0;
     } else {
       aacConfig(t, w);
@@ -209,7 +210,7 @@ bool audioFormat(Tdemuxer* demuxer, Tmkv_track* t, TWave& w) {
     case 8192:
     case 8193: defaultRates(w.wf, 16000, 1536); break;
     case 1:
-      w.wf.nAvgBytesPerSec = DWORD(t->a_channels * std::int64_t(t->a_sfreq) * 2);
+      w.wf.nAvgBytesPerSec = ClampedCast<DWORD>(double(t->a_channels) * t->a_sfreq * 2);
       w.wf.nBlockAlign = WORD(t->a_channels * (t->a_bps ? t->a_bps : 16) / 8);
       break;
     case 22358: w.extra = priv; break;
@@ -292,7 +293,7 @@ bool make_mkv_audio_header(Tdemuxer* demuxer, Tmkv_track* t) {
   sh->ds = demuxer->audio;
   sh->format = w.headerFormat ? w.headerFormat : t->a_formattag;
   sh->channels = std::int32_t(t->a_channels);
-  sh->samplerate = std::int32_t(t->a_sfreq);
+  sh->samplerate = ClampedCast<std::int32_t>(t->a_sfreq);
   sh->samplesize = t->a_bps ? std::int32_t(t->a_bps / 8) : 2;
   if (t->a_formattag == MkvFourCC("vrbs")) {
     TVorbisHeaderPackets h;
@@ -307,7 +308,7 @@ bool make_mkv_audio_header(Tdemuxer* demuxer, Tmkv_track* t) {
   }
   w.wf.wFormatTag = WORD(t->a_formattag);
   w.wf.nChannels = WORD(t->a_channels);
-  w.wf.nSamplesPerSec = DWORD(t->a_sfreq);
+  w.wf.nSamplesPerSec = ClampedCast<DWORD>(t->a_sfreq);
   w.wf.wBitsPerSample = WORD(t->a_bps ? t->a_bps : 16);
   if (w.extra.size() > 0xFFFF - sizeof(WAVEFORMATEX)) w.extra.resize(0xFFFF - sizeof(WAVEFORMATEX));
   w.wf.cbSize = WORD(w.extra.size());
