@@ -1,6 +1,7 @@
 #include "demux/formats/DemuxFormats.h"
 #include "demux/aac/AacDemuxer.h"
 #include "demux/avi/AviDemuxer.h"
+#include "demux/flv/FlvDemuxer.h"
 #include "demux/mkv/MkvDemuxer.h"
 #include "demux/mp4/MovDemuxer.h"
 #include "demux/mpegps/MpegPsDemuxer.h"
@@ -27,9 +28,11 @@ std::int32_t openMpegTs(Tdemuxer* d) { return OpenMpegTsDemuxer(d) ? 1 : 0; }
 std::int32_t openMkv(Tdemuxer* d) { return OpenMkvDemuxer(d) ? 1 : 0; }
 std::int32_t openAvi(Tdemuxer* d) { return OpenAviDemuxer(d, false); }
 std::int32_t openAmv(Tdemuxer* d) { return OpenAviDemuxer(d, true); }
+std::int32_t openFlv(Tdemuxer* d) { return OpenFlvDemuxer(d); }
 
 constexpr GUID kAacSubtype = FourCCGuid(0xFF);
 constexpr GUID kMatroskaSubtype = "{1AC0BEBD-4D2B-45AD-BCEB-F2C41C5E3788}"_guid;
+constexpr GUID kFlvSubtype = "{F2FAC0F1-3852-4670-AAC0-9051D400AC54}"_guid;
 
 // The file source's trials for streams no signature names: only MPEG audio frames count (a WAVE
 // or FLAC file has its own signature).
@@ -89,6 +92,7 @@ const TFormatEntry kFormats[] = {
      {&MEDIASUBTYPE_MPEG1System, &MEDIASUBTYPE_MPEG2_PROGRAM}},
     {&CLSID_SplitterAVI, &openAvi, &createSplitter<&CLSID_SplitterAVI>, u"Zuv AVI Splitter", {&MEDIASUBTYPE_Avi}},
     {&CLSID_SplitterAVI2, &openAmv, &createSplitter<&CLSID_SplitterAVI2>, u"Zuv AMV Splitter", {}},
+    {&CLSID_SplitterFLV, &openFlv, &createSplitter<&CLSID_SplitterFLV>, u"Zuv FLV Splitter", {&kFlvSubtype}},
     {&CLSID_SplitterMKV, &openMkv, &createSplitter<&CLSID_SplitterMKV>, u"Zuv Matroska Splitter", {&kMatroskaSubtype}},
     {&CLSID_SplitterMPEGTS, &openMpegTs, &createSplitter<&CLSID_SplitterMPEGTS>, u"Zuv MPEG-TS Splitter",
      {&MEDIASUBTYPE_MPEG2_TRANSPORT}},

@@ -293,6 +293,11 @@ std::vector<TFixtureRecipe> makeRecipes() {
                    for (qsizetype at = b.indexOf(id); at >= 0; at = b.indexOf(id, at + 4), ++renamed) b.replace(at, 4, "JUNK");
                  return renamed >= 1;
                }});
+  // FLV: Sorenson H.263 with MP3, H.264 with AAC (their configurations in sequence-header tags),
+  // and tags that start at 10 s.
+  add("flv1-mp3.flv", step({picture(), tone(), words("-c:v flv1 -g 12 -c:a libmp3lame -b:a 64k"), out}));
+  add("h264-aac.flv", step({picture(), tone(), kH264, kAac, out}));
+  add("late.flv", step({picture(), tone(), kH264, kAac, words("-output_ts_offset 10"), out}));
   struct TCopy {
     const char* file;
     const char* map;

@@ -1,6 +1,7 @@
 #include "tests/integration/PlaybackGraph.h"
 #include <chrono>
 #include "demux/avi/AviDemuxer.h"
+#include "demux/flv/FlvDemuxer.h"
 #include "demux/mkv/MkvDemuxer.h"
 #include "demux/mp4/MovDemuxer.h"
 #include "demux/mpegps/MpegPsDemuxer.h"
@@ -25,6 +26,7 @@ std::int32_t openMpegTs(Tdemuxer* d) { return OpenMpegTsDemuxer(d) ? 1 : 0; }
 std::int32_t openMkv(Tdemuxer* d) { return OpenMkvDemuxer(d) ? 1 : 0; }
 std::int32_t openAvi(Tdemuxer* d) { return OpenAviDemuxer(d, false); }
 std::int32_t openAmv(Tdemuxer* d) { return OpenAviDemuxer(d, true); }
+std::int32_t openFlv(Tdemuxer* d) { return OpenFlvDemuxer(d); }
 }  // namespace
 
 void RegisterIntegrationClasses() {
@@ -39,6 +41,7 @@ void RegisterIntegrationClasses() {
   RegisterSplitterOpenRoutine(CLSID_SplitterMKV, openMkv);
   RegisterSplitterOpenRoutine(CLSID_SplitterAVI, openAvi);
   RegisterSplitterOpenRoutine(CLSID_SplitterAVI2, openAmv);
+  RegisterSplitterOpenRoutine(CLSID_SplitterFLV, openFlv);
 }
 
 TPlaybackGraph::~TPlaybackGraph() {
