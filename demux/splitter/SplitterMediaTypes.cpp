@@ -288,17 +288,20 @@ void SplitterBufferRequest(const AM_MEDIA_TYPE& mt, ALLOCATOR_PROPERTIES& reques
   request.cbBuffer = std::max<LONG>(LONG(2 * mt.lSampleSize), 0x20000);
   const BYTE* p = mt.pbFormat;
   if (!p) return;
+  // A file's format block names the sizes: held to what real streams need (a second of 8-channel
+  // sound at 768 kHz; a picture of 8192 x 8192), so a damaged header cannot ask for gigabytes.
+  constexpr std::int64_t kMaxAudioBuffer = 16 << 20, kMaxVideoBuffer = 192 << 20;
   auto audioBuffers = [&](std::int64_t channels, std::int64_t rate) {
     request.cBuffers = 10;
     const std::int64_t want = std::clamp<std::int64_t>(channels, 2, 6) * 2 * std::max<std::int64_t>(rate, 0);
-    request.cbBuffer = LONG(std::clamp<std::int64_t>(want, request.cbBuffer, 0x7FFFFFFF));
+    request.cbBuffer = LONG(std::clamp<std::int64_t>(want, request.cbBuffer, std::max<std::int64_t>(kMaxAudioBuffer, request.cbBuffer)));
   };
   auto videoBuffers = [&](std::size_t bihOffset) {
     if (mt.cbFormat < bihOffset + sizeof(BITMAPINFOHEADER)) return;
     BITMAPINFOHEADER bih;
     std::memcpy(&bih, p + bihOffset, sizeof(bih));
-    const std::int64_t want = std::int64_t(std::abs(bih.biWidth)) * std::abs(bih.biHeight) * 3;
-    request.cbBuffer = LONG(std::clamp<std::int64_t>(want, request.cbBuffer, 0x7FFFFFFF));
+    const std::int64_t want = std::int64_t(std::abs(std::int64_t(bih.biWidth))) * std::abs(std::int64_t(bih.biHeight)) * 3;
+    request.cbBuffer = LONG(std::clamp<std::int64_t>(want, request.cbBuffer, std::max<std::int64_t>(kMaxVideoBuffer, request.cbBuffer)));
   };
   if (mt.formattype == FORMAT_WaveFormatEx && mt.cbFormat >= sizeof(WAVEFORMATEX)) {
     WAVEFORMATEX wf;

@@ -284,6 +284,10 @@ TEST(SplitterMediaTypes, BufferRequests) {
   reinterpret_cast<WAVEFORMATEX*>(audio.mt.pbFormat)->nSamplesPerSec = 96000;
   SplitterBufferRequest(audio.mt, p);
   EXPECT_EQ(p.cbBuffer, 6 * 2 * 96000);  // channels clamped to 6
+  // A damaged rate or size asks for no more than real streams need.
+  reinterpret_cast<WAVEFORMATEX*>(audio.mt.pbFormat)->nSamplesPerSec = 0xFFFFFFFF;
+  SplitterBufferRequest(audio.mt, p);
+  EXPECT_EQ(p.cbBuffer, 16 << 20);
 
   Tdemux_video_header* sh = h.Video(0, FCC("H264"));
   sh->bih->biWidth = 1920;
@@ -292,6 +296,12 @@ TEST(SplitterMediaTypes, BufferRequests) {
   SplitterBufferRequest(video.mt, p);
   EXPECT_EQ(p.cBuffers, 2);
   EXPECT_EQ(p.cbBuffer, 1920 * 1080 * 3);
+  Tdemux_video_header* huge = h.Video(1, FCC("H264"));
+  huge->bih->biWidth = 0x7FFFFFFF;
+  huge->bih->biHeight = -0x7FFFFFFF;
+  Type hugeVideo(h.d, PinTypeVideo, 1, 0);
+  SplitterBufferRequest(hugeVideo.mt, p);
+  EXPECT_EQ(p.cbBuffer, 192 << 20);
 
   TBCMediaType bare(MEDIATYPE_Video);
   SplitterBufferRequest(bare, p);
