@@ -300,7 +300,8 @@ void SplitterBufferRequest(const AM_MEDIA_TYPE& mt, ALLOCATOR_PROPERTIES& reques
     if (mt.cbFormat < bihOffset + sizeof(BITMAPINFOHEADER)) return;
     BITMAPINFOHEADER bih;
     std::memcpy(&bih, p + bihOffset, sizeof(bih));
-    const std::int64_t want = std::int64_t(std::abs(std::int64_t(bih.biWidth))) * std::abs(std::int64_t(bih.biHeight)) * 3;
+    const auto side = [](LONG v) { return std::min<std::int64_t>(std::abs(std::int64_t(v)), 1 << 20); };
+    const std::int64_t want = side(bih.biWidth) * side(bih.biHeight) * 3;
     request.cbBuffer = LONG(std::clamp<std::int64_t>(want, request.cbBuffer, std::max<std::int64_t>(kMaxVideoBuffer, request.cbBuffer)));
   };
   if (mt.formattype == FORMAT_WaveFormatEx && mt.cbFormat >= sizeof(WAVEFORMATEX)) {
