@@ -23,11 +23,16 @@ std::uint8_t* makeBlock(const std::uint32_t (&head)[5], std::uint32_t last, cons
 
 bool SetVorbisFormats(Tdemux_audio_header* sh, std::uint32_t channels, std::uint32_t rate, std::uint32_t bitRate,
                       const TVorbisHeaderPackets& h) {
+  return SetVorbisFormats(sh, channels, rate, {bitRate, bitRate, bitRate}, h);
+}
+
+bool SetVorbisFormats(Tdemux_audio_header* sh, std::uint32_t channels, std::uint32_t rate, const std::uint32_t (&bitRates)[3],
+                      const TVorbisHeaderPackets& h) {
   const float quality = -1.0f;
   std::uint32_t qualityBits;
   std::memcpy(&qualityBits, &quality, 4);
   std::int32_t len = 0, len2 = 0;
-  std::uint8_t* first = makeBlock({channels, rate, bitRate, bitRate, bitRate}, qualityBits, h, len);
+  std::uint8_t* first = makeBlock({channels, rate, bitRates[0], bitRates[1], bitRates[2]}, qualityBits, h, len);
   std::uint8_t* second = makeBlock({channels, rate, 0, std::uint32_t(h.size[0]), std::uint32_t(h.size[1])},
                                    std::uint32_t(h.size[2]), h, len2);
   if (!first || !second) {

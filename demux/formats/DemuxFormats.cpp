@@ -3,6 +3,7 @@
 #include "demux/avi/AviDemuxer.h"
 #include "demux/flv/FlvDemuxer.h"
 #include "demux/mkv/MkvDemuxer.h"
+#include "demux/ogg/OggDemuxer.h"
 #include "demux/mp4/MovDemuxer.h"
 #include "demux/mpegps/MpegPsDemuxer.h"
 #include "demux/mpegts/MpegTsDemuxer.h"
@@ -29,10 +30,12 @@ std::int32_t openMkv(Tdemuxer* d) { return OpenMkvDemuxer(d) ? 1 : 0; }
 std::int32_t openAvi(Tdemuxer* d) { return OpenAviDemuxer(d, false); }
 std::int32_t openAmv(Tdemuxer* d) { return OpenAviDemuxer(d, true); }
 std::int32_t openFlv(Tdemuxer* d) { return OpenFlvDemuxer(d); }
+std::int32_t openOgg(Tdemuxer* d) { return OpenOggDemuxer(d); }
 
 constexpr GUID kAacSubtype = FourCCGuid(0xFF);
 constexpr GUID kMatroskaSubtype = "{1AC0BEBD-4D2B-45AD-BCEB-F2C41C5E3788}"_guid;
 constexpr GUID kFlvSubtype = "{F2FAC0F1-3852-4670-AAC0-9051D400AC54}"_guid;
+constexpr GUID kOggSubtype = "{D2855FA9-61A7-4DB0-B979-71F297C17A04}"_guid;
 
 // The file source's trials for streams no signature names: only MPEG audio frames count (a WAVE
 // or FLAC file has its own signature).
@@ -93,6 +96,7 @@ const TFormatEntry kFormats[] = {
     {&CLSID_SplitterAVI, &openAvi, &createSplitter<&CLSID_SplitterAVI>, u"Zuv AVI Splitter", {&MEDIASUBTYPE_Avi}},
     {&CLSID_SplitterAVI2, &openAmv, &createSplitter<&CLSID_SplitterAVI2>, u"Zuv AMV Splitter", {}},
     {&CLSID_SplitterFLV, &openFlv, &createSplitter<&CLSID_SplitterFLV>, u"Zuv FLV Splitter", {&kFlvSubtype}},
+    {&CLSID_SplitterOgg, &openOgg, &createSplitter<&CLSID_SplitterOgg>, u"Zuv Ogg Splitter", {&kOggSubtype}},
     {&CLSID_SplitterMKV, &openMkv, &createSplitter<&CLSID_SplitterMKV>, u"Zuv Matroska Splitter", {&kMatroskaSubtype}},
     {&CLSID_SplitterMPEGTS, &openMpegTs, &createSplitter<&CLSID_SplitterMPEGTS>, u"Zuv MPEG-TS Splitter",
      {&MEDIASUBTYPE_MPEG2_TRANSPORT}},

@@ -51,7 +51,13 @@ void RegisterAudioLibraryModules() {
                      "vorbis_encode_setup_managed", "vorbis_encode_ctl", "vorbis_encode_setup_init",
                      "vorbis_analysis_init", "vorbis_analysis_headerout", "vorbis_analysis_buffer",
                      "vorbis_analysis_wrote", "vorbis_analysis_blockout", "vorbis_analysis", "vorbis_bitrate_addblock",
-                     "vorbis_bitrate_flushpacket"});
+                     "vorbis_bitrate_flushpacket", "ogg_stream_reset", "ogg_stream_packetpeek", "ogg_sync_reset",
+                     "ogg_sync_pageseek", "ogg_page_continued", "ogg_page_granulepos", "ogg_page_bos",
+                     "vorbis_packet_blocksize"});
+    // The legacy Theora interface, for the Ogg parser's headers.
+    registerLibrary(QStringLiteral("theora.dll"), {"libtheora.so.0"},
+                    {"theora_info_init", "theora_comment_init", "theora_decode_header", "theora_decode_init",
+                     "theora_clear", "theora_info_clear", "theora_comment_clear"});
     return true;
   }();
   (void)done;

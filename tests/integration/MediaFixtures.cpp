@@ -298,6 +298,20 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("flv1-mp3.flv", step({picture(), tone(), words("-c:v flv1 -g 12 -c:a libmp3lame -b:a 64k"), out}));
   add("h264-aac.flv", step({picture(), tone(), kH264, kAac, out}));
   add("late.flv", step({picture(), tone(), kH264, kAac, words("-output_ts_offset 10"), out}));
+  // Ogg: Theora with Vorbis, FLAC, Vorbis with comments that carry a language and chapters, and
+  // two Vorbis links chained.
+  add("theora-vorbis.ogv", step({picture(), tone(), words("-c:v libtheora -g 12 -c:a libvorbis"), out}));
+  add("flac.oga", step({tone(), words("-c:a flac"), out}));
+  add("comments.ogg", step({tone(), words("-c:a libvorbis -metadata:s:a:0 LANGUAGE=fre -metadata:s:a:0 CHAPTER01=00:00:01.500"),
+                            words("-metadata:s:a:0 CHAPTER01NAME=Intro"), out}));
+  add("link2.ogg", step({words("-f lavfi -i sine=frequency=880:sample_rate=44100:duration=1 -c:a libvorbis"), out}));
+  r.push_back({QStringLiteral("chained.ogg"), {step({words("-i {dir}/comments.ogg -c copy"), out})},
+               {QStringLiteral("comments.ogg"), QStringLiteral("link2.ogg")}, [](QByteArray& b) {
+                 QFile second(FixturePath(QStringLiteral("link2.ogg")));
+                 if (!second.open(QIODevice::ReadOnly)) return false;
+                 b += second.readAll();
+                 return true;
+               }});
   struct TCopy {
     const char* file;
     const char* map;

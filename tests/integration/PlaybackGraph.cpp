@@ -3,6 +3,7 @@
 #include "demux/avi/AviDemuxer.h"
 #include "demux/flv/FlvDemuxer.h"
 #include "demux/mkv/MkvDemuxer.h"
+#include "demux/ogg/OggDemuxer.h"
 #include "demux/mp4/MovDemuxer.h"
 #include "demux/mpegps/MpegPsDemuxer.h"
 #include "demux/mpegts/MpegTsDemuxer.h"
@@ -27,6 +28,7 @@ std::int32_t openMkv(Tdemuxer* d) { return OpenMkvDemuxer(d) ? 1 : 0; }
 std::int32_t openAvi(Tdemuxer* d) { return OpenAviDemuxer(d, false); }
 std::int32_t openAmv(Tdemuxer* d) { return OpenAviDemuxer(d, true); }
 std::int32_t openFlv(Tdemuxer* d) { return OpenFlvDemuxer(d); }
+std::int32_t openOgg(Tdemuxer* d) { return OpenOggDemuxer(d); }
 }  // namespace
 
 void RegisterIntegrationClasses() {
@@ -42,6 +44,7 @@ void RegisterIntegrationClasses() {
   RegisterSplitterOpenRoutine(CLSID_SplitterAVI, openAvi);
   RegisterSplitterOpenRoutine(CLSID_SplitterAVI2, openAmv);
   RegisterSplitterOpenRoutine(CLSID_SplitterFLV, openFlv);
+  RegisterSplitterOpenRoutine(CLSID_SplitterOgg, openOgg);
 }
 
 TPlaybackGraph::~TPlaybackGraph() {

@@ -5,6 +5,7 @@
 #include <random>
 #include "IntegrationSupport.h"
 #include "demux/splitter/SplitterFormats.h"
+#include "outside/audiolibs/AudioLibraryModules.h"
 #include "tests/integration/PlaybackGraph.h"
 
 namespace {
@@ -17,6 +18,7 @@ struct TRun {
 };
 
 TRun play(const QString& path, REFCLSID clsid) {
+  RegisterAudioLibraryModules();  // the Ogg parser's libraries
   TRun run;
   TPlaybackGraph g;
   QString error;
@@ -36,9 +38,10 @@ struct TDamageCase {
   GUID clsid;
 };
 void PrintTo(const TDamageCase& c, std::ostream* os) { *os << c.file; }
-const TDamageCase kCases[] = {{"h264-aac.mkv", CLSID_SplitterMKV}, {"vorbis.mkv", CLSID_SplitterMKV},
-                              {"xvid-mp3.avi", CLSID_SplitterAVI}, {"mjpeg-pcm.avi", CLSID_SplitterAVI},
-                              {"no-index.avi", CLSID_SplitterAVI}};
+const TDamageCase kCases[] = {{"h264-aac.mkv", CLSID_SplitterMKV},   {"vorbis.mkv", CLSID_SplitterMKV},
+                              {"xvid-mp3.avi", CLSID_SplitterAVI},   {"mjpeg-pcm.avi", CLSID_SplitterAVI},
+                              {"no-index.avi", CLSID_SplitterAVI},   {"flv1-mp3.flv", CLSID_SplitterFLV},
+                              {"h264-aac.flv", CLSID_SplitterFLV},   {"theora-vorbis.ogv", CLSID_SplitterOgg}};
 
 QString writeCopy(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
   const QString file = dir.filePath(name);
