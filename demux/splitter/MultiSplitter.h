@@ -260,8 +260,9 @@ class TMultiSplitter : public TBCBaseFilter,
   std::int32_t FDemuxerIndex = 0;
   HWND FMainWnd;
   std::atomic<bool> FFlushing{false};
-  TMultiOutputPin* FSeekerPin = nullptr;
-  std::int64_t FrtStart = 0, FrtStop = 0x7FFFFFFFFFFFFFFFLL;
+  // Read by the graph's threads and written by the demux thread: each is one atomic value.
+  std::atomic<TMultiOutputPin*> FSeekerPin{nullptr};
+  std::atomic<std::int64_t> FrtStart{0}, FrtStop{0x7FFFFFFFFFFFFFFFLL};
   std::atomic<std::int64_t> FrtCurrent{0};
   std::int64_t FrtNewStart = 0, FrtNewStop = 0x7FFFFFFFFFFFFFFFLL;
   bool FSeekToKeyFrame = false;
@@ -269,7 +270,7 @@ class TMultiSplitter : public TBCBaseFilter,
   TFilterThread FThread;
   TMyWideStrings FFiles;
   std::atomic<bool> FReadyData{false};
-  std::int64_t FAbsCurrentPos = 0;
+  std::atomic<std::int64_t> FAbsCurrentPos{0};
   std::int64_t FThumbSeekPos = 0;
   Tdemuxer* FThumbnailDemuxer = nullptr;
   Tdemuxer* FThumbnailSource = nullptr;  // the demuxer the copy was made from

@@ -255,7 +255,8 @@ void TMultiSplitter::RestartAfterSelection(bool bothChanged, std::vector<TRebuil
   ComPtr<IGraphBuilder> builder = graphAs<IGraphBuilder>(FGraph);
   if (!control || !seeking) {
     if (!FpOutputs.empty() && FThread.ThreadExists()) {
-      TMultiOutputPin* pin = FSeekerPin ? FSeekerPin : FpOutputs[0];
+      TMultiOutputPin* seeker = FSeekerPin;
+      TMultiOutputPin* pin = seeker ? seeker : FpOutputs[0];
       LONGLONG current = bothChanged ? 0 : FrtCurrent.load();
       pin->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
     }

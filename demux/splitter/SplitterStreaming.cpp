@@ -114,7 +114,8 @@ HRESULT TMultiSplitter::SetPositionsInternal(TMultiOutputPin* Sender, LONGLONG* 
     }
   }
   TBCAutoLock l(&FFilterLock);
-  if (!FSeekerPin) FSeekerPin = Sender;
+  TMultiOutputPin* none = nullptr;
+  FSeekerPin.compare_exchange_strong(none, Sender);
   if (FSeekerPin != Sender) return S_OK;
   const DWORD currentPos = dwCurrentFlags & AM_SEEKING_PositioningBitsMask;
   if ((dwStopFlags & ~AM_SEEKING_PositioningBitsMask) != 0 ||
@@ -219,7 +220,7 @@ void TFilterThread::SeekDemuxer() {
   }
   clearEof(d);
   if (reached >= 0 && t > 0 && f->FSeekToKeyFrame) f->FrtStart = offset + std::int64_t(reached * 1e7);
-  f->FSeekStartPos = f->FrtStart;
+  f->FSeekStartPos = f->FrtStart.load();
 }
 
 void TFilterThread::ReadLoop() {
@@ -495,7 +496,9 @@ bool TOutputThread::DeliverOne(TQueuedSample* entry, IMediaSample* sample) {
     stop += offset;
     end += offset;
   }
-  if (f->FSeekStartPos < 0) f->FSeekStartPos = start;
+  // The first sample after a seek, on whichever delivery thread, sets the base for both.
+  std::int64_t unset = -1;
+  f->FSeekStartPos.compare_exchange_strong(unset, start);
 
   if (f->FrtStop > 0 && stop >= f->FrtStop && f->FrtStop < f->FDurationPos) {
     sample->Release();

@@ -77,3 +77,40 @@ TEST(KeyFramePositions, FromTheFirstParserThatOpensTheFile) {
     EXPECT_EQ(got, want);
   }
 }
+
+namespace {
+HRESULT seekTo(TPlaybackGraph& g, std::int64_t t) {
+  ComPtr<IMediaSeeking> seeking = g.SplitterSeeking();
+  if (!seeking) return E_NOINTERFACE;
+  LONGLONG current = t;
+  return seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
+                               AM_SEEKING_NoPositioning);
+}
+}  // namespace
+
+// Seeks in quick succession while both delivery threads run (ThreadSanitizer looks at the
+// positions they share): the graph still completes, and after the last seek both streams are
+// stamped from one base, near the target.
+TEST(SplitterSeekStorm, BothStreamsShareTheLastSeeksBase) {
+  for (const auto& [file, clsid] : {std::pair{"gop25.mkv", CLSID_SplitterMKV}, std::pair{"gop25.mp4", CLSID_SplitterMOV}}) {
+    SCOPED_TRACE(file);
+    INTEGRATION_FIXTURE(file, path, probe);
+    TPlaybackGraph g;
+    QString error;
+    ASSERT_TRUE(g.Open(path, &error, clsid)) << error.toStdString();
+    g.VideoSink()->HoldAfter(5);
+    ASSERT_TRUE(SUCCEEDED(g.Run()));
+    ASSERT_TRUE(g.VideoSink()->WaitUntilHeld());
+    const std::int64_t targets[] = {40000000, 10000000, 30000000, 20000000};
+    for (int i = 0; i < 24; ++i) ASSERT_EQ(seekTo(g, targets[i % 4]), S_OK);
+    ASSERT_EQ(g.WaitForComplete(), S_OK);
+    ASSERT_TRUE(g.VideoSink()->WaitForEndSinceFlush());
+    ASSERT_TRUE(g.AudioSink()->WaitForEndSinceFlush());
+    const std::vector<TRecordedSample> v = g.VideoSink()->SamplesSinceFlush(), a = g.AudioSink()->SamplesSinceFlush();
+    ASSERT_FALSE(v.empty());
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(v.front().segmentStart, a.front().segmentStart);
+    EXPECT_NEAR(double(AbsoluteTime(v.front())), 20000000.0, 10000000.0);
+    EXPECT_NEAR(double(AbsoluteTime(a.front())), double(AbsoluteTime(v.front())), 5000000.0);
+  }
+}
