@@ -50,16 +50,16 @@ struct THeaderPass {
     current = priv->stream_count++;
     if (current >= Tavi_priv::MaxStreams) return;
     if (priv->is_amv) {
-      h.fccType = current == 0 ? AviFourCC("vids") : AviFourCC("auds");
+      h.fccType = current == 0 ? FourCCOf("vids") : FourCCOf("auds");
       h.dwRate = priv->main_header.dwScale * 1000;
       h.dwScale = 1000;
     }
     priv->stream_headers[std::size_t(current)] = h;
     currentType = h.fccType;
     currentHandler = h.fccHandler;
-    if (h.fccType == AviFourCC("vids"))
+    if (h.fccType == FourCCOf("vids"))
       NewVideoHeader(d, current);
-    else if (h.fccType == AviFourCC("auds"))
+    else if (h.fccType == FourCCOf("auds"))
       NewAudioHeader(d, current);
   }
 
@@ -79,15 +79,15 @@ struct THeaderPass {
       bih->biSize = 40;
       bih->biWidth = LONG(priv->main_header.dwWidth);
       bih->biHeight = LONG(priv->main_header.dwHeight);
-      bih->biCompression = AviFourCC("AMVV");
+      bih->biCompression = FourCCOf("AMVV");
       bih->biPlanes = 1;
       bih->biBitCount = 24;
       bih->biSizeImage = DWORD(std::uint64_t(bih->biWidth) * std::uint64_t(bih->biHeight) * 3);
     }
     if ((bih->biSize > padded && bih->biSize > 40) || bih->biSize < padded) bih->biSize = DWORD(padded);
     const std::uint32_t upper = avi_fourcc_upper(bih->biCompression);
-    if (upper == AviFourCC("DXSA") || upper == AviFourCC("DXSB")) {
-      bih->biCompression = AviFourCC("DXSB");
+    if (upper == FourCCOf("DXSA") || upper == FourCCOf("DXSB")) {
+      bih->biCompression = FourCCOf("DXSB");
       // The subtitle header owns the bitmap header's record from now on.
       if (Tdemux_sub_header* sub = NewSubHeader(d, current, 30)) {
         FreeVideoHeader(sub->picture_header);
@@ -96,7 +96,7 @@ struct THeaderPass {
         FreeVideoHeader(sh);
       }
       d->v_streams[current] = nullptr;
-      currentType = AviFourCC("xsub");
+      currentType = FourCCOf("xsub");
     }
   }
 
@@ -110,7 +110,7 @@ struct THeaderPass {
       return;
     }
     auto* wf = reinterpret_cast<WAVEFORMATEX*>(block);
-    if (priv->is_amv) wf->wFormatTag = WORD(AviFourCC("AMVA") & 0xFFFF);
+    if (priv->is_amv) wf->wFormatTag = WORD(FourCCOf("AMVA") & 0xFFFF);
     if (const std::int64_t want = 18 + std::int64_t(wf->cbSize); wf->cbSize != 0 && want > allocated) {
       auto* grown = static_cast<std::uint8_t*>(std::realloc(block, std::size_t(want)));
       if (!grown) {
@@ -126,7 +126,7 @@ struct THeaderPass {
     sh->wf = wf;
     sh->wf_len = std::int32_t(allocated);
     sh->format = wf->wFormatTag;
-    if (sh->format == 1 && currentHandler == AviFourCC("Axan")) sh->format = AviFourCC("Axan");
+    if (sh->format == 1 && currentHandler == FourCCOf("Axan")) sh->format = FourCCOf("Axan");
     sh->i_bps = ClampedCast<std::int32_t>(wf->nAvgBytesPerSec);
     sh->channels = wf->nChannels;
     sh->samplerate = std::int32_t(wf->nSamplesPerSec);
@@ -136,9 +136,9 @@ struct THeaderPass {
 
   char16_t* currentLang() {
     if (current < 0 || current >= Tavi_priv::MaxStreams) return nullptr;
-    if (currentType == AviFourCC("vids") && d->v_streams[current]) return d->v_streams[current]->lang;
-    if (currentType == AviFourCC("auds") && d->a_streams[current]) return d->a_streams[current]->lang;
-    if (currentType == AviFourCC("xsub") && d->s_streams[current]) return d->s_streams[current]->lang;
+    if (currentType == FourCCOf("vids") && d->v_streams[current]) return d->v_streams[current]->lang;
+    if (currentType == FourCCOf("auds") && d->a_streams[current]) return d->a_streams[current]->lang;
+    if (currentType == FourCCOf("xsub") && d->s_streams[current]) return d->s_streams[current]->lang;
     return nullptr;
   }
 
@@ -152,7 +152,7 @@ struct THeaderPass {
       const std::uint32_t id = StreamReadDwordLE(s);
       const std::uint32_t chunk = StreamReadDwordLE(s);
       const std::int64_t padded = avi_padded(priv, chunk);
-      if (!listEnds.empty() && pos + 8 + padded > listEnds.back() && id != AviFourCC("LIST")) {
+      if (!listEnds.empty() && pos + 8 + padded > listEnds.back() && id != FourCCOf("LIST")) {
         // A chunk that runs past its list: the list ends here.
         pos = listEnds.back();
         listEnds.pop_back();
@@ -167,10 +167,10 @@ struct THeaderPass {
       }
       const std::int64_t body = pos + 8;
       std::int64_t next = body + padded;
-      if (id == AviFourCC("LIST") || id == AviFourCC("RIFF")) {
+      if (id == FourCCOf("LIST") || id == FourCCOf("RIFF")) {
         const std::uint32_t type = StreamReadDwordLE(s);
         const std::int64_t end = std::min<std::int64_t>((body + std::int64_t(chunk) + 1) & ~std::int64_t(1), size);
-        if (id == AviFourCC("LIST") && type == AviFourCC("movi")) {
+        if (id == FourCCOf("LIST") && type == FourCCOf("movi")) {
           if (!seenMovi) d->movi_start = body + 4;
           seenMovi = true;
           const std::vector<Tavi_index_entry>& index = priv->index;
@@ -182,30 +182,30 @@ struct THeaderPass {
           pos = end;
           continue;
         }
-        if (id == AviFourCC("RIFF") && type == AviFourCC("AVIX") && !supers.empty()) priv->odml = 1;
+        if (id == FourCCOf("RIFF") && type == FourCCOf("AVIX") && !supers.empty()) priv->odml = 1;
         listEnds.push_back(end);
         pos = body + 4;
         continue;
       }
       switch (id) {
-        case AviFourCC("avih"):
-        case AviFourCC("amvh"):
+        case FourCCOf("avih"):
+        case FourCCOf("amvh"):
           StreamRead(s, &priv->main_header, std::int32_t(std::min<std::int64_t>(chunk, 56)));
           break;
-        case AviFourCC("strh"): strh(chunk); break;
-        case AviFourCC("strf"):
-          if (currentType == AviFourCC("vids")) videoFormat(padded);
-          else if (currentType == AviFourCC("auds")) audioFormat(padded);
+        case FourCCOf("strh"): strh(chunk); break;
+        case FourCCOf("strf"):
+          if (currentType == FourCCOf("vids")) videoFormat(padded);
+          else if (currentType == FourCCOf("auds")) audioFormat(padded);
           break;
-        case AviFourCC("strn"): {
+        case FourCCOf("strn"): {
           std::vector<std::uint8_t> text(std::size_t(std::min<std::int64_t>(padded, 4096)));
           StreamRead(s, text.data(), std::int32_t(text.size()));
           if (char16_t* lang = currentLang()) setLanguage(*reinterpret_cast<char16_t(*)[61]>(lang), text);
           break;
         }
-        case AviFourCC("vprp"): {
+        case FourCCOf("vprp"): {
           std::uint8_t v[24] = {};
-          if (chunk >= 24 && StreamRead(s, v, 24) == 24 && currentType == AviFourCC("vids") && current >= 0 &&
+          if (chunk >= 24 && StreamRead(s, v, 24) == 24 && currentType == FourCCOf("vids") && current >= 0 &&
               current < Tavi_priv::MaxStreams && d->v_streams[current]) {
             std::uint32_t ratio;
             std::memcpy(&ratio, v + 20, 4);
@@ -214,8 +214,8 @@ struct THeaderPass {
           }
           break;
         }
-        case AviFourCC("indx"): avi_read_super_index(d, padded, supers); break;
-        case AviFourCC("idx1"):
+        case FourCCOf("indx"): avi_read_super_index(d, padded, supers); break;
+        case FourCCOf("idx1"):
           if (!priv->odml) avi_load_idx1(d, chunk);
           break;
         default: break;  // `dmlh` among them: its frame count is not used
@@ -304,8 +304,8 @@ std::int64_t avi_padded(const Tavi_priv* priv, std::int64_t size) { return priv 
 std::int32_t OpenAviDemuxer(Tdemuxer* d, bool amv) {
   std::uint32_t head[3];
   if (!d->stream || StreamRead(d->stream, head, 12) != 12) return 0;
-  if (head[0] != AviFourCC("RIFF") && head[0] != AviFourCC("ON2 ")) return 0;
-  if (amv ? head[2] != AviFourCC("AMV ") : head[2] != AviFourCC("AVI ") && head[2] != AviFourCC("ON2f")) return 0;
+  if (head[0] != FourCCOf("RIFF") && head[0] != FourCCOf("ON2 ")) return 0;
+  if (amv ? head[2] != FourCCOf("AMV ") : head[2] != FourCCOf("AVI ") && head[2] != FourCCOf("ON2f")) return 0;
   SetDemuxCallbacks(d, kAviCallbacks);
   return 1;
 }
@@ -318,7 +318,7 @@ std::int32_t avi_read_header(Tdemuxer* d) {
   StreamSeek(s, 0);
   std::uint32_t head[3] = {};
   StreamRead(s, head, 12);
-  priv->is_amv = head[2] == AviFourCC("AMV ");
+  priv->is_amv = head[2] == FourCCOf("AMV ");
   THeaderPass pass{d, priv, s, startSize};
   pass.run();
   avi_settle_index(d, pass.supers);
@@ -362,7 +362,7 @@ std::int32_t avi_read_header(Tdemuxer* d) {
         d->a_streams[d->audio->id]) {
       ash = d->a_streams[d->audio->id];
       ash->ds = d->audio;
-      if (ash->wf) ash->format = ash->format == AviFourCC("Axan") ? ash->format : ash->wf->wFormatTag;
+      if (ash->wf) ash->format = ash->format == FourCCOf("Axan") ? ash->format : ash->wf->wFormatTag;
     } else {
       d->audio->sh = nullptr;
     }

@@ -24,7 +24,7 @@ std::int64_t bytesLeft(TStream* s) { return std::max<std::int64_t>(s->GetSize() 
 bool looksLikeKeyFrame(std::uint32_t compression, const std::uint8_t* b) {
   auto is = [&](const char* list) {
     for (const char* p = list; *p; p += 5)
-      if (compression == AviFourCC(*reinterpret_cast<const char(*)[5]>(p))) return true;
+      if (compression == FourCCOf(*reinterpret_cast<const char(*)[5]>(p))) return true;
     return false;
   };
   if (is("DX50\0XVID\0FMP4\0DIVX\0")) return !(b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == 0xB6);
@@ -48,13 +48,13 @@ std::int32_t scanChunk(Tdemuxer* d, bool checkDuplicate) {
   if (!StreamSeek(s, d->filepos) || bytesLeft(s) < 8) return 0;
   const std::uint32_t id = StreamReadDwordLE(s);
   const std::uint32_t size = StreamReadDwordLE(s);
-  if (id == AviFourCC("LIST") || id == AviFourCC("RIFF")) {
+  if (id == FourCCOf("LIST") || id == FourCCOf("RIFF")) {
     priv->next_scan_pos = d->filepos + 12;
     return 1;
   }
   const std::int32_t n = avi_stream_number(id);
   if (id == 0 || n >= 100) {
-    if (id == AviFourCC("idx1") || (id & 0xFFFF) == ('i' | 'x' << 8)) {
+    if (id == FourCCOf("idx1") || (id & 0xFFFF) == ('i' | 'x' << 8)) {
       priv->next_scan_pos = d->filepos + 8 + avi_padded(priv, size);
       return 1;
     }

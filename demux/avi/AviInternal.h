@@ -1,13 +1,10 @@
 #pragma once
 // What the files of the AVI parser share among themselves.
+#include "demux/common/FourCC.h"
 #include "demux/avi/AviDemuxer.h"
 #include "demux/common/ClampedCast.h"
 #include <cstdint>
 
-constexpr std::uint32_t AviFourCC(const char (&s)[5]) {
-  return std::uint32_t(std::uint8_t(s[0])) | std::uint32_t(std::uint8_t(s[1])) << 8 |
-         std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
-}
 
 // Stream number of a chunk id (its first two characters as decimal digits), else 100.
 std::int32_t avi_stream_number(std::uint32_t ckid);

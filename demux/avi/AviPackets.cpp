@@ -102,7 +102,7 @@ std::int32_t avi_read_sequential(Tdemuxer* d, Tdemux_stream* ds) {
       pos = at;
       continue;
     }
-    if (id == AviFourCC("LIST") || id == AviFourCC("RIFF")) {
+    if (id == FourCCOf("LIST") || id == FourCCOf("RIFF")) {
       pos += 12;
       continue;
     }
@@ -179,7 +179,7 @@ std::int32_t avi_read_packet(Tdemuxer* d, Tdemux_stream* ds, std::uint32_t ckid,
   const std::int32_t n = avi_stream_number(ckid);
   if (ds == d->sub) {
     Tdemux_sub_header* sh = n < Tavi_priv::MaxStreams ? d->s_streams[n] : nullptr;
-    if (sh && sh->xsub_header && sh->xsub_header->bih && sh->xsub_header->bih->biCompression == AviFourCC("DXSB"))
+    if (sh && sh->xsub_header && sh->xsub_header->bih && sh->xsub_header->bih->biCompression == FourCCOf("DXSB"))
       postXsub(d, n, size);
     return 0;
   }

@@ -2,11 +2,9 @@
 // The format codes MPEG program and transport streams give their elementary streams; they end
 // up in the format of the audio and video headers. FourCCs are four characters, first lowest.
 #include <cstdint>
+#include "demux/common/FourCC.h"
 
-constexpr std::uint32_t EsFourCC(const char (&s)[5]) {
-  return std::uint32_t(std::uint8_t(s[0])) | std::uint32_t(std::uint8_t(s[1])) << 8 |
-         std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
-}
+constexpr std::uint32_t EsFourCC(const char (&s)[5]) { return FourCCOf(s); }
 
 constexpr std::uint32_t EsMpeg1Video = 0x10000001;
 constexpr std::uint32_t EsMpeg2Video = 0x10000002;

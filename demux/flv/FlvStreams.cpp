@@ -1,6 +1,7 @@
 // The audio and video stream headers from the first tags, and the `onMetaData` script tag.
 #include "codecs/bitstream/BitStream.h"
 #include "demux/common/AudioFrameHeaders.h"
+#include "demux/common/FourCC.h"
 #include "demux/common/StreamReaders.h"
 #include "demux/common/VideoSequenceHeaders.h"
 #include "demux/flv/FlvInternal.h"
@@ -12,11 +13,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::uint32_t fourcc(const char (&s)[5]) {
-  return std::uint32_t(std::uint8_t(s[0])) | std::uint32_t(std::uint8_t(s[1])) << 8 |
-         std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
-}
 
 std::vector<std::uint8_t> readBytes(TStream* s, std::int64_t n) {
   std::vector<std::uint8_t> b(std::size_t(std::max<std::int64_t>(n, 0)));
@@ -204,7 +200,7 @@ bool flv_setup_audio(Tdemuxer* d, const TFlvTag& tag, std::int32_t first) {
       if (index >= 13 || channels >= 8) return false;
       sh->samplerate = AacSampleRate(index);
       sh->channels = channels == 7 ? 8 : channels;
-      sh->format = UseAudioCodecKind != 0 ? 0xAAC0 : fourcc("MP4A");
+      sh->format = UseAudioCodecKind != 0 ? 0xAAC0 : FourCCOf("MP4A");
       break;
     }
     case 11: sh->format = 0xA109; sh->samplerate = 16000; break;
@@ -257,13 +253,13 @@ bool flv_setup_video(Tdemuxer* d, const TFlvTag& tag, std::int32_t first) {
         width = kSizes[code - 2][0];
         height = kSizes[code - 2][1];
       }
-      bih = newBih(width, height, fourcc("FLV1"), 0);
+      bih = newBih(width, height, FourCCOf("FLV1"), 0);
       break;
     }
     case 3:
       if (!screenSize(s, width, height)) return false;
       bih = newBih(width, height, 0, 1);
-      sh->format = fourcc("FSV1");
+      sh->format = FourCCOf("FSV1");
       counts = false;
       break;
     case 4:
@@ -291,7 +287,7 @@ bool flv_setup_video(Tdemuxer* d, const TFlvTag& tag, std::int32_t first) {
       width -= adjust >> 4;
       height -= adjust & 15;
       if (height & 1) --height;
-      bih = newBih(width, height, fourcc("FLV4"), 0);
+      bih = newBih(width, height, FourCCOf("FLV4"), 0);
       break;
     }
     case 7:
@@ -302,11 +298,11 @@ bool flv_setup_video(Tdemuxer* d, const TFlvTag& tag, std::int32_t first) {
       if (record.size() + 5 != tag.size) return false;
       if (codec == 7 ? !avcSize(record, width, height) : !hevcSize(record, width, height)) return false;
       if (codec == 7) {
-        bih = newBih(width, height, fourcc("AVC1"), 1, record.data(), std::int32_t(record.size()));
+        bih = newBih(width, height, FourCCOf("AVC1"), 1, record.data(), std::int32_t(record.size()));
       } else {
         std::vector<std::uint8_t> sets(record.size());
         const std::int32_t n = flv_copy_parameter_sets(record.data(), std::int32_t(record.size()), sets.data());
-        bih = newBih(width, height, fourcc("HVC1"), 1, sets.data(), n);
+        bih = newBih(width, height, FourCCOf("HVC1"), 1, sets.data(), n);
       }
       break;
     }
@@ -315,7 +311,7 @@ bool flv_setup_video(Tdemuxer* d, const TFlvTag& tag, std::int32_t first) {
     case 14:
       if (!screenSize(s, width, height)) return false;
       bih = newBih(width, height, 0, 1);
-      sh->format = fourcc("HVC1");
+      sh->format = FourCCOf("HVC1");
       counts = false;
       break;
     default: return false;

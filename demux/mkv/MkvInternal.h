@@ -1,5 +1,6 @@
 #pragma once
 // What the files of the Matroska parser share among themselves.
+#include "demux/common/FourCC.h"
 #include "demux/mkv/MkvDemuxer.h"
 #include "demux/mkv/MkvEbml.h"
 #include <cstdint>
@@ -61,7 +62,3 @@ void add_mkv_cluster_pos(Tmkv_priv* priv, std::int64_t pos, double pts);
 bool is_known_mkv_element_at(TStream* s);
 bool find_mkv_element(std::uint32_t id);
 
-constexpr std::uint32_t MkvFourCC(const char (&s)[5]) {
-  return std::uint32_t(std::uint8_t(s[0])) | std::uint32_t(std::uint8_t(s[1])) << 8 |
-         std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
-}

@@ -16,11 +16,11 @@ struct TVideoCodec {
   std::uint32_t fourcc;
 };
 const TVideoCodec kVideoCodecs[] = {
-    {"V_MPEG1", MkvFourCC("MPG1")},          {"V_MPEG2", MkvFourCC("MPG2")},
-    {"V_MPEG4/ISO/SP", MkvFourCC("MP4V")},   {"V_MPEG4/ISO/ASP", MkvFourCC("MP4V")},
-    {"V_MPEG4/ISO/AP", MkvFourCC("MP4V")},   {"V_THEORA", MkvFourCC("THEO")},
-    {"V_MPEG4/ISO/AVC", MkvFourCC("avc1")},  {"V_MPEGH/ISO/HEVC", MkvFourCC("HVC1")},
-    {"V_VP8", MkvFourCC("VP80")},            {"V_VP9", MkvFourCC("VP90")},
+    {"V_MPEG1", FourCCOf("MPG1")},          {"V_MPEG2", FourCCOf("MPG2")},
+    {"V_MPEG4/ISO/SP", FourCCOf("MP4V")},   {"V_MPEG4/ISO/ASP", FourCCOf("MP4V")},
+    {"V_MPEG4/ISO/AP", FourCCOf("MP4V")},   {"V_THEORA", FourCCOf("THEO")},
+    {"V_MPEG4/ISO/AVC", FourCCOf("avc1")},  {"V_MPEGH/ISO/HEVC", FourCCOf("HVC1")},
+    {"V_VP8", FourCCOf("VP80")},            {"V_VP9", FourCCOf("VP90")},
 };
 
 BITMAPINFOHEADER* newBih(const Tmkv_track* t, std::uint32_t fourcc, bool append) {
@@ -143,10 +143,10 @@ bool audioFormat(Tdemuxer* demuxer, Tmkv_track* t, TWave& w) {
   } else if (id == "A_DTS") {
     format = 8193;
   } else if (id == "A_TRUEHD") {
-    format = MkvFourCC("TRHD");
+    format = FourCCOf("TRHD");
   } else if (id == "A_PCM/INT/LIT" || id == "A_PCM/INT/BIG") {
     format = 1;
-    if (id == "A_PCM/INT/BIG") w.headerFormat = MkvFourCC("twos");
+    if (id == "A_PCM/INT/BIG") w.headerFormat = FourCCOf("twos");
   } else if (isAac(id)) {
     format = 255;
     // The file's own configuration when it has one: a generated one would name the wrong object
@@ -163,9 +163,9 @@ bool audioFormat(Tdemuxer* demuxer, Tmkv_track* t, TWave& w) {
     }
   } else if (id == "A_VORBIS") {
     if (priv.empty() || priv[0] != 2) return false;
-    format = MkvFourCC("vrbs");
+    format = FourCCOf("vrbs");
   } else if (id == "A_QUICKTIME/QDMC" || id == "A_QUICKTIME/QDM2") {
-    format = MkvFourCC(id == "A_QUICKTIME/QDMC" ? "QDMC" : "QDM2");
+    format = FourCCOf(id == "A_QUICKTIME/QDMC" ? "QDMC" : "QDM2");
     w.wf.nAvgBytesPerSec = 16000;
     w.wf.nBlockAlign = 1486;
     t->fix_i_bps = 1;
@@ -189,9 +189,9 @@ bool audioFormat(Tdemuxer* demuxer, Tmkv_track* t, TWave& w) {
       std::uint32_t fourcc;
       WORD tag;
     };
-    static const Real kReal[] = {{"A_REAL/28_8", MkvFourCC("28_8"), 8195}, {"A_REAL/ATRC", MkvFourCC("atrc"), 624},
-                                 {"A_REAL/COOK", MkvFourCC("cook"), 8196}, {"A_REAL/DNET", MkvFourCC("dnet"), 8197},
-                                 {"A_REAL/SIPR", MkvFourCC("sipr"), 304}};
+    static const Real kReal[] = {{"A_REAL/28_8", FourCCOf("28_8"), 8195}, {"A_REAL/ATRC", FourCCOf("atrc"), 624},
+                                 {"A_REAL/COOK", FourCCOf("cook"), 8196}, {"A_REAL/DNET", FourCCOf("dnet"), 8197},
+                                 {"A_REAL/SIPR", FourCCOf("sipr"), 304}};
     for (const Real& r : kReal) {
       if (id != r.id) continue;
       format = r.tag;
@@ -234,11 +234,11 @@ bool make_mkv_video_header(Tdemuxer* demuxer, Tmkv_track* t) {
     if (!bih) return false;
     std::memcpy(bih, t->private_data.data(), t->private_data.size());
     bih->biSize = DWORD(t->private_data.size());
-    if (bih->biCompression == MkvFourCC("theo")) bih->biCompression = MkvFourCC("THEO");
+    if (bih->biCompression == FourCCOf("theo")) bih->biCompression = FourCCOf("THEO");
     if (t->v_width == 0) t->v_width = bih->biWidth;
     if (t->v_height == 0) t->v_height = bih->biHeight;
   } else if (startsWith(id, "V_REAL/RV") && id.size() >= 11 && t->private_data.size() > 33) {
-    bih = newBih(t, MkvFourCC("RV00") + (std::uint32_t(std::uint8_t(id[9]) - '0') << 16), true);
+    bih = newBih(t, FourCCOf("RV00") + (std::uint32_t(std::uint8_t(id[9]) - '0') << 16), true);
     if (!bih) return false;
     bih->biBitCount = 0;
     bih->biPlanes = 1;
@@ -246,7 +246,7 @@ bool make_mkv_video_header(Tdemuxer* demuxer, Tmkv_track* t) {
   } else {
     for (const TVideoCodec& c : kVideoCodecs) {
       if (id != c.id) continue;
-      const bool mpeg12 = c.fourcc == MkvFourCC("MPG1") || c.fourcc == MkvFourCC("MPG2");
+      const bool mpeg12 = c.fourcc == FourCCOf("MPG1") || c.fourcc == FourCCOf("MPG2");
       bih = newBih(t, c.fourcc, !mpeg12);
       if (!bih) return false;
       if (mpeg12 && !t->private_data.empty()) {
@@ -295,7 +295,7 @@ bool make_mkv_audio_header(Tdemuxer* demuxer, Tmkv_track* t) {
   sh->channels = std::int32_t(t->a_channels);
   sh->samplerate = ClampedCast<std::int32_t>(t->a_sfreq);
   sh->samplesize = t->a_bps ? std::int32_t(t->a_bps / 8) : 2;
-  if (t->a_formattag == MkvFourCC("vrbs")) {
+  if (t->a_formattag == FourCCOf("vrbs")) {
     TVorbisHeaderPackets h;
     if (!SplitVorbisHeaders(t->private_data.data(), std::int64_t(t->private_data.size()), h) ||
         !SetVorbisFormats(sh, std::uint32_t(sh->channels), std::uint32_t(sh->samplerate), std::uint32_t(sh->i_bps), h)) {

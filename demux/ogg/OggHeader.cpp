@@ -1,6 +1,7 @@
 // The open: the library, the logical streams and their headers by their first packets, the
 // length; and the small callbacks.
 #include "demux/common/StreamReaders.h"
+#include "demux/common/FourCC.h"
 #include "demux/common/VorbisFormats.h"
 #include "demux/ogg/OggInternal.h"
 #include "foundation/streams/BufferedStreamReader.h"
@@ -19,11 +20,6 @@ const TDemuxCallbacks kOggCallbacks = {
 
 constexpr std::int64_t kFullScanLimit = 10485760;
 constexpr std::uint32_t kFlacTag = 0xF1AC;
-constexpr std::uint32_t fourcc(const char (&s)[5]) {
-  return std::uint32_t(std::uint8_t(s[0])) | std::uint32_t(std::uint8_t(s[1])) << 8 |
-         std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
-}
-
 std::uint32_t le32(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24; }
 std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 std::uint64_t le64(const std::uint8_t* p) { return std::uint64_t(le32(p)) | std::uint64_t(le32(p + 4)) << 32; }
@@ -102,7 +98,7 @@ struct TDiscovery {
       if (c.vorbis_synthesis_headerin(&t->vi, &t->vc, &op) != 0) return;
       Tdemux_audio_header* sh = audio(n, t);
       if (!sh) return;
-      sh->format = fourcc("vrbs");
+      sh->format = FourCCOf("vrbs");
       sh->channels = t->vi.channels;
       sh->samplerate = std::int32_t(t->vi.rate);
       sh->i_bps = std::int32_t(t->vi.bitrate_nominal);
@@ -113,7 +109,7 @@ struct TDiscovery {
       t->speex = 1;
       Tdemux_audio_header* sh = audio(n, t);
       if (!sh) return;
-      sh->format = fourcc("spx ");
+      sh->format = FourCCOf("spx ");
       const std::uint32_t rate = le32(p + 36), channels = le32(p + 48);
       std::int32_t wlen = 0;
       sh->wf = newWave(std::uint16_t(sh->format & 0xFFFF), std::uint16_t(channels), rate, le32(p + 52), 0, 16, p, std::int32_t(len), wlen);
@@ -136,7 +132,7 @@ struct TDiscovery {
       if (r != 0) return;
       Tdemux_video_header* sh = video(n, t);
       if (!sh) return;
-      sh->format = fourcc("theo");
+      sh->format = FourCCOf("theo");
       sh->bih = newBih(sh->format, std::int32_t(t->ti.frame_width), std::int32_t(t->ti.frame_height), 24, 3);
       sh->width = std::int32_t(t->ti.frame_width);
       sh->height = std::int32_t(t->ti.frame_height);

@@ -144,3 +144,11 @@ ComPtr<IMediaSeeking> TPlaybackGraph::SplitterSeeking() const {
   TMultiOutputPin* pin = FSplitter->FVideoPin ? FSplitter->FVideoPin : FSplitter->FAudioPin;
   return pin ? QueryAs<IMediaSeeking>(static_cast<IPin*>(pin)) : ComPtr<IMediaSeeking>();
 }
+
+HRESULT TPlaybackGraph::SeekToKeyFrame(std::int64_t time) {
+  ComPtr<IMediaSeeking> seeking = SplitterSeeking();
+  if (!seeking) return E_NOINTERFACE;
+  LONGLONG current = time;
+  return seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
+                               AM_SEEKING_NoPositioning);
+}

@@ -39,6 +39,8 @@ class TPlaybackGraph {
   TRecordingRenderer* AudioSink() const { return FAudioSink; }
   // The seeking interface of the splitter's video output (else its audio output).
   ComPtr<IMediaSeeking> SplitterSeeking() const;
+  // An absolute seek with AM_SEEKING_SeekToKeyFrame through it.
+  HRESULT SeekToKeyFrame(std::int64_t time);
   IGraphBuilder* Graph() const { return FGraph.Get(); }
 
  private:

@@ -88,7 +88,7 @@ TEST(MkvHeader, TrackHeadersFollowTheCodecIds) {
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(config), 5).toHex(), QByteArray("1310" "56e598"));
   const Tdemux_audio_header* p = d->a_streams[3];
   ASSERT_TRUE(p);
-  EXPECT_EQ(p->format, MkvFourCC("twos"));
+  EXPECT_EQ(p->format, FourCCOf("twos"));
   EXPECT_EQ(p->wf->wFormatTag, 1);
   EXPECT_EQ(QString::fromUtf16(p->lang), QStringLiteral("ger[Director]"));
   EXPECT_EQ(QString::fromUtf16(a->lang), QStringLiteral("eng"));

@@ -1,22 +1,12 @@
 // AVI and AMV files through the whole graph: every packet against ffprobe's, times counted in
-// frames and audio blocks as the file's stream headers give them; the scanning index of a file
-// without one; seeks and the key-frame list.
+// frames and audio blocks as the file's stream headers give them (as ffprobe's are); the
+// scanning index of a file without one; seeks and the key-frame list.
 #include "IntegrationSupport.h"
 #include "demux/avi/AviDemuxer.h"
 #include "foundation/streams/Int64List.h"
 #include "tests/integration/PlaybackGraph.h"
 
 namespace {
-// ffprobe's packets of the first stream of a kind; an AVI's times are frame and block numbers.
-std::vector<TExpectedPacket> expected(const TProbeResult& probe, const char* kind) {
-  std::vector<TExpectedPacket> out;
-  const TProbeStream* s = probe.FirstOfType(QLatin1String(kind));
-  if (!s) return out;
-  for (const TProbePacket& p : probe.PacketsOf(s->index))
-    out.push_back({p.size, p.key, ProbeTicksToHns(p.dts.value_or(p.pts.value_or(0)), *s)});
-  return out;
-}
-
 // ffprobe leaves out empty chunks (an encoder's placeholders for dropped frames); they travel
 // as empty samples here, and the decoders pass over them.
 std::vector<TRecordedSample> withoutEmpty(std::vector<TRecordedSample> v) {
@@ -25,14 +15,6 @@ std::vector<TRecordedSample> withoutEmpty(std::vector<TRecordedSample> v) {
 }
 
 bool openAvi(Tdemuxer* d) { return OpenAviDemuxer(d, false) == 1; }
-
-HRESULT seekTo(TPlaybackGraph& g, std::int64_t t) {
-  ComPtr<IMediaSeeking> seeking = g.SplitterSeeking();
-  if (!seeking) return E_NOINTERFACE;
-  LONGLONG current = t;
-  return seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
-                               AM_SEEKING_NoPositioning);
-}
 
 struct TAviCase {
   const char* file;
@@ -53,8 +35,8 @@ TEST_P(AviPacketMatch, SplitterDeliversEveryChunk) {
   ASSERT_EQ(g.RunToEnd(), S_OK) << "no EC_COMPLETE";
   ASSERT_TRUE(g.VideoSink() && g.AudioSink());
   std::vector<std::string> mismatches;
-  CompareStream("video", withoutEmpty(g.VideoSink()->Samples()), expected(*probe, "video"), mismatches);
-  CompareStream("audio", g.AudioSink()->Samples(), expected(*probe, "audio"), mismatches);
+  CompareStream("video", withoutEmpty(g.VideoSink()->Samples()), ExpectedVideo(*probe), mismatches);
+  CompareStream("audio", g.AudioSink()->Samples(), ExpectedAudio(*probe), mismatches);
   EXPECT_EQ(g.VideoSink()->EndsOfStream(), 1);
   EXPECT_EQ(g.AudioSink()->EndsOfStream(), 1);
   for (const std::string& m : mismatches) ADD_FAILURE() << m;
@@ -81,7 +63,7 @@ TEST(AviScannedIndex, GrowsInStepsWithKeyFramesFromTheData) {
     ++video;
     if (e.flags & AviIndexKeyFrame) ++keys;
   }
-  const std::vector<TExpectedPacket> want = expected(*probe, "video");
+  const std::vector<TExpectedPacket> want = ExpectedVideo(*probe);
   std::size_t wantKeys = 0;
   for (std::size_t i = 0; i < video && i < want.size(); ++i) wantKeys += want[i].key;
   EXPECT_EQ(keys, wantKeys);
@@ -95,7 +77,7 @@ class AviSeek : public ::testing::TestWithParam<std::pair<const char*, double>> 
 TEST_P(AviSeek, LandsOnTheKeyFrameBeforeTheTarget) {
   const auto [file, seconds] = GetParam();
   INTEGRATION_FIXTURE(file, path, probe);
-  const std::vector<TExpectedPacket> video = expected(*probe, "video");
+  const std::vector<TExpectedPacket> video = ExpectedVideo(*probe);
   // Frame numbers from the times: ffprobe leaves out empty chunks, which count as frames.
   const auto n = std::int64_t(seconds * 25);
   std::size_t key = 0;
@@ -107,7 +89,7 @@ TEST_P(AviSeek, LandsOnTheKeyFrameBeforeTheTarget) {
   QString error;
   ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterAVI)) << error.toStdString();
   ASSERT_TRUE(SUCCEEDED(g.Pause()));
-  ASSERT_EQ(seekTo(g, std::int64_t(seconds * 1e7)), S_OK);
+  ASSERT_EQ(g.SeekToKeyFrame(std::int64_t(seconds * 1e7)), S_OK);
   ASSERT_EQ(g.RunToEnd(), S_OK);
   ASSERT_TRUE(g.VideoSink()->WaitForEndSinceFlush());
   ASSERT_TRUE(g.AudioSink()->WaitForEndSinceFlush());
@@ -117,7 +99,7 @@ TEST_P(AviSeek, LandsOnTheKeyFrameBeforeTheTarget) {
   for (const std::string& m : mismatches) ADD_FAILURE() << m;
   // Sound restarts no later than the picture and runs on to its end as ffprobe reads it.
   const std::vector<TRecordedSample> a = g.AudioSink()->SamplesSinceFlush();
-  const std::vector<TExpectedPacket> audio = expected(*probe, "audio");
+  const std::vector<TExpectedPacket> audio = ExpectedAudio(*probe);
   ASSERT_FALSE(a.empty());
   EXPECT_LE(AbsoluteTime(a.front()), video[key].time);
   std::size_t first = 0;
@@ -143,7 +125,7 @@ TEST(AviKeyFrames, TheListIsFfprobesKeyFrames) {
   g.Splitter()->GetKeyFrame(&list);
   std::vector<std::int64_t> got, want;
   for (int i = 0; i < list.Count(); ++i) got.push_back(list[i]);
-  for (const TExpectedPacket& p : expected(*probe, "video"))
+  for (const TExpectedPacket& p : ExpectedVideo(*probe))
     if (p.key) want.push_back(p.time);
   EXPECT_EQ(got, want);
 }

@@ -24,15 +24,7 @@ std::vector<TExpectedPacket> expected(const TProbeResult& probe, const char* kin
   return out;
 }
 
-HRESULT seekTo(TPlaybackGraph& g, std::int64_t t) {
-  ComPtr<IMediaSeeking> seeking = g.SplitterSeeking();
-  if (!seeking) return E_NOINTERFACE;
-  LONGLONG current = t;
-  return seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
-                               AM_SEEKING_NoPositioning);
-}
 }  // namespace
-
 class FlvPacketMatch : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FlvPacketMatch, SplitterDeliversEveryTag) {
@@ -81,7 +73,7 @@ TEST(FlvSeek, EstimatedSeekStartsAtAKeyFrameBeforeTheTarget) {
   QString error;
   ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterFLV)) << error.toStdString();
   ASSERT_TRUE(SUCCEEDED(g.Pause()));
-  ASSERT_EQ(seekTo(g, 12000000), S_OK);
+  ASSERT_EQ(g.SeekToKeyFrame(12000000), S_OK);
   ASSERT_EQ(g.RunToEnd(), S_OK);
   ASSERT_TRUE(g.VideoSink()->WaitForEndSinceFlush());
   ASSERT_TRUE(g.AudioSink()->WaitForEndSinceFlush());

@@ -9,14 +9,6 @@
 #include "tests/integration/PlaybackGraph.h"
 
 namespace {
-HRESULT seekTo(TPlaybackGraph& g, std::int64_t t) {
-  ComPtr<IMediaSeeking> seeking = g.SplitterSeeking();
-  if (!seeking) return E_NOINTERFACE;
-  LONGLONG current = t;
-  return seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
-                               AM_SEEKING_NoPositioning);
-}
-
 struct TSeekCase {
   const char* file;
   double seconds;
@@ -49,7 +41,7 @@ TEST_P(MkvSeek, LandsOnTheFirstKeyFrameFromTheTarget) {
   QString error;
   ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterMKV)) << error.toStdString();
   ASSERT_TRUE(SUCCEEDED(g.Pause()));
-  ASSERT_EQ(seekTo(g, target), S_OK);
+  ASSERT_EQ(g.SeekToKeyFrame(target), S_OK);
   ASSERT_EQ(g.RunToEnd(), S_OK);
   ASSERT_TRUE(g.VideoSink()->WaitForEndSinceFlush());
   ASSERT_TRUE(g.AudioSink()->WaitForEndSinceFlush());

@@ -8,15 +8,6 @@
 #include "tests/integration/PlaybackGraph.h"
 
 namespace {
-std::vector<TExpectedPacket> expected(const TProbeResult& probe, const char* kind) {
-  std::vector<TExpectedPacket> out;
-  const TProbeStream* s = probe.FirstOfType(QLatin1String(kind));
-  if (!s) return out;
-  for (const TProbePacket& p : probe.PacketsOf(s->index))
-    out.push_back({p.size, p.key, ProbeTicksToHns(p.pts.value_or(p.dts.value_or(0)), *s)});
-  return out;
-}
-
 struct TOggRun {
   std::vector<TRecordedSample> video, audio;
   int videoEnds = 0, audioEnds = 0;
@@ -58,9 +49,9 @@ TEST(OggPlay, TheoraPicturesAndVorbisSound) {
   INTEGRATION_FIXTURE("theora-vorbis.ogv", path, probe);
   const TOggRun run = play(path);
   std::vector<std::string> mismatches;
-  CompareStream("video", run.video, expected(*probe, "video"), mismatches);
+  CompareStream("video", run.video, ExpectedVideo(*probe), mismatches);
   for (const std::string& m : mismatches) ADD_FAILURE() << m;
-  compareSound(run.audio, expected(*probe, "audio"), true);
+  compareSound(run.audio, ExpectedAudio(*probe), true);
   EXPECT_EQ(run.videoEnds, 1);
   EXPECT_EQ(run.audioEnds, 1);
 }
@@ -68,7 +59,7 @@ TEST(OggPlay, TheoraPicturesAndVorbisSound) {
 TEST(OggPlay, Flac) {
   INTEGRATION_FIXTURE("flac.oga", path, probe);
   const TOggRun run = play(path);
-  compareSound(run.audio, expected(*probe, "audio"), false);
+  compareSound(run.audio, ExpectedAudio(*probe), false);
   EXPECT_EQ(run.audioEnds, 1);
 }
 
@@ -81,7 +72,7 @@ TEST(OggPlay, ChainedVorbisPlaysOn) {
   const std::optional<TProbeResult> second = ProbeFile(FixturePath(QStringLiteral("link2.ogg")));
   ASSERT_TRUE(first && second);
   const TOggRun run = play(path);
-  const std::vector<TExpectedPacket> one = expected(*first, "audio"), two = expected(*second, "audio");
+  const std::vector<TExpectedPacket> one = ExpectedAudio(*first), two = ExpectedAudio(*second);
   ASSERT_GE(run.audio.size(), 3 + one.size() + two.size());
   std::vector<TRecordedSample> head(run.audio.begin(), run.audio.begin() + std::ptrdiff_t(3 + one.size()));
   compareSound(head, one, true);
@@ -112,17 +103,13 @@ TEST(OggSeek, PicturesRestartAtAKeyFrameBeforeTheTarget) {
   QString error;
   ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterOgg)) << error.toStdString();
   ASSERT_TRUE(SUCCEEDED(g.Pause()));
-  ComPtr<IMediaSeeking> seeking = g.SplitterSeeking();
-  ASSERT_TRUE(seeking);
-  LONGLONG target = 12000000;
-  ASSERT_EQ(seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
-                                  AM_SEEKING_NoPositioning),
-            S_OK);
+  const std::int64_t target = 12000000;
+  ASSERT_EQ(g.SeekToKeyFrame(target), S_OK);
   ASSERT_EQ(g.RunToEnd(), S_OK);
   ASSERT_TRUE(g.VideoSink()->WaitForEndSinceFlush());
   const std::vector<TRecordedSample> v = g.VideoSink()->SamplesSinceFlush();
   ASSERT_FALSE(v.empty());
-  const std::vector<TExpectedPacket> video = expected(*probe, "video");
+  const std::vector<TExpectedPacket> video = ExpectedVideo(*probe);
   const auto key = std::find_if(video.begin(), video.end(), [&](const TExpectedPacket& p) { return std::llabs(p.time - AbsoluteTime(v.front())) <= 1; });
   ASSERT_NE(key, video.end());
   EXPECT_TRUE(key->key);

@@ -36,14 +36,6 @@ std::size_t audioRestart(const std::vector<TExpectedPacket>& audio, std::int64_t
   return at;
 }
 
-HRESULT seekTo(TPlaybackGraph& g, std::int64_t t) {
-  ComPtr<IMediaSeeking> seeking = g.SplitterSeeking();
-  if (!seeking) return E_NOINTERFACE;
-  LONGLONG current = t;
-  return seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
-                               AM_SEEKING_NoPositioning);
-}
-
 // What each sink got since the last flush equals ffprobe's packets from the restart points on.
 void expectResumedAt(TPlaybackGraph& g, const std::vector<TExpectedPacket>& video,
                      const std::vector<TExpectedPacket>& audio, const TKeyFrame& key) {
@@ -93,7 +85,7 @@ TEST_P(SeekWhilePaused, LandsOnTheNearestKeyFrame) {
   QString error;
   ASSERT_TRUE(g.Open(path, &error)) << error.toStdString();
   ASSERT_TRUE(SUCCEEDED(g.Pause()));
-  ASSERT_EQ(seekTo(g, target), S_OK);
+  ASSERT_EQ(g.SeekToKeyFrame(target), S_OK);
   ASSERT_EQ(g.RunToEnd(), S_OK);
   EXPECT_GE(g.VideoSink()->Flushes(), 1);
   expectResumedAt(g, video, audio, key);
@@ -115,7 +107,7 @@ TEST(SplitterSeeking, FragmentedFileSeeksOntoKeyFrames) {
     QString error;
     ASSERT_TRUE(g.Open(path, &error)) << error.toStdString();
     ASSERT_TRUE(SUCCEEDED(g.Pause()));
-    ASSERT_EQ(seekTo(g, target), S_OK);
+    ASSERT_EQ(g.SeekToKeyFrame(target), S_OK);
     ASSERT_EQ(g.RunToEnd(), S_OK);
     expectResumedAt(g, video, audio, nearestKeyFrame(keys, target));
   }
@@ -137,7 +129,7 @@ TEST(SplitterSeeking, SeekDuringPlaybackFlushesAndResumes) {
   ASSERT_TRUE(g.VideoSink()->WaitUntilHeld());
   EXPECT_EQ(g.VideoSink()->Flushes(), 0);
   EXPECT_EQ(g.VideoSink()->Samples().size(), 10u);
-  ASSERT_EQ(seekTo(g, key.time), S_OK);
+  ASSERT_EQ(g.SeekToKeyFrame(key.time), S_OK);
   ASSERT_EQ(g.WaitForComplete(), S_OK);
   EXPECT_GE(g.VideoSink()->Flushes(), 1);
   EXPECT_GE(g.AudioSink()->Flushes(), 1);

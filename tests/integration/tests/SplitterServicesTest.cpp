@@ -78,16 +78,6 @@ TEST(KeyFramePositions, FromTheFirstParserThatOpensTheFile) {
   }
 }
 
-namespace {
-HRESULT seekTo(TPlaybackGraph& g, std::int64_t t) {
-  ComPtr<IMediaSeeking> seeking = g.SplitterSeeking();
-  if (!seeking) return E_NOINTERFACE;
-  LONGLONG current = t;
-  return seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
-                               AM_SEEKING_NoPositioning);
-}
-}  // namespace
-
 // Seeks in quick succession while both delivery threads run (ThreadSanitizer looks at the
 // positions they share): the graph still completes, and after the last seek both streams are
 // stamped from one base, near the target.
@@ -102,7 +92,7 @@ TEST(SplitterSeekStorm, BothStreamsShareTheLastSeeksBase) {
     ASSERT_TRUE(SUCCEEDED(g.Run()));
     ASSERT_TRUE(g.VideoSink()->WaitUntilHeld());
     const std::int64_t targets[] = {40000000, 10000000, 30000000, 20000000};
-    for (int i = 0; i < 24; ++i) ASSERT_EQ(seekTo(g, targets[i % 4]), S_OK);
+    for (int i = 0; i < 24; ++i) ASSERT_EQ(g.SeekToKeyFrame(targets[i % 4]), S_OK);
     ASSERT_EQ(g.WaitForComplete(), S_OK);
     ASSERT_TRUE(g.VideoSink()->WaitForEndSinceFlush());
     ASSERT_TRUE(g.AudioSink()->WaitForEndSinceFlush());
