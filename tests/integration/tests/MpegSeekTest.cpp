@@ -91,7 +91,9 @@ TEST_P(MpegSeek, ResumesAtADecodingStartNearTheTarget) {
     ASSERT_EQ(g.WaitForComplete(), S_OK);
   else
     ASSERT_EQ(g.RunToEnd(), S_OK);
+  // The completion may count an end the sound sent before the seek: wait for both streams.
   ASSERT_TRUE(g.VideoSink()->WaitForEndSinceFlush());
+  ASSERT_TRUE(g.AudioSink()->WaitForEndSinceFlush());
   const auto v = g.VideoSink()->SamplesSinceFlush();
   const auto a = g.AudioSink()->SamplesSinceFlush();
   ASSERT_FALSE(v.empty());
