@@ -262,6 +262,12 @@ std::vector<TFixtureRecipe> makeRecipes() {
                  b.remove(b.size() / 2 + 77, 1000);
                  return true;
                }});
+  // WebM with VP9 and Opus (Opus is not read: the video plays alone), and a second sound track
+  // (MP3) beside the first (AAC).
+  add("vp9-opus.webm", step({picture(), tone(), words("-c:v libvpx-vp9 -g 12 -deadline realtime -c:a libopus"), out}));
+  r.push_back({QStringLiteral("two-audio.mkv"),
+               {mkvmerge({"-o", "{out}", "{dir}/h264-aac.mkv", "--language", "0:ger", "{dir}/mono64.mp3"})},
+               {QStringLiteral("h264-aac.mkv"), QStringLiteral("mono64.mp3")}});
   add("live.mkv", step({picture(), tone(), kH264, kAac, words("-live 1"), out}));
   // Every Cluster's size written as unknown (all value bits set, the length kept).
   r.push_back({QStringLiteral("unknown-size.mkv"), {step({words("-i {dir}/h264-aac.mkv -c copy"), out})},
@@ -304,6 +310,7 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("flac.oga", step({tone(), words("-c:a flac"), out}));
   add("comments.ogg", step({tone(), words("-c:a libvorbis -metadata:s:a:0 LANGUAGE=fre -metadata:s:a:0 CHAPTER01=00:00:01.500"),
                             words("-metadata:s:a:0 CHAPTER01NAME=Intro"), out}));
+  add("speex.ogg", step({words("-f lavfi -i sine=sample_rate=16000:duration=2 -c:a libspeex"), out}));
   add("link2.ogg", step({words("-f lavfi -i sine=frequency=880:sample_rate=44100:duration=1 -c:a libvorbis"), out}));
   r.push_back({QStringLiteral("chained.ogg"), {step({words("-i {dir}/comments.ogg -c copy"), out})},
                {QStringLiteral("comments.ogg"), QStringLiteral("link2.ogg")}, [](QByteArray& b) {

@@ -8,6 +8,7 @@
 #include "MkvExpectations.h"
 #include "demux/common/CaptionPosts.h"
 #include "demux/mkv/MkvDemuxer.h"
+#include "platform/dshow/GraphInterfaces.h"
 #include "platform/gfx/PrivateFonts.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "tests/integration/PlaybackGraph.h"
@@ -152,4 +153,62 @@ TEST(MkvFeatures, AttachedFontIsRegisteredWhileTheFileIsOpen) {
     EXPECT_TRUE(QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("DejaVu Sans")));
   }
   EXPECT_TRUE(QFontDatabase::applicationFontFamilies(id).isEmpty());
+}
+
+TEST(MkvFeatures, WebmVp9PlaysItsPictures) {
+  MKV_FIXTURE("vp9-opus.webm", path, probe, info);
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterMKV)) << error.toStdString();
+  ASSERT_EQ(g.RunToEnd(), S_OK);
+  ASSERT_TRUE(g.VideoSink());
+  EXPECT_FALSE(g.AudioSink()) << "Opus is not read";
+  std::vector<std::string> mismatches;
+  CompareStream("video", g.VideoSink()->Samples(), MkvExpectedPackets(*info, *probe, QStringLiteral("video"), mismatches).packets,
+                mismatches);
+  for (const std::string& m : mismatches) ADD_FAILURE() << m;
+}
+
+// Two sound tracks: the menu lists both with their languages, the one the file marks default
+// plays (mkvmerge marks the MP3 track, not the AAC one ffmpeg made), and choosing the other
+// makes its packets the ones delivered.
+TEST(MkvFeatures, TheOtherSoundTrackCanBeChosen) {
+  MKV_FIXTURE("two-audio.mkv", path, probe, info);
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterMKV)) << error.toStdString();
+  auto* select = static_cast<IAMStreamSelect*>(g.Splitter());
+  DWORD count = 0;
+  ASSERT_EQ(select->Count(&count), S_OK);
+  ASSERT_EQ(count, 3u);
+  LONG aac = -1, current = -1;
+  QString mp3Name;
+  for (LONG i = 0; i < 2; ++i) {
+    DWORD flags = 0, group = 0;
+    WCHAR* name = nullptr;
+    ASSERT_EQ(select->Info(i, nullptr, &flags, nullptr, &group, &name, nullptr, nullptr), S_OK);
+    EXPECT_EQ(group, 1u);
+    const QString text = WCharsToString(name);
+    CoTaskMemFree(name);
+    if (text.contains(QLatin1String("AAC")))
+      aac = i;
+    else
+      mp3Name = text;
+    if (flags == AMSTREAMSELECTINFO_EXCLUSIVE) current = i;
+  }
+  ASSERT_GE(aac, 0);
+  EXPECT_NE(current, aac);
+  EXPECT_TRUE(mp3Name.startsWith(QStringLiteral("A: ger"))) << mp3Name.toStdString();
+  EXPECT_EQ(select->Enable(current, AMSTREAMSELECTENABLE_ENABLE), E_FAIL);
+  ASSERT_EQ(select->Enable(aac, AMSTREAMSELECTENABLE_ENABLE), S_OK);
+  ASSERT_EQ(g.RunToEnd(), S_OK);
+  const TProbeStream* chosen = nullptr;
+  for (const TProbeStream& s : probe->streams)
+    if (s.codecType == QLatin1String("audio") && s.codecName == QLatin1String("aac")) chosen = &s;
+  ASSERT_TRUE(chosen);
+  const std::vector<TRecordedSample> got = g.AudioSink()->Samples();
+  const std::vector<TProbePacket> want = probe->PacketsOf(chosen->index);
+  ASSERT_FALSE(got.empty());
+  for (std::size_t k = 1; k <= std::min<std::size_t>(20, got.size()); ++k)
+    EXPECT_EQ(got[got.size() - k].size, want[want.size() - k].size) << "frame " << k << " from the end";
 }

@@ -63,6 +63,19 @@ TEST(OggPlay, Flac) {
   EXPECT_EQ(run.audioEnds, 1);
 }
 
+// Speex: its header and comment packets are not delivered; the sound packets are ffprobe's.
+TEST(OggPlay, Speex) {
+  INTEGRATION_FIXTURE("speex.ogg", path, probe);
+  RegisterAudioLibraryModules();
+  TDemuxerPtr d = OpenDemuxer(path, openOgg);
+  ASSERT_TRUE(d);
+  std::vector<int> sizes;
+  while (FillStreamBuffer(d->audio)) sizes.push_back(d->audio->current->len);
+  std::vector<int> want;
+  for (const TExpectedPacket& p : ExpectedAudio(*probe)) want.push_back(p.size);
+  EXPECT_EQ(sizes, want);
+}
+
 // The second link's packets follow the first's in the same stream: the first link as ffprobe
 // reads it alone, then the second link's sound packets (ffprobe lists the second link's
 // headers among them; their count differs, so the packets are compared from the end).
