@@ -1,4 +1,7 @@
 #include "demux/splitter/MultiSplitter.h"
+#include <sys/socket.h>
+#include <unistd.h>
+#include "demux/splitter/SplitterNetStreams.h"
 #include <QFileInfo>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 
 namespace {
 constexpr std::int32_t kReadBufferSize = 0x10000;
+constexpr std::int32_t kHttpCacheSize = 0x500000;
 constexpr std::uint32_t kOpenReadShareAll = 64;
 }  // namespace
 
@@ -196,9 +200,10 @@ HRESULT TMultiSplitter::BreakConnect(PIN_DIRECTION dir, TBCBasePin* Pin) {
   return S_OK;
 }
 
-bool TMultiSplitter::OpenDemuxer(TStream* stream, std::uint32_t entry) {
+bool TMultiSplitter::OpenDemuxer(TStream* stream, std::uint32_t entry, bool seekable) {
   TSplitterFormat format{};
   Tdemuxer* d = NewDemuxer(stream, 0, -1, -1, -1);
+  d->seekable = seekable;
   d->mainwnd = FMainWnd;
   d->clsid = FCLSID;
   {
@@ -295,6 +300,21 @@ HRESULT TMultiSplitter::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
     TBCAutoLock l(&FDataLock);
     FDemuxer = NewDemuxer(nullptr, 0, -1, -1, -1);
   }
+  // An http or https address: read as it arrives, through a 5 MiB cache, without seeking.
+  const QString lower = name.toLower();
+  if (!ok && !isFile && (lower.contains(QStringLiteral("http://")) || lower.contains(QStringLiteral("https://")))) {
+    TStream* http = nullptr;
+    try {
+      http = new THTTPTempStream(name);
+    } catch (...) {
+      http = nullptr;
+    }
+    if (http) {
+      ShutDownDemuxerSocket();
+      FreeDemuxers();
+      ok = OpenDemuxer(new TStreammingCachedStream(http, kHttpCacheSize, FMainWnd), EntryStreamedLoad, false);
+    }
+  }
   TSplitterFormat format{};
   if (!ok && FindSplitterFormat(FCLSID, format) && format.openByName) {
     // The codec-library fallback reads the file itself, without seeking.
@@ -316,6 +336,14 @@ HRESULT TMultiSplitter::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
     ok = !FpOutputs.empty();
   }
   return ok ? S_OK : E_FAIL;
+}
+
+void TMultiSplitter::ShutDownDemuxerSocket() {
+  TBCAutoLock l(&FDataLock);
+  if (!FDemuxer || FDemuxer->sockhan <= 0) return;
+  ::shutdown(FDemuxer->sockhan, SHUT_RDWR);
+  ::close(FDemuxer->sockhan);
+  FDemuxer->sockhan = 0;
 }
 
 HRESULT TMultiSplitter::GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE*) {

@@ -281,7 +281,10 @@ class TMultiSplitter : public TBCBaseFilter,
 
  private:
   // Runs the class id's open routine, read_header and CreateOutputPins on a new demuxer.
-  bool OpenDemuxer(TStream* stream, std::uint32_t entry);
+  bool OpenDemuxer(TStream* stream, std::uint32_t entry, bool seekable = true);
+  // A network demuxer's socket shut down in both directions and closed (a blocked receive
+  // returns).
+  void ShutDownDemuxerSocket();
   void CreateOutputPins();
   void FreeDemuxers();
   void FreeThumbnailDemuxer();

@@ -141,6 +141,13 @@ std::int64_t TCachedStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
   return target;
 }
 
+void TCachedStream::MoveWithinCache(std::int64_t target) {
+  FPosition = target;
+  std::lock_guard lock(FLock);
+  FEof = false;
+  FRoomMade.notify_all();
+}
+
 void TCachedStream::WaitForData(std::int32_t ms, std::int32_t filled1, std::int32_t filled2) {
   std::unique_lock lock(FLock);
   FDataArrived.wait_for(lock, std::chrono::milliseconds(ms), [&] {

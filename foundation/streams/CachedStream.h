@@ -50,6 +50,12 @@ class TCachedStream : public TStream {
  protected:
   // False in network streams of the demuxer layer: reads outside the cache wait instead.
   bool FUsingDirectRead = true;
+  // For seeks of streams that cannot move their source: the oldest position still cached, the
+  // position, and a move to a target within what is cached or still to come (the end flag
+  // cleared).
+  std::int64_t OldestCachedPos() const { return FCacheStreamPos.load(); }
+  std::int64_t Position() const { return FPosition; }
+  void MoveWithinCache(std::int64_t target);
 
  private:
   void ThreadExecute();

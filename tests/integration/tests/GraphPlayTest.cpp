@@ -9,6 +9,7 @@
 #include "IntegrationSupport.h"
 #include "demux/splitter/SplitterFormats.h"
 #include "platform/win32/Guid.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestChildProcess.h"
 
 #ifdef GRAPHPLAY
@@ -119,5 +120,25 @@ TEST(GraphPlay, MatroskaFilesPlayWithChaptersAndSeekStarts) {
   const QJsonArray streams = o.value(QLatin1String("streams")).toArray();
   ASSERT_EQ(streams.size(), 2);
   for (const QJsonValue& v : streams) EXPECT_GE(v.toObject().value(QLatin1String("seek_start")).toInteger(), 9000000);
+}
+#endif
+
+#ifdef GRAPHPLAY
+// An Ogg file loaded from an http address into the splitter plays, read as it arrives.
+TEST(GraphPlay, OggFromALoopbackHttpServerPlays) {
+  INTEGRATION_FIXTURE("theora-vorbis.ogv", path, probe);
+  TLoopbackHttpServer server;
+  server.Serve("/clip.ogv", FileBytes(path));
+  int exitCode = -1;
+  const QJsonObject o = runGraphPlay({QStringLiteral("--json"), QStringLiteral("--null"), QStringLiteral("--fast"),
+                                      QStringLiteral("--source"), GuidToString(CLSID_SplitterOgg),
+                                      server.Url("/clip.ogv")},
+                                     &exitCode);
+  ASSERT_EQ(exitCode, 0);
+  std::map<QString, qint64> samples;
+  for (const QJsonValue& v : o.value(QLatin1String("streams")).toArray())
+    samples[v.toObject().value(QLatin1String("major")).toString()] = v.toObject().value(QLatin1String("samples")).toInteger();
+  EXPECT_EQ(samples[QStringLiteral("video")], qint64(ExpectedVideo(*probe).size()));
+  EXPECT_GT(samples[QStringLiteral("audio")], 0);
 }
 #endif

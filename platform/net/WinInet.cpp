@@ -1,0 +1,185 @@
+#include "platform/net/WinInet.h"
+#include <curl/curl.h>
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include "platform/win32/LastError.h"
+
+namespace {
+
+constexpr std::size_t kMaxBuffered = 1 << 20;
+constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+constexpr long kMaxRedirects = 10;
+
+struct THandle {
+  enum Kind { Session, File } kind;
+  explicit THandle(Kind k) : kind(k) {}
+  virtual ~THandle() = default;
+};
+
+struct TSession : THandle {
+  QByteArray agent;
+  TSession() : THandle(Session) {}
+};
+
+// One transfer on a thread of its own; the reader takes what it has received.
+struct TFile : THandle {
+  CURL* curl = nullptr;
+  std::thread worker;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<char> data;
+  std::size_t headerBytes = 0;
+  bool answered = false, finished = false, aborted = false;
+  long status = 0;
+  CURLcode result = CURLE_OK;
+  TFile() : THandle(File) {}
+
+  static size_t onData(char* p, size_t size, size_t n, void* self) {
+    auto* f = static_cast<TFile*>(self);
+    const size_t bytes = size * n;
+    std::unique_lock l(f->lock);
+    f->changed.wait(l, [&] { return f->aborted || f->data.size() < kMaxBuffered; });
+    if (f->aborted) return 0;
+    f->data.insert(f->data.end(), p, p + bytes);
+    f->changed.notify_all();
+    return bytes;
+  }
+
+  // The end of each response's header: the one that is not a redirect answers the open.
+  static size_t onHeader(char* p, size_t size, size_t n, void* self) {
+    auto* f = static_cast<TFile*>(self);
+    const size_t bytes = size * n;
+    std::lock_guard l(f->lock);
+    f->headerBytes += bytes;
+    if (f->headerBytes > kMaxHeaderBytes * (kMaxRedirects + 1) || f->aborted) return 0;
+    if (bytes <= 2 && (p[0] == '\r' || p[0] == '\n')) {
+      long code = 0;
+      curl_easy_getinfo(f->curl, CURLINFO_RESPONSE_CODE, &code);
+      if (code < 300 || code >= 400) {
+        f->status = code;
+        f->answered = true;
+        f->changed.notify_all();
+      }
+    }
+    return bytes;
+  }
+
+  void run() {
+    const CURLcode rc = curl_easy_perform(curl);
+    std::lock_guard l(lock);
+    result = rc;
+    finished = answered = true;
+    changed.notify_all();
+  }
+};
+
+bool curlReady() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
+}  // namespace
+
+HINTERNET InternetOpenW(const QString& agent, DWORD, const QString&, const QString&, DWORD) {
+  if (!curlReady()) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return nullptr;
+  }
+  auto* s = new TSession();
+  s->agent = agent.toUtf8();
+  return static_cast<THandle*>(s);
+}
+
+HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char*, DWORD, DWORD, DWORD_PTR) {
+  auto* h = static_cast<THandle*>(session);
+  if (!h || h->kind != THandle::Session) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  const QByteArray address = url.trimmed().toUtf8();
+  auto* f = new TFile();
+  f->curl = curl_easy_init();
+  if (!f->curl) {
+    delete f;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  CURL* c = f->curl;
+  curl_easy_setopt(c, CURLOPT_URL, address.constData());
+  curl_easy_setopt(c, CURLOPT_USERAGENT, static_cast<TSession*>(h)->agent.constData());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 15L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &TFile::onData);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, f);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &TFile::onHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, f);
+  f->worker = std::thread([f] { f->run(); });
+  bool ok = false;
+  {
+    std::unique_lock l(f->lock);
+    f->changed.wait(l, [f] { return f->answered; });
+    ok = f->status >= 200 && f->status < 300 && (!f->finished || f->result == CURLE_OK);
+  }
+  if (!ok) {
+    InternetCloseHandle(static_cast<THandle*>(f));
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  return static_cast<THandle*>(f);
+}
+
+BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD count, DWORD* read) {
+  auto* h = static_cast<THandle*>(file);
+  if (read) *read = 0;
+  if (!h || h->kind != THandle::File || (!buffer && count)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  auto* f = static_cast<TFile*>(h);
+  std::unique_lock l(f->lock);
+  f->changed.wait(l, [f] { return !f->data.empty() || f->finished || f->aborted; });
+  const std::size_t n = std::min<std::size_t>(count, f->data.size());
+  std::copy_n(f->data.begin(), n, static_cast<char*>(buffer));
+  f->data.erase(f->data.begin(), f->data.begin() + std::ptrdiff_t(n));
+  f->changed.notify_all();
+  if (read) *read = DWORD(n);
+  return n > 0 || f->result == CURLE_OK ? TRUE : FALSE;
+}
+
+void InternetCancelTransfer(HINTERNET file) {
+  auto* h = static_cast<THandle*>(file);
+  if (!h || h->kind != THandle::File) return;
+  auto* f = static_cast<TFile*>(h);
+  std::lock_guard l(f->lock);
+  f->aborted = true;
+  f->changed.notify_all();
+}
+
+BOOL InternetCloseHandle(HINTERNET handle) {
+  auto* h = static_cast<THandle*>(handle);
+  if (!h) return FALSE;
+  if (h->kind == THandle::File) {
+    auto* f = static_cast<TFile*>(h);
+    {
+      std::lock_guard l(f->lock);
+      f->aborted = true;
+      f->changed.notify_all();
+    }
+    if (f->worker.joinable()) f->worker.join();
+    curl_easy_cleanup(f->curl);
+  }
+  delete h;
+  return TRUE;
+}

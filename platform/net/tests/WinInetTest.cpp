@@ -1,0 +1,50 @@
+// The WinINet calls over libcurl against a loopback server: whole bodies, server errors,
+// refused schemes and redirects.
+#include "platform/net/WinInet.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray fetch(const QString& url, bool* opened) {
+  HINTERNET session = InternetOpenW(QStringLiteral("test"), INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
+  HINTERNET file = session ? InternetOpenUrlW(session, url, nullptr, 0, 0, 0) : nullptr;
+  *opened = file != nullptr;
+  QByteArray out;
+  char buf[1000];
+  DWORD got = 0;
+  while (file && InternetReadFile(file, buf, sizeof buf, &got) && got > 0) out.append(buf, qsizetype(got));
+  if (file) InternetCloseHandle(file);
+  if (session) InternetCloseHandle(session);
+  return out;
+}
+}  // namespace
+
+TEST(WinInet, ReadsAWholeBodyInPieces) {
+  QByteArray body;
+  for (int i = 0; i < 300000; ++i) body.append(char(i * 7));
+  TLoopbackHttpServer server;
+  server.Serve("/x", body);
+  bool opened = false;
+  EXPECT_EQ(fetch(server.Url("/x"), &opened), body);
+  EXPECT_TRUE(opened);
+}
+
+TEST(WinInet, ErrorsAndOtherSchemesAreRefused) {
+  TLoopbackHttpServer server;
+  bool opened = true;
+  fetch(server.Url("/missing"), &opened);
+  EXPECT_FALSE(opened);
+  fetch(QStringLiteral("file:///etc/hostname"), &opened);
+  EXPECT_FALSE(opened);
+  // A redirect may lead to http or https only.
+  server.Raw("/redirect", "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n");
+  fetch(server.Url("/redirect"), &opened);
+  EXPECT_FALSE(opened);
+  // Closing a transfer that is still under way returns.
+  server.Serve("/big", QByteArray(8 << 20, 'b'));
+  HINTERNET session = InternetOpenW(QStringLiteral("test"), INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
+  HINTERNET file = InternetOpenUrlW(session, server.Url("/big"), nullptr, 0, 0, 0);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(InternetCloseHandle(file));
+  InternetCloseHandle(session);
+}
