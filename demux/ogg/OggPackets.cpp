@@ -67,7 +67,6 @@ void postText(Tdemuxer* d, Togg_track* t, std::int32_t number, const ogg_packet&
   std::int64_t g = op.granulepos;
   if (g == -1) g = t->lastpos + t->lastsize;
   const double start = t->samplerate > 0 ? double(g) / t->samplerate : 0;
-  const double stop = start + duration / 1000.0;
   const auto* text = reinterpret_cast<const char*>(op.packet + 3);
   const std::size_t n = strnlen(text, std::size_t(op.bytes - 3));
   QByteArray bytes(text, qsizetype(n));
@@ -79,7 +78,8 @@ void postText(Tdemuxer* d, Togg_track* t, std::int32_t number, const ogg_packet&
     r.ansi = bytes;
     r.text = QString::fromLocal8Bit(bytes);
     r.start = ClampedCast<std::int64_t>((start + d->diffpos) * 1000.0) + offset;
-    r.stop = ClampedCast<std::int64_t>((stop + d->diffpos) * 1000.0) + offset;
+    // The duration is whole milliseconds: added as such, it takes no rounding error.
+    r.stop = r.start + duration;
     r.type = 0;
   });
 }

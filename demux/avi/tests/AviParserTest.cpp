@@ -131,6 +131,21 @@ TEST(AviIndex, OpenDmlIndexWithDeltaFrames) {
   EXPECT_EQ(drain(d->video), (std::vector<QByteArray>{"key0", "delta1", "delta2", "key3"}));
 }
 
+// All pictures first, then all sound: each stream reads its own chunks through the index.
+TEST(AviIndex, NonInterleavedStreamsReadWhole) {
+  std::vector<TChunk> chunks;
+  for (int i = 0; i < 5; ++i) chunks.push_back({"00dc", QByteArray(20 + i, char('v' + 0)), true});
+  for (int i = 0; i < 4; ++i) chunks.push_back({"01wb", QByteArray(160, char('a' + i))});
+  TTestDemuxer d = OpenAviBytes(makeAvi({videoList(), audioList()}, chunks, TIndex::Absolute));
+  ASSERT_TRUE(d);
+  std::vector<double> times;
+  EXPECT_EQ(drain(d->video).size(), 5u);
+  const std::vector<QByteArray> sound = drain(d->audio, &times);
+  ASSERT_EQ(sound.size(), 4u);
+  EXPECT_EQ(sound[3], QByteArray(160, 'd'));
+  EXPECT_EQ(times, (std::vector<double>{0.0, 0.01, 0.02, 0.03}));
+}
+
 // 29.97 frames a second: entries at multiples of 333668 (the rounded frame time, made even).
 TEST(AviKeyFrames, ListedAtTheRoundedFrameTime) {
   std::vector<TChunk> chunks;

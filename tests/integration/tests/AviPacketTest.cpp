@@ -1,7 +1,9 @@
 // AVI and AMV files through the whole graph: every packet against ffprobe's, times counted in
 // frames and audio blocks as the file's stream headers give them (as ffprobe's are); the
 // scanning index of a file without one; seeks and the key-frame list.
+#include <QFileInfo>
 #include "IntegrationSupport.h"
+#include "tests/support/TestChildProcess.h"
 #include "demux/avi/AviDemuxer.h"
 #include "foundation/streams/Int64List.h"
 #include "tests/integration/PlaybackGraph.h"
@@ -128,4 +130,27 @@ TEST(AviKeyFrames, TheListIsFfprobesKeyFrames) {
   for (const TExpectedPacket& p : ExpectedVideo(*probe))
     if (p.key) want.push_back(p.time);
   EXPECT_EQ(got, want);
+}
+
+// A file above 1 GiB, which ffmpeg writes as OpenDML with AVIX extensions: every picture comes
+// through the super and standard indexes. Opt-in (ZUV_BIG_FILE_TESTS=1): the file takes a while.
+TEST(AviOpenDml, AFileAboveOneGibibytePlaysWhole) {
+  if (qEnvironmentVariableIntValue("ZUV_BIG_FILE_TESTS") != 1) GTEST_SKIP() << "set ZUV_BIG_FILE_TESTS=1";
+  if (!FfmpegToolsAvailable()) GTEST_SKIP() << "no ffmpeg";
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("big.avi"));
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
+                           QString::fromLatin1("-y -v error -f lavfi -i testsrc=size=640x480:rate=25:duration=50 -c:v rawvideo "
+                                               "-pix_fmt bgr24")
+                                   .split(QLatin1Char(' ')) +
+                               QStringList{path},
+                           nullptr, 600000),
+            0);
+  ASSERT_GT(QFileInfo(path).size(), std::int64_t(1) << 30);
+  TDemuxerPtr d = OpenDemuxer(path, openAvi);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(AviPriv(d.get())->odml, 1);
+  std::size_t frames = d->video->current ? 1 : 0;
+  while (FillStreamBuffer(d->video)) ++frames;
+  EXPECT_EQ(frames, 1250u);
 }
