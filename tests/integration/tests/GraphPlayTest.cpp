@@ -93,11 +93,12 @@ QJsonObject runGraphPlay(const QStringList& args, int* exitCode) {
 }
 }  // namespace
 
-// Matroska files play to their end through RenderFile, with their chapters and each stream's
-// byte count; after --seek each stream starts at or behind the target.
-TEST(GraphPlay, MatroskaFilesPlayWithChaptersAndSeekStarts) {
+// Matroska, AVI, FLV and Ogg files play to their end through RenderFile, with each stream's byte
+// count; a Matroska file gives its chapters, and after --seek each stream starts near the target.
+TEST(GraphPlay, ContainerFilesPlayWithChaptersAndSeekStarts) {
   INTEGRATION_FIXTURE("features.mkv", path, probe);
-  for (const char* name : {"h264-aac.mkv", "vorbis.mkv", "ac3.mkv", "mp3.mkv", "live.mkv", "features.mkv"}) {
+  for (const char* name : {"h264-aac.mkv", "vorbis.mkv", "ac3.mkv", "mp3.mkv", "live.mkv", "features.mkv", "xvid-mp3.avi",
+                           "mjpeg-pcm.avi", "no-index.avi", "flv1-mp3.flv", "h264-aac.flv", "theora-vorbis.ogv", "flac.oga"}) {
     SCOPED_TRACE(name);
     int exitCode = -1;
     const QJsonObject o = runGraphPlay({QStringLiteral("--json"), QStringLiteral("--null"), QStringLiteral("--fast"),
