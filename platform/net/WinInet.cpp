@@ -130,7 +130,9 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char*, D
   {
     std::unique_lock l(f->lock);
     f->changed.wait(l, [f] { return f->answered; });
-    ok = f->status >= 200 && f->status < 300 && (!f->finished || f->result == CURLE_OK);
+    // An answer of success opens the address, even when the transfer then breaks off (what
+    // arrived is read, then the reading fails).
+    ok = f->status >= 200 && f->status < 300;
   }
   if (!ok) {
     InternetCloseHandle(static_cast<THandle*>(f));
