@@ -35,6 +35,8 @@ void setLanguage(char16_t (&lang)[61], const std::vector<std::uint8_t>& bytes) {
 }
 
 struct THeaderPass {
+  THeaderPass(Tdemuxer* demuxer, Tavi_priv* state, TStream* stream, std::int64_t bytes)
+      : d(demuxer), priv(state), s(stream), size(bytes) {}
   Tdemuxer* d;
   Tavi_priv* priv;
   TStream* s;
@@ -319,7 +321,7 @@ std::int32_t avi_read_header(Tdemuxer* d) {
   std::uint32_t head[3] = {};
   StreamRead(s, head, 12);
   priv->is_amv = head[2] == FourCCOf("AMV ");
-  THeaderPass pass{d, priv, s, startSize};
+  THeaderPass pass(d, priv, s, startSize);
   pass.run();
   avi_settle_index(d, pass.supers);
   priv->audio_pos = priv->video_pos = priv->sub_pos = d->movi_start;

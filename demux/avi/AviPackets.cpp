@@ -36,9 +36,7 @@ std::int64_t xsubTime(const char* t) {
 // An XSUB chunk: the stream's announcement, then its picture with the time range it carries.
 void postXsub(Tdemuxer* d, std::int32_t n, std::uint32_t size) {
   Tdemux_sub_header* sh = d->s_streams[n];
-  std::int32_t ordinal = 1;
-  for (std::int32_t k = 0; k < n; ++k)
-    if (d->s_streams[k]) ++ordinal;
+  const std::int32_t ordinal = SubtitleStreamNumber(d, n);
   const bool current = d->sub && d->sub->id == n;
   if (!sh->inited) {
     sh->inited = 1;

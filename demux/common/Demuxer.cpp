@@ -2,7 +2,9 @@
 #include "demux/common/Demuxer.h"
 #include "platform/vcl/MemoryStream.h"
 #include "platform/vcl/Stream.h"
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 void SetDemuxCallbacks(Tdemuxer* demuxer, const TDemuxCallbacks& callbacks) {
   if (demuxer) static_cast<TDemuxCallbacks&>(*demuxer) = callbacks;
@@ -134,6 +136,29 @@ double SeekDemuxer(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t reserved,
 Tdemux_video_header* SelectedVideoHeader(const Tdemuxer* d) {
   if (!d || !d->video || !validId(d->video->id)) return nullptr;
   return d->v_streams[d->video->id];
+}
+
+std::int32_t SubtitleStreamNumber(const Tdemuxer* d, std::int64_t id) {
+  std::int32_t n = 1;
+  for (std::int64_t k = 0; k < id && k < Tdemuxer::MaxStreamIds; ++k)
+    if (d->s_streams[k]) ++n;
+  return n;
+}
+
+BITMAPINFOHEADER* NewBitmapHeader(std::int32_t width, std::int32_t height, std::uint32_t compression, WORD bitCount,
+                                  WORD planes, const std::uint8_t* extra, std::int32_t extraLen) {
+  extraLen = std::max(extraLen, 0);
+  auto* bih = static_cast<BITMAPINFOHEADER*>(std::calloc(1, sizeof(BITMAPINFOHEADER) + std::size_t(extraLen)));
+  if (!bih) return nullptr;
+  bih->biSize = DWORD(sizeof(BITMAPINFOHEADER) + std::size_t(extraLen));
+  bih->biWidth = width;
+  bih->biHeight = height;
+  bih->biPlanes = planes;
+  bih->biBitCount = bitCount;
+  bih->biCompression = compression;
+  bih->biSizeImage = DWORD(std::int64_t(width) * height * bitCount / 8);
+  if (extraLen > 0) std::memcpy(bih + 1, extra, std::size_t(extraLen));
+  return bih;
 }
 
 void CallOpenProgress(Tdemuxer* demuxer) {

@@ -239,5 +239,11 @@ double SeekDemuxer(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t reserved,
 // header's byte rate, whole seconds, as an estimate (DemuxCtrlUnknown when that is not above 0).
 std::int32_t ByteRateTimeLength(const Tdemuxer* demuxer, const Tdemux_audio_header* sh, std::int32_t cmd, void* arg);
 void CallOpenProgress(Tdemuxer* demuxer);
+// The number a subtitle stream is announced under: 1 + the subtitle headers with lower ids.
+std::int32_t SubtitleStreamNumber(const Tdemuxer* demuxer, std::int64_t id);
+// A bitmap header of the size with extra bytes behind it (biSize counting them), biSizeImage
+// for the bit count; nil when it cannot be had.
+BITMAPINFOHEADER* NewBitmapHeader(std::int32_t width, std::int32_t height, std::uint32_t compression, WORD bitCount,
+                                  WORD planes, const std::uint8_t* extra = nullptr, std::int32_t extraLen = 0);
 // The header of the video stream the demuxer plays (its video stream's id), or nil.
 Tdemux_video_header* SelectedVideoHeader(const Tdemuxer* demuxer);

@@ -22,17 +22,7 @@ std::vector<std::uint8_t> readBytes(TStream* s, std::int64_t n) {
 
 BITMAPINFOHEADER* newBih(std::int32_t width, std::int32_t height, std::uint32_t compression, WORD planes,
                          const std::uint8_t* extra = nullptr, std::int32_t extraLen = 0) {
-  auto* bih = static_cast<BITMAPINFOHEADER*>(std::calloc(1, sizeof(BITMAPINFOHEADER) + std::size_t(extraLen)));
-  if (!bih) return nullptr;
-  bih->biSize = DWORD(sizeof(BITMAPINFOHEADER) + std::size_t(extraLen));
-  bih->biWidth = width;
-  bih->biHeight = height;
-  bih->biPlanes = planes;
-  bih->biBitCount = 24;
-  bih->biCompression = compression;
-  bih->biSizeImage = DWORD(std::int64_t(width) * height * 3);
-  if (extraLen > 0) std::memcpy(bih + 1, extra, std::size_t(extraLen));
-  return bih;
+  return NewBitmapHeader(width, height, compression, 24, planes, extra, extraLen);
 }
 
 void skipScalingList(TBitStream& bs, int size) {

@@ -23,7 +23,6 @@ constexpr std::array<std::uint32_t, 47> kKnownIds = [] {
   return ids;
 }();
 
-std::int32_t vintLength(std::uint8_t b) { return b ? __builtin_clz(std::uint32_t(b)) - 23 : 0; }
 
 // Ids that end a Cluster of unknown size.
 bool isTopLevel(std::uint32_t id) {
@@ -38,12 +37,12 @@ bool isTopLevel(std::uint32_t id) {
 // an unknown one) and a body that ends within the stream.
 bool candidateAt(const std::uint8_t* p, std::int64_t avail, std::int64_t pos, std::int64_t streamSize, TEbmlElement& e) {
   if (avail < 2 || p[0] < 0x10) return false;
-  const std::int32_t n = vintLength(p[0]);
+  const std::int32_t n = EbmlVintLength(p[0]);
   if (avail < n + 1) return false;
   std::uint32_t id = 0;
   for (std::int32_t i = 0; i < n; ++i) id = id << 8 | p[i];
   if (!find_mkv_element(id) || p[n] == 0) return false;
-  const std::int32_t sl = vintLength(p[n]);
+  const std::int32_t sl = EbmlVintLength(p[n]);
   if (avail < n + sl) return false;
   std::uint64_t value = p[n] & (0xFFu >> sl);
   bool allOnes = value == (0xFFu >> sl);
@@ -150,14 +149,6 @@ struct TGroupValues {
   std::int64_t duration = 0;  // timecode units
 };
 
-// The subtitle stream number of a track: 1 + the subtitle headers with lower ids.
-std::int32_t subtitleNumber(const Tdemuxer* demuxer, std::int64_t tnum) {
-  std::int32_t n = 1;
-  for (std::int64_t id = 0; id < tnum && id < Tdemuxer::MaxStreamIds; ++id)
-    if (demuxer->s_streams[id]) ++n;
-  return n;
-}
-
 bool owns(const Tdemux_stream* ds, std::int64_t tnum) { return ds && ds->id >= 0 && ds->id == tnum; }
 
 // The packet's payload moved to the front of its buffer: the block's one frame as it is.
@@ -253,7 +244,7 @@ std::int32_t handle_mkv_block(Tdemuxer* demuxer, Tdemux_packet* block, bool simp
     const double time = P + double(i) * D;
     if (subtitle) {
       Tdemux_sub_header* sh = demuxer->s_streams[tnum];
-      const std::int32_t number = subtitleNumber(demuxer, tnum);
+      const std::int32_t number = SubtitleStreamNumber(demuxer, tnum);
       if (!sh->inited) {
         sh->inited = 1;
         post_mkv_caption_init(number, t, demuxer);
@@ -326,7 +317,7 @@ bool is_known_mkv_element_at(TStream* s) {
   const std::int32_t got = StreamRead(s, b, 5);
   StreamSeek(s, at);
   if (got < 2 || b[0] < 0x10) return false;
-  const std::int32_t n = vintLength(b[0]);
+  const std::int32_t n = EbmlVintLength(b[0]);
   if (got < n + 1) return false;
   std::uint32_t id = 0;
   for (std::int32_t i = 0; i < n; ++i) id = id << 8 | b[i];

@@ -6,8 +6,6 @@
 #include <cstring>
 
 namespace {
-// Leading-bit position of a first byte: 1..8, 0 for a zero byte.
-std::int32_t vintLength(std::uint8_t b) { return b ? __builtin_clz(std::uint32_t(b)) - 23 : 0; }
 
 // Strings and byte fields are limited to what a file can hold; an element claiming more than
 // this is taken as damage.
@@ -27,7 +25,7 @@ std::int64_t read_ebml_id(TStream* s, std::int32_t* len) {
   const std::int32_t c = StreamReadChar(s);
   if (len) *len = 1;
   if (c < 0x10) return -1;
-  const std::int32_t n = vintLength(std::uint8_t(c));
+  const std::int32_t n = EbmlVintLength(std::uint8_t(c));
   std::int64_t id = c;
   for (std::int32_t i = 1; i < n; ++i) {
     const std::int32_t b = StreamReadChar(s);
@@ -43,7 +41,7 @@ std::int64_t read_ebml_size(TStream* s, std::int32_t* len, bool* unknown) {
   if (len) *len = 1;
   const std::int32_t c = StreamReadChar(s);
   if (c <= 0) return EbmlInvalid;
-  const std::int32_t n = vintLength(std::uint8_t(c));
+  const std::int32_t n = EbmlVintLength(std::uint8_t(c));
   if (len) *len = n;
   std::uint64_t value = std::uint64_t(c) & (0xFFu >> n);
   bool allOnes = value == (0xFFu >> n);
@@ -174,7 +172,7 @@ bool read_ebml_element_header(TStream* s, TEbmlElement& e) {
 std::int64_t parse_vint(const std::uint8_t* p, std::int64_t avail, std::int32_t* len) {
   if (len) *len = 1;
   if (avail < 1 || p[0] == 0) return EbmlInvalid;
-  const std::int32_t n = vintLength(p[0]);
+  const std::int32_t n = EbmlVintLength(p[0]);
   if (len) *len = n;
   if (avail < n) return EbmlInvalid;
   std::uint64_t value = p[0] & (0xFFu >> n);

@@ -8,6 +8,10 @@
 
 class TStream;
 
+// The length an EBML number's first byte gives (the position of its first set bit): 1..8, 0 for
+// a zero byte.
+inline std::int32_t EbmlVintLength(std::uint8_t b) { return b ? __builtin_clz(std::uint32_t(b)) - 23 : 0; }
+
 constexpr std::int64_t EbmlInvalid = std::numeric_limits<std::int64_t>::max();
 constexpr double EbmlFloatError = -1000000000.0;
 

@@ -23,19 +23,10 @@ const TVideoCodec kVideoCodecs[] = {
     {"V_VP8", FourCCOf("VP80")},            {"V_VP9", FourCCOf("VP90")},
 };
 
+// The track's size, 24 bits; the codec private data behind it when appended.
 BITMAPINFOHEADER* newBih(const Tmkv_track* t, std::uint32_t fourcc, bool append) {
-  const std::size_t extra = append ? t->private_data.size() : 0;
-  auto* bih = static_cast<BITMAPINFOHEADER*>(std::calloc(1, sizeof(BITMAPINFOHEADER) + extra));
-  if (!bih) return nullptr;
-  bih->biSize = DWORD(sizeof(BITMAPINFOHEADER) + extra);
-  bih->biWidth = LONG(t->v_width);
-  bih->biHeight = LONG(t->v_height);
-  bih->biPlanes = 1;
-  bih->biBitCount = 24;
-  bih->biSizeImage = DWORD(t->v_width * t->v_height * 3);
-  bih->biCompression = fourcc;
-  if (extra) std::memcpy(bih + 1, t->private_data.data(), extra);
-  return bih;
+  return NewBitmapHeader(std::int32_t(t->v_width), std::int32_t(t->v_height), fourcc, 24, 1,
+                         append ? t->private_data.data() : nullptr, append ? std::int32_t(t->private_data.size()) : 0);
 }
 
 // The wave format and its extra bytes.

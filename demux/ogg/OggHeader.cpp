@@ -37,17 +37,7 @@ WAVEFORMATEX* newWave(std::uint16_t tag, std::uint16_t channels, std::uint32_t r
 
 BITMAPINFOHEADER* newBih(std::uint32_t fourccValue, std::int32_t width, std::int32_t height, std::int32_t bits, WORD planes,
                          const std::uint8_t* extra = nullptr, std::int32_t extraLen = 0) {
-  auto* bih = static_cast<BITMAPINFOHEADER*>(std::calloc(1, sizeof(BITMAPINFOHEADER) + std::size_t(std::max(extraLen, 0))));
-  if (!bih) return nullptr;
-  bih->biSize = DWORD(sizeof(BITMAPINFOHEADER) + std::size_t(std::max(extraLen, 0)));
-  bih->biWidth = width;
-  bih->biHeight = height;
-  bih->biPlanes = planes;
-  bih->biBitCount = WORD(bits ? bits : 24);
-  bih->biCompression = fourccValue;
-  bih->biSizeImage = DWORD(std::int64_t(width) * height * bih->biBitCount / 8);
-  if (extraLen > 0) std::memcpy(bih + 1, extra, std::size_t(extraLen));
-  return bih;
+  return NewBitmapHeader(width, height, fourccValue, WORD(bits ? bits : 24), planes, extra, extraLen);
 }
 
 // The FLAC sample rate in a STREAMINFO block (20 bits at byte 10).
