@@ -65,8 +65,6 @@ std::int32_t scanChunk(Tdemuxer* d, bool checkDuplicate) {
   return 1;
 }
 
-bool atEnd(const Tdemuxer* d, std::int64_t pos) { return d->movi_end > d->movi_start && pos >= d->movi_end; }
-
 void giveUp(Tdemuxer* d) {
   d->demux_open_progress = nullptr;
   d->llTotal = d->llCurrent = d->movi_end;
@@ -88,7 +86,7 @@ std::int64_t avi_resync(Tdemuxer* d, std::int64_t pos, bool zeroFirst) {
   TStream* s = d->stream;
   std::uint8_t buf[4096];
   for (;;) {
-    if (atEnd(d, pos) || !StreamSeek(s, pos)) return -1;
+    if (avi_beyond_data(d, pos) || !StreamSeek(s, pos)) return -1;
     const std::int32_t got = StreamRead(s, buf, sizeof buf);
     if (got <= 4) return -1;
     for (std::int32_t i = 0; i + 4 <= got; ++i) {
@@ -274,7 +272,7 @@ void scanMore(Tdemuxer* d, std::size_t count) {
   const std::size_t target = priv->index.size() + count;
   d->filepos = priv->next_scan_pos;
   while (priv->index.size() < target && d->demux_open_progress) {
-    if (atEnd(d, d->filepos) || d->filepos + 8 > s->GetSize()) {
+    if (avi_beyond_data(d, d->filepos) || d->filepos + 8 > s->GetSize()) {
       failedAttempt(d);
       break;
     }
@@ -320,7 +318,7 @@ void avi_extend_index(Tdemuxer* d) {
   }
   d->filepos = start;
   for (;;) {
-    if (atEnd(d, d->filepos)) {
+    if (avi_beyond_data(d, d->filepos)) {
       giveUp(d);
       break;
     }

@@ -14,6 +14,8 @@ std::uint32_t avi_fourcc_upper(std::uint32_t fourcc);
 // A header of that stream number exists (video, audio or subtitle).
 bool avi_has_stream(const Tdemuxer* demuxer, std::int32_t n);
 std::int64_t avi_padded(const Tavi_priv* priv, std::int64_t size);
+// At or past the end of the data, when it has one (a growing file has none).
+inline bool avi_beyond_data(const Tdemuxer* d, std::int64_t pos) { return d->movi_end > d->movi_start && pos >= d->movi_end; }
 
 // Index.
 void avi_load_idx1(Tdemuxer* demuxer, std::int64_t size);

@@ -63,8 +63,6 @@ void postXsub(Tdemuxer* d, std::int32_t n, std::uint32_t size) {
   });
 }
 
-bool beyondData(const Tdemuxer* d, std::int64_t pos) { return d->movi_end > d->movi_start && pos >= d->movi_end; }
-
 std::uint32_t chooseChunkSize(std::uint32_t indexed, std::uint32_t read) {
   if (indexed == 0) return read <= 524288 ? read : 0;
   if (read == 0) return indexed > 1048576 ? 0 : indexed;
@@ -87,7 +85,7 @@ std::int32_t avi_read_sequential(Tdemuxer* d, Tdemux_stream* ds) {
   for (;;) {
     if (!StreamSeek(s, pos)) return 0;
     d->filepos = pos;
-    if (beyondData(d, pos)) {
+    if (avi_beyond_data(d, pos)) {
       ds->eof = 1;
       return 0;
     }
@@ -226,7 +224,7 @@ std::int32_t avi_demux_fill_buffer(Tdemuxer* d, Tdemux_stream* ds) {
       priv->sub_last = k + 1;
     }
     const std::int64_t offset = avi_entry_offset(e) + priv->idx_offset;
-    if (offset < d->movi_start || (d->movi_end > d->movi_start && offset >= d->movi_end)) continue;
+    if (offset < d->movi_start || avi_beyond_data(d, offset)) continue;
     if (!StreamSeek(s, offset)) continue;
     if (s->GetSize() - offset < 8) return 0;
     std::uint32_t id = StreamReadDwordLE(s);

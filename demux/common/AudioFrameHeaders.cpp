@@ -5,13 +5,17 @@ namespace {
 
 constexpr std::int32_t kAacRates[12] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
 
+}  // namespace
+
 // Lowest rates of each sampling index, as the AAC encoders round.
-std::int32_t aacIndexOf(std::int32_t rate) {
+std::int32_t AacRateIndex(std::int32_t rate) {
   constexpr std::int32_t kThresholds[11] = {92017, 75132, 55426, 46009, 37566, 27713, 23004, 18783, 13856, 11502, 9391};
   for (std::int32_t i = 0; i < 11; ++i)
     if (rate >= kThresholds[i]) return i;
   return 11;
 }
+
+namespace {
 
 // kbit/s: [MPEG-1, lower rates][layer - 1][index]
 constexpr std::int16_t kBitrates[2][3][16] = {
@@ -28,7 +32,7 @@ constexpr std::int32_t kMpaRates[9] = {44100, 48000, 32000, 22050, 24000, 16000,
 std::int32_t AacSampleRate(std::int32_t index) { return index >= 0 && index < 12 ? kAacRates[index] : 0; }
 
 std::int32_t MakeAACConfig(std::uint8_t* dest, std::int32_t profile, std::int32_t rate, std::int32_t channels) {
-  const std::int32_t index = aacIndexOf(rate);
+  const std::int32_t index = AacRateIndex(rate);
   const std::int32_t objectType = (profile < 0 ? -profile : profile) + 1;
   dest[0] = std::uint8_t((objectType << 3) | (index >> 1));
   dest[1] = std::uint8_t(((index & 1) << 7) | ((channels & 15) << 3));
@@ -36,7 +40,7 @@ std::int32_t MakeAACConfig(std::uint8_t* dest, std::int32_t profile, std::int32_
   // Sync extension 2B7h, object type 5 (SBR), the doubled rate's index.
   dest[2] = 0x56;
   dest[3] = 0xE5;
-  dest[4] = std::uint8_t(0x80 | (aacIndexOf(2 * rate) << 3));
+  dest[4] = std::uint8_t(0x80 | (AacRateIndex(2 * rate) << 3));
   return 5;
 }
 

@@ -10,6 +10,8 @@ std::int32_t MakeAACConfig(std::uint8_t* dest, std::int32_t profile, std::int32_
 // The 13-bit frame length of the ADTS header at p (7 bytes), header included; 0 when it is none.
 // rate and blocks (raw data blocks of the frame) may be null.
 std::int32_t ParseADTSHeader(const std::uint8_t* p, std::int32_t* rate, std::int32_t* blocks);
+// The sampling index of a rate, as the AAC encoders round (11 below 9391 Hz).
+std::int32_t AacRateIndex(std::int32_t rate);
 // The table rate of an ADTS sampling index (0 for 12 and above).
 std::int32_t AacSampleRate(std::int32_t index);
 

@@ -186,8 +186,8 @@ std::int32_t flv_demux_fill_buffer(Tdemuxer* d, Tdemux_stream*) {
   const std::int64_t E = tag.end();
   auto skip = [&] { return StreamSeek(s, E) ? 1 : 0; };
   if (tag.size == 0 || (tag.type != 8 && tag.type != 9)) return skip();
-  const std::int32_t first = StreamReadChar(s);
-  if (first <= 0) return skip();
+  const std::int32_t first = flv_read_first_byte(d);
+  if (first < 0) return skip();
   std::int32_t flags = 1;
   Tdemux_stream* ds = nullptr;
   if (tag.type == 8) {

@@ -125,10 +125,16 @@ void listWithMapper(const TFormatEntry& f) {
 
 }  // namespace
 
+bool RegisterSplitterOpenRoutines() {
+  for (const auto& f : kFormats)
+    if (!RegisterSplitterOpenRoutine(*f.clsid, f.open)) return false;
+  return true;
+}
+
 HRESULT RegisterDemuxFormats() {
   static bool registered = false;
+  if (!RegisterSplitterOpenRoutines()) return E_FAIL;
   for (const auto& f : kFormats) {
-    if (!RegisterSplitterOpenRoutine(*f.clsid, f.open)) return E_FAIL;
     if (!registered) RegisterClassFactory(*f.clsid, f.create);
     if (f.subtypes.size() > 0) listWithMapper(f);
   }

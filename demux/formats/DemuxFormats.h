@@ -6,3 +6,5 @@
 
 // Safe to call more than once.
 HRESULT RegisterDemuxFormats();
+// Only each parser's open routine under its splitter class id (no class factory, no mapper).
+bool RegisterSplitterOpenRoutines();

@@ -23,7 +23,6 @@ constexpr std::array<std::uint32_t, 47> kKnownIds = [] {
   return ids;
 }();
 
-
 // Ids that end a Cluster of unknown size.
 bool isTopLevel(std::uint32_t id) {
   switch (id) {
@@ -33,34 +32,37 @@ bool isTopLevel(std::uint32_t id) {
   }
 }
 
+// A known id at p followed by a nonzero byte (where a size starts): its length, else 0.
+std::int32_t knownIdAt(const std::uint8_t* p, std::int64_t avail, std::uint32_t& id) {
+  if (avail < 2 || p[0] < 0x10) return 0;
+  const std::int32_t n = EbmlVintLength(p[0]);
+  if (avail < n + 1) return 0;
+  id = 0;
+  for (std::int32_t i = 0; i < n; ++i) id = id << 8 | p[i];
+  return find_mkv_element(id) && p[n] != 0 ? n : 0;
+}
+
 // An element acceptable at p: a known id, a nonzero size byte, a known size (a Cluster may have
 // an unknown one) and a body that ends within the stream.
 bool candidateAt(const std::uint8_t* p, std::int64_t avail, std::int64_t pos, std::int64_t streamSize, TEbmlElement& e) {
-  if (avail < 2 || p[0] < 0x10) return false;
-  const std::int32_t n = EbmlVintLength(p[0]);
-  if (avail < n + 1) return false;
   std::uint32_t id = 0;
-  for (std::int32_t i = 0; i < n; ++i) id = id << 8 | p[i];
-  if (!find_mkv_element(id) || p[n] == 0) return false;
-  const std::int32_t sl = EbmlVintLength(p[n]);
-  if (avail < n + sl) return false;
-  std::uint64_t value = p[n] & (0xFFu >> sl);
-  bool allOnes = value == (0xFFu >> sl);
-  for (std::int32_t i = 1; i < sl; ++i) {
-    value = value << 8 | p[n + i];
-    allOnes = allOnes && p[n + i] == 0xFF;
-  }
+  const std::int32_t n = knownIdAt(p, avail, id);
+  if (n == 0) return false;
+  std::int32_t sl = 0;
+  bool unknown = false;
+  const std::int64_t size = parse_vint(p + n, avail - n, &sl, &unknown);
+  if (size == EbmlInvalid && !unknown) return false;
   e.id = id;
   e.start = pos;
   e.body = pos + n + sl;
-  e.unknown = allOnes;
-  if (allOnes) {
+  e.unknown = unknown;
+  if (unknown) {
     if (id != mkv::Cluster) return false;
     e.size = EbmlInvalid;
     return true;
   }
-  if (value >= std::uint64_t(1) << 56) return false;
-  e.size = std::int64_t(value);
+  if (size >= std::int64_t(1) << 56) return false;
+  e.size = size;
   return streamSize <= 0 || e.body + e.size <= streamSize;
 }
 
@@ -316,12 +318,8 @@ bool is_known_mkv_element_at(TStream* s) {
   std::uint8_t b[5] = {};
   const std::int32_t got = StreamRead(s, b, 5);
   StreamSeek(s, at);
-  if (got < 2 || b[0] < 0x10) return false;
-  const std::int32_t n = EbmlVintLength(b[0]);
-  if (got < n + 1) return false;
   std::uint32_t id = 0;
-  for (std::int32_t i = 0; i < n; ++i) id = id << 8 | b[i];
-  return find_mkv_element(id) && b[n] != 0;
+  return knownIdAt(b, got, id) > 0;
 }
 
 std::int32_t mkv_demux_fill_buffer(Tdemuxer* demuxer, Tdemux_stream*) {

@@ -169,7 +169,8 @@ bool read_ebml_element_header(TStream* s, TEbmlElement& e) {
   return true;
 }
 
-std::int64_t parse_vint(const std::uint8_t* p, std::int64_t avail, std::int32_t* len) {
+std::int64_t parse_vint(const std::uint8_t* p, std::int64_t avail, std::int32_t* len, bool* unknown) {
+  if (unknown) *unknown = false;
   if (len) *len = 1;
   if (avail < 1 || p[0] == 0) return EbmlInvalid;
   const std::int32_t n = EbmlVintLength(p[0]);
@@ -181,6 +182,7 @@ std::int64_t parse_vint(const std::uint8_t* p, std::int64_t avail, std::int32_t*
     value = value << 8 | p[i];
     allOnes = allOnes && p[i] == 0xFF;
   }
+  if (allOnes && unknown) *unknown = true;
   return allOnes ? EbmlInvalid : std::int64_t(value);
 }
 

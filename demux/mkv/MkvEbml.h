@@ -48,7 +48,7 @@ bool read_ebml_element_header(TStream* s, TEbmlElement& e);
 
 // Memory forms: the number's value (EbmlInvalid for a first byte 0, a short buffer or unknown)
 // and its length; the signed form subtracts 2^(7n-1) - 1.
-std::int64_t parse_vint(const std::uint8_t* p, std::int64_t avail, std::int32_t* len);
+std::int64_t parse_vint(const std::uint8_t* p, std::int64_t avail, std::int32_t* len, bool* unknown = nullptr);
 std::int64_t parse_signed_vint(const std::uint8_t* p, std::int64_t avail, std::int32_t* len);
 
 // Calls visit(element) for each child of a master element from the stream's position up to end

@@ -49,12 +49,7 @@ std::int32_t aacProfile(const std::string& id) {
   return 3;
 }
 
-std::uint8_t aacRateIndex(double rate) {
-  static const double kThresholds[] = {92016, 75131, 55425, 46008, 37565, 27712, 23003, 18782, 13855, 11501, 9391};
-  for (std::uint8_t i = 0; i < 11; ++i)
-    if (rate >= kThresholds[i]) return i;
-  return 11;
-}
+std::uint8_t aacRateIndex(double rate) { return std::uint8_t(AacRateIndex(ClampedCast<std::int32_t>(rate))); }
 
 bool isAac(const std::string& id) {
   static const char* const kExact[] = {"A_AAC/MPEG2/MAIN", "A_AAC/MPEG2/SSR", "A_AAC/MPEG4/MAIN", "A_AAC/MPEG4/SSR",

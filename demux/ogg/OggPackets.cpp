@@ -119,6 +119,15 @@ bool ogg_add_packet(Tdemuxer* d, Togg_track* t, std::int32_t number, Tdemux_stre
 
 }  // namespace
 
+namespace {
+// The bits of a Theora granule position that count frames since the last key frame.
+int theoraShift(const Togg_track* t) {
+  int shift = 0;
+  for (std::uint32_t k = t->ti.keyframe_frequency_force > 0 ? t->ti.keyframe_frequency_force - 1 : 0; k; k >>= 1) ++shift;
+  return shift;
+}
+}  // namespace
+
 std::int64_t ogg_theora_granule_offset(const Togg_track* t) {
   const theora_info& i = t->ti;
   return (i.version_major > 3 || (i.version_major == 3 && (i.version_minor > 2 || (i.version_minor == 2 && i.version_subminor >= 1)))) ? 1 : 0;
@@ -128,8 +137,7 @@ double ogg_granule_time(const Togg_priv* priv, const Togg_track* t, std::int64_t
   if (g < 0) return 0;
   if (t->vorbis) return t->vi.rate > 0 ? double(g) / t->vi.rate : 0;
   if (t->theora && t->samplerate > 0) {
-    int shift = 0;
-    for (std::uint32_t k = t->ti.keyframe_frequency_force > 0 ? t->ti.keyframe_frequency_force - 1 : 0; k; k >>= 1) ++shift;
+    const int shift = theoraShift(t);
     return double((g >> shift) + (g & ((std::int64_t(1) << shift) - 1)) - ogg_theora_granule_offset(t)) / t->samplerate;
   }
   (void)priv;
@@ -166,8 +174,7 @@ bool ogg_read_packet(Tdemuxer* d, Togg_track* t, const ogg_packet& op, TOggPacke
       return true;  // a header: kept as it is
     }
     t->lastsize = 1;
-    int shift = 0;
-    for (std::uint32_t k = t->ti.keyframe_frequency_force > 0 ? t->ti.keyframe_frequency_force - 1 : 0; k; k >>= 1) ++shift;
+    const int shift = theoraShift(t);
     if (g < 0) {
       t->lastpos += 1;
     } else {

@@ -1,12 +1,6 @@
 #include "tests/integration/PlaybackGraph.h"
 #include <chrono>
-#include "demux/avi/AviDemuxer.h"
-#include "demux/flv/FlvDemuxer.h"
-#include "demux/mkv/MkvDemuxer.h"
-#include "demux/ogg/OggDemuxer.h"
-#include "demux/mp4/MovDemuxer.h"
-#include "demux/mpegps/MpegPsDemuxer.h"
-#include "demux/mpegts/MpegTsDemuxer.h"
+#include "demux/formats/DemuxFormats.h"
 #include "demux/splitter/SplitterFormats.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/DShowClasses.h"
@@ -21,14 +15,6 @@ namespace {
 
 QString hex(HRESULT hr) { return QStringLiteral("0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0')); }
 
-std::int32_t openMov(Tdemuxer* d) { return OpenMovDemuxer(d) ? 1 : 0; }
-std::int32_t openMpegPs(Tdemuxer* d) { return OpenMpegPsDemuxer(d) ? 1 : 0; }
-std::int32_t openMpegTs(Tdemuxer* d) { return OpenMpegTsDemuxer(d) ? 1 : 0; }
-std::int32_t openMkv(Tdemuxer* d) { return OpenMkvDemuxer(d) ? 1 : 0; }
-std::int32_t openAvi(Tdemuxer* d) { return OpenAviDemuxer(d, false); }
-std::int32_t openAmv(Tdemuxer* d) { return OpenAviDemuxer(d, true); }
-std::int32_t openFlv(Tdemuxer* d) { return OpenFlvDemuxer(d); }
-std::int32_t openOgg(Tdemuxer* d) { return OpenOggDemuxer(d); }
 }  // namespace
 
 void RegisterIntegrationClasses() {
@@ -36,15 +22,8 @@ void RegisterIntegrationClasses() {
   RegisterGraphClasses();
   RegisterSystemFilters();
   RegisterRendererFilters();
-  // Nothing registers the MP4 parser with the splitter at start-up yet; the tests do it.
-  RegisterSplitterOpenRoutine(CLSID_SplitterMOV, openMov);
-  RegisterSplitterOpenRoutine(CLSID_SplitterMPEGPS, openMpegPs);
-  RegisterSplitterOpenRoutine(CLSID_SplitterMPEGTS, openMpegTs);
-  RegisterSplitterOpenRoutine(CLSID_SplitterMKV, openMkv);
-  RegisterSplitterOpenRoutine(CLSID_SplitterAVI, openAvi);
-  RegisterSplitterOpenRoutine(CLSID_SplitterAVI2, openAmv);
-  RegisterSplitterOpenRoutine(CLSID_SplitterFLV, openFlv);
-  RegisterSplitterOpenRoutine(CLSID_SplitterOgg, openOgg);
+  // The parsers' open routines under the splitter's class ids, as the program registers them.
+  RegisterSplitterOpenRoutines();
 }
 
 TPlaybackGraph::~TPlaybackGraph() {
