@@ -311,6 +311,21 @@ bool withinDuration(const Tmkv_priv* priv, std::int64_t value) {
 
 }  // namespace
 
+TMkvClusterTime read_mkv_cluster_time(TStream* s, std::int64_t end) {
+  TMkvClusterTime r;
+  while (EbmlTell(s) < end) {
+    TEbmlElement c;
+    if (!read_ebml_element_header(s, c) || c.size == EbmlInvalid) break;
+    if (c.id == mkv::Timecode) {
+      r.found = EbmlUint(s, c.size, r.value);
+      r.invalid = !r.found;
+      break;
+    }
+    if (!EbmlSeek(s, c.end())) break;
+  }
+  return r;
+}
+
 bool find_mkv_element(std::uint32_t id) { return std::binary_search(kKnownIds.begin(), kKnownIds.end(), id); }
 
 bool is_known_mkv_element_at(TStream* s) {

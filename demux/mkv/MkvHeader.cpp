@@ -40,23 +40,13 @@ bool readEbmlHeader(TStream* s) {
 // Timecode is invalid.
 bool readFirstClusterTime(TStream* s, Tmkv_priv* priv, const TEbmlElement& cluster) {
   const std::int64_t end = cluster.unknown || cluster.size == EbmlInvalid ? EbmlInvalid : cluster.end();
-  bool valid = true;
-  while (EbmlTell(s) < end) {
-    TEbmlElement c;
-    if (!read_ebml_element_header(s, c) || c.size == EbmlInvalid) break;
-    if (c.id == mkv::Timecode) {
-      std::uint64_t v = 0;
-      valid = EbmlUint(s, c.size, v);
-      if (valid) {
-        priv->first_tc = ClampedCast<std::int64_t>(double(v) * double(priv->tc_scale) / 1e6);
-        priv->has_first_tc = true;
-      }
-      break;
-    }
-    if (!EbmlSeek(s, c.end())) break;
+  const TMkvClusterTime t = read_mkv_cluster_time(s, end);
+  if (t.found) {
+    priv->first_tc = ClampedCast<std::int64_t>(double(t.value) * double(priv->tc_scale) / 1e6);
+    priv->has_first_tc = true;
   }
   EbmlSeek(s, cluster.start);
-  return valid;
+  return !t.invalid;
 }
 
 template <typename Header>

@@ -57,6 +57,14 @@ void post_mkv_caption_sample(std::int32_t n, Tmkv_track* track, Tdemuxer* demuxe
                              std::int64_t len, std::int64_t startMs, double duration);
 
 // Clusters.
+// The Timecode of the Cluster whose body starts at the stream's position (its children passed
+// over up to end): the value in timecode units, nothing when there is none; invalid is set
+// when the Timecode itself cannot be read.
+struct TMkvClusterTime {
+  bool found = false, invalid = false;
+  std::uint64_t value = 0;
+};
+TMkvClusterTime read_mkv_cluster_time(TStream* s, std::int64_t end);
 void add_mkv_cluster_pos(Tmkv_priv* priv, std::int64_t pos, double pts);
 // Known element id at the stream's position followed by a nonzero byte; the position is kept.
 bool is_known_mkv_element_at(TStream* s);

@@ -49,19 +49,10 @@ const Tmkv_index& nearestEntry(const Tmkv_priv* priv, const std::vector<Tmkv_ind
 // The Timecode of the Cluster whose body starts at the stream's position (ms since first_tc),
 // or nothing.
 std::optional<std::int64_t> clusterTime(Tdemuxer* demuxer, std::int64_t end) {
-  TStream* s = demuxer->stream;
-  Tmkv_priv* priv = MkvPriv(demuxer);
-  while (EbmlTell(s) < end) {
-    TEbmlElement c;
-    if (!read_ebml_element_header(s, c) || c.size == EbmlInvalid) return std::nullopt;
-    if (c.id == mkv::Timecode) {
-      std::uint64_t v = 0;
-      if (!EbmlUint(s, c.size, v)) return std::nullopt;
-      return ClampedCast<std::int64_t>(double(v) * double(priv->tc_scale) / 1e6 - double(priv->first_tc));
-    }
-    if (!EbmlSeek(s, c.end())) return std::nullopt;
-  }
-  return std::nullopt;
+  const Tmkv_priv* priv = MkvPriv(demuxer);
+  const TMkvClusterTime t = read_mkv_cluster_time(demuxer->stream, end);
+  if (!t.found) return std::nullopt;
+  return ClampedCast<std::int64_t>(double(t.value) * double(priv->tc_scale) / 1e6 - double(priv->first_tc));
 }
 
 // A file without cues: the clusters up to the target are found by walking the top level from
