@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 constexpr UINT WM_POSTTEXTCAPTION = 6025;
 constexpr UINT WM_POSTVOBSUBCAPTION = 6026;
@@ -59,4 +60,14 @@ void PostCaptionTwice(HWND window, UINT message, bool current, std::int32_t n, F
     fill(*record);
     PostCaption(window, message, std::move(record));
   }
+}
+
+// A stream or file title for the main window: wParam = lParam = the zero-terminated text of an
+// owned copy that travels as the payload.
+constexpr UINT WM_POSTSTREAMTITLE = 2274;
+inline void PostStreamTitle(HWND window, const QString& title) {
+  if (!window) return;
+  auto text = std::make_unique<std::u16string>(reinterpret_cast<const char16_t*>(title.utf16()), title.size());
+  const auto param = reinterpret_cast<WPARAM>(text->c_str());
+  PostMessageWithPayload(window, WM_POSTSTREAMTITLE, param, LPARAM(param), MakeMessagePayload(std::move(text)));
 }

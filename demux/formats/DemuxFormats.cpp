@@ -1,8 +1,14 @@
 #include "demux/formats/DemuxFormats.h"
 #include "demux/aac/AacDemuxer.h"
+#include "demux/amr/AmrDemuxer.h"
 #include "demux/avi/AviDemuxer.h"
+#include "demux/dv/RawDvDemuxer.h"
 #include "demux/flv/FlvDemuxer.h"
+#include "demux/libcodec/LibcodecDemuxer.h"
 #include "demux/mkv/MkvDemuxer.h"
+#include "demux/nsv/NsvDemuxer.h"
+#include "demux/rm/RealAudioDemuxer.h"
+#include "demux/rm/RealDemuxer.h"
 #include "demux/ogg/OggDemuxer.h"
 #include "demux/mp4/MovDemuxer.h"
 #include "demux/mpegps/MpegPsDemuxer.h"
@@ -31,11 +37,17 @@ std::int32_t openAvi(Tdemuxer* d) { return OpenAviDemuxer(d, false); }
 std::int32_t openAmv(Tdemuxer* d) { return OpenAviDemuxer(d, true); }
 std::int32_t openFlv(Tdemuxer* d) { return OpenFlvDemuxer(d); }
 std::int32_t openOgg(Tdemuxer* d) { return OpenOggDemuxer(d); }
+std::int32_t openReal(Tdemuxer* d) { return OpenRealDemuxer(d); }
+std::int32_t openRealAudio(Tdemuxer* d) { return OpenRealAudioDemuxer(d); }
+std::int32_t openAmr(Tdemuxer* d) { return OpenAmrDemuxer(d); }
+std::int32_t openNsv(Tdemuxer* d) { return OpenNsvDemuxer(d); }
+std::int32_t openRawDv(Tdemuxer* d) { return OpenRawDvDemuxer(d); }
 
 constexpr GUID kAacSubtype = FourCCGuid(0xFF);
 constexpr GUID kMatroskaSubtype = "{1AC0BEBD-4D2B-45AD-BCEB-F2C41C5E3788}"_guid;
 constexpr GUID kFlvSubtype = "{F2FAC0F1-3852-4670-AAC0-9051D400AC54}"_guid;
 constexpr GUID kOggSubtype = "{D2855FA9-61A7-4DB0-B979-71F297C17A04}"_guid;
+constexpr GUID kRealMediaSubtype = "{57428EC6-C2B2-44A2-AA9C-28F0B6A5C48E}"_guid;
 
 // The file source's trials for streams no signature names: only MPEG audio frames count (a WAVE
 // or FLAC file has its own signature).
@@ -69,7 +81,7 @@ HRESULT createSplitter(IUnknown* outer, REFIID riid, void** ppv) {
 // The graph builder's splitter for a family: only where a parser is registered for it.
 HRESULT createFamilySplitter(const TBuiltInFilterArgs& args, IBaseFilter** filter) {
   TSplitterFormat format;
-  if (!FindSplitterFormat(args.clsid, format) || !format.open) return E_FAIL;
+  if (!FindSplitterFormat(args.clsid, format) || (!format.open && !format.openByName)) return E_FAIL;
   return HandOutBuiltInFilter(new TMultiSplitter(args.clsid, args.window), filter);
 }
 
@@ -85,7 +97,9 @@ struct TFormatEntry {
   TDemuxerOpenRoutine open;
   TComCreateFunction create;
   const WCHAR* name;
-  std::initializer_list<const GUID*> subtypes;  // of the byte streams the splitter takes
+  std::initializer_list<const GUID*> subtypes;  // of the byte streams the splitter takes (GUID_NULL: any)
+  DWORD merit = MERIT_NORMAL;
+  TDemuxerOpenByName openByName = nullptr;
 };
 
 const TFormatEntry kFormats[] = {
@@ -103,6 +117,15 @@ const TFormatEntry kFormats[] = {
     {&CLSID_SplitterMPEGAudio, &openMpegAudio, &createSplitter<&CLSID_SplitterMPEGAudio>, u"Zuv MPEG Audio Splitter",
      {&MEDIASUBTYPE_MPEG1Audio}},
     {&CLSID_SplitterAAC, &openAac, &createSplitter<&CLSID_SplitterAAC>, u"Zuv AAC Splitter", {&kAacSubtype}},
+    {&CLSID_SplitterRM, &openReal, &createSplitter<&CLSID_SplitterRM>, u"Zuv RealMedia Splitter", {&kRealMediaSubtype}},
+    {&CLSID_SplitterRA, &openRealAudio, &createSplitter<&CLSID_SplitterRA>, u"Zuv RealAudio Splitter", {}},
+    {&CLSID_SplitterAMR, &openAmr, &createSplitter<&CLSID_SplitterAMR>, u"Zuv AMR Splitter", {}},
+    {&CLSID_SplitterNSV, &openNsv, &createSplitter<&CLSID_SplitterNSV>, u"Zuv NSV Splitter", {&GUID_NULL}},
+    // Its open test (a DIF header block) also passes Matroska and MP4 files: tried last.
+    {&CLSID_SplitterRawDV, &openRawDv, &createSplitter<&CLSID_SplitterRawDV>, u"Zuv DV Splitter", {&GUID_NULL},
+     MERIT_UNLIKELY},
+    {&CLSID_SplitterFFmpeg, nullptr, &createSplitter<&CLSID_SplitterFFmpeg>, u"Zuv Codec Library Splitter", {},
+     MERIT_NORMAL, &OpenLibcodecDemuxer},
 };
 
 void listWithMapper(const TFormatEntry& f) {
@@ -117,7 +140,7 @@ void listWithMapper(const TFormatEntry& f) {
                             {REG_PINFLAG_B_OUTPUT | REG_PINFLAG_B_MANY, 1, 1, &output, 0, nullptr, nullptr}};
   REGFILTER2 rf{};
   rf.dwVersion = 2;
-  rf.dwMerit = MERIT_NORMAL;
+  rf.dwMerit = f.merit;
   rf.cPins2 = 2;
   rf.rgPins2 = pins;
   mapper->RegisterFilter(*f.clsid, f.name, nullptr, &CLSID_LegacyAmFilterCategory, nullptr, &rf);
@@ -127,7 +150,7 @@ void listWithMapper(const TFormatEntry& f) {
 
 bool RegisterSplitterOpenRoutines() {
   for (const auto& f : kFormats)
-    if (!RegisterSplitterOpenRoutine(*f.clsid, f.open)) return false;
+    if (!RegisterSplitterOpenRoutine(*f.clsid, f.open, f.openByName)) return false;
   return true;
 }
 

@@ -1,5 +1,6 @@
 // Moving data once the pins exist: the filter's state changes and flushing, positioning through
 // the pins, the demux thread that fills one queue per pin, and the delivery threads.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -23,7 +24,11 @@ constexpr double kMinFrameDuration = 1e-7;
 constexpr UINT WM_POSTSEAMLESSINDEX = 6124;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-REFERENCE_TIME nearest(double v) { return REFERENCE_TIME(std::nearbyint(v)); }
+// A time far before any real one (RealAudio blocks without their own time) is no time.
+REFERENCE_TIME nearest(double v) {
+  if (!(v > double(kNoTime))) return kNoTime;
+  return REFERENCE_TIME(std::nearbyint(std::min(v, 9.0e18)));
+}
 
 // The packet's bytes for a queue entry: taken over when the packet owns them, else copied.
 std::uint8_t* takePayload(Tdemux_packet* dp) {

@@ -109,3 +109,15 @@ bool IsAudioCodecId(std::uint32_t codecId) {
   codecId &= ~kAudioDedicatedBit;
   return codecId >= 0x10000 && codecId < 0x300000;
 }
+
+std::uint32_t VideoCodecIdFromAV(AVCodecID av) {
+  for (const TIdPair& p : kVideoIds)
+    if (p.av == av && av != AV_CODEC_ID_NONE) return p.id;
+  return 0;
+}
+
+std::uint32_t AudioCodecIdFromAV(AVCodecID av) {
+  for (const TIdPair& p : kAudioIds)
+    if (p.av == av && av != AV_CODEC_ID_NONE) return p.id;
+  return 0;
+}

@@ -16,3 +16,8 @@ AVCodecID VideoCodecIdToAV(std::uint32_t codecId, std::uint32_t fourcc);
 AVCodecID AudioCodecIdToAV(std::uint32_t codecId, std::uint32_t fourcc);
 // Whether a codec id of the decode entry points is an audio one.
 bool IsAudioCodecId(std::uint32_t codecId);
+
+// The other way, for the demux entry points: the first id of the tables for an FFmpeg codec;
+// 0 for one they do not name.
+std::uint32_t VideoCodecIdFromAV(AVCodecID av);
+std::uint32_t AudioCodecIdFromAV(AVCodecID av);

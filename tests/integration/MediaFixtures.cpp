@@ -304,6 +304,20 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("flv1-mp3.flv", step({picture(), tone(), words("-c:v flv1 -g 12 -c:a libmp3lame -b:a 64k"), out}));
   add("h264-aac.flv", step({picture(), tone(), kH264, kAac, out}));
   add("late.flv", step({picture(), tone(), kH264, kAac, words("-output_ts_offset 10"), out}));
+  // RealMedia: RealVideo 2 with AC-3 (stored byte-swapped as "dnet"), RealVideo 1 with 14.4
+  // speech; both without an index.
+  add("rv20-ac3.rm", step({picture(), tone(), words("-c:v rv20 -b:v 300k -g 12 -c:a ac3 -ac 2"), out}));
+  add("rv10-144.rm", step({picture(), words("-f lavfi -i sine=frequency=440:sample_rate=8000:duration=2"),
+                           words("-c:v rv10 -g 12 -c:a real_144 -ac 1"), out}));
+  // Raw DV, 625/50 and 525/60, with sound.
+  add("pal.dv", step({words("-f lavfi -i testsrc=size=720x576:rate=25:duration=2 -f lavfi -i sine=sample_rate=48000:duration=2"),
+                      words("-c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ac 2 -f dv"), out}));
+  add("ntsc.dv", step({words("-f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=1"),
+                       words("-f lavfi -i sine=sample_rate=48000:duration=1 -c:v dvvideo -pix_fmt yuv411p -c:a pcm_s16le -ac 2 -f dv"),
+                       out}));
+  // Containers only the codec library reads.
+  add("mpeg4-mp3.nut", step({picture(), tone(), words("-c:v mpeg4 -bf 0 -g 12 -c:a libmp3lame -b:a 64k"), out}));
+  add("dv.mxf", step({words("-f lavfi -i testsrc=size=720x576:rate=25:duration=1 -c:v dvvideo -pix_fmt yuv420p"), out}));
   // Ogg: Theora with Vorbis, FLAC, Vorbis with comments that carry a language and chapters, and
   // two Vorbis links chained.
   add("theora-vorbis.ogv", step({picture(), tone(), words("-c:v libtheora -g 12 -c:a libvorbis"), out}));
@@ -332,7 +346,9 @@ std::vector<TFixtureRecipe> makeRecipes() {
                          TCopy{"h264-aac.ts", "0:v:0", "h264"}, TCopy{"wrap.ts", "0:v:0", "h264"},
                          TCopy{"mpeg2-ac3.ts", "0:v:0", "mpeg2video"}, TCopy{"mpeg2-ac3.ts", "0:a:0", "ac3"},
                          TCopy{"mpeg2-mp2.ts", "0:v:0", "mpeg2video"}, TCopy{"mpeg2-mp2.ts", "0:a:0", "mp2"},
-                         TCopy{"cut.mpg", "0:v:0", "mpeg2video"}, TCopy{"cut.ts", "0:v:0", "h264"}}) {
+                         TCopy{"cut.mpg", "0:v:0", "mpeg2video"}, TCopy{"cut.ts", "0:v:0", "h264"},
+                         TCopy{"rv20-ac3.rm", "0:v:0", "data"}, TCopy{"rv20-ac3.rm", "0:a:0", "data"},
+                         TCopy{"rv10-144.rm", "0:v:0", "data"}, TCopy{"rv10-144.rm", "0:a:0", "data"}}) {
     const QString name = QStringLiteral("%1.%2.raw").arg(QLatin1String(c.file), QLatin1String(c.map).mid(2, 1));
     r.push_back({name,
                  {step({{QStringLiteral("-i"), QStringLiteral("{dir}/") + QLatin1String(c.file), QStringLiteral("-map"),

@@ -69,13 +69,39 @@ bool TPlaybackGraph::Open(const QString& file, QString* error, REFCLSID splitter
   hr = FGraph->ConnectDirect(outs.front().Get(), FSplitter->FInput.get(), nullptr);
   if (FAILED(hr)) return fail(QStringLiteral("splitter did not open the file behind the source"), hr);
 
+  return addSinks(error);
+}
+
+bool TPlaybackGraph::Load(const QString& file, QString* error, REFCLSID splitter) {
+  RegisterIntegrationClasses();
+  HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
+                                reinterpret_cast<void**>(FGraph.ReleaseAndGetAddressOf()));
+  if (FAILED(hr)) {
+    if (error) *error = QStringLiteral("no filter graph (") + hex(hr) + QLatin1Char(')');
+    return false;
+  }
+  FSplitter = new TMultiSplitter(splitter, HWND(0));
+  FSplitterRef = static_cast<IBaseFilter*>(FSplitter);
+  if (FAILED(hr = FGraph->AddFilter(FSplitterRef.Get(), u"Splitter")) ||
+      FAILED(hr = FSplitter->Load(reinterpret_cast<LPCOLESTR>(file.utf16()), nullptr))) {
+    if (error) *error = QStringLiteral("splitter did not load ") + file + QStringLiteral(" (") + hex(hr) + QLatin1Char(')');
+    return false;
+  }
+  return addSinks(error);
+}
+
+bool TPlaybackGraph::addSinks(QString* error) {
+  auto fail = [error](const QString& why, HRESULT hr) {
+    if (error) *error = why + QStringLiteral(" (") + hex(hr) + QLatin1Char(')');
+    return false;
+  };
   if (FSplitter->FVideoPin && !(FVideoSink = addSink(FSplitter->FVideoPin, error))) return false;
   if (FSplitter->FAudioPin && !(FAudioSink = addSink(FSplitter->FAudioPin, error))) return false;
   if (!FVideoSink && !FAudioSink) return fail(QStringLiteral("splitter made no output pin"), E_UNEXPECTED);
 
   auto filter = QueryAs<IMediaFilter>(FGraph.Get());
   if (!filter) return fail(QStringLiteral("graph has no IMediaFilter"), E_NOINTERFACE);
-  hr = filter->SetSyncSource(nullptr);
+  const HRESULT hr = filter->SetSyncSource(nullptr);
   if (FAILED(hr)) return fail(QStringLiteral("graph kept its clock"), hr);
   return true;
 }

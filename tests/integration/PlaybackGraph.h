@@ -22,6 +22,8 @@ class TPlaybackGraph {
 
   // Builds the graph for the file; false (error says which step) when a step failed.
   bool Open(const QString& file, QString* error, REFCLSID splitter = CLSID_SplitterMOV);
+  // The splitter loads the file by its name (IFileSourceFilter), without a source filter.
+  bool Load(const QString& file, QString* error, REFCLSID splitter);
 
   HRESULT Pause();
   HRESULT Run();
@@ -45,6 +47,7 @@ class TPlaybackGraph {
 
  private:
   TRecordingRenderer* addSink(TMultiOutputPin* pin, QString* error);
+  bool addSinks(QString* error);
 
   ComPtr<IGraphBuilder> FGraph;
   ComPtr<IBaseFilter> FSourceRef, FSplitterRef;

@@ -1,0 +1,138 @@
+#include "demux/common/RealAudioHeader.h"
+#include "demux/common/FourCC.h"
+#include <cstring>
+
+std::uint32_t TByteCursor::u8() {
+  const std::uint8_t* p = take(1);
+  return p ? p[0] : 0;
+}
+
+std::uint32_t TByteCursor::u16() {
+  const std::uint8_t* p = take(2);
+  return p ? std::uint32_t(p[0] << 8 | p[1]) : 0;
+}
+
+std::uint32_t TByteCursor::u32() {
+  const std::uint8_t* p = take(4);
+  return p ? std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3] : 0;
+}
+
+void TByteCursor::skip(std::size_t n) {
+  if (n > left()) {
+    ok = false;
+    at = size;
+  } else {
+    at += n;
+  }
+}
+
+const std::uint8_t* TByteCursor::take(std::size_t n) {
+  if (n > left()) {
+    ok = false;
+    at = size;
+    return nullptr;
+  }
+  const std::uint8_t* p = data + at;
+  at += n;
+  return p;
+}
+
+namespace {
+
+std::uint32_t fourccOf(const std::uint8_t* p, std::size_t n) {
+  std::uint8_t b[4] = {};
+  if (p) std::memcpy(b, p, n < 4 ? n : 4);
+  return b[0] | b[1] << 8 | b[2] << 16 | std::uint32_t(b[3]) << 24;
+}
+
+// A length byte and text: its first four characters.
+std::uint32_t shortString(TByteCursor& c) {
+  const std::uint32_t len = c.u8();
+  const std::uint8_t* p = c.take(len);
+  return fourccOf(p, len);
+}
+
+}  // namespace
+
+bool ReadRealAudioHeader(TByteCursor& c, TRealAudioHeader& h, bool realMedia) {
+  const std::uint8_t* magic = c.take(4);
+  if (!magic || fourccOf(magic, 4) != RealAudioMagic) return false;
+  h.version = c.u16();
+  if (h.version == 3) {
+    h.header_size = c.u16();
+    c.skip(10);
+    h.data_size = c.u32();
+    for (int i = 0; i < (realMedia ? 3 : 4); ++i) c.skip(c.u8());
+    // Then a length byte and a code (a file has it only when its header runs that far).
+    if (realMedia || c.at < h.header_size + 8) {
+      c.skip(realMedia ? 2 : 1);
+      const std::uint32_t len = c.u8();
+      c.skip(4);
+      if (len > 4) c.skip(len - 4);
+    }
+    h.codec = FourCCOf("14_4");
+    h.sample_rate = 8000;
+    h.channels = 1;
+    h.frame_size = 240;
+    h.sub_packet_h = 30;
+    h.samplesize = 16;
+    return c.ok;
+  }
+  if (h.version != 4 && h.version != 5) return false;
+  c.skip(2);
+  c.skip(4);
+  h.data_size = c.u32();
+  h.version = c.u16() == 5 ? 5 : 4;
+  h.header_size = c.u32();
+  h.flavor = c.u16();
+  h.coded_frame_size = c.u32();
+  c.skip(4);
+  h.bytes_per_minute = c.u32();
+  c.skip(4);
+  h.sub_packet_h = c.u16();
+  if (h.sub_packet_h == 0x1234) h.sub_packet_h = 30;
+  h.frame_size = c.u16();
+  h.sub_packet_size = c.u16();
+  c.skip(2);
+  if (h.version == 5) c.skip(6);
+  h.sample_rate = c.u16();
+  c.skip(2);
+  h.samplesize = c.u16() / 8;
+  h.channels = c.u16();
+  if (h.version == 5) {
+    h.interleaver = fourccOf(c.take(4), 4);
+    h.codec = fourccOf(c.take(4), 4);
+  } else {
+    if (realMedia) {
+      h.interleaver = shortString(c);
+    } else {
+      c.skip(1);
+      h.interleaver = fourccOf(c.take(4), 4);
+    }
+    h.codec = shortString(c);
+  }
+  if (h.codec == FourCCOf("test")) h.codec = FourCCOf("cook");
+  // The 14.4 codec under its older name, as some writers still store it.
+  if (h.codec == FourCCOf("lpcJ")) h.codec = FourCCOf("14_4");
+  return c.ok;
+}
+
+std::uint16_t RealAudioFormatTag(std::uint32_t codec) {
+  struct TTag {
+    std::uint32_t id;
+    std::uint16_t tag;
+  };
+  static constexpr TTag kTags[] = {{FourCCOf("14_4"), 0x2002}, {FourCCOf("28_8"), 0x2003}, {FourCCOf("cook"), 0x2004},
+                                   {FourCCOf("atrc"), 0x0270}, {FourCCOf("sipr"), 0x0130}, {FourCCOf("dnet"), 0x2000},
+                                   {FourCCOf("raac"), 0x2006}, {FourCCOf("racp"), 0x2007}};
+  for (const TTag& t : kTags)
+    if (t.id == codec) return t.tag;
+  return 0;
+}
+
+bool RealAudioHasCodecData(std::uint32_t codec) {
+  for (std::uint32_t id : {FourCCOf("cook"), FourCCOf("atrc"), FourCCOf("sipr"), FourCCOf("dnet"), FourCCOf("raac"),
+                           FourCCOf("racp")})
+    if (id == codec) return true;
+  return false;
+}
