@@ -57,6 +57,18 @@ std::uint32_t shortString(TByteCursor& c) {
 bool ReadRealAudioHeader(TByteCursor& c, TRealAudioHeader& h, bool realMedia) {
   const std::uint8_t* magic = c.take(4);
   if (!magic || fourccOf(magic, 4) != RealAudioMagic) return false;
+  return ReadRealAudioHeaderBody(c, h, realMedia);
+}
+
+bool ReadRealAudioCodecData(TByteCursor& c, const TRealAudioHeader& h, std::vector<std::uint8_t>& data) {
+  c.skip(h.version == 5 ? 4 : 3);
+  const std::uint32_t len = c.u32();
+  const std::uint8_t* p = c.take(len);
+  data.assign(p, p ? p + len : p);
+  return p != nullptr;
+}
+
+bool ReadRealAudioHeaderBody(TByteCursor& c, TRealAudioHeader& h, bool realMedia) {
   h.version = c.u16();
   if (h.version == 3) {
     h.header_size = c.u16();

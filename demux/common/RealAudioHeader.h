@@ -46,6 +46,11 @@ struct TRealAudioHeader {
 // of version 4's interleaver (a string, not a length byte and four bytes). False when the magic
 // or the version is not one of these.
 bool ReadRealAudioHeader(TByteCursor& c, TRealAudioHeader& h, bool realMedia);
+// The same from the version on (the four bytes of the magic already passed, whatever they are).
+bool ReadRealAudioHeaderBody(TByteCursor& c, TRealAudioHeader& h, bool realMedia);
+// The codec data behind a stream description's header (versions 4 and 5); false when the cursor
+// runs out before its length.
+bool ReadRealAudioCodecData(TByteCursor& c, const TRealAudioHeader& h, std::vector<std::uint8_t>& data);
 
 // The wave format tag of a RealAudio codec id (0 for one the table does not know).
 std::uint16_t RealAudioFormatTag(std::uint32_t codec);

@@ -1,6 +1,7 @@
 // Stream headers from track records: the codec ids mapped to bitmap and wave formats.
 #include "demux/common/AudioFrameHeaders.h"
 #include "demux/common/ClampedCast.h"
+#include "demux/common/RealAudioHeader.h"
 #include "demux/common/StreamReaders.h"
 #include "demux/common/VorbisFormats.h"
 #include "demux/mkv/MkvInternal.h"
@@ -78,34 +79,24 @@ void aacConfig(Tmkv_track* t, TWave& w) {
 // A RealAudio codec header in the private data (big-endian): block alignment and the codec
 // bytes with the values the decoder takes in front of them.
 bool realAudioHeader(const std::vector<std::uint8_t>& p, TWave& w) {
-  const std::size_t n = p.size();
-  if (n < 56) return false;
-  const std::uint32_t version = ReadWordBE(p.data() + 4);
+  if (p.size() < 56) return false;
+  TByteCursor c(p.data(), p.size());
+  c.skip(4);
+  TRealAudioHeader h;
+  std::vector<std::uint8_t> data;
+  if (!ReadRealAudioHeaderBody(c, h, true) || !ReadRealAudioCodecData(c, h, data) || data.size() > 0xFFF0) return false;
   w.wf.nAvgBytesPerSec = 0;
-  w.wf.nBlockAlign = WORD(ReadWordBE(p.data() + 42));
-  std::size_t at = version == 5 ? 74 : 73;
-  if (version == 4) {
-    at = 56;
-    for (int text = 0; text < 2; ++text) {
-      if (at >= n) return false;
-      at += 1 + p[at];
-    }
-    at += 3;
-  }
-  if (at + 4 > n) return false;
-  const std::uint32_t L = ReadDwordBE(p.data() + at);
-  at += 4;
-  if (L > n - std::min(at, n) || L > 0xFFF0) return false;
+  w.wf.nBlockAlign = WORD(h.frame_size);
   auto put16 = [&](std::uint32_t v) {
     w.extra.push_back(std::uint8_t(v));
     w.extra.push_back(std::uint8_t(v >> 8));
   };
-  put16(ReadWordBE(p.data() + 44));
-  put16(ReadWordBE(p.data() + 40));
-  put16(ReadWordBE(p.data() + 22));
-  put16(ReadDwordBE(p.data() + 24) & 0xFFFF);
-  put16(L);
-  w.extra.insert(w.extra.end(), p.begin() + std::ptrdiff_t(at), p.begin() + std::ptrdiff_t(at + L));
+  put16(h.sub_packet_size);
+  put16(h.sub_packet_h);
+  put16(h.flavor);
+  put16(h.coded_frame_size & 0xFFFF);
+  put16(std::uint32_t(data.size()));
+  w.extra.insert(w.extra.end(), data.begin(), data.end());
   return true;
 }
 

@@ -65,11 +65,9 @@ bool readRealAudio(Tdemuxer* d, Treal_priv* p, std::int32_t n, std::uint32_t avg
   std::vector<std::uint8_t> codecData;
   bool usable = true;
   if (RealAudioHasCodecData(codec)) {
-    c.skip(h.version == 5 ? 4 : 3);
-    const std::uint32_t len = c.u32();
-    const std::uint8_t* data = c.take(std::min<std::size_t>(len, c.left()));
-    if (data) codecData.assign(data, data + std::min<std::size_t>(len, c.left() + len));
-    if (len > 65535 && (codec == FourCCOf("cook") || codec == FourCCOf("atrc") || codec == FourCCOf("sipr"))) usable = false;
+    ReadRealAudioCodecData(c, h, codecData);
+    if (codecData.size() > 65535 && (codec == FourCCOf("cook") || codec == FourCCOf("atrc") || codec == FourCCOf("sipr")))
+      usable = false;
   }
   codecData.resize(std::min<std::size_t>(codecData.size(), 65535));
   std::size_t extra = 0;

@@ -112,7 +112,8 @@ bool TRealReader::chooseMultirateStream() {
   return true;
 }
 
-// Looks for the next packet header, DATA or INDX mark in 512-byte blocks overlapping by 12.
+// Looks for the next packet header, DATA or INDX mark in 512-byte blocks overlapping by 12. A
+// header's flags byte may hold the key bit (2): key packets are found too.
 bool TRealReader::resynchronise() {
   const std::int32_t audioId = as ? as->id : -1;
   while (resync && !StreamEof(s)) {
@@ -128,7 +129,7 @@ bool TRealReader::resynchronise() {
       const std::uint8_t* b = buf + i;
       const bool mark = std::memcmp(b, "DATA", 4) == 0 || std::memcmp(b, "INDX", 4) == 0;
       const bool header = b[0] == 0 && b[1] <= 1 && b[3] >= 12 && b[4] == 0 &&
-                          (b[5] == std::uint8_t(audioId) || b[5] == std::uint8_t(vs->id)) && b[11] <= 1;
+                          (b[5] == std::uint8_t(audioId) || b[5] == std::uint8_t(vs->id)) && b[11] <= 3;
       if (mark || header) {
         StreamSeek(s, start + i);
         resync = false;

@@ -315,6 +315,9 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("ntsc.dv", step({words("-f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=1"),
                        words("-f lavfi -i sine=sample_rate=48000:duration=1 -c:v dvvideo -pix_fmt yuv411p -c:a pcm_s16le -ac 2 -f dv"),
                        out}));
+  // Elementary MPEG-4 video and MP3 frames, the material NSV files are built from.
+  add("clip.m4v", step({words("-f lavfi -i testsrc=size=96x64:rate=25:duration=1 -c:v mpeg4 -g 10 -bf 0 -f m4v"), out}));
+  add("clip.mp3", step({words("-f lavfi -i sine=sample_rate=44100:duration=1 -c:a libmp3lame -b:a 64k -write_xing 0 -f mp3"), out}));
   // Containers only the codec library reads.
   add("mpeg4-mp3.nut", step({picture(), tone(), words("-c:v mpeg4 -bf 0 -g 12 -c:a libmp3lame -b:a 64k"), out}));
   add("dv.mxf", step({words("-f lavfi -i testsrc=size=720x576:rate=25:duration=1 -c:v dvvideo -pix_fmt yuv420p"), out}));
