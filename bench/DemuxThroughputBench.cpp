@@ -6,7 +6,7 @@
 // while idle: paused with full queues, and running after EC_COMPLETE (context switches of the
 // process per second over 1.5 s).
 //
-//   zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi]
+//   zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi|rm|dv]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -268,7 +268,7 @@ double median(std::vector<double> v) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi]\n");
+  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi|rm|dv]\n");
   return 2;
 }
 
@@ -294,6 +294,11 @@ const TBenchFormat kFormats[] = {
      "-c:v libx264 -preset ultrafast -c:a aac", nullptr},
     {"avi", "bench-1080p.avi", "1080p30 H.264/MP3 AVI", CLSID_SplitterAVI, "testsrc2=s=1920x1080:r=30",
      "-c:v libx264 -preset ultrafast -bf 0 -c:a libmp3lame", "empty chunks too; ffprobe leaves them out"},
+    // Without an INDX chunk: the open scans the whole DATA chunk (its time is printed apart).
+    {"rm", "bench-480p.rm", "480p25 RealVideo 2/AC-3 RealMedia", CLSID_SplitterRM, "testsrc2=s=640x480:r=25",
+     "-c:v rv20 -b:v 1M -c:a ac3", nullptr},
+    {"dv", "bench-pal.dv", "PAL DV with sound", CLSID_SplitterRawDV, "testsrc2=s=720x576:r=25",
+     "-c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ar 48000 -ac 2 -f dv", nullptr},
 };
 
 // One format: makes the file, alternates splitter and ffmpeg runs, prints the medians; false

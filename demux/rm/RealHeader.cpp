@@ -448,7 +448,7 @@ void real_scan_packets(Tdemuxer* d) {
 double real_demux_seek(Tdemuxer* d, std::int32_t, std::uint8_t, double seconds) {
   Treal_priv* p = RealPriv(d);
   if (!p) return -1.0;
-  const bool video = d->video->sh && hasEntries(p, d->video), audio = d->audio->sh && hasEntries(p, d->audio);
+  const bool video = d->video->sh && hasEntries(p, d->video), audio = d->audio && d->audio->sh && hasEntries(p, d->audio);
   if (!video && !audio) return -1.0;
   p->audio_resume_pos = p->video_resume_pos = 0;
   const double target = std::max(seconds, 0.0) * 1000;

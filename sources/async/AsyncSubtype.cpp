@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include "demux/common/Demuxer.h"
+#include "foundation/streams/BufferedStreamReader.h"
 #include "platform/com/ClassesRootValues.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/win32/Guid.h"
@@ -104,19 +105,32 @@ bool detectFromRegistry(TAsyncFileStream* stream) {
 std::mutex trialsLock;
 std::vector<TAsyncTrialDemuxer> trialDemuxers;
 
-// Runs one parser over the wrapped stream and leaves the stream alone when done.
+// The file source's stream as the trial parsers see it, without owning it.
+class TBorrowedStream : public TStream {
+ public:
+  explicit TBorrowedStream(TStream* s) : FStream(s) {}
+  std::int32_t Read(void* buffer, std::int32_t count) override { return FStream->Read(buffer, count); }
+  std::int32_t Write(const void* buffer, std::int32_t count) override { return FStream->Write(buffer, count); }
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override { return FStream->Seek(offset, origin); }
+  std::int64_t GetSize() override { return FStream->GetSize(); }
+
+ private:
+  TStream* FStream;
+};
+
+// Runs one parser over the wrapped stream and leaves the stream alone when done. The parsers read
+// a few bytes at a time: through a buffer, not one system call each.
 GUID runTrial(TAsyncFileStream* stream, const TAsyncTrialDemuxer& trial) {
   Tdemuxer* demuxer = nullptr;
   GUID subtype = GUID_NULL;
   try {
-    demuxer = NewDemuxer(stream->Stream(), 0, -1, -1, -1);
+    demuxer = NewDemuxer(new TBufferedStreamReader(new TBorrowedStream(stream->Stream()), 0x10000), 0, -1, -1, -1);
     if (trial.open(demuxer) == 1 && demuxer->read_header && demuxer->read_header(demuxer) == 1)
       subtype = trial.subtypeOf(demuxer);
   } catch (...) {
     subtype = GUID_NULL;  // a parser giving up on damaged data
   }
   if (demuxer) {
-    demuxer->stream = nullptr;
     try {
       FreeDemuxer(demuxer);
     } catch (...) {

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <map>
 #include "IntegrationSupport.h"
 #include "demux/splitter/SplitterFormats.h"
@@ -121,6 +122,48 @@ TEST(GraphPlay, ContainerFilesPlayWithChaptersAndSeekStarts) {
   const QJsonArray streams = o.value(QLatin1String("streams")).toArray();
   ASSERT_EQ(streams.size(), 2);
   for (const QJsonValue& v : streams) EXPECT_GE(v.toObject().value(QLatin1String("seek_start")).toInteger(), 9000000);
+}
+#endif
+
+#ifdef GRAPHPLAY
+// RealMedia and raw DV play through RenderFile; AMR, RealAudio and the codec library's files
+// through the filter the graph builder would create for them.
+TEST(GraphPlay, MoreContainersPlayToTheirEnd) {
+  if (!FfmpegToolsAvailable()) GTEST_SKIP() << "the ffmpeg and ffprobe tools are not installed";
+  const QString speechPath = FixturePath(QStringLiteral("rv10-144.rm.a.raw"));
+  QTemporaryDir dir;
+  auto write = [&dir](const char* name, const QByteArray& bytes) {
+    QFile f(dir.filePath(QLatin1String(name)));
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? f.fileName() : QString();
+  };
+  QByteArray amr("#!AMR\n");
+  for (int i = 0; i < 100; ++i) amr += char(7 << 3 | 4) + QByteArray(31, char(i));
+  const QByteArray speech = FileBytes(speechPath);
+  QByteArray ra = QByteArray(".ra\xFD\x00\x03\x00\x1C", 8) + QByteArray(10, '\0');
+  ra += char(speech.size() >> 24) + QByteArray(1, char(speech.size() >> 16)) + char(speech.size() >> 8) + char(speech.size());
+  ra += QByteArray("\x01x\x01x\x01x\x01x\x00\x04lpcJ", 14) + speech;
+  struct TRun {
+    QString file;
+    const char* source;
+  };
+  const TRun runs[] = {{FixturePath(QStringLiteral("rv20-ac3.rm")), nullptr},
+                       {FixturePath(QStringLiteral("rv10-144.rm")), nullptr},
+                       {FixturePath(QStringLiteral("pal.dv")), nullptr},
+                       {write("speech.amr", amr), "{0A4F4810-F5B4-4BF6-8552-9CFC5BF95F3A}"},
+                       {write("speech.ra", ra), "{3955CA6F-D7FF-47DC-9C06-BF5C4DC1B4FE}"},
+                       {FixturePath(QStringLiteral("mpeg4-mp3.nut")), "{0A4F4810-F5B4-4BF6-8552-9CFC5BF95F3B}"},
+                       {FixturePath(QStringLiteral("dv.mxf")), "{0A4F4810-F5B4-4BF6-8552-9CFC5BF95F3B}"}};
+  for (const TRun& r : runs) {
+    SCOPED_TRACE(r.file.toStdString());
+    QStringList args{QStringLiteral("--json"), QStringLiteral("--null"), QStringLiteral("--fast")};
+    if (r.source) args << QStringLiteral("--source") << QLatin1String(r.source);
+    int exitCode = -1;
+    const QJsonObject o = runGraphPlay(args << r.file, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const QJsonArray streams = o.value(QLatin1String("streams")).toArray();
+    EXPECT_FALSE(streams.isEmpty());
+    for (const QJsonValue& v : streams) EXPECT_GT(v.toObject().value(QLatin1String("bytes")).toInteger(), 0);
+  }
 }
 #endif
 

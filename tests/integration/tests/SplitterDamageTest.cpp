@@ -41,7 +41,8 @@ void PrintTo(const TDamageCase& c, std::ostream* os) { *os << c.file; }
 const TDamageCase kCases[] = {{"h264-aac.mkv", CLSID_SplitterMKV},   {"vorbis.mkv", CLSID_SplitterMKV},
                               {"xvid-mp3.avi", CLSID_SplitterAVI},   {"mjpeg-pcm.avi", CLSID_SplitterAVI},
                               {"no-index.avi", CLSID_SplitterAVI},   {"flv1-mp3.flv", CLSID_SplitterFLV},
-                              {"h264-aac.flv", CLSID_SplitterFLV},   {"theora-vorbis.ogv", CLSID_SplitterOgg}};
+                              {"h264-aac.flv", CLSID_SplitterFLV},   {"theora-vorbis.ogv", CLSID_SplitterOgg},
+                              {"rv20-ac3.rm", CLSID_SplitterRM},     {"rv10-144.rm", CLSID_SplitterRM}};
 
 QString writeCopy(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
   const QString file = dir.filePath(name);
