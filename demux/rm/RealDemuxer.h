@@ -37,6 +37,7 @@ struct Treal_priv {
   std::int64_t audio_resume_pos = 0, video_resume_pos = 0;
   std::int32_t audio_bitrate = 0, video_bitrate = 0;
   std::int32_t reposition = 0;
+  std::int32_t multirate_audio = 0;  // the DATA chunk being read is the audio stream's
   std::array<std::uint32_t, RealStreamSlots> interleaver{};
   std::array<std::int32_t, RealStreamSlots> sub_packet_size{}, sub_packet_h{}, coded_frame_size{}, frame_size{};
   // The superblock layout of the stream keeps every write inside interleave_buffer.
@@ -49,6 +50,8 @@ struct Treal_priv {
 };
 
 inline Treal_priv* RealPriv(const Tdemuxer* demuxer) { return static_cast<Treal_priv*>(demuxer->priv); }
+// The interleavers whose superblocks are de-interleaved ("Int4", "genr", "sipr"); others pass.
+bool RealInterleaved(std::uint32_t interleaver);
 
 std::int32_t OpenRealDemuxer(Tdemuxer* demuxer);
 std::int32_t real_read_header(Tdemuxer* demuxer);

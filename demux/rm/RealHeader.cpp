@@ -29,9 +29,8 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 // Whether every write of the stream's de-interleaving stays inside its h x w buffer and the
 // blocks cut from it are whole.
 bool layoutValid(std::uint32_t interleaver, std::int64_t h, std::int64_t w, std::int64_t c, std::int64_t s, std::int64_t b) {
-  const bool int4 = interleaver == FourCCOf("Int4"), genr = interleaver == FourCCOf("genr"),
-             sipr = interleaver == FourCCOf("sipr");
-  if (!int4 && !genr && !sipr) return true;
+  if (!RealInterleaved(interleaver)) return true;
+  const bool int4 = interleaver == FourCCOf("Int4"), genr = interleaver == FourCCOf("genr");
   if (h <= 0 || w <= 0 || b <= 0 || h * w > kMaxSuperblock || b > h * w) return false;
   if (int4) return h >= 2 && c > 0 && (h / 2 - 1) * 2 * w + h * c <= h * w;
   if (genr) return s > 0 && w % s == 0;
@@ -124,7 +123,7 @@ bool readRealAudio(Tdemuxer* d, Treal_priv* p, std::int32_t n, std::uint32_t avg
   return true;
 }
 
-void readMp3(Tdemuxer* d, std::int32_t n) {
+void readMp3(Tdemuxer* d, Treal_priv* p, std::int32_t n) {
   Tdemux_audio_header* sh = NewAudioHeader(d, n);
   if (!sh) return;
   WAVEFORMATEX* wf = newWave(0);
@@ -137,6 +136,7 @@ void readMp3(Tdemuxer* d, std::int32_t n) {
   sh->wf = wf;
   sh->wf_len = sizeof(WAVEFORMATEX);
   sh->format = 'a' | 'd' << 8 | 'u' << 16 | std::uint32_t(0x55) << 24;
+  if (n < RealStreamSlots) p->layout_ok[std::size_t(n)] = true;
   if (d->audio->id == Tdemux_stream::StreamIdFirst) {
     d->audio->id = n;
     d->audio->sh = sh;
@@ -213,7 +213,7 @@ void readMdpr(Tdemuxer* d, Treal_priv* p) {
         if (contains(mime, "x-pn-realaudio") || contains(mime, "x-pn-multirate-realaudio")) {
           readRealAudio(d, p, n, avgBitRate, c);
         } else if (contains(mime, "X-MP3-draft-00")) {
-          readMp3(d, n);
+          readMp3(d, p, n);
         }
       } else if (mime.rfind("video/", 0) == 0) {
         if (contains(mime, "x-pn-realvideo") || contains(mime, "x-pn-multirate-realvideo")) readRealVideo(d, p, n, avgBitRate, c);
@@ -235,7 +235,7 @@ void preferIndexed(Tdemuxer* d, Treal_priv* p, bool audio) {
   Tdemux_stream* ds = audio ? d->audio : d->video;
   if (ds->id < 0 || hasEntries(p, ds)) return;
   for (std::int32_t n = RealStreamSlots - 1; n >= 0; --n) {
-    const bool header = audio ? d->a_streams[n] && (p->layout_ok[std::size_t(n)] || !p->interleaver[std::size_t(n)])
+    const bool header = audio ? d->a_streams[n] && p->layout_ok[std::size_t(n)]
                               : d->v_streams[n] != nullptr;
     if (!header || (*p->index)[std::size_t(n)].empty()) continue;
     if (audio) {
@@ -266,6 +266,10 @@ std::int32_t OpenRealDemuxer(Tdemuxer* d) {
   return 1;
 }
 
+bool RealInterleaved(std::uint32_t il) {
+  return il == FourCCOf("Int4") || il == FourCCOf("genr") || il == FourCCOf("sipr");
+}
+
 void real_bind_audio(Tdemuxer* d, std::int32_t n) {
   Treal_priv* p = RealPriv(d);
   Tdemux_audio_header* sh = d->a_streams[n];
@@ -274,7 +278,7 @@ void real_bind_audio(Tdemuxer* d, std::int32_t n) {
   sh->ds = d->audio;
   const std::size_t h = std::size_t(std::max(p->sub_packet_h[std::size_t(n)], 0));
   const std::size_t w = std::size_t(std::max(p->frame_size[std::size_t(n)], 0));
-  p->interleave_buffer.assign(p->interleaver[std::size_t(n)] ? h * w : 0, 0);
+  p->interleave_buffer.assign(RealInterleaved(p->interleaver[std::size_t(n)]) ? h * w : 0, 0);
   p->sub_packet_count = 0;
   if (p->times_length < std::int32_t(h)) {
     p->times_length = std::int32_t(h);
@@ -457,8 +461,11 @@ double real_demux_seek(Tdemuxer* d, std::int32_t, std::uint8_t, double seconds) 
     const std::vector<Treal_index_entry>& table = (*p->index)[std::size_t(ds->id)];
     std::size_t chosen = 0;
     for (std::size_t i = 0; i < table.size() && table[i].timestamp < target; ++i) chosen = i;
+    // A multirate file alternates by these cursors: they start again where reading does.
+    if (p->multirate) (ds == d->video ? p->video_cursor : p->audio_cursor) = std::int32_t(chosen);
     return table[chosen];
   };
+  if (p->multirate) p->reposition = 1;
   std::int64_t pos = d->movi_end;
   if (video) {
     const Treal_index_entry e = entryBefore(d->video);

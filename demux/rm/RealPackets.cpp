@@ -81,6 +81,7 @@ class TRealReader {
   bool resync = false;
 
   bool chooseMultirateStream();
+  bool endMultirateChunk();
   bool resynchronise();
   bool readVideo(const TPacketHeader& h);
   std::int32_t readAudio(const TPacketHeader& h);  // 1 answered, 0 read on, -1 end
@@ -104,12 +105,21 @@ bool TRealReader::chooseMultirateStream() {
   if (as) as->eof = audioEnd ? 1 : as->eof;
   vs->eof = videoEnd ? 1 : vs->eof;
   if (audioEnd && videoEnd) return false;
-  std::int64_t to = p->video_resume_pos;
-  if (!audioEnd && (videoEnd || (*at)[std::size_t(p->audio_cursor)].timestamp < (*vt)[std::size_t(p->video_cursor)].timestamp))
-    to = p->audio_resume_pos;
-  StreamSeek(s, to);
+  p->multirate_audio = !audioEnd && (videoEnd || (*at)[std::size_t(p->audio_cursor)].timestamp <
+                                                      (*vt)[std::size_t(p->video_cursor)].timestamp);
+  StreamSeek(s, p->multirate_audio ? p->audio_resume_pos : p->video_resume_pos);
   p->reposition = 0;
   return true;
+}
+
+// The end of one stream's DATA chunk (or of the file) ends that stream only: false when the
+// other has ended too.
+bool TRealReader::endMultirateChunk() {
+  Tdemux_stream* ds = p->multirate_audio ? as : vs;
+  if (const auto* t = table(ds)) (p->multirate_audio ? p->audio_cursor : p->video_cursor) = std::int32_t(t->size());
+  ds->eof = 1;
+  p->reposition = 1;
+  return chooseMultirateStream();
 }
 
 // Looks for the next packet header, DATA or INDX mark in 512-byte blocks overlapping by 12. A
@@ -387,7 +397,7 @@ std::int32_t TRealReader::readAudio(const TPacketHeader& h) {
   const std::uint32_t il = p->interleaver[std::size_t(as->id)];
   if (sh->format == FourCCOf("MP4A")) return readAac(h);
   std::int32_t r = 1;
-  if (il == FourCCOf("Int4") || il == FourCCOf("genr") || il == FourCCOf("sipr")) {
+  if (RealInterleaved(il)) {
     r = readInterleaved(h);
     if (r <= 0) return r;
   } else {
@@ -399,15 +409,23 @@ std::int32_t TRealReader::readAudio(const TPacketHeader& h) {
 
 std::int32_t TRealReader::Fill() {
   if (vs->id >= 0 && !vs->sh) vs->id = Tdemux_stream::StreamIdNone;
+  const bool multirate = p->multirate && as;
   for (;;) {
-    if (StreamEof(s)) return 0;
-    if (p->multirate && p->reposition && as && !chooseMultirateStream()) return 0;
+    if (StreamEof(s)) {
+      if (multirate && endMultirateChunk()) continue;
+      return 0;
+    }
+    if (multirate && p->reposition && !chooseMultirateStream()) return 0;
     if (resync && !resynchronise()) return 0;
     TPacketHeader h{};
     h.pos = StreamTell(s);
     d->filepos = h.pos;
     std::uint32_t version = StreamReadWordBE(s), length = StreamReadWordBE(s);
     if ((version << 16 | length) == kDATA) {
+      if (multirate) {
+        if (endMultirateChunk()) continue;
+        return 0;
+      }
       if (p->multirate) return 0;
       StreamSkip(s, 14);
       h.pos = d->filepos = StreamTell(s);
@@ -431,7 +449,7 @@ std::int32_t TRealReader::Fill() {
       h.payload = std::max<std::int32_t>(std::int32_t(length) - (version == 1 ? 13 : 12), 0);
       if (h.flags & 2) real_add_index_entry(d, h.stream, h.ms, h.pos);
       const bool audioFree = as && as->id == Tdemux_stream::StreamIdFirst && h.stream < RealStreamSlots &&
-                             d->a_streams[h.stream] && (p->layout_ok[std::size_t(h.stream)] || !p->interleaver[std::size_t(h.stream)]);
+                             d->a_streams[h.stream] && p->layout_ok[std::size_t(h.stream)];
       if (as && h.stream == as->id && as->sh) {
         if (p->audio_after_seek == 1 && h.flags != 2) {
           StreamSkip(s, h.payload);

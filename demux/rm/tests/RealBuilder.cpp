@@ -1,4 +1,5 @@
 #include "demux/rm/tests/RealBuilder.h"
+#include <algorithm>
 
 QByteArray Be16(std::uint32_t v) {
   const char b[2] = {char(v >> 8), char(v)};
@@ -78,14 +79,23 @@ QByteArray TRealFile::Build() {
   const QByteArray rmf = QByteArray(".RMF", 4) + Be32(18) + Be16(0) + Be32(0) + Be32(std::uint32_t(count + 2));
   const int propSize = 10 + 40;
   const std::uint32_t dataOffset = std::uint32_t(rmf.size() + propSize + mdprs.size());
-  QByteArray data;
-  packetOffsets.clear();
-  for (const QByteArray& p : packets) {
-    packetOffsets.push_back(dataOffset + 18 + std::uint32_t(data.size()));
-    data += p;
+  const int chunks = chunkOf.empty() ? 1 : *std::max_element(chunkOf.begin(), chunkOf.end()) + 1;
+  QByteArray dataChunk;
+  packetOffsets.assign(packets.size(), 0);
+  dataOffsets.clear();
+  for (int c = 0; c < chunks; ++c) {
+    const std::uint32_t start = dataOffset + std::uint32_t(dataChunk.size());
+    QByteArray data;
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+      if (!chunkOf.empty() && chunkOf[i] != c) continue;
+      packetOffsets[i] = start + 18 + std::uint32_t(data.size());
+      data += packets[i];
+      ++count;
+    }
+    dataOffsets.push_back(start);
+    dataChunk += QByteArray("DATA") + Be32(18 + std::uint32_t(data.size())) + Be16(0) + Be32(count) + Be32(0) + data;
   }
-  const QByteArray dataChunk = QByteArray("DATA") + Be32(18 + std::uint32_t(data.size())) + Be16(0) +
-                               Be32(std::uint32_t(packets.size())) + Be32(0) + data;
   const std::uint32_t indexOffset = indexes.empty() ? 0 : dataOffset + std::uint32_t(dataChunk.size());
   QByteArray index;
   for (std::size_t i = 0; i < indexes.size(); ++i) {

@@ -38,6 +38,10 @@ struct TRealFile {
   };
   std::vector<TStream> streams;
   std::vector<QByteArray> packets;
+  // Multirate files: the DATA chunk each packet goes to (none: all in one).
+  std::vector<int> chunkOf;
+  // File offsets of the DATA chunks, once built.
+  std::vector<std::uint32_t> dataOffsets;
   std::uint32_t duration = 0;  // PROP, ms
   // INDX chunks behind the data: stream, entries (ms, packet number), and whether the chain
   // goes on to the next one.

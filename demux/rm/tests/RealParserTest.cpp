@@ -301,3 +301,60 @@ TEST(RealSeek, BeforeTheFirstEntryAndNegativeTimes) {
     EXPECT_EQ(v[0].pos, f.packetOffsets[t > 0.1 ? 2 : 0]) << t;
   }
 }
+
+// A multirate file keeps each stream's packets in a DATA chunk of its own: reading alternates
+// between them by index time, and each chunk's end ends only its stream.
+TEST(RealStreams, MultirateChunksAreReadInTimeOrder) {
+  TRealAudioSpec s;
+  s.codec = "dnet";
+  s.interleaver = "Int0";
+  s.frame_size = 100;
+  TRealFile f;
+  f.streams.push_back({40, 0, "logical-audio/x-pn-multirate-realaudio", LogicalStreams({{0, 0}, {1, 0}})});
+  f.streams.push_back({0, 100000, kVideoMime, RealVideoHeader("RV20", 64, 48, 25, QByteArray(8, '\x01'))});
+  f.streams.push_back({1, 64000, kAudioMime, RealAudioHeader(s)});
+  for (int i = 0; i < 5; ++i) {
+    f.packets.push_back(RealPacket(0, std::uint32_t(i * 100), 2, VideoSubPacket(0x40, 0, 0, 0, 0, bytesOf(20, i))));
+    f.chunkOf.push_back(0);
+  }
+  for (int i = 0; i < 8; ++i) {
+    f.packets.push_back(RealPacket(1, std::uint32_t(i * 60 + 10), 2, bytesOf(10, i)));
+    f.chunkOf.push_back(1);
+  }
+  f.Build();
+  f.streams[0].typeSpecific = LogicalStreams({{0, f.dataOffsets[0]}, {1, f.dataOffsets[1]}});
+  TBytesDemuxer d = openReal(f.Build());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(RealPriv(d.get())->multirate, 1);
+  ASSERT_EQ(d->video->id, 0);
+  ASSERT_EQ(d->audio->id, 1);
+  // Which stream each read served, and at what time.
+  std::vector<std::pair<char, std::uint32_t>> order;
+  for (int guard = 0; guard < 100 && real_demux_fill_buffer(d.get(), nullptr); ++guard) {
+    for (Tdemux_stream* ds : {d->video, d->audio})
+      while (ds->first) {
+        Tdemux_packet* p = ds->first;
+        ds->first = p->next;
+        if (!ds->first) ds->last = nullptr;
+        --ds->packs;
+        order.push_back({ds == d->video ? 'v' : 'a', std::uint32_t(p->pts * 1000 + 0.5)});
+        FreeDemuxPacket(p);
+      }
+  }
+  // Video at 0, 100 ... 400 ms, sound at 10, 70 ... 430 ms: each read goes to the stream whose
+  // next index entry comes first; the sound chunk's end ends only the sound.
+  const std::vector<std::pair<char, std::uint32_t>> want = {
+      {'v', 0},   {'v', 100}, {'v', 200}, {'a', 10},  {'a', 70},  {'a', 130}, {'v', 300},
+      {'a', 190}, {'a', 250}, {'v', 400}, {'a', 310}, {'a', 370}, {'a', 430}};
+  EXPECT_EQ(order, want);
+  // A seek back starts both streams' alternation again.
+  FreeStreamPackets(d->video);
+  FreeStreamPackets(d->audio);
+  d->video->eof = d->audio->eof = 0;
+  d->demux_seek(d.get(), SeekAbsolute, 1, 0.15);
+  EXPECT_EQ(RealPriv(d.get())->video_cursor, 1);
+  EXPECT_EQ(RealPriv(d.get())->audio_cursor, 2);
+  std::size_t more = 0;
+  for (int guard = 0; guard < 100 && real_demux_fill_buffer(d.get(), nullptr); ++guard) more = std::size_t(d->video->packs + d->audio->packs);
+  EXPECT_GE(more, 8u);
+}

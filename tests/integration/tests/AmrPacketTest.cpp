@@ -3,7 +3,6 @@
 #include "IntegrationSupport.h"
 #include "demux/amr/AmrDemuxer.h"
 #include "tests/integration/PlaybackGraph.h"
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -22,9 +21,7 @@ QByteArray amrFile(bool wide, const std::vector<int>& modes, int frames) {
 }
 
 QString write(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
-  QFile f(dir.filePath(QLatin1String(name)));
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
-  return f.fileName();
+  return WriteFile(dir, QLatin1String(name), bytes);
 }
 
 }  // namespace

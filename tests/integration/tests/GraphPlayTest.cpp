@@ -132,10 +132,7 @@ TEST(GraphPlay, MoreContainersPlayToTheirEnd) {
   if (!FfmpegToolsAvailable()) GTEST_SKIP() << "the ffmpeg and ffprobe tools are not installed";
   const QString speechPath = FixturePath(QStringLiteral("rv10-144.rm.a.raw"));
   QTemporaryDir dir;
-  auto write = [&dir](const char* name, const QByteArray& bytes) {
-    QFile f(dir.filePath(QLatin1String(name)));
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? f.fileName() : QString();
-  };
+  auto write = [&dir](const char* name, const QByteArray& bytes) { return WriteFile(dir, QLatin1String(name), bytes); };
   QByteArray amr("#!AMR\n");
   for (int i = 0; i < 100; ++i) amr += char(7 << 3 | 4) + QByteArray(31, char(i));
   const QByteArray speech = FileBytes(speechPath);

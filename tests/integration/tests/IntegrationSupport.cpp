@@ -93,3 +93,9 @@ TDemuxerPtr OpenDemuxer(const QString& path, bool (*open)(Tdemuxer*), HWND windo
   if (!open(d.get()) || d->read_header(d.get()) != 1) return nullptr;
   return d;
 }
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  QFile f(dir.filePath(name));
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
+  return f.fileName();
+}

@@ -60,6 +60,8 @@ std::vector<QByteArray> CutIntoPackets(const QByteArray& copy, const std::vector
 
 // The whole file; empty when it cannot be read.
 QByteArray FileBytes(const QString& path);
+// Writes the bytes as the named file in the folder: its path, or empty when that failed.
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
 // A test case's name for gtest: letters and digits, the rest as underscores.
 std::string TestCaseName(std::string name);
 

@@ -5,7 +5,6 @@
 #include "demux/nsv/NsvDemuxer.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "tests/integration/PlaybackGraph.h"
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -68,11 +67,7 @@ std::vector<QByteArray> framesOf(const char* fixture) {
   return CutIntoPackets(FileBytes(path), probe->packets);
 }
 
-QString write(const QTemporaryDir& dir, const QByteArray& bytes) {
-  QFile f(dir.filePath(QStringLiteral("clip.nsv")));
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
-  return f.fileName();
-}
+QString write(const QTemporaryDir& dir, const QByteArray& bytes) { return WriteFile(dir, QStringLiteral("clip.nsv"), bytes); }
 
 std::vector<QString> gTitles;
 LRESULT collect(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -3,19 +3,13 @@
 #include "IntegrationSupport.h"
 #include "demux/dv/RawDvDemuxer.h"
 #include "tests/integration/PlaybackGraph.h"
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
 
 bool openDv(Tdemuxer* d) { return OpenRawDvDemuxer(d) == 1; }
 
-QString writeBytes(const QTemporaryDir& dir, const QByteArray& bytes) {
-  const QString path = dir.filePath(QStringLiteral("cut.dv"));
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
-  return path;
-}
+QString writeBytes(const QTemporaryDir& dir, const QByteArray& bytes) { return WriteFile(dir, QStringLiteral("cut.dv"), bytes); }
 
 }  // namespace
 

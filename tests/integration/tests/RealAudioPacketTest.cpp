@@ -3,7 +3,6 @@
 // of 20, at the times of ffprobe's packets.
 #include "IntegrationSupport.h"
 #include "tests/integration/PlaybackGraph.h"
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -23,15 +22,14 @@ TEST(RealAudioPackets, Version3BlocksEqualFfprobes) {
   ASSERT_EQ(file.size(), 36);
   file += speech;
   QTemporaryDir dir;
-  QFile f(dir.filePath(QStringLiteral("speech.ra")));
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
-  f.close();
-  const std::optional<TProbeResult> probe = ProbeFile(f.fileName());
+  const QString path = WriteFile(dir, QStringLiteral("speech.ra"), file);
+  ASSERT_FALSE(path.isEmpty());
+  const std::optional<TProbeResult> probe = ProbeFile(path);
   ASSERT_TRUE(probe && !probe->packets.empty());
 
   TPlaybackGraph g;
   QString error;
-  ASSERT_TRUE(g.Load(f.fileName(), &error, CLSID_SplitterRA)) << error.toStdString();
+  ASSERT_TRUE(g.Load(path, &error, CLSID_SplitterRA)) << error.toStdString();
   ASSERT_EQ(g.RunToEnd(), S_OK);
   ASSERT_TRUE(g.AudioSink());
   const std::vector<TRecordedSample> got = g.AudioSink()->Samples();

@@ -44,13 +44,6 @@ const TDamageCase kCases[] = {{"h264-aac.mkv", CLSID_SplitterMKV},   {"vorbis.mk
                               {"h264-aac.flv", CLSID_SplitterFLV},   {"theora-vorbis.ogv", CLSID_SplitterOgg},
                               {"rv20-ac3.rm", CLSID_SplitterRM},     {"rv10-144.rm", CLSID_SplitterRM}};
 
-QString writeCopy(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-  const QString file = dir.filePath(name);
-  QFile f(file);
-  if (!f.open(QIODevice::WriteOnly)) return {};
-  f.write(bytes);
-  return file;
-}
 }  // namespace
 
 class SplitterDamage : public ::testing::TestWithParam<TDamageCase> {};
@@ -59,7 +52,7 @@ TEST_P(SplitterDamage, AFileCutShortEndsItsStreams) {
   INTEGRATION_FIXTURE(GetParam().file, path, probe);
   const QByteArray bytes = FileBytes(path);
   QTemporaryDir dir;
-  const QString cut = writeCopy(dir, QStringLiteral("cut"), bytes.left(bytes.size() * 3 / 5));
+  const QString cut = WriteFile(dir, QStringLiteral("cut"), bytes.left(bytes.size() * 3 / 5));
   ASSERT_FALSE(cut.isEmpty());
   const TRun run = play(cut, GetParam().clsid);
   ASSERT_TRUE(run.opened);
@@ -82,7 +75,7 @@ TEST_P(SplitterDamage, SingleBitFlipsEndEveryStream) {
     const qsizetype range = i < 50 ? 4096 : copy.size();
     const auto at = qsizetype(random() % std::uint32_t(range));
     copy[at] = char(copy[at] ^ (1 << (random() % 8)));
-    const QString file = writeCopy(dir, QStringLiteral("flip%1").arg(i), copy);
+    const QString file = WriteFile(dir, QStringLiteral("flip%1").arg(i), copy);
     ASSERT_FALSE(file.isEmpty());
     SCOPED_TRACE("byte " + std::to_string(at));
     const TRun run = play(file, GetParam().clsid);
