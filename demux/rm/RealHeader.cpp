@@ -94,12 +94,14 @@ bool readRealAudio(Tdemuxer* d, Treal_priv* p, std::int32_t n, std::uint32_t avg
       wf->cbSize = WORD(MakeAACConfig(tail, 0, std::int32_t(h.sample_rate), std::int32_t(h.channels)));
     }
   } else if (codec == FourCCOf("dnet") && codecData.size() > 1) {
+    std::free(sh->codec_header);
     sh->codec_header = static_cast<std::uint8_t*>(std::malloc(codecData.size() - 1));
     if (sh->codec_header) {
       std::memcpy(sh->codec_header, codecData.data() + 1, codecData.size() - 1);
       sh->codec_header_len = std::int32_t(codecData.size() - 1);
     }
   }
+  std::free(sh->wf);  // a stream described twice: the last description holds
   sh->wf = wf;
   sh->wf_len = std::int32_t(sizeof(WAVEFORMATEX) + wf->cbSize);
   sh->samplerate = std::int32_t(h.sample_rate);
@@ -133,6 +135,7 @@ void readMp3(Tdemuxer* d, Treal_priv* p, std::int32_t n) {
   wf->nSamplesPerSec = 44100;
   wf->nBlockAlign = 1;
   wf->wBitsPerSample = 16;
+  std::free(sh->wf);
   sh->wf = wf;
   sh->wf_len = sizeof(WAVEFORMATEX);
   sh->format = 'a' | 'd' << 8 | 'u' << 16 | std::uint32_t(0x55) << 24;
@@ -168,6 +171,7 @@ void readRealVideo(Tdemuxer* d, Treal_priv* p, std::int32_t n, std::uint32_t avg
     sh->frametime = 1.0 / rateB;
   }
   const std::size_t rest = c.left();
+  std::free(sh->bih);  // a stream described twice: the last description holds
   sh->bih = NewBitmapHeader(width, height, fourcc, 24, 1, c.take(rest), std::int32_t(rest));
   if (!sh->bih) return;
   if (d->video->id == Tdemux_stream::StreamIdFirst || (p->multirate && p->video_bitrate < std::int32_t(avgBitRate))) {

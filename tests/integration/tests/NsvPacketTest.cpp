@@ -5,6 +5,7 @@
 #include "demux/nsv/NsvDemuxer.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "tests/integration/PlaybackGraph.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include <QTemporaryDir>
 
 namespace {
@@ -195,4 +196,21 @@ TEST(NsvStreams, FrameRateBytes) {
   EXPECT_DOUBLE_EQ(NsvFrameRate(0xC3), 24000.0 / 1001);
   EXPECT_DOUBLE_EQ(NsvFrameRate(25), 25.0);
   EXPECT_DOUBLE_EQ(NsvFrameRate(0x85), 15000.0 / 1001);  // 1 / 2 x 30 x 1000 / 1001
+}
+
+// Over HTTP the stream is read as it arrives: every frame, no index and no seeking.
+TEST(NsvStreams, PlaysFromALoopbackHttpServer) {
+  NSV_MATERIAL(video, audio);
+  const TNsvBuilt built = buildNsv({}, video, audio);
+  TLoopbackHttpServer server;
+  server.Serve("/clip.nsv", built.file);
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.Load(server.Url("/clip.nsv"), &error, CLSID_SplitterNSV)) << error.toStdString();
+  ASSERT_EQ(g.RunToEnd(), S_OK);
+  ASSERT_TRUE(g.VideoSink() && g.AudioSink());
+  const std::vector<TRecordedSample> v = g.VideoSink()->Samples();
+  ASSERT_EQ(v.size(), built.video.size());
+  for (std::size_t i = 0; i < v.size(); ++i) EXPECT_EQ(v[i].bytes, built.video[i]) << "frame " << i;
+  EXPECT_EQ(g.AudioSink()->Samples().size(), built.audio.size());
 }

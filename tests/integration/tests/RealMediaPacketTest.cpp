@@ -4,12 +4,43 @@
 #include "IntegrationSupport.h"
 #include "demux/rm/RealDemuxer.h"
 #include "tests/integration/PlaybackGraph.h"
+#include "tests/support/TestChildProcess.h"
+#include <QTemporaryDir>
+#include <random>
 
 namespace {
 
 bool openReal(Tdemuxer* d) { return OpenRealDemuxer(d) == 1; }
 
 std::int64_t msToHns(const TProbePacket& p) { return p.pts.value_or(0) * 10000; }
+
+QByteArray be16(std::uint32_t v) { return QByteArray(1, char(v >> 8)) + char(v); }
+QByteArray be32(std::uint32_t v) { return be16(v >> 16) + be16(v); }
+QByteArray text8(const QByteArray& t) { return char(t.size()) + t; }
+QByteArray chunk(const char* id, const QByteArray& body) { return QByteArray(id, 4) + be32(10 + std::uint32_t(body.size())) + be16(0) + body; }
+
+// A RealMedia file of one sipr stream (flavour 0: 29-byte blocks) in two superblocks of six
+// 464-byte sub-packets of random bytes; no ffmpeg muxer writes sipr.
+QByteArray siprFile() {
+  const std::uint32_t h = 6, w = 464, c = 29;
+  const QByteArray ra = QByteArray(".ra\xFD", 4) + be16(4) + be16(0) + ".ra4" + be32(0x10000) + be16(4) + be32(0) + be16(0) +
+                        be32(c) + QByteArray(12, '\0') + be16(h) + be16(w) + be16(c) + be16(0) + be16(8000) + be16(0) +
+                        be16(16) + be16(1) + text8("sipr") + text8("sipr") + QByteArray(3, '\0') + be32(0);
+  const QByteArray mdpr = chunk("MDPR", be16(0) + be32(16000) + be32(16000) + QByteArray(20, '\0') + text8("a") +
+                                            text8("audio/x-pn-realaudio") + be32(std::uint32_t(ra.size())) + ra);
+  std::mt19937 random(5);
+  QByteArray packets;
+  for (std::uint32_t superblock = 0; superblock < 2; ++superblock)
+    for (std::uint32_t y = 0; y < h; ++y) {
+      QByteArray payload(int(w), '\0');
+      for (char& b : payload) b = char(random());
+      packets += be16(0) + be16(12 + w) + be16(0) + be32(superblock * 1000 + y * 100) + '\0' + char(y == 0 ? 2 : 0) + payload;
+    }
+  const QByteArray rmf = QByteArray(".RMF", 4) + be32(18) + be16(0) + be32(0) + be32(3);
+  const std::uint32_t dataOffset = std::uint32_t(rmf.size() + 50 + mdpr.size());
+  const QByteArray prop = chunk("PROP", QByteArray(20, '\0') + be32(2000) + be32(0) + be32(0) + be32(dataOffset) + be16(1) + be16(0));
+  return rmf + prop + mdpr + "DATA" + be32(18 + std::uint32_t(packets.size())) + be16(0) + be32(12) + be32(0) + packets;
+}
 
 // Our frame: the segment count less one, the table, the data, then filler; ffprobe's: the same
 // without the filler. Reports the first difference.
@@ -114,4 +145,30 @@ TEST(RealMediaSeek, LandsOnTheLastKeyFrameBeforeTheTarget) {
   const auto timed = std::find_if(a.begin(), a.end(), [](const TRecordedSample& s) { return s.timed; });
   ASSERT_NE(timed, a.end());
   EXPECT_LE(std::llabs(AbsoluteTime(*timed) - expected), 500000);
+}
+
+// sipr superblocks come out with their nibbles reordered exactly as ffmpeg's demuxer does it.
+TEST(RealMediaSipr, SuperblocksEqualFfmpegs) {
+  if (!FfmpegToolsAvailable()) GTEST_SKIP() << "the ffmpeg and ffprobe tools are not installed";
+  QTemporaryDir dir;
+  const QString path = WriteFile(dir, QStringLiteral("sipr.rm"), siprFile());
+  ASSERT_FALSE(path.isEmpty());
+  QByteArray theirs;
+  RunTestProgram(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-i"), path, QStringLiteral("-map"),
+                  QStringLiteral("0:a"), QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
+                  QStringLiteral("data"), QStringLiteral("-")},
+                 &theirs, 60000, nullptr);
+  ASSERT_EQ(theirs.size(), 2 * 6 * 464);
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterRM)) << error.toStdString();
+  ASSERT_EQ(g.RunToEnd(), S_OK);
+  ASSERT_TRUE(g.AudioSink());
+  QByteArray ours;
+  for (const TRecordedSample& s : g.AudioSink()->Samples()) {
+    EXPECT_EQ(s.size, 29);
+    ours += s.bytes;
+  }
+  EXPECT_TRUE(ours == theirs);
 }
