@@ -148,3 +148,16 @@ bool RealAudioHasCodecData(std::uint32_t codec) {
     if (id == codec) return true;
   return false;
 }
+
+bool RealInterleaved(std::uint32_t il) {
+  return il == FourCCOf("Int4") || il == FourCCOf("genr") || il == FourCCOf("sipr");
+}
+
+bool RealSuperblockFits(std::uint32_t il, std::int64_t h, std::int64_t w, std::int64_t c, std::int64_t s, std::int64_t b) {
+  constexpr std::int64_t kMaxSuperblock = 64 * 1024 * 1024;
+  if (!RealInterleaved(il)) return true;
+  if (h <= 0 || w <= 0 || b <= 0 || h * w > kMaxSuperblock || b > h * w) return false;
+  if (il == FourCCOf("Int4")) return h >= 2 && c > 0 && (h / 2 - 1) * 2 * w + h * c <= h * w;
+  if (il == FourCCOf("genr")) return s > 0 && w % s == 0;
+  return true;
+}

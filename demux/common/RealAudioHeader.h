@@ -52,6 +52,13 @@ bool ReadRealAudioHeaderBody(TByteCursor& c, TRealAudioHeader& h, bool realMedia
 // runs out before its length.
 bool ReadRealAudioCodecData(TByteCursor& c, const TRealAudioHeader& h, std::vector<std::uint8_t>& data);
 
+// Whether the interleaver's superblocks are de-interleaved ("Int4", "genr", "sipr").
+bool RealInterleaved(std::uint32_t interleaver);
+// Whether every write of an h x w superblock's de-interleaving stays inside it and blocks of b
+// bytes cut from it are whole (always true for other interleavers).
+bool RealSuperblockFits(std::uint32_t interleaver, std::int64_t h, std::int64_t w, std::int64_t c, std::int64_t s,
+                        std::int64_t b);
+
 // The wave format tag of a RealAudio codec id (0 for one the table does not know).
 std::uint16_t RealAudioFormatTag(std::uint32_t codec);
 // Whether the codec's format carries codec data behind the header.

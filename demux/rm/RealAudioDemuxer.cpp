@@ -15,7 +15,6 @@ const TDemuxCallbacks kRaCallbacks = {ra_read_header, ra_demux_fill_buffer, ra_d
 
 constexpr std::int32_t kCopied = 100;  // bytes of the file behind each wave format
 constexpr std::int32_t kHeaderRead = 65536;
-constexpr std::int64_t kMaxSuperblock = 64 * 1024 * 1024;
 
 Tra_priv* raPriv(Tdemuxer* d) { return static_cast<Tra_priv*>(d->priv); }
 
@@ -65,16 +64,6 @@ bool interleaved(const TRealAudioHeader& h) {
   return h.interleaver == FourCCOf("Int4") || h.interleaver == FourCCOf("sipr");
 }
 
-// Every write of a superblock inside its buffer and whole blocks cut from it.
-bool layoutValid(const TRealAudioHeader& h, std::int64_t b) {
-  const std::int64_t H = h.sub_packet_h, w = h.frame_size, c = h.coded_frame_size;
-  if (b <= 0) return false;
-  if (!interleaved(h)) return true;
-  if (H <= 0 || w <= 0 || H * w > kMaxSuperblock || b > H * w) return false;
-  if (h.interleaver == FourCCOf("Int4")) return H >= 2 && c > 0 && (H / 2 - 1) * 2 * w + H * c <= H * w;
-  return true;
-}
-
 double timeAt(const Tdemuxer* d, const Tra_priv* p, std::int64_t pos) {
   return p->bytes_per_second > 0 ? double(pos - d->movi_start) / p->bytes_per_second : 0.0;
 }
@@ -108,7 +97,7 @@ std::int32_t ra_read_header(Tdemuxer* d) {
   const std::uint8_t* first = head.data();
 
   const std::uint32_t codec = h.codec;
-  WORD tag = WORD((codec & 0xFF) | (codec & 0xFF00));
+  WORD tag = WORD(codec & 0xFFFF);  // the first two characters
   WORD blockAlign = WORD(h.frame_size);
   bool second = false, aac = false;
   if (codec == FourCCOf("14_4")) {
@@ -129,7 +118,9 @@ std::int32_t ra_read_header(Tdemuxer* d) {
     second = aac = true;
   }
   // A layout that would write outside its buffer, or blocks of no size: no stream.
-  if (!layoutValid(h, blockAlign)) return 0;
+  if (blockAlign == 0 ||
+      (interleaved(h) && !RealSuperblockFits(h.interleaver, h.sub_packet_h, h.frame_size, h.coded_frame_size, 0, blockAlign)))
+    return 0;
 
   Tdemux_audio_header* sh = NewAudioHeader(d, 0);
   if (!sh) return 0;

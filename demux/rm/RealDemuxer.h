@@ -50,8 +50,6 @@ struct Treal_priv {
 };
 
 inline Treal_priv* RealPriv(const Tdemuxer* demuxer) { return static_cast<Treal_priv*>(demuxer->priv); }
-// The interleavers whose superblocks are de-interleaved ("Int4", "genr", "sipr"); others pass.
-bool RealInterleaved(std::uint32_t interleaver);
 
 std::int32_t OpenRealDemuxer(Tdemuxer* demuxer);
 std::int32_t real_read_header(Tdemuxer* demuxer);

@@ -22,20 +22,8 @@ constexpr std::uint32_t kDATA = kId("DATA"), kINDX = kId("INDX"), kPROP = kId("P
                         kCONT = kId("CONT");
 // Type-specific data beyond this is not a stream description we could use.
 constexpr std::uint32_t kMaxTypeSpecific = 4 * 1024 * 1024;
-constexpr std::int64_t kMaxSuperblock = 64 * 1024 * 1024;
 
 bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
-
-// Whether every write of the stream's de-interleaving stays inside its h x w buffer and the
-// blocks cut from it are whole.
-bool layoutValid(std::uint32_t interleaver, std::int64_t h, std::int64_t w, std::int64_t c, std::int64_t s, std::int64_t b) {
-  if (!RealInterleaved(interleaver)) return true;
-  const bool int4 = interleaver == FourCCOf("Int4"), genr = interleaver == FourCCOf("genr");
-  if (h <= 0 || w <= 0 || b <= 0 || h * w > kMaxSuperblock || b > h * w) return false;
-  if (int4) return h >= 2 && c > 0 && (h / 2 - 1) * 2 * w + h * c <= h * w;
-  if (genr) return s > 0 && w % s == 0;
-  return true;
-}
 
 WAVEFORMATEX* newWave(std::size_t extra) {
   return static_cast<WAVEFORMATEX*>(std::calloc(1, sizeof(WAVEFORMATEX) + extra + (extra ? 64 : 0)));
@@ -114,8 +102,8 @@ bool readRealAudio(Tdemuxer* d, Treal_priv* p, std::int32_t n, std::uint32_t avg
   p->coded_frame_size[std::size_t(n)] = std::int32_t(h.coded_frame_size);
   p->frame_size[std::size_t(n)] = std::int32_t(h.frame_size);
   p->layout_ok[std::size_t(n)] =
-      usable && layoutValid(p->interleaver[std::size_t(n)], h.sub_packet_h, h.frame_size, h.coded_frame_size,
-                            h.sub_packet_size, blockAlign);
+      usable && RealSuperblockFits(p->interleaver[std::size_t(n)], h.sub_packet_h, h.frame_size, h.coded_frame_size,
+                                   h.sub_packet_size, blockAlign);
   if (!p->layout_ok[std::size_t(n)]) return true;
   if (d->audio->id == Tdemux_stream::StreamIdFirst || (p->multirate && p->audio_bitrate < std::int32_t(avgBitRate))) {
     d->audio->id = n;
@@ -268,10 +256,6 @@ std::int32_t OpenRealDemuxer(Tdemuxer* d) {
   d->seekable = false;
   SetDemuxCallbacks(d, kRealCallbacks);
   return 1;
-}
-
-bool RealInterleaved(std::uint32_t il) {
-  return il == FourCCOf("Int4") || il == FourCCOf("genr") || il == FourCCOf("sipr");
 }
 
 void real_bind_audio(Tdemuxer* d, std::int32_t n) {

@@ -2,6 +2,7 @@
 // repaired, RealAudio superblocks de-interleaved into blocks, AAC access units, resynchronisation
 // after damage, and the alternation between a multirate file's DATA chunks.
 #include "demux/common/FourCC.h"
+#include "demux/common/RealAudioHeader.h"
 #include "demux/common/StreamReaders.h"
 #include "demux/rm/RealDemuxer.h"
 #include "platform/vcl/Stream.h"

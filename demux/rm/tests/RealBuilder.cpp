@@ -1,17 +1,8 @@
 #include "demux/rm/tests/RealBuilder.h"
 #include <algorithm>
 
-QByteArray Be16(std::uint32_t v) {
-  const char b[2] = {char(v >> 8), char(v)};
-  return QByteArray(b, 2);
-}
-QByteArray Be32(std::uint32_t v) {
-  const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-  return QByteArray(b, 4);
-}
 
 namespace {
-QByteArray text8(const QByteArray& s) { return QByteArray(1, char(s.size())) + s; }
 QByteArray chunk(const char* id, const QByteArray& body) { return QByteArray(id, 4) + Be32(10 + body.size()) + Be16(0) + body; }
 }  // namespace
 
@@ -20,8 +11,8 @@ QByteArray RealAudioHeader(const TRealAudioSpec& s, bool realMedia) {
   h += Be16(std::uint32_t(s.version));
   if (s.version == 3) {
     h += Be16(realMedia ? 0 : 0x30) + QByteArray(10, '\0') + Be32(0);
-    for (int i = 0; i < (realMedia ? 3 : 4); ++i) h += text8("x");
-    return h + QByteArray(realMedia ? 2 : 1, '\0') + text8("lpcJ");
+    for (int i = 0; i < (realMedia ? 3 : 4); ++i) h += Text8("x");
+    return h + QByteArray(realMedia ? 2 : 1, '\0') + Text8("lpcJ");
   }
   h += Be16(0) + QByteArray(".ra4", 4) + Be32(0x10000) + Be16(std::uint32_t(s.version)) + Be32(0) + Be16(s.flavor) +
        Be32(s.coded_frame_size) + Be32(0) + Be32(s.bytes_per_minute) + Be32(0) + Be16(s.sub_packet_h) + Be16(s.frame_size) +
@@ -31,7 +22,7 @@ QByteArray RealAudioHeader(const TRealAudioSpec& s, bool realMedia) {
   if (s.version == 5)
     h += QByteArray(s.interleaver, 4) + QByteArray(s.codec, 4);
   else
-    h += text8(QByteArray(s.interleaver, 4)) + text8(QByteArray(s.codec, 4));
+    h += Text8(QByteArray(s.interleaver, 4)) + Text8(QByteArray(s.codec, 4));
   const QByteArray codec(s.codec, 4);
   const bool withData = codec == "cook" || codec == "atrc" || codec == "sipr" || codec == "dnet" || codec == "raac" ||
                         codec == "racp";
@@ -72,7 +63,7 @@ QByteArray TRealFile::Build() {
   QByteArray mdprs;
   for (const TStream& s : streams) {
     const QByteArray body = Be16(std::uint32_t(s.number)) + Be32(s.avgBitRate) + Be32(s.avgBitRate) + QByteArray(20, '\0') +
-                            text8("name") + text8(s.mime) + Be32(std::uint32_t(s.typeSpecific.size())) + s.typeSpecific;
+                            Text8("name") + Text8(s.mime) + Be32(std::uint32_t(s.typeSpecific.size())) + s.typeSpecific;
     mdprs += chunk("MDPR", body);
     ++count;
   }

@@ -1,12 +1,11 @@
 #pragma once
 // RealMedia and RealAudio files built in memory for the parsers' unit tests.
 #include <QByteArray>
+#include "tests/support/PackedBytes.h"
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-QByteArray Be16(std::uint32_t v);
-QByteArray Be32(std::uint32_t v);
 
 struct TRealAudioSpec {
   const char* codec = "cook";

@@ -11,6 +11,7 @@
 #include "demux/splitter/SplitterFormats.h"
 #include "platform/win32/Guid.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/PackedBytes.h"
 #include "tests/support/TestChildProcess.h"
 
 #ifdef GRAPHPLAY
@@ -136,9 +137,8 @@ TEST(GraphPlay, MoreContainersPlayToTheirEnd) {
   QByteArray amr("#!AMR\n");
   for (int i = 0; i < 100; ++i) amr += char(7 << 3 | 4) + QByteArray(31, char(i));
   const QByteArray speech = FileBytes(speechPath);
-  QByteArray ra = QByteArray(".ra\xFD\x00\x03\x00\x1C", 8) + QByteArray(10, '\0');
-  ra += char(speech.size() >> 24) + QByteArray(1, char(speech.size() >> 16)) + char(speech.size() >> 8) + char(speech.size());
-  ra += QByteArray("\x01x\x01x\x01x\x01x\x00\x04lpcJ", 14) + speech;
+  const QByteArray ra = QByteArray(".ra\xFD", 4) + Be16(3) + Be16(28) + QByteArray(10, '\0') + Be32(std::uint32_t(speech.size())) +
+                       QByteArray("\x01x\x01x\x01x\x01x\x00\x04lpcJ", 14) + speech;
   struct TRun {
     QString file;
     const char* source;

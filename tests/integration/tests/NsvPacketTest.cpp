@@ -6,14 +6,13 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "tests/integration/PlaybackGraph.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/PackedBytes.h"
 #include <QTemporaryDir>
 
 namespace {
 
 bool openNsv(Tdemuxer* d) { return OpenNsvDemuxer(d) == 1; }
 
-QByteArray le16(std::uint32_t v) { return QByteArray(1, char(v)) + char(v >> 8); }
-QByteArray le32(std::uint32_t v) { return le16(v) + le16(v >> 16); }
 
 struct TNsvSpec {
   QByteArray metadata = "Title='Test NSV'";  // empty: no file header
@@ -33,24 +32,24 @@ struct TNsvBuilt {
 TNsvBuilt buildNsv(const TNsvSpec& s, const std::vector<QByteArray>& video, const std::vector<QByteArray>& audio) {
   TNsvBuilt out;
   if (!s.metadata.isEmpty()) {
-    out.file = "NSVf" + le32(28 + std::uint32_t(s.metadata.size())) + le32(0) + le32(0) + le32(std::uint32_t(s.metadata.size())) +
-               le32(0) + le32(0) + s.metadata;
+    out.file = "NSVf" + Le32(28 + std::uint32_t(s.metadata.size())) + Le32(0) + Le32(0) + Le32(std::uint32_t(s.metadata.size())) +
+               Le32(0) + Le32(0) + s.metadata;
   }
   const std::size_t frames = std::max(video.size(), audio.size());
   for (std::size_t i = 0; i < frames; ++i) {
     const QByteArray v = i < video.size() ? video[i] : QByteArray();
     const QByteArray a = i < audio.size() ? audio[i] : QByteArray();
-    const QByteArray aux = int(i) == s.auxAt ? le16(5) + QByteArray("TEST") + QByteArray("hello") : QByteArray();
+    const QByteArray aux = int(i) == s.auxAt ? Le16(5) + QByteArray("TEST") + QByteArray("hello") : QByteArray();
     const std::uint32_t vl = std::uint32_t(v.size() + aux.size());
     QByteArray header(3, '\0');
     header[0] = char((aux.isEmpty() ? 0 : 1) | (vl & 15) << 4);
     header[1] = char(vl >> 4);
     header[2] = char(vl >> 12);
-    header += le16(std::uint32_t(a.size()));
+    header += Le16(std::uint32_t(a.size()));
     if (int(i) % s.syncEvery == 0) {
       const std::int16_t offset = i == 0 ? s.firstSyncOffset : 0;
-      out.file += QByteArray("NSVs") + QByteArray(s.video, 4) + QByteArray(s.audio, 4) + le16(96) + le16(64) +
-                  char(s.rateByte) + le16(std::uint16_t(offset)) + header;
+      out.file += QByteArray("NSVs") + QByteArray(s.video, 4) + QByteArray(s.audio, 4) + Le16(96) + Le16(64) +
+                  char(s.rateByte) + Le16(std::uint16_t(offset)) + header;
     } else {
       out.file += QByteArray("\xEF\xBE", 2) + header;
     }

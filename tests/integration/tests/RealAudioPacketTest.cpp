@@ -3,12 +3,9 @@
 // of 20, at the times of ffprobe's packets.
 #include "IntegrationSupport.h"
 #include "tests/integration/PlaybackGraph.h"
+#include "tests/support/PackedBytes.h"
 #include <QTemporaryDir>
 
-namespace {
-QByteArray be16(std::uint32_t v) { return QByteArray(1, char(v >> 8)) + char(v); }
-QByteArray be32(std::uint32_t v) { return be16(v >> 16) + be16(v); }
-}  // namespace
 
 TEST(RealAudioPackets, Version3BlocksEqualFfprobes) {
   if (!FfmpegToolsAvailable()) GTEST_SKIP() << "the ffmpeg and ffprobe tools are not installed";
@@ -16,7 +13,7 @@ TEST(RealAudioPackets, Version3BlocksEqualFfprobes) {
   ASSERT_FALSE(speech.isEmpty());
   ASSERT_EQ(speech.size() % 20, 0);
   // Header size 28: the data starts 8 bytes behind it, after four strings and the codec code.
-  QByteArray file = QByteArray(".ra\xFD", 4) + be16(3) + be16(28) + QByteArray(10, '\0') + be32(std::uint32_t(speech.size()));
+  QByteArray file = QByteArray(".ra\xFD", 4) + Be16(3) + Be16(28) + QByteArray(10, '\0') + Be32(std::uint32_t(speech.size()));
   for (int i = 0; i < 4; ++i) file += QByteArray("\x01x", 2);
   file += QByteArray(1, '\0') + QByteArray("\x04lpcJ", 5);
   ASSERT_EQ(file.size(), 36);

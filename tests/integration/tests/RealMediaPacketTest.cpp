@@ -4,6 +4,7 @@
 #include "IntegrationSupport.h"
 #include "demux/rm/RealDemuxer.h"
 #include "tests/integration/PlaybackGraph.h"
+#include "tests/support/PackedBytes.h"
 #include "tests/support/TestChildProcess.h"
 #include <QTemporaryDir>
 #include <random>
@@ -14,32 +15,31 @@ bool openReal(Tdemuxer* d) { return OpenRealDemuxer(d) == 1; }
 
 std::int64_t msToHns(const TProbePacket& p) { return p.pts.value_or(0) * 10000; }
 
-QByteArray be16(std::uint32_t v) { return QByteArray(1, char(v >> 8)) + char(v); }
-QByteArray be32(std::uint32_t v) { return be16(v >> 16) + be16(v); }
-QByteArray text8(const QByteArray& t) { return char(t.size()) + t; }
-QByteArray chunk(const char* id, const QByteArray& body) { return QByteArray(id, 4) + be32(10 + std::uint32_t(body.size())) + be16(0) + body; }
+QByteArray chunk(const char* id, const QByteArray& body) {
+  return QByteArray(id, 4) + Be32(10 + std::uint32_t(body.size())) + Be16(0) + body;
+}
 
 // A RealMedia file of one sipr stream (flavour 0: 29-byte blocks) in two superblocks of six
 // 464-byte sub-packets of random bytes; no ffmpeg muxer writes sipr.
 QByteArray siprFile() {
   const std::uint32_t h = 6, w = 464, c = 29;
-  const QByteArray ra = QByteArray(".ra\xFD", 4) + be16(4) + be16(0) + ".ra4" + be32(0x10000) + be16(4) + be32(0) + be16(0) +
-                        be32(c) + QByteArray(12, '\0') + be16(h) + be16(w) + be16(c) + be16(0) + be16(8000) + be16(0) +
-                        be16(16) + be16(1) + text8("sipr") + text8("sipr") + QByteArray(3, '\0') + be32(0);
-  const QByteArray mdpr = chunk("MDPR", be16(0) + be32(16000) + be32(16000) + QByteArray(20, '\0') + text8("a") +
-                                            text8("audio/x-pn-realaudio") + be32(std::uint32_t(ra.size())) + ra);
+  const QByteArray ra = QByteArray(".ra\xFD", 4) + Be16(4) + Be16(0) + ".ra4" + Be32(0x10000) + Be16(4) + Be32(0) + Be16(0) +
+                        Be32(c) + QByteArray(12, '\0') + Be16(h) + Be16(w) + Be16(c) + Be16(0) + Be16(8000) + Be16(0) +
+                        Be16(16) + Be16(1) + Text8("sipr") + Text8("sipr") + QByteArray(3, '\0') + Be32(0);
+  const QByteArray mdpr = chunk("MDPR", Be16(0) + Be32(16000) + Be32(16000) + QByteArray(20, '\0') + Text8("a") +
+                                            Text8("audio/x-pn-realaudio") + Be32(std::uint32_t(ra.size())) + ra);
   std::mt19937 random(5);
   QByteArray packets;
   for (std::uint32_t superblock = 0; superblock < 2; ++superblock)
     for (std::uint32_t y = 0; y < h; ++y) {
       QByteArray payload(int(w), '\0');
       for (char& b : payload) b = char(random());
-      packets += be16(0) + be16(12 + w) + be16(0) + be32(superblock * 1000 + y * 100) + '\0' + char(y == 0 ? 2 : 0) + payload;
+      packets += Be16(0) + Be16(12 + w) + Be16(0) + Be32(superblock * 1000 + y * 100) + '\0' + char(y == 0 ? 2 : 0) + payload;
     }
-  const QByteArray rmf = QByteArray(".RMF", 4) + be32(18) + be16(0) + be32(0) + be32(3);
+  const QByteArray rmf = QByteArray(".RMF", 4) + Be32(18) + Be16(0) + Be32(0) + Be32(3);
   const std::uint32_t dataOffset = std::uint32_t(rmf.size() + 50 + mdpr.size());
-  const QByteArray prop = chunk("PROP", QByteArray(20, '\0') + be32(2000) + be32(0) + be32(0) + be32(dataOffset) + be16(1) + be16(0));
-  return rmf + prop + mdpr + "DATA" + be32(18 + std::uint32_t(packets.size())) + be16(0) + be32(12) + be32(0) + packets;
+  const QByteArray prop = chunk("PROP", QByteArray(20, '\0') + Be32(2000) + Be32(0) + Be32(0) + Be32(dataOffset) + Be16(1) + Be16(0));
+  return rmf + prop + mdpr + "DATA" + Be32(18 + std::uint32_t(packets.size())) + Be16(0) + Be32(12) + Be32(0) + packets;
 }
 
 // Our frame: the segment count less one, the table, the data, then filler; ffprobe's: the same

@@ -1,0 +1,11 @@
+#pragma once
+// Numbers as the bytes of a file format, for tests that build files in memory.
+#include <QByteArray>
+#include <cstdint>
+
+inline QByteArray Be16(std::uint32_t v) { return QByteArray(1, char(v >> 8)) + char(v); }
+inline QByteArray Be32(std::uint32_t v) { return Be16(v >> 16) + Be16(v); }
+inline QByteArray Le16(std::uint32_t v) { return QByteArray(1, char(v)) + char(v >> 8); }
+inline QByteArray Le32(std::uint32_t v) { return Le16(v) + Le16(v >> 16); }
+// A length byte and the text.
+inline QByteArray Text8(const QByteArray& t) { return char(t.size()) + t; }
