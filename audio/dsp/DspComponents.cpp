@@ -4,47 +4,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include "audio/dsp/DspUtils.h"
+#include "audio/dsp/DspSamples.h"
 
 namespace {
 
-// The working value of a sample and its write-back, by format: 8-bit as byte − 128, packed
-// 24-bit, 32-bit integer clipped to ±2147483647.
-std::int64_t readInt(const std::uint8_t* p, int bits) {
-  switch (bits) {
-    case 8: return int(p[0]) - 128;
-    case 16: {
-      std::int16_t v;
-      std::memcpy(&v, p, 2);
-      return v;
-    }
-    case 24: return Int24ToInteger(std::int32_t(p[0] | p[1] << 8 | p[2] << 16));
-    default: {
-      std::int32_t v;
-      std::memcpy(&v, p, 4);
-      return v;
-    }
-  }
-}
+std::int64_t readInt(const std::uint8_t* p, int bits) { return DspReadInt(p, bits); }
+void writeInt(std::uint8_t* p, int bits, std::int64_t v) { DspWriteInt(p, bits, v); }
 
-void writeInt(std::uint8_t* p, int bits, std::int64_t v) {
-  const auto narrow = std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-  switch (bits) {
-    case 8: p[0] = std::uint8_t(ClipShortInt(narrow) + 128); break;
-    case 16: {
-      const std::int16_t s = ClipSmallInt(narrow);
-      std::memcpy(p, &s, 2);
-      break;
-    }
-    case 24: IntegerToInt24(ClipInt24(narrow), p); break;
-    default: {
-      const std::int32_t s = ClipInteger(v);
-      std::memcpy(p, &s, 4);
-    }
-  }
-}
-
-bool supported(int bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
+bool supported(int bits) { return DspSupportedBits(bits); }
 
 // Calls f(sample pointer, channel) for every sample of the whole frames in the block.
 template <class F>

@@ -22,9 +22,60 @@ TAudioFilter::~TAudioFilter() = default;
 
 void TAudioFilter::AllocateBuffer(int frequency, int, int) { FSampleRate = frequency; }
 
-// The engines that keep state across buffers and are flushed here come with the effects that
-// own them; the ones made so far keep none.
-void TAudioFilter::dsp_Flush(bool, bool, bool, bool) {}
+// The enhancers keep their state across flushes.
+void TAudioFilter::dsp_Flush(bool flushEQ, bool, bool flushLowPass, bool flushHighPass) {
+  if (flushEQ && FDCEqualizer) FDCEqualizer->Flush();
+  if (flushLowPass && FDCLowpass) FDCLowpass->Flush();
+  if (flushHighPass && FDCHighpass) FDCHighpass->Flush();
+}
+
+void TAudioFilter::dsp_LowPass(void* buffer, int size, int channels, std::uint16_t cutOff, int streamFreq, int bits,
+                               bool seperate, bool isFloat) {
+  TDCLowpass& f = made(FDCLowpass);
+  f.Seperate = seperate;
+  f.SetCutoff(0, cutOff);
+  f.Process(buffer, size, streamFreq, bits, channels, isFloat);
+}
+
+void TAudioFilter::dsp_HighPass(void* buffer, int size, int channels, std::uint16_t cutOff, int streamFreq, int bits,
+                                bool seperate, bool isFloat) {
+  TDCHighpass& f = made(FDCHighpass);
+  f.Seperate = seperate;
+  f.SetCutoff(0, cutOff);
+  f.Process(buffer, size, streamFreq, bits, channels, isFloat);
+}
+
+void TAudioFilter::dsp_TrebleEnhance(void* buffer, int size, int sampleRate, int bits, int channels, int volume,
+                                     bool isFloat) {
+  TDCTrebleEnhancer& e = made(FDCTrebleEnhancer);
+  e.SetVolume(0, std::uint16_t(std::clamp(volume, 0, 65535)));
+  e.Process(buffer, size, sampleRate, bits, channels, isFloat);
+}
+
+void TAudioFilter::dsp_TrueBass(void* buffer, int size, int sampleRate, int bits, int channels, int volume, bool isFloat) {
+  TDCTrueBass& e = made(FDCTrueBass);
+  e.SetVolume(0, std::uint16_t(std::clamp(volume, 0, 65535)));
+  e.Process(buffer, size, sampleRate, bits, channels, isFloat);
+}
+
+void TAudioFilter::dsp_Equalizer(void* buffer, int size, int channels, int bits, const float bands[10], bool* updateCoef,
+                                 bool, bool isFloat) {
+  if (!FDCEqualizer) {
+    FDCEqualizer = std::make_unique<TDCEqualizer>();
+    FDCEqualizer->SetEnabled(true);
+  }
+  if (updateCoef && *updateCoef) {
+    *updateCoef = false;
+    // Band i covers bins E[i] .. E[i+1] - 1 of 1024. The 16 kHz band starts at bin 372 (16 kHz
+    // at 44.1 kHz): from 559 on, as once listed, no bin carries a gain at all.
+    static constexpr int kEdges[11] = {0, 3, 9, 16, 29, 48, 100, 141, 280, 372, 1024};
+    for (int i = 0; i < 10; ++i) {
+      const auto amp = std::int8_t(std::clamp<long>(std::lrint(bands[i]), -128, 127));
+      for (int bin = kEdges[i]; bin < kEdges[i + 1]; ++bin) FDCEqualizer->SetBand(0, bin, amp);
+    }
+  }
+  FDCEqualizer->Process(buffer, size, bits, channels, isFloat);
+}
 
 void TAudioFilter::dsp_Amplify(void* buffer, int size, std::uint32_t volume, int bits, int channels, bool isFloat) {
   TDCAmplify& a = made(FDCAmplify);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include "audio/dsp/DspComponents.h"
+#include "audio/dsp/DspEqualizer.h"
+#include "audio/dsp/DspFilters.h"
 #include "audio/effects/FilterHelpers.h"
 
 class TAudioFilter {
@@ -23,6 +25,18 @@ class TAudioFilter {
   void dsp_3D(void* buffer, int size, int channels, int bits, std::uint16_t volume, bool isFloat);
   void dsp_Mono(void* buffer, int size, int channels, int bits, bool isFloat);
   void dsp_PhaseInvert(void* buffer, int size, int channels, int bits, bool invert, bool isFloat);
+  // Cut-offs in ten-thousandths of the Nyquist frequency; volumes as the enhancers take them
+  // (400: the filtered branch added at full level).
+  void dsp_LowPass(void* buffer, int size, int channels, std::uint16_t cutOff, int streamFreq, int bits, bool seperate,
+                   bool isFloat);
+  void dsp_HighPass(void* buffer, int size, int channels, std::uint16_t cutOff, int streamFreq, int bits, bool seperate,
+                    bool isFloat);
+  void dsp_TrebleEnhance(void* buffer, int size, int sampleRate, int bits, int channels, int volume, bool isFloat);
+  void dsp_TrueBass(void* buffer, int size, int sampleRate, int bits, int channels, int volume, bool isFloat);
+  // The FFT equalizer: when *updateCoef is set it is cleared and the ten band volumes (0.01
+  // decades, clamped to -128..127) are written into the bins of their bands.
+  void dsp_Equalizer(void* buffer, int size, int channels, int bits, const float bands[10], bool* updateCoef,
+                     bool seperate, bool isFloat);
 
   // 16-bit stereo tools (other layouts are left alone); alen in bytes, numsamples in frames.
   void VoicePassFilter(std::uint8_t* samples, int srate, int alen, int nch, int bps);
@@ -54,6 +68,11 @@ class TAudioFilter {
   std::unique_ptr<TDCDownMix> FDCDownMix;
   std::unique_ptr<TDCSound3D> FDCSound3D;
   std::unique_ptr<TDCPhaseInvert> FDCPhaseInvert;
+  std::unique_ptr<TDCLowpass> FDCLowpass;
+  std::unique_ptr<TDCHighpass> FDCHighpass;
+  std::unique_ptr<TDCTrebleEnhancer> FDCTrebleEnhancer;
+  std::unique_ptr<TDCTrueBass> FDCTrueBass;
+  std::unique_ptr<TDCEqualizer> FDCEqualizer;
   std::unique_ptr<TBiquad> _vpfTempBuffer;
   int FTimeEq_FCalRate = 0;  // the rate the coefficients were computed for
 };

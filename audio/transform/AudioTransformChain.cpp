@@ -378,6 +378,12 @@ int TAudioTransform::ProcessAudio(int mode, bool isFloat, int srate, int bps, in
       for (int i = 0; i < 6; ++i) volumes[i] = AudioAmpSepa[i] * 10;
       FAudioFilter.dsp_Amplify2(buffer, size, volumes, FSpeakerMask, bps, nch, isFloat);
     }
+    if (AudioUseBandPass && AudioLowPassCutoff < 10000)
+      FAudioFilter.dsp_LowPass(buffer, size, nch, std::uint16_t(std::clamp(AudioLowPassCutoff, 0, 65535)), srate, bps, false,
+                               isFloat);
+    if (AudioUseBandPass && AudioHighPassCutoff > 1)
+      FAudioFilter.dsp_HighPass(buffer, size, nch, std::uint16_t(std::clamp(AudioHighPassCutoff, 0, 65535)), srate, bps,
+                                false, isFloat);
     if (Audio3DEffect) FAudioFilter.dsp_3D(buffer, size, nch, bps, std::uint16_t(std::clamp(Audio3DVolume, 0, 65535)), isFloat);
     if (AduioPhaseInvert) FAudioFilter.dsp_PhaseInvert(buffer, size, nch, bps, true, isFloat);
     if (AudioAmpVoice && !isFloat) FAudioFilter.VoicePassFilter(buffer, srate, size, nch, bps);
@@ -409,6 +415,8 @@ int TAudioTransform::ProcessAudio(int mode, bool isFloat, int srate, int bps, in
       size = FBpsCvt.Process(buffer, size, 16, false);
     }
     Reverb(buffer, size, bps, nch, isFloat);
+    if (AudioUseTrueBass) FAudioFilter.dsp_TrueBass(buffer, size, srate, bps, nch, AudioTrueBass, isFloat);
+    if (AudioUseTrebleEnhance) FAudioFilter.dsp_TrebleEnhance(buffer, size, srate, bps, nch, AudioTrebleEnhance, isFloat);
     if (UseEqulizer) {
       try {
         if (EqulizerMode == 2 && bps == 16 && nch <= 2 && FEQObject[0]) {
@@ -419,6 +427,10 @@ int TAudioTransform::ProcessAudio(int mode, bool isFloat, int srate, int bps, in
             for (int i = 0; i < 10; ++i) FAudioFilter.FTimeEq_FEQDB[i] = int(std::lrint(EqualizerBands[i] * 0.6)) + 100;
           FAudioFilter.TimeEQ_Process(buffer, size / (nch * bps / 8), srate, nch, bps);
           EQCoefsChanged = FAudioFilter.FTimeEq_FCal;
+        } else {
+          bool update = EQCoefsChanged;
+          FAudioFilter.dsp_Equalizer(buffer, size, nch, bps, EqualizerBands12, &update, false, isFloat);
+          EQCoefsChanged = update;
         }
       } catch (...) {
       }

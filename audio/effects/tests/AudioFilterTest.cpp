@@ -138,3 +138,38 @@ TEST(AudioFilter, FirDesign) {
 }
 
 }  // namespace
+
+namespace {
+double sineGainDb(TAudioFilter& filter, const float bands[10], double hz) {
+  std::vector<std::int16_t> x(32768);
+  for (std::size_t n = 0; n < x.size(); ++n) x[n] = std::int16_t(std::lrint(1000 * std::sin(2 * std::numbers::pi * hz * double(n) / 44100)));
+  auto rms = [&](const std::vector<std::int16_t>& v) {
+    double s = 0;
+    for (std::size_t i = 8192; i < v.size(); ++i) s += double(v[i]) * v[i];
+    return std::sqrt(s / double(v.size() - 8192));
+  };
+  const double before = rms(x);
+  bool update = true;
+  filter.dsp_Flush(true, false, false, false);
+  filter.dsp_Equalizer(x.data(), int(x.size() * 2), 1, 16, bands, &update, false, false);
+  EXPECT_FALSE(update);
+  return 20 * std::log10(rms(x) / before);
+}
+}  // namespace
+
+// The ten band volumes reach their frequencies: "EqFreq3000" 100 (60 as the FFT takes it) lifts
+// 3 kHz by 12 dB and leaves 440 Hz alone, and the 16 kHz band acts on the bins above 16 kHz.
+TEST(AudioFilter, FftEqualizerBands) {
+  TAudioFilter filter;
+  const float three[10] = {0, 0, 0, 0, 0, 60, 0, 0, 0, 0};
+  EXPECT_NEAR(sineGainDb(filter, three, 3000), 12.0, 0.5);
+  EXPECT_NEAR(sineGainDb(filter, three, 440), 0.0, 0.5);
+  TAudioFilter top;
+  const float sixteen[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 60};
+  EXPECT_NEAR(sineGainDb(top, sixteen, 18000), 12.0, 0.5);
+  EXPECT_NEAR(sineGainDb(top, sixteen, 1000), 0.0, 0.5);
+  // Band volumes beyond the equalizer's range are clamped, not wrapped.
+  TAudioFilter loud;
+  const float huge[10] = {0, 0, 0, 0, 0, 500, 0, 0, 0, 0};
+  EXPECT_NEAR(sineGainDb(loud, huge, 3000), 25.4, 0.5);  // 127: 10^1.27
+}

@@ -118,6 +118,44 @@ TEST(AudioChainStages, GainAndWideningByTheirFormulas) {
   EXPECT_LE(widenWorst, 1);
 }
 
+// The band pass (a low-pass at 1000, then a high-pass at 100 ten-thousandths of the Nyquist
+// frequency) equals a transcription of the two state-variable filters within 2 LSB.
+TEST(AudioChainStages, BandPassByItsFilters) {
+  QTemporaryDir dir;
+  const QString path = makeNoise(dir, "n.wav", {"-c:a", "pcm_s16le"}, 1);
+  ASSERT_FALSE(path.isEmpty());
+  const QStringList quiet{QStringLiteral("Audio3DEffect=0"), QStringLiteral("AudioUseAutoGain_2=0")};
+  const QStringList chain{QStringLiteral("--fast"), QStringLiteral("--audio-transform")};
+  const QByteArray plain = play(path, chain, quiet);
+  const QByteArray passed = play(path, chain,
+                                 quiet + QStringList{QStringLiteral("AudioUseBandPass=1"), QStringLiteral("AudioLowPassCutoff=1000"),
+                                                     QStringLiteral("AudioHighPassCutoff=100")});
+  ASSERT_GT(plain.size(), 1000);
+  ASSERT_EQ(passed.size(), plain.size());
+  ASSERT_FALSE(passed == plain);
+  struct TSvf {
+    double f;
+    float low = 0, band = 0;
+    double step(double x, bool high) {
+      low = float(low + f * band);
+      const float h = float(x - low - band);
+      band = float(band + f * h);
+      return high ? h : low;
+    }
+  };
+  const double rate = 48000;
+  auto coefficient = [&](int cutoff) { return std::sin(3.14159265358979323846 * double(cutoff * 24000 / 10000) / rate); };
+  TSvf low[2] = {{coefficient(1000)}, {coefficient(1000)}}, high[2] = {{coefficient(100)}, {coefficient(100)}};
+  int worst = 0;
+  for (qsizetype i = 0; i + 1 < plain.size() / 2; i += 2)
+    for (int c = 0; c < 2; ++c) {
+      const double l = std::clamp(std::nearbyint(low[c].step(s16(plain)[i + c], false)), -32768.0, 32767.0);
+      const double h = std::clamp(std::nearbyint(high[c].step(l, true)), -32768.0, 32767.0);
+      worst = std::max(worst, std::abs(s16(passed)[i + c] - int(h)));
+    }
+  EXPECT_LE(worst, 2);
+}
+
 // The system's renderer in real time: past the fade-in every byte, to the very last one.
 TEST(AudioChainRenderer, PlaysEveryByteAfterTheFadeIn) {
   QTemporaryDir dir;
