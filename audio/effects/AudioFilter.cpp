@@ -58,6 +58,17 @@ void TAudioFilter::dsp_TrueBass(void* buffer, int size, int sampleRate, int bits
   e.Process(buffer, size, sampleRate, bits, channels, isFloat);
 }
 
+void TAudioFilter::dsp_Compress(void* buffer, int size, int sampleRate, int bits, int channels, bool isFloat,
+                                float attackTime, float decayTime, float thresholdDB, float ratio, float gainDB) {
+  TDCCompressor& c = made(FDCCompressor);
+  c.AttackTime = attackTime;
+  c.DecayTime = decayTime;
+  c.ThresholdDB = thresholdDB;
+  c.Ratio = ratio;
+  c.GainDB = gainDB;
+  c.Process(buffer, size, sampleRate, bits, channels, isFloat);
+}
+
 void TAudioFilter::dsp_Equalizer(void* buffer, int size, int channels, int bits, const float bands[10], bool* updateCoef,
                                  bool, bool isFloat) {
   if (!FDCEqualizer) {

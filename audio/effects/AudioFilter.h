@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include "audio/dsp/DspComponents.h"
+#include "audio/dsp/DspCompressor.h"
 #include "audio/dsp/DspEqualizer.h"
 #include "audio/dsp/DspFilters.h"
 #include "audio/effects/FilterHelpers.h"
@@ -33,6 +34,8 @@ class TAudioFilter {
                     bool isFloat);
   void dsp_TrebleEnhance(void* buffer, int size, int sampleRate, int bits, int channels, int volume, bool isFloat);
   void dsp_TrueBass(void* buffer, int size, int sampleRate, int bits, int channels, int volume, bool isFloat);
+  void dsp_Compress(void* buffer, int size, int sampleRate, int bits, int channels, bool isFloat, float attackTime,
+                    float decayTime, float thresholdDB, float ratio, float gainDB);
   // The FFT equalizer: when *updateCoef is set it is cleared and the ten band volumes (0.01
   // decades, clamped to -128..127) are written into the bins of their bands.
   void dsp_Equalizer(void* buffer, int size, int channels, int bits, const float bands[10], bool* updateCoef,
@@ -73,6 +76,7 @@ class TAudioFilter {
   std::unique_ptr<TDCTrebleEnhancer> FDCTrebleEnhancer;
   std::unique_ptr<TDCTrueBass> FDCTrueBass;
   std::unique_ptr<TDCEqualizer> FDCEqualizer;
+  std::unique_ptr<TDCCompressor> FDCCompressor;
   std::unique_ptr<TBiquad> _vpfTempBuffer;
   int FTimeEq_FCalRate = 0;  // the rate the coefficients were computed for
 };

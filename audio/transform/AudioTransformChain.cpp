@@ -387,6 +387,9 @@ int TAudioTransform::ProcessAudio(int mode, bool isFloat, int srate, int bps, in
     if (Audio3DEffect) FAudioFilter.dsp_3D(buffer, size, nch, bps, std::uint16_t(std::clamp(Audio3DVolume, 0, 65535)), isFloat);
     if (AduioPhaseInvert) FAudioFilter.dsp_PhaseInvert(buffer, size, nch, bps, true, isFloat);
     if (AudioAmpVoice && !isFloat) FAudioFilter.VoicePassFilter(buffer, srate, size, nch, bps);
+    if (AudioUseDynCompress)
+      FAudioFilter.dsp_Compress(buffer, size, srate, bps, nch, isFloat, AudioDynAttack2 / 1000.0f, AudioDynDecay2 / 1000.0f,
+                                AudioDynThreshold2 / 100.0f, AudioDynRatio2 / 10.0f, AudioDynGain2 / 10.0f);
     const bool plugIns = UseAudioPlugIn && host.IsAudioDSPUsing();
     const bool to16 = bps != 16 && (AudioUseAutoGain_2 || AudioXtalUse || AudioRemoveVoice || plugIns || AudioRmLeft ||
                                     AudioRmRight || AudioSwapRL);
