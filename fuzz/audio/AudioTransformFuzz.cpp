@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "audio/transform/tests/TransformHarness.h"
+#include "audio/transform/AudioTransform.h"
 #include "foundation/options/OptionVariables.h"
 
 using namespace transform_test;
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)init;
-  if (size < 8) return 0;
+  if (size < 12) return 0;
   static const int kRates[] = {8000, 11025, 22050, 44100, 48000, 96000};
   static const int kBits[] = {8, 16, 24, 32};
   const int rate = kRates[data[0] % 6], bits = kBits[data[1] % 4], channels = 1 + data[2] % 8;
@@ -37,14 +38,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AudioSwapRL = flags & 8;
   AudioMergeRL = flags & 16;
   UseEqulizer = flags & 32;
-  EqulizerMode = (flags >> 6) & 1 ? 1 : 2;
+  EqulizerMode = data[8] % 3;  // 0: the FFT equalizer
   AudioAmp = 500 + data[6] * 10;
+  // The filters, enhancers and the compressor, with settings anywhere in their ranges.
+  const std::uint8_t more = data[9];
+  AudioUseBandPass = more & 1;
+  AudioLowPassCutoff = data[10] * 60;
+  AudioHighPassCutoff = data[11] * 3;
+  AudioUseTrueBass = more & 2;
+  AudioTrueBass = data[10] * 7;
+  AudioUseTrebleEnhance = more & 4;
+  AudioTrebleEnhance = data[11] * 7;
+  AudioUseDynCompress = more & 8;
+  AudioDynRatio2 = (more & 16) ? 0 : data[10];
+  AudioDynThreshold2 = -data[11] * 20;
+  AudioDynAttack2 = (more & 32) ? 0 : 50;
+  for (int i = 0; i < 10; ++i) EqualizerBands12[i] = float(int(data[(i + 3) % 12]) - 128) * ((more & 64) ? 4 : 1);
+  EQCoefsChanged = true;
   const bool inplace = flags & 128;
   // The rest: blocks, each sized by its first byte.
   std::vector<TBlock> blocks;
   const int frame = channels * bits / 8;
   REFERENCE_TIME t = 0;
-  for (size_t at = 8; at < size && blocks.size() < 16;) {
+  for (size_t at = 12; at < size && blocks.size() < 16;) {
     const size_t n = std::min<size_t>(size - at, size_t(1 + data[at]) * size_t(frame));
     TBlock b;
     b.data.assign(data + at, data + at + n);
