@@ -68,3 +68,32 @@ inline void DspStoreWorking(std::uint8_t* p, int bits, bool isFloat, double y) {
   const std::int64_t r = y == y ? Round(clamped) : 0;
   DspWriteInt(p, bits, bits == 32 ? r * 32768 : r);
 }
+
+// A sample as 16 bits and back: 8-bit shifted up, 24- and 32-bit integers shifted down, floats
+// scaled by 32768 (clipped).
+inline std::int16_t Sample16(const std::uint8_t* p, int bits, bool isFloat) {
+  if (bits == 32 && isFloat) {
+    const double v = std::clamp(DspWorkingValue(p, 32, true) * 32768.0, -32768.0, 32767.0);
+    return std::int16_t(v == v ? Round(v) : 0);
+  }
+  const std::int64_t v = DspReadInt(p, bits);
+  switch (bits) {
+    case 8: return std::int16_t(v * 256);
+    case 16: return std::int16_t(v);
+    case 24: return std::int16_t(v >> 8);
+    default: return std::int16_t(v >> 16);
+  }
+}
+
+inline void StoreSample16(std::uint8_t* p, int bits, bool isFloat, std::int16_t v) {
+  if (bits == 32 && isFloat) {
+    DspStoreWorking(p, 32, true, v / 32768.0);
+    return;
+  }
+  switch (bits) {
+    case 8: DspWriteInt(p, 8, v >> 8); break;
+    case 16: DspWriteInt(p, 16, v); break;
+    case 24: DspWriteInt(p, 24, std::int64_t(v) * 256); break;
+    default: DspWriteInt(p, 32, std::int64_t(v) * 65536);
+  }
+}

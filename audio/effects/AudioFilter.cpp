@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include "audio/dsp/DspSamples.h"
 
 namespace {
 template <class T>
@@ -20,7 +21,11 @@ std::int16_t clip16(double v) { return std::int16_t(std::lrint(std::clamp(v, -32
 TAudioFilter::TAudioFilter() = default;
 TAudioFilter::~TAudioFilter() = default;
 
-void TAudioFilter::AllocateBuffer(int frequency, int, int) { FSampleRate = frequency; }
+// The old stretcher is made again for the new format on its next use.
+void TAudioFilter::AllocateBuffer(int frequency, int, int) {
+  FSampleRate = frequency;
+  FDCTempo.reset();
+}
 
 // The enhancers keep their state across flushes.
 void TAudioFilter::dsp_Flush(bool flushEQ, bool, bool flushLowPass, bool flushHighPass) {
@@ -67,6 +72,39 @@ void TAudioFilter::dsp_Compress(void* buffer, int size, int sampleRate, int bits
   c.Ratio = ratio;
   c.GainDB = gainDB;
   c.Process(buffer, size, sampleRate, bits, channels, isFloat);
+}
+
+int TAudioFilter::dsp_Tempo(bool useOld, void* buffer, int size, int capacity, int bits, int channels, int tempo,
+                            bool isFloat) {
+  if (tempo <= 0 || channels <= 0) return size;
+  if (useOld) {
+    if (!FDCTempo) {
+      FDCTempo = std::make_unique<TDCTempo>();
+      FDCTempo->Enabled = true;
+      FDCTempo->Init(FSampleRate, bits, channels);
+    }
+    FDCTempo->Tempo = tempo;
+    return FDCTempo->Process(buffer, size, capacity, bits, channels, isFloat);
+  }
+  if (!FPitchSpeedCtrl) FPitchSpeedCtrl = std::make_unique<TPitchSpeedCtrl>();
+  const int width = bits / 8;
+  if (width <= 0 || channels > 10) return size;
+  const int samples = size / width;
+  // The controller's output in 16 bits, then back to the block's format within its capacity.
+  const int room = std::max(samples, capacity / width);
+  FTempo16.resize(std::size_t(room));
+  auto* p = static_cast<std::uint8_t*>(buffer);
+  for (int i = 0; i < samples; ++i) FTempo16[std::size_t(i)] = Sample16(p + std::ptrdiff_t(i) * width, bits, isFloat);
+  const int produced = FPitchSpeedCtrl->snd_stretch_scale(FTempo16.data(), FTempo16.data(), room, 1.0, tempo / 1000.0,
+                                                          FSampleRate, channels, samples);
+  for (int i = 0; i < produced; ++i) StoreSample16(p + std::ptrdiff_t(i) * width, bits, isFloat, FTempo16[std::size_t(i)]);
+  return produced * width;
+}
+
+int TAudioFilter::dsp_PitchShift(void* buffer, int size, int capacity, int pitch, int bits, int channels, bool isFloat) {
+  TDCPitchShift& s = made(FDCPitchShift);
+  s.Pitch = std::uint32_t(std::max(pitch, 0));
+  return s.Process(buffer, size, capacity, bits, channels, isFloat);
 }
 
 void TAudioFilter::dsp_Equalizer(void* buffer, int size, int channels, int bits, const float bands[10], bool* updateCoef,

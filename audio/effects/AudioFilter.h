@@ -3,11 +3,14 @@
 // the time-domain ten-band equaliser. The transform decides what runs and in which order.
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include "audio/dsp/DspComponents.h"
 #include "audio/dsp/DspCompressor.h"
 #include "audio/dsp/DspEqualizer.h"
 #include "audio/dsp/DspFilters.h"
+#include "audio/dsp/DspTempo.h"
 #include "audio/effects/FilterHelpers.h"
+#include "audio/effects/PitchTempoCtrl.h"
 
 class TAudioFilter {
  public:
@@ -36,6 +39,12 @@ class TAudioFilter {
   void dsp_TrueBass(void* buffer, int size, int sampleRate, int bits, int channels, int volume, bool isFloat);
   void dsp_Compress(void* buffer, int size, int sampleRate, int bits, int channels, bool isFloat, float attackTime,
                     float decayTime, float thresholdDB, float ratio, float gainDB);
+  // Speed (thousandths) without pitch: the old stretcher or the newer controller, which works in
+  // 16 bits (other widths are converted around it). Both change the length: the new size, never
+  // above capacity.
+  int dsp_Tempo(bool useOld, void* buffer, int size, int capacity, int bits, int channels, int tempo, bool isFloat);
+  // Speed and pitch together, by picking frames: the new size, never above capacity.
+  int dsp_PitchShift(void* buffer, int size, int capacity, int pitch, int bits, int channels, bool isFloat);
   // The FFT equalizer: when *updateCoef is set it is cleared and the ten band volumes (0.01
   // decades, clamped to -128..127) are written into the bins of their bands.
   void dsp_Equalizer(void* buffer, int size, int channels, int bits, const float bands[10], bool* updateCoef,
@@ -77,6 +86,10 @@ class TAudioFilter {
   std::unique_ptr<TDCTrueBass> FDCTrueBass;
   std::unique_ptr<TDCEqualizer> FDCEqualizer;
   std::unique_ptr<TDCCompressor> FDCCompressor;
+  std::unique_ptr<TDCTempo> FDCTempo;
+  std::unique_ptr<TDCPitchShift> FDCPitchShift;
+  std::unique_ptr<TPitchSpeedCtrl> FPitchSpeedCtrl;
+  std::vector<std::int16_t> FTempo16;  // the block in 16 bits around the newer controller
   std::unique_ptr<TBiquad> _vpfTempBuffer;
   int FTimeEq_FCalRate = 0;  // the rate the coefficients were computed for
 };

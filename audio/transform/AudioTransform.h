@@ -137,6 +137,8 @@ class TAudioTransform : public TBCTransInPlaceFilter, public IZuvAudioTrans {
   int FOldFreeverb[6] = {-1, -1, -1, -1, -1, -1};
   int FOldAC3DTSAmp = -1, AC3DTSAmp = 10000;
   int foldPitch = -1;
+  // Bytes the block handed to ProcessAudio may grow to (speed changes); 0: its own size.
+  int FProcessCapacity = 0;
 
   std::vector<std::uint8_t> FVisBuffer;
   int FVisBufferMaxBytes = 0, fVisBufferSwap = 0, FVisModBytes = 0;

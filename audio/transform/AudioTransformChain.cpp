@@ -276,6 +276,7 @@ HRESULT TAudioTransform::TransformSample(IMediaSample* msIn) {
           }
           if (FPreAudioClipEvent)
             FPreAudioClipEvent(start, stop, block, size, int(FPcmSampleRate), FPcmNumCH, FPcmBitsSample, tag == 3);
+          FProcessCapacity = FUseInplace ? int(msIn->GetSize()) : int(FWorkBuffer.size());
           size = ProcessAudio(tag, tag == 3, int(FPcmSampleRate), FPcmBitsSample, FPcmNumCH, block, size, visCount, start,
                               stop);
           if (FPostAudioClipEvent)
@@ -420,6 +421,22 @@ int TAudioTransform::ProcessAudio(int mode, bool isFloat, int srate, int bps, in
     Reverb(buffer, size, bps, nch, isFloat);
     if (AudioUseTrueBass) FAudioFilter.dsp_TrueBass(buffer, size, srate, bps, nch, AudioTrueBass, isFloat);
     if (AudioUseTrebleEnhance) FAudioFilter.dsp_TrebleEnhance(buffer, size, srate, bps, nch, AudioTrebleEnhance, isFloat);
+    // The FFT pitch scaler ("FAudioUsePitch") is not part of this build yet.
+    if (AudioPitch > 100 && AudioPitch != 1000 && !FAudioUsePitch) {
+      try {
+        const int capacity = std::max(FProcessCapacity, size);
+        if (AudioUseDSPTempo)
+          size = FAudioFilter.dsp_Tempo(AudioUseOldTempo, buffer, size, capacity, bps, nch, AudioPitch, isFloat);
+        else
+          size = FAudioFilter.dsp_PitchShift(buffer, size, capacity, AudioPitch, bps, nch, isFloat);
+        if (AudioPitch != foldPitch) {
+          std::lock_guard<std::mutex> l(FVisLock);
+          ResetVisBuffer();
+          foldPitch = AudioPitch;
+        }
+      } catch (...) {
+      }
+    }
     if (UseEqulizer) {
       try {
         if (EqulizerMode == 2 && bps == 16 && nch <= 2 && FEQObject[0]) {

@@ -156,6 +156,46 @@ TEST(AudioChainStages, BandPassByItsFilters) {
   EXPECT_LE(worst, 2);
 }
 
+// "AudioPitch" 1500 plays a 3 s tone in 2 s at its own pitch, with either speed engine.
+TEST(AudioChainStages, SpeedWithoutPitch) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("tone.wav"));
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
+                           {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac",
+                            "2", "-c:a", "pcm_s16le", path},
+                           nullptr, 60000),
+            0);
+  const QStringList chain{QStringLiteral("--fast"), QStringLiteral("--audio-transform")};
+  // The newer engine cross-fades without aligning the two streams: a steady tone's phase slides
+  // by the shift's fraction of a cycle over each block (at 1.5x and 48 kHz, 1235 frames: +0.32
+  // cycle per 2470 frames, 440 Hz heard as 446). The older one keeps it within 3 Hz.
+  struct TEngine {
+    const char* option;
+    double toleranceHz;
+  };
+  for (const TEngine& e : {TEngine{"AudioUseOldTempo=1", 3}, TEngine{"AudioUseOldTempo=0", 8}}) {
+    const char* engine = e.option;
+    SCOPED_TRACE(engine);
+    const QByteArray out = play(path, chain,
+                                {QStringLiteral("AudioUseAutoGain_2=0"), QStringLiteral("Audio3DEffect=0"),
+                                 QStringLiteral("AudioPitch=1500"), QStringLiteral("AudioUseDSPTempo=1"), QLatin1String(engine)});
+    const double seconds = double(out.size()) / (48000 * 4);
+    EXPECT_NEAR(seconds, 2.0, 0.1);
+    // The pitch: the strongest frequency of the left channel's middle second, 400 to 480 Hz.
+    const qsizetype frames = out.size() / 4;
+    double best = 0, bestHz = 0;
+    for (double hz = 400; hz <= 480; hz += 0.5) {
+      double re = 0, im = 0;
+      for (qsizetype f = frames / 4; f < frames / 4 + 48000 && f < frames; ++f) {
+        const double a = 2 * 3.14159265358979323846 * hz * double(f) / 48000;
+        re += s16(out)[2 * f] * std::cos(a), im += s16(out)[2 * f] * std::sin(a);
+      }
+      if (re * re + im * im > best) best = re * re + im * im, bestHz = hz;
+    }
+    EXPECT_NEAR(bestHz, 440, e.toleranceHz);
+  }
+}
+
 // The system's renderer in real time: past the fade-in every byte, to the very last one.
 TEST(AudioChainRenderer, PlaysEveryByteAfterTheFadeIn) {
   QTemporaryDir dir;
