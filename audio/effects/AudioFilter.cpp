@@ -27,8 +27,9 @@ void TAudioFilter::AllocateBuffer(int frequency, int, int) {
   FDCTempo.reset();
 }
 
-// The enhancers keep their state across flushes.
+// The enhancers, the compressor and both speed engines keep their state across flushes.
 void TAudioFilter::dsp_Flush(bool flushEQ, bool, bool flushLowPass, bool flushHighPass) {
+  if (FDCPitchScale) FDCPitchScale->Flush();
   if (flushEQ && FDCEqualizer) FDCEqualizer->Flush();
   if (flushLowPass && FDCLowpass) FDCLowpass->Flush();
   if (flushHighPass && FDCHighpass) FDCHighpass->Flush();
@@ -99,6 +100,16 @@ int TAudioFilter::dsp_Tempo(bool useOld, void* buffer, int size, int capacity, i
                                                           FSampleRate, channels, samples);
   for (int i = 0; i < produced; ++i) StoreSample16(p + std::ptrdiff_t(i) * width, bits, isFloat, FTempo16[std::size_t(i)]);
   return produced * width;
+}
+
+void TAudioFilter::dsp_PitchScale(void* buffer, int size, int tempo, int bits, int channels, bool isFloat) {
+  if (!FDCPitchScale) {
+    FDCPitchScale = std::make_unique<TDCPitchScale>();
+    FDCPitchScale->SetQuality(0, 16);
+    FDCPitchScale->Enabled = true;
+  }
+  FDCPitchScale->SetPitch(0, tempo);
+  FDCPitchScale->Process(buffer, size, FSampleRate, bits, channels, isFloat);
 }
 
 int TAudioFilter::dsp_PitchShift(void* buffer, int size, int capacity, int pitch, int bits, int channels, bool isFloat) {

@@ -8,6 +8,7 @@
 #include "audio/dsp/DspCompressor.h"
 #include "audio/dsp/DspEqualizer.h"
 #include "audio/dsp/DspFilters.h"
+#include "audio/dsp/DspPitchScale.h"
 #include "audio/dsp/DspTempo.h"
 #include "audio/effects/FilterHelpers.h"
 #include "audio/effects/PitchTempoCtrl.h"
@@ -43,6 +44,8 @@ class TAudioFilter {
   // 16 bits (other widths are converted around it). Both change the length: the new size, never
   // above capacity.
   int dsp_Tempo(bool useOld, void* buffer, int size, int capacity, int bits, int channels, int tempo, bool isFloat);
+  // Pitch (thousandths) without a change of length, by the phase vocoder at the stored rate.
+  void dsp_PitchScale(void* buffer, int size, int tempo, int bits, int channels, bool isFloat);
   // Speed and pitch together, by picking frames: the new size, never above capacity.
   int dsp_PitchShift(void* buffer, int size, int capacity, int pitch, int bits, int channels, bool isFloat);
   // The FFT equalizer: when *updateCoef is set it is cleared and the ten band volumes (0.01
@@ -89,6 +92,7 @@ class TAudioFilter {
   std::unique_ptr<TDCTempo> FDCTempo;
   std::unique_ptr<TDCPitchShift> FDCPitchShift;
   std::unique_ptr<TPitchSpeedCtrl> FPitchSpeedCtrl;
+  std::unique_ptr<TDCPitchScale> FDCPitchScale;
   std::vector<std::int16_t> FTempo16;  // the block in 16 bits around the newer controller
   std::unique_ptr<TBiquad> _vpfTempBuffer;
   int FTimeEq_FCalRate = 0;  // the rate the coefficients were computed for

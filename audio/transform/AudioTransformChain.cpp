@@ -421,11 +421,12 @@ int TAudioTransform::ProcessAudio(int mode, bool isFloat, int srate, int bps, in
     Reverb(buffer, size, bps, nch, isFloat);
     if (AudioUseTrueBass) FAudioFilter.dsp_TrueBass(buffer, size, srate, bps, nch, AudioTrueBass, isFloat);
     if (AudioUseTrebleEnhance) FAudioFilter.dsp_TrebleEnhance(buffer, size, srate, bps, nch, AudioTrebleEnhance, isFloat);
-    // The FFT pitch scaler ("FAudioUsePitch") is not part of this build yet.
-    if (AudioPitch > 100 && AudioPitch != 1000 && !FAudioUsePitch) {
+    if (AudioPitch > 100 && AudioPitch != 1000) {
       try {
         const int capacity = std::max(FProcessCapacity, size);
-        if (AudioUseDSPTempo)
+        if (FAudioUsePitch)
+          FAudioFilter.dsp_PitchScale(buffer, size, AudioPitch, bps, nch, isFloat);
+        else if (AudioUseDSPTempo)
           size = FAudioFilter.dsp_Tempo(AudioUseOldTempo, buffer, size, capacity, bps, nch, AudioPitch, isFloat);
         else
           size = FAudioFilter.dsp_PitchShift(buffer, size, capacity, AudioPitch, bps, nch, isFloat);

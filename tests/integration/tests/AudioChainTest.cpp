@@ -196,6 +196,32 @@ TEST(AudioChainStages, SpeedWithoutPitch) {
   }
 }
 
+// "FAudioUsePitch" with "AudioPitch" 1500 keeps a 3 s tone 3 s long and moves it to 660 Hz.
+TEST(AudioChainStages, PitchWithoutSpeed) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("tone.wav"));
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
+                           {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac",
+                            "2", "-c:a", "pcm_s16le", path},
+                           nullptr, 60000),
+            0);
+  const QByteArray out = play(path, {QStringLiteral("--fast"), QStringLiteral("--audio-transform")},
+                              {QStringLiteral("AudioUseAutoGain_2=0"), QStringLiteral("Audio3DEffect=0"),
+                               QStringLiteral("AudioPitch=1500"), QStringLiteral("FAudioUsePitch=1")});
+  EXPECT_NEAR(double(out.size()) / (48000 * 4), 3.0, 0.06);
+  const qsizetype frames = out.size() / 4;
+  double best = 0, bestHz = 0;
+  for (double hz = 600; hz <= 720; hz += 1) {
+    double re = 0, im = 0;
+    for (qsizetype f = frames / 3; f < frames / 3 + 48000 && f < frames; ++f) {
+      const double a = 2 * 3.14159265358979323846 * hz * double(f) / 48000;
+      re += s16(out)[2 * f] * std::cos(a), im += s16(out)[2 * f] * std::sin(a);
+    }
+    if (re * re + im * im > best) best = re * re + im * im, bestHz = hz;
+  }
+  EXPECT_NEAR(bestHz, 660, 48000.0 / 1024);  // one bin of the vocoder
+}
+
 // The system's renderer in real time: past the fade-in every byte, to the very last one.
 TEST(AudioChainRenderer, PlaysEveryByteAfterTheFadeIn) {
   QTemporaryDir dir;
