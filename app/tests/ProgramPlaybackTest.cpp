@@ -182,7 +182,8 @@ class ProgramPlaybackTest : public ::testing::Test {
 };
 
 TEST_F(ProgramPlaybackTest, PlaysEachFileToItsEndInNameOrderThenCloses) {
-  Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")}});
+  // The automatic gain (on by default) would lift the level above ffmpeg's.
+  Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")}, {QStringLiteral("AudioUseAutoGain_2"), QStringLiteral("int:0")}});
   const QString a = Copy("play-a.mp4", QStringLiteral("A.mp4"));
   const QString b = Copy("play-b.mov", QStringLiteral("B.mov"));
   const QString c = Copy("play-c.mp4", QStringLiteral("C.mp4"));

@@ -30,6 +30,8 @@ void TAudioFilter::AllocateBuffer(int frequency, int, int) {
 // The enhancers, the compressor and both speed engines keep their state across flushes.
 void TAudioFilter::dsp_Flush(bool flushEQ, bool, bool flushLowPass, bool flushHighPass) {
   if (FDCPitchScale) FDCPitchScale->Flush();
+  if (FCrystality) FCrystality->flush();
+  if (FDenoise) FDenoise->flush();
   if (flushEQ && FDCEqualizer) FDCEqualizer->Flush();
   if (flushLowPass && FDCLowpass) FDCLowpass->Flush();
   if (flushHighPass && FDCHighpass) FDCHighpass->Flush();
@@ -100,6 +102,32 @@ int TAudioFilter::dsp_Tempo(bool useOld, void* buffer, int size, int capacity, i
                                                           FSampleRate, channels, samples);
   for (int i = 0; i < produced; ++i) StoreSample16(p + std::ptrdiff_t(i) * width, bits, isFloat, FTempo16[std::size_t(i)]);
   return produced * width;
+}
+
+void TAudioFilter::dsp_AutoGain(std::int16_t* samples, int numsamples, int bps, int nch, int stepping, int level, int method,
+                                bool useHQ, bool boost) {
+  if (!FAutoGain) {
+    FAutoGain = std::make_unique<TAutoGainControl>();
+    FAutoGain->Init(CPUFeatures().HasMMX, CPUFeatures().Has3DNow);
+  }
+  FAutoGain->_UseHQ = useHQ;
+  FAutoGain->_boost = boost;
+  FAutoGain->SetStepping(stepping);
+  FAutoGain->_level = level;
+  FAutoGain->_fmethod = method;
+  FAutoGain->Process(samples, numsamples, bps, nch);
+}
+
+void TAudioFilter::dsp_Crystality(int nch, std::int16_t* samples, int numsamples, int filter_level, int bext_level,
+                                  int echo_level, int stereo_level, int feedback_level, int harmonics_level) {
+  if (!FCrystality) FCrystality = std::make_unique<TAudioCrystality>();
+  FCrystality->process(nch, samples, numsamples, filter_level, bext_level, echo_level, stereo_level, feedback_level,
+                       harmonics_level);
+}
+
+void TAudioFilter::dsp_DeNoise(int nch, std::int16_t* samples, int numsamples, int cfgthreshold) {
+  if (!FDenoise) FDenoise = std::make_unique<TAudioDenoise>();
+  FDenoise->process(nch, samples, numsamples, cfgthreshold);
 }
 
 void TAudioFilter::dsp_PitchScale(void* buffer, int size, int tempo, int bits, int channels, bool isFloat) {

@@ -10,6 +10,8 @@
 #include "audio/dsp/DspFilters.h"
 #include "audio/dsp/DspPitchScale.h"
 #include "audio/dsp/DspTempo.h"
+#include "audio/effects/AudioCrystality.h"
+#include "audio/effects/AutoGainControl.h"
 #include "audio/effects/FilterHelpers.h"
 #include "audio/effects/PitchTempoCtrl.h"
 
@@ -44,6 +46,14 @@ class TAudioFilter {
   // 16 bits (other widths are converted around it). Both change the length: the new size, never
   // above capacity.
   int dsp_Tempo(bool useOld, void* buffer, int size, int capacity, int bits, int channels, int tempo, bool isFloat);
+  // The 16-bit level and colour stages; numsamples in frames.
+  void dsp_AutoGain(std::int16_t* samples, int numsamples, int bps, int nch, int stepping, int level, int method, bool useHQ,
+                    bool boost);
+  // The current automatic gain in percent (100 before any).
+  int AutoGainLevel() const { return FAutoGain ? FAutoGain->GetVolumeLevel() : 100; }
+  void dsp_Crystality(int nch, std::int16_t* samples, int numsamples, int filter_level, int bext_level, int echo_level,
+                      int stereo_level, int feedback_level, int harmonics_level);
+  void dsp_DeNoise(int nch, std::int16_t* samples, int numsamples, int cfgthreshold);
   // Pitch (thousandths) without a change of length, by the phase vocoder at the stored rate.
   void dsp_PitchScale(void* buffer, int size, int tempo, int bits, int channels, bool isFloat);
   // Speed and pitch together, by picking frames: the new size, never above capacity.
@@ -93,6 +103,9 @@ class TAudioFilter {
   std::unique_ptr<TDCPitchShift> FDCPitchShift;
   std::unique_ptr<TPitchSpeedCtrl> FPitchSpeedCtrl;
   std::unique_ptr<TDCPitchScale> FDCPitchScale;
+  std::unique_ptr<TAutoGainControl> FAutoGain;
+  std::unique_ptr<TAudioCrystality> FCrystality;
+  std::unique_ptr<TAudioDenoise> FDenoise;
   std::vector<std::int16_t> FTempo16;  // the block in 16 bits around the newer controller
   std::unique_ptr<TBiquad> _vpfTempBuffer;
   int FTimeEq_FCalRate = 0;  // the rate the coefficients were computed for

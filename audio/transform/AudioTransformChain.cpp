@@ -405,7 +405,15 @@ int TAudioTransform::ProcessAudio(int mode, bool isFloat, int srate, int bps, in
     if (AudioSwapRL) FAudioFilter.ChangeLR(buffer, size, nch, bits);
     int frames = size / (nch * 2);
     if (bits == 16) {
+      auto* samples = reinterpret_cast<std::int16_t*>(buffer);
       try {
+        if (AudioUseAutoGain_2)
+          FAudioFilter.dsp_AutoGain(samples, frames, 16, nch, AudioAGSmooth, AudioAutoGain, AudioAutoGainType, AudioAGUseHQMix,
+                                    AudioAGUseBoost);
+        if (AudioXtalUse)
+          FAudioFilter.dsp_Crystality(nch, samples, frames, AudioXtalfilter_level, AudioXtalbext_level, AudioXtalecho_level,
+                                      AudioXtalstereo_level, AudioXtalfeedback_level, AudioXtalharmonics_level);
+        if (AudioUseDeNoise) FAudioFilter.dsp_DeNoise(nch, samples, frames, AudioDeNoiseVal);
         if (plugIns) frames = host.ModifyAudio(buffer, frames, 16, nch, srate);
       } catch (...) {
       }
