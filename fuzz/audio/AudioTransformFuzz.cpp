@@ -54,6 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AudioDynThreshold2 = -data[11] * 20;
   AudioDynAttack2 = (more & 32) ? 0 : 50;
   for (int i = 0; i < 10; ++i) EqualizerBands12[i] = float(int(data[(i + 3) % 12]) - 128) * ((more & 64) ? 4 : 1);
+  // The level stages and the speed and pitch engines.
+  AudioXtalUse = data[10] & 1;
+  AudioXtalfilter_level = data[11] % 5;
+  AudioXtalbext_level = data[10] % 101;
+  AudioUseDeNoise = data[10] & 2;
+  AudioDeNoiseVal = data[11] % 40;
+  AudioAutoGainType = data[9] % 3;
+  AudioAGUseHQMix = data[10] & 4;
+  AudioAGSmooth = 1 + data[11] % 12;
+  AudioPitch = (more & 128) ? 101 + (data[10] * 37) % 3900 : 1000;
+  FAudioUsePitch = data[11] & 1;
+  AudioUseDSPTempo = data[11] & 2;
+  AudioUseOldTempo = data[11] & 4;
   EQCoefsChanged = true;
   const bool inplace = flags & 128;
   // The rest: blocks, each sized by its first byte.

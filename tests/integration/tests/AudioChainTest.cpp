@@ -55,6 +55,32 @@ QString makeNoise(const QTemporaryDir& dir, const char* name, const QStringList&
 
 const std::int16_t* s16(const QByteArray& b) { return reinterpret_cast<const std::int16_t*>(b.constData()); }
 
+// A 3 s 440 Hz tone, 48 kHz stereo 16-bit.
+QString makeTone(const QTemporaryDir& dir) {
+  const QString path = dir.filePath(QStringLiteral("tone.wav"));
+  return RunTestProgram(QStringLiteral("ffmpeg"),
+                        {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac", "2",
+                         "-c:a", "pcm_s16le", path},
+                        nullptr, 60000) == 0
+             ? path
+             : QString();
+}
+
+// The strongest frequency (1 Hz steps, from..to) of the left channel over one second from frame first.
+double strongestHz(const QByteArray& out, double from, double to, qsizetype first) {
+  const qsizetype frames = out.size() / 4;
+  double best = 0, bestHz = 0;
+  for (double hz = from; hz <= to; hz += 0.5) {
+    double re = 0, im = 0;
+    for (qsizetype f = first; f < first + 48000 && f < frames; ++f) {
+      const double a = 2 * 3.14159265358979323846 * hz * double(f) / 48000;
+      re += s16(out)[2 * f] * std::cos(a), im += s16(out)[2 * f] * std::sin(a);
+    }
+    if (re * re + im * im > best) best = re * re + im * im, bestHz = hz;
+  }
+  return bestHz;
+}
+
 class AudioChain : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(AudioChain, EffectsOffPassEveryByte) {
@@ -159,12 +185,8 @@ TEST(AudioChainStages, BandPassByItsFilters) {
 // "AudioPitch" 1500 plays a 3 s tone in 2 s at its own pitch, with either speed engine.
 TEST(AudioChainStages, SpeedWithoutPitch) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("tone.wav"));
-  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
-                           {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac",
-                            "2", "-c:a", "pcm_s16le", path},
-                           nullptr, 60000),
-            0);
+  const QString path = makeTone(dir);
+  ASSERT_FALSE(path.isEmpty());
   const QStringList chain{QStringLiteral("--fast"), QStringLiteral("--audio-transform")};
   // The newer engine cross-fades without aligning the two streams: a steady tone's phase slides
   // by the shift's fraction of a cycle over each block (at 1.5x and 48 kHz, 1235 frames: +0.32
@@ -181,45 +203,21 @@ TEST(AudioChainStages, SpeedWithoutPitch) {
                                  QStringLiteral("AudioPitch=1500"), QStringLiteral("AudioUseDSPTempo=1"), QLatin1String(engine)});
     const double seconds = double(out.size()) / (48000 * 4);
     EXPECT_NEAR(seconds, 2.0, 0.1);
-    // The pitch: the strongest frequency of the left channel's middle second, 400 to 480 Hz.
-    const qsizetype frames = out.size() / 4;
-    double best = 0, bestHz = 0;
-    for (double hz = 400; hz <= 480; hz += 0.5) {
-      double re = 0, im = 0;
-      for (qsizetype f = frames / 4; f < frames / 4 + 48000 && f < frames; ++f) {
-        const double a = 2 * 3.14159265358979323846 * hz * double(f) / 48000;
-        re += s16(out)[2 * f] * std::cos(a), im += s16(out)[2 * f] * std::sin(a);
-      }
-      if (re * re + im * im > best) best = re * re + im * im, bestHz = hz;
-    }
-    EXPECT_NEAR(bestHz, 440, e.toleranceHz);
+    // The pitch: the strongest frequency of the left channel's middle second.
+    EXPECT_NEAR(strongestHz(out, 400, 480, out.size() / 16), 440, e.toleranceHz);
   }
 }
 
 // "FAudioUsePitch" with "AudioPitch" 1500 keeps a 3 s tone 3 s long and moves it to 660 Hz.
 TEST(AudioChainStages, PitchWithoutSpeed) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("tone.wav"));
-  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
-                           {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-ac",
-                            "2", "-c:a", "pcm_s16le", path},
-                           nullptr, 60000),
-            0);
+  const QString path = makeTone(dir);
+  ASSERT_FALSE(path.isEmpty());
   const QByteArray out = play(path, {QStringLiteral("--fast"), QStringLiteral("--audio-transform")},
                               {QStringLiteral("AudioUseAutoGain_2=0"), QStringLiteral("Audio3DEffect=0"),
                                QStringLiteral("AudioPitch=1500"), QStringLiteral("FAudioUsePitch=1")});
   EXPECT_NEAR(double(out.size()) / (48000 * 4), 3.0, 0.06);
-  const qsizetype frames = out.size() / 4;
-  double best = 0, bestHz = 0;
-  for (double hz = 600; hz <= 720; hz += 1) {
-    double re = 0, im = 0;
-    for (qsizetype f = frames / 3; f < frames / 3 + 48000 && f < frames; ++f) {
-      const double a = 2 * 3.14159265358979323846 * hz * double(f) / 48000;
-      re += s16(out)[2 * f] * std::cos(a), im += s16(out)[2 * f] * std::sin(a);
-    }
-    if (re * re + im * im > best) best = re * re + im * im, bestHz = hz;
-  }
-  EXPECT_NEAR(bestHz, 660, 48000.0 / 1024);  // one bin of the vocoder
+  EXPECT_NEAR(strongestHz(out, 600, 720, out.size() / 12), 660, 48000.0 / 1024);  // one bin of the vocoder
 }
 
 // The system's renderer in real time: past the fade-in every byte, to the very last one.
