@@ -102,3 +102,45 @@ TEST(AudioLFEcrossover, DerivesTheLfeChannel) {
   EXPECT_EQ(none.process(48000, 2, st.data(), 100, 180, 0, 0, {8, 16}), 1);
   for (std::int16_t v : st) EXPECT_EQ(v, 5);
 }
+
+#include "audio/effects/HeadphoneHrtf.h"
+
+// Both headphone stages mirror exactly: left and right swapped in, ears swapped out.
+TEST(Headphones, MirrorExactly) {
+  std::vector<std::int16_t> in(2 * 3000), swapped(2 * 3000);
+  for (std::size_t f = 0; f < 3000; ++f) {
+    in[2 * f] = std::int16_t((f * 7919) % 20000 - 10000);
+    in[2 * f + 1] = std::int16_t((f * 104729) % 16000 - 8000);
+    swapped[2 * f] = in[2 * f + 1];
+    swapped[2 * f + 1] = in[2 * f];
+  }
+  std::vector<std::int16_t> a(2 * 3000), b(2 * 3000);
+  TAudioHeadPhone h1, h2;
+  h1.process(48000, 2, in.data(), a.data(), 3000, 1, {1, 2});
+  h2.process(48000, 2, swapped.data(), b.data(), 3000, 1, {1, 2});
+  for (std::size_t f = 0; f < 3000; ++f) ASSERT_TRUE(a[2 * f] == b[2 * f + 1] && a[2 * f + 1] == b[2 * f]) << f;
+  TAudioHeadPhone2 k1, k2;
+  k1.process(44100, 2, in.data(), a.data(), 3000, {1, 2});
+  k2.process(44100, 2, swapped.data(), b.data(), 3000, {1, 2});
+  for (std::size_t f = 0; f < 3000; ++f) ASSERT_TRUE(a[2 * f] == b[2 * f + 1] && a[2 * f + 1] == b[2 * f]) << f;
+}
+
+// A stereo source (no rear, centre or LFE) still reaches both ears; side speakers stand in for
+// absent back ones.
+TEST(AudioHeadPhone2, StereoAndSideSpeakers) {
+  TAudioHeadPhone2 h;
+  std::vector<std::int16_t> in(2 * 2000, 0), out(2 * 2000);
+  for (std::size_t f = 0; f < 2000; ++f) in[2 * f] = std::int16_t(8000 * std::sin(double(f) * 0.05));
+  ASSERT_EQ(h.process(44100, 2, in.data(), out.data(), 2000, {1, 2}), 0);
+  double l = 0, r = 0;
+  for (std::size_t f = 1000; f < 2000; ++f) l += std::abs(out[2 * f]), r += std::abs(out[2 * f + 1]);
+  EXPECT_GT(l, r);
+  EXPECT_GT(r, 0);
+  TAudioHeadPhone2 sides;
+  std::vector<std::int16_t> six(6 * 2000, 0), o(2 * 2000);
+  for (std::size_t f = 0; f < 2000; ++f) six[6 * f + 4] = std::int16_t(8000 * std::sin(double(f) * 0.05));
+  ASSERT_EQ(sides.process(44100, 6, six.data(), o.data(), 2000, {1, 2, 4, 8, 512, 1024}), 0);
+  double energy = 0;
+  for (std::size_t i = 2000; i < o.size(); ++i) energy += std::abs(o[i]);
+  EXPECT_GT(energy, 0) << "the side-left channel is heard";
+}
