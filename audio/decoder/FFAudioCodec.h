@@ -1,4 +1,6 @@
 #pragma once
+#include "audio/effects/HeadphoneHrtf.h"
+#include "audio/effects/SurroundStages.h"
 // The program's own audio decoder filter: compressed or raw audio in, PCM out in the speaker
 // layout of the chosen output mode, through one decoder wrapper per input type.
 #include "pipeline/factory/BuiltInGraphFilter.h"
@@ -132,6 +134,16 @@ class TFFAudioCodec : public TBCTransformFilter, public IAudioDelever, public IZ
   std::unique_ptr<TAudioStreamResampler> FAudioReSampler;  // made when resampling first applies
   std::unique_ptr<TLibAVCodecAudio> FAC3Encoder;  // present only while encoding for the digital output
   std::vector<std::uint8_t> FAC3Stream;            // PCM waiting for a whole encoder frame
+  // Output modes 18 to 21 and the LFE crossover, made on first use.
+  std::unique_ptr<TDolbyDecoder> FDolbyDecoder;
+  std::unique_ptr<TDolbyDecoder2> FDolbyDecoder2;
+  std::unique_ptr<TAudioHeadPhone> FHeadPhone;
+  std::unique_ptr<TAudioHeadPhone2> FHeadPhone2;
+  std::unique_ptr<TAudioLFEcrossover> FLFECrossover;
+  std::vector<std::uint8_t> FSpkStream;  // the stereo mix the matrix decoders expand
+  // Turns a piece of decodedChannels into the output layout at dst: the bytes written.
+  int LayoutPiece(const std::uint8_t* src, int bytes, int decodedChannels, std::uint8_t* dst);
+  void ResetLayoutStages(bool done);
   int FResamplerMode = -1;
   TDCBitrateConverter FConverter;
 };

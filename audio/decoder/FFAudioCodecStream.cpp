@@ -7,6 +7,7 @@
 #include <thread>
 #include "audio/decoder/AudioFrameHeaders.h"
 #include "audio/decoder/FFAudioCodec.h"
+#include "foundation/options/OptionVariables.h"
 #include "audio/transform/AudioMemAllocator.h"
 #include "codecs/audio/LibAVCodecAudio.h"
 #include "codecs/table/CodecTable.h"
@@ -377,6 +378,7 @@ HRESULT TFFAudioCodec::OutputBuffer(IMediaSample*& out, BYTE*& data, bool& typeC
     }
     if (acceptable(mt)) {
       FPcmMixer.reset();
+      ResetLayoutStages(true);
       if (!(mt == FOutput->CurrentMediaType())) {
         // Nothing of the old format may stay downstream.
         const bool clear = FClearMemory;
@@ -445,8 +447,14 @@ HRESULT TFFAudioCodec::MixAndDeliver(int total) {
     FPcmMixer.calc_matrix();
     FCalMatrix = false;
   }
-  const int outCh = FOutMode == 0 ? FInFmt.nChannels : FPcmMixer.Fout_mode.nchans();
-  const int inFrame = decodedChannels * 2, outFrame = outCh * 2;
+  // The output's channels in a mode (the first output buffer may still fall back to another).
+  auto outputChannels = [&] {
+    const int mixCh = FOutMode == 0 ? FInFmt.nChannels : FPcmMixer.Fout_mode.nchans();
+    return FOutMode == 18 ? 5 : FOutMode == 19 ? 6 : FOutMode == 20 || FOutMode == 21 ? 2 : mixCh;
+  };
+  const int outCh = outputChannels();
+  const int inFrame = decodedChannels * 2;
+  int outFrame = outCh * 2;
   int chunk = 1024;
   if (outCh * 1024 > chunk || FOutputMode != 0) chunk = outCh * 1024;
   const int unit = inFrame * outFrame;
@@ -493,13 +501,20 @@ HRESULT TFFAudioCodec::MixAndDeliver(int total) {
     if (FAILED(hr)) break;
     const int piece = std::min(chunk, usable - done);
     const std::uint8_t* src = FDecode.data() + done;
+    const int pieceCh = outputChannels();
+    outFrame = pieceCh * 2;
     int bytes;
-    if (FOutMode == 0 && decodedChannels == outCh) {
+    if (FOutMode == 0 && decodedChannels == pieceCh) {
       std::memcpy(dst, src, size_t(piece));
       bytes = piece;
     } else {
-      // Modes 18 to 21 (matrix decoders, headphones) wait for their stages: mixed to stereo.
-      bytes = MixPiece(src, piece, decodedChannels, dst);
+      bytes = LayoutPiece(src, piece, decodedChannels, dst);
+    }
+    if (AudioLFEUse && pieceCh > 0) {
+      if (!FLFECrossover) FLFECrossover = std::make_unique<TAudioLFEcrossover>();
+      std::vector<int> speakers(FSpeakerMask, FSpeakerMask + std::min(pieceCh, 11));
+      FLFECrossover->process(int(FOutFmt.nSamplesPerSec), pieceCh, reinterpret_cast<std::int16_t*>(dst), bytes / outFrame,
+                             AudioLFEfreq, AudioLFEgain, AudioLFEcutLR, speakers);
     }
     const int frames = bytes / outFrame;
     const std::int64_t duration = FOutFmt.nSamplesPerSec ? std::int64_t(frames) * 10000000 / FOutFmt.nSamplesPerSec : 0;
@@ -583,11 +598,61 @@ void TFFAudioCodec::ResetStreamState() {
   FDolbyDigitalMode = 0;
 }
 
+int TFFAudioCodec::LayoutPiece(const std::uint8_t* src, int bytes, int decodedChannels, std::uint8_t* dst) {
+  const int rate = int(FOutFmt.nSamplesPerSec);
+  if (FOutMode == 20 || FOutMode == 21) {
+    // Headphones take the decoded channels as they are.
+    const int frames = bytes / (decodedChannels * 2);
+    std::vector<int> speakers(FSpeakerMask, FSpeakerMask + std::min(decodedChannels, 11));
+    const auto* in = reinterpret_cast<const std::int16_t*>(src);
+    auto* out = reinterpret_cast<std::int16_t*>(dst);
+    if (FOutMode == 20) {
+      if (!FHeadPhone) FHeadPhone = std::make_unique<TAudioHeadPhone>();
+      FHeadPhone->process(rate, decodedChannels, in, out, frames, AudioHeadphoneDim, speakers);
+    } else {
+      if (!FHeadPhone2) FHeadPhone2 = std::make_unique<TAudioHeadPhone2>();
+      FHeadPhone2->process(rate, decodedChannels, in, out, frames, speakers);
+    }
+    return frames * 4;
+  }
+  if (FOutMode != 18 && FOutMode != 19) return MixPiece(src, bytes, decodedChannels, dst);
+  // The stereo mix, expanded by a matrix decoder.
+  FSpkStream.resize(std::size_t(bytes) * 2 + 64);
+  const int mixed = MixPiece(src, bytes, decodedChannels, FSpkStream.data());
+  const int frames = mixed / 4;
+  const auto* in = reinterpret_cast<const std::int16_t*>(FSpkStream.data());
+  auto* out = reinterpret_cast<std::int16_t*>(dst);
+  if (FOutMode == 18) {
+    if (!FDolbyDecoder) FDolbyDecoder = std::make_unique<TDolbyDecoder>();
+    FDolbyDecoder->process(rate, 16, 2, in, out, frames, AudioDolbyDecVal);
+    return frames * 5 * 2;
+  }
+  if (!FDolbyDecoder2) FDolbyDecoder2 = std::make_unique<TDolbyDecoder2>();
+  FDolbyDecoder2->process(rate, 2, in, out, frames, AudioDolbyDecVal);
+  return frames * 6 * 2;
+}
+
+void TFFAudioCodec::ResetLayoutStages(bool done) {
+  if (done) {
+    if (FDolbyDecoder) FDolbyDecoder->done();
+    if (FDolbyDecoder2) FDolbyDecoder2->done();
+    if (FHeadPhone) FHeadPhone->done();
+    if (FHeadPhone2) FHeadPhone2->done();
+    if (FLFECrossover) FLFECrossover->done();
+    return;
+  }
+  if (FDolbyDecoder) FDolbyDecoder->flush();
+  if (FDolbyDecoder2) FDolbyDecoder2->flush();
+  if (FHeadPhone) FHeadPhone->flush();
+  if (FLFECrossover) FLFECrossover->flush();
+}
+
 HRESULT TFFAudioCodec::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) {
   TBCAutoLock l(&FDecLock);
   const HRESULT hr = TBCTransformFilter::NewSegment(tStart, tStop, dRate);
   FClearMemory = true;
   FAC3Stream.clear();
+  ResetLayoutStages(false);
   if (FDecoder) FDecoder->OnSeek();
   ResetStreamState();
   return hr;

@@ -273,6 +273,9 @@ HRESULT TAudioTransform::BeginFlush() {
     ResetVisBuffer();
   }
   FAudioFilter.dsp_Flush(UseEqulizer, false, AudioLowPassCutoff < 10000, AudioHighPassCutoff > 1);
+  if (FDolbyDecoder) FDolbyDecoder->flush();
+  if (FDolbyDecoder2) FDolbyDecoder2->flush();
+  if (FHeadPhone) FHeadPhone->flush();
   return TBCTransInPlaceFilter::BeginFlush();
 }
 
@@ -319,6 +322,11 @@ void TAudioTransform::InitOutputFormat(int visCount) {
   FPcmIsFloat = FOutputMT.subtype == MEDIASUBTYPE_IEEE_FLOAT || wf.wFormatTag == 3 || (wf.wFormatTag == 0xFFFE && isFloat);
   FAudioFilter.AllocateBuffer(int(FPcmSampleRate), FPcmNumCH, FPcmBitsSample);
   FAudioFilter.dsp_Flush(true, true, true, true);
+  // The layout stages start again with the new format.
+  if (FDolbyDecoder) FDolbyDecoder->done();
+  if (FDolbyDecoder2) FDolbyDecoder2->done();
+  if (FHeadPhone) FHeadPhone->done();
+  if (FHeadPhone2) FHeadPhone2->done();
   CreateEQObjects();
   EQParamsChanged = true;
   FIsFirstTransform = true;

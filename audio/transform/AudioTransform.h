@@ -8,6 +8,8 @@
 #include <vector>
 #include "audio/dsp/DspComponents.h"
 #include "audio/effects/AudioFilter.h"
+#include "audio/effects/HeadphoneHrtf.h"
+#include "audio/effects/SurroundStages.h"
 #include "audio/transform/AudioChainHost.h"
 #include "audio/transform/AudioMixer.h"
 #include "audio/transform/DspBitrateConverter.h"
@@ -124,6 +126,13 @@ class TAudioTransform : public TBCTransInPlaceFilter, public IZuvAudioTrans {
   int FOldResampleRate, FOldOutputBits, FOldOutputMode;
   std::vector<std::uint8_t> FWorkBuffer;
   std::vector<std::uint8_t> FPcmBuffer;
+  // The layout stages of output modes 17 to 20, made on first use.
+  std::unique_ptr<TDolbyDecoder> FDolbyDecoder;
+  std::unique_ptr<TDolbyDecoder2> FDolbyDecoder2;
+  std::unique_ptr<TAudioHeadPhone> FHeadPhone;
+  std::unique_ptr<TAudioHeadPhone2> FHeadPhone2;
+  // The input's channels as speaker bits, for the headphone stages.
+  std::vector<int> SpeakerBits(int channels) const;
   TMixer FPcmMixer;
   std::vector<std::vector<float>> Fmixsample;
   std::unique_ptr<TAudioStreamResampler> FAudioReSampler;

@@ -85,7 +85,26 @@ void TAudioTransform::ConvertLayoutRateWidth(std::uint8_t* block, int& size) {
   const bool inFloat = FPcmInputIsFloat;
   int channels = FPcmInputNumCh;
   const int mode = OutputModeSetting();
-  if (mode > 0 && channels > 0) {
+  if ((mode == 19 || mode == 20) && channels > 0) {
+    // Headphones: the input's channels straight to two ears.
+    size = ConvertWidth(block, size, inBits, inFloat, br16BitInteger);
+    const int frames = size / (channels * 2);
+    FPcmBuffer.assign(block, block + size);
+    FPcmBuffer.resize(FPcmBuffer.size() + 1024);
+    const auto* in = reinterpret_cast<const std::int16_t*>(FPcmBuffer.data());
+    auto* out = reinterpret_cast<std::int16_t*>(block);
+    const std::vector<int> speakers = SpeakerBits(channels);
+    if (mode == 19) {
+      if (!FHeadPhone) FHeadPhone = std::make_unique<TAudioHeadPhone>();
+      FHeadPhone->process(int(FPcmInputSampleRate), channels, in, out, frames, AudioHeadphoneDim, speakers);
+    } else {
+      if (!FHeadPhone2) FHeadPhone2 = std::make_unique<TAudioHeadPhone2>();
+      FHeadPhone2->process(int(FPcmInputSampleRate), channels, in, out, frames, speakers);
+    }
+    size = frames * 2 * 2;
+    channels = 2;
+    size = ConvertWidth(block, size, 16, false, bitRateOf(inBits, inFloat));
+  } else if (mode > 0 && channels > 0) {
     size = ConvertWidth(block, size, inBits, inFloat, br16BitInteger);
     const int frames = size / (channels * 2);
     const int outCh = FPcmMixer.Fout_mode.nchans();
@@ -105,18 +124,24 @@ void TAudioTransform::ConvertLayoutRateWidth(std::uint8_t* block, int& size) {
       channels = 6;
     }
     size = MixInterleaved16(FPcmMixer, Fmixsample, block, frames * channels * 2, channels, block);
-    // The matrix decoders and headphone stages make the other layouts: until they run, the
-    // mixer's stereo goes to the front pair and the rest of the announced channels is silent.
-    const int announced = mode == 17 ? 5 : mode == 18 ? 6 : outCh;
-    if (announced > outCh) {
+    channels = outCh;
+    // Modes 17 and 18: the mixer's stereo expanded by a matrix decoder to five or six channels.
+    if ((mode == 17 || mode == 18) && outCh == 2) {
       FPcmBuffer.assign(block, block + size);
-      auto* s = reinterpret_cast<const std::int16_t*>(FPcmBuffer.data());
-      auto* d = reinterpret_cast<std::int16_t*>(block);
-      for (int f = 0; f < frames; ++f)
-        for (int c = 0; c < announced; ++c) d[std::ptrdiff_t(f) * announced + c] = c < outCh ? s[std::ptrdiff_t(f) * outCh + c] : 0;
-      size = frames * announced * 2;
+      const auto* in = reinterpret_cast<const std::int16_t*>(FPcmBuffer.data());
+      auto* out = reinterpret_cast<std::int16_t*>(block);
+      const int stereoFrames = size / 4;
+      if (mode == 17) {
+        if (!FDolbyDecoder) FDolbyDecoder = std::make_unique<TDolbyDecoder>();
+        FDolbyDecoder->process(int(FPcmInputSampleRate), 16, 2, in, out, stereoFrames, AudioDolbyDecVal);
+        channels = 5;
+      } else {
+        if (!FDolbyDecoder2) FDolbyDecoder2 = std::make_unique<TDolbyDecoder2>();
+        FDolbyDecoder2->process(int(FPcmInputSampleRate), 2, in, out, stereoFrames, AudioDolbyDecVal);
+        channels = 6;
+      }
+      size = stereoFrames * channels * 2;
     }
-    channels = announced;
     size = ConvertWidth(block, size, 16, false, bitRateOf(inBits, inFloat));
   }
   const int rateSetting = ResampleRateSetting();
@@ -136,6 +161,12 @@ void TAudioTransform::ConvertLayoutRateWidth(std::uint8_t* block, int& size) {
   }
   if (OutputBitsSetting() > 0 && bitRateOf(inBits, inFloat) != BitRateForBits(FPcmBitsSample))
     size = ConvertWidth(block, size, inBits, inFloat, BitRateForBits(FPcmBitsSample));
+}
+
+std::vector<int> TAudioTransform::SpeakerBits(int channels) const {
+  std::vector<int> bits;
+  for (int c = 0; c < channels && c < 11; ++c) bits.push_back(FSpeakerMask[c] >= 0 ? 1 << FSpeakerMask[c] : 0);
+  return bits;
 }
 
 HRESULT TAudioTransform::Deliver(IMediaSample* msIn, const std::uint8_t* data, int size, bool first, bool processed,

@@ -185,3 +185,42 @@ TEST(AudioTransform, ParametricEqualizerBand) {
 }
 
 }  // namespace
+
+// Layout modes in copy mode: 18 (active matrix) keeps the rears silent for equal channels, 17
+// makes five channels, 19 and 20 fold to two ears.
+TEST(AudioTransform, LayoutModesRunTheirStages) {
+  TDefaults d;
+  class TKind final : public TAudioChainHost {
+    int UseAudioCodecKind() override { return 1; }
+  } host;
+  SetAudioChainHost(&host);
+  IgnoreAudioFilter = true;
+  for (int mode : {17, 18, 19, 20}) {
+    SCOPED_TRACE(mode);
+    AFOutputMode = mode;
+    TBlock b;
+    b.data.resize(48000 * 4);
+    auto* s = reinterpret_cast<std::int16_t*>(b.data.data());
+    for (int f = 0; f < 48000; ++f) s[2 * f] = s[2 * f + 1] = std::int16_t(8000 * std::sin(f * 0.03));
+    b.start = 0;
+    b.stop = 10000000;
+    std::vector<TBlock> blocks;
+    blocks.push_back(b);
+    TChain chain(PcmType(48000, 2, 16), std::move(blocks), false);
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ASSERT_TRUE(chain.Play());
+    std::vector<std::int16_t> out;
+    for (const TReceived& r : chain.recorder->received) {
+      const auto* p = reinterpret_cast<const std::int16_t*>(r.data.data());
+      out.insert(out.end(), p, p + r.data.size() / 2);
+    }
+    const int channels = mode == 17 ? 5 : mode == 18 ? 6 : 2;
+    ASSERT_EQ(out.size(), std::size_t(48000) * std::size_t(channels));
+    double energy = 0;
+    for (std::int16_t v : out) energy += std::abs(v);
+    EXPECT_GT(energy, 0);
+    if (mode == 18)
+      for (std::size_t f = 0; f < 48000; ++f) ASSERT_TRUE(out[f * 6 + 4] == 0 && out[f * 6 + 5] == 0) << f;
+  }
+  SetAudioChainHost(nullptr);
+}
