@@ -50,6 +50,14 @@ void TAudioCrystality::process(int nch, std::int16_t* samples, int numsamples, i
         rsine[std::size_t(32768 + i)] = rsine[std::size_t((32768 - i) & 0xFFFF)] = std::llrint((b - 0.5) * 32768 * 1.45);
       }
       lsine[0] = rsine[0] = 0;
+      // The harmonics carry a constant at silence that the DC trackers take out over seconds:
+      // they start at it, so silence stays silent from the first frame.
+      auto atRest = [&](const std::vector<std::int64_t>& table) {
+        const std::int64_t t = table[32768] * harmonics_sfactor;
+        return ((t / 64) * 10000 / 32768 - t / 128) * 32768;
+      };
+      lharmb = atRest(lsine);
+      rharmb = atRest(rsine);
     }
   }
   if (nch == 2) stereo(samples, numsamples);
@@ -143,7 +151,9 @@ void TAudioCrystality::bandExtension(std::int16_t* s, int frames, int nch, int f
       const std::int64_t a = std::clamp<std::int64_t>(bandext_amplitude[c].value, 0, 8192);
       const std::int64_t e = std::clamp<std::int64_t>(bandext_energy[c].value, 0, 8192);
       const std::int64_t g = std::clamp<std::int64_t>((e + 500) * 4096 / (a + 300) + e, 0, 16384);
-      out = x + g * out / bext_sfactor;
+      // The carried value feeds itself back: held to a range where the products stay defined
+      // (its sample is clipped to 16 bits anyway).
+      out = std::clamp<std::int64_t>(x + g * out / bext_sfactor, -(std::int64_t(1) << 31), std::int64_t(1) << 31);
       prev0[c] = x;
       prev1[c] = h1;
       prev2[c] = h2;

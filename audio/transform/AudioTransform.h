@@ -75,6 +75,8 @@ class TAudioTransform : public TBCTransInPlaceFilter, public IZuvAudioTrans {
   // Copy and in-place: every piece of the sample through the chain, and (copy mode) out.
   HRESULT TransformSample(IMediaSample* msIn);
   // The stages over size bytes at buffer, in place; the new size.
+  // Bytes the block handed to ProcessAudio may grow to (speed changes); 0: its own size.
+  int FProcessCapacity = 0;
   int ProcessAudio(int mode, bool isFloat, int srate, int bps, int nch, std::uint8_t* buffer, int size, int visCount,
                    std::int64_t startTime, std::int64_t stopTime);
   void InitOutputFormat(int visCount);
@@ -126,6 +128,7 @@ class TAudioTransform : public TBCTransInPlaceFilter, public IZuvAudioTrans {
   int FOldResampleRate, FOldOutputBits, FOldOutputMode;
   std::vector<std::uint8_t> FWorkBuffer;
   std::vector<std::uint8_t> FPcmBuffer;
+  std::vector<std::uint8_t> FAligned16;  // a block at an odd address, for the 16-bit stages
   // The layout stages of output modes 17 to 20, made on first use.
   std::unique_ptr<TDolbyDecoder> FDolbyDecoder;
   std::unique_ptr<TDolbyDecoder2> FDolbyDecoder2;
@@ -146,8 +149,7 @@ class TAudioTransform : public TBCTransInPlaceFilter, public IZuvAudioTrans {
   int FOldFreeverb[6] = {-1, -1, -1, -1, -1, -1};
   int FOldAC3DTSAmp = -1, AC3DTSAmp = 10000;
   int foldPitch = -1;
-  // Bytes the block handed to ProcessAudio may grow to (speed changes); 0: its own size.
-  int FProcessCapacity = 0;
+
 
   std::vector<std::uint8_t> FVisBuffer;
   int FVisBufferMaxBytes = 0, fVisBufferSwap = 0, FVisModBytes = 0;

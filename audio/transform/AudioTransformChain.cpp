@@ -436,7 +436,11 @@ int TAudioTransform::ProcessAudio(int mode, bool isFloat, int srate, int bps, in
     if (AudioSwapRL) FAudioFilter.ChangeLR(buffer, size, nch, bits);
     int frames = size / (nch * 2);
     if (bits == 16) {
-      auto* samples = reinterpret_cast<std::int16_t*>(buffer);
+      // The 16-bit stages work on aligned samples: a block at an odd address is worked on in a copy.
+      const bool odd = (reinterpret_cast<std::uintptr_t>(buffer) & 1) != 0;
+      if (odd) FAligned16.assign(buffer, buffer + size);
+      std::uint8_t* work = odd ? FAligned16.data() : buffer;
+      auto* samples = reinterpret_cast<std::int16_t*>(work);
       try {
         if (AudioUseAutoGain_2)
           FAudioFilter.dsp_AutoGain(samples, frames, 16, nch, AudioAGSmooth, AudioAutoGain, AudioAutoGainType, AudioAGUseHQMix,
@@ -445,6 +449,7 @@ int TAudioTransform::ProcessAudio(int mode, bool isFloat, int srate, int bps, in
           FAudioFilter.dsp_Crystality(nch, samples, frames, AudioXtalfilter_level, AudioXtalbext_level, AudioXtalecho_level,
                                       AudioXtalstereo_level, AudioXtalfeedback_level, AudioXtalharmonics_level);
         if (AudioUseDeNoise) FAudioFilter.dsp_DeNoise(nch, samples, frames, AudioDeNoiseVal);
+        if (odd) std::memcpy(buffer, work, std::size_t(size));
         if (plugIns) frames = host.ModifyAudio(buffer, frames, 16, nch, srate);
       } catch (...) {
       }

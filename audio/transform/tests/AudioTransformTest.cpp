@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <numbers>
+#include <cstring>
+#include <random>
 #include "audio/transform/tests/TransformHarness.h"
 
 using namespace transform_test;
@@ -223,4 +225,69 @@ TEST(AudioTransform, LayoutModesRunTheirStages) {
       for (std::size_t f = 0; f < 48000; ++f) ASSERT_TRUE(out[f * 6 + 4] == 0 && out[f * 6 + 5] == 0) << f;
   }
   SetAudioChainHost(nullptr);
+}
+
+// Every stage at once, on silence and on full-scale noise, in each width and in blocks of 1, 7
+// and 1024 frames and of random sizes: silence stays within 2 LSB, floats stay finite.
+TEST(AudioTransform, EveryStageAtOnce) {
+  TDefaults d;
+  AudioAmp = 1000;
+  AudioUseBandPass = AudioUseTrueBass = AudioUseTrebleEnhance = AudioUseDynCompress = true;
+  AudioUseAutoGain_2 = AudioXtalUse = AudioUseDeNoise = UseEqulizer = true;
+  AudioTrueBass = AudioTrebleEnhance = 300;
+  AudioLowPassCutoff = 5000;
+  AudioHighPassCutoff = 50;
+  EqulizerMode = 0;
+  for (int i = 0; i < 10; ++i) EqualizerBands12[i] = float(i * 10 - 40);
+  for (int pitch : {1000, 1300}) {
+    AudioPitch = pitch;
+    for (auto [bits, isFloat] : {std::pair{16, false}, std::pair{24, false}, std::pair{32, false}, std::pair{32, true}}) {
+      SCOPED_TRACE(std::to_string(bits) + (isFloat ? " float" : "") + " pitch " + std::to_string(pitch));
+      HRESULT hr = S_OK;
+      auto* t = new TAudioTransform(nullptr, &hr, false);
+      t->NonDelegatingAddRef();
+      t->FOutputMT = PcmType(48000, 2, bits, 0, isFloat);
+      t->InitOutputFormat(0);
+      std::mt19937 random(9);
+      const int width = bits / 8, frame = 2 * width;
+      for (bool silent : {true, false}) {
+        for (int blockFrames : {1, 7, 1024, -1}) {
+          for (int n = 0; n < 40; ++n) {
+            const int frames = blockFrames > 0 ? blockFrames : 1 + int(random() % 2000);
+            std::vector<std::uint8_t> block(std::size_t(frames) * frame * 4, 0);
+            if (!silent) {
+              for (int i = 0; i < frames * 2; ++i) {
+                std::uint8_t* p = block.data() + std::ptrdiff_t(i) * width;
+                if (isFloat) {
+                  const float v = float(int(random() % 2001) - 1000) / 1000.0f;
+                  std::memcpy(p, &v, 4);
+                } else {
+                  for (int b = 0; b < width; ++b) p[b] = std::uint8_t(random());
+                }
+              }
+            }
+            t->FProcessCapacity = int(block.size());
+            const int size = t->ProcessAudio(1, isFloat, 48000, bits, 2, block.data(), frames * frame, 0, 0, 0);
+            ASSERT_GE(size, 0);
+            ASSERT_LE(size, int(block.size()));
+            for (int i = 0; i < size / width; ++i) {
+              const std::uint8_t* p = block.data() + std::ptrdiff_t(i) * width;
+              if (isFloat) {
+                float v;
+                std::memcpy(&v, p, 4);
+                ASSERT_TRUE(std::isfinite(v));
+                if (silent) ASSERT_LE(std::abs(v), 2.0f / 32768);
+              } else if (silent) {
+                std::int64_t v = 0;
+                std::memcpy(&v, p, std::size_t(width));
+                v = (v << (64 - bits)) >> (64 - bits);
+                ASSERT_LE(std::llabs(v), 2LL << (bits - 16)) << i;
+              }
+            }
+          }
+        }
+      }
+      t->NonDelegatingRelease();
+    }
+  }
 }
