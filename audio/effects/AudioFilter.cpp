@@ -148,12 +148,15 @@ int TAudioFilter::dsp_PitchShift(void* buffer, int size, int capacity, int pitch
 
 void TAudioFilter::dsp_Equalizer(void* buffer, int size, int channels, int bits, const float bands[10], bool* updateCoef,
                                  bool, bool isFloat) {
-  if (!FDCEqualizer) {
+  // A new equalizer takes the bands as they are: the flag may have been taken by the chain of
+  // the stream before.
+  const bool fresh = !FDCEqualizer;
+  if (fresh) {
     FDCEqualizer = std::make_unique<TDCEqualizer>();
     FDCEqualizer->SetEnabled(true);
   }
-  if (updateCoef && *updateCoef) {
-    *updateCoef = false;
+  if (fresh || (updateCoef && *updateCoef)) {
+    if (updateCoef) *updateCoef = false;
     // Band i covers bins E[i] .. E[i+1] - 1 of 1024. The 16 kHz band starts at bin 372 (16 kHz
     // at 44.1 kHz): from 559 on, as once listed, no bin carries a gain at all.
     static constexpr int kEdges[11] = {0, 3, 9, 16, 29, 48, 100, 141, 280, 372, 1024};

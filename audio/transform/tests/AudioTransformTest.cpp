@@ -291,3 +291,78 @@ TEST(AudioTransform, EveryStageAtOnce) {
     }
   }
 }
+
+namespace {
+// The stages whose output does not depend on where blocks begin: filters, enhancers, the FFT
+// equalizer, the compressor, the noise gate and the pitch scaler.
+void blockFreeStages() {
+  AudioUseBandPass = AudioUseTrueBass = AudioUseTrebleEnhance = AudioUseDynCompress = AudioUseDeNoise = UseEqulizer = true;
+  AudioUseAutoGain_2 = AudioXtalUse = false;
+  AudioTrueBass = AudioTrebleEnhance = 300;
+  AudioLowPassCutoff = 5000;
+  AudioHighPassCutoff = 50;
+  EqulizerMode = 0;
+  for (int i = 0; i < 10; ++i) EqualizerBands12[i] = float(i * 10 - 40);
+}
+}  // namespace
+
+// Copy mode works in 4096-byte pieces, in-place mode on whole samples: the same sound comes out.
+TEST(AudioTransform, CopyAndInPlaceAgree) {
+  TDefaults d;
+  class TKind final : public TAudioChainHost {
+    int UseAudioCodecKind() override { return 1; }
+  } host;
+  SetAudioChainHost(&host);
+  blockFreeStages();
+  std::vector<std::int16_t> result[2];
+  for (bool inplace : {false, true}) {
+    std::mt19937 random(4);
+    std::vector<TBlock> blocks;
+    REFERENCE_TIME t = 0;
+    for (int n = 0; n < 6; ++n) {
+      TBlock b;
+      b.data.resize(std::size_t(9000) * 4);
+      for (std::size_t i = 0; i < b.data.size(); i += 2) {
+        const std::int16_t v = std::int16_t(int(random() % 30000) - 15000);
+        std::memcpy(b.data.data() + i, &v, 2);
+      }
+      b.start = t;
+      b.stop = t += 9000 * 10000000LL / 48000;
+      blocks.push_back(std::move(b));
+    }
+    TChain chain(PcmType(48000, 2, 16), std::move(blocks), inplace);
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ASSERT_TRUE(chain.Play());
+    for (const TReceived& r : chain.recorder->received) {
+      const auto* p = reinterpret_cast<const std::int16_t*>(r.data.data());
+      result[inplace].insert(result[inplace].end(), p, p + r.data.size() / 2);
+    }
+  }
+  ASSERT_EQ(result[0].size(), result[1].size());
+  int worst = 0;
+  for (std::size_t i = 0; i < result[0].size(); ++i) worst = std::max(worst, std::abs(result[0][i] - result[1][i]));
+  EXPECT_LE(worst, 1);
+  SetAudioChainHost(nullptr);
+}
+
+// Channels past the tenth have no state in the filters and the equalizer: they pass unchanged.
+TEST(AudioTransform, ChannelsPastTheTenthPass) {
+  TDefaults d;
+  blockFreeStages();
+  AudioUseDynCompress = AudioUseDeNoise = false;  // these treat every channel alike
+  HRESULT hr = S_OK;
+  auto* t = new TAudioTransform(nullptr, &hr, false);
+  t->NonDelegatingAddRef();
+  t->FOutputMT = PcmType(48000, 12, 16);
+  t->InitOutputFormat(0);
+  std::vector<std::int16_t> block(std::size_t(12) * 2000);
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = std::int16_t((i * 7919) % 20000 - 10000);
+  const std::vector<std::int16_t> before = block;
+  t->ProcessAudio(1, false, 48000, 16, 12, reinterpret_cast<std::uint8_t*>(block.data()), int(block.size() * 2), 0, 0, 0);
+  for (std::size_t f = 0; f < 2000; ++f) {
+    ASSERT_EQ(block[f * 12 + 10], before[f * 12 + 10]) << f;
+    ASSERT_EQ(block[f * 12 + 11], before[f * 12 + 11]) << f;
+  }
+  EXPECT_NE(block[100 * 12], before[100 * 12]);
+  t->NonDelegatingRelease();
+}
