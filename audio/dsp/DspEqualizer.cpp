@@ -93,8 +93,19 @@ void TDCEqualizer::Process(void* buffer, int size, int bits, int channels, bool 
   Chunked(buffer, size, bits, channels, [&](std::uint8_t* p, int n) { block(p, n, bits, channels, isFloat); });
 }
 
+// The width as a template argument: the sample reads and writes need no switch per sample.
 void TDCEqualizer::block(std::uint8_t* p, int bytes, int bits, int channels, bool isFloat) {
-  const int width = bits / 8;
+  switch (bits) {
+    case 8: blockOf<8>(p, bytes, channels, isFloat); break;
+    case 16: blockOf<16>(p, bytes, channels, isFloat); break;
+    case 24: blockOf<24>(p, bytes, channels, isFloat); break;
+    default: blockOf<32>(p, bytes, channels, isFloat);
+  }
+}
+
+template <int Bits>
+void TDCEqualizer::blockOf(std::uint8_t* p, int bytes, int channels, bool isFloat) {
+  constexpr int bits = Bits, width = Bits / 8;
   const int frames = bytes / width / channels;
   const int step = 3 * fN / 4, quarter = fN / 4;
   const int stateful = std::min(channels, kChannels);
@@ -107,12 +118,12 @@ void TDCEqualizer::block(std::uint8_t* p, int bytes, int bits, int channels, boo
     float* tailA = fPreviousOutput.get() + std::size_t(c) * kTail;
     float* tailB = pair ? tailA + kTail : nullptr;
     for (int s = 0, left = frames; left >= 1; s += step, left -= step) {
-      fFFT.Flush();
       const int len = std::min(left, step);
       for (int i = 0; i < len; ++i) {
         x[i].re = float(DspWorkingValue(sample(s + i, c), bits, isFloat));
-        if (pair) x[i].im = float(DspWorkingValue(sample(s + i, c + 1), bits, isFloat));
+        x[i].im = pair ? float(DspWorkingValue(sample(s + i, c + 1), bits, isFloat)) : 0.0f;
       }
+      std::fill(x + len, x + fN, TComplex{0.0f, 0.0f});
       fFFT.FFT();
       for (int b = 0; b < fN; ++b) {
         const float re = x[b].re * k[b].re - x[b].im * k[b].im;

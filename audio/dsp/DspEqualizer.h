@@ -32,6 +32,8 @@ class TDCEqualizer : public TDCComponent {
   void buildKernels(int channels);
   void buildKernel(int i);
   void block(std::uint8_t* p, int bytes, int bits, int channels, bool isFloat);
+  template <int Bits>
+  void blockOf(std::uint8_t* p, int bytes, int channels, bool isFloat);
 
   TDCFFT fFFT;
   std::unique_ptr<TDCFFT[]> fCoeff;  // kChannels kernel spectra

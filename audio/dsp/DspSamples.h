@@ -64,9 +64,23 @@ inline void DspStoreWorking(std::uint8_t* p, int bits, bool isFloat, double y) {
     std::memcpy(p, &v, 4);
     return;
   }
-  const double clamped = std::clamp(y, -9.0e15, 9.0e15);  // no undefined conversion for any value
-  const std::int64_t r = y == y ? Round(clamped) : 0;
-  DspWriteInt(p, bits, bits == 32 ? r * 32768 : r);
+  if (bits == 32) {
+    const double clamped = std::clamp(y, -9.0e15, 9.0e15);  // no undefined conversion for any value
+    DspWriteInt(p, 32, (y == y ? Round(clamped) : 0) * 32768);
+    return;
+  }
+  // Clamping to the format before rounding gives what rounding and then clipping gives.
+  const double hi = bits == 8 ? 127.0 : bits == 16 ? 32767.0 : 8388607.0;
+  const auto r = std::int32_t(Round(y == y ? std::clamp(y, -hi - 1, hi) : 0.0));
+  switch (bits) {
+    case 8: p[0] = std::uint8_t(r + 128); break;
+    case 16: {
+      const auto s = std::int16_t(r);
+      std::memcpy(p, &s, 2);
+      break;
+    }
+    default: IntegerToInt24(r, p);
+  }
 }
 
 // A sample as 16 bits and back: 8-bit shifted up, 24- and 32-bit integers shifted down, floats

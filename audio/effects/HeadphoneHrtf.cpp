@@ -16,17 +16,14 @@ int pulse_detect(const float* h) {
   return 0;
 }
 
-float conv(int nx, int nk, const float* sx, const float* sk, int offset) {
-  float sum = 0;
-  for (int j = 0; j < nk; ++j) sum += sx[(offset + j) % nx] * sk[j];
-  return sum;
-}
+// The rings hold every sample twice, at k and k + kRing, so a response never wraps.
+float conv(const std::vector<float>& ring, const float* taps, int n, int at) { return dot_float(ring.data() + at, taps, n); }
 }  // namespace
 
 void TAudioHeadPhone2::done() { made = false; }
 
 void TAudioHeadPhone2::create(int srate) {
-  for (auto* ring : {&lf, &rf, &lr, &rr, &cf, &ba_l, &ba_r}) ring->assign(kRing, 0.0f);
+  for (auto* ring : {&lf, &rf, &lr, &rr, &cf, &ba_l, &ba_r}) ring->assign(2 * kRing, 0.0f);
   cyc_pos = kRing - 1;
   for (int i = 0; i < 6; ++i) {
     offset[i] = pulse_detect(HrtfResponses[i]);
@@ -64,18 +61,20 @@ int TAudioHeadPhone2::process(int srate, int nch, const std::int16_t* in, std::i
     for (int i = 0; i < 6; ++i) x[i] = indexes[i] >= 0 ? in[std::ptrdiff_t(f) * nch + indexes[i]] / 32767.0f : 0.0f;
     const int k = cyc_pos;
     const std::size_t u = std::size_t(k);
-    lf[u] = x[0], rf[u] = x[1], lr[u] = x[2], rr[u] = x[3], cf[u] = x[4];
-    ba_l[u] = x[0] + x[4] + x[2];
-    ba_r[u] = x[4] + x[1] + x[3];
-    lf[u] += 0.1414213562f * cf[std::size_t((k + 360) % kRing)];
-    rf[u] += 0.1414213562f * cf[std::size_t((k + 360) % kRing)];
-    float left = conv(kRing, kTaps, cf.data(), ir[cfR], k + offset[cfR]) + conv(kRing, kTaps, lf.data(), ir[afR], k + offset[afR]) +
-                 conv(kRing, kTaps, rf.data(), ir[ofR], k + offset[ofR]) + conv(kRing, kTaps, lr.data(), ir[arR], k + offset[arR]) +
-                 conv(kRing, kTaps, rr.data(), ir[orR], k + offset[orR]);
-    float right = conv(kRing, kTaps, cf.data(), ir[cfR], k + offset[cfR]) + conv(kRing, kTaps, rf.data(), ir[afR], k + offset[afR]) +
-                  conv(kRing, kTaps, lf.data(), ir[ofR], k + offset[ofR]) + conv(kRing, kTaps, rr.data(), ir[arR], k + offset[arR]) +
-                  conv(kRing, kTaps, lr.data(), ir[orR], k + offset[orR]);
-    const float bl = conv(kRing, kBassTaps, ba_l.data(), bass.data(), k), br = conv(kRing, kBassTaps, ba_r.data(), bass.data(), k);
+    const float centre = 0.1414213562f * cf[std::size_t((k + 360) % kRing)];
+    const float now[7] = {x[0] + centre, x[1] + centre, x[2], x[3], x[4], x[0] + x[4] + x[2], x[4] + x[1] + x[3]};
+    std::vector<float>* rings[7] = {&lf, &rf, &lr, &rr, &cf, &ba_l, &ba_r};
+    for (int r = 0; r < 7; ++r) (*rings[r])[u] = (*rings[r])[u + kRing] = now[r];
+    // A ring no speaker feeds holds zeros: its responses add exactly nothing.
+    const bool centred = indexes[4] >= 0, backs = indexes[2] >= 0 || indexes[3] >= 0;
+    const float centreIr = centred ? conv(cf, ir[cfR], kTaps, k + offset[cfR]) : 0.0f;
+    float left = centreIr + conv(lf, ir[afR], kTaps, k + offset[afR]) + conv(rf, ir[ofR], kTaps, k + offset[ofR]);
+    float right = centreIr + conv(rf, ir[afR], kTaps, k + offset[afR]) + conv(lf, ir[ofR], kTaps, k + offset[ofR]);
+    if (backs) {
+      left = left + conv(lr, ir[arR], kTaps, k + offset[arR]) + conv(rr, ir[orR], kTaps, k + offset[orR]);
+      right = right + conv(rr, ir[arR], kTaps, k + offset[arR]) + conv(lr, ir[orR], kTaps, k + offset[orR]);
+    }
+    const float bl = conv(ba_l, bass.data(), kBassTaps, k), br = conv(ba_r, bass.data(), kBassTaps, k);
     left += 0.65f * bl + 0.35f * br;
     right += 0.65f * br + 0.35f * bl;
     if (indexes[5] >= 0) {

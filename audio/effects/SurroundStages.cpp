@@ -12,11 +12,11 @@ std::vector<float> lowPass(unsigned taps, double cutoff, int srate, int kind = 0
   return design_fir(taps, w, kind, 2, 0.0f);
 }
 
-// Coefficient 0 meets the value just written at pos, coefficient 1 the oldest, and so on.
-float lfeTaps(const float* ring, int pos, const std::vector<float>& coefs) {
-  float sum = 0;
-  for (int i = 0; i < 256; ++i) sum += coefs[std::size_t(i)] * ring[(pos + i) & 255];
-  return sum;
+// The 256-entry LFE rings keep every value twice, at pos and pos + 256, so the taps read one
+// run: coefficient 0 meets the value just written at pos, coefficient 1 the oldest, and so on.
+float lfeTaps(float* ring, int pos, float value, const std::vector<float>& coefs) {
+  ring[pos] = ring[pos + 256] = value;
+  return dot_float(ring + pos, coefs.data(), 256);
 }
 }  // namespace
 
@@ -58,8 +58,7 @@ int TDolbyDecoder::process(int srate, int bps, int nch, const std::int16_t* in, 
     std::int16_t* o = out + 5 * std::ptrdiff_t(f);
     o[0] = clip16(0.707 * L);
     o[1] = clip16(0.707 * R);
-    LFE_buf[lfe_pos] = float((L + R) / 2);
-    o[2] = clip16(lfeTaps(LFE_buf, lfe_pos, filter_coefs_lfe));
+    o[2] = clip16(lfeTaps(LFE_buf, lfe_pos, float((L + R) / 2), filter_coefs_lfe));
     lfe_pos = (lfe_pos + 1) & 255;
     // The 32 oldest entries, about to be overwritten: the rears come out `delay` ms late.
     const int window = (delaybuf_pos + 32) % delaybuf_len;
@@ -148,8 +147,7 @@ int TDolbyDecoder2::process(int srate, int nch, const std::int16_t* in, std::int
     fwr_r[fwr_pos] = R;
     fwr_pos = (fwr_pos + 1) % 241;
     matrix_decode(L, R, k);
-    LFE_buf[lfe_pos] = (lf[std::size_t(k)] + rf[std::size_t(k)]) / 2;
-    const float lfe = lfeTaps(LFE_buf, lfe_pos, filter_coefs_lfe);
+    const float lfe = lfeTaps(LFE_buf, lfe_pos, (lf[std::size_t(k)] + rf[std::size_t(k)]) / 2, filter_coefs_lfe);
     lfe_pos = (lfe_pos + 1) & 255;
     std::int16_t* o = out + 6 * std::ptrdiff_t(f);
     const float values[6] = {lf[std::size_t(k)], rf[std::size_t(k)], cf[std::size_t(k)], lfe, lr[std::size_t(k)], rr[std::size_t(k)]};
@@ -271,8 +269,7 @@ int TAudioLFEcrossover::process(int srate, int nch, std::int16_t* samples, int n
   for (int f = 0; f < numsamples; ++f) {
     std::int16_t* frame = samples + std::ptrdiff_t(f) * nch;
     const float l = frame[li] / 32767.0f, r = frame[ri] / 32767.0f;
-    LFE_buf[lfe_pos] = (l + r) / 2;
-    frame[lfei] = clip16(lfeTaps(LFE_buf, lfe_pos, filter_coefs_lfe) * gain * 32767.0);
+    frame[lfei] = clip16(lfeTaps(LFE_buf, lfe_pos, (l + r) / 2, filter_coefs_lfe) * gain * 32767.0);
     lfe_pos = (lfe_pos + 1) & 255;
     if (cutlr) {
       LFE_bufL[std::size_t(lfe_posL)] = l;

@@ -18,7 +18,7 @@ class TDolbyDecoder {
   int olddelay = -1, oldfreq = 0;
   std::vector<std::int16_t> Ls_delaybuf, Rs_delaybuf;
   int delaybuf_len = 0, delaybuf_pos = 0;
-  float LFE_buf[256] = {};
+  float LFE_buf[512] = {};  // each value twice, at pos and pos + 256
   int lfe_pos = 0;
   std::vector<float> filter_coefs_surround, filter_coefs_lfe;
 };
@@ -40,7 +40,7 @@ class TDolbyDecoder2 {
   // The running sums look 240 frames back: their own ring, whatever the delay ring's length.
   float fwr_l[241] = {}, fwr_r[241] = {};
   int fwr_pos = 0;
-  float LFE_buf[256] = {};
+  float LFE_buf[512] = {};  // each value twice, at pos and pos + 256
   int lfe_pos = 0;
   std::vector<float> filter_coefs_lfe;
   std::vector<float> lf, rf, lr, rr, cf;
@@ -76,7 +76,7 @@ class TAudioLFEcrossover {
  private:
   int oldfreq = 0, oldcutfreq = 0, oldcfggain = 0, oldcutlr = 0, oldch = 0;
   int li = -1, ri = -1, lfei = -1;
-  float LFE_buf[256] = {};
+  float LFE_buf[512] = {};  // each value twice, at pos and pos + 256
   int lfe_pos = 0;
   std::vector<float> filter_coefs_lfe, filter_coefs_lfeLR;
   std::vector<float> LFE_bufL, LFE_bufR;

@@ -85,7 +85,9 @@ TEST(AudioLFEcrossover, DerivesTheLfeChannel) {
     for (int f = 24000; f < 48000; ++f) {
       lfe = std::max(lfe, double(std::abs(s[std::size_t(6 * f + 3)])));
       front = std::max(front, double(std::abs(s[std::size_t(6 * f)])));
-      if (!cutlr) EXPECT_EQ(s[std::size_t(6 * f)], before[std::size_t(6 * f)]);
+      if (!cutlr) {
+        EXPECT_EQ(s[std::size_t(6 * f)], before[std::size_t(6 * f)]);
+      }
     }
     if (frontDb) *frontDb = 20 * std::log10(front / 10000);
     return 20 * std::log10(std::max(lfe, 1.0) / 10000);

@@ -76,7 +76,9 @@ TEST(AudioTransform, OfferedOutputTypes) {
     EXPECT_EQ(x.Format.nChannels, o.channels);
     EXPECT_EQ(x.Format.wBitsPerSample, o.width);
     EXPECT_EQ(x.Format.wFormatTag, o.tag);
-    if (o.tag == 1) EXPECT_EQ(x.Format.cbSize, 0);
+    if (o.tag == 1) {
+      EXPECT_EQ(x.Format.cbSize, 0);
+    }
     if (o.tag == 0xFFFE) {
       EXPECT_EQ(x.dwChannelMask, o.mask);
       EXPECT_EQ(x.SubFormat, o.isFloat ? KSDATAFORMAT_SUBTYPE_IEEE_FLOAT : KSDATAFORMAT_SUBTYPE_PCM);
@@ -221,8 +223,9 @@ TEST(AudioTransform, LayoutModesRunTheirStages) {
     double energy = 0;
     for (std::int16_t v : out) energy += std::abs(v);
     EXPECT_GT(energy, 0);
-    if (mode == 18)
+    if (mode == 18) {
       for (std::size_t f = 0; f < 48000; ++f) ASSERT_TRUE(out[f * 6 + 4] == 0 && out[f * 6 + 5] == 0) << f;
+    }
   }
   SetAudioChainHost(nullptr);
 }
@@ -276,7 +279,9 @@ TEST(AudioTransform, EveryStageAtOnce) {
                 float v;
                 std::memcpy(&v, p, 4);
                 ASSERT_TRUE(std::isfinite(v));
-                if (silent) ASSERT_LE(std::abs(v), 2.0f / 32768);
+                if (silent) {
+                  ASSERT_LE(std::abs(v), 2.0f / 32768);
+                }
               } else if (silent) {
                 std::int64_t v = 0;
                 std::memcpy(&v, p, std::size_t(width));
