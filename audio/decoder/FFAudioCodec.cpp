@@ -436,6 +436,14 @@ HRESULT TFFAudioCodec::CheckInputType(const AM_MEDIA_TYPE* mt) {
 
 void TFFAudioCodec::SetOutputLayout() { OutModeToSpeakers(FOutMode, FPcmMixer.Fin_mode.Fmode, FPcmMixer.Fout_mode); }
 
+int TFFAudioCodec::OutputModeChannels() const {
+  if (FOutMode == 0) return FInFmt.nChannels;
+  if (FOutMode == 18) return 5;
+  if (FOutMode == 19) return 6;
+  if (FOutMode == 20 || FOutMode == 21) return 2;
+  return FPcmMixer.Fout_mode.nchans();
+}
+
 bool TFFAudioCodec::PassesThrough() const {
   const std::uint32_t c = FcodecId & ~kAudioDedicatedBit;
   return FOutMode == 17 && (c == kAudioIdAC3 || c == kAudioIdDTS);
@@ -450,8 +458,7 @@ HRESULT TFFAudioCodec::BuildOutputType(TBCMediaType* out) {
     // The PCM that feeds the encoder: 48 kHz in the output mode's layout.
     FOutFmt.nSamplesPerSec = 48000;
     FOutFmt.wBitsPerSample = 16;
-    FOutFmt.nChannels = WORD(FOutMode == 18 ? 5 : FOutMode == 19 ? 6 : FOutMode == 0 ? FInFmt.nChannels
-                                                                                   : FPcmMixer.Fout_mode.nchans());
+    FOutFmt.nChannels = WORD(OutputModeChannels());
     FOutFmt.nBlockAlign = WORD(FOutFmt.nChannels * 2);
     FOutFmt.nAvgBytesPerSec = FOutFmt.nBlockAlign * 48000;
   }
@@ -471,7 +478,7 @@ HRESULT TFFAudioCodec::BuildOutputType(TBCMediaType* out) {
     out->SetTemporalCompression(FALSE);
     return S_OK;
   }
-  const int channels = FOutMode == 0 ? FInFmt.nChannels : FPcmMixer.Fout_mode.nchans();
+  const int channels = OutputModeChannels();
   const int target = ResampleTarget();
   const int rate = target ? target : int(FInFmt.nSamplesPerSec);
   const int bits = FOutputMode == 0 && FOutputBits == 1 ? 24 : FOutputMode == 0 && FOutputBits >= 2 ? 32 : 16;

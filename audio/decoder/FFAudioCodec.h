@@ -143,6 +143,8 @@ class TFFAudioCodec : public TBCTransformFilter, public IAudioDelever, public IZ
   std::vector<std::uint8_t> FSpkStream;  // the stereo mix the matrix decoders expand
   // Turns a piece of decodedChannels into the output layout at dst: the bytes written.
   int LayoutPiece(const std::uint8_t* src, int bytes, int decodedChannels, std::uint8_t* dst);
+  // The channels the output mode makes: the matrix decoders 5 and 6, the headphones 2.
+  int OutputModeChannels() const;
   void ResetLayoutStages(bool done);
   int FResamplerMode = -1;
   TDCBitrateConverter FConverter;

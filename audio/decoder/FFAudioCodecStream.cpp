@@ -379,6 +379,7 @@ HRESULT TFFAudioCodec::OutputBuffer(IMediaSample*& out, BYTE*& data, bool& typeC
     if (acceptable(mt)) {
       FPcmMixer.reset();
       ResetLayoutStages(true);
+      bool taken = true;
       if (!(mt == FOutput->CurrentMediaType())) {
         // Nothing of the old format may stay downstream.
         const bool clear = FClearMemory;
@@ -389,13 +390,21 @@ HRESULT TFFAudioCodec::OutputBuffer(IMediaSample*& out, BYTE*& data, bool& typeC
         });
         FDecLock.Lock();
         FClearMemory = clear;
-        FOutput->SetMediaType(&mt);
-        SetMediaType(PINDIR_OUTPUT, &mt);
-        // A new format starts the resampler afresh; the same one keeps its history.
-        FAudioReSampler.reset();
+        // The buffer carries the new type, so downstream switches with its first byte.
+        taken = out->SetMediaType(&mt) == S_OK;
+        if (taken) {
+          FOutput->SetMediaType(&mt);
+          SetMediaType(PINDIR_OUTPUT, &mt);
+          // A new format starts the resampler afresh; the same one keeps its history.
+          FAudioReSampler.reset();
+        }
       }
-      FCalMatrix = true;
-      FOldOutMode = FOutMode;
+      if (taken) {
+        FCalMatrix = true;
+        FOldOutMode = FOutMode;
+      } else {
+        FOldOutMode = -1;
+      }
       if (FAC3Encoder) {
         CreateEncoder();
         const int kbps = AC3BitrateKbps(FAC3Bitrate);
@@ -448,11 +457,7 @@ HRESULT TFFAudioCodec::MixAndDeliver(int total) {
     FCalMatrix = false;
   }
   // The output's channels in a mode (the first output buffer may still fall back to another).
-  auto outputChannels = [&] {
-    const int mixCh = FOutMode == 0 ? FInFmt.nChannels : FPcmMixer.Fout_mode.nchans();
-    return FOutMode == 18 ? 5 : FOutMode == 19 ? 6 : FOutMode == 20 || FOutMode == 21 ? 2 : mixCh;
-  };
-  const int outCh = outputChannels();
+  const int outCh = OutputModeChannels();
   const int inFrame = decodedChannels * 2;
   int outFrame = outCh * 2;
   int chunk = 1024;
@@ -501,7 +506,7 @@ HRESULT TFFAudioCodec::MixAndDeliver(int total) {
     if (FAILED(hr)) break;
     const int piece = std::min(chunk, usable - done);
     const std::uint8_t* src = FDecode.data() + done;
-    const int pieceCh = outputChannels();
+    const int pieceCh = OutputModeChannels();
     outFrame = pieceCh * 2;
     int bytes;
     if (FOutMode == 0 && decodedChannels == pieceCh) {
@@ -561,11 +566,11 @@ HRESULT TFFAudioCodec::EncodeAndDeliver(const std::uint8_t* pcm, int bytes, int 
   } else {
     const size_t at = FAC3Stream.size();
     const int frames = bytes / (inChannels * 2);
-    FAC3Stream.resize(at + size_t(frames) * size_t(FPcmMixer.Fout_mode.nchans()) * 2);
-    const int made = MixPiece(pcm, bytes, inChannels, FAC3Stream.data() + at);
+    FAC3Stream.resize(at + size_t(frames) * size_t(OutputModeChannels()) * 2);
+    const int made = LayoutPiece(pcm, bytes, inChannels, FAC3Stream.data() + at);
     FAC3Stream.resize(at + size_t(made));
   }
-  const int channels = asIs ? inChannels : FPcmMixer.Fout_mode.nchans();
+  const int channels = asIs ? inChannels : OutputModeChannels();
   const size_t frameBytes = size_t(1536) * size_t(channels) * 2;
   IMediaSample* out = nullptr;
   bool typeChecked = false;

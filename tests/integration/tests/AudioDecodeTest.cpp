@@ -127,8 +127,9 @@ TEST_P(AudioDecode, EverySampleEqualsFfmpegs) {
     residual += double(d) * d;
   }
   EXPECT_LE(worst, c.tolerance);
-  if (c.residualDb < 0)
+  if (c.residualDb < 0) {
     EXPECT_LE(10 * std::log10(residual / double(n) / (32768.0 * 32768.0) + 1e-30), c.residualDb);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AudioDecode,
@@ -232,6 +233,56 @@ TEST(AudioDecodePassThrough, Ac3BurstsEqualFfmpegs) {
 
 // Encoded to AC-3 for the digital output: one 6144-byte burst per 1536 samples at 48 kHz, which
 // ffmpeg reads as AC-3 and decodes to the source's 440 Hz tone.
+// A lossless stereo file made by ffmpeg from an aevalsrc expression per channel.
+QString makeAlac(const QTemporaryDir& dir, const char* name, const QString& channels) {
+  const QString path = dir.filePath(QLatin1String(name));
+  const QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", "aevalsrc=" + channels + ":s=48000:d=1", "-c:a", "alac",
+                         "-sample_fmt", "s16p", path};
+  return RunTestProgram(QStringLiteral("ffmpeg"), args, nullptr, 60000) == 0 ? path : QString();
+}
+
+// Mode 19 expands the stereo mix with the active matrix decoder: six channels out, and equal
+// channels leave both rears silent.
+TEST(AudioDecodeLayout, ActiveMatrixKeepsTheRearsSilentForEqualChannels) {
+  QTemporaryDir dir;
+  const QString path = makeAlac(dir, "equal.mov", QStringLiteral("0.4*sin(2*PI*300*t)|0.4*sin(2*PI*300*t)"));
+  ASSERT_FALSE(path.isEmpty());
+  QString info;
+  const TPcm ours = playToWave(path, {QStringLiteral("CodecMPEGOutMode=19")}, &info);
+  ASSERT_EQ(ours.channels, 6);
+  ASSERT_GE(ours.samples.size(), size_t(6 * 40000));
+  int fronts = 0, rears = 0;
+  for (size_t f = 0; f + 6 <= ours.samples.size(); f += 6) {
+    fronts += ours.samples[f] != 0;
+    rears += ours.samples[f + 4] != 0 || ours.samples[f + 5] != 0;
+  }
+  EXPECT_GT(fronts, 40000);
+  EXPECT_EQ(rears, 0);
+}
+
+// Mode 20 puts a left click on the left ear after the path from a speaker d = 10 m away and
+// 0.1 m to the left, at 0.55, and on the right ear 0.1 m further away at 0.45.
+TEST(AudioDecodeLayout, HeadphonesDelayAClickPerEar) {
+  QTemporaryDir dir;
+  const QString path = makeAlac(dir, "click.mov", QStringLiteral("if(eq(n\\,10000)\\,0.6\\,0)|0"));
+  ASSERT_FALSE(path.isEmpty());
+  const std::vector<std::int16_t> ref = ffmpegPcm(path);
+  size_t click = 0;
+  while (click < ref.size() && ref[click] == 0) ++click;
+  ASSERT_EQ(click, size_t(2 * 10000));
+  QString info;
+  const TPcm ours = playToWave(path, {QStringLiteral("CodecMPEGOutMode=20"), QStringLiteral("AudioHeadphoneDim=10")}, &info);
+  ASSERT_EQ(ours.channels, 2);
+  const auto late = [](double path) { return size_t(std::lrint(path / 340 * 48000)); };
+  const size_t left = 10000 + late(std::hypot(9.9, 10.0)), right = 10000 + late(std::hypot(10.1, 10.0));
+  ASSERT_GT(ours.samples.size(), 2 * right + 1);
+  EXPECT_NEAR(ours.samples[2 * left], 0.55 * ref[click], 1);
+  EXPECT_NEAR(ours.samples[2 * right + 1], 0.45 * ref[click], 1);
+  int others = 0;
+  for (size_t i = 0; i < ours.samples.size(); ++i) others += ours.samples[i] != 0;
+  EXPECT_EQ(others, 2);
+}
+
 TEST(AudioDecodeEncode, Ac3BurstsOfTheTone) {
   INTEGRATION_FIXTURE("mpeg4-mp3.mov", path, probe);
   QString info;
