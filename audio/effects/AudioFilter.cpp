@@ -15,7 +15,6 @@ T& made(std::unique_ptr<T>& p) {
   }
   return *p;
 }
-std::int16_t clip16(double v) { return std::int16_t(std::lrint(std::clamp(v, -32768.0, 32767.0))); }
 }  // namespace
 
 TAudioFilter::TAudioFilter() = default;

@@ -2,9 +2,14 @@
 // Filter building blocks of the surround, headphone and crossover stages: the cookbook biquad,
 // a windowed-sinc FIR designer with its seven windows, and dot products over plain and ring
 // buffers.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+// A sample rounded to the nearest and clipped to 16 bits.
+inline std::int16_t clip16(double v) { return std::int16_t(std::lrint(std::clamp(v, -32768.0, 32767.0))); }
 
 struct TBiquad {
   double c[5];          // b0/a0, b1/a0, b2/a0, a1/a0, a2/a0

@@ -7,7 +7,6 @@
 #include "audio/effects/HrtfKemar.h"
 
 namespace {
-std::int16_t clip16(double v) { return std::int16_t(std::clamp(std::nearbyint(v), -32768.0, 32767.0)); }
 
 // The first of the first 64 taps above 0.001, else 0.
 int pulse_detect(const float* h) {

@@ -5,7 +5,6 @@
 #include "audio/effects/FilterHelpers.h"
 
 namespace {
-std::int16_t clip16(double v) { return std::int16_t(std::clamp(std::nearbyint(v), -32768.0, 32767.0)); }
 
 std::vector<float> lowPass(unsigned taps, double cutoff, int srate, int kind = 0) {
   const float w[1] = {float(cutoff / (srate / 2.0))};

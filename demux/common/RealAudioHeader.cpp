@@ -1,4 +1,5 @@
 #include "demux/common/RealAudioHeader.h"
+#include "demux/common/StreamReaders.h"
 #include "demux/common/FourCC.h"
 #include <cstring>
 
@@ -9,12 +10,12 @@ std::uint32_t TByteCursor::u8() {
 
 std::uint32_t TByteCursor::u16() {
   const std::uint8_t* p = take(2);
-  return p ? std::uint32_t(p[0] << 8 | p[1]) : 0;
+  return p ? ReadWordBE(p) : 0;
 }
 
 std::uint32_t TByteCursor::u32() {
   const std::uint8_t* p = take(4);
-  return p ? std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3] : 0;
+  return p ? ReadDwordBE(p) : 0;
 }
 
 void TByteCursor::skip(std::size_t n) {
@@ -42,7 +43,7 @@ namespace {
 std::uint32_t fourccOf(const std::uint8_t* p, std::size_t n) {
   std::uint8_t b[4] = {};
   if (p) std::memcpy(b, p, n < 4 ? n : 4);
-  return b[0] | b[1] << 8 | b[2] << 16 | std::uint32_t(b[3]) << 24;
+  return ReadDwordLE(b);
 }
 
 // A length byte and text: its first four characters.

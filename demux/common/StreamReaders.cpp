@@ -87,6 +87,11 @@ std::int32_t StreamSkipToByte(TStream* s, std::int32_t value, std::int64_t limit
 }
 
 std::uint32_t ReadWordBE(const std::uint8_t* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
+std::uint32_t ReadWordLE(const std::uint8_t* p) { return std::uint32_t(p[1]) << 8 | p[0]; }
+std::uint32_t ReadDwordLE(const std::uint8_t* p) {
+  return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+}
+std::uint64_t ReadQwordLE(const std::uint8_t* p) { return std::uint64_t(ReadDwordLE(p + 4)) << 32 | ReadDwordLE(p); }
 std::uint32_t ReadDwordBE(const std::uint8_t* p) {
   return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }

@@ -30,6 +30,9 @@ std::int32_t StreamSkipToByte(TStream* s, std::int32_t value, std::int64_t limit
 
 std::uint32_t ReadWordBE(const std::uint8_t* p);
 std::uint32_t ReadDwordBE(const std::uint8_t* p);
+std::uint32_t ReadWordLE(const std::uint8_t* p);
+std::uint32_t ReadDwordLE(const std::uint8_t* p);
+std::uint64_t ReadQwordLE(const std::uint8_t* p);
 inline std::uint32_t ReadWordBE(const std::uint8_t* base, std::int64_t index) { return ReadWordBE(base + index); }
 inline std::uint32_t ReadDwordBE(const std::uint8_t* base, std::int64_t index) { return ReadDwordBE(base + index); }
 inline std::uint16_t SwapWord(std::uint16_t v) { return std::uint16_t((v >> 8) | (v << 8)); }

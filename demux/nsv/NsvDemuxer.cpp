@@ -29,8 +29,7 @@ Tnsv_priv* nsvPriv(Tdemuxer* d) { return static_cast<Tnsv_priv*>(d->priv); }
 
 bool isStreamed(TStream* s) { return dynamic_cast<TStreammingCachedStream*>(s) != nullptr; }
 
-std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
-std::uint32_t fourccAt(const std::uint8_t* p) { return le32(p); }
+std::uint32_t fourccAt(const std::uint8_t* p) { return ReadDwordLE(p); }
 
 void postMetadata(Tdemuxer* d, const QByteArray& text) {
   QString title = DecodeCodePage(CP_ACP, text);
@@ -46,13 +45,13 @@ bool readFileHeader(Tdemuxer* d, const std::uint8_t* head, std::int32_t have) {
   std::uint8_t first[8];
   std::memcpy(first, head, std::size_t(have));
   if (StreamRead(s, first + have, 8 - have) != 8 - have) return false;
-  const std::uint32_t size = le32(first + 4);
+  const std::uint32_t size = ReadDwordLE(first + 4);
   if (size < 28 || size > std::uint32_t(kMaxFileHeader)) return false;
   QByteArray header(qsizetype(size), '\0');
   auto* h = reinterpret_cast<std::uint8_t*>(header.data());
   std::memcpy(h, first, 8);
   if (StreamRead(s, h + 8, std::int32_t(size) - 8) != std::int32_t(size) - 8) return false;
-  const std::uint32_t metaLen = std::min(le32(h + 16), size - 28);
+  const std::uint32_t metaLen = std::min(ReadDwordLE(h + 16), size - 28);
   Tnsv_priv* p = nsvPriv(d);
   p->metadata = header.mid(28, qsizetype(metaLen));
   if (!p->metadata.isEmpty()) postMetadata(d, p->metadata);
@@ -194,8 +193,8 @@ std::int32_t OpenNsvDemuxer(Tdemuxer* d) {
         continue;
       }
       (first < 0 ? first : second) = i;
-      if (w == kFileMark && i + 8 <= n && le32(buf.data() + i + 4) >= 8)
-        i += le32(buf.data() + i + 4);
+      if (w == kFileMark && i + 8 <= n && ReadDwordLE(buf.data() + i + 4) >= 8)
+        i += ReadDwordLE(buf.data() + i + 4);
       else
         i += 4;
     }

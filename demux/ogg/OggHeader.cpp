@@ -20,9 +20,6 @@ const TDemuxCallbacks kOggCallbacks = {
 
 constexpr std::int64_t kFullScanLimit = 10485760;
 constexpr std::uint32_t kFlacTag = 0xF1AC;
-std::uint32_t le32(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24; }
-std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-std::uint64_t le64(const std::uint8_t* p) { return std::uint64_t(le32(p)) | std::uint64_t(le32(p + 4)) << 32; }
 
 WAVEFORMATEX* newWave(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint32_t avg, std::uint16_t align,
                       std::uint16_t bits, const std::uint8_t* extra, std::int32_t extraLen, std::int32_t& len) {
@@ -100,9 +97,9 @@ struct TDiscovery {
       Tdemux_audio_header* sh = audio(n, t);
       if (!sh) return;
       sh->format = FourCCOf("spx ");
-      const std::uint32_t rate = le32(p + 36), channels = le32(p + 48);
+      const std::uint32_t rate = ReadDwordLE(p + 36), channels = ReadDwordLE(p + 48);
       std::int32_t wlen = 0;
-      sh->wf = newWave(std::uint16_t(sh->format & 0xFFFF), std::uint16_t(channels), rate, le32(p + 52), 0, 16, p, std::int32_t(len), wlen);
+      sh->wf = newWave(std::uint16_t(sh->format & 0xFFFF), std::uint16_t(channels), rate, ReadDwordLE(p + 52), 0, 16, p, std::int32_t(len), wlen);
       sh->wf_len = wlen;
       sh->samplerate = std::int32_t(rate);
       sh->channels = std::int32_t(channels);
@@ -155,40 +152,40 @@ struct TDiscovery {
       return;
     }
     if (len > 141 && at(1, "Direct Show Samples embedded in Ogg")) {
-      const std::uint32_t kind = le32(p + 96);
+      const std::uint32_t kind = ReadDwordLE(p + 96);
       if (kind == 0x05589F80 && len > 183) {
         Tdemux_video_header* sh = video(n, t);
         if (!sh) return;
-        sh->format = le32(p + 68);
-        sh->frametime = double(le64(p + 164)) * 1e-7;
+        sh->format = ReadDwordLE(p + 68);
+        sh->frametime = double(ReadQwordLE(p + 164)) * 1e-7;
         sh->fps = sh->frametime > 0 ? 1.0 / sh->frametime : 25.0;
-        sh->width = std::int32_t(le32(p + 176));
-        sh->height = std::int32_t(le32(p + 180));
-        sh->bih = newBih(sh->format, sh->width, sh->height, le16(p + 182), 1);
+        sh->width = std::int32_t(ReadDwordLE(p + 176));
+        sh->height = std::int32_t(ReadDwordLE(p + 180));
+        sh->bih = newBih(sh->format, sh->width, sh->height, ReadWordLE(p + 182), 1);
         t->samplerate = sh->fps;
       } else if (kind == 0x05589F81) {
         Tdemux_audio_header* sh = audio(n, t);
         if (!sh) return;
-        sh->format = le16(p + 124);
-        const std::uint16_t extra = le16(p + 140);
+        sh->format = ReadWordLE(p + 124);
+        const std::uint16_t extra = ReadWordLE(p + 140);
         std::int32_t wlen = 0;
-        sh->wf = newWave(le16(p + 124), le16(p + 126), le32(p + 128), le32(p + 132), le16(p + 136), le16(p + 138), p + 142,
+        sh->wf = newWave(ReadWordLE(p + 124), ReadWordLE(p + 126), ReadDwordLE(p + 128), ReadDwordLE(p + 132), ReadWordLE(p + 136), ReadWordLE(p + 138), p + 142,
                          std::int32_t(std::min<std::int64_t>(extra, std::max<std::int64_t>(len - 142, 0))), wlen);
         sh->wf_len = wlen;
-        sh->channels = le16(p + 126);
-        sh->samplerate = std::int32_t(le32(p + 128));
-        sh->samplesize = (le16(p + 138) + 7) / 8;
+        sh->channels = ReadWordLE(p + 126);
+        sh->samplerate = std::int32_t(ReadDwordLE(p + 128));
+        sh->samplesize = (ReadWordLE(p + 138) + 7) / 8;
         t->samplerate = sh->samplerate;
       }
       return;
     }
     if ((p[0] & 7) == 1 && len > 56 && (at(1, "video") || at(1, "audio") || at(1, "text"))) {
-      const std::uint32_t size = le32(p + 13);
+      const std::uint32_t size = ReadDwordLE(p + 13);
       if (at(1, "text")) {
         NewSubHeader(d, n, 10);
         t->text = 1;
         t->kind_index = priv->text_count++;
-        t->samplerate = double(le64(p + 17)) / 10.0;
+        t->samplerate = double(ReadQwordLE(p + 17)) / 10.0;
         return;
       }
       if (size < 56) {
@@ -199,12 +196,12 @@ struct TDiscovery {
       if (at(1, "video")) {
         Tdemux_video_header* sh = video(n, t);
         if (!sh) return;
-        sh->format = le32(p + 9);
-        sh->frametime = double(le64(p + 17)) * 1e-7;
+        sh->format = ReadDwordLE(p + 9);
+        sh->frametime = double(ReadQwordLE(p + 17)) * 1e-7;
         sh->fps = sh->frametime > 0 ? 1.0 / sh->frametime : 25.0;
-        sh->width = std::int32_t(le32(p + 45));
-        sh->height = std::int32_t(le32(p + 49));
-        sh->bih = newBih(sh->format, sh->width, sh->height, le16(p + 41), 1, p + 57, std::int32_t(extra));
+        sh->width = std::int32_t(ReadDwordLE(p + 45));
+        sh->height = std::int32_t(ReadDwordLE(p + 49));
+        sh->bih = newBih(sh->format, sh->width, sh->height, ReadWordLE(p + 41), 1, p + 57, std::int32_t(extra));
         t->samplerate = sh->fps;
         return;
       }
@@ -214,12 +211,12 @@ struct TDiscovery {
       std::uint16_t tag = std::uint16_t(QString::fromLatin1(reinterpret_cast<const char*>(p + 9), 4).toUInt(&ok, 16));
       if (!ok) tag = 16;
       std::int64_t skip = tag == 255 && extra > 3 ? 4 : 0;
-      const std::uint32_t rate = std::uint32_t(le64(p + 25));
+      const std::uint32_t rate = std::uint32_t(ReadQwordLE(p + 25));
       std::int32_t wlen = 0;
-      sh->wf = newWave(tag, le16(p + 45), rate, le32(p + 49), le16(p + 47), le16(p + 41), p + 57 + skip, std::int32_t(extra - skip), wlen);
+      sh->wf = newWave(tag, ReadWordLE(p + 45), rate, ReadDwordLE(p + 49), ReadWordLE(p + 47), ReadWordLE(p + 41), p + 57 + skip, std::int32_t(extra - skip), wlen);
       sh->wf_len = wlen;
       sh->format = tag;
-      sh->channels = le16(p + 45);
+      sh->channels = ReadWordLE(p + 45);
       sh->samplerate = std::int32_t(rate);
       t->samplerate = rate;
     }

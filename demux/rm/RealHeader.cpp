@@ -140,7 +140,7 @@ void readRealVideo(Tdemuxer* d, Treal_priv* p, std::int32_t n, std::uint32_t avg
   const std::uint8_t* vido = c.take(4);
   if (!vido || std::memcmp(vido, "VIDO", 4) != 0) return;
   const std::uint8_t* f = c.take(4);
-  const std::uint32_t fourcc = f ? f[0] | f[1] << 8 | f[2] << 16 | std::uint32_t(f[3]) << 24 : 0;
+  const std::uint32_t fourcc = f ? ReadDwordLE(f) : 0;
   const std::int32_t width = std::int32_t(c.u16()), height = std::int32_t(c.u16());
   const std::uint32_t rateA = c.u16();
   c.skip(4);

@@ -22,7 +22,6 @@ constexpr std::uint8_t kSiprSwaps[38][2] = {
     {26, 54}, {28, 75}, {29, 50}, {32, 70}, {33, 92}, {35, 74}, {38, 85}, {40, 56}, {42, 87}, {43, 65},
     {45, 59}, {48, 79}, {49, 93}, {51, 89}, {55, 95}, {61, 76}, {67, 83}, {77, 80}};
 
-std::uint32_t rd32(const std::uint8_t* p) { return std::uint32_t(p[0] | p[1] << 8 | p[2] << 16) | std::uint32_t(p[3]) << 24; }
 void wr32(std::uint8_t* p, std::uint32_t v) {
   p[0] = std::uint8_t(v);
   p[1] = std::uint8_t(v >> 8);
@@ -34,10 +33,10 @@ void wr32(std::uint8_t* p, std::uint32_t v) {
 struct TFrame {
   Tdemux_packet* dp;
   std::uint32_t& field(int i) const { return *reinterpret_cast<std::uint32_t*>(dp->buffer + 4 * i); }
-  std::uint32_t segments() const { return rd32(dp->buffer) + 1; }
-  std::uint32_t time() const { return rd32(dp->buffer + 4); }
-  std::uint32_t dataLength() const { return rd32(dp->buffer + 8); }
-  std::uint32_t tableOffset() const { return rd32(dp->buffer + 12); }
+  std::uint32_t segments() const { return ReadDwordLE(dp->buffer) + 1; }
+  std::uint32_t time() const { return ReadDwordLE(dp->buffer + 4); }
+  std::uint32_t dataLength() const { return ReadDwordLE(dp->buffer + 8); }
+  std::uint32_t tableOffset() const { return ReadDwordLE(dp->buffer + 12); }
   std::uint32_t room() const { return tableOffset() - kWorkHeader - dataLength(); }
   void setSegments(std::uint32_t n) const { wr32(dp->buffer, n - 1); }
   void setDataLength(std::uint32_t n) const { wr32(dp->buffer + 8, n); }
@@ -504,7 +503,7 @@ double real_fix_timestamp(const std::uint8_t* s, std::int32_t len, std::uint32_t
                           std::int64_t& kf_base, std::int32_t& kf_pts) {
   std::uint8_t b[4] = {};
   std::memcpy(b, s, std::size_t(std::clamp(len, 0, 4)));
-  const std::uint32_t x = std::uint32_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+  const std::uint32_t x = ReadDwordBE(b);
   std::int32_t type = 0;
   std::int64_t r = 0;
   if (fourcc == FourCCOf("RV30")) {

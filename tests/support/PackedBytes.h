@@ -7,5 +7,6 @@ inline QByteArray Be16(std::uint32_t v) { return QByteArray(1, char(v >> 8)) + c
 inline QByteArray Be32(std::uint32_t v) { return Be16(v >> 16) + Be16(v); }
 inline QByteArray Le16(std::uint32_t v) { return QByteArray(1, char(v)) + char(v >> 8); }
 inline QByteArray Le32(std::uint32_t v) { return Le16(v) + Le16(v >> 16); }
+inline QByteArray Le64(std::uint64_t v) { return Le32(std::uint32_t(v)) + Le32(std::uint32_t(v >> 32)); }
 // A length byte and the text.
 inline QByteArray Text8(const QByteArray& t) { return char(t.size()) + t; }

@@ -3,9 +3,6 @@
 #include "platform/vcl/MemoryStream.h"
 #include <cstring>
 
-QByteArray Le32(std::uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); }
-QByteArray Le16(std::uint16_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); }
-QByteArray Le64(std::uint64_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 8); }
 
 QByteArray Chunk(const char* id, const QByteArray& body) {
   QByteArray b = QByteArray(id, 4) + Le32(std::uint32_t(body.size())) + body;

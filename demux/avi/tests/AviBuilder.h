@@ -5,12 +5,10 @@
 #include <initializer_list>
 #include <memory>
 #include "demux/common/Demuxer.h"
+#include "tests/support/PackedBytes.h"
 
 QByteArray Chunk(const char* id, const QByteArray& body);
 QByteArray List(const char* type, std::initializer_list<QByteArray> children, const char* list = "LIST");
-QByteArray Le32(std::uint32_t v);
-QByteArray Le16(std::uint16_t v);
-QByteArray Le64(std::uint64_t v);
 // A stream header of a type and handler at rate / scale.
 QByteArray Strh(const char* type, const char* handler, std::uint32_t scale, std::uint32_t rate, std::uint32_t length);
 QByteArray VideoFormat(const char* compression, int width = 64, int height = 48);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "demux/common/FourCC.h"
 #include "demux/rm/RealAudioDemuxer.h"
-#include "demux/rm/tests/RealBuilder.h"
+#include "tests/support/RealBuilder.h"
 #include "tests/support/DemuxerBytes.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "demux/common/FourCC.h"
 #include "demux/rm/RealDemuxer.h"
-#include "demux/rm/tests/RealBuilder.h"
+#include "tests/support/RealBuilder.h"
 #include "tests/support/DemuxerBytes.h"
 
 namespace {
@@ -72,8 +72,12 @@ TEST(RealHeader, CodecTableAndHeightRule) {
     EXPECT_EQ(sh->wf->nBlockAlign, c.blockAlign) << c.codec << " " << c.interleaver;
     EXPECT_EQ(sh->wf->nAvgBytesPerSec, 8000u);
     EXPECT_EQ(RealPriv(d.get())->sub_packet_h[0], c.sub_packet_h == 0x1234 ? 30 : std::int32_t(c.sub_packet_h));
-    if (std::string(c.codec) == "cook") EXPECT_EQ(sh->wf->cbSize, 5);
-    if (std::string(c.codec) == "dnet") EXPECT_EQ(sh->codec_header_len, 4);
+    if (std::string(c.codec) == "cook") {
+      EXPECT_EQ(sh->wf->cbSize, 5);
+    }
+    if (std::string(c.codec) == "dnet") {
+      EXPECT_EQ(sh->codec_header_len, 4);
+    }
   }
 }
 

@@ -41,7 +41,9 @@ TEST(RealAudioPackets, Version3BlocksEqualFfprobes) {
   std::size_t block = 0;
   for (const TProbePacket& p : probe->packets) {
     ASSERT_LT(block, got.size());
-    if (block > 0) EXPECT_EQ(AbsoluteTime(got[block]), ProbeTicksToHns(p.pts.value_or(0), probe->streams[0])) << block;
+    if (block > 0) {
+      EXPECT_EQ(AbsoluteTime(got[block]), ProbeTicksToHns(p.pts.value_or(0), probe->streams[0])) << block;
+    }
     block += std::size_t(p.size / 20);
   }
   EXPECT_EQ(block, got.size());

@@ -4,7 +4,7 @@
 #include "IntegrationSupport.h"
 #include "demux/rm/RealDemuxer.h"
 #include "tests/integration/PlaybackGraph.h"
-#include "tests/support/PackedBytes.h"
+#include "tests/support/RealBuilder.h"
 #include "tests/support/TestChildProcess.h"
 #include <QTemporaryDir>
 #include <random>
@@ -15,31 +15,27 @@ bool openReal(Tdemuxer* d) { return OpenRealDemuxer(d) == 1; }
 
 std::int64_t msToHns(const TProbePacket& p) { return p.pts.value_or(0) * 10000; }
 
-QByteArray chunk(const char* id, const QByteArray& body) {
-  return QByteArray(id, 4) + Be32(10 + std::uint32_t(body.size())) + Be16(0) + body;
-}
-
 // A RealMedia file of one sipr stream (flavour 0: 29-byte blocks) in two superblocks of six
 // 464-byte sub-packets of random bytes; no ffmpeg muxer writes sipr.
 QByteArray siprFile() {
-  const std::uint32_t h = 6, w = 464, c = 29;
-  const QByteArray ra = QByteArray(".ra\xFD", 4) + Be16(4) + Be16(0) + ".ra4" + Be32(0x10000) + Be16(4) + Be32(0) + Be16(0) +
-                        Be32(c) + QByteArray(12, '\0') + Be16(h) + Be16(w) + Be16(c) + Be16(0) + Be16(8000) + Be16(0) +
-                        Be16(16) + Be16(1) + Text8("sipr") + Text8("sipr") + QByteArray(3, '\0') + Be32(0);
-  const QByteArray mdpr = chunk("MDPR", Be16(0) + Be32(16000) + Be32(16000) + QByteArray(20, '\0') + Text8("a") +
-                                            Text8("audio/x-pn-realaudio") + Be32(std::uint32_t(ra.size())) + ra);
+  TRealAudioSpec sipr;
+  sipr.codec = sipr.interleaver = "sipr";
+  sipr.coded_frame_size = sipr.sub_packet_size = 29;
+  sipr.sub_packet_h = 6;
+  sipr.frame_size = 464;
+  sipr.rate = 8000;
+  sipr.channels = 1;
+  TRealFile file;
+  file.duration = 2000;
+  file.streams.push_back({0, 16000, "audio/x-pn-realaudio", RealAudioHeader(sipr)});
   std::mt19937 random(5);
-  QByteArray packets;
   for (std::uint32_t superblock = 0; superblock < 2; ++superblock)
-    for (std::uint32_t y = 0; y < h; ++y) {
-      QByteArray payload(int(w), '\0');
+    for (std::uint32_t y = 0; y < sipr.sub_packet_h; ++y) {
+      QByteArray payload(int(sipr.frame_size), '\0');
       for (char& b : payload) b = char(random());
-      packets += Be16(0) + Be16(12 + w) + Be16(0) + Be32(superblock * 1000 + y * 100) + '\0' + char(y == 0 ? 2 : 0) + payload;
+      file.packets.push_back(RealPacket(0, superblock * 1000 + y * 100, y == 0 ? 2 : 0, payload));
     }
-  const QByteArray rmf = QByteArray(".RMF", 4) + Be32(18) + Be16(0) + Be32(0) + Be32(3);
-  const std::uint32_t dataOffset = std::uint32_t(rmf.size() + 50 + mdpr.size());
-  const QByteArray prop = chunk("PROP", QByteArray(20, '\0') + Be32(2000) + Be32(0) + Be32(0) + Be32(dataOffset) + Be16(1) + Be16(0));
-  return rmf + prop + mdpr + "DATA" + Be32(18 + std::uint32_t(packets.size())) + Be16(0) + Be32(12) + Be32(0) + packets;
+  return file.Build();
 }
 
 // Our frame: the segment count less one, the table, the data, then filler; ffprobe's: the same

@@ -1,5 +1,5 @@
 #pragma once
-// RealMedia and RealAudio files built in memory for the parsers' unit tests.
+// RealMedia and RealAudio files built in memory for tests.
 #include <QByteArray>
 #include "tests/support/PackedBytes.h"
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "demux/rm/tests/RealBuilder.h"
+#include "tests/support/RealBuilder.h"
 #include <algorithm>
 
 
