@@ -6,7 +6,7 @@
 // while idle: paused with full queues, and running after EC_COMPLETE (context switches of the
 // process per second over 1.5 s).
 //
-//   zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi|rm|dv]
+//   zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi|rm|dv|asf]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -268,7 +268,7 @@ double median(std::vector<double> v) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi|rm|dv]\n");
+  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi|rm|dv|asf]\n");
   return 2;
 }
 
@@ -299,6 +299,8 @@ const TBenchFormat kFormats[] = {
      "-c:v rv20 -b:v 1M -c:a ac3", nullptr},
     {"dv", "bench-pal.dv", "PAL DV with sound", CLSID_SplitterRawDV, "testsrc2=s=720x576:r=25",
      "-c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ar 48000 -ac 2 -f dv", nullptr},
+    {"asf", "bench-2m.wmv", "480p25 WMV 8/WMA 2 at 2 Mbit/s", CLSID_SplitterASF, "testsrc2=s=640x480:r=25",
+     "-c:v wmv2 -b:v 2M -g 25 -c:a wmav2 -b:a 128k", nullptr},
 };
 
 // One format: makes the file, alternates splitter and ffmpeg runs, prints the medians; false

@@ -1,6 +1,8 @@
 #include "demux/formats/DemuxFormats.h"
 #include "demux/aac/AacDemuxer.h"
 #include "demux/amr/AmrDemuxer.h"
+#include "demux/asf/AsfDemuxer.h"
+#include "demux/asf/AsfHeaderReaders.h"
 #include "demux/avi/AviDemuxer.h"
 #include "demux/dv/RawDvDemuxer.h"
 #include "demux/flv/FlvDemuxer.h"
@@ -17,6 +19,7 @@
 #include "demux/splitter/MultiSplitter.h"
 #include "demux/splitter/SplitterFormats.h"
 #include "pipeline/factory/BuiltInGraphFilter.h"
+#include "pipeline/factory/SourceReaders.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
@@ -42,6 +45,7 @@ std::int32_t openRealAudio(Tdemuxer* d) { return OpenRealAudioDemuxer(d); }
 std::int32_t openAmr(Tdemuxer* d) { return OpenAmrDemuxer(d); }
 std::int32_t openNsv(Tdemuxer* d) { return OpenNsvDemuxer(d); }
 std::int32_t openRawDv(Tdemuxer* d) { return OpenRawDvDemuxer(d); }
+std::int32_t openAsf(Tdemuxer* d) { return OpenAsfDemuxer(d); }
 
 constexpr GUID kAacSubtype = FourCCGuid(0xFF);
 constexpr GUID kMatroskaSubtype = "{1AC0BEBD-4D2B-45AD-BCEB-F2C41C5E3788}"_guid;
@@ -103,6 +107,7 @@ struct TFormatEntry {
 };
 
 const TFormatEntry kFormats[] = {
+    {&CLSID_SplitterASF, &openAsf, &createSplitter<&CLSID_SplitterASF>, u"Zuv ASF Splitter", {&MEDIASUBTYPE_Asf}},
     {&CLSID_SplitterMOV, &openMov, &createSplitter<&CLSID_SplitterMOV>, u"Zuv MP4/QuickTime Splitter",
      {&MEDIASUBTYPE_QTMovie}},
     {&CLSID_SplitterMPEGPS, &openMpegPs, &createSplitter<&CLSID_SplitterMPEGPS>, u"Zuv MPEG-PS Splitter",
@@ -162,6 +167,7 @@ HRESULT RegisterDemuxFormats() {
     if (f.subtypes.size() > 0) listWithMapper(f);
   }
   registered = true;
+  RegisterAsfFileSeekMode(&GetAsfFileSeekMode);
   for (const GUID* family : kFamilies) RegisterBuiltInFilter(*family, &createFamilySplitter);
   SetAsyncTrialDemuxers({{&openMpegPs, &mpegPsSubtype}, {&openMpegTs, &mpegTsSubtype}, {&openMpegAudio, &mpegAudioSubtype}, {&openAac, &aacSubtype}});
   return S_OK;

@@ -28,7 +28,7 @@ HRESULT CreateSourceReader(TSourceReaderKind kind, const TSourceReaderArgs& args
 void RegisterAsfFileSeekMode(TAsfFileSeekModeFunc f) { asfSeekMode = f; }
 void RegisterCheckAVIStructure(TCheckAVIStructureFunc f) { aviStructure = f; }
 
-int GetAsfFileSeekMode(const QString& fileName) {
+int AskAsfFileSeekMode(const QString& fileName) {
   const TAsfFileSeekModeFunc f = asfSeekMode;
   return f ? f(fileName) : -1;
 }

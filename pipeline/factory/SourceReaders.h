@@ -45,7 +45,7 @@ using TAsfFileSeekModeFunc = int (*)(const QString& fileName);
 using TCheckAVIStructureFunc = int (*)(const QString& fileName);
 void RegisterAsfFileSeekMode(TAsfFileSeekModeFunc f);
 void RegisterCheckAVIStructure(TCheckAVIStructureFunc f);
-int GetAsfFileSeekMode(const QString& fileName);
+int AskAsfFileSeekMode(const QString& fileName);
 int CheckAVIStructure(const QString& fileName);
 
 // General plug-ins that may supply a file's source (the first that answers wins): a filter and

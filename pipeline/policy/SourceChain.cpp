@@ -219,7 +219,7 @@ void windowsMedia(TCall& c) {
   int r = 0;
   if (exists) {
     switch (ASFFileReaderMode) {
-      case 0: r = GetAsfFileSeekMode(c.FileName); if (r == 1) r = 3; break;
+      case 0: r = AskAsfFileSeekMode(c.FileName); if (r == 1) r = 3; break;
       case 1: r = 2; break;
       case 2: r = 1; break;
       default: r = ASFFileReaderMode; break;

@@ -309,6 +309,23 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("rv20-ac3.rm", step({picture(), tone(), words("-c:v rv20 -b:v 300k -g 12 -c:a ac3 -ac 2"), out}));
   add("rv10-144.rm", step({picture(), words("-f lavfi -i sine=frequency=440:sample_rate=8000:duration=2"),
                            words("-c:v rv10 -g 12 -c:a real_144 -ac 1"), out}));
+  // ASF: WMV 8 with WMA 2 (six seconds, a key frame a second), MS-MPEG-4 with WMA 1, WMA alone,
+  // chapters from a metadata file, and the first file with its simple index cut off.
+  add("wmv2-wmav2.wmv", step({picture("6"), tone("6"), words("-c:v wmv2 -g 25 -c:a wmav2 -b:a 64k"), out}));
+  add("msmpeg4-wmav1.asf", step({picture(), tone(), words("-c:v msmpeg4 -g 12 -c:a wmav1 -b:a 64k"), out}));
+  add("wmav2.wma", step({tone("4"), words("-c:a wmav2 -b:a 64k"), out}));
+  add("lyrics.wma", step({tone("1"), words("-c:a wmav2 -metadata"), {QStringLiteral("WM/Lyrics=first\n\nthird")}, out}));
+  r.push_back({QStringLiteral("chapters.wmv"),
+               {step({words("-i {dir}/msmpeg4-wmav1.asf -i {dir}/chapters.ffmeta -map 0 -map_chapters 1 -c copy -f asf"), out})},
+               {QStringLiteral("msmpeg4-wmav1.asf")}});
+  r.push_back({QStringLiteral("no-index.wmv"), {step({words("-i {dir}/wmv2-wmav2.wmv -c copy -f asf"), out})},
+               {QStringLiteral("wmv2-wmav2.wmv")}, [](QByteArray& b) {
+                 const QByteArray simpleIndex = QByteArray::fromHex("90080033B1E5CF1189F400A0C90349CB");
+                 const qsizetype at = b.lastIndexOf(simpleIndex);
+                 if (at < 0) return false;
+                 b.truncate(at);
+                 return true;
+               }});
   // Raw DV, 625/50 and 525/60, with sound.
   add("pal.dv", step({words("-f lavfi -i testsrc=size=720x576:rate=25:duration=2 -f lavfi -i sine=sample_rate=48000:duration=2"),
                       words("-c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ac 2 -f dv"), out}));
@@ -396,6 +413,8 @@ const std::pair<const char*, const char*> kSideFiles[] = {
      "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\nDialogue: "
      "0,0:00:00.50,0:00:01.50,Default,,0,0,0,,First line\nDialogue: 0,0:00:01.00,0:00:01.90,Default,,0,0,0,,Second "
      "line\n"},
+    {"chapters.ffmeta", ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=700\ntitle=Intro\n[CHAPTER]\nTIMEBASE=1/"
+                        "1000\nSTART=700\nEND=1500\ntitle=Second part\n"},
     {"chapters.txt", "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\nCHAPTER02=00:00:01.000\nCHAPTER02NAME=Middle "
                      "part\nCHAPTER03=00:00:01.500\nCHAPTER03NAME=End\n"},
 };
