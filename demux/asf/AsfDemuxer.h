@@ -44,6 +44,13 @@ struct Tasf_priv {
   std::vector<std::int32_t> vid_repdata_sizes, aud_repdata_sizes;  // 65535: the size is in each payload
   std::int32_t vid_ext_timing_index = -1, aud_ext_timing_index = -1, vid_ext_frame_index = -1;
   double avg_vid_frame_time = 0;  // seconds
+
+  // Reading starts again at a packet boundary: no frame is under way.
+  void ResetFrameFinder() {
+    dvr_state = 0xFFFFFFFF;
+    dvr_frame_started = false;
+    dvr_last_vid_pts = 0;
+  }
 };
 
 // The negotiation record of a network stream (its control's data): the streams the server's

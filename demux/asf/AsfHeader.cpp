@@ -101,10 +101,7 @@ void setVideoHeader(Tdemuxer* d, Tasf_priv* p, const THeaderBody& h, std::int32_
   sh->height = sh->disp_h = std::abs(bih->biHeight);
   sh->fps = 1000;
   sh->frametime = 0.001;
-  if (bih->biCompression == kDvrFourCC) {
-    p->dvr_ms = true;
-    p->dvr_state = 0xFFFFFFFF;
-  }
+  if (bih->biCompression == kDvrFourCC) p->dvr_ms = true;
   TExtendedProperties e;
   if (findExtendedProperties(h, stream, true, e)) {
     p->vid_repdata_sizes = e.repdata_sizes;
@@ -362,5 +359,6 @@ std::int32_t AsfReadHeader(Tdemuxer* d) {
   d->audio->eof = d->video->eof = 0;
   // Reading starts with the first packet again.
   if (d->seekable && StreamSeek(s, d->movi_start)) d->filepos = d->movi_start;
+  p->ResetFrameFinder();
   return 1;
 }

@@ -118,9 +118,7 @@ double AsfSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t forward, double tim
   // The last packet at most.
   if (target >= d->movi_end) target = d->movi_start + std::max<std::int64_t>(span / psize - 1, 0) * psize;
   if (!position(d, target)) return -1.0;
-  p->dvr_last_vid_pts = 0;
-  p->dvr_frame_started = false;
-  p->dvr_state = 0xFFFFFFFF;
+  p->ResetFrameFinder();
   refill(d);
 
   const bool network = d->streaming_ctrl != nullptr;

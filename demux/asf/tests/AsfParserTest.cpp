@@ -235,3 +235,27 @@ TEST(AsfDamage, CutAndFlippedFilesEndCleanly) {
     DrainPackets(d->video, 1000);
   }
 }
+
+// DVR-MS pictures are cut at the first start code after a slice, also when the code is split
+// between payloads; a frame without the key flag carries no time.
+TEST(AsfDvrMs, FramesAreCutAtStartCodes) {
+  TAsfFile f;
+  f.preroll = 1000;
+  f.headerObjects = {AsfVideoStream(1, "DVR ", 720, 576)};
+  const QByteArray a = QByteArray::fromHex("000001B312345678" "00000100AA" "00000101BBBB");
+  const QByteArray b = QByteArray::fromHex("BB00000100CC00000101DD");
+  const QByteArray c = QByteArray::fromHex("DD0000");
+  const QByteArray e = QByteArray::fromHex("0100EE00000101FF");
+  f.packets = {{{1, true, 0, 0, 1000, 0, a}}, {{1, false, 1, 0, 1040, 0, b}}, {{1, false, 2, 0, 1080, 0, c}},
+               {{1, true, 3, 0, 1120, 0, e}}};
+  TBytesDemuxer d = openAsf(AsfBuild(f));
+  ASSERT_TRUE(d);
+  const std::vector<TDrainedPacket> v = DrainPackets(d->video);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].bytes, a + QByteArray::fromHex("BB"));
+  EXPECT_EQ(v[1].bytes, QByteArray::fromHex("00000100CC00000101DDDD"));
+  EXPECT_EQ(v[2].bytes, QByteArray::fromHex("00000100EE00000101FF"));
+  EXPECT_DOUBLE_EQ(v[0].pts, 0.0);
+  EXPECT_DOUBLE_EQ(v[1].pts, -100000.0);
+  EXPECT_DOUBLE_EQ(v[2].pts, 0.12);
+}
