@@ -108,7 +108,11 @@ void FreeDemuxer(Tdemuxer* demuxer) {
   demuxer->chapters.clear();
   if (Tstreaming_ctrl* ctrl = demuxer->streaming_ctrl) {
     if (ctrl->url && ctrl->url_free) ctrl->url_free(ctrl->url);
-    std::free(ctrl->data);
+    if (ctrl->data_free)
+      ctrl->data_free(ctrl->data);
+    else
+      std::free(ctrl->data);
+    std::free(ctrl->buffer);
     delete ctrl;
   }
   std::free(demuxer->priv);

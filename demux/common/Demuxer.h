@@ -115,12 +115,13 @@ struct Tstreaming_ctrl {
   TURL* url;  // owned: released through url_free
   std::int32_t status, buffering;
   std::uint32_t prebuffer_size;
-  std::uint8_t* buffer;
+  std::uint8_t* buffer;  // owned (malloc)
   std::uint32_t buffer_size, buffer_pos, bandwidth;
   std::int32_t (*streaming_read)(Tdemuxer* demuxer, void* buffer, std::int32_t count, Tstreaming_ctrl* ctrl);
   std::int32_t (*streaming_seek)(Tdemuxer* demuxer, std::int64_t pos, Tstreaming_ctrl* ctrl);
-  void* data;  // owned (malloc)
+  void* data;  // owned: released through data_free, or free() without one
   void (*url_free)(TURL* url);
+  void (*data_free)(void* data);
 };
 
 // demux_seek flags.
