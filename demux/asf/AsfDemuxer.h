@@ -34,6 +34,9 @@ struct Tasf_priv {
   std::int32_t chunk_left = 0;
   bool chunk_drop = false;
   std::int32_t pad_left = 0;
+  // What a seek asks the network transport for, beside the byte position.
+  double seek_time = 0;
+  std::int32_t seek_packets = 0;
   std::shared_ptr<const TAsfSimpleIndex> index;  // shared with a clone
   // DVR-MS recordings.
   bool dvr_ms = false;
@@ -64,9 +67,12 @@ struct Tasf_streaming_ctrl {
 
 inline Tasf_priv* AsfPriv(const Tdemuxer* demuxer) { return static_cast<Tasf_priv*>(demuxer->priv); }
 
-// 1 when the stream begins with an ASF header object of at most 256 sub-objects.
+// 1 when the stream begins with an ASF header object of at most 256 sub-objects. A network start
+// may have made the state already; it is kept.
 std::int32_t OpenAsfDemuxer(Tdemuxer* demuxer);
 std::int32_t AsfReadHeader(Tdemuxer* demuxer);
+// The demuxer's state, made (with its close routine) when missing.
+Tasf_priv* AsfEnsurePriv(Tdemuxer* demuxer);
 std::int32_t AsfFillBuffer(Tdemuxer* demuxer, Tdemux_stream* ds);
 double AsfSeek(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t forward, double seconds);
 std::int32_t AsfControl(Tdemuxer* demuxer, std::int32_t cmd, void* arg);

@@ -263,6 +263,18 @@ void probeDvrMsVideo(Tdemuxer* d) {
   sh->i_bps = probe.i_bps;
 }
 
+// A network stream moves only by reading.
+bool skipBytes(Tdemuxer* d, std::int64_t n) {
+  if (!d->streaming_ctrl) return StreamSkip(d->stream, n);
+  std::uint8_t scratch[4096];
+  while (n > 0) {
+    const std::int32_t part = std::int32_t(std::min<std::int64_t>(n, sizeof scratch));
+    if (StreamRead(d->stream, scratch, part) != part) return false;
+    n -= part;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::int32_t AsfReadHeader(Tdemuxer* d) {
@@ -274,7 +286,7 @@ std::int32_t AsfReadHeader(Tdemuxer* d) {
   if (bodySize <= 0) return 0;
   std::vector<std::uint8_t> body(std::size_t(std::min(bodySize, kMaxHeaderRead)));
   if (StreamRead(s, body.data(), std::int32_t(body.size())) != std::int32_t(body.size())) return 0;
-  if (bodySize > kMaxHeaderRead) StreamSkip(s, bodySize - kMaxHeaderRead);
+  if (bodySize > kMaxHeaderRead && !skipBytes(d, bodySize - kMaxHeaderRead)) return 0;
   if (StreamEof(s)) return 0;
   const THeaderBody h{body.data(), std::int64_t(body.size())};
 
@@ -313,6 +325,7 @@ std::int32_t AsfReadHeader(Tdemuxer* d) {
   if (StreamRead(s, sizeBytes, 8) != 8) return 0;
   const std::uint64_t dataSize = ReadQwordLE(sizeBytes);
   d->movi_start = StreamTell(s) + 26;
+  if (d->streaming_ctrl && !skipBytes(d, 26)) return 0;
   d->movi_end = dataSize > std::uint64_t(INT64_MAX - dataStart) ? INT64_MAX : dataStart + std::int64_t(dataSize);
   // A data object claiming more than the file holds ends with the file.
   if (const std::int64_t size = s->GetSize(); size > 0 && d->movi_end > size) d->movi_end = size;
@@ -343,14 +356,9 @@ std::int32_t AsfReadHeader(Tdemuxer* d) {
   }
 
   d->seekable = d->movi_start < d->movi_end && p->movielength >= 1;
-  if (d->seekable) {
-    AsfSeek(d, SeekAbsolute, 0, 0);
-  } else if (ctrl) {
-    Tstreaming_ctrl* c = d->streaming_ctrl;
-    if (std::uint64_t(d->movi_start) <= c->buffer_size) c->buffer_pos = std::uint32_t(d->movi_start);
-    StreamSeek(s, d->movi_start);
-  }
-  if (p->dvr_ms && vid >= 0 && d->seekable) {
+  // A network stream already stands at the first packet (its header was read to there).
+  if (d->seekable && !ctrl) AsfSeek(d, SeekAbsolute, 0, 0);
+  if (p->dvr_ms && vid >= 0 && d->seekable && !ctrl) {
     probeDvrMsVideo(d);
     AsfSeek(d, SeekAbsolute, 0, 0);
   }
@@ -358,7 +366,7 @@ std::int32_t AsfReadHeader(Tdemuxer* d) {
   FreeStreamPackets(d->video);
   d->audio->eof = d->video->eof = 0;
   // Reading starts with the first packet again.
-  if (d->seekable && StreamSeek(s, d->movi_start)) d->filepos = d->movi_start;
+  if (d->seekable && !ctrl && StreamSeek(s, d->movi_start)) d->filepos = d->movi_start;
   p->ResetFrameFinder();
   return 1;
 }

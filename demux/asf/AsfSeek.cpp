@@ -23,8 +23,11 @@ bool audioSelected(const Tdemuxer* d) { return d->audio && d->audio->id >= 0; }
 
 bool position(Tdemuxer* d, std::int64_t target) {
   if (Tstreaming_ctrl* ctrl = d->streaming_ctrl) {
-    if (!ctrl->streaming_seek) return false;
-    return ctrl->streaming_seek(d, target, ctrl) >= 0;
+    // The transport repositions; the stream's position only follows.
+    if (!ctrl->streaming_seek || ctrl->streaming_seek(d, target, ctrl) < 0) return false;
+    StreamSeek(d->stream, target);
+    d->filepos = target;
+    return true;
   }
   if (!StreamSeek(d->stream, target)) return false;
   d->filepos = target;
@@ -45,14 +48,20 @@ void emptyQueues(Tdemuxer* d) {
 }
 }  // namespace
 
+Tasf_priv* AsfEnsurePriv(Tdemuxer* d) {
+  if (!AsfPriv(d)) {
+    d->priv = new Tasf_priv();
+    d->demux_close = AsfClose;
+  }
+  return AsfPriv(d);
+}
+
 std::int32_t OpenAsfDemuxer(Tdemuxer* d) {
   SetDemuxCallbacks(d, kAsfCallbacks);
   std::uint8_t head[30];
   if (!d->stream || StreamRead(d->stream, head, 30) != 30) return 0;
   if (!asf::IsGuid(head, asf::Header) || ReadDwordLE(head + 24) > std::uint32_t(kMaxHeaderObjects)) return 0;
-  auto* p = new Tasf_priv();
-  std::memcpy(p->header, head, sizeof head);
-  d->priv = p;
+  std::memcpy(AsfEnsurePriv(d)->header, head, sizeof head);
   return 1;
 }
 
@@ -115,6 +124,8 @@ double AsfSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t forward, double tim
     target = d->filepos + std::int64_t(std::clamp(packets, -9.0e15, 9.0e15)) * psize;
   }
   if (target < d->movi_start) target = d->movi_start;
+  p->seek_time = time;
+  p->seek_packets = std::int32_t(std::clamp(packets, -2.0e9, 2.0e9));
   // The last packet at most.
   if (target >= d->movi_end) target = d->movi_start + std::max<std::int64_t>(span / psize - 1, 0) * psize;
   if (!position(d, target)) return -1.0;
