@@ -151,8 +151,9 @@ double AsfSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t forward, double tim
       }
       back = !toNext || !FillStreamBuffer(v);
     } else {
-      // Looking backwards, a picture past the target cannot lead to the key frame wanted.
-      back = (!toNext && v->pts > time + kKeyFrameSlack) || !FillStreamBuffer(v);
+      // Looking backwards in a file, a picture past the target cannot lead to the key frame
+      // wanted; a network stream takes the first key frame it sends.
+      back = (!network && !toNext && v->pts > time + kKeyFrameSlack) || !FillStreamBuffer(v);
     }
     // Reading on found nothing: look before the target from now on.
     if (back) toNext = false;
