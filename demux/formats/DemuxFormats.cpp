@@ -3,6 +3,7 @@
 #include "demux/amr/AmrDemuxer.h"
 #include "demux/asf/AsfDemuxer.h"
 #include "demux/asf/AsfHeaderReaders.h"
+#include "demux/net/AsfStreaming.h"
 #include "demux/avi/AviDemuxer.h"
 #include "demux/dv/RawDvDemuxer.h"
 #include "demux/flv/FlvDemuxer.h"
@@ -156,7 +157,7 @@ void listWithMapper(const TFormatEntry& f) {
 bool RegisterSplitterOpenRoutines() {
   for (const auto& f : kFormats)
     if (!RegisterSplitterOpenRoutine(*f.clsid, f.open, f.openByName)) return false;
-  return true;
+  return RegisterSplitterNetworkStart(CLSID_SplitterASF, &StartNetworkAsf);
 }
 
 HRESULT RegisterDemuxFormats() {

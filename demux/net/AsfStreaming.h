@@ -3,6 +3,7 @@
 // chunked streaming of media servers) by the URL's scheme and installs the transport's reader in
 // the demuxer's streaming control, and the network side of the ASF demuxer's seeks.
 #include "demux/common/Demuxer.h"
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ constexpr std::int32_t AsfHttpMaxAttempts = 10;
 
 // 0 on success, negative on failure. The demuxer has its streaming control with the URL.
 std::int32_t AsfStreamingStart(Tdemuxer* demuxer);
+// The splitter's way in: a streaming control for the address (as 8-bit text of the system's
+// code page), a network stream over the demuxer, then the start.
+std::int32_t StartNetworkAsf(Tdemuxer* demuxer, const QString& address);
 std::int32_t AsfMmstStart(Tdemuxer* demuxer);
 std::int32_t AsfHttpStart(Tdemuxer* demuxer);
 

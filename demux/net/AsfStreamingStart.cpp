@@ -2,6 +2,7 @@
 // "mmst", MMS over HTTP for "mms" (when TCP failed), "http" and "http_proxy".
 #include "demux/net/AsfStreaming.h"
 #include "demux/net/NetUrl.h"
+#include "demux/net/NetworkStream.h"
 #include <algorithm>
 #include <cctype>
 
@@ -27,4 +28,17 @@ std::int32_t AsfStreamingStart(Tdemuxer* d) {
     return r < 0 ? -1 : 0;
   }
   return -1;
+}
+
+std::int32_t StartNetworkAsf(Tdemuxer* d, const QString& address) {
+  if (!d) return -1;
+  TURL* url = UrlNew(address.toLocal8Bit().constData());
+  if (!url) return -1;
+  auto* ctrl = new Tstreaming_ctrl();
+  ctrl->url = url;
+  ctrl->url_free = UrlFree;
+  d->streaming_ctrl = ctrl;
+  delete d->stream;
+  d->stream = new TNetworkStream(d);
+  return AsfStreamingStart(d);
 }

@@ -106,6 +106,8 @@ TMultiSplitter::~TMultiSplitter() {
     TBCAutoLock l(&FDataLock);
     FVideoPin = nullptr;
   }
+  // A read blocked on a network socket wakes only when the socket is shut down.
+  if (FDemuxer && FDemuxer->sockhan > 0) ::shutdown(FDemuxer->sockhan, SHUT_RDWR);
   if (FThread.ThreadExists()) {
     FFlushing = true;
     FThread.CallWorker(RequestExit);
@@ -114,6 +116,7 @@ TMultiSplitter::~TMultiSplitter() {
   FInput.reset();
   RemoveOutputPins();
   FRetiredPins.clear();
+  ShutDownDemuxerSocket();
   FreeDemuxers();
 }
 
@@ -283,6 +286,7 @@ HRESULT TMultiSplitter::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
   if (!pszFileName) return E_POINTER;
   const QString name = QString::fromUtf16(pszFileName);
   RemoveOutputPins();
+  ShutDownDemuxerSocket();
   FreeDemuxers();
   FCurrentFile = name;
   FUseSeek = true;
@@ -300,6 +304,9 @@ HRESULT TMultiSplitter::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
     TBCAutoLock l(&FDataLock);
     FDemuxer = NewDemuxer(nullptr, 0, -1, -1, -1);
   }
+  TSplitterFormat format{};
+  // Not a file, under the ASF id: a network address.
+  if (!ok && !stream && FindSplitterFormat(FCLSID, format) && format.startNetwork && format.open) ok = OpenNetworkDemuxer(name, format);
   // An http or https address: read as it arrives, through a 5 MiB cache, without seeking.
   const QString lower = name.toLower();
   if (!ok && !isFile && (lower.contains(QStringLiteral("http://")) || lower.contains(QStringLiteral("https://")))) {
@@ -315,7 +322,6 @@ HRESULT TMultiSplitter::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
       ok = OpenDemuxer(new TStreammingCachedStream(http, kHttpCacheSize, FMainWnd), EntryStreamedLoad, false);
     }
   }
-  TSplitterFormat format{};
   if (!ok && FindSplitterFormat(FCLSID, format) && format.openByName) {
     // The codec-library fallback reads the file itself, without seeking.
     FreeDemuxers();
@@ -336,6 +342,24 @@ HRESULT TMultiSplitter::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
     ok = !FpOutputs.empty();
   }
   return ok ? S_OK : E_FAIL;
+}
+
+bool TMultiSplitter::OpenNetworkDemuxer(const QString& name, const TSplitterFormat& format) {
+  {
+    TBCAutoLock l(&FDataLock);
+    Tdemuxer* d = FDemuxer;
+    d->mainwnd = FMainWnd;
+    d->clsid = FCLSID;
+    try {
+      if (format.startNetwork(d, name) != 0 || format.open(d) != 1 || !d->read_header || d->read_header(d) != 1)
+        return false;
+    } catch (...) {
+      return false;
+    }
+    if (!d->seekable) FUseSeek = false;
+  }
+  CreateOutputPins();
+  return !FpOutputs.empty();
 }
 
 void TMultiSplitter::ShutDownDemuxerSocket() {

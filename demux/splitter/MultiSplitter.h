@@ -11,6 +11,7 @@
 #include <vector>
 #include "demux/common/Demuxer.h"
 #include "demux/sniffer/MoreMediaTypeInterfaces.h"
+#include "demux/splitter/SplitterFormats.h"
 #include "demux/splitter/SplitterInterfaces.h"
 #include "demux/splitter/SplitterMediaTypes.h"
 #include "demux/splitter/SplitterWake.h"
@@ -285,6 +286,8 @@ class TMultiSplitter : public TBCBaseFilter,
   // A network demuxer's socket shut down in both directions and closed (a blocked receive
   // returns).
   void ShutDownDemuxerSocket();
+  // Load's network branch: the transport started, the parser opened over it, the pins made.
+  bool OpenNetworkDemuxer(const QString& name, const TSplitterFormat& format);
   void CreateOutputPins();
   void FreeDemuxers();
   void FreeThumbnailDemuxer();

@@ -52,6 +52,15 @@ bool RegisterSplitterOpenRoutine(REFCLSID clsid, TDemuxerOpenRoutine open, TDemu
   return true;
 }
 
+bool RegisterSplitterNetworkStart(REFCLSID clsid, TDemuxerStartNetwork start) {
+  TFormatTable& t = table();
+  std::lock_guard<std::mutex> g(t.lock);
+  TSplitterFormat* f = t.find(clsid);
+  if (!f) return false;
+  f->startNetwork = start;
+  return true;
+}
+
 void RegisterSplitterFormat(const TSplitterFormat& format) {
   TFormatTable& t = table();
   std::lock_guard<std::mutex> g(t.lock);

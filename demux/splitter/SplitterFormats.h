@@ -33,17 +33,24 @@ using TDemuxerOpenRoutine = std::int32_t (*)(Tdemuxer* demuxer);
 // The codec-library fallback opens by file name.
 using TDemuxerOpenByName = std::int32_t (*)(Tdemuxer* demuxer, const QString& fileName);
 
+// A network address: makes the demuxer's streaming control and network stream and starts the
+// transport; 0 when the parser can now be opened over it.
+using TDemuxerStartNetwork = std::int32_t (*)(Tdemuxer* demuxer, const QString& address);
+
 struct TSplitterFormat {
   GUID clsid;
   TDemuxerOpenRoutine open;  // nil until the parser registers
   std::uint32_t entries;     // TSplitterEntry bits
   TSplitterDemuxerKind kind;
   TDemuxerOpenByName openByName;  // only the codec-library format
+  TDemuxerStartNetwork startNetwork = nullptr;  // only ASF
 };
 
 // Installs a parser's open routine for one of the splitter's class ids (entries and kind come
 // from the built-in table). False for an id outside it.
 bool RegisterSplitterOpenRoutine(REFCLSID clsid, TDemuxerOpenRoutine open, TDemuxerOpenByName openByName = nullptr);
+// Installs the network start of a class id; false for an id outside the table.
+bool RegisterSplitterNetworkStart(REFCLSID clsid, TDemuxerStartNetwork start);
 // Adds (or replaces) a whole record; for class ids of the splitter's own and for test formats.
 void RegisterSplitterFormat(const TSplitterFormat& format);
 // The record for a class id; false when the id is unknown.

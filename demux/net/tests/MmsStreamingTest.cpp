@@ -10,11 +10,11 @@
 #include "demux/common/StreamReaders.h"
 #include "tests/support/DemuxerBytes.h"
 #include "tests/support/LoopbackTcpServer.h"
+#include "tests/support/MmsHttpStandIn.h"
 #include "tests/support/PackedBytes.h"
 #include "tests/support/TestChildProcess.h"
 #include <QFile>
 #include <QTemporaryDir>
-#include <mutex>
 
 namespace {
 
@@ -101,31 +101,6 @@ void expectSameAsTheFile(Tdemuxer* net, const TMedia* m) {
   expectSamePackets(net->audio, local->audio, "audio");
 }
 
-// An MMS-over-HTTP stand-in: the first request gets the header chunk, the second the stream.
-struct THttpMms {
-  const TMedia* m;
-  std::string features;
-  std::mutex lock{};
-  std::vector<std::string> requests{};
-  void operator()(int c) {
-    const std::string request = TLoopbackTcpServer::ReceiveHttpHeader(c);
-    if (!request.empty()) answer(c, request);  // else an MMS-over-TCP attempt: refused by closing
-  }
-  void answer(int c, const std::string& request) {
-    {
-      std::lock_guard g(lock);
-      requests.push_back(request);
-    }
-    const bool first = request.find("request-context=1") != std::string::npos;
-    const std::string head = std::string("HTTP/1.0 200 OK\r\nContent-Type: ") +
-                             (first ? "application/vnd.ms.wms-hdr.asfv1" : "application/x-mms-framed") +
-                             "\r\nPragma: no-cache,features=\"" + features + "\"\r\n\r\n";
-    const auto* chunk = reinterpret_cast<const std::uint8_t*>(m->stream.constData());
-    const QByteArray body = first ? m->stream.left(4 + ReadWordLE(chunk + 2)) : m->stream;
-    TLoopbackTcpServer::Send(c, head + body.toStdString());
-  }
-};
-
 std::string url(const char* scheme, int port, const char* path = "/a.wmv") {
   return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + path;
 }
@@ -198,7 +173,7 @@ TEST(MmsChunks, DataChunksArePaddedToThePacketSize) {
 
 TEST(MmsHttp, PrerecordedStreamGivesTheFilesPackets) {
   NEED_MEDIA(m);
-  THttpMms mms{m, "seekable,stridable"};
+  TMmsHttpStandIn mms{m->stream, "seekable,stridable"};
   TLoopbackTcpServer server([&](int c) { mms(c); });
   TNetDemuxer d = openNetwork(url("http", server.Port()));
   ASSERT_TRUE(d);
@@ -215,7 +190,7 @@ TEST(MmsHttp, PrerecordedStreamGivesTheFilesPackets) {
 // protocol fails (the stand-in closes on anything but HTTP).
 TEST(MmsHttp, BroadcastOverTheMmsSchemeFallsBackToHttp) {
   NEED_MEDIA(m);
-  THttpMms mms{m, "broadcast,playlist"};
+  TMmsHttpStandIn mms{m->stream, "broadcast,playlist"};
   TLoopbackTcpServer server([&](int c) { mms(c); });
   TNetDemuxer d = openNetwork(url("mms", server.Port()));
   ASSERT_TRUE(d);
@@ -227,7 +202,7 @@ TEST(MmsHttp, BroadcastOverTheMmsSchemeFallsBackToHttp) {
 // Redirects are followed to http and mms addresses, at most ten times; anything else fails.
 TEST(MmsHttp, RedirectsAreBounded) {
   NEED_MEDIA(m);
-  THttpMms mms{m, ""};
+  TMmsHttpStandIn mms{m->stream, ""};
   int port = 0;
   TLoopbackTcpServer server([&](int c) {
     const std::string request = TLoopbackTcpServer::ReceiveHttpHeader(c);
@@ -240,7 +215,7 @@ TEST(MmsHttp, RedirectsAreBounded) {
     else if (request.find("GET /secret") == 0)
       TLoopbackTcpServer::Send(c, "HTTP/1.0 401 Unauthorized\r\n\r\n");
     else if (!request.empty())
-      mms.answer(c, request);
+      mms.Answer(c, request);
   });
   port = server.Port();
   TNetDemuxer d = openNetwork(url("http", port, "/moved"));

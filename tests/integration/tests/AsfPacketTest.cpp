@@ -6,6 +6,8 @@
 #include "demux/asf/AsfHeaderReaders.h"
 #include "demux/splitter/MultiSplitter.h"
 #include "tests/integration/PlaybackGraph.h"
+#include "tests/support/LoopbackTcpServer.h"
+#include "tests/support/MmsHttpStandIn.h"
 #include "tests/support/TestChildProcess.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -140,4 +142,41 @@ TEST(AsfHeaderReaders, LyricsOfAMadeFile) {
   const QString prefix = QStringLiteral("<SYNC Start=%1><P Class=KRCC>\r");
   EXPECT_EQ(lines, (QStringList{prefix.arg(1572864000) + QStringLiteral("first"), prefix.arg(1572864001) + QChar(0xF8F7),
                                 prefix.arg(1572864002) + QStringLiteral("third")}));
+}
+
+// Load of a network address under the ASF id: MMS over HTTP from a stand-in server (the "mms"
+// scheme falls back to it) plays ffprobe's packets; the same address fails under another id.
+// A stream without a length cannot be sought, so its first sample (of either pin) is time 0.
+TEST(AsfNetworkLoad, MmsAddressPlaysThroughTheSplitter) {
+  INTEGRATION_FIXTURE("wmv2-wmav2.wmv", path, probe);
+  QTemporaryDir dir;
+  const QString stream = dir.filePath(QStringLiteral("s.asf"));
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
+                           {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-c"),
+                            QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("asf_stream"), stream},
+                           nullptr, 60000),
+            0);
+  TMmsHttpStandIn mms{FileBytes(stream), "broadcast"};
+  TLoopbackTcpServer server([&](int c) { mms(c); });
+  const QString address = QStringLiteral("mms://127.0.0.1:%1/clip.wmv").arg(server.Port());
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.Load(address, &error, CLSID_SplitterASF)) << error.toStdString();
+  VARIANT_BOOL broadcast = VARIANT_FALSE;
+  EXPECT_EQ(g.Splitter()->get_IsBroadcast(&broadcast), S_OK);
+  EXPECT_EQ(broadcast, VARIANT_TRUE);
+  ASSERT_EQ(g.RunToEnd(), S_OK);
+  std::vector<TExpectedPacket> video = expected(*probe, "video"), audio = expected(*probe, "audio");
+  const std::vector<TRecordedSample> v = g.VideoSink()->Samples(), a = g.AudioSink()->Samples();
+  ASSERT_FALSE(v.empty() || a.empty() || video.empty() || audio.empty());
+  const std::int64_t base = std::min(video.front().time - AbsoluteTime(v.front()), audio.front().time - AbsoluteTime(a.front()));
+  EXPECT_TRUE(base == video.front().time || base == audio.front().time) << base;
+  for (auto* list : {&video, &audio})
+    for (TExpectedPacket& p : *list) p.time -= base;
+  std::vector<std::string> mismatches;
+  CompareStream("video", v, video, mismatches);
+  CompareStream("audio", a, audio, mismatches);
+  for (const std::string& m : mismatches) ADD_FAILURE() << m;
+  TPlaybackGraph other;
+  EXPECT_FALSE(other.Load(address, &error, CLSID_SplitterMOV));
 }
