@@ -31,7 +31,8 @@
 //   --volume N, --balance N  the audio renderer's volume (-10000..0) and balance (-10000..10000)
 //   --packets  each stream also gets "packets": [[size, sync 0|1, start or null], ...] and "md5" of
 //              the bytes as they leave the splitter on the way to it, since the last flush
-//   --source CLSID  the file is loaded by that filter (IFileSourceFilter) and its outputs rendered
+//   --source CLSID  the file is loaded by that filter (IFileSourceFilter) and its outputs rendered;
+//                   mms, mmst, mmsu and http_proxy addresses go to the ASF splitter without it
 //   --seek SECONDS  a seek (to the key frame) before playback starts
 // The audio decoder's entry in "filters" carries "info": its codec tag and codec text.
 // Exit status 0 only when the graph played to its end (EC_COMPLETE).
@@ -58,6 +59,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/SettingsStore.h"
 #include "platform/dshow/graph/PinUtil.h"
+#include "pipeline/factory/BuiltInClassIds.h"
 #include "tools/graphplay/BuilderRender.h"
 #include "tools/graphplay/PolicyRun.h"
 #include "capture/TPWriteFilter.h"
@@ -542,6 +544,10 @@ int main(int argc, char** argv) {
                  "[--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9] [--screenshot FILE.png]\n");
     return 2;
   }
+  // Network ASF addresses are the ASF splitter's to load (the source chain does the same).
+  for (const char* scheme : {"mms://", "mmst://", "mmsu://", "http_proxy://"})
+    if (o.source.isEmpty() && o.file.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
+      o.source = GuidToString(CLSID_SplitterASF);
   if (o.null) {
     qputenv("ZUV_AUDIO_SINK", "null");
     qputenv("QT_QPA_PLATFORM", "offscreen");

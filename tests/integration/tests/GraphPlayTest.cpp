@@ -11,6 +11,8 @@
 #include "demux/splitter/SplitterFormats.h"
 #include "platform/win32/Guid.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/LoopbackTcpServer.h"
+#include "tests/support/MmsHttpStandIn.h"
 #include "tests/support/PackedBytes.h"
 #include "tests/support/TestChildProcess.h"
 
@@ -181,5 +183,37 @@ TEST(GraphPlay, OggFromALoopbackHttpServerPlays) {
     samples[v.toObject().value(QLatin1String("major")).toString()] = v.toObject().value(QLatin1String("samples")).toInteger();
   EXPECT_EQ(samples[QStringLiteral("video")], qint64(ExpectedVideo(*probe).size()));
   EXPECT_GT(samples[QStringLiteral("audio")], 0);
+}
+#endif
+
+#ifdef GRAPHPLAY
+// An mms address goes to the ASF splitter's Load, which reads it from a stand-in media server
+// (MMS over HTTP, after the refused TCP attempt) and plays every picture.
+TEST(GraphPlay, PlaysAnMmsAddressThroughTheAsfSplitter) {
+  INTEGRATION_FIXTURE("msmpeg4-wmav1.asf", path, probe);
+  QTemporaryDir dir;
+  const QString stream = dir.filePath(QStringLiteral("s.asf"));
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
+                           {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-c"),
+                            QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("asf_stream"), stream},
+                           nullptr, 60000),
+            0);
+  TMmsHttpStandIn mms{FileBytes(stream), "seekable"};
+  TLoopbackTcpServer server([&](int c) { mms(c); });
+  TestChildProcess p;
+  ASSERT_TRUE(p.Start(QStringLiteral(GRAPHPLAY),
+                      {QStringLiteral("--json"), QStringLiteral("--null"), QStringLiteral("--fast"),
+                       QStringLiteral("mms://127.0.0.1:%1/clip.asf").arg(server.Port())},
+                      {"ZUV_CONFIG_HOME=" + dir.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, true, true));
+  QByteArray out, errors;
+  ASSERT_EQ(p.Wait(60000, &out, &errors), 0) << out.constData() << errors.constData();
+  const QJsonObject o = QJsonDocument::fromJson(out).object();
+  qint64 pictures = 0;
+  for (const QJsonValue& v : o.value(QLatin1String("streams")).toArray())
+    if (v.toObject().value(QLatin1String("major")).toString() == QLatin1String("video"))
+      pictures += v.toObject().value(QLatin1String("samples")).toInteger();
+  const TProbeStream* video = probe->FirstOfType(QStringLiteral("video"));
+  ASSERT_TRUE(video);
+  EXPECT_EQ(pictures, qint64(probe->PacketsOf(video->index).size()));
 }
 #endif
