@@ -1,0 +1,76 @@
+#include "sources/url/MiniTCPIPClient.h"
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+bool dottedAddress(const std::string& host) {
+  if (host.empty()) return false;
+  for (char c : host)
+    if (!(c == '.' || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+in_addr addressOf(const std::string& host) {
+  in_addr a{};
+  if (dottedAddress(host)) {
+    inet_pton(AF_INET, host.c_str(), &a);
+    return a;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found) {
+    a = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+  }
+  return a;  // 0.0.0.0 when unresolved: the connect fails
+}
+}  // namespace
+
+TMiniTCPIPClient::~TMiniTCPIPClient() { Close(); }
+
+int TMiniTCPIPClient::Connect(const QString& host, int port) {
+  Close();
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return -1;
+  FSocket = s;
+  timeval tv{ReceiveTimeoutMs / 1000, (ReceiveTimeoutMs % 1000) * 1000};
+  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(std::uint16_t(port));
+  a.sin_addr = addressOf(host.toUtf8().toStdString());
+  if (a.sin_addr.s_addr == 0) return -1;
+  return ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? 0 : -1;
+}
+
+int TMiniTCPIPClient::Close() {
+  const int s = FSocket.exchange(-1);
+  if (s < 0) return 0;
+  // Shutting down first wakes a receive blocked in another thread; closing alone would not.
+  ::shutdown(s, SHUT_RDWR);
+  return ::close(s);
+}
+
+int TMiniTCPIPClient::Read(void* buf, int len, int flag) {
+  const int s = FSocket;
+  const ssize_t n = s < 0 || len <= 0 ? -1 : ::recv(s, buf, std::size_t(len), flag);
+  if (n > 0) return int(n);
+  Connected = false;
+  return 0;
+}
+
+int TMiniTCPIPClient::Write(const void* buf, int len, int flag) {
+  const int s = FSocket;
+  if (s < 0 || len < 0) return -1;
+  return int(::send(s, buf, std::size_t(len), flag | MSG_NOSIGNAL));
+}
+
+void TMiniTCPIPClient::SetHandle(int socket) {
+  Close();
+  FSocket = socket;
+}
