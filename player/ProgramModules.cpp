@@ -20,6 +20,7 @@
 #include "platform/shell/KnownFolders.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "sources/async/AsyncReaderRegistration.h"
+#include "sources/url/UrlFileReader.h"
 #include "sources/renderers/SpecialRenderers.h"
 
 void InitialiseProgramModules() {
@@ -39,6 +40,7 @@ void InitialiseProgramModules() {
   RegisterCrossfadingRenderer();
   RegisterSpecialRenderers();
   RegisterAsyncReaders();
+  RegisterUrlReader();
   RegisterBuiltInSkin();
   RegisterCaptureFilters();
   RegisterAcmVcmFilters();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include "platform/win32/LastError.h"
 
@@ -22,17 +23,22 @@ struct THandle {
 
 struct TSession : THandle {
   QByteArray agent;
+  int receiveTimeoutMs = 30000;
   TSession() : THandle(Session) {}
 };
 
 // One transfer on a thread of its own; the reader takes what it has received.
 struct TFile : THandle {
   CURL* curl = nullptr;
+  curl_slist* headers = nullptr;
   std::thread worker;
   std::mutex lock;
   std::condition_variable changed;
   std::deque<char> data;
   std::size_t headerBytes = 0;
+  std::string rawHeader;  // of the latest answer
+  bool ftp = false;
+  int receiveTimeoutMs = 30000;
   bool answered = false, finished = false, aborted = false;
   long status = 0;
   CURLcode result = CURLE_OK;
@@ -44,6 +50,8 @@ struct TFile : THandle {
     std::unique_lock l(f->lock);
     f->changed.wait(l, [&] { return f->aborted || f->data.size() < kMaxBuffered; });
     if (f->aborted) return 0;
+    // An ftp transfer has no header to end: its first data answers the open.
+    f->answered = true;
     f->data.insert(f->data.end(), p, p + bytes);
     f->changed.notify_all();
     return bytes;
@@ -56,6 +64,8 @@ struct TFile : THandle {
     std::lock_guard l(f->lock);
     f->headerBytes += bytes;
     if (f->headerBytes > kMaxHeaderBytes * (kMaxRedirects + 1) || f->aborted) return 0;
+    if (bytes >= 5 && std::memcmp(p, "HTTP/", 5) == 0) f->rawHeader.clear();
+    if (!f->ftp) f->rawHeader.append(p, bytes);
     if (bytes <= 2 && (p[0] == '\r' || p[0] == '\n')) {
       long code = 0;
       curl_easy_getinfo(f->curl, CURLINFO_RESPONSE_CODE, &code);
@@ -94,7 +104,8 @@ HINTERNET InternetOpenW(const QString& agent, DWORD, const QString&, const QStri
   return static_cast<THandle*>(s);
 }
 
-HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char*, DWORD, DWORD, DWORD_PTR) {
+HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* headers, DWORD headersLength, DWORD,
+                           DWORD_PTR) {
   auto* h = static_cast<THandle*>(session);
   if (!h || h->kind != THandle::Session) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -109,9 +120,29 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char*, D
     return nullptr;
   }
   CURL* c = f->curl;
+  f->ftp = address.toLower().startsWith("ftp://");
+  f->receiveTimeoutMs = static_cast<TSession*>(h)->receiveTimeoutMs;
   curl_easy_setopt(c, CURLOPT_URL, address.constData());
+  const std::string extra = headers ? std::string(headers, headersLength ? headersLength : std::strlen(headers)) : "";
+  // Each header line: a range becomes the transfer's start, the others go out as they are.
+  for (std::size_t at = 0; at < extra.size();) {
+    std::size_t end = extra.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = extra.size();
+    const std::string line = extra.substr(at, end - at);
+    at = end + 1;
+    if (line.compare(0, 13, "Range: bytes=") == 0) {
+      const std::string range = line.substr(13);
+      if (f->ftp)
+        curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(std::strtoll(range.c_str(), nullptr, 10)));
+      else
+        curl_easy_setopt(c, CURLOPT_RANGE, range.c_str());
+    } else if (!line.empty() && !f->ftp) {
+      f->headers = curl_slist_append(f->headers, line.c_str());
+    }
+  }
+  if (f->headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, f->headers);
   curl_easy_setopt(c, CURLOPT_USERAGENT, static_cast<TSession*>(h)->agent.constData());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
@@ -119,7 +150,7 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char*, D
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 15L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(f->receiveTimeoutMs / 1000)));
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &TFile::onData);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, f);
@@ -129,10 +160,14 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char*, D
   bool ok = false;
   {
     std::unique_lock l(f->lock);
-    f->changed.wait(l, [f] { return f->answered; });
+    // A server that never answers fails the open after the receive time-out.
+    if (!f->changed.wait_for(l, std::chrono::milliseconds(f->receiveTimeoutMs), [f] { return f->answered; })) {
+      f->aborted = true;
+      f->changed.notify_all();
+    }
     // An answer of success opens the address, even when the transfer then breaks off (what
     // arrived is read, then the reading fails).
-    ok = f->status >= 200 && f->status < 300;
+    ok = !f->aborted && (f->ftp ? !f->finished || f->result == CURLE_OK : f->status >= 200 && f->status < 300);
   }
   if (!ok) {
     InternetCloseHandle(static_cast<THandle*>(f));
@@ -151,13 +186,86 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD count, DWORD* read) {
   }
   auto* f = static_cast<TFile*>(h);
   std::unique_lock l(f->lock);
-  f->changed.wait(l, [f] { return !f->data.empty() || f->finished || f->aborted; });
+  if (!f->changed.wait_for(l, std::chrono::milliseconds(f->receiveTimeoutMs),
+                           [f] { return !f->data.empty() || f->finished || f->aborted; })) {
+    // Nothing arrived for the receive time-out: a stalled transfer.
+    f->aborted = true;
+    f->changed.notify_all();
+    SetLastError(ERROR_INTERNET_TIMEOUT);
+    return FALSE;
+  }
+  if (f->aborted && f->data.empty()) return FALSE;
   const std::size_t n = std::min<std::size_t>(count, f->data.size());
   std::copy_n(f->data.begin(), n, static_cast<char*>(buffer));
   f->data.erase(f->data.begin(), f->data.begin() + std::ptrdiff_t(n));
   f->changed.notify_all();
   if (read) *read = DWORD(n);
   return n > 0 || f->result == CURLE_OK ? TRUE : FALSE;
+}
+
+BOOL InternetSetOptionW(HINTERNET handle, DWORD option, const void* buffer, DWORD length) {
+  auto* h = static_cast<THandle*>(handle);
+  if (!h || h->kind != THandle::Session || option != INTERNET_OPTION_RECEIVE_TIMEOUT || !buffer || length < sizeof(DWORD)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  static_cast<TSession*>(h)->receiveTimeoutMs = int(std::max<DWORD>(1, *static_cast<const DWORD*>(buffer)));
+  return TRUE;
+}
+
+BOOL HttpQueryInfoW(HINTERNET file, DWORD level, void* buffer, DWORD* length, DWORD*) {
+  auto* h = static_cast<THandle*>(file);
+  if (!h || h->kind != THandle::File || !length) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  auto* f = static_cast<TFile*>(h);
+  std::string text;
+  long status = 0;
+  {
+    std::lock_guard l(f->lock);
+    status = f->status;
+    text = f->rawHeader;
+  }
+  if ((level & 0xFFFF) == HTTP_QUERY_STATUS_CODE && (level & HTTP_QUERY_FLAG_NUMBER)) {
+    if (*length < sizeof(DWORD) || !buffer) {
+      *length = sizeof(DWORD);
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return FALSE;
+    }
+    *static_cast<DWORD*>(buffer) = DWORD(status);
+    *length = sizeof(DWORD);
+    return TRUE;
+  }
+  if ((level & 0xFFFF) == HTTP_QUERY_STATUS_CODE) {
+    text = std::to_string(status);
+  } else if ((level & 0xFFFF) != HTTP_QUERY_RAW_HEADERS_CRLF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const QString wide = QString::fromLatin1(text.data(), qsizetype(text.size()));
+  const DWORD need = DWORD((wide.size() + 1) * 2);
+  if (!buffer || *length < need) {
+    *length = need;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memcpy(buffer, wide.utf16(), need);
+  *length = need - 2;
+  return TRUE;
+}
+
+DWORD FtpGetFileSize(HINTERNET file, DWORD* high) {
+  auto* h = static_cast<THandle*>(file);
+  curl_off_t size = -1;
+  if (h && h->kind == THandle::File) {
+    auto* f = static_cast<TFile*>(h);
+    std::lock_guard l(f->lock);
+    curl_easy_getinfo(f->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+  }
+  if (size < 0) size = 0;
+  if (high) *high = DWORD(std::uint64_t(size) >> 32);
+  return DWORD(size);
 }
 
 void InternetCancelTransfer(HINTERNET file) {
@@ -181,6 +289,7 @@ BOOL InternetCloseHandle(HINTERNET handle) {
     }
     if (f->worker.joinable()) f->worker.join();
     curl_easy_cleanup(f->curl);
+    curl_slist_free_all(f->headers);
   }
   delete h;
   return TRUE;

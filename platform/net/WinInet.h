@@ -1,7 +1,10 @@
 #pragma once
-// The four WinINet calls the splitter's HTTP stream makes, over libcurl: a session, an address
-// opened for reading (http and https only; certificates are always verified, whatever the
-// flags; redirects are followed up to 10 times, to http and https only), pulled chunk by chunk.
+// The WinINet calls the network sources make, over libcurl: a session, an address opened for
+// reading (http, https and ftp; certificates are always verified, whatever the flags; redirects
+// are followed up to 10 times, to http and https only), pulled chunk by chunk, and the answer's
+// status and header. The headers given to InternetOpenUrlW may hold "Range: bytes=N-": for ftp
+// that is the position the transfer resumes at (REST N). A transfer that brings nothing for the
+// session's receive time-out fails.
 #include <QString>
 #include "platform/win32/WinTypes.h"
 
@@ -18,7 +21,23 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
                            DWORD_PTR context);
 // Waits for data; *read = 0 at the end. FALSE when the transfer failed.
 BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD count, DWORD* read);
+
+constexpr DWORD HTTP_QUERY_STATUS_CODE = 19;
+constexpr DWORD HTTP_QUERY_RAW_HEADERS_CRLF = 22;
+constexpr DWORD HTTP_QUERY_FLAG_NUMBER = 0x20000000;
+// The final answer's status (as a DWORD with HTTP_QUERY_FLAG_NUMBER, else as text) or its header
+// lines; *length in bytes. FALSE (ERROR_INSUFFICIENT_BUFFER, *length the size needed) when the
+// buffer is too small.
+BOOL HttpQueryInfoW(HINTERNET file, DWORD level, void* buffer, DWORD* length, DWORD* index);
+// The size of an ftp transfer's file, from the server's answer.
+DWORD FtpGetFileSize(HINTERNET file, DWORD* high);
 BOOL InternetCloseHandle(HINTERNET handle);
+
+constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
+constexpr DWORD ERROR_INTERNET_TIMEOUT = 12002;
+// On a session: how long (ms) its transfers wait for an answer or for more data before they
+// fail (30000 unless set).
+BOOL InternetSetOptionW(HINTERNET handle, DWORD option, const void* buffer, DWORD length);
 // Not a WinINet call: ends a transfer that another thread may be reading (its InternetReadFile
 // returns at once), so the handle can be closed after that thread is done.
 void InternetCancelTransfer(HINTERNET file);

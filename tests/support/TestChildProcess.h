@@ -109,6 +109,22 @@ class TestChildProcess {
 
   pid_t Pid() const { return FPid; }
 
+  // One line of the captured output (without its line break), waiting at most timeoutMs; empty
+  // when none came.
+  QByteArray ReadLine(int timeoutMs) {
+    QByteArray line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (FOut >= 0 && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{FOut, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char c = 0;
+      if (read(FOut, &c, 1) != 1) break;
+      if (c == '\n') return line;
+      line += c;
+    }
+    return line;
+  }
+
   void Kill() {
     if (FPid > 0) {
       kill(FPid, SIGKILL);

@@ -68,6 +68,7 @@
 #include "pipeline/factory/GraphWindow.h"
 #include "audio/renderer/CrossfadingRenderer.h"
 #include "sources/async/AsyncReaderRegistration.h"
+#include "sources/url/UrlFileReader.h"
 #include "sources/renderers/SpecialRenderers.h"
 #include "tools/graphplay/FrameMd5.h"
 #include "tools/graphplay/PacketLog.h"
@@ -338,6 +339,7 @@ int run(const TOptions& o) {
   RegisterCrossfadingRenderer();
   RegisterSpecialRenderers();
   RegisterAsyncReaders();
+  RegisterUrlReader();
   RegisterCaptureFilters();
   RegisterAcmVcmFilters();
   InstallGraphBuilderDialogs();

@@ -1,0 +1,377 @@
+#include "sources/url/UrlStreamThread.h"
+#include "foundation/options/OptionVariables.h"
+#include "sources/url/MiniTCPIPClient.h"
+#include <QByteArray>
+#include <QUrl>
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+constexpr std::int64_t kBlock = 512;
+constexpr int kRetryPauseMs = 500;
+constexpr int kPausedFetchMs = 1;
+constexpr std::int32_t kZuv2Login = 200, kZuv2Chunk = 201;
+const QString kAgent = QStringLiteral("Mozilla/5.0 (X11; Ubuntu; Linux x86_64; rv:16.0) Gecko/20100101 Firefox/16.0");
+
+// The Content-Range total, else the Content-Length, of a raw header block; 0 when neither.
+void headerSizes(const QString& header, std::int64_t& length, std::int64_t& total) {
+  length = total = -1;
+  for (const QString& line : header.split(QStringLiteral("\r\n"))) {
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    if (colon < 0) continue;
+    const QString name = line.left(colon).toLower(), value = line.mid(colon + 1).trimmed();
+    if (name.contains(QLatin1String("content-length"))) length = value.toLongLong();
+    if (name.contains(QLatin1String("content-range"))) {
+      const qsizetype slash = value.indexOf(QLatin1Char('/'));
+      if (slash >= 0) total = value.mid(slash + 1).toLongLong();
+    }
+  }
+}
+
+QString rawHeader(HINTERNET request) {
+  std::vector<char16_t> buffer(512);
+  DWORD length = DWORD(buffer.size() * 2);
+  if (!HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, nullptr)) {
+    buffer.resize(length / 2 + 1);
+    if (!HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, nullptr)) return {};
+  }
+  return QString::fromUtf16(buffer.data(), qsizetype(length / 2));
+}
+
+DWORD statusOf(HINTERNET request) {
+  DWORD status = 0, length = sizeof status;
+  return HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr) ? status : 400;
+}
+
+bool sendInt(TMiniTCPIPClient& c, std::int32_t v) {
+  std::uint8_t b[4];
+  for (int i = 0; i < 4; ++i) b[i] = std::uint8_t(std::uint32_t(v) >> (8 * i));
+  return c.Write(b, 4, 0) == 4;
+}
+// The first N bytes of the text's UTF-16LE form, after N = its code units.
+bool sendText(TMiniTCPIPClient& c, const QString& text) {
+  const std::int32_t n = std::int32_t(text.size());
+  return sendInt(c, n) && c.Write(text.utf16(), n, 0) == n;
+}
+bool readExactly(TMiniTCPIPClient& c, void* buffer, std::int32_t len) {
+  auto* p = static_cast<char*>(buffer);
+  while (len > 0) {
+    const int n = c.Read(p, len, 0);
+    if (n <= 0) return false;
+    p += n;
+    len -= n;
+  }
+  return true;
+}
+bool readInt(TMiniTCPIPClient& c, std::int32_t& v) {
+  std::uint8_t b[4];
+  if (!readExactly(c, b, 4)) return false;
+  v = std::int32_t(b[0] | b[1] << 8 | b[2] << 16 | std::uint32_t(b[3]) << 24);
+  return true;
+}
+}  // namespace
+
+QString TURLStreamThread::addressText() const {
+  QUrl u;
+  u.setScheme(FAddress.kind == TUrlAddress::Ftp ? QStringLiteral("ftp") : FAddress.protocol);
+  u.setHost(FAddress.host);
+  u.setPort(FAddress.port);
+  if (!FAddress.user.isEmpty()) u.setUserName(FAddress.user);
+  if (!FAddress.password.isEmpty()) u.setPassword(FAddress.password);
+  const QString path = FAddress.kind == TUrlAddress::Ftp ? UnescapeFtpPath(FAddress.path) : FAddress.path;
+  // The path is sent as it was written; an ftp path as decoded, escaped again for the transfer.
+  return u.toString(QUrl::FullyEncoded) +
+         (FAddress.kind == TUrlAddress::Ftp ? QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) : path);
+}
+
+TURLStreamThread::TURLStreamThread(const TUrlAddress& address) : FAddress(address), FTempMem(ChunkSize + 100) {
+  if (address.kind == TUrlAddress::Zuv2) {
+    FTCPIP = std::make_unique<TMiniTCPIPClient>();
+    std::int32_t size = 0;
+    if (FTCPIP->Connect(address.host, address.port) == 0 && sendInt(*FTCPIP, kZuv2Login) &&
+        sendText(*FTCPIP, QStringLiteral("guest")) && sendText(*FTCPIP, Zuv2Login) &&
+        sendText(*FTCPIP, address.path.mid(1)) && readInt(*FTCPIP, size) && size > 0)
+      FSize = size;
+    return;
+  }
+  if (address.kind == TUrlAddress::Ftp && UnescapeFtpPath(address.path).isEmpty()) return;
+  if (!openHttp(0, false)) return;
+  if (address.kind == TUrlAddress::Ftp) {
+    DWORD high = 0;
+    const DWORD low = FtpGetFileSize(FhRequest, &high);
+    FSize = std::int64_t(std::uint64_t(high) << 32 | low);
+    FRequestLeft = FSize;
+  } else {
+    std::int64_t length = 0, total = 0;
+    headerSizes(rawHeader(FhRequest), length, total);
+    FSize = total > 0 ? total : std::max<std::int64_t>(length, 0);
+    FRequestLeft = length;
+  }
+  if (FSize <= 0) closeSession();
+}
+
+TURLStreamThread::~TURLStreamThread() {
+  Terminate();
+  if (FThread.joinable()) FThread.join();
+  closeSession();
+}
+
+void TURLStreamThread::Start(TBlockMap* map, int cacheFile) {
+  FIndxMem = map;
+  FFile = cacheFile;
+  FThread = std::thread([this] { execute(); });
+}
+
+void TURLStreamThread::Terminate() {
+  FTerminated = true;
+  if (FTCPIP) FTCPIP->Close();  // a receive waiting on the server ends
+  if (FhRequest) InternetCancelTransfer(FhRequest);
+  signal();
+}
+
+bool TURLStreamThread::BlockPresent(std::int64_t block) const {
+  if (!FIndxMem || block < 0 || std::size_t(block / 8) >= FIndxMem->size()) return false;
+  return ((*FIndxMem)[std::size_t(block / 8)].load(std::memory_order_acquire) >> (block % 8)) & 1;
+}
+
+void TURLStreamThread::SetReadPosition(std::int64_t pos) {
+  std::lock_guard g(FcsMemory);
+  FReadPosition = pos;
+}
+
+std::int64_t TURLStreamThread::ReadPosition() {
+  std::lock_guard g(FcsMemory);
+  return FReadPosition;
+}
+
+std::uint64_t TURLStreamThread::Chunks() {
+  std::lock_guard g(FEventLock);
+  return FChunks;
+}
+
+void TURLStreamThread::WaitForChunkAfter(std::uint64_t seen, int ms) {
+  std::unique_lock l(FEventLock);
+  FEventFile.wait_for(l, std::chrono::milliseconds(ms), [&] { return FChunks != seen || FTerminated; });
+}
+
+void TURLStreamThread::signal() {
+  std::lock_guard g(FEventLock);
+  ++FChunks;
+  FEventFile.notify_all();
+}
+
+void TURLStreamThread::markBlocks(std::int64_t from, std::int64_t to) {
+  for (std::int64_t b = from; b < to && std::size_t(b / 8) < FIndxMem->size(); ++b)
+    (*FIndxMem)[std::size_t(b / 8)].fetch_or(std::uint8_t(1u << (b % 8)), std::memory_order_release);
+}
+
+void TURLStreamThread::markEnd() {
+  const std::int64_t b = FSize / kBlock;
+  if (std::size_t(b / 8) < FIndxMem->size())
+    (*FIndxMem)[std::size_t(b / 8)].fetch_or(std::uint8_t(0xFF << (b % 8)), std::memory_order_release);
+  if (std::size_t(b / 8 + 1) < FIndxMem->size()) (*FIndxMem)[std::size_t(b / 8 + 1)].store(0xFF, std::memory_order_release);
+}
+
+std::int64_t TURLStreamThread::nextMissingBlock(std::int64_t from) {
+  const std::int64_t first = from < FSize ? from / kBlock : FSize / kBlock;
+  const std::int64_t count = from < FSize ? (FSize - from) / kBlock + 1 : 2;
+  for (std::int64_t b = first; b < first + count; ++b)
+    if (!BlockPresent(b)) {
+      SetReadPosition(b * kBlock);
+      return b * kBlock;
+    }
+  return -1;
+}
+
+void TURLStreamThread::execute() {
+  std::int64_t pos = FRandom ? ReadPosition() : 0;
+  FRecvSize = 0;
+  bool havePosition = true;
+  int emptyFetches = 0;
+  while (!FTerminated) {
+    if (FIdle) {
+      std::unique_lock l(FEventLock);
+      FEventFile.wait_for(l, std::chrono::milliseconds(kPausedFetchMs), [&] { return bool(FTerminated); });
+    }
+    if (!havePosition) {
+      markEnd();
+      if (nextMissingBlock(0) < 0) {
+        FDone = true;
+        break;
+      }
+      havePosition = true;
+      continue;
+    }
+    pos = nextMissingBlock(FRandom ? ReadPosition() : 0);
+    if (pos < 0) {
+      havePosition = false;
+      continue;
+    }
+    std::int64_t at = pos;
+    std::int32_t len = 0;
+    while (!FTerminated) {
+      if (FReinit.exchange(false)) {
+        for (auto& b : *FIndxMem) b.store(0);
+        pos = 0;
+      }
+      const std::int64_t end = std::min(pos + ChunkSize - 1, FSize - 1);
+      len = fetch(pos, end, at);
+      if (len > 0) break;
+      if (++emptyFetches >= MaxEmptyFetches) {
+        FError = true;
+        signal();
+        return;
+      }
+      if (emptyFetches >= 5) {
+        std::unique_lock l(FEventLock);
+        FEventFile.wait_for(l, std::chrono::milliseconds(kRetryPauseMs), [&] { return bool(FTerminated); });
+      }
+    }
+    if (FTerminated) break;
+    // Nothing past the announced size is kept.
+    len = std::int32_t(std::min<std::int64_t>(len, FSize - at));
+    // Bytes that complete no block (a server that stops inside one, again and again) are no
+    // progress: they count as an empty fetch, so a lying server ends the download.
+    if ((at + len) / kBlock > at / kBlock || at + len >= FSize)
+      emptyFetches = 0;
+    else if (++emptyFetches >= MaxEmptyFetches) {
+      FError = true;
+      signal();
+      return;
+    }
+    {
+      std::lock_guard g(FLock);
+      if (::pwrite(FFile, FTempMem.data(), std::size_t(len), at) != len) {
+        FError = true;
+        signal();
+        return;
+      }
+    }
+    markBlocks(at / kBlock, (at + len) / kBlock);
+    if (at + len < FSize) {
+      std::lock_guard g(FcsMemory);
+      if (FReadPosition == pos) FReadPosition = at + len;
+    } else {
+      havePosition = false;
+    }
+    signal();
+  }
+  signal();
+}
+
+std::int32_t TURLStreamThread::fetch(std::int64_t pos, std::int64_t end, std::int64_t& at) {
+  at = pos;
+  switch (FAddress.kind) {
+    case TUrlAddress::Zuv2: return fetchZuv2(pos, end);
+    case TUrlAddress::Ftp: return fetchFtp(pos, end);
+    default: return fetchHttp(pos, end, at);
+  }
+}
+
+bool TURLStreamThread::openHttp(std::int64_t pos, bool ranged) {
+  if (!FhSession) {
+    FhSession = InternetOpenW(kAgent, INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
+    if (!FhSession) return false;
+    const DWORD timeout = ReceiveTimeoutMs;
+    InternetSetOptionW(FhSession, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+  }
+  QByteArray range = FAddress.kind == TUrlAddress::Http ? QByteArray("Accept: text/html, */*\r\n") : QByteArray();
+  if (ranged) range += "Range: bytes=" + QByteArray::number(qlonglong(pos)) + "-\r\n";
+  FhRequest = InternetOpenUrlW(FhSession, addressText(), range.isEmpty() ? nullptr : range.constData(),
+                               DWORD(range.size()), FAddress.secure ? INTERNET_FLAG_SECURE : 0, 0);
+  return FhRequest != nullptr;
+}
+
+void TURLStreamThread::closeRequest() {
+  if (FhRequest) InternetCloseHandle(FhRequest);
+  FhRequest = nullptr;
+  FRequestLeft = -1;
+}
+
+void TURLStreamThread::closeSession() {
+  closeRequest();
+  if (FhSession) InternetCloseHandle(FhSession);
+  FhSession = nullptr;
+}
+
+std::int32_t TURLStreamThread::readRequest(std::int64_t want) {
+  if (FRequestLeft >= 0) want = std::min(want, FRequestLeft);
+  std::int32_t got = 0;
+  while (got < want && !FTerminated) {
+    DWORD n = 0;
+    if (!InternetReadFile(FhRequest, FTempMem.data() + got, DWORD(want - got), &n) || n == 0) {
+      closeRequest();
+      break;
+    }
+    got += std::int32_t(n);
+    if (FRequestLeft >= 0) FRequestLeft -= n;
+  }
+  FRecvSize += got;
+  return got;
+}
+
+std::int32_t TURLStreamThread::fetchHttp(std::int64_t pos, std::int64_t end, std::int64_t& at) {
+  if (pos != FRecvSize) {
+    closeRequest();
+    FRecvSize = pos;
+  }
+  if (!FhRequest) {
+    if (!openHttp(pos, pos > 0 || end > 0)) {
+      closeSession();
+      return 0;
+    }
+    const DWORD status = statusOf(FhRequest);
+    if (status / 100 != 2) {
+      closeSession();
+      return 0;
+    }
+    std::int64_t length = 0, total = 0;
+    headerSizes(rawHeader(FhRequest), length, total);
+    FRequestLeft = length;
+    // A server that ignores the range sends the resource from its first byte.
+    if (status == 200 && pos > 0) {
+      at = 0;
+      FRecvSize = 0;
+      FRandom = false;
+      return readRequest(std::min<std::int64_t>(ChunkSize, FSize));
+    }
+  }
+  return readRequest(end - pos + 1);
+}
+
+std::int32_t TURLStreamThread::fetchFtp(std::int64_t pos, std::int64_t end) {
+  if (FRandom && pos != FRecvSize) closeRequest();
+  if (!FhRequest) {
+    // Without REST support a transfer can only start at the beginning.
+    if (!FRandom && pos > 0) return 0;
+    if (!openHttp(pos, pos > 0)) {
+      closeSession();
+      FRecvSize = 0;
+      if (pos > 0) {
+        FRandom = false;
+        FReinit = true;
+      }
+      return 0;
+    }
+    FRecvSize = pos;
+  }
+  return readRequest(end - pos + 1);
+}
+
+std::int32_t TURLStreamThread::fetchZuv2(std::int64_t pos, std::int64_t end) {
+  // Positions travel in 32 bits.
+  if (!FTCPIP || pos > 0xFFFFFFFFll) return 0;
+  std::int32_t count = 0;
+  const std::int32_t want = ChunkSize;
+  if (!sendInt(*FTCPIP, kZuv2Chunk) || !sendInt(*FTCPIP, std::int32_t(std::uint32_t(pos))) || !sendInt(*FTCPIP, want) ||
+      !readInt(*FTCPIP, count))
+    return 0;
+  // More than was asked for is a broken server.
+  if (count < 0 || count > want || !readExactly(*FTCPIP, FTempMem.data(), count)) {
+    FTCPIP->Close();
+    return 0;
+  }
+  (void)end;
+  return count;
+}

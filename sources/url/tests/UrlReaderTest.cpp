@@ -1,0 +1,426 @@
+// The URL reader against servers on the loopback: whole reads, seeks ahead of the download,
+// dropped, stalled and lying servers, ranges ignored, the private cache file, the zuv2 scheme
+// and ftp with and without REST; addresses; the one-shot reads.
+#include <gtest/gtest.h>
+#include "foundation/options/OptionVariables.h"
+#include "sources/url/UrlAddress.h"
+#include "sources/url/UrlDownload.h"
+#include "sources/url/UrlFileReader.h"
+#include "sources/url/UrlFileStream.h"
+#include "tests/support/LoopbackTcpServer.h"
+#include "tests/support/PackedBytes.h"
+#include "tests/support/TestChildProcess.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <mutex>
+#include <random>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray randomBytes(int n, unsigned seed) {
+  QByteArray b(n, '\0');
+  std::mt19937 rng(seed);
+  for (char& c : b) c = char(rng());
+  return b;
+}
+
+// A download folder of the test's own.
+struct TCacheHome {
+  QTemporaryDir dir;
+  TCacheHome() { setenv("XDG_CACHE_HOME", dir.path().toUtf8().constData(), 1); }
+};
+
+// An HTTP server of one resource that honours "Range: bytes=N-", with ways to misbehave.
+struct TRangeServer {
+  QByteArray body;
+  bool ignoreRange = false, noLength = false, stall = false;
+  std::int64_t lie = 0;        // added to the announced length
+  std::int64_t dropAfter = -1;  // the first answer's body ends (the connection drops) here
+  int slowPieces = 0;          // the first answer is sent in 16 KiB pieces this many ms apart
+  std::mutex lock{};
+  std::vector<std::string> requests{};
+  std::atomic<bool> stop{false};
+  int answered = 0;
+
+  void operator()(int c) {
+    const std::string request = TLoopbackTcpServer::ReceiveHttpHeader(c);
+    if (request.empty()) return;
+    {
+      std::lock_guard g(lock);
+      requests.push_back(request);
+    }
+    if (stall) {
+      while (!stop) usleep(10000);
+      return;
+    }
+    const bool first = answered++ == 0;
+    std::int64_t start = 0;
+    const std::size_t at = request.find("Range: bytes=");
+    const bool ranged = at != std::string::npos && !ignoreRange;
+    if (ranged) start = std::atoll(request.c_str() + at + 13);
+    const std::int64_t size = body.size();
+    if (start >= size && ranged) {
+      TLoopbackTcpServer::Send(c, "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n\r\n");
+      return;
+    }
+    std::string head = ranged ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
+    if (!noLength) head += "Content-Length: " + std::to_string(size - start + lie) + "\r\n";
+    if (ranged) head += "Content-Range: bytes " + std::to_string(start) + "-" + std::to_string(size - 1) + "/" + std::to_string(size + lie) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    if (!TLoopbackTcpServer::Send(c, head)) return;
+    std::int64_t end = size;
+    if (first && dropAfter >= 0) end = std::min(end, dropAfter);
+    const std::int64_t piece = first && slowPieces ? 16384 : end - start;
+    for (std::int64_t p = start; p < end && !stop; p += piece) {
+      if (!TLoopbackTcpServer::Send(c, body.mid(p, std::min(piece, end - p)).toStdString())) return;
+      if (first && slowPieces) usleep(useconds_t(slowPieces) * 1000);
+    }
+  }
+  std::vector<std::string> Requests() {
+    std::lock_guard g(lock);
+    return requests;
+  }
+};
+
+QString address(int port, const char* path = "/media.bin") {
+  return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path));
+}
+
+QByteArray readAll(TStream& s, int piece = 70000) {
+  QByteArray out;
+  QByteArray buffer(piece, '\0');
+  for (;;) {
+    const std::int32_t n = s.Read(buffer.data(), piece);
+    if (n <= 0) break;
+    out += buffer.left(n);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(UrlAddress, TakenApart) {
+  TUrlAddress a;
+  ASSERT_TRUE(ParseUrlAddress(QStringLiteral("http://me:secret@example.org:8080"), a));
+  EXPECT_EQ(a.user, QStringLiteral("me"));
+  EXPECT_EQ(a.password, QStringLiteral("secret"));
+  EXPECT_EQ(a.host, QStringLiteral("example.org"));
+  EXPECT_EQ(a.port, 8080);
+  EXPECT_EQ(a.path, QStringLiteral("/"));
+  ASSERT_TRUE(ParseUrlAddress(QStringLiteral(" ftp://h/a%20b/c "), a));
+  EXPECT_EQ(a.kind, TUrlAddress::Ftp);
+  EXPECT_EQ(a.port, 21);
+  EXPECT_EQ(a.path, QStringLiteral("/a%20b/c"));
+  ASSERT_TRUE(ParseUrlAddress(QStringLiteral("zuv2://h/x"), a));
+  EXPECT_EQ(a.port, Zuv2DefaultPort);
+  EXPECT_FALSE(ParseUrlAddress(QStringLiteral("zuv2://h/x"), a, false));
+  for (const char* refused : {"zuv1://h/x", "HTTP://h/x", "c:\\media\\a.avi", "\\\\server\\share\\a.avi", "h/x", "http:///x"})
+    EXPECT_FALSE(ParseUrlAddress(QLatin1String(refused), a)) << refused;
+  EXPECT_EQ(UnescapeFtpPath(QStringLiteral("/a%2520b%20c%2B%3C%3E%26%3D")), QStringLiteral("/a b c+<>&="));
+  EXPECT_TRUE(UnescapeFtpPath(QStringLiteral("/a%0D%0ADELE x")).isEmpty());
+}
+
+// The whole resource arrives; the cache is a 0600 file of the user's folder and goes with the
+// stream.
+TEST(UrlFileStream, ReadsTheWholeResourceThroughAPrivateCache) {
+  TCacheHome home;
+  TRangeServer http{randomBytes(300000, 1)};
+  TLoopbackTcpServer server([&](int c) { http(c); });
+  QString cache;
+  {
+    TUrlFileStream s;
+    ASSERT_TRUE(s.OpenURL(address(server.Port())));
+    EXPECT_EQ(s.GetSize(), 300000);
+    cache = s.CacheFile();
+    EXPECT_TRUE(cache.startsWith(home.dir.path() + QStringLiteral("/rerudoza/~VYXDATA-")));
+    struct stat st{};
+    ASSERT_EQ(stat(QFile::encodeName(cache).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(readAll(s), http.body);
+    EXPECT_EQ(s.Read(nullptr, 10), 0);
+    EXPECT_EQ(s.Seek(-1000, TSeekOrigin::soEnd), 299000);
+    EXPECT_EQ(s.Read(nullptr, 5000), 1000);
+  }
+  EXPECT_FALSE(QFile::exists(cache));
+}
+
+// A read far ahead of the download sends the downloader to the read's block: the next request
+// asks for the bytes from that block on.
+TEST(UrlFileStream, AReadAheadMovesTheDownloadToItsBlock) {
+  TCacheHome home;
+  TRangeServer http{randomBytes(10000000, 2)};
+  http.slowPieces = 20;
+  TLoopbackTcpServer server([&](int c) { http(c); });
+  TUrlFileStream s;
+  ASSERT_TRUE(s.OpenURL(address(server.Port())));
+  s.Seek(5000000, soBeginning);
+  QByteArray got(1000, '\0');
+  ASSERT_EQ(s.Read(got.data(), 1000), 1000);
+  EXPECT_EQ(got, http.body.mid(5000000, 1000));
+  bool asked = false;
+  for (const std::string& r : http.Requests()) asked |= r.find("Range: bytes=4999680-\r\n") != std::string::npos;
+  EXPECT_TRUE(asked);
+  http.stop = true;
+}
+
+// A body that breaks off is taken up again by a range request; a server that ignores ranges
+// still gives the right bytes (from its first byte on).
+TEST(UrlFileStream, DroppedBodiesResumeAndIgnoredRangesStillServe) {
+  TCacheHome home;
+  {
+    TRangeServer http{randomBytes(400000, 3)};
+    http.dropAfter = 100000;
+    TLoopbackTcpServer server([&](int c) { http(c); });
+    TUrlFileStream s;
+    ASSERT_TRUE(s.OpenURL(address(server.Port())));
+    EXPECT_EQ(readAll(s), http.body);
+    ASSERT_GE(http.Requests().size(), 2u);
+    EXPECT_NE(http.Requests()[1].find("Range: bytes=9"), std::string::npos) << http.Requests()[1];
+  }
+  {
+    TRangeServer http{randomBytes(1000000, 4)};
+    http.ignoreRange = true;
+    http.slowPieces = 5;
+    TLoopbackTcpServer server([&](int c) { http(c); });
+    TUrlFileStream s;
+    ASSERT_TRUE(s.OpenURL(address(server.Port())));
+    s.Seek(800000, soBeginning);
+    QByteArray got(5000, '\0');
+    ASSERT_EQ(s.Read(got.data(), 5000), 5000);
+    EXPECT_EQ(got, http.body.mid(800000, 5000));
+  }
+}
+
+// No size, an error status or no answer at all: the open fails, in bounded time.
+TEST(UrlFileStream, ServersWithoutASizeOrAnswerFailTheOpen) {
+  TCacheHome home;
+  TURLStreamThread::ReceiveTimeoutMs = 300;
+  TRangeServer noLength{randomBytes(1000, 5)};
+  noLength.noLength = true;
+  TLoopbackTcpServer a([&](int c) { noLength(c); });
+  EXPECT_FALSE(TUrlFileStream().OpenURL(address(a.Port())));
+  TLoopbackTcpServer missing([](int c) {
+    TLoopbackTcpServer::ReceiveHttpHeader(c);
+    TLoopbackTcpServer::Send(c, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+  });
+  EXPECT_FALSE(TUrlFileStream().OpenURL(address(missing.Port())));
+  TRangeServer stalled{randomBytes(1000, 6)};
+  stalled.stall = true;
+  TLoopbackTcpServer b([&](int c) { stalled(c); });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(TUrlFileStream().OpenURL(address(b.Port())));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  stalled.stop = true;
+  TURLStreamThread::ReceiveTimeoutMs = 30000;
+}
+
+// A server that announces more than it has: its whole blocks are read, the rest fails with -1
+// once the downloader gives up; one that announces less: exactly what it announced.
+TEST(UrlFileStream, LyingLengthsEndCleanly) {
+  TCacheHome home;
+  TURLStreamThread::ReceiveTimeoutMs = 300;
+  {
+    TRangeServer http{randomBytes(100000, 7)};
+    http.lie = 50000;
+    TLoopbackTcpServer server([&](int c) { http(c); });
+    TUrlFileStream s;
+    ASSERT_TRUE(s.OpenURL(address(server.Port())));
+    EXPECT_EQ(s.GetSize(), 150000);
+    QByteArray got(99840, '\0');
+    ASSERT_EQ(s.Read(got.data(), 99840), 99840);
+    EXPECT_EQ(got, http.body.left(99840));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(s.Read(got.data(), 1000), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  }
+  {
+    TRangeServer http{randomBytes(100000, 8)};
+    http.lie = -40000;
+    TLoopbackTcpServer server([&](int c) { http(c); });
+    TUrlFileStream s;
+    ASSERT_TRUE(s.OpenURL(address(server.Port())));
+    EXPECT_EQ(readAll(s), http.body.left(60000));
+  }
+  TURLStreamThread::ReceiveTimeoutMs = 30000;
+}
+
+// A finished 10 MiB resource: 1000 per mille, every 4 KiB stretch counted.
+TEST(UrlFileStream, DownloadPercentOfAFinishedResource) {
+  TCacheHome home;
+  TRangeServer http{randomBytes(10485760, 9)};
+  TLoopbackTcpServer server([&](int c) { http(c); });
+  TUrlFileStream s;
+  ASSERT_TRUE(s.OpenURL(address(server.Port())));
+  s.Seek(-1, TSeekOrigin::soEnd);
+  char last = 0;
+  ASSERT_EQ(s.Read(&last, 1), 1);
+  for (int i = 0; i < 500 && !s.Thread()->FDone; ++i) usleep(10000);
+  std::int64_t current = 0, total = 0;
+  EXPECT_EQ(s.GetDownloadPercent(current, total), 1000);
+  EXPECT_EQ(total, 2560);
+  EXPECT_EQ(current, 2560);
+}
+
+namespace {
+// A zuv2 server: the login's three texts, then chunks asked by position.
+struct TZuv2Server {
+  QByteArray body;
+  int extra = 0;  // bytes announced beyond the request (a broken server)
+  std::vector<QByteArray> texts{};
+  static bool readInt(int c, std::int32_t& v) {
+    std::uint8_t b[4];
+    if (!TLoopbackTcpServer::Receive(c, b, 4)) return false;
+    v = std::int32_t(b[0] | b[1] << 8 | b[2] << 16 | std::uint32_t(b[3]) << 24);
+    return true;
+  }
+  void operator()(int c) {
+    std::int32_t command = 0;
+    if (!readInt(c, command) || command != 200) return;
+    for (int i = 0; i < 3; ++i) {
+      std::int32_t n = 0;
+      if (!readInt(c, n) || n < 0 || n > 1000) return;
+      QByteArray t(n, '\0');
+      if (!TLoopbackTcpServer::Receive(c, t.data(), std::size_t(n))) return;
+      texts.push_back(t);
+    }
+    TLoopbackTcpServer::Send(c, Le32(std::uint32_t(body.size())).toStdString());
+    for (;;) {
+      std::int32_t pos = 0, len = 0;
+      if (!readInt(c, command) || command != 201 || !readInt(c, pos) || !readInt(c, len)) return;
+      const QByteArray part = body.mid(pos, len);
+      TLoopbackTcpServer::Send(c, (Le32(std::uint32_t(part.size() + extra)) + part + QByteArray(extra, 'x')).toStdString());
+    }
+  }
+};
+}  // namespace
+
+TEST(UrlFileStream, Zuv2AgainstAFakeServer) {
+  TCacheHome home;
+  TZuv2Server zuv{randomBytes(200000, 10)};
+  TLoopbackTcpServer server([&](int c) { zuv(c); });
+  {
+    TUrlFileStream s;
+    ASSERT_TRUE(s.OpenURL(QStringLiteral("zuv2://127.0.0.1:%1/dir/clip.avi").arg(server.Port())));
+    EXPECT_EQ(readAll(s), zuv.body);
+  }
+  ASSERT_EQ(zuv.texts.size(), 3u);
+  // Each text goes as its first N bytes of UTF-16, N being its length in characters.
+  EXPECT_EQ(zuv.texts[0], QByteArray("g\0u\0e", 5));
+  EXPECT_EQ(zuv.texts[1], QByteArray(reinterpret_cast<const char*>(Zuv2Login.utf16()), Zuv2Login.size()));
+  EXPECT_EQ(zuv.texts[2].size(), 12);
+  TURLStreamThread::ReceiveTimeoutMs = 300;
+  TZuv2Server broken{randomBytes(100000, 11), 10};
+  TLoopbackTcpServer b([&](int c) { broken(c); });
+  TUrlFileStream s;
+  ASSERT_TRUE(s.OpenURL(QStringLiteral("zuv2://127.0.0.1:%1/x").arg(b.Port())));
+  char byte = 0;
+  EXPECT_EQ(s.Read(&byte, 1), -1);
+  TURLStreamThread::ReceiveTimeoutMs = 30000;
+}
+
+namespace {
+// pyftpdlib serving a folder on the loopback; REST refused when asked.
+struct TFtpServer {
+  TestChildProcess process;
+  int port = 0;
+  bool Start(const QString& root, bool rest) {
+    const QString script = QStringLiteral(
+        "import sys\n"
+        "from pyftpdlib.authorizers import DummyAuthorizer\n"
+        "from pyftpdlib.handlers import FTPHandler\n"
+        "from pyftpdlib.servers import FTPServer\n"
+        "a = DummyAuthorizer(); a.add_anonymous(sys.argv[1])\n"
+        "class H(FTPHandler):\n"
+        "    pass\n"
+        "H.authorizer = a\n"
+        "if sys.argv[2] == '0':\n"
+        "    H.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != 'REST'}\n"
+        "s = FTPServer(('127.0.0.1', 0), H)\n"
+        "print(s.address[1], flush=True)\n"
+        "s.serve_forever()\n");
+    if (!process.Start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, root, rest ? QStringLiteral("1") : QStringLiteral("0")}, {}, true, false))
+      return false;
+    const QByteArray line = process.ReadLine(10000);
+    port = line.trimmed().toInt();
+    return port > 0;
+  }
+};
+}  // namespace
+
+TEST(UrlFileStream, FtpWithAndWithoutRest) {
+  if (RunTestProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import pyftpdlib")}, nullptr, 20000) != 0)
+    GTEST_SKIP() << "pyftpdlib is not installed";
+  TCacheHome home;
+  QTemporaryDir root;
+  const QByteArray body = randomBytes(500000, 12);
+  QFile f(root.filePath(QStringLiteral("a b.bin")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(body);
+  f.close();
+  for (const bool rest : {true, false}) {
+    TFtpServer ftp;
+    ASSERT_TRUE(ftp.Start(root.path(), rest));
+    TUrlFileStream s;
+    ASSERT_TRUE(s.OpenURL(QStringLiteral("ftp://127.0.0.1:%1/a%20b.bin").arg(ftp.port))) << rest;
+    EXPECT_EQ(s.GetSize(), body.size());
+    s.Seek(400000, soBeginning);
+    QByteArray got(1000, '\0');
+    ASSERT_EQ(s.Read(got.data(), 1000), 1000) << rest;
+    EXPECT_EQ(got, body.mid(400000, 1000)) << rest;
+    s.Seek(0, soBeginning);
+    EXPECT_EQ(readAll(s), body) << rest;
+  }
+}
+
+TEST(UrlReader, LoadsAddressesAndReportsProgress) {
+  TCacheHome home;
+  TRangeServer http{QByteArray("RIFF") + randomBytes(100000, 13)};
+  TLoopbackTcpServer server([&](int c) { http(c); });
+  HRESULT hr = S_OK;
+  auto* reader = new TURLFileReader("URL Reader", nullptr, new TAsyncIo(nullptr), &hr);
+  reader->NonDelegatingAddRef();
+  EXPECT_EQ(reader->Load(reinterpret_cast<LPCOLESTR>(QStringLiteral("zuv1://h/x").utf16()), nullptr), E_FAIL);
+  EXPECT_EQ(reader->GetStream(), nullptr);
+  const QString url = address(server.Port());
+  ASSERT_EQ(reader->Load(reinterpret_cast<LPCOLESTR>(url.utf16()), nullptr), S_OK);
+  ASSERT_TRUE(reader->GetStream());
+  EXPECT_EQ(reader->GetStream()->GetSize(), http.body.size());
+  LONGLONG total = -1, current = -1;
+  EXPECT_EQ(reader->QueryProgress(&total, &current), S_OK);
+  EXPECT_EQ(total, 100004 / 4096);
+  VARIANT_BOOL broadcast = VARIANT_FALSE;
+  EXPECT_EQ(reader->get_IsBroadcast(&broadcast), S_OK);
+  EXPECT_EQ(broadcast, VARIANT_TRUE);
+  LONG buffering = 0;
+  EXPECT_EQ(reader->get_BufferingProgress(&buffering), S_OK);
+  EXPECT_GE(buffering, 0);
+  EXPECT_LE(buffering, 100);
+  reader->NonDelegatingRelease();
+}
+
+TEST(UrlDownload, RangesAndTempFiles) {
+  TCacheHome home;
+  TRangeServer http{randomBytes(50000, 14)};
+  TLoopbackTcpServer server([&](int c) { http(c); });
+  std::int64_t total = 0;
+  QByteArray got(2000, '\0');
+  EXPECT_EQ(HttpReadRange(QStringLiteral("127.0.0.1"), QStringLiteral("/m"), server.Port(), 1000, 2999, 100000, nullptr, total,
+                          QStringLiteral("*/*")),
+            2000);
+  EXPECT_EQ(HttpReadRange(QStringLiteral("127.0.0.1"), QStringLiteral("/m"), server.Port(), 1000, 2999, 100000, got.data(), total,
+                          QStringLiteral("*/*")),
+            2000);
+  EXPECT_EQ(total, 50000);
+  EXPECT_EQ(got, http.body.mid(1000, 2000));
+  QString file;
+  DownloadURLToTempFile(address(server.Port(), "/subs/movie.srt"), file);
+  ASSERT_FALSE(file.isEmpty());
+  EXPECT_TRUE(file.endsWith(QStringLiteral(".srt")));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), http.body);
+  DownloadURLToTempFile(QStringLiteral("zuv2://127.0.0.1/x"), file);
+  EXPECT_TRUE(file.isEmpty());
+}
