@@ -9,6 +9,7 @@
 #include "sources/url/UrlFileStream.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/PackedBytes.h"
+#include "tests/support/RangeHttpServer.h"
 #include "tests/support/TestChildProcess.h"
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,58 +31,6 @@ QByteArray randomBytes(int n, unsigned seed) {
 struct TCacheHome {
   QTemporaryDir dir;
   TCacheHome() { setenv("XDG_CACHE_HOME", dir.path().toUtf8().constData(), 1); }
-};
-
-// An HTTP server of one resource that honours "Range: bytes=N-", with ways to misbehave.
-struct TRangeServer {
-  QByteArray body;
-  bool ignoreRange = false, noLength = false, stall = false;
-  std::int64_t lie = 0;        // added to the announced length
-  std::int64_t dropAfter = -1;  // the first answer's body ends (the connection drops) here
-  int slowPieces = 0;          // the first answer is sent in 16 KiB pieces this many ms apart
-  std::mutex lock{};
-  std::vector<std::string> requests{};
-  std::atomic<bool> stop{false};
-  int answered = 0;
-
-  void operator()(int c) {
-    const std::string request = TLoopbackTcpServer::ReceiveHttpHeader(c);
-    if (request.empty()) return;
-    {
-      std::lock_guard g(lock);
-      requests.push_back(request);
-    }
-    if (stall) {
-      while (!stop) usleep(10000);
-      return;
-    }
-    const bool first = answered++ == 0;
-    std::int64_t start = 0;
-    const std::size_t at = request.find("Range: bytes=");
-    const bool ranged = at != std::string::npos && !ignoreRange;
-    if (ranged) start = std::atoll(request.c_str() + at + 13);
-    const std::int64_t size = body.size();
-    if (start >= size && ranged) {
-      TLoopbackTcpServer::Send(c, "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n\r\n");
-      return;
-    }
-    std::string head = ranged ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
-    if (!noLength) head += "Content-Length: " + std::to_string(size - start + lie) + "\r\n";
-    if (ranged) head += "Content-Range: bytes " + std::to_string(start) + "-" + std::to_string(size - 1) + "/" + std::to_string(size + lie) + "\r\n";
-    head += "Connection: close\r\n\r\n";
-    if (!TLoopbackTcpServer::Send(c, head)) return;
-    std::int64_t end = size;
-    if (first && dropAfter >= 0) end = std::min(end, dropAfter);
-    const std::int64_t piece = first && slowPieces ? 16384 : end - start;
-    for (std::int64_t p = start; p < end && !stop; p += piece) {
-      if (!TLoopbackTcpServer::Send(c, body.mid(p, std::min(piece, end - p)).toStdString())) return;
-      if (first && slowPieces) usleep(useconds_t(slowPieces) * 1000);
-    }
-  }
-  std::vector<std::string> Requests() {
-    std::lock_guard g(lock);
-    return requests;
-  }
 };
 
 QString address(int port, const char* path = "/media.bin") {
@@ -126,7 +75,7 @@ TEST(UrlAddress, TakenApart) {
 // stream.
 TEST(UrlFileStream, ReadsTheWholeResourceThroughAPrivateCache) {
   TCacheHome home;
-  TRangeServer http{randomBytes(300000, 1)};
+  TRangeHttpServer http{randomBytes(300000, 1)};
   TLoopbackTcpServer server([&](int c) { http(c); });
   QString cache;
   {
@@ -150,7 +99,7 @@ TEST(UrlFileStream, ReadsTheWholeResourceThroughAPrivateCache) {
 // asks for the bytes from that block on.
 TEST(UrlFileStream, AReadAheadMovesTheDownloadToItsBlock) {
   TCacheHome home;
-  TRangeServer http{randomBytes(10000000, 2)};
+  TRangeHttpServer http{randomBytes(10000000, 2)};
   http.slowPieces = 20;
   TLoopbackTcpServer server([&](int c) { http(c); });
   TUrlFileStream s;
@@ -170,7 +119,7 @@ TEST(UrlFileStream, AReadAheadMovesTheDownloadToItsBlock) {
 TEST(UrlFileStream, DroppedBodiesResumeAndIgnoredRangesStillServe) {
   TCacheHome home;
   {
-    TRangeServer http{randomBytes(400000, 3)};
+    TRangeHttpServer http{randomBytes(400000, 3)};
     http.dropAfter = 100000;
     TLoopbackTcpServer server([&](int c) { http(c); });
     TUrlFileStream s;
@@ -180,7 +129,7 @@ TEST(UrlFileStream, DroppedBodiesResumeAndIgnoredRangesStillServe) {
     EXPECT_NE(http.Requests()[1].find("Range: bytes=9"), std::string::npos) << http.Requests()[1];
   }
   {
-    TRangeServer http{randomBytes(1000000, 4)};
+    TRangeHttpServer http{randomBytes(1000000, 4)};
     http.ignoreRange = true;
     http.slowPieces = 5;
     TLoopbackTcpServer server([&](int c) { http(c); });
@@ -197,7 +146,7 @@ TEST(UrlFileStream, DroppedBodiesResumeAndIgnoredRangesStillServe) {
 TEST(UrlFileStream, ServersWithoutASizeOrAnswerFailTheOpen) {
   TCacheHome home;
   TURLStreamThread::ReceiveTimeoutMs = 300;
-  TRangeServer noLength{randomBytes(1000, 5)};
+  TRangeHttpServer noLength{randomBytes(1000, 5)};
   noLength.noLength = true;
   TLoopbackTcpServer a([&](int c) { noLength(c); });
   EXPECT_FALSE(TUrlFileStream().OpenURL(address(a.Port())));
@@ -206,7 +155,7 @@ TEST(UrlFileStream, ServersWithoutASizeOrAnswerFailTheOpen) {
     TLoopbackTcpServer::Send(c, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
   });
   EXPECT_FALSE(TUrlFileStream().OpenURL(address(missing.Port())));
-  TRangeServer stalled{randomBytes(1000, 6)};
+  TRangeHttpServer stalled{randomBytes(1000, 6)};
   stalled.stall = true;
   TLoopbackTcpServer b([&](int c) { stalled(c); });
   const auto start = std::chrono::steady_clock::now();
@@ -222,7 +171,7 @@ TEST(UrlFileStream, LyingLengthsEndCleanly) {
   TCacheHome home;
   TURLStreamThread::ReceiveTimeoutMs = 300;
   {
-    TRangeServer http{randomBytes(100000, 7)};
+    TRangeHttpServer http{randomBytes(100000, 7)};
     http.lie = 50000;
     TLoopbackTcpServer server([&](int c) { http(c); });
     TUrlFileStream s;
@@ -236,7 +185,7 @@ TEST(UrlFileStream, LyingLengthsEndCleanly) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   }
   {
-    TRangeServer http{randomBytes(100000, 8)};
+    TRangeHttpServer http{randomBytes(100000, 8)};
     http.lie = -40000;
     TLoopbackTcpServer server([&](int c) { http(c); });
     TUrlFileStream s;
@@ -249,7 +198,7 @@ TEST(UrlFileStream, LyingLengthsEndCleanly) {
 // A finished 10 MiB resource: 1000 per mille, every 4 KiB stretch counted.
 TEST(UrlFileStream, DownloadPercentOfAFinishedResource) {
   TCacheHome home;
-  TRangeServer http{randomBytes(10485760, 9)};
+  TRangeHttpServer http{randomBytes(10485760, 9)};
   TLoopbackTcpServer server([&](int c) { http(c); });
   TUrlFileStream s;
   ASSERT_TRUE(s.OpenURL(address(server.Port())));
@@ -376,7 +325,7 @@ TEST(UrlFileStream, FtpWithAndWithoutRest) {
 
 TEST(UrlReader, LoadsAddressesAndReportsProgress) {
   TCacheHome home;
-  TRangeServer http{QByteArray("RIFF") + randomBytes(100000, 13)};
+  TRangeHttpServer http{QByteArray("RIFF") + randomBytes(100000, 13)};
   TLoopbackTcpServer server([&](int c) { http(c); });
   HRESULT hr = S_OK;
   auto* reader = new TURLFileReader("URL Reader", nullptr, new TAsyncIo(nullptr), &hr);
@@ -402,7 +351,7 @@ TEST(UrlReader, LoadsAddressesAndReportsProgress) {
 
 TEST(UrlDownload, RangesAndTempFiles) {
   TCacheHome home;
-  TRangeServer http{randomBytes(50000, 14)};
+  TRangeHttpServer http{randomBytes(50000, 14)};
   TLoopbackTcpServer server([&](int c) { http(c); });
   std::int64_t total = 0;
   QByteArray got(2000, '\0');

@@ -8,6 +8,7 @@
 #include "tests/integration/PlaybackGraph.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/MmsHttpStandIn.h"
+#include "tests/support/RangeHttpServer.h"
 #include "tests/support/TestChildProcess.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -179,4 +180,31 @@ TEST(AsfNetworkLoad, MmsAddressPlaysThroughTheSplitter) {
   for (const std::string& m : mismatches) ADD_FAILURE() << m;
   TPlaybackGraph other;
   EXPECT_FALSE(other.Load(address, &error, CLSID_SplitterMOV));
+}
+
+// A WMV and an MP4 served over http and read through the URL reader give the local file's
+// packets; a server that breaks the body off is resumed by range.
+TEST(UrlReaderGraph, ServedFilesPlayTheirPackets) {
+  struct TCase {
+    const char* file;
+    GUID splitter;
+    bool asf;
+  } cases[] = {{"wmv2-wmav2.wmv", CLSID_SplitterASF, true}, {"h264-aac.mp4", CLSID_SplitterMOV, false}};
+  QTemporaryDir cache;
+  setenv("XDG_CACHE_HOME", cache.path().toUtf8().constData(), 1);
+  for (const TCase& c : cases) {
+    INTEGRATION_FIXTURE(c.file, path, probe);
+    TRangeHttpServer http{FileBytes(path)};
+    http.dropAfter = http.body.size() / 3;
+    TLoopbackTcpServer server([&](int s) { http(s); });
+    TPlaybackGraph g;
+    QString error;
+    ASSERT_TRUE(g.Open(QStringLiteral("http://127.0.0.1:%1/media").arg(server.Port()), &error, c.splitter)) << error.toStdString();
+    ASSERT_EQ(g.RunToEnd(), S_OK) << c.file;
+    std::vector<std::string> mismatches;
+    CompareStream("video", g.VideoSink()->Samples(), c.asf ? expected(*probe, "video") : ExpectedVideo(*probe), mismatches);
+    CompareStream("audio", g.AudioSink()->Samples(), c.asf ? expected(*probe, "audio") : ExpectedAudio(*probe), mismatches);
+    for (const std::string& m : mismatches) ADD_FAILURE() << c.file << ": " << m;
+    EXPECT_GE(http.Requests().size(), 2u) << c.file;
+  }
 }
