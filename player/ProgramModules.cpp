@@ -21,6 +21,8 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "sources/async/AsyncReaderRegistration.h"
 #include "sources/url/UrlFileReader.h"
+#include "sources/archive/ContainerReaders.h"
+#include "outside/unrar/UnrarApi.h"
 #include "sources/renderers/SpecialRenderers.h"
 
 void InitialiseProgramModules() {
@@ -41,6 +43,8 @@ void InitialiseProgramModules() {
   RegisterSpecialRenderers();
   RegisterAsyncReaders();
   RegisterUrlReader();
+  RegisterContainerReaders();
+  RegisterUnrarModule();
   RegisterBuiltInSkin();
   RegisterCaptureFilters();
   RegisterAcmVcmFilters();

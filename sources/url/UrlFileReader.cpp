@@ -39,6 +39,7 @@ HRESULT TURLFileReader::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IAMOpenProgress::iid) return GetInterface(static_cast<IAMOpenProgress*>(this), ppv);
   if (riid == IAMNetworkStatus::iid || riid == IDispatch::iid) return GetInterface(static_cast<IAMNetworkStatus*>(this), ppv);
   if (riid == IGetZuvURLReader::iid) return GetInterface(static_cast<IGetZuvURLReader*>(this), ppv);
+  if (riid == IZuvDetectedSubtype::iid) return GetInterface(static_cast<IZuvDetectedSubtype*>(this), ppv);
   return TAsyncFileReader::NonDelegatingQueryInterface(riid, ppv);
 }
 

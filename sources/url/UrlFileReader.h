@@ -1,6 +1,7 @@
 #pragma once
 // The source filter over a network address: an asynchronous reader whose stream is a
 // TUrlFileStream, with download progress (IAMOpenProgress) and buffering (IAMNetworkStatus).
+#include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "platform/dshow/BCPosPassThru.h"
 #include "platform/dshow/ControlInterfaces.h"
 #include "sources/async/AsyncReader.h"
@@ -14,7 +15,11 @@ struct IGetZuvURLReader : IUnknown {
   virtual TURLFileReader* GetZuvUrlReader() = 0;
 };
 
-class TURLFileReader : public TAsyncFileReader, public IAMOpenProgress, public IAMNetworkStatus, public IGetZuvURLReader {
+class TURLFileReader : public TAsyncFileReader,
+                       public IAMOpenProgress,
+                       public IAMNetworkStatus,
+                       public IGetZuvURLReader,
+                       public IZuvDetectedSubtype {
  public:
   TURLFileReader(const char* pName, IUnknown* pUnk, TAsyncIo* aStream, HRESULT* phr);
   ZUV_DECLARE_IUNKNOWN
@@ -37,6 +42,7 @@ class TURLFileReader : public TAsyncFileReader, public IAMOpenProgress, public I
   HRESULT get_BufferingProgress(LONG* pBufferingProgress) override;
 
   TURLFileReader* GetZuvUrlReader() override { return this; }
+  GUID DetectedSubtype() override { return FxSubtype; }
   // The stream when its size is known, else nil.
   TStream* GetStream();
 

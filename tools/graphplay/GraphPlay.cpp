@@ -69,6 +69,9 @@
 #include "audio/renderer/CrossfadingRenderer.h"
 #include "sources/async/AsyncReaderRegistration.h"
 #include "sources/url/UrlFileReader.h"
+#include "sources/archive/ContainerReaders.h"
+#include "outside/unrar/UnrarApi.h"
+#include "pipeline/factory/SourceReaders.h"
 #include "sources/renderers/SpecialRenderers.h"
 #include "tools/graphplay/FrameMd5.h"
 #include "tools/graphplay/PacketLog.h"
@@ -86,6 +89,7 @@ struct TOptions {
   QString file;
   bool null = false, fast = false, json = false, builder = false, policy = false, list = false, packets = false;
   QString source;      // class id of the filter that loads the file
+  int reader = -1;     // else a source reader kind (TSourceReaderKind) that loads it
   double seek = -1;    // seconds
   std::vector<TCandidateOption> candidates;
   QString framemd5;
@@ -271,11 +275,14 @@ void printDeadEnds(const std::vector<TDeadEndInfo>& deadEnds) {
 
 // Loads the file with the given filter and renders each of its outputs.
 HRESULT renderWithSource(IGraphBuilder* g, const TOptions& o) {
-  GUID clsid{};
-  if (!GuidFromString(o.source, clsid)) return E_INVALIDARG;
   ComPtr<IBaseFilter> f;
-  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::iid,
-                                reinterpret_cast<void**>(f.ReleaseAndGetAddressOf()));
+  HRESULT hr = E_INVALIDARG;
+  GUID clsid{};
+  if (o.reader >= 0)
+    hr = CreateSourceReader(TSourceReaderKind(o.reader), TSourceReaderArgs{o.file}, f.ReleaseAndGetAddressOf());
+  else if (GuidFromString(o.source, clsid))
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::iid,
+                          reinterpret_cast<void**>(f.ReleaseAndGetAddressOf()));
   if (FAILED(hr)) return hr;
   auto load = QueryAs<IFileSourceFilter>(f.Get());
   if (!load) return E_NOINTERFACE;
@@ -340,6 +347,8 @@ int run(const TOptions& o) {
   RegisterSpecialRenderers();
   RegisterAsyncReaders();
   RegisterUrlReader();
+  RegisterContainerReaders();
+  RegisterUnrarModule();
   RegisterCaptureFilters();
   RegisterAcmVcmFilters();
   InstallGraphBuilderDialogs();
@@ -375,7 +384,7 @@ int run(const TOptions& o) {
     if (auto fallback = QueryAs<IZuvGraphFallbackRenderer>(g.Get())) fallback->SetFallbackRenderer(CLSID_NullRenderer);
   std::vector<TDeadEndInfo> deadEnds;
   const HRESULT rendered = o.policy             ? policyBuild.hr
-                           : !o.source.isEmpty() ? renderWithSource(g.Get(), o)
+                           : !o.source.isEmpty() || o.reader >= 0 ? renderWithSource(g.Get(), o)
                            : o.builder           ? RenderWithBuilder(g.Get(), o.file, o.candidates, deadEnds)
                                                  : g->RenderFile(reinterpret_cast<LPCWSTR>(o.file.utf16()), nullptr);
   if (o.policy && policyBuild.builder) collectDeadEnds(policyBuild.builder, deadEnds);
@@ -546,10 +555,20 @@ int main(int argc, char** argv) {
                  "[--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9] [--screenshot FILE.png]\n");
     return 2;
   }
-  // Network ASF addresses are the ASF splitter's to load (the source chain does the same).
+  // Until the source chain picks them: network ASF addresses are the ASF splitter's to load,
+  // other addresses the URL reader's, archive members and disc images their readers'.
   for (const char* scheme : {"mms://", "mmst://", "mmsu://", "http_proxy://"})
     if (o.source.isEmpty() && o.file.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
       o.source = GuidToString(CLSID_SplitterASF);
+  if (o.source.isEmpty()) {
+    const QString lower = o.file.toLower();
+    if (lower.startsWith(QLatin1String("zip://")) || lower.startsWith(QLatin1String("rar://")))
+      o.reader = int(TSourceReaderKind::ArchiveFile);
+    else if (lower.endsWith(QLatin1String(".iso")))
+      o.reader = int(TSourceReaderKind::ISOFile);
+    for (const char* scheme : {"http://", "https://", "ftp://", "zuv2://"})
+      if (o.file.startsWith(QLatin1String(scheme))) o.reader = int(TSourceReaderKind::URLFile);
+  }
   if (o.null) {
     qputenv("ZUV_AUDIO_SINK", "null");
     qputenv("QT_QPA_PLATFORM", "offscreen");

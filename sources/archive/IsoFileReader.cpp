@@ -1,0 +1,50 @@
+#include "codecs/postprocess/ISOStream.h"
+#include "codecs/postprocess/PProcBindings.h"
+#include "sources/archive/ContainerReaders.h"
+#include <vector>
+
+namespace {
+// A member's name: 260 UTF-16 characters at byte 520 of its file record.
+constexpr std::size_t kRecordSize = 2048, kNameAt = 520, kNameChars = 260;
+}  // namespace
+
+TISOFileReader::TISOFileReader(const char* pName, IUnknown* pUnk, TAsyncIo* aStream, HRESULT* phr)
+    : TAsyncFileReader(pName, pUnk, aStream, phr, 0) {}
+
+TISOFileReader::~TISOFileReader() {
+  FIo->SetStream(nullptr);
+  if (FISOHandle && PProcBindings().CloseArchive) PProcBindings().CloseArchive(FISOHandle);
+}
+
+HRESULT TISOFileReader::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) {
+  if (!pszFileName) return E_POINTER;
+  FFileName = QString::fromUtf16(pszFileName);
+  TBCAutoLock l(&FcsFilter);
+  FIo->SetStream(nullptr);
+  TAsyncFileStream* stream = nullptr;
+  try {
+    LoadPProcDLL();
+    const TPProcBindings& b = PProcBindings();
+    const std::u16string path = FFileName.toStdU16String();
+    if (b.OpenArchive && b.CanYouHandleThisFile && b.LoadDirectory && b.GetFileRecord && b.CanYouHandleThisFile(path.c_str())) {
+      if (FISOHandle && b.CloseArchive) b.CloseArchive(FISOHandle);
+      FISOHandle = b.OpenArchive(path.c_str());
+      const std::int32_t count = FISOHandle ? b.LoadDirectory(FISOHandle) : 0;
+      std::vector<std::uint8_t> record(kRecordSize);
+      for (std::int32_t i = 0; i < count && !stream; ++i) {
+        std::fill(record.begin(), record.end(), 0);
+        if (b.GetFileRecord(FISOHandle, record.data(), i) <= 0) continue;
+        const auto* name = reinterpret_cast<const char16_t*>(record.data() + kNameAt);
+        std::size_t n = 0;
+        while (n < kNameChars && name[n]) ++n;
+        if (IsISOMediaFile(QString::fromUtf16(name, qsizetype(n)))) stream = new TAsyncFileStream(new TISOStream(FISOHandle, i, 0));
+      }
+    }
+  } catch (...) {
+    stream = nullptr;
+  }
+  if (!stream) return E_FAIL;
+  FIo->SetStream(stream);
+  SetLoadedMediaType(stream, pmt);
+  return S_OK;
+}
