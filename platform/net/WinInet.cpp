@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,7 +33,10 @@ struct TFile : THandle {
   std::thread worker;
   std::mutex lock;
   std::condition_variable changed;
-  std::deque<char> data;
+  // Received bytes not read yet: data from dataAt on.
+  std::string data;
+  std::size_t dataAt = 0;
+  std::size_t buffered() const { return data.size() - dataAt; }
   std::size_t headerBytes = 0;
   std::string rawHeader;  // of the latest answer
   bool ftp = false;
@@ -48,12 +50,18 @@ struct TFile : THandle {
     auto* f = static_cast<TFile*>(self);
     const size_t bytes = size * n;
     std::unique_lock l(f->lock);
-    f->changed.wait(l, [&] { return f->aborted || f->data.size() < kMaxBuffered; });
+    f->changed.wait(l, [&] { return f->aborted || f->buffered() < kMaxBuffered; });
     if (f->aborted) return 0;
     // An ftp transfer has no header to end: its first data answers the open.
     f->answered = true;
-    f->data.insert(f->data.end(), p, p + bytes);
-    f->changed.notify_all();
+    if (f->dataAt > 0 && f->dataAt >= f->data.size() / 2) {
+      f->data.erase(0, f->dataAt);
+      f->dataAt = 0;
+    }
+    const bool wasEmpty = f->buffered() == 0;
+    f->data.append(p, bytes);
+    // Only a reader that found nothing waits.
+    if (wasEmpty) f->changed.notify_all();
     return bytes;
   }
 
@@ -152,6 +160,8 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(f->receiveTimeoutMs / 1000)));
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  // Fewer, larger pieces handed across to the reading thread.
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &TFile::onData);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, f);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &TFile::onHeader);
@@ -187,18 +197,20 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD count, DWORD* read) {
   auto* f = static_cast<TFile*>(h);
   std::unique_lock l(f->lock);
   if (!f->changed.wait_for(l, std::chrono::milliseconds(f->receiveTimeoutMs),
-                           [f] { return !f->data.empty() || f->finished || f->aborted; })) {
+                           [f] { return f->buffered() > 0 || f->finished || f->aborted; })) {
     // Nothing arrived for the receive time-out: a stalled transfer.
     f->aborted = true;
     f->changed.notify_all();
     SetLastError(ERROR_INTERNET_TIMEOUT);
     return FALSE;
   }
-  if (f->aborted && f->data.empty()) return FALSE;
-  const std::size_t n = std::min<std::size_t>(count, f->data.size());
-  std::copy_n(f->data.begin(), n, static_cast<char*>(buffer));
-  f->data.erase(f->data.begin(), f->data.begin() + std::ptrdiff_t(n));
-  f->changed.notify_all();
+  if (f->aborted && f->buffered() == 0) return FALSE;
+  const std::size_t n = std::min<std::size_t>(count, f->buffered());
+  std::memcpy(buffer, f->data.data() + f->dataAt, n);
+  const bool wasFull = f->buffered() >= kMaxBuffered;
+  f->dataAt += n;
+  // Only a transfer that found the buffer full waits.
+  if (wasFull) f->changed.notify_all();
   if (read) *read = DWORD(n);
   return n > 0 || f->result == CURLE_OK ? TRUE : FALSE;
 }

@@ -77,12 +77,11 @@ std::int32_t TUrlFileStream::Read(void* buffer, std::int32_t count) {
           missing = !t->BlockPresent(b);
           break;
         }
-        const std::uint64_t seen = t->Chunks();
         if (first) {
           t->SetReadPosition(b * kBlock);
           first = false;
         }
-        if (!t->BlockPresent(b)) t->WaitForChunkAfter(seen, kReadWaitMs);
+        t->WaitForBlock(b, kReadWaitMs);
       }
       if (missing) break;
     }

@@ -127,7 +127,9 @@ void TURLStreamThread::Terminate() {
   FTerminated = true;
   if (FTCPIP) FTCPIP->Close();  // a receive waiting on the server ends
   if (FhRequest) InternetCancelTransfer(FhRequest);
-  signal();
+  std::lock_guard g(FEventLock);
+  FEventFile.notify_all();
+  FRetryWait.notify_all();
 }
 
 bool TURLStreamThread::BlockPresent(std::int64_t block) const {
@@ -145,20 +147,18 @@ std::int64_t TURLStreamThread::ReadPosition() {
   return FReadPosition;
 }
 
-std::uint64_t TURLStreamThread::Chunks() {
-  std::lock_guard g(FEventLock);
-  return FChunks;
-}
-
-void TURLStreamThread::WaitForChunkAfter(std::uint64_t seen, int ms) {
+void TURLStreamThread::WaitForBlock(std::int64_t block, int ms) {
   std::unique_lock l(FEventLock);
-  FEventFile.wait_for(l, std::chrono::milliseconds(ms), [&] { return FChunks != seen || FTerminated; });
+  FWaitedBlock = block;
+  FEventFile.wait_for(l, std::chrono::milliseconds(ms),
+                      [&] { return BlockPresent(block) || FDone || FError || FTerminated; });
+  FWaitedBlock = -1;
 }
 
 void TURLStreamThread::signal() {
   std::lock_guard g(FEventLock);
-  ++FChunks;
-  FEventFile.notify_all();
+  // A reader is woken when what it waits for is there, or when the download ended.
+  if (FWaitedBlock >= 0 && (BlockPresent(FWaitedBlock) || FDone || FError || FTerminated)) FEventFile.notify_all();
 }
 
 void TURLStreamThread::markBlocks(std::int64_t from, std::int64_t to) {
@@ -190,10 +190,7 @@ void TURLStreamThread::execute() {
   bool havePosition = true;
   int emptyFetches = 0;
   while (!FTerminated) {
-    if (FIdle) {
-      std::unique_lock l(FEventLock);
-      FEventFile.wait_for(l, std::chrono::milliseconds(kPausedFetchMs), [&] { return bool(FTerminated); });
-    }
+    if (FIdle) std::this_thread::sleep_for(std::chrono::milliseconds(kPausedFetchMs));
     if (!havePosition) {
       markEnd();
       if (nextMissingBlock(0) < 0) {
@@ -225,7 +222,7 @@ void TURLStreamThread::execute() {
       }
       if (emptyFetches >= 5) {
         std::unique_lock l(FEventLock);
-        FEventFile.wait_for(l, std::chrono::milliseconds(kRetryPauseMs), [&] { return bool(FTerminated); });
+        FRetryWait.wait_for(l, std::chrono::milliseconds(kRetryPauseMs), [&] { return bool(FTerminated); });
       }
     }
     if (FTerminated) break;

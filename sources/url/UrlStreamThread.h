@@ -38,8 +38,8 @@ class TURLStreamThread {
   void SetReadPosition(std::int64_t pos);
   std::int64_t ReadPosition();
   // The generation of chunks, for the waits.
-  std::uint64_t Chunks();
-  void WaitForChunkAfter(std::uint64_t seen, int ms);
+  // Waits (at most ms) until the block has arrived or the download ended.
+  void WaitForBlock(std::int64_t block, int ms);
 
   std::int64_t FSize = 0;
   std::atomic<bool> FDone{false}, FError{false}, FIdle{false}, FTerminated{false};
@@ -73,8 +73,8 @@ class TURLStreamThread {
   std::mutex FcsMemory;
   std::int64_t FReadPosition = 0;
   std::mutex FEventLock;
-  std::condition_variable FEventFile;
-  std::uint64_t FChunks = 0;
+  std::condition_variable FEventFile, FRetryWait;
+  std::int64_t FWaitedBlock = -1;  // a reader waits for it; -1 none
   HINTERNET FhSession = nullptr, FhRequest = nullptr;
   std::unique_ptr<TMiniTCPIPClient> FTCPIP;
   std::thread FThread;

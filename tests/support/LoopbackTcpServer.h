@@ -44,10 +44,11 @@ class TLoopbackTcpServer {
   int Connections() const { return FConnections; }
 
   // Helpers for handlers.
-  static bool Send(int c, const std::string& bytes) {
+  static bool Send(int c, const std::string& bytes) { return Send(c, bytes.data(), bytes.size()); }
+  static bool Send(int c, const char* bytes, std::size_t len) {
     std::size_t at = 0;
-    while (at < bytes.size()) {
-      const ssize_t n = ::send(c, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+    while (at < len) {
+      const ssize_t n = ::send(c, bytes + at, len - at, MSG_NOSIGNAL);
       if (n <= 0) return false;
       at += std::size_t(n);
     }

@@ -51,9 +51,9 @@ struct TRangeHttpServer {
     if (!TLoopbackTcpServer::Send(c, head)) return;
     std::int64_t end = size;
     if (first && dropAfter >= 0) end = std::min(end, dropAfter);
-    const std::int64_t piece = first && slowPieces ? 16384 : end - start;
+    const std::int64_t piece = first && slowPieces ? 16384 : 1 << 20;
     for (std::int64_t p = start; p < end && !stop; p += piece) {
-      if (!TLoopbackTcpServer::Send(c, body.mid(p, std::min(piece, end - p)).toStdString())) return;
+      if (!TLoopbackTcpServer::Send(c, body.constData() + p, std::size_t(std::min(piece, end - p)))) return;
       if (first && slowPieces) usleep(useconds_t(slowPieces) * 1000);
     }
   }
