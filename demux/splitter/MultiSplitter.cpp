@@ -95,8 +95,39 @@ HRESULT TMultiInputPin::GetAsyncReader(IAsyncReader** ppAsyncReader) {
 
 // ---- filter ----
 
+namespace {
+// IAMNetworkStatus's properties by name, in the order the interface lists them.
+template <HRESULT (IAMNetworkStatus::*Get)(LONG*)>
+HRESULT longProperty(void* self, VARIANT* v) {
+  LONG value = 0;
+  const HRESULT hr = (static_cast<IAMNetworkStatus*>(self)->*Get)(&value);
+  v->vt = VT_I4;
+  v->lVal = value;
+  return hr;
+}
+HRESULT isBroadcast(void* self, VARIANT* v) {
+  VARIANT_BOOL value = VARIANT_FALSE;
+  const HRESULT hr = static_cast<IAMNetworkStatus*>(self)->get_IsBroadcast(&value);
+  v->vt = VT_BOOL;
+  v->boolVal = value;
+  return hr;
+}
+const TDispatchMember kNetworkStatusMembers[] = {
+    {u"ReceivedPackets", 1, &longProperty<&IAMNetworkStatus::get_ReceivedPackets>},
+    {u"RecoveredPackets", 2, &longProperty<&IAMNetworkStatus::get_RecoveredPackets>},
+    {u"LostPackets", 3, &longProperty<&IAMNetworkStatus::get_LostPackets>},
+    {u"ReceptionQuality", 4, &longProperty<&IAMNetworkStatus::get_ReceptionQuality>},
+    {u"BufferingCount", 5, &longProperty<&IAMNetworkStatus::get_BufferingCount>},
+    {u"IsBroadcast", 6, &isBroadcast},
+    {u"BufferingProgress", 7, &longProperty<&IAMNetworkStatus::get_BufferingProgress>},
+};
+}  // namespace
+
 TMultiSplitter::TMultiSplitter(const GUID& clsid, HWND Wnd)
-    : TBCBaseFilter("Multi Reader", nullptr, &FFilterLock, clsid), FMainWnd(Wnd), FThread(this) {
+    : TBCBaseFilter("Multi Reader", nullptr, &FFilterLock, clsid),
+      FMainWnd(Wnd),
+      FThread(this),
+      FBasedisp(kNetworkStatusMembers, std::size(kNetworkStatusMembers)) {
   HRESULT hr = S_OK;
   FInput = std::make_unique<TMultiInputPin>(this, &FFilterLock, &hr);
 }
@@ -422,15 +453,15 @@ std::int64_t TMultiSplitter::GetIndexDuration(std::int32_t index) {
   return FDurationPos;
 }
 
-HRESULT TMultiSplitter::GetTypeInfoCount(UINT* pctinfo) {
-  if (!pctinfo) return E_POINTER;
-  *pctinfo = 0;
-  return S_OK;
-}
-
-HRESULT TMultiSplitter::Invoke(DISPID, REFIID riid, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
+HRESULT TMultiSplitter::Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                               EXCEPINFO* excep, UINT* argErr) {
   if (riid != GUID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  return E_NOTIMPL;
+  ITypeInfo* info = nullptr;
+  HRESULT hr = GetTypeInfo(0, lcid, &info);
+  if (FAILED(hr)) return hr;
+  hr = info->Invoke(static_cast<IAMNetworkStatus*>(this), id, flags, params, result, excep, argErr);
+  info->Release();
+  return hr;
 }
 
 HRESULT TMultiSplitter::get_IsBroadcast(VARIANT_BOOL* pIsBroadcast) {

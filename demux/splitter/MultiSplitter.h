@@ -12,6 +12,7 @@
 #include "demux/common/Demuxer.h"
 #include "demux/sniffer/MoreMediaTypeInterfaces.h"
 #include "demux/splitter/SplitterFormats.h"
+#include "platform/dshow/BCPosPassThru.h"
 #include "demux/splitter/SplitterInterfaces.h"
 #include "demux/splitter/SplitterMediaTypes.h"
 #include "demux/splitter/SplitterWake.h"
@@ -218,11 +219,14 @@ class TMultiSplitter : public TBCBaseFilter,
   void GetKeyFrame(TInt64List* kfs) override;
   std::int64_t GetIndexDuration(std::int32_t index) override;
   std::int32_t GetCurrentIndex() override { return FDemuxerIndex; }
-  // IAMNetworkStatus (its automation side answers nothing)
-  HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID, REFIID riid, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
+  // IAMNetworkStatus; its automation side goes through the type information of FBasedisp.
+  HRESULT GetTypeInfoCount(UINT* pctinfo) override { return FBasedisp.GetTypeInfoCount(pctinfo); }
+  HRESULT GetTypeInfo(UINT i, LCID l, ITypeInfo** pp) override { return FBasedisp.GetTypeInfo(i, l, pp); }
+  HRESULT GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override {
+    return FBasedisp.GetIDsOfNames(r, n, c, l, d);
+  }
+  HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
+                 UINT* argErr) override;
   HRESULT get_ReceivedPackets(LONG*) override { return E_NOTIMPL; }
   HRESULT get_RecoveredPackets(LONG*) override { return E_NOTIMPL; }
   HRESULT get_LostPackets(LONG*) override { return E_NOTIMPL; }
@@ -286,6 +290,7 @@ class TMultiSplitter : public TBCBaseFilter,
   // A network demuxer's socket shut down in both directions and closed (a blocked receive
   // returns).
   void ShutDownDemuxerSocket();
+  TBCBaseDispatch FBasedisp;
   // Load's network branch: the transport started, the parser opened over it, the pins made.
   bool OpenNetworkDemuxer(const QString& name, const TSplitterFormat& format);
   void CreateOutputPins();

@@ -5,19 +5,26 @@
 
 HRESULT TBCBaseDispatch::GetTypeInfoCount(UINT* pctinfo) {
   if (!pctinfo) return E_POINTER;
-  *pctinfo = 0;
+  *pctinfo = FMembers ? 1 : 0;
   return S_OK;
 }
 
-HRESULT TBCBaseDispatch::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) {
+HRESULT TBCBaseDispatch::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
   if (!ppTInfo) return E_POINTER;
   *ppTInfo = nullptr;
-  return E_NOTIMPL;
+  if (!FMembers) return E_NOTIMPL;
+  if (iTInfo != 0) return DISP_E_BADINDEX;
+  return CreateTableTypeInfo(FMembers, FCount, ppTInfo);
 }
 
-HRESULT TBCBaseDispatch::GetIDsOfNames(REFIID riid, LPOLESTR*, UINT, LCID, DISPID*) {
+HRESULT TBCBaseDispatch::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) {
   if (riid != GUID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  return E_NOTIMPL;
+  ITypeInfo* info = nullptr;
+  const HRESULT hr = GetTypeInfo(0, lcid, &info);
+  if (FAILED(hr)) return hr;
+  const HRESULT result = info->GetIDsOfNames(rgszNames, cNames, rgDispId);
+  info->Release();
+  return result;
 }
 
 TBCMediaPosition::TBCMediaPosition(const char* objectName, IUnknown* outer)

@@ -4,15 +4,23 @@
 #include <mutex>
 #include "platform/dshow/BCUnknown.h"
 #include "platform/dshow/ControlInterfaces.h"
+#include "platform/dshow/DispatchTypeInfo.h"
 #include "platform/dshow/FilterInterfaces.h"
 #include "platform/dshow/SampleInterfaces.h"
 
-// IDispatch that offers no type information: automation is never used by name here.
+// IDispatch's type information: none by default; with a member table, a type description of
+// it (GetTypeInfo(0)) through which names map to ids and calls go.
 class TBCBaseDispatch {
  public:
+  TBCBaseDispatch() = default;
+  TBCBaseDispatch(const TDispatchMember* members, std::size_t count) : FMembers(members), FCount(count) {}
   HRESULT GetTypeInfoCount(UINT* pctinfo);
   HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo);
   HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId);
+
+ private:
+  const TDispatchMember* FMembers = nullptr;
+  std::size_t FCount = 0;
 };
 
 // IDispatch methods of a class deriving from an IDispatch-based interface, answered by FDispatch.

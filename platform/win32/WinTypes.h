@@ -261,6 +261,7 @@ constexpr HRESULT OLE_S_FIRST = 0x00040000;
 // Automation results.
 constexpr HRESULT DISP_E_UNKNOWNINTERFACE = MakeHResult(0x80020001);
 constexpr HRESULT DISP_E_UNKNOWNNAME = MakeHResult(0x80020006);
+constexpr HRESULT DISP_E_BADINDEX = MakeHResult(0x8002000B);
 
 // Drawing: a device context handle and a colour value (0x00BBGGRR).
 typedef struct HDC__* HDC;

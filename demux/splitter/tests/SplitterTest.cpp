@@ -463,6 +463,29 @@ TEST(MultiSplitter, ChaptersKeyFramesAndQueries) {
   EXPECT_EQ(broadcast, VARIANT_FALSE);
   LONG buffering = -1;
   EXPECT_EQ(net->get_BufferingProgress(&buffering), E_UNEXPECTED);
+
+  // The same properties late-bound, through the type information.
+  UINT count = 0;
+  EXPECT_EQ(net->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 1u);
+  std::u16string names[] = {u"isbroadcast", u"BufferingProgress", u"Volume"};
+  LPOLESTR raw[] = {reinterpret_cast<LPOLESTR>(names[0].data()), reinterpret_cast<LPOLESTR>(names[1].data()),
+                    reinterpret_cast<LPOLESTR>(names[2].data())};
+  DISPID ids[3] = {};
+  EXPECT_EQ(net->GetIDsOfNames(GUID_NULL, raw, 2, 0, ids), S_OK);
+  EXPECT_EQ(net->GetIDsOfNames(IAMNetworkStatus::iid, raw, 2, 0, ids), DISP_E_UNKNOWNINTERFACE);
+  EXPECT_EQ(net->GetIDsOfNames(GUID_NULL, raw, 3, 0, ids), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(ids[2], -1);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  VARIANT result;
+  EXPECT_EQ(net->Invoke(ids[0], GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK);
+  EXPECT_EQ(result.vt, VT_BOOL);
+  EXPECT_EQ(result.boolVal, VARIANT_FALSE);
+  EXPECT_EQ(net->Invoke(ids[1], GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), E_UNEXPECTED);
+  EXPECT_EQ(result.vt, VT_I4);
+  EXPECT_EQ(net->Invoke(ids[1], IAMNetworkStatus::iid, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr),
+            DISP_E_UNKNOWNINTERFACE);
+  EXPECT_EQ(net->Invoke(99, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
 }
 
 TEST(MultiSplitter, InputPinAcceptsOnlyReaders) {

@@ -166,6 +166,10 @@ TEST(AsfNetworkLoad, MmsAddressPlaysThroughTheSplitter) {
   VARIANT_BOOL broadcast = VARIANT_FALSE;
   EXPECT_EQ(g.Splitter()->get_IsBroadcast(&broadcast), S_OK);
   EXPECT_EQ(broadcast, VARIANT_TRUE);
+  VARIANT progress;
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  EXPECT_EQ(g.Splitter()->Invoke(7, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &progress, nullptr, nullptr), S_OK);
+  EXPECT_EQ(progress.lVal, 100);
   ASSERT_EQ(g.RunToEnd(), S_OK);
   std::vector<TExpectedPacket> video = expected(*probe, "video"), audio = expected(*probe, "audio");
   const std::vector<TRecordedSample> v = g.VideoSink()->Samples(), a = g.AudioSink()->Samples();
