@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <random>
 #include <vector>
+#include "platform/net/WinInet.h"
 #include "sources/url/UrlFileStream.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/RangeHttpServer.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   const QString url = QStringLiteral("http://127.0.0.1:%1/resource.bin").arg(server.Port());
   const double mb = body.size() / 1e6;
 
-  std::vector<double> ours, curl;
+  std::vector<double> ours, curl, transfer;
   std::vector<char> buffer(1 << 20);
   for (int r = 0; r < runs; ++r) {
     QElapsedTimer t;
@@ -68,11 +69,22 @@ int main(int argc, char** argv) {
       return 1;
     }
     curl.push_back(t.nsecsElapsed() / 1e9);
+    // The transfer alone, through the WinINet layer, without the cache.
+    t.restart();
+    HINTERNET session = InternetOpenW(QStringLiteral("bench"), INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
+    HINTERNET file = InternetOpenUrlW(session, url, nullptr, 0, 0, 0);
+    DWORD n = 0;
+    while (file && InternetReadFile(file, buffer.data(), DWORD(buffer.size()), &n) && n > 0) {
+    }
+    if (file) InternetCloseHandle(file);
+    InternetCloseHandle(session);
+    transfer.push_back(t.nsecsElapsed() / 1e9);
   }
   const double to = median(ours), tc = median(curl);
   std::printf("sequential read of %.0f MB (median of %d, loopback)\n", mb, runs);
   std::printf("  URL reader   %7.3f s  %8.1f MB/s\n", to, mb / to);
   std::printf("  curl         %7.3f s  %8.1f MB/s\n", tc, mb / tc);
+  std::printf("  (the transfer alone, without the cache: %.3f s, %.1f MB/s)\n", median(transfer), mb / median(transfer));
   std::printf("  ratio URL reader / curl throughput: %.2f\n", tc / to);
 
   std::uniform_int_distribution<std::int64_t> where(0, body.size() - 65536);

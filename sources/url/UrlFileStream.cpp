@@ -68,22 +68,27 @@ std::int32_t TUrlFileStream::Read(void* buffer, std::int32_t count) {
   const std::int64_t p = FPosition;
   bool missing = false;
   if (!t->FDone && !t->FTerminated && count > 0) {
-    bool first = true;
     // Through the block of the last byte wanted (not the one after it).
-    const std::int64_t last = (std::min<std::int64_t>(p + count, FSize) - 1) / kBlock;
-    for (std::int64_t b = p / kBlock; b <= last; ++b) {
-      while (!t->BlockPresent(b)) {
-        if (t->FDone || t->FError || t->FTerminated) {
-          missing = !t->BlockPresent(b);
-          break;
+    const std::int64_t from = p / kBlock, last = (std::min<std::int64_t>(p + count, FSize) - 1) / kBlock;
+    bool first = true;
+    for (;;) {
+      std::int64_t lastMissing = -1, firstMissing = -1;
+      for (std::int64_t b = last; b >= from; --b)
+        if (!t->BlockPresent(b)) {
+          if (lastMissing < 0) lastMissing = b;
+          firstMissing = b;
         }
-        if (first) {
-          t->SetReadPosition(b * kBlock);
-          first = false;
-        }
-        t->WaitForBlock(b, kReadWaitMs);
+      if (lastMissing < 0) break;
+      if (t->FDone || t->FError || t->FTerminated) {
+        missing = true;
+        break;
       }
-      if (missing) break;
+      // The downloader goes to the first gap; the wait is for the last, which comes last.
+      if (first) {
+        t->SetReadPosition(firstMissing * kBlock);
+        first = false;
+      }
+      t->WaitForBlock(lastMissing, kReadWaitMs);
     }
   }
   if (missing && t->FError) return -1;
