@@ -2,6 +2,7 @@
 #include "platform/net/WinInet.h"
 #include "sources/url/UrlAddress.h"
 #include "sources/url/UrlFileStream.h"
+#include "sources/url/UrlHttpAnswer.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -9,7 +10,6 @@
 #include <vector>
 
 namespace {
-const QString kAgent = QStringLiteral("Mozilla/5.0 (X11; Ubuntu; Linux x86_64; rv:16.0) Gecko/20100101 Firefox/16.0");
 constexpr DWORD kPiece = 4098;
 
 struct THandles {
@@ -19,25 +19,6 @@ struct THandles {
     if (session) InternetCloseHandle(session);
   }
 };
-
-QString headerText(HINTERNET request) {
-  std::vector<char16_t> b(4096);
-  DWORD length = DWORD(b.size() * 2);
-  if (!HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, b.data(), &length, nullptr)) return {};
-  return QString::fromUtf16(b.data(), qsizetype(length / 2));
-}
-
-void sizes(const QString& header, std::int64_t& length, std::int64_t& total) {
-  length = total = -1;
-  for (const QString& line : header.split(QStringLiteral("\r\n"))) {
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
-    if (colon < 0) continue;
-    const QString name = line.left(colon).toLower(), value = line.mid(colon + 1).trimmed();
-    if (name.contains(QLatin1String("content-length"))) length = value.toLongLong();
-    if (name.contains(QLatin1String("content-range")) && value.contains(QLatin1Char('/')))
-      total = value.section(QLatin1Char('/'), 1).toLongLong();
-  }
-}
 
 // The file extension of the address's path, letters and digits only.
 QString safeExtension(const QString& path) {
@@ -53,7 +34,7 @@ std::int64_t HttpReadRange(const QString& host, const QString& path, int port, s
                            const QString& acceptTypes) {
   totalSize = 0;
   THandles h;
-  h.session = InternetOpenW(kAgent, INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
+  h.session = InternetOpenW(UrlReaderAgent, INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
   if (!h.session) return 0;
   QUrl u;
   u.setScheme(QStringLiteral("http"));
@@ -64,12 +45,9 @@ std::int64_t HttpReadRange(const QString& host, const QString& path, int port, s
   if (rangeStart > 0 || rangeEnd > 0) headers += "Range: bytes=" + QByteArray::number(qlonglong(rangeStart)) + "-\r\n";
   h.request = InternetOpenUrlW(h.session, url, headers.isEmpty() ? nullptr : headers.constData(), DWORD(headers.size()), 0, 0);
   if (!h.request) return 0;
-  DWORD status = 0, len = sizeof status;
-  if (!HttpQueryInfoW(h.request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &len, nullptr) ||
-      status / 100 != 2)
-    return 0;
+  if (UrlAnswerStatus(h.request) / 100 != 2) return 0;
   std::int64_t length = 0, total = 0;
-  sizes(headerText(h.request), length, total);
+  UrlAnswerSizes(UrlAnswerHeader(h.request), length, total);
   totalSize = total > 0 ? total : std::max<std::int64_t>(length, 0);
   std::int64_t want = std::max<std::int64_t>(length, 0);
   if (rangeEnd > 0 && rangeEnd - rangeStart + 1 < want) want = rangeEnd - rangeStart + 1;
@@ -92,7 +70,7 @@ void DownloadURLToTempFile(const QString& url, QString& fileName) {
   if (!ParseUrlAddress(url, a, false)) return;
   if (a.kind == TUrlAddress::Ftp && UnescapeFtpPath(a.path).isEmpty()) return;
   THandles h;
-  h.session = InternetOpenW(kAgent, INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
+  h.session = InternetOpenW(UrlReaderAgent, INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
   if (!h.session) return;
   h.request = InternetOpenUrlW(h.session, url.trimmed(), nullptr, 0, a.secure ? INTERNET_FLAG_SECURE : 0, 0);
   if (!h.request) return;

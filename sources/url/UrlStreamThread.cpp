@@ -1,6 +1,7 @@
 #include "sources/url/UrlStreamThread.h"
 #include "foundation/options/OptionVariables.h"
 #include "sources/url/MiniTCPIPClient.h"
+#include "sources/url/UrlHttpAnswer.h"
 #include <QByteArray>
 #include <QUrl>
 #include <algorithm>
@@ -12,38 +13,6 @@ constexpr std::int64_t kBlock = 512;
 constexpr int kRetryPauseMs = 500;
 constexpr int kPausedFetchMs = 1;
 constexpr std::int32_t kZuv2Login = 200, kZuv2Chunk = 201;
-const QString kAgent = QStringLiteral("Mozilla/5.0 (X11; Ubuntu; Linux x86_64; rv:16.0) Gecko/20100101 Firefox/16.0");
-
-// The Content-Range total, else the Content-Length, of a raw header block; 0 when neither.
-void headerSizes(const QString& header, std::int64_t& length, std::int64_t& total) {
-  length = total = -1;
-  for (const QString& line : header.split(QStringLiteral("\r\n"))) {
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
-    if (colon < 0) continue;
-    const QString name = line.left(colon).toLower(), value = line.mid(colon + 1).trimmed();
-    if (name.contains(QLatin1String("content-length"))) length = value.toLongLong();
-    if (name.contains(QLatin1String("content-range"))) {
-      const qsizetype slash = value.indexOf(QLatin1Char('/'));
-      if (slash >= 0) total = value.mid(slash + 1).toLongLong();
-    }
-  }
-}
-
-QString rawHeader(HINTERNET request) {
-  std::vector<char16_t> buffer(512);
-  DWORD length = DWORD(buffer.size() * 2);
-  if (!HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, nullptr)) {
-    buffer.resize(length / 2 + 1);
-    if (!HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, nullptr)) return {};
-  }
-  return QString::fromUtf16(buffer.data(), qsizetype(length / 2));
-}
-
-DWORD statusOf(HINTERNET request) {
-  DWORD status = 0, length = sizeof status;
-  return HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr) ? status : 400;
-}
-
 bool sendInt(TMiniTCPIPClient& c, std::int32_t v) {
   std::uint8_t b[4];
   for (int i = 0; i < 4; ++i) b[i] = std::uint8_t(std::uint32_t(v) >> (8 * i));
@@ -104,7 +73,7 @@ TURLStreamThread::TURLStreamThread(const TUrlAddress& address) : FAddress(addres
     FRequestLeft = FSize;
   } else {
     std::int64_t length = 0, total = 0;
-    headerSizes(rawHeader(FhRequest), length, total);
+    UrlAnswerSizes(UrlAnswerHeader(FhRequest), length, total);
     FSize = total > 0 ? total : std::max<std::int64_t>(length, 0);
     FRequestLeft = length;
   }
@@ -268,7 +237,7 @@ std::int32_t TURLStreamThread::fetch(std::int64_t pos, std::int64_t end, std::in
 
 bool TURLStreamThread::openHttp(std::int64_t pos, bool ranged) {
   if (!FhSession) {
-    FhSession = InternetOpenW(kAgent, INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
+    FhSession = InternetOpenW(UrlReaderAgent, INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
     if (!FhSession) return false;
     const DWORD timeout = ReceiveTimeoutMs;
     InternetSetOptionW(FhSession, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
@@ -318,13 +287,13 @@ std::int32_t TURLStreamThread::fetchHttp(std::int64_t pos, std::int64_t end, std
       closeSession();
       return 0;
     }
-    const DWORD status = statusOf(FhRequest);
+    const DWORD status = UrlAnswerStatus(FhRequest);
     if (status / 100 != 2) {
       closeSession();
       return 0;
     }
     std::int64_t length = 0, total = 0;
-    headerSizes(rawHeader(FhRequest), length, total);
+    UrlAnswerSizes(UrlAnswerHeader(FhRequest), length, total);
     FRequestLeft = length;
     // A server that ignores the range sends the resource from its first byte.
     if (status == 200 && pos > 0) {
