@@ -1,4 +1,5 @@
 #include "tests/integration/PlaybackGraph.h"
+#include "sources/archive/ContainerReaders.h"
 #include "sources/url/UrlFileReader.h"
 #include <chrono>
 #include "demux/formats/DemuxFormats.h"
@@ -52,10 +53,12 @@ bool TPlaybackGraph::Open(const QString& file, QString* error, REFCLSID splitter
   if (FAILED(hr)) return fail(QStringLiteral("no filter graph"), hr);
 
   hr = S_OK;
-  // A network address is read by the URL reader, a file by the file source.
-  TAsyncFileReader* source = file.contains(QStringLiteral("://"))
-                                 ? new TURLFileReader("URL Reader", nullptr, new TAsyncIo(nullptr), &hr)
-                                 : new TAsyncFileReader("File Source (Async.)", nullptr, new TAsyncIo(nullptr), &hr, 0);
+  // A network address is read by the URL reader, a disc image by its reader, a file by the
+  // file source.
+  TAsyncFileReader* source =
+      file.contains(QStringLiteral("://"))       ? new TURLFileReader("URL Reader", nullptr, new TAsyncIo(nullptr), &hr)
+      : file.endsWith(QLatin1String(".iso"))     ? static_cast<TAsyncFileReader*>(new TISOFileReader("ISO Reader", nullptr, new TAsyncIo(nullptr), &hr))
+                                                 : new TAsyncFileReader("File Source (Async.)", nullptr, new TAsyncIo(nullptr), &hr, 0);
   FSourceRef = static_cast<IBaseFilter*>(source);
   if (FAILED(hr)) return fail(QStringLiteral("file source not made"), hr);
   hr = source->Load(reinterpret_cast<LPCOLESTR>(file.utf16()), nullptr);

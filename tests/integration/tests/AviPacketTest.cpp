@@ -1,7 +1,11 @@
 // AVI and AMV files through the whole graph: every packet against ffprobe's, times counted in
 // frames and audio blocks as the file's stream headers give them (as ffprobe's are); the
 // scanning index of a file without one; seeks and the key-frame list.
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include "outside/pproc/PProcModules.h"
 #include "IntegrationSupport.h"
 #include "tests/support/TestChildProcess.h"
 #include "demux/avi/AviDemuxer.h"
@@ -46,6 +50,32 @@ TEST_P(AviPacketMatch, SplitterDeliversEveryChunk) {
 
 INSTANTIATE_TEST_SUITE_P(Files, AviPacketMatch, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TAviCase>& info) { return TestCaseName(info.param.file); });
+
+// A disc image whose third member is the first playable one plays that member's packets.
+TEST(AviInDiscImage, TheFirstPlayableMemberPlays) {
+  INTEGRATION_FIXTURE("mjpeg-pcm.avi", path, probe);
+  RegisterPProcModules();
+  QTemporaryDir dir;
+  QDir().mkpath(dir.filePath(QStringLiteral("tree")));
+  ASSERT_FALSE(WriteFile(dir, QStringLiteral("tree/1.txt"), "text").isEmpty());
+  ASSERT_FALSE(WriteFile(dir, QStringLiteral("tree/2.nfo"), "info").isEmpty());
+  ASSERT_TRUE(QFile::copy(path, dir.filePath(QStringLiteral("tree/3.avi"))));
+  ASSERT_FALSE(WriteFile(dir, QStringLiteral("tree/4.mpg"), "later").isEmpty());
+  const QString image = dir.filePath(QStringLiteral("disc.iso"));
+  if (RunTestProgram(QStringLiteral("xorriso"), {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                                                 QStringLiteral("-J"), QStringLiteral("-R"), QStringLiteral("-o"), image,
+                                                 dir.filePath(QStringLiteral("tree"))},
+                     nullptr, 30000) != 0)
+    GTEST_SKIP() << "no xorriso";
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.Open(image, &error, CLSID_SplitterAVI)) << error.toStdString();
+  ASSERT_EQ(g.RunToEnd(), S_OK);
+  std::vector<std::string> mismatches;
+  CompareStream("video", withoutEmpty(g.VideoSink()->Samples()), ExpectedVideo(*probe), mismatches);
+  CompareStream("audio", g.AudioSink()->Samples(), ExpectedAudio(*probe), mismatches);
+  for (const std::string& m : mismatches) ADD_FAILURE() << m;
+}
 
 // Without an index: 129 chunks are indexed at the open, six more at each step while playing,
 // and the key frames come from the pictures' own start codes.
