@@ -13,6 +13,7 @@ constexpr std::int32_t kMaxHeaderObjects = 256;
 constexpr std::int32_t kIndexObjectsLooked = 6;
 // A key frame this close to the target is taken.
 constexpr double kKeyFrameSlack = 0.5;
+constexpr std::int64_t kSingleSteps = 64;
 
 const TDemuxCallbacks kAsfCallbacks = {AsfReadHeader, AsfFillBuffer, AsfSeek, AsfControl,
                                        AsfClose,      nullptr,       AsfClone, AsfKeyFrames};
@@ -134,13 +135,15 @@ double AsfSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t forward, double tim
 
   const bool network = d->streaming_ctrl != nullptr;
   bool toNext = forward != 0;
+  std::int64_t steps = 0, stride = 1;
   if (target == d->movi_start) return videoSelected(d) && d->video->current ? std::max(d->video->pts, 0.0) : 0.0;
   if (!videoSelected(d)) return audioSelected(d) && d->audio->current ? d->audio->pts : -1.0;
   for (;;) {
     Tdemux_stream* v = d->video;
     bool back = false;
+    bool nothing = false;  // no picture at all from the target on
     if (!v->current) {
-      back = true;
+      back = nothing = true;
     } else if (v->flags & 1) {
       const double kts = v->pts;
       if (network || (toNext ? kts >= time - kKeyFrameSlack : kts <= time + kKeyFrameSlack)) {
@@ -160,7 +163,10 @@ double AsfSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t forward, double tim
     if (!back) continue;
     if (target <= d->movi_start) return -1.0;
     emptyQueues(d);
-    target = std::max(d->movi_start, target - psize);
+    // One packet back at a time, as far as a group of pictures usually reaches; then in strides
+    // that double, so that a stretch without key frames costs no more than a few passes.
+    if (++steps > kSingleSteps || nothing) stride = std::min<std::int64_t>(stride * 2, std::int64_t(1) << 40);
+    target = std::max(d->movi_start, target - stride * psize);
     if (!position(d, target)) return -1.0;
     refill(d);
   }
