@@ -48,10 +48,7 @@ template <class Reader>
 HRESULT createReader(const TSourceReaderArgs& args, IBaseFilter** filter) {
   HRESULT hr = S_OK;
   auto* reader = new Reader(EncodeFileName(args.name).constData(), nullptr, new TAsyncIo(nullptr), &hr);
-  reader->NonDelegatingAddRef();
-  if (SUCCEEDED(hr)) hr = reader->NonDelegatingQueryInterface(IBaseFilter::iid, reinterpret_cast<void**>(filter));
-  reader->NonDelegatingRelease();
-  return hr;
+  return HandOutReader(reader, hr, IBaseFilter::iid, reinterpret_cast<void**>(filter));
 }
 
 HRESULT createIStreamReader(const TSourceReaderArgs& args, IBaseFilter** filter) {
@@ -61,10 +58,7 @@ HRESULT createIStreamReader(const TSourceReaderArgs& args, IBaseFilter** filter)
   HRESULT hr = S_OK;
   auto* reader = new TIStreamReader(stream, &hr);
   stream->Release();
-  reader->NonDelegatingAddRef();
-  if (SUCCEEDED(hr)) hr = reader->NonDelegatingQueryInterface(IBaseFilter::iid, reinterpret_cast<void**>(filter));
-  reader->NonDelegatingRelease();
-  return hr;
+  return HandOutReader(reader, hr, IBaseFilter::iid, reinterpret_cast<void**>(filter));
 }
 }  // namespace
 

@@ -274,3 +274,10 @@ HRESULT TAsyncFileReader::GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt)
   if (pmt) CopyMediaType(pmt, &Fmt);
   return S_OK;
 }
+
+HRESULT HandOutReader(TAsyncReader* reader, HRESULT hr, REFIID riid, void** ppv) {
+  reader->NonDelegatingAddRef();
+  if (SUCCEEDED(hr)) hr = reader->NonDelegatingQueryInterface(riid, ppv);
+  reader->NonDelegatingRelease();
+  return hr;
+}

@@ -73,6 +73,10 @@ class TAsyncReader : public TBCBaseFilter {
   TBCMediaType Fmt;
 };
 
+// The interface of a reader just made (hr: its construction's result) for its caller; the
+// reader goes when nobody took it.
+HRESULT HandOutReader(TAsyncReader* reader, HRESULT hr, REFIID riid, void** ppv);
+
 class TAsyncFileReader : public TAsyncReader, public IFileSourceFilter {
  public:
   // CacheSize: MiB of read-ahead cache; 0 or less reads the file directly.

@@ -10,10 +10,7 @@ HRESULT createFileReader(const TSourceReaderArgs& args, IBaseFilter** filter) {
   HRESULT hr = S_OK;
   auto* reader = new TAsyncFileReader(EncodeFileName(args.name).constData(), nullptr, new TAsyncIo(nullptr), &hr,
                                       args.cacheSize);
-  reader->NonDelegatingAddRef();
-  if (SUCCEEDED(hr)) hr = reader->NonDelegatingQueryInterface(IBaseFilter::iid, reinterpret_cast<void**>(filter));
-  reader->NonDelegatingRelease();
-  return hr;
+  return HandOutReader(reader, hr, IBaseFilter::iid, reinterpret_cast<void**>(filter));
 }
 }  // namespace
 

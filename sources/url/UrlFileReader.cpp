@@ -10,17 +10,10 @@ namespace {
 // How far ahead of the player the download runs for full buffering.
 constexpr std::int64_t kFullBuffer = 2097152;
 
-HRESULT hand(TURLFileReader* reader, HRESULT hr, REFIID riid, void** ppv) {
-  reader->NonDelegatingAddRef();
-  if (SUCCEEDED(hr)) hr = reader->NonDelegatingQueryInterface(riid, ppv);
-  reader->NonDelegatingRelease();
-  return hr;
-}
-
 HRESULT createForChain(const TSourceReaderArgs& args, IBaseFilter** filter) {
   HRESULT hr = S_OK;
   auto* reader = new TURLFileReader(EncodeFileName(args.name).constData(), nullptr, new TAsyncIo(nullptr), &hr);
-  return hand(reader, hr, IBaseFilter::iid, reinterpret_cast<void**>(filter));
+  return HandOutReader(reader, hr, IBaseFilter::iid, reinterpret_cast<void**>(filter));
 }
 
 HRESULT createForGraph(IUnknown* outer, REFIID riid, void** ppv) {
@@ -28,7 +21,7 @@ HRESULT createForGraph(IUnknown* outer, REFIID riid, void** ppv) {
   *ppv = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;
   HRESULT hr = S_OK;
-  return hand(new TURLFileReader("URL Reader", nullptr, new TAsyncIo(nullptr), &hr), hr, riid, ppv);
+  return HandOutReader(new TURLFileReader("URL Reader", nullptr, new TAsyncIo(nullptr), &hr), hr, riid, ppv);
 }
 }  // namespace
 

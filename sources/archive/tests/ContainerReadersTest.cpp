@@ -6,6 +6,7 @@
 #include "outside/unrar/UnrarApi.h"
 #include "sources/archive/ContainerReaders.h"
 #include "sources/archive/RarReader.h"
+#include "tests/support/PackedBytes.h"
 #include "tests/support/RarBuilder.h"
 #include "tests/support/TestChildProcess.h"
 #include <QDir>
@@ -14,13 +15,6 @@
 #include <random>
 
 namespace {
-
-QByteArray randomBytes(int n, unsigned seed) {
-  QByteArray b(n, '\0');
-  std::mt19937 rng(seed);
-  for (char& c : b) c = char(rng());
-  return b;
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -60,7 +54,7 @@ TEST(ArchiveFileReader, ZipMembersByNameIndexAndBoth) {
   QDir().mkpath(folder);
   std::vector<QByteArray> members;
   for (int i = 0; i < 4; ++i) {
-    members.push_back(randomBytes(3000 + i * 100, unsigned(i)));
+    members.push_back(RandomBytes(3000 + i * 100, unsigned(i)));
     ASSERT_TRUE(writeFile(folder + QStringLiteral("/m%1.bin").arg(i), members.back()));
   }
   ASSERT_TRUE(writeFile(folder + QStringLiteral("/3"), QByteArray("named three")));
@@ -97,7 +91,7 @@ TEST(ArchiveFileReader, RarMembersByIndexThroughTheUnrarModule) {
   RegisterUnrarModule();
   QTemporaryDir dir;
   const std::vector<std::pair<QByteArray, QByteArray>> members = {
-      {"first.txt", "one"}, {"movie.avi", randomBytes(70000, 5)}, {"dir\\third.srt", randomBytes(1000, 6)}};
+      {"first.txt", "one"}, {"movie.avi", RandomBytes(70000, 5)}, {"dir\\third.srt", RandomBytes(1000, 6)}};
   const QString rar = dir.filePath(QStringLiteral("a.rar"));
   ASSERT_TRUE(writeFile(rar, RarStored(members)));
   TRARReader names;
@@ -132,7 +126,7 @@ TEST(ISOFileReader, PlaysTheFirstPlayableMember) {
   RegisterPProcModules();
   QTemporaryDir dir;
   QDir().mkpath(dir.filePath(QStringLiteral("tree")));
-  const QByteArray movie = randomBytes(150000, 7);
+  const QByteArray movie = RandomBytes(150000, 7);
   ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("tree/1.txt")), "text"));
   ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("tree/2.nfo")), "info"));
   ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("tree/3.mpg")), movie));
@@ -150,7 +144,7 @@ TEST(ISOFileReader, PlaysTheFirstPlayableMember) {
 }
 
 TEST(IStreamReader, ServesAStreamHandedOver) {
-  const QByteArray bytes = QByteArray("RIFF") + randomBytes(5000, 8);
+  const QByteArray bytes = QByteArray("RIFF") + RandomBytes(5000, 8);
   IStream* com = nullptr;
   ASSERT_EQ(CreateMemoryStream(bytes.constData(), SIZE_T(bytes.size()), &com), S_OK);
   HRESULT hr = S_OK;

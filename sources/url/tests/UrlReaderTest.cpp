@@ -20,13 +20,6 @@
 
 namespace {
 
-QByteArray randomBytes(int n, unsigned seed) {
-  QByteArray b(n, '\0');
-  std::mt19937 rng(seed);
-  for (char& c : b) c = char(rng());
-  return b;
-}
-
 // A download folder of the test's own.
 struct TCacheHome {
   QTemporaryDir dir;
@@ -75,7 +68,7 @@ TEST(UrlAddress, TakenApart) {
 // stream.
 TEST(UrlFileStream, ReadsTheWholeResourceThroughAPrivateCache) {
   TCacheHome home;
-  TRangeHttpServer http{randomBytes(300000, 1)};
+  TRangeHttpServer http{RandomBytes(300000, 1)};
   TLoopbackTcpServer server([&](int c) { http(c); });
   QString cache;
   {
@@ -99,7 +92,7 @@ TEST(UrlFileStream, ReadsTheWholeResourceThroughAPrivateCache) {
 // asks for the bytes from that block on.
 TEST(UrlFileStream, AReadAheadMovesTheDownloadToItsBlock) {
   TCacheHome home;
-  TRangeHttpServer http{randomBytes(10000000, 2)};
+  TRangeHttpServer http{RandomBytes(10000000, 2)};
   http.slowPieces = 20;
   TLoopbackTcpServer server([&](int c) { http(c); });
   TUrlFileStream s;
@@ -119,7 +112,7 @@ TEST(UrlFileStream, AReadAheadMovesTheDownloadToItsBlock) {
 TEST(UrlFileStream, DroppedBodiesResumeAndIgnoredRangesStillServe) {
   TCacheHome home;
   {
-    TRangeHttpServer http{randomBytes(400000, 3)};
+    TRangeHttpServer http{RandomBytes(400000, 3)};
     http.dropAfter = 100000;
     TLoopbackTcpServer server([&](int c) { http(c); });
     TUrlFileStream s;
@@ -129,7 +122,7 @@ TEST(UrlFileStream, DroppedBodiesResumeAndIgnoredRangesStillServe) {
     EXPECT_NE(http.Requests()[1].find("Range: bytes=9"), std::string::npos) << http.Requests()[1];
   }
   {
-    TRangeHttpServer http{randomBytes(1000000, 4)};
+    TRangeHttpServer http{RandomBytes(1000000, 4)};
     http.ignoreRange = true;
     http.slowPieces = 5;
     TLoopbackTcpServer server([&](int c) { http(c); });
@@ -146,7 +139,7 @@ TEST(UrlFileStream, DroppedBodiesResumeAndIgnoredRangesStillServe) {
 TEST(UrlFileStream, ServersWithoutASizeOrAnswerFailTheOpen) {
   TCacheHome home;
   TURLStreamThread::ReceiveTimeoutMs = 300;
-  TRangeHttpServer noLength{randomBytes(1000, 5)};
+  TRangeHttpServer noLength{RandomBytes(1000, 5)};
   noLength.noLength = true;
   TLoopbackTcpServer a([&](int c) { noLength(c); });
   EXPECT_FALSE(TUrlFileStream().OpenURL(address(a.Port())));
@@ -155,7 +148,7 @@ TEST(UrlFileStream, ServersWithoutASizeOrAnswerFailTheOpen) {
     TLoopbackTcpServer::Send(c, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
   });
   EXPECT_FALSE(TUrlFileStream().OpenURL(address(missing.Port())));
-  TRangeHttpServer stalled{randomBytes(1000, 6)};
+  TRangeHttpServer stalled{RandomBytes(1000, 6)};
   stalled.stall = true;
   TLoopbackTcpServer b([&](int c) { stalled(c); });
   const auto start = std::chrono::steady_clock::now();
@@ -171,7 +164,7 @@ TEST(UrlFileStream, LyingLengthsEndCleanly) {
   TCacheHome home;
   TURLStreamThread::ReceiveTimeoutMs = 300;
   {
-    TRangeHttpServer http{randomBytes(100000, 7)};
+    TRangeHttpServer http{RandomBytes(100000, 7)};
     http.lie = 50000;
     TLoopbackTcpServer server([&](int c) { http(c); });
     TUrlFileStream s;
@@ -185,7 +178,7 @@ TEST(UrlFileStream, LyingLengthsEndCleanly) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   }
   {
-    TRangeHttpServer http{randomBytes(100000, 8)};
+    TRangeHttpServer http{RandomBytes(100000, 8)};
     http.lie = -40000;
     TLoopbackTcpServer server([&](int c) { http(c); });
     TUrlFileStream s;
@@ -198,7 +191,7 @@ TEST(UrlFileStream, LyingLengthsEndCleanly) {
 // A finished 10 MiB resource: 1000 per mille, every 4 KiB stretch counted.
 TEST(UrlFileStream, DownloadPercentOfAFinishedResource) {
   TCacheHome home;
-  TRangeHttpServer http{randomBytes(10485760, 9)};
+  TRangeHttpServer http{RandomBytes(10485760, 9)};
   TLoopbackTcpServer server([&](int c) { http(c); });
   TUrlFileStream s;
   ASSERT_TRUE(s.OpenURL(address(server.Port())));
@@ -247,7 +240,7 @@ struct TZuv2Server {
 
 TEST(UrlFileStream, Zuv2AgainstAFakeServer) {
   TCacheHome home;
-  TZuv2Server zuv{randomBytes(200000, 10)};
+  TZuv2Server zuv{RandomBytes(200000, 10)};
   TLoopbackTcpServer server([&](int c) { zuv(c); });
   {
     TUrlFileStream s;
@@ -260,7 +253,7 @@ TEST(UrlFileStream, Zuv2AgainstAFakeServer) {
   EXPECT_EQ(zuv.texts[1], QByteArray(reinterpret_cast<const char*>(Zuv2Login.utf16()), Zuv2Login.size()));
   EXPECT_EQ(zuv.texts[2].size(), 12);
   TURLStreamThread::ReceiveTimeoutMs = 300;
-  TZuv2Server broken{randomBytes(100000, 11), 10};
+  TZuv2Server broken{RandomBytes(100000, 11), 10};
   TLoopbackTcpServer b([&](int c) { broken(c); });
   TUrlFileStream s;
   ASSERT_TRUE(s.OpenURL(QStringLiteral("zuv2://127.0.0.1:%1/x").arg(b.Port())));
@@ -303,7 +296,7 @@ TEST(UrlFileStream, FtpWithAndWithoutRest) {
     GTEST_SKIP() << "pyftpdlib is not installed";
   TCacheHome home;
   QTemporaryDir root;
-  const QByteArray body = randomBytes(500000, 12);
+  const QByteArray body = RandomBytes(500000, 12);
   QFile f(root.filePath(QStringLiteral("a b.bin")));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(body);
@@ -325,7 +318,7 @@ TEST(UrlFileStream, FtpWithAndWithoutRest) {
 
 TEST(UrlReader, LoadsAddressesAndReportsProgress) {
   TCacheHome home;
-  TRangeHttpServer http{QByteArray("RIFF") + randomBytes(100000, 13)};
+  TRangeHttpServer http{QByteArray("RIFF") + RandomBytes(100000, 13)};
   TLoopbackTcpServer server([&](int c) { http(c); });
   HRESULT hr = S_OK;
   auto* reader = new TURLFileReader("URL Reader", nullptr, new TAsyncIo(nullptr), &hr);
@@ -351,7 +344,7 @@ TEST(UrlReader, LoadsAddressesAndReportsProgress) {
 
 TEST(UrlDownload, RangesAndTempFiles) {
   TCacheHome home;
-  TRangeHttpServer http{randomBytes(50000, 14)};
+  TRangeHttpServer http{RandomBytes(50000, 14)};
   TLoopbackTcpServer server([&](int c) { http(c); });
   std::int64_t total = 0;
   QByteArray got(2000, '\0');
