@@ -7,13 +7,11 @@
 #include <memory>
 #include <vector>
 
-// The simple index: its head (file id, entry interval in 100 ns, maximum packet count, entry
-// count) and the entries (packet number, packet count).
+// The simple index: its entry interval and each entry's packet number (the packet counts and
+// the head's other fields are not needed).
 struct TAsfSimpleIndex {
   std::uint64_t interval = 0;  // 100 ns
-  std::uint32_t max_packet_count = 0;
   std::vector<std::uint32_t> packet;
-  std::vector<std::uint16_t> count;
 };
 
 struct Tasf_priv {
@@ -26,13 +24,11 @@ struct Tasf_priv {
   std::int32_t scrambling_h = 1, scrambling_w = 1, scrambling_b = 1;
   std::uint32_t preroll = 0;  // ms
   std::int64_t first_time = -1;  // ms of the file's first payload; -1 until it is seen
-  double last_pts = 0;
   // Network state, kept with the rest for the transports that feed this demuxer.
   bool eos = false;
   std::int32_t incarnation = 4, prev_incarnation = 3;
   std::uint8_t chunk_header[12] = {};
   std::int32_t chunk_left = 0;
-  bool chunk_drop = false;
   std::int32_t pad_left = 0;
   // What a seek asks the network transport for, beside the byte position.
   double seek_time = 0;

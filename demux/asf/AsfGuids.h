@@ -2,6 +2,7 @@
 // The ASF object and type GUIDs, and the byte searches the header parser finds objects with.
 // A GUID in memory has the byte order the file stores it in.
 #include "platform/win32/Guid.h"
+#include <cstddef>
 #include <cstdint>
 
 namespace asf {
@@ -38,6 +39,20 @@ bool IsGuid(const std::uint8_t* p, const GUID& g);
 // DVR-MS sound subtypes: MPEG-2 audio, AC-3, DVD LPCM and DTS.
 bool IsDvrMsAudioSubtype(const std::uint8_t* p);
 }  // namespace asf
+
+// Each sub-object of a header held in memory (from byte 30, up to limit bytes): fn(object,
+// bytes from it to the end), until one is too short or runs past the end.
+template <class F>
+void AsfForEachHeaderObject(const std::uint8_t* header, std::size_t limit, F fn) {
+  for (std::size_t at = 30; at + asf::ObjectHeaderSize <= limit;) {
+    const std::uint8_t* o = header + at;
+    std::uint64_t size = 0;
+    for (int i = 7; i >= 0; --i) size = size << 8 | o[16 + i];
+    fn(o, limit - at);
+    if (size < std::uint64_t(asf::ObjectHeaderSize) || size > limit - at) break;
+    at += std::size_t(size);
+  }
+}
 
 // The offset just past the object header of the first object with the GUID at or after start
 // (a GUID starting within the last 19 bytes is not found); -1 when none.

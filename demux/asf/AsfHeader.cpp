@@ -2,6 +2,7 @@
 // streams to play. The header body is searched by GUID in memory, at most 1 MiB of it.
 #include "demux/asf/AsfDemuxer.h"
 #include "demux/asf/AsfGuids.h"
+#include "demux/common/AudioWaveFormats.h"
 #include "demux/common/StreamReaders.h"
 #include "demux/common/VideoHeaderProbe.h"
 #include "demux/common/EsFormats.h"
@@ -73,11 +74,7 @@ bool setWaveFormat(Tdemux_audio_header* sh, const std::uint8_t* data, std::int64
   std::free(sh->wf);
   sh->wf = wf;
   sh->wf_len = std::int32_t(sizeof(WAVEFORMATEX) + wf->cbSize);
-  sh->format = wf->wFormatTag;
-  sh->channels = wf->nChannels;
-  sh->samplerate = std::int32_t(wf->nSamplesPerSec);
-  sh->samplesize = wf->wBitsPerSample ? wf->wBitsPerSample / 8 : 2;
-  sh->i_bps = std::int32_t(std::min<DWORD>(wf->nAvgBytesPerSec, 0x7FFFFFFF));
+  TakeWaveFormatFields(sh);
   return true;
 }
 

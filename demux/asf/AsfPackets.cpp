@@ -268,9 +268,7 @@ std::int32_t AsfReadPayload(Tdemuxer* d, std::int32_t stream, std::uint32_t obje
     dvrMsVideo(d, ds, data, len, pts, key, object);
     return 1;
   }
-  if (!startPacket(d, ds, data, len, pts, key, object)) return 0;
-  p->last_pts = pts;
-  return 1;
+  return startPacket(d, ds, data, len, pts, key, object) ? 1 : 0;
 }
 
 std::int32_t AsfFillBuffer(Tdemuxer* d, Tdemux_stream*) {

@@ -81,18 +81,13 @@ void AsfReadSimpleIndex(Tdemuxer* d) {
       if (StreamRead(s, h, 32) != 32) break;
       auto index = std::make_shared<TAsfSimpleIndex>();
       index->interval = ReadQwordLE(h + 16);
-      index->max_packet_count = ReadDwordLE(h + 24);
       // Entries are believed only as far as the file holds them.
       const std::int64_t entries = std::min<std::int64_t>(ReadDwordLE(h + 28), (size - StreamTell(s)) / 6);
       if (index->interval == 0 || entries <= 0) break;
       std::vector<std::uint8_t> raw(std::size_t(entries) * 6);
       if (StreamRead(s, raw.data(), std::int32_t(raw.size())) != std::int32_t(raw.size())) break;
       index->packet.resize(std::size_t(entries));
-      index->count.resize(std::size_t(entries));
-      for (std::int64_t i = 0; i < entries; ++i) {
-        index->packet[std::size_t(i)] = ReadDwordLE(raw.data() + 6 * i);
-        index->count[std::size_t(i)] = std::uint16_t(ReadWordLE(raw.data() + 6 * i + 4));
-      }
+      for (std::int64_t i = 0; i < entries; ++i) index->packet[std::size_t(i)] = ReadDwordLE(raw.data() + 6 * i);
       p->index = std::move(index);
       break;
     }

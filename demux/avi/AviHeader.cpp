@@ -1,5 +1,6 @@
 // The open routine, the header pass over the RIFF chunks up to and around the `movi` data, and
 // the stream headers.
+#include "demux/common/AudioWaveFormats.h"
 #include "demux/avi/AviInternal.h"
 #include "demux/common/StreamReaders.h"
 #include "platform/vcl/Stream.h"
@@ -127,12 +128,8 @@ struct THeaderPass {
     std::free(sh->wf);
     sh->wf = wf;
     sh->wf_len = std::int32_t(allocated);
-    sh->format = wf->wFormatTag;
+    TakeWaveFormatFields(sh);
     if (sh->format == 1 && currentHandler == FourCCOf("Axan")) sh->format = FourCCOf("Axan");
-    sh->i_bps = ClampedCast<std::int32_t>(wf->nAvgBytesPerSec);
-    sh->channels = wf->nChannels;
-    sh->samplerate = std::int32_t(wf->nSamplesPerSec);
-    sh->samplesize = wf->wBitsPerSample ? wf->wBitsPerSample / 8 : 2;
     ++audioFormats;
   }
 

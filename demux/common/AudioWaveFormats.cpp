@@ -1,6 +1,7 @@
 #include "demux/common/AudioWaveFormats.h"
 #include <cstdlib>
 #include <cstring>
+#include "demux/common/ClampedCast.h"
 #include "demux/common/EsFormats.h"
 #include "foundation/baseutils/AC3DTSHeaders.h"
 #include "platform/dshow/FormatBlocks.h"
@@ -15,6 +16,16 @@ WAVEFORMATEX* SetWaveFormat(Tdemux_audio_header* sh, std::int32_t size, std::uin
   wf->wFormatTag = tag;
   wf->cbSize = WORD(size - std::int32_t(sizeof(WAVEFORMATEX)));
   return wf;
+}
+
+void TakeWaveFormatFields(Tdemux_audio_header* sh) {
+  const WAVEFORMATEX* wf = sh->wf;
+  if (!wf) return;
+  sh->format = wf->wFormatTag;
+  sh->i_bps = ClampedCast<std::int32_t>(wf->nAvgBytesPerSec);
+  sh->channels = wf->nChannels;
+  sh->samplerate = std::int32_t(wf->nSamplesPerSec);
+  sh->samplesize = wf->wBitsPerSample ? wf->wBitsPerSample / 8 : 2;
 }
 
 bool SetMpegAudioWave(Tdemux_audio_header* sh, const TMpaFrameHeader& h) {

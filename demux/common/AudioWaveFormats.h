@@ -7,6 +7,8 @@
 
 // Replaces the header's wave format with a zeroed one of size bytes (cbSize = size - 18).
 WAVEFORMATEX* SetWaveFormat(Tdemux_audio_header* sh, std::int32_t size, std::uint16_t tag);
+// The header's format, byte rate, channels, rate and sample size, as its wave format gives them.
+void TakeWaveFormatFields(Tdemux_audio_header* sh);
 // Layers 1 and 2: an MPEG1WAVEFORMAT; layer 3: tag 55h.
 bool SetMpegAudioWave(Tdemux_audio_header* sh, const TMpaFrameHeader& h);
 // LPCM of DVDs: the 3-byte LPCM header (nil: 48 kHz stereo); deepSamples takes its 20 and 24

@@ -2,6 +2,7 @@
 // bandwidth, a second one plays them as "$H"/"$D" chunks; plain ASF files and redirector lists
 // are read as they arrive. Redirects are followed a bounded number of times.
 #include "demux/asf/AsfDemuxer.h"
+#include "demux/asf/AsfGuids.h"
 #include "demux/common/StreamReaders.h"
 #include "demux/net/AsfStreaming.h"
 #include "demux/net/HttpMessage.h"
@@ -241,32 +242,28 @@ std::int32_t AsfHttpParseHeader(Tdemuxer* d, Tstreaming_ctrl* ctrl) {
 
   std::vector<TAsfRate> audio, video;
   std::uint32_t maxBitrate = 0, preroll = 0;
-  for (std::size_t at = 30; at + 24 <= header.size() && at + 24 <= headerSize;) {
-    const std::uint8_t* o = header.data() + at;
-    const std::uint64_t size = ReadQwordLE(o + 16);
-    const std::size_t avail = header.size() - at;
-    if (std::memcmp(o, "\xA1\xDC\xAB\x8C", 4) == 0 && avail >= 104) {
-      p->packetsize = std::int32_t(ReadDwordLE(o + 24 + 72));
-      maxBitrate = ReadDwordLE(o + 24 + 76);
-      preroll = std::uint32_t(ReadQwordLE(o + 24 + 56));
-    } else if (std::memcmp(o, "\x91\x07\xDC\xB7", 4) == 0 && avail >= 24 + 50) {
-      const std::int32_t stream = std::int32_t(ReadWordLE(o + 24 + 48) & 0x7F);
-      const std::uint32_t type = ReadDwordLE(o + 24);
-      if (type == 0xBC19EFC0) video.push_back({stream, 0});
-      if (type == 0xF8699E40) audio.push_back({stream, 0});
-    } else if (std::memcmp(o, "\xCE\x75\xF8\x7B", 4) == 0 && avail >= 26) {
-      const std::uint32_t count = ReadWordLE(o + 24);
+  AsfForEachHeaderObject(header.data(), std::size_t(std::min<std::uint64_t>(header.size(), headerSize)),
+                         [&](const std::uint8_t* o, std::size_t avail) {
+    const std::uint8_t* data = o + asf::ObjectHeaderSize;
+    if (asf::IsGuid(o, asf::FileProperties) && avail >= 104) {
+      p->packetsize = std::int32_t(ReadDwordLE(data + 72));
+      maxBitrate = ReadDwordLE(data + 76);
+      preroll = std::uint32_t(ReadQwordLE(data + 56));
+    } else if (asf::IsGuid(o, asf::StreamProperties) && avail >= 74) {
+      const std::int32_t stream = std::int32_t(ReadWordLE(data + 48) & 0x7F);
+      if (ReadDwordLE(data) == asf::VideoMediaType) video.push_back({stream, 0});
+      if (ReadDwordLE(data) == asf::AudioMediaType) audio.push_back({stream, 0});
+    } else if (asf::IsGuid(o, asf::StreamBitrateProperties) && avail >= 26) {
+      const std::uint32_t count = ReadWordLE(data);
       for (std::uint32_t i = 0; i < count && 26 + 6 * (i + 1) <= avail; ++i) {
-        const std::int32_t stream = std::int32_t(ReadWordLE(o + 26 + 6 * i) & 0x7F);
-        const std::uint32_t rate = ReadDwordLE(o + 28 + 6 * i);
+        const std::int32_t stream = std::int32_t(ReadWordLE(data + 2 + 6 * i) & 0x7F);
+        const std::uint32_t rate = ReadDwordLE(data + 4 + 6 * i);
         for (auto* list : {&audio, &video})
           for (TAsfRate& s : *list)
             if (s.stream == stream) s.rate = rate;
       }
     }
-    if (size < 24 || size > avail) break;
-    at += std::size_t(size);
-  }
+  });
   ctrl->prebuffer_size = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(preroll) * maxBitrate / 8000, 0xFFFFFFFFu));
   net->audio_streams.clear();
   net->video_streams.clear();

@@ -1,6 +1,7 @@
 // MMS over TCP: the command protocol on port 1755. Commands go out in a fixed frame; the server
 // answers with commands, header packets and media packets of the current play incarnation.
 #include "demux/asf/AsfDemuxer.h"
+#include "demux/asf/AsfGuids.h"
 #include "demux/net/AsfStreaming.h"
 #include "demux/net/NetConnect.h"
 #include "demux/net/NetUrl.h"
@@ -61,17 +62,6 @@ bool sendCommand(Tdemuxer* d, std::uint32_t command, std::uint32_t arg1, std::ui
   return SendAll(d->sockhan, m.data(), m.size());
 }
 
-bool receiveAll(std::int32_t s, void* buffer, std::size_t len) {
-  auto* p = static_cast<std::uint8_t*>(buffer);
-  while (len > 0) {
-    const std::int32_t n = ReceiveSome(s, p, std::int32_t(std::min<std::size_t>(len, 65536)));
-    if (n <= 0) return false;
-    p += n;
-    len -= std::size_t(n);
-  }
-  return true;
-}
-
 struct TMmsMessage {
   enum TKind { Header, Media, Command } kind = Command;
   std::uint8_t incarnation = 0;
@@ -82,7 +72,7 @@ struct TMmsMessage {
 bool receiveMessage(Tdemuxer* d, TMmsMessage& m) {
   const Tasf_priv* p = AsfPriv(d);
   std::uint8_t pre[8];
-  if (!receiveAll(d->sockhan, pre, 8)) return false;
+  if (!ReceiveAll(d->sockhan, pre, 8)) return false;
   const std::uint8_t kind = pre[4];
   if (kind == 2 || kind == std::uint8_t(p->incarnation) || kind == std::uint8_t(p->prev_incarnation)) {
     const std::int32_t len = std::int32_t(ReadWordLE(pre + 6)) - 8;
@@ -90,16 +80,16 @@ bool receiveMessage(Tdemuxer* d, TMmsMessage& m) {
     m.kind = kind == 2 ? TMmsMessage::Header : TMmsMessage::Media;
     m.incarnation = kind;
     m.data.resize(std::size_t(len));
-    return receiveAll(d->sockhan, m.data.data(), m.data.size());
+    return ReceiveAll(d->sockhan, m.data.data(), m.data.size());
   }
   if (ReadDwordLE(pre + 4) != kCommandMark) return false;
   std::uint8_t length[4];
-  if (!receiveAll(d->sockhan, length, 4)) return false;
+  if (!ReceiveAll(d->sockhan, length, 4)) return false;
   const std::uint64_t follow = std::uint64_t(ReadDwordLE(length)) + 4;
   if (follow > std::uint64_t(MmsMaxMessage) || follow < 28) return false;
   m.kind = TMmsMessage::Command;
   m.data.resize(std::size_t(follow));
-  if (!receiveAll(d->sockhan, m.data.data(), m.data.size())) return false;
+  if (!ReceiveAll(d->sockhan, m.data.data(), m.data.size())) return false;
   m.command = ReadDwordLE(m.data.data() + 24) & 0xFFFF;
   return true;
 }
@@ -132,20 +122,13 @@ bool readHeader(Tdemuxer* d, std::vector<std::uint8_t>& header) {
 
 // The packet length and the stream numbers of the header's objects.
 std::uint32_t walkHeader(Tdemuxer* d, const std::vector<std::uint8_t>& h) {
-  static constexpr std::uint8_t kFileProperties[4] = {0xA1, 0xDC, 0xAB, 0x8C};
-  static constexpr std::uint8_t kStreamProperties[4] = {0x91, 0x07, 0xDC, 0xB7};
   std::uint32_t packetLength = 0;
   d->num_stream_ids = 0;
-  for (std::size_t at = 30; at + 24 <= h.size();) {
-    const std::uint32_t size = ReadDwordLE(h.data() + at + 16);
-    if (std::memcmp(h.data() + at, kFileProperties, 4) == 0 && at + 96 <= h.size())
-      packetLength = ReadDwordLE(h.data() + at + 92);
-    if (std::memcmp(h.data() + at, kStreamProperties, 4) == 0 && at + 74 <= h.size() &&
-        std::uint32_t(d->num_stream_ids) < kMaxStreamIds)
-      d->stream_ids[d->num_stream_ids++] = std::int32_t(ReadWordLE(h.data() + at + 72) & 0x7F);
-    if (size < 24) break;
-    at += size;
-  }
+  AsfForEachHeaderObject(h.data(), h.size(), [&](const std::uint8_t* o, std::size_t avail) {
+    if (asf::IsGuid(o, asf::FileProperties) && avail >= 96) packetLength = ReadDwordLE(o + 92);
+    if (asf::IsGuid(o, asf::StreamProperties) && avail >= 74 && std::uint32_t(d->num_stream_ids) < kMaxStreamIds)
+      d->stream_ids[d->num_stream_ids++] = std::int32_t(ReadWordLE(o + 72) & 0x7F);
+  });
   return packetLength;
 }
 
@@ -244,9 +227,9 @@ std::int32_t AsfMmstRead(Tdemuxer* d, void* buffer, std::int32_t count, Tstreami
     if (m.kind == TMmsMessage::Media) {
       // Packets sent before the last seek belong to the old incarnation.
       if (m.incarnation != std::uint8_t(p->incarnation)) continue;
-      std::vector<std::uint8_t> packet(std::size_t(std::max(p->packetsize, 0)), 0);
-      std::memcpy(packet.data(), m.data.data(), std::min(packet.size(), m.data.size()));
-      SetStreamingBuffer(ctrl, packet.data(), packet.size());
+      // Padded with zero bytes to the packet size, or cut to it.
+      m.data.resize(std::size_t(std::max(p->packetsize, 0)), 0);
+      SetStreamingBuffer(ctrl, m.data.data(), m.data.size());
     } else if (m.kind == TMmsMessage::Command) {
       switch (m.command) {
         case kOpenFile: break;

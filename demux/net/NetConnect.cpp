@@ -1,4 +1,5 @@
 #include "demux/net/NetConnect.h"
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -97,6 +98,17 @@ std::int32_t ReceiveSome(std::int32_t s, void* buffer, std::int32_t len) {
     if (n < 0 && errno == EINTR) continue;
     return n < 0 ? -1 : std::int32_t(n);
   }
+}
+
+bool ReceiveAll(std::int32_t s, void* buffer, std::size_t len) {
+  auto* p = static_cast<std::uint8_t*>(buffer);
+  while (len > 0) {
+    const std::int32_t n = ReceiveSome(s, p, std::int32_t(std::min<std::size_t>(len, 65536)));
+    if (n <= 0) return false;
+    p += n;
+    len -= std::size_t(n);
+  }
+  return true;
 }
 
 void SetStreamingBuffer(Tstreaming_ctrl* ctrl, const void* data, std::size_t len) {

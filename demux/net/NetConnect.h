@@ -15,6 +15,8 @@ std::int32_t ConnectTcp(const char* host, std::uint32_t port, std::int32_t famil
 void CloseSocket(std::int32_t& socket);
 // Sends all bytes; false on an error.
 bool SendAll(std::int32_t socket, const void* data, std::size_t len);
+// Receives exactly len bytes; false when the connection ends or fails first.
+bool ReceiveAll(std::int32_t socket, void* buffer, std::size_t len);
 // A receive of at most len bytes: the count, 0 at the end, -1 on an error or time-out.
 std::int32_t ReceiveSome(std::int32_t socket, void* buffer, std::int32_t len);
 

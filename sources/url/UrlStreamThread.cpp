@@ -154,7 +154,6 @@ std::int64_t TURLStreamThread::nextMissingBlock(std::int64_t from) {
 }
 
 void TURLStreamThread::execute() {
-  std::int64_t pos = FRandom ? ReadPosition() : 0;
   FRecvSize = 0;
   bool havePosition = true;
   int emptyFetches = 0;
@@ -169,7 +168,7 @@ void TURLStreamThread::execute() {
       havePosition = true;
       continue;
     }
-    pos = nextMissingBlock(FRandom ? ReadPosition() : 0);
+    std::int64_t pos = nextMissingBlock(FRandom ? ReadPosition() : 0);
     if (pos < 0) {
       havePosition = false;
       continue;
