@@ -1,5 +1,6 @@
 // The block-structured format: named blocks of "name: value;" parameters, "time" blocks with
 // start and stop, "@ { text }" blocks, and "#name" definitions that other blocks refer to.
+#include <QHash>
 #include <algorithm>
 #include <memory>
 #include "subtitles/ConverterSupport.h"
@@ -8,6 +9,9 @@
 namespace {
 
 constexpr int kLastLine = 101;
+// Blocks nested deeper than this are read as ignored text: real files nest two or three, and
+// a deeper tree would be torn down by recursion.
+constexpr std::size_t kMaxBlockNesting = 32;
 
 struct TTagListItem {
   QString TagName;
@@ -16,11 +20,11 @@ struct TTagListItem {
   std::vector<const TTagListItem*> RefNode;  // owned by the definitions they came from
 };
 using TTagList = std::vector<std::unique_ptr<TTagListItem>>;
+// The first top-level block of each "#name", as references look it up.
+using TDefinitions = QHash<QString, const TTagListItem*>;
 
-const TTagListItem* FindTagItem(const TTagList& top, const QString& name) {
-  for (const auto& item : top)
-    if (item->TagName == name) return item.get();
-  return nullptr;
+const TTagListItem* FindTagItem(const TDefinitions& definitions, const QString& name) {
+  return definitions.value(name, nullptr);
 }
 
 // Builds the item tree; false when the give-up line passed with no top-level item.
@@ -30,6 +34,8 @@ bool buildTree(const QStringList& src, TTagList& top) {
   QString token, name;
   TTagListItem* current = nullptr;
   std::vector<TTagListItem*> parents;
+  TDefinitions definitions;
+  std::size_t ignored = 0;  // open braces past the nesting limit
   for (int i = 0; i < src.size(); ++i) {
     const QString& line = src[i];
     for (qsizetype k = 0; k < line.size(); ++k) {
@@ -54,6 +60,11 @@ bool buildTree(const QStringList& src, TTagList& top) {
         continue;
       }
       if (depth > 0 || c == u'\t') continue;
+      if (ignored > 0) {
+        if (c == u'{') ++ignored;
+        else if (c == u'}') --ignored;
+        continue;
+      }
       const bool textBlock = current && current->TagName == u"@";
       if (!textBlock && c == u':' && name.isEmpty()) {
         if (!token.isEmpty()) {
@@ -69,6 +80,11 @@ bool buildTree(const QStringList& src, TTagList& top) {
       } else if (c == u'{' && textBlock) {
         token += c;
         ++braces;
+      } else if (c == u'{' && parents.size() >= kMaxBlockNesting) {
+        ignored = 1;
+        token.clear();
+        name.clear();
+        nameSeen = false;
       } else if (c == u'{') {
         auto item = std::make_unique<TTagListItem>();
         QString refs;
@@ -79,12 +95,14 @@ bool buildTree(const QStringList& src, TTagList& top) {
           item->TagName = token.trimmed();
         }
         for (const QString& word : refs.split(u' ', Qt::SkipEmptyParts)) {
-          if (const TTagListItem* def = FindTagItem(top, u'#' + word)) {
+          if (const TTagListItem* def = FindTagItem(definitions, u'#' + word)) {
             item->ParamList << def->ParamList;
             for (const auto& sub : def->SubNode) item->RefNode.push_back(sub.get());
           }
         }
         TTagListItem* made = item.get();
+        if (!current && made->TagName.startsWith(u'#') && !definitions.contains(made->TagName))
+          definitions.insert(made->TagName, made);
         (current ? current->SubNode : top).push_back(std::move(item));
         parents.push_back(current);
         current = made;
@@ -99,6 +117,7 @@ bool buildTree(const QStringList& src, TTagList& top) {
         current = parents.empty() ? nullptr : parents.back();
         if (!parents.empty()) parents.pop_back();
         token.clear();
+        name.clear();  // a name left open inside the block ends with it
       } else {
         token += c;
       }

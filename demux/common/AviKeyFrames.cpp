@@ -1,4 +1,5 @@
 #include "demux/common/AviKeyFrames.h"
+#include "demux/common/Demuxer.h"
 #include <cstring>
 #include <vector>
 
@@ -26,17 +27,29 @@ struct TVideo {
   std::uint32_t scale = 0, rate = 0;
 };
 
-// Looks through the header list for the first video stream header.
+// Looks through the header list for the first video stream header. Nested lists are walked
+// with a stack of their ends rather than by recursion; lists nested too deep are passed over.
 void ScanHeaders(TStream& s, std::int64_t end, TVideo& video, int& streams) {
+  std::vector<std::int64_t> ends{end};
   TChunk c;
-  while (s.GetPosition() + 8 <= end && ReadChunk(s, c)) {
+  while (!ends.empty()) {
+    if (s.GetPosition() + 8 > ends.back() || !ReadChunk(s, c)) {
+      const std::int64_t listEnd = ends.back();
+      ends.pop_back();
+      if (ends.empty()) return;
+      s.SetPosition(listEnd);
+      continue;
+    }
     const std::int64_t next = s.GetPosition() + c.size + (c.size & 1);
-    if (next > end) return;
+    if (next > ends.back()) return;
     if (c.id == Tag("LIST") && c.size >= 4) {
       std::uint32_t type = 0;
       s.Read(&type, 4);
       if (type == Tag("strl")) ++streams;
-      ScanHeaders(s, next, video, streams);
+      if (ends.size() <= std::size_t(MaxNestingDepth)) {
+        ends.push_back(next);
+        continue;
+      }
     } else if (c.id == Tag("strh") && c.size >= 28 && video.stream < 0) {
       std::uint8_t h[28];
       s.Read(h, 28);

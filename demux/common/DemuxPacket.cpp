@@ -81,6 +81,15 @@ bool ReadStreamPacket(Tdemux_stream* ds, TStream* stream, std::int32_t len, doub
   Tdemux_packet* dp = NewDemuxPacket(len);
   if (!dp) return false;
   const std::int32_t got = StreamRead(stream, dp->buffer, len);
+  if (got <= 0 && len > 0) {
+    FreeDemuxPacket(dp);
+    return false;
+  }
+  if (got < len) {
+    // A short read at the end of the file: only what arrived goes on, zero padding behind it.
+    std::memset(dp->buffer + got, 0, std::size_t(len - got));
+    dp->len = got;
+  }
   dp->pts = pts;
   dp->pos = pos;
   dp->flags = flags;

@@ -160,7 +160,9 @@ BITMAPINFOHEADER* NewBitmapHeader(std::int32_t width, std::int32_t height, std::
   bih->biPlanes = planes;
   bih->biBitCount = bitCount;
   bih->biCompression = compression;
-  bih->biSizeImage = DWORD(std::int64_t(width) * height * bitCount / 8);
+  // Unsigned: a damaged header's sizes may not fit, and a top-down picture has a negative height.
+  const auto side = [](std::int32_t v) { return std::uint64_t(std::abs(std::int64_t(v))); };
+  bih->biSizeImage = DWORD(side(width) * side(height) * bitCount / 8);
   if (extraLen > 0) std::memcpy(bih + 1, extra, std::size_t(extraLen));
   return bih;
 }

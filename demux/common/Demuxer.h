@@ -204,6 +204,16 @@ constexpr std::int32_t MaxQueuedPackets = 81920;
 constexpr std::int32_t MaxQueuedBytes = 0x800000;
 // No packet payload is made larger than this, whatever a file claims.
 constexpr std::int32_t MaxDemuxPacketLen = 256 * 1024 * 1024;
+// Outside input past these ends its stream as damage; each is far beyond what real files use.
+// Lists, elements and metadata values nested deeper than this: real files nest a few levels,
+// and a parser's walk must not grow the stack with the file.
+constexpr int MaxNestingDepth = 32;
+// What one frame may inflate to (a track's zlib compression): an uncompressed 4K picture fits.
+constexpr std::int32_t MaxInflatedFrame = 32 * 1024 * 1024;
+// Bytes waiting on one splitter output pin before the demux thread stops filling it.
+constexpr std::int64_t MaxPinQueueBytes = 32 * 1024 * 1024;
+// The most that one pin's media samples may hold together when a packet makes them grow.
+constexpr std::int64_t MaxPinSampleBytes = 96 * 1024 * 1024;
 // Zero bytes kept behind every payload, so readers that look a few bytes ahead stay inside.
 constexpr std::int32_t DemuxPacketPadding = 8;
 

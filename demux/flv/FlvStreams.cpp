@@ -94,9 +94,10 @@ bool screenSize(TStream* s, std::int32_t& width, std::int32_t& height) {
 }
 
 // The AMF value at the stream's position, bounded by end; false when it cannot be parsed.
-bool parseAmfValue(Tdemuxer* d, std::int64_t end, int depth, const std::string& name) {
+// depth counts ECMA arrays (where the duration is named), nesting every container.
+bool parseAmfValue(Tdemuxer* d, std::int64_t end, int depth, const std::string& name, int nesting = 0) {
   TStream* s = d->stream;
-  if (depth > 16 || StreamTell(s) >= end) return false;
+  if (depth > 16 || nesting > MaxNestingDepth || StreamTell(s) >= end) return false;
   const std::int32_t type = StreamReadChar(s);
   auto readString = [&](std::string& out) {
     const std::uint32_t len = StreamReadWordBE(s);
@@ -126,7 +127,8 @@ bool parseAmfValue(Tdemuxer* d, std::int64_t end, int depth, const std::string& 
         if (keyLen < 1) break;
         if (type == 8 && keyLen >= 257) return false;
         std::vector<std::uint8_t> key = readBytes(s, keyLen);
-        if (!parseAmfValue(d, end, type == 8 ? depth + 1 : depth, type == 8 ? std::string(key.begin(), key.end()) : ""))
+        if (!parseAmfValue(d, end, type == 8 ? depth + 1 : depth, type == 8 ? std::string(key.begin(), key.end()) : "",
+                           nesting + 1))
           return false;
       }
       return StreamReadChar(s) == 9;
@@ -137,7 +139,7 @@ bool parseAmfValue(Tdemuxer* d, std::int64_t end, int depth, const std::string& 
     case 10: {
       const std::uint32_t count = StreamReadDwordBE(s);
       for (std::uint32_t i = 0; i < count && StreamTell(s) + 1 < end; ++i)
-        if (!parseAmfValue(d, end, depth, "")) return false;
+        if (!parseAmfValue(d, end, depth, "", nesting + 1)) return false;
       return true;
     }
     case 11: return StreamSkip(s, 10);

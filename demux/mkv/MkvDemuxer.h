@@ -7,6 +7,7 @@
 #include "demux/common/Demuxer.h"
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ struct Tmkv_priv {
   std::int64_t cluster_size = 0, blockgroup_size = 0;
   bool cluster_unknown_size = false;  // the current Cluster lasts until the next top-level id
   std::array<std::vector<Tmkv_index>, IndexedTracks> indexes;
-  std::vector<std::int64_t> parsed_cues, parsed_seekheads;
+  std::set<std::int64_t> parsed_cues, parsed_seekheads;  // element starts already read
   std::vector<Tcluster_pos> cluster_positions;
   std::int64_t skip_to_timecode = 0;  // ms
   bool skip_to_keyframe = false, audio_skip = false;

@@ -42,7 +42,8 @@ struct TEbmlElement {
   std::int64_t start = 0, body = 0;
   std::int64_t size = 0;  // EbmlInvalid when invalid or unknown
   bool unknown = false;
-  std::int64_t end() const { return body + size; }
+  // An invalid or unknown size reaches to the end of any stream.
+  std::int64_t end() const { return size > EbmlInvalid - body ? EbmlInvalid : body + size; }
 };
 bool read_ebml_element_header(TStream* s, TEbmlElement& e);
 

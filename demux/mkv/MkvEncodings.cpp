@@ -5,8 +5,7 @@
 #include <algorithm>
 
 namespace {
-// Nothing a frame inflates to may be larger than a packet can be.
-constexpr std::int64_t kMaxInflated = MaxDemuxPacketLen;
+constexpr std::int64_t kMaxInflated = MaxInflatedFrame;
 
 bool inflateAll(const std::uint8_t* data, std::int64_t size, std::vector<std::uint8_t>& out) {
   if (size < 0 || size > kMaxInflated) return false;
@@ -104,7 +103,7 @@ bool decode_mkv_content(const Tmkv_track* t, const std::uint8_t* data, std::int6
         return false;
       }
     } else if (e.comp_algo == 3) {
-      if (len + std::int64_t(e.comp_settings.size()) > kMaxInflated) {
+      if (len + std::int64_t(e.comp_settings.size()) > MaxDemuxPacketLen) {
         out.clear();
         return false;
       }

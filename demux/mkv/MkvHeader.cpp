@@ -154,11 +154,15 @@ bool parse_mkv_info(Tdemuxer* demuxer, std::int64_t end) {
   return ok;
 }
 
-void parse_mkv_seekhead(Tdemuxer* demuxer, std::int64_t start, std::int64_t end) {
-  Tmkv_priv* root = MkvRoot(MkvPriv(demuxer));
-  if (std::find(root->parsed_seekheads.begin(), root->parsed_seekheads.end(), start) != root->parsed_seekheads.end())
-    return;
-  root->parsed_seekheads.push_back(start);
+namespace {
+
+struct TSeekHeadSpan {
+  std::int64_t start, body, end;
+};
+
+// Reads one SeekHead: Chapters and Cues it points at are parsed at once, linked SeekHeads are
+// left in `linked` for the caller's worklist.
+void readSeekHead(Tdemuxer* demuxer, std::int64_t end, std::vector<TSeekHeadSpan>& linked) {
   TStream* s = demuxer->stream;
   Tmkv_priv* priv = MkvPriv(demuxer);
   EbmlForEachChild(s, end, [&](const TEbmlElement& seek) {
@@ -187,14 +191,28 @@ void parse_mkv_seekhead(Tdemuxer* demuxer, std::int64_t start, std::int64_t end)
     }
     switch (e.id) {
       case mkv::Chapters: parse_mkv_chapters(demuxer, e.end()); break;
-      case mkv::SeekHead: parse_mkv_seekhead(demuxer, e.start, e.end()); break;
+      case mkv::SeekHead: linked.push_back({e.start, e.body, e.end()}); break;
       case mkv::Cues: parse_mkv_cues(demuxer, e.start, e.end()); break;
       default: break;  // Tags are skipped; nothing else is followed
     }
     EbmlSeek(s, back);
     return true;
   });
-  EbmlSeek(s, end);
+}
+
+}  // namespace
+
+void parse_mkv_seekhead(Tdemuxer* demuxer, std::int64_t start, std::int64_t end) {
+  Tmkv_priv* root = MkvRoot(MkvPriv(demuxer));
+  // Linked SeekHeads go through a worklist, not recursion: a crafted chain can be any length.
+  std::vector<TSeekHeadSpan> pending{{start, EbmlTell(demuxer->stream), end}};
+  while (!pending.empty()) {
+    const TSeekHeadSpan head = pending.back();
+    pending.pop_back();
+    if (!root->parsed_seekheads.insert(head.start).second || !EbmlSeek(demuxer->stream, head.body)) continue;
+    readSeekHead(demuxer, head.end, pending);
+  }
+  EbmlSeek(demuxer->stream, end);
 }
 
 std::int32_t mkv_read_header(Tdemuxer* demuxer) {

@@ -99,8 +99,7 @@ std::int64_t scanForward(Tdemuxer* demuxer, std::int64_t T) {
 
 void parse_mkv_cues(Tdemuxer* demuxer, std::int64_t start, std::int64_t end) {
   Tmkv_priv* root = MkvRoot(MkvPriv(demuxer));
-  if (std::find(root->parsed_cues.begin(), root->parsed_cues.end(), start) != root->parsed_cues.end()) return;
-  root->parsed_cues.push_back(start);
+  if (!root->parsed_cues.insert(start).second) return;
   TStream* s = demuxer->stream;
   const std::int64_t segmentStart = MkvPriv(demuxer)->segment_start;
   EbmlForEachChild(s, end, [&](const TEbmlElement& point) {
@@ -122,7 +121,6 @@ void parse_mkv_cues(Tdemuxer* demuxer, std::int64_t start, std::int64_t end) {
     if (haveTime && haveTrack && havePosition && track < Tmkv_priv::IndexedTracks && time < (1ull << 53) &&
         position < (1ull << 53)) {
       auto& index = root->indexes[std::size_t(track)];
-      if (index.size() == index.capacity()) index.reserve(index.size() + 2048);
       index.push_back({std::int64_t(time), segmentStart + std::int64_t(position)});
     }
     return true;
@@ -132,7 +130,6 @@ void parse_mkv_cues(Tdemuxer* demuxer, std::int64_t start, std::int64_t end) {
 void add_mkv_cluster_pos(Tmkv_priv* priv, std::int64_t pos, double pts) {
   auto& list = MkvRoot(priv)->cluster_positions;
   if (!list.empty() && pos <= list.back().pos) return;
-  if (list.size() == list.capacity()) list.reserve(list.empty() ? 1024 : list.size() + 32);
   list.push_back({pos, pts});
 }
 

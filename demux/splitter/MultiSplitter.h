@@ -23,6 +23,9 @@
 class TMultiSplitter;
 class TMultiOutputPin;
 
+// Packets waiting on one pin before the demux thread stops filling it (with a byte budget too).
+constexpr int SplitterQueueLimit = 64;
+
 // One packet waiting on a pin; a nil entry in a queue means "nothing more for now".
 struct TQueuedSample {
   std::uint8_t* buffer;  // malloc'd, taken over from the demuxer's packet
@@ -148,8 +151,11 @@ class TMultiOutputPin : public TBCBaseOutputPin, public IMediaSeeking {
   void FlushQueue();
   void AppendSample(TQueuedSample* sample);
   // The first entry, removed, and how many are left; false when the queue is empty.
-  bool TakeSample(TQueuedSample*& sample, int& left);
-  int QueueCount();
+  // room: the queue has just come back under its limits, so the demux thread may fill it again.
+  bool TakeSample(TQueuedSample*& sample, bool& room);
+  // Above its packet count (when counted) or its byte budget.
+  bool QueueFull(bool countPackets);
+  std::int64_t QueueBytes();
   Tdemux_stream* DemuxStream() const;
 
   TOutputThread FThread;
@@ -160,6 +166,7 @@ class TMultiOutputPin : public TBCBaseOutputPin, public IMediaSeeking {
   bool FIsREAL = false;
   std::int32_t FDemuxerIndex = 0;
   std::deque<TQueuedSample*> FPacketQueue;
+  std::int64_t FQueueBytes = 0;
   TBCCritSec FQueueLock;
   Tdemuxer* FDemuxer = nullptr;
   std::int32_t FIndex;

@@ -140,6 +140,7 @@ void TMultiOutputPin::FlushQueue() {
   {
     TBCAutoLock l(&FQueueLock);
     old.swap(FPacketQueue);
+    FQueueBytes = 0;
   }
   for (TQueuedSample* s : old) FreeQueuedSample(s);
   FSplitter->FThread.Wake().Notify();
@@ -148,21 +149,30 @@ void TMultiOutputPin::FlushQueue() {
 void TMultiOutputPin::AppendSample(TQueuedSample* sample) {
   TBCAutoLock l(&FQueueLock);
   FPacketQueue.push_back(sample);
+  if (sample) FQueueBytes += sample->len;
   FThread.Wake().Notify();
 }
 
-bool TMultiOutputPin::TakeSample(TQueuedSample*& sample, int& left) {
+bool TMultiOutputPin::TakeSample(TQueuedSample*& sample, bool& room) {
   TBCAutoLock l(&FQueueLock);
   if (FPacketQueue.empty()) return false;
   sample = FPacketQueue.front();
   FPacketQueue.pop_front();
-  left = int(FPacketQueue.size());
+  const std::int64_t before = FQueueBytes;
+  if (sample) FQueueBytes -= sample->len;
+  room = int(FPacketQueue.size()) == SplitterQueueLimit ||
+         (before > MaxPinQueueBytes && FQueueBytes <= MaxPinQueueBytes);
   return true;
 }
 
-int TMultiOutputPin::QueueCount() {
+std::int64_t TMultiOutputPin::QueueBytes() {
   TBCAutoLock l(&FQueueLock);
-  return int(FPacketQueue.size());
+  return FQueueBytes;
+}
+
+bool TMultiOutputPin::QueueFull(bool countPackets) {
+  TBCAutoLock l(&FQueueLock);
+  return (countPackets && int(FPacketQueue.size()) > SplitterQueueLimit) || FQueueBytes > MaxPinQueueBytes;
 }
 
 // ---- IMediaSeeking ----

@@ -16,7 +16,6 @@
 #include "platform/win32/messages/WindowMessages.h"
 
 namespace {
-constexpr int kQueueLimit = 64;
 constexpr int kReadAhead = 3;  // a pin keeps filling while its stream holds more than this
 constexpr int kBalance = 2;
 constexpr REFERENCE_TIME kNoTime = -1000000000000LL;
@@ -231,11 +230,12 @@ void TFilterThread::SeekDemuxer() {
 void TFilterThread::ReadLoop() {
   TMultiSplitter* f = FFilter;
   const std::vector<TMultiOutputPin*> pins = f->FpOutputs;
-  bool limit = true;
+  // The codec library's demuxer cannot be asked for one stream: its pins are held by bytes only.
+  bool countPackets = true;
   {
     TBCAutoLock l(&f->FDataLock);
     for (TMultiOutputPin* pin : pins)
-      if (SplitterDemuxerKind(pin->FDemuxer) == DemuxerKindLibcodec) limit = false;
+      if (SplitterDemuxerKind(pin->FDemuxer) == DemuxerKindLibcodec) countPackets = false;
   }
   // The demuxer each pin last sent its end marker for: a file list moving on re-arms it.
   std::vector<Tdemuxer*> endedAt(pins.size(), nullptr);
@@ -249,12 +249,12 @@ void TFilterThread::ReadLoop() {
   }
   while (!f->FFlushing && !CheckRequest(nullptr)) {
     const std::uint64_t ticket = Wake().Ticket();
-    bool sleep = limit;
+    bool sleep = true;  // until this pass queues something
     bool progress = false;
     bool unsignalled = false;  // a pin stopped for a reason no other thread tells us about
     for (std::size_t i = 0; i < pins.size(); ++i) {
       TMultiOutputPin* pin = pins[i];
-      while (!(limit && pin->QueueCount() > kQueueLimit)) {
+      while (!pin->QueueFull(countPackets)) {
         TQueuedSample* entry = nullptr;
         bool leave = false;
         {
@@ -430,15 +430,15 @@ void TOutputThread::DeliverLoop() {
         continue;
       }
       TQueuedSample* entry = nullptr;
-      int left = 0;
-      if (!pin->TakeSample(entry, left)) {
+      bool room = false;
+      if (!pin->TakeSample(entry, room)) {
         sample->Release();
         // Every packet, flush and request wakes this.
         Wake().Wait(ticket, -1);
         continue;
       }
       // The demux thread stops filling above the limit: tell it when there is room again.
-      if (left == kQueueLimit) f->FThread.Wake().Notify();
+      if (room) f->FThread.Wake().Notify();
       handled = true;
       if (!entry) {
         sample->Release();
@@ -466,9 +466,11 @@ bool TOutputThread::DeliverOne(TQueuedSample* entry, IMediaSample* sample) {
   TMultiOutputPin* pin = FOutput;
   TMultiSplitter* f = pin->FSplitter;
   if (sample->GetSize() < entry->len) {
-    // Grow the buffers to fit this packet and half as much again.
+    // Grow the buffers to fit this packet and half as much again, all of them together within
+    // the pin's budget: a packet too large for two buffers of it is damage and is dropped.
     sample->Release();
     sample = nullptr;
+    if (2 * std::int64_t(entry->len) > MaxPinSampleBytes) return false;
     if (IPin* peer = pin->GetConnected()) {
       peer->BeginFlush();
       peer->EndFlush();
@@ -477,7 +479,8 @@ bool TOutputThread::DeliverOne(TQueuedSample* entry, IMediaSample* sample) {
     ALLOCATOR_PROPERTIES props{}, actual{};
     if (!alloc || FAILED(alloc->GetProperties(&props))) return false;
     alloc->Decommit();
-    props.cbBuffer = LONG(std::int64_t(entry->len) * 3 / 2);
+    props.cbBuffer = LONG(std::min<std::int64_t>(std::int64_t(entry->len) * 3 / 2, MaxPinSampleBytes / 2));
+    props.cBuffers = LONG(std::clamp<std::int64_t>(MaxPinSampleBytes / props.cbBuffer, 1, std::max<LONG>(props.cBuffers, 1)));
     alloc->SetProperties(&props, &actual);
     alloc->Commit();
     if (FAILED(pin->GetDeliveryBuffer(&sample, nullptr, nullptr, 0)) || !sample) return false;

@@ -1,12 +1,16 @@
 #include "sources/archive/RarReader.h"
 #include <cstring>
+#include "foundation/zip/UnZipManager.h"
 #include "platform/win32/Library.h"
 
 namespace {
+// Members are extracted into memory: one larger than a ZIP member may be ends the extraction.
 int onData(std::uint32_t msg, std::intptr_t user, std::intptr_t address, std::intptr_t size) {
   auto* reader = reinterpret_cast<TRARReader*>(user);
-  if (msg == unrar::ProcessData && reader && reader->FStream && size > 0)
+  if (msg == unrar::ProcessData && reader && reader->FStream && size > 0) {
+    if (reader->FStream->GetSize() + std::int64_t(size) > TUnZipManager::MaxEntrySize) return -1;
     reader->FStream->Write(reinterpret_cast<const void*>(address), std::int32_t(size));
+  }
   return 1;
 }
 }  // namespace
@@ -63,6 +67,7 @@ bool TRARReader::extract(const std::function<bool(const QString&, int)>& chosen)
       FStream->Clear();
       // The size is only a hint: the blocks are appended as they come.
       const bool ok = RARProcessFile(FRarHan, int(unrar::TestEntry), nullptr, nullptr) == 0;
+      if (!ok) FStream->Clear();
       FStream->Seek(0, soBeginning);
       return ok;
     }

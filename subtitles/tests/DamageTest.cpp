@@ -69,4 +69,18 @@ TEST(SubtitleDamage, RandomBytes) {
   }
 }
 
+// Braces nested a few hundred thousand deep, in a SubRip cue that the block converter looks at
+// first: the file loads as SubRip with both cues.
+TEST(SubtitleDamage, DeeplyNestedBraces) {
+  QString text = QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n");
+  text += QString(300000, u'{') + QString(300000, u'}') + QString(300000, u'{');
+  text += QStringLiteral("\n\n2\n00:00:03,000 --> 00:00:04,000\nsecond\n\n");
+  TModelFixture f;
+  ASSERT_TRUE(f.Model->LoadSmiFileMem(text, QStringLiteral("deep.srt"), true, QString(), true, 0, false));
+  ASSERT_EQ(f.Model->ClassCount(), 1);
+  const std::vector<TEntry> entries = f.Entries();
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(f.Caption(3500), QStringLiteral("second"));
+}
+
 }  // namespace

@@ -217,8 +217,7 @@ void printGraph(IGraphBuilder* g) {
 }
 
 // Plays to the end: EC_COMPLETE gives S_OK, an abort its code, a stall E_ABORT.
-HRESULT play(IGraphBuilder* g, bool fast, std::vector<TEventRecord>& seen) {
-  if (fast) QueryAs<IMediaFilter>(g)->SetSyncSource(nullptr);
+HRESULT play(IGraphBuilder* g, std::vector<TEventRecord>& seen) {
   auto control = QueryAs<IMediaControl>(g);
   auto events = QueryAs<IMediaEvent>(g);
   LONGLONG duration = 0;
@@ -405,6 +404,11 @@ int run(const TOptions& o) {
         if (TSampleCounterFilter* c = LogSplitterPacketsFor(g.Get(), st.input.Get(), *st.packets))
           st.packetCounterRef.Attach(c);
       }
+    // The clock goes before the graph first leaves Stopped (a seek pauses it): it cannot change after.
+    if (o.fast && FAILED(QueryAs<IMediaFilter>(g.Get())->SetSyncSource(nullptr))) {
+      std::fprintf(stderr, "graphplay: the graph would not run without a clock\n");
+      return 1;
+    }
     if (o.seek >= 0 && FAILED(seekBeforePlaying(g.Get(), o.seek)))
       std::fprintf(stderr, "graphplay: the seek to %g s failed\n", o.seek);
     if (!o.framemd5.isEmpty())
@@ -412,7 +416,7 @@ int run(const TOptions& o) {
         if (st.counter && st.type.majortype == MEDIATYPE_Video)
           st.counter->SetSampleHook([&md5](IMediaSample* s, const AM_MEDIA_TYPE& mt) { md5.Add(s, mt); });
     if (!o.json) printGraph(g.Get());
-    played = play(g.Get(), o.fast, events);
+    played = play(g.Get(), events);
     if (SUCCEEDED(played) && md5.Failed()) played = VFW_E_TYPE_NOT_ACCEPTED;
     if (SUCCEEDED(played) && !o.video.screenshot.isEmpty() && !videoChain.SaveScreenshot(o.video.screenshot)) {
       std::fprintf(stderr, "graphplay: no picture was presented for %s\n", qPrintable(o.video.screenshot));

@@ -247,17 +247,22 @@ TEST(DemuxPacket, ExhaustedPoolMakesReadStreamPacketFailWithoutQueueing) {
   FreeStreamPackets(&ds);
 }
 
-TEST(DemuxPacket, ShortReadStillQueuesThePacket) {
+// A read cut short at the end queues what arrived, and nothing past it; an empty read queues
+// nothing.
+TEST(DemuxPacket, ShortReadQueuesWhatArrived) {
   Tdemux_stream ds{};
   TBytesStream src(QByteArray("0123456789"));
   EXPECT_TRUE(ReadStreamPacket(&ds, &src, 4, 0.5, 100, 1));
   EXPECT_FALSE(ReadStreamPacket(&ds, &src, 20, 0.75, 104, 0));
+  EXPECT_FALSE(ReadStreamPacket(&ds, &src, 20, 0.9, 110, 0));
   ASSERT_EQ(ds.packs, 2);
-  EXPECT_EQ(ds.bytes, 24);
+  EXPECT_EQ(ds.bytes, 10);
   EXPECT_EQ(ds.first->pts, 0.5);
   EXPECT_EQ(ds.first->pos, 100);
   EXPECT_EQ(ds.first->flags, 1);
+  ASSERT_EQ(ds.last->len, 6);
   EXPECT_EQ(std::memcmp(ds.last->buffer, "456789", 6), 0);
+  for (int i = 6; i < 6 + DemuxPacketPadding; ++i) EXPECT_EQ(ds.last->buffer[i], 0);
   FreeStreamPackets(&ds);
   EXPECT_EQ(ds.packs, 0);
   EXPECT_EQ(ds.bytes, 0);

@@ -168,6 +168,22 @@ TEST(MkvEncodings, StrippedHeadersZlibAndOrder) {
   EXPECT_EQ(a[1].bytes, QByteArray("hdmore"));
 }
 
+// A frame that inflates past what any real frame needs is dropped as damage.
+TEST(MkvEncodings, FramesInflatingTooFarAreDropped) {
+  const QByteArray zlib = El(0x6D80, {El(0x6240, {El(0x5034, QByteArray())})});
+  const QByteArray audio = Track(2, 2, "A_MPEG/L3", {zlib});
+  const QByteArray bomb = zlibbed(QByteArray(MaxInflatedFrame + 1, '\0'));
+  TTestDemuxer d = OpenMkvBytes(file({kVideo, audio}, {Cluster(0, {Block(2, 0, 0x80, zlibbed("before")), Block(2, 20, 0x80, bomb),
+                                                                  Block(2, 40, 0x80, zlibbed(QByteArray(MaxInflatedFrame, 'x'))),
+                                                                  Block(2, 60, 0x80, zlibbed("after"))})}));
+  ASSERT_TRUE(d);
+  const std::vector<TPacketSeen> a = Drain(d->audio);
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a[0].bytes, QByteArray("before"));
+  EXPECT_EQ(a[1].bytes.size(), MaxInflatedFrame);
+  EXPECT_EQ(a[2].bytes, QByteArray("after"));
+}
+
 TEST(MkvChapters, NestedAtomsAreMarked) {
   // ChapString and ChapLanguage with one-byte sizes, as files write them.
   auto display = [](const char* text) {
@@ -206,6 +222,34 @@ TEST(MkvSeeking, VideoWaitsForAKeyFrameAfterASeek) {
   const std::vector<TPacketSeen> a = Drain(d->audio);
   ASSERT_EQ(a.size(), 1u);
   EXPECT_EQ(a[0].bytes, QByteArray("A2"));
+}
+
+// A chain of SeekHeads, each pointing at the next and the last at Cues behind the clusters, is
+// followed to its end however long it is.
+TEST(MkvHeader, LongSeekHeadChainsAreFollowedToTheirEnd) {
+  constexpr int kLinks = 50000;
+  const auto position = [](std::uint64_t at) {
+    QByteArray b(8, 0);
+    for (int i = 7; i >= 0; --i, at >>= 8) b[i] = char(at & 0xFF);
+    return El(0x53AC, b);
+  };
+  const auto seekHead = [&](const char* id, std::uint64_t at) {
+    return El(0x114D9B74, {El(0x4DBB, {El(0x53AB, QByteArray(id, 4)), position(at)})});
+  };
+  const QByteArray tracks = El(0x1654AE6B, kVideo);
+  const QByteArray cluster = Cluster(0, {Block(1, 0, 0x80, "K0")});
+  const qsizetype link = seekHead("\x11\x4D\x9B\x74", 0).size();
+  const qsizetype first = kInfo.size() + tracks.size();
+  const std::uint64_t cues = std::uint64_t(first + link * kLinks + cluster.size());
+  QByteArray body = kInfo + tracks;
+  for (int i = 1; i < kLinks; ++i) body += seekHead("\x11\x4D\x9B\x74", std::uint64_t(first + link * i));
+  body += seekHead("\x1C\x53\xBB\x6B", cues);
+  body += cluster;
+  body += El(0x1C53BB6B, {El(0xBB, {Uint(0xB3, 0), El(0xB7, {Uint(0xF7, 1), Uint(0xF1, std::uint64_t(cues) - cluster.size())})})});
+  TTestDemuxer d = OpenMkvBytes(EbmlHeader() + QByteArray("\x18\x53\x80\x67\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 12) + body);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(MkvRoot(MkvPriv(d.get()))->indexes[1].size(), 1u);
+  EXPECT_EQ(MkvRoot(MkvPriv(d.get()))->parsed_seekheads.size(), std::size_t(kLinks));
 }
 
 }  // namespace

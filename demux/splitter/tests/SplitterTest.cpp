@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <QLocale>
 #include <cmath>
+#include <thread>
 #include "SplitterRig.h"
 #include "demux/splitter/SplitterFormats.h"
 #include "foundation/streams/Int64List.h"
@@ -342,6 +343,35 @@ TEST(MultiSplitter, LargePacketGrowsTheBuffers) {
   std::lock_guard<std::mutex> g(rig.Sink(0)->m);
   ASSERT_EQ(rig.Sink(0)->samples.size(), 3u);
   EXPECT_EQ(rig.Sink(0)->samples[1].data, f.packets[2].data);
+}
+
+// Large packets are held by bytes: while the renderer waits, a pin queues no more than its
+// budget and one packet; a packet too large for any real frame is dropped and the rest plays.
+TEST(MultiSplitter, QueuesAreHeldByBytesAndHugePacketsDropped) {
+  constexpr int kPackets = 40, kPacket = 2 << 20;
+  SplitterRig rig;
+  TFakeFile f;
+  f.duration = kPackets * 0.04;
+  f.streams.push_back({0, 0, kFourCC_H264, 0, 64, 48, 0.04, 0, 0, {}, {}});
+  for (int i = 0; i < kPackets; ++i) f.packets.push_back({0, 0, i * 0.04, 1, QByteArray(kPacket, char('a' + i % 26))});
+  f.packets[5].data = QByteArray(int(MaxPinSampleBytes / 2) + 1, 'h');
+  ASSERT_EQ(rig.OpenThroughReader(f), S_OK);
+  ASSERT_TRUE(rig.ConnectSinks());
+  rig.Sink(0)->hold = true;
+  ASSERT_TRUE(rig.Pause());
+  TMultiOutputPin* out = rig.Out(0);
+  for (int i = 0; i < 500 && !out->QueueFull(false); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(out->QueueFull(false));
+  EXPECT_LE(out->QueueBytes(), MaxPinQueueBytes + f.packets[5].data.size());
+  {
+    std::lock_guard<std::mutex> g(rig.Sink(0)->m);
+    rig.Sink(0)->hold = false;
+  }
+  rig.Sink(0)->cv.notify_all();
+  ASSERT_TRUE(rig.WaitForEnd(0));
+  std::lock_guard<std::mutex> g(rig.Sink(0)->m);
+  ASSERT_EQ(rig.Sink(0)->samples.size(), std::size_t(kPackets - 1));
+  EXPECT_EQ(rig.Sink(0)->samples[5].data, f.packets[6].data);
 }
 
 TEST(MultiSplitter, NoThreadOutlivesTheFilter) {

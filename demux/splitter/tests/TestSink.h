@@ -33,6 +33,7 @@ class TTestSinkPin : public TBCBaseInputPin {
   int endOfStream = 0, flushes = 0, segments = 0;
   REFERENCE_TIME segmentStart = -1;
   bool acceptChanges = true;  // QueryAccept answer while connected
+  bool hold = false;  // Receive waits while set, as a renderer waiting for its clock
 
   template <class Pred>
   bool WaitFor(Pred pred, int seconds = 10) {
@@ -71,6 +72,10 @@ inline HRESULT TTestSinkPin::QueryAccept(const AM_MEDIA_TYPE* pmt) {
 inline HRESULT TTestSinkPin::Receive(IMediaSample* s) {
   HRESULT hr = TBCBaseInputPin::Receive(s);
   if (hr != S_OK) return hr;
+  {
+    std::unique_lock<std::mutex> l(m);
+    cv.wait(l, [&] { return !hold; });
+  }
   TReceived r;
   r.timeResult = s->GetTime(&r.start, &r.stop);
   r.sync = s->IsSyncPoint() == S_OK;

@@ -1,5 +1,6 @@
 // FLV files through the whole graph: every audio and video tag against ffprobe's packets, times
 // from the tags' decoding times less the file's first time; the key-frame list; seeks.
+#include <QTemporaryDir>
 #include "IntegrationSupport.h"
 #include "demux/flv/FlvDemuxer.h"
 #include "foundation/streams/Int64List.h"
@@ -44,6 +45,34 @@ TEST_P(FlvPacketMatch, SplitterDeliversEveryTag) {
 
 INSTANTIATE_TEST_SUITE_P(Files, FlvPacketMatch, ::testing::Values("flv1-mp3.flv", "h264-aac.flv", "late.flv"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return TestCaseName(info.param); });
+
+// A script tag whose metadata nests objects and arrays a hundred thousand deep, in front of the
+// file's own tags: the metadata is passed over and every tag still plays.
+TEST(FlvPacketMatch, DeeplyNestedMetadataIsPassedOver) {
+  INTEGRATION_FIXTURE("h264-aac.flv", path, probe);
+  QByteArray data = QByteArray("\x02\x00\x0A" "onMetaData\x08\x00\x00\x00\x01", 18);
+  for (int i = 0; i < 100000; ++i) data += i % 2 ? QByteArray("\x00\x01" "a\x03", 4) : QByteArray("\x00\x01" "b\x0A\x00\x00\x00\x01\x03", 9);
+  const auto be = [](std::uint32_t v, int bytes) {
+    QByteArray b;
+    for (int i = bytes - 1; i >= 0; --i) b += char(v >> (8 * i));
+    return b;
+  };
+  const QByteArray tag = QByteArray(1, '\x12') + be(std::uint32_t(data.size()), 3) + QByteArray(7, '\0') + data +
+                         be(std::uint32_t(11 + data.size()), 4);
+  QByteArray bytes = FileBytes(path);
+  bytes.insert(13, tag);
+  QTemporaryDir dir;
+  const QString deep = WriteFile(dir, QStringLiteral("deep.flv"), bytes);
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.Open(deep, &error, CLSID_SplitterFLV)) << error.toStdString();
+  ASSERT_EQ(g.RunToEnd(), S_OK);
+  ASSERT_TRUE(g.VideoSink() && g.AudioSink());
+  std::vector<std::string> mismatches;
+  CompareStream("video", g.VideoSink()->Samples(), expected(*probe, "video"), mismatches);
+  CompareStream("audio", g.AudioSink()->Samples(), expected(*probe, "audio"), mismatches);
+  for (const std::string& m : mismatches) ADD_FAILURE() << m;
+}
 
 // The background index, driven to its end, lists the key frames with the tags' own times.
 TEST(FlvIndex, KeyFramesCarryTheStoredTimes) {

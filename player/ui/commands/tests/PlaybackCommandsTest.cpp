@@ -1,10 +1,13 @@
 // The playback menu's commands, seeking and the section repeat, on a medium whose seeking
 // interface the test keeps, with the tick clock in the test's hand.
+#include <QFile>
+#include <cstring>
 #include "controls/OutlineText.h"
 #include "controls/SkinLabel.h"
 #include "demux/common/AviKeyFrames.h"
 #include "platform/vcl/HandleStream.h"
 #include "platform/vcl/MemoryStream.h"
+#include "tests/support/PackedBytes.h"
 #include "tests/support/TestChildProcess.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/commands/tests/FakeSeeking.h"
@@ -226,4 +229,28 @@ TEST(AviKeyFrames, IndexTimesAtTheStreamsFrameRate) {
   TMemoryStream empty;
   TInt64List none;
   EXPECT_FALSE(GetAVIKeyFrameTimes(empty, none));
+
+  // The same file with 200,000 lists nested inside its header list gives the same times.
+  QFile in(avi);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QByteArray bytes = in.readAll();
+  ASSERT_EQ(bytes.mid(24 - 12, 4), QByteArray("LIST"));
+  constexpr std::uint32_t kLevels = 200000;
+  QByteArray nest;
+  nest.reserve(12 * kLevels);
+  for (std::uint32_t k = 0; k < kLevels; ++k) nest += QByteArray("LIST") + Le32(4 + 12 * (kLevels - 1 - k)) + "nest";
+  const auto grow = [&](int at) {
+    std::uint32_t size = 0;
+    std::memcpy(&size, bytes.constData() + at, 4);
+    bytes.replace(at, 4, Le32(size + 12 * kLevels));
+  };
+  grow(4);
+  grow(16);
+  bytes.insert(24, nest);
+  TMemoryStream nested;
+  nested.Write(bytes.constData(), std::int32_t(bytes.size()));
+  TInt64List again;
+  ASSERT_TRUE(GetAVIKeyFrameTimes(nested, again));
+  ASSERT_EQ(again.Count(), list.Count());
+  for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(again[i], list[i]);
 }
