@@ -124,7 +124,12 @@ int TPlayListForm::duplicateOf(const QString& fileName) {
   ensureIndex();
   const TMatchName match(fileName);
   const bool listed = FNameIndex.contains(match.Upper) || (!match.Stream.isEmpty() && FStreamIndex.contains(match.Stream));
-  return listed ? findByName(fileName, 0, FPlayList->GetCount()) : -1;
+  if (!listed) return -1;
+  // Searched from the end: with duplicates refused the name stands once, and a list that
+  // repeats one name (a sheet of clips of one file) finds it at once.
+  for (int i = FPlayList->GetCount() - 1; i >= 0; --i)
+    if (match.Matches(FPlayList->Get(i))) return i;
+  return -1;
 }
 
 QString TPlayListForm::GetListFileName(int index) const {

@@ -1,4 +1,5 @@
 // LRC lyrics: "[mm:ss.xx]" line times, several per line, and "<mm:ss.xx>" word times.
+#include <algorithm>
 #include <cmath>
 #include "foundation/utils/ZuvUtils.h"
 #include "subtitles/ConverterSupport.h"
@@ -6,7 +7,8 @@
 
 namespace {
 
-// Word-timed copies repeat the whole line once per word; beyond this much text they are left out.
+// Word-timed copies and further line times repeat the whole line once each; beyond this much
+// text they are left out.
 constexpr qsizetype kMaxWordTimedText = 1 << 24;
 
 struct TSpan {
@@ -28,23 +30,33 @@ bool readTag(const QString& text, const QString& format, std::int64_t& ms, QStri
   return true;
 }
 
+// A "[mm:ss.xx]" tag at `at` of a line as the scan sees it (blanks collapsed, ends trimmed),
+// with text after it; at moves past the tag and the blanks behind it. Tags are read in place, so
+// a line of many tags costs no more than its length.
+bool readLineTag(const QString& line, qsizetype& at, std::int64_t& ms) {
+  if (at >= line.size() || line[at] != u'[') return false;
+  const qsizetype close = line.indexOf(u']', at);
+  if (close < 0 || close + 1 >= line.size()) return false;
+  if (!readTag(line.mid(at, close - at + 1), QStringLiteral("[%d:%f]"), ms, nullptr)) return false;
+  at = close + 1;
+  while (at < line.size() && line[at].unicode() <= 0x20) ++at;
+  return true;
+}
+
 }  // namespace
 
 bool TSmiAnalysis::ConvertLRC(const QStringList& Src, QStringList& Dst, const QString& capcls) {
   Dst.clear();
   const QString cls = ConverterClassName(capcls);
-  const QString lineTag = QStringLiteral("[%d:%f]%s");
   for (int i = 0; i < Src.size(); ++i) {
+    const QString line = CollapseSpaces(Src[i]);
+    qsizetype at = 0;
     std::int64_t first = 0;
-    QString rest;
-    if (readTag(Src[i], lineTag, first, &rest)) {
+    if (readLineTag(line, at, first)) {
       std::vector<std::int64_t> extra;
       std::int64_t more = 0;
-      QString tail;
-      while (readTag(rest, lineTag, more, &tail)) {
-        extra.push_back(more);
-        rest = tail;
-      }
+      while (readLineTag(line, at, more)) extra.push_back(more);
+      const QString rest = line.mid(at);
       // Cut every "<...>" out, remembering where each stood.
       QString text;
       std::vector<TSpan> spans;
@@ -60,7 +72,9 @@ bool TSmiAnalysis::ConvertLRC(const QStringList& Src, QStringList& Dst, const QS
       text += QStringView(rest).mid(from);
 
       Dst << SyncStartLine(first, cls) << text;
-      for (std::int64_t t : extra) Dst << SyncStartLine(t, cls) << text;
+      // Each further time repeats the line: past the same bound as word-timed copies, no more.
+      const qsizetype copies = std::min<qsizetype>(qsizetype(extra.size()), kMaxWordTimedText / std::max<qsizetype>(text.size(), 1));
+      for (qsizetype k = 0; k < copies; ++k) Dst << SyncStartLine(extra[std::size_t(k)], cls) << text;
       if (text.size() * qsizetype(spans.size()) > kMaxWordTimedText) continue;
       for (std::size_t k = 0; k < spans.size(); ++k) {
         std::int64_t at = 0;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 #include "foundation/misc/ZuvMisc.h"
@@ -110,7 +111,7 @@ class TSmiAnalysis {
   bool FIsXSub = false;
   std::int32_t FSmiType = 0;
   QString FInitString;
-  std::vector<TCaptionClassList> FClassList;
+  std::deque<TCaptionClassList> FClassList;  // a deque: a class stays where it is when one is added at either end
   std::int32_t FDefaultIndex = -1;
   std::int32_t FClassIndex = -1;
   QString FSmiFileName;

@@ -4,6 +4,7 @@
 #include "subtitles/HtmlParser.h"
 #include "subtitles/SamiText.h"
 #include "subtitles/SmiAnalysis.h"
+#include "subtitles/SmiClassLookup.h"
 
 namespace {
 
@@ -20,10 +21,11 @@ QString withoutDigits(const QString& name) {
 class TSamiReader {
  public:
   TSamiReader(TSmiAnalysis& model, std::int32_t syncPos, bool unikClass)
-      : FModel(model), FSyncPos(std::max(syncPos, 0)), FLyric(model.FSmiFileName == u"Lyric"),
+      : FModel(model), FClasses(model), FSyncPos(std::max(syncPos, 0)), FLyric(model.FSmiFileName == u"Lyric"),
         FCheckFace(FaceCoverageApplies()) {
     if (unikClass) FSuffix = u'_' + QString::number(model.ClassCount());
-    FCurrent = model.FClassList.front().SmiList.get();
+    FCurrentClass = &model.FClassList.front();
+    FCurrent = FCurrentClass->SmiList.get();
   }
 
   void Read(const std::vector<THTMLToken>& tokens) {
@@ -35,11 +37,7 @@ class TSamiReader {
   }
 
  private:
-  TCaptionClassList& current() {
-    for (TCaptionClassList& c : FModel.FClassList)
-      if (c.SmiList.get() == FCurrent) return c;
-    return FModel.FClassList.front();
-  }
+  TCaptionClassList& current() { return *FCurrentClass; }
 
   void resetStyles() {
     FBold.clear(), FItalic.clear(), FUnder.clear(), FStrike.clear(), FFonts.clear();
@@ -118,12 +116,11 @@ class TSamiReader {
     }
     for (const THTMLAttribute& a : token.Attributes) {
       if (a.Name != u"CLASS") continue;
-      const QString name = a.Value.toUpper() + FSuffix;
-      int index = FModel.IndexOfClass(name);
-      if (index < 0) index = FModel.ExpandClass(name, false);
-      TMyWideStrings* found = FModel.FClassList[std::size_t(index)].SmiList.get();
+      TCaptionClassList& cls = FClasses.Find(a.Value.toUpper() + FSuffix);
+      TMyWideStrings* found = cls.SmiList.get();
       if (found != FCurrent) FSyncSeen = false;
       FCurrent = found;
+      FCurrentClass = &cls;
     }
   }
 
@@ -205,6 +202,8 @@ class TSamiReader {
   }
 
   TSmiAnalysis& FModel;
+  TSmiClassLookup FClasses;
+  TCaptionClassList* FCurrentClass = nullptr;  // the class of FCurrent
   const std::int32_t FSyncPos;
   const bool FLyric;
   const bool FCheckFace;

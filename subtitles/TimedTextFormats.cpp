@@ -143,7 +143,8 @@ bool TSmiAnalysis::ConvertSubViewer(const QStringList& Src, QStringList& Dst, co
     } else if (!line.trimmed().isEmpty()) {
       QString piece = line;
       piece.replace(lineBreak, QStringLiteral("<BR>"));
-      text = text.isEmpty() ? piece : text + QStringLiteral("<br>") + piece;
+      if (!text.isEmpty()) text += QStringLiteral("<br>");
+      text += piece;
     } else {
       WriteSamiBlock(Dst, start, end, cls, text);
       text.clear();

@@ -30,6 +30,7 @@ QString trimControl(const QString& s) {
 
 QString CollapseSpaces(const QString& text) {
   const QString t = trimControl(text);
+  if (!t.contains(QLatin1String("  "))) return t;
   QString out;
   out.reserve(t.size());
   for (QChar c : t) {

@@ -2,6 +2,7 @@
 #include "player/playback/PlayListParserRun.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QUrl>
 #include <random>
 #include "foundation/general/NetHelpers.h"
@@ -208,13 +209,21 @@ void TPlayListParser::parseIni(TRun& run, const QStringList& lines) {
   const QString section = QStringLiteral("playlist");
   const int currentIndex = ini.ReadInteger(section, QStringLiteral("CurrentIndex"), -1);
   run.CurrentIndexGiven = currentIndex >= 0;
-  // A value by its name in the text, for lists whose section header is missing or odd.
-  const auto lineValue = [&lines](const QString& key) {
-    for (const QString& l : lines) {
-      const qsizetype eq = l.indexOf(u'=');
-      if (eq > 0 && l.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) return l.mid(eq + 1).trimmed();
+  // A value by its name in the text, for lists whose section header is missing or odd: the
+  // first line of each name, looked up once the section leaves a key unanswered.
+  QHash<QString, QString> byName;
+  bool named = false;
+  const auto lineValue = [&](const QString& key) {
+    if (!named) {
+      named = true;
+      for (const QString& l : lines) {
+        const qsizetype eq = l.indexOf(u'=');
+        if (eq <= 0) continue;
+        const QString name = QStringView(l).left(eq).trimmed().toString().toLower();
+        if (!byName.contains(name)) byName.insert(name, l.mid(eq + 1).trimmed());
+      }
     }
-    return QString();
+    return byName.value(key.toLower());
   };
   bool any = false;
   for (int n = 1;; ++n) {

@@ -1,6 +1,8 @@
 // CUE sheets (one clip-range entry per track) and the ASX family with ".URL" shortcuts: line
 // scans, not XML parsers, so that broken lists still give what they name.
 #include <QFileInfo>
+#include <algorithm>
+#include <iterator>
 #include "foundation/general/UrlHelpers.h"
 #include "foundation/utils/ZuvUtils.h"
 #include "platform/win32/Path.h"
@@ -35,6 +37,31 @@ bool cutElement(QString& line, const QString& open, const QString& close, QStrin
   if (inner) *inner = line.mid(from + open.size(), to - from - open.size());
   line.remove(from, to + close.size() - from);
   return true;
+}
+
+// Lists written on one line (or a few long ones) are broken before every element the scan
+// looks for, so that each line holds about one: the scan of a line is then short, and a list
+// costs time in proportion to its length.
+QStringList splitAtElements(const QStringList& lines) {
+  static const QLatin1String markers[] = {QLatin1String("<ENTRY"),  QLatin1String("<TITLE>"),    QLatin1String("<REF"),
+                                          QLatin1String("<MOREINFO"), QLatin1String("<BANNER"),   QLatin1String("<AUTHOR>"),
+                                          QLatin1String("<COPYRIGHT>"), QLatin1String("<ABSTRACT>")};
+  QStringList out;
+  out.reserve(lines.size());
+  for (const QString& line : lines) {
+    qsizetype start = 0;
+    for (qsizetype at = line.indexOf(u'<', 1); at >= 0; at = line.indexOf(u'<', at + 1)) {
+      const QStringView tail = QStringView(line).mid(at);
+      const bool element = std::any_of(std::begin(markers), std::end(markers), [&](QLatin1String m) {
+        return tail.startsWith(m, Qt::CaseInsensitive);
+      });
+      if (!element) continue;
+      out << line.mid(start, at - start);
+      start = at;
+    }
+    out << (start == 0 ? line : line.mid(start));
+  }
+  return out;
 }
 
 }  // namespace
@@ -80,7 +107,8 @@ void TPlayListParser::parseCue(TRun& run, QStringList lines) {
   }
 }
 
-void TPlayListParser::parseAsx(TRun& run, const QStringList& lines) {
+void TPlayListParser::parseAsx(TRun& run, const QStringList& fileLines) {
+  const QStringList lines = splitAtElements(fileLines);
   QString title;
   bool firstEntry = true;
   const auto reference = [&](const QString& value) {

@@ -2,6 +2,7 @@
 // random bytes.
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <random>
 #include "SubtitleTestSupport.h"
 
@@ -81,6 +82,39 @@ TEST(SubtitleDamage, DeeplyNestedBraces) {
   const std::vector<TEntry> entries = f.Entries();
   ASSERT_GE(entries.size(), 2u);
   EXPECT_EQ(f.Caption(3500), QStringLiteral("second"));
+}
+
+// Long files in the forms that are costly to read: every class of a SAMI file of twenty
+// thousand classes, every MicroDVD line, and a lyrics line of sixteen thousand times.
+TEST(SubtitleDamage, LongFilesKeepTheirEntries) {
+  constexpr int kMany = 20000;
+  QString sami = QStringLiteral("<SAMI><BODY>\n");
+  QString micro;
+  for (int i = 0; i < kMany; ++i) {
+    sami += QStringLiteral("<SYNC Start=%1><P Class=C%2>line %2\n").arg(i * 1000 + 1).arg(i);
+    micro += QStringLiteral("{%1}{%2}line %3\n").arg(i * 25).arg(i * 25 + 20).arg(i);
+  }
+  TModelFixture classes;
+  ASSERT_TRUE(classes.Load(sami + QStringLiteral("</BODY></SAMI>\n")));
+  ASSERT_GE(classes.Model->ClassCount(), kMany);
+  const int last = classes.Model->IndexOfClass(QStringLiteral("C%1").arg(kMany - 1));
+  ASSERT_GE(last, 0);
+  ASSERT_EQ(classes.Entries(last).size(), 1u);
+  EXPECT_EQ(classes.Entries(last)[0].Text, QStringLiteral("line %1").arg(kMany - 1));
+
+  TModelFixture lines;
+  ASSERT_TRUE(lines.Model->LoadSmiFileMem(micro, QStringLiteral("long.sub"), true, QString(), true, 0, false));
+  ASSERT_EQ(lines.Model->ClassCount(), 1);
+  const std::vector<TEntry> said = lines.Entries();
+  EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const TEntry& e) { return !e.Text.isEmpty(); }), kMany);
+
+  QString lrc;
+  for (int i = 0; i < 16000; ++i) lrc += QStringLiteral("[%1:%2.00]").arg(i / 60).arg(i % 60, 2, 10, QLatin1Char('0'));
+  lrc += QStringLiteral("sung\n[300:00.00]a\n[300:01.00]b\n[300:02.00]c\n[300:03.00]d\n[300:04.00]e\n");
+  TModelFixture lyrics;
+  ASSERT_TRUE(lyrics.Model->LoadSmiFileMem(lrc, QStringLiteral("long.lrc"), true, QString(), true, 0, false));
+  EXPECT_EQ(lyrics.Caption(15999 * 1000 + 500), QStringLiteral("sung"));
+  EXPECT_EQ(lyrics.Caption(18001 * 1000 + 500), QStringLiteral("b"));
 }
 
 }  // namespace

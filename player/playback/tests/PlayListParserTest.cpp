@@ -137,6 +137,48 @@ TEST_F(PlayListParser, AsxFamilyAndShortcuts) {
   EXPECT_EQ(names(), QStringList{"http://example.host/live.asf"});
 }
 
+// Long lists in their awkward forms: an ASX written on one line, a PLS without titles and a CUE
+// sheet of many tracks over one file give every entry, each ASX entry with its own title.
+TEST_F(PlayListParser, LongListsGiveEveryEntry) {
+  constexpr int kEntries = 20000;
+  QByteArray asx = "<asx version=\"3.0\">";
+  QByteArray pls = "[playlist]\n";
+  QByteArray cue = "FILE \"a.wav\" WAVE\n";
+  QStringList asxNames, asxTitles, plsNames;
+  for (int i = 0; i < kEntries; ++i) {
+    const QByteArray n = QByteArray::number(i);
+    asx += "<entry><title>t" + n + "</title><ref href=\"http://h/" + n + ".mp3\"/></entry>";
+    asxNames << "http://h/" + n + ".mp3";
+    asxTitles << "t" + n;
+    pls += "File" + QByteArray::number(i + 1) + "=" + n + ".mp3\n";
+    plsNames << Dir.filePath(n + ".mp3");
+    // Tracks a frame apart: a second holds 75 of them, with the same name in the list.
+    cue += "  TRACK " + QByteArray::number(i + 1) + " AUDIO\n    INDEX 01 " + QByteArray::number(i / 4500) + ":" +
+           QByteArray::number(i / 75 % 60) + ":" + QByteArray::number(i % 75) + "\n";
+  }
+  QString one = write("one.asx", asx + "</asx>");
+  ASSERT_TRUE(open(one));
+  EXPECT_EQ(names(), asxNames);
+  EXPECT_EQ(titles(), asxTitles);
+
+  Form->FPlayList->Clear();
+  QString plain = write("plain.pls", pls + "NumberOfEntries=" + QByteArray::number(kEntries) + "\n");
+  ASSERT_TRUE(open(plain));
+  EXPECT_EQ(names(), plsNames);
+
+  Form->FPlayList->Clear();
+  QString sheet = write("many.cue", cue);
+  ASSERT_TRUE(open(sheet));
+  // Each track runs from its second to the next track's; a name already listed is not added again.
+  const QString wav = Dir.filePath("a.wav");
+  QStringList want;
+  for (int i = 0; i < kEntries; ++i) {
+    const QString name = QStringLiteral("<%1,%2>").arg(i / 75).arg(i + 1 < kEntries ? (i + 1) / 75 : 0) + wav;
+    if (want.isEmpty() || !want.contains(name)) want << name;
+  }
+  EXPECT_EQ(names(), want);
+}
+
 TEST_F(PlayListParser, ZipMembersByMediaExtension) {
   const QString zipFile = Dir.filePath("pack.zip");
   write("in/movie.mp4", "x");
