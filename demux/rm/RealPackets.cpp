@@ -475,16 +475,18 @@ std::int32_t TRealReader::Fill() {
       if (r > 0) return 1;
       continue;
     }
-    // A damaged header: on at the next indexed packet, else by scanning.
+    // A damaged header: on at the next indexed packet past it (never back to one already read),
+    // else by scanning.
     const auto* vt = table(vs);
     const auto* at = table(as);
-    if (length < 12 && vt && std::size_t(p->video_cursor) + 1 < vt->size()) {
-      ++p->video_cursor;
-      StreamSeek(s, (*vt)[std::size_t(p->video_cursor)].offset);
-    } else if (length < 12 && !vt && at && std::size_t(p->audio_cursor) + 1 < at->size()) {
-      ++p->audio_cursor;
-      StreamSeek(s, (*at)[std::size_t(p->audio_cursor)].offset);
-    } else {
+    const auto nextIndexed = [&](const std::vector<Treal_index_entry>& t, std::int32_t& cursor) {
+      while (std::size_t(cursor) + 1 < t.size() && t[std::size_t(cursor) + 1].offset <= h.pos) ++cursor;
+      if (std::size_t(cursor) + 1 >= t.size()) return false;
+      ++cursor;
+      return StreamSeek(s, t[std::size_t(cursor)].offset);
+    };
+    const bool jumped = length < 12 && (vt ? nextIndexed(*vt, p->video_cursor) : at && nextIndexed(*at, p->audio_cursor));
+    if (!jumped) {
       StreamSeek(s, h.pos + 1);
       resync = true;
     }

@@ -315,9 +315,12 @@ void TFilterThread::ReadLoop() {
           } else if (ds->eof) {
             if (endedAt[i] == d) break;
             endedAt[i] = d;
+          } else {
+            // Held back by the other stream's parser queue, which this thread drains itself on
+            // that stream's turn: no wait for it, and no end marker (in a file list the marker
+            // moves the pin on to the next file).
+            break;
           }
-          // Else held back by the other stream's parser queue, which this thread drains itself
-          // on that stream's turn: no wait for it.
           if (dp) {
             Tdemux_stream* other = pin->FPinType == PinTypeVideo ? d->audio : d->video;
             const int otherPacks = other ? other->packs : 0;

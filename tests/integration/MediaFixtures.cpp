@@ -309,6 +309,7 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("rv20-ac3.rm", step({picture(), tone(), words("-c:v rv20 -b:v 300k -g 12 -c:a ac3 -ac 2"), out}));
   add("rv10-144.rm", step({picture(), words("-f lavfi -i sine=frequency=440:sample_rate=8000:duration=2"),
                            words("-c:v rv10 -g 12 -c:a real_144 -ac 1"), out}));
+  add("ac3-only.rm", step({tone(), words("-c:a ac3 -ac 2"), out}));
   // ASF: WMV 8 with WMA 2 (six seconds, a key frame a second), MS-MPEG-4 with WMA 1, WMA alone,
   // chapters from a metadata file, and the first file with its simple index cut off.
   add("wmv2-wmav2.wmv", step({picture("6"), tone("6"), words("-c:v wmv2 -g 25 -c:a wmav2 -b:a 64k"), out}));

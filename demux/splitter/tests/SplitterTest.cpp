@@ -556,6 +556,34 @@ TEST(MultiSplitter, FileListPlaysFilesOnOneTimeLine) {
   EXPECT_EQ(rig.Sink(0)->endOfStream, 1);
 }
 
+// A first file whose sound comes after more picture than a parser queue holds: the sound pin
+// is held back for a while, and still plays all of that file's sound before the next file's.
+TEST(MultiSplitter, FileListWaitsForAStreamHeldBackByTheOther) {
+  SplitterRig rig;
+  TFakeFile first = AvFile(0);
+  first.duration = 0.4;
+  for (int i = 0; i < 10; ++i) first.packets.push_back({0, 0, i * 0.04, i == 0, QByteArray(1 << 20, char('a' + i))});
+  for (int i = 0; i < 5; ++i) first.packets.push_back({1, 1, i * 0.02, 1, QByteArray(64, char('A' + i))});
+  TMyWideStrings files;
+  files.Add(first.Write(rig.dir.path(), QStringLiteral("a.fak")));
+  files.Add(AvFile(10).Write(rig.dir.path(), QStringLiteral("b.fak")));
+  bool other = true;
+  ASSERT_EQ(rig.splitter->OpenFileList(files, false, other), 2);
+  ASSERT_TRUE(rig.ConnectSinks());
+  ASSERT_TRUE(rig.Pause());
+  ASSERT_TRUE(rig.WaitForEnd(0));
+  ASSERT_TRUE(rig.WaitForEnd(1));
+  std::lock_guard<std::mutex> g(rig.Sink(1)->m);
+  const std::vector<TReceived>& sound = rig.Sink(1)->samples;
+  ASSERT_EQ(sound.size(), 15u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(sound[std::size_t(i)].data, QByteArray(64, char('A' + i))) << i;
+    EXPECT_EQ(sound[std::size_t(i)].start, StartOf(i * 0.02)) << i;
+  }
+  EXPECT_EQ(sound[5].data, PacketsOf(AvFile(10), 1)[0].data);
+  EXPECT_EQ(sound[5].start, StartOf(0.0) + 4000000);
+}
+
 TEST(MultiSplitter, ThumbnailsReadWithoutMovingPlayback) {
   SplitterRig rig;
   const TFakeFile f = AvFile(20);

@@ -101,6 +101,27 @@ INSTANTIATE_TEST_SUITE_P(Files, RealMediaPacketMatch, ::testing::Values("rv20-ac
 
 // Without an INDX chunk the key packets are found by scanning the data at open: one entry per
 // key frame, at ffprobe's times; the length is the last one's second.
+// Sound alone: each packet once, in ffprobe's sizes and times, then the end (the data's end is
+// no damage to step over).
+TEST(RealMediaSoundOnly, EveryPacketOnce) {
+  INTEGRATION_FIXTURE("ac3-only.rm", path, probe);
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterRM)) << error.toStdString();
+  ASSERT_EQ(g.RunToEnd(), S_OK);
+  ASSERT_TRUE(g.AudioSink());
+  const TProbeStream* as = probe->FirstOfType(QStringLiteral("audio"));
+  ASSERT_TRUE(as);
+  const std::vector<TProbePacket> ap = probe->PacketsOf(as->index);
+  const std::vector<TRecordedSample> a = g.AudioSink()->Samples();
+  ASSERT_EQ(a.size(), ap.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].size, ap[i].size) << i;
+    if (a[i].timed) EXPECT_EQ(AbsoluteTime(a[i]), msToHns(ap[i])) << i;
+  }
+  EXPECT_EQ(g.AudioSink()->EndsOfStream(), 1);
+}
+
 TEST(RealMediaIndex, ScannedFromTheData) {
   INTEGRATION_FIXTURE("rv20-ac3.rm", path, probe);
   TDemuxerPtr d = OpenDemuxer(path, openReal);
