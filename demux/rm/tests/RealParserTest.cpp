@@ -285,9 +285,9 @@ TEST(RealDamage, HeadersAreFoundAgain) {
     ASSERT_TRUE(d);
     std::vector<std::uint8_t> firsts;
     for (const TDrainedPacket& p : DrainPackets(d->video)) firsts.push_back(std::uint8_t(p.bytes[9]));
-    // Indexed: the cursor still stands at the first entry, so the next one (packet 1) is read
-    // again before the reading moves on.
-    EXPECT_EQ(firsts, indexed ? (std::vector<std::uint8_t>{0, 1, 1, 2, 3, 4, 5}) : (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5}));
+    // Indexed, the reading goes on at the first indexed packet past the damage, never back to
+    // one already read.
+    EXPECT_EQ(firsts, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5}));
   }
 }
 
