@@ -15,7 +15,6 @@
 
 namespace {
 constexpr std::int32_t kReadBufferSize = 0x10000;
-constexpr std::int32_t kHttpCacheSize = 0x500000;
 constexpr std::uint32_t kOpenReadShareAll = 64;
 }  // namespace
 
@@ -341,16 +340,26 @@ HRESULT TMultiSplitter::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
   // An http or https address: read as it arrives, through a 5 MiB cache, without seeking.
   const QString lower = name.toLower();
   if (!ok && !isFile && (lower.contains(QStringLiteral("http://")) || lower.contains(QStringLiteral("https://")))) {
-    TStream* http = nullptr;
-    try {
-      http = new THTTPTempStream(name);
-    } catch (...) {
-      http = nullptr;
+    TStreammingCachedStream* cached = TakeParkedHttpStream(name);
+    if (!cached) {
+      try {
+        cached = new TStreammingCachedStream(new THTTPTempStream(name), HttpStreamCacheSize, FMainWnd);
+      } catch (...) {
+        cached = nullptr;
+      }
     }
-    if (http) {
+    if (cached) {
       ShutDownDemuxerSocket();
       FreeDemuxers();
-      ok = OpenDemuxer(new TStreammingCachedStream(http, kHttpCacheSize, FMainWnd), EntryStreamedLoad, false);
+      ok = OpenDemuxer(cached, EntryStreamedLoad, false);
+      if (!ok) {
+        // Kept for the next splitter of the chain, instead of a new transfer of the same address.
+        TBCAutoLock l(&FDataLock);
+        if (FDemuxer && FDemuxer->stream == cached) {
+          FDemuxer->stream = nullptr;
+          ParkHttpStream(name, cached);
+        }
+      }
     }
   }
   if (!ok && FindSplitterFormat(FCLSID, format) && format.openByName) {

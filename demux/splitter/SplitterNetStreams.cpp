@@ -2,6 +2,11 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win32/LastError.h"
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+#include <memory>
+#include <mutex>
 
 THTTPTempStream::THTTPTempStream(const QString& url) {
   Finet = InternetOpenW(QStringLiteral("http_parser"), INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
@@ -46,4 +51,74 @@ std::int64_t TStreammingCachedStream::Seek(std::int64_t offset, TSeekOrigin orig
   if (target < OldestCachedPos()) return 0;
   MoveWithinCache(target);
   return target;
+}
+
+bool TStreammingCachedStream::Rewind() {
+  if (OldestCachedPos() > 0) return false;
+  MoveWithinCache(0);
+  return true;
+}
+
+namespace {
+constexpr auto kParkedFor = std::chrono::seconds(10);
+// One kept stream; a watcher ends it when nobody took it in time. Made once and never destroyed,
+// so no transfer is ended while the program's own statics go.
+struct TParkedHttp {
+  std::mutex lock;
+  std::condition_variable changed;
+  QString url;
+  std::unique_ptr<TStreammingCachedStream> stream;
+  std::chrono::steady_clock::time_point since;
+  bool watching = false;
+
+  void watch() {
+    std::unique_lock l(lock);
+    for (;;) {
+      changed.wait(l, [&] { return stream != nullptr; });
+      const auto deadline = since + kParkedFor;
+      // Taken, or replaced by a newer one: watch again.
+      if (changed.wait_until(l, deadline, [&] { return !stream || since != deadline - kParkedFor; })) continue;
+      std::unique_ptr<TStreammingCachedStream> old = std::move(stream);
+      l.unlock();
+      old.reset();
+      l.lock();
+    }
+  }
+};
+TParkedHttp& parked() {
+  static TParkedHttp* p = new TParkedHttp();
+  return *p;
+}
+}  // namespace
+
+void ParkHttpStream(const QString& url, TStreammingCachedStream* stream) {
+  std::unique_ptr<TStreammingCachedStream> old;
+  TParkedHttp& p = parked();
+  {
+    std::lock_guard g(p.lock);
+    old = std::move(p.stream);
+    p.url = url;
+    p.stream.reset(stream);
+    p.since = std::chrono::steady_clock::now();
+    if (!p.watching) {
+      p.watching = true;
+      std::thread([&p] { p.watch(); }).detach();
+    }
+  }
+  p.changed.notify_all();
+}
+
+TStreammingCachedStream* TakeParkedHttpStream(const QString& url) {
+  std::unique_ptr<TStreammingCachedStream> taken;
+  {
+    TParkedHttp& p = parked();
+    std::lock_guard g(p.lock);
+    if (!p.stream || p.url != url || std::chrono::steady_clock::now() - p.since > kParkedFor) return nullptr;
+    taken = std::move(p.stream);
+  }
+  return taken->Rewind() ? taken.release() : nullptr;
+}
+
+void ParkHttpTransfer(const QString& url, HINTERNET session, HINTERNET request) {
+  ParkHttpStream(url, new TStreammingCachedStream(new THTTPTempStream(session, request), HttpStreamCacheSize, nullptr));
 }

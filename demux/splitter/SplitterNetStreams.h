@@ -6,10 +6,15 @@
 #include "platform/net/WinInet.h"
 #include "platform/vcl/Stream.h"
 
+// The read-ahead cache Load puts over an http transfer.
+constexpr std::int32_t HttpStreamCacheSize = 0x500000;
+
 class THTTPTempStream : public TStream {
  public:
   // Raises EFOpenError ("Cannot open file \"%s\". %s") when the address cannot be opened.
   explicit THTTPTempStream(const QString& url);
+  // Takes over a transfer another reader opened (and the session it belongs to).
+  THTTPTempStream(HINTERNET session, HINTERNET request) : Finet(session), Furl(request) {}
   ~THTTPTempStream() override;
   THTTPTempStream(const THTTPTempStream&) = delete;
   THTTPTempStream& operator=(const THTTPTempStream&) = delete;
@@ -34,7 +39,20 @@ class TStreammingCachedStream : public TCachedStream {
   // From the end, or to before the oldest cached byte: refused with 0 (the parsers take it as a
   // failed seek).
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+  // Back to the first byte, while the cache still holds it.
+  bool Rewind();
 
  private:
   THTTPTempStream* FHttp;
 };
+
+// An http stream in which a splitter found no format of its own is kept for the next splitter
+// that loads the same address, so a source chain trying splitter after splitter fetches the
+// address once. The stream is taken rewound (null when none is kept for the address, it is
+// older than a few seconds, or its first bytes have left the cache); one nobody takes in that
+// time is ended.
+void ParkHttpStream(const QString& url, TStreammingCachedStream* stream);
+TStreammingCachedStream* TakeParkedHttpStream(const QString& url);
+// Parks an open transfer of the address that another reader could not use (the URL reader's,
+// of a resource without a size), for the splitters that read such streams as they come.
+void ParkHttpTransfer(const QString& url, HINTERNET session, HINTERNET request);

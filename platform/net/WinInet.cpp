@@ -151,7 +151,8 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
   if (f->headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, f->headers);
   curl_easy_setopt(c, CURLOPT_USERAGENT, static_cast<TSession*>(h)->agent.constData());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A secure address is never redirected to a plain one.
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, address.toLower().startsWith("https://") ? "https" : "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -1,7 +1,9 @@
 #pragma once
 // A read-only, seekable stream over an http, https, ftp or zuv2 address: the resource is
-// downloaded into a private cache file of its full size, and a read of a range that has not
-// arrived waits for the downloader, which is sent there first.
+// downloaded into a private cache file of its full size (sparse, and removed from its folder at
+// once, so nothing stays behind however the program ends), and a read of a range that has not
+// arrived waits for the downloader, which is sent there first. A resource larger than the cache
+// quota keeps only the blocks around the play position.
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -27,13 +29,16 @@ class TUrlFileStream : public TStream {
   void SetThreadPos(std::int64_t pos);
   TURLStreamThread* Thread() const { return FThread.get(); }
   std::int64_t Position() const { return FPosition; }
-  // The cache file's name (removed when the stream goes).
+  // The cache file's name (already removed from its folder) and descriptor.
   const QString& CacheFile() const { return FOpendFile; }
+  int CacheDescriptor() const { return FFile; }
 
  private:
+  bool awaitRange(std::int64_t p, std::int32_t count, bool& error);
+
   std::int64_t FSize = 0;
   std::atomic<std::int64_t> FPosition{0};
-  std::unique_ptr<TBlockMap> FIndxMem;
+  std::unique_ptr<TUrlBlockMap> FIndxMem;
   int FFile = -1;
   std::unique_ptr<TURLStreamThread> FThread;
   QString FOpendFile;
@@ -44,3 +49,6 @@ class TUrlFileStream : public TStream {
 QString UrlDownloadFolder();
 // A new file there, created exclusively with mode 0600: "prefix" + random + suffix. -1 on failure.
 int CreateDownloadFile(const QString& prefix, const QString& suffix, QString& name);
+// The bytes a stream's cache may hold: the "URLReaderCacheMB" setting (0: no limit of its own),
+// never more than the free space of the download folder less a margin.
+std::int64_t UrlCacheQuota();

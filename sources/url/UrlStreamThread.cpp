@@ -6,12 +6,14 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 constexpr std::int64_t kBlock = 512;
 constexpr int kRetryPauseMs = 500;
 constexpr int kPausedFetchMs = 1;
+constexpr int kQuotaWaitMs = 50;
 constexpr std::int32_t kZuv2Login = 200, kZuv2Chunk = 201;
 bool sendInt(TMiniTCPIPClient& c, std::int32_t v) {
   std::uint8_t b[4];
@@ -76,8 +78,18 @@ TURLStreamThread::TURLStreamThread(const TUrlAddress& address) : FAddress(addres
     UrlAnswerSizes(UrlAnswerHeader(FhRequest), length, total);
     FSize = total > 0 ? total : std::max<std::int64_t>(length, 0);
     FRequestLeft = length;
+    FUnsized = FSize <= 0 && UrlAnswerStatus(FhRequest) / 100 == 2;
   }
-  if (FSize <= 0) closeSession();
+  if (FSize <= 0 && !FUnsized) closeSession();
+}
+
+bool TURLStreamThread::TakeUnsizedTransfer(HINTERNET& session, HINTERNET& request) {
+  if (!FUnsized || !FhRequest) return false;
+  session = FhSession;
+  request = FhRequest;
+  FhSession = FhRequest = nullptr;
+  FUnsized = false;
+  return true;
 }
 
 TURLStreamThread::~TURLStreamThread() {
@@ -86,9 +98,10 @@ TURLStreamThread::~TURLStreamThread() {
   closeSession();
 }
 
-void TURLStreamThread::Start(TBlockMap* map, int cacheFile) {
+void TURLStreamThread::Start(TUrlBlockMap* map, int cacheFile, std::int64_t quota) {
   FIndxMem = map;
   FFile = cacheFile;
+  FQuota = std::max<std::int64_t>(quota, 0);
   FThread = std::thread([this] { execute(); });
 }
 
@@ -101,10 +114,7 @@ void TURLStreamThread::Terminate() {
   FRetryWait.notify_all();
 }
 
-bool TURLStreamThread::BlockPresent(std::int64_t block) const {
-  if (!FIndxMem || block < 0 || std::size_t(block / 8) >= FIndxMem->size()) return false;
-  return ((*FIndxMem)[std::size_t(block / 8)].load(std::memory_order_acquire) >> (block % 8)) & 1;
-}
+bool TURLStreamThread::BlockPresent(std::int64_t block) const { return FIndxMem && FIndxMem->Present(block); }
 
 void TURLStreamThread::SetReadPosition(std::int64_t pos) {
   std::lock_guard g(FcsMemory);
@@ -130,16 +140,35 @@ void TURLStreamThread::signal() {
   if (FWaitedBlock >= 0 && (BlockPresent(FWaitedBlock) || FDone || FError || FTerminated)) FEventFile.notify_all();
 }
 
-void TURLStreamThread::markBlocks(std::int64_t from, std::int64_t to) {
-  for (std::int64_t b = from; b < to && std::size_t(b / 8) < FIndxMem->size(); ++b)
-    (*FIndxMem)[std::size_t(b / 8)].fetch_or(std::uint8_t(1u << (b % 8)), std::memory_order_release);
-}
+void TURLStreamThread::markBlocks(std::int64_t from, std::int64_t to) { FIndxMem->Mark(from, to); }
 
+// The blocks from the last one (a partial block included) to the end of its byte and the next
+// byte count as present, so the search for missing blocks ends there.
 void TURLStreamThread::markEnd() {
   const std::int64_t b = FSize / kBlock;
-  if (std::size_t(b / 8) < FIndxMem->size())
-    (*FIndxMem)[std::size_t(b / 8)].fetch_or(std::uint8_t(0xFF << (b % 8)), std::memory_order_release);
-  if (std::size_t(b / 8 + 1) < FIndxMem->size()) (*FIndxMem)[std::size_t(b / 8 + 1)].store(0xFF, std::memory_order_release);
+  FIndxMem->Mark(b, (b / 8 + 2) * 8);
+}
+
+bool TURLStreamThread::roomFor(std::int64_t pos) {
+  if (FQuota <= 0 || FSize <= FQuota) return true;
+  // The window keeps a quarter of the quota behind the play position, for short seeks back.
+  const std::int64_t play = FPlayPosition.load(std::memory_order_relaxed);
+  const std::int64_t lo = std::max<std::int64_t>(play - FQuota / 4, 0), hi = lo + FQuota;
+  // A server without ranges sends from the start: what comes before the window passes through.
+  if (pos >= hi || (FRandom && pos + ChunkSize <= lo)) return false;
+  if (FIndxMem->Count() * kBlock + ChunkSize <= FQuota) return true;
+  dropOutside(lo, hi);
+  return FIndxMem->Count() * kBlock + ChunkSize <= FQuota;
+}
+
+void TURLStreamThread::dropOutside(std::int64_t lo, std::int64_t hi) {
+  const std::int64_t lastWhole = FSize / kBlock;  // the partial last block stays
+  const std::int64_t ranges[2][2] = {{0, lo / kBlock}, {(hi + kBlock - 1) / kBlock, lastWhole}};
+  std::lock_guard g(FLock);
+  for (const auto& r : ranges) {
+    if (r[1] <= r[0] || FIndxMem->Clear(r[0], r[1]) == 0) continue;
+    ::fallocate(FFile, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, r[0] * kBlock, (r[1] - r[0]) * kBlock);
+  }
 }
 
 std::int64_t TURLStreamThread::nextMissingBlock(std::int64_t from) {
@@ -173,11 +202,17 @@ void TURLStreamThread::execute() {
       havePosition = false;
       continue;
     }
+    if (!roomFor(pos)) {
+      // The cache is full around the play position: on when the reading moves.
+      std::unique_lock l(FEventLock);
+      FRetryWait.wait_for(l, std::chrono::milliseconds(kQuotaWaitMs), [&] { return bool(FTerminated); });
+      continue;
+    }
     std::int64_t at = pos;
     std::int32_t len = 0;
     while (!FTerminated) {
       if (FReinit.exchange(false)) {
-        for (auto& b : *FIndxMem) b.store(0);
+        FIndxMem->Clear(0, FIndxMem->Blocks());
         pos = 0;
       }
       const std::int64_t end = std::min(pos + ChunkSize - 1, FSize - 1);

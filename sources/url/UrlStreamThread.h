@@ -10,11 +10,9 @@
 #include <vector>
 #include "platform/net/WinInet.h"
 #include "sources/url/UrlAddress.h"
+#include "sources/url/UrlBlockMap.h"
 
 class TMiniTCPIPClient;
-
-// One bit per 512-byte block: block n is bit n mod 8 of byte n div 8.
-using TBlockMap = std::vector<std::atomic<std::uint8_t>>;
 
 class TURLStreamThread {
  public:
@@ -29,13 +27,20 @@ class TURLStreamThread {
   TURLStreamThread(const TURLStreamThread&) = delete;
   TURLStreamThread& operator=(const TURLStreamThread&) = delete;
 
-  // Starts the download into the cache file (its descriptor) and the map.
-  void Start(TBlockMap* map, int cacheFile);
+  // Starts the download into the cache file (its descriptor) and the map. A resource larger
+  // than the quota keeps at most that many bytes in the cache, around the play position.
+  void Start(TUrlBlockMap* map, int cacheFile, std::int64_t quota);
   void Terminate();
+
+  // An http answer without a size leaves its transfer open: handed to the caller (who then owns
+  // both handles), or nothing.
+  bool TakeUnsizedTransfer(HINTERNET& session, HINTERNET& request);
 
   bool BlockPresent(std::int64_t block) const;
   // Where the next chunk is wanted; a reader moves it to what it waits for.
   void SetReadPosition(std::int64_t pos);
+  // Where the stream is read: what the cache keeps when it is full.
+  void SetPlayPosition(std::int64_t pos) { FPlayPosition.store(pos, std::memory_order_relaxed); }
   std::int64_t ReadPosition();
   // The generation of chunks, for the waits.
   // Waits (at most ms) until the block has arrived or the download ended.
@@ -59,6 +64,10 @@ class TURLStreamThread {
   std::int64_t nextMissingBlock(std::int64_t from);
   void markBlocks(std::int64_t from, std::int64_t to);  // [from, to) in blocks
   void markEnd();
+  // Whether a chunk at pos may be fetched now: inside the window around the play position,
+  // with room in the quota (made by dropping blocks outside the window).
+  bool roomFor(std::int64_t pos);
+  void dropOutside(std::int64_t lo, std::int64_t hi);
   void signal();
   QString addressText() const;
 
@@ -68,14 +77,17 @@ class TURLStreamThread {
   std::int64_t FRecvSize = 0;
   std::int64_t FRequestLeft = -1;  // what the open request still announces; -1 unknown
   std::vector<char> FTempMem;
-  TBlockMap* FIndxMem = nullptr;
+  TUrlBlockMap* FIndxMem = nullptr;
   int FFile = -1;
+  std::int64_t FQuota = 0;  // 0: no limit
+  std::atomic<std::int64_t> FPlayPosition{0};
   std::mutex FcsMemory;
   std::int64_t FReadPosition = 0;
   std::mutex FEventLock;
   std::condition_variable FEventFile, FRetryWait;
   std::int64_t FWaitedBlock = -1;  // a reader waits for it; -1 none
   HINTERNET FhSession = nullptr, FhRequest = nullptr;
+  bool FUnsized = false;  // the open request answered 2xx without a size
   std::unique_ptr<TMiniTCPIPClient> FTCPIP;
   std::thread FThread;
 };

@@ -2,6 +2,7 @@
 // dropped, stalled and lying servers, ranges ignored, the private cache file, the zuv2 scheme
 // and ftp with and without REST; addresses; the one-shot reads.
 #include <gtest/gtest.h>
+#include "demux/splitter/SplitterNetStreams.h"
 #include "foundation/options/OptionVariables.h"
 #include "sources/url/UrlAddress.h"
 #include "sources/url/UrlDownload.h"
@@ -64,28 +65,80 @@ TEST(UrlAddress, TakenApart) {
   EXPECT_TRUE(UnescapeFtpPath(QStringLiteral("/a%0D%0ADELE x")).isEmpty());
 }
 
-// The whole resource arrives; the cache is a 0600 file of the user's folder and goes with the
-// stream.
+// The whole resource arrives; the cache is a 0600 file made in the user's folder and removed
+// from it at once, so that nothing stays on disk however the program ends.
 TEST(UrlFileStream, ReadsTheWholeResourceThroughAPrivateCache) {
   TCacheHome home;
   TRangeHttpServer http{RandomBytes(300000, 1)};
   TLoopbackTcpServer server([&](int c) { http(c); });
-  QString cache;
+  TUrlFileStream s;
+  ASSERT_TRUE(s.OpenURL(address(server.Port())));
+  EXPECT_EQ(s.GetSize(), 300000);
+  EXPECT_TRUE(s.CacheFile().startsWith(home.dir.path() + QStringLiteral("/rerudoza/~VYXDATA-")));
+  EXPECT_FALSE(QFile::exists(s.CacheFile()));
+  struct stat st{};
+  ASSERT_EQ(fstat(s.CacheDescriptor(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_nlink, 0u);
+  EXPECT_EQ(readAll(s), http.body);
+  EXPECT_EQ(s.Read(nullptr, 10), 0);
+  EXPECT_EQ(s.Seek(-1000, TSeekOrigin::soEnd), 299000);
+  EXPECT_EQ(s.Read(nullptr, 5000), 1000);
+}
+
+namespace {
+// A server of an endless resource that claims 4 TiB: every range is answered, each byte the
+// low byte of its block's number, until the client goes.
+struct TEndlessServer {
+  static constexpr std::int64_t kSize = std::int64_t(4) << 40;
+  std::atomic<bool> stop{false};
+  void operator()(int c) {
+    const std::string request = TLoopbackTcpServer::ReceiveHttpHeader(c);
+    const std::size_t at = request.find("Range: bytes=");
+    const std::int64_t start = at == std::string::npos ? 0 : std::atoll(request.c_str() + at + 13);
+    const std::string head = "HTTP/1.1 206 Partial Content\r\nContent-Length: " + std::to_string(kSize - start) +
+                             "\r\nContent-Range: bytes " + std::to_string(start) + "-" + std::to_string(kSize - 1) + "/" +
+                             std::to_string(kSize) + "\r\nConnection: close\r\n\r\n";
+    if (!TLoopbackTcpServer::Send(c, head)) return;
+    QByteArray piece(65536, '\0');
+    for (std::int64_t p = start; !stop; p += piece.size()) {
+      for (int i = 0; i < piece.size(); ++i) piece[i] = char((p + i) / 512);
+      if (!TLoopbackTcpServer::Send(c, piece.constData(), std::size_t(piece.size()))) return;
+    }
+  }
+};
+
+std::int64_t cacheBytesOnDisk(const TUrlFileStream& s) {
+  struct stat st{};
+  return fstat(s.CacheDescriptor(), &st) == 0 ? std::int64_t(st.st_blocks) * 512 : -1;
+}
+}  // namespace
+
+// A resource larger than the quota: the cache holds no more than the quota around where it is
+// read, here and after a jump far ahead, and what is read is the resource's.
+TEST(UrlFileStream, AnEndlessResourceKeepsTheCacheWithinItsQuota) {
+  TCacheHome home;
+  const std::int32_t saved = URLReaderCacheMB;
+  URLReaderCacheMB = 8;
+  TEndlessServer endless;
+  TLoopbackTcpServer server([&](int c) { endless(c); });
   {
     TUrlFileStream s;
     ASSERT_TRUE(s.OpenURL(address(server.Port())));
-    EXPECT_EQ(s.GetSize(), 300000);
-    cache = s.CacheFile();
-    EXPECT_TRUE(cache.startsWith(home.dir.path() + QStringLiteral("/rerudoza/~VYXDATA-")));
-    struct stat st{};
-    ASSERT_EQ(stat(QFile::encodeName(cache).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(readAll(s), http.body);
-    EXPECT_EQ(s.Read(nullptr, 10), 0);
-    EXPECT_EQ(s.Seek(-1000, TSeekOrigin::soEnd), 299000);
-    EXPECT_EQ(s.Read(nullptr, 5000), 1000);
+    EXPECT_EQ(s.GetSize(), TEndlessServer::kSize);
+    constexpr std::int64_t kQuota = 8 << 20, kSlack = TURLStreamThread::ChunkSize + 65536;
+    for (const std::int64_t at : {std::int64_t(0), std::int64_t(1) << 40, std::int64_t(3) << 40}) {
+      s.Seek(at, soBeginning);
+      QByteArray got(4096, '\0');
+      ASSERT_EQ(s.Read(got.data(), 4096), 4096) << at;
+      for (int i = 0; i < 4096; i += 512) ASSERT_EQ(std::uint8_t(got[i]), std::uint8_t((at + i) / 512)) << at + i;
+      usleep(400000);
+      EXPECT_LE(cacheBytesOnDisk(s), kQuota + kSlack) << at;
+      EXPECT_LE(s.Thread()->ReadPosition(), at + kQuota);
+    }
+    endless.stop = true;
   }
-  EXPECT_FALSE(QFile::exists(cache));
+  URLReaderCacheMB = saved;
 }
 
 // A read far ahead of the download sends the downloader to the read's block: the next request
@@ -156,6 +209,24 @@ TEST(UrlFileStream, ServersWithoutASizeOrAnswerFailTheOpen) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   stalled.stop = true;
   TURLStreamThread::ReceiveTimeoutMs = 30000;
+}
+
+// An answer without a size: this reader cannot use it, hands its open transfer on to the
+// splitters that read streams as they come (the bytes from the first one), and does not ask the
+// same address again at once: one request in all.
+TEST(UrlFileStream, AnUnsizedAnswerIsFetchedOnceAndHandedOn) {
+  TCacheHome home;
+  TRangeHttpServer http{RandomBytes(200000, 11)};
+  http.noLength = true;
+  TLoopbackTcpServer server([&](int c) { http(c); });
+  const QString url = address(server.Port(), "/live.ts");
+  EXPECT_FALSE(TUrlFileStream().OpenURL(url));
+  EXPECT_FALSE(TUrlFileStream().OpenURL(url));
+  std::unique_ptr<TStreammingCachedStream> handed(TakeParkedHttpStream(url));
+  ASSERT_TRUE(handed);
+  EXPECT_EQ(readAll(*handed), http.body);
+  EXPECT_EQ(http.Requests().size(), 1u);
+  EXPECT_FALSE(TakeParkedHttpStream(url));
 }
 
 // A server that announces more than it has: its whole blocks are read, the rest fails with -1

@@ -8,6 +8,9 @@
 #include "demux/mpegaudio/MpegAudioDemuxer.h"
 #include "foundation/streams/BufferedStreamReader.h"
 #include "platform/vcl/HandleStream.h"
+#include "demux/splitter/MultiSplitter.h"
+#include "tests/integration/PlaybackGraph.h"
+#include "tests/support/RangeHttpServer.h"
 
 namespace {
 
@@ -95,6 +98,31 @@ TEST(AudioFileDemux, MpegAudioFramesAreCutAsFfprobeReadsThem) {
     // Whole frames, headers included, at times one frame apart (ffprobe's are rounded to its time base).
     expectFfprobePackets(got, *probe, 0, 2);
   }
+}
+
+// An address served without a size, loaded by one splitter that finds no format of its own
+// and then by the one that reads it: the second reads the stream from its first byte, and the
+// server was asked once.
+TEST(AudioFileDemux, SplittersTriedInTurnShareOneTransfer) {
+  INTEGRATION_FIXTURE("cbr.mp3", path, probe);
+  RegisterIntegrationClasses();
+  TRangeHttpServer http{FileBytes(path)};
+  http.noLength = true;
+  TLoopbackTcpServer server([&](int c) { http(c); });
+  const std::u16string url = QStringLiteral("http://127.0.0.1:%1/cbr.mp3").arg(server.Port()).toStdU16String();
+  const auto load = [&](REFCLSID clsid) {
+    ComPtr<IBaseFilter> ref(static_cast<IBaseFilter*>(new TMultiSplitter(clsid, HWND(0))));
+    return static_cast<TMultiSplitter*>(ref.Get())->Load(reinterpret_cast<LPCOLESTR>(url.c_str()), nullptr);
+  };
+  EXPECT_EQ(load(CLSID_SplitterMPEGTS), E_FAIL);
+  ComPtr<IBaseFilter> ref(static_cast<IBaseFilter*>(new TMultiSplitter(CLSID_SplitterMPEGAudio, HWND(0))));
+  auto* mp3 = static_cast<TMultiSplitter*>(ref.Get());
+  ASSERT_EQ(mp3->Load(reinterpret_cast<LPCOLESTR>(url.c_str()), nullptr), S_OK);
+  ASSERT_FALSE(mp3->FpOutputs.empty());
+  Tdemux_stream* ds = mp3->FDemuxer->audio;
+  ASSERT_TRUE(FillStreamBuffer(ds));
+  EXPECT_EQ(ds->current->len, probe->packets.front().size);
+  EXPECT_EQ(http.Requests().size(), 1u);
 }
 
 TEST(AudioFileDemux, WaveDataAndFlacBlocksAreTheFilesBytes) {
