@@ -82,11 +82,25 @@ class TOutputThread : public TSplitterThread {
   bool DeliverOne(TQueuedSample* entry, IMediaSample* sample);
   bool AdvanceToNextFile();
 
+  // VC-1 from program and transport streams: times the streams leave out or give in decode order.
+  void resetVc1Timing();
+  void countForAverage(REFERENCE_TIME start, bool timed);
+  REFERENCE_TIME reorderVc1(REFERENCE_TIME start);
+
   TMultiOutputPin* FOutput;
   Tdemuxer* FOldDemux = nullptr;
   bool FEndOfStream = false;
   double FFrameDuration = 1e-7;
   REFERENCE_TIME FPrevStart = 0;
+  bool FVc1 = false;  // the pin carries VC-1 pictures
+  // The average frame duration: from a timed sample to the next, over the samples between.
+  REFERENCE_TIME FAverageFrom = 0, FAverageFrame = 0;
+  std::int64_t FAverageCount = 0;
+  bool FAverageOpen = false;
+  REFERENCE_TIME FLastStart = 0, FLastStop = 0;  // of the last sample delivered with times
+  bool FLastTimed = false;
+  REFERENCE_TIME FReorder[2] = {};
+  bool FReorderUsed[2] = {};
 };
 
 class TMultiInputPin : public TBCBasePin {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include "demux/common/EsFormats.h"
 #include "demux/splitter/MultiSplitter.h"
 #include "platform/win32/Time.h"
 #include "demux/splitter/SplitterFormats.h"
@@ -395,11 +396,15 @@ void TOutputThread::DeliverLoop() {
   pin->FDisconnected = true;
   FEndOfStream = false;
   FFrameDuration = kMinFrameDuration;
+  resetVc1Timing();
   {
     TBCAutoLock l(&f->FDataLock);
     if (pin->FPinType == PinTypeVideo && pin->FDemuxer && pin->FIndex >= 0 && pin->FIndex < Tdemuxer::MaxStreamIds)
-      if (const Tdemux_video_header* sh = pin->FDemuxer->v_streams[pin->FIndex])
+      if (const Tdemux_video_header* sh = pin->FDemuxer->v_streams[pin->FIndex]) {
         FFrameDuration = std::max(sh->frametime, kMinFrameDuration);
+        const TSplitterDemuxerKind kind = SplitterDemuxerKind(pin->FDemuxer);
+        FVc1 = sh->format == EsVC1Video && (kind == DemuxerKindMpegPS || kind == DemuxerKindMpegTS);
+      }
     if (!FOldDemux) FOldDemux = pin->FDemuxer;
   }
   FPrevStart = kNoTime;
@@ -544,8 +549,16 @@ bool TOutputThread::DeliverOne(TQueuedSample* entry, IMediaSample* sample) {
   const bool keyFlags = video || pin->FIsREAL;
   if (start == kNoTime) {
     sample->SetSyncPoint(keyFlags ? entry->flags != 0 : FALSE);
-    sample->SetTime(nullptr, nullptr);
+    // Untimed VC-1 pictures of a program stream follow the last one by the average frame.
+    if (FVc1 && kind == DemuxerKindMpegPS && FAverageFrame > 0 && FLastTimed) {
+      FLastStart += FAverageFrame;
+      FLastStop += FAverageFrame;
+      sample->SetTime(&FLastStart, &FLastStop);
+    } else {
+      sample->SetTime(nullptr, nullptr);
+    }
     sample->SetPreroll(f->FSeekStartPos > FPrevStart);
+    countForAverage(0, false);
   } else {
     f->FrtCurrent = start;
     const std::int64_t base = f->FSeekStartPos;
@@ -554,6 +567,15 @@ bool TOutputThread::DeliverOne(TQueuedSample* entry, IMediaSample* sample) {
     REFERENCE_TIME e = REFERENCE_TIME(double(end - base) / rate);
     REFERENCE_TIME st = REFERENCE_TIME(double(stop - base) / rate);
     if (video && kind == DemuxerKindMov) st = e;
+    countForAverage(s, true);
+    // A transport stream gives VC-1 times in decode order: two places put them in order.
+    if (FVc1 && kind == DemuxerKindMpegTS) {
+      s = reorderVc1(s);
+      st = e;
+    }
+    FLastStart = s;
+    FLastStop = st;
+    FLastTimed = true;
     sample->SetTime(&s, &st);
     sample->SetPreroll(s < 0);
     pin->FDisconnected = false;
@@ -563,4 +585,36 @@ bool TOutputThread::DeliverOne(TQueuedSample* entry, IMediaSample* sample) {
   pin->Deliver(sample);
   sample->Release();
   return true;
+}
+
+void TOutputThread::resetVc1Timing() {
+  FVc1 = false;
+  FAverageOpen = FLastTimed = false;
+  FAverageFrame = FAverageCount = 0;
+  FReorderUsed[0] = FReorderUsed[1] = false;
+}
+
+void TOutputThread::countForAverage(REFERENCE_TIME start, bool timed) {
+  if (FAverageOpen) ++FAverageCount;
+  if (!timed) return;
+  if (!FAverageOpen) {
+    FAverageOpen = true;
+    FAverageFrom = start;
+    FAverageCount = 0;
+    return;
+  }
+  if (FAverageCount > 0) FAverageFrame = (start - FAverageFrom) / FAverageCount;
+  FAverageOpen = false;
+  FAverageCount = 0;
+}
+
+REFERENCE_TIME TOutputThread::reorderVc1(REFERENCE_TIME start) {
+  const int free = FReorderUsed[0] ? 1 : 0;
+  FReorder[free] = start;
+  FReorderUsed[free] = true;
+  if (!FReorderUsed[0] || !FReorderUsed[1]) return start;
+  // The smaller, the second on a tie; its place is free again.
+  const int pick = FReorder[0] < FReorder[1] ? 0 : 1;
+  FReorderUsed[pick] = false;
+  return FReorder[pick];
 }

@@ -213,8 +213,10 @@ std::int32_t OpenFakeDemuxer(Tdemuxer* d) {
 }
 
 void RegisterFakeFormat() {
-  RegisterSplitterFormat({CLSID_TestFakeSplitter, OpenFakeDemuxer, EntryFileLoad | EntryInputPin | EntryFileList,
-                          DemuxerKindOther, nullptr});
+  constexpr std::uint32_t entries = EntryFileLoad | EntryInputPin | EntryFileList;
+  RegisterSplitterFormat({CLSID_TestFakeSplitter, OpenFakeDemuxer, entries, DemuxerKindOther, nullptr});
+  RegisterSplitterFormat({CLSID_TestFakePsSplitter, OpenFakeDemuxer, entries, DemuxerKindMpegPS, nullptr});
+  RegisterSplitterFormat({CLSID_TestFakeTsSplitter, OpenFakeDemuxer, entries, DemuxerKindMpegTS, nullptr});
 }
 
 QByteArray TFakeFile::Bytes() const {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 #include "SplitterRig.h"
+#include "demux/common/EsFormats.h"
 #include "demux/splitter/SplitterFormats.h"
 #include "foundation/streams/Int64List.h"
 #include "platform/dshow/MediaGuids.h"
@@ -582,6 +583,39 @@ TEST(MultiSplitter, FileListWaitsForAStreamHeldBackByTheOther) {
   }
   EXPECT_EQ(sound[5].data, PacketsOf(AvFile(10), 1)[0].data);
   EXPECT_EQ(sound[5].start, StartOf(0.0) + 4000000);
+}
+
+// VC-1 pictures (each a frame start unit here; the first assembled picture takes time 0): a
+// transport stream's decode-order times come out through two places in order; in a program
+// stream a picture without a time of its own (here: its packet repeats the time before) follows
+// the last one by the average frame duration.
+TEST(MultiSplitter, Vc1TimesFromProgramAndTransportStreams) {
+  const auto vc1File = [](const std::vector<double>& times) {
+    TFakeFile f;
+    f.duration = 1;
+    f.streams.push_back({0, 0, EsVC1Video, 0, 64, 48, 0.04, 0, 0, {}, {}});
+    for (std::size_t i = 0; i < times.size(); ++i)
+      f.packets.push_back({0, 0, times[i], 1, QByteArray("\0\0\1\x0D", 4) + QByteArray(20, char('a' + i))});
+    return f;
+  };
+  const auto starts = [](SplitterRig& rig) {
+    std::vector<REFERENCE_TIME> out;
+    std::lock_guard<std::mutex> g(rig.Sink(0)->m);
+    for (const TReceived& r : rig.Sink(0)->samples) out.push_back(r.timeResult == S_OK ? r.start : -1);
+    return out;
+  };
+  const REFERENCE_TIME f = 400000;
+  {
+    SplitterRig rig(CLSID_TestFakeTsSplitter);
+    ASSERT_TRUE(rig.PlayToEnd(vc1File({0.04, 0.16, 0.08, 0.12, 0.28, 0.20, 0.24})));
+    EXPECT_EQ(starts(rig), (std::vector<REFERENCE_TIME>{0, 0, 2 * f, 3 * f, 4 * f, 5 * f, 6 * f}));
+  }
+  {
+    // The average: 0 to 0.04 over one picture, then 0.16 to 0.28 over three.
+    SplitterRig rig(CLSID_TestFakePsSplitter);
+    ASSERT_TRUE(rig.PlayToEnd(vc1File({0.04, 0.04, 0.04, 0.16, 0.16, 0.16, 0.28})));
+    EXPECT_EQ(starts(rig), (std::vector<REFERENCE_TIME>{0, f, 2 * f, 4 * f, 5 * f, 6 * f, 7 * f}));
+  }
 }
 
 TEST(MultiSplitter, ThumbnailsReadWithoutMovingPlayback) {
