@@ -9,8 +9,8 @@
 
 inline constexpr GUID CLSID_TestFakeSplitter = "{5E1D0C0A-77A2-4C4B-9E0E-2B55A1F0C001}"_guid;
 // The same parser taken for a program or a transport stream, for what the splitter does only there.
-inline constexpr GUID CLSID_TestFakePsSplitter = "{5E1D0C0A-77A2-4C4B-9E0E-2B55A1F0C002}"_guid;
-inline constexpr GUID CLSID_TestFakeTsSplitter = "{5E1D0C0A-77A2-4C4B-9E0E-2B55A1F0C003}"_guid;
+inline constexpr GUID CLSID_TestFakePsSplitter = "{5E1D0C0A-77A2-4C4B-9E0E-2B55A1F0C011}"_guid;
+inline constexpr GUID CLSID_TestFakeTsSplitter = "{5E1D0C0A-77A2-4C4B-9E0E-2B55A1F0C012}"_guid;
 
 struct TFakeStream {
   int kind;  // 0 video, 1 audio, 2 subtitle
