@@ -9,7 +9,7 @@ namespace {
 
 // Word-timed copies and further line times repeat the whole line once each; beyond this much
 // text they are left out.
-constexpr qsizetype kMaxWordTimedText = 1 << 24;
+constexpr qsizetype kMaxWordTimedText = 1 << 22;
 
 struct TSpan {
   QString Text;
