@@ -282,8 +282,10 @@ void SortClassEntries(TCaptionClassList& cls) {
   if (count < 2) return;
   std::vector<int> order(static_cast<std::size_t>(count));
   std::iota(order.begin(), order.end(), 0);
+  std::vector<std::int32_t> starts(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) starts[std::size_t(k)] = EntryStart(list, k);
   const auto before = [&](int a, int b) {
-    const std::int32_t sa = EntryStart(list, a), sb = EntryStart(list, b);
+    const std::int32_t sa = starts[std::size_t(a)], sb = starts[std::size_t(b)];
     if (sa != sb) return sa < sb;
     return list.Get(a).compare(list.Get(b), Qt::CaseInsensitive) < 0;
   };

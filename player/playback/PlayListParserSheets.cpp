@@ -20,9 +20,11 @@ std::int32_t cueSeconds(const QString& time) {
   return minutes * 60 + seconds;
 }
 
+// The scans match their words from the line's first character: a line that starts otherwise is
+// passed over without one.
 QString quotedField(const QString& line, const QString& word) {
   QString value;
-  if (StrScanFormat(line, word + QStringLiteral(" \"%s\""), {&value}) == 1) return value;
+  if (line.startsWith(word) && StrScanFormat(line, word + QStringLiteral(" \"%s\""), {&value}) == 1) return value;
   return QString();
 }
 
@@ -74,7 +76,8 @@ void TPlayListParser::parseCue(TRun& run, QStringList lines) {
   for (int i = 0; i < lines.size(); ++i) {
     const QString line = lines[i].trimmed();
     QString first, second;
-    const bool fileLine = StrScanFormat(line, QStringLiteral("FILE \"%s\" %s"), {&first, &second}) == 2;
+    const bool fileLine =
+        line.startsWith(QLatin1String("FILE")) && StrScanFormat(line, QStringLiteral("FILE \"%s\" %s"), {&first, &second}) == 2;
     if (state == 0) {
       if (const QString p = quotedField(line, QStringLiteral("PERFORMER")); !p.isEmpty()) performer = p;
       if (fileLine) {
@@ -99,7 +102,7 @@ void TPlayListParser::parseCue(TRun& run, QStringList lines) {
     if (const QString p = quotedField(line, QStringLiteral("PERFORMER")); !p.isEmpty()) performer = p;
     if (const QString t = quotedField(line, QStringLiteral("TITLE")); !t.isEmpty()) title = t;
     QString number, time;
-    if (StrScanFormat(line, QStringLiteral("INDEX %s %s"), {&number, &time}) == 2) {
+    if (line.startsWith(QLatin1String("INDEX")) && StrScanFormat(line, QStringLiteral("INDEX %s %s"), {&number, &time}) == 2) {
       if (index1.isEmpty()) index1 = time;
       else if (index2.isEmpty()) index2 = time;
     }
