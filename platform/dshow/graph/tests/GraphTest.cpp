@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QThread>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -390,6 +391,8 @@ TEST_F(GraphTest, ReleasingAPlayedGraphLeavesNoThread) {
   play();
   const int before = threadCount();
   play();
+  // A thread that has ended may still be listed for a moment: only one that stays counts.
+  for (int i = 0; i < 100 && threadCount() > before; ++i) QThread::msleep(10);
   EXPECT_EQ(threadCount(), before);
 }
 
