@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,13 +13,19 @@
 using namespace zuv::win32;
 
 namespace {
+// A named block lives, as on Windows, while some process holds a handle to it: every handle
+// holds a shared lock on its descriptor (gone with the process however it ends), and a block
+// nobody locks is stale. The last handle closed removes the name.
 class FileMapping : public KernelObject {
  public:
   ~FileMapping() override {
-    if (fd >= 0) close(fd);
+    if (fd < 0) return;
+    if (!name.isEmpty() && flock(fd, LOCK_EX | LOCK_NB) == 0) shm_unlink(name.constData());
+    close(fd);
   }
   int fd = -1;
   bool writable = true;
+  QByteArray name;  // the shared-memory object's name; empty for an unnamed block
 };
 
 struct View {
@@ -44,11 +51,22 @@ DWORD errorFromErrno(int e) {
 }
 
 // The descriptor is kept so that views can be mapped after the first one.
-HANDLE wrap(int fd, bool writable) {
+HANDLE wrap(int fd, bool writable, const QByteArray& name = QByteArray()) {
   auto m = std::make_shared<FileMapping>();
   m->fd = fd;
   m->writable = writable;
+  m->name = name;
   return insertHandle(m);
+}
+
+// Opens an existing named block for a new handle: false (and the name removed) when no process
+// holds it any more, so that it counts as absent.
+bool holdLiveBlock(int fd, const QByteArray& name) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    shm_unlink(name.constData());
+    return false;
+  }
+  return flock(fd, LOCK_SH) == 0;
 }
 
 // Anyone can create names in the shared-memory folder: a block that another user made under our
@@ -88,23 +106,36 @@ HANDLE CreateFileMappingW(HANDLE file, void*, DWORD protect, DWORD maximumSizeHi
   const bool writable = protect == PAGE_READWRITE;
   int fd = -1;
   bool existed = false;
+  QByteArray shmName;
   if (name.isEmpty()) {
     fd = memfd_create("rerudoza-mapping", MFD_CLOEXEC);
   } else {
-    const QByteArray shmName = QFile::encodeName(SharedMemoryObjectName(name));
-    fd = shm_open(shmName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) {
+    shmName = QFile::encodeName(SharedMemoryObjectName(name));
+    // A second round when the block found was stale: then it is made anew.
+    for (int round = 0; round < 2 && fd < 0; ++round) {
+      fd = shm_open(shmName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        existed = false;
+        flock(fd, LOCK_SH);
+        break;
+      }
+      if (errno != EEXIST) break;
       existed = true;
       fd = shm_open(shmName.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0);
+      if (fd < 0) continue;
+      if (!ownedPrivately(fd)) {
+        close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+      }
+      if (!holdLiveBlock(fd, shmName)) {
+        close(fd);
+        fd = -1;
+      }
     }
   }
   if (fd < 0) {
     SetLastError(errorFromErrno(errno));
-    return nullptr;
-  }
-  if (existed && !ownedPrivately(fd)) {
-    close(fd);
-    SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
   // Grow only: another process may be using a larger block of the same name.
@@ -115,7 +146,7 @@ HANDLE CreateFileMappingW(HANDLE file, void*, DWORD protect, DWORD maximumSizeHi
     SetLastError(errorFromErrno(e));
     return nullptr;
   }
-  HANDLE h = wrap(fd, writable);
+  HANDLE h = wrap(fd, writable, shmName);
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return h;
 }
@@ -137,7 +168,12 @@ HANDLE OpenFileMappingW(DWORD desiredAccess, BOOL, const QString& name) {
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  return wrap(fd, writable);
+  if (!holdLiveBlock(fd, shmName)) {
+    close(fd);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  return wrap(fd, writable, shmName);
 }
 
 void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QProcess>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,13 +126,47 @@ TEST_F(SharedMemoryTest, ForeignOrOpenBlocksAreNotTrusted) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // made private again
   CloseHandle(h);
 
-  if (fchown(fd, 65534, 65534) != 0) {
-    close(fd);
+  close(fd);
+
+  // Another user's block under our name (held open by that user, so not stale).
+  const int foreign = shm_open(shmName.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(foreign, 0);
+  if (fchown(foreign, 65534, 65534) != 0) {
+    close(foreign);
     GTEST_SKIP() << "changing the owner needs root";
   }
-  close(fd);
+  flock(foreign, LOCK_SH);
   EXPECT_EQ(createBlock(name_, 12), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_EQ(OpenFileMappingW(FILE_MAP_READ, FALSE, name_), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  close(foreign);
+}
+
+// A block lives while a handle to it is open somewhere: the last one closed removes it, and one
+// left behind by a process that ended without closing it (here made by hand, held by nobody)
+// counts as absent.
+TEST_F(SharedMemoryTest, ABlockNobodyHoldsIsGone) {
+  const QByteArray path = QFile::encodeName(QStringLiteral("/dev/shm") + SharedMemoryObjectName(name_));
+  HANDLE a = createBlock(name_, 12);
+  HANDLE b = OpenFileMappingW(FILE_MAP_READ, FALSE, name_);
+  ASSERT_TRUE(a && b);
+  CloseHandle(a);
+  EXPECT_EQ(access(path.constData(), F_OK), 0);
+  CloseHandle(b);
+  EXPECT_NE(access(path.constData(), F_OK), 0);
+
+  const int left = shm_open(QFile::encodeName(SharedMemoryObjectName(name_)).constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(left, 0);
+  ASSERT_EQ(ftruncate(left, 12), 0);
+  close(left);
+  EXPECT_EQ(OpenFileMappingW(FILE_MAP_READ, FALSE, name_), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  const int again = shm_open(QFile::encodeName(SharedMemoryObjectName(name_)).constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(again, 0);
+  close(again);
+  HANDLE fresh = createBlock(name_, 12);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  CloseHandle(fresh);
 }
