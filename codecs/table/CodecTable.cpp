@@ -60,15 +60,6 @@ const TCodecInfo* firstById(const TRecordList& list, std::uint32_t codecId) {
 
 }  // namespace
 
-std::uint32_t UpperFourCC(std::uint32_t fourcc) {
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    std::uint32_t c = (fourcc >> shift) & 0xFF;
-    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-    out |= c << shift;
-  }
-  return out;
-}
 
 const TVideoCodecInfo* FindVideoCodecByFourCC(std::uint32_t fourcc) {
   return binarySearch(videoList(), UpperFourCC(fourcc));

@@ -29,8 +29,17 @@ constexpr std::uint32_t FourCCKey(const char (&s)[5]) {
          std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
 }
 
-// Letters a-z of a FourCC upper-cased, other bytes as they are.
-std::uint32_t UpperFourCC(std::uint32_t fourcc);
+// Letters a-z of a FourCC upper-cased, other bytes as they are. Inline: the codec library
+// module uses it without taking the tables, which live in the program only.
+constexpr std::uint32_t UpperFourCC(std::uint32_t fourcc) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::uint32_t c = (fourcc >> shift) & 0xFF;
+    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+    out |= c << shift;
+  }
+  return out;
+}
 
 // The records are immutable and live as long as the process.
 const TVideoCodecInfo* FindVideoCodecByFourCC(std::uint32_t fourcc);  // letters a-z upper-cased
