@@ -46,8 +46,10 @@ struct TMainFormUi {
   TControl* FOldSkinCtrl = nullptr;
   QString FOldURLString;
   QString FOldPlayListSkin, FOldControlBoxSkin, FOldWebSearchSkin, FOldWebSearchPanelSkin, FOldBoxSkin;
-  // What the skin loader made.
+  // What the skin loader made; the generation counts the skins made, so that a message naming a
+  // panel of an earlier skin finds nothing.
   std::vector<TSkinPanel*> FSkinPanelList;
+  std::uint32_t FSkinGeneration = 0;
   std::vector<TSkinButton*> FSkinButtonList;
   std::vector<class TSkinStatic*> FSkinStaticList;
   std::vector<TSkinLabel*> FSkinLabelList;

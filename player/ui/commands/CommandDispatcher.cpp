@@ -2,6 +2,7 @@
 // the command message runs here, mostly by popping up or clicking an item of the menu tree so
 // that all routes behave alike.
 #include <QCursor>
+#include <algorithm>
 #include "controls/SkinButton.h"
 #include "controls/SkinPanel.h"
 #include "foundation/general/ProcessHelpers.h"
@@ -22,6 +23,21 @@ int VR360ViewStep = 0;
 
 namespace {
 constexpr UINT MsgSkinCommand = 0x8C2;
+
+// A skin panel travels in a message as its place in the panel list (from 1) and the skin's
+// generation, never as a pointer: the message may come from another program, or arrive after a
+// new skin replaced the panels.
+std::intptr_t panelParam(const std::vector<TSkinPanel*>& panels, std::uint32_t generation, const TSkinPanel* panel) {
+  const auto at = std::find(panels.begin(), panels.end(), panel);
+  if (!panel || at == panels.end()) return 0;
+  return std::intptr_t((generation & 0x7FFF) << 16 | std::uint32_t(at - panels.begin() + 1));
+}
+TSkinPanel* panelOfParam(const std::vector<TSkinPanel*>& panels, std::uint32_t generation, std::intptr_t param) {
+  const auto value = std::uint64_t(param);
+  const std::uint64_t place = value & 0xFFFF;
+  if (value >> 16 != (generation & 0x7FFF) || place == 0 || place > panels.size()) return nullptr;
+  return panels[std::size_t(place - 1)];
+}
 constexpr UINT WmSysCommand = 0x0112;
 constexpr WPARAM ScMinimize = 0xF020;
 constexpr UINT WmCommand = 0x0111;
@@ -124,7 +140,7 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
     case 576:
     case 577:
     case 578:
-    case 579: ControlBox_PanelChangeCmd(reinterpret_cast<TSkinPanel*>(Param2)); return;
+    case 579: ControlBox_PanelChangeCmd(panelOfParam(FSkinPanelList, FSkinGeneration, Param2)); return;
     case 670: record(QStringLiteral("WDMChannelEnter")); return;
     case 671: PostMessage(FHandle, WmCommand, 23123, 0); return;
     case 4741:
@@ -328,7 +344,7 @@ void TMainForm::SkinButtonClick(TControl* Sender) {
     if (tag == 366) FOldURLString = button->Hint;
     if (tag == 4465 || tag == 4752 || tag == 8561 || tag == 12657) FOldURLString = button->FTag2;
     FOldSkinCtrl = button;
-    panel = reinterpret_cast<std::intptr_t>(button->FPanel);
+    panel = panelParam(FSkinPanelList, FSkinGeneration, button->FPanel);
   }
   PostMessage(FHandle, MsgSkinCommand, WPARAM(tag), LPARAM(panel));
 }

@@ -187,7 +187,8 @@ LRESULT TMainForm::CopyDataMessage(WPARAM, LPARAM lParam) {
 
 LRESULT TMainForm::CommandMessage(WPARAM wParam, LPARAM lParam, bool fromOtherProcess) {
   if (fromOtherProcess && IsPointerCommandQuery(wParam, lParam)) return 0;
-  ProcessSkinButtionMsg(int(wParam), std::intptr_t(lParam), FOldSkinCtrl);
+  // The button clicked last belongs to this process's own messages only.
+  ProcessSkinButtionMsg(int(wParam), std::intptr_t(lParam), fromOtherProcess ? nullptr : FOldSkinCtrl);
   FOldSkinCtrl = nullptr;
   switch (wParam) {
     case 0x210000:

@@ -115,6 +115,9 @@ void TMainForm::SkinObjSync() {
   }
   FSkinPanelList.clear();
   FMainSkinBmpList.clear();
+  // Messages already queued may name what went: they find nothing now.
+  ++FSkinGeneration;
+  FOldSkinCtrl = nullptr;
 }
 
 bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool, const QString& skinName, const QString& ininameIn, bool isclean) {

@@ -43,6 +43,38 @@ TEST_F(SkinLoadingTest, TheBuiltInSkinBuildsItsControls) {
   EXPECT_EQ(MainForm->FSkinSliderList.size(), 2u);
 }
 
+// A button that switches a panel names the panel in its message by its place and the skin, never
+// by address: its click shows the panel; a click still queued when a new skin replaces the
+// panels, and the same commands sent by another program with any number, do nothing.
+TEST_F(SkinLoadingTest, PanelButtonsNameTheirPanelSafely) {
+  PumpFor(50);
+  ASSERT_EQ(MainForm->FSkinPanelList.size(), 2u);
+  TSkinPanel* panel = MainForm->FSkinPanelList[1];
+  TSkinButton button(nullptr);
+  button.Tag = 579;
+  button.FPanel = panel;
+  panel->SetVisible(false);
+  MainForm->SkinButtonClick(&button);
+  PumpFor(50);
+  EXPECT_TRUE(panel->Visible());
+
+  panel->SetVisible(false);
+  MainForm->SkinButtonClick(&button);
+  MainForm->FOldSkinName.clear();
+  MainForm->LoadMenuBitmapList(DefaultSkin);
+  ASSERT_EQ(MainForm->FSkinPanelList.size(), 2u);
+  TSkinPanel* fresh = MainForm->FSkinPanelList[1];
+  fresh->SetVisible(false);
+  PumpFor(50);
+  EXPECT_FALSE(fresh->Visible());
+
+  for (WPARAM id : {569, 576, 577, 578, 579})
+    for (LPARAM param : {LPARAM(0), LPARAM(1), LPARAM(0x41414141), LPARAM(-1)})
+      MainForm->CommandMessage(id, param, true);
+  PumpFor(20);
+  EXPECT_FALSE(fresh->Visible());
+}
+
 namespace {
 
 // Skins made by the test live in a program folder of their own.
