@@ -18,16 +18,18 @@ QString GetFileVersionText(const QString& executable) {
 }
 
 std::int64_t GetFileSize64(const QString& fileName) {
-  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
+  const QByteArray path = QFile::encodeName(fileName);
   struct stat st {};
-  std::int64_t size = ::fstat(fd, &st) == 0 ? st.st_size : 0;
-  if (size == 0) {
-    const off_t end = ::lseek(fd, 0, SEEK_END);
-    size = end > 0 ? end : 0;
-  }
+  // Sized without opening what needs no opening: opening a FIFO waits for a writer.
+  if (::stat(path.constData(), &st) != 0) return 0;
+  if (S_ISREG(st.st_mode)) return st.st_size;
+  if (!S_ISBLK(st.st_mode)) return 0;
+  // A block device (a disc) tells its size only as the position of its end.
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return 0;
+  const off_t end = ::lseek(fd, 0, SEEK_END);
   ::close(fd);
-  return size;
+  return end > 0 ? end : 0;
 }
 
 void AppendToFile(const QString& fileName, const void* buffer, std::int32_t count) {

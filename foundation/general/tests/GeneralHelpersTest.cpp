@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QFile>
 #include <QLocale>
 #include <QThread>
@@ -71,6 +72,11 @@ TEST(FileSizeText, UnitSteps) {
   AppendToFile(dir.path() + "/c", "abc", 3);
   AppendToFile(dir.path() + "/c", "de", 2);
   EXPECT_EQ(GetFileSize64(dir.path() + "/c"), 5);
+  // A FIFO beside the media has no size, and asking does not wait for a writer.
+  const QByteArray fifo = QFile::encodeName(dir.path() + "/fifo");
+  ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+  EXPECT_EQ(GetFileSize64(QFile::decodeName(fifo)), 0);
+  EXPECT_EQ(GetFileSize64(dir.path()), 0);
 }
 
 TEST(UrlHelpers, Cases) {
