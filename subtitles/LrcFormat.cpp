@@ -9,24 +9,21 @@ namespace {
 
 // Word-timed copies and further line times repeat the whole line once each; beyond this much
 // text they are left out.
-constexpr qsizetype kMaxWordTimedText = 1 << 22;
+constexpr qsizetype kMaxRepeatedText = 1 << 22;
 
 struct TSpan {
   QString Text;
   qsizetype Position;  // in the text with every span cut out
 };
 
-bool readTag(const QString& text, const QString& format, std::int64_t& ms, QString* rest) {
+// A whole "[m:s]" or "<m:s>" tag (the format says which) as milliseconds.
+bool readTag(const QString& text, const QString& format, std::int64_t& ms) {
   std::int32_t minutes = 0;
   double seconds = 0;
-  QString tail;
-  const int want = rest ? 3 : 2;
-  const int got = rest ? StrScanFormat(text, format, {&minutes, &seconds, &tail}) : StrScanFormat(text, format, {&minutes, &seconds});
-  if (got != want) return false;
+  if (StrScanFormat(text, format, {&minutes, &seconds}) != 2) return false;
   // Decimal seconds such as 1.23 are not exact in binary: a hair added before truncating.
   const double exact = (double(minutes) * 60 + seconds) * 1000;
   ms = CheckedTime(std::trunc(exact + (exact >= 0 ? 1e-6 : -1e-6)));
-  if (rest) *rest = tail;
   return true;
 }
 
@@ -37,7 +34,7 @@ bool readLineTag(const QString& line, qsizetype& at, std::int64_t& ms) {
   if (at >= line.size() || line[at] != u'[') return false;
   const qsizetype close = line.indexOf(u']', at);
   if (close < 0 || close + 1 >= line.size()) return false;
-  if (!readTag(line.mid(at, close - at + 1), QStringLiteral("[%d:%f]"), ms, nullptr)) return false;
+  if (!readTag(line.mid(at, close - at + 1), QStringLiteral("[%d:%f]"), ms)) return false;
   at = close + 1;
   while (at < line.size() && line[at].unicode() <= 0x20) ++at;
   return true;
@@ -73,12 +70,12 @@ bool TSmiAnalysis::ConvertLRC(const QStringList& Src, QStringList& Dst, const QS
 
       Dst << SyncStartLine(first, cls) << text;
       // Each further time repeats the line: past the same bound as word-timed copies, no more.
-      const qsizetype copies = std::min<qsizetype>(qsizetype(extra.size()), kMaxWordTimedText / std::max<qsizetype>(text.size(), 1));
+      const qsizetype copies = std::min<qsizetype>(qsizetype(extra.size()), kMaxRepeatedText / std::max<qsizetype>(text.size(), 1));
       for (qsizetype k = 0; k < copies; ++k) Dst << SyncStartLine(extra[std::size_t(k)], cls) << text;
-      if (text.size() * qsizetype(spans.size()) > kMaxWordTimedText) continue;
+      if (text.size() * qsizetype(spans.size()) > kMaxRepeatedText) continue;
       for (std::size_t k = 0; k < spans.size(); ++k) {
         std::int64_t at = 0;
-        if (spans[k].Position <= 0 || !readTag(spans[k].Text, QStringLiteral("<%d:%f>"), at, nullptr)) continue;
+        if (spans[k].Position <= 0 || !readTag(spans[k].Text, QStringLiteral("<%d:%f>"), at)) continue;
         QString lit = text;
         lit.insert(k + 1 < spans.size() ? spans[k + 1].Position : lit.size(), QStringLiteral("</Font>"));
         lit.insert(spans[k].Position, QStringLiteral("<font color=Yellow>"));

@@ -23,10 +23,6 @@ using TTagList = std::vector<std::unique_ptr<TTagListItem>>;
 // The first top-level block of each "#name", as references look it up.
 using TDefinitions = QHash<QString, const TTagListItem*>;
 
-const TTagListItem* FindTagItem(const TDefinitions& definitions, const QString& name) {
-  return definitions.value(name, nullptr);
-}
-
 // Builds the item tree; false when the give-up line passed with no top-level item.
 bool buildTree(const QStringList& src, TTagList& top) {
   int depth = 0, braces = 0;
@@ -95,7 +91,7 @@ bool buildTree(const QStringList& src, TTagList& top) {
           item->TagName = token.trimmed();
         }
         for (const QString& word : refs.split(u' ', Qt::SkipEmptyParts)) {
-          if (const TTagListItem* def = FindTagItem(definitions, u'#' + word)) {
+          if (const TTagListItem* def = definitions.value(u'#' + word, nullptr)) {
             item->ParamList << def->ParamList;
             for (const auto& sub : def->SubNode) item->RefNode.push_back(sub.get());
           }

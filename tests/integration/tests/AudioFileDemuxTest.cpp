@@ -110,14 +110,14 @@ TEST(AudioFileDemux, SplittersTriedInTurnShareOneTransfer) {
   http.noLength = true;
   TLoopbackTcpServer server([&](int c) { http(c); });
   const std::u16string url = QStringLiteral("http://127.0.0.1:%1/cbr.mp3").arg(server.Port()).toStdU16String();
-  const auto load = [&](REFCLSID clsid) {
-    ComPtr<IBaseFilter> ref(static_cast<IBaseFilter*>(new TMultiSplitter(clsid, HWND(0))));
-    return static_cast<TMultiSplitter*>(ref.Get())->Load(reinterpret_cast<LPCOLESTR>(url.c_str()), nullptr);
+  const auto splitter = [](REFCLSID clsid) { return ComPtr<IBaseFilter>(static_cast<IBaseFilter*>(new TMultiSplitter(clsid, HWND(0)))); };
+  const auto load = [&](IBaseFilter* f) {
+    return static_cast<TMultiSplitter*>(f)->Load(reinterpret_cast<LPCOLESTR>(url.c_str()), nullptr);
   };
-  EXPECT_EQ(load(CLSID_SplitterMPEGTS), E_FAIL);
-  ComPtr<IBaseFilter> ref(static_cast<IBaseFilter*>(new TMultiSplitter(CLSID_SplitterMPEGAudio, HWND(0))));
+  EXPECT_EQ(load(splitter(CLSID_SplitterMPEGTS).Get()), E_FAIL);
+  const ComPtr<IBaseFilter> ref = splitter(CLSID_SplitterMPEGAudio);
   auto* mp3 = static_cast<TMultiSplitter*>(ref.Get());
-  ASSERT_EQ(mp3->Load(reinterpret_cast<LPCOLESTR>(url.c_str()), nullptr), S_OK);
+  ASSERT_EQ(load(ref.Get()), S_OK);
   ASSERT_FALSE(mp3->FpOutputs.empty());
   Tdemux_stream* ds = mp3->FDemuxer->audio;
   ASSERT_TRUE(FillStreamBuffer(ds));
