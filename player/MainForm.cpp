@@ -68,9 +68,6 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   SetAudioChainHost(this);
   SetVideoTransformHost(this);
   SetVideoOwnerResolver([](OAHWND owner) { return VideoPanelOf(owner); });
-  TOpenFileThread::SetKeyFrameCollector([](const QString& name) {
-    if (MainForm && (UseDirKeyFrame || UseAVIKeyFrame)) MainForm->LoadKeyFrames(name);
-  });
 }
 
 TMainForm::~TMainForm() {
@@ -131,6 +128,13 @@ void TMainForm::record(const QString& call) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (MediaBusy()) {
+    // An open is under way: the window closes when it is over. While its build runs the user
+    // is asked first; "No" keeps the window and the open.
+    event->ignore();
+    if (!FGate.CloseAfter && ConfirmAbortOpen()) FGate.CloseAfter = true;
+    return;
+  }
   // The medium goes first: its teardown stores the resume position and the last file.
   ClearInterface();
   // The running state goes into the option area once, however the close came.

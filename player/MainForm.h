@@ -50,6 +50,29 @@ class TMainForm : public QWidget,
   static bool IsCaptionFile(const QString& path);
   static bool IsKnownSplitter(IBaseFilter* Filter, bool own, bool others);
 
+  // The gate over opens and teardowns: while one runs, a command that would open, close or tear
+  // down waits until it is over, then runs in its turn; waiting opens merge into the last one.
+  bool MediaBusy() const { return FGate.Busy > 0; }
+  void DeferCommand(std::function<void()> run);
+  void DeferOpen(const QString& source, std::function<void()> run);
+  QString PendingOpenFile() const override;
+  // The open's own teardown, which runs at once inside it.
+  void OwnClearInterface();
+  void OwnStartIdleVideo(bool IsClear, bool IsRestore, bool SetSize);
+  // While a build runs: the force-down question, and on "Yes" the build is aborted.
+  bool ConfirmAbortOpen();
+  void RunDeferredCommands();
+  class TBusyScope {
+   public:
+    explicit TBusyScope(TMainForm* form);
+    ~TBusyScope();
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+
+   private:
+    TMainForm* FForm;
+  };
+
   // Teardown.
   void ClearInterface();
   void SaveAudioInfo(bool posonly);
@@ -78,8 +101,11 @@ class TMainForm : public QWidget,
   TFFAudioCodec* GetZuvAudioCodec();
   TFFVideoCodec* GetZuvVideoCodec();
   bool MyGetKeyFrames(class TStream* FStream, TInt64List* kfs);
-  // Fills the shared key-frame list from the graph (the open-file thread calls it too).
+  // Fills the shared key-frame list from the graph.
   void LoadKeyFrames(const QString& name);
+  // The same for the open-file thread: it reads through references of its own and publishes
+  // only while this medium is open.
+  std::function<void()> KeyFrameJob();
 
   // Playback primitives.
   HRESULT SetMediaControl(TMediaCtrlType aMediaState);

@@ -38,6 +38,7 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       else if (wParam == 4) show();
       return 0;
     case MsgSkinCommand: return CommandMessage(wParam, lParam, false);
+    case MsgRunDeferredCommands: RunDeferredCommands(); return 0;
     case WM_COPYDATA: return CopyDataMessage(wParam, lParam);
     case WmSysCommand:
       switch (wParam & 0xFFF0) {

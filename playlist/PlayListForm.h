@@ -92,6 +92,9 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   void PlayQueueChanged(TMyWideStrings* sender);
   void notify(int code, int subCode, const QString& argument);
   bool openRow(int row);
+  // Where next and previous go on from: the row an open waiting for the current one will play,
+  // else the playing row.
+  int steppingIndex() const;
   bool playNextInOrder(bool force, bool useFolder);
   void repaintAndProcess();
   // Name matching, with an index of the names that makes the duplicate check cheap.

@@ -14,6 +14,9 @@ class TPlayListHost {
   virtual bool OpenMovie(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless) = 0;
   // FCurrentMediaFile: empty when nothing is open.
   virtual QString CurrentMediaFile() const = 0;
+  // The file an open that waits for the current one will play (empty when none): the next and
+  // previous steps go on from it.
+  virtual QString PendingOpenFile() const { return {}; }
   // The part files of a multi-part AVI and the files of seamless playback, each list only when
   // it holds more than one file.
   virtual QStringList MediaPartFiles() const = 0;

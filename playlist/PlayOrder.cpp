@@ -28,6 +28,12 @@ bool TPlayListForm::openRow(int row) {
   return true;
 }
 
+int TPlayListForm::steppingIndex() const {
+  const QString pending = FHost->PendingOpenFile();
+  const int row = pending.isEmpty() ? -1 : GetFileIndex(pending);
+  return row >= 0 ? row : GetPlayingIndex();
+}
+
 void TPlayListForm::OldPlayListDblClick() {
   int row = FListBox.ItemIndex();
   if (row < 0) row = FLastIndex;
@@ -126,7 +132,7 @@ bool TPlayListForm::playNextInOrder(bool force, bool useFolder) {
       c = unplayed - 1;
     }
   } else {
-    c = GetPlayingIndex();
+    c = steppingIndex();
   }
   if (c >= 0 && c == count - 1 && FindPrevNextFile && useFolder) {
     OpenFolderNeighbour(FPlayList->Get(c), false);
@@ -163,7 +169,7 @@ bool TPlayListForm::PlayPrevFile(bool force, bool useFolder) {
   if (FListBox.ItemIndex() < 0) FListBox.SetItemIndex(GetPlayingIndex());
   if (FListBox.ItemIndex() < 0) FListBox.SetItemIndex(0);
   if (count > 0) {
-    const int p = GetPlayingIndex();
+    const int p = steppingIndex();
     if (p == 0 && FindPrevNextFile && useFolder) {
       OpenFolderNeighbour(FPlayList->Get(0), true);
       opened = true;

@@ -10,6 +10,7 @@
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "pipeline/policy/GraphPolicy.h"
 #include "pipeline/policy/PolicyCall.h"
+#include "platform/win32/Thread.h"
 
 namespace policy {
 
@@ -83,7 +84,7 @@ void finishFile(TCall& c) {
       c.window.GetAudioInfo(c.FileName, stream->GetStream(), &c.window.FAudioBitrate);
     c.hr = renderSource(c);
   }
-  if (FAILED(c.hr) && !c.NoSourceRetry) {
+  if (FAILED(c.hr) && !c.NoSourceRetry && !ThreadCancelRequested()) {
     // Once more with the system's own choice of source.
     CreateSettingsStore();
     releaseSourceInterfaces(c);
@@ -143,6 +144,8 @@ TCustomGraphBuilder* BuildMediaGraph(bool IsDVD, bool BuildSource, bool ForceSea
 
     const QStringList files = FileName.isEmpty() ? QStringList{QString()} : BuildFileList(c);
     for (const QString& file : files) {
+      // An aborted open tries nothing more.
+      if (ThreadCancelRequested()) break;
       c.FileName = file;
       c.SourceName.clear();
       c.source.Reset();
@@ -158,6 +161,7 @@ TCustomGraphBuilder* BuildMediaGraph(bool IsDVD, bool BuildSource, bool ForceSea
         hr = E_FAIL;
       }
     }
+    if (ThreadCancelRequested()) hr = E_ABORT;
   } catch (...) {
     // The call is abandoned: the builder made for it goes too.
     delete c.builder;

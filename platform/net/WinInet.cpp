@@ -1,12 +1,14 @@
 #include "platform/net/WinInet.h"
 #include <curl/curl.h>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 #include "platform/win32/LastError.h"
+#include "platform/win32/Thread.h"
 
 namespace {
 
@@ -84,6 +86,32 @@ struct TFile : THandle {
       }
     }
     return bytes;
+  }
+
+  // Ends a transfer that waits on a silent server once it was aborted.
+  static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* f = static_cast<TFile*>(self);
+    std::lock_guard l(f->lock);
+    return f->aborted ? 1 : 0;
+  }
+
+  // Waits (the lock held) until done() or the time-out; a cancel request of the calling thread
+  // ends the wait too. False on time-out or cancel, with cancelled saying which.
+  template <class Done>
+  bool waitFor(std::unique_lock<std::mutex>& l, int timeoutMs, Done done, bool& cancelled) {
+    constexpr auto kSlice = std::chrono::milliseconds(50);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    cancelled = false;
+    while (!done()) {
+      if (ThreadCancelRequested()) {
+        cancelled = true;
+        return false;
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) return false;
+      changed.wait_for(l, std::min<std::chrono::steady_clock::duration>(kSlice, deadline - now));
+    }
+    return true;
   }
 
   void run() {
@@ -167,12 +195,20 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
   curl_easy_setopt(c, CURLOPT_WRITEDATA, f);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &TFile::onHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, f);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TFile::onProgress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, f);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  if (ThreadCancelRequested()) {
+    InternetCloseHandle(static_cast<THandle*>(f));
+    SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+    return nullptr;
+  }
   f->worker = std::thread([f] { f->run(); });
-  bool ok = false;
+  bool ok = false, cancelled = false;
   {
     std::unique_lock l(f->lock);
     // A server that never answers fails the open after the receive time-out.
-    if (!f->changed.wait_for(l, std::chrono::milliseconds(f->receiveTimeoutMs), [f] { return f->answered; })) {
+    if (!f->waitFor(l, f->receiveTimeoutMs, [f] { return f->answered; }, cancelled)) {
       f->aborted = true;
       f->changed.notify_all();
     }
@@ -182,7 +218,7 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
   }
   if (!ok) {
     InternetCloseHandle(static_cast<THandle*>(f));
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    SetLastError(cancelled ? ERROR_INTERNET_OPERATION_CANCELLED : ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
   return static_cast<THandle*>(f);
@@ -197,12 +233,12 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD count, DWORD* read) {
   }
   auto* f = static_cast<TFile*>(h);
   std::unique_lock l(f->lock);
-  if (!f->changed.wait_for(l, std::chrono::milliseconds(f->receiveTimeoutMs),
-                           [f] { return f->buffered() > 0 || f->finished || f->aborted; })) {
-    // Nothing arrived for the receive time-out: a stalled transfer.
+  bool cancelled = false;
+  if (!f->waitFor(l, f->receiveTimeoutMs, [f] { return f->buffered() > 0 || f->finished || f->aborted; }, cancelled)) {
+    // Nothing arrived for the receive time-out: a stalled transfer (or the reader gave up).
     f->aborted = true;
     f->changed.notify_all();
-    SetLastError(ERROR_INTERNET_TIMEOUT);
+    SetLastError(cancelled ? ERROR_INTERNET_OPERATION_CANCELLED : ERROR_INTERNET_TIMEOUT);
     return FALSE;
   }
   if (f->aborted && f->buffered() == 0) return FALSE;

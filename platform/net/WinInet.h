@@ -35,6 +35,7 @@ BOOL InternetCloseHandle(HINTERNET handle);
 
 constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
 constexpr DWORD ERROR_INTERNET_TIMEOUT = 12002;
+constexpr DWORD ERROR_INTERNET_OPERATION_CANCELLED = 12017;
 // On a session: how long (ms) its transfers wait for an answer or for more data before they
 // fail (30000 unless set).
 BOOL InternetSetOptionW(HINTERNET handle, DWORD option, const void* buffer, DWORD length);

@@ -189,3 +189,10 @@ int GetThreadPriority(HANDLE thread) {
   const DWORD tid = GetThreadId(thread);
   return tid ? recordedPriority(tid) : THREAD_PRIORITY_ERROR_RETURN;
 }
+
+namespace {
+thread_local TCancelFlag tCancelFlag;
+}  // namespace
+
+void SetThreadCancelFlag(TCancelFlag flag) { tCancelFlag = std::move(flag); }
+bool ThreadCancelRequested() { return tCancelFlag && tCancelFlag->load(); }

@@ -1,5 +1,7 @@
 #pragma once
 // Threads with waitable handles, priorities and ids.
+#include <atomic>
+#include <memory>
 #include "platform/win32/Handle.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/WinTypes.h"
@@ -38,3 +40,9 @@ DWORD GetThreadId(HANDLE thread);
 // usually lack: that failure is silent and the requested level is still reported back.
 BOOL SetThreadPriority(HANDLE thread, int priority);
 int GetThreadPriority(HANDLE thread);
+
+// A request to stop that one thread makes of the work another does for it: the blocking waits
+// of the network layer on a thread that carries a raised flag give up.
+using TCancelFlag = std::shared_ptr<std::atomic<bool>>;
+void SetThreadCancelFlag(TCancelFlag flag);
+bool ThreadCancelRequested();

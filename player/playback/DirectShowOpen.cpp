@@ -29,7 +29,6 @@ namespace {
 
 std::mutex gCurrentLock;
 std::shared_ptr<TOpenFileThread> gCurrent;
-void (*gKeyFrameCollector)(const QString&) = nullptr;
 
 // The texts of the results this system's graphs give.
 const std::pair<HRESULT, const char16_t*> kErrorTexts[] = {
@@ -61,7 +60,10 @@ void SetCurrentOpenFileThread(std::shared_ptr<TOpenFileThread> thread) {
   ActiveOpenFileThread = gCurrent.get();
 }
 
-void TOpenFileThread::SetKeyFrameCollector(void (*collector)(const QString&)) { gKeyFrameCollector = collector; }
+void TOpenFileThread::SetKeyFrameJob(std::function<void()> job) {
+  std::lock_guard g(FJobLock);
+  FKeyFrameJob = std::move(job);
+}
 
 TOpenFileThread::TOpenFileThread(const QString& aName, bool ForceSeamless, int DetailType, int FileType,
                                  IGraphBuilder* graph, IAMOpenProgress* progress, HWND wake)
@@ -103,6 +105,7 @@ void TOpenFileThread::Execute() {
   // Whatever happens in the build, the user-interface thread learns that it is over and the
   // global is cleared at the end.
   CoInitialize(nullptr);
+  SetThreadCancelFlag(FCancel);
   try {
     FBuilder = BuildMediaGraph(false, true, FForceSeamless, FGraphBuilder.Get(), FFileType, FDetailType, FName,
                                FDShowResult, false);
@@ -115,6 +118,8 @@ void TOpenFileThread::Execute() {
     if (FOpenProgress) FOpenProgress->AbortOperation();
     FDShowResult = E_FAIL;
   }
+  if (Aborted() && FAILED(FDShowResult)) FDShowResult = E_ABORT;
+  SetThreadCancelFlag(nullptr);
   FGraphBuilder.Reset();
   FOpenProgress.Reset();
   FOpened = true;
@@ -123,7 +128,12 @@ void TOpenFileThread::Execute() {
   try {
     while (GetMessage(&msg, nullptr, 0, 0)) {
       if (msg.message == MsgOpenThreadKeyFrames) {
-        if (gKeyFrameCollector) gKeyFrameCollector(FName);
+        std::function<void()> job;
+        {
+          std::lock_guard g(FJobLock);
+          job = std::move(FKeyFrameJob);
+        }
+        if (job) job();
         continue;
       }
       TranslateMessage(&msg);
@@ -153,6 +163,11 @@ bool TOpenFileThread::Quit(int timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+void TOpenFileThread::Abort() {
+  FCancel->store(true);
+  if (FWake) PostMessage(FWake, WM_NULL, 0, 0);
 }
 
 void TOpenFileThread::Release() {
@@ -295,7 +310,7 @@ void freeFacade(ComPtr<IGraphBuilder>& graph) {
 }  // namespace
 
 bool TMainForm::CreateMediaGraph() {
-  ClearInterface();
+  OwnClearInterface();
   static bool comInitialised = false;
   if (!comInitialised) {
     CoInitialize(nullptr);
@@ -344,6 +359,7 @@ bool TMainForm::OpenWithDirectShow(const QString& Source, int FileType, int Deta
     } else {
       RenderResult = E_FAIL;
     }
+    if (thread->Aborted() && FAILED(RenderResult)) FOpenAborted = true;
     if (FAILED(RenderResult)) {
       if (Builder && Builder->FNeedFree) delete Builder;
       Builder = nullptr;

@@ -4,16 +4,18 @@
 // pins, and small graph routines.
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
+#include "platform/win32/Thread.h"
 
 class TCustomGraphBuilder;
 
-// Builds the graph of one open on its own thread, then waits in a message loop: 0x8D2 collects
-// the key frames of the file, WM_QUIT ends it. The user-interface thread reads the results only
+// Builds the graph of one open on its own thread, then waits in a message loop: 0x8D2 runs the
+// key-frame job handed over (SetKeyFrameJob), WM_QUIT ends it. The user-interface thread reads the results only
 // after FOpened; the object outlives its thread until the teardown collects it.
 class TOpenFileThread {
  public:
@@ -36,9 +38,13 @@ class TOpenFileThread {
   bool Quit(int timeoutMs);
   // Waits for the thread when it has ended; otherwise lets it end on its own.
   void Release();
+  // Stops the build: its network waits give up and no further source is tried. The build then
+  // ends with E_ABORT (or with what it had when it was already over).
+  void Abort();
+  bool Aborted() const { return FCancel->load(); }
 
-  // How the key frames of the open file are collected (the main window's routine).
-  static void SetKeyFrameCollector(void (*collector)(const QString& name));
+  // What 0x8D2 runs on the thread; it holds its own references to what it reads.
+  void SetKeyFrameJob(std::function<void()> job);
 
  private:
   TOpenFileThread(const QString& aName, bool ForceSeamless, int DetailType, int FileType, IGraphBuilder* graph,
@@ -54,9 +60,12 @@ class TOpenFileThread {
   HRESULT FDShowResult;
   HWND FWake;
   std::atomic<bool> FOpened{false}, FFinished{false};
+  TCancelFlag FCancel = std::make_shared<std::atomic<bool>>(false);
   std::atomic<DWORD> FThreadId{0};
   std::thread FThread;
   std::shared_ptr<TOpenFileThread> FSelf;  // held while the thread runs
+  std::mutex FJobLock;
+  std::function<void()> FKeyFrameJob;
 };
 
 // The thread object of the current open, nil when none (cleared by the thread's end).

@@ -33,15 +33,6 @@ constexpr GUID IID_ChapterInfo = "{8E128709-3DC8-4E49-B632-380FCF496B6D}"_guid;
 constexpr GUID IID_DSMChapterBag = "{2D0EBE73-BA82-4E90-859B-C7C48ED3650F}"_guid;
 constexpr GUID IID_AMExtendedSeeking = "{FA2AA8F9-8B62-11D0-A520-000000000000}"_guid;
 
-template <class F>
-void stage(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-  ProcessAllMessages();
-}
-
 QStringList words(const QString& text) { return SplitOptionWords(text.toUpper()); }
 
 ComPtr<IUnknown> firstInterface(IFilterGraph* graph, REFIID iid) {
@@ -55,8 +46,18 @@ ComPtr<IUnknown> firstInterface(IFilterGraph* graph, REFIID iid) {
 }  // namespace
 
 void TMainForm::ProcessMediaFore(IPin* RenderPin) {
-  IGraphBuilder* graph = FMediaGraphBuilder.Get();
+  const ComPtr<IGraphBuilder> held = FMediaGraphBuilder;
+  IGraphBuilder* graph = held.Get();
   if (!graph) return;
+  // The window pumps between the stages; a medium replaced meanwhile is not completed further.
+  auto stage = [this, graph](auto&& f) {
+    if (FMediaGraphBuilder.Get() != graph) return;
+    try {
+      f();
+    } catch (...) {
+    }
+    ProcessAllMessages();
+  };
   // 1. A presenter whose renderer nothing feeds goes.
   stage([&] {
     if (FMediaAllocator && FMediaAllocator->FBaseFilter && !GetPrevFilter(graph, FMediaAllocator->FBaseFilter)) {

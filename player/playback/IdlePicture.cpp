@@ -6,10 +6,16 @@
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
 
-void TMainForm::StartIdleVideo(bool IsClear, bool IsRestore, bool) {
+void TMainForm::StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
   if (IsClear) {
+    const bool own = std::exchange(FGate.OwnTeardown, false);
+    if (MediaBusy() && !own) {
+      if (ConfirmAbortOpen()) DeferCommand([=, this] { StartIdleVideo(IsClear, IsRestore, SetSize); });
+      return;
+    }
     if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,7,0);"));
-    ClearInterface();
+    if (own) OwnClearInterface();
+    else ClearInterface();
     if (ActiveOpenFileThread.load()) return;
     MediaOpening = false;
     FApplicationTitle = QStringLiteral("Rerudoza");

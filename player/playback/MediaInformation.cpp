@@ -205,37 +205,69 @@ TFFVideoCodec* TMainForm::GetZuvVideoCodec() {
   return last;
 }
 
-bool TMainForm::MyGetKeyFrames(TStream* FStream, TInt64List* kfs) {
-  if (!kfs) return false;
-  kfs->Clear();
-  if (FSeamlessControl) FSeamlessControl->GetKeyFrame(kfs);
-  if (kfs->Count() == 0)
-    for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+namespace {
+
+// The seamless control's key frames, else the splitter's, else (a stream given) an AVI index's.
+bool collectKeyFrames(ISeamlessControl* seamless, IGraphBuilder* graph, TStream* stream, TInt64List& kfs) {
+  kfs.Clear();
+  if (seamless) seamless->GetKeyFrame(&kfs);
+  if (kfs.Count() == 0)
+    for (ComPtr<IBaseFilter>& f : GraphFilters(graph))
       if (auto d = QueryAs<IZuvGetDemxer>(f.Get()); d && d->GetSplitter())
         if (auto splitter = QueryAs<ISeamlessControl>(f.Get())) {
-          splitter->GetKeyFrame(kfs);
+          splitter->GetKeyFrame(&kfs);
           break;
         }
-  if (kfs->Count() == 0) return FStream && GetAVIKeyFrameTimes(*FStream, *kfs);
+  if (kfs.Count() == 0) return stream && GetAVIKeyFrameTimes(*stream, kfs);
   return true;
+}
+
+bool collectFileKeyFrames(ISeamlessControl* seamless, IGraphBuilder* graph, const QString& name, TInt64List& list) {
+  bool loaded = collectKeyFrames(seamless, graph, nullptr, list);
+  // Files the splitter gives no key frames for: an AVI file's own index.
+  if (!loaded && !name.contains(QStringLiteral("://")) && name.endsWith(QStringLiteral(".avi"), Qt::CaseInsensitive)) {
+    try {
+      TFileStream file(name, fmOpenRead | fmShareDenyNone);
+      loaded = collectKeyFrames(seamless, graph, &file, list);
+    } catch (...) {
+    }
+  }
+  return loaded;
+}
+
+void publishKeyFrames(const TInt64List& list, bool loaded, std::uint64_t generation) {
+  std::lock_guard<std::mutex> g(KeyFrameLock);
+  if (generation != KeyFrameGeneration) return;
+  KeyFrameList.Clear();
+  for (int i = 0; i < list.Count(); ++i) KeyFrameList.Add(list[i]);
+  KeyFramesLoaded = loaded;
+}
+
+std::uint64_t currentKeyFrameGeneration() {
+  std::lock_guard<std::mutex> g(KeyFrameLock);
+  return KeyFrameGeneration;
+}
+
+}  // namespace
+
+bool TMainForm::MyGetKeyFrames(TStream* FStream, TInt64List* kfs) {
+  return kfs && collectKeyFrames(FSeamlessControl.Get(), FMediaGraphBuilder.Get(), FStream, *kfs);
 }
 
 // The key frames of the file now open, into the shared list.
 void TMainForm::LoadKeyFrames(const QString& name) {
   TInt64List list;
-  bool loaded = MyGetKeyFrames(nullptr, &list);
-  // Files the splitter gives no key frames for: an AVI file's own index.
-  if (!loaded && !name.contains(QStringLiteral("://")) && name.endsWith(QStringLiteral(".avi"), Qt::CaseInsensitive)) {
-    try {
-      TFileStream file(name, fmOpenRead | fmShareDenyNone);
-      loaded = MyGetKeyFrames(&file, &list);
-    } catch (...) {
-    }
-  }
-  std::lock_guard<std::mutex> g(KeyFrameLock);
-  KeyFrameList.Clear();
-  for (int i = 0; i < list.Count(); ++i) KeyFrameList.Add(list[i]);
-  KeyFramesLoaded = loaded;
+  const bool loaded = collectFileKeyFrames(FSeamlessControl.Get(), FMediaGraphBuilder.Get(), name, list);
+  publishKeyFrames(list, loaded, currentKeyFrameGeneration());
+}
+
+std::function<void()> TMainForm::KeyFrameJob() {
+  return [seamless = FSeamlessControl, graph = FMediaGraphBuilder, name = FCurrentMediaFile,
+          generation = currentKeyFrameGeneration()] {
+    TInt64List list;
+    const bool loaded = collectFileKeyFrames(seamless.Get(), graph.Get(), name, list);
+    publishKeyFrames(list, loaded, generation);
+  };
 }
 
 QStringList TMainForm::MediaPartFiles() const {

@@ -7,6 +7,7 @@ ComPtr<IUnknown> CurrentLine21Decoder;
 TInt64List KeyFrameList;
 std::mutex KeyFrameLock;
 std::atomic<bool> KeyFramesLoaded{false};
+std::uint64_t KeyFrameGeneration = 0;
 bool KeyFrameSeekVeto = false, ExactSeekOnce = false, SliderSeeking = false;
 std::int64_t LastSeekTarget = -1;
 QString KeyFrameIndexText;

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -36,6 +38,7 @@ constexpr UINT MsgDvdAspect = 0x978;
 constexpr UINT MsgMainWindowRequest = 0x7F4;
 constexpr UINT MsgOpenThreadKeyFrames = 0x8D2;
 constexpr UINT MsgPlayProgramFolder = 0x8EC;
+constexpr UINT MsgRunDeferredCommands = 0x7F5;
 
 // An open is under way: a second open returns at once, play-state tests answer "not playing"
 // and media times read 0. Set and cleared on the user-interface thread only.
@@ -49,6 +52,9 @@ extern ComPtr<IUnknown> CurrentLine21Decoder;
 extern TInt64List KeyFrameList;
 extern std::mutex KeyFrameLock;
 extern std::atomic<bool> KeyFramesLoaded;
+// Changes (under KeyFrameLock) with every teardown: a list collected for a medium is published
+// only while that medium is open.
+extern std::uint64_t KeyFrameGeneration;
 extern bool KeyFrameSeekVeto, ExactSeekOnce, SliderSeeking;
 extern std::int64_t LastSeekTarget;
 extern QString KeyFrameIndexText;
@@ -75,6 +81,22 @@ class TRestore {
  private:
   T& FRef;
   T FOld;
+};
+
+// The window keeps pumping its messages while a medium opens or is torn down; what would open,
+// close or tear down meanwhile waits here and runs, in the order it came, once that is over.
+struct TMediaGate {
+  struct TDeferred {
+    bool open;
+    QString source;  // what an open plays
+    std::function<void()> run;
+  };
+  int Busy = 0;              // opens and teardowns under way
+  bool OwnTeardown = false;  // the next teardown is the open's own (consumed by it)
+  bool CloseAfter = false;   // the window closes once they are over
+  bool Asking = false;       // the force-down question is on screen
+  bool Posted = false;
+  std::deque<TDeferred> Queue;
 };
 
 struct TMainFormMedia {
@@ -139,4 +161,8 @@ struct TMainFormMedia {
 
   // Volume as the graph had it, and the balance.
   LONG FOldVolumeValume = 0;
+
+  TMediaGate FGate;
+  // The build of the last open was aborted by the user: nothing is reported of it.
+  bool FOpenAborted = false;
 };

@@ -40,23 +40,26 @@ void guarded(F&& f) {
 }  // namespace
 
 void TMainForm::ClearInterface() {
+  const bool own = std::exchange(FGate.OwnTeardown, false);
+  if (MediaBusy() && !own) {
+    // Asked from inside an open: while its build runs the user may force it down.
+    if (ConfirmAbortOpen()) DeferCommand([this] { ClearInterface(); });
+    return;
+  }
+  TBusyScope busy(this);
   CreateSettingsStore();
   bool forcedDown = false;
   if (auto thread = CurrentOpenFileThread(); thread && ActiveOpenFileThread.load() == thread.get() && !thread->Opened()) {
-    const int answer = ShowMessageBox(
-        QStringLiteral("현재 미디어를 열고 있는 중입니다.\r강제 종료 할까요?\r(강제 종료시 예기치 못한 문제가 생길 수 있습니다.!!)"),
-        QStringLiteral("Rerudoza"), MB_YESNO | MB_ICONQUESTION);
-    if (answer != IDYES) return;
-    // The build is asked to stop first; meanwhile the window keeps its messages flowing.
-    if (FOpenProgress) FOpenProgress->AbortOperation();
-    thread->Quit(kForceDownWaitMs);
+    if (!ConfirmAbortOpen()) return;
+    // The aborted build ends soon; meanwhile the window keeps its messages flowing. One that
+    // does not is left the graph it builds in: nothing it uses is freed under it.
+    forcedDown = !thread->Quit(kForceDownWaitMs);
     MediaOpening = false;
     FIsGraphBuilding = false;
-    forcedDown = true;
   }
   // The thread reads the graph when asked for key frames: it ends before the graph goes.
   if (auto thread = CurrentOpenFileThread(); thread && thread->Opened()) {
-    if (thread->Quit(2000)) thread->Release();
+    if (thread->Quit(kForceDownWaitMs)) thread->Release();
     SetCurrentOpenFileThread(nullptr);
   }
   FOpenProgress.Reset();
@@ -168,7 +171,8 @@ void TMainForm::ClearInterface() {
     }
     FIdleGraphBuilder.Reset();
     if (hadGraph) {
-      if (auto facade = QueryAs<IGetCustomGraphBuilder>(FMediaGraphBuilder.Get())) facade->FreeGraphBuilder();
+      if (auto facade = QueryAs<IGetCustomGraphBuilder>(FMediaGraphBuilder.Get()); facade && !forcedDown)
+        facade->FreeGraphBuilder();
       FMediaGraphBuilder.Reset();
     }
     FPassedMediaTime = 0;
@@ -187,7 +191,7 @@ void TMainForm::ClearInterface() {
   if (MainPanel) MainPanel->ClearPicture();
   if (auto thread = CurrentOpenFileThread()) {
     // The thread ends with its message loop; a build that is still running ends on its own.
-    if (thread->Quit(forcedDown ? 0 : 2000)) thread->Release();
+    if (thread->Quit(forcedDown ? 0 : kForceDownWaitMs)) thread->Release();
     SetCurrentOpenFileThread(nullptr);
   }
   guarded([&] { FIdleAllocator.reset(); });
@@ -200,6 +204,7 @@ void TMainForm::ClearInterface() {
     std::lock_guard<std::mutex> g(KeyFrameLock);
     KeyFramesLoaded = false;
     KeyFrameList.Clear();
+    ++KeyFrameGeneration;
   }
   // A seek of the next medium is never the repeat of one made in this one.
   LastSeekTarget = -1;

@@ -152,10 +152,16 @@ void TMainForm::OpenMediaOfSubtitle(const QString& FileName) {
 
 bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloadsami, bool ForceSeamless) {
   QString Source = SourceIn;
+  if (Source.isEmpty()) return false;
+  if (MediaBusy()) {
+    DeferOpen(Source, [this, Source, pp, isloadsami, ForceSeamless] { OpenMovie(Source, pp, isloadsami, ForceSeamless); });
+    return false;
+  }
+  if (MediaOpening) return false;
+  TBusyScope busy(this);
   FChangedSize = QSize(0, 0);
   CreateSettingsStore();
   FBookmarkChanged = true;
-  if (Source.isEmpty() || MediaOpening) return false;
   ReTryTimer.stop();
   // No online-video resolver exists here; the source stays as given.
   QString OldFileName = Source;
@@ -284,8 +290,10 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
           if (FAudioStreamSelect) ChooseStreams();
           const HRESULT hr = SetMediaControl(mcRun);
           result = SUCCEEDED(hr);
-          if (TOpenFileThread* thread = ActiveOpenFileThread.load())
+          if (auto thread = CurrentOpenFileThread(); thread && ActiveOpenFileThread.load() == thread.get()) {
+            if (UseDirKeyFrame || UseAVIKeyFrame) thread->SetKeyFrameJob(KeyFrameJob());
             PostThreadMessage(thread->ThreadId(), MsgOpenThreadKeyFrames, 0, hr);
+          }
           if (WebNotifyEnabled)
             BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3, \"") + EscapeScriptString(FCurrentMediaFile) +
                                QStringLiteral("\");"));

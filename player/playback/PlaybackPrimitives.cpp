@@ -1,5 +1,6 @@
 // Playback primitives: run, pause, stop, resume, seek with snapping to key frames, the current
 // position and the duration (both relative to the clip range), the renderer's IBasicVideo.
+#include <vector>
 #include "foundation/options/OptionVariables.h"
 #include "foundation/options/SystemHelpers.h"
 #include "foundation/settings/OptionAreaKey.h"
@@ -65,27 +66,38 @@ void TMainForm::MediaSeek(std::int64_t pp, int Direction) {
   DWORD flags = AM_SEEKING_AbsolutePositioning;
   int i = 0;
   bool snapped = false;
-  if (!ExactSeekOnce && !KeyFrameSeekVeto && useKeyFrames && (KeyFramesLoaded || FOpenProgress)) {
-    if (FOpenProgress && KeyFrameList.Count() <= 3) LoadKeyFrames(FCurrentMediaFile);
+  // One copy of the list serves the whole seek: the open-file thread may replace it meanwhile.
+  std::vector<std::int64_t> frames;
+  auto snapshot = [&] {
     std::lock_guard<std::mutex> g(KeyFrameLock);
-    const int n = KeyFrameList.Count();
+    frames.resize(std::size_t(KeyFrameList.Count()));
+    for (int k = 0; k < KeyFrameList.Count(); ++k) frames[std::size_t(k)] = KeyFrameList[k];
+  };
+  if (!ExactSeekOnce && !KeyFrameSeekVeto && useKeyFrames && (KeyFramesLoaded || FOpenProgress)) {
+    snapshot();
+    if (FOpenProgress && frames.size() <= 3) {
+      LoadKeyFrames(FCurrentMediaFile);
+      snapshot();
+    }
+    const int n = int(frames.size());
+    const auto at = [&](int k) { return frames[std::size_t(k)]; };
     if (n > 3) {
       // The nearest key frame: walk while the distance does not grow (ties move on).
-      auto dist = [&](int k) { return std::llabs(KeyFrameList[k] - pp); };
+      auto dist = [&](int k) { return std::llabs(at(k) - pp); };
       while (i + 1 < n && dist(i + 1) <= dist(i)) ++i;
       if (Direction == 0) {
-        pp = KeyFrameList[i];
+        pp = at(i);
       } else if (Direction < 0) {
-        if (KeyFrameList[i] < pp) pp = KeyFrameList[i];
+        if (at(i) < pp) pp = at(i);
         else {
           if (i == 0) i = 1;
-          pp = KeyFrameList[--i];
+          pp = at(--i);
         }
       } else {
-        if (KeyFrameList[i] > pp) pp = KeyFrameList[i];
+        if (at(i) > pp) pp = at(i);
         else {
           if (i == n - 1) --i;
-          pp = KeyFrameList[++i];
+          pp = at(++i);
         }
       }
       snapped = true;
@@ -95,8 +107,7 @@ void TMainForm::MediaSeek(std::int64_t pp, int Direction) {
   if (!ExactSeekOnce && useKeyFrames) flags |= AM_SEEKING_SeekToKeyFrame;
   if (snapped && KeyFramesLoaded && i > 2 && flags == 5 && LastSeekTarget == pp) {
     // The same key-frame step twice in a row: two back, so repeated steps do not stick.
-    std::lock_guard<std::mutex> g(KeyFrameLock);
-    pp = KeyFrameList[i - 2];
+    pp = frames[std::size_t(i - 2)];
     if (SkipFrameView) KeyFrameIndexText = QStringLiteral(" (%1)").arg(i - 2);
   }
   LONGLONG current = -1;

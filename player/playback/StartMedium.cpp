@@ -105,7 +105,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   FOpenDialogFileName = Source;
   // An address's user and password are never shown.
   QString ReportName = StripUrlUserInfo(Source);
-  ClearInterface();
+  OwnClearInterface();
   if (ActiveOpenFileThread.load()) return;
   FCurrentMediaFile = Source;
   FClipRange = ClipRange;
@@ -123,6 +123,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   if (DetailType == 71 && IsErrorCheckFileMediaInfo(Source, 0)) return;
 
   SetTitleLabel(QStringLiteral("재생을 시작합니다."));
+  FOpenAborted = false;
   FMediaAllocator.reset();
   HRESULT EngineResult = E_FAIL;
   SaveAudioInfo(false);
@@ -144,9 +145,11 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
 
   if (Builder) {
     if (FAILED(EngineResult) || RenderResult > 0) {
-      if (Builder->GetDeadEndCount() == 0 && AutoPlayNextFile && (!UseAutoPlayAudio || (FOldSkinMode == 3 && MinMainHeight))) {
-        ClearInterface();
-        StartIdleVideo(true, RestoreNormal, false);
+      // An open the user stopped is not reported, and nothing else is tried.
+      if (FOpenAborted) {
+      } else if (Builder->GetDeadEndCount() == 0 && AutoPlayNextFile && (!UseAutoPlayAudio || (FOldSkinMode == 3 && MinMainHeight))) {
+        OwnClearInterface();
+        OwnStartIdleVideo(true, RestoreNormal, false);
         if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
         SetTitleLabel(QStringLiteral("재생 실패로 다음 파일을 재생합니다."));
         ReTryTimer.start();
@@ -156,8 +159,8 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
       }
       if (FAILED(EngineResult)) {
         if (Builder->FNeedFree) delete Builder;
-        ClearInterface();
-        StartIdleVideo(true, RestoreNormal, false);
+        OwnClearInterface();
+        OwnStartIdleVideo(true, RestoreNormal, false);
         return;
       }
     }

@@ -1,6 +1,7 @@
 #include "sources/url/UrlFileStream.h"
 #include "demux/splitter/SplitterNetStreams.h"
 #include "foundation/options/OptionVariables.h"
+#include "platform/win32/Thread.h"
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -17,7 +18,8 @@
 
 namespace {
 constexpr std::int64_t kBlock = 512;
-constexpr int kReadWaitMs = 1000;
+// Short, so that a reader whose open is aborted gives up soon.
+constexpr int kReadWaitMs = 100;
 constexpr int kReadAttempts = 100;
 }  // namespace
 
@@ -123,8 +125,8 @@ bool TUrlFileStream::awaitRange(std::int64_t p, std::int32_t count, bool& error)
         firstMissing = b;
       }
     if (lastMissing < 0) return true;
-    if (t->FDone || t->FError || t->FTerminated) {
-      error = t->FError;
+    if (t->FDone || t->FError || t->FTerminated || ThreadCancelRequested()) {
+      error = t->FError || ThreadCancelRequested();
       return false;
     }
     // The downloader goes to the first gap; the wait is for the last, which comes last.

@@ -18,6 +18,7 @@ struct TRangeHttpServer {
   std::int64_t lie = 0;        // added to the announced length
   std::int64_t dropAfter = -1;  // the first answer's body ends (the connection drops) here
   int slowPieces = 0;          // the first answer is sent in 16 KiB pieces this many ms apart
+  bool slowEvery = false;      // every answer is, not only the first
   std::mutex lock{};
   std::vector<std::string> requests{};
   std::atomic<bool> stop{false};
@@ -51,10 +52,11 @@ struct TRangeHttpServer {
     if (!TLoopbackTcpServer::Send(c, head)) return;
     std::int64_t end = size;
     if (first && dropAfter >= 0) end = std::min(end, dropAfter);
-    const std::int64_t piece = first && slowPieces ? 16384 : 1 << 20;
+    const bool slow = slowPieces && (first || slowEvery);
+    const std::int64_t piece = slow ? 16384 : 1 << 20;
     for (std::int64_t p = start; p < end && !stop; p += piece) {
       if (!TLoopbackTcpServer::Send(c, body.constData() + p, std::size_t(std::min(piece, end - p)))) return;
-      if (first && slowPieces) usleep(useconds_t(slowPieces) * 1000);
+      if (slow) usleep(useconds_t(slowPieces) * 1000);
     }
   }
   std::vector<std::string> Requests() {

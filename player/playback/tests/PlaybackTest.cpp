@@ -240,12 +240,14 @@ TEST_F(PlaybackTest, FailuresAreReportedAndThePlayerGoesOn) {
   ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == good && Running(); }, 6000));
 }
 
-TEST_F(PlaybackTest, AnOpenFromAMessageDuringAnOpenIsRefused) {
-  const QString file = Fixture("h264-aac.mp4");
+TEST_F(PlaybackTest, AnOpenFromAMessageDuringAnOpenWaitsForIt) {
+  const QString first = Fixture("h264-aac.mp4"), second = Fixture("gop25.mp4");
   int nested = -1;
-  QTimer::singleShot(0, [&] { nested = MainForm->OpenMovie(file, 0, false, false) ? 1 : 0; });
-  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  QTimer::singleShot(0, [&] { nested = MainForm->OpenMovie(second, 0, false, false) ? 1 : 0; });
+  ASSERT_TRUE(MainForm->OpenMovie(first, 0, false, false));
   EXPECT_EQ(nested, 0);
+  EXPECT_EQ(MainForm->FCurrentMediaFile, first);
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == second && Running(); }, 5000));
 }
 
 TEST_F(PlaybackTest, ResumePositionIsStoredAndUsedThenDeletedAtTheEnd) {

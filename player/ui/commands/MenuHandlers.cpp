@@ -63,6 +63,11 @@ void TMainForm::BtmMenuProcess(int index, TVideoTransform* Trans) {
         break;
       case 1:
       case 2: {
+        // Play and pause act on the medium an open is still building: they wait for it.
+        if (MediaBusy()) {
+          DeferCommand([this, index] { BtmMenuProcess(index, nullptr); });
+          break;
+        }
         auto openFile = [this] {
           if (TMenuItem* open = MenuItem(QStringLiteral("FileOpenMenu"))) open->Click();
         };

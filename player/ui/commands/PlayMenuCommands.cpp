@@ -92,7 +92,11 @@ void TMainForm::FrameStep(bool forward) {
 
 void TMainForm::PlayMenuClick(TMenuItem* Sender) {
   if (!Sender) return;
-  int tag = Sender->Tag;
+  // The item can be a copy in a popup that goes while the commands below pump messages: what
+  // is needed of it is read now.
+  const int senderTag = Sender->Tag;
+  const QString senderName = Sender->Name, senderCaption = Sender->Caption;
+  int tag = senderTag;
   CloseBannerWebForm();
   switch (tag) {
     case 0: BtmMenuProcess(1, GetVideoTrans()); break;
@@ -121,7 +125,7 @@ void TMainForm::PlayMenuClick(TMenuItem* Sender) {
       const int wanted = tag - 100;
       SetPlayNextMode(wanted == current ? 0 : wanted);
       LocalTextEffect(Entry(PlayNextModeMsg, GetPlayNextMode()), false, false);
-      tag = Sender->Tag;
+      tag = senderTag;
       break;
     }
     case 104:
@@ -136,7 +140,7 @@ void TMainForm::PlayMenuClick(TMenuItem* Sender) {
       const int wanted = tag - 104;
       SetCompOperation(wanted == current ? 0 : wanted);
       LocalTextEffect(Entry(CompOperationMsg, GetCompOperation()), false, false);
-      tag = Sender->Tag;
+      tag = senderTag;
       break;
     }
     case 220:
@@ -181,7 +185,7 @@ void TMainForm::PlayMenuClick(TMenuItem* Sender) {
       break;
     case 404:
       UseOffTimer = !UseOffTimer;
-      if (UseOffTimer) LocalTextEffect(Sender->Caption, false, false);
+      if (UseOffTimer) LocalTextEffect(senderCaption, false, false);
       WriteBoolSetting(QStringLiteral("UseOffTimer"), UseOffTimer);
       break;
     case 450: record(QStringLiteral("PlayPositionForm")); break;
@@ -221,6 +225,6 @@ void TMainForm::PlayMenuClick(TMenuItem* Sender) {
     IdleTimerTimer();
     ProcessAllMessages();
   }
-  tag = Sender->Tag;
-  if (tag != 0 && tag != 1 && tag != 5 && tag != 6 && !(tag >= 18 && tag <= 24)) MenuClickLog(Sender->Name);
+  tag = senderTag;
+  if (tag != 0 && tag != 1 && tag != 5 && tag != 6 && !(tag >= 18 && tag <= 24)) MenuClickLog(senderName);
 }

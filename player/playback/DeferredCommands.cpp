@@ -1,0 +1,80 @@
+// The gate over opens and teardowns. Each step of an open pumps the window's messages so that it
+// keeps painting; a key, a menu or another program's message handled there must not open,
+// close or tear down the medium under the open's feet, so such commands wait and run after it.
+#include "foundation/general/WindowHelpers.h"
+#include "platform/vcl/MessageBox.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "player/MainForm.h"
+#include "player/playback/DirectShowOpen.h"
+
+TMainForm::TBusyScope::TBusyScope(TMainForm* form) : FForm(form) { ++FForm->FGate.Busy; }
+
+TMainForm::TBusyScope::~TBusyScope() {
+  TMediaGate& gate = FForm->FGate;
+  if (--gate.Busy > 0 || gate.Posted || (gate.Queue.empty() && !gate.CloseAfter)) return;
+  gate.Posted = true;
+  PostMessage(FForm->FHandle, MsgRunDeferredCommands, 0, 0);
+}
+
+void TMainForm::DeferCommand(std::function<void()> run) { FGate.Queue.push_back({false, QString(), std::move(run)}); }
+
+void TMainForm::DeferOpen(const QString& source, std::function<void()> run) {
+  // Opens asked for one after another while waiting: only the last one is worth building.
+  if (!FGate.Queue.empty() && FGate.Queue.back().open) FGate.Queue.pop_back();
+  FGate.Queue.push_back({true, source, std::move(run)});
+}
+
+QString TMainForm::PendingOpenFile() const {
+  for (auto it = FGate.Queue.rbegin(); it != FGate.Queue.rend(); ++it)
+    if (it->open) return it->source;
+  return {};
+}
+
+void TMainForm::OwnClearInterface() {
+  FGate.OwnTeardown = true;
+  ClearInterface();
+  FGate.OwnTeardown = false;
+}
+
+void TMainForm::OwnStartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
+  FGate.OwnTeardown = true;
+  StartIdleVideo(IsClear, IsRestore, SetSize);
+  FGate.OwnTeardown = false;
+}
+
+bool TMainForm::ConfirmAbortOpen() {
+  auto thread = CurrentOpenFileThread();
+  if (!thread || ActiveOpenFileThread.load() != thread.get() || thread->Opened()) return true;
+  if (FGate.Asking) return false;
+  int answer = IDNO;
+  {
+    TRestore<bool> asking(FGate.Asking, true);
+    answer = ShowMessageBox(
+        QStringLiteral("현재 미디어를 열고 있는 중입니다.\r강제 종료 할까요?\r(강제 종료시 예기치 못한 문제가 생길 수 있습니다.!!)"),
+        QStringLiteral("Rerudoza"), MB_YESNO | MB_ICONQUESTION);
+  }
+  if (answer != IDYES) return false;
+  // The build may have ended while the question was up; an abort then only marks it.
+  thread->Abort();
+  FOpenAborted = true;
+  return true;
+}
+
+void TMainForm::RunDeferredCommands() {
+  FGate.Posted = false;
+  if (MediaBusy()) return;  // the scope that ends posts again
+  std::deque<TMediaGate::TDeferred> batch;
+  batch.swap(FGate.Queue);
+  if (FGate.CloseAfter) {
+    // The window goes: what waited with it has nothing left to act on.
+    FGate.CloseAfter = false;
+    close();
+    return;
+  }
+  for (TMediaGate::TDeferred& command : batch) {
+    try {
+      command.run();
+    } catch (...) {
+    }
+  }
+}

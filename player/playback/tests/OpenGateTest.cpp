@@ -1,0 +1,159 @@
+// A hurried user: keys, stops and closes that arrive while an open pumps the window's messages
+// wait for it and then run in their turn; a close during a slow network build asks, and "Yes"
+// really stops the build.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <QtEndian>
+#include "player/playback/DirectShowOpen.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "tests/support/RangeHttpServer.h"
+
+namespace {
+
+// (The application and the program's modules come from the environment PlaybackTest.cpp sets.)
+bool Building() {
+  auto thread = CurrentOpenFileThread();
+  return thread && !thread->Opened();
+}
+
+// Runs what is asked each time the open pumps, as often as it says (true: once more); with
+// afterBuild, only once the graph is built and being completed.
+class TDuringOpen {
+ public:
+  explicit TDuringOpen(std::function<bool()> step, bool afterBuild = false) : FStep(std::move(step)) {
+    FTimer.setInterval(0);
+    QObject::connect(&FTimer, &QTimer::timeout, [this, afterBuild] {
+      if (MainForm->MediaBusy() && !FDone && !(afterBuild && Building())) FDone = !FStep();
+    });
+    FTimer.start();
+  }
+
+ private:
+  std::function<bool()> FStep;
+  bool FDone = false;
+  QTimer FTimer;
+};
+
+bool Settled() { return !MainForm->MediaBusy() && MainForm->PendingOpenFile().isEmpty(); }
+
+}  // namespace
+
+class OpenGateTest : public PlaybackTest {
+ protected:
+  // Copies of one file under other names: a list to step through.
+  QStringList Copies(int n) {
+    QStringList files;
+    for (int i = 0; i < n; ++i) {
+      files << FDir.filePath(QStringLiteral("%1.mp4").arg(i));
+      EXPECT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), files.back()));
+    }
+    return files;
+  }
+  QTemporaryDir FDir;
+};
+
+TEST_F(OpenGateTest, NextPressedDuringAnOpenStepsOnFromTheFileItWillPlay) {
+  const QStringList files = Copies(6);
+  Play(files);
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == files[0] && Running(); }, 5000));
+  int presses = 0;
+  TDuringOpen during([&] {
+    PlayListForm->PlayNextFile(true, false);
+    return ++presses < 3;
+  });
+  PlayListForm->PlayNextFile(true, false);
+  EXPECT_EQ(presses, 3);
+  // The three waiting opens merge into the last one's.
+  ASSERT_TRUE(WaitFor([&] { return Settled() && MainForm->FCurrentMediaFile == files[4] && Running(); }, 8000))
+      << MainForm->FCurrentMediaFile.toStdString();
+  EXPECT_EQ(PlayListForm->GetPlayingIndex(), 4);
+}
+
+TEST_F(OpenGateTest, PlayPauseStopAndCloseDuringAnOpenRunAfterIt) {
+  const QStringList files = Copies(2);
+  Play(files);
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == files[0] && Running(); }, 5000));
+  {
+    // Space: the medium being opened is paused once it plays.
+    TDuringOpen during([&] {
+      MainForm->BtmMenuProcess(1, nullptr);
+      return false;
+    });
+    PlayListForm->PlayNextFile(true, false);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Settled() && MainForm->IsPausedMedia(); }, 5000));
+  EXPECT_EQ(MainForm->FCurrentMediaFile, files[1]);
+  {
+    // Stop, then a teardown of its own: the open completes, then both run.
+    TDuringOpen during(
+        [&] {
+          MainForm->BtmMenuProcess(3, nullptr);
+          MainForm->ClearInterface();
+          return false;
+        },
+        true);
+    EXPECT_TRUE(MainForm->OpenMovie(files[0], 0, false, false));
+    EXPECT_TRUE(MainForm->FMediaGraphBuilder);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Settled() && !MainForm->FMediaGraphBuilder; }, 5000));
+  EXPECT_TRUE(MainForm->FCurrentMediaFile.isEmpty());
+  EXPECT_TRUE(MainForm->isVisible());
+  {
+    // Closing: the window goes once the open is over, not in the middle of it.
+    TDuringOpen during(
+        [&] {
+          MainForm->close();
+          return false;
+        },
+        true);
+    EXPECT_TRUE(MainForm->OpenMovie(files[1], 0, false, false));
+    EXPECT_TRUE(MainForm->isVisible());
+  }
+  ASSERT_TRUE(WaitFor([&] { return !MainForm->isVisible(); }, 5000));
+  EXPECT_FALSE(MainForm->FMediaGraphBuilder);
+  EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'\n').toStdString();
+}
+
+TEST_F(OpenGateTest, ClosingDuringASlowNetworkBuildAsksAndYesStopsIt) {
+  // A valid file whose index lies behind a megabyte of filler, sent at 64 KiB a second.
+  QFile in(Fixture("h264-aac.mp4"));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QByteArray bytes = in.readAll();
+  const int ftyp = qFromBigEndian<quint32>(bytes.constData());
+  QByteArray filler(1 << 20, '\0');
+  qToBigEndian<quint32>(quint32(filler.size()), filler.data());
+  filler.replace(4, 4, "free");
+  bytes.insert(ftyp, filler);
+  TRangeHttpServer http{bytes};
+  http.slowPieces = 250;
+  http.slowEvery = true;
+  TLoopbackTcpServer server([&](int c) { http(c); });
+  const QString url = QStringLiteral("http://127.0.0.1:%1/slow.mp4").arg(server.Port());
+
+  QList<int> answers{IDNO, IDYES};
+  QElapsedTimer sinceYes;
+  bool buildingAfterNo = false;
+  SetMessageBoxHandler([&](HWND, const QString& text, const QString& caption, UINT) {
+    Boxes << caption + QStringLiteral(": ") + text;
+    if (!text.contains(QStringLiteral("강제 종료")) || answers.isEmpty()) return IDOK;
+    const int answer = answers.takeFirst();
+    if (answer == IDYES) sinceYes.start();
+    return answer;
+  });
+  QTimer::singleShot(300, [] { MainForm->close(); });
+  QTimer::singleShot(900, [&] {
+    buildingAfterNo = MainForm->isVisible() && Building();
+    MainForm->close();
+  });
+  EXPECT_FALSE(MainForm->OpenMovie(url, 0, false, false));
+  ASSERT_TRUE(sinceYes.isValid());
+  EXPECT_LT(sinceYes.elapsed(), 2000);
+  EXPECT_TRUE(buildingAfterNo);
+  ASSERT_TRUE(WaitFor([] { return !MainForm->isVisible(); }, 3000));
+  EXPECT_FALSE(CurrentOpenFileThread());
+  EXPECT_FALSE(ActiveOpenFileThread.load());
+  // Two questions, and nothing said of a failure the user asked for.
+  EXPECT_EQ(Boxes.size(), 2) << Boxes.join(u'\n').toStdString();
+  http.stop = true;
+}
