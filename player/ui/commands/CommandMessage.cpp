@@ -46,19 +46,27 @@ QString AudioFormatName(const AM_MEDIA_TYPE& mt) {
 
 }  // namespace
 
-bool IsPointerCommandQuery(WPARAM wParam, LPARAM lParam) {
+// Every command whose parameter is not a plain number. The panel switches once took the panel's
+// address; they take its place now, so a message of another program cannot name memory.
+TCommandParam CommandParamOf(WPARAM wParam, LPARAM lParam) {
   switch (wParam) {
-    case 0x220005:
-    case 0x22000A:
-    case 0x22000B:
-    case 0x22000D:
-    case 0x22000E:
-    case 0x220010:
-    case 0x220011:
-    case 0x220013:
-    case 0x220100: return true;
-    case 0x220008: return std::int32_t(lParam) >= 0;
-    default: return false;
+    case 569:
+    case 576:
+    case 577:
+    case 578:
+    case 579: return TCommandParam::PanelPlace;
+    case 0x220005:  // answers an interface's address
+    case 0x22000A:  // picture values, written at lParam
+    case 0x22000B:  // picture values, read from lParam
+    case 0x22000D:  // the subtitle style record, written
+    case 0x22000E:  // the subtitle style record, read
+    case 0x220010:  // the equaliser, written
+    case 0x220011:  // the equaliser, read
+    case 0x220013:  // the stream formats, written
+    case 0x220100: return TCommandParam::Address;
+    case 0x220008:  // a subtitle class name's address; negative numbers ask for counts
+      return std::int32_t(lParam) >= 0 ? TCommandParam::Address : TCommandParam::Value;
+    default: return TCommandParam::Value;
   }
 }
 

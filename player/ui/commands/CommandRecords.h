@@ -45,8 +45,15 @@ constexpr std::uint32_t FourCC(const char (&s)[5]) {
          std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
 }
 
+// How a command takes its second parameter. Value: a number. PanelPlace: a skin panel by its
+// place and the skin's generation; a stale one does nothing. Address: memory of this process
+// (a record read or written there, or an address answered), so another program is refused.
+enum class TCommandParam { Value, PanelPlace, Address };
+TCommandParam CommandParamOf(WPARAM wParam, LPARAM lParam);
 // Queries that read or write a record at lParam (or answer with an address).
-bool IsPointerCommandQuery(WPARAM wParam, LPARAM lParam);
+inline bool IsPointerCommandQuery(WPARAM wParam, LPARAM lParam) {
+  return CommandParamOf(wParam, lParam) == TCommandParam::Address;
+}
 void FillSubtitleStyleRecord(TSubtitleStyleRecord& record);
 // Takes the style into the in-memory values and writes them into the open option area.
 void ApplySubtitleStyleRecord(const TSubtitleStyleRecord& record, TOptionAreaKey& key);

@@ -1,5 +1,6 @@
 #include "player/ui/commands/CommandRoutes.h"
 #include <QHash>
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -138,6 +139,11 @@ class TRouteTable {
     run(12444, 12445, u"PlayControlMenu", 400);
   }
 
+  std::vector<int> ids() const {
+    std::vector<int> all(FTable.keyBegin(), FTable.keyEnd());
+    std::sort(all.begin(), all.end());
+    return all;
+  }
   std::optional<TCommandTarget> find(int id) const {
     auto it = FTable.find(id);
     if (it == FTable.end()) return std::nullopt;
@@ -155,7 +161,13 @@ class TRouteTable {
 
 }  // namespace
 
-std::optional<TCommandTarget> CommandTarget(int id) {
+namespace {
+const TRouteTable& routeTable() {
   static const TRouteTable table;
-  return table.find(id);
+  return table;
 }
+}  // namespace
+
+std::optional<TCommandTarget> CommandTarget(int id) { return routeTable().find(id); }
+
+std::vector<int> CommandTargetIds() { return routeTable().ids(); }

@@ -4,6 +4,7 @@
 // sub-menu that carries a Tag. Ids not listed are acted on directly or not at all.
 #include <QString>
 #include <optional>
+#include <vector>
 
 enum class TCommandRoute { PopUp, PopUpChild, Click, TagIn };
 
@@ -14,3 +15,5 @@ struct TCommandTarget {
 };
 
 std::optional<TCommandTarget> CommandTarget(int id);
+// Every id of the table, ascending.
+std::vector<int> CommandTargetIds();
