@@ -4,11 +4,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
+#include <chrono>
+#include <future>
 #include <random>
+#include <tuple>
 #include "foundation/general/NetHelpers.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/general/UrlHelpers.h"
 #include "foundation/misc/ZuvMisc.h"
+#include "foundation/options/SystemHelpers.h"
 #include "foundation/strings/MyWideStrings.h"
 #include "foundation/utils/ZuvUtils.h"
 #include "foundation/zip/UnZipManager.h"
@@ -317,7 +321,17 @@ bool DefaultUrlProbe(const QString& url, const QString& ext, TUrlProbeResult& re
     int markSize = 0;
     return TEncoding::DetectPreamble(first, marked, markSize) || !first.contains('\0');
   };
-  if (!HttpFetchBytes(url, kMaxPlaylistDownload, kTextTestBytes, textLike, body)) return false;
+  // The fetch runs on a thread of its own: a slow server must not freeze the window, which goes
+  // on handling its messages meanwhile.
+  auto fetched = std::async(std::launch::async, [url, textLike] {
+    QByteArray bytes;
+    const bool ok = HttpFetchBytes(url, kMaxPlaylistDownload, kTextTestBytes, textLike, bytes);
+    return std::make_pair(ok, bytes);
+  });
+  while (fetched.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) ProcessAllMessages();
+  bool ok = false;
+  std::tie(ok, body) = fetched.get();
+  if (!ok) return false;
   result.Url = url;
   result.Ext = ext;
   result.Text = DecodeText(body, GetDefaultCodePage(), ext == u".M3U8");

@@ -3,6 +3,7 @@
 // really stops the build.
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 #include "player/playback/DirectShowOpen.h"
@@ -156,4 +157,31 @@ TEST_F(OpenGateTest, ClosingDuringASlowNetworkBuildAsksAndYesStopsIt) {
   // Two questions, and nothing said of a failure the user asked for.
   EXPECT_EQ(Boxes.size(), 2) << Boxes.join(u'\n').toStdString();
   http.stop = true;
+}
+
+TEST_F(OpenGateTest, ARemoteListThatAnswersLateLetsTheWindowWorkMeanwhileThenPlays) {
+  QFile in(Fixture("h264-aac.mp4"));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  TRangeHttpServer media{in.readAll()};
+  TLoopbackTcpServer mediaServer([&](int c) { media(c); });
+  const std::string list = "#EXTM3U\nhttp://127.0.0.1:" + std::to_string(mediaServer.Port()) + "/a.mp4\n";
+  TLoopbackTcpServer listServer([&](int c) {
+    if (TLoopbackTcpServer::ReceiveHttpHeader(c).empty()) return;
+    QThread::msleep(3000);
+    TLoopbackTcpServer::Send(c, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(list.size()) +
+                                    "\r\nConnection: close\r\n\r\n" + list);
+  });
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  tick.start(100);
+  QElapsedTimer took;
+  took.start();
+  MainForm->OpenMovie(QStringLiteral("http://localhost:%1/list.m3u").arg(listServer.Port()), 0, false, false);
+  EXPECT_GE(took.elapsed(), 3000);
+  // The heartbeat of a window that pumps: a tick every tenth of a second all along.
+  EXPECT_GE(ticks, 20);
+  ASSERT_EQ(PlayListForm->FPlayList->GetCount(), 1);
+  EXPECT_TRUE(WaitFor([&] { return Settled() && Running(); }, 8000)) << MainForm->FCurrentMediaFile.toStdString();
+  media.stop = true;
 }
