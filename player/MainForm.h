@@ -173,6 +173,7 @@ class TMainForm : public QWidget,
   void OnMenuCommand(const QString& handler, TMenuItem* item);
   // Playback, seek and repeat commands.
   void PlayMenuClick(TMenuItem* Sender);
+  void AlblumSelectClick(TMenuItem* Sender);
   void SetPlaySpeed(int Delta);
   void SaveSkipSettings();
   void SetRepeatMode(int mode, std::int64_t pp);

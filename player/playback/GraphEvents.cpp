@@ -65,8 +65,10 @@ void TMainForm::MediaEnd() {
   if (PlayListForm) PlayListForm->ClearSelMask();
   switch (GetCompOperation()) {
     case 0:
-      // Albums come with the playlist's album side: nothing to open next.
+      // The next album of the album menu.
       MenuStateDirty = true;
+      if (TMenuItem* albums = MenuItem(QStringLiteral("AlbumOpenMenu")); albums && albums->Count() > 1)
+        AlblumSelectClick(albums->Items(1));
       break;
     case 1:
       if (repeatOne) {

@@ -127,6 +127,9 @@ struct TMainFormMedia {
   bool FWasMediaOpen = false;
   QRect FPreZoomedPos;
   std::int64_t FStartRelPos = 0, FEndRelPos = 0;
+  // Where a clip starts, relative to its range (a resume position or the skip-start): sought
+  // once the range is known.
+  std::int64_t FClipStartPos = 0;
   std::int64_t FPassedMediaTime = 0;
   std::uint32_t FOldTickCount = 0;
   std::int64_t FRepeatStart = 0, FRepeatEnd = 0;

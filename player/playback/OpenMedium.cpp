@@ -78,9 +78,22 @@ void TMainForm::PlayFileList(TMyWideStrings& aList, const QString& playfileIn) {
         }
         playfile.clear();
         attachedSubtitle = true;
-        if (attached++ == 0 && !FMediaVideoTrans) {
+        // The first subtitle attached may need the room under the picture that the transform
+        // was told to leave out.
+        if (attached++ == 0) {
           int margin = 0;
-          if (GetCaptionBottomMargin(margin)) record(QStringLiteral("ApplyCaptionMargin 0"));
+          if (FMediaVideoTrans) {
+            TOptionAreaKey key;
+            const bool open = key.Open();
+            const int bottomSpace = open ? key.Integer(QStringLiteral("BottomSpace"), 0) : 0;
+            const bool noMarginCaption = open ? key.Bool(QStringLiteral("NoMarginCaption"), true) : true;
+            if (FMediaVideoTrans->FNoBtmMargin && noMarginCaption && bottomSpace > 0) {
+              FMediaVideoTrans->FNoBtmMargin = false;
+              record(QStringLiteral("ApplyCaptionMargin 0"));
+            }
+          } else if (GetCaptionBottomMargin(margin)) {
+            record(QStringLiteral("ApplyCaptionMargin 0"));
+          }
         }
       }
       continue;
@@ -271,7 +284,7 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
           }
           if (FStartRelPos >= 0) {
             if (FEndRelPos == 0) FEndRelPos = GetMediaTotalTime();
-            SeekPos(0, true, -1);
+            SeekPos(std::exchange(FClipStartPos, 0), true, -1);
           }
         }
         if (PlayListForm) {

@@ -108,10 +108,11 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   OwnClearInterface();
   if (ActiveOpenFileThread.load()) return;
   FCurrentMediaFile = Source;
-  FClipRange = ClipRange;
   if (FOldSkinMode == 3 && PlayListForm) PlayListForm->MarkCompleteFile(Source, 1);
   // No Flash engine exists: a .swf goes the DirectShow way like anything else.
   if (!CreateMediaGraph()) return;
+  // After the graph's own teardown, which forgets the range: the resume value is named by it.
+  FClipRange = ClipRange;
 
   int DetailType = 0, FileType = 0;
   if (!isUrl && QFileInfo(Source).isFile()) {
@@ -187,7 +188,10 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
       }
     }
     if (!(skipOnlyVideo && FOldSkinMode == 3) && pp == 0 && skipMode == 1) pp = std::int64_t(skipPos) * 10000000;
-    if (pp > 0) SeekPos(pp, true, -1);
+    // A clip's positions count from its start, which is only known once the open has the range.
+    FClipStartPos = 0;
+    if (pp > 0 && ClipRange.isEmpty()) SeekPos(pp, true, -1);
+    else if (pp > 0) FClipStartPos = pp;
     if ((UseAVIKeyFrame || UseDirKeyFrame) && !ActiveOpenFileThread.load()) LoadKeyFrames(FCurrentMediaFile);
 
     FCaptionReading = true;

@@ -49,6 +49,35 @@ TEST_F(PlaybackTest, PlaysTheListInOrderThenRunsTheCompletionOperation) {
   EXPECT_EQ(ActiveOpenFileThread.load(), nullptr);
 }
 
+TEST_F(PlaybackTest, TheEndOfTheListWithCompletionZeroOpensTheNextAlbum) {
+  TMenuItem* menu = MainForm->MenuItem(QStringLiteral("AlbumOpenMenu"));
+  ASSERT_TRUE(menu && menu->Count() == 3);
+  QStringList clicked;
+  for (const char* album : {"A", "B", "C"}) {
+    TMenuItem* item = menu->Add(std::make_unique<TMenuItem>(QStringLiteral("album") + album, QLatin1String(album)));
+    item->Hint = QLatin1String(album);
+    item->OnClick = [&](TMenuItem* sender) { clicked << sender->Hint; };
+  }
+  // Previous and next wrap; from an album the menu does not hold they start at either end.
+  const struct {
+    const char* current;
+    int step;  // the item of the menu: 0 previous, 1 next
+    const char* opened;
+  } cases[] = {{"A", 0, "C"}, {"B", 0, "A"}, {"C", 1, "A"}, {"A", 1, "B"}, {"none", 0, "C"}, {"none", 1, "A"}};
+  for (const auto& c : cases) {
+    clicked.clear();
+    PlayListForm->FCurrAlbum = QLatin1String(c.current);
+    MainForm->AlblumSelectClick(menu->Items(c.step));
+    EXPECT_EQ(clicked, QStringList{QLatin1String(c.opened)}) << c.current << " " << c.step;
+  }
+  clicked.clear();
+  PlayListForm->FCurrAlbum = QStringLiteral("B");
+  SetOption(QStringLiteral("VideoCompOperation"), 0);
+  Play({Fixture("h264-aac.mp4")});
+  ASSERT_TRUE(WaitFor([&] { return !clicked.isEmpty(); }, 10000));
+  EXPECT_EQ(clicked, QStringList{QStringLiteral("C")});
+}
+
 TEST_F(PlaybackTest, AudioSettingsShapeTheGraph) {
   const QString file = Fixture("h264-aac.mp4");
   struct TCase {
@@ -266,6 +295,45 @@ TEST_F(PlaybackTest, ResumePositionIsStoredAndUsedThenDeletedAtTheEnd) {
   // Played to its end, the medium loses its value.
   ASSERT_TRUE(WaitFor([] { return !MainForm->FMediaGraphBuilder || MainForm->FCurrentMediaFile.isEmpty(); }, 8000));
   EXPECT_EQ(ReadResumePosition(ResumeValueName(QString(), file)), 0);
+}
+
+TEST_F(PlaybackTest, AClipResumesWhereItWasLeftWithinItsRange) {
+  const QString file = Fixture("gop25.mp4");
+  const QString clip = QStringLiteral("<1,5>") + file;
+  SetOption(QStringLiteral("SaveFilePosition"), 1);
+  ASSERT_TRUE(MainForm->OpenMovie(clip, 0, false, false));
+  MainForm->MediaSeek(2 * kSecond, 0);
+  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 21 * kSecond / 10; }, 5000));
+  MainForm->ClearInterface();
+  const std::int64_t stored = ReadResumePosition(ResumeValueName(QStringLiteral("<1,5>"), file));
+  EXPECT_GT(stored, 2 * kSecond);
+  EXPECT_LT(stored, 3 * kSecond);
+  // Reopened, it goes on 2 s into the clip: the file's key frame at 3 s, not 2 s or 1 s.
+  ASSERT_TRUE(MainForm->OpenMovie(clip, 0, false, false));
+  EXPECT_EQ(LastSeekTarget, 3 * kSecond);
+  EXPECT_NEAR(double(MainForm->GetMediaCurrentTime()), double(2 * kSecond), 0.3 * kSecond);
+}
+
+TEST_F(PlaybackTest, TheFirstSubtitleAttachedGetsTheRoomUnderThePicture) {
+  QTemporaryDir dir;
+  const QString subtitle = dir.filePath(QStringLiteral("a.srt"));
+  {
+    QFile f(subtitle);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1\n00:00:00,000 --> 00:00:01,000\nhello\n");
+  }
+  Play({Fixture("h264-aac.mp4")});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 5000));
+  ASSERT_TRUE(MainForm->FMediaVideoTrans);
+  SetOption(QStringLiteral("BottomSpace"), 5);
+  MainForm->FMediaVideoTrans->FNoBtmMargin = true;
+  MainForm->ReceivedCalls.clear();
+  TMyWideStrings list;
+  list.Add(subtitle);
+  list.Add(subtitle);
+  MainForm->PlayFileList(list, subtitle);
+  EXPECT_FALSE(MainForm->FMediaVideoTrans->FNoBtmMargin);
+  EXPECT_EQ(MainForm->ReceivedCalls.count(QStringLiteral("ApplyCaptionMargin 0")), 1);
 }
 
 TEST(ResumeStoreTest, NamesValuesAndKeepsAHundred) {

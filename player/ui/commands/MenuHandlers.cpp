@@ -20,6 +20,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("VMR92D3DOnly1Click"), &TMainForm::VMR92D3DOnly1Click},
       {QStringLiteral("PS20BicubicA1001Click"), &TMainForm::PS20BicubicA1001Click},
       {QStringLiteral("SkinSelectMenuClick"), &TMainForm::SkinSelectMenuClick},
+      {QStringLiteral("AlblumSelectClick"), &TMainForm::AlblumSelectClick},
   };
   if (auto it = handlers.find(handler); it != handlers.end()) {
     (this->*it.value())(item);
@@ -52,6 +53,28 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
   // Handlers of the windows and menus that come later: what was asked is recorded.
   record(QStringLiteral("MenuHandler %1 %2 %3").arg(handler, item ? item->Name : QString()).arg(item ? item->Tag : 0));
   MenuClickLog(item ? item->Name : QString());
+}
+
+// The previous (Tag 0) or next (Tag 1) album of the album menu, whose albums follow its first
+// three items; the list wraps, and from no known album "previous" is the last one.
+void TMainForm::AlblumSelectClick(TMenuItem* Sender) {
+  TMenuItem* menu = MenuItem(QStringLiteral("AlbumOpenMenu"));
+  if (!Sender || !menu) return;
+  const bool next = Sender->Tag == 1;
+  const QString senderName = Sender->Name;
+  constexpr int kFirstAlbum = 3;
+  const int last = menu->Count() - 1;
+  if (last >= kFirstAlbum) {
+    int current = -1;
+    for (int i = kFirstAlbum; i <= last && current < 0 && PlayListForm; ++i)
+      if (menu->Items(i)->Hint == PlayListForm->FCurrAlbum) current = i;
+    int chosen;
+    if (current < 0) chosen = next ? kFirstAlbum : last;
+    else if (next) chosen = current == last ? kFirstAlbum : current + 1;
+    else chosen = current == kFirstAlbum ? last : current - 1;
+    menu->Items(chosen)->Click();
+  }
+  MenuClickLog(senderName);
 }
 
 void TMainForm::BtmMenuProcess(int index, TVideoTransform* Trans) {
