@@ -3,5 +3,5 @@
 source "$(dirname "$0")/scripts/common.sh"
 install_missing_packages
 configure_and_build
-cd "$build_dir"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"
+(cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@")
+sanitizer_tests

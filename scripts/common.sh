@@ -24,3 +24,23 @@ configure_and_build() {
   fi
   cmake --build "$build_dir" --parallel "$(nproc)"
 }
+
+# The playback, command and program-level tests once more in a sanitizer build of their own
+# (build-sanitize-KIND): "address" by default; ZUV_SANITIZERS="address thread" adds the thread
+# sanitizer, ZUV_SANITIZERS="" skips the stage.
+sanitizer_tests() {
+  local kind dir test
+  local targets=(zuv_player_playback_tests zuv_player_ui_commands_tests zuv_app_tests)
+  for kind in ${ZUV_SANITIZERS-address}; do
+    dir=$top/build-sanitize-$kind
+    if [ ! -f "$dir/build.ninja" ]; then
+      cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_SANITIZE="$kind" >/dev/null
+    fi
+    cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}" codec Rerudoza zuvmsg
+    for test in "${targets[@]}"; do
+      echo "== $test under the $kind sanitizer"
+      ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+        QT_QPA_PLATFORM=offscreen "$dir/tests/$test" --gtest_brief=1
+    done
+  done
+}

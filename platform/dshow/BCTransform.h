@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <mutex>
 // Transform filter: one input, one output, a new output buffer for each input sample.
 // Runs Transform on the upstream thread under the receive lock.
@@ -106,8 +107,9 @@ class TBCTransformFilter : public TBCBaseFilter {
   virtual void CreatePins();
 
   bool FEOSDelivered = false;
-  bool FSampleSkipped = false;
-  bool FQualityChanged = false;
+  // Written by the streaming thread and by the state changes.
+  std::atomic<bool> FSampleSkipped{false};
+  std::atomic<bool> FQualityChanged{false};
   TBCCritSec FcsFilter;   // the filter lock
   TBCCritSec FcsReceive;  // held while a sample is processed
   std::mutex FFlushOrder;  // an upstream flush against one of the filter's own

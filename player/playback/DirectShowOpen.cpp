@@ -156,11 +156,12 @@ void TOpenFileThread::Execute() {
 
 bool TOpenFileThread::Quit(int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);
+  // One quit message is enough; the loop waits in short steps, as an idle thread ends at once.
+  PostThreadMessage(FThreadId, WM_QUIT, 0, 0);
   while (!FFinished) {
-    PostThreadMessage(FThreadId, WM_QUIT, 0, 0);
     ProcessAllMessages();
     if (deadline.hasExpired()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }

@@ -123,6 +123,34 @@ TEST_F(PlaybackCommandsTest, QuickSeekPressesAddUp) {
   EXPECT_EQ(Seeking.position, at + 15 * Second);
 }
 
+TEST_F(PlaybackCommandsTest, AQuickSeekFromAPopupCopyOutlivesThePopupItGoesWith) {
+  Seeking.duration = 600 * Second;
+  Seeking.position = 100 * Second;
+  UseIncSeeking = true;
+  // The play menu copied into the tool popup, as the on-screen menu shows it.
+  TPopupMenu& popup = MainForm->FMenus->ToolPopupMenu;
+  popup.Items.Clear();
+  CloneMenuItems(*MainForm->MenuItem(QStringLiteral("PlayControlMenu")), popup.Items);
+  const int tag = MainForm->MenuItem(QStringLiteral("N511"))->Tag;
+  std::function<TMenuItem*(TMenuItem&)> find = [&](TMenuItem& menu) -> TMenuItem* {
+    for (int i = 0; i < menu.Count(); ++i) {
+      TMenuItem* item = menu.Items(i);
+      if (item->Tag == tag && item->Caption == MainForm->MenuItem(QStringLiteral("N511"))->Caption) return item;
+      if (TMenuItem* inner = find(*item)) return inner;
+    }
+    return nullptr;
+  };
+  TMenuItem* copy = find(popup.Items);
+  ASSERT_TRUE(copy);
+  // Another popup replaces those items while the seek lets the window handle its messages.
+  QTimer::singleShot(0, [&] { popup.Items.Clear(); });
+  Now += 200;
+  MainForm->PlayMenuClick(copy);
+  EXPECT_EQ(popup.Items.Count(), 0);
+  EXPECT_EQ(Seeking.position, 105 * Second);
+  UseIncSeeking = false;
+}
+
 TEST_F(PlaybackCommandsTest, SeekMessagesAndLimits) {
   Seeking.duration = 50 * 60 * Second;
   Seeking.position = (3 * 60 + 3) * Second;

@@ -1,0 +1,216 @@
+// From "next file" to the next file's first picture: the running player is sent the command
+// message of the next-file item (as another program would, through WM_COPYDATA) and the time to
+// the first picture of the next medium is read from its frame log; beside it mpv, driven through
+// its input socket (playlist-next) and timed to its playback-restart event. Four 8-s 720p
+// H.264/AAC files with a key frame every second, the list repeating; median of 20 steps each.
+// Run by hand; needs ffmpeg, and mpv for the comparison.
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+#include "bench/ChildRun.h"
+#include "foundation/startup/Bootstrap.h"
+#include "foundation/startup/SharedMem.h"
+#include "platform/win32/messages/WindowMessages.h"
+
+namespace {
+
+constexpr int kSteps = 20;
+constexpr std::int32_t kNextFileCommand = 102;  // the play menu's next-file item
+
+double monotonic() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void writeUtf16(const QString& path, const QStringList& lines) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  f.write("\xFF\xFE", 2);
+  const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+  f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+pid_t spawn(const std::vector<std::string>& argv) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  std::freopen("/dev/null", "w", stdout);
+  std::freopen("/dev/null", "w", stderr);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+void stop(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+// The first picture of the n-th medium shown, CLOCK_MONOTONIC seconds; 0 until it is there.
+double firstFrameOf(const QString& frames, int n) {
+  QFile f(frames + QStringLiteral("/%1.log").arg(n));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  f.readLine();
+  const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
+  return parts.size() == 2 ? parts[1].toDouble() / 1e9 : 0;
+}
+
+double waitForFirstFrame(const QString& frames, int n, double timeout) {
+  const double until = monotonic() + timeout;
+  for (double at = 0; monotonic() < until; std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+    if ((at = firstFrameOf(frames, n)) > 0) return at;
+  return 0;
+}
+
+std::vector<double> oursSteps(const QString& program, const QStringList& files, const QString& frames) {
+  std::vector<std::string> argv{program.toStdString()};
+  for (const QString& f : files) argv.push_back(f.toStdString());
+  const pid_t pid = spawn(argv);
+  std::vector<double> steps;
+  HWND target = nullptr;
+  if (waitForFirstFrame(frames, 1, 20) > 0) {
+    TSharedMem block(nullptr);
+    block.SetMapName(QStringLiteral("ZuvBenchNext"));
+    block.SetSize(SingleInstanceBlockSize);
+    DWORD window = 0;
+    try {
+      block.SetActive(true);
+      std::memcpy(&window, static_cast<const char*>(block.Buffer()) + 8, 4);
+    } catch (...) {
+    }
+    target = WindowFromValue(window);
+  }
+  for (int i = 0; target && IsWindow(target) && i < kSteps; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::int32_t values[2] = {kNextFileCommand, 0};
+    COPYDATASTRUCT data{22000, sizeof values, values};
+    const double sent = monotonic();
+    SendMessage(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    const double shown = waitForFirstFrame(frames, i + 2, 10);
+    if (shown <= 0) break;
+    steps.push_back(shown - sent);
+  }
+  stop(pid);
+  return steps;
+}
+
+// mpv's answer lines until one holds the text (or the time is up).
+bool readUntil(int socket, const char* text, double timeout, std::string& pending) {
+  const double until = monotonic() + timeout;
+  char buffer[4096];
+  while (monotonic() < until) {
+    if (pending.find(text) != std::string::npos) {
+      pending.clear();
+      return true;
+    }
+    timeval tv{0, 20000};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    const ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+    if (n > 0) pending.append(buffer, std::size_t(n));
+    else if (n == 0) return false;
+  }
+  return false;
+}
+
+std::vector<double> mpvSteps(const QStringList& files, const QString& socketPath) {
+  std::vector<std::string> argv{"mpv", "--no-config", "--vo=null", "--ao=null", "--loop-playlist=inf",
+                                "--input-ipc-server=" + socketPath.toStdString()};
+  for (const QString& f : files) argv.push_back(f.toStdString());
+  const pid_t pid = spawn(argv);
+  std::vector<double> steps;
+  const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.toUtf8().constData(), sizeof address.sun_path - 1);
+  bool connected = false;
+  for (int i = 0; i < 200 && !connected; ++i) {
+    connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  std::string pending;
+  if (connected && readUntil(s, "\"playback-restart\"", 20, pending)) {
+    for (int i = 0; i < kSteps; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      pending.clear();
+      static const char next[] = "{\"command\":[\"playlist-next\"]}\n";
+      const double sent = monotonic();
+      if (send(s, next, sizeof next - 1, MSG_NOSIGNAL) < 0 || !readUntil(s, "\"playback-restart\"", 10, pending)) break;
+      steps.push_back(monotonic() - sent);
+    }
+  }
+  close(s);
+  stop(pid);
+  return steps;
+}
+
+}  // namespace
+
+int main() {
+  QTemporaryDir dir;
+  if (!dir.isValid()) return 1;
+  QStringList files;
+  for (int i = 1; i <= 4; ++i) {
+    files << dir.filePath(QStringLiteral("%1.mp4").arg(i));
+    const benchchild::TChildRun made = benchchild::runProcess(
+        {"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=8", "-f", "lavfi",
+         "-i", "sine=frequency=" + std::to_string(300 * i) + ":sample_rate=48000:duration=8", "-ac", "2", "-c:v",
+         "libx264", "-preset", "veryfast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", files.back().toStdString()},
+        true);
+    if (!made.ok) {
+      std::fprintf(stderr, "ffmpeg could not make the files\n");
+      return 1;
+    }
+  }
+  // The program in a folder of its own: portable settings, an identity of its own, the list repeating.
+  const QString program = dir.filePath(QStringLiteral("Rerudoza"));
+  QFile::copy(QStringLiteral(BENCH_BIN_DIR "/Rerudoza"), program);
+  QFile::link(QStringLiteral(BENCH_BIN_DIR "/libcodec.so"), dir.filePath(QStringLiteral("libcodec.so")));
+  writeUtf16(dir.filePath(QStringLiteral("Autorun.inf")), {QStringLiteral("[Rerudoza]"), QStringLiteral("IdentfyKey=ZuvBenchNext")});
+  writeUtf16(dir.filePath(QStringLiteral("ZuvCfg.ini")),
+             {QStringLiteral("[\\Software\\Rerudoza\\ZuvBenchNext\\OptionArea]"), QStringLiteral("ConfigUseIni=int:1"),
+              QStringLiteral("VideoCompOperation=int:1")});
+  const QString frames = dir.filePath(QStringLiteral("frames"));
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("ZUV_AUDIO_SINK", "null", 1);
+  setenv("ZUV_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8().constData(), 1);
+  setenv("ZUV_VIDEO_FRAME_DIR", frames.toUtf8().constData(), 1);
+  if (!InitialiseWindowMessages()) return 1;
+
+  const std::vector<double> ours = oursSteps(program, files, frames);
+  FinaliseWindowMessages();
+  if (ours.size() < std::size_t(kSteps)) {
+    std::fprintf(stderr, "the player took only %zu of %d steps\n", ours.size(), kSteps);
+    return 1;
+  }
+  using benchchild::median;
+  std::printf("\nnext file to its first picture, 720p H.264/AAC, median of %d steps\n", kSteps);
+  std::printf("%-40s %10.1f ms\n", "Rerudoza (offscreen, null sink)", median(ours) * 1000);
+  if (QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty()) {
+    std::printf("mpv is not installed: no comparison\n");
+    return 0;
+  }
+  const std::vector<double> theirs = mpvSteps(files, dir.filePath(QStringLiteral("mpv.sock")));
+  if (theirs.empty()) {
+    std::printf("mpv did not answer on its input socket: no comparison\n");
+    return 0;
+  }
+  std::printf("%-40s %10.1f ms\n", "mpv --vo=null --ao=null (playlist-next)", median(theirs) * 1000);
+  std::printf("%-40s %10.2f   (target: at most 1)\n", "ratio", median(ours) / median(theirs));
+  return 0;
+}
