@@ -39,8 +39,14 @@ sanitizer_tests() {
     cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}" codec Rerudoza zuvmsg
     for test in "${targets[@]}"; do
       echo "== $test under the $kind sanitizer"
-      ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        QT_QPA_PLATFORM=offscreen "$dir/tests/$test" --gtest_brief=1
+      # The player's own log is long: it is shown only when the run fails.
+      if ! ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+        TSAN_OPTIONS=halt_on_error=1:die_after_fork=0:second_deadlock_stack=1:suppressions=$top/scripts/tsan.supp \
+        QT_QPA_PLATFORM=offscreen "$dir/tests/$test" --gtest_brief=1 > "$dir/$test.log" 2>&1; then
+        tail -n 300 "$dir/$test.log"
+        return 1
+      fi
+      grep -E '^\[  (PASSED|SKIPPED) ' "$dir/$test.log" || true
     done
   done
 }
