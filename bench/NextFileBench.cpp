@@ -20,28 +20,18 @@
 #include <string>
 #include <thread>
 #include "bench/ChildRun.h"
+#include "bench/PortablePlayer.h"
 #include "foundation/startup/Bootstrap.h"
 #include "foundation/startup/SharedMem.h"
 #include "platform/win32/messages/WindowMessages.h"
 
 namespace {
 
+using benchplayer::firstFrameOf;
+using benchplayer::monotonic;
+
 constexpr int kSteps = 20;
 constexpr std::int32_t kNextFileCommand = 102;  // the play menu's next-file item
-
-double monotonic() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-void writeUtf16(const QString& path, const QStringList& lines) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  f.write("\xFF\xFE", 2);
-  const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-  f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-}
 
 pid_t spawn(const std::vector<std::string>& argv) {
   std::fflush(nullptr);
@@ -60,15 +50,6 @@ void stop(pid_t pid) {
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
-}
-
-// The first picture of the n-th medium shown, CLOCK_MONOTONIC seconds; 0 until it is there.
-double firstFrameOf(const QString& frames, int n) {
-  QFile f(frames + QStringLiteral("/%1.log").arg(n));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  f.readLine();
-  const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
-  return parts.size() == 2 ? parts[1].toDouble() / 1e9 : 0;
 }
 
 double waitForFirstFrame(const QString& frames, int n, double timeout) {
@@ -177,22 +158,12 @@ int main() {
       return 1;
     }
   }
-  // The program in a folder of its own: portable settings, an identity of its own, the list repeating.
-  const QString program = dir.filePath(QStringLiteral("Rerudoza"));
-  QFile::copy(QStringLiteral(BENCH_BIN_DIR "/Rerudoza"), program);
-  QFile::link(QStringLiteral(BENCH_BIN_DIR "/libcodec.so"), dir.filePath(QStringLiteral("libcodec.so")));
-  writeUtf16(dir.filePath(QStringLiteral("Autorun.inf")), {QStringLiteral("[Rerudoza]"), QStringLiteral("IdentfyKey=ZuvBenchNext")});
-  writeUtf16(dir.filePath(QStringLiteral("ZuvCfg.ini")),
-             {QStringLiteral("[\\Software\\Rerudoza\\ZuvBenchNext\\OptionArea]"), QStringLiteral("ConfigUseIni=int:1"),
-              QStringLiteral("VideoCompOperation=int:1")});
-  const QString frames = dir.filePath(QStringLiteral("frames"));
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("ZUV_AUDIO_SINK", "null", 1);
-  setenv("ZUV_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8().constData(), 1);
-  setenv("ZUV_VIDEO_FRAME_DIR", frames.toUtf8().constData(), 1);
+  // Portable settings of an identity of the benchmark's own, the list repeating.
+  const benchplayer::TPortablePlayer player =
+      benchplayer::MakePortablePlayer(dir, QStringLiteral("ZuvBenchNext"), {QStringLiteral("VideoCompOperation=int:1")});
   if (!InitialiseWindowMessages()) return 1;
 
-  const std::vector<double> ours = oursSteps(program, files, frames);
+  const std::vector<double> ours = oursSteps(player.program, files, player.frames);
   FinaliseWindowMessages();
   if (ours.size() < std::size_t(kSteps)) {
     std::fprintf(stderr, "the player took only %zu of %d steps\n", ours.size(), kSteps);

@@ -11,33 +11,8 @@
 #include <cstdio>
 #include <ctime>
 #include "bench/ChildRun.h"
+#include "bench/PortablePlayer.h"
 
-namespace {
-
-double monotonic() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-void writeUtf16(const QString& path, const QStringList& lines) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  f.write("\xFF\xFE", 2);
-  const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-  f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-}
-
-// The first picture's CLOCK_MONOTONIC time from the frame log, in seconds (0 when none).
-double firstFrameAt(const QString& log) {
-  QFile f(log);
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  f.readLine();
-  const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
-  return parts.size() == 2 ? parts[1].toDouble() / 1e9 : 0;
-}
-
-}  // namespace
 
 int main() {
   QTemporaryDir dir;
@@ -52,28 +27,20 @@ int main() {
     std::fprintf(stderr, "ffmpeg could not make the file\n");
     return 1;
   }
-  // The program in a folder of its own: portable settings that close it at the end of the list.
-  const QString program = dir.filePath(QStringLiteral("Rerudoza"));
-  QFile::copy(QStringLiteral(BENCH_BIN_DIR "/Rerudoza"), program);
-  QFile::link(QStringLiteral(BENCH_BIN_DIR "/libcodec.so"), dir.filePath(QStringLiteral("libcodec.so")));
-  writeUtf16(dir.filePath(QStringLiteral("Autorun.inf")), {QStringLiteral("[Rerudoza]"), QStringLiteral("IdentfyKey=ZuvBench")});
-  writeUtf16(dir.filePath(QStringLiteral("ZuvCfg.ini")),
-             {QStringLiteral("[\\Software\\Rerudoza\\ZuvBench\\OptionArea]"), QStringLiteral("ConfigUseIni=int:1"),
-              QStringLiteral("VideoCompOperation=int:3")});
-  const QString frames = dir.filePath(QStringLiteral("frames"));
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("ZUV_AUDIO_SINK", "null", 1);
-  setenv("ZUV_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8().constData(), 1);
-  setenv("ZUV_VIDEO_FRAME_DIR", frames.toUtf8().constData(), 1);
+  // Portable settings that close the player at the end of the list.
+  const benchplayer::TPortablePlayer player =
+      benchplayer::MakePortablePlayer(dir, QStringLiteral("ZuvBench"), {QStringLiteral("VideoCompOperation=int:3")});
+  const QString& program = player.program;
+  const QString& frames = player.frames;
 
   constexpr int kRuns = 3;
   std::vector<double> oursFirst, oursCpu, mpvFirst, mpvCpu;
   const bool haveMpv = !QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty();
   for (int i = 0; i < kRuns; ++i) {
     QDir(frames).removeRecursively();
-    const double start = monotonic();
+    const double start = benchplayer::monotonic();
     const benchchild::TChildRun r = benchchild::runProcess({program.toStdString(), media.toStdString()}, true);
-    const double first = firstFrameAt(frames + QStringLiteral("/1.log"));
+    const double first = benchplayer::firstFrameOf(frames, 1);
     if (!r.ok || first <= 0) {
       std::fprintf(stderr, "the player failed\n");
       return 1;

@@ -15,8 +15,8 @@
 class TCustomGraphBuilder;
 
 // Builds the graph of one open on its own thread, then waits in a message loop: 0x8D2 runs the
-// key-frame job handed over (SetKeyFrameJob), WM_QUIT ends it. The user-interface thread reads the results only
-// after FOpened; the object outlives its thread until the teardown collects it.
+// key-frame job handed over (SetKeyFrameJob), WM_QUIT ends it. The user-interface thread reads
+// the results only after FOpened; the object outlives its thread until the teardown collects it.
 class TOpenFileThread {
  public:
   // Starts at once. graph: the main window's media graph (referenced while building); wake:

@@ -235,17 +235,24 @@ bool collectFileKeyFrames(ISeamlessControl* seamless, IGraphBuilder* graph, cons
   return loaded;
 }
 
-void publishKeyFrames(const TInt64List& list, bool loaded, std::uint64_t generation) {
-  std::lock_guard<std::mutex> g(KeyFrameLock);
-  if (generation != KeyFrameGeneration) return;
-  KeyFrameList.Clear();
-  for (int i = 0; i < list.Count(); ++i) KeyFrameList.Add(list[i]);
-  KeyFramesLoaded = loaded;
-}
-
 std::uint64_t currentKeyFrameGeneration() {
   std::lock_guard<std::mutex> g(KeyFrameLock);
   return KeyFrameGeneration;
+}
+
+// Collects through the references it holds and publishes only while the medium it was made for
+// is open.
+std::function<void()> keyFrameJob(ComPtr<ISeamlessControl> seamless, ComPtr<IGraphBuilder> graph, QString name) {
+  return [seamless = std::move(seamless), graph = std::move(graph), name = std::move(name),
+          generation = currentKeyFrameGeneration()] {
+    TInt64List list;
+    const bool loaded = collectFileKeyFrames(seamless.Get(), graph.Get(), name, list);
+    std::lock_guard<std::mutex> g(KeyFrameLock);
+    if (generation != KeyFrameGeneration) return;
+    KeyFrameList.Clear();
+    for (int i = 0; i < list.Count(); ++i) KeyFrameList.Add(list[i]);
+    KeyFramesLoaded = loaded;
+  };
 }
 
 }  // namespace
@@ -255,20 +262,9 @@ bool TMainForm::MyGetKeyFrames(TStream* FStream, TInt64List* kfs) {
 }
 
 // The key frames of the file now open, into the shared list.
-void TMainForm::LoadKeyFrames(const QString& name) {
-  TInt64List list;
-  const bool loaded = collectFileKeyFrames(FSeamlessControl.Get(), FMediaGraphBuilder.Get(), name, list);
-  publishKeyFrames(list, loaded, currentKeyFrameGeneration());
-}
+void TMainForm::LoadKeyFrames(const QString& name) { keyFrameJob(FSeamlessControl, FMediaGraphBuilder, name)(); }
 
-std::function<void()> TMainForm::KeyFrameJob() {
-  return [seamless = FSeamlessControl, graph = FMediaGraphBuilder, name = FCurrentMediaFile,
-          generation = currentKeyFrameGeneration()] {
-    TInt64List list;
-    const bool loaded = collectFileKeyFrames(seamless.Get(), graph.Get(), name, list);
-    publishKeyFrames(list, loaded, generation);
-  };
-}
+std::function<void()> TMainForm::KeyFrameJob() { return keyFrameJob(FSeamlessControl, FMediaGraphBuilder, FCurrentMediaFile); }
 
 QStringList TMainForm::MediaPartFiles() const {
   QStringList files;

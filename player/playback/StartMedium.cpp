@@ -147,14 +147,15 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   if (Builder) {
     if (FAILED(EngineResult) || RenderResult > 0) {
       // An open the user stopped is not reported, and nothing else is tried.
-      if (FOpenAborted) {
-      } else if (Builder->GetDeadEndCount() == 0 && AutoPlayNextFile && (!UseAutoPlayAudio || (FOldSkinMode == 3 && MinMainHeight))) {
+      const bool moveOn = Builder->GetDeadEndCount() == 0 && AutoPlayNextFile &&
+                          (!UseAutoPlayAudio || (FOldSkinMode == 3 && MinMainHeight));
+      if (!FOpenAborted && moveOn) {
         OwnClearInterface();
         OwnStartIdleVideo(true, RestoreNormal, false);
         if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
         SetTitleLabel(QStringLiteral("재생 실패로 다음 파일을 재생합니다."));
         ReTryTimer.start();
-      } else if (!AutoPlayNextFile && RenderResult != VFW_S_PARTIAL_RENDER) {
+      } else if (!FOpenAborted && !AutoPlayNextFile && RenderResult != VFW_S_PARTIAL_RENDER) {
         if (FHiddenURL && ReportName.contains(QStringLiteral("://"))) ReportName = QStringLiteral("Unknown");
         ReportStartFailure(Builder, RenderResult, ReportName, FileType);
       }

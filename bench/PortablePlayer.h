@@ -1,0 +1,58 @@
+#pragma once
+// The player set up for a benchmark: a copy of the program in a folder of its own with portable
+// settings (an identity and option-area values of the benchmark's), the null sound sink, the
+// offscreen platform and a frame log of every medium shown.
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <ctime>
+
+namespace benchplayer {
+
+inline double monotonic() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+inline void writeUtf16(const QString& path, const QStringList& lines) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  f.write("\xFF\xFE", 2);
+  const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+  f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+struct TPortablePlayer {
+  QString program;  // the copy to start
+  QString frames;   // the frame logs: "N.log" for the N-th medium shown
+};
+
+// optionLines: "Name=type:value" lines of the option area.
+inline TPortablePlayer MakePortablePlayer(const QTemporaryDir& dir, const QString& identity, const QStringList& optionLines) {
+  TPortablePlayer p{dir.filePath(QStringLiteral("Rerudoza")), dir.filePath(QStringLiteral("frames"))};
+  QFile::copy(QStringLiteral(BENCH_BIN_DIR "/Rerudoza"), p.program);
+  QFile::link(QStringLiteral(BENCH_BIN_DIR "/libcodec.so"), dir.filePath(QStringLiteral("libcodec.so")));
+  writeUtf16(dir.filePath(QStringLiteral("Autorun.inf")), {QStringLiteral("[Rerudoza]"), QStringLiteral("IdentfyKey=") + identity});
+  QStringList ini{QStringLiteral("[\\Software\\Rerudoza\\%1\\OptionArea]").arg(identity), QStringLiteral("ConfigUseIni=int:1")};
+  writeUtf16(dir.filePath(QStringLiteral("ZuvCfg.ini")), ini + optionLines);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("ZUV_AUDIO_SINK", "null", 1);
+  setenv("ZUV_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8().constData(), 1);
+  setenv("ZUV_VIDEO_FRAME_DIR", p.frames.toUtf8().constData(), 1);
+  return p;
+}
+
+// The first picture of the n-th medium shown, CLOCK_MONOTONIC seconds; 0 until it is there.
+inline double firstFrameOf(const QString& frames, int n) {
+  QFile f(frames + QStringLiteral("/%1.log").arg(n));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  f.readLine();
+  const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
+  return parts.size() == 2 ? parts[1].toDouble() / 1e9 : 0;
+}
+
+}  // namespace benchplayer
