@@ -65,4 +65,6 @@ class TBaseVideoCodec {
   std::int32_t FquantType = 0;
   TAVPaletteControl Fpal{};
   bool FReadOnly = false;
+  // The input's times are decode times (AVI, ASF): the decoder hands them out in picture order.
+  bool FDecodeOrderTimes = false;
 };

@@ -9,6 +9,7 @@ inline constexpr std::int64_t kNoTime = INT64_MIN;
 
 // Flags in TCodecDecodeParam::vReserved[0].
 inline constexpr std::uint32_t kCodecDecodeDrain = 1;  // no data: hand out what the decoder holds
+inline constexpr std::uint32_t kCodecDecodeTimeIsDts = 2;  // rtStart is the payload's decode time
 
 struct TCodecDecodeParam {
   std::uint32_t nSize;

@@ -5,6 +5,7 @@
 #include "codecs/video/FFVideoCodec.h"
 #include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "pipeline/dshowutil/PinHelpers.h"
+#include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/win32/messages/WindowMessages.h"
@@ -83,10 +84,15 @@ HRESULT TFFVideoCodec::Receive(IMediaSample* pSample) {
     FFirstTrans = false;
   }
   if ((props->dwSampleFlags & AM_SAMPLE_TYPECHANGED) && props->pMediaType) {
-    StopStreaming();
+    // The same codec in a new type (a new size, new parameter sets) keeps the decoder and the
+    // pictures it has in flight; another codec starts the stream anew.
+    const bool sameCodec = props->pMediaType->subtype == FInput->CurrentMediaType().subtype;
+    if (!sameCodec) StopStreaming();
     if (props->pMediaType->cbFormat) FInput->SetMediaType(props->pMediaType);
-    const HRESULT hr = StartStreaming();
-    if (FAILED(hr)) return AbortStream(hr);
+    if (!sameCodec) {
+      const HRESULT hr = StartStreaming();
+      if (FAILED(hr)) return AbortStream(hr);
+    }
   }
   BYTE* data = nullptr;
   HRESULT hr = pSample->GetPointer(&data);
@@ -423,6 +429,16 @@ void TFFVideoCodec::ResetStreamState() {
 void TFFVideoCodec::FeedSequenceHeader() {}
 
 HRESULT TFFVideoCodec::StartStreaming() {
+  if (FDecoder) {
+    FDecoder->FDecodeOrderTimes = false;
+    if (IPin* peer = FInput->GetConnected()) {
+      IZuvDecodeOrderTimes* order = nullptr;
+      if (SUCCEEDED(peer->QueryInterface(IZuvDecodeOrderTimes::iid, reinterpret_cast<void**>(&order))) && order) {
+        FDecoder->FDecodeOrderTimes = order->TimesInDecodeOrder();
+        order->Release();
+      }
+    }
+  }
   ResetStreamState();
   return S_OK;
 }

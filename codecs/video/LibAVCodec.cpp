@@ -93,7 +93,7 @@ HRESULT TLibAVCodec::Decode(const std::uint8_t* src, std::uint32_t srcLen, IVide
   FParam.rtStop = rtStop;
   FParam.pSource = src;
   FParam.cSource = srcLen;
-  FParam.vReserved[0] = 0;
+  FParam.vReserved[0] = FDecodeOrderTimes ? kCodecDecodeTimeIsDts : 0;
   DeliverReady(trans);
   return S_OK;
 }

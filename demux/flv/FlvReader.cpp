@@ -24,6 +24,16 @@ double tagSeconds(const Tflv_priv* priv, std::uint32_t timestamp) {
   return timestamp >= priv->time_base ? double(timestamp - priv->time_base) / 1000.0 : 0.0;
 }
 
+// AVC tags are stamped in decode order; the composition offset behind the packet type gives
+// the picture's own time (ms, never below 0).
+std::uint32_t avcPresentation(TStream* s, std::uint32_t timestamp) {
+  std::uint8_t c[3];
+  if (StreamRead(s, c, 3) != 3) return timestamp;
+  std::int32_t offset = std::int32_t(c[0]) << 16 | std::int32_t(c[1]) << 8 | c[2];
+  if (offset & 0x800000) offset -= 0x1000000;
+  return std::uint32_t(std::max<std::int64_t>(std::int64_t(timestamp) + offset, 0));
+}
+
 bool readUsableTag(Tdemuxer* d, TFlvTag& tag) {
   if (flv_read_tag_header(d, tag)) return true;
   return flv_resync(d, StreamTell(d->stream)) && flv_read_tag_header(d, tag);
@@ -105,6 +115,7 @@ std::int32_t flv_read_header(Tdemuxer* d) {
     if (!flv_read_tag_header(d, tag)) return answer;
     if (tag.size > 0) {
       bool counts = false;
+      std::uint32_t start = tag.timestamp;
       if (tag.type == 8) {
         const std::int32_t first = flv_read_first_byte(d);
         if (first >= 0) {
@@ -126,10 +137,12 @@ std::int32_t flv_read_header(Tdemuxer* d) {
         if (first >= 0) {
           const std::int32_t frameType = first >> 4, codec = first & 15;
           counts = frameType == 1;
-          // AVC configuration tags (packet type 0) hold no picture and do not count.
+          // AVC configuration tags (packet type 0) hold no picture and do not count; a
+          // picture counts by its presentation time, as its packets are stamped.
           if (codec == 7) {
             const std::int64_t at = StreamTell(s);
             counts = counts && StreamReadChar(s) == 1;
+            if (counts) start = avcPresentation(s, tag.timestamp);
             StreamSeek(s, at);
           }
           if (!priv->has_video && flv_setup_video(d, tag, first)) {
@@ -142,7 +155,7 @@ std::int32_t flv_read_header(Tdemuxer* d) {
         flv_read_metadata(d, tag.end());
       }
       if (counts) {
-        priv->time_base = std::min(priv->time_base, tag.timestamp);
+        priv->time_base = std::min(priv->time_base, start);
         ++counted;
       }
     }
@@ -190,6 +203,7 @@ std::int32_t flv_demux_fill_buffer(Tdemuxer* d, Tdemux_stream*) {
   if (first < 0) return skip();
   std::int32_t flags = 1;
   Tdemux_stream* ds = nullptr;
+  std::uint32_t presentation = tag.timestamp;  // ms
   if (tag.type == 8) {
     if ((first >> 4) == 10 && StreamReadChar(s) != 1) return skip();
     ds = d->audio;
@@ -200,7 +214,7 @@ std::int32_t flv_demux_fill_buffer(Tdemuxer* d, Tdemux_stream*) {
     if (codec == 5) StreamSkip(s, 4);
     if (codec == 7) {
       if (StreamReadChar(s) != 1) return skip();
-      StreamSkip(s, 3);
+      presentation = avcPresentation(s, tag.timestamp);
     }
     // Only key frames are marked: seeks and the decoders go by the tag's own frame type.
     flags = frameType == 1 ? 1 : 0;
@@ -209,7 +223,7 @@ std::int32_t flv_demux_fill_buffer(Tdemuxer* d, Tdemux_stream*) {
   const std::int64_t at = StreamTell(s);
   const std::int32_t len = std::int32_t(std::max<std::int64_t>(E - at, 0));
   if (!ds || ds->id < 0) return skip();
-  return ReadStreamPacket(ds, s, len, tagSeconds(priv, tag.timestamp), at, flags) ? 1 : 0;
+  return ReadStreamPacket(ds, s, len, tagSeconds(priv, presentation), at, flags) ? 1 : 0;
 }
 
 void flv_demux_open_progress(Tdemuxer* d) {

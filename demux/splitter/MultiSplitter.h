@@ -121,7 +121,7 @@ class TMultiInputPin : public TBCBasePin {
   IAsyncReader* FpAsyncReader = nullptr;  // holds a reference while connected
 };
 
-class TMultiOutputPin : public TBCBaseOutputPin, public IMediaSeeking {
+class TMultiOutputPin : public TBCBaseOutputPin, public IMediaSeeking, public IZuvDecodeOrderTimes {
  public:
   TMultiOutputPin(const char* objectName, TMultiSplitter* filter, TBCCritSec* lock, HRESULT* phr,
                   const QString& name, std::int32_t index, std::int32_t pintype);
@@ -141,6 +141,7 @@ class TMultiOutputPin : public TBCBaseOutputPin, public IMediaSeeking {
   // Offers the pin's types to the connected pin again after its stream changed; false when the
   // connected pin took none of them.
   bool ReconnectMediaType();
+  bool TimesInDecodeOrder() override;
 
   // IMediaSeeking: every call goes to the filter.
   HRESULT GetCapabilities(DWORD* pCapabilities) override;

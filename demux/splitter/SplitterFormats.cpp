@@ -9,10 +9,10 @@ constexpr std::uint32_t kFilePinList = EntryFileLoad | EntryInputPin | EntryFile
 struct TFormatTable {
   std::mutex lock;
   std::vector<TSplitterFormat> formats{
-      {CLSID_SplitterASF, nullptr, kAll, DemuxerKindAsf, nullptr},
+      {CLSID_SplitterASF, nullptr, kAll, DemuxerKindAsf, nullptr, nullptr, true},
       {CLSID_SplitterMKV, nullptr, kFilePinList, DemuxerKindMatroska, nullptr},
-      {CLSID_SplitterAVI, nullptr, kFilePinList, DemuxerKindOther, nullptr},
-      {CLSID_SplitterAVI2, nullptr, kFilePinList, DemuxerKindOther, nullptr},
+      {CLSID_SplitterAVI, nullptr, kFilePinList, DemuxerKindOther, nullptr, nullptr, true},
+      {CLSID_SplitterAVI2, nullptr, kFilePinList, DemuxerKindOther, nullptr, nullptr, true},
       {CLSID_SplitterFLV, nullptr, EntryFileLoad | EntryInputPin, DemuxerKindOther, nullptr},
       {CLSID_SplitterOgg, nullptr, kAll, DemuxerKindOther, nullptr},
       {CLSID_SplitterRM, nullptr, kAll, DemuxerKindRealMedia, nullptr},

@@ -44,6 +44,7 @@ struct TSplitterFormat {
   TSplitterDemuxerKind kind;
   TDemuxerOpenByName openByName;  // only the codec-library format
   TDemuxerStartNetwork startNetwork = nullptr;  // only ASF
+  bool decodeOrderTimes = false;  // the container stamps its video in decode order
 };
 
 // Installs a parser's open routine for one of the splitter's class ids (entries and kind come

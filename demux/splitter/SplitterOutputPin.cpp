@@ -1,6 +1,7 @@
 // The splitter's output pins: media types, allocator, flushing and the seeking interface that
 // every pin answers on behalf of the filter.
 #include "demux/splitter/MultiSplitter.h"
+#include "demux/splitter/SplitterFormats.h"
 #include "platform/dshow/MediaGuids.h"
 
 TMultiOutputPin::TMultiOutputPin(const char* objectName, TMultiSplitter* filter, TBCCritSec* lock, HRESULT* phr,
@@ -23,7 +24,16 @@ TMultiOutputPin::~TMultiOutputPin() {
 
 HRESULT TMultiOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IMediaSeeking::iid) return GetInterface(static_cast<IMediaSeeking*>(this), ppv);
+  if (riid == IZuvDecodeOrderTimes::iid) return GetInterface(static_cast<IZuvDecodeOrderTimes*>(this), ppv);
   return TBCBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
+}
+
+bool TMultiOutputPin::TimesInDecodeOrder() {
+  if (FPinType != PinTypeVideo) return false;
+  GUID clsid;
+  FSplitter->GetClassID(&clsid);
+  TSplitterFormat format;
+  return FindSplitterFormat(clsid, format) && format.decodeOrderTimes;
 }
 
 HRESULT TMultiOutputPin::Notify(IBaseFilter*, Quality) { return E_NOTIMPL; }

@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -36,6 +37,7 @@ TLibVideoDecoder::~TLibVideoDecoder() {
   if (FParser) av_parser_close(FParser);
   for (AVPacket*& pkt : FQueue) av_packet_free(&pkt);
   av_frame_free(&FFrame);
+  av_frame_free(&FNext);
   av_frame_free(&FConverted);
   sws_freeContext(FSws);
   avcodec_free_context(&FCtx);
@@ -50,8 +52,9 @@ TLibVideoDecoder* TLibVideoDecoder::Open(std::uint32_t codecId, std::int32_t wid
   auto* d = new TLibVideoDecoder;
   d->FCtx = avcodec_alloc_context3(codec);
   d->FFrame = av_frame_alloc();
+  d->FNext = av_frame_alloc();
   d->FConverted = av_frame_alloc();
-  if (!d->FCtx || !d->FFrame || !d->FConverted) {
+  if (!d->FCtx || !d->FFrame || !d->FNext || !d->FConverted) {
     delete d;
     return nullptr;
   }
@@ -83,12 +86,16 @@ TLibVideoDecoder* TLibVideoDecoder::Open(std::uint32_t codecId, std::int32_t wid
 }
 
 void TLibVideoDecoder::Flush() {
+  // A new segment and a seek both ask; the second finds nothing to throw away.
+  if (!FFed) return;
+  FFed = false;
   avcodec_flush_buffers(FCtx);
   for (AVPacket*& pkt : FQueue) av_packet_free(&pkt);
   FQueue.clear();
-  av_frame_unref(FFrame);
   FDrainQueued = false;
   FDraining = false;
+  FLastTime = AV_NOPTS_VALUE;
+  FLastStep = 0;
   if (FParser) {
     av_parser_close(FParser);
     FParser = av_parser_init(FCodecId);
@@ -133,7 +140,7 @@ void TLibVideoDecoder::SendQueued() {
 }
 
 std::int32_t TLibVideoDecoder::Process(TCodecDecodeParam* p) {
-  av_frame_unref(FFrame);
+  FFed = true;
   const bool drain = (p->vReserved[0] & kCodecDecodeDrain) != 0;
   if (drain) {
     if (FParser && !FDrainQueued) QueueParsed(nullptr, 0, AV_NOPTS_VALUE);
@@ -150,7 +157,9 @@ std::int32_t TLibVideoDecoder::Process(TCodecDecodeParam* p) {
       return 1;
     }
     std::memcpy(pkt->data, p->pSource, p->cSource);
-    pkt->pts = p->rtStart == kNoTime ? AV_NOPTS_VALUE : p->rtStart;
+    // Decode times leave the decoder reordered with their pictures.
+    (p->vReserved[0] & kCodecDecodeTimeIsDts ? pkt->dts : pkt->pts) = p->rtStart == kNoTime ? AV_NOPTS_VALUE
+                                                                                             : p->rtStart;
     pkt->duration = p->rtStart != kNoTime && p->rtStop != kNoTime && p->rtStop > p->rtStart ? p->rtStop - p->rtStart
                                                                                           : 0;
     FQueue.push_back(pkt);
@@ -163,28 +172,58 @@ std::int32_t TLibVideoDecoder::Process(TCodecDecodeParam* p) {
 }
 
 bool TLibVideoDecoder::ReceivePicture(TCodecDecodeParam* p) {
-  if (avcodec_receive_frame(FCtx, FFrame) < 0) return false;
+  // The picture handed out last stays referenced until another takes its place: the caller may
+  // show it again (a repeat) after a call that found nothing.
+  if (avcodec_receive_frame(FCtx, FNext) < 0) return false;
+  av_frame_unref(FFrame);
+  av_frame_move_ref(FFrame, FNext);
   FillOutput(p);
   return true;
+}
+
+// Formats the caller cannot take (10-bit, NV12, RGB ...) are made 4:2:0 here, by slices on
+// the decoder's threads, into one buffer kept while the size and format stay.
+bool TLibVideoDecoder::ConvertTo420(const AVFrame* f) {
+  if (!FSws || f->width != FSwsWidth || f->height != FSwsHeight || f->format != FSwsFormat) {
+    sws_freeContext(FSws);
+    FSws = sws_alloc_context();
+    if (!FSws) return false;
+    av_opt_set_int(FSws, "srcw", f->width, 0);
+    av_opt_set_int(FSws, "srch", f->height, 0);
+    av_opt_set_int(FSws, "src_format", f->format, 0);
+    av_opt_set_int(FSws, "dstw", f->width, 0);
+    av_opt_set_int(FSws, "dsth", f->height, 0);
+    av_opt_set_int(FSws, "dst_format", AV_PIX_FMT_YUV420P, 0);
+    av_opt_set_int(FSws, "sws_flags", SWS_BICUBIC, 0);
+    av_opt_set_int(FSws, "threads", FCtx->thread_count, 0);
+    if (sws_init_context(FSws, nullptr, nullptr) < 0) {
+      sws_freeContext(FSws);
+      FSws = nullptr;
+      return false;
+    }
+    FSwsWidth = f->width;
+    FSwsHeight = f->height;
+    FSwsFormat = f->format;
+    av_frame_unref(FConverted);
+  }
+  if (!FConverted->buf[0]) {
+    FConverted->format = AV_PIX_FMT_YUV420P;
+    FConverted->width = f->width;
+    FConverted->height = f->height;
+    if (av_frame_get_buffer(FConverted, 64) < 0) return false;
+  }
+  return sws_scale_frame(FSws, FConverted, f) >= 0;
 }
 
 void TLibVideoDecoder::FillOutput(TCodecDecodeParam* p) {
   const AVFrame* f = FFrame;
   int format = callerFormat(f->format);
   if (format < 0) {
-    // Formats the caller cannot take are made 4:2:0 here.
-    FSws = sws_getCachedContext(FSws, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-                                AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    av_frame_unref(FConverted);
-    FConverted->format = AV_PIX_FMT_YUV420P;
-    FConverted->width = f->width;
-    FConverted->height = f->height;
-    if (!FSws || av_frame_get_buffer(FConverted, 32) < 0) {
+    if (!ConvertTo420(f)) {
       p->nWidth = p->nHeight = 0;
       std::memset(p->data, 0, sizeof p->data);
       return;
     }
-    sws_scale(FSws, f->data, f->linesize, 0, f->height, FConverted->data, FConverted->linesize);
     f = FConverted;
     format = kPixFmtYUV420P;
   }
@@ -198,7 +237,14 @@ void TLibVideoDecoder::FillOutput(TCodecDecodeParam* p) {
   const AVRational sar = FFrame->sample_aspect_ratio;
   p->num = sar.num > 0 && sar.den > 0 ? sar.num : 0;
   p->den = sar.num > 0 && sar.den > 0 ? sar.den : 0;
-  const std::int64_t ts = FFrame->best_effort_timestamp;
+  std::int64_t ts = FFrame->best_effort_timestamp;
+  // The pictures drained after decode times have none of their own: they follow at the step
+  // between the last two.
+  if (ts == AV_NOPTS_VALUE && FLastTime != AV_NOPTS_VALUE && FLastStep > 0) ts = FLastTime + FLastStep;
+  if (ts != AV_NOPTS_VALUE) {
+    if (FLastTime != AV_NOPTS_VALUE && ts > FLastTime) FLastStep = ts - FLastTime;
+    FLastTime = ts;
+  }
   p->rtStart = ts == AV_NOPTS_VALUE ? kNoTime : ts;
   const std::int64_t duration = FFrame->pkt_duration > 0 ? FFrame->pkt_duration : p->rtAvrTimePerFrame;
   p->rtStop = p->rtStart == kNoTime || duration <= 0 ? kNoTime : p->rtStart + duration;

@@ -29,15 +29,21 @@ class TLibVideoDecoder : public TLibDecoder {
   void QueueParsed(const std::uint8_t* data, std::int32_t len, std::int64_t pts);
   bool ReceivePicture(TCodecDecodeParam* p);
   void FillOutput(TCodecDecodeParam* p);
+  bool ConvertTo420(const AVFrame* f);
 
   AVCodecContext* FCtx = nullptr;
-  AVFrame* FFrame = nullptr;      // the picture handed out last, referenced until the next call
+  AVFrame* FFrame = nullptr;      // the picture handed out last, referenced until the next one
+  AVFrame* FNext = nullptr;       // where the library's next picture is received
   AVFrame* FConverted = nullptr;  // its 4:2:0 copy for formats the caller does not convert
   SwsContext* FSws = nullptr;
+  int FSwsWidth = 0, FSwsHeight = 0, FSwsFormat = -1;
   std::deque<AVPacket*> FQueue;  // payloads the decoder has not taken yet, in order
   bool FDrainQueued = false;     // an end of stream was asked for
   bool FDraining = false;        // ... and sent
+  bool FFed = false;             // something reached the decoder since the last flush
   // MPEG-1/2 from program and transport streams come in PES pieces, not pictures.
   AVCodecParserContext* FParser = nullptr;
   int FCodecId = 0;
+  std::int64_t FLastTime = INT64_MIN;  // of the last picture handed out (the library's no-time value)
+  std::int64_t FLastStep = 0;
 };

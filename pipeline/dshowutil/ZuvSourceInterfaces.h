@@ -52,6 +52,13 @@ struct IZuvDetectedSubtype : IUnknown {
   virtual GUID DetectedSubtype() = 0;
 };
 
+// A source pin whose sample times are decode times (AVI, ASF): the decoder reorders them with
+// its pictures instead of taking them as presentation times.
+struct IZuvDecodeOrderTimes : IUnknown {
+  static constexpr GUID iid = "{5C0E9A71-2B4D-4E83-A6F1-93D7B8C24E05}"_guid;
+  virtual bool TimesInDecodeOrder() = 0;
+};
+
 // The program's own AVI and AMV source.
 struct IZuvAVIMediaSource : IUnknown {
   static constexpr GUID iid = "{A4C29D13-7E58-4B60-8F1A-3D96B2E05C71}"_guid;

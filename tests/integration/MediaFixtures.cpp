@@ -123,6 +123,16 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("h264-faststart.mp4", step({odd, words("-c:v libx264 -bf 3 -pix_fmt yuv420p -preset veryfast"),
                                   words("-movflags +faststart"), out}));
   add("mpeg2-bf2.mp4", step({odd, words("-c:v mpeg2video -bf 2"), out}));
+  // The same pictures in containers that stamp them in decode order (AVI, ASF), with composition
+  // offsets (FLV) and with presentation times (Matroska, transport stream).
+  const QStringList x264bf3 = words("-c:v libx264 -bf 3 -pix_fmt yuv420p -preset veryfast");
+  add("h264-bf3.avi", step({odd, x264bf3, out}));
+  add("mpeg4-bf2.avi", step({odd, words("-c:v mpeg4 -bf 2"), out}));
+  add("xvid-bf2.avi", step({odd, words("-c:v libxvid -bf 2"), out}));
+  add("h264-bf3.flv", step({odd, x264bf3, out}));
+  add("h264-bf3.asf", step({odd, x264bf3, words("-f asf"), out}));
+  add("h264-bf3.mkv", step({odd, x264bf3, out}));
+  add("h264-bf3.ts", step({odd, x264bf3, out}));
   // The picture grows from 320x240 to 640x480 mid-stream: two transport streams joined byte by
   // byte, copied into MP4 (the second part's parameter sets travel in its packets). A gap of
   // 0.2 s keeps the second part's first decoding times after the first part's last.

@@ -1,5 +1,6 @@
 // FLV files through the whole graph: every audio and video tag against ffprobe's packets, times
-// from the tags' decoding times less the file's first time; the key-frame list; seeks.
+// from the tags' presentation times (AVC's composition offsets added) less the file's first
+// time; the key-frame list; seeks.
 #include <QTemporaryDir>
 #include "IntegrationSupport.h"
 #include "demux/flv/FlvDemuxer.h"
@@ -11,7 +12,7 @@ namespace {
 std::int64_t timeBase(const TProbeResult& probe) {
   std::int64_t base = std::numeric_limits<std::int64_t>::max();
   const std::size_t n = std::min<std::size_t>(probe.packets.size(), 8);
-  for (std::size_t i = 0; i < n; ++i) base = std::min(base, probe.packets[i].dts.value_or(0));
+  for (std::size_t i = 0; i < n; ++i) base = std::min(base, probe.packets[i].pts.value_or(0));
   return base == std::numeric_limits<std::int64_t>::max() ? 0 : base;
 }
 
@@ -21,7 +22,7 @@ std::vector<TExpectedPacket> expected(const TProbeResult& probe, const char* kin
   if (!s) return out;
   const std::int64_t base = timeBase(probe);
   for (const TProbePacket& p : probe.PacketsOf(s->index))
-    out.push_back({p.size, p.key, ProbeTicksToHns(std::max<std::int64_t>(p.dts.value_or(0) - base, 0), *s)});
+    out.push_back({p.size, p.key, ProbeTicksToHns(std::max<std::int64_t>(p.pts.value_or(0) - base, 0), *s)});
   return out;
 }
 

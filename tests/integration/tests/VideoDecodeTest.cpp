@@ -89,7 +89,10 @@ TEST_P(VideoDecode, EveryPictureEqualsFfmpegs) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoDecode,
                          ::testing::Values(TCase{"h264-bf3.mp4", "yuv420p"}, TCase{"mpeg4-bf2.mp4", "yuv420p"},
                                            TCase{"mjpeg.mov", "yuvj420p"}, TCase{"mpeg2-bf2.mp4", "yuv420p"},
-                                           TCase{"size-change.mp4", "yuv420p"}),
+                                           TCase{"size-change.mp4", "yuv420p"}, TCase{"h264-bf3.avi", "yuv420p"},
+                                           TCase{"mpeg4-bf2.avi", "yuv420p"}, TCase{"xvid-bf2.avi", "yuv420p"},
+                                           TCase{"h264-bf3.flv", "yuv420p"}, TCase{"h264-bf3.asf", "yuv420p"},
+                                           TCase{"h264-bf3.mkv", "yuv420p"}, TCase{"h264-bf3.ts", "yuv420p"}),
                          [](const auto& info) {
                            QString n = QString::fromLatin1(info.param.fixture);
                            n.replace(u'.', u'_').replace(u'-', u'_');
