@@ -99,6 +99,9 @@ const TAudioCodecInfo kAudioCodecs[] = {
     {0x9A120164, 0x250006, u"FLOAT64", 0, 21, 0, 0},
     {0x0130, 0x1502A, u"ACELP.net", 1, 0, 0, 0},
     {0xA109, 0x15024, u"SPEEX", 1, 0, 0, 0},
+    {0x704F, kCodecIdOpus, u"OPUS", 1, 0, 0, 0},
+    {FourCCKey("Opus"), kCodecIdOpus, u"OPUS", 1, 0, 0, 0},
+    {FourCCKey("OPUS"), kCodecIdOpus, u"OPUS", 1, 0, 0, 0},
     {0x0022, 0x15015, u"QDM2", 1, 0, 0, 0},
 };
 extern const int kAudioCodecCount;

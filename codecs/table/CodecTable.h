@@ -23,6 +23,10 @@ inline constexpr std::uint32_t kAudioDedicatedBit = 0x800000;
 inline constexpr std::uint32_t kCodecIdHEVC = 0x48323635;
 inline constexpr std::uint32_t kCodecIdVP9 = 0x30395056;
 static_assert((kCodecIdHEVC & 0x400000) == 0 && (kCodecIdVP9 & 0x400000) == 0);
+// Later codecs get numbers of ours past the library's video numbering; Opus keeps FFmpeg's.
+inline constexpr std::uint32_t kCodecIdAV1 = 1001;
+inline constexpr std::uint32_t kCodecIdDNxHD = 1002;
+inline constexpr std::uint32_t kCodecIdOpus = 0x1503C;
 
 constexpr std::uint32_t FourCCKey(const char (&s)[5]) {
   return std::uint32_t(std::uint8_t(s[0])) | std::uint32_t(std::uint8_t(s[1])) << 8 |

@@ -5,6 +5,10 @@
 extern const TVideoCodecInfo kVideoCodecs[];
 const TVideoCodecInfo kVideoCodecs[] = {
     {FourCCKey("HVC1"), 0x48323635, u"HVC1", 0, 58, 0, 0},
+    {FourCCKey("HEV1"), 0x48323635, u"HEV1", 0, 58, 0, 0},
+    {FourCCKey("HEVC"), 0x48323635, u"HEVC", 0, 58, 0, 0},
+    {FourCCKey("H265"), 0x48323635, u"H265", 0, 58, 0, 0},
+    {FourCCKey("X265"), 0x48323635, u"X265", 0, 58, 0, 0},
     {FourCCKey("H264"), 28, u"H264", 0, 1, 67, 0},
     {FourCCKey("AVC1"), 28, u"AVC1", 0, 1, 67, 0},
     {FourCCKey("X264"), 28, u"X264", 0, 1, 67, 0},
@@ -43,7 +47,7 @@ const TVideoCodecInfo kVideoCodecs[] = {
     {FourCCKey("GEOX"), 13, u"GEOX", 0, 2, 61, 0},
     {FourCCKey("DMK2"), 13, u"DMK2", 0, 2, 61, 0},
     {FourCCKey("DIGI"), 13, u"DIGI", 0, 2, 61, 0},
-    {FourCCKey("INMC"), 13, u"INMC", 0, 2, 61, 0},
+    {FourCCKey("INMC"), 28, u"INMC", 0, 1, 67, 0},
     {FourCCKey("EPHV"), 13, u"EPHV", 0, 2, 61, 0},
     {FourCCKey("EM4A"), 13, u"EM4A", 0, 2, 61, 0},
     {FourCCKey("M4CC"), 13, u"M4CC", 0, 2, 61, 0},
@@ -71,12 +75,12 @@ const TVideoCodecInfo kVideoCodecs[] = {
     {FourCCKey("DIV2"), 16, u"DIV2", 0, 32, 0, 0},
     {FourCCKey("MP41"), 15, u"MP41", 0, 31, 0, 0},
     {FourCCKey("MPG4"), 15, u"MPG4", 0, 31, 0, 0},
-    {FourCCKey("DIV1"), 15, u"DIV1", 0, 31, 0, 0},
+    {FourCCKey("DIV1"), 13, u"DIV1", 0, 2, 61, 0},
     {FourCCKey("H263"), 5, u"H263", 0, 27, 0, 0},
     {FourCCKey("L263"), 5, u"L263", 0, 27, 0, 0},
     {FourCCKey("M263"), 5, u"M263", 0, 27, 0, 0},
     {FourCCKey("X263"), 5, u"X263", 0, 27, 0, 0},
-    {FourCCKey("S263"), 5, u"S263", 0, 27, 0, 0},
+    {FourCCKey("S263"), 22, u"S263", 0, 24, 0, 0},
     {FourCCKey("T263"), 5, u"T263", 0, 27, 0, 0},
     {FourCCKey("VX1K"), 5, u"VX1K", 0, 27, 0, 0},
     {FourCCKey("ZYGO"), 5, u"ZYGO", 0, 27, 0, 0},
@@ -256,6 +260,13 @@ const TVideoCodecInfo kVideoCodecs[] = {
     {FourCCKey("YVYU"), 14, u"YVYU", 0, 57, 0, 0},
     {FourCCKey("IV50"), 114, u"IV50", 0, 40, 0, 0},
     {FourCCKey("VP90"), kCodecIdVP9, u"VP9", 1, 0, 0, 0},
+    {FourCCKey("VP09"), kCodecIdVP9, u"VP9", 1, 0, 0, 0},
+    {FourCCKey("VP08"), 142, u"VP8", 1, 0, 0, 0},
+    {FourCCKey("AV01"), kCodecIdAV1, u"AV1", 1, 0, 0, 0},
+    {FourCCKey("AVDN"), kCodecIdDNxHD, u"DNxHD", 1, 0, 0, 0},
+    {FourCCKey("AVDH"), kCodecIdDNxHD, u"DNxHR", 1, 0, 0, 0},
+    {FourCCKey("APCO"), 150, u"APCO", 1, 0, 0, 0},
+    {FourCCKey("AP4X"), 150, u"AP4X", 1, 0, 0, 0},
 };
 extern const int kVideoCodecCount;
 const int kVideoCodecCount = int(sizeof kVideoCodecs / sizeof kVideoCodecs[0]);

@@ -196,3 +196,32 @@ bool SetAvcConfigBih(Tdemux_video_header* sh, const TAvcParameterSets& ps) {
   if (pps) std::memcpy(r, ps.pps.data(), std::size_t(pps));
   return true;
 }
+
+bool ProbeHevcVideo(Tdemux_stream* ds, Tdemux_video_header* sh, std::int32_t maxPackets) {
+  for (std::int32_t n = 0; n < maxPackets; ++n) {
+    if (n > 0 && !FillStreamBuffer(ds)) break;
+    const Tdemux_packet* dp = ds->current;
+    if (!dp || !dp->buffer) continue;
+    const std::uint8_t* p = dp->buffer;
+    const std::int32_t len = dp->len;
+    std::int32_t end = 0;
+    for (std::int32_t at = FindStartCodeIn(p, len, 0, end); at < len;) {
+      const std::int32_t unit = at + 3;
+      std::int32_t unitEnd = len;
+      const std::int32_t next = FindStartCodeIn(p, len, unit, unitEnd);
+      if (unitEnd - unit > 2 && (p[unit] >> 1 & 0x3F) == 33) {
+        TVideoSequenceInfo info{};
+        if (ParseHevcSps(info, p + unit + 2, unitEnd - unit - 2) > 0) {
+          sh->seq_info.width = info.width;
+          sh->seq_info.height = info.height;
+          sh->disp_w = info.width;
+          sh->disp_h = info.height;
+          // The parameter sets travel in band: the decoder takes them from the stream.
+          return SetVideoBih(sh, 40, 40, info.width, info.height, EsFourCC("HEVC")) != nullptr;
+        }
+      }
+      at = next;
+    }
+  }
+  return false;
+}

@@ -36,3 +36,7 @@ bool FindAvcParameterSets(Tdemux_stream* ds, std::int32_t maxPackets, std::int32
                           TAvcParameterSets& ps);
 // An "AVC1" block with the configuration record of the parameter sets behind the 40 bytes.
 bool SetAvcConfigBih(Tdemux_video_header* sh, const TAvcParameterSets& ps);
+
+// An HEVC stream in start-code form: its size from the first SPS in maxPackets packets, as a
+// bitmap header of FourCC "HEVC". False when none is found.
+bool ProbeHevcVideo(Tdemux_stream* ds, Tdemux_video_header* sh, std::int32_t maxPackets);

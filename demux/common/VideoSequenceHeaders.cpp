@@ -230,6 +230,41 @@ std::int32_t ParseH264Sps(TVideoSequenceInfo& info, const std::uint8_t* data, st
   return c.pos;
 }
 
+std::int32_t ParseHevcSps(TVideoSequenceInfo& info, const std::uint8_t* data, std::int32_t len) {
+  info.width = info.height = 0;
+  if (len <= 0) return 0;
+  std::vector<std::uint8_t> copy(data, data + len);
+  std::vector<std::uint8_t> scratch(copy.size());
+  const std::int32_t n = RemoveEmulationBytes(scratch.data(), copy.data(), len);
+  TBitCursor c{copy.data(), n};
+  c.Bits(4);  // sps_video_parameter_set_id
+  const std::uint32_t subLayers = c.Bits(3);
+  c.Bits(1);
+  c.pos += 96;  // the general profile, tier and level
+  std::uint32_t profilePresent = 0, levelPresent = 0;
+  for (std::uint32_t i = 0; i < subLayers; ++i) {
+    profilePresent |= c.Bits(1) << i;
+    levelPresent |= c.Bits(1) << i;
+  }
+  if (subLayers > 0) c.pos += 2 * std::int32_t(8 - subLayers);
+  for (std::uint32_t i = 0; i < subLayers; ++i) c.pos += (profilePresent >> i & 1 ? 88 : 0) + (levelPresent >> i & 1 ? 8 : 0);
+  c.UE();  // sps_seq_parameter_set_id
+  const std::uint32_t chroma = c.UE();
+  if (chroma == 3) c.Bits(1);
+  std::int32_t width = std::int32_t(c.UE()), height = std::int32_t(c.UE());
+  if (c.Bits(1)) {  // the conformance window, in chroma samples
+    const std::int32_t sx = chroma == 1 || chroma == 2 ? 2 : 1, sy = chroma == 1 ? 2 : 1;
+    const std::int32_t left = std::int32_t(c.UE()), right = std::int32_t(c.UE());
+    const std::int32_t top = std::int32_t(c.UE()), bottom = std::int32_t(c.UE());
+    width -= sx * (left + right);
+    height -= sy * (top + bottom);
+  }
+  if (c.pos > n * 8 || width <= 0 || height <= 0 || width > 16384 || height > 16384) return 0;
+  info.width = width;
+  info.height = height;
+  return c.pos;
+}
+
 std::int32_t ParseVC1SequenceHeader(TVideoSequenceInfo& info, const std::uint8_t* d, std::int32_t len) {
   info.width = info.height = 0;
   info.fps = 0;

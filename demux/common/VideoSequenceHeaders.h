@@ -28,6 +28,8 @@ std::int32_t ParseMpegSequenceExtension(TVideoSequenceInfo& info, const std::uin
 std::int32_t ParseMpegPictureCodingExtension(TVideoSequenceInfo& info, const std::uint8_t* data, std::int32_t len);
 // The SPS after its NAL header byte: the bit position reached. fps is frames per second x 10000.
 std::int32_t ParseH264Sps(TVideoSequenceInfo& info, const std::uint8_t* data, std::int32_t len);
+// The HEVC SPS after its two NAL header bytes: the bit position reached, 0 when no size was read.
+std::int32_t ParseHevcSps(TVideoSequenceInfo& info, const std::uint8_t* data, std::int32_t len);
 // Non-zero for an advanced-profile header (fps in frames per second).
 std::int32_t ParseVC1SequenceHeader(TVideoSequenceInfo& info, const std::uint8_t* data, std::int32_t len);
 

@@ -39,6 +39,23 @@ bool vauxSays50Hz(const std::uint8_t* f, std::int32_t len) {
   return false;
 }
 
+// The first DIF sequence laid out as DV lays it: a header block, two subcode and three VAUX
+// blocks, then nine runs of one audio and fifteen video blocks, each block numbered in its kind
+// and marked with sequence 0. A file that merely starts with a zero byte is not DV.
+bool difSequenceLooksRight(const std::uint8_t* f, std::int32_t len) {
+  constexpr std::int32_t kBlocks = 150, kBlock = 80;
+  if (len < kBlocks * kBlock) return false;
+  std::int32_t number[5] = {};
+  for (std::int32_t k = 0; k < kBlocks; ++k) {
+    const std::uint8_t* b = f + k * kBlock;
+    const std::int32_t want = k == 0 ? 0 : k < 3 ? 1 : k < 6 ? 2 : (k - 6) % 16 == 0 ? 3 : 4;
+    if ((b[0] >> 5) != want || (b[1] >> 4) != 0) return false;
+    if (want != 0 && want != 1 && b[2] != number[want]) return false;
+    ++number[want];
+  }
+  return true;
+}
+
 }  // namespace
 
 TDvFrameInfo ParseDvFrame(const std::uint8_t* f, std::int32_t len) {
@@ -58,9 +75,9 @@ TDvFrameInfo ParseDvFrame(const std::uint8_t* f, std::int32_t len) {
 
 std::int32_t OpenRawDvDemuxer(Tdemuxer* d) {
   TStream* s = d->stream;
-  std::uint8_t h[10];
-  if (StreamRead(s, h, 10) != 10) return 0;
-  if (s->GetSize() < kMinimumSize || (h[0] >> 5) != 0 || (h[3] & 0x40) != 0) return 0;
+  std::vector<std::uint8_t> h(12000);
+  if (StreamRead(s, h.data(), 12000) != 12000) return 0;
+  if (s->GetSize() < kMinimumSize || (h[3] & 0x40) != 0 || !difSequenceLooksRight(h.data(), 12000)) return 0;
   SetDemuxCallbacks(d, kDvCallbacks);
   d->movi_end = s->GetSize();
   return 1;
@@ -133,7 +150,7 @@ std::int32_t dv_demux_fill_buffer(Tdemuxer* d, Tdemux_stream*) {
   }
   dp->pts = p->frame_no / framesPerSecond(p);
   dp->pos = p->pos;
-  dp->flags = 0;
+  dp->flags = 1;  // every DV frame is a picture of its own
   d->filepos = p->pos;
   if (!audioOff(d) && d->audio && d->audio->sh)
     if (Tdemux_packet* copy = CopyDemuxPacket(dp)) {

@@ -22,6 +22,7 @@ const TVideoCodec kVideoCodecs[] = {
     {"V_MPEG4/ISO/AP", FourCCOf("MP4V")},   {"V_THEORA", FourCCOf("THEO")},
     {"V_MPEG4/ISO/AVC", FourCCOf("avc1")},  {"V_MPEGH/ISO/HEVC", FourCCOf("HVC1")},
     {"V_VP8", FourCCOf("VP80")},            {"V_VP9", FourCCOf("VP90")},
+    {"V_AV1", FourCCOf("AV01")},
 };
 
 // The track's size, 24 bits; the codec private data behind it when appended.
@@ -153,6 +154,14 @@ bool audioFormat(Tdemuxer* demuxer, Tmkv_track* t, TWave& w) {
       if (ds->codecdata) std::memcpy(ds->codecdata, priv.data(), priv.size());
       ds->codeclen = ds->codecdata ? std::int32_t(priv.size()) : 0;
     }
+  } else if (id == "A_OPUS") {
+    // The OpusHead is the decoder's configuration; Opus always decodes at 48 kHz.
+    if (priv.size() < 19) return false;
+    format = 0x704F;
+    w.extra = priv;
+    t->a_sfreq = 48000;
+    w.wf.nAvgBytesPerSec = 16000;
+    w.wf.nBlockAlign = 1;
   } else if (id == "A_TTA1") {
     format = 30625;
   } else if (id == "A_WAVPACK4") {

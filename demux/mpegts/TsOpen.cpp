@@ -136,7 +136,6 @@ bool openVideo(Tdemuxer* d, Tts_priv* st, const TTsDetect& det) {
   for (std::int32_t pid = 0; pid < TsPidCount && det.vfmt != EsUnknown; ++pid) {
     Tts_pid_stream* rec = st->pids[std::size_t(pid)].get();
     if (!rec || !rec->started || !TsIsVideo(*rec)) continue;
-    if (det.vfmt == EsHevcVideo) return false;
     d->video->id = pid;
     TsSeek(d, SeekAbsolute, 0, 0);
     Tdemux_video_header* sh = d->v_streams[pid] ? d->v_streams[pid] : NewVideoHeader(d, pid);

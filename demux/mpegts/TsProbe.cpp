@@ -50,6 +50,12 @@ bool TsProbeVideoHeader(Tdemuxer* d, Tdemux_video_header* sh) {
     case EsAvc1Video:
       probeH264(d, sh);
       return true;
+    case EsHevcVideo:
+      rewind(d);
+      std::free(sh->bih);
+      sh->bih = nullptr;
+      ProbeHevcVideo(ds, sh, kH264Packets);
+      return true;
     default:
       return true;
   }

@@ -18,6 +18,8 @@ struct Togg_track {
   ogg_stream_state state{};
   std::int32_t hdr_count = 0;
   std::int32_t vorbis = 0, speex = 0, theora = 0;
+  std::int32_t opus = 0;  // its granules count 48 kHz samples, the pre-skip included
+  std::int32_t opus_preskip = 0;
   std::int32_t flac = 0;  // 1 the native mapping, 2 the newer one
   std::int32_t text = 0;
   std::int32_t kind_index = 0;

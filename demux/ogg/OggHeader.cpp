@@ -107,6 +107,21 @@ struct TDiscovery {
       t->samplerate = rate;
       return;
     }
+    if (len >= 19 && at(0, "OpusHead")) {
+      t->opus = 1;
+      Tdemux_audio_header* sh = audio(n, t);
+      if (!sh) return;
+      sh->format = 0x704F;
+      std::int32_t wlen = 0;
+      sh->wf = newWave(0x704F, p[9], 48000, 16000, 1, 16, p, std::int32_t(len), wlen);
+      sh->wf_len = wlen;
+      sh->samplerate = 48000;
+      sh->channels = p[9];
+      sh->samplesize = 2;
+      t->samplerate = 48000;
+      t->opus_preskip = ReadWordLE(p + 10);
+      return;
+    }
     if (len > 6 && at(1, "theora")) {
       priv->has_theora = 1;
       if (!c.HasTheora()) return;

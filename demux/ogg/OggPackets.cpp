@@ -90,7 +90,7 @@ bool ogg_add_packet(Tdemuxer* d, Togg_track* t, std::int32_t number, Tdemux_stre
     postText(d, t, number, op);
     return false;
   }
-  if (t->speex && t->hdr_count < 2) {
+  if ((t->speex || t->opus) && t->hdr_count < 2) {
     ++t->hdr_count;
     return false;
   }
@@ -183,6 +183,12 @@ bool ogg_read_packet(Tdemuxer* d, Togg_track* t, const ogg_packet& op, TOggPacke
       out.key = (g & mask) == 0;
     }
     out.time = t->samplerate > 0 ? double(t->lastpos) / t->samplerate : 0;
+    return true;
+  }
+  if (t->opus) {
+    // A page's granule ends its last packet; the pre-skip is decoded and not played.
+    out.time = g >= 0 ? double(std::max<std::int64_t>(g - t->opus_preskip, 0)) / 48000.0 : 0;
+    out.key = true;
     return true;
   }
   if (t->speex || t->flac) {

@@ -35,7 +35,7 @@ constexpr TIdPair kVideoIds[] = {
     {93, AV_CODEC_ID_VP6},         {94, AV_CODEC_ID_VP6F},       {108, AV_CODEC_ID_VP6A},
     {109, AV_CODEC_ID_AMV},        {114, AV_CODEC_ID_INDEO5},    {142, AV_CODEC_ID_VP8},
     {150, AV_CODEC_ID_PRORES},     {166, AV_CODEC_ID_PNG},       {kCodecIdHEVC, AV_CODEC_ID_HEVC},
-    {kCodecIdVP9, AV_CODEC_ID_VP9},
+    {kCodecIdVP9, AV_CODEC_ID_VP9},     {kCodecIdAV1, AV_CODEC_ID_AV1},     {kCodecIdDNxHD, AV_CODEC_ID_DNXHD},
 };
 
 struct TFourCCOverride {
@@ -77,7 +77,7 @@ constexpr TIdPair kAudioIds[] = {
     {0x1501E, AV_CODEC_ID_GSM_MS},        {0x1501F, AV_CODEC_ID_ATRAC3},        {0x15022, AV_CODEC_ID_NELLYMOSER},
     {0x15024, AV_CODEC_ID_SPEEX},         {0x15029, AV_CODEC_ID_EAC3},          {0x1502A, AV_CODEC_ID_SIPR},
     {0x1502D, AV_CODEC_ID_TRUEHD},        {0x15032, AV_CODEC_ID_AAC_LATM},      {0x250008, AV_CODEC_ID_QCELP},
-    {0x250009, AV_CODEC_ID_EVRC},
+    {0x250009, AV_CODEC_ID_EVRC},         {kCodecIdOpus, AV_CODEC_ID_OPUS},
 };
 
 // The private ids of outside players' codecs: which codec by the subtype's FourCC.

@@ -133,6 +133,14 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("h264-bf3.asf", step({odd, x264bf3, words("-f asf"), out}));
   add("h264-bf3.mkv", step({odd, x264bf3, out}));
   add("h264-bf3.ts", step({odd, x264bf3, out}));
+  // Later codecs the splitters carry.
+  add("av1.mkv", step({odd, words("-c:v libaom-av1 -cpu-used 8 -row-mt 1 -pix_fmt yuv420p"), out}));
+  add("av1.mp4", step({words("-i {dir}/av1.mkv -c copy"), out}), {QStringLiteral("av1.mkv")});
+  add("vp9.mp4", step({odd, words("-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -pix_fmt yuv420p"), out}));
+  add("hevc.ts", step({odd, words("-c:v libx265 -preset ultrafast -pix_fmt yuv420p -x265-params log-level=error"), out}));
+  add("dnxhr.mov", step({odd, words("-c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p"), out}));
+  add("opus.mka", step({tone(), words("-c:a libopus"), out}));
+  add("opus.ogg", step({tone(), words("-c:a libopus"), out}));
   // The picture grows from 320x240 to 640x480 mid-stream: two transport streams joined byte by
   // byte, copied into MP4 (the second part's parameter sets travel in its packets). A gap of
   // 0.2 s keeps the second part's first decoding times after the first part's last.

@@ -48,3 +48,70 @@ TEST(CodecIds, EveryAudioRecordHasADecoder) {
   EXPECT_FALSE(IsAudioCodecId(28));
   EXPECT_FALSE(IsAudioCodecId(kCodecIdVP9));
 }
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+// What FFmpeg's own AVI and QuickTime readers take a FourCC for (as written, then lower-case).
+AVCodecID formatTagCodec(std::uint32_t key, bool audio) {
+  const AVCodecTag* riff[] = {audio ? avformat_get_riff_audio_tags() : avformat_get_riff_video_tags(), nullptr};
+  const AVCodecTag* mov[] = {audio ? avformat_get_mov_audio_tags() : avformat_get_mov_video_tags(), nullptr};
+  std::uint32_t lower = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::uint32_t c = (key >> shift) & 0xFF;
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    lower |= c << shift;
+  }
+  for (const AVCodecTag* const* list : {riff, mov})
+    for (std::uint32_t k : {key, lower})
+      if (const AVCodecID id = av_codec_get_id(list, k); id != AV_CODEC_ID_NONE) return id;
+  return AV_CODEC_ID_NONE;
+}
+}  // namespace
+
+// One decoder family under several ids: MPEG-1 and MPEG-2, the H.263 variants, Avid's MJPEG.
+std::string family(AVCodecID id) {
+  switch (id) {
+    case AV_CODEC_ID_MPEG1VIDEO: return "mpeg2video";
+    case AV_CODEC_ID_H263P: case AV_CODEC_ID_H263I: return "h263";
+    case AV_CODEC_ID_AVRN: return "mjpeg";
+    default: return avcodec_get_name(id);
+  }
+}
+
+// Where FFmpeg's readers know a record's FourCC, the table sends it to the same decoder.
+TEST(CodecIds, RecordsAgreeWithFfmpegsFormatTags) {
+  int count = 0;
+  const TVideoCodecInfo* table = VideoCodecTable(count);
+  for (int i = 0; i < count; ++i) {
+    const AVCodecID theirs = formatTagCodec(table[i].key, false);
+    if (theirs == AV_CODEC_ID_NONE || !avcodec_find_decoder(theirs)) continue;
+    EXPECT_EQ(family(VideoCodecIdToAV(table[i].codecId, table[i].key)), family(theirs))
+        << QString::fromUtf16(table[i].name).toStdString() << " " << std::string(reinterpret_cast<const char*>(&table[i].key), 4);
+  }
+}
+
+// The codecs later files carry in MP4, Matroska, WebM, Ogg and transport streams have records,
+// under the FourCCs those splitters give them.
+TEST(CodecIds, LaterCodecsHaveRecords) {
+  struct TWant {
+    const char* fourcc;
+    AVCodecID av;
+  };
+  for (const TWant& w : {TWant{"AV01", AV_CODEC_ID_AV1}, TWant{"VP09", AV_CODEC_ID_VP9}, TWant{"VP90", AV_CODEC_ID_VP9},
+                         TWant{"HEV1", AV_CODEC_ID_HEVC}, TWant{"HVC1", AV_CODEC_ID_HEVC}, TWant{"HEVC", AV_CODEC_ID_HEVC},
+                         TWant{"AVDH", AV_CODEC_ID_DNXHD}, TWant{"AVDN", AV_CODEC_ID_DNXHD}, TWant{"APCO", AV_CODEC_ID_PRORES},
+                         TWant{"VP08", AV_CODEC_ID_VP8}}) {
+    const TVideoCodecInfo* r = FindVideoCodecByFourCC(FourCCKey(reinterpret_cast<const char(&)[5]>(*w.fourcc)));
+    ASSERT_NE(r, nullptr) << w.fourcc;
+    EXPECT_EQ(VideoCodecIdToAV(r->codecId, r->key), w.av) << w.fourcc;
+    EXPECT_NE(avcodec_find_decoder(w.av), nullptr) << w.fourcc;
+  }
+  for (const std::uint32_t tag : {0x704Fu, FourCCKey("Opus")}) {
+    const TAudioCodecInfo* r = FindAudioCodecByTag(tag);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(AudioCodecIdToAV(r->codecId, 0), AV_CODEC_ID_OPUS);
+  }
+}

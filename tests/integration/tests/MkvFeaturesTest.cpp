@@ -155,16 +155,18 @@ TEST(MkvFeatures, AttachedFontIsRegisteredWhileTheFileIsOpen) {
   EXPECT_TRUE(QFontDatabase::applicationFontFamilies(id).isEmpty());
 }
 
-TEST(MkvFeatures, WebmVp9PlaysItsPictures) {
+TEST(MkvFeatures, WebmVp9AndOpusPlay) {
   MKV_FIXTURE("vp9-opus.webm", path, probe, info);
   TPlaybackGraph g;
   QString error;
   ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterMKV)) << error.toStdString();
   ASSERT_EQ(g.RunToEnd(), S_OK);
   ASSERT_TRUE(g.VideoSink());
-  EXPECT_FALSE(g.AudioSink()) << "Opus is not read";
+  ASSERT_TRUE(g.AudioSink());
   std::vector<std::string> mismatches;
   CompareStream("video", g.VideoSink()->Samples(), MkvExpectedPackets(*info, *probe, QStringLiteral("video"), mismatches).packets,
+                mismatches);
+  CompareStream("audio", g.AudioSink()->Samples(), MkvExpectedPackets(*info, *probe, QStringLiteral("audio"), mismatches).packets,
                 mismatches);
   for (const std::string& m : mismatches) ADD_FAILURE() << m;
 }

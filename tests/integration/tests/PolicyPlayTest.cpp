@@ -75,6 +75,22 @@ TEST(PolicyPlay, Mp4AndMovFilesDeliverEveryPacket) {
   }
 }
 
+// Codecs of later files: every picture and every sound packet reaches the renderers.
+TEST(PolicyPlay, LaterCodecsPlayWithPictureAndSound) {
+  for (const char* name : {"vp9-opus.webm", "opus.mka", "opus.ogg", "dnxhr.mov", "av1.mp4", "hevc.ts"}) {
+    SCOPED_TRACE(name);
+    INTEGRATION_FIXTURE(name, path, probe);
+    const TRun r = policyRun(path);
+    ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.errors.constData();
+    auto samples = samplesByKind(r.json);
+    for (const QString kind : {QStringLiteral("video"), QStringLiteral("audio")}) {
+      const TProbeStream* s = probe->FirstOfType(kind);
+      if (!s) continue;
+      EXPECT_EQ(samples[kind], probe->PlayedPacketCount(s->index)) << kind.toStdString();
+    }
+  }
+}
+
 // PCM, compressed formats the decoders take (MP3 with no byte rate in its header), and data
 // chunks whose size streaming recorders leave at 0 or 0xFFFFFFFF.
 TEST(PolicyPlay, WaveFilesPlayToTheirEnd) {

@@ -92,7 +92,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, VideoDecode,
                                            TCase{"size-change.mp4", "yuv420p"}, TCase{"h264-bf3.avi", "yuv420p"},
                                            TCase{"mpeg4-bf2.avi", "yuv420p"}, TCase{"xvid-bf2.avi", "yuv420p"},
                                            TCase{"h264-bf3.flv", "yuv420p"}, TCase{"h264-bf3.asf", "yuv420p"},
-                                           TCase{"h264-bf3.mkv", "yuv420p"}, TCase{"h264-bf3.ts", "yuv420p"}),
+                                           TCase{"h264-bf3.mkv", "yuv420p"}, TCase{"h264-bf3.ts", "yuv420p"},
+                                           TCase{"av1.mkv", "yuv420p"}, TCase{"av1.mp4", "yuv420p"},
+                                           TCase{"vp9.mp4", "yuv420p"}, TCase{"hevc.ts", "yuv420p"}),
                          [](const auto& info) {
                            QString n = QString::fromLatin1(info.param.fixture);
                            n.replace(u'.', u'_').replace(u'-', u'_');
