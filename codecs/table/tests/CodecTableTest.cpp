@@ -12,8 +12,8 @@ TEST(CodecTable, SizesAndUniqueVideoKeys) {
   int video = 0, audio = 0;
   const TVideoCodecInfo* v = VideoCodecTable(video);
   AudioCodecTable(audio);
-  EXPECT_EQ(video, 263);  // 251 records, our VP90 and the later codecs' FourCCs
-  EXPECT_EQ(audio, 99);
+  EXPECT_EQ(video, 362);  // 251 records, our VP90 and the later codecs' FourCCs
+  EXPECT_EQ(audio, 140);
   std::set<std::uint32_t> keys;
   for (int i = 0; i < video; ++i) EXPECT_TRUE(keys.insert(v[i].key).second) << nameOf(&v[i]).toStdString();
 }

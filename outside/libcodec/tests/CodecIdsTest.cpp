@@ -115,3 +115,48 @@ TEST(CodecIds, LaterCodecsHaveRecords) {
     EXPECT_EQ(AudioCodecIdToAV(r->codecId, 0), AV_CODEC_ID_OPUS);
   }
 }
+
+// Every video codec this FFmpeg decodes and its AVI or QuickTime reader can name has a record
+// under that name, which leads to it.
+TEST(CodecIds, EveryTaggedVideoCodecHasARecord) {
+  const AVCodecTag* riff[] = {avformat_get_riff_video_tags(), nullptr};
+  const AVCodecTag* mov[] = {avformat_get_mov_video_tags(), nullptr};
+  const AVCodec* c = nullptr;
+  void* it = nullptr;
+  while ((c = av_codec_iterate(&it))) {
+    if (!av_codec_is_decoder(c) || c->type != AVMEDIA_TYPE_VIDEO || (c->capabilities & AV_CODEC_CAP_EXPERIMENTAL)) continue;
+    if (avcodec_find_decoder(c->id) != c) continue;  // one check per codec
+    for (const AVCodecTag* const* list : {riff, mov}) {
+      unsigned tag = 0;
+      if (!av_codec_get_tag2(list, c->id, &tag) || tag == 0) continue;
+      const TVideoCodecInfo* r = FindVideoCodecByFourCC(tag);
+      const std::string fourcc(reinterpret_cast<const char*>(&tag), 4);
+      EXPECT_NE(r, nullptr) << c->name << " " << fourcc;
+      if (r) EXPECT_EQ(family(VideoCodecIdToAV(r->codecId, tag)), family(c->id)) << c->name << " " << fourcc;
+    }
+  }
+}
+
+// The same for sound: AVI format tags and QuickTime FourCCs, as the splitters hand them on.
+TEST(CodecIds, EveryTaggedAudioCodecHasARecord) {
+  const AVCodecTag* riff[] = {avformat_get_riff_audio_tags(), nullptr};
+  const AVCodecTag* mov[] = {avformat_get_mov_audio_tags(), nullptr};
+  const AVCodec* c = nullptr;
+  void* it = nullptr;
+  while ((c = av_codec_iterate(&it))) {
+    if (!av_codec_is_decoder(c) || c->type != AVMEDIA_TYPE_AUDIO || (c->capabilities & AV_CODEC_CAP_EXPERIMENTAL)) continue;
+    if (avcodec_find_decoder(c->id) != c) continue;
+    // Raw PCM is the decoder filter's own work (its records name widths, not codecs).
+    if (c->id >= AV_CODEC_ID_PCM_S16LE && c->id < AV_CODEC_ID_ADPCM_IMA_QT && c->id != AV_CODEC_ID_PCM_MULAW &&
+        c->id != AV_CODEC_ID_PCM_ALAW)
+      continue;
+    for (const AVCodecTag* const* list : {riff, mov}) {
+      unsigned tag = 0;
+      if (!av_codec_get_tag2(list, c->id, &tag) || tag == 0) continue;
+      if (av_codec_get_id(list, tag) != c->id) continue;  // the tag belongs to another codec first
+      const TAudioCodecInfo* r = FindAudioCodecByTag(tag);
+      EXPECT_NE(r, nullptr) << c->name << " " << std::hex << tag;
+      if (r) EXPECT_EQ(AudioCodecIdToAV(r->codecId, tag), c->id) << c->name << " " << std::hex << tag;
+    }
+  }
+}
