@@ -7,10 +7,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 #include "outside/libcodec/CodecIds.h"
+#include "outside/libcodec/ColourNormalise.h"
 #include "outside/libcodec/DecoderExtradata.h"
 
 namespace {
@@ -39,6 +41,7 @@ TLibVideoDecoder::~TLibVideoDecoder() {
   av_frame_free(&FFrame);
   av_frame_free(&FNext);
   av_frame_free(&FConverted);
+  av_frame_free(&FNormalised);
   sws_freeContext(FSws);
   avcodec_free_context(&FCtx);
 }
@@ -54,7 +57,8 @@ TLibVideoDecoder* TLibVideoDecoder::Open(std::uint32_t codecId, std::int32_t wid
   d->FFrame = av_frame_alloc();
   d->FNext = av_frame_alloc();
   d->FConverted = av_frame_alloc();
-  if (!d->FCtx || !d->FFrame || !d->FNext || !d->FConverted) {
+  d->FNormalised = av_frame_alloc();
+  if (!d->FCtx || !d->FFrame || !d->FNext || !d->FConverted || !d->FNormalised) {
     delete d;
     return nullptr;
   }
@@ -215,6 +219,32 @@ bool TLibVideoDecoder::ConvertTo420(const AVFrame* f) {
   return sws_scale_frame(FSws, FConverted, f) >= 0;
 }
 
+// BT.709 and full-range pictures in the BT.601 studio-range form the rest of the road assumes.
+const AVFrame* TLibVideoDecoder::NormaliseColour(const AVFrame* f) {
+  TColourSource source;
+  source.bt709 = FFrame->colorspace == AVCOL_SPC_BT709;
+  source.fullRange = FFrame->color_range == AVCOL_RANGE_JPEG || FFrame->format == AV_PIX_FMT_YUVJ420P ||
+                     FFrame->format == AV_PIX_FMT_YUVJ422P || FFrame->format == AV_PIX_FMT_YUVJ444P;
+  if (!source.NeedsChange()) return f;
+  AVFrame* to = f == FConverted ? FConverted : FNormalised;
+  if (to != f && (!to->buf[0] || to->width != f->width || to->height != f->height || to->format != f->format)) {
+    av_frame_unref(to);
+    to->format = f->format;
+    to->width = f->width;
+    to->height = f->height;
+    if (av_frame_get_buffer(to, 64) < 0) return f;
+  }
+  int sx = 0, sy = 0;
+  av_pix_fmt_get_chroma_sub_sample(AVPixelFormat(f->format), &sx, &sy);
+  const bool gray = f->format == AV_PIX_FMT_GRAY8;
+  TPlanarPicture from{{f->data[0], f->data[1], f->data[2]}, {f->linesize[0], f->linesize[1], f->linesize[2]},
+                      f->width, f->height, sx, sy, gray};
+  TPlanarPicture dest{{to->data[0], to->data[1], to->data[2]}, {to->linesize[0], to->linesize[1], to->linesize[2]},
+                      f->width, f->height, sx, sy, gray};
+  NormaliseToBt601Studio(from, dest, source, FCtx->thread_count);
+  return to;
+}
+
 void TLibVideoDecoder::FillOutput(TCodecDecodeParam* p) {
   const AVFrame* f = FFrame;
   int format = callerFormat(f->format);
@@ -227,6 +257,7 @@ void TLibVideoDecoder::FillOutput(TCodecDecodeParam* p) {
     f = FConverted;
     format = kPixFmtYUV420P;
   }
+  f = NormaliseColour(f);
   for (int i = 0; i < 8; ++i) {
     p->data[i] = i < AV_NUM_DATA_POINTERS ? f->data[i] : nullptr;
     p->linesize[i] = i < AV_NUM_DATA_POINTERS ? f->linesize[i] : 0;

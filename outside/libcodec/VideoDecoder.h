@@ -30,11 +30,13 @@ class TLibVideoDecoder : public TLibDecoder {
   bool ReceivePicture(TCodecDecodeParam* p);
   void FillOutput(TCodecDecodeParam* p);
   bool ConvertTo420(const AVFrame* f);
+  const AVFrame* NormaliseColour(const AVFrame* f);
 
   AVCodecContext* FCtx = nullptr;
   AVFrame* FFrame = nullptr;      // the picture handed out last, referenced until the next one
   AVFrame* FNext = nullptr;       // where the library's next picture is received
   AVFrame* FConverted = nullptr;  // its 4:2:0 copy for formats the caller does not convert
+  AVFrame* FNormalised = nullptr;  // its BT.601 studio-range copy when the stream says otherwise
   SwsContext* FSws = nullptr;
   int FSwsWidth = 0, FSwsHeight = 0, FSwsFormat = -1;
   std::deque<AVPacket*> FQueue;  // payloads the decoder has not taken yet, in order

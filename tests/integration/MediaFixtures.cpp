@@ -172,6 +172,14 @@ std::vector<TFixtureRecipe> makeRecipes() {
                   "-filter_complex [0][1]hstack[t];[2][3]hstack[b];[t][b]vstack,format=yuv420p "
                   "-c:v libx264 -qp 0 -preset veryfast"),
             out}));
+  // Colour bars marked BT.709 at HD size, and full-range (JPEG) pictures.
+  add("bars-709.mp4", step({words("-f lavfi -i smptehdbars=size=1920x1080:rate=25 -frames:v 2 -c:v libx264 -qp 0 "
+                                  "-preset veryfast -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 "
+                                  "-color_trc bt709 -color_range tv"),
+                            out}));
+  add("bars-full.avi", step({words("-f lavfi -i smptebars=size=320x240:rate=25 -frames:v 2 -c:v mjpeg -q:v 1 "
+                                   "-pix_fmt yuvj420p"),
+                             out}));
   // Program streams, and their elementary streams as the ffmpeg tool copies them out.
   const QStringList sif = words("-f lavfi -i testsrc=size=352x288:rate=25:duration=3");
   const QStringList pal = words("-f lavfi -i testsrc=size=720x576:rate=25:duration=3");

@@ -1,10 +1,13 @@
 #include "tools/graphplay/VideoChain.h"
 
+#include <QGuiApplication>
+#include <algorithm>
 #include <vector>
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MixerBitmapInterfaces.h"
 #include "platform/dshow/graph/PinUtil.h"
+#include "platform/gfx/Direct3D9.h"
 #include "platform/gfx/PresentTarget.h"
 #include "video/presenters/Allocator9.h"
 #include "video/presenters/RendererWrappers.h"
@@ -67,6 +70,10 @@ HRESULT TVideoChain::SetUp(IGraphBuilder* g, const TVideoChainOptions& o) {
     ComPtr<IPin> upstream = ConnectedPeer(in.Get());
     const QSize size = pictureSize(in.Get());
     if (!FState->window && o.presenter != TPresenterKind::None) {
+      // The offscreen platform's screen is 800x800: a larger picture would be cut by the back
+      // buffer, which takes the screen's size.
+      if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        SetDisplayModeOverride(UINT(std::max(1920, size.width())), UINT(std::max(1080, size.height())), 60);
       FState->target = std::make_shared<TOffscreenPresentTarget>(size.isEmpty() ? QSize(640, 360) : size);
       FState->window = CreatePresentWindow(FState->target);
     }

@@ -74,5 +74,46 @@ TEST(PresenterScreenshot, QuadrantsInTheirBT601Colours) {
   }
 }
 
+// Pictures the stream marks as BT.709 or as full range keep their colours on the presenter:
+// each bar within 3 of ffmpeg's own conversion, which follows the marks.
+TEST(PresenterScreenshot, Bt709AndFullRangeBarsInTheirColours) {
+  for (const char* name : {"bars-709.mp4", "bars-full.avi"}) {
+    SCOPED_TRACE(name);
+    INTEGRATION_FIXTURE(name, path, probe);
+    QTemporaryDir dir;
+    const QString want = dir.filePath(QStringLiteral("want.png"));
+    ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
+                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                              QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
+                              QStringLiteral("format=rgb24"), want},
+                             nullptr, 60000, nullptr),
+              0);
+    const QImage reference(want);
+    ASSERT_FALSE(reference.isNull());
+    for (const char* presenter : {"d3d9", "vmr9"}) {
+      const QString shot = dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(presenter)));
+      TestChildProcess p;
+      ASSERT_TRUE(p.Start(QStringLiteral(GRAPHPLAY),
+                          {QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--presenter"),
+                           QLatin1String(presenter), QStringLiteral("--screenshot"), shot, path},
+                          {"ZUV_CONFIG_HOME=" + dir.path().toLocal8Bit(), "ZUV_D3D9_BACKEND=software",
+                           "QT_QPA_PLATFORM=offscreen"},
+                          false, true));
+      QByteArray errors;
+      ASSERT_EQ(p.Wait(60000, nullptr, &errors), 0) << presenter << ": " << errors.constData();
+      const QImage picture(shot);
+      ASSERT_EQ(picture.size(), reference.size()) << presenter;
+      // The middle of each of the seven bars of the top row.
+      for (int bar = 0; bar < 7; ++bar) {
+        const int x = reference.width() * (2 * bar + 1) / 14, y = reference.height() / 5;
+        const QRgb got = picture.pixel(x, y), ref = reference.pixel(x, y);
+        const int worst = std::max({std::abs(qRed(got) - qRed(ref)), std::abs(qGreen(got) - qGreen(ref)),
+                                    std::abs(qBlue(got) - qBlue(ref))});
+        EXPECT_LE(worst, 3) << presenter << " bar " << bar;
+      }
+    }
+  }
+}
+
 }  // namespace
 #endif
