@@ -159,10 +159,31 @@ double mkv_demux_seek(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t, doubl
     setSkips(ms, time > 0);
   } else {
     const std::int64_t T = std::max<std::int64_t>(std::int64_t(std::nearbyint(time * 1000.0)), 0);
+    // Past the end nothing is left to play.
+    if (priv->duration_s > 0 && double(T) / 1000.0 >= priv->duration_s) {
+      setSkips(0, false);
+      priv->cluster_size = priv->blockgroup_size = 0;
+      StreamSeek(s, s->GetSize());
+      return priv->duration_s;
+    }
+    // Pictures restart at the first key frame from the target; when the cues list none after it
+    // (the last group of pictures), at the key frame the seek lands on before it.
+    std::int64_t skipTo = T;
     if (index && !index->empty()) {
       const Tmkv_index& e = T == 0 ? index->front() : nearestEntry(priv, *index, priv->first_tc + T);
       priv->last_pts = std::max(indexSeconds(priv, e), 0.0);
       position = e.iiFilepos;
+      const bool keyAfter = std::any_of(index->begin(), index->end(), [&](const Tmkv_index& k) {
+        return indexSeconds(priv, k) * 1000.0 >= double(T);
+      });
+      if (!keyAfter) {
+        const Tmkv_index* before = &index->front();
+        for (const Tmkv_index& k : *index)
+          if (indexSeconds(priv, k) * 1000.0 <= double(T) && k.iiTimecode >= before->iiTimecode) before = &k;
+        priv->last_pts = std::max(indexSeconds(priv, *before), 0.0);
+        position = before->iiFilepos;
+        skipTo = std::int64_t(std::nearbyint(priv->last_pts * 1000.0)) - 1;
+      }
     } else {
       priv->last_pts = 0;
       const auto& list = MkvRoot(priv)->cluster_positions;
@@ -185,7 +206,7 @@ double mkv_demux_seek(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t, doubl
       }
       if (position < 0) position = scanForward(demuxer, T);
     }
-    setSkips(T, T > 0);
+    setSkips(std::max<std::int64_t>(skipTo, 0), T > 0);
   }
   priv->cluster_size = priv->blockgroup_size = 0;
   if (!StreamSeek(s, position)) return -1.0;

@@ -174,6 +174,16 @@ std::optional<double> seek_mov_track(Tmov_track* t, std::int32_t flags, double t
       if (frame < 0 || frame >= count) frame = f;
       return sampleTime(frame) + offset;
     };
+    // Past the last sample's end: nothing is left to play.
+    if (!toStart) {
+      std::int64_t frame = 0;
+      const std::int64_t last = mapped(count - 1, frame);
+      const std::int64_t step = count > 1 ? sampleTime(count - 1) - sampleTime(count - 2) : 0;
+      if (T > last + std::max<std::int64_t>(step, 0)) {
+        t->pos = count;
+        return target / t->timescale;
+      }
+    }
     if (sync.size() < 4) {
       // Sound plays every sample where its edit puts it; pictures are found by their sample times.
       std::int64_t lo = 0, hi = count - 1, mid = 0, frame = 0;
@@ -189,6 +199,17 @@ std::optional<double> seek_mov_track(Tmov_track* t, std::int32_t flags, double t
           hi = mid - 1;
       }
       if (mid > 0 && T < timeOf(mid)) --mid;
+      // A picture is decodable from a sync sample only: the one at or before the sample found
+      // (the first sample when the table lists none before it).
+      if (t->track_type != MovTrackAudio && !t->sync_samples.empty()) {
+        std::int64_t key = 0;
+        for (std::int32_t f : sync)
+          if (f <= mid) key = std::max<std::int64_t>(key, f);
+        // Reached is the time the key frame plays at, as for the sync-sample search below.
+        const std::int64_t tm = mapped(key, frame);
+        t->pos = frame;
+        return double(tm) / t->timescale;
+      }
       t->pos = mid;
       return double(timeOf(mid)) / t->timescale;
     }

@@ -166,7 +166,7 @@ std::int64_t nearestKey(const TProbeStream& video, std::int64_t t) {
   return best.value_or(-1);
 }
 
-TEST(MovDemuxer, SeekingLandsOnTheNearestKeyFrame) {
+TEST(MovDemuxer, SeekingLandsOnTheNearestKeyFrameAndPastTheEndOnNothing) {
   REQUIRE_FIXTURES();
   for (const char* name : {"h264_aac.mp4", "edit.mp4", "edit_bframe.mp4"}) {
     SCOPED_TRACE(name);
@@ -178,6 +178,13 @@ TEST(MovDemuxer, SeekingLandsOnTheNearestKeyFrame) {
       SCOPED_TRACE(target);
       const std::int64_t key = nearestKey(video, to100ns(target));
       const double reached = SeekDemuxer(d.get(), SeekAbsolute, 0, target);
+      // Past the last picture's end (edit.mp4 lasts 1.5 s) nothing is left to play.
+      std::int64_t end = 0;
+      for (const auto& p : video.packets) end = std::max(end, p.pts100ns);
+      if (to100ns(target) > end + 400000) {
+        EXPECT_TRUE(DrainStream(d->video, 1).empty());
+        continue;
+      }
       // A key frame before the first edit reaches a negative time; the answer stays at 0 or above.
       EXPECT_NEAR(double(to100ns(reached)), double(std::max<std::int64_t>(std::min(to100ns(target), key), 0)), 1.0);
       const auto v = DrainStream(d->video, 1);

@@ -258,9 +258,15 @@ TEST(MovTrackIndex, FewSyncSamplesSeekBySampleTimes) {
   t.timescale = 100;
   for (int i = 0; i < 10; ++i) t.samples.push_back({i * 10, 1, 0});
   t.sync_samples = {0, 5};
-  // Below four sync samples the sample at or before the time is taken, key frame or not.
-  EXPECT_NEAR(*seek_mov_track(&t, SeekAbsolute, 0.37), 0.3, 1e-12);
-  EXPECT_EQ(t.pos, 3);
+  // Below four sync samples the sample at or before the time is found, and the picture starts
+  // at the sync sample at or before that one: a delta frame cannot be decoded on its own.
+  EXPECT_NEAR(*seek_mov_track(&t, SeekAbsolute, 0.37), 0.0, 1e-12);
+  EXPECT_EQ(t.pos, 0);
+  EXPECT_NEAR(*seek_mov_track(&t, SeekAbsolute, 0.62), 0.5, 1e-12);
+  EXPECT_EQ(t.pos, 5);
+  // Past the last sample's end nothing is left.
+  seek_mov_track(&t, SeekAbsolute, 1.5);
+  EXPECT_EQ(t.pos, 10);
   t.sync_samples = {0, 3, 6, 9};
   EXPECT_NEAR(*seek_mov_track(&t, SeekAbsolute, 0.44), 0.3, 1e-12);
   EXPECT_NEAR(*seek_mov_track(&t, SeekAbsolute, 0.45), 0.6, 1e-12);  // equal distance: the later one
