@@ -14,19 +14,16 @@ bool isAudio(const Tdemuxer* d, const Tavi_index_entry& e) {
 bool isKey(const Tavi_index_entry& e) { return (e.flags & AviIndexKeyFrame) != 0; }
 
 // The video entry to start at for frame n counted from entry g: the key frame before the
-// target, or one within a frame after it. -1 when the index ends first (lastDelta then holds
-// the last delta frame passed, n what is left).
+// target, or one within a frame after it. -1 when the index ends first (lastKey then holds
+// the last key frame passed, n what is left).
 std::int64_t walkToKeyFrame(const Tdemuxer* d, const std::vector<Tavi_index_entry>& index, std::int64_t g, std::int64_t& n,
-                            std::int64_t& lastDelta) {
-  std::int64_t lastKey = -1;
+                            std::int64_t& lastKey) {
   for (std::int64_t k = g; k < std::int64_t(index.size()); ++k) {
     const Tavi_index_entry& e = index[std::size_t(k)];
     if (!isVideo(d, e)) continue;
     if (isKey(e)) {
       if (n <= 0) return (n == 0 || n == -1 || lastKey < 0) ? k : lastKey;
       lastKey = k;
-    } else if (n >= 0) {
-      lastDelta = k;
     }
     --n;
   }
@@ -47,14 +44,15 @@ double avi_demux_seek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double seco
   std::int64_t n = ClampedCast<std::int64_t>((flags & SeekFraction) ? double(priv->video_frames) * seconds : seconds * vsh->fps);
   std::int64_t g = (flags & SeekAbsolute) ? 0 : std::clamp<std::int64_t>(d->video->pos, 0, std::int64_t(index.size()));
   if (n > 0) {
-    std::int64_t lastDelta = -1;
+    std::int64_t lastKey = -1;
     const std::int64_t oldEnd = std::int64_t(index.size());
-    std::int64_t at = walkToKeyFrame(d, index, g, n, lastDelta);
-    if (at < 0 && n <= 0) at = lastDelta;
+    std::int64_t at = walkToKeyFrame(d, index, g, n, lastKey);
+    // The target in the last group of pictures: its key frame, before the target (a delta
+    // frame cannot be decoded on its own).
+    if (at < 0 && n <= 0) at = lastKey >= 0 ? lastKey : g;
     if (at < 0) {
       if (priv->parent) return current;
       avi_extend_index(d);
-      std::int64_t lastKey = -1;
       for (std::int64_t k = oldEnd; k < std::int64_t(index.size()) && at < 0; ++k) {
         const Tavi_index_entry& e = index[std::size_t(k)];
         if (!isVideo(d, e)) continue;
@@ -65,6 +63,9 @@ double avi_demux_seek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double seco
         else
           lastKey = k;
       }
+      // The whole file read: a target in its last group of pictures starts at that group's key
+      // frame.
+      if (at < 0 && n <= 0) at = lastKey >= 0 ? lastKey : 0;
       if (at < 0) return current;
     }
     g = at;

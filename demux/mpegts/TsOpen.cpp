@@ -354,29 +354,68 @@ double TsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double time) {
     const Tdemux_video_header* sh = SelectedVideoHeader(d);
     offset = time * (sh && sh->i_bps > 0 ? double(sh->i_bps) : kDefaultByteRate);
   }
-  std::int64_t target = std::max<std::int64_t>(d->movi_start, base + std::llround(offset));
-  // Land on a packet boundary of the stream's grid.
-  target -= (target - d->movi_start) % st->packet_size;
-  resetPidRecords(st);
-  d->videobuf_code_len = 0;
-  // The time base stays the one the open found: rebasing at the next packet after a seek to
-  // the start would shift every later time by whatever a seek right after it reads first.
-  StreamSeek(d->stream, target);
-  d->filepos = target;
-  if (target <= d->movi_start) return 0;
   Tdemux_stream* v = d->video;
   Tdemux_stream* a = d->audio;
   const bool hasVideo = v && v->id >= 0 && d->v_streams[v->id];
-  FillStreamBuffer(v);
-  if (a) FillStreamBuffer(a);
-  double reached = v && v->pts > 0 ? v->pts : -1;
-  if (!hasVideo) return a && a->pts > 0 ? a->pts : -1;
-  const std::uint32_t format = d->v_streams[v->id]->format;
-  for (std::int32_t code = SyncVideoPacket(v); code; code = SkipVideoPacket(v)) {
-    if (v->pts > 0) reached = v->pts;
-    if (IsDecodingStart(format, code)) break;
-    while (a && a->id >= 0 && !a->eof && v->pts > 0 && a->pts > 0 && v->pts > a->pts)
-      if (!FillStreamBuffer(a)) break;
+  // From a byte position: the first picture the decoder can start at (its time, -1 when the
+  // file ends first), the sound read up to it.
+  auto scanFrom = [&](std::int64_t target, bool& found) {
+    found = false;
+    TsFlushStreams(d, st);
+    emptyStreams(d);
+    // Land on a packet boundary of the stream's grid.
+    target -= (target - d->movi_start) % st->packet_size;
+    resetPidRecords(st);
+    d->videobuf_code_len = 0;
+    // The time base stays the one the open found: rebasing at the next packet after a seek to
+    // the start would shift every later time by whatever a seek right after it reads first.
+    StreamSeek(d->stream, target);
+    d->filepos = target;
+    if (target <= d->movi_start) {
+      found = true;
+      return 0.0;
+    }
+    FillStreamBuffer(v);
+    if (a) FillStreamBuffer(a);
+    double reached = v && v->pts > 0 ? v->pts : -1;
+    if (!hasVideo) {
+      found = true;
+      return a && a->pts > 0 ? a->pts : -1;
+    }
+    const std::uint32_t format = d->v_streams[v->id]->format;
+    for (std::int32_t code = SyncVideoPacket(v); code; code = SkipVideoPacket(v)) {
+      if (v->pts > 0) reached = v->pts;
+      if (IsDecodingStart(format, code)) {
+        found = true;
+        break;
+      }
+      while (a && a->id >= 0 && !a->eof && v->pts > 0 && a->pts > 0 && v->pts > a->pts)
+        if (!FillStreamBuffer(a)) break;
+    }
+    return reached;
+  };
+  const std::int64_t estimate = std::max<std::int64_t>(d->movi_start, base + std::llround(offset));
+  bool found = false;
+  // Past the end nothing is left to play.
+  if ((flags & SeekAbsolute) && !(flags & SeekFraction) && st->duration > 0 && time >= st->duration) {
+    TsFlushStreams(d, st);
+    emptyStreams(d);
+    resetPidRecords(st);
+    StreamSeek(d->stream, d->movi_end);
+    d->filepos = d->movi_end;
+    return time;
+  }
+  double reached = scanFrom(estimate, found);
+  // A picture to start at lies at or before the target: when the one found is later (or none
+  // is left, as in the last group of pictures), the search starts again further back.
+  const bool absolute = (flags & SeekAbsolute) && !(flags & SeekFraction);
+  const double bytesPerSecond = st->duration > 0 ? double(span) / st->duration : kDefaultByteRate;
+  // Windows growing from a quarter of a second: the first that holds a start gives the one
+  // nearest before the target, give or take the window.
+  for (int step = 0; hasVideo && absolute && time > 0 && (!found || reached > time + 0.001) && step < 10; ++step) {
+    const std::int64_t back = estimate - std::llround(bytesPerSecond * 0.25 * double(1 << step));
+    reached = scanFrom(std::max<std::int64_t>(back, d->movi_start), found);
+    if (back <= d->movi_start) break;
   }
   return reached;
 }
