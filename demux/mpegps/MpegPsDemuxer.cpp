@@ -117,20 +117,31 @@ double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
   }
   std::int64_t target = base + std::llround(offset);
   double reached = -1;
+  // Past the end nothing is left to play.
+  if (!fraction && st->duration > 0 && w >= st->duration) {
+    moveTo(d, d->movi_end);
+    d->filepos = d->movi_end;
+    return w;
+  }
+  // From a byte position: the first picture the decoder can start at, the sound with it.
+  auto landAt = [&](std::int64_t at) {
+    moveTo(d, at);
+    FillStreamBuffer(d->video);
+    FillStreamBuffer(d->audio);
+    while (d->video->pts != 0 && d->audio->pts != 0 && std::fabs(d->video->pts - d->audio->pts) > 10)
+      if (!FillStreamBuffer(d->audio)) break;
+    skipToDecodingStart(d);
+    const double r = st->last_video_pts != 0 ? double(st->last_video_pts) / 90000 : st->last_pts;
+    // Sound resumes with the picture, not with the sound the file interleaves before it.
+    while (d->video->pts != 0 && d->audio->pts != 0 && d->audio->pts < d->video->pts)
+      if (!FillStreamBuffer(d->audio)) break;
+    return r;
+  };
   if (target > 0) {
     st->seek_time = pos;
     for (std::int32_t pass = 0; pass < 2; ++pass) {
       target = std::max(target, d->movi_start);
-      moveTo(d, target);
-      FillStreamBuffer(d->video);
-      FillStreamBuffer(d->audio);
-      while (d->video->pts != 0 && d->audio->pts != 0 && std::fabs(d->video->pts - d->audio->pts) > 10)
-        if (!FillStreamBuffer(d->audio)) break;
-      skipToDecodingStart(d);
-      reached = st->last_video_pts != 0 ? double(st->last_video_pts) / 90000 : st->last_pts;
-      // Sound resumes with the picture, not with the sound the file interleaves before it.
-      while (d->video->pts != 0 && d->audio->pts != 0 && d->audio->pts < d->video->pts)
-        if (!FillStreamBuffer(d->audio)) break;
+      reached = landAt(target);
       if (pass > 0 || std::fabs(std::max(w, 0.0) - reached) < 0.5 || reached == m) break;
       if (st->duration_valid) {
         // The measured rate of the whole file: the same answer however far the reader had read.
@@ -140,6 +151,15 @@ double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
       const double moved = double(target - oldPos);
       if ((moved > 0) != (reached - m > 0)) break;
       target += std::llround((w - reached) * moved / (reached - m));
+    }
+    // No picture to start at after the target (the last group of pictures), or only a later
+    // one: the search steps back in windows growing from a quarter of a second.
+    const double rate = st->duration > 0 ? double(span) / st->duration : kDefaultByteRate;
+    for (int step = 0; SelectedVideoHeader(d) && !fraction && (d->video->pts == 0 || reached > w + 0.001) && step < 10;
+         ++step) {
+      const std::int64_t back = std::max<std::int64_t>(target - std::llround(rate * 0.25 * double(1 << step)), d->movi_start);
+      reached = landAt(back);
+      if (back <= d->movi_start) break;
     }
   }
   if (target <= 0 || (SelectedVideoHeader(d) && d->video->pts == 0)) {

@@ -1,5 +1,5 @@
 // Seeking in program and transport streams: the first picture after a seek holds a point where
-// decoding starts, lies within a group of pictures of ffprobe's key frame nearest the target,
+// decoding starts, lies at or before the target within a group of pictures of it,
 // and the sound resumes beside it; paused and while playing.
 #include <QtEndian>
 #include <algorithm>
@@ -45,7 +45,7 @@ std::vector<std::int64_t> keyTimes(const TProbeResult& probe, const TProbeStream
 
 class MpegSeek : public ::testing::TestWithParam<TSeekCase> {};
 
-TEST_P(MpegSeek, ResumesAtADecodingStartNearTheTarget) {
+TEST_P(MpegSeek, ResumesAtADecodingStartAtOrBeforeTheTarget) {
   const TSeekCase& c = GetParam();
   INTEGRATION_FIXTURE(c.file, path, probe);
   const TProbeStream* pv = probe->FirstOfType(QStringLiteral("video"));
@@ -68,9 +68,6 @@ TEST_P(MpegSeek, ResumesAtADecodingStartNearTheTarget) {
   std::int64_t gop = 0;
   for (std::size_t i = 1; i < keys.size(); ++i) gop = std::max(gop, keys[i] - keys[i - 1]);
   const std::int64_t target = keys.front() + (keys.back() - keys.front()) * 6 / 10;
-  const std::int64_t nearest = *std::min_element(keys.begin(), keys.end(), [&](std::int64_t a, std::int64_t b) {
-    return std::llabs(a - target) < std::llabs(b - target);
-  });
 
   TPlaybackGraph g;
   ASSERT_TRUE(g.Open(path, &error, clsid)) << error.toStdString();
@@ -101,7 +98,10 @@ TEST_P(MpegSeek, ResumesAtADecodingStartNearTheTarget) {
   EXPECT_TRUE(startsDecoding(v.front().bytes, c.avc));
   const auto firstTimed = std::find_if(v.begin(), v.end(), [](const TRecordedSample& s) { return s.timed; });
   ASSERT_NE(firstTimed, v.end());
-  EXPECT_LE(std::llabs(AbsoluteTime(*firstTimed) - nearest), gop)
+  // At or before the target (a picture time may be off by a frame or two in these streams),
+  // and no more than a group of pictures before it.
+  EXPECT_LE(AbsoluteTime(*firstTimed), target + 800000);
+  EXPECT_LE(target - AbsoluteTime(*firstTimed), gop + 800000)
       << "target " << target << ", first sample start " << firstTimed->start << " in a segment from "
       << firstTimed->segmentStart << ", " << (firstTimed - v.begin()) << " untimed before it, " << v.size() << " samples";
   EXPECT_LE(std::llabs(AbsoluteTime(a.front()) - AbsoluteTime(*firstTimed)), 10000000);
