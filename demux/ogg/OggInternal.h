@@ -8,7 +8,7 @@ bool ogg_next_page(Tdemuxer* demuxer);
 void ogg_restart_at(Tdemuxer* demuxer, std::int64_t pos);
 // The track of a page's serial number (a chained Vorbis file's new link reuses its one track).
 Togg_track* ogg_find_track(Togg_priv* priv, const ogg_page* page);
-void ogg_reset_tracks(Togg_priv* priv);
+void ogg_reset_tracks(Togg_priv* priv, bool keepHeaders = false);
 std::int32_t ogg_track_number(const Togg_priv* priv, const Togg_track* track);
 // Reads packets until one is queued for a selected stream (queue false: headers and comments
 // only); 0 at the end of the data or on a page of no track.

@@ -53,12 +53,13 @@ Togg_track* ogg_find_track(Togg_priv* priv, const ogg_page* page) {
   return nullptr;
 }
 
-void ogg_reset_tracks(Togg_priv* priv) {
+void ogg_reset_tracks(Togg_priv* priv, bool keepHeaders) {
   for (auto& t : priv->tracks) {
     priv->calls.ogg_stream_reset(&t->state);
     t->lastpos = 0;
     t->lastsize = 0;
-    t->hdr_count = 0;
+    // Reading on from the middle meets no header packets again: the count read stays.
+    if (!keepHeaders) t->hdr_count = 0;
   }
 }
 

@@ -27,7 +27,7 @@ std::optional<double> probe(Tdemuxer* d, std::int64_t pos) {
 void finishAt(Tdemuxer* d, std::int64_t lo, double& result) {
   Togg_priv* priv = OggPriv(d);
   ogg_restart_at(d, std::max<std::int64_t>(lo, 0));
-  ogg_reset_tracks(priv);
+  ogg_reset_tracks(priv, lo > 0);
   if (lo <= 0) result = 0;
 }
 }  // namespace
@@ -35,7 +35,7 @@ void finishAt(Tdemuxer* d, std::int64_t lo, double& result) {
 double ogg_demux_seek(Tdemuxer* d, std::int32_t, std::uint8_t keyframe, double t) {
   Togg_priv* priv = OggPriv(d);
   if (!priv) return -1.0;
-  ogg_reset_tracks(priv);
+  ogg_reset_tracks(priv, true);
   double result = -1.0;
   std::int64_t lo = 0, hi = d->stream->GetSize();
   double tlo = 0, thi = 0;
@@ -83,7 +83,7 @@ double ogg_demux_seek(Tdemuxer* d, std::int32_t, std::uint8_t keyframe, double t
       return result;
     }
     ogg_restart_at(d, window);
-    ogg_reset_tracks(priv);
+    ogg_reset_tracks(priv, true);
     double audioTime = -1;
     std::int64_t audioPage = -1;
     while (ogg_next_page(d)) {
