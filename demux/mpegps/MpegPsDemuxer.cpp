@@ -117,8 +117,8 @@ double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
   }
   std::int64_t target = base + std::llround(offset);
   double reached = -1;
-  // Past the end nothing is left to play.
-  if (!fraction && st->duration > 0 && w >= st->duration) {
+  // Past the end nothing is left to play (the measured length only, with half a second's grace).
+  if (!fraction && st->duration_valid && st->duration > 0 && w >= st->duration + 0.5) {
     moveTo(d, d->movi_end);
     d->filepos = d->movi_end;
     return w;
@@ -142,7 +142,7 @@ double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
     for (std::int32_t pass = 0; pass < 2; ++pass) {
       target = std::max(target, d->movi_start);
       reached = landAt(target);
-      if (pass > 0 || std::fabs(std::max(w, 0.0) - reached) < 0.5 || reached == m) break;
+          if (pass > 0 || std::fabs(std::max(w, 0.0) - reached) < 0.5 || reached == m) break;
       if (st->duration_valid) {
         // The measured rate of the whole file: the same answer however far the reader had read.
         target += std::llround((w - reached) * double(span) / st->duration);
@@ -154,12 +154,12 @@ double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
     }
     // No picture to start at after the target (the last group of pictures), or only a later
     // one: the search steps back in windows growing from a quarter of a second.
-    const double rate = st->duration > 0 ? double(span) / st->duration : kDefaultByteRate;
+    const double rate = st->duration_valid && st->duration > 0 ? double(span) / st->duration : kDefaultByteRate;
     for (int step = 0; SelectedVideoHeader(d) && !fraction && (d->video->pts == 0 || reached > w + 0.001) && step < 10;
          ++step) {
       const std::int64_t back = std::max<std::int64_t>(target - std::llround(rate * 0.25 * double(1 << step)), d->movi_start);
       reached = landAt(back);
-      if (back <= d->movi_start) break;
+          if (back <= d->movi_start) break;
     }
   }
   if (target <= 0 || (SelectedVideoHeader(d) && d->video->pts == 0)) {

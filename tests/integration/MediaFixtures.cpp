@@ -172,6 +172,25 @@ std::vector<TFixtureRecipe> makeRecipes() {
                   "-filter_complex [0][1]hstack[t];[2][3]hstack[b];[t][b]vstack,format=yuv420p "
                   "-c:v libx264 -qp 0 -preset veryfast"),
             out}));
+  // Four seconds with a key frame every second, in each container, for seeks into the last
+  // group of pictures; three seconds with one key frame.
+  const QStringList gopPicture = words("-f lavfi -i testsrc2=size=160x120:rate=25:duration=4");
+  const QStringList gopTone = words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=4");
+  const QStringList everySecond = words("-g 25 -keyint_min 25 -sc_threshold 0");
+  for (const auto& [name, codecs] :
+       {std::pair{"seek-gop.mp4", "-c:v libx264 -bf 2 -pix_fmt yuv420p -c:a aac"},
+        std::pair{"seek-gop.mkv", "-c:v libx264 -bf 2 -pix_fmt yuv420p -c:a aac"},
+        std::pair{"seek-gop.webm", "-c:v libvpx -deadline realtime -cpu-used 8 -c:a libvorbis"},
+        std::pair{"seek-gop.ts", "-c:v libx264 -bf 2 -pix_fmt yuv420p -c:a aac"},
+        std::pair{"seek-gop.avi", "-c:v mpeg4 -c:a libmp3lame"},
+        std::pair{"seek-gop.mpg", "-c:v mpeg2video -c:a mp2 -f vob"},
+        std::pair{"seek-gop.ogv", "-c:v libtheora -c:a libvorbis"}})
+    add(name, step({gopPicture, gopTone, everySecond, words(codecs), out}));
+  add("seek-gop-2s.mp4", step({words("-f lavfi -i testsrc2=size=160x120:rate=25:duration=2"), everySecond,
+                               words("-c:v libx264 -bf 2 -pix_fmt yuv420p"), out}));
+  add("one-key.mp4", step({words("-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -c:v libx264 -g 1000 "
+                                 "-keyint_min 1000 -sc_threshold 0 -pix_fmt yuv420p"),
+                           out}));
   // Colour bars marked BT.709 at HD size, and full-range (JPEG) pictures.
   add("bars-709.mp4", step({words("-f lavfi -i smptehdbars=size=1920x1080:rate=25 -frames:v 2 -c:v libx264 -qp 0 "
                                   "-preset veryfast -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 "
