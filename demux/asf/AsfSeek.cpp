@@ -13,6 +13,7 @@ constexpr std::int32_t kMaxHeaderObjects = 256;
 constexpr std::int32_t kIndexObjectsLooked = 6;
 // A key frame this close to the target is taken.
 constexpr double kKeyFrameSlack = 0.5;
+constexpr double kBackSlack = 0.001;
 constexpr std::int64_t kSingleSteps = 64;
 
 const TDemuxCallbacks kAsfCallbacks = {AsfReadHeader, AsfFillBuffer, AsfSeek, AsfControl,
@@ -141,7 +142,9 @@ double AsfSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t forward, double tim
       back = nothing = true;
     } else if (v->flags & 1) {
       const double kts = v->pts;
-      if (network || (toNext ? kts >= time - kKeyFrameSlack : kts <= time + kKeyFrameSlack)) {
+      // Forward, the next key frame near the target; backward, one at or before it (a slack
+      // there would land up to half a second after the target).
+      if (network || (toNext ? kts >= time - kKeyFrameSlack : kts <= time + kBackSlack)) {
         Tdemux_stream* a = d->audio;
         while (audioSelected(d) && a->current && a->pts < kts)
           if (!FillStreamBuffer(a)) break;
@@ -151,7 +154,7 @@ double AsfSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t forward, double tim
     } else {
       // Looking backwards in a file, a picture past the target cannot lead to the key frame
       // wanted; a network stream takes the first key frame it sends.
-      back = (!network && !toNext && v->pts > time + kKeyFrameSlack) || !FillStreamBuffer(v);
+      back = (!network && !toNext && v->pts > time + kBackSlack) || !FillStreamBuffer(v);
     }
     // Reading on found nothing: look before the target from now on.
     if (back) toNext = false;

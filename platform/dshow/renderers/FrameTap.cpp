@@ -25,7 +25,8 @@ QString sourceOf(IFilterGraph* graph) {
       if (SUCCEEDED(source->GetCurFile(&name, nullptr)) && name) {
         const QString path = QString::fromUtf16(reinterpret_cast<const char16_t*>(name));
         CoTaskMemFree(name);
-        return path;
+        // A splitter behind a reader answers with no name of its own: the reader has it.
+        if (!path.isEmpty()) return path;
       }
     }
   }

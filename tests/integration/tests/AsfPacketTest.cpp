@@ -124,6 +124,32 @@ TEST_P(AsfKeyFrameSeek, LandsOnAKeyFrameNearTheTarget) {
   }
 }
 
+// A seek that is not to a key frame starts decoding at the key frame at or before the target,
+// never at one after it: the pictures before the target come as preroll, the first shown is
+// the target's own (key frames at 0.046 s and every second after: 1 s lies just before one).
+TEST_P(AsfKeyFrameSeek, APlainSeekStartsAtTheKeyFrameBeforeTheTarget) {
+  INTEGRATION_FIXTURE(GetParam(), path, probe);
+  const std::vector<TExpectedPacket> video = expected(*probe, "video");
+  for (const std::int64_t target : {std::int64_t(10000000), std::int64_t(23000000)}) {
+    TPlaybackGraph g;
+    QString error;
+    ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterASF)) << error.toStdString();
+    ASSERT_TRUE(SUCCEEDED(g.Pause()));
+    ComPtr<IMediaSeeking> seeking = g.SplitterSeeking();
+    ASSERT_TRUE(seeking);
+    LONGLONG current = target;
+    ASSERT_EQ(seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+    ASSERT_EQ(g.RunToEnd(), S_OK);
+    ASSERT_TRUE(g.VideoSink()->WaitForEndSinceFlush());
+    const std::vector<TRecordedSample> v = g.VideoSink()->SamplesSinceFlush();
+    ASSERT_FALSE(v.empty());
+    EXPECT_TRUE(v.front().sync);
+    const std::int64_t landed = AbsoluteTime(v.front());
+    EXPECT_LE(landed, target) << target;
+    EXPECT_GT(landed, target - 20000000) << target;  // within two groups of pictures
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, AsfKeyFrameSeek, ::testing::Values("wmv2-wmav2.wmv", "no-index.wmv"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return TestCaseName(info.param); });
 
