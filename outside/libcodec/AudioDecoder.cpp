@@ -150,8 +150,7 @@ std::int32_t TLibAudioDecoder::Process(TCodecDecodeParam* p) {
       avcodec_flush_buffers(FCtx);
       FDrained = false;
     }
-    if (av_new_packet(FPacket, int(p->cSource)) < 0) return -1;
-    std::memcpy(FPacket->data, p->pSource, p->cSource);
+    if (!FBuffers.Fill(FPacket, p->pSource, int(p->cSource))) return -1;
     int r = avcodec_send_packet(FCtx, FPacket);
     if (r == AVERROR(EAGAIN)) {
       ok = ReceiveFrames();

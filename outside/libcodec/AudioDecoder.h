@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 #include "outside/libcodec/LibDecoder.h"
+#include "outside/libcodec/PacketBuffers.h"
 
 struct AVCodecContext;
 struct AVFrame;
@@ -35,6 +36,7 @@ class TLibAudioDecoder : public TLibDecoder {
   AVCodecContext* FCtx = nullptr;
   AVFrame* FFrame = nullptr;
   AVPacket* FPacket = nullptr;
+  TPacketBuffers FBuffers;
   SwrContext* FSwr = nullptr;
   int FSwrFormat = -1, FSwrRate = 0, FSwrChannels = 0;  // what FSwr was made for
   std::vector<std::uint8_t> FPending;  // decoded PCM not handed out yet, from FPendingAt on

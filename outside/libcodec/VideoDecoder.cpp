@@ -38,6 +38,7 @@ int callerFormat(int format) {
 TLibVideoDecoder::~TLibVideoDecoder() {
   if (FParser) av_parser_close(FParser);
   for (AVPacket*& pkt : FQueue) av_packet_free(&pkt);
+  for (AVPacket*& pkt : FSpare) av_packet_free(&pkt);
   av_frame_free(&FFrame);
   av_frame_free(&FNext);
   av_frame_free(&FConverted);
@@ -119,22 +120,30 @@ void TLibVideoDecoder::QueueParsed(const std::uint8_t* data, std::int32_t len, s
     }
     pts = AV_NOPTS_VALUE;
     if (outLen <= 0) continue;
-    AVPacket* pkt = av_packet_alloc();
-    if (!pkt || av_new_packet(pkt, outLen) < 0) {
+    AVPacket* pkt = TakePacket();
+    if (!pkt || !FBuffers.Fill(pkt, out, outLen)) {
       av_packet_free(&pkt);
       return;
     }
-    std::memcpy(pkt->data, out, std::size_t(outLen));
     pkt->pts = FParser->pts;
     FQueue.push_back(pkt);
   } while (data && len > 0);
+}
+
+AVPacket* TLibVideoDecoder::TakePacket() {
+  if (FSpare.empty()) return av_packet_alloc();
+  AVPacket* pkt = FSpare.back();
+  FSpare.pop_back();
+  return pkt;
 }
 
 // Sends what waits, in order, until the decoder wants a picture taken out first.
 void TLibVideoDecoder::SendQueued() {
   while (!FQueue.empty()) {
     if (avcodec_send_packet(FCtx, FQueue.front()) == AVERROR(EAGAIN)) return;
-    av_packet_free(&FQueue.front());
+    // The decoder holds its own reference to the payload: the record is used again.
+    av_packet_unref(FQueue.front());
+    FSpare.push_back(FQueue.front());
     FQueue.pop_front();
   }
   if (FDrainQueued && !FDraining) {
@@ -155,12 +164,11 @@ std::int32_t TLibVideoDecoder::Process(TCodecDecodeParam* p) {
   } else if (p->pSource && p->cSource > 0) {
     if (FDrainQueued) Flush();  // data after an end of stream starts the stream anew
     // The decoder may read past the payload: the packet's own block ends in zeroed padding.
-    AVPacket* pkt = av_packet_alloc();
-    if (!pkt || av_new_packet(pkt, int(p->cSource)) < 0) {
+    AVPacket* pkt = TakePacket();
+    if (!pkt || !FBuffers.Fill(pkt, p->pSource, int(p->cSource))) {
       av_packet_free(&pkt);
       return 1;
     }
-    std::memcpy(pkt->data, p->pSource, p->cSource);
     // Decode times leave the decoder reordered with their pictures.
     (p->vReserved[0] & kCodecDecodeTimeIsDts ? pkt->dts : pkt->pts) = p->rtStart == kNoTime ? AV_NOPTS_VALUE
                                                                                              : p->rtStart;

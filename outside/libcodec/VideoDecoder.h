@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 #include "outside/libcodec/LibDecoder.h"
+#include "outside/libcodec/PacketBuffers.h"
 
 struct AVCodecContext;
 struct AVCodecParserContext;
@@ -25,6 +26,7 @@ class TLibVideoDecoder : public TLibDecoder {
  private:
   TLibVideoDecoder() = default;
   void SendQueued();
+  AVPacket* TakePacket();
   // Cuts a payload into whole pictures for the queue (streams that arrive in pieces).
   void QueueParsed(const std::uint8_t* data, std::int32_t len, std::int64_t pts);
   bool ReceivePicture(TCodecDecodeParam* p);
@@ -40,6 +42,8 @@ class TLibVideoDecoder : public TLibDecoder {
   SwsContext* FSws = nullptr;
   int FSwsWidth = 0, FSwsHeight = 0, FSwsFormat = -1;
   std::deque<AVPacket*> FQueue;  // payloads the decoder has not taken yet, in order
+  std::vector<AVPacket*> FSpare;  // emptied records, used again
+  TPacketBuffers FBuffers;
   bool FDrainQueued = false;     // an end of stream was asked for
   bool FDraining = false;        // ... and sent
   bool FFed = false;             // something reached the decoder since the last flush
