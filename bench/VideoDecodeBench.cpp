@@ -1,13 +1,15 @@
-// Video decoding speed: a 60 s 1080p30 H.264 5 Mb/s video-only MP4 (5 s with --quick), made by
-// the ffmpeg tool at bench time, through the program's file source, MP4 splitter and video
-// decoder (YV12 out) into a Null Renderer with no clock; beside it `ffmpeg -i F -f null -` and,
-// when installed, `mpv --no-config --vo=null --ao=null --untimed F` as timing peers. Each run is
-// a child process: wall time, CPU time (user + system) and peak resident size from wait4.
+// Video decoding speed: video-only MP4 files made by the ffmpeg tool at bench time (a 60 s
+// 1080p30 H.264 at 5 Mb/s, a 30 s 4K H.264 and a 30 s 4K HEVC 10-bit; a few seconds each with
+// --quick), through the program's file source, MP4 splitter and video decoder (YV12 out) into a
+// Null Renderer with no clock; beside it `ffmpeg -i F -f null -` and, when installed,
+// `mpv --no-config --vo=null --ao=null --untimed F` as timing peers. Each run is a child
+// process: wall time, CPU time (user + system) and peak resident size from wait4.
 //
 //   zuv_bench_video_decode [--quick] [--runs N]
 //   zuv_bench_video_decode --child FILE       (the program's own run, started by the above)
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -52,34 +54,52 @@ int main(int argc, char** argv) {
   const QString config = tmp.filePath(QStringLiteral("config"));
   QDir().mkpath(config);
   setenv("ZUV_CONFIG_HOME", config.toUtf8().constData(), 1);
-  const std::string file = tmp.filePath(QStringLiteral("bench-1080p-h264.mp4")).toStdString();
-  const std::string d = quick ? "5" : "60";
-  std::printf("making a %s s 1080p30 H.264 5 Mb/s video-only file with ffmpeg...\n", d.c_str());
-  std::fflush(stdout);
-  if (!runProcess({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=" + d,
-                   "-c:v", "libx264", "-b:v", "5M", "-preset", "veryfast", "-an", file},
-                  false)
-           .ok) {
-    std::fprintf(stderr, "the ffmpeg tool could not make the file\n");
-    return 1;
-  }
-  std::vector<TPeer> peers = {
-      {"program: source+splitter+decoder", {QCoreApplication::applicationFilePath().toStdString(), "--child", file}, {}, {}, {}},
-      {"ffmpeg -i F -f null -", {"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-f", "null", "-"}, {}, {}, {}},
+  struct TClip {
+    const char* name;
+    const char* size;
+    const char* seconds;
+    const char* quickSeconds;
+    std::vector<std::string> codec;
   };
-  if (!QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty())
-    peers.push_back({"mpv --vo=null --ao=null --untimed",
-                     {"mpv", "--no-config", "--vo=null", "--ao=null", "--untimed", "--really-quiet", file}, {}, {}, {}});
-  else
-    std::printf("mpv is not installed: no mpv column\n");
-  if (!RunPeers(peers, runs)) return 1;
-  const TPeer& ours = peers[0];
-  const TPeer& ffmpeg = peers[1];
-  std::printf("\nCPU / ffmpeg's: %.2f (target <= 1.05)\n", median(ours.cpu) / median(ffmpeg.cpu));
-  if (peers.size() > 2) {
-    const TPeer& mpv = peers[2];
-    std::printf("wall / mpv's: %.2f (target <= 1.0)\n", median(ours.wall) / median(mpv.wall));
-    std::printf("peak RSS / mpv's: %.2f (target <= 1.0)\n", median(ours.peak) / median(mpv.peak));
+  const TClip clips[] = {
+      {"1080p H.264", "1920x1080", "60", "5", {"-c:v", "libx264", "-b:v", "5M", "-preset", "veryfast"}},
+      {"4K H.264", "3840x2160", "30", "3", {"-c:v", "libx264", "-b:v", "20M", "-preset", "ultrafast"}},
+      {"4K HEVC 10-bit", "3840x2160", "30", "3",
+       {"-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt", "yuv420p10le", "-x265-params", "log-level=error"}},
+  };
+  const bool haveMpv = !QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty();
+  if (!haveMpv) std::printf("mpv is not installed: no mpv column\n");
+  for (const TClip& c : clips) {
+    const std::string file = tmp.filePath(QStringLiteral("bench-%1.mp4").arg(QLatin1String(c.size))).toStdString() +
+                             (c.codec[1] == "libx265" ? ".hevc.mp4" : ".mp4");
+    const std::string d = quick ? c.quickSeconds : c.seconds;
+    std::printf("\n== %s: making a %s s file with ffmpeg...\n", c.name, d.c_str());
+    std::fflush(stdout);
+    std::vector<std::string> make = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     std::string("testsrc2=s=") + c.size + ":r=30:d=" + d};
+    make.insert(make.end(), c.codec.begin(), c.codec.end());
+    make.insert(make.end(), {"-an", file});
+    if (!runProcess(make, false).ok) {
+      std::fprintf(stderr, "the ffmpeg tool could not make the file\n");
+      return 1;
+    }
+    std::vector<TPeer> peers = {
+        {"program: source+splitter+decoder", {QCoreApplication::applicationFilePath().toStdString(), "--child", file}, {}, {}, {}},
+        {"ffmpeg -i F -f null -", {"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-f", "null", "-"}, {}, {}, {}},
+    };
+    if (haveMpv)
+      peers.push_back({"mpv --vo=null --ao=null --untimed",
+                       {"mpv", "--no-config", "--vo=null", "--ao=null", "--untimed", "--really-quiet", file}, {}, {}, {}});
+    if (!RunPeers(peers, runs)) return 1;
+    const TPeer& ours = peers[0];
+    const TPeer& ffmpeg = peers[1];
+    std::printf("%s: CPU / ffmpeg's: %.2f (target <= 1.05)\n", c.name, median(ours.cpu) / median(ffmpeg.cpu));
+    if (peers.size() > 2) {
+      const TPeer& mpv = peers[2];
+      std::printf("%s: wall / mpv's: %.2f (target <= 1.0)\n", c.name, median(ours.wall) / median(mpv.wall));
+      std::printf("%s: peak RSS / mpv's: %.2f (target <= 1.0)\n", c.name, median(ours.peak) / median(mpv.peak));
+    }
+    QFile::remove(QString::fromStdString(file));
   }
   return 0;
 }
