@@ -21,6 +21,7 @@ struct TFakeScript {
   // Times handed with the pictures, one pair per decode call; kNoTime when the list runs out.
   std::deque<std::pair<std::int64_t, std::int64_t>> times;
   int width = 32, height = 16;
+  int seeks = 0;  // OnSeek calls: each throws away what the decoder holds
 };
 
 class TFakeVideoCodec : public TBaseVideoCodec {
@@ -46,7 +47,10 @@ class TFakeVideoCodec : public TBaseVideoCodec {
     }
     return trans->SendSample(this, &FPic, true, FScript.width, FScript.height, 0, 0, t.first, t.second);
   }
-  bool OnSeek() override { return true; }
+  bool OnSeek() override {
+    ++FScript.seeks;
+    return true;
+  }
 
  private:
   TFakeScript& FScript;
@@ -101,14 +105,17 @@ class TPushPin : public TBCBaseOutputPin {
     ALLOCATOR_PROPERTIES want{4, 4096, 1, 0}, got{};
     return a->SetProperties(&want, &got);
   }
-  // One sample of n bytes with the times given (nullptr: none), a preroll flag.
-  HRESULT Push(int n, const REFERENCE_TIME* start, const REFERENCE_TIME* stop, bool preroll = false) {
+  // One sample of n bytes with the times given (nullptr: none), a preroll flag, and a new
+  // media type carried with it.
+  HRESULT Push(int n, const REFERENCE_TIME* start, const REFERENCE_TIME* stop, bool preroll = false,
+               const AM_MEDIA_TYPE* changed = nullptr) {
     IMediaSample* s = nullptr;
     HRESULT hr = GetDeliveryBuffer(&s, nullptr, nullptr, 0);
     if (FAILED(hr)) return hr;
     s->SetActualDataLength(n);
     s->SetTime(const_cast<REFERENCE_TIME*>(start), const_cast<REFERENCE_TIME*>(stop));
     s->SetPreroll(preroll);
+    if (changed) s->SetMediaType(const_cast<AM_MEDIA_TYPE*>(changed));
     hr = Deliver(s);
     s->Release();
     return hr;

@@ -137,4 +137,21 @@ TEST(VideoDecoderInput, MpegSystemHeadersAreSkipped) {
   EXPECT_EQ(MpegHeaderSkipForTest(plain, 6, MEDIASUBTYPE_MPEG2_VIDEO), 0);
 }
 
+// A new type of the same codec (a new size, new parameter sets) keeps the decoder and what it
+// holds; a type of another codec starts the stream anew.
+TEST(VideoDecoderInput, ATypeChangeOfTheSameCodecKeepsTheDecoder) {
+  TDecoderGraph g(CompressedType("H264"));
+  ASSERT_EQ(g.ConnectAll(), S_OK);
+  ASSERT_EQ(g.Run(), S_OK);
+  const REFERENCE_TIME s = 0, e = 400000;
+  ASSERT_EQ(g.push()->pin->Push(100, &s, &e), S_OK);
+  const int before = g.script.seeks;
+  const TBCMediaType bigger = CompressedType("H264", false, 64, 32);
+  ASSERT_EQ(g.push()->pin->Push(100, &s, &e, false, &bigger), S_OK);
+  EXPECT_EQ(g.script.seeks, before);
+  const TBCMediaType other = CompressedType("XVID");
+  ASSERT_EQ(g.push()->pin->Push(100, &s, &e, false, &other), S_OK);
+  EXPECT_GT(g.script.seeks, before);
+}
+
 }  // namespace
