@@ -2,6 +2,7 @@
 // and the small callbacks.
 #include "demux/avi/AviInternal.h"
 #include "foundation/streams/Int64List.h"
+#include "platform/vcl/Stream.h"
 #include <algorithm>
 #include <cmath>
 
@@ -66,7 +67,11 @@ double avi_demux_seek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double seco
       // The whole file read: a target in its last group of pictures starts at that group's key
       // frame.
       if (at < 0 && n <= 0) at = lastKey >= 0 ? lastKey : 0;
-      if (at < 0) return current;
+      // Past the last picture: nothing is left to play, by the index or by reading on.
+      if (at < 0) {
+        at = std::int64_t(index.size());
+        priv->video_pos = priv->audio_pos = priv->sub_pos = d->stream->GetSize();
+      }
     }
     g = at;
   }

@@ -88,7 +88,7 @@ TEST(SeekToPicture, LandsAtOrBeforeTheTargetOnADecodablePicture) {
 }
 
 TEST(SeekToPicture, PastTheEndShowsNothing) {
-  for (const char* name : {"seek-gop.mp4", "seek-gop.mkv", "seek-gop.ts"}) {
+  for (const char* name : {"seek-gop.mp4", "seek-gop.mkv", "seek-gop.ts", "seek-gop.avi"}) {
     SCOPED_TRACE(name);
     INTEGRATION_FIXTURE(name, path, probe);
     EXPECT_TRUE(ours(path, 6.0).empty());
