@@ -1,8 +1,7 @@
 #include "outside/libcodec/ColourNormalise.h"
 
 #include <algorithm>
-#include <thread>
-#include <vector>
+#include "outside/libcodec/Bands.h"
 
 namespace {
 
@@ -100,20 +99,8 @@ void NormaliseToBt601Studio(const TPlanarPicture& from, const TPlanarPicture& to
   if (!source.NeedsChange() || from.width <= 0 || from.height <= 0) return;
   const TCoefficients c = coefficientsFor(source);
   const int units = from.gray ? from.height : (from.height + (1 << from.chromaShiftY) - 1) >> from.chromaShiftY;
-  // Pictures of HD size and up are cut into bands on several threads.
-  const int bands = std::clamp(from.height >= 720 ? threads : 1, 1, 16);
-  auto run = [&](int first, int end) {
+  RunInBands(units, from.height, threads, [&](int first, int end) {
     if (from.gray) convertGray(from, to, c, source.fullRange, first, end);
     else convertRows(from, to, c, source.fullRange, first, end);
-  };
-  if (bands == 1) {
-    run(0, units);
-    return;
-  }
-  std::vector<std::thread> workers;
-  const int step = (units + bands - 1) / bands;
-  for (int b = 1; b < bands && b * step < units; ++b)
-    workers.emplace_back(run, b * step, std::min(units, (b + 1) * step));
-  run(0, std::min(units, step));
-  for (std::thread& t : workers) t.join();
+  });
 }
