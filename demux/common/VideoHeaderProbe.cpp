@@ -134,9 +134,11 @@ std::int32_t ReadFirstH264Sps(Tdemux_stream* ds, Tdemux_video_header* sh) {
   return len;
 }
 
-bool FindAvcParameterSets(Tdemux_stream* ds, std::int32_t maxPackets, std::int32_t minSize, bool crop1088,
-                          TAvcParameterSets& ps) {
-  bool haveSps = false, havePps = false;
+namespace {
+// Every start-code unit of up to maxPackets packets of the stream (the current one first), in
+// order, until take(unit, size) says it has enough; false when none did.
+template <typename TTake>
+bool forEachUnit(Tdemux_stream* ds, std::int32_t maxPackets, TTake take) {
   for (std::int32_t n = 0; n < maxPackets; ++n) {
     if (n > 0 && !FillStreamBuffer(ds)) break;
     const Tdemux_packet* dp = ds->current;
@@ -148,29 +150,36 @@ bool FindAvcParameterSets(Tdemux_stream* ds, std::int32_t maxPackets, std::int32
       const std::int32_t unit = at + 3;
       std::int32_t unitEnd = len;
       const std::int32_t next = FindStartCodeIn(p, len, unit, unitEnd);
-      if (unit < unitEnd) {
-        const std::int32_t type = p[unit] & 0x1F, ref = p[unit] & 0x60;
-        const std::size_t size = std::size_t(unitEnd - unit);
-        if (ref && type == 7 && !haveSps && size >= 4 && size <= kMaxParameterSet) {
-          TVideoSequenceInfo info{};
-          ParseH264Sps(info, p + unit + 1, std::int32_t(size) - 1);
-          if (crop1088 && info.height == 1088) info.height = 1080;
-          if (info.width >= minSize && info.height >= minSize) {
-            ps.sps.assign(p + unit, p + unitEnd);
-            ps.width = info.width;
-            ps.height = info.height;
-            haveSps = true;
-          }
-        } else if (ref && type == 8 && !havePps && size <= kMaxParameterSet) {
-          ps.pps.assign(p + unit, p + unitEnd);
-          havePps = true;
-        }
-      }
-      if (haveSps && havePps) return true;
+      if (unit < unitEnd && take(p + unit, unitEnd - unit)) return true;
       at = next;
     }
   }
   return false;
+}
+}  // namespace
+
+bool FindAvcParameterSets(Tdemux_stream* ds, std::int32_t maxPackets, std::int32_t minSize, bool crop1088,
+                          TAvcParameterSets& ps) {
+  bool haveSps = false, havePps = false;
+  return forEachUnit(ds, maxPackets, [&](const std::uint8_t* u, std::int32_t n) {
+    const std::int32_t type = u[0] & 0x1F, ref = u[0] & 0x60;
+    const std::size_t size = std::size_t(n);
+    if (ref && type == 7 && !haveSps && size >= 4 && size <= kMaxParameterSet) {
+      TVideoSequenceInfo info{};
+      ParseH264Sps(info, u + 1, n - 1);
+      if (crop1088 && info.height == 1088) info.height = 1080;
+      if (info.width >= minSize && info.height >= minSize) {
+        ps.sps.assign(u, u + n);
+        ps.width = info.width;
+        ps.height = info.height;
+        haveSps = true;
+      }
+    } else if (ref && type == 8 && !havePps && size <= kMaxParameterSet) {
+      ps.pps.assign(u, u + n);
+      havePps = true;
+    }
+    return haveSps && havePps;
+  });
 }
 
 bool SetAvcConfigBih(Tdemux_video_header* sh, const TAvcParameterSets& ps) {
@@ -198,30 +207,15 @@ bool SetAvcConfigBih(Tdemux_video_header* sh, const TAvcParameterSets& ps) {
 }
 
 bool ProbeHevcVideo(Tdemux_stream* ds, Tdemux_video_header* sh, std::int32_t maxPackets) {
-  for (std::int32_t n = 0; n < maxPackets; ++n) {
-    if (n > 0 && !FillStreamBuffer(ds)) break;
-    const Tdemux_packet* dp = ds->current;
-    if (!dp || !dp->buffer) continue;
-    const std::uint8_t* p = dp->buffer;
-    const std::int32_t len = dp->len;
-    std::int32_t end = 0;
-    for (std::int32_t at = FindStartCodeIn(p, len, 0, end); at < len;) {
-      const std::int32_t unit = at + 3;
-      std::int32_t unitEnd = len;
-      const std::int32_t next = FindStartCodeIn(p, len, unit, unitEnd);
-      if (unitEnd - unit > 2 && (p[unit] >> 1 & 0x3F) == 33) {
-        TVideoSequenceInfo info{};
-        if (ParseHevcSps(info, p + unit + 2, unitEnd - unit - 2) > 0) {
-          sh->seq_info.width = info.width;
-          sh->seq_info.height = info.height;
-          sh->disp_w = info.width;
-          sh->disp_h = info.height;
-          // The parameter sets travel in band: the decoder takes them from the stream.
-          return SetVideoBih(sh, 40, 40, info.width, info.height, EsFourCC("HEVC")) != nullptr;
-        }
-      }
-      at = next;
-    }
-  }
-  return false;
+  TVideoSequenceInfo info{};
+  const bool found = forEachUnit(ds, maxPackets, [&](const std::uint8_t* u, std::int32_t n) {
+    return n > 2 && (u[0] >> 1 & 0x3F) == 33 && ParseHevcSps(info, u + 2, n - 2) > 0;
+  });
+  if (!found) return false;
+  sh->seq_info.width = info.width;
+  sh->seq_info.height = info.height;
+  sh->disp_w = info.width;
+  sh->disp_h = info.height;
+  // The parameter sets travel in band: the decoder takes them from the stream.
+  return SetVideoBih(sh, 40, 40, info.width, info.height, EsFourCC("HEVC")) != nullptr;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include "demux/common/EsFormats.h"
+#include "demux/common/SeekBack.h"
 #include "demux/common/StreamReaders.h"
 #include "demux/common/VideoStartCodes.h"
 #include "demux/mpegps/MpegPsInternal.h"
@@ -142,7 +143,7 @@ double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
     for (std::int32_t pass = 0; pass < 2; ++pass) {
       target = std::max(target, d->movi_start);
       reached = landAt(target);
-          if (pass > 0 || std::fabs(std::max(w, 0.0) - reached) < 0.5 || reached == m) break;
+      if (pass > 0 || std::fabs(std::max(w, 0.0) - reached) < 0.5 || reached == m) break;
       if (st->duration_valid) {
         // The measured rate of the whole file: the same answer however far the reader had read.
         target += std::llround((w - reached) * double(span) / st->duration);
@@ -152,15 +153,15 @@ double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
       if ((moved > 0) != (reached - m > 0)) break;
       target += std::llround((w - reached) * moved / (reached - m));
     }
-    // No picture to start at after the target (the last group of pictures), or only a later
-    // one: the search steps back in windows growing from a quarter of a second.
-    const double rate = st->duration_valid && st->duration > 0 ? double(span) / st->duration : kDefaultByteRate;
-    for (int step = 0; SelectedVideoHeader(d) && !fraction && (d->video->pts == 0 || reached > w + 0.001) && step < 10;
-         ++step) {
-      const std::int64_t back = std::max<std::int64_t>(target - std::llround(rate * 0.25 * double(1 << step)), d->movi_start);
-      reached = landAt(back);
-          if (back <= d->movi_start) break;
-    }
+    // No picture to start at after the target (the last group of pictures), or only a later one.
+    auto good = [&] { return d->video->pts != 0 && reached <= w + 0.001; };
+    if (SelectedVideoHeader(d) && !fraction && !good())
+      StepBackInWindows(target, d->movi_start,
+                        st->duration_valid && st->duration > 0 ? double(span) / st->duration : kDefaultByteRate,
+                        [&](std::int64_t back) {
+                          reached = landAt(back);
+                          return good();
+                        });
   }
   if (target <= 0 || (SelectedVideoHeader(d) && d->video->pts == 0)) {
     moveTo(d, 0);

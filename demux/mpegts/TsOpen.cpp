@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include "demux/common/AdtsReframer.h"
+#include "demux/common/SeekBack.h"
 #include "demux/common/StreamReaders.h"
 #include "demux/common/VideoStartCodes.h"
 #include "demux/mpegts/MpegTsDemuxer.h"
@@ -341,8 +342,6 @@ const TDemuxCallbacks kCallbacks = {&tsOpen, &tsFillBuffer, &TsSeek, &tsControl,
 double TsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double time) {
   Tts_priv* st = TsState(d);
   if (!st) return -1;
-  TsFlushStreams(d, st);
-  emptyStreams(d);
   const std::int64_t span = d->movi_end - d->movi_start;
   const std::int64_t base = (flags & SeekAbsolute) ? d->movi_start : d->filepos;
   double offset;
@@ -357,10 +356,7 @@ double TsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double time) {
   Tdemux_stream* v = d->video;
   Tdemux_stream* a = d->audio;
   const bool hasVideo = v && v->id >= 0 && d->v_streams[v->id];
-  // From a byte position: the first picture the decoder can start at (its time, -1 when the
-  // file ends first), the sound read up to it.
-  auto scanFrom = [&](std::int64_t target, bool& found) {
-    found = false;
+  auto restartAt = [&](std::int64_t target) {
     TsFlushStreams(d, st);
     emptyStreams(d);
     // Land on a packet boundary of the stream's grid.
@@ -371,7 +367,20 @@ double TsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double time) {
     // the start would shift every later time by whatever a seek right after it reads first.
     StreamSeek(d->stream, target);
     d->filepos = target;
-    if (target <= d->movi_start) {
+    return target;
+  };
+  const bool absolute = (flags & SeekAbsolute) && !(flags & SeekFraction);
+  // Past the end nothing is left to play.
+  if (absolute && st->duration > 0 && time >= st->duration) {
+    restartAt(d->movi_end);
+    return time;
+  }
+  // From a byte position: the first picture the decoder can start at (its time, -1 when the
+  // file ends first), the sound read up to it.
+  bool found = false;
+  auto scanFrom = [&](std::int64_t target) {
+    found = false;
+    if (restartAt(target) <= d->movi_start) {
       found = true;
       return 0.0;
     }
@@ -395,28 +404,14 @@ double TsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double time) {
     return reached;
   };
   const std::int64_t estimate = std::max<std::int64_t>(d->movi_start, base + std::llround(offset));
-  bool found = false;
-  // Past the end nothing is left to play.
-  if ((flags & SeekAbsolute) && !(flags & SeekFraction) && st->duration > 0 && time >= st->duration) {
-    TsFlushStreams(d, st);
-    emptyStreams(d);
-    resetPidRecords(st);
-    StreamSeek(d->stream, d->movi_end);
-    d->filepos = d->movi_end;
-    return time;
-  }
-  double reached = scanFrom(estimate, found);
-  // A picture to start at lies at or before the target: when the one found is later (or none
-  // is left, as in the last group of pictures), the search starts again further back.
-  const bool absolute = (flags & SeekAbsolute) && !(flags & SeekFraction);
-  const double bytesPerSecond = st->duration > 0 ? double(span) / st->duration : kDefaultByteRate;
-  // Windows growing from a quarter of a second: the first that holds a start gives the one
-  // nearest before the target, give or take the window.
-  for (int step = 0; hasVideo && absolute && time > 0 && (!found || reached > time + 0.001) && step < 10; ++step) {
-    const std::int64_t back = estimate - std::llround(bytesPerSecond * 0.25 * double(1 << step));
-    reached = scanFrom(std::max<std::int64_t>(back, d->movi_start), found);
-    if (back <= d->movi_start) break;
-  }
+  double reached = scanFrom(estimate);
+  auto good = [&] { return found && reached <= time + 0.001; };
+  if (hasVideo && absolute && time > 0 && !good())
+    StepBackInWindows(estimate, d->movi_start, st->duration > 0 ? double(span) / st->duration : kDefaultByteRate,
+                      [&](std::int64_t back) {
+                        reached = scanFrom(back);
+                        return good();
+                      });
   return reached;
 }
 

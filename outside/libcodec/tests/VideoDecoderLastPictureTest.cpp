@@ -107,6 +107,16 @@ TEST(VideoDecoderLastPicture, OutlivesTheCallsThatFindNothing) {
     d->Flush();
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) ASSERT_NEAR(p.data[0][y * p.linesize[0] + x], levels.back(), 2);
+    // Decoding starts again from the first picture: until a new picture comes, the buffers the
+    // decoder takes for it are not the shown one's.
+    const std::size_t shown = levels.size();
+    for (int i = 0; i < kFrames && levels.size() == shown; ++i) {
+      p.pSource = packets[std::size_t(i)].data();
+      p.cSource = std::uint32_t(packets[std::size_t(i)].size());
+      p.vReserved[0] = 0;
+      if (d->Process(&p) == 0) break;
+      ASSERT_NEAR(p.data[0][0], levels.back(), 2) << "while packet " << i << " was decoded";
+    }
     delete d;
   }
 }

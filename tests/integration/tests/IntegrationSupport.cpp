@@ -1,4 +1,5 @@
 #include "IntegrationSupport.h"
+#include "tests/support/TestChildProcess.h"
 #include <QFile>
 #include <cctype>
 #include "foundation/streams/BufferedStreamReader.h"
@@ -98,4 +99,40 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
   QFile f(dir.filePath(name));
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
   return f.fileName();
+}
+
+std::vector<TFrameLine> FrameMd5Lines(const QByteArray& text) {
+  std::vector<TFrameLine> out;
+  for (const QByteArray& line : text.split('\n')) {
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    const QList<QByteArray> f = line.split(',');
+    if (f.size() < 6) continue;
+    out.push_back({f[2].trimmed().toLongLong(), QString::fromLatin1(f[5].trimmed())});
+  }
+  return out;
+}
+
+QByteArray FfmpegFrameMd5(const QString& path, const char* pixelFormat) {
+  QByteArray reference;
+  RunTestProgram(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
+                  QStringLiteral("0:v"), QStringLiteral("-autoscale"), QStringLiteral("0"), QStringLiteral("-fps_mode"),
+                  QStringLiteral("passthrough"), QStringLiteral("-f"), QStringLiteral("framemd5"),
+                  QStringLiteral("-pix_fmt"), QLatin1String(pixelFormat), QStringLiteral("-")},
+                 &reference, 60000, nullptr);
+  return reference;
+}
+
+int RunGraphplay(const QStringList& args, QByteArray* out, QByteArray* errors) {
+#ifdef GRAPHPLAY
+  QTemporaryDir config;
+  TestChildProcess p;
+  if (!p.Start(QStringLiteral(GRAPHPLAY), args,
+               {"ZUV_CONFIG_HOME=" + config.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, true, true))
+    return -1;
+  return p.Wait(60000, out, errors);
+#else
+  (void)args, (void)out, (void)errors;
+  return -1;
+#endif
 }

@@ -65,6 +65,18 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 // A test case's name for gtest: letters and digits, the rest as underscores.
 std::string TestCaseName(std::string name);
 
+// The picture lines of a framemd5 listing: each presentation time (in the listing's time base)
+// and checksum.
+struct TFrameLine {
+  long long pts;
+  QString md5;
+};
+std::vector<TFrameLine> FrameMd5Lines(const QByteArray& text);
+// ffmpeg's own framemd5 of the file's video, every picture as decoded, hashed as pixelFormat.
+QByteArray FfmpegFrameMd5(const QString& path, const char* pixelFormat);
+// graphplay with a settings folder of its own: its exit code (-1 when it could not start).
+int RunGraphplay(const QStringList& args, QByteArray* out, QByteArray* errors);
+
 struct TDemuxerDeleter {
   void operator()(Tdemuxer* d) const { FreeDemuxer(d); }
 };

@@ -2,50 +2,23 @@
 // or before the target (at most two groups of pictures before it, equal to ffmpeg's picture:
 // the decoder started from a key frame), and every picture after it follows; a seek past the
 // end shows nothing.
-#include <QTemporaryDir>
 #include "IntegrationSupport.h"
-#include "tests/support/TestChildProcess.h"
 
 #ifdef GRAPHPLAY
 namespace {
 
-struct TFrame {
-  long long pts;  // ffmpeg: in its stream time base
-  QString md5;
-};
-
-std::vector<TFrame> frames(const QByteArray& text) {
-  std::vector<TFrame> out;
-  for (const QByteArray& line : text.split('\n')) {
-    if (line.isEmpty() || line.startsWith('#')) continue;
-    const QList<QByteArray> f = line.split(',');
-    if (f.size() >= 6) out.push_back({f[2].trimmed().toLongLong(), QString::fromLatin1(f[5].trimmed())});
-  }
-  return out;
-}
-
-std::vector<TFrame> ours(const QString& path, double seek) {
-  QTemporaryDir config;
-  TestChildProcess p;
+std::vector<TFrameLine> ours(const QString& path, double seek) {
   QByteArray out, errors;
-  if (!p.Start(QStringLiteral(GRAPHPLAY),
-               {QStringLiteral("--policy"), QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--seek"),
-                QString::number(seek), QStringLiteral("--framemd5"), QStringLiteral("-"), path},
-               {"ZUV_CONFIG_HOME=" + config.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, true, true) ||
-      p.Wait(60000, &out, &errors) != 0)
+  if (RunGraphplay({QStringLiteral("--policy"), QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--seek"),
+                    QString::number(seek), QStringLiteral("--framemd5"), QStringLiteral("-"), path},
+                   &out, &errors) != 0)
     ADD_FAILURE() << errors.constData();
-  return frames(out);
+  return FrameMd5Lines(out);
 }
 
 // ffmpeg's pictures with their times in seconds from its first one.
 std::vector<std::pair<double, QString>> theirs(const QString& path) {
-  QByteArray out;
-  RunTestProgram(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
-                  QStringLiteral("0:v"), QStringLiteral("-fps_mode"), QStringLiteral("passthrough"),
-                  QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("-pix_fmt"),
-                  QStringLiteral("yuv420p"), QStringLiteral("-")},
-                 &out, 60000, nullptr);
+  const QByteArray out = FfmpegFrameMd5(path, "yuv420p");
   double base = 1;  // the time base from the header line "#tb 0: 1/25"
   for (const QByteArray& line : out.split('\n'))
     if (line.startsWith("#tb 0:")) {
@@ -53,7 +26,7 @@ std::vector<std::pair<double, QString>> theirs(const QString& path) {
       if (r.size() == 2 && r[1].toDouble() > 0) base = r[0].toDouble() / r[1].toDouble();
     }
   std::vector<std::pair<double, QString>> list;
-  for (const TFrame& f : frames(out)) list.emplace_back(double(f.pts) * base, f.md5);
+  for (const TFrameLine& f : FrameMd5Lines(out)) list.emplace_back(double(f.pts) * base, f.md5);
   for (auto& f : list) f.first -= list.front().first;
   return list;
 }

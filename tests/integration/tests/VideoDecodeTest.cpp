@@ -12,22 +12,6 @@
 #ifdef GRAPHPLAY
 namespace {
 
-struct TFrameLine {
-  long long pts;
-  QString md5;
-};
-
-std::vector<TFrameLine> frameLines(const QByteArray& text) {
-  std::vector<TFrameLine> out;
-  for (const QByteArray& line : text.split('\n')) {
-    if (line.isEmpty() || line.startsWith('#')) continue;
-    const QList<QByteArray> f = line.split(',');
-    if (f.size() < 6) continue;
-    out.push_back({f[2].trimmed().toLongLong(), QString::fromLatin1(f[5].trimmed())});
-  }
-  return out;
-}
-
 struct TCase {
   const char* fixture;
   const char* pixelFormat;  // what ffmpeg is asked to hash
@@ -35,28 +19,6 @@ struct TCase {
   // converter rounds (checked in the library's own tests): count and times only.
   bool rangeConverted = false;
 };
-
-// graphplay with a settings folder of its own; its exit code (-1 when it could not start).
-int runGraphplay(const QStringList& args, QByteArray* out, QByteArray* errors) {
-  QTemporaryDir config;
-  TestChildProcess p;
-  if (!p.Start(QStringLiteral(GRAPHPLAY), args,
-               {"ZUV_CONFIG_HOME=" + config.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, true, true))
-    return -1;
-  return p.Wait(60000, out, errors);
-}
-
-// ffmpeg's own picture checksums of the file, every picture as decoded.
-QByteArray ffmpegFrameMd5(const QString& path, const char* pixelFormat) {
-  QByteArray reference;
-  RunTestProgram(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
-                  QStringLiteral("0:v"), QStringLiteral("-autoscale"), QStringLiteral("0"), QStringLiteral("-fps_mode"),
-                  QStringLiteral("passthrough"), QStringLiteral("-f"), QStringLiteral("framemd5"),
-                  QStringLiteral("-pix_fmt"), QLatin1String(pixelFormat), QStringLiteral("-")},
-                 &reference, 60000, nullptr);
-  return reference;
-}
 
 QByteArray readAll(const QString& path) {
   QFile f(path);
@@ -74,13 +36,13 @@ TEST_P(VideoDecode, EveryPictureEqualsFfmpegs) {
   const TCase c = GetParam();
   INTEGRATION_FIXTURE(c.fixture, path, probe);
   QByteArray ours, errors;
-  ASSERT_EQ(runGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--framemd5"),
+  ASSERT_EQ(RunGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--framemd5"),
                           QStringLiteral("-"), path},
                          &ours, &errors),
             0)
       << errors.constData();
-  const QByteArray reference = ffmpegFrameMd5(path, c.pixelFormat);
-  const std::vector<TFrameLine> got = frameLines(ours), want = frameLines(reference);
+  const QByteArray reference = FfmpegFrameMd5(path, c.pixelFormat);
+  const std::vector<TFrameLine> got = FrameMd5Lines(ours), want = FrameMd5Lines(reference);
   ASSERT_FALSE(want.empty());
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -113,13 +75,13 @@ TEST_P(VideoTransformPassThrough, EveryPictureEqualsFfmpegs) {
   const TCase c = GetParam();
   INTEGRATION_FIXTURE(c.fixture, path, probe);
   QByteArray ours, errors;
-  ASSERT_EQ(runGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--transform"),
+  ASSERT_EQ(RunGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--transform"),
                           QStringLiteral("--option"), QStringLiteral("DoubleSampling=2"), QStringLiteral("--framemd5"),
                           QStringLiteral("-"), path},
                          &ours, &errors),
             0)
       << errors.constData();
-  const std::vector<TFrameLine> got = frameLines(ours), want = frameLines(ffmpegFrameMd5(path, c.pixelFormat));
+  const std::vector<TFrameLine> got = FrameMd5Lines(ours), want = FrameMd5Lines(FfmpegFrameMd5(path, c.pixelFormat));
   ASSERT_FALSE(want.empty());
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].md5, want[i].md5) << "picture " << i;
@@ -140,7 +102,7 @@ TEST(VideoDecodeSizeChange, OneSizeChangedEvent) {
   INTEGRATION_FIXTURE("size-change.mp4", path, probe);
   QTemporaryDir dir;
   QByteArray json, errors;
-  ASSERT_EQ(runGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--json"),
+  ASSERT_EQ(RunGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--json"),
                           QStringLiteral("--framemd5"), dir.filePath(QStringLiteral("md5")), path},
                          &json, &errors),
             0)
@@ -164,13 +126,13 @@ TEST(VideoDecodeDamaged, FlippedPayloadBytesAreDecodedAsFfmpegDoes) {
   const QString damaged = dir.filePath(QStringLiteral("flipped.mp4"));
   ASSERT_TRUE(writeAll(damaged, bytes));
   QByteArray ours, errors;
-  ASSERT_EQ(runGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--framemd5"),
+  ASSERT_EQ(RunGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--framemd5"),
                           QStringLiteral("-"), damaged},
                          &ours, &errors),
             0)
       << errors.constData();
-  const std::vector<TFrameLine> got = frameLines(ours), want = frameLines(ffmpegFrameMd5(damaged, "yuv420p")),
-                                clean = frameLines(ffmpegFrameMd5(path, "yuv420p"));
+  const std::vector<TFrameLine> got = FrameMd5Lines(ours), want = FrameMd5Lines(FfmpegFrameMd5(damaged, "yuv420p")),
+                                clean = FrameMd5Lines(FfmpegFrameMd5(path, "yuv420p"));
   ASSERT_EQ(got.size(), want.size());
   ASSERT_EQ(want.size(), clean.size());
   int damagedPictures = 0;
@@ -193,16 +155,16 @@ TEST(VideoDecodeDamaged, TruncatedAndRandomFilesEndCleanly) {
   ASSERT_TRUE(writeAll(noise, random));
   QByteArray ours, errors;
   // The pictures before the cut play; the run ends by itself.
-  EXPECT_GE(runGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--framemd5"),
+  EXPECT_GE(RunGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--framemd5"),
                           QStringLiteral("-"), cut},
                          &ours, &errors),
             0)
       << errors.constData();
-  EXPECT_GT(frameLines(ours).size(), 5u);
+  EXPECT_GT(FrameMd5Lines(ours).size(), 5u);
   // Random bytes: a clear failure, no crash and no hang.
   ours.clear();
   errors.clear();
-  const int code = runGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), noise}, &ours, &errors);
+  const int code = RunGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), noise}, &ours, &errors);
   EXPECT_GT(code, 0) << errors.constData();
   EXPECT_FALSE(errors.isEmpty());
 }
