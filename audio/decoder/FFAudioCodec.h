@@ -69,6 +69,11 @@ class TFFAudioCodec : public TBCTransformFilter, public IAudioDelever, public IZ
   int FOutMode = 2, FOldOutMode = 2, FSetOutMode = 2;
   bool FCalMatrix = true;
   std::int64_t FSampleTime = 0;
+  std::int64_t FSampleTimeRest = 0;
+  bool FSampleTimeSet = false;  // of the last duration, in 100 ns / rate
+  // Where the source says the sound ends (output times), asked at the first sample of a segment.
+  REFERENCE_TIME FSoundEnd = -1;
+  bool FSoundEndAsked = false;
   std::vector<std::uint8_t> FDecode;  // decode buffer; FRemainLen bytes carried over at its start
   int FRemainLen = 0;
   std::vector<std::uint8_t> FMemStream;  // bitstream accumulator

@@ -11,6 +11,7 @@
 #include "audio/transform/AudioMemAllocator.h"
 #include "codecs/audio/LibAVCodecAudio.h"
 #include "codecs/table/CodecTable.h"
+#include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "platform/dshow/MediaGuids.h"
 
 namespace {
@@ -102,6 +103,7 @@ HRESULT TFFAudioCodec::Transform(IMediaSample* msIn) {
   if (FInput->CurrentMediaType().subtype != FConnectSubType) {
     CheckInputType(&FInput->CurrentMediaType());
     FSampleTime = 0;
+    FSampleTimeSet = false;
   }
   if (length <= 0) {
     IMediaSample* out = nullptr;
@@ -121,14 +123,27 @@ HRESULT TFFAudioCodec::Transform(IMediaSample* msIn) {
   data += skip;
   const int payload = int(length) - skip;
 
+  if (!FSoundEndAsked) {
+    FSoundEndAsked = true;
+    FSoundEnd = -1;
+    IPin* peer = FInput->GetConnected();
+    IZuvSoundEnd* end = nullptr;
+    if (peer && SUCCEEDED(peer->QueryInterface(IZuvSoundEnd::iid, reinterpret_cast<void**>(&end))) && end) {
+      FSoundEnd = end->SoundEnd();
+      end->Release();
+    }
+  }
+
   REFERENCE_TIME start = 0, stop = 0;
   const HRESULT t = msIn->GetTime(&start, &stop);
   const bool hasStart = t == S_OK || t == VFW_S_NO_STOP_TIME;
   if (msIn->IsDiscontinuity() == S_OK) {
     FIsDisconnect = true;
-    if (hasStart) FSampleTime = start;
+    if (hasStart) FSampleTime = start, FSampleTimeSet = true;
   }
-  if (FSampleTime == 0 && hasStart) FSampleTime = start;
+  // The first time given holds, 0 too: a first packet that decodes to nothing (Vorbis) must not
+  // hand the start to the next packet's time.
+  if (!FSampleTimeSet && hasStart) FSampleTime = start, FSampleTimeSet = true;
   if (hasStart && std::llabs(FSampleTime - start) > 1000000) FSampleTime = start;
 
   const std::uint32_t c = FcodecId & ~kAudioDedicatedBit;
@@ -448,9 +463,10 @@ HRESULT TFFAudioCodec::MixAndDeliver(int total) {
       FOldSampleRate = int(FInFmt.nSamplesPerSec);
     }
   }
-  // Decoded channels beyond the six the mixer takes are left out by the mixer itself; the
-  // decoded frame size is what the decoder wrote.
-  const int decodedChannels = FDecoder && FDecoder->FChannel >= 1 ? FDecoder->FChannel : FInFmt.nChannels;
+  // The decoded frame size is what the decoder wrote; seven and eight channels reach the mixer
+  // as 5.1, their back and side pairs folded together.
+  const int rawChannels = FDecoder && FDecoder->FChannel >= 1 ? FDecoder->FChannel : FInFmt.nChannels;
+  const int decodedChannels = std::min(rawChannels, 6);
   if (FCalMatrix) {
     SetOutputLayout();
     FPcmMixer.calc_matrix();
@@ -469,14 +485,17 @@ HRESULT TFFAudioCodec::MixAndDeliver(int total) {
     return S_OK;
   }
   FRemainLen = 0;
+  // Whole frames only: an odd tail (a decoder that wrote part of a frame) waits for the next call.
+  const int rawFrame = rawChannels * 2;
+  std::vector<std::uint8_t> tail(FDecode.begin() + total / rawFrame * rawFrame, FDecode.begin() + total);
+  const int wholeFrames = total / rawFrame;
+  FoldTo51(reinterpret_cast<std::int16_t*>(FDecode.data()), wholeFrames, rawChannels);
+  int usable = wholeFrames * inFrame;
   int ratio = (outCh * int(FOutFmt.nSamplesPerSec)) / std::max(1, decodedChannels * int(FInFmt.nSamplesPerSec));
   if (ratio < 1) ratio = 1;
   if (ratio >= 3 && (ratio & 1)) ++ratio;
   const int cap = 0x8000 / ratio / inFrame * inFrame;
   if (cap > 0 && chunk > cap) chunk = cap;
-  // Whole frames only: an odd tail (a decoder that wrote part of a frame) waits for the next call.
-  int usable = total / inFrame * inFrame;
-  std::vector<std::uint8_t> tail(FDecode.begin() + usable, FDecode.begin() + total);
   // The AC-3 encoder takes 48 kHz only.
   const int target = FAC3Encoder ? 48000 : ResampleTarget();
   if (target && target != int(FInFmt.nSamplesPerSec) && usable > 0) {
@@ -522,10 +541,26 @@ HRESULT TFFAudioCodec::MixAndDeliver(int total) {
                              AudioLFEfreq, AudioLFEgain, AudioLFEcutLR, speakers);
     }
     const int frames = bytes / outFrame;
-    const std::int64_t duration = FOutFmt.nSamplesPerSec ? std::int64_t(frames) * 10000000 / FOutFmt.nSamplesPerSec : 0;
+    // The remainder is carried so that long streams keep sample-exact times.
+    std::int64_t duration = 0;
+    if (FOutFmt.nSamplesPerSec) {
+      const std::int64_t num = std::int64_t(frames) * 10000000 + FSampleTimeRest;
+      duration = num / FOutFmt.nSamplesPerSec;
+      FSampleTimeRest = num % FOutFmt.nSamplesPerSec;
+    }
     REFERENCE_TIME start = FSampleTime, stop = start + duration;
     FSampleTime = stop;
     done += piece;
+    if (FSoundEnd >= 0 && stop > FSoundEnd) {
+      // The encoder's padding behind the last sample the source counts is not played.
+      const std::int64_t keep =
+          start >= FSoundEnd ? 0 : ((FSoundEnd - start) * std::int64_t(FOutFmt.nSamplesPerSec) + 5000000) / 10000000;
+      if (keep <= 0) continue;
+      if (keep < frames) {
+        bytes = int(keep) * outFrame;
+        stop = FSoundEnd;
+      }
+    }
     if (start < 0) {
       // Sound before the start (an edit's priming samples) is cut off at 0, to the nearest
       // sample: a piece that merely rounds below 0 keeps every sample.
@@ -599,6 +634,7 @@ HRESULT TFFAudioCodec::EncodeAndDeliver(const std::uint8_t* pcm, int bytes, int 
 
 void TFFAudioCodec::ResetStreamState() {
   FSampleTime = 0;
+  FSampleTimeSet = false;
   FRemainLen = 0;
   FDolbyDigitalMode = 0;
 }
@@ -655,6 +691,7 @@ void TFFAudioCodec::ResetLayoutStages(bool done) {
 HRESULT TFFAudioCodec::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) {
   TBCAutoLock l(&FDecLock);
   const HRESULT hr = TBCTransformFilter::NewSegment(tStart, tStop, dRate);
+  FSoundEndAsked = false;
   FClearMemory = true;
   FAC3Stream.clear();
   ResetLayoutStages(false);
@@ -667,6 +704,7 @@ HRESULT TFFAudioCodec::StartStreaming() {
   const HRESULT hr = TBCTransformFilter::StartStreaming();
   FRemainLen = 0;
   TBCAutoLock l(&FDecLock);
+  FSoundEndAsked = false;
   FClearMemory = true;
   FAC3Stream.clear();
   return hr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -201,6 +202,35 @@ void TMixer::mix(TMixsample_buffer_t& samples, int nsamples) {
   }
 }
 
+bool TMixer::PassesUnchanged() const {
+  if (Fgain * Fdynrng != 1.0f || Fmaster != 1.0f) return false;
+  const int inCount = Fin_mode.nchans(), outCount = Fout_mode.nchans();
+  if (inCount != outCount) return false;
+  for (int i = 0; i < inCount; ++i)
+    for (int j = 0; j < outCount; ++j)
+      if (Fmatrix[Fin_mode.Forder[size_t(i)]][Fout_mode.Forder[size_t(j)]] != (i == j ? 1.0f : 0.0f)) return false;
+  return true;
+}
+
+int FoldTo51(std::int16_t* s, int frames, int channels) {
+  if (channels <= 6) return channels;
+  for (int f = 0; f < frames; ++f) {
+    const std::int16_t* in = s + std::ptrdiff_t(f) * channels;
+    std::int16_t o[6];
+    for (int c = 0; c < 6; ++c) o[c] = in[c];
+    if (channels >= 8) {
+      o[4] = std::int16_t(std::clamp((in[4] + in[6]) / 2, -32768, 32767));
+      o[5] = std::int16_t(std::clamp((in[5] + in[7]) / 2, -32768, 32767));
+    } else {
+      // 6.1: the back centre shared by both surrounds.
+      o[4] = std::int16_t(std::clamp((in[5] + in[4]) / 2, -32768, 32767));
+      o[5] = std::int16_t(std::clamp((in[6] + in[4]) / 2, -32768, 32767));
+    }
+    std::memcpy(s + std::ptrdiff_t(f) * 6, o, sizeof o);
+  }
+  return 6;
+}
+
 void TMixer::SetBoost(bool boost) {
   if (boost != FBoost) Fmaster = Fgain = boost ? 10.0f : 1.0f;
   FBoost = boost;
@@ -234,6 +264,10 @@ int MixInterleaved16(TMixer& mixer, std::vector<std::vector<float>>& work, const
   if (inCh <= 0) return 0;
   const int outCh = mixer.Fout_mode.nchans();
   const int frames = bytes / (inCh * 2);
+  if (inCh == outCh && mixer.PassesUnchanged()) {
+    if (out != in) std::memmove(out, in, size_t(frames) * size_t(inCh) * 2);
+    return frames * inCh * 2;
+  }
   if (work.size() < 10) work.resize(10);
   for (auto& ch : work) {
     if (ch.size() < size_t(frames) * 2) ch.resize(size_t(frames) * 2);

@@ -47,6 +47,9 @@ class TMixer {
     Fdynrng = 1.0f;
   }
   void SetBoost(bool boost);
+  // The matrix maps every input channel to itself at unity and the gain is unity: mixing would
+  // change nothing, and the gain limit must not touch a full-scale signal either.
+  bool PassesUnchanged() const;
 
   TSpeakers Fin_mode, Fout_mode;
   float Fclev = 1.0f, Fslev = 1.0f, Flfelev = 1.0f;
@@ -62,6 +65,10 @@ class TMixer {
   TMixmixer_matrix_t Fmatrix{};
   bool FBoost = false;
 };
+
+// Seven or eight interleaved 16-bit channels (WAVE order) folded in place into 5.1: the back and
+// side pairs averaged into the surrounds. The frames keep their count; the channel count after.
+int FoldTo51(std::int16_t* samples, int frames, int channels);
 
 // Interleaved 16-bit frames of inCh channels through the mixer into its output layout (in and
 // out may be the same buffer); work holds the ten channel arrays between calls. Rounded and

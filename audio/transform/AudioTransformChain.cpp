@@ -109,20 +109,7 @@ void TAudioTransform::ConvertLayoutRateWidth(std::uint8_t* block, int& size) {
     const int frames = size / (channels * 2);
     const int outCh = FPcmMixer.Fout_mode.nchans();
     // More than six channels fold to 5.1 first (the mixer takes at most six).
-    if (channels > 6) {
-      auto* s = reinterpret_cast<std::int16_t*>(block);
-      for (int f = 0; f < frames; ++f) {
-        const std::int16_t* in = s + std::ptrdiff_t(f) * channels;
-        std::int16_t o[6];
-        for (int c = 0; c < 6; ++c) o[c] = in[c];
-        if (channels >= 8) {
-          o[4] = std::int16_t(std::clamp((in[4] + in[6]) / 2, -32768, 32767));
-          o[5] = std::int16_t(std::clamp((in[5] + in[7]) / 2, -32768, 32767));
-        }
-        std::memcpy(s + std::ptrdiff_t(f) * 6, o, sizeof o);
-      }
-      channels = 6;
-    }
+    channels = FoldTo51(reinterpret_cast<std::int16_t*>(block), frames, channels);
     size = MixInterleaved16(FPcmMixer, Fmixsample, block, frames * channels * 2, channels, block);
     channels = outCh;
     // Modes 17 and 18: the mixer's stereo expanded by a matrix decoder to five or six channels.

@@ -77,6 +77,9 @@ struct Tdemux_audio_header {
   std::int32_t frame_size;
   char16_t lang[61];
   char16_t name[61];  // the track's own title, when the file gives one
+  // Seconds of stream time where the sound ends when the container says so exactly (an
+  // encoder's padding after it is not played); 0 when it does not.
+  double sound_end;
 };
 
 struct Tdemux_video_header {

@@ -18,8 +18,56 @@ constexpr std::int32_t kFlacBlock = 65535;
 
 struct TMpegAudioState {
   TMpegAudioKind kind = MpegAudioKindNone;
-  double next_time = 0;  // seconds: the start of the next packet
+  double start_time = 0;  // seconds: the first frame's start (before 0 by an encoder's delay)
+  double next_time = 0;   // seconds: the start of the next packet
 };
+
+// What an encoder's info frame (Xing, Info or VBRI, in place of the first audio frame) says.
+struct TMpegInfoFrame {
+  std::int32_t length = 0;  // the frame's bytes; 0: the first frame is audio
+  std::int64_t frames = -1;  // audio frames behind it, when counted
+  std::int32_t delay = -1, padding = -1;  // samples of the encoder's delay and padding (LAME tag)
+};
+
+std::uint32_t be32(const std::uint8_t* p) { return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+TMpegInfoFrame readInfoFrame(TStream* s, std::int64_t at) {
+  TMpegInfoFrame info;
+  std::uint8_t f[2048];
+  if (!StreamSeek(s, at)) return info;
+  const std::int32_t got = std::max(StreamRead(s, f, sizeof f), 0);
+  const std::int32_t len = got >= 4 ? MpegAudioFrameLength(f) : 0;
+  if (len <= 4 || len > got) return info;
+  const bool mpeg1 = (f[1] >> 3) & 1, mono = (f[3] >> 6) == 3;
+  const std::int32_t off = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+  if (len >= 36 + 18 && std::memcmp(f + 36, "VBRI", 4) == 0) {
+    info.length = len;
+    info.frames = be32(f + 36 + 14);
+    return info;
+  }
+  if (off + 8 > len || (std::memcmp(f + off, "Xing", 4) != 0 && std::memcmp(f + off, "Info", 4) != 0)) return info;
+  info.length = len;
+  const std::uint32_t flags = be32(f + off + 4);
+  std::int32_t p = off + 8;
+  if (flags & 1) {
+    if (p + 4 > len) return info;
+    info.frames = be32(f + p);
+    p += 4;
+  }
+  p += (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+  // The LAME extension: a 9-byte encoder name, then 12 bits of delay and 12 of padding at +21.
+  if (p + 24 > len) return info;
+  const std::uint8_t* v = f + p;
+  if (std::memcmp(v, "LAME", 4) == 0 || std::memcmp(v, "Lavf", 4) == 0 || std::memcmp(v, "Lavc", 4) == 0) {
+    const std::uint32_t d = std::uint32_t(v[21]) << 16 | v[22] << 8 | v[23];
+    info.delay = std::int32_t(d >> 12);
+    info.padding = std::int32_t(d & 0xFFF);
+  }
+  return info;
+}
+
+// The synthesis filter bank of every MPEG audio decoder delays its output by this many samples.
+constexpr std::int32_t kDecoderDelay = 529;
 
 // A run of frames whose headers agree, expected to go on at `next`.
 struct TCandidate {
@@ -183,6 +231,7 @@ std::int32_t mpaReadHeader(Tdemuxer* d) {
   Tdemux_audio_header* sh = NewAudioHeader(d, 0);
   if (!sh) return 0;
   const std::int64_t fileSize = s->GetSize();
+  double startTime = 0;
   if (kind == MpegAudioKindMpeg) {
     sh->format = locked.layer == 3 ? 0x55 : 0x50;
     d->movi_start = locked.first;
@@ -201,6 +250,17 @@ std::int32_t mpaReadHeader(Tdemuxer* d) {
     sh->wf_len = sizeof(WAVEFORMATEX);
     sh->i_bps = std::int32_t(wf->nAvgBytesPerSec);
     d->movi_end = fileSize;
+    const TMpegInfoFrame info = readInfoFrame(s, locked.first);
+    if (info.length > 0) d->movi_start = locked.first + info.length;
+    if (info.delay >= 0 && locked.rate > 0) {
+      // Gapless: the encoder's delay (and the decoder's) is cut from the start, its padding
+      // from the end.
+      startTime = -double(info.delay + kDecoderDelay) / locked.rate;
+      if (info.frames > 0) {
+        const double samples = double(info.frames) * locked.samples - info.delay - info.padding;
+        if (samples > 0) sh->sound_end = samples / locked.rate;
+      }
+    }
     std::uint8_t tag[3];
     if (fileSize > 128 && StreamSeek(s, fileSize - 128) && StreamRead(s, tag, 3) == 3 && std::memcmp(tag, "TAG", 3) == 0)
       d->movi_end = fileSize - 128;  // the ID3v1 tag
@@ -214,6 +274,7 @@ std::int32_t mpaReadHeader(Tdemuxer* d) {
   }
   auto* st = new TMpegAudioState();
   st->kind = kind;
+  st->start_time = st->next_time = startTime;
   d->priv = st;
   d->audio->id = 0;
   d->audio->sh = sh;
@@ -283,10 +344,12 @@ double mpaSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
   FreeStreamPackets(d->audio);
   if (st->kind == MpegAudioKindMpeg && !(flags & SeekFraction)) {
     double delta = (flags & SeekAbsolute) ? pos - st->next_time : pos;
+    // The start holds time 0 even when an encoder's delay puts the first frame before it.
+    if ((flags & SeekAbsolute) && pos <= 0) delta = std::min(delta, -1e-9);
     if (delta < 0) {
       StreamSeek(s, d->movi_start);
-      delta += st->next_time;
-      st->next_time = 0;
+      delta += st->next_time - st->start_time;
+      st->next_time = st->start_time;
     }
     if (delta > 0 && sh->samplerate > 0 && sh->frame_size > 0) {
       std::int64_t frames = std::llround(sh->samplerate * delta / sh->frame_size);

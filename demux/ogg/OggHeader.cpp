@@ -333,10 +333,28 @@ void ogg_scan_length(Tdemuxer* d) {
   const std::int32_t id = d->video && d->video->id >= 0 ? d->video->id : d->audio ? d->audio->id : -1;
   Togg_track* scan = id >= 0 && std::size_t(id) < priv->tracks.size() ? priv->tracks[std::size_t(id)].get() : nullptr;
   ogg_restart_at(d, from);
+  // Each audio stream's last granule says where its sound ends; a chained file (a stream that
+  // begins later) plays on past it, so it says nothing there.
+  std::vector<std::int64_t> last(priv->tracks.size(), -1);
+  bool chained = false;
   while (scan && ogg_next_page(d)) {
-    if (c.ogg_page_serialno(&priv->page) != scan->state.serialno) continue;
     const ogg_int64_t g = c.ogg_page_granulepos(&priv->page);
-    if (g >= 0) priv->final_granule = g;
+    const int serial = c.ogg_page_serialno(&priv->page);
+    std::size_t i = 0;
+    while (i < priv->tracks.size() && priv->tracks[i]->state.serialno != serial) ++i;
+    if (i == priv->tracks.size()) {
+      chained = chained || c.ogg_page_bos(&priv->page);
+      continue;
+    }
+    if (g >= 0) last[i] = g;
+    if (priv->tracks[i].get() == scan && g >= 0) priv->final_granule = g;
+  }
+  for (std::size_t i = 0; i < priv->tracks.size() && i < std::size_t(Tdemuxer::MaxStreamIds); ++i) {
+    const Togg_track* t = priv->tracks[i].get();
+    Tdemux_audio_header* sh = d->a_streams[i];
+    if (!sh || chained || last[i] <= 0) continue;
+    if (t->vorbis && t->vi.rate > 0) sh->sound_end = double(last[i]) / t->vi.rate;
+    if (t->opus && last[i] > t->opus_preskip) sh->sound_end = double(last[i] - t->opus_preskip) / 48000.0;
   }
   ogg_restart_at(d, d->movi_start);
   ogg_reset_tracks(priv);

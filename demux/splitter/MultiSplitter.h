@@ -121,7 +121,7 @@ class TMultiInputPin : public TBCBasePin {
   IAsyncReader* FpAsyncReader = nullptr;  // holds a reference while connected
 };
 
-class TMultiOutputPin : public TBCBaseOutputPin, public IMediaSeeking, public IZuvDecodeOrderTimes {
+class TMultiOutputPin : public TBCBaseOutputPin, public IMediaSeeking, public IZuvDecodeOrderTimes, public IZuvSoundEnd {
  public:
   TMultiOutputPin(const char* objectName, TMultiSplitter* filter, TBCCritSec* lock, HRESULT* phr,
                   const QString& name, std::int32_t index, std::int32_t pintype);
@@ -142,6 +142,7 @@ class TMultiOutputPin : public TBCBaseOutputPin, public IMediaSeeking, public IZ
   // connected pin took none of them.
   bool ReconnectMediaType();
   bool TimesInDecodeOrder() override;
+  REFERENCE_TIME SoundEnd() override;
 
   // IMediaSeeking: every call goes to the filter.
   HRESULT GetCapabilities(DWORD* pCapabilities) override;

@@ -25,6 +25,7 @@ TMultiOutputPin::~TMultiOutputPin() {
 HRESULT TMultiOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IMediaSeeking::iid) return GetInterface(static_cast<IMediaSeeking*>(this), ppv);
   if (riid == IZuvDecodeOrderTimes::iid) return GetInterface(static_cast<IZuvDecodeOrderTimes*>(this), ppv);
+  if (riid == IZuvSoundEnd::iid) return GetInterface(static_cast<IZuvSoundEnd*>(this), ppv);
   return TBCBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -34,6 +35,18 @@ bool TMultiOutputPin::TimesInDecodeOrder() {
   FSplitter->GetClassID(&clsid);
   TSplitterFormat format;
   return FindSplitterFormat(clsid, format) && format.decodeOrderTimes;
+}
+
+// Asked from the delivery thread: the demuxer lock is not taken (the reader may hold it while it
+// waits for this thread), and the header's end is set once when the file is opened.
+REFERENCE_TIME TMultiOutputPin::SoundEnd() {
+  if (FPinType != PinTypeAudio || FSplitter->InListMode()) return -1;
+  const Tdemux_stream* ds = DemuxStream();
+  const auto* sh = ds ? static_cast<const Tdemux_audio_header*>(ds->sh) : nullptr;
+  if (!sh || !(sh->sound_end > 0)) return -1;
+  const std::int64_t base = std::max<std::int64_t>(FSplitter->FSeekStartPos, 0);
+  const double rate = FSplitter->FRate > 0 ? FSplitter->FRate : 1.0;
+  return REFERENCE_TIME((sh->sound_end * 1e7 - double(base)) / rate);
 }
 
 HRESULT TMultiOutputPin::Notify(IBaseFilter*, Quality) { return E_NOTIMPL; }

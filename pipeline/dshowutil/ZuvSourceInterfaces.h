@@ -59,6 +59,14 @@ struct IZuvDecodeOrderTimes : IUnknown {
   virtual bool TimesInDecodeOrder() = 0;
 };
 
+// A source pin whose stream says exactly where its sound ends (gapless MP3, Vorbis, Opus): the
+// decoder plays nothing past it. The end is in the times of the samples the pin delivers now;
+// negative when the stream does not say.
+struct IZuvSoundEnd : IUnknown {
+  static constexpr GUID iid = "{8E41D2B6-3C7F-4A95-B0E8-5D16F9A3C427}"_guid;
+  virtual REFERENCE_TIME SoundEnd() = 0;
+};
+
 // The program's own AVI and AMV source.
 struct IZuvAVIMediaSource : IUnknown {
   static constexpr GUID iid = "{A4C29D13-7E58-4B60-8F1A-3D96B2E05C71}"_guid;

@@ -164,6 +164,12 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("alac-51.mov", step({six, words("-c:a alac"), out}));
   add("aac-stereo.mp4", step({words("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a aac"), out}));
   add("mp2.mp4", step({tone(), words("-ac 2 -c:a mp2"), out}));
+  // Full-scale stereo (a mixer gain limit would show), and 7.1 with a tone of its own per channel.
+  add("loud-stereo.m4a", step({words("-f lavfi -i aevalsrc=0.95*sin(2*PI*440*t)|0.95*sin(2*PI*660*t):s=44100:d=2 -c:a aac -b:a 192k"), out}));
+  add("flac-71.mkv",
+      step({words("-f lavfi -i aevalsrc=0.1*sin(2*PI*200*t)|0.1*sin(2*PI*300*t)|0.1*sin(2*PI*400*t)|0.1*sin(2*PI*500*t)|"
+                  "0.1*sin(2*PI*600*t)|0.1*sin(2*PI*700*t)|0.1*sin(2*PI*800*t)|0.1*sin(2*PI*900*t):s=48000:d=1:c=7.1 -c:a flac"),
+            out}));
   add("alac-44k.mov", step({tone(), words("-ac 2 -c:a alac"), out}));
   // Four flat quadrants (red, green, blue, white), losslessly coded, for the presenters' colours.
   add("quadrants.mp4",

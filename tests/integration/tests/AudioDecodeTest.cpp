@@ -7,66 +7,12 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
+#include "AudioPcmSupport.h"
 #include "IntegrationSupport.h"
 #include "tests/support/TestChildProcess.h"
 
 #ifdef GRAPHPLAY
 namespace {
-
-struct TPcm {
-  int channels = 0, rate = 0;
-  std::vector<std::int16_t> samples;
-};
-
-// The PCM of a 16-bit WAVE file.
-TPcm readWave(const QString& path) {
-  TPcm pcm;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return pcm;
-  const QByteArray b = f.readAll();
-  const qsizetype fmt = b.indexOf("fmt "), data = b.indexOf("data");
-  if (fmt < 0 || data < 0 || b.size() < data + 8) return pcm;
-  std::uint16_t ch;
-  std::uint32_t rate, len;
-  std::memcpy(&ch, b.constData() + fmt + 10, 2);
-  std::memcpy(&rate, b.constData() + fmt + 12, 4);
-  std::memcpy(&len, b.constData() + data + 4, 4);
-  len = std::min<std::uint32_t>(len, std::uint32_t(b.size() - data - 8));
-  pcm.channels = ch, pcm.rate = int(rate);
-  pcm.samples.resize(len / 2);
-  std::memcpy(pcm.samples.data(), b.constData() + data + 8, pcm.samples.size() * 2);
-  return pcm;
-}
-
-std::vector<std::int16_t> ffmpegPcm(const QString& path, const QStringList& filters = {}) {
-  QByteArray raw;
-  QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path};
-  args << filters << QStringLiteral("-f") << QStringLiteral("s16le") << QStringLiteral("-");
-  RunTestProgram(QStringLiteral("ffmpeg"), args, &raw, 60000, nullptr);
-  std::vector<std::int16_t> s(size_t(raw.size()) / 2);
-  std::memcpy(s.data(), raw.constData(), s.size() * 2);
-  return s;
-}
-
-// Plays the file with graphplay into a WAVE file; the decoder's JSON "info" in info.
-TPcm playToWave(const QString& path, const QStringList& options, QString* info) {
-  QTemporaryDir dir, config;
-  const QString wav = dir.filePath(QStringLiteral("out.wav"));
-  QStringList args{QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--json"), QStringLiteral("--wav"), wav};
-  for (const QString& o : options) args << QStringLiteral("--option") << o;
-  args << path;
-  TestChildProcess p;
-  QByteArray json, errors;
-  if (!p.Start(QStringLiteral(GRAPHPLAY), args,
-               {"ZUV_CONFIG_HOME=" + config.path().toLocal8Bit(), "QT_QPA_PLATFORM=offscreen"}, true, true) ||
-      p.Wait(60000, &json, &errors) != 0) {
-    ADD_FAILURE() << "graphplay failed: " << errors.constData();
-    return {};
-  }
-  for (const QJsonValue& f : QJsonDocument::fromJson(json).object().value(QLatin1String("filters")).toArray())
-    if (f.toObject().contains(QLatin1String("info"))) *info = f.toObject().value(QLatin1String("info")).toString();
-  return readWave(wav);
-}
 
 // Where the two decodes line up: ours from sample `ours` on equals ffmpeg's from sample `ref`
 // on. Both drop the priming samples the file's edit list names, but decoders differ in their
@@ -109,8 +55,8 @@ TEST_P(AudioDecode, EverySampleEqualsFfmpegs) {
   QString info;
   QStringList options{QStringLiteral("CodecMPEGOutMode=0"), QStringLiteral("CodecAC3OutMode=0")};
   if (c.option) options << QLatin1String(c.option);
-  const TPcm ours = playToWave(path, options, &info);
-  const std::vector<std::int16_t> ref = ffmpegPcm(path);
+  const TPcm ours = PlayToWave(path, options, &info);
+  const std::vector<std::int16_t> ref = FfmpegPcm(path);
   ASSERT_FALSE(ref.empty());
   EXPECT_TRUE(info.contains(QLatin1String(c.binding))) << info.toStdString();
   ASSERT_EQ(ours.channels, c.channels);
@@ -152,9 +98,9 @@ TEST(AudioDecodeFaad, WithinFfmpegsNoise) {
   INTEGRATION_FIXTURE("aac-stereo.mp4", path, probe);
   QString info;
   const TPcm ours =
-      playToWave(path, {QStringLiteral("CodecAACReal=1"), QStringLiteral("CodecMPEGOutMode=0")}, &info);
+      PlayToWave(path, {QStringLiteral("CodecAACReal=1"), QStringLiteral("CodecMPEGOutMode=0")}, &info);
   if (!info.contains(QLatin1String("libfaad2.dll"))) GTEST_SKIP() << "FAAD2 not installed: " << info.toStdString();
-  const std::vector<std::int16_t> ref = ffmpegPcm(path);
+  const std::vector<std::int16_t> ref = FfmpegPcm(path);
   ASSERT_EQ(ours.channels, 2);
   const TAlignment a = alignment(ours, ref, 8);
   ASSERT_TRUE(a.found);
@@ -175,8 +121,8 @@ TEST(AudioDecodeFaad, WithinFfmpegsNoise) {
 TEST(AudioDecodeMix, FiveOneToStereo) {
   INTEGRATION_FIXTURE("ac3-51.mp4", path, probe);
   QString info;
-  const TPcm ours = playToWave(path, {}, &info);
-  const std::vector<std::int16_t> ref = ffmpegPcm(path);
+  const TPcm ours = PlayToWave(path, {}, &info);
+  const std::vector<std::int16_t> ref = FfmpegPcm(path);
   ASSERT_EQ(ours.channels, 2);
   std::vector<std::int16_t> want;
   for (size_t f = 0; f + 6 <= ref.size(); f += 6) {
@@ -195,12 +141,12 @@ TEST(AudioDecodeMix, FiveOneToStereo) {
 TEST(AudioDecodeResample, To48kLikeLibswresample) {
   INTEGRATION_FIXTURE("alac-44k.mov", path, probe);
   QString info;
-  const TPcm ours = playToWave(path, {QStringLiteral("ACResampleRate=2"), QStringLiteral("ACResampleMode=2"),
+  const TPcm ours = PlayToWave(path, {QStringLiteral("ACResampleRate=2"), QStringLiteral("ACResampleMode=2"),
                                       QStringLiteral("CodecMPEGOutMode=0")},
                                &info);
   ASSERT_EQ(ours.rate, 48000);
   ASSERT_EQ(ours.channels, 2);
-  const std::vector<std::int16_t> ref = ffmpegPcm(
+  const std::vector<std::int16_t> ref = FfmpegPcm(
       path, {QStringLiteral("-af"), QStringLiteral("aresample=48000:filter_size=16:phase_shift=10:exact_rational=0:"
                                                    "linear_interp=0:cutoff=1:filter_type=blackman_nuttall")});
   const size_t frames = std::min(ours.samples.size(), ref.size()) / 2;
@@ -222,7 +168,7 @@ TEST(AudioDecodeResample, To48kLikeLibswresample) {
 TEST(AudioDecodePassThrough, Ac3BurstsEqualFfmpegs) {
   INTEGRATION_FIXTURE("ac3-51.mp4", path, probe);
   QString info;
-  const TPcm ours = playToWave(path, {QStringLiteral("CodecAC3OutMode=17")}, &info);
+  const TPcm ours = PlayToWave(path, {QStringLiteral("CodecAC3OutMode=17")}, &info);
   QByteArray ref;
   RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-c", "copy", "-f", "spdif", "-"}, &ref, 60000);
   ASSERT_FALSE(ref.isEmpty());
@@ -248,7 +194,7 @@ TEST(AudioDecodeLayout, ActiveMatrixKeepsTheRearsSilentForEqualChannels) {
   const QString path = makeAlac(dir, "equal.mov", QStringLiteral("0.4*sin(2*PI*300*t)|0.4*sin(2*PI*300*t)"));
   ASSERT_FALSE(path.isEmpty());
   QString info;
-  const TPcm ours = playToWave(path, {QStringLiteral("CodecMPEGOutMode=19")}, &info);
+  const TPcm ours = PlayToWave(path, {QStringLiteral("CodecMPEGOutMode=19")}, &info);
   ASSERT_EQ(ours.channels, 6);
   ASSERT_GE(ours.samples.size(), size_t(6 * 40000));
   int fronts = 0, rears = 0;
@@ -266,12 +212,12 @@ TEST(AudioDecodeLayout, HeadphonesDelayAClickPerEar) {
   QTemporaryDir dir;
   const QString path = makeAlac(dir, "click.mov", QStringLiteral("if(eq(n\\,10000)\\,0.6\\,0)|0"));
   ASSERT_FALSE(path.isEmpty());
-  const std::vector<std::int16_t> ref = ffmpegPcm(path);
+  const std::vector<std::int16_t> ref = FfmpegPcm(path);
   size_t click = 0;
   while (click < ref.size() && ref[click] == 0) ++click;
   ASSERT_EQ(click, size_t(2 * 10000));
   QString info;
-  const TPcm ours = playToWave(path, {QStringLiteral("CodecMPEGOutMode=20"), QStringLiteral("AudioHeadphoneDim=10")}, &info);
+  const TPcm ours = PlayToWave(path, {QStringLiteral("CodecMPEGOutMode=20"), QStringLiteral("AudioHeadphoneDim=10")}, &info);
   ASSERT_EQ(ours.channels, 2);
   const auto late = [](double path) { return size_t(std::lrint(path / 340 * 48000)); };
   const size_t left = 10000 + late(std::hypot(9.9, 10.0)), right = 10000 + late(std::hypot(10.1, 10.0));
@@ -286,7 +232,7 @@ TEST(AudioDecodeLayout, HeadphonesDelayAClickPerEar) {
 TEST(AudioDecodeEncode, Ac3BurstsOfTheTone) {
   INTEGRATION_FIXTURE("mpeg4-mp3.mov", path, probe);
   QString info;
-  const TPcm ours = playToWave(path, {QStringLiteral("AudioOutputMode=1")}, &info);
+  const TPcm ours = PlayToWave(path, {QStringLiteral("AudioOutputMode=1")}, &info);
   ASSERT_EQ(ours.rate, 48000);
   const size_t bytes = ours.samples.size() * 2;
   ASSERT_GT(bytes, 6144u * 20);

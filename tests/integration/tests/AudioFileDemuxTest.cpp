@@ -88,10 +88,15 @@ TEST(AudioFileDemux, MpegAudioFramesAreCutAsFfprobeReadsThem) {
     EXPECT_EQ(sh->format, c.layer == 3 ? 0x55u : 0x50u);
     std::vector<TPacket> got = drain(d->audio);
     ASSERT_FALSE(got.empty());
-    // ffprobe hides the Info frame of a variable-rate file; here it is the first packet.
+    // The Info frame of a variable-rate file is not sound; its LAME tag puts the first frame
+    // before 0 by the encoder's delay (576) and the decoder's (529), and ends the sound before
+    // the encoder's padding.
     if (QLatin1String(c.file) == QLatin1String("vbr.mp3")) {
-      EXPECT_TRUE(got.front().bytes.contains("Info") || got.front().bytes.contains("Xing"));
-      got.erase(got.begin());
+      EXPECT_FALSE(got.front().bytes.contains("Info") || got.front().bytes.contains("Xing"));
+      EXPECT_NEAR(double(got.front().time), -(576.0 + 529) / 44100 * 1e7, 1.0);
+      const double frames = double(probe->packets.size());
+      EXPECT_GT(sh->sound_end, (frames * 1152 - 576 - 1152) / 44100);
+      EXPECT_LT(sh->sound_end, (frames * 1152 - 576) / 44100);
       const std::int64_t first = got.front().time;
       for (TPacket& p : got) p.time -= first;
     }

@@ -1,0 +1,69 @@
+// Sound as the file holds it, through the graph the player builds: the same samples as
+// ffmpeg's decode, from its first sample to its last (no encoder delay or padding played), and
+// the default stereo output leaving stereo untouched.
+#include <cmath>
+#include "AudioPcmSupport.h"
+#include "IntegrationSupport.h"
+
+#ifdef GRAPHPLAY
+namespace {
+
+const QStringList kPolicy{QStringLiteral("--policy"), QStringLiteral("--fast")};
+
+// The largest difference between the two where both have samples.
+int worstDifference(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
+  int worst = 0;
+  for (size_t k = 0; k < std::min(a.size(), b.size()); ++k) worst = std::max(worst, std::abs(a[k] - b[k]));
+  return worst;
+}
+
+struct TGaplessCase {
+  const char* fixture;
+  int tolerance;  // libmad and libvorbis round differently from ffmpeg's decoders by one step
+};
+
+class AudioGapless : public ::testing::TestWithParam<TGaplessCase> {};
+
+// Exactly ffmpeg's samples: as many, and each at its place, with the channels as they are.
+TEST_P(AudioGapless, StartsAndEndsWhereFfmpegDoes) {
+  const TGaplessCase c = GetParam();
+  INTEGRATION_FIXTURE(c.fixture, path, probe);
+  const TPcm ours = PlayToWave(path, {QStringLiteral("CodecMPEGOutMode=0")}, nullptr, kPolicy);
+  const std::vector<std::int16_t> ref = FfmpegPcm(path);
+  ASSERT_FALSE(ref.empty());
+  EXPECT_EQ(ours.samples.size() / size_t(std::max(ours.channels, 1)), ref.size() / size_t(std::max(ours.channels, 1)));
+  EXPECT_LE(worstDifference(ours.samples, ref), c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, AudioGapless,
+                         ::testing::Values(TGaplessCase{"vbr.mp3", 1}, TGaplessCase{"mpeg2.mp3", 1},
+                                           TGaplessCase{"comments.ogg", 1}, TGaplessCase{"opus.ogg", 0},
+                                           TGaplessCase{"aac-stereo.mp4", 0}),
+                         [](const auto& info) { return TestCaseName(info.param.fixture); });
+
+// The default output (stereo, automatic gain) passes full-scale stereo bit for bit.
+TEST(AudioStereoOut, FullScaleStereoIsUntouched) {
+  INTEGRATION_FIXTURE("loud-stereo.m4a", path, probe);
+  const TPcm ours = PlayToWave(path, {}, nullptr, kPolicy);
+  const std::vector<std::int16_t> ref = FfmpegPcm(path);
+  ASSERT_EQ(ours.channels, 2);
+  ASSERT_EQ(ours.samples.size(), ref.size());
+  EXPECT_EQ(worstDifference(ours.samples, ref), 0);
+  EXPECT_GE(*std::max_element(ours.samples.begin(), ours.samples.end()), 32000);
+}
+
+// 7.1 to stereo keeps the side channels: the back and side pairs folded into 5.1 at half each,
+// then left = FL + FC + LFE + surround left (and so on the right), within the rounding of the
+// fold's 16-bit step.
+TEST(AudioStereoOut, SevenOneKeepsEveryChannel) {
+  INTEGRATION_FIXTURE("flac-71.mkv", path, probe);
+  const TPcm ours = PlayToWave(path, {}, nullptr, kPolicy);
+  const std::vector<std::int16_t> ref = FfmpegPcm(
+      path, {QStringLiteral("-af"), QStringLiteral("pan=stereo|FL=FL+FC+LFE+0.5*BL+0.5*SL|FR=FR+FC+LFE+0.5*BR+0.5*SR")});
+  ASSERT_EQ(ours.channels, 2);
+  ASSERT_EQ(ours.samples.size(), ref.size());
+  EXPECT_LE(worstDifference(ours.samples, ref), 3);
+}
+
+}  // namespace
+#endif
