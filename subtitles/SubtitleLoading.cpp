@@ -119,7 +119,8 @@ bool TSmiAnalysis::LoadSmiFileMem(const QString& urldata, const QString& SmiFile
     QStringList& out = FHTMLParser->Lines;
     out.clear();
     QString forcedClass = capcls;
-    if (lines.size() > 5 && !lines.first().toUpper().contains(QStringView(u"<SAMI>"))) {
+    // Short files too: a text format of one cue is three lines.
+    if (!lines.isEmpty() && !lines.first().toUpper().contains(QStringView(u"<SAMI>"))) {
       using TConverter = bool (TSmiAnalysis::*)(const QStringList&, QStringList&, const QString&);
       static constexpr TConverter chain[] = {
           &TSmiAnalysis::ConvertTagBlocks,   nullptr,  // SSA/ASS takes a layout argument

@@ -368,7 +368,9 @@ HRESULT TFFAudioCodec::CheckInputType(const AM_MEDIA_TYPE* mt) {
   std::uint32_t codecId = 0;
   if (const TAudioCodecInfo* r = FindAudioCodecByTag(LookupKey(mt))) {
     const bool accepted = connected || FAllCodec || r->always == 1 || (r->enable < 44 && FOptionCodecs[r->enable]);
-    if (accepted) {
+    // A codec switched off is refused: no other decoder takes its stream (AAC's tag would go to AC-3).
+    if (!accepted) return VFW_E_TYPE_NOT_ACCEPTED;
+    {
       codecId = r->codecId;
       if (r->dedicated && r->dedicated < 44 && FOptionCodecs[r->dedicated]) codecId |= kAudioDedicatedBit;
       FCodecStr = QString::fromUtf16(r->name);

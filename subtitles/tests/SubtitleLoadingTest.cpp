@@ -56,12 +56,28 @@ TEST_F(SubtitleFiles, FormatRecognition) {
   ASSERT_TRUE(shortSami.Model->LoadSmiFile(write("s.smi", "<SYNC Start=10><P Class=KRCC>short\n"), true, 0, true, false, true));
   EXPECT_EQ(texts(shortSami), QStringList{"short"});
 
-  // Five lines or fewer, or a first line naming SAMI, are read as SAMI: no SubRip entries.
-  for (const QByteArray& srt : {QByteArray("1\n00:00:01,000 --> 00:00:02,000\nx\n\n"),
-                                QByteArray("<SAMI>\n1\n00:00:01,000 --> 00:00:02,000\nx\n\n2\n")}) {
+  // A file whose first line names SAMI is read as SAMI: no SubRip entries.
+  TModelFixture named;
+  ASSERT_TRUE(named.Model->LoadSmiFile(write("x.srt", "<SAMI>\n1\n00:00:01,000 --> 00:00:02,000\nx\n\n2\n"), true, 0,
+                                       true, false, true));
+  EXPECT_EQ(named.Model->ClassCount(), 0);
+
+  // A text format of one cue, and a last cue with no line end behind it, count as ffmpeg reads them.
+  const std::pair<const char*, QByteArray> oneCue[] = {
+      {"one.srt", "1\r\n00:00:01,000 --> 00:00:02,500\r\nx\r\n"},
+      {"bare.srt", "1\n00:00:01,000 --> 00:00:02,500\nx"},
+      {"one.sub", "{25}{62}x"},
+      {"viewer.sub", "[INFORMATION]\n00:00:01.00,00:00:02.50\nx"},
+      {"one.ass", "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, "
+                  "MarginR, MarginV, Effect, Text\nDialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,x"},
+      {"one.lrc", "[00:01.00]x"},
+  };
+  for (const auto& [name, bytes] : oneCue) {
+    SCOPED_TRACE(name);
     TModelFixture f;
-    ASSERT_TRUE(f.Model->LoadSmiFile(write("x.srt", srt), true, 0, true, false, true));
-    EXPECT_EQ(f.Model->ClassCount(), 0);
+    ASSERT_TRUE(f.Model->LoadSmiFile(write(name, bytes), true, 0, true, false, true));
+    ASSERT_EQ(texts(f), QStringList{"x"});
+    EXPECT_EQ(f.Entries().front().Start, 1000);
   }
 
   // A ".sub" in MicroDVD form is offered to the picture loader first, then read as text.

@@ -65,5 +65,18 @@ TEST(AudioStereoOut, SevenOneKeepsEveryChannel) {
   EXPECT_LE(worstDifference(ours.samples, ref), 3);
 }
 
+// A codec switched off leaves its stream to another decoder: the program's own takes no part.
+TEST(AudioCodecSwitch, AacOffIsRefusedByTheDecoder) {
+  INTEGRATION_FIXTURE("aac-stereo.mp4", path, probe);
+  QByteArray json, errors;
+  ASSERT_EQ(RunGraphplay({QStringLiteral("--policy"), QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--json"),
+                          QStringLiteral("--option"), QStringLiteral("CodecAAC=0"), path},
+                         &json, &errors),
+            0)
+      << errors.constData();
+  EXPECT_FALSE(json.contains("Zuv Audio Codec")) << json.constData();
+  EXPECT_TRUE(json.contains("NULL Audio Codec")) << json.constData();
+}
+
 }  // namespace
 #endif
