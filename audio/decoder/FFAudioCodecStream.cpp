@@ -176,32 +176,37 @@ HRESULT TFFAudioCodec::DecodeRaw(const BYTE* data, int length, int& decoded) {
   const size_t room = FDecode.size() - size_t(FRemainLen);
   decoded = 0;
   if ((FcodecId & ~kAudioDedicatedBit) == kAudioIdLPCM) {
+    // A packet may end inside a group of samples: the rest waits for the next packet.
+    const int ch = std::max(1, int(FInNumCh));
+    int group = 0, keep = 0;
+    switch (FInBPS) {
+      case 16: group = keep = 2 * ch; break;
+      // Two frames per group: their top 16 bits first, then the low 4 (8) bits of each.
+      case 20: group = 5 * ch, keep = 4 * ch; break;
+      case 24: group = 6 * ch, keep = 4 * ch; break;
+      case 32: group = 4 * ch; break;
+      default: return S_OK;
+    }
+    FMemStream.insert(FMemStream.end(), data, data + length);
+    const std::uint8_t* in = FMemStream.data();
+    const int total = int(FMemStream.size());
+    const int whole = total / group * group;
     auto put = [&](std::int16_t v) {
       if (size_t(decoded) + 2 > room) return;
       out[decoded] = std::uint8_t(v), out[decoded + 1] = std::uint8_t(v >> 8);
       decoded += 2;
     };
-    auto be16 = [&](int i) { return std::int16_t(data[i] << 8 | data[i + 1]); };
-    switch (FInBPS) {
-      case 16:
-        for (int i = 0; i + 1 < length; i += 2) put(be16(i));
-        break;
-      case 20:
-      case 24: {
-        // Groups of 4 samples (2 for mono): the first 8 (4) bytes are their top 16 bits.
-        const int group = (FInBPS == 20 ? 10 : 12) / (FInNumCh == 1 ? 2 : 1), keep = FInNumCh == 1 ? 4 : 8;
-        for (int g = 0; g + group <= length; g += group)
-          for (int i = 0; i < keep; i += 2) put(be16(g + i));
-        break;
-      }
-      case 32:
-        for (int i = 0; i + 3 < length; i += 4)
-          put(std::int16_t(std::int32_t(std::uint32_t(data[i]) << 24 | data[i + 1] << 16 | data[i + 2] << 8 | data[i + 3]) /
+    for (int g = 0; g < whole; g += group) {
+      if (FInBPS == 32) {
+        for (int i = 0; i < group; i += 4)
+          put(std::int16_t(std::int32_t(std::uint32_t(in[g + i]) << 24 | in[g + i + 1] << 16 | in[g + i + 2] << 8 |
+                                        in[g + i + 3]) /
                            65536));
-        break;
-      default:
-        break;
+      } else {
+        for (int i = 0; i < keep; i += 2) put(std::int16_t(in[g + i] << 8 | in[g + i + 1]));
+      }
     }
+    FMemStream.erase(FMemStream.begin(), FMemStream.begin() + whole);
     return S_OK;
   }
   // The raw PCM family: the converter makes 16-bit samples of any width.
@@ -312,6 +317,9 @@ HRESULT TFFAudioCodec::PassThrough(const BYTE* data, int length) {
     else writeBurst(dst, dts ? (f.samples == 512 ? 11 : f.samples == 1024 ? 12 : 13) : (1 | ((p[5] & 7) << 8)), p, f.length);
     pos += size_t(f.length);
     REFERENCE_TIME start = FSampleTime, stop = start + std::int64_t(f.samples) * 10000000 / f.sampleRate;
+    // A burst cannot be cut: one that starts in the priming samples plays from 0, and those
+    // after it follow on.
+    if (start < 0 && stop > 0) stop -= start, start = 0;
     FSampleTime = stop;
     if (start < 0) continue;
     hr = DeliverOutput(out, burst, start, stop, true);
@@ -325,7 +333,8 @@ HRESULT TFFAudioCodec::PassThrough(const BYTE* data, int length) {
 HRESULT TFFAudioCodec::DeliverOutput(IMediaSample* out, LONG length, REFERENCE_TIME start, REFERENCE_TIME stop,
                                      bool stamp) {
   out->SetActualDataLength(length);
-  out->SetPreroll(FmsIn && FmsIn->IsPreroll() == S_OK);
+  // A packet that starts before 0 (priming) is preroll; what of it plays from 0 on is not.
+  out->SetPreroll(FmsIn && FmsIn->IsPreroll() == S_OK && !(stamp && stop > 0));
   out->SetMediaTime(nullptr, nullptr);
   if (stamp) out->SetTime(&start, &stop);
   out->SetSyncPoint(TRUE);

@@ -115,6 +115,7 @@ const TAudioCodecInfo kAudioCodecs[] = {
     {FourCCKey("dtsc"), 0x15004, u"DTS", 1, 0, 0, 0},
     {0xFFFE, 0x15060, u"DFPWM", 1, 0, 0, 0},
     {0x0215, 0x15006, u"DVAUDIO", 1, 0, 0, 0},
+    {0x0216, 0x15006, u"DVAUDIO", 1, 0, 0, 0},
     {FourCCKey("vdva"), 0x15006, u"DVAUDIO", 1, 0, 0, 0},
     {FourCCKey("ec-3"), 0x15029, u"EAC3", 1, 0, 0, 0},
     {FourCCKey("sevc"), 0x250009, u"EVRC", 1, 0, 0, 0},

@@ -21,7 +21,12 @@ constexpr std::int32_t kNtscFrame = 120000, kPalFrame = 144000;
 constexpr std::int64_t kMinimumSize = 122000;
 constexpr std::int32_t kAudioSourcePack = 4323, kAudioControlPack = 5603;
 
+constexpr std::int32_t kBlockBytes = 80, kSequenceBytes = 150 * kBlockBytes;
+
 Tdv_priv* dvPriv(Tdemuxer* d) { return static_cast<Tdv_priv*>(d->priv); }
+
+// The bytes of a frame's audio blocks (7200 for 525/60, 8640 for 625/50).
+std::int32_t audioBytes(const Tdv_priv* p) { return p->frame_size / kSequenceBytes * 9 * kBlockBytes; }
 
 double framesPerSecond(const Tdv_priv* p) { return p->frame_size == kPalFrame ? 25.0 : 30000.0 / 1001.0; }
 
@@ -69,6 +74,7 @@ TDvFrameInfo ParseDvFrame(const std::uint8_t* f, std::int32_t len) {
     // Reserved frequency codes: no sound we could play.
     info.has_audio = (d3 & 2) == 0 && code <= 2;
     if (info.has_audio) info.sample_rate = kRates[code];
+    info.nonlinear12 = (d3 & 7) == 1;
   }
   return info;
 }
@@ -114,7 +120,9 @@ std::int32_t dv_read_header(Tdemuxer* d) {
   if (info.has_audio && !audioOff(d)) {
     Tdemux_audio_header* ah = NewAudioHeader(d, 0);
     if (!ah) return 0;
-    ah->format = FourCCOf("RADV");
+    // The frame's audio blocks go to the DV sound decoder, which tells the systems apart by
+    // their size: 9 blocks of 80 bytes in each of 10 (525/60) or 12 (625/50) sequences.
+    ah->format = info.pal ? 0x0216 : 0x0215;
     ah->samplerate = info.sample_rate;
     ah->channels = 2;
     ah->samplesize = 2;
@@ -122,10 +130,10 @@ std::int32_t dv_read_header(Tdemuxer* d) {
     if (!wf) return 0;
     wf->wFormatTag = WORD(ah->format & 0xFFFF);
     wf->nChannels = 2;
-    wf->wBitsPerSample = 16;
+    wf->wBitsPerSample = info.nonlinear12 ? 12 : 16;
     wf->nSamplesPerSec = DWORD(info.sample_rate);
-    wf->nAvgBytesPerSec = DWORD(p->frame_size * fps);
-    wf->nBlockAlign = WORD(p->frame_size & 0xFFFF);
+    wf->nBlockAlign = WORD(audioBytes(p));
+    wf->nAvgBytesPerSec = DWORD(wf->nBlockAlign * fps);
     ah->wf = wf;
     ah->wf_len = sizeof(WAVEFORMATEX);
     ah->i_bps = std::int32_t(wf->nAvgBytesPerSec);
@@ -153,11 +161,17 @@ std::int32_t dv_demux_fill_buffer(Tdemuxer* d, Tdemux_stream*) {
   dp->flags = 1;  // every DV frame is a picture of its own
   d->filepos = p->pos;
   if (!audioOff(d) && d->audio && d->audio->sh)
-    if (Tdemux_packet* copy = CopyDemuxPacket(dp)) {
-      copy->pts = dp->pts;
-      copy->pos = dp->pos;
-      copy->flags = dp->flags;
-      AddStreamPacket(d->audio, copy);
+    if (Tdemux_packet* sound = NewDemuxPacket(audioBytes(p))) {
+      // The audio blocks in stream order: each sequence's nine, sequence after sequence.
+      const std::int32_t sequences = p->frame_size / kSequenceBytes;
+      std::uint8_t* to = sound->buffer;
+      for (std::int32_t q = 0; q < sequences; ++q)
+        for (std::int32_t j = 0; j < 9; ++j, to += kBlockBytes)
+          std::memcpy(to, dp->buffer + q * kSequenceBytes + (6 + 16 * j) * kBlockBytes, kBlockBytes);
+      sound->pts = dp->pts;
+      sound->pos = dp->pos;
+      sound->flags = dp->flags;
+      AddStreamPacket(d->audio, sound);
     }
   AddStreamPacket(d->video, dp);
   p->pos += p->frame_size;

@@ -17,6 +17,7 @@ struct TDvFrameInfo {
   bool pal = false;  // 625/50
   bool has_audio = false;
   std::int32_t sample_rate = 48000;
+  bool nonlinear12 = false;  // 12-bit nonlinear samples (else 16-bit linear)
 };
 
 // The system and sound of a frame's first bytes (at least 5604 of them for the sound).

@@ -74,6 +74,9 @@ struct Tmov_track {
   bool little_endian = false;
   // Bytes of each chunk made by cutting one big audio chunk into samples (0: not cut).
   std::int32_t cut_sample_bytes = 0;
+  // Chunk mode: where the edit list puts the first sample (track units; negative for an
+  // encoder's priming samples).
+  std::int64_t chunk_time_offset = 0;
   char16_t lang[4] = {};
   QString name;
   // A table that could not be read: the track is kept out of the open.

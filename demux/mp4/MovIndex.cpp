@@ -37,6 +37,9 @@ void MovApplyEdits(Tmov_track* t, std::int32_t movieTimescale) {
     if (e.media_time < 0) continue;
     std::int64_t s0 = 0;
     while (s0 < count && t->samples[std::size_t(s0)].time < e.media_time) ++s0;
+    // Sound starts with the frame that holds the edit's first sample: its samples before it
+    // are cut by the decoder.
+    if (t->track_type == MovTrackAudio && s0 > 0 && (s0 == count || t->samples[std::size_t(s0)].time > e.media_time)) --s0;
     if (s0 >= count) continue;
     // A picture edit starts at the earliest presentation time it reaches; with reordered
     // frames that need not be the first such sample in decoding order. A sound edit starts
@@ -92,13 +95,30 @@ void build_mov_track_index(Tdemuxer* demuxer, Tmov_track* t, std::int32_t movieT
   if (t->samples.empty()) {
     const auto& tts = t->time_to_sample;
     if (tts.size() == 1 || (tts.size() == 2 && tts[1].num == 1)) t->sample_duration = std::int32_t(tts[0].dur);
+    // One edit that plays media (after empty ones): its start is the track's time 0.
+    std::int64_t offset = 0, playing = 0;
+    for (const Tmov_edit& e : t->edit_list) {
+      std::int64_t span = 0;
+      if (e.media_time >= 0) {
+        if (playing++ == 0) offset -= e.media_time;
+      } else if (playing == 0 && mulDiv(e.dur, t->timescale, movieTimescale, span)) {
+        offset += span;
+      }
+    }
+    t->chunk_time_offset = playing == 1 ? offset : 0;
     if (t->track_type == MovTrackAudio && t->sample_size > 0 && t->chunks.size() == 1) {
       const Tmov_chunk big = t->chunks[0];
       std::int64_t n = std::min<std::int64_t>(big.size, MovMaxSamples);
       if (fileSize > 0) n = std::min(n, fileSize / t->sample_size + 1);
-      t->chunks.resize(std::size_t(n));
-      for (std::int64_t k = 0; k < n; ++k)
-        t->chunks[std::size_t(k)] = Tmov_chunk{k, std::uint32_t(t->sample_size), 0, big.pos + k * t->sample_size};
+      // PCM (a sample per frame) is cut into 20 ms blocks, other fixed-size samples one by one.
+      const std::int64_t group = t->sample_duration == 1 && t->timescale >= 100 ? t->timescale / 50 : 1;
+      const std::int64_t cuts = (n + group - 1) / group;
+      t->chunks.resize(std::size_t(cuts));
+      for (std::int64_t k = 0; k < cuts; ++k) {
+        const std::int64_t first = k * group;
+        t->chunks[std::size_t(k)] =
+            Tmov_chunk{first, std::uint32_t(std::min(group, n - first)), 0, big.pos + first * t->sample_size};
+      }
       t->cut_sample_bytes = t->sample_size;
       t->sample_size = 1;
     }
@@ -249,14 +269,15 @@ std::optional<double> seek_mov_track(Tmov_track* t, std::int32_t flags, double t
   }
   // Chunk mode.
   if (t->chunks.empty()) return std::nullopt;
-  std::uint64_t n = t->sample_duration > 0 ? std::uint64_t(target / t->sample_duration) : 0;
+  if (flags & SeekAbsolute) target = std::max(0.0, target - double(t->chunk_time_offset));
+  std::uint64_t n = t->sample_duration > 0 && !toStart ? std::uint64_t(target / t->sample_duration) : 0;
   if (!(flags & SeekAbsolute) && t->pos >= 0 && t->pos < std::int64_t(t->chunks.size()))
     n += std::uint64_t(t->chunks[std::size_t(t->pos)].sample);
   const auto it = std::lower_bound(t->chunks.begin(), t->chunks.end(), n,
                                    [](const Tmov_chunk& c, std::uint64_t v) { return std::uint64_t(c.sample) < v; });
   if (it == t->chunks.end()) return std::nullopt;
   t->pos = it - t->chunks.begin();
-  return double(it->sample) * t->sample_duration / t->timescale;
+  return (double(it->sample) * t->sample_duration + double(t->chunk_time_offset)) / t->timescale;
 }
 
 std::vector<std::uint8_t> MovReadFirstData(Tdemuxer* demuxer, const Tmov_track* t, std::int64_t cap) {

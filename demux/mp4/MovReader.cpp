@@ -192,7 +192,7 @@ std::int32_t mov_demux_fill_buffer(Tdemuxer* demuxer, Tdemux_stream* ds) {
   if (t->sample_size != 0) {
     if (t->pos < 0 || t->pos >= std::int64_t(t->chunks.size())) return 0;
     const Tmov_chunk& c = t->chunks[std::size_t(t->pos)];
-    time = double(c.sample) * t->sample_duration / t->timescale;
+    time = (double(c.sample) * t->sample_duration + double(t->chunk_time_offset)) / t->timescale;
     x = (t->sample_size == 1 || t->fourcc == MovFourCC("twos") || t->fourcc == MovFourCC("sowt"))
             ? std::int64_t(c.size)
             : std::int64_t(c.size) * t->sample_size;
@@ -206,9 +206,9 @@ std::int32_t mov_demux_fill_buffer(Tdemuxer* demuxer, Tdemux_stream* ds) {
       else
         x = x * t->channels * t->bytes_per_sample;
     }
-    // A chunk cut from one big chunk holds exactly one sample's bytes, whatever the
+    // A chunk cut from one big chunk holds exactly its samples' bytes, whatever the
     // description says of frames and channels.
-    if (t->cut_sample_bytes > 0) x = t->cut_sample_bytes;
+    if (t->cut_sample_bytes > 0) x = std::int64_t(c.size) * t->cut_sample_bytes;
     pos = c.pos;
   } else {
     std::int64_t frame = t->pos;

@@ -336,6 +336,10 @@ void read_sound_description(Tdemuxer* demuxer, Tdemux_audio_header* sh, Tmov_tra
         }
         sh->i_bps = std::int32_t(es.avg_bitrate / 8);
         if (es.object_type == 0x6B || es.object_type == 0x69) format = 80;
+        // Dolby and DTS sound in an MPEG-4 audio entry, by their registered object types.
+        if (es.object_type == 0xA5) format = 0x2000;
+        if (es.object_type == 0xA6) format = MovFourCC("ec-3");
+        if (es.object_type == 0xA9) format = 0x2001;
         if (es.object_type == 0xE1) {
           channels = 1;
           t->channels = t->bytes_per_sample = sh->samplesize = 1;

@@ -188,6 +188,7 @@ GUID audioSubtype(std::uint32_t format, const WAVEFORMATEX* block, bool second, 
   }
   if (format == fourcc("MP4A") || format == fourcc("MP4L")) return FourCCGuid(DWORD(0xFF));
   if (format == fourcc("TRHD")) return MEDIASUBTYPE_TRUEHD;
+  if (format == fourcc("ec-3")) return MEDIASUBTYPE_DOLBY_DDPLUS;
   struct RealCodec {
     std::uint32_t format;
     DWORD subtype;

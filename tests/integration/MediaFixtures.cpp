@@ -18,6 +18,7 @@ QStringList tone(const char* seconds = "2") {
           QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(QLatin1String(seconds))};
 }
 QStringList words(const char* text) { return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+QStringList stereo44Two() { return words("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2"); }
 
 const QStringList kH264 = words("-c:v libx264 -g 12 -bf 2 -pix_fmt yuv420p -preset veryfast");
 const QStringList kAac = words("-c:a aac -b:a 64k");
@@ -164,6 +165,15 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("alac-51.mov", step({six, words("-c:a alac"), out}));
   add("aac-stereo.mp4", step({words("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a aac"), out}));
   add("mp2.mp4", step({tone(), words("-ac 2 -c:a mp2"), out}));
+  // Sound of other kinds in QuickTime and MP4: big-endian PCM, MP3 at 48 kHz behind an edit,
+  // AC-3, E-AC-3 and DTS.
+  const QStringList tone48s = words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -ac 2");
+  add("twos.mov", step({stereo44Two(), words("-c:a pcm_s16be"), out}));
+  add("in24.mov", step({stereo44Two(), words("-c:a pcm_s24be"), out}));
+  add("mp3-48k.mov", step({tone48s, words("-c:a libmp3lame"), out}));
+  add("ac3.mp4", step({tone48s, words("-c:a ac3"), out}));
+  add("eac3.mp4", step({tone48s, words("-c:a eac3"), out}));
+  add("dts.mp4", step({tone48s, words("-c:a dca -strict -2"), out}));
   // Full-scale stereo (a mixer gain limit would show), and 7.1 with a tone of its own per channel.
   add("loud-stereo.m4a", step({words("-f lavfi -i aevalsrc=0.95*sin(2*PI*440*t)|0.95*sin(2*PI*660*t):s=44100:d=2 -c:a aac -b:a 192k"), out}));
   add("flac-71.mkv",
@@ -214,6 +224,10 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("mpeg2-mp2.mpg", step({pal, tone48, words("-c:v mpeg2video -c:a mp2 -f vob"), out}));
   add("ac3.vob", step({ntscDvd, tone48, words("-c:v mpeg2video -aspect 16:9 -c:a ac3 -f vob"), out}));
   add("lpcm.vob", step({pal, tone48, words("-c:v mpeg2video -c:a pcm_dvd -f vob"), out}));
+  add("lpcm24.vob", step({pal, tone48, words("-c:v mpeg2video -c:a pcm_dvd -sample_fmt s32 -f vob"), out}));
+  add("mono-mp2.mpg", step({sif, words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -ac 1 "
+                                       "-c:v mpeg1video -c:a mp2 -b:a 128k -f mpeg"),
+                            out}));
   add("h264.mpg", step({qvga, stereo, kH264, words("-c:a mp2 -f mpeg"), out}));
   add("raw.m2v", step({pal, words("-c:v mpeg2video -f mpeg2video"), out}));
   // Elementary streams whose headers the demuxers parse, against ffprobe's view of them.

@@ -13,7 +13,7 @@ TEST(CodecTable, SizesAndUniqueVideoKeys) {
   const TVideoCodecInfo* v = VideoCodecTable(video);
   AudioCodecTable(audio);
   EXPECT_EQ(video, 362);  // 251 records, our VP90 and the later codecs' FourCCs
-  EXPECT_EQ(audio, 140);
+  EXPECT_EQ(audio, 141);
   std::set<std::uint32_t> keys;
   for (int i = 0; i < video; ++i) EXPECT_TRUE(keys.insert(v[i].key).second) << nameOf(&v[i]).toStdString();
 }

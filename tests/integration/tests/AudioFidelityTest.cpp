@@ -41,6 +41,51 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AudioGapless,
                                            TGaplessCase{"aac-stereo.mp4", 0}),
                          [](const auto& info) { return TestCaseName(info.param.fixture); });
 
+struct TTrackCase {
+  const char* fixture;
+  int tolerance;  // libdca rounds its own way
+  const char* filters = nullptr;  // ffmpeg's down-mix of a mono source, as the default mixer makes it
+};
+
+class AudioTracks : public ::testing::TestWithParam<TTrackCase> {};
+
+// PCM and coded tracks of every container the player meets, through the default stereo output:
+// as many samples as ffmpeg decodes, each equal.
+TEST_P(AudioTracks, PlayAsFfmpegDecodesThem) {
+  const TTrackCase c = GetParam();
+  INTEGRATION_FIXTURE(c.fixture, path, probe);
+  const TPcm ours = PlayToWave(path, {}, nullptr, kPolicy);
+  QStringList filters;
+  if (c.filters) filters << QStringLiteral("-af") << QLatin1String(c.filters);
+  const std::vector<std::int16_t> ref = FfmpegPcm(path, filters);
+  ASSERT_FALSE(ref.empty());
+  ASSERT_EQ(ours.channels, 2);
+  EXPECT_EQ(ours.samples.size(), ref.size());
+  EXPECT_LE(worstDifference(ours.samples, ref), c.tolerance);
+}
+
+const char* const kMonoToStereo = "pan=stereo|FL=0.70710677*c0|FR=0.70710677*c0";
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, AudioTracks,
+                         ::testing::Values(TTrackCase{"lpcm.vob", 0}, TTrackCase{"lpcm24.vob", 0}, TTrackCase{"pal.dv", 0},
+                                           TTrackCase{"ntsc.dv", 0}, TTrackCase{"twos.mov", 0}, TTrackCase{"in24.mov", 0},
+                                           TTrackCase{"mono-mp2.mpg", 1, kMonoToStereo}, TTrackCase{"mp3-48k.mov", 1},
+                                           TTrackCase{"ac3.mp4", 0}, TTrackCase{"eac3.mp4", 0}, TTrackCase{"dts.mp4", 4}),
+                         [](const auto& info) { return TestCaseName(info.param.fixture); });
+
+// Big-endian PCM in QuickTime reaches the renderer in blocks, not a sample at a time.
+TEST(AudioTracksBlocks, QuickTimePcmInTwentyMillisecondBlocks) {
+  INTEGRATION_FIXTURE("twos.mov", path, probe);
+  QByteArray out, errors;
+  ASSERT_EQ(RunGraphplay({QStringLiteral("--policy"), QStringLiteral("--null"), QStringLiteral("--fast"), path}, &out, &errors), 0);
+  const qsizetype at = out.indexOf("DirectSound Renderer/In audio");
+  ASSERT_GE(at, 0) << out.constData();
+  const QByteArray line = out.mid(at, out.indexOf('\n', at) - at);
+  const qsizetype colon = line.indexOf("}: ");
+  ASSERT_GE(colon, 0) << line.constData();
+  EXPECT_EQ(line.mid(colon + 3).split(' ').front().toInt(), 100) << line.constData();  // 2 s in 20 ms
+}
+
 // The default output (stereo, automatic gain) passes full-scale stereo bit for bit.
 TEST(AudioStereoOut, FullScaleStereoIsUntouched) {
   INTEGRATION_FIXTURE("loud-stereo.m4a", path, probe);

@@ -1,5 +1,5 @@
 // Raw DV from ffmpeg's dv muxer through the whole graph: whole frames on the picture pin at frame
-// times, a copy of each on the sound pin; exact seeks; files without sound.
+// times, each frame's audio blocks on the sound pin; exact seeks; files without sound.
 #include "IntegrationSupport.h"
 #include "demux/dv/RawDvDemuxer.h"
 #include "tests/integration/PlaybackGraph.h"
@@ -33,7 +33,11 @@ TEST_P(RawDvPacketMatch, EveryFrameOnBothPins) {
   for (std::size_t i = 0; i < v.size(); ++i) {
     const qsizetype size = vp[i].size;
     ASSERT_EQ(v[i].bytes, file.mid(qsizetype(i) * size, size)) << "frame " << i;
-    ASSERT_EQ(a[i].bytes, v[i].bytes) << "frame " << i;
+    // The nine audio blocks of each 80-byte-block sequence, sequence after sequence.
+    QByteArray blocks;
+    for (qsizetype q = 0; q < size / 12000; ++q)
+      for (qsizetype j = 0; j < 9; ++j) blocks += v[i].bytes.mid(q * 12000 + (6 + 16 * j) * 80, 80);
+    ASSERT_EQ(a[i].bytes, blocks) << "frame " << i;
     EXPECT_LE(std::llabs(AbsoluteTime(v[i]) - ProbeTicksToHns(vp[i].pts.value_or(0), *vs)), 1) << "frame " << i;
     EXPECT_LE(std::llabs(AbsoluteTime(a[i]) - ProbeTicksToHns(ap[i].pts.value_or(0), *as)), 1) << "frame " << i;
   }
