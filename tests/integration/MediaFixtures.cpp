@@ -174,6 +174,9 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("ac3.mp4", step({tone48s, words("-c:a ac3"), out}));
   add("eac3.mp4", step({tone48s, words("-c:a eac3"), out}));
   add("dts.mp4", step({tone48s, words("-c:a dca -strict -2"), out}));
+  // Transport streams of sound alone: frames split across PES packets, the last PES at the end.
+  add("ac3-audio.ts", step({words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=5 -ac 2 -c:a ac3"), out}));
+  add("mp2-audio.ts", step({words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=5 -ac 2 -c:a mp2"), out}));
   // Full-scale stereo (a mixer gain limit would show), and 7.1 with a tone of its own per channel.
   add("loud-stereo.m4a", step({words("-f lavfi -i aevalsrc=0.95*sin(2*PI*440*t)|0.95*sin(2*PI*660*t):s=44100:d=2 -c:a aac -b:a 192k"), out}));
   add("flac-71.mkv",

@@ -97,6 +97,8 @@ TEST(MyWideStrings, SortFileListMethods) {
       {9, {"d:b2", "c:b1"}, {"c:b1", "d:b2"}},  // above 6 sorts as 4
       {-3, {"track10", "track2", "track1"}, {"track1", "track2", "track10"}},
       {1, {"a", "c", "b"}, {"c", "b", "a"}},
+      {0, {"/m/a.mp4", "/m/b.mp4", "/m/c.mp4"}, {"/m/a.mp4", "/m/b.mp4", "/m/c.mp4"}},
+      {0, {"/m/c.mp4", "/m/a.mp4", "/m/b.mp4", "/m/d.mp4"}, {"/m/a.mp4", "/m/b.mp4", "/m/c.mp4", "/m/d.mp4"}},
   };
   for (const auto& c : cases) {
     TMyWideStrings l;

@@ -10,6 +10,9 @@
 namespace {
 // Stream time 0 lies this far after the moment Run is called, so every filter has started.
 constexpr REFERENCE_TIME kRunLatency = 100000;  // 10 ms
+// How long a run from stop waits for the renderers to be cued before it starts the clock anyway
+// (a stream with nothing to deliver yet keeps its renderer waiting).
+constexpr DWORD kCueTimeoutMs = 1500;
 constexpr double kUnitsPerSecond = 10000000.0;
 
 }  // namespace
@@ -179,13 +182,24 @@ HRESULT TFilterGraph::Pause() {
 }
 
 HRESULT TFilterGraph::Run(REFERENCE_TIME tStart) {
-  TBCAutoLock l(&FLock);
-  if (FState == State_Running) return S_OK;
   HRESULT hr = S_OK;
-  if (FState == State_Stopped) {
-    hr = Pause();
-    if (FAILED(hr)) return hr;
+  {
+    TBCAutoLock l(&FLock);
+    if (FState == State_Running) return S_OK;
+    if (FState == State_Stopped) {
+      hr = Pause();
+      if (FAILED(hr)) return hr;
+    }
   }
+  // The clock starts when the renderers hold their first samples (a large picture takes a while
+  // to decode): started before, the first pictures would be late and shown back to back while
+  // the sound plays on. Waited for without the graph lock, which the streaming threads may need.
+  if (hr == S_FALSE && tStart == 0) {
+    FILTER_STATE fs;
+    GetState(kCueTimeoutMs, &fs);
+  }
+  TBCAutoLock l(&FLock);
+  if (FState != State_Paused) return FState == State_Running ? S_OK : hr;
   if (tStart == 0 && FClock) {
     REFERENCE_TIME now = 0;
     FClock->GetTime(&now);

@@ -29,9 +29,11 @@ QStringList FilesByMask(const QString& argument, const QString& mediaExtensions)
   QStringList found;
   const QFileInfo info(argument);
   if (info.isDir()) {
+    // The masks are "*.AVI;*.MP4;...": an extension matches in any case, the last one too.
+    const QString masks = mediaExtensions + u';';
     const QDir dir(argument);
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Files, QDir::Name))
-      if (mediaExtensions.contains(u'.' + entry.suffix().toLower() + u';')) found << entry.absoluteFilePath();
+      if (masks.contains(u'.' + entry.suffix() + u';', Qt::CaseInsensitive)) found << entry.absoluteFilePath();
   } else if (argument.contains(u'*') || argument.contains(u'?')) {
     const QDir dir = info.dir();
     for (const QFileInfo& entry : dir.entryInfoList({info.fileName()}, QDir::Files, QDir::Name))
@@ -183,7 +185,9 @@ void TMainForm::FormActivate() {
     ReOpenSubtitle(subtitle, nullptr, 0, -1, true, true);
   }
   if (desktop) PostMessage(FHandle, MsgDesktopPlay, 9, 9);
-  if (startMs > 0) SeekPos(startMs * 10000, true, -1);
+  // The key frame at or before the start: a backward seek steps off a key frame it stands
+  // on, so it aims a unit past the start.
+  if (startMs > 0) SeekPos(startMs * 10000 + 1, true, -1);
   if (chLeft || chRight || chAll) {
     TOptionAreaKey key;
     if (key.Open(true)) {

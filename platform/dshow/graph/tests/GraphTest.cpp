@@ -158,6 +158,26 @@ TEST_F(GraphTest, IntelligentConnectBuildsChainAndStreamsInOrder) {
   expectStream(renderer->Samples(), 0, src->Stream()->FCount);
 }
 
+// A run from stop starts the clock once the renderer holds its first sample: a late first sample
+// is not late against the clock, and stream time 0 is when it came.
+TEST_F(GraphTest, RunStartsTheClockWhenTheRendererIsCued) {
+  TTestSource* src = nullptr;
+  auto source = makeFilter<TTestSource>(&src);
+  src->Stream()->FFirstDelayMs = 300;
+  FGraph->AddFilter(source.Get(), u"Source");
+  ASSERT_EQ(FGraph->Render(firstPin(source.Get(), PINDIR_OUTPUT).Get()), S_OK);
+  ComPtr<IBaseFilter> rf;
+  FGraph->FindFilterByName(u"Test Renderer", rf.ReleaseAndGetAddressOf());
+  auto* renderer = dynamic_cast<TTestRenderer*>(rf.Get());
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_TRUE(SUCCEEDED(FControl->Run()));
+  ASSERT_TRUE(pumpUntil([&] { return !renderer->Samples().empty(); }));
+  LONGLONG pos = -1;
+  ASSERT_EQ(FSeeking->GetCurrentPosition(&pos), S_OK);
+  EXPECT_LT(pos, 1000000) << "the clock ran while the first sample was on its way";
+  EXPECT_EQ(waitComplete(), 1);
+}
+
 TEST_F(GraphTest, PauseRunSeekStopAndRunAgain) {
   TTestSource* src = nullptr;
   auto source = makeFilter<TTestSource>(&src);

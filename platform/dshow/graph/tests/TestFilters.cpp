@@ -1,3 +1,5 @@
+#include <chrono>
+#include <thread>
 #include "TestFilters.h"
 
 #include <cstring>
@@ -39,6 +41,7 @@ HRESULT TTestStream::OnThreadStartPlay() { return DeliverNewSegment(FSegmentStar
 HRESULT TTestStream::FillBuffer(IMediaSample* pSample) {
   const int i = FNext++;
   if (i >= FCount) return S_FALSE;
+  if (i == 0 && FFirstDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FFirstDelayMs));
   REFERENCE_TIME start = i * kPeriod - FSegmentStart, stop = start + kPeriod;
   pSample->SetTime(&start, &stop);
   pSample->SetSyncPoint(i % FSyncEvery == 0);

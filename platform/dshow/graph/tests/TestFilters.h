@@ -59,6 +59,7 @@ class TTestStream : public TBCSourceStream, public IMediaSeeking {
   static constexpr REFERENCE_TIME kPeriod = 20000;  // 2 ms
   int FCount = 50;          // samples in the whole stream
   int FSyncEvery = 5;       // every 5th sample is a sync point
+  int FFirstDelayMs = 0;    // the first sample is this late (a slow decoder)
   std::atomic<int> FNext{0};
   REFERENCE_TIME FSegmentStart = 0;
   std::atomic<int> FSeeks{0};

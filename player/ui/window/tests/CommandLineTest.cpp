@@ -1,6 +1,8 @@
 // The first instance's command line, read when the main window is first shown.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include "foundation/startup/Application.h"
 #include "controls/SkinPanel.h"
 #include "platform/win32/Program.h"
@@ -34,6 +36,25 @@ TEST_F(CommandLineTest, StartPositionAndCloseAfterTheList) {
   EXPECT_GE(MainForm->GetMediaCurrentTime(), 40000000);
   EXPECT_LT(MainForm->GetMediaCurrentTime(), 50000000);
   EXPECT_EQ(MainForm->GetCompOperation(), 3);
+}
+
+TEST_F(CommandLineTest, AStartOnAKeyFrameStartsThere) {
+  Start({QStringLiteral("/START"), QStringLiteral("12000"), Fixture("long.mp4")});
+  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
+  EXPECT_GE(MainForm->GetMediaCurrentTime(), 120000000);
+  EXPECT_LT(MainForm->GetMediaCurrentTime(), 130000000);
+}
+
+TEST_F(CommandLineTest, AFolderPlaysInNameOrder) {
+  QTemporaryDir dir;
+  for (const char* name : {"b.mp4", "c.mp4", "a.mp4"}) ASSERT_TRUE(QFile::copy(Fixture("play-a.mp4"), dir.filePath(name)));
+  OpenWithFileMode = 0;
+  Start({dir.path()});
+  ASSERT_EQ(PlayListForm->FPlayList->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(QFileInfo(PlayListForm->FPlayList->Get(i)).fileName(), QString(QChar(u'a' + i)) + ".mp4");
+  ASSERT_TRUE(WaitFor([] { return MainForm->FMediaGraphBuilder != nullptr; }, 10000));
+  EXPECT_EQ(QFileInfo(MainForm->FCurrentMediaFile).fileName(), QStringLiteral("a.mp4"));
+  OpenWithFileMode = 1;
 }
 
 TEST_F(CommandLineTest, DeviceSwitchesTheLastWinsAndASubAtTheEndIsIgnored) {
