@@ -300,6 +300,7 @@ class TMainForm : public QWidget,
   bool OpenWithDirectShow(const QString& Source, int FileType, int DetailType, bool ForceSeamless,
                           TCustomGraphBuilder*& Builder, HRESULT& RenderResult);
   void ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName, int FileType);
+  void EndAfterFailedOpen(const QString& failed);
   void SaveResumePosition();
   void ApplyAfterOptionSet();
   int VideoTransTypeFor(bool& fastPath);

@@ -47,6 +47,19 @@ void TMainForm::GraphNotify() {
   }
 }
 
+// A list that was to close (or shut down) the program when it ends still does when its last
+// entry could not be played: once the message about it was answered.
+void TMainForm::EndAfterFailedOpen(const QString& failed) {
+  const int op = GetCompOperation();
+  if (op != 3 && op != 4) return;
+  if (PlayListForm) {
+    const int at = PlayListForm->FPlayList->IndexOfIgnoreCase(failed);
+    if (at >= 0 && at + 1 < PlayListForm->FPlayList->GetCount()) return;
+  }
+  StartIdleVideo(true, RestoreNormal, false);
+  PostMessage(FHandle, MsgCloseOrShutDown, op == 3 ? 0 : 1, op == 3 ? 0 : 1);
+}
+
 void TMainForm::MediaEnd() {
   if (MediaOpening) return;
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,4,0);"));

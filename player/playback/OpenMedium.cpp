@@ -195,6 +195,7 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
     } else {
       MessageBoxW(FHandle, Source + u'\r' + QStringLiteral("위 파일을 열 수 없거나 찾을 수 없습니다."),
                   QStringLiteral("Rerudoza"), MB_OK | MB_ICONWARNING);
+      EndAfterFailedOpen(Source);
     }
     closingSteps();
     return false;

@@ -158,6 +158,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
       } else if (!FOpenAborted && !AutoPlayNextFile && RenderResult != VFW_S_PARTIAL_RENDER) {
         if (FHiddenURL && ReportName.contains(QStringLiteral("://"))) ReportName = QStringLiteral("Unknown");
         ReportStartFailure(Builder, RenderResult, ReportName, FileType);
+        if (FAILED(EngineResult)) EndAfterFailedOpen(FCurrentMediaFile);
       }
       if (FAILED(EngineResult)) {
         if (Builder->FNeedFree) delete Builder;

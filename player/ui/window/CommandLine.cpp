@@ -145,9 +145,9 @@ void TMainForm::FormActivate() {
       if (DropTargetFileList != QStringLiteral("__PROCESSED_@@"))
         for (const QString& name : DropTargetFileList.split(u'\r', Qt::SkipEmptyParts)) list.Add(name);
       DropTargetFileList = QStringLiteral("__PROCESSED_@@");
-    } else if (a.startsWith(u'/') && !QFileInfo::exists(raw)) {
-      // A switch of no meaning here; absolute paths start with "/" too, so only names that exist
-      // count as files.
+    } else if (a.startsWith(u'/') && a.indexOf(u'/', 1) < 0 && !QFileInfo::exists(raw)) {
+      // A switch of no meaning here. Absolute paths start with "/" too: a name with a folder in
+      // it is a file, and a missing one is reported by the open.
     } else if (a.endsWith(QStringLiteral(".VOD"))) {
       CopyLoadSkinList(raw);
     } else {

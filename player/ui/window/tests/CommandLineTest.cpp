@@ -6,6 +6,7 @@
 #include "foundation/startup/Application.h"
 #include "controls/SkinPanel.h"
 #include "platform/win32/Program.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "tools/common/StoredZip.h"
 
@@ -55,6 +56,34 @@ TEST_F(CommandLineTest, AFolderPlaysInNameOrder) {
   ASSERT_TRUE(WaitFor([] { return MainForm->FMediaGraphBuilder != nullptr; }, 10000));
   EXPECT_EQ(QFileInfo(MainForm->FCurrentMediaFile).fileName(), QStringLiteral("a.mp4"));
   OpenWithFileMode = 1;
+}
+
+// A list that is to close the program at its end closes it also when its only entry is a missing
+// absolute path or a file no splitter takes, once the message about it was answered.
+TEST_F(CommandLineTest, CloseAfterAFailedLastEntry) {
+  QTemporaryDir dir;
+  const QString junk = dir.filePath(QStringLiteral("junk.mp4"));
+  {
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(70000, 'x'));
+  }
+  for (const QString& bad : {dir.filePath(QStringLiteral("missing.mp4")), junk}) {
+    SCOPED_TRACE(bad.toStdString());
+    Start({QStringLiteral("/CLOSE"), bad});
+    // The close request is a posted window message.
+    ASSERT_TRUE(WaitFor(
+        [] {
+          MSG msg;
+          while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+          return !MainForm->isVisible();
+        },
+        10000));
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].contains(bad));
+    TearDown();
+    Boxes.clear();
+  }
 }
 
 TEST_F(CommandLineTest, DeviceSwitchesTheLastWinsAndASubAtTheEndIsIgnored) {
