@@ -1,4 +1,5 @@
 #include "foundation/options/OptionHelpers.h"
+#include "foundation/settings/SettingsStore.h"
 #include <QRegularExpression>
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
@@ -47,6 +48,12 @@ void ApplyEqualizerBands() {
   }
   EqualizerBandsChanged = true;
   EqualizerBandsChanged2 = true;
+}
+
+void LoadEqualizerBands() {
+  for (int i = 0; i < 10; ++i)
+    EqualizerBands[i] = float(ReadOptionInteger(QString::fromUtf16(EqualizerBandNames[i]), 0));
+  ApplyEqualizerBands();
 }
 
 std::int32_t GetDScalerCpuFlags(std::uint8_t programCpuFlags) {

@@ -14,6 +14,8 @@ void BuildSubtitleExtList();
 QString GetExtraFileFilter(bool subtitles);
 // Both gain forms of the ten loaded bands; marks them changed for the audio transform.
 void ApplyEqualizerBands();
+// The ten bands read from the open option area ("EqFreq80" .. "EqFreq16000"), then applied.
+void LoadEqualizerBands();
 // The program's CPU-feature byte in the feature bits of DScaler plug-ins.
 std::int32_t GetDScalerCpuFlags(std::uint8_t programCpuFlags);
 // "1분 5초" style texts with the unit words of the message texts.

@@ -55,13 +55,6 @@ void ensureRatioLists() {
   SettingsStore->WriteBinaryData(y, ys, sizeof ys);
 }
 
-// Step 6.1: the equaliser bands, in tenths of a decibel.
-void loadEqualizerBands() {
-  for (int i = 0; i < 10; ++i)
-    EqualizerBands[i] = float(ReadOptionInteger(QString::fromUtf16(EqualizerBandNames[i]), 0));
-  ApplyEqualizerBands();
-}
-
 // Steps 6.2 to 6.7; true when the skin is an audio skin. The option area is open.
 bool loadSkinChoice(TOptionWindows& w, TMainFormState& s) {
   ReadOptionGroup(TOptionGroup::PlayerStartup);
@@ -307,7 +300,7 @@ void LoadPlayerOptions(bool ReloadMode) {
   bool audio = false;
   QString skinFolder;
   if (startup && area.Open()) {
-    loadEqualizerBands();
+    LoadEqualizerBands();
     audio = loadSkinChoice(*w, w->MainState());
     skinFolder = SkinFolder;
   }

@@ -1,3 +1,4 @@
+#include "foundation/options/OptionHelpers.h"
 #include "tools/graphplay/RunOptions.h"
 
 #include "foundation/options/OptionVariables.h"
@@ -46,6 +47,8 @@ void TRunOptions::Apply() {
         }
       }
     }
+    // Values kept with the options outside their table, read once into memory.
+    LoadEqualizerBands();
     FApplied = true;
   } catch (...) {
   }

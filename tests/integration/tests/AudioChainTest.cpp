@@ -182,6 +182,42 @@ TEST(AudioChainStages, BandPassByItsFilters) {
   EXPECT_LE(worst, 2);
 }
 
+// The three equalisers raise a tone in the band "EqFreq1000" names (+6 dB asked) by their own
+// formulas, the band set for the run only: the parametric one by 6 dB at 1 kHz, the time-domain
+// one by its scaled gain (-12 dB + (0.6 x 60 + 100) x 24 dB / 200 = 4.32 dB), the FFT one by
+// 10^(36/100) on the bins of its fifth band (1781 Hz lies in their middle at 48 kHz).
+TEST(AudioChainStages, EqualizerBandsByTheirFormulas) {
+  struct TMode {
+    int mode;
+    double hz, db;
+  };
+  const QStringList chain{QStringLiteral("--fast"), QStringLiteral("--audio-transform")};
+  for (const TMode& m : {TMode{2, 1000, 6.0}, TMode{1, 1000, 4.32}, TMode{0, 1781.25, 7.2}}) {
+    SCOPED_TRACE(m.mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
+                             {"-v", "error", "-y", "-f", "lavfi", "-i",
+                              QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=2").arg(m.hz), "-ac", "2",
+                              "-c:a", "pcm_s16le", path},
+                             nullptr, 60000),
+              0);
+    auto level = [&](int tenths) {
+      const QByteArray out = play(path, chain,
+                                  {QStringLiteral("AudioUseAutoGain_2=0"), QStringLiteral("Audio3DEffect=0"),
+                                   QStringLiteral("UseEqulizer=1"), QStringLiteral("EqulizerMode=%1").arg(m.mode),
+                                   QStringLiteral("EqFreq1000=%1").arg(tenths)});
+      double sum = 0;
+      const qsizetype from = 48000 / 2, to = std::min<qsizetype>(out.size() / 4, 3 * 48000 / 2);
+      for (qsizetype f = from; f < to; ++f) sum += double(s16(out)[f * 2]) * s16(out)[f * 2];
+      return std::sqrt(sum / double(std::max<qsizetype>(to - from, 1)));
+    };
+    const double flat = level(0), raised = level(60);
+    ASSERT_GT(flat, 100);
+    EXPECT_NEAR(20 * std::log10(raised / flat), m.db, 0.5);
+  }
+}
+
 // "AudioPitch" 1500 plays a 3 s tone in 2 s at its own pitch, with either speed engine.
 TEST(AudioChainStages, SpeedWithoutPitch) {
   QTemporaryDir dir;
