@@ -54,6 +54,9 @@ HRESULT TMultiInputPin::CheckMediaType(const AM_MEDIA_TYPE* pmt) {
 
 HRESULT TMultiInputPin::CheckConnect(IPin* pPin) {
   if (!pPin) return E_POINTER;
+  // A splitter that opened a file by name is that file's source: another file's reader (an
+  // external sound track rendered after it) must not replace its streams.
+  if (FSplitter->FLoadedByName) return VFW_E_ALREADY_CONNECTED;
   IAsyncReader* reader = nullptr;
   HRESULT hr = pPin->QueryInterface(IAsyncReader::iid, reinterpret_cast<void**>(&reader));
   if (reader) reader->Release();
@@ -76,7 +79,9 @@ HRESULT TMultiInputPin::CompleteConnect(IPin* pReceivePin) {
 }
 
 HRESULT TMultiInputPin::BreakConnect() {
-  FSplitter->BreakConnect(PINDIR_INPUT, this);
+  // A refused attempt breaks the connection it never made: the streams of a file opened by
+  // name stay.
+  if (!FSplitter->FLoadedByName) FSplitter->BreakConnect(PINDIR_INPUT, this);
   if (FpAsyncReader) {
     FpAsyncReader->Release();
     FpAsyncReader = nullptr;
@@ -315,6 +320,7 @@ void TMultiSplitter::CreateOutputPins() {
 HRESULT TMultiSplitter::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
   if (!pszFileName) return E_POINTER;
   const QString name = QString::fromUtf16(pszFileName);
+  FLoadedByName = true;
   RemoveOutputPins();
   ShutDownDemuxerSocket();
   FreeDemuxers();

@@ -281,6 +281,8 @@ class TMultiSplitter : public TBCBaseFilter,
   std::unique_ptr<TMultiInputPin> FInput;
   QString FCurrentFile;
   bool FUseSeek = true;
+  // Opened through its own file name (IFileSourceFilter): its input pin takes no reader then.
+  bool FLoadedByName = false;
   std::int64_t FDurationPos = 0x7FFFFFFFFFFFFFFFLL;
   std::atomic<std::int64_t> FSeekStartPos{-1};
   std::vector<Tdemuxer*> FDemuxerList;

@@ -1,9 +1,12 @@
 // Sound as the file holds it, through the graph the player builds: the same samples as
 // ffmpeg's decode, from its first sample to its last (no encoder delay or padding played), and
 // the default stereo output leaving stereo untouched.
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include "AudioPcmSupport.h"
 #include "IntegrationSupport.h"
+#include "tests/support/TestChildProcess.h"
 
 #ifdef GRAPHPLAY
 namespace {
@@ -109,6 +112,38 @@ TEST(AudioStereoOut, SevenOneKeepsEveryChannel) {
   ASSERT_EQ(ours.channels, 2);
   ASSERT_EQ(ours.samples.size(), ref.size());
   EXPECT_LE(worstDifference(ours.samples, ref), 3);
+}
+
+// With "AutoExternalAudio" the sound file beside a movie plays with it: the movie's own picture
+// and sound play to their ends beside it, all three from time 0.
+TEST(AudioExternalFile, PlaysBesideTheMoviesOwnStreams) {
+  INTEGRATION_FIXTURE("play-a.mp4", movie, probe);
+  QTemporaryDir dir;
+  const QString copy = dir.filePath(QStringLiteral("Movie.mp4"));
+  ASSERT_TRUE(QFile::copy(movie, copy));
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
+                           {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=2", "-ac",
+                            "2", dir.filePath(QStringLiteral("Movie.wav"))},
+                           nullptr, 60000),
+            0);
+  QByteArray out, errors;
+  ASSERT_EQ(RunGraphplay({QStringLiteral("--policy"), QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--option"),
+                          QStringLiteral("AutoExternalAudio=1"), copy},
+                         &out, &errors),
+            0)
+      << errors.constData();
+  int streams = 0;
+  for (const QByteArray& line : out.split('\n')) {
+    if (!line.startsWith("stream ")) continue;
+    ++streams;
+    SCOPED_TRACE(line.constData());
+    const QList<QByteArray> words = line.mid(line.indexOf("}: ") + 3).split(' ');
+    ASSERT_GE(words.size(), 6);
+    EXPECT_GT(words[0].toInt(), 10);                      // samples
+    EXPECT_EQ(words[3].chopped(1).toLongLong(), 0);       // first
+    EXPECT_GT(words[5].toLongLong(), 18000000);           // last, of 2 s
+  }
+  EXPECT_EQ(streams, 3) << out.constData();
 }
 
 // A codec switched off leaves its stream to another decoder: the program's own takes no part.
