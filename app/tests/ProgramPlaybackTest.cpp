@@ -12,6 +12,7 @@
 #include <csignal>
 #include "app/tests/ProgramTestSupport.h"
 #include "platform/vcl/IniFiles.h"
+#include "platform/win32/registry/Registry.h"
 #include "tests/integration/MediaFixtures.h"
 #include "tests/support/TestChildProcess.h"
 #include "tests/support/SolidBmp.h"
@@ -215,8 +216,40 @@ TEST_F(ProgramPlaybackTest, PlaysEachFileToItsEndInNameOrderThenCloses) {
   }
 }
 
-TEST_F(ProgramPlaybackTest, AHandOverLeavesTheResumePositionAndTheNextRunStartsThere) {
-  Options({{QStringLiteral("SaveFilePosition"), QStringLiteral("int:1")}});
+// In both settings modes (the portable file and the registry).
+class ProgramHandOverTest : public ProgramPlaybackTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool Portable() const { return GetParam(); }
+  void SetUp() override {
+    ProgramPlaybackTest::SetUp();
+    if (!Portable()) QFile::remove(Ini());
+  }
+  void Option(const QString& name, int value) {
+    if (Portable()) return Options({{name, QStringLiteral("int:%1").arg(value)}});
+    TRegistry reg;
+    reg.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(Identity() + QStringLiteral("\\OptionArea"), true));
+    reg.WriteInteger(name, value);
+    reg.CloseKey();
+  }
+  QString StoredPosition(const QString& file) {
+    if (Portable()) return TMemIniFile(Ini()).ReadString(Identity() + QStringLiteral("\\LastPosition"), file, QString());
+    TRegistry reg;
+    reg.SetRootKey(HKEY_CURRENT_USER);
+    QString value;
+    if (reg.OpenKey(Identity() + QStringLiteral("\\LastPosition"), false) && reg.ValueExists(file))
+      value = QStringLiteral("int:%1").arg(reg.ReadInteger(file));
+    reg.CloseKey();
+    return value;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, ProgramHandOverTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Portable" : "Registry"; });
+
+TEST_P(ProgramHandOverTest, AHandOverPlaysTheFileLeavesTheResumePositionAndTheNextRunStartsThere) {
+  Option(QStringLiteral("SaveFilePosition"), 1);
+  Option(QStringLiteral("SingleInstance"), 1);
   const QString first = Copy("long.mp4", QStringLiteral("first.mp4"));
   const QString second = Copy("h264-aac.mp4", QStringLiteral("second.mp4"));
   TestChildProcess p;
@@ -233,7 +266,9 @@ TEST_F(ProgramPlaybackTest, AHandOverLeavesTheResumePositionAndTheNextRunStartsT
   const TFrameLog played = readFrameLog(Frames() + QStringLiteral("/1.log"));
   ASSERT_EQ(played.source, first);
   ASSERT_FALSE(played.times.empty());
-  const QString stored = TMemIniFile(Ini()).ReadString(Identity() + QStringLiteral("\\LastPosition"), first, QString());
+  // The running instance plays the file handed over.
+  EXPECT_EQ(readFrameLog(Frames() + QStringLiteral("/2.log")).source, second);
+  const QString stored = StoredPosition(first);
   ASSERT_TRUE(stored.startsWith(QStringLiteral("int:"))) << stored.toStdString();
   const double position = stored.mid(4).toDouble() / 100;  // 10-ms units
   EXPECT_NEAR(position, played.times.back() / 1e7, 0.3);
