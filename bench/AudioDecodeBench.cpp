@@ -104,6 +104,13 @@ int main(int argc, char** argv) {
                           {{QStringLiteral("ACResampleRate"), 1}, {QStringLiteral("ACResampleMode"), 2},
                            {QStringLiteral("CodecMPEGOutMode"), 0}});
   }
+  // The decode alone: every channel as the file holds it, at its own rate.
+  if (args.size() == 3 && args[1] == QLatin1String("--child-plain")) {
+    RegisterPProcModules();
+    RegisterAudioLibraryModules();
+    return RunDecodeGraph(args[2], &RegisterAudioDecoder, CLSID_ZuvAudioCodec,
+                          {{QStringLiteral("CodecMPEGOutMode"), 0}, {QStringLiteral("CodecAC3OutMode"), 0}});
+  }
   bool quick = false;
   int runs = 3;
   std::vector<char*> benchArgs{argv[0]};
@@ -142,6 +149,27 @@ int main(int argc, char** argv) {
     };
     if (!RunPeers(peers, runs)) return 1;
     std::printf("wall / ffmpeg's: %.2f (target <= %.1f)\n", median(peers[0].wall) / median(peers[1].wall), in.target);
+  }
+  // The decode alone beside ffmpeg's: 5.1 AC-3 and stereo AAC (target: cpu <= 1.05x ffmpeg's).
+  for (const TInput& in : {TInput{"ac3-51.mp4", {"-ac", "6", "-c:a", "ac3", "-b:a", "448k"}, 1.05},
+                           TInput{"aac-stereo.mp4", {"-ac", "2", "-c:a", "aac", "-b:a", "192k"}, 1.05}}) {
+    const std::string file = tmp.filePath(QLatin1String(in.name)).toStdString();
+    std::printf("\nmaking %s s of 48 kHz %s with ffmpeg...\n", seconds.c_str(), in.name);
+    std::vector<std::string> make{"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                  "sine=frequency=440:sample_rate=48000:duration=" + seconds};
+    make.insert(make.end(), in.encode.begin(), in.encode.end());
+    make.push_back(file);
+    if (!runProcess(make, false).ok) {
+      std::fprintf(stderr, "the ffmpeg tool could not make the file\n");
+      return 1;
+    }
+    std::vector<TPeer> peers = {
+        {"program: decode", {QCoreApplication::applicationFilePath().toStdString(), "--child-plain", file}, {}, {}, {}},
+        {"ffmpeg -i F -f null -", {"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-f", "null", "-"}, {}, {}, {}},
+    };
+    if (!RunPeers(peers, runs)) return 1;
+    std::printf("cpu / ffmpeg's: %.2f (target <= %.2f); audio seconds per wall second: %.0f\n",
+                median(peers[0].cpu) / median(peers[1].cpu), in.target, std::stod(seconds) / median(peers[0].wall));
   }
   int benchArgc = int(benchArgs.size());
   benchmark::Initialize(&benchArgc, benchArgs.data());

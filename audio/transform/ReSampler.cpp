@@ -81,8 +81,10 @@ void BuildPolyphaseFilter(std::int16_t* filter, int taps, int phases, int type, 
       double v = x == 0 ? 1.0 : std::sin(x) / x;
       if (type == 0) {
         const double a = std::fabs(u * factor), d = -0.5;
-        v = a < 1 ? 1 - 3 * a * a + 2 * a * a * a + d * (a * a * a - a * a)
-                  : d * (a * a * a - 5 * a * a + 8 * a - 4);
+        // The cubic kernel ends at two samples: its outer piece would grow without bound beyond.
+        v = a < 1   ? 1 - 3 * a * a + 2 * a * a * a + d * (a * a * a - a * a)
+            : a < 2 ? d * (a * a * a - 5 * a * a + 8 * a - 4)
+                    : 0.0;
       } else if (type == 1) {
         const double w = 2 * x / (factor * taps) + std::numbers::pi;
         v *= 0.3635819 - 0.4891775 * std::cos(w) + 0.1365995 * std::cos(2 * w) - 0.0106411 * std::cos(3 * w);
@@ -143,6 +145,69 @@ std::int64_t dot16(const std::int16_t* a, const std::int16_t* b, int n) {
 #endif
 }
 
+// The same sums for two channels over one filter: the filter is loaded once and the two
+// horizontal additions share their steps.
+void dot16Pair(const std::int16_t* a, const std::int16_t* b, const std::int16_t* f, int n, std::int64_t& va,
+               std::int64_t& vb) {
+#if defined(__SSE2__)
+  __m128i accA = _mm_setzero_si128(), accB = _mm_setzero_si128();
+  for (int i = 0; i < n; i += 8) {
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
+    accA = _mm_add_epi32(accA, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), k));
+    accB = _mm_add_epi32(accB, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), k));
+  }
+  // [a0+a2, b0+b2, a1+a3, b1+b3], then the two halves added: a and b in the low two lanes.
+  __m128i x = _mm_add_epi32(_mm_unpacklo_epi32(accA, accB), _mm_unpackhi_epi32(accA, accB));
+  x = _mm_add_epi32(x, _mm_srli_si128(x, 8));
+  va = _mm_cvtsi128_si32(x);
+  vb = _mm_cvtsi128_si32(_mm_srli_si128(x, 4));
+#else
+  va = dot16(a, f, n);
+  vb = dot16(b, f, n);
+#endif
+}
+
+// A sample of a source at pos (mirrored before the start) through the filter of a phase.
+std::int64_t edgeSum(const std::int16_t* src, std::int64_t pos, const std::int16_t* filter, int taps) {
+  std::int64_t val = 0;
+  for (int i = 0; i < taps; ++i) val += std::int64_t(src[std::llabs(pos + i)]) * filter[i];
+  return val;
+}
+
+// Two channels of one rate in step: the first context's positions serve both.
+int polyphaseResamplePair(TPolyphaseContext* c, std::int16_t* dstA, std::int16_t* dstB, const std::int16_t* srcA,
+                          const std::int16_t* srcB, int* consumed, int srcSize, int dstSize) {
+  std::int64_t index = c->index, frac = c->frac;
+  const std::int64_t step = c->dstIncr / c->srcIncr, stepFrac = c->dstIncr % c->srcIncr;
+  int n = 0;
+  for (; n < dstSize; ++n) {
+    const std::int64_t pos = index >> 10;  // floor, also before the start
+    if (pos + c->taps > srcSize || -pos >= srcSize) break;
+    std::int64_t va, vb;
+    if (pos >= 0 && pos + c->paddedTaps <= srcSize) {
+      dot16Pair(srcA + pos, srcB + pos, c->padded.data() + std::ptrdiff_t(c->paddedTaps) * (index & 1023), c->paddedTaps,
+                va, vb);
+    } else {
+      const std::int16_t* filter = c->bank.data() + std::ptrdiff_t(c->taps) * (index & 1023);
+      va = edgeSum(srcA, pos, filter, c->taps);
+      vb = edgeSum(srcB, pos, filter, c->taps);
+    }
+    dstA[n] = saturate((va + 16384) >> 15);
+    dstB[n] = saturate((vb + 16384) >> 15);
+    frac += stepFrac;
+    index += step;
+    if (frac >= c->srcIncr) {
+      frac -= c->srcIncr;
+      ++index;
+    }
+  }
+  *consumed = int(std::max<std::int64_t>(index, 0) / 1024);
+  if (index >= 0) index &= 1023;
+  c->index = index;
+  c->frac = frac;
+  return n;
+}
+
 int polyphaseResample(TPolyphaseContext* c, std::int16_t* dst, const std::int16_t* src, int* consumed, int srcSize,
                       int dstSize) {
   std::int64_t index = c->index, frac = c->frac;
@@ -191,6 +256,30 @@ int audio_resample(TPolyphaseContext* c, std::int16_t* output, const std::int16_
   const int count = polyphaseResample(c, output, buf.data(), &consumed, int(buf.size()), lenout);
   consumed = std::min(consumed, int(buf.size()));
   buf.erase(buf.begin(), buf.begin() + consumed);
+  return count;
+}
+
+int audio_resample_pair(TPolyphaseContext* a, TPolyphaseContext* b, std::int16_t* outA, std::int16_t* outB,
+                        const std::int16_t* inA, const std::int16_t* inB, int nb_samples) {
+  if (!a || !b || nb_samples <= 0) return 0;
+  if (a->index != b->index || a->frac != b->frac || a->history.size() != b->history.size() || a->taps != b->taps ||
+      a->srcIncr != b->srcIncr || a->dstIncr != b->dstIncr) {
+    const int n = audio_resample(a, outA, inA, nb_samples);
+    audio_resample(b, outB, inB, nb_samples);
+    return n;
+  }
+  const size_t kept = a->history.size();
+  for (auto [c, in] : {std::pair{a, inA}, std::pair{b, inB}}) {
+    c->history.resize(kept + size_t(nb_samples));
+    std::memcpy(c->history.data() + kept, in, size_t(nb_samples) * 2);
+  }
+  int consumed = 0;
+  const int count = polyphaseResamplePair(a, outA, outB, a->history.data(), b->history.data(), &consumed,
+                                          int(a->history.size()), int(nb_samples * a->ratio) + 16);
+  b->index = a->index;
+  b->frac = a->frac;
+  consumed = std::min(consumed, int(a->history.size()));
+  for (TPolyphaseContext* c : {a, b}) c->history.erase(c->history.begin(), c->history.begin() + consumed);
   return count;
 }
 
@@ -318,9 +407,26 @@ int TAudioStreamResampler::Polyphase(int nch, const std::int16_t* input, int sam
   if (FAVHan.size() < size_t(nch)) FAVHan.resize(size_t(nch), nullptr);
   FSrcBuf.resize(size_t(samplesin));
   FDstBuf.resize(size_t(std::int64_t(samplesin) * FNewRate / FOrgRate) + 1024);
+  for (int c = 0; c < nch; ++c)
+    if (!FAVHan[size_t(c)]) FAVHan[size_t(c)] = audio_resample_init(1, FNewRate, FOrgRate, mode - 1);
+  if (nch == 2) {
+    // Stereo in one pass: both channels share the positions and the filter loads.
+    FSrcBuf2.resize(size_t(samplesin));
+    FDstBuf2.resize(FDstBuf.size());
+    for (int i = 0; i < samplesin; ++i) {
+      FSrcBuf[size_t(i)] = input[std::ptrdiff_t(i) * 2];
+      FSrcBuf2[size_t(i)] = input[std::ptrdiff_t(i) * 2 + 1];
+    }
+    const int produced =
+        audio_resample_pair(FAVHan[0], FAVHan[1], FDstBuf.data(), FDstBuf2.data(), FSrcBuf.data(), FSrcBuf2.data(), samplesin);
+    for (int i = 0; i < produced; ++i) {
+      output[std::ptrdiff_t(i) * 2] = FDstBuf[size_t(i)];
+      output[std::ptrdiff_t(i) * 2 + 1] = FDstBuf2[size_t(i)];
+    }
+    return produced;
+  }
   int produced = 0;
   for (int c = 0; c < nch; ++c) {
-    if (!FAVHan[size_t(c)]) FAVHan[size_t(c)] = audio_resample_init(1, FNewRate, FOrgRate, mode - 1);
     for (int i = 0; i < samplesin; ++i) FSrcBuf[size_t(i)] = input[std::ptrdiff_t(i) * nch + c];
     produced = audio_resample(FAVHan[size_t(c)], FDstBuf.data(), FSrcBuf.data(), samplesin);
     for (int i = 0; i < produced; ++i) output[std::ptrdiff_t(i) * nch + c] = FDstBuf[size_t(i)];

@@ -12,6 +12,9 @@ struct TPolyphaseContext;
 // The polyphase engine's entry points (also the fallbacks of the post-processing library's).
 TPolyphaseContext* audio_resample_init(int channels, int out_rate, int in_rate, int filter_type);
 int audio_resample(TPolyphaseContext* c, std::int16_t* output, const std::int16_t* input, int nb_samples);
+// Two channels of the same rates fed alike (a stereo pair) in one pass; the output frames.
+int audio_resample_pair(TPolyphaseContext* a, TPolyphaseContext* b, std::int16_t* outA, std::int16_t* outB,
+                        const std::int16_t* inA, const std::int16_t* inB, int nb_samples);
 void audio_resample_close(TPolyphaseContext* c);
 // One phase row of the polyphase bank: taps coefficients of each of the phases, scaled.
 void BuildPolyphaseFilter(std::int16_t* filter, int taps, int phases, int type, double scale, double factor);
@@ -48,7 +51,7 @@ class TAudioStreamResampler {
   int LibSampleRate(int nch, const std::int16_t* input, int samplesin, std::int16_t* output, int mode);
 
   std::vector<TChannelState> FChannels;
-  std::vector<std::int16_t> FSrcBuf, FDstBuf;
+  std::vector<std::int16_t> FSrcBuf, FDstBuf, FSrcBuf2, FDstBuf2;
   std::vector<float> FFloatIn, FFloatOut;
   std::vector<TPolyphaseContext*> FAVHan;  // one per channel
   void* FLibSampler = nullptr;

@@ -134,4 +134,73 @@ TEST(ReSampler, PolyphaseMatchesLibswresample) {
   }
 }
 
+// A 20 Hz to 20 kHz sweep at 44.1 kHz to 48 kHz in stereo (both channels in one pass) against
+// libswresample with the same filter: below 18 kHz the two differ by their coefficient rounding
+// only. Each rounds its taps to 16 bits (libswresample's own 16-bit path lies 88 dB from its
+// double one here), so 84 dB is what two such banks can share.
+TEST(ReSampler, SweepMatchesLibswresampleBelow18kHz) {
+  const int from = 44100, to = 48000, frames = 4 * from;
+  std::vector<std::int16_t> in(size_t(frames) * 2);
+  for (int n = 0; n < frames; ++n) {
+    const double t = double(n) / from;
+    const auto v = std::int16_t(std::lrint(0.9 * 32767 * std::sin(2 * std::numbers::pi * (20 * t + 19980.0 / 8 * t * t))));
+    in[size_t(n) * 2] = in[size_t(n) * 2 + 1] = v;
+  }
+  const auto ours = inBlocks(from, to, 2, 2, in, {4096});
+  SwrContext* swr = nullptr;
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  ASSERT_EQ(swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, to, &stereo, AV_SAMPLE_FMT_S16, from, 0, nullptr), 0);
+  av_opt_set_int(swr, "filter_size", 16, 0);
+  av_opt_set_int(swr, "phase_shift", 10, 0);
+  av_opt_set_int(swr, "exact_rational", 0, 0);
+  av_opt_set_int(swr, "linear_interp", 0, 0);
+  av_opt_set_double(swr, "cutoff", 1.0, 0);
+  av_opt_set_int(swr, "filter_type", SWR_FILTER_TYPE_BLACKMAN_NUTTALL, 0);
+  ASSERT_EQ(swr_init(swr), 0);
+  std::vector<std::int16_t> ref(in.size() * 2);
+  const std::uint8_t* src = reinterpret_cast<const std::uint8_t*>(in.data());
+  std::uint8_t* dst = reinterpret_cast<std::uint8_t*>(ref.data());
+  const int got = swr_convert(swr, &dst, int(ref.size() / 2), &src, frames);
+  swr_free(&swr);
+  ASSERT_GT(got, 0);
+  // Up to 18 kHz: the sweep passes it at (18000 - 20) / 4995 s.
+  const int last = std::min({int(18000 - 20) * to / 4995, got, int(ours.size() / 2)});
+  for (int c = 0; c < 2; ++c) {
+    double signal = 0, noise = 0;
+    for (int i = 2000; i < last; ++i) {
+      const double r = ref[size_t(i) * 2 + size_t(c)], d = ours[size_t(i) * 2 + size_t(c)] - r;
+      signal += r * r;
+      noise += d * d;
+    }
+    EXPECT_GE(10 * std::log10(signal / std::max(noise, 1e-9)), 84) << "channel " << c;
+  }
+}
+
+// A 1 kHz tone from 44.1 to 48 kHz through each windowed and library mode keeps its level, and
+// what is left once the tone is fitted away (distortion and noise) lies 75 dB below it.
+TEST(ReSampler, ToneThroughEachModeIsClean) {
+  RegisterPProcModules();
+  const int from = 44100, to = 48000;
+  const auto in = sine(from * 2, 1, from, 1000, 16384);
+  for (int mode : {1, 2, 3, 4}) {
+    SCOPED_TRACE(mode);
+    const auto out = inBlocks(from, to, mode, 1, in, {4096});
+    ASSERT_GT(out.size(), size_t(to + 4800));
+    const double w = 2 * std::numbers::pi * 1000 / to;
+    double ss = 0, cc = 0, sc = 0, xs = 0, xc = 0, energy = 0;
+    for (int i = 0; i < to; ++i) {
+      const double x = out[size_t(4800 + i)], s = std::sin(w * i), co = std::cos(w * i);
+      ss += s * s, cc += co * co, sc += s * co, xs += x * s, xc += x * co, energy += x * x;
+    }
+    const double det = ss * cc - sc * sc, a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
+    double residual = 0;
+    for (int i = 0; i < to; ++i) {
+      const double d = out[size_t(4800 + i)] - a * std::sin(w * i) - b * std::cos(w * i);
+      residual += d * d;
+    }
+    EXPECT_NEAR(20 * std::log10(std::hypot(a, b) / 16384), 0, 0.1);
+    EXPECT_LE(10 * std::log10(residual / energy), -75);
+  }
+}
+
 }  // namespace
