@@ -15,6 +15,34 @@ constexpr int kStretchChunk = 65536;  // samples of stretch output per step
 void TStretchCtrl::reset() {
   is_initialized = 0;
   snr_rest = 0;
+  drift = 0;
+}
+
+int TStretchCtrl::alignedShift(const std::int16_t* buffer, int buffSize, int chnr) {
+  const int base = -dsnr;
+  if (dsnr == 0 || chnr <= 0) return base;
+  // Candidates around the place that pays back the moves made so far.
+  constexpr int kWindow = 256;  // frames compared
+  const int w = kAlignFrames;
+  const int centre = std::clamp(-drift / chnr, -w, w);
+  auto at = [&](int i) { return std::int64_t(buffer[wrap(i, buffSize)]); };
+  double best = -2;
+  int bestMove = centre;
+  for (int move = centre - w; move <= centre + w; ++move) {
+    if (move < -w || move > w) continue;
+    const int from = pos_act + base + move * chnr;
+    double xy = 0, xx = 0, yy = 0;
+    for (int k = 0; k < kWindow; k += 2) {
+      for (int c = 0; c < chnr; ++c) {
+        const double x = double(at(pos_act + k * chnr + c)), y = double(at(from + k * chnr + c));
+        xy += x * y, xx += x * x, yy += y * y;
+      }
+    }
+    const double score = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+    if (score > best + 1e-9) best = score, bestMove = move;
+  }
+  drift += bestMove * chnr;
+  return base + bestMove * chnr;
 }
 
 int TStretchCtrl::sndstretch(const std::int16_t* buffer, int buffSize, int posInit, int snrI, int snrO, int chnr, std::int16_t* out,
@@ -26,6 +54,7 @@ int TStretchCtrl::sndstretch(const std::int16_t* buffer, int buffSize, int posIn
     snr_o_act = snrO;
     dsnr = snrO - snrI;
     pos_act = posInit;
+    shift_act = alignedShift(buffer, buffSize, chnr);
     is_initialized = 1;
   }
   if (snr_o_act <= 0 || buffSize <= 0) return 0;
@@ -38,13 +67,15 @@ int TStretchCtrl::sndstretch(const std::int16_t* buffer, int buffSize, int posIn
   int produced = 0;
   while (produced < n) {
     if (snr_o_prod == snr_o_act) {
+      // The block faded in goes on alone; the next one joins it where they match.
       snr_o_prod = 0;
-      pos_act = wrap(pos_act - dsnr, buffSize);
+      pos_act = wrap(pos_act + shift_act, buffSize);
+      shift_act = alignedShift(buffer, buffSize, chnr);
     }
     std::int64_t fadeIn = std::llrint(double(snr_o_prod) / snr_o_act * 65536);
     std::int64_t fadeOut = 65536 - fadeIn;
     std::int64_t fadeRest = (std::int64_t(65536) * snr_o_prod) % snr_o_act;
-    int p2 = wrap(pos_act - dsnr, buffSize);
+    int p2 = wrap(pos_act + shift_act, buffSize);
     while (snr_o_prod < snr_o_act && produced < n) {
       fadeIn += step;
       fadeOut -= step;
@@ -110,10 +141,13 @@ void TPitchSpeedCtrl::rebuild(int c, int snrProc, double pitch, double speed, in
   // the reader would take samples of the previous lap.
   int ahead = 0;
   if (r > 1.001) ahead = c * std::abs(roundEven(dsnr / (1 / r - 1)));
+  // The joins may reach a little further either way.
+  const int align = r != 1 ? c * TStretchCtrl::kAlignFrames : 0;
+  ahead += align;
   lead_ = c * dsnr + ahead;
   // Room for a call's input and what the stretch reads around it, whichever way the speed goes.
   const int b = upToMultiple(std::max(q, roundEven(q / r)), c);
-  int size = b + 4 * c * dsnr + 2 * ahead;
+  int size = b + 4 * c * dsnr + 2 * ahead + 2 * align;
   if (int(ring_buff.size()) >= size) {
     size = int(ring_buff.size());
   } else {

@@ -14,9 +14,19 @@ class TStretchCtrl {
   int sndstretch(const std::int16_t* buffer, int buffSize, int posInit, int snrI, int snrO, int chnr, std::int16_t* out,
                  int capacity, int snrProc);
 
+  // How far (frames) the block a cross-fade leads into may move from its place to join in step
+  // with the block it leaves: the ring must hold that much more on either side.
+  static constexpr int kAlignFrames = 256;
+
  private:
+  // The offset of the block faded in, chosen where it matches the block faded out best; the
+  // moves are balanced so that the speed stays.
+  int alignedShift(const std::int16_t* buffer, int buffSize, int chnr) ;
+
   int is_initialized = 0;
   int snr_o_prod = 0, snr_i_act = 0, snr_o_act = 0, pos_act = 0, dsnr = 0;
+  int shift_act = 0;  // samples from the block faded out to the one faded in
+  int drift = 0;      // samples the chosen offsets moved away in sum
   double snr_rest = 0;
 };
 
