@@ -10,6 +10,7 @@ constexpr int kBlockFrames = 2048;
 constexpr int kCycleOut = 3088;  // frames a cycle yields
 constexpr int kFade = 512;
 constexpr int kMinRequest = 3600;
+constexpr int kAlign = 256;  // frames a segment's start may move to join in step
 
 std::int16_t toWorking(const std::uint8_t* p, int bits, bool isFloat) {
   if (bits == 32 && isFloat) {
@@ -50,6 +51,8 @@ void TDCTempo::Init(int, int, int channels) {
   fOutputRead = 0;
   fTempoPrev = -1;
   fConsumeCarry = fOutputCarry = 0;
+  fSkipped = 0;
+  fAligned = false;
 }
 
 void TDCTempo::Flush() {
@@ -58,6 +61,28 @@ void TDCTempo::Flush() {
   fOutputRead = 0;
   std::fill(fMid.begin(), fMid.end(), 0);
   fConsumeCarry = fOutputCarry = 0;
+  fSkipped = 0;
+  fAligned = false;
+}
+
+// The frames (0 .. kAlign) to pass over at the front so that the new segment starts in step with
+// the sound it cross-fades from; the frames passed over count as used.
+int TDCTempo::alignment() const {
+  const std::size_t c = std::size_t(fChannels);
+  if (Tempo == 1000 || !fAligned) return 0;
+  double best = -2;
+  int bestSkip = 0;
+  for (int skip = 0; skip <= kAlign; ++skip) {
+    double xy = 0, xx = 0, yy = 0;
+    for (int k = 0; k < kFade; k += 2)
+      for (std::size_t ch = 0; ch < c; ++ch) {
+        const double x = fMid[std::size_t(k) * c + ch], y = fInput[std::size_t(skip + k) * c + ch];
+        xy += x * y, xx += x * x, yy += y * y;
+      }
+    const double score = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+    if (score > best + 1e-9) best = score, bestSkip = skip;
+  }
+  return bestSkip;
 }
 
 void TDCTempo::cycle() {
@@ -65,6 +90,10 @@ void TDCTempo::cycle() {
   // The unread output goes to the front.
   fOutput.erase(fOutput.begin(), fOutput.begin() + std::ptrdiff_t(fOutputRead * c));
   fOutputRead = 0;
+  const int skip = alignment();
+  fInput.erase(fInput.begin(), fInput.begin() + std::ptrdiff_t(std::size_t(skip) * c));
+  fSkipped += skip;
+  fAligned = true;
   for (int k = 0; k < kFade; ++k)
     for (std::size_t ch = 0; ch < c; ++ch) {
       const std::int32_t v = fInput[std::size_t(k) * c + ch] * k + fMid[std::size_t(k) * c + ch] * (kFade - k);
@@ -73,10 +102,14 @@ void TDCTempo::cycle() {
   fOutput.insert(fOutput.end(), fInput.begin() + std::ptrdiff_t(kFade * c), fInput.begin() + std::ptrdiff_t(kCycleOut * c));
   std::copy(fInput.begin() + std::ptrdiff_t(kCycleOut * c), fInput.begin() + std::ptrdiff_t((kCycleOut + kFade) * c),
             fMid.begin());
-  // Tempo x 3.088 frames are used up; the fraction left over counts toward the next cycle.
+  // Tempo x 3.088 frames are used up (less what the alignment passed over); the fraction left
+  // over counts toward the next cycle.
   const std::int64_t exact = std::int64_t(Tempo) * kCycleOut + fConsumeCarry;
-  const std::int64_t t = std::min<std::int64_t>(exact / 1000, std::int64_t(fInput.size() / c));
-  fConsumeCarry = exact - t * 1000;
+  const std::int64_t whole = exact / 1000;
+  fConsumeCarry = exact - whole * 1000;
+  const std::int64_t paid = std::min<std::int64_t>(fSkipped, whole);
+  fSkipped -= paid;
+  const std::int64_t t = std::min<std::int64_t>(whole - paid, std::int64_t(fInput.size() / c));
   fInput.erase(fInput.begin(), fInput.begin() + std::ptrdiff_t(std::size_t(t) * c));
 }
 
@@ -84,7 +117,7 @@ void TDCTempo::block(const std::uint8_t* in, int frames, int bits, bool isFloat)
   const int width = bits / 8;
   for (int i = 0; i < frames * fChannels; ++i) fInput.push_back(toWorking(in + std::ptrdiff_t(i) * width, bits, isFloat));
   if (Tempo != fTempoPrev) {
-    fSampleReq = std::max(int(std::int64_t(Tempo) * kCycleOut / 1000), kMinRequest);
+    fSampleReq = std::max(int(std::int64_t(Tempo) * kCycleOut / 1000), kMinRequest) + kAlign;
     fTempoPrev = Tempo;
   }
   // As many cycles as the input holds: at slow tempos one per block would fall behind.

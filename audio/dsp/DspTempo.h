@@ -20,6 +20,7 @@ class TDCTempo : public TDCComponent {
  private:
   void block(const std::uint8_t* in, int frames, int bits, bool isFloat);
   void cycle();
+  int alignment() const;
   int take(std::uint8_t* out, int frames, int bits, bool isFloat);
 
   int fChannels = 2;
@@ -31,6 +32,10 @@ class TDCTempo : public TDCComponent {
   std::size_t fOutputRead = 0;  // frames of fOutput already handed out
   // The fractions of a frame that the integer divisions drop, carried to the next cycle or call.
   std::int64_t fConsumeCarry = 0, fOutputCarry = 0;
+  // Frames the alignments passed over, paid back from the next segments' use; whether a
+  // segment was made since the start (the first has nothing to join).
+  std::int64_t fSkipped = 0;
+  bool fAligned = false;
 };
 
 class TDCPitchShift : public TDCComponent {

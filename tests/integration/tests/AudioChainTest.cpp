@@ -218,29 +218,28 @@ TEST(AudioChainStages, EqualizerBandsByTheirFormulas) {
   }
 }
 
-// "AudioPitch" 1500 plays a 3 s tone in 2 s at its own pitch, with either speed engine.
+// "AudioPitch" 1500 plays a 3 s tone in 2 s at its own pitch (within 0.5 %), with either speed
+// engine: both join their blocks where the sound matches. The newer engine gives exactly as many
+// frames as the speed asks; the older one holds one segment of input that the end of the stream
+// leaves unplayed (64 ms here).
 TEST(AudioChainStages, SpeedWithoutPitch) {
   QTemporaryDir dir;
   const QString path = makeTone(dir);
   ASSERT_FALSE(path.isEmpty());
   const QStringList chain{QStringLiteral("--fast"), QStringLiteral("--audio-transform")};
-  // The newer engine cross-fades without aligning the two streams: a steady tone's phase slides
-  // by the shift's fraction of a cycle over each block (at 1.5x and 48 kHz, 1235 frames: +0.32
-  // cycle per 2470 frames, 440 Hz heard as 446). The older one keeps it within 3 Hz.
   struct TEngine {
     const char* option;
-    double toleranceHz;
+    double lengthTolerance;
   };
-  for (const TEngine& e : {TEngine{"AudioUseOldTempo=1", 3}, TEngine{"AudioUseOldTempo=0", 8}}) {
-    const char* engine = e.option;
-    SCOPED_TRACE(engine);
+  for (const TEngine& e : {TEngine{"AudioUseOldTempo=0", 0.02}, TEngine{"AudioUseOldTempo=1", 0.1}}) {
+    SCOPED_TRACE(e.option);
     const QByteArray out = play(path, chain,
                                 {QStringLiteral("AudioUseAutoGain_2=0"), QStringLiteral("Audio3DEffect=0"),
-                                 QStringLiteral("AudioPitch=1500"), QStringLiteral("AudioUseDSPTempo=1"), QLatin1String(engine)});
+                                 QStringLiteral("AudioPitch=1500"), QStringLiteral("AudioUseDSPTempo=1"), QLatin1String(e.option)});
     const double seconds = double(out.size()) / (48000 * 4);
-    EXPECT_NEAR(seconds, 2.0, 0.1);
+    EXPECT_NEAR(seconds, 2.0, e.lengthTolerance);
     // The pitch: the strongest frequency of the left channel's middle second.
-    EXPECT_NEAR(strongestHz(out, 400, 480, out.size() / 16), 440, e.toleranceHz);
+    EXPECT_NEAR(strongestHz(out, 400, 480, out.size() / 16), 440, 2.2);
   }
 }
 
