@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include "audio/dsp/DspSamples.h"
+#include "audio/dsp/DspUtils.h"
 
 namespace {
 constexpr int kBlockFrames = 2048;
@@ -68,21 +69,11 @@ void TDCTempo::Flush() {
 // The frames (0 .. kAlign) to pass over at the front so that the new segment starts in step with
 // the sound it cross-fades from; the frames passed over count as used.
 int TDCTempo::alignment() const {
-  const std::size_t c = std::size_t(fChannels);
   if (Tempo == 1000 || !fAligned) return 0;
-  double best = -2;
-  int bestSkip = 0;
-  for (int skip = 0; skip <= kAlign; ++skip) {
-    double xy = 0, xx = 0, yy = 0;
-    for (int k = 0; k < kFade; k += 2)
-      for (std::size_t ch = 0; ch < c; ++ch) {
-        const double x = fMid[std::size_t(k) * c + ch], y = fInput[std::size_t(skip + k) * c + ch];
-        xy += x * y, xx += x * x, yy += y * y;
-      }
-    const double score = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
-    if (score > best + 1e-9) best = score, bestSkip = skip;
-  }
-  return bestSkip;
+  const std::size_t c = std::size_t(fChannels);
+  return BestMatchingOffset(
+      0, kAlign, kFade, fChannels, [&](int k, int ch) { return double(fMid[std::size_t(k) * c + std::size_t(ch)]); },
+      [&](int skip, int k, int ch) { return double(fInput[std::size_t(skip + k) * c + std::size_t(ch)]); });
 }
 
 void TDCTempo::cycle() {

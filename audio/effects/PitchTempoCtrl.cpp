@@ -1,4 +1,5 @@
 #include "audio/effects/PitchTempoCtrl.h"
+#include "audio/dsp/DspUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,24 +26,13 @@ int TStretchCtrl::alignedShift(const std::int16_t* buffer, int buffSize, int chn
   constexpr int kWindow = 256;  // frames compared
   const int w = kAlignFrames;
   const int centre = std::clamp(-drift / chnr, -w, w);
-  auto at = [&](int i) { return std::int64_t(buffer[wrap(i, buffSize)]); };
-  double best = -2;
-  int bestMove = centre;
-  for (int move = centre - w; move <= centre + w; ++move) {
-    if (move < -w || move > w) continue;
-    const int from = pos_act + base + move * chnr;
-    double xy = 0, xx = 0, yy = 0;
-    for (int k = 0; k < kWindow; k += 2) {
-      for (int c = 0; c < chnr; ++c) {
-        const double x = double(at(pos_act + k * chnr + c)), y = double(at(from + k * chnr + c));
-        xy += x * y, xx += x * x, yy += y * y;
-      }
-    }
-    const double score = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
-    if (score > best + 1e-9) best = score, bestMove = move;
-  }
-  drift += bestMove * chnr;
-  return base + bestMove * chnr;
+  auto at = [&](int i) { return double(buffer[wrap(i, buffSize)]); };
+  const int move = BestMatchingOffset(
+      std::max(centre - w, -w), std::min(centre + w, w), kWindow, chnr,
+      [&](int k, int c) { return at(pos_act + k * chnr + c); },
+      [&](int m, int k, int c) { return at(pos_act + base + (m + k) * chnr + c); });
+  drift += move * chnr;
+  return base + move * chnr;
 }
 
 int TStretchCtrl::sndstretch(const std::int16_t* buffer, int buffSize, int posInit, int snrI, int snrO, int chnr, std::int16_t* out,

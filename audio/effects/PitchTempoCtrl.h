@@ -21,7 +21,7 @@ class TStretchCtrl {
  private:
   // The offset of the block faded in, chosen where it matches the block faded out best; the
   // moves are balanced so that the speed stays.
-  int alignedShift(const std::int16_t* buffer, int buffSize, int chnr) ;
+  int alignedShift(const std::int16_t* buffer, int buffSize, int chnr);
 
   int is_initialized = 0;
   int snr_o_prod = 0, snr_i_act = 0, snr_o_act = 0, pos_act = 0, dsnr = 0;

@@ -174,60 +174,29 @@ std::int64_t edgeSum(const std::int16_t* src, std::int64_t pos, const std::int16
   return val;
 }
 
-// Two channels of one rate in step: the first context's positions serve both.
-int polyphaseResamplePair(TPolyphaseContext* c, std::int16_t* dstA, std::int16_t* dstB, const std::int16_t* srcA,
-                          const std::int16_t* srcB, int* consumed, int srcSize, int dstSize) {
+// N channels of one rate in step (one, or a stereo pair): the context's positions serve all.
+template <int N>
+int polyphaseResample(TPolyphaseContext* c, std::int16_t* const (&dst)[N], const std::int16_t* const (&src)[N],
+                      int* consumed, int srcSize, int dstSize) {
+  static_assert(N == 1 || N == 2);
   std::int64_t index = c->index, frac = c->frac;
   const std::int64_t step = c->dstIncr / c->srcIncr, stepFrac = c->dstIncr % c->srcIncr;
   int n = 0;
   for (; n < dstSize; ++n) {
     const std::int64_t pos = index >> 10;  // floor, also before the start
-    if (pos + c->taps > srcSize || -pos >= srcSize) break;
-    std::int64_t va, vb;
-    if (pos >= 0 && pos + c->paddedTaps <= srcSize) {
-      dot16Pair(srcA + pos, srcB + pos, c->padded.data() + std::ptrdiff_t(c->paddedTaps) * (index & 1023), c->paddedTaps,
-                va, vb);
-    } else {
-      const std::int16_t* filter = c->bank.data() + std::ptrdiff_t(c->taps) * (index & 1023);
-      va = edgeSum(srcA, pos, filter, c->taps);
-      vb = edgeSum(srcB, pos, filter, c->taps);
-    }
-    dstA[n] = saturate((va + 16384) >> 15);
-    dstB[n] = saturate((vb + 16384) >> 15);
-    frac += stepFrac;
-    index += step;
-    if (frac >= c->srcIncr) {
-      frac -= c->srcIncr;
-      ++index;
-    }
-  }
-  *consumed = int(std::max<std::int64_t>(index, 0) / 1024);
-  if (index >= 0) index &= 1023;
-  c->index = index;
-  c->frac = frac;
-  return n;
-}
-
-int polyphaseResample(TPolyphaseContext* c, std::int16_t* dst, const std::int16_t* src, int* consumed, int srcSize,
-                      int dstSize) {
-  std::int64_t index = c->index, frac = c->frac;
-  const std::int64_t step = c->dstIncr / c->srcIncr, stepFrac = c->dstIncr % c->srcIncr;
-  int n = 0;
-  for (; n < dstSize; ++n) {
-    const std::int16_t* filter = c->bank.data() + std::ptrdiff_t(c->taps) * (index & 1023);
-    const std::int64_t pos = index >= 0 ? index / 1024 : -((-index + 1023) / 1024);  // floor
-    std::int64_t val = 0;
     // Outputs whose taps reach past the samples there are (also mirrored ones at the start)
     // wait for the next block, so the block sizes never change the result.
     if (pos + c->taps > srcSize || -pos >= srcSize) break;
-    if (pos < 0) {
-      for (int i = 0; i < c->taps; ++i) val += std::int64_t(src[std::llabs(pos + i)]) * filter[i];
-    } else if (pos + c->paddedTaps <= srcSize) {
-      val = dot16(src + pos, c->padded.data() + std::ptrdiff_t(c->paddedTaps) * (index & 1023), c->paddedTaps);
+    std::int64_t val[N];
+    if (pos >= 0 && pos + c->paddedTaps <= srcSize) {
+      const std::int16_t* filter = c->padded.data() + std::ptrdiff_t(c->paddedTaps) * (index & 1023);
+      if constexpr (N == 1) val[0] = dot16(src[0] + pos, filter, c->paddedTaps);
+      else dot16Pair(src[0] + pos, src[1] + pos, filter, c->paddedTaps, val[0], val[1]);
     } else {
-      for (int i = 0; i < c->taps; ++i) val += std::int64_t(src[pos + i]) * filter[i];
+      const std::int16_t* filter = c->bank.data() + std::ptrdiff_t(c->taps) * (index & 1023);
+      for (int k = 0; k < N; ++k) val[k] = edgeSum(src[k], pos, filter, c->taps);
     }
-    dst[n] = saturate((val + 16384) >> 15);
+    for (int k = 0; k < N; ++k) dst[k][n] = saturate((val[k] + 16384) >> 15);
     frac += stepFrac;
     index += step;
     if (frac >= c->srcIncr) {
@@ -253,7 +222,9 @@ int audio_resample(TPolyphaseContext* c, std::int16_t* output, const std::int16_
   std::memcpy(buf.data() + kept, input, size_t(nb_samples) * 2);
   const int lenout = int(nb_samples * c->ratio) + 16;
   int consumed = 0;
-  const int count = polyphaseResample(c, output, buf.data(), &consumed, int(buf.size()), lenout);
+  std::int16_t* const dst[1] = {output};
+  const std::int16_t* const src[1] = {buf.data()};
+  const int count = polyphaseResample<1>(c, dst, src, &consumed, int(buf.size()), lenout);
   consumed = std::min(consumed, int(buf.size()));
   buf.erase(buf.begin(), buf.begin() + consumed);
   return count;
@@ -274,8 +245,9 @@ int audio_resample_pair(TPolyphaseContext* a, TPolyphaseContext* b, std::int16_t
     std::memcpy(c->history.data() + kept, in, size_t(nb_samples) * 2);
   }
   int consumed = 0;
-  const int count = polyphaseResamplePair(a, outA, outB, a->history.data(), b->history.data(), &consumed,
-                                          int(a->history.size()), int(nb_samples * a->ratio) + 16);
+  std::int16_t* const dst[2] = {outA, outB};
+  const std::int16_t* const src[2] = {a->history.data(), b->history.data()};
+  const int count = polyphaseResample<2>(a, dst, src, &consumed, int(a->history.size()), int(nb_samples * a->ratio) + 16);
   b->index = a->index;
   b->frac = a->frac;
   consumed = std::min(consumed, int(a->history.size()));
