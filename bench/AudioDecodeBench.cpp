@@ -104,12 +104,15 @@ int main(int argc, char** argv) {
                           {{QStringLiteral("ACResampleRate"), 1}, {QStringLiteral("ACResampleMode"), 2},
                            {QStringLiteral("CodecMPEGOutMode"), 0}});
   }
-  // The decode alone: every channel as the file holds it, at its own rate.
+  // The decode alone: every channel as the file holds it, at its own rate (the resampling the
+  // run above stored in the same settings is turned off again).
   if (args.size() == 3 && args[1] == QLatin1String("--child-plain")) {
     RegisterPProcModules();
     RegisterAudioLibraryModules();
     return RunDecodeGraph(args[2], &RegisterAudioDecoder, CLSID_ZuvAudioCodec,
-                          {{QStringLiteral("CodecMPEGOutMode"), 0}, {QStringLiteral("CodecAC3OutMode"), 0}});
+                          {{QStringLiteral("ACResampleRate"), 0},
+                           {QStringLiteral("CodecMPEGOutMode"), 0},
+                           {QStringLiteral("CodecAC3OutMode"), 0}});
   }
   bool quick = false;
   int runs = 3;

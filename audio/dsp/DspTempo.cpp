@@ -54,6 +54,7 @@ void TDCTempo::Init(int, int, int channels) {
   fConsumeCarry = fOutputCarry = 0;
   fSkipped = 0;
   fAligned = false;
+  fOwed = 0;
 }
 
 void TDCTempo::Flush() {
@@ -64,6 +65,7 @@ void TDCTempo::Flush() {
   fConsumeCarry = fOutputCarry = 0;
   fSkipped = 0;
   fAligned = false;
+  fOwed = 0;
 }
 
 // The frames (0 .. kAlign) to pass over at the front so that the new segment starts in step with
@@ -145,6 +147,7 @@ int TDCTempo::Process(void* buffer, int size, int capacity, int bits, int channe
     fOutputCarry = exact - std::int64_t(want) * Tempo;
     const int got = take(out + std::ptrdiff_t(written) * frameBytes, std::min(want, room - written), bits, isFloat);
     written += got;
+    fOwed += want - got;
   }
   return written * frameBytes;
 }

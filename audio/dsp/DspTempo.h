@@ -16,6 +16,9 @@ class TDCTempo : public TDCComponent {
   // Processes size bytes in place; the new size (at most capacity).
   int Process(void* buffer, int size, int capacity, int bits, int channels, bool isFloat);
   void Flush();
+  // Frames the output is behind Tempo's share of the input so far: what the segment held at the
+  // end of the stream still owes. Silence processed after the end pays them out first.
+  std::int64_t OwedFrames() const { return Enabled ? fOwed : 0; }
 
  private:
   void block(const std::uint8_t* in, int frames, int bits, bool isFloat);
@@ -36,6 +39,7 @@ class TDCTempo : public TDCComponent {
   // segment was made since the start (the first has nothing to join).
   std::int64_t fSkipped = 0;
   bool fAligned = false;
+  std::int64_t fOwed = 0;
 };
 
 class TDCPitchShift : public TDCComponent {

@@ -46,6 +46,8 @@ class TAudioFilter {
   // 16 bits (other widths are converted around it). Both change the length: the new size, never
   // above capacity.
   int dsp_Tempo(bool useOld, void* buffer, int size, int capacity, int bits, int channels, int tempo, bool isFloat);
+  // What the older speed engine still owes the output at the end of the stream (frames).
+  std::int64_t TempoOwedFrames() const { return FDCTempo ? FDCTempo->OwedFrames() : 0; }
   // The 16-bit level and colour stages; numsamples in frames.
   void dsp_AutoGain(std::int16_t* samples, int numsamples, int bps, int nch, int stepping, int level, int method, bool useHQ,
                     bool boost);

@@ -279,6 +279,12 @@ HRESULT TAudioTransform::BeginFlush() {
   return TBCTransInPlaceFilter::BeginFlush();
 }
 
+// The input pin calls this under the receive lock, as it does Receive.
+HRESULT TAudioTransform::EndOfStream() {
+  DeliverHeldSound();
+  return TBCTransInPlaceFilter::EndOfStream();
+}
+
 HRESULT TAudioTransform::EndFlush() {
   const HRESULT hr = TBCTransInPlaceFilter::EndFlush();
   FFlushing = false;

@@ -69,6 +69,8 @@ class TAudioTransform : public TBCTransInPlaceFilter, public IZuvAudioTrans {
   HRESULT Receive(IMediaSample* sample) override;
   HRESULT BeginFlush() override;
   HRESULT EndFlush() override;
+  // The sound a speed change still holds goes out before the end of the stream does.
+  HRESULT EndOfStream() override;
   // In-place mode's work on a sample (the base class delivers it).
   HRESULT Transform(IMediaSample* sample) override;
 
@@ -123,6 +125,11 @@ class TAudioTransform : public TBCTransInPlaceFilter, public IZuvAudioTrans {
   int ConvertWidth(std::uint8_t* block, int size, int fromBits, bool fromFloat, TDCBitRate to);
   bool DownstreamAccepts(const AM_MEDIA_TYPE* mt);
   void EnsureWorkBuffer(size_t bytes);
+  void DeliverHeldSound();
+
+  // Where the last processed piece ended (times before the sync delay), for what follows it.
+  bool FNextTimed = false;
+  std::int64_t FNextStart = 0, FNextMediaStart = 0;
 
   AM_MEDIA_TYPE* FToSendMT = nullptr;
   int FOldResampleRate, FOldOutputBits, FOldOutputMode;

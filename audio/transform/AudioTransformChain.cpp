@@ -185,9 +185,9 @@ HRESULT TAudioTransform::Deliver(IMediaSample* msIn, const std::uint8_t* data, i
     if (FAILED(hr)) return hr;
   }
   if (FToSendMT) out->SetMediaType(FToSendMT);
-  out->SetDiscontinuity(first && msIn->IsDiscontinuity() == S_OK);
+  out->SetDiscontinuity(first && msIn && msIn->IsDiscontinuity() == S_OK);
   out->SetSyncPoint(TRUE);
-  out->SetPreroll(msIn->IsPreroll() == S_OK);
+  out->SetPreroll(msIn && msIn->IsPreroll() == S_OK);
   BYTE* p = nullptr;
   out->GetPointer(&p);
   std::memcpy(p, data, size_t(size));
@@ -206,6 +206,45 @@ HRESULT TAudioTransform::Deliver(IMediaSample* msIn, const std::uint8_t* data, i
     FToSendMT = nullptr;
   }
   return hr;
+}
+
+// Silence after the end runs through the whole chain, so the stages after the speed change
+// (equaliser, mono, visualisation, capture) see the held sound as they saw the rest; only as many
+// frames as the speed engine owes go out.
+void TAudioTransform::DeliverHeldSound() {
+  const bool oldTempo = AudioPitch > 100 && AudioPitch != 1000 && !FAudioUsePitch && AudioUseDSPTempo && AudioUseOldTempo;
+  std::int64_t owed = oldTempo ? FAudioFilter.TempoOwedFrames() : 0;
+  const int frame = FPcmNumCH * (FPcmBitsSample / 8);
+  const int tag = OutputFormatTag();
+  const bool pcm = tag == 1 || tag == 3 || FPcmIsFloat;
+  TBCTransformOutputPin* pin = OutputPin();
+  IMemAllocator* alloc = pin ? pin->PeekAllocator() : nullptr;
+  if (owed <= 0 || frame <= 0 || !pcm || FFlushing || !pin->IsConnected() || !alloc) return;
+  ALLOCATOR_PROPERTIES props{};
+  alloc->GetProperties(&props);
+  // Pieces whose output fits one of the allocator's buffers as it stands.
+  const int frames = int(std::min<std::int64_t>(2048, std::int64_t(props.cbBuffer / frame) * AudioPitch / 1000 - 2));
+  if (frames <= 0) return;
+  TAudioChainHost& host = AudioChainHost();
+  const int visCount = host.VisualCount();
+  // Enough pieces to cover what the engine holds several times over, so a bad setting cannot loop.
+  for (int piece = 0; owed > 0 && piece < 64; ++piece) {
+    const int bytes = frames * frame;
+    EnsureWorkBuffer(size_t(bytes) * 1000 / size_t(AudioPitch) + size_t(frame) * 4 + 65536);
+    std::uint8_t* block = FWorkBuffer.data();
+    std::memset(block, FPcmBitsSample == 8 && !FPcmIsFloat ? 0x80 : 0, size_t(bytes));
+    FProcessCapacity = int(FWorkBuffer.size());
+    int size = ProcessAudio(tag, tag == 3, int(FPcmSampleRate), FPcmBitsSample, FPcmNumCH, block, bytes, visCount,
+                            FNextStart, FNextStart);
+    size = int(std::min<std::int64_t>(size / frame, owed)) * frame;
+    if (size <= 0) continue;
+    owed -= size / frame;
+    const std::int64_t stop = FNextStart + std::int64_t(size) * 10000000 / frame / std::int64_t(FPcmSampleRate);
+    const std::int64_t mediaStop = FNextMediaStart + (stop - FNextStart);
+    if (FAILED(Deliver(nullptr, block, size, false, true, FNextStart, stop, FNextMediaStart, mediaStop, FNextTimed))) return;
+    FNextStart = stop;
+    FNextMediaStart = mediaStop;
+  }
 }
 
 HRESULT TAudioTransform::TransformSample(IMediaSample* msIn) {
@@ -309,6 +348,9 @@ HRESULT TAudioTransform::TransformSample(IMediaSample* msIn) {
       pieceStop = start + std::int64_t(size) * 10000000 / FPcmNumCH / (FPcmBitsSample / 8) / std::int64_t(FPcmSampleRate);
       mediaStop = mstart + (pieceStop - start);
     }
+    FNextTimed = processed && hasTimes;
+    FNextStart = pieceStop;
+    FNextMediaStart = mediaStop;
     if (FUseInplace) {
       msIn->SetActualDataLength(size);
       if (processed && hasTimes) {

@@ -183,8 +183,10 @@ bool TMultiOutputPin::TakeSample(TQueuedSample*& sample, bool& room) {
   FPacketQueue.pop_front();
   const std::int64_t before = FQueueBytes;
   if (sample) FQueueBytes -= sample->len;
-  room = int(FPacketQueue.size()) == SplitterQueueLimit ||
-         (before > MaxPinQueueBytes && FQueueBytes <= MaxPinQueueBytes);
+  // The demux thread is woken once the queue is down to half, not for every packet taken: it
+  // then refills in one pass instead of both threads switching for each packet.
+  room = int(FPacketQueue.size()) == SplitterQueueLimit / 2 ||
+         (before > MaxPinQueueBytes / 2 && FQueueBytes <= MaxPinQueueBytes / 2);
   return true;
 }
 

@@ -103,7 +103,7 @@ TEST(DspTempo, CallSequences) {
   }
 }
 
-// Slow tempos keep their rate (the input does not pile up), float survives the 16-bit working
+// Slow tempos keep their rate (the input does not pile up) and account for what they hold, float survives the 16-bit working
 // form up to its limit, and the capacity is never passed.
 TEST(DspTempo, SlowRatesFloatAndCapacity) {
   TDCTempo t;
@@ -117,6 +117,8 @@ TEST(DspTempo, SlowRatesFloatAndCapacity) {
     out += t.Process(block.data(), 2048 * 2, int(block.size() * 2), 16, 1, false) / 2;
   }
   EXPECT_NEAR(double(out) / double(in), 2.5, 0.05);
+  // What it made and what it still owes are the tempo's share of the input, to the frame.
+  EXPECT_EQ(out + t.OwedFrames(), in * 1000 / 400);
 
   TDCTempo f;
   f.Enabled = true;

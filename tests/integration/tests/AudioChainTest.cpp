@@ -219,9 +219,8 @@ TEST(AudioChainStages, EqualizerBandsByTheirFormulas) {
 }
 
 // "AudioPitch" 1500 plays a 3 s tone in 2 s at its own pitch (within 0.5 %), with either speed
-// engine: both join their blocks where the sound matches. The newer engine gives exactly as many
-// frames as the speed asks; the older one holds one segment of input that the end of the stream
-// leaves unplayed (64 ms here).
+// engine: both join their blocks where the sound matches, and both give as many frames as the
+// speed asks (the older one pays out the segment it holds when the stream ends).
 TEST(AudioChainStages, SpeedWithoutPitch) {
   QTemporaryDir dir;
   const QString path = makeTone(dir);
@@ -231,7 +230,7 @@ TEST(AudioChainStages, SpeedWithoutPitch) {
     const char* option;
     double lengthTolerance;
   };
-  for (const TEngine& e : {TEngine{"AudioUseOldTempo=0", 0.02}, TEngine{"AudioUseOldTempo=1", 0.1}}) {
+  for (const TEngine& e : {TEngine{"AudioUseOldTempo=0", 0.02}, TEngine{"AudioUseOldTempo=1", 0.02}}) {
     SCOPED_TRACE(e.option);
     const QByteArray out = play(path, chain,
                                 {QStringLiteral("AudioUseAutoGain_2=0"), QStringLiteral("Audio3DEffect=0"),
