@@ -154,52 +154,41 @@ HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
     FRenderless.Render(fmt, data, length > 0 ? size_t(length) : 0, start, stop);
     return S_OK;
   }
-  {
-    // Without a window nobody looks at every frame: the bytes are kept and turned into a
-    // picture only when one is asked for.
-    QMutexLocker l(&FStateLock);
-    if (!FWidget) {
-      FPendingFormat = fmt;
-      FPending.assign(data, data + (length > 0 ? size_t(length) : 0));
-      FPendingValid = true;
-      return S_OK;
-    }
-  }
-  // A frame shorter than its format says is skipped.
-  QImage frame = ConvertVideoFrame(fmt, data, length > 0 ? size_t(length) : 0);
-  if (!frame.isNull()) Present(frame);
-  return S_OK;
-}
-
-void TVideoRenderer::ResolvePending() {
-  std::vector<uint8_t> bytes;
-  TVideoFrameFormat fmt;
-  {
-    QMutexLocker l(&FStateLock);
-    if (!FPendingValid) return;
-    bytes.swap(FPending);
-    fmt = FPendingFormat;
-    FPendingValid = false;
-  }
-  const QImage frame = ConvertVideoFrame(fmt, bytes.data(), bytes.size());
-  if (frame.isNull()) return;
-  const QImage shown = FMixer.Compose(frame);
-  QMutexLocker l(&FStateLock);
-  if (FPendingValid) return;  // a newer frame came meanwhile
-  FLastVideo = frame;
-  FLastFrame = shown;
-}
-
-void TVideoRenderer::Present(const QImage& frame) {
-  const QImage shown = FMixer.Compose(frame);
+  // The streaming thread only keeps the bytes: the window converts them at the size it shows
+  // them, on its own thread, and a picture at the frame's size is made only when one is asked for.
+  const size_t bytes = length > 0 ? size_t(length) : 0;
+  if (bytes < fmt.FrameBytes()) return S_OK;  // a frame shorter than its format says is skipped
+  std::shared_ptr<TRawVideoFrame> raw = FFramePool.Take();
+  raw->format = fmt;
+  raw->bytes.assign(data, data + bytes);
   QPointer<TVideoWindowWidget> widget;
   {
     QMutexLocker l(&FStateLock);
-    FLastVideo = frame;
-    FLastFrame = shown;
+    FLastRaw = raw;
+    FLastVideo = QImage();
+    FLastFrame = QImage();
     widget = FWidget;
   }
-  if (widget) widget->SetFrame(shown);
+  if (widget) widget->SetRawFrame(std::move(raw), FMixer);
+  return S_OK;
+}
+
+void TVideoRenderer::ResolveLastFrame() {
+  std::shared_ptr<const TRawVideoFrame> raw;
+  QImage video;
+  {
+    QMutexLocker l(&FStateLock);
+    if (!FLastFrame.isNull() || !FLastRaw) return;
+    raw = FLastRaw;
+    video = FLastVideo;
+  }
+  if (video.isNull()) video = ConvertVideoFrame(raw->format, raw->bytes.data(), raw->bytes.size());
+  if (video.isNull()) return;
+  const QImage shown = FMixer->Compose(video);
+  QMutexLocker l(&FStateLock);
+  if (FLastRaw != raw) return;  // a newer frame came meanwhile
+  FLastVideo = video;
+  FLastFrame = shown;
 }
 
 void TVideoRenderer::OnReceiveFirstSample(IMediaSample* pMediaSample) {
@@ -243,7 +232,7 @@ HRESULT TVideoRenderer::BreakConnect() {
 }
 
 QImage TVideoRenderer::LastFrame() {
-  ResolvePending();
+  ResolveLastFrame();
   QMutexLocker l(&FStateLock);
   return FLastFrame.copy();
 }
@@ -445,7 +434,7 @@ HRESULT TVideoRenderer::GetVideoPaletteEntries(LONG, LONG, LONG*, LONG*) { retur
 
 HRESULT TVideoRenderer::GetCurrentImage(LONG* pBufferSize, LONG* pDIBImage) {
   if (!pBufferSize) return E_POINTER;
-  ResolvePending();
+  ResolveLastFrame();
   QImage frame;
   QRect source;
   {

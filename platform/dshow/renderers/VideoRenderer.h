@@ -23,6 +23,7 @@
 #include "platform/dshow/renderers/FrameTap.h"
 #include "platform/dshow/renderers/RenderlessLink.h"
 #include "platform/dshow/renderers/VideoFrameFormat.h"
+#include "platform/dshow/renderers/VideoFrameScaler.h"
 #include "platform/dshow/renderers/VideoMixerPin.h"
 
 class QWidget;
@@ -201,8 +202,6 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   bool IsVMR7() const;
   bool IsVMR9() const;
   bool IsEVR() const;
-  // Shows a frame: the mixer's picture over it, into LastFrame and the window.
-  void Present(const QImage& frame);
   // After the picture changed: the last frame again, with the new picture.
   HRESULT Remix(HRESULT hr);
 
@@ -211,15 +210,17 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   QRect FSource;       // empty: the default (the whole frame)
   QRect FDestination;  // empty: the default (the whole window)
   WindowState FWindow;
+  // The last frame's bytes as they came; made into FLastVideo (before mixing) and FLastFrame
+  // (the mixer's picture over it) at the frame's own size only when one is asked for. The window
+  // converts the same bytes at the size it shows them.
+  std::shared_ptr<const TRawVideoFrame> FLastRaw;
   QImage FLastFrame;
-  QImage FLastVideo;  // the last frame as it came, before mixing
-  // Without a window: the last frame's bytes, made into FLastVideo and FLastFrame when asked.
-  std::vector<uint8_t> FPending;
-  TVideoFrameFormat FPendingFormat;
-  bool FPendingValid = false;
-  void ResolvePending();
+  QImage FLastVideo;
+  void ResolveLastFrame();
+  TRawFramePool FFramePool;
   QPointer<TVideoWindowWidget> FWidget;
-  TAlphaBitmapMixer FMixer;
+  // Shared with the window, which mixes at its own size.
+  const std::shared_ptr<TAlphaBitmapMixer> FMixer = std::make_shared<TAlphaBitmapMixer>();
   // Fixed storage so that GetPin on another thread never sees the list move.
   std::array<std::unique_ptr<TVideoMixerInputPin>, kMaxStreams - 1> FMixerPins;
   std::atomic<int> FMixerPinCount{0};

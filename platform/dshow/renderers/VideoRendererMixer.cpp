@@ -10,23 +10,14 @@ bool TVideoRenderer::IsEVR() const { return FCLSID == CLSID_EnhancedVideoRendere
 
 HRESULT TVideoRenderer::Remix(HRESULT hr) {
   if (FAILED(hr)) return hr;
-  ResolvePending();
-  QImage video;
-  {
-    QMutexLocker l(&FStateLock);
-    video = FLastVideo;
-  }
-  if (video.isNull()) return hr;
-  const QImage shown = FMixer.Compose(video);
   QPointer<TVideoWindowWidget> widget;
   {
+    // The video stays; the mixed picture is made again when asked, the window mixes as it paints.
     QMutexLocker l(&FStateLock);
-    // A frame that arrived meanwhile was mixed with the new picture already.
-    if (FLastVideo.cacheKey() != video.cacheKey()) return hr;
-    FLastFrame = shown;
+    FLastFrame = QImage();
     widget = FWidget;
   }
-  if (widget) widget->SetFrame(shown);
+  if (widget) widget->Repaint();
   return hr;
 }
 
@@ -90,20 +81,20 @@ HRESULT TVideoRenderer::GetRenderingMode(DWORD* pMode) {
 
 // ---- mixer bitmap ----
 
-HRESULT TVideoRenderer::SetAlphaBitmap(const VMRALPHABITMAP* p) { return Remix(FMixer.Set(p)); }
-HRESULT TVideoRenderer::UpdateAlphaBitmapParameters(const VMRALPHABITMAP* p) { return Remix(FMixer.Update(p)); }
-HRESULT TVideoRenderer::GetAlphaBitmapParameters(VMRALPHABITMAP* p) { return FMixer.Get(p); }
-HRESULT TVideoRenderer::SetAlphaBitmap(const VMR9AlphaBitmap* p) { return Remix(FMixer.Set(p)); }
-HRESULT TVideoRenderer::UpdateAlphaBitmapParameters(const VMR9AlphaBitmap* p) { return Remix(FMixer.Update(p)); }
-HRESULT TVideoRenderer::GetAlphaBitmapParameters(VMR9AlphaBitmap* p) { return FMixer.Get(p); }
-HRESULT TVideoRenderer::SetAlphaBitmap(const MFVideoAlphaBitmap* p) { return Remix(FMixer.Set(p)); }
+HRESULT TVideoRenderer::SetAlphaBitmap(const VMRALPHABITMAP* p) { return Remix(FMixer->Set(p)); }
+HRESULT TVideoRenderer::UpdateAlphaBitmapParameters(const VMRALPHABITMAP* p) { return Remix(FMixer->Update(p)); }
+HRESULT TVideoRenderer::GetAlphaBitmapParameters(VMRALPHABITMAP* p) { return FMixer->Get(p); }
+HRESULT TVideoRenderer::SetAlphaBitmap(const VMR9AlphaBitmap* p) { return Remix(FMixer->Set(p)); }
+HRESULT TVideoRenderer::UpdateAlphaBitmapParameters(const VMR9AlphaBitmap* p) { return Remix(FMixer->Update(p)); }
+HRESULT TVideoRenderer::GetAlphaBitmapParameters(VMR9AlphaBitmap* p) { return FMixer->Get(p); }
+HRESULT TVideoRenderer::SetAlphaBitmap(const MFVideoAlphaBitmap* p) { return Remix(FMixer->Set(p)); }
 HRESULT TVideoRenderer::UpdateAlphaBitmapParameters(const MFVideoAlphaBitmapParams* p) {
-  return Remix(FMixer.Update(p));
+  return Remix(FMixer->Update(p));
 }
-HRESULT TVideoRenderer::GetAlphaBitmapParameters(MFVideoAlphaBitmapParams* p) { return FMixer.Get(p); }
+HRESULT TVideoRenderer::GetAlphaBitmapParameters(MFVideoAlphaBitmapParams* p) { return FMixer->Get(p); }
 
 HRESULT TVideoRenderer::ClearAlphaBitmap() {
-  FMixer.Clear();
+  FMixer->Clear();
   return Remix(S_OK);
 }
 

@@ -308,9 +308,14 @@ TEST(VideoRenderer, PaintsIntoItsWindowInsideTheOwner) {
     EXPECT_EQ(window->geometry(), QRect(0, 0, 32, 16));
     QImage shot(32, 16, QImage::Format_RGB32);
     window->render(&shot);
-    // Twice the frame's size: the middle of each flat quadrant keeps its colour exactly.
-    for (int q = 0; q < 4; ++q)
-      EXPECT_EQ(shot.pixel((q % 2) * 16 + 8, (q / 2) * 8 + 4) & 0xFFFFFF, kQuadRgb[q] & 0xFFFFFF) << q;
+    // Twice the frame's size: the middle of each flat quadrant keeps its colour, to the rounding
+    // of the scaler's fixed-point rows (libswscale's, within 2).
+    for (int q = 0; q < 4; ++q) {
+      const QRgb got = shot.pixel((q % 2) * 16 + 8, (q / 2) * 8 + 4);
+      EXPECT_NEAR(qRed(got), qRed(kQuadRgb[q]), 2) << q;
+      EXPECT_NEAR(qGreen(got), qGreen(kQuadRgb[q]), 2) << q;
+      EXPECT_NEAR(qBlue(got), qBlue(kQuadRgb[q]), 2) << q;
+    }
   }
   r->NonDelegatingRelease();
   SetVideoOwnerResolver(nullptr);
