@@ -96,7 +96,8 @@ class TMainForm : public QWidget,
   void FindAudioDecoder(IBaseFilter* Renderer);
   void GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTransform* Trans);
   QString GetPrefixTitle() const;
-  bool IsErrorCheckFileMediaInfo(const QString& FileName, int pType);
+  // report: where the library's report of the file is left, for the rest of the start to use.
+  bool IsErrorCheckFileMediaInfo(const QString& FileName, int pType, QStringList* report = nullptr);
   static QString GetZuvFirstCountryCode();
   TFFAudioCodec* GetZuvAudioCodec();
   TFFVideoCodec* GetZuvVideoCodec();

@@ -130,16 +130,17 @@ bool IsDecodingStart(std::uint32_t format, std::int32_t code) {
 }
 
 std::int32_t FindStartCodeIn(const std::uint8_t* p, std::int32_t len, std::int32_t from, std::int32_t& unitEnd) {
-  for (std::int32_t i = from; i + 3 <= len; ++i) {
-    // A byte above 1 at i + 2 rules out a code starting at i, i + 1 or i + 2.
-    if (p[i + 2] > 1) {
-      i += 2;
-      continue;
-    }
-    if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1) {
+  // The 01 of each candidate is found by memchr (many bytes per step), then its two zeros checked.
+  for (std::int32_t i = std::max(from, 0); i + 3 <= len;) {
+    const void* one = std::memchr(p + i + 2, 1, std::size_t(len - i - 2));
+    if (!one) break;
+    const std::int32_t k = std::int32_t(static_cast<const std::uint8_t*>(one) - p);
+    if (p[k - 1] == 0 && p[k - 2] == 0) {
+      i = k - 2;
       unitEnd = i > 0 && p[i - 1] == 0 ? i - 1 : i;
       return i;
     }
+    i = k - 1;  // the next candidate's 01 lies past this one
   }
   unitEnd = len;
   return len;

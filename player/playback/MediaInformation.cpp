@@ -276,7 +276,7 @@ QStringList TMainForm::MediaPartFiles() const {
 
 int TMainForm::UseAudioCodecKind() { return ::UseAudioCodecKind; }
 
-bool TMainForm::IsErrorCheckFileMediaInfo(const QString& FileName, int pType) {
+bool TMainForm::IsErrorCheckFileMediaInfo(const QString& FileName, int pType, QStringList* reportOut) {
   if (FileName.contains(QStringLiteral("://"))) return false;
   const QString ext = QFileInfo(FileName).suffix().toLower();
   for (int attempt = 0;; ++attempt) {
@@ -287,6 +287,7 @@ bool TMainForm::IsErrorCheckFileMediaInfo(const QString& FileName, int pType) {
     if (ext == QStringLiteral("j2j") || ext == QStringLiteral("vyxcf")) return false;
     QStringList report;
     MediaInfoToStrings(report, FileName);
+    if (reportOut) *reportOut = report;
     if (report.isEmpty() || ReportShowsAStream(report)) return false;
     // A file still being written may show its streams later.
     if (pType != 1 || attempt >= 16) break;

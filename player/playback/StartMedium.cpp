@@ -121,7 +121,11 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   }
   FIsOGGHaveVideo = false;
   // A transport stream with nothing to play is refused before a graph is tried.
-  if (DetailType == 71 && IsErrorCheckFileMediaInfo(Source, 0)) return;
+  // The library reads a transport stream slowly: its report serves the rest of this start too.
+  if (DetailType == 71) {
+    if (IsErrorCheckFileMediaInfo(Source, 0, &mediaInfo)) return;
+    mediaInfoRead = true;
+  }
 
   SetTitleLabel(QStringLiteral("재생을 시작합니다."));
   FOpenAborted = false;

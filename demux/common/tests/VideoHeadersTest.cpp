@@ -52,6 +52,36 @@ TEST(VideoStartCodes, AFullBufferTakesNoUnit) {
   EXPECT_EQ(d->videobuf_len, VideoBufferFill - 4);
 }
 
+// In memory, against a byte-by-byte search: codes at the very start and end, back to back,
+// four-byte codes, 00 00 00 01 runs and near misses, searched from every offset.
+TEST(VideoStartCodes, FoundInMemoryAsAPlainSearchFindsThem) {
+  std::vector<std::uint8_t> b(3000);
+  std::uint32_t seed = 7;
+  for (auto& v : b) {
+    seed = seed * 1103515245 + 12345;
+    v = std::uint8_t(seed >> 16) % 4;  // many zeros and ones
+  }
+  const std::vector<std::vector<std::uint8_t>> plant{{0, 0, 1}, {0, 0, 0, 1}, {0, 1, 0, 0, 1}, {0, 0, 2, 0, 0, 1}};
+  for (std::size_t at = 0, k = 0; at + 8 < b.size(); at += 97, ++k) std::memcpy(&b[at], plant[k % 4].data(), plant[k % 4].size());
+  const std::int32_t n = std::int32_t(b.size());
+  for (std::int32_t from = 0; from < n; ++from) {
+    std::int32_t want = n;
+    for (std::int32_t i = from; i + 3 <= n; ++i)
+      if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1) {
+        want = i;
+        break;
+      }
+    std::int32_t end = -1;
+    ASSERT_EQ(FindStartCodeIn(b.data(), n, from, end), want) << from;
+    EXPECT_EQ(end, want < n && want > 0 && b[want - 1] == 0 ? want - 1 : want) << from;
+  }
+  std::int32_t end = -1;
+  const std::uint8_t tail[] = {5, 0, 0, 1};
+  EXPECT_EQ(FindStartCodeIn(tail, 4, 0, end), 1);
+  EXPECT_EQ(FindStartCodeIn(tail, 3, 0, end), 3);  // the code's 01 lies past the end
+  EXPECT_EQ(end, 3);
+}
+
 TEST(VideoStartCodes, ReadDataCrossesPackets) {
   auto d = withPackets({{1, 2}, {3}, {4, 5}});
   std::uint8_t out[5] = {};

@@ -53,17 +53,23 @@ void TFrameTap::NoteSource(IFilterGraph* graph) {
 void TFrameTap::Frame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t length, REFERENCE_TIME mediaTime) {
   if (FDir.isEmpty()) return;
   std::lock_guard<std::mutex> l(FLock);
-  if (FNumber == 0) {
+  const bool first = FNumber == 0;
+  if (first) {
     FNumber = ++gShown;
     QDir().mkpath(FDir);
     FLog.setFileName(QDir(FDir).filePath(QStringLiteral("%1.log").arg(FNumber)));
     if (FLog.open(QIODevice::WriteOnly | QIODevice::Truncate))
       FLog.write((QStringLiteral("source ") + FSource + u'\n').toUtf8());
-    ConvertVideoFrame(fmt, data, length).save(QDir(FDir).filePath(QStringLiteral("%1-first.png").arg(FNumber)));
   }
   if (FLog.isOpen()) {
     FLog.write(QByteArray::number(qint64(mediaTime)) + ' ' + QByteArray::number(monotonicNs()) + '\n');
     FLog.flush();
+  }
+  if (first) {
+    const QString path = QDir(FDir).filePath(QStringLiteral("%1-first.png").arg(FNumber));
+    FFirstWriter = std::thread([fmt, bytes = std::vector<uint8_t>(data, data + length), path] {
+      ConvertVideoFrame(fmt, bytes.data(), bytes.size()).save(path);
+    });
   }
   // Only the bytes are kept per frame; the picture is made once, at the end.
   FLastFormat = fmt;
@@ -71,9 +77,16 @@ void TFrameTap::Frame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t 
   FLastWritten = false;
 }
 
+TFrameTap::~TFrameTap() { JoinFirstWriter(); }
+
+void TFrameTap::JoinFirstWriter() {
+  if (FFirstWriter.joinable()) FFirstWriter.join();
+}
+
 void TFrameTap::End() {
   if (FDir.isEmpty()) return;
   std::lock_guard<std::mutex> l(FLock);
+  JoinFirstWriter();
   if (FNumber == 0 || FLastWritten) return;
   FLastWritten = true;
   ConvertVideoFrame(FLastFormat, FLast.data(), FLast.size())

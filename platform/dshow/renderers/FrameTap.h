@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 #include <mutex>
+#include <thread>
 #include <vector>
 #include "platform/dshow/Interfaces.h"
 #include "platform/dshow/renderers/VideoFrameFormat.h"
@@ -14,6 +15,7 @@
 class TFrameTap {
  public:
   TFrameTap();
+  ~TFrameTap();
   bool Active() const { return !FDir.isEmpty(); }
   // The graph's source file, noted when the graph pauses the renderer (the graph's thread, which
   // may take the graph's lock; a streaming thread inside the renderer may not).
@@ -32,4 +34,8 @@ class TFrameTap {
   TVideoFrameFormat FLastFormat;
   std::vector<uint8_t> FLast;
   bool FLastWritten = true;
+  // The first picture is written beside the stream, after its log line, so that the times
+  // logged are those of the frames shown and not of the picture file.
+  std::thread FFirstWriter;
+  void JoinFirstWriter();
 };
