@@ -50,8 +50,8 @@ void TFrameTap::NoteSource(IFilterGraph* graph) {
   if (FSource.isEmpty()) FSource = source;
 }
 
-void TFrameTap::Frame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t length, REFERENCE_TIME mediaTime) {
-  if (FDir.isEmpty()) return;
+void TFrameTap::Frame(std::shared_ptr<const TRawVideoFrame> frame, REFERENCE_TIME mediaTime) {
+  if (FDir.isEmpty() || !frame) return;
   std::lock_guard<std::mutex> l(FLock);
   const bool first = FNumber == 0;
   if (first) {
@@ -67,13 +67,12 @@ void TFrameTap::Frame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t 
   }
   if (first) {
     const QString path = QDir(FDir).filePath(QStringLiteral("%1-first.png").arg(FNumber));
-    FFirstWriter = std::thread([fmt, bytes = std::vector<uint8_t>(data, data + length), path] {
-      ConvertVideoFrame(fmt, bytes.data(), bytes.size()).save(path);
+    FFirstWriter = std::thread([frame, path] {
+      ConvertVideoFrame(frame->format, frame->bytes.data(), frame->bytes.size()).save(path);
     });
   }
-  // Only the bytes are kept per frame; the picture is made once, at the end.
-  FLastFormat = fmt;
-  FLast.assign(data, data + length);
+  // Only the frame is kept; its picture is made once, at the end.
+  FLast = std::move(frame);
   FLastWritten = false;
 }
 
@@ -89,6 +88,6 @@ void TFrameTap::End() {
   JoinFirstWriter();
   if (FNumber == 0 || FLastWritten) return;
   FLastWritten = true;
-  ConvertVideoFrame(FLastFormat, FLast.data(), FLast.size())
+  ConvertVideoFrame(FLast->format, FLast->bytes.data(), FLast->bytes.size())
       .save(QDir(FDir).filePath(QStringLiteral("%1-last.png").arg(FNumber)));
 }

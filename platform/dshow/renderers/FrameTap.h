@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 #include "platform/dshow/Interfaces.h"
-#include "platform/dshow/renderers/VideoFrameFormat.h"
+#include <memory>
+#include "platform/dshow/renderers/VideoFrameScaler.h"
 
 class TFrameTap {
  public:
@@ -20,8 +21,8 @@ class TFrameTap {
   // The graph's source file, noted when the graph pauses the renderer (the graph's thread, which
   // may take the graph's lock; a streaming thread inside the renderer may not).
   void NoteSource(IFilterGraph* graph);
-  // A frame shown (any thread).
-  void Frame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t length, REFERENCE_TIME mediaTime);
+  // A frame shown (any thread); the frame is kept, not copied.
+  void Frame(std::shared_ptr<const TRawVideoFrame> frame, REFERENCE_TIME mediaTime);
   // The stream ended or the renderer stopped: the last frame shown is written.
   void End();
 
@@ -31,8 +32,7 @@ class TFrameTap {
   int FNumber = 0;
   QString FSource;
   QFile FLog;
-  TVideoFrameFormat FLastFormat;
-  std::vector<uint8_t> FLast;
+  std::shared_ptr<const TRawVideoFrame> FLast;
   bool FLastWritten = true;
   // The first picture is written beside the stream, after its log line, so that the times
   // logged are those of the frames shown and not of the picture file.

@@ -142,25 +142,29 @@ HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
     QMutexLocker l(&FStateLock);
     fmt = FFormat;
   }
+  // The streaming thread only keeps the bytes (once, for the window, the frame log and the last
+  // frame alike): the window converts them at the size it shows them, on its own thread, and a
+  // picture at the frame's size is made only when one is asked for.
+  const size_t bytes = length > 0 ? size_t(length) : 0;
+  std::shared_ptr<TRawVideoFrame> raw;
+  if (!IsRenderless() || FFrameTap.Active()) {
+    raw = FFramePool.Take();
+    raw->format = fmt;
+    raw->bytes.assign(data, data + bytes);
+  }
   if (FFrameTap.Active()) {
     REFERENCE_TIME start = 0, stop = 0;
     pMediaSample->GetTime(&start, &stop);
     const auto* pin = static_cast<TBCBasePin*>(GetPin(0));
-    FFrameTap.Frame(fmt, data, length > 0 ? size_t(length) : 0, start + (pin ? pin->CurrentStartTime() : 0));
+    FFrameTap.Frame(raw, start + (pin ? pin->CurrentStartTime() : 0));
   }
   if (IsRenderless()) {
     REFERENCE_TIME start = 0, stop = 0;
     pMediaSample->GetTime(&start, &stop);
-    FRenderless.Render(fmt, data, length > 0 ? size_t(length) : 0, start, stop);
+    FRenderless.Render(fmt, data, bytes, start, stop);
     return S_OK;
   }
-  // The streaming thread only keeps the bytes: the window converts them at the size it shows
-  // them, on its own thread, and a picture at the frame's size is made only when one is asked for.
-  const size_t bytes = length > 0 ? size_t(length) : 0;
   if (bytes < fmt.FrameBytes()) return S_OK;  // a frame shorter than its format says is skipped
-  std::shared_ptr<TRawVideoFrame> raw = FFramePool.Take();
-  raw->format = fmt;
-  raw->bytes.assign(data, data + bytes);
   QPointer<TVideoWindowWidget> widget;
   {
     QMutexLocker l(&FStateLock);

@@ -11,22 +11,12 @@ TVideoWindowWidget::TVideoWindowWidget(QWidget* parent) : QWidget(parent) {
   setWindowTitle(QStringLiteral("ActiveMovie Window"));
 }
 
-void TVideoWindowWidget::SetFrame(const QImage& frame) {
-  {
-    QMutexLocker l(&FLock);
-    FFrame = frame;
-    FRaw.reset();
-  }
-  Repaint();
-}
-
 void TVideoWindowWidget::SetRawFrame(std::shared_ptr<const TRawVideoFrame> frame,
                                      std::shared_ptr<const TAlphaBitmapMixer> mixer) {
   {
     QMutexLocker l(&FLock);
     FRaw = std::move(frame);
     FMixer = std::move(mixer);
-    FFrame = QImage();
   }
   Repaint();
 }
@@ -52,15 +42,10 @@ void TVideoWindowWidget::SetGeometryRects(const QRect& source, const QRect& dest
   QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
 }
 
-QSize TVideoWindowWidget::FrameSizeLocked() const {
-  if (FRaw) return QSize(FRaw->format.width, FRaw->format.height);
-  return FFrame.size();
-}
-
 QRect TVideoWindowWidget::PictureRect(const QSize& client) const {
   QMutexLocker l(&FLock);
   if (FDestination.isValid() && !FDestination.isEmpty()) return FDestination;
-  const QRect src = FSource.isEmpty() ? QRect(QPoint(0, 0), FrameSizeLocked()) : FSource;
+  const QRect src = FSource.isEmpty() && FRaw ? QRect(0, 0, FRaw->format.width, FRaw->format.height) : FSource;
   if (src.isEmpty() || client.isEmpty()) return QRect(QPoint(0, 0), client);
   QSize shape = (FAspectX > 0 && FAspectY > 0) ? QSize(FAspectX, FAspectY) : src.size();
   shape.scale(client, Qt::KeepAspectRatio);
@@ -69,31 +54,23 @@ QRect TVideoWindowWidget::PictureRect(const QSize& client) const {
 
 void TVideoWindowWidget::paintEvent(QPaintEvent*) {
   const QRect target = PictureRect(size());
-  QImage frame;
   std::shared_ptr<const TRawVideoFrame> raw;
   std::shared_ptr<const TAlphaBitmapMixer> mixer;
   QRect source;
   {
     QMutexLocker l(&FLock);
     FUpdateQueued = false;
-    frame = FFrame;
     raw = FRaw;
     mixer = FMixer;
     source = FSource;
   }
   QPainter p(this);
   p.fillRect(rect(), Qt::black);
-  if (raw) {
-    // Converted straight to the device pixels it covers, so the painter only copies it.
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels(int(std::lround(target.width() * ratio)), int(std::lround(target.height() * ratio)));
-    if (!FScaler.Scale(*raw, source, pixels, FScaled)) return;
-    FScaled.setDevicePixelRatio(ratio);
-    p.drawImage(target.topLeft(), mixer ? mixer->Compose(FScaled) : FScaled);
-    return;
-  }
-  if (frame.isNull()) return;
-  if (source.isEmpty()) source = frame.rect();
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawImage(target, frame, source);
+  if (!raw) return;
+  // Converted straight to the device pixels it covers, so the painter only copies it.
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels(int(std::lround(target.width() * ratio)), int(std::lround(target.height() * ratio)));
+  if (!FScaler.Scale(*raw, source, pixels, FScaled)) return;
+  FScaled.setDevicePixelRatio(ratio);
+  p.drawImage(target.topLeft(), mixer ? mixer->Compose(FScaled) : FScaled);
 }

@@ -16,8 +16,6 @@ class TVideoWindowWidget : public QWidget {
  public:
   explicit TVideoWindowWidget(QWidget* parent = nullptr);
 
-  // Any thread: replaces the picture and schedules a repaint.
-  void SetFrame(const QImage& frame);
   // Any thread: the next picture as received, with the mixer whose picture goes over it (may be
   // null); schedules a repaint.
   void SetRawFrame(std::shared_ptr<const TRawVideoFrame> frame, std::shared_ptr<const TAlphaBitmapMixer> mixer);
@@ -33,10 +31,7 @@ class TVideoWindowWidget : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  QSize FrameSizeLocked() const;
-
   mutable QMutex FLock;
-  QImage FFrame;
   std::shared_ptr<const TRawVideoFrame> FRaw;
   std::shared_ptr<const TAlphaBitmapMixer> FMixer;
   QRect FSource;

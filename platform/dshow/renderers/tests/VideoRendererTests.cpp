@@ -326,9 +326,13 @@ TEST(VideoWindowWidget, PaintsTheFrameScaledWithItsAspect) {
   rtest::EnsureApplication();
   TVideoWindowWidget widget;
   widget.resize(40, 40);
-  QImage frame(20, 10, QImage::Format_RGB32);
-  frame.fill(qRgb(200, 10, 10));
-  widget.SetFrame(frame);
+  auto frame = std::make_shared<TRawVideoFrame>();
+  frame->format.subtype = MEDIASUBTYPE_RGB32;
+  frame->format.width = 20;
+  frame->format.height = 10;
+  frame->format.stride = 20 * 4;
+  for (int i = 0; i < 20 * 10; ++i) frame->bytes.insert(frame->bytes.end(), {10, 10, 200, 0});  // B, G, R, X
+  widget.SetRawFrame(frame, nullptr);
   EXPECT_EQ(widget.PictureRect(QSize(40, 40)), QRect(0, 10, 40, 20));
   QImage shot(40, 40, QImage::Format_RGB32);
   widget.render(&shot);
