@@ -23,7 +23,7 @@ ComPtr<I> create(const GUID& clsid) {
 }  // namespace
 
 int RunDecodeGraph(const QString& file, HRESULT (*registerDecoder)(), REFCLSID decoderClass,
-                   const std::vector<std::pair<QString, int>>& settings) {
+                   const std::vector<std::pair<QString, int>>& settings, REFCLSID splitterClass) {
   CreateSettingsStore();
   if (SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey, true)) {
     for (const auto& [name, value] : settings) SettingsStore->WriteInteger(name, value);
@@ -36,7 +36,7 @@ int RunDecodeGraph(const QString& file, HRESULT (*registerDecoder)(), REFCLSID d
   auto* source = new TAsyncFileReader("File Source (Async.)", nullptr, new TAsyncIo(nullptr), &hr, 0);
   ComPtr<IBaseFilter> sourceRef(static_cast<IBaseFilter*>(source));
   if (FAILED(hr) || FAILED(source->Load(reinterpret_cast<LPCOLESTR>(file.utf16()), nullptr))) return 4;
-  ComPtr<IBaseFilter> splitter = create<IBaseFilter>(CLSID_SplitterMOV);
+  ComPtr<IBaseFilter> splitter = create<IBaseFilter>(splitterClass);
   ComPtr<IBaseFilter> decoder = create<IBaseFilter>(decoderClass);
   ComPtr<IBaseFilter> sink = create<IBaseFilter>(CLSID_NullRenderer);
   if (!splitter || !decoder || !sink) return 4;
@@ -48,9 +48,14 @@ int RunDecodeGraph(const QString& file, HRESULT (*registerDecoder)(), REFCLSID d
     const auto pins = FilterPins(f, d);
     return pins.empty() ? ComPtr<IPin>() : pins.front();
   };
-  if (FAILED(graph->ConnectDirect(first(sourceRef.Get(), PINDIR_OUTPUT).Get(), first(splitter.Get(), PINDIR_INPUT).Get(),
-                                  nullptr)) ||
-      FAILED(graph->ConnectDirect(first(splitter.Get(), PINDIR_OUTPUT).Get(), first(decoder.Get(), PINDIR_INPUT).Get(),
+  // A splitter that does not take the file source's stream reads the file itself.
+  const ComPtr<IPin> in = first(splitter.Get(), PINDIR_INPUT);
+  if (!in || FAILED(graph->ConnectDirect(first(sourceRef.Get(), PINDIR_OUTPUT).Get(), in.Get(), nullptr))) {
+    auto load = QueryAs<IFileSourceFilter>(splitter.Get());
+    graph->RemoveFilter(sourceRef.Get());
+    if (!load || FAILED(load->Load(reinterpret_cast<LPCOLESTR>(file.utf16()), nullptr))) return 5;
+  }
+  if (FAILED(graph->ConnectDirect(first(splitter.Get(), PINDIR_OUTPUT).Get(), first(decoder.Get(), PINDIR_INPUT).Get(),
                                   nullptr)) ||
       FAILED(graph->ConnectDirect(first(decoder.Get(), PINDIR_OUTPUT).Get(), first(sink.Get(), PINDIR_INPUT).Get(),
                                   nullptr)))

@@ -1,12 +1,13 @@
 #pragma once
-// The program's side of the decoding benchmarks, run in a child process: file source -> MP4
-// splitter -> the decoder (on the splitter's first output) -> Null Renderer, no clock, to
+// The program's side of the decoding benchmarks, run in a child process: file source -> the
+// splitter (MP4 unless another is named) -> the decoder (on the splitter's first output) -> Null Renderer, no clock, to
 // EC_COMPLETE. registerDecoder lists the decoder once the platform is up; settings are written to the option area
 // first. The exit code: 0 when the graph played to its end.
 #include <QString>
 #include <utility>
 #include <vector>
+#include "pipeline/factory/BuiltInClassIds.h"
 #include "platform/dshow/Interfaces.h"
 
 int RunDecodeGraph(const QString& file, HRESULT (*registerDecoder)(), REFCLSID decoderClass,
-                   const std::vector<std::pair<QString, int>>& settings);
+                   const std::vector<std::pair<QString, int>>& settings, REFCLSID splitterClass = CLSID_SplitterMOV);

@@ -1,71 +1,185 @@
-// The whole player on a 1080p H.264/AAC file made by the ffmpeg tool here: the time from the
-// program's start to its first picture, and the CPU time of 10 s of real-time playback (offscreen,
-// the null sound sink), beside `mpv --no-config --vo=null --ao=null` on the same file (its first
-// picture timed by a one-frame run). Run by hand; needs ffmpeg, and mpv for the comparison.
+// The whole player on files made by the ffmpeg tool here, beside mpv on the same files:
+// - real time: the CPU time of 10 s of 1080p30 H.264/AAC played in the player's own window on an
+//   X display (the null sound sink), beside `mpv --no-config --vo=x11 --ao=null --length=10
+//   --geometry=750x630`, the player's window size;
+// - first frame: from the program's start to its first picture (offscreen, from the frame log),
+//   for the same picture in each container, beside the wall time of `mpv --no-config --vo=null
+//   --ao=null --frames=1`.
+// Run by hand; needs ffmpeg, mpv for the comparison, and DISPLAY or Xvfb for the real-time part.
+//
+//   zuv_bench_playback [--runs N]
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <thread>
 #include "bench/ChildRun.h"
 #include "bench/PortablePlayer.h"
 
+namespace {
 
-int main() {
+using benchchild::median;
+
+struct TContainer {
+  const char* name;
+  const char* extension;
+  std::vector<std::string> codecs;
+};
+
+// Starts argv and waits until the n-th medium's first picture is in the frame log (or 30 s);
+// then stops the child. The time from the start to that picture, 0 when none came.
+double startToFirstFrame(const std::vector<std::string>& argv, const QString& frames) {
+  QDir(frames).removeRecursively();
+  std::fflush(nullptr);
+  const double start = benchplayer::monotonic();
+  const pid_t pid = fork();
+  if (pid < 0) return 0;
+  if (pid == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  double first = 0;
+  while (first <= 0 && benchplayer::monotonic() - start < 30) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    first = benchplayer::firstFrameOf(frames, 1);
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return first > 0 ? first - start : 0;
+}
+
+// An X display for the windowed run: the one set, else an Xvfb of our own (its pid in *server).
+bool ensureDisplay(pid_t* server) {
+  *server = 0;
+  if (std::getenv("DISPLAY")) return true;
+  if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) return false;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    execlp("Xvfb", "Xvfb", ":271", "-screen", "0", "1280x800x24", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  *server = pid;
+  setenv("DISPLAY", ":271", 1);
+  for (int i = 0; i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X271")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X271"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 3;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else {
+      std::fprintf(stderr, "usage: zuv_bench_playback [--runs N]\n");
+      return 2;
+    }
+  }
   QTemporaryDir dir;
   if (!dir.isValid()) return 1;
-  const QString media = dir.filePath(QStringLiteral("hd.mp4"));
-  const benchchild::TChildRun made = benchchild::runProcess(
-      {"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=10", "-f", "lavfi",
-       "-i", "sine=frequency=440:sample_rate=48000:duration=10", "-ac", "2", "-c:v", "libx264", "-preset", "veryfast",
-       "-pix_fmt", "yuv420p", "-c:a", "aac", media.toStdString()},
-      true);
-  if (!made.ok) {
-    std::fprintf(stderr, "ffmpeg could not make the file\n");
-    return 1;
+  const TContainer containers[] = {
+      {"MP4 H.264/AAC", "mp4", {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+      {"MKV H.264/AAC", "mkv", {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+      {"TS H.264/AAC", "ts", {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+      {"PS MPEG-2/MP2", "mpg", {"-c:v", "mpeg2video", "-b:v", "8M", "-c:a", "mp2", "-f", "vob"}},
+      {"AVI H.264/MP3", "avi", {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "libmp3lame"}},
+      {"FLV FLV1/MP3", "flv", {"-c:v", "flv", "-b:v", "8M", "-c:a", "libmp3lame", "-ar", "44100"}},
+      {"Ogg Theora/Vorbis", "ogg", {"-c:v", "libtheora", "-b:v", "8M", "-c:a", "libvorbis"}},
+      {"ASF WMV2/WMA2", "wmv", {"-c:v", "wmv2", "-b:v", "8M", "-c:a", "wmav2"}},
+  };
+  std::vector<QString> media;
+  for (const TContainer& c : containers) {
+    const QString file = dir.filePath(QStringLiteral("hd.%1").arg(QLatin1String(c.extension)));
+    std::vector<std::string> make = {"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i",
+                                     "testsrc2=size=1920x1080:rate=30:duration=10", "-f", "lavfi", "-i",
+                                     "sine=frequency=440:sample_rate=48000:duration=10", "-ac", "2"};
+    make.insert(make.end(), c.codecs.begin(), c.codecs.end());
+    make.push_back(file.toStdString());
+    if (!benchchild::runProcess(make, true).ok) {
+      std::fprintf(stderr, "ffmpeg could not make the %s file\n", c.name);
+      return 1;
+    }
+    media.push_back(file);
   }
   // Portable settings that close the player at the end of the list.
   const benchplayer::TPortablePlayer player =
       benchplayer::MakePortablePlayer(dir, QStringLiteral("ZuvBench"), {QStringLiteral("VideoCompOperation=int:3")});
-  const QString& program = player.program;
-  const QString& frames = player.frames;
-
-  constexpr int kRuns = 3;
-  std::vector<double> oursFirst, oursCpu, mpvFirst, mpvCpu;
   const bool haveMpv = !QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty();
-  for (int i = 0; i < kRuns; ++i) {
-    QDir(frames).removeRecursively();
-    const double start = benchplayer::monotonic();
-    const benchchild::TChildRun r = benchchild::runProcess({program.toStdString(), media.toStdString()}, true);
-    const double first = benchplayer::firstFrameOf(frames, 1);
-    if (!r.ok || first <= 0) {
-      std::fprintf(stderr, "the player failed\n");
-      return 1;
+  if (!haveMpv) std::printf("mpv is not installed: no comparison\n");
+
+  // First frames, offscreen.
+  std::printf("\nopen to first frame, median of %d runs (s)\n%-20s %10s %10s %8s\n", runs, "", "Rerudoza", "mpv",
+              "ratio");
+  for (std::size_t k = 0; k < media.size(); ++k) {
+    std::vector<double> ours, theirs;
+    for (int i = 0; i < runs; ++i) {
+      const double first = startToFirstFrame({player.program.toStdString(), media[k].toStdString()}, player.frames);
+      if (first > 0) ours.push_back(first);
+      if (!haveMpv) continue;
+      const benchchild::TChildRun one = benchchild::runProcess(
+          {"mpv", "--no-config", "--vo=null", "--ao=null", "--frames=1", media[k].toStdString()}, true);
+      if (one.ok) theirs.push_back(one.wall);
     }
-    oursFirst.push_back(first - start);
-    oursCpu.push_back(r.cpu);
-    if (!haveMpv) continue;
-    const benchchild::TChildRun one =
-        benchchild::runProcess({"mpv", "--no-config", "--vo=null", "--ao=null", "--frames=1", media.toStdString()}, true);
-    const benchchild::TChildRun all =
-        benchchild::runProcess({"mpv", "--no-config", "--vo=null", "--ao=null", media.toStdString()}, true);
-    if (one.ok && all.ok) {
-      mpvFirst.push_back(one.wall);
-      mpvCpu.push_back(all.cpu);
+    if (ours.empty()) {
+      std::printf("%-20s %10s\n", containers[k].name, "no picture");
+      continue;
     }
+    if (theirs.empty()) std::printf("%-20s %10.3f\n", containers[k].name, median(ours));
+    else
+      std::printf("%-20s %10.3f %10.3f %8.2f   (target: at most 1)\n", containers[k].name, median(ours),
+                  median(theirs), median(ours) / median(theirs));
   }
-  using benchchild::median;
-  std::printf("\n1080p H.264/AAC, 10 s, median of %d runs\n%-36s %14s %12s\n", kRuns, "", "first frame s", "CPU s");
-  std::printf("%-36s %14.3f %12.3f\n", "Rerudoza (offscreen, null sink)", median(oursFirst), median(oursCpu));
-  if (mpvFirst.empty()) {
-    std::printf("mpv is not installed: no comparison\n");
+
+  // Real time, in a window.
+  pid_t server = 0;
+  if (!ensureDisplay(&server)) {
+    std::printf("\nno X display and no Xvfb: no real-time run\n");
     return 0;
   }
-  std::printf("%-36s %14.3f %12.3f\n", "mpv --vo=null --ao=null", median(mpvFirst), median(mpvCpu));
-  std::printf("%-36s %14.2f %12.2f   (target: at most 1)\n", "ratio", median(oursFirst) / median(mpvFirst),
-              median(oursCpu) / median(mpvCpu));
+  unsetenv("QT_QPA_PLATFORM");
+  unsetenv("ZUV_VIDEO_FRAME_DIR");  // no frame log while the CPU time counts
+  std::vector<double> oursCpu, mpvCpu;
+  for (int i = 0; i < runs; ++i) {
+    const benchchild::TChildRun r = benchchild::runProcess({player.program.toStdString(), media[0].toStdString()}, true);
+    if (!r.ok) {
+      std::fprintf(stderr, "the player failed\n");
+      break;
+    }
+    oursCpu.push_back(r.cpu);
+    if (!haveMpv) continue;
+    const benchchild::TChildRun m =
+        benchchild::runProcess({"mpv", "--no-config", "--vo=x11", "--ao=null", "--length=10", "--geometry=750x630",
+                                media[0].toStdString()},
+                               true);
+    if (m.ok) mpvCpu.push_back(m.cpu);
+  }
+  if (server > 0) {
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+  }
+  if (oursCpu.empty()) return 1;
+  std::printf("\n10 s of 1080p30 H.264/AAC in a 750x630 window, CPU s, median of %d runs\n", runs);
+  std::printf("%-36s %10.3f\n", "Rerudoza (null sound sink)", median(oursCpu));
+  if (mpvCpu.empty()) return 0;
+  std::printf("%-36s %10.3f\n", "mpv --vo=x11 --ao=null", median(mpvCpu));
+  std::printf("%-36s %10.2f   (target: at most 0.8)\n", "ratio", median(oursCpu) / median(mpvCpu));
   return 0;
 }

@@ -1,12 +1,13 @@
-// Video decoding speed: video-only MP4 files made by the ffmpeg tool at bench time (a 60 s
-// 1080p30 H.264 at 5 Mb/s, a 30 s 4K H.264 and a 30 s 4K HEVC 10-bit; a few seconds each with
-// --quick), through the program's file source, MP4 splitter and video decoder (YV12 out) into a
-// Null Renderer with no clock; beside it `ffmpeg -i F -f null -` and, when installed,
+// Video decoding speed: video-only files made by the ffmpeg tool at bench time (60 s of 1080p30
+// H.264 in MP4, MPEG-2 in a program stream, WMV2 in ASF, Flash video in FLV and Theora in Ogg;
+// 30 s of 4K H.264 and of 4K HEVC 10-bit in MP4; a few seconds each with --quick), through the
+// program's file source, the container's splitter and the video decoder (YV12 out) into a Null
+// Renderer with no clock; beside it `ffmpeg -i F -f null -` and, when installed,
 // `mpv --no-config --vo=null --ao=null --untimed F` as timing peers. Each run is a child
 // process: wall time, CPU time (user + system) and peak resident size from wait4.
 //
-//   zuv_bench_video_decode [--quick] [--runs N]
-//   zuv_bench_video_decode --child FILE       (the program's own run, started by the above)
+//   zuv_bench_video_decode [--quick] [--runs N] [--only NAME-PART]
+//   zuv_bench_video_decode --child FILE SPLITTER   (the program's own run, started by the above)
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include "bench/DecodeGraph.h"
 #include "codecs/video/FFVideoCodec.h"
 #include "codecs/video/VideoDecoderRegistration.h"
+#include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
 
 using namespace benchchild;
@@ -29,24 +31,40 @@ using namespace benchchild;
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: zuv_bench_video_decode [--quick] [--runs N]\n");
+  std::fprintf(stderr, "usage: zuv_bench_video_decode [--quick] [--runs N] [--only NAME-PART]\n");
   return 2;
 }
+
+struct TSplitterName {
+  const char* name;
+  const GUID* clsid;
+};
+const TSplitterName kSplitters[] = {
+    {"mp4", &CLSID_SplitterMOV}, {"ps", &CLSID_SplitterMPEGPS}, {"asf", &CLSID_SplitterASF},
+    {"flv", &CLSID_SplitterFLV}, {"ogg", &CLSID_SplitterOgg},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() == 3 && args[1] == QLatin1String("--child")) {
+  if (args.size() == 4 && args[1] == QLatin1String("--child")) {
     RegisterPProcModules();
-    return RunDecodeGraph(args[2], &RegisterVideoDecoder, CLSID_ZuvVideoCodec, {{QStringLiteral("Output_YV12"), 1}});
+    RegisterAudioLibraryModules();  // the Ogg demuxer's packet library
+    for (const TSplitterName& s : kSplitters)
+      if (args[3] == QLatin1String(s.name))
+        return RunDecodeGraph(args[2], &RegisterVideoDecoder, CLSID_ZuvVideoCodec, {{QStringLiteral("Output_YV12"), 1}},
+                              *s.clsid);
+    return usage();
   }
   bool quick = false;
   int runs = 3;
+  QString only;
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--quick")) quick = true;
     else if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) runs = std::max(1, args[++i].toInt());
+    else if (args[i] == QLatin1String("--only") && i + 1 < args.size()) only = args[++i];
     else if (!args[i].startsWith(QLatin1String("--benchmark_"))) return usage();
   }
   QTemporaryDir tmp;
@@ -59,19 +77,27 @@ int main(int argc, char** argv) {
     const char* size;
     const char* seconds;
     const char* quickSeconds;
+    const char* extension;
+    const char* splitter;
     std::vector<std::string> codec;
   };
   const TClip clips[] = {
-      {"1080p H.264", "1920x1080", "60", "5", {"-c:v", "libx264", "-b:v", "5M", "-preset", "veryfast"}},
-      {"4K H.264", "3840x2160", "30", "3", {"-c:v", "libx264", "-b:v", "20M", "-preset", "ultrafast"}},
-      {"4K HEVC 10-bit", "3840x2160", "30", "3",
+      {"1080p H.264", "1920x1080", "60", "5", "mp4", "mp4", {"-c:v", "libx264", "-b:v", "5M", "-preset", "veryfast"}},
+      {"1080p MPEG-2", "1920x1080", "60", "5", "mpg", "ps", {"-c:v", "mpeg2video", "-b:v", "8M", "-f", "vob"}},
+      {"1080p WMV2", "1920x1080", "60", "5", "wmv", "asf", {"-c:v", "wmv2", "-b:v", "8M"}},
+      {"1080p FLV1", "1920x1080", "60", "5", "flv", "flv", {"-c:v", "flv", "-b:v", "8M"}},
+      {"1080p Theora", "1920x1080", "60", "5", "ogg", "ogg", {"-c:v", "libtheora", "-b:v", "8M"}},
+      {"4K H.264", "3840x2160", "30", "3", "mp4", "mp4", {"-c:v", "libx264", "-b:v", "20M", "-preset", "ultrafast"}},
+      {"4K HEVC 10-bit", "3840x2160", "30", "3", "mp4", "mp4",
        {"-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt", "yuv420p10le", "-x265-params", "log-level=error"}},
   };
   const bool haveMpv = !QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty();
   if (!haveMpv) std::printf("mpv is not installed: no mpv column\n");
   for (const TClip& c : clips) {
-    const std::string file = tmp.filePath(QStringLiteral("bench-%1.mp4").arg(QLatin1String(c.size))).toStdString() +
-                             (c.codec[1] == "libx265" ? ".hevc.mp4" : ".mp4");
+    if (!only.isEmpty() && !QString::fromLatin1(c.name).contains(only, Qt::CaseInsensitive)) continue;
+    const std::string file =
+        tmp.filePath(QStringLiteral("bench-%1.%2").arg(QString::fromLatin1(c.name).replace(u' ', u'-'), c.extension))
+            .toStdString();
     const std::string d = quick ? c.quickSeconds : c.seconds;
     std::printf("\n== %s: making a %s s file with ffmpeg...\n", c.name, d.c_str());
     std::fflush(stdout);
@@ -84,7 +110,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::vector<TPeer> peers = {
-        {"program: source+splitter+decoder", {QCoreApplication::applicationFilePath().toStdString(), "--child", file}, {}, {}, {}},
+        {"program: source+splitter+decoder", {QCoreApplication::applicationFilePath().toStdString(), "--child", file, c.splitter}, {}, {}, {}},
         {"ffmpeg -i F -f null -", {"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-f", "null", "-"}, {}, {}, {}},
     };
     if (haveMpv)

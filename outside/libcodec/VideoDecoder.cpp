@@ -13,6 +13,7 @@ extern "C" {
 
 #include "outside/libcodec/CodecIds.h"
 #include "outside/libcodec/ColourNormalise.h"
+#include "outside/libcodec/DepthReduce.h"
 #include "outside/libcodec/DecoderExtradata.h"
 
 namespace {
@@ -196,6 +197,17 @@ bool TLibVideoDecoder::ReceivePicture(TCodecDecodeParam* p) {
 // Formats the caller cannot take (10-bit, NV12, RGB ...) are made 4:2:0 here, by slices on
 // the decoder's threads, into one buffer kept while the size and format stay.
 bool TLibVideoDecoder::ConvertTo420(const AVFrame* f) {
+  if (CanReduceTo8Bit(f->format)) {
+    if (FConverted->buf[0] && (FConverted->width != f->width || FConverted->height != f->height))
+      av_frame_unref(FConverted);
+    if (!FConverted->buf[0]) {
+      FConverted->format = AV_PIX_FMT_YUV420P;
+      FConverted->width = f->width;
+      FConverted->height = f->height;
+      if (av_frame_get_buffer(FConverted, 64) < 0) return false;
+    }
+    return ReduceTo8Bit(f, FConverted, FCtx->thread_count);
+  }
   if (!FSws || f->width != FSwsWidth || f->height != FSwsHeight || f->format != FSwsFormat) {
     sws_freeContext(FSws);
     FSws = sws_alloc_context();

@@ -77,10 +77,13 @@ size_t TNullAudioSink::WriteDevice(const uint8_t* data, size_t frames, int timeo
   if (!FOpen) return 0;
   // The timeout is real time even when the device runs on a test's clock.
   const int64_t deadline = steadyNs() + int64_t(std::max(0, timeoutMs)) * 1'000'000;
+  // Like a sound server's period: room is handed out in pieces of 25 ms at least, not per frame
+  // as it frees (a writer woken for every frame spends a core on it).
+  const int64_t piece = std::min<int64_t>(int64_t(frames), std::max<int64_t>(1, FBufferFrames / 8));
   for (;;) {
     const int64_t played = UpdatePlayed();
     const int64_t room = FPaced ? FBufferFrames - (FWritten.load() - played) : int64_t(frames);
-    if (room > 0) {
+    if (room >= piece && room > 0) {
       const size_t n = std::min<size_t>(frames, size_t(room));
       OnQueued(data, n);
       FWritten += int64_t(n);
@@ -94,8 +97,8 @@ size_t TNullAudioSink::WriteDevice(const uint8_t* data, size_t frames, int timeo
     }
     const int64_t now = steadyNs();
     if (now >= deadline || !FOpen) return 0;
-    // Until one frame has played, the deadline or the next look at the clock, whichever is first.
-    const int64_t untilRoom = FRunning ? (1 - room) * 1'000'000'000 / FFormat.rate + 1 : kMaxWaitNs;
+    // Until a piece has played, the deadline or the next look at the clock, whichever is first.
+    const int64_t untilRoom = FRunning ? (piece - room) * 1'000'000'000 / FFormat.rate + 1 : kMaxWaitNs;
     const int64_t waitNs = std::clamp<int64_t>(std::min(untilRoom, deadline - now), 1, kMaxWaitNs);
     FWake.wait_for(l, std::chrono::nanoseconds(waitNs));
   }

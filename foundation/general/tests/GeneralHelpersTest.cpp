@@ -227,13 +227,15 @@ TEST(Processes, UrlsReachTheOpenerAsOneArgument) {
   QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const QByteArray oldPath = qgetenv("PATH");
   qputenv("PATH", dir.path().toUtf8() + ':' + oldPath);
+  // The opener runs on its own: wait for its whole line, not just the file it creates.
   auto opened = [&] {
-    for (int i = 0; i < 100; ++i) {
+    QString text;
+    for (int i = 0; i < 500 && !text.endsWith(u'\n'); ++i) {
       QFile f(log);
-      if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll());
-      QThread::msleep(20);
+      if (f.open(QIODevice::ReadOnly)) text = QString::fromUtf8(f.readAll());
+      if (!text.endsWith(u'\n')) QThread::msleep(20);
     }
-    return QString();
+    return text;
   };
   OpenUrlInBrowser(nullptr, QStringLiteral("http://example.com/a\" --evil \"b"));
   EXPECT_EQ(opened(), QStringLiteral("http://example.com/a\" --evil \"b\n"));

@@ -76,7 +76,11 @@ TEST(NullAudioSink, WriteWaitsForRoomAndUnpacedNeverWaits) {
   ASSERT_EQ(sink.Write(data.data(), 200, 0), 200u);
   auto pending = std::async(std::launch::async, [&] { return sink.Write(data.data(), 100, 20000); });
   EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(30)), std::future_status::timeout);
-  now.advanceMs(40);
+  // Room comes in pieces of an eighth of the buffer, as a sound server's periods: 10 ms is not one.
+  now.advanceMs(10);
+  sink.Poke();
+  EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(30)), std::future_status::timeout);
+  now.advanceMs(30);
   sink.Poke();
   EXPECT_EQ(pending.get(), 40u);
 

@@ -103,8 +103,11 @@ bool TVideoFrameScaler::Scale(const TRawVideoFrame& frame, QRect source, QSize s
     av_opt_set_int(FSws, "dstw", size.width(), 0);
     av_opt_set_int(FSws, "dsth", size.height(), 0);
     av_opt_set_int(FSws, "dst_format", AV_PIX_FMT_BGRA, 0);
-    av_opt_set_int(FSws, "sws_flags", SWS_BILINEAR, 0);
-    av_opt_set_int(FSws, "threads", std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4), 0);
+    // Area averaging: a clean shrink and bilinear when it grows, cheaper than bilinear's shrink.
+    av_opt_set_int(FSws, "sws_flags", SWS_AREA, 0);
+    // Slice threads cost more than they give on pictures up to full HD.
+    const bool large = std::int64_t(src.f->width) * src.f->height > 1920 * 1088;
+    av_opt_set_int(FSws, "threads", large ? std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4) : 1, 0);
     if (sws_init_context(FSws, nullptr, nullptr) < 0) {
       sws_freeContext(FSws);
       FSws = nullptr;

@@ -408,12 +408,22 @@ TEST_F(GraphTest, ReleasingAPlayedGraphLeavesNoThread) {
     EXPECT_EQ(code, EC_COMPLETE);
     // Released while still running: the graph stops itself.
   };
-  play();
-  const int before = threadCount();
-  play();
   // A thread that has ended may still be listed for a moment: only one that stays counts.
-  for (int i = 0; i < 100 && threadCount() > before; ++i) QThread::msleep(10);
-  EXPECT_EQ(threadCount(), before);
+  auto settled = [] {
+    int n = threadCount();
+    for (int i = 0; i < 100; ++i) {
+      QThread::msleep(20);
+      const int now = threadCount();
+      if (now == n) break;
+      n = now;
+    }
+    return n;
+  };
+  play();
+  const int before = settled();
+  play();
+  for (int i = 0; i < 200 && threadCount() > before; ++i) QThread::msleep(10);
+  EXPECT_LE(threadCount(), before);
 }
 
 TEST_F(GraphTest, PositionAndRendererInterfacesAnswerOnTheGraph) {
