@@ -1,9 +1,11 @@
 #include "video/picture/ColorConvert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include "video/picture/ColorRows.h"
 #include "video/picture/PictureUnit.h"
+#include "video/picture/RowBands.h"
 
 namespace {
 
@@ -54,7 +56,8 @@ void packedToPlanes(const Byte* packed, std::ptrdiff_t stride, TPlanarView d, in
 void planesToPacked(TPlanarView s, Byte* packed, std::ptrdiff_t stride, int width, int height, bool bottomUp,
                     TYV12ToPackedRows simd, TYV12ToPackedRows plain, int bpp) {
   const TSplit cols = splitColumns(width, stride, bpp, simd != plain);
-  for (int r = 0; r + 1 < height; r += 2) {
+  RunInRowBands(height / 2, std::size_t(stride) * height, [&](int firstPair, int endPair) {
+  for (int r = 2 * firstPair; r < 2 * endPair; r += 2) {
     Byte* d0 = packed + memoryRow(r, height, bottomUp) * stride;
     Byte* d1 = packed + memoryRow(r + 1, height, bottomUp) * stride;
     const Byte* y0 = s.y + r * s.yStride;
@@ -67,12 +70,18 @@ void planesToPacked(TPlanarView s, Byte* packed, std::ptrdiff_t stride, int widt
       plain(y0 + c, y1 + c, u + c / 2, v + c / 2, d0 + c * bpp, d1 + c * bpp, cols.plainCols);
     }
   }
+  });
 }
 
+// Rows [first, end) of a plane of `rows` rows.
+void copyRows(const Byte* src, std::ptrdiff_t srcStride, Byte* dst, std::ptrdiff_t dstStride, int bytes, int rows,
+              bool flip, int first, int end) {
+  for (int r = first; r < std::min(end, rows); ++r)
+    std::memcpy(dst + memoryRow(r, rows, flip) * dstStride, src + r * srcStride, size_t(bytes));
+}
 void copyRows(const Byte* src, std::ptrdiff_t srcStride, Byte* dst, std::ptrdiff_t dstStride, int bytes, int rows,
               bool flip) {
-  for (int r = 0; r < rows; ++r)
-    std::memcpy(dst + memoryRow(r, rows, flip) * dstStride, src + r * srcStride, size_t(bytes));
+  copyRows(src, srcStride, dst, dstStride, bytes, rows, flip, 0, rows);
 }
 
 // 16-bit RGB words expanded to 8-bit components.
@@ -146,9 +155,12 @@ void planesToRgb16(TPlanarView s, Byte* dest, std::ptrdiff_t stride, int width, 
 void PlanarCopy(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int srcYStride, int srcCStride,
                 std::uint8_t* dy, std::uint8_t* du, std::uint8_t* dv, int dstYStride, int dstCStride, int width,
                 int height, bool flip) {
-  copyRows(y, srcYStride, dy, dstYStride, width, height, flip);
-  copyRows(u, srcCStride, du, dstCStride, width / 2, height / 2, flip);
-  copyRows(v, srcCStride, dv, dstCStride, width / 2, height / 2, flip);
+  // A band is a chroma row with its two luma rows.
+  RunInRowBands((height + 1) / 2, std::size_t(width) * height * 3 / 2, [&](int first, int end) {
+    copyRows(y, srcYStride, dy, dstYStride, width, height, flip, 2 * first, 2 * end);
+    copyRows(u, srcCStride, du, dstCStride, width / 2, height / 2, flip, first, end);
+    copyRows(v, srcCStride, dv, dstCStride, width / 2, height / 2, flip, first, end);
+  });
 }
 
 void ConvertToYV12(TYV12Image* picture, int width, int height, int dstStride, const std::uint8_t* source,
@@ -236,7 +248,10 @@ void ConvertFromYV12(const TYV12Image* picture, bool chromaShift, int width, int
   const TPictureRoutines& rt = PictureRoutines();
   TPlanarView s{picture->y_plain, picture->u_plain, picture->v_plain, srcStride, srcStride / 2};
   if (code == csYUY2 && rt.yv12ToYUY2Direct && dstStride % 8 == 0 && srcStride % 8 == 0) {
-    rt.yv12ToYUY2Direct(s, {dest, checkedProduct(dstStride, 2)}, width, height);
+    const std::ptrdiff_t packed = checkedProduct(dstStride, 2);
+    RunInRowBands(height / 2, std::size_t(packed) * height, [&](int first, int end) {
+      rt.yv12ToYUY2Direct(s, {dest, packed}, width, height, 2 * first, 2 * end);
+    });
     return;
   }
   const bool bottomUp = (code & csBottomUp) != 0;
@@ -266,15 +281,8 @@ void ConvertFromYV12(const TYV12Image* picture, bool chromaShift, int width, int
       Byte* third = second + chroma;
       Byte* du = layout == csI420 ? second : third;
       Byte* dv = layout == csI420 ? third : second;
-      if (dstStride == width && width == srcStride && !bottomUp) {
-        const std::ptrdiff_t plane = std::ptrdiff_t(height >> 1) * (srcStride / 2);
-        std::memcpy(dest, s.y, size_t(area));
-        std::memcpy(second, layout == csI420 ? s.u : s.v, size_t(plane));
-        std::memcpy(third, layout == csI420 ? s.v : s.u, size_t(plane));
-      } else {
-        PlanarCopy(s.y, s.u, s.v, srcStride, srcStride / 2, dest, du, dv, dstStride, dstStride / 2, width, height,
-                   bottomUp);
-      }
+      PlanarCopy(s.y, s.u, s.v, srcStride, srcStride / 2, dest, du, dv, dstStride, dstStride / 2, width, height,
+                 bottomUp);
       break;
     }
     case csYUY2:

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -130,13 +131,13 @@ inline std::uint8_t mixAvg(std::uint8_t far, std::uint8_t near) {
 // Whole-picture YV12 to YUY2: rows 0, 1 and the last two take their chroma row, the others
 // mix the nearer chroma row with its neighbour.
 template <bool Exact>
-void yv12ToYUY2Interpolating(TPlanarView s, TPackedView d, int width, int height) {
+void yv12ToYUY2Interpolating(TPlanarView s, TPackedView d, int width, int height, int firstRow, int endRow) {
   const int ch = height / 2, w = width & ~1;
   thread_local std::vector<std::uint8_t> work;  // one mixed U half, one V half; kept between frames
   if (work.size() < size_t(w)) work.resize(size_t(w));
   std::uint8_t* const mu = work.data();
   std::uint8_t* const mv = mu + w / 2;
-  for (int r = 0; r < (height & ~1); ++r) {
+  for (int r = firstRow; r < std::min(endRow, height & ~1); ++r) {
     const int j = r / 2;
     const std::uint8_t* u = s.u + j * s.cStride;
     const std::uint8_t* v = s.v + j * s.cStride;
@@ -319,10 +320,10 @@ void YUY2ToYV12DirectSimd(TPackedView src, TPlanarView dst, int width, int heigh
   }
 }
 
-void YV12ToYUY2DirectMmx(TPlanarView src, TPackedView dst, int width, int height) {
-  yv12ToYUY2Interpolating<true>(src, dst, width, height);
+void YV12ToYUY2DirectMmx(TPlanarView src, TPackedView dst, int width, int height, int firstRow, int endRow) {
+  yv12ToYUY2Interpolating<true>(src, dst, width, height, firstRow, endRow);
 }
 
-void YV12ToYUY2DirectSse(TPlanarView src, TPackedView dst, int width, int height) {
-  yv12ToYUY2Interpolating<false>(src, dst, width, height);
+void YV12ToYUY2DirectSse(TPlanarView src, TPackedView dst, int width, int height, int firstRow, int endRow) {
+  yv12ToYUY2Interpolating<false>(src, dst, width, height, firstRow, endRow);
 }

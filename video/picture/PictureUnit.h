@@ -37,7 +37,8 @@ struct TPackedView {
   std::ptrdiff_t stride;
 };
 using TYUY2ToYV12Picture = void (*)(TPackedView src, TPlanarView dst, int width, int height);
-using TYV12ToYUY2Picture = void (*)(TPlanarView src, TPackedView dst, int width, int height);
+// Rows [firstRow, endRow) (even) of a picture of `height` rows.
+using TYV12ToYUY2Picture = void (*)(TPlanarView src, TPackedView dst, int width, int height, int firstRow, int endRow);
 
 struct TPictureRoutines {
   TYUY2ToYV12Picture yuy2ToYV12Direct = nullptr;  // no plain member

@@ -84,6 +84,29 @@ TEST_F(PictureUnitFlags, EveryCodeOutOfTheTablesMembersMatchesTheArithmetic) {
   }
 }
 
+// A picture of full-HD size is converted in row bands on several threads: the bands join
+// without a seam, the interpolated chroma at their edges included.
+TEST_F(PictureUnitFlags, HdPicturesInBandsMatchTheArithmetic) {
+  const TShape s{1922, 1082, 1936};
+  for (std::uint32_t flags : {0u, std::uint32_t(cpuMMX | cpuMMXExt | cpuSSE | cpuSSE2)}) {
+    InitPictureUnit(flags);
+    for (std::uint32_t code : {csYV12, csYUY2, csBGRA32})
+      for (std::uint32_t up : {0u, csBottomUp}) {
+        TRefPlanes p;
+        p.width = s.width, p.height = s.height, p.yStride = s.stride;
+        p.y = randomBytes(std::size_t(s.stride) * (s.height + 1), 7 + code);
+        p.u = randomBytes(std::size_t(s.stride / 2) * (s.height / 2 + 1), 8 + code);
+        p.v = randomBytes(p.u.size(), 9 + code);
+        TYV12Image img;
+        img.y_plain = p.y.data(), img.u_plain = p.u.data(), img.v_plain = p.v.data();
+        Bytes got(PackedBytes(code, s.stride, s.height), 0x55);
+        ConvertFromYV12(&img, false, s.width, s.height, s.stride, got.data(), s.stride, code | up, 1);
+        ASSERT_EQ(got, RefFromYV12(p, false, s.width, s.height, s.stride, code | up, flags))
+            << "flags " << flags << " code " << code << " up " << up;
+      }
+  }
+}
+
 TEST_F(PictureUnitFlags, WorkedExamples) {
   // Y 235 on grey is 254 through the table formula and 253 through the MMX member's.
   for (auto [flags, white] : {std::pair{0u, 254}, std::pair{std::uint32_t(cpuMMX), 253}}) {

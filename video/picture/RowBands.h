@@ -1,0 +1,10 @@
+#pragma once
+// Whole-picture copies and conversions cut into bands of rows, run at once on a few threads
+// kept for it: one thread copying a 4K picture is held by memory, not by its own speed, and the
+// streaming thread waits for each picture.
+#include <cstddef>
+#include <functional>
+
+// work(first, end) over [0, units): in bands when the job moves `bytes` of at least about a
+// full-HD picture's chroma, else (and while another job holds the threads) on the calling thread.
+void RunInRowBands(int units, std::size_t bytes, const std::function<void(int, int)>& work);
