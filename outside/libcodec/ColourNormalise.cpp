@@ -1,7 +1,7 @@
 #include "outside/libcodec/ColourNormalise.h"
 
 #include <algorithm>
-#include "outside/libcodec/Bands.h"
+#include "foundation/bands/RowBands.h"
 
 namespace {
 
@@ -94,12 +94,11 @@ void convertGray(const TPlanarPicture& from, const TPlanarPicture& to, const TCo
 
 }  // namespace
 
-void NormaliseToBt601Studio(const TPlanarPicture& from, const TPlanarPicture& to, TColourSource source,
-                            int threads) {
+void NormaliseToBt601Studio(const TPlanarPicture& from, const TPlanarPicture& to, TColourSource source) {
   if (!source.NeedsChange() || from.width <= 0 || from.height <= 0) return;
   const TCoefficients c = coefficientsFor(source);
   const int units = from.gray ? from.height : (from.height + (1 << from.chromaShiftY) - 1) >> from.chromaShiftY;
-  RunInBands(units, from.height, threads, [&](int first, int end) {
+  RunInRowBands(units, std::size_t(from.width) * from.height * 3, [&](int first, int end) {
     if (from.gray) convertGray(from, to, c, source.fullRange, first, end);
     else convertRows(from, to, c, source.fullRange, first, end);
   });

@@ -20,5 +20,5 @@ struct TColourSource {
 };
 
 // Writes the converted picture into to (same size and layout; may be from itself).
-void NormaliseToBt601Studio(const TPlanarPicture& from, const TPlanarPicture& to, TColourSource source,
-                            int threads);
+// Large pictures are done in row bands on a few threads.
+void NormaliseToBt601Studio(const TPlanarPicture& from, const TPlanarPicture& to, TColourSource source);

@@ -1,7 +1,7 @@
 #include "outside/libcodec/DepthReduce.h"
 
 #include <algorithm>
-#include "outside/libcodec/Bands.h"
+#include "foundation/bands/RowBands.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -29,13 +29,13 @@ void reduceRow(const std::uint16_t* s, std::uint8_t* d, int n, int shift) {
 
 bool CanReduceTo8Bit(int format) { return deepBits(format) != 0; }
 
-bool ReduceTo8Bit(const AVFrame* f, AVFrame* to, int threads) {
+bool ReduceTo8Bit(const AVFrame* f, AVFrame* to) {
   const int bits = deepBits(f->format);
   if (!bits || to->width != f->width || to->height != f->height) return false;
   const int shift = bits - 8;
   const int chromaW = (f->width + 1) / 2, chromaRows = (f->height + 1) / 2;
   // One unit is a chroma row with its two luma rows.
-  RunInBands(chromaRows, f->height, threads, [&](int first, int end) {
+  RunInRowBands(chromaRows, std::size_t(f->width) * f->height * 3, [&](int first, int end) {
     for (int c = first; c < end; ++c) {
       for (int y = 2 * c; y < std::min(2 * c + 2, f->height); ++y)
         reduceRow(reinterpret_cast<const std::uint16_t*>(f->data[0] + std::ptrdiff_t(y) * f->linesize[0]),

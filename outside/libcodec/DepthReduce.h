@@ -1,7 +1,7 @@
 #pragma once
-// Deep 4:2:0 pictures (9 to 16 bits a sample) brought to 8 bits by rounding, in row bands on the
-// decoder's threads: the general converter's dithered copy is plain C and costs more than the
-// decoding of a 4K picture's slice does.
+// Deep 4:2:0 pictures (9 to 16 bits a sample) brought to 8 bits by rounding, in row bands: the
+// general converter's dithered copy is plain C and costs more than the decoding of a 4K
+// picture's slice does.
 #include <cstdint>
 
 extern "C" {
@@ -12,4 +12,4 @@ extern "C" {
 bool CanReduceTo8Bit(int format);
 
 // Writes f as 8-bit 4:2:0 into to (allocated, same size); false for a format it does not take.
-bool ReduceTo8Bit(const AVFrame* f, AVFrame* to, int threads);
+bool ReduceTo8Bit(const AVFrame* f, AVFrame* to);

@@ -206,7 +206,7 @@ bool TLibVideoDecoder::ConvertTo420(const AVFrame* f) {
       FConverted->height = f->height;
       if (av_frame_get_buffer(FConverted, 64) < 0) return false;
     }
-    return ReduceTo8Bit(f, FConverted, FCtx->thread_count);
+    return ReduceTo8Bit(f, FConverted);
   }
   if (!FSws || f->width != FSwsWidth || f->height != FSwsHeight || f->format != FSwsFormat) {
     sws_freeContext(FSws);
@@ -261,7 +261,7 @@ const AVFrame* TLibVideoDecoder::NormaliseColour(const AVFrame* f) {
                       f->width, f->height, sx, sy, gray};
   TPlanarPicture dest{{to->data[0], to->data[1], to->data[2]}, {to->linesize[0], to->linesize[1], to->linesize[2]},
                       f->width, f->height, sx, sy, gray};
-  NormaliseToBt601Studio(from, dest, source, FCtx->thread_count);
+  NormaliseToBt601Studio(from, dest, source);
   return to;
 }
 

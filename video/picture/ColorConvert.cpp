@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include "video/picture/ColorRows.h"
 #include "video/picture/PictureUnit.h"
-#include "video/picture/RowBands.h"
+#include "foundation/bands/RowBands.h"
 
 namespace {
 

@@ -52,7 +52,7 @@ std::array<double, 3> rgbExact(double kr, double kb, bool full, int Y, int U, in
 // Full range through swscale's own range conversion: the same values within one level.
 TEST(ColourNormalise, FullRangeMatchesSwscalesRangeConversion) {
   TPicture in = pattern(), ours;
-  NormaliseToBt601Studio(in.Planes(), ours.Planes(), TColourSource{false, true}, 1);
+  NormaliseToBt601Studio(in.Planes(), ours.Planes(), TColourSource{false, true});
   SwsContext* sws = sws_getContext(kW, kH, AV_PIX_FMT_YUVJ420P, kW, kH, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
                                    nullptr, nullptr);
   ASSERT_NE(sws, nullptr);
@@ -73,7 +73,7 @@ TEST(ColourNormalise, Bt709ShowsItsOwnColoursThroughTheBt601Road) {
     SCOPED_TRACE(full ? "full range" : "studio range");
     TPicture in = pattern(), ours;
     // Flat chroma blocks: one chroma sample per four luma samples, as the converter pairs them.
-    NormaliseToBt601Studio(in.Planes(), ours.Planes(), TColourSource{true, full}, 2);
+    NormaliseToBt601Studio(in.Planes(), ours.Planes(), TColourSource{true, full});
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
         const std::size_t c = std::size_t((y / 2) * (kW / 2) + x / 2), l = std::size_t(y * kW + x);

@@ -43,7 +43,7 @@ TEST(DepthReduce, RoundsEverySampleOfEachPlane) {
       for (int y = 0; y < (p ? (kH + 1) / 2 : kH); ++y)
         for (int x = 0; x < (p ? (kW + 1) / 2 : kW); ++x) deep.Deep(p, x, y) = std::uint16_t(random() % (top + 1));
     deep.Deep(0, 0, 0) = std::uint16_t(top);  // rounds past 255 and is held there
-    ASSERT_TRUE(ReduceTo8Bit(deep.f, out.f, 8));
+    ASSERT_TRUE(ReduceTo8Bit(deep.f, out.f));
     const int shift = c.bits - 8;
     for (int p = 0; p < 3; ++p)
       for (int y = 0; y < (p ? (kH + 1) / 2 : kH); ++y)
@@ -60,5 +60,5 @@ TEST(DepthReduce, TakesOnlyLittleEndianPlanar420) {
                      AV_PIX_FMT_YUVA420P10LE, AV_PIX_FMT_GRAY10LE})
     EXPECT_FALSE(CanReduceTo8Bit(format)) << format;
   TFrame deep(AV_PIX_FMT_YUV420P10LE, 64, 32), smaller(AV_PIX_FMT_YUV420P, 32, 32);
-  EXPECT_FALSE(ReduceTo8Bit(deep.f, smaller.f, 1));
+  EXPECT_FALSE(ReduceTo8Bit(deep.f, smaller.f));
 }

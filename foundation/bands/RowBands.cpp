@@ -1,4 +1,4 @@
-#include "video/picture/RowBands.h"
+#include "foundation/bands/RowBands.h"
 
 #include <algorithm>
 #include <condition_variable>
