@@ -11,6 +11,8 @@ namespace {
 constexpr std::size_t kBandBytes = 1536 * 1024;  // below this a band costs more to hand out than to do
 constexpr int kMaxBands = 4;
 
+thread_local bool tInBand = false;  // a band that asks for bands does its part itself
+
 class TBandPool {
  public:
   TBandPool() {
@@ -35,7 +37,9 @@ class TBandPool {
       ++FGeneration;
     }
     FStart.notify_all();
+    tInBand = true;
     RunBand(work, units, bands, 0);
+    tInBand = false;
     std::unique_lock<std::mutex> l(FLock);
     FDone.wait(l, [this] { return FPending == 0; });
     FWork = nullptr;
@@ -63,7 +67,9 @@ class TBandPool {
         units = FUnits;
         bands = FBands;
       }
+      tInBand = true;
       RunBand(*work, units, bands, band);
+      tInBand = false;
       std::lock_guard<std::mutex> l(FLock);
       if (--FPending == 0) FDone.notify_one();
     }
@@ -88,7 +94,7 @@ TBandPool& pool() {
 void RunInRowBands(int units, std::size_t bytes, const std::function<void(int, int)>& work) {
   if (units <= 0) return;
   const int bands = std::min({kMaxBands, units, int(bytes / kBandBytes)});
-  if (bands >= 2) {
+  if (bands >= 2 && !tInBand) {
     TBandPool& p = pool();
     if (p.Run(units, std::min(bands, p.Workers() + 1), work)) return;
   }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 
-// work(first, end) over [0, units): in bands when the job moves `bytes` of at least about a
-// full-HD picture's chroma, else (and while another job holds the threads) on the calling thread.
+// work(first, end) over [0, units): in bands when the job writes `bytes` of a full-HD 4:2:0
+// picture or more, else (and while another job holds the threads, or from inside a band) on the
+// calling thread. work must not throw.
 void RunInRowBands(int units, std::size_t bytes, const std::function<void(int, int)>& work);

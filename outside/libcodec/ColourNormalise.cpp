@@ -98,7 +98,7 @@ void NormaliseToBt601Studio(const TPlanarPicture& from, const TPlanarPicture& to
   if (!source.NeedsChange() || from.width <= 0 || from.height <= 0) return;
   const TCoefficients c = coefficientsFor(source);
   const int units = from.gray ? from.height : (from.height + (1 << from.chromaShiftY) - 1) >> from.chromaShiftY;
-  RunInRowBands(units, std::size_t(from.width) * from.height * 3, [&](int first, int end) {
+  RunInRowBands(units, std::size_t(from.width) * from.height * 3 / 2, [&](int first, int end) {
     if (from.gray) convertGray(from, to, c, source.fullRange, first, end);
     else convertRows(from, to, c, source.fullRange, first, end);
   });

@@ -35,7 +35,7 @@ bool ReduceTo8Bit(const AVFrame* f, AVFrame* to) {
   const int shift = bits - 8;
   const int chromaW = (f->width + 1) / 2, chromaRows = (f->height + 1) / 2;
   // One unit is a chroma row with its two luma rows.
-  RunInRowBands(chromaRows, std::size_t(f->width) * f->height * 3, [&](int first, int end) {
+  RunInRowBands(chromaRows, std::size_t(f->width) * f->height * 3 / 2, [&](int first, int end) {
     for (int c = first; c < end; ++c) {
       for (int y = 2 * c; y < std::min(2 * c + 2, f->height); ++y)
         reduceRow(reinterpret_cast<const std::uint16_t*>(f->data[0] + std::ptrdiff_t(y) * f->linesize[0]),

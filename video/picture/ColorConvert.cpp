@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include "foundation/bands/RowBands.h"
 #include "video/picture/ColorRows.h"
 #include "video/picture/PictureUnit.h"
-#include "foundation/bands/RowBands.h"
 
 namespace {
 
@@ -57,19 +57,19 @@ void planesToPacked(TPlanarView s, Byte* packed, std::ptrdiff_t stride, int widt
                     TYV12ToPackedRows simd, TYV12ToPackedRows plain, int bpp) {
   const TSplit cols = splitColumns(width, stride, bpp, simd != plain);
   RunInRowBands(height / 2, std::size_t(stride) * height, [&](int firstPair, int endPair) {
-  for (int r = 2 * firstPair; r < 2 * endPair; r += 2) {
-    Byte* d0 = packed + memoryRow(r, height, bottomUp) * stride;
-    Byte* d1 = packed + memoryRow(r + 1, height, bottomUp) * stride;
-    const Byte* y0 = s.y + r * s.yStride;
-    const Byte* y1 = y0 + s.yStride;
-    const Byte* u = s.u + (r / 2) * s.cStride;
-    const Byte* v = s.v + (r / 2) * s.cStride;
-    if (cols.simdCols) simd(y0, y1, u, v, d0, d1, cols.simdCols);
-    if (cols.plainCols) {
-      const int c = cols.simdCols;
-      plain(y0 + c, y1 + c, u + c / 2, v + c / 2, d0 + c * bpp, d1 + c * bpp, cols.plainCols);
+    for (int r = 2 * firstPair; r < 2 * endPair; r += 2) {
+      Byte* d0 = packed + memoryRow(r, height, bottomUp) * stride;
+      Byte* d1 = packed + memoryRow(r + 1, height, bottomUp) * stride;
+      const Byte* y0 = s.y + r * s.yStride;
+      const Byte* y1 = y0 + s.yStride;
+      const Byte* u = s.u + (r / 2) * s.cStride;
+      const Byte* v = s.v + (r / 2) * s.cStride;
+      if (cols.simdCols) simd(y0, y1, u, v, d0, d1, cols.simdCols);
+      if (cols.plainCols) {
+        const int c = cols.simdCols;
+        plain(y0 + c, y1 + c, u + c / 2, v + c / 2, d0 + c * bpp, d1 + c * bpp, cols.plainCols);
+      }
     }
-  }
   });
 }
 
