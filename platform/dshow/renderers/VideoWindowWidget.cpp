@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QPainter>
+#include <QRegion>
 #include <cmath>
 #include "platform/dshow/renderers/AlphaBitmapMixer.h"
 
@@ -65,12 +66,25 @@ void TVideoWindowWidget::paintEvent(QPaintEvent*) {
     source = FSource;
   }
   QPainter p(this);
-  p.fillRect(rect(), Qt::black);
-  if (!raw) return;
+  if (!raw) {
+    FScaledFrom.reset();
+    p.fillRect(rect(), Qt::black);
+    return;
+  }
   // Converted straight to the device pixels it covers, so the painter only copies it.
   const qreal ratio = devicePixelRatioF();
   const QSize pixels(int(std::lround(target.width() * ratio)), int(std::lround(target.height() * ratio)));
-  if (!FScaler.Scale(*raw, source, pixels, FScaled)) return;
+  if (raw != FScaledFrom || source != FScaledSource || FScaled.size() != pixels) {
+    FScaledFrom.reset();
+    if (!FScaler.Scale(*raw, source, pixels, FScaled)) {
+      p.fillRect(rect(), Qt::black);
+      return;
+    }
+    FScaledFrom = raw;
+    FScaledSource = source;
+  }
   FScaled.setDevicePixelRatio(ratio);
+  // Black only around the picture: the picture covers the rest.
+  for (const QRect& band : QRegion(rect()).subtracted(QRegion(target))) p.fillRect(band, Qt::black);
   p.drawImage(target.topLeft(), mixer ? mixer->Compose(FScaled) : FScaled);
 }

@@ -42,4 +42,8 @@ class TVideoWindowWidget : public QWidget {
   // Used on the window's thread only.
   TVideoFrameScaler FScaler;
   QImage FScaled;
+  // What FScaled shows: a repaint of the same frame at the same size (an exposed window, a
+  // layer over it) does not convert it again.
+  std::shared_ptr<const TRawVideoFrame> FScaledFrom;
+  QRect FScaledSource;
 };
