@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "foundation/graphics/CpuFeatures.h"
+#include "video/picture/BlendRows.h"
 #include "video/picture/ColorRows.h"
 
 std::uint32_t CpuFeatureFlags = 0;
@@ -22,6 +23,8 @@ TPictureRoutines plainRoutines() {
   r.toBGRA32 = YV12ToRgbPlain<0, 1, 2, 3, 4>;
   r.toYUY2 = YV12ToYUY2Plain;
   r.toUYVY = YV12ToUYVYPlain;
+  r.blendRow = BlendRowPlain;
+  r.maskBlendRow = MaskBlendRowPlain;
   return r;
 }
 
@@ -37,6 +40,8 @@ TPictureRoutines routinesFor(std::uint32_t flags) {
     r.toBGRA32 = YV12ToBGRA32Mmx;
     r.toYUY2 = YV12ToYUY2Simd;
     r.toUYVY = YV12ToUYVYSimd;
+    r.blendRow = BlendRowMmx;
+    r.maskBlendRow = MaskBlendRowMmx;
   }
   if (flags & cpu3DNow) {
     r.yuy2Rows = YUY2RowsSimd;
@@ -49,6 +54,10 @@ TPictureRoutines routinesFor(std::uint32_t flags) {
   if (flags & cpuSSE) {
     r.yuy2ToYV12Direct = YUY2ToYV12DirectSimd;
     r.yv12ToYUY2Direct = YV12ToYUY2DirectSse;
+  }
+  if (flags & cpuSSE2) {
+    r.blendRow = BlendRowSse2;
+    r.maskBlendRow = MaskBlendRowSse2;
   }
   return r;
 }

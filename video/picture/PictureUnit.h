@@ -39,6 +39,9 @@ struct TPackedView {
 using TYUY2ToYV12Picture = void (*)(TPackedView src, TPlanarView dst, int width, int height);
 // Rows [firstRow, endRow) (even) of a picture of `height` rows.
 using TYV12ToYUY2Picture = void (*)(TPlanarView src, TPackedView dst, int width, int height, int firstRow, int endRow);
+// The overlay row blenders: one alpha for the row, or a mask byte for every byte.
+using TBlendRow = void (*)(const std::uint8_t* s, std::uint8_t* d, int count, int alpha);
+using TMaskBlendRow = void (*)(const std::uint8_t* s, std::uint8_t* d, int count, const std::uint8_t* mask);
 
 struct TPictureRoutines {
   TYUY2ToYV12Picture yuy2ToYV12Direct = nullptr;  // no plain member
@@ -50,6 +53,8 @@ struct TPictureRoutines {
   TYV12ToPackedRows toBGRA32 = nullptr;
   TYV12ToPackedRows toYUY2 = nullptr;
   TYV12ToPackedRows toUYVY = nullptr;
+  TBlendRow blendRow = nullptr;
+  TMaskBlendRow maskBlendRow = nullptr;
 };
 
 // The table in use (filled at start; InitPictureUnit refills it).
