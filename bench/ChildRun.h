@@ -18,23 +18,27 @@ struct TChildRun {
   long peakKb = 0;
 };
 
+// Starts argv (quiet: its output goes nowhere); the child's pid, or -1.
+inline pid_t startProcess(const std::vector<std::string>& argv, bool quiet) {
+  std::fflush(nullptr);  // or the child would print what is still buffered here again
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (quiet) {
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
 inline TChildRun runProcess(const std::vector<std::string>& argv, bool quiet) {
   TChildRun r;
-  std::fflush(nullptr);  // or the child would print what is still buffered here again
   const auto t0 = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
+  const pid_t pid = startProcess(argv, quiet);
   if (pid < 0) return r;
-  if (pid == 0) {
-    if (quiet) {
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
   int status = 0;
   rusage u{};
   if (wait4(pid, &status, 0, &u) != pid) return r;

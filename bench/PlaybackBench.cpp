@@ -37,19 +37,9 @@ struct TContainer {
 // then stops the child. The time from the start to that picture, 0 when none came.
 double startToFirstFrame(const std::vector<std::string>& argv, const QString& frames) {
   QDir(frames).removeRecursively();
-  std::fflush(nullptr);
   const double start = benchplayer::monotonic();
-  const pid_t pid = fork();
+  const pid_t pid = benchchild::startProcess(argv, true);
   if (pid < 0) return 0;
-  if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
   double first = 0;
   while (first <= 0 && benchplayer::monotonic() - start < 30) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -66,15 +56,8 @@ bool ensureDisplay(pid_t* server) {
   *server = 0;
   if (std::getenv("DISPLAY")) return true;
   if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) return false;
-  std::fflush(nullptr);
-  const pid_t pid = fork();
+  const pid_t pid = benchchild::startProcess({"Xvfb", ":271", "-screen", "0", "1280x800x24"}, true);
   if (pid < 0) return false;
-  if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
-    execlp("Xvfb", "Xvfb", ":271", "-screen", "0", "1280x800x24", static_cast<char*>(nullptr));
-    _exit(127);
-  }
   *server = pid;
   setenv("DISPLAY", ":271", 1);
   for (int i = 0; i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X271")); ++i)

@@ -219,7 +219,7 @@ void TAudioTransform::DeliverHeldSound() {
   const bool pcm = tag == 1 || tag == 3 || FPcmIsFloat;
   TBCTransformOutputPin* pin = OutputPin();
   IMemAllocator* alloc = pin ? pin->PeekAllocator() : nullptr;
-  if (owed <= 0 || frame <= 0 || !pcm || FFlushing || !pin->IsConnected() || !alloc) return;
+  if (owed <= 0 || frame <= 0 || !pcm || FFlushing || !pin || !pin->IsConnected() || !alloc) return;
   ALLOCATOR_PROPERTIES props{};
   alloc->GetProperties(&props);
   // Pieces whose output fits one of the allocator's buffers as it stands.

@@ -2,19 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 #include "video/picture/PictureUnit.h"
 
 namespace {
 
 using Byte = std::uint8_t;
-
-std::size_t checkedSize(std::int64_t a, std::int64_t b) {
-  const std::int64_t p = a * b;
-  if (a < 0 || b < 0 || p > INT32_MAX) throw std::overflow_error("overlay size");
-  return std::size_t(p);
-}
 
 // Where a rectangle pair lands once clipped to both pictures.
 struct TRun {
@@ -117,14 +109,9 @@ void DrawYV12Image(TYV12Image* s, TYV12Image* d, TPictureRect src, TPictureRect 
     BlendYV12Rect(s, d, src, dst, alpha);
     return;
   }
-  const std::size_t luma = checkedSize(s->Width, std::int64_t(s->Height) + 10);
-  auto block = [](std::size_t size) {
-    auto* p = static_cast<Byte*>(AllocAlignedMem(size));
-    if (!p) throw std::bad_alloc();
-    return p;
-  };
-  if (!s->OldYMask) s->OldYMask = block(luma);
-  if (!s->OldUVMask) s->OldUVMask = block(luma / 4);
+  const std::size_t luma = std::size_t(CheckedPictureProduct(s->Width, std::int64_t(s->Height) + 10));
+  if (!s->OldYMask) s->OldYMask = AllocFilledBlock(luma, 0);
+  if (!s->OldUVMask) s->OldUVMask = AllocFilledBlock(luma / 4, 0);
   // Scaled once per change of alpha, not per frame of a logo that keeps it.
   if (alpha != s->OldAlpha) {
     s->OldAlpha = std::uint8_t(alpha);

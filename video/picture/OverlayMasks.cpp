@@ -1,29 +1,15 @@
 #include "video/picture/OverlayMasks.h"
 
 #include <cstring>
-#include <new>
-#include <stdexcept>
 #include "foundation/graphics/FastDIB.h"
 #include "video/picture/YV12Image.h"
 
 namespace {
 
-std::size_t checkedSize(std::int64_t a, std::int64_t b) {
-  const std::int64_t p = a * b;
-  if (a < 0 || b < 0 || p > INT32_MAX) throw std::overflow_error("mask size");
-  return std::size_t(p);
-}
-
-std::uint8_t* filledMask(std::uint8_t* mask, std::size_t size) {
-  if (mask) return mask;
-  auto* p = static_cast<std::uint8_t*>(AllocAlignedMem(size));
-  if (!p) throw std::bad_alloc();
-  std::memset(p, 255, size);
-  return p;
-}
+std::size_t maskBytes(int width, int height) { return std::size_t(CheckedPictureProduct(width, std::int64_t(height) + 10)); }
 
 std::uint8_t* lumaMask(std::uint8_t* mask, int width, int height) {
-  return filledMask(mask, checkedSize(width, std::int64_t(height) + 10));
+  return mask ? mask : AllocFilledBlock(maskBytes(width, height), 255);
 }
 
 template <int Bytes>
@@ -92,9 +78,9 @@ std::uint8_t* MakeMaskFromBits16(std::uint8_t* mask, const std::uint8_t* bits, i
 }
 
 std::uint8_t* MakeUVMask(std::uint8_t* uvMask, std::uint8_t* yMask, int width, int height, bool smooth) {
-  const std::size_t size = checkedSize(width, std::int64_t(height) + 10) / 4;
-  uvMask = filledMask(uvMask, size);
-  std::memset(uvMask, 255, size);
+  const std::size_t size = maskBytes(width, height) / 4;
+  if (uvMask) std::memset(uvMask, 255, size);
+  else uvMask = AllocFilledBlock(size, 255);
   if (!yMask || width <= 0 || height <= 0) return uvMask;
   const int cw = width / 2;
   for (int r = 0; r < height / 2; ++r) {

@@ -27,32 +27,28 @@ void FreeAlignedMem(void* block) {
   std::free(p - p[-1]);
 }
 
-namespace {
-
-std::int32_t checkedProduct(std::int64_t a, std::int64_t b) {
+std::int32_t CheckedPictureProduct(std::int64_t a, std::int64_t b) {
   const std::int64_t p = a * b;
   if (a < 0 || b < 0 || p > INT32_MAX) throw std::overflow_error("picture size");
   return std::int32_t(p);
 }
 
-std::uint8_t* filledBlock(std::size_t size, int value) {
+std::uint8_t* AllocFilledBlock(std::size_t size, int value) {
   auto* p = static_cast<std::uint8_t*>(AllocAlignedMem(size));
   if (!p) throw std::bad_alloc();
   std::memset(p, value, size);
   return p;
 }
 
-}  // namespace
-
 PYV12Image CreateYV12Image(std::int32_t width, std::int32_t height, std::int32_t extraW, std::int32_t extraH) {
-  const std::int32_t planeSize = checkedProduct(std::int64_t(width) + extraW, std::int64_t(height) + extraH + 5);
+  const std::int32_t planeSize = CheckedPictureProduct(std::int64_t(width) + extraW, std::int64_t(height) + extraH + 5);
   auto* image = new TYV12Image;
   image->Width = width;
   image->Height = height;
   try {
-    image->Real_Y = image->y_plain = filledBlock(size_t(planeSize), 0);
-    image->Real_U = image->u_plain = filledBlock(size_t(planeSize / 4), 128);
-    image->Real_V = image->v_plain = filledBlock(size_t(planeSize / 4), 128);
+    image->Real_Y = image->y_plain = AllocFilledBlock(size_t(planeSize), 0);
+    image->Real_U = image->u_plain = AllocFilledBlock(size_t(planeSize / 4), 128);
+    image->Real_V = image->v_plain = AllocFilledBlock(size_t(planeSize / 4), 128);
   } catch (...) {
     FreeYV12Image(image);
     throw;

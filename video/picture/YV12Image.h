@@ -28,6 +28,10 @@ using PYV12Image = TYV12Image*;
 void* AllocAlignedMemEx(std::size_t size, std::size_t align);
 inline void* AllocAlignedMem(std::size_t size) { return AllocAlignedMemEx(size, 128); }
 void FreeAlignedMem(void* block);
+// An aligned block of size bytes, each set to value; throws std::bad_alloc when there is none.
+std::uint8_t* AllocFilledBlock(std::size_t size, int value);
+// a x b as a picture or mask size: negative or beyond 32 bits throws std::overflow_error.
+std::int32_t CheckedPictureProduct(std::int64_t a, std::int64_t b);
 
 // A black picture (luma 0, chroma 128) of width x height with planes for the extras as well.
 // Sizes that overflow throw std::overflow_error.

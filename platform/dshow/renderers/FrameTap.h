@@ -6,11 +6,10 @@
 // shown at the end of the stream or at a stop. Without the variable nothing is done.
 #include <QFile>
 #include <QString>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 #include "platform/dshow/Interfaces.h"
-#include <memory>
 #include "platform/dshow/renderers/VideoFrameScaler.h"
 
 class TFrameTap {
