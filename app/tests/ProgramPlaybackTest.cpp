@@ -312,6 +312,54 @@ TEST_F(ProgramPlaybackTest, VolumeLevelScalesTheSound) {
   }
 }
 
+// A sound file beside the movie ("AutoExternalAudio") plays with it: the movie's picture and
+// both sounds play to their ends and start with the first picture. The movie's own sound is the
+// one heard; the other stream is muted until the user picks it.
+TEST_F(ProgramPlaybackTest, AnExternalSoundFilePlaysInStepWithTheMovie) {
+  const QString movie = Media() + QStringLiteral("/Movie.mp4");
+  runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25:duration=3"),
+                                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("sine=frequency=440:sample_rate=48000:duration=3"), QStringLiteral("-c:v"),
+                                     QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                     QStringLiteral("-c:a"), QStringLiteral("aac"), movie});
+  runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("sine=frequency=1000:sample_rate=44100:duration=3"), QStringLiteral("-ac"),
+                                     QStringLiteral("2"), Media() + QStringLiteral("/Movie.wav")});
+  Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")},
+           {QStringLiteral("AutoExternalAudio"), QStringLiteral("int:1")}});
+  TestChildProcess p;
+  ASSERT_TRUE(p.Start(program_, {movie}, Env(), false, true));
+  QByteArray errors;
+  ASSERT_EQ(p.Wait(60000, nullptr, &errors), 0) << errors.right(3000).constData();
+
+  QFile frameLog(Frames() + QStringLiteral("/1.log"));
+  ASSERT_TRUE(frameLog.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = frameLog.readAll().split('\n');
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_GE(lines.size() - 2, 70);  // 75 frames, a few may be dropped
+  const std::int64_t firstFrameNs = lines[1].split(' ').value(1).toLongLong();
+  ASSERT_GT(firstFrameNs, 0);
+
+  int heard = 0;
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE(n);
+    const QString wav = folder_.path() + QStringLiteral("/%1.wav").arg(n);
+    const TSound s = measureWav(wav);
+    EXPECT_NEAR(s.seconds, 3.0, 0.1);
+    if (s.rms > 0.01) {
+      ++heard;
+      EXPECT_NEAR(s.tone, 440, 10);
+    }
+    QFile start(wav + QStringLiteral(".start"));
+    ASSERT_TRUE(start.open(QIODevice::ReadOnly));
+    const std::int64_t soundNs = start.readAll().trimmed().toLongLong();
+    EXPECT_NEAR(double(soundNs - firstFrameNs) / 1e6, 0.0, 40.0);
+  }
+  EXPECT_EQ(heard, 1);
+}
+
 // The moving picture on a real display: a screenshot in the middle of playback shows the frame
 // the renderer showed then.
 TEST_F(ProgramPlaybackTest, ShowsThePictureOnADisplay) {

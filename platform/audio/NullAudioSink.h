@@ -35,6 +35,7 @@ class TNullAudioSink : public TAudioSink {
   virtual void OnDropped() {}
 
   std::mutex FLock;
+  int64_t Now() const { return FNow(); }
 
  private:
   int64_t UpdatePlayed();  // with FLock held

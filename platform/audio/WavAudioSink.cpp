@@ -90,9 +90,17 @@ void TWavAudioSink::OnPlayed(int64_t frames) {
     OpenFile(nullptr);
   }
   if (bytes == 0 || !FFile.isOpen()) return;
+  if (FDataBytes == 0) WriteStartTime(frames);
   if (FFile.write(reinterpret_cast<const char*>(FQueue.data()), qint64(bytes)) != qint64(bytes)) FFailed = true;
   FDataBytes += bytes;
   FQueue.erase(FQueue.begin(), FQueue.begin() + std::ptrdiff_t(bytes));
+}
+
+void TWavAudioSink::WriteStartTime(int64_t framesPlayed) {
+  // The frames have just become played at the sink's clock: the first began that long ago.
+  const int64_t startNs = Now() - framesPlayed * 1'000'000'000 / std::max<int64_t>(1, FFormat.rate);
+  QFile start(FFile.fileName() + QStringLiteral(".start"));
+  if (start.open(QIODevice::WriteOnly | QIODevice::Truncate)) start.write(QByteArray::number(qlonglong(startNs)) + '\n');
 }
 
 void TWavAudioSink::OnDropped() { FQueue.clear(); }

@@ -2,7 +2,8 @@
 // The null sink that also records what it plays to a WAV file: the file named by
 // ZUV_AUDIO_WAV_FILE (or given to the constructor). Paced like the null sink unless
 // ZUV_AUDIO_WAV_PACED=0. A "%n" in the name becomes 1, 2, 3 ... in the order the sinks of the
-// process play their first frame (the file is made then).
+// process play their first frame (the file is made then). Beside it, FILE.start holds the
+// CLOCK_MONOTONIC time in ns at which its first frame played (paced runs), for sync checks.
 #include <QFile>
 #include "platform/audio/NullAudioSink.h"
 
@@ -26,6 +27,7 @@ class TWavAudioSink : public TNullAudioSink {
  private:
   void WriteHeader(uint64_t dataBytes);
   bool OpenFile(QString* error);
+  void WriteStartTime(int64_t framesPlayed);
 
   QString FPath;
   QFile FFile;
