@@ -16,6 +16,7 @@
 #include "pipeline/filterinfo/GraphBuilderDialogs.h"
 #include "pipeline/mapper/RegistrationHooks.h"
 #include "platform/dshow/system/DirectShowPlatform.h"
+#include "platform/gfx/Direct2D.h"
 #include "platform/gfx/PrivateFonts.h"
 #include "platform/shell/KnownFolders.h"
 #include "platform/win32/messages/WindowMessages.h"
@@ -32,6 +33,7 @@ void InitialiseProgramModules() {
   InitialiseWindowMessages();
   RegisterShellModule();
   RegisterPrivateFontModule();
+  RegisterDirect2DModule();
   InitializeOptionVariables();
   RegisterDirectShowPlatform();
   RegisterDemuxFormats();

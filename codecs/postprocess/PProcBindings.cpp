@@ -80,16 +80,36 @@ void LoadPProcDLL() {
   TPProcBindings& b = s.b;
   b.CheckYURL = bind(s.utils, "CheckYURL");
   b.Pars_YURL4Del = bind(s.utils, "Pars_YURL4Del");
-  if (!s.pproc) {
-    void* check = b.CheckYURL;
-    void* parse = b.Pars_YURL4Del;
-    resetBindings(s);
-    b.CheckYURL = check, b.Pars_YURL4Del = parse;
-    return;
-  }
+  b.UtilsLibraryPresent = s.utils != nullptr;
   HMODULE rasterLib = s.utils ? s.utils : s.pproc;
   b.CreateRasterizer = bind(rasterLib, "CreateRasterizer");
   b.FreeRasterizer = bind(rasterLib, "FreeRasterizer");
+  BindProc(rasterLib, b.Ras_BeginPath, "Ras_BeginPath");
+  BindProc(rasterLib, b.Ras_EndPath, "Ras_EndPath");
+  BindProc(rasterLib, b.Ras_PartialBeginPath, "Ras_PartialBeginPath");
+  BindProc(rasterLib, b.Ras_PartialEndPath, "Ras_PartialEndPath");
+  BindProc(rasterLib, b.Ras_ScanConvert, "Ras_ScanConvert");
+  BindProc(rasterLib, b.Ras_CreateWidenedRegion, "Ras_CreateWidenedRegion");
+  BindProc(rasterLib, b.Ras_DeleteOutlines, "Ras_DeleteOutlines");
+  BindProc(rasterLib, b.Ras_Rasterize, "Ras_Rasterize");
+  BindProc(rasterLib, b.Ras_Draw, "Ras_Draw");
+  BindProc(rasterLib, b.Ras_Transform, "Ras_Transform");
+  if (!s.pproc) {
+    // The utils library's entries stay; the rest of the bindings are PProcDLL.dll's.
+    const TPProcBindings kept = b;
+    resetBindings(s);
+    b.CheckYURL = kept.CheckYURL, b.Pars_YURL4Del = kept.Pars_YURL4Del;
+    b.UtilsLibraryPresent = kept.UtilsLibraryPresent;
+    if (s.utils) {
+      b.CreateRasterizer = kept.CreateRasterizer, b.FreeRasterizer = kept.FreeRasterizer;
+      b.Ras_BeginPath = kept.Ras_BeginPath, b.Ras_EndPath = kept.Ras_EndPath;
+      b.Ras_PartialBeginPath = kept.Ras_PartialBeginPath, b.Ras_PartialEndPath = kept.Ras_PartialEndPath;
+      b.Ras_ScanConvert = kept.Ras_ScanConvert, b.Ras_CreateWidenedRegion = kept.Ras_CreateWidenedRegion;
+      b.Ras_DeleteOutlines = kept.Ras_DeleteOutlines, b.Ras_Rasterize = kept.Ras_Rasterize;
+      b.Ras_Draw = kept.Ras_Draw, b.Ras_Transform = kept.Ras_Transform;
+    }
+    return;
+  }
   if (auto create = reinterpret_cast<void* (*)()>(b.CreateRasterizer))
     for (void*& r : b.Rasterizer) r = create();
   BindProc(s.pproc, b.OpenArchive, "OpenArchive");

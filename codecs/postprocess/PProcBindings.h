@@ -4,6 +4,7 @@
 // made by LoadPProcDLL and reset by FreePProcDLL. A missing entry point stays nil, or takes the
 // built-in routine a higher layer registered as its fallback.
 #include <cstdint>
+#include "outside/pproc/Rasterizer.h"
 
 struct TPProcBindings {
   // The disc-image archive interface.
@@ -18,10 +19,23 @@ struct TPProcBindings {
   std::int64_t (*GetPhySile)(void* archive) = nullptr;
   void* BitBltFromI420ToYUY2 = nullptr;
   void* AsharpRoutine = nullptr;
-  // Text outlines: nothing of ours exports them, so captions draw plain text.
+  // The text rasterizer, from the utils library when it loaded, else from PProcDLL.dll; the four
+  // contexts (0 captions, 1 visualisation text, 2 on-screen texts, 3 spare) exist only when
+  // PProcDLL.dll loaded and CreateRasterizer was found.
   void* CreateRasterizer = nullptr;
   void* FreeRasterizer = nullptr;
+  TRasBeginPath Ras_BeginPath = nullptr;
+  TRasEndPath Ras_EndPath = nullptr;
+  TRasPartialBeginPath Ras_PartialBeginPath = nullptr;
+  TRasPartialEndPath Ras_PartialEndPath = nullptr;
+  TRasScanConvert Ras_ScanConvert = nullptr;
+  TRasCreateWidenedRegion Ras_CreateWidenedRegion = nullptr;
+  TRasDeleteOutlines Ras_DeleteOutlines = nullptr;
+  TRasRasterize Ras_Rasterize = nullptr;
+  TRasDraw Ras_Draw = nullptr;
+  TRasTransform Ras_Transform = nullptr;
   void* Rasterizer[4] = {};
+  bool UtilsLibraryPresent = false;
   void* CheckYURL = nullptr;
   void* Pars_YURL4Del = nullptr;
   // Resizer and polyphase resampler: the library's, else the registered fallbacks.

@@ -10,6 +10,7 @@ void RegisterPProcModules() {
   AddPProcSpeechExports(pproc);
   AddPProcArchiveExports(pproc);
   AddPProcReverbExports(pproc);
+  AddPProcRasterizerExports(pproc);
   RegisterVirtualModule(QStringLiteral("PProcDLL.dll"), pproc);
   VirtualModuleExports faac;
   AddFaacExports(faac);

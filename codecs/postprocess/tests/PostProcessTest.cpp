@@ -40,12 +40,15 @@ TEST(PostProcess, BindingsLoadOnceAndReset) {
   LoadPProcDLL();
   EXPECT_EQ(PProcBindings().OpenArchive, open) << "a second call keeps the binding";
   EXPECT_TRUE(PProcBindings().src_new && PProcBindings().src_reset);
-  EXPECT_FALSE(PProcBindings().CreateRasterizer) << "no library of ours draws outlines";
+  EXPECT_TRUE(PProcBindings().CreateRasterizer && PProcBindings().Ras_Draw && PProcBindings().Ras_Transform);
+  for (void* context : PProcBindings().Rasterizer) EXPECT_TRUE(context);
+  EXPECT_FALSE(PProcBindings().UtilsLibraryPresent);
   int fallback = 0;
   SetPProcFallback(TPProcFallback::audio_resample_init, &fallback);
   FreePProcDLL();
   EXPECT_FALSE(PProcBindings().OpenArchive);
   EXPECT_FALSE(PProcBindings().src_new);
+  EXPECT_FALSE(PProcBindings().Rasterizer[0]);
   EXPECT_EQ(PProcBindings().audio_resample_init, &fallback) << "reset to the built-in routine";
   SetPProcFallback(TPProcFallback::audio_resample_init, nullptr);
   LoadPProcDLL();

@@ -1,0 +1,262 @@
+// The text rasterizer of the post-processing library (see Rasterizer.h): outlines from a DC's
+// path, widened with a round pen, covered with antialiasing at an eighth-pixel offset, blurred,
+// and mixed into premultiplied pixels.
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include "outside/pproc/PProcModules.h"
+#include "outside/pproc/Rasterizer.h"
+#include "platform/gfx/Gdi.h"
+
+namespace {
+
+struct TRasterizer {
+  QPainterPath recorded;  // path units (1/64 pixel)
+  QPainterPath outline, widened;  // pixels
+  bool hasBorder = false;
+  QImage body, border;  // Format_Alpha8, same size
+  QPoint origin;  // the masks' top-left, in pixels from the drawing position
+};
+
+// Path points and types as GDI gives them, as a path moved by (dx, dy).
+QPainterPath pathFromDC(HDC dc, LONG dx, LONG dy) {
+  QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
+  const int count = GetPath(dc, nullptr, nullptr, 0);
+  if (count <= 0) return path;
+  std::vector<POINT> points(static_cast<size_t>(count));
+  std::vector<BYTE> types(static_cast<size_t>(count));
+  if (GetPath(dc, points.data(), types.data(), count) != count) return path;
+  auto at = [&](int i) { return QPointF(double(points[size_t(i)].x + dx), double(points[size_t(i)].y + dy)); };
+  for (int i = 0; i < count; ++i) {
+    const BYTE type = types[size_t(i)] & ~PT_CLOSEFIGURE;
+    if (type == PT_MOVETO) {
+      path.moveTo(at(i));
+    } else if (type == PT_LINETO) {
+      path.lineTo(at(i));
+    } else if (type == PT_BEZIERTO && i + 2 < count) {
+      path.cubicTo(at(i), at(i + 1), at(i + 2));
+      i += 2;
+    }
+    if (types[size_t(i)] & PT_CLOSEFIGURE) path.closeSubpath();
+  }
+  return path;
+}
+
+QImage cover(const QPainterPath& path, QRect area) {
+  QImage mask(area.size(), QImage::Format_Alpha8);
+  mask.fill(0);
+  if (path.isEmpty()) return mask;
+  QPainter p(&mask);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.translate(-area.topLeft());
+  p.fillPath(path, Qt::black);
+  return mask;
+}
+
+// One pass of a separable kernel over rows, then over columns.
+void convolve(QImage& mask, const std::vector<float>& kernel) {
+  const int w = mask.width(), h = mask.height(), r = int(kernel.size() / 2);
+  std::vector<float> line(size_t(std::max(w, h)));
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = mask.scanLine(y);
+    for (int x = 0; x < w; ++x) {
+      float s = 0;
+      for (int k = -r; k <= r; ++k) s += kernel[size_t(k + r)] * row[std::clamp(x + k, 0, w - 1)];
+      line[size_t(x)] = s;
+    }
+    for (int x = 0; x < w; ++x) row[x] = std::uint8_t(std::clamp(std::lround(line[size_t(x)]), 0L, 255L));
+  }
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) {
+      float s = 0;
+      for (int k = -r; k <= r; ++k) s += kernel[size_t(k + r)] * mask.constScanLine(std::clamp(y + k, 0, h - 1))[x];
+      line[size_t(y)] = s;
+    }
+    for (int y = 0; y < h; ++y) mask.scanLine(y)[x] = std::uint8_t(std::clamp(std::lround(line[size_t(y)]), 0L, 255L));
+  }
+}
+
+std::vector<float> gaussian(double sigma) {
+  const int r = std::max(1, int(std::ceil(sigma * 3)));
+  std::vector<float> k(size_t(2 * r + 1));
+  double sum = 0;
+  for (int i = -r; i <= r; ++i) sum += k[size_t(i + r)] = float(std::exp(-i * i / (2 * sigma * sigma)));
+  for (float& v : k) v = float(v / sum);
+  return k;
+}
+
+void* CreateRasterizer() { return new TRasterizer; }
+void FreeRasterizer(void* context) { delete static_cast<TRasterizer*>(context); }
+
+BOOL Ras_BeginPath(void* context, HDC dc) {
+  if (!context) return FALSE;
+  static_cast<TRasterizer*>(context)->recorded = QPainterPath();
+  return BeginPath(dc);
+}
+
+BOOL Ras_EndPath(void* context, HDC dc) {
+  if (!context || !EndPath(dc)) return FALSE;
+  static_cast<TRasterizer*>(context)->recorded = pathFromDC(dc, 0, 0);
+  return TRUE;
+}
+
+BOOL Ras_PartialBeginPath(void* context, HDC dc, BOOL clearPath) {
+  if (!context) return FALSE;
+  if (clearPath) static_cast<TRasterizer*>(context)->recorded = QPainterPath();
+  return BeginPath(dc);
+}
+
+BOOL Ras_PartialEndPath(void* context, HDC dc, LONG dx, LONG dy) {
+  if (!context || !EndPath(dc)) return FALSE;
+  auto* r = static_cast<TRasterizer*>(context);
+  r->recorded.addPath(pathFromDC(dc, dx, dy));
+  r->recorded.setFillRule(Qt::WindingFill);
+  return TRUE;
+}
+
+BOOL Ras_Transform(void* context, LONG orgX, LONG orgY, double sx, double sy, double angleZ, double, double) {
+  if (!context) return FALSE;
+  auto* r = static_cast<TRasterizer*>(context);
+  QTransform t;
+  t.translate(orgX, orgY);
+  t.rotate(-angleZ);
+  t.scale(sx / 100.0, sy / 100.0);
+  t.translate(-orgX, -orgY);
+  r->recorded = t.map(r->recorded);
+  r->recorded.setFillRule(Qt::WindingFill);
+  return TRUE;
+}
+
+BOOL Ras_ScanConvert(void* context) {
+  if (!context) return FALSE;
+  auto* r = static_cast<TRasterizer*>(context);
+  r->outline = QTransform::fromScale(1.0 / 64, 1.0 / 64).map(r->recorded);
+  r->outline.setFillRule(Qt::WindingFill);
+  r->widened = QPainterPath();
+  r->hasBorder = false;
+  return TRUE;
+}
+
+BOOL Ras_CreateWidenedRegion(void* context, int radius) {
+  if (!context) return FALSE;
+  auto* r = static_cast<TRasterizer*>(context);
+  r->widened = QPainterPath();
+  r->hasBorder = radius > 0;
+  if (!r->hasBorder) return TRUE;
+  QPainterPathStroker stroker;
+  stroker.setWidth(2.0 * radius / 8.0);
+  stroker.setCapStyle(Qt::RoundCap);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  r->widened = stroker.createStroke(r->outline);
+  r->widened.addPath(r->outline);
+  r->widened.setFillRule(Qt::WindingFill);
+  return TRUE;
+}
+
+void Ras_DeleteOutlines(void* context) {
+  if (!context) return;
+  auto* r = static_cast<TRasterizer*>(context);
+  *r = TRasterizer{};
+}
+
+BOOL Ras_Rasterize(void* context, int xsub, int ysub, int boxBlur, double gaussianBlur) {
+  if (!context) return FALSE;
+  auto* r = static_cast<TRasterizer*>(context);
+  const QTransform shift = QTransform::fromTranslate((xsub & 7) / 8.0, (ysub & 7) / 8.0);
+  const QPainterPath body = shift.map(r->outline);
+  const QPainterPath border = r->hasBorder ? shift.map(r->widened) : body;
+  const QRectF extent = border.boundingRect().united(body.boundingRect());
+  if (extent.isEmpty() || !std::isfinite(extent.width()) || extent.width() > 16384 || extent.height() > 16384) {
+    r->body = r->border = QImage();
+    return extent.isEmpty();
+  }
+  const double sigma = gaussianBlur > 0 ? std::min(gaussianBlur, 100.0) : 0;
+  const int margin = 2 + std::clamp(boxBlur, 0, 16) + (sigma > 0 ? int(std::ceil(sigma * 3)) : 0);
+  const QRect area(int(std::floor(extent.left())) - margin, int(std::floor(extent.top())) - margin,
+                   int(std::ceil(extent.width())) + 2 * margin + 1, int(std::ceil(extent.height())) + 2 * margin + 1);
+  r->origin = area.topLeft();
+  r->body = cover(body, area);
+  r->border = r->hasBorder ? cover(border, area) : r->body;
+  for (QImage* mask : {&r->body, &r->border}) {
+    if (mask == &r->border && !r->hasBorder) continue;
+    for (int i = 0; i < std::clamp(boxBlur, 0, 16); ++i) convolve(*mask, {1 / 3.f, 1 / 3.f, 1 / 3.f});
+    if (sigma > 0) convolve(*mask, gaussian(sigma));
+  }
+  if (!r->hasBorder) r->border = r->body;
+  return TRUE;
+}
+
+BOOL Ras_Draw(const TRasSurface* surface, BOOL, void* context, RECT* bounds, const RECT* clip, const BYTE* alphaMask,
+              int x, int y, const DWORD* colours, BOOL body, BOOL border) {
+  if (bounds) *bounds = RECT{0, 0, 0, 0};
+  if (!surface || !surface->Bits || !context || !colours || (surface->Bpp != 32 && surface->Bpp != 24)) return FALSE;
+  auto* r = static_cast<TRasterizer*>(context);
+  if (r->body.isNull() || (!body && !border)) return TRUE;
+  const int left = (x >> 3) + r->origin.x(), top = (y >> 3) + r->origin.y();
+  RECT c{0, 0, surface->Width, surface->Height};
+  if (clip) c = RECT{std::max(c.left, clip->left), std::max(c.top, clip->top), std::min(c.right, clip->right),
+                     std::min(c.bottom, clip->bottom)};
+  const int x0 = std::max<int>(c.left, left), y0 = std::max<int>(c.top, top);
+  const int x1 = std::min<int>(c.right, left + r->body.width()), y1 = std::min<int>(c.bottom, top + r->body.height());
+  if (x1 <= x0 || y1 <= y0) return TRUE;
+  const DWORD colour = colours[0];
+  const int opacity = int(colour >> 24);
+  const int red = int((colour >> 16) & 0xFF), green = int((colour >> 8) & 0xFF), blue = int(colour & 0xFF);
+  const int bytes = surface->Bpp / 8;
+  for (int py = y0; py < y1; ++py) {
+    const std::uint8_t* b = r->body.constScanLine(py - top);
+    const std::uint8_t* e = r->border.constScanLine(py - top);
+    auto* row = static_cast<std::uint8_t*>(surface->Bits) + std::ptrdiff_t(py) * surface->Pitch;
+    for (int px = x0; px < x1; ++px) {
+      const int i = px - left;
+      int cov = body && border ? e[i] : body ? b[i] : std::max(0, e[i] - b[i]);
+      if (alphaMask) cov = cov * alphaMask[std::size_t(py) * std::size_t(surface->Width) + std::size_t(px)] / 255;
+      const int a = cov * opacity / 255;
+      if (a == 0) continue;
+      std::uint8_t* p = row + std::ptrdiff_t(px) * bytes;
+      p[0] = std::uint8_t((p[0] * (255 - a) + blue * a + 127) / 255);
+      p[1] = std::uint8_t((p[1] * (255 - a) + green * a + 127) / 255);
+      p[2] = std::uint8_t((p[2] * (255 - a) + red * a + 127) / 255);
+      if (bytes == 4) p[3] = std::uint8_t((p[3] * (255 - a) + 127) / 255);
+    }
+  }
+  if (bounds) *bounds = RECT{x0, y0, x1, y1};
+  return TRUE;
+}
+
+// The signatures the library promises.
+[[maybe_unused]] constexpr TCreateRasterizer kCreate = &CreateRasterizer;
+[[maybe_unused]] constexpr TFreeRasterizer kFree = &FreeRasterizer;
+[[maybe_unused]] constexpr TRasBeginPath kBegin = &Ras_BeginPath;
+[[maybe_unused]] constexpr TRasEndPath kEnd = &Ras_EndPath;
+[[maybe_unused]] constexpr TRasPartialBeginPath kPartialBegin = &Ras_PartialBeginPath;
+[[maybe_unused]] constexpr TRasPartialEndPath kPartialEnd = &Ras_PartialEndPath;
+[[maybe_unused]] constexpr TRasScanConvert kScan = &Ras_ScanConvert;
+[[maybe_unused]] constexpr TRasCreateWidenedRegion kWiden = &Ras_CreateWidenedRegion;
+[[maybe_unused]] constexpr TRasDeleteOutlines kDelete = &Ras_DeleteOutlines;
+[[maybe_unused]] constexpr TRasRasterize kRasterize = &Ras_Rasterize;
+[[maybe_unused]] constexpr TRasDraw kDraw = &Ras_Draw;
+[[maybe_unused]] constexpr TRasTransform kTransform = &Ras_Transform;
+
+}  // namespace
+
+void AddPProcRasterizerExports(VirtualModuleExports& exports) {
+  exports["CreateRasterizer"] = ExportAddress(&CreateRasterizer);
+  exports["FreeRasterizer"] = ExportAddress(&FreeRasterizer);
+  exports["Ras_BeginPath"] = ExportAddress(&Ras_BeginPath);
+  exports["Ras_EndPath"] = ExportAddress(&Ras_EndPath);
+  exports["Ras_PartialBeginPath"] = ExportAddress(&Ras_PartialBeginPath);
+  exports["Ras_PartialEndPath"] = ExportAddress(&Ras_PartialEndPath);
+  exports["Ras_ScanConvert"] = ExportAddress(&Ras_ScanConvert);
+  exports["Ras_CreateWidenedRegion"] = ExportAddress(&Ras_CreateWidenedRegion);
+  exports["Ras_DeleteOutlines"] = ExportAddress(&Ras_DeleteOutlines);
+  exports["Ras_Rasterize"] = ExportAddress(&Ras_Rasterize);
+  exports["Ras_Draw"] = ExportAddress(&Ras_Draw);
+  exports["Ras_Transform"] = ExportAddress(&Ras_Transform);
+}
