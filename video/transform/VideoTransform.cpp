@@ -122,11 +122,14 @@ void TVideoTransform::CloseValue() {
   }
   FPProcessor = nullptr;
   FreeInternelImage();
+  FreeYV12Image(FStaticFontImage);
+  FOldStaticText.clear();
   FWntMType = TBCMediaType();
 }
 
 void TVideoTransform::FreeInternelImage() {
   for (PYV12Image* p : {&FBeforeDSImage, &FInImage, &FCaptureImage, &FRotateImg}) FreeYV12Image(*p);
+  FreeOSDImages();
   FOldOutWidth = -1;
 }
 

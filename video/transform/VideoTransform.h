@@ -40,6 +40,10 @@ class TVideoTransformHost {
   virtual void PausePictureUpdate(class TVideoTransform* transform) = 0;
   // The colour of the margins around the video (a Windows colour).
   virtual COLORREF MarginColor() = 0;
+  // The main window is closing: the on-screen layers are left out.
+  virtual bool IsClosing() { return false; }
+  // The playback information panel or the time display is switched on.
+  virtual bool InfoSwitchesOn() { return false; }
 };
 void SetVideoTransformHost(TVideoTransformHost* host);
 
@@ -98,6 +102,27 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   HRESULT Step(DWORD dwFrames, IUnknown* pStepObject) override;
   HRESULT CanStep(LONG bMultiple, IUnknown* pStepObject) override;
   HRESULT CancelStep() override;
+
+  // On-screen display: a static text, and effect texts and pictures that fade or scroll. The
+  // texts are drawn on the caller's thread and handed over under FReconnectLock.
+  struct TEffectEntry {
+    PYV12Image Image = nullptr;  // owned
+    std::int32_t Alpha = 0;      // below 0: expired
+    std::int32_t FadeOut = 0, Hold = 0;
+    std::int32_t DType = 1;  // 1 fading text, 2 scrolling text, other values static
+    std::int32_t X = 0, Y = 0;
+  };
+  void StaticTextOut(int x, int y, COLORREF col, const QString& text);
+  // The text block's height; with cal only measured.
+  int EffectTextOutSub(int x, int y, int dType, COLORREF col, const QString& text, bool cal);
+  int EffectTextOut(int x, int y, COLORREF col, const QString& text, bool cal) {
+    return EffectTextOutSub(x, y, 1, col, text, cal);
+  }
+  // The entry takes the picture.
+  void AddEffectPicture(int x, int y, int dType, PYV12Image img);
+  void RemoveLocalEffect();
+  int GetTextHeight();
+  std::size_t EffectCount();
 
   // Output devices: the presenter the transform writes every picture into.
   bool InitOpenGL(HWND han);
@@ -175,6 +200,11 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   bool FFirstTrans = true;
   bool FForceUse;
   std::int64_t FTimeTotal = 0, FTimeCurrent = 0;
+  std::vector<TEffectEntry> FEffectTextList;
+  PYV12Image FStaticFontImage = nullptr;
+  POINT FStaticFontPos{0, 0};
+  QString FOldStaticText;
+  PYV12Image FPlayTimeImage = nullptr;
   // Capture hooks: before the effect chain, with the work picture's planes; and a grab of it.
   using TPreVideoCaptureEvent = void (*)(void* context, std::int64_t st, std::int64_t et, std::uint8_t* y,
                                          std::uint8_t* u, std::uint8_t* v, int width, int height, int stride);
@@ -211,6 +241,8 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   void BuildScaler(int flags, double param, int w, int h, bool fieldWise);
   void FreeScaler();
   void MenuDrawProcess(REFERENCE_TIME start, REFERENCE_TIME stop);
+  void DrawEffectEntries();
+  void FreeOSDImages();
   std::uint32_t OutputCode() const;
 
   TVideoMemAllocator* FMyAllocator = nullptr;

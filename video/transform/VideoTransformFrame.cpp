@@ -395,10 +395,6 @@ void TVideoTransform::BeforeDoubleSampling(PYV12Image, int) {
 
 void TVideoTransform::AfterDoubleSampling(PYV12Image, int) {}
 
-void TVideoTransform::MenuDrawProcess(REFERENCE_TIME, REFERENCE_TIME) {
-  // The on-screen layers (menus, texts, captions) are drawn into the work picture here.
-}
-
 void TVideoTransform::OnIdleRenderer() {
   // The whole repaint under the frame lock: a reconnection may free the work picture meanwhile.
   TBCAutoLock l(&FReconnectLock);

@@ -1,0 +1,211 @@
+// The on-screen texts of the video transform: the static text and the effect entries (fading
+// and scrolling texts, pictures), drawn into DIBs on the caller's thread, made into masked
+// pictures and composed into every frame by MenuDrawProcess.
+#include <algorithm>
+#include "foundation/language/MessageTexts.h"
+#include "foundation/options/OptionVariables.h"
+#include "video/picture/DIBPicture.h"
+#include "video/picture/OverlayBlend.h"
+#include "video/text/TextDrawing.h"
+#include "video/transform/VideoTransform.h"
+
+TVideoTransformHost* VideoTransformHost();
+
+namespace {
+
+constexpr int roundUp16(int v) { return (v + 15) & ~15; }
+constexpr int roundUpEven(int v) { return (v + 1) & ~1; }
+
+// The effect texts' bold outline: the 24 points of the thick table and (0, -2) once more.
+constexpr POINT kBoldOutline[25] = {{0, -3}, {-1, -2}, {0, -2}, {1, -2}, {-2, -1}, {-1, -1}, {0, -1}, {1, -1}, {2, -1},
+                                    {-3, 0}, {-2, 0},  {-1, 0}, {1, 0},  {2, 0},   {3, 0},   {-2, 1}, {-1, 1}, {0, 1},
+                                    {1, 1},  {2, 1},   {-1, 2}, {0, 2},  {1, 2},   {0, 3},   {0, -2}};
+
+// The width of the language's widest character at 100 points.
+int widestAt100(TCanvas& canvas) {
+  canvas.Font.SetSize(100);
+  const SIZE s = canvas.TextExtent(MBCSWidestString.isEmpty() ? QStringLiteral("하") : MBCSWidestString);
+  return std::max<int>(1, s.cx);
+}
+
+// The on-screen font size for a picture width.
+void SetOSDFontSizeForWidth(TCanvas& canvas, int width, bool reduce) {
+  if (width < 100) return canvas.Font.SetSize(5);
+  if (width < 200) return canvas.Font.SetSize(6);
+  if (width < 400) return canvas.Font.SetSize(7);
+  const int cx = widestAt100(canvas);
+  int size = int(std::int64_t(width) * 100 / (std::int64_t(cx) * std::max(1, MessageAutoSizeVal)));
+  if (reduce) size = size * 4 / 5;
+  canvas.Font.SetSize(std::max(size, 11));
+}
+
+void messageFont(TCanvas& canvas, const QString& face) {
+  canvas.Font.Name = face;
+  canvas.Font.Charset = BYTE(LanguageCharset);
+  canvas.Font.Style = fsBold;
+  canvas.Brush.Style = TBrushStyle::bsClear;
+}
+
+int calcHeight(TCanvas& canvas, const QString& text, int width, int* measuredWidth) {
+  RECT r{0, 0, width, 0};
+  DrawTextW(canvas.Handle(), reinterpret_cast<const char16_t*>(text.utf16()), int(text.size()), &r,
+            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  if (measuredWidth) *measuredWidth = int(r.right - r.left);
+  return int(r.bottom - r.top);
+}
+
+}  // namespace
+
+int TVideoTransform::GetTextHeight() {
+  TFastDIB dib;
+  dib.SetSize(2, 2);
+  TCanvas canvas(dib.PBits(), 2, 2, 8);
+  messageFont(canvas, DefaultMessageFontName);
+  SetOSDFontSizeForWidth(canvas, FRealWidth * 3 / 2, false);
+  return roundUpEven(int(canvas.TextExtent(QStringLiteral("A")).cy) + 4);
+}
+
+void TVideoTransform::StaticTextOut(int x, int y, COLORREF col, const QString& text) {
+  if (!text.isEmpty() && text != FOldStaticText) {
+    TFastDIB probe;
+    probe.SetSize(2, 2);
+    TCanvas measure(probe.PBits(), 2, 2, 8);
+    messageFont(measure, DefaultMessageFontName);
+    SetOSDFontSizeForWidth(measure, FRealWidth * 3 / 2, false);
+    const SIZE extent = measure.TextExtent(text);
+    TFastDIB dib;
+    dib.SetSize(roundUp16(int(extent.cx) + 6), roundUpEven(int(extent.cy) + 4));
+    dib.FillRect(0, 0, dib.Width(), dib.Height(), SwapRedBlue(CaptionKeyColor(0)));
+    TCanvas canvas(dib.PBits(), dib.Width(), dib.Height(), dib.Width() * 4);
+    canvas.Font = measure.Font;
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    DrawOutlineText(0, canvas, 2, 2, text, false, false, true);
+    canvas.Font.Color = col;
+    canvas.TextOut(2, 2, text);
+    TBCAutoLock l(&FReconnectLock);
+    FStaticFontPos = POINT{x, y};
+    if (FStaticFontImage && (FStaticFontImage->Width != dib.Width() || FStaticFontImage->Height != dib.Height()))
+      FreeYV12Image(FStaticFontImage);
+    if (!FStaticFontImage) FStaticFontImage = YV12FromDIB(dib, true);
+    else RefillYV12FromDIB(FStaticFontImage, dib, true);
+  }
+  FOldStaticText = text;
+}
+
+int TVideoTransform::EffectTextOutSub(int x, int y, int dType, COLORREF col, const QString& text, bool cal) {
+  if (text.isEmpty()) return 0;
+  TFastDIB probe;
+  probe.SetSize(2, 2);
+  TCanvas measure(probe.PBits(), 2, 2, 8);
+  messageFont(measure, MessageFontName);
+  SetOSDFontSizeForWidth(measure, FRealWidth, false);
+  if (FRealWidth >= 400) {
+    const int cx = widestAt100(measure);
+    measure.Font.SetSize(std::max(
+        7, int(std::int64_t(FRealWidth) * 100 / (std::int64_t(cx) * std::max(1, MessageAutoSizeVal)))));
+  }
+  const QString widest = MBCSWidestString.isEmpty() ? QStringLiteral("하") : MBCSWidestString;
+  const int one = calcHeight(measure, widest, FRealWidth, nullptr);
+  int measured = 0;
+  const int blockHeight = calcHeight(measure, text + u'\n' + widest, FRealWidth, &measured) - one;
+  if (cal) return blockHeight;
+  const int width = roundUp16(std::min(measured + 6, FRealWidth));
+  const int height = roundUpEven(blockHeight + 4);
+  if (width <= 0 || height <= 0) return blockHeight;
+  TFastDIB dib;
+  dib.SetSize(width, height);
+  dib.FillRect(0, 0, width, height, SwapRedBlue(CaptionKeyColor(0)));
+  TCanvas canvas(dib.PBits(), width, height, width * 4);
+  canvas.Font = measure.Font;
+  canvas.Brush.Style = TBrushStyle::bsClear;
+  canvas.Font.Color = COLORREF(CaptionOutlineColor[0]);
+  const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
+  const RECT rect{2, 2, 2 + measured, 2 + blockHeight};
+  auto draw = [&](POINT o) {
+    RECT r{rect.left + o.x, rect.top + o.y, rect.right + o.x, rect.bottom + o.y};
+    DrawTextW(canvas.Handle(), chars, int(text.size()), &r, DT_WORDBREAK | DT_NOPREFIX);
+  };
+  if (CaptionBoldOutline[0])
+    for (const POINT& o : kBoldOutline) draw(o);
+  else
+    for (const POINT& o : ThinOutlineOffsets) draw(o);
+  canvas.Font.Color = col;
+  draw(POINT{0, 0});
+  PYV12Image picture = YV12FromDIB(dib, true);
+  TBCAutoLock l(&FReconnectLock);
+  FEffectTextList.push_back(TEffectEntry{picture, 0, 0, 0, dType, x, y});
+  return blockHeight;
+}
+
+void TVideoTransform::AddEffectPicture(int x, int y, int dType, PYV12Image img) {
+  if (!img) return;
+  TBCAutoLock l(&FReconnectLock);
+  FEffectTextList.push_back(TEffectEntry{img, 0, 0, 0, dType, x, y});
+}
+
+void TVideoTransform::RemoveLocalEffect() {
+  TBCAutoLock l(&FReconnectLock);
+  for (TEffectEntry& e : FEffectTextList)
+    if (e.DType == 1) e.Alpha = -1;
+}
+
+std::size_t TVideoTransform::EffectCount() {
+  TBCAutoLock l(&FReconnectLock);
+  return FEffectTextList.size();
+}
+
+void TVideoTransform::FreeOSDImages() {
+  for (TEffectEntry& e : FEffectTextList) FreeYV12Image(e.Image);
+  FEffectTextList.clear();
+  FreeYV12Image(FPlayTimeImage);
+}
+
+void TVideoTransform::DrawEffectEntries() {
+  for (std::size_t n = FEffectTextList.size(); n-- > 0;) {
+    TEffectEntry& e = FEffectTextList[n];
+    if (e.Alpha < 0) {
+      FreeYV12Image(e.Image);
+      FEffectTextList.erase(FEffectTextList.begin() + std::ptrdiff_t(n));
+      continue;
+    }
+    const int w = e.Image->Width, h = e.Image->Height;
+    const int top = std::min(e.Y, FOutHeight - h);
+    const TPictureRect src{0, 0, w, h}, dst{e.X, top, e.X + w, top + h};
+    if (e.Alpha >= 255) MaskCopyYV12Rect(e.Image, FInImage, src, dst);
+    else DrawYV12Image(e.Image, FInImage, src, dst, e.Alpha);
+    if (e.DType == 1) {
+      if (e.FadeOut) {
+        e.Alpha -= 30;
+      } else if (e.Alpha < 255) {
+        e.Alpha = std::min(255, e.Alpha + 30);
+      } else if (++e.Hold >= 20) {
+        e.FadeOut = 1;
+      }
+    } else if (e.DType == 2) {
+      --e.Y;
+      if (e.Y < 40) e.Alpha -= 5;
+      else if (e.Y < FOutHeight) e.Alpha = std::min(150, e.Alpha + 5);
+    }
+  }
+}
+
+void TVideoTransform::MenuDrawProcess(REFERENCE_TIME, REFERENCE_TIME) {
+  if (!FInImage) return;
+  TVideoTransformHost* host = VideoTransformHost();
+  const bool closing = host && host->IsClosing();
+  // 1. The information panel and time display.
+  if (!closing && host && host->InfoSwitchesOn() && FPlayTimeImage) {
+    const TPictureRect r{0, 0, FPlayTimeImage->Width, FPlayTimeImage->Height};
+    DrawYV12Image(FPlayTimeImage, FInImage, r, r, PlaybackInfoAlpha);
+  }
+  if (closing) return;
+  // 7. The static text, opaque through its masks.
+  if (FStaticFontImage) {
+    const int w = FStaticFontImage->Width, h = FStaticFontImage->Height;
+    MaskCopyYV12Rect(FStaticFontImage, FInImage, TPictureRect{0, 0, w, h},
+                     TPictureRect{int(FStaticFontPos.x), int(FStaticFontPos.y), int(FStaticFontPos.x) + w,
+                                  int(FStaticFontPos.y) + h});
+  }
+  // 8. The effect entries, last to first.
+  DrawEffectEntries();
+}
