@@ -14,6 +14,7 @@
 #include "player/MainForm.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "video/presenters/BaseAllocator.h"
+#include "video/transform/VideoTransform.h"
 
 namespace {
 
@@ -96,8 +97,11 @@ void TMainForm::LocalTextEffect(const QString& source, bool small, bool notusevm
         presenter->LoadMsgDIB(0, dib.get(), r);
       }
       presenter->UpdateScreen();
+    } else if (TVideoTransform* trans = GetVideoTrans(); !OverlayMessage && trans) {
+      // The transform's own text layer: the message fades in and out in the picture itself.
+      trans->RemoveLocalEffect();
+      trans->EffectTextOut(MessageLeftPos, MessageTopPos, COLORREF(StateMsgColor), text, false);
     } else if (OutlineTextMsg) {
-      // The video transform's own text layer is not built: the label serves every other case.
       TOutlineText* label = OutlineTextMsg;
       label->FontColor = ColorOf(StateMsgColor);
       label->OutlineColor = ColorOf(CaptionOutlineColor[0]);
