@@ -2,6 +2,7 @@
 // Small shared helpers: text-encoding sniffing, splitting, version numbers, the caption style
 // of one subtitle character, the list of dynamically made menu items, and the memory INI file
 // the settings store keeps its portable settings in.
+#include "platform/vcl/FontStyles.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/Stream.h"
 
@@ -37,8 +38,6 @@ std::array<std::int32_t, 4> ParseVersion(const QString& text);
 int CompareVersionStrings(const QString& a, const QString& b);
 
 using TColor = std::int32_t;
-enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-using TFontStyles = std::uint8_t;  // or-ed TFontStyle bits
 
 // How one character of a caption line is drawn.
 class TCaptionStyle {

@@ -5,8 +5,8 @@
 #include <QString>
 #include <cstdint>
 #include "platform/gfx/Gdi.h"
+#include "platform/vcl/FontStyles.h"
 
-enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 enum class TBrushStyle { bsSolid, bsClear };
 
 class TCanvasFont {
@@ -14,7 +14,7 @@ class TCanvasFont {
   QString Name = QStringLiteral("tahoma");
   int Height = -11;
   COLORREF Color = 0;
-  std::uint8_t Style = 0;
+  TFontStyles Style = 0;
   BYTE Charset = 1;
   // Points at 96 DPI; a positive height (a cell height) gives a negative size, as in VCL.
   int Size() const;
