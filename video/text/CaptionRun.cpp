@@ -161,97 +161,21 @@ class TRunDrawer {
         a = 2;
       }
       if (colour == 0) colour = FIn.FallbackColor;
-      if (FM.Raster) drawRasterized(text, x, y, a, colour);
-      else drawGdi(text, x, y, a, colour);
+      const int s = FStyle;
+      if (FM.Raster) {
+        const int shadow = CaptionShadowDepth[s] * FMetrics.W / 40 / a;
+        DrawCaptionTextRasterized(FIn, FM, text, x, y, colour, CaptionOutlineDepth[s] * FMetrics.W / 20 / a, shadow);
+      } else {
+        const bool outline = CaptionOutline[s];
+        auto offset = [&](int k, int size) { return int(std::lrint((CaptionShadowDepth[s] + k) * size / 200.0)) / a; };
+        const POINT gdi{offset(outline ? 17 : 10, FMetrics.W), offset(outline ? 17 : 10, FMetrics.L)};
+        const POINT direct{offset(outline ? 8 : 5, FMetrics.W), offset(outline ? 8 : 5, FMetrics.L)};
+        DrawCaptionTextGdi(FIn, text, x, y, colour, gdi, direct);
+      }
     } catch (...) {
     }
     FC.Font.Height = size;
     SetTextCharacterExtra(FC.Handle(), extra);
-  }
-
-  TCaptionTextEffects effects() const {
-    const int s = FStyle;
-    TCaptionTextEffects e;
-    e.NoEffect = FIn.NoEffect;
-    e.DrawMode = CaptionDrawMode;
-    e.LineIndex = gLineCounter;
-    e.Style = s;
-    e.ShadowDepth = float(CaptionShadowDepth[s]);
-    e.OutlineDepth = float(CaptionOutlineDepth[s]);
-    e.ShadowTrans = FIn.Effect ? CaptionShadowTrans[s] : 0;
-    e.OutlineTrans = FIn.Effect ? CaptionOutlineTrans[s] : 0;
-    e.BakTrans = FIn.Effect ? CaptionBakTrans[s] : 0;
-    e.PrimTrans = FIn.Effect ? CaptionPrimTrans[s] : 0;
-    e.ShadowColor = COLORREF(CaptionShadowColor[s]);
-    e.OutlineColor = COLORREF(CaptionOutlineColor[s]);
-    e.BakColor = COLORREF(CaptionBakColor[s]);
-    e.OnStockEVR = FIn.OnStockEVR;
-    e.Shadow = CaptionShadow[s];
-    e.Outline = CaptionOutline[s];
-    e.Bkgnd = CaptionBkgnd[s];
-    return e;
-  }
-
-  void drawGdi(const QString& text, int x, int y, int a, COLORREF colour) {
-    const int s = FStyle;
-    const bool direct = CaptionDirectWrite && !FIn.PathFlag;
-    TCaptionTextEffects e = effects();
-    if (CaptionShadow[s]) {
-      const int k = direct ? (CaptionOutline[s] ? 8 : 5) : (CaptionOutline[s] ? 17 : 10);
-      const int d = CaptionShadowDepth[s];
-      const int dx = int(std::lrint((d + k) * FMetrics.W / 200.0)) / a;
-      const int dy = int(std::lrint((d + k) * FMetrics.L / 200.0)) / a;
-      FC.Font.Color = COLORREF(CaptionShadowColor[s]);
-      e.ShadowPass = true;
-      if (direct) DirectWriteCaptionTextOut(FC, x + dx, y + dy, e, -1, text);
-      else FC.TextOut(x + dx, y + dy, text);
-    }
-    FC.Font.Color = colour;
-    e.ShadowPass = false;
-    if (direct) DirectWriteCaptionTextOut(FC, x, y, e, -1, text);
-    else FC.TextOut(x, y, text);
-  }
-
-  void drawRasterized(const QString& text, int x, int y, int a, COLORREF colour) {
-    if (text.isEmpty()) return;
-    const int s = FStyle;
-    const TPProcBindings& b = PProcBindings();
-    void* ras = b.Rasterizer[0];
-    HDC dc = FC.Handle();
-    b.Ras_BeginPath(ras, dc);
-    TextOutW(dc, 0, 0, text);
-    b.Ras_EndPath(ras, dc);
-    if (FM.sx != 100 || FM.sy != 100) b.Ras_Transform(ras, 0, 0, double(FM.sx), double(FM.sy), 0, 0, 0);
-    b.Ras_ScanConvert(ras);
-    const bool outline = CaptionOutline[s] && CaptionOutlineDepth[s] > 0;
-    if (outline) b.Ras_CreateWidenedRegion(ras, CaptionOutlineDepth[s] * FMetrics.W / 20 / a);
-    const double blur = b.UtilsLibraryPresent && CaptionOutline[s] && FIn.NoBrush ? CaptionGBlur[s] : 0.0;
-    b.Ras_Rasterize(ras, (x / 8) & 7, y & 7, 0, blur);
-    TRasSurface surface;
-    surface.Width = FIn.Width;
-    surface.Height = FIn.Height;
-    if (FIn.DirectBits) {
-      surface.Bits = FIn.DirectBits;
-      surface.Pitch = FIn.DirectPitch;
-    } else {
-      surface.Width = FIn.Dib->Width();
-      surface.Height = FIn.Dib->Height();
-      surface.Bits = FIn.Dib->PBits();
-      surface.Pitch = FIn.Dib->Width() * 4;
-    }
-    const RECT clip{0, 0, surface.Width, surface.Height};
-    RECT bounds{};
-    const bool sse2 = CPUFeatures().HasSSE2;
-    auto draw = [&](int px, int py, COLORREF c, int trans, bool body, bool border) {
-      const DWORD words[2] = {CaptionColourWord(c, FIn.Effect ? trans : 0), 0xFFFFFFFF};
-      b.Ras_Draw(&surface, sse2, ras, &bounds, &clip, nullptr, px, py, words, body, border);
-    };
-    if (CaptionShadow[s]) {
-      const int off = CaptionShadowDepth[s] * FMetrics.W / 40 / a;
-      draw(off * 8 + x, (off + y) * 8, COLORREF(CaptionShadowColor[s]), CaptionShadowTrans[s], true, outline);
-    }
-    if (outline) draw(x, y * 8, COLORREF(CaptionOutlineColor[s]), CaptionOutlineTrans[s], false, true);
-    draw(x, y * 8, colour, CaptionPrimTrans[s], true, false);
   }
 
   const TCaptionLayoutInput& FIn;
@@ -266,7 +190,94 @@ class TRunDrawer {
 
 }  // namespace
 
+namespace {
+TCaptionTextEffects captionEffects(const TCaptionLayoutInput& in) {
+  const int s = std::clamp(in.StyleIndex, 0, 3);
+  TCaptionTextEffects e;
+  e.NoEffect = in.NoEffect;
+  e.DrawMode = CaptionDrawMode;
+  e.LineIndex = gLineCounter;
+  e.Style = s;
+  e.ShadowDepth = float(CaptionShadowDepth[s]);
+  e.OutlineDepth = float(CaptionOutlineDepth[s]);
+  e.ShadowTrans = in.Effect ? CaptionShadowTrans[s] : 0;
+  e.OutlineTrans = in.Effect ? CaptionOutlineTrans[s] : 0;
+  e.BakTrans = in.Effect ? CaptionBakTrans[s] : 0;
+  e.PrimTrans = in.Effect ? CaptionPrimTrans[s] : 0;
+  e.ShadowColor = COLORREF(CaptionShadowColor[s]);
+  e.OutlineColor = COLORREF(CaptionOutlineColor[s]);
+  e.BakColor = COLORREF(CaptionBakColor[s]);
+  e.OnStockEVR = in.OnStockEVR;
+  e.Shadow = CaptionShadow[s];
+  e.Outline = CaptionOutline[s];
+  e.Bkgnd = CaptionBkgnd[s];
+  return e;
+}
+}  // namespace
+
+void DrawCaptionTextGdi(const TCaptionLayoutInput& in, const QString& text, int x, int y, COLORREF colour,
+                        POINT gdiShadow, POINT directShadow) {
+  const int s = std::clamp(in.StyleIndex, 0, 3);
+  TCanvas& c = *in.Canvas;
+  const bool direct = CaptionDirectWrite && !in.PathFlag;
+  TCaptionTextEffects e = captionEffects(in);
+  if (CaptionShadow[s]) {
+    const POINT d = direct ? directShadow : gdiShadow;
+    c.Font.Color = COLORREF(CaptionShadowColor[s]);
+    e.ShadowPass = true;
+    if (direct) DirectWriteCaptionTextOut(c, x + d.x, y + d.y, e, -1, text);
+    else c.TextOut(x + d.x, y + d.y, text);
+  }
+  c.Font.Color = colour;
+  e.ShadowPass = false;
+  if (direct) DirectWriteCaptionTextOut(c, x, y, e, -1, text);
+  else c.TextOut(x, y, text);
+}
+
+void DrawCaptionTextRasterized(const TCaptionLayoutInput& in, const TCaptionMode& m, const QString& text, int x, int y,
+                               COLORREF colour, int widen, int shadowOffset) {
+  if (text.isEmpty()) return;
+  const int s = std::clamp(in.StyleIndex, 0, 3);
+  const TPProcBindings& b = PProcBindings();
+  void* ras = b.Rasterizer[0];
+  HDC dc = in.Canvas->Handle();
+  b.Ras_BeginPath(ras, dc);
+  TextOutW(dc, 0, 0, text);
+  b.Ras_EndPath(ras, dc);
+  if (m.sx != 100 || m.sy != 100) b.Ras_Transform(ras, 0, 0, double(m.sx), double(m.sy), 0, 0, 0);
+  b.Ras_ScanConvert(ras);
+  const bool outline = CaptionOutline[s] && CaptionOutlineDepth[s] > 0;
+  if (outline) b.Ras_CreateWidenedRegion(ras, widen);
+  const double blur = b.UtilsLibraryPresent && CaptionOutline[s] && in.NoBrush ? CaptionGBlur[s] : 0.0;
+  b.Ras_Rasterize(ras, (x / 8) & 7, y & 7, 0, blur);
+  TRasSurface surface;
+  if (in.DirectBits) {
+    surface.Width = in.Width;
+    surface.Height = in.Height;
+    surface.Bits = in.DirectBits;
+    surface.Pitch = in.DirectPitch;
+  } else {
+    surface.Width = in.Dib->Width();
+    surface.Height = in.Dib->Height();
+    surface.Bits = in.Dib->PBits();
+    surface.Pitch = in.Dib->Width() * 4;
+  }
+  const RECT clip{0, 0, surface.Width, surface.Height};
+  RECT bounds{};
+  const bool sse2 = CPUFeatures().HasSSE2;
+  auto draw = [&](int px, int py, COLORREF c, int trans, bool body, bool border) {
+    const DWORD words[2] = {CaptionColourWord(c, in.Effect ? trans : 0), 0xFFFFFFFF};
+    b.Ras_Draw(&surface, sse2, ras, &bounds, &clip, nullptr, px, py, words, body, border);
+  };
+  if (CaptionShadow[s])
+    draw(shadowOffset * 8 + x, (shadowOffset + y) * 8, COLORREF(CaptionShadowColor[s]), CaptionShadowTrans[s], true,
+         outline);
+  if (outline) draw(x, y * 8, COLORREF(CaptionOutlineColor[s]), CaptionOutlineTrans[s], false, true);
+  draw(x, y * 8, colour, CaptionPrimTrans[s], true, false);
+}
+
 int CaptionLineCounter() { return gLineCounter; }
+void SetCaptionLineCounter(int value) { gLineCounter = value; }
 
 DWORD CaptionColourWord(COLORREF colour, int transparency) {
   return (SwapRedBlue(colour) & 0xFFFFFF) | (RasterizerOpacity(255 - std::clamp(transparency, 0, 255)) << 24);

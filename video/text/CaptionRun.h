@@ -21,5 +21,12 @@ void ApplyCaptionFont(TCanvas& canvas, int style, const TCaptionStyle* run, bool
 void DrawCaptionLines(const TCaptionLayoutInput& in, const TCaptionMode& m, const TCaptionMetrics& metrics, int wrap,
                       TCaptionCalList& lines);
 TColor CaptionAlternativeColor();
+void SetCaptionLineCounter(int value);
+// A piece of text with the style's shadow and body through Direct2D or GDI (the shadow at the
+// offset of the path used), or through rasterizer context 0 with its widening and shadow offset.
+void DrawCaptionTextGdi(const TCaptionLayoutInput& in, const QString& text, int x, int y, COLORREF colour,
+                        POINT gdiShadow, POINT directShadow);
+void DrawCaptionTextRasterized(const TCaptionLayoutInput& in, const TCaptionMode& m, const QString& text, int x, int y,
+                               COLORREF colour, int widen, int shadowOffset);
 // The rasterizer's colour word for a colour and a transparency (0: opaque).
 DWORD CaptionColourWord(COLORREF colour, int transparency);

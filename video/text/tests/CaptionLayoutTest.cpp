@@ -199,3 +199,33 @@ TEST(CaptionLayout, DrawnCaptionsAreCentredInEveryMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Vertical text: columns of the available height, right to left, the width they need.
+TEST(CaptionLayout, VerticalColumnsRunRightToLeft) {
+  TStyleDefaults defaults;
+  CaptionVert[0] = true;
+  TTarget measure(200, 400, true);
+  TCaptionCalList columns;
+  TCaptionLayoutInput in = measure.Input(QStringLiteral("가나다라마바사아자차카타파하\r끝"), true);
+  in.AreaRatio = 0.5;
+  const int width = LayoutVerticalCaptionText(in, columns);
+  ASSERT_GE(columns.size(), 2u);
+  EXPECT_EQ(columns.back().Caption, QStringLiteral("끝"));
+  EXPECT_EQ(width % 2, 0);
+  for (const TCaptionCalRec& c : columns) EXPECT_LE(c.Width, 400);
+  EXPECT_EQ(SumVerticalAdvance(QStringLiteral("a b"), 30), 70);
+
+  TTarget draw(width, 400, false);
+  CaptionPrimColor[0] = 0xFFFFFF;
+  TCaptionLayoutInput d = draw.Input(QString(), false);
+  d.AreaRatio = 0.5;
+  LayoutVerticalCaptionText(d, columns);
+  const auto [first, last] = drawnColumns(draw.dib);
+  EXPECT_LT(first, last);
+  EXPECT_LE(last, width - 4);
+  CaptionVert[0] = false;
+}
+
+}  // namespace
