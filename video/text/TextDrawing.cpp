@@ -58,7 +58,7 @@ COLORREF CaptionKeyColor(int style) {
 namespace {
 void downsample(const TFastDIB& source, TFastDIB& target, int n) {
   const int w = source.Width() / n, h = source.Height() / n;
-  if (target.Width() != w || target.Height() != h) target.SetSize(w, h);
+  if (target.Width() < w || target.Height() < h) target.SetSize(w, h);
   if (w <= 0 || h <= 0 || !target.PBits()) return;
   for (int y = 0; y < h; ++y) {
     auto* out = reinterpret_cast<std::uint8_t*>(target.GetScanLine(y));

@@ -16,7 +16,8 @@ int FindBreakPos(const QString& text, int n);
 std::uint32_t SwapRedBlue(std::uint32_t colour);
 // Near the style's outline and shadow colours and distinct from both.
 COLORREF CaptionKeyColor(int style);
-// Truncated means of 3x3 (2x2) blocks, every byte alike; the target is sized a third (half).
+// Truncated means of 3x3 (2x2) blocks, every byte alike, into the target's top-left; a target
+// smaller than a third (half) of the source is sized to it.
 void Downsample3x3(const TFastDIB& source, TFastDIB& target);
 void Downsample2x2(const TFastDIB& source, TFastDIB& target);
 inline float PointsToDips(float points) { return points / 72.0f * 96.0f; }
