@@ -1,5 +1,6 @@
 // Media teardown: what the user was doing is stored (last file, position, volume, window layout,
 // the per-file resume position), then the graph and everything of the medium is released.
+#include "video/text/CaptionMakeThread.h"
 #include <QFileInfo>
 #include <QUrl>
 #include "foundation/options/OptionGroups.h"
@@ -152,6 +153,8 @@ void TMainForm::ClearInterface() {
     FVideoCodecNameEX.clear();
     FVideoCodecWidth = FVideoCodecHeight = 0;
     FVideoCodecFPS = 0;
+    // The caption make thread goes with the medium; the next caption starts another.
+    EndCaptionMakeThread();
     FSkinTitle = FMainTitle;
     FDestVideoRect = QRect();
     FVMRBitmap.reset();

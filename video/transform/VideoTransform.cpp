@@ -216,6 +216,13 @@ void TVideoTransform::LoadOption() {
   const int entries = int(std::min(FExtXScale.size(), FExtYScale.size()));
   if (FExtentMode >= 2 * entries + 1 || FExtentMode < 0) FExtentMode = 0;
   if (FNoBtmMargin && FBottomSpace > 0) FBottomSpace = 0;
+  // The caption slots start blank.
+  for (int slot = 0; slot < 3; ++slot) {
+    try {
+      DrawImageCaption(0, slot, QString(), {}, nullptr);
+    } catch (...) {
+    }
+  }
 }
 
 HRESULT TVideoTransform::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) {

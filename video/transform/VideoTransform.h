@@ -9,10 +9,14 @@
 #include <vector>
 #include "platform/dshow/BCTransform.h"
 #include "platform/dshow/VideoPinInterfaces.h"
+#include "foundation/graphics/FastDIB.h"
+#include "foundation/misc/ZuvMisc.h"
+#include "video/picture/OverlayBlend.h"
 #include "video/picture/YV12Image.h"
 #include "video/transform/VideoMediaTypes.h"
 
 class TFFVideoCodec;
+class TSmiAnalysis;
 class TPostProcessor;
 class TVideoMemAllocator;
 class TVideoTransformOutputPin;
@@ -44,6 +48,10 @@ class TVideoTransformHost {
   virtual bool IsClosing() { return false; }
   // The playback information panel or the time display is switched on.
   virtual bool InfoSwitchesOn() { return false; }
+  // The medium's video size (the main window's), 0 x 0 when unknown.
+  virtual void VideoSize(int& width, int& height) { width = height = 0; }
+  // The caption mode of the subtitle model a caption slot shows (0 text), -1 without one.
+  virtual int CaptionModelMode(int slot) { (void)slot; return -1; }
 };
 void SetVideoTransformHost(TVideoTransformHost* host);
 
@@ -123,6 +131,18 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   void RemoveLocalEffect();
   int GetTextHeight();
   std::size_t EffectCount();
+
+  // Captions: up to three slots (0 the main subtitle, 1 and 2 further ones), each a picture made
+  // on the caption make thread and composed into every frame, cross-faded when it changes.
+  void DrawImageCaption(std::int64_t mt, int index, const QString& caption, const TCaptionStyleList& ccl,
+                        TSmiAnalysis* subImg);
+  PYV12Image MakeCaptionImage(std::int64_t mt, int index, const QString& caption, const TCaptionStyleList& ccl,
+                              std::unique_ptr<TFastDIB>& ldib, std::unique_ptr<TFastDIB>& ndib, TSmiAnalysis* img);
+  // Where a slot's picture goes in the work picture.
+  TPictureRect PlaceCaption(int slot, const TYV12Image* picture);
+  // The overlay picture (nil clears it): keyed by trans (-1: the first pixel) with alpha, else
+  // blended as a rectangle.
+  void Dib2OverlayImage(const TFastDIB* dib, int alpha, std::int64_t trans);
 
   // Output devices: the presenter the transform writes every picture into.
   bool InitOpenGL(HWND han);
@@ -205,6 +225,13 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   POINT FStaticFontPos{0, 0};
   QString FOldStaticText;
   PYV12Image FPlayTimeImage = nullptr;
+  PYV12Image FCaptionForeImage[4] = {}, FCaptionBackImage[4] = {};
+  std::int32_t FCaptionFadeValue[4] = {};
+  QString FOldCaption[4];
+  bool FTempNotFade = false;
+  PYV12Image FOverlayImage = nullptr;
+  std::int32_t FOverlayAlpah = 255;
+  bool FOverlayTrans = false;
   // Capture hooks: before the effect chain, with the work picture's planes; and a grab of it.
   using TPreVideoCaptureEvent = void (*)(void* context, std::int64_t st, std::int64_t et, std::uint8_t* y,
                                          std::uint8_t* u, std::uint8_t* v, int width, int height, int stride);
@@ -242,6 +269,8 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   void FreeScaler();
   void MenuDrawProcess(REFERENCE_TIME start, REFERENCE_TIME stop);
   void DrawEffectEntries();
+  void DrawCaptionSlots();
+  void DrawOverlayPicture();
   void FreeOSDImages();
   std::uint32_t OutputCode() const;
 

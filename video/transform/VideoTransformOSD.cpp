@@ -158,6 +158,11 @@ void TVideoTransform::FreeOSDImages() {
   for (TEffectEntry& e : FEffectTextList) FreeYV12Image(e.Image);
   FEffectTextList.clear();
   FreeYV12Image(FPlayTimeImage);
+  for (int i = 0; i < 4; ++i) {
+    FreeYV12Image(FCaptionForeImage[i]);
+    FreeYV12Image(FCaptionBackImage[i]);
+  }
+  FreeYV12Image(FOverlayImage);
 }
 
 void TVideoTransform::DrawEffectEntries() {
@@ -198,6 +203,10 @@ void TVideoTransform::MenuDrawProcess(REFERENCE_TIME, REFERENCE_TIME) {
     const TPictureRect r{0, 0, FPlayTimeImage->Width, FPlayTimeImage->Height};
     DrawYV12Image(FPlayTimeImage, FInImage, r, r, PlaybackInfoAlpha);
   }
+  // 2. The captions.
+  if (CaptionVisible) DrawCaptionSlots();
+  // 4. The overlay picture, centred.
+  DrawOverlayPicture();
   if (closing) return;
   // 7. The static text, opaque through its masks.
   if (FStaticFontImage) {

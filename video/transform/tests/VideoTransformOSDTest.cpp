@@ -5,6 +5,7 @@
 
 #include <map>
 #include "TransformHarness.h"
+#include "foundation/options/OptionVariables.h"
 #include "video/picture/DIBPicture.h"
 
 namespace {
@@ -20,6 +21,7 @@ class GuiEnvironment : public ::testing::Environment {
     static char name[] = "video_transform_tests";
     static char* argv[] = {name, nullptr};
     if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+    InitializeOptionVariables();
   }
 };
 const auto* const gGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
@@ -133,6 +135,48 @@ TEST(VideoTransformOSD, StaticTextIsBuiltOncePerText) {
   EXPECT_EQ(o.Next(), with);
   EXPECT_GT(t.GetTextHeight(), 8);
   EXPECT_EQ(t.GetTextHeight() % 2, 0);
+}
+
+// The brightest luma of the rows in [top, bottom).
+int brightest(const Bytes& luma, int top, int bottom) {
+  int best = 0;
+  for (int y = std::max(0, top); y < std::min(kH, bottom); ++y)
+    for (int x = 0; x < kW; ++x) best = std::max(best, int(luma[std::size_t(y) * kW + x]));
+  return best;
+}
+
+TEST(VideoTransformOSD, CaptionsSitAtTheirPositionAndCrossFade) {
+  CaptionRenderMode = 0;  // GDI: a white body on the key colour
+  TOsdGraph o;
+  TVideoTransform& t = *o.g.transform;
+  t.DrawImageCaption(0, 0, QStringLiteral("자막 하나"), {}, nullptr);
+  Bytes frame = o.Next();
+  EXPECT_GE(brightest(frame, kH / 2, kH), 200) << "the lower part holds the text";
+  EXPECT_EQ(brightest(frame, 0, kH / 3), 100);
+  const TPictureRect bottom = t.PlaceCaption(0, t.FCaptionForeImage[0]);
+  EXPECT_EQ(bottom.bottom, kH - kH * CaptionPercent[0] / 100 - CaptionTBPixel[0]);
+  CaptionPos[0] = 0;
+  const TPictureRect top = t.PlaceCaption(0, t.FCaptionForeImage[0]);
+  EXPECT_EQ(top.top, kH * CaptionPercent[0] / 100 + CaptionTBPixel[0]);
+  CaptionPos[0] = 2;
+
+  // Fading: the new caption rises over five frames while the old one sinks.
+  CaptionFade = true;
+  t.DrawImageCaption(0, 0, QStringLiteral("둘째 자막"), {}, nullptr);
+  std::vector<int> levels;
+  for (int i = 0; i < 7; ++i) levels.push_back(brightest(o.Next(), kH / 2, kH));
+  EXPECT_GT(levels[0], 100) << "the old caption is still drawn";
+  EXPECT_EQ(levels[4], levels[5]);
+  EXPECT_EQ(levels[5], levels[6]);
+  EXPECT_GE(levels[5], 200);
+  // The same text again is not faded.
+  t.DrawImageCaption(0, 0, QStringLiteral("둘째 자막"), {}, nullptr);
+  EXPECT_EQ(brightest(o.Next(), kH / 2, kH), levels[6]);
+  CaptionFade = false;
+  // An empty caption leaves the slot blank.
+  t.DrawImageCaption(0, 0, QString(), {}, nullptr);
+  EXPECT_EQ(brightest(o.Next(), 0, kH), 100);
+  CaptionRenderMode = 1;
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+// The transform's caption slots and overlay picture: pictures made on the caption make thread,
+// exchanged under the frame lock, placed by the caption position options and cross-faded over
+// five frames when "CaptionFade" is on.
+#include <algorithm>
+#include "foundation/options/OptionVariables.h"
+#include "video/picture/ColorConvert.h"
+#include "video/picture/OverlayMasks.h"
+#include "video/text/CaptionMakeThread.h"
+#include "video/transform/VideoTransform.h"
+
+TVideoTransformHost* VideoTransformHost();
+
+void TVideoTransform::DrawImageCaption(std::int64_t mt, int index, const QString& caption,
+                                       const TCaptionStyleList& ccl, TSmiAnalysis* subImg) {
+  if (index < 0 || index > 3) return;
+  FTempNotFade = caption == FOldCaption[index];
+  FOldCaption[index] = caption;
+  std::unique_ptr<TFastDIB> ldib, ndib;
+  PYV12Image picture = MakeCaptionImage(mt, index, caption, ccl, ldib, ndib, subImg);
+  TBCAutoLock l(&FReconnectLock);
+  FreeYV12Image(FCaptionBackImage[index]);
+  FCaptionBackImage[index] = FCaptionForeImage[index];
+  FCaptionForeImage[index] = picture;
+  FCaptionFadeValue[index] = 0;
+}
+
+PYV12Image TVideoTransform::MakeCaptionImage(std::int64_t mt, int index, const QString& caption,
+                                             const TCaptionStyleList& ccl, std::unique_ptr<TFastDIB>& ldib,
+                                             std::unique_ptr<TFastDIB>& ndib, TSmiAnalysis* img) {
+  TCaptionMakeThread& t = CaptionMakeThread();
+  int result = 0;
+  {
+    TBCAutoLock job(&t.FLock);
+    t.index = index;
+    t.color = CaptionNoColour;
+    t.blur = true;
+    t.sText = caption;
+    t.CCL = ccl;
+    t.LDIB = std::move(ldib);
+    t.NDIB = std::move(ndib);
+    t.wid = FRealWidth;
+    t.hei = FOutHeight;
+    t.vidrect = RECT{0, 0, 0, 0};
+    t.pp = nullptr;
+    t.cw = 0;
+    t.Img = img;
+    t.FontRatioX = 1.0;
+    t.FontRatioY = 1.0;
+    int vw = 0, vh = 0;
+    if (TVideoTransformHost* host = VideoTransformHost()) host->VideoSize(vw, vh);
+    if (vw >= 1 && vh >= 1 && FRealWidth >= 1 && FOutHeight >= 1)
+      t.FontRatioY = (double(vw) / vh) / (double(FRealWidth) / FOutHeight);
+    t.crt = mt;
+    t.RunJob();
+    ldib = std::move(t.LDIB);
+    ndib = std::move(t.NDIB);
+    result = t.Result;
+  }
+  if (!ndib || ndib->Empty()) return nullptr;
+  PYV12Image picture = CreateYV12Image(ndib->Width(), ndib->Height(), 0, 0);
+  if (result == 1) {
+    picture->YMask = MakeMaskFromDIBAlpha(picture->YMask, *ndib);
+    picture->UVMask = MakeUVMask(picture->UVMask, picture->YMask, ndib->Width(), ndib->Height(), false);
+  } else {
+    picture->YMask = MakeMaskFromDIB(picture->YMask, *ndib, -1);
+    picture->UVMask = MakeUVMask(picture->UVMask, picture->YMask, ndib->Width(), ndib->Height(), true);
+  }
+  ConvertToYV12(picture, ndib->Width(), ndib->Height(), picture->Width,
+                reinterpret_cast<const std::uint8_t*>(ndib->PBits()), ndib->Width(), csBGRA32In);
+  return picture;
+}
+
+TPictureRect TVideoTransform::PlaceCaption(int slot, const TYV12Image* picture) {
+  if (!picture) return {};
+  int row = slot, position = CaptionPos[std::clamp(slot, 0, 3)];
+  if ((slot == 1 && CaptionSecDefault) || (slot == 2 && CaptionThrDefault)) {
+    row = 0;
+    position = slot == 1 ? 0 : 1;
+  }
+  row = std::clamp(row, 0, 3);
+  const TVideoTransformHost* host = VideoTransformHost();
+  const int mode = host ? const_cast<TVideoTransformHost*>(host)->CaptionModelMode(slot) : -1;
+  const int w = picture->Width, h = picture->Height;
+  if (CaptionVert[row] && mode == 0) {
+    const int m = FRealWidth * CaptionPercent[row] / 100 + CaptionTBPixel[row];
+    const int x = position == 0 ? m : position == 2 ? FRealWidth - w - m : (FRealWidth - w) / 2;
+    return TPictureRect{x, 0, x + w, h};
+  }
+  const int m = mode == 2 ? 0 : FOutHeight * CaptionPercent[row] / 100 + CaptionTBPixel[row];
+  const int y = position == 0 ? m : position == 2 ? FOutHeight - h - m : (FOutHeight - h) / 2;
+  return TPictureRect{0, y, w, y + h};
+}
+
+void TVideoTransform::DrawCaptionSlots() {
+  const int g = CaptionTrans ? std::clamp(CaptionBlendVal, 0, 255) : 255;
+  for (int i = 0; i < 3; ++i) {
+    // Each slot its own alpha: a steady slot after a fading one is not drawn at the other's level.
+    int a = g;
+    if (!FTempNotFade && CaptionFade && FCaptionFadeValue[i] < g) {
+      if (PYV12Image back = FCaptionBackImage[i]) {
+        const TPictureRect r = PlaceCaption(i, back);
+        DrawYV12Image(back, FInImage, TPictureRect{0, 0, back->Width, back->Height}, r, g - FCaptionFadeValue[i]);
+      }
+      if (FCaptionForeImage[i]) {
+        a = FCaptionFadeValue[i];
+        FCaptionFadeValue[i] += g / 5;
+      }
+    }
+    PYV12Image fore = FCaptionForeImage[i];
+    if (!fore) continue;
+    const TPictureRect r = PlaceCaption(i, fore);
+    const TPictureRect src{0, 0, fore->Width, fore->Height};
+    if (FCaptionFadeValue[i] < g || CaptionTrans) DrawYV12Image(fore, FInImage, src, r, a);
+    else MaskCopyYV12Rect(fore, FInImage, src, r);
+  }
+}
+
+void TVideoTransform::Dib2OverlayImage(const TFastDIB* dib, int alpha, std::int64_t trans) {
+  PYV12Image picture = nullptr;
+  if (dib && !dib->Empty()) {
+    picture = CreateYV12Image(dib->Width(), dib->Height(), 0, 0);
+    ConvertToYV12(picture, dib->Width(), dib->Height(), picture->Width,
+                  reinterpret_cast<const std::uint8_t*>(dib->PBits()), dib->Width(), csBGRA32In);
+    picture->YMask = MakeMaskFromDIB(picture->YMask, *dib, trans);
+    picture->UVMask = MakeUVMask(picture->UVMask, picture->YMask, dib->Width(), dib->Height(), true);
+  }
+  TBCAutoLock l(&FReconnectLock);
+  FreeYV12Image(FOverlayImage);
+  FOverlayImage = picture;
+  FOverlayAlpah = alpha;
+  FOverlayTrans = trans != -1;
+}
+
+void TVideoTransform::DrawOverlayPicture() {
+  PYV12Image o = FOverlayImage;
+  if (!o) return;
+  const int x = (FRealWidth - o->Width) / 2, y = (FOutHeight - o->Height) / 2;
+  const TPictureRect src{0, 0, o->Width, o->Height}, dst{x, y, x + o->Width, y + o->Height};
+  if (FOverlayTrans) DrawYV12Image(o, FInImage, src, dst, FOverlayAlpah);
+  else BlendYV12Rect(o, FInImage, src, dst, FOverlayAlpah);
+}
