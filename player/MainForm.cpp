@@ -1,3 +1,4 @@
+#include "player/playback/CaptionPutThread.h"
 #include "player/MainForm.h"
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -71,6 +72,13 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 }
 
 TMainForm::~TMainForm() {
+  if (FSubRenThread) {
+    {
+      TBCAutoLock l(&FSubLock);
+      FSubRenThread->Terminate();
+    }
+    FSubRenThread.reset();
+  }
   ClearInterface();
   SetVideoOwnerResolver(nullptr);
   SetVideoTransformHost(nullptr);
@@ -102,6 +110,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   LoadPlayerOptions(false);
   LoadSubtitleOptions();
   FormShow();
+  if (!FSubRenThread) FSubRenThread = std::make_unique<TCaptionPutThread>(this);
   // The first activation reads the command line; it waits for the show to finish.
   QTimer::singleShot(0, this, [this] { FormActivate(); });
 }
@@ -148,10 +157,17 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
+int TMainForm::CaptionModelMode(int slot) {
+  TSmiAnalysis* model = slot == 0 ? GetSmiAnalysis(-1, false)
+                        : slot == 1 ? (FSecSmiIndex >= 1000 ? GetSmiAnalysis(-1, false) : GetSmiAnalysis(FSecSmiIndex, false))
+                                    : GetSmiAnalysis(FThrSmiIndex, false);
+  return model ? model->FCaptionMode : -1;
+}
+
 TSmiAnalysis* TMainForm::GetSmiAnalysis(int index, bool force) {
-  // Only the main model exists until the subtitle side lands.
-  if (index == -1 || force) return FBaseSmiAnalysis.get();
-  return nullptr;
+  if (index == -1) return FBaseSmiAnalysis.get();
+  if (index >= 1 && index <= int(FSmiList.size())) return FSmiList[std::size_t(index - 1)].get();
+  return force ? FBaseSmiAnalysis.get() : nullptr;
 }
 
 bool TMainForm::ParserPlayList(int& index, QString& s, QString& OldFileName, const QString& ext) {

@@ -15,6 +15,7 @@
 #include "player/playback/MediaState.h"
 #include "player/ui/MainFormUi.h"
 #include "playlist/PlayListHost.h"
+#include "subtitles/SmiAnalysis.h"
 #include "video/transform/VideoTransform.h"
 
 class TCustomGraphBuilder;
@@ -145,6 +146,29 @@ class TMainForm : public QWidget,
 
   // Events.
   void RefreshCaption(bool IsReset);
+  // Subtitle discovery for a medium (under the subtitle lock).
+  void OpenSubtitleByFileName(const QString& FileName, bool isloadsami, int FileType, int ms);
+  void LoadMultiLanguageSubtitles(const QString& FileName);
+  void LoadSubtitleList(const QString& Prefix, const QStringList& List, bool IsAll);
+  bool LoadSubtitleBySimilarName(const QString& FileName, int ms);
+  void LoadSubtitleByPlaylistIndex(const QString& FileName, int ms);
+  void InitSecondSubtitleIndex();
+  // One file into a model: as the model's whole text, or as a class of it.
+  bool LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool asClass, const QString& capcls, bool reset,
+                        int ms);
+  // Caption output: a slot's entries to the target the caption settings choose.
+  void PutCaption(int Slot, const QString& Caption, std::int64_t Time, const TCaptionStyleList& Styles,
+                  const TSmiArrayOfInt& NormalIndexes, const TSmiArrayOfInt& ForceIndexes, TSmiAnalysis* Model);
+  void DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyleList& Styles, TSmiAnalysis* Model,
+                            std::int64_t Time);
+  void DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
+                            const QString& Caption, std::int64_t Time);
+  void UpdateSkinCaptionLabels();
+  // One job of the caption make thread; the finished picture.
+  std::unique_ptr<TFastDIB> RunCaptionJob(int index, TColor color, bool blur, const QString& text,
+                                          const TCaptionStyleList& styles, TSmiAnalysis* model, int wid, int hei,
+                                          const RECT& vidrect, std::uint8_t* pp, int cw, std::int64_t time,
+                                          bool* idxsub, int* result);
 
   // User-interface side.
   void SingleInstance();
@@ -255,6 +279,9 @@ class TMainForm : public QWidget,
   bool IsPausePictureSource(TVideoTransform*) override { return false; }
   void PausePictureUpdate(TVideoTransform*) override {}
   COLORREF MarginColor() override { return FBoderColor; }
+  bool IsClosing() override { return CloseRequested; }
+  void VideoSize(int& width, int& height) override { width = FVideoWidth, height = FVideoHeight; }
+  int CaptionModelMode(int slot) override;
 
   // The window's message procedure: the playback messages by number.
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -338,6 +365,11 @@ class TMainForm : public QWidget,
 
   std::unique_ptr<TPlayListParser> FPlayListParser;
   std::unique_ptr<TSmiAnalysis> FBaseSmiAnalysis;
+  // Extra subtitle models (second and third subtitles), 1-based in GetSmiAnalysis.
+  std::vector<std::unique_ptr<TSmiAnalysis>> FSmiList;
+  int FAddInternalSub = 0;
+  // Times the subtitles from the first show to the window's end.
+  std::unique_ptr<class TCaptionPutThread> FSubRenThread;
   bool FShownOnce = false;
   bool FActivatedOnce = false;
   bool FStateSaved = false;
@@ -349,3 +381,6 @@ extern TMainForm* MainForm;
 
 // The shortcut a key press stands for (0 for keys no shortcut names).
 TShortCut ShortCutOfKeyEvent(const class QKeyEvent& event);
+
+// A name without blanks, "-", "=" and "_" (the similar-name subtitle search compares these).
+QString StripNameSeparators(const QString& name);

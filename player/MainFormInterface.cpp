@@ -24,6 +24,9 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MsgGraphNotify: GraphNotify(); return 0;
     case MsgEarlyStreamEnd: StartIdleVideo(true, wParam == 0 && RestoreNormal, false); return 0;
     case MsgMediaEnd: MediaEnd(); return 0;
+    case MsgCaptionFollowUp:
+      if (wParam == 1 && lParam == 3) UpdateSkinCaptionLabels();
+      return 0;
     case MsgCloseOrShutDown:
       // Closing runs the teardown through the close handler; shutting the computer down is
       // never done from here (no prompt exists yet): the player only closes.

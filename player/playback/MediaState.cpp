@@ -11,7 +11,8 @@ std::uint64_t KeyFrameGeneration = 0;
 bool KeyFrameSeekVeto = false, ExactSeekOnce = false, SliderSeeking = false;
 std::int64_t LastSeekTarget = -1;
 QString KeyFrameIndexText;
-bool MenuStateDirty = false, CaptionRedrawPending = false, CaptionRedrawReset = false, CloseRequested = false,
+std::atomic<bool> CaptionRedrawPending{false}, CaptionRedrawReset{false};
+bool MenuStateDirty = false, CloseRequested = false,
      ExternalAudioReloading = false;
 double VideoFrameRate = 25.0, MediaFrameRate = 0;
 bool VariableFrameRateFlag = false;

@@ -32,6 +32,8 @@ enum TMediaCtrlType { mcRun = 0, mcPause = 1, mcStop = 2 };
 constexpr UINT MsgGraphNotify = 0x84C;
 constexpr UINT MsgEarlyStreamEnd = 0x856;
 constexpr UINT MsgMediaEnd = 0x860;
+// The caption output's follow-up for the user-interface thread (wParam 1, lParam the step).
+constexpr UINT MsgCaptionFollowUp = 0x88D;
 constexpr UINT MsgCloseOrShutDown = 0x874;
 constexpr UINT MsgDroppedFiles = 0x92C;
 constexpr UINT MsgDvdAspect = 0x978;
@@ -58,7 +60,9 @@ extern std::uint64_t KeyFrameGeneration;
 extern bool KeyFrameSeekVeto, ExactSeekOnce, SliderSeeking;
 extern std::int64_t LastSeekTarget;
 extern QString KeyFrameIndexText;
-extern bool MenuStateDirty, CaptionRedrawPending, CaptionRedrawReset, CloseRequested, ExternalAudioReloading;
+extern bool MenuStateDirty, CloseRequested, ExternalAudioReloading;
+// Redraw requests for the caption put thread (set on the user-interface thread).
+extern std::atomic<bool> CaptionRedrawPending, CaptionRedrawReset;
 extern double VideoFrameRate, MediaFrameRate;
 extern bool VariableFrameRateFlag;
 // The option set to return to after a per-medium switch (empty when none).
@@ -159,7 +163,11 @@ struct TMainFormMedia {
   // Open guards and one-shots.
   bool FIsGraphBuilding = false, FIsPreventDrawScreen = false, FIsFirstFocus = true;
   bool FOverlayColorSet = false, FBookmarkChanged = false, FSliderThumbnailForceFFMpeg = false;
-  bool FHiddenURL = false, FCaptionReading = false, FNextVisOn = false, FIsMinSize = false;
+  bool FHiddenURL = false, FNextVisOn = false, FIsMinSize = false;
+  std::atomic<bool> FCaptionReading{false};  // read by the caption put thread
+  // The subtitles of caption slots 1 and 2 (1000 and above: a class of the main subtitle).
+  int FSecSmiIndex = 0, FThrSmiIndex = 0;
+  bool FSecAllCaption = false, FThrAllCaption = false;
   QString FYoutubeError;
 
   // Volume as the graph had it, and the balance.

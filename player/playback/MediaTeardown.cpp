@@ -202,6 +202,9 @@ void TMainForm::ClearInterface() {
   {
     TBCAutoLock l(&FSubLock);
     if (FBaseSmiAnalysis) FBaseSmiAnalysis->Clear();
+    FSecSmiIndex = FThrSmiIndex = -1;
+    FSmiList.clear();
+    FAddInternalSub = 0;
   }
   {
     std::lock_guard<std::mutex> g(KeyFrameLock);

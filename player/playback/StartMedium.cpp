@@ -177,7 +177,13 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   if (FAILED(EngineResult)) return;
 
   GetVideoResolution(GetZuvVideoCodec(), nullptr, nullptr);
-  // Subtitles beside the file come with the subtitle discovery.
+  // 29. The subtitles that belong to the medium.
+  if (!Source.contains(QStringLiteral("youtube.com/"))) {
+    try {
+      OpenSubtitleByFileName(Source, isloadsami, FileType, 0);
+    } catch (...) {
+    }
+  }
   try {
     MediaOpening = false;
     ProcessMediaFore(nullptr);
@@ -216,7 +222,6 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   } catch (...) {
   }
   closingBlock();
-  (void)isloadsami;
 }
 
 void TMainForm::ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName,

@@ -2,11 +2,13 @@
 // The main window's user-side state: the menu tree, the skinned controls it made, the seek and
 // repeat helpers and the heartbeat's counters. Program-wide values of the command road beside it.
 #include <QPointer>
+#include "foundation/misc/ZuvMisc.h"
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QPoint>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <cstdint>
@@ -79,8 +81,10 @@ struct TMainFormUi {
   int FSumTimeVal = 0;
   // Subtitle time offsets (ms) and the subtitle state a seek resets.
   int FSamiSyncPos = 0, FSeamlessSyncPos = 0;
-  QString FCurrentCaptionText;
-  std::vector<int> FCurrentColorList, FCurrentNormalCaptionIndex, FCurrentForceCaptionIndex;
+  // What each caption slot shows now.
+  std::array<QString, 3> FCurrentCaptionText;
+  std::array<TCaptionStyleList, 3> FCurrentColorList;
+  std::array<std::vector<std::int32_t>, 3> FCurrentNormalCaptionIndex, FCurrentForceCaptionIndex;
   std::array<QString, 5> FVoiceSubList;
   // The class name the subtitle-language query answered with last (the caller reads it).
   QString FSubtitleClassNameReply;
@@ -98,7 +102,8 @@ struct TMainFormUi {
   int FOldMouseTime = 0;
   bool FIsHideMouse = false;
   std::uint32_t FOldTimeTick = 0;
-  std::int64_t FOldTimeVal = 0, FCaptionCurrentTime = 0;
+  std::int64_t FOldTimeVal = 0;
+  std::atomic<std::int64_t> FCaptionCurrentTime{0};  // the playback time captions follow (put thread reads)
   int FDebugMsgUpdate = 0;
   QString FOldSkinTitle;
 };

@@ -21,10 +21,10 @@ void TMainForm::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) {
       const QString name = FBaseSmiAnalysis->FSmiFileName;
       FBaseSmiAnalysis->Clear();
       FBaseSmiAnalysis->FSmiFileName = name;
-      FCurrentCaptionText.clear();
-      FCurrentColorList.clear();
-      FCurrentNormalCaptionIndex.clear();
-      FCurrentForceCaptionIndex.clear();
+      FCurrentCaptionText[0].clear();
+      FCurrentColorList[0].clear();
+      FCurrentNormalCaptionIndex[0].clear();
+      FCurrentForceCaptionIndex[0].clear();
     }
     for (QString& text : FVoiceSubList) text.clear();
     const std::int64_t total = GetMediaTotalTime();
@@ -82,7 +82,7 @@ void TMainForm::SeekStepCommand(int tag) {
 void TMainForm::CaptionStepCommand(int tag) {
   TSmiAnalysis* smi = GetSmiAnalysis(-1, false);
   if (!smi) return;
-  TSmiArrayOfInt index = FCurrentForceCaptionIndex;
+  TSmiArrayOfInt index = FCurrentForceCaptionIndex[0];
   const std::int64_t offset = FSamiSyncPos + FSeamlessSyncPos;
   auto time = [&](std::int32_t ms) { return (ms + offset) * 10000; };
   const std::int64_t total = GetMediaTotalTime();
@@ -120,7 +120,7 @@ void TMainForm::CaptionStepCommand(int tag) {
       }
     }
   }
-  FCurrentForceCaptionIndex = index;
+  FCurrentForceCaptionIndex[0] = index;
 }
 
 void TMainForm::SetRepeatMode(int mode, std::int64_t pp) {
@@ -209,7 +209,7 @@ void TMainForm::RepeatCommand(int tag) {
         return;
       }
       TSmiAnalysis* smi = GetSmiAnalysis(-1, false);
-      TSmiArrayOfInt index = FCurrentForceCaptionIndex;
+      TSmiArrayOfInt index = FCurrentForceCaptionIndex[0];
       const std::int64_t offset = FSamiSyncPos + FSeamlessSyncPos;
       const std::int32_t current = smi ? smi->GetCurrentTime(index) : -1;
       FRepeatStart = (current + offset) * 10000;

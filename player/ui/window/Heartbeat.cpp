@@ -60,7 +60,7 @@ void TMainForm::IdleTimerTimer() {
       for (TSkinLabel* label : FSkinLabelList) {
         if (label->Tag == 0x6012) label->SetCaption(QString());
         else if (label->Tag == 0x6013) label->SetCaption(FSkinTitle);
-        else if (label->Tag == 0x6018) label->SetCaption(!FCurrentNormalCaptionIndex.empty() ? FCurrentCaptionText : FSkinTitle);
+        else if (label->Tag == 0x6018) label->SetCaption(!FCurrentNormalCaptionIndex[0].empty() ? FCurrentCaptionText[0] : FSkinTitle);
       }
     }
     std::int64_t current = 0, total = 0;

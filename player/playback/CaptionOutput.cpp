@@ -1,0 +1,216 @@
+// The hand-over of timed captions: which slot changed, and on which target its caption is drawn
+// (a presenter's subtitle pictures, the VMR mixer bitmap, or the video transform's caption
+// slots), with the main window's follow-up posted to it as message 0x88D.
+#include <algorithm>
+#include "codecs/postprocess/PProcBindings.h"
+#include "controls/SkinLabel.h"
+#include "controls/SkinPanel.h"
+#include "foundation/options/OptionHelpers.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "pipeline/alphabitmap/VMRBitmap.h"
+#include "platform/vcl/VideoPanel.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "player/MainForm.h"
+#include "subtitles/SmiAnalysis.h"
+#include "video/picture/OverlayMasks.h"
+#include "video/presenters/BaseAllocator.h"
+#include "video/text/CaptionMakeThread.h"
+#include "video/transform/VideoTransform.h"
+
+namespace {
+
+bool rasterCaptions() { return PProcBindings().Rasterizer[0] && CaptionRenderMode == 1; }
+
+int captionOpacity() { return CaptionTrans ? std::clamp(CaptionBlendVal, 0, 255) : 255; }
+
+int styleRow(int slot) {
+  return (slot == 1 && CaptionSecDefault) || (slot == 2 && CaptionThrDefault) ? 0 : std::clamp(slot, 0, 2);
+}
+
+}  // namespace
+
+std::unique_ptr<TFastDIB> TMainForm::RunCaptionJob(int index, TColor color, bool blur, const QString& text,
+                                                   const TCaptionStyleList& styles, TSmiAnalysis* model, int wid,
+                                                   int hei, const RECT& vidrect, std::uint8_t* pp, int cw,
+                                                   std::int64_t time, bool* idxsub, int* result) {
+  TCaptionMakeThread& t = CaptionMakeThread();
+  TBCAutoLock job(&t.FLock);
+  t.index = index;
+  t.color = color;
+  t.blur = blur;
+  t.sText = text;
+  t.CCL = styles;
+  t.Img = model;
+  t.LDIB.reset();
+  t.NDIB.reset();
+  t.wid = wid;
+  t.hei = hei;
+  t.vidrect = vidrect;
+  t.pp = pp;
+  t.cw = cw;
+  t.FontRatioX = t.FontRatioY = 1.0;
+  t.crt = time;
+  t.RunJob();
+  if (idxsub) *idxsub = t.idxsub;
+  if (result) *result = t.Result;
+  t.LDIB.reset();
+  return std::move(t.NDIB);
+}
+
+void TMainForm::PutCaption(int Slot, const QString& Caption, std::int64_t Time, const TCaptionStyleList& Styles,
+                           const TSmiArrayOfInt& NormalIndexes, const TSmiArrayOfInt& ForceIndexes,
+                           TSmiAnalysis* Model) {
+  if (Slot < 0 || Slot > 2) return;
+  const bool indexesDiffer = !NormalIndexes.empty() && NormalIndexes != FCurrentNormalCaptionIndex[std::size_t(Slot)];
+  const bool changed = indexesDiffer || Caption != FCurrentCaptionText[std::size_t(Slot)] ||
+                       (CaptionExternalRTRender && Model && Model->FCaptionMode == 2);
+  if (CaptionVisible && changed) {
+    // 3. What the slot shows now.
+    TVideoTransform* trans = GetVideoTrans();
+    FCurrentCaptionText[std::size_t(Slot)] = Caption;
+    FCurrentNormalCaptionIndex[std::size_t(Slot)] = NormalIndexes;
+    FCurrentForceCaptionIndex[std::size_t(Slot)] = ForceIndexes;
+    FCurrentColorList[std::size_t(Slot)] = Styles;
+    FCaptionDrawType = 4;
+    TBaseAllocator* presenter = FIdleAllocator ? FIdleAllocator.get() : FMediaAllocator.get();
+    const bool vmrBitmap = FVMRBitmap && FVMRBitmap->GetIsVMR();
+    // 4. The first target that applies.
+    if (CaptionDrawMode == 2 && presenter) {
+      PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
+      DrawPresenterCaption(Slot, presenter, Model, Styles, Caption, Time);
+      FCaptionDrawType = 3;
+    } else if (CaptionDrawMode == 2 && vmrBitmap) {
+      if (Slot == 0) {
+        PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
+        DrawVMRBitmapCaption(Caption, Styles, Model, Time);
+        FCaptionDrawType = 2;
+      }
+    } else if (trans) {
+      if (vmrBitmap) FVMRBitmap->Draw(true);
+      if (FMediaAllocator) FMediaAllocator->LoadSubDIB(Slot, nullptr, RECT{0, 0, 0, 0});
+      PostMessage(FHandle, MsgCaptionFollowUp, 1, 4);
+      trans->DrawImageCaption(Time, Slot, Caption, Styles, Model);
+      FCaptionDrawType = 1;
+    } else if (vmrBitmap) {
+      if (Slot == 0) {
+        PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
+        DrawVMRBitmapCaption(Caption, Styles, Model, Time);
+        FCaptionDrawType = 2;
+      }
+    } else if (presenter) {
+      PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
+      DrawPresenterCaption(Slot, presenter, Model, Styles, Caption, Time);
+      FCaptionDrawType = 3;
+    }
+    // 5. and 6.
+    PostMessage(FHandle, MsgCaptionFollowUp, 1, 3);
+    if (!FIdleAllocator && FMediaAllocator && !MediaOpening) FMediaAllocator->UpdateScreen();
+  }
+  // 7.
+  PostMessage(FHandle, MsgCaptionFollowUp, 1, 6);
+}
+
+void TMainForm::DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyleList& Styles, TSmiAnalysis* Model,
+                                     std::int64_t Time) {
+  if (!FVMRBitmap) return;
+  const int a = captionOpacity();
+  std::unique_ptr<TFastDIB> dib = RunCaptionJob(0, CaptionNoColour, true, Caption, Styles, Model, FVideoPixWidth,
+                                                FVideoPixHeight, RECT{0, 0, 0, 0}, nullptr, 0, Time, nullptr, nullptr);
+  if (!dib || dib->Empty() || FVideoPixWidth <= 0 || FVideoPixHeight <= 0) {
+    FVMRBitmap->Draw(true);
+    return;
+  }
+  if (Model || rasterCaptions()) InvertScaleDIBAlpha(*dib, a);
+  else SetDIBAlphaSoftEdge(*dib, a);
+  FVMRBitmap->LoadDIB(*dib);
+  const bool image = Model && Model->FCaptionMode == 2;
+  const float T = image ? 0 : float(CaptionTBPixel[0]) / FVideoPixHeight + CaptionPercent[0] / 100.0f;
+  const float L = image ? 0 : float(CaptionTBPixel[0]) / FVideoPixWidth + CaptionPercent[0] / 100.0f;
+  const int p = GetCaptionPos(0);
+  if (Model || !CaptionVert[0]) {
+    const float f = float(dib->Height()) / FVideoPixHeight;
+    const float top = p == 0 ? T : p == 1 ? 0.5f - f / 2 : 1 - f - T;
+    FVMRBitmap->DrawTo(0, top, 1, top + f, a / 255.0f);
+  } else {
+    const float f = float(dib->Width()) / FVideoPixWidth;
+    const float left = p == 0 ? L : p == 1 ? 0.5f - f / 2 : 1 - f - L;
+    FVMRBitmap->DrawTo(left, 0, left + f, 1, a / 255.0f);
+  }
+}
+
+void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
+                                     const QString& Caption, std::int64_t Time) {
+  if (!P || !MainPanel) return;
+  const int cw = MainPanel->width(), ch = MainPanel->height();
+  if (cw <= 0 || ch <= 0) return;
+  const int r = styleRow(Slot);
+  const bool image = Model && Model->FCaptionMode == 2;
+  // 2. The presenter's own memory as the target of the rasterizer.
+  int pitch = 0;
+  std::uint8_t* direct = rasterCaptions() ? static_cast<std::uint8_t*>(P->LockSubMemory(Slot, pitch)) : nullptr;
+  RECT vidrect{0, 0, 0, 0};
+  const QRect area = FDestVideoRect.isValid() && FDestVideoRect.width() > 0 ? FDestVideoRect : QRect(0, 0, cw, ch);
+  if ((image && CaptionExternalOnVid) || (!Model && CaptionLimitFrame[r]))
+    vidrect = RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+  if (Model && Model->FIsXSub) vidrect = RECT{0, 0, FVideoWidth, FVideoHeight};
+  bool idxsub = false;
+  std::unique_ptr<TFastDIB> dib =
+      RunCaptionJob(Slot, CaptionNoColour, true, Caption, Styles, Model, cw, ch, vidrect, direct, pitch, Time, &idxsub,
+                    nullptr);
+  if (!dib || dib->Empty() || Caption.isEmpty()) {
+    if (direct) P->UnlockSubMemory(Slot, nullptr, RECT{0, 0, 0, 0});
+    P->LoadSubDIB(Slot, nullptr, RECT{0, 0, 0, 0});
+    return;
+  }
+  const int w = dib->Width(), h = dib->Height();
+  // 4. Bottom bars over the video lift a bottom caption.
+  const int p = GetCaptionPos(Slot);
+  const int t = image && CaptionExternalOnVid ? 0 : CaptionScreenPos[r];
+  const int m = image ? 0 : ch * CaptionPercent[r] / 100 + CaptionTBPixel[r];
+  int e = 0;
+  if ((FIsFullScreen || ControlMenuType == 1) && !CaptionVert[r] && CaptionPos[r] == 2 &&
+      (t < 1 || (!FIsFullScreen && FPersistScreen < 1)))
+    for (TSkinPanel* panel : FSkinPanelList)
+      if (panel->Visible() && panel->Align() == alBottom) e += panel->Height();
+  const int o = m + e;
+  const bool wholePanel = (!FIsFullScreen && FPersistScreen < 1) || t < 1;
+  RECT R{0, 0, cw, h};
+  if (image && direct) {
+    R = RECT{0, 0, cw, ch};
+  } else if (Model || !CaptionVert[r]) {
+    if (p == 1) {
+      const int top = (ch - h) / 2;
+      R = RECT{0, top, cw, top + h};
+    } else if (p == 2) {
+      int top = wholePanel ? 0 : area.top(), height = wholePanel ? ch : area.height();
+      if (!wholePanel && t == 2) top = std::min(top + h + 2 * o, ch - height + 2 * o);
+      const int bottom = top + height - o;
+      R = RECT{0, bottom - h, cw, bottom};
+    } else {
+      int top = wholePanel ? 0 : area.top();
+      if (!wholePanel && t == 2) top = std::max(0, top - h - 2 * o);
+      R = RECT{0, top + o, cw, top + o + h};
+    }
+  } else {
+    const int wide = h > 0 ? int(std::int64_t(w) * ch / h) : w;
+    const int left = p == 1 ? (cw - wide) / 2 : p == 2 ? cw - m - wide : m;
+    R = RECT{left, 0, left + wide, ch};
+  }
+  const int a = captionOpacity();
+  if (direct) {
+    P->UnlockSubMemory(Slot, dib.get(), R);
+    return;
+  }
+  if (Model || rasterCaptions()) ScaleDIBOpacity(*dib, a);
+  else SetDIBAlphaByKeyColor(*dib, a);
+  P->LoadSubDIB(Slot, dib.get(), R);
+}
+
+void TMainForm::UpdateSkinCaptionLabels() {
+  for (TSkinLabel* label : FSkinLabelList)
+    if (label->Tag == 24599 || label->Tag == 24600) {
+      label->CCL = &FCurrentColorList[0];
+      label->SetCaption(FCurrentCaptionText[0]);
+    }
+}

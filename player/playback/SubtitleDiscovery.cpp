@@ -1,0 +1,220 @@
+// Subtitles found for a medium: the same name in its folder and in the subtitle folders,
+// language-tagged files, a similar name, a subtitle remembered for the medium, and the subtitle
+// at the medium's playlist position. The first goes into the main model, further ones into
+// extra models for the second and third subtitles.
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include "foundation/options/OptionHelpers.h"
+#include "foundation/options/OptionKeys.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "foundation/settings/SettingsStore.h"
+#include <QRegularExpression>
+#include "platform/win32/Path.h"
+#include "player/MainForm.h"
+#include "playlist/PlayListForm.h"
+#include "video/text/CaptionLayout.h"
+
+namespace {
+
+bool loaded(const TSmiAnalysis* model) { return model && !model->FSmiFileName.isEmpty(); }
+
+// The subtitle extensions a candidate takes (".idx" is found through ".sub").
+QStringList candidateExtensions() {
+  QStringList out;
+  for (const QString& e : SubtitleExtList)
+    if (e.toLower() != QLatin1String(".idx")) out << e.toLower();
+  return out;
+}
+
+QString withSeparator(QString folder) {
+  if (!folder.endsWith(u'/') && !folder.endsWith(u'\\')) folder += u'/';
+  return folder;
+}
+
+bool isAbsoluteFolder(const QString& f) {
+  return (f.size() > 2 && f.mid(1, 2) == QLatin1String(":\\")) || f.startsWith(QLatin1String("\\\\")) || f.startsWith(u'/');
+}
+
+}  // namespace
+
+QString StripNameSeparators(const QString& name) {
+  QString out;
+  for (QChar c : name)
+    if (c != u' ' && c != u'-' && c != u'=' && c != u'_') out += c;
+  return out;
+}
+
+bool TMainForm::LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool asClass, const QString& capcls,
+                                 bool reset, int ms) {
+  if (!model) return false;
+  const bool ok = asClass ? model->LoadSmiFileSub(file, CaptionAutoAddBR[0], capcls, reset, ms, false)
+                          : model->LoadSmiFile(file, CaptionAutoAddBR[0], ms, reset, false, true);
+  if (ok && model == FBaseSmiAnalysis.get()) SetCaptionAlternativeColor(model->FBaseColor);
+  return ok;
+}
+
+void TMainForm::OpenSubtitleByFileName(const QString& FileName, bool isloadsami, int FileType, int ms) {
+  TBCAutoLock l(&FSubLock);
+  BuildSubtitleExtList();
+  const QString ext = ExtractFileExt(FileName).toUpper();
+  if (isloadsami && ext != u".NSV" && ext != u".NSA" && ext != u".COM") {
+    TSmiAnalysis* main = GetSmiAnalysis(-1, false);
+    if (main) main->Clear();
+    // 2. The candidate paths: the subtitle folders, and the medium's own path.
+    const QFileInfo medium(FileName);
+    QStringList paths;
+    if (SettingsStore) {
+      TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\CaptionFolderList"), false);
+      QStringList folders;
+      if (key.Open()) SettingsStore->GetValueNames(folders);
+      for (QString folder : folders) {
+        if (folder.isEmpty()) continue;
+        if (!isAbsoluteFolder(folder)) {
+          while (folder.startsWith(u'/') || folder.startsWith(u'\\')) folder.remove(0, 1);
+          folder = withSeparator(medium.absolutePath()) + folder;
+        }
+        folder.replace(u'\\', u'/');
+        paths << withSeparator(folder) + medium.fileName();
+      }
+    }
+    TOptionAreaKey options;
+    const bool checkFolderFirst = options.Open() && options.Bool(QStringLiteral("CaptionCheckFolder"), false);
+    if (checkFolderFirst) paths.append(FileName);
+    else paths.prepend(FileName);
+    if (ext == u".J2J") paths << FileName.left(FileName.size() - 4);
+    // 3. The same name with each subtitle extension.
+    const QStringList exts = candidateExtensions();
+    for (const QString& path : paths) {
+      if (loaded(main)) break;
+      QStringList more;
+      for (const QString& e : exts) {
+        const QString candidate = ChangeFileExt(path, e);
+        if (!QFileInfo::exists(candidate)) continue;
+        if (!loaded(main)) LoadSubtitleFile(main, candidate, false, QString(), true, ms);
+        else more << candidate;
+      }
+      if (loaded(main) && !more.isEmpty()) LoadSubtitleList(QString(), more, true);
+    }
+    // 4.-6.
+    if (FileType >= 0) LoadMultiLanguageSubtitles(FileName);
+    if (!loaded(main)) LoadSubtitleBySimilarName(FileName, ms);
+    if (!loaded(main) && SettingsStore) {
+      TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\LastCaptionKey"), false);
+      if (key.Open()) {
+        QStringList names;
+        SettingsStore->GetValueNames(names);
+        for (const QString& name : names)
+          if (SettingsStore->ReadString(name).compare(FileName, Qt::CaseInsensitive) == 0 && QFileInfo::exists(name)) {
+            LoadSubtitleBySimilarName(name, ms);
+            break;
+          }
+      }
+    }
+    // 9. The subtitle at the medium's playlist position.
+    if (AutoLoadingCaption && !loaded(main)) LoadSubtitleByPlaylistIndex(FileName, ms);
+  }
+  MenuStateDirty = true;
+}
+
+void TMainForm::LoadMultiLanguageSubtitles(const QString& FileName) {
+  QString langs = CaptionDefLang2.trimmed().isEmpty() ? QStringLiteral("KRCC") : CaptionDefLang2.toUpper();
+  const QStringList preferred = langs.split(QRegularExpression(QStringLiteral("[ ,;]")), Qt::SkipEmptyParts);
+  const QFileInfo medium(FileName);
+  const QString base = medium.completeBaseName();
+  const QString folder = withSeparator(medium.absolutePath());
+  struct TCandidate {
+    QString name;
+    int rank;
+  };
+  std::vector<TCandidate> found;
+  const QStringList exts = candidateExtensions();
+  const QStringList entries = QDir(medium.absolutePath()).entryList(QDir::Files);
+  for (int i = 0; i < exts.size(); ++i) {
+    const QString e = exts[i].toUpper();
+    for (const QString& entry : entries) {
+      const QString upper = entry.toUpper();
+      if (!upper.startsWith(base.toUpper() + u'.') || !upper.endsWith(e) || upper.size() <= base.size() + 1 + e.size())
+        continue;
+      const QString tag = upper.mid(base.size() + 1, upper.size() - base.size() - 1 - e.size());
+      const int at = int(preferred.indexOf(tag));
+      found.push_back({folder + entry, tag.isEmpty() ? i : at >= 0 ? 100 * at : -100000});
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const TCandidate& a, const TCandidate& b) {
+    if (a.rank == b.rank || a.rank < -99999 || b.rank < -99999) {
+      if ((a.rank < -99999) != (b.rank < -99999)) return b.rank < -99999;
+      return a.name < b.name;
+    }
+    return a.rank < b.rank;
+  });
+  QStringList list;
+  for (const TCandidate& c : found) list << c.name;
+  LoadSubtitleList(folder + base, list, false);
+  InitSecondSubtitleIndex();
+}
+
+void TMainForm::LoadSubtitleList(const QString& Prefix, const QStringList& List, bool IsAll) {
+  TSmiAnalysis* main = GetSmiAnalysis(-1, false);
+  bool reset = !loaded(main);
+  for (const QString& file : List) {
+    const QString fileExt = ExtractFileExt(file).toUpper();
+    QString tag;
+    if (!Prefix.isEmpty() && file.size() > Prefix.size() + 1) {
+      tag = file.mid(Prefix.size() + 1);
+      const qsizetype cut = tag.toUpper().indexOf(fileExt);
+      tag = cut < 0 ? QString() : tag.left(cut);
+    }
+    // 2. The model it goes into.
+    TSmiAnalysis* target = nullptr;
+    std::unique_ptr<TSmiAnalysis> extra;
+    const bool ownModel = !CaptionMultiMode || IsAll ||
+                          (fileExt == u".SUB" && QFileInfo::exists(ChangeFileExt(file, QStringLiteral(".idx"))));
+    if (ownModel && loaded(main)) {
+      extra = std::make_unique<TSmiAnalysis>(&FSubLock);
+      target = extra.get();
+    } else {
+      target = main;
+    }
+    if (!target) continue;
+    target->SetDefaultClass(CaptionDefLang2);
+    if (!LoadSubtitleFile(target, file, true, tag, target == main ? reset : true, 0)) continue;
+    reset = false;
+    if (main) SetCaptionAlternativeColor(main->FBaseColor);
+    if (extra) {
+      FSmiList.push_back(std::move(extra));
+      ++FAddInternalSub;
+    }
+  }
+}
+
+void TMainForm::InitSecondSubtitleIndex() {
+  if (!CaptionSecAutoSelect) return;
+  TSmiAnalysis* main = GetSmiAnalysis(-1, false);
+  if (!FSmiList.empty()) FSecSmiIndex = 1;
+  else if (main && main->ClassCount() >= 2) FSecSmiIndex = main->FDefaultIndex == 1 ? 1000 : 1001;
+}
+
+bool TMainForm::LoadSubtitleBySimilarName(const QString& FileName, int ms) {
+  TSmiAnalysis* main = GetSmiAnalysis(-1, false);
+  const QFileInfo medium(FileName);
+  const QString wanted = StripNameSeparators(medium.completeBaseName());
+  const QStringList exts = candidateExtensions();
+  for (const QFileInfo& f : QDir(medium.absolutePath()).entryInfoList(QDir::Files, QDir::Name)) {
+    if (!exts.contains(u'.' + f.suffix().toLower())) continue;
+    if (StripNameSeparators(f.completeBaseName()) != wanted) continue;
+    if (LoadSubtitleFile(main, f.absoluteFilePath(), false, QString(), true, ms)) return true;
+  }
+  return false;
+}
+
+void TMainForm::LoadSubtitleByPlaylistIndex(const QString& FileName, int ms) {
+  const QFileInfo medium(FileName);
+  const QStringList exts = candidateExtensions();
+  QStringList files;
+  for (const QFileInfo& f : QDir(medium.absolutePath()).entryInfoList(QDir::Files, QDir::Name))
+    if (exts.contains(u'.' + f.suffix().toLower())) files << f.absoluteFilePath();
+  const int p = PlayListForm ? PlayListForm->GetPlayingIndex() : -1;
+  if (!files.isEmpty() && p >= 0 && files.size() > p) LoadSubtitleFile(GetSmiAnalysis(-1, false), files[p], false, QString(), true, ms);
+}
