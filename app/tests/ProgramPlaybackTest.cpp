@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 #include <cmath>
 #include <csignal>
@@ -358,6 +359,61 @@ TEST_F(ProgramPlaybackTest, AnExternalSoundFilePlaysInStepWithTheMovie) {
     EXPECT_NEAR(double(soundNs - firstFrameNs) / 1e6, 0.0, 40.0);
   }
   EXPECT_EQ(heard, 1);
+}
+
+// A subtitle file beside the movie shows its cue in the lower part of the picture while the cue
+// lasts: the first frame (before the cue) is the plain colour, the last one (inside it) holds the
+// text there and nothing above; the player answers that one subtitle language is loaded.
+TEST_F(ProgramPlaybackTest, ASubtitleBesideTheMovieIsDrawnIntoThePicture) {
+  const QString movie = Media() + QStringLiteral("/Flat.mp4");
+  runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("color=c=0x3060a0:size=640x480:rate=25:duration=3"), QStringLiteral("-c:v"),
+                                     QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), movie});
+  QFile srt(Media() + QStringLiteral("/Flat.srt"));
+  ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
+  srt.write(QStringLiteral("1\r\n00:00:01,000 --> 00:00:09,000\r\n안녕하세요 자막입니다\r\n").toUtf8());
+  srt.close();
+  for (int drawMode : {2, 1}) {
+    SCOPED_TRACE(drawMode);
+    QDir(Frames()).removeRecursively();
+    Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")},
+             {QStringLiteral("CaptionDrawMode"), QStringLiteral("int:%1").arg(drawMode)}});
+    TestChildProcess p;
+    ASSERT_TRUE(p.Start(program_, {movie}, Env(), false, true));
+    ASSERT_NE(WaitForFirstInstance(identity_), nullptr);
+    QByteArray languages;
+    for (int i = 0; i < 100 && languages.trimmed() != "1"; ++i) {
+      languages.clear();
+      RunTestProgram(QStringLiteral(ZUVMSG_PROGRAM),
+                     {QStringLiteral("--identity"), identity_, QStringLiteral("0x220008"), QStringLiteral("-1")}, &languages,
+                     15000, nullptr);
+      QThread::msleep(50);
+    }
+    EXPECT_EQ(languages.trimmed(), "1");
+    QByteArray errors;
+    ASSERT_EQ(p.Wait(60000, nullptr, &errors), 0) << errors.right(3000).constData();
+    const QImage first = QImage(Frames() + QStringLiteral("/1-first.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage last = QImage(Frames() + QStringLiteral("/1-last.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(last.isNull());
+    auto differing = [&](int top, int bottom, int* left = nullptr, int* right = nullptr) {
+      int n = 0, l = last.width(), r = -1;
+      for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < last.width(); ++x) {
+          const QRgb a = first.pixel(x, y), b = last.pixel(x, y);
+          if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 60)
+            ++n, l = std::min(l, x), r = std::max(r, x);
+        }
+      if (left) *left = l;
+      if (right) *right = r;
+      return n;
+    };
+    int left = 0, right = 0;
+    EXPECT_GT(differing(last.height() * 3 / 4, last.height(), &left, &right), 500);
+    EXPECT_EQ(differing(0, last.height() / 2), 0);
+    EXPECT_NEAR((left + right) / 2.0, last.width() / 2.0, last.width() * 0.03) << "centred";
+  }
 }
 
 // The moving picture on a real display: a screenshot in the middle of playback shows the frame
