@@ -1,19 +1,49 @@
 // Prints what the player's subtitle loader makes of a file:
 //   {"ok", "mode", "classes": [{"name", "entries": [{"start", "duration", "text"}]}]}
 // with times in milliseconds and line breaks as "\n".
-#include <QCoreApplication>
+//   subdump FILE --caption MS --size WxH --png OUT
+// renders the caption at MS for a W x H area instead (see CaptionRender.h).
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include "platform/win32/CodePage.h"
 #include "subtitles/SmiAnalysis.h"
+#include "foundation/options/OptionVariables.h"
 #include "tools/common/JsonText.h"
+#include "tools/subdump/CaptionRender.h"
 
+
+namespace {
+int renderCaption(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  bool okMs = false;
+  const qint64 ms = args[3].toLongLong(&okMs);
+  const QStringList size = args[5].split(u'x');
+  if (!okMs || size.size() != 2 || args[4] != QLatin1String("--size") || args[6] != QLatin1String("--png")) {
+    std::fprintf(stderr, "usage: subdump FILE --caption MS --size WxH --png OUT\n");
+    return 2;
+  }
+  SetDefaultCodePage(949);
+  InitializeOptionVariables();
+  TBCCritSec lock;
+  auto* model = new TSmiAnalysis(&lock);
+  if (!model->LoadSmiFile(args[1], CaptionAutoAddBR[0], 0, true, false, false)) {
+    std::fprintf(stderr, "subdump: %s is no subtitle\n", qPrintable(args[1]));
+    return 1;
+  }
+  return RenderCaptionPng(*model, ms, size[0].toInt(), size[1].toInt(), args[7]);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 8 && std::string(argv[2]) == "--caption") std::_Exit(renderCaption(argc, argv));
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() != 2) {
-    std::fprintf(stderr, "usage: subdump FILE\n");
+    std::fprintf(stderr, "usage: subdump FILE\n       subdump FILE --caption MS --size WxH --png OUT\n");
     return 2;
   }
   SetDefaultCodePage(949);

@@ -284,5 +284,9 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   IPin* FConnectingUpstream = nullptr;     // not held: the pin of an input connection being made
 };
 
+// Where a caption picture of w x h goes in an area (slot 0..2; modelMode of its subtitle model,
+// -1 without one): by the slot's position and margins.
+TPictureRect PlaceCaptionRect(int slot, int w, int h, int areaWidth, int areaHeight, int modelMode);
+
 // The class factory entry: a new transform (no margins off, forced use off) with one reference.
 HRESULT CreateVideoTransform(IUnknown* outer, REFIID riid, void** ppv);

@@ -70,25 +70,28 @@ PYV12Image TVideoTransform::MakeCaptionImage(std::int64_t mt, int index, const Q
   return picture;
 }
 
-TPictureRect TVideoTransform::PlaceCaption(int slot, const TYV12Image* picture) {
-  if (!picture) return {};
+TPictureRect PlaceCaptionRect(int slot, int w, int h, int areaWidth, int areaHeight, int modelMode) {
   int row = slot, position = CaptionPos[std::clamp(slot, 0, 3)];
   if ((slot == 1 && CaptionSecDefault) || (slot == 2 && CaptionThrDefault)) {
     row = 0;
     position = slot == 1 ? 0 : 1;
   }
   row = std::clamp(row, 0, 3);
-  const TVideoTransformHost* host = VideoTransformHost();
-  const int mode = host ? const_cast<TVideoTransformHost*>(host)->CaptionModelMode(slot) : -1;
-  const int w = picture->Width, h = picture->Height;
-  if (CaptionVert[row] && mode == 0) {
-    const int m = FRealWidth * CaptionPercent[row] / 100 + CaptionTBPixel[row];
-    const int x = position == 0 ? m : position == 2 ? FRealWidth - w - m : (FRealWidth - w) / 2;
+  if (CaptionVert[row] && modelMode == 0) {
+    const int m = areaWidth * CaptionPercent[row] / 100 + CaptionTBPixel[row];
+    const int x = position == 0 ? m : position == 2 ? areaWidth - w - m : (areaWidth - w) / 2;
     return TPictureRect{x, 0, x + w, h};
   }
-  const int m = mode == 2 ? 0 : FOutHeight * CaptionPercent[row] / 100 + CaptionTBPixel[row];
-  const int y = position == 0 ? m : position == 2 ? FOutHeight - h - m : (FOutHeight - h) / 2;
+  const int m = modelMode == 2 ? 0 : areaHeight * CaptionPercent[row] / 100 + CaptionTBPixel[row];
+  const int y = position == 0 ? m : position == 2 ? areaHeight - h - m : (areaHeight - h) / 2;
   return TPictureRect{0, y, w, y + h};
+}
+
+TPictureRect TVideoTransform::PlaceCaption(int slot, const TYV12Image* picture) {
+  if (!picture) return {};
+  TVideoTransformHost* host = VideoTransformHost();
+  return PlaceCaptionRect(slot, picture->Width, picture->Height, FRealWidth, FOutHeight,
+                          host ? host->CaptionModelMode(slot) : -1);
 }
 
 void TVideoTransform::DrawCaptionSlots() {
