@@ -58,9 +58,7 @@ QPainterPath GetGlyphRunOutline(HDC dc, const WORD* glyphs, int count, float emS
   QPainterPath path;
   path.setFillRule(Qt::WindingFill);
   if (!dc || !glyphs || count <= 0) return path;
-  QFont font = dc->QtFont();
-  font.setPixelSize(std::max(1, int(std::lround(emSize))));
-  const QRawFont raw = QRawFont::fromFont(font);
+  const QRawFont& raw = dc->RawFont(std::max(1, int(std::lround(emSize))));
   if (!raw.isValid()) return path;
   QList<quint32> indices;
   for (int i = 0; i < count; ++i) indices.push_back(glyphs[i] == 0xFFFF ? 0 : glyphs[i]);

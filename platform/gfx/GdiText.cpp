@@ -160,6 +160,18 @@ const QFont& HDC__::QtFont() {
   return FQtFont;
 }
 
+const QRawFont& HDC__::RawFont(int pixelSize) {
+  TRawEntry& e = FRaw[pixelSize > 0 ? 1 : 0];
+  if (e.size != pixelSize || !(e.font == Font)) {
+    QFont f = QtFont();
+    if (pixelSize > 0) f.setPixelSize(pixelSize);
+    e.raw = QRawFont::fromFont(f);
+    e.font = Font;
+    e.size = pixelSize;
+  }
+  return e.raw;
+}
+
 ITextMeasurer& HDC__::TextMeasurer() {
   if (!Measurer) Measurer = qtMeasurer();
   return *Measurer;
@@ -292,7 +304,7 @@ int DrawTextW(HDC dc, const char16_t* text, int count, RECT* rect, UINT format) 
 
 DWORD GetGlyphIndicesW(HDC dc, const char16_t* text, int count, WORD* glyphs, DWORD flags) {
   if (!dc || !glyphs || count < 0 || (count > 0 && !text)) return GDI_ERROR;
-  const QRawFont raw = QRawFont::fromFont(dc->QtFont());
+  const QRawFont& raw = dc->RawFont();
   const QList<quint32> indices = raw.glyphIndexesForString(wide(text, count));
   for (int i = 0; i < count; ++i) {
     const quint32 g = i < indices.size() ? indices[i] : 0;

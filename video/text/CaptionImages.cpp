@@ -110,8 +110,9 @@ int MakeCaptionTextImage(const TCaptionTextJob& job, std::unique_ptr<TFastDIB>& 
         w = W * s;
       }
     }
-    w = roundUp16(std::clamp(w, 8, kMaxSide * 3));
-    h = roundUpEven(std::clamp(h, 8, kMaxSide * 3));
+    // No larger than the area: what lies beyond it is never shown.
+    w = roundUp16(std::clamp(w, 8, std::max(8, vertical ? W * s : kMaxSide * 3)));
+    h = roundUpEven(std::clamp(h, 8, std::max(8, vertical ? kMaxSide * 3 : H * s)));
     // 5. The work picture and its background.
     sizeDib(work, w, h);
     if (coloured) {

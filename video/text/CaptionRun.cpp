@@ -62,6 +62,8 @@ class TRunDrawer {
     }
     gLineCounter = 0;
     for (const TCaptionCalRec& line : lines) {
+      // Lines below the picture draw nothing.
+      if (FIn.Dib && FY >= FIn.Dib->Height()) break;
       // 5. The pen at the line's start.
       if (line.IsRubyLine) FY += FMetrics.L / 3;
       int x = align == 0   ? (FWrap - paragraph) / 2 + 4

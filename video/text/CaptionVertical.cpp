@@ -134,6 +134,7 @@ int LayoutVerticalCaptionText(const TCaptionLayoutInput& in, TCaptionCalList& co
   SetCaptionLineCounter(0);
   int x = in.Width - k.C - 8;
   for (const TCaptionCalRec& col : columns) {
+    if (x + k.C < 0) break;  // columns left of the picture draw nothing
     int y = align == 1   ? (available - col.Width) / 2
             : align == 2 ? (available - col.Width) - (available - paragraph) / 2 - 4
                          : (available - paragraph) / 2 + 4;

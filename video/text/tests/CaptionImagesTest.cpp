@@ -145,3 +145,41 @@ TEST(CaptionImages, JobsEndForEmptyTextsAndForAnEndingThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts and areas at the edges: a 10,000-character line, a 500-line cue, a 1-pixel area and an
+// area beyond any picture give pictures within bounds, or none, and never fail.
+TEST(CaptionImages, LongTextsAndExtremeAreas) {
+  TCaptionMakeThread thread;
+  struct TCase {
+    const char* name;
+    QString text;
+    int w, h;
+  };
+  QString lines;
+  for (int i = 0; i < 500; ++i) lines += QStringLiteral("줄 %1\r").arg(i);
+  const TCase cases[] = {{"long line", QString(10000, u'가'), 640, 480},
+                         {"many lines", lines, 640, 480},
+                         {"one pixel", QStringLiteral("자막"), 1, 1},
+                         {"huge area", QStringLiteral("자막"), 100000, 100000}};
+  for (int render : {0, 1}) {
+    TModes m(render, true);
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      TBCAutoLock l(&thread.FLock);
+      thread.index = 0;
+      thread.sText = c.text;
+      thread.wid = c.w;
+      thread.hei = c.h;
+      thread.NDIB.reset();
+      thread.RunJob();
+      if (thread.NDIB) {
+        EXPECT_LE(thread.NDIB->Width(), std::max(16, std::min(c.w, 8192) + 15)) << "no wider than the area";
+        EXPECT_LE(thread.NDIB->Height(), std::max(8, std::min(c.h, 8192) + 1)) << "no higher than the area";
+      }
+    }
+  }
+}
+
+}  // namespace
