@@ -221,6 +221,12 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     SetTitleLabel(Title);
   } catch (...) {
   }
+  // 32. The start message: the title along the bottom of the picture for a moment.
+  if (TVideoTransform* trans = GetVideoTrans();
+      trans && ShowStartMsg && VisibleMessage && !(FHiddenURL && trans->FTitle.contains(QStringLiteral("://")))) {
+    const int height = trans->EffectTextOut(0, 0, COLORREF(ControlMsgColor), trans->FTitle, true);
+    trans->EffectTextOut(0, trans->FOutHeight - height, COLORREF(ControlMsgColor), trans->FTitle, false);
+  }
   closingBlock();
 }
 

@@ -153,6 +153,7 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
     FCurrentMediaTitle = GetPrefixTitle() + (FCurrentMediaFile.contains(QStringLiteral("://"))
                                                  ? FCurrentMediaFile
                                                  : QFileInfo(FCurrentMediaFile).fileName());
+    transform->FTitle = FCurrentMediaTitle;
     if (FAILED(addNamed(Graph, transformFilter.Get(), QStringLiteral("Zuv Video Transform")))) {
       transform = nullptr;
       transformFilter.Reset();

@@ -220,6 +220,7 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   bool FFirstTrans = true;
   bool FForceUse;
   std::int64_t FTimeTotal = 0, FTimeCurrent = 0;
+  QString FTitle;  // the medium's title (set by the main window)
   std::vector<TEffectEntry> FEffectTextList;
   PYV12Image FStaticFontImage = nullptr;
   POINT FStaticFontPos{0, 0};
