@@ -13,37 +13,55 @@
 #include "platform/win32/Time.h"
 #include "player/MainForm.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
+#include "video/picture/OverlayMasks.h"
 #include "video/presenters/BaseAllocator.h"
+#include "video/text/CaptionMakeThread.h"
 #include "video/transform/VideoTransform.h"
 
 namespace {
 
 const GUID CLSID_TorvikVideoRenderer = "{760A8F35-97E7-479D-AAF5-DA9EFF95D751}"_guid;
-constexpr std::uint32_t MessageKeyColour = 0x00010101;
 
-// The message drawn in the message style for the presenter: key colour where nothing is drawn.
-std::unique_ptr<TFastDIB> MessageBitmap(const QString& text, const QFont& font, int colour, int outline, int width) {
-  const QFontMetrics metrics(font);
-  const int w = std::min(width, metrics.horizontalAdvance(text) + 8), h = metrics.height() + 8;
-  if (w <= 0 || h <= 0) return nullptr;
-  auto dib = std::make_unique<TFastDIB>();
-  dib->SetSize(w, h);
-  dib->FillRect(0, 0, w, h, MessageKeyColour);
-  QPainter dc(dib->GetCanvas());
-  dc.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  path.addText(4, metrics.ascent() + 4, font, text);
-  dc.strokePath(path, QPen(ColorOf(outline), 3));
-  dc.fillPath(path, ColorOf(colour));
-  dc.end();
-  // Opaque where drawn, transparent at the key colour.
-  for (int y = 0; y < h; ++y) {
-    std::uint32_t* row = dib->GetScanLine(y);
-    for (int x = 0; x < w; ++x)
-      row[x] = (row[x] & ColourKeyMask) == MessageKeyColour ? 0 : (row[x] | 0xFF000000u);
+// Style set 3 is the message style: for one drawing the message's own values replace these.
+class TMessageStyle {
+ public:
+  TMessageStyle(COLORREF colour, int lineNum)
+      : FAlign(CaptionAlign[3]), FColour(CaptionPrimColor[3]), FTrans(CaptionPrimTrans[3]), FPara(CaptionParaAlign[3]),
+        FLineNum(CaptionLineNum[3]), FFont(CaptionFontNameMain[3]), FVert(CaptionVert[3]), FLR(CaptionLRPercent[3]),
+        FAutoPara(CaptionAutoParaAlign[3]), FOneTwo(CaptionOneTwoLine[3]) {
+    CaptionAlign[3] = 0;
+    CaptionPrimColor[3] = std::int32_t(colour);
+    CaptionPrimTrans[3] = 0;
+    CaptionParaAlign[3] = false;
+    CaptionLineNum[3] = lineNum;
+    CaptionFontNameMain[3] = MessageFontName;
+    CaptionVert[3] = false;
+    CaptionLRPercent[3] = 2;
+    CaptionAutoParaAlign[3] = false;
+    CaptionOneTwoLine[3] = false;
   }
-  return dib;
-}
+  ~TMessageStyle() {
+    CaptionAlign[3] = FAlign;
+    CaptionPrimColor[3] = FColour;
+    CaptionPrimTrans[3] = FTrans;
+    CaptionParaAlign[3] = FPara;
+    CaptionLineNum[3] = FLineNum;
+    CaptionFontNameMain[3] = FFont;
+    CaptionVert[3] = FVert;
+    CaptionLRPercent[3] = FLR;
+    CaptionAutoParaAlign[3] = FAutoPara;
+    CaptionOneTwoLine[3] = FOneTwo;
+  }
+
+ private:
+  std::int32_t FAlign, FColour, FTrans;
+  bool FPara;
+  std::int32_t FLineNum;
+  QString FFont;
+  bool FVert;
+  std::int32_t FLR;
+  bool FAutoPara, FOneTwo;
+};
 
 }  // namespace
 
@@ -80,21 +98,23 @@ void TMainForm::LocalTextEffect(const QString& source, bool small, bool notusevm
     QFont font(MessageFontName);
     if (!notusevmr && presenter && (OverlayMessage || !GetVideoTrans()) && !torvikPaused) {
       OutlineTextMsg->hide();
-      std::lock_guard<TBCCritSec> lock(FSubLock);
-      int size = MessageFontSize;
-      if (MessageAutoSize) {
-        const QFontMetrics probe(QFont(MessageFontName, 100));
-        size = MessageFontSizeFor(MainPanel->width(), probe.horizontalAdvance(MBCSWidestString));
-        if (small) size = size * 4 / 3;
+      std::unique_ptr<TFastDIB> dib;
+      int made = 0;
+      if (!text.isEmpty()) {
+        std::lock_guard<TBCCritSec> lock(FSubLock);
+        const int lineNum = MessageAutoSize ? (small ? MessageAutoSizeVal * 4 / 3 : MessageAutoSizeVal) : 0;
+        TMessageStyle style(COLORREF(small ? TitleMsgColor : StateMsgColor), lineNum);
+        dib = RunCaptionJob(3, CaptionNoColour, false, text, {}, nullptr, MainPanel->width(), MainPanel->height(),
+                            RECT{0, 0, 0, 0}, nullptr, 0, 0, nullptr, &made);
       }
-      font.setPointSize(std::max(size, 1));
-      if (text.isEmpty()) {
-        presenter->LoadMsgDIB(0, nullptr, RECT{0, 0, 0, 0});
-      } else if (auto dib = MessageBitmap(text, font, small ? TitleMsgColor : StateMsgColor, CaptionOutlineColor[0],
-                                          MainPanel->width())) {
+      if (dib && !dib->Empty()) {
         const RECT r{MessageLeftPos, MessageTopPos + offset, MessageLeftPos + dib->Width(),
                      MessageTopPos + offset + dib->Height()};
+        // The rasterizer's picture carries its own transparency; a key colour would take its outline.
+        if (made != 1) SetDIBAlphaByKeyColor(*dib, 255);
         presenter->LoadMsgDIB(0, dib.get(), r);
+      } else {
+        presenter->LoadMsgDIB(0, nullptr, RECT{0, 0, 0, 0});
       }
       presenter->UpdateScreen();
     } else if (TVideoTransform* trans = GetVideoTrans(); !OverlayMessage && trans) {
