@@ -1,10 +1,9 @@
 // The text rasterizer of the post-processing library (see Rasterizer.h): outlines from a DC's
-// path, widened with a round pen, covered with antialiasing at an eighth-pixel offset, blurred,
-// and mixed into premultiplied pixels.
+// path, covered with antialiasing at an eighth-pixel offset, widened into a border as a round pen
+// would, blurred, and mixed into premultiplied pixels.
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -12,12 +11,14 @@
 #include "outside/pproc/PProcModules.h"
 #include "outside/pproc/Rasterizer.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/MaskOps.h"
 
 namespace {
 
 struct TRasterizer {
   QPainterPath recorded;  // path units (1/64 pixel)
-  QPainterPath outline, widened;  // pixels
+  QPainterPath outline;   // pixels
+  double widening = 0;    // the border's reach beyond the body, pixels
   bool hasBorder = false;
   QImage body, border;  // Format_Alpha8, same size
   QPoint origin;  // the masks' top-left, in pixels from the drawing position
@@ -138,7 +139,7 @@ BOOL Ras_ScanConvert(void* context) {
   auto* r = static_cast<TRasterizer*>(context);
   r->outline = QTransform::fromScale(1.0 / 64, 1.0 / 64).map(r->recorded);
   r->outline.setFillRule(Qt::WindingFill);
-  r->widened = QPainterPath();
+  r->widening = 0;
   r->hasBorder = false;
   return TRUE;
 }
@@ -146,16 +147,8 @@ BOOL Ras_ScanConvert(void* context) {
 BOOL Ras_CreateWidenedRegion(void* context, int radius) {
   if (!context) return FALSE;
   auto* r = static_cast<TRasterizer*>(context);
-  r->widened = QPainterPath();
   r->hasBorder = radius > 0;
-  if (!r->hasBorder) return TRUE;
-  QPainterPathStroker stroker;
-  stroker.setWidth(2.0 * radius / 8.0);
-  stroker.setCapStyle(Qt::RoundCap);
-  stroker.setJoinStyle(Qt::RoundJoin);
-  r->widened = stroker.createStroke(r->outline);
-  r->widened.addPath(r->outline);
-  r->widened.setFillRule(Qt::WindingFill);
+  r->widening = r->hasBorder ? radius / 8.0 : 0;
   return TRUE;
 }
 
@@ -170,19 +163,20 @@ BOOL Ras_Rasterize(void* context, int xsub, int ysub, int boxBlur, double gaussi
   auto* r = static_cast<TRasterizer*>(context);
   const QTransform shift = QTransform::fromTranslate((xsub & 7) / 8.0, (ysub & 7) / 8.0);
   const QPainterPath body = shift.map(r->outline);
-  const QPainterPath border = r->hasBorder ? shift.map(r->widened) : body;
-  const QRectF extent = border.boundingRect().united(body.boundingRect());
+  const QRectF extent = body.boundingRect();
   if (extent.isEmpty() || !std::isfinite(extent.width()) || extent.width() > 16384 || extent.height() > 16384) {
     r->body = r->border = QImage();
     return extent.isEmpty();
   }
   const double sigma = gaussianBlur > 0 ? std::min(gaussianBlur, 100.0) : 0;
-  const int margin = 2 + std::clamp(boxBlur, 0, 16) + (sigma > 0 ? int(std::ceil(sigma * 3)) : 0);
+  const int margin = 2 + int(std::ceil(std::min(r->widening, 64.0))) + std::clamp(boxBlur, 0, 16) +
+                     (sigma > 0 ? int(std::ceil(sigma * 3)) : 0);
   const QRect area(int(std::floor(extent.left())) - margin, int(std::floor(extent.top())) - margin,
                    int(std::ceil(extent.width())) + 2 * margin + 1, int(std::ceil(extent.height())) + 2 * margin + 1);
   r->origin = area.topLeft();
   r->body = cover(body, area);
-  r->border = r->hasBorder ? cover(border, area) : r->body;
+  // The border: the body widened as a round pen of the radius would stroke its outline.
+  r->border = r->hasBorder ? DilateAlpha8(r->body, std::min(r->widening, 64.0)) : r->body;
   for (QImage* mask : {&r->body, &r->border}) {
     if (mask == &r->border && !r->hasBorder) continue;
     for (int i = 0; i < std::clamp(boxBlur, 0, 16); ++i) convolve(*mask, {1 / 3.f, 1 / 3.f, 1 / 3.f});

@@ -6,6 +6,7 @@
 #include <QPainterPathStroker>
 #include <QRawFont>
 #include "platform/gfx/GdiDC.h"
+#include "platform/gfx/MaskOps.h"
 #include "platform/win32/Library.h"
 
 namespace {
@@ -124,6 +125,15 @@ void TD2DDCRenderTarget::DrawGeometry(const QPainterPath& geometry, const TD2DBr
 void TD2DDCRenderTarget::FillGeometry(const QPainterPath& geometry, const TD2DBrush& brush) {
   if (!drawing()) return;
   MixCoverage(*FDC, PathCoverage(*FDC, geometry, true), brush.Colour, brush.Opacity);
+}
+
+void TD2DDCRenderTarget::DrawOutlinedGeometry(const QPainterPath& geometry, const TD2DBrush& stroke, float strokeWidth,
+                                              const TD2DBrush& fill) {
+  if (!drawing()) return;
+  const double half = std::max(0.0f, strokeWidth) / 2;
+  const TCoverage body = PathCoverage(*FDC, geometry, true, 1 + int(std::ceil(half)));
+  if (half > 0 && !body.Mask.isNull()) MixCoverage(*FDC, TCoverage{DilateAlpha8(body.Mask, half), body.At}, stroke.Colour, stroke.Opacity);
+  MixCoverage(*FDC, body, fill.Colour, fill.Opacity);
 }
 
 QString GetUserDefaultLocaleName() { return QLocale::system().bcp47Name(); }

@@ -60,6 +60,10 @@ class TD2DDCRenderTarget {
   // Strokes with round caps and joins.
   void DrawGeometry(const QPainterPath& geometry, const TD2DBrush& brush, float strokeWidth);
   void FillGeometry(const QPainterPath& geometry, const TD2DBrush& brush);
+  // A closed geometry stroked with round joins and then filled: the stroke's outer half is the
+  // fill widened by half the stroke width, the inner half lies under the fill.
+  void DrawOutlinedGeometry(const QPainterPath& geometry, const TD2DBrush& stroke, float strokeWidth,
+                            const TD2DBrush& fill);
 
  private:
   bool drawing() const { return FDC && FDrawing; }

@@ -36,10 +36,10 @@ void SetDCPen(HDC dc, bool solid, COLORREF colour, int width) {
 
 RECT GetClipBox(HDC dc) { return dc ? RECT{0, 0, dc->Width, dc->Height} : RECT{0, 0, 0, 0}; }
 
-TCoverage PathCoverage(const HDC__& dc, const QPainterPath& path, bool antialiased) {
+TCoverage PathCoverage(const HDC__& dc, const QPainterPath& path, bool antialiased, int margin) {
   TCoverage c;
   if (path.isEmpty()) return c;
-  const QRectF bounds = path.boundingRect().adjusted(-1, -1, 1, 1);
+  const QRectF bounds = path.boundingRect().adjusted(-margin, -margin, margin, margin);
   const int left = std::max(0, int(std::floor(bounds.left())));
   const int top = std::max(0, int(std::floor(bounds.top())));
   const int right = std::min(dc.Width, int(std::ceil(bounds.right())));

@@ -50,7 +50,7 @@ struct TCoverage {
 };
 // A coverage picture of the path (filled with the rule it holds), antialiased or not, clipped
 // to the DC's bitmap.
-TCoverage PathCoverage(const HDC__& dc, const QPainterPath& path, bool antialiased);
+TCoverage PathCoverage(const HDC__& dc, const QPainterPath& path, bool antialiased, int margin = 1);
 // Mixes colour (0x00BBGGRR) into the bitmap by coverage x opacity; pixels touched get byte 4 = 0.
 void MixCoverage(HDC__& dc, const TCoverage& coverage, COLORREF colour, double opacity = 1.0);
 // The outline of text with its cell's top-left at (x, y), as TextOutW draws it.

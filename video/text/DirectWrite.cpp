@@ -207,8 +207,7 @@ int DirectWriteCaptionTextOut(TCanvas& canvas, int x, int y, const TCaptionTextE
       }
       // 9. The outlined body.
       const QPainterPath placed = glyphRun.translated(double(x), double(baseline));
-      st.target->DrawGeometry(placed, e.ShadowPass ? shadow : outline, strokeWidth);
-      st.target->FillGeometry(placed, e.ShadowPass ? shadow : body);
+      st.target->DrawOutlinedGeometry(placed, e.ShadowPass ? shadow : outline, strokeWidth, e.ShadowPass ? shadow : body);
       st.target->EndDraw();
       return -1;
     }
