@@ -158,10 +158,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 int TMainForm::CaptionModelMode(int slot) {
-  TSmiAnalysis* model = slot == 0 ? GetSmiAnalysis(-1, false)
-                        : slot == 1 ? (FSecSmiIndex >= 1000 ? GetSmiAnalysis(-1, false) : GetSmiAnalysis(FSecSmiIndex, false))
-                                    : GetSmiAnalysis(FThrSmiIndex, false);
-  return model ? model->FCaptionMode : -1;
+  // Asked per frame on the streaming thread: the caption output keeps the answer, so the models
+  // (changed under the subtitle lock) are not read there.
+  return slot >= 0 && slot < 3 ? FCaptionModelModes[std::size_t(slot)].load() : -1;
 }
 
 TSmiAnalysis* TMainForm::GetSmiAnalysis(int index, bool force) {

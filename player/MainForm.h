@@ -370,6 +370,8 @@ class TMainForm : public QWidget,
   int FAddInternalSub = 0;
   // Times the subtitles from the first show to the window's end.
   std::unique_ptr<class TCaptionPutThread> FSubRenThread;
+  // The caption mode of each slot's subtitle model as last put (-1 none), for the streaming thread.
+  std::array<std::atomic<int>, 3> FCaptionModelModes{-1, -1, -1};
   bool FShownOnce = false;
   bool FActivatedOnce = false;
   bool FStateSaved = false;

@@ -62,6 +62,7 @@ void TMainForm::PutCaption(int Slot, const QString& Caption, std::int64_t Time, 
                            const TSmiArrayOfInt& NormalIndexes, const TSmiArrayOfInt& ForceIndexes,
                            TSmiAnalysis* Model) {
   if (Slot < 0 || Slot > 2) return;
+  FCaptionModelModes[std::size_t(Slot)] = Model ? Model->FCaptionMode : -1;
   const bool indexesDiffer = !NormalIndexes.empty() && NormalIndexes != FCurrentNormalCaptionIndex[std::size_t(Slot)];
   const bool changed = indexesDiffer || Caption != FCurrentCaptionText[std::size_t(Slot)] ||
                        (CaptionExternalRTRender && Model && Model->FCaptionMode == 2);

@@ -52,7 +52,8 @@ void TCaptionPutThread::Pass() {
     CaptionRedrawPending = false;
     if (CaptionRedrawReset) {
       CaptionRedrawReset = false;
-      if (!FLastCaption.isEmpty()) {
+      // The teardown ends caption reading under this lock before it frees the targets.
+      if (!FLastCaption.isEmpty() && f.FCaptionReading) {
         for (int slot = 0; slot < 3; ++slot) {
           for (TVideoTransform* t : {f.FMediaVideoTrans, f.FIdleVideoTrans})
             if (t) t->DrawImageCaption(0, slot, QString(), {}, nullptr);
@@ -83,7 +84,10 @@ void TCaptionPutThread::Pass() {
     if (slot == 0) FLastCaption = text;
     f.PutCaption(slot, text, slot == 0 && model->FCaptionMode == 2 ? Q : T, styles, normal, force, model);
   };
-  // 4. Slot 0: the main model, without the class slot 1 shows from it.
+  // 4. Slot 0: the main model, without the class slot 1 shows from it. The models are looked up
+  // under the subtitle lock too: the user-interface thread frees extra models under it.
+  TBCAutoLock models(&f.FSubLock);
+  if (!f.FCaptionReading) return;
   if (TSmiAnalysis* main = f.GetSmiAnalysis(-1, false)) {
     giveOptions(*main);
     main->SetDefaultClass(CaptionDefLang2);

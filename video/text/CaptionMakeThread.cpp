@@ -153,8 +153,3 @@ void EndCaptionMakeThread() {
   }
   ending.reset();
 }
-
-bool CaptionMakeThreadRunning() {
-  std::lock_guard<std::mutex> l(gHolderLock);
-  return gHolder != nullptr;
-}

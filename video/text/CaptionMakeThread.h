@@ -61,4 +61,3 @@ class TCaptionMakeThread {
 // (the medium's teardown).
 TCaptionMakeThread& CaptionMakeThread();
 void EndCaptionMakeThread();
-bool CaptionMakeThreadRunning();
