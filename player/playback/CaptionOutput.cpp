@@ -142,8 +142,10 @@ void TMainForm::DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyle
 
 void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
                                      const QString& Caption, std::int64_t Time) {
-  if (!P || !MainPanel) return;
-  const int cw = MainPanel->width(), ch = MainPanel->height();
+  if (!P) return;
+  // The panel's size as the heartbeat saw it: this runs on the caption put thread.
+  const std::int64_t panel = FCaptionPanelSize;
+  const int cw = int(panel >> 32), ch = int(panel & 0xFFFFFFFF);
   if (cw <= 0 || ch <= 0) return;
   const int r = styleRow(Slot);
   const bool image = Model && Model->FCaptionMode == 2;
@@ -209,9 +211,15 @@ void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* 
 }
 
 void TMainForm::UpdateSkinCaptionLabels() {
+  QString text;
+  {
+    TBCAutoLock l(&FSubLock);
+    FSkinCaptionStyles = FCurrentColorList[0];
+    text = FCurrentCaptionText[0];
+  }
   for (TSkinLabel* label : FSkinLabelList)
     if (label->Tag == 24599 || label->Tag == 24600) {
-      label->CCL = &FCurrentColorList[0];
-      label->SetCaption(FCurrentCaptionText[0]);
+      label->CCL = &FSkinCaptionStyles;
+      label->SetCaption(text);
     }
 }

@@ -103,7 +103,11 @@ struct TMainFormUi {
   bool FIsHideMouse = false;
   std::uint32_t FOldTimeTick = 0;
   std::int64_t FOldTimeVal = 0;
-  std::atomic<std::int64_t> FCaptionCurrentTime{0};  // the playback time captions follow (put thread reads)
+  std::atomic<std::int64_t> FCaptionCurrentTime{0};
+  // The video panel's client size (width << 32 | height) for the caption put thread, kept by the heartbeat.
+  std::atomic<std::int64_t> FCaptionPanelSize{0};
+  // The main caption as the skin labels show it (the user-interface thread's copy).
+  TCaptionStyleList FSkinCaptionStyles;  // the playback time captions follow (put thread reads)
   int FDebugMsgUpdate = 0;
   QString FOldSkinTitle;
 };

@@ -18,6 +18,7 @@ void TMainForm::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) {
   if (FMediaSeeking) {
     // Subtitles that arrive as samples of the medium are stale after a seek.
     if (FBaseSmiAnalysis && FBaseSmiAnalysis->FSmiType == 2) {
+      TBCAutoLock l(&FSubLock);  // the caption put thread reads the model and the slots
       const QString name = FBaseSmiAnalysis->FSmiFileName;
       FBaseSmiAnalysis->Clear();
       FBaseSmiAnalysis->FSmiFileName = name;
@@ -82,7 +83,11 @@ void TMainForm::SeekStepCommand(int tag) {
 void TMainForm::CaptionStepCommand(int tag) {
   TSmiAnalysis* smi = GetSmiAnalysis(-1, false);
   if (!smi) return;
-  TSmiArrayOfInt index = FCurrentForceCaptionIndex[0];
+  TSmiArrayOfInt index;
+  {
+    TBCAutoLock l(&FSubLock);
+    index = FCurrentForceCaptionIndex[0];
+  }
   const std::int64_t offset = FSamiSyncPos + FSeamlessSyncPos;
   auto time = [&](std::int32_t ms) { return (ms + offset) * 10000; };
   const std::int64_t total = GetMediaTotalTime();
@@ -120,6 +125,7 @@ void TMainForm::CaptionStepCommand(int tag) {
       }
     }
   }
+  TBCAutoLock l(&FSubLock);
   FCurrentForceCaptionIndex[0] = index;
 }
 
@@ -209,7 +215,11 @@ void TMainForm::RepeatCommand(int tag) {
         return;
       }
       TSmiAnalysis* smi = GetSmiAnalysis(-1, false);
-      TSmiArrayOfInt index = FCurrentForceCaptionIndex[0];
+      TSmiArrayOfInt index;
+  {
+    TBCAutoLock l(&FSubLock);
+    index = FCurrentForceCaptionIndex[0];
+  }
       const std::int64_t offset = FSamiSyncPos + FSeamlessSyncPos;
       const std::int32_t current = smi ? smi->GetCurrentTime(index) : -1;
       FRepeatStart = (current + offset) * 10000;

@@ -60,7 +60,10 @@ void TMainForm::IdleTimerTimer() {
       for (TSkinLabel* label : FSkinLabelList) {
         if (label->Tag == 0x6012) label->SetCaption(QString());
         else if (label->Tag == 0x6013) label->SetCaption(FSkinTitle);
-        else if (label->Tag == 0x6018) label->SetCaption(!FCurrentNormalCaptionIndex[0].empty() ? FCurrentCaptionText[0] : FSkinTitle);
+        else if (label->Tag == 0x6018) {
+          TBCAutoLock l(&FSubLock);  // the caption put thread writes the slots
+          label->SetCaption(!FCurrentNormalCaptionIndex[0].empty() ? FCurrentCaptionText[0] : FSkinTitle);
+        }
       }
     }
     std::int64_t current = 0, total = 0;
@@ -71,6 +74,7 @@ void TMainForm::IdleTimerTimer() {
         current = (FOldTickCount == 0 ? FPassedMediaTime : std::int64_t(now) + FPassedMediaTime - FOldTickCount) * 10000;
     }
     FCaptionCurrentTime = current;
+    if (MainPanel) FCaptionPanelSize = (std::int64_t(MainPanel->width()) << 32) | std::uint32_t(MainPanel->height());
     if (IdleTimerCount % 5 == 0) HeartbeatSlowSteps(current, total);
     if (QGuiApplication::overrideCursor() && !rect().contains(mapFromGlobal(CursorPos())))
       QGuiApplication::restoreOverrideCursor();
