@@ -16,11 +16,6 @@ namespace {
 constexpr int roundUp16(int v) { return (v + 15) & ~15; }
 constexpr int roundUpEven(int v) { return (v + 1) & ~1; }
 
-// The effect texts' bold outline: the 24 points of the thick table and (0, -2) once more.
-constexpr POINT kBoldOutline[25] = {{0, -3}, {-1, -2}, {0, -2}, {1, -2}, {-2, -1}, {-1, -1}, {0, -1}, {1, -1}, {2, -1},
-                                    {-3, 0}, {-2, 0},  {-1, 0}, {1, 0},  {2, 0},   {3, 0},   {-2, 1}, {-1, 1}, {0, 1},
-                                    {1, 1},  {2, 1},   {-1, 2}, {0, 2},  {1, 2},   {0, 3},   {0, -2}};
-
 // The width of the language's widest character at 100 points.
 int widestAt100(TCanvas& canvas) {
   canvas.Font.SetSize(100);
@@ -125,10 +120,13 @@ int TVideoTransform::EffectTextOutSub(int x, int y, int dType, COLORREF col, con
     RECT r{rect.left + o.x, rect.top + o.y, rect.right + o.x, rect.bottom + o.y};
     DrawTextW(canvas.Handle(), chars, int(text.size()), &r, DT_WORDBREAK | DT_NOPREFIX);
   };
-  if (CaptionBoldOutline[0])
-    for (const POINT& o : kBoldOutline) draw(o);
-  else
+  if (CaptionBoldOutline[0]) {
+    // The bold outline: the thick table, then (0, -2) once more.
+    for (const POINT& o : ThickOutlineOffsets) draw(o);
+    draw(POINT{0, -2});
+  } else {
     for (const POINT& o : ThinOutlineOffsets) draw(o);
+  }
   canvas.Font.Color = col;
   draw(POINT{0, 0});
   PYV12Image picture = YV12FromDIB(dib, true);
