@@ -36,18 +36,13 @@ std::vector<QString> cues(int n) {
 double ourMs(const std::vector<QString>& texts, int renderMode) {
   CaptionRenderMode = renderMode;
   TCaptionMakeThread& t = CaptionMakeThread();
+  TCaptionJob job;
+  job.wid = kWidth;
+  job.hei = kHeight;
   const auto start = std::chrono::steady_clock::now();
   for (const QString& text : texts) {
-    TBCAutoLock job(&t.FLock);
-    t.index = 0;
-    t.color = CaptionNoColour;
-    t.blur = true;
-    t.sText = text;
-    t.wid = kWidth;
-    t.hei = kHeight;
-    t.NDIB.reset();
-    t.RunJob();
-    benchmark::DoNotOptimize(t.NDIB.get());
+    job.text = text;
+    benchmark::DoNotOptimize(t.Make(job).picture.get());
   }
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }

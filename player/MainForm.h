@@ -164,11 +164,6 @@ class TMainForm : public QWidget,
   void DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
                             const QString& Caption, std::int64_t Time);
   void UpdateSkinCaptionLabels();
-  // One job of the caption make thread; the finished picture.
-  std::unique_ptr<TFastDIB> RunCaptionJob(int index, TColor color, bool blur, const QString& text,
-                                          const TCaptionStyleList& styles, TSmiAnalysis* model, int wid, int hei,
-                                          const RECT& vidrect, std::uint8_t* pp, int cw, std::int64_t time,
-                                          bool* idxsub, int* result);
 
   // User-interface side.
   void SingleInstance();

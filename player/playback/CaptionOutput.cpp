@@ -2,7 +2,6 @@
 // (a presenter's subtitle pictures, the VMR mixer bitmap, or the video transform's caption
 // slots), with the main window's follow-up posted to it as message 0x88D.
 #include <algorithm>
-#include "codecs/postprocess/PProcBindings.h"
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
 #include "foundation/options/OptionHelpers.h"
@@ -15,12 +14,11 @@
 #include "subtitles/SmiAnalysis.h"
 #include "video/picture/OverlayMasks.h"
 #include "video/presenters/BaseAllocator.h"
+#include "video/text/CaptionLayout.h"
 #include "video/text/CaptionMakeThread.h"
 #include "video/transform/VideoTransform.h"
 
 namespace {
-
-bool rasterCaptions() { return PProcBindings().Rasterizer[0] && CaptionRenderMode == 1; }
 
 int captionOpacity() { return CaptionTrans ? std::clamp(CaptionBlendVal, 0, 255) : 255; }
 
@@ -29,34 +27,6 @@ int styleRow(int slot) {
 }
 
 }  // namespace
-
-std::unique_ptr<TFastDIB> TMainForm::RunCaptionJob(int index, TColor color, bool blur, const QString& text,
-                                                   const TCaptionStyleList& styles, TSmiAnalysis* model, int wid,
-                                                   int hei, const RECT& vidrect, std::uint8_t* pp, int cw,
-                                                   std::int64_t time, bool* idxsub, int* result) {
-  TCaptionMakeThread& t = CaptionMakeThread();
-  TBCAutoLock job(&t.FLock);
-  t.index = index;
-  t.color = color;
-  t.blur = blur;
-  t.sText = text;
-  t.CCL = styles;
-  t.Img = model;
-  t.LDIB.reset();
-  t.NDIB.reset();
-  t.wid = wid;
-  t.hei = hei;
-  t.vidrect = vidrect;
-  t.pp = pp;
-  t.cw = cw;
-  t.FontRatioX = t.FontRatioY = 1.0;
-  t.crt = time;
-  t.RunJob();
-  if (idxsub) *idxsub = t.idxsub;
-  if (result) *result = t.Result;
-  t.LDIB.reset();
-  return std::move(t.NDIB);
-}
 
 void TMainForm::PutCaption(int Slot, const QString& Caption, std::int64_t Time, const TCaptionStyleList& Styles,
                            const TSmiArrayOfInt& NormalIndexes, const TSmiArrayOfInt& ForceIndexes,
@@ -116,13 +86,19 @@ void TMainForm::DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyle
                                      std::int64_t Time) {
   if (!FVMRBitmap) return;
   const int a = captionOpacity();
-  std::unique_ptr<TFastDIB> dib = RunCaptionJob(0, CaptionNoColour, true, Caption, Styles, Model, FVideoPixWidth,
-                                                FVideoPixHeight, RECT{0, 0, 0, 0}, nullptr, 0, Time, nullptr, nullptr);
+  TCaptionJob job;
+  job.text = Caption;
+  job.styles = Styles;
+  job.img = Model;
+  job.wid = FVideoPixWidth;
+  job.hei = FVideoPixHeight;
+  job.crt = Time;
+  std::unique_ptr<TFastDIB> dib = CaptionMakeThread().Make(job).picture;
   if (!dib || dib->Empty() || FVideoPixWidth <= 0 || FVideoPixHeight <= 0) {
     FVMRBitmap->Draw(true);
     return;
   }
-  if (Model || rasterCaptions()) InvertScaleDIBAlpha(*dib, a);
+  if (Model || CaptionRasterizerReady()) InvertScaleDIBAlpha(*dib, a);
   else SetDIBAlphaSoftEdge(*dib, a);
   FVMRBitmap->LoadDIB(*dib);
   const bool image = Model && Model->FCaptionMode == 2;
@@ -151,16 +127,24 @@ void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* 
   const bool image = Model && Model->FCaptionMode == 2;
   // 2. The presenter's own memory as the target of the rasterizer.
   int pitch = 0;
-  std::uint8_t* direct = rasterCaptions() ? static_cast<std::uint8_t*>(P->LockSubMemory(Slot, pitch)) : nullptr;
+  std::uint8_t* direct = CaptionRasterizerReady() ? static_cast<std::uint8_t*>(P->LockSubMemory(Slot, pitch)) : nullptr;
   RECT vidrect{0, 0, 0, 0};
   const QRect area = FDestVideoRect.isValid() && FDestVideoRect.width() > 0 ? FDestVideoRect : QRect(0, 0, cw, ch);
   if ((image && CaptionExternalOnVid) || (!Model && CaptionLimitFrame[r]))
     vidrect = RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   if (Model && Model->FIsXSub) vidrect = RECT{0, 0, FVideoWidth, FVideoHeight};
-  bool idxsub = false;
-  std::unique_ptr<TFastDIB> dib =
-      RunCaptionJob(Slot, CaptionNoColour, true, Caption, Styles, Model, cw, ch, vidrect, direct, pitch, Time, &idxsub,
-                    nullptr);
+  TCaptionJob job;
+  job.index = Slot;
+  job.text = Caption;
+  job.styles = Styles;
+  job.img = Model;
+  job.wid = cw;
+  job.hei = ch;
+  job.vidrect = vidrect;
+  job.pp = direct;
+  job.cw = pitch;
+  job.crt = Time;
+  std::unique_ptr<TFastDIB> dib = CaptionMakeThread().Make(job).picture;
   if (!dib || dib->Empty() || Caption.isEmpty()) {
     if (direct) P->UnlockSubMemory(Slot, nullptr, RECT{0, 0, 0, 0});
     P->LoadSubDIB(Slot, nullptr, RECT{0, 0, 0, 0});
@@ -205,7 +189,7 @@ void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* 
     P->UnlockSubMemory(Slot, dib.get(), R);
     return;
   }
-  if (Model || rasterCaptions()) ScaleDIBOpacity(*dib, a);
+  if (Model || CaptionRasterizerReady()) ScaleDIBOpacity(*dib, a);
   else SetDIBAlphaByKeyColor(*dib, a);
   P->LoadSubDIB(Slot, dib.get(), R);
 }

@@ -24,22 +24,14 @@ int RenderCaptionPng(TSmiAnalysis& model, std::int64_t ms, int width, int height
   TSmiArrayOfInt normal, force;
   TSmiAnalysis* img = nullptr;
   model.GetCurrentInfo(ms * 10000, CaptionPutAllLang, text, styles, normal, force, img);
-  int result = 0;
-  std::unique_ptr<TFastDIB> dib;
-  {
-    TCaptionMakeThread& t = CaptionMakeThread();
-    TBCAutoLock job(&t.FLock);
-    t.index = 0;
-    t.color = CaptionNoColour;
-    t.blur = true;
-    t.sText = text;
-    t.CCL = styles;
-    t.wid = width;
-    t.hei = height;
-    t.RunJob();
-    dib = std::move(t.NDIB);
-    result = t.Result;
-  }
+  TCaptionJob job;
+  job.text = text;
+  job.styles = styles;
+  job.wid = width;
+  job.hei = height;
+  TCaptionJobResult made = CaptionMakeThread().Make(job);
+  const int result = made.result;
+  const std::unique_ptr<TFastDIB> dib = std::move(made.picture);
   QImage out(width, height, QImage::Format_ARGB32);
   out.fill(Qt::transparent);
   TPictureRect r{0, 0, 0, 0};

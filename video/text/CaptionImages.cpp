@@ -1,15 +1,13 @@
 #include "video/text/CaptionImages.h"
 
 #include <algorithm>
-#include "codecs/postprocess/PProcBindings.h"
 #include "foundation/options/OptionVariables.h"
+#include "video/picture/DIBPicture.h"
 #include "video/text/CaptionLayout.h"
 #include "video/text/TextDrawing.h"
 
 namespace {
 
-constexpr int roundUp16(int v) { return (v + 15) & ~15; }
-constexpr int roundUpEven(int v) { return (v + 1) & ~1; }
 // Caption pictures beyond this are refused, whatever the area says.
 constexpr int kMaxSide = 8192;
 
@@ -67,8 +65,7 @@ int MakeCaptionTextImage(const TCaptionTextJob& job, std::unique_ptr<TFastDIB>& 
     const int layout = vertical ? (hasRect ? int(job.VideoRect.bottom - job.VideoRect.top) : job.Height)
                                 : (hasRect ? int(job.VideoRect.right - job.VideoRect.left) : job.Width);
     // 2. The supersampling factor.
-    const TPProcBindings& b = PProcBindings();
-    const bool raster = b.Rasterizer[0] && CaptionRenderMode == 1;
+    const bool raster = CaptionRasterizerReady();
     const int s = raster || !CaptionBlur ? 1 : CaptionMoreBlur ? 3 : 2;
     TSpacingScale spacing(row, s);
     // 3. The key colour.
@@ -111,8 +108,8 @@ int MakeCaptionTextImage(const TCaptionTextJob& job, std::unique_ptr<TFastDIB>& 
       }
     }
     // No larger than the area: what lies beyond it is never shown.
-    w = roundUp16(std::clamp(w, 8, std::max(8, vertical ? W * s : kMaxSide * 3)));
-    h = roundUpEven(std::clamp(h, 8, std::max(8, vertical ? kMaxSide * 3 : H * s)));
+    w = RoundUp16(std::clamp(w, 8, std::max(8, vertical ? W * s : kMaxSide * 3)));
+    h = RoundUpEven(std::clamp(h, 8, std::max(8, vertical ? kMaxSide * 3 : H * s)));
     // 5. The work picture and its background.
     sizeDib(work, w, h);
     if (coloured) {
@@ -145,7 +142,7 @@ int MakeCaptionTextImage(const TCaptionTextJob& job, std::unique_ptr<TFastDIB>& 
       std::swap(result, work);
       if (!work) work = std::make_unique<TFastDIB>();
     } else {
-      sizeDib(result, roundUp16(w / s), roundUpEven(h / s));
+      sizeDib(result, RoundUp16(w / s), RoundUpEven(h / s));
       fill(*result, SwapRedBlue(key));
       if (s == 2) Downsample2x2(*work, *result);
       else Downsample3x3(*work, *result);

@@ -8,8 +8,6 @@
 #include "foundation/graphics/FastDIB.h"
 #include "foundation/misc/ZuvMisc.h"
 
-class TSmiAnalysis;
-
 struct TCaptionTextJob {
   int Row = 0;  // style set
   QString Text;
@@ -17,9 +15,7 @@ struct TCaptionTextJob {
   double FontRatioY = 1, FontRatioX = 1;
   bool NoEffect = false;
   bool Blur = true;  // the effect flag
-  bool IdxSub = false;
   TColor Colour = 0x1FFFFFFF;  // none
-  TSmiAnalysis* Model = nullptr;
   int Pitch = 0;
   std::uint8_t* Direct = nullptr;
   RECT VideoRect{0, 0, 0, 0};

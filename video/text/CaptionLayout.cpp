@@ -14,7 +14,6 @@
 namespace {
 
 constexpr BYTE kCharsets[19] = {129, 0, 1, 2, 128, 134, 136, 255, 130, 177, 178, 161, 162, 163, 222, 238, 204, 77, 186};
-const QString kReference = QStringLiteral("하");
 
 std::atomic<TColor> gAltColour{0};
 
@@ -42,11 +41,15 @@ int SumVerticalAdvance(const QString& text, int cell) {
   return sum;
 }
 
+bool CaptionRasterizerReady() {
+  const TPProcBindings& b = PProcBindings();
+  return CaptionRenderMode == 1 && b.Rasterizer[0] && b.Ras_Draw;
+}
+
 TCaptionMode CaptionModeFor(const TCaptionLayoutInput& in) {
   const int s = clampStyle(in.StyleIndex);
   TCaptionMode m;
-  const TPProcBindings& b = PProcBindings();
-  m.Raster = CaptionRenderMode == 1 && b.Rasterizer[0] && b.Ras_Draw && in.Dib && !in.PathFlag;
+  m.Raster = CaptionRasterizerReady() && in.Dib && !in.PathFlag;
   if (m.Raster) {
     m.sx = int(std::lrint(CaptionScaleX[s] * in.FontRatioX));
     m.sy = int(std::lrint(CaptionScaleY[s] * in.FontRatioY));
@@ -192,7 +195,7 @@ int automaticSize(TCanvas& c, int style, int wrap) {
   }
   const int kept = c.Font.Height;
   c.Font.SetSize(100);
-  const int w100 = std::max<int>(1, c.TextExtent(kReference).cx);
+  const int w100 = std::max<int>(1, c.TextExtent(CaptionReferenceGlyph()).cx);
   c.Font.Height = kept;
   const int size = int(std::int64_t(wrap) * 200 / (std::int64_t(w100) * std::max(1, CaptionLineNum[style])));
   std::lock_guard<std::mutex> l(gCacheLock);
@@ -228,7 +231,7 @@ int LayoutCaptionText(const TCaptionLayoutInput& in, TCaptionCalList& lines) {
   c.Font.SetSize(gMeasuredSize[s] * m.t);
   // 4. The reference glyph.
   SetTextCharacterExtra(c.Handle(), CaptionChWidth[s] * m.t);
-  const SIZE ref = c.TextExtent(kReference);
+  const SIZE ref = c.TextExtent(CaptionReferenceGlyph());
   TCaptionMetrics metrics;
   metrics.W = int(std::int64_t(ref.cx) * m.sx / 100 / m.t);
   metrics.L = int(std::int64_t(ref.cy) * m.sy / 100 / m.t);

@@ -45,6 +45,8 @@ struct TCaptionLayoutInput {
 int LayoutCaptionText(const TCaptionLayoutInput& in, TCaptionCalList& lines);
 int LayoutVerticalCaptionText(const TCaptionLayoutInput& in, TCaptionCalList& lines);
 
+// Captions are drawn by the rasterizer: "CaptionRenderMode" 1 and its caption context exists.
+bool CaptionRasterizerReady();
 // The base colour of the loaded subtitle file ("CaptionUseAltColor"); 0 for none.
 void SetCaptionAlternativeColor(TColor colour);
 // The line being drawn, shared with the Direct2D caption path: -1 while the box is drawn.

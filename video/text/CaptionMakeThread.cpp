@@ -52,6 +52,29 @@ void TCaptionMakeThread::RunJob() {
   FRetEvent = false;
 }
 
+TCaptionJobResult TCaptionMakeThread::Make(const TCaptionJob& job) {
+  TBCAutoLock l(&FLock);
+  index = job.index;
+  color = job.color;
+  blur = job.blur;
+  sText = job.text;
+  CCL = job.styles;
+  Img = job.img;
+  LDIB.reset();
+  NDIB.reset();
+  wid = job.wid;
+  hei = job.hei;
+  vidrect = job.vidrect;
+  pp = job.pp;
+  cw = job.cw;
+  FontRatioX = job.fontRatioX;
+  FontRatioY = job.fontRatioY;
+  crt = job.crt;
+  RunJob();
+  LDIB.reset();
+  return TCaptionJobResult{std::move(NDIB), Result, idxsub};
+}
+
 void TCaptionMakeThread::Execute() {
   Result = 0;
   for (auto& s : FScratch) s = std::make_unique<TFastDIB>();
@@ -79,9 +102,7 @@ void TCaptionMakeThread::Execute() {
         job.FontRatioY = FontRatioY;
         job.FontRatioX = FontRatioX;
         job.Blur = blur;
-        job.IdxSub = idxsub;
         job.Colour = color;
-        job.Model = Img;
         job.Pitch = cw;
         job.Direct = pp;
         job.VideoRect = vidrect;

@@ -17,6 +17,27 @@ class TSmiAnalysis;
 
 constexpr TColor CaptionNoColour = 0x1FFFFFFF;
 
+// One job as a caller describes it, and what comes back.
+struct TCaptionJob {
+  int index = 0;
+  TColor color = CaptionNoColour;
+  bool blur = true;
+  QString text;
+  TCaptionStyleList styles;
+  TSmiAnalysis* img = nullptr;
+  int wid = 0, hei = 0;
+  RECT vidrect{0, 0, 0, 0};
+  std::uint8_t* pp = nullptr;
+  int cw = 0;
+  double fontRatioX = 1, fontRatioY = 1;
+  std::int64_t crt = 0;
+};
+struct TCaptionJobResult {
+  std::unique_ptr<TFastDIB> picture;  // NDIB
+  int result = 0;
+  bool idxsub = false;
+};
+
 class TCaptionMakeThread {
  public:
   TCaptionMakeThread();
@@ -43,6 +64,8 @@ class TCaptionMakeThread {
 
   // Starts the job the fields describe and waits for its end (also when the thread ends meanwhile).
   void RunJob();
+  // The whole job protocol: the lock, the fields, the run and the results.
+  TCaptionJobResult Make(const TCaptionJob& job);
   // Ends the loop; a job in progress finishes first.
   void Terminate();
 

@@ -3,6 +3,12 @@
 // and the drawing pass over the measured lines.
 #include "video/text/CaptionLayout.h"
 
+// The reference glyph of sizes and line heights.
+inline const QString& CaptionReferenceGlyph() {
+  static const QString glyph = QStringLiteral("하");
+  return glyph;
+}
+
 struct TCaptionMode {
   bool Raster = false;  // the rasterizer draws (context 0)
   int sx = 100, sy = 100;  // scale in percent

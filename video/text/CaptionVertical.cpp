@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString kReference = QStringLiteral("하");
 int gVerticalSize[4] = {11, 11, 11, 11};
 
 struct TColumnMetrics {
@@ -81,7 +80,7 @@ int LayoutVerticalCaptionText(const TCaptionLayoutInput& in, TCaptionCalList& co
   QString text = in.Text;
   if (in.Measuring) {
     c.Font.SetSize(100);
-    const int h100 = std::max<int>(1, c.TextExtent(kReference).cy);
+    const int h100 = std::max<int>(1, c.TextExtent(CaptionReferenceGlyph()).cy);
     const double ratio = in.AreaRatio > 0 ? in.AreaRatio : 1.0;
     // "CaptionLineNum" 0 would divide by zero: one cell then fills the column.
     const long divisor = std::max(1L, std::lrint(CaptionLineNum[s] * h100 / (2 * ratio)));
@@ -93,7 +92,7 @@ int LayoutVerticalCaptionText(const TCaptionLayoutInput& in, TCaptionCalList& co
   }
   c.Font.SetSize(gVerticalSize[s] * m.t);
   SetTextCharacterExtra(c.Handle(), CaptionChHeight[s] * m.t);
-  const SIZE ref = c.TextExtent(kReference);
+  const SIZE ref = c.TextExtent(CaptionReferenceGlyph());
   TColumnMetrics k;
   k.C = std::max(1, int(std::int64_t(ref.cx) * m.sx / 100 / m.t));
   k.cell = std::max(1, int(std::int64_t(ref.cy) * m.sy / 100 / m.t) + CaptionChWidth[s]);

@@ -3,8 +3,7 @@
 // five frames when "CaptionFade" is on.
 #include <algorithm>
 #include "foundation/options/OptionVariables.h"
-#include "video/picture/ColorConvert.h"
-#include "video/picture/OverlayMasks.h"
+#include "video/picture/DIBPicture.h"
 #include "video/text/CaptionMakeThread.h"
 #include "video/transform/VideoTransform.h"
 
@@ -27,47 +26,28 @@ void TVideoTransform::DrawImageCaption(std::int64_t mt, int index, const QString
 PYV12Image TVideoTransform::MakeCaptionImage(std::int64_t mt, int index, const QString& caption,
                                              const TCaptionStyleList& ccl, std::unique_ptr<TFastDIB>& ldib,
                                              std::unique_ptr<TFastDIB>& ndib, TSmiAnalysis* img) {
-  TCaptionMakeThread& t = CaptionMakeThread();
-  int result = 0;
-  {
-    TBCAutoLock job(&t.FLock);
-    t.index = index;
-    t.color = CaptionNoColour;
-    t.blur = true;
-    t.sText = caption;
-    t.CCL = ccl;
-    t.LDIB = std::move(ldib);
-    t.NDIB = std::move(ndib);
-    t.wid = FRealWidth;
-    t.hei = FOutHeight;
-    t.vidrect = RECT{0, 0, 0, 0};
-    t.pp = nullptr;
-    t.cw = 0;
-    t.Img = img;
-    t.FontRatioX = 1.0;
-    t.FontRatioY = 1.0;
-    int vw = 0, vh = 0;
-    if (TVideoTransformHost* host = VideoTransformHost()) host->VideoSize(vw, vh);
-    if (vw >= 1 && vh >= 1 && FRealWidth >= 1 && FOutHeight >= 1)
-      t.FontRatioY = (double(vw) / vh) / (double(FRealWidth) / FOutHeight);
-    t.crt = mt;
-    t.RunJob();
-    ldib = std::move(t.LDIB);
-    ndib = std::move(t.NDIB);
-    result = t.Result;
-  }
+  TCaptionJob job;
+  job.index = index;
+  job.text = caption;
+  job.styles = ccl;
+  job.img = img;
+  job.wid = FRealWidth;
+  job.hei = FOutHeight;
+  int vw = 0, vh = 0;
+  if (TVideoTransformHost* host = VideoTransformHost()) host->VideoSize(vw, vh);
+  if (vw >= 1 && vh >= 1 && FRealWidth >= 1 && FOutHeight >= 1)
+    job.fontRatioY = (double(vw) / vh) / (double(FRealWidth) / FOutHeight);
+  job.crt = mt;
+  TCaptionJobResult made = CaptionMakeThread().Make(job);
+  ldib.reset();
+  ndib = std::move(made.picture);
+  const int result = made.result;
   if (!ndib || ndib->Empty()) return nullptr;
-  PYV12Image picture = CreateYV12Image(ndib->Width(), ndib->Height(), 0, 0);
-  if (result == 1) {
-    picture->YMask = MakeMaskFromDIBAlpha(picture->YMask, *ndib);
-    picture->UVMask = MakeUVMask(picture->UVMask, picture->YMask, ndib->Width(), ndib->Height(), false);
-  } else {
-    picture->YMask = MakeMaskFromDIB(picture->YMask, *ndib, -1);
-    picture->UVMask = MakeUVMask(picture->UVMask, picture->YMask, ndib->Width(), ndib->Height(), true);
-  }
-  ConvertToYV12(picture, ndib->Width(), ndib->Height(), picture->Width,
-                reinterpret_cast<const std::uint8_t*>(ndib->PBits()), ndib->Width(), csBGRA32In);
-  return picture;
+  // The rasterizer's picture carries its transparency; the others are keyed by their first pixel.
+  TDIBMasks masks;
+  if (result == 1) masks.Kind = TDIBMasks::Alpha;
+  else masks.SmoothChroma = true;
+  return YV12FromDIB(*ndib, masks);
 }
 
 TPictureRect PlaceCaptionRect(int slot, int w, int h, int areaWidth, int areaHeight, int modelMode) {
@@ -119,14 +99,7 @@ void TVideoTransform::DrawCaptionSlots() {
 }
 
 void TVideoTransform::Dib2OverlayImage(const TFastDIB* dib, int alpha, std::int64_t trans) {
-  PYV12Image picture = nullptr;
-  if (dib && !dib->Empty()) {
-    picture = CreateYV12Image(dib->Width(), dib->Height(), 0, 0);
-    ConvertToYV12(picture, dib->Width(), dib->Height(), picture->Width,
-                  reinterpret_cast<const std::uint8_t*>(dib->PBits()), dib->Width(), csBGRA32In);
-    picture->YMask = MakeMaskFromDIB(picture->YMask, *dib, trans);
-    picture->UVMask = MakeUVMask(picture->UVMask, picture->YMask, dib->Width(), dib->Height(), true);
-  }
+  PYV12Image picture = dib ? YV12FromDIB(*dib, TDIBMasks{TDIBMasks::Key, trans, true}) : nullptr;
   TBCAutoLock l(&FReconnectLock);
   FreeYV12Image(FOverlayImage);
   FOverlayImage = picture;

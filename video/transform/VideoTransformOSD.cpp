@@ -2,6 +2,7 @@
 // and scrolling texts, pictures), drawn into DIBs on the caller's thread, made into masked
 // pictures and composed into every frame by MenuDrawProcess.
 #include <algorithm>
+#include <memory>
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
 #include "video/picture/DIBPicture.h"
@@ -13,14 +14,12 @@ TVideoTransformHost* VideoTransformHost();
 
 namespace {
 
-constexpr int roundUp16(int v) { return (v + 15) & ~15; }
-constexpr int roundUpEven(int v) { return (v + 1) & ~1; }
+QString widestCharacter() { return MBCSWidestString.isEmpty() ? QStringLiteral("하") : MBCSWidestString; }
 
 // The width of the language's widest character at 100 points.
 int widestAt100(TCanvas& canvas) {
   canvas.Font.SetSize(100);
-  const SIZE s = canvas.TextExtent(MBCSWidestString.isEmpty() ? QStringLiteral("하") : MBCSWidestString);
-  return std::max<int>(1, s.cx);
+  return std::max<int>(1, canvas.TextExtent(widestCharacter()).cx);
 }
 
 // The on-screen font size for a picture width.
@@ -41,6 +40,30 @@ void messageFont(TCanvas& canvas, const QString& face) {
   canvas.Brush.Style = TBrushStyle::bsClear;
 }
 
+// A 2 x 2 picture whose canvas measures in the bold message font of a face.
+struct TProbe {
+  TFastDIB dib;
+  std::unique_ptr<TCanvas> canvas;
+  explicit TProbe(const QString& face) {
+    dib.SetSize(2, 2);
+    canvas = std::make_unique<TCanvas>(dib.PBits(), 2, 2, 8);
+    messageFont(*canvas, face);
+  }
+};
+
+// A text picture of w x h on the caption key colour, its canvas in the measured font.
+struct TKeyedText {
+  TFastDIB dib;
+  std::unique_ptr<TCanvas> canvas;
+  TKeyedText(int w, int h, const TCanvasFont& font) {
+    dib.SetSize(w, h);
+    dib.FillRect(0, 0, w, h, SwapRedBlue(CaptionKeyColor(0)));
+    canvas = std::make_unique<TCanvas>(dib.PBits(), w, h, w * 4);
+    canvas->Font = font;
+    canvas->Brush.Style = TBrushStyle::bsClear;
+  }
+};
+
 int calcHeight(TCanvas& canvas, const QString& text, int width, int* measuredWidth) {
   RECT r{0, 0, width, 0};
   DrawTextW(canvas.Handle(), reinterpret_cast<const char16_t*>(text.utf16()), int(text.size()), &r,
@@ -52,67 +75,51 @@ int calcHeight(TCanvas& canvas, const QString& text, int width, int* measuredWid
 }  // namespace
 
 int TVideoTransform::GetTextHeight() {
-  TFastDIB dib;
-  dib.SetSize(2, 2);
-  TCanvas canvas(dib.PBits(), 2, 2, 8);
-  messageFont(canvas, DefaultMessageFontName);
-  SetOSDFontSizeForWidth(canvas, FRealWidth * 3 / 2, false);
-  return roundUpEven(int(canvas.TextExtent(QStringLiteral("A")).cy) + 4);
+  TProbe probe(DefaultMessageFontName);
+  SetOSDFontSizeForWidth(*probe.canvas, FRealWidth * 3 / 2, false);
+  return RoundUpEven(int(probe.canvas->TextExtent(QStringLiteral("A")).cy) + 4);
 }
 
 void TVideoTransform::StaticTextOut(int x, int y, COLORREF col, const QString& text) {
   if (!text.isEmpty() && text != FOldStaticText) {
-    TFastDIB probe;
-    probe.SetSize(2, 2);
-    TCanvas measure(probe.PBits(), 2, 2, 8);
-    messageFont(measure, DefaultMessageFontName);
-    SetOSDFontSizeForWidth(measure, FRealWidth * 3 / 2, false);
-    const SIZE extent = measure.TextExtent(text);
-    TFastDIB dib;
-    dib.SetSize(roundUp16(int(extent.cx) + 6), roundUpEven(int(extent.cy) + 4));
-    dib.FillRect(0, 0, dib.Width(), dib.Height(), SwapRedBlue(CaptionKeyColor(0)));
-    TCanvas canvas(dib.PBits(), dib.Width(), dib.Height(), dib.Width() * 4);
-    canvas.Font = measure.Font;
-    canvas.Brush.Style = TBrushStyle::bsClear;
-    DrawOutlineText(0, canvas, 2, 2, text, false, false, true);
-    canvas.Font.Color = col;
-    canvas.TextOut(2, 2, text);
+    TProbe probe(DefaultMessageFontName);
+    SetOSDFontSizeForWidth(*probe.canvas, FRealWidth * 3 / 2, false);
+    const SIZE extent = probe.canvas->TextExtent(text);
+    TKeyedText picture(RoundUp16(int(extent.cx) + 6), RoundUpEven(int(extent.cy) + 4), probe.canvas->Font);
+    const TFastDIB& dib = picture.dib;
+    DrawOutlineText(0, *picture.canvas, 2, 2, text, false, false, true);
+    picture.canvas->Font.Color = col;
+    picture.canvas->TextOut(2, 2, text);
     TBCAutoLock l(&FReconnectLock);
     FStaticFontPos = POINT{x, y};
     if (FStaticFontImage && (FStaticFontImage->Width != dib.Width() || FStaticFontImage->Height != dib.Height()))
       FreeYV12Image(FStaticFontImage);
-    if (!FStaticFontImage) FStaticFontImage = YV12FromDIB(dib, true);
-    else RefillYV12FromDIB(FStaticFontImage, dib, true);
+    if (!FStaticFontImage) FStaticFontImage = YV12FromDIB(dib);
+    else RefillYV12FromDIB(FStaticFontImage, dib);
   }
   FOldStaticText = text;
 }
 
 int TVideoTransform::EffectTextOutSub(int x, int y, int dType, COLORREF col, const QString& text, bool cal) {
   if (text.isEmpty()) return 0;
-  TFastDIB probe;
-  probe.SetSize(2, 2);
-  TCanvas measure(probe.PBits(), 2, 2, 8);
-  messageFont(measure, MessageFontName);
+  TProbe probe(MessageFontName);
+  TCanvas& measure = *probe.canvas;
   SetOSDFontSizeForWidth(measure, FRealWidth, false);
   if (FRealWidth >= 400) {
     const int cx = widestAt100(measure);
     measure.Font.SetSize(std::max(
         7, int(std::int64_t(FRealWidth) * 100 / (std::int64_t(cx) * std::max(1, MessageAutoSizeVal)))));
   }
-  const QString widest = MBCSWidestString.isEmpty() ? QStringLiteral("하") : MBCSWidestString;
+  const QString widest = widestCharacter();
   const int one = calcHeight(measure, widest, FRealWidth, nullptr);
   int measured = 0;
   const int blockHeight = calcHeight(measure, text + u'\n' + widest, FRealWidth, &measured) - one;
   if (cal) return blockHeight;
-  const int width = roundUp16(std::min(measured + 6, FRealWidth));
-  const int height = roundUpEven(blockHeight + 4);
+  const int width = RoundUp16(std::min(measured + 6, FRealWidth));
+  const int height = RoundUpEven(blockHeight + 4);
   if (width <= 0 || height <= 0) return blockHeight;
-  TFastDIB dib;
-  dib.SetSize(width, height);
-  dib.FillRect(0, 0, width, height, SwapRedBlue(CaptionKeyColor(0)));
-  TCanvas canvas(dib.PBits(), width, height, width * 4);
-  canvas.Font = measure.Font;
-  canvas.Brush.Style = TBrushStyle::bsClear;
+  TKeyedText picture(width, height, measure.Font);
+  TCanvas& canvas = *picture.canvas;
   canvas.Font.Color = COLORREF(CaptionOutlineColor[0]);
   const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
   const RECT rect{2, 2, 2 + measured, 2 + blockHeight};
@@ -129,9 +136,9 @@ int TVideoTransform::EffectTextOutSub(int x, int y, int dType, COLORREF col, con
   }
   canvas.Font.Color = col;
   draw(POINT{0, 0});
-  PYV12Image picture = YV12FromDIB(dib, true);
+  PYV12Image image = YV12FromDIB(picture.dib);
   TBCAutoLock l(&FReconnectLock);
-  FEffectTextList.push_back(TEffectEntry{picture, 0, 0, 0, dType, x, y});
+  FEffectTextList.push_back(TEffectEntry{image, 0, 0, 0, dType, x, y});
   return blockHeight;
 }
 

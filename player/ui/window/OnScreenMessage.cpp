@@ -99,19 +99,26 @@ void TMainForm::LocalTextEffect(const QString& source, bool small, bool notusevm
     if (!notusevmr && presenter && (OverlayMessage || !GetVideoTrans()) && !torvikPaused) {
       OutlineTextMsg->hide();
       std::unique_ptr<TFastDIB> dib;
-      int made = 0;
+      int result = 0;
       if (!text.isEmpty()) {
         std::lock_guard<TBCCritSec> lock(FSubLock);
         const int lineNum = MessageAutoSize ? (small ? MessageAutoSizeVal * 4 / 3 : MessageAutoSizeVal) : 0;
         TMessageStyle style(COLORREF(small ? TitleMsgColor : StateMsgColor), lineNum);
-        dib = RunCaptionJob(3, CaptionNoColour, false, text, {}, nullptr, MainPanel->width(), MainPanel->height(),
-                            RECT{0, 0, 0, 0}, nullptr, 0, 0, nullptr, &made);
+        TCaptionJob job;
+        job.index = 3;
+        job.blur = false;
+        job.text = text;
+        job.wid = MainPanel->width();
+        job.hei = MainPanel->height();
+        TCaptionJobResult made = CaptionMakeThread().Make(job);
+        dib = std::move(made.picture);
+        result = made.result;
       }
       if (dib && !dib->Empty()) {
         const RECT r{MessageLeftPos, MessageTopPos + offset, MessageLeftPos + dib->Width(),
                      MessageTopPos + offset + dib->Height()};
         // The rasterizer's picture carries its own transparency; a key colour would take its outline.
-        if (made != 1) SetDIBAlphaByKeyColor(*dib, 255);
+        if (result != 1) SetDIBAlphaByKeyColor(*dib, 255);
         presenter->LoadMsgDIB(0, dib.get(), r);
       } else {
         presenter->LoadMsgDIB(0, nullptr, RECT{0, 0, 0, 0});

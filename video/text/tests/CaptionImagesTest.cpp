@@ -1,30 +1,13 @@
 // Caption pictures of text on the caption make thread: the blur mode's reduction onto the key
 // colour, the rasterizer's transparent background, turned pictures, stereoscopic copies, and
 // jobs that still end when the text is empty or the thread is ending.
-#include <QGuiApplication>
 #include <gtest/gtest.h>
-#include "codecs/postprocess/PProcBindings.h"
 #include "foundation/options/OptionVariables.h"
-#include "outside/pproc/PProcModules.h"
 #include "video/text/CaptionImages.h"
 #include "video/text/CaptionMakeThread.h"
 #include "video/text/TextDrawing.h"
 
 namespace {
-
-class ImagesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "caption_images_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-    InitializeOptionVariables();
-    RegisterPProcModules();
-    LoadPProcDLL();
-  }
-};
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ImagesEnvironment);
 
 struct TModes {
   TModes(int render, bool blur) {
@@ -41,21 +24,16 @@ struct TModes {
   }
 };
 
-// A job of the thread's own: text at 400 x 300 through the fields.
+// A job of text at 400 x 300.
 std::unique_ptr<TFastDIB> runJob(TCaptionMakeThread& t, const QString& text, int* result = nullptr) {
-  TBCAutoLock l(&t.FLock);
-  t.index = 0;
-  t.blur = true;
-  t.color = CaptionNoColour;
-  t.sText = text;
-  t.wid = 400;
-  t.hei = 300;
-  t.NDIB.reset();
-  t.LDIB.reset();
-  t.RunJob();
-  if (result) *result = t.Result;
+  TCaptionJob job;
+  job.text = text;
+  job.wid = 400;
+  job.hei = 300;
+  TCaptionJobResult made = t.Make(job);
+  if (result) *result = made.result;
   EXPECT_TRUE(t.sText.isEmpty()) << "cleared after the job";
-  return std::move(t.NDIB);
+  return std::move(made.picture);
 }
 
 int countOther(const TFastDIB& d, std::uint32_t background, std::uint32_t mask = 0xFFFFFFFF) {
@@ -167,16 +145,14 @@ TEST(CaptionImages, LongTextsAndExtremeAreas) {
     TModes m(render, true);
     for (const TCase& c : cases) {
       SCOPED_TRACE(c.name);
-      TBCAutoLock l(&thread.FLock);
-      thread.index = 0;
-      thread.sText = c.text;
-      thread.wid = c.w;
-      thread.hei = c.h;
-      thread.NDIB.reset();
-      thread.RunJob();
-      if (thread.NDIB) {
-        EXPECT_LE(thread.NDIB->Width(), std::max(16, std::min(c.w, 8192) + 15)) << "no wider than the area";
-        EXPECT_LE(thread.NDIB->Height(), std::max(8, std::min(c.h, 8192) + 1)) << "no higher than the area";
+      TCaptionJob job;
+      job.text = c.text;
+      job.wid = c.w;
+      job.hei = c.h;
+      const std::unique_ptr<TFastDIB> picture = thread.Make(job).picture;
+      if (picture) {
+        EXPECT_LE(picture->Width(), std::max(16, std::min(c.w, 8192) + 15)) << "no wider than the area";
+        EXPECT_LE(picture->Height(), std::max(8, std::min(c.h, 8192) + 1)) << "no higher than the area";
       }
     }
   }

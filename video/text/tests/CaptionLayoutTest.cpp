@@ -1,30 +1,11 @@
 // Caption layout: font sizes, line breaks at blanks and hard breaks, dialogue indents, one-line
 // captions as high as two, and drawn captions centred in GDI, Direct2D and rasterizer modes.
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <algorithm>
-#include "codecs/postprocess/PProcBindings.h"
 #include "foundation/options/OptionVariables.h"
-#include "outside/pproc/PProcModules.h"
-#include "platform/gfx/Direct2D.h"
 #include "video/text/CaptionLayout.h"
 
 namespace {
-
-class LayoutEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "caption_layout_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-    InitializeOptionVariables();
-    RegisterDirect2DModule();
-    RegisterPProcModules();
-    LoadPProcDLL();
-  }
-};
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new LayoutEnvironment);
 
 // Every character half the font's pixel height wide; cells 1.25 times its height.
 class THalfWidthMeasurer final : public ITextMeasurer {

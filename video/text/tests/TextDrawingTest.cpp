@@ -1,31 +1,17 @@
 // Text primitives of captions and on-screen texts: break positions, key colours, down-sampling,
 // outlines as offset copies or stroked paths, rasterizer text with its border and opacity, and
 // caption text through Direct2D with outline, shadow and background box.
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <set>
 #include "codecs/postprocess/PProcBindings.h"
 #include "foundation/options/OptionVariables.h"
-#include "outside/pproc/PProcModules.h"
 #include "platform/gfx/Direct2D.h"
+#include "platform/win32/Library.h"
 #include "video/text/DirectWrite.h"
 #include "video/text/TextDrawing.h"
 
 namespace {
-
-class TextEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "video_text_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-    RegisterDirect2DModule();
-    RegisterPProcModules();
-  }
-};
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TextEnvironment);
 
 // A picture with a canvas on it; pixels start as `fill`.
 struct TPicture {

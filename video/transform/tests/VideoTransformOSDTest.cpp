@@ -49,7 +49,7 @@ PYV12Image whiteSquare() {
   dib.SetSize(16, 16);
   dib.FillRect(0, 0, 16, 16, 0xFFFFFF);
   dib.SetPixel(0, 0, 0);
-  return YV12FromDIB(dib, true);
+  return YV12FromDIB(dib);
 }
 
 TEST(VideoTransformOSD, AnEffectFadesInHoldsFadesOutAndGoes) {
