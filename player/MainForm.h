@@ -218,6 +218,7 @@ class TMainForm : public QWidget,
   void EnableSkinAlign();
   // Skins: where their files come from, loading a definition, its elements.
   QString SkinsFolderPath() const;
+  void LoadFrameDIBs(const QString& skin);
   TMemoryStream* GetSkinStream(QString SkinName, const QString& FileName, bool NoError, bool Force);
   TMemoryStream* GetDefaultSkinStream(const QString& FileName, bool AllowIni);
   void FillSkinList();

@@ -55,6 +55,15 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MsgPausePictureTaken:
       if (IsPlayPauseMedia() && !IsPausedMedia()) PauseMedia();
       return 0;
+    case MsgBuildOsdMenu:
+      // Only a transform of this window: a message from one torn down since names freed memory.
+      for (TVideoTransform* t : {FMediaVideoTrans, FIdleVideoTrans}) {
+        if (!t || LPARAM(t) != lParam) continue;
+        if (wParam == 1) t->InitBtmMenu();
+        else t->InitTopMenu();
+        break;
+      }
+      return 0;
     default: return DefWindowProc(FHandle, msg, wParam, lParam);
   }
 }

@@ -63,7 +63,7 @@ struct TMainFormUi {
   std::unique_ptr<class TMemoryStream> FSkinStream;
   QStringList FSkinList;
   std::vector<std::pair<QString, TFastDIB*>> FMainSkinBmpList;
-  TFastDIB FGenBmp, FGenExBmp, FSkinBackground;
+  TFastDIB FGenBmp, FGenExBmp;
   std::vector<TSkinPanel*> FSkinPopupPanelist;
   std::vector<TSkinLogo> FSkinLogoList;
   // The window's client as a control: skin panels dock in it around the video host.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 #include "tools/common/StoredZip.h"
+#include "tools/skingen/OsdMenuImages.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
     p.drawLine(r.topLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomLeft());
   };
-  const std::vector<std::pair<QByteArray, QByteArray>> files = {
+  std::vector<std::pair<QByteArray, QByteArray>> files = {
       {"Skin.ini", QByteArray(SkinIni)},
       {"top.bmp", Bmp(Bar(22, QColor(58, 62, 72), QColor(30, 32, 38)))},
       {"bottom.bmp", Bmp(Bar(46, QColor(52, 56, 66), QColor(24, 26, 30)))},
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
       {"max.bmp", Bmp(Button(20, 18, frame))},
       {"exit.bmp", Bmp(Button(20, 18, cross))},
   };
+  for (auto& image : OsdMenuImages(Bmp)) files.push_back(std::move(image));
   QByteArray source = "// Written by skingen at build time: the built-in skin.\n#include \"platform/vcl/ResourceStream.h\"\n\nnamespace {\n";
   source += Array("DefaultSkinZip", Zip(files));
   source += Array("GeneralImage", Bmp(Bar(16, QColor(64, 68, 78), QColor(36, 38, 44))));

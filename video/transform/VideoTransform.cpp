@@ -151,7 +151,7 @@ void TVideoTransform::LoadOption() {
   FDSLimAnd = i(u"DSLimOper", 0) != 0;
   VideoOptions.AfterDSImage = b(u"AfterDSImage", false);
   VideoOptions.ResizeInterlace = i(u"ResizeInterlace", 0);
-  (void)i(u"CtrlMenuAlpha", 200);  // the on-screen menus' alpha
+  FCtrlMenuAlpha = std::clamp(i(u"CtrlMenuAlpha", 200), 0, 255);
   VideoOptions.VideoAlign = std::max(4, i(u"VideoAlign", 4));
   FVideoTransType = FForceUse ? 0 : i(u"VideoTransType", 0);
   FOutVIH2Header = b(u"OutVIH2Header", false);
@@ -227,7 +227,7 @@ void TVideoTransform::LoadOption() {
 
 HRESULT TVideoTransform::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) {
   const HRESULT hr = TBCTransformFilter::NewSegment(tStart, tStop, dRate);
-  const REFERENCE_TIME start = tStart == 0 ? FTimeCurrent : tStart;
+  const REFERENCE_TIME start = tStart == 0 ? FTimeCurrent.load() : tStart;
   FPlayFrameCount = FTimePerFrame ? start / FTimePerFrame : 0;
   FFrameStopCount = 0;
   FLastrtStart = 0;

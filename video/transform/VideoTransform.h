@@ -34,6 +34,7 @@ inline constexpr TTransInputMediaTypes InputBit(TTransInputMediaType t) { return
 
 // Window messages the transform sends to the main window.
 inline constexpr UINT MsgPausePictureTaken = 0x8B0;
+inline constexpr UINT MsgBuildOsdMenu = 0x8CD;  // wParam 0 top, 1 bottom; lParam the transform
 
 // What the transform asks of the main window while it runs (the paused picture source).
 class TVideoTransformHost {
@@ -132,6 +133,16 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   int GetTextHeight();
   std::size_t EffectCount();
 
+  // The on-screen menus ("ControlMenuType" 2 or more): a title bar at the top and a control bar
+  // at the bottom, built from the skin on the user-interface thread (message 0x8CD asks for
+  // them) and faded in and out as the pointer comes and goes. The hit tests take the pointer
+  // in the video area of width x height and return the item under it (-1 none).
+  void InitTopMenu();
+  void InitBtmMenu();
+  int TopMenuMouseMove(int x, int y, int width, int height, bool zoomed);
+  // state: 0 hover, 1 dragging the seek bar, 2 dragging the volume.
+  int BtmMenuMouseMove(int x, int y, int width, int height, int state);
+
   // Captions: up to three slots (0 the main subtitle, 1 and 2 further ones), each a picture made
   // on the caption make thread and composed into every frame, cross-faded when it changes.
   void DrawImageCaption(std::int64_t mt, int index, const QString& caption, const TCaptionStyleList& ccl,
@@ -219,7 +230,7 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   bool FOutVIH2Header = false, FOutHWInterlace = false;
   bool FFirstTrans = true;
   bool FForceUse;
-  std::int64_t FTimeTotal = 0, FTimeCurrent = 0;
+  std::atomic<std::int64_t> FTimeTotal{0}, FTimeCurrent{0};  // set by the heartbeat, drawn per frame
   QString FTitle;  // the medium's title (set by the main window)
   std::vector<TEffectEntry> FEffectTextList;
   PYV12Image FStaticFontImage = nullptr;
@@ -230,6 +241,17 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   std::int32_t FCaptionFadeValue[4] = {};
   QString FOldCaption[4];
   bool FTempNotFade = false;
+  PYV12Image FTopMenuArray[10] = {};  // 0..4 normal window, 5..9 zoomed; index mod 5 lit part
+  PYV12Image FBtmMenuArray[14] = {};  // 0..11 highlight states, 12 seek-bar tip, 13 volume tip
+  std::int32_t FTopMenuWidth = 0, FTopMenuHeight = 0, FBtmMenuWidth = 0, FBtmMenuHeight = 0;
+  RECT FTrackBarRect{0, 0, 0, 0};  // the seek bar inside the control bar
+  std::atomic<std::int32_t> FTopMenuIndex{-1}, FBtmMenuIndex{-1};
+  std::int32_t FTopMenuAlpha = 0, FBtmMenuAlpha = 0, FCtrlMenuAlpha = 200;
+  bool FTopMenuForword = false, FBtmMenuForword = false;
+  bool FInitTopMenu = false, FInitBtnMenu = false;
+  std::atomic<bool> FTopMenuAsked{false}, FBtmMenuAsked{false};  // 0x8CD is on its way
+  std::int32_t FTopMenuLastHit = -1, FBtmMenuLastHit = -1;
+  std::int64_t FMouseMediaPos = 0;
   PYV12Image FOverlayImage = nullptr;
   std::int32_t FOverlayAlpah = 255;
   bool FOverlayTrans = false;
@@ -273,6 +295,8 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   void DrawCaptionSlots();
   void DrawOverlayPicture();
   void FreeOSDImages();
+  void FreeMenuImages();
+  void DrawMenus();
   std::uint32_t OutputCode() const;
 
   TVideoMemAllocator* FMyAllocator = nullptr;

@@ -168,6 +168,7 @@ void TVideoTransform::FreeOSDImages() {
     FreeYV12Image(FCaptionBackImage[i]);
   }
   FreeYV12Image(FOverlayImage);
+  FreeMenuImages();
 }
 
 void TVideoTransform::DrawEffectEntries() {
@@ -222,4 +223,6 @@ void TVideoTransform::MenuDrawProcess(REFERENCE_TIME, REFERENCE_TIME) {
   }
   // 8. The effect entries, last to first.
   DrawEffectEntries();
+  // 9 to 12. The on-screen menus.
+  DrawMenus();
 }

@@ -7,6 +7,7 @@
 #include "controls/SkinSlider.h"
 #include "controls/SkinStatic.h"
 #include "foundation/commands/ZuvConst.h"
+#include "foundation/graphics/FrameDIBs.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "platform/vcl/Cursors.h"
@@ -159,7 +160,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     SkinUseInactiveMode = s.Bool("UseInactiveMode", false);
     const QString back = s.Str("BackBitmap");
     // Flash backgrounds are not shown here; pictures are.
-    if (!back.isEmpty() && !back.endsWith(QStringLiteral(".SWF"), Qt::CaseInsensitive)) image("BackBitmap", FSkinBackground);
+    if (!back.isEmpty() && !back.endsWith(QStringLiteral(".SWF"), Qt::CaseInsensitive)) image("BackBitmap", FrameDIB(fsBackground));
     return;
   }
   if (type == QStringLiteral("PANEL")) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QDesktopServices>
+#include "foundation/graphics/FrameDIBs.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/zip/UnZipManager.h"
@@ -155,6 +156,22 @@ void TMainForm::LoadGeneralSkinImages(const QString& SkinName) {
   }
 }
 
+// The on-screen display's shared pictures; a skin without one leaves that slot empty.
+void TMainForm::LoadFrameDIBs(const QString& skin) {
+  auto load = [&](TFastDIB& dib, const QString& name) {
+    dib.SetSize(0, 0);
+    try {
+      if (TMemoryStream* stream = GetSkinStream(skin, name, false, false)) dib.LoadFromStream(*stream);
+    } catch (...) {
+      dib.SetSize(0, 0);
+    }
+  };
+  for (int slot = fsTopNormal; slot <= fsVolumeTip; ++slot) load(FrameDIB(slot), QString::fromUtf16(FrameDIBFileName(slot)));
+  TFastDIB& back = FrameDIB(fsBackground);
+  load(back, QStringLiteral("bg_center.png"));
+  if (back.Empty()) load(back, QStringLiteral("Backgrnd.bmp"));
+}
+
 void TMainForm::LoadMenuBitmapList(const QString& skin) {
   FSkinZip.reset();
   const QString package = QDir(SkinsFolder()).filePath(skin);
@@ -166,14 +183,7 @@ void TMainForm::LoadMenuBitmapList(const QString& skin) {
     }
   }
   if (!FSkinZip || skin == DefaultSkin) FSkinZip = OpenBuiltInSkin();
-  try {
-    TMemoryStream* back = GetSkinStream(skin, QStringLiteral("bg_center.png"), false, false);
-    if (back) FSkinBackground.LoadFromStream(*back);
-    if (FSkinBackground.Empty())
-      if (TMemoryStream* bmp = GetSkinStream(skin, QStringLiteral("Backgrnd.bmp"), false, false)) FSkinBackground.LoadFromStream(*bmp);
-  } catch (...) {
-    FSkinZip = OpenBuiltInSkin();
-  }
+  LoadFrameDIBs(skin);
   FOldPlayListSkin.clear();
   FOldControlBoxSkin.clear();
   FOldWebSearchSkin.clear();

@@ -1,11 +1,14 @@
-// On-screen texts composed into the frames the transform delivers: the fade of an effect text,
-// a scrolling text, the removal of local effects and the static text built once per text.
+// On-screen layers composed into the frames the transform delivers: the fade of an effect text,
+// a scrolling text, the removal of local effects, the static text built once per text, the
+// captions, and the on-screen menus' hit tests, fades and build requests.
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <map>
 #include "TransformHarness.h"
 #include "foundation/options/OptionVariables.h"
+#include "foundation/graphics/FrameDIBs.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include "video/picture/DIBPicture.h"
 
 namespace {
@@ -67,11 +70,17 @@ TEST(VideoTransformOSD, AnEffectFadesInHoldsFadesOutAndGoes) {
     const Bytes frameLuma = o.Next();
     const int luma = frameLuma[std::size_t(35) * kW + 45];
     const int alpha = alphas[frame];
-    if (alpha == 255) EXPECT_NEAR(frameLuma[std::size_t(30) * kW + 40], 100, 1) << "the key pixel stays out";
-    if (alpha <= 0) EXPECT_EQ(luma, 100);
+    if (alpha == 255) {
+      EXPECT_NEAR(frameLuma[std::size_t(30) * kW + 40], 100, 1) << "the key pixel stays out";
+    }
+    if (alpha <= 0) {
+      EXPECT_EQ(luma, 100);
+    }
     auto [at, fresh] = lumaOfAlpha.emplace(alpha, luma);
     EXPECT_EQ(at->second, luma) << "one alpha, one level";
-    if (alpha > previous && previous >= 0 && fresh) EXPECT_GT(luma, lumaOfAlpha[previous]);
+    if (alpha > previous && previous >= 0 && fresh) {
+      EXPECT_GT(luma, lumaOfAlpha[previous]);
+    }
     previous = alpha;
   }
   EXPECT_GE(lumaOfAlpha[255], 234);
@@ -177,6 +186,136 @@ TEST(VideoTransformOSD, CaptionsSitAtTheirPositionAndCrossFade) {
   t.DrawImageCaption(0, 0, QString(), {}, nullptr);
   EXPECT_EQ(brightest(o.Next(), 0, kH), 100);
   CaptionRenderMode = 1;
+}
+
+// Skin pictures for the menus: a title bar of six 20 x 20 cells (the icon and buttons on a key
+// colour, an opaque background), a control bar of 7 x 12 cells of 20 x 30, a seek bar and tips.
+void fillMenuSkins() {
+  constexpr std::uint32_t key = 0xFF00FF;
+  for (int slot : {fsTopNormal, fsTopSelected}) {
+    TFastDIB& top = FrameDIB(slot);
+    top.SetSize(120, 20);
+    top.FillRect(0, 0, 120, 20, key);
+    for (int c = 0; c < 5; ++c) top.FillRect(c * 20 + 5, 5, 10, 10, slot == fsTopNormal ? 0x808080 : 0xFFFFFF);
+    top.FillRect(100, 0, 20, 20, 0x202020);
+  }
+  TFastDIB& ctrl = FrameDIB(fsControlMenu);
+  ctrl.SetSize(140, 360);
+  ctrl.FillRect(0, 0, 140, 360, 0xF0F0F0);
+  TFastDIB& bar = FrameDIB(fsTrackBar);
+  bar.SetSize(16, 6);
+  bar.FillRect(0, 0, 16, 6, 0x000000);
+  for (int slot : {fsTrackBarTip, fsVolumeTip}) {
+    TFastDIB& tip = FrameDIB(slot);
+    tip.SetSize(8, 8);
+    tip.FillRect(0, 0, 8, 8, key);
+    tip.FillRect(2, 2, 4, 4, 0x000000);
+  }
+}
+
+struct TMenuGraph : TOsdGraph {
+  TMenuGraph() {
+    fillMenuSkins();
+    g.transform->InitTopMenu();
+    g.transform->InitBtmMenu();
+  }
+};
+
+TEST(VideoTransformOSD, MenuHitTestsFollowTheCells) {
+  TMenuGraph o;
+  TVideoTransform& t = *o.g.transform;
+  // The window area is twice the picture: (x, y) in the window is (x / 2, y / 2) in the picture.
+  const struct {
+    int x, y;
+    bool zoomed;
+    int want;
+  } top[] = {{10, 10, false, 1},  {10, 10, true, 6},   {620, 10, false, 4}, {620, 10, true, 9},
+             {540, 10, false, 2}, {580, 10, false, 3}, {320, 10, false, 0}, {320, 100, false, -1},
+             {-4, 10, false, -1}};
+  for (const auto& c : top) EXPECT_EQ(t.TopMenuMouseMove(c.x, c.y, 2 * kW, 2 * kH, c.zoomed), c.want) << c.x << "," << c.y;
+  const struct {
+    int x, y, want;
+  } bottom[] = {{10, 430, 1}, {10, 460, 7}, {180, 430, 5}, {180, 460, 11}, {620, 440, 6}, {400, 440, 0}, {400, 200, -1}};
+  for (const auto& c : bottom) EXPECT_EQ(t.BtmMenuMouseMove(c.x, c.y, 2 * kW, 2 * kH, 0), c.want) << c.x << "," << c.y;
+
+  // Dragging the seek bar (from x 110 to 290 in the picture) sets the time under the pointer.
+  t.FTimeTotal = 1000;
+  t.FTimeCurrent = 700;
+  t.BtmMenuMouseMove(2 * 50, 440, 2 * kW, 2 * kH, 1);
+  EXPECT_EQ(t.FTimeCurrent, 0) << "left of the seek bar";
+  t.BtmMenuMouseMove(2 * 200, 440, 2 * kW, 2 * kH, 1);
+  EXPECT_EQ(t.FTimeCurrent, 500);
+  t.BtmMenuMouseMove(2 * 319, 440, 2 * kW, 2 * kH, 1);
+  EXPECT_EQ(t.FTimeCurrent, 1000);
+  // Dragging the volume: 100 - (y - 240 + 30 - 5) * 100 / 15, within 0..100.
+  const int volume = VolumeLevel;
+  for (const auto [y, want] : {std::pair{225, 34}, std::pair{215, 100}, std::pair{239, 0}}) {
+    t.BtmMenuMouseMove(2 * 310, 2 * y, 2 * kW, 2 * kH, 2);
+    EXPECT_EQ(VolumeLevel, want) << y;
+  }
+  VolumeLevel = volume;
+}
+
+TEST(VideoTransformOSD, MenusFadeInWhileThePointerIsOverThemAndOut) {
+  TMenuGraph o;
+  TVideoTransform& t = *o.g.transform;
+  const Bytes plain = o.Next();
+  ASSERT_EQ(t.BtmMenuMouseMove(10, 430, 2 * kW, 2 * kH, 0), 1);
+  std::vector<int> levels;
+  Bytes last;
+  for (int i = 0; i < 6; ++i) {
+    last = o.Next();
+    levels.push_back(last[std::size_t(kH - 20) * kW + 150]);  // the bar's middle cell (light)
+  }
+  // CtrlMenuAlpha 200 in steps of 50: four rising frames, then steady.
+  for (int i = 1; i < 4; ++i) EXPECT_GT(levels[i], levels[i - 1]);
+  EXPECT_EQ(levels[3], levels[5]);
+  EXPECT_GT(levels[0], 100);
+  EXPECT_EQ(Bytes(last.begin(), last.begin() + std::ptrdiff_t(kW) * (kH - 30)),
+            Bytes(plain.begin(), plain.begin() + std::ptrdiff_t(kW) * (kH - 30)))
+      << "nothing above the bar";
+  // The seek-bar tip shows the time against the total.
+  t.FTimeTotal = 100;
+  t.FTimeCurrent = 50;
+  const int tipX = 110 + 180 / 2, tipY = kH - 30 + 15 + 2;
+  EXPECT_LT(o.Next()[std::size_t(tipY) * kW + tipX], 100);
+
+  // Off the bar it fades out and is drawn no more.
+  EXPECT_EQ(t.BtmMenuMouseMove(10, 10, 2 * kW, 2 * kH, 0), -1);
+  for (int i = 0; i < 6; ++i) o.Next();
+  EXPECT_EQ(t.FBtmMenuIndex, -1);
+  EXPECT_EQ(o.Next(), plain);
+}
+
+TEST(VideoTransformOSD, MissingMenusAreAskedForOnceWhenTheMenuTypeDrawsThem) {
+  const HWND main = CreateMessageWindow(DefWindowProc);
+  VideoCodecMainWindow = main;
+  auto asked = [main] {
+    std::vector<WPARAM> which;
+    MSG m;
+    while (PeekMessage(&m, main, 0, 0, PM_REMOVE))
+      if (m.message == MsgBuildOsdMenu) which.push_back(m.wParam);
+    return which;
+  };
+  const int type = ControlMenuType;
+  {
+    ControlMenuType = 0;
+    TOsdGraph o;
+    for (int i = 0; i < 3; ++i) o.Next();
+    EXPECT_TRUE(asked().empty());
+    ControlMenuType = 2;
+    for (int i = 0; i < 3; ++i) o.Next();
+    EXPECT_EQ(asked(), (std::vector<WPARAM>{0, 1}));
+    fillMenuSkins();
+    o.g.transform->InitTopMenu();
+    o.g.transform->InitBtmMenu();
+    ASSERT_TRUE(o.g.transform->FBtmMenuArray[13]);
+    o.Next();
+    EXPECT_TRUE(asked().empty());
+  }
+  ControlMenuType = type;
+  VideoCodecMainWindow = 0;
+  DestroyWindow(main);
 }
 
 }  // namespace
