@@ -193,6 +193,9 @@ class TMainForm : public QWidget,
   void OnMenuCommand(const QString& handler, TMenuItem* item);
   // Playback, seek and repeat commands.
   void PlayMenuClick(TMenuItem* Sender);
+  void PlayInfoMenuClick(TMenuItem* Sender);
+  // The heartbeat's information step: the transform's information picture or the window's own.
+  void InformationDisplayStep();
   void AlblumSelectClick(TMenuItem* Sender);
   void SetPlaySpeed(int Delta);
   void SaveSkipSettings();
@@ -278,6 +281,10 @@ class TMainForm : public QWidget,
   bool IsClosing() override { return CloseRequested; }
   void VideoSize(int& width, int& height) override { width = FVideoWidth, height = FVideoHeight; }
   int CaptionModelMode(int slot) override;
+  bool InfoSwitchesOn() override { return FPlayInfoOn || FTimeDisplayOn; }
+  bool MediaInfoOSDSource(TMediaInfoOSDSource& source) override;
+  double DecoderFrameRate() override { return FVideoCodecFPS; }
+  IPin* SoundRendererPin() override;
 
   // The window's message procedure: the playback messages by number.
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);

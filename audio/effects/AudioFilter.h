@@ -52,6 +52,7 @@ class TAudioFilter {
   void dsp_AutoGain(std::int16_t* samples, int numsamples, int bps, int nch, int stepping, int level, int method, bool useHQ,
                     bool boost);
   // The current automatic gain in percent (100 before any).
+  bool HasAutoGain() const { return FAutoGain != nullptr; }
   int AutoGainLevel() const { return FAutoGain ? FAutoGain->GetVolumeLevel() : 100; }
   void dsp_Crystality(int nch, std::int16_t* samples, int numsamples, int filter_level, int bext_level, int echo_level,
                       int stereo_level, int feedback_level, int harmonics_level);

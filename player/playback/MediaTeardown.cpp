@@ -106,6 +106,7 @@ void TMainForm::ClearInterface() {
     if (FSeamlessControl && PlayListForm) PlayListForm->SetMediaTitle(FCurrentMediaFile, QFileInfo(FCurrentMediaFile).fileName());
     FSeamlessControl.Reset();
     FSoundPin.Reset();
+    FSoundRendererPin.Reset();
     if (FMediaEventEx) FMediaEventEx->SetNotifyWindow(0, 0, 0);
     guarded([&] {
       if (FMediaControl) FMediaControl->Stop();

@@ -109,6 +109,10 @@ struct TMainFormUi {
   // The main caption as the skin labels show it (the user-interface thread's copy).
   TCaptionStyleList FSkinCaptionStyles;  // the playback time captions follow (put thread reads)
   int FDebugMsgUpdate = 0;
+  // The information switches: the playback information panel (its command toggles it) and the
+  // time display ("TimeDisplayCond"); the transform reads them per frame.
+  std::atomic<bool> FPlayInfoOn{false}, FTimeDisplayOn{false};
+  ComPtr<IPin> FSoundRendererPin;  // the audio renderer's input, for the information panel
   QString FOldSkinTitle;
 };
 

@@ -135,6 +135,13 @@ TOutputInfo outputInfo(TTransOutputMediaType t) {
 
 int OutputTypeBits(TTransOutputMediaType t) { return outputInfo(t).bits; }
 
+QString OutputTypeName(TTransOutputMediaType t) {
+  static const char* const names[] = {"Unknown", "YUY2",       "RGB32",      "RGB32(BF)", "ARGB32", "ARGB32(BF)",
+                                      "RGB24",   "RGB24(BF)",  "RGB565",     "RGB565(BF)", "RGB555", "RGB555(BF)",
+                                      "YV12",    "IYUV",       "YVYU",       "UYVY",      "NV12"};
+  return QString::fromLatin1(t >= moUnknown && t <= moNV12 ? names[t] : names[0]);
+}
+
 std::uint32_t OutputTypeCode(TTransOutputMediaType t) {
   switch (t) {
     case moYUY2: return csYUY2;

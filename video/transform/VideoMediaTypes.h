@@ -2,6 +2,7 @@
 // The uncompressed video types the video filters offer and take: their colour spaces, the output
 // types built for a position of the offered list, the mapping of a type back to its colour space,
 // a type's picture aspect and size, and comparing a type with a saved one.
+#include <QString>
 #include <cstdint>
 #include <vector>
 #include "platform/dshow/DShowTypes.h"
@@ -17,6 +18,8 @@ enum TTransOutputMediaType : int {
 };
 
 inline bool IsRGBOutput(TTransOutputMediaType t) { return t >= moRGB32 && t <= moRGB555BF; }
+// The colour space's name for the information panel ("RGB32", "YUY2", ...).
+QString OutputTypeName(TTransOutputMediaType t);
 // Bits per pixel of an output colour space (0 for moUnknown).
 int OutputTypeBits(TTransOutputMediaType t);
 // The colour-space code of the picture unit that writes an output type (0: none).

@@ -53,6 +53,12 @@ class TVideoTransformHost {
   virtual void VideoSize(int& width, int& height) { width = height = 0; }
   // The caption mode of the subtitle model a caption slot shows (0 text), -1 without one.
   virtual int CaptionModelMode(int slot) { (void)slot; return -1; }
+  // What the information panel shows of the medium (user-interface thread); false without.
+  virtual bool MediaInfoOSDSource(struct TMediaInfoOSDSource& source) { (void)source; return false; }
+  // The medium's frame rate as its decoder reported it (0 unknown).
+  virtual double DecoderFrameRate() { return 0; }
+  // The audio renderer's input pin (not held), nil without.
+  virtual IPin* SoundRendererPin() { return nullptr; }
 };
 void SetVideoTransformHost(TVideoTransformHost* host);
 
@@ -142,6 +148,12 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   int TopMenuMouseMove(int x, int y, int width, int height, bool zoomed);
   // state: 0 hover, 1 dragging the seek bar, 2 dragging the volume.
   int BtmMenuMouseMove(int x, int y, int width, int height, int state);
+
+  // The playback information panel and the time display, drawn by the main window's idle timer
+  // while a switch is on and composed into every frame with "PlaybackInfoAlpha".
+  void GetOSDMiniInfo(int& inw, int& inh, QString& outinfo, QString& playinfo);
+  void DisplayOSDInfoImage();
+  void ClearOSDInfoImage();
 
   // Captions: up to three slots (0 the main subtitle, 1 and 2 further ones), each a picture made
   // on the caption make thread and composed into every frame, cross-faded when it changes.
@@ -237,6 +249,11 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   POINT FStaticFontPos{0, 0};
   QString FOldStaticText;
   PYV12Image FPlayTimeImage = nullptr;
+  TFastDIB FPlayTimeDIB;
+  double FFPSRate = 0;  // frames written per second, measured by the information panel
+  std::uint32_t FOldClockTick = 0;
+  std::int64_t FOldFrameCount = 0;
+  std::int32_t FCPUUsage = -1;
   PYV12Image FCaptionForeImage[4] = {}, FCaptionBackImage[4] = {};
   std::int32_t FCaptionFadeValue[4] = {};
   QString FOldCaption[4];

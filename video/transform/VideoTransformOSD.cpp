@@ -8,30 +8,12 @@
 #include "video/picture/DIBPicture.h"
 #include "video/picture/OverlayBlend.h"
 #include "video/text/TextDrawing.h"
+#include "video/transform/OSDFonts.h"
 #include "video/transform/VideoTransform.h"
 
 TVideoTransformHost* VideoTransformHost();
 
 namespace {
-
-QString widestCharacter() { return MBCSWidestString.isEmpty() ? QStringLiteral("하") : MBCSWidestString; }
-
-// The width of the language's widest character at 100 points.
-int widestAt100(TCanvas& canvas) {
-  canvas.Font.SetSize(100);
-  return std::max<int>(1, canvas.TextExtent(widestCharacter()).cx);
-}
-
-// The on-screen font size for a picture width.
-void SetOSDFontSizeForWidth(TCanvas& canvas, int width, bool reduce) {
-  if (width < 100) return canvas.Font.SetSize(5);
-  if (width < 200) return canvas.Font.SetSize(6);
-  if (width < 400) return canvas.Font.SetSize(7);
-  const int cx = widestAt100(canvas);
-  int size = int(std::int64_t(width) * 100 / (std::int64_t(cx) * std::max(1, MessageAutoSizeVal)));
-  if (reduce) size = size * 4 / 5;
-  canvas.Font.SetSize(std::max(size, 11));
-}
 
 void messageFont(TCanvas& canvas, const QString& face) {
   canvas.Font.Name = face;
@@ -106,11 +88,11 @@ int TVideoTransform::EffectTextOutSub(int x, int y, int dType, COLORREF col, con
   TCanvas& measure = *probe.canvas;
   SetOSDFontSizeForWidth(measure, FRealWidth, false);
   if (FRealWidth >= 400) {
-    const int cx = widestAt100(measure);
+    const int cx = WidestAt100(measure);
     measure.Font.SetSize(std::max(
         7, int(std::int64_t(FRealWidth) * 100 / (std::int64_t(cx) * std::max(1, MessageAutoSizeVal)))));
   }
-  const QString widest = widestCharacter();
+  const QString widest = WidestCharacter();
   const int one = calcHeight(measure, widest, FRealWidth, nullptr);
   int measured = 0;
   const int blockHeight = calcHeight(measure, text + u'\n' + widest, FRealWidth, &measured) - one;

@@ -158,6 +158,7 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   if (total == 0) UpdateStatusLabels(slow, false, current, 0, 0);
   else UpdateStatusLabels(slow, preview, current, shown, total);
   UpdateSkinControlStates();
+  InformationDisplayStep();
   HideStillMouse();
   // Playing video keeps the screen saver and the monitor's power saving off.
   if (FPreventScrSave && !IsPausedStop() && FOldSkinMode != 3 && !FIsMinSize) RestartScreenSaverIdleTime();

@@ -1,0 +1,90 @@
+// The playback information display: the on-screen information command, the heartbeat's
+// information step and what the video transform's panel reads of the medium.
+#include <QFileInfo>
+#include "audio/transform/AudioTransform.h"
+#include "foundation/options/OptionVariables.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/dshowutil/PinHelpers.h"
+#include "player/MainForm.h"
+#include "video/presenters/BaseAllocator.h"
+#include "video/transform/MediaInfoOSD.h"
+#include "video/transform/VideoTransform.h"
+
+void TMainForm::PlayInfoMenuClick(TMenuItem* Sender) {
+  if (GetVideoTrans() || GetVMRAllocator() || FOverlayMixer || FDirectDrawOverlay) {
+    FPlayInfoOn = !FPlayInfoOn;
+    FDebugMsgUpdate = 0;
+  } else {
+    record(QStringLiteral("AdvPlayInfoMenuClick"));
+  }
+  MenuClickLog(Sender ? Sender->Name : QString());
+}
+
+void TMainForm::InformationDisplayStep() {
+  if (FDebugMsgUpdate++ % 2 != 0) return;
+  if (FDebugMsgUpdate < 0) FDebugMsgUpdate = 0;
+  // Scroll Lock's state is not known here: the "while Scroll Lock is on" condition stays off.
+  FTimeDisplayOn = TimeDisplayCond >= 2;
+  TBaseAllocator* presenter = GetVMRAllocator();
+  TVideoTransform* trans = GetVideoTrans();
+  auto clearPresenterLayer = [presenter] {
+    if (presenter) presenter->LoadMsgDIB(1, nullptr, RECT{0, 0, 0, 0});
+  };
+  if (!FTimeDisplayOn && !FPlayInfoOn) {
+    clearPresenterLayer();
+    if (trans) trans->ClearOSDInfoImage();
+    return;
+  }
+  const bool windowDraws = ((presenter || FOverlayMixer || FDirectDrawOverlay) && (OverlayInfoMessage || !trans));
+  if (windowDraws) {
+    // The main window's own picture of the information (on the presenter or the overlay panel).
+    record(QStringLiteral("DrawPlaybackInfo"));
+    if (trans) trans->ClearOSDInfoImage();
+  } else if (trans) {
+    trans->DisplayOSDInfoImage();
+    clearPresenterLayer();
+  }
+}
+
+bool TMainForm::MediaInfoOSDSource(TMediaInfoOSDSource& s) {
+  s.Panel = FPlayInfoOn;
+  s.TimeDisplay = FTimeDisplayOn;
+  if (!s.Panel && !s.TimeDisplay) return false;
+  s.FileName = QFileInfo(FCurrentMediaFile).fileName();
+  s.VideoCodec = FVideoCodec;
+  s.VideoCodecNameEX = FVideoCodecNameEX;
+  s.RendererName = FRendererName;
+  s.AudioCodec = FAudioCodec;
+  s.AudioCodecInPin = FAudioCodecInPin.Get();
+  s.AudioCodecOutPin = FAudioCodecOutPin.Get();
+  if (FMediaAudioTrans) {
+    s.HasAudioTransform = true;
+    s.HasAutoGain = FMediaAudioTrans->FAudioFilter.HasAutoGain();
+    s.AutoGainLevel = FMediaAudioTrans->FAudioFilter.AutoGainLevel();
+  }
+  s.VideoWidth = FVideoWidth;
+  s.VideoHeight = FVideoHeight;
+  s.VideoPixWidth = FVideoPixWidth;
+  s.VideoPixHeight = FVideoPixHeight;
+  s.CustomWidth = FCustomWidth;
+  s.CustomHeight = FCustomHeight;
+  s.PersistScreen = FPersistScreen;
+  s.UseRepeat = FUseRepeat;
+  s.RepeatStart = FRepeatStart;
+  s.RepeatEnd = FRepeatEnd;
+  s.RepeatIndex = FRepeatIndex;
+  s.RepeatCount = FRepeatCount;
+  if (FMediaSeeking) {
+    s.Total = GetMediaTotalTime();
+    s.Current = GetMediaCurrentTime();
+  }
+  return true;
+}
+
+IPin* TMainForm::SoundRendererPin() {
+  FSoundRendererPin.Reset();
+  if (FMediaGraphBuilder)
+    if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FMediaGraphBuilder.Get()))
+      FSoundRendererPin = GetPinByDirection(PINDIR_INPUT, 0, renderer.Get());
+  return FSoundRendererPin.Get();
+}
