@@ -278,6 +278,12 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   TPreVideoCaptureEvent FPreVideoCaptureEvent = nullptr;
   void* FPreVideoCaptureContext = nullptr;
   void (*FInPicGrabCallBack)(TVideoTransform* sender) = nullptr;
+  // After the captions: the composed picture's planes (width is FRealWidth, stride the picture's).
+  TPreVideoCaptureEvent FPostVideoCaptureEvent = nullptr;
+  void* FPostVideoCaptureContext = nullptr;
+  // With the on-screen layers: FCaptureImage holds a copy of the work picture for the hook.
+  void (*FOutMainCaptureCallBack)(TVideoTransform* sender) = nullptr;
+  void (*FOutPicGrabCallBack)(TVideoTransform* sender) = nullptr;
   // The OpenGL output module and its entries (nil without it).
   void* FOpenGLHan = nullptr;
   bool (*FBltRGB24Image)(HWND window, int width, int height, const std::uint8_t* bits, const RECT* dst) = nullptr;
@@ -311,6 +317,7 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   void DrawEffectEntries();
   void DrawCaptionSlots();
   void DrawOverlayPicture();
+  void CaptureFor(void (*hook)(TVideoTransform*));
   void FreeOSDImages();
   void FreeMenuImages();
   void DrawMenus();

@@ -7,6 +7,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "video/picture/DIBPicture.h"
 #include "video/picture/OverlayBlend.h"
+#include "video/picture/PictureOps.h"
 #include "video/text/TextDrawing.h"
 #include "video/transform/OSDFonts.h"
 #include "video/transform/VideoTransform.h"
@@ -182,19 +183,41 @@ void TVideoTransform::DrawEffectEntries() {
   }
 }
 
-void TVideoTransform::MenuDrawProcess(REFERENCE_TIME, REFERENCE_TIME) {
+void TVideoTransform::CaptureFor(void (*hook)(TVideoTransform*)) {
+  if (!hook) return;
+  // The work picture's size (its height is the output height): the grab before the effects shares it.
+  if (FCaptureImage && (FCaptureImage->Width != FInImage->Width || FCaptureImage->Height != FInImage->Height))
+    FreeYV12Image(FCaptureImage);
+  if (!FCaptureImage) FCaptureImage = CreateYV12Image(FInImage->Width, FInImage->Height, 0, 0);
+  CopyYV12Planes(FInImage, FCaptureImage, true, true, true);
+  hook(this);
+}
+
+void TVideoTransform::MenuDrawProcess(REFERENCE_TIME st, REFERENCE_TIME et) {
   if (!FInImage) return;
   TVideoTransformHost* host = VideoTransformHost();
   const bool closing = host && host->IsClosing();
-  // 1. The information panel and time display.
-  if (!closing && host && host->InfoSwitchesOn() && FPlayTimeImage) {
-    const TPictureRect r{0, 0, FPlayTimeImage->Width, FPlayTimeImage->Height};
-    DrawYV12Image(FPlayTimeImage, FInImage, r, r, PlaybackInfoAlpha);
+  // A failing layer or hook costs this frame's on-screen display, not the picture.
+  try {
+    // 1. The information panel and time display.
+    if (!closing && host && host->InfoSwitchesOn() && FPlayTimeImage) {
+      const TPictureRect r{0, 0, FPlayTimeImage->Width, FPlayTimeImage->Height};
+      DrawYV12Image(FPlayTimeImage, FInImage, r, r, PlaybackInfoAlpha);
+    }
+    // 2. The captions.
+    if (CaptionVisible) DrawCaptionSlots();
+    // 3. The picture with its captions, to the capture hook.
+    if (FPostVideoCaptureEvent && !(st == -1 && et == -1))
+      FPostVideoCaptureEvent(FPostVideoCaptureContext, st, et, FInImage->y_plain, FInImage->u_plain,
+                             FInImage->v_plain, FRealWidth, FInImage->Height, FInImage->Width);
+    // 4. The overlay picture, centred.
+    DrawOverlayPicture();
+    // 5. The main capture.
+    CaptureFor(FOutMainCaptureCallBack);
+  } catch (...) {
   }
-  // 2. The captions.
-  if (CaptionVisible) DrawCaptionSlots();
-  // 4. The overlay picture, centred.
-  DrawOverlayPicture();
+  // 6. The picture grab.
+  CaptureFor(FOutPicGrabCallBack);
   if (closing) return;
   // 7. The static text, opaque through its masks.
   if (FStaticFontImage) {

@@ -318,4 +318,30 @@ TEST(VideoTransformOSD, MissingMenusAreAskedForOnceWhenTheMenuTypeDrawsThem) {
   DestroyWindow(main);
 }
 
+// The capture hooks see the captions but not the texts and menus drawn after them.
+Bytes gCaptured;
+int gPostCalls = 0;
+TEST(VideoTransformOSD, CaptureHooksTakeThePictureWithItsCaptions) {
+  CaptionRenderMode = 0;
+  TOsdGraph o;
+  TVideoTransform& t = *o.g.transform;
+  t.FOutMainCaptureCallBack = [](TVideoTransform* s) {
+    gCaptured.assign(s->FCaptureImage->y_plain, s->FCaptureImage->y_plain + std::ptrdiff_t(kW) * kH);
+  };
+  t.FPostVideoCaptureEvent = [](void*, std::int64_t, std::int64_t, std::uint8_t*, std::uint8_t*, std::uint8_t*, int width,
+                                int, int) {
+    if (width == kW) ++gPostCalls;
+  };
+  t.DrawImageCaption(0, 0, QStringLiteral("자막"), {}, nullptr);
+  t.StaticTextOut(8, 8, 0x00FFFF, QStringLiteral("정지"));
+  const Bytes out = o.Next();
+  EXPECT_GE(brightest(gCaptured, kH / 2, kH), 200) << "the caption is in the capture";
+  EXPECT_EQ(brightest(gCaptured, 0, kH / 4), 100) << "the static text is not";
+  EXPECT_GT(brightest(out, 0, kH / 4), 100);
+  EXPECT_GE(gPostCalls, 1);
+  t.FOutMainCaptureCallBack = nullptr;
+  t.FPostVideoCaptureEvent = nullptr;
+  CaptionRenderMode = 1;
+}
+
 }  // namespace
