@@ -1,19 +1,25 @@
-// Subtitles found for a medium: the same name in its folder and in the subtitle folders,
-// language-tagged files, a similar name, a subtitle remembered for the medium, and the subtitle
-// at the medium's playlist position. The first goes into the main model, further ones into
+// Subtitles found for a medium: the same name in its folder and in the subtitle folders (beside
+// a medium on a web server, fetched), language-tagged files, a similar name, a subtitle
+// remembered for the medium, a Windows Media file's lyrics, and the subtitle at the medium's
+// playlist position. The first goes into the main model, further ones into
 // extra models for the second and third subtitles.
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
+#include "demux/asf/AsfHeaderReaders.h"
+#include "foundation/general/UrlHelpers.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/SettingsStore.h"
-#include <QRegularExpression>
 #include "platform/win32/Path.h"
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
+#include "sources/url/UrlDownload.h"
 #include "video/text/CaptionLayout.h"
 
 namespace {
@@ -31,6 +37,33 @@ QStringList candidateExtensions() {
 QString withSeparator(QString folder) {
   if (!folder.endsWith(u'/') && !folder.endsWith(u'\\')) folder += u'/';
   return folder;
+}
+
+bool isWebAddress(const QString& path) {
+  return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+         path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+// A subtitle beside a medium on a web server, fetched into the private download cache (a VobSub
+// ".sub" brings its ".idx" and ".ifo" under the same local name); empty when it is not there.
+// Candidates stop being fetched once the search has spent its time on a slow server.
+QString fetchCandidate(const QString& url, const QString& ext, QElapsedTimer& spent) {
+  constexpr qint64 kBudgetMs = 10000;
+  if (!spent.isValid()) spent.start();
+  if (spent.elapsed() > kBudgetMs) return {};
+  QString local;
+  DownloadURLToTempFile(url, local);
+  if (local.isEmpty() || ext != QLatin1String(".sub")) return local;
+  for (const char* companion : {".idx", ".ifo"}) {
+    const QString suffix = QString::fromLatin1(companion);
+    QString fetched;
+    DownloadURLToTempFile(ChangeFileExt(url, suffix), fetched);
+    if (fetched.isEmpty()) continue;
+    const QString target = ChangeFileExt(local, suffix);
+    QFile::remove(target);
+    if (!QFile::rename(fetched, target)) QFile::remove(fetched);
+  }
+  return local;
 }
 
 bool isAbsoluteFolder(const QString& f) {
@@ -76,7 +109,7 @@ void TMainForm::OpenSubtitleByFileName(const QString& FileName, bool isloadsami,
           folder = withSeparator(medium.absolutePath()) + folder;
         }
         folder.replace(u'\\', u'/');
-        paths << withSeparator(folder) + medium.fileName();
+        paths << withSeparator(folder) + ExtractUrlFileName(FileName);
       }
     }
     TOptionAreaKey options;
@@ -86,12 +119,14 @@ void TMainForm::OpenSubtitleByFileName(const QString& FileName, bool isloadsami,
     if (ext == u".J2J") paths << FileName.left(FileName.size() - 4);
     // 3. The same name with each subtitle extension.
     const QStringList exts = candidateExtensions();
+    QElapsedTimer fetching;
     for (const QString& path : paths) {
       if (loaded(main)) break;
       QStringList more;
       for (const QString& e : exts) {
-        const QString candidate = ChangeFileExt(path, e);
-        if (!QFileInfo::exists(candidate)) continue;
+        QString candidate = ChangeFileExt(path, e);
+        if (isWebAddress(candidate)) candidate = fetchCandidate(candidate, e, fetching);
+        if (candidate.isEmpty() || !QFileInfo::exists(candidate)) continue;
         if (!loaded(main)) LoadSubtitleFile(main, candidate, false, QString(), true, ms);
         else more << candidate;
       }
@@ -110,6 +145,21 @@ void TMainForm::OpenSubtitleByFileName(const QString& FileName, bool isloadsami,
             LoadSubtitleBySimilarName(name, ms);
             break;
           }
+      }
+    }
+    // 8. The lyrics of a Windows Media file.
+    if (main && !loaded(main) && (FileType == 1 || IsWindowsMediaUrl(FileName)) && !isWebAddress(FileName) &&
+        QFileInfo::exists(FileName)) {
+      try {
+        QStringList lines;
+        ReadAsfLyrics(nullptr, FileName, lines);
+        if (!lines.isEmpty()) {
+          main->FCaptionMode = 0;
+          main->Clear();
+          main->LoadSmiFileMem(lines.join(QStringLiteral("\r\n")), QStringLiteral("Lyric"), false, QString(), true, ms, false);
+          main->FSmiFileName = QStringLiteral("Lyric");
+        }
+      } catch (...) {
       }
     }
     // 9. The subtitle at the medium's playlist position.

@@ -1,10 +1,14 @@
-// Subtitles found for a medium: the same name beside it and in a subtitle folder, language-tagged
-// files ranked by the preferred languages, a similar name with separators left out, and the
-// subtitle remembered for the medium.
+// Subtitles found for a medium: the same name beside it, in a subtitle folder and on the web
+// server it comes from, language-tagged files ranked by the preferred languages, a similar name
+// with separators left out, the subtitle remembered for the medium and a Windows Media file's
+// lyrics.
 #include <QDir>
 #include <QFile>
 #include "PlaybackTestSupport.h"
 #include "foundation/options/OptionKeys.h"
+#include "tests/integration/MediaFixtures.h"
+#include "tests/support/EnvGuard.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -81,6 +85,32 @@ TEST_F(SubtitleDiscoveryTest, SimilarNamesAndTheRememberedSubtitle) {
   Open(show);
   EXPECT_EQ(Loaded(), QStringLiteral("show-ko.srt"));
   DropKey(QStringLiteral("LastCaptionKey"));
+}
+
+TEST_F(SubtitleDiscoveryTest, ASubtitleBesideAMediumOnAWebServerIsFetchedIntoTheCache) {
+  QTemporaryDir cache;
+  EnvGuard home("XDG_CACHE_HOME", cache.path().toUtf8());
+  TLoopbackHttpServer server;
+  server.Serve("/films/movie.srt", QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\nweb\r\n"));
+  Open(server.Url("/films/movie.mp4"));
+  TSmiAnalysis* main = MainForm->GetSmiAnalysis(-1, false);
+  ASSERT_TRUE(main);
+  EXPECT_TRUE(main->FSmiFileName.startsWith(cache.path() + QStringLiteral("/rerudoza/"))) << main->FSmiFileName.toStdString();
+  EXPECT_TRUE(main->FSmiFileName.endsWith(QStringLiteral(".srt")));
+  EXPECT_GT(main->ClassCount(), 0);
+  const std::vector<std::string> asked = server.Requests();
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "/films/movie.srt"), asked.end());
+}
+
+TEST_F(SubtitleDiscoveryTest, AWindowsMediaFileShowsItsLyrics) {
+  QString error;
+  const QString wma = FixturePath(QStringLiteral("lyrics.wma"), &error);
+  if (wma.isEmpty()) GTEST_SKIP() << error.toStdString();
+  MainForm->OpenSubtitleByFileName(wma, true, 1, 0);
+  TSmiAnalysis* main = MainForm->GetSmiAnalysis(-1, false);
+  ASSERT_TRUE(main);
+  EXPECT_EQ(main->FSmiFileName, QStringLiteral("Lyric"));
+  EXPECT_GT(main->ClassCount(), 0);
 }
 
 }  // namespace
