@@ -139,6 +139,10 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   int GetTextHeight();
   std::size_t EffectCount();
 
+  // Composes the on-screen layers into the work picture (the frame path and the paused repaint
+  // call it under FReconnectLock; both times -1 for a repaint).
+  void MenuDrawProcess(REFERENCE_TIME start, REFERENCE_TIME stop);
+
   // The on-screen menus ("ControlMenuType" 2 or more): a title bar at the top and a control bar
   // at the bottom, built from the skin on the user-interface thread (message 0x8CD asks for
   // them) and faded in and out as the pointer comes and goes. The hit tests take the pointer
@@ -313,7 +317,6 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
                    int uvStride, REFERENCE_TIME start, REFERENCE_TIME stop, int top, int bottom, int left, int right);
   void BuildScaler(int flags, double param, int w, int h, bool fieldWise);
   void FreeScaler();
-  void MenuDrawProcess(REFERENCE_TIME start, REFERENCE_TIME stop);
   void DrawEffectEntries();
   void DrawCaptionSlots();
   void DrawOverlayPicture();
