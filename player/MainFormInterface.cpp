@@ -2,6 +2,7 @@
 // accessors and the user-side seek.
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include "demux/common/CaptionPosts.h"
 #include "foundation/options/FolderFiles.h"
 #include "foundation/startup/Application.h"
 #include "platform/vcl/MessageBox.h"
@@ -55,6 +56,12 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MsgPausePictureTaken:
       if (IsPlayPauseMedia() && !IsPausedMedia()) PauseMedia();
       return 0;
+    case WM_POSTTEXTCAPTION:
+    case WM_POSTVOBSUBCAPTION:
+    case WM_POSTCAPTIONINIT:
+    case WM_POSTSUBTITLEFILE:
+    case WM_POSTXSUBCAPTION:
+      return CaptionStreamMessage(msg, lParam);
     case MsgBuildOsdMenu:
       // Only a transform of this window: a message from one torn down since names freed memory.
       for (TVideoTransform* t : {FMediaVideoTrans, FIdleVideoTrans}) {

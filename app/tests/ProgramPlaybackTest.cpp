@@ -361,9 +361,10 @@ TEST_F(ProgramPlaybackTest, AnExternalSoundFilePlaysInStepWithTheMovie) {
   EXPECT_EQ(heard, 1);
 }
 
-// A subtitle file beside the movie shows its cue in the lower part of the picture while the cue
-// lasts: the first frame (before the cue) is the plain colour, the last one (inside it) holds the
-// text there and nothing above; the player answers that one subtitle language is loaded.
+// A subtitle file beside the movie, or a subtitle track inside it, shows its cue in the lower
+// part of the picture while the cue lasts: the first frame (before the cue) is the plain colour,
+// the last one (inside it) holds the text there and nothing above; the player answers that one
+// subtitle language is loaded.
 TEST_F(ProgramPlaybackTest, ASubtitleBesideTheMovieIsDrawnIntoThePicture) {
   const QString movie = Media() + QStringLiteral("/Flat.mp4");
   runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
@@ -374,13 +375,18 @@ TEST_F(ProgramPlaybackTest, ASubtitleBesideTheMovieIsDrawnIntoThePicture) {
   ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
   srt.write(QStringLiteral("1\r\n00:00:01,000 --> 00:00:09,000\r\n안녕하세요 자막입니다\r\n").toUtf8());
   srt.close();
-  for (int drawMode : {2, 1}) {
-    SCOPED_TRACE(drawMode);
+  const QString inside = Media() + QStringLiteral("/Inside.mkv");
+  runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), movie,
+                                     QStringLiteral("-i"), srt.fileName(), QStringLiteral("-map"), QStringLiteral("0"),
+                                     QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c"), QStringLiteral("copy"),
+                                     QStringLiteral("-c:s"), QStringLiteral("srt"), inside});
+  for (const auto& [file, drawMode] : {std::pair{movie, 2}, std::pair{movie, 1}, std::pair{inside, 2}}) {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(QFileInfo(file).fileName()).arg(drawMode).toStdString());
     QDir(Frames()).removeRecursively();
     Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")},
              {QStringLiteral("CaptionDrawMode"), QStringLiteral("int:%1").arg(drawMode)}});
     TestChildProcess p;
-    ASSERT_TRUE(p.Start(program_, {movie}, Env(), false, true));
+    ASSERT_TRUE(p.Start(program_, {file}, Env(), false, true));
     ASSERT_NE(WaitForFirstInstance(identity_), nullptr);
     QByteArray languages;
     for (int i = 0; i < 100 && languages.trimmed() != "1"; ++i) {

@@ -13,6 +13,7 @@
 constexpr UINT WM_POSTTEXTCAPTION = 6025;
 constexpr UINT WM_POSTVOBSUBCAPTION = 6026;
 constexpr UINT WM_POSTCAPTIONINIT = 6027;
+constexpr UINT WM_POSTSUBTITLEFILE = 6029;
 constexpr UINT WM_POSTXSUBCAPTION = 6030;
 
 enum TSubTitleType : std::int32_t {
@@ -38,6 +39,14 @@ struct TTextCaptionPost {
   QString text;
   QByteArray ansi;
   std::int64_t start = 0, stop = 0;  // ms; a negative stop: none known
+  std::int32_t type = stText;
+};
+
+// A whole subtitle file carried in the medium (stream -1).
+struct TSubtitleFilePost {
+  std::int32_t stream = -1;
+  QString fileName;
+  QByteArray contents;  // nil (empty) contents are ignored
   std::int32_t type = stText;
 };
 

@@ -46,6 +46,10 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLeng
 int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* src, int srcLength, char* dst, int dstLength,
                         const char* defaultChar, BOOL* usedDefaultChar);
 
+// The code page of a GDI character set (what TranslateCharsetInfo answers); the system ANSI page
+// for DEFAULT_CHARSET and unknown sets.
+UINT CodePageOfCharset(int charset);
+
 // Convenient forms; an unknown page converts as the system ANSI page.
 QString DecodeCodePage(UINT codePage, QByteArrayView bytes);
 QByteArray EncodeCodePage(UINT codePage, QStringView text);
