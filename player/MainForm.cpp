@@ -123,6 +123,13 @@ void TMainForm::changeEvent(QEvent* event) {
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   MainPanelResize();
+  if (OverlayCaptionWindowShown) RedrawCaptionPanel();
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // The caption overlay follows the video panel.
+  if (OverlayCaptionWindowShown) RedrawCaptionPanel();
 }
 
 void TMainForm::contextMenuEvent(QContextMenuEvent* event) {

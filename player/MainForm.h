@@ -161,6 +161,16 @@ class TMainForm : public QWidget,
                   const TSmiArrayOfInt& NormalIndexes, const TSmiArrayOfInt& ForceIndexes, TSmiAnalysis* Model);
   void DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyleList& Styles, TSmiAnalysis* Model,
                             std::int64_t Time);
+  // The caption panel over the video: slot pictures painted on the key colour, inside the
+  // overlay window when captions float above the renderer.
+  void DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
+                        std::int64_t Time);
+  void OverlayPanelPaint(TFastDIB& WorkDIB);
+  QWidget* CaptionPanelWidget();  // OverlayPanel, made in the video panel at first use
+  void RedrawCaptionPanel();
+  void TSForm_Show();
+  void TSForm_Close();
+  void TSTopMost();
   void DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
                             const QString& Caption, std::int64_t Time);
   void UpdateSkinCaptionLabels();
@@ -324,6 +334,7 @@ class TMainForm : public QWidget,
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;

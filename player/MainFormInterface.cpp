@@ -26,7 +26,26 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MsgEarlyStreamEnd: StartIdleVideo(true, wParam == 0 && RestoreNormal, false); return 0;
     case MsgMediaEnd: MediaEnd(); return 0;
     case MsgCaptionFollowUp:
-      if (wParam == 1 && lParam == 3) UpdateSkinCaptionLabels();
+      if (wParam != 1) return 0;
+      switch (lParam) {
+        case 1:  // the caption panel over the video
+          if (MainPanel && !OverlayCaptionWindowShown) {
+            QWidget* panel = CaptionPanelWidget();
+            panel->setGeometry(MainPanel->rect());
+            panel->show();
+            panel->raise();
+          }
+          break;
+        case 2:  // a renderer draws: no panel, no overlay window
+          TSForm_Close();
+          if (OverlayPanel) OverlayPanel->hide();
+          break;
+        case 3: UpdateSkinCaptionLabels(); break;
+        case 7:
+          if (!OverlayCaptionWindowShown) TSForm_Show();
+          break;
+        default: break;
+      }
       return 0;
     case MsgCloseOrShutDown:
       // Closing runs the teardown through the close handler; shutting the computer down is

@@ -1,6 +1,6 @@
 // The hand-over of timed captions: which slot changed, and on which target its caption is drawn
-// (a presenter's subtitle pictures, the VMR mixer bitmap, or the video transform's caption
-// slots), with the main window's follow-up posted to it as message 0x88D.
+// (the caption panel, a presenter's subtitle pictures, the VMR mixer bitmap, or the video
+// transform's caption slots), with the main window's follow-up posted to it as message 0x88D.
 #include <algorithm>
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
@@ -47,7 +47,11 @@ void TMainForm::PutCaption(int Slot, const QString& Caption, std::int64_t Time, 
     TBaseAllocator* presenter = FIdleAllocator ? FIdleAllocator.get() : FMediaAllocator.get();
     const bool vmrBitmap = FVMRBitmap && FVMRBitmap->GetIsVMR();
     // 4. The first target that applies.
-    if (CaptionDrawMode == 2 && presenter) {
+    if (VideoRenderDevice == 15 && CaptionDrawMode == 0) {
+      PostMessage(FHandle, MsgCaptionFollowUp, 1, 7);
+      DrawPanelCaption(Slot, Caption, Model, Styles, Time);
+      FCaptionDrawType = 0;
+    } else if (CaptionDrawMode == 2 && presenter) {
       PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
       DrawPresenterCaption(Slot, presenter, Model, Styles, Caption, Time);
       FCaptionDrawType = 3;

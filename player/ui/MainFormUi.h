@@ -109,6 +109,16 @@ struct TMainFormUi {
   // The main caption as the skin labels show it (the user-interface thread's copy).
   TCaptionStyleList FSkinCaptionStyles;  // the playback time captions follow (put thread reads)
   int FDebugMsgUpdate = 0;
+  // The caption panel: each slot's picture (3: the information picture) and place, and its text
+  // (under the subtitle lock: the caption put thread writes them).
+  std::array<std::unique_ptr<TFastDIB>, 4> FOvrCaptionMap;
+  std::array<int, 3> FOvrCaptionX{}, FOvrCaptionY{};
+  std::array<QString, 3> FOverlayCaption;
+  HWND FOverlayHandle = 0;
+  QWidget* OverlayPanel = nullptr;  // owned by the video panel or the overlay window
+  class TOverlayForm* FOverlayForm = nullptr;
+  bool OverlayCaptionWindowShown = false;
+  std::atomic<bool> FCaptionPanelRedrawPosted{false};
   // The information switches: the playback information panel (its command toggles it) and the
   // time display ("TimeDisplayCond"); the transform reads them per frame.
   std::atomic<bool> FPlayInfoOn{false}, FTimeDisplayOn{false};
