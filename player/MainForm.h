@@ -300,6 +300,10 @@ class TMainForm : public QWidget,
   bool IsClosing() override { return CloseRequested; }
   void VideoSize(int& width, int& height) override { width = FVideoWidth, height = FVideoHeight; }
   int CaptionModelMode(int slot) override;
+  // The caption put thread records each slot's model mode (-1 none) as it puts the slot.
+  void SetCaptionModelMode(int slot, int mode) {
+    if (slot >= 0 && slot < 3) FCaptionModelModes[std::size_t(slot)] = mode;
+  }
   bool InfoSwitchesOn() override { return FPlayInfoOn || FTimeDisplayOn; }
   bool MediaInfoOSDSource(TMediaInfoOSDSource& source) override;
   double DecoderFrameRate() override { return FVideoCodecFPS; }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include "subtitles/CaptionRendering.h"
 #include "subtitles/HtmlParser.h"
 
 namespace {
@@ -337,3 +338,7 @@ bool ContainsBinaryChars(const QString& text) {
   }
   return false;
 }
+
+bool TSmiAnalysis::DecodeSub(const QString&) { return false; }
+void TSmiAnalysis::BltSub(std::uint32_t*, int, const RECT&, int, int) {}
+void TSmiAnalysis::SetExternalStyle(const TExternalCaptionStyle&) {}

@@ -9,6 +9,7 @@
 #include <vector>
 #include "foundation/misc/ZuvMisc.h"
 #include "foundation/strings/MyWideStrings.h"
+#include "platform/com/Unknown.h"
 #include "platform/dshow/BCSync.h"
 #include "subtitles/CaptionStylePool.h"
 
@@ -43,7 +44,7 @@ inline TObjectRef StartObject(std::int32_t ms) { return reinterpret_cast<TObject
 class TSmiAnalysis {
  public:
   explicit TSmiAnalysis(TBCCritSec* SubLock);
-  ~TSmiAnalysis();
+  virtual ~TSmiAnalysis();
   TSmiAnalysis(const TSmiAnalysis&) = delete;
   TSmiAnalysis& operator=(const TSmiAnalysis&) = delete;
 
@@ -103,6 +104,18 @@ class TSmiAnalysis {
 
   // The class name converters write: capcls, else the first preferred name.
   QString ConverterClassName(const QString& capcls) const;
+
+  // Picture subtitles: a sync line's picture decoded into FImfRect (its size) at FOrgRect (its
+  // place in the FSizeWidth x FSizeHeight reference frame), then drawn into 32-bit bits of
+  // width x height (pitch in bytes) over rect. The decoders come with the picture formats; until
+  // then nothing decodes.
+  virtual bool DecodeSub(const QString& line);
+  virtual void BltSub(std::uint32_t* bits, int width, const RECT& rect, int pitch, int height);
+  // Hands the caption style to the outside library before it draws (caption mode 2).
+  virtual void SetExternalStyle(const struct TExternalCaptionStyle& style);
+  RECT FImfRect{0, 0, 0, 0}, FOrgRect{0, 0, 0, 0};
+  // The outside library's subtitle object (caption mode 2), nil without.
+  IUnknown* FSubStream = nullptr;
 
   // Fields, as the rest of the player reads and writes them.
   TCaptionStylePool FFontStyleList;

@@ -32,7 +32,6 @@ void TMainForm::PutCaption(int Slot, const QString& Caption, std::int64_t Time, 
                            const TSmiArrayOfInt& NormalIndexes, const TSmiArrayOfInt& ForceIndexes,
                            TSmiAnalysis* Model) {
   if (Slot < 0 || Slot > 2) return;
-  FCaptionModelModes[std::size_t(Slot)] = Model ? Model->FCaptionMode : -1;
   const bool indexesDiffer = !NormalIndexes.empty() && NormalIndexes != FCurrentNormalCaptionIndex[std::size_t(Slot)];
   const bool changed = indexesDiffer || Caption != FCurrentCaptionText[std::size_t(Slot)] ||
                        (CaptionExternalRTRender && Model && Model->FCaptionMode == 2);
@@ -97,6 +96,9 @@ void TMainForm::DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyle
   job.wid = FVideoPixWidth;
   job.hei = FVideoPixHeight;
   job.crt = Time;
+  job.videoWidth = FVideoWidth;
+  job.videoHeight = FVideoHeight;
+  job.frameRate = VideoFrameRate;
   std::unique_ptr<TFastDIB> dib = CaptionMakeThread().Make(job).picture;
   if (!dib || dib->Empty() || FVideoPixWidth <= 0 || FVideoPixHeight <= 0) {
     FVMRBitmap->Draw(true);
@@ -148,6 +150,9 @@ void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* 
   job.pp = direct;
   job.cw = pitch;
   job.crt = Time;
+  job.videoWidth = FVideoWidth;
+  job.videoHeight = FVideoHeight;
+  job.frameRate = VideoFrameRate;
   std::unique_ptr<TFastDIB> dib = CaptionMakeThread().Make(job).picture;
   if (!dib || dib->Empty() || Caption.isEmpty()) {
     if (direct) P->UnlockSubMemory(Slot, nullptr, RECT{0, 0, 0, 0});

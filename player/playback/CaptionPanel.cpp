@@ -91,6 +91,9 @@ void TMainForm::DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis*
   if ((image && CaptionExternalOnVid) || (!Model && CaptionLimitFrame[r]))
     job.vidrect = RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   job.crt = Time;
+  job.videoWidth = FVideoWidth;
+  job.videoHeight = FVideoHeight;
+  job.frameRate = VideoFrameRate;
   std::unique_ptr<TFastDIB> picture;
   if (cw > 0 && ch > 0 && !Caption.isEmpty()) picture = CaptionMakeThread().Make(job).picture;
   if (picture && picture->Empty()) picture.reset();

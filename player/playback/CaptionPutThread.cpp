@@ -82,7 +82,9 @@ void TCaptionPutThread::Pass() {
     TBCAutoLock l(&f.FSubLock);
     model->GetCurrentInfoSub(idx, exp, Q, all, text, styles, normal, force, img);
     if (slot == 0) FLastCaption = text;
-    f.PutCaption(slot, text, slot == 0 && model->FCaptionMode == 2 ? Q : T, styles, normal, force, model);
+    // The placement follows the slot's model; the drawing gets the picture model (nil for text).
+    f.SetCaptionModelMode(slot, model->FCaptionMode);
+    f.PutCaption(slot, text, slot == 0 && model->FCaptionMode == 2 ? Q : T, styles, normal, force, img);
   };
   // 4. Slot 0: the main model, without the class slot 1 shows from it. The models are looked up
   // under the subtitle lock too: the user-interface thread frees extra models under it.
@@ -90,7 +92,7 @@ void TCaptionPutThread::Pass() {
   if (!f.FCaptionReading) return;
   if (TSmiAnalysis* main = f.GetSmiAnalysis(-1, false)) {
     giveOptions(*main);
-    main->SetDefaultClass(CaptionDefLang2);
+    main->SetDefaultClass(f.FPutCaptionDefLang);
     put(0, main, -1, f.FSecSmiIndex >= 1000 ? f.FSecSmiIndex - 1000 : -1, CaptionPutAllLang);
   }
   if (!f.FCaptionReading) return;
@@ -104,6 +106,7 @@ void TCaptionPutThread::Pass() {
     TBCAutoLock l(&f.FSubLock);
     f.FCurrentNormalCaptionIndex[1].clear();
     f.FCurrentForceCaptionIndex[1].clear();
+    f.SetCaptionModelMode(1, -1);
   }
   if (!f.FCaptionReading) return;
   // 8. Slot 2: a model of its own.
@@ -114,5 +117,6 @@ void TCaptionPutThread::Pass() {
     TBCAutoLock l(&f.FSubLock);
     f.FCurrentNormalCaptionIndex[2].clear();
     f.FCurrentForceCaptionIndex[2].clear();
+    f.SetCaptionModelMode(2, -1);
   }
 }

@@ -107,7 +107,8 @@ struct TMainFormUi {
   // The video panel's client size (width << 32 | height) for the caption put thread, kept by the heartbeat.
   std::atomic<std::int64_t> FCaptionPanelSize{0};
   // The main caption as the skin labels show it (the user-interface thread's copy).
-  TCaptionStyleList FSkinCaptionStyles;  // the playback time captions follow (put thread reads)
+  TCaptionStyleList FSkinCaptionStyles;
+  QString FPutCaptionDefLang = QStringLiteral("KRCC KOR KO KR");  // "CaptionDefLang2" for the put thread (subtitle lock)  // the playback time captions follow (put thread reads)
   int FDebugMsgUpdate = 0;
   // The caption panel: each slot's picture (3: the information picture) and place, and its text
   // (under the subtitle lock: the caption put thread writes them).

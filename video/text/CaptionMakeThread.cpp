@@ -7,6 +7,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/text/CaptionImages.h"
+#include "video/text/CaptionPictures.h"
 
 namespace {
 std::mutex gHolderLock;
@@ -70,6 +71,9 @@ TCaptionJobResult TCaptionMakeThread::Make(const TCaptionJob& job) {
   FontRatioX = job.fontRatioX;
   FontRatioY = job.fontRatioY;
   crt = job.crt;
+  VideoWidth = job.videoWidth;
+  VideoHeight = job.videoHeight;
+  FrameRate = job.frameRate;
   RunJob();
   LDIB.reset();
   return TCaptionJobResult{std::move(NDIB), Result, idxsub};
@@ -90,9 +94,31 @@ void TCaptionMakeThread::Execute() {
       const int row = (index == 1 && CaptionSecDefault) || (index == 2 && CaptionThrDefault) ? 0 : index;
       (void)GetCaptionPos(index);
       if (Img) Img->FHalfSubImage = Caption3DMode == 3;
+      TCaptionPictureJob picture;
+      picture.Row = row;
+      picture.Text = sText;
+      picture.Colour = color;
+      picture.Pitch = cw;
+      picture.Direct = pp;
+      picture.VideoRect = vidrect;
+      picture.Height = hei;
+      picture.Width = wid;
+      picture.FontRatioX = FontRatioX;
+      picture.FontRatioY = FontRatioY;
+      picture.Effect = blur;
+      picture.Time = crt;
+      picture.VideoWidth = VideoWidth;
+      picture.VideoHeight = VideoHeight;
+      picture.FrameRate = FrameRate;
       if (Img && Img->FCaptionMode == 2) {
-        // Bitmap subtitles of the model's external stream: drawn by the subtitle library's renderer.
-        Result = 0;
+        // The outside library's subtitle stream draws itself.
+        Result = MakeStreamCaptionImage(picture, *Img, NDIB);
+      } else if (Img) {
+        // Picture subtitles the model decodes.
+        idxsub = CaptionIdxSubPos[std::clamp(index, 0, 3)] || index > 0;
+        bool stacked = false;
+        Result = MakeCaptionPictureImage(picture, *Img, NDIB, LDIB, stacked);
+        idxsub = idxsub || stacked;
       } else {
         idxsub = CaptionIdxSubPos[std::clamp(index, 0, 3)] || index > 0;
         TCaptionTextJob job;

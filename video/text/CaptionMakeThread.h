@@ -31,6 +31,8 @@ struct TCaptionJob {
   int cw = 0;
   double fontRatioX = 1, fontRatioY = 1;
   std::int64_t crt = 0;
+  int videoWidth = 0, videoHeight = 0;  // the main window's video size (outside-library subtitles)
+  double frameRate = 0;                 // the medium's, 0 unknown
 };
 struct TCaptionJobResult {
   std::unique_ptr<TFastDIB> picture;  // NDIB
@@ -61,6 +63,8 @@ class TCaptionMakeThread {
   int Result = 0;
   std::int64_t crt = 0;
   RECT vidrect{0, 0, 0, 0};
+  int VideoWidth = 0, VideoHeight = 0;
+  double FrameRate = 0;
 
   // Starts the job the fields describe and waits for its end (also when the thread ends meanwhile).
   void RunJob();

@@ -34,7 +34,12 @@ PYV12Image TVideoTransform::MakeCaptionImage(std::int64_t mt, int index, const Q
   job.wid = FRealWidth;
   job.hei = FOutHeight;
   int vw = 0, vh = 0;
-  if (TVideoTransformHost* host = VideoTransformHost()) host->VideoSize(vw, vh);
+  if (TVideoTransformHost* host = VideoTransformHost()) {
+    host->VideoSize(vw, vh);
+    job.frameRate = host->DecoderFrameRate();
+  }
+  job.videoWidth = vw;
+  job.videoHeight = vh;
   if (vw >= 1 && vh >= 1 && FRealWidth >= 1 && FOutHeight >= 1)
     job.fontRatioY = (double(vw) / vh) / (double(FRealWidth) / FOutHeight);
   job.crt = mt;

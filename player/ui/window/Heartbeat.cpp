@@ -74,6 +74,12 @@ void TMainForm::IdleTimerTimer() {
         current = (FOldTickCount == 0 ? FPassedMediaTime : std::int64_t(now) + FPassedMediaTime - FOldTickCount) * 10000;
     }
     FCaptionCurrentTime = current;
+    {
+      // The put thread's copy of the preferred subtitle classes: the option itself may be read
+      // again on this thread while the put thread runs.
+      TBCAutoLock l(&FSubLock);
+      if (FPutCaptionDefLang != CaptionDefLang2) FPutCaptionDefLang = CaptionDefLang2;
+    }
     if (MainPanel) FCaptionPanelSize = (std::int64_t(MainPanel->width()) << 32) | std::uint32_t(MainPanel->height());
     if (IdleTimerCount % 5 == 0) HeartbeatSlowSteps(current, total);
     if (QGuiApplication::overrideCursor() && !rect().contains(mapFromGlobal(CursorPos())))
