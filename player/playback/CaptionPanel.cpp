@@ -10,6 +10,7 @@
 #include "player/MainForm.h"
 #include "playlist/window/OverlayForm.h"
 #include "subtitles/SmiAnalysis.h"
+#include "video/picture/DIBCopy.h"
 #include "video/text/CaptionMakeThread.h"
 #include "video/text/TextDrawing.h"
 
@@ -19,20 +20,6 @@ constexpr std::uint32_t kNoKey = 0x1FFFFFFF, kDrawKey = 0x101010;
 
 int styleRowOf(int slot) {
   return (slot == 1 && CaptionSecDefault) || (slot == 2 && CaptionThrDefault) ? 0 : std::clamp(slot, 0, 2);
-}
-
-// Copies the picture's pixels other than the key into dst at (x, y).
-void drawKeyed(TFastDIB& dst, const TFastDIB& src, int x, int y, std::uint32_t key) {
-  for (int sy = 0; sy < src.Height(); ++sy) {
-    const int dy = y + sy;
-    if (dy < 0 || dy >= dst.Height()) continue;
-    const std::uint32_t* s = src.GetScanLine(sy);
-    std::uint32_t* d = dst.GetScanLine(dy);
-    for (int sx = 0; sx < src.Width(); ++sx) {
-      const int dx = x + sx;
-      if (dx >= 0 && dx < dst.Width() && (s[sx] & 0xFFFFFF) != key) d[dx] = s[sx];
-    }
-  }
 }
 
 // The caption panel of the main window: its painting is the main window's.
@@ -144,7 +131,7 @@ void TMainForm::OverlayPanelPaint(TFastDIB& WorkDIB) {
     WorkDIB.FillRect(0, 0, std::min(WorkDIB.Width(), MainPanel->width()), std::min(WorkDIB.Height(), MainPanel->height()), key);
   // No overlay output exists here: the video area is the whole panel and no band is filled.
   TBCAutoLock l(&FSubLock);
-  if (FOvrCaptionMap[3] && (FPlayInfoOn || FTimeDisplayOn)) drawKeyed(WorkDIB, *FOvrCaptionMap[3], 0, 0, key);
+  if (FOvrCaptionMap[3] && (FPlayInfoOn || FTimeDisplayOn)) CopyDIBRect(*FOvrCaptionMap[3], 0, 0, FOvrCaptionMap[3]->Width(), FOvrCaptionMap[3]->Height(), WorkDIB, 0, 0, key);
   if (!CaptionVisible) return;
   TSmiAnalysis* model = GetSmiAnalysis(-1, false);
   for (int i = 0; i < 3; ++i) {
@@ -161,7 +148,7 @@ void TMainForm::OverlayPanelPaint(TFastDIB& WorkDIB) {
         if (p == 0 && panel->Align() == alTop) y += panel->Height();
       }
     }
-    drawKeyed(WorkDIB, *picture, FOvrCaptionX[std::size_t(i)], y, key);
+    CopyDIBRect(*picture, 0, 0, picture->Width(), picture->Height(), WorkDIB, FOvrCaptionX[std::size_t(i)], y, key);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "foundation/options/OptionVariables.h"
+#include "video/picture/DIBCopy.h"
 #include "video/picture/DIBPicture.h"
 #include "video/text/CaptionLayout.h"
 #include "video/text/TextDrawing.h"
@@ -10,15 +11,6 @@ namespace {
 
 // Caption pictures beyond this are refused, whatever the area says.
 constexpr int kMaxSide = 8192;
-
-void sizeDib(std::unique_ptr<TFastDIB>& dib, int w, int h) {
-  if (!dib) dib = std::make_unique<TFastDIB>();
-  if (dib->Width() != w || dib->Height() != h) dib->SetSize(w, h);
-}
-
-void fill(TFastDIB& dib, std::uint32_t pixel) {
-  if (dib.PBits()) std::fill(dib.PBits(), dib.PBits() + std::size_t(dib.Width()) * std::size_t(dib.Height()), pixel);
-}
 
 // The spacing options of a row, multiplied for the job and put back after it.
 struct TSpacingScale {
@@ -34,17 +26,6 @@ struct TSpacingScale {
 };
 
 }  // namespace
-
-void StretchNearest(const TFastDIB& source, int sw, int sh, TFastDIB& dest, int dx, int dy, int dw, int dh) {
-  sw = std::min(sw, source.Width());
-  sh = std::min(sh, source.Height());
-  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-  for (int y = std::max(0, dy); y < std::min(dest.Height(), dy + dh); ++y) {
-    const std::uint32_t* in = source.GetScanLineReadOnly(int(std::int64_t(y - dy) * sh / dh));
-    std::uint32_t* out = dest.GetScanLine(y);
-    for (int x = std::max(0, dx); x < std::min(dest.Width(), dx + dw); ++x) out[x] = in[std::int64_t(x - dx) * sw / dw];
-  }
-}
 
 void RotateCaption(TFastDIB& dib, int rotate) {
   if (dib.Empty()) return;
@@ -73,7 +54,7 @@ int MakeCaptionTextImage(const TCaptionTextJob& job, std::unique_ptr<TFastDIB>& 
     const COLORREF key = coloured ? COLORREF(job.Colour) : CaptionKeyColor(row);
     const int W = std::clamp(job.Width, 0, kMaxSide), H = std::clamp(job.Height, 0, kMaxSide);
     // 4. The measuring pass on the work picture.
-    sizeDib(work, 16, 16);
+    SizeDIB(work, 16, 16);
     TCaptionCalList lines;
     TCaptionLayoutInput in;
     in.StyleIndex = row;
@@ -111,15 +92,15 @@ int MakeCaptionTextImage(const TCaptionTextJob& job, std::unique_ptr<TFastDIB>& 
     w = RoundUp16(std::clamp(w, 8, std::max(8, vertical ? W * s : kMaxSide * 3)));
     h = RoundUpEven(std::clamp(h, 8, std::max(8, vertical ? kMaxSide * 3 : H * s)));
     // 5. The work picture and its background.
-    sizeDib(work, w, h);
+    SizeDIB(work, w, h);
     if (coloured) {
-      fill(*work, SwapRedBlue(COLORREF(job.Colour)));
+      FillDIB(*work, SwapRedBlue(COLORREF(job.Colour)));
     } else if (raster) {
       const bool box = CaptionBkgnd[row] && CaptionBakTrans[row] <= 254 && !job.Text.trimmed().isEmpty();
-      fill(*work, box ? (std::uint32_t(CaptionBakTrans[row]) << 24) | SwapRedBlue(COLORREF(CaptionBakColor[row]))
+      FillDIB(*work, box ? (std::uint32_t(CaptionBakTrans[row]) << 24) | SwapRedBlue(COLORREF(CaptionBakColor[row]))
                       : 0xFF000000u);
     } else {
-      fill(*work, SwapRedBlue(key));
+      FillDIB(*work, SwapRedBlue(key));
     }
     // 6. The drawing pass.
     {
@@ -142,8 +123,8 @@ int MakeCaptionTextImage(const TCaptionTextJob& job, std::unique_ptr<TFastDIB>& 
       std::swap(result, work);
       if (!work) work = std::make_unique<TFastDIB>();
     } else {
-      sizeDib(result, RoundUp16(w / s), RoundUpEven(h / s));
-      fill(*result, SwapRedBlue(key));
+      SizeDIB(result, RoundUp16(w / s), RoundUpEven(h / s));
+      FillDIB(*result, SwapRedBlue(key));
       if (s == 2) Downsample2x2(*work, *result);
       else Downsample3x3(*work, *result);
     }

@@ -28,5 +28,3 @@ struct TCaptionTextJob {
 int MakeCaptionTextImage(const TCaptionTextJob& job, std::unique_ptr<TFastDIB>& result, std::unique_ptr<TFastDIB>& work);
 // "CaptionRotate" 1 or 3 mirrors the rows, 2 or 3 reverses their order.
 void RotateCaption(TFastDIB& dib, int rotate);
-// Nearest-neighbour stretch of source into a destination rectangle (the key colour survives).
-void StretchNearest(const TFastDIB& source, int sw, int sh, TFastDIB& dest, int dx, int dy, int dw, int dh);

@@ -6,6 +6,7 @@
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "subtitles/SmiAnalysis.h"
+#include "video/picture/DIBCopy.h"
 #include "video/text/CaptionImages.h"
 #include "video/text/CaptionPictures.h"
 
@@ -162,7 +163,7 @@ void TCaptionMakeThread::Duplicate3D() {
     if (pp) copyRows(pp, cw, full, h, false);
     else NDIB->Clone(full);
     half.SetSize(std::max(1, w / 2), h);
-    StretchNearest(full, w, h, half, 0, 0, half.Width(), h);
+    StretchDIBRect(full, 0, 0, w, h, half, 0, 0, half.Width(), h);
     full.FillRect(0, 0, w, h, full.GetPixel(0, 0));
     for (int x0 : {0, w / 2}) DrawFastDIB(RECT{0, 0, w, h}, full, x0, 0, half.Width(), h, half, 0, 0, dmCopy);
     if (pp) copyRows(pp, cw, full, h, true);
@@ -175,7 +176,7 @@ void TCaptionMakeThread::Duplicate3D() {
     if (pp) copyRows(pp, cw, full, h, false);
     else NDIB->Clone(full);
     half.SetSize(w, std::max(1, h / 2));
-    StretchNearest(full, w, h, half, 0, 0, w, half.Height());
+    StretchDIBRect(full, 0, 0, w, h, half, 0, 0, w, half.Height());
     const int height = (half.Height() + halfArea + 1) & ~1;
     TFastDIB& out = *FScratch[2];
     out.SetSize(w, height);

@@ -5,6 +5,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "subtitles/CaptionRendering.h"
 #include "subtitles/SmiAnalysis.h"
+#include "video/picture/DIBCopy.h"
 #include "video/picture/DIBPicture.h"
 #include "video/text/CaptionImages.h"
 #include "video/text/TextDrawing.h"
@@ -13,15 +14,6 @@ namespace {
 
 constexpr int kMaxSide = 8192;
 constexpr std::uint32_t kClear = 0xFF000000u;  // transparent black
-
-void sizeDib(std::unique_ptr<TFastDIB>& dib, int w, int h) {
-  if (!dib) dib = std::make_unique<TFastDIB>();
-  if (dib->Width() != w || dib->Height() != h) dib->SetSize(w, h);
-}
-
-void fill(TFastDIB& dib, std::uint32_t pixel) {
-  if (dib.PBits()) std::fill(dib.PBits(), dib.PBits() + std::size_t(dib.Width()) * std::size_t(dib.Height()), pixel);
-}
 
 bool coloured(const TCaptionPictureJob& job) { return job.Colour != 0x1FFFFFFF; }
 std::uint32_t background(const TCaptionPictureJob& job) {
@@ -48,8 +40,8 @@ int MakeCaptionPictureImage(const TCaptionPictureJob& job, TSmiAnalysis& model, 
   const QStringList lines = job.Text.split(QRegularExpression(QStringLiteral("[\\r\\n]")), Qt::SkipEmptyParts);
   stacked = lines.size() > 1 && (job.Text.contains(u'\r') || job.Text.contains(u'\n'));
   try {
-    sizeDib(result, std::max(W, 2), std::max(H, 2));
-    if (!job.Direct) fill(*result, background(job));
+    SizeDIB(result, std::max(W, 2), std::max(H, 2));
+    if (!job.Direct) FillDIB(*result, background(job));
     std::uint32_t* bits = job.Direct ? reinterpret_cast<std::uint32_t*>(job.Direct) : result->PBits();
     const int pitch = job.Direct ? job.Pitch : result->Width() * 4;
     const RECT& v = job.VideoRect;
@@ -83,14 +75,14 @@ int MakeCaptionPictureImage(const TCaptionPictureJob& job, TSmiAnalysis& model, 
     // A stack keeps only the rows it filled.
     if (stacked && running > 0 && !job.Direct) {
       const int rows = RoundUpEven(std::min(running, H));
-      sizeDib(work, result->Width(), rows);
+      SizeDIB(work, result->Width(), rows);
       for (int y = 0; y < rows && y < result->Height(); ++y)
         std::copy_n(result->GetScanLine(y), result->Width(), work->GetScanLine(y));
       std::swap(result, work);
     }
     if (result->Width() < 2 || result->Height() < 2) {
-      sizeDib(result, std::max(W, 2), 2);
-      fill(*result, background(job));
+      SizeDIB(result, std::max(W, 2), 2);
+      FillDIB(*result, background(job));
     }
     RotateCaption(*result, CaptionRotate[row]);
     keyTransparent(*result, job);
@@ -105,8 +97,8 @@ int MakeStreamCaptionImage(const TCaptionPictureJob& job, TSmiAnalysis& model, s
   ISubRenderCaption* render = nullptr;
   if (!model.FSubStream ||
       FAILED(model.FSubStream->QueryInterface(ISubRenderCaption::iid, reinterpret_cast<void**>(&render))) || !render) {
-    sizeDib(result, std::max(W, 2), std::max(H, 2));
-    fill(*result, background(job));
+    SizeDIB(result, std::max(W, 2), std::max(H, 2));
+    FillDIB(*result, background(job));
     return 1;
   }
   try {
@@ -161,8 +153,8 @@ int MakeStreamCaptionImage(const TCaptionPictureJob& job, TSmiAnalysis& model, s
       h = std::min(h, H);
       for (int y = 0; y < h; ++y) std::fill_n(bits + std::size_t(y) * std::size_t(pitch / 4), w, background(job));
     } else {
-      sizeDib(result, w, h);
-      fill(*result, background(job));
+      SizeDIB(result, w, h);
+      FillDIB(*result, background(job));
       bits = result->PBits();
       pitch = w * 4;
     }

@@ -8,6 +8,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/win32/messages/WindowMessages.h"
+#include "video/picture/DIBCopy.h"
 #include "video/picture/DIBPicture.h"
 #include "video/picture/OverlayBlend.h"
 #include "video/text/TextDrawing.h"
@@ -20,38 +21,10 @@ namespace {
 
 constexpr std::uint32_t kRGB = 0xFFFFFF;
 
-// Copies a w x h cell of src at (sx, sy) to dst at (dx, dy); keyed, the pixels of the cell's
-// first pixel's colour stay out.
+// A cell of the skin; keyed, the pixels of the cell's first pixel's colour stay out.
 void CopyCell(const TFastDIB& src, int sx, int sy, int w, int h, TFastDIB& dst, int dx, int dy, bool keyed) {
-  if (src.Empty() || dst.Empty() || sx < 0 || sy < 0 || sx >= src.Width() || sy >= src.Height()) return;
-  w = std::min(w, src.Width() - sx);
-  h = std::min(h, src.Height() - sy);
-  const std::uint32_t key = src.GetPixel(sx, sy) & kRGB;
-  for (int y = 0; y < h; ++y) {
-    const int ty = dy + y;
-    if (ty < 0 || ty >= dst.Height()) continue;
-    const std::uint32_t* s = src.GetScanLine(sy + y) + sx;
-    std::uint32_t* d = dst.GetScanLine(ty);
-    for (int x = 0; x < w; ++x) {
-      const int tx = dx + x;
-      if (tx < 0 || tx >= dst.Width() || (keyed && (s[x] & kRGB) == key)) continue;
-      d[tx] = s[x];
-    }
-  }
-}
-
-// Stretches a sw x sh cell of src over dw x dh of dst (nearest pixel).
-void StretchCell(const TFastDIB& src, int sx, int sy, int sw, int sh, TFastDIB& dst, int dx, int dy, int dw,
-                 int dh) {
-  if (src.Empty() || dst.Empty() || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-  sw = std::min(sw, src.Width() - sx);
-  sh = std::min(sh, src.Height() - sy);
-  if (sw <= 0 || sh <= 0) return;
-  for (int y = std::max(0, -dy); y < dh && dy + y < dst.Height(); ++y) {
-    const std::uint32_t* s = src.GetScanLine(sy + int(std::int64_t(y) * sh / dh)) + sx;
-    std::uint32_t* d = dst.GetScanLine(dy + y);
-    for (int x = std::max(0, -dx); x < dw && dx + x < dst.Width(); ++x) d[dx + x] = s[std::int64_t(x) * sw / dw];
-  }
+  if (src.Empty() || sx < 0 || sy < 0 || sx >= src.Width() || sy >= src.Height()) return;
+  CopyDIBRect(src, sx, sy, w, h, dst, dx, dy, keyed ? std::int64_t(src.GetPixel(sx, sy) & kRGB) : -1);
 }
 
 // The pointer in the picture, from a point in a window area of width x height.
@@ -140,8 +113,8 @@ void TVideoTransform::InitBtmMenu() {
     dib.SetSize(RoundUp16(FOutWidth), h);
     const int row = i * h;
     CopyCell(ctrl, 0, row, 5 * a, h, dib, 0, 0, false);
-    StretchCell(ctrl, 5 * a, row, a, h, dib, 5 * a, 0, FRealWidth - a - 5 * a, h);
-    StretchCell(bar, 0, 0, bar.Width(), barH, dib, barLeft, barTop, barRight - barLeft, barH);
+    StretchDIBRect(ctrl, 5 * a, row, a, h, dib, 5 * a, 0, FRealWidth - a - 5 * a, h);
+    StretchDIBRect(bar, 0, 0, bar.Width(), barH, dib, barLeft, barTop, barRight - barLeft, barH);
     CopyCell(ctrl, 6 * a, row, a, h, dib, FRealWidth - a, 0, false);
     FreeYV12Image(FBtmMenuArray[i]);
     FBtmMenuArray[i] = YV12FromDIB(dib);
