@@ -1,6 +1,6 @@
 #include "player/playback/MediaState.h"
 
-bool MediaOpening = false;
+std::atomic<bool> MediaOpening{false};
 std::atomic<TOpenFileThread*> ActiveOpenFileThread{nullptr};
 ComPtr<IBasicAudio> MainBasicAudio;
 ComPtr<IUnknown> CurrentLine21Decoder;

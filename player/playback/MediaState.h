@@ -44,7 +44,7 @@ constexpr UINT MsgRunDeferredCommands = 0x7F5;
 
 // An open is under way: a second open returns at once, play-state tests answer "not playing"
 // and media times read 0. Set and cleared on the user-interface thread only.
-extern bool MediaOpening;
+extern std::atomic<bool> MediaOpening;  // also read by the caption put thread
 // The thread of the current open (it clears this when it ends).
 extern std::atomic<TOpenFileThread*> ActiveOpenFileThread;
 extern ComPtr<IBasicAudio> MainBasicAudio;
@@ -84,6 +84,18 @@ class TRestore {
 
  private:
   T& FRef;
+  T FOld;
+};
+template <class T>
+class TRestore<std::atomic<T>> {
+ public:
+  TRestore(std::atomic<T>& ref, T value) : FRef(ref), FOld(ref.exchange(value)) {}
+  ~TRestore() { FRef = FOld; }
+  TRestore(const TRestore&) = delete;
+  TRestore& operator=(const TRestore&) = delete;
+
+ private:
+  std::atomic<T>& FRef;
   T FOld;
 };
 

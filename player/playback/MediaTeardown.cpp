@@ -75,7 +75,7 @@ void TMainForm::ClearInterface() {
       TStoreKeyBlock identity(IdentityKeyPath());
       if (identity.Open()) {
         if (FMediaSeeking) {
-          TRestore<bool> opening(MediaOpening, false);
+          TRestore<std::atomic<bool>> opening(MediaOpening, false);
           SettingsStore->WriteInteger(QStringLiteral("LastPosition"), std::int32_t(GetMediaCurrentTime() / 100000));
         }
         SettingsStore->WriteString(QStringLiteral("LastFileName"), StripUrlUserInfo(FCurrentMediaFile));
@@ -237,7 +237,7 @@ void TMainForm::SaveResumePosition() {
   if (!FSaveFilePosition || !FMediaSeeking || FCurrentMediaFile.isEmpty() || !SettingsStore) return;
   std::int64_t position = 0, duration = 0;
   {
-    TRestore<bool> opening(MediaOpening, false);
+    TRestore<std::atomic<bool>> opening(MediaOpening, false);
     position = GetMediaCurrentTime();
     duration = GetMediaTotalTime();
   }

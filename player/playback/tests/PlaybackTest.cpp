@@ -157,7 +157,7 @@ TEST_F(PlaybackTest, PausedNothingReachesTheSinksAndTimeStands) {
   MainForm->ResumeMedia();
   ASSERT_TRUE(WaitFor([&] { return MainForm->GetMediaCurrentTime() > at + kSecond / 4; }, 5000));
   // While an open is under way the times read 0.
-  TRestore<bool> opening(MediaOpening, true);
+  TRestore<std::atomic<bool>> opening(MediaOpening, true);
   EXPECT_EQ(MainForm->GetMediaCurrentTime(), 0);
   EXPECT_EQ(MainForm->GetMediaTotalTime(), 0);
   EXPECT_FALSE(MainForm->IsPlayPauseMedia());
