@@ -55,6 +55,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   FMainTitle = QStringLiteral("Rerudoza");
   FSkinTitle = FMainTitle;
   FBaseSmiAnalysis = std::make_unique<TSmiAnalysis>(&FSubLock);
+  FPutCaptionDefLang = CaptionDefLang2;
   FMenus = std::make_unique<TMainMenuTree>([this](const QString& handler, TMenuItem* item) { OnMenuCommand(handler, item); });
   FMenus->MainMenu.OnPopup = [this] { MainMenuPopup(&FMenus->MainMenu); };
   ReTryTimer.setInterval(2000);

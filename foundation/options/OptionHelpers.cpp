@@ -1,5 +1,6 @@
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/settings/SettingsStore.h"
+#include <algorithm>
 #include <QRegularExpression>
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
@@ -19,6 +20,12 @@ QStringList SplitOptionWords(const QString& text) {
 void SetInternalMessageProc(TInternalMessageProc proc) { messageProc = proc; }
 
 QString InternalMessageText(const QString& key) { return messageProc ? messageProc(key) : MessageTextOf(key); }
+
+int CaptionStyleRow(int slot) {
+  return (slot == 1 && CaptionSecDefault) || (slot == 2 && CaptionThrDefault) ? 0 : std::clamp(slot, 0, 2);
+}
+
+int CaptionOpacity() { return CaptionTrans ? std::clamp(CaptionBlendVal, 0, 255) : 255; }
 
 std::int32_t GetCaptionPos(int line) {
   if (line < 0 || line > 3) return 0;

@@ -8,6 +8,11 @@
 QStringList SplitOptionWords(const QString& text);
 // The vertical-position setting of caption line 0 to 3.
 std::int32_t GetCaptionPos(int line);
+// The style set a caption slot (0 to 2) draws with: slot 0's for slots 1 and 2 when
+// "CaptionSecDefault" / "CaptionThrDefault" say so.
+int CaptionStyleRow(int slot);
+// The captions' opacity: "CaptionBlendVal" with "CaptionTrans", else 255.
+int CaptionOpacity();
 // SubtitleExtList from "SubtitleExtFilterMsg": each part lower-cased with a "." in front.
 void BuildSubtitleExtList();
 // "description|*.a;*.b|all files|*.*" for the subtitle (or audio) types.

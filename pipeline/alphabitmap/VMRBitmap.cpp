@@ -17,7 +17,7 @@ constexpr DWORD kEVRFlags = MFVideoAlphaBitmap_EntireDDS | MFVideoAlphaBitmap_Sr
 
 // The picture's pixels are 0xAARRGGBB words; a colour key is 0x00BBGGRR.
 COLORREF PixelToColorRef(std::uint32_t pixel) {
-  return ((pixel & 0xFF) << 16) | (pixel & 0xFF00) | ((pixel >> 16) & 0xFF);
+  return SwapRedBlue(pixel);
 }
 
 // Renderer drivers may change the floating-point unit's state while they are made: creation

@@ -78,7 +78,7 @@ BOOL FillSolidRect(HDC dc, const RECT& rect, COLORREF colour) {
   if (!dc) return FALSE;
   const int left = std::max<int>(0, rect.left), top = std::max<int>(0, rect.top);
   const int right = std::min<int>(dc->Width, rect.right), bottom = std::min<int>(dc->Height, rect.bottom);
-  const std::uint32_t pixel = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+  const std::uint32_t pixel = SwapRedBlue(colour);
   for (int y = top; y < bottom; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(dc->Bits + std::size_t(y) * std::size_t(dc->Stride));
     std::fill(row + left, row + std::max(left, right), pixel);

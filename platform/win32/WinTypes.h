@@ -266,4 +266,8 @@ constexpr HRESULT DISP_E_BADINDEX = MakeHResult(0x8002000B);
 // Drawing: a device context handle and a colour value (0x00BBGGRR).
 typedef struct HDC__* HDC;
 using COLORREF = DWORD;
+// A colour value as the 0x00RRGGBB word of a 32-bit bitmap pixel, and back: red and blue swap.
+inline constexpr std::uint32_t SwapRedBlue(std::uint32_t colour) {
+  return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
 using FLOAT = float;

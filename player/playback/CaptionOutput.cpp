@@ -18,16 +18,6 @@
 #include "video/text/CaptionMakeThread.h"
 #include "video/transform/VideoTransform.h"
 
-namespace {
-
-int captionOpacity() { return CaptionTrans ? std::clamp(CaptionBlendVal, 0, 255) : 255; }
-
-int styleRow(int slot) {
-  return (slot == 1 && CaptionSecDefault) || (slot == 2 && CaptionThrDefault) ? 0 : std::clamp(slot, 0, 2);
-}
-
-}  // namespace
-
 void TMainForm::PutCaption(int Slot, const QString& Caption, std::int64_t Time, const TCaptionStyleList& Styles,
                            const TSmiArrayOfInt& NormalIndexes, const TSmiArrayOfInt& ForceIndexes,
                            TSmiAnalysis* Model) {
@@ -88,7 +78,7 @@ void TMainForm::PutCaption(int Slot, const QString& Caption, std::int64_t Time, 
 void TMainForm::DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyleList& Styles, TSmiAnalysis* Model,
                                      std::int64_t Time) {
   if (!FVMRBitmap) return;
-  const int a = captionOpacity();
+  const int a = CaptionOpacity();
   TCaptionJob job;
   job.text = Caption;
   job.styles = Styles;
@@ -129,7 +119,7 @@ void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* 
   const std::int64_t panel = FCaptionPanelSize;
   const int cw = int(panel >> 32), ch = int(panel & 0xFFFFFFFF);
   if (cw <= 0 || ch <= 0) return;
-  const int r = styleRow(Slot);
+  const int r = CaptionStyleRow(Slot);
   const bool image = Model && Model->FCaptionMode == 2;
   // 2. The presenter's own memory as the target of the rasterizer.
   int pitch = 0;
@@ -193,7 +183,7 @@ void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* 
     const int left = p == 1 ? (cw - wide) / 2 : p == 2 ? cw - m - wide : m;
     R = RECT{left, 0, left + wide, ch};
   }
-  const int a = captionOpacity();
+  const int a = CaptionOpacity();
   if (direct) {
     P->UnlockSubMemory(Slot, dib.get(), R);
     return;

@@ -18,10 +18,6 @@ namespace {
 
 constexpr std::uint32_t kNoKey = 0x1FFFFFFF, kDrawKey = 0x101010;
 
-int styleRowOf(int slot) {
-  return (slot == 1 && CaptionSecDefault) || (slot == 2 && CaptionThrDefault) ? 0 : std::clamp(slot, 0, 2);
-}
-
 // The caption panel of the main window: its painting is the main window's.
 class TCaptionPanel final : public QWidget {
  public:
@@ -63,7 +59,7 @@ void TMainForm::DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis*
   const int cw = int(panel >> 32), ch = int(panel & 0xFFFFFFFF);
   const HWND handle = FDirectDrawOverlay && MainPanel ? MainPanel->Handle() : 0;
   const bool keyed = handle && FColorKey != kNoKey;
-  const int r = styleRowOf(Slot);
+  const int r = CaptionStyleRow(Slot);
   const bool image = Model && Model->FCaptionMode == 2;
   const QRect area = FDestVideoRect.isValid() && FDestVideoRect.width() > 0 ? FDestVideoRect : QRect(0, 0, cw, ch);
   TCaptionJob job;

@@ -108,7 +108,7 @@ struct TMainFormUi {
   std::atomic<std::int64_t> FCaptionPanelSize{0};
   // The main caption as the skin labels show it (the user-interface thread's copy).
   TCaptionStyleList FSkinCaptionStyles;
-  QString FPutCaptionDefLang = QStringLiteral("KRCC KOR KO KR");  // "CaptionDefLang2" for the put thread (subtitle lock)  // the playback time captions follow (put thread reads)
+  QString FPutCaptionDefLang;  // "CaptionDefLang2" for the put thread (subtitle lock)  // the playback time captions follow (put thread reads)
   int FDebugMsgUpdate = 0;
   // The caption panel: each slot's picture (3: the information picture) and place, and its text
   // (under the subtitle lock: the caption put thread writes them).

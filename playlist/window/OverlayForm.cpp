@@ -2,7 +2,7 @@
 #include <QBitmap>
 #include <QPainter>
 #include <QRegion>
-#include "foundation/options/OptionVariables.h"
+#include "foundation/options/OptionHelpers.h"
 
 namespace {
 // The pixels that show: without a compositing window manager the window's shape is all that
@@ -50,10 +50,9 @@ void TOverlayForm::DrawOverlayCaption(bool refresh) {
   if (refresh) {
     if (FWorkBmp.Width() != width() || FWorkBmp.Height() != height()) FWorkBmp.SetSize(width(), height());
     if (FWorkBmp.Empty()) return;
-    FConstantAlpha = CaptionTrans ? std::uint8_t(std::clamp(CaptionBlendVal, 0, 255)) : 255;
+    FConstantAlpha = std::uint8_t(CaptionOpacity());
     // The key in the bitmap's byte order (red and blue swapped), with the alpha byte.
-    const std::uint32_t rgb = FColorKey & 0xFFFFFF;
-    const std::uint32_t swapped = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    const std::uint32_t swapped = SwapRedBlue(FColorKey & 0xFFFFFF);
     const std::uint32_t key = (std::uint32_t(FConstantAlpha) << 24) | swapped;
     FWorkBmp.FillRect(0, 0, FWorkBmp.Width(), FWorkBmp.Height(), key);
     if (FPaint) FPaint(FWorkBmp);

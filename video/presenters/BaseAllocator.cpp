@@ -131,6 +131,6 @@ HRESULT TBaseAllocator::get_Caption(BSTR* strCaption) {
 HRESULT TBaseAllocator::put_BorderColor(LONG Color) {
   // A Windows colour (0x00BBGGRR) kept as 0x00RRGGBB, the value that clears the back buffer.
   const std::uint32_t c = std::uint32_t(Color);
-  FBoderColor = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  FBoderColor = SwapRedBlue(c);
   return S_OK;
 }

@@ -39,10 +39,6 @@ int FindBreakPos(const QString& text, int n) {
   return n;
 }
 
-std::uint32_t SwapRedBlue(std::uint32_t colour) {
-  return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-}
-
 COLORREF CaptionKeyColor(int style) {
   style = std::clamp(style, 0, 3);
   const std::uint32_t shadow = std::uint32_t(CaptionShadowColor[style]), outline = std::uint32_t(CaptionOutlineColor[style]);

@@ -13,7 +13,6 @@ void GetCharTextExtent(TCanvas& canvas, QChar c, SIZE& size);
 // The break position (1-based) for the first n characters: a blank or comma from n div 2 on up
 // to n, else from n div 2 - 1 down to n div 4 + 1, else n.
 int FindBreakPos(const QString& text, int n);
-std::uint32_t SwapRedBlue(std::uint32_t colour);
 // Near the style's outline and shadow colours and distinct from both.
 COLORREF CaptionKeyColor(int style);
 // Truncated means of 3x3 (2x2) blocks, every byte alike, into the target's top-left; a target

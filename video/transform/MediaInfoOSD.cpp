@@ -12,6 +12,7 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
 #include "platform/vcl/Canvas.h"
+#include "video/picture/DIBCopy.h"
 #include "video/text/TextDrawing.h"
 #include "video/transform/OSDFonts.h"
 
@@ -134,10 +135,8 @@ void DrawTimeDisplay(TFastDIB& dib, int width, int height, bool transparent, std
     TFastDIB taller;
     taller.SetSize(width, t);
     Clear(taller, transparent, colour);
-    for (int y = 0; y < dib.Height(); ++y)
-      std::copy_n(dib.GetScanLine(y), std::min(width, dib.Width()), taller.GetScanLine(y));
-    dib.SetSize(width, t);
-    for (int y = 0; y < t; ++y) std::copy_n(taller.GetScanLine(y), width, dib.GetScanLine(y));
+    CopyDIBRect(dib, 0, 0, dib.Width(), dib.Height(), taller, 0, 0);
+    taller.Clone(dib);
   }
   auto canvas = FontCanvas(dib, TimeDisplayFont, true);
   SetOSDFontSizeForWidth(*canvas, width, false);

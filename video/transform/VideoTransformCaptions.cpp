@@ -2,6 +2,7 @@
 // exchanged under the frame lock, placed by the caption position options and cross-faded over
 // five frames when "CaptionFade" is on.
 #include <algorithm>
+#include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "video/picture/DIBPicture.h"
 #include "video/text/CaptionMakeThread.h"
@@ -80,7 +81,7 @@ TPictureRect TVideoTransform::PlaceCaption(int slot, const TYV12Image* picture) 
 }
 
 void TVideoTransform::DrawCaptionSlots() {
-  const int g = CaptionTrans ? std::clamp(CaptionBlendVal, 0, 255) : 255;
+  const int g = CaptionOpacity();
   for (int i = 0; i < 3; ++i) {
     // Each slot its own alpha: a steady slot after a fading one is not drawn at the other's level.
     int a = g;

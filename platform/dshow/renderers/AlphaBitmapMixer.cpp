@@ -278,7 +278,7 @@ QImage TAlphaBitmapMixer::Compose(const QImage& frame) const {
   if (src.isEmpty() || cx0 >= cx1 || cy0 >= cy1) return frame;
 
   QImage out = frame.convertToFormat(QImage::Format_RGB32);
-  const std::uint32_t keyRgb = ((FKey & 0xFF) << 16) | (FKey & 0xFF00) | ((FKey >> 16) & 0xFF);
+  const std::uint32_t keyRgb = SwapRedBlue(FKey);
   for (int y = cy0; y < cy1; ++y) {
     const int sy = src.top() + int(std::int64_t(y - y0) * src.height() / (y1 - y0));
     const auto* srow = reinterpret_cast<const QRgb*>(FPicture.constScanLine(sy));
