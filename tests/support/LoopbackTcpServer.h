@@ -27,11 +27,12 @@ class TLoopbackTcpServer {
       for (;;) {
         const int c = ::accept(FSocket, nullptr, nullptr);
         if (c < 0) return;
+        // Counted on accept: a client that has read a whole answer must see its connection.
+        ++FConnections;
         timeval tv{5, 0};
         ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         FHandler(c);
         ::close(c);
-        ++FConnections;
       }
     });
   }
