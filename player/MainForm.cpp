@@ -66,6 +66,12 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   FLanguageIniName = LoadInterfaceOptions();
   setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
+  // No system frame: the skin draws the window, the mouse moves and sizes it.
+  setWindowFlag(Qt::FramelessWindowHint);
+  MainPanel->setMouseTracking(true);
+  MainPanel->installEventFilter(this);
+  FTGTimer.setSingleShot(true);
+  QObject::connect(&FTGTimer, &QTimer::timeout, [this] { FTGOldX = FTGOldY = FTGOldZoom = 0; });
   SetGraphWindow(this);
   SetAudioChainHost(this);
   SetVideoTransformHost(this);

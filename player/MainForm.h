@@ -228,9 +228,53 @@ class TMainForm : public QWidget,
   QString ApplyShader(int index, const QString& src, const QString& dst);
   void VMR92D3DOnly1Click(TMenuItem* Sender);
   void PS20BicubicA1001Click(TMenuItem* Sender);
-  // Window commands.
+  // Window commands: full screen (MaxWindow) and back, the video area, stay-on-top.
   void RestoreWindow(bool Fast);
   void MaxWindow(bool Persist);
+  bool GetVideoArea(int& X, int& Y, int& Width, int& Height);
+  bool IsFullScreen() const { return FIsFullScreen; }
+  void CenterOnMonitor();
+  void TopMostProcess();
+  bool IsNeedTopMost() const;
+  // Video fitting: into a maximised or full-screen window, the monitor aspect correction, the
+  // edge offsets in percent, the aspect snapped to a video and the window sized to the video.
+  void PersistScreenMax(bool IsPersist);
+  void FitVideoToArea(bool IsPersist, int AreaWidth, int AreaHeight);
+  void AdjustToMonitorAspect(int& Width, int& Height, bool Shrink);
+  void ScreenSizeCtrl(int Dx, int Dy, int Dw, int Dh, bool isabs);
+  void ReCalPersistRatio(int w, int h, bool change_size);
+  void ReAlignVideoSize();
+  void ReLoadMovie(bool FastMode);
+  void StartDesktopPlay();
+  void StopDesktopPlay();
+  // The screen menu and the video frame size radios.
+  void ScreenMenuClick(TMenuItem* Sender);
+  void N2X1Click(TMenuItem* Sender);
+  void PanScanMenuClick(TMenuItem* Sender);
+  // The video, audio and advanced-video effect menus.
+  void VideoControlClick(TMenuItem* Sender);
+  void AudioControlClick(TMenuItem* Sender);
+  void AdvVideoClick(TMenuItem* Sender);
+  void BuildAudioStreamMenu(int device);
+  // Keys: the shortcut handler, the key sets and the remote-control simulator.
+  bool FormShortCut(TShortCut key, Qt::KeyboardModifiers modifiers);
+  void ResetCustomKey();
+  void KeySetSelectClick(TMenuItem* Sender);
+  void MouseSimulProcess(TMenuItem* Sender);
+  void RemonKeyPress(TMenuItem* Sender);
+  void DoubleClickAction();
+  // Mouse, wheel and touch.
+  void RunMouseAction(int Action);
+  void RunWheelAction(int Action, bool Down);
+  void ZoomWindowStep(bool Grow, bool KeepWindow);
+  bool MouseWheel(int delta, Qt::KeyboardModifiers modifiers);
+  int BorderHitTest(QPoint p) const;
+  void UpdateBorderCursor(QWidget* sender, QPoint windowPoint);
+  void MainPanelMouseDown(Qt::MouseButton button, QPoint p);
+  void MainPanelMouseMove(bool real, QPoint p, Qt::KeyboardModifiers modifiers);
+  void MainPanelMouseUp(Qt::MouseButton button, QPoint p);
+  void MainPanelGesture(int x, int y, int distance);
+  void MainTrayIconClick();
   void BuildAlbumMenu(bool Flag);
   void SyncPanelSplitter(TSkinPanel* panel);
   void ResetPopupPanel();
@@ -343,6 +387,9 @@ class TMainForm : public QWidget,
   void dropEvent(QDropEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void record(const QString& call);
@@ -371,6 +418,18 @@ class TMainForm : public QWidget,
   TMenuItem* AddGeneratedItem(TMenuItem* menu, int index, const QString& name, const QString& caption, int tag,
                               const QString& handler);
   void VR360Cycle();
+  bool SwitchOption(class TOptionAreaKey& key, const char16_t* option, const std::array<QString, 2>& message);
+  int RestoreOrClearMode(class TOptionAreaKey& key, const char16_t* mode, const char16_t* old, int fallback);
+  void NextAudioStream();
+  void WriteSpeedPreset(class TOptionAreaKey& key, int preset);
+  void SetTopMostValue(int tag);
+  void SetPersistMode(int mode);
+  void SetMonitorCorrection(int mode);
+  void RefitAfterAspectChange();
+  void MiniSize();
+  void MoveToPlace(int place);
+  void PlaceUserPosition(int n);
+  void StartSystemMoveOrSize(int code);
   void SkinChangeCommand();
   void PopupUserMenu(TControl* Ctrl);
   TPopupMenu* FindUserMenu(const QString& name) const;

@@ -63,7 +63,13 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MsgSkinCommand: return CommandMessage(wParam, lParam, false);
     case MsgRunDeferredCommands: RunDeferredCommands(); return 0;
     case WM_COPYDATA: return CopyDataMessage(wParam, lParam);
+    case MsgDoubleClickAction: DoubleClickAction(); return 0;
     case WmSysCommand:
+      // The move and size loops of a window without a frame.
+      if ((wParam >= 0xF001 && wParam <= 0xF009) || wParam == 0xF012) {
+        StartSystemMoveOrSize(int(wParam));
+        return 0;
+      }
       switch (wParam & 0xFFF0) {
         case 0xF020: showMinimized(); break;
         case 0xF030: showMaximized(); break;

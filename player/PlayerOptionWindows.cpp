@@ -71,7 +71,9 @@ bool TPlayerOptionWindows::HasTouchInput() {
 QString TPlayerOptionWindows::GetTouchSkinName() { return QString(); }
 void TPlayerOptionWindows::LoadMenuBitmapList(const QString& skin) { record(QStringLiteral("LoadMenuBitmapList ") + skin); }
 void TPlayerOptionWindows::ProcessLanguageTooltip() { record(QStringLiteral("ProcessLanguageTooltip")); }
-void TPlayerOptionWindows::ResetCustomKey() { record(QStringLiteral("ResetCustomKey")); }
+void TPlayerOptionWindows::ResetCustomKey() {
+  if (MainForm) MainForm->ResetCustomKey();
+}
 void TPlayerOptionWindows::RefreshRemoteControls() { record(QStringLiteral("RefreshRemoteControls")); }
 
 QString TPlayerOptionWindows::VerifyLastFile(const QString& fileName) {
@@ -111,7 +113,10 @@ bool TPlayerOptionWindows::LoadVideoTransformOption() {
   if (t) t->LoadOption();
   return t != nullptr;
 }
-void TPlayerOptionWindows::ReLoadMovie(bool fastMode) { record(QStringLiteral("ReLoadMovie %1").arg(fastMode)); }
+void TPlayerOptionWindows::ReLoadMovie(bool fastMode) {
+  if (MainForm) MainForm->ReLoadMovie(fastMode);
+  else record(QStringLiteral("ReLoadMovie %1").arg(fastMode));
+}
 void TPlayerOptionWindows::LoadPixelShader(const QString& name, bool stereo) {
   record(QStringLiteral("LoadPixelShader %1 %2").arg(name).arg(stereo));
 }

@@ -3,8 +3,12 @@
 #include <cstring>
 #include "foundation/settings/SettingsStore.h"
 
-TOptionAreaKey::~TOptionAreaKey() {
+TOptionAreaKey::~TOptionAreaKey() { Close(); }
+
+void TOptionAreaKey::Close() {
   if (FOpen && !FShared) SettingsStore->CloseKey();
+  FOpen = false;
+  FShared = false;
 }
 
 bool TOptionAreaKey::OpenShared() {

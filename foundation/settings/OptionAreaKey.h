@@ -17,6 +17,8 @@ class TOptionAreaKey {
   // Reads through the key that is open on the store now (a caller's open option area) and
   // leaves it open; opens the option area only when no key is open.
   bool OpenShared();
+  // Ends the key early; later reads give their defaults and writes do nothing.
+  void Close();
   bool Bool(const QString& key, bool def);
   std::int32_t Integer(const QString& key, std::int32_t def);
   QString String(const QString& key, const QString& def);

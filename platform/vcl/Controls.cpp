@@ -22,8 +22,16 @@ TShiftState shiftOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
 
 TMouseButton buttonOf(Qt::MouseButton b) { return b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft; }
 
-QCursor shapeOf(TCursor c) {
+QCursor shapeOf(TCursor c) { return CursorShapeOf(c); }
+}  // namespace
+
+QCursor CursorShapeOf(TCursor c) {
   switch (c) {
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
     case crNoDrop: return Qt::ForbiddenCursor;
     case crHSplit: return Qt::SplitHCursor;
     case crVSplit: return Qt::SplitVCursor;
@@ -33,6 +41,8 @@ QCursor shapeOf(TCursor c) {
       return Qt::ArrowCursor;
   }
 }
+
+namespace {
 
 // The widget a window control is shown through: its paint, mouse and size go to the control.
 class TControlWidget : public QWidget {

@@ -3,6 +3,7 @@
 // visibility and mouse events; window controls that hold children, align them the VCL way
 // (top, bottom, left, right, then client, each stacked by its current place) and route the
 // mouse to non-windowed children. A window control can be shown through a widget of its own.
+#include <QCursor>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -20,7 +21,19 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 using TShiftState = unsigned;
 constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32;
-enum TCursor { crDefault = 0, crNoDrop = -13, crHSplit = -14, crVSplit = -15 };
+enum TCursor {
+  crDefault = 0,
+  crSizeNESW = -6,
+  crSizeNS = -7,
+  crSizeNWSE = -8,
+  crSizeWE = -9,
+  crNoDrop = -13,
+  crHSplit = -14,
+  crVSplit = -15,
+  crHandPoint = -21
+};
+// The Qt cursor of a control cursor (a skin's numbered cursor or the arrow for unknown numbers).
+QCursor CursorShapeOf(TCursor cursor);
 
 inline RECT MakeRect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
 inline bool RectsIntersect(const RECT& a, const RECT& b) {

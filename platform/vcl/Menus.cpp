@@ -27,6 +27,10 @@ QString KeyName(unsigned key) {
     case VK_INSERT: return QStringLiteral("Ins");
     case VK_DELETE: return QStringLiteral("Del");
     case VK_PAUSE: return QStringLiteral("Pause");
+    // The modifier keys by themselves, as a key field captures them.
+    case 0x10: return QStringLiteral("Shift");
+    case 0x11: return QStringLiteral("Ctrl");
+    case 0x12: return QStringLiteral("Alt");
     case VK_MULTIPLY: return QStringLiteral("Num *");
     case VK_ADD: return QStringLiteral("Num +");
     case VK_SUBTRACT: return QStringLiteral("Num -");

@@ -182,6 +182,7 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
   bool result = false;
 
   auto closingSteps = [&] {
+    TopMostProcess();
     if (MainPanel) MainPanel->update();
     if (PlayListForm && PlayListForm->OldPlayList) PlayListForm->FPlayingItemIndex = PlayListForm->OldPlayList->ItemIndex();
     FSliderThumbnailForceFFMpeg = ext != QStringLiteral(".TP");

@@ -28,6 +28,7 @@ void TMainForm::PauseMedia() {
   SetMediaControl(mcPause);
   if (FOldTickCount) FPassedMediaTime += GetTickCount() - FOldTickCount;
   FOldTickCount = 0;
+  TopMostProcess();
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,5,0);"));
 }
 
@@ -35,6 +36,7 @@ void TMainForm::ResumeMedia() {
   if (!FMediaControl) return;
   SetMediaControl(mcRun);
   FOldTickCount = GetTickCount();
+  TopMostProcess();
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,6,0);"));
 }
 

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
+#include "controls/SkinPanel.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "subtitles/SmiAnalysis.h"
@@ -27,6 +28,9 @@ void TMainForm::AttachVideoWindows() {
     w->put_MessageDrain(OAHWND(FHandle));
     qCDebug(lcMainForm) << "video window attached" << Qt::hex << hr;
   }
+  // The panel's child windows take no mouse input: it reaches the main window.
+  for (QWidget* child : MainPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void TMainForm::FitVideoWindowsToPanel() {
@@ -35,10 +39,17 @@ void TMainForm::FitVideoWindowsToPanel() {
     if (w) w->SetWindowPosition(0, 0, MainPanel->width(), MainPanel->height());
 }
 
-// No skin is loaded yet: there are no panels around the video.
-void TMainForm::GetWindowMarginSize(int& WW, int& HH, bool) {
+// The skin's panels around the video (all of them, or the shown ones with iszoom).
+void TMainForm::GetWindowMarginSize(int& WW, int& HH, bool iszoom) {
   WW = 0;
   HH = 0;
+  const bool videoShown = GetVideoTrans() || FMediaVideoWindow || FIdleVideoWindow;
+  if (!((ControlMenuType == 1 && videoShown) || ControlMenuType == 0 || ControlMenuType == 3)) return;
+  for (TSkinPanel* p : FSkinPanelList) {
+    if (p->Parent() != FSkinRoot.get() || (iszoom && !p->Visible())) continue;
+    if (p->Align() == alTop || p->Align() == alBottom) HH += p->Height();
+    else if (p->Align() == alLeft || p->Align() == alRight) WW += p->Width();
+  }
 }
 
 bool TMainForm::GetCaptionBottomMargin(int& Percent) {
@@ -62,6 +73,14 @@ void TMainForm::SetWindowSize(int WW, int HH, bool force) {
   }
   int m = 0;
   if (GetCaptionBottomMargin(m)) HH += HH * m / 100;
+  // The skin's shown panels lie around the video area.
+  const bool videoShown = GetVideoTrans() || FMediaVideoWindow || FIdleVideoWindow;
+  if ((ControlMenuType == 1 && !videoShown) || ControlMenuType == 0 || ControlMenuType == 3)
+    for (TSkinPanel* p : FSkinPanelList) {
+      if (p->Parent() != FSkinRoot.get() || !p->Visible() || (p->ToggleMode && !FMediaGraphBuilder)) continue;
+      if (p->Align() == alTop || p->Align() == alBottom) HH += p->Height();
+      else if (p->Align() == alLeft || p->Align() == alRight) WW += p->Width();
+    }
   const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect work = s ? s->availableGeometry() : QRect(0, 0, 1920, 1080);
   WW = std::min(WW, work.width());
@@ -130,7 +149,12 @@ void TMainForm::FitWindowToVideo(bool& LayoutChanged, IVideoWindow* VideoWindow,
 
 void TMainForm::MainPanelResize() {
   FitVideoWindowsToPanel();
-  SetVideoDestination(0, 0, 0, 0);
+  if (!MainPanel) return;
+  // Full screen keeps the fitted video; the window manager may size the window after the fit.
+  if (FIsFullScreen) return PersistScreenMax(FInternalPersist);
+  FLastVideoLeft = 0, FLastVideoTop = 0, FLastVideoWidth = MainPanel->width(), FLastVideoHeight = MainPanel->height();
+  if (FPanDx || FPanDy || FPanDw || FPanDh) ScreenSizeCtrl(FPanDx, FPanDy, FPanDw, FPanDh, true);
+  else SetVideoDestination(0, 0, 0, 0);
 }
 
 void TMainForm::GetBackScreenSize(bool openreg, int& ww, int& hh) {

@@ -125,6 +125,31 @@ struct TMainFormUi {
   std::atomic<bool> FPlayInfoOn{false}, FTimeDisplayOn{false};
   ComPtr<IPin> FSoundRendererPin;  // the audio renderer's input, for the information panel
   QString FOldSkinTitle;
+  // Window and video geometry: the video rectangle before the edge offsets, the offsets in
+  // percent, the aspect-keeping state of full screen and the mini size to come back to.
+  int FLastVideoLeft = 0, FLastVideoTop = 0, FLastVideoWidth = 0, FLastVideoHeight = 0;
+  int FPanDx = 0, FPanDy = 0, FPanDw = 0, FPanDh = 0;
+  bool FInternalPersist = false, FInternalRatio = false, FIsMaximizing = false;
+  int FOldMinSize = 0;
+  std::vector<TSkinPanel*> FFullScreenHiddenPanels;  // shown again when full screen ends
+  HWND FDeskTopHan = 0;  // the wallpaper window while the video plays on the desktop
+  // Mouse: the system command a left drag starts (0 none, 0xF001..0xF008 size, 0xF009 move),
+  // the on-video bar being dragged (1 seek, 2 volume), a live seek ran during this drag.
+  int FMoveCode = 0, BtmMenuState = 0;
+  bool FSkinSliderMove = false;
+  // Touch gestures: the last pan point and zoom distance, cleared 100 ms after the gesture.
+  int FTGOldX = 0, FTGOldY = 0, FTGOldZoom = 0;
+  QTimer FTGTimer;
+  // The 360-degree view drag.
+  bool FVR360Drag = false;
+  QPoint FVR360Origin, FVR360Last;
+  // Keys: the tick of the last menu refresh made for a key and the TV channel being typed.
+  std::uint32_t FLastMenuTick = 0;
+  QString FWDMChStr;
+  std::uint32_t FWDMChTime = 0;
+  bool FWDMKeyPADUsing = false;
+  // The main panel's Tag: 1 while a menu command or a menu this window popped up resizes it.
+  int MainPanelTag = 0;
 };
 
 // True while the skin command reloads the main window's skin.

@@ -16,6 +16,7 @@
 #include "platform/win32/Program.h"
 #include "player/MainForm.h"
 #include "player/ProgramModules.h"
+#include "player/ui/window/ScreenSizeDialog.h"
 #include "playlist/PlayListForm.h"
 #include "tests/integration/MediaFixtures.h"
 
@@ -67,6 +68,8 @@ class PlaybackTest : public ::testing::Test {
       Boxes << caption + QStringLiteral(": ") + text;
       return IDOK;
     });
+    // Size dialogs answer Cancel unless a test answers them.
+    TScreenUDAForm::SetModalHandler([](TScreenUDAForm&) { return 2; });
     MainForm = new TMainForm();
     PlayListForm = new TPlayListForm(MainForm);
     MainForm->show();
@@ -80,6 +83,7 @@ class PlaybackTest : public ::testing::Test {
     delete PlayListForm;
     PlayListForm = nullptr;
     SetMessageBoxHandler(FOldHandler);
+    TScreenUDAForm::SetModalHandler(nullptr);
     // Every test starts from the defaults.
     if (SettingsStore && SettingsStore->OpenKey(OptionAreaPathForTests(), false)) {
       QStringList names;

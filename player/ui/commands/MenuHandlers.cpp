@@ -22,6 +22,15 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("PS20BicubicA1001Click"), &TMainForm::PS20BicubicA1001Click},
       {QStringLiteral("SkinSelectMenuClick"), &TMainForm::SkinSelectMenuClick},
       {QStringLiteral("AlblumSelectClick"), &TMainForm::AlblumSelectClick},
+      {QStringLiteral("ScreenMenuClick"), &TMainForm::ScreenMenuClick},
+      {QStringLiteral("N2X1Click"), &TMainForm::N2X1Click},
+      {QStringLiteral("PanScanMenuClick"), &TMainForm::PanScanMenuClick},
+      {QStringLiteral("VideoControlClick"), &TMainForm::VideoControlClick},
+      {QStringLiteral("AudioControlClick"), &TMainForm::AudioControlClick},
+      {QStringLiteral("AdvVideoClick"), &TMainForm::AdvVideoClick},
+      {QStringLiteral("KeySetSelectClick"), &TMainForm::KeySetSelectClick},
+      {QStringLiteral("MouseSimulProcess"), &TMainForm::MouseSimulProcess},
+      {QStringLiteral("RemonKeyPress"), &TMainForm::RemonKeyPress},
   };
   if (auto it = handlers.find(handler); it != handlers.end()) {
     (this->*it.value())(item);
@@ -50,7 +59,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
     PlayListForm->OpenItemMessage(item->Tag);
     return;
   }
-  if (handler == QStringLiteral("N8Click")) return MaxWindow(true);
+  if (handler == QStringLiteral("N8Click")) return showMaximized();
   // Handlers of the windows and menus that come later: what was asked is recorded.
   record(QStringLiteral("MenuHandler %1 %2 %3").arg(handler, item ? item->Name : QString()).arg(item ? item->Tag : 0));
   MenuClickLog(item ? item->Name : QString());
@@ -233,17 +242,9 @@ void TMainForm::UpdateSkinControlStates() {
   }
 }
 
-void TMainForm::RestoreWindow(bool) {
-  if (FIsFullScreen) FIsFullScreen = false;
-  showNormal();
-}
-
-void TMainForm::MaxWindow(bool) {
-  if (isMaximized()) showNormal();
-  else showMaximized();
-}
-
 void TMainForm::BuildAlbumMenu(bool flag) { record(QStringLiteral("BuildAlbumMenu %1").arg(flag)); }
+void TMainForm::BuildAudioStreamMenu(int device) { record(QStringLiteral("BuildAudioStreamMenu %1").arg(device)); }
+void TMainForm::ReLoadMovie(bool FastMode) { record(QStringLiteral("ReLoadMovie %1").arg(FastMode)); }
 
 void TMainForm::SyncPanelSplitter(TSkinPanel* panel) {
   if (!panel || !panel->Splitter) return;

@@ -1,4 +1,4 @@
-// Keys pressed on the main window run the menu item whose shortcut they are.
+// The shortcut a key press stands for: the virtual-key code with Shift, Ctrl and Alt.
 #include <QKeyEvent>
 #include "platform/win32/VirtualKeys.h"
 #include "player/MainForm.h"
@@ -44,6 +44,7 @@ std::uint16_t VirtualKeyOf(const QKeyEvent& e) {
     case Qt::Key_Apostrophe: return VK_OEM_7;
     case Qt::Key_Backslash: return VK_OEM_5;
     case Qt::Key_Equal: return VK_OEM_PLUS;
+    case Qt::Key_Menu: return 0x5D;  // the context-menu key
     default: return 0;
   }
 }
@@ -58,16 +59,4 @@ TShortCut ShortCutOfKeyEvent(const QKeyEvent& e) {
   if (e.modifiers() & Qt::ControlModifier) shortCut |= scCtrl;
   if (e.modifiers() & Qt::AltModifier) shortCut |= scAlt;
   return shortCut;
-}
-
-void TMainForm::keyPressEvent(QKeyEvent* event) {
-  if (!MenuLoopActive && FMenus) {
-    if (TMenuItem* item = FMenus->FindByShortCut(ShortCutOfKeyEvent(*event))) {
-      MainMenuPopup(nullptr);
-      item->Click();
-      event->accept();
-      return;
-    }
-  }
-  QWidget::keyPressEvent(event);
 }

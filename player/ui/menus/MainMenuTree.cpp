@@ -1,5 +1,6 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -96,6 +97,7 @@ void TMainMenuTree::build(const QString& table, TMenuItem& root) {
     }
     if (handler == QStringLiteral("-")) handler.clear();
     TMenuItem* added = parent->Add(std::move(item));
+    if (added->ShortCut) FDefaultShortCuts.insert(added, added->ShortCut);
     if (!added->IsLine()) Register(added, handler);
     else if (!added->Name.isEmpty()) FByName.insert(added->Name.toUpper(), added);
     stack.push_back({added, childHandler, inherited});
@@ -119,6 +121,19 @@ void TMainMenuTree::Forget(TMenuItem* item) {
   FHandlers.remove(item);
 }
 
+void TMainMenuTree::RestoreDefaultShortCuts() {
+  std::function<void(TMenuItem*)> walk = [&](TMenuItem* menu) {
+    for (int i = 0; i < menu->Count(); ++i) {
+      TMenuItem* item = menu->Items(i);
+      item->ShortCut = FDefaultShortCuts.value(item, 0);
+      walk(item);
+    }
+  };
+  walk(&MainMenu.Items);
+  walk(&SystemMenu.Items);
+  FShortCutIndex.clear();
+}
+
 TMenuItem* TMainMenuTree::Item(const QString& name) const { return FByName.value(name.toUpper(), nullptr); }
 
 namespace {
@@ -135,7 +150,7 @@ TMenuItem* TMainMenuTree::FindByShortCut(TShortCut key) const {
   if (key == 0) return nullptr;
   if (FShortCutIndex.isEmpty()) IndexShortCuts(const_cast<TMenuItem*>(&MainMenu.Items), FShortCutIndex);
   for (TMenuItem* item : FShortCutIndex.value(key))
-    if (item->ShortCut == key && item->Enabled && item->OnClick) return item;
+    if (item->ShortCut == key && item->Enabled && (item->OnClick || item->Count() > 0)) return item;
   return nullptr;
 }
 

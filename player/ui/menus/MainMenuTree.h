@@ -26,6 +26,8 @@ class TMainMenuTree {
   // through an index of the tree's shortcuts; whoever changes shortcuts calls ShortCutsChanged.
   TMenuItem* FindByShortCut(TShortCut key) const;
   void ShortCutsChanged() { FShortCutIndex.clear(); }
+  // Every static item gets the shortcut of the table back.
+  void RestoreDefaultShortCuts();
 
   // The first item below menu with the tag that has no sub-items and a handler; then the
   // sub-menus in order (the dispatcher's tag mode). ClickTag remembers its answers until the
@@ -39,6 +41,7 @@ class TMainMenuTree {
   THandler FOnClick;
   QHash<QString, TMenuItem*> FByName;
   QHash<const TMenuItem*, QString> FHandlers;
+  QHash<TMenuItem*, TShortCut> FDefaultShortCuts;
   mutable QHash<TShortCut, std::vector<TMenuItem*>> FShortCutIndex;
   QHash<QPair<TMenuItem*, int>, TMenuItem*> FTagIndex;
 };

@@ -188,6 +188,9 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     p->LockAlign = s.Bool("LockAlign", true);
     p->OnResize = [this](TControl*) { CenterSkinPanels(); };
     p->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
+    p->OnMouseMove = [this, p](TControl*, TShiftState, int x, int y) {
+      if (QWidget* w = p->Handle()) UpdateBorderCursor(w, w->mapTo(this, QPoint(x, y)));
+    };
     p->UpdateBitmap(true);
     cursor(p, 300 + int(FSkinPanelList.size()));
     FSkinPanelList.push_back(p);
@@ -444,9 +447,10 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
 void TMainForm::SkinControlMouseDown(TControl* control, TMouseButton button) {
   ResetPopupPanel();
   if (button != mbLeft || isMaximized() || FIsFullScreen) return;
-  // Dragging a skin's free area moves the window.
-  if (QWindow* w = windowHandle()) w->startSystemMove();
-  (void)control;
+  // Dragging a skin's free area moves the window; a panel's borders size it.
+  const bool panel = std::any_of(FSkinPanelList.begin(), FSkinPanelList.end(),
+                                 [control](const TSkinPanel* p) { return static_cast<const TControl*>(p) == control; });
+  StartSystemMoveOrSize(panel && FMoveCode ? FMoveCode : 0xF009);
 }
 
 void TMainForm::SkinSliderChange(TSkinSlider* slider) {

@@ -114,6 +114,7 @@ void TMainForm::SkinObjSync() {
     delete *it;
   }
   FSkinPanelList.clear();
+  FFullScreenHiddenPanels.clear();
   FMainSkinBmpList.clear();
   // Messages already queued may name what went: they find nothing now.
   ++FSkinGeneration;

@@ -1,0 +1,135 @@
+// Full screen and back, the video area inside the main panel, centring on the monitor and the
+// stay-on-top state of the program's windows.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include "controls/OutlineText.h"
+#include "controls/SkinPanel.h"
+#include "foundation/options/OptionVariables.h"
+#include "platform/vcl/VideoPanel.h"
+#include "player/MainForm.h"
+#include "video/presenters/BaseAllocator.h"
+
+namespace {
+
+QScreen* ScreenOf(const QWidget* w) {
+  QScreen* s = w->screen();
+  return s ? s : QGuiApplication::primaryScreen();
+}
+
+}  // namespace
+
+void TMainForm::MaxWindow(bool Persist) {
+  FIsMaximizing = true;
+  const bool wasFull = FIsFullScreen;
+  StopDesktopPlay();
+  TSForm_Close();
+  if (OverlayPanel) OverlayPanel->hide();
+  if (!FIsFullScreen) {
+    // Subtitles stay away while the layout changes.
+    const bool captions = CaptionVisible;
+    CaptionVisible = false;
+    MainPanelTag = 1;
+    QScreen* target = ScreenOf(this);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (FFullScreenMonitor > 0 && FFullScreenMonitor <= screens.size()) target = screens[FFullScreenMonitor - 1];
+    FPreZoomedPos = geometry();
+    FIsFullScreen = true;
+    for (TSkinPanel* p : FSkinPanelList)
+      if (p->Parent() == FSkinRoot.get() && p->Visible()) {
+        FFullScreenHiddenPanels.push_back(p);
+        p->SetVisible(false);
+      }
+    if (windowHandle() && target) windowHandle()->setScreen(target);
+    if (target) setGeometry(target->geometry());
+    showFullScreen();
+    PersistScreenMax(Persist);
+    MainPanelTag = 0;
+    FitVideoWindowsToPanel();
+    CaptionVisible = captions;
+    RefreshCaption(true);
+  }
+  MainPanelResize();
+  if (wasFull) ScreenSizeCtrl(0, 0, 0, 0, false);
+  TopMostProcess();
+  FIsMaximizing = false;
+}
+
+void TMainForm::RestoreWindow(bool Fast) {
+  if (FIsFullScreen || !isMaximized()) {
+    if (OutlineTextMsg) OutlineTextMsg->hide();
+    FInternalRatio = false;
+    StopDesktopPlay();
+    const bool captions = CaptionVisible;
+    CaptionVisible = false;
+    const bool wasFull = FIsFullScreen;
+    FIsFullScreen = false;
+    if (wasFull) {
+      showNormal();
+      for (TSkinPanel* p : FFullScreenHiddenPanels) p->SetVisible(true);
+      FFullScreenHiddenPanels.clear();
+    }
+    if (!FPreZoomedPos.isEmpty()) {
+      setGeometry(FPreZoomedPos);
+      FPreZoomedPos = QRect();
+      MainPanelResize();
+    }
+    CaptionVisible = captions;
+    RefreshCaption(false);
+    if (TBaseAllocator* p = FMediaAllocator.get()) p->UpdateScreen();
+    TopMostProcess();
+    return;
+  }
+  (void)Fast;  // no window animation to switch off here
+  showNormal();
+}
+
+bool TMainForm::GetVideoArea(int& X, int& Y, int& Width, int& Height) {
+  X = Y = Width = Height = 0;
+  if (MediaOpening) return false;
+  auto fromDest = [&] {
+    X = FDestVideoRect.left();
+    Y = FDestVideoRect.top();
+    Width = FDestVideoRect.width() > 0 ? FDestVideoRect.width() : (MainPanel ? MainPanel->width() : 0);
+    Height = FDestVideoRect.height() > 0 ? FDestVideoRect.height() : (MainPanel ? MainPanel->height() : 0);
+    return true;
+  };
+  if (GetVideoTrans()) return fromDest();
+  ComPtr<IBasicVideo> bv = GetBasicVideo();
+  if (!bv) return false;
+  LONG l = 0, t = 0, w = 0, h = 0;
+  if (FAILED(bv->GetDestinationPosition(&l, &t, &w, &h))) return fromDest();
+  X = int(l), Y = int(t), Width = int(w), Height = int(h);
+  return true;
+}
+
+void TMainForm::CenterOnMonitor() {
+  if (isMaximized() || FIsFullScreen) return;
+  const QRect work = ScreenOf(this)->availableGeometry();
+  const QRect frame = frameGeometry();
+  move(work.left() + (work.width() - frame.width()) / 2, work.top() + (work.height() - frame.height()) / 2);
+}
+
+bool TMainForm::IsNeedTopMost() const {
+  switch (FOldSkinMode == 3 ? FTopMostAudio : FTopMost) {
+    case 0: return true;
+    case 1: return IsPlayPauseMedia() && !IsPausedMedia();
+    default: return false;
+  }
+}
+
+// Every top-level window of the program follows the stay-on-top state; changing the flag of a
+// shown window's handle keeps it on screen.
+void TMainForm::TopMostProcess() {
+  const bool on = IsNeedTopMost();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == QStringLiteral("ToastForm")) continue;
+    if (w != this && !w->isVisible()) continue;
+    if (QWindow* handle = w->windowHandle()) {
+      if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) != on) handle->setFlag(Qt::WindowStaysOnTopHint, on);
+    } else if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != on) {
+      w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    }
+  }
+}

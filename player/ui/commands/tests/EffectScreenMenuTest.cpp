@@ -1,0 +1,279 @@
+// The effect menus and the screen menu on a real main window: values in memory and in the option
+// area, the steps and snaps, the presets, the window sizes, places, stay-on-top and the fitting.
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/window/ScreenSizeDialog.h"
+
+namespace {
+
+class EffectScreenMenuTest : public PlaybackTest {
+ protected:
+  void TearDown() override {
+    BrightnessAmp = 64;
+    AudioAmp = 1000;
+    VolumeLevel = 100;
+    AudioVolumeSteps = 1;
+    GrayScaleFilter = false;
+    AudioRmLeft = AudioRmRight = AudioMergeRL = false;
+    DeInterlace = 0;
+    FastestMode = false;
+    PlaybackTest::TearDown();
+  }
+  void Click(const char* name) {
+    TMenuItem* item = MainForm->MenuItem(QString::fromLatin1(name));
+    ASSERT_NE(item, nullptr) << name;
+    item->Click();
+  }
+  static int Stored(const char* name, int def = -12345) {
+    TOptionAreaKey key;
+    return key.Open() ? key.Integer(QString::fromLatin1(name), def) : def;
+  }
+  static bool StoredBool(const char* name) {
+    TOptionAreaKey key;
+    return key.Open() && key.Bool(QString::fromLatin1(name), false);
+  }
+  QString LastMessage() const {
+    for (auto it = MainForm->ReceivedCalls.crbegin(); it != MainForm->ReceivedCalls.crend(); ++it)
+      if (it->startsWith(QStringLiteral("Message "))) return it->mid(8);
+    return QString();
+  }
+};
+
+}  // namespace
+
+
+TEST_F(EffectScreenMenuTest, BrightnessStepsSnapToTheNormalValue) {
+  struct TCase {
+    int from;
+    const char* item;
+    int to;
+    const char* shown;
+  } cases[] = {{59, "N120", 64, "밝기를 100%로 합니다."},
+               {69, "N121", 64, "밝기를 100%로 합니다."},
+               {3, "N121", 0, "밝기를 0%로 합니다."},
+               {252, "N120", 255, "밝기를 398%로 합니다."},
+               {100, "N120", 105, "밝기를 164%로 합니다."}};
+  for (const TCase& c : cases) {
+    BrightnessAmp = c.from;
+    Click(c.item);
+    EXPECT_EQ(BrightnessAmp, c.to) << c.from;
+    EXPECT_EQ(Stored("BrightnessAmp"), c.to) << c.from;
+    EXPECT_EQ(LastMessage(), QString::fromUtf8(c.shown)) << c.from;
+  }
+}
+
+TEST_F(EffectScreenMenuTest, SwitchesInvertWriteAndSaySo) {
+  Click("N119");
+  EXPECT_TRUE(GrayScaleFilter);
+  EXPECT_TRUE(StoredBool("GrayScaleFilter"));
+  EXPECT_EQ(LastMessage(), QStringLiteral("영상을 흑백 화면으로 변경합니다."));
+  Click("N119");
+  EXPECT_FALSE(GrayScaleFilter);
+  EXPECT_FALSE(StoredBool("GrayScaleFilter"));
+  Click("N145");  // the left channel goes
+  EXPECT_TRUE(AudioRmLeft);
+  Click("N438");  // left only
+  EXPECT_EQ(std::make_tuple(bool(AudioRmLeft), bool(AudioRmRight), bool(AudioMergeRL)), std::make_tuple(false, true, true));
+  EXPECT_TRUE(StoredBool("AudioRmRight"));
+  EXPECT_EQ(LastMessage(), QStringLiteral("왼쪽 채널만 듣습니다."));
+}
+
+TEST_F(EffectScreenMenuTest, VolumeStepsAndMuteStayInMemory) {
+  VolumeLevel = 50;
+  AudioVolumeSteps = 5;
+  Click("N136");
+  EXPECT_EQ(VolumeLevel, 55);
+  EXPECT_EQ(LastMessage(), QStringLiteral("볼륨을 55%로 합니다."));
+  Click("N135");
+  Click("N135");
+  EXPECT_EQ(VolumeLevel, 45);
+  EXPECT_EQ(Stored("VolumeLevel"), -12345);  // never written by the menu
+  Click("N137");
+  EXPECT_EQ(VolumeLevel, 0);
+  Click("N137");
+  EXPECT_EQ(VolumeLevel, 45);
+  // Muting at 0 brings back the volume before the last mute.
+  VolumeLevel = 0;
+  Click("N137");
+  EXPECT_EQ(VolumeLevel, 45);
+  struct TAmp {
+    int from;
+    const char* item;
+    int to;
+  } amps[] = {{1140, "N139", 1000}, {1190, "N139", 1090}, {3950, "N140", 4000}, {50, "N139", 0}};
+  for (const TAmp& a : amps) {
+    AudioAmp = a.from;
+    Click(a.item);
+    EXPECT_EQ(AudioAmp, a.to) << a.from;
+    EXPECT_EQ(Stored("AudioAmp"), a.to) << a.from;
+  }
+}
+
+TEST_F(EffectScreenMenuTest, ModeSwitchesRestoreTheLastMode) {
+  Click("N180");  // deinterlace on without a stored mode
+  EXPECT_EQ(DeInterlace, 6);
+  EXPECT_EQ(Stored("DeInterlace"), 6);
+  DeInterlace = 3;
+  Click("N180");  // off remembers 3
+  EXPECT_EQ(DeInterlace, 0);
+  EXPECT_EQ(Stored("OldDeinterlace"), 3);
+  Click("N180");
+  EXPECT_EQ(DeInterlace, 3);
+  // The fast mode twice returns the transform type and leaves the fastest mode off.
+  SetOption(QStringLiteral("VideoTransType"), 1);
+  FastestMode = true;
+  Click("N421");
+  EXPECT_EQ(Stored("VideoTransType"), 2);
+  Click("N421");
+  EXPECT_EQ(Stored("VideoTransType"), 1);
+  EXPECT_FALSE(FastestMode);
+  EXPECT_EQ(Stored("AudioTransType"), 1);
+  EXPECT_TRUE(MainForm->ReceivedCalls.contains(QStringLiteral("ReLoadMovie 0")));
+}
+
+TEST_F(EffectScreenMenuTest, PresetsWriteTheirColumns) {
+  Click("N169");  // fast
+  EXPECT_EQ(Stored("VideoRenderDevice"), 1);
+  EXPECT_EQ(Stored("DoubleSampling"), 2);
+  EXPECT_EQ(Stored("CaptionDrawMode"), 0);
+  EXPECT_EQ(Stored("PPPreset"), -12345);  // the fast preset has no column for it
+  EXPECT_TRUE(FastestMode);                // read back into memory
+  Click("N208");                           // high quality
+  EXPECT_EQ(Stored("VideoRenderDevice"), 5);
+  EXPECT_EQ(Stored("DeBlockStrenth_1"), 350);
+  EXPECT_EQ(Stored("CaptionDrawMode"), 2);
+  EXPECT_TRUE(StoredBool("VMRForceRGB"));
+  EXPECT_FALSE(FastestMode);
+  EXPECT_EQ(LastMessage(), QStringLiteral("환경을 고화질로 설정합니다."));
+}
+
+TEST_F(EffectScreenMenuTest, WindowSizesFollowTheVideoAndItsPixelAspect) {
+  MainForm->FVideoWidth = 800, MainForm->FVideoHeight = 400;
+  MainForm->FVideoPixWidth = 760, MainForm->FVideoPixHeight = 400;
+  auto sizeAfter = [&](const char* item) {
+    Click(item);
+    return MainForm->size();
+  };
+  for (int persist : {1, 0}) {
+    MainForm->FPersistScreen = persist;
+    const QSize half = sizeAfter("N71"), once = sizeAfter("N72");
+    // Once less half is half the video, whatever the skin's margins.
+    EXPECT_EQ(once - half, persist == 1 ? QSize(380, 200) : QSize(400, 200)) << persist;
+  }
+  sizeAfter("N15X2");
+  EXPECT_EQ(LastMessage(), QStringLiteral("1.5배 크기"));
+}
+
+TEST_F(EffectScreenMenuTest, FullScreenCoversTheMonitorAndComesBack) {
+  MainForm->showNormal();
+  MainForm->setGeometry(50, 60, 400, 300);
+  QCoreApplication::processEvents();
+  const QRect before = MainForm->geometry();
+  Click("N74");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(MainForm->IsFullScreen());
+  EXPECT_EQ(MainForm->geometry(), MainForm->screen()->geometry());
+  Click("N74");
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(MainForm->IsFullScreen());
+  EXPECT_EQ(MainForm->geometry(), before);
+}
+
+TEST_F(EffectScreenMenuTest, PlacesStayOnTopAndTheMouseSwitches) {
+  MainForm->showNormal();
+  MainForm->resize(300, 200);
+  QCoreApplication::processEvents();
+  const QRect work = MainForm->screen()->availableGeometry();
+  const QSize frame = MainForm->frameGeometry().size();
+  Click("N56");
+  EXPECT_EQ(MainForm->frameGeometry().topLeft(), work.topLeft());
+  Click("N60");
+  EXPECT_EQ(MainForm->frameGeometry().topLeft(),
+            QPoint(work.left() + (work.width() - frame.width()) / 2, work.top() + (work.height() - frame.height()) / 2));
+  Click("N64");
+  MainForm->FTopMost = 1;
+  Click("N307");
+  EXPECT_EQ(MainForm->FTopMost, 2);
+  EXPECT_EQ(Stored("TopMost"), 2);
+  EXPECT_FALSE(MainForm->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  Click("N307");
+  EXPECT_EQ(MainForm->FTopMost, 0);
+  EXPECT_TRUE(MainForm->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  Click("N66");  // the chosen one again switches it off
+  EXPECT_EQ(MainForm->FTopMost, 2);
+  const bool hide = MainForm->FHideMouse;
+  Click("N70");
+  EXPECT_EQ(MainForm->FHideMouse, !hide);
+  EXPECT_EQ(StoredBool("HideMouse"), !hide);
+}
+
+TEST_F(EffectScreenMenuTest, TheAspectModesAndTheCustomDialog) {
+  MainForm->FAutoCalPersist = true;
+  Click("N43TV1");
+  EXPECT_EQ(MainForm->FPersistScreen, 3);
+  EXPECT_EQ(Stored("PersistScreen"), 3);
+  EXPECT_FALSE(MainForm->FAutoCalPersist);
+  EXPECT_EQ(LastMessage(), QStringLiteral("4:3 비율로 유지합니다."));
+  // The custom size dialog: Cancel changes nothing, OK stores the two values and mode 7.
+  auto answer = [](bool ok, int w, int h) {
+    TScreenUDAForm::SetModalHandler([=](TScreenUDAForm& dialog) {
+      dialog.SetValues(w, h);
+      return ok ? 1 : 2;
+    });
+  };
+  answer(false, 5, 4);
+  Click("N255");
+  EXPECT_EQ(MainForm->FPersistScreen, 3);
+  answer(true, 21, 9);
+  Click("N255");
+  EXPECT_EQ(MainForm->FPersistScreen, 7);
+  EXPECT_EQ(std::make_pair(MainForm->FCustomWidth, MainForm->FCustomHeight), std::make_pair(21, 9));
+  // The next-aspect item goes one further, from 2.35:1 back to none.
+  MainForm->FPersistScreen = 4;
+  Click("N65");
+  EXPECT_EQ(MainForm->FPersistScreen, 5);
+  MainForm->FPersistScreen = 6;
+  Click("N65");
+  EXPECT_EQ(MainForm->FPersistScreen, 0);
+}
+
+TEST_F(EffectScreenMenuTest, EdgeOffsetsAndAspectSnapping) {
+  MainForm->ScreenSizeCtrl(0, 0, 0, 0, true);
+  for (int i = 0; i < 50; ++i) MainForm->ScreenSizeCtrl(1, 1, -2, -2, false);
+  EXPECT_EQ(MainForm->FPanDx, 50);
+  EXPECT_EQ(MainForm->FPanDw, -90);
+  EXPECT_EQ(MainForm->FPanDh, -90);
+  MainForm->ScreenSizeCtrl(0, 0, -150, 0, true);
+  EXPECT_EQ(MainForm->FPanDw, -150);
+  MainForm->ScreenSizeCtrl(0, 0, 0, 0, true);
+  MainForm->FAutoCalPersist = true;
+  struct TCase {
+    int w, h, choice;
+  } cases[] = {{720, 576, 3}, {1920, 1080, 4}, {1850, 1000, 5}, {2390, 1000, 6}, {0, 480, 0}, {2100, 1000, 5}};
+  for (const TCase& c : cases) {
+    MainForm->ReCalPersistRatio(c.w, c.h, false);
+    EXPECT_EQ(MainForm->FPersistScreen, c.choice) << c.w << "x" << c.h;
+  }
+  MainForm->FAutoCalPersist = false;
+  MainForm->FPersistScreen = 2;
+  MainForm->ReCalPersistRatio(720, 576, false);
+  EXPECT_EQ(MainForm->FPersistScreen, 2);  // only when the aspect follows the video
+}
+
+TEST_F(EffectScreenMenuTest, TheMonitorCorrectionStretchesAFittedHeight) {
+  const QSize monitor = MainForm->screen()->size();
+  const double f = double(monitor.width()) / monitor.height();
+  MainForm->FMonDeskARDiff = 2;  // a 16:9 monitor shown through this mode
+  int w = 1000, h = 500;
+  MainForm->AdjustToMonitorAspect(w, h, false);
+  const double e = 16.0 / 9;
+  if (e > f) EXPECT_EQ(std::make_pair(w, h), std::make_pair(1000, int(std::trunc(500 * e / f))));
+  else EXPECT_EQ(std::make_pair(w, h), std::make_pair(int(std::trunc(1000 * f / e)), 500));
+  MainForm->FMonDeskARDiff = 0;
+  w = 1000, h = 500;
+  MainForm->AdjustToMonitorAspect(w, h, false);
+  EXPECT_EQ(std::make_pair(w, h), std::make_pair(1000, 500));
+}

@@ -1,0 +1,125 @@
+// Keys on the main window: the one handler that decides whether a key belongs to another window,
+// to the configurable Enter and Esc actions or to a menu item by its shortcut; the key sets of
+// the key map; the double-click action.
+#include <QCursor>
+#include <QKeyEvent>
+#include "foundation/language/MessageFormat.h"
+#include "foundation/language/MessageTexts.h"
+#include "foundation/options/OptionVariables.h"
+#include "platform/win32/VirtualKeys.h"
+#include "player/MainForm.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "playlist/PlayListForm.h"
+
+namespace {
+
+bool ShortCutBusy = false;
+
+}  // namespace
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+  // The application-command keys of a keyboard: volume up, down and mute.
+  static const struct {
+    int key, command;
+  } appKeys[] = {{Qt::Key_VolumeUp, 300}, {Qt::Key_VolumeDown, 301}, {Qt::Key_VolumeMute, 302}};
+  for (const auto& k : appKeys)
+    if (event->key() == k.key) {
+      ProcessSkinButtionMsg(k.command, 0, nullptr);
+      event->accept();
+      return;
+    }
+  if (FormShortCut(ShortCutOfKeyEvent(*event), event->modifiers())) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool TMainForm::FormShortCut(TShortCut key, Qt::KeyboardModifiers modifiers) {
+  if (ShortCutBusy) return false;
+  ShortCutBusy = true;
+  struct TClear {
+    ~TClear() { ShortCutBusy = false; }
+  } clear;
+  bool handled = false;
+  try {
+    if (!isEnabled()) return false;
+    const std::uint16_t vk = key & 0xFF;
+    // Esc closes the first active tool window.
+    if (vk == VK_ESCAPE && PlayListForm && PlayListForm->isVisible() && PlayListForm->isActiveWindow()) {
+      PlayListForm->hide();
+      return true;
+    }
+    const bool modified = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    if (vk == VK_RETURN && !modified) {
+      if (UserDefineMouseKey[0] > 0) RunMouseAction(UserDefineMouseKey[0]);
+      else TopMenuProcess(3);
+      return true;
+    }
+    if (vk == VK_ESCAPE) {
+      RunMouseAction(UserDefineMouseKey[1] > 0 ? UserDefineMouseKey[1] : 8);
+      return true;
+    }
+    if (vk == 0x5D) {
+      FMenus->MainMenu.Popup(QCursor::pos());
+      return true;
+    }
+    if (key == 0 || !FMenus || MenuLoopActive) return false;
+    if (Tick() - FLastMenuTick > 500) {
+      MainMenuPopup(&FMenus->MainMenu);
+      FLastMenuTick = Tick();
+    }
+    if (TMenuItem* item = FMenus->FindByShortCut(key)) {
+      if (item->Count() == 0) {
+        item->Click();
+        MenuStateDirty = true;
+      } else {
+        PopupMenuProc(item, nullptr);
+      }
+      handled = true;
+    }
+  } catch (...) {
+  }
+  return handled;
+}
+
+void TMainForm::ResetCustomKey() {
+  if (!FKeyIni || !FMenus) return;
+  QStringList names;
+  FKeyIni->ReadSection(CurrentKeyName, names);
+  for (const QString& name : names) {
+    try {
+      TMenuItem* item = FMenus->Item(name);
+      if (!item) continue;
+      TShortCut shortCut = TextToShortCut(FKeyIni->ReadString(CurrentKeyName, name, QString()));
+      // A bare Ctrl key code would fire on every Ctrl press.
+      if (shortCut == 17) shortCut = 25;
+      item->ShortCut = shortCut;
+    } catch (...) {
+    }
+  }
+  FMenus->ShortCutsChanged();
+}
+
+void TMainForm::KeySetSelectClick(TMenuItem* Sender) {
+  if (!Sender || !FMenus) return;
+  FMenus->RestoreDefaultShortCuts();
+  const QString caption = Sender->Caption;
+  if (Sender->Tag == -1) {
+    CurrentKeyName = QStringLiteral("ZuvKey");
+    CurrentRemoteKeyName = QStringLiteral("ZuvRemoteKey");
+  } else {
+    CurrentKeyName = QStringLiteral("*") + caption;
+    CurrentRemoteKeyName = caption + QStringLiteral("ZuvRemoteKey");
+  }
+  LocalTextEffect(FormatMessageText(SelectKeyMsg, caption), false, false);
+  ResetCustomKey();
+  MenuClickLog(Sender->Name);
+}
+
+// Message 0x8CE: a double click on the video.
+void TMainForm::DoubleClickAction() {
+  if (UserDefineMouseKey[3] > 0) RunMouseAction(UserDefineMouseKey[3]);
+  else if (FMediaGraphBuilder) BtmMenuProcess(1, GetVideoTrans());
+  else record(QStringLiteral("RelayPlayClick"));
+}
