@@ -178,7 +178,10 @@ int TMainForm::CaptionModelMode(int slot) {
 }
 
 TSmiAnalysis* TMainForm::GetSmiAnalysis(int index, bool force) {
-  if (index == -1) return FBaseSmiAnalysis.get();
+  if (index == -1) {
+    if (FSmiIndex > 0 && FSmiIndex <= int(FSmiList.size())) return FSmiList[std::size_t(FSmiIndex - 1)].get();
+    return FBaseSmiAnalysis.get();
+  }
   if (index >= 1 && index <= int(FSmiList.size())) return FSmiList[std::size_t(index - 1)].get();
   return force ? FBaseSmiAnalysis.get() : nullptr;
 }

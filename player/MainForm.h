@@ -251,6 +251,11 @@ class TMainForm : public QWidget,
   void ScreenMenuClick(TMenuItem* Sender);
   void N2X1Click(TMenuItem* Sender);
   void PanScanMenuClick(TMenuItem* Sender);
+  // The subtitle menu and the loader of subtitle files.
+  void CaptionMenuClick(TMenuItem* Sender);
+  void ApplyCaptionMargin(int OldPercent);
+  // The current extra subtitle model (1-based in GetSmiAnalysis), 0 for the base model.
+  int FSmiIndex = 0;
   // The video, audio and advanced-video effect menus.
   void VideoControlClick(TMenuItem* Sender);
   void AudioControlClick(TMenuItem* Sender);
@@ -430,6 +435,11 @@ class TMainForm : public QWidget,
   void MoveToPlace(int place);
   void PlaceUserPosition(int n);
   void StartSystemMoveOrSize(int code);
+  void OpenSubtitleDialog(int kind);
+  void CloseCurrentSubtitle();
+  void SetBottomMargin(class TOptionAreaKey& key, int tag);
+  void NextSubtitleLanguage();
+  void ConvertSubtitleFrameRate(int tag, const QString& hint, const QString& caption);
   void SkinChangeCommand();
   void PopupUserMenu(TControl* Ctrl);
   TPopupMenu* FindUserMenu(const QString& name) const;

@@ -64,6 +64,7 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MsgRunDeferredCommands: RunDeferredCommands(); return 0;
     case WM_COPYDATA: return CopyDataMessage(wParam, lParam);
     case MsgDoubleClickAction: DoubleClickAction(); return 0;
+    case 0x888: RefreshCaption(wParam != 0); return 0;
     case WmSysCommand:
       // The move and size loops of a window without a frame.
       if ((wParam >= 0xF001 && wParam <= 0xF009) || wParam == 0xF012) {
@@ -138,17 +139,6 @@ void TMainForm::SingleInstance() {
   raise();
   activateWindow();
   record(QStringLiteral("SingleInstance"));
-}
-
-bool TMainForm::ReOpenSubtitle(const QString& fileName, QStringList* list, int kk, int smi_time, bool reload,
-                               bool update_his) {
-  record(QStringLiteral("ReOpenSubtitle %1 %2 %3 %4 %5 %6")
-             .arg(fileName, list ? QStringLiteral("list") : QStringLiteral("nil"))
-             .arg(kk)
-             .arg(smi_time)
-             .arg(reload)
-             .arg(update_his));
-  return false;
 }
 
 // The embedded browser's emulation key has no counterpart here.

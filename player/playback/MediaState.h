@@ -179,7 +179,7 @@ struct TMainFormMedia {
   bool FHiddenURL = false, FNextVisOn = false, FIsMinSize = false;
   std::atomic<bool> FCaptionReading{false};  // read by the caption put thread
   // The subtitles of caption slots 1 and 2 (1000 and above: a class of the main subtitle).
-  int FSecSmiIndex = 0, FThrSmiIndex = 0;
+  int FSecSmiIndex = -1, FThrSmiIndex = -1;
   bool FSecAllCaption = false, FThrAllCaption = false;
   QString FYoutubeError;
 

@@ -89,10 +89,10 @@ void TMainForm::PlayFileList(TMyWideStrings& aList, const QString& playfileIn) {
             const bool noMarginCaption = open ? key.Bool(QStringLiteral("NoMarginCaption"), true) : true;
             if (FMediaVideoTrans->FNoBtmMargin && noMarginCaption && bottomSpace > 0) {
               FMediaVideoTrans->FNoBtmMargin = false;
-              record(QStringLiteral("ApplyCaptionMargin 0"));
+              ApplyCaptionMargin(0);
             }
           } else if (GetCaptionBottomMargin(margin)) {
-            record(QStringLiteral("ApplyCaptionMargin 0"));
+            ApplyCaptionMargin(0);
           }
         }
       }

@@ -136,7 +136,7 @@ void TMainForm::OpenSubtitleByFileName(const QString& FileName, bool isloadsami,
     if (FileType >= 0) LoadMultiLanguageSubtitles(FileName);
     if (!loaded(main)) LoadSubtitleBySimilarName(FileName, ms);
     if (!loaded(main) && SettingsStore) {
-      TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\LastCaptionKey"), false);
+      TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), false);
       if (key.Open()) {
         QStringList names;
         SettingsStore->GetValueNames(names);

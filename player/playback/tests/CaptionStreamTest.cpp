@@ -76,7 +76,7 @@ TEST_F(CaptionStreamTest, TheLastSubtitlesOfMediaAreKeptThirtyDeep) {
   MainForm->FCurrentMediaFile = QStringLiteral("/films/a.mp4");
   for (int i = 0; i < 31; ++i) MainForm->UpdateSubFileInfo(QStringLiteral("/subs/%1.srt").arg(i));
   MainForm->UpdateSubFileInfo(QStringLiteral("/SUBS/5.SRT"));  // again, in other letters: moved last
-  TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\LastCaptionKey"), false);
+  TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), false);
   ASSERT_TRUE(key.Open());
   QStringList names;
   SettingsStore->GetValueNames(names);

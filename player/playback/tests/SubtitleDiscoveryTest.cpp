@@ -28,13 +28,14 @@ class SubtitleDiscoveryTest : public PlaybackTest {
     return main ? QFileInfo(main->FSmiFileName).fileName() : QString();
   }
   void Open(const QString& medium) { MainForm->OpenSubtitleByFileName(medium, true, 0, 0); }
+  // A key by its whole path.
   void Values(const QString& key, const std::vector<std::pair<QString, QString>>& values) {
-    TStoreKeyBlock block(IdentityKeyPath() + u'\\' + key);
+    TStoreKeyBlock block(key);
     ASSERT_TRUE(block.Open());
     for (const auto& [name, data] : values) SettingsStore->WriteString(name, data);
   }
-  void DropKey(const QString& key) {
-    TStoreKeyBlock block(IdentityKeyPath(), false);
+  void DropKey(const QString& parent, const QString& key) {
+    TStoreKeyBlock block(parent, false);
     if (block.Open()) SettingsStore->DeleteKey(key);
   }
   QTemporaryDir FDir;
@@ -50,10 +51,10 @@ TEST_F(SubtitleDiscoveryTest, TheSameNameBesideTheMediumOrInASubtitleFolder) {
   Make(QStringLiteral("subs/clip.smi"));
   Open(other);
   EXPECT_TRUE(Loaded().isEmpty()) << "no folder listed yet";
-  Values(QStringLiteral("CaptionFolderList"), {{QStringLiteral("subs"), QString()}});
+  Values(IdentityKeyPath() + QStringLiteral("\\CaptionFolderList"), {{QStringLiteral("subs"), QString()}});
   Open(other);
   EXPECT_EQ(Loaded(), QStringLiteral("clip.smi"));
-  DropKey(QStringLiteral("CaptionFolderList"));
+  DropKey(IdentityKeyPath(), QStringLiteral("CaptionFolderList"));
 }
 
 TEST_F(SubtitleDiscoveryTest, LanguageTaggedFilesPreferredFirstTheRestByName) {
@@ -81,10 +82,10 @@ TEST_F(SubtitleDiscoveryTest, SimilarNamesAndTheRememberedSubtitle) {
 
   const QString show = FDir.filePath(QStringLiteral("show.mp4"));
   const QString kept = Make(QStringLiteral("elsewhere/show-ko.srt"));
-  Values(QStringLiteral("LastCaptionKey"), {{kept, show}});
+  Values(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), {{kept, show}});
   Open(show);
   EXPECT_EQ(Loaded(), QStringLiteral("show-ko.srt"));
-  DropKey(QStringLiteral("LastCaptionKey"));
+  DropKey(SettingsRegistryKey, QStringLiteral("LastCaptionKey"));
 }
 
 TEST_F(SubtitleDiscoveryTest, ASubtitleBesideAMediumOnAWebServerIsFetchedIntoTheCache) {

@@ -28,6 +28,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("VideoControlClick"), &TMainForm::VideoControlClick},
       {QStringLiteral("AudioControlClick"), &TMainForm::AudioControlClick},
       {QStringLiteral("AdvVideoClick"), &TMainForm::AdvVideoClick},
+      {QStringLiteral("CaptionMenuClick"), &TMainForm::CaptionMenuClick},
       {QStringLiteral("KeySetSelectClick"), &TMainForm::KeySetSelectClick},
       {QStringLiteral("MouseSimulProcess"), &TMainForm::MouseSimulProcess},
       {QStringLiteral("RemonKeyPress"), &TMainForm::RemonKeyPress},

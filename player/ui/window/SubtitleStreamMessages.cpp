@@ -141,7 +141,7 @@ void TMainForm::OnCaptionTextSample(const TTextCaptionPost& r) {
 
 void TMainForm::UpdateSubFileInfo(const QString& subfile) {
   if (subfile.isEmpty() || !GetSmiAnalysis(-1, false) || FCurrentMediaFile.isEmpty() || !SettingsStore) return;
-  TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\LastCaptionKey"), true);
+  TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), true);
   if (!key.Open()) return;
   QStringList names;
   SettingsStore->GetValueNames(names);

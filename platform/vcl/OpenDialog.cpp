@@ -1,0 +1,43 @@
+#include "platform/vcl/OpenDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+TOpenDialog::THandler Handler;
+}  // namespace
+
+void TOpenDialog::SetHandler(THandler handler) { Handler = std::move(handler); }
+
+QString QtFileFilter(const QString& vclFilter) {
+  const QStringList parts = vclFilter.split(u'|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(u';', u' ');
+    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+bool TOpenDialog::Execute(QWidget* parent) {
+  Files.clear();
+  if (Handler) {
+    const bool chosen = Handler(*this);
+    if (chosen && FileName.isEmpty() && !Files.isEmpty()) FileName = Files.front();
+    if (chosen && Files.isEmpty() && !FileName.isEmpty()) Files << FileName;
+    return chosen && !Files.isEmpty();
+  }
+  QString start = InitialDir;
+  if (!FileName.isEmpty()) start = InitialDir.isEmpty() ? FileName : QFileInfo(InitialDir, QFileInfo(FileName).fileName()).filePath();
+  const QString filter = QtFileFilter(Filter);
+  if (AllowMultiSelect) {
+    Files = QFileDialog::getOpenFileNames(parent, Title, start, filter);
+  } else {
+    const QString one = QFileDialog::getOpenFileName(parent, Title, start, filter);
+    if (!one.isEmpty()) Files << one;
+  }
+  if (Files.isEmpty()) return false;
+  FileName = Files.front();
+  return true;
+}

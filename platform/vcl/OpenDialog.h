@@ -1,0 +1,26 @@
+#pragma once
+// The file-open dialog: a filter in the "Description|*.a;*.b|..." form, a start folder or file,
+// one or several files chosen. Tests answer it through a handler instead of the user.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+class TOpenDialog {
+ public:
+  QString Filter;
+  QString InitialDir;
+  QString FileName;  // in: proposed; out: the first chosen file
+  QStringList Files;  // out: every chosen file
+  bool AllowMultiSelect = false;
+  QString Title;
+  // Shows the dialog; true when the user chose at least one file.
+  bool Execute(QWidget* parent);
+
+  using THandler = std::function<bool(TOpenDialog&)>;
+  static void SetHandler(THandler handler);
+};
+
+// The filter string as the Qt dialog writes it ("Description (*.a *.b);;...").
+QString QtFileFilter(const QString& vclFilter);

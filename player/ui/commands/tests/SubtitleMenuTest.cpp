@@ -1,0 +1,157 @@
+// The subtitle menu on a real main window: its commands' values in memory and in the option area,
+// loading through the open dialog, extra models and closing them, sync, margins and frame rates.
+#include <QFile>
+#include <QTemporaryDir>
+#include "foundation/options/OptionKeys.h"
+#include "platform/vcl/OpenDialog.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "subtitles/SmiAnalysis.h"
+
+namespace {
+
+class SubtitleMenuTest : public PlaybackTest {
+ protected:
+  void TearDown() override {
+    TOpenDialog::SetHandler(nullptr);
+    CaptionLineNum[0] = 45;
+    CaptionVisible = true;
+    CaptionAlign[0] = 1;
+    CaptionBold[0] = true;
+    VideoFrameRate = 25.0;
+    PlaybackTest::TearDown();
+  }
+  static int Stored(const char* name, int def = -12345) {
+    TOptionAreaKey key;
+    return key.Open() ? key.Integer(QString::fromLatin1(name), def) : def;
+  }
+  QString LastMessage() const {
+    for (auto it = MainForm->ReceivedCalls.crbegin(); it != MainForm->ReceivedCalls.crend(); ++it)
+      if (it->startsWith(QStringLiteral("Message "))) return it->mid(8);
+    return QString();
+  }
+  QString WriteSrt(const char* name, int firstStartMs) {
+    const QString path = FDir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    auto stamp = [](int ms) {
+      return QStringLiteral("%1:%2:%3,%4")
+          .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+          .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+          .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+          .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    };
+    f.write(QStringLiteral("1\n%1 --> %2\nfirst\n\n2\n%3 --> %4\nsecond\n\n")
+                .arg(stamp(firstStartMs), stamp(firstStartMs + 2000), stamp(firstStartMs + 10000),
+                     stamp(firstStartMs + 12000))
+                .toUtf8());
+    return path;
+  }
+  static std::vector<std::int32_t> Starts(TSmiAnalysis* model) {
+    std::vector<std::int32_t> out;
+    for (const TCaptionClassList& c : model->FClassList)
+      for (int i = 0; c.SmiList && i < c.SmiList->GetCount(); ++i)
+        if (!c.SmiList->Get(i).trimmed().isEmpty() && c.SmiList->Get(i) != QStringLiteral("&nbsp;"))
+          out.push_back(EntryStart(*c.SmiList, i));
+    return out;
+  }
+  QTemporaryDir FDir;
+};
+
+}  // namespace
+
+TEST_F(SubtitleMenuTest, CommandIdsReachTheOptionArea) {
+  struct TCase {
+    int id;
+    const char* setting;
+    int value;
+  } cases[] = {{144, "CaptionLineNum", 43}, {146, "CaptionLineNum", 45}, {125, "CaptionVisible", 0},
+               {134, "CaptionAlign", 2},    {140, "BottomSpace", 15},   {147, "CaptionBold", 0}};
+  for (const TCase& c : cases) {
+    MainForm->ProcessSkinButtionMsg(c.id, 0, nullptr);
+    EXPECT_EQ(Stored(c.setting), c.value) << c.id;
+  }
+  EXPECT_FALSE(CaptionVisible);
+  EXPECT_EQ(CaptionAlign[0], 2);
+  MainForm->ProcessSkinButtionMsg(127, 0, nullptr);
+  MainForm->ProcessSkinButtionMsg(127, 0, nullptr);
+  EXPECT_EQ(MainForm->FSamiSyncPos, -1000);
+  EXPECT_EQ(LastMessage(), QStringLiteral("자막 싱크를 -1.000초로 설정합니다."));
+}
+
+TEST_F(SubtitleMenuTest, SizeAndMarginStepsStopAndWrap) {
+  CaptionLineNum[0] = 11;
+  MainForm->MenuItem(QStringLiteral("N101"))->Click();
+  EXPECT_EQ(CaptionLineNum[0], 10);
+  MainForm->MenuItem(QStringLiteral("N101"))->Click();
+  EXPECT_EQ(CaptionLineNum[0], 10);
+  EXPECT_EQ(LastMessage(), QStringLiteral("자막을 한 줄당 10만큼 처리합니다."));
+  for (auto [from, to] : {std::pair{30, 0}, std::pair{7, 10}, std::pair{-3, 0}, std::pair{0, 5}}) {
+    SetOption(QStringLiteral("BottomSpace"), from);
+    MainForm->MenuItem(QStringLiteral("N376"))->Click();
+    EXPECT_EQ(Stored("BottomSpace"), to) << from;
+  }
+  EXPECT_EQ(LastMessage(), QStringLiteral("자막에 5% 만큼 여백을 넣습니다."));
+}
+
+TEST_F(SubtitleMenuTest, TheOpenDialogLoadsTheFirstFileAndAddsTheOthers) {
+  const QString a = WriteSrt("a.srt", 1000), b = WriteSrt("b.srt", 3000);
+  QString initial;
+  TOpenDialog::SetHandler([&](TOpenDialog& d) {
+    initial = d.InitialDir + d.FileName;
+    EXPECT_TRUE(d.AllowMultiSelect);
+    d.Files = {a, b};
+    return true;
+  });
+  MainForm->FCurrentMediaFile = FDir.filePath(QStringLiteral("movie.mp4"));
+  MainForm->MenuItem(QStringLiteral("N78"))->Click();
+  TSmiAnalysis* base = MainForm->GetSmiAnalysis(-1, false);
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(Starts(base), (std::vector<std::int32_t>{1000, 11000}));
+  TSmiAnalysis* extra = MainForm->GetSmiAnalysis(1, false);
+  ASSERT_NE(extra, nullptr);
+  EXPECT_EQ(Starts(extra), (std::vector<std::int32_t>{3000, 13000}));
+  EXPECT_TRUE(LastMessage().endsWith(QStringLiteral("위 자막을 읽었습니다.")));
+  // The recent-subtitle list keeps what was loaded.
+  TStoreKeyBlock history(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), false);
+  QStringList names;
+  if (history.Open()) SettingsStore->GetValueNames(names);
+  EXPECT_TRUE(names.contains(a));
+}
+
+TEST_F(SubtitleMenuTest, ClosingAnExtraSubtitleMovesTheIndexesAboveIt) {
+  for (const char* name : {"x.srt", "y.srt", "z.srt"})
+    ASSERT_TRUE(MainForm->ReOpenSubtitle(WriteSrt(name, 500), nullptr, 84, -1, false, false));
+  MainForm->FSecSmiIndex = 3;
+  MainForm->FThrSmiIndex = 1;
+  MainForm->FSmiIndex = 1;
+  const TSmiAnalysis* third = MainForm->GetSmiAnalysis(3, false);
+  MainForm->MenuItem(QStringLiteral("N473"))->Click();  // Tag 86: close
+  EXPECT_EQ(MainForm->FSmiIndex, 0);
+  EXPECT_EQ(MainForm->FThrSmiIndex, -1);  // it named the closed one
+  EXPECT_EQ(MainForm->FSecSmiIndex, 2);   // the list moved down under it
+  EXPECT_EQ(MainForm->GetSmiAnalysis(2, false), third);
+  EXPECT_EQ(MainForm->GetSmiAnalysis(3, false), nullptr);
+}
+
+TEST_F(SubtitleMenuTest, AppendingStartsAtTheLastEntryAndFrameRatesScaleAllTimes) {
+  const QString a = WriteSrt("a.srt", 1000), b = WriteSrt("b.srt", 0);
+  ASSERT_TRUE(MainForm->ReOpenSubtitle(a, nullptr, 0, -1, false, false));
+  ASSERT_TRUE(MainForm->ReOpenSubtitle(b, nullptr, 81, -1, false, false));
+  TSmiAnalysis* base = MainForm->GetSmiAnalysis(-1, false);
+  // The appended file starts at the last entry, the end of the second cue.
+  EXPECT_EQ(Starts(base), (std::vector<std::int32_t>{1000, 11000, 12999, 22999}));
+  VideoFrameRate = 25.0;
+  TMenuItem item(QStringLiteral("_CaptionCustomFPSAdjMenu2"), QStringLiteral("25 => 23.976"), 5002);
+  MainForm->CaptionMenuClick(&item);
+  EXPECT_EQ(Starts(base), (std::vector<std::int32_t>{959, 10549, 12467, 22057}));
+  // A user preset's rates come from its hint; a broken hint changes nothing.
+  TMenuItem broken(QStringLiteral("_CaptionUserFPSAdjMenu0"), QStringLiteral("x"), 6000);
+  broken.Hint = QStringLiteral("30");
+  MainForm->CaptionMenuClick(&broken);
+  EXPECT_EQ(Starts(base).front(), 959);
+  TMenuItem preset(QStringLiteral("_CaptionUserFPSAdjMenu1"), QStringLiteral("y"), 6001);
+  preset.Hint = QStringLiteral("2\r1");
+  MainForm->CaptionMenuClick(&preset);
+  EXPECT_EQ(Starts(base).front(), 1918);
+}
