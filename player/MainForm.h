@@ -251,6 +251,7 @@ class TMainForm : public QWidget,
   void ScreenMenuClick(TMenuItem* Sender);
   void N2X1Click(TMenuItem* Sender);
   void PanScanMenuClick(TMenuItem* Sender);
+  void VideoExtendClick(TMenuItem* Sender);
   // The subtitle menu and the loader of subtitle files.
   void CaptionMenuClick(TMenuItem* Sender);
   void ApplyCaptionMargin(int OldPercent);
@@ -419,6 +420,11 @@ class TMainForm : public QWidget,
   void RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl);
   void PlayModeCommand(int id);
   void RebuildGeneratedLists();
+  void RebuildSettingLists();
+  void RebuildPlaylistEntries();
+  void RebuildSubtitleLanguages();
+  void ApplyMenuStates(bool full);
+  TShortCut KeyMapShortCut(const QString& name) const;
   void RemoveGeneratedItems(TMenuItem* menu, int keep);
   TMenuItem* AddGeneratedItem(TMenuItem* menu, int index, const QString& name, const QString& caption, int tag,
                               const QString& handler);

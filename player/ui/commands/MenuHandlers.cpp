@@ -25,6 +25,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("ScreenMenuClick"), &TMainForm::ScreenMenuClick},
       {QStringLiteral("N2X1Click"), &TMainForm::N2X1Click},
       {QStringLiteral("PanScanMenuClick"), &TMainForm::PanScanMenuClick},
+      {QStringLiteral("VideoExtendClick"), &TMainForm::VideoExtendClick},
       {QStringLiteral("VideoControlClick"), &TMainForm::VideoControlClick},
       {QStringLiteral("AudioControlClick"), &TMainForm::AudioControlClick},
       {QStringLiteral("AdvVideoClick"), &TMainForm::AdvVideoClick},

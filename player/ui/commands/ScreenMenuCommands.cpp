@@ -273,6 +273,14 @@ void TMainForm::N2X1Click(TMenuItem* Sender) {
   MenuClickLog(Sender->Name);
 }
 
+void TMainForm::VideoExtendClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  WriteInt("VideoExtendMode", Sender->Tag - 100);
+  ReAlignVideoSize();
+  LocalTextEffect(Sender->Caption, false, false);
+  MenuClickLog(Sender->Name);
+}
+
 void TMainForm::PanScanMenuClick(TMenuItem* Sender) {
   if (!Sender) return;
   if (Sender->Tag == 140 || Sender->Tag == 141) ZoomWindowStep(Sender->Tag == 141, true);

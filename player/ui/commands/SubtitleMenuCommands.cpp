@@ -265,16 +265,16 @@ void TMainForm::NextSubtitleLanguage() {
       checked = i;
       break;
     }
+  // The languages are the radio items of the first group: automatic, classes, renderers, streams.
+  auto isLanguage = [](TMenuItem* i) { return i->RadioItem && i->GroupIndex == 10 && i->Enabled && i->Visible && i->OnClick; };
   TMenuItem* chosen = nullptr;
-  for (int i = checked + 1; i < menu->Count() && !chosen; ++i) {
-    TMenuItem* item = menu->Items(i);
-    if (i >= first && item->Enabled && !item->IsLine() && item->Count() == 0 && item->OnClick) chosen = item;
-  }
+  for (int i = std::max(checked + 1, first); i < menu->Count() && !chosen; ++i)
+    if (isLanguage(menu->Items(i))) chosen = menu->Items(i);
   if (!chosen) {
     if (combined->Enabled && !combined->Checked) chosen = combined;
     else
       for (int i = first; i < menu->Count() && !chosen; ++i)
-        if (menu->Items(i)->Enabled && !menu->Items(i)->IsLine() && menu->Items(i)->OnClick) chosen = menu->Items(i);
+        if (isLanguage(menu->Items(i))) chosen = menu->Items(i);
   }
   if (!chosen) return;
   const bool isCombined = chosen == combined;

@@ -10,6 +10,11 @@
 #include "foundation/general/UrlHelpers.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
+#include <QDir>
+#include <QFileInfo>
+#include <string_view>
+#include "platform/win32/Program.h"
+#include "foundation/settings/OptionAreaKey.h"
 
 namespace {
 
@@ -41,8 +46,118 @@ TMenuItem* TMainForm::AddGeneratedItem(TMenuItem* menu, int index, const QString
   return added;
 }
 
-// The skins, the recent files and the playlist's entries around the playing one.
+// The lists of a full rebuild: transparencies, shortcuts, skins, recent files and subtitles,
+// the video extension items and the pixel shaders.
 void TMainForm::RebuildGeneratedLists() {
+  // Transparency percentages, made once and then only marked.
+  const std::pair<const char*, const char*> alphas[] = {{"N422", "_Alpha1Menu_"}, {"N424", "_Alpha2Menu_"}, {"N425", "_Alpha3Menu_"}};
+  for (const auto& [parentName, prefix] : alphas) {
+    TMenuItem* parent = MenuItem(QString::fromLatin1(parentName));
+    if (!parent || parent->Count() > 0 || std::string_view(parentName) == "N425") continue;
+    const QString handler = std::string_view(parentName) == "N422" ? QStringLiteral("OnAlphaSelect")
+                                                                   : QStringLiteral("PlayListAlphaSelect");
+    for (int p = 100; p >= 10; p -= 10) {
+      TMenuItem* item = AddGeneratedItem(parent, parent->Count(), QString::fromLatin1(prefix) + QString::number(p / 10),
+                                         QStringLiteral("%1%").arg(p), p * 255 / 100, handler);
+      item->RadioItem = true;
+    }
+  }
+  if (TMenuItem* go = MenuItem(QStringLiteral("DirectGoMenu"))) {
+    RemoveGeneratedItems(go, 4);
+    TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\OpenList"), true);
+    QStringList names;
+    if (key.Open()) SettingsStore->GetValueNames(names);
+    std::vector<std::pair<QString, QString>> entries;
+    for (const QString& n : names) {
+      QString target = SettingsStore->GetDataType(n) == rdString ? SettingsStore->ReadString(n) : n;
+      if (target.isEmpty()) target = n;
+      entries.emplace_back(n, target);
+    }
+    key.Close();
+    for (int p = 0; p < int(entries.size()); ++p) {
+      QString target = entries[std::size_t(p)].second;
+      if (target.endsWith(u'\\') || target.endsWith(u'/')) target.chop(1);
+      const QString shown = target.size() > 9 && !target.contains(QStringLiteral("://")) ? ExtractUrlFileName(target) : target;
+      const QString valueName = entries[std::size_t(p)].first;
+      const bool folder = QFileInfo(valueName).isDir();
+      TMenuItem* item = AddGeneratedItem(go, go->Count(), QStringLiteral("_Direct1GoMenu%1").arg(p), AccessKeyPrefix(p) + shown, 10,
+                                         folder ? QStringLiteral("DirectGoFolderMenuClick") : QStringLiteral("DirectGoMenuClick"));
+      item->Hint = valueName;
+      item->ShortCut = KeyMapShortCut(item->Name);
+      if (!folder) continue;
+      const std::tuple<const QString*, int, const char*> children[] = {
+          {&OpenDlgAllFileMsg, 0, "DirectGoFolderOpenClick"}, {&OpenDlgAllFileWithFolderMsg, 1, "DirectGoFolderOpenClick"},
+          {&EnqueueAllFile, 20, "DirectGoMenuClick"},          {&EnqueueAllFileWithDir, 21, "DirectGoMenuClick"},
+          {&OpenByFileOpenDlg, 10, "DirectGoMenuClick"}};
+      for (const auto& [caption, tag, handler] : children)
+        AddGeneratedItem(item, item->Count(), QString(), *caption, tag, QString::fromLatin1(handler))->Hint = valueName;
+      item->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
+    }
+  }
+  if (TMenuItem* subs = MenuItem(QStringLiteral("HistoryCaptionMenu"))) {
+    RemoveGeneratedItems(subs, 4);
+    bool keep = false;
+    {
+      TOptionAreaKey area;
+      keep = area.Open() && area.Bool(QStringLiteral("KeepLastCaption"), false);
+    }
+    std::vector<std::pair<QString, QString>> entries;
+    if (keep) {
+      TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), true);
+      QStringList names;
+      if (key.Open()) SettingsStore->GetValueNames(names);
+      for (const QString& n : names) entries.emplace_back(n, SettingsStore->ReadString(n));
+    }
+    for (int i = int(entries.size()) - 1, p = 0; i >= 0; --i, ++p) {
+      const auto& [subtitle, medium] = entries[std::size_t(i)];
+      TMenuItem* item = AddGeneratedItem(subs, subs->Count(), QStringLiteral("_LastCaptionMenu%1").arg(i),
+                                         AccessKeyPrefix(p) + ExtractUrlFileName(medium) + QStringLiteral(" / ") +
+                                             ExtractUrlFileName(subtitle),
+                                         0, QStringLiteral("LastCaptionMenuClick"));
+      item->Hint = subtitle;
+      item->ShortCut = KeyMapShortCut(item->Name);
+    }
+  }
+  // Extension and crop pairs between N333 and N334; the shorter of the two lists counts.
+  if (TMenuItem* pan = MenuItem(QStringLiteral("PanScanMenu")); pan && MenuItem(QStringLiteral("N333"))) {
+    for (int i = pan->Count() - 1; i >= 0; --i)
+      if (pan->Items(i)->Name.startsWith(QStringLiteral("_VideoExtMenu")) || pan->Items(i)->Name.startsWith(QStringLiteral("_VideoCropMenu"))) {
+        FMenus->Forget(pan->Items(i));
+        pan->Delete(i);
+      }
+    TOptionAreaKey area;
+    if (area.Open()) {
+      const std::vector<double> xs = area.Doubles(QStringLiteral("ImageExtXScale")), ys = area.Doubles(QStringLiteral("ImageExtYScale"));
+      int at = pan->IndexOf(MenuItem(QStringLiteral("N333"))) + 1;
+      auto number = [](double v) { return QString::number(v, 'g', 5); };
+      for (std::size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) {
+        const QString pair = number(xs[i]) + QStringLiteral(" : ") + number(ys[i]);
+        AddGeneratedItem(pan, at++, QStringLiteral("_VideoExtMenu%1").arg(i), pair + ImageExtStr, 101 + 2 * int(i),
+                         QStringLiteral("VideoExtendClick"))->RadioItem = true;
+        AddGeneratedItem(pan, at++, QStringLiteral("_VideoCropMenu%1").arg(i), pair + ImageCutStr, 102 + 2 * int(i),
+                         QStringLiteral("VideoExtendClick"))->RadioItem = true;
+      }
+      const int mode = area.Integer(QStringLiteral("VideoExtendMode"), 0);
+      const int first = pan->IndexOf(MenuItem(QStringLiteral("N333")));
+      for (int i = first; i < at; ++i) pan->Items(i)->Checked = i - first == mode;
+    }
+  }
+  if (TMenuItem* shaders = MenuItem(QStringLiteral("VMR9PixelShaderMenu"))) {
+    RemoveGeneratedItems(shaders, 3);
+    QStringList hints{QString(), QStringLiteral("_*ShaderCombine*_")};
+    QStringList captions{PixelShaderOff, PixelShaderCombine};
+    for (const QFileInfo& f : QDir(GetProgramFolder() + QStringLiteral("Shader")).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+      hints << f.absoluteFilePath();
+      captions << f.fileName();
+    }
+    for (int i = 0; i < hints.size(); ++i) {
+      TMenuItem* item = AddGeneratedItem(shaders, shaders->Count(), QStringLiteral("_ShaderListMenu%1").arg(i), captions[i], i,
+                                         QStringLiteral("ShaderSelectClick"));
+      item->Hint = hints[i];
+      item->RadioItem = true;
+      item->Checked = hints[i] == FCurrentPixelShader;
+    }
+  }
   if (TMenuItem* skins = MenuItem(QStringLiteral("SkinSelectMenu"))) {
     for (int i = skins->Count() - 1; i >= 0; --i)
       if (skins->Items(i)->Name.startsWith(QStringLiteral("_SkinListMenu"))) {
@@ -76,78 +191,52 @@ void TMainForm::RebuildGeneratedLists() {
       item->Hint = names[i];
     }
   }
-  if (TMenuItem* list = MenuItem(QStringLiteral("PlaylistPopupMenu")); list && PlayListForm) {
-    RemoveGeneratedItems(list, 12);
-    const int count = PlayListForm->FPlayList->GetCount();
-    if (count > 0) {
-      list->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
-      int start = std::max(PlayListForm->GetPlayingIndex(), 0);
-      if (PlayListForm->GetPlayingIndex() + 25 >= count) start = count - 25;
-      start = std::max(start - 25, 0);
-      for (int i = start; i < std::min(count, start + 50); ++i) {
-        TMenuItem* item = AddGeneratedItem(list, list->Count(), QStringLiteral("_PlayListMenu%1").arg(i),
-                                           PlayListForm->GetListTitle(i), i, QStringLiteral("PlaylistEntryClick"));
-        item->Checked = PlayListForm->GetListFileName(i) == FCurrentMediaFile;
-      }
-    }
-  }
 }
 
 
 void TMainForm::MainMenuPopup(TPopupMenu* Sender) {
   if (MenuLoopActive || !FMenus) return;
   auto item = [this](const char16_t* name) { return MenuItem(QString::fromUtf16(name)); };
-  // Nothing minimises to the tray and no desktop playback exists: the restore item stays hidden.
-  if (TMenuItem* restore = item(u"RestoreMenu")) {
-    restore->Visible = false;
-    if (TMenuItem* line = item(u"N106")) line->Visible = false;
+  // 2. History clean-up.
+  bool autoDelFile = false, autoDelCaption = false;
+  {
+    TStoreKeyBlock area(OptionAreaPath(), true);
+    if (area.Open()) {
+      autoDelFile = ReadOptionBool(QStringLiteral("AutoDelLastFile"), false);
+      autoDelCaption = ReadOptionBool(QStringLiteral("AutoDelLastCaption"), false);
+    }
   }
+  if (TMenuItem* i = item(u"N462")) i->Checked = autoDelFile;
+  if (TMenuItem* i = item(u"N460")) i->Checked = autoDelCaption;
+  for (const auto& [on, list] : {std::pair{autoDelFile, u"LastViewFile"}, std::pair{autoDelCaption, u"LastCaptionKey"}}) {
+    if (!on) continue;
+    TStoreKeyBlock key(SettingsRegistryKey + QString::fromUtf16(list), true);
+    if (!key.Open()) continue;
+    QStringList names;
+    SettingsStore->GetValueNames(names);
+    for (const QString& name : names)
+      if (!QFileInfo::exists(name)) SettingsStore->DeleteValue(name);
+  }
+  // 3. Nothing minimises to the tray and no desktop playback exists: the restore item stays hidden.
+  if (TMenuItem* restore = item(u"RestoreMenu")) {
+    restore->Visible = FDeskTopHan != 0;
+    if (TMenuItem* line = item(u"N106")) line->Visible = restore->Visible;
+  }
+  // 4. A pending rebuild makes a call without a sender full; nothing pending stops a sender's.
   if (Sender && !MenuStateDirty) return;
   if (MenuStateDirty && !Sender) Sender = &FMenus->MainMenu;
   MenuStateDirty = false;
+  const bool full = Sender != nullptr;
+  // 5.-9. A failure ends the rebuild where it stands; the menu opens as far as it got.
   try {
-    RebuildGeneratedLists();
+    RebuildSettingLists();
+    ApplyMenuStates(full);
+    if (full) RebuildGeneratedLists();
+    if (TMenuItem* hdr = item(u"mi_hdr2sdr")) {
+      TOptionAreaKey key;
+      if (key.Open()) hdr->Checked = key.Bool(QStringLiteral("HDRST2084"), false);
+    }
   } catch (...) {
   }
-  auto mark = [&](const char16_t* name, bool value) {
-    if (TMenuItem* i = item(name)) i->Checked = value;
-  };
-  mark(u"N2833", AudioUseDSPTempo);
-  mark(u"N311", FAudioUsePitch);
-  mark(u"N295", FSaveFilePosition);
-  mark(u"AVI2", UseAVIKeyFrame);
-  mark(u"AVI3", UseDirKeyFrame);
-  mark(u"SystemShutdownMenu", UseOffTimer);
-  if (TMenuItem* off = item(u"SystemShutdownMenu")) {
-    const int t = ShutdownTimerVal;
-    off->Caption = FormatMessageText(ShutdownTimerStr, t / 3600, t / 60 % 60, t % 60);
-  }
-  if (TMenuItem* same = item(u"OpenSameFileMenu"))
-    for (int i = 0; i < 3 && i < same->Count(); ++i) same->Items(i)->Checked = i == OpenWithFileMode;
-  mark(u"N506", FindPrevNextFile);
-  mark(u"N105", SkipStarModet == 1);
-  mark(u"N232", SkipStarModet == 2);
-  mark(u"N168", UseSkipEnd);
-  const struct {
-    const char16_t* name;
-    int seconds;
-    bool forward;
-  } steps[] = {{u"N510", Play1stSec, false}, {u"N511", Play1stSec, true}, {u"N42", Play2ndSec, false},
-               {u"N43", Play2ndSec, true},   {u"N44", Play3rdSec, false},  {u"N45", Play3rdSec, true},
-               {u"N1010", Play4thSec, false}, {u"N1011", Play4thSec, true}};
-  for (const auto& s : steps)
-    if (TMenuItem* i = item(s.name)) i->Caption = SecondsToMinSecText(s.seconds, false) + PlaySeekMsg[s.forward ? 1 : 0];
-  if (TMenuItem* modes = item(u"PlayModeMenu")) {
-    for (int i = 0; i < modes->Count(); ++i) modes->Items(i)->Checked = false;
-    const int next = GetPlayNextMode() + 1, completion = GetCompOperation() + 9;
-    if (next < modes->Count()) modes->Items(next)->Checked = true;
-    if (completion < modes->Count()) modes->Items(completion)->Checked = true;
-  }
-  mark(u"N292", GetCompOperation() == 1);
-  mark(u"N293", GetPlayNextMode() == 2);
-  if (TMenuItem* quick = item(u"N1014")) quick->Caption = FormatMessageText(FastRepeatStr, FastRepeatTime);
-  mark(u"N223", FUseRepeat);
-  mark(u"N378", AutoRepeatStart);
-  if (TMenuItem* resizer = item(u"VMR9ResizerMenu"))
-    for (int i = 0; i < resizer->Count(); ++i) resizer->Items(i)->Checked = resizer->Items(i)->Tag == VMR9ResizerMode;
+  FMenus->ShortCutsChanged();
 }

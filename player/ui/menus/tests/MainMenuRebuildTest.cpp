@@ -1,0 +1,199 @@
+// The menu rebuild and its states on a real main window: lazy rebuilds, generated lists and their
+// windows, access keys, default presets, marks from settings and the subtitle-language menu.
+#include <QFile>
+#include <QTemporaryDir>
+#include "foundation/options/OptionKeys.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "subtitles/SmiAnalysis.h"
+
+namespace {
+
+class MainMenuRebuildTest : public PlaybackTest {
+ protected:
+  void TearDown() override {
+    BrightnessAmp = 64;
+    CaptionAlign[0] = 1;
+    DropKey(IdentityKeyPath(), QStringLiteral("PanScanList"));
+    DropKey(IdentityKeyPath(), QStringLiteral("OpenList"));
+    PlaybackTest::TearDown();
+  }
+  static void DropKey(const QString& parent, const QString& key) {
+    TStoreKeyBlock block(parent, false);
+    if (block.Open()) SettingsStore->DeleteKey(key);
+  }
+  void Rebuild() {
+    MenuStateDirty = true;
+    MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);
+  }
+  TMenuItem* Item(const char* name) { return MainForm->MenuItem(QString::fromLatin1(name)); }
+  static QStringList Names(TMenuItem* menu) {
+    QStringList out;
+    for (int i = 0; i < menu->Count(); ++i) out << (menu->Items(i)->IsLine() ? QStringLiteral("-") : menu->Items(i)->Name);
+    return out;
+  }
+  static QStringList Captions(TMenuItem* menu, int from) {
+    QStringList out;
+    for (int i = from; i < menu->Count(); ++i) out << menu->Items(i)->Caption;
+    return out;
+  }
+  QTemporaryDir FDir;
+};
+
+}  // namespace
+
+[[maybe_unused]] static auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlaybackEnvironment);
+
+TEST_F(MainMenuRebuildTest, ARebuildRunsOnlyWhenSomethingChanged) {
+  Rebuild();
+  TMenuItem* go = Item("DirectGoMenu");
+  const int before = go->Count();
+  {
+    TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\OpenList"), true);
+    SettingsStore->WriteString(QStringLiteral("/m/a.mp4"), QStringLiteral("/m/a.mp4"));
+  }
+  MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);  // nothing pending: no list is rebuilt
+  EXPECT_EQ(go->Count(), before);
+  Rebuild();
+  EXPECT_EQ(go->Count(), before + 1);
+  // Twice gives the same tree.
+  const QStringList pan = Names(Item("PanScanMenu")), filters = Names(Item("FilterSetMenu"));
+  Rebuild();
+  EXPECT_EQ(Names(Item("PanScanMenu")), pan);
+  EXPECT_EQ(Names(Item("FilterSetMenu")), filters);
+}
+
+TEST_F(MainMenuRebuildTest, ShortcutListsGetNumberedAccessKeys) {
+  {
+    TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\OpenList"), true);
+    for (int i = 0; i < 11; ++i) SettingsStore->WriteString(QStringLiteral("/m/file%1.mp4").arg(i, 2, 10, QLatin1Char('0')), QString());
+  }
+  Rebuild();
+  const QStringList captions = Captions(Item("DirectGoMenu"), 4);
+  ASSERT_EQ(captions.size(), 11);
+  EXPECT_EQ(captions[0], QStringLiteral("&1 - file00.mp4"));
+  EXPECT_EQ(captions[9], QStringLiteral("&0 - file09.mp4"));
+  EXPECT_EQ(captions[10], QStringLiteral("&A - file10.mp4"));
+}
+
+TEST_F(MainMenuRebuildTest, AnEmptyPanScanListGetsSixPresetsOnce) {
+  Rebuild();
+  TMenuItem* presets = Item("PanScanPresetMenu");
+  EXPECT_EQ(Captions(presets, 3), (QStringList{QStringLiteral("Default"), QStringLiteral("Stretch vertically to 16:9 TV"),
+                                               QStringLiteral("Stretch vertically more than 16:9 TV"),
+                                               QStringLiteral("Zoom less than Widescreen"), QStringLiteral("Zoom to Widescreen"),
+                                               QStringLiteral("Zoom to Ultra-Widescreen")}));
+  {
+    TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\PanScanList\\4"), false);
+    ASSERT_TRUE(key.Open());
+    EXPECT_EQ(SettingsStore->ReadInteger(QStringLiteral("w")), 34);
+  }
+  DropKey(IdentityKeyPath() + QStringLiteral("\\PanScanList"), QStringLiteral("5"));
+  Rebuild();
+  EXPECT_EQ(presets->Count(), 3 + 5);  // the user's list as stored, no defaults again
+}
+
+TEST_F(MainMenuRebuildTest, ThePlaylistMenuShowsFiftyEntriesAroundThePlayingOne) {
+  TMyWideStrings list;
+  for (int i = 0; i < 200; ++i) list.Add(QStringLiteral("/m/entry%1.mp4").arg(i));
+  PlayListForm->ListToList(list, false);
+  struct TCase {
+    int playing, first, last;
+  } cases[] = {{190, 150, 199}, {40, 15, 64}, {3, 0, 49}};
+  for (const TCase& c : cases) {
+    MainForm->FCurrentMediaFile = PlayListForm->FNowPlayingFile = QStringLiteral("/m/entry%1.mp4").arg(c.playing);
+    Rebuild();
+    TMenuItem* menu = Item("PlaylistPopupMenu");
+    ASSERT_EQ(menu->Count(), 12 + 1 + (c.last - c.first + 1)) << c.playing;
+    EXPECT_EQ(menu->Items(13)->Tag, c.first) << c.playing;
+    EXPECT_EQ(menu->Items(menu->Count() - 1)->Tag, c.last) << c.playing;
+    EXPECT_TRUE(menu->Items(13 + c.playing - c.first)->Checked) << c.playing;
+  }
+}
+
+TEST_F(MainMenuRebuildTest, MarksFollowTheSettings) {
+  BrightnessAmp = 64;
+  CaptionAlign[0] = 2;
+  MainForm->FPersistScreen = 3;
+  MainForm->FTopMost = 0;
+  MainForm->FVideoFrameSize = 2;
+  Rebuild();
+  EXPECT_FALSE(Item("N121")->Checked);
+  EXPECT_FALSE(Item("N120")->Checked);
+  EXPECT_TRUE(Item("N83")->Checked);
+  EXPECT_FALSE(Item("N84")->Checked);
+  EXPECT_TRUE(Item("N43TV1")->Checked);
+  EXPECT_FALSE(Item("N428")->Checked);
+  EXPECT_TRUE(Item("N66")->Checked);
+  EXPECT_TRUE(Item("N1X5")->Checked);
+  BrightnessAmp = 59;
+  SetOption(QStringLiteral("VideoTransType"), 2);
+  Rebuild();
+  EXPECT_TRUE(Item("N121")->Checked);
+  EXPECT_TRUE(Item("N421")->Checked);
+  EXPECT_FALSE(Item("N76")->Checked);
+}
+
+TEST_F(MainMenuRebuildTest, ExtensionItemsTakeTheShorterOfTheTwoLists) {
+  {
+    TOptionAreaKey key;
+    ASSERT_TRUE(key.Open(true));
+  }
+  const double xs[3] = {1.5, 2, 3}, ys[2] = {1.25, 1.75};
+  {
+    TStoreKeyBlock key(OptionAreaPath(), true);
+    SettingsStore->WriteBinaryData(QStringLiteral("ImageExtXScale"), xs, sizeof xs);
+    SettingsStore->WriteBinaryData(QStringLiteral("ImageExtYScale"), ys, sizeof ys);
+  }
+  Rebuild();
+  TMenuItem* pan = Item("PanScanMenu");
+  const int n333 = pan->IndexOf(Item("N333"));
+  ASSERT_GE(n333, 0);
+  EXPECT_EQ(pan->Items(n333 + 1)->Caption, QStringLiteral("1.5 : 1.25 (으)로 확장하기"));
+  EXPECT_EQ(pan->Items(n333 + 4)->Caption, QStringLiteral("2 : 1.75 (으)로 잘라내기"));
+  EXPECT_EQ(pan->Items(n333 + 4)->Tag, 104);
+  EXPECT_EQ(pan->Items(n333 + 5), Item("N334"));
+  Rebuild();
+  EXPECT_EQ(pan->Items(n333 + 5), Item("N334"));
+}
+
+TEST_F(MainMenuRebuildTest, TheLanguageMenuListsClassesAndTheNextLanguageWraps) {
+  const QString smi = FDir.filePath(QStringLiteral("two.smi"));
+  QFile f(smi);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<SAMI><HEAD><STYLE><!--\n.KRCC {Name:Korean; lang:ko-KR;}\n.ENCC {Name:English; lang:en-US;}\n--></STYLE></HEAD>"
+          "<BODY><SYNC Start=1000><P Class=KRCC>하나<SYNC Start=1000><P Class=ENCC>one</BODY></SAMI>\n");
+  f.close();
+  ASSERT_TRUE(MainForm->ReOpenSubtitle(smi, nullptr, 0, -1, false, false));
+  TSmiAnalysis* model = MainForm->GetSmiAnalysis(-1, false);
+  ASSERT_EQ(model->ClassCount(), 2);
+  CaptionPutAllLang = false;
+  model->SetClassIndex(1);
+  Rebuild();
+  TMenuItem* langs = Item("CaptionLangMenu");
+  QStringList names = Names(langs);
+  ASSERT_TRUE(names.contains(QStringLiteral("_SubLang2Menu0")));
+  ASSERT_TRUE(names.contains(QStringLiteral("_SubLang4Menu0")));
+  EXPECT_TRUE(Item("_SubLang2Menu1")->Checked);
+  // From the first class the next language is the second; from the last, the combined view
+  // while it is offered and off, else the first language again.
+  QStringList clicked;
+  for (int i = 0; i < langs->Count(); ++i)
+    if (langs->Items(i)->OnClick) langs->Items(i)->OnClick = [&](TMenuItem* s) { clicked << s->Name; };
+  auto next = [&] {
+    clicked.clear();
+    MenuStateDirty = false;
+    TMenuItem item(QStringLiteral("N85"), QStringLiteral("다음 자막 언어"), 1000);
+    MainForm->CaptionMenuClick(&item);
+    return clicked.join(u',');
+  };
+  Item("_SubLang2Menu1")->Checked = false;
+  Item("_SubLang2Menu0")->Checked = true;
+  EXPECT_EQ(next(), QStringLiteral("_SubLang2Menu1"));
+  Item("_SubLang2Menu0")->Checked = false;
+  Item("_SubLang2Menu1")->Checked = true;
+  EXPECT_EQ(next(), QStringLiteral("N354"));
+  Item("N354")->Enabled = false;
+  EXPECT_EQ(next(), QStringLiteral("N184"));
+  CaptionPutAllLang = true;
+}
