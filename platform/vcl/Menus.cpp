@@ -83,54 +83,53 @@ class TQMenuPresenter : public IMenuPresenter {
   TMenuItem* Run(TPopupMenu& menu, QPoint screen) override {
     QMenu root;
     std::map<QAction*, TMenuItem*> items;
-    fill(root, menu.Items, items);
+    FillQMenu(root, menu.Items, &items);
     QAction* chosen = root.exec(screen);
     auto it = items.find(chosen);
     return it == items.end() ? nullptr : it->second;
-  }
-
- private:
-  static void fill(QMenu& into, TMenuItem& parent, std::map<QAction*, TMenuItem*>& items) {
-    std::map<int, QActionGroup*> groups;
-    for (int i = 0; i < parent.Count(); ++i) {
-      TMenuItem* item = parent.Items(i);
-      if (!item->Visible) continue;
-      if (item->IsLine()) {
-        into.addSeparator();
-        continue;
-      }
-      if (item->Count() > 0) {
-        QMenu* sub = into.addMenu(item->Caption);
-        sub->setEnabled(item->Enabled);
-        fill(*sub, *item, items);
-        continue;
-      }
-      QString text = item->Caption;
-      if (item->ShortCut) text += u'\t' + ShortCutToText(item->ShortCut);
-      QAction* action = into.addAction(text);
-      action->setEnabled(item->Enabled);
-      if (item->Checked || item->RadioItem || item->AutoCheck) {
-        action->setCheckable(true);
-        action->setChecked(item->Checked);
-      }
-      if (item->RadioItem) {
-        QActionGroup*& group = groups[item->GroupIndex];
-        if (!group) group = new QActionGroup(&into);
-        group->addAction(action);
-      }
-      if (item->Default) {
-        QFont f = action->font();
-        f.setBold(true);
-        action->setFont(f);
-      }
-      items[action] = item;
-    }
   }
 };
 
 IMenuPresenter* CurrentPresenter = nullptr;
 
 }  // namespace
+
+void FillQMenu(QMenu& into, TMenuItem& parent, std::map<QAction*, TMenuItem*>* items) {
+  std::map<int, QActionGroup*> groups;
+  for (int i = 0; i < parent.Count(); ++i) {
+    TMenuItem* item = parent.Items(i);
+    if (!item->Visible) continue;
+    if (item->IsLine()) {
+      into.addSeparator();
+      continue;
+    }
+    if (item->Count() > 0) {
+      QMenu* sub = into.addMenu(item->Caption);
+      sub->setEnabled(item->Enabled);
+      FillQMenu(*sub, *item, items);
+      continue;
+    }
+    QString text = item->Caption;
+    if (item->ShortCut) text += u'\t' + ShortCutToText(item->ShortCut);
+    QAction* action = into.addAction(text);
+    action->setEnabled(item->Enabled);
+    if (item->Checked || item->RadioItem || item->AutoCheck) {
+      action->setCheckable(true);
+      action->setChecked(item->Checked);
+    }
+    if (item->RadioItem) {
+      QActionGroup*& group = groups[item->GroupIndex];
+      if (!group) group = new QActionGroup(&into);
+      group->addAction(action);
+    }
+    if (item->Default) {
+      QFont f = action->font();
+      f.setBold(true);
+      action->setFont(f);
+    }
+    if (items) (*items)[action] = item;
+  }
+}
 
 QString ShortCutToText(TShortCut shortCut) {
   const QString name = KeyName(shortCut & 0xFF);

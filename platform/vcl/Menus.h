@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,12 @@ class TMenuItem {
 // RadioItem, ShortCut, GroupIndex, Visible, Break, Hint (and Name).
 std::unique_ptr<TMenuItem> CopyMenuItem(const TMenuItem& source);
 void CloneMenuItems(const TMenuItem& source, TMenuItem& target);
+
+class QMenu;
+class QAction;
+// The Qt menu of an item's sub-items (hidden items left out, radio items grouped per group
+// index); items maps each action back to its item when given.
+void FillQMenu(QMenu& into, TMenuItem& parent, std::map<QAction*, TMenuItem*>* items);
 
 class TPopupMenu {
  public:
