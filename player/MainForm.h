@@ -307,6 +307,15 @@ class TMainForm : public QWidget,
   void LoadSkinSection(class TMemIniFile& ini, const QString& name, const QString& skin);
   void SkinControlMouseDown(TControl* control, TMouseButton button);
   void SkinSliderChange(class TSkinSlider* slider);
+  // The main window's sliders under the mouse, and seeking to a bar position (tenths of a second).
+  void SkinSliderMouseDown(TSkinSlider* slider, TMouseButton button);
+  void SkinSliderMouseMove(TSkinSlider* slider, int x);
+  void SkinSliderMouseUp(TSkinSlider* slider, TMouseButton button, int x);
+  void SkinSliderMouseLeave(TSkinSlider* slider);
+  void SeekFromSlider(bool ShowOnly, std::int64_t Pos);
+  void ShowSliderTip(TSkinSlider* slider, const QString& text, QPoint at);
+  void SliderVolumeOrBalance(TSkinSlider* slider);
+  void SeekAtSliderX(TSkinSlider* slider, int x);
 
   // The heartbeat and the labels it fills.
   void IdleTimerTimer();

@@ -326,7 +326,11 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
       } else if (id == 2) {
         sl->SetPosition(FAudioBalance);
       }
-      sl->OnChange = [this](TSkinSlider* slider) { SkinSliderChange(slider); };
+      // Sliders act through the mouse; their change event stays empty.
+      sl->OnMouseDown = [this, sl](TControl*, TMouseButton b, TShiftState, int, int) { SkinSliderMouseDown(sl, b); };
+      sl->OnMouseMove = [this, sl](TControl*, TShiftState, int x, int) { SkinSliderMouseMove(sl, x); };
+      sl->OnMouseUp = [this, sl](TControl*, TMouseButton b, TShiftState, int x, int) { SkinSliderMouseUp(sl, b, x); };
+      sl->OnMouseLeave = [this, sl](TControl*) { SkinSliderMouseLeave(sl); };
       cursor(sl, 500 + int(FSkinSliderList.size()));
       FSkinSliderList.push_back(sl);
     } else {
@@ -451,24 +455,4 @@ void TMainForm::SkinControlMouseDown(TControl* control, TMouseButton button) {
   const bool panel = std::any_of(FSkinPanelList.begin(), FSkinPanelList.end(),
                                  [control](const TSkinPanel* p) { return static_cast<const TControl*>(p) == control; });
   StartSystemMoveOrSize(panel && FMoveCode ? FMoveCode : 0xF009);
-}
-
-void TMainForm::SkinSliderChange(TSkinSlider* slider) {
-  switch (slider->Tag & 0xFF) {
-    case 0:
-      if (!slider->AlterSkin && GetMediaTotalTime() > 0) {
-        TRestore<bool> seeking(SliderSeeking, true);
-        SeekPos(std::int64_t(slider->Position()) * 1000000, true, -1);
-      }
-      break;
-    case 1:
-      VolumeLevel = slider->Position();
-      SetVolume(VolumeLevel / 100.0);
-      break;
-    case 2:
-      FAudioBalance = slider->Position();
-      SetBalance(FAudioBalance / 100.0);
-      break;
-    default: record(QStringLiteral("TrackBarChange %1 %2").arg(slider->Tag).arg(slider->Position())); break;
-  }
 }
