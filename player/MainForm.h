@@ -28,6 +28,7 @@ class TMenuItem;
 class TPopupMenu;
 class TWinControl;
 struct IZuvVideoEx;
+struct IZuvAudioEx;
 
 // Its option fields (TMainFormState) are lent to the option table while it exists.
 class TMainForm : public QWidget,
@@ -102,6 +103,9 @@ class TMainForm : public QWidget,
   static QString GetZuvFirstCountryCode();
   TFFAudioCodec* GetZuvAudioCodec();
   TFFVideoCodec* GetZuvVideoCodec();
+  // The first filter of the graph with a decoder's extended interface, or nil.
+  ComPtr<IZuvVideoEx> GetZuvVideoEx();
+  ComPtr<IZuvAudioEx> GetZuvAudioEx();
   bool MyGetKeyFrames(class TStream* FStream, TInt64List* kfs);
   // Fills the shared key-frame list from the graph.
   void LoadKeyFrames(const QString& name);

@@ -21,6 +21,7 @@
 #include "demux/common/AviKeyFrames.h"
 #include "platform/vcl/HandleStream.h"
 #include "player/MainForm.h"
+#include "pipeline/dshowutil/ZuvCodecEx.h"
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/MediaAnalysis.h"
 #include "playlist/MediaInfoLibrary.h"
@@ -203,6 +204,18 @@ TFFVideoCodec* TMainForm::GetZuvVideoCodec() {
   for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
     if (auto c = QueryAs<IZuvVideoCodec>(f.Get())) last = c->GetBaseFilter();
   return last;
+}
+
+ComPtr<IZuvVideoEx> TMainForm::GetZuvVideoEx() {
+  for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+    if (auto ex = QueryAs<IZuvVideoEx>(f.Get())) return ex;
+  return nullptr;
+}
+
+ComPtr<IZuvAudioEx> TMainForm::GetZuvAudioEx() {
+  for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+    if (auto ex = QueryAs<IZuvAudioEx>(f.Get())) return ex;
+  return nullptr;
 }
 
 namespace {

@@ -86,14 +86,11 @@ void TMainForm::AdjustToMonitorAspect(int& Width, int& Height, bool Shrink) {
 }
 
 void TMainForm::ScreenSizeCtrl(int Dx, int Dy, int Dw, int Dh, bool isabs) {
-  if (isabs) {
-    FPanDx = Dx, FPanDy = Dy, FPanDw = Dw, FPanDh = Dh;
-  } else {
-    FPanDx = std::max(FPanDx + Dx, -90);
-    FPanDy = std::max(FPanDy + Dy, -90);
-    FPanDw = std::max(FPanDw + Dw, -90);
-    FPanDh = std::max(FPanDh + Dh, -90);
-  }
+  // Absolute offsets stop at -90 % too: below it the video would get a negative size.
+  FPanDx = std::max(isabs ? Dx : FPanDx + Dx, -90);
+  FPanDy = std::max(isabs ? Dy : FPanDy + Dy, -90);
+  FPanDw = std::max(isabs ? Dw : FPanDw + Dw, -90);
+  FPanDh = std::max(isabs ? Dh : FPanDh + Dh, -90);
   SetVideoDestination(FLastVideoLeft + FLastVideoWidth * FPanDx / 100, FLastVideoTop + FLastVideoHeight * FPanDy / 100,
                       FLastVideoWidth + FLastVideoWidth * FPanDw / 100, FLastVideoHeight + FLastVideoHeight * FPanDh / 100);
 }

@@ -247,7 +247,7 @@ TEST_F(EffectScreenMenuTest, EdgeOffsetsAndAspectSnapping) {
   EXPECT_EQ(MainForm->FPanDw, -90);
   EXPECT_EQ(MainForm->FPanDh, -90);
   MainForm->ScreenSizeCtrl(0, 0, -150, 0, true);
-  EXPECT_EQ(MainForm->FPanDw, -150);
+  EXPECT_EQ(MainForm->FPanDw, -90);
   MainForm->ScreenSizeCtrl(0, 0, 0, 0, true);
   MainForm->FAutoCalPersist = true;
   struct TCase {
