@@ -333,7 +333,8 @@ TEST_F(PlaybackTest, TheFirstSubtitleAttachedGetsTheRoomUnderThePicture) {
   list.Add(subtitle);
   MainForm->PlayFileList(list, subtitle);
   EXPECT_FALSE(MainForm->FMediaVideoTrans->FNoBtmMargin);
-  EXPECT_EQ(MainForm->ReceivedCalls.count(QStringLiteral("ApplyCaptionMargin 0")), 1);
+  // The margin applies once: the transform's video settings are reloaded for it.
+  EXPECT_EQ(MainForm->ReceivedCalls.count(QStringLiteral("ReLoadMovie 1")), 1);
 }
 
 TEST(ResumeStoreTest, NamesValuesAndKeepsAHundred) {

@@ -17,6 +17,7 @@
 #include "player/MainForm.h"
 #include "player/ProgramModules.h"
 #include "player/ui/window/ScreenSizeDialog.h"
+#include "platform/vcl/OpenDialog.h"
 #include "playlist/PlayListForm.h"
 #include "tests/integration/MediaFixtures.h"
 
@@ -70,6 +71,7 @@ class PlaybackTest : public ::testing::Test {
     });
     // Size dialogs answer Cancel unless a test answers them.
     TScreenUDAForm::SetModalHandler([](TScreenUDAForm&) { return 2; });
+    TOpenDialog::SetHandler([](TOpenDialog&) { return false; });
     MainForm = new TMainForm();
     PlayListForm = new TPlayListForm(MainForm);
     MainForm->show();
@@ -84,6 +86,7 @@ class PlaybackTest : public ::testing::Test {
     PlayListForm = nullptr;
     SetMessageBoxHandler(FOldHandler);
     TScreenUDAForm::SetModalHandler(nullptr);
+    TOpenDialog::SetHandler(nullptr);
     // Every test starts from the defaults.
     if (SettingsStore && SettingsStore->OpenKey(OptionAreaPathForTests(), false)) {
       QStringList names;

@@ -73,6 +73,21 @@ void TMainForm::ApplyMenuStates(bool full) {
     enable("N267", !FCurrentMediaFile.isEmpty());
     enable("N313", QFileInfo(FCurrentMediaFile).isFile());
     enable("N425", false);  // no control box window
+    // The window-size items stand in for the sub-menus in simple mode.
+    bool sizes = false;
+    for (int i = 0; i < top.Count(); ++i) {
+      TMenuItem* t = top.Items(i);
+      if (t->Name == QStringLiteral("N17") || t->Name == QStringLiteral("ScreenMinSizeMenu")) sizes = true;
+      if (sizes) t->Visible = !FAdvancedMenu;
+      if (t->Name == QStringLiteral("N359")) sizes = false;
+    }
+    show("WinampCtrlMenu", false);  // no Winamp input plug-in plays here
+    if (TMenuItem* w = item("WinampWindowMenu")) w->Visible = FAdvancedMenu && w->Count() > 0;
+    if (TMenuItem* vis = item("VisualizationMenu")) {
+      const bool videoShown = FMediaGraphBuilder && (FMediaVideoTrans || FMediaAllocator || FMediaVideoWindow);
+      vis->Visible = FAdvancedMenu && !videoShown && graph;
+      vis->Enabled = vis->Visible;
+    }
   }
 
   // Playback.
