@@ -261,6 +261,9 @@ class TMainForm : public QWidget,
   void ApplyCaptionMargin(int OldPercent);
   // The current extra subtitle model (1-based in GetSmiAnalysis), 0 for the base model.
   int FSmiIndex = 0;
+  // The filters the filter menu's items stand for, by the items' Tags. Not held: a click finds
+  // the filter among the graph's before it uses it, since the graph may have gone.
+  std::vector<IBaseFilter*> FMenuFilters;
   // The video, audio and advanced-video effect menus.
   void VideoControlClick(TMenuItem* Sender);
   void AudioControlClick(TMenuItem* Sender);
@@ -434,6 +437,7 @@ class TMainForm : public QWidget,
   void PlayModeCommand(int id);
   void RebuildGeneratedLists();
   void RebuildSettingLists();
+  void RebuildFilterList();
   void RebuildPlaylistEntries();
   void RebuildSubtitleLanguages();
   void ApplyMenuStates(bool full);

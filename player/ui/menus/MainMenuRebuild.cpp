@@ -14,6 +14,10 @@
 #include <QFileInfo>
 #include <string_view>
 #include "platform/win32/Program.h"
+#include "audio/decoder/FFAudioCodec.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "platform/com/PropertyPages.h"
+#include "player/playback/MediaState.h"
 #include "foundation/settings/OptionAreaKey.h"
 
 namespace {
@@ -48,7 +52,64 @@ TMenuItem* TMainForm::AddGeneratedItem(TMenuItem* menu, int index, const QString
 
 // The lists of a full rebuild: transparencies, shortcuts, skins, recent files and subtitles,
 // the video extension items and the pixel shaders.
+// The graph's filters between N320 and N321, each inserted after N320 so that they appear in
+// reverse order; a filter with streams to choose gets them as radio children.
+void TMainForm::RebuildFilterList() {
+  TMenuItem* menu = MenuItem(QStringLiteral("FilterSetMenu"));
+  TMenuItem* first = MenuItem(QStringLiteral("N320"));
+  TMenuItem* last = MenuItem(QStringLiteral("N321"));
+  if (!menu || !first || !last || !menu->Visible) return;
+  while (menu->IndexOf(last) - menu->IndexOf(first) > 1) {
+    const int at = menu->IndexOf(first) + 1;
+    std::function<void(TMenuItem*)> forget = [&](TMenuItem* i) {
+      for (int k = 0; k < i->Count(); ++k) forget(i->Items(k));
+      FMenus->Forget(i);
+    };
+    forget(menu->Items(at));
+    menu->Delete(at);
+  }
+  FMenuFilters.clear();
+  if (MediaOpening) return;
+  std::vector<TGraphFilterName> filters;
+  GetGraphFilterNames(FMediaGraphBuilder.Get(), filters, false);
+  if (filters.empty()) GetGraphFilterNames(FIdleGraphBuilder.Get(), filters, false);
+  const int at = menu->IndexOf(first) + 1;
+  for (const TGraphFilterName& f : filters) {
+    const int index = int(FMenuFilters.size());
+    FMenuFilters.emplace_back(f.filter);
+    TMenuItem* item = AddGeneratedItem(menu, at, QString(), f.name, index, QString());
+    item->Enabled = QueryAs<ISpecifyPropertyPages>(f.filter) != nullptr;
+    ComPtr<IAMStreamSelect> select = QueryAs<IAMStreamSelect>(f.filter);
+    DWORD count = 0;
+    if (select && SUCCEEDED(select->Count(&count))) {
+      if (item->Enabled) {
+        AddGeneratedItem(item, item->Count(), QString(), StreamFilterSetName, index, QStringLiteral("FilterInfoClick"));
+        item->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
+      }
+      DWORD previousGroup = 0;
+      for (DWORD i = 0; i < count; ++i) {
+        DWORD flags = 0, group = 0;
+        WCHAR* name = nullptr;
+        if (FAILED(select->Info(long(i), nullptr, &flags, nullptr, &group, &name, nullptr, nullptr))) continue;
+        const QString caption = name ? QString::fromUtf16(name) : QStringLiteral("Unknown Stream %1").arg(i + 1);
+        if (name) CoTaskMemFree(name);
+        if (i > 0 && group != previousGroup) item->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
+        previousGroup = group;
+        TMenuItem* stream = AddGeneratedItem(item, item->Count(), QString(), caption, int(i), QStringLiteral("FilterStreamSelectClick"));
+        stream->RadioItem = true;
+        stream->Checked = flags != 0;
+      }
+      item->Enabled = true;
+    } else if (item->Enabled || QueryAs<IZuvAudioCodec>(f.filter)) {
+      item->Enabled = true;
+      FMenus->Register(item, QStringLiteral("FilterInfoClick"));
+    }
+  }
+  menu->Visible = FMediaGraphBuilder || FIdleGraphBuilder;
+}
+
 void TMainForm::RebuildGeneratedLists() {
+  RebuildFilterList();
   // Transparency percentages, made once and then only marked.
   const std::pair<const char*, const char*> alphas[] = {{"N422", "_Alpha1Menu_"}, {"N424", "_Alpha2Menu_"}, {"N425", "_Alpha3Menu_"}};
   for (const auto& [parentName, prefix] : alphas) {
