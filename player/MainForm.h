@@ -411,6 +411,7 @@ class TMainForm : public QWidget,
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -443,6 +444,7 @@ class TMainForm : public QWidget,
   void ApplyMenuStates(bool full);
   TShortCut KeyMapShortCut(const QString& name) const;
   void RemoveGeneratedItems(TMenuItem* menu, int keep);
+  void RemoveGeneratedItem(TMenuItem* menu, int index);
   TMenuItem* AddGeneratedItem(TMenuItem* menu, int index, const QString& name, const QString& caption, int tag,
                               const QString& handler);
   void VR360Cycle();

@@ -13,14 +13,8 @@ std::int32_t asInt(const TOptionValue& v) {
   return i ? *i : 0;
 }
 
-TOptionValue held(const char* name) {
-  const TOptionInfo* info = FindOption(QString::fromLatin1(name));
-  return info ? GetOptionValue(*info) : TOptionValue{};
-}
-
-void setHeld(const char* name, const TOptionValue& value) {
-  if (const TOptionInfo* info = FindOption(QString::fromLatin1(name))) SetOptionValue(*info, 0, value);
-}
+TOptionValue held(const char* name) { return GetNamedOption(QString::fromLatin1(name)); }
+void setHeld(const char* name, const TOptionValue& value) { SetNamedOption(QString::fromLatin1(name), value); }
 
 TMainFormState* state() { return OptionWindows() ? &OptionWindows()->MainState() : nullptr; }
 

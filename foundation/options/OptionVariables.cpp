@@ -190,6 +190,17 @@ const TOptionInfo* FindOption(const QString& name, int* element) {
   return found->second.first;
 }
 
+TOptionValue GetNamedOption(const QString& name) {
+  int element = 0;
+  const TOptionInfo* info = FindOption(name, &element);
+  return info ? GetOptionValue(*info, element) : TOptionValue{};
+}
+
+void SetNamedOption(const QString& name, const TOptionValue& value) {
+  int element = 0;
+  if (const TOptionInfo* info = FindOption(name, &element)) SetOptionValue(*info, element, value);
+}
+
 TOptionValue OptionDefault(const TOptionInfo& info) { return info.DefaultProc ? info.DefaultProc() : info.Default; }
 
 void BindOptionHolder(const QString& name, void* field) {

@@ -91,6 +91,10 @@ void* OptionStorage(const TOptionInfo& info);
 TOptionValue GetOptionValue(const TOptionInfo& info, int element = 0);
 void SetOptionValue(const TOptionInfo& info, int element, const TOptionValue& value);
 void SetOptionToDefault(const TOptionInfo& info);
+// The same by stored name ("CaptionBold_1" names an element); a name that is no option reads
+// as an empty value and writes nothing.
+TOptionValue GetNamedOption(const QString& name);
+void SetNamedOption(const QString& name, const TOptionValue& value);
 
 // On the key SettingsStore has open: every element of the option with its default (a float
 // text that does not convert gives the default), through the option's read rules (its

@@ -313,3 +313,19 @@ QString GetPhysicalConnectorName(LONG connectorType) {
   if (connectorType >= 0x1000 && connectorType <= 0x1009) return QString::fromLatin1(audio[connectorType - 0x1000]);
   return QString();
 }
+
+std::vector<TSelectableStream> SelectableStreams(IAMStreamSelect* select) {
+  std::vector<TSelectableStream> out;
+  DWORD count = 0;
+  if (!select || FAILED(select->Count(&count))) return out;
+  for (DWORD i = 0; i < count; ++i) {
+    TSelectableStream s;
+    s.index = long(i);
+    WCHAR* name = nullptr;
+    if (FAILED(select->Info(long(i), nullptr, &s.flags, nullptr, &s.group, &name, nullptr, nullptr))) continue;
+    s.name = name ? QString::fromUtf16(name) : QStringLiteral("Unknown Stream %1").arg(i + 1);
+    if (name) CoTaskMemFree(name);
+    out.push_back(s);
+  }
+  return out;
+}

@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 #include "pipeline/dshowutil/DShowExtras.h"
+#include "platform/dshow/ControlInterfaces.h"
 
 // First filter of the graph (in its EnumFilters order) with that class id.
 // A new filter of the class (in-process); nil when it cannot be made.
@@ -57,3 +58,12 @@ void AccessOverlayColorControls(bool read, IBaseFilter* filter, DDCOLORCONTROL& 
 
 // The name of a crossbar physical connector type; empty for an unknown type.
 QString GetPhysicalConnectorName(LONG connectorType);
+
+// The streams a stream-select interface offers, in order: the name ("Unknown Stream n" when it
+// gives none), the flags (bit 0 or 1: selected) and the group. Empty when it cannot count them.
+struct TSelectableStream {
+  long index = 0;
+  QString name;
+  DWORD flags = 0, group = 0;
+};
+std::vector<TSelectableStream> SelectableStreams(IAMStreamSelect* select);

@@ -78,23 +78,8 @@ void TMainForm::PlayFileList(TMyWideStrings& aList, const QString& playfileIn) {
         }
         playfile.clear();
         attachedSubtitle = true;
-        // The first subtitle attached may need the room under the picture that the transform
-        // was told to leave out.
-        if (attached++ == 0) {
-          int margin = 0;
-          if (FMediaVideoTrans) {
-            TOptionAreaKey key;
-            const bool open = key.Open();
-            const int bottomSpace = open ? key.Integer(QStringLiteral("BottomSpace"), 0) : 0;
-            const bool noMarginCaption = open ? key.Bool(QStringLiteral("NoMarginCaption"), true) : true;
-            if (FMediaVideoTrans->FNoBtmMargin && noMarginCaption && bottomSpace > 0) {
-              FMediaVideoTrans->FNoBtmMargin = false;
-              ApplyCaptionMargin(0);
-            }
-          } else if (GetCaptionBottomMargin(margin)) {
-            ApplyCaptionMargin(0);
-          }
-        }
+        // The subtitle loader gives the first one the room under the picture.
+        ++attached;
       }
       continue;
     }

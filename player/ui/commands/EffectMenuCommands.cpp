@@ -70,26 +70,14 @@ const TSwitchRow* FindSwitch(const TSwitchRow (&rows)[N], int tag) {
   return nullptr;
 }
 
-// The in-memory value of an option by its stored name (array elements by their suffix).
-TOptionValue InMemory(const QString& name) {
-  int element = 0;
-  const TOptionInfo* info = FindOption(name, &element);
-  return info ? GetOptionValue(*info, element) : TOptionValue(false);
-}
-
-void SetInMemory(const QString& name, const TOptionValue& value) {
-  int element = 0;
-  if (const TOptionInfo* info = FindOption(name, &element)) SetOptionValue(*info, element, value);
-}
-
 }  // namespace
 
 // Inverts the setting in memory, writes it and says so; the new value.
 bool TMainForm::SwitchOption(TOptionAreaKey& key, const char16_t* option, const std::array<QString, 2>& message) {
   const QString name = QString::fromUtf16(option);
-  const TOptionValue old = InMemory(name);
+  const TOptionValue old = GetNamedOption(name);
   const bool value = !(std::holds_alternative<bool>(old) && std::get<bool>(old));
-  SetInMemory(name, value);
+  SetNamedOption(name, value);
   key.WriteBool(name, value);
   LocalTextEffect(message[value ? 1 : 0], false, false);
   return value;
@@ -206,7 +194,7 @@ void TMainForm::NextAudioStream() {
 // Restores the last non-zero mode of a setting, or remembers it and clears it.
 int TMainForm::RestoreOrClearMode(TOptionAreaKey& key, const char16_t* mode, const char16_t* old, int fallback) {
   const QString name = QString::fromUtf16(mode), oldName = QString::fromUtf16(old);
-  const TOptionValue current = InMemory(name);
+  const TOptionValue current = GetNamedOption(name);
   int m = std::holds_alternative<std::int32_t>(current) ? std::get<std::int32_t>(current) : 0;
   if (m == 0) {
     m = key.Integer(oldName, fallback);
@@ -215,7 +203,7 @@ int TMainForm::RestoreOrClearMode(TOptionAreaKey& key, const char16_t* mode, con
     key.WriteInteger(oldName, m);
     m = 0;
   }
-  SetInMemory(name, m);
+  SetNamedOption(name, m);
   key.WriteInteger(name, m);
   return m;
 }

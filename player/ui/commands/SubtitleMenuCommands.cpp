@@ -365,7 +365,7 @@ bool TMainForm::ReOpenSubtitle(const QString& fileName, QStringList* list, int k
         trans->FNoBtmMargin = false;
         ApplyCaptionMargin(0);
       }
-    } else if (int m = 0; GetCaptionBottomMargin(m) && m > 0) {
+    } else if (int m = 0; GetCaptionBottomMargin(m)) {
       ApplyCaptionMargin(0);
     }
   }

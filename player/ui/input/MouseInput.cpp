@@ -168,6 +168,14 @@ void TMainForm::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+// A press on the window itself (outside its panels) sizes it at its borders, as a frame would.
+void TMainForm::mousePressEvent(QMouseEvent* event) {
+  const int hit = event->button() == Qt::LeftButton ? BorderHitTest(event->position().toPoint()) : HTCLIENT;
+  // HTLEFT .. HTBOTTOMRIGHT are the size commands 0xF001 .. 0xF008 in the same order.
+  if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) StartSystemMoveOrSize(0xF000 + hit - HTLEFT + 1);
+  else QWidget::mousePressEvent(event);
+}
+
 // The resize cursors end where the window does.
 void TMainForm::leaveEvent(QEvent* event) {
   SetScreenCursor(crDefault);

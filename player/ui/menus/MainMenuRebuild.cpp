@@ -30,16 +30,18 @@ QString AccessKeyPrefix(int position) {
 
 }  // namespace
 
+// A generated item and its sub-items leave the name index, then the menu.
+void TMainForm::RemoveGeneratedItem(TMenuItem* menu, int index) {
+  std::function<void(TMenuItem*)> forget = [&](TMenuItem* i) {
+    for (int k = 0; k < i->Count(); ++k) forget(i->Items(k));
+    FMenus->Forget(i);
+  };
+  forget(menu->Items(index));
+  menu->Delete(index);
+}
+
 void TMainForm::RemoveGeneratedItems(TMenuItem* menu, int keep) {
-  while (menu->Count() > keep) {
-    TMenuItem* item = menu->Items(menu->Count() - 1);
-    std::function<void(TMenuItem*)> forget = [&](TMenuItem* i) {
-      for (int k = 0; k < i->Count(); ++k) forget(i->Items(k));
-      FMenus->Forget(i);
-    };
-    forget(item);
-    menu->Delete(menu->Count() - 1);
-  }
+  while (menu->Count() > keep) RemoveGeneratedItem(menu, menu->Count() - 1);
 }
 
 TMenuItem* TMainForm::AddGeneratedItem(TMenuItem* menu, int index, const QString& name, const QString& caption, int tag,
@@ -59,15 +61,7 @@ void TMainForm::RebuildFilterList() {
   TMenuItem* first = MenuItem(QStringLiteral("N320"));
   TMenuItem* last = MenuItem(QStringLiteral("N321"));
   if (!menu || !first || !last || !menu->Visible) return;
-  while (menu->IndexOf(last) - menu->IndexOf(first) > 1) {
-    const int at = menu->IndexOf(first) + 1;
-    std::function<void(TMenuItem*)> forget = [&](TMenuItem* i) {
-      for (int k = 0; k < i->Count(); ++k) forget(i->Items(k));
-      FMenus->Forget(i);
-    };
-    forget(menu->Items(at));
-    menu->Delete(at);
-  }
+  while (menu->IndexOf(last) - menu->IndexOf(first) > 1) RemoveGeneratedItem(menu, menu->IndexOf(first) + 1);
   FMenuFilters.clear();
   if (MediaOpening) return;
   std::vector<TGraphFilterName> filters;
@@ -86,18 +80,14 @@ void TMainForm::RebuildFilterList() {
         AddGeneratedItem(item, item->Count(), QString(), StreamFilterSetName, index, QStringLiteral("FilterInfoClick"));
         item->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
       }
-      DWORD previousGroup = 0;
-      for (DWORD i = 0; i < count; ++i) {
-        DWORD flags = 0, group = 0;
-        WCHAR* name = nullptr;
-        if (FAILED(select->Info(long(i), nullptr, &flags, nullptr, &group, &name, nullptr, nullptr))) continue;
-        const QString caption = name ? QString::fromUtf16(name) : QStringLiteral("Unknown Stream %1").arg(i + 1);
-        if (name) CoTaskMemFree(name);
-        if (i > 0 && group != previousGroup) item->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
-        previousGroup = group;
-        TMenuItem* stream = AddGeneratedItem(item, item->Count(), QString(), caption, int(i), QStringLiteral("FilterStreamSelectClick"));
+      const std::vector<TSelectableStream> streams = SelectableStreams(select.Get());
+      for (std::size_t i = 0; i < streams.size(); ++i) {
+        if (i > 0 && streams[i].group != streams[i - 1].group)
+          item->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
+        TMenuItem* stream = AddGeneratedItem(item, item->Count(), QString(), streams[i].name, int(streams[i].index),
+                                             QStringLiteral("FilterStreamSelectClick"));
         stream->RadioItem = true;
-        stream->Checked = flags != 0;
+        stream->Checked = streams[i].flags != 0;
       }
       item->Enabled = true;
     } else if (item->Enabled || QueryAs<IZuvAudioCodec>(f.filter)) {
@@ -110,6 +100,20 @@ void TMainForm::RebuildFilterList() {
 
 void TMainForm::RebuildGeneratedLists() {
   RebuildFilterList();
+  // The option area's values these lists need, read in one pass.
+  bool keepFiles = false, keepCaptions = false;
+  std::vector<double> extX, extY;
+  int extendMode = 0;
+  {
+    TOptionAreaKey area;
+    if (area.Open()) {
+      keepFiles = area.Bool(QStringLiteral("KeepLastFile"), false);
+      keepCaptions = area.Bool(QStringLiteral("KeepLastCaption"), false);
+      extX = area.Doubles(QStringLiteral("ImageExtXScale"));
+      extY = area.Doubles(QStringLiteral("ImageExtYScale"));
+      extendMode = area.Integer(QStringLiteral("VideoExtendMode"), 0);
+    }
+  }
   // Transparency percentages, made once and then only marked.
   const std::pair<const char*, const char*> alphas[] = {{"N422", "_Alpha1Menu_"}, {"N424", "_Alpha2Menu_"}, {"N425", "_Alpha3Menu_"}};
   for (const auto& [parentName, prefix] : alphas) {
@@ -157,13 +161,8 @@ void TMainForm::RebuildGeneratedLists() {
   }
   if (TMenuItem* subs = MenuItem(QStringLiteral("HistoryCaptionMenu"))) {
     RemoveGeneratedItems(subs, 4);
-    bool keep = false;
-    {
-      TOptionAreaKey area;
-      keep = area.Open() && area.Bool(QStringLiteral("KeepLastCaption"), false);
-    }
     std::vector<std::pair<QString, QString>> entries;
-    if (keep) {
+    if (keepCaptions) {
       TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), true);
       QStringList names;
       if (key.Open()) SettingsStore->GetValueNames(names);
@@ -182,26 +181,19 @@ void TMainForm::RebuildGeneratedLists() {
   // Extension and crop pairs between N333 and N334; the shorter of the two lists counts.
   if (TMenuItem* pan = MenuItem(QStringLiteral("PanScanMenu")); pan && MenuItem(QStringLiteral("N333"))) {
     for (int i = pan->Count() - 1; i >= 0; --i)
-      if (pan->Items(i)->Name.startsWith(QStringLiteral("_VideoExtMenu")) || pan->Items(i)->Name.startsWith(QStringLiteral("_VideoCropMenu"))) {
-        FMenus->Forget(pan->Items(i));
-        pan->Delete(i);
-      }
-    TOptionAreaKey area;
-    if (area.Open()) {
-      const std::vector<double> xs = area.Doubles(QStringLiteral("ImageExtXScale")), ys = area.Doubles(QStringLiteral("ImageExtYScale"));
-      int at = pan->IndexOf(MenuItem(QStringLiteral("N333"))) + 1;
-      auto number = [](double v) { return QString::number(v, 'g', 5); };
-      for (std::size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) {
-        const QString pair = number(xs[i]) + QStringLiteral(" : ") + number(ys[i]);
-        AddGeneratedItem(pan, at++, QStringLiteral("_VideoExtMenu%1").arg(i), pair + ImageExtStr, 101 + 2 * int(i),
-                         QStringLiteral("VideoExtendClick"))->RadioItem = true;
-        AddGeneratedItem(pan, at++, QStringLiteral("_VideoCropMenu%1").arg(i), pair + ImageCutStr, 102 + 2 * int(i),
-                         QStringLiteral("VideoExtendClick"))->RadioItem = true;
-      }
-      const int mode = area.Integer(QStringLiteral("VideoExtendMode"), 0);
-      const int first = pan->IndexOf(MenuItem(QStringLiteral("N333")));
-      for (int i = first; i < at; ++i) pan->Items(i)->Checked = i - first == mode;
+      if (pan->Items(i)->Name.startsWith(QStringLiteral("_VideoExtMenu")) || pan->Items(i)->Name.startsWith(QStringLiteral("_VideoCropMenu")))
+        RemoveGeneratedItem(pan, i);
+    int at = pan->IndexOf(MenuItem(QStringLiteral("N333"))) + 1;
+    auto number = [](double v) { return QString::number(v, 'g', 5); };
+    for (std::size_t i = 0; i < std::min(extX.size(), extY.size()); ++i) {
+      const QString pair = number(extX[i]) + QStringLiteral(" : ") + number(extY[i]);
+      AddGeneratedItem(pan, at++, QStringLiteral("_VideoExtMenu%1").arg(i), pair + ImageExtStr, 101 + 2 * int(i),
+                       QStringLiteral("VideoExtendClick"))->RadioItem = true;
+      AddGeneratedItem(pan, at++, QStringLiteral("_VideoCropMenu%1").arg(i), pair + ImageCutStr, 102 + 2 * int(i),
+                       QStringLiteral("VideoExtendClick"))->RadioItem = true;
     }
+    const int first = pan->IndexOf(MenuItem(QStringLiteral("N333")));
+    for (int i = first; i < at; ++i) pan->Items(i)->Checked = i - first == extendMode;
   }
   if (TMenuItem* shaders = MenuItem(QStringLiteral("VMR9PixelShaderMenu"))) {
     RemoveGeneratedItems(shaders, 3);
@@ -221,10 +213,7 @@ void TMainForm::RebuildGeneratedLists() {
   }
   if (TMenuItem* skins = MenuItem(QStringLiteral("SkinSelectMenu"))) {
     for (int i = skins->Count() - 1; i >= 0; --i)
-      if (skins->Items(i)->Name.startsWith(QStringLiteral("_SkinListMenu"))) {
-        FMenus->Forget(skins->Items(i));
-        skins->Delete(i);
-      }
+      if (skins->Items(i)->Name.startsWith(QStringLiteral("_SkinListMenu"))) RemoveGeneratedItem(skins, i);
     for (int i = 0; i < FSkinList.size(); ++i) {
       TMenuItem* item = AddGeneratedItem(skins, 9 + i, QStringLiteral("_SkinListMenu%1").arg(i), FSkinList[i], 0,
                                          QStringLiteral("SkinListClick"));
@@ -235,13 +224,8 @@ void TMainForm::RebuildGeneratedLists() {
   }
   if (TMenuItem* history = MenuItem(QStringLiteral("HistroyOpenMenu"))) {
     RemoveGeneratedItems(history, 4);
-    bool keep = false;
     QStringList names;
-    {
-      TStoreKeyBlock area(OptionAreaPath(), true);
-      if (area.Open()) keep = ReadOptionBool(QStringLiteral("KeepLastFile"), false);
-    }
-    if (keep) {
+    if (keepFiles) {
       TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastViewFile"), true);
       if (key.Open()) SettingsStore->GetValueNames(names);
     }

@@ -9,6 +9,7 @@
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/SettingsStore.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
 #include "player/MainForm.h"
 #include "player/playback/MediaState.h"
 #include "player/ui/menus/MainMenuTree.h"
@@ -212,21 +213,11 @@ void TMainForm::RebuildSubtitleLanguages() {
             FCaptionFilterList[std::size_t(i)] == FSelectedCaptionFilter,
             QStringLiteral("CaptionFilterSelectClick"));
   }
-  if (FAudioStreamSelect) {
-    DWORD count = 0;
-    if (SUCCEEDED(FAudioStreamSelect->Count(&count)) && count > 1)
-      for (DWORD i = 0; i < count; ++i) {
-        DWORD flags = 0, group = 0;
-        WCHAR* streamName = nullptr;
-        if (FAILED(FAudioStreamSelect->Info(long(i), nullptr, &flags, nullptr, &group, &streamName, nullptr, nullptr)))
-          continue;
-        const QString caption = streamName ? QString::fromUtf16(streamName) : QStringLiteral("Unknown Stream %1").arg(i + 1);
-        if (streamName) CoTaskMemFree(streamName);
-        if (group != 2) continue;
-        radio(QStringLiteral("_StreamMenu%1").arg(i), caption, -int(i + 1), 10, (flags & 3) != 0,
+  if (const std::vector<TSelectableStream> streams = SelectableStreams(FAudioStreamSelect.Get()); streams.size() > 1)
+    for (const TSelectableStream& st : streams)
+      if (st.group == 2)
+        radio(QStringLiteral("_StreamMenu%1").arg(st.index), st.name, -int(st.index + 1), 10, (st.flags & 3) != 0,
               QStringLiteral("SubtitleStreamSelectClick"));
-      }
-  }
   menu->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
   TMenuItem* next = AddGeneratedItem(menu, menu->Count(), QStringLiteral("_SubLang9Menu"), SelectNextCaption, -200,
                                      QStringLiteral("SubtitleFileSelectClick"));

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QToolTip>
 #include "controls/SkinSlider.h"
+#include "foundation/general/TextHelpers.h"
 #include "foundation/language/MessageFormat.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionHelpers.h"
@@ -16,13 +17,6 @@ namespace {
 
 constexpr int kDragFlag = 0x100000;
 
-QString ClockText(std::int64_t seconds) {
-  if (seconds < 0) seconds = 0;
-  return QStringLiteral("%1:%2:%3")
-      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
 
 }  // namespace
 
@@ -89,7 +83,7 @@ void TMainForm::SkinSliderMouseMove(TSkinSlider* slider, int x) {
   } else {
     shown = BarPosition(slider, x);
   }
-  const QString text = ClockText(shown / 10) + u'(' + ClockText(slider->Max / 10) + u')';
+  const QString text = SecondsToTimeText(std::max(shown / 10, 0)) + u'(' + SecondsToTimeText(std::max(slider->Max / 10, 0)) + u')';
   if (SeekTooltipDisplay) ShowSliderTip(slider, text, QPoint(QCursor::pos().x(), ClientToScreen(slider, QPoint(0, 0)).y()));
   const std::int64_t current = FMediaSeeking ? GetMediaCurrentTime() : 0;
   const std::int64_t total = GetMediaTotalTime();
