@@ -64,6 +64,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   if (!SettingsStore) CreateSettingsStore();
   BindMainFormOptionFields(this);
   FLanguageIniName = LoadInterfaceOptions();
+  InitLanguage();
   setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
   // No system frame: the skin draws the window, the mouse moves and sizes it.

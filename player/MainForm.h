@@ -190,6 +190,19 @@ class TMainForm : public QWidget,
   void SetCompOperation(int mode);
   void ErrorMessage(const QString& text, int code);
   void LocalTextEffect(const QString& text, bool small, bool notusevmr);
+  // Languages: the open language file applied to the windows, the language menu, the skin
+  // controls' tooltips from its "ToolTip" section and the installer's web addresses.
+  void LoadLanguage(QObject* FForm) override;
+  void LoadAutoLanguageFile();
+  void LanguageMenuClick(TMenuItem* Sender);
+  void ProcessLanguageTooltip();
+  void ApplyLanguageTooltip();
+  QString GetCountryCodes() const;
+  // The language's tooltip of an element id, else the skin's own.
+  QString LanguageTooltip(int id, const QString& skinHint) const;
+  void LoadAutorunUrls();
+  // Creation: the language files as menu items, then the language the settings choose.
+  void InitLanguage();
   // The command road: the dispatcher, the command message and the menu operations.
   void ProcessSkinButtionMsg(int Param, std::intptr_t Param2, TControl* Ctrl);
   void SkinButtonClick(TControl* Sender);

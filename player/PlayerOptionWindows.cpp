@@ -70,7 +70,9 @@ bool TPlayerOptionWindows::HasTouchInput() {
 // subsystems; until then their calls are recorded.
 QString TPlayerOptionWindows::GetTouchSkinName() { return QString(); }
 void TPlayerOptionWindows::LoadMenuBitmapList(const QString& skin) { record(QStringLiteral("LoadMenuBitmapList ") + skin); }
-void TPlayerOptionWindows::ProcessLanguageTooltip() { record(QStringLiteral("ProcessLanguageTooltip")); }
+void TPlayerOptionWindows::ProcessLanguageTooltip() {
+  if (MainForm) MainForm->ProcessLanguageTooltip();
+}
 void TPlayerOptionWindows::ResetCustomKey() {
   if (MainForm) MainForm->ResetCustomKey();
 }

@@ -1,5 +1,6 @@
 #include "player/PlayerWindows.h"
 #include "foundation/options/FolderFiles.h"
+#include "platform/vcl/FontSubstitutes.h"
 #include "platform/vcl/KeyState.h"
 
 TPlayerWindows::~TPlayerWindows() {
@@ -13,6 +14,7 @@ TPlayerWindows::~TPlayerWindows() {
 void TPlayerWindows::InitialiseApplication(int& argc, char** argv) {
   if (!QApplication::instance()) FApplication = std::make_unique<QApplication>(argc, argv);
   InstallQtKeyStateSource();
+  InstallFontSubstitutes();
 }
 
 void TPlayerWindows::SetApplicationTitle(const QString& title) {
@@ -31,6 +33,7 @@ void TPlayerWindows::CreatePlayListForm() {
   if (PlayListForm) return;
   // The main window answers the playlist; without one a headless host does.
   PlayListForm = new TPlayListForm(MainForm ? static_cast<TPlayListHost*>(MainForm) : &FPlayListHost);
+  if (MainForm) MainForm->LoadLanguage(PlayListForm);
   FPlayListParser = std::make_unique<TPlayListParser>(PlayListForm);
   FPlayListHost.Parser = [this](int& index, QString& s, QString& old, const QString& ext) {
     return FPlayListParser->ParserPlayList(index, s, old, ext);

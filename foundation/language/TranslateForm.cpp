@@ -258,3 +258,14 @@ void TranslateForm(TCustomIniFile& file, QObject* obj) {
     }
   }
 }
+
+void TranslateMenuItems(TCustomIniFile& file, const QString& section, TMenuItem& root) {
+  for (int i = 0; i < root.Count(); ++i) {
+    TMenuItem* item = root.Items(i);
+    if (!item->Name.isEmpty() && !item->IsLine()) {
+      item->Caption = file.ReadString(section, item->Name + QStringLiteral(".Caption"), item->Caption);
+      item->Hint = file.ReadString(section, item->Name + QStringLiteral(".Hint"), item->Hint);
+    }
+    TranslateMenuItems(file, section, *item);
+  }
+}

@@ -23,6 +23,7 @@
 // and siblings in the order they were added. Qt's own internal objects ("qt_" names) are
 // skipped.
 #include "platform/vcl/IniFiles.h"
+#include "platform/vcl/Menus.h"
 #include <QObject>
 #include <QString>
 
@@ -30,3 +31,6 @@
 void TranslateForm(TCustomIniFile& file, QObject* form);
 // The per-component step: the string properties and the font of one component.
 void TranslateComponent(TCustomIniFile& file, const QString& section, QObject* component);
+// Menu items are components of their window too: every named item below root reads
+// Name.Caption and Name.Hint from the window's section.
+void TranslateMenuItems(TCustomIniFile& file, const QString& section, TMenuItem& root);

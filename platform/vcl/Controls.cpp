@@ -1,4 +1,6 @@
 #include "platform/vcl/Controls.h"
+#include <QHelpEvent>
+#include <QToolTip>
 #include "platform/vcl/Cursors.h"
 #include <QMouseEvent>
 #include <QPainter>
@@ -74,6 +76,18 @@ class TControlWidget : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     const QPoint p = e->position().toPoint();
     FControl->DispatchDblClick(p.x(), p.y());
+  }
+  // The hint of the control under the pointer is its tooltip.
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ToolTip) {
+      auto* help = static_cast<QHelpEvent*>(e);
+      const TControl* c = FControl->ControlAtPos(help->pos().x(), help->pos().y());
+      const QString hint = c && !c->Hint.isEmpty() ? c->Hint : FControl->Hint;
+      if (hint.isEmpty()) QToolTip::hideText();
+      else QToolTip::showText(help->globalPos(), hint, this);
+      return true;
+    }
+    return QWidget::event(e);
   }
   void resizeEvent(QResizeEvent*) override {
     if (width() != FControl->Width() || height() != FControl->Height())

@@ -148,6 +148,12 @@ struct TMainFormUi {
   QString FWDMChStr;
   std::uint32_t FWDMChTime = 0;
   bool FWDMKeyPADUsing = false;
+  // Languages: the open file (nil: the built-in Korean), the files the menu offers (names in the
+  // "Language/" folder), the language's name and the skin tooltips (text, element id).
+  std::unique_ptr<class TZuvMemIniFile> FLangIni;
+  QStringList FLangFileList;
+  QString FUILanguage = QStringLiteral("Korean");
+  std::vector<std::pair<QString, int>> FTooltipList;
   // The main panel's Tag: 1 while a menu command or a menu this window popped up resizes it.
   int MainPanelTag = 0;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <functional>
+#include "foundation/language/LocaleLanguage.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/SettingsStore.h"
@@ -33,6 +34,8 @@ class TPlaybackEnvironment : public ::testing::Environment {
     FApp = std::make_unique<QApplication>(argc, argv);
     // The codec library is loaded from the program's folder.
     SetProgramFolder(QStringLiteral(ZUV_BINARY_DIR "/bin"));
+    // The built-in texts, whatever the machine's locale: tests compare them.
+    SetUserLocaleLanguage(LangKorean);
     InitialiseProgramModules();
   }
   void TearDown() override {

@@ -31,6 +31,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("AdvVideoClick"), &TMainForm::AdvVideoClick},
       {QStringLiteral("CaptionMenuClick"), &TMainForm::CaptionMenuClick},
       {QStringLiteral("KeySetSelectClick"), &TMainForm::KeySetSelectClick},
+      {QStringLiteral("LanguageSelectClick"), &TMainForm::LanguageMenuClick},
       {QStringLiteral("MouseSimulProcess"), &TMainForm::MouseSimulProcess},
       {QStringLiteral("RemonKeyPress"), &TMainForm::RemonKeyPress},
   };

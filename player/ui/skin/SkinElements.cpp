@@ -248,7 +248,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     b->SetTransparent(s.Int("Transparent", 1));
     image("Image", b->Glyph());
     b->Tag = id;
-    if (!NoDisplaySkinTooltip) b->Hint = s.Str("Hint");
+    if (!NoDisplaySkinTooltip) b->Hint = LanguageTooltip(id, s.Str("Hint"));
     b->OffsetX = s.Int("DownOffsetX", 1);
     b->OffsetY = s.Int("DownOffsetY", 1);
     b->GroupIndex = s.Int("Group", 0);
@@ -384,7 +384,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     l->SetScroll(s.Bool("Scroll", id == 0x6000));
     l->SetScrollSpeed(std::max(10, s.Int("ScrollSpeed", 100)));
     l->ScrollDistance = s.Int("ScrollDistance", 1);
-    l->Hint = s.Str("Hint");
+    l->Hint = LanguageTooltip(id, s.Str("Hint"));
     l->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
     ReadSkinLayout(s, l);
     cursor(l, 700 + int(FSkinLabelList.size()));
@@ -405,6 +405,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     l->SetTransparent(s.Int("Transparent", 0));
     l->MapString = s.Str("MappingDB");
     l->Tag = id;
+    l->Hint = LanguageTooltip(id, s.Str("Hint"));
     l->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
     ReadSkinLayout(s, l);
     cursor(l, 800 + int(FSkinLabelList.size() + FSkinPicLabelList.size()));
