@@ -317,6 +317,20 @@ class TMainForm : public QWidget,
   QString GetTouchSkinName();
   bool LoadSkinBitmap(const QString& SkinName, const QString& FileName, TFastDIB& Dib);
   void LoadGeneralSkinImages(const QString& SkinName);
+  // Colour themes: the parameters of a theme (Num -1 none, -2 random, -3 user-defined, 0 the
+  // list entry Theme), recolouring one window's bitmaps (nil: every window) or one image.
+  void LoadColorTheme(int Num, const QString& Theme);
+  void ApplyColorTheme(QObject* aa);
+  void ApplyColorThemeToDIB(TFastDIB& Dib);
+  void NextColorTheme();
+  void ColorThemeMenuClick(TMenuItem* Sender);
+  void N330Click();
+  void N331Click();
+  void YUV1Click(TMenuItem* Sender);
+  // A main-window skin load: its theme list, and the theme "ColorThemeName" names when asked.
+  void LoadSkinColorThemes(class TCustomIniFile& skinIni, const QString& skinName, bool reselect);
+  void RebuildColorThemeList();
+  void MarkColorThemeMenu();
   void LoadMenuBitmapList(const QString& skin);
   void SkinSelectMenuClick(TMenuItem* Sender);
   int CurrentSkinMode() const;

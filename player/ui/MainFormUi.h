@@ -154,6 +154,8 @@ struct TMainFormUi {
   QStringList FLangFileList;
   QString FUILanguage = QStringLiteral("Korean");
   std::vector<std::pair<QString, int>> FTooltipList;
+  // The colour-theme list (section "ColorTheme"); the theme in use is in the option fields.
+  std::unique_ptr<class TZuvMemIniFile> FColorThemeIni;
   // The main panel's Tag: 1 while a menu command or a menu this window popped up resizes it.
   int MainPanelTag = 0;
 };

@@ -132,7 +132,7 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
       if (themes && themes->Count() > 1) themes->Items(1)->Click();
       return;
     }
-    case 567: record(QStringLiteral("NextColorTheme")); return;
+    case 567: NextColorTheme(); return;
     case 568:
       if (PlayListForm && !PlayListForm->parentWidget()) setVisible(!isVisible());
       return;

@@ -32,6 +32,8 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("CaptionMenuClick"), &TMainForm::CaptionMenuClick},
       {QStringLiteral("KeySetSelectClick"), &TMainForm::KeySetSelectClick},
       {QStringLiteral("LanguageSelectClick"), &TMainForm::LanguageMenuClick},
+      {QStringLiteral("ColorThemeMenuClick"), &TMainForm::ColorThemeMenuClick},
+      {QStringLiteral("YUV1Click"), &TMainForm::YUV1Click},
       {QStringLiteral("MouseSimulProcess"), &TMainForm::MouseSimulProcess},
       {QStringLiteral("RemonKeyPress"), &TMainForm::RemonKeyPress},
   };
@@ -40,6 +42,8 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
     return;
   }
   if (handler == QStringLiteral("CloseMenuClick")) return CloseMenuClick();
+  if (handler == QStringLiteral("N330Click")) return N330Click();
+  if (handler == QStringLiteral("N331Click")) return N331Click();
   if (handler == QStringLiteral("N23Click") || handler == QStringLiteral("N10Click")) return N23Click();
   if (handler == QStringLiteral("RestoreMenuClick") || handler == QStringLiteral("MenuItem1Click")) {
     RestoreWindow(false);

@@ -41,6 +41,7 @@ void TMainForm::ApplyMenuStates(bool full) {
     if (TMenuItem* i = item(name)) i->Enabled = value;
   };
   const bool graph = FMediaGraphBuilder || FIdleGraphBuilder;
+  MarkColorThemeMenu();
 
   if (full) {
     // The top level: simple mode hides the device, tool and list menus.

@@ -22,11 +22,6 @@
 int SkinRoundRect = 0, SkinSizeFixed = 0, SkinMainWidth = 0, SkinMainHeight = 0;
 bool SkinUseInactiveMode = false;
 
-namespace {
-
-constexpr qint64 MaxSkinIniSize = 8 << 20;
-
-}  // namespace
 
 int TMainForm::CurrentSkinMode() const {
   if (FOpenDVDDevice) return 1;
@@ -121,7 +116,7 @@ void TMainForm::SkinObjSync() {
   FOldSkinCtrl = nullptr;
 }
 
-bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool, const QString& skinName, const QString& ininameIn, bool isclean) {
+bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QString& skinName, const QString& ininameIn, bool isclean) {
   QString ininame = ininameIn;
   SaveAudioInfo(true);
   bool alignDisabled = false;
@@ -232,6 +227,8 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool, const QString& sk
       FSkinLoading = false;
       return alignDisabled;
     }
+    LoadSkinColorThemes(sections, skinName, coltheme);
+    RebuildColorThemeList();
     QStringList names;
     sections.ReadSections(names);
     // The last INFO section goes first, so the window's values are there before any control.

@@ -20,4 +20,5 @@ bool IsSafeSkinFileName(const QString& name);
 bool SkinIniSuitsMode(const QString& name, int mode);
 // The bytes of a skin file read by GetSkinStream; empty for none, none at all or over limit.
 class TMemoryStream;
+constexpr qint64 MaxSkinIniSize = 8 << 20;
 QByteArray SkinFileBytes(TMemoryStream* stream, qint64 limit);

@@ -134,6 +134,7 @@ bool TMainForm::LoadSkinBitmap(const QString& SkinName, const QString& FileName,
     Dib.SetSize(0, 0);
     return false;
   }
+  ApplyColorThemeToDIB(Dib);
   FMainSkinBmpList.push_back({FileName, &Dib});
   return !Dib.Empty();
 }
@@ -150,6 +151,7 @@ void TMainForm::LoadGeneralSkinImages(const QString& SkinName) {
     s.SetPosition(0);
     try {
       dib->LoadFromStream(s);
+      ApplyColorThemeToDIB(*dib);
     } catch (...) {
       dib->SetSize(0, 0);
     }
@@ -161,7 +163,10 @@ void TMainForm::LoadFrameDIBs(const QString& skin) {
   auto load = [&](TFastDIB& dib, const QString& name) {
     dib.SetSize(0, 0);
     try {
-      if (TMemoryStream* stream = GetSkinStream(skin, name, false, false)) dib.LoadFromStream(*stream);
+      if (TMemoryStream* stream = GetSkinStream(skin, name, false, false)) {
+        dib.LoadFromStream(*stream);
+        ApplyColorThemeToDIB(dib);
+      }
     } catch (...) {
       dib.SetSize(0, 0);
     }

@@ -311,3 +311,54 @@ TEST_F(SkinFilesTest, AKindOfMediaGetsBackItsSkinIniAndWindow) {
   EXPECT_NE(ReadOptionInteger(QStringLiteral("AudioWidth"), -1), -1) << "the audio window was stored on the way";
   MainForm->FUserDefSkinName.clear();
 }
+
+namespace {
+
+const QByteArray ThemeIni =
+    "[Info]\r\nType=INFO\r\nTitle=Themes\r\n"
+    "[Up]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=30\r\nImage=grey.bmp\r\n"
+    "[ColorTheme]\r\nWarm=40,0,-20\r\nCool=-20,0,40\r\n";
+
+}  // namespace
+
+// The skin's themes are listed in the theme menu; choosing one recolours the skin's pictures
+// from the originals (themes never add up), the cycle command steps and wraps through the list,
+// the random theme tints within its range, and a theme survives a reload of the skin.
+TEST_F(SkinFilesTest, ColourThemesRecolourTheSkin) {
+  Package(QStringLiteral("theme.VOD"), {{"Skin.ini", ThemeIni}, {"grey.bmp", SolidBmp(16, 30, QColor(100, 100, 100))}});
+  MainForm->FillSkinList();
+  MainForm->resize(400, 300);
+  ColorThemeName = QStringLiteral("Warm");
+  MainForm->LoadMenuBitmapList(QStringLiteral("theme.VOD"));
+  PumpFor(50);
+  auto top = [&] { return QColor(MainForm->grab().toImage().pixel(200, 10)); };
+  EXPECT_EQ(top(), QColor(140, 100, 80));
+  TMenuItem* menu = MainForm->MenuItem(QStringLiteral("ColorThemeMenu"));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->Items(3)->Caption, QStringLiteral("Warm"));
+  EXPECT_EQ(menu->Items(4)->Caption, QStringLiteral("Cool"));
+
+  MainForm->CommandMessage(567, 0, false);
+  PumpFor(30);
+  EXPECT_EQ(ColorThemeName, QStringLiteral("Cool"));
+  EXPECT_EQ(top(), QColor(80, 100, 140));
+  MainForm->CommandMessage(567, 0, false);
+  EXPECT_EQ(ColorThemeName, QStringLiteral("Warm"));
+
+  MainForm->CommandMessage(566, 0, false);
+  PumpFor(30);
+  EXPECT_EQ(ColorThemeName, QStringLiteral("__RandomColorTheme__"));
+  const QColor tint = top();
+  for (int c : {tint.red(), tint.green(), tint.blue()}) EXPECT_LE(std::abs(c - 100), 32);
+
+  menu->Items(4)->Click();
+  MainForm->FOldSkinName.clear();
+  MainForm->LoadMenuBitmapList(QStringLiteral("theme.VOD"));
+  PumpFor(30);
+  EXPECT_EQ(top(), QColor(80, 100, 140));
+  MainForm->MenuItem(QStringLiteral("N328"))->Click();
+  PumpFor(30);
+  EXPECT_EQ(top(), QColor(100, 100, 100));
+  EXPECT_TRUE(ColorThemeName.isEmpty());
+  ColorThemeMode = true;
+}

@@ -1,0 +1,67 @@
+#include "video/picture/RGB32Adjust.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+struct TDegreeTables {
+  std::array<int, 361> Sin{}, Cos{};
+  TDegreeTables() {
+    for (int d = -180; d <= 180; ++d) {
+      const double r = d * M_PI / 180.0;
+      Sin[std::size_t(d + 180)] = int(std::lround(std::sin(r) * 128));
+      Cos[std::size_t(d + 180)] = int(std::lround(std::cos(r) * 128));
+    }
+  }
+};
+const TDegreeTables& tables() {
+  static const TDegreeTables t;
+  return t;
+}
+
+inline std::uint8_t clampByte(int v) { return std::uint8_t(std::clamp(v, 0, 255)); }
+
+}  // namespace
+
+int HueSin128(int degrees) { return tables().Sin[std::size_t(std::clamp(degrees, -180, 180) + 180)]; }
+int HueCos128(int degrees) { return tables().Cos[std::size_t(std::clamp(degrees, -180, 180) + 180)]; }
+
+void AdjustRGB32Balance(std::uint8_t* bits, int byteCount, int red, int green, int blue) {
+  if (!bits || byteCount <= 0 || (red == 0 && green == 0 && blue == 0)) return;
+  // One lookup per channel keeps the loop free of branches.
+  std::array<std::uint8_t, 256> r{}, g{}, b{};
+  for (int v = 0; v < 256; ++v) {
+    r[std::size_t(v)] = clampByte(v + red);
+    g[std::size_t(v)] = clampByte(v + green);
+    b[std::size_t(v)] = clampByte(v + blue);
+  }
+  const int pixels = byteCount / 4;
+  for (int i = 0; i < pixels; ++i) {
+    std::uint8_t* p = bits + std::size_t(i) * 4;
+    p[0] = b[p[0]];
+    p[1] = g[p[1]];
+    p[2] = r[p[2]];
+  }
+}
+
+void AdjustHueSaturationRGB32(std::uint8_t* bits, int width, int height, int sat, int hue) {
+  if (!bits || width <= 0 || height <= 0 || (hue == 0 && sat == 64) || hue > 180) return;
+  const int sn = HueSin128(hue), cs = HueCos128(hue);
+  const std::size_t pixels = std::size_t(width) * std::size_t(height);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    std::uint8_t* p = bits + i * 4;
+    const int B = p[0], G = p[1], R = p[2];
+    const int y = (299 * R + 587 * G + 114 * B) / 1000;
+    const int u = (B - y) * 565 / 1000;
+    const int v = (R - y) * 713 / 1000;
+    const int ur = (cs * u) / 128 + (sn * v) / 128;
+    const int vr = (cs * v) / 128 - (sn * u) / 128;
+    const int us = std::clamp((sat * ur) / 64, -128, 127);
+    const int vs = std::clamp((sat * vr) / 64, -128, 127);
+    const int l = 1164 * y - 18624;
+    p[0] = clampByte((l + 2018 * us) / 1000);
+    p[1] = clampByte((l - 813 * vs - 391 * us) / 1000);
+    p[2] = clampByte((l + 1596 * vs) / 1000);
+  }
+}
