@@ -45,23 +45,35 @@ void AdjustRGB32Balance(std::uint8_t* bits, int byteCount, int red, int green, i
   }
 }
 
-void AdjustHueSaturationRGB32(std::uint8_t* bits, int width, int height, int sat, int hue) {
-  if (!bits || width <= 0 || height <= 0 || (hue == 0 && sat == 64) || hue > 180) return;
-  const int sn = HueSin128(hue), cs = HueCos128(hue);
-  const std::size_t pixels = std::size_t(width) * std::size_t(height);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    std::uint8_t* p = bits + i * 4;
-    const int B = p[0], G = p[1], R = p[2];
+namespace {
+
+// Branch-free over whole pixels, so that the compiler can widen it; the AVX2 copy is chosen at
+// run time where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void hueSaturationRun(std::uint32_t* px, std::size_t n, int sat,
+                                                                         int sn, int cs) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t p = px[i];
+    const int B = int(p & 0xFF), G = int((p >> 8) & 0xFF), R = int((p >> 16) & 0xFF);
     const int y = (299 * R + 587 * G + 114 * B) / 1000;
     const int u = (B - y) * 565 / 1000;
     const int v = (R - y) * 713 / 1000;
     const int ur = (cs * u) / 128 + (sn * v) / 128;
     const int vr = (cs * v) / 128 - (sn * u) / 128;
-    const int us = std::clamp((sat * ur) / 64, -128, 127);
-    const int vs = std::clamp((sat * vr) / 64, -128, 127);
+    const int us = std::min(std::max((sat * ur) / 64, -128), 127);
+    const int vs = std::min(std::max((sat * vr) / 64, -128), 127);
     const int l = 1164 * y - 18624;
-    p[0] = clampByte((l + 2018 * us) / 1000);
-    p[1] = clampByte((l - 813 * vs - 391 * us) / 1000);
-    p[2] = clampByte((l + 1596 * vs) / 1000);
+    const int b = std::min(std::max((l + 2018 * us) / 1000, 0), 255);
+    const int g = std::min(std::max((l - 813 * vs - 391 * us) / 1000, 0), 255);
+    const int r = std::min(std::max((l + 1596 * vs) / 1000, 0), 255);
+    px[i] = (p & 0xFF000000u) | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
   }
+}
+
+}  // namespace
+
+void AdjustHueSaturationRGB32(std::uint8_t* bits, int width, int height, int sat, int hue) {
+  if (!bits || width <= 0 || height <= 0 || (hue == 0 && sat == 64) || hue > 180) return;
+  const std::size_t pixels = std::size_t(width) * std::size_t(height);
+  // Pixel memory is 4-byte aligned: bitmaps and single pixels alike.
+  hueSaturationRun(reinterpret_cast<std::uint32_t*>(bits), pixels, sat, HueSin128(hue), HueCos128(hue));
 }
