@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include "foundation/options/OptionGroups.h"
@@ -130,8 +132,15 @@ void TMainForm::changeEvent(QEvent* event) {
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  FormResize();
   MainPanelResize();
   if (OverlayCaptionWindowShown) RedrawCaptionPanel();
+}
+
+// Only the border around the client shows the window itself.
+void TMainForm::paintEvent(QPaintEvent* event) {
+  QPainter dc(this);
+  dc.fillRect(event->rect(), QColor(0, 0, 0));
 }
 
 void TMainForm::moveEvent(QMoveEvent* event) {

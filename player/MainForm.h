@@ -317,6 +317,13 @@ class TMainForm : public QWidget,
   QString GetTouchSkinName();
   bool LoadSkinBitmap(const QString& SkinName, const QString& FileName, TFastDIB& Dib);
   void LoadGeneralSkinImages(const QString& SkinName);
+  // Which skin panels show for the control-bar layout and the pointer, and the window's shape.
+  void CheckupSkinPanel();
+  void UpdateWindowRegion();
+  bool VideoShown();
+  void SetFormBorderWidth(int width);
+  void FormResize();
+  void SelectSkinCtrlIndex(int index);
   // Colour themes: the parameters of a theme (Num -1 none, -2 random, -3 user-defined, 0 the
   // list entry Theme), recolouring one window's bitmaps (nil: every window) or one image.
   void LoadColorTheme(int Num, const QString& Theme);
@@ -431,6 +438,7 @@ class TMainForm : public QWidget,
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;

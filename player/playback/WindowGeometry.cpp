@@ -150,6 +150,7 @@ void TMainForm::FitWindowToVideo(bool& LayoutChanged, IVideoWindow* VideoWindow,
 void TMainForm::MainPanelResize() {
   FitVideoWindowsToPanel();
   if (!MainPanel) return;
+  UpdateWindowRegion();
   // Full screen keeps the fitted video; the window manager may size the window after the fit.
   if (FIsFullScreen) return PersistScreenMax(FInternalPersist);
   FLastVideoLeft = 0, FLastVideoTop = 0, FLastVideoWidth = MainPanel->width(), FLastVideoHeight = MainPanel->height();

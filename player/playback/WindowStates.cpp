@@ -36,14 +36,11 @@ void TMainForm::MaxWindow(bool Persist) {
     if (FFullScreenMonitor > 0 && FFullScreenMonitor <= screens.size()) target = screens[FFullScreenMonitor - 1];
     FPreZoomedPos = geometry();
     FIsFullScreen = true;
-    for (TSkinPanel* p : FSkinPanelList)
-      if (p->Parent() == FSkinRoot.get() && p->Visible()) {
-        FFullScreenHiddenPanels.push_back(p);
-        p->SetVisible(false);
-      }
     if (windowHandle() && target) windowHandle()->setScreen(target);
     if (target) setGeometry(target->geometry());
     showFullScreen();
+    // The bars hide until the pointer comes near them.
+    CheckupSkinPanel();
     PersistScreenMax(Persist);
     MainPanelTag = 0;
     FitVideoWindowsToPanel();
@@ -67,8 +64,7 @@ void TMainForm::RestoreWindow(bool Fast) {
     FIsFullScreen = false;
     if (wasFull) {
       showNormal();
-      for (TSkinPanel* p : FFullScreenHiddenPanels) p->SetVisible(true);
-      FFullScreenHiddenPanels.clear();
+      CheckupSkinPanel();
     }
     if (!FPreZoomedPos.isEmpty()) {
       setGeometry(FPreZoomedPos);

@@ -131,7 +131,6 @@ struct TMainFormUi {
   int FPanDx = 0, FPanDy = 0, FPanDw = 0, FPanDh = 0;
   bool FInternalPersist = false, FInternalRatio = false, FIsMaximizing = false;
   int FOldMinSize = 0;
-  std::vector<TSkinPanel*> FFullScreenHiddenPanels;  // shown again when full screen ends
   HWND FDeskTopHan = 0;  // the wallpaper window while the video plays on the desktop
   // Mouse: the system command a left drag starts (0 none, 0xF001..0xF008 size, 0xF009 move),
   // the on-video bar being dragged (1 seek, 2 volume), a live seek ran during this drag.
@@ -154,6 +153,8 @@ struct TMainFormUi {
   QStringList FLangFileList;
   QString FUILanguage = QStringLiteral("Korean");
   std::vector<std::pair<QString, int>> FTooltipList;
+  // The tick of the last reveal of the bars over a Flash or web background (0 none).
+  std::uint32_t FCheckSkinTopBottom = 0;
   // The colour-theme list (section "ColorTheme"); the theme in use is in the option fields.
   std::unique_ptr<class TZuvMemIniFile> FColorThemeIni;
   // The main panel's Tag: 1 while a menu command or a menu this window popped up resizes it.

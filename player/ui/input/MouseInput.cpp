@@ -350,7 +350,10 @@ void TMainForm::MainPanelMouseDown(Qt::MouseButton button, QPoint p) {
 
 void TMainForm::MainPanelMouseMove(bool real, QPoint p, Qt::KeyboardModifiers modifiers) {
   if (MainPanel && !FIsHideMouse) MainPanel->setCursor(Qt::ArrowCursor);
-  if (real && MainPanel) UpdateBorderCursor(MainPanel, MainPanel->mapTo(this, p));
+  if (real && MainPanel) {
+    UpdateBorderCursor(MainPanel, MainPanel->mapTo(this, p));
+    CheckupSkinPanel();
+  }
   if (MainPanelTag == 1 || MediaOpening) return;
   if (FDeskTopHan) p = QPoint(-10000, -10000);
   TVideoTransform* trans = GetVideoTrans();

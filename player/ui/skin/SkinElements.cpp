@@ -16,7 +16,6 @@
 #include "player/MainForm.h"
 #include "player/ui/skin/SkinNames.h"
 
-extern int SkinRoundRect, SkinSizeFixed, SkinMainWidth, SkinMainHeight;
 extern bool SkinUseInactiveMode;
 
 namespace {

@@ -109,7 +109,6 @@ void TMainForm::SkinObjSync() {
     delete *it;
   }
   FSkinPanelList.clear();
-  FFullScreenHiddenPanels.clear();
   FMainSkinBmpList.clear();
   // Messages already queued may name what went: they find nothing now.
   ++FSkinGeneration;
@@ -267,6 +266,7 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
     alignDisabled = false;
   }
   if (FSkinRoot) FSkinRoot->Realign();
+  if (isVisible()) CheckupSkinPanel();
   FSkinLoading = false;
   return alignDisabled;
 }

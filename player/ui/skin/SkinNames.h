@@ -19,6 +19,8 @@ bool IsSafeSkinFileName(const QString& name);
 // Whether an INI name may serve the skin mode (1 DVD, 2 capture, 3 audio, 4 video, 5 none).
 bool SkinIniSuitsMode(const QString& name, int mode);
 // The bytes of a skin file read by GetSkinStream; empty for none, none at all or over limit.
+// The skin's window shape and size limits, from its INFO section.
+extern int SkinRoundRect, SkinSizeFixed, SkinMainWidth, SkinMainHeight;
 class TMemoryStream;
 constexpr qint64 MaxSkinIniSize = 8 << 20;
 QByteArray SkinFileBytes(TMemoryStream* stream, qint64 limit);

@@ -224,7 +224,7 @@ void TMainForm::SkinSelectMenuClick(TMenuItem* Sender) {
     case 0:
     case 1:
     case 2:
-    case 3: record(QStringLiteral("SelectSkinCtrlIndex %1").arg(Sender->Tag)); break;
+    case 3: SelectSkinCtrlIndex(Sender->Tag); break;
     case 4:
       QDir().mkpath(SkinsFolder());
       QDesktopServices::openUrl(QUrl::fromLocalFile(SkinsFolder()));

@@ -166,6 +166,8 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   UpdateSkinControlStates();
   InformationDisplayStep();
   HideStillMouse();
+  // Bars revealed over a web or Flash background stay for five seconds unless the mouse moves.
+  if (Tick() - FCheckSkinTopBottom >= 5000) CheckupSkinPanel();
   // Playing video keeps the screen saver and the monitor's power saving off.
   if (FPreventScrSave && !IsPausedStop() && FOldSkinMode != 3 && !FIsMinSize) RestartScreenSaverIdleTime();
   // The skip-end, intro play length and clip ranges end the medium here.

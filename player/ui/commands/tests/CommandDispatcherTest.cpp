@@ -103,13 +103,13 @@ class CommandDispatcherTest : public PlaybackTest {
 TEST_F(CommandDispatcherTest, EveryIdOfTheVocabularyReachesItsItem) {
   const QHash<int, QString> expected = ExpectedRoutes();
   // Ids that act directly without the menu, or do nothing but the frame steps.
-  const QSet<int> silent = {3, 4, 5, 357, 366, 567, 568, 569, 576, 577, 578, 579, 658, 670, 671, 1172, 4405, 4406,
+  const QSet<int> silent = {3, 4, 5, 357, 366, 568, 569, 576, 577, 578, 579, 658, 670, 671, 1172, 4405, 4406,
                             4407, 4408, 4437, 4438, 4465, 4677, 4933, 4752, 8561, 12359, 12587, 12657, 12674, 12675,
                             12676, 2361088, 2361344, 2360320, 2360576, 2361600, 2361617, 2361634, 7340034, 7340035};
   QSet<int> seen;
   for (const TCommandName& entry : CommandTable()) {
     const int id = entry.Id;
-    if (seen.contains(id) || id == 1 || id == 7340033) continue;
+    if (seen.contains(id) || id == 1 || id == 7340033 || id == 567) continue;
     seen.insert(id);
     const QString name = QString::fromUtf16(entry.Name);
     if ((id >= 401 && id <= 414) || (id >= 660 && id <= 669) || (id >= 4417 && id <= 4436) ||
@@ -120,6 +120,8 @@ TEST_F(CommandDispatcherTest, EveryIdOfTheVocabularyReachesItsItem) {
     }
     EXPECT_EQ(Run(id), expected[id]) << name.toStdString() << " " << id;
   }
+  // The theme cycle without a theme list takes a random theme.
+  EXPECT_EQ(Run(567), QStringLiteral("N329"));
   EXPECT_EQ(Run(999999), QString());
   EXPECT_EQ(Run(79), QString());
 }

@@ -362,3 +362,68 @@ TEST_F(SkinFilesTest, ColourThemesRecolourTheSkin) {
   EXPECT_TRUE(ColorThemeName.isEmpty());
   ColorThemeMode = true;
 }
+
+namespace {
+
+const QByteArray BarsIni =
+    "[Info]\r\nType=INFO\r\nTitle=Bars\r\n"
+    "[Up]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=30\r\nImage=red.bmp\r\n"
+    "[Down]\r\nType=PANEL\r\nAlign=BOTTOM\r\nHeight=40\r\nImage=blue.bmp\r\n"
+    "[Thin]\r\nType=PANEL\r\nAlign=LEFT\r\nWidth=8\r\nImage=red.bmp\r\n";
+
+}  // namespace
+
+// The auto-hide layout while a video plays: the pointer over the video hides the bars and the
+// video lies over the whole window; on the bottom row every bar shows, a bar too thin to find
+// stays hidden. Full screen does the same in the normal layout, which shows all bars again.
+TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
+  Package(QStringLiteral("bars.VOD"), {{"Skin.ini", BarsIni},
+                                       {"red.bmp", SolidBmp(16, 30, QColor(255, 0, 0))},
+                                       {"blue.bmp", SolidBmp(16, 40, QColor(0, 0, 255))}});
+  MainForm->FillSkinList();
+  MainForm->resize(400, 300);
+  MainForm->LoadMenuBitmapList(QStringLiteral("bars.VOD"));
+  ASSERT_EQ(MainForm->FSkinPanelList.size(), 3u);
+  for (TSkinPanel* p : MainForm->FSkinPanelList) EXPECT_TRUE(p->Visible());
+  QPoint pointer(200, 150);
+  MainForm->FCursorPos = [&] { return MainForm->mapToGlobal(pointer); };
+  auto shown = [&] {
+    QString s;
+    for (TSkinPanel* p : MainForm->FSkinPanelList) s += p->Visible() ? u'1' : u'0';
+    return s;
+  };
+
+  // The codec library is loaded from the program's folder.
+  ASSERT_TRUE(QFile::link(QStringLiteral(ZUV_BINARY_DIR "/bin/libcodec.so"), FProgram.path() + QStringLiteral("/libcodec.so")));
+  ControlMenuType = 1;
+  Play({Fixture("h264-aac.mp4")});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  MainForm->CheckupSkinPanel();
+  EXPECT_EQ(shown(), QStringLiteral("000"));
+  EXPECT_EQ(MainForm->FVideoHost->Height(), MainForm->FSkinRoot->Height());
+  pointer = QPoint(200, MainForm->FSkinRoot->Height() - 1);
+  MainForm->CheckupSkinPanel();
+  EXPECT_EQ(shown(), QStringLiteral("110"));
+  pointer = QPoint(200, 100);
+  MainForm->CheckupSkinPanel();
+  EXPECT_EQ(shown(), QStringLiteral("000"));
+  pointer = QPoint(-5, -5);  // outside the window
+  MainForm->CheckupSkinPanel();
+  EXPECT_EQ(shown(), QStringLiteral("000"));
+
+  ControlMenuType = 0;
+  MainForm->CheckupSkinPanel();
+  EXPECT_EQ(shown(), QStringLiteral("111"));
+  MainForm->MaxWindow(false);
+  PumpFor(50);
+  pointer = QPoint(300, 200);
+  MainForm->CheckupSkinPanel();
+  EXPECT_EQ(shown(), QStringLiteral("000"));
+  pointer = QPoint(300, 5);
+  MainForm->CheckupSkinPanel();
+  EXPECT_EQ(shown(), QStringLiteral("110"));
+  MainForm->RestoreWindow(false);
+  PumpFor(50);
+  EXPECT_EQ(shown(), QStringLiteral("111"));
+  MainForm->FCursorPos = nullptr;
+}
