@@ -203,6 +203,10 @@ class TMainForm : public QWidget,
   void LoadAutorunUrls();
   // Creation: the language files as menu items, then the language the settings choose.
   void InitLanguage();
+  // The recent-file and recent-subtitle lists.
+  void HistroyOpenMenuClick(TMenuItem* Sender);
+  void HistoryCaptionMenuClick(TMenuItem* Sender);
+  void LastCaptionMenuClick(TMenuItem* Sender);
   // The command road: the dispatcher, the command message and the menu operations.
   void ProcessSkinButtionMsg(int Param, std::intptr_t Param2, TControl* Ctrl);
   void SkinButtonClick(TControl* Sender);

@@ -1,9 +1,12 @@
 // The record of recently opened files under "LastViewFile": value names are the files, the
 // data their age order (0 = oldest), at most 30 kept and only while "KeepLastFile" is on.
+#include "foundation/general/UrlHelpers.h"
 #include "foundation/options/OptionKeys.h"
 #include "playlist/PlayListForm.h"
 
-void TPlayListForm::AddToHistroy(const QString& fileName) {
+void TPlayListForm::AddToHistroy(const QString& source) {
+  // A password in an address is never stored.
+  const QString fileName = StripUrlUserInfo(source);
   bool keep = false;
   {
     TStoreKeyBlock area(OptionAreaPath(), false);
@@ -22,5 +25,5 @@ void TPlayListForm::AddToHistroy(const QString& fileName) {
         for (int i = 0; i < names.size(); ++i) SettingsStore->WriteInteger(names[i], i);
     }
   }
-  FNowPlayingFile = fileName;
+  FNowPlayingFile = source;
 }

@@ -91,3 +91,14 @@ void DecodeOnlineVideoStreamMap(const QByteArray& data, const QString& preferred
   }
   if (url.isEmpty()) url = fallback;
 }
+
+QString StripUrlUserInfo(const QString& source) {
+  const int scheme = source.indexOf(QStringLiteral("://"));
+  if (scheme <= 0) return source;
+  const int hostStart = scheme + 3;
+  int hostEnd = source.indexOf(u'/', hostStart);
+  if (hostEnd < 0) hostEnd = source.size();
+  const int at = source.lastIndexOf(u'@', hostEnd - 1);
+  if (at < hostStart) return source;
+  return source.left(hostStart) + source.mid(at + 1);
+}

@@ -5,6 +5,8 @@
 #include <QString>
 
 QString ExtractUrlFileName(const QString& pathOrUrl);
+// A URL without the user name and password before its host; other text unchanged.
+QString StripUrlUserInfo(const QString& source);
 QString NormalizeShoutcastUrl(const QString& url);
 bool IsWindowsMediaUrl(const QString& urlOrFile);
 void DecodeOnlineVideoStreamMap(const QByteArray& data, const QString& preferred, QString& url);

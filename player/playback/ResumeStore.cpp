@@ -9,17 +9,6 @@ namespace {
 QString storeKey() { return IdentityKeyPath() + QStringLiteral("\\LastPosition"); }
 }  // namespace
 
-QString StripUrlUserInfo(const QString& source) {
-  const int scheme = source.indexOf(QStringLiteral("://"));
-  if (scheme <= 0) return source;
-  const int hostStart = scheme + 3;
-  int hostEnd = source.indexOf(u'/', hostStart);
-  if (hostEnd < 0) hostEnd = source.size();
-  const int at = source.lastIndexOf(u'@', hostEnd - 1);
-  if (at < hostStart) return source;
-  return source.left(hostStart) + source.mid(at + 1);
-}
-
 QString ResumeValueName(const QString& clipRange, const QString& source) { return clipRange + StripUrlUserInfo(source); }
 
 void WriteResumePosition(const QString& name, std::int64_t position, std::int64_t duration) {

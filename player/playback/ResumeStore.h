@@ -1,11 +1,10 @@
 #pragma once
 // The per-file resume positions under "LastPosition": one value per medium, named by its path or
 // address (a clip range keeps its prefix, so the tracks of one file keep apart), in 10-ms units.
+#include "foundation/general/UrlHelpers.h"
 #include <QString>
 #include <cstdint>
 
-// An address without its "user:password@" part; any other text unchanged.
-QString StripUrlUserInfo(const QString& source);
 // The value name of a medium: its clip prefix ("<30,90>", may be empty) and its path or address.
 QString ResumeValueName(const QString& clipRange, const QString& source);
 // Keeps the store at 100 values before writing; a position in the last 300 ms (or a medium

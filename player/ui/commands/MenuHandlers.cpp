@@ -34,6 +34,9 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("LanguageSelectClick"), &TMainForm::LanguageMenuClick},
       {QStringLiteral("ColorThemeMenuClick"), &TMainForm::ColorThemeMenuClick},
       {QStringLiteral("YUV1Click"), &TMainForm::YUV1Click},
+      {QStringLiteral("HistroyOpenMenuClick"), &TMainForm::HistroyOpenMenuClick},
+      {QStringLiteral("HistoryCaptionMenuClick"), &TMainForm::HistoryCaptionMenuClick},
+      {QStringLiteral("LastCaptionMenuClick"), &TMainForm::LastCaptionMenuClick},
       {QStringLiteral("MouseSimulProcess"), &TMainForm::MouseSimulProcess},
       {QStringLiteral("RemonKeyPress"), &TMainForm::RemonKeyPress},
   };

@@ -7,6 +7,7 @@
 #include "platform/input/InputInjector.h"
 #include "platform/vcl/Encoding.h"
 #include "platform/win32/VirtualKeys.h"
+#include "foundation/options/OptionKeys.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 
@@ -293,4 +294,35 @@ TEST_F(KeyMouseInputTest, AZoomStepGrowsTheWindowInItsShape) {
   EXPECT_EQ(MainForm->size(), QSize(410, 205));
   MainForm->ZoomWindowStep(false, true);
   EXPECT_EQ(MainForm->size(), QSize(400, 200));
+}
+
+// The recent-file list: its switch says On then Off, addresses are kept without their password,
+// and a key bound to the clear item empties the list.
+TEST_F(KeyMouseInputTest, TheFileHistorySwitchAndAKeyThatClearsIt) {
+  auto lastMessage = [&] {
+    for (auto it = MainForm->ReceivedCalls.crbegin(); it != MainForm->ReceivedCalls.crend(); ++it)
+      if (it->startsWith(QStringLiteral("Message "))) return it->mid(8);
+    return QString();
+  };
+  auto stored = [] {
+    QStringList names;
+    TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastViewFile"), false);
+    if (key.Open()) SettingsStore->GetValueNames(names);
+    return names;
+  };
+  Item("N351")->Click();
+  EXPECT_EQ(lastMessage(), KeepHistoryListMsg[1]);
+  PlayListForm->AddToHistroy(QStringLiteral("/media/a.mp4"));
+  PlayListForm->AddToHistroy(QStringLiteral("http://user:secret@example.com/live.mp4"));
+  EXPECT_EQ(stored(), QStringList({QStringLiteral("/media/a.mp4"), QStringLiteral("http://example.com/live.mp4")}));
+
+  LoadKeyMap(QStringLiteral("[*History]\r\nN353=Ctrl+Shift+L\r\n"));
+  CurrentKeyName = QStringLiteral("*History");
+  MainForm->ResetCustomKey();
+  MainForm->FormShortCut(TextToShortCut(QStringLiteral("Ctrl+Shift+L")), Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(stored().isEmpty());
+  EXPECT_EQ(lastMessage(), ClearHistoryListMsg);
+  Item("N351")->Click();
+  EXPECT_EQ(lastMessage(), KeepHistoryListMsg[0]);
+  CurrentKeyName = QStringLiteral("ZuvKey");
 }
