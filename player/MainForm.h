@@ -203,6 +203,11 @@ class TMainForm : public QWidget,
   void LoadAutorunUrls();
   // Creation: the language files as menu items, then the language the settings choose.
   void InitLanguage();
+  // Picture colour: the hardware record (overlay mixer and renderer) and the video filter's values.
+  void HardwareColorControl(TMenuItem* Sender);
+  void SoftwareColorControl(TMenuItem* Sender);
+  void SetVMRVideoColor(const struct DDCOLORCONTROL& ColCtl);
+  void ApplyHardwareColor(struct DDCOLORCONTROL controls);
   // The recent-file and recent-subtitle lists.
   void HistroyOpenMenuClick(TMenuItem* Sender);
   void HistoryCaptionMenuClick(TMenuItem* Sender);

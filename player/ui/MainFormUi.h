@@ -16,6 +16,7 @@
 #include <vector>
 #include "foundation/graphics/FastDIB.h"
 #include "foundation/zip/UnZipManager.h"
+#include "player/ui/window/ColorControls.h"
 #include "platform/dshow/BCSync.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/MemoryStream.h"
@@ -153,6 +154,8 @@ struct TMainFormUi {
   QStringList FLangFileList;
   QString FUILanguage = QStringLiteral("Korean");
   std::vector<std::pair<QString, int>> FTooltipList;
+  // The hardware's own colour values, put back when the hardware colour control goes off.
+  DDCOLORCONTROL FOldColCtl = NeutralColorControls();
   // The tick of the last reveal of the bars over a Flash or web background (0 none).
   std::uint32_t FCheckSkinTopBottom = 0;
   // The colour-theme list (section "ColorTheme"); the theme in use is in the option fields.

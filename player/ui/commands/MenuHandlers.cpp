@@ -34,6 +34,8 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("LanguageSelectClick"), &TMainForm::LanguageMenuClick},
       {QStringLiteral("ColorThemeMenuClick"), &TMainForm::ColorThemeMenuClick},
       {QStringLiteral("YUV1Click"), &TMainForm::YUV1Click},
+      {QStringLiteral("HardwareColorControl"), &TMainForm::HardwareColorControl},
+      {QStringLiteral("SoftwareColorControl"), &TMainForm::SoftwareColorControl},
       {QStringLiteral("HistroyOpenMenuClick"), &TMainForm::HistroyOpenMenuClick},
       {QStringLiteral("HistoryCaptionMenuClick"), &TMainForm::HistoryCaptionMenuClick},
       {QStringLiteral("LastCaptionMenuClick"), &TMainForm::LastCaptionMenuClick},

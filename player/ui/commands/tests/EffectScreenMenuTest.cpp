@@ -5,7 +5,10 @@
 #include <cmath>
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/window/ColorControls.h"
 #include "player/ui/window/ScreenSizeDialog.h"
+#include "foundation/language/MessageFormat.h"
+#include "foundation/language/MessageTexts.h"
 
 namespace {
 
@@ -276,4 +279,56 @@ TEST_F(EffectScreenMenuTest, TheMonitorCorrectionStretchesAFittedHeight) {
   w = 1000, h = 500;
   MainForm->AdjustToMonitorAspect(w, h, false);
   EXPECT_EQ(std::make_pair(w, h), std::make_pair(1000, 500));
+}
+
+// The video filter's colour values: any step switches them on, the percentage shows the value
+// before it is limited, and the stored value is the limited one.
+TEST_F(EffectScreenMenuTest, SoftwareColourStepsShowThenLimit) {
+  MainForm->CommandMessage(12578, 0, false);  // brightness up
+  EXPECT_EQ(Stored("LumOffset"), 5);
+  EXPECT_TRUE(StoredBool("PictureProperty"));
+  EXPECT_EQ(LastMessage(), FormatMessageText(SoftwareBrightnessInc, 101));
+  LumOffset = 256;
+  Click("N620");
+  EXPECT_EQ(LastMessage(), FormatMessageText(SoftwareBrightnessInc, 201));
+  EXPECT_EQ(Stored("LumOffset"), 256);
+  GammaCorrection = 5;
+  Click("N635");
+  EXPECT_EQ(LastMessage(), FormatMessageText(SoftwareGammaDec, 0));
+  EXPECT_EQ(Stored("GammaCorrection"), 1);
+  Click("N636");  // "use" while on switches off
+  EXPECT_FALSE(PictureProperty);
+  EXPECT_FALSE(StoredBool("PictureProperty"));
+  LumOffset = 0;
+  GammaCorrection = 100;
+}
+
+// The hardware record: a step switches the control on and stores the record, "use" while on
+// switches it off, and the reset leaves both controls off at their defaults.
+TEST_F(EffectScreenMenuTest, HardwareColourStepsAndReset) {
+  MainForm->CommandMessage(12569, 0, false);  // brightness up
+  EXPECT_EQ(Stored("OverlayBrightness"), 780);
+  EXPECT_TRUE(StoredBool("OverlayControlUse"));
+  EXPECT_EQ(LastMessage(), FormatMessageText(OverlayBrightnessInc, 104));
+  MainForm->CommandMessage(5011, 0, false);
+  EXPECT_FALSE(StoredBool("OverlayControlUse"));
+  EXPECT_FALSE(OverlayControlUse);
+  EXPECT_EQ(LastMessage(), HWColorControlUseMsg[0]);
+  LumOffset = 40;
+  TMenuItem reset(QStringLiteral("HWReset"), QString(), 100);
+  MainForm->HardwareColorControl(&reset);
+  EXPECT_EQ(LumOffset, 0);
+  EXPECT_FALSE(StoredBool("OverlayControlUse"));
+  EXPECT_EQ(Stored("OverlayBrightness"), 750);
+  EXPECT_EQ(LastMessage(), DefaultHWSWSettingMsg);
+}
+
+TEST(ProcAmpMapping, NeutralBandsAndFractions) {
+  EXPECT_FLOAT_EQ(VmrProcAmpValue(0, 750, -100, 100, 7), 7);
+  EXPECT_FLOAT_EQ(VmrProcAmpValue(0, 770, -100, 100, 7), 7);
+  EXPECT_NEAR(VmrProcAmpValue(0, 771, -100, 100, 7), -100 + 200 * 771 / 1500.0, 1e-5);
+  EXPECT_FLOAT_EQ(VmrProcAmpValue(3, 4000, 0, 2, 1), 0);  // below the bottom fifth
+  EXPECT_NEAR(VmrProcAmpValue(2, 90, -180, 180, 0), 90, 1e-5);
+  EXPECT_EQ(EvrProcAmpValue(1, 15000, 0, 0x20000, 0x10000), LONG(0x20000 * 0.75));
+  EXPECT_EQ(EvrProcAmpValue(1, 10000, 0, 0x20000, 0x10000), 0x10000);
 }
