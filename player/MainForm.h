@@ -208,6 +208,11 @@ class TMainForm : public QWidget,
   void SoftwareColorControl(TMenuItem* Sender);
   void SetVMRVideoColor(const struct DDCOLORCONTROL& ColCtl);
   void ApplyHardwareColor(struct DDCOLORCONTROL controls);
+  // HDR correction of BT.2020 media (0 detect at load, 1 on, 2 off) and hardware decoding.
+  void ChkHdr2SdrDetect(int ASetStatus);
+  void LoadHdr2SdrShader(bool remove);
+  void mi_hdr2sdrClick(TMenuItem* Sender);
+  void SetDXVACodec();
   // The recent-file and recent-subtitle lists.
   void HistroyOpenMenuClick(TMenuItem* Sender);
   void HistoryCaptionMenuClick(TMenuItem* Sender);
@@ -545,6 +550,9 @@ class TMainForm : public QWidget,
 };
 
 extern TMainForm* MainForm;
+
+// The media report names BT.2020 colour primaries.
+bool IsBT2020Media(const QString& fileName);
 
 // The shortcut a key press stands for (0 for keys no shortcut names).
 TShortCut ShortCutOfKeyEvent(const class QKeyEvent& event);

@@ -176,7 +176,7 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
     case 4677:
     case 4933: record(QStringLiteral("DVDScanStep %1").arg(id == 4677)); return;
     case 4752: PopupUserMenu(Ctrl); return;
-    case 12587: record(QStringLiteral("SetDXVACodec")); return;
+    case 12587: SetDXVACodec(); return;
     case 5128: {
       TMenuItem* view = MenuItem(QStringLiteral("Screen3DViewMenu"));
       PopupMenuFunc(view, 16 + (FStereo3DMode + 1) % 3);
