@@ -213,6 +213,10 @@ class TMainForm : public QWidget,
   void LoadHdr2SdrShader(bool remove);
   void mi_hdr2sdrClick(TMenuItem* Sender);
   void SetDXVACodec();
+  // Window services: pan and scan by its menu's Tag, the web-address history.
+  void PanScanProcess(int Tag);
+  void ProcessAutoPanScan();
+  void AddURLHistroy(const QString& URL);
   // The recent-file and recent-subtitle lists.
   void HistroyOpenMenuClick(TMenuItem* Sender);
   void HistoryCaptionMenuClick(TMenuItem* Sender);
@@ -551,6 +555,8 @@ class TMainForm : public QWidget,
 
 extern TMainForm* MainForm;
 
+// The renderer balance (hundredths of a decibel) of a position from 0 (left) to 1 (right).
+LONG BalanceFromPosition(double aPos);
 // The media report names BT.2020 colour primaries.
 bool IsBT2020Media(const QString& fileName);
 

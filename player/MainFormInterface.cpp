@@ -65,6 +65,8 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COPYDATA: return CopyDataMessage(wParam, lParam);
     case MsgDoubleClickAction: DoubleClickAction(); return 0;
     case 0x888: RefreshCaption(wParam != 0); return 0;
+    // An input plug-in's stream ended.
+    case 0x402: PostMessage(FHandle, MsgMediaEnd, 0, 0); return 0;
     case WmSysCommand:
       // The move and size loops of a window without a frame.
       if ((wParam >= 0xF001 && wParam <= 0xF009) || wParam == 0xF012) {

@@ -107,6 +107,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   QString ReportName = StripUrlUserInfo(Source);
   OwnClearInterface();
   if (ActiveOpenFileThread.load()) return;
+  if (!(FHiddenURL && isUrl)) AddURLHistroy(Source);
   FCurrentMediaFile = Source;
   if (FOldSkinMode == 3 && PlayListForm) PlayListForm->MarkCompleteFile(Source, 1);
   // No Flash engine exists: a .swf goes the DirectShow way like anything else.

@@ -23,16 +23,6 @@ void TMainForm::SetVolume(double aPos) {
   if (MainBasicAudio) MainBasicAudio->put_Volume(volumeOf(aPos));
 }
 
-void TMainForm::SetBalance(double aPos) {
-  if (!MainBasicAudio) return;
-  // 0..1 onto -10000..10000, logarithmic on the quieter side.
-  const double p = std::clamp(aPos, 0.0, 1.0);
-  LONG balance = 0;
-  if (p < 0.5) balance = -(10000 + volumeOf(p * 2));
-  else if (p > 0.5) balance = 10000 + volumeOf((1 - p) * 2);
-  MainBasicAudio->put_Balance(std::clamp<LONG>(balance, -10000, 10000));
-}
-
 bool TMainForm::IsPlayPauseMedia() const {
   if (MediaOpening || !FMediaControl) return false;
   OAFilterState s = State_Stopped;

@@ -284,7 +284,7 @@ void TMainForm::VideoExtendClick(TMenuItem* Sender) {
 void TMainForm::PanScanMenuClick(TMenuItem* Sender) {
   if (!Sender) return;
   if (Sender->Tag == 140 || Sender->Tag == 141) ZoomWindowStep(Sender->Tag == 141, true);
-  else record(QStringLiteral("PanScanProcess %1").arg(Sender->Tag));
+  else PanScanProcess(Sender->Tag);
   MenuClickLog(Sender->Name);
 }
 
