@@ -6,6 +6,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QVBoxLayout>
 #include "foundation/options/OptionGroups.h"
 #include "foundation/options/OptionKeys.h"
@@ -67,6 +69,10 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   BindMainFormOptionFields(this);
   FLanguageIniName = LoadInterfaceOptions();
   InitLanguage();
+  ResetBkgndImg();
+  if (LogoRandomSelect && !FBkgndFileList.isEmpty())
+    FBkgndImgName = FBkgndFileList[int(QRandomGenerator::global()->bounded(FBkgndFileList.size()))];
+  if (!FBkgndImgName.isEmpty() && QFileInfo::exists(FBkgndImgName)) LoadCustomBkgnd(FBkgndImgName);
   setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
   // No system frame: the skin draws the window, the mouse moves and sizes it.

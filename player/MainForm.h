@@ -213,6 +213,15 @@ class TMainForm : public QWidget,
   void LoadHdr2SdrShader(bool remove);
   void mi_hdr2sdrClick(TMenuItem* Sender);
   void SetDXVACodec();
+  // The idle screen's background and its menu.
+  void LoadCustomBkgnd(const QString& ff);
+  void ResetBkgndImg();
+  void UserBkgndLogoMenuClick(TMenuItem* Sender);
+  void ShowIdleBackground();
+  void ClearFlashBackground();
+  void ClearWebBackground();
+  void LoadBkgndSWFFile(const QString& file);
+  void LoadBkgndHTMFile(const QString& file);
   // Window services: pan and scan by its menu's Tag, the web-address history.
   void PanScanProcess(int Tag);
   void ProcessAutoPanScan();

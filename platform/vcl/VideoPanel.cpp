@@ -71,11 +71,24 @@ void TVideoPanel::SetBackground(const QColor& colour) {
   update();
 }
 
+void TVideoPanel::SetIdlePicture(const QImage& picture, bool stretch) {
+  FIdlePicture = picture;
+  FIdleStretch = stretch;
+  update();
+}
+
 void TVideoPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QImage picture = FHasPicture ? FTarget->LastPicture() : QImage();
   if (picture.isNull()) {
     p.fillRect(rect(), FBackground);
+    if (FIdlePicture.isNull()) return;
+    if (FIdleStretch) {
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.drawImage(rect(), FIdlePicture);
+    } else {
+      p.drawImage((width() - FIdlePicture.width()) / 2, (height() - FIdlePicture.height()) / 2, FIdlePicture);
+    }
     return;
   }
   // A picture made for another size (the panel just changed) is stretched until the next one.

@@ -41,6 +41,10 @@ class TVideoPanel : public QWidget {
   // Forgets the presented picture (nothing plays): the background shows again.
   void ClearPicture();
   void SetBackground(const QColor& colour);
+  // The picture shown while nothing plays (null: the background colour alone), stretched over
+  // the panel or centred in it.
+  void SetIdlePicture(const QImage& picture, bool stretch);
+  const QImage& IdlePicture() const { return FIdlePicture; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -50,6 +54,8 @@ class TVideoPanel : public QWidget {
   std::shared_ptr<TVideoPanelTarget> FTarget;
   HWND FHandle = 0;
   QColor FBackground = Qt::black;
+  QImage FIdlePicture;
+  bool FIdleStretch = true;
   std::atomic<bool> FHasPicture{false};
   friend class TVideoPanelTarget;
 };

@@ -154,6 +154,11 @@ struct TMainFormUi {
   QStringList FLangFileList;
   QString FUILanguage = QStringLiteral("Korean");
   std::vector<std::pair<QString, int>> FTooltipList;
+  // The idle screen: the user's background picture (empty: the skin's), the Flash or web
+  // background chosen, and the background folder's files in menu order.
+  TFastDIB FSkinDIBUser;
+  QString FBkgndSWFName, FBkgndHTMName;
+  QStringList FBkgndFileList;
   // The hardware's own colour values, put back when the hardware colour control goes off.
   DDCOLORCONTROL FOldColCtl = NeutralColorControls();
   // The tick of the last reveal of the bars over a Flash or web background (0 none).

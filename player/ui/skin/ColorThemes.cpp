@@ -137,7 +137,10 @@ void TMainForm::ApplyColorTheme(QObject* aa) {
     for (TSkinPicLabel* l : FSkinPicLabelList) l->Invalidate();
   }
   // The general images are in the bitmap list; the on-screen display's pictures are not.
-  if (!aa) LoadFrameDIBs(FOldSkinName);
+  if (!aa) {
+    LoadFrameDIBs(FOldSkinName);
+    ShowIdleBackground();
+  }
   if (FSkinRoot && FSkinRoot->HandleAllocated()) FSkinRoot->Handle()->update();
   update();
 }

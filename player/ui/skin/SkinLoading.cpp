@@ -267,6 +267,7 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
   }
   if (FSkinRoot) FSkinRoot->Realign();
   if (isVisible()) CheckupSkinPanel();
+  ShowIdleBackground();
   FSkinLoading = false;
   return alignDisabled;
 }

@@ -8,6 +8,8 @@
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
 #include "controls/SkinSlider.h"
+#include "platform/vcl/VideoPanel.h"
+#include "foundation/files/DataFolder.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionKeys.h"
 #include "platform/win32/Program.h"
@@ -426,4 +428,31 @@ TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
   PumpFor(50);
   EXPECT_EQ(shown(), QStringLiteral("111"));
   MainForm->FCursorPos = nullptr;
+}
+
+// A picture of the background folder is offered in the background menu and, chosen, is what the
+// idle panel shows; a name that is no file of the folder goes back to the skin's own.
+TEST_F(SkinFilesTest, ABackgroundPictureOfTheFolderIsTheIdleScreen) {
+  const QString folder = GetAlbumArtMoviePath();
+  QDir().mkpath(folder);
+  QImage logo(32, 24, QImage::Format_RGB32);
+  logo.fill(QColor(10, 200, 30));
+  ASSERT_TRUE(logo.save(folder + QStringLiteral("green.png")));
+  Write(folder + QStringLiteral("notes.txt"), "not a picture");
+  MainForm->ResetBkgndImg();
+  TMenuItem* menu = MainForm->MenuItem(QStringLiteral("UserBkgndLogoMenu"));
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->Count(), 6);
+  EXPECT_EQ(menu->Items(5)->Caption, QStringLiteral("green.png"));
+  EXPECT_EQ(menu->Items(5)->Tag, 5);
+  menu->Items(5)->Click();
+  PumpFor(30);
+  EXPECT_TRUE(menu->Items(5)->Checked);
+  const QImage panel = MainForm->MainPanel->grab().toImage();
+  EXPECT_EQ(QColor(panel.pixel(panel.width() / 2, panel.height() / 2)), QColor(10, 200, 30));
+  MainForm->LoadCustomBkgnd(QStringLiteral("/no/such/file.png"));
+  EXPECT_TRUE(MainForm->MenuItem(QStringLiteral("N179"))->Checked);
+  EXPECT_TRUE(MainForm->FSkinDIBUser.Empty());
+  QFile::remove(folder + QStringLiteral("green.png"));
+  QFile::remove(folder + QStringLiteral("notes.txt"));
 }

@@ -1,0 +1,129 @@
+// The idle screen's background: the skin's own, or a picture, Flash movie or web page of the
+// background folder chosen from the background menu.
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+#include "foundation/files/DataFolder.h"
+#include "foundation/graphics/FrameDIBs.h"
+#include "platform/vcl/VideoPanel.h"
+#include "player/MainForm.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/window/LogoManagerDialog.h"
+
+namespace {
+
+const QString kBackgroundFilter = QStringLiteral("*.bmp;*.jpg;*.png;*.swf;*.htm;*.html;*.lsf;*.lhf");
+constexpr int kFirstFileItem = 5;
+
+QImage imageOf(const TFastDIB& dib) {
+  if (dib.Empty() || !dib.PBits()) return QImage();
+  return QImage(reinterpret_cast<const uchar*>(dib.PBits()), dib.Width(), dib.Height(), dib.Width() * 4,
+                QImage::Format_RGB32)
+      .copy();
+}
+
+}  // namespace
+
+void TMainForm::ShowIdleBackground() {
+  if (!MainPanel) return;
+  const TFastDIB& picture = FSkinDIBUser.Empty() ? FrameDIB(fsBackground) : FSkinDIBUser;
+  MainPanel->SetIdlePicture(imageOf(picture), FBackStretch);
+}
+
+void TMainForm::ClearFlashBackground() { FBkgndSWFName.clear(); }
+void TMainForm::ClearWebBackground() { FBkgndHTMName.clear(); }
+
+void TMainForm::LoadCustomBkgnd(const QString& ff) {
+  TMenuItem* menu = MenuItem(QStringLiteral("UserBkgndLogoMenu"));
+  if (menu) {
+    const int index = FBkgndFileList.indexOf(ff);
+    const int mark = index >= 0 ? index + kFirstFileItem : 4;
+    for (int i = 0; i < menu->Count(); ++i)
+      if (menu->Items(i)->RadioItem) menu->Items(i)->Checked = i == mark;
+  }
+  FBkgndImgName = ff;
+  const QString upper = ff.toUpper();
+  if (!ff.isEmpty() && QFileInfo(ff).isFile()) {
+    if (upper.contains(QStringLiteral(".SWF")) || upper.contains(QStringLiteral(".LSF"))) {
+      ClearFlashBackground();
+      FBkgndSWFName = ff;
+      LoadBkgndSWFFile(ff);
+    } else if (upper.contains(QStringLiteral(".HTM")) || upper.contains(QStringLiteral(".LHF"))) {
+      ClearWebBackground();
+      FBkgndHTMName = ff;
+      LoadBkgndHTMFile(ff);
+    } else {
+      try {
+        TFastDIB picture;
+        picture.LoadFromFile(ff);
+        if (!picture.Empty()) {
+          FSkinDIBUser.SetSize(picture.Width(), picture.Height());
+          std::copy_n(picture.PBits(), std::size_t(picture.Width()) * std::size_t(picture.Height()), FSkinDIBUser.PBits());
+        }
+      } catch (...) {
+        // An unreadable picture leaves the background as it was.
+      }
+      ClearFlashBackground();
+      ClearWebBackground();
+    }
+  } else {
+    ClearFlashBackground();
+    ClearWebBackground();
+    if (upper.startsWith(QStringLiteral("HTTP:"))) {
+      FBkgndHTMName = ff;
+      LoadBkgndHTMFile(ff);
+    } else {
+      FSkinDIBUser.Clear();
+    }
+  }
+  ShowIdleBackground();
+}
+
+// Neither a Flash engine nor a web view draws the idle screen here; the choice is kept.
+void TMainForm::LoadBkgndSWFFile(const QString& file) { record(QStringLiteral("LoadBkgndSWFFile ") + file); }
+void TMainForm::LoadBkgndHTMFile(const QString& file) { record(QStringLiteral("LoadBkgndHTMFile ") + file); }
+
+void TMainForm::ResetBkgndImg() {
+  FBkgndFileList.clear();
+  TMenuItem* menu = MenuItem(QStringLiteral("UserBkgndLogoMenu"));
+  if (!menu) return;
+  while (menu->Count() > kFirstFileItem) RemoveGeneratedItem(menu, menu->Count() - 1);
+  const QString folder = GetAlbumArtMoviePath();
+  for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+    const QString ext = QStringLiteral(".") + f.suffix().toLower();
+    // The extension, point included, occurs anywhere in the filter text.
+    if (f.suffix().isEmpty() || !kBackgroundFilter.contains(ext)) continue;
+    const QString path = folder + f.fileName();
+    const int tag = kFirstFileItem + int(FBkgndFileList.size());
+    FBkgndFileList << path;
+    TMenuItem* item = AddGeneratedItem(menu, std::min(tag, menu->Count()), QStringLiteral("_BkgndLogoMenu%1").arg(tag),
+                                       f.fileName(), tag, QStringLiteral("UserBkgndLogoMenuClick"));
+    item->RadioItem = true;
+    item->Checked = path.compare(FBkgndImgName, Qt::CaseInsensitive) == 0;
+  }
+}
+
+void TMainForm::UserBkgndLogoMenuClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  const int tag = Sender->Tag;
+  switch (tag) {
+    case 0: {
+      TLogoMagForm dialog(this, GetAlbumArtMoviePath(), QStringLiteral("Pictures|") + kBackgroundFilter);
+      dialog.ShowModal();
+      ResetBkgndImg();
+      break;
+    }
+    case 1:
+      QDir().mkpath(GetAlbumArtMoviePath());
+      QDesktopServices::openUrl(QUrl::fromLocalFile(GetAlbumArtMoviePath()));
+      break;
+    case 2: LoadCustomBkgnd(FBkgndImgName); break;
+    case 4: LoadCustomBkgnd(QString()); break;
+    default:
+      if (tag >= kFirstFileItem && tag - kFirstFileItem < FBkgndFileList.size())
+        LoadCustomBkgnd(FBkgndFileList[tag - kFirstFileItem]);
+      break;
+  }
+  MenuClickLog(Sender->Name);
+}
