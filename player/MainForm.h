@@ -213,6 +213,9 @@ class TMainForm : public QWidget,
   void LoadHdr2SdrShader(bool remove);
   void mi_hdr2sdrClick(TMenuItem* Sender);
   void SetDXVACodec();
+  // The playback information picture the window draws itself, and the video format it reads.
+  void DrawPlaybackInfo();
+  std::int64_t GetBitmapInfoHeader(struct BITMAPINFOHEADER* bih);
   // The idle screen's background and its menu.
   void LoadCustomBkgnd(const QString& ff);
   void ResetBkgndImg();

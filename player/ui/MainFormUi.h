@@ -159,6 +159,8 @@ struct TMainFormUi {
   TFastDIB FSkinDIBUser;
   QString FBkgndSWFName, FBkgndHTMName;
   QStringList FBkgndFileList;
+  // The previous sample of the measured frame rate: its tick (ms) and the presenter's frame count.
+  std::uint32_t FLastOSDTime = 0, FFrameCount = 0;
   // The hardware's own colour values, put back when the hardware colour control goes off.
   DDCOLORCONTROL FOldColCtl = NeutralColorControls();
   // The tick of the last reveal of the bars over a Flash or web background (0 none).

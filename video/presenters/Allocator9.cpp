@@ -686,6 +686,7 @@ HRESULT TAllocator9::PresentSurface(IDirect3DSurface9* surface) {
   }
   const RECT area{0, 0, client.right, client.bottom};
   const HRESULT hr = FD3DDev->Present(&area, &client, 0, nullptr);
+  if (SUCCEEDED(hr)) ++FFramesDrawn;
   if (hr == D3DERR_DEVICELOST) {
     if (FD3DDev->TestCooperativeLevel() == D3DERR_DEVICENOTRESET) {
       RecreateDevice();

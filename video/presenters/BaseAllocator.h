@@ -62,6 +62,8 @@ class TBaseAllocator : public IVMRImageProcessor, public IVideoWindow, public IB
   virtual void LockVideoMemory(void*& memory, std::int32_t& stride) = 0;
   virtual void UnlockVideoMemory() = 0;
   virtual HRESULT SetPixelShader(int index, const char* pSrcData, const char* pTarget, QString& err);
+  // The frames presented so far (the playback information measures the drawn frame rate).
+  std::uint32_t FramesDrawn() const { return FFramesDrawn.load(); }
   virtual HRESULT GetDIBImage(int& w, int& h, void*& pDIBImage);
 
   // IDispatch (both facades): no type library here.
@@ -176,6 +178,9 @@ class TBaseAllocator : public IVMRImageProcessor, public IVideoWindow, public IB
 
  private:
   std::atomic<LONG> FRefCount{0};
+
+ protected:
+  std::atomic<std::uint32_t> FFramesDrawn{0};
 };
 
 // The frame hook: when set, every presenter calls it once per composed frame.

@@ -38,7 +38,7 @@ void TMainForm::InformationDisplayStep() {
   const bool windowDraws = ((presenter || FOverlayMixer || FDirectDrawOverlay) && (OverlayInfoMessage || !trans));
   if (windowDraws) {
     // The main window's own picture of the information (on the presenter or the overlay panel).
-    record(QStringLiteral("DrawPlaybackInfo"));
+    DrawPlaybackInfo();
     if (trans) trans->ClearOSDInfoImage();
   } else if (trans) {
     trans->DisplayOSDInfoImage();
