@@ -2,6 +2,7 @@
 // The main window. Its playback side (player/playback/), user-interface side and integration side
 // are built in their own files; graph building, the audio and video chains and the playlist
 // reach it through the host interfaces it implements.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -216,6 +217,12 @@ class TMainForm : public QWidget,
   // The playback information picture the window draws itself, and the video format it reads.
   void DrawPlaybackInfo();
   std::int64_t GetBitmapInfoHeader(struct BITMAPINFOHEADER* bih);
+  // The advanced playback information: the report, its window and the filter window.
+  void FillAdvInfo(QStringList& Lines, QString& VideoDecoder, QString& AudioDecoder, QStringList& VideoFormat,
+                   QStringList& AudioFormat);
+  void AdvPlayInfoMenuClick(TMenuItem* Sender);
+  void ShowMediaInfoForm();
+  QPointer<class TMediaInfoForm> FMediaInfoForm;
   // The idle screen's background and its menu.
   void LoadCustomBkgnd(const QString& ff);
   void ResetBkgndImg();

@@ -204,6 +204,8 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     if (PlayListForm && PlayListForm->OldPlayList)
       PlayListForm->OldPlayList->SetItemIndex(PlayListForm->GetFileIndex(PlayListForm->FNowPlayingFile));
   });
+  // An open information window follows the new medium.
+  stage([&] { ShowMediaInfoForm(); });
 }
 
 // The "after" option sets: the first matching set in sort order becomes the active one.

@@ -15,7 +15,7 @@ void TMainForm::PlayInfoMenuClick(TMenuItem* Sender) {
     FPlayInfoOn = !FPlayInfoOn;
     FDebugMsgUpdate = 0;
   } else {
-    record(QStringLiteral("AdvPlayInfoMenuClick"));
+    AdvPlayInfoMenuClick(nullptr);
   }
   MenuClickLog(Sender ? Sender->Name : QString());
 }

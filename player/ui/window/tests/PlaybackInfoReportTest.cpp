@@ -1,0 +1,48 @@
+// The advanced playback information of a playing medium: the graph listed last filter first, the
+// decoders and formats, the processing lines that follow the settings, and its window.
+#include <QPlainTextEdit>
+#include "foundation/language/MessageTexts.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/window/MediaInfoForm.h"
+
+namespace {
+class PlaybackInfoReportTest : public PlaybackTest {};
+}  // namespace
+
+TEST_F(PlaybackInfoReportTest, TheReportOfAPlayingMedium) {
+  Play({Fixture("h264-aac.mp4")});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  AudioPitch = 1105;
+  QStringList lines, videoFormat, audioFormat;
+  QString video, audio;
+  MainForm->FillAdvInfo(lines, video, audio, videoFormat, audioFormat);
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.front(), APIPrimaryStr);
+  // The graph's filters, the last listed first.
+  std::vector<TGraphFilterName> names;
+  GetGraphFilterNames(MainForm->FMediaGraphBuilder.Get(), names, true);
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(lines[1], QStringLiteral("0) - ") + names.back().name);
+  EXPECT_EQ(lines[int(names.size())], QStringLiteral("%1) - %2").arg(names.size() - 1).arg(names.front().name));
+  EXPECT_TRUE(lines.contains(APIDecoderStr + video));
+  ASSERT_GE(videoFormat.size(), 2);
+  EXPECT_TRUE(videoFormat[1].startsWith(QStringLiteral("96 x 64"))) << videoFormat[1].toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Internal brightness: 100%")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("+Tempo or Pitch: 110%")));
+  AudioPitch = 1000;
+  lines.clear();
+  MainForm->FillAdvInfo(lines, video, audio, videoFormat, audioFormat);
+  EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("Tempo")));
+  // The codec module beside the program is listed with its size, not as missing.
+  const QStringList codec = lines.filter(QStringLiteral("+libcodec.so: "));
+  ASSERT_EQ(codec.size(), 1);
+  EXPECT_FALSE(codec[0].endsWith(QStringLiteral("Missed")));
+
+  // The command opens the window with the report and closes it again.
+  MainForm->MenuItem(QStringLiteral("AdvPlayInfoMenu"))->Click();
+  ASSERT_TRUE(MainForm->FMediaInfoForm);
+  EXPECT_TRUE(MainForm->FMediaInfoForm->Memo1->toPlainText().contains(APIAudioDSPStr));
+  MainForm->MenuItem(QStringLiteral("AdvPlayInfoMenu"))->Click();
+  PumpFor(20);
+  EXPECT_FALSE(MainForm->FMediaInfoForm);
+}
