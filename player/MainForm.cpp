@@ -133,7 +133,10 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  if (event->type() == QEvent::ActivationChange) {
+    if (isActiveWindow()) FormActivate();
+    AppMessage(isActiveWindow() ? 0xB000 : 0xB001, 0, 0);
+  }
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
@@ -182,6 +185,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     TStoreKeyBlock area(OptionAreaPath());
     if (area.Open()) SavePlayerState();
   }
+  SetZuvIeEmulationValue();
   // The main window's close ends the program, also when it was never shown.
   event->accept();
   QCoreApplication::quit();

@@ -183,7 +183,13 @@ class TMainForm : public QWidget,
   // User-interface side.
   void SingleInstance();
   bool ReOpenSubtitle(const QString& fileName, QStringList* list, int kk, int smi_time, bool reload, bool update_his);
+  // The embedded browser's document mode under the machine's emulation key (status 1: no key,
+  // 2: no usable version, 3: the machine part is read-only).
   static int SetZuvIeEmulationValue();
+  static int GetZuvIeEmulationValue();
+  static void DeleteZuvIeEmulationValue();
+  // The application-wide message hook; true when it handled the message.
+  bool AppMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void SetTitleLabel(const QString& aTitle);
   int GetPlayNextMode() const override;
   void SetPlayNextMode(int mode);
@@ -576,6 +582,8 @@ extern TMainForm* MainForm;
 
 // The renderer balance (hundredths of a decibel) of a position from 0 (left) to 1 (right).
 LONG BalanceFromPosition(double aPos);
+extern int IeEmulationStatus;
+QString GetIeVersionString(const QString& Name);
 // The media report names BT.2020 colour primaries.
 bool IsBT2020Media(const QString& fileName);
 

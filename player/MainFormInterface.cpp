@@ -67,6 +67,7 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case 0x888: RefreshCaption(wParam != 0); return 0;
     // An input plug-in's stream ended.
     case 0x402: PostMessage(FHandle, MsgMediaEnd, 0, 0); return 0;
+    case WM_COMMAND: AppMessage(msg, wParam, lParam); return 0;
     case WmSysCommand:
       // The move and size loops of a window without a frame.
       if ((wParam >= 0xF001 && wParam <= 0xF009) || wParam == 0xF012) {
@@ -144,7 +145,6 @@ void TMainForm::SingleInstance() {
 }
 
 // The embedded browser's emulation key has no counterpart here.
-int TMainForm::SetZuvIeEmulationValue() { return 0; }
 
 void TMainForm::ShowMediaTitle(const QString& title) {
   setWindowTitle(title);
