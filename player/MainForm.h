@@ -229,6 +229,9 @@ class TMainForm : public QWidget,
   void AdvPlayInfoMenuClick(TMenuItem* Sender);
   void ShowMediaInfoForm();
   QPointer<class TMediaInfoForm> FMediaInfoForm;
+  void N321Click(TMenuItem* Sender);
+  void FillFilterInfoTree();
+  QPointer<class TAdvFilterInfoForm> FFilterInfoForm;
   // The idle screen's background and its menu.
   void LoadCustomBkgnd(const QString& ff);
   void ResetBkgndImg();

@@ -205,7 +205,10 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
       PlayListForm->OldPlayList->SetItemIndex(PlayListForm->GetFileIndex(PlayListForm->FNowPlayingFile));
   });
   // An open information window follows the new medium.
-  stage([&] { ShowMediaInfoForm(); });
+  stage([&] {
+    ShowMediaInfoForm();
+    FillFilterInfoTree();
+  });
 }
 
 // The "after" option sets: the first matching set in sort order becomes the active one.

@@ -19,7 +19,10 @@
 #include "platform/dshow/MediaType.h"
 #include "platform/win32/Program.h"
 #include "player/MainForm.h"
+#include "player/ui/window/FilterInfoForm.h"
 #include "player/ui/window/MediaInfoForm.h"
+#include <QTreeWidget>
+#include "platform/com/ClassTable.h"
 #include "player/ui/window/PlaybackInfoReport.h"
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -299,4 +302,55 @@ void TMainForm::ShowMediaInfoForm() {
   FMediaInfoForm->VideoFormatLabel->setText(videoFormat.join(u'\n'));
   FMediaInfoForm->AudioFormatLabel->setText(audioFormat.join(u'\n'));
   FMediaInfoForm->show();
+}
+
+void TMainForm::N321Click(TMenuItem* Sender) {
+  if (MediaOpening) return;
+  if (FFilterInfoForm) {
+    FFilterInfoForm->close();
+  } else {
+    FFilterInfoForm = new TAdvFilterInfoForm(this);
+    LoadLanguage(FFilterInfoForm);
+    FillFilterInfoTree();
+    FFilterInfoForm->show();
+  }
+  MenuClickLog(Sender ? Sender->Name : QString());
+}
+
+void TMainForm::FillFilterInfoTree() {
+  if (!FFilterInfoForm) return;
+  QTreeWidget* tree = FFilterInfoForm->TreeView1;
+  tree->clear();
+  for (const ComPtr<IPropertyPage>& page : FFilterInfoForm->FPages) page->SetPageSite(nullptr);
+  FFilterInfoForm->FPages.clear();
+  FFilterInfoForm->FFilters.clear();
+  std::vector<TGraphFilterName> names;
+  GetGraphFilterNames(FMediaGraphBuilder.Get(), names, true);
+  if (names.empty()) GetGraphFilterNames(FIdleGraphBuilder.Get(), names, true);
+  for (int i = int(names.size()) - 1; i >= 0; --i) {
+    const TGraphFilterName& n = names[std::size_t(i)];
+    auto* root = new QTreeWidgetItem(tree, {QueryAs<IFileSourceFilter>(n.filter) ? QStringLiteral("Source") : n.name});
+    FFilterInfoForm->FFilters.push_back(ComPtr<IUnknown>(n.filter));
+    ComPtr<ISpecifyPropertyPages> pages = QueryAs<ISpecifyPropertyPages>(n.filter);
+    CAUUID ids{};
+    if (!pages || FAILED(pages->GetPages(&ids))) continue;
+    for (ULONG p = 0; p < ids.cElems; ++p) {
+      ComPtr<IPropertyPage> page;
+      if (FAILED(CoCreateInstance(ids.pElems[p], nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                                  reinterpret_cast<void**>(page.ReleaseAndGetAddressOf()))) ||
+          !page)
+        continue;
+      PROPPAGEINFO info{};
+      info.cb = sizeof(info);
+      if (FAILED(page->GetPageInfo(&info))) continue;
+      new QTreeWidgetItem(root, {info.pszTitle ? QString::fromUtf16(info.pszTitle) : QString()});
+      for (LPOLESTR text : {info.pszTitle, info.pszDocString, info.pszHelpFile}) CoTaskMemFree(text);
+      page->SetPageSite(FFilterInfoForm);
+      IUnknown* object = n.filter;
+      page->SetObjects(1, &object);
+      FFilterInfoForm->FPages.push_back(page);
+    }
+    CoTaskMemFree(ids.pElems);
+  }
+  tree->expandAll();
 }

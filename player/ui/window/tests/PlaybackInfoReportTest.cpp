@@ -3,7 +3,9 @@
 #include <QPlainTextEdit>
 #include "foundation/language/MessageTexts.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/window/FilterInfoForm.h"
 #include "player/ui/window/MediaInfoForm.h"
+#include <QTreeWidget>
 
 namespace {
 class PlaybackInfoReportTest : public PlaybackTest {};
@@ -45,4 +47,23 @@ TEST_F(PlaybackInfoReportTest, TheReportOfAPlayingMedium) {
   MainForm->MenuItem(QStringLiteral("AdvPlayInfoMenu"))->Click();
   PumpFor(20);
   EXPECT_FALSE(MainForm->FMediaInfoForm);
+}
+
+// The filter window: one node per filter, the last listed first, the file source as "Source".
+TEST_F(PlaybackInfoReportTest, TheFilterWindowListsTheGraph) {
+  Play({Fixture("h264-aac.mp4")});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  MainForm->MenuItem(QStringLiteral("N321"))->Click();
+  ASSERT_TRUE(MainForm->FFilterInfoForm);
+  std::vector<TGraphFilterName> names;
+  GetGraphFilterNames(MainForm->FMediaGraphBuilder.Get(), names, true);
+  QTreeWidget* tree = MainForm->FFilterInfoForm->TreeView1;
+  ASSERT_EQ(tree->topLevelItemCount(), int(names.size()));
+  // The graph lists its file source last: it comes first, by its role.
+  EXPECT_EQ(names.back().name, QStringLiteral("MP4 Source"));
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Source"));
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), names[names.size() - 2].name);
+  MainForm->MenuItem(QStringLiteral("N321"))->Click();
+  PumpFor(20);
+  EXPECT_FALSE(MainForm->FFilterInfoForm);
 }

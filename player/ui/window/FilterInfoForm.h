@@ -1,0 +1,27 @@
+#pragma once
+// The filter information window: the playing graph's filters, each with its property pages.
+#include <QDialog>
+#include <vector>
+#include "platform/com/ComPtr.h"
+#include "platform/com/PropertyPages.h"
+
+class QTreeWidget;
+
+class TAdvFilterInfoForm : public QDialog, public IPropertyPageSite {
+ public:
+  explicit TAdvFilterInfoForm(QWidget* owner);
+  ~TAdvFilterInfoForm() override;
+  QTreeWidget* TreeView1;
+  // The pages the tree holds, released with the window.
+  std::vector<ComPtr<IPropertyPage>> FPages;
+  std::vector<ComPtr<IUnknown>> FFilters;
+
+  // The window is the pages' site.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT OnStatusChange(DWORD) override { return S_OK; }
+  HRESULT GetLocaleID(LCID* locale) override;
+  HRESULT GetPageContainer(IUnknown** container) override;
+  HRESULT TranslateAccelerator(MSG*) override { return S_FALSE; }
+};
