@@ -135,6 +135,7 @@ void TMainForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange) {
     if (isActiveWindow()) FormActivate();
+    ActivateSkinControls(isActiveWindow());
     AppMessage(isActiveWindow() ? 0xB000 : 0xB001, 0, 0);
   }
 }

@@ -370,6 +370,7 @@ class TMainForm : public QWidget,
   void SetFormBorderWidth(int width);
   void FormResize();
   void SelectSkinCtrlIndex(int index);
+  void ActivateSkinControls(bool active);
   // Colour themes: the parameters of a theme (Num -1 none, -2 random, -3 user-defined, 0 the
   // list entry Theme), recolouring one window's bitmaps (nil: every window) or one image.
   void LoadColorTheme(int Num, const QString& Theme);
