@@ -370,6 +370,9 @@ class TMainForm : public QWidget,
   void SetFormBorderWidth(int width);
   void FormResize();
   void SelectSkinCtrlIndex(int index);
+  // A move or size of the window by the mouse begins and ends (code: the system command).
+  void EnterSizeMove(int code);
+  void ExitSizeMove(int code);
   void ActivateSkinControls(bool active);
   // Colour themes: the parameters of a theme (Num -1 none, -2 random, -3 user-defined, 0 the
   // list entry Theme), recolouring one window's bitmaps (nil: every window) or one image.

@@ -9,6 +9,7 @@
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "subtitles/SmiAnalysis.h"
+#include "video/presenters/BaseAllocator.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
 
@@ -151,6 +152,10 @@ void TMainForm::MainPanelResize() {
   FitVideoWindowsToPanel();
   if (!MainPanel) return;
   UpdateWindowRegion();
+  // While the user sizes the window, its video area's size is the message.
+  if (FIsSizeMoveEnter && FIsSizeChanged && MainPanelTag == 0 && (FMediaGraphBuilder || FIdleGraphBuilder) &&
+      MainPanel->height() > 0)
+    LocalTextEffect(QStringLiteral("%1x%2").arg(MainPanel->width()).arg(MainPanel->height()), false, true);
   // Full screen keeps the fitted video; the window manager may size the window after the fit.
   if (FIsFullScreen) return PersistScreenMax(FInternalPersist);
   FLastVideoLeft = 0, FLastVideoTop = 0, FLastVideoWidth = MainPanel->width(), FLastVideoHeight = MainPanel->height();
@@ -175,4 +180,27 @@ void TMainForm::GetBackScreenSize(bool openreg, int& ww, int& hh) {
     ww = ww * ratio / 100;
     hh = hh * ratio / 100;
   }
+}
+
+// A move or size by the mouse: the subtitle layers wait while the window is sized, and come back
+// at the new size when it ends.
+void TMainForm::EnterSizeMove(int code) {
+  FIsSizeMoveEnter = true;
+  FIsSizeChanged = false;
+  FMoveCode = code;
+  if (code != 0xF009 && code != 0xF012 && !MediaOpening)
+    if (TBaseAllocator* p = FIdleAllocator ? FIdleAllocator.get() : FMediaAllocator.get())
+      for (int i = 0; i < 3; ++i) p->LoadSubDIB(i, nullptr, RECT{0, 0, 0, 0});
+  FOldWindowX = x();
+  FOldWindowY = y();
+}
+
+void TMainForm::ExitSizeMove(int code) {
+  FIsSizeMoveEnter = false;
+  const bool sized = code != 0xF009 && code != 0xF012;
+  if (sized && (FCaptionDrawType == 0 || FCaptionDrawType == 3)) RefreshCaption(false);
+  if (IsPausedMedia() && !FIdleAllocator && FMediaAllocator) FMediaAllocator->UpdateScreen();
+  if (FIsSizeChanged) MainPanelResize();
+  FIsSizeChanged = false;
+  ScreenSizeCtrl(0, 0, 0, 0, false);
 }

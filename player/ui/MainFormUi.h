@@ -159,6 +159,9 @@ struct TMainFormUi {
   TFastDIB FSkinDIBUser;
   QString FBkgndSWFName, FBkgndHTMName;
   QStringList FBkgndFileList;
+  // A move or size loop runs; the window was resized in it; where the window was when it began.
+  bool FIsSizeMoveEnter = false, FIsSizeChanged = false;
+  int FOldWindowX = 0, FOldWindowY = 0;
   // The previous sample of the measured frame rate: its tick (ms) and the presenter's frame count.
   std::uint32_t FLastOSDTime = 0, FFrameCount = 0;
   // The hardware's own colour values, put back when the hardware colour control goes off.

@@ -250,8 +250,9 @@ namespace {
 // the window follows the pointer (moving, or sizing by the edges the code names).
 class TWindowDragLoop final : public QObject {
  public:
-  TWindowDragLoop(QWidget* window, int code) : FWindow(window), FCode(code), FStart(QCursor::pos()), FFrom(window->geometry()) {
+  TWindowDragLoop(TMainForm* window, int code) : FWindow(window), FCode(code), FStart(QCursor::pos()), FFrom(window->geometry()) {
     qApp->installEventFilter(this);
+    window->EnterSizeMove(code);
   }
 
  protected:
@@ -261,6 +262,7 @@ class TWindowDragLoop final : public QObject {
     } else if (event->type() == QEvent::MouseButtonRelease) {
       follow(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
       qApp->removeEventFilter(this);
+      if (FWindow) FWindow->ExitSizeMove(FCode);
       deleteLater();
     }
     return false;
@@ -297,7 +299,7 @@ class TWindowDragLoop final : public QObject {
     }
     if (r != FWindow->geometry()) FWindow->setGeometry(r);
   }
-  QPointer<QWidget> FWindow;
+  QPointer<TMainForm> FWindow;
   int FCode;
   QPoint FStart;
   QRect FFrom;

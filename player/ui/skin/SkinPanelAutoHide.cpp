@@ -29,6 +29,7 @@ void TMainForm::SetFormBorderWidth(int width) {
 
 // Where the bars hide, the video lies under them over the whole window.
 void TMainForm::FormResize() {
+  FIsSizeChanged = true;
   if (!FVideoHost || !FSkinRoot) return;
   if ((ControlMenuType == 1 && VideoShown()) || FIsFullScreen) {
     if (FVideoHost->Align() != alNone) FVideoHost->SetAlign(alNone);
