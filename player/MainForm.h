@@ -370,6 +370,7 @@ class TMainForm : public QWidget,
   void SetFormBorderWidth(int width);
   void FormResize();
   void SelectSkinCtrlIndex(int index);
+  void AdvVideoOffsetMenuClick(TMenuItem* Sender);
   // A move or size of the window by the mouse begins and ends (code: the system command).
   void EnterSizeMove(int code);
   void ExitSizeMove(int code);

@@ -17,6 +17,9 @@
 #include "platform/win32/Program.h"
 #include "player/MainForm.h"
 #include "player/ProgramModules.h"
+#include "player/ui/window/ColorThemeDialog.h"
+#include "player/ui/window/ImageOffsetDialog.h"
+#include "player/ui/window/LogoManagerDialog.h"
 #include "player/ui/window/ScreenSizeDialog.h"
 #include "platform/vcl/OpenDialog.h"
 #include "playlist/PlayListForm.h"
@@ -74,6 +77,9 @@ class PlaybackTest : public ::testing::Test {
     });
     // Size dialogs answer Cancel unless a test answers them.
     TScreenUDAForm::SetModalHandler([](TScreenUDAForm&) { return 2; });
+    TImageOffsetForm::SetModalHandler([](TImageOffsetForm&) { return 2; });
+    TAdjColorThemeForm::SetModalHandler([](TAdjColorThemeForm&) { return 2; });
+    TLogoMagForm::SetModalHandler([](TLogoMagForm&) { return 2; });
     TOpenDialog::SetHandler([](TOpenDialog&) { return false; });
     MainForm = new TMainForm();
     PlayListForm = new TPlayListForm(MainForm);
@@ -89,6 +95,9 @@ class PlaybackTest : public ::testing::Test {
     PlayListForm = nullptr;
     SetMessageBoxHandler(FOldHandler);
     TScreenUDAForm::SetModalHandler(nullptr);
+    TImageOffsetForm::SetModalHandler(nullptr);
+    TAdjColorThemeForm::SetModalHandler(nullptr);
+    TLogoMagForm::SetModalHandler(nullptr);
     TOpenDialog::SetHandler(nullptr);
     // Every test starts from the defaults.
     if (SettingsStore && SettingsStore->OpenKey(OptionAreaPathForTests(), false)) {

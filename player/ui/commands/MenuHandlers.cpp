@@ -36,6 +36,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("YUV1Click"), &TMainForm::YUV1Click},
       {QStringLiteral("AdvPlayInfoMenuClick"), &TMainForm::AdvPlayInfoMenuClick},
       {QStringLiteral("N321Click"), &TMainForm::N321Click},
+      {QStringLiteral("AdvVideoOffsetMenuClick"), &TMainForm::AdvVideoOffsetMenuClick},
       {QStringLiteral("UserBkgndLogoMenuClick"), &TMainForm::UserBkgndLogoMenuClick},
       {QStringLiteral("mi_hdr2sdrClick"), &TMainForm::mi_hdr2sdrClick},
       {QStringLiteral("HardwareColorControl"), &TMainForm::HardwareColorControl},

@@ -7,6 +7,10 @@
 #include "foundation/options/OptionVariables.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
+#include "player/ui/window/ImageOffsetDialog.h"
+#include "foundation/language/MessageTexts.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "player/ui/menus/MainMenuTree.h"
 #include "video/transform/VideoTransform.h"
 
 void TMainForm::PersistScreenMax(bool IsPersist) {
@@ -123,4 +127,54 @@ void TMainForm::ReAlignVideoSize() {
   const int vh = FPersistScreen == 1 ? FVideoPixHeight : FVideoOrgHeight;
   ReCalPersistRatio(vw, vh, false);
   if (!FIsFullScreen && !isMaximized() && vw > 0 && vh > 0) setGeometry(x(), y(), vw + ww, vh + hh);
+}
+
+namespace {
+
+const char* const kMarginNames[6] = {"TopSpace", "LeftSpace", "RightSpace", "BottomSpace", "TopSpacePix", "BottomSpacePix"};
+
+void writeMargins(const TImageOffsetValues& v) {
+  TOptionAreaKey key;
+  if (!key.Open(true)) return;
+  for (int i = 0; i < 6; ++i) key.WriteInteger(QString::fromLatin1(kMarginNames[i]), v.Margins[std::size_t(i)]);
+  key.WriteBool(QStringLiteral("NoMarginCaption"), v.NoMarginCaption);
+  key.WriteInteger(QStringLiteral("VideoExtendMode"), v.ExtendMode);
+  key.WriteInteger(QStringLiteral("VideoMarginPos"), v.MarginPos);
+}
+
+}  // namespace
+
+void TMainForm::AdvVideoOffsetMenuClick(TMenuItem* Sender) {
+  TImageOffsetValues shown;
+  QStringList ratios;
+  {
+    TOptionAreaKey key;
+    if (key.Open()) {
+      for (int i = 0; i < 6; ++i) shown.Margins[std::size_t(i)] = key.Integer(QString::fromLatin1(kMarginNames[i]), 0);
+      shown.NoMarginCaption = key.Bool(QStringLiteral("NoMarginCaption"), true);
+      shown.ExtendMode = key.Integer(QStringLiteral("VideoExtendMode"), 0);
+      const std::vector<double> xs = key.Doubles(QStringLiteral("ImageExtXScale"));
+      const std::vector<double> ys = key.Doubles(QStringLiteral("ImageExtYScale"));
+      for (std::size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) {
+        const QString pair = QString::number(xs[i], 'g', 5) + QStringLiteral(" : ") + QString::number(ys[i], 'g', 5);
+        ratios << pair + ImageExtStr << pair + ImageCutStr;
+      }
+    }
+  }
+  shown.MarginPos = VideoMarginPos;
+  TImageOffsetForm dialog(this, ratios);
+  LoadLanguage(&dialog);
+  dialog.SetValues(shown);
+  dialog.OnMarginPos = [](int v) { VideoMarginPos = v; };
+  dialog.OnApply = [this](const TImageOffsetValues& v) {
+    writeMargins(v);
+    ReAlignVideoSize();
+  };
+  if (dialog.ShowModal() == 1) {
+    const TImageOffsetValues v = dialog.Values();
+    writeMargins(v);
+    VideoMarginPos = v.MarginPos;
+    if (v.ExtendMode != shown.ExtendMode || v.Margins != shown.Margins) ReAlignVideoSize();
+  }
+  MenuClickLog(Sender ? Sender->Name : QString());
 }

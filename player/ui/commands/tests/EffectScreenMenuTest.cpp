@@ -6,6 +6,7 @@
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/window/ColorControls.h"
+#include "player/ui/window/ImageOffsetDialog.h"
 #include "player/ui/window/ScreenSizeDialog.h"
 #include "foundation/language/MessageFormat.h"
 #include "foundation/language/MessageTexts.h"
@@ -331,4 +332,29 @@ TEST(ProcAmpMapping, NeutralBandsAndFractions) {
   EXPECT_NEAR(VmrProcAmpValue(2, 90, -180, 180, 0), 90, 1e-5);
   EXPECT_EQ(EvrProcAmpValue(1, 15000, 0, 0x20000, 0x10000), LONG(0x20000 * 0.75));
   EXPECT_EQ(EvrProcAmpValue(1, 10000, 0, 0x20000, 0x10000), 0x10000);
+}
+
+// The margin dialog stores what it shows on OK and lays the video out again only when a margin
+// or the extension changed; its position slider acts at once.
+TEST_F(EffectScreenMenuTest, TheMarginDialogStoresAndRelaysOnlyOnAChange) {
+  Play({Fixture("h264-aac.mp4")});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  TImageOffsetForm::SetModalHandler([](TImageOffsetForm& f) {
+    TImageOffsetValues v = f.Values();
+    v.Margins[3] = 7;
+    v.MarginPos = 30;
+    f.SetValues(v);
+    return 1;
+  });
+  MainForm->ReceivedCalls.clear();
+  Click("AdvVideoOffsetMenu");
+  EXPECT_EQ(Stored("BottomSpace"), 7);
+  EXPECT_EQ(Stored("VideoMarginPos"), 30);
+  EXPECT_EQ(VideoMarginPos, 30);
+  EXPECT_EQ(MainForm->ReceivedCalls.filter(QStringLiteral("ReLoadMovie 1")).size(), 1);
+  // The same values again: nothing to lay out.
+  MainForm->ReceivedCalls.clear();
+  Click("AdvVideoOffsetMenu");
+  EXPECT_TRUE(MainForm->ReceivedCalls.filter(QStringLiteral("ReLoadMovie")).isEmpty());
+  VideoMarginPos = 50;
 }
