@@ -1,8 +1,10 @@
 // Colour themes and languages, in process and offscreen. The two recolouring kernels over a
 // 5-megapixel picture beside ffmpeg's colorchannelmixer and hue filters on pictures of the same
 // size (CPU time of the frames with the filter less without it), in the same run; a theme change
-// on a skin of 5 megapixels of pictures; and a switch to the shipped English language file.
-// Targets: kernels at least 1x ffmpeg, theme change under 100 ms, language switch under 50 ms.
+// on a skin of 5 megapixels of pictures; the bars' auto-hide check over a skin of 60 panels, on a
+// pointer move with and without a change; and a switch to the shipped English language file.
+// Targets: kernels at least 1x ffmpeg, theme change under 100 ms, the check at most 50 us,
+// language switch under 50 ms.
 //
 //   zuv_bench_themes [--frames N]
 #include <QApplication>
@@ -71,6 +73,18 @@ QByteArray Bmp(int w, int h, QColor c) {
   return bytes;
 }
 
+// A folder skin of 60 small edge panels, 15 on each side.
+void WritePanelSkin(const QString& folder) {
+  QDir().mkpath(folder);
+  QByteArray ini = "[Info]\r\nType=INFO\r\nTitle=Panels\r\n";
+  const char* const aligns[] = {"TOP", "BOTTOM", "LEFT", "RIGHT"};
+  for (int i = 0; i < 60; ++i)
+    ini += "[P" + QByteArray::number(i) + "]\r\nType=PANEL\r\nAlign=" + aligns[i % 4] + "\r\nHeight=12\r\nWidth=12\r\n";
+  QFile f(folder + QStringLiteral("/Skin.ini"));
+  f.open(QIODevice::WriteOnly);
+  f.write(ini);
+}
+
 // A folder skin of ten 500 x 1000 panel pictures and its theme list.
 void WriteBigSkin(const QString& folder) {
   QDir().mkpath(folder);
@@ -136,6 +150,31 @@ int main(int argc, char** argv) {
   }
   std::printf("theme change, skin of %zu pictures: median %.1f ms (target: under 100 ms)\n",
               MainForm->FMainSkinBmpList.size(), Median(change));
+
+  // The auto-hide check in full screen: the pointer over the video (nothing changes) and
+  // alternately on the top row (every bar changes).
+  WritePanelSkin(folder + QStringLiteral("Skins/panels"));
+  MainForm->FillSkinList();
+  MainForm->LoadMenuBitmapList(QStringLiteral("*panels"));
+  MainForm->MaxWindow(false);
+  QCoreApplication::processEvents();
+  QPoint pointer(400, 300);
+  MainForm->FCursorPos = [&] { return MainForm->mapToGlobal(pointer); };
+  auto timeChecks = [&](bool toggle) {
+    std::vector<double> us;
+    for (int r = 0; r < 400; ++r) {
+      if (toggle) pointer = r % 2 ? QPoint(400, 300) : QPoint(400, 2);
+      QElapsedTimer t;
+      t.start();
+      MainForm->CheckupSkinPanel();
+      us.push_back(double(t.nsecsElapsed()) / 1e3);
+    }
+    return Median(us);
+  };
+  std::printf("auto-hide check, %zu panels: %.1f us without a change, %.1f us with every bar changing"
+              " (target: at most 50 us)\n", MainForm->FSkinPanelList.size(), timeChecks(false), timeChecks(true));
+  MainForm->FCursorPos = nullptr;
+  MainForm->RestoreWindow(false);
 
   TMenuItem* languages = MainForm->MenuItem(QStringLiteral("LanguageSelectMenu"));
   std::vector<double> lang;

@@ -166,6 +166,8 @@ struct TMainFormUi {
   std::uint32_t FLastOSDTime = 0, FFrameCount = 0;
   // The hardware's own colour values, put back when the hardware colour control goes off.
   DDCOLORCONTROL FOldColCtl = NeutralColorControls();
+  // The group panels that showed when the bars hid, shown again with them.
+  std::vector<TSkinPanel*> FGroupPanelsShown;
   // The tick of the last reveal of the bars over a Flash or web background (0 none).
   std::uint32_t FCheckSkinTopBottom = 0;
   // The colour-theme list (section "ColorTheme"); the theme in use is in the option fields.

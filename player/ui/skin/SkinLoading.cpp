@@ -103,13 +103,19 @@ void TMainForm::SkinObjSync() {
   FUserMenus.clear();
   FSkinPopupPanelist.clear();
   FSkinLogoList.clear();
-  for (auto it = FSkinPanelList.rbegin(); it != FSkinPanelList.rend(); ++it) {
-    (*it)->SetVisible(false);
-    delete (*it)->Splitter;
-    delete *it;
+  // A panel leaves the list before it goes: the others' resize handlers walk the list, and the
+  // window aligns once when all are gone.
+  if (FSkinRoot) FSkinRoot->DisableAlign();
+  while (!FSkinPanelList.empty()) {
+    TSkinPanel* p = FSkinPanelList.back();
+    FSkinPanelList.pop_back();
+    p->SetVisible(false);
+    delete p->Splitter;
+    delete p;
   }
-  FSkinPanelList.clear();
+  if (FSkinRoot) FSkinRoot->EnableAlign();
   FMainSkinBmpList.clear();
+  FGroupPanelsShown.clear();
   // Messages already queued may name what went: they find nothing now.
   ++FSkinGeneration;
   FOldSkinCtrl = nullptr;

@@ -2,6 +2,7 @@
 // pointer is near one in full screen or the auto-hide layout, and none of the extra ones in the
 // on-screen-control layout. The window's shape follows the panels that show.
 #include <QPainterPath>
+#include <algorithm>
 #include <QWidget>
 #include "controls/SkinPanel.h"
 #include "foundation/options/OptionVariables.h"
@@ -72,6 +73,12 @@ void TMainForm::CheckupSkinPanel() {
   if (!FIsFullScreen && !autoHide) {
     for (TSkinPanel* p : FSkinPanelList) {
       bool v = p->Visible();
+      if (p->GroupID != 0 && p->ToggleMode == 0) {
+        // A group's panels are chosen by their buttons: the one that showed comes back.
+        v = v || std::find(FGroupPanelsShown.begin(), FGroupPanelsShown.end(), p) != FGroupPanelsShown.end();
+        change(p, v);
+        continue;
+      }
       if ((p->Parent() == root && p->ToggleMode == 0) || p->ToggleMode == 2) v = true;
       if (p->ToggleMode == 1) v = false;
       if (v && !p->Visible() && p->ToggleMode == 0) {
@@ -81,6 +88,7 @@ void TMainForm::CheckupSkinPanel() {
       }
       change(p, v);
     }
+    FGroupPanelsShown.clear();
     if (changed) {
       EnableSkinAlign();
       root->Realign();
@@ -138,6 +146,12 @@ void TMainForm::CheckupSkinPanel() {
     bool v = false;
     if (isHorizontal(a) || (isSide(a) && p->ToggleMode != 0)) v = big && nearAny;
     else if (isSide(a)) v = (showLeft && a == alLeft) || (showRight && a == alRight);
+    if (p->GroupID != 0 && p->ToggleMode == 0) {
+      // Only the group's chosen panel comes back with the bars.
+      auto shown = std::find(FGroupPanelsShown.begin(), FGroupPanelsShown.end(), p);
+      if (!nearAny && p->Visible() && shown == FGroupPanelsShown.end()) FGroupPanelsShown.push_back(p);
+      v = v && (p->Visible() || shown != FGroupPanelsShown.end());
+    }
     change(p, v);
   }
   SetFormBorderWidth(FIsFullScreen ? 0 : FBorderWidth);

@@ -66,6 +66,8 @@ TEST_F(SkinLoadingTest, PanelButtonsNameTheirPanelSafely) {
   MainForm->LoadMenuBitmapList(DefaultSkin);
   ASSERT_EQ(MainForm->FSkinPanelList.size(), 2u);
   TSkinPanel* fresh = MainForm->FSkinPanelList[1];
+  // Hidden by the user, so that only a stray click could show it again.
+  fresh->ToggleMode = 1;
   fresh->SetVisible(false);
   PumpFor(50);
   EXPECT_FALSE(fresh->Visible());
@@ -371,7 +373,8 @@ const QByteArray BarsIni =
     "[Info]\r\nType=INFO\r\nTitle=Bars\r\n"
     "[Up]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=30\r\nImage=red.bmp\r\n"
     "[Down]\r\nType=PANEL\r\nAlign=BOTTOM\r\nHeight=40\r\nImage=blue.bmp\r\n"
-    "[Thin]\r\nType=PANEL\r\nAlign=LEFT\r\nWidth=8\r\nImage=red.bmp\r\n";
+    "[Thin]\r\nType=PANEL\r\nAlign=LEFT\r\nWidth=8\r\nImage=red.bmp\r\n"
+    "[Extra]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=20\r\nGroupID=1\r\nImage=red.bmp\r\n";
 
 }  // namespace
 
@@ -385,8 +388,16 @@ TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
   MainForm->FillSkinList();
   MainForm->resize(400, 300);
   MainForm->LoadMenuBitmapList(QStringLiteral("bars.VOD"));
-  ASSERT_EQ(MainForm->FSkinPanelList.size(), 3u);
-  for (TSkinPanel* p : MainForm->FSkinPanelList) EXPECT_TRUE(p->Visible());
+  ASSERT_EQ(MainForm->FSkinPanelList.size(), 4u);
+  // The group panel waits for its button.
+  auto shownAtStart = [&] {
+    QString s;
+    for (TSkinPanel* p : MainForm->FSkinPanelList) s += p->Visible() ? u'1' : u'0';
+    return s;
+  };
+  EXPECT_EQ(shownAtStart(), QStringLiteral("1110"));
+  MainForm->CheckupSkinPanel();
+  EXPECT_EQ(shownAtStart(), QStringLiteral("1110"));
   QPoint pointer(200, 150);
   MainForm->FCursorPos = [&] { return MainForm->mapToGlobal(pointer); };
   auto shown = [&] {
@@ -401,32 +412,46 @@ TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
   Play({Fixture("h264-aac.mp4")});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   MainForm->CheckupSkinPanel();
-  EXPECT_EQ(shown(), QStringLiteral("000"));
+  EXPECT_EQ(shown(), QStringLiteral("0000"));
   EXPECT_EQ(MainForm->FVideoHost->Height(), MainForm->FSkinRoot->Height());
   pointer = QPoint(200, MainForm->FSkinRoot->Height() - 1);
   MainForm->CheckupSkinPanel();
-  EXPECT_EQ(shown(), QStringLiteral("110"));
+  EXPECT_EQ(shown(), QStringLiteral("1100"));
   pointer = QPoint(200, 100);
   MainForm->CheckupSkinPanel();
-  EXPECT_EQ(shown(), QStringLiteral("000"));
+  EXPECT_EQ(shown(), QStringLiteral("0000"));
   pointer = QPoint(-5, -5);  // outside the window
   MainForm->CheckupSkinPanel();
-  EXPECT_EQ(shown(), QStringLiteral("000"));
+  EXPECT_EQ(shown(), QStringLiteral("0000"));
 
   ControlMenuType = 0;
   MainForm->CheckupSkinPanel();
-  EXPECT_EQ(shown(), QStringLiteral("111"));
+  EXPECT_EQ(shown(), QStringLiteral("1110"));
   MainForm->MaxWindow(false);
   PumpFor(50);
   pointer = QPoint(300, 200);
   MainForm->CheckupSkinPanel();
-  EXPECT_EQ(shown(), QStringLiteral("000"));
+  EXPECT_EQ(shown(), QStringLiteral("0000"));
   pointer = QPoint(300, 5);
   MainForm->CheckupSkinPanel();
-  EXPECT_EQ(shown(), QStringLiteral("110"));
+  EXPECT_EQ(shown(), QStringLiteral("1100"));
   MainForm->RestoreWindow(false);
   PumpFor(50);
-  EXPECT_EQ(shown(), QStringLiteral("111"));
+  EXPECT_EQ(shown(), QStringLiteral("1110"));
+  // A group panel its button showed hides and comes back with the bars.
+  MainForm->ControlBox_PanelChangeCmd(MainForm->FSkinPanelList[3]);
+  EXPECT_EQ(shown(), QStringLiteral("1111"));
+  MainForm->MaxWindow(false);
+  PumpFor(50);
+  pointer = QPoint(300, 200);
+  MainForm->CheckupSkinPanel();
+  EXPECT_EQ(shown(), QStringLiteral("0000"));
+  pointer = QPoint(300, 5);
+  MainForm->CheckupSkinPanel();
+  EXPECT_EQ(shown(), QStringLiteral("1101"));
+  MainForm->RestoreWindow(false);
+  PumpFor(50);
+  EXPECT_EQ(shown(), QStringLiteral("1111"));
   MainForm->FCursorPos = nullptr;
 }
 
@@ -455,4 +480,31 @@ TEST_F(SkinFilesTest, ABackgroundPictureOfTheFolderIsTheIdleScreen) {
   EXPECT_TRUE(MainForm->FSkinDIBUser.Empty());
   QFile::remove(folder + QStringLiteral("green.png"));
   QFile::remove(folder + QStringLiteral("notes.txt"));
+}
+
+// Panels on every side resize each other as they go: a skin's teardown (a new skin, the
+// window's end) must not walk panels already freed.
+TEST_F(SkinFilesTest, ASkinWithPanelsOnEverySideIsReplacedCleanly) {
+  QByteArray ini = "[Info]\r\nType=INFO\r\nTitle=Sides\r\n";
+  const char* const aligns[] = {"TOP", "BOTTOM", "LEFT", "RIGHT"};
+  for (int i = 0; i < 60; ++i)
+    ini += "[P" + QByteArray::number(i) + "]\r\nType=PANEL\r\nAlign=" + aligns[i % 4] + "\r\nHeight=12\r\nWidth=12\r\n";
+  Package(QStringLiteral("sides.VOD"), {{"Skin.ini", ini}});
+  MainForm->FillSkinList();
+  MainForm->resize(400, 300);
+  MainForm->LoadMenuBitmapList(QStringLiteral("sides.VOD"));
+  ASSERT_EQ(MainForm->FSkinPanelList.size(), 60u);
+  // The bars hide and show in full screen, then the window goes with its skin.
+  MainForm->MaxWindow(false);
+  QPoint pointer(200, 150);
+  MainForm->FCursorPos = [&] { return MainForm->mapToGlobal(pointer); };
+  MainForm->CheckupSkinPanel();
+  pointer = QPoint(200, 2);
+  MainForm->CheckupSkinPanel();
+  MainForm->FCursorPos = nullptr;
+  MainForm->RestoreWindow(false);
+  delete PlayListForm;
+  PlayListForm = nullptr;
+  delete MainForm;
+  MainForm = nullptr;
 }
