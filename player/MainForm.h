@@ -380,6 +380,8 @@ class TMainForm : public QWidget,
   void LoadColorTheme(int Num, const QString& Theme);
   void ApplyColorTheme(QObject* aa);
   void ApplyColorThemeToDIB(TFastDIB& Dib);
+  // Reads a picture and recolours it with the theme; a broken one leaves Dib empty (false).
+  bool LoadThemedDIB(class TStream& stream, TFastDIB& Dib);
   void NextColorTheme();
   void ColorThemeMenuClick(TMenuItem* Sender);
   void N330Click();

@@ -124,8 +124,20 @@ void LoadInternalMessages(TCustomIniFile& file) {
 }
 
 void LoadMessageUrls(TCustomIniFile& file) {
+  // The addresses are opened in the browser: only web addresses may replace them.
+  auto webOnly = [](QString& url, const QString& before) {
+    if (!url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) &&
+        !url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
+      url = before;
+  };
+  const QString intro = AutoUpdateIntroUrl2;
   ReadInternalMessage(file, QStringLiteral("AutoUpdateIntroUrl2"), AutoUpdateIntroUrl2);
-  for (const QString* text : {&ZuvHelpUrl, &OnlineCodecSearchUrl, &ZuvuHomeUrl, &ZuvuZipUrlListUrl, &ZuvuWebUrlListUrl})
+  webOnly(AutoUpdateIntroUrl2, intro);
+  for (QString* text : {&ZuvHelpUrl, &OnlineCodecSearchUrl, &ZuvuHomeUrl, &ZuvuZipUrlListUrl, &ZuvuWebUrlListUrl})
     for (const auto& e : MessageTextTable())
-      if (e.Text == text) ReadChecked(file, QString::fromUtf16(e.Key), e.Default, *e.Text);
+      if (e.Text == text) {
+        const QString before = *text;
+        ReadChecked(file, QString::fromUtf16(e.Key), e.Default, *e.Text);
+        webOnly(*text, before);
+      }
 }

@@ -39,7 +39,7 @@ void ReadInternalMessage(TCustomIniFile& file, const QString& key, QString& text
 // DefaultCodePage (negative: the system ANSI code page) and DefaultCharSet, then every text.
 void LoadInternalMessages(TCustomIniFile& file);
 
-// Lets an installation file override the six web addresses.
+// Lets an installation file override the six web addresses; only http(s) addresses count.
 void LoadMessageUrls(TCustomIniFile& file);
 
 // Module start: every text, the language settings and the constants to their start values.

@@ -144,6 +144,16 @@ bool GetBitmapInfoHeader(const AM_MEDIA_TYPE* mt, BITMAPINFOHEADER& header) {
   return false;
 }
 
+REFERENCE_TIME GetAvgTimePerFrame(const AM_MEDIA_TYPE* mt) {
+  if (!mt || !mt->pbFormat) return 0;
+  static_assert(offsetof(VIDEOINFOHEADER, AvgTimePerFrame) == offsetof(VIDEOINFOHEADER2, AvgTimePerFrame));
+  REFERENCE_TIME t = 0;
+  if (mt->formattype == FORMAT_VideoInfo || mt->formattype == FORMAT_MPEGVideo || mt->formattype == FORMAT_VideoInfo2 ||
+      mt->formattype == FORMAT_MPEG2Video)
+    ReadFormat(mt, offsetof(VIDEOINFOHEADER, AvgTimePerFrame), t);
+  return t;
+}
+
 QString GetCompressionName(DWORD code) {
   switch (code) {
     case BI_RGB: return QStringLiteral("RGB");

@@ -45,6 +45,8 @@ bool IsUncompressedAudio(const AM_MEDIA_TYPE* mt);
 bool SameFourCC(DWORD a, DWORD b);
 // The bitmap header of a VideoInfo, VideoInfo2, MPEG-1 or MPEG-2 video format block.
 bool GetBitmapInfoHeader(const AM_MEDIA_TYPE* mt, BITMAPINFOHEADER& header);
+// The average frame time (100 ns) of a VideoInfo, VideoInfo2 or MPEG video format; 0 when none.
+REFERENCE_TIME GetAvgTimePerFrame(const AM_MEDIA_TYPE* mt);
 QString GetCompressionName(DWORD code);
 
 // Compressed audio families of GetAudioFormatName.

@@ -147,6 +147,22 @@ class PlaybackTest : public ::testing::Test {
   }
   bool Running() const { return MainForm->IsPlayPauseMedia() && !MainForm->IsPausedMedia(); }
 
+  // The text of the last on-screen message (empty when none).
+  QString LastMessage() const {
+    for (auto it = MainForm->ReceivedCalls.crbegin(); it != MainForm->ReceivedCalls.crend(); ++it)
+      if (it->startsWith(QStringLiteral("Message "))) return it->mid(8);
+    return QString();
+  }
+  // An option-area value as stored (def when missing).
+  static int Stored(const char* name, int def = -12345) {
+    TOptionAreaKey key;
+    return key.Open() ? key.Integer(QString::fromLatin1(name), def) : def;
+  }
+  static bool StoredBool(const char* name) {
+    TOptionAreaKey key;
+    return key.Open() && key.Bool(QString::fromLatin1(name), false);
+  }
+
   QStringList Boxes;
 
  private:

@@ -221,18 +221,7 @@ void TMainForm::LoadAutorunUrls() {
     const QString path = GetAutorunInfFile();
     if (!QFileInfo::exists(path)) return;
     TZuvMemIniFile autorun(path, TEncoding::Unicode());
-    // The addresses are opened in the browser: only web addresses may replace them.
-    QString* const urls[] = {&AutoUpdateIntroUrl2, &ZuvHelpUrl, &OnlineCodecSearchUrl, &ZuvuHomeUrl, &ZuvuZipUrlListUrl,
-                             &ZuvuWebUrlListUrl};
-    QStringList before;
-    for (const QString* url : urls) before << *url;
     LoadMessageUrls(autorun);
-    for (std::size_t i = 0; i < std::size(urls); ++i) {
-      const QString& url = *urls[i];
-      if (!url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) &&
-          !url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
-        *urls[i] = before[int(i)];
-    }
   } catch (...) {
   }
 }

@@ -122,19 +122,24 @@ QString TMainForm::GetTouchSkinName() {
   return DefaultSkin;
 }
 
+bool TMainForm::LoadThemedDIB(TStream& stream, TFastDIB& Dib) {
+  try {
+    Dib.LoadFromStream(stream);
+  } catch (...) {
+    Dib.SetSize(0, 0);
+    return false;
+  }
+  ApplyColorThemeToDIB(Dib);
+  return true;
+}
+
 bool TMainForm::LoadSkinBitmap(const QString& SkinName, const QString& FileName, TFastDIB& Dib) {
   TMemoryStream* stream = GetSkinStream(SkinName, FileName, false, false);
   if (!stream) {
     Dib.SetSize(0, 0);
     return false;
   }
-  try {
-    Dib.LoadFromStream(*stream);
-  } catch (...) {
-    Dib.SetSize(0, 0);
-    return false;
-  }
-  ApplyColorThemeToDIB(Dib);
+  if (!LoadThemedDIB(*stream, Dib)) return false;
   FMainSkinBmpList.push_back({FileName, &Dib});
   return !Dib.Empty();
 }
@@ -149,12 +154,7 @@ void TMainForm::LoadGeneralSkinImages(const QString& SkinName) {
     TMemoryStream s;
     s.Write(data.constData(), std::int32_t(data.size()));
     s.SetPosition(0);
-    try {
-      dib->LoadFromStream(s);
-      ApplyColorThemeToDIB(*dib);
-    } catch (...) {
-      dib->SetSize(0, 0);
-    }
+    LoadThemedDIB(s, *dib);
   }
 }
 
@@ -162,14 +162,7 @@ void TMainForm::LoadGeneralSkinImages(const QString& SkinName) {
 void TMainForm::LoadFrameDIBs(const QString& skin) {
   auto load = [&](TFastDIB& dib, const QString& name) {
     dib.SetSize(0, 0);
-    try {
-      if (TMemoryStream* stream = GetSkinStream(skin, name, false, false)) {
-        dib.LoadFromStream(*stream);
-        ApplyColorThemeToDIB(dib);
-      }
-    } catch (...) {
-      dib.SetSize(0, 0);
-    }
+    if (TMemoryStream* stream = GetSkinStream(skin, name, false, false)) LoadThemedDIB(*stream, dib);
   };
   for (int slot = fsTopNormal; slot <= fsVolumeTip; ++slot) load(FrameDIB(slot), QString::fromUtf16(FrameDIBFileName(slot)));
   TFastDIB& back = FrameDIB(fsBackground);

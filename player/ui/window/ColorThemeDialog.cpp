@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-TAdjColorThemeForm::TAdjColorThemeForm(QWidget* parent) : QDialog(parent) {
+TAdjColorThemeForm::TAdjColorThemeForm(QWidget* parent) : TModalDialog(parent) {
   setObjectName(QStringLiteral("AdjColorThemeForm"));
   setWindowTitle(QStringLiteral("Rerudoza"));
   auto* form = new QFormLayout(this);
@@ -45,15 +45,4 @@ TColorThemeValues TAdjColorThemeForm::Values() const {
 
 void TAdjColorThemeForm::changed() {
   if (!FFilling && OnChange) OnChange(Values());
-}
-
-namespace {
-TAdjColorThemeForm::TModalHandler ModalHandler;
-}  // namespace
-
-void TAdjColorThemeForm::SetModalHandler(TModalHandler handler) { ModalHandler = std::move(handler); }
-
-int TAdjColorThemeForm::ShowModal() {
-  if (ModalHandler) return ModalHandler(*this);
-  return exec() == QDialog::Accepted ? 1 : 2;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The user-defined colour theme: the mode (channel offsets or hue and saturation) and its five
 // numbers, applied live while the dialog is open.
-#include <QDialog>
+#include "player/ui/window/ModalDialog.h"
 #include <array>
 #include <functional>
 
@@ -13,18 +13,13 @@ struct TColorThemeValues {
   int Hue = 0, Sat = 64, Red = 0, Green = 0, Blue = 0;
 };
 
-class TAdjColorThemeForm : public QDialog {
+class TAdjColorThemeForm : public TModalDialog<TAdjColorThemeForm> {
  public:
   explicit TAdjColorThemeForm(QWidget* parent);
   void SetValues(const TColorThemeValues& values);
   TColorThemeValues Values() const;
   // Runs whenever a value changes.
   std::function<void(const TColorThemeValues&)> OnChange;
-  // 1 for OK, 2 for Cancel.
-  int ShowModal();
-  // Answers the dialog instead of the user (tests); nullptr asks the user again.
-  using TModalHandler = std::function<int(TAdjColorThemeForm&)>;
-  static void SetModalHandler(TModalHandler handler);
 
  private:
   void changed();

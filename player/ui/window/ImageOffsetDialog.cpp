@@ -10,7 +10,7 @@
 #include <QSlider>
 #include <QSpinBox>
 
-TImageOffsetForm::TImageOffsetForm(QWidget* owner, const QStringList& ratios) : QDialog(owner) {
+TImageOffsetForm::TImageOffsetForm(QWidget* owner, const QStringList& ratios) : TModalDialog(owner) {
   setObjectName(QStringLiteral("ImageOffsetForm"));
   setWindowTitle(QString::fromUtf16(u"영상여백(옵셋)설정"));
   auto* form = new QFormLayout(this);
@@ -66,15 +66,4 @@ TImageOffsetValues TImageOffsetForm::Values() const {
   v.ExtendMode = FExtend->currentIndex();
   v.MarginPos = FPos->value();
   return v;
-}
-
-namespace {
-TImageOffsetForm::TModalHandler ModalHandler;
-}  // namespace
-
-void TImageOffsetForm::SetModalHandler(TModalHandler handler) { ModalHandler = std::move(handler); }
-
-int TImageOffsetForm::ShowModal() {
-  if (ModalHandler) return ModalHandler(*this);
-  return exec() == QDialog::Accepted ? 1 : 2;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The video margin dialog: four margins in percent, two in pixels, the bottom margin only with a
 // subtitle, the picture's extension or crop ratio, and the picture's place inside the margins.
-#include <QDialog>
+#include "player/ui/window/ModalDialog.h"
 #include <array>
 #include <functional>
 
@@ -17,7 +17,7 @@ struct TImageOffsetValues {
   int ExtendMode = 0, MarginPos = 50;
 };
 
-class TImageOffsetForm : public QDialog {
+class TImageOffsetForm : public TModalDialog<TImageOffsetForm> {
  public:
   // ratios: the extension list's items after "no extension" (two per user ratio).
   TImageOffsetForm(QWidget* owner, const QStringList& ratios);
@@ -26,10 +26,6 @@ class TImageOffsetForm : public QDialog {
   // The position track bar acts at once; Apply writes and lays the video out.
   std::function<void(int)> OnMarginPos;
   std::function<void(const TImageOffsetValues&)> OnApply;
-  // 1 for OK, 2 for Cancel.
-  int ShowModal();
-  using TModalHandler = std::function<int(TImageOffsetForm&)>;
-  static void SetModalHandler(TModalHandler handler);
 
  private:
   std::array<QSpinBox*, 6> FEdits{};

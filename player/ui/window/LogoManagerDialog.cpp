@@ -9,7 +9,7 @@
 #include "platform/vcl/OpenDialog.h"
 
 TLogoMagForm::TLogoMagForm(QWidget* parent, const QString& folder, const QString& filter)
-    : QDialog(parent), FFolder(folder), FFilter(filter) {
+    : TModalDialog(parent), FFolder(folder), FFilter(filter) {
   setObjectName(QStringLiteral("LogoMagForm"));
   setWindowTitle(QString::fromUtf16(u"배경 화면 관리"));
   auto* layout = new QVBoxLayout(this);
@@ -61,15 +61,4 @@ QStringList TLogoMagForm::Names() const {
   QStringList names;
   for (int i = 0; i < FList->count(); ++i) names << FList->item(i)->text();
   return names;
-}
-
-namespace {
-TLogoMagForm::TModalHandler ModalHandler;
-}  // namespace
-
-void TLogoMagForm::SetModalHandler(TModalHandler handler) { ModalHandler = std::move(handler); }
-
-int TLogoMagForm::ShowModal() {
-  if (ModalHandler) return ModalHandler(*this);
-  return exec() == QDialog::Accepted ? 1 : 2;
 }

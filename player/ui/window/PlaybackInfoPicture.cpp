@@ -1,12 +1,12 @@
 // The playback information picture the main window draws itself (over a presenter or on the
 // overlay panel): the video format, bit rate, frame number, frame rates and processor load.
 #include <QFileInfo>
-#include <cstring>
 #include "foundation/language/MessageFormat.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/utils/CpuUsage.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "pipeline/dshowutil/ZuvCodecEx.h"
 #include "platform/dshow/MediaGuids.h"
@@ -39,12 +39,6 @@ ComPtr<IBitRateInfo> findBitRateInfo(IFilterGraph* graph) {
   return nullptr;
 }
 
-QString fourCC(DWORD code) {
-  QString s;
-  for (int i = 0; i < 4; ++i) s += QChar(char((code >> (8 * i)) & 0xFF));
-  return s;
-}
-
 }  // namespace
 
 std::int64_t VideoFormatOfGraph(IFilterGraph* graph, BITMAPINFOHEADER* bih) {
@@ -56,14 +50,10 @@ std::int64_t VideoFormatOfGraph(IFilterGraph* graph, BITMAPINFOHEADER* bih) {
       AM_MEDIA_TYPE mt{};
       if (FAILED(pin->ConnectionMediaType(&mt))) continue;
       std::int64_t frameTime = 0;
-      if (mt.majortype == MEDIATYPE_Video && mt.pbFormat) {
-        const bool info1 = mt.formattype == FORMAT_VideoInfo || mt.formattype == FORMAT_MPEGVideo;
-        const bool info2 = mt.formattype == FORMAT_VideoInfo2 || mt.formattype == FORMAT_MPEG2Video;
-        const std::size_t header = info1 ? 48 : 72;
-        if ((info1 || info2) && mt.cbFormat >= header + sizeof(BITMAPINFOHEADER)) {
-          std::memcpy(&frameTime, mt.pbFormat + 40, sizeof(frameTime));
-          if (bih) std::memcpy(bih, mt.pbFormat + header, sizeof(BITMAPINFOHEADER));
-        }
+      BITMAPINFOHEADER header{};
+      if (mt.majortype == MEDIATYPE_Video && GetBitmapInfoHeader(&mt, header)) {
+        frameTime = GetAvgTimePerFrame(&mt);
+        if (bih) *bih = header;
       }
       FreeMediaType(mt);
       if (frameTime > 0) return frameTime;
@@ -75,7 +65,7 @@ std::int64_t VideoFormatOfGraph(IFilterGraph* graph, BITMAPINFOHEADER* bih) {
 std::int64_t TMainForm::GetBitmapInfoHeader(BITMAPINFOHEADER* bih) { return VideoFormatOfGraph(FMediaGraphBuilder.Get(), bih); }
 
 QString PlaybackInfoOutputLine(const BITMAPINFOHEADER& h, const QString& bitRate) {
-  const QString format = h.biCompression != 0 ? fourCC(h.biCompression) : QStringLiteral("RGB%1").arg(h.biBitCount);
+  const QString format = h.biCompression != 0 ? GetCompressionName(h.biCompression) : QStringLiteral("RGB%1").arg(h.biBitCount);
   return FormatMessageText(OSDVideoOutStr, format, int(h.biWidth), int(h.biWidth), int(h.biHeight), bitRate);
 }
 

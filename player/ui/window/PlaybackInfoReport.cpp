@@ -13,6 +13,7 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "pipeline/dshowutil/ZuvCodecEx.h"
 #include "platform/dshow/MediaGuids.h"
@@ -100,16 +101,9 @@ QStringList DescribeMediaType(const AM_MEDIA_TYPE& mt) {
                       : code <= 0xFFFF ? QStringLiteral("0x%1").arg(code, 4, 16, QChar(u'0'))
                                        : fourCCText(code);
   QStringList lines{major + QStringLiteral(": ") + sub};
-  if (video && mt.pbFormat && mt.cbFormat >= 48 + sizeof(BITMAPINFOHEADER) &&
-      (mt.formattype == FORMAT_VideoInfo || mt.formattype == FORMAT_MPEGVideo || mt.formattype == FORMAT_VideoInfo2 ||
-       mt.formattype == FORMAT_MPEG2Video)) {
-    const bool two = mt.formattype == FORMAT_VideoInfo2 || mt.formattype == FORMAT_MPEG2Video;
-    BITMAPINFOHEADER h{};
-    std::int64_t frame = 0;
-    if (!two || mt.cbFormat >= 72 + sizeof(BITMAPINFOHEADER)) {
-      std::memcpy(&h, mt.pbFormat + (two ? 72 : 48), sizeof(h));
-      std::memcpy(&frame, mt.pbFormat + 40, sizeof(frame));
-    }
+  BITMAPINFOHEADER h{};
+  if (video && GetBitmapInfoHeader(&mt, h)) {
+    const std::int64_t frame = GetAvgTimePerFrame(&mt);
     QString line = QStringLiteral("%1 x %2, %3 bits").arg(h.biWidth).arg(std::abs(h.biHeight)).arg(h.biBitCount);
     if (frame > 0) line += FormatMessageText(QStringLiteral(", %.3n fps"), 10000000.0 / double(frame));
     lines << line;

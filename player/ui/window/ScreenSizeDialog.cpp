@@ -4,7 +4,7 @@
 #include <QFormLayout>
 #include <QSpinBox>
 
-TScreenUDAForm::TScreenUDAForm(QWidget* parent) : QDialog(parent) {
+TScreenUDAForm::TScreenUDAForm(QWidget* parent) : TModalDialog(parent) {
   setObjectName(QStringLiteral("ScreenUDAForm"));
   setWindowTitle(QStringLiteral("Rerudoza"));
   auto* form = new QFormLayout(this);
@@ -28,13 +28,3 @@ void TScreenUDAForm::SetValues(int width, int height) {
 
 int TScreenUDAForm::Value1() const { return FEdit1->value(); }
 int TScreenUDAForm::Value2() const { return FEdit2->value(); }
-namespace {
-TScreenUDAForm::TModalHandler ModalHandler;
-}  // namespace
-
-void TScreenUDAForm::SetModalHandler(TModalHandler handler) { ModalHandler = std::move(handler); }
-
-int TScreenUDAForm::ShowModal() {
-  if (ModalHandler) return ModalHandler(*this);
-  return exec() == QDialog::Accepted ? 1 : 2;
-}

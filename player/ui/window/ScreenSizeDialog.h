@@ -1,21 +1,15 @@
 #pragma once
 // The two-number size dialog of the custom aspect and the monitor correction.
-#include <QDialog>
-#include <functional>
+#include "player/ui/window/ModalDialog.h"
 
 class QSpinBox;
 
-class TScreenUDAForm : public QDialog {
+class TScreenUDAForm : public TModalDialog<TScreenUDAForm> {
  public:
   explicit TScreenUDAForm(QWidget* parent);
   void SetValues(int width, int height);
   int Value1() const;
   int Value2() const;
-  // 1 for OK, 2 for Cancel.
-  int ShowModal();
-  // Answers the dialog instead of the user (tests); nullptr asks the user again.
-  using TModalHandler = std::function<int(TScreenUDAForm&)>;
-  static void SetModalHandler(TModalHandler handler);
 
  private:
   QSpinBox* FEdit1;

@@ -31,19 +31,6 @@ class EffectScreenMenuTest : public PlaybackTest {
     ASSERT_NE(item, nullptr) << name;
     item->Click();
   }
-  static int Stored(const char* name, int def = -12345) {
-    TOptionAreaKey key;
-    return key.Open() ? key.Integer(QString::fromLatin1(name), def) : def;
-  }
-  static bool StoredBool(const char* name) {
-    TOptionAreaKey key;
-    return key.Open() && key.Bool(QString::fromLatin1(name), false);
-  }
-  QString LastMessage() const {
-    for (auto it = MainForm->ReceivedCalls.crbegin(); it != MainForm->ReceivedCalls.crend(); ++it)
-      if (it->startsWith(QStringLiteral("Message "))) return it->mid(8);
-    return QString();
-  }
 };
 
 }  // namespace

@@ -35,11 +35,6 @@ class PlaybackCommandsTest : public PlaybackTest {
     MainForm->ReceivedCalls.clear();
     MainForm->MenuItem(QString::fromLatin1(name))->Click();
   }
-  QString LastMessage() const {
-    for (qsizetype i = MainForm->ReceivedCalls.size() - 1; i >= 0; --i)
-      if (MainForm->ReceivedCalls[i].startsWith(QStringLiteral("Message "))) return MainForm->ReceivedCalls[i].mid(8);
-    return QStringLiteral("<none>");
-  }
   TFakeSeeking Seeking;
   std::uint32_t Now = 100000;
 };
@@ -160,7 +155,7 @@ TEST_F(PlaybackCommandsTest, SeekMessagesAndLimits) {
   Seeking.position = 112 * 60 * Second;
   Click("N1011");
   EXPECT_EQ(Seeking.position, 112 * 60 * Second) << "ten minutes on would pass the end";
-  EXPECT_EQ(LastMessage(), QStringLiteral("<none>"));
+  EXPECT_TRUE(LastMessage().isEmpty());
   Seeking.duration = 4 * Second;
   Seeking.position = 1 * Second;
   Click("N1011");

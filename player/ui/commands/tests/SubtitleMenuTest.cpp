@@ -21,15 +21,6 @@ class SubtitleMenuTest : public PlaybackTest {
     VideoFrameRate = 25.0;
     PlaybackTest::TearDown();
   }
-  static int Stored(const char* name, int def = -12345) {
-    TOptionAreaKey key;
-    return key.Open() ? key.Integer(QString::fromLatin1(name), def) : def;
-  }
-  QString LastMessage() const {
-    for (auto it = MainForm->ReceivedCalls.crbegin(); it != MainForm->ReceivedCalls.crend(); ++it)
-      if (it->startsWith(QStringLiteral("Message "))) return it->mid(8);
-    return QString();
-  }
   QString WriteSrt(const char* name, int firstStartMs) {
     const QString path = FDir.filePath(QString::fromLatin1(name));
     QFile f(path);

@@ -299,11 +299,6 @@ TEST_F(KeyMouseInputTest, AZoomStepGrowsTheWindowInItsShape) {
 // The recent-file list: its switch says On then Off, addresses are kept without their password,
 // and a key bound to the clear item empties the list.
 TEST_F(KeyMouseInputTest, TheFileHistorySwitchAndAKeyThatClearsIt) {
-  auto lastMessage = [&] {
-    for (auto it = MainForm->ReceivedCalls.crbegin(); it != MainForm->ReceivedCalls.crend(); ++it)
-      if (it->startsWith(QStringLiteral("Message "))) return it->mid(8);
-    return QString();
-  };
   auto stored = [] {
     QStringList names;
     TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastViewFile"), false);
@@ -311,7 +306,7 @@ TEST_F(KeyMouseInputTest, TheFileHistorySwitchAndAKeyThatClearsIt) {
     return names;
   };
   Item("N351")->Click();
-  EXPECT_EQ(lastMessage(), KeepHistoryListMsg[1]);
+  EXPECT_EQ(LastMessage(), KeepHistoryListMsg[1]);
   PlayListForm->AddToHistroy(QStringLiteral("/media/a.mp4"));
   PlayListForm->AddToHistroy(QStringLiteral("http://user:secret@example.com/live.mp4"));
   EXPECT_EQ(stored(), QStringList({QStringLiteral("/media/a.mp4"), QStringLiteral("http://example.com/live.mp4")}));
@@ -321,8 +316,8 @@ TEST_F(KeyMouseInputTest, TheFileHistorySwitchAndAKeyThatClearsIt) {
   MainForm->ResetCustomKey();
   MainForm->FormShortCut(TextToShortCut(QStringLiteral("Ctrl+Shift+L")), Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_TRUE(stored().isEmpty());
-  EXPECT_EQ(lastMessage(), ClearHistoryListMsg);
+  EXPECT_EQ(LastMessage(), ClearHistoryListMsg);
   Item("N351")->Click();
-  EXPECT_EQ(lastMessage(), KeepHistoryListMsg[0]);
+  EXPECT_EQ(LastMessage(), KeepHistoryListMsg[0]);
   CurrentKeyName = QStringLiteral("ZuvKey");
 }

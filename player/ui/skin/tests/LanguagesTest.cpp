@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include "platform/vcl/FontSubstitutes.h"
@@ -226,5 +227,7 @@ TEST_F(LanguagesTest, KoreanFontNamesReachAFontWithHangul) {
   InstallFontSubstitutes();
   ASSERT_FALSE(QFontDatabase::families(QFontDatabase::Korean).isEmpty());
   const QFont font(QString::fromUtf16(u"굴림"), 12);
+  // The name itself reaches a Korean font, not only Qt's per-glyph fallback.
+  EXPECT_TRUE(QFontInfo(font).family().startsWith(QStringLiteral("Nanum"))) << QFontInfo(font).family().toStdString();
   EXPECT_TRUE(QFontMetrics(font).inFont(QChar(0xD55C)));  // 한
 }

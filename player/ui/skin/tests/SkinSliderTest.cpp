@@ -47,10 +47,6 @@ class SkinSliderTest : public PlaybackTest {
     for (const QString& c : MainForm->ReceivedCalls) n += c.startsWith(QStringLiteral("Message 탐색:"));
     return n;
   }
-  static int Stored(const char* name) {
-    TOptionAreaKey key;
-    return key.Open() ? key.Integer(QString::fromLatin1(name), -12345) : -12345;
-  }
   std::unique_ptr<TSkinSlider> FSlider;
   TMixerRecorder Mixer;
 };

@@ -19,15 +19,6 @@ class HdrAndDxvaTest : public PlaybackTest {
     EXPECT_EQ(QProcess::execute(QStringLiteral("ffmpeg"), args), 0);
     return path;
   }
-  QString LastMessage() const {
-    for (auto it = MainForm->ReceivedCalls.crbegin(); it != MainForm->ReceivedCalls.crend(); ++it)
-      if (it->startsWith(QStringLiteral("Message "))) return it->mid(8);
-    return QString();
-  }
-  static int Stored(const char* name) {
-    TOptionAreaKey key;
-    return key.Open() ? key.Integer(QString::fromLatin1(name), -1) : -1;
-  }
   QTemporaryDir FDir;
 };
 

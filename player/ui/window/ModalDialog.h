@@ -1,0 +1,24 @@
+#pragma once
+// A dialog the main window shows modally, which tests answer instead of the user.
+#include <QDialog>
+#include <functional>
+
+template <class Form>
+class TModalDialog : public QDialog {
+ public:
+  using QDialog::QDialog;
+  using TModalHandler = std::function<int(Form&)>;
+  // nullptr asks the user again.
+  static void SetModalHandler(TModalHandler handler) { handlerSlot() = std::move(handler); }
+  // 1 for OK, 2 for Cancel.
+  int ShowModal() {
+    if (handlerSlot()) return handlerSlot()(static_cast<Form&>(*this));
+    return exec() == QDialog::Accepted ? 1 : 2;
+  }
+
+ private:
+  static TModalHandler& handlerSlot() {
+    static TModalHandler handler;
+    return handler;
+  }
+};
