@@ -256,6 +256,33 @@ class TMainForm : public QWidget,
   void PopupMenuProc(TMenuItem* Item, TControl* Ctrl);
   void PopupMenuFunc(TMenuItem* Item, int Tag);
   void QuickMenuProc(TControl* Ctrl);
+  // Posts a dispatcher command as a button without a control would.
+  void PostSkinCommand(int id);
+  // WM_COMMAND of outside remote-control tools; false for ids it does not know.
+  bool WinampCommand(WPARAM wParam);
+  // The video transform asks for a pause and the windows' stay-on-top state again.
+  void PauseAndRaiseRequest();
+  // DVD and TV commands.
+  void DVDMenuClick(TMenuItem* Sender);
+  void DVDScanStep(bool Faster);
+  void DVDPlayAtLevel(int level);
+  void DVDSubPictureMenuClick(TMenuItem* Sender);
+  bool SaveDVDState(const QString& FileName);
+  void LoadDVDState(const QString& FileName, int Mode);
+  HRESULT SetTunerChannel(int channel, IAMTuner* tuner = nullptr);
+  int CurrentTunerChannel() const;
+  std::vector<int> ScanAutoTune(IAMTuner* tuner);
+  QString GetSignalQualityText() const;
+  void ShowTunerChannel();
+  void WDMChannelClick(TMenuItem* Sender);
+  void WDMChannelDirectMenuClick(TMenuItem* Sender);
+  void WDMInputMenuClick(bool Cable);
+  void WDMInfoClick(TMenuItem* Sender);
+  void WDMChannelDigit(int digit);
+  void WDMChannelEnter();
+  void N153Click(TMenuItem* Sender);
+  void WDMTunerMagMenuClick(TMenuItem* Sender);
+  void FillWDMChannelList();
   void MainMenuPopup(TPopupMenu* Sender);
   void UpdateSkinControlStates();
   void TopMenuProcess(int index);

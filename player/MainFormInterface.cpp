@@ -67,7 +67,12 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case 0x888: RefreshCaption(wParam != 0); return 0;
     // An input plug-in's stream ended.
     case 0x402: PostMessage(FHandle, MsgMediaEnd, 0, 0); return 0;
-    case WM_COMMAND: AppMessage(msg, wParam, lParam); return 0;
+    case WM_COMMAND:
+      AppMessage(msg, wParam, lParam);
+      WinampCommand(wParam);
+      return 0;
+    case 0x8B5: LocalTextEffect(FWinampMessage, false, false); return 0;
+    case 0x8B7: PopupMenuFunc(MenuItem(QStringLiteral("ScreenControlMenu")), int(wParam)); return 0;
     case WmSysCommand:
       // The move and size loops of a window without a frame.
       if ((wParam >= 0xF001 && wParam <= 0xF009) || wParam == 0xF012) {
@@ -82,9 +87,7 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         default: break;
       }
       return 0;
-    case MsgPausePictureTaken:
-      if (IsPlayPauseMedia() && !IsPausedMedia()) PauseMedia();
-      return 0;
+    case MsgPausePictureTaken: PauseAndRaiseRequest(); return 0;
     case WM_POSTTEXTCAPTION:
     case WM_POSTVOBSUBCAPTION:
     case WM_POSTCAPTIONINIT:

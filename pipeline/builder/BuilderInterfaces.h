@@ -3,6 +3,7 @@
 // the class ids it compares.
 #include "platform/dshow/Interfaces.h"
 #include "platform/dshow/VideoPinInterfaces.h"  // the overlay mixer pin configuration
+#include "platform/dshow/DvdInterfaces.h"  // the line-21 caption decoder
 
 // A pin that renders itself.
 struct IStreamBuilder : IUnknown {
@@ -19,10 +20,6 @@ struct IGraphConfig : IUnknown {
   virtual HRESULT RemoveFilterFromCache(IBaseFilter* pFilter) = 0;
 };
 
-// Only asked for: a line-21 caption decoder.
-struct IAMLine21Decoder : IUnknown {
-  static constexpr GUID iid = "{6E8D4A21-310C-11D0-B79A-00AA003767A7}"_guid;
-};
 
 constexpr DWORD VMR_ARMODE_NONE = 0;
 

@@ -1,5 +1,7 @@
 #pragma once
-// The DVD navigator's control and information interfaces, as far as graph building uses them.
+// The DVD navigator's control and information interfaces (the new and the old generation) and
+// its state object, as far as the player drives them.
+#include "platform/com/Persist.h"
 #include "platform/dshow/DShowTypes.h"
 
 enum DVD_OPTION_FLAG : int {
@@ -8,22 +10,85 @@ enum DVD_OPTION_FLAG : int {
   DVD_HMSF_TimeCodeEvents = 3,
 };
 
+enum DVD_MENU_ID : int {
+  DVD_MENU_Title = 2,
+  DVD_MENU_Root = 3,
+  DVD_MENU_Subpicture = 4,
+  DVD_MENU_Audio = 5,
+  DVD_MENU_Angle = 6,
+  DVD_MENU_Chapter = 7,
+};
+
+enum DVD_RELATIVE_BUTTON : int {
+  DVD_Relative_Upper = 1,
+  DVD_Relative_Lower = 2,
+  DVD_Relative_Left = 3,
+  DVD_Relative_Right = 4,
+};
+
+constexpr DWORD DVD_CMD_FLAG_None = 0;
+constexpr DWORD DVD_CMD_FLAG_Flush = 1;
+constexpr DWORD DVD_CMD_FLAG_SendEvents = 2;
+constexpr DWORD DVD_CMD_FLAG_Block = 4;
+
+// A command the navigator runs; WaitForEnd returns when it finished.
+struct IDvdCmd : IUnknown {
+  static constexpr GUID iid = "{5A4A97E4-94EE-4A55-9751-74B5643AA27D}"_guid;
+  virtual HRESULT WaitForStart() = 0;
+  virtual HRESULT WaitForEnd() = 0;
+};
+
+// The navigator's whole playback state; it saves and loads itself through IPersistStream.
+struct IDvdState : IUnknown {
+  static constexpr GUID iid = "{86303D6D-1C4A-4087-AB42-F711167048EF}"_guid;
+  virtual HRESULT GetDiscID(ULONGLONG* discId) = 0;
+};
+
 struct IDvdControl : IUnknown {
   static constexpr GUID iid = "{A70EFE61-E2A3-11D0-A9BE-00AA0061BE93}"_guid;
   virtual HRESULT SetRoot(LPCWSTR pszPath) = 0;
+  virtual HRESULT PrevPGSearch() = 0;
+  virtual HRESULT NextPGSearch() = 0;
+  virtual HRESULT MenuCall(DVD_MENU_ID menu) = 0;
+  virtual HRESULT Resume() = 0;
+  virtual HRESULT ForwardScan(double speed) = 0;
+  virtual HRESULT BackwardScan(double speed) = 0;
+  virtual HRESULT SubpictureStreamChange(ULONG stream, BOOL display) = 0;
 };
 
 struct IDvdControl2 : IUnknown {
   static constexpr GUID iid = "{33BC7430-EEC0-11D2-8201-00A0C9D74842}"_guid;
   virtual HRESULT SetDVDDirectory(LPCWSTR pszwPath) = 0;
   virtual HRESULT SetOption(DVD_OPTION_FLAG flag, BOOL fState) = 0;
+  virtual HRESULT PlayPrevChapter(DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT PlayNextChapter(DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT ShowMenu(DVD_MENU_ID menu, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT Resume(DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT PlayForwards(double speed, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT PlayBackwards(double speed, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT SetSubpictureState(BOOL enable, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT SelectRelativeButton(DVD_RELATIVE_BUTTON direction) = 0;
+  virtual HRESULT ActivateButton() = 0;
+  virtual HRESULT SetState(IDvdState* state, DWORD flags, IDvdCmd** cmd) = 0;
 };
 
 struct IDvdInfo : IUnknown {
   static constexpr GUID iid = "{A70EFE60-E2A3-11D0-A9BE-00AA0061BE93}"_guid;
+  virtual HRESULT GetCurrentSubpicture(ULONG* streamsAvailable, ULONG* currentStream, BOOL* disabled) = 0;
 };
 
 struct IDvdInfo2 : IUnknown {
   static constexpr GUID iid = "{34151510-EEC0-11D2-8201-00A0C9D74842}"_guid;
   virtual HRESULT GetDVDDirectory(LPWSTR pszwPath, ULONG cbMaxSize, ULONG* pcbActualSize) = 0;
+  virtual HRESULT GetCurrentButton(ULONG* buttonsAvailable, ULONG* currentButton) = 0;
+  virtual HRESULT GetCurrentSubpicture(ULONG* streamsAvailable, ULONG* currentStream, BOOL* disabled) = 0;
+  virtual HRESULT GetState(IDvdState** state) = 0;
+};
+
+// The line-21 caption decoder's service switch.
+enum AM_LINE21_CCSTATE : int { AM_L21_CCSTATE_Off = 0, AM_L21_CCSTATE_On = 1 };
+struct IAMLine21Decoder : IUnknown {
+  static constexpr GUID iid = "{6E8D4A21-310C-11D0-B79A-00AA003767A7}"_guid;
+  virtual HRESULT GetServiceState(AM_LINE21_CCSTATE* state) = 0;
+  virtual HRESULT SetServiceState(AM_LINE21_CCSTATE state) = 0;
 };

@@ -15,8 +15,10 @@
 #include "foundation/streams/Int64List.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/ControlInterfaces.h"
+#include "platform/dshow/DvdInterfaces.h"
 #include "platform/dshow/FilterInterfaces.h"
 #include "platform/dshow/GraphInterfaces.h"
+#include "platform/dshow/TunerInterfaces.h"
 #include "platform/dshow/VideoPinInterfaces.h"
 
 class TAudioTransform;
@@ -172,6 +174,22 @@ struct TMainFormMedia {
   bool FDirectDrawOverlay = false;
   QRect FDestVideoRect;
   bool FOpenDVDDevice = false, FDVDNotuseVidTrans = false, FDVDNotuseAudTrans = false;
+
+  // The DVD navigator (the new interfaces, else the old ones) and its domain (2, 3: a menu).
+  ComPtr<IDvdControl2> FDvdControl2;
+  ComPtr<IDvdInfo2> FDvdInfo2;
+  ComPtr<IDvdControl> FDvdControl;
+  ComPtr<IDvdInfo> FDvdInfo;
+  int FDVDDomain = 0;
+  // The TV tuner, its video decoder and the digital graph's channel notification; the channel
+  // lists hold "number=name\x01format" lines (format 0 none, n: bit n - 1 of the standards).
+  ComPtr<IAMTuner> FTuner;
+  ComPtr<IAMTVTuner> FTVTuner;
+  ComPtr<IAMAnalogVideoDecoder> FAnalogVideoDecoder;
+  ComPtr<IAMTunerNotification> FHDTVReset;
+  QStringList FWDMChList;
+  int FWdmChannel = 0, FLastWDMChannel = 0, FWdmTVFormat = 0, FTVSystem = -1;
+  bool FIsInputCable = false;
 
   // Open guards and one-shots.
   bool FIsGraphBuilding = false, FIsPreventDrawScreen = false, FIsFirstFocus = true;

@@ -1,5 +1,6 @@
 // Media teardown: what the user was doing is stored (last file, position, volume, window layout,
 // the per-file resume position), then the graph and everything of the medium is released.
+#include "foundation/files/DataFolder.h"
 #include "video/text/CaptionMakeThread.h"
 #include <QFileInfo>
 #include <QUrl>
@@ -142,6 +143,16 @@ void TMainForm::ClearInterface() {
     FCaptionFilterList.clear();
     FSelectedCaptionFilter = nullptr;
     FWDMGraphBuilder.Reset();
+    if (FDvdInfo2) guarded([&] { SaveDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD")); });
+    FDvdControl2.Reset();
+    FDvdInfo2.Reset();
+    FDvdControl.Reset();
+    FDvdInfo.Reset();
+    FDVDDomain = 0;
+    FTuner.Reset();
+    FTVTuner.Reset();
+    FAnalogVideoDecoder.Reset();
+    FHDTVReset.Reset();
     FOpenDVDDevice = FDVDNotuseVidTrans = FDVDNotuseAudTrans = false;
     if (TSmiAnalysis* smi = GetSmiAnalysis(-1, false)) smi->Clear();
     CloseRequested = false;

@@ -148,6 +148,8 @@ struct TMainFormUi {
   QString FWDMChStr;
   std::uint32_t FWDMChTime = 0;
   bool FWDMKeyPADUsing = false;
+  // The text the Winamp video bridge stored before its message.
+  QString FWinampMessage;
   // Languages: the open file (nil: the built-in Korean), the files the menu offers (names in the
   // "Language/" folder), the language's name and the skin tooltips (text, element id).
   std::unique_ptr<class TZuvMemIniFile> FLangIni;
@@ -181,6 +183,8 @@ extern bool SkinChanging;
 // The play-next mode to return to when the album-repeat cycle leaves repeat-one ([1] audio skin).
 extern int SavedPlayNextMode[2];
 extern int VR360ViewStep;
+// The DVD scan step: 0..3 forward, -1..-4 backward, at speeds 1, 2, 4, 8.
+extern int DVDScanLevel;
 // A frame step by seeking is under way.
 extern bool FrameStepBusy;
 // Set by "/INSTALLERCALL".

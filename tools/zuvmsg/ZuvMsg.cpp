@@ -1,6 +1,7 @@
 // zuvmsg [--identity NAME] WPARAM LPARAM: sends the command message to the running player through
-// WM_COPYDATA 22000 and prints its answer. Numbers are decimal or 0x hexadecimal. Exit 1 when no
-// player runs (or it does not answer), 2 for wrong arguments.
+// WM_COPYDATA 22000 and prints its answer. zuvmsg [--identity NAME] --command N posts WM_COMMAND N
+// (the remote-control ids) instead. Numbers are decimal or 0x hexadecimal. Exit 1 when no player
+// runs (or it does not answer), 2 for wrong arguments.
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
@@ -32,8 +33,10 @@ int main(int argc, char** argv) {
     args = args.mid(2);
   }
   std::int32_t values[2];
-  if (args.size() != 2 || !ParseNumber(args[0], values[0]) || !ParseNumber(args[1], values[1])) {
-    std::fprintf(stderr, "usage: zuvmsg [--identity NAME] WPARAM LPARAM\n");
+  const bool command = args.size() == 2 && args[0] == QStringLiteral("--command");
+  if (args.size() != 2 || (command ? !ParseNumber(args[1], values[0])
+                                   : !ParseNumber(args[0], values[0]) || !ParseNumber(args[1], values[1]))) {
+    std::fprintf(stderr, "usage: zuvmsg [--identity NAME] WPARAM LPARAM | --command N\n");
     return 2;
   }
   if (identity.isEmpty()) {
@@ -58,6 +61,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zuvmsg: no player is running\n");
     FinaliseWindowMessages();
     return 1;
+  }
+  if (command) {
+    const BOOL posted = PostMessage(target, WM_COMMAND, WPARAM(std::uint32_t(values[0])), 0);
+    FinaliseWindowMessages();
+    if (!posted) std::fprintf(stderr, "zuvmsg: the player did not take the command\n");
+    return posted ? 0 : 1;
   }
   COPYDATASTRUCT data{22000, sizeof values, values};
   SetLastError(0);

@@ -195,6 +195,20 @@ class TFakeNavigator : public TBCBaseFilter, public IDvdControl2, public IDvdInf
     if (actual) *actual = ULONG(dir.size() + 1);
     return max > dir.size() ? S_OK : E_FAIL;
   }
+  // Playback commands are not asked for by graph building.
+  HRESULT PlayPrevChapter(DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+  HRESULT PlayNextChapter(DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+  HRESULT ShowMenu(DVD_MENU_ID, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+  HRESULT Resume(DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+  HRESULT PlayForwards(double, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+  HRESULT PlayBackwards(double, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+  HRESULT SetSubpictureState(BOOL, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+  HRESULT SelectRelativeButton(DVD_RELATIVE_BUTTON) override { return E_NOTIMPL; }
+  HRESULT ActivateButton() override { return E_NOTIMPL; }
+  HRESULT SetState(IDvdState*, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+  HRESULT GetCurrentButton(ULONG*, ULONG*) override { return E_NOTIMPL; }
+  HRESULT GetCurrentSubpicture(ULONG*, ULONG*, BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetState(IDvdState**) override { return E_NOTIMPL; }
   static inline std::vector<QString> Tried;
   static inline std::vector<std::pair<DVD_OPTION_FLAG, BOOL>> Options;
   static inline QString Accepted;

@@ -141,7 +141,7 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
     case 577:
     case 578:
     case 579: ControlBox_PanelChangeCmd(panelOfParam(FSkinPanelList, FSkinGeneration, Param2)); return;
-    case 670: record(QStringLiteral("WDMChannelEnter")); return;
+    case 670: WDMChannelEnter(); return;
     case 671: PostMessage(FHandle, WmCommand, 23123, 0); return;
     case 4741:
       if (FMediaGraphBuilder) click(FNetworkProvider ? u"WDMAnalogOpenMenu" : u"WDMHDTVOpenMenu");
@@ -174,7 +174,7 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
       return;
     case 12657: record(QStringLiteral("ControlBoxSkin %1 %2").arg(FPublicSkinName, FOldURLString)); return;
     case 4677:
-    case 4933: record(QStringLiteral("DVDScanStep %1").arg(id == 4677)); return;
+    case 4933: DVDScanStep(id == 4677); return;
     case 4752: PopupUserMenu(Ctrl); return;
     case 12587: SetDXVACodec(); return;
     case 5128: {
@@ -219,7 +219,7 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
     return;
   }
   if (id >= 660 && id <= 669) {
-    record(QStringLiteral("WDMChannelDigit %1").arg(id - 660));
+    WDMChannelDigit(id - 660);
     return;
   }
   if (id >= 13329 && id <= 13332) {

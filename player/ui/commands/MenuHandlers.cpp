@@ -46,6 +46,11 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("LastCaptionMenuClick"), &TMainForm::LastCaptionMenuClick},
       {QStringLiteral("MouseSimulProcess"), &TMainForm::MouseSimulProcess},
       {QStringLiteral("RemonKeyPress"), &TMainForm::RemonKeyPress},
+      {QStringLiteral("DVDMenuClick"), &TMainForm::DVDMenuClick},
+      {QStringLiteral("DVDSubPictureMenuClick"), &TMainForm::DVDSubPictureMenuClick},
+      {QStringLiteral("WDMChannelClick"), &TMainForm::WDMChannelClick},
+      {QStringLiteral("WDMChannelDirectMenuClick"), &TMainForm::WDMChannelDirectMenuClick},
+      {QStringLiteral("WDMInfoClick"), &TMainForm::WDMInfoClick},
   };
   if (auto it = handlers.find(handler); it != handlers.end()) {
     (this->*it.value())(item);

@@ -1,0 +1,35 @@
+#pragma once
+// The TV tuner, its analogue video decoder and the tuner notification, as the player drives them.
+#include "platform/dshow/DShowTypes.h"
+
+constexpr long AMTUNER_SUBCHAN_DEFAULT = -1;
+enum TunerInputType : int { TunerInputCable = 0, TunerInputAntenna = 1 };
+enum AMTunerEventType : int { AMTUNER_EVENT_CHANGED = 1 };
+
+struct IAMTunerNotification : IUnknown {
+  static constexpr GUID iid = "{211A8760-03AC-11D1-8D13-00AA00BD8339}"_guid;
+  virtual HRESULT OnEvent(AMTunerEventType event) = 0;
+};
+
+struct IAMTuner : IUnknown {
+  static constexpr GUID iid = "{211A8761-03AC-11D1-8D13-00AA00BD8339}"_guid;
+  virtual HRESULT put_Channel(long channel, long videoSubChannel, long audioSubChannel) = 0;
+  virtual HRESULT get_Channel(long* channel, long* videoSubChannel, long* audioSubChannel) = 0;
+  virtual HRESULT ChannelMinMax(long* channelMin, long* channelMax) = 0;
+  // S_OK with a signal, S_FALSE without; strength in the tuner's units.
+  virtual HRESULT SignalPresent(long* signalStrength) = 0;
+};
+
+struct IAMTVTuner : IAMTuner {
+  static constexpr GUID iid = "{211A8766-03AC-11D1-8D13-00AA00BD8339}"_guid;
+  using BaseInterface = IAMTuner;
+  virtual HRESULT put_InputType(long index, TunerInputType type) = 0;
+  virtual HRESULT get_InputType(long index, TunerInputType* type) = 0;
+};
+
+struct IAMAnalogVideoDecoder : IUnknown {
+  static constexpr GUID iid = "{C6E13350-30AC-11D0-A18C-00A0C9118956}"_guid;
+  virtual HRESULT get_AvailableTVFormats(long* formats) = 0;
+  virtual HRESULT put_TVFormat(long format) = 0;
+  virtual HRESULT get_TVFormat(long* format) = 0;
+};

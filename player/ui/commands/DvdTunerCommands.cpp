@@ -1,0 +1,312 @@
+// The DVD and TV menus: DVD menus, chapters and scan speeds, line-21 captions, the DVD
+// bookmark per disc; TV channels by step, by list and typed, the antenna and cable inputs and
+// the tuned channel's name and format on screen.
+#include <QRegularExpression>
+#include <cmath>
+#include <cstring>
+#include "foundation/files/NamedStreamFile.h"
+#include "foundation/language/MessageFormat.h"
+#include "foundation/language/MessageTexts.h"
+#include "platform/com/ComStream.h"
+#include "platform/vcl/InputQuery.h"
+#include "platform/vcl/MessageBox.h"
+#include "platform/vcl/SysUtils.h"
+#include "player/MainForm.h"
+#include "player/ui/commands/TvStandards.h"
+#include "player/ui/menus/MainMenuTree.h"
+
+int DVDScanLevel = 0;
+
+namespace {
+
+constexpr double ScanSpeeds[4] = {1, 2, 4, 8};
+
+// Delphi's FloatToStr: 15 significant digits, an exponent as "E18" / "E-5".
+QString FloatToStr(double v) {
+  if (std::isnan(v)) return QStringLiteral("NAN");
+  if (std::isinf(v)) return v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+  QString s = QString::number(v, 'g', 15);
+  static const QRegularExpression exponent(QStringLiteral("e([+-])0*(\\d+)"));
+  const auto m = exponent.match(s);
+  if (m.hasMatch())
+    s.replace(m.capturedStart(), m.capturedLength(),
+              QStringLiteral("E") + (m.captured(1) == QStringLiteral("-") ? QStringLiteral("-") : QString()) + m.captured(2));
+  return s;
+}
+
+// The stream name of a disc: its 64-bit identifier read as a double.
+QString DiscStreamName(ULONGLONG id) {
+  double d = 0;
+  std::memcpy(&d, &id, sizeof d);
+  return FloatToStr(d);
+}
+
+void WaitAndRelease(ComPtr<IDvdCmd>& cmd) {
+  if (cmd) cmd->WaitForEnd();
+}
+
+}  // namespace
+
+void TMainForm::DVDPlayAtLevel(int level) {
+  const bool backward = level < 0;
+  const double speed = ScanSpeeds[backward ? -level - 1 : level];
+  if (FDvdControl2) {
+    ComPtr<IDvdCmd> cmd;
+    if (backward) FDvdControl2->PlayBackwards(speed, DVD_CMD_FLAG_Block, cmd.GetAddressOf());
+    else FDvdControl2->PlayForwards(speed, DVD_CMD_FLAG_Block, cmd.GetAddressOf());
+  } else if (FDvdControl) {
+    if (backward) FDvdControl->BackwardScan(speed);
+    else FDvdControl->ForwardScan(speed);
+  }
+  LocalTextEffect(FormatMessageText(backward ? DVDBackwardMsg : DVDForwardMsg, int(speed)), false, false);
+}
+
+void TMainForm::DVDMenuClick(TMenuItem* Sender) {
+  if (!Sender || (!FDvdControl2 && !FDvdControl)) return;
+  const int tag = Sender->Tag;
+  const QString name = Sender->Name;
+  constexpr DWORD flushBlock = DVD_CMD_FLAG_Flush | DVD_CMD_FLAG_Block;
+  auto menu = [&](DVD_MENU_ID id, const QString& text) {
+    if (FDvdControl2) {
+      ComPtr<IDvdCmd> cmd;
+      FDvdControl2->ShowMenu(id, flushBlock, cmd.GetAddressOf());
+    } else {
+      FDvdControl->MenuCall(id);
+    }
+    LocalTextEffect(text, false, false);
+  };
+  ComPtr<IDvdCmd> cmd;
+  switch (tag) {
+    case 0:
+      if (FDvdControl2) FDvdControl2->PlayPrevChapter(flushBlock, cmd.GetAddressOf());
+      else FDvdControl->PrevPGSearch();
+      LocalTextEffect(DVDPrevChapterMsg, false, false);
+      break;
+    case 1:
+      if (FDvdControl2) FDvdControl2->PlayNextChapter(flushBlock, cmd.GetAddressOf());
+      else FDvdControl->NextPGSearch();
+      LocalTextEffect(DVDNextChapterMsg, false, false);
+      break;
+    case 2: menu(DVD_MENU_Root, DVDRootMenuMsg); break;
+    case 3: menu(DVD_MENU_Title, DVDTitleMenuMsg); break;
+    case 4: menu(DVD_MENU_Subpicture, DVDSubpictureMenuMsg); break;
+    case 5: menu(DVD_MENU_Audio, DVDAudioMenuMsg); break;
+    case 6: menu(DVD_MENU_Angle, DVDAngleMenuMsg); break;
+    case 7: menu(DVD_MENU_Chapter, DVDChapterMenuMsg); break;
+    case 8:
+      if (FDvdControl2) FDvdControl2->Resume(DVD_CMD_FLAG_Block, cmd.GetAddressOf());
+      else FDvdControl->Resume();
+      LocalTextEffect(DVDMenuReturnMsg, false, false);
+      break;
+    case 9: {
+      auto decoder = QueryAs<IAMLine21Decoder>(CurrentLine21Decoder.Get());
+      if (!decoder) break;
+      Sender->Checked = !Sender->Checked;
+      decoder->SetServiceState(Sender->Checked ? AM_L21_CCSTATE_On : AM_L21_CCSTATE_Off);
+      LocalTextEffect(Sender->Checked ? DVDCaptionOnMsg : DVDCaptionOffMsg, false, false);
+      break;
+    }
+    default:
+      if (tag >= 10 && tag <= 13) {
+        DVDScanLevel = 9 - tag;
+        DVDPlayAtLevel(DVDScanLevel);
+      } else if (tag >= 14 && tag <= 17) {
+        DVDScanLevel = tag - 14;
+        DVDPlayAtLevel(DVDScanLevel);
+      }
+      break;
+  }
+  MenuClickLog(name);
+}
+
+void TMainForm::DVDScanStep(bool Faster) {
+  if (!FDvdControl2 && !FDvdControl) return;
+  DVDScanLevel = std::clamp(DVDScanLevel + (Faster ? 1 : -1), -4, 3);
+  DVDPlayAtLevel(DVDScanLevel);
+}
+
+bool TMainForm::SaveDVDState(const QString& FileName) {
+  if (!FDvdInfo2) return false;
+  ComPtr<IDvdState> state;
+  if (FAILED(FDvdInfo2->GetState(state.GetAddressOf())) || !state) return false;
+  ULONGLONG disc = 0;
+  if (FAILED(state->GetDiscID(&disc))) return false;
+  auto persist = QueryAs<IPersistStream>(state.Get());
+  ComPtr<IStream> stream;
+  if (!persist || FAILED(CreateMemoryStream(nullptr, 0, stream.GetAddressOf()))) return false;
+  if (FAILED(persist->Save(stream.Get(), TRUE))) return false;
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  QByteArray bytes(int(stat.cbSize.QuadPart), Qt::Uninitialized);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG read = 0;
+  if (!bytes.isEmpty() && (FAILED(stream->Read(bytes.data(), ULONG(bytes.size()), &read)) || read != ULONG(bytes.size())))
+    return false;
+  // One disc only: the file is made anew at each save.
+  return WriteNamedStreams(FileName, {{DiscStreamName(disc), bytes}});
+}
+
+void TMainForm::LoadDVDState(const QString& FileName, int Mode) {
+  if (!FDvdControl2 || !FDvdInfo2) return;
+  ComPtr<IDvdState> state;
+  if (FAILED(FDvdInfo2->GetState(state.GetAddressOf())) || !state) return;
+  ULONGLONG disc = 0;
+  if (FAILED(state->GetDiscID(&disc))) return;
+  const auto saved = ReadNamedStream(FileName, DiscStreamName(disc));
+  if (!saved) return;
+  if (Mode == 2 && MessageBoxW(FHandle, PromptDVDContinuePlay, WarningString, MB_YESNO | MB_ICONWARNING) != IDYES)
+    return;
+  auto persist = QueryAs<IPersistStream>(state.Get());
+  ComPtr<IStream> stream;
+  if (!persist || FAILED(CreateMemoryStream(saved->constData(), SIZE_T(saved->size()), stream.GetAddressOf()))) return;
+  if (FAILED(persist->Load(stream.Get()))) return;
+  ComPtr<IDvdCmd> cmd;
+  if (SUCCEEDED(FDvdControl2->SetState(state.Get(), DVD_CMD_FLAG_None, cmd.GetAddressOf()))) WaitAndRelease(cmd);
+}
+
+HRESULT TMainForm::SetTunerChannel(int channel, IAMTuner* tuner) {
+  IAMTuner* t = tuner ? tuner : FTuner.Get();
+  if (!t) return E_FAIL;
+  return t->put_Channel(channel, AMTUNER_SUBCHAN_DEFAULT, AMTUNER_SUBCHAN_DEFAULT);
+}
+
+int TMainForm::CurrentTunerChannel() const {
+  long channel = 0, video = 0, audio = 0;
+  if (FTuner) FTuner->get_Channel(&channel, &video, &audio);
+  return int(channel);
+}
+
+std::vector<int> TMainForm::ScanAutoTune(IAMTuner* tuner) {
+  std::vector<int> found;
+  if (!tuner) return found;
+  long low = 0, high = 0;
+  if (FAILED(tuner->ChannelMinMax(&low, &high))) return found;
+  for (long c = low; c <= high; ++c) {
+    if (FAILED(SetTunerChannel(int(c), tuner))) continue;
+    long strength = 0;
+    if (tuner->SignalPresent(&strength) == S_OK && strength > 0) found.push_back(int(c));
+  }
+  return found;
+}
+
+// Only a digital TV graph reports a signal quality; analogue tuners give none.
+QString TMainForm::GetSignalQualityText() const { return QString(); }
+
+void TMainForm::ShowTunerChannel() {
+  if (!FTuner) return;
+  const int c = CurrentTunerChannel();
+  if (FHDTVReset) FHDTVReset->OnEvent(AMTUNER_EVENT_CHANGED);
+  FWdmChannel = c;
+  QString suffix;
+  int format = -1;
+  const QString prefix = QString::number(c) + u'=';
+  const auto line = std::find_if(FWDMChList.cbegin(), FWDMChList.cend(), [&](const QString& l) { return l.startsWith(prefix); });
+  const QString value = line == FWDMChList.cend() ? QString() : line->mid(prefix.size());
+  const int split = value.indexOf(QChar(1));
+  if (split < 0) {
+    SetTitleLabel(FLoadSkinTitle);
+  } else {
+    const QString name = value.left(split);
+    format = StrToIntDef(value.mid(split + 1), 0);
+    if (!name.isEmpty()) {
+      SetTitleLabel(name);
+      suffix = QStringLiteral(" - ") + name;
+    } else {
+      SetTitleLabel(FLoadSkinTitle);
+    }
+  }
+  if (format >= 0 && !FNetworkProvider) {
+    if (FAnalogVideoDecoder) {
+      FAnalogVideoDecoder->put_TVFormat(format > 0 ? long(1) << (format - 1) : 0);
+      long now = 0;
+      FAnalogVideoDecoder->get_TVFormat(&now);
+      FWdmTVFormat = int(now);
+    }
+    if (format > 0) suffix += QStringLiteral(" [") + AnalogVideoStandardName(format - 1) + u']';
+  }
+  LocalTextEffect(FormatMessageText(WDMChannelDoneMsg + suffix, c) + u'\r' + GetSignalQualityText(), false, false);
+}
+
+void TMainForm::WDMChannelClick(TMenuItem* Sender) {
+  if (!Sender || !FTuner) return;
+  const QString name = Sender->Name;
+  long low = 0, high = 0;
+  FTuner->ChannelMinMax(&low, &high);
+  const int c = CurrentTunerChannel();
+  auto tuneOr = [&](int channel, long fallback) {
+    SetTunerChannel(channel);
+    if (CurrentTunerChannel() == c) SetTunerChannel(int(fallback));
+  };
+  auto lineChannel = [](const QString& line) { return StrToIntDef(line.left(line.indexOf(u'=')), 0); };
+  auto listIndex = [&]() -> int {
+    for (int i = 0; i < FWDMChList.size(); ++i)
+      if (lineChannel(FWDMChList[i]) == c) return i;
+    return -1;
+  };
+  switch (Sender->Tag) {
+    case 0: SetTunerChannel(int(low)); break;
+    case 3: SetTunerChannel(int(high)); break;
+    case 1: tuneOr(c - 1, high); break;
+    case 2: tuneOr(c + 1, low); break;
+    case 4:
+      if (FWDMChList.isEmpty()) {
+        tuneOr(c - 1, high);
+      } else {
+        const int i = listIndex();
+        tuneOr(lineChannel(FWDMChList[i <= 0 ? FWDMChList.size() - 1 : i - 1]), high);
+      }
+      break;
+    case 5:
+      if (FWDMChList.isEmpty()) {
+        tuneOr(c + 1, low);
+      } else {
+        const int i = listIndex();
+        tuneOr(lineChannel(FWDMChList[i < 0 || i == FWDMChList.size() - 1 ? 0 : i + 1]), low);
+      }
+      break;
+    case 55:
+      if (FLastWDMChannel > 0) SetTunerChannel(FLastWDMChannel);
+      break;
+    default: break;
+  }
+  ShowTunerChannel();
+  if (CurrentTunerChannel() != c) FLastWDMChannel = c;
+  MenuClickLog(name);
+}
+
+void TMainForm::WDMChannelDirectMenuClick(TMenuItem*) {
+  if (!FTuner) return;
+  const int old = CurrentTunerChannel();
+  QString text = QString::number(old);
+  if (!StrInputQuery(this, QStringLiteral("Channel Input"), QStringLiteral("Channel:"), text)) return;
+  SetTunerChannel(StrToIntDef(text.trimmed(), 0));
+  const int now = CurrentTunerChannel();
+  if (now != old) FLastWDMChannel = old;
+  if (FHDTVReset) FHDTVReset->OnEvent(AMTUNER_EVENT_CHANGED);
+  FWdmChannel = now;
+  ShowTunerChannel();
+}
+
+void TMainForm::WDMInputMenuClick(bool Cable) {
+  if (!FTVTuner) return;
+  FTVTuner->put_InputType(0, Cable ? TunerInputCable : TunerInputAntenna);
+  if (TMenuItem* antenna = MenuItem(QStringLiteral("WDMAntenaMenu"))) antenna->Checked = !Cable;
+  if (TMenuItem* cable = MenuItem(QStringLiteral("WDMCableMenu"))) cable->Checked = Cable;
+  LocalTextEffect(Cable ? WDMCableMsg : WDMAntennaMsg, false, false);
+  if (!FNetworkProvider) FWDMChList = Cable ? FWDMChList_Cable : FWDMChList_Ant;
+  FIsInputCable = Cable;
+}
+
+void TMainForm::WDMInfoClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  switch (Sender->Tag) {
+    case 300: WDMTunerMagMenuClick(Sender); break;
+    case 400: WDMInputMenuClick(false); break;
+    case 500: WDMInputMenuClick(true); break;
+    default:
+      // Tag 200 would show the tuner's property pages; no tuner here offers any.
+      if (Sender->Name == QStringLiteral("N153")) N153Click(Sender);
+      break;
+  }
+}

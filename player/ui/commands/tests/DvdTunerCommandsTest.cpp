@@ -1,0 +1,295 @@
+// The DVD and TV commands against a recording navigator and tuner: scan levels and menus, the
+// bookmark per disc, channel steps, lists and typed channels, and the input switch.
+#include "foundation/files/DataFolder.h"
+#include "platform/com/ComObject.h"
+#include "platform/vcl/InputQuery.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/menus/MainMenuTree.h"
+
+namespace {
+
+// A state object whose saved form is its text.
+class TFakeDvdState final : public TComObject<TBCUnknown, IDvdState, IPersistStream> {
+ public:
+  HRESULT GetDiscID(ULONGLONG* id) override {
+    *id = Disc;
+    return S_OK;
+  }
+  HRESULT GetClassID(CLSID* c) override {
+    *c = GUID{};
+    return S_OK;
+  }
+  HRESULT IsDirty() override { return S_FALSE; }
+  HRESULT Load(IStream* s) override {
+    char buffer[64] = {};
+    ULONG read = 0;
+    s->Read(buffer, sizeof buffer, &read);
+    Text = QByteArray(buffer, int(read));
+    return S_OK;
+  }
+  HRESULT Save(IStream* s, BOOL) override { return s->Write(Text.constData(), ULONG(Text.size()), nullptr); }
+  HRESULT GetSizeMax(ULARGE_INTEGER* size) override {
+    size->QuadPart = ULONGLONG(Text.size());
+    return S_OK;
+  }
+  ULONGLONG Disc = 0x0123456789ABCDEFull;
+  QByteArray Text;
+};
+
+class TFakeNavigator final : public TComObject<TBCUnknown, IDvdControl2, IDvdInfo2> {
+ public:
+  HRESULT SetDVDDirectory(LPCWSTR) override { return S_OK; }
+  HRESULT SetOption(DVD_OPTION_FLAG, BOOL) override { return S_OK; }
+  HRESULT PlayPrevChapter(DWORD f, IDvdCmd**) override { return log(QStringLiteral("prev %1").arg(f)); }
+  HRESULT PlayNextChapter(DWORD f, IDvdCmd**) override { return log(QStringLiteral("next %1").arg(f)); }
+  HRESULT ShowMenu(DVD_MENU_ID m, DWORD f, IDvdCmd**) override { return log(QStringLiteral("menu %1 %2").arg(m).arg(f)); }
+  HRESULT Resume(DWORD f, IDvdCmd**) override { return log(QStringLiteral("resume %1").arg(f)); }
+  HRESULT PlayForwards(double s, DWORD, IDvdCmd**) override { return log(QStringLiteral("fwd %1").arg(s)); }
+  HRESULT PlayBackwards(double s, DWORD, IDvdCmd**) override { return log(QStringLiteral("back %1").arg(s)); }
+  HRESULT SetSubpictureState(BOOL on, DWORD, IDvdCmd**) override {
+    SubDisabled = !on;
+    return log(QStringLiteral("sub %1").arg(on));
+  }
+  HRESULT SelectRelativeButton(DVD_RELATIVE_BUTTON d) override { return log(QStringLiteral("select %1").arg(d)); }
+  HRESULT ActivateButton() override { return log(QStringLiteral("activate")); }
+  HRESULT SetState(IDvdState* s, DWORD, IDvdCmd**) override {
+    return log(QStringLiteral("setstate ") + QString::fromLatin1(static_cast<TFakeDvdState*>(s)->Text));
+  }
+  HRESULT GetDVDDirectory(LPWSTR, ULONG, ULONG*) override { return E_FAIL; }
+  HRESULT GetCurrentButton(ULONG* available, ULONG* current) override {
+    *available = 1;
+    *current = 0;
+    return S_OK;
+  }
+  HRESULT GetCurrentSubpicture(ULONG* available, ULONG* current, BOOL* disabled) override {
+    *available = 1, *current = 0, *disabled = SubDisabled;
+    return S_OK;
+  }
+  HRESULT GetState(IDvdState** s) override {
+    State->AddRef();
+    *s = static_cast<IDvdState*>(State.Get());
+    return S_OK;
+  }
+  HRESULT log(const QString& call) {
+    Calls << call;
+    return S_OK;
+  }
+  QStringList Calls;
+  BOOL SubDisabled = FALSE;
+  ComPtr<TFakeDvdState> State;
+};
+
+class TFakeTuner final : public TComObject<TBCUnknown, IAMTVTuner> {
+ public:
+  HRESULT put_Channel(long c, long, long) override {
+    if (c < Low || c > High) return E_INVALIDARG;
+    Channel = c;
+    return S_OK;
+  }
+  HRESULT get_Channel(long* c, long* v, long* a) override {
+    *c = Channel, *v = -1, *a = -1;
+    return S_OK;
+  }
+  HRESULT ChannelMinMax(long* low, long* high) override {
+    *low = Low, *high = High;
+    return S_OK;
+  }
+  HRESULT SignalPresent(long* strength) override {
+    *strength = Channel % 3 == 0 ? 1 : 0;
+    return *strength ? S_OK : S_FALSE;
+  }
+  HRESULT put_InputType(long, TunerInputType t) override {
+    Input = t;
+    return S_OK;
+  }
+  HRESULT get_InputType(long, TunerInputType* t) override {
+    *t = Input;
+    return S_OK;
+  }
+  long Channel = 5, Low = 2, High = 13;
+  TunerInputType Input = TunerInputCable;
+};
+
+class DvdTunerTest : public PlaybackTest {
+ protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    if (IsSkipped()) return;
+    DVDScanLevel = 0;
+    FNavigator = new TFakeNavigator;
+    FNavigator->NonDelegatingAddRef();
+    FState = new TFakeDvdState;
+    FState->NonDelegatingAddRef();
+    FNavigator->State = ComPtr<TFakeDvdState>(FState);
+    MainForm->FDvdControl2 = ComPtr<IDvdControl2>(static_cast<IDvdControl2*>(FNavigator));
+    MainForm->FDvdInfo2 = ComPtr<IDvdInfo2>(static_cast<IDvdInfo2*>(FNavigator));
+    FTuner = new TFakeTuner;
+    FTuner->NonDelegatingAddRef();
+  }
+  void TearDown() override {
+    if (MainForm) {
+      MainForm->FDvdControl2.Reset();
+      MainForm->FDvdInfo2.Reset();
+      MainForm->FTuner.Reset();
+      MainForm->FTVTuner.Reset();
+    }
+    if (FNavigator) FNavigator->NonDelegatingRelease();
+    if (FState) FState->NonDelegatingRelease();
+    if (FTuner) FTuner->NonDelegatingRelease();
+    SetInputQueryHandler(nullptr);
+    PlaybackTest::TearDown();
+  }
+  void UseTuner() {
+    MainForm->FTuner = ComPtr<IAMTuner>(static_cast<IAMTuner*>(FTuner));
+    MainForm->FTVTuner = ComPtr<IAMTVTuner>(static_cast<IAMTVTuner*>(FTuner));
+  }
+  void Click(const char* name) {
+    TMenuItem* item = MainForm->MenuItem(QString::fromLatin1(name));
+    ASSERT_NE(item, nullptr) << name;
+    item->Click();
+  }
+  TFakeNavigator* FNavigator = nullptr;
+  TFakeDvdState* FState = nullptr;
+  TFakeTuner* FTuner = nullptr;
+};
+
+}  // namespace
+
+// The backward items set the scan level; each step moves it by one and plays at its speed;
+// slower steps from normal play go into backward play and stop at 8x.
+TEST_F(DvdTunerTest, ScanItemsAndStepsFollowTheLevel) {
+  Click("N1x3");  // Tag 12
+  EXPECT_EQ(FNavigator->Calls.last(), QStringLiteral("back 4"));
+  EXPECT_EQ(LastMessage(), QStringLiteral("4X로 뒤로 감습니다."));
+  MainForm->CommandMessage(4677, 0, false);  // faster
+  EXPECT_EQ(FNavigator->Calls.last(), QStringLiteral("back 2"));
+  DVDScanLevel = 0;
+  for (int i = 0; i < 5; ++i) MainForm->CommandMessage(4933, 0, false);
+  EXPECT_EQ(DVDScanLevel, -4);
+  EXPECT_EQ(FNavigator->Calls.last(), QStringLiteral("back 8"));
+  Click("N1xF2");  // Tag 15
+  EXPECT_EQ(FNavigator->Calls.last(), QStringLiteral("fwd 2"));
+  EXPECT_EQ(DVDScanLevel, 1);
+}
+
+TEST_F(DvdTunerTest, MenuItemsCallTheNavigatorWithTheirMessages) {
+  const struct {
+    const char* item;
+    const char* call;
+    const char* message;
+  } cases[] = {{"ChapterP1", "prev 5", "이전 챕터로 이동합니다."},
+               {"ChapterN1", "next 5", "다음 챕터로 이동합니다."},
+               {"R1", "menu 3 5", "루트 메뉴로 이동합니다."},
+               {"R2", "menu 2 5", "타이틀 메뉴로 이동합니다."},
+               {"N201", "menu 7 5", "챕터 메뉴로 이동합니다."},
+               {"N202", "resume 4", "복귀합니다."}};
+  for (const auto& c : cases) {
+    Click(c.item);
+    EXPECT_EQ(FNavigator->Calls.last(), QString::fromLatin1(c.call)) << c.item;
+    EXPECT_EQ(LastMessage(), QString::fromUtf8(c.message)) << c.item;
+  }
+  // The subpicture item toggles the display and says what it is now.
+  Click("N1");
+  EXPECT_EQ(FNavigator->Calls.last(), QStringLiteral("sub 0"));
+  EXPECT_EQ(LastMessage(), QStringLiteral("서브픽처(자막)를 보여주지 않습니다."));
+  Click("N1");
+  EXPECT_EQ(LastMessage(), QStringLiteral("서브픽처(자막)를 보여줍니다."));
+  // Without a navigator nothing is called.
+  MainForm->FDvdControl2.Reset();
+  const int calls = int(FNavigator->Calls.size());
+  Click("R1");
+  EXPECT_EQ(FNavigator->Calls.size(), calls);
+}
+
+// The bookmark keeps the last disc; asking first, "No" starts the disc normally.
+TEST_F(DvdTunerTest, TheBookmarkResumesTheSameDiscOnly) {
+  const QString file = GetDataFolder() + QStringLiteral("BookMark.DVD");
+  FState->Text = "chapter 7";
+  ASSERT_TRUE(MainForm->SaveDVDState(file));
+  FState->Text.clear();
+  MainForm->LoadDVDState(file, 1);
+  EXPECT_EQ(FNavigator->Calls.last(), QStringLiteral("setstate chapter 7"));
+  FNavigator->Calls.clear();
+  SetMessageBoxHandler([](HWND, const QString&, const QString&, UINT) { return IDNO; });
+  MainForm->LoadDVDState(file, 2);
+  EXPECT_TRUE(FNavigator->Calls.isEmpty());
+  FState->Disc = 42;  // another disc
+  MainForm->LoadDVDState(file, 1);
+  EXPECT_TRUE(FNavigator->Calls.isEmpty());
+  // A damaged file is no bookmark.
+  QFile broken(file);
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("ZUVSTG1");
+  broken.close();
+  MainForm->LoadDVDState(file, 1);
+  EXPECT_TRUE(FNavigator->Calls.isEmpty());
+}
+
+// Typed digits show the channel so far; Enter tunes it and remembers the one before.
+TEST_F(DvdTunerTest, ChannelEntryTunesTheTypedNumber) {
+  MainForm->CommandMessage(661, 0, false);  // no tuner: nothing
+  EXPECT_TRUE(MainForm->FWDMChStr.isEmpty());
+  UseTuner();
+  MainForm->CommandMessage(661, 0, false);
+  EXPECT_EQ(LastMessage(), QStringLiteral("채널 : 1"));
+  MainForm->CommandMessage(662, 0, false);
+  EXPECT_EQ(LastMessage(), QStringLiteral("채널 : 12"));
+  MainForm->CommandMessage(670, 0, false);
+  EXPECT_EQ(FTuner->Channel, 12);
+  EXPECT_EQ(MainForm->FLastWDMChannel, 5);
+  EXPECT_EQ(MainForm->FWdmChannel, 12);
+  EXPECT_TRUE(MainForm->FWDMChStr.isEmpty());
+  EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("채널 : 12")));
+  // The recent-channel item goes back.
+  Click("WDMRecentChannelMenu");
+  EXPECT_EQ(FTuner->Channel, 5);
+}
+
+TEST_F(DvdTunerTest, ChannelStepsWrapAndFollowTheRegisteredList) {
+  UseTuner();
+  FTuner->Channel = 2;
+  Click("N26");  // previous on the lowest wraps to the highest
+  EXPECT_EQ(FTuner->Channel, 13);
+  MainForm->FWDMChList = {QStringLiteral("4=News\x01" "0"), QStringLiteral("7=Film\x01" "5"), QStringLiteral("9=")};
+  FTuner->Channel = 9;
+  Click("N220");  // next registered on the last one: the first
+  EXPECT_EQ(FTuner->Channel, 4);
+  EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("채널 : 4 - News")));
+  FTuner->Channel = 6;
+  Click("N220");  // unregistered: the first too
+  EXPECT_EQ(FTuner->Channel, 4);
+  Click("N219");  // previous registered on the first: the last
+  EXPECT_EQ(FTuner->Channel, 9);
+  FTuner->Channel = 4;
+  Click("N220");
+  EXPECT_EQ(FTuner->Channel, 7);
+  EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("채널 : 7 - Film [PAL_B]")));
+  // The typed dialog tunes and keeps the old channel.
+  SetInputQueryHandler([](const QString& caption, const QString&, QString& value) {
+    EXPECT_EQ(caption, QStringLiteral("Channel Input"));
+    EXPECT_EQ(value, QStringLiteral("7"));
+    value = QStringLiteral("11");
+    return true;
+  });
+  Click("WDMChannelDirectMenu");
+  EXPECT_EQ(FTuner->Channel, 11);
+  EXPECT_EQ(MainForm->FLastWDMChannel, 7);
+}
+
+TEST_F(DvdTunerTest, InputSwitchMarksItsItemAndTheScanFindsSignals) {
+  UseTuner();
+  MainForm->FWDMChList_Ant = {QStringLiteral("3=A")};
+  Click("WDMAntenaMenu");
+  EXPECT_EQ(FTuner->Input, TunerInputAntenna);
+  EXPECT_TRUE(MainForm->MenuItem(QStringLiteral("WDMAntenaMenu"))->Checked);
+  EXPECT_FALSE(MainForm->MenuItem(QStringLiteral("WDMCableMenu"))->Checked);
+  EXPECT_EQ(MainForm->FWDMChList, QStringList{QStringLiteral("3=A")});
+  EXPECT_EQ(LastMessage(), QStringLiteral("안테나 입력으로 바꿉니다."));
+  // "No" to the scan question changes nothing; "Yes" keeps the channels with a signal.
+  SetMessageBoxHandler([](HWND, const QString&, const QString&, UINT) { return IDNO; });
+  Click("N153");
+  EXPECT_EQ(MainForm->FWDMChList, QStringList{QStringLiteral("3=A")});
+  SetMessageBoxHandler([](HWND, const QString&, const QString&, UINT) { return IDYES; });
+  Click("N153");
+  EXPECT_EQ(MainForm->FWDMChList, (QStringList{QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("9"), QStringLiteral("12")}));
+}
