@@ -262,6 +262,15 @@ class TMainForm : public QWidget,
   bool WinampCommand(WPARAM wParam);
   // The video transform asks for a pause and the windows' stay-on-top state again.
   void PauseAndRaiseRequest();
+  // File, help and visualisation items.
+  static QString VerifyLastFile(const QString& fileName);
+  void RelayPlayClick(TMenuItem* Sender);
+  void ReOpenMenuClick(TMenuItem* Sender);
+  void HelpMenuClick(TMenuItem* Sender);
+  void AboutMenuClick(TMenuItem* Sender);
+  void VisualizationMenuClick(TMenuItem* Sender);
+  void StartAudioVisualization();
+  int ScrollTextEffect(const QString& Text, int YY);
   // DVD and TV commands.
   void DVDMenuClick(TMenuItem* Sender);
   void DVDScanStep(bool Faster);

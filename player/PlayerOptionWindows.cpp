@@ -79,8 +79,7 @@ void TPlayerOptionWindows::ResetCustomKey() {
 void TPlayerOptionWindows::RefreshRemoteControls() { record(QStringLiteral("RefreshRemoteControls")); }
 
 QString TPlayerOptionWindows::VerifyLastFile(const QString& fileName) {
-  if (fileName.contains(QStringLiteral("://")) || QFileInfo::exists(fileName)) return fileName;
-  return QString();
+  return TMainForm::VerifyLastFile(fileName);
 }
 
 void TPlayerOptionWindows::SetOpenDialogFileName(const QString& fileName) {

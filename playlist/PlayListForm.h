@@ -53,6 +53,9 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   void ClearPlayQueue();
   // Appends the selected item to the play queue.
   void AddSelectedToPlayQueue();
+  // Shows the default album. Albums come with the playlist window; until then the one list is
+  // the default album.
+  void SwitchDefaultAlbum() { FCurrAlbum.clear(); }
   // Opens the selected row (or the last position).
   void OldPlayListDblClick();
   // Message 0x914 from the page bridge and the local HTTP interface: opens that item; answers 1.

@@ -17,10 +17,13 @@
 #include "platform/win32/Program.h"
 #include "player/MainForm.h"
 #include "player/ProgramModules.h"
+#include "player/ui/window/AboutForm.h"
 #include "player/ui/window/ColorThemeDialog.h"
 #include "player/ui/window/ImageOffsetDialog.h"
 #include "player/ui/window/LogoManagerDialog.h"
 #include "player/ui/window/ScreenSizeDialog.h"
+#include "player/ui/window/WDMMagForm.h"
+#include "platform/vcl/InputQuery.h"
 #include "platform/vcl/OpenDialog.h"
 #include "playlist/PlayListForm.h"
 #include "tests/integration/MediaFixtures.h"
@@ -80,6 +83,9 @@ class PlaybackTest : public ::testing::Test {
     TImageOffsetForm::SetModalHandler([](TImageOffsetForm&) { return 2; });
     TAdjColorThemeForm::SetModalHandler([](TAdjColorThemeForm&) { return 2; });
     TLogoMagForm::SetModalHandler([](TLogoMagForm&) { return 2; });
+    TAboutForm::SetModalHandler([](TAboutForm&) { return 2; });
+    TWDMMagForm::SetModalHandler([](TWDMMagForm&) { return 2; });
+    SetInputQueryHandler([](const QString&, const QString&, QString&) { return false; });
     TOpenDialog::SetHandler([](TOpenDialog&) { return false; });
     MainForm = new TMainForm();
     PlayListForm = new TPlayListForm(MainForm);
@@ -98,6 +104,9 @@ class PlaybackTest : public ::testing::Test {
     TImageOffsetForm::SetModalHandler(nullptr);
     TAdjColorThemeForm::SetModalHandler(nullptr);
     TLogoMagForm::SetModalHandler(nullptr);
+    TAboutForm::SetModalHandler(nullptr);
+    TWDMMagForm::SetModalHandler(nullptr);
+    SetInputQueryHandler(nullptr);
     TOpenDialog::SetHandler(nullptr);
     // Every test starts from the defaults.
     if (SettingsStore && SettingsStore->OpenKey(OptionAreaPathForTests(), false)) {

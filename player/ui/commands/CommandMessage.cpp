@@ -296,7 +296,7 @@ LRESULT TMainForm::CommandMessage(WPARAM wParam, LPARAM lParam, bool fromOtherPr
       RefreshCaption(false);
       return 0;
     }
-    case 0x22000F: record(QStringLiteral("StartAudioVisualization")); return 0;
+    case 0x22000F: StartAudioVisualization(); return 0;
     case 0x220010: {
       auto* p = reinterpret_cast<std::int32_t*>(lParam);
       p[0] = UseEqulizer ? 1 : 0;

@@ -47,6 +47,11 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("MouseSimulProcess"), &TMainForm::MouseSimulProcess},
       {QStringLiteral("RemonKeyPress"), &TMainForm::RemonKeyPress},
       {QStringLiteral("DVDMenuClick"), &TMainForm::DVDMenuClick},
+      {QStringLiteral("RelayPlayClick"), &TMainForm::RelayPlayClick},
+      {QStringLiteral("ReOpenMenuClick"), &TMainForm::ReOpenMenuClick},
+      {QStringLiteral("HelpMenuClick"), &TMainForm::HelpMenuClick},
+      {QStringLiteral("AboutMenuClick"), &TMainForm::AboutMenuClick},
+      {QStringLiteral("VisualizationMenuClick"), &TMainForm::VisualizationMenuClick},
       {QStringLiteral("DVDSubPictureMenuClick"), &TMainForm::DVDSubPictureMenuClick},
       {QStringLiteral("WDMChannelClick"), &TMainForm::WDMChannelClick},
       {QStringLiteral("WDMChannelDirectMenuClick"), &TMainForm::WDMChannelDirectMenuClick},
@@ -266,7 +271,6 @@ void TMainForm::UpdateSkinControlStates() {
 
 void TMainForm::BuildAlbumMenu(bool flag) { record(QStringLiteral("BuildAlbumMenu %1").arg(flag)); }
 void TMainForm::BuildAudioStreamMenu(int device) { record(QStringLiteral("BuildAudioStreamMenu %1").arg(device)); }
-void TMainForm::ReLoadMovie(bool FastMode) { record(QStringLiteral("ReLoadMovie %1").arg(FastMode)); }
 
 void TMainForm::SyncPanelSplitter(TSkinPanel* panel) {
   if (!panel || !panel->Splitter) return;

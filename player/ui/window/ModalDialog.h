@@ -10,6 +10,14 @@ class TModalDialog : public QDialog {
   using TModalHandler = std::function<int(Form&)>;
   // nullptr asks the user again.
   static void SetModalHandler(TModalHandler handler) { handlerSlot() = std::move(handler); }
+  // Shown modally in the middle of the owner (the main window's way of showing its dialogs).
+  int ShowModalCentred() {
+    if (QWidget* owner = parentWidget()) {
+      const QRect area = owner->frameGeometry();
+      move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    return ShowModal();
+  }
   // 1 for OK, 2 for Cancel.
   int ShowModal() {
     if (handlerSlot()) return handlerSlot()(static_cast<Form&>(*this));

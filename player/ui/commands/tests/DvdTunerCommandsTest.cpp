@@ -136,7 +136,6 @@ class DvdTunerTest : public PlaybackTest {
     if (FNavigator) FNavigator->NonDelegatingRelease();
     if (FState) FState->NonDelegatingRelease();
     if (FTuner) FTuner->NonDelegatingRelease();
-    SetInputQueryHandler(nullptr);
     PlaybackTest::TearDown();
   }
   void UseTuner() {

@@ -1,0 +1,144 @@
+// Single items of the file, help and visualisation menus: play the last file again, reopen,
+// help and about, and what the audio screen shows.
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include "foundation/general/ProcessHelpers.h"
+#include "foundation/language/LocaleLanguage.h"
+#include "foundation/language/MessageTexts.h"
+#include "foundation/options/FolderFiles.h"
+#include "foundation/options/OptionKeys.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "platform/vcl/VideoPanel.h"
+#include "player/MainForm.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/window/AboutForm.h"
+#include "playlist/PlayListForm.h"
+
+QString TMainForm::VerifyLastFile(const QString& fileName) {
+  if (fileName.contains(QStringLiteral("://")) || QFileInfo::exists(fileName)) return fileName;
+  return QString();
+}
+
+void TMainForm::RelayPlayClick(TMenuItem* Sender) {
+  const QString senderName = Sender ? Sender->Name : QString();
+  QString name;
+  std::int64_t start = 0;
+  bool opened = false;
+  {
+    TStoreKeyBlock identity(IdentityKeyPath());
+    if (identity.Open()) {
+      opened = true;
+      name = VerifyLastFile(SettingsStore->ReadString(QStringLiteral("LastFileName")));
+      if (EmptyPlayList) name.clear();
+      start = std::int64_t(SettingsStore->ReadInteger(QStringLiteral("LastPosition"))) * 100000;
+    }
+  }
+  if (opened && !name.isEmpty()) {
+    TPlayListForm* pl = PlayListForm;
+    if (pl) pl->FPlayList->BeginUpdate();
+    try {
+      if (pl && pl->GetFileIndex(name) >= 0) {
+        OpenMovie(name, start, true, false);
+      } else {
+        if (pl) {
+          pl->SwitchDefaultAlbum();
+          pl->FPlayList->Clear();
+          pl->AddFileToList(name, QString(), -1, 0);
+          if (OpenWithFileMode >= 1) AddFolderFiles(*pl->FPlayList, OpenWithFileMode == 2);
+        }
+        if (!OpenMovie(name, start, true, false) && pl) {
+          const int index = pl->AddFileToList(name, QString(), -1, 0);
+          if (pl->OldPlayList) pl->OldPlayList->SetItemIndex(index);
+        }
+      }
+    } catch (...) {
+      if (pl) pl->FPlayList->EndUpdate();
+      throw;
+    }
+    if (pl) pl->FPlayList->EndUpdate();
+  } else if (opened) {
+    BtmMenuProcess(1, nullptr);
+  }
+  MenuClickLog(senderName);
+}
+
+void TMainForm::ReOpenMenuClick(TMenuItem* Sender) {
+  const QString name = Sender ? Sender->Name : QString();
+  ReLoadMovie(false);
+  MenuClickLog(name);
+}
+
+void TMainForm::HelpMenuClick(TMenuItem* Sender) {
+  const QString name = Sender ? Sender->Name : QString();
+  OpenUrlInBrowser(FHandle, ZuvHelpUrl);
+  MenuClickLog(name);
+}
+
+void TMainForm::AboutMenuClick(TMenuItem* Sender) {
+  const QString name = Sender ? Sender->Name : QString();
+  {
+    TOptionAreaKey key;
+    const QString language = key.Open() ? key.String(QStringLiteral("LanguageIniName"), QStringLiteral("*0"))
+                                        : QStringLiteral("*0");
+    TAboutForm form(this, language, UserLocaleLanguage() == LangKorean);
+    AboutForm = &form;
+    try {
+      form.ShowModalCentred();
+    } catch (...) {
+      AboutForm = nullptr;
+      throw;
+    }
+    AboutForm = nullptr;
+  }
+  MenuClickLog(name);
+}
+
+void TMainForm::VisualizationMenuClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  const int tag = Sender->Tag;
+  const QString name = Sender->Name;
+  try {
+    if (tag >= 0 && tag <= 4) {
+      AudioVisScreen = tag;
+      LocalTextEffect(AudioVisScreenMsg[std::size_t(tag)], false, false);
+      TOptionAreaKey key;
+      if (key.Open(true)) key.WriteInteger(QStringLiteral("AudioVisScreen"), tag);
+    } else if (tag == 10) {
+      // Tags 7, 8 and 11 step and pause a running visualisation or its picture album; no
+      // visualiser runs yet, so they only refresh and report.
+      if (FMediaGraphBuilder) {
+        StartAudioVisualization();
+        if (FIsMinSize && !FIsFullScreen && !isMaximized())
+          if (TMenuItem* mini = MenuItem(QStringLiteral("ScreenMinSizeMenu"))) mini->Click();
+      } else {
+        FNextVisOn = false;
+        StopIdleVideo();
+        if (!UseIdleOSC) {
+          if (MainPanel) MainPanel->SetBackground(QColor(FBkgndColor & 0xFF, (FBkgndColor >> 8) & 0xFF, (FBkgndColor >> 16) & 0xFF));
+          if (!FBkgndSWFName.isEmpty()) LoadBkgndSWFFile(FBkgndSWFName);
+          else if (!FBkgndHTMName.isEmpty()) LoadBkgndHTMFile(FBkgndHTMName);
+          else if (MainPanel) MainPanel->update();
+        }
+        if (MinMainHeight && !FIsFullScreen && !isMaximized())
+          if (TMenuItem* mini = MenuItem(QStringLiteral("ScreenMinSizeMenu"))) mini->Click();
+      }
+    }
+  } catch (...) {
+  }
+  MenuClickLog(name);
+}
+
+int TMainForm::ScrollTextEffect(const QString& Text, int YY) {
+  static const std::uint32_t colours[] = {0xFFFFFF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF00FF, 0x0000FF};
+  int result = 0;
+  for (TVideoTransform* t : {FIdleVideoTrans, FMediaVideoTrans}) {
+    if (!t) continue;
+    const std::uint32_t colour = colours[QRandomGenerator::global()->bounded(6)];
+    result = t->EffectTextOutSub(0, YY + t->FOutHeight, 2, colour, Text, false);
+  }
+  return result;
+}
+
+// The visualiser is a subsystem of its own, still to come: the request is kept for it.
+void TMainForm::StartAudioVisualization() { record(QStringLiteral("StartAudioVisualization")); }

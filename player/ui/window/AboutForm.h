@@ -1,0 +1,27 @@
+#pragma once
+// The about window: the product and its version, the version history and the terms (English
+// or Korean by the language in use), links to the web and the update check.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <functional>
+#include "player/ui/window/ModalDialog.h"
+
+class TAboutForm : public TModalDialog<TAboutForm> {
+ public:
+  // languageIniName: the stored "LanguageIniName"; koreanSystem: the system language is Korean.
+  TAboutForm(QWidget* owner, const QString& languageIniName, bool koreanSystem);
+  // The English history and terms are shown (else the Korean ones).
+  static bool ShowsEnglish(const QString& languageIniName, bool koreanSystem);
+  QTabWidget* PageControl1;
+  QLabel* Label4;
+  QPlainTextEdit *TntMemo_history_kor, *TntMemo_history_eng, *TntMemo_License_Kor, *TntMemo_License_Eng;
+  QPushButton *TntButton1, *TntButton2;
+  std::vector<QLabel*> LinkLabels;
+  // Runs the update check ("업데이트 검사(&U)"); the caller shows TntButton2 when it sets this.
+  std::function<void()> OnUpdateCheck;
+};
+
+// The about window while it shows, else nil.
+extern TAboutForm* AboutForm;
