@@ -271,6 +271,22 @@ class TMainForm : public QWidget,
   void VisualizationMenuClick(TMenuItem* Sender);
   void StartAudioVisualization();
   int ScrollTextEffect(const QString& Text, int YY);
+  // Saving the current subtitle (the subtitle menu's Tags 700 to 704).
+  void SubtitleSaveCommand(int tag);
+  void SaveSubtitleSynced(const QString& FileName);
+  void SaveSubtitleAs();
+  void WriteSamiFile(const QString& FileName);
+  void SaveRebuiltSubtitleAs();
+  void ShowSavedSubtitleMessage(const QString& FileName);
+  // Opening folders, video CDs and shortcuts.
+  void FolderOpenMenuClick(TMenuItem* Sender);
+  void VCDOpenMenuClick(TMenuItem* Sender);
+  void DirectGoMenuClick(TMenuItem* Sender);
+  void DirectGoFolderMenuClick(TMenuItem* Sender);
+  void DirectGoFolderOpenClick(TMenuItem* Sender);
+  void PlayListMenuProc(TMenuItem* Sender);
+  // The playlist becomes the folder's media (with its subfolders), or only the file only names.
+  void ReplacePlaylistByFolder(const QString& folder, bool subfolders, const QString& only);
   // DVD and TV commands.
   void DVDMenuClick(TMenuItem* Sender);
   void DVDScanStep(bool Faster);
@@ -625,6 +641,20 @@ class TMainForm : public QWidget,
 };
 
 extern TMainForm* MainForm;
+
+// A SAMI line with offset (ms) added to the Start and End of each SYNC tag; all else kept.
+QString ShiftSamiSyncTimes(const QString& line, int offset);
+// The picture and sound file names of a digital-cinema composition playlist (plain names).
+struct TCompositionAssets {
+  QString Picture, Sound;
+};
+TCompositionAssets ReadCompositionPlaylist(const QString& fileName);
+// Appends every file a path mask matches (its folder found in any case), in name order.
+void AddFilesByMask(const QString& mask, TMyWideStrings& list);
+// The mount points of optical discs, tried in order for a video CD (tests put their own).
+extern std::function<QStringList()> OpticalDriveRoots;
+// True while a file or folder dialog of the main window runs.
+extern bool FileDialogOpen;
 
 // The renderer balance (hundredths of a decibel) of a position from 0 (left) to 1 (right).
 LONG BalanceFromPosition(double aPos);

@@ -107,6 +107,14 @@ void FillQMenu(QMenu& into, TMenuItem& parent, std::map<QAction*, TMenuItem*>* i
       QMenu* sub = into.addMenu(item->Caption);
       sub->setEnabled(item->Enabled);
       FillQMenu(*sub, *item, items);
+      if (item->ClickOnOpen)
+        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, item, items] {
+          const int before = item->Count();
+          item->Click();
+          if (item->Count() == before) return;
+          sub->clear();
+          FillQMenu(*sub, *item, items);
+        });
       continue;
     }
     QString text = item->Caption;
@@ -209,6 +217,7 @@ std::unique_ptr<TMenuItem> CopyMenuItem(const TMenuItem& s) {
   copy->Break = s.Break;
   copy->Hint = s.Hint;
   copy->Default = s.Default;
+  copy->ClickOnOpen = s.ClickOnOpen;
   return copy;
 }
 

@@ -34,6 +34,8 @@ class TMenuItem {
   TShortCut ShortCut = 0;
   bool Checked = false, Enabled = true, Visible = true, RadioItem = false, Default = false;
   bool AutoCheck = false, Break = false;
+  // A sub-menu whose handler runs as it opens (it fills its items then).
+  bool ClickOnOpen = false;
   int GroupIndex = 0;
   std::function<void(TMenuItem*)> OnClick;
 

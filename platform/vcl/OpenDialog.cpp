@@ -5,7 +5,23 @@
 
 namespace {
 TOpenDialog::THandler Handler;
+TSaveDialog::THandler SaveHandler;
 }  // namespace
+
+void TSaveDialog::SetHandler(THandler handler) { SaveHandler = std::move(handler); }
+
+bool TSaveDialog::Execute(QWidget* parent) {
+  if (SaveHandler) return SaveHandler(*this) && !FileName.isEmpty();
+  const QStringList filters = QtFileFilter(Filter).split(QStringLiteral(";;"));
+  QString selected = FilterIndex >= 1 && FilterIndex <= filters.size() ? filters[FilterIndex - 1] : QString();
+  QString start = FileName;
+  if (!InitialDir.isEmpty()) start = QFileInfo(InitialDir, QFileInfo(FileName).fileName()).filePath();
+  const QString chosen = QFileDialog::getSaveFileName(parent, Title, start, filters.join(QStringLiteral(";;")), &selected);
+  if (chosen.isEmpty()) return false;
+  FileName = chosen;
+  FilterIndex = int(filters.indexOf(selected)) + 1;
+  return true;
+}
 
 void TOpenDialog::SetHandler(THandler handler) { Handler = std::move(handler); }
 

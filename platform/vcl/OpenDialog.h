@@ -22,5 +22,19 @@ class TOpenDialog {
   static void SetHandler(THandler handler);
 };
 
+// The file-save dialog: the same filter form; FilterIndex (from 1) is the filter chosen.
+class TSaveDialog {
+ public:
+  QString Filter;
+  int FilterIndex = 1;
+  QString InitialDir;
+  QString FileName;  // in: proposed; out: chosen
+  QString Title;
+  bool Execute(QWidget* parent);
+
+  using THandler = std::function<bool(TSaveDialog&)>;
+  static void SetHandler(THandler handler);
+};
+
 // The filter string as the Qt dialog writes it ("Description (*.a *.b);;...").
 QString QtFileFilter(const QString& vclFilter);

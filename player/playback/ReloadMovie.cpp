@@ -9,9 +9,11 @@ void TMainForm::ReLoadMovie(bool FastMode) {
     return;
   }
   record(QStringLiteral("ReLoadMovie %1").arg(FastMode));
-  // The fast form rebuilds only the video transform's connections and output inside the
-  // running graph; those outputs are not rebuilt in place here, so it opens again as well.
-  (void)FastMode;
+  // The fast form rebuilds only a video transform's connections and output device inside the
+  // running graph; that rebuild comes with the rest of the window's life, and until then the
+  // graph is left as it is.
+  if (FastMode && ((FMediaVideoTrans && FMediaControl && FMediaGraphBuilder) || (FIdleVideoTrans && FIdleGraphBuilder)))
+    return;
   if (FMediaSeeking && !FCurrentMediaFile.isEmpty()) {
     std::unique_ptr<TSmiAnalysis> old;
     {

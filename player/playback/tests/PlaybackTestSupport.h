@@ -23,6 +23,7 @@
 #include "player/ui/window/LogoManagerDialog.h"
 #include "player/ui/window/ScreenSizeDialog.h"
 #include "player/ui/window/WDMMagForm.h"
+#include "platform/vcl/FolderDialog.h"
 #include "platform/vcl/InputQuery.h"
 #include "platform/vcl/OpenDialog.h"
 #include "playlist/PlayListForm.h"
@@ -87,6 +88,8 @@ class PlaybackTest : public ::testing::Test {
     TWDMMagForm::SetModalHandler([](TWDMMagForm&) { return 2; });
     SetInputQueryHandler([](const QString&, const QString&, QString&) { return false; });
     TOpenDialog::SetHandler([](TOpenDialog&) { return false; });
+    TBrowseFolderDialog::SetHandler([](TBrowseFolderDialog&) { return false; });
+    TSaveDialog::SetHandler([](TSaveDialog&) { return false; });
     MainForm = new TMainForm();
     PlayListForm = new TPlayListForm(MainForm);
     MainForm->show();
@@ -108,6 +111,8 @@ class PlaybackTest : public ::testing::Test {
     TWDMMagForm::SetModalHandler(nullptr);
     SetInputQueryHandler(nullptr);
     TOpenDialog::SetHandler(nullptr);
+    TBrowseFolderDialog::SetHandler(nullptr);
+    TSaveDialog::SetHandler(nullptr);
     // Every test starts from the defaults.
     if (SettingsStore && SettingsStore->OpenKey(OptionAreaPathForTests(), false)) {
       QStringList names;

@@ -135,9 +135,11 @@ void TMainForm::CaptionMenuClick(TMenuItem* Sender) {
   } else if (tag >= 5000 && tag <= 6999) {
     key.Close();
     ConvertSubtitleFrameRate(tag, hint, caption);
-  } else if (tag == 2 || tag == 400 || tag == 2222 || tag == 2500 || (tag >= 700 && tag <= 704)) {
-    // The sync, explorer, frame-rate editor and manual input windows and the saving commands
-    // come with the subtitle tools.
+  } else if (tag >= 700 && tag <= 704) {
+    key.Close();
+    SubtitleSaveCommand(tag);
+  } else if (tag == 2 || tag == 400 || tag == 2222 || tag == 2500) {
+    // The sync, explorer, frame-rate editor and manual input windows come with the subtitle tools.
     record(QStringLiteral("SubtitleTool %1").arg(tag));
   } else {
     for (const TStyleSwitch& s : StyleSwitches)

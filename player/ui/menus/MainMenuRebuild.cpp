@@ -150,6 +150,7 @@ void TMainForm::RebuildGeneratedLists() {
       item->Hint = valueName;
       item->ShortCut = KeyMapShortCut(item->Name);
       if (!folder) continue;
+      item->ClickOnOpen = true;
       const std::tuple<const QString*, int, const char*> children[] = {
           {&OpenDlgAllFileMsg, 0, "DirectGoFolderOpenClick"}, {&OpenDlgAllFileWithFolderMsg, 1, "DirectGoFolderOpenClick"},
           {&EnqueueAllFile, 20, "DirectGoMenuClick"},          {&EnqueueAllFileWithDir, 21, "DirectGoMenuClick"},

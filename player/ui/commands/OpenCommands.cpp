@@ -1,0 +1,281 @@
+// Opening more than a single file: a folder (a digital-cinema package plays its picture with its
+// sound), a video CD from any optical drive, the user's shortcuts and their folders, and the
+// playlist menu's items.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include "foundation/language/MessageTexts.h"
+#include "foundation/options/FolderFiles.h"
+#include "foundation/options/OptionKeys.h"
+#include "foundation/options/OptionVariables.h"
+#include "platform/vcl/FolderDialog.h"
+#include "platform/vcl/MessageBox.h"
+#include "player/MainForm.h"
+#include "player/playback/MediaState.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "playlist/PlayListForm.h"
+
+bool FileDialogOpen = false;
+
+namespace {
+
+// The first "cpl_*.xml" of the folder, in directory order.
+QString CompositionPlaylistOf(const QString& folder) {
+  const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+  for (const QFileInfo& entry : entries) {
+    if (QCoreApplication::closingDown()) break;
+    const QString name = entry.fileName().toLower();
+    if (name.startsWith(QStringLiteral("cpl_")) && name.endsWith(QStringLiteral(".xml"))) return entry.absoluteFilePath();
+  }
+  return QString();
+}
+
+// A name of the package is a plain file name of its folder: no folder part, no way up.
+bool IsPlainName(const QString& name) {
+  return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != QStringLiteral("..") &&
+         name != QStringLiteral(".");
+}
+
+}  // namespace
+
+TCompositionAssets ReadCompositionPlaylist(const QString& fileName) {
+  TCompositionAssets assets;
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return assets;
+  // The reader resolves no external entities and reads no document type definition.
+  QXmlStreamReader xml(&file);
+  QStringList path;
+  auto inside = [&](std::initializer_list<const char*> names) {
+    if (path.size() != int(names.size()) + 1) return false;
+    int i = 1;
+    for (const char* n : names)
+      if (path[i++].compare(QLatin1String(n), Qt::CaseInsensitive) != 0) return false;
+    return true;
+  };
+  while (!xml.atEnd()) {
+    const auto token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      path << xml.name().toString();
+      if (path.size() < 2) continue;
+      const bool picture = inside({"ReelList", "Reel", "AssetList", "MainPicture", "AnnotationText"});
+      const bool sound = inside({"ReelList", "Reel", "AssetList", "MainSound", "AnnotationText"});
+      if (!picture && !sound) continue;
+      const QString text = xml.readElementText().trimmed();
+      path.removeLast();
+      QString& into = picture ? assets.Picture : assets.Sound;
+      if (into.isEmpty() && IsPlainName(text)) into = text;
+    } else if (token == QXmlStreamReader::EndElement) {
+      if (!path.isEmpty()) path.removeLast();
+    } else if (token == QXmlStreamReader::DTD) {
+      return {};
+    }
+  }
+  if (xml.hasError() && assets.Picture.isEmpty()) return {};
+  return assets;
+}
+
+void TMainForm::ReplacePlaylistByFolder(const QString& folder, bool subfolders, const QString& only) {
+  TPlayListForm* pl = PlayListForm;
+  if (!pl) return;
+  pl->FPlayList->BeginUpdate();
+  pl->SwitchDefaultAlbum();
+  pl->FPlayList->Clear();
+  if (QFileInfo(folder).isDir()) {
+    int position = -1;
+    if (!only.isEmpty()) pl->AddFileToList(only, QString(), -1, 0);
+    else if (subfolders) pl->ReScanDirSub(folder, position, nullptr);
+    else pl->ScanFile(folder, position, nullptr);
+  }
+  pl->FPlayList->SortFileList(0);
+  pl->FPlayList->EndUpdate();
+}
+
+void TMainForm::FolderOpenMenuClick(TMenuItem* Sender) {
+  const QString name = Sender ? Sender->Name : QString();
+  TRestore<bool> dialog(FileDialogOpen, true);
+  TBrowseFolderDialog chooser;
+  chooser.Folder = FBrowseFolderName;
+  if (!chooser.Execute(this)) {
+    MenuClickLog(name);
+    return;
+  }
+  const QString folder = QDir::cleanPath(chooser.Folder);
+  FBrowseFolderName = folder;
+  TCompositionAssets assets;
+  if (const QString cpl = CompositionPlaylistOf(folder); !cpl.isEmpty()) assets = ReadCompositionPlaylist(cpl);
+  if (!assets.Picture.isEmpty()) {
+    ReplacePlaylistByFolder(folder, false, folder + u'/' + assets.Picture);
+    if (PlayListForm) PlayListForm->PlayModeFile(true);
+    if (!assets.Sound.isEmpty()) {
+      const QString sound = folder + u'/' + assets.Sound;
+      // The picture's open runs first; the sound joins it when it opens again.
+      auto attach = [this, sound] {
+        FExternalAudioList.Clear();
+        FExternalAudioList.Add(sound);
+        FExternalAudioList.SortFileList(0);
+        {
+          TRestore<bool> reloading(ExternalAudioReloading, true);
+          ReLoadMovie(false);
+        }
+        if (TMenuItem* audio = MenuItem(QStringLiteral("AudioSelectMenu")))
+          for (int i = 0; i < audio->Count(); ++i)
+            if (audio->Items(i)->Caption.contains(QFileInfo(sound).fileName())) {
+              audio->Items(i)->Click();
+              break;
+            }
+      };
+      if (MediaBusy()) DeferCommand(attach);
+      else attach();
+    }
+  } else {
+    ReplacePlaylistByFolder(folder, true, QString());
+    if (PlayListForm) PlayListForm->PlayModeFile(true);
+  }
+  MenuClickLog(name);
+}
+
+std::function<QStringList()> OpticalDriveRoots = [] {
+  QStringList roots;
+  QFile mounts(QStringLiteral("/proc/mounts"));
+  if (!mounts.open(QIODevice::ReadOnly)) return roots;
+  for (const QByteArray& line : mounts.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() < 3 || (fields[2] != "iso9660" && fields[2] != "udf")) continue;
+    // Blanks in mount points are written as octal escapes.
+    QString point = QString::fromUtf8(fields[1]);
+    point.replace(QStringLiteral("\\040"), QStringLiteral(" "));
+    roots << point;
+  }
+  return roots;
+};
+
+void AddFilesByMask(const QString& mask, TMyWideStrings& list) {
+  const QFileInfo info(mask);
+  const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(info.fileName()),
+                                   QRegularExpression::CaseInsensitiveOption);
+  // Disc file systems differ in the case of their names: the folder is found in any case.
+  QDir dir(info.path());
+  if (!dir.exists()) {
+    const QFileInfo parent(info.path());
+    for (const QFileInfo& sub : QDir(parent.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+      if (sub.fileName().compare(parent.fileName(), Qt::CaseInsensitive) == 0) dir.setPath(sub.absoluteFilePath());
+  }
+  for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+    if (pattern.match(entry.fileName()).hasMatch()) list.Add(entry.absoluteFilePath());
+}
+
+void TMainForm::VCDOpenMenuClick(TMenuItem*) {
+  static const char* const masks[] = {"mpegav/avseq??.dat", "mpegav/avseq??.mpg", "mpeg2/avseq??.dat", "mpeg2/avseq??.mpg",
+                                      "mpegav/music??.dat", "mpegav/music??.mpg", "mpeg2/music??.dat", "mpeg2/music??.mpg"};
+  for (const QString& root : OpticalDriveRoots()) {
+    TMyWideStrings list;
+    for (const char* mask : masks) AddFilesByMask(root + u'/' + QString::fromLatin1(mask), list);
+    if (list.GetCount() > 0) {
+      PlayFileList(list, list.Get(0));
+      return;
+    }
+  }
+  MessageBoxW(FHandle, NotFoundVideoCD, ZuvProgramName, MB_OK);
+}
+
+void TMainForm::DirectGoMenuClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  const QString name = Sender->Name;
+  const QString hint = Sender->Hint;
+  auto store = [](const QString& target) {
+    TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\OpenList"));
+    if (key.Open()) SettingsStore->WriteInteger(target, 0);
+  };
+  switch (Sender->Tag) {
+    case 0:
+      if (!FCurrentMediaFile.isEmpty()) store(FCurrentMediaFile);
+      break;
+    case 1:
+      if (!FCurrentMediaFile.isEmpty()) store(QFileInfo(FCurrentMediaFile).absolutePath() + u'/');
+      break;
+    case 10:
+      if (QFileInfo(hint).isDir()) {
+        FOpenDialogFileName = hint.endsWith(u'/') ? hint : hint + u'/';
+        if (TMenuItem* open = MenuItem(QStringLiteral("FileOpenMenu"))) open->Click();
+      } else if (TPlayListForm* pl = PlayListForm) {
+        pl->FPlayList->BeginUpdate();
+        pl->SwitchDefaultAlbum();
+        pl->FPlayList->Clear();
+        const int index = pl->AddFileToList(hint, QString(), -1, 0);
+        if (OpenWithFileMode > 0) AddFolderFiles(*pl->FPlayList, OpenWithFileMode == 2);
+        if (!OpenMovie(hint, 0, true, false) && pl->OldPlayList) pl->OldPlayList->SetItemIndex(index);
+        pl->FPlayList->EndUpdate();
+      }
+      break;
+    case 20:
+    case 21:
+      if (QFileInfo(hint).isDir() && PlayListForm) {
+        PlayListForm->FPlayList->BeginUpdate();
+        int position = -1;
+        if (Sender->Tag == 21) PlayListForm->ReScanDirSub(hint, position, nullptr);
+        else PlayListForm->ScanFile(hint, position, nullptr);
+        PlayListForm->FPlayList->EndUpdate();
+      }
+      break;
+    default: break;  // Tag 2, the shortcut editor, is a window of the playlist's
+  }
+  MenuClickLog(name);
+}
+
+void TMainForm::DirectGoFolderMenuClick(TMenuItem* Sender) {
+  if (!Sender || Sender->Count() > 6 || !QFileInfo(Sender->Hint).isDir()) return;
+  const QString exts = GetAllExt().toUpper();
+  QFileInfoList found;
+  for (const QFileInfo& entry : QDir(Sender->Hint).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (entry.isDir() || (!entry.suffix().isEmpty() && exts.contains(QStringLiteral("*.") + entry.suffix().toUpper())))
+      found << entry;
+  }
+  std::sort(found.begin(), found.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    if (a.isDir() != b.isDir()) return a.isDir();
+    return a.absoluteFilePath().compare(b.absoluteFilePath(), Qt::CaseInsensitive) < 0;
+  });
+  for (const QFileInfo& entry : found) {
+    const QString path = entry.absoluteFilePath();
+    TMenuItem* item = AddGeneratedItem(Sender, Sender->Count(), QString(), entry.fileName(), 10,
+                                       entry.isDir() ? QStringLiteral("DirectGoFolderMenuClick") : QStringLiteral("DirectGoMenuClick"));
+    item->Hint = path;
+    if (!entry.isDir()) continue;
+    item->ClickOnOpen = true;
+    const std::tuple<const QString*, int, const char*> children[] = {
+        {&OpenDlgAllFileMsg, 0, "DirectGoFolderOpenClick"}, {&OpenDlgAllFileWithFolderMsg, 1, "DirectGoFolderOpenClick"},
+        {&EnqueueAllFile, 20, "DirectGoMenuClick"},          {&EnqueueAllFileWithDir, 21, "DirectGoMenuClick"},
+        {&OpenByFileOpenDlg, 10, "DirectGoMenuClick"}};
+    for (const auto& [caption, tag, handler] : children)
+      AddGeneratedItem(item, item->Count(), QString(), *caption, tag, QString::fromLatin1(handler))->Hint = path;
+    item->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
+  }
+}
+
+void TMainForm::DirectGoFolderOpenClick(TMenuItem* Sender) {
+  if (!Sender || !PlayListForm) return;
+  QString folder = Sender->Hint;
+  if (folder.size() > 3 && (folder.endsWith(u'/') || folder.endsWith(u'\\'))) folder.chop(1);
+  ReplacePlaylistByFolder(folder, Sender->Tag == 1, QString());
+  if (PlayListForm->FPlayList->GetCount() > 0 && PlayListForm->OldPlayList) {
+    PlayListForm->OldPlayList->SetItemIndex(0);
+    PlayListForm->OldPlayListDblClick();
+  }
+}
+
+// Each item runs the playlist command its caption names: add files, a folder or an address,
+// save the list, delete the selection. Opening a list is the playlist window's own dialog.
+void TMainForm::PlayListMenuProc(TMenuItem* Sender) {
+  if (!Sender) return;
+  switch (Sender->Tag) {
+    case 0: PostSkinCommand(401); break;
+    case 1: PostSkinCommand(402); break;
+    case 2: PostSkinCommand(658); break;
+    case 3: PostSkinCommand(408); break;
+    case 10: PostSkinCommand(1172); break;
+    default: break;
+  }
+  MenuClickLog(Sender->Name);
+}

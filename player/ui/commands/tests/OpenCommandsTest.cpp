@@ -1,0 +1,169 @@
+// Opening folders, digital-cinema packages, video CDs and shortcuts.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include "foundation/options/OptionKeys.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/menus/MainMenuTree.h"
+
+namespace {
+
+class OpenCommandsTest : public PlaybackTest {
+ protected:
+  void TearDown() override {
+    OpticalDriveRoots = FOldRoots;
+    PlaybackTest::TearDown();
+  }
+  static void Write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  static bool Ffmpeg(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args);
+    return p.waitForFinished(60000) && p.exitCode() == 0;
+  }
+  void ChooseFolder(const QString& folder) {
+    TBrowseFolderDialog::SetHandler([folder](TBrowseFolderDialog& d) {
+      d.Folder = folder;
+      return true;
+    });
+  }
+  QStringList Listed() const {
+    QStringList names;
+    for (int i = 0; i < PlayListForm->FPlayList->GetCount(); ++i) names << QFileInfo(PlayListForm->GetListFileName(i)).fileName();
+    return names;
+  }
+  QTemporaryDir FDir;
+  std::function<QStringList()> FOldRoots = OpticalDriveRoots;
+};
+
+}  // namespace
+
+TEST(CompositionPlaylist, NamesAlongTheAssetPathsOnly) {
+  QTemporaryDir dir;
+  const struct {
+    const char* xml;
+    const char* picture;
+    const char* sound;
+  } cases[] = {
+      {"<CompositionPlaylist><reellist><REEL><AssetList><MainPicture><AnnotationText> p.mxf </AnnotationText></MainPicture>"
+       "<MainSound><AnnotationText>s.wav</AnnotationText></MainSound></AssetList></REEL></reellist></CompositionPlaylist>",
+       "p.mxf", "s.wav"},
+      // Names that leave the folder are no asset names.
+      {"<C><ReelList><Reel><AssetList><MainPicture><AnnotationText>../p.mxf</AnnotationText></MainPicture>"
+       "<MainSound><AnnotationText>/etc/passwd</AnnotationText></MainSound></AssetList></Reel></ReelList></C>",
+       "", ""},
+      // Elsewhere in the tree the same element names mean nothing.
+      {"<C><AssetList><MainPicture><AnnotationText>p.mxf</AnnotationText></MainPicture></AssetList></C>", "", ""},
+      {"<!DOCTYPE C [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><C><ReelList><Reel><AssetList><MainPicture>"
+       "<AnnotationText>&x;</AnnotationText></MainPicture></AssetList></Reel></ReelList></C>",
+       "", ""},
+      {"<C><ReelList><Reel><AssetList><MainPicture><AnnotationText>p.mxf</AnnotationText></MainPicture>", "p.mxf", ""},
+      {"not xml at all", "", ""},
+  };
+  for (const auto& c : cases) {
+    const QString file = dir.filePath(QStringLiteral("CPL_x.xml"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.xml);
+    f.close();
+    const TCompositionAssets assets = ReadCompositionPlaylist(file);
+    EXPECT_EQ(assets.Picture, QString::fromLatin1(c.picture)) << c.xml;
+    EXPECT_EQ(assets.Sound, QString::fromLatin1(c.sound)) << c.xml;
+  }
+}
+
+// A package folder plays exactly its picture, with its sound joined as external audio.
+TEST_F(OpenCommandsTest, ACinemaPackagePlaysItsPictureWithItsSound) {
+  const QString folder = FDir.filePath(QStringLiteral("dcp"));
+  QDir().mkpath(folder);
+  ASSERT_TRUE(Ffmpeg({QStringLiteral("-i"), Fixture("h264-aac.mp4"), QStringLiteral("-an"), QStringLiteral("-c"),
+                      QStringLiteral("copy"), folder + QStringLiteral("/picture.mp4")}));
+  ASSERT_TRUE(QFile::copy(Fixture("tone.wav"), folder + QStringLiteral("/sound.wav")));
+  Write(folder + QStringLiteral("/other.mp4"), QByteArray());
+  Write(folder + QStringLiteral("/CPL_a.XML"),
+        "<CompositionPlaylist><ReelList><Reel><AssetList><MainPicture><AnnotationText>picture.mp4</AnnotationText>"
+        "</MainPicture><MainSound><AnnotationText>sound.wav</AnnotationText></MainSound></AssetList></Reel></ReelList>"
+        "</CompositionPlaylist>");
+  ChooseFolder(folder);
+  MainForm->MenuItem(QStringLiteral("FolderOpenMenu"))->Click();
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->ReceivedCalls.contains(QStringLiteral("ReLoadMovie 0")); }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  EXPECT_EQ(Listed(), QStringList{QStringLiteral("picture.mp4")});
+  EXPECT_TRUE(MainForm->FCurrentMediaFile.endsWith(QStringLiteral("picture.mp4")));
+  EXPECT_NE(MainForm->SoundRendererPin(), nullptr) << FilterNames().join(u',').toStdString();
+  EXPECT_FALSE(FileDialogOpen);
+}
+
+// A plain folder: its media and its subfolders' media, sorted; other files stay out.
+TEST_F(OpenCommandsTest, AFolderPlaysItsMediaWithItsSubfolders) {
+  const QString folder = FDir.filePath(QStringLiteral("plain"));
+  QDir().mkpath(folder + QStringLiteral("/sub"));
+  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), folder + QStringLiteral("/b.mp4")));
+  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), folder + QStringLiteral("/sub/a.mp4")));
+  Write(folder + QStringLiteral("/notes.txt"), "x");
+  ChooseFolder(folder);
+  MainForm->MenuItem(QStringLiteral("FolderOpenMenu"))->Click();
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  EXPECT_EQ(Listed().size(), 2);
+  EXPECT_TRUE(Listed().contains(QStringLiteral("a.mp4")) && Listed().contains(QStringLiteral("b.mp4")));
+  // Cancelled: nothing changes.
+  TBrowseFolderDialog::SetHandler([](TBrowseFolderDialog&) { return false; });
+  MainForm->MenuItem(QStringLiteral("FolderOpenMenu"))->Click();
+  EXPECT_EQ(Listed().size(), 2);
+}
+
+TEST_F(OpenCommandsTest, AVideoCdPlaysItsTracksOrSaysThereIsNone) {
+  const QString disc = FDir.filePath(QStringLiteral("disc"));
+  OpticalDriveRoots = [disc] { return QStringList{QStringLiteral("/nonexistent-drive"), disc}; };
+  MainForm->MenuItem(QStringLiteral("VCDOpenMenu"))->Click();
+  EXPECT_EQ(Boxes, QStringList{QStringLiteral("Rerudoza: 비디오 CD를 찾을 수 없습니다.")});
+  QDir().mkpath(disc + QStringLiteral("/MPEGAV"));
+  ASSERT_TRUE(QFile::copy(Fixture("mpeg1.mpg"), disc + QStringLiteral("/MPEGAV/AVSEQ01.DAT")));
+  ASSERT_TRUE(QFile::copy(Fixture("mpeg1.mpg"), disc + QStringLiteral("/MPEGAV/MUSIC01.DAT")));
+  Write(disc + QStringLiteral("/MPEGAV/OTHER.DAT"), "x");
+  MainForm->MenuItem(QStringLiteral("VCDOpenMenu"))->Click();
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  EXPECT_EQ(Listed(), (QStringList{QStringLiteral("AVSEQ01.DAT"), QStringLiteral("MUSIC01.DAT")}));
+}
+
+// A shortcut folder unfolds once into its subfolders, then its media files, each group by name.
+TEST_F(OpenCommandsTest, ShortcutFoldersUnfoldAndShortcutFilesPlay) {
+  const QString folder = FDir.filePath(QStringLiteral("short"));
+  QDir().mkpath(folder + QStringLiteral("/Zeta"));
+  QDir().mkpath(folder + QStringLiteral("/alpha"));
+  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), folder + QStringLiteral("/B.mp4")));
+  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), folder + QStringLiteral("/a.mp4")));
+  Write(folder + QStringLiteral("/readme.txt"), "x");
+  {
+    TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\OpenList"));
+    ASSERT_TRUE(key.Open());
+    SettingsStore->WriteInteger(folder, 0);
+  }
+  MenuStateDirty = true;
+  MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);
+  TMenuItem* go = MainForm->MenuItem(QStringLiteral("DirectGoMenu"));
+  TMenuItem* shortcut = nullptr;
+  for (int i = 0; i < go->Count(); ++i)
+    if (go->Items(i)->Hint == folder) shortcut = go->Items(i);
+  ASSERT_NE(shortcut, nullptr);
+  ASSERT_TRUE(shortcut->ClickOnOpen);
+  shortcut->Click();
+  shortcut->Click();  // opened again: not doubled
+  QStringList captions;
+  for (int i = 6; i < shortcut->Count(); ++i) captions << shortcut->Items(i)->Caption;
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("alpha"), QStringLiteral("Zeta"), QStringLiteral("a.mp4"), QStringLiteral("B.mp4")}));
+  EXPECT_EQ(shortcut->Items(6)->Count(), 6);
+  // A file entry replaces the playlist and plays.
+  shortcut->Items(9)->Click();
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  EXPECT_TRUE(MainForm->FCurrentMediaFile.endsWith(QStringLiteral("B.mp4")));
+  // "Add current file" stores the playing file as a shortcut.
+  MainForm->MenuItem(QStringLiteral("N267"))->Click();
+  TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\OpenList"), false);
+  ASSERT_TRUE(key.Open());
+  EXPECT_TRUE(SettingsStore->ValueExists(MainForm->FCurrentMediaFile));
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Subtitles back to SAMI: the markup of one entry from its text and per-character styles, and
+// the whole document of a model.
+#include <QString>
+#include <QStringList>
+#include "foundation/misc/ZuvMisc.h"
+
+class TSmiAnalysis;
+
+QString StyledTextToSmi(const QString& text, const TCaptionStyleList& styles);
+// The document's lines; every start is moved by offset (ms) and the class's own sync time.
+QStringList SamiDocumentLines(const TSmiAnalysis& model, int offset);
+// A text listing of one class: "hh:mm:ss  text" per entry that has text, starts without offsets.
+QStringList SubtitleTextListing(const TSmiAnalysis& model);
+// UTF-16 little-endian with a byte-order mark, lines joined by CR LF, through a temporary file
+// and a rename so a failed write leaves the old file.
+bool WriteUtf16Lines(const QString& fileName, const QStringList& lines);
