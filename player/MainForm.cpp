@@ -62,6 +62,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   FPutCaptionDefLang = CaptionDefLang2;
   FMenus = std::make_unique<TMainMenuTree>([this](const QString& handler, TMenuItem* item) { OnMenuCommand(handler, item); });
   FMenus->MainMenu.OnPopup = [this] { MainMenuPopup(&FMenus->MainMenu); };
+  FMenus->QuickMenu.OnPopup = [this] { QuickMenuPopup(); };
+  FMenus->SystemMenu.OnPopup = [this] { SystemMenuPopup(); };
   ReTryTimer.setInterval(2000);
   ReTryTimer.setSingleShot(false);
   QObject::connect(&ReTryTimer, &QTimer::timeout, [this] { ReTryTimerTimer(); });

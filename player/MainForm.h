@@ -256,6 +256,11 @@ class TMainForm : public QWidget,
   void PopupMenuProc(TMenuItem* Item, TControl* Ctrl);
   void PopupMenuFunc(TMenuItem* Item, int Tag);
   void QuickMenuProc(TControl* Ctrl);
+  // The quick menu refilled from the main menu, the window menu's states and commands.
+  void QuickMenuPopup();
+  void SystemMenuPopup();
+  void WindowMenuCommand(const QString& name);
+  void OnAlphaSelect(TMenuItem* Sender);
   // Posts a dispatcher command as a button without a control would.
   void PostSkinCommand(int id);
   // WM_COMMAND of outside remote-control tools; false for ids it does not know.

@@ -80,6 +80,9 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       switch (wParam & 0xFFF0) {
+        // The window menu's move and size: the window manager's own loops.
+        case 0xF010: StartSystemMoveOrSize(0xF012); break;
+        case 0xF000: StartSystemMoveOrSize(0xF008); break;
         case 0xF020: showMinimized(); break;
         case 0xF030: showMaximized(); break;
         case 0xF120: showNormal(); break;

@@ -47,6 +47,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("MouseSimulProcess"), &TMainForm::MouseSimulProcess},
       {QStringLiteral("RemonKeyPress"), &TMainForm::RemonKeyPress},
       {QStringLiteral("DVDMenuClick"), &TMainForm::DVDMenuClick},
+      {QStringLiteral("OnAlphaSelect"), &TMainForm::OnAlphaSelect},
       {QStringLiteral("RelayPlayClick"), &TMainForm::RelayPlayClick},
       {QStringLiteral("FolderOpenMenuClick"), &TMainForm::FolderOpenMenuClick},
       {QStringLiteral("VCDOpenMenuClick"), &TMainForm::VCDOpenMenuClick},
@@ -70,12 +71,15 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
   if (handler == QStringLiteral("CloseMenuClick")) return CloseMenuClick();
   if (handler == QStringLiteral("N330Click")) return N330Click();
   if (handler == QStringLiteral("N331Click")) return N331Click();
-  if (handler == QStringLiteral("N23Click") || handler == QStringLiteral("N10Click")) return N23Click();
-  if (handler == QStringLiteral("RestoreMenuClick") || handler == QStringLiteral("MenuItem1Click")) {
+  if (handler == QStringLiteral("N23Click")) return N23Click();
+  if (handler == QStringLiteral("RestoreMenuClick")) {
     RestoreWindow(false);
     return;
   }
-  if (handler == QStringLiteral("MenuItem4Click")) return showMinimized();
+  if (item && (item->Name.startsWith(QStringLiteral("MenuItem")) || item->Name == QStringLiteral("N8") ||
+               item->Name == QStringLiteral("N10")) &&
+      handler == item->Name + QStringLiteral("Click"))
+    return WindowMenuCommand(item->Name);
   if (handler == QStringLiteral("SkinListClick") && item) {
     LoadMenuBitmapList(item->Hint);
     MenuClickLog(item->Name);
@@ -92,7 +96,6 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
     PlayListForm->OpenItemMessage(item->Tag);
     return;
   }
-  if (handler == QStringLiteral("N8Click")) return showMaximized();
   // Handlers of the windows and menus that come later: what was asked is recorded.
   record(QStringLiteral("MenuHandler %1 %2 %3").arg(handler, item ? item->Name : QString()).arg(item ? item->Tag : 0));
   MenuClickLog(item ? item->Name : QString());

@@ -46,7 +46,7 @@ TMainMenuTree::TMainMenuTree(THandler onClick) : FOnClick(std::move(onClick)) {
   WinampPopupMenu.Name = QStringLiteral("WinampPopupMenu");
   QuickMenu.Name = QStringLiteral("menu_Quick");
   build(QString::fromUtf16(MainMenuTable), MainMenu.Items);
-  build(QStringLiteral("MenuItem1|이전 크기로(&R)|||MenuItem1Click\n"
+  build(QStringLiteral("MenuItem1|이전 크기로(&R)||||MenuItem1Click\n"
                        "MenuItem2|이동(&M)||||MenuItem2Click\n"
                        "MenuItem3|크기 조정(&S)||||MenuItem3Click\n"
                        "MenuItem4|최소화(&N)||||MenuItem4Click\n"
