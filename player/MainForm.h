@@ -267,6 +267,10 @@ class TMainForm : public QWidget,
   bool WinampCommand(WPARAM wParam);
   // The video transform asks for a pause and the windows' stay-on-top state again.
   void PauseAndRaiseRequest();
+  // Small commands and the line-21 captions of the caption renderer (message 0x1850).
+  void MsgShowMenuClick(TMenuItem* Sender);
+  void WidiMenuClick(TMenuItem* Sender);
+  LRESULT ClosedCaptionMessage(WPARAM wParam, LPARAM lParam);
   // File, help and visualisation items.
   static QString VerifyLastFile(const QString& fileName);
   void RelayPlayClick(TMenuItem* Sender);

@@ -2,6 +2,7 @@
 // accessors and the user-side seek.
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include "codecs/captions/CCDecoder.h"
 #include "demux/common/CaptionPosts.h"
 #include "foundation/options/FolderFiles.h"
 #include "foundation/startup/Application.h"
@@ -72,6 +73,7 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       WinampCommand(wParam);
       return 0;
     case 0x8B5: LocalTextEffect(FWinampMessage, false, false); return 0;
+    case MsgCaptionText: return ClosedCaptionMessage(wParam, lParam);
     case 0x8B7: PopupMenuFunc(MenuItem(QStringLiteral("ScreenControlMenu")), int(wParam)); return 0;
     case WmSysCommand:
       // The move and size loops of a window without a frame.

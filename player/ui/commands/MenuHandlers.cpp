@@ -48,6 +48,8 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("RemonKeyPress"), &TMainForm::RemonKeyPress},
       {QStringLiteral("DVDMenuClick"), &TMainForm::DVDMenuClick},
       {QStringLiteral("OnAlphaSelect"), &TMainForm::OnAlphaSelect},
+      {QStringLiteral("MsgShowMenuClick"), &TMainForm::MsgShowMenuClick},
+      {QStringLiteral("WidiMenuClick"), &TMainForm::WidiMenuClick},
       {QStringLiteral("RelayPlayClick"), &TMainForm::RelayPlayClick},
       {QStringLiteral("FolderOpenMenuClick"), &TMainForm::FolderOpenMenuClick},
       {QStringLiteral("VCDOpenMenuClick"), &TMainForm::VCDOpenMenuClick},

@@ -1,0 +1,69 @@
+// Commands that flip one setting, the wireless-display items, and the line-21 captions handed
+// over by the caption renderer's thread.
+#include <QTimer>
+#include "codecs/captions/CCDecoder.h"
+#include "demux/common/CaptionPosts.h"
+#include "foundation/language/MessageTexts.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "player/MainForm.h"
+#include "player/ui/menus/MainMenuTree.h"
+
+namespace {
+constexpr LPARAM CaptionTimeNowParam = LPARAM(std::uint32_t(0xFF676980));
+}  // namespace
+
+void TMainForm::MsgShowMenuClick(TMenuItem*) {
+  const bool shown = !VisibleMessage;
+  // Stored first when it turns on, so both the "On" and the "Off" message are seen.
+  if (shown) VisibleMessage = true;
+  LocalTextEffect(VisibleMessageMsg[shown ? 1 : 0], false, false);
+  VisibleMessage = shown;
+}
+
+// The wireless display: no such display connects here, so connecting and moving the video to
+// it do nothing; the screen type is kept for when one does.
+void TMainForm::WidiMenuClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  switch (Sender->Tag) {
+    case 1:
+    case 2: {
+      TOptionAreaKey key;
+      if (key.Open(true)) {
+        WidiScreenType = Sender->Name == QStringLiteral("WidiClone") ? 1 : 2;
+        key.WriteInteger(QStringLiteral("WidiScreenType"), WidiScreenType);
+      }
+      key.Close();
+      if (TMenuItem* parent = Sender->Parent())
+        for (int i = 0; i < parent->Count(); ++i)
+          if (parent->Items(i)->RadioItem && parent->Items(i)->GroupIndex == Sender->GroupIndex)
+            parent->Items(i)->Checked = parent->Items(i) == Sender;
+      Sender->Checked = true;
+      break;
+    }
+    case 3:
+      // One pixel wider and back: the layout is made anew.
+      resize(width() + 1, height());
+      QTimer::singleShot(0, this, [this] { resize(width() - 1, height()); });
+      break;
+    default: break;
+  }
+  MenuClickLog(Sender->Name);
+}
+
+LRESULT TMainForm::ClosedCaptionMessage(WPARAM wParam, LPARAM lParam) {
+  TMessagePayload payload = TakeMessagePayload();
+  if (wParam == 0 || CaptionCCToSub != 1) return 0;  // the block goes with the payload
+  auto* block = static_cast<TCaptionText*>(payload.get());
+  if (!block || reinterpret_cast<WPARAM>(block->text.c_str()) != wParam) return 0;
+  auto record = std::make_unique<TTextCaptionPost>();
+  record->stream = 0;
+  record->text = QString::fromStdU16String(block->text);
+  record->start = lParam == CaptionTimeNowParam ? GetMediaCurrentTime() / 10000 : std::int64_t(std::uint32_t(lParam));
+  record->stop = -1000;
+  record->type = 0;
+  TTextCaptionPost* raw = record.get();
+  PostMessageWithPayload(FHandle, WM_POSTTEXTCAPTION, WPARAM(raw), LPARAM(raw), MakeMessagePayload(std::move(record)));
+  return 0;
+}
