@@ -82,6 +82,7 @@ void TMainForm::AboutMenuClick(TMenuItem* Sender) {
     const QString language = key.Open() ? key.String(QStringLiteral("LanguageIniName"), QStringLiteral("*0"))
                                         : QStringLiteral("*0");
     TAboutForm form(this, language, UserLocaleLanguage() == LangKorean);
+    LoadLanguage(&form);
     AboutForm = &form;
     try {
       form.ShowModalCentred();

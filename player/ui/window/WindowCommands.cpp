@@ -127,6 +127,7 @@ void TMainForm::WDMTunerMagMenuClick(TMenuItem* Sender) {
   const QString name = Sender ? Sender->Name : QString();
   {
     TWDMMagForm form(this);
+    LoadLanguage(&form);
     WDMMagForm = &form;
     FillWDMChannelList();
     try {
