@@ -627,6 +627,8 @@ class TMainForm : public QWidget,
   LRESULT CopyDataMessage(WPARAM wParam, LPARAM lParam);
   void HeartbeatSlowSteps(std::int64_t current, std::int64_t total);
   void UpdateTrackBars(std::int64_t current, std::int64_t total);
+  void BufferingTitleStep();
+  void SeamlessSkipStep(std::int64_t current, std::int64_t total);
   void HideStillMouse();
   void UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std::int64_t Current, std::int64_t Shown,
                          std::int64_t Total,

@@ -193,7 +193,7 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
     case 12675: OpenUrlInBrowser(FHandle, AppStorePageUrl); return;
     case 12676: OpenUrlInBrowser(FHandle, ZuvuHomeUrl); return;
     case 2361088:
-    case 2361344: record(QStringLiteral("WiDiConnect %1").arg(id == 2361088)); return;
+    case 2361344: return;  // no wireless display connects here
     case 2360320: record(QStringLiteral("WebSearch")); return;
     case 2360576: return;  // no web-search window exists
     case 2361600:

@@ -49,6 +49,8 @@ void TMainForm::IdleTimerTimer() {
   } catch (...) {
   }
   try {
+    // A typed channel number is tuned two seconds after its last digit.
+    if (!FWDMChStr.isEmpty() && now - FWDMChTime >= 2000) WDMChannelEnter();
     // The message label's time is up.
     if (OutlineTextMsg && OutlineTextMsg->Tag != std::uint32_t(-1) && now - OutlineTextMsg->Tag > 2000) {
       OutlineTextMsg->hide();
@@ -102,7 +104,9 @@ QPoint TMainForm::CursorPos() const { return FCursorPos ? FCursorPos() : QCursor
 
 void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   const bool slow = IdleTimerCount % 15 == 0, twoSeconds = IdleTimerCount % 20 == 0;
+  const bool secondTick = IdleTimerCount % 10 == 0;
   if (twoSeconds && MenuStateDirty) MainMenuPopup(nullptr);
+  BufferingTitleStep();
   if (MediaOpening) return;
   if (TVideoTransform* trans = GetVideoTrans()) {
     trans->FTimeTotal = total;
@@ -164,7 +168,16 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   if (total == 0) UpdateStatusLabels(slow, false, current, 0, 0);
   else UpdateStatusLabels(slow, preview, current, shown, total);
   UpdateSkinControlStates();
+  SeamlessSkipStep(current, total);
   InformationDisplayStep();
+  // A stream that names what it plays titles the window and its playlist entry.
+  if (secondTick && FZuvGetTitle) {
+    const QString title = FZuvGetTitle->GetTitle();
+    if (!title.isEmpty()) {
+      SetMediaTitle(FCurrentMediaFile, title);
+      SetTitleLabel(title);
+    }
+  }
   HideStillMouse();
   // Bars revealed over a web or Flash background stay for five seconds unless the mouse moves.
   if (Tick() - FCheckSkinTopBottom >= 5000) CheckupSkinPanel();
@@ -182,6 +195,34 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
       }
     }
   }
+}
+
+void TMainForm::BufferingTitleStep() {
+  // Only network sources report their buffering; the Windows Media reader has no stand-in here.
+  LONG progress = -1;
+  if (!FAMNetworkStatus || FAILED(FAMNetworkStatus->get_BufferingProgress(&progress))) return;
+  if (progress >= 1 && progress <= 89) {
+    if (FOldSkinTitle.isEmpty()) FOldSkinTitle = FSkinTitle;
+    SetTitleLabel(QStringLiteral("Buffering: %1%").arg(progress));
+  } else if (!FOldSkinTitle.isEmpty()) {
+    SetTitleLabel(FOldSkinTitle);
+    FOldSkinTitle.clear();
+  }
+}
+
+// Joined files: the ending of each part but the last is skipped, into the next part's start
+// (and past its opening when the skip-start mode asks).
+void TMainForm::SeamlessSkipStep(std::int64_t current, std::int64_t total) {
+  if (!FSeamlessControl || !UseOnSeamless) return;
+  TRestore<std::atomic<bool>> keyFrames(KeyFramesLoaded, false);
+  TMyWideStrings* files = FSeamlessControl->GetFiles();
+  const int parts = files ? files->GetCount() : 0;
+  const int index = FSeamlessControl->GetCurrentIndex();
+  if (index < 0 || index >= parts - 1 || total <= 0 || !UseSkipEnd) return;
+  const std::int64_t next = FSeamlessControl->GetIndexDuration(index + 1);
+  const std::int64_t boundary = next - std::int64_t(SkipEndPos) * Second;
+  if (boundary > 0 && current >= boundary)
+    SeekPos(next + (SkipStarModet == 1 ? std::int64_t(SkipStartPos) * Second : 0), true, -1);
 }
 
 void TMainForm::UpdateTrackBars(std::int64_t current, std::int64_t total) {

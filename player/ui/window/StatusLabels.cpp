@@ -147,8 +147,11 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
       break;
     }
     case 0x600b:
+      if (Slow) SetLabelText(label, FTuner ? QString::number(FWdmChannel) : QString());
+      break;
     case 0x601d:
-      if (Slow) SetLabelText(label, QString());  // no tuner
+      if (Slow && text) SetLabelText(label, GetSignalQualityText());
+      else if (Slow) SetLabelText(label, QString());
       break;
     case 0x600c:
     case 0x600d:

@@ -292,3 +292,21 @@ TEST_F(DvdTunerTest, InputSwitchMarksItsItemAndTheScanFindsSignals) {
   Click("N153");
   EXPECT_EQ(MainForm->FWDMChList, (QStringList{QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("9"), QStringLiteral("12")}));
 }
+
+// Two seconds after the last digit the heartbeat tunes the typed channel.
+TEST_F(DvdTunerTest, TheHeartbeatTunesATypedChannelAfterTwoSeconds) {
+  MainForm->IdleTimer.stop();
+  std::uint32_t now = 10000;
+  MainForm->FTickClock = [&] { return now; };
+  UseTuner();
+  MainForm->CommandMessage(661, 0, false);
+  MainForm->CommandMessage(662, 0, false);
+  now += 1900;
+  MainForm->IdleTimerTimer();
+  EXPECT_EQ(FTuner->Channel, 5);
+  now += 200;
+  MainForm->IdleTimerTimer();
+  EXPECT_EQ(FTuner->Channel, 12);
+  EXPECT_TRUE(MainForm->FWDMChStr.isEmpty());
+  MainForm->FTickClock = nullptr;
+}
