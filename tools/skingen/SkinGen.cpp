@@ -96,7 +96,9 @@ const char* const SkinIni =
     "[Bottom]\r\nType=PANEL\r\nAlign=BOTTOM\r\nHeight=46\r\nImage=bottom.bmp\r\nMargin1=4\r\nMargin2=4\r\n\r\n"
     "[Seek]\r\nType=SLIDER\r\nParent=Bottom\r\nCommand=SliderTrack\r\nLeft=6\r\nTop=3\r\nWidth=-6\r\nHeight=14\r\n"
     "Slider1=track.bmp\r\nSlider2=fill.bmp\r\nThumb=thumb.bmp\r\nMargin1=3\r\nMargin2=3\r\n\r\n"
-    "[Play]\r\nType=BUTTON\r\nParent=Bottom\r\nCommand=PlayPlayCmd\r\nLeft=6\r\nTop=19\r\nWidth=28\r\nHeight=24\r\nImage=play.bmp\r\nHint=Play/Pause\r\n\r\n"
+    // Play shows while nothing plays, pause in its place while something does.
+    "[Play]\r\nType=BUTTON\r\nParent=Bottom\r\nCommand=PlayPlayPauseCmd\r\nLeft=6\r\nTop=19\r\nWidth=28\r\nHeight=24\r\nImage=play.bmp\r\nHint=Play\r\n\r\n"
+    "[Pause]\r\nType=BUTTON\r\nParent=Bottom\r\nCommand=PlayPausePlayCmd\r\nLeft=6\r\nTop=19\r\nWidth=28\r\nHeight=24\r\nImage=pause.bmp\r\nHint=Pause\r\n\r\n"
     "[Stop]\r\nType=BUTTON\r\nParent=Bottom\r\nCommand=PlayStopCmd\r\nLeft=36\r\nTop=19\r\nWidth=28\r\nHeight=24\r\nImage=stop.bmp\r\nHint=Stop\r\n\r\n"
     "[Prev]\r\nType=BUTTON\r\nParent=Bottom\r\nCommand=PlayPrevFileCmd\r\nLeft=66\r\nTop=19\r\nWidth=28\r\nHeight=24\r\nImage=prev.bmp\r\nHint=Previous\r\n\r\n"
     "[Next]\r\nType=BUTTON\r\nParent=Bottom\r\nCommand=PlayNextFileCmd\r\nLeft=96\r\nTop=19\r\nWidth=28\r\nHeight=24\r\nImage=next.bmp\r\nHint=Next\r\n\r\n"
@@ -126,6 +128,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto square = [](QPainter& p, QRectF r) { p.drawRect(r.adjusted(r.width() * 0.1, 0, -r.width() * 0.1, 0)); };
+  const auto pause = [](QPainter& p, QRectF r) {
+    p.drawRect(QRectF(r.left() + r.width() * 0.1, r.top(), r.width() * 0.3, r.height()));
+    p.drawRect(QRectF(r.right() - r.width() * 0.4, r.top(), r.width() * 0.3, r.height()));
+  };
   const auto bars = [](QPainter& p, QRectF r) {
     for (int i = 0; i < 3; ++i) p.drawRect(QRectF(r.left(), r.top() + i * r.height() / 2.6, r.width(), r.height() / 5));
   };
@@ -169,6 +175,7 @@ int main(int argc, char** argv) {
       {"fill.bmp", Bmp(Strip(12, 6, QColor(70, 150, 230), true))},
       {"thumb.bmp", Bmp(Thumb(12, 12))},
       {"play.bmp", Bmp(Button(28, 24, Triangle))},
+      {"pause.bmp", Bmp(Button(28, 24, pause))},
       {"stop.bmp", Bmp(Button(28, 24, square))},
       {"prev.bmp", Bmp(Button(28, 24, prev))},
       {"next.bmp", Bmp(Button(28, 24, next))},

@@ -1,4 +1,6 @@
 // The remote-control command ids of outside tools on a playing main window.
+#include "controls/SkinButton.h"
+#include "foundation/commands/ZuvConst.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 
@@ -18,8 +20,20 @@ TEST_F(WindowCommandsTest, PlayPauseStopAndVolume) {
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   Command(40154);  // while playing: nothing
   EXPECT_TRUE(Running());
+  // The built-in skin shows pause while playing and play while paused, in one place.
+  auto shown = [](const char* command) {
+    for (TSkinButton* b : MainForm->FSkinButtonList)
+      if (b->Tag == GetSkinCommandId(QString::fromLatin1(command))) return b->Visible();
+    return false;
+  };
+  PumpFor(600);
+  EXPECT_TRUE(shown("PlayPausePlayCmd"));
+  EXPECT_FALSE(shown("PlayPlayPauseCmd"));
   Command(40046);
   EXPECT_TRUE(WaitFor([&] { return State() == 2; }, 3000)) << "paused";
+  PumpFor(600);
+  EXPECT_FALSE(shown("PlayPausePlayCmd"));
+  EXPECT_TRUE(shown("PlayPlayPauseCmd"));
   Command(40046);
   EXPECT_TRUE(WaitFor([&] { return State() == 3; }, 3000)) << "running";
   const int volume = VolumeLevel;
