@@ -12,6 +12,7 @@
 #include "platform/win32/Program.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "platform/vcl/VideoPanel.h"
+#include "foundation/options/OptionKeys.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
@@ -56,6 +57,11 @@ void TMainForm::FormShow() {
     } catch (...) {
     }
   };
+  step([&] {
+    if (!PlayListForm || !SettingsStore) return;
+    TStoreKeyBlock identity(IdentityKeyPath(), false);
+    if (identity.Open()) PlayListForm->FNowPlayingFile = VerifyLastFile(SettingsStore->ReadString(QStringLiteral("LastFileName")));
+  });
   step([&] { WriteSingleInstanceSlot(2, WindowValue(FHandle)); });
   step([&] {
     if (!OutlineTextMsg && MainPanel) {
@@ -73,6 +79,10 @@ void TMainForm::FormShow() {
     FVideoWidth = FVideoPixWidth = FVideoOrgWidth = 800;
     FVideoHeight = FVideoPixHeight = FVideoOrgHeight = 600;
     StartHeartbeat();
+  });
+  step([&] {
+    FOldColCtl = NeutralColorControls();
+    TopMostProcess();
   });
   step([&] {
     bool full = StartWindowState == 1;
