@@ -267,6 +267,8 @@ class TMainForm : public QWidget,
   bool WinampCommand(WPARAM wParam);
   // The video transform asks for a pause and the windows' stay-on-top state again.
   void PauseAndRaiseRequest();
+  // A skin web page's link: "zuv:" and a media name plays it, from the skin's own or local pages.
+  void SkinBrowserBeforeNavigate(class TMyWebBrowser* sender, const QString& URL, bool& Cancel);
   // Small commands and the line-21 captions of the caption renderer (message 0x1850).
   void MsgShowMenuClick(TMenuItem* Sender);
   void WidiMenuClick(TMenuItem* Sender);

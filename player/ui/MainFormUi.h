@@ -58,6 +58,7 @@ struct TMainFormUi {
   std::vector<TSkinLabel*> FSkinLabelList;
   std::vector<class TSkinPicLabel*> FSkinPicLabelList;
   std::vector<TSkinSlider*> FSkinSliderList;
+  std::vector<class TMyWebBrowser*> FWebCtrlList;
   std::unique_ptr<TUnZipManager> FDefaultZip;
   // Where the skin comes from and what the loader keeps.
   std::unique_ptr<TUnZipManager> FSkinZip;

@@ -230,7 +230,7 @@ void TMainForm::DirectGoFolderMenuClick(TMenuItem* Sender) {
   const QString exts = GetAllExt().toUpper();
   QFileInfoList found;
   for (const QFileInfo& entry : QDir(Sender->Hint).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-    if (entry.isDir() || (!entry.suffix().isEmpty() && exts.contains(QStringLiteral("*.") + entry.suffix().toUpper())))
+    if (entry.isDir() || (!entry.suffix().isEmpty() && (exts + u';').contains(QStringLiteral("*.") + entry.suffix().toUpper() + u';')))
       found << entry;
   }
   std::sort(found.begin(), found.end(), [](const QFileInfo& a, const QFileInfo& b) {

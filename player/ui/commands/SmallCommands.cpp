@@ -1,6 +1,9 @@
 // Commands that flip one setting, the wireless-display items, and the line-21 captions handed
 // over by the caption renderer's thread.
+#include <QFileInfo>
 #include <QTimer>
+#include <QUrl>
+#include "controls/WebBrowser.h"
 #include "codecs/captions/CCDecoder.h"
 #include "demux/common/CaptionPosts.h"
 #include "foundation/language/MessageTexts.h"
@@ -50,6 +53,23 @@ void TMainForm::WidiMenuClick(TMenuItem* Sender) {
     default: break;
   }
   MenuClickLog(Sender->Name);
+}
+
+void TMainForm::SkinBrowserBeforeNavigate(TMyWebBrowser* sender, const QString& URL, bool& Cancel) {
+  if (!URL.startsWith(QStringLiteral("zuv:"), Qt::CaseInsensitive)) return;
+  Cancel = true;
+  // Only the skin's own pages and local pages may play; a remote page could name any file.
+  if (!sender || (sender->Origin() != TWebPageOrigin::Package && sender->Origin() != TWebPageOrigin::LocalFile)) return;
+  QString target = URL.mid(4);
+  if (target.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) target = QUrl(target).toLocalFile();
+  // Only media: a page names no program, folder or settings file to open.
+  const QString ext = QFileInfo(target).suffix().toUpper();
+  const QString media = GetAllExt().toUpper() + u';';
+  if (target.isEmpty() || ext.isEmpty() || !media.contains(QStringLiteral("*.") + ext + u';')) return;
+  TMyWideStrings list;
+  list.Add(target);
+  PlayFileList(list, target);
+  if (!FIdleGraphBuilder && !FMediaGraphBuilder) StartIdleVideo(true, RestoreNormal, false);
 }
 
 LRESULT TMainForm::ClosedCaptionMessage(WPARAM wParam, LPARAM lParam) {

@@ -1,11 +1,13 @@
 // One skin INI section: its "Type" makes a panel, button, static, slider, track bar, label,
 // picture label, user menu or logo, or sets the window's values (INFO).
+#include <QStringDecoder>
 #include <QWindow>
 #include "controls/SkinButton.h"
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
 #include "controls/SkinSlider.h"
 #include "controls/SkinStatic.h"
+#include "controls/WebBrowser.h"
 #include "foundation/commands/ZuvConst.h"
 #include "foundation/graphics/FrameDIBs.h"
 #include "foundation/options/OptionVariables.h"
@@ -444,8 +446,29 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     FSkinLogoList.push_back(logo);
     return;
   }
-  // Web pages, Flash movies, visualisations and album tabs have no control here; other types
-  // make nothing.
+  if (type == QStringLiteral("WEBCTRL")) {
+    TWinControl* parent = parentFor();
+    auto* web = new TMyWebBrowser(parent);
+    web->SetParent(parent);
+    web->Name = QStringLiteral("_Skin_") + name;
+    web->SetAlign(ParseSkinAlign(s.Str("Align")));
+    ReadSkinLayout(s, web);
+    const QString address = s.Str("Address", QStringLiteral("About:Blank"));
+    const QByteArray page = SkinFileBytes(GetSkinStream(skin, address, true, false), 16 << 20);
+    if (!page.isEmpty()) {
+      // The skin's own page: its text is the document and no address is kept.
+      QStringDecoder decoder = QStringDecoder::decoderForHtml(page);
+      web->WriteDocument(decoder.isValid() ? decoder.decode(page) : QString::fromUtf8(page), TWebPageOrigin::Package);
+    } else {
+      web->Navigate(address);
+    }
+    web->OnBeforeNavigate = [this](TMyWebBrowser* sender, const QString& url, bool& cancel) {
+      SkinBrowserBeforeNavigate(sender, url, cancel);
+    };
+    FWebCtrlList.push_back(web);
+    return;
+  }
+  // Flash movies, visualisations and album tabs have no control here; other types make nothing.
 }
 
 void TMainForm::SkinControlMouseDown(TControl* control, TMouseButton button) {

@@ -16,6 +16,7 @@
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/MemoryStream.h"
 #include "platform/vcl/VideoPanel.h"
+#include "controls/WebBrowser.h"
 #include "player/MainForm.h"
 #include "player/ui/skin/SkinNames.h"
 
@@ -100,6 +101,7 @@ void TMainForm::SkinObjSync() {
   drop(FSkinPicLabelList);
   drop(FSkinButtonList);
   drop(FSkinStaticList);
+  drop(FWebCtrlList);
   FUserMenus.clear();
   FSkinPopupPanelist.clear();
   FSkinLogoList.clear();

@@ -8,6 +8,8 @@
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
 #include "controls/SkinSlider.h"
+#include "controls/WebBrowser.h"
+#include <QTextBrowser>
 #include "platform/vcl/VideoPanel.h"
 #include "foundation/files/DataFolder.h"
 #include "foundation/language/MessageTexts.h"
@@ -507,4 +509,36 @@ TEST_F(SkinFilesTest, ASkinWithPanelsOnEverySideIsReplacedCleanly) {
   PlayListForm = nullptr;
   delete MainForm;
   MainForm = nullptr;
+}
+
+// A skin's web page from its own package shows, and its "zuv:" links play media; the same link
+// on a page from elsewhere, or naming no media, plays nothing.
+TEST_F(SkinFilesTest, WebPagesOfTheSkinPlayTheirZuvLinks) {
+  const QString clip = Fixture("h264-aac.mp4");
+  const QByteArray page = "<html><body bgcolor=\"#00ff00\"><a href=\"zuv:" + clip.toUtf8() + "\">play</a></body></html>";
+  Package(QStringLiteral("web.VOD"),
+          {{"Skin.ini", "[Info]\r\nType=INFO\r\nTitle=Web\r\n[Page]\r\nType=WEBCTRL\r\nAddress=page.html\r\nLeft=0\r\nTop=0\r\n"
+                        "Width=200\r\nHeight=100\r\n[Far]\r\nType=WEBCTRL\r\nAddress=https://example.com/\r\nLeft=0\r\nTop=100\r\n"
+                        "Width=200\r\nHeight=50\r\n"},
+           {"page.html", page}});
+  MainForm->FillSkinList();
+  MainForm->LoadMenuBitmapList(QStringLiteral("web.VOD"));
+  ASSERT_EQ(MainForm->FWebCtrlList.size(), 2u);
+  TMyWebBrowser* own = MainForm->FWebCtrlList[0];
+  TMyWebBrowser* far = MainForm->FWebCtrlList[1];
+  EXPECT_EQ(own->Origin(), TWebPageOrigin::Package);
+  EXPECT_TRUE(own->Address().isEmpty());
+  EXPECT_TRUE(own->View()->toHtml().contains(QStringLiteral("#00ff00")));
+  EXPECT_EQ(far->Origin(), TWebPageOrigin::Remote);
+
+  far->FollowLink(QStringLiteral("zuv:") + clip);
+  PumpFor(300);
+  EXPECT_FALSE(MainForm->IsPlayPauseMedia()) << "a remote page plays nothing";
+  own->FollowLink(QStringLiteral("zuv:/etc/passwd"));
+  PumpFor(300);
+  EXPECT_FALSE(MainForm->IsPlayPauseMedia()) << "no media, nothing plays";
+  own->FollowLink(QStringLiteral("zuv:") + clip);
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  EXPECT_EQ(MainForm->FCurrentMediaFile, clip);
+  EXPECT_EQ(own->Origin(), TWebPageOrigin::Package) << "the page stays where it was";
 }
