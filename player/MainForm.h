@@ -13,6 +13,7 @@
 #include "foundation/strings/MyWideStrings.h"
 #include "pipeline/factory/GraphWindow.h"
 #include "platform/dshow/BCSync.h"
+#include "controls/WebBrowser.h"
 #include "player/playback/MediaState.h"
 #include "player/ui/MainFormUi.h"
 #include "playlist/PlayListHost.h"
@@ -241,6 +242,9 @@ class TMainForm : public QWidget,
   void ClearWebBackground();
   void LoadBkgndSWFFile(const QString& file);
   void LoadBkgndHTMFile(const QString& file);
+  void ShowWebBackground();
+  // The idle page's links: a local media file opens, "zuv:" plays, pages are followed.
+  void BkgndBeforeNavigate(class TMyWebBrowser* sender, const QString& URL, bool& Cancel);
   // Window services: pan and scan by its menu's Tag, the web-address history.
   void PanScanProcess(int Tag);
   void ProcessAutoPanScan();

@@ -59,6 +59,8 @@ struct TMainFormUi {
   std::vector<class TSkinPicLabel*> FSkinPicLabelList;
   std::vector<TSkinSlider*> FSkinSliderList;
   std::vector<class TMyWebBrowser*> FWebCtrlList;
+  // The idle screen's web page, while one is chosen.
+  std::unique_ptr<class TMyWebBrowser> FBkgndHTM;
   std::unique_ptr<TUnZipManager> FDefaultZip;
   // Where the skin comes from and what the loader keeps.
   std::unique_ptr<TUnZipManager> FSkinZip;

@@ -1,6 +1,7 @@
 // Commands that flip one setting, the wireless-display items, and the line-21 captions handed
 // over by the caption renderer's thread.
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QUrl>
 #include "controls/WebBrowser.h"
@@ -70,6 +71,26 @@ void TMainForm::SkinBrowserBeforeNavigate(TMyWebBrowser* sender, const QString& 
   list.Add(target);
   PlayFileList(list, target);
   if (!FIdleGraphBuilder && !FMediaGraphBuilder) StartIdleVideo(true, RestoreNormal, false);
+}
+
+void TMainForm::BkgndBeforeNavigate(TMyWebBrowser* sender, const QString& URL, bool& Cancel) {
+  if (!sender || (sender->Origin() != TWebPageOrigin::Package && sender->Origin() != TWebPageOrigin::LocalFile)) {
+    // A page from elsewhere opens nothing of this computer; "zuv:" stays refused there too.
+    if (URL.startsWith(QStringLiteral("zuv:"), Qt::CaseInsensitive)) Cancel = true;
+    return;
+  }
+  const QUrl url(URL);
+  const QString local = url.isLocalFile() ? url.toLocalFile() : URL.startsWith(u'/') ? URL : QString();
+  const QString ext = QFileInfo(local).suffix().toLower();
+  if (!local.isEmpty() && QFileInfo(local).isFile() && ext != QStringLiteral("htm") && ext != QStringLiteral("html")) {
+    Cancel = true;
+    FOpenDialogFileName = local;
+    FOpenFileList = QStringList{local};
+    const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+    PostMessage(FHandle, MsgMainWindowRequest, 2, alt ? 1 : 0);
+    return;
+  }
+  SkinBrowserBeforeNavigate(sender, URL, Cancel);
 }
 
 LRESULT TMainForm::ClosedCaptionMessage(WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,9 @@
 // background folder chosen from the background menu.
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include "controls/WebBrowser.h"
 #include <QFileInfo>
 #include <QUrl>
 #include "foundation/files/DataFolder.h"
@@ -32,7 +35,10 @@ void TMainForm::ShowIdleBackground() {
 }
 
 void TMainForm::ClearFlashBackground() { FBkgndSWFName.clear(); }
-void TMainForm::ClearWebBackground() { FBkgndHTMName.clear(); }
+void TMainForm::ClearWebBackground() {
+  FBkgndHTMName.clear();
+  FBkgndHTM.reset();
+}
 
 void TMainForm::LoadCustomBkgnd(const QString& ff) {
   TMenuItem* menu = MenuItem(QStringLiteral("UserBkgndLogoMenu"));
@@ -80,9 +86,45 @@ void TMainForm::LoadCustomBkgnd(const QString& ff) {
   ShowIdleBackground();
 }
 
-// Neither a Flash engine nor a web view draws the idle screen here; the choice is kept.
+// No Flash engine draws the idle screen here; the choice is kept.
 void TMainForm::LoadBkgndSWFFile(const QString& file) { record(QStringLiteral("LoadBkgndSWFFile ") + file); }
-void TMainForm::LoadBkgndHTMFile(const QString& file) { record(QStringLiteral("LoadBkgndHTMFile ") + file); }
+
+// The idle screen's web page; a ".LHF" list names several and one of them is taken at random.
+void TMainForm::LoadBkgndHTMFile(const QString& file) {
+  QString name = FBkgndHTMName.isEmpty() ? file : FBkgndHTMName;
+  if (name.toUpper().contains(QStringLiteral(".LHF"))) {
+    QFile list(name);
+    if (list.open(QIODevice::ReadOnly)) {
+      QStringList lines = QString::fromUtf8(list.read(1 << 20)).split(u'\n');
+      for (QString& l : lines) l = l.trimmed();
+      // Every line but the last can be drawn.
+      if (lines.size() > 1) {
+        const QString line = lines[QRandomGenerator::global()->bounded(int(lines.size() - 1))];
+        if (!line.isEmpty()) name = QFileInfo(line).isAbsolute() || line.contains(QStringLiteral("://")) ? line : ExpandProgramPath(line);
+      }
+    }
+  }
+  if (!MainPanel) return;
+  if (!FBkgndHTM) {
+    FBkgndHTM = std::make_unique<TMyWebBrowser>(nullptr);
+    FBkgndHTM->Name = QStringLiteral("FBkgndHTM");
+    FBkgndHTM->SetHostWidget(MainPanel);
+    FBkgndHTM->OnBeforeNavigate = [this](TMyWebBrowser* sender, const QString& url, bool& cancel) {
+      BkgndBeforeNavigate(sender, url, cancel);
+    };
+  }
+  FBkgndHTM->SetBounds(0, 0, MainPanel->width(), MainPanel->height());
+  FBkgndHTM->Navigate(name);
+  ShowWebBackground();
+}
+
+// The page shows while nothing plays.
+void TMainForm::ShowWebBackground() {
+  if (!FBkgndHTM || !MainPanel) return;
+  const bool shown = !FMediaGraphBuilder;
+  if (shown) FBkgndHTM->SetBounds(0, 0, MainPanel->width(), MainPanel->height());
+  if (FBkgndHTM->Visible() != shown) FBkgndHTM->SetVisible(shown);
+}
 
 void TMainForm::ResetBkgndImg() {
   FBkgndFileList.clear();

@@ -168,6 +168,7 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   if (total == 0) UpdateStatusLabels(slow, false, current, 0, 0);
   else UpdateStatusLabels(slow, preview, current, shown, total);
   UpdateSkinControlStates();
+  ShowWebBackground();
   SeamlessSkipStep(current, total);
   InformationDisplayStep();
   // A stream that names what it plays titles the window and its playlist entry.

@@ -542,3 +542,23 @@ TEST_F(SkinFilesTest, WebPagesOfTheSkinPlayTheirZuvLinks) {
   EXPECT_EQ(MainForm->FCurrentMediaFile, clip);
   EXPECT_EQ(own->Origin(), TWebPageOrigin::Package) << "the page stays where it was";
 }
+
+// A web page as the idle background shows while nothing plays; its link to a local medium
+// opens it, and the page hides while it plays.
+TEST_F(SkinFilesTest, AWebBackgroundShowsAndOpensItsLinkedMedia) {
+  const QString clip = Fixture("h264-aac.mp4");
+  const QString page = FProgram.filePath(QStringLiteral("idle.html"));
+  Write(page, "<html><body bgcolor=\"#102030\"><a href=\"file://" + clip.toUtf8() + "\">clip</a></body></html>");
+  MainForm->LoadCustomBkgnd(page);
+  ASSERT_TRUE(MainForm->FBkgndHTM);
+  EXPECT_EQ(MainForm->FBkgndHTM->Origin(), TWebPageOrigin::LocalFile);
+  EXPECT_TRUE(MainForm->FBkgndHTM->Visible());
+  EXPECT_TRUE(MainForm->FBkgndHTM->View()->toHtml().contains(QStringLiteral("#102030")));
+  MainForm->FBkgndHTM->FollowLink(QUrl::fromLocalFile(clip).toString());
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  EXPECT_EQ(MainForm->FCurrentMediaFile, clip);
+  EXPECT_TRUE(WaitFor([&] { return !MainForm->FBkgndHTM->Visible(); }, 2000));
+  // Choosing a picture removes the page.
+  MainForm->LoadCustomBkgnd(QStringLiteral("/no/such/file.png"));
+  EXPECT_FALSE(MainForm->FBkgndHTM);
+}
