@@ -273,6 +273,15 @@ class TMainForm : public QWidget,
   void PauseAndRaiseRequest();
   // A skin web page's link: "zuv:" and a media name plays it, from the skin's own or local pages.
   void SkinBrowserBeforeNavigate(class TMyWebBrowser* sender, const QString& URL, bool& Cancel);
+  // The side web panel: set up at the width its page asks, toggled (Sender nil: by the program).
+  void WingsInit(int W);
+  void WingsInit2(int W);
+  void WingsBtnClick(void* Sender);
+  TWinControl* WingsPanelControl();
+  TMyWebBrowser* FWingsHTM = nullptr;
+  int FWingsWidth = 0, FWingsMainFormCWidth = 0;
+  bool FWingsInitialize = false, FWingsExpanded = false, FWingsFirstShow = false, WingsAutoHide = false;
+  bool FWingsMainFormisClose = false;
   // Small commands and the line-21 captions of the caption renderer (message 0x1850).
   void MsgShowMenuClick(TMenuItem* Sender);
   void WidiMenuClick(TMenuItem* Sender);
@@ -603,6 +612,12 @@ class TMainForm : public QWidget,
   TMenuItem* AddGeneratedItem(TMenuItem* menu, int index, const QString& name, const QString& caption, int tag,
                               const QString& handler);
   void VR360Cycle();
+  void WingsSetUp(int W, bool external);
+  void WingsLayoutPass();
+  bool IsScreenWide();
+  QSize WingsTargetSize();
+  void WingsResizeTo(QSize target);
+  TWinControl* FWingsPanel = nullptr;
   bool SwitchOption(class TOptionAreaKey& key, const char16_t* option, const std::array<QString, 2>& message);
   int RestoreOrClearMode(class TOptionAreaKey& key, const char16_t* mode, const char16_t* old, int fallback);
   void NextAudioStream();
@@ -670,6 +685,8 @@ TCompositionAssets ReadCompositionPlaylist(const QString& fileName);
 void AddFilesByMask(const QString& mask, TMyWideStrings& list);
 // The mount points of optical discs, tried in order for a video CD (tests put their own).
 extern std::function<QStringList()> OpticalDriveRoots;
+// The side panel's reopening after a user closed it: on (1) and the delay in hours.
+extern int WingsReopenPolicy, WingsReopenHours;
 // True while a file or folder dialog of the main window runs.
 extern bool FileDialogOpen;
 

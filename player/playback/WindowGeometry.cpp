@@ -82,6 +82,8 @@ void TMainForm::SetWindowSize(int WW, int HH, bool force) {
       if (p->Align() == alTop || p->Align() == alBottom) HH += p->Height();
       else if (p->Align() == alLeft || p->Align() == alRight) WW += p->Width();
     }
+  // The side web panel lies beside the video too.
+  if (FWingsPanel && FWingsPanel->Visible()) WW += FWingsWidth;
   const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect work = s ? s->availableGeometry() : QRect(0, 0, 1920, 1080);
   WW = std::min(WW, work.width());

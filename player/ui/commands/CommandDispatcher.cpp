@@ -197,8 +197,14 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
     case 2360320: record(QStringLiteral("WebSearch")); return;
     case 2360576: return;  // no web-search window exists
     case 2361600:
+      if (FWingsInitialize) WingsBtnClick(nullptr);
+      return;
     case 2361617:
-    case 2361634: return;  // the side panel is never initialised without its page
+      if (FWingsInitialize && !WingsPanelControl()->Visible()) WingsBtnClick(nullptr);
+      return;
+    case 2361634:
+      if (FWingsInitialize && WingsPanelControl()->Visible()) WingsBtnClick(nullptr);
+      return;
     case 2363393: VR360Cycle(); return;
     case 7340033: QuickMenuProc(Ctrl); return;
     case 7340034: record(QStringLiteral("URLOpenMenuClick")); return;

@@ -222,8 +222,8 @@ void TMainForm::UpdateSkinControlStates() {
         case 0x240300: return false;  // a third stay-on-top state does not exist here
         case 0x240700: return true;   // no wireless display connects
         case 0x240800: return false;
-        case 0x240911:
-        case 0x240922: return false;  // the side panel is never initialised
+        case 0x240911: return FWingsInitialize && !(FWingsPanel && FWingsPanel->Visible());
+        case 0x240922: return FWingsInitialize && FWingsPanel && FWingsPanel->Visible();
         case 0x240933: return true;
         case 0x240944:
         case 0x240955:

@@ -34,7 +34,8 @@ void TMainForm::FormResize() {
   if (!FVideoHost || !FSkinRoot) return;
   if ((ControlMenuType == 1 && VideoShown()) || FIsFullScreen) {
     if (FVideoHost->Align() != alNone) FVideoHost->SetAlign(alNone);
-    FVideoHost->SetBounds(0, 0, FSkinRoot->Width(), FSkinRoot->Height());
+    const int wings = FWingsPanel && FWingsPanel->Visible() ? FWingsPanel->Width() : 0;
+    FVideoHost->SetBounds(0, 0, FSkinRoot->Width() - wings, FSkinRoot->Height());
   } else if (FVideoHost->Align() != alClient) {
     FVideoHost->SetAlign(alClient);
     FSkinRoot->Realign();
