@@ -284,6 +284,7 @@ class TMainForm : public QWidget,
   bool FWingsMainFormisClose = false;
   // Small commands and the line-21 captions of the caption renderer (message 0x1850).
   void MsgShowMenuClick(TMenuItem* Sender);
+  void RoleSwitchClick(TMenuItem* Sender);
   void WidiMenuClick(TMenuItem* Sender);
   LRESULT ClosedCaptionMessage(WPARAM wParam, LPARAM lParam);
   // File, help and visualisation items.

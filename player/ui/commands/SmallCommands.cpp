@@ -26,6 +26,35 @@ void TMainForm::MsgShowMenuClick(TMenuItem*) {
   VisibleMessage = shown;
 }
 
+// Items whose mark shows one value: a click switches it, stores it and says so.
+void TMainForm::RoleSwitchClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  const QString name = Sender->Name;
+  if (name == QStringLiteral("ShowMainWindowMenu")) {
+    if (isMinimized()) showNormal();
+    else showMinimized();
+  } else {
+    static const struct {
+      const char16_t* item;
+      const char16_t* option;
+      const std::array<QString, 2>* message;
+    } rows[] = {{u"Caption2TTSMenu", u"TTSUsingSubtitle", &TTSUsingSubtitleMsg},
+                {u"Message2TTSMenu", u"TTSUsingMessage", &TTSUsingMessageMsg},
+                {u"Title2TTSMenu", u"TTSUsingTitle", &TTSUsingTitleMsg},
+                {u"AdvancedMenu", u"AdvancedMenu", nullptr}};
+    for (const auto& row : rows) {
+      if (name != QString::fromUtf16(row.item)) continue;
+      TOptionAreaKey key;
+      if (!key.Open(true)) break;
+      const std::array<QString, 2> caption{Sender->Caption, Sender->Caption};
+      Sender->Checked = SwitchOption(key, row.option, row.message ? *row.message : caption);
+      break;
+    }
+  }
+  MenuStateDirty = true;
+  MenuClickLog(name);
+}
+
 // The wireless display: no such display connects here, so connecting and moving the video to
 // it do nothing; the screen type is kept for when one does.
 void TMainForm::WidiMenuClick(TMenuItem* Sender) {

@@ -62,3 +62,20 @@ TEST_F(SmallCommandsTest, TheWirelessScreenTypeIsStoredAndMarked) {
   EXPECT_TRUE(MainForm->MenuItem(QStringLiteral("WidiClone"))->Checked);
   EXPECT_FALSE(MainForm->MenuItem(QStringLiteral("WidiExtended"))->Checked);
 }
+
+TEST_F(SmallCommandsTest, RoleItemsSwitchTheirValueStoreItAndSaySo) {
+  const bool advanced = MainForm->FAdvancedMenu;
+  TMenuItem* item = MainForm->MenuItem(QStringLiteral("AdvancedMenu"));
+  item->Click();
+  EXPECT_EQ(MainForm->FAdvancedMenu, !advanced);
+  EXPECT_EQ(StoredBool("AdvancedMenu"), !advanced);
+  EXPECT_EQ(LastMessage(), item->Caption);
+  item->Click();
+  EXPECT_EQ(MainForm->FAdvancedMenu, advanced);
+  MainForm->MenuItem(QStringLiteral("Caption2TTSMenu"))->Click();
+  EXPECT_TRUE(TTSUsingSubtitle);
+  EXPECT_EQ(LastMessage(), QStringLiteral("자막 읽어 주기 켬"));
+  MainForm->MenuItem(QStringLiteral("Caption2TTSMenu"))->Click();
+  EXPECT_FALSE(TTSUsingSubtitle);
+  EXPECT_EQ(LastMessage(), QStringLiteral("자막 읽어 주기 끔"));
+}
