@@ -290,6 +290,8 @@ class TMainForm : public QWidget,
   // File, help and visualisation items.
   static QString VerifyLastFile(const QString& fileName);
   void RelayPlayClick(TMenuItem* Sender);
+  // The playlist becomes this one file (with its folder's files by "OpenWithFileMode") and it opens.
+  void OpenAsNewPlaylist(const QString& name, std::int64_t start);
   void ReOpenMenuClick(TMenuItem* Sender);
   void HelpMenuClick(TMenuItem* Sender);
   void AboutMenuClick(TMenuItem* Sender);
@@ -610,6 +612,7 @@ class TMainForm : public QWidget,
   TShortCut KeyMapShortCut(const QString& name) const;
   void RemoveGeneratedItems(TMenuItem* menu, int keep);
   void RemoveGeneratedItem(TMenuItem* menu, int index);
+  void AddShortcutFolderItems(TMenuItem* item, const QString& folder);
   TMenuItem* AddGeneratedItem(TMenuItem* menu, int index, const QString& name, const QString& caption, int tag,
                               const QString& handler);
   void VR360Cycle();

@@ -15,6 +15,28 @@
 #include "player/ui/window/AboutForm.h"
 #include "playlist/PlayListForm.h"
 
+void TMainForm::OpenAsNewPlaylist(const QString& name, std::int64_t start) {
+  TPlayListForm* pl = PlayListForm;
+  if (!pl) {
+    OpenMovie(name, start, true, false);
+    return;
+  }
+  pl->FPlayList->BeginUpdate();
+  try {
+    pl->SwitchDefaultAlbum();
+    pl->FPlayList->Clear();
+    pl->AddFileToList(name, QString(), -1, 0);
+    if (OpenWithFileMode >= 1) AddFolderFiles(*pl->FPlayList, OpenWithFileMode == 2);
+    // A failed open leaves its entry selected.
+    if (!OpenMovie(name, start, true, false) && pl->OldPlayList)
+      pl->OldPlayList->SetItemIndex(pl->AddFileToList(name, QString(), -1, 0));
+  } catch (...) {
+    pl->FPlayList->EndUpdate();
+    throw;
+  }
+  pl->FPlayList->EndUpdate();
+}
+
 QString TMainForm::VerifyLastFile(const QString& fileName) {
   if (fileName.contains(QStringLiteral("://")) || QFileInfo::exists(fileName)) return fileName;
   return QString();
@@ -35,28 +57,8 @@ void TMainForm::RelayPlayClick(TMenuItem* Sender) {
     }
   }
   if (opened && !name.isEmpty()) {
-    TPlayListForm* pl = PlayListForm;
-    if (pl) pl->FPlayList->BeginUpdate();
-    try {
-      if (pl && pl->GetFileIndex(name) >= 0) {
-        OpenMovie(name, start, true, false);
-      } else {
-        if (pl) {
-          pl->SwitchDefaultAlbum();
-          pl->FPlayList->Clear();
-          pl->AddFileToList(name, QString(), -1, 0);
-          if (OpenWithFileMode >= 1) AddFolderFiles(*pl->FPlayList, OpenWithFileMode == 2);
-        }
-        if (!OpenMovie(name, start, true, false) && pl) {
-          const int index = pl->AddFileToList(name, QString(), -1, 0);
-          if (pl->OldPlayList) pl->OldPlayList->SetItemIndex(index);
-        }
-      }
-    } catch (...) {
-      if (pl) pl->FPlayList->EndUpdate();
-      throw;
-    }
-    if (pl) pl->FPlayList->EndUpdate();
+    if (PlayListForm && PlayListForm->GetFileIndex(name) >= 0) OpenMovie(name, start, true, false);
+    else OpenAsNewPlaylist(name, start);
   } else if (opened) {
     BtmMenuProcess(1, nullptr);
   }

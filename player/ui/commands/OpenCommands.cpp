@@ -200,14 +200,8 @@ void TMainForm::DirectGoMenuClick(TMenuItem* Sender) {
       if (QFileInfo(hint).isDir()) {
         FOpenDialogFileName = hint.endsWith(u'/') ? hint : hint + u'/';
         if (TMenuItem* open = MenuItem(QStringLiteral("FileOpenMenu"))) open->Click();
-      } else if (TPlayListForm* pl = PlayListForm) {
-        pl->FPlayList->BeginUpdate();
-        pl->SwitchDefaultAlbum();
-        pl->FPlayList->Clear();
-        const int index = pl->AddFileToList(hint, QString(), -1, 0);
-        if (OpenWithFileMode > 0) AddFolderFiles(*pl->FPlayList, OpenWithFileMode == 2);
-        if (!OpenMovie(hint, 0, true, false) && pl->OldPlayList) pl->OldPlayList->SetItemIndex(index);
-        pl->FPlayList->EndUpdate();
+      } else {
+        OpenAsNewPlaylist(hint, 0);
       }
       break;
     case 20:
@@ -242,15 +236,7 @@ void TMainForm::DirectGoFolderMenuClick(TMenuItem* Sender) {
     TMenuItem* item = AddGeneratedItem(Sender, Sender->Count(), QString(), entry.fileName(), 10,
                                        entry.isDir() ? QStringLiteral("DirectGoFolderMenuClick") : QStringLiteral("DirectGoMenuClick"));
     item->Hint = path;
-    if (!entry.isDir()) continue;
-    item->ClickOnOpen = true;
-    const std::tuple<const QString*, int, const char*> children[] = {
-        {&OpenDlgAllFileMsg, 0, "DirectGoFolderOpenClick"}, {&OpenDlgAllFileWithFolderMsg, 1, "DirectGoFolderOpenClick"},
-        {&EnqueueAllFile, 20, "DirectGoMenuClick"},          {&EnqueueAllFileWithDir, 21, "DirectGoMenuClick"},
-        {&OpenByFileOpenDlg, 10, "DirectGoMenuClick"}};
-    for (const auto& [caption, tag, handler] : children)
-      AddGeneratedItem(item, item->Count(), QString(), *caption, tag, QString::fromLatin1(handler))->Hint = path;
-    item->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
+    if (entry.isDir()) AddShortcutFolderItems(item, path);
   }
 }
 

@@ -16,6 +16,11 @@
 
 namespace {
 constexpr LPARAM CaptionTimeNowParam = LPARAM(std::uint32_t(0xFF676980));
+
+// A page of the skin itself or of this computer; a remote page could name any file.
+bool TrustedPage(const TMyWebBrowser* page) {
+  return page && (page->Origin() == TWebPageOrigin::Package || page->Origin() == TWebPageOrigin::LocalFile);
+}
 }  // namespace
 
 void TMainForm::MsgShowMenuClick(TMenuItem*) {
@@ -88,8 +93,7 @@ void TMainForm::WidiMenuClick(TMenuItem* Sender) {
 void TMainForm::SkinBrowserBeforeNavigate(TMyWebBrowser* sender, const QString& URL, bool& Cancel) {
   if (!URL.startsWith(QStringLiteral("zuv:"), Qt::CaseInsensitive)) return;
   Cancel = true;
-  // Only the skin's own pages and local pages may play; a remote page could name any file.
-  if (!sender || (sender->Origin() != TWebPageOrigin::Package && sender->Origin() != TWebPageOrigin::LocalFile)) return;
+  if (!TrustedPage(sender)) return;
   QString target = URL.mid(4);
   if (target.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) target = QUrl(target).toLocalFile();
   // Only media: a page names no program, folder or settings file to open.
@@ -103,7 +107,7 @@ void TMainForm::SkinBrowserBeforeNavigate(TMyWebBrowser* sender, const QString& 
 }
 
 void TMainForm::BkgndBeforeNavigate(TMyWebBrowser* sender, const QString& URL, bool& Cancel) {
-  if (!sender || (sender->Origin() != TWebPageOrigin::Package && sender->Origin() != TWebPageOrigin::LocalFile)) {
+  if (!TrustedPage(sender)) {
     // A page from elsewhere opens nothing of this computer; "zuv:" stays refused there too.
     if (URL.startsWith(QStringLiteral("zuv:"), Qt::CaseInsensitive)) Cancel = true;
     return;

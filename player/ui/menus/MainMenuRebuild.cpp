@@ -52,6 +52,19 @@ TMenuItem* TMainForm::AddGeneratedItem(TMenuItem* menu, int index, const QString
   return added;
 }
 
+// A shortcut folder's item: it fills as it opens, and its six fixed items open or enqueue the
+// folder's files or open the dialog there.
+void TMainForm::AddShortcutFolderItems(TMenuItem* item, const QString& folder) {
+  item->ClickOnOpen = true;
+  const std::tuple<const QString*, int, const char*> children[] = {
+      {&OpenDlgAllFileMsg, 0, "DirectGoFolderOpenClick"}, {&OpenDlgAllFileWithFolderMsg, 1, "DirectGoFolderOpenClick"},
+      {&EnqueueAllFile, 20, "DirectGoMenuClick"},          {&EnqueueAllFileWithDir, 21, "DirectGoMenuClick"},
+      {&OpenByFileOpenDlg, 10, "DirectGoMenuClick"}};
+  for (const auto& [caption, tag, handler] : children)
+    AddGeneratedItem(item, item->Count(), QString(), *caption, tag, QString::fromLatin1(handler))->Hint = folder;
+  item->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
+}
+
 // The lists of a full rebuild: transparencies, shortcuts, skins, recent files and subtitles,
 // the video extension items and the pixel shaders.
 // The graph's filters between N320 and N321, each inserted after N320 so that they appear in
@@ -150,14 +163,7 @@ void TMainForm::RebuildGeneratedLists() {
       item->Hint = valueName;
       item->ShortCut = KeyMapShortCut(item->Name);
       if (!folder) continue;
-      item->ClickOnOpen = true;
-      const std::tuple<const QString*, int, const char*> children[] = {
-          {&OpenDlgAllFileMsg, 0, "DirectGoFolderOpenClick"}, {&OpenDlgAllFileWithFolderMsg, 1, "DirectGoFolderOpenClick"},
-          {&EnqueueAllFile, 20, "DirectGoMenuClick"},          {&EnqueueAllFileWithDir, 21, "DirectGoMenuClick"},
-          {&OpenByFileOpenDlg, 10, "DirectGoMenuClick"}};
-      for (const auto& [caption, tag, handler] : children)
-        AddGeneratedItem(item, item->Count(), QString(), *caption, tag, QString::fromLatin1(handler))->Hint = valueName;
-      item->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
+      AddShortcutFolderItems(item, valueName);
     }
   }
   if (TMenuItem* subs = MenuItem(QStringLiteral("HistoryCaptionMenu"))) {
