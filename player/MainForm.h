@@ -653,6 +653,8 @@ class TMainForm : public QWidget,
   void HeartbeatSlowSteps(std::int64_t current, std::int64_t total);
   void UpdateTrackBars(std::int64_t current, std::int64_t total);
   void BufferingTitleStep();
+  void KeepDialogsOnTop();
+  int FTopLevelCount = -1;
   void SeamlessSkipStep(std::int64_t current, std::int64_t total);
   void HideStillMouse();
   void UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std::int64_t Current, std::int64_t Shown,

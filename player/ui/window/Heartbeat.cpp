@@ -2,6 +2,7 @@
 // label's timeout, sliders, trackbars and labels every 500 ms, mouse hiding, the skip-end and the
 // off timer. Nothing here waits.
 #include <QApplication>
+#include <QMessageBox>
 #include <QGuiApplication>
 #include <QCursor>
 #include <QDateTime>
@@ -39,6 +40,10 @@ void TMainForm::StartHeartbeat() {
 
 void TMainForm::IdleTimerTimer() {
   const std::uint32_t now = Tick();
+  try {
+    KeepDialogsOnTop();
+  } catch (...) {
+  }
   if (!FHandle || MediaOpening || FIsGraphBuilding) return;
   try {
     if (FUseRepeat && FRepeatEnd != 0 && GetMediaCurrentTime() > FRepeatEnd) {
@@ -196,6 +201,28 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
       }
     }
   }
+}
+
+// Message boxes stay above the player; a window that came or went has the stay-on-top state
+// applied again, and over a screen-wide player the other shown windows are raised above it.
+void TMainForm::KeepDialogsOnTop() {
+  // Menus and tooltips come and go with the pointer: they are no windows of the player's.
+  int count = 0;
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (QWidget* w : windows) {
+    const Qt::WindowType type = w->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip) continue;
+    ++count;
+    if (w->isVisible() && qobject_cast<QMessageBox*>(w)) w->raise();
+  }
+  if (count == FTopLevelCount) return;
+  FTopLevelCount = count;
+  TopMostProcess();
+  if (!isMaximized() && !FIsFullScreen) return;
+  for (QWidget* w : windows)
+    if (w != this && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip &&
+        w->objectName() != QStringLiteral("ToastForm"))
+      w->raise();
 }
 
 void TMainForm::BufferingTitleStep() {
