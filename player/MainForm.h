@@ -653,6 +653,7 @@ class TMainForm : public QWidget,
   void HeartbeatSlowSteps(std::int64_t current, std::int64_t total);
   void UpdateTrackBars(std::int64_t current, std::int64_t total);
   void BufferingTitleStep();
+  QString CrossbarInputText(bool video, bool asName) const;
   void KeepDialogsOnTop();
   int FTopLevelCount = -1;
   void SeamlessSkipStep(std::int64_t current, std::int64_t total);

@@ -77,12 +77,21 @@ struct IDvdInfo : IUnknown {
   virtual HRESULT GetCurrentSubpicture(ULONG* streamsAvailable, ULONG* currentStream, BOOL* disabled) = 0;
 };
 
+// What a DVD audio stream is: its coding (0 AC-3, 1/2 MPEG-1, 3/4 MPEG-2, 5 LPCM, 6 DTS, 7 SDDS,
+// 8 other) and its channel count.
+struct DVD_AudioAttributes {
+  int AudioFormat = 0;
+  BYTE bNumberOfChannels = 0;
+};
+
 struct IDvdInfo2 : IUnknown {
   static constexpr GUID iid = "{34151510-EEC0-11D2-8201-00A0C9D74842}"_guid;
   virtual HRESULT GetDVDDirectory(LPWSTR pszwPath, ULONG cbMaxSize, ULONG* pcbActualSize) = 0;
   virtual HRESULT GetCurrentButton(ULONG* buttonsAvailable, ULONG* currentButton) = 0;
   virtual HRESULT GetCurrentSubpicture(ULONG* streamsAvailable, ULONG* currentStream, BOOL* disabled) = 0;
   virtual HRESULT GetState(IDvdState** state) = 0;
+  virtual HRESULT GetCurrentAudio(ULONG* streamsAvailable, ULONG* currentStream) = 0;
+  virtual HRESULT GetAudioAttributes(ULONG stream, DVD_AudioAttributes* attributes) = 0;
 };
 
 // The line-21 caption decoder's service switch.

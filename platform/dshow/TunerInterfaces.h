@@ -33,3 +33,14 @@ struct IAMAnalogVideoDecoder : IUnknown {
   virtual HRESULT put_TVFormat(long format) = 0;
   virtual HRESULT get_TVFormat(long* format) = 0;
 };
+
+// A capture crossbar: which input each output is routed to, and the pins' physical kinds
+// (below 0x1000 video, from 0x1000 audio).
+struct IAMCrossbar : IUnknown {
+  static constexpr GUID iid = "{C6E13380-30AC-11D0-A18C-00A0C9118956}"_guid;
+  virtual HRESULT get_PinCounts(long* outputs, long* inputs) = 0;
+  virtual HRESULT CanRoute(long output, long input) = 0;
+  virtual HRESULT Route(long output, long input) = 0;
+  virtual HRESULT get_IsRoutedTo(long output, long* input) = 0;
+  virtual HRESULT get_CrossbarPinInfo(BOOL isInput, long index, long* related, long* physicalType) = 0;
+};

@@ -187,6 +187,7 @@ struct TMainFormMedia {
   ComPtr<IAMTVTuner> FTVTuner;
   ComPtr<IAMAnalogVideoDecoder> FAnalogVideoDecoder;
   ComPtr<IAMTunerNotification> FHDTVReset;
+  ComPtr<IAMCrossbar> FCrossbar;
   QStringList FWDMChList;
   int FWdmChannel = 0, FLastWDMChannel = 0, FWdmTVFormat = 0, FTVSystem = -1;
   bool FIsInputCable = false;

@@ -153,6 +153,7 @@ void TMainForm::ClearInterface() {
     FTVTuner.Reset();
     FAnalogVideoDecoder.Reset();
     FHDTVReset.Reset();
+    FCrossbar.Reset();
     FOpenDVDDevice = FDVDNotuseVidTrans = FDVDNotuseAudTrans = false;
     if (TSmiAnalysis* smi = GetSmiAnalysis(-1, false)) smi->Clear();
     CloseRequested = false;

@@ -209,6 +209,8 @@ class TFakeNavigator : public TBCBaseFilter, public IDvdControl2, public IDvdInf
   HRESULT GetCurrentButton(ULONG*, ULONG*) override { return E_NOTIMPL; }
   HRESULT GetCurrentSubpicture(ULONG*, ULONG*, BOOL*) override { return E_NOTIMPL; }
   HRESULT GetState(IDvdState**) override { return E_NOTIMPL; }
+  HRESULT GetCurrentAudio(ULONG*, ULONG*) override { return E_NOTIMPL; }
+  HRESULT GetAudioAttributes(ULONG, DVD_AudioAttributes*) override { return E_NOTIMPL; }
   static inline std::vector<QString> Tried;
   static inline std::vector<std::pair<DVD_OPTION_FLAG, BOOL>> Options;
   static inline QString Accepted;

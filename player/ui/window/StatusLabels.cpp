@@ -142,6 +142,13 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
         FreeMediaType(mt);
       }
       if (bitrate > 9999) bitrate = 0;
+      if (FDvdInfo2) {
+        ULONG available = 0, current = 0;
+        DVD_AudioAttributes audio;
+        if (SUCCEEDED(FDvdInfo2->GetCurrentAudio(&available, &current)) &&
+            SUCCEEDED(FDvdInfo2->GetAudioAttributes(current, &audio)))
+          channels = audio.bNumberOfChannels;
+      }
       if (channels == 5 && (FAudioCodecNumType == 3 || FAudioCodecNumType == 4)) channels = 6;
       SetLabelText(label, QString::number(label->Tag == 0x6014 ? bitrate : channels));
       break;
@@ -155,7 +162,7 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
       break;
     case 0x600c:
     case 0x600d:
-      if (Slow) SetLabelText(label, QString());  // no capture crossbar
+      if (Slow) SetLabelText(label, CrossbarInputText(label->Tag == 0x600c, text));
       break;
     case 0x6015:
       if (text) SetLabelText(label, FLastEqulizerName.isEmpty() ? QStringLiteral("Default") : FLastEqulizerName);
@@ -172,4 +179,31 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
     }
     default: break;
   }
+}
+
+// The kind of the input each crossbar output is routed to, video or audio: a name for a text
+// label, a digit for a picture label ("0" and, as text, "Unknown" when none is known).
+QString TMainForm::CrossbarInputText(bool video, bool asName) const {
+  if (!FCrossbar) return QString();
+  static const std::tuple<long, const char*, const char*> kinds[] = {
+      {1, "Tuner", "1"},     {2, "Composite", "2"}, {3, "SVideo", "3"},   {8, "SCSI", "4"},     {9, "AUX", "5"},
+      {10, "1394", "6"},     {11, "USB", "7"},      {0x1000, "Tuner", "1"}, {0x1001, "LineIn", "2"}, {0x1005, "SCSI", "3"},
+      {0x1006, "AUX", "4"},  {0x1007, "1394", "5"}, {0x1008, "USB", "6"}};
+  QString result = QStringLiteral("0");
+  long outputs = 0, inputs = 0;
+  if (FAILED(FCrossbar->get_PinCounts(&outputs, &inputs))) return result;
+  for (long out = 0; out < outputs; ++out) {
+    long routed = -1;
+    if (FAILED(FCrossbar->get_IsRoutedTo(out, &routed))) continue;
+    for (long in = 0; in < inputs; ++in) {
+      if (in != routed || FCrossbar->CanRoute(out, in) != S_OK) continue;
+      long related = 0, type = 0;
+      if (FAILED(FCrossbar->get_CrossbarPinInfo(TRUE, in, &related, &type))) continue;
+      if ((type < 0x1000) != video) continue;
+      for (const auto& [kind, name, digit] : kinds)
+        if (kind == type) result = QString::fromLatin1(asName ? name : digit);
+    }
+  }
+  if (asName && result == QStringLiteral("0")) return QStringLiteral("Unknown");
+  return result;
 }

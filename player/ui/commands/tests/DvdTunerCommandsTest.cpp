@@ -1,5 +1,6 @@
 // The DVD and TV commands against a recording navigator and tuner: scan levels and menus, the
 // bookmark per disc, channel steps, lists and typed channels, and the input switch.
+#include "controls/SkinLabel.h"
 #include "foundation/files/DataFolder.h"
 #include "platform/com/ComObject.h"
 #include "platform/vcl/InputQuery.h"
@@ -70,6 +71,15 @@ class TFakeNavigator final : public TComObject<TBCUnknown, IDvdControl2, IDvdInf
     *s = static_cast<IDvdState*>(State.Get());
     return S_OK;
   }
+  HRESULT GetCurrentAudio(ULONG* available, ULONG* current) override {
+    *available = 1, *current = 0;
+    return S_OK;
+  }
+  HRESULT GetAudioAttributes(ULONG, DVD_AudioAttributes* a) override {
+    a->AudioFormat = 0;
+    a->bNumberOfChannels = 6;
+    return S_OK;
+  }
   HRESULT log(const QString& call) {
     Calls << call;
     return S_OK;
@@ -108,6 +118,27 @@ class TFakeTuner final : public TComObject<TBCUnknown, IAMTVTuner> {
   }
   long Channel = 5, Low = 2, High = 13;
   TunerInputType Input = TunerInputCable;
+};
+
+// Output 0 (video) routed to input 1, an S-Video jack; output 1 (audio) to input 2, a line in.
+class TFakeCrossbar final : public TComObject<TBCUnknown, IAMCrossbar> {
+ public:
+  HRESULT get_PinCounts(long* outputs, long* inputs) override {
+    *outputs = 2, *inputs = 3;
+    return S_OK;
+  }
+  HRESULT CanRoute(long out, long in) override { return (out == 0 && in < 2) || (out == 1 && in == 2) ? S_OK : S_FALSE; }
+  HRESULT Route(long, long) override { return S_OK; }
+  HRESULT get_IsRoutedTo(long out, long* in) override {
+    *in = out == 0 ? 1 : 2;
+    return S_OK;
+  }
+  HRESULT get_CrossbarPinInfo(BOOL, long index, long* related, long* type) override {
+    static const long types[] = {2, 3, 0x1001};
+    *related = 0;
+    *type = types[index];
+    return S_OK;
+  }
 };
 
 class DvdTunerTest : public PlaybackTest {
@@ -309,4 +340,29 @@ TEST_F(DvdTunerTest, TheHeartbeatTunesATypedChannelAfterTwoSeconds) {
   EXPECT_EQ(FTuner->Channel, 12);
   EXPECT_TRUE(MainForm->FWDMChStr.isEmpty());
   MainForm->FTickClock = nullptr;
+}
+
+TEST_F(DvdTunerTest, LabelsShowTheTunerTheCrossbarAndTheDiscsChannels) {
+  auto label = [](int id) {
+    auto* l = new TSkinLabel(MainForm->FVideoHost);
+    l->Tag = id;
+    MainForm->FSkinLabelList.push_back(l);
+    return l;
+  };
+  TSkinLabel *channel = label(0x600b), *video = label(0x600c), *audio = label(0x600d), *numCh = label(0x600a);
+  auto* crossbar = new TFakeCrossbar;
+  crossbar->NonDelegatingAddRef();
+  UseTuner();
+  MainForm->FWdmChannel = 9;
+  MainForm->FAudioNumCh = 2;
+  MainForm->FCrossbar = ComPtr<IAMCrossbar>(static_cast<IAMCrossbar*>(crossbar));
+  MainForm->UpdateStatusLabels(true, false, 0, 0, 0);
+  EXPECT_EQ(channel->Caption(), QStringLiteral("9"));
+  EXPECT_EQ(video->Caption(), QStringLiteral("SVideo"));
+  EXPECT_EQ(audio->Caption(), QStringLiteral("LineIn"));
+  EXPECT_EQ(numCh->Caption(), QStringLiteral("6")) << "the disc's audio stream has six channels";
+  MainForm->FCrossbar.Reset();
+  crossbar->NonDelegatingRelease();
+  MainForm->UpdateStatusLabels(true, false, 0, 0, 0);
+  EXPECT_TRUE(video->Caption().isEmpty());
 }
