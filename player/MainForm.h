@@ -263,12 +263,12 @@ class TMainForm : public QWidget,
   // The quick menu refilled from the main menu, the window menu's states and commands.
   void QuickMenuPopup();
   void SystemMenuPopup();
-  void WindowMenuCommand(const QString& name);
+  void WindowMenuClick(TMenuItem* Sender);
   void OnAlphaSelect(TMenuItem* Sender);
   // Posts a dispatcher command as a button without a control would.
   void PostSkinCommand(int id);
-  // WM_COMMAND of outside remote-control tools; false for ids it does not know.
-  bool WinampCommand(WPARAM wParam);
+  // WM_COMMAND of outside remote-control tools; other ids do nothing.
+  void WinampCommand(WPARAM wParam);
   // The video transform asks for a pause and the windows' stay-on-top state again.
   void PauseAndRaiseRequest();
   // A skin web page's link: "zuv:" and a media name plays it, from the skin's own or local pages.
@@ -305,6 +305,7 @@ class TMainForm : public QWidget,
   void WriteSamiFile(const QString& FileName);
   void SaveRebuiltSubtitleAs();
   void ShowSavedSubtitleMessage(const QString& FileName);
+  void ShowSaveFailure(const QString& FileName);
   // Opening folders, video CDs and shortcuts.
   void FolderOpenMenuClick(TMenuItem* Sender);
   void VCDOpenMenuClick(TMenuItem* Sender);
@@ -688,8 +689,6 @@ struct TCompositionAssets {
   QString Picture, Sound;
 };
 TCompositionAssets ReadCompositionPlaylist(const QString& fileName);
-// Appends every file a path mask matches (its folder found in any case), in name order.
-void AddFilesByMask(const QString& mask, TMyWideStrings& list);
 // The mount points of optical discs, tried in order for a video CD (tests put their own).
 extern std::function<QStringList()> OpticalDriveRoots;
 // The side panel's reopening after a user closed it: on (1) and the delay in hours.

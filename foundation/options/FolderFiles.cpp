@@ -1,6 +1,7 @@
 #include "foundation/options/FolderFiles.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <vector>
 #include "foundation/options/OptionVariables.h"
@@ -119,4 +120,19 @@ void AddFolderFilesByMask(TMyWideStrings& List, const QString& Mask, int Mode) {
     List.Add(dir.filePath(name));
   }
   List.SortFileList(0);
+}
+
+void AddFilesByMask(const QString& mask, TMyWideStrings& list) {
+  const QFileInfo info(mask);
+  const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(info.fileName()),
+                                   QRegularExpression::CaseInsensitiveOption);
+  // Disc file systems differ in the case of their names: the folder is found in any case.
+  QDir dir(info.path());
+  if (!dir.exists()) {
+    const QFileInfo parent(info.path());
+    for (const QFileInfo& sub : QDir(parent.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+      if (sub.fileName().compare(parent.fileName(), Qt::CaseInsensitive) == 0) dir.setPath(sub.absoluteFilePath());
+  }
+  for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+    if (pattern.match(entry.fileName()).hasMatch()) list.Add(entry.absoluteFilePath());
 }

@@ -9,6 +9,9 @@ void AddFolderFiles(TMyWideStrings& List, bool All);
 // Mode 0 adds every file of the item's kind; any other mode only names more than 83 percent alike.
 void AddFolderFilesByMask(TMyWideStrings& List, const QString& Mask, int Mode);
 
+// Appends every file a path mask matches (its folder found in any case), in name order.
+void AddFilesByMask(const QString& mask, TMyWideStrings& list);
+
 // Similarity in percent of two upper-case names without extension, after cutting each at its
 // first digit that follows a non-digit beyond the fifth character.
 int FileNameSimilarity(const QString& a, const QString& b);

@@ -48,6 +48,12 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("RemonKeyPress"), &TMainForm::RemonKeyPress},
       {QStringLiteral("DVDMenuClick"), &TMainForm::DVDMenuClick},
       {QStringLiteral("OnAlphaSelect"), &TMainForm::OnAlphaSelect},
+      {QStringLiteral("MenuItem1Click"), &TMainForm::WindowMenuClick},
+      {QStringLiteral("MenuItem2Click"), &TMainForm::WindowMenuClick},
+      {QStringLiteral("MenuItem3Click"), &TMainForm::WindowMenuClick},
+      {QStringLiteral("MenuItem4Click"), &TMainForm::WindowMenuClick},
+      {QStringLiteral("N8Click"), &TMainForm::WindowMenuClick},
+      {QStringLiteral("N10Click"), &TMainForm::WindowMenuClick},
       {QStringLiteral("MsgShowMenuClick"), &TMainForm::MsgShowMenuClick},
       {QStringLiteral("AdvancedMenuClick"), &TMainForm::RoleSwitchClick},
       {QStringLiteral("ShowMainWindowMenuClick"), &TMainForm::RoleSwitchClick},
@@ -83,10 +89,6 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
     RestoreWindow(false);
     return;
   }
-  if (item && (item->Name.startsWith(QStringLiteral("MenuItem")) || item->Name == QStringLiteral("N8") ||
-               item->Name == QStringLiteral("N10")) &&
-      handler == item->Name + QStringLiteral("Click"))
-    return WindowMenuCommand(item->Name);
   if (handler == QStringLiteral("SkinListClick") && item) {
     LoadMenuBitmapList(item->Hint);
     MenuClickLog(item->Name);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include "foundation/general/TextHelpers.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/FolderFiles.h"
 #include "foundation/options/OptionKeys.h"
@@ -152,21 +153,6 @@ std::function<QStringList()> OpticalDriveRoots = [] {
   return roots;
 };
 
-void AddFilesByMask(const QString& mask, TMyWideStrings& list) {
-  const QFileInfo info(mask);
-  const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(info.fileName()),
-                                   QRegularExpression::CaseInsensitiveOption);
-  // Disc file systems differ in the case of their names: the folder is found in any case.
-  QDir dir(info.path());
-  if (!dir.exists()) {
-    const QFileInfo parent(info.path());
-    for (const QFileInfo& sub : QDir(parent.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-      if (sub.fileName().compare(parent.fileName(), Qt::CaseInsensitive) == 0) dir.setPath(sub.absoluteFilePath());
-  }
-  for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-    if (pattern.match(entry.fileName()).hasMatch()) list.Add(entry.absoluteFilePath());
-}
-
 void TMainForm::VCDOpenMenuClick(TMenuItem*) {
   static const char* const masks[] = {"mpegav/avseq??.dat", "mpegav/avseq??.mpg", "mpeg2/avseq??.dat", "mpeg2/avseq??.mpg",
                                       "mpegav/music??.dat", "mpegav/music??.mpg", "mpeg2/music??.dat", "mpeg2/music??.mpg"};
@@ -224,7 +210,7 @@ void TMainForm::DirectGoFolderMenuClick(TMenuItem* Sender) {
   const QString exts = GetAllExt().toUpper();
   QFileInfoList found;
   for (const QFileInfo& entry : QDir(Sender->Hint).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-    if (entry.isDir() || (!entry.suffix().isEmpty() && (exts + u';').contains(QStringLiteral("*.") + entry.suffix().toUpper() + u';')))
+    if (entry.isDir() || (!entry.suffix().isEmpty() && MatchExtensionMask(exts, QStringLiteral("*.") + entry.suffix())))
       found << entry;
   }
   std::sort(found.begin(), found.end(), [](const QFileInfo& a, const QFileInfo& b) {

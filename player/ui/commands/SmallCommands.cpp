@@ -7,9 +7,11 @@
 #include "controls/WebBrowser.h"
 #include "codecs/captions/CCDecoder.h"
 #include "demux/common/CaptionPosts.h"
+#include "foundation/general/TextHelpers.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
+#include "platform/win32/Path.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
@@ -97,9 +99,8 @@ void TMainForm::SkinBrowserBeforeNavigate(TMyWebBrowser* sender, const QString& 
   QString target = URL.mid(4);
   if (target.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) target = QUrl(target).toLocalFile();
   // Only media: a page names no program, folder or settings file to open.
-  const QString ext = QFileInfo(target).suffix().toUpper();
-  const QString media = GetAllExt().toUpper() + u';';
-  if (target.isEmpty() || ext.isEmpty() || !media.contains(QStringLiteral("*.") + ext + u';')) return;
+  const QString ext = ExtractFileExt(target);
+  if (target.isEmpty() || ext.isEmpty() || !MatchExtensionMask(GetAllExt().toUpper(), u'*' + ext)) return;
   TMyWideStrings list;
   list.Add(target);
   PlayFileList(list, target);

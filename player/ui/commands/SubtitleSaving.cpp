@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include "foundation/language/MessageTexts.h"
+#include "platform/vcl/MessageBox.h"
 #include "platform/vcl/OpenDialog.h"
 #include "player/MainForm.h"
 #include "subtitles/HtmlParser.h"
@@ -54,6 +55,11 @@ QString ShiftSamiSyncTimes(const QString& line, int offset) {
   return out;
 }
 
+// Only the command ends: what plays goes on.
+void TMainForm::ShowSaveFailure(const QString& FileName) {
+  MessageBoxW(FHandle, QStringLiteral("Cannot create file \"%1\".").arg(FileName), ZuvProgramName, MB_OK | MB_ICONERROR);
+}
+
 void TMainForm::ShowSavedSubtitleMessage(const QString& FileName) {
   LocalTextEffect(QFileInfo(FileName).fileName() + SaveCaptionMsg, false, false);
 }
@@ -71,7 +77,7 @@ void TMainForm::SaveSubtitleSynced(const QString& FileName) {
     }
   }
   if (!WriteUtf16Lines(FileName, lines)) {
-    ErrorMessage(QStringLiteral("Cannot create file \"%1\".").arg(FileName), 0);
+    ShowSaveFailure(FileName);
     return;
   }
   ShowSavedSubtitleMessage(FileName);
@@ -86,7 +92,7 @@ void TMainForm::WriteSamiFile(const QString& FileName) {
     lines = SamiDocumentLines(*model, FSamiSyncPos);
   }
   if (!WriteUtf16Lines(FileName, lines)) {
-    ErrorMessage(QStringLiteral("Cannot create file \"%1\".").arg(FileName), 0);
+    ShowSaveFailure(FileName);
     return;
   }
   ShowSavedSubtitleMessage(FileName);

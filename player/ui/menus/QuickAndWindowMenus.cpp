@@ -78,7 +78,9 @@ void TMainForm::SystemMenuPopup() {
   if (TMenuItem* max = MenuItem(QStringLiteral("N8"))) max->Enabled = !zoomed;
 }
 
-void TMainForm::WindowMenuCommand(const QString& name) {
+void TMainForm::WindowMenuClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  const QString name = Sender->Name;
   if (name == QStringLiteral("MenuItem1")) RestoreWindow(false);
   else if (name == QStringLiteral("MenuItem2")) ::SendMessage(FHandle, WM_SYSCOMMAND, SC_MOVE, 0);
   else if (name == QStringLiteral("MenuItem3")) ::SendMessage(FHandle, WM_SYSCOMMAND, SC_SIZE, 0);

@@ -93,9 +93,6 @@ TAboutForm::TAboutForm(QWidget* owner, const QString& languageIniName, bool kore
   buttons->addWidget(TntButton1);
   layout->addLayout(buttons);
   connect(TntButton1, &QPushButton::clicked, this, &QDialog::reject);
-  connect(TntButton2, &QPushButton::clicked, this, [this] {
-    if (OnUpdateCheck) OnUpdateCheck();
-  });
-  // Shown only when an update check is offered.
+  // No update check exists yet: its button stays hidden.
   TntButton2->setVisible(false);
 }

@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <functional>
+#include <vector>
 #include "player/ui/window/ModalDialog.h"
 
 class TAboutForm : public TModalDialog<TAboutForm> {
@@ -19,8 +19,6 @@ class TAboutForm : public TModalDialog<TAboutForm> {
   QPlainTextEdit *TntMemo_history_kor, *TntMemo_history_eng, *TntMemo_License_Kor, *TntMemo_License_Eng;
   QPushButton *TntButton1, *TntButton2;
   std::vector<QLabel*> LinkLabels;
-  // Runs the update check ("업데이트 검사(&U)"); the caller shows TntButton2 when it sets this.
-  std::function<void()> OnUpdateCheck;
 };
 
 // The about window while it shows, else nil.

@@ -36,9 +36,9 @@ QStringList FilesByMask(const QString& argument, const QString& mediaExtensions)
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Files, QDir::Name))
       if (masks.contains(u'.' + entry.suffix() + u';', Qt::CaseInsensitive)) found << entry.absoluteFilePath();
   } else if (argument.contains(u'*') || argument.contains(u'?')) {
-    const QDir dir = info.dir();
-    for (const QFileInfo& entry : dir.entryInfoList({info.fileName()}, QDir::Files, QDir::Name))
-      found << entry.absoluteFilePath();
+    TMyWideStrings matched;
+    AddFilesByMask(argument, matched);
+    for (int i = 0; i < matched.GetCount(); ++i) found << matched.Get(i);
   } else if (info.exists()) {
     found << argument;
   }

@@ -21,47 +21,47 @@ void TMainForm::PostSkinCommand(int id) {
   PostMessage(FHandle, MsgSkinCommand, WPARAM(id), 0);
 }
 
-bool TMainForm::WinampCommand(WPARAM wParam) {
+void TMainForm::WinampCommand(WPARAM wParam) {
   auto click = [this](const char16_t* name) {
     if (TMenuItem* item = MenuItem(QString::fromUtf16(name))) item->Click();
   };
   auto byTag = [this](const char16_t* menu, int tag) { PopupMenuFunc(MenuItem(QString::fromUtf16(menu)), tag); };
   switch (wParam) {
-    case 40001: close(); return true;
-    case 40012: click(u"ConfigMenu"); return true;
-    case 40019: byTag(u"ScreenControlMenu", 20); return true;
-    case 40022: PostSkinCommand(12419); return true;
-    case 40023: PostSkinCommand(12416); return true;
-    case 40029: click(u"FileOpenMenu"); return true;
-    case 40036: click(u"ControlBoxMenu"); return true;
-    case 40040: click(u"PlayListMenu"); return true;
-    case 40041: click(u"AboutMenu"); return true;
-    case 40044: byTag(u"PlayControlMenu", 3); return true;
+    case 40001: close(); return;
+    case 40012: click(u"ConfigMenu"); return;
+    case 40019: byTag(u"ScreenControlMenu", 20); return;
+    case 40022: PostSkinCommand(12419); return;
+    case 40023: PostSkinCommand(12416); return;
+    case 40029: click(u"FileOpenMenu"); return;
+    case 40036: click(u"ControlBoxMenu"); return;
+    case 40040: click(u"PlayListMenu"); return;
+    case 40041: click(u"AboutMenu"); return;
+    case 40044: byTag(u"PlayControlMenu", 3); return;
     case 40045:
       if (PlayListForm) PlayListForm->OldPlayListDblClick();
-      return true;
-    case 40046: byTag(u"PlayControlMenu", 0); return true;
-    case 40047: byTag(u"PlayControlMenu", 1); return true;
-    case 40048: byTag(u"PlayControlMenu", 4); return true;
-    case 40058: byTag(u"AudioControlMenu", 1); return true;
-    case 40059: byTag(u"AudioControlMenu", 0); return true;
+      return;
+    case 40046: byTag(u"PlayControlMenu", 0); return;
+    case 40047: byTag(u"PlayControlMenu", 1); return;
+    case 40048: byTag(u"PlayControlMenu", 4); return;
+    case 40058: byTag(u"AudioControlMenu", 1); return;
+    case 40059: byTag(u"AudioControlMenu", 0); return;
     case 40060:
-    case 40148: byTag(u"PlayControlMenu", 6); return true;
+    case 40148: byTag(u"PlayControlMenu", 6); return;
     case 40061:
-    case 40144: byTag(u"PlayControlMenu", 5); return true;
+    case 40144: byTag(u"PlayControlMenu", 5); return;
     case 40154:
       if (!IsPlayPauseMedia() && PlayListForm) PlayListForm->PlayModeFile(true);
-      return true;
-    case 40155: click(u"URLOpenMenu"); return true;
+      return;
+    case 40155: click(u"URLOpenMenu"); return;
     case 40158:
       if (PlayListForm && PlayListForm->OldPlayList) PlayListForm->OldPlayList->SetItemIndex(PlayListForm->OldPlayList->Count() - 1);
-      return true;
-    case 40187: click(u"FolderOpenMenu"); return true;
+      return;
+    case 40187: click(u"FolderOpenMenu"); return;
     case 40258:
       if (isMinimized()) click(u"RestoreMenu");
       else TopMenuProcess(2);
-      return true;
-    default: return false;
+      return;
+    default: return;
   }
 }
 

@@ -106,3 +106,28 @@ TEST_F(SubtitleSavingTest, TheTextFilterSavesAListing) {
   Click("N370");
   EXPECT_EQ(Read(chosen + QStringLiteral(".TXT")), QStringLiteral("00:00:02  하나\r\n00:00:04  둘\r\n"));
 }
+
+// A file that cannot be made ends only the command: the box says so and the video plays on.
+TEST_F(SubtitleSavingTest, AFailedSaveLeavesPlaybackAlone) {
+  const QString sub = FDir.filePath(QStringLiteral("fail.smi"));
+  {
+    QFile f(sub);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Sami);
+  }
+  Play({Fixture("h264-aac.mp4")});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  {
+    TBCAutoLock l(&MainForm->FSubLock);
+    ASSERT_TRUE(MainForm->ReOpenSubtitle(sub, nullptr, 0, -1, true, false));
+  }
+  TSaveDialog::SetHandler([](TSaveDialog& d) {
+    d.FileName = QStringLiteral("/no/such/folder/out.smi");
+    d.FilterIndex = 1;
+    return true;
+  });
+  Click("N370");
+  ASSERT_EQ(Boxes.size(), 1);
+  EXPECT_TRUE(Boxes[0].contains(QStringLiteral("/no/such/folder/out.smi")));
+  EXPECT_TRUE(Running());
+}
