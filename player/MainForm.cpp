@@ -1,5 +1,6 @@
 #include "player/playback/CaptionPutThread.h"
 #include "player/MainForm.h"
+#include "player/playback/RemoteControlThread.h"
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -68,6 +69,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   ReTryTimer.setSingleShot(false);
   QObject::connect(&ReTryTimer, &QTimer::timeout, [this] { ReTryTimerTimer(); });
   if (!SettingsStore) CreateSettingsStore();
+  AutoRotation_RollBack();
+  OpenBookmarkStore();
   BindMainFormOptionFields(this);
   FLanguageIniName = LoadInterfaceOptions();
   InitLanguage();
@@ -90,6 +93,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 }
 
 TMainForm::~TMainForm() {
+  FWinLIRC.reset();
+  FuICE.reset();
   if (FSubRenThread) {
     {
       TBCAutoLock l(&FSubLock);
@@ -128,6 +133,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   LoadPlayerOptions(false);
   LoadSubtitleOptions();
   FormShow();
+  StartRemoteControls();
   if (!FSubRenThread) FSubRenThread = std::make_unique<TCaptionPutThread>(this);
   // The first activation reads the command line; it waits for the show to finish.
   QTimer::singleShot(0, this, [this] { FormActivate(); });
@@ -182,6 +188,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   // The medium goes first: its teardown stores the resume position and the last file.
   ClearInterface();
+  if (AutoRotationState == 2) {
+    AutoRotationState = 0;
+    AutoRotation_RollBack();
+  }
+  SaveBookmarkStore();
   // The running state goes into the option area once, however the close came.
   if (!FStateSaved) {
     FStateSaved = true;

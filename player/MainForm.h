@@ -2,6 +2,7 @@
 // The main window. Its playback side (player/playback/), user-interface side and integration side
 // are built in their own files; graph building, the audio and video chains and the playlist
 // reach it through the host interfaces it implements.
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 #include "audio/transform/AudioChainHost.h"
+#include "foundation/misc/ZuvMisc.h"
 #include "foundation/options/OptionWindows.h"
 #include "foundation/strings/MyWideStrings.h"
 #include "pipeline/factory/GraphWindow.h"
@@ -16,6 +18,7 @@
 #include "controls/WebBrowser.h"
 #include "player/playback/MediaState.h"
 #include "player/ui/MainFormUi.h"
+#include "player/ui/window/ModalDialog.h"
 #include "playlist/PlayListHost.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/transform/VideoTransform.h"
@@ -51,7 +54,21 @@ class TMainForm : public QWidget,
   void OpenMediaOfSubtitle(const QString& FileName);
   void StartMedia(const QString& ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
   bool CreateMediaGraph();
+  // Automatic rotation: a start's rollback, analysis of the medium's report and its options.
+  void AutoRotationAtStart(const std::function<const QStringList&()>& report);
+  static bool AutoRotation_RegCheck(const QString& ident, bool Default);
+  void AutoRotation_ReSet();
+  void AutoRotation(const QStringList& AMediaStr);
+  // Takes back the renderer and transform mode a rotated medium replaced (also after a crash).
+  static void AutoRotation_RollBack();
   static bool IsCaptionFile(const QString& path);
+  static bool IsCaptionLocalFile(const QString& ss);
+  // The open dialog (true when files were chosen: FOpenFileList) and the open-file command.
+  bool SelectMovieFile(bool ClearName);
+  void FileOpenMenuClick(TMenuItem* Sender);
+  // A double click on the video panel (panel coordinates) and a click on it.
+  void FormDblClick(QPoint panelPoint);
+  void MainPanelClick();
   static bool IsKnownSplitter(IBaseFilter* Filter, bool own, bool others);
 
   // The gate over opens and teardowns: while one runs, a command that would open, close or tear
@@ -407,7 +424,13 @@ class TMainForm : public QWidget,
   void VideoControlClick(TMenuItem* Sender);
   void AudioControlClick(TMenuItem* Sender);
   void AdvVideoClick(TMenuItem* Sender);
-  void BuildAudioStreamMenu(int device);
+  void BuildAudioStreamMenu(int CurrentRenderer);
+  void AudioStreamListItemClick(TMenuItem* Sender);
+  void AudioStreamSelectItemClick(TMenuItem* Sender);
+  void FilterStreamItemClick(TMenuItem* Sender);
+  void AudioRendererItemClick(TMenuItem* Sender);
+  // The decoder behind a stream of the stream selector becomes the medium's audio decoder.
+  void RefreshAudioDecoder(int StreamIndex);
   // Keys: the shortcut handler, the key sets and the remote-control simulator.
   bool FormShortCut(TShortCut key, Qt::KeyboardModifiers modifiers);
   void ResetCustomKey();
@@ -427,7 +450,64 @@ class TMainForm : public QWidget,
   void MainPanelMouseUp(Qt::MouseButton button, QPoint p);
   void MainPanelGesture(int x, int y, int distance);
   void MainTrayIconClick();
-  void BuildAlbumMenu(bool Flag);
+  // Every dialog of the main window shows through here: centred on it, the pointer visible,
+  // the window that was active before active again afterwards.
+  template <class Form>
+  int FormShowModal(TModalDialog<Form>& form) {
+    BeforeModal();
+    int result = 2;
+    try {
+      result = form.ShowModalCentred();
+    } catch (...) {
+      AfterModal();
+      throw;
+    }
+    AfterModal();
+    return result;
+  }
+  void BeforeModal();
+  void AfterModal();
+  QPointer<QWidget> FModalReturnTo;
+  // Network opens: a typed address, the FTP window, the media of web pages.
+  void URLOpenMenuClick(TMenuItem* Sender);
+  void FTPOpenMenuClick(TMenuItem* Sender);
+  void IEOpenMenuClick(TMenuItem* Sender);
+  QPointer<class TFTPOpenForm> FFTPOpenForm;
+  // Remote controls: the threads the settings ask for, and a button event on this thread. While
+  // the options window's keys page shows, RemoteKeyCapture takes the button's name instead.
+  void StartRemoteControls();
+  void HandleRemoteKey(const QString& button, int count);
+  std::function<bool(const QString& button)> RemoteKeyCapture;
+  std::unique_ptr<class TRemoteControlThread> FWinLIRC, FuICE;
+  // Bookmarks: the store, the menu and its items.
+  void OpenBookmarkStore();
+  void SaveBookmarkStore();
+  std::unique_ptr<TZuvMemIniFile> FBMIni;
+  QHash<TMenuItem*, QString> FBookmarkKeys;
+  void OnAddBookmark(TMenuItem* Sender);
+  void OpenBookmarkFile(const QString& FileName, int pp);
+  void BuildBookmarkMenu();
+  void AddBookmarkItems(TMenuItem* menu, const QString& file, bool navigation);
+  void BookmarkItemClick(TMenuItem* Sender);
+  void ChapterItemClick(TMenuItem* Sender);
+  void DeleteFileBookmarksClick(TMenuItem* Sender);
+  void BookmarkToolsClick(TMenuItem* Sender);
+  void StepBookmarkClick(TMenuItem* Sender);
+  void BuildAlbumMenu(bool ForSwitching);
+  void AlbumItemClick(TMenuItem* Sender);
+  // Display names: a subtitle class code ("KRCC(한국어)"), a locale id's language.
+  static QString GetLanguageName(const QString& Code);
+  static QString LCIDToLanguageName(int LCID);
+  // The bare arrow keys leave their menu items (true) and come back (false).
+  void SuspendArrowKeyShortCuts(bool Suspend);
+  TMenuItem *FOldMenuLeft = nullptr, *FOldMenuRight = nullptr, *FOldMenuUp = nullptr, *FOldMenuDown = nullptr;
+  void CommandItemClick(TMenuItem* Sender);
+  void OptionSetItemClick(TMenuItem* Sender);
+  void EqualizerPresetClick(TMenuItem* Sender);
+  void SkinFolderItemClick(TMenuItem* Sender);
+  void SubtitleFileItemClick(TMenuItem* Sender);
+  void SelectSubtitleClass(int Index);
+  void CaptionLanguageItemClick(TMenuItem* Sender);
   void SyncPanelSplitter(TSkinPanel* panel);
   void ResetPopupPanel();
   void OrderLockedPanels(int mode);
@@ -663,6 +743,7 @@ class TMainForm : public QWidget,
                          std::int64_t Total,
                          const std::function<QString(int, bool, bool, std::int64_t, std::int64_t)>& progress);
   int FIsFirst = 0;
+  bool FReloadingMedium = false;
 
   std::unique_ptr<TPlayListParser> FPlayListParser;
   std::unique_ptr<TSmiAnalysis> FBaseSmiAnalysis;
@@ -708,3 +789,21 @@ TShortCut ShortCutOfKeyEvent(const class QKeyEvent& event);
 
 // A name without blanks, "-", "=" and "_" (the similar-name subtitle search compares these).
 QString StripNameSeparators(const QString& name);
+
+// 2 while a start's rotation analysis may have replaced options that a rollback takes back.
+extern int AutoRotationState;
+std::int32_t ReadAreaOptionInteger(const QString& Name, std::int32_t Default);
+// The angle a MediaInfo report's "Rotation :" line gives (0 without one).
+int RotationAngleOfReport(const QStringList& lines);
+
+// True during the seek of a bookmark or chapter item.
+extern bool BookmarkSeeking;
+// "hh:mm:ss" of whole seconds (hours may run past two digits).
+QString BookmarkKey(std::int64_t seconds);
+// The i-th bookmark's caption ("&1 - [00:01:30]  comment"); seconds gets the stored position.
+QString BookmarkCaption(int i, const QString& key, const QString& value, int* seconds);
+// "&1 - " .. "&9 - ", "&0 - ", "&A - " ...: the access key of the album menu's j-th entry.
+QString AlbumAccessKey(int j);
+
+// The open dialog's filter: every type the option groups take, each group, then all files.
+QString OpenFileFilter();

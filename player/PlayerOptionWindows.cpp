@@ -76,7 +76,10 @@ void TPlayerOptionWindows::ProcessLanguageTooltip() {
 void TPlayerOptionWindows::ResetCustomKey() {
   if (MainForm) MainForm->ResetCustomKey();
 }
-void TPlayerOptionWindows::RefreshRemoteControls() { record(QStringLiteral("RefreshRemoteControls")); }
+void TPlayerOptionWindows::RefreshRemoteControls() {
+  record(QStringLiteral("RefreshRemoteControls"));
+  if (MainForm) MainForm->StartRemoteControls();
+}
 
 QString TPlayerOptionWindows::VerifyLastFile(const QString& fileName) {
   return TMainForm::VerifyLastFile(fileName);

@@ -519,3 +519,6 @@ std::shared_ptr<TZuvMemIniFile> SharedSettingsIni() {
   std::lock_guard lock(SettingsIniLock);
   return SharedIni;
 }
+
+QString IniEntryName(const QString& name) { return name.isEmpty() ? name : EntryName(name); }
+QString NameOfIniEntry(const QString& entry) { return NameOfEntry(entry); }

@@ -110,3 +110,7 @@ void DiscardSharedSettingsIni();
 void ProtectSettingsIni();
 // The shared INI object, or null before the first INI-mode store object.
 std::shared_ptr<TZuvMemIniFile> SharedSettingsIni();
+// An entry or section name in the settings INI's escaped form ("=", brackets, line breaks and
+// blanks at the ends as a mark and four hex digits), and back.
+QString IniEntryName(const QString& name);
+QString NameOfIniEntry(const QString& entry);

@@ -44,15 +44,13 @@ bool TOpenDialog::Execute(QWidget* parent) {
     if (chosen && Files.isEmpty() && !FileName.isEmpty()) Files << FileName;
     return chosen && !Files.isEmpty();
   }
-  QString start = InitialDir;
-  if (!FileName.isEmpty()) start = InitialDir.isEmpty() ? FileName : QFileInfo(InitialDir, QFileInfo(FileName).fileName()).filePath();
-  const QString filter = QtFileFilter(Filter);
-  if (AllowMultiSelect) {
-    Files = QFileDialog::getOpenFileNames(parent, Title, start, filter);
-  } else {
-    const QString one = QFileDialog::getOpenFileName(parent, Title, start, filter);
-    if (!one.isEmpty()) Files << one;
-  }
+  // Qt's own dialog: the same on every desktop, and a typed path with Return opens it.
+  QFileDialog dialog(parent, Title, InitialDir, QtFileFilter(Filter));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setFileMode(AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (!FileName.isEmpty()) dialog.selectFile(FileName);
+  if (dialog.exec() == QDialog::Accepted) Files = dialog.selectedFiles();
   if (Files.isEmpty()) return false;
   FileName = Files.front();
   return true;

@@ -186,6 +186,11 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     FOldTickCount = GetTickCount();
   });
   stage([&] { MainPanelResize(); });
+  stage([&] { BuildBookmarkMenu(); });
+  stage([&] {
+    TOptionAreaKey key;
+    BuildAudioStreamMenu(key.Open() ? key.Integer(QStringLiteral("AudioOutDevice_1"), 0) : 0);
+  });
   stage([&] {
     if (FOldSkinMode != 3 && isHidden()) PostMessage(FHandle, MsgMainWindowRequest, 4, 0);
   });

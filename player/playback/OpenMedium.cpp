@@ -1,5 +1,6 @@
 // Opening a medium: the list hand-over, the open sequence that resolves a source, and the stream
 // choice after an open.
+#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 #include "foundation/general/TextHelpers.h"
@@ -313,6 +314,14 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
   return result;
 }
 
+// How well a stream name answers a preference word: 2 the whole name, 1 one of its words (a
+// language code or a bracketed name; "US" is no word of "RUS"), 0 not at all.
+int StreamNameMatch(const QString& upperName, const QString& word) {
+  if (upperName == word) return 2;
+  static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
+  return upperName.split(separators, Qt::SkipEmptyParts).contains(word) ? 1 : 0;
+}
+
 void TMainForm::ChooseStreams() {
   const bool known = IsKnownSplitter(QueryAs<IBaseFilter>(FAudioStreamSelect.Get()).Get(), true, true);
   QStringList subtitleWords, audioWords;
@@ -322,8 +331,8 @@ void TMainForm::ChooseStreams() {
     const bool open = key.Open();
     const QString base = (open ? key.String(QStringLiteral("CaptionDefLang2"), QStringLiteral("KRCC KOR KO KR"))
                                : QStringLiteral("KRCC KOR KO KR")) +
-                         u' ' + GetZuvFirstCountryCode();
-    subtitleWords = audioWords = preferenceWords(base);
+                         u' ' + GetCountryCodes();
+    subtitleWords = audioWords = preferenceWords(base.trimmed());
     if (open && key.Bool(QStringLiteral("AudioStreamUsingLang"), false))
       audioWords << preferenceWords(key.String(QStringLiteral("AudioStreamLang"), QString()));
     if (open && key.Bool(QStringLiteral("AudioStreamUsingIndex"), false))
@@ -331,9 +340,11 @@ void TMainForm::ChooseStreams() {
   }
   DWORD count = 0;
   if (FAILED(FAudioStreamSelect->Count(&count)) || count < 2) return;
-  int subStream = -1, subRank = int(subtitleWords.size());
-  int audioStream = -1, audioRank = int(audioWords.size());
-  bool exactFound = false;
+  // The best match per kind: a whole-name match beats a word match at any rank and in any
+  // stream order, then the lower rank; without a match the splitter's default stays.
+  struct TBest {
+    int stream = -1, strength = 0, rank = 0;
+  } sub, audio;
   for (DWORD i = 0; i < count; ++i) {
     AM_MEDIA_TYPE* mt = nullptr;
     DWORD group = 0;
@@ -346,34 +357,25 @@ void TMainForm::ChooseStreams() {
       const bool subtitle = group == 2;
       if (!subtitle || known) {
         const QStringList& words = subtitle ? subtitleWords : audioWords;
-        int& rank = subtitle ? subRank : audioRank;
-        int& stream = subtitle ? subStream : audioStream;
-        int found = -1;
-        for (int r = 0; r < rank && found < 0; ++r)
-          if (n == words[r]) found = r;
-        if (found >= 0) exactFound = true;
-        for (int r = 0; r < rank && found < 0 && !exactFound; ++r)
-          if (n.contains(words[r])) found = r;
-        if (found >= 0) {
-          rank = found;
-          stream = int(i);
+        TBest& best = subtitle ? sub : audio;
+        for (int r = 0; r < words.size(); ++r) {
+          const int strength = StreamNameMatch(n, words[r]);
+          if (strength == 0) continue;
+          if (strength > best.strength || (strength == best.strength && r < best.rank))
+            best = {int(i), strength, r};
         }
       }
       CoTaskMemFree(name);
     }
     if (mt) DeleteMediaType(mt);
   }
-  if (subStream >= 0) FAudioStreamSelect->Enable(subStream, AMSTREAMSELECTENABLE_ENABLE);
-  if (audioStream < 0) audioStream = fallback;
-  if (audioStream >= 0) FAudioStreamSelect->Enable(audioStream, AMSTREAMSELECTENABLE_ENABLE);
-  else if (FOldAudioSelect >= 0) FAudioStreamSelect->Enable(FOldAudioSelect, AMSTREAMSELECTENABLE_ENABLE);
+  if (sub.stream >= 0) FAudioStreamSelect->Enable(sub.stream, AMSTREAMSELECTENABLE_ENABLE);
+  // A reload keeps the stream the user chose over any preference.
+  int chosen = FOldAudioSelect >= 0 ? FOldAudioSelect : audio.stream;
+  if (chosen < 0) chosen = fallback;
+  if (chosen >= 0) {
+    FAudioStreamSelect->Enable(chosen, AMSTREAMSELECTENABLE_ENABLE);
+    RefreshAudioDecoder(chosen);
+  }
 }
 
-bool TMainForm::IsCaptionFile(const QString& path) {
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix.isEmpty()) return false;
-  if (SubtitleExtList.empty()) return (u';' + SubtitleExtFilterMsg.toLower()).contains(u';' + suffix + u';');
-  for (const QString& ext : SubtitleExtList)
-    if (ext == u'.' + suffix) return true;
-  return false;
-}

@@ -27,6 +27,7 @@ void TMainForm::ReLoadMovie(bool FastMode) {
       FBaseSmiAnalysis = std::move(old);
     };
     try {
+      TRestore<bool> reloading(FReloadingMedium, true);
       ClearInterface();
       OpenMovie(name, pos, false, false);
     } catch (...) {

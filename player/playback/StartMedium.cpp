@@ -66,6 +66,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     mediaInfoRead = true;
     return mediaInfo;
   };
+  AutoRotationAtStart(report);
   const bool ownContainer = Ext.compare(QStringLiteral(".j2j"), Qt::CaseInsensitive) == 0 ||
                             Ext.compare(QStringLiteral(".vyxcf"), Qt::CaseInsensitive) == 0;
   auto closingBlock = [&] {
@@ -108,6 +109,8 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   OwnClearInterface();
   if (ActiveOpenFileThread.load()) return;
   if (!(FHiddenURL && isUrl)) AddURLHistroy(Source);
+  // A stream the user chose holds for the reloads of this medium only.
+  if (!FReloadingMedium) FOldAudioSelect = -1;
   FCurrentMediaFile = Source;
   if (FOldSkinMode == 3 && PlayListForm) PlayListForm->MarkCompleteFile(Source, 1);
   // No Flash engine exists: a .swf goes the DirectShow way like anything else.

@@ -38,7 +38,7 @@ int TMiniTCPIPClient::Connect(const QString& host, int port) {
   const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return -1;
   FSocket = s;
-  timeval tv{ReceiveTimeoutMs / 1000, (ReceiveTimeoutMs % 1000) * 1000};
+  timeval tv{ReceiveTimeout / 1000, (ReceiveTimeout % 1000) * 1000};
   ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   sockaddr_in a{};
   a.sin_family = AF_INET;

@@ -33,6 +33,8 @@ class TMiniTCPIPClient {
   void SetHandle(int socket);
 
   bool Connected = true;
+  // Receive time-out of the next Connect in milliseconds; 0 waits until the peer sends or closes.
+  int ReceiveTimeout = ReceiveTimeoutMs;
 
  private:
   std::atomic<int> FSocket{-1};  // another thread may close it

@@ -22,6 +22,7 @@
 #include "player/ui/window/ImageOffsetDialog.h"
 #include "player/ui/window/LogoManagerDialog.h"
 #include "player/ui/window/ScreenSizeDialog.h"
+#include "player/ui/window/URLInputForm.h"
 #include "player/ui/window/WDMMagForm.h"
 #include "platform/vcl/FolderDialog.h"
 #include "platform/vcl/InputQuery.h"
@@ -86,6 +87,8 @@ class PlaybackTest : public ::testing::Test {
     TLogoMagForm::SetModalHandler([](TLogoMagForm&) { return 2; });
     TAboutForm::SetModalHandler([](TAboutForm&) { return 2; });
     TWDMMagForm::SetModalHandler([](TWDMMagForm&) { return 2; });
+    TURLInputForm::SetModalHandler([](TURLInputForm&) { return 2; });
+    TIEMediaForm::SetModalHandler([](TIEMediaForm&) { return 2; });
     SetInputQueryHandler([](const QString&, const QString&, QString&) { return false; });
     TOpenDialog::SetHandler([](TOpenDialog&) { return false; });
     TBrowseFolderDialog::SetHandler([](TBrowseFolderDialog&) { return false; });
@@ -109,6 +112,8 @@ class PlaybackTest : public ::testing::Test {
     TLogoMagForm::SetModalHandler(nullptr);
     TAboutForm::SetModalHandler(nullptr);
     TWDMMagForm::SetModalHandler(nullptr);
+    TURLInputForm::SetModalHandler(nullptr);
+    TIEMediaForm::SetModalHandler(nullptr);
     SetInputQueryHandler(nullptr);
     TOpenDialog::SetHandler(nullptr);
     TBrowseFolderDialog::SetHandler(nullptr);

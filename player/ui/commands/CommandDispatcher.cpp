@@ -125,7 +125,7 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
     case 3: TopMenuProcess(2); return;
     case 4: TopMenuProcess(3); return;
     case 5: TopMenuProcess(4); return;
-    case 357: record(QStringLiteral("OnAddBookmark")); return;
+    case 357: OnAddBookmark(nullptr); return;
     case 366: OpenUrlInBrowser(FHandle, FOldURLString); return;
     case 566: {
       TMenuItem* themes = MenuItem(QStringLiteral("ColorThemeMenu"));
@@ -207,7 +207,7 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
       return;
     case 2363393: VR360Cycle(); return;
     case 7340033: QuickMenuProc(Ctrl); return;
-    case 7340034: record(QStringLiteral("URLOpenMenuClick")); return;
+    case 7340034: URLOpenMenuClick(nullptr); return;
     case 7340035: record(QStringLiteral("menuYoutubeClick")); return;
     default: break;
   }
@@ -385,6 +385,7 @@ void TMainForm::ControlBox_PanelChangeCmd(TSkinPanel* panel) {
 
 void TMainForm::TopMenuProcess(int index) {
   switch (index) {
+    case 1: FMenus->SystemMenu.Popup(QCursor::pos()); break;
     case 2: PostMessage(FHandle, WmSysCommand, ScMinimize, 0); break;
     case 3:
       if (FIsFullScreen) RestoreWindow(false);

@@ -171,16 +171,13 @@ void TMainForm::AudioControlClick(TMenuItem* Sender) {
 void TMainForm::NextAudioStream() {
   TMenuItem* menu = MenuItem(QStringLiteral("AudioSelectMenu"));
   if (!menu) return;
-  TMenuItem *first = nullptr, *marked = nullptr, *after = nullptr;
-  int markedAt = -1;
-  auto isStream = [](TMenuItem* i) { return i->Tag == 0 && i->Caption != QStringLiteral("-"); };
-  for (int i = 1; i < menu->Count() && isStream(menu->Items(i)); ++i) {
-    if (!first) first = menu->Items(i);
-    if (!marked && menu->Items(i)->Checked) marked = menu->Items(i), markedAt = i;
-  }
-  if (first && marked) {
-    if (markedAt + 1 < menu->Count() && isStream(menu->Items(markedAt + 1))) after = menu->Items(markedAt + 1);
-    TMenuItem* chosen = after ? after : first;
+  // The stream items are the generated ones after the first item; lines part their groups.
+  std::vector<TMenuItem*> streams;
+  for (int i = 1; i < menu->Count() && menu->Items(i)->Name.isEmpty(); ++i)
+    if (!menu->Items(i)->IsLine()) streams.push_back(menu->Items(i));
+  const auto marked = std::find_if(streams.begin(), streams.end(), [](TMenuItem* i) { return i->Checked; });
+  if (marked != streams.end()) {
+    TMenuItem* chosen = marked + 1 != streams.end() ? *(marked + 1) : streams.front();
     OnMenuCommand(FMenus->HandlerOf(chosen), chosen);
   }
   int device = 0;

@@ -76,6 +76,28 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("WDMChannelClick"), &TMainForm::WDMChannelClick},
       {QStringLiteral("WDMChannelDirectMenuClick"), &TMainForm::WDMChannelDirectMenuClick},
       {QStringLiteral("WDMInfoClick"), &TMainForm::WDMInfoClick},
+      {QStringLiteral("FileOpenMenuClick"), &TMainForm::FileOpenMenuClick},
+      {QStringLiteral("AudioStreamListItemClick"), &TMainForm::AudioStreamListItemClick},
+      {QStringLiteral("AudioStreamSelectItemClick"), &TMainForm::AudioStreamSelectItemClick},
+      {QStringLiteral("FilterStreamSelectClick"), &TMainForm::FilterStreamItemClick},
+      {QStringLiteral("AudioRendererItemClick"), &TMainForm::AudioRendererItemClick},
+      {QStringLiteral("SubtitleStreamSelectClick"), &TMainForm::AudioStreamSelectItemClick},
+      {QStringLiteral("AlbumItemClick"), &TMainForm::AlbumItemClick},
+      {QStringLiteral("URLOpenMenuClick"), &TMainForm::URLOpenMenuClick},
+      {QStringLiteral("FTPOpenMenuClick"), &TMainForm::FTPOpenMenuClick},
+      {QStringLiteral("IEOpenMenuClick"), &TMainForm::IEOpenMenuClick},
+      {QStringLiteral("OnAddBookmark"), &TMainForm::OnAddBookmark},
+      {QStringLiteral("BookmarkItemClick"), &TMainForm::BookmarkItemClick},
+      {QStringLiteral("ChapterItemClick"), &TMainForm::ChapterItemClick},
+      {QStringLiteral("DeleteFileBookmarksClick"), &TMainForm::DeleteFileBookmarksClick},
+      {QStringLiteral("BookmarkToolsClick"), &TMainForm::BookmarkToolsClick},
+      {QStringLiteral("StepBookmarkClick"), &TMainForm::StepBookmarkClick},
+      {QStringLiteral("CommandItemClick"), &TMainForm::CommandItemClick},
+      {QStringLiteral("OptionSetSelectClick"), &TMainForm::OptionSetItemClick},
+      {QStringLiteral("EqualizerPresetClick"), &TMainForm::EqualizerPresetClick},
+      {QStringLiteral("SkinFolderItemClick"), &TMainForm::SkinFolderItemClick},
+      {QStringLiteral("SubtitleFileSelectClick"), &TMainForm::SubtitleFileItemClick},
+      {QStringLiteral("SubtitleClassMenuClick"), &TMainForm::CaptionLanguageItemClick},
   };
   if (auto it = handlers.find(handler); it != handlers.end()) {
     (this->*it.value())(item);
@@ -174,7 +196,12 @@ void TMainForm::BtmMenuProcess(int index, TVideoTransform* Trans) {
         MenuClickLog(QStringLiteral("Stop_ZogRate_%1").arg(qRound(AudioPitch / 10.0)));
         StartIdleVideo(true, RestoreNormal, false);
         ReTryTimerTag = 1;
+        // The video area is laid out again without the medium.
+        resize(width() + 1, height());
+        resize(width() - 1, height());
+        TSForm_Close();
         FSliderThumbnailTime = -1;
+        AutoRotation_RollBack();
         break;
       case 4:
         if (PlayListForm) PlayListForm->PlayPrevFile(true, true);
@@ -287,8 +314,6 @@ void TMainForm::UpdateSkinControlStates() {
   }
 }
 
-void TMainForm::BuildAlbumMenu(bool flag) { record(QStringLiteral("BuildAlbumMenu %1").arg(flag)); }
-void TMainForm::BuildAudioStreamMenu(int device) { record(QStringLiteral("BuildAudioStreamMenu %1").arg(device)); }
 
 void TMainForm::SyncPanelSplitter(TSkinPanel* panel) {
   if (!panel || !panel->Splitter) return;

@@ -482,7 +482,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       return false;
     }
     case QEvent::MouseButtonDblClick:
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) PostMessage(FHandle, MsgDoubleClickAction, 0, 0);
+      if (auto* e = static_cast<QMouseEvent*>(event); e->button() == Qt::LeftButton) FormDblClick(e->position().toPoint());
       return true;
     default: return QWidget::eventFilter(watched, event);
   }

@@ -284,6 +284,13 @@ void TMainForm::MainMenuPopup(TPopupMenu* Sender) {
     RebuildSettingLists();
     ApplyMenuStates(full);
     if (full) RebuildGeneratedLists();
+    if (full) {
+      TOptionAreaKey key;
+      BuildAudioStreamMenu(key.Open() ? key.Integer(QStringLiteral("AudioOutDevice_1"), 0) : 0);
+      key.Close();
+      BuildAlbumMenu(false);
+    }
+    if (FBookmarkChanged) BuildBookmarkMenu();
     if (TMenuItem* hdr = item(u"mi_hdr2sdr")) {
       TOptionAreaKey key;
       if (key.Open()) hdr->Checked = key.Bool(QStringLiteral("HDRST2084"), false);

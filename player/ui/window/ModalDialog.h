@@ -18,10 +18,11 @@ class TModalDialog : public QDialog {
     }
     return ShowModal();
   }
-  // 1 for OK, 2 for Cancel.
+  // 1 for OK, 2 for Cancel, or the result a button gave with done().
   int ShowModal() {
     if (handlerSlot()) return handlerSlot()(static_cast<Form&>(*this));
-    return exec() == QDialog::Accepted ? 1 : 2;
+    const int result = exec();
+    return result == QDialog::Accepted ? 1 : result == QDialog::Rejected ? 2 : result;
   }
 
  private:

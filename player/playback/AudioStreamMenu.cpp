@@ -1,0 +1,195 @@
+// The audio menus that follow the open medium: its audio streams, the audio renderers and the
+// audio-processing check marks, with the handlers of their items.
+#include "foundation/language/MessageFormat.h"
+#include "foundation/language/MessageTexts.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/dshowutil/PinHelpers.h"
+#include "pipeline/sysfilters/SystemFilterList.h"
+#include "platform/dshow/GraphInterfaces.h"
+#include "player/MainForm.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "platform/dshow/DvdInterfaces.h"
+
+namespace {
+
+constexpr GUID CLSID_SeekToSwitchFilterA = "{1365BE7A-C86A-473C-9A41-C0A6E82C9FA3}"_guid;
+constexpr GUID CLSID_SeekToSwitchFilterB = "{DC257063-045F-4BE2-BD5B-E12279C464F0}"_guid;
+
+// The group Info reports for a stream (0 when it fails).
+DWORD StreamGroup(IAMStreamSelect* select, long index) {
+  DWORD group = 0;
+  AM_MEDIA_TYPE* mt = nullptr;
+  WCHAR* name = nullptr;
+  if (SUCCEEDED(select->Info(index, &mt, nullptr, nullptr, &group, &name, nullptr, nullptr))) {
+    if (name) CoTaskMemFree(name);
+    if (mt) DeleteMediaType(mt);
+  }
+  return group;
+}
+
+}  // namespace
+
+void TMainForm::BuildAudioStreamMenu(int CurrentRenderer) {
+  TMenuItem* menu = MenuItem(QStringLiteral("AudioSelectMenu"));
+  if (!menu) return;
+  // The streams of the last build are the generated items after the designed first one.
+  while (menu->Count() > 1 && menu->Items(1)->Name.isEmpty()) RemoveGeneratedItem(menu, 1);
+  int header = 0, at = 1;
+  auto separator = [&] { menu->Insert(at++, std::make_unique<TMenuItem>(QString(), QStringLiteral("-"))); };
+  DWORD count = 0;
+  if (FAudioStreamSelect && SUCCEEDED(FAudioStreamSelect->Count(&count)) && count >= 2) {
+    const bool known = IsKnownSplitter(QueryAs<IBaseFilter>(FAudioStreamSelect.Get()).Get(), true, true);
+    int n = 0;
+    long lastGroup = -1;
+    for (DWORD i = 0; i < count; ++i) {
+      AM_MEDIA_TYPE* mt = nullptr;
+      DWORD flags = 0, group = 0;
+      WCHAR* name = nullptr;
+      if (FAILED(FAudioStreamSelect->Info(LONG(i), &mt, &flags, nullptr, &group, &name, nullptr, nullptr))) continue;
+      QString caption = name ? QString::fromUtf16(reinterpret_cast<const char16_t*>(name))
+                             : QStringLiteral("Unknown Stream %1").arg(n + 1);
+      if (name) CoTaskMemFree(name);
+      if (mt) DeleteMediaType(mt);
+      if (known && group != 1) continue;
+      if (long(group) != lastGroup) separator();
+      lastGroup = long(group);
+      TMenuItem* item = AddGeneratedItem(menu, at++, QString(), caption, -(int(i) + 1), QStringLiteral("AudioStreamSelectItemClick"));
+      item->RadioItem = true;
+      item->Checked = (flags & (AMSTREAMSELECTINFO_ENABLED | AMSTREAMSELECTINFO_EXCLUSIVE)) != 0;
+      ++n;
+    }
+    separator();
+    header = n + 1;
+  } else if (FAudioStreamList.size() >= 2) {
+    for (std::size_t i = 0; i < FAudioStreamList.size(); ++i) {
+      TMenuItem* item = AddGeneratedItem(menu, at++, QString(), QStringLiteral("Audio Stream %1").arg(i), int(i),
+                                         QStringLiteral("AudioStreamListItemClick"));
+      item->RadioItem = true;
+      item->Checked = FAudioStreamList[i] == MainBasicAudio;
+    }
+    separator();
+    header = int(FAudioStreamList.size()) + 1;
+  }
+  menu->Items(0)->Visible = header > 0;
+
+  auto mark = [this](const char* name, bool on) {
+    if (TMenuItem* i = MenuItem(QString::fromLatin1(name))) i->Checked = on;
+  };
+  mark("N437", !AudioRmLeft && !AudioRmRight);
+  mark("N438", AudioRmRight);
+  mark("N439", AudioRmLeft);
+
+  if (TMenuItem* renderers = MenuItem(QStringLiteral("AudioRenSelMenu"))) {
+    RemoveGeneratedItems(renderers, 0);
+    if (!FAudioRenList) {
+      renderers->Visible = false;
+    } else {
+      auto add = [&](const QString& caption, int tag) {
+        TMenuItem* item = AddGeneratedItem(renderers, renderers->Count(), QString(), caption, tag, QStringLiteral("AudioRendererItemClick"));
+        item->RadioItem = true;
+        item->Checked = tag == CurrentRenderer;
+      };
+      add(CfgDefSndRenMsg, 0);
+      const int devices = FAudioRenList->Count();
+      for (int i = 0; i < devices; ++i) add(FAudioRenList->GetFilterName(i), i + 1);
+      add(UncompNullRenderer, devices + 1);
+      add(CompNullRenderer, devices + 2);
+      renderers->Visible = true;
+    }
+  }
+
+  const std::pair<const char*, bool> marks[] = {
+      {"N137", VolumeLevel == 0},        {"N139", AudioAmp < 1000},          {"N140", AudioAmp > 1000},
+      {"N142", UseEqulizer},             {"N155", AudioUseAutoGain_2},       {"rueBass1", AudioUseTrueBass},
+      {"rebleEhancer1", AudioUseTrebleEnhance}, {"N145", AudioRmLeft},       {"N146", AudioRmRight},
+      {"N147", AudioSwapRL},             {"N148", AudioMergeRL},             {"Crystality1", AudioXtalUse},
+      {"N157", IgnoreAudioFilter},       {"N13", UseAudioPlugIn},            {"N309", AudioUseBandPass},
+      {"N149", AudioRemoveVoice},        {"N279", AudioAmpVoice},            {"N150", AudioUseDynCompress},
+      {"N431", AudioUseDeNoise},         {"Freeverb1", AudioFreeverbUse},    {"N3D3", Audio3DEffect},
+      {"N3D1", Audio3DVolume < 5000},    {"N3D2", Audio3DVolume > 5000}};
+  for (const auto& [name, on] : marks) mark(name, on);
+  // The equaliser kinds are the radio items Tag 200 + "EqulizerMode".
+  for (const char* name : {"Freq1", "imeDomain1", "DirectXDMO1"})
+    if (TMenuItem* i = MenuItem(QString::fromLatin1(name))) i->Checked = i->Tag - 200 == EqulizerMode;
+}
+
+void TMainForm::AudioStreamListItemClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  const std::size_t i = std::size_t(Sender->Tag);
+  for (auto& a : FAudioStreamList) a->put_Volume(-10000);
+  if (i < FAudioStreamList.size()) MainBasicAudio = FAudioStreamList[i];
+  if (i < FAudioTransList.size()) FMediaAudioTrans = FAudioTransList[i];
+  SetVolume(VolumeLevel / 100.0);
+  LocalTextEffect(Sender->Caption, false, false);
+}
+
+void TMainForm::AudioStreamSelectItemClick(TMenuItem* Sender) {
+  if (!Sender || !FAudioStreamSelect) return;
+  const int i = -Sender->Tag - 1;
+  const QString caption = Sender->Caption;
+  FAudioStreamSelect->Enable(i, AMSTREAMSELECTENABLE_ENABLE);
+  const DWORD group = StreamGroup(FAudioStreamSelect.Get(), i);
+  LocalTextEffect(FormatMessageText(AudioStreamSelectMsg, caption), false, false);
+  if (!IsKnownSplitter(QueryAs<IBaseFilter>(FAudioStreamSelect.Get()).Get(), true, true) || group == 1) FOldAudioSelect = i;
+  RefreshAudioDecoder(i);
+  const QString lower = caption.toLower();
+  if (lower.contains(QStringLiteral("s:")) && lower.contains(QStringLiteral("no subtitles"))) {
+    CaptionVisible = true;
+    if (ComPtr<IAMLine21Decoder> l21 = QueryAs<IAMLine21Decoder>(CurrentLine21Decoder.Get()))
+      l21->SetServiceState(AM_L21_CCSTATE_On);
+  }
+  MenuStateDirty = true;
+}
+
+void TMainForm::FilterStreamItemClick(TMenuItem* Sender) {
+  if (!Sender || !Sender->Parent()) return;
+  const int index = Sender->Parent()->Tag;
+  if (index < 0 || std::size_t(index) >= FMenuFilters.size()) return;
+  // The filter is used only while the graph still holds it.
+  IBaseFilter* filter = FMenuFilters[std::size_t(index)];
+  std::vector<TGraphFilterName> filters;
+  GetGraphFilterNames(FMediaGraphBuilder.Get(), filters, false);
+  if (filters.empty()) GetGraphFilterNames(FIdleGraphBuilder.Get(), filters, false);
+  if (std::none_of(filters.begin(), filters.end(), [&](const TGraphFilterName& f) { return f.filter == filter; })) return;
+  const GUID clsid = GetFilterClassID(filter);
+  if (clsid == CLSID_SeekToSwitchFilterA || clsid == CLSID_SeekToSwitchFilterB) MediaSeek(GetMediaCurrentTime(), 1);
+  ComPtr<IAMStreamSelect> select = QueryAs<IAMStreamSelect>(filter);
+  if (!select) return;
+  const int stream = Sender->Tag;
+  select->Enable(stream, AMSTREAMSELECTENABLE_ENABLE);
+  LocalTextEffect(FormatMessageText(StreamSelectMsg, Sender->Caption), false, false);
+  if (select.Get() == FAudioStreamSelect.Get() || QueryAs<IUnknown>(select.Get()).Get() == QueryAs<IUnknown>(FAudioStreamSelect.Get()).Get()) {
+    const DWORD group = StreamGroup(select.Get(), stream);
+    if (!IsKnownSplitter(filter, true, true) || group == 1) FOldAudioSelect = stream;
+  }
+  RefreshAudioDecoder(stream);
+  MenuStateDirty = true;
+}
+
+void TMainForm::RefreshAudioDecoder(int StreamIndex) {
+  ComPtr<IBaseFilter> filter = QueryAs<IBaseFilter>(FAudioStreamSelect.Get());
+  if (!filter) return;
+  int inputs = 0, outputs = 0, connectedIn = 0, connectedOut = 0;
+  CountFilterPins(filter.Get(), inputs, outputs, connectedIn, connectedOut);
+  if (inputs > 1) {
+    if (ComPtr<IPin> in = GetPinByDirection(PINDIR_INPUT, StreamIndex, filter.Get())) {
+      if (ComPtr<IPin> peer = GetConnectedPin(nullptr, in.Get())) {
+        if (ComPtr<IBaseFilter> up = GetFilterFromPin(peer.Get())) FindAudioDecoder(up.Get());
+        return;
+      }
+    }
+  }
+  if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FMediaGraphBuilder.Get())) FindAudioDecoder(renderer.Get());
+}
+
+void TMainForm::AudioRendererItemClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  {
+    TOptionAreaKey key;
+    if (key.Open(true)) key.WriteInteger(QStringLiteral("AudioOutDevice_1"), Sender->Tag);
+  }
+  ReLoadMovie(false);
+  LocalTextEffect(Sender->Caption, false, false);
+}

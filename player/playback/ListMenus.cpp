@@ -1,0 +1,222 @@
+// Menus of stored lists and the medium's subtitles: albums, option sets, equaliser presets, skin
+// folders, loaded subtitles and subtitle languages, with the language names they show.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include "platform/vcl/VideoPanel.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include <QLocale>
+#include "foundation/language/MessageFormat.h"
+#include "foundation/language/MessageTexts.h"
+#include "foundation/misc/ZuvMisc.h"
+#include "foundation/options/OptionHelpers.h"
+#include "foundation/options/OptionKeys.h"
+#include "foundation/options/OptionSets.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "foundation/files/DataFolder.h"
+#include "player/MainForm.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "playlist/PlayListForm.h"
+
+namespace {
+
+const QString DefaultAlbum = QStringLiteral("(Default Album)");
+
+QStringList AlbumNames() {
+  QStringList names;
+  TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("WideAlbum"), false);
+  if (key.Open()) SettingsStore->GetKeyNames(names);
+  return names;
+}
+
+}  // namespace
+
+QString AlbumAccessKey(int j) {
+  const QChar key = j < 9 ? QChar(u'1' + j) : j == 9 ? QChar(u'0') : QChar(char16_t(j + 55));
+  return QStringLiteral("&") + key + QStringLiteral(" - ");
+}
+
+void TMainForm::BuildAlbumMenu(bool ForSwitching) {
+  TMenuItem* menu = MenuItem(QStringLiteral("AlbumOpenMenu"));
+  if (!menu) return;
+  RemoveGeneratedItems(menu, 3);
+  for (int i = 0; i < 3 && i < menu->Count(); ++i) menu->Items(i)->Visible = !ForSwitching;
+  QStringList names = AlbumNames();
+  if (ForSwitching && !names.contains(DefaultAlbum)) names.prepend(DefaultAlbum);
+  const QString current = PlayListForm ? PlayListForm->FCurrAlbum : QString();
+  int j = 0;
+  auto add = [&](const QString& caption, const QString& hint, bool checked) {
+    TMenuItem* item = AddGeneratedItem(menu, menu->Count(), QString(), AlbumAccessKey(j) + caption, ForSwitching ? 1 : 0,
+                                       QStringLiteral("AlbumItemClick"));
+    item->Checked = checked;
+    item->Hint = hint;
+    if (!ForSwitching && j <= 9) item->ShortCut = TextToShortCut(QStringLiteral("Shift+%1").arg((j + 1) % 10));
+    ++j;
+  };
+  for (const QString& name : names) {
+    const bool isDefault = name == DefaultAlbum;
+    add(isDefault ? BaseAlbum : name, name, isDefault ? current == BaseAlbum : name == current);
+  }
+  // The media library's playlists, when its settings file is there.
+  try {
+    const QString file = GetMediaLibraryIniFile();
+    if (QFileInfo::exists(file)) {
+      TZuvMemIniFile ini(file, TEncoding::Unicode());
+      const int count = ini.ReadInteger(QStringLiteral("gen_ml_config"), QStringLiteral("query_num"), 0);
+      for (int k = 1; k <= count; ++k) {
+        if (ini.ReadInteger(QStringLiteral("gen_ml_config"), QStringLiteral("query%1_mode").arg(k), 0) != 32) continue;
+        const QString name = u'*' + ini.ReadString(QStringLiteral("gen_ml_config"), QStringLiteral("query%1_name").arg(k), QString());
+        add(name, name, name == current);
+      }
+    }
+  } catch (...) {
+  }
+  menu->Visible = menu->Count() > 3;
+}
+
+void TMainForm::AlbumItemClick(TMenuItem* Sender) {
+  if (!Sender || !PlayListForm) return;
+  const QString name = Sender->Tag == -1 ? DefaultAlbum : Sender->Hint;
+  // Albums live in the playlist window: it loads them through its album hook.
+  if (PlayListForm->OnLoadAlbum) PlayListForm->OnLoadAlbum(name);
+  else record(QStringLiteral("LoadAlbum %1 %2").arg(name).arg(Sender->Tag));
+  if (Sender->Tag == 0) LocalTextEffect(name + u'\r' + OpenAlbumMsg, false, false);
+}
+
+QString TMainForm::GetLanguageName(const QString& Code) {
+  const std::pair<const char*, const QString*> names[] = {{"KRCC", &CaptionKorea},
+                                                         {"ENCC", &CaptionEnglish},
+                                                         {"JPCC", &CaptionJapan},
+                                                         {"FRCC", &CaptionFrench},
+                                                         {"DECC", &CaptionGerman}};
+  for (const auto& [code, text] : names)
+    if (Code == QLatin1String(code)) return Code + *text;
+  return Code;
+}
+
+QString TMainForm::LCIDToLanguageName(int LCID) {
+  const QString unknown =
+      QStringLiteral("Unknown(0x") + QStringLiteral("%1").arg(LCID & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper() + u')';
+  if (LCID == 0) return unknown;
+  // The system's name of the locale's language, else the short table.
+  const int language = LCID & 0x3FF;
+  static const std::pair<int, QLocale::Language> primary[] = {
+      {0x07, QLocale::German}, {0x09, QLocale::English}, {0x0A, QLocale::Spanish},  {0x0C, QLocale::French},
+      {0x11, QLocale::Japanese}, {0x12, QLocale::Korean}, {0x13, QLocale::Dutch}, {0x16, QLocale::Portuguese},
+      {0x1D, QLocale::Swedish}, {0x04, QLocale::Chinese}, {0x19, QLocale::Russian}, {0x10, QLocale::Italian}};
+  for (const auto& [id, lang] : primary)
+    if (id == language) return QLocale::languageToString(lang);
+  static const std::pair<int, const char*> table[] = {{0x0407, "German"},   {0x0409, "English"}, {0x040A, "Spanish"},
+                                                     {0x040C, "French"},   {0x0411, "Japanese"}, {0x0412, "Korean"},
+                                                     {0x0413, "Dutch"},    {0x0816, "Portuguese"}, {0x041D, "Swedish"},
+                                                     {0x0804, "Chinese"}};
+  for (const auto& [id, name] : table)
+    if (id == LCID) return QString::fromLatin1(name);
+  return unknown;
+}
+
+void TMainForm::SuspendArrowKeyShortCuts(bool Suspend) {
+  const TShortCut keys[] = {37, 39, 38, 40};
+  TMenuItem** fields[] = {&FOldMenuLeft, &FOldMenuRight, &FOldMenuUp, &FOldMenuDown};
+  for (int i = 0; i < 4; ++i) {
+    if (Suspend) {
+      if (TMenuItem* item = FMenus->FindByShortCut(keys[i])) {
+        *fields[i] = item;
+        item->ShortCut = 0;
+      }
+    } else if (*fields[i]) {
+      (*fields[i])->ShortCut = keys[i];
+    }
+  }
+  FMenus->ShortCutsChanged();
+}
+
+void TMainForm::CommandItemClick(TMenuItem* Sender) {
+  if (Sender) PostMessage(FHandle, 0x0111, WPARAM(Sender->Tag), 0);
+}
+
+void TMainForm::OptionSetItemClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  SelectOptionSet(Sender->Tag == -1 ? QStringLiteral("_*_") : Sender->Caption, true);
+  LocalTextEffect(FormatMessageText(RestoreConfigMsg, Sender->Caption), false, false);
+  MenuStateDirty = true;
+}
+
+void TMainForm::EqualizerPresetClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  FLastEqulizerName = Sender->Caption;
+  LocalTextEffect(FormatMessageText(EqulizerSelectMsg, FLastEqulizerName), false, false);
+  TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\EqulizerList\\") + FLastEqulizerName, false);
+  if (key.Open()) {
+    for (int i = 0; i < 10; ++i) {
+      std::int32_t v = 0;
+      if (!SettingsStore->TryReadInteger(QString::number(i), v)) v = 0;
+      EqualizerBands[i] = float(v);
+    }
+    ApplyEqualizerBands();
+  }
+  MenuStateDirty = true;
+}
+
+void TMainForm::SkinFolderItemClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  try {
+    FOldSkinName.clear();
+    FCustomSkinName.clear();
+    FUserDefSkinName.clear();
+    FOldSkinFolderName = Sender->Caption;
+    LoadMenuBitmapList(FOldSkinFolderName);
+    if (MainPanel) MainPanel->update();
+    QCoreApplication::processEvents();
+  } catch (...) {
+  }
+  FormResize();
+}
+
+void TMainForm::SubtitleFileItemClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  TMenuItem* chosen = Sender;
+  TMenuItem* menu = MenuItem(QStringLiteral("CaptionLangMenu"));
+  if (Sender->Tag == -200 && menu) {
+    const int p = menu->IndexOf(Sender);
+    TMenuItem *first = nullptr, *checked = nullptr;
+    int checkedAt = -1;
+    for (int i = p + 1; i < menu->Count(); ++i) {
+      TMenuItem* item = menu->Items(i);
+      if (item->GroupIndex != 20) continue;
+      if (!first) first = item;
+      if (item->Checked) {
+        checked = item, checkedAt = i;
+        break;
+      }
+    }
+    if (!first || !checked) return;
+    TMenuItem* next = checkedAt + 1 < menu->Count() ? menu->Items(checkedAt + 1) : nullptr;
+    chosen = next && !next->IsLine() ? next : first;
+    setWindowTitle(chosen->Caption);
+  }
+  FSmiIndex = chosen->Tag;
+  LocalTextEffect(chosen->Caption, false, false);
+  RefreshCaption(false);
+  MenuStateDirty = true;
+}
+
+void TMainForm::SelectSubtitleClass(int Index) {
+  TBCAutoLock l(&FSubLock);
+  TSmiAnalysis* model = GetSmiAnalysis(-1, false);
+  if (!model) return;
+  if (model->FCaptionMode != 2) {
+    CaptionPutAllLang = false;
+    TOptionAreaKey key;
+    if (key.Open(true)) key.WriteBool(QStringLiteral("CaptionPutAllLang"), false);
+  }
+  model->FClassIndex = Index;
+}
+
+void TMainForm::CaptionLanguageItemClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  SelectSubtitleClass(Sender->Tag);
+  LocalTextEffect(Sender->Tag == -1 ? AutoSelectCaptionLanguage : Sender->Caption + SelectCaptionLanguage, false, false);
+  RefreshCaption(false);
+  MenuStateDirty = true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Infrared remote controls through a local WinLIRC or uICE server: one thread per kind reads the
+// server's button events and has the main window click the menu item mapped to the button.
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include "sources/url/MiniTCPIPClient.h"
+
+struct TRemoteEvent {
+  QString button;
+  int count = 0;
+};
+
+class TRemoteControlThread {
+ public:
+  // url: host, optionally ":" and a port (8765 when missing or no number).
+  TRemoteControlThread(bool IsWinLIRC, const QString& url);
+  ~TRemoteControlThread();
+  TRemoteControlThread(const TRemoteControlThread&) = delete;
+  TRemoteControlThread& operator=(const TRemoteControlThread&) = delete;
+
+  void Terminate() { FTerminated = true; }
+  // The connection failed or the server closed it.
+  bool Finished() const { return FFinished; }
+  bool IsWinLIRC() const { return FIsWinLIRC; }
+
+  // One event line: WinLIRC "code count button remote" (count hexadecimal), uICE
+  // "button|count". False when the line has too few fields.
+  static bool ParseEvent(bool winLirc, const QByteArray& line, TRemoteEvent& event);
+  static void SplitAddress(const QString& url, QString& host, int& port);
+
+ private:
+  void Execute();
+  std::unique_ptr<TMiniTCPIPClient> m_TCPClient;
+  bool FIsWinLIRC;
+  QString FUrl;
+  std::atomic<bool> FTerminated{false}, FFinished{false};
+  std::thread FThread;
+};

@@ -1,0 +1,89 @@
+#include "player/ui/window/URLInputForm.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+QHBoxLayout* Buttons(std::initializer_list<QPushButton*> buttons) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  for (QPushButton* b : buttons) row->addWidget(b);
+  return row;
+}
+}  // namespace
+
+TURLInputForm::TURLInputForm(QWidget* owner) : TModalDialog(owner) {
+  setObjectName(QStringLiteral("URLInputForm"));
+  setWindowTitle(QStringLiteral("URL 열기"));
+  Edit1 = new QLineEdit(this);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setMinimumWidth(420);
+  btnOK = new QPushButton(QStringLiteral("확인(&O)"), this);
+  btnOK->setDefault(true);
+  btnCancel = new QPushButton(QStringLiteral("취소(&C)"), this);
+  btnFile = new QPushButton(QStringLiteral("파일 열기(&F)..."), this);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("열 주소(URL):"), this));
+  layout->addWidget(Edit1);
+  layout->addLayout(Buttons({btnFile, btnOK, btnCancel}));
+  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(btnFile, &QPushButton::clicked, this, [this] { done(ResultOpenFile); });
+}
+
+TFTPOpenForm::TFTPOpenForm(QWidget* owner) : TModalDialog(owner) {
+  setObjectName(QStringLiteral("FTPOpenForm"));
+  setWindowTitle(QStringLiteral("FTP 열기"));
+  edtHost = new QLineEdit(this);
+  edtHost->setPlaceholderText(QStringLiteral("ftp://host/path/file"));
+  edtUser = new QLineEdit(this);
+  edtPassword = new QLineEdit(this);
+  edtPassword->setEchoMode(QLineEdit::Password);
+  btnOpen = new QPushButton(QStringLiteral("열기(&O)"), this);
+  btnOpen->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("취소(&C)"), this);
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("주소:"), edtHost);
+  form->addRow(QStringLiteral("사용자:"), edtUser);
+  form->addRow(QStringLiteral("암호:"), edtPassword);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addLayout(Buttons({btnOpen, cancel}));
+  connect(btnOpen, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TFTPOpenForm::Address() const {
+  QString text = edtHost->text().trimmed();
+  if (text.isEmpty()) return QString();
+  if (!text.contains(QStringLiteral("://"))) text.prepend(QStringLiteral("ftp://"));
+  QUrl url(text);
+  if (!url.isValid() || url.host().isEmpty()) return QString();
+  if (!edtUser->text().isEmpty()) url.setUserName(edtUser->text());
+  if (!edtPassword->text().isEmpty()) url.setPassword(edtPassword->text());
+  return url.toString(QUrl::FullyEncoded);
+}
+
+TIEMediaForm::TIEMediaForm(QWidget* owner) : TModalDialog(owner) {
+  setObjectName(QStringLiteral("IEMediaForm"));
+  setWindowTitle(QStringLiteral("IE에서 미디어 추출 후 열기"));
+  CheckList = new QListWidget(this);
+  auto* ok = new QPushButton(QStringLiteral("확인(&O)"), this);
+  auto* cancel = new QPushButton(QStringLiteral("취소(&C)"), this);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(CheckList);
+  layout->addLayout(Buttons({ok, cancel}));
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QStringList TIEMediaForm::Checked() const {
+  QStringList out;
+  for (int i = 0; i < CheckList->count(); ++i)
+    if (CheckList->item(i)->checkState() == Qt::Checked) out << CheckList->item(i)->text();
+  return out;
+}
