@@ -484,6 +484,7 @@ class TMainForm : public QWidget,
   void SaveBookmarkStore();
   std::unique_ptr<TZuvMemIniFile> FBMIni;
   QHash<TMenuItem*, QString> FBookmarkKeys;
+  bool FBMIniDirty = false;
   void OnAddBookmark(TMenuItem* Sender);
   void OpenBookmarkFile(const QString& FileName, int pp);
   void BuildBookmarkMenu();

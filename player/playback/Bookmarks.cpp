@@ -62,7 +62,9 @@ void TMainForm::OpenBookmarkStore() {
 }
 
 void TMainForm::SaveBookmarkStore() {
-  if (!FBMIni) return;
+  // An unchanged store is not written again.
+  if (!FBMIni || !FBMIniDirty) return;
+  FBMIniDirty = false;
   try {
     FBMIni->UpdateFile();
   } catch (...) {
@@ -76,7 +78,7 @@ void TMainForm::OnAddBookmark(TMenuItem* Sender) {
   const QString file = Sender ? Sender->Hint : FCurrentMediaFile;
   if (file.isEmpty()) return;
   FBMIni->WriteInteger(SectionOf(file), key, std::int32_t(s));
-  FBookmarkChanged = true;
+  FBookmarkChanged = FBMIniDirty = true;
   LocalTextEffect(FormatMessageText(AddedMsg, key), false, false);
 }
 
@@ -221,7 +223,7 @@ void TMainForm::BookmarkItemClick(TMenuItem* Sender) {
     QStringList left;
     FBMIni->ReadSection(SectionOf(file), left);
     if (left.isEmpty()) FBMIni->EraseSection(SectionOf(file));
-    FBookmarkChanged = true;
+    FBookmarkChanged = FBMIniDirty = true;
   };
   if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
     remove();
@@ -243,7 +245,7 @@ void TMainForm::ChapterItemClick(TMenuItem* Sender) {
 void TMainForm::DeleteFileBookmarksClick(TMenuItem* Sender) {
   if (!Sender || !FBMIni) return;
   FBMIni->EraseSection(SectionOf(Sender->Hint));
-  FBookmarkChanged = true;
+  FBookmarkChanged = FBMIniDirty = true;
   LocalTextEffect(FormatMessageText(FileRemovedMsg, Sender->Hint), false, false);
 }
 
@@ -264,7 +266,7 @@ void TMainForm::BookmarkToolsClick(TMenuItem* Sender) {
         const QString file = NameOfIniEntry(s);
         if (!file.contains(QStringLiteral("://")) && !QFileInfo(file).isFile()) FBMIni->EraseSection(s);
       }
-      FBookmarkChanged = true;
+      FBookmarkChanged = FBMIniDirty = true;
       LocalTextEffect(MissingRemovedMsg, false, false);
       break;
     }
@@ -272,7 +274,7 @@ void TMainForm::BookmarkToolsClick(TMenuItem* Sender) {
       QStringList sections;
       FBMIni->ReadSections(sections);
       for (const QString& s : sections) FBMIni->EraseSection(s);
-      FBookmarkChanged = true;
+      FBookmarkChanged = FBMIniDirty = true;
       LocalTextEffect(AllRemovedMsg, false, false);
       break;
     }

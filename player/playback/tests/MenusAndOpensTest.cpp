@@ -333,12 +333,14 @@ TEST_F(MenusAndOpensTest, BookmarksAreStoredOpenedSteppedAndRemoved) {
   BookMarkAutoDel = false;
   // The store is written as UTF-16 when the window closes.
   MainForm->FBMIni->WriteInteger(QStringLiteral("http://u:p@h/x"), QStringLiteral("00:00:01"), 1);
+  MainForm->FBMIniDirty = true;
   MainForm->SaveBookmarkStore();
   QFile stored(GetDataFolder() + QStringLiteral("BookMark.ini"));
   ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
   const QByteArray bytes = stored.readAll();
   EXPECT_TRUE(bytes.startsWith("\xFF\xFE"));
   MainForm->FBMIni->EraseSection(QStringLiteral("http://u:p@h/x"));
+  MainForm->FBMIniDirty = true;
   MainForm->SaveBookmarkStore();
 }
 

@@ -8,6 +8,7 @@
 #include <QThread>
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/ResumeStore.h"
+#include "foundation/options/OptionKeys.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/ControlInterfaces.h"
@@ -52,12 +53,17 @@ TEST_F(PlaybackTest, PlaysTheListInOrderThenRunsTheCompletionOperation) {
 TEST_F(PlaybackTest, TheEndOfTheListWithCompletionZeroOpensTheNextAlbum) {
   TMenuItem* menu = MainForm->MenuItem(QStringLiteral("AlbumOpenMenu"));
   ASSERT_TRUE(menu && menu->Count() == 3);
-  QStringList clicked;
+  // The albums are the stored ones; each opens through the playlist window's album hook.
   for (const char* album : {"A", "B", "C"}) {
-    TMenuItem* item = menu->Add(std::make_unique<TMenuItem>(QStringLiteral("album") + album, QLatin1String(album)));
-    item->Hint = QLatin1String(album);
-    item->OnClick = [&](TMenuItem* sender) { clicked << sender->Hint; };
+    TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("WideAlbum\\") + QLatin1String(album), true);
+    ASSERT_TRUE(key.Open());
   }
+  QStringList clicked;
+  PlayListForm->OnLoadAlbum = [&](const QString& name) { clicked << name; };
+  MainForm->BuildAlbumMenu(false);
+  ASSERT_EQ(menu->Count(), 6);
+  EXPECT_EQ(menu->Items(3)->Caption, QStringLiteral("&1 - A"));
+  EXPECT_EQ(menu->Items(5)->ShortCut, TextToShortCut(QStringLiteral("Shift+3")));
   // Previous and next wrap; from an album the menu does not hold they start at either end.
   const struct {
     const char* current;
@@ -76,6 +82,7 @@ TEST_F(PlaybackTest, TheEndOfTheListWithCompletionZeroOpensTheNextAlbum) {
   Play({Fixture("h264-aac.mp4")});
   ASSERT_TRUE(WaitFor([&] { return !clicked.isEmpty(); }, 10000));
   EXPECT_EQ(clicked, QStringList{QStringLiteral("C")});
+  SettingsStore->DeleteKey(SettingsRegistryKey + QStringLiteral("WideAlbum"));
 }
 
 TEST_F(PlaybackTest, AudioSettingsShapeTheGraph) {

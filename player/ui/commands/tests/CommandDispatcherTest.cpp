@@ -118,7 +118,12 @@ TEST_F(CommandDispatcherTest, EveryIdOfTheVocabularyReachesItsItem) {
       if (!expected.contains(id)) EXPECT_EQ(Run(id), QString()) << name.toStdString() << " " << id;
       continue;
     }
-    EXPECT_EQ(Run(id), expected[id]) << name.toStdString() << " " << id;
+    // The list menus (option sets, equaliser presets, transparencies) pop up once a menu
+    // rebuild has filled them.
+    const bool list = id == 23 || id == 306 || (id >= 4721 && id <= 4723);
+    const QString r = Run(id);
+    if (list && expected[id].isEmpty()) EXPECT_TRUE(r.isEmpty() || r.startsWith(QStringLiteral("pop:"))) << id;
+    else EXPECT_EQ(r, expected[id]) << name.toStdString() << " " << id;
   }
   // The theme cycle without a theme list takes a random theme.
   EXPECT_EQ(Run(567), QStringLiteral("N329"));

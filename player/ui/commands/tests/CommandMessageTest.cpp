@@ -112,9 +112,11 @@ TEST_F(CommandMessageTest, StreamFormatsOfTheDecoderInputs) {
 
 // A key runs the item whose shortcut it is: Space plays, which with nothing to play opens a file.
 TEST_F(CommandMessageTest, KeysRunTheirMenuItems) {
+  bool asked = false;
+  TOpenDialog::SetHandler([&](TOpenDialog&) { return asked = true, false; });
   QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
   QCoreApplication::sendEvent(MainForm, &space);
-  EXPECT_TRUE(MainForm->ReceivedCalls.contains(QStringLiteral("MenuHandler FileOpenMenuClick FileOpenMenu 0")));
+  EXPECT_TRUE(asked);
   QKeyEvent faster(QEvent::KeyPress, Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier, QStringLiteral("+"));
   EXPECT_EQ(ShortCutOfKeyEvent(faster), scShift | VK_ADD);
   AudioPitch = 1000;
