@@ -13,6 +13,7 @@
 #include "foundation/misc/ZuvMisc.h"
 #include "foundation/options/OptionWindows.h"
 #include "foundation/strings/MyWideStrings.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/factory/GraphWindow.h"
 #include "platform/dshow/BCSync.h"
 #include "controls/WebBrowser.h"
@@ -420,6 +421,29 @@ class TMainForm : public QWidget,
   // The filters the filter menu's items stand for, by the items' Tags. Not held: a click finds
   // the filter among the graph's before it uses it, since the graph may have gone.
   std::vector<IBaseFilter*> FMenuFilters;
+  // The filter of that index while the graph still holds it, else nil.
+  IBaseFilter* MenuFilterInGraph(int index);
+  // Filter settings: property pages, a filter's own window, the loading indicators.
+  // Loaded filter libraries first, then the class table.
+  HRESULT CreateFilterInstance(REFCLSID ClassID, REFIID InterfaceID, void** Obj);
+  // The class table's filter (the graph helpers' way).
+  ComPtr<IBaseFilter> CreateFilterInstance(REFCLSID clsid) { return ::CreateFilterInstance(clsid); }
+  void ShowFilterDialog(QWidget* Parent, IBaseFilter* BaseFilter);
+  void FilterInfoClick(TMenuItem* Sender);
+  void ShowLoading(bool Enable);
+  void ShowLoading2(bool Enable);
+  void LoadingPanelResize();
+  // True for the events of the loading and preroll panels (they still reach them).
+  bool LoadingPanelsEvent(QObject* watched, QEvent* event);
+  void LoadingWindowReported(HWND window);
+  void CreateLoadingPanels();
+  QString FLoading;
+  bool FIsShowLoading = false;
+  HWND FLoadingHWND = nullptr;
+  QWidget* LoadingPanel = nullptr;
+  class QLabel* LoadingImage = nullptr;
+  class QLabel* LoadingLabel = nullptr;
+  QWidget* PreRolltempPanel = nullptr;
   // The video, audio and advanced-video effect menus.
   void VideoControlClick(TMenuItem* Sender);
   void AudioControlClick(TMenuItem* Sender);

@@ -10,6 +10,7 @@
 #include "platform/vcl/VideoPanel.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
+#include "player/playback/LoadingPanels.h"
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/transform/VideoTransform.h"
@@ -72,6 +73,7 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       AppMessage(msg, wParam, lParam);
       WinampCommand(wParam);
       return 0;
+    case MsgLoadingWindowReport: LoadingWindowReported(reinterpret_cast<HWND>(lParam)); return 0;
     case 0x8B5: LocalTextEffect(FWinampMessage, false, false); return 0;
     case MsgCaptionText: return ClosedCaptionMessage(wParam, lParam);
     case 0x8B7: PopupMenuFunc(MenuItem(QStringLiteral("ScreenControlMenu")), int(wParam)); return 0;

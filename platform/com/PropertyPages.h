@@ -52,6 +52,11 @@ struct IPropertyPage : IUnknown {
 };
 inline constexpr const IID& IID_IPropertyPage = IPropertyPage::iid;
 
+// Page.Show's argument.
+constexpr UINT SW_HIDE = 0;
+constexpr UINT SW_SHOWNORMAL = 1;
+constexpr UINT SW_SHOW = 5;
+
 constexpr DWORD PROPPAGESTATUS_DIRTY = 0x1;
 constexpr DWORD PROPPAGESTATUS_VALIDATE = 0x2;
 constexpr DWORD PROPPAGESTATUS_CLEAN = 0x4;

@@ -143,16 +143,21 @@ void TMainForm::AudioStreamSelectItemClick(TMenuItem* Sender) {
   MenuStateDirty = true;
 }
 
-void TMainForm::FilterStreamItemClick(TMenuItem* Sender) {
-  if (!Sender || !Sender->Parent()) return;
-  const int index = Sender->Parent()->Tag;
-  if (index < 0 || std::size_t(index) >= FMenuFilters.size()) return;
-  // The filter is used only while the graph still holds it.
+IBaseFilter* TMainForm::MenuFilterInGraph(int index) {
+  if (index < 0 || std::size_t(index) >= FMenuFilters.size()) return nullptr;
   IBaseFilter* filter = FMenuFilters[std::size_t(index)];
   std::vector<TGraphFilterName> filters;
   GetGraphFilterNames(FMediaGraphBuilder.Get(), filters, false);
   if (filters.empty()) GetGraphFilterNames(FIdleGraphBuilder.Get(), filters, false);
-  if (std::none_of(filters.begin(), filters.end(), [&](const TGraphFilterName& f) { return f.filter == filter; })) return;
+  return std::any_of(filters.begin(), filters.end(), [&](const TGraphFilterName& f) { return f.filter == filter; })
+             ? filter
+             : nullptr;
+}
+
+void TMainForm::FilterStreamItemClick(TMenuItem* Sender) {
+  if (!Sender || !Sender->Parent()) return;
+  IBaseFilter* filter = MenuFilterInGraph(Sender->Parent()->Tag);
+  if (!filter) return;
   const GUID clsid = GetFilterClassID(filter);
   if (clsid == CLSID_SeekToSwitchFilterA || clsid == CLSID_SeekToSwitchFilterB) MediaSeek(GetMediaCurrentTime(), 1);
   ComPtr<IAMStreamSelect> select = QueryAs<IAMStreamSelect>(filter);
@@ -160,7 +165,7 @@ void TMainForm::FilterStreamItemClick(TMenuItem* Sender) {
   const int stream = Sender->Tag;
   select->Enable(stream, AMSTREAMSELECTENABLE_ENABLE);
   LocalTextEffect(FormatMessageText(StreamSelectMsg, Sender->Caption), false, false);
-  if (select.Get() == FAudioStreamSelect.Get() || QueryAs<IUnknown>(select.Get()).Get() == QueryAs<IUnknown>(FAudioStreamSelect.Get()).Get()) {
+  if (QueryAs<IUnknown>(select.Get()).Get() == QueryAs<IUnknown>(FAudioStreamSelect.Get()).Get()) {
     const DWORD group = StreamGroup(select.Get(), stream);
     if (!IsKnownSplitter(filter, true, true) || group == 1) FOldAudioSelect = stream;
   }

@@ -190,9 +190,14 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
 
   {
     TRestore<bool> duplicate(CheckPlayListDuplicate, true);
+    ShowLoading(true);
     struct TLoadingGuard {
       TMainForm* f;
-      ~TLoadingGuard() { f->MainPanelResize(); }
+      ~TLoadingGuard() {
+        f->ShowLoading(false);
+        f->ShowLoading2(false);
+        f->MainPanelResize();
+      }
     } loading{this};
 
     static const std::pair<const char16_t*, const char16_t*> pseudo[] = {
@@ -262,6 +267,7 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
             PlayListForm->FNowPlayingFile = OldFileName;
           }
         } else {
+          if (Source.contains(QStringLiteral("://"))) ShowLoading2(true);
           StartMedia(clip, Source, pp, isloadsami, ForceSeamless);
         }
         if (!clip.isEmpty()) {

@@ -42,6 +42,11 @@ bool anyWordIn(const QStringList& words, const QString& upperSource) {
 
 void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless) {
   CreateSettingsStore();
+  // The network loading indicator goes on every way out.
+  struct TLoadingGuard {
+    TMainForm* f;
+    ~TLoadingGuard() { f->ShowLoading2(false); }
+  } loading{this};
   const bool isUrl = Source.contains(QStringLiteral("://"));
   const QString suffix = QFileInfo(ExtractUrlFileName(Source)).suffix();
   const QString Ext = suffix.isEmpty() ? QString() : u'.' + suffix;
@@ -151,6 +156,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   // The RealMedia, Winamp, QuickTime and MPlayer engines have no build here: each refuses, and
   // the default engine below takes what they would have.
   if (FAILED(EngineResult) && !DirectShowMatched) tryDirectShow();
+  ShowLoading(false);
 
   if (Builder) {
     if (FAILED(EngineResult) || RenderResult > 0) {

@@ -21,6 +21,7 @@
 #include "player/ui/window/ColorThemeDialog.h"
 #include "player/ui/window/ImageOffsetDialog.h"
 #include "player/ui/window/LogoManagerDialog.h"
+#include "player/ui/window/PropertyPageForm.h"
 #include "player/ui/window/ScreenSizeDialog.h"
 #include "player/ui/window/URLInputForm.h"
 #include "player/ui/window/WDMMagForm.h"
@@ -89,6 +90,7 @@ class PlaybackTest : public ::testing::Test {
     TWDMMagForm::SetModalHandler([](TWDMMagForm&) { return 2; });
     TURLInputForm::SetModalHandler([](TURLInputForm&) { return 2; });
     TIEMediaForm::SetModalHandler([](TIEMediaForm&) { return 2; });
+    TPropertyPageForm::SetModalHandler([](TPropertyPageForm&) { return 2; });
     SetInputQueryHandler([](const QString&, const QString&, QString&) { return false; });
     TOpenDialog::SetHandler([](TOpenDialog&) { return false; });
     TBrowseFolderDialog::SetHandler([](TBrowseFolderDialog&) { return false; });
@@ -114,6 +116,7 @@ class PlaybackTest : public ::testing::Test {
     TWDMMagForm::SetModalHandler(nullptr);
     TURLInputForm::SetModalHandler(nullptr);
     TIEMediaForm::SetModalHandler(nullptr);
+    TPropertyPageForm::SetModalHandler(nullptr);
     SetInputQueryHandler(nullptr);
     TOpenDialog::SetHandler(nullptr);
     TBrowseFolderDialog::SetHandler(nullptr);

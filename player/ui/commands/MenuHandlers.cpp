@@ -80,6 +80,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("AudioStreamListItemClick"), &TMainForm::AudioStreamListItemClick},
       {QStringLiteral("AudioStreamSelectItemClick"), &TMainForm::AudioStreamSelectItemClick},
       {QStringLiteral("FilterStreamSelectClick"), &TMainForm::FilterStreamItemClick},
+      {QStringLiteral("FilterInfoClick"), &TMainForm::FilterInfoClick},
       {QStringLiteral("AudioRendererItemClick"), &TMainForm::AudioRendererItemClick},
       {QStringLiteral("SubtitleStreamSelectClick"), &TMainForm::AudioStreamSelectItemClick},
       {QStringLiteral("AlbumItemClick"), &TMainForm::AlbumItemClick},

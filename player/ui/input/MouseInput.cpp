@@ -464,6 +464,7 @@ void TMainForm::MainTrayIconClick() {
 
 // The video panel's mouse goes to the handlers above; a double click asks for its action.
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (LoadingPanelsEvent(watched, event)) return false;
   if (watched != MainPanel) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -1,0 +1,338 @@
+// A filter's settings: the property-page window and its tabs, the system frame for pages that
+// cannot be made, the driver dialogs of capture and compression filters, and the loading
+// indicators.
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include "platform/win32/Guid.h"
+#include "platform/com/ClassTable.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/PropertyFrame.h"
+#include "platform/dshow/BCBaseFilter.h"
+#include "platform/dshow/VfwDialogInterfaces.h"
+#include "platform/vcl/WidgetWindow.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "player/playback/FilterPropertyPages.h"
+#include "player/playback/LoadingPanels.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/window/PropertyPageForm.h"
+
+namespace {
+
+constexpr GUID kGeneralPage = "{6B0F4A10-1D7C-4E55-9C2B-0A6E1F9D3A01}"_guid;
+constexpr GUID kAdvancedPage = "{6B0F4A10-1D7C-4E55-9C2B-0A6E1F9D3A02}"_guid;
+constexpr GUID kMissingPage = "{6B0F4A10-1D7C-4E55-9C2B-0A6E1F9D3AFF}"_guid;
+constexpr GUID kTestFilter = "{6B0F4A10-1D7C-4E55-9C2B-0A6E1F9D3A10}"_guid;
+
+// What the pages were told, in order.
+QStringList& PageLog() {
+  static QStringList log;
+  return log;
+}
+
+// A page that puts a window with one child of its page size into the parent it is given.
+template <int Id>
+class TTestPage : public TComObject<TBCUnknown, IPropertyPage> {
+ public:
+  TTestPage() : TComObject(QStringLiteral("TestPage")) {}
+  ~TTestPage() override { delete FWindow; }
+  static HRESULT Create(IUnknown* outer, REFIID riid, void** ppv) {
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return CreateComObject<TTestPage>(riid, ppv);
+  }
+  static constexpr const char16_t* Title() { return Id == 1 ? u"General" : u"Advanced"; }
+  static constexpr SIZE Size() { return Id == 1 ? SIZE{200, 120} : SIZE{520, 380}; }
+  QString Name() const { return QString::fromUtf16(Title()); }
+
+  HRESULT SetPageSite(IPropertyPageSite* site) override {
+    FSite = site;
+    PageLog() << Name() + (site ? QStringLiteral(" site") : QStringLiteral(" no site"));
+    return S_OK;
+  }
+  HRESULT Activate(HWND parent, const RECT*, BOOL modal) override {
+    QWidget* host = WindowWidget(parent);
+    if (!host) return E_INVALIDARG;
+    FWindow = new QWidget(host);
+    auto* child = new QLabel(Name(), FWindow);
+    child->setGeometry(0, 0, Size().cx, Size().cy);
+    FWindow->show();
+    PageLog() << Name() + (modal ? QStringLiteral(" modal") : QStringLiteral(" activate"));
+    return S_OK;
+  }
+  HRESULT Deactivate() override {
+    delete FWindow;
+    FWindow = nullptr;
+    PageLog() << Name() + QStringLiteral(" deactivate");
+    return S_OK;
+  }
+  HRESULT GetPageInfo(PROPPAGEINFO* info) override {
+    info->pszTitle = CoTaskMemAllocString(Name());
+    info->pszDocString = info->pszHelpFile = nullptr;
+    info->size = Size();
+    return S_OK;
+  }
+  HRESULT SetObjects(ULONG count, IUnknown** objects) override {
+    FObject = count ? ComPtr<IUnknown>(objects[0]) : nullptr;
+    PageLog() << Name() + QStringLiteral(" objects %1").arg(count);
+    return S_OK;
+  }
+  HRESULT Show(UINT) override { return S_OK; }
+  HRESULT Move(const RECT*) override { return S_OK; }
+  HRESULT IsPageDirty() override { return S_FALSE; }
+  HRESULT Apply() override {
+    PageLog() << Name() + QStringLiteral(" apply");
+    return S_OK;
+  }
+  HRESULT Help(LPCOLESTR) override { return E_NOTIMPL; }
+  HRESULT TranslateAccelerator(MSG*) override { return S_FALSE; }
+  // The page tells its site that it changed.
+  void Touch() {
+    if (FSite) FSite->OnStatusChange(PROPPAGESTATUS_DIRTY);
+  }
+
+ private:
+  ComPtr<IPropertyPageSite> FSite;
+  ComPtr<IUnknown> FObject;
+  QPointer<QWidget> FWindow;
+};
+
+// A filter with a list of page ids, or one of the Video for Windows dialog interfaces.
+enum class TKinds { Pages, Capture, Compress };
+class TPagedFilter : public TBCBaseFilter, public ISpecifyPropertyPages, public IAMVfwCaptureDialogs,
+                     public IAMVfwCompressDialogs {
+ public:
+  TPagedFilter(std::vector<GUID> pages, TKinds kinds)
+      : TBCBaseFilter("Paged", nullptr, &FLock, kTestFilter), FPages(std::move(pages)), FKinds(kinds) {}
+  ZUV_DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
+    if (riid == ISpecifyPropertyPages::iid && FKinds == TKinds::Pages)
+      return GetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
+    if (riid == IAMVfwCaptureDialogs::iid && FKinds == TKinds::Capture)
+      return GetInterface(static_cast<IAMVfwCaptureDialogs*>(this), ppv);
+    if (riid == IAMVfwCompressDialogs::iid && FKinds == TKinds::Compress)
+      return GetInterface(static_cast<IAMVfwCompressDialogs*>(this), ppv);
+    return TBCBaseFilter::NonDelegatingQueryInterface(riid, ppv);
+  }
+  int GetPinCount() override { return 0; }
+  TBCBasePin* GetPin(int) override { return nullptr; }
+  HRESULT GetPages(CAUUID* pages) override {
+    pages->cElems = ULONG(FPages.size());
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * std::max<std::size_t>(1, FPages.size())));
+    std::copy(FPages.begin(), FPages.end(), pages->pElems);
+    return S_OK;
+  }
+  // Capture dialogs: the answers of HasDialog by dialog; compression: of the queries.
+  std::map<int, HRESULT> Has;
+  QStringList Shown;
+  HRESULT HasDialog(int dialog) override { return Has.count(dialog) ? Has[dialog] : E_NOTIMPL; }
+  HRESULT ShowDialog(int dialog, HWND) override {
+    if (FKinds == TKinds::Compress && (dialog == VfwCompressDialog_QueryConfig || dialog == VfwCompressDialog_QueryAbout))
+      return Has.count(dialog) ? Has[dialog] : E_NOTIMPL;
+    Shown << QString::number(dialog);
+    return S_OK;
+  }
+  HRESULT SendDriverMessage(int, int, long, long) override { return E_NOTIMPL; }
+  HRESULT GetState(void*, int*) override { return E_NOTIMPL; }
+  HRESULT SetState(void*, int) override { return E_NOTIMPL; }
+  LRESULT SendDriverMessage(int, long, long) override { return 0; }
+
+ private:
+  TBCCritSec FLock;
+  std::vector<GUID> FPages;
+  TKinds FKinds;
+};
+
+ComPtr<IBaseFilter> MakeFilter(std::vector<GUID> pages, TKinds kinds = TKinds::Pages) {
+  ComPtr<IBaseFilter> f;
+  auto* filter = new TPagedFilter(std::move(pages), kinds);
+  filter->NonDelegatingQueryInterface(IBaseFilter::iid, reinterpret_cast<void**>(f.ReleaseAndGetAddressOf()));
+  return f;
+}
+
+class FilterSettingsTest : public PlaybackTest {
+ protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    if (IsSkipped()) return;
+    FCookies = {RegisterClassFactory(kGeneralPage, &TTestPage<1>::Create),
+                RegisterClassFactory(kAdvancedPage, &TTestPage<2>::Create)};
+    PageLog().clear();
+  }
+  void TearDown() override {
+    for (DWORD c : FCookies) RevokeClassFactory(c);
+    PlaybackTest::TearDown();
+  }
+  std::vector<DWORD> FCookies;
+};
+
+TEST_F(FilterSettingsTest, TheFilterMenuShowsEachPageAsATab) {
+  ComPtr<IBaseFilter> filter = MakeFilter({kGeneralPage, kMissingPage, kAdvancedPage});
+  Play({Fixture("h264-aac.mp4")});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  ASSERT_TRUE(SUCCEEDED(MainForm->FMediaGraphBuilder->AddFilter(filter.Get(), u"Paged Filter")));
+  TMenuItem* menu = MainForm->MenuItem(QStringLiteral("FilterSetMenu"));
+  ASSERT_NE(menu, nullptr);
+  menu->Visible = true;
+  MenuStateDirty = true;
+  MainForm->MainMenuPopup(nullptr);
+  TMenuItem* item = nullptr;
+  for (int i = 0; i < menu->Count(); ++i)
+    if (menu->Items(i)->Caption == QStringLiteral("Paged Filter")) item = menu->Items(i);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->Enabled);
+
+  QStringList tabs, afterShow, afterSwitch;
+  QString caption;
+  QSize grown;
+  bool applyLit = false;
+  TPropertyPageForm::SetModalHandler([&](TPropertyPageForm& form) {
+    caption = form.windowTitle();
+    for (int i = 0; i < form.PageControl1->count(); ++i) tabs << form.PageControl1->tabText(i);
+    form.show();
+    QCoreApplication::processEvents();
+    afterShow = PageLog();
+    PageLog().clear();
+    form.PageControl1->setCurrentIndex(1);
+    grown = form.size();
+    afterSwitch = PageLog();
+    PageLog().clear();
+    // A page that changes lights Apply; OK applies every page.
+    static_cast<TTestPage<2>*>(static_cast<IPropertyPage*>(form.SheetPage(1)))->Touch();
+    applyLit = form.Button3->isEnabled();
+    form.Button1->click();
+    return 1;
+  });
+  item->Click();
+  EXPECT_EQ(caption, QStringLiteral("Paged Filter"));
+  EXPECT_EQ(tabs, (QStringList{QStringLiteral("General"), QStringLiteral("Advanced")}));
+  EXPECT_EQ(afterShow, (QStringList{"General site", "General objects 1", "Advanced site", "Advanced objects 1",
+                                    "General site", "General activate"}));
+  EXPECT_EQ(afterSwitch, (QStringList{"General deactivate", "Advanced site", "Advanced activate"}));
+  // The window grew to hold the larger page.
+  EXPECT_GE(grown.width(), 520 + 16);
+  EXPECT_GE(grown.height(), 380 + 16);
+  EXPECT_TRUE(applyLit);
+  EXPECT_EQ(PageLog(), (QStringList{"General apply", "Advanced apply", "Advanced deactivate", "General no site",
+                                    "Advanced no site"}));
+}
+
+TEST_F(FilterSettingsTest, PagesThatCannotBeMadeGoToTheSystemFrame) {
+  std::vector<TPropertyFrameRequest> frames;
+  TPropertyFrameHandler old = SetPropertyFrameHandler([&](const TPropertyFrameRequest& r) {
+    frames.push_back(r);
+    return S_OK;
+  });
+  bool formShown = false;
+  TPropertyPageForm::SetModalHandler([&](TPropertyPageForm&) {
+    formShown = true;
+    return 2;
+  });
+  ComPtr<IBaseFilter> filter = MakeFilter({kMissingPage, kMissingPage});
+  EXPECT_EQ(ShowFilterPropertyPages(MainForm, filter.Get(), 0), S_OK);
+  SetPropertyFrameHandler(old);
+  EXPECT_FALSE(formShown);
+  ASSERT_EQ(frames.size(), 1u);
+  // An unnamed filter is "Filter Info".
+  EXPECT_EQ(frames[0].caption, QStringLiteral("Filter Info"));
+  EXPECT_EQ(frames[0].pages, (std::vector<CLSID>{kMissingPage, kMissingPage}));
+  ASSERT_EQ(frames[0].objects.size(), 1u);
+  EXPECT_EQ(QueryAs<IUnknown>(frames[0].objects[0]).Get(), QueryAs<IUnknown>(filter.Get()).Get());
+
+  // The frame itself: one tab per id, captioned with the id when the page cannot be made.
+  QStringList frameTabs;
+  QString frameTitle;
+  QTimer::singleShot(0, [&] {
+    QWidget* frame = QApplication::activeModalWidget();
+    if (!frame) return;
+    frameTitle = frame->windowTitle();
+    if (auto* tabs = frame->findChild<QTabWidget*>())
+      for (int i = 0; i < tabs->count(); ++i) frameTabs << tabs->tabText(i);
+    static_cast<QDialog*>(frame)->reject();
+  });
+  EXPECT_EQ(ShowFilterPropertyPages(MainForm, filter.Get(), 0), S_OK);
+  EXPECT_EQ(frameTitle, QStringLiteral("Filter Info"));
+  EXPECT_EQ(frameTabs, QStringList(2, GuidToString(kMissingPage)));
+
+  // The program's window, too, is captioned "Filter Info" for an unnamed filter.
+  QString caption;
+  TPropertyPageForm::SetModalHandler([&](TPropertyPageForm& form) {
+    caption = form.windowTitle();
+    return 2;
+  });
+  ComPtr<IBaseFilter> named = MakeFilter({kGeneralPage});
+  EXPECT_EQ(ShowFilterPropertyPages(MainForm, named.Get(), 0), S_OK);
+  EXPECT_EQ(caption, QStringLiteral("Filter Info"));
+}
+
+TEST_F(FilterSettingsTest, DriverDialogsOfCaptureAndCompressionFilters) {
+  ComPtr<IBaseFilter> capture = MakeFilter({}, TKinds::Capture), compress = MakeFilter({}, TKinds::Compress);
+  auto* captureFilter = static_cast<TPagedFilter*>(capture.Get());
+  auto* compressFilter = static_cast<TPagedFilter*>(compress.Get());
+  captureFilter->Has = {{VfwCaptureDialog_Display, S_OK}, {VfwCaptureDialog_Format, S_FALSE}};
+  compressFilter->Has = {{VfwCompressDialog_QueryConfig, S_OK}, {VfwCompressDialog_QueryAbout, E_FAIL}};
+  struct TRow {
+    IBaseFilter* filter;
+    BYTE kind;
+    bool has;
+    HRESULT shown;
+  } rows[] = {{capture.Get(), 0, false, S_FALSE},  {capture.Get(), 1, true, S_OK},
+              {capture.Get(), 2, true, S_FALSE},   {capture.Get(), 3, false, E_NOTIMPL},
+              {capture.Get(), 4, false, S_FALSE},  {compress.Get(), 4, true, S_OK},
+              {compress.Get(), 5, false, E_FAIL},  {compress.Get(), 1, false, S_FALSE},
+              {compress.Get(), 6, false, S_FALSE}, {nullptr, 0, false, S_FALSE}};
+  for (const TRow& r : rows) {
+    EXPECT_EQ(HasFilterPropertyPages(r.filter, r.kind), r.has) << int(r.kind);
+    EXPECT_EQ(ShowFilterPropertyPages(MainForm, r.filter, r.kind), r.shown) << int(r.kind);
+  }
+  // A capture dialog whose HasDialog answers S_FALSE counts as offered but is not shown.
+  EXPECT_EQ(captureFilter->Shown, (QStringList{"4"}));
+  EXPECT_EQ(compressFilter->Shown, (QStringList{"1"}));
+}
+
+class TFakeFlash : public TFlashBackground {
+ public:
+  void LoadMovie(int layer, const QString& path) override { Loads << QStringLiteral("%1 %2").arg(layer).arg(path); }
+  QStringList Loads;
+};
+
+QStringList& LoadingMessages() {
+  static QStringList m;
+  return m;
+}
+LRESULT LoadingWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg >= 0x8013 && msg <= 0x8014) LoadingMessages() << QString::number(msg, 16);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(FilterSettingsTest, LoadingIndicators) {
+  TFakeFlash flash;
+  FlashBackgroundControl = &flash;
+  MainForm->FLoading.clear();
+  MainForm->ShowLoading(true);
+  MainForm->FLoading = QStringLiteral("/opt/loading.swf");
+  MainForm->ShowLoading(true);
+  MainForm->ShowLoading(false);
+  FlashBackgroundControl = nullptr;
+  // Without the movie the layer is unloaded.
+  EXPECT_EQ(flash.Loads, (QStringList{"100 ", "100 /opt/loading.swf", "100 "}));
+
+  // Before the loading program reports its window only the state is kept.
+  LoadingMessages().clear();
+  MainForm->ShowLoading2(true);
+  EXPECT_TRUE(MainForm->FIsShowLoading);
+  const HWND window = CreateMessageWindow(&LoadingWindowProc);
+  PostMessage(MainForm->Handle(), MsgLoadingWindowReport, 0, reinterpret_cast<LPARAM>(window));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FLoadingHWND == window; }, 2000));
+  EXPECT_FALSE(MainForm->FIsShowLoading);
+  MainForm->ShowLoading2(true);
+  MainForm->ShowLoading2(false);
+  EXPECT_EQ(LoadingMessages(), (QStringList{"8014", "8013", "8014"}));
+  DestroyWindow(window);
+  // A window that is gone is left alone.
+  MainForm->ShowLoading2(true);
+  EXPECT_EQ(LoadingMessages().size(), 3);
+}
+
+}  // namespace
