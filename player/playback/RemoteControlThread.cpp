@@ -22,6 +22,17 @@ void TRemoteControlThread::SplitAddress(const QString& url, QString& host, int& 
   if (!ok || port <= 0 || port > 65535) port = DefaultPort;
 }
 
+void TRemoteEventLines::Feed(const char* data, int size, std::vector<QByteArray>& lines) {
+  FPending.append(data, size);
+  for (qsizetype end = FPending.indexOf('\n'); end >= 0; end = FPending.indexOf('\n')) {
+    QByteArray line = FPending.left(end);
+    FPending.remove(0, end + 1);
+    if (line.endsWith('\r')) line.chop(1);
+    lines.push_back(std::move(line));
+  }
+  if (FPending.size() > MaxLine) FPending.clear();
+}
+
 bool TRemoteControlThread::ParseEvent(bool winLirc, const QByteArray& line, TRemoteEvent& event) {
   const QString text = QString::fromLatin1(line);
   const QStringList parts = winLirc ? text.split(u' ', Qt::SkipEmptyParts) : text.split(u'|');
@@ -58,17 +69,15 @@ void TRemoteControlThread::Execute() {
     FFinished = true;
     return;
   }
-  QByteArray pending;
+  TRemoteEventLines reader;
+  std::vector<QByteArray> lines;
   char buffer[256];
   while (!FTerminated) {
     const int n = m_TCPClient->Read(buffer, 255, 0);
     if (n <= 0) break;  // the server closed the connection
-    pending.append(buffer, n);
-    // Events are lines: several may come in one read and one may span reads.
-    for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-      QByteArray line = pending.left(end);
-      pending.remove(0, end + 1);
-      if (line.endsWith('\r')) line.chop(1);
+    lines.clear();
+    reader.Feed(buffer, n, lines);
+    for (const QByteArray& line : lines) {
       TRemoteEvent event;
       if (!ParseEvent(FIsWinLIRC, line, event)) continue;
       QPointer<TMainForm> form = MainForm;
@@ -77,7 +86,6 @@ void TRemoteControlThread::Execute() {
         if (form) form->HandleRemoteKey(event.button, event.count);
       }, Qt::QueuedConnection);
     }
-    if (pending.size() > MaxLine) pending.clear();
   }
   FFinished = true;
 }

@@ -5,11 +5,22 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 #include "sources/url/MiniTCPIPClient.h"
 
 struct TRemoteEvent {
   QString button;
   int count = 0;
+};
+
+// The server's bytes in, whole event lines out: several may come in one read and one may span
+// reads. A line that never ends is dropped once it passes 4 KiB.
+class TRemoteEventLines {
+ public:
+  void Feed(const char* data, int size, std::vector<QByteArray>& lines);
+
+ private:
+  QByteArray FPending;
 };
 
 class TRemoteControlThread {
