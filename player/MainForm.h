@@ -19,7 +19,7 @@
 #include "controls/WebBrowser.h"
 #include "player/playback/MediaState.h"
 #include "player/ui/MainFormUi.h"
-#include "player/ui/window/ModalDialog.h"
+#include "platform/vcl/ModalDialog.h"
 #include "playlist/PlayListHost.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/transform/VideoTransform.h"

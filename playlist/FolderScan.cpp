@@ -13,6 +13,8 @@ bool TPlayListForm::IsPlayListFile(const QString& name, bool shortcuts) {
   const QString ext = ExtractFileExt(name).toUpper().mid(1);
   if (ext.isEmpty() || ext == u"." || ext == u"..") return false;
   if (ext == u"LNK") return shortcuts;
+  // The albums' own files, VUV under another name.
+  if (ext == u"VPL") return true;
   if (PlayListExtFilterMsg.isEmpty()) return ext == u"VUV" || ext == u"ASX" || ext == u"M3U" || ext == u"PLS";
   for (const QString& entry : PlayListExtFilterMsg.split(u';', Qt::SkipEmptyParts))
     if (entry.compare(ext, Qt::CaseInsensitive) == 0) return true;

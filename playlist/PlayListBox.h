@@ -3,6 +3,7 @@
 // the top, how many fit, and whether it is being updated. The playlist window draws it.
 #include <QFont>
 #include <algorithm>
+#include <set>
 
 class TPlayListBox {
  public:
@@ -10,6 +11,7 @@ class TPlayListBox {
   void SetCount(int count) {
     FCount = std::max(count, 0);
     if (FItemIndex >= FCount) FItemIndex = -1;
+    FSelected.erase(FSelected.lower_bound(FCount), FSelected.end());
     Invalidate();
   }
   // -1 when nothing is selected.
@@ -18,6 +20,19 @@ class TPlayListBox {
     FItemIndex = index >= 0 && index < FCount ? index : -1;
     Invalidate();
   }
+  // The rows of a multiple selection.
+  bool Selected(int row) const { return FSelected.count(row) > 0; }
+  void SetSelected(int row, bool on) {
+    if (row < 0 || row >= FCount) return;
+    if (on) FSelected.insert(row);
+    else FSelected.erase(row);
+    Invalidate();
+  }
+  void ClearSelection() {
+    FSelected.clear();
+    Invalidate();
+  }
+  int SelCount() const { return int(FSelected.size()); }
   int TopIndex() const { return FTopIndex; }
   void SetTopIndex(int index) { FTopIndex = std::clamp(index, 0, std::max(FCount - 1, 0)); }
   int ItemHeight = 18;
@@ -42,5 +57,6 @@ class TPlayListBox {
  private:
   int FCount = 0, FItemIndex = -1, FTopIndex = 0, FUpdating = 0;
   bool FDirty = false;
+  std::set<int> FSelected;
   QFont FFont;
 };

@@ -1,4 +1,6 @@
 #include "playlist/PlayListForm.h"
+
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -50,9 +52,17 @@ TPlayListForm::TPlayListForm(TPlayListHost* host, QWidget* parent)
   OldPlayListFontSize = font.pointSize();
   AlphaBlendValue = 255;
   BindPlayListFormOptionFields(this);
+  AlbumBox = new QComboBox(this);
+  AlbumBox->setObjectName(QStringLiteral("AlbumBox"));
+  AlbumBox->hide();
+  QObject::connect(AlbumBox, qOverload<int>(&QComboBox::activated), this, [this] { AlbumBoxSelect(); });
+  // The parser of the albums' playlist files fills the window it knows.
+  if (!PlayListForm) PlayListForm = this;
+  PrepareAlbums();
 }
 
 TPlayListForm::~TPlayListForm() {
+  StoreAlbumsAtEnd();
   PlayListNotifyEnabled = false;
   FOrgPlayList.OnChange = nullptr;
   FPlayQueue.OnChange = nullptr;

@@ -53,9 +53,27 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   void ClearPlayQueue();
   // Appends the selected item to the play queue.
   void AddSelectedToPlayQueue();
-  // Shows the default album. Albums come with the playlist window; until then the one list is
-  // the default album.
-  void SwitchDefaultAlbum() { FCurrAlbum.clear(); }
+  // Albums: the album list, showing and saving an album, the album commands (0 new, 1 rename,
+  // 2 copy, 20 copy the selected rows, 3 delete) and the playlist files written.
+  void LoadAlbumList();
+  void LoadAlbum(const QString& AlbumName, bool FirstLoad);
+  void WriteCurrAlbum(bool SelectedOnly);
+  // Saves the shown album and shows the default one, unless it is shown already.
+  void SwitchDefaultAlbum();
+  void LoadAlbumAndPlay(const QString& AlbumName);
+  void AlbumMenuClick(int Tag);
+  void AlbumBoxSelect();
+  void AlbumBoxDropDown();
+  void MLPlaylist1Click();
+  void N47Click();
+  bool ShowAlbumEditDialog(bool NameLocked, const QString& Caption, QString& Name, bool FileForced, QString& File);
+  // Format 1 ASX, 2 M3U, 3 PLS, 4 VUV, else by the name's extension; false after a failure,
+  // which is reported.
+  bool SaveToPlayList(int Format, QString FileName, bool SelectedOnly);
+  // The save dialog for the shown list; a sender Tag other than 0 writes the selected rows.
+  void SavePlayList(int SenderTag);
+  // The name SaveToPlayList last wrote (its extension added when needed).
+  QString FSavedPlayListName;
   // Opens the selected row (or the last position).
   void OldPlayListDblClick();
   // Message 0x914 from the page bridge and the local HTTP interface: opens that item; answers 1.
@@ -82,15 +100,22 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   int FPlayingItemIndex = -1;
   // The visible list; its font is one of the options.
   TPlayListBox* OldPlayList;
-  // The album side, which the album store fills in: the album list is to be refilled, or an
-  // album loaded.
-  std::function<void()> OnRefillAlbumList;
-  std::function<void(const QString& name)> OnLoadAlbum;
+  // The albums, one entry each: 0 stored, 1 the default album, n a media-library view, -100 the
+  // play queue.
+  class QComboBox* AlbumBox;
+  // The main window's album tabs follow the list and the shown album (its index in AlbumBox).
+  std::function<void()> OnAlbumListChanged;
+  std::function<void(int index)> OnAlbumShown;
 
   static constexpr int MaxHistory = 5120;
   static constexpr int MaxRecentFiles = 30;
 
  private:
+  void PrepareAlbums();
+  void StoreAlbumsAtEnd();
+  void RegisterPlayListFolderAlbums();
+  static bool AlbumFileRegistered(const QString& file);
+  static QString MakeUniqueAlbumName(const QString& name);
   void PlayListChanged(TMyWideStrings* sender);
   void PlayQueueChanged(TMyWideStrings* sender);
   void notify(int code, int subCode, const QString& argument);

@@ -221,7 +221,7 @@ void TPlayListForm::AddSelectedToPlayQueue() {
   const int k = FPlayQueue.Add(FPlayList->Get(row));
   FPlayQueue.Put2(k, FPlayList->Get2(row));
   FPlayQueue.PutRunTime(k, FPlayList->GetRunTime(row));
-  if (wasEmpty && OnRefillAlbumList) OnRefillAlbumList();
+  if (wasEmpty) LoadAlbumList();
 }
 
 void TPlayListForm::ClearPlayQueue() {
@@ -230,6 +230,6 @@ void TPlayListForm::ClearPlayQueue() {
   FPlayList = &FOrgPlayList;
   FPlayQueue.Clear();
   FListBox.SetCount(FPlayList->GetCount());
-  if (had && OnRefillAlbumList) OnRefillAlbumList();
-  if (shown && OnLoadAlbum) OnLoadAlbum(FLastAlbumName);
+  if (had) LoadAlbumList();
+  if (shown) LoadAlbum(FLastAlbumName, false);
 }

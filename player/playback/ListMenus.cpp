@@ -76,11 +76,13 @@ void TMainForm::BuildAlbumMenu(bool ForSwitching) {
 
 void TMainForm::AlbumItemClick(TMenuItem* Sender) {
   if (!Sender || !PlayListForm) return;
-  const QString name = Sender->Tag == -1 ? DefaultAlbum : Sender->Hint;
-  // Albums live in the playlist window: it loads them through its album hook.
-  if (PlayListForm->OnLoadAlbum) PlayListForm->OnLoadAlbum(name);
-  else record(QStringLiteral("LoadAlbum %1 %2").arg(name).arg(Sender->Tag));
-  if (Sender->Tag == 0) LocalTextEffect(name + u'\r' + OpenAlbumMsg, false, false);
+  if (Sender->Tag != 0) {
+    PlayListForm->WriteCurrAlbum(false);
+    PlayListForm->LoadAlbum(Sender->Tag == -1 ? DefaultAlbum : Sender->Hint, false);
+    return;
+  }
+  PlayListForm->LoadAlbumAndPlay(Sender->Hint);
+  LocalTextEffect(Sender->Hint + u'\r' + OpenAlbumMsg, false, false);
 }
 
 QString TMainForm::GetLanguageName(const QString& Code) {

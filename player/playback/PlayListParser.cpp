@@ -174,7 +174,7 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
       }
     }
 
-    if (ext == u".PLS" || ext == u".VUV") {
+    if (ext == u".PLS" || ext == u".VUV" || ext == u".VPL") {
       s.clear();
       parseIni(run, textLines(run, false));
     } else if (ext == u".M3U" || ext == u".M3U8") {
@@ -313,7 +313,7 @@ void TPlayListParser::parseZip(TRun& run) {
 }
 
 bool DefaultUrlProbe(const QString& url, const QString& ext, TUrlProbeResult& result) {
-  static const QStringList kinds{".PLS", ".VUV", ".M3U", ".M3U8", ".RAM", ".CUE", ".ASX", ".WAX", ".WVX", ".WMX", ".URL"};
+  static const QStringList kinds{".PLS", ".VUV", ".VPL", ".M3U", ".M3U8", ".RAM", ".CUE", ".ASX", ".WAX", ".WVX", ".WMX", ".URL"};
   if (!kinds.contains(ext)) return false;
   QByteArray body;
   const auto textLike = [](const QByteArray& first) {

@@ -110,13 +110,25 @@ void TPlayListParser::parseCue(TRun& run, QStringList lines) {
   }
 }
 
+namespace {
+// ASX written as XML carries its "&", "<", ">" and quotes as entities.
+QString XmlText(QString text) {
+  if (!text.contains(u'&')) return text;
+  return text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+      .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+      .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+      .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+      .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+}  // namespace
+
 void TPlayListParser::parseAsx(TRun& run, const QStringList& fileLines) {
   const QStringList lines = splitAtElements(fileLines);
   QString title;
   bool firstEntry = true;
   const auto reference = [&](const QString& value) {
     QString entry;
-    if (!ResolveName(run.Base, value.trimmed(), entry)) return;
+    if (!ResolveName(run.Base, XmlText(value.trimmed()), entry)) return;
     if (firstEntry) {
       run.AsxOwnPosition = FForm->GetFileIndex(run.Old);
       firstEntry = false;
@@ -132,7 +144,7 @@ void TPlayListParser::parseAsx(TRun& run, const QStringList& fileLines) {
         title = QStringView(inner).trimmed().toString();
         if (title.startsWith(u'"')) title.remove(0, 1);
         if (title.endsWith(u'"')) title.chop(1);
-        title = title.left(kMaxTitle);
+        title = XmlText(title).left(kMaxTitle);
         continue;
       }
       if (cutElement(line, QStringLiteral("<MOREINFO"), QStringLiteral(">"), nullptr) ||

@@ -71,8 +71,6 @@ TEST_F(PlayOrder, DuplicatesAreFoundByNameOrStreamAddressAndInsertsKeepOrder) {
 
 TEST_F(PlayOrder, TheQueueComesFirstAndItsLastNameEndsIt) {
   add({"/m/a.avi", "/m/b.avi"});
-  QStringList loaded;
-  Form->OnLoadAlbum = [&](const QString& name) { loaded << name; };
   Form->FLastAlbumName = QStringLiteral("Default");
   Form->SetPosition(1);
   Form->AddSelectedToPlayQueue();
@@ -85,7 +83,8 @@ TEST_F(PlayOrder, TheQueueComesFirstAndItsLastNameEndsIt) {
   EXPECT_EQ(Host.Opened, (QStringList{"/m/b.avi", "/m/a.avi"}));
   EXPECT_EQ(Form->FPlayQueue.GetCount(), 0);
   EXPECT_EQ(Form->FPlayList, &Form->FOrgPlayList);
-  EXPECT_EQ(loaded, QStringList{"Default"});
+  // The album shown before the queue is shown again.
+  EXPECT_EQ(Form->FCurrAlbum, QStringLiteral("Default"));
 }
 
 TEST_F(PlayOrder, RandomPlayNeverRepeatsAndEndsWhenAllArePlayed) {

@@ -1,5 +1,7 @@
 // Reads a playlist as the player's open does on an empty playlist and prints
 //   {"ok", "play", "items": [{"name", "title", "runtime", "size"}]}.
+// With --save FORMAT OUT the list is then written as the playlist window writes it (FORMAT 0 by
+// the name's extension, 1 ASX, 2 M3U, 3 PLS, 4 VUV), and "saved" names the file written.
 #include <QApplication>
 #include <QFileInfo>
 #include <cstdio>
@@ -14,9 +16,16 @@
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QStringList args = app.arguments();
+  QStringList args = app.arguments();
+  int saveFormat = -1;
+  QString saveName;
+  if (args.size() == 5 && args[1] == QStringLiteral("--save")) {
+    saveFormat = args[2].toInt();
+    saveName = QFileInfo(args[3]).absoluteFilePath();
+    args = QStringList{args[0], args[4]};
+  }
   if (args.size() != 2) {
-    std::fprintf(stderr, "usage: listdump FILE\n");
+    std::fprintf(stderr, "usage: listdump [--save FORMAT OUT] FILE\n");
     return 2;
   }
   SetDefaultCodePage(949);
@@ -43,7 +52,12 @@ int main(int argc, char** argv) {
     out += QStringLiteral(",\"runtime\":") + QString::number(list.GetRunTime(i)) + QStringLiteral(",\"size\":") +
            QString::number(list.GetFileSize(i)) + u'}';
   }
-  out += QStringLiteral("]}\n");
+  out += u']';
+  if (saveFormat >= 0) {
+    out += QStringLiteral(",\"saved\":");
+    AppendJsonString(out, form->SaveToPlayList(saveFormat, saveName, false) ? form->FSavedPlayListName : QString());
+  }
+  out += QStringLiteral("}\n");
   const QByteArray json = out.toUtf8();
   std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
   std::fflush(stdout);

@@ -52,36 +52,43 @@ TEST_F(PlaybackTest, PlaysTheListInOrderThenRunsTheCompletionOperation) {
 
 TEST_F(PlaybackTest, TheEndOfTheListWithCompletionZeroOpensTheNextAlbum) {
   TMenuItem* menu = MainForm->MenuItem(QStringLiteral("AlbumOpenMenu"));
-  ASSERT_TRUE(menu && menu->Count() == 3);
-  // The albums are the stored ones; each opens through the playlist window's album hook.
+  ASSERT_NE(menu, nullptr);
+  // The stored albums follow the default one, which the playlist window keeps.
   for (const char* album : {"A", "B", "C"}) {
     TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("WideAlbum\\") + QLatin1String(album), true);
     ASSERT_TRUE(key.Open());
   }
-  QStringList clicked;
-  PlayListForm->OnLoadAlbum = [&](const QString& name) { clicked << name; };
   MainForm->BuildAlbumMenu(false);
-  ASSERT_EQ(menu->Count(), 6);
-  EXPECT_EQ(menu->Items(3)->Caption, QStringLiteral("&1 - A"));
-  EXPECT_EQ(menu->Items(5)->ShortCut, TextToShortCut(QStringLiteral("Shift+3")));
+  ASSERT_EQ(menu->Count(), 7);
+  EXPECT_EQ(menu->Items(3)->Caption, QStringLiteral("&1 - ") + BaseAlbum);
+  EXPECT_EQ(menu->Items(4)->Caption, QStringLiteral("&2 - A"));
+  EXPECT_EQ(menu->Items(6)->ShortCut, TextToShortCut(QStringLiteral("Shift+4")));
   // Previous and next wrap; from an album the menu does not hold they start at either end.
+  const QString base = BaseAlbum;
   const struct {
-    const char* current;
+    QString current;
     int step;  // the item of the menu: 0 previous, 1 next
-    const char* opened;
-  } cases[] = {{"A", 0, "C"}, {"B", 0, "A"}, {"C", 1, "A"}, {"A", 1, "B"}, {"none", 0, "C"}, {"none", 1, "A"}};
+    QString opened;
+  } cases[] = {{"A", 0, base}, {"B", 0, "A"}, {"C", 1, base}, {base, 1, "A"}, {"none", 0, "C"}, {"none", 1, base}};
   for (const auto& c : cases) {
-    clicked.clear();
-    PlayListForm->FCurrAlbum = QLatin1String(c.current);
+    PlayListForm->FCurrAlbum = c.current;
     MainForm->AlblumSelectClick(menu->Items(c.step));
-    EXPECT_EQ(clicked, QStringList{QLatin1String(c.opened)}) << c.current << " " << c.step;
+    EXPECT_EQ(PlayListForm->FCurrAlbum, c.opened) << c.current.toStdString() << " " << c.step;
   }
-  clicked.clear();
-  PlayListForm->FCurrAlbum = QStringLiteral("B");
+  // The next album holds a file, which plays once the list has ended.
+  const QString clip = Fixture("h264-aac.mp4");
+  {
+    TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("WideAlbum\\C"), true);
+    SettingsStore->WriteString(QStringLiteral("clip"), clip + QStringLiteral("*0*0*0**"));
+  }
+  PlayListForm->LoadAlbum(QStringLiteral("B"), false);
   SetOption(QStringLiteral("VideoCompOperation"), 0);
-  Play({Fixture("h264-aac.mp4")});
-  ASSERT_TRUE(WaitFor([&] { return !clicked.isEmpty(); }, 10000));
-  EXPECT_EQ(clicked, QStringList{QStringLiteral("C")});
+  int index = PlayListForm->AddFileToList(clip, QString(), 0, 0);
+  PlayListForm->SetPosition(index);
+  PlayListForm->PlayModeFile(true);
+  ASSERT_TRUE(WaitFor([&] { return PlayListForm->FCurrAlbum == QStringLiteral("C"); }, 20000));
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  EXPECT_EQ(MainForm->FCurrentMediaFile, clip);
   SettingsStore->DeleteKey(SettingsRegistryKey + QStringLiteral("WideAlbum"));
 }
 

@@ -145,7 +145,9 @@ void TMainForm::AlblumSelectClick(TMenuItem* Sender) {
   if (last >= kFirstAlbum) {
     int current = -1;
     for (int i = kFirstAlbum; i <= last && current < 0 && PlayListForm; ++i)
-      if (menu->Items(i)->Hint == PlayListForm->FCurrAlbum) current = i;
+      if (menu->Items(i)->Hint == PlayListForm->FCurrAlbum ||
+          (menu->Items(i)->Hint == QStringLiteral("(Default Album)") && PlayListForm->FCurrAlbum == BaseAlbum))
+        current = i;
     int chosen;
     if (current < 0) chosen = next ? kFirstAlbum : last;
     else if (next) chosen = current == last ? kFirstAlbum : current + 1;

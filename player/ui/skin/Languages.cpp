@@ -154,7 +154,7 @@ void TMainForm::LanguageMenuClick(TMenuItem* Sender) {
     for (QWidget* window : QApplication::topLevelWidgets())
       if (window != this && window->isVisible()) LoadLanguage(window);
     // Album names may be translated.
-    if (PlayListForm && PlayListForm->OnRefillAlbumList) PlayListForm->OnRefillAlbumList();
+    if (PlayListForm) PlayListForm->LoadAlbumList();
     FUILanguage = QFileInfo(FLangIni->FileName()).completeBaseName();
   }
   if (tag == 1) MessageBoxW(FHandle, LanguageBuiltInMsg, FApplicationTitle, MB_OK);

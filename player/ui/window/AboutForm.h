@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <vector>
-#include "player/ui/window/ModalDialog.h"
+#include "platform/vcl/ModalDialog.h"
 
 class TAboutForm : public TModalDialog<TAboutForm> {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // The user-defined colour theme: the mode (channel offsets or hue and saturation) and its five
 // numbers, applied live while the dialog is open.
-#include "player/ui/window/ModalDialog.h"
+#include "platform/vcl/ModalDialog.h"
 #include <array>
 #include <functional>
 

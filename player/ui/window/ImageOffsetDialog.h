@@ -1,7 +1,7 @@
 #pragma once
 // The video margin dialog: four margins in percent, two in pixels, the bottom margin only with a
 // subtitle, the picture's extension or crop ratio, and the picture's place inside the margins.
-#include "player/ui/window/ModalDialog.h"
+#include "platform/vcl/ModalDialog.h"
 #include <array>
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The background manager: the pictures of the background folder, with adding (copied into the
 // folder) and removing.
-#include "player/ui/window/ModalDialog.h"
+#include "platform/vcl/ModalDialog.h"
 
 class QListWidget;
 

@@ -5,7 +5,7 @@
 #include <vector>
 #include "platform/com/ComPtr.h"
 #include "platform/com/PropertyPages.h"
-#include "player/ui/window/ModalDialog.h"
+#include "platform/vcl/ModalDialog.h"
 
 class QPushButton;
 class QTabWidget;

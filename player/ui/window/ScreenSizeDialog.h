@@ -1,6 +1,6 @@
 #pragma once
 // The two-number size dialog of the custom aspect and the monitor correction.
-#include "player/ui/window/ModalDialog.h"
+#include "platform/vcl/ModalDialog.h"
 
 class QSpinBox;
 

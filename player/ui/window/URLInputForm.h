@@ -2,7 +2,7 @@
 // The address window: one address to open, or the open-file dialog instead (result 6).
 #include <QLineEdit>
 #include <QPushButton>
-#include "player/ui/window/ModalDialog.h"
+#include "platform/vcl/ModalDialog.h"
 
 class TURLInputForm : public TModalDialog<TURLInputForm> {
  public:

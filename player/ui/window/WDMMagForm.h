@@ -3,7 +3,7 @@
 // formats the decoder offers.
 #include <QComboBox>
 #include <QTreeWidget>
-#include "player/ui/window/ModalDialog.h"
+#include "platform/vcl/ModalDialog.h"
 
 class TWDMMagForm : public TModalDialog<TWDMMagForm> {
  public:

@@ -24,10 +24,17 @@ QString resolve(const QString& folder, QString name) {
   return name.startsWith(u'/') || name.contains(QStringLiteral("://")) ? name : folder + u'/' + name;
 }
 
-QStringList lines(const QString& path) {
+QString text(const QString& path) {
   QFile f(path);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-  QStringList out = QString::fromUtf8(f.readAll()).split(u'\n');
+  const QByteArray bytes = f.readAll();
+  if (bytes.startsWith("\xFF\xFE"))
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+  return QString::fromUtf8(bytes);
+}
+
+QStringList lines(const QString& path) {
+  QStringList out = text(path).split(u'\n');
   for (QString& l : out) l = l.trimmed();
   return out;
 }
@@ -133,16 +140,20 @@ TItems zip(const QString& path) {
   return items;
 }
 
-TItems listdump(const QString& path, QString* play = nullptr) {
+TItems listdump(const QString& path, QString* play = nullptr, const QStringList& save = {}, QString* saved = nullptr,
+                std::vector<int>* runtimes = nullptr) {
   QProcess p;
-  p.start(QStringLiteral(LISTDUMP), {path});
+  p.start(QStringLiteral(LISTDUMP), save + QStringList{path});
   EXPECT_TRUE(p.waitForFinished(60000));
   const QJsonObject out = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
   EXPECT_TRUE(out.value("ok").toBool()) << path.toStdString();
   if (play) *play = out.value("play").toString();
+  if (saved) *saved = out.value("saved").toString();
   TItems items;
-  for (const QJsonValue& v : out.value("items").toArray())
+  for (const QJsonValue& v : out.value("items").toArray()) {
     items.push_back({v.toObject().value("name").toString(), v.toObject().value("title").toString()});
+    if (runtimes) runtimes->push_back(v.toObject().value("runtime").toInt());
+  }
   return items;
 }
 
@@ -203,3 +214,60 @@ TEST_F(ListDump, EveryFormatGivesWhatItsOwnParserReads) {
 }
 
 }  // namespace
+
+TEST_F(ListDump, WrittenListsReadBackInEveryFormat) {
+  // A list with Hangul names and titles, run times, an address holding "&" and files under the
+  // folder the lists are written to.
+  const QString out = Dir.filePath("out");
+  QDir().mkpath(out + "/sub");
+  const QString source = write("in/source.pls", QStringLiteral("[playlist]\nFile1=%1/노래.mp3\nTitle1=가수 - 노래\nLength1=215000\n"
+                                                            "File2=%1/sub/b.mp3\nTitle2=Second\nLength2=61000\n"
+                                                            "File3=http://radio.host/live?a=1&b=2\nTitle3=Radio & Talk\n"
+                                                            "File4=/elsewhere/c.mp3\nTitle4=Other\nLength4=3000\n"
+                                                            "NumberOfEntries=4\nVersion=2\n")
+                                                 .arg(out));
+  std::vector<int> inTimes;
+  const TItems in = listdump(source, nullptr, {}, nullptr, &inTimes);
+  ASSERT_EQ(in.size(), 4u);
+  const struct {
+    int format;
+    const char* name;
+    const char* written;
+    TItems (*own)(const QString&);
+    bool times;
+  } cases[] = {{1, "a.m3u", "a.m3u.ASX", asx, false},
+               {2, "list", "list.M3U", m3u, false},
+               {3, "p.pls", "p.pls", pls, true},
+               {4, "v.vuv", "v.vuv", pls, true},
+               {0, "album.vpl", "album.vpl", pls, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString saved;
+    listdump(source, nullptr, {"--save", QString::number(c.format), out + u'/' + QLatin1String(c.name)}, &saved);
+    ASSERT_EQ(saved, out + u'/' + QLatin1String(c.written));
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    const QString body = text(saved);
+    EXPECT_TRUE(body.endsWith("\r\n"));
+    EXPECT_EQ(body.count("\r\n"), body.count(u'\n'));
+    std::vector<int> times;
+    EXPECT_EQ(listdump(saved, nullptr, {}, nullptr, &times), in);
+    if (c.times) EXPECT_EQ(times, inTimes);
+    TItems own = c.own(saved);
+    // ASX titles stand in quotation marks.
+    for (TItem& item : own)
+      if (item.Title.startsWith(u'"') && item.Title.endsWith(u'"')) item.Title = item.Title.mid(1, item.Title.size() - 2);
+    EXPECT_EQ(own, in);
+  }
+  // M3U names under the list's folder are relative.
+  const QStringList m3uLines = lines(out + "/list.M3U");
+  EXPECT_TRUE(m3uLines.contains(QStringLiteral("노래.mp3")));
+  EXPECT_TRUE(m3uLines.contains(QStringLiteral("sub/b.mp3")));
+  EXPECT_TRUE(m3uLines.contains(QStringLiteral("#EXTINF:215,가수 - 노래")));
+  EXPECT_TRUE(m3uLines.contains(QStringLiteral("#EXTINF:-1,Radio & Talk")));
+  EXPECT_TRUE(m3uLines.contains(QStringLiteral("/elsewhere/c.mp3")));
+  // VUV keeps the selected row: the one the open chose to play.
+  EXPECT_TRUE(lines(out + "/v.vuv").contains(QStringLiteral("CurrentIndex=0")));
+}

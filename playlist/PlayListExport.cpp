@@ -1,0 +1,103 @@
+// The playlist files the program writes: ASX, M3U, PLS and its own VUV, as UTF-16 text with CR LF
+// after every line, written through a temporary file and a rename.
+#include <QSaveFile>
+#include "foundation/language/MessageTexts.h"
+#include "platform/vcl/MessageBox.h"
+#include "platform/vcl/OpenDialog.h"
+#include "platform/win32/Path.h"
+#include "playlist/PlayListForm.h"
+
+namespace {
+
+int FormatOfName(const QString& fileName) {
+  const QString ext = ExtractFileExt(fileName).toLower();
+  return ext == u".asx" ? 1 : ext == u".m3u" ? 2 : ext == u".pls" ? 3 : 4;
+}
+
+QString ExtensionOfFormat(int format) {
+  static const char* const ext[] = {".ASX", ".M3U", ".PLS", ".VUV"};
+  return QString::fromLatin1(ext[format - 1]);
+}
+
+// ASX is XML: its text and attributes carry "&", "<", ">" and quotes as entities.
+QString XmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
+
+bool WriteLines(const QString& fileName, const QStringList& lines) {
+  QString text;
+  for (const QString& line : lines) text += line + QStringLiteral("\r\n");
+  QByteArray bytes("\xFF\xFE", 2);
+  bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  QSaveFile file(fileName);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+}  // namespace
+
+QString MakeRelativePath(const QString& folder, const QString& fileName) {
+  return !folder.isEmpty() && fileName.startsWith(folder, Qt::CaseInsensitive) ? fileName.mid(folder.size()) : fileName;
+}
+
+bool TPlayListForm::SaveToPlayList(int Format, QString FileName, bool SelectedOnly) {
+  if (Format < 1 || Format > 4) Format = FormatOfName(FileName);
+  const QString ext = ExtensionOfFormat(Format);
+  const QString given = ExtractFileExt(FileName);
+  // The albums' own ".vpl" files are VUV too.
+  if (given.compare(ext, Qt::CaseInsensitive) != 0 && !(Format == 4 && given.compare(QStringLiteral(".vpl"), Qt::CaseInsensitive) == 0))
+    FileName += ext;
+  try {
+    QStringList lines;
+    TBCAutoLock lock(&FListLock);
+    const TMyWideStrings& list = *FPlayList;
+    auto written = [&](int i) { return !SelectedOnly || OldPlayList->Selected(i); };
+    if (Format == 1) {
+      lines << QStringLiteral("<Asx Version = \"3.0\" >") << QStringLiteral("<Param Name = \"Name\" Value = \"PlayList\" />");
+      for (int i = 0; i < list.GetCount(); ++i) {
+        if (!written(i)) continue;
+        lines << QStringLiteral("<Entry>") << QStringLiteral("<Title>\"%1\"</Title>").arg(XmlEscaped(GetListTitle(i)))
+              << QStringLiteral("<Ref href = \"%1\"/>").arg(XmlEscaped(list.Get(i))) << QStringLiteral("</Entry>") << QString();
+      }
+      lines << QStringLiteral("</Asx>");
+    } else if (Format == 2) {
+      const QString folder = ExtractFilePath(FileName);
+      lines << QStringLiteral("#EXTM3U");
+      for (int i = 0; i < list.GetCount(); ++i) {
+        if (!written(i)) continue;
+        // Whole seconds, -1 when the running time is not known.
+        const std::int32_t ms = list.GetRunTime(i);
+        lines << QStringLiteral("#EXTINF:%1,%2").arg(ms > 0 ? ms / 1000 : -1).arg(GetListTitle(i))
+              << MakeRelativePath(folder, list.Get(i));
+      }
+    } else {
+      lines << QStringLiteral("[playlist]");
+      int n = 0;
+      for (int i = 0; i < list.GetCount(); ++i) {
+        if (!written(i)) continue;
+        ++n;
+        const TMyWStringItem* item = list.GetItem(i);
+        lines << QStringLiteral("File%1=%2").arg(n).arg(item->WString1) << QStringLiteral("Title%1=%2").arg(n).arg(item->WString2)
+              << QStringLiteral("Length%1=%2").arg(n).arg(item->RunTime)
+              << QStringLiteral("Played%1=%2").arg(n).arg(reinterpret_cast<std::intptr_t>(item->Objects))
+              << QStringLiteral("Size%1=%2").arg(n).arg(item->FileSize) << QStringLiteral("ExtAPI%1=%2").arg(n).arg(item->ExtedAPI)
+              << QStringLiteral("Image%1=%2").arg(n).arg(item->ImageURL);
+      }
+      lines << QStringLiteral("NumberOfEntries=%1").arg(n) << QStringLiteral("Version=2");
+      if (Format == 4) lines << QStringLiteral("CurrentIndex=%1").arg(OldPlayList->ItemIndex());
+    }
+    if (WriteLines(FileName, lines)) {
+      FSavedPlayListName = FileName;
+      return true;
+    }
+  } catch (...) {
+  }
+  MessageBoxW(0, FileName + u'\r' + ErrorSavePlayListMsg, QString(), MB_OK);
+  return false;
+}
+
+void TPlayListForm::SavePlayList(int SenderTag) {
+  if (FPlayList->GetCount() == 0) return;
+  TSaveDialog dialog;
+  dialog.Filter = PlayListFilter;
+  dialog.FilterIndex = 4;
+  if (!dialog.Execute(this)) return;
+  SaveToPlayList(dialog.FilterIndex, dialog.FileName, SenderTag != 0);
+}
