@@ -29,6 +29,7 @@
 #include "platform/vcl/InputQuery.h"
 #include "platform/vcl/OpenDialog.h"
 #include "playlist/PlayListForm.h"
+#include "playlist/window/PlayListEditForm.h"
 #include "tests/integration/MediaFixtures.h"
 
 class TPlaybackEnvironment : public ::testing::Environment {
@@ -91,6 +92,7 @@ class PlaybackTest : public ::testing::Test {
     TURLInputForm::SetModalHandler([](TURLInputForm&) { return 2; });
     TIEMediaForm::SetModalHandler([](TIEMediaForm&) { return 2; });
     TPropertyPageForm::SetModalHandler([](TPropertyPageForm&) { return 2; });
+    TPlayListEditForm::SetModalHandler([](TPlayListEditForm&) { return 2; });
     SetInputQueryHandler([](const QString&, const QString&, QString&) { return false; });
     TOpenDialog::SetHandler([](TOpenDialog&) { return false; });
     TBrowseFolderDialog::SetHandler([](TBrowseFolderDialog&) { return false; });
@@ -117,6 +119,7 @@ class PlaybackTest : public ::testing::Test {
     TURLInputForm::SetModalHandler(nullptr);
     TIEMediaForm::SetModalHandler(nullptr);
     TPropertyPageForm::SetModalHandler(nullptr);
+    TPlayListEditForm::SetModalHandler(nullptr);
     SetInputQueryHandler(nullptr);
     TOpenDialog::SetHandler(nullptr);
     TBrowseFolderDialog::SetHandler(nullptr);

@@ -217,7 +217,11 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
         u"PL_ItemUpButton",    u"PL_ItemDownButton",  u"PL_ItemCheckButton", u"PL_SaveListButton",
         u"PL_NewAlbumButton",  u"PL_RenAlbumButton",  u"PL_CopyAlbumButton", u"PL_DelAlbumButton",
         u"PL_MenuButton",      u"PL_CloseButton"};
-    if (PlayListForm) record(QStringLiteral("PlayListButton ") + QString::fromUtf16(buttons[id - 401]));
+    if (!PlayListForm) return;
+    // The list and album buttons; the window's other buttons come with it.
+    if (id == 408) PlayListForm->SavePlayList(0);
+    else if (id >= 409 && id <= 412) PlayListForm->AlbumMenuClick(id - 409);
+    else record(QStringLiteral("PlayListButton ") + QString::fromUtf16(buttons[id - 401]));
     return;
   }
   if (id == 1172 || id == 658) {
