@@ -31,11 +31,12 @@ bool WriteLines(const QString& fileName, const QStringList& lines) {
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-}  // namespace
-
+// A name under the list's own folder is written relative to it.
 QString MakeRelativePath(const QString& folder, const QString& fileName) {
   return !folder.isEmpty() && fileName.startsWith(folder, Qt::CaseInsensitive) ? fileName.mid(folder.size()) : fileName;
 }
+
+}  // namespace
 
 bool TPlayListForm::SaveToPlayList(int Format, QString FileName, bool SelectedOnly) {
   if (Format < 1 || Format > 4) Format = FormatOfName(FileName);

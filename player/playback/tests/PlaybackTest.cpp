@@ -89,7 +89,7 @@ TEST_F(PlaybackTest, TheEndOfTheListWithCompletionZeroOpensTheNextAlbum) {
   ASSERT_TRUE(WaitFor([&] { return PlayListForm->FCurrAlbum == QStringLiteral("C"); }, 20000));
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   EXPECT_EQ(MainForm->FCurrentMediaFile, clip);
-  SettingsStore->DeleteKey(SettingsRegistryKey + QStringLiteral("WideAlbum"));
+  PlayListForm->LoadAlbum(BaseAlbum, false);
 }
 
 TEST_F(PlaybackTest, AudioSettingsShapeTheGraph) {

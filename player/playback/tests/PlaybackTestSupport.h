@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include "foundation/language/LocaleLanguage.h"
+#include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/SettingsStore.h"
@@ -98,6 +99,12 @@ class PlaybackTest : public ::testing::Test {
     TBrowseFolderDialog::SetHandler([](TBrowseFolderDialog&) { return false; });
     TSaveDialog::SetHandler([](TSaveDialog&) { return false; });
     MainForm = new TMainForm();
+    // Every test starts on an empty default album, whatever the one before stored.
+    SettingsStore->DeleteKey(SettingsRegistryKey + QStringLiteral("WideAlbum"));
+    {
+      TStoreKeyBlock identity(IdentityKeyPath(), false);
+      if (identity.Open()) SettingsStore->DeleteValue(QStringLiteral("LastAlbumName"));
+    }
     PlayListForm = new TPlayListForm(MainForm);
     MainForm->show();
     QCoreApplication::processEvents();
