@@ -13,13 +13,13 @@
 #include "platform/vcl/MessageBox.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Program.h"
+#include "playlist/AlbumStore.h"
 #include "playlist/AlbumValues.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/PlayListEditForm.h"
 
 namespace {
 
-const QString DefaultAlbumKey = QStringLiteral("(Default Album)");
 constexpr int kQueueObject = -100;
 
 QString AlbumRoot() { return SettingsRegistryKey + QStringLiteral("WideAlbum"); }
@@ -33,19 +33,25 @@ QString AlbumFile(const QString& name) {
   return key.Open() ? SettingsStore->ReadString(QString()) : QString();
 }
 
-QStringList StoredAlbums() {
+QString LibraryPlayListFolder() { return GetProgramFolder() + QStringLiteral("PlugIns/ml/"); }
+
+// Album names become key names: a "\" would name another key.
+bool RefusedAlbumName(const QString& name) {
+  if (!name.contains(u'\\')) return false;
+  MessageBoxW(0, name + u'\r' + QStringLiteral("앨범 이름에는 \\ 문자를 쓸 수 없습니다."), QString(), MB_OK | MB_ICONWARNING);
+  return true;
+}
+
+}  // namespace
+
+QStringList StoredAlbumNames() {
   QStringList names;
   TStoreKeyBlock key(AlbumRoot(), false);
   if (key.Open()) SettingsStore->GetKeyNames(names);
   return names;
 }
 
-// The media library's playlist views: number and name of each view of kind 32, with its file.
-struct TLibraryView {
-  int number;
-  QString name, file;
-};
-std::vector<TLibraryView> LibraryViews(const QString& iniFile) {
+std::vector<TLibraryView> MediaLibraryViews(const QString& iniFile) {
   std::vector<TLibraryView> views;
   try {
     if (!QFileInfo::exists(iniFile)) return views;
@@ -62,25 +68,11 @@ std::vector<TLibraryView> LibraryViews(const QString& iniFile) {
   return views;
 }
 
-QString LibraryPlayListFolder() { return GetProgramFolder() + QStringLiteral("PlugIns/ml/"); }
-
-// Album names become key names: a "\" would name another key.
-bool RefusedAlbumName(const QString& name) {
-  if (!name.contains(u'\\')) return false;
-  MessageBoxW(0, name + u'\r' + QStringLiteral("앨범 이름에는 \\ 문자를 쓸 수 없습니다."), QString(), MB_OK | MB_ICONWARNING);
-  return true;
+bool TPlayListForm::AlbumFileRegistered(const QStringList& albumFiles, const QString& file) {
+  return albumFiles.contains(file, Qt::CaseInsensitive);
 }
 
-}  // namespace
-
-bool TPlayListForm::AlbumFileRegistered(const QString& file) {
-  for (const QString& album : StoredAlbums())
-    if (AlbumFile(album).compare(file, Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-
-QString TPlayListForm::MakeUniqueAlbumName(const QString& name) {
-  const QStringList albums = StoredAlbums();
+QString TPlayListForm::MakeUniqueAlbumName(const QStringList& albums, const QString& name) {
   QString unique = name;
   for (int n = 1; albums.contains(unique, Qt::CaseInsensitive); ++n) unique = name + QStringLiteral("(%1)").arg(n);
   return unique;
@@ -89,27 +81,35 @@ QString TPlayListForm::MakeUniqueAlbumName(const QString& name) {
 void TPlayListForm::RegisterPlayListFolderAlbums() {
   if (!SettingsStore) return;
   // Files named relative to the data or the program folder get their full path.
-  for (const QString& album : StoredAlbums()) {
-    const QString file = AlbumFile(album);
-    if (file.isEmpty() || QFileInfo::exists(file)) continue;
-    QString full;
-    if (QFileInfo::exists(GetDataFolder() + file)) full = GetDataFolder() + file;
-    else if (QFileInfo::exists(GetProgramFolder() + file)) full = GetProgramFolder() + file;
-    if (full.isEmpty()) continue;
-    TStoreKeyBlock key(AlbumPath(album), false);
-    if (key.Open()) SettingsStore->WriteString(QString(), full);
+  QStringList albums = StoredAlbumNames(), files;
+  for (const QString& album : albums) {
+    QString file = AlbumFile(album);
+    if (!file.isEmpty() && !QFileInfo::exists(file)) {
+      QString full;
+      if (QFileInfo::exists(GetDataFolder() + file)) full = GetDataFolder() + file;
+      else if (QFileInfo::exists(GetProgramFolder() + file)) full = GetProgramFolder() + file;
+      if (!full.isEmpty()) {
+        TStoreKeyBlock key(AlbumPath(album), false);
+        if (key.Open()) SettingsStore->WriteString(QString(), full);
+        file = full;
+      }
+    }
+    files << file;
   }
   for (const QString& folder : {GetPlayListFolder(), GetProgramFolder() + QStringLiteral("Playlist/")}) {
-    const QFileInfoList files =
+    const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& f : files) {
+    for (const QFileInfo& f : entries) {
       if (!IsPlayListFile(f.fileName(), false) || f.fileName().compare(QStringLiteral("DEFAULT.VUV"), Qt::CaseInsensitive) == 0)
         continue;
       const QString path = f.absoluteFilePath();
-      if (path.compare(DefaultAlbumFile(), Qt::CaseInsensitive) == 0 || AlbumFileRegistered(path)) continue;
-      const QString name = MakeUniqueAlbumName(f.completeBaseName());
+      if (path.compare(DefaultAlbumFile(), Qt::CaseInsensitive) == 0 || AlbumFileRegistered(files, path)) continue;
+      const QString name = MakeUniqueAlbumName(albums, f.completeBaseName());
       TStoreKeyBlock key(AlbumRoot() + u'\\' + name, true);
-      if (key.Open()) SettingsStore->WriteString(QString(), path);
+      if (!key.Open()) continue;
+      SettingsStore->WriteString(QString(), path);
+      albums << name;
+      files << path;
     }
   }
 }
@@ -149,14 +149,14 @@ void TPlayListForm::StoreAlbumsAtEnd() {
 
 void TPlayListForm::LoadAlbumList() {
   RegisterPlayListFolderAlbums();
-  QStringList names = StoredAlbums();
+  QStringList names = StoredAlbumNames();
   if (!names.contains(DefaultAlbumKey)) names.prepend(DefaultAlbumKey);
   std::vector<std::pair<QString, int>> entries;
   for (const QString& name : names) {
     if (name == BaseAlbum) continue;
     entries.emplace_back(name == DefaultAlbumKey ? BaseAlbum : name, name == DefaultAlbumKey ? 1 : 0);
   }
-  for (const TLibraryView& view : LibraryViews(GetMediaLibraryIniFile())) entries.emplace_back(u'*' + view.name, view.number);
+  for (const TLibraryView& view : MediaLibraryViews(GetMediaLibraryIniFile())) entries.emplace_back(u'*' + view.name, view.number);
   if (FPlayQueue.GetCount() > 0) entries.insert(entries.begin(), {TempPlayQueue, kQueueObject});
   const QSignalBlocker quiet(AlbumBox);
   AlbumBox->clear();
@@ -200,7 +200,7 @@ void TPlayListForm::LoadAlbum(const QString& AlbumName, bool FirstLoad) {
       QString file;
       if (name.startsWith(u'*')) {
         FPlayList->Clear();
-        for (const TLibraryView& view : LibraryViews(GetProgramFolder() + QStringLiteral("PlugIns/gen_ml.ini")))
+        for (const TLibraryView& view : MediaLibraryViews(GetProgramFolder() + QStringLiteral("PlugIns/gen_ml.ini")))
           if (u'*' + view.name == name) file = LibraryPlayListFolder() + view.file;
       } else {
         TStoreKeyBlock key(AlbumPath(name), false);
@@ -272,7 +272,7 @@ void TPlayListForm::WriteCurrAlbum(bool SelectedOnly) {
   }
   if (FCurrAlbum.startsWith(u'*')) {
     try {
-      for (const TLibraryView& view : LibraryViews(GetMediaLibraryIniFile()))
+      for (const TLibraryView& view : MediaLibraryViews(GetMediaLibraryIniFile()))
         if (u'*' + view.name == FCurrAlbum) SaveToPlayList(2, LibraryPlayListFolder() + view.file, false);
     } catch (...) {
     }

@@ -1,7 +1,8 @@
 // The playlist files the program writes: ASX, M3U, PLS and its own VUV, as UTF-16 text with CR LF
-// after every line, written through a temporary file and a rename.
-#include <QSaveFile>
+// after every line, replacing the file whole.
 #include "foundation/language/MessageTexts.h"
+#include "platform/vcl/AtomicFile.h"
+#include "platform/vcl/Encoding.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/OpenDialog.h"
 #include "platform/win32/Path.h"
@@ -25,10 +26,8 @@ QString XmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
 bool WriteLines(const QString& fileName, const QStringList& lines) {
   QString text;
   for (const QString& line : lines) text += line + QStringLiteral("\r\n");
-  QByteArray bytes("\xFF\xFE", 2);
-  bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-  QSaveFile file(fileName);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  const TEncoding utf16 = TEncoding::Unicode();
+  return SaveFileAtomically(fileName, utf16.GetPreamble() + utf16.GetBytes(text));
 }
 
 // A name under the list's own folder is written relative to it.

@@ -114,8 +114,9 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   void PrepareAlbums();
   void StoreAlbumsAtEnd();
   void RegisterPlayListFolderAlbums();
-  static bool AlbumFileRegistered(const QString& file);
-  static QString MakeUniqueAlbumName(const QString& name);
+  // Against the albums' files and names as read once per registering.
+  static bool AlbumFileRegistered(const QStringList& albumFiles, const QString& file);
+  static QString MakeUniqueAlbumName(const QStringList& albums, const QString& name);
   void PlayListChanged(TMyWideStrings* sender);
   void PlayQueueChanged(TMyWideStrings* sender);
   void notify(int code, int subCode, const QString& argument);

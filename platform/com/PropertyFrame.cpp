@@ -19,7 +19,7 @@ TPropertyFrameHandler& handlerSlot() {
   return handler;
 }
 
-class TPropertyFrame final : public QDialog, public IPropertyPageSite {
+class TPropertyFrame final : public QDialog, public TPropertyPageSiteBase {
  public:
   TPropertyFrame(QWidget* owner, LCID locale) : QDialog(owner), FLocale(locale) {
     auto* layout = new QVBoxLayout(this);
@@ -79,18 +79,6 @@ class TPropertyFrame final : public QDialog, public IPropertyPageSite {
     FTabs->addTab(sheet, title);
   }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IPropertyPageSite) {
-      *ppv = static_cast<IPropertyPageSite*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  // The frame lives on the stack of its caller; pages only borrow it.
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
   HRESULT OnStatusChange(DWORD flags) override {
     if (flags & PROPPAGESTATUS_DIRTY) FApply->setEnabled(true);
     return S_OK;
@@ -98,10 +86,6 @@ class TPropertyFrame final : public QDialog, public IPropertyPageSite {
   HRESULT GetLocaleID(LCID* locale) override {
     if (locale) *locale = FLocale;
     return S_OK;
-  }
-  HRESULT GetPageContainer(IUnknown** container) override {
-    if (container) *container = nullptr;
-    return E_NOTIMPL;
   }
   HRESULT TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
 

@@ -52,6 +52,27 @@ struct IPropertyPage : IUnknown {
 };
 inline constexpr const IID& IID_IPropertyPage = IPropertyPage::iid;
 
+// The site part every page host shares: queries answer the site itself, the host's lifetime is
+// its own (pages only borrow it) and it offers no page container.
+class TPropertyPageSiteBase : public IPropertyPageSite {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IPropertyPageSite) {
+      *ppv = static_cast<IPropertyPageSite*>(this);
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT GetPageContainer(IUnknown** container) override {
+    if (container) *container = nullptr;
+    return E_NOTIMPL;
+  }
+};
+
 // Page.Show's argument.
 constexpr UINT SW_HIDE = 0;
 constexpr UINT SW_SHOWNORMAL = 1;

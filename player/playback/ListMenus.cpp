@@ -16,20 +16,8 @@
 #include "foundation/files/DataFolder.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "playlist/AlbumStore.h"
 #include "playlist/PlayListForm.h"
-
-namespace {
-
-const QString DefaultAlbum = QStringLiteral("(Default Album)");
-
-QStringList AlbumNames() {
-  QStringList names;
-  TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("WideAlbum"), false);
-  if (key.Open()) SettingsStore->GetKeyNames(names);
-  return names;
-}
-
-}  // namespace
 
 QString AlbumAccessKey(int j) {
   const QChar key = j < 9 ? QChar(u'1' + j) : j == 9 ? QChar(u'0') : QChar(char16_t(j + 55));
@@ -41,8 +29,8 @@ void TMainForm::BuildAlbumMenu(bool ForSwitching) {
   if (!menu) return;
   RemoveGeneratedItems(menu, 3);
   for (int i = 0; i < 3 && i < menu->Count(); ++i) menu->Items(i)->Visible = !ForSwitching;
-  QStringList names = AlbumNames();
-  if (ForSwitching && !names.contains(DefaultAlbum)) names.prepend(DefaultAlbum);
+  QStringList names = StoredAlbumNames();
+  if (ForSwitching && !names.contains(DefaultAlbumKey)) names.prepend(DefaultAlbumKey);
   const QString current = PlayListForm ? PlayListForm->FCurrAlbum : QString();
   int j = 0;
   auto add = [&](const QString& caption, const QString& hint, bool checked) {
@@ -54,22 +42,13 @@ void TMainForm::BuildAlbumMenu(bool ForSwitching) {
     ++j;
   };
   for (const QString& name : names) {
-    const bool isDefault = name == DefaultAlbum;
+    const bool isDefault = name == DefaultAlbumKey;
     add(isDefault ? BaseAlbum : name, name, isDefault ? current == BaseAlbum : name == current);
   }
-  // The media library's playlists, when its settings file is there.
-  try {
-    const QString file = GetMediaLibraryIniFile();
-    if (QFileInfo::exists(file)) {
-      TZuvMemIniFile ini(file, TEncoding::Unicode());
-      const int count = ini.ReadInteger(QStringLiteral("gen_ml_config"), QStringLiteral("query_num"), 0);
-      for (int k = 1; k <= count; ++k) {
-        if (ini.ReadInteger(QStringLiteral("gen_ml_config"), QStringLiteral("query%1_mode").arg(k), 0) != 32) continue;
-        const QString name = u'*' + ini.ReadString(QStringLiteral("gen_ml_config"), QStringLiteral("query%1_name").arg(k), QString());
-        add(name, name, name == current);
-      }
-    }
-  } catch (...) {
+  // The media library's playlists.
+  for (const TLibraryView& view : MediaLibraryViews(GetMediaLibraryIniFile())) {
+    const QString name = u'*' + view.name;
+    add(name, name, name == current);
   }
   menu->Visible = menu->Count() > 3;
 }
@@ -78,7 +57,7 @@ void TMainForm::AlbumItemClick(TMenuItem* Sender) {
   if (!Sender || !PlayListForm) return;
   if (Sender->Tag != 0) {
     PlayListForm->WriteCurrAlbum(false);
-    PlayListForm->LoadAlbum(Sender->Tag == -1 ? DefaultAlbum : Sender->Hint, false);
+    PlayListForm->LoadAlbum(Sender->Tag == -1 ? DefaultAlbumKey : Sender->Hint, false);
     return;
   }
   PlayListForm->LoadAlbumAndPlay(Sender->Hint);

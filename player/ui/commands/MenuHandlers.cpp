@@ -9,6 +9,7 @@
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "playlist/AlbumStore.h"
 #include "playlist/PlayListForm.h"
 #include "video/presenters/Allocator9.h"
 
@@ -146,7 +147,7 @@ void TMainForm::AlblumSelectClick(TMenuItem* Sender) {
     int current = -1;
     for (int i = kFirstAlbum; i <= last && current < 0 && PlayListForm; ++i)
       if (menu->Items(i)->Hint == PlayListForm->FCurrAlbum ||
-          (menu->Items(i)->Hint == QStringLiteral("(Default Album)") && PlayListForm->FCurrAlbum == BaseAlbum))
+          (menu->Items(i)->Hint == DefaultAlbumKey && PlayListForm->FCurrAlbum == BaseAlbum))
         current = i;
     int chosen;
     if (current < 0) chosen = next ? kFirstAlbum : last;

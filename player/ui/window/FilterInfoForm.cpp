@@ -24,23 +24,8 @@ TAdvFilterInfoForm::~TAdvFilterInfoForm() {
   for (const ComPtr<IPropertyPage>& page : FPages) page->SetPageSite(nullptr);
 }
 
-HRESULT TAdvFilterInfoForm::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IPropertyPageSite) {
-    *ppv = static_cast<IPropertyPageSite*>(this);
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
 HRESULT TAdvFilterInfoForm::GetLocaleID(LCID* locale) {
   if (!locale) return E_POINTER;
   *locale = 0x0409;
   return S_OK;
-}
-
-HRESULT TAdvFilterInfoForm::GetPageContainer(IUnknown** container) {
-  if (container) *container = nullptr;
-  return E_NOTIMPL;
 }

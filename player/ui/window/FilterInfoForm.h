@@ -7,7 +7,7 @@
 
 class QTreeWidget;
 
-class TAdvFilterInfoForm : public QDialog, public IPropertyPageSite {
+class TAdvFilterInfoForm : public QDialog, public TPropertyPageSiteBase {
  public:
   explicit TAdvFilterInfoForm(QWidget* owner);
   ~TAdvFilterInfoForm() override;
@@ -17,11 +17,7 @@ class TAdvFilterInfoForm : public QDialog, public IPropertyPageSite {
   std::vector<ComPtr<IUnknown>> FFilters;
 
   // The window is the pages' site.
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
   HRESULT OnStatusChange(DWORD) override { return S_OK; }
   HRESULT GetLocaleID(LCID* locale) override;
-  HRESULT GetPageContainer(IUnknown** container) override;
   HRESULT TranslateAccelerator(MSG*) override { return S_FALSE; }
 };

@@ -82,16 +82,6 @@ IPropertyPage* TPropertyPageForm::SheetPage(int index) const {
   return index >= 0 && index < int(FSheets.size()) ? FSheets[std::size_t(index)].page.Get() : nullptr;
 }
 
-HRESULT TPropertyPageForm::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IPropertyPageSite) {
-    *ppv = static_cast<IPropertyPageSite*>(this);
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
 HRESULT TPropertyPageForm::OnStatusChange(DWORD) {
   Button3->setEnabled(true);
   return S_OK;
@@ -100,11 +90,6 @@ HRESULT TPropertyPageForm::OnStatusChange(DWORD) {
 HRESULT TPropertyPageForm::GetLocaleID(LCID* locale) {
   if (locale) *locale = LOCALE_USER_DEFAULT;
   return S_OK;
-}
-
-HRESULT TPropertyPageForm::GetPageContainer(IUnknown** container) {
-  if (container) *container = nullptr;
-  return E_NOTIMPL;
 }
 
 void TPropertyPageForm::showEvent(QShowEvent* event) {

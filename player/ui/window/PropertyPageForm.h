@@ -10,7 +10,7 @@
 class QPushButton;
 class QTabWidget;
 
-class TPropertyPageForm : public TModalDialog<TPropertyPageForm>, public IPropertyPageSite {
+class TPropertyPageForm : public TModalDialog<TPropertyPageForm>, public TPropertyPageSiteBase {
  public:
   explicit TPropertyPageForm(QWidget* owner);
   ~TPropertyPageForm() override;
@@ -28,12 +28,8 @@ class TPropertyPageForm : public TModalDialog<TPropertyPageForm>, public IProper
   // them; an opener that got its answer some other way calls it.
   void Closing();
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
   HRESULT OnStatusChange(DWORD flags) override;
   HRESULT GetLocaleID(LCID* locale) override;
-  HRESULT GetPageContainer(IUnknown** container) override;
   HRESULT TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
 
  protected:
