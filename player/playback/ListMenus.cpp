@@ -55,13 +55,16 @@ void TMainForm::BuildAlbumMenu(bool ForSwitching) {
 
 void TMainForm::AlbumItemClick(TMenuItem* Sender) {
   if (!Sender || !PlayListForm) return;
-  if (Sender->Tag != 0) {
+  // Loading and playing rebuilds this menu, the clicked item with it.
+  const QString name = Sender->Tag == -1 ? DefaultAlbumKey : Sender->Hint;
+  const int tag = Sender->Tag;
+  if (tag != 0) {
     PlayListForm->WriteCurrAlbum(false);
-    PlayListForm->LoadAlbum(Sender->Tag == -1 ? DefaultAlbumKey : Sender->Hint, false);
+    PlayListForm->LoadAlbum(name, false);
     return;
   }
-  PlayListForm->LoadAlbumAndPlay(Sender->Hint);
-  LocalTextEffect(Sender->Hint + u'\r' + OpenAlbumMsg, false, false);
+  PlayListForm->LoadAlbumAndPlay(name);
+  LocalTextEffect(name + u'\r' + OpenAlbumMsg, false, false);
 }
 
 QString TMainForm::GetLanguageName(const QString& Code) {
