@@ -1,5 +1,7 @@
 #include "player/playback/CaptionPutThread.h"
 #include "player/MainForm.h"
+#include "controls/StickyWindow.h"
+#include "playlist/window/URLInputForm.h"
 #include "player/playback/RemoteControlThread.h"
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -58,6 +60,9 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FSkinRoot->Handle());
   CreateLoadingPanels();
+  StickyWindow1 = new TStickyWindow(this);
+  StickyWindow1->IsDocker = true;
+  TURLInputForm::AddURLHistroy = [this](const QString& url) { AddURLHistroy(url); };
   FMainTitle = QStringLiteral("Rerudoza");
   FSkinTitle = FMainTitle;
   FBaseSmiAnalysis = std::make_unique<TSmiAnalysis>(&FSubLock);

@@ -535,6 +535,22 @@ class TMainForm : public QWidget,
   void CaptionLanguageItemClick(TMenuItem* Sender);
   void SyncPanelSplitter(TSkinPanel* panel);
   void ResetPopupPanel();
+  // The playlist window's side of the host: the skin, the docking, the dialogs and the menus
+  // it shares with this window.
+  QWidget* MainWindowWidget() override { return this; }
+  class TStickyWindow* MainStickyWindow() override { return StickyWindow1; }
+  QString CurrentSkinName() const override { return FPublicSkinName; }
+  bool LoadWindowSkinBitmap(const QString& skin, const QString& name, TFastDIB& dib) override;
+  QByteArray SkinFile(const QString& skin, const QString& name) override;
+  void LocalTextEffect(const QString& text) override { LocalTextEffect(text, false, false); }
+  QStringList SelectMovieFiles(const QString& initialFile) override;
+  bool ClickPlayListMenuShortcut(int key, Qt::KeyboardModifiers modifiers) override;
+  void RequestMenuRefresh() override;
+  void ToggleMainWindow() override;
+  void ShowMainWindowOnListClose() override;
+  void PopupSortMenu(QPoint screenPoint) override;
+  // Shows the playlist window (skinned at its first show), or hides it when it is shown.
+  void PlayListMenuClick(TMenuItem* Sender);
   void OrderLockedPanels(int mode);
   bool LoadStaticSkin(TMainForm* owner, bool SetSize, bool coltheme, const QString& skinName, const QString& ininame, bool isclean);
   void DisableSkinAlign();
@@ -808,9 +824,6 @@ extern int IeEmulationStatus;
 QString GetIeVersionString(const QString& Name);
 // The media report names BT.2020 colour primaries.
 bool IsBT2020Media(const QString& fileName);
-
-// The shortcut a key press stands for (0 for keys no shortcut names).
-TShortCut ShortCutOfKeyEvent(const class QKeyEvent& event);
 
 // A name without blanks, "-", "=" and "_" (the similar-name subtitle search compares these).
 QString StripNameSeparators(const QString& name);

@@ -101,7 +101,8 @@ void TPlayerOptionWindows::PostMainMessage(UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 void TPlayerOptionWindows::PlayListMenuClick() {
-  if (PlayListForm) PlayListForm->setVisible(!PlayListForm->isVisible());
+  if (MainForm) MainForm->PlayListMenuClick(nullptr);
+  else if (PlayListForm) PlayListForm->setVisible(!PlayListForm->isVisible());
 }
 
 void TPlayerOptionWindows::ShowControlBox() { record(QStringLiteral("ShowControlBox")); }

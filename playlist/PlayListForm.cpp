@@ -43,7 +43,6 @@ struct TMatchName {
 TPlayListForm::TPlayListForm(TPlayListHost* host, QWidget* parent)
     : QWidget(parent), FPlayList(&FOrgPlayList), OldPlayList(&FListBox), FHost(host ? host : &defaultHost()) {
   setObjectName(QStringLiteral("PlayListForm"));
-  resize(320, 360);
   FOrgPlayList.OnChange = [this](TMyWideStrings* s) { PlayListChanged(s); };
   FPlayQueue.OnChange = [this](TMyWideStrings* s) { PlayQueueChanged(s); };
   FMediaInfo = new TMediaInfoLibrary();
@@ -58,11 +57,13 @@ TPlayListForm::TPlayListForm(TPlayListHost* host, QWidget* parent)
   QObject::connect(AlbumBox, qOverload<int>(&QComboBox::activated), this, [this] { AlbumBoxSelect(); });
   // The parser of the albums' playlist files fills the window it knows.
   if (!PlayListForm) PlayListForm = this;
+  CreateWindowParts();
   PrepareAlbums();
 }
 
 TPlayListForm::~TPlayListForm() {
   StoreAlbumsAtEnd();
+  DestroyWindowParts();
   PlayListNotifyEnabled = false;
   FOrgPlayList.OnChange = nullptr;
   FPlayQueue.OnChange = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // The playlist window and the playlist model it owns: the item lists, the play queue, played
 // marks, the random-play history, the recent files and the play order that chooses what opens
-// next. The window's drawing, menus and albums come later; its list box is a model here.
+// next; the albums; and the skinned window around the list with its commands and drops.
+#include <QColor>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <functional>
 #include "foundation/options/OptionWindows.h"
 #include "foundation/strings/MyWideStrings.h"
+#include "platform/vcl/Menus.h"
 #include "platform/dshow/BCSync.h"
 #include "playlist/PlayListBox.h"
 #include "playlist/PlayListHost.h"
@@ -107,8 +109,122 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   std::function<void()> OnAlbumListChanged;
   std::function<void(int index)> OnAlbumShown;
 
+  // The window: a borderless skinned frame around the album bar, the list, a button row and a
+  // scroll bar; it docks to the main window.
+  void LoadSkin(const QString& Skin, const QString& ini);
+  // Draws the frame; only the title row when the activation changed (full false).
+  void SkinImageResize(bool full);
+  void VisibleDefaultControl();
+  // The texts of the window's menus and skin buttons (its widgets take theirs as every form).
+  void ApplyLanguage(class TCustomIniFile& file);
+  void UpdateScrollBar();
+  // Adds dropped names (files and folders; no list: at the position, -1 the end) or one name;
+  // returns the first name that is no folder.
+  QString DragFileList(int position, const QStringList& names, bool dropList, TMyWideStrings* list);
+  // A drop at a point of the window: local files as a drop list, else the first address.
+  void DropMimeData(const class QMimeData& data, QPoint windowPoint);
+  // The media files of a file's folder (no subfolders) into a list.
+  void AddAllFileToPlayList(const QString& fileName, TMyWideStrings* list);
+  // 0 asks, 1 does not; 10 and 11 delete the playing file instead of the selected rows.
+  void DeleteFileMenuClick(int Tag);
+  void OnPlayListSort(int Tag);
+  // 0 the selected rows, 1 the rows not selected, 2 the played rows.
+  void RemoveRows(int Tag);
+  void RemoveMissingFiles();
+  void MoveSelection(int anchor, int offset);
+  void MoveItem(int from, int to);
+  void MoveSelectionUp();
+  void MoveSelectionDown();
+  void MoveAfterPlaying();
+  // Tag 0 asks and searches from the top, 1 goes on after the selected row.
+  void FindInList(int Tag);
+  void RenameFileOnDisk();
+  void ModifyTitle();
+  void SelectAllRows();
+  void InvertSelection();
+  void ClearSelectedRows();
+  void CopyToClipboard();
+  void PasteFromClipboard();
+  void AddFilesClick();
+  void AddFolderClick();
+  void AddURLClick();
+  void ReplaceURLClick();
+  void ReplaceFileClick();
+  void OpenContainingFolder();
+  void SetAlphaValue(int alpha);
+  int AlphaValue() const { return FAlphaValue; }
+  // The widest number (the column's width: a blank, a zero per digit of the count, ". "), a
+  // row's number and its text, as drawn.
+  QString NumberColumnText() const;
+  QString RowNumberText(int row) const;
+  QString RowText(int row) const;
+  // The row's colours: back and text.
+  std::pair<QColor, QColor> RowColors(int row, bool selected) const;
+
+  class TSkinPanel* SkinImage = nullptr;
+  class TSkinButton *PL_MenuButton = nullptr, *PL_CloseButton = nullptr;
+  class TSkinButton *PL_FileAddButton = nullptr, *PL_FolderAddButton = nullptr, *PL_ItemDelButton = nullptr,
+                    *PL_ItemClearButton = nullptr, *PL_ItemSortButton = nullptr, *PL_ItemUpButton = nullptr,
+                    *PL_ItemDownButton = nullptr, *PL_ItemCheckButton = nullptr, *PL_SaveListButton = nullptr;
+  class TSkinSlider* PL_ScrollSlider = nullptr;
+  QWidget* PlayListPanel = nullptr;
+  class TSkinPanel* AlbumPanel = nullptr;
+  class TSkinButton *PL_NewAlbumButton = nullptr, *PL_RenAlbumButton = nullptr, *PL_DelAlbumButton = nullptr,
+                    *PL_CopyAlbumButton = nullptr;
+  class TPopupMenu* RightPopupMenu = nullptr;
+  class TPopupMenu* SysPopupMenu = nullptr;
+  class TStickyWindow* StickyWindow1 = nullptr;
+
+  bool IsFirst = true;
+  QColor FNBackColor = QColor(255, 255, 255), FSBackColor = QColor(0, 0, 128), FNFontColor = QColor(0, 0, 0),
+         FSFontColor = QColor(255, 255, 255);
+  int FActive = 1;
+  bool FFirstActive = false;
+  int FDragIndex = -1;
+  QString FFindString;
+  int FMoveCode = 0;
+  class TFastDIB* FSkinImg = nullptr;
+  int FPlayListLeft = 13, FPlayListTop = 20, FPlayListRight = 20, FPlayListBottom = 37;
+  int FPLScrollLeft = 15, FPLScrollTop = 20, FPLScrollBottom = 35;
+  int FAlbumListMargin = 0, FSkinRoundRect = 0;
+  bool FUseInactiveMode = false;
+  QString FLastLayout;
+
   static constexpr int MaxHistory = 5120;
   static constexpr int MaxRecentFiles = 30;
+
+ protected:
+  void showEvent(QShowEvent*) override;
+  void closeEvent(QCloseEvent*) override;
+  void changeEvent(QEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void dragEnterEvent(QDragEnterEvent*) override;
+  void dropEvent(QDropEvent*) override;
+
+ private:
+  void CreateWindowParts();
+  void DestroyWindowParts();
+  void BuildRightPopupMenu();
+  void BuildSysPopupMenu();
+  void ListDrawItem(QPainter& canvas, int index, const QRect& rect, bool selected);
+  void ListMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint p);
+  void ListMouseMove(Qt::MouseButtons buttons, QPoint p);
+  bool ListKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void ScrollSliderChange();
+  void FrameMouseMove(int x, int y);
+  void FrameMouseDown(int x, int y);
+  void LayoutBottomButtons();
+  void KeepOnScreen();
+  void ApplyActivation(bool active);
+  void RestoreSelection(const QList<int>& rows, int top);
+  bool ShowURLDialog(const QString& caption, QString& text, QString& title, bool& browse);
+  int PlayListPosition(QPoint listPoint) const;
+  TMenuItem* FindShortCut(TMenuItem& root, TShortCut shortCut);
+
+  int FAlphaValue = 255;
+  QString FLastHint;
+  bool FSliderSetting = false;
 
  private:
   void PrepareAlbums();

@@ -1,5 +1,8 @@
 #include "playlist/PlayListHost.h"
+#include <QFileInfo>
+#include "foundation/graphics/FastDIB.h"
 #include "foundation/options/OptionVariables.h"
+#include "platform/vcl/OpenDialog.h"
 
 std::atomic<bool> PlayListNotifyEnabled{true};
 std::atomic<bool> WebNotifyEnabled{false};
@@ -51,4 +54,25 @@ QString MediaExtensionMasks() {
     result += masks.join(u';');
   }
   return result;
+}
+
+bool TPlayListHost::LoadWindowSkinBitmap(const QString&, const QString&, TFastDIB& dib) {
+  dib.SetSize(0, 0);
+  return false;
+}
+
+QByteArray TPlayListHost::SkinFile(const QString&, const QString&) { return {}; }
+
+QStringList TPlayListHost::SelectMovieFiles(const QString& initialFile) {
+  TOpenDialog dialog;
+  dialog.AllowMultiSelect = true;
+  dialog.FileName = initialFile;
+  if (!initialFile.isEmpty()) dialog.InitialDir = QFileInfo(initialFile).absolutePath();
+  return dialog.Execute(nullptr) ? dialog.Files : QStringList();
+}
+
+QStringList TPlayListHost::SubtitleExtensions() const {
+  QStringList list;
+  for (const QString& e : SubtitleExtList) list << e;
+  return list;
 }

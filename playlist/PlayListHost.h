@@ -2,6 +2,8 @@
 // What the playlist needs of the main window: opening media, the play modes, the playing media,
 // the page-script bridge and the playlist file parser. The main window implements it; tools and
 // tests use the headless host.
+#include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -38,6 +40,50 @@ class TPlayListHost {
   virtual bool ParserPlayList(int& index, QString& s, QString& OldFileName, const QString& ext) = 0;
   // "*.AVI;*.MKV;..." of every enabled media type group.
   virtual QString GetAllExt() const = 0;
+
+  // The window's side; without a main window nothing of it exists.
+  virtual class QWidget* MainWindowWidget() { return nullptr; }
+  virtual class TStickyWindow* MainStickyWindow() { return nullptr; }
+  // Drops come through the drop target that understands addresses and archives.
+  virtual bool AdvancedDragDrop() const { return false; }
+  // The skin shown now and its files; an empty answer when the skin lacks the file.
+  virtual QString CurrentSkinName() const { return {}; }
+  virtual bool LoadWindowSkinBitmap(const QString& skin, const QString& name, class TFastDIB& dib);
+  virtual QByteArray SkinFile(const QString& skin, const QString& name);
+  // The main window's pop-up skin panels close.
+  virtual void ResetPopupPanel() {}
+  // The open medium is torn down (before its file is deleted).
+  virtual void ClearInterface() {}
+  virtual void LocalTextEffect(const QString& text) { Q_UNUSED(text); }
+  // The open dialog; the chosen files, none when cancelled.
+  virtual QStringList SelectMovieFiles(const QString& initialFile);
+  // Around every modal dialog the window shows.
+  virtual void BeforeModal() {}
+  virtual void AfterModal() {}
+  // The shortcut of the main window's playlist menu item clicks it; true when it was that one.
+  virtual bool ClickPlayListMenuShortcut(int key, Qt::KeyboardModifiers modifiers) {
+    Q_UNUSED(key);
+    Q_UNUSED(modifiers);
+    return false;
+  }
+  virtual void RequestMenuRefresh() {}
+  // The language file applied to a window the playlist shows.
+  virtual void LoadLanguage(class QObject* form) { Q_UNUSED(form); }
+  // Shows or hides the main window ("메인화면 보이기/감추기"); a hidden main window whose tray
+  // icon is off comes back when the playlist closes.
+  virtual void ToggleMainWindow() {}
+  virtual void ShowMainWindowOnListClose() {}
+  // The sort submenu of the main menu pops up at a point.
+  virtual void PopupSortMenu(QPoint screenPoint) { Q_UNUSED(screenPoint); }
+  // The file information window for a row (0-based), or closes the one shown.
+  virtual void ToggleFileInfo(int row) { Q_UNUSED(row); }
+  // The Winamp plug-in's file box; false when no plug-in takes the file.
+  virtual bool WinampInfoBox(const QString& file) {
+    Q_UNUSED(file);
+    return false;
+  }
+  // The subtitle extensions ("SMI", "SRT", ...), for deleting a video with its subtitles.
+  virtual QStringList SubtitleExtensions() const;
 };
 
 // A main window without windows: opens are recorded (and succeed), modes and the playing file

@@ -18,6 +18,8 @@ constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
 QString ShortCutToText(TShortCut shortCut);
 // 0 for a text that names no key. Modifiers may come in any order; "^" is Ctrl.
 TShortCut TextToShortCut(const QString& text);
+// The shortcut a key press stands for (0 for a key without a virtual-key code).
+TShortCut ShortCutOfKeyEvent(const class QKeyEvent& event);
 
 class TMenuItem {
  public:

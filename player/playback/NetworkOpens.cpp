@@ -3,7 +3,8 @@
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
-#include "player/ui/window/URLInputForm.h"
+#include "player/ui/window/NetworkOpenForms.h"
+#include "playlist/window/URLInputForm.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "playlist/PlayListForm.h"
 
@@ -28,8 +29,9 @@ void TMainForm::URLOpenMenuClick(TMenuItem* Sender) {
   QString address;
   {
     TURLInputForm form(this);
+    LoadLanguage(&form);
     result = FormShowModal(form);
-    address = form.Edit1->text().trimmed();
+    address = form.ComboBox1->currentText().trimmed();
   }
   if (result == 1 && !address.isEmpty()) {
     if (PlayListForm) {

@@ -139,6 +139,8 @@ struct TMainFormUi {
   // Mouse: the system command a left drag starts (0 none, 0xF001..0xF008 size, 0xF009 move),
   // the on-video bar being dragged (1 seek, 2 volume), a live seek ran during this drag.
   int FMoveCode = 0, BtmMenuState = 0;
+  // Magnetic docking: the main window carries the windows docked to it.
+  class TStickyWindow* StickyWindow1 = nullptr;
   bool FSkinSliderMove = false;
   // Touch gestures: the last pan point and zoom distance, cleared 100 ms after the gesture.
   int FTGOldX = 0, FTGOldY = 0, FTGOldZoom = 0;

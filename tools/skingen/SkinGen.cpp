@@ -11,6 +11,7 @@
 #include <vector>
 #include "tools/common/StoredZip.h"
 #include "tools/skingen/OsdMenuImages.h"
+#include "tools/skingen/PlayListImages.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
       {"exit.bmp", Bmp(Button(20, 18, cross))},
   };
   for (auto& image : OsdMenuImages(Bmp)) files.push_back(std::move(image));
+  for (auto& image : PlayListImages(Bmp)) files.push_back(std::move(image));
   QByteArray source = "// Written by skingen at build time: the built-in skin.\n#include \"platform/vcl/ResourceStream.h\"\n\nnamespace {\n";
   source += Array("DefaultSkinZip", Zip(files));
   source += Array("GeneralImage", Bmp(Bar(16, QColor(64, 68, 78), QColor(36, 38, 44))));

@@ -346,7 +346,7 @@ TEST_F(MenusAndOpensTest, BookmarksAreStoredOpenedSteppedAndRemoved) {
 
 TEST_F(MenusAndOpensTest, TheAddressWindowOpensTheTrimmedAddress) {
   TURLInputForm::SetModalHandler([](TURLInputForm& f) {
-    f.Edit1->setText(QStringLiteral("  http://127.0.0.1:1/none.mp4  "));
+    f.ComboBox1->setEditText(QStringLiteral("  http://127.0.0.1:1/none.mp4  "));
     return 1;
   });
   MainForm->MenuItem(QStringLiteral("URLOpenMenu"))->Click();

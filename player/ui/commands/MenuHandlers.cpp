@@ -69,6 +69,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("DirectGoFolderMenuClick"), &TMainForm::DirectGoFolderMenuClick},
       {QStringLiteral("DirectGoFolderOpenClick"), &TMainForm::DirectGoFolderOpenClick},
       {QStringLiteral("PlayListMenuProc"), &TMainForm::PlayListMenuProc},
+      {QStringLiteral("PlayListMenuClick"), &TMainForm::PlayListMenuClick},
       {QStringLiteral("ReOpenMenuClick"), &TMainForm::ReOpenMenuClick},
       {QStringLiteral("HelpMenuClick"), &TMainForm::HelpMenuClick},
       {QStringLiteral("AboutMenuClick"), &TMainForm::AboutMenuClick},

@@ -15,7 +15,9 @@
 #include "foundation/language/MessageFormat.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
+#include "controls/StickyWindow.h"
 #include "platform/vcl/VideoPanel.h"
+#include "platform/vcl/WindowDragLoop.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "player/playback/MediaState.h"
@@ -244,74 +246,22 @@ void TMainForm::UpdateBorderCursor(QWidget* sender, QPoint p) {
   }
 }
 
-namespace {
-
-// The move or size loop of a window without a frame: while the button that started it is held,
-// the window follows the pointer (moving, or sizing by the edges the code names).
-class TWindowDragLoop final : public QObject {
- public:
-  TWindowDragLoop(TMainForm* window, int code) : FWindow(window), FCode(code), FStart(QCursor::pos()), FFrom(window->geometry()) {
-    qApp->installEventFilter(this);
-    window->EnterSizeMove(code);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::MouseMove) {
-      follow(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-      follow(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-      qApp->removeEventFilter(this);
-      if (FWindow) FWindow->ExitSizeMove(FCode);
-      deleteLater();
-    }
-    return false;
-  }
-
- private:
-  void follow(QPoint at) {
-    if (!FWindow) return;
-    const QPoint d = at - FStart;
-    QRect r = FFrom;
-    constexpr int kMinWidth = 100, kMinHeight = 40;
-    switch (FCode) {
-      case 0xF001: r.setLeft(std::min(r.left() + d.x(), r.right() - kMinWidth)); break;
-      case 0xF002: r.setRight(std::max(r.right() + d.x(), r.left() + kMinWidth)); break;
-      case 0xF003: r.setTop(std::min(r.top() + d.y(), r.bottom() - kMinHeight)); break;
-      case 0xF004:
-        r.setLeft(std::min(r.left() + d.x(), r.right() - kMinWidth));
-        r.setTop(std::min(r.top() + d.y(), r.bottom() - kMinHeight));
-        break;
-      case 0xF005:
-        r.setRight(std::max(r.right() + d.x(), r.left() + kMinWidth));
-        r.setTop(std::min(r.top() + d.y(), r.bottom() - kMinHeight));
-        break;
-      case 0xF006: r.setBottom(std::max(r.bottom() + d.y(), r.top() + kMinHeight)); break;
-      case 0xF007:
-        r.setLeft(std::min(r.left() + d.x(), r.right() - kMinWidth));
-        r.setBottom(std::max(r.bottom() + d.y(), r.top() + kMinHeight));
-        break;
-      case 0xF008:
-        r.setRight(std::max(r.right() + d.x(), r.left() + kMinWidth));
-        r.setBottom(std::max(r.bottom() + d.y(), r.top() + kMinHeight));
-        break;
-      default: r.moveTopLeft(FFrom.topLeft() + d); break;
-    }
-    if (r != FWindow->geometry()) FWindow->setGeometry(r);
-  }
-  QPointer<TMainForm> FWindow;
-  int FCode;
-  QPoint FStart;
-  QRect FFrom;
-};
-
-}  // namespace
 
 // System commands 0xF001..0xF008 size the window by an edge or corner, 0xF009 and 0xF012 move it.
 void TMainForm::StartSystemMoveOrSize(int code) {
   if (!((code >= 0xF001 && code <= 0xF009) || code == 0xF012) || FIsFullScreen || isMaximized()) return;
-  if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
-  new TWindowDragLoop(this, code);
+  TDragLoopHooks hooks;
+  hooks.Enter = [this](int c) {
+    EnterSizeMove(c);
+    if (StickyWindow1) StickyWindow1->EnterSizeMove();
+  };
+  hooks.Moving = [this](QRect& r) { SnapProposedRect(StickyWindow1, r, 0); };
+  hooks.Sizing = [this](QRect& r, int edge) { SnapProposedRect(StickyWindow1, r, edge); };
+  hooks.Exit = [this](int c) {
+    if (StickyWindow1) StickyWindow1->ExitSizeMove();
+    ExitSizeMove(c);
+  };
+  StartWindowDragLoop(this, code, QSize(100, 40), std::move(hooks));
 }
 
 void TMainForm::MainPanelMouseDown(Qt::MouseButton button, QPoint p) {

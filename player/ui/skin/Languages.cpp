@@ -72,6 +72,7 @@ void markRadio(TMenuItem* item) {
 void TMainForm::LoadLanguage(QObject* FForm) {
   if (FLangIni && FForm) {
     TranslateForm(*FLangIni, FForm);
+    if (PlayListForm && FForm == PlayListForm) PlayListForm->ApplyLanguage(*FLangIni);
     // Menu items are the main window's components, under its section.
     if (FForm == this && FMenus)
       for (TPopupMenu* menu : {&FMenus->MainMenu, &FMenus->ToolPopupMenu, &FMenus->SystemMenu, &FMenus->WinampPopupMenu,

@@ -1,4 +1,4 @@
-#include "player/ui/window/URLInputForm.h"
+#include "player/ui/window/NetworkOpenForms.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -15,25 +15,6 @@ QHBoxLayout* Buttons(std::initializer_list<QPushButton*> buttons) {
   return row;
 }
 }  // namespace
-
-TURLInputForm::TURLInputForm(QWidget* owner) : TModalDialog(owner) {
-  setObjectName(QStringLiteral("URLInputForm"));
-  setWindowTitle(QStringLiteral("URL 열기"));
-  Edit1 = new QLineEdit(this);
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setMinimumWidth(420);
-  btnOK = new QPushButton(QStringLiteral("확인(&O)"), this);
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("취소(&C)"), this);
-  btnFile = new QPushButton(QStringLiteral("파일 열기(&F)..."), this);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("열 주소(URL):"), this));
-  layout->addWidget(Edit1);
-  layout->addLayout(Buttons({btnFile, btnOK, btnCancel}));
-  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(btnFile, &QPushButton::clicked, this, [this] { done(ResultOpenFile); });
-}
 
 TFTPOpenForm::TFTPOpenForm(QWidget* owner) : TModalDialog(owner) {
   setObjectName(QStringLiteral("FTPOpenForm"));

@@ -1,16 +1,8 @@
 #pragma once
-// The address window: one address to open, or the open-file dialog instead (result 6).
+// The FTP and page-media open windows.
 #include <QLineEdit>
 #include <QPushButton>
 #include "platform/vcl/ModalDialog.h"
-
-class TURLInputForm : public TModalDialog<TURLInputForm> {
- public:
-  static constexpr int ResultOpenFile = 6;
-  explicit TURLInputForm(QWidget* owner);
-  QLineEdit* Edit1;
-  QPushButton *btnOK, *btnCancel, *btnFile;
-};
 
 // The FTP window: an ftp:// address with its user and password, opened through the URL reader.
 class TFTPOpenForm : public TModalDialog<TFTPOpenForm> {

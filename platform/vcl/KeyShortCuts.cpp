@@ -1,8 +1,7 @@
 // The shortcut a key press stands for: the virtual-key code with Shift, Ctrl and Alt.
 #include <QKeyEvent>
+#include "platform/vcl/Menus.h"
 #include "platform/win32/VirtualKeys.h"
-#include "player/MainForm.h"
-#include "player/ui/menus/MainMenuTree.h"
 
 namespace {
 
