@@ -1,6 +1,7 @@
 #include "player/playback/CaptionPutThread.h"
 #include "player/MainForm.h"
 #include "controls/StickyWindow.h"
+#include "playlist/window/DirectGoForm.h"
 #include "playlist/window/URLInputForm.h"
 #include "player/playback/RemoteControlThread.h"
 #include <QCloseEvent>
@@ -63,6 +64,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   StickyWindow1 = new TStickyWindow(this);
   StickyWindow1->IsDocker = true;
   TURLInputForm::AddURLHistroy = [this](const QString& url) { AddURLHistroy(url); };
+  TDirectGoForm::SelectFiles = [this] { return SelectMovieFiles(QString()); };
   FMainTitle = QStringLiteral("Rerudoza");
   FSkinTitle = FMainTitle;
   FBaseSmiAnalysis = std::make_unique<TSmiAnalysis>(&FSubLock);

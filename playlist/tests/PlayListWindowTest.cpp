@@ -22,6 +22,7 @@
 #include "platform/vcl/OpenDialog.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/DeleteConfirmForm.h"
+#include "playlist/window/DirectGoForm.h"
 #include "playlist/window/URLInputForm.h"
 #include "tools/common/StoredZip.h"
 
@@ -388,6 +389,38 @@ TEST_F(URLInput, SectionsBecomeTabsAndTypingClearsThePresetTitle) {
   EXPECT_EQ(form.XPTabControl1->tabText(1), QStringLiteral("New"));
   TURLInputForm::Downloader = nullptr;
   ZuvuZipUrlListUrl.clear();
+}
+
+TEST_F(URLInput, ShortcutsKeepTheirOrderTitlesAndImages) {
+  const QString folder = FDir.path() + QStringLiteral("/shortcuts");
+  QDir().mkpath(folder);
+  const QString file = touch(QStringLiteral("shortcuts/z.mp4"));
+  {
+    TDirectGoForm form(nullptr);
+    EXPECT_EQ(form.Count(), 0);
+    form.AddPath(file);
+    form.AddPath(folder);
+    form.AddEntry(QStringLiteral("/gone/away.mp4"), QStringLiteral("Gone"), TDirectGoForm::ImageOf(QStringLiteral("/gone/away.mp4")));
+    form.AddEntry(QStringLiteral("http://radio/x"), QStringLiteral("Radio"), TDirectGoForm::ImageOf(QStringLiteral("http://radio/x")));
+    form.TreeView1->setCurrentItem(form.TreeView1->topLevelItem(0));
+    form.TntButton1->click();  // the first cannot go up
+    form.TntButton2->click();
+    form.SaveList();
+  }
+  TDirectGoForm again(nullptr);
+  ASSERT_EQ(again.Count(), 4);
+  EXPECT_EQ(again.PathOf(0), folder);
+  EXPECT_EQ(again.PathOf(1), file);
+  EXPECT_EQ(again.TitleOf(1), QStringLiteral("z.mp4"));
+  EXPECT_EQ(again.TitleOf(0), QStringLiteral("shortcuts"));
+  const int images[] = {0, 1, 2, 3};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(again.ImageAt(i), images[i]) << i;
+  again.TreeView1->setCurrentItem(again.TreeView1->topLevelItem(2));
+  again.Button3->click();
+  again.SaveList();
+  TDirectGoForm third(nullptr);
+  EXPECT_EQ(third.Count(), 3);
+  EXPECT_EQ(third.PathOf(2), QStringLiteral("http://radio/x"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/vcl/FolderDialog.h"
 #include "platform/vcl/MessageBox.h"
 #include "player/MainForm.h"
+#include "playlist/window/DirectGoForm.h"
 #include "player/playback/MediaState.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
@@ -200,7 +201,13 @@ void TMainForm::DirectGoMenuClick(TMenuItem* Sender) {
         PlayListForm->FPlayList->EndUpdate();
       }
       break;
-    default: break;  // Tag 2, the shortcut editor, is a window of the playlist's
+    case 2: {
+      TDirectGoForm form(this);
+      LoadLanguage(&form);
+      FormShowModal(form);
+      break;
+    }
+    default: break;
   }
   MenuClickLog(name);
 }
