@@ -15,6 +15,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "platform/vcl/InputQuery.h"
 #include "platform/vcl/MessageBox.h"
+#include "playlist/ClipboardList.h"
 #include "playlist/PlayListForm.h"
 
 namespace {
@@ -22,8 +23,6 @@ namespace {
 QColor blend(const QColor& a, const QColor& b) {
   return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
 }
-
-constexpr QChar kFieldSeparator(0x0001);
 
 }  // namespace
 
@@ -377,34 +376,28 @@ void TPlayListForm::RestoreSelection(const QList<int>& rows, int top) {
 }
 
 void TPlayListForm::CopyToClipboard() {
-  QString text = QStringLiteral("_ZUV_LIST\r\n");
+  QList<TZuvListItem> items;
   for (int i = 0; i < FPlayList->GetCount(); ++i)
-    if (FListBox.Selected(i) || i == FListBox.ItemIndex())
-      text += FPlayList->Get(i) + kFieldSeparator + FPlayList->Get2(i) + QStringLiteral("\r\n");
-  QApplication::clipboard()->setText(text);
+    if (FListBox.Selected(i) || i == FListBox.ItemIndex()) items.append({FPlayList->Get(i), FPlayList->Get2(i)});
+  QApplication::clipboard()->setText(ZuvListText(items));
 }
 
 void TPlayListForm::PasteFromClipboard() {
-  const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\n"));
-  if (lines.size() < 2 || lines[0].trimmed() != QLatin1String("_ZUV_LIST")) return;
+  const QList<TZuvListItem> items = ParseZuvListText(QApplication::clipboard()->text());
+  if (items.isEmpty()) return;
   QList<int> selected;
   for (int i = 0; i < FListBox.Count(); ++i)
     if (FListBox.Selected(i)) selected << i;
   const int top = FListBox.TopIndex();
   const int at = FListBox.ItemIndex();
   int k = 0;
-  for (int n = 1; n < lines.size(); ++n) {
-    QString line = lines[n];
-    if (line.endsWith(u'\r')) line.chop(1);
-    const int cut = line.indexOf(kFieldSeparator);
-    if (cut < 0) continue;
-    const QString name = line.left(cut), title = line.mid(cut + 1);
+  for (const TZuvListItem& item : items) {
     ++k;
     if (PlayListAddLast || at < 0) {
-      AddFileToList(name, title, 0, -1);
+      AddFileToList(item.first, item.second, 0, -1);
     } else {
       int position = at + k;
-      InsertToList(position, name, title, 0, -1);
+      InsertToList(position, item.first, item.second, 0, -1);
     }
     ProcessAllMessages();
   }

@@ -1,4 +1,5 @@
 #include "playlist/window/URLInputForm.h"
+#include "playlist/window/URLListFile.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -19,34 +20,12 @@
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/zip/UnZipManager.h"
 #include "platform/vcl/AtomicFile.h"
-#include "platform/vcl/Encoding.h"
-#include "platform/vcl/IniFiles.h"
 #include "platform/vcl/MemoryStream.h"
 
 std::function<void(const QString&)> TURLInputForm::AddURLHistroy;
 std::function<bool(const QString&, QByteArray&)> TURLInputForm::Downloader;
 
 namespace {
-
-// The sections of a list file in file order, each with its entries.
-QList<QPair<QString, QList<QPair<QString, QString>>>> readListFile(const QString& path) {
-  QList<QPair<QString, QList<QPair<QString, QString>>>> out;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  const QByteArray bytes = f.readAll();
-  TMemIniFile ini{QString()};
-  ini.SetStrings(SplitTextLines(DecodeText(bytes, 65001, true)));
-  QStringList sections;
-  ini.ReadSections(sections);
-  for (const QString& s : sections) {
-    QStringList keys;
-    ini.ReadSection(s, keys);
-    QList<QPair<QString, QString>> entries;
-    for (const QString& k : keys) entries.append({k, ini.ReadString(s, k, QString())});
-    out.append({s, entries});
-  }
-  return out;
-}
 
 QByteArray utf16WithBom(const QString& text) {
   QByteArray bytes("\xFF\xFE", 2);
@@ -204,7 +183,8 @@ void TURLInputForm::FillTabs(int tabIndex) {
   FShowing = true;
   while (XPTabControl1->count() > 0) XPTabControl1->removeTab(0);
   XPTabControl1->addTab(QStringLiteral("[All]"));
-  for (const auto& section : readListFile(ListFileOf(XPPageControl1->currentIndex()))) XPTabControl1->addTab(section.first);
+  for (const TURLListSection& section : ReadURLListFile(ListFileOf(XPPageControl1->currentIndex())))
+    XPTabControl1->addTab(section.Name);
   XPTabControl1->setCurrentIndex(tabIndex > 0 ? std::min(tabIndex, XPTabControl1->count() - 1) : 0);
   FShowing = showing;
   TabChanged();
@@ -213,10 +193,10 @@ void TURLInputForm::FillTabs(int tabIndex) {
 void TURLInputForm::TabChanged() {
   ListView1->clear();
   const int tab = XPTabControl1->currentIndex();
-  const auto sections = readListFile(ListFileOf(XPPageControl1->currentIndex()));
+  const QList<TURLListSection> sections = ReadURLListFile(ListFileOf(XPPageControl1->currentIndex()));
   for (int i = 0; i < sections.size(); ++i) {
     if (tab > 0 && i != tab - 1) continue;
-    for (const auto& entry : sections[i].second) ListView1->addTopLevelItem(new QTreeWidgetItem({entry.first, entry.second}));
+    for (const auto& entry : sections[i].Entries) ListView1->addTopLevelItem(new QTreeWidgetItem({entry.first, entry.second}));
   }
 }
 
