@@ -100,19 +100,25 @@ void TSliderThumb::SetNumStates(int value) {
 
 void TSliderThumb::adjustSize() {
   if (!FBitmap || FBitmap->isNull()) return;
-  resize(FBitmap->width() / FNumStates, FBitmap->height());
+  const int fw = FBitmap->width() / FNumStates;
+  resize(fw, FBitmap->height());
+  // The window takes the first frame's shape, its bottom-right colour being transparent. The
+  // colours are compared without their alpha byte, which pictures from files leave at 0.
+  const int h = FBitmap->height();
+  const QRgb key = FBitmap->pixel(fw - 1, h - 1) & 0xFFFFFF;
+  QImage mask(fw, h, QImage::Format_MonoLSB);
+  mask.setColor(0, qRgb(255, 255, 255));
+  mask.setColor(1, qRgb(0, 0, 0));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < fw; ++x) mask.setPixel(x, y, (FBitmap->pixel(x, y) & 0xFFFFFF) == key ? 0 : 1);
+  setMask(QBitmap::fromImage(mask));
+  FRgnUpdate = true;
 }
 
 void TSliderThumb::paintEvent(QPaintEvent*) {
   if (!FBitmap || FBitmap->isNull()) return;
   const int fw = FBitmap->width() / FNumStates;
-  if (!FRgnUpdate) {
-    // The window takes the first frame's shape, its bottom-right colour being transparent.
-    const QImage frame = FBitmap->copy(0, 0, fw, FBitmap->height());
-    const QRgb key = frame.pixel(fw - 1, frame.height() - 1);
-    setMask(QBitmap::fromImage(frame.createMaskFromColor(key, Qt::MaskOutColor)));
-    FRgnUpdate = true;
-  }
+  if (!FRgnUpdate) adjustSize();
   QPainter p(this);
   p.drawImage(0, 0, *FBitmap, FDown && FNumStates == 2 ? fw : 0, 0, fw, FBitmap->height());
 }

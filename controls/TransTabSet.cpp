@@ -367,7 +367,8 @@ void TTransTabSet::SelectNext(bool direction) {
 void TTransTabSet::paintBitmap() {
   const int w = width(), h = std::max(height(), FTabHeight + 5);
   if (w <= 0) return;
-  if (FMemBitmap.size() != QSize(w, h)) FMemBitmap = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+  // Opaque: the control paints every pixel.
+  if (FMemBitmap.size() != QSize(w, h)) FMemBitmap = QImage(w, h, QImage::Format_RGB32);
   FScroller->move(w - FScroller->width() - 2, FScroller->y());
   int limit = w - FEndMargin;
   calcTabPositions(FStartMargin + 9, limit);
@@ -388,7 +389,9 @@ void TTransTabSet::paintBitmap() {
     FDoFix = false;
   }
   QPainter p(&FMemBitmap);
-  if (FTransparent && parentWidget()) {
+  if (FTransparent && OnPaintBackground) {
+    OnPaintBackground(p, geometry());
+  } else if (FTransparent && parentWidget()) {
     // The parent's own picture behind the control, without its other children.
     p.save();
     parentWidget()->render(&p, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);

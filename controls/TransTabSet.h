@@ -48,6 +48,9 @@ class TScroller : public QWidget {
   void SetPosition(int value);
   int Change = 1;
   std::function<void()> OnClick;
+  // With Transparent: paints what lies behind the control (a rectangle of the parent); without
+  // it the parent's own painting is taken.
+  std::function<void(QPainter& canvas, const QRect& parentRect)> OnPaintBackground;
   static constexpr int pWidth = 24, pHeight = 13;
 
  protected:
@@ -107,6 +110,9 @@ class TTransTabSet : public QWidget {
   std::function<void(QPainter& canvas, const QRect& rect, int index, bool selected)> OnDrawTab;
   std::function<void(int newTab, bool& allowChange)> OnChange;
   std::function<void()> OnClick;
+  // With Transparent: paints what lies behind the control (a rectangle of the parent); without
+  // it the parent's own painting is taken.
+  std::function<void(QPainter& canvas, const QRect& parentRect)> OnPaintBackground;
 
  protected:
   virtual void DrawTab(QPainter& canvas, const QRect& rect, int index, bool selected);

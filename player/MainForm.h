@@ -21,6 +21,7 @@
 #include "player/ui/MainFormUi.h"
 #include "platform/vcl/ModalDialog.h"
 #include "playlist/PlayListHost.h"
+#include "playlist/window/ControlBoxHost.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/transform/VideoTransform.h"
 
@@ -43,6 +44,7 @@ class TMainForm : public QWidget,
                   public TMainFormUi,
                   public TGraphWindow,
                   public TPlayListHost,
+                  public TControlBoxHost,
                   public TAudioChainHost,
                   public TVideoTransformHost {
  public:
@@ -551,6 +553,20 @@ class TMainForm : public QWidget,
   void PopupSortMenu(QPoint screenPoint) override;
   // Shows the playlist window (skinned at its first show), or hides it when it is shown.
   void PlayListMenuClick(TMenuItem* Sender);
+  // The control box's side of the host.
+  void RunMenuHandler(const QString& handler, int tag) override;
+  void ClickFirstItemOf(const QString& menu) override;
+  void ClickMenuItem(const QString& name) override;
+  void ToggleDvdSubpicture() override { DVDSubPictureMenuClick(nullptr); }
+  void ApplyColorControls(int brightness, int contrast, int saturation) override;
+  QString ControlBoxLayout() const override { return FControlBoxLayout; }
+  QString FolderDialogFolder() const override { return FBrowseFolderName; }
+  void SetFolderDialogFolder(const QString& folder) override { FBrowseFolderName = folder; }
+  void ControlBoxClosed() override { FControlBoxLayout.clear(); }
+  QString FControlBoxLayout;
+  // Creates and shows the control box, or closes it when it exists.
+  void ControlBoxMenuClick(TMenuItem* Sender);
+  void ShowControlBox();
   void OrderLockedPanels(int mode);
   bool LoadStaticSkin(TMainForm* owner, bool SetSize, bool coltheme, const QString& skinName, const QString& ininame, bool isclean);
   void DisableSkinAlign();

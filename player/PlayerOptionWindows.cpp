@@ -105,7 +105,10 @@ void TPlayerOptionWindows::PlayListMenuClick() {
   else if (PlayListForm) PlayListForm->setVisible(!PlayListForm->isVisible());
 }
 
-void TPlayerOptionWindows::ShowControlBox() { record(QStringLiteral("ShowControlBox")); }
+void TPlayerOptionWindows::ShowControlBox() {
+  record(QStringLiteral("ShowControlBox"));
+  if (MainForm) MainForm->ShowControlBox();
+}
 void TPlayerOptionWindows::LoadAudioPlugIn(const QString& name) { record(QStringLiteral("LoadAudioPlugIn ") + name); }
 void TPlayerOptionWindows::LoadVideoPlugIn(const QString& name) { record(QStringLiteral("LoadVideoPlugIn ") + name); }
 void TPlayerOptionWindows::LoadAndApplyHotKey() { record(QStringLiteral("LoadAndApplyHotKey")); }

@@ -19,7 +19,7 @@ void ensureApplication() {
 QImage thumbImage(int frameWidth, int height) {
   QImage img(frameWidth * 2, height, QImage::Format_RGB32);
   img.fill(QColor(10, 20, 30));
-  img.setPixelColor(img.width() - 1, height - 1, QColor(255, 0, 255));
+  img.setPixelColor(frameWidth - 1, height - 1, QColor(255, 0, 255));
   return img;
 }
 
@@ -42,6 +42,9 @@ TEST(ImageSlider, ASteppedThumbSnapsWhileTheValueSetByCodeStays) {
   s.show();
   s.SetOptions(TSlider::soShowPoints);
   ASSERT_EQ(s.Travel(), 88);
+  // The thumb window takes the shape of its first frame, the corner colour left out.
+  EXPECT_FALSE(s.Thumb()->mask().contains(QPoint(11, 19)));
+  EXPECT_TRUE(s.Thumb()->mask().contains(QPoint(2, 2)));
   s.SetValue(55);
   EXPECT_EQ(s.Value(), 55);
   EXPECT_EQ(s.ThumbOffset(), 44);

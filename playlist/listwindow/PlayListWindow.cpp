@@ -6,10 +6,10 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPainterPath>
 #include <QScreen>
 #include <QShowEvent>
 #include "controls/SkinButton.h"
+#include "controls/SkinFrame.h"
 #include "controls/SkinPanel.h"
 #include "controls/SkinSlider.h"
 #include "controls/StickyWindow.h"
@@ -262,28 +262,15 @@ void TPlayListForm::LayoutBottomButtons() {
 void TPlayListForm::SkinImageResize(bool full) {
   if (!SkinImage || FSkinImg->Empty()) return;
   const int w = width(), h = height();
-  if (FSkinRoundRect > 0) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0, 0, w + 1, h + 1), FSkinRoundRect / 2.0, FSkinRoundRect / 2.0);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
-  } else {
-    clearMask();
-  }
+  const QRegion shape = RoundWindowRegion(w, h, FSkinRoundRect);
+  if (shape.isEmpty()) clearMask();
+  else setMask(shape);
   TFastDIB& back = SkinImage->BackBmp();
   if (back.Width() != w || back.Height() != h) back.SetSize(w, h);
   if (back.Empty()) return;
-  const RECT clip{0, 0, w, h};
-  const int a = FActive != 0 ? 0 : 21;
-  TFastDIB& s = *FSkinImg;
-  auto piece = [&](int sx, int sy, int pw, int ph, int dx, int dy) { DrawFastDIB(clip, back, dx, dy, pw, ph, s, sx, sy, dmCopy); };
-  auto titleRow = [&] {
-    for (int i = 0; i <= w / 20; ++i) piece(127, a, 25, 20, 25 * i, 0);
-    piece(0, a, 25, 20, 0, 0);
-    piece(153, a, 25, 20, w - 25, 0);
-    piece(26, a, 100, 20, (w - 100) / 2, 0);
-  };
+  const TFastDIB& s = *FSkinImg;
   if (!full) {
-    titleRow();
+    DrawSkinFrame(back, s, FActive != 0, true, 38);
     SkinImage->InvalidateRect(RECT{0, 0, w, 20});
     if (QWidget* hw = SkinImage->Handle()) hw->update(0, 0, w, 20);
     UpdateScrollBar();
@@ -293,16 +280,7 @@ void TPlayListForm::SkinImageResize(bool full) {
   FSBackColor = colourAt(s, 30, 68);
   FNFontColor = colourAt(s, 130, 47);
   FSFontColor = colourAt(s, 130, 68);
-  back.FillRect(0, 0, w, h, FNBackColor.rgb() & 0xFFFFFF);
-  for (int i = 0; i <= h / 29; ++i) {
-    piece(0, 42, 25, 29, 0, 29 * i);
-    piece(153, 42, 25, 29, w - 25, 29 * i);
-  }
-  for (int i = 0; i <= w / 20; ++i) piece(127, 73, 25, 37, 25 * i, h - 37);
-  titleRow();
-  piece(0, 73, 25, 38, 0, h - 37);
-  piece(153, 73, 25, 37, w - 25, h - 37);
-  piece(26, 73, 100, 37, (w - 100) / 2, h - 37);
+  DrawSkinFrame(back, s, FActive != 0, false, 38);
   // The album bar, the list and the panels take the back colour.
   const QRgb backRgb = FNBackColor.rgb();
   AlbumPanel->Color = backRgb;
@@ -370,16 +348,10 @@ void TPlayListForm::FrameMouseDown(int x, int y) {
 }
 
 void TPlayListForm::KeepOnScreen() {
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (!s) return;
-  const QRect a = s->availableGeometry();
-  QRect g = frameGeometry();
-  int left = g.left(), top = g.top();
-  if (g.left() + g.width() < a.left() + 60) left = a.left() - g.width() + 60;
-  if (g.top() + g.height() < a.top() + 60) top = a.top() - g.height() + 60;
-  if (a.left() + a.width() < left + 60) left = a.left() + a.width() - 60;
-  if (a.top() + a.height() < top + 60) top = a.top() + a.height() - 60;
-  if (left != g.left() || top != g.top()) move(left, top);
+  QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!sc) return;
+  const QPoint to = KeptOnScreen(frameGeometry(), sc->availableGeometry());
+  if (to != frameGeometry().topLeft()) move(to);
 }
 
 void TPlayListForm::SetAlphaValue(int alpha) {
@@ -397,15 +369,7 @@ void TPlayListForm::BuildSysPopupMenu() {
   add(SysPopupMenu->Items, "PLClose1", u"닫기")->OnClick = [this](TMenuItem*) { close(); };
   add(SysPopupMenu->Items, "PLSysN1", u"-");
   TMenuItem* alpha = add(SysPopupMenu->Items, "PLAlpha1", u"투명도");
-  SysPopupMenu->OnPopup = [this, alpha] {
-    if (alpha->Count() == 0)
-      for (int n = 10; n >= 1; --n) {
-        TMenuItem* item = alpha->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("%1%").arg(n * 10), n * 2550 / 100));
-        item->RadioItem = true;
-        item->OnClick = [this](TMenuItem* i) { SetAlphaValue(i->Tag); };
-      }
-    for (int i = 0; i < alpha->Count(); ++i) alpha->Items(i)->Checked = alpha->Items(i)->Tag == FAlphaValue;
-  };
+  SysPopupMenu->OnPopup = [this, alpha] { FillTransparencyMenu(*alpha, FAlphaValue, [this](int a) { SetAlphaValue(a); }); };
 }
 
 void TPlayListForm::ApplyActivation(bool active) {

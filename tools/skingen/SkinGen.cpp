@@ -11,7 +11,7 @@
 #include <vector>
 #include "tools/common/StoredZip.h"
 #include "tools/skingen/OsdMenuImages.h"
-#include "tools/skingen/PlayListImages.h"
+#include "tools/skingen/ToolWindowImages.h"
 
 namespace {
 
@@ -188,6 +188,7 @@ int main(int argc, char** argv) {
   };
   for (auto& image : OsdMenuImages(Bmp)) files.push_back(std::move(image));
   for (auto& image : PlayListImages(Bmp)) files.push_back(std::move(image));
+  for (auto& image : ControlBoxImages(Bmp)) files.push_back(std::move(image));
   QByteArray source = "// Written by skingen at build time: the built-in skin.\n#include \"platform/vcl/ResourceStream.h\"\n\nnamespace {\n";
   source += Array("DefaultSkinZip", Zip(files));
   source += Array("GeneralImage", Bmp(Bar(16, QColor(64, 68, 78), QColor(36, 38, 44))));

@@ -70,6 +70,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("DirectGoFolderOpenClick"), &TMainForm::DirectGoFolderOpenClick},
       {QStringLiteral("PlayListMenuProc"), &TMainForm::PlayListMenuProc},
       {QStringLiteral("PlayListMenuClick"), &TMainForm::PlayListMenuClick},
+      {QStringLiteral("ControlBoxMenuClick"), &TMainForm::ControlBoxMenuClick},
       {QStringLiteral("ReOpenMenuClick"), &TMainForm::ReOpenMenuClick},
       {QStringLiteral("HelpMenuClick"), &TMainForm::HelpMenuClick},
       {QStringLiteral("AboutMenuClick"), &TMainForm::AboutMenuClick},

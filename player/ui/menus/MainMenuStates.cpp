@@ -10,6 +10,7 @@
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
+#include "playlist/window/ControlBoxForm.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ void TMainForm::ApplyMenuStates(bool full) {
   mark("AdvancedMenu", FAdvancedMenu);
   mark("MsgShowMenu", VisibleMessage);
   mark("PlayListMenu", PlayListForm && PlayListForm->isVisible());
+  mark("ControlBoxMenu", ControlBoxForm != nullptr);
   mark("ShowMainWindowMenu", !isMinimized());
   mark("ControlBoxMenu", false);
   mark("Caption2TTSMenu", TTSUsingSubtitle);

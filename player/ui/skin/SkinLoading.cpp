@@ -19,6 +19,8 @@
 #include "controls/WebBrowser.h"
 #include "player/MainForm.h"
 #include "player/ui/skin/SkinNames.h"
+#include "playlist/PlayListForm.h"
+#include "playlist/window/ControlBoxForm.h"
 
 int SkinRoundRect = 0, SkinSizeFixed = 0, SkinMainWidth = 0, SkinMainHeight = 0;
 bool SkinUseInactiveMode = false;
@@ -262,6 +264,9 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
     UpdateSkinControlStates();
     FMainTitle = FLoadSkinTitle;
     SetTitleLabel(FMediaGraphBuilder || FOpenDVDDevice ? FSkinTitle : FMainTitle);
+    // The tool windows shown follow the skin.
+    if (PlayListForm && !PlayListForm->FLastLayout.isEmpty()) PlayListForm->LoadSkin(skinName, QString());
+    if (ControlBoxForm && !ControlBoxForm->IsFirst) ControlBoxForm->LoadSkin(skinName, FControlBoxLayout);
     built = true;
   } catch (...) {
     FSkinLoading = false;

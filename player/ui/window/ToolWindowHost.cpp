@@ -1,6 +1,6 @@
-// What the playlist window asks of the main window: skin files, the open dialog, the playlist
-// menu's shortcut, the main window's visibility and the sort menu; and the command that shows
-// and hides the playlist window.
+// What the playlist window and the control box ask of the main window: skin files, the open
+// dialog, the playlist menu's shortcut, the main window's visibility, the sort menu, menu
+// handlers by tag and the colour controls; and the commands that show and hide both windows.
 #include <QWindow>
 #include <QKeyEvent>
 #include "controls/SkinPanel.h"
@@ -11,6 +11,9 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/skin/SkinNames.h"
 #include "playlist/PlayListForm.h"
+#include "playlist/window/ControlBoxForm.h"
+#include "player/ui/window/ColorControls.h"
+#include "foundation/options/OptionVariables.h"
 
 bool TMainForm::LoadWindowSkinBitmap(const QString& skin, const QString& name, TFastDIB& dib) {
   TMemoryStream* stream = GetSkinStream(skin, name, true, false);
@@ -88,6 +91,52 @@ void TMainForm::PlayListMenuClick(TMenuItem* Sender) {
         }
     }
   }
+  MenuStateDirty = true;
+  MenuClickLog(Sender ? Sender->Name : QString());
+}
+
+void TMainForm::RunMenuHandler(const QString& handler, int tag) {
+  TMenuItem item(QString(), QString(), tag);
+  OnMenuCommand(handler, &item);
+}
+
+void TMainForm::ClickFirstItemOf(const QString& menu) {
+  TMenuItem* m = MenuItem(menu);
+  if (!m) return;
+  // A submenu made as it opens is made first.
+  if (m->ClickOnOpen && m->OnClick) m->OnClick(m);
+  if (m->Count() > 0) m->Items(0)->Click();
+}
+
+void TMainForm::ClickMenuItem(const QString& name) {
+  if (TMenuItem* item = MenuItem(name)) item->Click();
+}
+
+void TMainForm::ApplyColorControls(int brightness, int contrast, int saturation) {
+  DDCOLORCONTROL controls = NeutralColorControls();
+  controls.dwFlags = 11;  // brightness, contrast and saturation
+  controls.lBrightness = brightness;
+  controls.lContrast = contrast;
+  controls.lSaturation = saturation;
+  controls.lColorEnable = 1;
+  ApplyHardwareColor(controls);
+}
+
+void TMainForm::ShowControlBox() {
+  if (!ControlBoxForm) new TControlBoxForm(this);
+  ControlBoxForm->winId();
+  winId();
+  if (ControlBoxForm->windowHandle() && windowHandle()) ControlBoxForm->windowHandle()->setTransientParent(windowHandle());
+  const int scale = FormScaleValue;
+  FormScaleValue = 100;
+  ControlBoxForm->show();
+  ControlBoxForm->raise();
+  FormScaleValue = scale;
+}
+
+void TMainForm::ControlBoxMenuClick(TMenuItem* Sender) {
+  if (ControlBoxForm) ControlBoxForm->close();
+  else ShowControlBox();
   MenuStateDirty = true;
   MenuClickLog(Sender ? Sender->Name : QString());
 }

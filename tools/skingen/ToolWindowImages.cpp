@@ -1,4 +1,4 @@
-#include "tools/skingen/PlayListImages.h"
+#include "tools/skingen/ToolWindowImages.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,7 +10,7 @@ const QColor FrameTop(58, 62, 72), FrameBottom(30, 32, 38), Inactive(44, 46, 52)
 const QColor ListBack(20, 22, 26), ListText(210, 214, 222), SelectedBack(70, 150, 230), SelectedText(255, 255, 255);
 
 // The frame's pieces at the places the window copies them from.
-QImage Frame() {
+QImage Frame(const QString& title) {
   QImage image(178, 111, QImage::Format_RGB32);
   image.fill(ListBack);
   QPainter p(&image);
@@ -28,7 +28,7 @@ QImage Frame() {
     f.setPixelSize(11);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(QRect(26, y, 100, 20), Qt::AlignCenter, QStringLiteral("PLAYLIST"));
+    p.drawText(QRect(26, y, 100, 20), Qt::AlignCenter, title);
   };
   titleRow(0, FrameTop, ListText);
   titleRow(21, Inactive, QColor(130, 134, 142));
@@ -126,6 +126,29 @@ QImage Ruler(QColor colour) {
   return image;
 }
 
+// Two frames side by side on the key colour: normal and pressed.
+QImage ThumbFrames(int w, int h) {
+  QImage image(w * 2, h, QImage::Format_RGB32);
+  image.fill(Key);
+  QPainter p(&image);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(150, 156, 170));
+  p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 2, 2);
+  p.setBrush(QColor(120, 190, 255));
+  p.drawRoundedRect(QRectF(w + 1, 1, w - 2, h - 2), 2, 2);
+  return image;
+}
+
+QImage Page() {
+  QImage image(382, 147, QImage::Format_RGB32);
+  QLinearGradient g(0, 0, 0, 147);
+  g.setColorAt(0, QColor(34, 36, 42));
+  g.setColorAt(1, QColor(24, 26, 30));
+  QPainter p(&image);
+  p.fillRect(image.rect(), g);
+  return image;
+}
+
 QImage Thumb() {
   QImage image(20, 20, QImage::Format_RGB32);
   image.fill(Key);
@@ -159,7 +182,7 @@ std::vector<std::pair<QByteArray, QByteArray>> PlayListImages(const std::functio
   const auto down = [](QPainter& p, QRectF r) { arrow(p, r, false); };
   return {
       {"PlayList.ini", QByteArray(PlayListIni)},
-      {"PlayList.Bmp", bmp(Frame())},
+      {"PlayList.Bmp", bmp(Frame(QStringLiteral("PLAYLIST")))},
       {"PL_MenuButton.Bmp", bmp(Button(11, 11, lines))},
       {"PL_CloseButton.Bmp", bmp(Button(11, 11, cross))},
       {"PL_FileAddButton.Bmp", bmp(Button(32, 32, plus))},
@@ -179,4 +202,19 @@ std::vector<std::pair<QByteArray, QByteArray>> PlayListImages(const std::functio
       {"PL_ScrollSlider_RulerSel.Bmp", bmp(Ruler(QColor(70, 150, 230)))},
       {"PL_ScrollSlider.Bmp", bmp(Thumb())},
   };
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> ControlBoxImages(const std::function<QByteArray(const QImage&)>& bmp) {
+  std::vector<std::pair<QByteArray, QByteArray>> files = {
+      {"ControlBox.ini", QByteArray("[INFO]\r\nBackground=CtrlBox.Bmp\r\nSkinRoundRect=0\r\nSkinWidth=422\r\nSkinHeight=209\r\n")},
+      {"CtrlBox.Bmp", bmp(Frame(QStringLiteral("CONTROL BOX")))},
+      {"CB_MenuButton.Bmp", bmp(Button(11, 11, lines))},
+      {"CB_CloseButton.Bmp", bmp(Button(11, 11, cross))},
+      {"CB_EQSlider.Bmp", bmp(ThumbFrames(20, 10))},
+      {"CB_VideoSlider.Bmp", bmp(ThumbFrames(10, 18))},
+      {"CB_AudioSlider.Bmp", bmp(ThumbFrames(12, 22))},
+  };
+  for (const char* page : {"CB_Equlizer.Bmp", "CB_DVD.Bmp", "CB_Video.Bmp", "CB_Audio.Bmp", "CB_Caption.Bmp", "CB_Capture.Bmp"})
+    files.push_back({page, bmp(Page())});
+  return files;
 }

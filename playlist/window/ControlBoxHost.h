@@ -1,0 +1,37 @@
+#pragma once
+// What the control box asks of the main window: its menu handlers by tag, the renderer's
+// colour controls, the skin, the docking and the folder its captures go to.
+#include <QByteArray>
+#include <QString>
+
+class QObject;
+class TFastDIB;
+class TStickyWindow;
+
+class TControlBoxHost {
+ public:
+  virtual ~TControlBoxHost() = default;
+  // The handler runs as for a menu item with that tag ("AudioControlClick", "VideoControlClick",
+  // "PlayMenuClick", "DVDMenuClick", "CaptionMenuClick", "CaptureProcessClick").
+  virtual void RunMenuHandler(const QString& handler, int tag) = 0;
+  // The first item of a main-menu submenu is clicked.
+  virtual void ClickFirstItemOf(const QString& menu) = 0;
+  // The main window's menu item is clicked ("ControlBoxMenu" closes the box).
+  virtual void ClickMenuItem(const QString& name) = 0;
+  virtual void ToggleDvdSubpicture() = 0;
+  // The renderer's and the overlay's colour controls.
+  virtual void ApplyColorControls(int brightness, int contrast, int saturation) = 0;
+  virtual void ResetPopupPanel() = 0;
+  virtual void RequestMenuRefresh() = 0;
+  virtual QString CurrentSkinName() const = 0;
+  // The control box's layout file remembered by the skin loader (empty: "ControlBox.ini").
+  virtual QString ControlBoxLayout() const = 0;
+  virtual bool LoadWindowSkinBitmap(const QString& skin, const QString& name, TFastDIB& dib) = 0;
+  virtual QByteArray SkinFile(const QString& skin, const QString& name) = 0;
+  virtual QString FolderDialogFolder() const = 0;
+  virtual void SetFolderDialogFolder(const QString& folder) = 0;
+  virtual TStickyWindow* MainStickyWindow() = 0;
+  virtual void LoadLanguage(QObject* form) = 0;
+  // The box closed: the main window forgets it and its remembered layout.
+  virtual void ControlBoxClosed() = 0;
+};
