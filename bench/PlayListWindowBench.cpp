@@ -1,17 +1,22 @@
 // The playlist window, in process and offscreen: with 10,000 entries, from show to its first
-// painted frame and one page scroll; and 50,000 entries written in each of the four list
-// formats beside reading them back with our parser. Targets: the first frame under 150 ms, a
-// page scroll under 16 ms, each write no slower than its read. Run by hand.
+// painted frame and one page scroll; the control box from its creation to its first frame; and
+// 50,000 entries written in each of the four list formats beside reading them back with our
+// parser. Targets: the first frame under 150 ms, a page scroll under 16 ms, the control box
+// under 100 ms, each write no slower than its read. Run by hand.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QTemporaryDir>
 #include <cstdio>
+#include "foundation/graphics/FastDIB.h"
 #include "foundation/misc/ZuvMisc.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/SettingsStore.h"
 #include "player/playback/PlayListParser.h"
 #include "playlist/PlayListForm.h"
+#include "controls/TransTabSet.h"
+#include "playlist/window/ControlBoxForm.h"
+#include "playlist/window/ControlBoxHost.h"
 
 namespace {
 
@@ -33,6 +38,30 @@ double untilPainted(TPaintCounter& counter, const std::function<void()>& action)
   while (counter.Paints == before && t.elapsed() < 5000) QCoreApplication::processEvents();
   return t.nsecsElapsed() / 1e6;
 }
+
+// A main window that answers nothing: the box's own work is what is timed.
+class TQuietControlBoxHost : public TControlBoxHost {
+ public:
+  void RunMenuHandler(const QString&, int) override {}
+  void ClickFirstItemOf(const QString&) override {}
+  void ClickMenuItem(const QString&) override {}
+  void ToggleDvdSubpicture() override {}
+  void ApplyColorControls(int, int, int) override {}
+  void ResetPopupPanel() override {}
+  void RequestMenuRefresh() override {}
+  QString CurrentSkinName() const override { return {}; }
+  QString ControlBoxLayout() const override { return {}; }
+  bool LoadWindowSkinBitmap(const QString&, const QString&, TFastDIB& dib) override {
+    dib.SetSize(178, 111);
+    return true;
+  }
+  QByteArray SkinFile(const QString&, const QString&) override { return {}; }
+  QString FolderDialogFolder() const override { return {}; }
+  void SetFolderDialogFolder(const QString&) override {}
+  TStickyWindow* MainStickyWindow() override { return nullptr; }
+  void LoadLanguage(QObject*) override {}
+  void ControlBoxClosed() override {}
+};
 
 }  // namespace
 
@@ -71,6 +100,19 @@ int main(int argc, char** argv) {
     total += ms;
   }
   std::printf("a page scroll: %.2f ms mean, %.2f ms worst of %d (target < 16)\n", total / kScrolls, worst, kScrolls);
+
+  // The control box, as its command makes it.
+  TQuietControlBoxHost boxHost;
+  TControlBoxForm* box = nullptr;
+  TPaintCounter boxPaints;
+  QElapsedTimer boxTimer;
+  boxTimer.start();
+  box = new TControlBoxForm(&boxHost);
+  box->Control_Button->installEventFilter(&boxPaints);
+  box->show();
+  while (boxPaints.Paints == 0 && boxTimer.elapsed() < 5000) QCoreApplication::processEvents();
+  std::printf("control box, command to first frame: %.1f ms (target < 100)\n", boxTimer.nsecsElapsed() / 1e6);
+  delete box;
 
   // Writing and reading back 50,000 entries per format.
   constexpr int kEntries = 50000;

@@ -100,8 +100,8 @@ TControlBoxForm::TControlBoxForm(TControlBoxHost* host, QWidget* parent) : QWidg
   TMenuItem* alpha = add("CBAlpha1", u"투명도");
   SysPopupMenu.OnPopup = [this, alpha] { FillTransparencyMenu(*alpha, FAlphaValue, [this](int a) { SetAlphaValue(a); }); };
   StickyWindow1 = new TStickyWindow(this);
-  if (FHost) FHost->LoadLanguage(this);
   if (!ControlBoxForm) ControlBoxForm = this;
+  if (FHost) FHost->LoadLanguage(this);
 }
 
 TControlBoxForm::~TControlBoxForm() {

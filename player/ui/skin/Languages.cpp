@@ -19,6 +19,7 @@
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
+#include "playlist/window/ControlBoxForm.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void TMainForm::LoadLanguage(QObject* FForm) {
   if (FLangIni && FForm) {
     TranslateForm(*FLangIni, FForm);
     if (PlayListForm && FForm == PlayListForm) PlayListForm->ApplyLanguage(*FLangIni);
+    if (ControlBoxForm && FForm == ControlBoxForm) TranslateMenuItems(*FLangIni, FForm->objectName(), ControlBoxForm->SysPopupMenu.Items);
     // Menu items are the main window's components, under its section.
     if (FForm == this && FMenus)
       for (TPopupMenu* menu : {&FMenus->MainMenu, &FMenus->ToolPopupMenu, &FMenus->SystemMenu, &FMenus->WinampPopupMenu,
