@@ -1,6 +1,7 @@
 #include "player/playback/CaptionPutThread.h"
 #include "player/MainForm.h"
 #include "controls/StickyWindow.h"
+#include "playlist/window/ControlBoxForm.h"
 #include "playlist/window/DirectGoForm.h"
 #include "playlist/window/URLInputForm.h"
 #include "player/playback/RemoteControlThread.h"
@@ -101,6 +102,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 }
 
 TMainForm::~TMainForm() {
+  // The control box answers to this window: it goes first.
+  delete ControlBoxForm;
   FWinLIRC.reset();
   FuICE.reset();
   if (FSubRenThread) {

@@ -25,6 +25,8 @@
 #include "player/ui/window/PropertyPageForm.h"
 #include "player/ui/window/ScreenSizeDialog.h"
 #include "player/ui/window/NetworkOpenForms.h"
+#include "playlist/window/DeleteConfirmForm.h"
+#include "playlist/window/DirectGoForm.h"
 #include "playlist/window/URLInputForm.h"
 #include "player/ui/window/WDMMagForm.h"
 #include "platform/vcl/FolderDialog.h"
@@ -95,6 +97,8 @@ class PlaybackTest : public ::testing::Test {
     TIEMediaForm::SetModalHandler([](TIEMediaForm&) { return 2; });
     TPropertyPageForm::SetModalHandler([](TPropertyPageForm&) { return 2; });
     TPlayListEditForm::SetModalHandler([](TPlayListEditForm&) { return 2; });
+    TDeleteConfirmForm::SetModalHandler([](TDeleteConfirmForm&) { return 2; });
+    TDirectGoForm::SetModalHandler([](TDirectGoForm&) { return 2; });
     SetInputQueryHandler([](const QString&, const QString&, QString&) { return false; });
     TOpenDialog::SetHandler([](TOpenDialog&) { return false; });
     TBrowseFolderDialog::SetHandler([](TBrowseFolderDialog&) { return false; });
@@ -128,6 +132,8 @@ class PlaybackTest : public ::testing::Test {
     TIEMediaForm::SetModalHandler(nullptr);
     TPropertyPageForm::SetModalHandler(nullptr);
     TPlayListEditForm::SetModalHandler(nullptr);
+    TDeleteConfirmForm::SetModalHandler(nullptr);
+    TDirectGoForm::SetModalHandler(nullptr);
     SetInputQueryHandler(nullptr);
     TOpenDialog::SetHandler(nullptr);
     TBrowseFolderDialog::SetHandler(nullptr);
