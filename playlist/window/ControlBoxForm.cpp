@@ -15,9 +15,11 @@
 #include "controls/StickyWindow.h"
 #include "controls/TransTabSet.h"
 #include "foundation/options/OptionVariables.h"
+#include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "platform/vcl/Encoding.h"
+#include "platform/vcl/FolderDialog.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/WindowDragLoop.h"
 #include "platform/win32/CodePage.h"
@@ -298,9 +300,17 @@ void TControlBoxForm::buildCapturePage(QWidget* page) {
   button(page, u"클립보드로 복사", 4, QRect(254, 6, 122, 26), capture);
   DirectoryEdit1 = new QLineEdit(page);
   DirectoryEdit1->setObjectName(QStringLiteral("DirectoryEdit1"));
-  DirectoryEdit1->setGeometry(2, 44, 376, 24);
+  DirectoryEdit1->setGeometry(2, 44, 346, 24);
   QObject::connect(DirectoryEdit1, &QLineEdit::editingFinished, DirectoryEdit1,
                    [this] { FHost->SetFolderDialogFolder(DirectoryEdit1->text()); });
+  button(page, u"...", 0, QRect(352, 44, 26, 24), [this](int) {
+    TBrowseFolderDialog dialog;
+    dialog.Title = SelectFolderStr;
+    dialog.Folder = DirectoryEdit1->text();
+    if (!dialog.Execute(this) || dialog.Folder.isEmpty()) return;
+    DirectoryEdit1->setText(dialog.Folder);
+    FHost->SetFolderDialogFolder(dialog.Folder);
+  });
 }
 
 void TControlBoxForm::EqulizerUpdate() {
