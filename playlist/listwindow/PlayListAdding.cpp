@@ -15,6 +15,7 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/options/SystemHelpers.h"
+#include "platform/shell/RecycleBin.h"
 #include "platform/vcl/FolderDialog.h"
 #include "platform/win32/Path.h"
 #include "playlist/PlayListForm.h"
@@ -228,7 +229,7 @@ void TPlayListForm::DeleteFileMenuClick(int Tag) {
   const QStringList subtitleExts = FHost->SubtitleExtensions();
   auto remove = [&](const QString& path) {
     if (!QFileInfo::exists(path)) return;
-    if (toTrash) QFile::moveToTrash(path);
+    if (toTrash) DeleteToRecycleBin(path);
     else QFile::remove(path);
   };
   int lowest = -1;

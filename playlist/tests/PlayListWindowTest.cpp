@@ -16,6 +16,7 @@
 #include "foundation/graphics/FastDIB.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/tests/SettingsTestSupport.h"
+#include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "platform/vcl/InputQuery.h"
 #include "platform/vcl/MessageBox.h"
@@ -274,6 +275,7 @@ TEST_F(PlayListWindow, DeletingThePlayingFileOpensTheRowThatTakesItsPlace) {
     key.WriteBool(QStringLiteral("DeleteWithSubtitle"), true);
   }
   AutoPlayDeleteFile = true;
+  BuildSubtitleExtList();
   Form->OldPlayList->SetSelected(0, true);
   // The asking form: Cancel keeps everything.
   TDeleteConfirmForm::SetModalHandler([](TDeleteConfirmForm&) { return 2; });
@@ -285,7 +287,23 @@ TEST_F(PlayListWindow, DeletingThePlayingFileOpensTheRowThatTakesItsPlace) {
   EXPECT_TRUE(Host.Calls.contains(QStringLiteral("ClearInterface")));
   EXPECT_EQ(rows(), QStringList{b});
   EXPECT_EQ(Host.Opened.value(0), b);
-  Q_UNUSED(sub);
+  // The subtitle went with it.
+  EXPECT_FALSE(QFile::exists(sub));
+  // To the recycle bin: the file lands in the trash of the user's data folder.
+  const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", (FDir.path() + QStringLiteral("/data")).toLocal8Bit());
+  {
+    TOptionAreaKey key;
+    ASSERT_TRUE(key.Open(true));
+    key.WriteBool(QStringLiteral("DeleteRecycleBin"), true);
+  }
+  Host.FCurrentMediaFile = b;
+  Form->DeleteFileMenuClick(11);
+  EXPECT_FALSE(QFile::exists(b));
+  EXPECT_TRUE(QFile::exists(FDir.path() + QStringLiteral("/data/Trash/files/b.mp4")));
+  EXPECT_TRUE(rows().isEmpty());
+  if (oldData.isEmpty()) qunsetenv("XDG_DATA_HOME");
+  else qputenv("XDG_DATA_HOME", oldData);
 }
 
 TEST_F(PlayListWindow, FindWrapsAndSortFollowsTheTag) {

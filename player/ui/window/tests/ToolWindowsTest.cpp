@@ -1,9 +1,15 @@
 // The playlist window and the control box from the main window's commands: shown skinned from
 // the built-in skin, hidden or closed by the same command, and docked windows carried along.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+#include "controls/ImageSlider.h"
 #include "controls/SkinPanel.h"
 #include "controls/StickyWindow.h"
 #include "foundation/commands/ZuvConst.h"
 #include "foundation/graphics/FastDIB.h"
+#include "foundation/options/OptionVariables.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "playlist/window/ControlBoxForm.h"
 
@@ -51,4 +57,71 @@ TEST_F(ToolWindowsTest, MovingTheMainWindowCarriesThePlaylistDockedBelowIt) {
   MainForm->move(main.left() + 40, main.top() + 5);
   QCoreApplication::processEvents();
   EXPECT_EQ(PlayListForm->frameGeometry().topLeft(), QPoint(main.left() + 50, main.bottom() + 6));
+}
+
+namespace {
+
+// The level of the left channel at one frequency over the frames from..to of a 16-bit stereo
+// WAVE file.
+double levelAt(const QString& wav, double hz, qsizetype from, qsizetype to) {
+  QFile f(wav);
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray b = f.readAll();
+  const qsizetype data = b.indexOf("data");
+  if (data < 0) return 0;
+  const auto* s = reinterpret_cast<const std::int16_t*>(b.constData() + data + 8);
+  const qsizetype frames = (b.size() - data - 8) / 4;
+  double re = 0, im = 0;
+  for (qsizetype i = from; i < std::min(to, frames); ++i) {
+    const double a = 2 * M_PI * hz * double(i) / 48000;
+    re += s[2 * i] * std::cos(a), im += s[2 * i] * std::sin(a);
+  }
+  return std::sqrt(re * re + im * im);
+}
+
+}  // namespace
+
+// A band raised on the control box raises that band of pink noise played through the program.
+TEST_F(ToolWindowsTest, AControlBoxBandRaisesItsBandOfWhatPlays) {
+  QTemporaryDir dir;
+  const QString noise = dir.filePath(QStringLiteral("pink.wav"));
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=d=2:c=pink:r=48000:a=0.2", "-ac", "2",
+                                          "-c:a", "pcm_s16le", noise});
+  ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+  ASSERT_TRUE(QFile::exists(noise));
+  qputenv("ZUV_AUDIO_SINK", "wav");
+  SetOption(QStringLiteral("AudioUseAutoGain_2"), 0);
+  SetOption(QStringLiteral("Audio3DEffect"), 0);
+  SetOption(QStringLiteral("UseEqulizer"), 1);
+  SetOption(QStringLiteral("EqulizerMode"), 2);
+  AudioUseAutoGain_2 = false;
+  Audio3DEffect = false;
+  UseEqulizer = true;
+  EqulizerMode = 2;
+  Skin("ControlBoxViewCmd");
+  ASSERT_NE(ControlBoxForm, nullptr);
+  auto play = [&](const QString& out) {
+    qputenv("ZUV_AUDIO_WAV_FILE", out.toLocal8Bit());
+    Play({noise});
+    EXPECT_TRUE(WaitFor([&] { return Running(); }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return !Running(); }, 30000));
+    MainForm->MenuItem(QStringLiteral("CloseMenu"))->Click();
+    PumpFor(200);
+  };
+  ControlBoxForm->Bands[4]->SetValue(0);  // "EqFreq1000"
+  play(dir.filePath(QStringLiteral("flat.wav")));
+  ControlBoxForm->Bands[4]->SetValue(60);
+  EXPECT_FLOAT_EQ(EqualizerBands[4], 60);
+  play(dir.filePath(QStringLiteral("raised.wav")));
+  qunsetenv("ZUV_AUDIO_SINK");
+  qunsetenv("ZUV_AUDIO_WAV_FILE");
+  const double flat = levelAt(dir.filePath(QStringLiteral("flat.wav")), 1000, 24000, 72000);
+  const double raised = levelAt(dir.filePath(QStringLiteral("raised.wav")), 1000, 24000, 72000);
+  ASSERT_GT(flat, 0);
+  EXPECT_NEAR(20 * std::log10(raised / flat), 6.0, 1.0);
+  // A band far away stays where it was.
+  const double flatLow = levelAt(dir.filePath(QStringLiteral("flat.wav")), 100, 24000, 72000);
+  const double raisedLow = levelAt(dir.filePath(QStringLiteral("raised.wav")), 100, 24000, 72000);
+  EXPECT_NEAR(20 * std::log10(raisedLow / flatLow), 0.0, 1.0);
 }
