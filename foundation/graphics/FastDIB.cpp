@@ -287,3 +287,14 @@ void DrawFastDIB(RECT clip, TFastDIB& destination, int dx, int dy, int width, in
     }
   }
 }
+
+QImage TFastDIB::ToOpaqueImage() const {
+  if (Empty() || !FPBits) return {};
+  QImage out(FWidth, FHeight, QImage::Format_RGB32);
+  for (int y = 0; y < FHeight; ++y) {
+    const std::uint32_t* from = GetScanLineReadOnly(y);
+    auto* to = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+    for (int x = 0; x < FWidth; ++x) to[x] = from[x] | 0xFF000000u;
+  }
+  return out;
+}

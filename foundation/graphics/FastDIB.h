@@ -64,6 +64,9 @@ class TFastDIB {
   // Bicubic scaling onto the destination (its size) or into a rectangle of a painter's device.
   void Resize(TFastDIB& destination) const;
   void DrawImage(class QPainter& dc, int x, int y, int width, int height) const;
+  // A copy as an opaque image: pictures from files leave the alpha byte at 0, which painters
+  // onto images with alpha would take for transparency.
+  QImage ToOpaqueImage() const;
   // Copies a 32-bit picture (Format_RGB32 / ARGB32); any other picture is ignored.
   void LoadFromHandle(const QImage* bitmap);
 

@@ -1,6 +1,7 @@
 #include "platform/vcl/Menus.h"
 #include <QActionGroup>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <map>
 #include "platform/win32/VirtualKeys.h"
@@ -78,10 +79,30 @@ const std::map<QString, unsigned>& KeysByName() {
   return table;
 }
 
+// A menu with a picture down its left side, bottom-aligned as a side bar is.
+class TSideBarMenu : public QMenu {
+ public:
+  explicit TSideBarMenu(const QImage& bar) : FBar(bar) {
+    if (!FBar.isNull()) setContentsMargins(FBar.width(), 0, 0, 0);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QMenu::paintEvent(e);
+    if (FBar.isNull()) return;
+    QPainter p(this);
+    p.drawImage(QPoint(0, height() - std::min(height(), FBar.height())), FBar,
+                QRect(0, std::max(FBar.height() - height(), 0), FBar.width(), std::min(height(), FBar.height())));
+  }
+
+ private:
+  QImage FBar;
+};
+
 class TQMenuPresenter : public IMenuPresenter {
  public:
   TMenuItem* Run(TPopupMenu& menu, QPoint screen) override {
-    QMenu root;
+    TSideBarMenu root(menu.SideBar);
     std::map<QAction*, TMenuItem*> items;
     FillQMenu(root, menu.Items, &items);
     QAction* chosen = root.exec(screen);

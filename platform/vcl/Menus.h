@@ -2,6 +2,7 @@
 // Menus as the player builds them: a tree of items with names, tags, shortcuts and click
 // handlers, independent of how a pop-up is shown. A presenter shows a pop-up and returns when it
 // closes; the chosen item is clicked afterwards, as a menu command arrives after the menu loop.
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -81,6 +82,8 @@ class TPopupMenu {
   std::function<void()> OnPopup;
   // A skin's user menu keeps its entry lines here.
   QStringList UserEntries;
+  // The picture down the menu's left side; none when null.
+  QImage SideBar;
   bool IsUserMenu = false;
   // Shows the menu at a screen point; returns when it has closed and the chosen item was clicked.
   void Popup(QPoint screen);

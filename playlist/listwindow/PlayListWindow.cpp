@@ -209,6 +209,10 @@ void TPlayListForm::LoadSkin(const QString& Skin, const QString& ini) {
   FHost->LoadWindowSkinBitmap(Skin, PL_ScrollSlider->Name + QStringLiteral("_Ruler.Bmp"), PL_ScrollSlider->SkinImage1());
   FHost->LoadWindowSkinBitmap(Skin, PL_ScrollSlider->Name + QStringLiteral("_RulerSel.Bmp"), PL_ScrollSlider->SkinImage2());
   FHost->LoadWindowSkinBitmap(Skin, PL_ScrollSlider->Name + QStringLiteral(".Bmp"), PL_ScrollSlider->Thumb());
+  // The list menu's side bar shows the skin's picture, and is hidden without one.
+  TFastDIB bar;
+  FHost->LoadWindowSkinBitmap(Skin, QStringLiteral("PlaylistBar.bmp"), bar);
+  RightPopupMenu->SideBar = bar.ToOpaqueImage();
   // The layout: the window's values and the design components it shows or hides.
   const QString layout = ini.isEmpty() ? QStringLiteral("PlayList.ini") : ini;
   if (layout != FLastLayout) VisibleDefaultControl();

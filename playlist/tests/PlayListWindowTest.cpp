@@ -36,6 +36,10 @@ QRgb pieceColour(int x, int y) { return qRgb(x / 10 * 12 + 5, y / 10 * 12 + 5, (
 class TSkinHost : public THeadlessPlayListHost {
  public:
   bool LoadWindowSkinBitmap(const QString&, const QString& name, TFastDIB& dib) override {
+    if (name == QLatin1String("PlaylistBar.bmp") && SideBar) {
+      dib.SetSize(20, 300);
+      return true;
+    }
     if (name != QLatin1String("PlayList.Bmp")) {
       dib.SetSize(0, 0);
       return false;
@@ -52,6 +56,7 @@ class TSkinHost : public THeadlessPlayListHost {
   void ClearInterface() override { Calls << QStringLiteral("ClearInterface"); }
   void LocalTextEffect(const QString& text) override { Calls << text; }
   QByteArray Ini = "[INFO]\r\nPlayListLeft=13\r\n";
+  bool SideBar = false;
   QStringList Chosen;
 };
 
@@ -145,6 +150,11 @@ TEST_F(PlayListWindow, TheFrameTilesItsPiecesForAnySizeAndTheInactiveTitleRow) {
   EXPECT_EQ(Form->SkinImage->BackBmp().GetPixel(3, 4) & 0xFFFFFF, pieceColour(3, 21 + 4) & 0xFFFFFF);
   // The list panel takes the layout's margins.
   EXPECT_EQ(Form->PlayListPanel->geometry().topLeft(), QPoint(13, 20));
+  // The list menu's side bar only with the skin's picture.
+  EXPECT_TRUE(Form->RightPopupMenu->SideBar.isNull());
+  Host.SideBar = true;
+  Form->LoadSkin(QStringLiteral("test"), QString());
+  EXPECT_EQ(Form->RightPopupMenu->SideBar.size(), QSize(20, 300));
 }
 
 TEST_F(PlayListWindow, RowsShowNumbersTimesAndTheNumberColumnFitsTheCount) {

@@ -385,10 +385,7 @@ void TControlBoxForm::LoadSkin(const QString& Skin, const QString& ini) {
   TFastDIB thumb;
   auto thumbImage = [&](const char* name) {
     FHost->LoadWindowSkinBitmap(Skin, QString::fromLatin1(name), thumb);
-    if (thumb.Empty()) return QImage();
-    return QImage(reinterpret_cast<const uchar*>(thumb.PBits()), thumb.Width(), thumb.Height(), thumb.Width() * 4,
-                  QImage::Format_RGB32)
-        .copy();
+    return thumb.ToOpaqueImage();
   };
   const QImage eq = thumbImage("CB_EQSlider.Bmp");
   if (!eq.isNull()) {
