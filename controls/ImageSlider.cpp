@@ -1,6 +1,7 @@
 #include "controls/ImageSlider.h"
 
 #include <QBitmap>
+#include "platform/vcl/Cursors.h"
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -75,7 +76,7 @@ int roundHalfEven(double v) { return int(std::nearbyint(v)); }
 
 TSliderThumb::TSliderThumb(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setCursor(Qt::PointingHandCursor);
+  setCursor(ScreenCursor(crSliderHand).value_or(QCursor(Qt::PointingHandCursor)));
 }
 
 void TSliderThumb::SetBitmap(const QImage* bitmap) {

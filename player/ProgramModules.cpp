@@ -1,4 +1,5 @@
 #include "player/ProgramModules.h"
+#include "platform/vcl/Cursors.h"
 #include "player/ui/skin/BuiltInSkin.h"
 #include "audio/decoder/AudioDecoderRegistration.h"
 #include "audio/renderer/CrossfadingRenderer.h"
@@ -52,9 +53,11 @@ void InitialiseProgramModules() {
   RegisterAcmVcmFilters();
   InstallGraphBuilderDialogs();
   InstallFilterHooks();
+  RegisterProgramCursors();
 }
 
 void FinaliseProgramModules() {
+  UnregisterProgramCursors();
   UninstallFilterHooks();
   FinalizeOptionVariables();
   FinalizeMessageTexts();  // frees the command vocabulary too

@@ -31,3 +31,13 @@ std::optional<QCursor> CursorFromCurFile(const QByteArray& bytes) {
   const int x = qFromLittleEndian<quint16>(bytes.constData() + 10), y = qFromLittleEndian<quint16>(bytes.constData() + 12);
   return QCursor(QPixmap::fromImage(image), std::min(x, image.width() - 1), std::min(y, image.height() - 1));
 }
+
+void RegisterProgramCursors() {
+  SetScreenCursor(crDragCopy, QCursor(Qt::DragCopyCursor));
+  SetScreenCursor(crSliderHand, QCursor(Qt::PointingHandCursor));
+}
+
+void UnregisterProgramCursors() {
+  RemoveScreenCursor(crDragCopy);
+  RemoveScreenCursor(crSliderHand);
+}

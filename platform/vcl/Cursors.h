@@ -10,3 +10,8 @@ void RemoveScreenCursor(int index);
 std::optional<QCursor> ScreenCursor(int index);
 // A cursor file's first picture with its hot spot; nothing for bytes that are no cursor.
 std::optional<QCursor> CursorFromCurFile(const QByteArray& bytes);
+// The program's own numbered cursors: -23 the drag-and-copy pointer that drops show, 14000 the
+// hand over slider thumbs. Registered at start, removed at the end.
+constexpr int crDragCopy = -23, crSliderHand = 14000;
+void RegisterProgramCursors();
+void UnregisterProgramCursors();

@@ -14,6 +14,7 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionKeys.h"
 #include "foundation/settings/SettingsStore.h"
+#include "platform/vcl/Cursors.h"
 #include "platform/vcl/FolderDialog.h"
 #include "platform/vcl/InputQuery.h"
 
@@ -159,10 +160,13 @@ void TDirectGoForm::done(int result) {
 }
 
 void TDirectGoForm::dragEnterEvent(QDragEnterEvent* e) {
-  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+  if (!e->mimeData()->hasUrls()) return;
+  e->acceptProposedAction();
+  if (auto cursor = ScreenCursor(crDragCopy)) setCursor(*cursor);
 }
 
 void TDirectGoForm::dropEvent(QDropEvent* e) {
   for (const QUrl& url : e->mimeData()->urls()) AddPath(url.isLocalFile() ? url.toLocalFile() : url.toString());
   e->acceptProposedAction();
+  unsetCursor();
 }
