@@ -307,8 +307,10 @@ bool TStickyWindow::eventFilter(QObject* watched, QEvent* event) {
       if (sameRect(now, FKnownRect)) break;
       const RECT old = FKnownRect;
       FKnownRect = now;
-      if (FIsMoving || !IsDocker || FWindow->isMaximized() || !FWindow->isVisible()) break;
+      // Full screen and maximised windows carry nothing, on the way there or back.
+      if (FIsMoving || !IsDocker || FWindow->isMaximized() || FWindow->isFullScreen() || !FWindow->isVisible()) break;
       if (old.right - old.left <= 0) break;
+      if (QScreen* s = screenOf(now); s && sameRect(toRect(s->geometry()), now)) break;
       MoveDockedWindow(old, now.left - old.left, now.top - old.top, now.right - now.left, now.bottom - now.top);
       break;
     }

@@ -1,5 +1,6 @@
 #include "player/PlayerWindows.h"
 #include "foundation/options/FolderFiles.h"
+#include "platform/vcl/Cursors.h"
 #include "platform/vcl/FontSubstitutes.h"
 #include "platform/vcl/KeyState.h"
 
@@ -8,6 +9,7 @@ TPlayerWindows::~TPlayerWindows() {
   if (OptionWindows() == &FOptionWindows) SetOptionWindows(nullptr);
   delete PlayListForm;
   delete MainForm;
+  UnregisterProgramCursors();
   FApplication.reset();
 }
 
@@ -15,6 +17,8 @@ void TPlayerWindows::InitialiseApplication(int& argc, char** argv) {
   if (!QApplication::instance()) FApplication = std::make_unique<QApplication>(argc, argv);
   InstallQtKeyStateSource();
   InstallFontSubstitutes();
+  // Cursors need the application.
+  RegisterProgramCursors();
 }
 
 void TPlayerWindows::SetApplicationTitle(const QString& title) {

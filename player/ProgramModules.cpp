@@ -1,5 +1,4 @@
 #include "player/ProgramModules.h"
-#include "platform/vcl/Cursors.h"
 #include "player/ui/skin/BuiltInSkin.h"
 #include "audio/decoder/AudioDecoderRegistration.h"
 #include "audio/renderer/CrossfadingRenderer.h"
@@ -53,11 +52,9 @@ void InitialiseProgramModules() {
   RegisterAcmVcmFilters();
   InstallGraphBuilderDialogs();
   InstallFilterHooks();
-  RegisterProgramCursors();
 }
 
 void FinaliseProgramModules() {
-  UnregisterProgramCursors();
   UninstallFilterHooks();
   FinalizeOptionVariables();
   FinalizeMessageTexts();  // frees the command vocabulary too
