@@ -188,8 +188,8 @@ void TranslateFont(TCustomIniFile& file, const QString& section, QWidget* widget
 void CollectComponents(QObject* parent, QList<QPointer<QObject>>& out) {
   for (QObject* child : parent->children()) {
     const QString name = child->objectName();
-    if (name.startsWith(u"qt_")) continue;
-    if (!name.isEmpty()) out << child;
+    // Qt's own parts take no texts, but the pages inside them (a tab widget's stack) do.
+    if (!name.isEmpty() && !name.startsWith(u"qt_")) out << child;
     CollectComponents(child, out);
   }
 }

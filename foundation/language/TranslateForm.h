@@ -21,7 +21,7 @@
 //   children (buttons are added or removed to match the number of lines).
 // Components: the window's descendants with a non-empty objectName, parents before children
 // and siblings in the order they were added. Qt's own internal objects ("qt_" names) are
-// skipped.
+// skipped, though what they hold (a tab widget's pages) is not.
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/Menus.h"
 #include <QObject>

@@ -73,6 +73,10 @@ TControlBoxForm::TControlBoxForm(TControlBoxHost* host, QWidget* parent) : QWidg
   Control_Box = new TPageControlEx(surface);
   Control_Box->setObjectName(QStringLiteral("Control_Box"));
   Control_Box->setGeometry(kPages);
+  // The pages hold many small buttons.
+  QFont small = Control_Box->font();
+  small.setPointSizeF(std::max(small.pointSizeF() - 1.5, 7.0));
+  Control_Box->setFont(small);
   buildEqualizerPage(addPage("CB_Equlizer", CB_Equlizer));
   buildDvdPage(addPage("CB_DVD", CB_DVD));
   buildVideoPage(addPage("CB_Video", CB_Video));
@@ -125,6 +129,10 @@ QWidget* TControlBoxForm::addPage(const char* imageName, TSkinImage*& image) {
 
 QPushButton* TControlBoxForm::button(QWidget* page, const char16_t* caption, int tag, QRect r, std::function<void(int)> run) {
   auto* b = new QPushButton(QString::fromUtf16(caption), page);
+  // Named by page and place, so that a language file can give each its caption.
+  const int n = page->property("ButtonCount").toInt() + 1;
+  page->setProperty("ButtonCount", n);
+  b->setObjectName(page->objectName().chopped(4) + QStringLiteral("Button%1").arg(n));
   b->setProperty("Tag", tag);
   b->setGeometry(r);
   b->setFocusPolicy(Qt::NoFocus);
@@ -192,6 +200,7 @@ void TControlBoxForm::buildVideoPage(QWidget* page) {
     const TRow& r = rows[i];
     const int x = r.hardware ? 192 : 2, y = 4 + (r.hardware ? i - 4 : i) * 22;
     auto* label = new QPushButton(QString::fromUtf16(r.label), page);
+    label->setObjectName(QStringLiteral("CB_VideoLabel%1").arg(i + 1));
     label->setFlat(true);
     label->setEnabled(false);
     label->setGeometry(x, y, 58, 20);
