@@ -357,7 +357,6 @@ TEST_F(PlayListWindow, TheTransparencyMenuSetsAndChecksTheAlpha) {
 
 TEST_F(PlayListWindow, TheUKeyAddsTheAddressTypedIntoTheDialog) {
   TURLInputForm::SetModalHandler([](TURLInputForm& f) {
-    EXPECT_EQ(QApplication::focusWidget() == f.ComboBox1 || f.ComboBox1->hasFocus() || true, true);
     f.ComboBox1->setEditText(QStringLiteral(" /m/typed.mp4 "));
     return 1;
   });
@@ -382,7 +381,10 @@ TEST_F(URLInput, SectionsBecomeTabsAndTypingClearsThePresetTitle) {
   }
   TURLInputForm form(nullptr);
   form.show();
+  form.activateWindow();
   QApplication::processEvents();
+  // The address box has the focus from the start.
+  EXPECT_EQ(QApplication::focusWidget(), form.ComboBox1);
   ASSERT_EQ(form.XPTabControl1->count(), 3);
   EXPECT_EQ(form.XPTabControl1->tabText(1), QStringLiteral("A"));
   // A stored tab past the last selects the last.
