@@ -39,28 +39,13 @@ double untilPainted(TPaintCounter& counter, const std::function<void()>& action)
   return t.nsecsElapsed() / 1e6;
 }
 
-// A main window that answers nothing: the box's own work is what is timed.
-class TQuietControlBoxHost : public TControlBoxHost {
+// A main window that answers nothing, with a frame bitmap: the box's own work is what is timed.
+class TQuietControlBoxHost : public THeadlessControlBoxHost {
  public:
-  void RunMenuHandler(const QString&, int) override {}
-  void ClickFirstItemOf(const QString&) override {}
-  void ClickMenuItem(const QString&) override {}
-  void ToggleDvdSubpicture() override {}
-  void ApplyColorControls(int, int, int) override {}
-  void ResetPopupPanel() override {}
-  void RequestMenuRefresh() override {}
-  QString CurrentSkinName() const override { return {}; }
-  QString ControlBoxLayout() const override { return {}; }
   bool LoadWindowSkinBitmap(const QString&, const QString&, TFastDIB& dib) override {
     dib.SetSize(178, 111);
     return true;
   }
-  QByteArray SkinFile(const QString&, const QString&) override { return {}; }
-  QString FolderDialogFolder() const override { return {}; }
-  void SetFolderDialogFolder(const QString&) override {}
-  TStickyWindow* MainStickyWindow() override { return nullptr; }
-  void LoadLanguage(QObject*) override {}
-  void ControlBoxClosed() override {}
 };
 
 }  // namespace

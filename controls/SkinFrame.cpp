@@ -1,6 +1,9 @@
 #include "controls/SkinFrame.h"
 
+#include <QGuiApplication>
 #include <QPainterPath>
+#include <QScreen>
+#include <QWidget>
 #include <memory>
 #include "platform/vcl/Menus.h"
 
@@ -46,6 +49,22 @@ QPoint KeptOnScreen(const QRect& g, const QRect& a) {
   if (a.left() + a.width() < left + 60) left = a.left() + a.width() - 60;
   if (a.top() + a.height() < top + 60) top = a.top() + a.height() - 60;
   return QPoint(left, top);
+}
+
+void KeepWindowOnScreen(QWidget* window) {
+  QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QPoint to = KeptOnScreen(window->frameGeometry(), s->availableGeometry());
+  if (to != window->frameGeometry().topLeft()) window->move(to);
+}
+
+void PlaceStoredOrCentred(QWidget* window, int left, int top) {
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    const QRect a = s->geometry();
+    if (left == -1) left = a.left() + (a.width() - window->width()) / 2;
+    if (top == -1) top = a.top() + (a.height() - window->height()) / 2;
+  }
+  window->move(left, top);
 }
 
 void FillTransparencyMenu(TMenuItem& menu, int currentAlpha, const std::function<void(int)>& setAlpha) {

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QRegion>
 #include <functional>
+
+class QWidget;
 #include "foundation/graphics/FastDIB.h"
 
 class TMenuItem;
@@ -18,6 +20,10 @@ void DrawSkinFrame(TFastDIB& back, const TFastDIB& skin, bool active, bool title
 QRegion RoundWindowRegion(int width, int height, int corner);
 // Where a window goes so that at least 60 pixels of it stay inside the work area.
 QPoint KeptOnScreen(const QRect& frame, const QRect& workArea);
+// Moves the window there, within the work area of its screen.
+void KeepWindowOnScreen(QWidget* window);
+// A stored place, or the middle of the screen for a coordinate of -1.
+void PlaceStoredOrCentred(QWidget* window, int left, int top);
 // The "투명도" submenu: filled once with 100% .. 10% (tags 255 .. 25), the current alpha
 // checked on every opening; choosing one sets the alpha.
 void FillTransparencyMenu(TMenuItem& menu, int currentAlpha, const std::function<void(int)>& setAlpha);

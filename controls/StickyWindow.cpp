@@ -1,6 +1,7 @@
 #include "controls/StickyWindow.h"
 
-#include <QCursor>
+#include "platform/vcl/WindowDragLoop.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMutex>
@@ -190,8 +191,8 @@ void TStickyWindow::snapAgainstAll(const RECT& m, const QList<QWidget*>& skip, i
 void TStickyWindow::EnterSizeMove() {
   FNeedInit = true;
   FIsMoving = true;
+  // Our drag loop proposes the rectangle under the cursor already: no offset to keep.
   FStartRect = WindowRectOf(FWindow);
-  FRelativeOffset = QCursor::pos() - QPoint(FStartRect.left, FStartRect.top);
 }
 
 void TStickyWindow::Moving(RECT& p) {
@@ -325,4 +326,27 @@ void SnapProposedRect(TStickyWindow* sticky, QRect& proposed, int edge) {
   if (edge == 0) sticky->Moving(r);
   else sticky->Sizing(r, edge);
   proposed = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+bool StartStickyDragLoop(QWidget* window, TStickyWindow* sticky, int code, QSize minimum, std::function<void(int)> enter,
+                         std::function<void(int)> exit) {
+  QPointer<TStickyWindow> s(sticky);
+  TDragLoopHooks hooks;
+  hooks.Enter = [s, enter](int c) {
+    if (enter) enter(c);
+    if (s) s->EnterSizeMove();
+  };
+  hooks.Moving = [s](QRect& r) { SnapProposedRect(s, r, 0); };
+  hooks.Sizing = [s](QRect& r, int edge) { SnapProposedRect(s, r, edge); };
+  hooks.Exit = [s, exit](int c) {
+    if (s) s->ExitSizeMove();
+    if (exit) exit(c);
+  };
+  return StartWindowDragLoop(window, code, minimum, std::move(hooks));
+}
+
+void StickTogether(TStickyWindow* a, TStickyWindow* b) {
+  if (!a || !b) return;
+  a->AddStickyEnableHandel(b->Window());
+  b->AddStickyEnableHandel(a->Window());
 }

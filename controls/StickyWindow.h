@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include "platform/win32/WinTypes.h"
 
 class TStickyWindow : public QObject {
@@ -70,7 +71,6 @@ class TStickyWindow : public QObject {
   int FResizeDirection = 0;
   int FMessageProcType = 0;
   bool FNeedInit = false, FIsMoving = false;
-  QPoint FRelativeOffset;
   RECT FStartRect{0, 0, 0, 0};
   RECT FKnownRect{0, 0, 0, 0};
   QList<QPointer<QWidget>> FDockedWindows, FWorkWindows, FExceptWindows, FWorkWindows4added;
@@ -80,3 +80,9 @@ class TStickyWindow : public QObject {
 RECT WindowRectOf(const QWidget* window);
 // The drag loop's proposed rectangle through a component (nil: unchanged); edge 0 moves.
 void SnapProposedRect(TStickyWindow* sticky, QRect& proposed, int edge);
+// Our move or size loop for a window, its proposed rectangles snapped by its component (nil:
+// none); enter and exit run around it, inside the component's own start and end.
+bool StartStickyDragLoop(QWidget* window, TStickyWindow* sticky, int code, QSize minimum,
+                         std::function<void(int)> enter = {}, std::function<void(int)> exit = {});
+// Each of two windows snaps to the other.
+void StickTogether(TStickyWindow* a, TStickyWindow* b);

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include "foundation/options/OptionWindows.h"
 #include "foundation/strings/MyWideStrings.h"
 #include "platform/vcl/Menus.h"
@@ -204,6 +205,8 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
 
  private:
   void CreateWindowParts();
+  // The skin controls of the frame and of the album bar.
+  std::vector<class TControl*> SkinControls() const;
   void DestroyWindowParts();
   void BuildRightPopupMenu();
   void BuildSysPopupMenu();
@@ -215,16 +218,15 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   void FrameMouseMove(int x, int y);
   void FrameMouseDown(int x, int y);
   void LayoutBottomButtons();
-  void KeepOnScreen();
   void ApplyActivation(bool active);
   void RestoreSelection(const QList<int>& rows, int top);
   bool ShowURLDialog(const QString& caption, QString& text, QString& title, bool& browse);
-  int PlayListPosition(QPoint listPoint) const;
   TMenuItem* FindShortCut(TMenuItem& root, TShortCut shortCut);
 
   int FAlphaValue = 255;
   QString FLastHint;
   bool FSliderSetting = false;
+  int FPendingItemHeight = 0;
 
  private:
   void PrepareAlbums();

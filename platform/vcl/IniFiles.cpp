@@ -2,6 +2,7 @@
 #include <utility>
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/AtomicFile.h"
+#include "platform/vcl/Encoding.h"
 #include "platform/vcl/HandleStream.h"
 #include "platform/vcl/SysUtils.h"
 #include <QFile>
@@ -186,6 +187,10 @@ void TMemIniFile::LoadValues() {
   }
   if (start < text.size()) lines.append(text.mid(start));
   SetStrings(lines);
+}
+
+void TMemIniFile::SetBytes(const QByteArray& bytes, unsigned codePage, bool utf8) {
+  SetStrings(SplitTextLines(DecodeText(bytes, codePage, utf8)));
 }
 
 void TMemIniFile::SetStrings(const QStringList& list) {

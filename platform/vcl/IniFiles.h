@@ -80,6 +80,9 @@ class TMemIniFile : public TCustomIniFile {
   void GetStrings(QStringList& list) const;
   // Replaces the contents with the given lines, parsed as a file's.
   void SetStrings(const QStringList& list);
+  // Replaces the contents with a file's bytes: a byte-order mark decides, else the code page
+  // (or UTF-8 with utf8).
+  void SetBytes(const QByteArray& bytes, unsigned codePage, bool utf8 = false);
   // Points the object at another file, reading it when reload is set.
   void Rename(const QString& fileName, bool reload);
   const TEncoding& Encoding() const { return FEncoding; }

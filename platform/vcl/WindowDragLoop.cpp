@@ -70,13 +70,8 @@ class TWindowDragLoop final : public QObject {
     if (!moving && FHooks.Sizing) FHooks.Sizing(r, FCode - 0xF000);
     if (r == FWindow->frameGeometry()) return;
     // The frame's place and the client's size: the two differ only by a window manager's frame.
-    const QSize frameExtra = FWindow->frameGeometry().size() - FWindow->size();
-    if (moving) {
-      FWindow->move(r.topLeft());
-    } else {
-      FWindow->move(r.topLeft());
-      FWindow->resize(r.size() - frameExtra);
-    }
+    FWindow->move(r.topLeft());
+    if (!moving) FWindow->resize(r.size() - (FWindow->frameGeometry().size() - FWindow->size()));
   }
 
   QPointer<QWidget> FWindow;

@@ -77,11 +77,15 @@ void TPlayListForm::ListDrawItem(QPainter& canvas, int index, const QRect& rect,
   // The row height the font wants; touch skins get bigger rows.
   int wanted = fm.height() + 4;
   if (fm.height() <= 30 && FHost->CurrentSkinName().contains(QLatin1String("TOUCH"), Qt::CaseInsensitive)) wanted = 35;
-  if (wanted != FListBox.ItemHeight() && wanted > 5)
+  // Posted once per new height, not once per row painted.
+  if (wanted != FListBox.ItemHeight() && wanted > 5 && wanted != FPendingItemHeight) {
+    FPendingItemHeight = wanted;
     QMetaObject::invokeMethod(this, [this, wanted] {
+      FPendingItemHeight = 0;
       FListBox.SetItemHeight(wanted);
       UpdateScrollBar();
     }, Qt::QueuedConnection);
+  }
 }
 
 void TPlayListForm::UpdateScrollBar() {
@@ -96,7 +100,6 @@ void TPlayListForm::UpdateScrollBar() {
   PL_ScrollSlider->SetPosition(std::max(-FListBox.TopIndex(), min));
   FSliderSetting = false;
   PL_ScrollSlider->Invalidate();
-  if (SkinImage && SkinImage->HandleAllocated()) SkinImage->Handle()->update();
 }
 
 void TPlayListForm::ScrollSliderChange() {
@@ -113,8 +116,6 @@ void TPlayListForm::ScrollSliderChange() {
   FListBox.SetSelected(selected, true);
   FListBox.setFocus();
 }
-
-int TPlayListForm::PlayListPosition(QPoint listPoint) const { return FListBox.ItemAtPos(listPoint); }
 
 void TPlayListForm::ListMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint p) {
   FHost->ResetPopupPanel();

@@ -17,10 +17,8 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/language/TranslateForm.h"
 #include "foundation/settings/OptionAreaKey.h"
-#include "platform/vcl/Encoding.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/win32/CodePage.h"
-#include "platform/vcl/WindowDragLoop.h"
 #include "playlist/PlayListForm.h"
 
 namespace {
@@ -153,13 +151,8 @@ void TPlayListForm::CreateWindowParts() {
     }
   }
   resize(std::max(w, 200), std::max(h, 150));
-  if (QScreen* s = QGuiApplication::primaryScreen()) {
-    const QRect a = s->geometry();
-    if (left == -1) left = a.left() + (a.width() - width()) / 2;
-    if (top == -1) top = a.top() + (a.height() - height()) / 2;
-  }
-  move(left, top);
-  KeepOnScreen();
+  PlaceStoredOrCentred(this, left, top);
+  KeepWindowOnScreen(this);
   VisibleDefaultControl();
 }
 
@@ -188,24 +181,27 @@ void TPlayListForm::VisibleDefaultControl() {
   FListBox.show();
 }
 
+std::vector<TControl*> TPlayListForm::SkinControls() const {
+  std::vector<TControl*> out;
+  for (TWinControl* panel : {static_cast<TWinControl*>(SkinImage), static_cast<TWinControl*>(AlbumPanel)})
+    for (int i = 0; i < panel->ControlCount(); ++i) out.push_back(panel->Controls(i));
+  return out;
+}
+
 void TPlayListForm::ApplyLanguage(TCustomIniFile& file) {
   const QString section = objectName();
   TranslateMenuItems(file, section, RightPopupMenu->Items);
   TranslateMenuItems(file, section, SysPopupMenu->Items);
-  for (TWinControl* panel : {static_cast<TWinControl*>(SkinImage), static_cast<TWinControl*>(AlbumPanel)})
-    for (int i = 0; i < panel->ControlCount(); ++i) {
-      TControl* c = panel->Controls(i);
-      if (!c->Name.isEmpty()) c->Hint = file.ReadString(section, c->Name + QStringLiteral(".Hint"), c->Hint);
-    }
+  for (TControl* c : SkinControls())
+    if (!c->Name.isEmpty()) c->Hint = file.ReadString(section, c->Name + QStringLiteral(".Hint"), c->Hint);
 }
 
 void TPlayListForm::LoadSkin(const QString& Skin, const QString& ini) {
   if (!SkinImage) return;
   FHost->LoadWindowSkinBitmap(Skin, QStringLiteral("PlayList.Bmp"), *FSkinImg);
-  for (TWinControl* panel : {static_cast<TWinControl*>(SkinImage), static_cast<TWinControl*>(AlbumPanel)})
-    for (int i = 0; i < panel->ControlCount(); ++i)
-      if (auto* b = dynamic_cast<TSkinButton*>(panel->Controls(i)); b && !b->Name.isEmpty())
-        FHost->LoadWindowSkinBitmap(Skin, b->Name + QStringLiteral(".Bmp"), b->Glyph());
+  for (TControl* c : SkinControls())
+    if (auto* b = dynamic_cast<TSkinButton*>(c); b && !b->Name.isEmpty())
+      FHost->LoadWindowSkinBitmap(Skin, b->Name + QStringLiteral(".Bmp"), b->Glyph());
   FHost->LoadWindowSkinBitmap(Skin, PL_ScrollSlider->Name + QStringLiteral("_Ruler.Bmp"), PL_ScrollSlider->SkinImage1());
   FHost->LoadWindowSkinBitmap(Skin, PL_ScrollSlider->Name + QStringLiteral("_RulerSel.Bmp"), PL_ScrollSlider->SkinImage2());
   FHost->LoadWindowSkinBitmap(Skin, PL_ScrollSlider->Name + QStringLiteral(".Bmp"), PL_ScrollSlider->Thumb());
@@ -220,7 +216,7 @@ void TPlayListForm::LoadSkin(const QString& Skin, const QString& ini) {
   const QByteArray bytes = FHost->SkinFile(Skin, layout);
   if (!bytes.isEmpty()) {
     TMemIniFile file{QString()};
-    file.SetStrings(SplitTextLines(DecodeText(bytes, GetDefaultCodePage())));
+    file.SetBytes(bytes, GetDefaultCodePage());
     const QString info = QStringLiteral("INFO");
     FSkinRoundRect = file.ReadInteger(info, QStringLiteral("SkinRoundRect"), 0);
     setMinimumWidth(std::max(file.ReadInteger(info, QStringLiteral("MinWidth"), 200), 1));
@@ -241,9 +237,8 @@ void TPlayListForm::LoadSkin(const QString& Skin, const QString& ini) {
       if (section.compare(info, Qt::CaseInsensitive) == 0 || !file.ReadString(section, QStringLiteral("Type"), QString()).isEmpty())
         continue;
       const bool visible = file.ReadBool(section, QStringLiteral("Visible"), true);
-      for (TWinControl* panel : {static_cast<TWinControl*>(SkinImage), static_cast<TWinControl*>(AlbumPanel)})
-        for (int i = 0; i < panel->ControlCount(); ++i)
-          if (panel->Controls(i)->Name.compare(section, Qt::CaseInsensitive) == 0) panel->Controls(i)->SetVisible(visible);
+      for (TControl* c : SkinControls())
+        if (c->Name.compare(section, Qt::CaseInsensitive) == 0) c->SetVisible(visible);
       if (section.compare(QStringLiteral("AlbumPanel"), Qt::CaseInsensitive) == 0) AlbumPanel->SetVisible(visible);
     }
   }
@@ -276,7 +271,6 @@ void TPlayListForm::SkinImageResize(bool full) {
   if (!full) {
     DrawSkinFrame(back, s, FActive != 0, true, 38);
     SkinImage->InvalidateRect(RECT{0, 0, w, 20});
-    if (QWidget* hw = SkinImage->Handle()) hw->update(0, 0, w, 20);
     UpdateScrollBar();
     return;
   }
@@ -312,8 +306,6 @@ void TPlayListForm::SkinImageResize(bool full) {
   FListBox.setGeometry(0, albumHeight, pw, std::max(PlayListPanel->height() - albumHeight, 0));
   AlbumPanel->Invalidate();
   SkinImage->Invalidate();
-  if (QWidget* hw = SkinImage->Handle()) hw->update();
-  if (QWidget* hw = AlbumPanel->Handle()) hw->update();
   FListBox.Invalidate();
   UpdateScrollBar();
 }
@@ -339,23 +331,7 @@ void TPlayListForm::FrameMouseDown(int x, int y) {
   FrameMouseMove(x, y);
   FHost->ResetPopupPanel();
   if (!isWindow()) return;
-  TDragLoopHooks hooks;
-  hooks.Enter = [this](int) {
-    if (StickyWindow1) StickyWindow1->EnterSizeMove();
-  };
-  hooks.Moving = [this](QRect& r) { SnapProposedRect(StickyWindow1, r, 0); };
-  hooks.Sizing = [this](QRect& r, int edge) { SnapProposedRect(StickyWindow1, r, edge); };
-  hooks.Exit = [this](int) {
-    if (StickyWindow1) StickyWindow1->ExitSizeMove();
-  };
-  StartWindowDragLoop(this, FMoveCode ? FMoveCode : 0xF009, minimumSize(), std::move(hooks));
-}
-
-void TPlayListForm::KeepOnScreen() {
-  QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (!sc) return;
-  const QPoint to = KeptOnScreen(frameGeometry(), sc->availableGeometry());
-  if (to != frameGeometry().topLeft()) move(to);
+  StartStickyDragLoop(this, StickyWindow1, FMoveCode ? FMoveCode : 0xF009, minimumSize());
 }
 
 void TPlayListForm::SetAlphaValue(int alpha) {
@@ -393,7 +369,7 @@ void TPlayListForm::showEvent(QShowEvent* e) {
     IsFirst = false;
     SkinImageResize(true);
   } else {
-    KeepOnScreen();
+    KeepWindowOnScreen(this);
   }
   FPlayingItemIndex = 0;
   FHost->RequestMenuRefresh();
@@ -422,10 +398,7 @@ void TPlayListForm::changeEvent(QEvent* e) {
     FFirstActive = true;
     FListBox.setFocus();
     // The main window and this one snap to each other.
-    if (TStickyWindow* main = FHost->MainStickyWindow()) {
-      main->AddStickyEnableHandel(this);
-      StickyWindow1->AddStickyEnableHandel(main->Window());
-    }
+    StickTogether(FHost->MainStickyWindow(), StickyWindow1);
   }
   ApplyActivation(active);
 }

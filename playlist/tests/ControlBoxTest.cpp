@@ -22,17 +22,11 @@
 
 namespace {
 
-class TRecordingHost : public TControlBoxHost {
+// The box's skin: a frame bitmap whose every pixel names its place.
+class TRecordingHost : public THeadlessControlBoxHost {
  public:
-  void RunMenuHandler(const QString& handler, int tag) override { Calls << QStringLiteral("%1 %2").arg(handler).arg(tag); }
-  void ClickFirstItemOf(const QString& menu) override { Calls << QStringLiteral("first ") + menu; }
-  void ClickMenuItem(const QString& name) override { Calls << QStringLiteral("click ") + name; }
-  void ToggleDvdSubpicture() override { Calls << QStringLiteral("subpicture"); }
-  void ApplyColorControls(int b, int c, int s) override { Calls << QStringLiteral("colour %1 %2 %3").arg(b).arg(c).arg(s); }
-  void ResetPopupPanel() override {}
-  void RequestMenuRefresh() override {}
+  TRecordingHost() { Folder = QStringLiteral("/captures"); }
   QString CurrentSkinName() const override { return QStringLiteral("test"); }
-  QString ControlBoxLayout() const override { return {}; }
   bool LoadWindowSkinBitmap(const QString&, const QString& name, TFastDIB& dib) override {
     if (name != QLatin1String("CtrlBox.Bmp")) {
       dib.SetSize(0, 0);
@@ -43,14 +37,6 @@ class TRecordingHost : public TControlBoxHost {
       for (int x = 0; x < 178; ++x) dib.SetPixel(x, y, 0xFF000000u | std::uint32_t(x * 256 + y));
     return true;
   }
-  QByteArray SkinFile(const QString&, const QString&) override { return {}; }
-  QString FolderDialogFolder() const override { return Folder; }
-  void SetFolderDialogFolder(const QString& folder) override { Folder = folder; }
-  TStickyWindow* MainStickyWindow() override { return nullptr; }
-  void LoadLanguage(QObject*) override {}
-  void ControlBoxClosed() override { Calls << QStringLiteral("closed"); }
-  QStringList Calls;
-  QString Folder = QStringLiteral("/captures");
 };
 
 class ControlBox : public SettingsTest {

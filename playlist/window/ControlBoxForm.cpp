@@ -18,10 +18,8 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/settings/OptionAreaKey.h"
-#include "platform/vcl/Encoding.h"
 #include "platform/vcl/FolderDialog.h"
 #include "platform/vcl/IniFiles.h"
-#include "platform/vcl/WindowDragLoop.h"
 #include "platform/win32/CodePage.h"
 #include "playlist/window/ControlBoxHost.h"
 
@@ -432,7 +430,7 @@ void TControlBoxForm::LoadSkin(const QString& Skin, const QString& ini) {
   const QByteArray bytes = FHost->SkinFile(Skin, ini.isEmpty() ? QStringLiteral("ControlBox.ini") : ini);
   if (!bytes.isEmpty()) {
     TMemIniFile file{QString()};
-    file.SetStrings(SplitTextLines(DecodeText(bytes, GetDefaultCodePage())));
+    file.SetBytes(bytes, GetDefaultCodePage());
     const QString info = QStringLiteral("INFO");
     FSkinRoundRect = file.ReadInteger(info, QStringLiteral("SkinRoundRect"), 0);
     if (file.ValueExists(info, QStringLiteral("UseInactiveMode")))
@@ -455,27 +453,13 @@ void TControlBoxForm::CtrlBoxResize(bool full) {
   CB_MenuButton->SetBounds(6, 4, 11, 11);
   CB_CloseButton->SetBounds(w - 17, 4, 11, 11);
   if (full) Control_Box->move(20, 25);
-  CtrlBox->Invalidate();
-  if (QWidget* hw = CtrlBox->Handle()) {
-    if (full) hw->update();
-    else hw->update(0, 0, w, 20);
-  }
+  if (full) CtrlBox->Invalidate();
+  else CtrlBox->InvalidateRect(RECT{0, 0, w, 20});
   Control_Button->update();
 }
 
-void TControlBoxForm::keepOnScreen() {
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (!s) return;
-  const QPoint to = KeptOnScreen(frameGeometry(), s->availableGeometry());
-  if (to != frameGeometry().topLeft()) move(to);
-}
-
 void TControlBoxForm::frameMouseDown(int, int) {
-  TDragLoopHooks hooks;
-  hooks.Enter = [this](int) { StickyWindow1->EnterSizeMove(); };
-  hooks.Moving = [this](QRect& r) { SnapProposedRect(StickyWindow1, r, 0); };
-  hooks.Exit = [this](int) { StickyWindow1->ExitSizeMove(); };
-  StartWindowDragLoop(this, 0xF009, size(), std::move(hooks));
+  StartStickyDragLoop(this, StickyWindow1, 0xF009, size());
 }
 
 void TControlBoxForm::showEvent(QShowEvent* e) {
@@ -492,21 +476,13 @@ void TControlBoxForm::showEvent(QShowEvent* e) {
         alpha = key.Integer(QStringLiteral("CBAlphaValue"), 255);
       }
     }
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      const QRect a = s->geometry();
-      if (left == -1) left = a.left() + (a.width() - width()) / 2;
-      if (top == -1) top = a.top() + (a.height() - height()) / 2;
-    }
-    move(left, top);
+    PlaceStoredOrCentred(this, left, top);
     SetAlphaValue(alpha);
     Control_Button->SetTabIndex(Control_Box->currentIndex());
     CtrlBoxResize(true);
-    if (TStickyWindow* main = FHost->MainStickyWindow()) {
-      StickyWindow1->AddStickyEnableHandel(main->Window());
-      main->AddStickyEnableHandel(this);
-    }
+    StickTogether(FHost->MainStickyWindow(), StickyWindow1);
   }
-  keepOnScreen();
+  KeepWindowOnScreen(this);
   DirectoryEdit1->setText(FHost->FolderDialogFolder());
   FHost->RequestMenuRefresh();
 }

@@ -79,7 +79,6 @@ class TControlBoxForm : public QWidget {
   void amplifierChanged();
   void colorControlsChanged();
   void showHint(TSlider* s, const QString& text);
-  void keepOnScreen();
   void frameMouseDown(int x, int y);
 
   TControlBoxHost* FHost;

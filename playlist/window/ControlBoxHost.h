@@ -3,9 +3,10 @@
 // colour controls, the skin, the docking and the folder its captures go to.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include "foundation/graphics/FastDIB.h"
 
 class QObject;
-class TFastDIB;
 class TStickyWindow;
 
 class TControlBoxHost {
@@ -34,4 +35,30 @@ class TControlBoxHost {
   virtual void LoadLanguage(QObject* form) = 0;
   // The box closed: the main window forgets it and its remembered layout.
   virtual void ControlBoxClosed() = 0;
+};
+
+// A main window without windows: the commands the box forwards are recorded, the skin is empty.
+class THeadlessControlBoxHost : public TControlBoxHost {
+ public:
+  void RunMenuHandler(const QString& handler, int tag) override { Calls << QStringLiteral("%1 %2").arg(handler).arg(tag); }
+  void ClickFirstItemOf(const QString& menu) override { Calls << QStringLiteral("first ") + menu; }
+  void ClickMenuItem(const QString& name) override { Calls << QStringLiteral("click ") + name; }
+  void ToggleDvdSubpicture() override { Calls << QStringLiteral("subpicture"); }
+  void ApplyColorControls(int b, int c, int s) override { Calls << QStringLiteral("colour %1 %2 %3").arg(b).arg(c).arg(s); }
+  void ResetPopupPanel() override {}
+  void RequestMenuRefresh() override {}
+  QString CurrentSkinName() const override { return {}; }
+  QString ControlBoxLayout() const override { return {}; }
+  bool LoadWindowSkinBitmap(const QString&, const QString&, TFastDIB& dib) override {
+    dib.SetSize(0, 0);
+    return false;
+  }
+  QByteArray SkinFile(const QString&, const QString&) override { return {}; }
+  QString FolderDialogFolder() const override { return Folder; }
+  void SetFolderDialogFolder(const QString& folder) override { Folder = folder; }
+  TStickyWindow* MainStickyWindow() override { return nullptr; }
+  void LoadLanguage(QObject*) override {}
+  void ControlBoxClosed() override { Calls << QStringLiteral("closed"); }
+  QStringList Calls;
+  QString Folder;
 };

@@ -81,8 +81,8 @@ TDirectGoForm::TDirectGoForm(QWidget* owner) : TModalDialog(owner) {
   connect(Button3, &QPushButton::clicked, this, [this] { delete TreeView1->currentItem(); });
   connect(Button4, &QPushButton::clicked, this, [this] { TreeView1->clear(); });
   connect(Button5, &QPushButton::clicked, this, [this] { done(2); });
-  connect(TntButton1, &QPushButton::clicked, this, [this] { move(-1); });
-  connect(TntButton2, &QPushButton::clicked, this, [this] { move(1); });
+  connect(TntButton1, &QPushButton::clicked, this, [this] { moveSelected(-1); });
+  connect(TntButton2, &QPushButton::clicked, this, [this] { moveSelected(1); });
   connect(TntButton3, &QPushButton::clicked, this, [this] {
     QTreeWidgetItem* item = TreeView1->currentItem();
     if (!item) return;
@@ -145,7 +145,7 @@ void TDirectGoForm::SaveList() {
   for (int i = 0; i < Count(); ++i) SettingsStore->WriteString(PathOf(i), TitleOf(i));
 }
 
-void TDirectGoForm::move(int by) {
+void TDirectGoForm::moveSelected(int by) {
   const int row = TreeView1->indexOfTopLevelItem(TreeView1->currentItem());
   const int target = row + by;
   if (row < 0 || target < 0 || target >= Count()) return;

@@ -38,5 +38,5 @@ class TDirectGoForm : public TModalDialog<TDirectGoForm> {
   void dropEvent(class QDropEvent*) override;
 
  private:
-  void move(int by);
+  void moveSelected(int by);
 };

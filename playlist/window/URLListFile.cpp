@@ -2,14 +2,13 @@
 
 #include <QFile>
 #include <QStringList>
-#include "platform/vcl/Encoding.h"
 #include "platform/vcl/IniFiles.h"
 
 QList<TURLListSection> ReadURLList(const QByteArray& bytes) {
   QList<TURLListSection> out;
   if (bytes.isEmpty()) return out;
   TMemIniFile ini{QString()};
-  ini.SetStrings(SplitTextLines(DecodeText(bytes, 65001, true)));
+  ini.SetBytes(bytes, 65001, true);
   QStringList sections;
   ini.ReadSections(sections);
   for (const QString& s : sections) {

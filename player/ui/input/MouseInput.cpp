@@ -17,7 +17,6 @@
 #include "foundation/options/OptionVariables.h"
 #include "controls/StickyWindow.h"
 #include "platform/vcl/VideoPanel.h"
-#include "platform/vcl/WindowDragLoop.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "player/playback/MediaState.h"
@@ -250,18 +249,8 @@ void TMainForm::UpdateBorderCursor(QWidget* sender, QPoint p) {
 // System commands 0xF001..0xF008 size the window by an edge or corner, 0xF009 and 0xF012 move it.
 void TMainForm::StartSystemMoveOrSize(int code) {
   if (!((code >= 0xF001 && code <= 0xF009) || code == 0xF012) || FIsFullScreen || isMaximized()) return;
-  TDragLoopHooks hooks;
-  hooks.Enter = [this](int c) {
-    EnterSizeMove(c);
-    if (StickyWindow1) StickyWindow1->EnterSizeMove();
-  };
-  hooks.Moving = [this](QRect& r) { SnapProposedRect(StickyWindow1, r, 0); };
-  hooks.Sizing = [this](QRect& r, int edge) { SnapProposedRect(StickyWindow1, r, edge); };
-  hooks.Exit = [this](int c) {
-    if (StickyWindow1) StickyWindow1->ExitSizeMove();
-    ExitSizeMove(c);
-  };
-  StartWindowDragLoop(this, code, QSize(100, 40), std::move(hooks));
+  StartStickyDragLoop(this, StickyWindow1, code, QSize(100, 40), [this](int c) { EnterSizeMove(c); },
+                      [this](int c) { ExitSizeMove(c); });
 }
 
 void TMainForm::MainPanelMouseDown(Qt::MouseButton button, QPoint p) {

@@ -16,7 +16,6 @@
 #include "platform/win32/Program.h"
 #include "player/MainForm.h"
 #include "player/ui/skin/SkinNames.h"
-#include "platform/vcl/Encoding.h"
 #include "platform/win32/CodePage.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/window/ColorThemeDialog.h"
@@ -97,7 +96,7 @@ void TMainForm::LoadSkinColorThemes(TCustomIniFile& skinIni, const QString& skin
     } else {
       if (TMemoryStream* s = GetSkinStream(skinName, QStringLiteral("ColorTheme.ini"), true, false)) {
         const QByteArray bytes = SkinFileBytes(s, MaxSkinIniSize);
-        FColorThemeIni->SetStrings(SplitTextLines(DecodeText(bytes, GetDefaultCodePage())));
+        FColorThemeIni->SetBytes(bytes, GetDefaultCodePage());
       }
       QStringList found;
       FColorThemeIni->ReadSection(kThemeSection, found);

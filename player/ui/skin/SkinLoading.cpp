@@ -11,7 +11,6 @@
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "platform/vcl/Cursors.h"
-#include "platform/vcl/Encoding.h"
 #include "platform/win32/CodePage.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/MemoryStream.h"
@@ -224,7 +223,7 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
     FOldSkinMode = chosen;
     FSkinHeight = FSkinWidth = -1;
     TMemIniFile sections(QString{});
-    if (found) sections.SetStrings(SplitTextLines(DecodeText(ini, GetDefaultCodePage())));
+    if (found) sections.SetBytes(ini, GetDefaultCodePage());
     FLoadSkinTitle.clear();
     FBackStretch = true;
     FScreenMinWidth = 200;
