@@ -329,7 +329,7 @@ void SnapProposedRect(TStickyWindow* sticky, QRect& proposed, int edge) {
 }
 
 bool StartStickyDragLoop(QWidget* window, TStickyWindow* sticky, int code, QSize minimum, std::function<void(int)> enter,
-                         std::function<void(int)> exit) {
+                         std::function<void(int)> exit, std::function<void(QRect&, int)> fit) {
   QPointer<TStickyWindow> s(sticky);
   TDragLoopHooks hooks;
   hooks.Enter = [s, enter](int c) {
@@ -337,7 +337,10 @@ bool StartStickyDragLoop(QWidget* window, TStickyWindow* sticky, int code, QSize
     if (s) s->EnterSizeMove();
   };
   hooks.Moving = [s](QRect& r) { SnapProposedRect(s, r, 0); };
-  hooks.Sizing = [s](QRect& r, int edge) { SnapProposedRect(s, r, edge); };
+  hooks.Sizing = [s, fit](QRect& r, int edge) {
+    SnapProposedRect(s, r, edge);
+    if (fit) fit(r, edge);
+  };
   hooks.Exit = [s, exit](int c) {
     if (s) s->ExitSizeMove();
     if (exit) exit(c);

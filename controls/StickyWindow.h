@@ -81,8 +81,10 @@ RECT WindowRectOf(const QWidget* window);
 // The drag loop's proposed rectangle through a component (nil: unchanged); edge 0 moves.
 void SnapProposedRect(TStickyWindow* sticky, QRect& proposed, int edge);
 // Our move or size loop for a window, its proposed rectangles snapped by its component (nil:
-// none); enter and exit run around it, inside the component's own start and end.
+// none); enter and exit run around it, inside the component's own start and end; fit sees each
+// snapped size proposal last, as the window's own position-changing handler would.
 bool StartStickyDragLoop(QWidget* window, TStickyWindow* sticky, int code, QSize minimum,
-                         std::function<void(int)> enter = {}, std::function<void(int)> exit = {});
+                         std::function<void(int)> enter = {}, std::function<void(int)> exit = {},
+                         std::function<void(QRect&, int)> fit = {});
 // Each of two windows snaps to the other.
 void StickTogether(TStickyWindow* a, TStickyWindow* b);

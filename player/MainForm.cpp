@@ -62,6 +62,15 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FSkinRoot->Handle());
   CreateLoadingPanels();
+  // The seek bar's preview panel waits hidden above the bars; the pause after a seek from the
+  // bar only has to end.
+  SliderThumbnailPanel = new QWidget(this);
+  SliderThumbnailPanel->setObjectName(QStringLiteral("SliderThumbnailPanel"));
+  SliderThumbnailPanel->resize(160, 90);
+  SliderThumbnailPanel->hide();
+  ThumbDelayTimer.setSingleShot(true);
+  tmSlidebarMouseMoveEnable.setSingleShot(true);
+  tmSlidebarMouseMoveEnable.setInterval(200);
   StickyWindow1 = new TStickyWindow(this);
   StickyWindow1->IsDocker = true;
   TURLInputForm::AddURLHistroy = [this](const QString& url) { AddURLHistroy(url); };

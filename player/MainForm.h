@@ -164,6 +164,8 @@ class TMainForm : public QWidget,
   void FitWindowToVideo(bool& LayoutChanged, IVideoWindow* VideoWindow, TVideoTransform* Transform);
   void SetWindowSize(int WW, int HH, bool force);
   void GetWindowMarginSize(int& WW, int& HH, bool iszoom);
+  // A size the user drags, fitted to the aspect the window keeps (edge as the drag loop gives it).
+  void FitSizingRect(QRect& proposed, int edge);
   bool GetCaptionBottomMargin(int& Percent);
   void CalcPersistWindowSize(int& W, int& H);
   void GetBackScreenSize(bool openreg, int& ww, int& hh);
@@ -464,6 +466,7 @@ class TMainForm : public QWidget,
   void MouseSimulProcess(TMenuItem* Sender);
   void RemonKeyPress(TMenuItem* Sender);
   void DoubleClickAction();
+  bool FocusInWebPage() const;
   // Mouse, wheel and touch.
   void RunMouseAction(int Action);
   void RunWheelAction(int Action, bool Down);
@@ -622,6 +625,7 @@ class TMainForm : public QWidget,
   void SkinSliderMouseDown(TSkinSlider* slider, TMouseButton button);
   void SkinSliderMouseMove(TSkinSlider* slider, int x);
   void SkinSliderMouseUp(TSkinSlider* slider, TMouseButton button, int x);
+  void SkinSliderMouseEnter(TSkinSlider* slider);
   void SkinSliderMouseLeave(TSkinSlider* slider);
   void SeekFromSlider(bool ShowOnly, std::int64_t Pos);
   void ShowSliderTip(TSkinSlider* slider, const QString& text, QPoint at);
@@ -642,6 +646,10 @@ class TMainForm : public QWidget,
   // Integration side.
   void MinToTrayProc();
   void CloseBannerWebForm() {}
+  // The seek bar's preview and the timecode generator come with their own windows; these arm
+  // the preview's delay and restart the generator.
+  void DelaySliderThumbnail(int Left, int X, int Pos);
+  void StartSmpteTimecode() {}
   bool BkgndWebScriptCall(const QString& script) override;
   void MenuClickLog(const QString& aNameTag);
 
@@ -747,6 +755,27 @@ class TMainForm : public QWidget,
   void RebuildPlaylistEntries();
   void RebuildSubtitleLanguages();
   void ApplyMenuStates(bool full);
+  void ApplyDeviceMenuStates();
+  void RebuildDeviceLists();
+  void RebuildCaptureLists();
+  void RebuildDvdLists();
+  // The generated items' handlers.
+  void CrossbarRouteClick(TMenuItem* Sender);
+  void TunerModeClick(TMenuItem* Sender);
+  void TVInputClick(TMenuItem* Sender);
+  void TVFormatClick(TMenuItem* Sender);
+  void RegChannelClick(TMenuItem* Sender);
+  void DVDSubPictureSelectClick(TMenuItem* Sender);
+  void DVDAudioSelectClick(TMenuItem* Sender);
+  void DVDAngleSelectClick(TMenuItem* Sender);
+  void DVDChapterSelectClick(TMenuItem* Sender);
+  void OpenCDDriveClick(TMenuItem* Sender);
+  void OpenDiscDrive(const QString& Drive);
+  void PanScanPresetClick(TMenuItem* Sender);
+  void CaptionSubLangSelect(TMenuItem* Sender);
+  void PlayListAlphaSelect(TMenuItem* Sender);
+  void ControlBoxAlphaSelect(TMenuItem* Sender);
+  void CaptionFilterSelectClick(TMenuItem* Sender);
   TShortCut KeyMapShortCut(const QString& name) const;
   void RemoveGeneratedItems(TMenuItem* menu, int keep);
   void RemoveGeneratedItem(TMenuItem* menu, int index);
@@ -772,6 +801,7 @@ class TMainForm : public QWidget,
   void MoveToPlace(int place);
   void PlaceUserPosition(int n);
   void StartSystemMoveOrSize(int code);
+  void DesktopKeyMessage(WPARAM key, LPARAM data);
   void OpenSubtitleDialog(int kind);
   void CloseCurrentSubtitle();
   void SetBottomMargin(class TOptionAreaKey& key, int tag);
@@ -829,6 +859,8 @@ struct TCompositionAssets {
 TCompositionAssets ReadCompositionPlaylist(const QString& fileName);
 // The mount points of optical discs, tried in order for a video CD (tests put their own).
 extern std::function<QStringList()> OpticalDriveRoots;
+// The drive letters the optical drives stand for, one per mounted disc.
+extern std::function<QStringList()> OpticalDriveLetters;
 // The side panel's reopening after a user closed it: on (1) and the delay in hours.
 extern int WingsReopenPolicy, WingsReopenHours;
 // True while a file or folder dialog of the main window runs.

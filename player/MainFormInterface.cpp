@@ -66,6 +66,8 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MsgRunDeferredCommands: RunDeferredCommands(); return 0;
     case WM_COPYDATA: return CopyDataMessage(wParam, lParam);
     case MsgDoubleClickAction: DoubleClickAction(); return 0;
+    case 0x7EB: StopDesktopPlay(); return 0;
+    case 0x7F1: DesktopKeyMessage(wParam, lParam); return 0;
     case 0x888: RefreshCaption(wParam != 0); return 0;
     // An input plug-in's stream ended.
     case 0x402: PostMessage(FHandle, MsgMediaEnd, 0, 0); return 0;

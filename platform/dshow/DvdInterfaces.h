@@ -44,9 +44,19 @@ struct IDvdState : IUnknown {
   virtual HRESULT GetDiscID(ULONGLONG* discId) = 0;
 };
 
+// A title time: hours, minutes, seconds and frames.
+struct DVD_HMSF_TIMECODE {
+  BYTE bHours = 0, bMinutes = 0, bSeconds = 0, bFrames = 0;
+};
+
 struct IDvdControl : IUnknown {
   static constexpr GUID iid = "{A70EFE61-E2A3-11D0-A9BE-00AA0061BE93}"_guid;
   virtual HRESULT SetRoot(LPCWSTR pszPath) = 0;
+  // A title time in binary-coded decimal digits, hours in the high byte.
+  virtual HRESULT TimeSearch(ULONG bcdTime) = 0;
+  // Activates or highlights the menu button under a point of the video window.
+  virtual HRESULT MouseActivate(POINT point) = 0;
+  virtual HRESULT MouseSelect(POINT point) = 0;
   virtual HRESULT PrevPGSearch() = 0;
   virtual HRESULT NextPGSearch() = 0;
   virtual HRESULT MenuCall(DVD_MENU_ID menu) = 0;
@@ -70,18 +80,41 @@ struct IDvdControl2 : IUnknown {
   virtual HRESULT SelectRelativeButton(DVD_RELATIVE_BUTTON direction) = 0;
   virtual HRESULT ActivateButton() = 0;
   virtual HRESULT SetState(IDvdState* state, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT PlayAtTime(DVD_HMSF_TIMECODE* time, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT ActivateAtPosition(POINT point) = 0;
+  virtual HRESULT SelectAtPosition(POINT point) = 0;
+  virtual HRESULT SelectAudioStream(ULONG stream, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT SelectSubpictureStream(ULONG stream, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT SelectAngle(ULONG angle, DWORD flags, IDvdCmd** cmd) = 0;
+  virtual HRESULT PlayChapterInTitle(ULONG title, ULONG chapter, DWORD flags, IDvdCmd** cmd) = 0;
 };
 
+// The counts both generations of the information interface give.
 struct IDvdInfo : IUnknown {
   static constexpr GUID iid = "{A70EFE60-E2A3-11D0-A9BE-00AA0061BE93}"_guid;
   virtual HRESULT GetCurrentSubpicture(ULONG* streamsAvailable, ULONG* currentStream, BOOL* disabled) = 0;
+  virtual HRESULT GetCurrentAudio(ULONG* streamsAvailable, ULONG* currentStream) = 0;
+  virtual HRESULT GetCurrentAngle(ULONG* anglesAvailable, ULONG* currentAngle) = 0;
+  virtual HRESULT GetNumberOfTitles(ULONG* titles) = 0;
+  virtual HRESULT GetNumberOfChapters(ULONG title, ULONG* chapters) = 0;
+  virtual HRESULT GetAudioLanguage(ULONG stream, LCID* language) = 0;
+  virtual HRESULT GetSubpictureLanguage(ULONG stream, LCID* language) = 0;
 };
 
 // What a DVD audio stream is: its coding (0 AC-3, 1/2 MPEG-1, 3/4 MPEG-2, 5 LPCM, 6 DTS, 7 SDDS,
 // 8 other) and its channel count.
+// LanguageExtension: 1 captions, 2 visually impaired, 3 and 4 director's comments.
 struct DVD_AudioAttributes {
   int AudioFormat = 0;
   BYTE bNumberOfChannels = 0;
+  int LanguageExtension = 0;
+  DWORD dwFrequency = 0;
+  BYTE bQuantization = 0;
+};
+
+// LanguageExtension: 2 big, 3 children, 5-7 captions, 9 forced, 13-15 director's comments.
+struct DVD_SubpictureAttributes {
+  int LanguageExtension = 0;
 };
 
 struct IDvdInfo2 : IUnknown {
@@ -92,6 +125,12 @@ struct IDvdInfo2 : IUnknown {
   virtual HRESULT GetState(IDvdState** state) = 0;
   virtual HRESULT GetCurrentAudio(ULONG* streamsAvailable, ULONG* currentStream) = 0;
   virtual HRESULT GetAudioAttributes(ULONG stream, DVD_AudioAttributes* attributes) = 0;
+  virtual HRESULT GetCurrentAngle(ULONG* anglesAvailable, ULONG* currentAngle) = 0;
+  virtual HRESULT GetNumberOfTitles(ULONG* titles) = 0;
+  virtual HRESULT GetNumberOfChapters(ULONG title, ULONG* chapters) = 0;
+  virtual HRESULT GetAudioLanguage(ULONG stream, LCID* language) = 0;
+  virtual HRESULT GetSubpictureLanguage(ULONG stream, LCID* language) = 0;
+  virtual HRESULT GetSubpictureAttributes(ULONG stream, DVD_SubpictureAttributes* attributes) = 0;
 };
 
 // The line-21 caption decoder's service switch.

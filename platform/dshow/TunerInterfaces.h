@@ -18,6 +18,10 @@ struct IAMTuner : IUnknown {
   virtual HRESULT ChannelMinMax(long* channelMin, long* channelMax) = 0;
   // S_OK with a signal, S_FALSE without; strength in the tuner's units.
   virtual HRESULT SignalPresent(long* signalStrength) = 0;
+  // Modes are bits: 1 TV, 2 FM radio, 4 AM radio, 8 satellite, 16 digital TV.
+  virtual HRESULT GetAvailableModes(long* modes) = 0;
+  virtual HRESULT put_Mode(long mode) = 0;
+  virtual HRESULT get_Mode(long* mode) = 0;
 };
 
 struct IAMTVTuner : IAMTuner {
@@ -25,6 +29,9 @@ struct IAMTVTuner : IAMTuner {
   using BaseInterface = IAMTuner;
   virtual HRESULT put_InputType(long index, TunerInputType type) = 0;
   virtual HRESULT get_InputType(long index, TunerInputType* type) = 0;
+  virtual HRESULT get_NumInputConnections(long* inputs) = 0;
+  virtual HRESULT put_ConnectInput(long index) = 0;
+  virtual HRESULT get_ConnectInput(long* index) = 0;
 };
 
 struct IAMAnalogVideoDecoder : IUnknown {

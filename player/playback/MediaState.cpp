@@ -4,6 +4,7 @@ std::atomic<bool> MediaOpening{false};
 std::atomic<TOpenFileThread*> ActiveOpenFileThread{nullptr};
 ComPtr<IBasicAudio> MainBasicAudio;
 ComPtr<IUnknown> CurrentLine21Decoder;
+int Stereo3DViewMode = 0;
 TInt64List KeyFrameList;
 std::mutex KeyFrameLock;
 std::atomic<bool> KeyFramesLoaded{false};

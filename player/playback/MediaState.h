@@ -52,6 +52,9 @@ extern std::atomic<bool> MediaOpening;  // also read by the caption put thread
 extern std::atomic<TOpenFileThread*> ActiveOpenFileThread;
 extern ComPtr<IBasicAudio> MainBasicAudio;
 extern ComPtr<IUnknown> CurrentLine21Decoder;
+// The stereo-3D view of the playing video: 0 off, 1 side by side, 2 top and bottom, 3 and 4 their
+// halves.
+extern int Stereo3DViewMode;
 // Key frames of the playing file, 100-ns units, ascending; the open-file thread fills them, so
 // every use takes KeyFrameLock.
 extern TInt64List KeyFrameList;
@@ -181,6 +184,9 @@ struct TMainFormMedia {
   ComPtr<IDvdControl> FDvdControl;
   ComPtr<IDvdInfo> FDvdInfo;
   int FDVDDomain = 0;
+  // Where the DVD plays, as its time events report it: title, chapter, the title's time and
+  // length in seconds and the milliseconds past the current second.
+  int FDVDCurrentTitle = 0, FDVDCurrentChapter = 0, FDVDCurrentTime = 0, FDVDTotalTime = 0, FDVDMSTime = 0;
   // The TV tuner, its video decoder and the digital graph's channel notification; the channel
   // lists hold "number=name\x01format" lines (format 0 none, n: bit n - 1 of the standards).
   ComPtr<IAMTuner> FTuner;

@@ -197,6 +197,23 @@ void TMainForm::EnterSizeMove(int code) {
   FOldWindowY = y();
 }
 
+// A size the user drags takes the aspect the window keeps; the dragged left or top edge follows
+// the fitted size, the opposite edge stays.
+void TMainForm::FitSizingRect(QRect& proposed, int edge) {
+  if (FSkinPanelList.empty() && !FMediaGraphBuilder) return;
+  int mw = 0, mh = 0;
+  GetWindowMarginSize(mw, mh, false);
+  const QRect frame = frameGeometry(), client = geometry();
+  const int bw = frame.width() - client.width(), bh = frame.height() - client.height();
+  int w = proposed.width() - bw - mw, h = proposed.height() - bh - mh;
+  if (w <= 0 || h <= 0) return;
+  CalcPersistWindowSize(w, h);
+  const QRect before = proposed;
+  proposed.setSize(QSize(w + bw + mw, h + bh + mh));
+  if (edge == 1 || edge == 4 || edge == 7) proposed.moveRight(before.right());
+  if (edge == 3 || edge == 4 || edge == 5) proposed.moveBottom(before.bottom());
+}
+
 void TMainForm::ExitSizeMove(int code) {
   FIsSizeMoveEnter = false;
   const bool sized = code != 0xF009 && code != 0xF012;

@@ -107,6 +107,14 @@ struct TMainFormUi {
   bool FIsHideMouse = false;
   std::uint32_t FOldTimeTick = 0;
   std::int64_t FOldTimeVal = 0;
+  // The seek bar's preview picture: its panel (Tag 1 while a preview source is ready), the delay
+  // before one is made, and the pause after a seek from the bar.
+  QWidget* SliderThumbnailPanel = nullptr;
+  int SliderThumbnailPanelTag = 0;
+  QTimer ThumbDelayTimer, tmSlidebarMouseMoveEnable;
+  bool FSliderThumbnailCreated = false;
+  // The SMPTE timecode generator runs.
+  bool FIsTimecodeGen = false;
   std::atomic<std::int64_t> FCaptionCurrentTime{0};
   // The video panel's client size (width << 32 | height) for the caption put thread, kept by the heartbeat.
   std::atomic<std::int64_t> FCaptionPanelSize{0};
@@ -136,6 +144,11 @@ struct TMainFormUi {
   bool FInternalPersist = false, FInternalRatio = false, FIsMaximizing = false;
   int FOldMinSize = 0;
   HWND FDeskTopHan = 0;  // the wallpaper window while the video plays on the desktop
+  // The wallpaper hook library and its entries, bound at the first desktop play.
+  HMODULE FDeskTopDLL = nullptr;
+  HWND (*FStartDeskTopHook)() = nullptr;
+  void (*FStopDeskTopHook)() = nullptr;
+  HWND (*FGetDeskTopHandle)() = nullptr;
   // Mouse: the system command a left drag starts (0 none, 0xF001..0xF008 size, 0xF009 move),
   // the on-video bar being dragged (1 seek, 2 volume), a live seek ran during this drag.
   int FMoveCode = 0, BtmMenuState = 0;

@@ -167,6 +167,8 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
                               std::unique_ptr<TFastDIB>& ldib, std::unique_ptr<TFastDIB>& ndib, TSmiAnalysis* img);
   // Where a slot's picture goes in the work picture.
   TPictureRect PlaceCaption(int slot, const TYV12Image* picture);
+  // Lets go of the three subtitle slots' pictures; the next captions are made anew.
+  void ReleaseCaptionImages();
   // The overlay picture (nil clears it): keyed by trans (-1: the first pixel) with alpha, else
   // blended as a rectangle.
   void Dib2OverlayImage(const TFastDIB* dib, int alpha, std::int64_t trans);

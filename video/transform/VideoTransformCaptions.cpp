@@ -24,6 +24,15 @@ void TVideoTransform::DrawImageCaption(std::int64_t mt, int index, const QString
   FCaptionFadeValue[index] = 0;
 }
 
+void TVideoTransform::ReleaseCaptionImages() {
+  TBCAutoLock l(&FReconnectLock);
+  for (int i = 0; i < 3; ++i) {
+    FreeYV12Image(FCaptionForeImage[i]);
+    FreeYV12Image(FCaptionBackImage[i]);
+    FOldCaption[i].clear();
+  }
+}
+
 PYV12Image TVideoTransform::MakeCaptionImage(std::int64_t mt, int index, const QString& caption,
                                              const TCaptionStyleList& ccl, std::unique_ptr<TFastDIB>& ldib,
                                              std::unique_ptr<TFastDIB>& ndib, TSmiAnalysis* img) {

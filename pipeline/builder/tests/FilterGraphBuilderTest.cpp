@@ -211,6 +211,19 @@ class TFakeNavigator : public TBCBaseFilter, public IDvdControl2, public IDvdInf
   HRESULT GetState(IDvdState**) override { return E_NOTIMPL; }
   HRESULT GetCurrentAudio(ULONG*, ULONG*) override { return E_NOTIMPL; }
   HRESULT GetAudioAttributes(ULONG, DVD_AudioAttributes*) override { return E_NOTIMPL; }
+  HRESULT PlayAtTime(DVD_HMSF_TIMECODE*, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+  HRESULT ActivateAtPosition(POINT) override { return E_NOTIMPL; }
+  HRESULT SelectAtPosition(POINT) override { return E_NOTIMPL; }
+  HRESULT SelectAudioStream(ULONG, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+  HRESULT SelectSubpictureStream(ULONG, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+  HRESULT SelectAngle(ULONG, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+  HRESULT PlayChapterInTitle(ULONG, ULONG, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+  HRESULT GetCurrentAngle(ULONG*, ULONG*) override { return E_NOTIMPL; }
+  HRESULT GetNumberOfTitles(ULONG*) override { return E_NOTIMPL; }
+  HRESULT GetNumberOfChapters(ULONG, ULONG*) override { return E_NOTIMPL; }
+  HRESULT GetAudioLanguage(ULONG, LCID*) override { return E_NOTIMPL; }
+  HRESULT GetSubpictureLanguage(ULONG, LCID*) override { return E_NOTIMPL; }
+  HRESULT GetSubpictureAttributes(ULONG, DVD_SubpictureAttributes*) override { return E_NOTIMPL; }
   static inline std::vector<QString> Tried;
   static inline std::vector<std::pair<DVD_OPTION_FLAG, BOOL>> Options;
   static inline QString Accepted;

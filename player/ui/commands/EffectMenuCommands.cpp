@@ -10,6 +10,7 @@
 #include "foundation/options/PlayerOptions.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "player/MainForm.h"
+#include "playlist/window/ControlBoxForm.h"
 #include "player/PlayerOptionWindows.h"
 #include "player/ui/menus/MainMenuTree.h"
 
@@ -139,7 +140,7 @@ void TMainForm::AudioControlClick(TMenuItem* Sender) {
       LocalTextEffect(FormatMessageText(AudioAmpMsg, v / 10), false, false);
     } else if (const TSwitchRow* row = FindSwitch(AudioSwitches, tag)) {
       SwitchOption(key, row->Option, *row->Message);
-      // The control box's equaliser controls follow once that window exists.
+      if (tag == 5 && ControlBoxForm) ControlBoxForm->EqulizerUpdate();
     } else if (tag == 17 || tag == 18) {
       Audio3DVolume = tag == 17 ? std::max(Audio3DVolume - 500, 0) : std::min(Audio3DVolume + 500, 10000);
       key.WriteInteger(QStringLiteral("Audio3DVolume"), Audio3DVolume);

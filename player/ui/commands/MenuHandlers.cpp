@@ -102,6 +102,21 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("SkinFolderItemClick"), &TMainForm::SkinFolderItemClick},
       {QStringLiteral("SubtitleFileSelectClick"), &TMainForm::SubtitleFileItemClick},
       {QStringLiteral("SubtitleClassMenuClick"), &TMainForm::CaptionLanguageItemClick},
+      {QStringLiteral("CrossbarRouteClick"), &TMainForm::CrossbarRouteClick},
+      {QStringLiteral("TunerModeClick"), &TMainForm::TunerModeClick},
+      {QStringLiteral("TVInputClick"), &TMainForm::TVInputClick},
+      {QStringLiteral("TVFormatClick"), &TMainForm::TVFormatClick},
+      {QStringLiteral("RegChannelClick"), &TMainForm::RegChannelClick},
+      {QStringLiteral("DVDSubPictureSelectClick"), &TMainForm::DVDSubPictureSelectClick},
+      {QStringLiteral("DVDAudioSelectClick"), &TMainForm::DVDAudioSelectClick},
+      {QStringLiteral("DVDAngleSelectClick"), &TMainForm::DVDAngleSelectClick},
+      {QStringLiteral("DVDChapterSelectClick"), &TMainForm::DVDChapterSelectClick},
+      {QStringLiteral("OpenCDDriveClick"), &TMainForm::OpenCDDriveClick},
+      {QStringLiteral("PanScanPresetClick"), &TMainForm::PanScanPresetClick},
+      {QStringLiteral("CaptionSubLangSelect"), &TMainForm::CaptionSubLangSelect},
+      {QStringLiteral("PlayListAlphaSelect"), &TMainForm::PlayListAlphaSelect},
+      {QStringLiteral("ControlBoxAlphaSelect"), &TMainForm::ControlBoxAlphaSelect},
+      {QStringLiteral("CaptionFilterSelectClick"), &TMainForm::CaptionFilterSelectClick},
   };
   if (auto it = handlers.find(handler); it != handlers.end()) {
     (this->*it.value())(item);

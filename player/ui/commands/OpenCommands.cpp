@@ -154,18 +154,35 @@ std::function<QStringList()> OpticalDriveRoots = [] {
   return roots;
 };
 
-void TMainForm::VCDOpenMenuClick(TMenuItem*) {
+// A video CD's tracks under a disc's root, in the order the disc formats name them.
+static void VideoCDTracks(const QString& root, TMyWideStrings& list) {
   static const char* const masks[] = {"mpegav/avseq??.dat", "mpegav/avseq??.mpg", "mpeg2/avseq??.dat", "mpeg2/avseq??.mpg",
                                       "mpegav/music??.dat", "mpegav/music??.mpg", "mpeg2/music??.dat", "mpeg2/music??.mpg"};
+  for (const char* mask : masks) AddFilesByMask(root + u'/' + QString::fromLatin1(mask), list);
+}
+
+void TMainForm::VCDOpenMenuClick(TMenuItem*) {
   for (const QString& root : OpticalDriveRoots()) {
     TMyWideStrings list;
-    for (const char* mask : masks) AddFilesByMask(root + u'/' + QString::fromLatin1(mask), list);
+    VideoCDTracks(root, list);
     if (list.GetCount() > 0) {
       PlayFileList(list, list.Get(0));
       return;
     }
   }
   MessageBoxW(FHandle, NotFoundVideoCD, ZuvProgramName, MB_OK);
+}
+
+// A disc plays its video CD tracks when it has them, else its files as a folder.
+void TMainForm::OpenDiscDrive(const QString& Drive) {
+  TMyWideStrings list;
+  VideoCDTracks(Drive, list);
+  if (list.GetCount() > 0) {
+    PlayFileList(list, list.Get(0));
+    return;
+  }
+  ReplacePlaylistByFolder(Drive, true, QString());
+  if (PlayListForm) PlayListForm->PlayModeFile(true);
 }
 
 void TMainForm::DirectGoMenuClick(TMenuItem* Sender) {

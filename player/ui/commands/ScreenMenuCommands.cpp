@@ -5,7 +5,15 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
+#include "foundation/general/WindowHelpers.h"
 #include "foundation/language/MessageTexts.h"
+#include "foundation/options/OptionWindows.h"
+#include "platform/vcl/MessageBox.h"
+#include "platform/win32/Keyboard.h"
+#include "platform/win32/Library.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "player/playback/MediaState.h"
+#include "video/transform/VideoTransform.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "platform/vcl/VideoPanel.h"
@@ -288,13 +296,56 @@ void TMainForm::PanScanMenuClick(TMenuItem* Sender) {
   MenuClickLog(Sender->Name);
 }
 
-// Desktop playback needs the overlay path (overlay mixer or DirectDraw overlay) and the hook
-// library; neither exists here, so the mode never starts.
-void TMainForm::StartDesktopPlay() {}
+// Desktop playback: the outside hook library puts a window on the desktop that shows the
+// overlay's key colour, which the overlay path fills with the video; without that path nothing
+// starts.
+void TMainForm::StartDesktopPlay() {
+  if (!(FOverlayMixer || FDirectDrawOverlay)) return;
+  if (!FDeskTopDLL) {
+    FDeskTopDLL = LoadLibraryW(GetProgramFolder() + QStringLiteral("DTView.dll"));
+    if (!FDeskTopDLL || !BindProc(FDeskTopDLL, FStartDeskTopHook, "StartDeskTopHook") ||
+        !BindProc(FDeskTopDLL, FStopDeskTopHook, "StopDeskTopHook") ||
+        !BindProc(FDeskTopDLL, FGetDeskTopHandle, "GetDeskTopHandle")) {
+      if (FDeskTopDLL) FreeLibrary(FDeskTopDLL);
+      FDeskTopDLL = nullptr;
+      return;
+    }
+  }
+  if (FColorKey != 0x1FFFFFFF && !FDeskTopHan) FDeskTopHan = FStartDeskTopHook();
+  if (!FDeskTopHan) {
+    MessageBoxW(FHandle, UsingActiveXDesktopMsg, ZuvProgramName, MB_OK);
+    return;
+  }
+  // The video's place on the screen, which the desktop window's client covers.
+  const QRect video = MainPanel ? QRect(MainPanel->mapToGlobal(QPoint(0, 0)), MainPanel->size()) : QRect();
+  ::SendMessage(FDeskTopHan, 2030, WPARAM(FHandle), LPARAM(FColorKey));
+  ::SendMessage(FDeskTopHan, 2039, WPARAM((video.left() << 16) + video.top()),
+              LPARAM(((video.right() + 1) << 16) + video.bottom() + 1));
+  if (MainPanel) MainPanel->update();
+  hide();
+  LocalTextEffect(ViewDesktopOnMsg, false, false);
+  if (TOptionWindows* w = OptionWindows(); w && !ForceUseTrayIcon) w->TrayIconProcess();
+  PostMessageOnce(FHandle, 0x888, 0, 0);
+}
 
 void TMainForm::StopDesktopPlay() {
-  if (!FDeskTopHan) return;
+  if (!FDeskTopDLL || !FDeskTopHan) return;
+  if (TOptionWindows* w = OptionWindows(); w && !ForceUseTrayIcon) w->TrayIconProcess();
+  FStopDeskTopHook();
   FDeskTopHan = 0;
   show();
+  if (FMediaVideoTrans) FMediaVideoTrans->ReleaseCaptionImages();
   LocalTextEffect(ViewDesktopOffMsg, false, false);
+  PostMessageOnce(FHandle, 0x888, 0, 0);
+}
+
+// A key the desktop window passed on: the desktop item's shortcut ends the mode.
+void TMainForm::DesktopKeyMessage(WPARAM key, LPARAM) {
+  TMenuItem* desktop = MenuItem(QStringLiteral("DesktopMenu"));
+  if (!desktop || desktop->ShortCut == 0) return;
+  TShortCut shortCut = TShortCut(key & 0xFF);
+  if (IsModifierKeyDown(TModifierKey::Shift)) shortCut |= scShift;
+  if (IsModifierKeyDown(TModifierKey::Control)) shortCut |= scCtrl;
+  if (IsModifierKeyDown(TModifierKey::Alt)) shortCut |= scAlt;
+  if (shortCut == desktop->ShortCut) desktop->Click();
 }

@@ -10,6 +10,11 @@
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
+#include "playlist/window/ControlBoxForm.h"
+#include "controls/WebBrowser.h"
+#include "player/playback/MediaState.h"
+#include <QApplication>
+#include <QTextBrowser>
 
 namespace {
 
@@ -46,11 +51,52 @@ bool TMainForm::FormShortCut(TShortCut key, Qt::KeyboardModifiers modifiers) {
     if (!isEnabled()) return false;
     const std::uint16_t vk = key & 0xFF;
     // Esc closes the first active tool window.
-    if (vk == VK_ESCAPE && PlayListForm && PlayListForm->isVisible() && PlayListForm->isActiveWindow()) {
-      PlayListForm->hide();
-      return true;
+    if (vk == VK_ESCAPE) {
+      for (QWidget* tool : {static_cast<QWidget*>(PlayListForm), static_cast<QWidget*>(ControlBoxForm)})
+        if (tool && tool->isVisible() && tool->isActiveWindow()) {
+          tool->hide();
+          return true;
+        }
+    }
+    // Inside a shown web page the arrows, Home and End move the page.
+    if (FocusInWebPage()) {
+      switch (vk) {
+        case VK_HOME:
+        case VK_END:
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN: return false;
+        default: break;
+      }
     }
     const bool modified = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    // A DVD menu on screen takes Enter and the arrows for its buttons.
+    if (FDvdControl2 && FDvdInfo2 &&
+        (vk == VK_RETURN || vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT)) {
+      ULONG available = 0, current = 0;
+      if (SUCCEEDED(FDvdInfo2->GetCurrentButton(&available, &current)) && current != 0) {
+        switch (vk) {
+          case VK_RETURN: FDvdControl2->ActivateButton(); break;
+          case VK_UP: FDvdControl2->SelectRelativeButton(DVD_Relative_Upper); break;
+          case VK_DOWN: FDvdControl2->SelectRelativeButton(DVD_Relative_Lower); break;
+          case VK_LEFT: FDvdControl2->SelectRelativeButton(DVD_Relative_Left); break;
+          default: FDvdControl2->SelectRelativeButton(DVD_Relative_Right); break;
+        }
+        return true;
+      }
+    }
+    // The keypad types a TV channel while a tuner is open.
+    if (FTuner && FWDMKeyPADUsing && !modified) {
+      if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) {
+        WDMChannelDigit(vk - VK_NUMPAD0);
+        return true;
+      }
+      if (vk == VK_RETURN && !FWDMChStr.isEmpty()) {
+        WDMChannelEnter();
+        return true;
+      }
+    }
     if (vk == VK_RETURN && !modified) {
       if (UserDefineMouseKey[0] > 0) RunMouseAction(UserDefineMouseKey[0]);
       else TopMenuProcess(3);
@@ -121,5 +167,17 @@ void TMainForm::KeySetSelectClick(TMenuItem* Sender) {
 void TMainForm::DoubleClickAction() {
   if (UserDefineMouseKey[3] > 0) RunMouseAction(UserDefineMouseKey[3]);
   else if (FMediaGraphBuilder) BtmMenuProcess(1, GetVideoTrans());
-  else record(QStringLiteral("RelayPlayClick"));
+  else RelayPlayClick(nullptr);
+}
+
+// The focus lies inside the idle screen's or the side panel's shown web page.
+bool TMainForm::FocusInWebPage() const {
+  const QWidget* focus = QApplication::focusWidget();
+  if (!focus) return false;
+  for (TMyWebBrowser* page : {FBkgndHTM.get(), FWingsHTM}) {
+    if (!page || !page->Visible()) continue;
+    const QWidget* view = page->View();
+    if (view && (focus == view || view->isAncestorOf(focus))) return true;
+  }
+  return false;
 }

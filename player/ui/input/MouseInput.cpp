@@ -153,6 +153,8 @@ bool TMainForm::MouseWheel(int delta, Qt::KeyboardModifiers m) {
     case 4: ZoomWindowStep(delta < 0, false); break;  // no Tablet PC reverses it here
     case 5: click("VideoControlMenu", delta < 0 ? 0 : 1); break;
     default:
+      // A shown web page with the focus scrolls itself.
+      if (FocusInWebPage()) break;
       click("AudioControlMenu", delta < 0 ? 0 : 1);
       // The volume controls show the new value at once.
       IdleTimerCount = 0;
@@ -249,13 +251,20 @@ void TMainForm::UpdateBorderCursor(QWidget* sender, QPoint p) {
 // System commands 0xF001..0xF008 size the window by an edge or corner, 0xF009 and 0xF012 move it.
 void TMainForm::StartSystemMoveOrSize(int code) {
   if (!((code >= 0xF001 && code <= 0xF009) || code == 0xF012) || FIsFullScreen || isMaximized()) return;
-  StartStickyDragLoop(this, StickyWindow1, code, QSize(100, 40), [this](int c) { EnterSizeMove(c); },
-                      [this](int c) { ExitSizeMove(c); });
+  StartStickyDragLoop(
+      this, StickyWindow1, code, QSize(100, 40), [this](int c) { EnterSizeMove(c); }, [this](int c) { ExitSizeMove(c); },
+      [this](QRect& proposed, int edge) { FitSizingRect(proposed, edge); });
 }
 
 void TMainForm::MainPanelMouseDown(Qt::MouseButton button, QPoint p) {
   ResetPopupPanel();
   FSkinSliderMove = false;
+  // A DVD menu button under the press takes it.
+  if (button == Qt::LeftButton && !MediaOpening) {
+    const POINT at{p.x(), p.y()};
+    if (FDvdControl2 ? FDvdControl2->ActivateAtPosition(at) == S_OK : FDvdControl && FDvdControl->MouseActivate(at) == S_OK)
+      return;
+  }
   CloseBannerWebForm();
   if (button == Qt::MiddleButton) {
     if (UserDefineMouseKey[4] > 0) RunMouseAction(UserDefineMouseKey[4]);
@@ -292,6 +301,9 @@ void TMainForm::MainPanelMouseDown(Qt::MouseButton button, QPoint p) {
 void TMainForm::MainPanelMouseMove(bool real, QPoint p, Qt::KeyboardModifiers modifiers) {
   if (MainPanel && !FIsHideMouse) MainPanel->setCursor(Qt::ArrowCursor);
   if (real && MainPanel) {
+    const POINT at{p.x(), p.y()};
+    if (FDvdControl2) FDvdControl2->SelectAtPosition(at);
+    else if (FDvdControl) FDvdControl->MouseSelect(at);
     UpdateBorderCursor(MainPanel, MainPanel->mapTo(this, p));
     CheckupSkinPanel();
   }

@@ -10,6 +10,7 @@
 #include "foundation/general/UrlHelpers.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
+#include "playlist/window/ControlBoxForm.h"
 #include <QDir>
 #include <QFileInfo>
 #include <string_view>
@@ -108,11 +109,21 @@ void TMainForm::RebuildFilterList() {
       FMenus->Register(item, QStringLiteral("FilterInfoClick"));
     }
   }
+  if (!FCaptionFilterList.empty()) {
+    TMenuItem* renderers = AddGeneratedItem(menu, at, QString(), BuiltInCaption, 0, QString());
+    for (int i = 0; i < int(FCaptionFilterList.size()); ++i) {
+      TMenuItem* r = AddGeneratedItem(renderers, 0, QString(), QStringLiteral("%1 %2").arg(BuiltInCaption).arg(i + 1), i,
+                                      QStringLiteral("CaptionFilterSelectClick"));
+      r->RadioItem = true;
+      r->Checked = FCaptionFilterList[std::size_t(i)] == FSelectedCaptionFilter;
+    }
+  }
   menu->Visible = FMediaGraphBuilder || FIdleGraphBuilder;
 }
 
 void TMainForm::RebuildGeneratedLists() {
   RebuildFilterList();
+  RebuildDeviceLists();
   // The option area's values these lists need, read in one pass.
   bool keepFiles = false, keepCaptions = false;
   std::vector<double> extX, extY;
@@ -127,19 +138,29 @@ void TMainForm::RebuildGeneratedLists() {
       extendMode = area.Integer(QStringLiteral("VideoExtendMode"), 0);
     }
   }
-  // Transparency percentages, made once and then only marked.
-  const std::pair<const char*, const char*> alphas[] = {{"N422", "_Alpha1Menu_"}, {"N424", "_Alpha2Menu_"}, {"N425", "_Alpha3Menu_"}};
-  for (const auto& [parentName, prefix] : alphas) {
+  // Transparency percentages, made once and then only marked; the control box's only while
+  // that window exists.
+  const std::tuple<const char*, const char*, const char*> alphas[] = {{"N422", "_Alpha1Menu_", "OnAlphaSelect"},
+                                                                      {"N424", "_Alpha2Menu_", "PlayListAlphaSelect"},
+                                                                      {"N425", "_Alpha3Menu_", "ControlBoxAlphaSelect"}};
+  for (const auto& [parentName, prefix, handler] : alphas) {
     TMenuItem* parent = MenuItem(QString::fromLatin1(parentName));
-    if (!parent || parent->Count() > 0 || std::string_view(parentName) == "N425") continue;
-    const QString handler = std::string_view(parentName) == "N422" ? QStringLiteral("OnAlphaSelect")
-                                                                   : QStringLiteral("PlayListAlphaSelect");
+    if (!parent) continue;
+    const bool controlBox = std::string_view(parentName) == "N425";
+    if (controlBox) parent->Enabled = ControlBoxForm != nullptr;
+    if (parent->Count() > 0 || (controlBox && !ControlBoxForm)) continue;
     for (int p = 100; p >= 10; p -= 10) {
       TMenuItem* item = AddGeneratedItem(parent, parent->Count(), QString::fromLatin1(prefix) + QString::number(p / 10),
-                                         QStringLiteral("%1%").arg(p), p * 255 / 100, handler);
+                                         QStringLiteral("%1%").arg(p), p * 255 / 100, QString::fromLatin1(handler));
       item->RadioItem = true;
     }
   }
+  const std::pair<const char*, int> marks[] = {{"N422", int(windowOpacity() * 255 + 0.5)},
+                                               {"N424", PlayListForm ? PlayListForm->AlphaValue() : 255},
+                                               {"N425", ControlBoxForm ? ControlBoxForm->AlphaValue() : 255}};
+  for (const auto& [parentName, alpha] : marks)
+    if (TMenuItem* parent = MenuItem(QString::fromLatin1(parentName)))
+      for (int i = 0; i < parent->Count(); ++i) parent->Items(i)->Checked = parent->Items(i)->Tag == alpha;
   if (TMenuItem* go = MenuItem(QStringLiteral("DirectGoMenu"))) {
     RemoveGeneratedItems(go, 4);
     TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\OpenList"), true);
@@ -290,7 +311,7 @@ void TMainForm::MainMenuPopup(TPopupMenu* Sender) {
       key.Close();
       BuildAlbumMenu(false);
     }
-    if (FBookmarkChanged) BuildBookmarkMenu();
+    if (TMenuItem* bookmarks = item(u"BookmarkMenu"); FBookmarkChanged || (bookmarks && bookmarks->Visible)) BuildBookmarkMenu();
     if (TMenuItem* hdr = item(u"mi_hdr2sdr")) {
       TOptionAreaKey key;
       if (key.Open()) hdr->Checked = key.Bool(QStringLiteral("HDRST2084"), false);

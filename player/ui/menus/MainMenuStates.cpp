@@ -11,6 +11,10 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"
+#include "audio/transform/AudioTransform.h"
+#include "player/playback/MediaState.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/factory/BuiltInClassIds.h"
 
 namespace {
 
@@ -58,23 +62,11 @@ void TMainForm::ApplyMenuStates(bool full) {
     for (const char* always : {"ScreenControlMenu", "PanScanMenu", "PlayControlMenu", "CaptionControlMenu", "N528",
                                "Caption3DMenu", "VisualizationMenu", "N17", "BookmarkMenu"})
       show(always, true);
-    // No tuner, crossbar or DVD navigator exists here.
-    for (const char* device : {"WDMCtlMenu", "DVDCtlMenu"}) {
-      show(device, false);
-      enable(device, false);
-    }
-    for (const char* list : {"TVFormatMenu", "RegChannelMenu", "DVD1", "N262", "N263"})
-      if (TMenuItem* i = item(list)) i->Visible = i->Count() > 0;
+    ApplyDeviceMenuStates();
     show("FilterSetMenu", graph);
-    show("PPS1", false);
-    enable("PPS1", false);
-    for (const char* cc : {"WDMClosedCaptionMenu", "CC1"}) {
-      show(cc, false);
-      enable(cc, false);
-    }
     enable("N267", !FCurrentMediaFile.isEmpty());
     enable("N313", QFileInfo(FCurrentMediaFile).isFile());
-    enable("N425", false);  // no control box window
+    enable("N425", ControlBoxForm != nullptr);
     // The window-size items stand in for the sub-menus in simple mode.
     bool sizes = false;
     for (int i = 0; i < top.Count(); ++i) {
@@ -83,12 +75,19 @@ void TMainForm::ApplyMenuStates(bool full) {
       if (sizes) t->Visible = !FAdvancedMenu;
       if (t->Name == QStringLiteral("N359")) sizes = false;
     }
-    show("WinampCtrlMenu", false);  // no Winamp input plug-in plays here
+    show("WinampCtrlMenu", false);  // no Winamp input plug-in source exists here
     if (TMenuItem* w = item("WinampWindowMenu")) w->Visible = FAdvancedMenu && w->Count() > 0;
     if (TMenuItem* vis = item("VisualizationMenu")) {
       const bool videoShown = FMediaGraphBuilder && (FMediaVideoTrans || FMediaAllocator || FMediaVideoWindow);
       vis->Visible = FAdvancedMenu && !videoShown && graph;
       vis->Enabled = vis->Visible;
+      // No visualisation plug-in files are listed before the static items here.
+      MarkInRun(vis, 3, 5, AudioVisScreen);
+      const bool soundVideo = (AudioVisScreen == 0 || AudioVisScreen == 3) && FMediaAudioTrans && FMediaAudioTrans->FVideoSource;
+      for (const char* step : {"N143", "N171", "N172"}) {
+        show(step, soundVideo);
+        enable(step, soundVideo);
+      }
     }
   }
 
@@ -147,6 +146,13 @@ void TMainForm::ApplyMenuStates(bool full) {
   mark("N411", FStartDesktopMode);
   MarkChild(item("VideoFrameSizeMenu"), FVideoFrameSize + 1);
   MarkChild(item("Caption3DMenu"), Caption3DMode);
+  if (TMenuItem* stereo = item("Screen3DViewMenu")) {
+    MarkInRun(stereo, 0, 5, Stereo3DViewMode);
+    MarkInRun(stereo, 8, 13, S3DFilterType);
+  }
+  mark("N546", S3DFilterSwap);
+  mark("WidiClone", WidiScreenType == 1);
+  mark("WidiExtended", WidiScreenType == 2);
 
   // Subtitles.
   mark("N79", CaptionVisible);
@@ -177,13 +183,13 @@ void TMainForm::ApplyMenuStates(bool full) {
 
   if (!full) return;
   // Opening, windows and the values of the option area, read in one pass.
+  mark("ConfigMenu", false);  // no options window exists yet
   mark("PlayInfoMenu", FPlayInfoOn);
   mark("AdvancedMenu", FAdvancedMenu);
   mark("MsgShowMenu", VisibleMessage);
   mark("PlayListMenu", PlayListForm && PlayListForm->isVisible());
-  mark("ControlBoxMenu", ControlBoxForm != nullptr);
+  mark("ControlBoxMenu", ControlBoxForm && ControlBoxForm->isVisible());
   mark("ShowMainWindowMenu", !isMinimized());
-  mark("ControlBoxMenu", false);
   mark("Caption2TTSMenu", TTSUsingSubtitle);
   mark("Message2TTSMenu", TTSUsingMessage);
   mark("Title2TTSMenu", TTSUsingTitle);
@@ -236,4 +242,27 @@ void TMainForm::ApplyMenuStates(bool full) {
           break;
         }
   }
+}
+
+// The capture, TV and DVD items follow the devices that are open.
+void TMainForm::ApplyDeviceMenuStates() {
+  auto item = [this](const char* name) { return MenuItem(QString::fromLatin1(name)); };
+  const bool capture = FTuner || FCrossbar || FDBVTuner;
+  if (TMenuItem* wdm = item("WDMCtlMenu")) {
+    wdm->Visible = wdm->Enabled = capture;
+    for (int i = 0; i <= 12 && i < wdm->Count(); ++i) wdm->Items(i)->Enabled = FTuner != nullptr;
+  }
+  if (TMenuItem* dvd = item("DVDCtlMenu")) dvd->Visible = dvd->Enabled = FOpenDVDDevice;
+  TunerInputType input = TunerInputCable;
+  if (FTVTuner) FTVTuner->get_InputType(0, &input);
+  for (const char* name : {"N30", "WDMAntenaMenu", "WDMCableMenu"})
+    if (TMenuItem* i = item(name)) i->Enabled = FTVTuner != nullptr;
+  if (TMenuItem* i = item("WDMAntenaMenu")) i->Checked = input != TunerInputCable;
+  if (TMenuItem* i = item("WDMCableMenu")) i->Checked = input == TunerInputCable;
+  if (TMenuItem* pps = item("PPS1"))
+    pps->Visible = pps->Enabled = FMediaGraphBuilder && FindFilterByCLSID(FMediaGraphBuilder.Get(), CLSID_TPWriteFilter);
+  for (const char* cc : {"WDMClosedCaptionMenu", "CC1"})
+    if (TMenuItem* i = item(cc)) i->Visible = i->Enabled = CurrentLine21Decoder != nullptr;
+  for (const char* list : {"TVFormatMenu", "RegChannelMenu", "DVD1", "N262", "N263"})
+    if (TMenuItem* i = item(list)) i->Visible = i->Count() > 0;
 }

@@ -331,6 +331,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
       sl->OnMouseDown = [this, sl](TControl*, TMouseButton b, TShiftState, int, int) { SkinSliderMouseDown(sl, b); };
       sl->OnMouseMove = [this, sl](TControl*, TShiftState, int x, int) { SkinSliderMouseMove(sl, x); };
       sl->OnMouseUp = [this, sl](TControl*, TMouseButton b, TShiftState, int x, int) { SkinSliderMouseUp(sl, b, x); };
+      sl->OnMouseEnter = [this, sl](TControl*) { SkinSliderMouseEnter(sl); };
       sl->OnMouseLeave = [this, sl](TControl*) { SkinSliderMouseLeave(sl); };
       cursor(sl, 500 + int(FSkinSliderList.size()));
       FSkinSliderList.push_back(sl);

@@ -51,6 +51,7 @@ void TMainForm::SeekAtSliderX(TSkinSlider* slider, int x) {
   SeekFromSlider(true, pos);
   SliderSeeking = false;
   slider->MyTag = -1;
+  tmSlidebarMouseMoveEnable.start();
 }
 
 void TMainForm::SkinSliderMouseDown(TSkinSlider* slider, TMouseButton button) {
@@ -82,11 +83,25 @@ void TMainForm::SkinSliderMouseMove(TSkinSlider* slider, int x) {
     shown = slider->Position();
   } else {
     shown = BarPosition(slider, x);
+    if (ShowThumbnail && SliderThumbnailPanelTag == 1) {
+      // While a file still downloads, only what has arrived gets a preview.
+      LONGLONG total = 0, current = 0;
+      const bool downloading = FOpenProgress && SUCCEEDED(FOpenProgress->QueryProgress(&total, &current)) && total > 0;
+      if (!downloading || (slider->Width() > 0 &&
+                           std::lround(100.0 * x / slider->Width()) < std::lround(100.0 * double(current) / double(total))))
+        DelaySliderThumbnail(slider->Left(), x, shown);
+    }
   }
   const QString text = SecondsToTimeText(std::max(shown / 10, 0)) + u'(' + SecondsToTimeText(std::max(slider->Max / 10, 0)) + u')';
   if (SeekTooltipDisplay) ShowSliderTip(slider, text, QPoint(QCursor::pos().x(), ClientToScreen(slider, QPoint(0, 0)).y()));
-  const std::int64_t current = FMediaSeeking ? GetMediaCurrentTime() : 0;
-  const std::int64_t total = GetMediaTotalTime();
+  std::int64_t current = 0, total = 0;
+  if (FDvdInfo || FDvdInfo2) {
+    current = (std::int64_t(FDVDCurrentTime) * 1000 + FDVDMSTime) * 10000;
+    total = std::int64_t(FDVDTotalTime) * 10000000;
+  } else {
+    current = FMediaSeeking ? GetMediaCurrentTime() : 0;
+    total = GetMediaTotalTime();
+  }
   FOldTimeTick = Tick();
   FOldTimeVal = std::int64_t(shown) * 1000000;
   UpdateStatusLabels(false, true, current, FOldTimeVal, total);
@@ -97,26 +112,72 @@ void TMainForm::SkinSliderMouseUp(TSkinSlider* slider, TMouseButton button, int 
   if (button == mbLeft && (slider->Tag & kDragFlag)) {
     if (kind == 0 && x != slider->MyTag) SeekAtSliderX(slider, x);
     else if (kind == 1 || kind == 2) SliderVolumeOrBalance(slider);
+    OAFilterState state = State_Stopped;
+    if (FIsTimecodeGen && FMediaControl && SUCCEEDED(FMediaControl->GetState(0, &state)) && state == State_Running)
+      StartSmpteTimecode();
   }
   slider->Tag &= 0xFF;
   slider->Hint.clear();
 }
 
-void TMainForm::SkinSliderMouseLeave(TSkinSlider* slider) {
-  (void)slider;
+// The preview panel stands 5 pixels above the bar's outermost panel on the window.
+void TMainForm::SkinSliderMouseEnter(TSkinSlider* slider) {
+  if ((slider->Tag & 0xFF) != 0 || !SliderThumbnailPanel) return;
+  TControl* outer = slider;
+  while (outer->Parent() && outer->Parent() != FSkinRoot.get()) outer = outer->Parent();
+  SliderThumbnailPanel->move(SliderThumbnailPanel->x(), outer->Top() - SliderThumbnailPanel->height() - 5);
+}
+
+void TMainForm::SkinSliderMouseLeave(TSkinSlider*) {
   FSliderThumbnailTime = -1;
+  FSliderThumbnailCreated = false;
+  if (SliderThumbnailPanel) SliderThumbnailPanel->hide();
+  ThumbDelayTimer.stop();
+}
+
+void TMainForm::DelaySliderThumbnail(int Left, int X, int Pos) {
+  FSliderThumbnailTime = Pos;
+  if (SliderThumbnailPanel)
+    SliderThumbnailPanel->move(Left + X - SliderThumbnailPanel->width() / 2, SliderThumbnailPanel->y());
+  ThumbDelayTimer.start(200);
+}
+
+// The time text of a seek message: the position and, with a known length, its percentage.
+static QString SeekTimeText(std::int64_t seconds, std::int64_t total) {
+  seconds = std::max<std::int64_t>(seconds, 0);
+  QString text = SecondsToMinSecText(std::int32_t(seconds), true);
+  if (total > 0) text += QStringLiteral(" (%1%)").arg(seconds * 10000000 * 100 / total);
+  return text;
 }
 
 void TMainForm::SeekFromSlider(bool ShowOnly, std::int64_t Pos) {
   CloseBannerWebForm();
+  if (FDvdControl || FDvdControl2) {
+    if (FDVDTotalTime <= 0 || IsPausedMedia() || IsPausedStop()) return;
+    const std::int64_t seconds = Pos / 10;
+    if (ShowOnly) {
+      LocalTextEffect(FormatMessageText(SeekingMsg, SeekTimeText(seconds, GetMediaTotalTime())) + KeyFrameIndexText, false,
+                      false);
+      return;
+    }
+    DVD_HMSF_TIMECODE time;
+    time.bHours = BYTE(seconds / 3600 % 60), time.bMinutes = BYTE(seconds / 60 % 60), time.bSeconds = BYTE(seconds % 60);
+    time.bFrames = 1;
+    if (FDvdControl2) {
+      ComPtr<IDvdCmd> cmd;
+      if (SUCCEEDED(FDvdControl2->PlayAtTime(&time, DVD_CMD_FLAG_Flush | DVD_CMD_FLAG_Block, cmd.GetAddressOf())) && cmd)
+        cmd->WaitForEnd();
+    } else {
+      auto bcd = [](BYTE v) { return ULONG((v / 10) << 4 | (v % 10)); };
+      FDvdControl->TimeSearch(bcd(time.bHours) << 24 | bcd(time.bMinutes) << 16 | bcd(time.bSeconds) << 8 | bcd(time.bFrames));
+    }
+    return;
+  }
   const std::int64_t time = Pos * 1000000;
   if (TVideoTransform* trans = GetVideoTrans()) trans->FTimeCurrent = time;
   if (ShowOnly) {
-    const std::int64_t seconds = std::max<std::int64_t>(time / 10000000, 0);
-    QString text = SecondsToMinSecText(std::int32_t(seconds), true);
-    if (const std::int64_t total = GetMediaTotalTime(); total > 0)
-      text += QStringLiteral(" (%1%)").arg(seconds * 10000000 * 100 / total);
-    LocalTextEffect(FormatMessageText(SeekingMsg, text) + KeyFrameIndexText, false, false);
+    LocalTextEffect(FormatMessageText(SeekingMsg, SeekTimeText(time / 10000000, GetMediaTotalTime())) + KeyFrameIndexText,
+                    false, false);
     return;
   }
   SeekPos(time, true, 0);

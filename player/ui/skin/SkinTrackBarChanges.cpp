@@ -49,6 +49,7 @@ void TMainForm::SkinSliderChange(TSkinSlider* slider) {
     case 18:
     case 32: {
       key.WriteBool(QStringLiteral("OverlayControlUse"), true);
+      OverlayControlUse = true;
       static const char* const names[] = {"OverlayBrightness", "OverlayContrast", "OverlayHUE", "OverlaySaturation",
                                           "OverlayGamma", "OverlaySharpness"};
       static const int defaults[] = {750, 10000, 0, 10000, 1, 5};
@@ -56,8 +57,10 @@ void TMainForm::SkinSliderChange(TSkinSlider* slider) {
       for (int i = 0; i < 6; ++i) values[i] = key.Integer(QString::fromLatin1(names[i]), defaults[i]);
       const int field = kind == 32 ? 4 : kind - 15;
       values[field] = p;
-      // No overlay mixer exists in this player's graphs: the values are kept for the renderer's
-      // colour controls, which come with the picture colour controls.
+      DDCOLORCONTROL controls = NeutralColorControls();
+      controls.lBrightness = values[0], controls.lContrast = values[1], controls.lHue = values[2];
+      controls.lSaturation = values[3], controls.lGamma = values[4], controls.lSharpness = values[5];
+      ApplyHardwareColor(controls);
       for (int i = 0; i < 6; ++i) key.WriteInteger(QString::fromLatin1(names[i]), values[i]);
       switch (kind) {
         case 15: tip = Percent1(p / 7.5, "%%"); break;

@@ -118,9 +118,9 @@ TEST_F(CommandDispatcherTest, EveryIdOfTheVocabularyReachesItsItem) {
       if (!expected.contains(id)) EXPECT_EQ(Run(id), QString()) << name.toStdString() << " " << id;
       continue;
     }
-    // The list menus (option sets, equaliser presets, transparencies) pop up once a menu
-    // rebuild has filled them.
-    const bool list = id == 23 || id == 306 || (id >= 4721 && id <= 4723);
+    // The list menus (bookmarks, option sets, equaliser presets, transparencies) pop up once a
+    // menu rebuild has filled them.
+    const bool list = id == 22 || id == 23 || id == 306 || (id >= 4721 && id <= 4723);
     const QString r = Run(id);
     if (list && expected[id].isEmpty()) EXPECT_TRUE(r.isEmpty() || r.startsWith(QStringLiteral("pop:"))) << id;
     else EXPECT_EQ(r, expected[id]) << name.toStdString() << " " << id;

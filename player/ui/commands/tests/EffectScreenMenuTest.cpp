@@ -3,6 +3,9 @@
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
+#include "platform/vcl/VideoPanel.h"
+#include "platform/win32/Library.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/window/ColorControls.h"
@@ -344,4 +347,88 @@ TEST_F(EffectScreenMenuTest, TheMarginDialogStoresAndRelaysOnlyOnAChange) {
   Click("AdvVideoOffsetMenu");
   EXPECT_TRUE(MainForm->ReceivedCalls.filter(QStringLiteral("ReLoadMovie")).isEmpty());
   VideoMarginPos = 50;
+}
+
+namespace {
+
+// The wallpaper hook: a message window that records what it is told.
+std::vector<std::tuple<UINT, WPARAM, LPARAM>> HookMessages;
+HWND HookWindow = nullptr;
+int HookStops = 0;
+LRESULT HookProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == 2030 || msg == 2039) HookMessages.emplace_back(msg, wParam, lParam);
+  return 0;
+}
+HWND StartHook() { return HookWindow; }
+void StopHook() { ++HookStops; }
+HWND HookHandle() { return HookWindow; }
+
+}  // namespace
+
+// With the overlay path and the hook library the video goes to the desktop window, which learns
+// the key colour and the video's place; its end message brings the window back.
+TEST_F(EffectScreenMenuTest, DesktopPlayHandsTheVideoToTheHookWindow) {
+  Click("DesktopMenu");  // no overlay path: nothing starts
+  EXPECT_EQ(MainForm->FDeskTopHan, nullptr);
+  RegisterVirtualModule(QStringLiteral("DTView.dll"), {{"StartDeskTopHook", ExportAddress(&StartHook)},
+                                                       {"StopDeskTopHook", ExportAddress(&StopHook)},
+                                                       {"GetDeskTopHandle", ExportAddress(&HookHandle)}});
+  HookWindow = CreateMessageWindow(&HookProc, 0);
+  MainForm->show();
+  MainForm->FDirectDrawOverlay = true;
+  MainForm->FColorKey = 0x00100010;
+  Click("DesktopMenu");
+  ASSERT_EQ(MainForm->FDeskTopHan, HookWindow);
+  EXPECT_FALSE(MainForm->isVisible());
+  EXPECT_EQ(LastMessage(), QStringLiteral("바탕 화면으로 재생합니다."));
+  ASSERT_EQ(HookMessages.size(), 2u);
+  EXPECT_EQ(std::get<1>(HookMessages[0]), WPARAM(MainForm->FHandle));
+  EXPECT_EQ(std::get<2>(HookMessages[0]), LPARAM(0x00100010));
+  const QPoint origin = MainForm->MainPanel->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(std::get<1>(HookMessages[1]), WPARAM((origin.x() << 16) + origin.y()));
+  SendMessage(MainForm->FHandle, 0x7EB, 0, 0);
+  EXPECT_EQ(MainForm->FDeskTopHan, nullptr);
+  EXPECT_EQ(HookStops, 1);
+  EXPECT_TRUE(MainForm->isVisible());
+  EXPECT_EQ(LastMessage(), QStringLiteral("바탕 화면 재생을 종료합니다."));
+  MainForm->FDirectDrawOverlay = false;
+  MainForm->FColorKey = 0x1FFFFFFF;
+  DestroyWindow(HookWindow);
+  UnregisterVirtualModule(QStringLiteral("DTView.dll"));
+}
+
+TEST_F(EffectScreenMenuTest, APanAndScanPresetSetsItsEdges) {
+  MenuStateDirty = true;
+  MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);  // writes the six presets
+  TMenuItem* presets = MainForm->MenuItem(QStringLiteral("PanScanPresetMenu"));
+  ASSERT_GE(presets->Count(), 8);
+  presets->Items(7)->Click();  // "Zoom to Widescreen": -17, -17, 34, 34
+  EXPECT_EQ(std::make_tuple(MainForm->FPanDx, MainForm->FPanDy, MainForm->FPanDw, MainForm->FPanDh),
+            std::make_tuple(-17, -17, 34, 34));
+  EXPECT_EQ(LastMessage(), presets->Items(7)->Caption);
+  presets->Items(3)->Click();  // "Default"
+  EXPECT_EQ(std::make_tuple(MainForm->FPanDx, MainForm->FPanDy, MainForm->FPanDw, MainForm->FPanDh),
+            std::make_tuple(0, 0, 0, 0));
+}
+
+// Sized by its frame, the window keeps the aspect it follows; a dragged left edge moves with
+// the fitted width while the right edge stays.
+TEST_F(EffectScreenMenuTest, ASizedWindowKeepsItsAspect) {
+  Play({Fixture("h264-aac.mp4")});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  MainForm->FUseFrameForPersist = true;
+  MainForm->FPersistScreen = 3;  // 4:3
+  int mw = 0, mh = 0;
+  MainForm->GetWindowMarginSize(mw, mh, false);
+  const QSize border = MainForm->frameGeometry().size() - MainForm->geometry().size();
+  QRect proposed(100, 100, 400 + mw + border.width(), 500 + mh + border.height());
+  const int right = proposed.right();
+  MainForm->FitSizingRect(proposed, 1);
+  EXPECT_EQ(proposed.height() - mh - border.height(), 300);
+  EXPECT_EQ(proposed.right(), right);
+  QRect bottom(100, 100, 400 + mw + border.width(), 500 + mh + border.height());
+  MainForm->FitSizingRect(bottom, 6);
+  EXPECT_EQ(bottom.topLeft(), QPoint(100, 100));
+  MainForm->FUseFrameForPersist = false;
+  MainForm->FPersistScreen = 0;
 }

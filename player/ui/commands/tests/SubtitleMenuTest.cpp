@@ -146,3 +146,31 @@ TEST_F(SubtitleMenuTest, AppendingStartsAtTheLastEntryAndFrameRatesScaleAllTimes
   MainForm->CaptionMenuClick(&preset);
   EXPECT_EQ(Starts(base).front(), 1918);
 }
+
+// The second-subtitle menu chooses a loaded file, shows all its languages and closes it; the
+// indexes of the other slots follow the list.
+TEST_F(SubtitleMenuTest, TheSecondSubtitleMenuChoosesShowsAllAndCloses) {
+  for (const char* name : {"x.srt", "y.srt"})
+    ASSERT_TRUE(MainForm->ReOpenSubtitle(WriteSrt(name, 500), nullptr, 84, -1, false, false));
+  auto click = [this](const char* name) {
+    MenuStateDirty = true;
+    MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);
+    TMenuItem* item = MainForm->MenuItem(QString::fromLatin1(name));
+    ASSERT_NE(item, nullptr) << name;
+    item->Click();
+  };
+  click("_SubLang5Menu4");  // second subtitle: file 2
+  EXPECT_EQ(MainForm->FSecSmiIndex, 2);
+  EXPECT_EQ(LastMessage(), QStringLiteral("y.srt"));
+  MainForm->FThrSmiIndex = 1;
+  click("_SubLang10Menu31");  // all of its languages
+  EXPECT_TRUE(MainForm->FSecAllCaption);
+  click("_SubLang10Menu21");  // close it
+  EXPECT_EQ(MainForm->FSecSmiIndex, -1);
+  EXPECT_EQ(MainForm->GetSmiAnalysis(2, false), nullptr);
+  EXPECT_EQ(MainForm->FThrSmiIndex, 1);
+  click("_SubLang5Menu1");  // invisible
+  EXPECT_EQ(MainForm->FSecSmiIndex, -1);
+  click("_SubLang5Menu2");  // the main subtitle's file
+  EXPECT_EQ(MainForm->FSecSmiIndex, 0);
+}

@@ -11,6 +11,7 @@
 #include "foundation/graphics/FastDIB.h"
 #include "foundation/options/OptionVariables.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/menus/MainMenuTree.h"
 #include "playlist/window/ControlBoxForm.h"
 
 namespace {
@@ -43,9 +44,22 @@ TEST_F(ToolWindowsTest, TheControlBoxCommandCreatesAndClosesTheBox) {
   EXPECT_TRUE(ControlBoxForm->isVisible());
   EXPECT_EQ(ControlBoxForm->property("WindowClassName").toString(), QStringLiteral("Winamp EQ"));
   EXPECT_FALSE(ControlBoxForm->FSkinImg->Empty());
+  // While it exists the menu marks it and offers its transparencies.
+  MenuStateDirty = true;
+  MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);
+  EXPECT_TRUE(MainForm->MenuItem(QStringLiteral("ControlBoxMenu"))->Checked);
+  TMenuItem* alphas = MainForm->MenuItem(QStringLiteral("N425"));
+  ASSERT_TRUE(alphas->Enabled);
+  ASSERT_EQ(alphas->Count(), 10);
+  alphas->Items(5)->Click();  // 50%
+  EXPECT_EQ(ControlBoxForm->AlphaValue(), 127);
   Skin("ControlBoxViewCmd");
   PumpFor(50);
   EXPECT_EQ(ControlBoxForm, nullptr);
+  MenuStateDirty = true;
+  MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);
+  EXPECT_FALSE(MainForm->MenuItem(QStringLiteral("N425"))->Enabled);
+  EXPECT_FALSE(MainForm->MenuItem(QStringLiteral("ControlBoxMenu"))->Checked);
 }
 
 TEST_F(ToolWindowsTest, MovingTheMainWindowCarriesThePlaylistDockedBelowIt) {

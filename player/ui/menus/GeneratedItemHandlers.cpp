@@ -1,0 +1,191 @@
+// What the generated menu items do, each by its Tag or Hint: the device routes, modes, inputs
+// and standards, the DVD's streams, angles and chapters, registered channels, optical drives,
+// pan-and-scan presets, the second and third subtitles and the tool windows' transparencies.
+#include "foundation/language/MessageFormat.h"
+#include "foundation/language/MessageTexts.h"
+#include "foundation/options/OptionKeys.h"
+#include "foundation/settings/SettingsStore.h"
+#include "player/MainForm.h"
+#include "player/playback/MediaState.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "playlist/PlayListForm.h"
+#include "playlist/window/ControlBoxForm.h"
+#include "subtitles/SmiAnalysis.h"
+
+namespace {
+
+// Runs a navigator command and waits until it finished, as the menu's other DVD commands do.
+template <typename Call>
+void RunDvdCommand(Call call) {
+  ComPtr<IDvdCmd> cmd;
+  if (SUCCEEDED(call(cmd.GetAddressOf())) && cmd) cmd->WaitForEnd();
+}
+
+}  // namespace
+
+void TMainForm::CrossbarRouteClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  if (FCrossbar) FCrossbar->Route(Sender->Tag >> 16, Sender->Tag & 0xFFFF);
+  LocalTextEffect(Sender->Caption, false, false);
+  MenuClickLog(Sender->Name);
+}
+
+void TMainForm::TunerModeClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  if (FTuner) FTuner->put_Mode(Sender->Tag);
+  LocalTextEffect(Sender->Caption, false, false);
+  MenuClickLog(Sender->Name);
+}
+
+void TMainForm::TVInputClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  if (FTVTuner) FTVTuner->put_ConnectInput(Sender->Tag);
+  LocalTextEffect(Sender->Caption, false, false);
+  MenuClickLog(Sender->Name);
+}
+
+void TMainForm::TVFormatClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  if (FAnalogVideoDecoder && SUCCEEDED(FAnalogVideoDecoder->put_TVFormat(Sender->Tag))) FTVSystem = Sender->Tag;
+  LocalTextEffect(Sender->Caption, false, false);
+  MenuClickLog(Sender->Name);
+}
+
+void TMainForm::RegChannelClick(TMenuItem* Sender) {
+  if (!Sender || !FTuner) return;
+  const int old = CurrentTunerChannel();
+  SetTunerChannel(Sender->Tag);
+  if (CurrentTunerChannel() != old) FLastWDMChannel = old;
+  ShowTunerChannel();
+  MenuClickLog(Sender->Name);
+}
+
+void TMainForm::DVDSubPictureSelectClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  const ULONG stream = ULONG(Sender->Tag);
+  if (FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SelectSubpictureStream(stream, DVD_CMD_FLAG_Block, c); });
+  else if (FDvdControl) FDvdControl->SubpictureStreamChange(stream, TRUE);
+  LocalTextEffect(FormatMessageText(DVDSubPicSelectMsg, Sender->Caption), false, false);
+  MenuClickLog(Sender->Name);
+}
+
+void TMainForm::DVDAudioSelectClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  const ULONG stream = ULONG(Sender->Tag);
+  if (FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SelectAudioStream(stream, DVD_CMD_FLAG_Block, c); });
+  LocalTextEffect(Sender->Caption, false, false);
+  MenuClickLog(Sender->Name);
+}
+
+void TMainForm::DVDAngleSelectClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  const ULONG angle = ULONG(Sender->Tag);
+  if (FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SelectAngle(angle, DVD_CMD_FLAG_Block, c); });
+  LocalTextEffect(Sender->Caption, false, false);
+  MenuClickLog(Sender->Name);
+}
+
+// A chapter item's Tag holds the chapter in its high word and the title in its low word.
+void TMainForm::DVDChapterSelectClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  const ULONG title = ULONG(Sender->Tag) & 0xFFFF, chapter = ULONG(Sender->Tag) >> 16;
+  if (FDvdControl2)
+    RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->PlayChapterInTitle(title, chapter, DVD_CMD_FLAG_Flush, c); });
+  LocalTextEffect(Sender->Caption, false, false);
+  MenuClickLog(Sender->Name);
+}
+
+// The drive letter stands for the mounted disc at its place among the optical drives.
+void TMainForm::OpenCDDriveClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  const QString name = Sender->Name;
+  const int index = OpticalDriveLetters().indexOf(QString(QChar(Sender->Tag)));
+  const QStringList roots = OpticalDriveRoots();
+  if (index >= 0 && index < roots.size()) OpenDiscDrive(roots[index]);
+  MenuClickLog(name);
+}
+
+// A preset names its sub-key of "PanScanList"; its edges are set as absolute offsets.
+void TMainForm::PanScanPresetClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  const QString name = Sender->Name, caption = Sender->Caption;
+  int edges[4] = {};
+  {
+    TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\PanScanList\\") + Sender->Hint, false);
+    if (!key.Open()) return;
+    const char* const values[] = {"x", "y", "w", "h"};
+    for (int i = 0; i < 4; ++i)
+      if (SettingsStore->ValueExists(QString::fromLatin1(values[i])))
+        edges[i] = SettingsStore->ReadInteger(QString::fromLatin1(values[i]));
+  }
+  ScreenSizeCtrl(edges[0], edges[1], edges[2], edges[3], true);
+  LocalTextEffect(caption, false, false);
+  MenuClickLog(name);
+}
+
+// The second (high word 0) and third (high word 1) subtitle: open or close one, show all of its
+// languages, choose its class, its file, or a class of the main subtitle.
+void TMainForm::CaptionSubLangSelect(TMenuItem* Sender) {
+  if (!Sender) return;
+  const int n = Sender->Tag >> 16, code = Sender->Tag & 0xFFFF;
+  const QString caption = Sender->Caption;
+  int& index = n == 0 ? FSecSmiIndex : FThrSmiIndex;
+  bool& allLanguages = n == 0 ? FSecAllCaption : FThrAllCaption;
+  if (code == 1000) {
+    OpenSubtitleDialog(n == 0 ? 85 : 86);
+  } else {
+    TBCAutoLock l(&FSubLock);
+    if (code == 1001) {
+      if (index >= 1 && index <= int(FSmiList.size())) {
+        const int closed = index;
+        FSmiList.erase(FSmiList.begin() + (closed - 1));
+        --FAddInternalSub;
+        for (int* other : {&FSecSmiIndex, &FThrSmiIndex}) {
+          if (*other == closed) *other = -1;
+          else if (*other > closed && *other < 1000) --*other;
+        }
+        if (FSmiIndex == closed) FSmiIndex = 0;
+        else if (FSmiIndex > closed) --FSmiIndex;
+      }
+      index = -1;
+    } else if (code == 1002) {
+      allLanguages = !allLanguages;
+    } else if (code >= 1999 && code < 3000) {
+      index = code - 2000;
+    } else if (code >= 1003) {
+      if (TSmiAnalysis* model = GetSmiAnalysis(index, false)) model->FClassIndex = code - 1004;
+    } else if (code >= 3000) {
+      index = 1000 + code - 3000;
+    }
+  }
+  LocalTextEffect(caption, false, false);
+  RefreshCaption(false);
+  MenuStateDirty = true;
+}
+
+void TMainForm::PlayListAlphaSelect(TMenuItem* Sender) {
+  if (!Sender || !PlayListForm) return;
+  PlayListForm->SetAlphaValue(Sender->Tag);
+  if (TMenuItem* parent = Sender->Parent())
+    for (int i = 0; i < parent->Count(); ++i) parent->Items(i)->Checked = parent->Items(i) == Sender;
+  MenuClickLog(Sender->Name);
+}
+
+void TMainForm::ControlBoxAlphaSelect(TMenuItem* Sender) {
+  if (!Sender || !ControlBoxForm) return;
+  ControlBoxForm->SetAlphaValue(Sender->Tag);
+  if (TMenuItem* parent = Sender->Parent())
+    for (int i = 0; i < parent->Count(); ++i) parent->Items(i)->Checked = parent->Items(i) == Sender;
+  MenuClickLog(Sender->Name);
+}
+
+// A subtitle renderer of the graph becomes the one that draws.
+void TMainForm::CaptionFilterSelectClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  if (Sender->Tag >= 0 && Sender->Tag < int(FCaptionFilterList.size()))
+    FSelectedCaptionFilter = FCaptionFilterList[std::size_t(Sender->Tag)];
+  LocalTextEffect(Sender->Caption, false, false);
+  RefreshCaption(false);
+  MenuStateDirty = true;
+  MenuClickLog(Sender->Name);
+}
