@@ -16,6 +16,7 @@
 #include <vector>
 #include "foundation/graphics/FastDIB.h"
 #include "foundation/zip/UnZipManager.h"
+#include "player/ui/menus/MenuSettingsCache.h"
 #include "player/ui/window/ColorControls.h"
 #include "platform/dshow/BCSync.h"
 #include "platform/vcl/Controls.h"
@@ -44,6 +45,7 @@ struct TGeometryRestore {
 
 struct TMainFormUi {
   std::unique_ptr<TMainMenuTree> FMenus;
+  TMenuSettingsCache FMenuSettings;
   // The control whose command runs now, and the skinned button clicked last.
   TControl* FSkinPopupControl = nullptr;
   TControl* FOldSkinCtrl = nullptr;

@@ -125,19 +125,11 @@ void TMainForm::RebuildGeneratedLists() {
   RebuildFilterList();
   RebuildDeviceLists();
   // The option area's values these lists need, read in one pass.
-  bool keepFiles = false, keepCaptions = false;
-  std::vector<double> extX, extY;
-  int extendMode = 0;
-  {
-    TOptionAreaKey area;
-    if (area.Open()) {
-      keepFiles = area.Bool(QStringLiteral("KeepLastFile"), false);
-      keepCaptions = area.Bool(QStringLiteral("KeepLastCaption"), false);
-      extX = area.Doubles(QStringLiteral("ImageExtXScale"));
-      extY = area.Doubles(QStringLiteral("ImageExtYScale"));
-      extendMode = area.Integer(QStringLiteral("VideoExtendMode"), 0);
-    }
-  }
+  const bool keepFiles = FMenuSettings.Bool(QStringLiteral("KeepLastFile"), false);
+  const bool keepCaptions = FMenuSettings.Bool(QStringLiteral("KeepLastCaption"), false);
+  const std::vector<double> extX = FMenuSettings.Doubles(QStringLiteral("ImageExtXScale"));
+  const std::vector<double> extY = FMenuSettings.Doubles(QStringLiteral("ImageExtYScale"));
+  const int extendMode = FMenuSettings.Integer(QStringLiteral("VideoExtendMode"), 0);
   // Transparency percentages, made once and then only marked; the control box's only while
   // that window exists.
   const std::tuple<const char*, const char*, const char*> alphas[] = {{"N422", "_Alpha1Menu_", "OnAlphaSelect"},
@@ -163,16 +155,9 @@ void TMainForm::RebuildGeneratedLists() {
       for (int i = 0; i < parent->Count(); ++i) parent->Items(i)->Checked = parent->Items(i)->Tag == alpha;
   if (TMenuItem* go = MenuItem(QStringLiteral("DirectGoMenu"))) {
     RemoveGeneratedItems(go, 4);
-    TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\OpenList"), true);
-    QStringList names;
-    if (key.Open()) SettingsStore->GetValueNames(names);
-    std::vector<std::pair<QString, QString>> entries;
-    for (const QString& n : names) {
-      QString target = SettingsStore->GetDataType(n) == rdString ? SettingsStore->ReadString(n) : n;
-      if (target.isEmpty()) target = n;
-      entries.emplace_back(n, target);
-    }
-    key.Close();
+    std::vector<std::pair<QString, QString>> entries = FMenuSettings.Values(IdentityKeyPath() + QStringLiteral("\\OpenList"));
+    for (auto& [name, target] : entries)
+      if (target.isEmpty()) target = name;
     for (int p = 0; p < int(entries.size()); ++p) {
       QString target = entries[std::size_t(p)].second;
       if (target.endsWith(u'\\') || target.endsWith(u'/')) target.chop(1);
@@ -190,12 +175,7 @@ void TMainForm::RebuildGeneratedLists() {
   if (TMenuItem* subs = MenuItem(QStringLiteral("HistoryCaptionMenu"))) {
     RemoveGeneratedItems(subs, 4);
     std::vector<std::pair<QString, QString>> entries;
-    if (keepCaptions) {
-      TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), true);
-      QStringList names;
-      if (key.Open()) SettingsStore->GetValueNames(names);
-      for (const QString& n : names) entries.emplace_back(n, SettingsStore->ReadString(n));
-    }
+    if (keepCaptions) entries = FMenuSettings.Values(SettingsRegistryKey + QStringLiteral("LastCaptionKey"));
     for (int i = int(entries.size()) - 1, p = 0; i >= 0; --i, ++p) {
       const auto& [subtitle, medium] = entries[std::size_t(i)];
       TMenuItem* item = AddGeneratedItem(subs, subs->Count(), QStringLiteral("_LastCaptionMenu%1").arg(i),
@@ -253,10 +233,8 @@ void TMainForm::RebuildGeneratedLists() {
   if (TMenuItem* history = MenuItem(QStringLiteral("HistroyOpenMenu"))) {
     RemoveGeneratedItems(history, 4);
     QStringList names;
-    if (keepFiles) {
-      TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastViewFile"), true);
-      if (key.Open()) SettingsStore->GetValueNames(names);
-    }
+    if (keepFiles)
+      for (const auto& value : FMenuSettings.Values(SettingsRegistryKey + QStringLiteral("LastViewFile"))) names << value.first;
     for (int i = int(names.size()) - 1, p = 0; i >= 0; --i, ++p) {
       TMenuItem* item = AddGeneratedItem(history, history->Count(), QStringLiteral("_LastFileMenu%1").arg(i),
                                          AccessKeyPrefix(p) + ExtractUrlFileName(names[i]), 10,
@@ -271,14 +249,9 @@ void TMainForm::MainMenuPopup(TPopupMenu* Sender) {
   if (MenuLoopActive || !FMenus) return;
   auto item = [this](const char16_t* name) { return MenuItem(QString::fromUtf16(name)); };
   // 2. History clean-up.
-  bool autoDelFile = false, autoDelCaption = false;
-  {
-    TStoreKeyBlock area(OptionAreaPath(), true);
-    if (area.Open()) {
-      autoDelFile = ReadOptionBool(QStringLiteral("AutoDelLastFile"), false);
-      autoDelCaption = ReadOptionBool(QStringLiteral("AutoDelLastCaption"), false);
-    }
-  }
+  FMenuSettings.Refresh();
+  const bool autoDelFile = FMenuSettings.Bool(QStringLiteral("AutoDelLastFile"), false);
+  const bool autoDelCaption = FMenuSettings.Bool(QStringLiteral("AutoDelLastCaption"), false);
   if (TMenuItem* i = item(u"N462")) i->Checked = autoDelFile;
   if (TMenuItem* i = item(u"N460")) i->Checked = autoDelCaption;
   for (const auto& [on, list] : {std::pair{autoDelFile, u"LastViewFile"}, std::pair{autoDelCaption, u"LastCaptionKey"}}) {
@@ -289,6 +262,8 @@ void TMainForm::MainMenuPopup(TPopupMenu* Sender) {
     SettingsStore->GetValueNames(names);
     for (const QString& name : names)
       if (!QFileInfo::exists(name)) SettingsStore->DeleteValue(name);
+    key.Close();
+    FMenuSettings.Refresh();
   }
   // 3. Nothing minimises to the tray and no desktop playback exists: the restore item stays hidden.
   if (TMenuItem* restore = item(u"RestoreMenu")) {
@@ -306,16 +281,11 @@ void TMainForm::MainMenuPopup(TPopupMenu* Sender) {
     ApplyMenuStates(full);
     if (full) RebuildGeneratedLists();
     if (full) {
-      TOptionAreaKey key;
-      BuildAudioStreamMenu(key.Open() ? key.Integer(QStringLiteral("AudioOutDevice_1"), 0) : 0);
-      key.Close();
+      BuildAudioStreamMenu(FMenuSettings.Integer(QStringLiteral("AudioOutDevice_1"), 0));
       BuildAlbumMenu(false);
     }
     if (TMenuItem* bookmarks = item(u"BookmarkMenu"); FBookmarkChanged || (bookmarks && bookmarks->Visible)) BuildBookmarkMenu();
-    if (TMenuItem* hdr = item(u"mi_hdr2sdr")) {
-      TOptionAreaKey key;
-      if (key.Open()) hdr->Checked = key.Bool(QStringLiteral("HDRST2084"), false);
-    }
+    if (TMenuItem* hdr = item(u"mi_hdr2sdr")) hdr->Checked = FMenuSettings.Bool(QStringLiteral("HDRST2084"), false);
   } catch (...) {
   }
   FMenus->ShortCutsChanged();

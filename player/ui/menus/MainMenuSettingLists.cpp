@@ -16,22 +16,6 @@
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"
 
-namespace {
-
-QStringList SubKeys(const QString& path) {
-  QStringList names;
-  TStoreKeyBlock key(path, true);
-  if (key.Open()) SettingsStore->GetKeyNames(names);
-  return names;
-}
-
-QString ReadSubKeyString(const QString& path, const QString& value, const QString& def) {
-  TStoreKeyBlock key(path, false);
-  return key.Open() && SettingsStore->ValueExists(value) ? SettingsStore->ReadString(value) : def;
-}
-
-}  // namespace
-
 // The shortcut the key map gives a generated item, by its name.
 TShortCut TMainForm::KeyMapShortCut(const QString& name) const {
   if (!FKeyIni) return 0;
@@ -40,6 +24,10 @@ TShortCut TMainForm::KeyMapShortCut(const QString& name) const {
 
 void TMainForm::RebuildSettingLists() {
   const QString identity = IdentityKeyPath() + u'\\';
+  auto SubKeys = [this](const QString& path) { return FMenuSettings.SubKeys(path); };
+  auto ReadSubKeyString = [this](const QString& path, const QString& value, const QString& def) {
+    return FMenuSettings.KeyString(path, value, def);
+  };
   // Pan-and-scan presets: six defaults written once into an empty list.
   if (TMenuItem* presets = MenuItem(QStringLiteral("PanScanPresetMenu"))) {
     RemoveGeneratedItems(presets, 3);
@@ -55,6 +43,7 @@ void TMainForm::RebuildSettingLists() {
         const char* names[] = {"x", "y", "w", "h"};
         for (int v = 0; v < 4; ++v) SettingsStore->WriteInteger(QString::fromLatin1(names[v]), values[i][v]);
       }
+      FMenuSettings.Refresh();  // what was read before the writes is gone
       keys = SubKeys(list);
     }
     for (int i = 0; i < keys.size(); ++i) {
@@ -101,12 +90,9 @@ void TMainForm::RebuildSettingLists() {
     def->ShortCut = TextToShortCut(QStringLiteral("Ctrl+Alt+1"));
     const QStringList names = SubKeys(identity + QStringLiteral("OptionList"));
     std::vector<std::pair<int, QString>> sorted;
-    for (int i = 0; i < names.size(); ++i) {
-      TStoreKeyBlock key(identity + QStringLiteral("OptionList\\") + names[i], false);
-      int order = 0;
-      if (key.Open()) order = SettingsStore->ValueExists(QString()) ? SettingsStore->ReadInteger(QString()) : i;
-      sorted.emplace_back(order, names[i]);
-    }
+    for (int i = 0; i < names.size(); ++i)
+      sorted.emplace_back(FMenuSettings.KeyInteger(identity + QStringLiteral("OptionList\\") + names[i], QString()).value_or(i),
+                          names[i]);
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (int p = 0; p < int(sorted.size()); ++p) {
       TMenuItem* item = AddGeneratedItem(sets, sets->Count(), QString(), sorted[std::size_t(p)].second, 0,

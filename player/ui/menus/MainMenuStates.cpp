@@ -206,8 +206,8 @@ void TMainForm::ApplyMenuStates(bool full) {
   MarkChild(item("RotateImageMenu"), RotateImage);
   if (TMenuItem* r = item("VMR9ResizerMenu"))
     for (int i = 0; i < r->Count(); ++i) r->Items(i)->Checked = r->Items(i)->Tag == VMR9ResizerMode;
-  TOptionAreaKey key;
-  if (!key.Open()) return;
+  if (!FMenuSettings.AreaOpens()) return;
+  TMenuSettingsCache& key = FMenuSettings;
   mark("N351", key.Bool(QStringLiteral("KeepLastFile"), false));
   mark("N459", key.Bool(QStringLiteral("KeepLastCaption"), false));
   if (TMenuItem* margins = item("BottomSpaceMenu")) {

@@ -197,3 +197,37 @@ TEST_F(MainMenuRebuildTest, TheLanguageMenuListsClassesAndTheNextLanguageWraps) 
   EXPECT_EQ(next(), QStringLiteral("N184"));
   CaptionPutAllLang = true;
 }
+
+// What a rebuild read is kept only while nothing writes: a value written behind the menu's back
+// shows at the next opening, and another option set's area is read as its own.
+TEST_F(MainMenuRebuildTest, ReadSettingsAreKeptOnlyUntilAWrite) {
+  const QString area = OptionAreaKey;
+  for (const auto& [name, keep] : {std::pair{QStringLiteral("OptionList\\Other"), false}, std::pair{area, true}}) {
+    OptionAreaKey = name;
+    TOptionAreaKey key;
+    ASSERT_TRUE(key.Open(true));
+    key.WriteBool(QStringLiteral("KeepLastFile"), keep);
+  }
+  Rebuild();
+  TMenuItem* history = Item("HistroyOpenMenu");
+  const int before = history->Count();
+  EXPECT_TRUE(Item("N351")->Checked);
+  {
+    TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastViewFile"), true);
+    SettingsStore->WriteInteger(QStringLiteral("/m/seen.mp4"), 0);
+  }
+  Rebuild();
+  EXPECT_EQ(history->Count(), before + 1);
+  OptionAreaKey = QStringLiteral("OptionList\\Other");
+  Rebuild();
+  EXPECT_FALSE(Item("N351")->Checked);
+  OptionAreaKey = area;
+  Rebuild();
+  EXPECT_TRUE(Item("N351")->Checked);
+  {
+    TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastViewFile"), true);
+    SettingsStore->DeleteValue(QStringLiteral("/m/seen.mp4"));
+    TOptionAreaKey area2;
+    if (area2.Open(true)) area2.WriteBool(QStringLiteral("KeepLastFile"), false);
+  }
+}
