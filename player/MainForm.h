@@ -164,6 +164,8 @@ class TMainForm : public QWidget,
   void FitWindowToVideo(bool& LayoutChanged, IVideoWindow* VideoWindow, TVideoTransform* Transform);
   void SetWindowSize(int WW, int HH, bool force);
   void GetWindowMarginSize(int& WW, int& HH, bool iszoom);
+  // A new size for the window where it stands (a bare resize lets the window manager place it anew).
+  void ResizeInPlace(int w, int h) { setGeometry(geometry().x(), geometry().y(), w, h); }
   // A size the user drags, fitted to the aspect the window keeps (edge as the drag loop gives it).
   void FitSizingRect(QRect& proposed, int edge);
   bool GetCaptionBottomMargin(int& Percent);

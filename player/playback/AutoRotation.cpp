@@ -84,7 +84,7 @@ void TMainForm::AutoRotation_ReSet() {
       key.Close();
       if (TVideoTransform* trans = GetVideoTrans(); trans && trans->FUseRotateImage) ReAlignVideoSize();
     });
-    resize(size);
+    ResizeInPlace(size.width(), size.height());
     FormResize();
   });
 }
@@ -127,7 +127,7 @@ void TMainForm::AutoRotation(const QStringList& AMediaStr) {
     }
   });
   Guarded([&] {
-    resize(size);
+    ResizeInPlace(size.width(), size.height());
     FormResize();
   });
 }

@@ -104,24 +104,28 @@ void TMainForm::SetWindowSize(int WW, int HH, bool force) {
   RefreshCaption(false);
 }
 
+// W and H are a client size; the aspect is kept by the video area inside the skin's panels.
 void TMainForm::CalcPersistWindowSize(int& W, int& H) {
   if (!FUseFrameForPersist || FVideoWidth <= 0 || FIsFullScreen || isMaximized() || !FMediaGraphBuilder) return;
-  const int w = W;
-  int h = H;
+  int mw = 0, mh = 0;
+  GetWindowMarginSize(mw, mh, true);
+  const int w = std::max(W - mw, 1);
+  int h = std::max(H - mh, 1);
+  const int givenHeight = h;
   switch (FPersistScreen) {
-    case 1: h = FVideoPixWidth > 0 ? int(std::lround(double(w) * FVideoPixHeight / FVideoPixWidth)) : H; break;
+    case 1: h = FVideoPixWidth > 0 ? int(std::lround(double(w) * FVideoPixHeight / FVideoPixWidth)) : givenHeight; break;
     case 2: h = int(std::lround(double(w) * FVideoHeight / FVideoWidth)); break;
     case 3: h = int(std::lround(w * 3.0 / 4)); break;
     case 4: h = int(std::lround(w * 9.0 / 16)); break;
     case 5: h = int(std::lround(w / 1.85)); break;
     case 6: h = int(std::lround(w / 2.35)); break;
-    case 7: h = FCustomWidth > 0 ? int(std::lround(double(w) * FCustomHeight / FCustomWidth)) : H; break;
+    case 7: h = FCustomWidth > 0 ? int(std::lround(double(w) * FCustomHeight / FCustomWidth)) : givenHeight; break;
     default: break;
   }
   int m = 0;
   if (FPersistScreen > 0 && GetCaptionBottomMargin(m)) h += h * m / 100;
-  W = std::max(w, 50);
-  H = std::max(h, 10);
+  W = std::max(w, 50) + mw;
+  H = std::max(h, 10) + mh;
   FIsMinSize = false;
 }
 
@@ -200,16 +204,13 @@ void TMainForm::EnterSizeMove(int code) {
 // A size the user drags takes the aspect the window keeps; the dragged left or top edge follows
 // the fitted size, the opposite edge stays.
 void TMainForm::FitSizingRect(QRect& proposed, int edge) {
-  if (FSkinPanelList.empty() && !FMediaGraphBuilder) return;
-  int mw = 0, mh = 0;
-  GetWindowMarginSize(mw, mh, false);
   const QRect frame = frameGeometry(), client = geometry();
   const int bw = frame.width() - client.width(), bh = frame.height() - client.height();
-  int w = proposed.width() - bw - mw, h = proposed.height() - bh - mh;
+  int w = proposed.width() - bw, h = proposed.height() - bh;
   if (w <= 0 || h <= 0) return;
   CalcPersistWindowSize(w, h);
   const QRect before = proposed;
-  proposed.setSize(QSize(w + bw + mw, h + bh + mh));
+  proposed.setSize(QSize(w + bw, h + bh));
   if (edge == 1 || edge == 4 || edge == 7) proposed.moveRight(before.right());
   if (edge == 3 || edge == 4 || edge == 5) proposed.moveBottom(before.bottom());
 }

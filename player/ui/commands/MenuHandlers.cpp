@@ -218,8 +218,8 @@ void TMainForm::BtmMenuProcess(int index, TVideoTransform* Trans) {
         StartIdleVideo(true, RestoreNormal, false);
         ReTryTimerTag = 1;
         // The video area is laid out again without the medium.
-        resize(width() + 1, height());
-        resize(width() - 1, height());
+        ResizeInPlace(width() + 1, height());
+        ResizeInPlace(width() - 1, height());
         TSForm_Close();
         FSliderThumbnailTime = -1;
         AutoRotation_RollBack();

@@ -223,7 +223,7 @@ void TMainForm::SetMonitorCorrection(int mode) {
 void TMainForm::RefitAfterAspectChange() {
   int w = width(), h = height();
   CalcPersistWindowSize(w, h);
-  resize(w, h);
+  ResizeInPlace(w, h);
   MainPanelResize();
 }
 
@@ -261,11 +261,11 @@ void TMainForm::MiniSize() {
       FOldMinSize = FVideoWidth < 1 || FVideoHeight < 1
                         ? 240
                         : int(std::lround(double(width() - ww) * FVideoHeight / FVideoWidth));
-    resize(width(), FOldMinSize + hh);
+    ResizeInPlace(width(), FOldMinSize + hh);
     FIsMinSize = false;
   } else {
     FOldMinSize = clientHeight;
-    resize(width(), hh);
+    ResizeInPlace(width(), hh);
     FIsMinSize = true;
   }
 }

@@ -84,8 +84,8 @@ void TMainForm::WidiMenuClick(TMenuItem* Sender) {
     }
     case 3:
       // One pixel wider and back: the layout is made anew.
-      resize(width() + 1, height());
-      QTimer::singleShot(0, this, [this] { resize(width() - 1, height()); });
+      ResizeInPlace(width() + 1, height());
+      QTimer::singleShot(0, this, [this] { ResizeInPlace(width() - 1, height()); });
       break;
     default: break;
   }

@@ -391,7 +391,7 @@ void TMainForm::MainPanelGesture(int x, int y, int distance) {
       if (distance - FTGOldZoom > 100 && !FIsFullScreen) {
         if (TMenuItem* menu = MenuItem(QStringLiteral("ScreenControlMenu"))) PopupMenuFunc(menu, 7);
       } else if (!FIsFullScreen) {
-        resize(width() + s, height() + s);
+        ResizeInPlace(width() + s, height() + s);
       }
     } else if (distance < FTGOldZoom) {
       if (FIsFullScreen) RestoreWindow(true);

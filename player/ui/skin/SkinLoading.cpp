@@ -304,5 +304,5 @@ void TMainForm::FinishSkinWindowSize() {
   }
   if (isMaximized() || isFullScreen()) return;
   if (FSkinWidth >= 0 || FSkinHeight >= 0)
-    resize(FSkinWidth >= 0 ? FSkinWidth : width(), FSkinHeight >= 0 ? FSkinHeight : height());
+    ResizeInPlace(FSkinWidth >= 0 ? FSkinWidth : width(), FSkinHeight >= 0 ? FSkinHeight : height());
 }

@@ -114,7 +114,7 @@ void TMainForm::ReCalPersistRatio(int w, int h, bool change_size) {
   if (!change_size) return;
   int cw = width(), ch = height();
   CalcPersistWindowSize(cw, ch);
-  resize(cw, ch);
+  ResizeInPlace(cw, ch);
   MainPanelResize();
 }
 

@@ -419,7 +419,7 @@ TEST_F(EffectScreenMenuTest, ASizedWindowKeepsItsAspect) {
   MainForm->FUseFrameForPersist = true;
   MainForm->FPersistScreen = 3;  // 4:3
   int mw = 0, mh = 0;
-  MainForm->GetWindowMarginSize(mw, mh, false);
+  MainForm->GetWindowMarginSize(mw, mh, true);
   const QSize border = MainForm->frameGeometry().size() - MainForm->geometry().size();
   QRect proposed(100, 100, 400 + mw + border.width(), 500 + mh + border.height());
   const int right = proposed.right();
