@@ -53,6 +53,8 @@ class TMainForm : public QWidget,
 
   // Opening and starting a medium.
   void PlayFileList(TMyWideStrings& list, const QString& fileToPlay);
+  // The file as the only entry of the default album, played.
+  void OpenSimpleFile(const QString& FileName);
   bool OpenMovie(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless) override;
   void OpenMediaOfSubtitle(const QString& FileName);
   void StartMedia(const QString& ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
@@ -804,6 +806,11 @@ class TMainForm : public QWidget,
   void PlaceUserPosition(int n);
   void StartSystemMoveOrSize(int code);
   void DesktopKeyMessage(WPARAM key, LPARAM data);
+  // Messages that hand the window a stream's title, the program folder's media or a page's
+  // play request, and the open of one file as the only item of the playlist.
+  void StreamTitleMessage(WPARAM wParam);
+  void PlayProgramFolder();
+  void WebPlayMessage(WPARAM wParam, LPARAM lParam);
   void OpenSubtitleDialog(int kind);
   void CloseCurrentSubtitle();
   void SetBottomMargin(class TOptionAreaKey& key, int tag);

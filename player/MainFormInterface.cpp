@@ -67,6 +67,9 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COPYDATA: return CopyDataMessage(wParam, lParam);
     case MsgDoubleClickAction: DoubleClickAction(); return 0;
     case 0x7EB: StopDesktopPlay(); return 0;
+    case WM_POSTSTREAMTITLE: StreamTitleMessage(wParam); return 0;
+    case MsgPlayProgramFolder: PlayProgramFolder(); return 0;
+    case 0x914: WebPlayMessage(wParam, lParam); return 0;
     case 0x7F1: DesktopKeyMessage(wParam, lParam); return 0;
     case 0x888: RefreshCaption(wParam != 0); return 0;
     // An input plug-in's stream ended.

@@ -170,6 +170,7 @@ struct TMainFormUi {
   bool FWDMKeyPADUsing = false;
   // The text the Winamp video bridge stored before its message.
   QString FWinampMessage;
+  QString FWinampTitle;  // the title the playing stream reported itself
   // Languages: the open file (nil: the built-in Korean), the files the menu offers (names in the
   // "Language/" folder), the language's name and the skin tooltips (text, element id).
   std::unique_ptr<class TZuvMemIniFile> FLangIni;

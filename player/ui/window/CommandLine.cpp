@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include "controls/OutlineText.h"
+#include "player/playback/MediaState.h"
+#include "platform/vcl/Encoding.h"
+#include "foundation/files/DataFolder.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/FolderFiles.h"
 #include "foundation/options/OptionVariables.h"
@@ -79,6 +82,12 @@ void TMainForm::FormShow() {
     FVideoWidth = FVideoPixWidth = FVideoOrgWidth = 800;
     FVideoHeight = FVideoPixHeight = FVideoOrgHeight = 600;
     StartHeartbeat();
+  });
+  // The installer's message for the end of the playlist asks for the program folder's media.
+  step([&] {
+    TZuvMemIniFile autorun(GetAutorunInfFile(), TEncoding::Unicode());
+    if (!autorun.ReadString(QString::fromUtf16(ProgramNameText), QStringLiteral("InsertNextMsg"), QString()).isEmpty())
+      PostMessage(FHandle, MsgPlayProgramFolder, 0, 0);
   });
   step([&] {
     FOldColCtl = NeutralColorControls();

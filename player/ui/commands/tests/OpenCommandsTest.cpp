@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include "foundation/options/OptionKeys.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 
@@ -166,4 +167,69 @@ TEST_F(OpenCommandsTest, ShortcutFoldersUnfoldAndShortcutFilesPlay) {
   TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\OpenList"), false);
   ASSERT_TRUE(key.Open());
   EXPECT_TRUE(SettingsStore->ValueExists(MainForm->FCurrentMediaFile));
+}
+
+namespace {
+
+void PostText(UINT message, const QString& text, bool asLParam = false) {
+  auto owned = std::make_unique<std::u16string>(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+  const auto address = reinterpret_cast<WPARAM>(owned.get());
+  PostMessageWithPayload(MainForm->FHandle, message, asLParam ? 0 : address, asLParam ? LPARAM(address) : 0,
+                         MakeMessagePayload(std::move(owned)));
+}
+
+}  // namespace
+
+// A stream's title shows without its line break; a bare number (as from another process) is no
+// text and changes nothing.
+TEST_F(OpenCommandsTest, AStreamTitleNamesThePlayingEntry) {
+  PostText(0x8E2, QStringLiteral("Radio One\r\n"));
+  PumpFor(50);
+  EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Radio One"));
+  PostMessage(MainForm->FHandle, 0x8E2, 0x1234, 0x1234);
+  PumpFor(50);
+  EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Radio One"));
+}
+
+// A page's play request opens a drive's disc by its letter or plays a file with its folder.
+TEST_F(OpenCommandsTest, APagePlayRequestOpensADiscOrAFile) {
+  const QString disc = FDir.filePath(QStringLiteral("disc"));
+  QDir().mkpath(disc);
+  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), disc + QStringLiteral("/film.mp4")));
+  OpticalDriveRoots = [disc] { return QStringList{disc}; };
+  PostText(0x914, QStringLiteral("D:\\"));
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  EXPECT_EQ(Listed(), QStringList{QStringLiteral("film.mp4")});
+  const QString other = FDir.filePath(QStringLiteral("other/clip.mp4"));
+  QDir().mkpath(QFileInfo(other).path());
+  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), other));
+  PostText(0x914, other, true);
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == other; }, 15000));
+}
+
+TEST_F(OpenCommandsTest, ASimpleOpenPlaysTheFileAsTheOnlyEntry) {
+  const QString a = FDir.filePath(QStringLiteral("a.mp4")), b = FDir.filePath(QStringLiteral("b.mp4"));
+  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), a));
+  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), b));
+  Play({a, b});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  MainForm->OpenSimpleFile(b);
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == b; }, 15000));
+  EXPECT_EQ(Listed(), QStringList{QStringLiteral("b.mp4")});
+}
+
+TEST_F(OpenCommandsTest, AnOpticalDriveItemPlaysItsDisc) {
+  const QString disc = FDir.filePath(QStringLiteral("cd"));
+  QDir().mkpath(disc + QStringLiteral("/sub"));
+  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), disc + QStringLiteral("/sub/track.mp4")));
+  OpticalDriveRoots = [disc] { return QStringList{QStringLiteral("/nonexistent-drive"), disc}; };
+  MenuStateDirty = true;
+  MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);
+  EXPECT_EQ(MainForm->MenuItem(QStringLiteral("_OpenCDMenu68"))->Caption, QStringLiteral("Open CD D:"));
+  TMenuItem* second = MainForm->MenuItem(QStringLiteral("_OpenCDMenu69"));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Caption, QStringLiteral("Open CD E:"));
+  second->Click();
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  EXPECT_EQ(Listed(), QStringList{QStringLiteral("track.mp4")});
 }
