@@ -811,6 +811,7 @@ class TMainForm : public QWidget,
   void StreamTitleMessage(WPARAM wParam);
   void PlayProgramFolder();
   void WebPlayMessage(WPARAM wParam, LPARAM lParam);
+  void WebSearchAddressMessage(WPARAM wParam, LPARAM lParam);
   void OpenSubtitleDialog(int kind);
   void CloseCurrentSubtitle();
   void SetBottomMargin(class TOptionAreaKey& key, int tag);

@@ -70,6 +70,7 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_POSTSTREAMTITLE: StreamTitleMessage(wParam); return 0;
     case MsgPlayProgramFolder: PlayProgramFolder(); return 0;
     case 0x914: WebPlayMessage(wParam, lParam); return 0;
+    case 0xB08: WebSearchAddressMessage(wParam, lParam); return 0;
     case 0x7F1: DesktopKeyMessage(wParam, lParam); return 0;
     case 0x888: RefreshCaption(wParam != 0); return 0;
     // An input plug-in's stream ended.

@@ -2,6 +2,7 @@
 // folder's media after the playlist ended, a web page's play request, and the one-file open.
 #include <QDir>
 #include <QFileInfo>
+#include "foundation/general/ProcessHelpers.h"
 #include "foundation/options/FolderFiles.h"
 #include "foundation/options/OptionVariables.h"
 #include "platform/win32/messages/WindowMessages.h"
@@ -80,6 +81,18 @@ void TMainForm::WebPlayMessage(WPARAM wParam, LPARAM lParam) {
   if (OpenWithFileMode > 0) AddFolderFiles(list, OpenWithFileMode == 2);
   PlayFileList(list, path);
   if (!FMediaGraphBuilder && !FIdleGraphBuilder) StartIdleVideo(true, true, false);
+}
+
+// The web-search bar's address: a site of another kind opens in the system's browser, a search
+// site in the web-search window.
+void TMainForm::WebSearchAddressMessage(WPARAM wParam, LPARAM lParam) {
+  const QString url = PayloadText(lParam);
+  if (url.isEmpty()) return;
+  if (wParam > 255) {
+    OpenUrlInBrowser(nullptr, url);
+    return;
+  }
+  if (TMenuItem* search = MenuItem(QStringLiteral("WebSearchMenu"))) search->Click();
 }
 
 void TMainForm::OpenSimpleFile(const QString& FileName) {

@@ -233,3 +233,17 @@ TEST_F(OpenCommandsTest, AnOpticalDriveItemPlaysItsDisc) {
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   EXPECT_EQ(Listed(), QStringList{QStringLiteral("track.mp4")});
 }
+
+// A search site's address opens the web-search window; a bare number opens nothing.
+TEST_F(OpenCommandsTest, AWebSearchAddressOpensTheSearchWindow) {
+  int clicks = 0;
+  MainForm->MenuItem(QStringLiteral("WebSearchMenu"))->OnClick = [&](TMenuItem*) { ++clicks; };
+  PostMessage(MainForm->FHandle, 0xB08, 3, 0x1234);
+  PumpFor(30);
+  EXPECT_EQ(clicks, 0);
+  auto owned = std::make_unique<std::u16string>(u"https://search.example/?q=a");
+  const auto address = LPARAM(owned.get());
+  PostMessageWithPayload(MainForm->FHandle, 0xB08, 3, address, MakeMessagePayload(std::move(owned)));
+  PumpFor(30);
+  EXPECT_EQ(clicks, 1);
+}
