@@ -776,6 +776,7 @@ class TMainForm : public QWidget,
   void OpenCDDriveClick(TMenuItem* Sender);
   void OpenDiscDrive(const QString& Drive);
   void PanScanPresetClick(TMenuItem* Sender);
+  void N467Click(TMenuItem* Sender);
   void CaptionSubLangSelect(TMenuItem* Sender);
   void PlayListAlphaSelect(TMenuItem* Sender);
   void ControlBoxAlphaSelect(TMenuItem* Sender);

@@ -113,6 +113,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("DVDChapterSelectClick"), &TMainForm::DVDChapterSelectClick},
       {QStringLiteral("OpenCDDriveClick"), &TMainForm::OpenCDDriveClick},
       {QStringLiteral("PanScanPresetClick"), &TMainForm::PanScanPresetClick},
+      {QStringLiteral("N467Click"), &TMainForm::N467Click},
       {QStringLiteral("CaptionSubLangSelect"), &TMainForm::CaptionSubLangSelect},
       {QStringLiteral("PlayListAlphaSelect"), &TMainForm::PlayListAlphaSelect},
       {QStringLiteral("ControlBoxAlphaSelect"), &TMainForm::ControlBoxAlphaSelect},

@@ -105,21 +105,47 @@ void TMainForm::OpenCDDriveClick(TMenuItem* Sender) {
   MenuClickLog(name);
 }
 
+// A preset's edges from its sub-key of "PanScanList"; false when the key is gone.
+static bool PanScanPresetEdges(const QString& subKey, int (&edges)[4]) {
+  TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\PanScanList\\") + subKey, false);
+  if (!key.Open()) return false;
+  const char* const values[] = {"x", "y", "w", "h"};
+  for (int i = 0; i < 4; ++i)
+    edges[i] = SettingsStore->ValueExists(QString::fromLatin1(values[i])) ? SettingsStore->ReadInteger(QString::fromLatin1(values[i])) : 0;
+  return true;
+}
+
 // A preset names its sub-key of "PanScanList"; its edges are set as absolute offsets.
 void TMainForm::PanScanPresetClick(TMenuItem* Sender) {
   if (!Sender) return;
   const QString name = Sender->Name, caption = Sender->Caption;
   int edges[4] = {};
-  {
-    TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\PanScanList\\") + Sender->Hint, false);
-    if (!key.Open()) return;
-    const char* const values[] = {"x", "y", "w", "h"};
-    for (int i = 0; i < 4; ++i)
-      if (SettingsStore->ValueExists(QString::fromLatin1(values[i])))
-        edges[i] = SettingsStore->ReadInteger(QString::fromLatin1(values[i]));
-  }
+  if (!PanScanPresetEdges(Sender->Hint, edges)) return;
   ScreenSizeCtrl(edges[0], edges[1], edges[2], edges[3], true);
   LocalTextEffect(caption, false, false);
+  MenuClickLog(name);
+}
+
+// The preset after the one whose edges are set now (the first when none is), round the list.
+void TMainForm::N467Click(TMenuItem* Sender) {
+  const QString name = Sender ? Sender->Name : QString();
+  MainMenuPopup(nullptr);
+  TMenuItem* menu = MenuItem(QStringLiteral("PanScanPresetMenu"));
+  std::vector<TMenuItem*> presets;
+  for (int i = 0; menu && i < menu->Count(); ++i)
+    if (menu->Items(i)->Name.startsWith(QStringLiteral("_PanScanMenu"))) presets.push_back(menu->Items(i));
+  if (!presets.empty()) {
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+      int edges[4] = {};
+      if (PanScanPresetEdges(presets[i]->Hint, edges) && edges[0] == FPanDx && edges[1] == FPanDy && edges[2] == FPanDw &&
+          edges[3] == FPanDh) {
+        next = (i + 1) % presets.size();
+        break;
+      }
+    }
+    presets[next]->Click();
+  }
   MenuClickLog(name);
 }
 

@@ -409,6 +409,13 @@ TEST_F(EffectScreenMenuTest, APanAndScanPresetSetsItsEdges) {
   presets->Items(3)->Click();  // "Default"
   EXPECT_EQ(std::make_tuple(MainForm->FPanDx, MainForm->FPanDy, MainForm->FPanDw, MainForm->FPanDh),
             std::make_tuple(0, 0, 0, 0));
+  // The next-preset item steps on from the preset in force and wraps.
+  Click("N467");
+  EXPECT_EQ(MainForm->FPanDy, -17);  // "Stretch vertically to 16:9 TV"
+  MainForm->ScreenSizeCtrl(-37, -37, 74, 74, true);
+  Click("N467");
+  EXPECT_EQ(std::make_tuple(MainForm->FPanDx, MainForm->FPanDy, MainForm->FPanDw, MainForm->FPanDh),
+            std::make_tuple(0, 0, 0, 0));
 }
 
 // Sized by its frame, the window keeps the aspect it follows; a dragged left edge moves with
