@@ -815,6 +815,7 @@ class TMainForm : public QWidget,
   void WebSearchAddressMessage(WPARAM wParam, LPARAM lParam);
   void OpenSubtitleDialog(int kind);
   void CloseCurrentSubtitle();
+  void RemoveExtraSubtitle(int index);
   void SetBottomMargin(class TOptionAreaKey& key, int tag);
   void NextSubtitleLanguage();
   void ConvertSubtitleFrameRate(int tag, const QString& hint, const QString& caption);

@@ -321,6 +321,9 @@ TEST_F(MenusAndOpensTest, BookmarksAreStoredOpenedSteppedAndRemoved) {
   ASSERT_NE(prev, nullptr);
   EXPECT_EQ(prev->ShortCut, TextToShortCut(QStringLiteral("Alt+PgUp")));
   ASSERT_TRUE(WaitFor([&] { return MainForm->GetMediaCurrentTime() / 10000000 >= s + 1; }, 10000));
+  // The heartbeat's menu refresh makes the list anew meanwhile: the item is looked up again.
+  prev = MainForm->MenuItem(QStringLiteral("_BookmarkPrevChapter"));
+  ASSERT_NE(prev, nullptr);
   prev->Click();
   ASSERT_TRUE(WaitFor([&] { return MainForm->GetMediaCurrentTime() / 10000000 == s; }, 5000));
   // With automatic deletion the used bookmark leaves the store.

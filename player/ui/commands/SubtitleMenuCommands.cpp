@@ -193,18 +193,25 @@ void TMainForm::CloseCurrentSubtitle() {
     if (history.Open()) SettingsStore->DeleteValue(current->FSmiFileName);
   }
   if (FSmiIndex > 0 && FSmiIndex <= int(FSmiList.size())) {
-    const int closed = FSmiIndex;
-    FSmiList.erase(FSmiList.begin() + (closed - 1));
-    --FAddInternalSub;
-    for (int* index : {&FSecSmiIndex, &FThrSmiIndex}) {
-      if (*index == closed) *index = -1;
-      else if (*index > closed && *index < 1000) --*index;
-    }
-    FSmiIndex = 0;
+    RemoveExtraSubtitle(FSmiIndex);
   } else if (FBaseSmiAnalysis) {
     FBaseSmiAnalysis->Clear();
   }
   ClearCurrentCaptionState();
+}
+
+// An extra model leaves the list (1-based index; the caller holds the subtitle lock): the slots
+// that named it show nothing, those above it move down with the list.
+void TMainForm::RemoveExtraSubtitle(int index) {
+  if (index < 1 || index > int(FSmiList.size())) return;
+  FSmiList.erase(FSmiList.begin() + (index - 1));
+  --FAddInternalSub;
+  for (int* slot : {&FSecSmiIndex, &FThrSmiIndex}) {
+    if (*slot == index) *slot = -1;
+    else if (*slot > index && *slot < 1000) --*slot;
+  }
+  if (FSmiIndex == index) FSmiIndex = 0;
+  else if (FSmiIndex > index) --FSmiIndex;
 }
 
 // Bottom margins: 200..230 choose one, 250 steps by 5 up to 30 and round, 300 switches "only while

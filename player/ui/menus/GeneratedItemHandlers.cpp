@@ -162,17 +162,7 @@ void TMainForm::CaptionSubLangSelect(TMenuItem* Sender) {
   } else {
     TBCAutoLock l(&FSubLock);
     if (code == 1001) {
-      if (index >= 1 && index <= int(FSmiList.size())) {
-        const int closed = index;
-        FSmiList.erase(FSmiList.begin() + (closed - 1));
-        --FAddInternalSub;
-        for (int* other : {&FSecSmiIndex, &FThrSmiIndex}) {
-          if (*other == closed) *other = -1;
-          else if (*other > closed && *other < 1000) --*other;
-        }
-        if (FSmiIndex == closed) FSmiIndex = 0;
-        else if (FSmiIndex > closed) --FSmiIndex;
-      }
+      RemoveExtraSubtitle(index);
       index = -1;
     } else if (code == 1002) {
       allLanguages = !allLanguages;
@@ -192,16 +182,14 @@ void TMainForm::CaptionSubLangSelect(TMenuItem* Sender) {
 void TMainForm::PlayListAlphaSelect(TMenuItem* Sender) {
   if (!Sender || !PlayListForm) return;
   PlayListForm->SetAlphaValue(Sender->Tag);
-  if (TMenuItem* parent = Sender->Parent())
-    for (int i = 0; i < parent->Count(); ++i) parent->Items(i)->Checked = parent->Items(i) == Sender;
+  CheckAlone(Sender);
   MenuClickLog(Sender->Name);
 }
 
 void TMainForm::ControlBoxAlphaSelect(TMenuItem* Sender) {
   if (!Sender || !ControlBoxForm) return;
   ControlBoxForm->SetAlphaValue(Sender->Tag);
-  if (TMenuItem* parent = Sender->Parent())
-    for (int i = 0; i < parent->Count(); ++i) parent->Items(i)->Checked = parent->Items(i) == Sender;
+  CheckAlone(Sender);
   MenuClickLog(Sender->Name);
 }
 

@@ -8,6 +8,12 @@
 #include <functional>
 #include "platform/vcl/Menus.h"
 
+// Marks a list item and unmarks the other items of its menu.
+inline void CheckAlone(TMenuItem* item) {
+  if (TMenuItem* parent = item->Parent())
+    for (int i = 0; i < parent->Count(); ++i) parent->Items(i)->Checked = parent->Items(i) == item;
+}
+
 class TMainMenuTree {
  public:
   using THandler = std::function<void(const QString& handler, TMenuItem* item)>;

@@ -66,8 +66,7 @@ void TMainForm::QuickMenuPopup() {
 void TMainForm::OnAlphaSelect(TMenuItem* Sender) {
   if (!Sender) return;
   setWindowOpacity(Sender->Tag < 255 ? std::clamp(Sender->Tag, 0, 255) / 255.0 : 1.0);
-  if (TMenuItem* parent = Sender->Parent())
-    for (int i = 0; i < parent->Count(); ++i) parent->Items(i)->Checked = parent->Items(i) == Sender;
+  CheckAlone(Sender);
   MenuClickLog(Sender->Name);
 }
 
