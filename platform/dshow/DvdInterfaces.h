@@ -38,6 +38,16 @@ struct IDvdCmd : IUnknown {
   virtual HRESULT WaitForEnd() = 0;
 };
 
+// Runs a navigator command and waits until it finished (a command that gives back no command
+// object has finished already). The call's result is returned.
+template <class Call>
+HRESULT RunDvdCommand(Call call) {
+  ComPtr<IDvdCmd> cmd;
+  const HRESULT hr = call(cmd.GetAddressOf());
+  if (SUCCEEDED(hr) && cmd) cmd->WaitForEnd();
+  return hr;
+}
+
 // The navigator's whole playback state; it saves and loads itself through IPersistStream.
 struct IDvdState : IUnknown {
   static constexpr GUID iid = "{86303D6D-1C4A-4087-AB42-F711167048EF}"_guid;

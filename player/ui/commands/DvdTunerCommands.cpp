@@ -41,10 +41,6 @@ QString DiscStreamName(ULONGLONG id) {
   return FloatToStr(d);
 }
 
-void WaitAndRelease(ComPtr<IDvdCmd>& cmd) {
-  if (cmd) cmd->WaitForEnd();
-}
-
 }  // namespace
 
 void TMainForm::DVDPlayAtLevel(int level) {
@@ -161,8 +157,7 @@ void TMainForm::LoadDVDState(const QString& FileName, int Mode) {
   ComPtr<IStream> stream;
   if (!persist || FAILED(CreateMemoryStream(saved->constData(), SIZE_T(saved->size()), stream.GetAddressOf()))) return;
   if (FAILED(persist->Load(stream.Get()))) return;
-  ComPtr<IDvdCmd> cmd;
-  if (SUCCEEDED(FDvdControl2->SetState(state.Get(), DVD_CMD_FLAG_None, cmd.GetAddressOf()))) WaitAndRelease(cmd);
+  RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SetState(state.Get(), DVD_CMD_FLAG_None, c); });
 }
 
 HRESULT TMainForm::SetTunerChannel(int channel, IAMTuner* tuner) {

@@ -77,7 +77,7 @@ void TMainForm::RebuildDeviceLists() {
         const QString number = eq < 0 ? line : line.left(eq);
         const QString value = eq < 0 ? QString() : line.mid(eq + 1);
         QString caption = number;
-        if (const int mark = value.indexOf(QChar(1)); mark >= 0 && mark > 0) caption += QStringLiteral(" - ") + value.left(mark);
+        if (const int mark = value.indexOf(QChar(1)); mark > 0) caption += QStringLiteral(" - ") + value.left(mark);
         TMenuItem* item = AddGeneratedItem(channels, channels->Count(), QStringLiteral("_WDMChannelMenu%1").arg(i), caption,
                                            StrToIntDef(number, 0), QStringLiteral("RegChannelClick"));
         item->Checked = item->Tag == current;

@@ -12,17 +12,6 @@
 #include "playlist/window/ControlBoxForm.h"
 #include "subtitles/SmiAnalysis.h"
 
-namespace {
-
-// Runs a navigator command and waits until it finished, as the menu's other DVD commands do.
-template <typename Call>
-void RunDvdCommand(Call call) {
-  ComPtr<IDvdCmd> cmd;
-  if (SUCCEEDED(call(cmd.GetAddressOf())) && cmd) cmd->WaitForEnd();
-}
-
-}  // namespace
-
 void TMainForm::CrossbarRouteClick(TMenuItem* Sender) {
   if (!Sender) return;
   if (FCrossbar) FCrossbar->Route(Sender->Tag >> 16, Sender->Tag & 0xFFFF);

@@ -164,9 +164,7 @@ void TMainForm::SeekFromSlider(bool ShowOnly, std::int64_t Pos) {
     time.bHours = BYTE(seconds / 3600 % 60), time.bMinutes = BYTE(seconds / 60 % 60), time.bSeconds = BYTE(seconds % 60);
     time.bFrames = 1;
     if (FDvdControl2) {
-      ComPtr<IDvdCmd> cmd;
-      if (SUCCEEDED(FDvdControl2->PlayAtTime(&time, DVD_CMD_FLAG_Flush | DVD_CMD_FLAG_Block, cmd.GetAddressOf())) && cmd)
-        cmd->WaitForEnd();
+      RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->PlayAtTime(&time, DVD_CMD_FLAG_Flush | DVD_CMD_FLAG_Block, c); });
     } else {
       auto bcd = [](BYTE v) { return ULONG((v / 10) << 4 | (v % 10)); };
       FDvdControl->TimeSearch(bcd(time.bHours) << 24 | bcd(time.bMinutes) << 16 | bcd(time.bSeconds) << 8 | bcd(time.bFrames));
