@@ -310,6 +310,15 @@ class TMainForm : public QWidget,
   bool FWingsMainFormisClose = false;
   // Small commands and the line-21 captions of the caption renderer (message 0x1850).
   void MsgShowMenuClick(TMenuItem* Sender);
+  // The web-search window (menu) and bar (command), placed over this window.
+  void WebSearchMenuClick(TMenuItem* Sender);
+  // The pan & scan preset editor; the file information window (closed when it shows).
+  void N31Click(TMenuItem* Sender);
+  void FileInfoMenuClick(TMenuItem* Sender);
+  void ShowFileInfo(int Tag);
+  void ToggleWebSearchBar();
+  void WebSearchPanelTopLeft();
+  void ReskinWebSearchWindows();
   void RoleSwitchClick(TMenuItem* Sender);
   void WidiMenuClick(TMenuItem* Sender);
   LRESULT ClosedCaptionMessage(WPARAM wParam, LPARAM lParam);
@@ -558,6 +567,7 @@ class TMainForm : public QWidget,
   void ToggleMainWindow() override;
   void ShowMainWindowOnListClose() override;
   void PopupSortMenu(QPoint screenPoint) override;
+  void ToggleFileInfo(int row) override;
   // Shows the playlist window (skinned at its first show), or hides it when it is shown.
   void PlayListMenuClick(TMenuItem* Sender);
   // The control box's side of the host.
@@ -566,11 +576,10 @@ class TMainForm : public QWidget,
   void ClickMenuItem(const QString& name) override;
   void ToggleDvdSubpicture() override { DVDSubPictureMenuClick(nullptr); }
   void ApplyColorControls(int brightness, int contrast, int saturation) override;
-  QString ControlBoxLayout() const override { return FControlBoxLayout; }
+  QString ControlBoxLayout() const override { return FOldControlBoxSkin; }
   QString FolderDialogFolder() const override { return FBrowseFolderName; }
   void SetFolderDialogFolder(const QString& folder) override { FBrowseFolderName = folder; }
-  void ControlBoxClosed() override { FControlBoxLayout.clear(); }
-  QString FControlBoxLayout;
+  void ControlBoxClosed() override { FOldControlBoxSkin.clear(); }
   // Creates and shows the control box, or closes it when it exists.
   void ControlBoxMenuClick(TMenuItem* Sender);
   void ShowControlBox();

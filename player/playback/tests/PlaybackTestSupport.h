@@ -22,6 +22,7 @@
 #include "player/ui/window/ColorThemeDialog.h"
 #include "player/ui/window/ImageOffsetDialog.h"
 #include "player/ui/window/LogoManagerDialog.h"
+#include "player/ui/window/PanScanPresetForm.h"
 #include "player/ui/window/PropertyPageForm.h"
 #include "player/ui/window/ScreenSizeDialog.h"
 #include "player/ui/window/NetworkOpenForms.h"
@@ -99,6 +100,7 @@ class PlaybackTest : public ::testing::Test {
     TPlayListEditForm::SetModalHandler([](TPlayListEditForm&) { return 2; });
     TDeleteConfirmForm::SetModalHandler([](TDeleteConfirmForm&) { return 2; });
     TDirectGoForm::SetModalHandler([](TDirectGoForm&) { return 2; });
+    TPanScanPresetForm::SetModalHandler([](TPanScanPresetForm&) { return 2; });
     SetInputQueryHandler([](const QString&, const QString&, QString&) { return false; });
     TOpenDialog::SetHandler([](TOpenDialog&) { return false; });
     TBrowseFolderDialog::SetHandler([](TBrowseFolderDialog&) { return false; });
@@ -134,6 +136,7 @@ class PlaybackTest : public ::testing::Test {
     TPlayListEditForm::SetModalHandler(nullptr);
     TDeleteConfirmForm::SetModalHandler(nullptr);
     TDirectGoForm::SetModalHandler(nullptr);
+    TPanScanPresetForm::SetModalHandler(nullptr);
     SetInputQueryHandler(nullptr);
     TOpenDialog::SetHandler(nullptr);
     TBrowseFolderDialog::SetHandler(nullptr);

@@ -16,6 +16,8 @@
 #include "player/ui/commands/CommandRoutes.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
+#include "playlist/window/ControlBoxForm.h"
+#include "player/ui/window/WebSearchForms.h"
 
 bool SkinChanging = false;
 int SavedPlayNextMode[2] = {-1, -1};
@@ -158,7 +160,9 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
     case 4407: record(QStringLiteral("ShowEqualizerPresetDialog %1").arg(id - 4406)); return;
     case 4408: SetPlaySpeed(0); return;
     case 4437:
-    case 4438: record(QStringLiteral("ControlBox %1").arg(id == 4437 ? u"CB_MenuButton" : u"CB_CloseButton")); return;
+    case 4438:
+      if (ControlBoxForm) (id == 4437 ? ControlBoxForm->CB_MenuButton : ControlBoxForm->CB_CloseButton)->Click();
+      return;
     case 4439: {
       BuildAlbumMenu(true);
       TMenuItem* albums = MenuItem(QStringLiteral("AlbumOpenMenu"));
@@ -170,9 +174,16 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
     }
     case 4465: SkinChangeCommand(); return;
     case 8561:
-      if (PlayListForm) record(QStringLiteral("PlayListSkin %1 %2").arg(FPublicSkinName, FOldURLString));
+      FOldPlayListSkin = FOldURLString;
+      if (PlayListForm) PlayListForm->LoadSkin(FPublicSkinName, FOldPlayListSkin);
+      ReskinWebSearchWindows();
       return;
-    case 12657: record(QStringLiteral("ControlBoxSkin %1 %2").arg(FPublicSkinName, FOldURLString)); return;
+    case 12657:
+      if (ControlBoxForm) {
+        FOldControlBoxSkin = FOldURLString;
+        ControlBoxForm->LoadSkin(FPublicSkinName, FOldControlBoxSkin);
+      }
+      return;
     case 4677:
     case 4933: DVDScanStep(id == 4677); return;
     case 4752: PopupUserMenu(Ctrl); return;
@@ -194,8 +205,10 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
     case 12676: OpenUrlInBrowser(FHandle, ZuvuHomeUrl); return;
     case 2361088:
     case 2361344: return;  // no wireless display connects here
-    case 2360320: record(QStringLiteral("WebSearch")); return;
-    case 2360576: return;  // no web-search window exists
+    case 2360320: ToggleWebSearchBar(); return;
+    case 2360576:
+      if (WebSearchForm) WebSearchForm->close();
+      return;
     case 2361600:
       if (FWingsInitialize) WingsBtnClick(nullptr);
       return;
@@ -212,22 +225,17 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
     default: break;
   }
   if (id >= 401 && id <= 414) {
-    static const char16_t* const buttons[] = {
-        u"PL_FileAddButton",   u"PL_FolderAddButton", u"PL_ItemClearButton", u"PL_ItemSortButton",
-        u"PL_ItemUpButton",    u"PL_ItemDownButton",  u"PL_ItemCheckButton", u"PL_SaveListButton",
-        u"PL_NewAlbumButton",  u"PL_RenAlbumButton",  u"PL_CopyAlbumButton", u"PL_DelAlbumButton",
-        u"PL_MenuButton",      u"PL_CloseButton"};
-    if (!PlayListForm) return;
-    // The list and album buttons; the window's other buttons come with it.
-    if (id == 408) PlayListForm->SavePlayList(0);
-    else if (id >= 409 && id <= 412) PlayListForm->AlbumMenuClick(id - 409);
-    else record(QStringLiteral("PlayListButton ") + QString::fromUtf16(buttons[id - 401]));
+    using P = TPlayListForm;
+    static TSkinButton* P::* const buttons[] = {
+        &P::PL_FileAddButton, &P::PL_FolderAddButton, &P::PL_ItemClearButton, &P::PL_ItemSortButton,
+        &P::PL_ItemUpButton,  &P::PL_ItemDownButton,  &P::PL_ItemCheckButton, &P::PL_SaveListButton,
+        &P::PL_NewAlbumButton, &P::PL_RenAlbumButton, &P::PL_CopyAlbumButton, &P::PL_DelAlbumButton,
+        &P::PL_MenuButton,    &P::PL_CloseButton};
+    if (PlayListForm) (PlayListForm->*buttons[id - 401])->Click();
     return;
   }
-  if (id == 1172 || id == 658) {
-    if (PlayListForm) record(id == 1172 ? QStringLiteral("PlayListButton PL_ItemDelButton") : QStringLiteral("PlayListButton PL_URLAddMenu"));
-    return;
-  }
+  if (id == 1172 && PlayListForm) PlayListForm->PL_ItemDelButton->Click();
+  if (id == 658 && PlayListForm) PlayListForm->AddURLClick();
   if (id >= 660 && id <= 669) {
     WDMChannelDigit(id - 660);
     return;
@@ -310,7 +318,9 @@ void TMainForm::SkinChangeCommand() {
       EnableSkinAlign();
       MainPanelResize();
     }
-    if (PlayListForm) record(QStringLiteral("PlayListSkin %1 %2").arg(FPublicSkinName, FOldPlayListSkin));
+    if (PlayListForm) PlayListForm->LoadSkin(FPublicSkinName, FOldPlayListSkin);
+    ReskinWebSearchWindows();
+    if (ControlBoxForm && !ControlBoxForm->IsFirst) ControlBoxForm->LoadSkin(FPublicSkinName, FOldControlBoxSkin);
     FDefaultZip.reset();
   };
   try {

@@ -8,6 +8,7 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "platform/win32/Program.h"
 #include "player/MainForm.h"
+#include "player/ui/window/WebSearchForms.h"
 #include "playlist/PlayListForm.h"
 
 namespace {
@@ -93,6 +94,7 @@ void TMainForm::WebSearchAddressMessage(WPARAM wParam, LPARAM lParam) {
     return;
   }
   if (TMenuItem* search = MenuItem(QStringLiteral("WebSearchMenu"))) search->Click();
+  if (WebSearchForm) WebSearchForm->Browser(url);
 }
 
 void TMainForm::OpenSimpleFile(const QString& FileName) {

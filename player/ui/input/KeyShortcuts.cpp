@@ -11,6 +11,7 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"
+#include "player/ui/window/WebSearchForms.h"
 #include "controls/WebBrowser.h"
 #include "player/playback/MediaState.h"
 #include <QApplication>
@@ -48,7 +49,7 @@ bool TMainForm::FormShortCut(TShortCut key, Qt::KeyboardModifiers modifiers) {
   } clear;
   bool handled = false;
   try {
-    if (!isEnabled()) return false;
+    if (!isEnabled() || (WebSearchPanelForm && WebSearchPanelForm->WebSearch_is())) return false;
     const std::uint16_t vk = key & 0xFF;
     // Esc closes the first active tool window.
     if (vk == VK_ESCAPE) {

@@ -24,7 +24,18 @@ bool TMainForm::LoadWindowSkinBitmap(const QString& skin, const QString& name, T
   return !dib.Empty();
 }
 
+// The playlist's and control box's layouts have variants per kind of media ("VIDEOPLAYLIST.INI"),
+// used when the skin holds them.
 QByteArray TMainForm::SkinFile(const QString& skin, const QString& name) {
+  if (name.compare(QStringLiteral("PLAYLIST.INI"), Qt::CaseInsensitive) == 0 ||
+      name.compare(QStringLiteral("CONTROLBOX.INI"), Qt::CaseInsensitive) == 0) {
+    QString prefix = QStringLiteral("VIDEO");
+    if (FOldSkinMode == 1) prefix = QStringLiteral("DVD");
+    else if (FOldSkinMode == 2) prefix = QStringLiteral("WDM");
+    else if (FOldSkinMode == 3 && MinMainHeight) prefix = QStringLiteral("AUDIO");
+    const QByteArray variant = SkinFileBytes(GetSkinStream(skin, prefix + name, true, false), MaxSkinIniSize);
+    if (!variant.isEmpty()) return variant;
+  }
   return SkinFileBytes(GetSkinStream(skin, name, true, false), MaxSkinIniSize);
 }
 

@@ -63,6 +63,8 @@ const char* const Routes[] = {
     // Direct ones that end in the menu.
     "2=pop:MenuItem1", "566=N329", "4439=pop:N252", "4741=WDMBaseOpenMenu", "5128=N530", "12673=mi_mb_homepage",
     "13329=N902 N1801 N2701 N3601", "2363393=VR360_ViewMode_01",
+    // The playlist window's sort and menu buttons pop up its menus.
+    "404=pop:N521", "413=pop:PLClose1",
 };
 
 QHash<int, QString> ExpectedRoutes() {
@@ -125,6 +127,8 @@ TEST_F(CommandDispatcherTest, EveryIdOfTheVocabularyReachesItsItem) {
     if (list && expected[id].isEmpty()) EXPECT_TRUE(r.isEmpty() || r.startsWith(QStringLiteral("pop:"))) << id;
     else EXPECT_EQ(r, expected[id]) << name.toStdString() << " " << id;
   }
+  EXPECT_EQ(Run(404), QStringLiteral("pop:N521"));
+  EXPECT_EQ(Run(413), QStringLiteral("pop:PLClose1"));
   // The theme cycle without a theme list takes a random theme.
   EXPECT_EQ(Run(567), QStringLiteral("N329"));
   EXPECT_EQ(Run(999999), QString());

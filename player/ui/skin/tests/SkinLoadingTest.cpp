@@ -19,6 +19,7 @@
 #include "player/ui/skin/SkinNames.h"
 #include "tests/support/CurFile.h"
 #include "tests/support/SolidBmp.h"
+#include "playlist/window/ControlBoxForm.h"
 #include "tools/common/StoredZip.h"
 
 [[maybe_unused]] static auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlaybackEnvironment);
@@ -561,4 +562,42 @@ TEST_F(SkinFilesTest, AWebBackgroundShowsAndOpensItsLinkedMedia) {
   // Choosing a picture removes the page.
   MainForm->LoadCustomBkgnd(QStringLiteral("/no/such/file.png"));
   EXPECT_FALSE(MainForm->FBkgndHTM);
+}
+
+// The playlist's layout has a variant per kind of media, and the skin commands load the layout a
+// button names into the playlist window and the control box.
+TEST_F(SkinFilesTest, ToolWindowLayoutsFollowTheKindOfMediaAndTheSkinCommands) {
+  auto layout = [](int left) { return "[INFO]\r\nPlayListLeft=" + QByteArray::number(left) + "\r\nSkinWidth=" +
+                                       QByteArray::number(200 + left) + "\r\n"; };
+  Package(QStringLiteral("tools.VOD"), {{"Skin.ini", TestIni},
+                                        {"PlayList.ini", layout(13)},
+                                        {"DVDPLAYLIST.INI", layout(30)},
+                                        {"VIDEOPLAYLIST.INI", layout(21)},
+                                        {"Wide.ini", layout(40)},
+                                        {"Box2.ini", layout(60)}});
+  MainForm->FillSkinList();
+  MainForm->LoadMenuBitmapList(QStringLiteral("tools.VOD"));
+  PlayListForm->LoadSkin(QStringLiteral("tools.VOD"), QString());
+  EXPECT_EQ(PlayListForm->FPlayListLeft, 21);  // nothing plays: the video variant
+  MainForm->FOldSkinMode = 1;
+  PlayListForm->LoadSkin(QStringLiteral("tools.VOD"), QString());
+  EXPECT_EQ(PlayListForm->FPlayListLeft, 30);
+  // A layout of another name has no variants.
+  MainForm->FOldURLString = QStringLiteral("Wide.ini");
+  MainForm->ProcessSkinButtionMsg(8561, 0, nullptr);
+  EXPECT_EQ(PlayListForm->FPlayListLeft, 40);
+  EXPECT_EQ(MainForm->FOldPlayListSkin, QStringLiteral("Wide.ini"));
+  // The control box takes its layout only while it exists.
+  MainForm->FOldURLString = QStringLiteral("Box2.ini");
+  MainForm->ProcessSkinButtionMsg(12657, 0, nullptr);
+  EXPECT_TRUE(MainForm->FOldControlBoxSkin.isEmpty());
+  MainForm->MenuItem(QStringLiteral("ControlBoxMenu"))->Click();
+  ASSERT_NE(ControlBoxForm, nullptr);
+  MainForm->ProcessSkinButtionMsg(12657, 0, nullptr);
+  EXPECT_EQ(ControlBoxForm->width(), 260);
+  // A reload of the main skin keeps the layouts the windows were given.
+  MainForm->FOldURLString.clear();
+  MainForm->ProcessSkinButtionMsg(4465, 0, nullptr);
+  EXPECT_EQ(PlayListForm->FPlayListLeft, 40);
+  EXPECT_EQ(ControlBoxForm->width(), 260);
 }

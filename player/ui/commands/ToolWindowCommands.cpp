@@ -1,0 +1,48 @@
+// The menu items that open a tool window: the pan & scan preset editor and the file information
+// window.
+#include "foundation/options/OptionKeys.h"
+#include "foundation/options/OptionVariables.h"
+#include "player/MainForm.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/window/FileInfoForm.h"
+#include "player/ui/window/PanScanPresetForm.h"
+#include "playlist/PlayListForm.h"
+
+void TMainForm::N31Click(TMenuItem* Sender) {
+  const QString name = Sender ? Sender->Name : QString();
+  TPanScanPresetForm form(this, IdentityKeyPath() + QStringLiteral("PanScanList"));
+  LoadLanguage(&form);
+  form.OnApply = [this](int x, int y, int w, int h) { ScreenSizeCtrl(x, y, w, h, true); };
+  form.OnCurrent = [this] { return std::array<int, 4>{FPanDx, FPanDy, FPanDw, FPanDh}; };
+  form.LoadPresets();
+  FormShowModal(form);
+  form.SavePresets();
+  // The preset menu lists the edited presets at its next opening.
+  FMenuSettings.Refresh();
+  MenuStateDirty = true;
+  MenuClickLog(name);
+}
+
+void TMainForm::FileInfoMenuClick(TMenuItem* Sender) {
+  const QString name = Sender ? Sender->Name : QString();
+  if (FileInfoForm) FileInfoForm->close();
+  else ShowFileInfo(0);
+  MenuClickLog(name);
+}
+
+void TMainForm::ToggleFileInfo(int row) {
+  if (FileInfoForm) FileInfoForm->close();
+  else ShowFileInfo(row + 1);
+}
+
+// Tag 0: the current file first; 1 + n: the playlist's entry n.
+void TMainForm::ShowFileInfo(int Tag) {
+  if (!FileInfoForm) new TFileInfoForm(this);
+  LoadLanguage(FileInfoForm);
+  TPlayListForm* pl = PlayListForm;
+  QStringList entries;
+  for (int i = 0; pl && i < pl->FPlayList->GetCount(); ++i) entries << pl->FPlayList->Get(i);
+  FileInfoForm->Fill(Tag, entries, CurrentMediaInfoFile);
+  FileInfoForm->show();
+  FileInfoForm->raise();
+}
