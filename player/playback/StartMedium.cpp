@@ -60,6 +60,9 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     }
   }
   Source = NormalizeShoutcastUrl(Source).trimmed();
+  // The file information window and the system report analyse this file; an address has no
+  // file of its own here.
+  CurrentMediaInfoFile = isUrl ? QString() : Source;
   TCustomGraphBuilder* Builder = nullptr;
   HRESULT RenderResult = E_FAIL;
 

@@ -10,7 +10,7 @@
 
 void TMainForm::N31Click(TMenuItem* Sender) {
   const QString name = Sender ? Sender->Name : QString();
-  TPanScanPresetForm form(this, IdentityKeyPath() + QStringLiteral("PanScanList"));
+  TPanScanPresetForm form(this, IdentityKeyPath() + QStringLiteral("\\PanScanList"));
   LoadLanguage(&form);
   form.OnApply = [this](int x, int y, int w, int h) { ScreenSizeCtrl(x, y, w, h, true); };
   form.OnCurrent = [this] { return std::array<int, 4>{FPanDx, FPanDy, FPanDw, FPanDh}; };

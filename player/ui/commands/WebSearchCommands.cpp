@@ -1,6 +1,7 @@
 // The web-search window and bar: opened by the menu and the bar's command, placed over the main
 // window, reskinned with it, and fed by the bar's search message.
 #include <QLineEdit>
+#include "controls/SkinPanel.h"
 #include "player/MainForm.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/ui/window/WebSearchForms.h"
@@ -15,6 +16,7 @@ TSkinFileReader SkinReader(TMainForm* form) {
 void TMainForm::WebSearchMenuClick(TMenuItem* Sender) {
   if (!WebSearchForm) {
     new TWebSearchForm(this, SkinReader(this));
+    LoadLanguage(WebSearchForm);
     WebSearchForm->LoadSkin(FPublicSkinName, FOldWebSearchSkin);
     const int w = WebSearchForm->width();
     const int left = w < width() ? x() + (width() - w) / 2 : x();
@@ -28,11 +30,13 @@ void TMainForm::WebSearchMenuClick(TMenuItem* Sender) {
   MenuClickLog(Sender ? Sender->Name : QString());
 }
 
-// The bar lies at the top of the video area, centred.
+// The bar lies below the skin's top bars, centred over the video.
 void TMainForm::WebSearchPanelTopLeft() {
   if (!WebSearchPanelForm) return;
   const QWidget* area = MainPanel;
-  const int top = area ? area->y() : 0;
+  int top = area ? area->y() : 0;
+  for (const TSkinPanel* p : FSkinPanelList)
+    if (p->Visible() && p->Align() == alTop && p->Parent() == FSkinRoot.get()) top = std::max(top, p->Top() + p->Height());
   const int width = area ? area->width() : this->width();
   WebSearchPanelForm->resize(std::min(WebSearchPanelForm->width(), width), WebSearchPanelForm->height());
   WebSearchPanelForm->move((area ? area->x() : 0) + (width - WebSearchPanelForm->width()) / 2, top);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include "controls/WebBrowser.h"
 #include "foundation/general/ProcessHelpers.h"
+#include "foundation/language/MessageTexts.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/win32/CodePage.h"
 
@@ -16,8 +17,8 @@ TWebSearchPanelForm* WebSearchPanelForm = nullptr;
 
 const std::vector<TWebSearchSite>& WebSearchSites() {
   static const std::vector<TWebSearchSite> sites = {
-      {0, u"웹 검색", "https://duckduckgo.com/?q=%s"},
-      {1, u"웹 브라우저로 검색", "https://duckduckgo.com/?q=%s"},
+      {0, 0, "https://duckduckgo.com/?q=%s"},
+      {1, 1, "https://duckduckgo.com/?q=%s"},
   };
   return sites;
 }
@@ -41,7 +42,8 @@ TWebSearchForm::TWebSearchForm(QWidget* owner, TSkinFileReader skinFile)
     : QWidget(owner, Qt::Tool), FSkinFile(std::move(skinFile)) {
   WebSearchForm = this;
   setAttribute(Qt::WA_DeleteOnClose, false);
-  setWindowTitle(QStringLiteral("웹 검색"));
+  setObjectName(QStringLiteral("WebSearchForm"));
+  setWindowTitle(WebSearchSiteStr[0]);
   resize(640, 480);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -68,7 +70,7 @@ void TWebSearchForm::Browser(const QString& url) {
   FAddress = url;
   const QString shown = url.toHtmlEscaped();
   FWeb->WriteDocument(QStringLiteral("<p>%1</p><p><a href=\"%2\">%3</a></p>")
-                          .arg(QStringLiteral("검색 결과는 웹 브라우저에서 봅니다."), shown, shown),
+                          .arg(WebSearchPageStr.toHtmlEscaped(), shown, shown),
                       TWebPageOrigin::LocalFile);
 }
 
@@ -80,9 +82,9 @@ TWebSearchPanelForm::TWebSearchPanelForm(QWidget* parent, TSkinFileReader skinFi
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 2, 4, 2);
   SiteBox = new QComboBox(this);
-  for (const TWebSearchSite& site : WebSearchSites()) SiteBox->addItem(QString::fromUtf16(site.Name));
+  for (const TWebSearchSite& site : WebSearchSites()) SiteBox->addItem(WebSearchSiteStr[std::size_t(site.Name)]);
   SearchEdit = new QLineEdit(this);
-  SearchButton = new QPushButton(QStringLiteral("검색"), this);
+  SearchButton = new QPushButton(WebSearchButtonStr, this);
   layout->addWidget(SiteBox);
   layout->addWidget(SearchEdit, 1);
   layout->addWidget(SearchButton);

@@ -36,7 +36,7 @@ class TWebSearchForm : public QWidget {
 // system's browser; "%s" stands for the searched words.
 struct TWebSearchSite {
   int Kind;
-  const char16_t* Name;
+  int Name;  // its entry of the site names' message list
   const char* UrlFormat;
 };
 

@@ -19,7 +19,7 @@
 namespace {
 class ToolWindowCommandsTest : public PlaybackTest {
  protected:
-  static QString PresetKey() { return IdentityKeyPath() + QStringLiteral("PanScanList"); }
+  static QString PresetKey() { return IdentityKeyPath() + QStringLiteral("\\PanScanList"); }
   static QStringList StoredPresetKeys() {
     TStoreKeyBlock key(PresetKey(), false);
     QStringList names;
@@ -66,6 +66,12 @@ TEST_F(ToolWindowCommandsTest, ThePresetEditorRewritesTheListInItsOrder) {
   ASSERT_EQ(Names(stored), (QStringList{"C", "A", "Mine"}));
   EXPECT_EQ(stored[0], (TPanScanPreset{QStringLiteral("C"), 0, -10, 0, 20}));
   EXPECT_EQ(stored[2], (TPanScanPreset{QStringLiteral("Mine"), 0, -9, 0, 0}));
+  // The preset menu lists what the editor wrote.
+  MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);
+  TMenuItem* menu = MainForm->MenuItem(QStringLiteral("PanScanPresetMenu"));
+  ASSERT_EQ(menu->Count(), 6);
+  EXPECT_EQ(menu->Items(3)->Caption, QStringLiteral("C"));
+  EXPECT_EQ(menu->Items(5)->Caption, QStringLiteral("Mine"));
   // An emptied list leaves its key, empty.
   Edit([](TPanScanPresetForm& form) {
     while (!form.Presets().empty()) {
@@ -103,8 +109,8 @@ TEST_F(ToolWindowCommandsTest, ThePresetEditorAppliesAndReadsTheOffsetsInForce) 
 // click closes the window. A repeated name still opens its own entry.
 TEST_F(ToolWindowCommandsTest, TheFileInformationWindowShowsTheAnalysis) {
   const QString a = Fixture("h264-aac.mp4"), b = Fixture("gop25.mp4");
-  for (const QString& f : {a, b}) PlayListForm->AddFileToList(f, QString(), -1, 0);
-  CurrentMediaInfoFile = b;
+  Play({b, a});
+  ASSERT_TRUE(WaitFor([this] { return Running(); }, 15000));
   MainForm->MenuItem(QStringLiteral("FileInfoMenu"))->Click();
   ASSERT_NE(FileInfoForm, nullptr);
   EXPECT_TRUE(FileInfoForm->isVisible());
