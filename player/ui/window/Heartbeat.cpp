@@ -19,6 +19,7 @@
 #include "platform/win32/Time.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
+#include "player/ui/window/WebSearchForms.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/transform/VideoTransform.h"
 
@@ -74,7 +75,11 @@ void TMainForm::IdleTimerTimer() {
       }
     }
     std::int64_t current = 0, total = 0;
-    if (FMediaSeeking) {
+    if (FDvdInfo || FDvdInfo2) {
+      // The navigator's time events keep these; the graph's position means nothing on a disc.
+      total = std::int64_t(FDVDTotalTime) * Second;
+      current = (std::int64_t(FDVDCurrentTime) * 1000 + FDVDMSTime) * 10000;
+    } else if (FMediaSeeking) {
       total = GetMediaTotalTime();
       current = GetMediaCurrentTime();
       if (total == 0 && current == 0)
@@ -101,6 +106,10 @@ void TMainForm::IdleTimerTimer() {
       UseOffTimer = false;
       record(QStringLiteral("ShutDownSystemWithPrompt"));
     }
+    // The search bar goes away once the focus has left it.
+    if (WebSearchPanelForm && WebSearchPanelForm->isVisible() && !WebSearchPanelForm->HoldsFocus())
+      WebSearchPanelForm->hide();
+    if (FSliderThumbnailCreated && FSliderThumbnailTime >= 0 && SliderThumbnailPanel) SliderThumbnailPanel->show();
   } catch (...) {
   }
 }
@@ -115,7 +124,10 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   if (MediaOpening) return;
   if (TVideoTransform* trans = GetVideoTrans()) {
     trans->FTimeTotal = total;
-    trans->FTimeCurrent = current;
+    if (BtmMenuState != 1) trans->FTimeCurrent = current;  // 1: the user drags the on-video bar
+    // A still pointer still lets the on-video bars hide and show.
+    if (!isMinimized() && BtmMenuState == 0 && MainPanel)
+      MainPanelMouseMove(false, MainPanel->mapFromGlobal(CursorPos()), Qt::NoModifier);
   }
   // A medium still downloading: once it is whole, its key frames are known.
   LONGLONG downloadTotal = 0, downloaded = 0;

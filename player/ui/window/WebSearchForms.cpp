@@ -1,4 +1,5 @@
 #include "player/ui/window/WebSearchForms.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -99,6 +100,14 @@ TWebSearchPanelForm::~TWebSearchPanelForm() {
 }
 
 void TWebSearchPanelForm::LoadSkin(const QString& Skin, const QString& Ini) { ApplyLayoutSize(this, FSkinFile, Skin, Ini); }
+
+bool TWebSearchPanelForm::HoldsFocus() const {
+  // The site list's open list is a window of its own, so the walk crosses window borders.
+  for (const QWidget* w : {QApplication::focusWidget(), QApplication::activePopupWidget()})
+    for (; w; w = w->parentWidget())
+      if (w == this) return true;
+  return false;
+}
 
 bool TWebSearchPanelForm::WebSearch_is() const { return SearchEdit->hasFocus(); }
 

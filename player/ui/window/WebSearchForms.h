@@ -48,6 +48,9 @@ class TWebSearchPanelForm : public QWidget {
   void LoadSkin(const QString& Skin, const QString& Ini);
   // The bar's text box has the keyboard focus (the main window's keys leave it alone).
   bool WebSearch_is() const;
+  // The focus is in the bar: its text box, its site list (also while that list is open) or its
+  // button.
+  bool HoldsFocus() const;
   void Search();
   QComboBox* SiteBox;
   QLineEdit* SearchEdit;

@@ -5,6 +5,9 @@
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/ui/commands/tests/FakeSeeking.h"
+#include "player/ui/commands/tests/FakeDvdTuner.h"
+#include "player/ui/window/WebSearchForms.h"
+#include <QLineEdit>
 
 [[maybe_unused]] static auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlaybackEnvironment);
 
@@ -160,4 +163,30 @@ TEST_F(HeartbeatTest, ADownloadShowsOnTheSeekBarUntilItIsWhole) {
   EXPECT_FALSE(MainForm->FOpenProgress) << "released once whole";
   Tick(5);
   EXPECT_TRUE(Seek->AutoMax2);
+}
+
+// On a disc the navigator's clock counts, not the graph's position; the search bar goes once its
+// input has lost the focus.
+TEST_F(HeartbeatTest, ADiscTakesItsTimeFromTheNavigatorAndTheSearchBarHides) {
+  auto* navigator = new TFakeNavigator;
+  navigator->NonDelegatingAddRef();
+  MainForm->FDvdInfo2 = ComPtr<IDvdInfo2>(static_cast<IDvdInfo2*>(navigator));
+  MainForm->FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+  Seeking.duration = 600 * Second;
+  Seeking.position = 30 * Second;
+  MainForm->FDVDTotalTime = 3600;
+  MainForm->FDVDCurrentTime = 90;
+  MainForm->FDVDMSTime = 500;
+  Tick(5);
+  EXPECT_EQ(MainForm->FCaptionCurrentTime, 905 * Second / 10);
+  EXPECT_EQ(Seek->Max, 36000);
+  EXPECT_EQ(Seek->Position(), 905);
+  MainForm->FDvdInfo2.Reset();
+  navigator->NonDelegatingRelease();
+
+  MainForm->ToggleWebSearchBar();
+  ASSERT_TRUE(WebSearchPanelForm && WebSearchPanelForm->isVisible());
+  WebSearchPanelForm->SearchEdit->clearFocus();
+  Tick();
+  EXPECT_FALSE(WebSearchPanelForm->isVisible());
 }
