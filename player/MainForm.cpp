@@ -148,7 +148,9 @@ LRESULT TMainForm::MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 void TMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  WindowScreenOutCheck();
   if (FShownOnce) return;
+  InstallFormShowHook();
   FShownOnce = true;
   LoadPlayerOptions(false);
   LoadSubtitleOptions();

@@ -654,6 +654,13 @@ class TMainForm : public QWidget,
   // The command line and the first show.
   void FormShow();
   static void TntFormDoShow(QWidget* form);
+  // Gives every window of ours the common show step when it is first shown.
+  static void InstallFormShowHook();
+  bool ToastRegGet();
+  QString FToastCountryCode;
+  bool FToastAutoupdateShow = false, FToastAdShow = false;
+  int FToastAdWidth = 0, FToastAdHeight = 0, FToastAdShowTime = 0;
+  void WindowScreenOutCheck();
   void CopyLoadSkinList(const QString& skin);
 
   // Integration side.
@@ -843,6 +850,10 @@ class TMainForm : public QWidget,
   void UpdateTrackBars(std::int64_t current, std::int64_t total);
   void BufferingTitleStep();
   QString CrossbarInputText(bool video, bool asName) const;
+  void RefreshAudioCodecInfo();
+  // The audio decoder's input: the one found at graph completion, else our own decoder's.
+  ComPtr<IPin> AudioDecoderInputPin();
+  void FindSoundPin();
   void KeepDialogsOnTop();
   int FTopLevelCount = -1;
   void SeamlessSkipStep(std::int64_t current, std::int64_t total);

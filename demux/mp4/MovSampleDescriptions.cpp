@@ -319,6 +319,14 @@ void read_sound_description(Tdemuxer* demuxer, Tdemux_audio_header* sh, Tmov_tra
         codec = s.bytes(L + 28, m);
         format = std::uint32_t('A') | std::uint32_t('_') << 8 | std::uint32_t('A') << 16 | std::uint32_t('C') << 24;
       }
+    } else if (type == MovFourCC("dac3") && m >= 11) {
+      // The AC-3 entry's own channel count is always 2; its configuration box knows the layout.
+      static const std::int32_t modeChannels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
+      static const std::int32_t kbits[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
+      const std::uint32_t bits = std::uint32_t(s.u8(L + 36)) << 16 | std::uint32_t(s.u8(L + 37)) << 8 | s.u8(L + 38);
+      const std::uint32_t acmod = (bits >> 11) & 7, lfe = (bits >> 10) & 1, rateCode = (bits >> 5) & 31;
+      channels = modeChannels[acmod] + std::int32_t(lfe);
+      if (rateCode < 19) sh->i_bps = kbits[rateCode] * 1000 / 8;
     } else if (type == MovFourCC("esds") && m > 8) {
       Tes_descriptor es;
       if (read_es_descriptor(s.p + L + 36, m - 8, es) == 0) {
@@ -441,6 +449,8 @@ void read_sound_description(Tdemuxer* demuxer, Tdemux_audio_header* sh, Tmov_tra
     wf.nBlockAlign = WORD(s.u32(36));
   } else {
     asPcm();
+    // A compressed stream's byte rate is its own, when the file states it.
+    if (sh->i_bps > 0) wf.nAvgBytesPerSec = DWORD(sh->i_bps);
   }
   std::vector<std::uint8_t> extra = codec;
   if (format == 255) {

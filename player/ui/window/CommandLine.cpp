@@ -223,18 +223,26 @@ void TMainForm::FormActivate() {
   if (StartWindowState == 2) showMinimized();
 }
 
-void TMainForm::TntFormDoShow(QWidget* form) {
-  if (!form) return;
-  const int p = FormScaleValue;
-  if (p < 50 || p == 100) return;
-  auto scale = [p](int v) { return int(std::int64_t(v) * p / 100); };
-  const QSize minimum = form->minimumSize(), maximum = form->maximumSize();
-  if (maximum.width() != QWIDGETSIZE_MAX && maximum.width() != 0) form->setMaximumWidth(scale(maximum.width()));
-  if (maximum.height() != QWIDGETSIZE_MAX && maximum.height() != 0) form->setMaximumHeight(scale(maximum.height()));
-  if (minimum.width() != 0) form->setMinimumWidth(scale(minimum.width()));
-  if (minimum.height() != 0) form->setMinimumHeight(scale(minimum.height()));
-  QFont font = form->font();
-  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * p / 100.0);
-  form->setFont(font);
-  form->resize(scale(form->width()), scale(form->height()));
+// The notification window's settings; an advertisement may show only with the update toast on and
+// a size and a showing time.
+bool TMainForm::ToastRegGet() {
+  try {
+    TStoreKeyBlock identity(IdentityKeyPath(), false);
+    if (!identity.Open()) return false;
+    auto flag = [](const QString& text) {
+      const QString t = text.trimmed();
+      return t == QStringLiteral("1") || t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+    };
+    QString text;
+    std::int32_t value = 0;
+    if (SettingsStore->TryReadString(QStringLiteral("Toast_Country_Code"), text)) FToastCountryCode = text;
+    if (SettingsStore->TryReadString(QStringLiteral("Toast_Autoupdate_Show"), text)) FToastAutoupdateShow = flag(text);
+    if (SettingsStore->TryReadString(QStringLiteral("Toast_Ad_Show"), text)) FToastAdShow = flag(text);
+    if (SettingsStore->TryReadInteger(QStringLiteral("Toast_Ad_Width"), value)) FToastAdWidth = value;
+    if (SettingsStore->TryReadInteger(QStringLiteral("Toast_Ad_Height"), value)) FToastAdHeight = value;
+    if (SettingsStore->TryReadInteger(QStringLiteral("Toast_Ad_ShowTime"), value)) FToastAdShowTime = value;
+    return FToastAutoupdateShow && FToastAdShow && FToastAdWidth > 0 && FToastAdHeight > 0 && FToastAdShowTime > 0;
+  } catch (...) {
+    return false;
+  }
 }

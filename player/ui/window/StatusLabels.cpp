@@ -83,20 +83,20 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
     }
     case 0x6006:
       if (!Slow) break;
+      RefreshAudioCodecInfo();
       if (text) SetLabelText(label, FAudioCodecStrType.isEmpty() ? QStringLiteral("none") : FAudioCodecStrType);
       else SetLabelText(label, QString::number(FAudioCodecNumType));
       break;
     case 0x601c:
-      if (Slow) SetLabelText(label, FAudioCodecTagStr);
+      if (!Slow) break;
+      RefreshAudioCodecInfo();
+      SetLabelText(label, FAudioCodecTagStr);
       break;
     case 0x6007:
     case 0x6008:
     case 0x6009: {
       if (!Slow) break;
-      if (!FSoundPin && FMediaGraphBuilder) {
-        ComPtr<IBaseFilter> renderer = FindAudioRenderer(FMediaGraphBuilder.Get());
-        if (renderer) FSoundPin = GetPinByDirection(PINDIR_INPUT, 0, renderer.Get());
-      }
+      FindSoundPin();
       if (!FSoundPin) {
         SetLabelText(label, QString());
         break;
@@ -117,14 +117,26 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
     case 0x6014: {
       if (!Slow) break;
       AM_MEDIA_TYPE mt{};
-      bool have = FAudioCodecInPin && SUCCEEDED(FAudioCodecInPin->ConnectionMediaType(&mt)) && mt.pbFormat;
-      if (!have && FAudioCodecOutPin) {
+      bool have = false;
+      auto take = [&](IPin* pin) {
+        if (have || !pin) return;
         FreeMediaType(mt);
         mt = AM_MEDIA_TYPE{};
-        have = SUCCEEDED(FAudioCodecOutPin->ConnectionMediaType(&mt)) && mt.pbFormat;
+        have = SUCCEEDED(pin->ConnectionMediaType(&mt)) && mt.pbFormat;
+      };
+      if (FAudioCodecInPin) {
+        take(FAudioCodecInPin.Get());
+        take(FAudioCodecOutPin.Get());
+      } else {
+        take(AudioDecoderInputPin().Get());
+      }
+      if (!have) {
+        FindSoundPin();
+        take(FSoundPin.Get());
       }
       int channels = FAudioNumCh, bitrate = FAudioBitrate;
       if (!have && channels == 0 && bitrate == 0) {
+        FreeMediaType(mt);
         SetLabelText(label, QString());
         break;
       }
@@ -139,8 +151,8 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
           if (!channels) channels = qFromLittleEndian<std::uint16_t>(f + 2);
           if (!bitrate) bitrate = int(qFromLittleEndian<std::uint32_t>(f + 8) * 8 / 1000);
         }
-        FreeMediaType(mt);
       }
+      FreeMediaType(mt);
       if (bitrate > 9999) bitrate = 0;
       if (FDvdInfo2) {
         ULONG available = 0, current = 0;
@@ -183,6 +195,13 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
 
 // The kind of the input each crossbar output is routed to, video or audio: a name for a text
 // label, a digit for a picture label ("0" and, as text, "Unknown" when none is known).
+// The audio renderer's input, looked up once per medium.
+void TMainForm::FindSoundPin() {
+  if (FSoundPin || !FMediaGraphBuilder) return;
+  ComPtr<IBaseFilter> renderer = FindAudioRenderer(FMediaGraphBuilder.Get());
+  if (renderer) FSoundPin = GetPinByDirection(PINDIR_INPUT, 0, renderer.Get());
+}
+
 QString TMainForm::CrossbarInputText(bool video, bool asName) const {
   if (!FCrossbar) return QString();
   static const std::tuple<long, const char*, const char*> kinds[] = {

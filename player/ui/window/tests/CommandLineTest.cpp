@@ -135,6 +135,67 @@ TEST_F(CommandLineTest, ASkinPackageIsInstalledAndLoaded) {
   SetProgramFolder(old);
 }
 
+// Our windows get the common show step once: a second show scales nothing more; the text colour
+// follows the option unless it names a system colour.
+TEST_F(CommandLineTest, WindowsOfOursAreScaledOnceAndTakeTheTextColour) {
+  Start({});
+  FormScaleValue = 150;
+  FormDefFontColorUse = true;
+  FormDefFontColorVal = 0x0000FF;  // red, as blue-green-red
+  {
+    QWidget w;
+    w.resize(200, 100);
+    w.show();
+    EXPECT_EQ(w.size(), QSize(300, 150));
+    EXPECT_EQ(w.palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.size(), QSize(300, 150));
+  }
+  FormScaleValue = 49;
+  FormDefFontColorVal = std::int32_t(0xFF000008u);
+  {
+    QWidget w;
+    w.resize(200, 100);
+    const QColor before = w.palette().color(QPalette::WindowText);
+    w.show();
+    EXPECT_EQ(w.size(), QSize(200, 100));
+    EXPECT_EQ(w.palette().color(QPalette::WindowText), before);
+  }
+  FormScaleValue = 100;
+  FormDefFontColorUse = false;
+  // A main window put outside every screen comes back when shown.
+  MainForm->hide();
+  MainForm->move(-5000, -5000);
+  MainForm->show();
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(MainForm->frameGeometry()));
+}
+
+TEST_F(CommandLineTest, TheAdvertisementToastNeedsTheUpdateToastASizeAndATime) {
+  Start({});
+  struct Case {
+    const char* update;
+    const char* ad;
+    int width, height, time;
+    bool shown;
+  };
+  const Case cases[] = {{"1", "1", 300, 200, 5, true}, {"0", "1", 300, 200, 5, false},
+                        {"True", "1", 300, 0, 5, false}, {"1", "1", 300, 200, 0, false}};
+  for (const Case& c : cases) {
+    TStoreKeyBlock key(IdentityKeyPath(), true);
+    ASSERT_TRUE(key.Open());
+    SettingsStore->WriteString(QStringLiteral("Toast_Country_Code"), QStringLiteral("KR"));
+    SettingsStore->WriteString(QStringLiteral("Toast_Autoupdate_Show"), QString::fromLatin1(c.update));
+    SettingsStore->WriteString(QStringLiteral("Toast_Ad_Show"), QString::fromLatin1(c.ad));
+    SettingsStore->WriteInteger(QStringLiteral("Toast_Ad_Width"), c.width);
+    SettingsStore->WriteInteger(QStringLiteral("Toast_Ad_Height"), c.height);
+    SettingsStore->WriteInteger(QStringLiteral("Toast_Ad_ShowTime"), c.time);
+    key.Close();
+    EXPECT_EQ(MainForm->ToastRegGet(), c.shown) << c.update << " " << c.width << "x" << c.height << " " << c.time;
+  }
+  EXPECT_EQ(MainForm->FToastCountryCode, QStringLiteral("KR"));
+}
+
 TEST(FormScale, OtherWindowsScaleFrom50Percent) {
   QWidget w;
   w.resize(200, 100);

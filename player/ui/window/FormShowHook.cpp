@@ -1,0 +1,75 @@
+// The common show step of the program's other windows: every top-level window of ours gets its
+// font colour and scale once, when it is first shown; on every show of the main window it is put
+// back on a screen when it lies outside all of them.
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include "controls/SkinLabel.h"
+#include "foundation/options/OptionVariables.h"
+#include "player/MainForm.h"
+
+namespace {
+
+class TFormShowHook : public QObject {
+ public:
+  explicit TFormShowHook(QObject* parent) : QObject(parent) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->isWindow() || w == MainForm || qobject_cast<QMenu*>(w)) return false;
+    const Qt::WindowType type = w->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) return false;
+    if (w->objectName() == QStringLiteral("ToastForm") || w->property("zuvShowStepDone").toBool()) return false;
+    // Scaling twice would scale the window again on every show.
+    w->setProperty("zuvShowStepDone", true);
+    TMainForm::TntFormDoShow(w);
+    return false;
+  }
+};
+
+}  // namespace
+
+void TMainForm::InstallFormShowHook() {
+  static TFormShowHook* hook = nullptr;
+  if (!hook) {
+    hook = new TFormShowHook(qApp);
+    qApp->installEventFilter(hook);
+  }
+}
+
+void TMainForm::WindowScreenOutCheck() {
+  const QRect frame = frameGeometry();
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen->availableGeometry().intersects(frame)) return;
+  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    const QRect work = primary->availableGeometry();
+    move(work.left() + std::max(0, (work.width() - frame.width()) / 2), work.top() + std::max(0, (work.height() - frame.height()) / 2));
+  }
+}
+
+void TMainForm::TntFormDoShow(QWidget* form) {
+  if (!form) return;
+  // The folder search window keeps its own look.
+  if (form->objectName() == QStringLiteral("FolderSearchForm")) return;
+  // A system colour (high byte set) leaves the style's own text colour.
+  if (FormDefFontColorUse && (std::uint32_t(FormDefFontColorVal) >> 24) == 0) {
+    QPalette palette = form->palette();
+    const QColor colour = ColorOf(TColor(FormDefFontColorVal));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) palette.setColor(role, colour);
+    form->setPalette(palette);
+  }
+  const int p = FormScaleValue;
+  if (p < 50 || p == 100) return;
+  auto scale = [p](int v) { return int(std::int64_t(v) * p / 100); };
+  const QSize minimum = form->minimumSize(), maximum = form->maximumSize();
+  if (maximum.width() != QWIDGETSIZE_MAX && maximum.width() != 0) form->setMaximumWidth(scale(maximum.width()));
+  if (maximum.height() != QWIDGETSIZE_MAX && maximum.height() != 0) form->setMaximumHeight(scale(maximum.height()));
+  if (minimum.width() != 0) form->setMinimumWidth(scale(minimum.width()));
+  if (minimum.height() != 0) form->setMinimumHeight(scale(minimum.height()));
+  QFont font = form->font();
+  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * p / 100.0);
+  form->setFont(font);
+  form->resize(scale(form->width()), scale(form->height()));
+}
