@@ -38,6 +38,7 @@ struct IZuvVideoEx;
 struct IZuvAudioEx;
 
 // Its option fields (TMainFormState) are lent to the option table while it exists.
+class TSkinTabControl;
 class TMainForm : public QWidget,
                   public TMainFormState,
                   public TMainFormMedia,
@@ -657,6 +658,12 @@ class TMainForm : public QWidget,
   // Gives every window of ours the common show step when it is first shown.
   static void InstallFormShowHook();
   bool ToastRegGet();
+  // The album tabs: the playlist window's albums, the shown one selected.
+  void RefreshAlbumTabs();
+  // Lets the playlist window's album changes reach the tabs.
+  void WireAlbumTabs();
+  void AlbumTabChange(TSkinTabControl* Sender);
+  void AlbumTabMouseMove(TSkinTabControl* Sender, int tab);
   QString FToastCountryCode;
   bool FToastAutoupdateShow = false, FToastAdShow = false;
   int FToastAdWidth = 0, FToastAdHeight = 0, FToastAdShowTime = 0;

@@ -37,7 +37,10 @@ void TPlayerWindows::CreatePlayListForm() {
   if (PlayListForm) return;
   // The main window answers the playlist; without one a headless host does.
   PlayListForm = new TPlayListForm(MainForm ? static_cast<TPlayListHost*>(MainForm) : &FPlayListHost);
-  if (MainForm) MainForm->LoadLanguage(PlayListForm);
+  if (MainForm) {
+    MainForm->LoadLanguage(PlayListForm);
+    MainForm->WireAlbumTabs();
+  }
   FPlayListParser = std::make_unique<TPlayListParser>(PlayListForm);
   FPlayListHost.Parser = [this](int& index, QString& s, QString& old, const QString& ext) {
     return FPlayListParser->ParserPlayList(index, s, old, ext);

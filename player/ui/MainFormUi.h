@@ -61,6 +61,7 @@ struct TMainFormUi {
   std::vector<class TSkinPicLabel*> FSkinPicLabelList;
   std::vector<TSkinSlider*> FSkinSliderList;
   std::vector<class TMyWebBrowser*> FWebCtrlList;
+  std::vector<class TSkinTabControl*> FSkinAlbumList;
   // The idle screen's web page, while one is chosen.
   std::unique_ptr<class TMyWebBrowser> FBkgndHTM;
   std::unique_ptr<TUnZipManager> FDefaultZip;

@@ -7,6 +7,7 @@
 #include "controls/SkinPanel.h"
 #include "controls/SkinSlider.h"
 #include "controls/SkinStatic.h"
+#include "controls/SkinTabControl.h"
 #include "controls/WebBrowser.h"
 #include "foundation/commands/ZuvConst.h"
 #include "foundation/graphics/FrameDIBs.h"
@@ -469,7 +470,30 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     FWebCtrlList.push_back(web);
     return;
   }
-  // Flash movies, visualisations and album tabs have no control here; other types make nothing.
+  if (type == QStringLiteral("TABCONTROL")) {
+    TWinControl* parent = parentFor();
+    auto* tabs = new TSkinTabControl(parent);
+    tabs->SetVisible(false);
+    tabs->SetParent(parent);
+    tabs->Name = QStringLiteral("_Skin_") + name;
+    tabs->SetAlign(ParseSkinAlign(s.Str("Align")));
+    ReadSkinLayout(s, tabs);
+    const QString position = s.Str("TabPosition").toUpper();
+    const int at = s.Int("TabPosition", -1);
+    if (position == QStringLiteral("TPBOTTOM") || at == 1) tabs->SetTabPosition(tpBottom);
+    else if (position == QStringLiteral("TPLEFT") || at == 2) tabs->SetTabPosition(tpLeft);
+    else if (position == QStringLiteral("TPRIGHT") || at == 3) tabs->SetTabPosition(tpRight);
+    tabs->MultiLine = s.Bool("MultiLine", true);
+    tabs->ShowHint = true;
+    tabs->OnChange = [this](TSkinTabControl* sender) { AlbumTabChange(sender); };
+    tabs->OnTabMouseMove = [this](TSkinTabControl* sender, int tab) { AlbumTabMouseMove(sender, tab); };
+    FSkinAlbumList.push_back(tabs);
+    WireAlbumTabs();
+    RefreshAlbumTabs();
+    tabs->SetVisible(true);
+    return;
+  }
+  // Flash movies and visualisations have no control here; other types make nothing.
 }
 
 void TMainForm::SkinControlMouseDown(TControl* control, TMouseButton button) {

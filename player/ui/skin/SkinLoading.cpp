@@ -3,6 +3,7 @@
 #include "controls/SkinButton.h"
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
+#include "controls/SkinTabControl.h"
 #include "controls/SkinSlider.h"
 #include "controls/SkinStatic.h"
 #include "foundation/language/MessageTexts.h"
@@ -93,6 +94,8 @@ void TMainForm::SkinObjSync() {
       if (open && !label->TagString.isEmpty()) key.WriteInteger(label->TagString, label->Tag);
   }
   auto drop = [](auto& list) {
+    // Deleting through an incomplete type would skip the destructor.
+    static_assert(sizeof(std::remove_pointer_t<typename std::decay_t<decltype(list)>::value_type>) > 0);
     for (auto it = list.rbegin(); it != list.rend(); ++it) delete *it;
     list.clear();
   };
@@ -103,6 +106,7 @@ void TMainForm::SkinObjSync() {
   drop(FSkinButtonList);
   drop(FSkinStaticList);
   drop(FWebCtrlList);
+  drop(FSkinAlbumList);
   FUserMenus.clear();
   FSkinPopupPanelist.clear();
   FSkinLogoList.clear();

@@ -8,6 +8,10 @@
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
 #include "controls/SkinSlider.h"
+#include "controls/SkinTabControl.h"
+#include "playlist/PlayListForm.h"
+#include <QComboBox>
+#include <QTabBar>
 #include "controls/WebBrowser.h"
 #include <QTextBrowser>
 #include "platform/vcl/VideoPanel.h"
@@ -600,4 +604,36 @@ TEST_F(SkinFilesTest, ToolWindowLayoutsFollowTheKindOfMediaAndTheSkinCommands) {
   MainForm->ProcessSkinButtionMsg(4465, 0, nullptr);
   EXPECT_EQ(PlayListForm->FPlayListLeft, 40);
   EXPECT_EQ(ControlBoxForm->width(), 260);
+}
+
+// Album tabs: one per album, long names cut with their full name as tooltip, the shown album
+// selected; choosing a tab shows its album.
+TEST_F(SkinFilesTest, AlbumTabsFollowTheAlbumsAndShowTheChosenOne) {
+  const QString longName = QStringLiteral("A very long album name");
+  for (const QString& album : {QStringLiteral("Mix"), longName}) {
+    TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("WideAlbum\\") + album, true);
+    ASSERT_TRUE(key.Open());
+  }
+  PlayListForm->LoadAlbumList();
+  Package(QStringLiteral("tabs.VOD"), {{"Skin.ini", "[Info]\r\nType=INFO\r\nTitle=Tabs\r\n[Albums]\r\nType=TABCONTROL\r\n"
+                                                    "TabPosition=tpBottom\r\nLeft=0\r\nTop=0\r\nWidth=300\r\nHeight=30\r\n"}});
+  MainForm->FillSkinList();
+  MainForm->LoadMenuBitmapList(QStringLiteral("tabs.VOD"));
+  ASSERT_EQ(MainForm->FSkinAlbumList.size(), 1u);
+  TSkinTabControl* tabs = MainForm->FSkinAlbumList[0];
+  QStringList albums;
+  for (int i = 0; i < PlayListForm->AlbumBox->count(); ++i) albums << PlayListForm->AlbumBox->itemText(i);
+  ASSERT_EQ(tabs->Tabs().size(), albums.size());
+  ASSERT_TRUE(albums.contains(longName));
+  EXPECT_EQ(tabs->Tabs()[albums.indexOf(longName)], QStringLiteral("A very long alb..."));
+  EXPECT_EQ(tabs->Tabs()[albums.indexOf(QStringLiteral("Mix"))], QStringLiteral("Mix"));
+  EXPECT_EQ(tabs->TabIndex(), PlayListForm->AlbumBox->currentIndex());
+  EXPECT_EQ(tabs->Bar()->shape(), QTabBar::RoundedSouth);
+
+  tabs->Bar()->setCurrentIndex(albums.indexOf(QStringLiteral("Mix")));  // as a click
+  EXPECT_EQ(PlayListForm->FCurrAlbum, QStringLiteral("Mix"));
+  // The window's own album choice moves the tab.
+  PlayListForm->LoadAlbum(longName, false);
+  EXPECT_EQ(tabs->TabIndex(), PlayListForm->AlbumBox->currentIndex());
+  EXPECT_EQ(tabs->Tabs().value(tabs->TabIndex()), QStringLiteral("A very long alb..."));
 }
