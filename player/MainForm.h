@@ -315,6 +315,7 @@ class TMainForm : public QWidget,
   void WebSearchMenuClick(TMenuItem* Sender);
   // The pan & scan preset editor; the file information window (closed when it shows).
   void N31Click(TMenuItem* Sender);
+  void ESSFileMagMenuClick(TMenuItem* Sender);
   void FileInfoMenuClick(TMenuItem* Sender);
   void ShowFileInfo(int Tag);
   void ToggleWebSearchBar();

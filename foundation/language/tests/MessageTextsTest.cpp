@@ -134,7 +134,7 @@ QString Placeholders(const QString& text) {
 
 TEST_F(MessageTexts, TableHoldsEveryKeyOnce) {
   EXPECT_EQ(MessageTextTable().size(), 460u);
-  EXPECT_EQ(MessageListTable().size(), 133u);
+  EXPECT_EQ(MessageListTable().size(), 135u);
   int items = 0;
   QSet<QString> keys;
   for (const auto& e : MessageTextTable()) keys.insert(QString::fromUtf16(e.Key).toUpper());
@@ -142,8 +142,8 @@ TEST_F(MessageTexts, TableHoldsEveryKeyOnce) {
     items += l.Count;
     for (int i = 0; i < l.Count; ++i) keys.insert((QString::fromUtf16(l.Prefix) + QString::number(i)).toUpper());
   }
-  EXPECT_EQ(items, 409);
-  EXPECT_EQ(keys.size(), 869);  // no key is spelled twice, not even in another case
+  EXPECT_EQ(items, 421);
+  EXPECT_EQ(keys.size(), 881);  // no key is spelled twice, not even in another case
 }
 
 TEST_F(MessageTexts, ExactlyTheFormatMessagesHavePlaceholders) {

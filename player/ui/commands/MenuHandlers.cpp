@@ -58,6 +58,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("MsgShowMenuClick"), &TMainForm::MsgShowMenuClick},
       {QStringLiteral("WebSearchMenuClick"), &TMainForm::WebSearchMenuClick},
       {QStringLiteral("N31Click"), &TMainForm::N31Click},
+      {QStringLiteral("ESSFileMagMenuClick"), &TMainForm::ESSFileMagMenuClick},
       {QStringLiteral("FileInfoMenuClick"), &TMainForm::FileInfoMenuClick},
       {QStringLiteral("AdvancedMenuClick"), &TMainForm::RoleSwitchClick},
       {QStringLiteral("ShowMainWindowMenuClick"), &TMainForm::RoleSwitchClick},

@@ -1,9 +1,10 @@
-// The menu items that open a tool window: the pan & scan preset editor and the file information
-// window.
+// The menu items that open a tool window: the pan & scan preset editor, the essential-files window
+// and the file information window.
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/window/EssFileMagForm.h"
 #include "player/ui/window/FileInfoForm.h"
 #include "player/ui/window/PanScanPresetForm.h"
 #include "playlist/PlayListForm.h"
@@ -20,6 +21,14 @@ void TMainForm::N31Click(TMenuItem* Sender) {
   // The preset menu lists the edited presets at its next opening.
   FMenuSettings.Refresh();
   MenuStateDirty = true;
+  MenuClickLog(name);
+}
+
+void TMainForm::ESSFileMagMenuClick(TMenuItem* Sender) {
+  const QString name = Sender ? Sender->Name : QString();
+  TEssFileMagForm form(this);
+  LoadLanguage(&form);
+  FormShowModal(form);
   MenuClickLog(name);
 }
 

@@ -11,6 +11,10 @@
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/window/FileInfoForm.h"
+#include "player/ui/window/EssFileMagForm.h"
+#include "foundation/language/MessageTexts.h"
+#include <QTreeWidget>
+#include <dlfcn.h>
 #include "player/ui/window/PanScanPresetForm.h"
 #include "player/ui/window/WebSearchForms.h"
 #include "controls/WebBrowser.h"
@@ -181,4 +185,33 @@ TEST_F(ToolWindowCommandsTest, PlaylistButtonCommandsPressTheButtons) {
   PlayListForm->show();
   MainForm->ProcessSkinButtionMsg(414, 0, nullptr);  // close
   EXPECT_FALSE(PlayListForm->isVisible());
+}
+
+// The essential-files window lists each run-time library with its state as the loader sees it.
+TEST_F(ToolWindowCommandsTest, TheEssentialFilesWindowShowsWhatTheSystemHas) {
+  int rows = -1;
+  QString mediaInfoState, mediaInfoPlace;
+  TEssFileMagForm::SetModalHandler([&](TEssFileMagForm& form) {
+    rows = form.FileList->topLevelItemCount();
+    for (int i = 0; i < rows; ++i) {
+      const QTreeWidgetItem* item = form.FileList->topLevelItem(i);
+      if (item->text(0) == QStringLiteral("libmediainfo.so.0")) {
+        mediaInfoState = item->text(2);
+        mediaInfoPlace = item->text(3);
+      }
+    }
+    return 2;
+  });
+  MainForm->MenuItem(QStringLiteral("ESSFileMagMenu"))->Click();
+  TEssFileMagForm::SetModalHandler(nullptr);
+  const std::vector<TEssentialFile> files = FindEssentialFiles();
+  EXPECT_EQ(rows, int(files.size()));
+  // The file-information library is one the installer puts on every machine.
+  EXPECT_EQ(mediaInfoState, EssFileStateStr[1]);
+  EXPECT_TRUE(QFileInfo(mediaInfoPlace).isAbsolute() && QFileInfo::exists(mediaInfoPlace)) << mediaInfoPlace.toStdString();
+  for (const TEssentialFile& f : files) {
+    void* handle = f.File.contains(u'/') || f.File == QStringLiteral("libcodec.so") ? nullptr : dlopen(f.File.toLocal8Bit().constData(), RTLD_LAZY);
+    if (f.File != QStringLiteral("libcodec.so")) EXPECT_EQ(f.Found, handle != nullptr) << f.File.toStdString();
+    if (handle) dlclose(handle);
+  }
 }
