@@ -316,6 +316,8 @@ class TMainForm : public QWidget,
   // The pan & scan preset editor; the file information window (closed when it shows).
   void N31Click(TMenuItem* Sender);
   void ESSFileMagMenuClick(TMenuItem* Sender);
+  void PPS1Click(TMenuItem* Sender);
+  void StopStreamRecording();
   void FileInfoMenuClick(TMenuItem* Sender);
   void ShowFileInfo(int Tag);
   void ToggleWebSearchBar();

@@ -70,6 +70,8 @@ void TMainForm::ClearInterface() {
       TBCAutoLock l(&FSubLock);
       FCaptionReading = false;
     }
+    // A recording in progress ends with its medium.
+    StopStreamRecording();
     FColorKey = 0x1FFFFFFF;
     FOldVolumeValume = 0;
     if (!FCurrentMediaFile.isEmpty()) {

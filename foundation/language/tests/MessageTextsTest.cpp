@@ -121,6 +121,8 @@ const std::map<QString, QString>& FormatMessages() {
     {"BalanceHintStr", "%d %%"},
     {"ShutdownTimerStr", "%.2d %.2d %.2d"},
     {"AdvTitleFromatMsg0", "%g %f %s"},
+    {"TPWriteFailStr", "%s"},
+    {"TPWriteStateStr2", "%.1f"},
   };
   return rows;
 }
@@ -133,8 +135,8 @@ QString Placeholders(const QString& text) {
 }
 
 TEST_F(MessageTexts, TableHoldsEveryKeyOnce) {
-  EXPECT_EQ(MessageTextTable().size(), 460u);
-  EXPECT_EQ(MessageListTable().size(), 135u);
+  EXPECT_EQ(MessageTextTable().size(), 461u);
+  EXPECT_EQ(MessageListTable().size(), 136u);
   int items = 0;
   QSet<QString> keys;
   for (const auto& e : MessageTextTable()) keys.insert(QString::fromUtf16(e.Key).toUpper());
@@ -142,8 +144,8 @@ TEST_F(MessageTexts, TableHoldsEveryKeyOnce) {
     items += l.Count;
     for (int i = 0; i < l.Count; ++i) keys.insert((QString::fromUtf16(l.Prefix) + QString::number(i)).toUpper());
   }
-  EXPECT_EQ(items, 421);
-  EXPECT_EQ(keys.size(), 881);  // no key is spelled twice, not even in another case
+  EXPECT_EQ(items, 424);
+  EXPECT_EQ(keys.size(), 885);  // no key is spelled twice, not even in another case
 }
 
 TEST_F(MessageTexts, ExactlyTheFormatMessagesHavePlaceholders) {
@@ -157,7 +159,7 @@ TEST_F(MessageTexts, ExactlyTheFormatMessagesHavePlaceholders) {
   for (const auto& e : MessageTextTable()) check(QString::fromUtf16(e.Key), *e.Text);
   for (const auto& l : MessageListTable())
     for (int i = 0; i < l.Count; ++i) check(QString::fromUtf16(l.Prefix) + QString::number(i), l.Items[i]);
-  EXPECT_EQ(formats, 86);
+  EXPECT_EQ(formats, 88);
 }
 
 TEST_F(MessageTexts, BuiltInDefaults) {

@@ -47,6 +47,7 @@ HRESULT TFileWriter::Pause() {
   TBCAutoLock l(&FLock);
   if (FState == State_Stopped) {
     std::lock_guard f(FFileLock);
+    if (FFileName.isEmpty() && FOpenOnDemand) return TBCBaseFilter::Pause();
     if (FFileName.isEmpty()) return E_FAIL;
     FFile.setFileName(FFileName);
     const auto mode = (FMode & AM_FILE_OVERWRITE) ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite;
@@ -68,7 +69,7 @@ HRESULT TFileWriter::Stop() {
 
 HRESULT TFileWriter::Write(const BYTE* p, LONG n) {
   std::lock_guard f(FFileLock);
-  if (!FFile.isOpen()) return VFW_E_WRONG_STATE;
+  if (!FFile.isOpen()) return FOpenOnDemand ? S_OK : VFW_E_WRONG_STATE;
   if (n <= 0) return S_OK;
   return FFile.write(reinterpret_cast<const char*>(p), n) == n ? S_OK : E_FAIL;
 }
@@ -106,4 +107,27 @@ HRESULT TFileWriter::GetMode(DWORD* pdwFlags) {
   TBCAutoLock l(&FLock);
   *pdwFlags = FMode;
   return S_OK;
+}
+
+HRESULT TFileWriter::BeginFile(const QString& name) {
+  std::lock_guard f(FFileLock);
+  if (FFile.isOpen()) FFile.close();
+  FFileName = name;
+  FFile.setFileName(name);
+  return FFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ? S_OK : E_ACCESSDENIED;
+}
+
+void TFileWriter::EndFile() {
+  std::lock_guard f(FFileLock);
+  if (FFile.isOpen()) FFile.close();
+}
+
+bool TFileWriter::FileOpen() {
+  std::lock_guard f(FFileLock);
+  return FFile.isOpen();
+}
+
+qint64 TFileWriter::FileBytes() {
+  std::lock_guard f(FFileLock);
+  return FFile.isOpen() ? FFile.pos() : 0;
 }

@@ -44,6 +44,15 @@ class TFileWriter : public TBCBaseFilter, public IFileSinkFilter2 {
 
   HRESULT Write(const BYTE* p, LONG n);
 
+ protected:
+  // A writer that opens its file on demand: it runs without one and drops what it receives until
+  // BeginFile; EndFile closes the file and the writer goes on dropping.
+  bool FOpenOnDemand = false;
+  HRESULT BeginFile(const QString& name);
+  void EndFile();
+  bool FileOpen();
+  qint64 FileBytes();
+
  private:
   TBCCritSec FLock;
   std::mutex FFileLock;

@@ -59,6 +59,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("WebSearchMenuClick"), &TMainForm::WebSearchMenuClick},
       {QStringLiteral("N31Click"), &TMainForm::N31Click},
       {QStringLiteral("ESSFileMagMenuClick"), &TMainForm::ESSFileMagMenuClick},
+      {QStringLiteral("PPS1Click"), &TMainForm::PPS1Click},
       {QStringLiteral("FileInfoMenuClick"), &TMainForm::FileInfoMenuClick},
       {QStringLiteral("AdvancedMenuClick"), &TMainForm::RoleSwitchClick},
       {QStringLiteral("ShowMainWindowMenuClick"), &TMainForm::RoleSwitchClick},

@@ -1,5 +1,5 @@
-// The menu items that open a tool window: the pan & scan preset editor, the essential-files window
-// and the file information window.
+// The menu items that open a tool window: the pan & scan preset editor, the essential-files window,
+// the stream recorder and the file information window.
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
 #include "player/MainForm.h"
@@ -7,6 +7,10 @@
 #include "player/ui/window/EssFileMagForm.h"
 #include "player/ui/window/FileInfoForm.h"
 #include "player/ui/window/PanScanPresetForm.h"
+#include "player/ui/window/TPWriteForm.h"
+#include "capture/TPWriteFilter.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/factory/BuiltInClassIds.h"
 #include "playlist/PlayListForm.h"
 
 void TMainForm::N31Click(TMenuItem* Sender) {
@@ -30,6 +34,26 @@ void TMainForm::ESSFileMagMenuClick(TMenuItem* Sender) {
   LoadLanguage(&form);
   FormShowModal(form);
   MenuClickLog(name);
+}
+
+// The recorder window stays once made; it records what the playing graph's recorder receives.
+void TMainForm::PPS1Click(TMenuItem* Sender) {
+  const QString name = Sender ? Sender->Name : QString();
+  if (!TPWriteForm) {
+    new TTPWriteForm(this, [this]() -> TTPWriteFilter* {
+      if (!FMediaGraphBuilder) return nullptr;
+      ComPtr<IBaseFilter> f = FindFilterByCLSID(FMediaGraphBuilder.Get(), CLSID_TPWriteFilter);
+      return f ? dynamic_cast<TTPWriteFilter*>(f.Get()) : nullptr;
+    });
+    LoadLanguage(TPWriteForm);
+  }
+  TPWriteForm->show();
+  TPWriteForm->raise();
+  MenuClickLog(name);
+}
+
+void TMainForm::StopStreamRecording() {
+  if (TPWriteForm && TPWriteForm->isVisible()) TPWriteForm->StopRecording();
 }
 
 void TMainForm::FileInfoMenuClick(TMenuItem* Sender) {

@@ -12,6 +12,13 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/window/FileInfoForm.h"
 #include "player/ui/window/EssFileMagForm.h"
+#include "player/ui/window/TPWriteForm.h"
+#include "capture/TPWriteFilter.h"
+#include "pipeline/factory/BuiltInClassIds.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include "foundation/language/MessageTexts.h"
 #include <QTreeWidget>
 #include <dlfcn.h>
@@ -214,4 +221,42 @@ TEST_F(ToolWindowCommandsTest, TheEssentialFilesWindowShowsWhatTheSystemHas) {
     if (f.File != QStringLiteral("libcodec.so")) EXPECT_EQ(f.Found, handle != nullptr) << f.File.toStdString();
     if (handle) dlclose(handle);
   }
+}
+
+// The recorder item shows only with a recorder in the graph; its window starts and stops the
+// recorder's file, and closing the medium ends a recording.
+TEST_F(ToolWindowCommandsTest, TheStreamRecorderWindowRecordsThroughTheGraphsRecorder) {
+  Play({Fixture("h264-aac.mp4")});
+  ASSERT_TRUE(WaitFor([this] { return Running(); }, 15000));
+  MenuStateDirty = true;
+  MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);
+  EXPECT_FALSE(MainForm->MenuItem(QStringLiteral("PPS1"))->Visible) << "no recorder in a file's graph";
+
+  auto* recorder = new TTPWriteFilter(CLSID_TPWriteFilter, QStringLiteral("PS/TP Writer"));
+  ComPtr<IBaseFilter> held(static_cast<IBaseFilter*>(recorder));
+  TTPWriteFilter* present = nullptr;
+  TTPWriteForm form(MainForm, [&] { return present; });
+  EXPECT_FALSE(form.StartButton->isEnabled());
+  EXPECT_EQ(form.StateLabel->text(), TPWriteStateStr[0]);
+  present = recorder;
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("tv.ts"));
+  form.FileEdit->setText(file);
+  form.ShowState();
+  form.StartButton->click();
+  EXPECT_TRUE(recorder->Recording());
+  EXPECT_TRUE(QFile::exists(file));
+  EXPECT_TRUE(form.StopButton->isEnabled());
+  EXPECT_FALSE(form.FileEdit->isEnabled());
+  form.StopButton->click();
+  EXPECT_FALSE(recorder->Recording());
+  EXPECT_EQ(form.StateLabel->text(), TPWriteStateStr[1]);
+  EXPECT_NE(form.FileEdit->text(), file) << "the next recording gets a new name";
+  // A medium closing while the window shows ends the recording.
+  form.FileEdit->setText(file);
+  form.StartButton->click();
+  form.show();
+  ASSERT_TRUE(recorder->Recording());
+  MainForm->MenuItem(QStringLiteral("CloseMenu"))->Click();
+  EXPECT_FALSE(recorder->Recording());
 }
