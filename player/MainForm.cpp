@@ -208,6 +208,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (!FGate.CloseAfter && ConfirmAbortOpen()) FGate.CloseAfter = true;
     return;
   }
+  CloseConfigForm();
   // The medium goes first: its teardown stores the resume position and the last file.
   ClearInterface();
   if (AutoRotationState == 2) {

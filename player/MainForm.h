@@ -317,6 +317,8 @@ class TMainForm : public QWidget,
   void N31Click(TMenuItem* Sender);
   void ESSFileMagMenuClick(TMenuItem* Sender);
   void PPS1Click(TMenuItem* Sender);
+  void ConfigMenuClick(TMenuItem* Sender);
+  void CloseConfigForm();
   void StopStreamRecording();
   void FileInfoMenuClick(TMenuItem* Sender);
   void ShowFileInfo(int Tag);

@@ -60,6 +60,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("N31Click"), &TMainForm::N31Click},
       {QStringLiteral("ESSFileMagMenuClick"), &TMainForm::ESSFileMagMenuClick},
       {QStringLiteral("PPS1Click"), &TMainForm::PPS1Click},
+      {QStringLiteral("ConfigMenuClick"), &TMainForm::ConfigMenuClick},
       {QStringLiteral("FileInfoMenuClick"), &TMainForm::FileInfoMenuClick},
       {QStringLiteral("AdvancedMenuClick"), &TMainForm::RoleSwitchClick},
       {QStringLiteral("ShowMainWindowMenuClick"), &TMainForm::RoleSwitchClick},

@@ -132,6 +132,7 @@ void TMainForm::InitLanguage() {
 
 void TMainForm::LanguageMenuClick(TMenuItem* Sender) {
   if (!Sender) return;
+  CloseConfigForm();
   const int tag = Sender->Tag;
   const QString remembered = FLangIni ? FLangIni->FileName() : QString();
   FLangIni.reset();

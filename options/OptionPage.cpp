@@ -1,0 +1,76 @@
+#include "options/OptionPage.h"
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include "foundation/general/WindowHelpers.h"
+#include "foundation/options/OptionKeys.h"
+#include "foundation/settings/SettingsStore.h"
+#include "foundation/settings/ZuvRegistry.h"
+#include "options/ConfigHost.h"
+
+namespace {
+constexpr UINT MsgRefreshCaption = 0x888;
+}  // namespace
+
+TBaseConfigForm::TBaseConfigForm(QWidget* owner, TConfigHost* host, const QString& formName)
+    : QWidget(owner), FHost(host) {
+  setObjectName(formName);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  MainPageControl = new QTabWidget(this);
+  MainPageControl->setObjectName(QStringLiteral("MainPageControl"));
+  MainTabSheet = new QWidget(MainPageControl);
+  MainTabSheet->setObjectName(QStringLiteral("MainTabSheet"));
+  MainPageControl->addTab(MainTabSheet, QString());
+  layout->addWidget(MainPageControl);
+  // The area active now, whatever set becomes active while the page lives.
+  FSrcRegKey = FDstRegKey = SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey;
+}
+
+void TBaseConfigForm::FormCreate() {
+  FIsFirst = true;
+  FIsLoading = false;
+  if (FHost) FHost->TranslateForm(this);
+}
+
+void TBaseConfigForm::LoadOption() {}
+void TBaseConfigForm::SaveOption() {}
+
+void TBaseConfigForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FormShow();
+}
+
+void TBaseConfigForm::FormShow() {
+  FIsLoading = true;
+  if (FIsFirst) {
+    if (FHost) FHost->CommonShowStep(this);
+    try {
+      LoadOption();
+    } catch (...) {
+    }
+    try {
+      TStoreKeyBlock key(FSrcRegKey, true);
+      if (key.Open()) {
+        const int tab = SettingsStore->ValueExists(objectName()) ? SettingsStore->ReadInteger(objectName()) : 0;
+        if (tab >= 0 && tab < MainPageControl->count()) MainPageControl->setCurrentIndex(tab);
+      }
+    } catch (...) {
+    }
+  }
+  FIsLoading = false;
+  FIsFirst = false;
+}
+
+void TBaseConfigForm::LastProcess() {
+  FIsLoading = true;
+  try {
+    TStoreKeyBlock key(FSrcRegKey, true);
+    if (key.Open()) SettingsStore->WriteInteger(objectName(), MainPageControl->currentIndex());
+  } catch (...) {
+  }
+}
+
+void TBaseConfigForm::RefreshCaption(bool Force) {
+  if (FIsLoading || !FHost) return;
+  PostMessageOnce(FHost->MessageWindow(), MsgRefreshCaption, Force ? 1 : 0, 0);
+}

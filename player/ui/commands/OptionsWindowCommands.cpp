@@ -1,0 +1,46 @@
+// The options window from the main window: its menu item (F2, command 359) and what the window and
+// its pages ask of the main window.
+#include "options/ConfigForm.h"
+#include "options/ConfigHost.h"
+#include "player/MainForm.h"
+#include "player/playback/MediaState.h"
+
+namespace {
+
+class TMainConfigHost final : public TConfigHost {
+ public:
+  void TranslateForm(QWidget* form) override {
+    if (MainForm) MainForm->LoadLanguage(form);
+  }
+  void CommonShowStep(QWidget* form) override { TMainForm::TntFormDoShow(form); }
+  bool StayOnTop() const override { return MainForm && MainForm->IsNeedTopMost(); }
+  HWND MessageWindow() const override { return MainForm ? MainForm->Handle() : nullptr; }
+  void MenuRebuildPending() override { MenuStateDirty = true; }
+  QString BackgroundImageName() const override { return MainForm ? MainForm->FBkgndImgName : QString(); }
+  void SetBackgroundImageName(const QString& name) override {
+    if (MainForm) MainForm->FBkgndImgName = name;
+  }
+  void LoadCustomBackground(const QString& name) override {
+    if (MainForm) MainForm->LoadCustomBkgnd(name);
+  }
+};
+
+TConfigHost* MainConfigHost() {
+  static TMainConfigHost host;
+  return &host;
+}
+
+}  // namespace
+
+void TMainForm::ConfigMenuClick(TMenuItem* Sender) {
+  if (!ConfigFormInstance) new TConfigForm(this, MainConfigHost());
+  ConfigFormInstance->show();
+  ConfigFormInstance->raise();
+  ConfigFormInstance->activateWindow();
+  MenuClickLog(Sender ? Sender->Name : QString());
+}
+
+// Its pages save before the window goes: before another language and when the player closes.
+void TMainForm::CloseConfigForm() {
+  if (ConfigFormInstance) ConfigFormInstance->close();
+}
