@@ -142,7 +142,8 @@ void TConfigForm::showEvent(QShowEvent* event) {
   top = std::max(top, desktop.top());
   if (left + 60 > desktop.width()) left = desktop.width() - 60;
   if (top + 60 > desktop.height()) top = desktop.height() - 60;
-  move(left, top);
+  // The place is the client area's, so that reopening does not creep by the frame.
+  setGeometry(QRect(QPoint(left, top), size()));
   for (QTreeWidgetItem* node : FNodes)
     if (KeepsExpanded(PageIdOf(node))) node->setExpanded(true);
   ConfigListFill();
@@ -321,8 +322,8 @@ void TConfigForm::StoreWindowState() {
   if (SettingsStore) SettingsStore->CloseKey();
   TStoreKeyBlock area(ActiveAreaPath(), true);
   if (!area.Open()) return;
-  SettingsStore->WriteInteger(QStringLiteral("__ConfigureLeft"), x());
-  SettingsStore->WriteInteger(QStringLiteral("__ConfigureTop"), y());
+  SettingsStore->WriteInteger(QStringLiteral("__ConfigureLeft"), geometry().x());
+  SettingsStore->WriteInteger(QStringLiteral("__ConfigureTop"), geometry().y());
   if (QTreeWidgetItem* node = TreeView4->currentItem()) SettingsStore->WriteInteger(QStringLiteral("__ConfigTabIndex"), NodeIndex(node));
 }
 

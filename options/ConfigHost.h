@@ -21,4 +21,6 @@ class TConfigHost {
   virtual QString BackgroundImageName() const = 0;
   virtual void SetBackgroundImageName(const QString& name) = 0;
   virtual void LoadCustomBackground(const QString& name) = 0;
+  // The tray icon and the taskbar button follow "ForceUseTrayIcon".
+  virtual void TrayIconProcess() {}
 };

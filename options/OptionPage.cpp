@@ -14,6 +14,7 @@ constexpr UINT MsgRefreshCaption = 0x888;
 TBaseConfigForm::TBaseConfigForm(QWidget* owner, TConfigHost* host, const QString& formName)
     : QWidget(owner), FHost(host) {
   setObjectName(formName);
+  setProperty("IsForm", true);  // a form of its own inside the window: its texts have their section
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   MainPageControl = new QTabWidget(this);

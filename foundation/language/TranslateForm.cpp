@@ -230,7 +230,8 @@ void TranslateComponent(TCustomIniFile& file, const QString& section, QObject* c
 
 void TranslateForm(TCustomIniFile& file, QObject* obj) {
   auto* form = qobject_cast<QWidget*>(obj);
-  if (!form || !form->isWindow()) return;
+  // A form is a window, or a form shown inside another window (an options page).
+  if (!form || !(form->isWindow() || form->property("IsForm").toBool())) return;
   const QString section = form->objectName();
 
   QString caption;

@@ -18,11 +18,11 @@ QString withoutTrailingSlash(QString key) {
   return key;
 }
 
-void copyKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& srcKey, const QString& dstKey, int depth) {
-  if (depth > kMaxDepth) return;
+bool copyKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& srcKey, const QString& dstKey, int depth, bool keepFlags) {
+  if (depth > kMaxDepth) return false;
   if (!Src.OpenKey(srcKey, false)) {
     Src.CloseKey();  // a failed open still holds the object in registry mode
-    return;
+    return depth > 0 ? false : true;
   }
   QStringList names;
   Src.GetValueNames(names);
@@ -52,9 +52,11 @@ void copyKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& srcKey, const 
   Src.GetKeyNames(subkeys);
   Src.CloseKey();
 
-  if (!values.empty() && Dst.OpenKey(dstKey, true)) {
+  bool whole = true;
+  if (!values.empty() && !Dst.OpenKey(dstKey, true)) whole = false;
+  else if (!values.empty()) {
     for (const TCopiedValue& value : values) {
-      if (value.Name.contains(QStringLiteral("__"))) continue;
+      if (!keepFlags && value.Name.contains(QStringLiteral("__"))) continue;
       if (auto text = std::get_if<QString>(&value.Data))
         Dst.WriteString(value.Name, *text);
       else if (auto number = std::get_if<std::int32_t>(&value.Data))
@@ -65,11 +67,12 @@ void copyKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& srcKey, const 
   }
   Dst.CloseKey();
   for (const QString& name : subkeys)
-    copyKey(Src, Dst, srcKey + u'\\' + name, dstKey + u'\\' + name, depth + 1);
+    whole = copyKey(Src, Dst, srcKey + u'\\' + name, dstKey + u'\\' + name, depth + 1, keepFlags) && whole;
+  return whole;
 }
 
 }  // namespace
 
-void CopyRegistryKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& SrcKey, const QString& DstKey) {
-  copyKey(Src, Dst, withoutTrailingSlash(SrcKey), withoutTrailingSlash(DstKey), 0);
+bool CopyRegistryKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& SrcKey, const QString& DstKey, bool KeepFlagValues) {
+  return copyKey(Src, Dst, withoutTrailingSlash(SrcKey), withoutTrailingSlash(DstKey), 0, KeepFlagValues);
 }

@@ -3,5 +3,8 @@
 #include <QString>
 #include "foundation/settings/ZuvRegistry.h"
 
-// Values whose names contain "__" (option-set flags, remembered end-of-file modes) are not copied.
-void CopyRegistryKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& SrcKey, const QString& DstKey);
+// Values whose names contain "__" (option-set flags, remembered end-of-file modes) are not copied
+// unless KeepFlagValues (a move of all settings to the other store). False when some key could not
+// be read or written.
+bool CopyRegistryKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& SrcKey, const QString& DstKey,
+                     bool KeepFlagValues = false);

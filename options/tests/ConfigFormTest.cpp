@@ -98,8 +98,8 @@ TEST_F(ConfigFormTest, OpensOnTheStoredNodeWithinTheDesktop) {
   Write(Area(), QStringLiteral("__ConfigureTop"), desktop.height() + 40);
   Write(Area(), QStringLiteral("__ConfigTabIndex"), 1);
   TConfigForm* form = Open();
-  EXPECT_EQ(form->x(), desktop.left());
-  EXPECT_EQ(form->y(), desktop.height() - 60);
+  EXPECT_EQ(form->geometry().x(), desktop.left());
+  EXPECT_EQ(form->geometry().y(), desktop.height() - 60);
   EXPECT_EQ(form->NodeIndex(form->TreeView4->currentItem()), 1);
   ASSERT_NE(form->BaseConfig, nullptr);
   EXPECT_EQ(form->BaseConfig->Tag, 1);

@@ -1,7 +1,9 @@
 // The options window from the main window: its menu item (F2, command 359) and what the window and
 // its pages ask of the main window.
+#include "foundation/options/OptionWindows.h"
 #include "options/ConfigForm.h"
 #include "options/ConfigHost.h"
+#include "options/pages/OptionPages.h"
 #include "player/MainForm.h"
 #include "player/playback/MediaState.h"
 
@@ -23,6 +25,9 @@ class TMainConfigHost final : public TConfigHost {
   void LoadCustomBackground(const QString& name) override {
     if (MainForm) MainForm->LoadCustomBkgnd(name);
   }
+  void TrayIconProcess() override {
+    if (TOptionWindows* w = OptionWindows()) w->TrayIconProcess();
+  }
 };
 
 TConfigHost* MainConfigHost() {
@@ -33,6 +38,7 @@ TConfigHost* MainConfigHost() {
 }  // namespace
 
 void TMainForm::ConfigMenuClick(TMenuItem* Sender) {
+  RegisterOptionPages();
   if (!ConfigFormInstance) new TConfigForm(this, MainConfigHost());
   ConfigFormInstance->show();
   ConfigFormInstance->raise();

@@ -1,0 +1,3 @@
+#pragma once
+// Makes the program's option pages known to the options window.
+void RegisterOptionPages();
