@@ -1,5 +1,6 @@
 #pragma once
 // What the options window and its pages need of the main window.
+#include <QFont>
 #include <QString>
 #include "platform/win32/WinTypes.h"
 
@@ -23,4 +24,8 @@ class TConfigHost {
   virtual void LoadCustomBackground(const QString& name) = 0;
   // The tray icon and the taskbar button follow "ForceUseTrayIcon".
   virtual void TrayIconProcess() {}
+  // The playlist window's list font, and its list drawn again after a display change.
+  virtual QFont PlayListFont() const { return QFont(); }
+  virtual void SetPlayListFont(const QFont&) {}
+  virtual void RepaintPlayList() {}
 };

@@ -1,4 +1,5 @@
 #include "options/OptionPage.h"
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include "foundation/general/WindowHelpers.h"
@@ -17,12 +18,17 @@ TBaseConfigForm::TBaseConfigForm(QWidget* owner, TConfigHost* host, const QStrin
   setProperty("IsForm", true);  // a form of its own inside the window: its texts have their section
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  MainPageControl = new QTabWidget(this);
+  // A page taller than the window's page host scrolls instead of squeezing its rows.
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  layout->addWidget(scroll);
+  MainPageControl = new QTabWidget(scroll);
   MainPageControl->setObjectName(QStringLiteral("MainPageControl"));
   MainTabSheet = new QWidget(MainPageControl);
   MainTabSheet->setObjectName(QStringLiteral("MainTabSheet"));
   MainPageControl->addTab(MainTabSheet, QString());
-  layout->addWidget(MainPageControl);
+  scroll->setWidget(MainPageControl);
   // The area active now, whatever set becomes active while the page lives.
   FSrcRegKey = FDstRegKey = SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey;
 }

@@ -36,10 +36,17 @@ QString StoredText(const QString& option) {
   return std::holds_alternative<QString>(def) ? std::get<QString>(def) : QString();
 }
 
+// The value in memory; the type's empty value when nothing holds the option.
+template <class T>
+T MemoryValue(const QString& option) {
+  const TOptionValue v = GetNamedOption(option);
+  return std::holds_alternative<T>(v) ? std::get<T>(v) : T{};
+}
+
 }  // namespace
 
 void TOptionRows::SetInMemory(const QString& option, TRowApply apply, const QVariant& value) {
-  if (apply != TRowApply::InMemory) return;
+  if (apply == TRowApply::StoredOnly) return;
   if (value.typeId() == QMetaType::Bool) SetNamedOption(option, value.toBool());
   else if (value.typeId() == QMetaType::Int) SetNamedOption(option, std::int32_t(value.toInt()));
   else SetNamedOption(option, value.toString());
@@ -50,8 +57,13 @@ void TOptionRows::Check(const QString& option, QCheckBox* box, TRowApply apply, 
     SetInMemory(option, apply, on);
     if (after) after(on);
   });
-  FRows.push_back({option, box, [=] { box->setChecked(StoredBool(option)); },
-                   [=] { SettingsStore->WriteBool(option, box->isChecked()); }});
+  FRows.push_back({option, box,
+                   [=] {
+                     box->setChecked(apply == TRowApply::MemoryOnly ? MemoryValue<bool>(option) : StoredBool(option));
+                   },
+                   [=] {
+                     if (apply != TRowApply::MemoryOnly) SettingsStore->WriteBool(option, box->isChecked());
+                   }});
 }
 
 void TOptionRows::Check(const QString& option, QCheckBox* box, bool outsideDefault) {
@@ -76,10 +88,12 @@ void TOptionRows::Index(const QString& option, QComboBox* box, TRowApply apply, 
   // A stored index outside the list shows the first item, and that is what is saved.
   FRows.push_back({option, box,
                    [=] {
-                     const int index = StoredInt(option);
+                     const int index = apply == TRowApply::MemoryOnly ? MemoryValue<std::int32_t>(option) : StoredInt(option);
                      box->setCurrentIndex(index >= 0 && index < box->count() ? index : 0);
                    },
-                   [=] { SettingsStore->WriteInteger(option, std::max(0, box->currentIndex())); }});
+                   [=] {
+                     if (apply != TRowApply::MemoryOnly) SettingsStore->WriteInteger(option, std::max(0, box->currentIndex()));
+                   }});
 }
 
 void TOptionRows::Number(const QString& option, QSlider* slider, TRowApply apply, std::function<void(int)> after) {
@@ -105,8 +119,11 @@ void TOptionRows::Text(const QString& option, QLineEdit* edit, TRowApply apply, 
     SetInMemory(option, apply, text);
     if (after) after(text);
   });
-  FRows.push_back({option, edit, [=] { edit->setText(StoredText(option)); },
-                   [=] { SettingsStore->WriteString(option, edit->text()); }});
+  FRows.push_back({option, edit,
+                   [=] { edit->setText(apply == TRowApply::MemoryOnly ? MemoryValue<QString>(option) : StoredText(option)); },
+                   [=] {
+                     if (apply != TRowApply::MemoryOnly) SettingsStore->WriteString(option, edit->text());
+                   }});
 }
 
 void TOptionRows::Load() {

@@ -15,7 +15,8 @@ class QSpinBox;
 class QWidget;
 class TBaseConfigForm;
 
-enum class TRowApply { InMemory, StoredOnly };
+// MemoryOnly: shown from and changed in memory; the player's state writer stores it.
+enum class TRowApply { InMemory, StoredOnly, MemoryOnly };
 
 class TOptionRows {
  public:

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QWidget>
@@ -25,6 +26,13 @@ namespace {
 constexpr int LabelKeepsEscapesTag = 100;
 
 // Reads a string property the way the language file names it; false when there is none.
+// The tab widget a page of which the widget is (its parent is the tab widget's stack).
+QTabWidget* TabsOf(QWidget* widget) {
+  if (!widget || !widget->parentWidget()) return nullptr;
+  auto* tabs = qobject_cast<QTabWidget*>(widget->parentWidget()->parentWidget());
+  return tabs && tabs->indexOf(widget) >= 0 ? tabs : nullptr;
+}
+
 bool GetStringProperty(QObject* obj, const char* name, QString& value) {
   const QVariant v = obj->property(name);
   if (v.isValid()) {
@@ -39,6 +47,7 @@ bool GetStringProperty(QObject* obj, const char* name, QString& value) {
     else if (auto* b = qobject_cast<QAbstractButton*>(obj)) value = b->text();
     else if (auto* g = qobject_cast<QGroupBox*>(obj)) value = g->title();
     else if (auto* a = qobject_cast<QAction*>(obj)) value = a->text();
+    else if (QTabWidget* tabs = TabsOf(widget)) value = tabs->tabText(tabs->indexOf(widget));
     else return false;
     return true;
   }
@@ -64,6 +73,7 @@ void SetStringProperty(QObject* obj, const char* name, const QString& value) {
     else if (auto* b = qobject_cast<QAbstractButton*>(obj)) b->setText(value);
     else if (auto* g = qobject_cast<QGroupBox*>(obj)) g->setTitle(value);
     else if (auto* a = qobject_cast<QAction*>(obj)) a->setText(value);
+    else if (QTabWidget* tabs = TabsOf(widget)) tabs->setTabText(tabs->indexOf(widget), value);
   } else if (n == "Hint") {
     if (widget) widget->setToolTip(value);
     else if (auto* a = qobject_cast<QAction*>(obj)) a->setToolTip(value);

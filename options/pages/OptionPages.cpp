@@ -1,10 +1,14 @@
 #include "options/pages/OptionPages.h"
 #include "options/pages/ConfigBasicForm.h"
+#include "options/pages/ConfigPlaybackForm.h"
+#include "options/pages/ConfigPlaylistForm.h"
 #include "options/pages/ConfigSetupRestoreForm.h"
 
 void RegisterOptionPages() {
   static const bool done = [] {
     RegisterConfigBasicForm();
+    RegisterConfigPlaybackForm();
+    RegisterConfigPlaylistForm();
     RegisterConfigSetupRestoreForm();
     return true;
   }();
