@@ -80,7 +80,7 @@ void TOptionRows::Text(const QString& option, QLineEdit* edit, const QString& ou
                    [=] { SettingsStore->WriteString(option, edit->text()); }});
 }
 
-void TOptionRows::Index(const QString& option, QComboBox* box, TRowApply apply, std::function<void(int)> after) {
+void TOptionRows::Index(const QString& option, QComboBox* box, TRowApply apply, std::function<void(int)> after, int pageDefault) {
   QObject::connect(box, qOverload<int>(&QComboBox::activated), box, [=, this](int index) {
     SetInMemory(option, apply, index);
     if (after) after(index);
@@ -88,7 +88,9 @@ void TOptionRows::Index(const QString& option, QComboBox* box, TRowApply apply, 
   // A stored index outside the list shows the first item, and that is what is saved.
   FRows.push_back({option, box,
                    [=] {
-                     const int index = apply == TRowApply::MemoryOnly ? MemoryValue<std::int32_t>(option) : StoredInt(option);
+                     const int index = apply == TRowApply::MemoryOnly ? MemoryValue<std::int32_t>(option)
+                                       : pageDefault >= 0 && !SettingsStore->ValueExists(option) ? pageDefault
+                                                                                               : StoredInt(option);
                      box->setCurrentIndex(index >= 0 && index < box->count() ? index : 0);
                    },
                    [=] {

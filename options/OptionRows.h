@@ -28,7 +28,8 @@ class TOptionRows {
   void Check(const QString& option, QCheckBox* box, bool outsideDefault);
   void Text(const QString& option, QLineEdit* edit, const QString& outsideDefault);
   // A combo's index; chosen by the user only, as a list's index set by the page changes nothing.
-  void Index(const QString& option, QComboBox* box, TRowApply apply, std::function<void(int)> after = {});
+  // pageDefault: the page shows and writes its own default for a missing value.
+  void Index(const QString& option, QComboBox* box, TRowApply apply, std::function<void(int)> after = {}, int pageDefault = -1);
   void Number(const QString& option, QSlider* slider, TRowApply apply, std::function<void(int)> after = {});
   void Number(const QString& option, QSpinBox* box, TRowApply apply, std::function<void(int)> after = {});
   void Text(const QString& option, QLineEdit* edit, TRowApply apply, std::function<void(const QString&)> after = {});

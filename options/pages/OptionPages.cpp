@@ -1,5 +1,6 @@
 #include "options/pages/OptionPages.h"
 #include "options/pages/ConfigBasicForm.h"
+#include "options/pages/ConfigMouseForm.h"
 #include "options/pages/ConfigPlaybackForm.h"
 #include "options/pages/ConfigPlaylistForm.h"
 #include "options/pages/ConfigSetupRestoreForm.h"
@@ -9,6 +10,7 @@ void RegisterOptionPages() {
     RegisterConfigBasicForm();
     RegisterConfigPlaybackForm();
     RegisterConfigPlaylistForm();
+    RegisterConfigMouseForm();
     RegisterConfigSetupRestoreForm();
     return true;
   }();
