@@ -23,35 +23,7 @@
 #include "options/ConfigForm.h"
 #include "options/ConfigHost.h"
 #include "options/ConfigPages.h"
-
-namespace {
-
-QCheckBox* Box(QWidget* parent, QLayout* layout, const char* name, const char16_t* caption) {
-  auto* b = new QCheckBox(QString::fromUtf16(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  layout->addWidget(b);
-  return b;
-}
-
-QComboBox* Combo(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label,
-                 std::initializer_list<const char16_t*> items) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(QString::fromLatin1(name));
-  for (const char16_t* item : items) c->addItem(QString::fromUtf16(item));
-  auto* l = new QLabel(QString::fromUtf16(label), parent);
-  l->setObjectName(QStringLiteral("Label_") + c->objectName());
-  layout->addRow(l, c);
-  return c;
-}
-
-QWidget* Tab(QTabWidget* tabs, const char* name, const char16_t* caption) {
-  auto* w = new QWidget(tabs);
-  w->setObjectName(QString::fromLatin1(name));
-  tabs->addTab(w, QString::fromUtf16(caption));
-  return w;
-}
-
-}  // namespace
+#include "options/pages/PageControls.h"
 
 TConfigBasicForm::TConfigBasicForm(QWidget* owner, TConfigHost* host)
     : TBaseConfigForm(owner, host, QStringLiteral("ConfigBasicForm")), FRows(this) {
@@ -63,40 +35,40 @@ TConfigBasicForm::TConfigBasicForm(QWidget* owner, TConfigHost* host)
     auto* v = new QVBoxLayout(t);
     auto* form = new QFormLayout;
     v->addLayout(form);
-    TntComboBox2 = Combo(t, form, "TntComboBox2", u"파일 열기:",
+    TntComboBox2 = PageComboBox(t, form, "TntComboBox2", u"파일 열기:",
                          {u"선택한 파일만 열기", u"비슷한 파일 같이 열기(권장)", u"폴더의 모든 파일 같이 열기"});
-    TntCheckBox9 = Box(t, v, "TntCheckBox9", u"재생 목록의 처음과 끝에서 파일 찾아서 열기");
-    TntCheckBox29 = Box(t, v, "TntCheckBox29", u"파일을 열때 쓰레드를 사용합니다.(화면 얼림 방지)");
-    TntCheckBox48 = Box(t, v, "TntCheckBox48", u"환경을 ZuvCfg.INI에 저장(조금느림)");
-    TntCheckBox1 = Box(t, v, "TntCheckBox1", u"작업 표시줄에서 숨기고 트레이 아이콘에 나오게 합니다.");
-    TntCheckBox6 = Box(t, v, "TntCheckBox6", u"일치 하는 자막이 없을시 폴더내의 자막 파일 읽기");
-    TntCheckBox30 = Box(t, v, "TntCheckBox30", u"최소화할 때 트레이로 보냅니다.");
-    TntCheckBox8 = Box(t, v, "TntCheckBox8", u"트레이에서 비디오 재생시 화면을 복귀 합니다.");
-    TntCheckBox36 = Box(t, v, "TntCheckBox36", u"멀티 미디어 키보드 기능 지원");
-    TntCheckBox37 = Box(t, v, "TntCheckBox37", u"멀티 미디어 키보드로 볼륨조절 기능 이용하기");
-    TntCheckBox194 = Box(t, v, "TntCheckBox194", u"재생 위치를 기억 합니다.");
-    TntCheckBox7 = Box(t, v, "TntCheckBox7", u"오디오 파일에서도 동작 합니다.");
-    TntCheckBox112 = Box(t, v, "TntCheckBox112", u"파일 닫으면 기본 크기로");
-    TntCheckBox10 = Box(t, v, "TntCheckBox10", u"중복 실행 금지");
-    CheckBox5 = Box(t, v, "CheckBox5", u"마우스 커서 숨기기");
-    TntCheckBox257 = Box(t, v, "TntCheckBox257", u"OLE Drag && Drop 사용");
-    CheckBox4 = Box(t, v, "CheckBox4", u"화면 보호기 실행 금지");
-    TntCheckBox11 = Box(t, v, "TntCheckBox11", u"자석 윈도우 기능을 사용");
-    ckbDeskTopPlayListOnly = Box(t, v, "ckbDeskTopPlayListOnly", u"Desktop,Playlist only");
-    CheckBox77 = Box(t, v, "CheckBox77", u"고급 메뉴 사용");
-    chkUseTablet = Box(t, v, "chkUseTablet", u"Intel 2 in 1 Mode (Tablet PC)");
+    TntCheckBox9 = PageCheckBox(t, v, "TntCheckBox9", u"재생 목록의 처음과 끝에서 파일 찾아서 열기");
+    TntCheckBox29 = PageCheckBox(t, v, "TntCheckBox29", u"파일을 열때 쓰레드를 사용합니다.(화면 얼림 방지)");
+    TntCheckBox48 = PageCheckBox(t, v, "TntCheckBox48", u"환경을 ZuvCfg.INI에 저장(조금느림)");
+    TntCheckBox1 = PageCheckBox(t, v, "TntCheckBox1", u"작업 표시줄에서 숨기고 트레이 아이콘에 나오게 합니다.");
+    TntCheckBox6 = PageCheckBox(t, v, "TntCheckBox6", u"일치 하는 자막이 없을시 폴더내의 자막 파일 읽기");
+    TntCheckBox30 = PageCheckBox(t, v, "TntCheckBox30", u"최소화할 때 트레이로 보냅니다.");
+    TntCheckBox8 = PageCheckBox(t, v, "TntCheckBox8", u"트레이에서 비디오 재생시 화면을 복귀 합니다.");
+    TntCheckBox36 = PageCheckBox(t, v, "TntCheckBox36", u"멀티 미디어 키보드 기능 지원");
+    TntCheckBox37 = PageCheckBox(t, v, "TntCheckBox37", u"멀티 미디어 키보드로 볼륨조절 기능 이용하기");
+    TntCheckBox194 = PageCheckBox(t, v, "TntCheckBox194", u"재생 위치를 기억 합니다.");
+    TntCheckBox7 = PageCheckBox(t, v, "TntCheckBox7", u"오디오 파일에서도 동작 합니다.");
+    TntCheckBox112 = PageCheckBox(t, v, "TntCheckBox112", u"파일 닫으면 기본 크기로");
+    TntCheckBox10 = PageCheckBox(t, v, "TntCheckBox10", u"중복 실행 금지");
+    CheckBox5 = PageCheckBox(t, v, "CheckBox5", u"마우스 커서 숨기기");
+    TntCheckBox257 = PageCheckBox(t, v, "TntCheckBox257", u"OLE Drag && Drop 사용");
+    CheckBox4 = PageCheckBox(t, v, "CheckBox4", u"화면 보호기 실행 금지");
+    TntCheckBox11 = PageCheckBox(t, v, "TntCheckBox11", u"자석 윈도우 기능을 사용");
+    ckbDeskTopPlayListOnly = PageCheckBox(t, v, "ckbDeskTopPlayListOnly", u"Desktop,Playlist only");
+    CheckBox77 = PageCheckBox(t, v, "CheckBox77", u"고급 메뉴 사용");
+    chkUseTablet = PageCheckBox(t, v, "chkUseTablet", u"Intel 2 in 1 Mode (Tablet PC)");
     v->addStretch(1);
   }
   // Tab "처음 실행시".
   {
-    QWidget* t = Tab(MainPageControl, "TntTabSheet2", u"처음 실행시");
+    QWidget* t = PageTab(MainPageControl, "TntTabSheet2", u"처음 실행시");
     auto* v = new QVBoxLayout(t);
     auto* form = new QFormLayout;
     v->addLayout(form);
-    TntComboBox19 = Combo(t, form, "TntComboBox19", u"초기 파일 열기:",
+    TntComboBox19 = PageComboBox(t, form, "TntComboBox19", u"초기 파일 열기:",
                           {u"동작없음(권장)", u"최근 폴더 열기", u"이어서 재생", u"특정 폴더 열기", u"이어서 재생(음악 모드에서만)",
                            u"최근 폴더 열기(극장모드 열기)", u"특정 폴더 열기(극장모드 열기)"});
-    TntComboBox1 = Combo(t, form, "TntComboBox1", u"초기 화면 상태:",
+    TntComboBox1 = PageComboBox(t, form, "TntComboBox1", u"초기 화면 상태:",
                          {u"동작없음(권장)", u"전체 화면으로 시작", u"시스템 트레이에서 시작", u"사용자 위치/크기 정의 1에서 시작"});
     auto folder = [&](const char* name, const char16_t* label, QString& field) {
       auto* row = new QHBoxLayout;
@@ -118,14 +90,14 @@ TConfigBasicForm::TConfigBasicForm(QWidget* owner, TConfigHost* host)
     };
     DirectoryEdit1 = folder("DirectoryEdit1", u"초기 동영상 폴더:", FInitFolder);
     DirectoryEdit2 = folder("DirectoryEdit2", u"초기 자막 폴더:", FInitCaptionFolder);
-    CheckBox102 = Box(t, v, "CheckBox102", u"이전 위치로 복구");
-    CheckBox135 = Box(t, v, "CheckBox135", u"이전 크기로 복구");
-    TntCheckBox4 = Box(t, v, "TntCheckBox4", u"윈도우의 줌(전체 화면) 상태를 기억 합니다.");
+    CheckBox102 = PageCheckBox(t, v, "CheckBox102", u"이전 위치로 복구");
+    CheckBox135 = PageCheckBox(t, v, "CheckBox135", u"이전 크기로 복구");
+    TntCheckBox4 = PageCheckBox(t, v, "TntCheckBox4", u"윈도우의 줌(전체 화면) 상태를 기억 합니다.");
     v->addStretch(1);
   }
   // Tab "대화 상자 설정".
   {
-    QWidget* t = Tab(MainPageControl, "TntTabSheet3", u"대화 상자 설정");
+    QWidget* t = PageTab(MainPageControl, "TntTabSheet3", u"대화 상자 설정");
     auto* v = new QVBoxLayout(t);
     Label94 = new QLabel(t);
     Label94->setObjectName(QStringLiteral("Label94"));
@@ -155,17 +127,17 @@ TConfigBasicForm::TConfigBasicForm(QWidget* owner, TConfigHost* host)
   // Tab "RealSense™": no gesture library exists here, so its lists stay empty and its choices
   // are only kept.
   {
-    QWidget* t = Tab(MainPageControl, "tsRealSense", u"RealSense™");
+    QWidget* t = PageTab(MainPageControl, "tsRealSense", u"RealSense™");
     auto* v = new QVBoxLayout(t);
-    chkUseRealSense = Box(t, v, "chkUseRealSense", u"Use RealSense™");
+    chkUseRealSense = PageCheckBox(t, v, "chkUseRealSense", u"Use RealSense™");
     auto* form = new QFormLayout;
     v->addLayout(form);
-    cbRSCameraList = Combo(t, form, "cbRSCameraList", u"Camera:", {});
-    cbRSModuleList = Combo(t, form, "cbRSModuleList", u"Module:", {});
-    chkUseRSPreview = Box(t, v, "chkUseRSPreview", u"Main Preview");
-    chkShowJoint = Box(t, v, "chkShowJoint", u"Show Joint");
-    chkShowBone = Box(t, v, "chkShowBone", u"Show Skeleton");
-    chkMirrorView = Box(t, v, "chkMirrorView", u"Mirror");
+    cbRSCameraList = PageComboBox(t, form, "cbRSCameraList", u"Camera:", {});
+    cbRSModuleList = PageComboBox(t, form, "cbRSModuleList", u"Module:", {});
+    chkUseRSPreview = PageCheckBox(t, v, "chkUseRSPreview", u"Main Preview");
+    chkShowJoint = PageCheckBox(t, v, "chkShowJoint", u"Show Joint");
+    chkShowBone = PageCheckBox(t, v, "chkShowBone", u"Show Skeleton");
+    chkMirrorView = PageCheckBox(t, v, "chkMirrorView", u"Mirror");
     v->addStretch(1);
   }
 

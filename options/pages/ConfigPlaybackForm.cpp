@@ -14,26 +14,14 @@
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/SettingsStore.h"
 #include "options/ConfigPages.h"
+#include "options/pages/PageControls.h"
 
 namespace {
-
-QCheckBox* Box(QWidget* parent, QLayout* layout, const char* name, const char16_t* caption) {
-  auto* b = new QCheckBox(QString::fromUtf16(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  layout->addWidget(b);
-  return b;
+QString PriorityText(int position) {
+  const QString texts[] = {CfgThreadLowerMsg, CfgThreadBelowNormalMsg, CfgThreadNormalMsg,
+                           CfgThreadAboveNormalMsg, CfgThreadHigherMsg, CfgThreadRealTimeMsg};
+  return texts[std::clamp(position, 0, 5)];
 }
-
-QSpinBox* Spin(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label, int low, int high) {
-  auto* s = new QSpinBox(parent);
-  s->setObjectName(QString::fromLatin1(name));
-  s->setRange(low, high);
-  auto* l = new QLabel(QString::fromUtf16(label), parent);
-  l->setObjectName(QStringLiteral("Label_") + s->objectName());
-  layout->addRow(l, s);
-  return s;
-}
-
 }  // namespace
 
 int PriorityNiceValue(int position) {
@@ -57,27 +45,27 @@ TConfigPlaybackForm::TConfigPlaybackForm(QWidget* owner, TConfigHost* host)
                                  u"비율유지 꽉찬화면으로 재생", u"최대화 상태로 재생"})
       TntComboBox11->addItem(QString::fromUtf16(item));
     form->addRow(TntComboBox11);
-    SpinEdit19 = Spin(t, form, "SpinEdit19", u"가로:", 300, 10000);
-    SpinEdit20 = Spin(t, form, "SpinEdit20", u"세로:", 200, 10000);
-    TntCheckBox1 = Box(t, v, "TntCheckBox1", u"재생 시작 시 바탕화면으로 재생을 합니다.");
-    TntCheckBox4 = Box(t, v, "TntCheckBox4", u"비디오 재생시 화면의 중앙에 위치 시킴니다.");
-    TntCheckBox5 = Box(t, v, "TntCheckBox5", u"재생 시작시 2D/3D 모드로 자동으로 설정합니다.");
+    SpinEdit19 = PageSpinBox(t, form, "SpinEdit19", u"가로:", 300, 10000);
+    SpinEdit20 = PageSpinBox(t, form, "SpinEdit20", u"세로:", 200, 10000);
+    TntCheckBox1 = PageCheckBox(t, v, "TntCheckBox1", u"재생 시작 시 바탕화면으로 재생을 합니다.");
+    TntCheckBox4 = PageCheckBox(t, v, "TntCheckBox4", u"비디오 재생시 화면의 중앙에 위치 시킴니다.");
+    TntCheckBox5 = PageCheckBox(t, v, "TntCheckBox5", u"재생 시작시 2D/3D 모드로 자동으로 설정합니다.");
     auto* steps = new QFormLayout;
     v->addLayout(steps);
-    SpinEdit25 = Spin(t, steps, "SpinEdit25", u"Left/Right:", 0, 100000);
-    SpinEdit26 = Spin(t, steps, "SpinEdit26", u"Ctrl+Left/Right:", 0, 100000);
-    SpinEdit27 = Spin(t, steps, "SpinEdit27", u"Alt+Left/Right:", 0, 100000);
-    SpinEdit28 = Spin(t, steps, "SpinEdit28", u"Ctrl+Alt+Left/Right:", 0, 100000);
-    CheckBox252 = Box(t, v, "CheckBox252", u"방향키로 탐색시 키 프레임으로 이동합니다.");
-    CheckBox7 = Box(t, v, "CheckBox7", u"마우스로 탐색시 키 프레임으로 이동합니다.");
-    TntCheckBox2 = Box(t, v, "TntCheckBox2", u"마우스로 탐색시 즉시 이동 합니다.");
-    CheckBox66 = Box(t, v, "CheckBox66", u"마우스로 탐색시 툴팁에 시간 정보를 표시 합니다.");
-    TntCheckBox3 = Box(t, v, "TntCheckBox3", u"탐색시 가속(시간 합산)기능을 사용합니다.");
+    SpinEdit25 = PageSpinBox(t, steps, "SpinEdit25", u"Left/Right:", 0, 100000);
+    SpinEdit26 = PageSpinBox(t, steps, "SpinEdit26", u"Ctrl+Left/Right:", 0, 100000);
+    SpinEdit27 = PageSpinBox(t, steps, "SpinEdit27", u"Alt+Left/Right:", 0, 100000);
+    SpinEdit28 = PageSpinBox(t, steps, "SpinEdit28", u"Ctrl+Alt+Left/Right:", 0, 100000);
+    CheckBox252 = PageCheckBox(t, v, "CheckBox252", u"방향키로 탐색시 키 프레임으로 이동합니다.");
+    CheckBox7 = PageCheckBox(t, v, "CheckBox7", u"마우스로 탐색시 키 프레임으로 이동합니다.");
+    TntCheckBox2 = PageCheckBox(t, v, "TntCheckBox2", u"마우스로 탐색시 즉시 이동 합니다.");
+    CheckBox66 = PageCheckBox(t, v, "CheckBox66", u"마우스로 탐색시 툴팁에 시간 정보를 표시 합니다.");
+    TntCheckBox3 = PageCheckBox(t, v, "TntCheckBox3", u"탐색시 가속(시간 합산)기능을 사용합니다.");
     auto* beta = new QGroupBox(QStringLiteral("(Beta testing)"), t);
     beta->setObjectName(QStringLiteral("GroupBox_Beta"));
     auto* bv = new QVBoxLayout(beta);
-    CheckBox_Skip1Frame = Box(beta, bv, "CheckBox_Skip1Frame", u"\"Skip 1 Frame\" New method");
-    CheckBox_SkipFrameView = Box(beta, bv, "CheckBox_SkipFrameView", u"Display \"Skip Key Frame\"");
+    CheckBox_Skip1Frame = PageCheckBox(beta, bv, "CheckBox_Skip1Frame", u"\"Skip 1 Frame\" New method");
+    CheckBox_SkipFrameView = PageCheckBox(beta, bv, "CheckBox_SkipFrameView", u"Display \"Skip Key Frame\"");
     v->addWidget(beta);
     v->addStretch(1);
   }
@@ -89,7 +77,7 @@ TConfigPlaybackForm::TConfigPlaybackForm(QWidget* owner, TConfigHost* host)
     auto* fastest = new QGroupBox(QStringLiteral("초고속 모드"), t);
     fastest->setObjectName(QStringLiteral("GroupBox_Fastest"));
     auto* fv = new QVBoxLayout(fastest);
-    CheckBox2 = Box(fastest, fv, "CheckBox2", u"사용");
+    CheckBox2 = PageCheckBox(fastest, fv, "CheckBox2", u"사용");
     v->addWidget(fastest);
     auto* priority = new QGroupBox(QStringLiteral("작업 우선권"), t);
     priority->setObjectName(QStringLiteral("GroupBox_Priority"));
@@ -142,9 +130,7 @@ void TConfigPlaybackForm::ScreenSizeChanged(int index) {
 }
 
 void TConfigPlaybackForm::PriorityChanged(int position) {
-  const QString texts[] = {CfgThreadLowerMsg, CfgThreadBelowNormalMsg, CfgThreadNormalMsg,
-                           CfgThreadAboveNormalMsg, CfgThreadHigherMsg, CfgThreadRealTimeMsg};
-  Label163->setText(texts[std::clamp(position, 0, 5)]);
+  Label163->setText(PriorityText(position));
   // A step the user may not take simply has no effect.
   setpriority(PRIO_PROCESS, 0, PriorityNiceValue(position));
 }
@@ -156,10 +142,7 @@ void TConfigPlaybackForm::LoadOption() {
   // The size list's handler runs once, so memory and the size fields follow the loaded item.
   SetNamedOption(QStringLiteral("PlayScreenSize"), std::int32_t(TntComboBox11->currentIndex()));
   ScreenSizeChanged(TntComboBox11->currentIndex());
-  Label163->setText(QString());
-  const QString texts[] = {CfgThreadLowerMsg, CfgThreadBelowNormalMsg, CfgThreadNormalMsg,
-                           CfgThreadAboveNormalMsg, CfgThreadHigherMsg, CfgThreadRealTimeMsg};
-  Label163->setText(texts[std::clamp(TrackBar39->value(), 0, 5)]);
+  Label163->setText(PriorityText(TrackBar39->value()));
 }
 
 void TConfigPlaybackForm::SaveOption() {

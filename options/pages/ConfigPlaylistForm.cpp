@@ -20,27 +20,10 @@
 #include "foundation/settings/SettingsStore.h"
 #include "options/ConfigHost.h"
 #include "options/ConfigPages.h"
+#include "options/pages/PageControls.h"
 #include "platform/vcl/MessageBox.h"
 
 namespace {
-
-QCheckBox* Box(QWidget* parent, QLayout* layout, const char* name, const char16_t* caption) {
-  auto* b = new QCheckBox(QString::fromUtf16(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  layout->addWidget(b);
-  return b;
-}
-
-QComboBox* Combo(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label,
-                 std::initializer_list<const char16_t*> items) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(QString::fromLatin1(name));
-  for (const char16_t* item : items) c->addItem(QString::fromUtf16(item));
-  auto* l = new QLabel(QString::fromUtf16(label), parent);
-  l->setObjectName(QStringLiteral("Label_") + c->objectName());
-  layout->addRow(l, c);
-  return c;
-}
 
 const std::initializer_list<const char16_t*> NextModes = {u"아래로 재생", u"위로 재생", u"무작위로 재생", u"처음부터 재생(한 곡 반복)",
                                                           u"프로그램 종료(이번만)", u"시스템 종료(이번만)"};
@@ -61,20 +44,20 @@ TConfigPlaylistForm::TConfigPlaylistForm(QWidget* owner, TConfigHost* host)
     auto* order = new QGroupBox(QStringLiteral("재생 순서(앨범 내에서)"), t);
     order->setObjectName(QStringLiteral("GroupBox_Order"));
     auto* of = new QFormLayout(order);
-    TntComboBox13 = Combo(order, of, "TntComboBox13", u"일반:", NextModes);
-    TntComboBox14 = Combo(order, of, "TntComboBox14", u"음악:", NextModes);
+    TntComboBox13 = PageComboBox(order, of, "TntComboBox13", u"일반:", NextModes);
+    TntComboBox14 = PageComboBox(order, of, "TntComboBox14", u"음악:", NextModes);
     v->addWidget(order);
     auto* end = new QGroupBox(QStringLiteral("재생이 끝나면(앨범을 모두 재생하면)"), t);
     end->setObjectName(QStringLiteral("GroupBox_End"));
     auto* ef = new QFormLayout(end);
-    TntComboBox27 = Combo(end, ef, "TntComboBox27", u"일반:", EndModes);
-    TntComboBox28 = Combo(end, ef, "TntComboBox28", u"음악:", EndModes);
+    TntComboBox27 = PageComboBox(end, ef, "TntComboBox27", u"일반:", EndModes);
+    TntComboBox28 = PageComboBox(end, ef, "TntComboBox28", u"음악:", EndModes);
     v->addWidget(end);
-    TntCheckBox4 = Box(t, v, "TntCheckBox4", u"재생 실패시 2초 뒤 다음 파일 자동 재생");
-    TntCheckBox5 = Box(t, v, "TntCheckBox5", u"음악 재생 모드에서만 사용");
-    TntCheckBox9 = Box(t, v, "TntCheckBox9", u"재생 시작시 제목(Tag)정보를 구해오지 않습니다.");
-    TntCheckBox8 = Box(t, v, "TntCheckBox8", u"제목의 처음에 플레이 리스트의 번호를 표시 합니다.");
-    TntCheckBox11 = Box(t, v, "TntCheckBox11", u"아래의 시간이 되면 시스템을 종료 합니다.");
+    TntCheckBox4 = PageCheckBox(t, v, "TntCheckBox4", u"재생 실패시 2초 뒤 다음 파일 자동 재생");
+    TntCheckBox5 = PageCheckBox(t, v, "TntCheckBox5", u"음악 재생 모드에서만 사용");
+    TntCheckBox9 = PageCheckBox(t, v, "TntCheckBox9", u"재생 시작시 제목(Tag)정보를 구해오지 않습니다.");
+    TntCheckBox8 = PageCheckBox(t, v, "TntCheckBox8", u"제목의 처음에 플레이 리스트의 번호를 표시 합니다.");
+    TntCheckBox11 = PageCheckBox(t, v, "TntCheckBox11", u"아래의 시간이 되면 시스템을 종료 합니다.");
     DateTimePicker1 = new QTimeEdit(t);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("HH:mm:ss"));
@@ -111,13 +94,13 @@ TConfigPlaylistForm::TConfigPlaylistForm(QWidget* owner, TConfigHost* host)
     row->addWidget(TntComboBox1, 1);
     row->addWidget(TntButton1);
     form->addRow(new QLabel(QStringLiteral("제목 형식:"), t), row);
-    TntCheckBox2 = Box(t, v, "TntCheckBox2", u"재생 목록에 번호 표시");
-    TntCheckBox6 = Box(t, v, "TntCheckBox6", u"재생 목록에 재생 시간 표시");
-    TntCheckBox1 = Box(t, v, "TntCheckBox1", u"재생 목록에 제목 대신 파일 이름을 표시 합니다.");
-    TntCheckBox3 = Box(t, v, "TntCheckBox3", u"재생 목록에 파일 추가시 제목(Tag)과 재생 시간을 구함");
-    TntCheckBox66 = Box(t, v, "TntCheckBox66", u"\"기본 재생 목록\"을 저장하지 않습니다.");
-    TntCheckBox7 = Box(t, v, "TntCheckBox7", u"중복된 파일을 허용하지 않습니다.");
-    TntCheckBox10 = Box(t, v, "TntCheckBox10", u"재생 목록에 드래그 && 드롭시 맨 뒤에 추가 합니다.");
+    TntCheckBox2 = PageCheckBox(t, v, "TntCheckBox2", u"재생 목록에 번호 표시");
+    TntCheckBox6 = PageCheckBox(t, v, "TntCheckBox6", u"재생 목록에 재생 시간 표시");
+    TntCheckBox1 = PageCheckBox(t, v, "TntCheckBox1", u"재생 목록에 제목 대신 파일 이름을 표시 합니다.");
+    TntCheckBox3 = PageCheckBox(t, v, "TntCheckBox3", u"재생 목록에 파일 추가시 제목(Tag)과 재생 시간을 구함");
+    TntCheckBox66 = PageCheckBox(t, v, "TntCheckBox66", u"\"기본 재생 목록\"을 저장하지 않습니다.");
+    TntCheckBox7 = PageCheckBox(t, v, "TntCheckBox7", u"중복된 파일을 허용하지 않습니다.");
+    TntCheckBox10 = PageCheckBox(t, v, "TntCheckBox10", u"재생 목록에 드래그 && 드롭시 맨 뒤에 추가 합니다.");
     v->addStretch(1);
   }
 

@@ -1,6 +1,7 @@
 // The options window: its place and node, the page switch, the option-set selector, the resets,
 // the back-up and the close.
 #include <QApplication>
+#include "options/tests/ConfigTestSupport.h"
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -34,27 +35,11 @@ class TTestPage : public TBaseConfigForm {
   int FId;
 };
 
-class TTestHost : public TConfigHost {
- public:
-  void TranslateForm(QWidget*) override {}
-  void CommonShowStep(QWidget*) override {}
-  bool StayOnTop() const override { return false; }
-  HWND MessageWindow() const override { return nullptr; }
-  void MenuRebuildPending() override { ++rebuilds; }
-  QString BackgroundImageName() const override { return background; }
-  void SetBackgroundImageName(const QString& name) override { background = name; }
-  void LoadCustomBackground(const QString&) override {}
-  int rebuilds = 0;
-  QString background;
-};
 
 class ConfigFormTest : public SettingsTest {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "options";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    EnsureWidgetApplication();
     for (int id : {0, 1, 8})
       RegisterConfigPage(id, [id](QWidget* owner, TConfigHost* host) { return new TTestPage(owner, host, id); });
   }
@@ -85,7 +70,7 @@ class ConfigFormTest : public SettingsTest {
     form->show();
     return form;
   }
-  TTestHost Host;
+  TTestConfigHost Host;
   int Answer = IDYES;
   TMessageBoxHandler FOldHandler;
 };

@@ -1,6 +1,7 @@
 // The basic page: its rows against the option table, what acts at once and what waits, its
 // special rows and the move of all settings between the registry and the settings file.
 #include <QApplication>
+#include "options/tests/ConfigTestSupport.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -19,27 +20,11 @@
 
 namespace {
 
-class TTestHost : public TConfigHost {
- public:
-  void TranslateForm(QWidget*) override {}
-  void CommonShowStep(QWidget*) override {}
-  bool StayOnTop() const override { return false; }
-  HWND MessageWindow() const override { return nullptr; }
-  void MenuRebuildPending() override {}
-  QString BackgroundImageName() const override { return {}; }
-  void SetBackgroundImageName(const QString&) override {}
-  void LoadCustomBackground(const QString&) override {}
-  void TrayIconProcess() override { ++trays; }
-  int trays = 0;
-};
 
 class ConfigBasicFormTest : public SettingsTest {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "pages";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    EnsureWidgetApplication();
   }
   void SetUp() override {
     SettingsTest::SetUp();
@@ -65,7 +50,7 @@ class ConfigBasicFormTest : public SettingsTest {
     TStoreKeyBlock key(Area(), false);
     return SettingsStore->ReadInteger(name);
   }
-  TTestHost Host;
+  TTestConfigHost Host;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The mouse page: each list stores into its own slot, the page's own defaults for the X buttons,
 // and the reversed wheels shown from memory.
 #include <QApplication>
+#include "options/tests/ConfigTestSupport.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include "foundation/options/OptionKeys.h"
@@ -13,10 +14,7 @@ namespace {
 class ConfigMouseFormTest : public SettingsTest {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "mouse";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    EnsureWidgetApplication();
   }
   void SetUp() override {
     SettingsTest::SetUp();

@@ -1,6 +1,7 @@
 // The playback and playlist pages: the size fields, the seek steps, the priority steps, the
 // shutdown timer and the rows kept in memory.
 #include <QApplication>
+#include "options/tests/ConfigTestSupport.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -20,10 +21,7 @@ namespace {
 class ConfigPlayFormsTest : public SettingsTest {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "play";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    EnsureWidgetApplication();
   }
   void SetUp() override {
     SettingsTest::SetUp();

@@ -1,5 +1,6 @@
 // The option sets page: new, duplicate, rename, delete and order of sets, and their rules.
 #include <QApplication>
+#include "options/tests/ConfigTestSupport.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,10 +22,7 @@ namespace {
 class ConfigSetsTest : public SettingsTest {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "sets";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    EnsureWidgetApplication();
   }
   void SetUp() override {
     SettingsTest::SetUp();

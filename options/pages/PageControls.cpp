@@ -1,0 +1,46 @@
+#include "options/pages/PageControls.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+
+namespace {
+QLabel* RowLabel(QWidget* parent, const QWidget* control, const char16_t* label) {
+  auto* l = new QLabel(QString::fromUtf16(label), parent);
+  l->setObjectName(QStringLiteral("Label_") + control->objectName());
+  return l;
+}
+}  // namespace
+
+QCheckBox* PageCheckBox(QWidget* parent, QLayout* layout, const char* name, const char16_t* caption) {
+  auto* b = new QCheckBox(QString::fromUtf16(caption), parent);
+  b->setObjectName(QString::fromLatin1(name));
+  layout->addWidget(b);
+  return b;
+}
+
+QComboBox* PageComboBox(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label,
+                        std::initializer_list<const char16_t*> items) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QString::fromLatin1(name));
+  for (const char16_t* item : items) c->addItem(QString::fromUtf16(item));
+  layout->addRow(RowLabel(parent, c, label), c);
+  return c;
+}
+
+QSpinBox* PageSpinBox(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label, int low, int high) {
+  auto* s = new QSpinBox(parent);
+  s->setObjectName(QString::fromLatin1(name));
+  s->setRange(low, high);
+  layout->addRow(RowLabel(parent, s, label), s);
+  return s;
+}
+
+QWidget* PageTab(QTabWidget* tabs, const char* name, const char16_t* caption) {
+  auto* w = new QWidget(tabs);
+  w->setObjectName(QString::fromLatin1(name));
+  tabs->addTab(w, QString::fromUtf16(caption));
+  return w;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The controls the option pages are made of, named as the language files know them.
+#include <QString>
+#include <initializer_list>
+
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLayout;
+class QSpinBox;
+class QTabWidget;
+class QWidget;
+
+QCheckBox* PageCheckBox(QWidget* parent, QLayout* layout, const char* name, const char16_t* caption);
+// A list with its label ("Label_" + the list's name) as a form row.
+QComboBox* PageComboBox(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label,
+                        std::initializer_list<const char16_t*> items);
+QSpinBox* PageSpinBox(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label, int low, int high);
+QWidget* PageTab(QTabWidget* tabs, const char* name, const char16_t* caption);

@@ -1,0 +1,27 @@
+#pragma once
+// What the options window's and pages' tests share: a widget application and a main window
+// stand-in that counts what it was asked.
+#include <QApplication>
+#include "options/ConfigHost.h"
+
+inline void EnsureWidgetApplication() {
+  static int argc = 1;
+  static char name[] = "options";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+class TTestConfigHost : public TConfigHost {
+ public:
+  void TranslateForm(QWidget*) override {}
+  void CommonShowStep(QWidget*) override {}
+  bool StayOnTop() const override { return false; }
+  HWND MessageWindow() const override { return nullptr; }
+  void MenuRebuildPending() override { ++rebuilds; }
+  QString BackgroundImageName() const override { return background; }
+  void SetBackgroundImageName(const QString& name) override { background = name; }
+  void LoadCustomBackground(const QString&) override {}
+  void TrayIconProcess() override { ++trays; }
+  int rebuilds = 0, trays = 0;
+  QString background;
+};
