@@ -15,6 +15,7 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionGroups.h"
 #include "foundation/options/OptionKeys.h"
+#include "foundation/options/OptionSets.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/options/SystemHelpers.h"
 #include "foundation/settings/SettingsStore.h"
@@ -33,8 +34,6 @@ namespace {
 constexpr int kPageIdRole = Qt::UserRole + 1;
 constexpr int kReplacedTag = -1000;
 
-QString IdentityPath() { return SettingsRegistryKey + SettingsIdentityKey; }
-QString ActiveAreaPath() { return IdentityPath() + u'\\' + OptionAreaKey; }
 bool KeepsExpanded(int pageId) { return pageId == 8 || pageId == 9 || pageId == 11; }
 
 }  // namespace
@@ -127,14 +126,11 @@ void TConfigForm::showEvent(QShowEvent* event) {
   const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
   int left = x(), top = y(), index = 0;
   {
-    TStoreKeyBlock key(ActiveAreaPath(), true);
+    TStoreKeyBlock key(OptionAreaPath(), true);
     if (key.Open()) {
-      auto read = [](const QString& name, int def) {
-        return SettingsStore->ValueExists(name) ? SettingsStore->ReadInteger(name) : def;
-      };
-      left = read(QStringLiteral("__ConfigureLeft"), (desktop.width() - width()) / 2);
-      top = read(QStringLiteral("__ConfigureTop"), (desktop.height() - height()) / 2);
-      index = read(QStringLiteral("__ConfigTabIndex"), 0);
+      left = ReadOptionInteger(QStringLiteral("__ConfigureLeft"), (desktop.width() - width()) / 2);
+      top = ReadOptionInteger(QStringLiteral("__ConfigureTop"), (desktop.height() - height()) / 2);
+      index = ReadOptionInteger(QStringLiteral("__ConfigTabIndex"), 0);
     }
   }
   // Always reachable on the desktop.
@@ -196,27 +192,15 @@ void TConfigForm::AfterResetConfig() {
 }
 
 void TConfigForm::ConfigListFill() {
-  QStringList names;
-  {
-    TStoreKeyBlock list(IdentityPath() + QStringLiteral("\\OptionList"), true);
-    if (!list.Open()) return;
-    SettingsStore->GetKeyNames(names);
-  }
-  std::vector<std::pair<int, QString>> sets;
-  for (int i = 0; i < names.size(); ++i) {
-    TStoreKeyBlock set(IdentityPath() + QStringLiteral("\\OptionList\\") + names[i], false);
-    int order = i;
-    if (set.Open() && SettingsStore->ValueExists(QString())) order = SettingsStore->ReadInteger(QString());
-    sets.emplace_back(order, names[i]);
-  }
-  std::stable_sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<TOptionSetEntry> sets;
+  if (!ReadOptionSetList(sets, true)) return;
   const QSignalBlocker quiet(TntComboBox1);
   const QString remembered = SelectedOptionSet.isEmpty() || SelectedOptionSet == QStringLiteral("_*_")
                                  ? QString(ConfigDefaultName)
                                  : SelectedOptionSet;
   TntComboBox1->clear();
   TntComboBox1->addItem(ConfigDefaultName);
-  for (const auto& [order, name] : sets) TntComboBox1->addItem(name);
+  for (const TOptionSetEntry& set : sets) TntComboBox1->addItem(set.name);
   const int at = TntComboBox1->findText(remembered);
   TntComboBox1->setCurrentIndex(at >= 0 ? at : 0);
 }
@@ -226,7 +210,7 @@ void TConfigForm::SelectSet(int index) {
   if (BaseConfig) BaseConfig->SaveOption();
   BeforeResetConfig();
   {
-    TStoreKeyBlock area(ActiveAreaPath(), true);
+    TStoreKeyBlock area(OptionAreaPath(), true);
     if (area.Open()) SavePlayerState();
   }
   if (index == 0) {
@@ -258,7 +242,7 @@ void TConfigForm::TakePageDown(bool save) {
 namespace {
 // The fresh area after a reset: the background picture and the storage mode.
 void WriteFreshArea(TConfigHost* host) {
-  TStoreKeyBlock area(ActiveAreaPath(), true);
+  TStoreKeyBlock area(OptionAreaPath(), true);
   if (!area.Open()) return;
   QString background = host ? host->BackgroundImageName() : QString();
   if (background.isEmpty()) {
@@ -276,30 +260,31 @@ void ReloadAfterReset(TConfigHost* host) {
 }  // namespace
 
 void TConfigForm::ResetCurrentConfig() {
-  if (ShowMessageBox(CfgQueryInitConfigMsg, windowTitle(), MB_YESNO | MB_ICONWARNING) != IDYES) return;
-  TakePageDown(false);
-  if (OptionAreaKey == QStringLiteral("OptionArea")) {
-    TStoreKeyBlock identity(IdentityPath(), false);
-    const QString area = IdentityPath() + QStringLiteral("\\OptionArea");
-    if (identity.Open() && SettingsStore->KeyExists(area)) SettingsStore->DeleteKey(area);
-  } else {
-    TStoreKeyBlock list(IdentityPath() + QStringLiteral("\\OptionList"), false);
-    const QString set = IdentityPath() + QStringLiteral("\\OptionList\\") + SelectedOptionSet;
-    if (list.Open() && SettingsStore->KeyExists(set)) SettingsStore->DeleteKey(set);
-  }
-  TConfigHost* host = FHost;
-  WriteFreshArea(host);
-  close();
-  ReloadAfterReset(host);
+  ResetConfig([] {
+    if (OptionAreaKey == QStringLiteral("OptionArea")) {
+      TStoreKeyBlock identity(IdentityKeyPath(), false);
+      if (identity.Open() && SettingsStore->KeyExists(OptionAreaPath())) SettingsStore->DeleteKey(OptionAreaPath());
+    } else {
+      TStoreKeyBlock list(IdentityKeyPath() + QStringLiteral("\\OptionList"), false);
+      const QString set = OptionSetKeyPath(SelectedOptionSet);
+      if (list.Open() && SettingsStore->KeyExists(set)) SettingsStore->DeleteKey(set);
+    }
+  });
 }
 
 void TConfigForm::ResetAllConfig() {
+  ResetConfig([] {
+    TStoreKeyBlock root(SettingsRegistryKey, false);
+    if (root.Open() && SettingsStore->KeyExists(IdentityKeyPath())) SettingsStore->DeleteKey(IdentityKeyPath());
+  });
+}
+
+// Asked first; the page goes unsaved, the settings named go, the fresh area gets its two values,
+// the window closes and the options are read again.
+void TConfigForm::ResetConfig(const std::function<void()>& deleteSettings) {
   if (ShowMessageBox(CfgQueryInitConfigMsg, windowTitle(), MB_YESNO | MB_ICONWARNING) != IDYES) return;
   TakePageDown(false);
-  {
-    TStoreKeyBlock root(SettingsRegistryKey, false);
-    if (root.Open() && SettingsStore->KeyExists(IdentityPath())) SettingsStore->DeleteKey(IdentityPath());
-  }
+  deleteSettings();
   TConfigHost* host = FHost;
   WriteFreshArea(host);
   close();
@@ -320,7 +305,7 @@ void TConfigForm::BackupConfig() {
 
 void TConfigForm::StoreWindowState() {
   if (SettingsStore) SettingsStore->CloseKey();
-  TStoreKeyBlock area(ActiveAreaPath(), true);
+  TStoreKeyBlock area(OptionAreaPath(), true);
   if (!area.Open()) return;
   SettingsStore->WriteInteger(QStringLiteral("__ConfigureLeft"), geometry().x());
   SettingsStore->WriteInteger(QStringLiteral("__ConfigureTop"), geometry().y());

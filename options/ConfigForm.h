@@ -3,6 +3,7 @@
 // option-set selector above the tree, and the resets, the back-up and the close at the bottom.
 // One window at a time; it remembers its place and its node in the active option area.
 #include <QWidget>
+#include <functional>
 #include <vector>
 #include "platform/vcl/OpenDialog.h"
 
@@ -49,6 +50,7 @@ class TConfigForm : public QWidget {
 
  private:
   void StoreWindowState();
+  void ResetConfig(const std::function<void()>& deleteSettings);
   void TakePageDown(bool save);
   TConfigHost* FHost;
   std::vector<QTreeWidgetItem*> FNodes;

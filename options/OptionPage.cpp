@@ -30,7 +30,7 @@ TBaseConfigForm::TBaseConfigForm(QWidget* owner, TConfigHost* host, const QStrin
   MainPageControl->addTab(MainTabSheet, QString());
   scroll->setWidget(MainPageControl);
   // The area active now, whatever set becomes active while the page lives.
-  FSrcRegKey = FDstRegKey = SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey;
+  FSrcRegKey = FDstRegKey = OptionAreaPath();
 }
 
 void TBaseConfigForm::FormCreate() {
@@ -58,7 +58,7 @@ void TBaseConfigForm::FormShow() {
     try {
       TStoreKeyBlock key(FSrcRegKey, true);
       if (key.Open()) {
-        const int tab = SettingsStore->ValueExists(objectName()) ? SettingsStore->ReadInteger(objectName()) : 0;
+        const int tab = ReadOptionInteger(objectName(), 0);
         if (tab >= 0 && tab < MainPageControl->count()) MainPageControl->setCurrentIndex(tab);
       }
     } catch (...) {

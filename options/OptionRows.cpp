@@ -19,21 +19,18 @@ TOptionValue DefaultOf(const QString& option) {
 }
 
 bool StoredBool(const QString& option) {
-  if (SettingsStore->ValueExists(option)) return SettingsStore->ReadBool(option);
   const TOptionValue def = DefaultOf(option);
-  return std::holds_alternative<bool>(def) && std::get<bool>(def);
+  return ReadOptionBool(option, std::holds_alternative<bool>(def) && std::get<bool>(def));
 }
 
 int StoredInt(const QString& option) {
-  if (SettingsStore->ValueExists(option)) return SettingsStore->ReadInteger(option);
   const TOptionValue def = DefaultOf(option);
-  return std::holds_alternative<std::int32_t>(def) ? std::get<std::int32_t>(def) : 0;
+  return ReadOptionInteger(option, std::holds_alternative<std::int32_t>(def) ? std::get<std::int32_t>(def) : 0);
 }
 
 QString StoredText(const QString& option) {
-  if (SettingsStore->ValueExists(option)) return SettingsStore->ReadString(option);
   const TOptionValue def = DefaultOf(option);
-  return std::holds_alternative<QString>(def) ? std::get<QString>(def) : QString();
+  return ReadOptionString(option, std::holds_alternative<QString>(def) ? std::get<QString>(def) : QString());
 }
 
 // The value in memory; the type's empty value when nothing holds the option.
@@ -69,14 +66,14 @@ void TOptionRows::Check(const QString& option, QCheckBox* box, TRowApply apply, 
 void TOptionRows::Check(const QString& option, QCheckBox* box, bool outsideDefault) {
   FRows.push_back({option, box,
                    [=] {
-                     box->setChecked(SettingsStore->ValueExists(option) ? SettingsStore->ReadBool(option) : outsideDefault);
+                     box->setChecked(ReadOptionBool(option, outsideDefault));
                    },
                    [=] { SettingsStore->WriteBool(option, box->isChecked()); }});
 }
 
 void TOptionRows::Text(const QString& option, QLineEdit* edit, const QString& outsideDefault) {
   FRows.push_back({option, edit,
-                   [=] { edit->setText(SettingsStore->ValueExists(option) ? SettingsStore->ReadString(option) : outsideDefault); },
+                   [=] { edit->setText(ReadOptionString(option, outsideDefault)); },
                    [=] { SettingsStore->WriteString(option, edit->text()); }});
 }
 
@@ -89,8 +86,8 @@ void TOptionRows::Index(const QString& option, QComboBox* box, TRowApply apply, 
   FRows.push_back({option, box,
                    [=] {
                      const int index = apply == TRowApply::MemoryOnly ? MemoryValue<std::int32_t>(option)
-                                       : pageDefault >= 0 && !SettingsStore->ValueExists(option) ? pageDefault
-                                                                                               : StoredInt(option);
+                                       : pageDefault >= 0                 ? ReadOptionInteger(option, pageDefault)
+                                                                          : StoredInt(option);
                      box->setCurrentIndex(index >= 0 && index < box->count() ? index : 0);
                    },
                    [=] {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 #include "foundation/options/OptionKeys.h"
+#include "foundation/options/RegistryCopy.h"
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/settings/ZuvRegistry.h"
 
@@ -91,31 +92,18 @@ bool ReadStoreKey(const QString& path, QStringList& subKeys, std::vector<TValue>
   TStoreKeyBlock key(u'\\' + path, false);
   if (!key.Open()) return false;
   SettingsStore->GetKeyNames(subKeys);
-  QStringList names;
-  SettingsStore->GetValueNames(names);
-  // The file's list of names leaves out the unnamed value.
-  if (!names.contains(QString()) && SettingsStore->ValueExists(QString())) names.prepend(QString());
-  for (const QString& name : names) {
+  for (const TStoreValue& stored : ReadStoreValues(*SettingsStore.get())) {
     TValue v;
-    v.name = name;
-    switch (SettingsStore->GetDataType(name)) {
-      case rdInteger: {
-        v.type = REG_DWORD;
-        const std::int32_t n = SettingsStore->ReadInteger(name);
-        v.data = QByteArray(reinterpret_cast<const char*>(&n), 4);
-        break;
-      }
-      case rdBinary: {
-        v.type = REG_BINARY;
-        const std::int32_t size = std::max(0, SettingsStore->GetDataSize(name));
-        v.data = QByteArray(size, '\0');
-        if (size) SettingsStore->ReadBinaryData(name, v.data.data(), size);
-        break;
-      }
-      default:
-        v.type = REG_SZ;
-        v.data = Utf16Bytes(SettingsStore->ReadString(name));
-        break;
+    v.name = stored.Name;
+    if (const auto* n = std::get_if<std::int32_t>(&stored.Data)) {
+      v.type = REG_DWORD;
+      v.data = QByteArray(reinterpret_cast<const char*>(n), 4);
+    } else if (const auto* bytes = std::get_if<QByteArray>(&stored.Data)) {
+      v.type = REG_BINARY;
+      v.data = *bytes;
+    } else {
+      v.type = REG_SZ;
+      v.data = Utf16Bytes(std::get<QString>(stored.Data));
     }
     values.push_back(v);
   }

@@ -1,4 +1,5 @@
 #include "foundation/options/OptionSets.h"
+#include <algorithm>
 #include <array>
 #include "foundation/options/OptionGroups.h"
 #include "foundation/options/OptionKeys.h"
@@ -73,4 +74,25 @@ void SelectOptionSet(const QString& Name, bool ReopenOnChange) {
     w->ConfigListFill();
     w->LoadPixelShader(w->MainState().FCurrentPixelShader, true);
   }
+}
+
+QString OptionSetKeyPath(const QString& name) { return IdentityKeyPath() + QStringLiteral("\\OptionList\\") + name; }
+
+bool ReadOptionSetList(std::vector<TOptionSetEntry>& sets, bool create) {
+  sets.clear();
+  QStringList names;
+  {
+    TStoreKeyBlock list(IdentityKeyPath() + QStringLiteral("\\OptionList"), create);
+    if (!list.Open()) return false;
+    SettingsStore->GetKeyNames(names);
+  }
+  for (int i = 0; i < names.size(); ++i) {
+    TStoreKeyBlock set(OptionSetKeyPath(names[i]), false);
+    if (set.Open())
+      sets.push_back({names[i], ReadOptionInteger(QString(), i), ReadOptionBool(QStringLiteral("__ConfigListSelected"), true)});
+    else
+      sets.push_back({names[i], i, true});
+  }
+  std::stable_sort(sets.begin(), sets.end(), [](const TOptionSetEntry& a, const TOptionSetEntry& b) { return a.order < b.order; });
+  return true;
 }

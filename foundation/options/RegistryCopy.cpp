@@ -8,11 +8,6 @@ namespace {
 // A key copied into its own subtree would otherwise copy itself again at every level.
 constexpr int kMaxDepth = 64;
 
-struct TCopiedValue {
-  QString Name;
-  std::variant<QString, std::int32_t, QByteArray> Data;
-};
-
 QString withoutTrailingSlash(QString key) {
   if (key.endsWith(u'\\')) key.chop(1);
   return key;
@@ -24,30 +19,7 @@ bool copyKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& srcKey, const 
     Src.CloseKey();  // a failed open still holds the object in registry mode
     return depth > 0 ? false : true;
   }
-  QStringList names;
-  Src.GetValueNames(names);
-  if (!names.contains(QString()) && Src.ValueExists(QString())) names << QString();
-  std::vector<TCopiedValue> values;
-  for (const QString& name : names) {
-    switch (Src.GetDataType(name)) {
-      case rdString:
-      case rdExpandString:
-        values.push_back({name, Src.ReadString(name)});
-        break;
-      case rdInteger:
-        values.push_back({name, Src.ReadInteger(name)});
-        break;
-      case rdBinary: {
-        const int size = Src.GetDataSize(name);
-        QByteArray data(size > 0 ? size : 0, '\0');
-        if (size > 0) data.resize(Src.ReadBinaryData(name, data.data(), size));
-        values.push_back({name, data});
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  const std::vector<TStoreValue> values = ReadStoreValues(Src);
   QStringList subkeys;
   Src.GetKeyNames(subkeys);
   Src.CloseKey();
@@ -55,7 +27,7 @@ bool copyKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& srcKey, const 
   bool whole = true;
   if (!values.empty() && !Dst.OpenKey(dstKey, true)) whole = false;
   else if (!values.empty()) {
-    for (const TCopiedValue& value : values) {
+    for (const TStoreValue& value : values) {
       if (!keepFlags && value.Name.contains(QStringLiteral("__"))) continue;
       if (auto text = std::get_if<QString>(&value.Data))
         Dst.WriteString(value.Name, *text);
@@ -72,6 +44,34 @@ bool copyKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& srcKey, const 
 }
 
 }  // namespace
+
+std::vector<TStoreValue> ReadStoreValues(TZuvRegistry& reg) {
+  QStringList names;
+  reg.GetValueNames(names);
+  if (!names.contains(QString()) && reg.ValueExists(QString())) names << QString();
+  std::vector<TStoreValue> values;
+  for (const QString& name : names) {
+    switch (reg.GetDataType(name)) {
+      case rdString:
+      case rdExpandString:
+        values.push_back({name, reg.ReadString(name)});
+        break;
+      case rdInteger:
+        values.push_back({name, reg.ReadInteger(name)});
+        break;
+      case rdBinary: {
+        const int size = reg.GetDataSize(name);
+        QByteArray data(size > 0 ? size : 0, '\0');
+        if (size > 0) data.resize(reg.ReadBinaryData(name, data.data(), size));
+        values.push_back({name, data});
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return values;
+}
 
 bool CopyRegistryKey(TZuvRegistry& Src, TZuvRegistry& Dst, const QString& SrcKey, const QString& DstKey, bool KeepFlagValues) {
   return copyKey(Src, Dst, withoutTrailingSlash(SrcKey), withoutTrailingSlash(DstKey), 0, KeepFlagValues);

@@ -214,9 +214,7 @@ void TConfigBasicForm::LoadOption() {
   if (!key.Open()) return;
   FRows.Load();
   TntCheckBox48->setChecked(UseIniSettings);
-  FFontColor = SettingsStore->ValueExists(QStringLiteral("FormDefFontColorVal"))
-                   ? SettingsStore->ReadInteger(QStringLiteral("FormDefFontColorVal"))
-                   : FormDefFontColorVal;
+  FFontColor = ReadOptionInteger(QStringLiteral("FormDefFontColorVal"), FormDefFontColorVal);
   ShowFontColour();
   ShowScale(TrackBar47->value());
   ckbDeskTopPlayListOnly->setEnabled(TntCheckBox11->isChecked());

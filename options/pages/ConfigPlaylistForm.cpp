@@ -152,9 +152,7 @@ void TConfigPlaylistForm::LoadOption() {
     TStoreKeyBlock key(FSrcRegKey, true);
     if (!key.Open()) return;
     FRows.Load();
-    const int seconds = SettingsStore->ValueExists(QStringLiteral("ShutdownTimerVal"))
-                            ? SettingsStore->ReadInteger(QStringLiteral("ShutdownTimerVal"))
-                            : 81000;
+    const int seconds = ReadOptionInteger(QStringLiteral("ShutdownTimerVal"), 81000);
     const QSignalBlocker quiet(DateTimePicker1);
     DateTimePicker1->setTime(QTime(seconds / 3600 % 24, seconds / 60 % 60, seconds % 60));
   }

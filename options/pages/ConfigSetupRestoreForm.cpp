@@ -16,6 +16,7 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionGroups.h"
 #include "foundation/options/OptionKeys.h"
+#include "foundation/options/OptionSets.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/options/RegistryCopy.h"
 #include "foundation/settings/SettingsStore.h"
@@ -27,8 +28,7 @@
 
 namespace {
 
-QString Identity() { return SettingsRegistryKey + SettingsIdentityKey; }
-QString ListKey() { return Identity() + QStringLiteral("\\OptionList"); }
+QString ListKey() { return IdentityKeyPath() + QStringLiteral("\\OptionList"); }
 void RefreshSelector() {
   if (ConfigFormInstance) ConfigFormInstance->ConfigListFill();
 }
@@ -153,7 +153,7 @@ TConfigSetupRestoreForm::TConfigSetupRestoreForm(QWidget* owner, TConfigHost* ho
   FormCreate();
 }
 
-QString TConfigSetupRestoreForm::SetKey(const QString& name) const { return ListKey() + u'\\' + name; }
+QString TConfigSetupRestoreForm::SetKey(const QString& name) const { return OptionSetKeyPath(name); }
 
 bool TConfigSetupRestoreForm::NameTaken(const QString& name, const QTreeWidgetItem* except) const {
   for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
@@ -166,12 +166,10 @@ bool TConfigSetupRestoreForm::NameTaken(const QString& name, const QTreeWidgetIt
 
 void TConfigSetupRestoreForm::LoadOption() {
   {
-    TStoreKeyBlock identity(Identity(), true);
+    TStoreKeyBlock identity(IdentityKeyPath(), true);
     if (identity.Open()) {
-      TntCheckBox2->setChecked(SettingsStore->ValueExists(QStringLiteral("RestoreAutoConfig")) &&
-                               SettingsStore->ReadBool(QStringLiteral("RestoreAutoConfig")));
-      TntCheckBox5->setChecked(SettingsStore->ValueExists(QStringLiteral("StartBasicConfig")) &&
-                               SettingsStore->ReadBool(QStringLiteral("StartBasicConfig")));
+      TntCheckBox2->setChecked(ReadOptionBool(QStringLiteral("RestoreAutoConfig"), false));
+      TntCheckBox5->setChecked(ReadOptionBool(QStringLiteral("StartBasicConfig"), false));
     }
   }
   FillSetList();
@@ -179,35 +177,14 @@ void TConfigSetupRestoreForm::LoadOption() {
 }
 
 void TConfigSetupRestoreForm::FillSetList() {
-  QStringList names;
-  {
-    TStoreKeyBlock list(ListKey(), false);
-    if (!list.Open()) return;
-    SettingsStore->GetKeyNames(names);
-  }
-  struct TRow {
-    QString name;
-    int order;
-    bool selected;
-  };
-  std::vector<TRow> rows;
-  for (int i = 0; i < names.size(); ++i) {
-    TRow r{names[i], i, true};
-    TStoreKeyBlock set(SetKey(names[i]), false);
-    if (set.Open()) {
-      if (SettingsStore->ValueExists(QString())) r.order = SettingsStore->ReadInteger(QString());
-      if (SettingsStore->ValueExists(QStringLiteral("__ConfigListSelected")))
-        r.selected = SettingsStore->ReadBool(QStringLiteral("__ConfigListSelected"));
-    }
-    rows.push_back(r);
-  }
-  std::stable_sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.order < b.order; });
+  std::vector<TOptionSetEntry> rows;
+  if (!ReadOptionSetList(rows, false)) return;
   ++FFilling;
   const QSignalBlocker quiet(ListView1);
   ListView1->clear();
   QTreeWidgetItem* remembered = nullptr;
   QTreeWidgetItem* last = nullptr;
-  for (const TRow& r : rows) {
+  for (const TOptionSetEntry& r : rows) {
     auto* item = new QTreeWidgetItem(ListView1, {r.name});
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
     item->setCheckState(0, r.selected ? Qt::Checked : Qt::Unchecked);
@@ -245,12 +222,9 @@ void TConfigSetupRestoreForm::ShowRules() {
   ++FFilling;
   {
     TStoreKeyBlock set(SetKey(row->data(0, Qt::UserRole + 1).toString()), true);
-    auto flag = [](const char* name) { return SettingsStore->ValueExists(QString::fromLatin1(name)) && SettingsStore->ReadBool(QString::fromLatin1(name)); };
-    auto number = [](const char* name, int def) {
-      const QString n = QString::fromLatin1(name);
-      return SettingsStore->ValueExists(n) ? SettingsStore->ReadInteger(n) : def;
-    };
-    auto text = [](const char* name) { return SettingsStore->ReadString(QString::fromLatin1(name)); };
+    auto flag = [](const char* name) { return ReadOptionBool(QString::fromLatin1(name), false); };
+    auto number = [](const char* name, int def) { return ReadOptionInteger(QString::fromLatin1(name), def); };
+    auto text = [](const char* name) { return ReadOptionString(QString::fromLatin1(name), QString()); };
     TntCheckBox1->setChecked(flag("__ReOpenOptionSelect"));
     TntCheckBox3->setChecked(flag("__CopyThenSelect"));
     CheckBox1->setChecked(flag("__BeforeOptionRestore"));
@@ -352,7 +326,7 @@ void TConfigSetupRestoreForm::DeleteSet() {
     OptionAreaKey = QStringLiteral("OptionArea");
     SelectedOptionSet = QStringLiteral("_*_");
     LoadAllOptions();
-    FSrcRegKey = FDstRegKey = Identity() + QStringLiteral("\\OptionArea");
+    FSrcRegKey = FDstRegKey = IdentityKeyPath() + QStringLiteral("\\OptionArea");
   }
   RenumberSets();
   FillSetList();
@@ -380,7 +354,7 @@ void TConfigSetupRestoreForm::MoveSet(int offset) {
 
 void TConfigSetupRestoreForm::SaveOption() {
   {
-    TStoreKeyBlock identity(Identity(), true);
+    TStoreKeyBlock identity(IdentityKeyPath(), true);
     if (identity.Open()) {
       SettingsStore->WriteBool(QStringLiteral("RestoreAutoConfig"), TntCheckBox2->isChecked());
       SettingsStore->WriteBool(QStringLiteral("StartBasicConfig"), TntCheckBox5->isChecked());

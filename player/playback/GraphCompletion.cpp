@@ -219,29 +219,15 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
 // The "after" option sets: the first matching set in sort order becomes the active one.
 void TMainForm::ApplyAfterOptionSet() {
   if (!SettingsStore) return;
-  QStringList names;
-  {
-    TStoreKeyBlock list(IdentityKeyPath() + QStringLiteral("\\OptionList"), false);
-    if (!list.Open()) return;
-    SettingsStore->GetKeyNames(names);
-  }
-  struct TSet {
-    QString name;
-    int sort;
-  };
-  std::vector<TSet> sets;
-  for (int i = 0; i < names.size(); ++i) {
-    TStoreKeyBlock k(IdentityKeyPath() + QStringLiteral("\\OptionList\\") + names[i], false);
-    sets.push_back({names[i], k.Open() ? ReadOptionInteger(QString(), i) : i});
-  }
-  std::stable_sort(sets.begin(), sets.end(), [](const TSet& a, const TSet& b) { return a.sort < b.sort; });
+  std::vector<TOptionSetEntry> sets;
+  if (!ReadOptionSetList(sets, false)) return;
   GetVideoResolution(GetZuvVideoCodec(), GetBasicVideo().Get(), nullptr);
   const int vw = FPersistScreen == 1 ? FVideoPixWidth : FVideoWidth;
   const int vh = FPersistScreen == 1 ? FVideoPixHeight : FVideoHeight;
-  for (const TSet& set : sets) {
+  for (const TOptionSetEntry& set : sets) {
     bool match = false;
     {
-      TStoreKeyBlock k(IdentityKeyPath() + QStringLiteral("\\OptionList\\") + set.name, false);
+      TStoreKeyBlock k(OptionSetKeyPath(set.name), false);
       if (!k.Open() || !ReadOptionBool(QStringLiteral("__ConfigListSelected"), true)) continue;
       if (ReadOptionBool(QStringLiteral("__AfterOptionRestore"), false)) {
         const int W = ReadOptionInteger(QStringLiteral("__AfterOptionWidth"), 320);

@@ -100,7 +100,7 @@ static bool PanScanPresetEdges(const QString& subKey, int (&edges)[4]) {
   if (!key.Open()) return false;
   const char* const values[] = {"x", "y", "w", "h"};
   for (int i = 0; i < 4; ++i)
-    edges[i] = SettingsStore->ValueExists(QString::fromLatin1(values[i])) ? SettingsStore->ReadInteger(QString::fromLatin1(values[i])) : 0;
+    edges[i] = ReadOptionInteger(QString::fromLatin1(values[i]), 0);
   return true;
 }
 

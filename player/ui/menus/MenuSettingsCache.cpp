@@ -104,7 +104,7 @@ std::vector<std::pair<QString, QString>> TMenuSettingsCache::Values(const QStrin
 QString TMenuSettingsCache::KeyString(const QString& path, const QString& name, const QString& def) {
   return remembered(QStringLiteral("S|") + def + u'|' + path + u'|' + name, [&] {
            TStoreKeyBlock key(path, false);
-           return QVariant(key.Open() && SettingsStore->ValueExists(name) ? SettingsStore->ReadString(name) : def);
+           return QVariant(key.Open() ? ReadOptionString(name, def) : def);
          })
       .toString();
 }

@@ -95,10 +95,7 @@ void TMainForm::SkinSliderMouseMove(TSkinSlider* slider, int x) {
   const QString text = SecondsToTimeText(std::max(shown / 10, 0)) + u'(' + SecondsToTimeText(std::max(slider->Max / 10, 0)) + u')';
   if (SeekTooltipDisplay) ShowSliderTip(slider, text, QPoint(QCursor::pos().x(), ClientToScreen(slider, QPoint(0, 0)).y()));
   std::int64_t current = 0, total = 0;
-  if (FDvdInfo || FDvdInfo2) {
-    current = (std::int64_t(FDVDCurrentTime) * 1000 + FDVDMSTime) * 10000;
-    total = std::int64_t(FDVDTotalTime) * 10000000;
-  } else {
+  if (!DvdTimes(current, total)) {
     current = FMediaSeeking ? GetMediaCurrentTime() : 0;
     total = GetMediaTotalTime();
   }

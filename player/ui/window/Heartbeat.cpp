@@ -75,11 +75,7 @@ void TMainForm::IdleTimerTimer() {
       }
     }
     std::int64_t current = 0, total = 0;
-    if (FDvdInfo || FDvdInfo2) {
-      // The navigator's time events keep these; the graph's position means nothing on a disc.
-      total = std::int64_t(FDVDTotalTime) * Second;
-      current = (std::int64_t(FDVDCurrentTime) * 1000 + FDVDMSTime) * 10000;
-    } else if (FMediaSeeking) {
+    if (!DvdTimes(current, total) && FMediaSeeking) {
       total = GetMediaTotalTime();
       current = GetMediaCurrentTime();
       if (total == 0 && current == 0)
@@ -112,6 +108,14 @@ void TMainForm::IdleTimerTimer() {
     if (FSliderThumbnailCreated && FSliderThumbnailTime >= 0 && SliderThumbnailPanel) SliderThumbnailPanel->show();
   } catch (...) {
   }
+}
+
+// On a disc the navigator's time events keep the clock; the graph's position means nothing there.
+bool TMainForm::DvdTimes(std::int64_t& current, std::int64_t& total) const {
+  if (!FDvdInfo && !FDvdInfo2) return false;
+  total = std::int64_t(FDVDTotalTime) * Second;
+  current = (std::int64_t(FDVDCurrentTime) * 1000 + FDVDMSTime) * 10000;
+  return true;
 }
 
 QPoint TMainForm::CursorPos() const { return FCursorPos ? FCursorPos() : QCursor::pos(); }
