@@ -2,9 +2,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTimer>
+#include "platform/vcl/ColorDialog.h"
 #include "platform/win32/Time.h"
 
-QColor ColorOf(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+QColor ColorOf(TColor c) { return ColorOfValue(c); }
 
 TSkinLabel::TSkinLabel(TWinControl* aOwner) : TBaseSkinControl(aOwner) {
   Font.setPointSize(9);

@@ -28,4 +28,13 @@ class TConfigHost {
   virtual QFont PlayListFont() const { return QFont(); }
   virtual void SetPlayListFont(const QFont&) {}
   virtual void RepaintPlayList() {}
+  // Off while a page's modal chooser is open over the options window.
+  virtual void SetMainEnabled(bool) {}
+  // The subtitle overlay goes at once when subtitles are switched off.
+  virtual void HideSubtitleOverlay() {}
+  // The subtitles drawn again at once, also while a page fills.
+  virtual void RefreshCaptionNow() {}
+  // Whether the subtitle's screen position shows now: full or persistent screen with a caption
+  // drawn on the screen rather than into the picture.
+  virtual bool ScreenPosShown() const { return false; }
 };

@@ -7,13 +7,15 @@
 #include <functional>
 #include <vector>
 
-class QCheckBox;
+class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QSlider;
 class QSpinBox;
+class QVariant;
 class QWidget;
 class TBaseConfigForm;
+class TColorPanel;
 
 // MemoryOnly: shown from and changed in memory; the player's state writer stores it.
 enum class TRowApply { InMemory, StoredOnly, MemoryOnly };
@@ -22,17 +24,34 @@ class TOptionRows {
  public:
   explicit TOptionRows(TBaseConfigForm* page) : FPage(page) {}
   // after: what else the change does (run also while the page fills).
-  void Check(const QString& option, QCheckBox* box, TRowApply apply, std::function<void(bool)> after = {});
+  void Check(const QString& option, QAbstractButton* box, TRowApply apply, std::function<void(bool)> after = {});
   // A value the program reads outside the option table (at start-up, or the page's own), with
   // the default it is read with there.
-  void Check(const QString& option, QCheckBox* box, bool outsideDefault);
+  void Check(const QString& option, QAbstractButton* box, bool outsideDefault);
   void Text(const QString& option, QLineEdit* edit, const QString& outsideDefault);
-  // A combo's index; chosen by the user only, as a list's index set by the page changes nothing.
+  // A combo's index (a Boolean option: index 1 is true); chosen by the user only, as a list's index set by the page changes nothing.
   // pageDefault: the page shows and writes its own default for a missing value.
   void Index(const QString& option, QComboBox* box, TRowApply apply, std::function<void(int)> after = {}, int pageDefault = -1);
+  // Buttons of one choice, the option being the index of the one selected (a Boolean option:
+  // the second button stands for true). A stored value no
+  // button stands for leaves the selection as it was.
+  void Choice(const QString& option, std::vector<QAbstractButton*> buttons, TRowApply apply, std::function<void(int)> after = {});
   void Number(const QString& option, QSlider* slider, TRowApply apply, std::function<void(int)> after = {});
   void Number(const QString& option, QSpinBox* box, TRowApply apply, std::function<void(int)> after = {});
   void Text(const QString& option, QLineEdit* edit, TRowApply apply, std::function<void(const QString&)> after = {});
+  // A combo's text (a font name, or an editable list's text as typed). memoryDefault: a missing
+  // value shows what is in memory instead of the table's default.
+  void Text(const QString& option, QComboBox* box, TRowApply apply, std::function<void(const QString&)> after = {},
+            bool memoryDefault = false);
+  // A colour swatch: loaded and saved here; its page sets memory when the chooser closes.
+  void Colour(const QString& option, TColorPanel* panel);
+  // The option names get this suffix from now on (the style slots' "", "_1", "_2").
+  void SetSuffix(const QString& suffix) { FSuffix = suffix; }
+  QString Name(const QString& option) const { return option + FSuffix; }
+  // A row the page loads and saves itself (with Name() for its options).
+  void Custom(QWidget* control, std::function<void()> load, std::function<void()> save);
+  // Runs after the change of every row added from now on (a page's redraw request).
+  void SetAfterChange(std::function<void()> change) { FAfterChange = std::move(change); }
   // On the key the store has open.
   void Load();
   void Save();
@@ -46,4 +65,6 @@ class TOptionRows {
   void SetInMemory(const QString& option, TRowApply apply, const QVariant& value);
   TBaseConfigForm* FPage;
   std::vector<TRow> FRows;
+  QString FSuffix;
+  std::function<void()> FAfterChange;
 };

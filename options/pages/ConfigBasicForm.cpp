@@ -1,6 +1,5 @@
 #include "options/pages/ConfigBasicForm.h"
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -24,6 +23,7 @@
 #include "options/ConfigHost.h"
 #include "options/ConfigPages.h"
 #include "options/pages/PageControls.h"
+#include "platform/vcl/ColorDialog.h"
 
 TConfigBasicForm::TConfigBasicForm(QWidget* owner, TConfigHost* host)
     : TBaseConfigForm(owner, host, QStringLiteral("ConfigBasicForm")), FRows(this) {
@@ -99,8 +99,7 @@ TConfigBasicForm::TConfigBasicForm(QWidget* owner, TConfigHost* host)
   {
     QWidget* t = PageTab(MainPageControl, "TntTabSheet3", u"대화 상자 설정");
     auto* v = new QVBoxLayout(t);
-    Label94 = new QLabel(t);
-    Label94->setObjectName(QStringLiteral("Label94"));
+    Label94 = PageFormatLabel(t, "Label94", u"크기(%.0n%%):");
     auto* row = new QHBoxLayout;
     TrackBar47 = new QSlider(Qt::Horizontal, t);
     TrackBar47->setObjectName(QStringLiteral("TrackBar47"));
@@ -192,9 +191,9 @@ TConfigBasicForm::TConfigBasicForm(QWidget* owner, TConfigHost* host)
 
   connect(Button50, &QPushButton::clicked, this, [this] { TrackBar47->setValue(100); });
   connect(Panel19, &QPushButton::clicked, this, [this] {
-    const QColor chosen = QColorDialog::getColor(ColorOf(TColor(FFontColor)), this);
-    if (!chosen.isValid()) return;
-    FFontColor = chosen.red() | chosen.green() << 8 | chosen.blue() << 16;
+    QColor chosen = ColorOf(TColor(FFontColor));
+    if (!ChooseColor(this, chosen)) return;
+    FFontColor = ValueOfColor(chosen);
     FormDefFontColorVal = FFontColor;
     ShowFontColour();
     TntCheckBox5->setChecked(true);
@@ -202,7 +201,7 @@ TConfigBasicForm::TConfigBasicForm(QWidget* owner, TConfigHost* host)
   FormCreate();
 }
 
-void TConfigBasicForm::ShowScale(int value) { Label94->setText(FormatMessageText(QStringLiteral("크기(%.0n%%):"), double(value))); }
+void TConfigBasicForm::ShowScale(int value) { ShowFormatted(Label94, value); }
 
 void TConfigBasicForm::ShowFontColour() {
   const bool system = (std::uint32_t(FFontColor) >> 24) != 0;

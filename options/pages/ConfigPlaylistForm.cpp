@@ -65,20 +65,12 @@ TConfigPlaylistForm::TConfigPlaylistForm(QWidget* owner, TConfigHost* host)
     v->addStretch(1);
   }
   {
-    auto* t = new QWidget(MainPageControl);
-    t->setObjectName(QStringLiteral("TntTabSheet2"));
-    MainPageControl->addTab(t, QStringLiteral("재생 목록"));
+    QWidget* t = PageTab(MainPageControl, "TntTabSheet2", u"재생 목록");
     auto* v = new QVBoxLayout(t);
     auto* form = new QFormLayout;
     v->addLayout(form);
-    FontComboBox4 = new QFontComboBox(t);
-    FontComboBox4->setObjectName(QStringLiteral("FontComboBox4"));
-    FontComboBox4->setFontFilters(QFontComboBox::ScalableFonts);
-    form->addRow(new QLabel(QStringLiteral("폰트:"), t), FontComboBox4);
-    SpinEdit33 = new QSpinBox(t);
-    SpinEdit33->setObjectName(QStringLiteral("SpinEdit33"));
-    SpinEdit33->setRange(8, 40);
-    form->addRow(new QLabel(QStringLiteral("폰트 크기:"), t), SpinEdit33);
+    FontComboBox4 = PageFontComboBox(t, form, "FontComboBox4", u"폰트:");
+    SpinEdit33 = PageSpinBox(t, form, "SpinEdit33", u"폰트 크기:", 8, 40);
     auto* row = new QHBoxLayout;
     TntComboBox1 = new QComboBox(t);
     TntComboBox1->setObjectName(QStringLiteral("TntComboBox1"));
@@ -93,7 +85,9 @@ TConfigPlaylistForm::TConfigPlaylistForm(QWidget* owner, TConfigHost* host)
     TntButton1->setObjectName(QStringLiteral("TntButton1"));
     row->addWidget(TntComboBox1, 1);
     row->addWidget(TntButton1);
-    form->addRow(new QLabel(QStringLiteral("제목 형식:"), t), row);
+    auto* format = new QLabel(QStringLiteral("제목 형식:"), t);
+    format->setObjectName(QStringLiteral("Label_TntComboBox1"));
+    form->addRow(format, row);
     TntCheckBox2 = PageCheckBox(t, v, "TntCheckBox2", u"재생 목록에 번호 표시");
     TntCheckBox6 = PageCheckBox(t, v, "TntCheckBox6", u"재생 목록에 재생 시간 표시");
     TntCheckBox1 = PageCheckBox(t, v, "TntCheckBox1", u"재생 목록에 제목 대신 파일 이름을 표시 합니다.");

@@ -1,5 +1,8 @@
 #include "options/pages/OptionPages.h"
 #include "options/pages/ConfigBasicForm.h"
+#include "options/pages/ConfigCaptionFontForm.h"
+#include "options/pages/ConfigCaptionForm.h"
+#include "options/pages/ConfigEtcForm.h"
 #include "options/pages/ConfigMouseForm.h"
 #include "options/pages/ConfigPlaybackForm.h"
 #include "options/pages/ConfigPlaylistForm.h"
@@ -11,6 +14,9 @@ void RegisterOptionPages() {
     RegisterConfigPlaybackForm();
     RegisterConfigPlaylistForm();
     RegisterConfigMouseForm();
+    RegisterConfigEtcForm();
+    RegisterConfigCaptionForm();
+    RegisterConfigCaptionFontForm();
     RegisterConfigSetupRestoreForm();
     return true;
   }();

@@ -1,10 +1,12 @@
 #include "options/pages/PageControls.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTabWidget>
+#include "foundation/language/MessageFormat.h"
 
 namespace {
 QLabel* RowLabel(QWidget* parent, const QWidget* control, const char16_t* label) {
@@ -43,4 +45,23 @@ QWidget* PageTab(QTabWidget* tabs, const char* name, const char16_t* caption) {
   w->setObjectName(QString::fromLatin1(name));
   tabs->addTab(w, QString::fromUtf16(caption));
   return w;
+}
+
+QFontComboBox* PageFontComboBox(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label) {
+  auto* c = new QFontComboBox(parent);
+  c->setObjectName(QString::fromLatin1(name));
+  c->setFontFilters(QFontComboBox::ScalableFonts);
+  layout->addRow(RowLabel(parent, c, label), c);
+  return c;
+}
+
+QLabel* PageFormatLabel(QWidget* parent, const char* name, const char16_t* format) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setProperty("Format", QString::fromUtf16(format));
+  return l;
+}
+
+void ShowFormatted(QLabel* label, double value) {
+  label->setText(FormatMessageText(label->property("Format").toString(), value));
 }

@@ -17,3 +17,13 @@ QComboBox* PageComboBox(QWidget* parent, QFormLayout* layout, const char* name, 
                         std::initializer_list<const char16_t*> items);
 QSpinBox* PageSpinBox(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label, int low, int high);
 QWidget* PageTab(QTabWidget* tabs, const char* name, const char16_t* caption);
+
+class QFontComboBox;
+// A font list (scalable fonts) as a form row; a family the system lacks is shown as typed.
+QFontComboBox* PageFontComboBox(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label);
+
+class QLabel;
+// A label showing a number through its format (property "Format", which the language file
+// can replace).
+QLabel* PageFormatLabel(QWidget* parent, const char* name, const char16_t* format);
+void ShowFormatted(QLabel* label, double value);

@@ -2,6 +2,7 @@
 // What the options window's and pages' tests share: a widget application and a main window
 // stand-in that counts what it was asked.
 #include <QApplication>
+#include <vector>
 #include "options/ConfigHost.h"
 
 inline void EnsureWidgetApplication() {
@@ -22,6 +23,9 @@ class TTestConfigHost : public TConfigHost {
   void SetBackgroundImageName(const QString& name) override { background = name; }
   void LoadCustomBackground(const QString&) override {}
   void TrayIconProcess() override { ++trays; }
-  int rebuilds = 0, trays = 0;
+  void SetMainEnabled(bool on) override { mainEnabled.push_back(on); }
+  void HideSubtitleOverlay() override { ++overlayHidden; }
+  int rebuilds = 0, trays = 0, overlayHidden = 0;
+  std::vector<bool> mainEnabled;
   QString background;
 };

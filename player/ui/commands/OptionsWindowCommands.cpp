@@ -28,6 +28,17 @@ class TMainConfigHost final : public TConfigHost {
   void TrayIconProcess() override {
     if (TOptionWindows* w = OptionWindows()) w->TrayIconProcess();
   }
+  void SetMainEnabled(bool on) override {
+    if (MainForm) MainForm->setEnabled(on);
+  }
+  void HideSubtitleOverlay() override {
+    if (MainForm && MainForm->OverlayPanel) MainForm->OverlayPanel->hide();
+  }
+  void RefreshCaptionNow() override {
+    if (MainForm) MainForm->RefreshCaption(false);
+  }
+  // How the last subtitle was drawn is not kept here, so only the screen state decides.
+  bool ScreenPosShown() const override { return MainForm && (MainForm->IsFullScreen() || MainForm->FPersistScreen > 0); }
 };
 
 TConfigHost* MainConfigHost() {
