@@ -1,5 +1,7 @@
 #include "options/pages/OptionPages.h"
 #include "options/pages/ConfigBasicForm.h"
+#include "options/pages/ConfigCaptionAdvForm.h"
+#include "options/pages/ConfigCaptionEffectForm.h"
 #include "options/pages/ConfigCaptionFontForm.h"
 #include "options/pages/ConfigCaptionForm.h"
 #include "options/pages/ConfigEtcForm.h"
@@ -17,6 +19,8 @@ void RegisterOptionPages() {
     RegisterConfigEtcForm();
     RegisterConfigCaptionForm();
     RegisterConfigCaptionFontForm();
+    RegisterConfigCaptionEffectForm();
+    RegisterConfigCaptionAdvForm();
     RegisterConfigSetupRestoreForm();
     return true;
   }();

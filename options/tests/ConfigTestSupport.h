@@ -25,7 +25,10 @@ class TTestConfigHost : public TConfigHost {
   void TrayIconProcess() override { ++trays; }
   void SetMainEnabled(bool on) override { mainEnabled.push_back(on); }
   void HideSubtitleOverlay() override { ++overlayHidden; }
-  int rebuilds = 0, trays = 0, overlayHidden = 0;
+  void RefreshCaptionNow() override { ++redrawsNow; }
+  bool ScreenPosShown() const override { return screenPosShown; }
+  int rebuilds = 0, trays = 0, overlayHidden = 0, redrawsNow = 0;
+  bool screenPosShown = false;
   std::vector<bool> mainEnabled;
   QString background;
 };
