@@ -2,9 +2,11 @@
 // What the options window and its pages need of the main window.
 #include <QFont>
 #include <QString>
+#include "platform/speech/SpeechVoices.h"
 #include "platform/win32/WinTypes.h"
 
 class QWidget;
+class TSmiAnalysis;
 
 class TConfigHost {
  public:
@@ -37,4 +39,10 @@ class TConfigHost {
   // Whether the subtitle's screen position shows now: full or persistent screen with a caption
   // drawn on the screen rather than into the picture.
   virtual bool ScreenPosShown() const { return false; }
+  // The subtitle model the player shows now (nil: none).
+  virtual TSmiAnalysis* SubtitleModel() { return nullptr; }
+  // Whether the last subtitle file loaded gave a base colour of its own.
+  virtual bool SubtitleBaseColourSet() const { return false; }
+  // The main window's voice list, filled by whoever first needs it.
+  virtual TVoiceList& VoiceList() = 0;
 };

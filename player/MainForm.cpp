@@ -1,5 +1,6 @@
 #include "player/playback/CaptionPutThread.h"
 #include "player/MainForm.h"
+#include "options/pages/SpeechVoiceList.h"
 #include "controls/StickyWindow.h"
 #include "playlist/window/ControlBoxForm.h"
 #include "playlist/window/DirectGoForm.h"
@@ -123,6 +124,7 @@ TMainForm::~TMainForm() {
     FSubRenThread.reset();
   }
   ClearInterface();
+  ClearVoiceList(FVoiceList);
   SetVideoOwnerResolver(nullptr);
   SetVideoTransformHost(nullptr);
   SetAudioChainHost(nullptr);

@@ -16,6 +16,7 @@
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/factory/GraphWindow.h"
 #include "platform/dshow/BCSync.h"
+#include "platform/speech/SpeechVoices.h"
 #include "controls/WebBrowser.h"
 #include "player/playback/MediaState.h"
 #include "player/ui/MainFormUi.h"
@@ -441,6 +442,8 @@ class TMainForm : public QWidget,
   void ApplyCaptionMargin(int OldPercent);
   // The current extra subtitle model (1-based in GetSmiAnalysis), 0 for the base model.
   int FSmiIndex = 0;
+  // The installed speech voices, filled once by whoever first needs them.
+  TVoiceList FVoiceList;
   // The filters the filter menu's items stand for, by the items' Tags. Not held: a click finds
   // the filter among the graph's before it uses it, since the graph may have gone.
   std::vector<IBaseFilter*> FMenuFilters;

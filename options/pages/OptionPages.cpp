@@ -3,6 +3,7 @@
 #include "options/pages/ConfigCaptionAdvForm.h"
 #include "options/pages/ConfigCaptionEffectForm.h"
 #include "options/pages/ConfigCaptionFontForm.h"
+#include "options/pages/ConfigCaptionSumForm.h"
 #include "options/pages/ConfigCaptionForm.h"
 #include "options/pages/ConfigEtcForm.h"
 #include "options/pages/ConfigMouseForm.h"
@@ -21,6 +22,7 @@ void RegisterOptionPages() {
     RegisterConfigCaptionFontForm();
     RegisterConfigCaptionEffectForm();
     RegisterConfigCaptionAdvForm();
+    RegisterConfigCaptionSumForm();
     RegisterConfigSetupRestoreForm();
     return true;
   }();

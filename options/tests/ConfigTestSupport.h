@@ -27,6 +27,12 @@ class TTestConfigHost : public TConfigHost {
   void HideSubtitleOverlay() override { ++overlayHidden; }
   void RefreshCaptionNow() override { ++redrawsNow; }
   bool ScreenPosShown() const override { return screenPosShown; }
+  TSmiAnalysis* SubtitleModel() override { return model; }
+  bool SubtitleBaseColourSet() const override { return baseColour; }
+  TVoiceList& VoiceList() override { return voices; }
+  TSmiAnalysis* model = nullptr;
+  bool baseColour = false;
+  TVoiceList voices;
   int rebuilds = 0, trays = 0, overlayHidden = 0, redrawsNow = 0;
   bool screenPosShown = false;
   std::vector<bool> mainEnabled;

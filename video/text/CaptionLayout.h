@@ -49,6 +49,7 @@ int LayoutVerticalCaptionText(const TCaptionLayoutInput& in, TCaptionCalList& li
 bool CaptionRasterizerReady();
 // The base colour of the loaded subtitle file ("CaptionUseAltColor"); 0 for none.
 void SetCaptionAlternativeColor(TColor colour);
+TColor CaptionAlternativeColor();
 // The line being drawn, shared with the Direct2D caption path: -1 while the box is drawn.
 int CaptionLineCounter();
 // The column length of a text: a cell per character, a third of one for a space.

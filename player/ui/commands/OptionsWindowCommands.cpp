@@ -6,6 +6,7 @@
 #include "options/pages/OptionPages.h"
 #include "player/MainForm.h"
 #include "player/playback/MediaState.h"
+#include "video/text/CaptionLayout.h"
 
 namespace {
 
@@ -38,6 +39,12 @@ class TMainConfigHost final : public TConfigHost {
     if (MainForm) MainForm->RefreshCaption(false);
   }
   // How the last subtitle was drawn is not kept here, so only the screen state decides.
+  TSmiAnalysis* SubtitleModel() override { return MainForm ? MainForm->GetSmiAnalysis(-1, false) : nullptr; }
+  bool SubtitleBaseColourSet() const override { return CaptionAlternativeColor() != 0; }
+  TVoiceList& VoiceList() override {
+    static TVoiceList none;  // only while no main window exists
+    return MainForm ? MainForm->FVoiceList : none;
+  }
   bool ScreenPosShown() const override { return MainForm && (MainForm->IsFullScreen() || MainForm->FPersistScreen > 0); }
 };
 
