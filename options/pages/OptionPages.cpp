@@ -1,4 +1,5 @@
 #include "options/pages/OptionPages.h"
+#include "options/pages/ConfigAssociateForm.h"
 #include "options/pages/ConfigBasicForm.h"
 #include "options/pages/ConfigCaptionAdvForm.h"
 #include "options/pages/ConfigCaptionEffectForm.h"
@@ -23,6 +24,7 @@ void RegisterOptionPages() {
     RegisterConfigCaptionEffectForm();
     RegisterConfigCaptionAdvForm();
     RegisterConfigCaptionSumForm();
+    RegisterConfigAssociateForm();
     RegisterConfigSetupRestoreForm();
     return true;
   }();

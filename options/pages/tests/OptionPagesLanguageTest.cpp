@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <memory>
 #include "foundation/language/MessageTexts.h"
 #include "foundation/language/TranslateForm.h"
@@ -51,6 +52,8 @@ QStringList TextsOf(QWidget* w) {
   if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
   if (auto* c = qobject_cast<QComboBox*>(w); c && !qobject_cast<QFontComboBox*>(w))
     for (int i = 0; i < c->count(); ++i) texts << c->itemText(i);
+  if (auto* tree = qobject_cast<QTreeWidget*>(w))
+    for (int i = 0; i < tree->columnCount(); ++i) texts << tree->headerItem()->text(i);
   if (auto* t = qobject_cast<QTabWidget*>(w))
     for (int i = 0; i < t->count(); ++i) texts << t->tabText(i);
   return texts;
