@@ -93,7 +93,12 @@ QStringList MimeTypesOfExtension(const QString& extension) {
   static const QMimeDatabase db;
   for (const QMimeType& t : db.mimeTypesForFileName(QStringLiteral("file.") + extension.toLower()))
     if (!types.contains(t.name())) types << t.name();
-  return types;
+  // An extension shared with a text format (".ts" is also a translation file) keeps only its
+  // media types: the player takes no editor's files.
+  QStringList media;
+  for (const QString& type : types)
+    if (!type.startsWith(QStringLiteral("text/"))) media << type;
+  return media.isEmpty() ? types : media;
 }
 
 void ApplyDesktopAssociations(const QStringList& associated, const QStringList& released, bool folderVerbs,

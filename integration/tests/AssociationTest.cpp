@@ -62,6 +62,13 @@ TEST_F(AssociationTest, TheClassKeyAndTheBackUpOfTheEarlierClass) {
             QStringLiteral("/opt/rerudoza %1 /dvd"));
 }
 
+TEST(DesktopAssociationTypes, AnExtensionSharedWithTextKeepsItsMediaTypes) {
+  EXPECT_TRUE(MimeTypesOfExtension(QStringLiteral("TS")).contains(QStringLiteral("video/mp2t")));
+  EXPECT_FALSE(MimeTypesOfExtension(QStringLiteral("ts")).contains(QStringLiteral("text/vnd.trolltech.linguist")));
+  EXPECT_EQ(MimeTypesOfExtension(QStringLiteral("txt")), QStringList{QStringLiteral("text/plain")});
+  EXPECT_TRUE(MimeTypesOfExtension(QStringLiteral("unknownext")).isEmpty());
+}
+
 TEST_F(AssociationTest, TheDesktopDefaultComesAndGoesBack) {
   FHome.Application("vlc");
   FHome.Application("gedit");
