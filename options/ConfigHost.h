@@ -1,6 +1,8 @@
 #pragma once
 // What the options window and its pages need of the main window.
 #include <QFont>
+#include <QRect>
+#include <QStringList>
 #include <QString>
 #include "platform/speech/SpeechVoices.h"
 #include "platform/win32/WinTypes.h"
@@ -43,6 +45,23 @@ class TConfigHost {
   virtual TSmiAnalysis* SubtitleModel() { return nullptr; }
   // Whether the last subtitle file loaded gave a base colour of its own.
   virtual bool SubtitleBaseColourSet() const { return false; }
+  // The skin page's part of the main window: the skins, the control layout, a skin load, the
+  // colour themes, the on-screen control's transparency.
+  virtual QStringList SkinList() const { return {}; }
+  virtual void SelectSkinControls(int) {}
+  virtual void LoadSkin(const QString&) {}
+  virtual void ApplyColorTheme() {}
+  virtual void ReloadColorThemes() {}
+  virtual void SetControlMenuAlpha(int) {}
+  // The screen page's part: aspect keeping, the video area, stay-on-top, geometry and the
+  // idle background's menu.
+  virtual void AutoPersistChanged(bool) {}
+  virtual void MainPanelResize() {}
+  virtual void TopMostProcess() {}
+  virtual void SetIdleFrameRate(int) {}
+  virtual QRect MainWindowRect() const { return {}; }
+  virtual QSize MainPanelSize() const { return {}; }
+  virtual void RunBackgroundMenu() {}
   // The main window's voice list, filled by whoever first needs it.
   virtual TVoiceList& VoiceList() = 0;
 };

@@ -1,6 +1,7 @@
 #include "options/OptionRows.h"
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -13,7 +14,14 @@
 
 namespace {
 
+// The defaults of values the program reads outside the option table, by lower-case name.
+QHash<QString, TOptionValue>& OutsideDefaults() {
+  static QHash<QString, TOptionValue> defaults;
+  return defaults;
+}
+
 TOptionValue DefaultOf(const QString& option) {
+  if (const auto it = OutsideDefaults().constFind(option.toLower()); it != OutsideDefaults().cend()) return *it;
   int element = 0;
   const TOptionInfo* info = FindOption(option, &element);
   return info ? OptionDefault(*info) : TOptionValue{};
@@ -59,6 +67,8 @@ QString StoredText(const QString& option, bool memoryDefault = false) {
 
 }  // namespace
 
+void TOptionRows::OutsideDefault(const QString& option, const TOptionValue& value) { OutsideDefaults()[option.toLower()] = value; }
+
 void TOptionRows::SetInMemory(const QString& option, TRowApply apply, const QVariant& value) {
   if (apply == TRowApply::StoredOnly) return;
   if (value.typeId() == QMetaType::Bool) SetNamedOption(option, value.toBool());
@@ -67,7 +77,8 @@ void TOptionRows::SetInMemory(const QString& option, TRowApply apply, const QVar
   else SetNamedOption(option, value.toString());
 }
 
-void TOptionRows::Check(const QString& option, QAbstractButton* box, TRowApply apply, std::function<void(bool)> after) {
+void TOptionRows::Check(const QString& option, QAbstractButton* box, TRowApply apply, std::function<void(bool)> after,
+                        bool memoryDefault) {
   QObject::connect(box, &QAbstractButton::toggled, box, [=, this, change = FAfterChange](bool on) {
     SetInMemory(Name(option), apply, on);
     if (after) after(on);
@@ -75,7 +86,10 @@ void TOptionRows::Check(const QString& option, QAbstractButton* box, TRowApply a
   });
   FRows.push_back({option, box,
                    [=, this] {
-                     box->setChecked(apply == TRowApply::MemoryOnly ? MemoryValue<bool>(Name(option)) : StoredBool(Name(option)));
+                     const QString name = Name(option);
+                     box->setChecked(apply == TRowApply::MemoryOnly ? MemoryValue<bool>(name)
+                                     : memoryDefault               ? ReadOptionBool(name, MemoryValue<bool>(name))
+                                                                   : StoredBool(name));
                    },
                    [=, this] {
                      if (apply != TRowApply::MemoryOnly) SettingsStore->WriteBool(Name(option), box->isChecked());

@@ -4,6 +4,7 @@
 // once when its control changes; a stored-only row waits for the next reading of the options.
 // Both are written by the page's save.
 #include <QString>
+#include "foundation/options/OptionVariables.h"
 #include <functional>
 #include <vector>
 
@@ -24,7 +25,9 @@ class TOptionRows {
  public:
   explicit TOptionRows(TBaseConfigForm* page) : FPage(page) {}
   // after: what else the change does (run also while the page fills).
-  void Check(const QString& option, QAbstractButton* box, TRowApply apply, std::function<void(bool)> after = {});
+  // memoryDefault: a missing value shows what is in memory instead of the table's default.
+  void Check(const QString& option, QAbstractButton* box, TRowApply apply, std::function<void(bool)> after = {},
+             bool memoryDefault = false);
   // A value the program reads outside the option table (at start-up, or the page's own), with
   // the default it is read with there.
   void Check(const QString& option, QAbstractButton* box, bool outsideDefault);
@@ -48,6 +51,8 @@ class TOptionRows {
   // The option names get this suffix from now on (the style slots' "", "_1", "_2").
   void SetSuffix(const QString& suffix) { FSuffix = suffix; }
   QString Name(const QString& option) const { return option + FSuffix; }
+  // The default of a value the program reads outside the option table, for every row of it.
+  static void OutsideDefault(const QString& option, const TOptionValue& value);
   // A row the page loads and saves itself (with Name() for its options).
   void Custom(QWidget* control, std::function<void()> load, std::function<void()> save);
   // Runs after the change of every row added from now on (a page's redraw request).

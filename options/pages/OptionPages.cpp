@@ -10,11 +10,15 @@
 #include "options/pages/ConfigMouseForm.h"
 #include "options/pages/ConfigPlaybackForm.h"
 #include "options/pages/ConfigPlaylistForm.h"
+#include "options/pages/ConfigScreenForm.h"
 #include "options/pages/ConfigSetupRestoreForm.h"
+#include "options/pages/ConfigSkinForm.h"
 
 void RegisterOptionPages() {
   static const bool done = [] {
     RegisterConfigBasicForm();
+    RegisterConfigSkinForm();
+    RegisterConfigScreenForm();
     RegisterConfigPlaybackForm();
     RegisterConfigPlaylistForm();
     RegisterConfigMouseForm();

@@ -2,6 +2,7 @@
 // What the options window's and pages' tests share: a widget application and a main window
 // stand-in that counts what it was asked.
 #include <QApplication>
+#include <QStringList>
 #include <vector>
 #include "options/ConfigHost.h"
 
@@ -30,6 +31,17 @@ class TTestConfigHost : public TConfigHost {
   TSmiAnalysis* SubtitleModel() override { return model; }
   bool SubtitleBaseColourSet() const override { return baseColour; }
   TVoiceList& VoiceList() override { return voices; }
+  QStringList SkinList() const override { return skins; }
+  void SelectSkinControls(int index) override { calls << QStringLiteral("controls %1").arg(index); }
+  void LoadSkin(const QString& name) override { calls << QStringLiteral("skin ") + name; }
+  void ApplyColorTheme() override { calls << QStringLiteral("theme"); }
+  void SetControlMenuAlpha(int alpha) override { calls << QStringLiteral("alpha %1").arg(alpha); }
+  void AutoPersistChanged(bool on) override { calls << QStringLiteral("auto persist %1").arg(on); }
+  void MainPanelResize() override { calls << QStringLiteral("resize"); }
+  void TopMostProcess() override { calls << QStringLiteral("top most"); }
+  QRect MainWindowRect() const override { return window; }
+  QStringList skins, calls;  // what the main window was asked, in order
+  QRect window;
   TSmiAnalysis* model = nullptr;
   bool baseColour = false;
   TVoiceList voices;

@@ -7,6 +7,8 @@
 #include "player/MainForm.h"
 #include "player/playback/MediaState.h"
 #include "video/text/CaptionLayout.h"
+#include "platform/win32/Program.h"
+#include "platform/vcl/VideoPanel.h"
 
 namespace {
 
@@ -39,6 +41,48 @@ class TMainConfigHost final : public TConfigHost {
     if (MainForm) MainForm->RefreshCaption(false);
   }
   // How the last subtitle was drawn is not kept here, so only the screen state decides.
+  QStringList SkinList() const override { return MainForm ? MainForm->FSkinList : QStringList(); }
+  void SelectSkinControls(int index) override {
+    if (MainForm) MainForm->SelectSkinCtrlIndex(index);
+  }
+  void LoadSkin(const QString& name) override {
+    if (MainForm) MainForm->LoadMenuBitmapList(name);
+  }
+  void ApplyColorTheme() override {
+    if (MainForm) MainForm->ApplyColorTheme(nullptr);
+  }
+  void ReloadColorThemes() override {
+    if (MainForm) MainForm->FColorThemeIni = std::make_unique<TZuvMemIniFile>(GetProgramFolder() + QStringLiteral("ColorTheme.ini"));
+  }
+  void SetControlMenuAlpha(int alpha) override {
+    if (!MainForm) return;
+    for (TVideoTransform* t : {MainForm->FIdleVideoTrans, MainForm->FMediaVideoTrans})
+      if (t) t->FCtrlMenuAlpha = alpha;
+  }
+  // On: the ratio from the video (its pixel size for the original ratio); off: no ratio kept.
+  void AutoPersistChanged(bool on) override {
+    if (!MainForm) return;
+    if (on) {
+      const bool pixels = MainForm->FPersistScreen == 1;
+      MainForm->ReCalPersistRatio(pixels ? MainForm->FVideoPixWidth : MainForm->FVideoWidth,
+                                  pixels ? MainForm->FVideoPixHeight : MainForm->FVideoHeight, true);
+    } else {
+      MainForm->FPersistScreen = 0;
+      MainForm->MainPanelResize();
+    }
+  }
+  void MainPanelResize() override {
+    if (MainForm) MainForm->MainPanelResize();
+  }
+  void TopMostProcess() override {
+    if (MainForm) MainForm->TopMostProcess();
+  }
+  QRect MainWindowRect() const override { return MainForm ? MainForm->frameGeometry() : QRect(); }
+  QSize MainPanelSize() const override { return MainForm && MainForm->MainPanel ? MainForm->MainPanel->size() : QSize(); }
+  void RunBackgroundMenu() override {
+    TMenuItem* menu = MainForm ? MainForm->MenuItem(QStringLiteral("UserBkgndLogoMenu")) : nullptr;
+    if (menu && menu->Count() > 0) menu->Items(0)->Click();
+  }
   TSmiAnalysis* SubtitleModel() override { return MainForm ? MainForm->GetSmiAnalysis(-1, false) : nullptr; }
   bool SubtitleBaseColourSet() const override { return CaptionAlternativeColor() != 0; }
   TVoiceList& VoiceList() override {
