@@ -4,10 +4,15 @@
 #include <QRect>
 #include <QStringList>
 #include <QString>
+#include <QList>
+#include <QPair>
+#include <functional>
 #include "platform/speech/SpeechVoices.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win32/WinTypes.h"
 
 class QWidget;
+class TCustomIniFile;
 class TSmiAnalysis;
 
 class TConfigHost {
@@ -62,6 +67,20 @@ class TConfigHost {
   virtual QRect MainWindowRect() const { return {}; }
   virtual QSize MainPanelSize() const { return {}; }
   virtual void RunBackgroundMenu() {}
+  // The keys page's part: the main menu and its registered default shortcuts, the key map, the
+  // key set applied again, the remote receivers, the global hot keys and the menu rebuild.
+  virtual TMenuItem* MainMenuRoot() { return nullptr; }
+  virtual TMenuItem* ComponentItem(const QString&) { return nullptr; }
+  virtual TShortCut DefaultShortCutOf(const TMenuItem*) const { return 0; }
+  virtual TCustomIniFile* KeyMap() { return nullptr; }
+  virtual void ResetKeyData() {}
+  virtual void ShortCutsChanged() {}
+  virtual void SaveKeyMap() {}
+  virtual void SetRemoteCapture(std::function<bool(const QString&)>) {}
+  virtual void SwitchRemote(bool, bool, const QString&) {}
+  virtual QList<QPair<QString, TShortCut>> GlobalHotkeys() const { return {}; }
+  virtual void ApplyGlobalHotkeys() {}
+  virtual bool GlobalHotkeyFree(TShortCut) { return true; }
   // The main window's voice list, filled by whoever first needs it.
   virtual TVoiceList& VoiceList() = 0;
 };

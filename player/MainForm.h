@@ -484,6 +484,11 @@ class TMainForm : public QWidget,
   // Keys: the shortcut handler, the key sets and the remote-control simulator.
   bool FormShortCut(TShortCut key, Qt::KeyboardModifiers modifiers);
   void ResetCustomKey();
+  // The global hot keys: the option area's list, taken from the desktop while they are on; a
+  // press clicks the item.
+  void LoadAndApplyHotKey();
+  void GlobalHotkeyPressed(int id);
+  QList<QPair<QString, TShortCut>> FGlobalHotkeyList;
   void KeySetSelectClick(TMenuItem* Sender);
   void MouseSimulProcess(TMenuItem* Sender);
   void RemonKeyPress(TMenuItem* Sender);

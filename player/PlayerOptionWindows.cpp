@@ -111,7 +111,10 @@ void TPlayerOptionWindows::ShowControlBox() {
 }
 void TPlayerOptionWindows::LoadAudioPlugIn(const QString& name) { record(QStringLiteral("LoadAudioPlugIn ") + name); }
 void TPlayerOptionWindows::LoadVideoPlugIn(const QString& name) { record(QStringLiteral("LoadVideoPlugIn ") + name); }
-void TPlayerOptionWindows::LoadAndApplyHotKey() { record(QStringLiteral("LoadAndApplyHotKey")); }
+void TPlayerOptionWindows::LoadAndApplyHotKey() {
+  record(QStringLiteral("LoadAndApplyHotKey"));
+  if (MainForm) MainForm->LoadAndApplyHotKey();
+}
 void TPlayerOptionWindows::TrayIconProcess() { record(QStringLiteral("TrayIconProcess")); }
 void TPlayerOptionWindows::SetDefaultSubtitleClass(const QString& classes) {
   record(QStringLiteral("SetDefaultClass ") + classes);

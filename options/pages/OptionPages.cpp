@@ -7,6 +7,7 @@
 #include "options/pages/ConfigCaptionSumForm.h"
 #include "options/pages/ConfigCaptionForm.h"
 #include "options/pages/ConfigEtcForm.h"
+#include "options/pages/ConfigKeyForm.h"
 #include "options/pages/ConfigMouseForm.h"
 #include "options/pages/ConfigPlaybackForm.h"
 #include "options/pages/ConfigPlaylistForm.h"
@@ -21,6 +22,7 @@ void RegisterOptionPages() {
     RegisterConfigScreenForm();
     RegisterConfigPlaybackForm();
     RegisterConfigPlaylistForm();
+    RegisterConfigKeyForm();
     RegisterConfigMouseForm();
     RegisterConfigEtcForm();
     RegisterConfigCaptionForm();

@@ -9,6 +9,10 @@
 #include "video/text/CaptionLayout.h"
 #include "platform/win32/Program.h"
 #include "platform/vcl/VideoPanel.h"
+#include "platform/input/GlobalHotKeys.h"
+#include "player/playback/RemoteControlThread.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include <QFile>
 
 namespace {
 
@@ -82,6 +86,57 @@ class TMainConfigHost final : public TConfigHost {
   void RunBackgroundMenu() override {
     TMenuItem* menu = MainForm ? MainForm->MenuItem(QStringLiteral("UserBkgndLogoMenu")) : nullptr;
     if (menu && menu->Count() > 0) menu->Items(0)->Click();
+  }
+  TMenuItem* MainMenuRoot() override { return MainForm && MainForm->FMenus ? &MainForm->FMenus->MainMenu.Items : nullptr; }
+  TMenuItem* ComponentItem(const QString& name) override { return MainForm ? MainForm->MenuItem(name) : nullptr; }
+  TShortCut DefaultShortCutOf(const TMenuItem* item) const override {
+    return MainForm && MainForm->FMenus ? MainForm->FMenus->DefaultShortCutOf(item) : 0;
+  }
+  TCustomIniFile* KeyMap() override { return MainForm ? MainForm->FKeyIni.get() : nullptr; }
+  void ResetKeyData() override {
+    if (!MainForm || !MainForm->FMenus) return;
+    MainForm->FMenus->RestoreDefaultShortCuts();
+    MainForm->ResetCustomKey();
+    ShortCutsChanged();
+  }
+  // Key hints in the skin's tooltips follow the shortcuts.
+  void ShortCutsChanged() override {
+    if (!MainForm) return;
+    if (MainForm->FMenus) MainForm->FMenus->ShortCutsChanged();
+    MainForm->ProcessLanguageTooltip();
+    MainForm->ApplyLanguageTooltip();
+  }
+  void SaveKeyMap() override {
+    if (!MainForm || !MainForm->FKeyIni) return;
+    QStringList sections;
+    MainForm->FKeyIni->ReadSections(sections);
+    if (!QFile::exists(MainForm->FKeyIni->FileName()) && sections.isEmpty()) return;
+    try {
+      MainForm->FKeyIni->UpdateFile();
+    } catch (...) {
+    }
+  }
+  void SetRemoteCapture(std::function<bool(const QString&)> capture) override {
+    if (MainForm) MainForm->RemoteKeyCapture = std::move(capture);
+  }
+  // The running receiver of that kind goes (waiting for it); a checked box starts a new one.
+  void SwitchRemote(bool winLirc, bool on, const QString& address) override {
+    if (!MainForm) return;
+    std::unique_ptr<TRemoteControlThread>& slot = winLirc ? MainForm->FWinLIRC : MainForm->FuICE;
+    if (slot) slot->Terminate();
+    slot.reset();
+    if (on) slot = std::make_unique<TRemoteControlThread>(winLirc, address);
+  }
+  QList<QPair<QString, TShortCut>> GlobalHotkeys() const override { return MainForm ? MainForm->FGlobalHotkeyList : QList<QPair<QString, TShortCut>>(); }
+  void ApplyGlobalHotkeys() override {
+    if (MainForm) MainForm->LoadAndApplyHotKey();
+  }
+  // Taken and given back at once under a spare id: free when no other program holds it.
+  bool GlobalHotkeyFree(TShortCut key) override {
+    const unsigned modifiers = (key & scShift ? HotKeyShift : 0) | (key & scCtrl ? HotKeyControl : 0) | (key & scAlt ? HotKeyAlt : 0);
+    if (!RegisterGlobalHotKey(9000, modifiers, std::uint8_t(key & 0xFF))) return false;
+    UnregisterGlobalHotKey(9000);
+    return true;
   }
   TSmiAnalysis* SubtitleModel() override { return MainForm ? MainForm->GetSmiAnalysis(-1, false) : nullptr; }
   bool SubtitleBaseColourSet() const override { return CaptionAlternativeColor() != 0; }

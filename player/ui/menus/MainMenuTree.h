@@ -32,6 +32,8 @@ class TMainMenuTree {
   // through an index of the tree's shortcuts; whoever changes shortcuts calls ShortCutsChanged.
   TMenuItem* FindByShortCut(TShortCut key) const;
   void ShortCutsChanged() { FShortCutIndex.clear(); }
+  // The shortcut the table gives the item (0 for generated items).
+  TShortCut DefaultShortCutOf(const TMenuItem* item) const { return FDefaultShortCuts.value(const_cast<TMenuItem*>(item), 0); }
   // Every static item gets the shortcut of the table back.
   void RestoreDefaultShortCuts();
 
