@@ -97,6 +97,19 @@ void RestoreFileAssociation(const QString& extension) {
   }
 }
 
+bool IsFileAssociated(const QString& extension, bool machineWritable) {
+  const QString ext = WithoutDots(extension);
+  if (ext.isEmpty()) return false;
+  try {
+    TRegistry reg(machineWritable ? KEY_ALL_ACCESS : KEY_READ);
+    QString current;
+    return Open(reg, HKEY_CLASSES_ROOT, u'.' + ext, false) && reg.TryReadString(QString(), current) &&
+           current.compare(AssociationClassName(ext), Qt::CaseInsensitive) == 0;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool ReadFileAssociation(const QString& extension, QString& iconFile, QString& description, int& iconIndex) {
   iconFile.clear();
   description.clear();
@@ -104,15 +117,10 @@ bool ReadFileAssociation(const QString& extension, QString& iconFile, QString& d
   const QString ext = WithoutDots(extension);
   if (ext.isEmpty()) return false;
   try {
-    const REGSAM access = MachineKeyWritable() ? KEY_ALL_ACCESS : KEY_READ;
+    const bool writable = MachineKeyWritable();
+    const REGSAM access = writable ? KEY_ALL_ACCESS : KEY_READ;
     const QString cls = AssociationClassName(ext);
-    bool associated = false;
-    {
-      TRegistry reg(access);
-      QString current;
-      if (Open(reg, HKEY_CLASSES_ROOT, u'.' + ext, false) && reg.TryReadString(QString(), current))
-        associated = current.compare(cls, Qt::CaseInsensitive) == 0;
-    }
+    const bool associated = IsFileAssociated(ext, writable);
     TRegistry reg(access);
     if (Open(reg, HKEY_CLASSES_ROOT, cls, false)) reg.TryReadString(QString(), description);
     QString icon;

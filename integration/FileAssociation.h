@@ -13,6 +13,8 @@ void WriteFileAssociation(bool associate, const QString& extension, const QStrin
 void RestoreFileAssociation(const QString& extension);
 // True when the extension is associated with the player; the class key's description and icon.
 bool ReadFileAssociation(const QString& extension, QString& iconFile, QString& description, int& iconIndex);
+// The association alone, for a caller that knows whether the machine key is writable.
+bool IsFileAssociated(const QString& extension, bool machineWritable);
 // Read mode (write off): whether both folder verbs exist. Write mode: creates or removes them.
 bool WriteFolderAssociation(bool write, bool enable, const QString& programFile);
 // Read mode: whether the verb's handler exists. Write mode: creates or removes its entries.

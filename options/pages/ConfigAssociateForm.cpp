@@ -277,10 +277,8 @@ QTreeWidgetItem* TConfigAssociateForm::AppendRow(const QString& caption, const Q
 }
 
 QTreeWidgetItem* TConfigAssociateForm::AddAssociationRow(const QString& extension, int iconIndex, const QString& description) {
-  QString ignoredFile, ignoredDescription;
-  int ignoredIndex = 0;
-  const bool checked = ReadFileAssociation(extension.toLower(), ignoredFile, ignoredDescription, ignoredIndex);
-  return AppendRow(extension, QStringLiteral("VEZO - ") + description, IconLibrary(), iconIndex, checked);
+  return AppendRow(extension, QStringLiteral("VEZO - ") + description, IconLibrary(), iconIndex,
+                   IsFileAssociated(extension.toLower(), myRegOpenOK));
 }
 
 void TConfigAssociateForm::AddGroupAssociationRows(const QString& list, const QString& description) {
@@ -306,9 +304,7 @@ void TConfigAssociateForm::RefreshCheckStates() {
   const QSignalBlocker quiet(TntListView1);
   for (int i = 0; i < TntListView1->topLevelItemCount(); ++i) {
     QTreeWidgetItem* row = TntListView1->topLevelItem(i);
-    QString iconFile, description;
-    int iconIndex = 0;
-    row->setCheckState(0, ReadFileAssociation(Caption(row).toLower(), iconFile, description, iconIndex) ? Qt::Checked : Qt::Unchecked);
+    row->setCheckState(0, IsFileAssociated(Caption(row).toLower(), myRegOpenOK) ? Qt::Checked : Qt::Unchecked);
   }
   TntListView1->viewport()->update();
 }
