@@ -4,9 +4,11 @@
 #include "foundation/startup/SettingsCheck.h"
 #include "player/PlayerWindows.h"
 #include "player/ProgramModules.h"
+#include "platform/vcl/FormsLog.h"
 
 int main(int argc, char** argv) {
   CatchQuitSignalsEarly();
+  RegisterFormsLog();
   CheckSettingsAtStart();
   InitialiseProgramModules();
   int code = 0;
