@@ -55,8 +55,7 @@ QString TableDefault(const char* option) {
 }
 
 QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const char16_t* caption) {
-  auto* b = new QPushButton(QString::fromUtf16(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
+  QPushButton* b = PageButton(parent, name, caption);
   layout->addWidget(b);
   return b;
 }
@@ -115,17 +114,10 @@ TConfigAssociateForm::TConfigAssociateForm(QWidget* owner, TConfigHost* host)
     body->addLayout(side);
     auto* fields = new QFormLayout;
     side->addLayout(fields);
-    TntEdit2 = new QLineEdit(t);
-    TntEdit2->setObjectName(QStringLiteral("TntEdit2"));
-    TntEdit3 = new QLineEdit(t);
-    TntEdit3->setObjectName(QStringLiteral("TntEdit3"));
-    auto label = [&](const char* name, const char16_t* text) {
-      auto* l = new QLabel(QString::fromUtf16(text), t);
-      l->setObjectName(QString::fromLatin1(name));
-      return l;
-    };
-    fields->addRow(label("Label_TntEdit2", u"확장자:"), TntEdit2);
-    fields->addRow(label("Label_TntEdit3", u"설명:"), TntEdit3);
+    TntEdit2 = PageEdit(t, "TntEdit2");
+    TntEdit3 = PageEdit(t, "TntEdit3");
+    fields->addRow(PageLabel(t, "Label_TntEdit2", u"확장자:"), TntEdit2);
+    fields->addRow(PageLabel(t, "Label_TntEdit3", u"설명:"), TntEdit3);
     TntButton28 = Button(t, side, "TntButton28", u"추가...");
     TntButton29 = Button(t, side, "TntButton29", u"삭제");
     TntButton31 = Button(t, side, "TntButton31", u"수정");

@@ -31,9 +31,7 @@ TConfigCaptionAdvForm::TConfigCaptionAdvForm(QWidget* owner, TConfigHost* host)
   auto* trans = new QHBoxLayout;
   CheckBox35 = new QCheckBox(QStringLiteral("자막을 반투명하게 표시"), t);
   CheckBox35->setObjectName(QStringLiteral("CheckBox35"));
-  TrackBar40 = new QSlider(Qt::Horizontal, t);
-  TrackBar40->setObjectName(QStringLiteral("TrackBar40"));
-  TrackBar40->setRange(0, 255);
+  TrackBar40 = PageSlider(t, "TrackBar40", 0, 255);
   trans->addWidget(CheckBox35);
   trans->addWidget(TrackBar40, 1);
   v->addLayout(trans);
@@ -47,12 +45,9 @@ TConfigCaptionAdvForm::TConfigCaptionAdvForm(QWidget* owner, TConfigHost* host)
   TntTreeView1->setRootIsDecorated(false);
   v->addWidget(TntTreeView1, 1);
   auto* buttons = new QHBoxLayout;
-  Button4 = new QPushButton(QStringLiteral("추가..."), t);
-  Button4->setObjectName(QStringLiteral("Button4"));
-  TntButton1 = new QPushButton(QStringLiteral("입력..."), t);
-  TntButton1->setObjectName(QStringLiteral("TntButton1"));
-  Button5 = new QPushButton(QStringLiteral("삭제"), t);
-  Button5->setObjectName(QStringLiteral("Button5"));
+  Button4 = PageButton(t, "Button4", u"추가...");
+  TntButton1 = PageButton(t, "TntButton1", u"입력...");
+  Button5 = PageButton(t, "Button5", u"삭제");
   buttons->addWidget(Button4);
   buttons->addWidget(TntButton1);
   buttons->addWidget(Button5);

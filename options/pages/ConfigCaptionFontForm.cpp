@@ -29,26 +29,6 @@ QToolButton* StyleButton(QWidget* parent, const char* name, const QString& capti
   return b;
 }
 
-QSlider* Transparency(QWidget* parent, const char* name) {
-  auto* s = new QSlider(Qt::Horizontal, parent);
-  s->setObjectName(QString::fromLatin1(name));
-  s->setRange(0, 255);
-  return s;
-}
-
-QSpinBox* Spin(QWidget* parent, const char* name, int low, int high) {
-  auto* s = new QSpinBox(parent);
-  s->setObjectName(QString::fromLatin1(name));
-  s->setRange(low, high);
-  return s;
-}
-
-QLabel* Label(QWidget* parent, const char* name, const char16_t* text) {
-  auto* l = new QLabel(QString::fromUtf16(text), parent);
-  l->setObjectName(QString::fromLatin1(name));
-  return l;
-}
-
 }  // namespace
 
 TConfigCaptionFontForm::TConfigCaptionFontForm(QWidget* owner, TConfigHost* host)
@@ -74,10 +54,10 @@ TConfigCaptionFontForm::TConfigCaptionFontForm(QWidget* owner, TConfigHost* host
     FlatSpeedButton1 = StyleButton(g, "FlatSpeedButton1", QStringLiteral("I"));
     FlatSpeedButton2 = StyleButton(g, "FlatSpeedButton2", QStringLiteral("U"));
     for (QToolButton* b : {FlatSpeedButton8, FlatSpeedButton1, FlatSpeedButton2}) style->addWidget(b);
-    style->addWidget(Label(g, "Label_SpinEdit8", u"한 줄당:"));
-    SpinEdit8 = Spin(g, "SpinEdit8", 10, 100);
+    style->addWidget(PageLabel(g, "Label_SpinEdit8", u"한 줄당:"));
+    SpinEdit8 = PageSpin(g, "SpinEdit8", 10, 100);
     style->addWidget(SpinEdit8);
-    style->addWidget(Label(g, "Label_SpinEdit8_Unit", u"자"));
+    style->addWidget(PageLabel(g, "Label_SpinEdit8_Unit", u"자"));
     style->addStretch(1);
     form->addRow(style);
     TntComboBox22 = PageComboBox(g, form, "TntComboBox22", u"문자셋:",
@@ -92,25 +72,25 @@ TConfigCaptionFontForm::TConfigCaptionFontForm(QWidget* owner, TConfigHost* host
     // Colour, transparency and depth per part of the text.
     auto* grid = new QGridLayout;
     gv->addLayout(grid);
-    grid->addWidget(Label(g, "Label_Trans", u"투명도(Rasterizer)"), 0, 2);
-    grid->addWidget(Label(g, "Label_Depth", u"깊이"), 0, 3);
+    grid->addWidget(PageLabel(g, "Label_Trans", u"투명도(Rasterizer)"), 0, 2);
+    grid->addWidget(PageLabel(g, "Label_Depth", u"깊이"), 0, 3);
     Panel12 = new TColorPanel(g, "Panel12");
-    TrackBar45 = Transparency(g, "TrackBar45");
-    grid->addWidget(Label(g, "Label_Panel12", u"기본 자막색:"), 1, 0);
+    TrackBar45 = PageSlider(g, "TrackBar45", 0, 255);
+    grid->addWidget(PageLabel(g, "Label_Panel12", u"기본 자막색:"), 1, 0);
     grid->addWidget(Panel12, 1, 1);
     grid->addWidget(TrackBar45, 1, 2);
     TntCheckBox24 = new QCheckBox(QStringLiteral("배경 표시:"), g);
     TntCheckBox24->setObjectName(QStringLiteral("TntCheckBox24"));
     Panel22 = new TColorPanel(g, "Panel22");
-    TrackBar46 = Transparency(g, "TrackBar46");
+    TrackBar46 = PageSlider(g, "TrackBar46", 0, 255);
     grid->addWidget(TntCheckBox24, 2, 0);
     grid->addWidget(Panel22, 2, 1);
     grid->addWidget(TrackBar46, 2, 2);
     CheckBox33 = new QCheckBox(QStringLiteral("외곽선 표시:"), g);
     CheckBox33->setObjectName(QStringLiteral("CheckBox33"));
     Panel14 = new TColorPanel(g, "Panel14");
-    TrackBar58 = Transparency(g, "TrackBar58");
-    SpinEdit21 = Spin(g, "SpinEdit21", 0, 100);
+    TrackBar58 = PageSlider(g, "TrackBar58", 0, 255);
+    SpinEdit21 = PageSpin(g, "SpinEdit21", 0, 100);
     grid->addWidget(CheckBox33, 3, 0);
     grid->addWidget(Panel14, 3, 1);
     grid->addWidget(TrackBar58, 3, 2);
@@ -118,15 +98,15 @@ TConfigCaptionFontForm::TConfigCaptionFontForm(QWidget* owner, TConfigHost* host
     CheckBox34 = new QCheckBox(QStringLiteral("그림자 표시:"), g);
     CheckBox34->setObjectName(QStringLiteral("CheckBox34"));
     Panel13 = new TColorPanel(g, "Panel13");
-    TrackBar59 = Transparency(g, "TrackBar59");
-    SpinEdit22 = Spin(g, "SpinEdit22", 0, 100);
+    TrackBar59 = PageSlider(g, "TrackBar59", 0, 255);
+    SpinEdit22 = PageSpin(g, "SpinEdit22", 0, 100);
     grid->addWidget(CheckBox34, 4, 0);
     grid->addWidget(Panel13, 4, 1);
     grid->addWidget(TrackBar59, 4, 2);
     grid->addWidget(SpinEdit22, 4, 3);
 
     auto* blur = new QHBoxLayout;
-    blur->addWidget(Label(g, "Label_edtGBlur", u"외곽선 GaussianBlur :"));
+    blur->addWidget(PageLabel(g, "Label_edtGBlur", u"외곽선 GaussianBlur :"));
     edtGBlur = new QLineEdit(g);
     edtGBlur->setObjectName(QStringLiteral("edtGBlur"));
     // Digits and the decimal point: the value goes in tenths.
@@ -146,7 +126,7 @@ TConfigCaptionFontForm::TConfigCaptionFontForm(QWidget* owner, TConfigHost* host
   auto* all = new QHBoxLayout;
   CheckBox_CaptionTrans_All_Deps = new QCheckBox(QStringLiteral("Full Transparency:"), body);
   CheckBox_CaptionTrans_All_Deps->setObjectName(QStringLiteral("CheckBox_CaptionTrans_All_Deps"));
-  TrackBar_CaptionTrans_All_Deps = Transparency(body, "TrackBar_CaptionTrans_All_Deps");
+  TrackBar_CaptionTrans_All_Deps = PageSlider(body, "TrackBar_CaptionTrans_All_Deps", 0, 255);
   all->addWidget(CheckBox_CaptionTrans_All_Deps);
   all->addWidget(TrackBar_CaptionTrans_All_Deps, 1);
   v->addLayout(all);

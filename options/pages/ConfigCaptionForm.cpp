@@ -9,15 +9,6 @@
 #include "options/ConfigPages.h"
 #include "options/pages/PageControls.h"
 
-namespace {
-QRadioButton* Radio(QWidget* parent, QLayout* layout, const char* name, const char16_t* caption) {
-  auto* b = new QRadioButton(QString::fromUtf16(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  layout->addWidget(b);
-  return b;
-}
-}  // namespace
-
 TConfigCaptionForm::TConfigCaptionForm(QWidget* owner, TConfigHost* host)
     : TBaseConfigForm(owner, host, QStringLiteral("ConfigCaptionForm")), FRows(this) {
   using A = TRowApply;
@@ -28,17 +19,17 @@ TConfigCaptionForm::TConfigCaptionForm(QWidget* owner, TConfigHost* host)
   auto* draw = new QGroupBox(t);
   draw->setObjectName(QStringLiteral("GroupBox_DrawMode"));
   auto* dv = new QVBoxLayout(draw);
-  RadioButton20 = Radio(draw, dv, "RadioButton20", u"오버레이 화면에 표시");
-  RadioButton21 = Radio(draw, dv, "RadioButton21", u"이미지에 표시(권장)");
-  RadioButton55 = Radio(draw, dv, "RadioButton55", u"VMR/Direct3D 렌더러로 이미지 자막 출력");
+  RadioButton20 = PageRadio(draw, dv, "RadioButton20", u"오버레이 화면에 표시");
+  RadioButton21 = PageRadio(draw, dv, "RadioButton21", u"이미지에 표시(권장)");
+  RadioButton55 = PageRadio(draw, dv, "RadioButton55", u"VMR/Direct3D 렌더러로 이미지 자막 출력");
   CheckBox179 = PageCheckBox(draw, dv, "CheckBox179", u"DDSurface에 출력(VMR Windowed Mode)");
   TntCheckBox56 = PageCheckBox(draw, dv, "TntCheckBox56", u"부드럽게 출력 합니다.(VMR Renderless Mode)");
   v->addWidget(draw);
   auto* render = new QGroupBox(t);
   render->setObjectName(QStringLiteral("GroupBox_RenderMode"));
   auto* rv = new QVBoxLayout(render);
-  RadioButton110 = Radio(render, rv, "RadioButton110", u"Windows 기본 출력 방식");
-  RadioButton111 = Radio(render, rv, "RadioButton111", u"Rasterizer 출력(DirectVOBSub, MPC 방식)");
+  RadioButton110 = PageRadio(render, rv, "RadioButton110", u"Windows 기본 출력 방식");
+  RadioButton111 = PageRadio(render, rv, "RadioButton111", u"Rasterizer 출력(DirectVOBSub, MPC 방식)");
   v->addWidget(render);
   v->addStretch(1);
   // What a stored mode no button stands for leaves selected.

@@ -23,25 +23,6 @@
 
 namespace {
 
-QSpinBox* Spin(QWidget* parent, const char* name, int low, int high) {
-  auto* s = new QSpinBox(parent);
-  s->setObjectName(QString::fromLatin1(name));
-  s->setRange(low, high);
-  return s;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::fromLatin1(name));
-  return e;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char16_t* caption) {
-  auto* b = new QPushButton(QString::fromUtf16(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  return b;
-}
-
 QGroupBox* Group(QWidget* parent, QLayout* layout, const char* name, const char16_t* title) {
   auto* g = new QGroupBox(QString::fromUtf16(title), parent);
   g->setObjectName(QString::fromLatin1(name));
@@ -52,11 +33,9 @@ QGroupBox* Group(QWidget* parent, QLayout* layout, const char* name, const char1
 // A slider with its formatted label and a button that puts its default back.
 QSlider* DefaultedSlider(QWidget* parent, QFormLayout* form, const char* name, const char16_t* format, int low, int high,
                          QLabel*& label, QPushButton*& reset, const char* resetName) {
-  auto* s = new QSlider(Qt::Horizontal, parent);
-  s->setObjectName(QString::fromLatin1(name));
-  s->setRange(low, high);
+  QSlider* s = PageSlider(parent, name, low, high);
   label = PageFormatLabel(parent, (QByteArray("Label_") + name).constData(), format);
-  reset = Button(parent, resetName, u"기본");
+  reset = PageButton(parent, resetName, u"기본");
   auto* row = new QHBoxLayout;
   row->addWidget(s, 1);
   row->addWidget(reset);
@@ -77,7 +56,7 @@ TConfigCaptionSumForm::TConfigCaptionSumForm(QWidget* owner, TConfigHost* host)
     auto* lines = new QHBoxLayout;
     TntCheckBox47 = new QCheckBox(QStringLiteral("기준 언어의 문단 줄수를 고정합니다."), t);
     TntCheckBox47->setObjectName(QStringLiteral("TntCheckBox47"));
-    SpinEdit34 = Spin(t, "SpinEdit34", 1, 20);
+    SpinEdit34 = PageSpin(t, "SpinEdit34", 1, 20);
     auto* unit = new QLabel(QStringLiteral("줄"), t);
     unit->setObjectName(QStringLiteral("Label_SpinEdit34"));
     lines->addWidget(TntCheckBox47);
@@ -97,7 +76,7 @@ TConfigCaptionSumForm::TConfigCaptionSumForm(QWidget* owner, TConfigHost* host)
     auto* use = new QHBoxLayout;
     TntCheckBox2 = new QCheckBox(QStringLiteral("사용합니다."), outside);
     TntCheckBox2->setObjectName(QStringLiteral("TntCheckBox2"));
-    TntEdit2 = Edit(outside, "TntEdit2");
+    TntEdit2 = PageEdit(outside, "TntEdit2");
     use->addWidget(TntCheckBox2);
     use->addWidget(TntEdit2, 1);
     ov->addLayout(use);
@@ -111,14 +90,14 @@ TConfigCaptionSumForm::TConfigCaptionSumForm(QWidget* owner, TConfigHost* host)
     CheckBox177 = PageCheckBox(t, v, "CheckBox177", u"SMI 자막에 설정된 기본 자막색을 사용합니다.");
     auto* form = new QFormLayout;
     v->addLayout(form);
-    TntEdit1 = Edit(t, "TntEdit1");
+    TntEdit1 = PageEdit(t, "TntEdit1");
     auto* langLabel = new QLabel(QStringLiteral("기본자막언어(예 KRCC등):"), t);
     langLabel->setObjectName(QStringLiteral("Label_TntEdit1"));
     form->addRow(langLabel, TntEdit1);
     auto* stop = new QHBoxLayout;
     TntCheckBox1 = new QCheckBox(QStringLiteral("자막 종료 시간을 자동으로 처리 합니다."), t);
     TntCheckBox1->setObjectName(QStringLiteral("TntCheckBox1"));
-    SpinEdit1 = Spin(t, "SpinEdit1", 1, 20000);
+    SpinEdit1 = PageSpin(t, "SpinEdit1", 1, 20000);
     SpinEdit1->setSuffix(QStringLiteral(" ms"));
     stop->addWidget(TntCheckBox1);
     stop->addWidget(SpinEdit1);
@@ -143,9 +122,9 @@ TConfigCaptionSumForm::TConfigCaptionSumForm(QWidget* owner, TConfigHost* host)
     StatusTrackBar9 =
         DefaultedSlider(t, form, "StatusTrackBar9", u"볼륨(%.0n%%):", 0, 100, Label_StatusTrackBar9, TntButton9, "TntButton9");
     auto* test = new QHBoxLayout;
-    TntEdit3 = Edit(t, "TntEdit3");
+    TntEdit3 = PageEdit(t, "TntEdit3");
     TntEdit3->setText(QStringLiteral("You have selected Sample TTS Voice as the computer's default voice."));
-    Button4 = Button(t, "Button4", u"테스트");
+    Button4 = PageButton(t, "Button4", u"테스트");
     test->addWidget(TntEdit3, 1);
     test->addWidget(Button4);
     v->addLayout(test);

@@ -43,18 +43,6 @@ QLabel* Link(QWidget* parent, const char* name, const QString& text, const QStri
   return l;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char16_t* caption) {
-  auto* b = new QPushButton(QString::fromUtf16(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  return b;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::fromLatin1(name));
-  return e;
-}
-
 }  // namespace
 
 TConfigKeyForm::TConfigKeyForm(QWidget* owner, TConfigHost* host)
@@ -73,42 +61,36 @@ TConfigKeyForm::TConfigKeyForm(QWidget* owner, TConfigHost* host)
     auto* form = new QFormLayout;
     side->addLayout(form);
     HotKey1 = new THotKeyEdit(t, "HotKey1");
-    auto* keyLabel = new QLabel(QStringLiteral("키:"), t);
-    keyLabel->setObjectName(QStringLiteral("Label_HotKey1"));
-    form->addRow(keyLabel, HotKey1);
-    Button70 = Button(t, "Button70", u"전체 기본 값");
-    Button69 = Button(t, "Button69", u"선택 항목 기본 값");
+    form->addRow(PageLabel(t, "Label_HotKey1", u"키:"), HotKey1);
+    Button70 = PageButton(t, "Button70", u"전체 기본 값");
+    Button69 = PageButton(t, "Button69", u"선택 항목 기본 값");
     side->addWidget(Button70);
     side->addWidget(Button69);
     auto* presets = new QFormLayout;
     side->addLayout(presets);
     ComboBox4 = new QComboBox(t);
     ComboBox4->setObjectName(QStringLiteral("ComboBox4"));
-    auto* presetLabel = new QLabel(QStringLiteral("프리셋:"), t);
-    presetLabel->setObjectName(QStringLiteral("Label_ComboBox4"));
-    presets->addRow(presetLabel, ComboBox4);
+    presets->addRow(PageLabel(t, "Label_ComboBox4", u"프리셋:"), ComboBox4);
     auto* presetButtons = new QHBoxLayout;
-    Button6 = Button(t, "Button6", u"만들기");
-    Button7 = Button(t, "Button7", u"삭제");
+    Button6 = PageButton(t, "Button6", u"만들기");
+    Button7 = PageButton(t, "Button7", u"삭제");
     presetButtons->addWidget(Button6);
     presetButtons->addWidget(Button7);
     side->addLayout(presetButtons);
     auto* remote = new QFormLayout;
     side->addLayout(remote);
-    Edit11 = Edit(t, "Edit11");
-    auto* remoteLabel = new QLabel(QStringLiteral("Remote 명령:"), t);
-    remoteLabel->setObjectName(QStringLiteral("Label_Edit11"));
-    remote->addRow(remoteLabel, Edit11);
+    Edit11 = PageEdit(t, "Edit11");
+    remote->addRow(PageLabel(t, "Label_Edit11", u"Remote 명령:"), Edit11);
     auto* receivers = new QGridLayout;
     side->addLayout(receivers);
     CheckBox199 = new QCheckBox(t);
     CheckBox199->setObjectName(QStringLiteral("CheckBox199"));
     Label242 = Link(t, "Label242", QStringLiteral("WinLIRC:"), WinLircPage);
-    Edit9 = Edit(t, "Edit9");
+    Edit9 = PageEdit(t, "Edit9");
     CheckBox205 = new QCheckBox(t);
     CheckBox205->setObjectName(QStringLiteral("CheckBox205"));
     Label243 = Link(t, "Label243", QStringLiteral("uICE:"), UIcePage);
-    Edit10 = Edit(t, "Edit10");
+    Edit10 = PageEdit(t, "Edit10");
     receivers->addWidget(CheckBox199, 0, 0);
     receivers->addWidget(Label242, 0, 1);
     receivers->addWidget(Edit9, 0, 2);
@@ -136,11 +118,10 @@ TConfigKeyForm::TConfigKeyForm(QWidget* owner, TConfigHost* host)
     TntListView1->setRootIsDecorated(false);
     v->addWidget(TntListView1, 1);
     auto* row = new QHBoxLayout;
-    auto* keyLabel = new QLabel(QStringLiteral("단축키:"), t);
-    keyLabel->setObjectName(QStringLiteral("Label_HotKey2"));
+    QLabel* keyLabel = PageLabel(t, "Label_HotKey2", u"단축키:");
     HotKey2 = new THotKeyEdit(t, "HotKey2");
-    TntButton1 = Button(t, "TntButton1", u"추가");
-    TntButton2 = Button(t, "TntButton2", u"삭제");
+    TntButton1 = PageButton(t, "TntButton1", u"추가");
+    TntButton2 = PageButton(t, "TntButton2", u"삭제");
     row->addWidget(keyLabel);
     row->addWidget(HotKey2, 1);
     row->addWidget(TntButton1);

@@ -27,19 +27,6 @@ namespace {
 const char* const PlaceParts[4] = {"UserDefPosLeft", "UserDefPosTop", "UserDefPosWidth", "UserDefPosHeight"};
 const std::initializer_list<const char16_t*> TopMostItems = {u"항상 맨 위에", u"재생 시만 맨 위에", u"기본으로"};
 
-QSpinBox* Spin(QWidget* parent, const char* name, int low, int high) {
-  auto* s = new QSpinBox(parent);
-  s->setObjectName(QString::fromLatin1(name));
-  s->setRange(low, high);
-  return s;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char16_t* caption) {
-  auto* b = new QPushButton(QString::fromUtf16(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  return b;
-}
-
 }  // namespace
 
 QStringList TConfigScreenForm::DisplayModes() {
@@ -74,13 +61,9 @@ TConfigScreenForm::TConfigScreenForm(QWidget* owner, TConfigHost* host)
     auto* key = new QGroupBox(QStringLiteral("오버레이 컬러키"), t);
     key->setObjectName(QStringLiteral("GroupBox1"));
     auto* kh = new QHBoxLayout(key);
-    RadioButton67 = new QRadioButton(QStringLiteral("기본색 사용(권장)"), key);
-    RadioButton67->setObjectName(QStringLiteral("RadioButton67"));
-    RadioButton68 = new QRadioButton(QStringLiteral("선택:"), key);
-    RadioButton68->setObjectName(QStringLiteral("RadioButton68"));
+    RadioButton67 = PageRadio(key, kh, "RadioButton67", u"기본색 사용(권장)");
+    RadioButton68 = PageRadio(key, kh, "RadioButton68", u"선택:");
     Panel17 = new TColorPanel(key, "Panel17");
-    kh->addWidget(RadioButton67);
-    kh->addWidget(RadioButton68);
     kh->addWidget(Panel17);
     kh->addStretch(1);
     v->addWidget(key);
@@ -91,14 +74,14 @@ TConfigScreenForm::TConfigScreenForm(QWidget* owner, TConfigHost* host)
     QWidget* t = PageTab(MainPageControl, "TntTabSheet2", u"화면 크기/사용자 정의");
     auto* v = new QVBoxLayout(t);
     auto* size = new QHBoxLayout;
-    SpinEdit1 = Spin(t, "SpinEdit1", 200, 2048);
-    SpinEdit2 = Spin(t, "SpinEdit2", 200, 2048);
+    SpinEdit1 = PageSpin(t, "SpinEdit1", 200, 2048);
+    SpinEdit2 = PageSpin(t, "SpinEdit2", 200, 2048);
     auto* sizeLabel = new QLabel(QStringLiteral("기본 크기:"), t);
     sizeLabel->setObjectName(QStringLiteral("Label_SpinEdit1"));
     size->addWidget(sizeLabel);
     size->addWidget(SpinEdit1);
     size->addWidget(SpinEdit2);
-    TntButton2 = Button(t, "TntButton2", u"현재 크기 얻기");
+    TntButton2 = PageButton(t, "TntButton2", u"현재 크기 얻기");
     size->addWidget(TntButton2);
     size->addStretch(1);
     v->addLayout(size);
@@ -108,13 +91,11 @@ TConfigScreenForm::TConfigScreenForm(QWidget* owner, TConfigHost* host)
     SpinEdit7 = PageSpinBox(t, form, "SpinEdit7", u"화면 갱신율:", 5, 40);
     SpinEdit7->setSuffix(QStringLiteral(" FPS"));
     auto* ratio = new QHBoxLayout;
-    StatusTrackBar1 = new QSlider(Qt::Horizontal, t);
-    StatusTrackBar1->setObjectName(QStringLiteral("StatusTrackBar1"));
-    StatusTrackBar1->setRange(50, 300);
+    StatusTrackBar1 = PageSlider(t, "StatusTrackBar1", 50, 300);
     StatusTrackBar1->setPageStep(5);
     StatusTrackBar1->setTickInterval(5);
     StatusTrackBar1->setTickPosition(QSlider::TicksBelow);
-    TntButton3 = Button(t, "TntButton3", u"R");
+    TntButton3 = PageButton(t, "TntButton3", u"R");
     TntButton3->setFixedWidth(28);
     ratio->addWidget(StatusTrackBar1, 1);
     ratio->addWidget(TntButton3);
@@ -129,10 +110,10 @@ TConfigScreenForm::TConfigScreenForm(QWidget* owner, TConfigHost* host)
     TntComboBox15->setObjectName(QStringLiteral("TntComboBox15"));
     for (int i = 1; i <= 5; ++i) TntComboBox15->addItem(QStringLiteral("사용자 정의 %1").arg(i));
     grid->addWidget(TntComboBox15, 0, 0, 1, 4);
-    SpinEdit35 = Spin(places, "SpinEdit35", -100, 4000);
-    SpinEdit36 = Spin(places, "SpinEdit36", -100, 4000);
-    SpinEdit37 = Spin(places, "SpinEdit37", -100, 4000);
-    SpinEdit38 = Spin(places, "SpinEdit38", -100, 4000);
+    SpinEdit35 = PageSpin(places, "SpinEdit35", -100, 4000);
+    SpinEdit36 = PageSpin(places, "SpinEdit36", -100, 4000);
+    SpinEdit37 = PageSpin(places, "SpinEdit37", -100, 4000);
+    SpinEdit38 = PageSpin(places, "SpinEdit38", -100, 4000);
     const char* labels[4] = {"X:", "Y:", "W:", "H:"};
     QSpinBox* spins[4] = {SpinEdit35, SpinEdit36, SpinEdit37, SpinEdit38};
     for (int i = 0; i < 4; ++i) {
@@ -140,12 +121,12 @@ TConfigScreenForm::TConfigScreenForm(QWidget* owner, TConfigHost* host)
       grid->addWidget(spins[i], 1, i * 2 + 1);
       connect(spins[i], qOverload<int>(&QSpinBox::valueChanged), this, [this, i](int value) { SetPlace(i, value); });
     }
-    TntButton34 = Button(places, "TntButton34", u"현재 위치 얻기");
-    TntButton35 = Button(places, "TntButton35", u"현재 크기 얻기");
+    TntButton34 = PageButton(places, "TntButton34", u"현재 위치 얻기");
+    TntButton35 = PageButton(places, "TntButton35", u"현재 크기 얻기");
     grid->addWidget(TntButton34, 2, 0, 1, 4);
     grid->addWidget(TntButton35, 2, 4, 1, 4);
     v->addWidget(places);
-    TntButton1 = Button(t, "TntButton1", u"배경 화면 관리");
+    TntButton1 = PageButton(t, "TntButton1", u"배경 화면 관리");
     v->addWidget(TntButton1);
     v->addStretch(1);
   }

@@ -21,19 +21,12 @@
 
 namespace {
 QSlider* Slider(QWidget* parent, const char* name, int low, int high, int tick) {
-  auto* s = new QSlider(Qt::Horizontal, parent);
-  s->setObjectName(QString::fromLatin1(name));
-  s->setRange(low, high);
+  QSlider* s = PageSlider(parent, name, low, high);
   s->setTickInterval(tick);
   s->setTickPosition(QSlider::TicksBelow);
   return s;
 }
 
-QLabel* Label(QWidget* parent, const char* name) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(QString::fromLatin1(name));
-  return l;
-}
 }  // namespace
 
 TConfigSkinForm::TConfigSkinForm(QWidget* owner, TConfigHost* host)
@@ -54,10 +47,8 @@ TConfigSkinForm::TConfigSkinForm(QWidget* owner, TConfigHost* host)
     TntCheckBox54 = PageCheckBox(t, v, "TntCheckBox54", u"시작시 기본 스킨(비디오 스킨)으로 시작 합니다.");
     TntCheckBox1 = PageCheckBox(t, v, "TntCheckBox1", u"YUV 컬러 테마를 사용합니다.");
     auto* themes = new QHBoxLayout;
-    Button106 = new QPushButton(QStringLiteral("사용자 컬러 테마 편집"), t);
-    Button106->setObjectName(QStringLiteral("Button106"));
-    Button107 = new QPushButton(QStringLiteral("컬러 테마 파일 갱신"), t);
-    Button107->setObjectName(QStringLiteral("Button107"));
+    Button106 = PageButton(t, "Button106", u"사용자 컬러 테마 편집");
+    Button107 = PageButton(t, "Button107", u"컬러 테마 파일 갱신");
     themes->addWidget(Button106);
     themes->addWidget(Button107);
     themes->addStretch(1);
@@ -72,10 +63,10 @@ TConfigSkinForm::TConfigSkinForm(QWidget* owner, TConfigHost* host)
     auto* form = new QFormLayout;
     v->addLayout(form);
     TrackBar2 = Slider(t, "TrackBar2", 0, 255, 15);
-    TntLabel1 = Label(t, "TntLabel1");
+    TntLabel1 = PageLabel(t, "TntLabel1", u"");
     form->addRow(TntLabel1, TrackBar2);
     TrackBar1 = Slider(t, "TrackBar1", 0, 10, 1);
-    Label56 = Label(t, "Label56");
+    Label56 = PageLabel(t, "Label56", u"");
     form->addRow(Label56, TrackBar1);
     v->addStretch(1);
   }

@@ -4,6 +4,10 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include "foundation/language/MessageFormat.h"
@@ -64,4 +68,43 @@ QLabel* PageFormatLabel(QWidget* parent, const char* name, const char16_t* forma
 
 void ShowFormatted(QLabel* label, double value) {
   label->setText(FormatMessageText(label->property("Format").toString(), value));
+}
+
+QSpinBox* PageSpin(QWidget* parent, const char* name, int low, int high) {
+  auto* s = new QSpinBox(parent);
+  s->setObjectName(QString::fromLatin1(name));
+  s->setRange(low, high);
+  return s;
+}
+
+QSlider* PageSlider(QWidget* parent, const char* name, int low, int high) {
+  auto* s = new QSlider(Qt::Horizontal, parent);
+  s->setObjectName(QString::fromLatin1(name));
+  s->setRange(low, high);
+  return s;
+}
+
+QPushButton* PageButton(QWidget* parent, const char* name, const char16_t* caption) {
+  auto* b = new QPushButton(QString::fromUtf16(caption), parent);
+  b->setObjectName(QString::fromLatin1(name));
+  return b;
+}
+
+QLineEdit* PageEdit(QWidget* parent, const char* name) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QString::fromLatin1(name));
+  return e;
+}
+
+QLabel* PageLabel(QWidget* parent, const char* name, const char16_t* text) {
+  auto* l = new QLabel(QString::fromUtf16(text), parent);
+  l->setObjectName(QString::fromLatin1(name));
+  return l;
+}
+
+QRadioButton* PageRadio(QWidget* parent, QLayout* layout, const char* name, const char16_t* caption) {
+  auto* b = new QRadioButton(QString::fromUtf16(caption), parent);
+  b->setObjectName(QString::fromLatin1(name));
+  layout->addWidget(b);
+  return b;
 }

@@ -27,3 +27,15 @@ class QLabel;
 // can replace).
 QLabel* PageFormatLabel(QWidget* parent, const char* name, const char16_t* format);
 void ShowFormatted(QLabel* label, double value);
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+// Named controls without a row of their own.
+QSpinBox* PageSpin(QWidget* parent, const char* name, int low, int high);
+QSlider* PageSlider(QWidget* parent, const char* name, int low, int high);
+QPushButton* PageButton(QWidget* parent, const char* name, const char16_t* caption);
+QLineEdit* PageEdit(QWidget* parent, const char* name);
+QLabel* PageLabel(QWidget* parent, const char* name, const char16_t* text);
+QRadioButton* PageRadio(QWidget* parent, QLayout* layout, const char* name, const char16_t* caption);
