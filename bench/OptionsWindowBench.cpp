@@ -31,7 +31,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/settings/ZuvRegistry.h"
 #include "options/ConfigForm.h"
-#include "options/ConfigHost.h"
+#include "options/tests/ConfigTestSupport.h"
 #include "options/ConfigPages.h"
 #include "options/OptionPage.h"
 #include "options/pages/OptionPages.h"
@@ -39,19 +39,6 @@
 
 namespace {
 
-class TBenchHost : public TConfigHost {
- public:
-  void TranslateForm(QWidget*) override {}
-  void CommonShowStep(QWidget*) override {}
-  bool StayOnTop() const override { return false; }
-  HWND MessageWindow() const override { return nullptr; }
-  void MenuRebuildPending() override {}
-  QString BackgroundImageName() const override { return {}; }
-  void SetBackgroundImageName(const QString&) override {}
-  void LoadCustomBackground(const QString&) override {}
-  TVoiceList& VoiceList() override { return FVoices; }
-  TVoiceList FVoices;
-};
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -155,7 +142,7 @@ int main(int argc, char** argv) {
   InitializeOptionVariables();
   RegisterOptionPages();
   QSettings plain(dir.path() + "/plain.ini", QSettings::IniFormat);
-  TBenchHost host;
+  TTestConfigHost host;
 
   std::printf("%-28s %10s %10s %7s\n", "page", "ours ms", "plain ms", "ratio");
   double worst = 0, worstRatio = 0;

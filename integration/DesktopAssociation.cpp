@@ -43,13 +43,13 @@ QString ExecArgument(QString path) {
   return u'"' + path + u'"';
 }
 
-QString ReadBackup(const QString& type, bool& found) {
-  found = false;
+// The default the type had before the player took it ("" when it had none).
+QString ReadBackup(const QString& type) {
   try {
     TRegistry reg(KEY_READ);
     reg.SetRootKey(HKEY_CURRENT_USER);
     QString value;
-    if (reg.OpenKey(BackupKey, false) && reg.TryReadString(type, value)) found = true;
+    if (reg.OpenKey(BackupKey, false)) reg.TryReadString(type, value);
     return value;
   } catch (...) {
     return QString();
@@ -79,8 +79,7 @@ void AddRestores(const QString& text, const QStringList& types, QMap<QString, QS
   const QString ours = QString::fromLatin1(DesktopEntryName);
   for (const QString& type : types) {
     if (changes.contains(type) || MimeDefaultOf(text, type) != ours) continue;
-    bool found = false;
-    changes[type] = ReadBackup(type, found);
+    changes[type] = ReadBackup(type);
     DropBackup(type);
   }
 }

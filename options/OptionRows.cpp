@@ -20,7 +20,7 @@ QHash<QString, TOptionValue>& OutsideDefaults() {
   return defaults;
 }
 
-TOptionValue DefaultOf(const QString& option) {
+TOptionValue OptionDefaultOf(const QString& option) {
   if (const auto it = OutsideDefaults().constFind(option.toLower()); it != OutsideDefaults().cend()) return *it;
   int element = 0;
   const TOptionInfo* info = FindOption(option, &element);
@@ -28,12 +28,12 @@ TOptionValue DefaultOf(const QString& option) {
 }
 
 bool StoredBool(const QString& option) {
-  const TOptionValue def = DefaultOf(option);
+  const TOptionValue def = OptionDefaultOf(option);
   return ReadOptionBool(option, std::holds_alternative<bool>(def) && std::get<bool>(def));
 }
 
 int StoredInt(const QString& option) {
-  const TOptionValue def = DefaultOf(option);
+  const TOptionValue def = OptionDefaultOf(option);
   return ReadOptionInteger(option, std::holds_alternative<std::int32_t>(def) ? std::get<std::int32_t>(def) : 0);
 }
 
@@ -45,7 +45,7 @@ T MemoryValue(const QString& option) {
 }
 
 // A Boolean option shown as a choice of two: index 1 stands for true.
-bool IsBoolean(const QString& option) { return std::holds_alternative<bool>(DefaultOf(option)); }
+bool IsBoolean(const QString& option) { return std::holds_alternative<bool>(OptionDefaultOf(option)); }
 
 int StoredIndex(const QString& option, TRowApply apply) {
   if (IsBoolean(option)) return apply == TRowApply::MemoryOnly ? MemoryValue<bool>(option) : StoredBool(option);
@@ -61,11 +61,13 @@ void WriteIndex(const QString& option, int index) {
 
 QString StoredText(const QString& option, bool memoryDefault = false) {
   if (memoryDefault) return ReadOptionString(option, MemoryValue<QString>(option));
-  const TOptionValue def = DefaultOf(option);
+  const TOptionValue def = OptionDefaultOf(option);
   return ReadOptionString(option, std::holds_alternative<QString>(def) ? std::get<QString>(def) : QString());
 }
 
 }  // namespace
+
+TOptionValue TOptionRows::DefaultOf(const QString& option) { return OptionDefaultOf(option); }
 
 void TOptionRows::OutsideDefault(const QString& option, const TOptionValue& value) { OutsideDefaults()[option.toLower()] = value; }
 

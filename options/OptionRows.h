@@ -53,6 +53,8 @@ class TOptionRows {
   QString Name(const QString& option) const { return option + FSuffix; }
   // The default of a value the program reads outside the option table, for every row of it.
   static void OutsideDefault(const QString& option, const TOptionValue& value);
+  // The default a row shows for a missing value: an outside default, else the table's.
+  static TOptionValue DefaultOf(const QString& option);
   // A row the page loads and saves itself (with Name() for its options).
   void Custom(QWidget* control, std::function<void()> load, std::function<void()> save);
   // Runs after the change of every row added from now on (a page's redraw request).

@@ -488,6 +488,8 @@ class TMainForm : public QWidget,
   // press clicks the item.
   void LoadAndApplyHotKey();
   void GlobalHotkeyPressed(int id);
+  // Free when no other program holds the key: taken and given back at once under a spare id.
+  static bool GlobalHotkeyFree(TShortCut key);
   QList<QPair<QString, TShortCut>> FGlobalHotkeyList;
   void KeySetSelectClick(TMenuItem* Sender);
   void MouseSimulProcess(TMenuItem* Sender);

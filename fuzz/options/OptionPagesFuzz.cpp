@@ -13,7 +13,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/settings/ZuvRegistry.h"
-#include "options/ConfigHost.h"
+#include "options/tests/ConfigTestSupport.h"
 #include "options/ConfigPages.h"
 #include "options/OptionPage.h"
 #include "options/pages/OptionPages.h"
@@ -21,19 +21,6 @@
 
 namespace {
 
-class TFuzzHost : public TConfigHost {
- public:
-  void TranslateForm(QWidget*) override {}
-  void CommonShowStep(QWidget*) override {}
-  bool StayOnTop() const override { return false; }
-  HWND MessageWindow() const override { return nullptr; }
-  void MenuRebuildPending() override {}
-  QString BackgroundImageName() const override { return {}; }
-  void SetBackgroundImageName(const QString&) override {}
-  void LoadCustomBackground(const QString&) override {}
-  TVoiceList& VoiceList() override { return FVoices; }
-  TVoiceList FVoices;
-};
 
 // Names the pages read, of every kind of row.
 const char* const Names[] = {
@@ -92,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else if (kind == 1) SettingsStore->WriteInteger(valueName, bytes.isEmpty() ? 0 : std::int32_t(qFromLittleEndian<std::int32_t>(bytes.leftJustified(4, '\0').constData())));
     else SettingsStore->WriteBool(valueName, !bytes.isEmpty() && bytes[0] & 1);
   }
-  TFuzzHost host;
+  TTestConfigHost host;
   for (const TConfigNode& node : ConfigTree()) {
     std::unique_ptr<TBaseConfigForm> page(CreateConfigPage(node.pageId, nullptr, &host));
     if (!page) continue;

@@ -1,5 +1,6 @@
 #include "options/pages/AssociationTables.h"
 #include <QRegularExpression>
+#include "foundation/language/MessageTexts.h"
 
 namespace {
 
@@ -68,13 +69,13 @@ QString AssociationIconExtension(int index) {
 
 const std::vector<TExtensionGroup>& ExtensionGroups() {
   static const std::vector<TExtensionGroup> groups = {
-      {"TntEdit1", "TntButton3", "TntCheckBox1", u"비디오:", "VideoExtFilterMsg", "VideoExtFilterUse"},
-      {"TntEdit4", "TntButton4", "TntCheckBox2", u"오디오:", "AudioExtFilterMsg", "AudioExtFilterUse"},
-      {"TntEdit5", "TntButton5", "TntCheckBox3", u"이미지:", "ImageExtFilterMsg", "ImageExtFilterUse"},
-      {"TntEdit6", "TntButton6", "TntCheckBox4", u"재생목록:", "PlayListExtFilterMsg", "PlayListExtFilterUse"},
-      {"TntEdit9", "TntButton9", "TntCheckBox5", u"자막:", "SubtitleExtFilterMsg", "SubtitleExtFilterUse"},
-      {"TntEdit7", "TntButton7", "TntCheckBox66", u"CD이미지:", "ImgExtFilterMsg", "ImgExtFilterUse"},
-      {"TntEdit8", "TntButton8", "TntCheckBox7", u"기타:", "OtherExtFilterMsg", "OtherExtFilterUse"},
+      {"TntEdit1", "TntButton3", "TntCheckBox1", u"비디오:", "VideoExtFilterMsg", "VideoExtFilterUse", &VideoExtFilterMsgText},
+      {"TntEdit4", "TntButton4", "TntCheckBox2", u"오디오:", "AudioExtFilterMsg", "AudioExtFilterUse", &AudioExtFilterMsgText},
+      {"TntEdit5", "TntButton5", "TntCheckBox3", u"이미지:", "ImageExtFilterMsg", "ImageExtFilterUse", &ImageExtFilterMsgText},
+      {"TntEdit6", "TntButton6", "TntCheckBox4", u"재생목록:", "PlayListExtFilterMsg", "PlayListExtFilterUse", &PlayListExtFilterMsgText},
+      {"TntEdit9", "TntButton9", "TntCheckBox5", u"자막:", "SubtitleExtFilterMsg", "SubtitleExtFilterUse", &SubtitleExtFilterMsgText},
+      {"TntEdit7", "TntButton7", "TntCheckBox66", u"CD이미지:", "ImgExtFilterMsg", "ImgExtFilterUse", &ImgExtFilterMsgText},
+      {"TntEdit8", "TntButton8", "TntCheckBox7", u"기타:", "OtherExtFilterMsg", "OtherExtFilterUse", &OtherExtFilterMsgText},
   };
   return groups;
 }

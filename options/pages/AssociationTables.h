@@ -22,8 +22,9 @@ struct TExtensionGroup {
   const char* DefaultButton;
   const char* UseBox;
   const char16_t* UseCaption;
-  const char* ListOption;   // also the key of the group's description message
+  const char* ListOption;
   const char* UseOption;
+  const QString* Description;  // the language's name of the group's files
 };
 const std::vector<TExtensionGroup>& ExtensionGroups();
 // A list split at blanks, commas and semicolons.

@@ -40,20 +40,6 @@ const QString FileAssList = QStringLiteral("FileAssList");
 // The built-in icon library lies inside the program.
 QString IconLibrary() { return GetProgramFileName(); }
 
-QString MessageByKey(const char* key) {
-  const QString wanted = QString::fromLatin1(key);
-  for (const TMessageTextEntry& e : MessageTextTable())
-    if (wanted == QString::fromUtf16(e.Key)) return *e.Text;
-  return QString();
-}
-
-QString TableDefault(const char* option) {
-  int element = 0;
-  const TOptionInfo* info = FindOption(QString::fromLatin1(option), &element);
-  const TOptionValue v = info ? OptionDefault(*info) : TOptionValue{};
-  return std::holds_alternative<QString>(v) ? std::get<QString>(v) : QString();
-}
-
 QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const char16_t* caption) {
   QPushButton* b = PageButton(parent, name, caption);
   layout->addWidget(b);
@@ -89,8 +75,11 @@ TConfigAssociateForm::TConfigAssociateForm(QWidget* owner, TConfigHost* host)
       GroupUses[line] = use;
       GroupEdits[line] = edit;
       GroupDefaults[line] = reset;
-      const char* listOption = g.ListOption;
-      connect(reset, &QPushButton::clicked, this, [edit, listOption] { edit->setText(TableDefault(listOption)); });
+      const QString listOption = QString::fromLatin1(g.ListOption);
+      connect(reset, &QPushButton::clicked, this, [edit, listOption] {
+        const TOptionValue list = TOptionRows::DefaultOf(listOption);
+        edit->setText(std::holds_alternative<QString>(list) ? std::get<QString>(list) : QString());
+      });
       FRows.Text(QString::fromLatin1(g.ListOption), edit, A::InMemory);
       FRows.Check(QString::fromLatin1(g.UseOption), use, A::InMemory);
       ++line;
@@ -288,7 +277,7 @@ void TConfigAssociateForm::FillDefaultList() {
   for (const TExtensionGroup& g : ExtensionGroups()) {
     const TOptionValue list = GetNamedOption(QString::fromLatin1(g.ListOption));
     AddGroupAssociationRows(std::holds_alternative<QString>(list) ? std::get<QString>(list) : QString(),
-                            MessageByKey(g.ListOption));
+                            *g.Description);
   }
 }
 

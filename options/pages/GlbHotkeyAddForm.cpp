@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include "options/ConfigHost.h"
 #include "options/pages/KeyMenuTree.h"
+#include "options/pages/PageControls.h"
 
 TGlbHotkeyAddForm::TGlbHotkeyAddForm(QWidget* owner, TConfigHost* host) : QDialog(owner) {
   setObjectName(QStringLiteral("GlbHotkeyAddForm"));
@@ -19,11 +20,9 @@ TGlbHotkeyAddForm::TGlbHotkeyAddForm(QWidget* owner, TConfigHost* host) : QDialo
   v->addWidget(TreeView5, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  TntButton5 = new QPushButton(QStringLiteral("확인(&O)"), this);
-  TntButton5->setObjectName(QStringLiteral("TntButton5"));
+  TntButton5 = PageButton(this, "TntButton5", u"확인(&O)");
   TntButton5->setDefault(true);
-  TntButton6 = new QPushButton(QStringLiteral("취소(&C)"), this);
-  TntButton6->setObjectName(QStringLiteral("TntButton6"));
+  TntButton6 = PageButton(this, "TntButton6", u"취소(&C)");
   buttons->addWidget(TntButton5);
   buttons->addWidget(TntButton6);
   v->addLayout(buttons);

@@ -9,7 +9,6 @@
 #include "video/text/CaptionLayout.h"
 #include "platform/win32/Program.h"
 #include "platform/vcl/VideoPanel.h"
-#include "platform/input/GlobalHotKeys.h"
 #include "player/playback/RemoteControlThread.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include <QFile>
@@ -131,13 +130,7 @@ class TMainConfigHost final : public TConfigHost {
   void ApplyGlobalHotkeys() override {
     if (MainForm) MainForm->LoadAndApplyHotKey();
   }
-  // Taken and given back at once under a spare id: free when no other program holds it.
-  bool GlobalHotkeyFree(TShortCut key) override {
-    const unsigned modifiers = (key & scShift ? HotKeyShift : 0) | (key & scCtrl ? HotKeyControl : 0) | (key & scAlt ? HotKeyAlt : 0);
-    if (!RegisterGlobalHotKey(9000, modifiers, std::uint8_t(key & 0xFF))) return false;
-    UnregisterGlobalHotKey(9000);
-    return true;
-  }
+  bool GlobalHotkeyFree(TShortCut key) override { return TMainForm::GlobalHotkeyFree(key); }
   TSmiAnalysis* SubtitleModel() override { return MainForm ? MainForm->GetSmiAnalysis(-1, false) : nullptr; }
   bool SubtitleBaseColourSet() const override { return CaptionAlternativeColor() != 0; }
   TVoiceList& VoiceList() override {

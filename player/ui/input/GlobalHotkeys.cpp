@@ -45,6 +45,13 @@ void TMainForm::LoadAndApplyHotKey() {
   }
 }
 
+bool TMainForm::GlobalHotkeyFree(TShortCut key) {
+  constexpr int SpareId = 9000;
+  if (!RegisterGlobalHotKey(SpareId, HotKeyModifiers(key), std::uint8_t(key & 0xFF))) return false;
+  UnregisterGlobalHotKey(SpareId);
+  return true;
+}
+
 void TMainForm::GlobalHotkeyPressed(int id) {
   const int index = id - FirstHotkeyId;
   if (index < 0 || index >= int(FGlobalHotkeyList.size())) return;
