@@ -11,6 +11,7 @@
 #include "foundation/utils/ZuvUtils.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
+#include "outside/subutils/SubUtilsModule.h"
 #include "capture/TPWriteFilter.h"
 #include "pipeline/acmvcm/CodecFakeFilter.h"
 #include "pipeline/filterinfo/GraphBuilderDialogs.h"
@@ -38,6 +39,7 @@ void InitialiseProgramModules() {
   RegisterDirectShowPlatform();
   RegisterDemuxFormats();
   RegisterPProcModules();
+  RegisterSubUtilsModule();
   RegisterAudioLibraryModules();
   RegisterVideoDecoder();
   RegisterAudioDecoder();

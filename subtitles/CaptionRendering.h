@@ -27,10 +27,10 @@ struct ISubRenderCaption : IUnknown {
 struct TExternalCaptionStyle {
   RECT margin{0, 0, 0, 0};
   QString font;
-  int align = 1, vertical = 0, outlineDepth = 0, shadowDepth = 0;
+  int align = 1, position = 2, vertical = 0, outlineDepth = 0, shadowDepth = 0;
   int primaryColour = 0xFFFFFF, outlineColour = 0, shadowColour = 0;
   int primaryTrans = 0, outlineTrans = 0, shadowTrans = 0;
   int codePage = 0, lineCount = 45, videoWidth = 0, scaleX = 100, scaleY = 100, spacing = 0;
   QString widest;
-  bool effect = true, italic = false, underline = false, bold = false;
+  bool effect = true, italic = false, underline = false, bold = false, strikeOut = false, force = false;
 };

@@ -42,7 +42,11 @@ bool blankText(const QString& text) { return text.trimmed().isEmpty(); }
 
 }  // namespace
 
-TSmiAnalysis::TSmiAnalysis(TBCCritSec* SubLock) : FSubLock(SubLock), FHTMLParser(std::make_unique<THTMLParser>()) {
+TSmiAnalysis::TSmiAnalysis(TBCCritSec* SubLock)
+    : FSubLock(SubLock),
+      FHTMLParser(std::make_unique<THTMLParser>()),
+      FVobSubImage(std::make_unique<TVobSubImage>()),
+      FXSubImage(std::make_unique<TXSubImage>()) {
   SetDefaultClass(kDefaultClasses);
 }
 
@@ -58,12 +62,16 @@ void TSmiAnalysis::Clear() {
   FHTMLParser->FreeList();
   FClassList.clear();
   FFontStyleList.Clear();
+  FStream.reset();
   FIdxList.clear();
+  FVobSubImage->Invalidate();
+  FXSubImage->Invalidate();
   FCaptionMode = 0;
   FSizeWidth = 0;
   FSizeHeight = 0;
   FSmiType = 0;
   FOldAlign = -1;
+  releaseSubtitleLibrary();
 }
 
 void TSmiAnalysis::SetClassIndex(int value) {
@@ -161,8 +169,11 @@ void TSmiAnalysis::GetCurrentInfoSub(int idx, int exp, std::int64_t mediatime, b
   CaptionForceIndex.assign(FClassList.size(), -1);
   Img = nullptr;
   if (FClassList.empty()) return;
-  // The outside library answers in its own mode; without it nothing is shown.
-  if (FCaptionMode != 0 && FCaptionMode != 1) return;
+  if (FCaptionMode == 2) {
+    externalLookup(mediatime, CaptionText, CaptionStyle, CaptionNormalIndex, CaptionForceIndex, Img);
+    return;
+  }
+  if (FCaptionMode != 1 && FCaptionMode != 0) return;
 
   const bool picture = FCaptionMode == 1;
   int single = -1;
@@ -329,8 +340,6 @@ QString TSmiAnalysis::ConverterClassName(const QString& capcls) const {
   return FDefClassList.isEmpty() ? QString() : FDefClassList.first();
 }
 
-bool TSmiAnalysis::LoadVobSub(const QString&, std::int32_t) { return false; }
-
 bool ContainsBinaryChars(const QString& text) {
   for (QChar c : text) {
     const int low = c.unicode() & 0xFF;
@@ -339,6 +348,3 @@ bool ContainsBinaryChars(const QString& text) {
   return false;
 }
 
-bool TSmiAnalysis::DecodeSub(const QString&) { return false; }
-void TSmiAnalysis::BltSub(std::uint32_t*, int, const RECT&, int, int) {}
-void TSmiAnalysis::SetExternalStyle(const TExternalCaptionStyle&) {}

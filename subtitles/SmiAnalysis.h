@@ -12,6 +12,11 @@
 #include "platform/com/Unknown.h"
 #include "platform/dshow/BCSync.h"
 #include "subtitles/CaptionStylePool.h"
+#include "subtitles/SubStream.h"
+#include "subtitles/picture/StretchSubImage.h"
+#include "subtitles/picture/VobSubImage.h"
+#include "subtitles/picture/VobSubIndexLines.h"
+#include "subtitles/picture/XSubImage.h"
 
 class THTMLParser;
 
@@ -87,9 +92,13 @@ class TSmiAnalysis {
                       bool uni_class);
   bool LoadSmiFileMem(const QString& urldata, const QString& SmiFileName, bool AutoAddBr, const QString& capcls,
                       bool Reset, std::int32_t ms, bool uni_class);
-  // Picture subtitles come with their own loader; until it exists every attempt fails and the
-  // name goes on as text.
-  bool LoadVobSub(const QString& FileName, std::int32_t ms);
+  // Picture subtitles: a VobSub set (any of its files); Delay > 0 appends a part shifted by it.
+  bool LoadVobSub(const QString& FileName, std::int32_t Delay);
+  void ReadIdx(bool BuildClasses, std::int32_t Delay, std::int64_t BaseOffset);
+  // Embedded picture streams: the codec header's index lines, then one sample at a time.
+  void OpenCustomVobStream(const QString& ClassName, const QString& StreamHead);
+  void OpenCustomXSubStream(const QString& ClassName, const QString& StreamHead);
+  void AddVobStream(const void* Stream, int len, std::int32_t sms, std::int32_t ems);
 
   // Text formats converted to SAMI lines (Dst is emptied first); true when Dst holds a line.
   bool ConvertMicroDVD(const QStringList& Src, QStringList& Dst, const QString& capcls);
@@ -107,12 +116,20 @@ class TSmiAnalysis {
 
   // Picture subtitles: a sync line's picture decoded into FImfRect (its size) at FOrgRect (its
   // place in the FSizeWidth x FSizeHeight reference frame), then drawn into 32-bit bits of
-  // width x height (pitch in bytes) over rect. The decoders come with the picture formats; until
-  // then nothing decodes.
+  // width x height (pitch in bytes; a negative height: rows bottom first) over rect. DecodeSub
+  // is true when a picture is present.
   virtual bool DecodeSub(const QString& line);
   virtual void BltSub(std::uint32_t* bits, int width, const RECT& rect, int pitch, int height);
-  // Hands the caption style to the outside library before it draws (caption mode 2).
+  // The outside subtitle library (caption mode 2): loads through it, and the caption style
+  // handed to it before it draws.
+  void BindSubtitleLibrary();
+  bool LoadExternalSubByFile(const QString& SmiFileName, int charset);
+  bool LoadExternalSubByMem(int _type, const char* mem, int len, const QString& name, int charset);
+  bool LoadExternalSubCreate(int _type, int charset, const AM_MEDIA_TYPE& aMT);
+  bool IsExternalFile(const QString& gext, const QString& filename);
   virtual void SetExternalStyle(const struct TExternalCaptionStyle& style);
+  // The library's subtitle object as its stream interface, nil without (not referenced).
+  ISubStream* SubStream() const;
   RECT FImfRect{0, 0, 0, 0}, FOrgRect{0, 0, 0, 0};
   // The outside library's subtitle object (caption mode 2), nil without.
   IUnknown* FSubStream = nullptr;
@@ -142,10 +159,56 @@ class TSmiAnalysis {
   bool FHalfSubImage = false;
   QStringList FIdxList;
 
+  // Picture subtitles: the packet data (nil until needed), palette and custom colours, the
+  // display time of the last decoded picture and the two decoders.
+  std::unique_ptr<std::vector<std::uint8_t>> FStream;
+  TSubPalette FOrgColor = DefaultSubPalette();
+  std::array<std::uint32_t, 4> FCusColor{};
+  bool FCustomColorOn = false;
+  std::int32_t FTriDX = 0;
+  std::int32_t FSubDelay = 0;
+  std::unique_ptr<TVobSubImage> FVobSubImage;
+  std::unique_ptr<TXSubImage> FXSubImage;
+
+  // The outside library and what was last handed to it.
+  HMODULE FSubDLL = nullptr;
+  std::int32_t FExternalType = 0;
+  std::int32_t FExternalSubKind = 0;
+  QStringList FExternalExtList;
+  QString FOldExternalString;
+  TOpenSubtitleByFile OpenSubtitleByFile = nullptr;
+  TOpenSubtitleByMem OpenSubtitleByMem = nullptr;
+  TAddSubtitle AddSubtitle = nullptr;
+  TGetSubCount GetSubCount = nullptr;
+  TGetSubText GetSubText = nullptr;
+  TApplySubStyle ApplySubStyle = nullptr;
+  TGetSubKind GetSubKind = nullptr;
+  TNewSubtitle NewSubtitle = nullptr;
+
  private:
+  void openCustomStream(const QString& ClassName, const QString& StreamHead);
+  void addExternalSample(const void* Stream, int len, std::int32_t sms, std::int32_t ems);
+  void releaseSubtitleLibrary();
+  bool openedExternal(bool allStreams);
+  void externalLookup(std::int64_t mediatime, QString& CaptionText, TCaptionStyleList& CaptionStyle,
+                      TSmiArrayOfInt& CaptionNormalIndex, TSmiArrayOfInt& CaptionForceIndex, TSmiAnalysis*& Img);
+  struct TExternalStyleArgs {
+    RECT margin{0, 0, 0, 0};
+    QString font;
+    int align = 0, pos = 0, ow = 0, sd = 0, col1 = 0, col2 = 0, col3 = 0, alp1 = 0, alp2 = 0, alp3 = 0, charset = 0,
+        fontsize = 0, videowidth = 0, fsx = 0, fsy = 0, fsp = 0;
+    bool fw = false, fi = false, fu = false, fs = false, fb = false, force = false;
+    bool operator==(const TExternalStyleArgs& o) const;
+  } FOldStyle;
   int shownClass(int exp) const;
+  // The palette a VobSub load starts from: its IFO file's when it had one.
+  TSubPalette FBasePalette = DefaultSubPalette();
+  TStretchScratch FStretchScratch;
   TCaptionClassList newClass(const QString& name) const;
 };
+
+// Start of entry I minus start of entry J.
+int CompareEntryStart(const TMyWideStrings& List, int I, int J);
 
 // Sorts entries (with their style lists) by start time, then text without case.
 void SortClassEntries(TCaptionClassList& cls);

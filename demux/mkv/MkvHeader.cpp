@@ -237,6 +237,10 @@ std::int32_t mkv_read_header(Tdemuxer* demuxer) {
     if (t->_type == 2 && !make_mkv_audio_header(demuxer, t)) t->_type = 0;
   bindChoice(demuxer->audio, chooseTrack(priv, demuxer->audio, 2, demuxer->a_streams), demuxer->a_streams);
   if (!decode_mkv_vobsub_private(demuxer)) return 0;
+  // DVB subtitles are of no kind the subtitle engine reads: their binary packets would arrive
+  // as text. The track is left out.
+  for (Tmkv_track* t : priv->tracks)
+    if (t->_type == 17 && t->codec_id == "S_DVBSUB") t->_type = 0;
   for (Tmkv_track* t : priv->tracks) {
     if (t->_type != 17) continue;
     const auto id = std::int32_t(std::clamp<std::int64_t>(t->tnum, -1, Tdemuxer::MaxStreamIds));

@@ -40,7 +40,8 @@ void post_mkv_caption_sample(std::int32_t n, Tmkv_track* t, Tdemuxer* demuxer, c
   const std::int64_t offset = demuxer->sum_time / 10000;
   const bool current = isCurrent(demuxer, t);
   const std::int64_t start = S + offset;
-  if (t->subtitle_type == stVOBSUB) {
+  // Picture packets travel whole: decoded as text they would lose their bytes.
+  if (t->subtitle_type == stVOBSUB || t->subtitle_type == stHDMVSUB) {
     const QByteArray data(reinterpret_cast<const char*>(frame), qsizetype(len));
     PostCaptionTwice<TVobSubCaptionPost>(demuxer->mainwnd, WM_POSTVOBSUBCAPTION, current, n, [&](TVobSubCaptionPost& r) {
       r.data = data;

@@ -195,6 +195,9 @@ void TMainForm::SelectSubtitleClass(int Index) {
     if (key.Open(true)) key.WriteBool(QStringLiteral("CaptionPutAllLang"), false);
   }
   model->FClassIndex = Index;
+  // The outside library shows the stream it is told to.
+  if (model->FCaptionMode == 2)
+    if (ISubStream* s = model->SubStream(); s && Index >= 0) s->SetLanguage(Index);
 }
 
 void TMainForm::CaptionLanguageItemClick(TMenuItem* Sender) {

@@ -18,6 +18,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "platform/win32/Path.h"
 #include "player/MainForm.h"
+#include "subtitles/filters/SubtitleCodePages.h"
 #include "playlist/PlayListForm.h"
 #include "sources/url/UrlDownload.h"
 #include "video/text/CaptionLayout.h"
@@ -82,8 +83,13 @@ QString StripNameSeparators(const QString& name) {
 bool TMainForm::LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool asClass, const QString& capcls,
                                  bool reset, int ms) {
   if (!model) return false;
-  const bool ok = asClass ? model->LoadSmiFileSub(file, CaptionAutoAddBR[0], capcls, reset, ms, false)
-                          : model->LoadSmiFile(file, CaptionAutoAddBR[0], ms, reset, false, true);
+  // Kinds the user hands to the outside library go there first; the model's loaders take what
+  // it refuses.
+  bool ok = !asClass && CaptionUseExternalExt && model->IsExternalFile(CaptionExternalExtStr, file) &&
+            model->LoadExternalSubByFile(file, DetectSubtitleCodePage(CaptionCharset[0], file));
+  if (!ok)
+    ok = asClass ? model->LoadSmiFileSub(file, CaptionAutoAddBR[0], capcls, reset, ms, false)
+                 : model->LoadSmiFile(file, CaptionAutoAddBR[0], ms, reset, false, true);
   if (ok && model == FBaseSmiAnalysis.get()) SetCaptionAlternativeColor(model->FBaseColor);
   return ok;
 }

@@ -29,13 +29,18 @@ int RenderCaptionPng(TSmiAnalysis& model, std::int64_t ms, int width, int height
   job.styles = styles;
   job.wid = width;
   job.hei = height;
+  // Picture and outside-library subtitles draw through the model itself.
+  job.img = img;
+  job.crt = ms * 10000;
+  job.videoWidth = width;
+  job.videoHeight = height;
   TCaptionJobResult made = CaptionMakeThread().Make(job);
   const int result = made.result;
   const std::unique_ptr<TFastDIB> dib = std::move(made.picture);
   QImage out(width, height, QImage::Format_ARGB32);
   out.fill(Qt::transparent);
   TPictureRect r{0, 0, 0, 0};
-  if (dib && !dib->Empty() && !text.isEmpty()) {
+  if (dib && !dib->Empty() && (!text.isEmpty() || img)) {
     r = PlaceCaptionRect(0, dib->Width(), dib->Height(), width, height, model.FCaptionMode);
     const std::uint32_t key = dib->GetPixel(0, 0) & 0xFFFFFF;
     for (int y = 0; y < dib->Height(); ++y)

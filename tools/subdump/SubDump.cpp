@@ -2,7 +2,9 @@
 //   {"ok", "mode", "classes": [{"name", "entries": [{"start", "duration", "text"}]}]}
 // with times in milliseconds and line breaks as "\n".
 //   subdump FILE --caption MS --size WxH --png OUT
-// renders the caption at MS for a W x H area instead (see CaptionRender.h).
+// renders the caption at MS for a W x H area instead (see CaptionRender.h);
+//   subdump FILE --picture MS --png OUT
+// the picture subtitle at MS at its own frame size (see PictureRender.h).
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +14,44 @@
 #include "foundation/options/OptionVariables.h"
 #include "tools/common/JsonText.h"
 #include "tools/subdump/CaptionRender.h"
+#include "tools/subdump/PictureRender.h"
+#include "outside/pproc/PProcModules.h"
+#include "outside/subutils/SubUtilsModule.h"
+#include "subtitles/filters/SubtitleCodePages.h"
 
 
 namespace {
+// As the player loads a subtitle file: kinds the outside library takes go there first.
+bool loadSubtitle(TSmiAnalysis& model, const QString& file) {
+  RegisterPProcModules();
+  RegisterSubUtilsModule();
+  if (CaptionUseExternalExt && model.IsExternalFile(CaptionExternalExtStr, file) &&
+      model.LoadExternalSubByFile(file, DetectSubtitleCodePage(CaptionCharset[0], file)))
+    return true;
+  return model.LoadSmiFile(file, CaptionAutoAddBR[0], 0, true, false, false);
+}
+
+int renderPicture(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  bool okMs = false;
+  const qint64 ms = args[3].toLongLong(&okMs);
+  if (!okMs || args[4] != QLatin1String("--png")) {
+    std::fprintf(stderr, "usage: subdump FILE --picture MS --png OUT\n");
+    return 2;
+  }
+  SetDefaultCodePage(949);
+  InitializeOptionVariables();
+  TBCCritSec lock;
+  auto* model = new TSmiAnalysis(&lock);
+  if (!loadSubtitle(*model, args[1])) {
+    std::fprintf(stderr, "subdump: %s is no subtitle\n", qPrintable(args[1]));
+    return 1;
+  }
+  return RenderPicturePng(*model, ms, args[5]);
+}
+
 int renderCaption(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
@@ -30,7 +67,7 @@ int renderCaption(int argc, char** argv) {
   InitializeOptionVariables();
   TBCCritSec lock;
   auto* model = new TSmiAnalysis(&lock);
-  if (!model->LoadSmiFile(args[1], CaptionAutoAddBR[0], 0, true, false, false)) {
+  if (!loadSubtitle(*model, args[1])) {
     std::fprintf(stderr, "subdump: %s is no subtitle\n", qPrintable(args[1]));
     return 1;
   }
@@ -40,6 +77,7 @@ int renderCaption(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc == 8 && std::string(argv[2]) == "--caption") std::_Exit(renderCaption(argc, argv));
+  if (argc == 6 && std::string(argv[2]) == "--picture") std::_Exit(renderPicture(argc, argv));
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() != 2) {

@@ -143,6 +143,7 @@ int MakeStreamCaptionImage(const TCaptionPictureJob& job, TSmiAnalysis& model, s
     style.outlineColour = CaptionOutlineColor[row];
     style.shadowColour = CaptionShadowColor[row];
     style.align = CaptionAlign[row];
+    style.position = CaptionPos[row];
     model.SetExternalStyle(style);
     std::uint32_t* bits = nullptr;
     int pitch = 0;

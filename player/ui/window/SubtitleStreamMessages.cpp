@@ -12,14 +12,24 @@
 #include "player/MainForm.h"
 #include "subtitles/HtmlParser.h"
 #include "subtitles/SmiAnalysis.h"
+#include "subtitles/SubtitleMediaTypes.h"
+#include "subtitles/filters/SubtitleCodePages.h"
 
 namespace {
 
 // The file name a subtitle type is tested with against the outside library's extensions.
 QString typeFileName(int type) {
-  static const char* const names[] = {"a.txt", "a.txt", "a.ssa", "a.ass", "a.ass2", "a.usf", "a.ssf", "a.idx"};
-  return type >= 0 && type < 8 ? QString::fromLatin1(names[type]) : QString();
+  static const char* const names[] = {"a.txt", "a.txt", "a.ssa",  "a.ass",  "a.ass2",
+                                      "a.usf", "a.ssf", "a.idx", "a.xsub", "a.sup"};
+  return type >= 0 && type < 10 ? QString::fromLatin1(names[type]) : QString();
 }
+
+// Kinds the user hands to the outside library by extension, and Blu-ray pictures always.
+bool routedToLibrary(TSmiAnalysis& m, int type) {
+  return type == stHDMVSUB || (CaptionUseExternalExt && m.IsExternalFile(CaptionExternalExtStr, typeFileName(type)));
+}
+
+int subtitleCodePage() { return DetectSubtitleCodePage(CaptionCharset[0], QString()); }
 
 template <class T>
 std::unique_ptr<T> takeRecord(LPARAM lParam) {
@@ -69,6 +79,8 @@ LRESULT TMainForm::CaptionStreamMessage(UINT msg, LPARAM lParam) {
       if (auto r = takeRecord<TVobSubCaptionPost>(lParam)) {
         if (TSmiAnalysis* m = ModelOfCaptionStream(r->stream); m && m->FSmiType != 1) {
           m->FSmiType = 2;
+          // Entries go in in order of their start, so the list needs no sort afterwards.
+          m->AddVobStream(r->data.constData(), int(r->data.size()), std::int32_t(r->start), std::int32_t(r->stop));
           ClearCurrentCaptionState();
         }
       }
@@ -76,8 +88,13 @@ LRESULT TMainForm::CaptionStreamMessage(UINT msg, LPARAM lParam) {
     case WM_POSTSUBTITLEFILE:
       if (auto r = takeRecord<TSubtitleFilePost>(lParam); r && !r->contents.isNull()) {
         if (TSmiAnalysis* m = GetSmiAnalysis(-1, false)) {
-          const QString text = DecodeCodePage(CodePageOfCharset(CaptionCharset[0]), r->contents);
-          m->LoadSmiFileMem(text, r->fileName, CaptionAutoAddBR[0], QString(), true, 0, false);
+          const bool loaded = routedToLibrary(*m, r->type) &&
+                              m->LoadExternalSubByMem(r->type, r->contents.constData(), int(r->contents.size()),
+                                                      r->fileName, subtitleCodePage());
+          if (!loaded) {
+            const QString text = DecodeCodePage(CodePageOfCharset(CaptionCharset[0]), r->contents);
+            m->LoadSmiFileMem(text, r->fileName, CaptionAutoAddBR[0], QString(), true, 0, false);
+          }
         }
       }
       break;
@@ -96,9 +113,17 @@ void TMainForm::OnCaptionStreamHeader(const TCaptionInitPost& r) {
   RefreshCaption(false);
   if (r.init.size() >= 4 && r.init.startsWith("\xEF\xBB\xBF")) m->FInitString = QString::fromUtf8(r.init.mid(3));
   else m->FInitString = DecodeCodePage(CodePageOfCharset(CaptionCharset[0]), r.init);
-  // VobSub and XSub streams and the outside library's formats need the picture-subtitle
-  // decoders; their models take the name and type only.
   QString name = lang;
+  if (routedToLibrary(*m, r.type)) {
+    const TSubtitleMediaType mt(r.type, lang, r.init);
+    m->LoadExternalSubCreate(r.type, subtitleCodePage(), mt.Type());
+  }
+  if (m->FCaptionMode != 2) {
+    if (r.type == stVOBSUB) m->OpenCustomVobStream(lang, m->FInitString);
+    else if (r.type == stXSUB) m->OpenCustomXSubStream(lang, m->FInitString);
+    // XSUB pictures are placed in video coordinates: the video is their frame.
+    if (r.type == stXSUB && m->FSizeWidth <= 0) m->FSizeWidth = FVideoWidth, m->FSizeHeight = FVideoHeight;
+  }
   if (r.stream == 0 && !name.startsWith(u'*')) name.prepend(u'*');
   if (m->FCaptionMode == 2) name += ExtractFileExt(typeFileName(r.type));
   m->FSmiFileName = name;
@@ -112,9 +137,12 @@ void TMainForm::OnCaptionTextSample(const TTextCaptionPost& r) {
   if (m->FSmiFileName.isEmpty()) m->FSmiFileName = r.stream == 0 ? QStringLiteral("*Eng") : QStringLiteral("Eng");
   m->FSmiType = 2;
   const QString text = !r.text.isEmpty() ? r.text : DecodeCodePage(CodePageOfCharset(CaptionCharset[0]), r.ansi);
-  // Picture streams (mode 2) keep their samples as stream objects; those come with the
-  // picture-subtitle decoders.
-  if (m->FCaptionMode == 2) return;
+  // The outside library takes the text as it came, in UTF-16.
+  if (m->FCaptionMode == 2) {
+    m->AddVobStream(text.utf16(), int(text.size()) * 2, std::int32_t(r.start), std::int32_t(r.stop));
+    ClearCurrentCaptionState();
+    return;
+  }
   if (m->FCaptionMode == 1) m->Clear();
   QStringList& lines = m->FHTMLParser->Lines;
   lines.clear();

@@ -1,0 +1,136 @@
+// VobSub sets in the model: classes named from the index, the default class, entries with
+// their packet keys, a second part appended later and shifted, pictures decoded only when shown,
+// and embedded streams growing sample by sample.
+#include <QFile>
+#include <QTemporaryDir>
+#include "SubtitleTestSupport.h"
+
+namespace {
+
+const char* kIndex =
+    "# VobSub index file, v7 (do not modify this line!)\n"
+    "size: 720x480\n"
+    "palette: 000000, ffffff, 808080, ff0000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n"
+    "langidx: 1\n"
+    "id: de, index: 0\n"
+    "timestamp: 00:00:05:000, filepos: 000000800\n"
+    "timestamp: 00:00:01:000, filepos: 000000000\n"
+    "id: en, index: 1\n"
+    "timestamp: 00:01:02:500, filepos: 00000a800\n";
+
+QString writeSet(const QTemporaryDir& dir, const QString& base, const QByteArray& index, const QByteArray& sub) {
+  const QString idx = dir.filePath(base + QStringLiteral(".idx"));
+  QFile f(idx);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(index);
+  f.close();
+  QFile s(dir.filePath(base + QStringLiteral(".sub")));
+  EXPECT_TRUE(s.open(QIODevice::WriteOnly));
+  s.write(sub);
+  return idx;
+}
+
+TEST(VobSubSets, IndexLinesBecomeClassesAndEntries) {
+  QTemporaryDir dir;
+  const QString idx = writeSet(dir, QStringLiteral("movie"), kIndex, QByteArray(4096, 0));
+  TModelFixture f;
+  f.Model->SetDefaultClass(QStringLiteral("XX"));
+  ASSERT_TRUE(f.Model->LoadVobSub(idx, 0));
+  EXPECT_EQ(f.Model->FCaptionMode, 1);
+  ASSERT_EQ(f.Model->ClassCount(), 2);
+  EXPECT_EQ(f.Model->GetClassNames(0), QStringLiteral(" DE1(GERMAN)"));
+  EXPECT_EQ(f.Model->GetClassNames(1), QStringLiteral(" EN2(ENGLISH)"));
+  EXPECT_EQ(f.Model->FDefaultIndex, 1) << "no preferred class: langidx";
+  EXPECT_EQ(f.Model->FSizeWidth, 720);
+  EXPECT_EQ(f.Model->FOrgColor[3] & 0xFFFFFF, 0xFF0000u);
+  // Sorted by start, the first entry clearing the screen.
+  const std::vector<TEntry> de = f.Entries(0);
+  ASSERT_EQ(de.size(), 3u);
+  EXPECT_EQ(de[0].Text, QStringLiteral("$ffffffff"));
+  EXPECT_EQ(de[1], (TEntry{1000, 0, QStringLiteral("$000000000")}));
+  EXPECT_EQ(de[2], (TEntry{5000, 0, QStringLiteral("$000000800")}));
+  EXPECT_EQ(f.Entries(1)[1], (TEntry{62500, 0, QStringLiteral("$00000A800")}));
+
+  f.Model->SetDefaultClass(QStringLiteral("EN"));
+  ASSERT_TRUE(f.Model->LoadVobSub(idx, 0));
+  EXPECT_EQ(f.Model->FDefaultIndex, 1) << "a preferred class matches the start of the trimmed name";
+
+  // A second part 600 s later follows the first part's bytes.
+  ASSERT_TRUE(f.Model->LoadVobSub(idx, 600000));
+  const std::vector<TEntry> both = f.Entries(0);
+  ASSERT_EQ(both.size(), 5u);
+  EXPECT_EQ(both[3], (TEntry{601000, 0, QStringLiteral("$1000")}));
+  EXPECT_EQ(both[4], (TEntry{605000, 0, QStringLiteral("$1800")}));
+  EXPECT_EQ(f.Model->FStream->size(), 8192u);
+}
+
+TEST(VobSubSets, MissingOrEmptyPartsFail) {
+  QTemporaryDir dir;
+  TModelFixture f;
+  EXPECT_FALSE(f.Model->LoadVobSub(dir.filePath(QStringLiteral("none.sub")), 0));
+  const QString noId = writeSet(dir, QStringLiteral("a"), "size: 720x480\ntimestamp: 00:00:01:000, filepos: 0\n", "x");
+  EXPECT_FALSE(f.Model->LoadVobSub(noId, 0));
+  const QString idx = writeSet(dir, QStringLiteral("b"), kIndex, "");
+  QFile::remove(dir.filePath(QStringLiteral("b.sub")));
+  EXPECT_FALSE(f.Model->LoadVobSub(idx, 0)) << "no packet data anywhere";
+}
+
+// One sector holding a 20 x 2 unit at (10, 20), its display ending after 1024 ms.
+QByteArray spuSector() {
+  QByteArray s(2048, char(0xFF));
+  const unsigned char head[] = {0, 0, 1, 0xBA, 0x44, 0, 4, 0, 4, 1, 1, 0x89, 0xC3, 0xF8, 0, 0, 1, 0xBD, 0x07, 0xEC,
+                                0x81, 0x80, 0x05, 0x21, 0, 1, 0, 1, 0x20};
+  // Line 0: four pixels of code 1, then code 2 to its end; line 1: code 2.
+  const unsigned char unit[] = {0, 39, 0, 9, 0x11, 0x00, 0x02, 0x00, 0x02, 0, 0, 0, 33, 0x01, 0x03, 0x02, 0x10,
+                                0x04, 0x0F, 0xB0, 0x05, 0x00, 0xA0, 0x1D, 0x01, 0x40, 0x15, 0x06, 0, 4, 0, 7, 0xFF,
+                                0, 90, 0, 33, 0x02, 0xFF};
+  std::copy(std::begin(head), std::end(head), s.begin());
+  std::copy(std::begin(unit), std::end(unit), s.begin() + 29);
+  return s;
+}
+
+TEST(VobSubSets, PicturesDecodeWhenShownAndRaiseTheirDuration) {
+  QTemporaryDir dir;
+  const QString idx = writeSet(dir, QStringLiteral("m"),
+                               "size: 720x480\nid: en, index: 0\ntimestamp: 00:00:01:000, filepos: 000000000\n",
+                               spuSector());
+  TModelFixture f;
+  ASSERT_TRUE(f.Model->LoadVobSub(idx, 0));
+  EXPECT_EQ(f.Caption(500), QStringLiteral("$ffffffff")) << "the clearing entry";
+  EXPECT_EQ(f.Caption(1500), QStringLiteral("$000000000"));
+  ASSERT_TRUE(f.Model->DecodeSub(QStringLiteral("$000000000")));
+  EXPECT_EQ(f.Model->FSubDelay, 1024);
+  EXPECT_EQ(f.Entries(0)[1].Duration, 1024);
+  EXPECT_EQ(f.Model->FOrgRect.left, 9);
+  EXPECT_EQ(f.Model->FImfRect.left, 0);
+  EXPECT_EQ(f.Model->FImfRect.right, 22) << "trimmed with a transparent border";
+  // A picture of 10 pixels or less counts as none, as does a key past the data.
+  EXPECT_FALSE(f.Model->DecodeSub(QStringLiteral("$ffffffff")));
+  EXPECT_EQ(f.Model->FImfRect.right, 10);
+  EXPECT_FALSE(f.Model->DecodeSub(QStringLiteral("$00100000")));
+}
+
+TEST(EmbeddedPictureStreams, SamplesGrowOneStreamInStartOrder) {
+  TModelFixture f;
+  f.Model->OpenCustomVobStream(QStringLiteral("eng"), QStringLiteral("size: 720x576\npalette: 0, ffffff"));
+  EXPECT_TRUE(f.Model->FIsCustomVob);
+  EXPECT_EQ(f.Model->FCaptionMode, 1);
+  EXPECT_EQ(f.Model->FSizeHeight, 576);
+  ASSERT_EQ(f.Model->ClassCount(), 1);
+  const QByteArray a(100, 'a'), b(50, 'b');
+  f.Model->AddVobStream(a.constData(), int(a.size()), 3000, 5500);
+  f.Model->AddVobStream(b.constData(), int(b.size()), 1000, 2000);
+  f.Model->AddVobStream(nullptr, 0, 6000, 6000);
+  const std::vector<TEntry> e = f.Entries(0);
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0], (TEntry{1000, 1000, QStringLiteral("$00000064")}));
+  EXPECT_EQ(e[1], (TEntry{3000, 2500, QStringLiteral("$00000000")}));
+  EXPECT_EQ(e[2], (TEntry{6000, 0, QStringLiteral("$ffffffff")}));
+  EXPECT_EQ(f.Model->FStream->size(), 150u);
+  f.Model->OpenCustomXSubStream(QStringLiteral("x"), QString());
+  EXPECT_TRUE(f.Model->FIsXSub);
+  EXPECT_FALSE(f.Model->FIsCustomVob);
+  EXPECT_EQ(f.Model->FStream->size(), 0u);
+}
+
+}  // namespace
