@@ -1,5 +1,6 @@
 #include "player/playback/CaptionPutThread.h"
 #include "player/MainForm.h"
+#include "subtitles/filters/CaptionRenderFilter.h"
 #include "options/pages/SpeechVoiceList.h"
 #include "controls/StickyWindow.h"
 #include "playlist/window/ControlBoxForm.h"
@@ -79,6 +80,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   FMainTitle = QStringLiteral("Rerudoza");
   FSkinTitle = FMainTitle;
   FBaseSmiAnalysis = std::make_unique<TSmiAnalysis>(&FSubLock);
+  SetShownSubtitleModel([this] { return GetSmiAnalysis(-1, false); });
   FPutCaptionDefLang = CaptionDefLang2;
   FMenus = std::make_unique<TMainMenuTree>([this](const QString& handler, TMenuItem* item) { OnMenuCommand(handler, item); });
   FMenus->MainMenu.OnPopup = [this] { MainMenuPopup(&FMenus->MainMenu); };
@@ -112,6 +114,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 }
 
 TMainForm::~TMainForm() {
+  SetShownSubtitleModel(nullptr);
   // The control box answers to this window: it goes first.
   delete ControlBoxForm;
   FWinLIRC.reset();

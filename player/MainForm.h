@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include "audio/transform/AudioChainHost.h"
 #include "foundation/misc/ZuvMisc.h"
@@ -394,7 +395,7 @@ class TMainForm : public QWidget,
   void OnCaptionStreamHeader(const struct TCaptionInitPost& r);
   void OnCaptionTextSample(const struct TTextCaptionPost& r);
   // The model a stream identifier addresses (made when missing), nil for none.
-  TSmiAnalysis* ModelOfCaptionStream(int id);
+  TSmiAnalysis* ModelOfCaptionStream(std::intptr_t id);
   void ClearCurrentCaptionState();
   // Records that subfile was used with the current medium ("LastCaptionKey", at most 30).
   void UpdateSubFileInfo(const QString& subfile);
@@ -893,6 +894,8 @@ class TMainForm : public QWidget,
   // Extra subtitle models (second and third subtitles), 1-based in GetSmiAnalysis.
   std::vector<std::unique_ptr<TSmiAnalysis>> FSmiList;
   int FAddInternalSub = 0;
+  // The models of caption render filters, by the filter's address: indexes into FSmiList.
+  std::map<std::intptr_t, std::size_t> FFilterSmiIndex;
   // Times the subtitles from the first show to the window's end.
   std::unique_ptr<class TCaptionPutThread> FSubRenThread;
   // The caption mode of each slot's subtitle model as last put (-1 none), for the streaming thread.

@@ -12,6 +12,7 @@
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
 #include "outside/subutils/SubUtilsModule.h"
+#include "subtitles/filters/CaptionRenderFilter.h"
 #include "capture/TPWriteFilter.h"
 #include "pipeline/acmvcm/CodecFakeFilter.h"
 #include "pipeline/filterinfo/GraphBuilderDialogs.h"
@@ -45,6 +46,7 @@ void InitialiseProgramModules() {
   RegisterAudioDecoder();
   RegisterCrossfadingRenderer();
   RegisterSpecialRenderers();
+  RegisterSubtitleFilters();
   RegisterAsyncReaders();
   RegisterUrlReader();
   RegisterContainerReaders();

@@ -2,6 +2,7 @@
 // Records with which parsers hand subtitle streams and samples to the main window. Each is
 // posted with the record as wParam and lParam and travels as the message's payload, so the
 // receiver takes it (TakeMessagePayload) or the message layer frees it.
+#include "platform/dshow/MediaType.h"
 #include "platform/win32/WinTypes.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include <QByteArray>
@@ -20,22 +21,26 @@ enum TSubTitleType : std::int32_t {
   stText, stUTF8, stSSA, stASS, stASS2, stUSF, stSSF, stVOBSUB, stXSUB, stHDMVSUB
 };
 
-// Stream 0 is the demuxer's current subtitle stream, otherwise 1..4095.
+// The source of a record: 0 the stream the user has selected, 1..4095 a stream number of the
+// system's splitter, any other value the address of the caption render filter that posted it.
+using TCaptionSource = std::intptr_t;
+
 struct TCaptionInitPost {
-  std::int32_t stream = 0;
+  TCaptionSource stream = 0;
   std::int32_t type = stText;
   QString lang;
   QByteArray init;  // VobSub index text, a script header, or empty
+  TBCMediaType mediaType;  // a copy of the stream's type when a graph filter announced it
 };
 
 struct TVobSubCaptionPost {
-  std::int32_t stream = 0;
+  TCaptionSource stream = 0;
   QByteArray data;
   std::int64_t start = 0, stop = 0;  // ms
 };
 
 struct TTextCaptionPost {
-  std::int32_t stream = 0;
+  TCaptionSource stream = 0;
   QString text;
   QByteArray ansi;
   std::int64_t start = 0, stop = 0;  // ms; a negative stop: none known
@@ -44,7 +49,7 @@ struct TTextCaptionPost {
 
 // A whole subtitle file carried in the medium (stream -1).
 struct TSubtitleFilePost {
-  std::int32_t stream = -1;
+  TCaptionSource stream = -1;
   QString fileName;
   QByteArray contents;  // nil (empty) contents are ignored
   std::int32_t type = stText;
@@ -61,8 +66,8 @@ void PostCaption(HWND window, UINT message, std::unique_ptr<T> record) {
 // Posts to the current stream (0) first when the track is current, then to its number n; fill
 // completes each record.
 template <class T, class Fill>
-void PostCaptionTwice(HWND window, UINT message, bool current, std::int32_t n, Fill fill) {
-  for (std::int32_t stream : {0, n}) {
+void PostCaptionTwice(HWND window, UINT message, bool current, TCaptionSource n, Fill fill) {
+  for (TCaptionSource stream : {TCaptionSource(0), n}) {
     if (stream == 0 && !current) continue;
     auto record = std::make_unique<T>();
     record->stream = stream;

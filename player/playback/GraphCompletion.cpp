@@ -19,6 +19,7 @@
 #include "platform/win32/Time.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
+#include "subtitles/filters/CaptionRenderFilter.h"
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/BaseAllocator.h"
@@ -180,6 +181,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   stage([&] {
     GetCaptionRendererList(graph, FCaptionFilterList);
     FSelectedCaptionFilter = FCaptionFilterList.empty() ? nullptr : FCaptionFilterList.back();
+    if (FSelectedCaptionFilter) FSelectedCaptionFilter->SetSelected(true);
   });
   stage([&] {
     SetupRendererControls(graph);

@@ -219,6 +219,7 @@ void TMainForm::ClearInterface() {
     if (FBaseSmiAnalysis) FBaseSmiAnalysis->Clear();
     FSecSmiIndex = FThrSmiIndex = -1;
     FSmiList.clear();
+    FFilterSmiIndex.clear();
     FAddInternalSub = 0;
   }
   {

@@ -2,55 +2,65 @@
 
 #include <algorithm>
 
+// Each sample is bilinear in alpha and in alpha-weighted colour, which separates: the two rows
+// of a sample are blended once per destination row, then each sample blends two columns. The
+// weights are the 16.16 positions' fractions cut to 8 bits, which keeps every sum in 32 bits.
 namespace {
 
-// A source position as its pixel, its neighbour (clamped to the last one) and the fraction.
-struct TTap {
-  std::int32_t i0, i1, f;
-};
+using TTap = TStretchScratch::TTap;
+using TColumn = TStretchScratch::TColumn;
+constexpr std::uint32_t kTransparent = 0xFF000000u;
+
 TTap tap(std::int64_t v, int n) {
-  const int i = int(std::min<std::int64_t>(v >> 16, n - 1));
-  return TTap{i, std::min(i + 1, n - 1), std::int32_t(v >> 16 > n - 1 ? 0 : v & 0xFFFF)};
+  if ((v >> 16) >= n - 1) return TTap{n - 1, n - 1, 0};
+  const auto i = std::int32_t(v >> 16);
+  return TTap{i, i + 1, std::int32_t(v & 0xFFFF)};
 }
 
-struct TAccum {
-  std::uint64_t b = 0, g = 0, r = 0, a = 0;
+void taps(std::vector<TTap>& out, int n, std::int64_t half, int size) {
+  out.resize(std::size_t(n) * 2);
+  for (int k = 0; k < n; ++k) {
+    const std::int64_t v = std::int64_t(k) * 2 * half;
+    out[std::size_t(k) * 2] = tap(v, size);
+    out[std::size_t(k) * 2 + 1] = tap(v + half, size);
+  }
+}
+
+// The rows of a tap blended over source columns lo..hi, in 8-bit weights: alpha, and colour
+// weighted by alpha (in 1/256), both within 16 bits.
+void blendRows(const std::uint32_t* src, int sw, const TTap& t, int lo, int hi, std::vector<TColumn>& out) {
+  const std::uint32_t* r0 = src + std::size_t(t.i0) * std::size_t(sw);
+  const std::uint32_t* r1 = src + std::size_t(t.i1) * std::size_t(sw);
+  const std::uint32_t w1 = std::uint32_t(t.f) >> 8, w0 = 256 - w1;
+  for (int x = lo; x <= hi; ++x) {
+    const std::uint32_t p = r0[x], q = r1[x];
+    TColumn& c = out[std::size_t(x)];
+    const std::uint32_t pa = p >> 24, qa = q >> 24;
+    c.a = pa * w0 + qa * w1;
+    c.b = ((pa * (p & 0xFF)) >> 8) * w0 + ((qa * (q & 0xFF)) >> 8) * w1;
+    c.g = ((pa * ((p >> 8) & 0xFF)) >> 8) * w0 + ((qa * ((q >> 8) & 0xFF)) >> 8) * w1;
+    c.r = ((pa * ((p >> 16) & 0xFF)) >> 8) * w0 + ((qa * ((q >> 16) & 0xFF)) >> 8) * w1;
+  }
+}
+
+// Four samples, each two blended columns: sums within 27 bits.
+struct TSum {
+  std::uint32_t a = 0, b = 0, g = 0, r = 0;
+  void add(const std::vector<TColumn>& v, const TTap& t) {
+    const TColumn& c0 = v[std::size_t(t.i0)];
+    const TColumn& c1 = v[std::size_t(t.i1)];
+    const std::uint32_t w1 = std::uint32_t(t.f) >> 8, w0 = 256 - w1;
+    a += c0.a * w0 + c1.a * w1;
+    b += c0.b * w0 + c1.b * w1;
+    g += c0.g * w0 + c1.g * w1;
+    r += c0.r * w0 + c1.r * w1;
+  }
 };
-
-inline void addPixel(TAccum& acc, std::uint32_t p, std::uint64_t w) {
-  const std::uint64_t wa = w * (p >> 24);
-  acc.a += wa;
-  acc.b += wa * (p & 0xFF);
-  acc.g += wa * ((p >> 8) & 0xFF);
-  acc.r += wa * ((p >> 16) & 0xFF);
-}
-
-inline TSubSample sample(const std::uint32_t* src, int sw, const TTap& x, const TTap& y) {
-  const std::uint32_t* r0 = src + std::size_t(y.i0) * std::size_t(sw);
-  const std::uint32_t* r1 = src + std::size_t(y.i1) * std::size_t(sw);
-  const std::uint32_t p00 = r0[x.i0], p10 = r0[x.i1], p01 = r1[x.i0], p11 = r1[x.i1];
-  // Mostly transparent pictures: nothing to weigh.
-  if (!((p00 | p10 | p01 | p11) >> 24)) return TSubSample{0, 0, 0, 0};
-  const std::uint64_t fx = std::uint64_t(x.f), fy = std::uint64_t(y.f);
-  const std::uint64_t w00 = ((65536 - fy) * (65536 - fx)) >> 16, w10 = ((65536 - fy) * fx) >> 16;
-  const std::uint64_t w01 = (fy * (65536 - fx)) >> 16, w11 = (fy * fx) >> 16;
-  TAccum acc;
-  addPixel(acc, p00, w00);
-  addPixel(acc, p10, w10);
-  addPixel(acc, p01, w01);
-  addPixel(acc, p11, w11);
-  return TSubSample{std::uint32_t(acc.b >> 24), std::uint32_t(acc.g >> 24), std::uint32_t(acc.r >> 24),
-                    std::uint32_t(acc.a >> 16)};
-}
 
 }  // namespace
 
-TSubSample SampleSubPixel(const std::uint32_t* src, int sw, int sh, std::int64_t x, std::int64_t y) {
-  return sample(src, sw, tap(x, sw), tap(y, sh));
-}
-
 void StretchSubImage(const std::uint32_t* src, int sw, int sh, std::uint32_t* dst, int dstw, int dsth, int dstpitch,
-                     RECT r, TStretchScratch& scratch) {
+                     RECT r, TStretchScratch& s) {
   const int H = dsth < 0 ? -dsth : dsth;
   if (!src || !dst || sw <= 0 || sh <= 0 || dstw <= 0 || H <= 0) return;
   if (r.left < 0) r.left = 0;
@@ -66,39 +76,87 @@ void StretchSubImage(const std::uint32_t* src, int sw, int sh, std::uint32_t* ds
   r.top = std::clamp<LONG>(r.top, 0, H), r.bottom = std::clamp<LONG>(r.bottom, 0, H);
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return;
-  // Per column and per row: the two sample positions, as taps.
-  scratch.cols.resize(std::size_t(w) * 6);
-  scratch.rows.resize(std::size_t(h) * 6);
-  auto fill = [](std::int32_t* out, int n, std::int64_t half, int size) {
-    for (int k = 0; k < n; ++k) {
-      const std::int64_t v = std::int64_t(k) * 2 * half;
-      const TTap a = tap(v, size), b = tap(v + half, size);
-      std::int32_t* o = out + std::size_t(k) * 6;
-      o[0] = a.i0, o[1] = a.i1, o[2] = a.f, o[3] = b.i0, o[4] = b.i1, o[5] = b.f;
+  taps(s.cols, w, hx, sw);
+  taps(s.rows, h, hy, sh);
+  // Where each source row has anything to show: the rest of the picture costs a fill.
+  s.runs.clear();
+  s.runStart.resize(std::size_t(sh) + 1);
+  for (int y = 0; y < sh; ++y) {
+    s.runStart[std::size_t(y)] = std::int32_t(s.runs.size());
+    const std::uint32_t* row = src + std::size_t(y) * std::size_t(sw);
+    for (int x = 0; x < sw;) {
+      if (!(row[x] >> 24)) {
+        ++x;
+        continue;
+      }
+      const int lo = x;
+      while (x < sw && (row[x] >> 24)) ++x;
+      s.runs.push_back(lo), s.runs.push_back(x - 1);
     }
-  };
-  fill(scratch.cols.data(), w, hx, sw);
-  fill(scratch.rows.data(), h, hy, sh);
+  }
+  s.runStart[std::size_t(sh)] = std::int32_t(s.runs.size());
+  // The destination columns whose samples reach each source column.
+  s.firstDest.assign(std::size_t(sw), w);
+  s.lastDest.assign(std::size_t(sw), -1);
+  for (int x = 0; x < w; ++x) {
+    const int from = s.cols[std::size_t(x) * 2].i0, to = s.cols[std::size_t(x) * 2 + 1].i1;
+    for (int c = from; c <= to; ++c) {
+      s.firstDest[std::size_t(c)] = std::min(s.firstDest[std::size_t(c)], x);
+      s.lastDest[std::size_t(c)] = std::max(s.lastDest[std::size_t(c)], x);
+    }
+  }
+  s.upper.assign(std::size_t(sw), TColumn{0, 0, 0, 0});
+  s.lower.assign(std::size_t(sw), TColumn{0, 0, 0, 0});
   const std::ptrdiff_t stride = dstpitch / 4;
   for (int y = 0; y < h; ++y) {
     const int dy = r.top + y;
     std::uint32_t* out = dst + (dsth < 0 ? std::ptrdiff_t(H - 1 - dy) : std::ptrdiff_t(dy)) * stride + r.left;
-    const std::int32_t* ry = scratch.rows.data() + std::size_t(y) * 6;
-    const TTap y0{ry[0], ry[1], ry[2]}, y1{ry[3], ry[4], ry[5]};
-    for (int x = 0; x < w; ++x) {
-      const std::int32_t* cx = scratch.cols.data() + std::size_t(x) * 6;
-      const TTap x0{cx[0], cx[1], cx[2]}, x1{cx[3], cx[4], cx[5]};
-      const TSubSample s0 = sample(src, sw, x0, y0), s1 = sample(src, sw, x1, y0);
-      const TSubSample s2 = sample(src, sw, x0, y1), s3 = sample(src, sw, x1, y1);
-      const std::uint32_t a = (s0.a + s1.a + s2.a + s3.a) / 4;
-      if (!a) {
-        out[x] = 0xFF000000u;
-        continue;
+    std::fill_n(out, w, kTransparent);
+    const TTap& t0 = s.rows[std::size_t(y) * 2];
+    const TTap& t1 = s.rows[std::size_t(y) * 2 + 1];
+    // The visible runs of the rows this destination row reads, joined where they overlap.
+    s.merged.clear();
+    for (int sy : {t0.i0, t0.i1, t1.i0, t1.i1})
+      s.merged.insert(s.merged.end(), s.runs.begin() + s.runStart[std::size_t(sy)],
+                      s.runs.begin() + s.runStart[std::size_t(sy) + 1]);
+    if (s.merged.empty()) continue;
+    std::vector<std::int32_t>& m = s.merged;
+    const std::size_t pairs = m.size() / 2;
+    auto* pr = reinterpret_cast<std::pair<std::int32_t, std::int32_t>*>(m.data());
+    std::sort(pr, pr + pairs);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+      if (kept && pr[i].first <= pr[kept - 1].second + 1) pr[kept - 1].second = std::max(pr[kept - 1].second, pr[i].second);
+      else pr[kept++] = pr[i];
+    }
+    for (std::size_t i = 0; i < kept; ++i) {
+      const int lo = pr[i].first, hi = pr[i].second;
+      blendRows(src, sw, t0, lo, hi, s.upper);
+      blendRows(src, sw, t1, lo, hi, s.lower);
+    }
+    for (std::size_t i = 0; i < kept; ++i) {
+      const int from = s.firstDest[std::size_t(pr[i].first)], to = s.lastDest[std::size_t(pr[i].second)];
+      for (int x = from; x <= to; ++x) {
+        const TTap& c0 = s.cols[std::size_t(x) * 2];
+        const TTap& c1 = s.cols[std::size_t(x) * 2 + 1];
+        TSum sum;
+        sum.add(s.upper, c0);
+        sum.add(s.upper, c1);
+        sum.add(s.lower, c0);
+        sum.add(s.lower, c1);
+        const std::uint32_t alpha = sum.a >> 18;
+        if (!alpha) continue;
+        const std::uint32_t cb = (sum.b >> 18) * alpha / 256;
+        const std::uint32_t cg = (sum.g >> 18) * alpha / 256;
+        const std::uint32_t cr = (sum.r >> 18) * alpha / 256;
+        out[x] = (255 - std::min(alpha, 255u)) << 24 | std::min(cr, 255u) << 16 | std::min(cg, 255u) << 8 |
+                 std::min(cb, 255u);
       }
-      const std::uint32_t b = (s0.b + s1.b + s2.b + s3.b) / 4 * a / 256;
-      const std::uint32_t g = (s0.g + s1.g + s2.g + s3.g) / 4 * a / 256;
-      const std::uint32_t red = (s0.r + s1.r + s2.r + s3.r) / 4 * a / 256;
-      out[x] = (255 - std::min(a, 255u)) << 24 | red << 16 | g << 8 | b;
+    }
+    // Outside the runs the blends stay zero: transparent, for the next row's taps.
+    for (std::size_t i = 0; i < kept; ++i) {
+      std::fill(s.upper.begin() + pr[i].first, s.upper.begin() + pr[i].second + 1, TColumn{0, 0, 0, 0});
+      std::fill(s.lower.begin() + pr[i].first, s.lower.begin() + pr[i].second + 1, TColumn{0, 0, 0, 0});
     }
   }
 }

@@ -5,17 +5,22 @@
 #include <vector>
 #include "platform/win32/WinTypes.h"
 
-// Column and row tables kept between calls, so that a blit allocates nothing once warm.
+// Tables kept between calls, so that a blit allocates nothing once warm.
 struct TStretchScratch {
-  std::vector<std::int32_t> cols, rows;
+  struct TTap {
+    std::int32_t i0, i1, f;  // a pixel, its neighbour (clamped to the last), the neighbour's weight /65536
+  };
+  struct TColumn {
+    std::uint32_t a, b, g, r;  // alpha and alpha-weighted colour of a vertical blend
+  };
+  std::vector<TTap> cols, rows;                  // two taps per destination column and row
+  std::vector<std::int32_t> runs, runStart;      // per source row: its runs of visible pixels (lo, hi)
+  std::vector<std::int32_t> merged;              // the runs of the rows one destination row reads
+  std::vector<std::int32_t> firstDest, lastDest; // per source column: the destination columns reading it
+  std::vector<TColumn> upper, lower;             // the two vertical blends of the current row
 };
 
-// dsth < 0: the destination's rows are stored bottom first.
+// Four bilinear samples per destination pixel, 2 x 2 supersampling when shrinking, in 16.16
+// fixed point. dsth < 0: the destination's rows are stored bottom first.
 void StretchSubImage(const std::uint32_t* src, int sw, int sh, std::uint32_t* dst, int dstw, int dsth, int dstpitch,
                      RECT dstrect, TStretchScratch& scratch);
-
-// One bilinear sample at (x, y) in 16.16 fixed point: alpha, and colour already weighted by it.
-struct TSubSample {
-  std::uint32_t b, g, r, a;
-};
-TSubSample SampleSubPixel(const std::uint32_t* src, int sw, int sh, std::int64_t x, std::int64_t y);

@@ -134,3 +134,60 @@ TEST(EmbeddedPictureStreams, SamplesGrowOneStreamInStartOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VobSubSets, AnIfoBesideTheSetGivesThePalette) {
+  QTemporaryDir dir;
+  const QString idx = writeSet(dir, QStringLiteral("p"),
+                               "size: 720x480\nid: en, index: 0\ntimestamp: 00:00:01:000, filepos: 000000000\n", spuSector());
+  QByteArray ifo(4096, 0);
+  ifo[207] = 1;            // the sector of the table
+  ifo[2048 + 15] = 0x10;   // the table's offset in it
+  const unsigned char white[4] = {0, 235, 128, 128}, red[4] = {0, 81, 240, 90};
+  std::copy(std::begin(white), std::end(white), ifo.begin() + 2048 + 0x10 + 164);
+  std::copy(std::begin(red), std::end(red), ifo.begin() + 2048 + 0x10 + 164 + 4);
+  QFile f(dir.filePath(QStringLiteral("p.ifo")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(ifo);
+  f.close();
+  TModelFixture m;
+  ASSERT_TRUE(m.Model->LoadVobSub(idx, 0));
+  EXPECT_EQ(m.Model->FOrgColor[0] & 0xFFFFFF, 0xFFFFFFu);
+  const std::uint32_t r = m.Model->FOrgColor[1];
+  EXPECT_GT((r >> 16) & 0xFF, 230u);
+  EXPECT_LT(r & 0xFF, 30u);
+  // A table outside the file keeps the default palette.
+  ifo[207] = 0x7F;
+  f.open(QIODevice::WriteOnly);
+  f.write(ifo.left(300));
+  f.close();
+  ASSERT_TRUE(m.Model->LoadVobSub(idx, 0));
+  EXPECT_EQ(m.Model->FOrgColor[0], 0x80808080u);
+}
+
+TEST(VobSubSets, DamagedSetsEndCleanly) {
+  QTemporaryDir dir;
+  const QByteArray index = kIndex, sector = spuSector() + spuSector();
+  std::vector<std::uint32_t> layer(320 * 240);
+  auto tryAll = [&](const QByteArray& idxBytes, const QByteArray& subBytes) {
+    const QString idx = writeSet(dir, QStringLiteral("d"), idxBytes, subBytes);
+    TModelFixture m;
+    if (!m.Model->LoadVobSub(idx, 0)) return;
+    for (int c = 0; c < m.Model->ClassCount(); ++c) {
+      const TMyWideStrings& list = *m.Model->FClassList[std::size_t(c)].SmiList;
+      for (int k = 0; k < list.GetCount(); ++k)
+        if (m.Model->DecodeSub(list.Get(k))) m.Model->BltSub(layer.data(), 320, RECT{0, 0, 320, 240}, 320 * 4, 240);
+    }
+  };
+  for (int cut : {0, 30, 100, 1000, 2047, 2100}) tryAll(index, sector.left(cut));
+  for (int cut = 0; cut < index.size(); cut += 17) tryAll(index.left(cut), sector);
+  QByteArray flipped = sector;
+  for (int i = 0; i < flipped.size(); i += 7) flipped[i] = char(flipped[i] ^ 0xA5);
+  tryAll(index, flipped);
+  // Lying positions and sizes in the index.
+  tryAll("size: 99999x-5\nid: en, index: 0\ntimestamp: 00:00:01:000, filepos: fffffffff\n"
+         "timestamp: 99:99:99:999, filepos: 00000000g\n", sector);
+}
+
+}  // namespace

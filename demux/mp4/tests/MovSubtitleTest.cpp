@@ -13,7 +13,7 @@ namespace {
 
 struct TPosted {
   UINT msg;
-  std::int32_t stream;
+  TCaptionSource stream;
   std::int32_t type;
   QString text;
   std::int64_t start, stop;

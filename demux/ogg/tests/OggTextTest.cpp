@@ -52,7 +52,7 @@ QByteArray textPacket(std::uint16_t durationMs, const char* text) {
 }
 
 struct TPost {
-  std::int32_t stream;
+  TCaptionSource stream;
   QString text;
   std::int64_t start, stop;
 };

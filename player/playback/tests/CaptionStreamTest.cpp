@@ -3,6 +3,8 @@
 #include "PlaybackTestSupport.h"
 #include "demux/common/CaptionPosts.h"
 #include "foundation/options/OptionKeys.h"
+#include "outside/subutils/tests/SupWriter.h"
+#include "subtitles/CaptionRendering.h"
 #include "subtitles/SmiAnalysis.h"
 
 namespace {
@@ -25,6 +27,14 @@ class CaptionStreamTest : public PlaybackTest {
     r->stop = stop;
     r->type = type;
     PostCaption(MainForm->Handle(), WM_POSTTEXTCAPTION, std::move(r));
+  }
+  void Picture(TCaptionSource stream, const QByteArray& data, int start, int stop, UINT msg = WM_POSTVOBSUBCAPTION) {
+    auto r = std::make_unique<TVobSubCaptionPost>();
+    r->stream = stream;
+    r->data = data;
+    r->start = start;
+    r->stop = stop;
+    PostCaption(MainForm->Handle(), msg, std::move(r));
   }
   static QString At(TSmiAnalysis* m, int ms) {
     QString text;
@@ -86,6 +96,82 @@ TEST_F(CaptionStreamTest, TheLastSubtitlesOfMediaAreKeptThirtyDeep) {
   EXPECT_FALSE(names.contains(QStringLiteral("/subs/5.srt")));
   EXPECT_EQ(names.last(), QStringLiteral("/SUBS/5.SRT"));
   EXPECT_EQ(SettingsStore->ReadString(names.last()), QStringLiteral("/films/a.mp4"));
+}
+
+}  // namespace
+
+namespace {
+
+// The display sets of a ".sup" as a Blu-ray stream carries them: segments without their
+// 13-byte file headers, one sample per set.
+std::vector<QByteArray> pgsSamples(const QByteArray& sup) {
+  std::vector<QByteArray> sets(1);
+  for (qsizetype at = 0; at + 13 <= sup.size();) {
+    const int size = (std::uint8_t(sup[at + 11]) << 8) | std::uint8_t(sup[at + 12]);
+    sets.back() += sup.mid(at + 10, 3 + size);
+    if (std::uint8_t(sup[at + 10]) == 0x80) sets.emplace_back();
+    at += 13 + size;
+  }
+  sets.pop_back();
+  return sets;
+}
+
+TEST_F(CaptionStreamTest, PictureStreamsGrowTheirModelsSampleBySample) {
+  Header(0, stVOBSUB, QStringLiteral("eng"), "size: 720x576\npalette: 000000, ffffff");
+  Picture(0, QByteArray(120, '\x01'), 3000, 5500);
+  Picture(0, QByteArray(80, '\x02'), 1000, 2000);
+  PumpFor(100);
+  TSmiAnalysis* base = MainForm->GetSmiAnalysis(-1, false);
+  ASSERT_TRUE(base);
+  EXPECT_EQ(base->FCaptionMode, 1);
+  EXPECT_TRUE(base->FIsCustomVob);
+  EXPECT_EQ(base->FSizeHeight, 576);
+  const TMyWideStrings& list = *base->FClassList.at(0).SmiList;
+  ASSERT_EQ(list.GetCount(), 2);
+  EXPECT_EQ(EntryStart(list, 0), 1000) << "in start order";
+  EXPECT_EQ(At(base, 4000), QStringLiteral("$00000000"));
+  // XSUB streams are read the same way, in video coordinates.
+  Header(2, stXSUB, QStringLiteral("eng"));
+  PumpFor(100);
+  EXPECT_TRUE(MainForm->GetSmiAnalysis(2, false)->FIsXSub);
+}
+
+TEST_F(CaptionStreamTest, BluRayStreamsGoToTheSubtitleLibrary) {
+  Header(0, stHDMVSUB, QStringLiteral("eng"));
+  const std::vector<QByteArray> sets = pgsSamples(sup_writer::BoxSup());
+  ASSERT_EQ(sets.size(), 2u);
+  Picture(0, sets[0], 3000, 5500);
+  Picture(0, sets[1], 5500, 5500);
+  PumpFor(100);
+  TSmiAnalysis* base = MainForm->GetSmiAnalysis(-1, false);
+  ASSERT_EQ(base->FCaptionMode, 2);
+  ISubRenderCaption* render = nullptr;
+  ASSERT_TRUE(SUCCEEDED(base->FSubStream->QueryInterface(ISubRenderCaption::iid, reinterpret_cast<void**>(&render))));
+  SIZE size{0, 0};
+  EXPECT_FALSE(render->GetPictureSize(&size));
+  EXPECT_EQ(size.cx, 720);
+  std::vector<std::uint32_t> layer(720 * 480, 0xFF000000u);
+  render->Render(layer.data(), 720, 480, 720 * 4, RECT{0, 0, 720, 480}, RECT{}, 40'000'000, 25);
+  const std::uint32_t fill = layer[std::size_t(400) * 720 + 300];
+  EXPECT_LT(fill >> 24, 10u) << "opaque";
+  EXPECT_GT((fill >> 16) & 0xFF, 200u) << "red";
+  std::fill(layer.begin(), layer.end(), 0xFF000000u);
+  render->Render(layer.data(), 720, 480, 720 * 4, RECT{0, 0, 720, 480}, RECT{}, 60'000'000, 25);
+  EXPECT_EQ(layer[std::size_t(400) * 720 + 300], 0xFF000000u) << "cleared at 5.5 s";
+  render->Release();
+}
+
+TEST_F(CaptionStreamTest, AFiltersRecordsFeedTheFiltersOwnModel) {
+  int anchor = 0;
+  const auto filter = reinterpret_cast<TCaptionSource>(&anchor);
+  Header(filter, stUTF8, QStringLiteral("jpn"));
+  Text(filter, QStringLiteral("from a filter"), 1000, 3000);
+  Text(filter, QStringLiteral("again"), 4000, 5000);
+  PumpFor(100);
+  TSmiAnalysis* own = MainForm->GetSmiAnalysis(1, false);
+  ASSERT_TRUE(own) << "the filter's model joins the list";
+  EXPECT_FALSE(MainForm->GetSmiAnalysis(2, false)) << "one model per filter";
+  EXPECT_TRUE(At(own, 2000).contains(QStringLiteral("from a filter")));
 }
 
 }  // namespace

@@ -206,6 +206,11 @@ void TMainForm::RemoveExtraSubtitle(int index) {
   if (index < 1 || index > int(FSmiList.size())) return;
   FSmiList.erase(FSmiList.begin() + (index - 1));
   --FAddInternalSub;
+  // Filter models above it move down with the list.
+  for (auto it = FFilterSmiIndex.begin(); it != FFilterSmiIndex.end();) {
+    if (it->second == std::size_t(index - 1)) it = FFilterSmiIndex.erase(it);
+    else (it->second > std::size_t(index - 1) ? --it->second : it->second), ++it;
+  }
   for (int* slot : {&FSecSmiIndex, &FThrSmiIndex}) {
     if (*slot == index) *slot = -1;
     else if (*slot > index && *slot < 1000) --*slot;

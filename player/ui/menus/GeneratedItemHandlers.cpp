@@ -6,6 +6,7 @@
 #include "foundation/options/OptionKeys.h"
 #include "foundation/settings/SettingsStore.h"
 #include "player/MainForm.h"
+#include "subtitles/filters/CaptionRenderFilter.h"
 #include "player/playback/MediaState.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
@@ -185,8 +186,16 @@ void TMainForm::ControlBoxAlphaSelect(TMenuItem* Sender) {
 // A subtitle renderer of the graph becomes the one that draws.
 void TMainForm::CaptionFilterSelectClick(TMenuItem* Sender) {
   if (!Sender) return;
-  if (Sender->Tag >= 0 && Sender->Tag < int(FCaptionFilterList.size()))
+  if (Sender->Tag >= 0 && Sender->Tag < int(FCaptionFilterList.size())) {
+    if (FSelectedCaptionFilter) FSelectedCaptionFilter->SetSelected(false);
     FSelectedCaptionFilter = FCaptionFilterList[std::size_t(Sender->Tag)];
+    FSelectedCaptionFilter->SetSelected(true);
+    // The stream's last sample shows at once.
+    if (TCaptionRenderFilterInputPin* pin = FSelectedCaptionFilter->Input()) {
+      if (pin->FSubTitleType == stVOBSUB) pin->PostVobSubCaption(true);
+      else pin->PostTextCaption(true);
+    }
+  }
   LocalTextEffect(Sender->Caption, false, false);
   RefreshCaption(false);
   MenuStateDirty = true;

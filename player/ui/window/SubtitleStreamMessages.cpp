@@ -40,18 +40,26 @@ std::unique_ptr<T> takeRecord(LPARAM lParam) {
 
 }  // namespace
 
-TSmiAnalysis* TMainForm::ModelOfCaptionStream(int id) {
+TSmiAnalysis* TMainForm::ModelOfCaptionStream(std::intptr_t id) {
   if (id == 0) return FBaseSmiAnalysis.get();
-  // Values above 4096 name a caption render filter; none of this program's filters sends them.
-  if (id < 1 || id > 4096) return nullptr;
-  const std::size_t index = id == 4096 ? 4095 : std::size_t(id + FAddInternalSub - 1);
-  while (FSmiList.size() <= index) {
+  auto newModel = [&] {
     auto model = std::make_unique<TSmiAnalysis>(&FSubLock);
     model->FSmiFileName = QStringLiteral("eng");
     model->FSmiType = 2;
     model->SetDefaultClass(CaptionDefLang2);
-    FSmiList.push_back(std::move(model));
+    return model;
+  };
+  // Any other value than a stream number names the caption render filter that posted.
+  if (id < 1 || id > 4096) {
+    auto it = FFilterSmiIndex.find(id);
+    if (it == FFilterSmiIndex.end() || it->second >= FSmiList.size()) {
+      FSmiList.push_back(newModel());
+      it = FFilterSmiIndex.insert_or_assign(id, FSmiList.size() - 1).first;
+    }
+    return FSmiList[it->second].get();
   }
+  const std::size_t index = id == 4096 ? 4095 : std::size_t(id + FAddInternalSub - 1);
+  while (FSmiList.size() <= index) FSmiList.push_back(newModel());
   return FSmiList[index].get();
 }
 
@@ -115,8 +123,9 @@ void TMainForm::OnCaptionStreamHeader(const TCaptionInitPost& r) {
   else m->FInitString = DecodeCodePage(CodePageOfCharset(CaptionCharset[0]), r.init);
   QString name = lang;
   if (routedToLibrary(*m, r.type)) {
-    const TSubtitleMediaType mt(r.type, lang, r.init);
-    m->LoadExternalSubCreate(r.type, subtitleCodePage(), mt.Type());
+    // A graph filter's stream comes with its own type; the demuxers' get one made.
+    const TSubtitleMediaType made(r.type, lang, r.init);
+    m->LoadExternalSubCreate(r.type, subtitleCodePage(), r.mediaType.IsValid() ? r.mediaType : made.Type());
   }
   if (m->FCaptionMode != 2) {
     if (r.type == stVOBSUB) m->OpenCustomVobStream(lang, m->FInitString);
