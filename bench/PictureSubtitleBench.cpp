@@ -170,7 +170,10 @@ int main(int argc, char** argv) {
   const QString supFile = QStringLiteral("/tmp/zuv-bench-box.sup");
   QFile f(supFile);
   f.open(QIODevice::WriteOnly);
-  f.write(sup_writer::BoxSup());
+  // Two pictures one after the other, so that each render decodes one.
+  const QByteArray twoSets = sup_writer::ShowSet(3 * 90000, 0) + sup_writer::ShowSet(4 * 90000, 1) +
+                             sup_writer::ClearSet(5 * 90000 + 45000, 2);
+  f.write(twoSets);
   f.close();
   pgs.LoadExternalSubByFile(supFile, 0);
   ISubRenderCaption* render = nullptr;
@@ -178,14 +181,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the subtitle library did not load the picture\n");
     return 1;
   }
-  // Each render a fresh picture: the library decodes when it is shown.
+  // Each render another picture: the library decodes the one it shows.
   const double library = medianMs([&] {
-    std::fill(layer.begin(), layer.end(), 0xFF000000u);
     render->Render(layer.data(), kOutW, kOutH, kOutW * 4, full, RECT{}, 35'000'000, 25);
-    render->Render(layer.data(), kOutW, kOutH, kOutW * 4, full, RECT{}, 55'000'000, 25);
+    render->Render(layer.data(), kOutW, kOutH, kOutW * 4, full, RECT{}, 45'000'000, 25);
   }) / 2;
   render->Release();
-  const double pgsPeer = avcodecMs(AV_CODEC_ID_HDMV_PGS_SUBTITLE, pgsSets(sup_writer::BoxSup()), nullptr);
+  const double pgsPeer = avcodecMs(AV_CODEC_ID_HDMV_PGS_SUBTITLE, pgsSets(twoSets), nullptr) / 2;
   QFile::remove(supFile);
 
   std::printf("DVD sub-picture 720x576 into a 1920x1080 layer, ms per picture:\n");

@@ -1,6 +1,8 @@
 #include "subtitles/picture/StretchSubImage.h"
 
 #include <algorithm>
+#include <thread>
+#include "subtitles/picture/StretchWorkers.h"
 
 // Each sample is bilinear in alpha and in alpha-weighted colour, which separates: the two rows
 // of a sample are blended once per destination row, then each sample blends two columns. The
@@ -10,6 +12,13 @@ namespace {
 using TTap = TStretchScratch::TTap;
 using TColumn = TStretchScratch::TColumn;
 constexpr std::uint32_t kTransparent = 0xFF000000u;
+// From this many destination pixels a blit is shared among threads.
+constexpr std::int64_t kParallelPixels = 256 * 1024;
+
+int bandCount() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return int(std::clamp(cores, 1u, 4u));
+}
 
 TTap tap(std::int64_t v, int n) {
   if ((v >> 16) >= n - 1) return TTap{n - 1, n - 1, 0};
@@ -28,34 +37,30 @@ void taps(std::vector<TTap>& out, int n, std::int64_t half, int size) {
 
 // The rows of a tap blended over source columns lo..hi, in 8-bit weights: alpha, and colour
 // weighted by alpha (in 1/256), both within 16 bits.
-void blendRows(const std::uint32_t* src, int sw, const TTap& t, int lo, int hi, std::vector<TColumn>& out) {
-  const std::uint32_t* r0 = src + std::size_t(t.i0) * std::size_t(sw);
-  const std::uint32_t* r1 = src + std::size_t(t.i1) * std::size_t(sw);
-  const std::uint32_t w1 = std::uint32_t(t.f) >> 8, w0 = 256 - w1;
-  for (int x = lo; x <= hi; ++x) {
-    const std::uint32_t p = r0[x], q = r1[x];
-    TColumn& c = out[std::size_t(x)];
-    const std::uint32_t pa = p >> 24, qa = q >> 24;
-    c.a = pa * w0 + qa * w1;
-    c.b = ((pa * (p & 0xFF)) >> 8) * w0 + ((qa * (q & 0xFF)) >> 8) * w1;
-    c.g = ((pa * ((p >> 8) & 0xFF)) >> 8) * w0 + ((qa * ((q >> 8) & 0xFF)) >> 8) * w1;
-    c.r = ((pa * ((p >> 16) & 0xFF)) >> 8) * w0 + ((qa * ((q >> 16) & 0xFF)) >> 8) * w1;
-  }
+// The rows of both vertical taps blended and added over source columns lo..hi, in 8-bit
+// weights: alpha and colour weighted by alpha (in 1/256), within 18 bits. The samples of a
+// destination pixel share their columns, so the rows are summed before the columns are.
+void blendRows(const std::uint32_t* src, int sw, const TTap& t0, const TTap& t1, int lo, int hi,
+               std::vector<TColumn>& out) {
+  auto premultiplied = [](std::uint32_t p) {
+    const std::uint32_t a = p >> 24;
+    return TColumn{a, (a * (p & 0xFF)) >> 8, (a * ((p >> 8) & 0xFF)) >> 8, (a * ((p >> 16) & 0xFF)) >> 8};
+  };
+  const std::uint32_t* a0 = src + std::size_t(t0.i0) * std::size_t(sw);
+  const std::uint32_t* a1 = src + std::size_t(t0.i1) * std::size_t(sw);
+  const std::uint32_t* b0 = src + std::size_t(t1.i0) * std::size_t(sw);
+  const std::uint32_t* b1 = src + std::size_t(t1.i1) * std::size_t(sw);
+  const std::uint32_t u1 = std::uint32_t(t0.f) >> 8, u0 = 256 - u1, l1 = std::uint32_t(t1.f) >> 8, l0 = 256 - l1;
+  for (int x = lo; x <= hi; ++x)
+    out[std::size_t(x)] = premultiplied(a0[x]) * u0 + premultiplied(a1[x]) * u1 + premultiplied(b0[x]) * l0 +
+                          premultiplied(b1[x]) * l1;
 }
 
-// Four samples, each two blended columns: sums within 27 bits.
-struct TSum {
-  std::uint32_t a = 0, b = 0, g = 0, r = 0;
-  void add(const std::vector<TColumn>& v, const TTap& t) {
-    const TColumn& c0 = v[std::size_t(t.i0)];
-    const TColumn& c1 = v[std::size_t(t.i1)];
-    const std::uint32_t w1 = std::uint32_t(t.f) >> 8, w0 = 256 - w1;
-    a += c0.a * w0 + c1.a * w1;
-    b += c0.b * w0 + c1.b * w1;
-    g += c0.g * w0 + c1.g * w1;
-    r += c0.r * w0 + c1.r * w1;
-  }
-};
+// The two column samples, each over both rows: sums within 27 bits.
+inline void addSample(TColumn& sum, const std::vector<TColumn>& v, const TTap& t) {
+  const std::uint32_t w1 = std::uint32_t(t.f) >> 8, w0 = 256 - w1;
+  sum += v[std::size_t(t.i0)] * w0 + v[std::size_t(t.i1)] * w1;
+}
 
 }  // namespace
 
@@ -105,22 +110,31 @@ void StretchSubImage(const std::uint32_t* src, int sw, int sh, std::uint32_t* ds
       s.lastDest[std::size_t(c)] = std::max(s.lastDest[std::size_t(c)], x);
     }
   }
-  s.upper.assign(std::size_t(sw), TColumn{0, 0, 0, 0});
-  s.lower.assign(std::size_t(sw), TColumn{0, 0, 0, 0});
+  // Large pictures are shared among a few threads, every few rows each.
+  const bool large = std::int64_t(w) * h >= kParallelPixels;
+  if (large && !s.workers) s.workers = std::make_shared<TStretchWorkers>(bandCount());
+  const int bands = large ? s.workers->Bands() : 1;
+  s.bands.resize(std::size_t(std::max<std::size_t>(s.bands.size(), std::size_t(bands))));
+  for (int b = 0; b < bands; ++b) {
+    s.bands[std::size_t(b)].rows.assign(std::size_t(sw), TColumn{});
+  }
   const std::ptrdiff_t stride = dstpitch / 4;
-  for (int y = 0; y < h; ++y) {
+  auto band = [&](int b) {
+    TStretchScratch::TBand& own = s.bands[std::size_t(b)];
+    // Rows interleaved: the visible lines of a subtitle lie close together.
+    for (int y = b; y < h; y += bands) {
     const int dy = r.top + y;
     std::uint32_t* out = dst + (dsth < 0 ? std::ptrdiff_t(H - 1 - dy) : std::ptrdiff_t(dy)) * stride + r.left;
     std::fill_n(out, w, kTransparent);
     const TTap& t0 = s.rows[std::size_t(y) * 2];
     const TTap& t1 = s.rows[std::size_t(y) * 2 + 1];
     // The visible runs of the rows this destination row reads, joined where they overlap.
-    s.merged.clear();
+    own.merged.clear();
     for (int sy : {t0.i0, t0.i1, t1.i0, t1.i1})
-      s.merged.insert(s.merged.end(), s.runs.begin() + s.runStart[std::size_t(sy)],
-                      s.runs.begin() + s.runStart[std::size_t(sy) + 1]);
-    if (s.merged.empty()) continue;
-    std::vector<std::int32_t>& m = s.merged;
+      own.merged.insert(own.merged.end(), s.runs.begin() + s.runStart[std::size_t(sy)],
+                        s.runs.begin() + s.runStart[std::size_t(sy) + 1]);
+    if (own.merged.empty()) continue;
+    std::vector<std::int32_t>& m = own.merged;
     const std::size_t pairs = m.size() / 2;
     auto* pr = reinterpret_cast<std::pair<std::int32_t, std::int32_t>*>(m.data());
     std::sort(pr, pr + pairs);
@@ -131,32 +145,30 @@ void StretchSubImage(const std::uint32_t* src, int sw, int sh, std::uint32_t* ds
     }
     for (std::size_t i = 0; i < kept; ++i) {
       const int lo = pr[i].first, hi = pr[i].second;
-      blendRows(src, sw, t0, lo, hi, s.upper);
-      blendRows(src, sw, t1, lo, hi, s.lower);
+      blendRows(src, sw, t0, t1, lo, hi, own.rows);
     }
     for (std::size_t i = 0; i < kept; ++i) {
       const int from = s.firstDest[std::size_t(pr[i].first)], to = s.lastDest[std::size_t(pr[i].second)];
       for (int x = from; x <= to; ++x) {
         const TTap& c0 = s.cols[std::size_t(x) * 2];
         const TTap& c1 = s.cols[std::size_t(x) * 2 + 1];
-        TSum sum;
-        sum.add(s.upper, c0);
-        sum.add(s.upper, c1);
-        sum.add(s.lower, c0);
-        sum.add(s.lower, c1);
-        const std::uint32_t alpha = sum.a >> 18;
+        TColumn sum = {0, 0, 0, 0};
+        addSample(sum, own.rows, c0);
+        addSample(sum, own.rows, c1);
+        const TColumn avg = sum >> 18;
+        const std::uint32_t alpha = avg[0];
         if (!alpha) continue;
-        const std::uint32_t cb = (sum.b >> 18) * alpha / 256;
-        const std::uint32_t cg = (sum.g >> 18) * alpha / 256;
-        const std::uint32_t cr = (sum.r >> 18) * alpha / 256;
+        const std::uint32_t cb = avg[1] * alpha / 256, cg = avg[2] * alpha / 256, cr = avg[3] * alpha / 256;
         out[x] = (255 - std::min(alpha, 255u)) << 24 | std::min(cr, 255u) << 16 | std::min(cg, 255u) << 8 |
                  std::min(cb, 255u);
       }
     }
     // Outside the runs the blends stay zero: transparent, for the next row's taps.
     for (std::size_t i = 0; i < kept; ++i) {
-      std::fill(s.upper.begin() + pr[i].first, s.upper.begin() + pr[i].second + 1, TColumn{0, 0, 0, 0});
-      std::fill(s.lower.begin() + pr[i].first, s.lower.begin() + pr[i].second + 1, TColumn{0, 0, 0, 0});
+      std::fill(own.rows.begin() + pr[i].first, own.rows.begin() + pr[i].second + 1, TColumn{});
     }
-  }
+    }
+  };
+  if (bands > 1) s.workers->Run(band);
+  else band(0);
 }

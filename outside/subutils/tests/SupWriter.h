@@ -68,8 +68,8 @@ inline QByteArray Window() {
   return w;
 }
 
-inline QByteArray BoxSup() {
-  const std::uint32_t on = 3 * 90000, off = 5 * 90000 + 45000;
+// The display set that shows the box at pts (90 kHz), and the one that clears it.
+inline QByteArray ShowSet(std::uint32_t pts, int number) {
   // Y, Cr, Cb, alpha of white, red and green.
   QByteArray palette("\0\0", 2);
   const unsigned char entries[] = {1, 235, 128, 128, 255, 2, 81, 240, 90, 255, 3, 145, 34, 54, 255};
@@ -79,9 +79,14 @@ inline QByteArray BoxSup() {
   be(object, 0, 2), be(object, 0, 1), be(object, 0xC0, 1), be(object, std::uint32_t(rle.size() + 4), 3);
   be(object, kBoxW, 2), be(object, kBoxH, 2);
   object += rle;
-  return Segment(0x16, on, Composition(0, true)) + Segment(0x17, on, Window()) + Segment(0x14, on, palette) +
-         Segment(0x15, on, object) + Segment(0x80, on, QByteArray()) + Segment(0x16, off, Composition(1, false)) +
-         Segment(0x17, off, Window()) + Segment(0x80, off, QByteArray());
+  return Segment(0x16, pts, Composition(number, true)) + Segment(0x17, pts, Window()) + Segment(0x14, pts, palette) +
+         Segment(0x15, pts, object) + Segment(0x80, pts, QByteArray());
 }
+
+inline QByteArray ClearSet(std::uint32_t pts, int number) {
+  return Segment(0x16, pts, Composition(number, false)) + Segment(0x17, pts, Window()) + Segment(0x80, pts, QByteArray());
+}
+
+inline QByteArray BoxSup() { return ShowSet(3 * 90000, 0) + ClearSet(5 * 90000 + 45000, 1); }
 
 }  // namespace sup_writer
