@@ -74,8 +74,11 @@ HRESULT TCaptionRenderFilterInputPin::CompleteConnect(IPin* ReceivePin) {
         o >= 3 && o < size && !FInitCaption.startsWith("\xEF\xBB\xBF"))
       FInitCaption.prepend("\xEF\xBB\xBF");
     if ((FSubTitleType == stVOBSUB || FSubTitleType == stHDMVSUB) && shownModel())
-      if (TSmiAnalysis* m = shownModel()())
+      if (TSmiAnalysis* m = shownModel()()) {
+        // The graph's thread: the caption thread reads this model under its lock.
+        TBCAutoLock lock(m->FSubLock);
         m->LoadExternalSubCreate(FSubTitleType, DetectSubtitleCodePage(CaptionCharset[0], QString()), mt);
+      }
   }
   FLangName = QString::fromLatin1(FSUBTITLEINFO.IsoLang);
   if (FLangName.isEmpty()) FLangName = QStringLiteral("English");
