@@ -11,6 +11,7 @@
 #include "foundation/utils/ZuvUtils.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
+#include "sources/ac3dts/Ac3DtsSource.h"
 #include "outside/subutils/SubUtilsModule.h"
 #include "subtitles/filters/CaptionRenderFilter.h"
 #include "capture/TPWriteFilter.h"
@@ -49,6 +50,7 @@ void InitialiseProgramModules() {
   RegisterSubtitleFilters();
   RegisterAsyncReaders();
   RegisterUrlReader();
+  RegisterAc3DtsSources();
   RegisterContainerReaders();
   RegisterUnrarModule();
   RegisterBuiltInSkin();

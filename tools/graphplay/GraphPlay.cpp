@@ -81,6 +81,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
+#include "sources/ac3dts/Ac3DtsSource.h"
 #include <QApplication>
 
 namespace {
@@ -346,6 +347,7 @@ int run(const TOptions& o) {
   RegisterSpecialRenderers();
   RegisterAsyncReaders();
   RegisterUrlReader();
+  RegisterAc3DtsSources();
   RegisterContainerReaders();
   RegisterUnrarModule();
   RegisterCaptureFilters();
