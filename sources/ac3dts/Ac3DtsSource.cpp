@@ -6,12 +6,9 @@
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/vcl/HandleStream.h"
+#include "sources/ac3dts/DvdAudioHeaders.h"
 
 namespace {
-
-constexpr std::uint8_t kPackHeader[14] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8};
-constexpr std::uint8_t kPesHeader[21] = {0x00, 0x00, 0x01, 0xBD, 0x07, 0xEC, 0x81, 0x80, 0x08, 0x21, 0x00,
-                                         0x01, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0x00, 0x01};
 
 GUID randomClassId() {
   GUID g{};
@@ -136,18 +133,8 @@ HRESULT TAC3DTSStreamPin::FillBuffer(IMediaSample* pSamp) {
   const std::int64_t k = FPosition / FFormat.avgTimePerFrame;
   const GUID major = CurrentMediaType().majortype;
   LONG header = 0;
-  if (major == MEDIATYPE_DVD_ENCRYPTED_PACK) {
-    std::memcpy(p, kPackHeader, sizeof kPackHeader);
-    header = sizeof kPackHeader;
-  }
-  if (major == MEDIATYPE_DVD_ENCRYPTED_PACK || major == MEDIATYPE_MPEG2_PES) {
-    std::uint8_t* pes = p + header;
-    std::memcpy(pes, kPesHeader, sizeof kPesHeader);
-    const int length = FFormat.bytesPerFrame + 15;
-    pes[4] = std::uint8_t(length >> 8), pes[5] = std::uint8_t(length);
-    pes[17] = FFormat.streamId;
-    header += sizeof kPesHeader;
-  }
+  if (major == MEDIATYPE_DVD_ENCRYPTED_PACK || major == MEDIATYPE_MPEG2_PES)
+    header = WriteDvdAudioHeaders(p, major == MEDIATYPE_DVD_ENCRYPTED_PACK, FFormat.bytesPerFrame, FFormat.streamId);
   // The allocator may have given less than asked: the run never goes past the buffer.
   const LONG room = pSamp->GetSize() - header;
   if (room < FFormat.bytesPerFrame) return S_FALSE;
@@ -158,10 +145,8 @@ HRESULT TAC3DTSStreamPin::FillBuffer(IMediaSample* pSamp) {
   // A byte-swapped stream goes out in the decoders' order.
   if (FFormat.swapped)
     for (int i = 0; i + 1 < got; i += 2) std::swap(p[header + i], p[header + i + 1]);
-  if (got < FFormat.bytesPerFrame && header >= 21) {
-    const int length = got + 15;
-    p[header - 21 + 4] = std::uint8_t(length >> 8), p[header - 21 + 5] = std::uint8_t(length);
-  }
+  if (got < FFormat.bytesPerFrame && header >= kDvdPesHeaderSize)
+    WriteDvdAudioHeaders(p, major == MEDIATYPE_DVD_ENCRYPTED_PACK, got, FFormat.streamId);
   pSamp->SetActualDataLength(header + got);
   const std::int64_t duration = FFormat.avgTimePerFrame * got / FFormat.bytesPerFrame;
   REFERENCE_TIME start = REFERENCE_TIME(double(FSampleTime) / FRateSeeking);

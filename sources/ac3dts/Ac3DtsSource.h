@@ -59,5 +59,6 @@ class TAC3DTSSource : public TBCSource, public IFileSourceFilter {
   TAC3DTSStreamPin* FOutput = nullptr;  // owned through the source's pin list
 };
 
-// Installs the raw and the WAVE sources in the source chain and the parser in the factory.
+// Installs the raw and the WAVE sources in the source chain, the parser and the AVI-to-DVD
+// transform in the filter factory.
 void RegisterAc3DtsSources();
