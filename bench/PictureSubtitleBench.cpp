@@ -130,15 +130,10 @@ double avcodecMs(AVCodecID id, const std::vector<std::vector<std::uint8_t>>& pac
   return ms;
 }
 
+// The display sets that show a picture, as byte vectors.
 std::vector<std::vector<std::uint8_t>> pgsSets(const QByteArray& sup) {
-  std::vector<std::vector<std::uint8_t>> sets(1);
-  for (qsizetype at = 0; at + 13 <= sup.size();) {
-    const int size = (std::uint8_t(sup[at + 11]) << 8) | std::uint8_t(sup[at + 12]);
-    sets.back().insert(sets.back().end(), sup.begin() + at + 10, sup.begin() + at + 13 + size);
-    if (std::uint8_t(sup[at + 10]) == 0x80) sets.emplace_back();
-    at += 13 + size;
-  }
-  sets.pop_back();
+  std::vector<std::vector<std::uint8_t>> sets;
+  for (const QByteArray& set : sup_writer::DisplaySets(sup)) sets.emplace_back(set.begin(), set.end());
   sets.pop_back();  // the clearing set
   return sets;
 }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include "foundation/baseutils/BaseUtils.h"
+#include "foundation/options/OptionHelpers.h"
 #include "platform/com/ComApi.h"
 #include "platform/win32/Library.h"
 #include "platform/win32/Path.h"
@@ -153,16 +154,7 @@ void TSmiAnalysis::addExternalSample(const void* Stream, int len, std::int32_t s
 
 bool TSmiAnalysis::IsExternalFile(const QString& gext, const QString& filename) {
   if (gext != FOldExternalString) {
-    FExternalExtList.clear();
-    QString part;
-    for (QChar c : gext.toUpper() + u' ') {
-      if (c == u' ' || c == u',' || c == u';') {
-        if (!part.isEmpty()) FExternalExtList << part;
-        part.clear();
-      } else {
-        part += c;
-      }
-    }
+    FExternalExtList = SplitOptionWords(gext.toUpper());
     FOldExternalString = gext;
   }
   const QString ext = ExtractFileExt(filename).toUpper();

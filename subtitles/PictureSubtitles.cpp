@@ -29,10 +29,9 @@ QString companion(const QString& fileName, const char* ext) {
 bool readWhole(const QString& name, std::vector<std::uint8_t>& out) {
   QFile f(name);
   if (name.isEmpty() || !f.open(QIODevice::ReadOnly) || f.size() > kMaxPacketFile) return false;
-  const QByteArray b = f.readAll();
-  if (b.size() != f.size()) return false;
-  out.assign(b.begin(), b.end());
-  return true;
+  // Read straight into the packet store: these files can be large.
+  out.resize(std::size_t(f.size()));
+  return f.read(reinterpret_cast<char*>(out.data()), f.size()) == f.size();
 }
 
 bool takeStream(TMemoryStream* s, std::vector<std::uint8_t>& out) {

@@ -70,3 +70,11 @@ std::int32_t ParseDTSHeader(const std::uint8_t* b, std::int32_t& sampleRate, std
   if (arrangement < 16) channels = kDtsChannels[arrangement];
   return size;
 }
+
+std::int32_t AC3NominalKbps(std::int32_t frmsizecod) {
+  return frmsizecod >= 0 && frmsizecod < 38 ? kAc3Kbps[frmsizecod >> 1] : 0;
+}
+
+std::int32_t DTSArrangementChannels(std::int32_t arrangement) {
+  return arrangement >= 0 && arrangement < 16 ? kDtsChannels[arrangement] : 0;
+}

@@ -11,3 +11,8 @@ std::int32_t ParseAC3Header(const std::uint8_t* buffer, std::int32_t& sampleRate
 // for reserved codes; channels are written only for the first sixteen arrangements.
 std::int32_t ParseDTSHeader(const std::uint8_t* buffer, std::int32_t& sampleRate, std::int32_t& bitRate,
                             std::int32_t& channels);
+
+// The nominal bit rate of an AC-3 frame-size code (0 to 37), in kbit/s; 0 beyond the table.
+std::int32_t AC3NominalKbps(std::int32_t frmsizecod);
+// The channels of a DTS channel arrangement code 0 to 15 (0 beyond).
+std::int32_t DTSArrangementChannels(std::int32_t arrangement);

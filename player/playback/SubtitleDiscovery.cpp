@@ -18,7 +18,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "platform/win32/Path.h"
 #include "player/MainForm.h"
-#include "subtitles/filters/SubtitleCodePages.h"
+#include "subtitles/filters/SubtitleRouting.h"
 #include "playlist/PlayListForm.h"
 #include "sources/url/UrlDownload.h"
 #include "video/text/CaptionLayout.h"
@@ -85,8 +85,7 @@ bool TMainForm::LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool 
   if (!model) return false;
   // Kinds the user hands to the outside library go there first; the model's loaders take what
   // it refuses.
-  bool ok = !asClass && CaptionUseExternalExt && model->IsExternalFile(CaptionExternalExtStr, file) &&
-            model->LoadExternalSubByFile(file, DetectSubtitleCodePage(CaptionCharset[0], file));
+  bool ok = !asClass && LoadRoutedSubtitleFile(*model, file);
   if (!ok)
     ok = asClass ? model->LoadSmiFileSub(file, CaptionAutoAddBR[0], capcls, reset, ms, false)
                  : model->LoadSmiFile(file, CaptionAutoAddBR[0], ms, reset, false, true);

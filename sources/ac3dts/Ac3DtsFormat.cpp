@@ -1,31 +1,23 @@
 #include "sources/ac3dts/Ac3DtsFormat.h"
 
+#include "foundation/baseutils/AC3DTSHeaders.h"
 #include "platform/dshow/MediaGuids.h"
 
 namespace {
 
-constexpr std::int32_t kDtsRates[16] = {0, 8000, 16000, 32000, 0, 0, 11025, 22050, 44100, 0, 0, 12000, 24000, 48000, 0, 0};
-// Codes 29 to 31 (open, variable, lossless) carry no rate.
-constexpr std::int32_t kDtsBitRates[32] = {32000,   56000,   64000,   96000,   112000,  128000,  192000,  224000,
-                                           256000,  320000,  384000,  448000,  512000,  576000,  640000,  768000,
-                                           896000,  1024000, 1152000, 1280000, 1344000, 1408000, 1411200, 1472000,
-                                           1536000, 1920000, 2048000, 3072000, 3840000, 0,       0,       0};
-constexpr std::int32_t kAc3Kbps[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
 constexpr std::int32_t kEac3Rates[6] = {48000, 44100, 32000, 24000, 22050, 16000};
 constexpr std::int64_t kEac3Times[4] = {320000, 640000, 960000, 1920000};
 constexpr std::int64_t kUnits = 10'000'000;
 
 bool dts(const std::uint8_t* p, int n, TAc3DtsFormat& f) {
   if (n < 12) return false;
-  const std::uint8_t* h = p + 4;
-  const int nblks = (h[0] & 1) << 6 | h[1] >> 2;
-  const int fsize = (h[1] & 3) << 12 | h[2] << 4 | h[3] >> 4;
-  const int sfreq = (h[4] >> 2) & 0xF, rate = (h[4] & 3) << 3 | h[5] >> 5;
-  const std::int32_t samples = kDtsRates[sfreq], bits = kDtsBitRates[rate];
-  if (!samples) return false;
+  std::int32_t samples = 0, bits = 0, channels = 0;
+  const std::int32_t frame = ParseDTSHeader(p, samples, bits, channels);
+  if (frame <= 0 || !samples) return false;
+  const int nblks = (p[4] & 1) << 6 | p[5] >> 2;
   f.samplesPerSec = samples;
   f.avgBytesPerSec = (bits + 4) / 8;
-  f.bytesPerFrame = 6 * (fsize + 1);
+  f.bytesPerFrame = 6 * frame;
   // Open, variable and lossless rates carry no bit rate: six frames of their own sample count.
   f.avgTimePerFrame = bits > 0 ? kUnits * f.bytesPerFrame * 8 / bits : kUnits * 6 * (nblks + 1) * 32 / samples;
   f.subtype = MEDIASUBTYPE_DTS;
@@ -42,7 +34,7 @@ bool ac3(const std::uint8_t* p, int n, bool swapped, TAc3DtsFormat& f) {
     const int fscod = a >> 6, frmsizecod = a & 0x3F;
     if (frmsizecod >= 38) return false;
     static constexpr std::int32_t rates[4] = {48000, 44100, 32000, 48000};
-    const std::int32_t bits = kAc3Kbps[frmsizecod / 2] * 1000;
+    const std::int32_t bits = AC3NominalKbps(frmsizecod) * 1000;
     f.samplesPerSec = rates[fscod];
     f.avgBytesPerSec = (bits + 4) / 8;
     f.bytesPerFrame = (f.avgBytesPerSec * 32 / 1000) * 3;

@@ -15,8 +15,6 @@ constexpr int kScanBytes = 1 << 20;
 constexpr HRESULT kNoFileSource = HRESULT(0x80040400);
 constexpr int kFramesNeeded = 5;
 constexpr std::int64_t kUnits = 10'000'000;
-// Channels of the DTS layout codes 0 to 15.
-constexpr int kLayoutChannels[16] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5, 6, 6, 6, 7, 8, 8};
 
 std::uint32_t le32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
@@ -59,7 +57,7 @@ bool TWavAC3DTSStreamOutput::LoadFormStream(std::unique_ptr<TStream> Stream) {
     int flags = 0, rate = 0, bits = 0, length = 0, channels = 0, size = 0;
     if (FDtsState && FMLib->dts_syncinfo) {
       size = FMLib->dts_syncinfo(FDtsState, buf.data() + i, &flags, &rate, &bits, &length);
-      channels = kLayoutChannels[flags & 0xF] + ((flags & 0x80) ? 1 : 0);
+      channels = DTSArrangementChannels(flags & 0xF) + ((flags & 0x80) ? 1 : 0);
     } else {
       size = ParseDTSHeader(buf.data() + i, rate, bits, channels);
     }

@@ -12,7 +12,7 @@
 namespace {
 constexpr std::uint32_t kTransparent = 0xFF000000u;  // the caption layer's transparent black
 
-SIZE frameOf(TSmiAnalysis& model, std::vector<std::uint32_t>&) {
+SIZE frameOf(TSmiAnalysis& model) {
   if (model.FCaptionMode == 2) {
     ISubRenderCaption* r = nullptr;
     SIZE size{720, 480};
@@ -28,10 +28,9 @@ SIZE frameOf(TSmiAnalysis& model, std::vector<std::uint32_t>&) {
 }  // namespace
 
 int RenderPicturePng(TSmiAnalysis& model, std::int64_t ms, const QString& png) {
-  std::vector<std::uint32_t> layer;
-  const SIZE frame = frameOf(model, layer);
+  const SIZE frame = frameOf(model);
   const int W = std::clamp<int>(frame.cx, 1, 8192), H = std::clamp<int>(frame.cy, 1, 8192);
-  layer.assign(std::size_t(W) * std::size_t(H), kTransparent);
+  std::vector<std::uint32_t> layer(std::size_t(W) * std::size_t(H), kTransparent);
   QString text;
   TCaptionStyleList styles;
   TSmiArrayOfInt normal, force;

@@ -17,7 +17,7 @@
 #include "tools/subdump/PictureRender.h"
 #include "outside/pproc/PProcModules.h"
 #include "outside/subutils/SubUtilsModule.h"
-#include "subtitles/filters/SubtitleCodePages.h"
+#include "subtitles/filters/SubtitleRouting.h"
 
 
 namespace {
@@ -25,10 +25,7 @@ namespace {
 bool loadSubtitle(TSmiAnalysis& model, const QString& file) {
   RegisterPProcModules();
   RegisterSubUtilsModule();
-  if (CaptionUseExternalExt && model.IsExternalFile(CaptionExternalExtStr, file) &&
-      model.LoadExternalSubByFile(file, DetectSubtitleCodePage(CaptionCharset[0], file)))
-    return true;
-  return model.LoadSmiFile(file, CaptionAutoAddBR[0], 0, true, false, false);
+  return LoadRoutedSubtitleFile(model, file) || model.LoadSmiFile(file, CaptionAutoAddBR[0], 0, true, false, false);
 }
 
 int renderPicture(int argc, char** argv) {

@@ -4,6 +4,7 @@
 // 3.0 s to 5.5 s.
 #include <QByteArray>
 #include <cstdint>
+#include <vector>
 
 namespace sup_writer {
 
@@ -85,6 +86,20 @@ inline QByteArray ShowSet(std::uint32_t pts, int number) {
 
 inline QByteArray ClearSet(std::uint32_t pts, int number) {
   return Segment(0x16, pts, Composition(number, false)) + Segment(0x17, pts, Window()) + Segment(0x80, pts, QByteArray());
+}
+
+// The display sets of a ".sup" as a Blu-ray stream carries them: the segments without their
+// 13-byte file headers, one sample per set.
+inline std::vector<QByteArray> DisplaySets(const QByteArray& sup) {
+  std::vector<QByteArray> sets(1);
+  for (qsizetype at = 0; at + 13 <= sup.size();) {
+    const int size = (std::uint8_t(sup[at + 11]) << 8) | std::uint8_t(sup[at + 12]);
+    sets.back() += sup.mid(at + 10, 3 + size);
+    if (std::uint8_t(sup[at + 10]) == 0x80) sets.emplace_back();
+    at += 13 + size;
+  }
+  sets.pop_back();
+  return sets;
 }
 
 inline QByteArray BoxSup() { return ShowSet(3 * 90000, 0) + ClearSet(5 * 90000 + 45000, 1); }

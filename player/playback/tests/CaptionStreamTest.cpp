@@ -102,20 +102,6 @@ TEST_F(CaptionStreamTest, TheLastSubtitlesOfMediaAreKeptThirtyDeep) {
 
 namespace {
 
-// The display sets of a ".sup" as a Blu-ray stream carries them: segments without their
-// 13-byte file headers, one sample per set.
-std::vector<QByteArray> pgsSamples(const QByteArray& sup) {
-  std::vector<QByteArray> sets(1);
-  for (qsizetype at = 0; at + 13 <= sup.size();) {
-    const int size = (std::uint8_t(sup[at + 11]) << 8) | std::uint8_t(sup[at + 12]);
-    sets.back() += sup.mid(at + 10, 3 + size);
-    if (std::uint8_t(sup[at + 10]) == 0x80) sets.emplace_back();
-    at += 13 + size;
-  }
-  sets.pop_back();
-  return sets;
-}
-
 TEST_F(CaptionStreamTest, PictureStreamsGrowTheirModelsSampleBySample) {
   Header(0, stVOBSUB, QStringLiteral("eng"), "size: 720x576\npalette: 000000, ffffff");
   Picture(0, QByteArray(120, '\x01'), 3000, 5500);
@@ -138,7 +124,7 @@ TEST_F(CaptionStreamTest, PictureStreamsGrowTheirModelsSampleBySample) {
 
 TEST_F(CaptionStreamTest, BluRayStreamsGoToTheSubtitleLibrary) {
   Header(0, stHDMVSUB, QStringLiteral("eng"));
-  const std::vector<QByteArray> sets = pgsSamples(sup_writer::BoxSup());
+  const std::vector<QByteArray> sets = sup_writer::DisplaySets(sup_writer::BoxSup());
   ASSERT_EQ(sets.size(), 2u);
   Picture(0, sets[0], 3000, 5500);
   Picture(0, sets[1], 5500, 5500);

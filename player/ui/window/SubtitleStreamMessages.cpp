@@ -14,6 +14,7 @@
 #include "subtitles/SmiAnalysis.h"
 #include "subtitles/SubtitleMediaTypes.h"
 #include "subtitles/filters/SubtitleCodePages.h"
+#include "subtitles/filters/SubtitleRouting.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ QString typeFileName(int type) {
 
 // Kinds the user hands to the outside library by extension, and Blu-ray pictures always.
 bool routedToLibrary(TSmiAnalysis& m, int type) {
-  return type == stHDMVSUB || (CaptionUseExternalExt && m.IsExternalFile(CaptionExternalExtStr, typeFileName(type)));
+  return type == stHDMVSUB || IsRoutedToSubtitleLibrary(m, typeFileName(type));
 }
 
 int subtitleCodePage() { return DetectSubtitleCodePage(CaptionCharset[0], QString()); }
