@@ -12,6 +12,7 @@
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
+#include "sources/flc/FlcSource.h"
 #include "outside/subutils/SubUtilsModule.h"
 #include "subtitles/filters/CaptionRenderFilter.h"
 #include "capture/TPWriteFilter.h"
@@ -51,6 +52,7 @@ void InitialiseProgramModules() {
   RegisterAsyncReaders();
   RegisterUrlReader();
   RegisterAc3DtsSources();
+  RegisterFlcSource();
   RegisterContainerReaders();
   RegisterUnrarModule();
   RegisterBuiltInSkin();

@@ -1,6 +1,7 @@
 #pragma once
 // ffmpeg's framemd5 lines over the pictures a renderer receives: the visible picture as packed
-// 4:2:0 (Y, U, V without stride padding), times in 100 ns units.
+// 4:2:0 (Y, U, V without stride padding) or, for packed RGB, as rgb24 top row first; times in
+// 100 ns units.
 #include <QString>
 #include <cstdio>
 #include <mutex>
@@ -11,7 +12,7 @@ class TFrameMd5Writer {
   // "-" writes to standard output.
   bool Open(const QString& path);
   ~TFrameMd5Writer();
-  // False (and a message) for a sample that is not planar 4:2:0.
+  // False (and a message) for a sample that is neither planar 4:2:0 nor packed RGB.
   bool Add(IMediaSample* sample, const AM_MEDIA_TYPE& mt);
   bool Failed() const { return FFailed; }
 

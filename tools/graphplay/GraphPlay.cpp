@@ -19,7 +19,7 @@
 //           "filter", "pin", "path": [...], "types": [{"major", "subtype"}]}], "events": [{"code",
 //           "param1", "param2"}]} (times in 100 ns units)
 //   --framemd5 PATH  ffmpeg's framemd5 line for every picture a video renderer receives ("-": standard
-//           output); the decoder offers planar 4:2:0 first for this run
+//           output; packed RGB hashed as rgb24); the decoder offers planar 4:2:0 first for this run
 //   --option NAME=VALUE  a setting of the option area for this run only
 //   --wav FILE  what the audio renderer receives goes to FILE as a WAVE file (also with --null)
 //   --audio-transform  an audio transform in front of each audio renderer ("AudioTransType")
@@ -82,6 +82,7 @@
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
+#include "sources/flc/FlcSource.h"
 #include <QApplication>
 
 namespace {
@@ -348,6 +349,7 @@ int run(const TOptions& o) {
   RegisterAsyncReaders();
   RegisterUrlReader();
   RegisterAc3DtsSources();
+  RegisterFlcSource();
   RegisterContainerReaders();
   RegisterUnrarModule();
   RegisterCaptureFilters();
