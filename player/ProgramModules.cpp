@@ -13,6 +13,7 @@
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
 #include "sources/flc/FlcSource.h"
+#include "sources/switchers/StreamSwitcher.h"
 #include "outside/subutils/SubUtilsModule.h"
 #include "subtitles/filters/CaptionRenderFilter.h"
 #include "capture/TPWriteFilter.h"
@@ -53,6 +54,7 @@ void InitialiseProgramModules() {
   RegisterUrlReader();
   RegisterAc3DtsSources();
   RegisterFlcSource();
+  RegisterStreamSwitchers();
   RegisterContainerReaders();
   RegisterUnrarModule();
   RegisterBuiltInSkin();

@@ -87,7 +87,7 @@ class TBCPosPassThru : public TBCMediaPosition, public IMediaSeeking {
   // The media time now being presented: S_OK, or S_FALSE when unknown (then upstream answers).
   virtual HRESULT GetMediaTime(LONGLONG* pStartTime, LONGLONG* pEndTime);
   // The upstream pin's IMediaSeeking, with a reference; E_NOTIMPL when it has none.
-  HRESULT GetPeerSeeking(IMediaSeeking** ppMS);
+  virtual HRESULT GetPeerSeeking(IMediaSeeking** ppMS);
 
  protected:
   IPin* FPin;  // not held: the pin belongs to the filter that owns us

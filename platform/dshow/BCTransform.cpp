@@ -269,13 +269,14 @@ HRESULT TBCTransformFilter::Pause() {
   return hr;
 }
 
-HRESULT TBCTransformFilter::InitializeOutputSample(IMediaSample* pSample, IMediaSample** ppOutSample) {
-  AM_SAMPLE2_PROPERTIES* const props = FInput->SampleProps();
-  DWORD flags = FSampleSkipped ? AM_GBF_PREVFRAMESKIPPED : 0;
+HRESULT InitializeOutputSample(TBCBaseOutputPin* output, const AM_SAMPLE2_PROPERTIES* props, IMediaSample* pSample,
+                               bool previousSkipped, IMediaSample** ppOutSample) {
+  DWORD flags = previousSkipped ? AM_GBF_PREVFRAMESKIPPED : 0;
   if (!(props->dwSampleFlags & AM_SAMPLE_SPLICEPOINT)) flags |= AM_GBF_NOTASYNCPOINT;
   IMediaSample* out = nullptr;
-  HRESULT hr = FOutput->GetDeliveryBuffer(&out, (props->dwSampleFlags & AM_SAMPLE_TIMEVALID) ? &props->tStart : nullptr,
-                                          (props->dwSampleFlags & AM_SAMPLE_STOPVALID) ? &props->tStop : nullptr, flags);
+  REFERENCE_TIME start = props->tStart, stop = props->tStop;
+  HRESULT hr = output->GetDeliveryBuffer(&out, (props->dwSampleFlags & AM_SAMPLE_TIMEVALID) ? &start : nullptr,
+                                         (props->dwSampleFlags & AM_SAMPLE_STOPVALID) ? &stop : nullptr, flags);
   *ppOutSample = out;
   if (FAILED(hr)) return hr;
   IMediaSample2* out2 = nullptr;
@@ -292,15 +293,21 @@ HRESULT TBCTransformFilter::InitializeOutputSample(IMediaSample* pSample, IMedia
     out2->Release();
   } else {
     if (props->dwSampleFlags & AM_SAMPLE_TIMEVALID)
-      out->SetTime(&props->tStart, (props->dwSampleFlags & AM_SAMPLE_STOPVALID) ? &props->tStop : nullptr);
+      out->SetTime(&start, (props->dwSampleFlags & AM_SAMPLE_STOPVALID) ? &stop : nullptr);
     if (props->dwSampleFlags & AM_SAMPLE_SPLICEPOINT) out->SetSyncPoint(TRUE);
     if (props->dwSampleFlags & AM_SAMPLE_DATADISCONTINUITY) out->SetDiscontinuity(TRUE);
     if (props->dwSampleFlags & AM_SAMPLE_PREROLL) out->SetPreroll(TRUE);
   }
-  if (props->dwSampleFlags & AM_SAMPLE_DATADISCONTINUITY) FSampleSkipped = false;
   LONGLONG ms = 0, me = 0;
   if (pSample->GetMediaTime(&ms, &me) == S_OK) out->SetMediaTime(&ms, &me);
   return S_OK;
+}
+
+HRESULT TBCTransformFilter::InitializeOutputSample(IMediaSample* pSample, IMediaSample** ppOutSample) {
+  AM_SAMPLE2_PROPERTIES* const props = FInput->SampleProps();
+  const HRESULT hr = ::InitializeOutputSample(FOutput, props, pSample, FSampleSkipped, ppOutSample);
+  if (SUCCEEDED(hr) && (props->dwSampleFlags & AM_SAMPLE_DATADISCONTINUITY)) FSampleSkipped = false;
+  return hr;
 }
 
 HRESULT TBCTransformFilter::Receive(IMediaSample* pSample) {

@@ -8,6 +8,12 @@
 class TBCTransformFilter;
 class TBCPosPassThru;
 
+// A buffer of output for the input sample whose properties are given, carrying its times,
+// flags and media times (a transform's output sample, made the same way by any filter that
+// copies samples).
+HRESULT InitializeOutputSample(TBCBaseOutputPin* output, const AM_SAMPLE2_PROPERTIES* props, IMediaSample* pSample,
+                               bool previousSkipped, IMediaSample** ppOutSample);
+
 class TBCTransformInputPin : public TBCBaseInputPin {
  public:
   TBCTransformInputPin(const char* objectName, TBCTransformFilter* filter, HRESULT* phr, const QString& name);

@@ -34,6 +34,9 @@
 //   --source CLSID  the file is loaded by that filter (IFileSourceFilter) and its outputs rendered;
 //                   mms, mmst, mmsu and http_proxy addresses go to the ASF splitter without it
 //   --seek SECONDS  a seek (to the key frame) before playback starts
+//   --switch-audio SECONDS:INDEX  (repeatable) when the position reaches SECONDS, audio stream INDEX
+//                  of the stream switcher (else of the splitter's selector) is enabled; with --json
+//                  "switches": [{"at", "index", "position", "hr", "streams": [{"name", "flags"}]}]
 // The audio decoder's entry in "filters" carries "info": its codec tag and codec text.
 // Exit status 0 only when the graph played to its end (EC_COMPLETE).
 #include <QCoreApplication>
@@ -55,6 +58,7 @@
 #include "platform/dshow/system/DirectShowPlatform.h"
 #include "platform/dshow/graph/GraphFallback.h"
 #include "tools/graphplay/AudioChain.h"
+#include "tools/graphplay/AudioSwitch.h"
 #include "tools/graphplay/VideoChain.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/SettingsStore.h"
@@ -83,6 +87,7 @@
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
 #include "sources/flc/FlcSource.h"
+#include "sources/switchers/StreamSwitcher.h"
 #include <QApplication>
 
 namespace {
@@ -93,6 +98,7 @@ struct TOptions {
   QString source;      // class id of the filter that loads the file
   int reader = -1;     // else a source reader kind (TSourceReaderKind) that loads it
   double seek = -1;    // seconds
+  std::vector<TAudioSwitchPlan> switches;
   std::vector<TCandidateOption> candidates;
   QString framemd5;
   QString wav;
@@ -219,7 +225,7 @@ void printGraph(IGraphBuilder* g) {
 }
 
 // Plays to the end: EC_COMPLETE gives S_OK, an abort its code, a stall E_ABORT.
-HRESULT play(IGraphBuilder* g, std::vector<TEventRecord>& seen) {
+HRESULT play(IGraphBuilder* g, std::vector<TEventRecord>& seen, TAudioSwitches& switches) {
   auto control = QueryAs<IMediaControl>(g);
   auto events = QueryAs<IMediaEvent>(g);
   LONGLONG duration = 0;
@@ -231,6 +237,7 @@ HRESULT play(IGraphBuilder* g, std::vector<TEventRecord>& seen) {
   hr = E_ABORT;
   while (std::chrono::steady_clock::now() < limit) {
     QCoreApplication::processEvents();
+    switches.Poll();
     LONG code;
     LONG_PTR p1, p2;
     if (events->GetEvent(&code, &p1, &p2, 10) != S_OK) continue;
@@ -350,6 +357,7 @@ int run(const TOptions& o) {
   RegisterUrlReader();
   RegisterAc3DtsSources();
   RegisterFlcSource();
+  RegisterStreamSwitchers();
   RegisterContainerReaders();
   RegisterUnrarModule();
   RegisterCaptureFilters();
@@ -392,6 +400,7 @@ int run(const TOptions& o) {
                                                  : g->RenderFile(reinterpret_cast<LPCWSTR>(o.file.utf16()), nullptr);
   if (o.policy && policyBuild.builder) collectDeadEnds(policyBuild.builder, deadEnds);
   HRESULT played = rendered;
+  TAudioSwitches switches(o.switches);
   std::vector<TStream> streams;
   std::vector<TEventRecord> events;
   if (SUCCEEDED(rendered) && (o.audio.transform || o.audio.crossfading || o.audio.volumeSet || o.audio.balanceSet))
@@ -420,7 +429,8 @@ int run(const TOptions& o) {
         if (st.counter && st.type.majortype == MEDIATYPE_Video)
           st.counter->SetSampleHook([&md5](IMediaSample* s, const AM_MEDIA_TYPE& mt) { md5.Add(s, mt); });
     if (!o.json) printGraph(g.Get());
-    played = play(g.Get(), events);
+    switches.Attach(g.Get());
+    played = play(g.Get(), events, switches);
     if (SUCCEEDED(played) && md5.Failed()) played = VFW_E_TYPE_NOT_ACCEPTED;
     if (SUCCEEDED(played) && !o.video.screenshot.isEmpty() && !videoChain.SaveScreenshot(o.video.screenshot)) {
       std::fprintf(stderr, "graphplay: no picture was presented for %s\n", qPrintable(o.video.screenshot));
@@ -463,6 +473,7 @@ int run(const TOptions& o) {
                      {"events", eventList}};
     // The playlist title the build gave the file (several files played as one).
     if (o.policy && !GraphWindow().MediaTitle(o.file).isEmpty()) root.insert("title", GraphWindow().MediaTitle(o.file));
+    if (!switches.Empty()) root.insert("switches", switches.Json());
     std::printf("%s\n", QJsonDocument(root).toJson(QJsonDocument::Compact).constData());
   } else {
     for (auto& s : streams) {
@@ -526,6 +537,14 @@ int main(int argc, char** argv) {
     else if (a == QLatin1String("--source") && i + 1 < argc) o.source = QString::fromLocal8Bit(argv[++i]);
     else if (a == QLatin1String("--seek") && i + 1 < argc) o.seek = QString::fromLocal8Bit(argv[++i]).toDouble();
     else if (a == QLatin1String("--list")) o.list = true;
+    else if (a == QLatin1String("--switch-audio")) {
+      TAudioSwitchPlan plan;
+      if (i + 1 >= argc || !ParseAudioSwitch(QString::fromLocal8Bit(argv[++i]), plan)) {
+        std::fprintf(stderr, "graphplay: --switch-audio: expected SECONDS:INDEX\n");
+        return 2;
+      }
+      o.switches.push_back(plan);
+    }
     else if (a == QLatin1String("--candidate") || a == QLatin1String("--dll")) {
       TCandidateOption c;
       QString error;
@@ -560,7 +579,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: graphplay FILE [--null] [--fast] [--json] [--builder | --policy] [--list] [--candidate CLSID[:merit]]... "
                  "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--option NAME=VALUE]... [--wav FILE] "
-                 "[--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9] [--screenshot FILE.png]\n");
+                 "[--switch-audio SECONDS:INDEX]... [--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9] [--screenshot FILE.png]\n");
     return 2;
   }
   // Until the source chain picks them: network ASF addresses are the ASF splitter's to load,

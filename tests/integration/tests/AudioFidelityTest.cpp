@@ -143,7 +143,11 @@ TEST(AudioExternalFile, PlaysBesideTheMoviesOwnStreams) {
     EXPECT_EQ(words[3].chopped(1).toLongLong(), 0);       // first
     EXPECT_GT(words[5].toLongLong(), 18000000);           // last, of 2 s
   }
-  EXPECT_EQ(streams, 3) << out.constData();
+  // The movie's sound and the file beside it are the stream switcher's two inputs; the movie's
+  // own plays until the user picks the other.
+  EXPECT_EQ(streams, 2) << out.constData();
+  EXPECT_TRUE(out.contains("in  Movie.mp4 / Audio Out:")) << out.constData();
+  EXPECT_TRUE(out.contains("in  Movie.wav:")) << out.constData();
 }
 
 // A codec switched off leaves its stream to another decoder: the program's own takes no part.

@@ -122,7 +122,9 @@ TEST(PolicyPlay, ExternalAudioBesideTheVideoIsASecondSource) {
   int audio = 0;
   for (const QJsonValue& v : r.json.value(QLatin1String("streams")).toArray())
     audio += v.toObject().value(QLatin1String("major")).toString() == QLatin1String("audio");
-  EXPECT_EQ(audio, 2);
+  // Both sounds feed the stream switcher, which lets one through.
+  EXPECT_EQ(audio, 1);
+  EXPECT_TRUE(filterNames(r.json).contains(QStringLiteral("Zuv Stream Switcher(Copy Transform)")));
 }
 
 TEST(PolicyPlay, SevenEpisodesPlayAsFiveOrNotAtAll) {
