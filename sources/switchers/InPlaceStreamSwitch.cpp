@@ -61,7 +61,20 @@ HRESULT TSwitcherInPlaceInputPin::QueryId(LPWSTR* Id) {
 }
 
 TSwitcherInPlaceOutputPin::TSwitcherInPlaceOutputPin(TSwitcherInPlaceFilter* filter, HRESULT* phr)
-    : TBCTransInPlaceOutputPin("SwitcherInPlaceOutputPin", filter, phr, QStringLiteral("Output")) {}
+    : TBCTransInPlaceOutputPin("SwitcherInPlaceOutputPin", filter, phr, QStringLiteral("Output")), FSwitcher(filter) {}
+
+TSwitcherInPlaceOutputPin::~TSwitcherInPlaceOutputPin() {
+  if (FSeeking) FSeeking->NonDelegatingRelease();
+}
+
+HRESULT TSwitcherInPlaceOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  if (riid == IMediaPosition::iid || riid == IMediaSeeking::iid) {
+    TSwitcherInPlaceFilter* f = FSwitcher;
+    return QuerySwitcherSeeking(FSeeking, GetOwner(), this, [f] { return f->SeekingInputs(); }, riid, ppv);
+  }
+  return TBCTransInPlaceOutputPin::NonDelegatingQueryInterface(riid, ppv);
+}
 
 HRESULT TSwitcherInPlaceOutputPin::CheckConnect(IPin* pPin) {
   const HRESULT hr = CheckSwitcherOutputPeer(pPin);
@@ -170,6 +183,15 @@ HRESULT TSwitcherInPlaceFilter::Transform(IMediaSample* pSample) {
   Output()->TakeType(&mt);
   if (IPin* down = Output()->GetConnected()) down->QueryAccept(&mt);
   return pSample->SetMediaType(&mt);
+}
+
+TSwitcherInputs TSwitcherInPlaceFilter::SeekingInputs() {
+  TSwitcherInputs inputs;
+  inputs.all.push_back(MasterPin());
+  TBCAutoLock l(&FcsFilter);
+  for (auto& p : FInputPinsList) inputs.all.push_back(p.get());
+  inputs.active = FpSelectedPin;
+  return inputs;
 }
 
 TSwitcherInPlaceInputPin* TSwitcherInPlaceFilter::inputOfStream(LONG index) {

@@ -7,6 +7,7 @@
 #include <vector>
 #include "platform/dshow/BCTransInPlace.h"
 #include "platform/dshow/ControlInterfaces.h"
+#include "sources/switchers/SwitcherPassThru.h"
 
 inline constexpr GUID CLSID_SwitcherInPlaceFilter = "{7AAF92A8-4871-4AFB-868B-F96BF325AFAD}"_guid;
 
@@ -30,10 +31,18 @@ class TSwitcherInPlaceInputPin : public TBCTransInPlaceInputPin {
 class TSwitcherInPlaceOutputPin : public TBCTransInPlaceOutputPin {
  public:
   TSwitcherInPlaceOutputPin(TSwitcherInPlaceFilter* filter, HRESULT* phr);
+  ~TSwitcherInPlaceOutputPin() override;
+  // Seeking reaches every input's source, not the master's alone: an input fed by a file of its
+  // own would otherwise never start again after the switch's seek.
+  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
   HRESULT CheckConnect(IPin* pPin) override;
   HRESULT QueryId(LPWSTR* Id) override;
   // Takes the type without announcing it on the next buffer: the switcher attaches it itself.
   void TakeType(const AM_MEDIA_TYPE* pmt) { TBCBasePin::SetMediaType(pmt); }
+
+ private:
+  TSwitcherInPlaceFilter* FSwitcher;
+  TSwitcherPassThru* FSeeking = nullptr;  // holds a reference
 };
 
 class TSwitcherInPlaceFilter : public TBCTransInPlaceFilter, public IAMStreamSelect {
@@ -62,6 +71,7 @@ class TSwitcherInPlaceFilter : public TBCTransInPlaceFilter, public IAMStreamSel
   // Grows the inputs when the connecting one was the last free; E_FAIL past 100 extra inputs.
   HRESULT AddSpareInput();
   bool IsSelected(TSwitcherInPlaceInputPin* pin) const { return FpSelectedPin == pin; }
+  TSwitcherInputs SeekingInputs();
   TSwitcherInPlaceInputPin* MasterPin() { return static_cast<TSwitcherInPlaceInputPin*>(InputPin()); }
   TSwitcherInPlaceOutputPin* Output() { return static_cast<TSwitcherInPlaceOutputPin*>(OutputPin()); }
 

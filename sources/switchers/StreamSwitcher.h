@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 #include "platform/dshow/BCBasePin.h"
-#include "platform/dshow/BCPosPassThru.h"
 #include "platform/dshow/ControlInterfaces.h"
+#include "sources/switchers/SwitcherPassThru.h"
 
 inline constexpr GUID CLSID_StreamSwitcherFilter = "{95D9425B-91EE-43D7-B40A-03BB02E06F30}"_guid;
 
@@ -63,7 +63,6 @@ class TStreamSwitcherInputPin : public TBCBaseInputPin, public IPinConnection {
   bool FbQualityChanged = false;
 };
 
-class TStreamSwitcherPassThru;
 
 class TStreamSwitcherOutputPin : public TBCBaseOutputPin {
  public:
@@ -86,7 +85,7 @@ class TStreamSwitcherOutputPin : public TBCBaseOutputPin {
 
  private:
   TStreamSwitcherFilter* FpFilter;
-  TStreamSwitcherPassThru* FpStreamSwitcherPassThru = nullptr;  // holds a reference
+  TSwitcherPassThru* FpStreamSwitcherPassThru = nullptr;  // holds a reference
   ComPtr<IPinConnection> FpPinConnection;
 };
 
@@ -139,21 +138,6 @@ class TStreamSwitcherFilter : public TBCBaseFilter, public IAMStreamSelect {
   std::vector<std::unique_ptr<TStreamSwitcherInputPin>> FpInputs;
   std::atomic<TStreamSwitcherInputPin*> FpInput{nullptr};
   std::unique_ptr<TStreamSwitcherOutputPin> FpOutput;
-};
-
-// IMediaSeeking and IMediaPosition of the output: questions go to the active input's upstream,
-// positions and rates to every input's upstream.
-class TStreamSwitcherPassThru : public TBCPosPassThru {
- public:
-  TStreamSwitcherPassThru(IUnknown* outer, HRESULT* phr, TStreamSwitcherFilter* filter, IPin* output);
-  HRESULT GetPeerSeeking(IMediaSeeking** ppMS) override;
-  HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
-  HRESULT SetRate(double dRate) override;
-
- private:
-  template <class F>
-  HRESULT toEveryInput(F&& f);
-  TStreamSwitcherFilter* FpFilter;
 };
 
 // Installs both switchers in the filter factory.

@@ -257,17 +257,13 @@ TStreamSwitcherOutputPin::~TStreamSwitcherOutputPin() {
 HRESULT TStreamSwitcherOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   if (riid == IMediaPosition::iid || riid == IMediaSeeking::iid) {
-    if (!FpStreamSwitcherPassThru) {
-      HRESULT hr = S_OK;
-      FpStreamSwitcherPassThru = new TStreamSwitcherPassThru(GetOwner(), &hr, FpFilter, this);
-      FpStreamSwitcherPassThru->NonDelegatingAddRef();
-      if (FAILED(hr)) {
-        FpStreamSwitcherPassThru->NonDelegatingRelease();
-        FpStreamSwitcherPassThru = nullptr;
-        return E_OUTOFMEMORY;
-      }
-    }
-    return FpStreamSwitcherPassThru->NonDelegatingQueryInterface(riid, ppv);
+    TStreamSwitcherFilter* f = FpFilter;
+    return QuerySwitcherSeeking(FpStreamSwitcherPassThru, GetOwner(), this, [f] {
+      TSwitcherInputs inputs;
+      for (TStreamSwitcherInputPin* p : f->Inputs()) inputs.all.push_back(p);
+      inputs.active = f->GetInputPin();
+      return inputs;
+    }, riid, ppv);
   }
   return TBCBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
 }
@@ -334,46 +330,4 @@ HRESULT TStreamSwitcherOutputPin::Notify(IBaseFilter*, Quality q) {
   TStreamSwitcherInputPin* active = FpFilter->GetInputPin();
   if (!active || !active->IsConnected()) return VFW_E_NOT_CONNECTED;
   return active->PassNotify(q);
-}
-
-// ---- seeking ----
-
-TStreamSwitcherPassThru::TStreamSwitcherPassThru(IUnknown* outer, HRESULT* phr, TStreamSwitcherFilter* filter, IPin* output)
-    : TBCPosPassThru("StreamSwitcherPassThru", outer, phr, output), FpFilter(filter) {}
-
-namespace {
-ComPtr<IMediaSeeking> upstreamSeeking(TStreamSwitcherInputPin* pin) {
-  if (!pin || !pin->GetConnected()) return {};
-  return QueryAs<IMediaSeeking>(pin->GetConnected());
-}
-}  // namespace
-
-HRESULT TStreamSwitcherPassThru::GetPeerSeeking(IMediaSeeking** ppMS) {
-  *ppMS = upstreamSeeking(FpFilter->GetInputPin()).Detach();
-  return *ppMS ? S_OK : E_NOTIMPL;
-}
-
-template <class F>
-HRESULT TStreamSwitcherPassThru::toEveryInput(F&& f) {
-  TStreamSwitcherInputPin* active = FpFilter->GetInputPin();
-  HRESULT answer = E_NOTIMPL;
-  for (TStreamSwitcherInputPin* pin : FpFilter->Inputs())
-    if (ComPtr<IMediaSeeking> s = upstreamSeeking(pin)) {
-      const HRESULT hr = f(s.Get());
-      if (pin == active) answer = hr;
-    }
-  return answer;
-}
-
-HRESULT TStreamSwitcherPassThru::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) {
-  return toEveryInput([&](IMediaSeeking* s) {
-    LONGLONG current = pCurrent ? *pCurrent : 0, stop = pStop ? *pStop : 0;
-    const HRESULT hr = s->SetPositions(pCurrent ? &current : nullptr, dwCurrentFlags, pStop ? &stop : nullptr, dwStopFlags);
-    return hr;
-  });
-}
-
-HRESULT TStreamSwitcherPassThru::SetRate(double dRate) {
-  if (dRate == 0) return E_INVALIDARG;
-  return toEveryInput([&](IMediaSeeking* s) { return s->SetRate(dRate); });
 }
