@@ -1,0 +1,58 @@
+#pragma once
+// The header walk of an AVI (or AMV) file: the main and stream headers, where each 'movi' list
+// lies, and copies of the stored indexes; then the per-stream index built from those copies.
+// It reads the bytes and knows nothing of pins or threads.
+#include <QString>
+#include <vector>
+#include "platform/vcl/Stream.h"
+#include "sources/avi/AviFormat.h"
+
+// A stream that is played: one output pin each.
+struct TAVIPlayableStream {
+  QString name;
+  std::uint32_t bufferSize = 0;
+  QString fcc;          // the type text
+  int streamIndex = 0;  // the stream's number in its file
+  std::vector<TAVIIndexEntry> index;
+  std::int64_t totalSize = 0;
+};
+
+class TAVIHeaderWalk {
+ public:
+  // Walks from the stream's position to the end of the last RIFF.
+  void Process(TStream& s, bool isAmv);
+  // The streams that get a pin, in header order: video, audio, MIDI and interleaved DV, not
+  // subtitles carried as video.
+  std::vector<TAVIPlayableStream> PlayableStreams() const;
+  // Fills the streams' index lists from the OpenDML indexes when every stream has one, else
+  // from 'idx1'.
+  void BuildIndex(TStream& s, std::vector<TAVIPlayableStream>& streams);
+  // How many stream headers carry an 'indx' copy.
+  int SuperIndexCount() const;
+  void FreeIndexCopies();
+
+  TMainAVIHeader FAVImheader{};
+  std::int64_t FAVImheaderOff = 0;
+  std::vector<TStreamHeader> FAVIsheader;
+  std::vector<std::vector<std::uint8_t>> FIndexHeader;  // each 'idx1' (10 spare zero bytes)
+  std::vector<std::int64_t> FMoviePos = std::vector<std::int64_t>(100, 0);
+  std::vector<std::vector<std::uint8_t>> FAVISuperIndex;  // per stream header; empty for none
+  std::vector<std::int64_t> FSuperIndexOff;
+  std::vector<int> FSuperIndexIdx;
+  std::int64_t FIndexPos = 0;
+  std::int64_t FTotalLastEnd = 0;
+  bool FIsAmv = false;
+
+ private:
+  void ParseList(TStream& s, std::int64_t endPos, bool nested);
+  void StoreSuperIndex(std::vector<std::uint8_t> data);
+  void BuildFromSuperIndex(TStream& s, std::vector<TAVIPlayableStream>& streams);
+  void BuildFromIdx1(TStream& s, std::vector<TAVIPlayableStream>& streams);
+  TAVIPlayableStream* StreamOf(std::vector<TAVIPlayableStream>& streams, int number);
+
+  std::int64_t FStreamSize = 0;
+  int FFileIndex = 0;
+};
+
+// A chunk's data read whole (never more than the stream holds), with extra zero bytes after.
+std::vector<std::uint8_t> ReadAviChunkData(TStream& s, std::uint32_t size, std::int64_t streamSize, int spare = 10);
