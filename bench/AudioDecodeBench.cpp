@@ -3,6 +3,7 @@
 // decoder (AAC through the codec library, MP3 through libmad) into a Null Renderer with no
 // clock, beside `ffmpeg -i F -ar 44100 -f null -`, each a child process. Then the resampler
 // itself, modes 0, 2 and 4, beside libswresample set alike and libsamplerate called directly.
+// And a raw 5.1 AC-3 file through the program's AC-3 source and decoder beside `ffmpeg -f null`.
 //
 //   zuv_bench_audio_decode [--quick] [--runs N]
 //   zuv_bench_audio_decode --child FILE       (the program's own run, started by the above)
@@ -27,6 +28,8 @@ extern "C" {
 #include "bench/DecodeGraph.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
+#include "pipeline/factory/BuiltInGraphFilter.h"
+#include "sources/ac3dts/Ac3DtsSource.h"
 
 using namespace benchchild;
 
@@ -114,6 +117,17 @@ int main(int argc, char** argv) {
                            {QStringLiteral("CodecMPEGOutMode"), 0},
                            {QStringLiteral("CodecAC3OutMode"), 0}});
   }
+  // A raw AC-3 file: the program's AC-3 source in the splitter's place.
+  if (args.size() == 3 && args[1] == QLatin1String("--child-ac3")) {
+    RegisterPProcModules();
+    RegisterAudioLibraryModules();
+    return RunDecodeGraph(args[2], &RegisterAudioDecoder, CLSID_ZuvAudioCodec,
+                          {{QStringLiteral("ACResampleRate"), 0}, {QStringLiteral("CodecAC3OutMode"), 0}}, GUID_NULL, [] {
+                            IBaseFilter* f = nullptr;
+                            HandOutBuiltInFilter(new TAC3DTSSource(QStringLiteral("Zuv AC3/DTS Source")), &f);
+                            return f;
+                          });
+  }
   bool quick = false;
   int runs = 3;
   std::vector<char*> benchArgs{argv[0]};
@@ -173,6 +187,23 @@ int main(int argc, char** argv) {
     if (!RunPeers(peers, runs)) return 1;
     std::printf("cpu / ffmpeg's: %.2f (target <= %.2f); audio seconds per wall second: %.0f\n",
                 median(peers[0].cpu) / median(peers[1].cpu), in.target, std::stod(seconds) / median(peers[0].wall));
+  }
+  {
+    const std::string file = tmp.filePath(QStringLiteral("51.ac3")).toStdString();
+    std::printf("\nmaking %s s of raw 5.1 AC-3 with ffmpeg...\n", seconds.c_str());
+    if (!runProcess({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                     "sine=frequency=440:sample_rate=48000:duration=" + seconds, "-ac", "6", "-c:a", "ac3", "-b:a", "448k", file},
+                    false)
+             .ok) {
+      std::fprintf(stderr, "the ffmpeg tool could not make the file\n");
+      return 1;
+    }
+    std::vector<TPeer> peers = {
+        {"program: AC-3 source + decoder", {QCoreApplication::applicationFilePath().toStdString(), "--child-ac3", file}, {}, {}, {}},
+        {"ffmpeg -i F -f null -", {"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-f", "null", "-"}, {}, {}, {}},
+    };
+    if (!RunPeers(peers, runs)) return 1;
+    std::printf("cpu / ffmpeg's: %.2f (target <= 1.05)\n", median(peers[0].cpu) / median(peers[1].cpu));
   }
   int benchArgc = int(benchArgs.size());
   benchmark::Initialize(&benchArgc, benchArgs.data());

@@ -23,7 +23,8 @@ ComPtr<I> create(const GUID& clsid) {
 }  // namespace
 
 int RunDecodeGraph(const QString& file, HRESULT (*registerDecoder)(), REFCLSID decoderClass,
-                   const std::vector<std::pair<QString, int>>& settings, REFCLSID splitterClass) {
+                   const std::vector<std::pair<QString, int>>& settings, REFCLSID splitterClass,
+                   IBaseFilter* (*makeSource)()) {
   CreateSettingsStore();
   if (SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey, true)) {
     for (const auto& [name, value] : settings) SettingsStore->WriteInteger(name, value);
@@ -36,7 +37,9 @@ int RunDecodeGraph(const QString& file, HRESULT (*registerDecoder)(), REFCLSID d
   auto* source = new TAsyncFileReader("File Source (Async.)", nullptr, new TAsyncIo(nullptr), &hr, 0);
   ComPtr<IBaseFilter> sourceRef(static_cast<IBaseFilter*>(source));
   if (FAILED(hr) || FAILED(source->Load(reinterpret_cast<LPCOLESTR>(file.utf16()), nullptr))) return 4;
-  ComPtr<IBaseFilter> splitter = create<IBaseFilter>(splitterClass);
+  ComPtr<IBaseFilter> splitter;
+  if (makeSource) splitter.Attach(makeSource());
+  else splitter = create<IBaseFilter>(splitterClass);
   ComPtr<IBaseFilter> decoder = create<IBaseFilter>(decoderClass);
   ComPtr<IBaseFilter> sink = create<IBaseFilter>(CLSID_NullRenderer);
   if (!splitter || !decoder || !sink) return 4;

@@ -2,7 +2,8 @@
 // The program's side of the decoding benchmarks, run in a child process: file source -> the
 // splitter (MP4 unless another is named) -> the decoder (on the splitter's first output) -> Null Renderer, no clock, to
 // EC_COMPLETE. registerDecoder lists the decoder once the platform is up; settings are written to the option area
-// first. The exit code: 0 when the graph played to its end.
+// first. makeSource, when given, makes the filter that takes the splitter's place (a source that loads the file
+// itself). The exit code: 0 when the graph played to its end.
 #include <QString>
 #include <utility>
 #include <vector>
@@ -10,4 +11,5 @@
 #include "platform/dshow/Interfaces.h"
 
 int RunDecodeGraph(const QString& file, HRESULT (*registerDecoder)(), REFCLSID decoderClass,
-                   const std::vector<std::pair<QString, int>>& settings, REFCLSID splitterClass = CLSID_SplitterMOV);
+                   const std::vector<std::pair<QString, int>>& settings, REFCLSID splitterClass = CLSID_SplitterMOV,
+                   IBaseFilter* (*makeSource)() = nullptr);
