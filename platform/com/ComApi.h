@@ -31,3 +31,9 @@ LPOLESTR CoTaskMemAllocString(const QString& text);
 
 // A random (version 4) GUID.
 HRESULT CoCreateGuid(GUID* out);
+// The same as a value: a class id made for one filter object.
+inline GUID NewRandomGuid() {
+  GUID g{};
+  CoCreateGuid(&g);
+  return g;
+}

@@ -10,12 +10,6 @@
 
 namespace {
 
-GUID randomClassId() {
-  GUID g{};
-  CoCreateGuid(&g);
-  return g;
-}
-
 void waveFormat(TBCMediaType& mt, WORD tag, const TAc3DtsFormat& f, WORD channels, WORD align) {
   WAVEFORMATEX w{};
   w.wFormatTag = tag;
@@ -190,7 +184,7 @@ HRESULT TAC3DTSStreamPin::ChangeRate() {
 
 TAC3DTSSource::TAC3DTSSource(const QString& pName, REFCLSID clsid) : TBCSource(pName.toUtf8().constData(), nullptr, clsid) {}
 
-TAC3DTSSource::TAC3DTSSource(const QString& pName) : TAC3DTSSource(pName, randomClassId()) {}
+TAC3DTSSource::TAC3DTSSource(const QString& pName) : TAC3DTSSource(pName, NewRandomGuid()) {}
 
 HRESULT TAC3DTSSource::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;

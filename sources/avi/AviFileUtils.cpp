@@ -8,7 +8,7 @@
 
 namespace {
 
-std::uint32_t le32(const std::uint8_t* p) { return std::uint32_t(p[0] | p[1] << 8 | p[2] << 16) | std::uint32_t(p[3]) << 24; }
+std::uint32_t le32(const std::uint8_t* p) { return AviLe32(p); }
 
 std::unique_ptr<TStream> openShared(const QString& name, std::uint32_t mode = fmOpenRead) {
   try {
@@ -76,20 +76,13 @@ bool GetAVIKeyFrameTimes(TStream* Stream, std::vector<std::int64_t>* List) {
       }
     }
   } else if (video < w.FAVISuperIndex.size() && !w.FAVISuperIndex[video].empty()) {
-    const std::vector<std::uint8_t>& super = w.FAVISuperIndex[video];
-    const std::size_t entries = std::min<std::size_t>(le32(super.data() + 4), super.size() >= 24 ? (super.size() - 24) / 16 : 0);
     std::int64_t n = 0;
-    for (std::size_t e = 0; e < entries; ++e) {
-      const std::uint8_t* se = super.data() + 24 + 16 * e;
-      const std::int64_t offset = std::int64_t(le32(se) | std::uint64_t(le32(se + 4)) << 32);
-      const std::uint32_t bytes = le32(se + 8);
-      if (offset < 0 || offset >= size || Stream->Seek(offset, soBeginning) != offset) continue;
-      const std::vector<std::uint8_t> chunk = ReadAviChunkData(*Stream, bytes, size, 0);
-      if (chunk.size() < bytes || chunk.size() < 32) continue;
-      const std::uint32_t count = le32(chunk.data() + 12);
-      if (count == 0 || std::uint64_t(count) * 8 >= bytes) continue;
-      for (std::uint32_t i = 0; i < count && 32 + 8 * std::size_t(i) + 8 <= chunk.size(); ++i, ++n)
-        if (n == 0 || !(le32(chunk.data() + 32 + 8 * i + 4) & 0x80000000u)) List->push_back(n * F);
+    for (const TAviStandardIndex& ix : ReadStandardIndexes(*Stream, w.FAVISuperIndex[video], 0, size)) {
+      if (!ix.whole) continue;
+      for (const auto& entry : ix.entries) {
+        if (n == 0 || !(entry.second & 0x80000000u)) List->push_back(n * F);
+        ++n;
+      }
     }
   }
   return !List->empty();

@@ -2,8 +2,12 @@
 // The AVI records as the source reads them, and the small rules on chunk ids and sizes that the
 // header walk, the index and the chunk scanner share.
 #include <QString>
+#include <QtEndian>
 #include <cstdint>
 #include <vector>
+
+inline std::uint32_t AviLe32(const std::uint8_t* p) { return qFromLittleEndian<quint32>(p); }
+inline std::uint64_t AviLe64(const std::uint8_t* p) { return qFromLittleEndian<quint64>(p); }
 
 inline constexpr std::uint32_t AviFourCC(const char (&s)[5]) {
   return std::uint32_t(std::uint8_t(s[0])) | std::uint32_t(std::uint8_t(s[1])) << 8 |

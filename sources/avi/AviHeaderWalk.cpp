@@ -12,8 +12,7 @@ constexpr std::uint32_t kRIFF = AviFourCC("RIFF"), kLIST = AviFourCC("LIST"), kJ
                         kMovi = AviFourCC("movi"), kAVI = AviFourCC("AVI "), kAVIX = AviFourCC("AVIX"),
                         kAVI19 = AviFourCC("AVI\x19"), kAMV = AviFourCC("AMV ");
 
-std::uint32_t le32(const std::uint8_t* p) { return std::uint32_t(p[0] | p[1] << 8 | p[2] << 16) | std::uint32_t(p[3]) << 24; }
-std::uint64_t le64(const std::uint8_t* p) { return le32(p) | std::uint64_t(le32(p + 4)) << 32; }
+std::uint32_t le32(const std::uint8_t* p) { return AviLe32(p); }
 
 bool readChunk(TStream& s, std::uint32_t& id, std::uint32_t& size) {
   std::uint8_t h[8];
@@ -203,30 +202,41 @@ void TAVIHeaderWalk::BuildIndex(TStream& s, std::vector<TAVIPlayableStream>& str
   else if (!FIndexHeader.empty()) BuildFromIdx1(s, streams);
 }
 
+std::vector<TAviStandardIndex> ReadStandardIndexes(TStream& s, const std::vector<std::uint8_t>& super,
+                                                   std::int64_t fileOffset, std::int64_t streamSize) {
+  std::vector<TAviStandardIndex> list;
+  if (super.size() < 24) return list;
+  const std::size_t entries = std::min<std::size_t>(AviLe32(super.data() + 4), (super.size() - 24) / 16);
+  for (std::size_t e = 0; e < entries; ++e) {
+    const std::uint8_t* se = super.data() + 24 + 16 * e;
+    const std::int64_t offset = std::int64_t(AviLe64(se)) + fileOffset;
+    const std::uint32_t size = AviLe32(se + 8);
+    if (offset < 0 || offset >= streamSize || s.Seek(offset, soBeginning) != offset) continue;
+    const std::vector<std::uint8_t> chunk = ReadAviChunkData(s, size, streamSize, 0);
+    if (chunk.size() < 32) continue;
+    TAviStandardIndex ix;
+    const std::uint32_t count = AviLe32(chunk.data() + 12);
+    ix.base = std::int64_t(AviLe64(chunk.data() + 20)) + fileOffset;
+    ix.whole = chunk.size() >= size && count > 0 && std::uint64_t(count) * 8 < size;
+    const std::size_t n = std::min<std::size_t>(count, (chunk.size() - 32) / 8);
+    for (std::size_t i = 0; i < n; ++i) ix.entries.emplace_back(AviLe32(chunk.data() + 32 + 8 * i), AviLe32(chunk.data() + 36 + 8 * i));
+    list.push_back(std::move(ix));
+  }
+  return list;
+}
+
 void TAVIHeaderWalk::BuildFromSuperIndex(TStream& s, std::vector<TAVIPlayableStream>& streams) {
   for (std::size_t k = 0; k < FAVISuperIndex.size(); ++k) {
-    const std::vector<std::uint8_t>& super = FAVISuperIndex[k];
-    if (super.empty()) continue;
+    if (FAVISuperIndex[k].empty()) continue;
     FIndexPos = 0;
     TAVIPlayableStream* p = StreamOf(streams, int(k));
     if (!p) continue;
     const bool audio = FAVIsheader[k].IsAudio();
     const int align = FAVIsheader[k].BlockAlign();
-    const std::size_t entries = std::min<std::size_t>(le32(super.data() + 4), super.size() >= 24 ? (super.size() - 24) / 16 : 0);
-    for (std::size_t e = 0; e < entries; ++e) {
-      const std::uint8_t* se = super.data() + 24 + 16 * e;
-      const std::int64_t offset = std::int64_t(le64(se)) + FSuperIndexOff[k];
-      const std::uint32_t size = le32(se + 8);
-      if (offset < 0 || offset >= FStreamSize || s.Seek(offset, soBeginning) != offset) continue;
-      const std::vector<std::uint8_t> chunk = ReadAviChunkData(s, size, FStreamSize, 0);
-      if (chunk.size() < 32) continue;
-      const std::size_t count = std::min<std::size_t>(le32(chunk.data() + 12), (chunk.size() - 32) / 8);
-      const std::int64_t base = std::int64_t(le64(chunk.data() + 20)) + FSuperIndexOff[k];
-      for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* ie = chunk.data() + 32 + 8 * i;
+    for (const TAviStandardIndex& ix : ReadStandardIndexes(s, FAVISuperIndex[k], FSuperIndexOff[k], FStreamSize))
+      for (const auto& [offset, word] : ix.entries) {
         TAVIIndexEntry entry;
-        entry.Position = base + le32(ie) - 8;
-        const std::uint32_t word = le32(ie + 4);
+        entry.Position = ix.base + offset - 8;
         entry.Size = std::int32_t(word & 0x7FFFFFFF);
         if (audio) entry.Size = std::int32_t(std::min<std::int64_t>(RoundToBlocks(entry.Size, align), 0x7FFFFFFF));
         entry.KeyFrame = audio || !(word & 0x80000000u);
@@ -235,7 +245,6 @@ void TAVIHeaderWalk::BuildFromSuperIndex(TStream& s, std::vector<TAVIPlayableStr
         p->totalSize += entry.Size;
         FIndexPos = entry.Position;
       }
-    }
   }
 }
 

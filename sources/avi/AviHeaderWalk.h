@@ -56,3 +56,14 @@ class TAVIHeaderWalk {
 
 // A chunk's data read whole (never more than the stream holds), with extra zero bytes after.
 std::vector<std::uint8_t> ReadAviChunkData(TStream& s, std::uint32_t size, std::int64_t streamSize, int spare = 10);
+
+// One OpenDML standard index ('ix##') named by a super index entry.
+struct TAviStandardIndex {
+  std::int64_t base = 0;  // the offset its entries count from
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;  // offset, size word (bit 31: not a key frame)
+  bool whole = false;     // read to the size the super index gave, with entries, and no more of them than fit
+};
+// The standard indexes of one stream's super index copy, in order (those past the stream's end
+// are left out); offsets shift by fileOffset.
+std::vector<TAviStandardIndex> ReadStandardIndexes(TStream& s, const std::vector<std::uint8_t>& super,
+                                                   std::int64_t fileOffset, std::int64_t streamSize);

@@ -11,12 +11,6 @@
 
 namespace {
 
-GUID randomClassId() {
-  GUID g{};
-  CoCreateGuid(&g);
-  return g;
-}
-
 const BITMAPINFOHEADER* bitmapOf(const AM_MEDIA_TYPE& mt) {
   if (!mt.pbFormat) return nullptr;
   if (mt.formattype == FORMAT_VideoInfo && mt.cbFormat >= sizeof(VIDEOINFOHEADER))
@@ -197,7 +191,7 @@ HRESULT TFLCStreamPin::ChangeRate() {
   return S_OK;
 }
 
-TFLCSource::TFLCSource(const QString& pName) : TBCSource(pName.toUtf8().constData(), nullptr, randomClassId()) {}
+TFLCSource::TFLCSource(const QString& pName) : TBCSource(pName.toUtf8().constData(), nullptr, NewRandomGuid()) {}
 
 HRESULT TFLCSource::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;

@@ -222,11 +222,8 @@ HRESULT TSwitcherInPlaceFilter::Enable(LONG lIndex, DWORD dwFlags) {
   DWORD count = 0;
   Count(&count);
   if (lIndex < 0 || lIndex > LONG(count) - 1 || !FbStartStreaming || !FpSelectedPin) return E_INVALIDARG;
-  ComPtr<IMediaSeeking> seeking = FGraph ? QueryAs<IMediaSeeking>(FGraph) : ComPtr<IMediaSeeking>();
-  if (!seeking) return E_NOINTERFACE;
-  LONGLONG position = 0;
-  seeking->GetCurrentPosition(&position);
-  TGraphPosition graph = ReadGraphPosition(FGraph);
+  if (!FGraph || !QueryAs<IMediaSeeking>(FGraph)) return E_NOINTERFACE;
+  const TGraphPosition graph = ReadGraphPosition(FGraph);
   TSwitcherInPlaceInputPin* pin = nullptr;
   {
     TBCAutoLock l(&FcsFilter);
@@ -238,7 +235,8 @@ HRESULT TSwitcherInPlaceFilter::Enable(LONG lIndex, DWORD dwFlags) {
     if (SUCCEEDED(selected->ConnectionMediaType(&mt))) selected->TBCBasePin::SetMediaType(&mt);
     FneedMediaTypeChange = true;
   }
-  seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+  // Not paused: the seek's flush restarts every input at the position read.
+  SeekGraph(FGraph, graph.position);
   if (!graph.control) return E_NOINTERFACE;
   if (graph.state == State_Running) graph.control->Run();
   else if (graph.state == State_Paused) graph.control->Pause();

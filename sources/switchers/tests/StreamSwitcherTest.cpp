@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <thread>
-#include "ToneFilters.h"
+#include "LevelFilters.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComApi.h"

@@ -1,4 +1,4 @@
-#include "ToneFilters.h"
+#include "LevelFilters.h"
 
 #include "platform/com/ComApi.h"
 #include "platform/dshow/FormatBlocks.h"
