@@ -228,3 +228,27 @@ TEST(AviFormat, ChunkIdsAndBlockRounding) {
   EXPECT_EQ(RoundToBlocks(4097, 4096), 8192);
   EXPECT_EQ(RoundToBlocks(1000, 0), 1000);
 }
+
+TEST(AviFileUtils, DamagedFilesGiveWhatTheyHold) {
+  QTemporaryDir dir;
+  const QByteArray good = AviTestFile(openDml(true));
+  std::vector<QByteArray> damaged = {good.left(good.size() / 3), good.left(700), good.left(100), good};
+  for (qsizetype i = 12; i < good.size(); i += 211) damaged.back()[i] = char(damaged.back()[i] ^ 0x6C);
+  QByteArray noise("RIFF\xff\xff\xff\x7f" "AVI ", 12);
+  for (int i = 0; i < 5000; ++i) noise.append(char((i * 2654435761u) >> 11));
+  damaged.push_back(noise);
+  for (const QByteArray& bytes : damaged) {
+    const QString path = writeAll(dir, QStringLiteral("d.avi"), bytes);
+    std::vector<TAVIPlayableStream> streams;
+    const TAVIHeaderWalk w = walkOf(path, streams);
+    TFileStream s(path, fmOpenRead | fmShareDenyNone);
+    // From the OpenDML indexes, whatever they say, each stream's entries only move forward.
+    if (w.SuperIndexCount() == int(w.FAVImheader.dwStreams))
+      for (const TAVIPlayableStream& p : streams)
+        for (std::size_t i = 1; i < p.index.size(); ++i) EXPECT_GT(p.index[i].Position, p.index[i - 1].Position);
+    std::vector<std::int64_t> times;
+    GetAVIKeyFrameTimes(&s, &times);
+    const int check = CheckAVIStructure(path);
+    EXPECT_TRUE(check >= 0 && check <= 3);
+  }
+}
