@@ -1,5 +1,6 @@
 // The AVI source's header walk over arbitrary bytes: headers, the index from the stored
-// indexes, key-frame times and the header-list check.
+// indexes and from the chunk scan (which must end on any bytes), key-frame times and the
+// header-list check.
 #include <cstddef>
 #include <cstdint>
 #include "platform/vcl/MemoryStream.h"
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     w.Process(s, amv);
     std::vector<TAVIPlayableStream> streams = w.PlayableStreams();
     w.BuildIndex(s, streams);
+    w.ScanIndex(s, streams, [] { return false; }, nullptr);
   }
   std::vector<std::int64_t> times;
   GetAVIKeyFrameTimes(&s, &times);

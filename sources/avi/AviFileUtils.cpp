@@ -93,8 +93,11 @@ bool CheckAVIHeaderList(TStream& Stream, std::int64_t EndPos) {
   if (Stream.Read(type, 4) != 4) return true;
   TAVIStreamHeader strh{};
   bool haveStrh = false;
-  while (Stream.GetPosition() < EndPos) {
+  const std::int64_t end = std::min(EndPos, Stream.GetSize());
+  while (Stream.GetPosition() < end) {
     const std::int64_t at = Stream.GetPosition();
+    // A list that claims more than the file holds ends with the file.
+    if (end - at < 8) break;
     const TChunkHead c = readHead(Stream);
     const std::int64_t data = at + 8;
     if (c.id == AviFourCC("GDAT")) return false;

@@ -65,9 +65,9 @@ void TAVIHeaderWalk::Process(TStream& s, bool isAmv) {
       break;
     } else if (id == kLIST) {
       ParseList(s, data + size, false);
-    } else if (id == kIndx) {
+    } else if (id == kIndx && !FScanStreams) {
       StoreSuperIndex(ReadAviChunkData(s, size, FStreamSize));
-    } else if (id == kIdx1) {
+    } else if (id == kIdx1 && !FScanStreams) {
       FIndexHeader.push_back(ReadAviChunkData(s, size, FStreamSize));
     } else if (id == kRIFF) {
       // Into the next RIFF (OpenDML 'AVIX'): its chunks follow its form code.
@@ -83,6 +83,10 @@ void TAVIHeaderWalk::ParseList(TStream& s, std::int64_t endPos, bool nested) {
   const std::int64_t typeAt = s.GetPosition();
   std::uint32_t type = 0;
   if (!readCode(s, type)) return;
+  if (FScanStreams && (type == kMovi || type == AviFourCC("rec "))) {
+    ScanList(s, typeAt + 4, endPos);
+    return;
+  }
   if (type == kMovi) {
     if (std::size_t(FFileIndex) >= FMoviePos.size()) FMoviePos.resize(std::size_t(FFileIndex) + 1, 0);
     // 'idx1' counts from the first RIFF's 'movi': the lists of later 'AVIX' RIFFs do not move it.
@@ -101,6 +105,8 @@ void TAVIHeaderWalk::ParseList(TStream& s, std::int64_t endPos, bool nested) {
       FAVImheaderOff = data;
       std::memset(&FAVImheader, 0, sizeof FAVImheader);
       s.Read(&FAVImheader, std::min<int>(56, int(size)));
+    } else if (FScanStreams && id != kLIST) {
+      // The index walk stores no headers.
     } else if (id == kStrh) {
       TStreamHeader h;
       h.SHeaderOff = data;
@@ -144,6 +150,35 @@ void TAVIHeaderWalk::ParseList(TStream& s, std::int64_t endPos, bool nested) {
     if (next <= at || s.Seek(next, soBeginning) != next) return;
   }
   (void)nested;
+}
+
+void TAVIHeaderWalk::ScanIndex(TStream& s, std::vector<TAVIPlayableStream>& streams, std::function<bool()> stopping,
+                               std::atomic<bool>* growing) {
+  FScanStreams = &streams;
+  FStopping = std::move(stopping);
+  FGrowing = growing;
+  if (s.Seek(0, soBeginning) == 0) Process(s, FIsAmv);
+  FScanStreams = nullptr;
+}
+
+void TAVIHeaderWalk::ScanList(TStream& s, std::int64_t start, std::int64_t end) {
+  TAviChunkScanner scanner(s, FIsAmv);
+  TAviIndexScan scan;
+  scan.stopping = FStopping;
+  scan.growing = FGrowing;
+  scan.chunk = [&](int number, std::int64_t position, std::uint32_t size, std::uint32_t first) {
+    FResvSize = position;
+    TAVIPlayableStream* p = StreamOf(*FScanStreams, number);
+    if (!p) return;
+    const TStreamHeader& sh = FAVIsheader[std::size_t(p->streamIndex)];
+    TAVIIndexEntry e;
+    e.Position = position;
+    e.Size = std::int32_t(std::min<std::int64_t>(sh.IsAudio() ? RoundToBlocks(size, sh.BlockAlign()) : size, 0x7FFFFFFF));
+    e.KeyFrame = sh.IsVideo() ? FKeyFrames.IsKeyFrame(size, first) : true;
+    p->index.push_back(e);
+    p->totalSize += e.Size;
+  };
+  scanner.ScanForIndex(start, end, FIndexPos, scan);
 }
 
 void TAVIHeaderWalk::StoreSuperIndex(std::vector<std::uint8_t> data) {

@@ -3,8 +3,11 @@
 // lies, and copies of the stored indexes; then the per-stream index built from those copies.
 // It reads the bytes and knows nothing of pins or threads.
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <vector>
 #include "platform/vcl/Stream.h"
+#include "sources/avi/AviChunkScanner.h"
 #include "sources/avi/AviFormat.h"
 
 // A stream that is played: one output pin each.
@@ -27,6 +30,10 @@ class TAVIHeaderWalk {
   // Fills the streams' index lists from the OpenDML indexes when every stream has one, else
   // from 'idx1'.
   void BuildIndex(TStream& s, std::vector<TAVIPlayableStream>& streams);
+  // The index thread's walk: every 'movi' list scanned chunk by chunk into the streams' index
+  // lists, from where the stored indexes ended (FIndexPos); the headers are passed over.
+  void ScanIndex(TStream& s, std::vector<TAVIPlayableStream>& streams, std::function<bool()> stopping,
+                 std::atomic<bool>* growing);
   // How many stream headers carry an 'indx' copy.
   int SuperIndexCount() const;
   void FreeIndexCopies();
@@ -45,6 +52,7 @@ class TAVIHeaderWalk {
 
  private:
   void ParseList(TStream& s, std::int64_t endPos, bool nested);
+  void ScanList(TStream& s, std::int64_t start, std::int64_t end);
   void StoreSuperIndex(std::vector<std::uint8_t> data);
   void BuildFromSuperIndex(TStream& s, std::vector<TAVIPlayableStream>& streams);
   void BuildFromIdx1(TStream& s, std::vector<TAVIPlayableStream>& streams);
@@ -52,6 +60,16 @@ class TAVIHeaderWalk {
 
   std::int64_t FStreamSize = 0;
   int FFileIndex = 0;
+  // While the index thread walks: where its chunks go.
+  std::vector<TAVIPlayableStream>* FScanStreams = nullptr;
+  std::function<bool()> FStopping;
+  std::atomic<bool>* FGrowing = nullptr;
+  TAviKeyFrameSignature FKeyFrames;
+  std::int64_t FResvSize = 0;
+
+ public:
+  // The position the index scan has reached.
+  std::int64_t IndexScanReached() const { return FResvSize; }
 };
 
 // A chunk's data read whole (never more than the stream holds), with extra zero bytes after.

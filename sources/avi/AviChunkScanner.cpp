@@ -1,0 +1,136 @@
+#include "sources/avi/AviChunkScanner.h"
+
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+#include "sources/avi/AviFormat.h"
+
+namespace {
+
+constexpr std::int64_t kWindow = 2 * 1024 * 1024;
+constexpr std::int64_t kWindowRest = 108;
+
+bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+bool plausibleId(const std::uint8_t* p) {
+  int number = -1;
+  QString type;
+  SplitChunkId(AviLe32(p), number, type);
+  return type != QLatin1String("ix") && IsAVIChunkId(type, number);
+}
+
+void pause100ms() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+}  // namespace
+
+bool TAviKeyFrameSignature::IsKeyFrame(std::uint32_t size, std::uint32_t first) {
+  const std::uint8_t b0 = std::uint8_t(first);
+  if (FType < 0) FType = first == 0x00010000u ? 1 : first == 0xB0010000u ? 2 : (b0 & 0x40) == 0 ? 3 : 4;
+  if (size < 4) return false;
+  switch (FType) {
+    case 1: return first == 0x00010000u;
+    case 2: return first == 0xB0010000u;
+    case 3: return (b0 & 0x40) == 0;
+    default: return false;
+  }
+}
+
+std::int64_t TAviChunkScanner::FindChunkId(const std::uint8_t* buf, std::size_t len, std::size_t from, std::size_t limit) {
+  std::size_t i = from;
+  while (i < limit && i + 4 <= len) {
+    const std::uint32_t v = AviLe32(buf + i);
+    if (v == 0 || v == 0xFFFFFFFFu) {
+      i += 4;
+      continue;
+    }
+    if (isDigit(buf[i]) && plausibleId(buf + i)) return std::int64_t(i);
+    ++i;
+  }
+  return -1;
+}
+
+void TAviChunkScanner::ScanForIndex(std::int64_t start, std::int64_t end, std::int64_t resumeAt, const TAviIndexScan& scan) {
+  auto growing = [&] { return scan.growing && scan.growing->load(); };
+  std::int64_t B = start, O = 0, W = -1, E = end;
+  bool skipFirst = false;
+  if (resumeAt > 0) {
+    B = resumeAt;
+    skipFirst = true;
+  }
+  std::vector<std::uint8_t> window;
+  while (!(scan.stopping && scan.stopping())) {
+    if (B + O >= E) return;
+    const std::int64_t size = FStream.GetSize();
+    if (W < 0 || O > W - kWindowRest) {
+      B += O;
+      O = 0;
+      W = std::min(size - B, kWindow);
+      // Near a finished file's end the window is what is left; only a growing file waits for more.
+      if (W < kWindowRest && (growing() || W < 8)) {
+        if (!growing()) return;
+        W = -1;
+        pause100ms();
+        continue;
+      }
+    }
+    std::uint8_t h[8];
+    const std::int64_t at = B + O;
+    if (FStream.Seek(at, soBeginning) != at || FStream.Read(h, 8) != 8) return;
+    O += 8;
+    const std::uint32_t id = AviLe32(h), chunkSize = AviLe32(h + 4);
+    const QString text = FourCCText(id);
+    if (id == AviFourCC("LIST") || id == AviFourCC("RIFF")) {
+      O += 4;  // into the list: its chunks follow its type
+      continue;
+    }
+    const std::int64_t padded = std::int64_t(chunkSize) + ((chunkSize & 1) && !FAmv ? 1 : 0);
+    if (id != AviFourCC("JUNK") && !text.contains(QLatin1String("ix"))) {
+      int number = -1;
+      QString type;
+      SplitChunkId(id, number, type);
+      if (!IsAVIChunkId(type, number)) {
+        // Lost: the next plausible chunk id inside the window.
+        window.assign(std::size_t(std::max<std::int64_t>(0, W + 10)), 0);
+        FStream.Seek(B, soBeginning);
+        const int got = FStream.Read(window.data(), int(window.size()));
+        const std::size_t from = std::size_t(O - 8);
+        const std::size_t limit = std::size_t(std::max<std::int64_t>(0, W - 10));
+        const std::int64_t found = FindChunkId(window.data(), std::size_t(std::max(0, got)), from, limit);
+        if (found >= 0) {
+          O = found;
+        } else if (growing()) {
+          B += O - 8;
+          O = 0;
+          W = -1;
+          pause100ms();
+        } else {
+          // The window is spent: the next pass moves it on.
+          O = std::int64_t(std::max(from + 1, limit));
+        }
+        continue;
+      }
+      // Complete only when the data lies inside the file (a growing file: before its end).
+      const bool incomplete = growing() ? B + O + chunkSize >= size : B + O + chunkSize > size;
+      if (incomplete) {
+        if (!growing()) return;
+        B += O - 8;
+        O = 0;
+        W = -1;
+        pause100ms();
+        continue;
+      }
+      FReached = B + O;
+      if (skipFirst) {
+        skipFirst = false;
+      } else if (scan.chunk) {
+        std::uint8_t first[4] = {};
+        if (chunkSize >= 4) FStream.Read(first, 4);
+        scan.chunk(isDigit(h[0]) && isDigit(h[1]) ? (h[0] - '0') * 10 + (h[1] - '0') : 0, B + O - 8, chunkSize, AviLe32(first));
+      }
+    }
+    skipFirst = false;
+    O += padded;
+  }
+}
