@@ -12,6 +12,12 @@ inline constexpr GUID CLSID_CCRendererFilter = "{57F9DA51-680F-4E36-A7FB-99321E7
 inline constexpr GUID CLSID_AVI2DTSTransform = "{ACD6660A-8AD4-4115-8885-73F19C13CA7A}"_guid;
 inline constexpr GUID CLSID_SwitcherInPlace = "{7AAF92A8-4871-4AFB-868B-F96BF325AFAD}"_guid;
 inline constexpr GUID CLSID_StreamSwitcherCopy = "{95D9425B-91EE-43D7-B40A-03BB02E06F30}"_guid;
+// The outside audio stream switchers the graph builder may offer beside ours.
+inline constexpr GUID CLSID_AudioSwitcher = "{18C16B08-6497-420E-AD14-22D21C2CEAB7}"_guid;
+inline constexpr GUID CLSID_MorganSwitcher = "{D3CD7858-971A-4838-ACEC-40CA5D529DC8}"_guid;
+inline bool IsAudioStreamSwitcher(const GUID& g) {
+  return g == CLSID_StreamSwitcherCopy || g == CLSID_SwitcherInPlace || g == CLSID_AudioSwitcher || g == CLSID_MorganSwitcher;
+}
 inline constexpr GUID CLSID_WavAC3DTSSource = "{9954D7A3-39B1-42B8-86D8-F4AB25FF2B9E}"_guid;
 inline constexpr GUID CLSID_MP3SourceMP3 = "{422A3AF6-0B1D-42CB-AAF9-7DFD8EB2FCEF}"_guid;
 inline constexpr GUID CLSID_MP3SourceOGG = "{8716F38B-AB4B-4E78-BB64-47031773DBAE}"_guid;

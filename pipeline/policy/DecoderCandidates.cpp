@@ -13,8 +13,6 @@ namespace policy {
 namespace {
 
 constexpr GUID CLSID_Mpeg2DecFilter = "{39F498AF-1A09-4275-B193-673B0BA3D478}"_guid;
-constexpr GUID CLSID_AudioSwitcher = "{18C16B08-6497-420E-AD14-22D21C2CEAB7}"_guid;
-constexpr GUID CLSID_MorganSwitcher = "{D3CD7858-971A-4838-ACEC-40CA5D529DC8}"_guid;
 constexpr GUID CLSID_MSMpeg3Decoder = "{38BE3000-DBF4-11D0-860E-00A024CFEF6D}"_guid;
 const QString Mpeg2DecDll = QStringLiteral("Mpeg2DecFilter.ax");
 

@@ -23,15 +23,7 @@ namespace {
 constexpr GUID CLSID_OutsideMatroskaSplitter = "{55DA30FC-F16B-49FC-BAA5-AE59FC65F82D}"_guid;
 constexpr GUID CLSID_LAVSplitter = "{171252A0-8820-4AFE-9DF8-5C92B2D66B04}"_guid;
 constexpr GUID CLSID_LAVSplitterSource = "{B98D13E7-55DB-4385-A33D-09FD1BA26338}"_guid;
-constexpr GUID kStreamSwitchers[] = {"{95D9425B-91EE-43D7-B40A-03BB02E06F30}"_guid, "{7AAF92A8-4871-4AFB-868B-F96BF325AFAD}"_guid,
-                                     "{18C16B08-6497-420E-AD14-22D21C2CEAB7}"_guid, "{D3CD7858-971A-4838-ACEC-40CA5D529DC8}"_guid};
 constexpr GUID CLSID_PassedOver = "{1C513908-8A39-4F28-8731-FF0E95E6707A}"_guid;
-
-bool isSwitcher(const GUID& g) {
-  for (const GUID& s : kStreamSwitchers)
-    if (s == g) return true;
-  return false;
-}
 
 ComPtr<IPin> firstInput(IBaseFilter* f) { return GetInputPin(f, 0); }
 
@@ -75,7 +67,7 @@ TAudioTransform* TMainForm::InsertAudioTransforms(IGraphBuilder* Graph) {
     const GUID g = GetFilterClassID(f.Get());
     if (g == CLSID_PassedOver) continue;
     if (QueryAs<IBasicAudio>(f.Get()) && GetUpstreamFilter(f.Get(), firstInput(f.Get()).Get())) renderers.push_back(f);
-    if (isSwitcher(g)) switchers.push_back(f);
+    if (IsAudioStreamSwitcher(g)) switchers.push_back(f);
     if (ExternalAudioReloading || IsKnownSplitter(f.Get(), true, true)) FAudioStreamSelect = QueryAs<IAMStreamSelect>(f.Get());
   }
   for (ComPtr<IBaseFilter>& sw : switchers) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 #include "pipeline/dshowutil/PinHelpers.h"
+#include "pipeline/factory/BuiltInClassIds.h"
 #include "platform/com/ComApi.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
@@ -148,7 +149,7 @@ HRESULT TSwitcherInPlaceFilter::CheckInputType(const AM_MEDIA_TYPE* mtIn) {
 HRESULT TSwitcherInPlaceFilter::CheckConnect(PIN_DIRECTION dir, IPin* pPin) {
   if (dir == PINDIR_OUTPUT) {
     ComPtr<IBaseFilter> f = GetFilterFromPin(pPin);
-    if (!f || GetFilterClassID(f.Get()) == CLSID_OutsideSwitcherB) return VFW_E_CANNOT_CONNECT;
+    if (!f || GetFilterClassID(f.Get()) == CLSID_MorganSwitcher) return VFW_E_CANNOT_CONNECT;
   }
   return TBCTransInPlaceFilter::CheckConnect(dir, pPin);
 }

@@ -5,11 +5,12 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+#include "pipeline/factory/BuiltInClassIds.h"
 #include "platform/dshow/BCTransInPlace.h"
 #include "platform/dshow/ControlInterfaces.h"
 #include "sources/switchers/SwitcherPassThru.h"
 
-inline constexpr GUID CLSID_SwitcherInPlaceFilter = "{7AAF92A8-4871-4AFB-868B-F96BF325AFAD}"_guid;
+inline constexpr GUID CLSID_SwitcherInPlaceFilter = CLSID_SwitcherInPlace;
 
 class TSwitcherInPlaceFilter;
 

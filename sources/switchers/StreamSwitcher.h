@@ -5,11 +5,12 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+#include "pipeline/factory/BuiltInClassIds.h"
 #include "platform/dshow/BCBasePin.h"
 #include "platform/dshow/ControlInterfaces.h"
 #include "sources/switchers/SwitcherPassThru.h"
 
-inline constexpr GUID CLSID_StreamSwitcherFilter = "{95D9425B-91EE-43D7-B40A-03BB02E06F30}"_guid;
+inline constexpr GUID CLSID_StreamSwitcherFilter = CLSID_StreamSwitcherCopy;
 
 class TStreamSwitcherFilter;
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <cstring>
 #include "pipeline/dshowutil/PinHelpers.h"
+#include "pipeline/factory/BuiltInClassIds.h"
 #include "platform/com/ComApi.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
@@ -50,7 +51,7 @@ HRESULT CheckSwitcherAudioType(const AM_MEDIA_TYPE* mt, bool copySwitcher) {
 HRESULT CheckSwitcherInputPeer(IPin* pin) {
   if (!pin) return E_POINTER;
   const GUID g = GetPinFilterClassID(pin);
-  return g == CLSID_OutsideSwitcherA || g == CLSID_OutsideSwitcherB ? E_FAIL : S_OK;
+  return g == CLSID_AudioSwitcher || g == CLSID_MorganSwitcher ? E_FAIL : S_OK;
 }
 
 HRESULT CheckSwitcherOutputPeer(IPin* pin) {

@@ -5,10 +5,6 @@
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
 
-// The outside switchers the graph builder may offer instead: never fed into ours.
-inline constexpr GUID CLSID_OutsideSwitcherA = "{18C16B08-6497-420E-AD14-22D21C2CEAB7}"_guid;
-inline constexpr GUID CLSID_OutsideSwitcherB = "{D3CD7858-971A-4838-ACEC-40CA5D529DC8}"_guid;
-
 // PCM, float or S/PDIF AC-3 of 8, 16, 24 or 32 bits at a known rate; more than two channels
 // only as WAVE_FORMAT_EXTENSIBLE. The copy switcher also wants channels and at least 4000 Hz.
 HRESULT CheckSwitcherAudioType(const AM_MEDIA_TYPE* mt, bool copySwitcher);

@@ -3,19 +3,12 @@
 #include <QJsonObject>
 #include <algorithm>
 #include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/factory/BuiltInClassIds.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "platform/com/ComApi.h"
 #include "platform/dshow/MediaType.h"
 
 namespace {
-
-constexpr GUID kSwitchers[] = {"{95D9425B-91EE-43D7-B40A-03BB02E06F30}"_guid, "{7AAF92A8-4871-4AFB-868B-F96BF325AFAD}"_guid,
-                               "{18C16B08-6497-420E-AD14-22D21C2CEAB7}"_guid, "{D3CD7858-971A-4838-ACEC-40CA5D529DC8}"_guid};
-
-bool isSwitcher(IBaseFilter* f) {
-  const GUID g = GetFilterClassID(f);
-  return std::find(std::begin(kSwitchers), std::end(kSwitchers), g) != std::end(kSwitchers);
-}
 
 QJsonArray streamsOf(IAMStreamSelect* select) {
   QJsonArray list;
@@ -54,7 +47,7 @@ void TAudioSwitches::Attach(IGraphBuilder* graph) {
     if (!s) continue;
     DWORD count = 0;
     // A switcher with one input (the graph fed it a single stream) switches nothing.
-    if (isSwitcher(f.Get())) {
+    if (IsAudioStreamSwitcher(GetFilterClassID(f.Get()))) {
       if (SUCCEEDED(s->Count(&count)) && count >= 2) FSelect = s;
     } else if (!splitter) {
       splitter = s;
