@@ -182,26 +182,11 @@ HRESULT TAC3DTSStreamPin::ChangeRate() {
   return S_OK;
 }
 
-TAC3DTSSource::TAC3DTSSource(const QString& pName, REFCLSID clsid) : TBCSource(pName.toUtf8().constData(), nullptr, clsid) {}
+TAC3DTSSource::TAC3DTSSource(const QString& pName, REFCLSID clsid) : TBCFileSource(pName, clsid) {}
 
 TAC3DTSSource::TAC3DTSSource(const QString& pName) : TAC3DTSSource(pName, NewRandomGuid()) {}
 
-HRESULT TAC3DTSSource::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IFileSourceFilter::iid) return GetInterface(static_cast<IFileSourceFilter*>(this), ppv);
-  return TBCSource::NonDelegatingQueryInterface(riid, ppv);
-}
-
-HRESULT TAC3DTSSource::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
-  if (!pszFileName) return E_POINTER;
+bool TAC3DTSSource::LoadFile(const QString& FileName) {
   if (!FOutput) FOutput = new TAC3DTSStreamPin(this);
-  FFileName = QString::fromUtf16(reinterpret_cast<const char16_t*>(pszFileName));
-  return FOutput->Load(FFileName) ? S_OK : E_FAIL;
-}
-
-HRESULT TAC3DTSSource::GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) {
-  if (!ppszFileName) return E_POINTER;
-  *ppszFileName = CoTaskMemAllocString(FFileName);
-  if (pmt) std::memset(pmt, 0, sizeof *pmt);
-  return S_OK;
+  return FOutput->Load(FileName);
 }

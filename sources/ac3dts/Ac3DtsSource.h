@@ -3,6 +3,7 @@
 // frames on one seekable pin, as plain audio or in the DVD forms (MPEG-2 PES, DVD pack).
 #include <QString>
 #include <memory>
+#include "pipeline/dshowutil/FileSourceFilter.h"
 #include "pipeline/dshowutil/SeekingStream.h"
 #include "platform/dshow/ControlInterfaces.h"
 #include "platform/vcl/Stream.h"
@@ -43,19 +44,13 @@ class TAC3DTSStreamPin : public TBCSeekingStream {
   void Restart();
 };
 
-class TAC3DTSSource : public TBCSource, public IFileSourceFilter {
+class TAC3DTSSource : public TBCFileSource {
  public:
   TAC3DTSSource(const QString& pName, REFCLSID clsid);
   explicit TAC3DTSSource(const QString& pName);
-  ZUV_DECLARE_IUNKNOWN
-  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
-
-  HRESULT Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) override;
-  HRESULT GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) override;
-
-  QString FFileName;
 
  protected:
+  bool LoadFile(const QString& FileName) override;
   TAC3DTSStreamPin* FOutput = nullptr;  // owned through the source's pin list
 };
 

@@ -158,15 +158,10 @@ HRESULT TWavAC3DTSSource::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   return TAC3DTSSource::NonDelegatingQueryInterface(riid, ppv);
 }
 
-HRESULT TWavAC3DTSSource::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
-  if (!pszFileName) return E_POINTER;
-  TWavAC3DTSStreamOutput* out = MakeOutput();
-  FFileName = QString::fromUtf16(reinterpret_cast<const char16_t*>(pszFileName));
-  if (!out->Load(FFileName)) return E_FAIL;
-  GUID fresh{};
-  CoCreateGuid(&fresh);
-  SetClassID(fresh);
-  return S_OK;
+bool TWavAC3DTSSource::LoadFile(const QString& FileName) {
+  if (!MakeOutput()->Load(FileName)) return false;
+  SetClassID(NewRandomGuid());
+  return true;
 }
 
 int TWavAC3DTSSource::GetPinCount() { return FOutput ? 2 : 1; }

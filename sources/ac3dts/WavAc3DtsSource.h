@@ -41,13 +41,15 @@ class TWavAC3DTSSource : public TAC3DTSSource {
   explicit TWavAC3DTSSource(const QString& pName);
   ~TWavAC3DTSSource() override;
   HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
-  HRESULT Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) override;
   int GetPinCount() override;
   TBCBasePin* GetPin(int n) override;
 
   // The parser's output, made when the input connects and freed when it breaks.
   TWavAC3DTSStreamOutput* MakeOutput();
   void DropOutput();
+
+ protected:
+  bool LoadFile(const QString& FileName) override;
 
  private:
   std::unique_ptr<TWavAC3DTSStreamInput> FInput;

@@ -8,7 +8,6 @@
 
 namespace {
 
-std::uint32_t le32(const std::uint8_t* p) { return AviLe32(p); }
 
 std::unique_ptr<TStream> openShared(const QString& name, std::uint32_t mode = fmOpenRead) {
   try {
@@ -39,7 +38,7 @@ struct TChunkHead {
 TChunkHead readHead(TStream& s) {
   std::uint8_t h[8] = {};
   s.Read(h, 8);
-  return {le32(h), le32(h + 4)};
+  return {AviLe32(h), AviLe32(h + 4)};
 }
 
 }  // namespace
@@ -111,8 +110,8 @@ bool CheckAVIHeaderList(TStream& Stream, std::int64_t EndPos) {
     } else if (c.id == AviFourCC("strf") && haveStrh && strh.fccType == AviFourCC("vids")) {
       std::uint8_t b[40] = {};
       Stream.Read(b, 40);
-      const std::uint32_t biSize = le32(b), biClrUsed = le32(b + 32);
-      const std::int32_t width = std::int32_t(le32(b + 4)), height = std::int32_t(le32(b + 8));
+      const std::uint32_t biSize = AviLe32(b), biClrUsed = AviLe32(b + 32);
+      const std::int32_t width = std::int32_t(AviLe32(b + 4)), height = std::int32_t(AviLe32(b + 8));
       const int bits = b[14] | b[15] << 8;
       if (biClrUsed != 0 || biSize > 0x80000 || width > 0x80000 || height > 0x80000 || bits > 32) return false;
     }
@@ -136,7 +135,7 @@ int CheckAVIStructure(const QString& FileName) {
     if (chunk.id != AviFourCC("LIST")) return 1;
     if (!CheckAVIHeaderList(*s, firstAt + 8 + chunk.size)) return 1;
     s->Seek(firstAt + 8, soBeginning);
-    const std::uint32_t formCode = le32(form);
+    const std::uint32_t formCode = AviLe32(form);
     if (formCode == AviFourCC("AVI\x19")) return 1;
     if (formCode != AviFourCC("AVI ") && formCode != AviFourCC("AVIX")) return 0;
     int result = 0;

@@ -12,20 +12,19 @@ constexpr std::uint32_t kRIFF = AviFourCC("RIFF"), kLIST = AviFourCC("LIST"), kJ
                         kMovi = AviFourCC("movi"), kAVI = AviFourCC("AVI "), kAVIX = AviFourCC("AVIX"),
                         kAVI19 = AviFourCC("AVI\x19"), kAMV = AviFourCC("AMV ");
 
-std::uint32_t le32(const std::uint8_t* p) { return AviLe32(p); }
 
 bool readChunk(TStream& s, std::uint32_t& id, std::uint32_t& size) {
   std::uint8_t h[8];
   if (s.Read(h, 8) != 8) return false;
-  id = le32(h);
-  size = le32(h + 4);
+  id = AviLe32(h);
+  size = AviLe32(h + 4);
   return true;
 }
 
 bool readCode(TStream& s, std::uint32_t& code) {
   std::uint8_t c[4];
   if (s.Read(c, 4) != 4) return false;
-  code = le32(c);
+  code = AviLe32(c);
   return true;
 }
 
@@ -201,7 +200,7 @@ std::vector<TAVIPlayableStream> TAVIHeaderWalk::PlayableStreams() const {
         type != QLatin1String("iavs") && type != QLatin1String("AMVA"))
       continue;
     if (h.IsVideo() && h.Format.size() >= 20 &&
-        FourCCText(le32(h.Format.data() + 16)).compare(QLatin1String("DXSB"), Qt::CaseInsensitive) == 0)
+        FourCCText(AviLe32(h.Format.data() + 16)).compare(QLatin1String("DXSB"), Qt::CaseInsensitive) == 0)
       continue;
     TAVIPlayableStream p;
     const auto zero = std::find(h.Name.begin(), h.Name.end(), 0);

@@ -191,24 +191,9 @@ HRESULT TFLCStreamPin::ChangeRate() {
   return S_OK;
 }
 
-TFLCSource::TFLCSource(const QString& pName) : TBCSource(pName.toUtf8().constData(), nullptr, NewRandomGuid()) {}
+TFLCSource::TFLCSource(const QString& pName) : TBCFileSource(pName, NewRandomGuid()) {}
 
-HRESULT TFLCSource::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IFileSourceFilter::iid) return GetInterface(static_cast<IFileSourceFilter*>(this), ppv);
-  return TBCSource::NonDelegatingQueryInterface(riid, ppv);
-}
-
-HRESULT TFLCSource::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
-  if (!pszFileName) return E_POINTER;
+bool TFLCSource::LoadFile(const QString& FileName) {
   if (!FPin) FPin = new TFLCStreamPin(this);
-  FFileName = QString::fromUtf16(reinterpret_cast<const char16_t*>(pszFileName));
-  return FPin->Load(FFileName) ? S_OK : E_FAIL;
-}
-
-HRESULT TFLCSource::GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) {
-  if (!ppszFileName) return E_POINTER;
-  *ppszFileName = CoTaskMemAllocString(FFileName);
-  if (pmt) std::memset(pmt, 0, sizeof *pmt);
-  return S_OK;
+  return FPin->Load(FileName);
 }

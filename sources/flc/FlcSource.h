@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+#include "pipeline/dshowutil/FileSourceFilter.h"
 #include "pipeline/dshowutil/SeekingStream.h"
 #include "platform/dshow/FilterInterfaces.h"
 #include "sources/flc/FlcFormat.h"
@@ -48,16 +49,12 @@ class TFLCStreamPin : public TBCSeekingStream, public IAMFilterMiscFlags {
   void Restart(bool fromStart);
 };
 
-class TFLCSource : public TBCSource, public IFileSourceFilter {
+class TFLCSource : public TBCFileSource {
  public:
   explicit TFLCSource(const QString& pName);
-  ZUV_DECLARE_IUNKNOWN
-  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
-  HRESULT Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) override;
-  HRESULT GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) override;
-
-  QString FFileName;
+ protected:
+  bool LoadFile(const QString& FileName) override;
 
  private:
   TFLCStreamPin* FPin = nullptr;  // owned through the source's pin list
