@@ -2,11 +2,12 @@
 // output ending in a sample counter and a Null Renderer, no clock, run to EC_COMPLETE. Beside it,
 // `ffmpeg -i FILE -map 0 -c copy -f null -` on the same file in the same run. The files, made by
 // the ffmpeg tool in a temporary folder (60 s each; 5 s with --quick): an MP4 and a transport
-// stream of 1080p30 H.264 + AAC, and a VOB of MPEG-2 + AC-3. Last, the wake-ups of the MP4 graph
+// stream of 1080p30 H.264 + AAC, a VOB of MPEG-2 + AC-3, and the others below (an MPEG-4 + MP3
+// AVI also through the program's own AVI source). Last, the wake-ups of the MP4 and AVI-source graphs
 // while idle: paused with full queues, and running after EC_COMPLETE (context switches of the
 // process per second over 1.5 s).
 //
-//   zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi|rm|dv|asf]
+//   zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi|avisource|rm|dv|asf]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,9 @@
 #include "platform/dshow/filters/SampleCounter.h"
 #include "platform/dshow/graph/PinUtil.h"
 #include "platform/dshow/system/DirectShowPlatform.h"
+#include "foundation/strings/MyWideStrings.h"
 #include "sources/async/AsyncReader.h"
+#include "sources/avi/AviMediaSource.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -138,6 +141,16 @@ class TDemuxGraph {
     HRESULT hr;
     FGraph = create<IGraphBuilder>(CLSID_FilterGraph, &hr);
     if (FAILED(hr)) return fail(QStringLiteral("no filter graph"), hr);
+    if (splitterClass == CLSID_ZuvAVIMediaSource) {
+      // The program's own AVI source reads the file itself.
+      auto* avi = new TAVIMediaSource(QStringLiteral("Zuv AVI Source Filter"));
+      ComPtr<IBaseFilter> aviRef(static_cast<IBaseFilter*>(avi));
+      TMyWideStrings files;
+      files.Add(file);
+      if ((hr = avi->OpenAVIMedia(files, false)) != S_OK) return fail(QStringLiteral("the AVI source did not open the file"), hr);
+      if (!add(aviRef, u"AVI Source", &hr)) return fail(QStringLiteral("AVI source not added"), hr);
+      return addSinks(aviRef, fail);
+    }
 
     hr = S_OK;
     auto* source = new TAsyncFileReader("File Source (Async.)", nullptr, new TAsyncIo(nullptr), &hr, 0);
@@ -156,7 +169,13 @@ class TDemuxGraph {
     if (outs.empty() || ins.empty()) return fail(QStringLiteral("source or splitter has no pin to connect"), E_UNEXPECTED);
     hr = FGraph->ConnectDirect(outs.front().Get(), ins.front().Get(), nullptr);
     if (FAILED(hr)) return fail(QStringLiteral("splitter did not open the file behind the source"), hr);
+    return addSinks(splitter, fail);
+  }
 
+  // A sample counter and a Null Renderer on each output of the demuxing filter, and no clock.
+  template <class Fail>
+  bool addSinks(const ComPtr<IBaseFilter>& splitter, Fail fail) {
+    HRESULT hr = S_OK;
     for (const ComPtr<IPin>& pin : FilterPins(splitter.Get(), PINDIR_OUTPUT)) {
       const QString name = pinName(pin.Get());
       ComPtr<IBaseFilter> sink = create<IBaseFilter>(CLSID_NullRenderer, &hr);
@@ -244,9 +263,9 @@ TGraphRun runGraph(const QString& file, const GUID& splitterClass, int timeoutSe
 
 // Context switches per second while the graph sits idle: paused (ended = false) or running
 // after EC_COMPLETE; negative when it did not get there. An idle graph should sleep.
-double idleWakeups(const QString& file, bool ended, QString* error) {
+double idleWakeups(const QString& file, const GUID& splitter, bool ended, QString* error) {
   TDemuxGraph g;
-  if (!g.Open(file, CLSID_SplitterMOV, error)) return -1;
+  if (!g.Open(file, splitter, error)) return -1;
   if (ended ? g.RunToEnd(60) != S_OK : !g.Pause()) {
     *error = ended ? QStringLiteral("no EC_COMPLETE") : QStringLiteral("graph did not pause");
     return -1;
@@ -268,7 +287,7 @@ double median(std::vector<double> v) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi|rm|dv|asf]\n");
+  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi|avisource|rm|dv|asf]\n");
   return 2;
 }
 
@@ -294,6 +313,8 @@ const TBenchFormat kFormats[] = {
      "-c:v libx264 -preset ultrafast -c:a aac", nullptr},
     {"avi", "bench-1080p.avi", "1080p30 H.264/MP3 AVI", CLSID_SplitterAVI, "testsrc2=s=1920x1080:r=30",
      "-c:v libx264 -preset ultrafast -bf 0 -c:a libmp3lame", "empty chunks too; ffprobe leaves them out"},
+    {"avisource", "bench-1080p-mpeg4.avi", "1080p30 MPEG-4/MP3 AVI through the AVI source", CLSID_ZuvAVIMediaSource,
+     "testsrc2=s=1920x1080:r=30", "-c:v mpeg4 -q:v 3 -c:a libmp3lame", nullptr},
     // Without an INDX chunk: the open scans the whole DATA chunk (its time is printed apart).
     {"rm", "bench-480p.rm", "480p25 RealVideo 2/AC-3 RealMedia", CLSID_SplitterRM, "testsrc2=s=640x480:r=25",
      "-c:v rv20 -b:v 1M -c:a ac3", nullptr},
@@ -438,24 +459,26 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool ok = true;
-  QString mp4;
+  // The idle graphs: the splitter on the MP4, the AVI source on its AVI.
+  std::vector<std::pair<QString, GUID>> idle;
   for (const TBenchFormat& f : kFormats) {
     if (!only.isEmpty() && only != QLatin1String(f.name)) continue;
     QString file;
     ok = benchFormat(f, tmp, duration, runs, file) && ok;
-    if (QLatin1String(f.name) == QLatin1String("mp4")) mp4 = file;
+    if (QLatin1String(f.name) == QLatin1String("mp4") || QLatin1String(f.name) == QLatin1String("avisource"))
+      idle.emplace_back(file, f.splitter);
   }
-  if (mp4.isEmpty()) return ok ? 0 : 1;
-  const QString file = mp4;
-  std::printf("\nidle graph, context switches/s of the process over 1.5 s\n");
-  for (const bool ended : {false, true}) {
-    QString error;
-    const double w = idleWakeups(file, ended, &error);
-    const char* what = ended ? "running, after EC_COMPLETE" : "paused, queues full";
-    if (w < 0)
-      std::printf("%-34s failed: %s\n", what, qPrintable(error));
-    else
-      std::printf("%-34s %9.1f\n", what, w);
+  for (const auto& [file, splitter] : idle) {
+    std::printf("\nidle graph (%s), context switches/s of the process over 1.5 s\n", qPrintable(QFileInfo(file).fileName()));
+    for (const bool ended : {false, true}) {
+      QString error;
+      const double w = idleWakeups(file, splitter, ended, &error);
+      const char* what = ended ? "running, after EC_COMPLETE" : "paused, queues full";
+      if (w < 0)
+        std::printf("%-34s failed: %s\n", what, qPrintable(error));
+      else
+        std::printf("%-34s %9.1f\n", what, w);
+    }
   }
   return ok ? 0 : 1;
 }

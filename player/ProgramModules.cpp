@@ -12,6 +12,7 @@
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
+#include "sources/avi/AviMediaSource.h"
 #include "sources/flc/FlcSource.h"
 #include "sources/switchers/StreamSwitcher.h"
 #include "outside/subutils/SubUtilsModule.h"
@@ -54,6 +55,7 @@ void InitialiseProgramModules() {
   RegisterUrlReader();
   RegisterAc3DtsSources();
   RegisterFlcSource();
+  RegisterAviSource();
   RegisterStreamSwitchers();
   RegisterContainerReaders();
   RegisterUnrarModule();

@@ -2,7 +2,9 @@
 // Private interfaces of the program's source filters that graph building asks for (native
 // calls in-process, no marshalling). The filters implement them in their own subsystems.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <vector>
 #include "platform/com/Unknown.h"
 
 class TStream;
@@ -73,4 +75,11 @@ struct IZuvAVIMediaSource : IUnknown {
   virtual void SetUseMultiThread(bool on) = 0;
   // S_OK when the file (or list) is open and the pins exist.
   virtual HRESULT OpenAVIMedia(const TMyWideStrings& files, bool amv) = 0;
+  // Ends the threads before the graph is torn down.
+  virtual void CloseMedia() = 0;
+  // The media time the index covers so far.
+  virtual LONGLONG GetIndexTime() = 0;
+  // The title's files in play order, and the time each starts at.
+  virtual QStringList FileList() = 0;
+  virtual std::vector<LONGLONG> DurationList() = 0;
 };

@@ -33,7 +33,7 @@ int AskAsfFileSeekMode(const QString& fileName) {
   return f ? f(fileName) : -1;
 }
 
-int CheckAVIStructure(const QString& fileName) {
+int AskCheckAVIStructure(const QString& fileName) {
   const TCheckAVIStructureFunc f = aviStructure;
   return f ? f(fileName) : 0;
 }

@@ -46,7 +46,7 @@ using TCheckAVIStructureFunc = int (*)(const QString& fileName);
 void RegisterAsfFileSeekMode(TAsfFileSeekModeFunc f);
 void RegisterCheckAVIStructure(TCheckAVIStructureFunc f);
 int AskAsfFileSeekMode(const QString& fileName);
-int CheckAVIStructure(const QString& fileName);
+int AskCheckAVIStructure(const QString& fileName);
 
 // General plug-ins that may supply a file's source (the first that answers wins): a filter and
 // the name to add it under.

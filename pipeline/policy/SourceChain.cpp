@@ -297,7 +297,7 @@ void laterReaders(TCall& c) {
       c.list.Clear();
       c.Pair(MEDIATYPE_Stream, MEDIASUBTYPE_Avi);
       int a = sAVISplitter;
-      if (a != 3 && !c.FileName.contains(QLatin1String("://")) && CheckAVIStructure(c.FileName) == 1) a = sAVISplitterFix;
+      if (a != 3 && !c.FileName.contains(QLatin1String("://")) && AskCheckAVIStructure(c.FileName) == 1) a = sAVISplitterFix;
       if (a == 1) CreateAviSource(c);
       else if (a == 2) guarded([&] { splitter(c, CLSID_SplitterAVI); });
       else if (a == 3) LAV(c, F(0));

@@ -111,6 +111,9 @@ void TMainForm::ClearInterface() {
     FSoundPin.Reset();
     FSoundRendererPin.Reset();
     if (FMediaEventEx) FMediaEventEx->SetNotifyWindow(0, 0, 0);
+    // The AVI source's index and reader threads end before the graph stops.
+    if (auto avi = QueryAs<IZuvAVIMediaSource>(FAVIMediaSource.Get())) guarded([&] { avi->CloseMedia(); });
+    FAVIMediaSource.Reset();
     guarded([&] {
       if (FMediaControl) FMediaControl->Stop();
       if (auto idle = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) idle->Stop();

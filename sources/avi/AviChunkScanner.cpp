@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::int64_t kWindow = 2 * 1024 * 1024;
 constexpr std::int64_t kWindowRest = 108;
+constexpr std::uint32_t kMaxChunk = 64 * 1024 * 1024;
 
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
@@ -20,8 +21,6 @@ bool plausibleId(const std::uint8_t* p) {
   SplitChunkId(AviLe32(p), number, type);
   return type != QLatin1String("ix") && IsAVIChunkId(type, number);
 }
-
-void pause100ms() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
 }  // namespace
 
@@ -51,15 +50,26 @@ std::int64_t TAviChunkScanner::FindChunkId(const std::uint8_t* buf, std::size_t 
   return -1;
 }
 
+std::int64_t TAviChunkScanner::Resync(std::int64_t B, std::int64_t O, std::int64_t W, std::int64_t& limit) {
+  FWindow.assign(std::size_t(std::max<std::int64_t>(0, W + 10)), 0);
+  FStream.Seek(B, soBeginning);
+  const int got = FStream.Read(FWindow.data(), int(FWindow.size()));
+  limit = std::max<std::int64_t>(0, W - 10);
+  return FindChunkId(FWindow.data(), std::size_t(std::max(0, got)), std::size_t(O), std::size_t(limit));
+}
+
 void TAviChunkScanner::ScanForIndex(std::int64_t start, std::int64_t end, std::int64_t resumeAt, const TAviIndexScan& scan) {
   auto growing = [&] { return scan.growing && scan.growing->load(); };
+  auto pause100ms = [&] {
+    if (scan.wait) scan.wait(100);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  };
   std::int64_t B = start, O = 0, W = -1, E = end;
   bool skipFirst = false;
   if (resumeAt > 0) {
     B = resumeAt;
     skipFirst = true;
   }
-  std::vector<std::uint8_t> window;
   while (!(scan.stopping && scan.stopping())) {
     if (B + O >= E) return;
     const std::int64_t size = FStream.GetSize();
@@ -91,13 +101,8 @@ void TAviChunkScanner::ScanForIndex(std::int64_t start, std::int64_t end, std::i
       QString type;
       SplitChunkId(id, number, type);
       if (!IsAVIChunkId(type, number)) {
-        // Lost: the next plausible chunk id inside the window.
-        window.assign(std::size_t(std::max<std::int64_t>(0, W + 10)), 0);
-        FStream.Seek(B, soBeginning);
-        const int got = FStream.Read(window.data(), int(window.size()));
-        const std::size_t from = std::size_t(O - 8);
-        const std::size_t limit = std::size_t(std::max<std::int64_t>(0, W - 10));
-        const std::int64_t found = FindChunkId(window.data(), std::size_t(std::max(0, got)), from, limit);
+        std::int64_t limit = 0;
+        const std::int64_t found = Resync(B, O - 8, W, limit);
         if (found >= 0) {
           O = found;
         } else if (growing()) {
@@ -107,7 +112,7 @@ void TAviChunkScanner::ScanForIndex(std::int64_t start, std::int64_t end, std::i
           pause100ms();
         } else {
           // The window is spent: the next pass moves it on.
-          O = std::int64_t(std::max(from + 1, limit));
+          O = std::max(O - 7, limit);
         }
         continue;
       }
@@ -131,6 +136,141 @@ void TAviChunkScanner::ScanForIndex(std::int64_t start, std::int64_t end, std::i
       }
     }
     skipFirst = false;
+    O += padded;
+  }
+}
+
+void TAviChunkScanner::ScanForData(std::int64_t start, std::int64_t end, const TAviDataScan& scan) {
+  auto growing = [&] { return scan.growing && scan.growing->load(); };
+  std::int64_t B = start, O = 0, W = -1, E = end;
+  int retries = 0;
+  std::int64_t retryBase = -1;
+  auto backTo = [&](std::int64_t at) {
+    B = at;
+    O = 0;
+    W = -1;
+  };
+  while (!scan.stopping()) {
+    std::int64_t seekTo = 0;
+    if (scan.takeSeek(seekTo)) backTo(seekTo);
+    const std::int64_t size = FStream.GetSize();
+    if (B + O >= E) {
+      // A growing file's list ends where the file does for now; later RIFFs continue it.
+      if (growing() && size > E) {
+        E = size;
+        continue;
+      }
+      const std::int64_t last = scan.lastEnd();
+      if (last > E) {
+        E = last;
+        continue;
+      }
+      scan.ended();
+      // A finished file cannot change: the reader sleeps until a seek or a stop.
+      scan.wait(growing() ? 50 : kUntilWoken);
+      continue;
+    }
+    if (W < 0 || O > W - kWindowRest) {
+      B += O;
+      O = 0;
+      W = std::min(size - B, kWindow);
+      if (W < kWindowRest && (growing() || W < 8)) {
+        W = -1;
+        // A finished file has no more chunks here: the data is over until a seek.
+        if (!growing()) scan.ended();
+        scan.wait(growing() ? 100 : kUntilWoken);
+        continue;
+      }
+    }
+    std::uint8_t h[8];
+    const std::int64_t at = B + O;
+    if (FStream.Seek(at, soBeginning) != at || FStream.Read(h, 8) != 8) {
+      W = -1;
+      scan.wait(100);
+      continue;
+    }
+    O += 8;
+    const std::uint32_t id = AviLe32(h), chunkSize = AviLe32(h + 4);
+    if (id == AviFourCC("LIST") || id == AviFourCC("RIFF")) {
+      O += 4;
+      continue;
+    }
+    const std::int64_t padded = std::int64_t(chunkSize) + ((chunkSize & 1) && !FAmv ? 1 : 0);
+    if (id == AviFourCC("JUNK") || FourCCText(id).contains(QLatin1String("ix"))) {
+      O += padded;
+      continue;
+    }
+    int number = -1;
+    QString type;
+    SplitChunkId(id, number, type);
+    if (!IsAVIChunkId(type, number)) {
+      const std::int64_t indexed = scan.nextIndexed(B + O);
+      if (indexed >= 0) {
+        backTo(indexed);
+        continue;
+      }
+      std::int64_t limit = 0;
+      const std::int64_t found = Resync(B, O - 8, W, limit);
+      if (found >= 0) {
+        O = found;
+      } else if (growing()) {
+        backTo(B + O - 8);
+        scan.fetchFrom(B);
+        scan.wait(100);
+      } else {
+        O = std::max(O - 7, limit);
+      }
+      continue;
+    }
+    if (growing()) {
+      // A chunk still being written has no header after it yet.
+      std::uint8_t next[8] = {};
+      const std::int64_t after = B + O + padded;
+      bool ok = FStream.Seek(after, soBeginning) == after && FStream.Read(next, 8) == 8;
+      if (ok) {
+        const std::uint32_t nextId = AviLe32(next);
+        int n = -1;
+        QString t;
+        SplitChunkId(nextId, n, t);
+        ok = nextId == AviFourCC("LIST") || nextId == AviFourCC("JUNK") || nextId == AviFourCC("RIFF") ||
+             IsAVIChunkId(t, n);
+      }
+      if (!ok) {
+        if (retries > 500) scan.growing->store(false);
+        backTo(B + O - 8);
+        if (B == retryBase) {
+          ++retries;
+        } else {
+          retries = 0;
+          retryBase = B;
+        }
+        scan.fetchFrom(B);
+        scan.wait(100);
+        continue;
+      }
+    }
+    retries = 0;
+    const bool incomplete = growing() ? B + O + chunkSize >= size : B + O + chunkSize > size;
+    if (incomplete) {
+      backTo(B + O - 8);
+      // Outside a growing file the data cannot come: a cut file ends here.
+      if (!growing()) scan.ended();
+      scan.wait(100);
+      continue;
+    }
+    const int n = isDigit(h[0]) && isDigit(h[1]) ? (h[0] - '0') * 10 + (h[1] - '0') : 0;
+    // Larger than any sample buffer may grow: damage, never delivered.
+    if (scan.wanted(n) && chunkSize <= kMaxChunk) {
+      std::vector<std::uint8_t> data(chunkSize);
+      if (FStream.Seek(B + O, soBeginning) != B + O ||
+          (chunkSize > 0 && FStream.Read(data.data(), int(chunkSize)) != int(chunkSize))) {
+        backTo(B + O - 8);
+        if (!growing()) scan.ended();
+        scan.wait(100);
+        continue;
+      }
+      scan.deliver(n, B + O - 8, data);
+    }
     O += padded;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "foundation/streams/FileListStream.h"
 
 namespace {
 
@@ -54,19 +55,32 @@ void TAVIHeaderWalk::Process(TStream& s, bool isAmv) {
     return;
   }
   for (;;) {
-    const std::int64_t at = s.GetPosition();
+    std::int64_t at = s.GetPosition();
+    if (FList && FList->Count() > 0) {
+      // Crossed into the next file of a list: its first chunk lies at its start.
+      const int file = FList->SizeToIndex(at);
+      if (file != FFileIndex) {
+        FFileIndex = file;
+        at = FList->IndexToOffset(file);
+        if (s.Seek(at, soBeginning) != at) break;
+      }
+    }
     if (!readChunk(s, id, size)) break;
     const std::int64_t data = at + 8;
     if (FIsAmv && size == 0) size = std::uint32_t(std::clamp<std::int64_t>(FStreamSize - at - 8, 0, 0xFFFFFFFF));
     if (id == kJUNK || id == kJUNQ) {
       // skipped
     } else if (size == 0) {
-      break;
+      if (!FList || FFileIndex + 1 >= FList->Count()) break;
+      const std::int64_t next = FList->IndexToOffset(FFileIndex + 1);
+      if (s.Seek(next, soBeginning) != next) break;
+      continue;
     } else if (id == kLIST) {
       ParseList(s, data + size, false);
-    } else if (id == kIndx && !FScanStreams) {
+      if (FStopping && FStopping()) break;
+    } else if (id == kIndx && !Scanning()) {
       StoreSuperIndex(ReadAviChunkData(s, size, FStreamSize));
-    } else if (id == kIdx1 && !FScanStreams) {
+    } else if (id == kIdx1 && !Scanning()) {
       FIndexHeader.push_back(ReadAviChunkData(s, size, FStreamSize));
     } else if (id == kRIFF) {
       // Into the next RIFF (OpenDML 'AVIX'): its chunks follow its form code.
@@ -82,6 +96,10 @@ void TAVIHeaderWalk::ParseList(TStream& s, std::int64_t endPos, bool nested) {
   const std::int64_t typeAt = s.GetPosition();
   std::uint32_t type = 0;
   if (!readCode(s, type)) return;
+  if (FDataScan && type == kMovi) {
+    TAviChunkScanner(s, FIsAmv).ScanForData(typeAt + 4, endPos, *FDataScan);
+    return;
+  }
   if (FScanStreams && (type == kMovi || type == AviFourCC("rec "))) {
     ScanList(s, typeAt + 4, endPos);
     return;
@@ -100,11 +118,11 @@ void TAVIHeaderWalk::ParseList(TStream& s, std::int64_t endPos, bool nested) {
     std::uint32_t id = 0, size = 0;
     if (!readChunk(s, id, size)) return;
     const std::int64_t data = at + 8;
-    if (id == kAvih || id == kAmvh) {
+    if ((id == kAvih || id == kAmvh) && !Scanning()) {
       FAVImheaderOff = data;
       std::memset(&FAVImheader, 0, sizeof FAVImheader);
       s.Read(&FAVImheader, std::min<int>(56, int(size)));
-    } else if (FScanStreams && id != kLIST) {
+    } else if (Scanning() && id != kLIST) {
       // The index walk stores no headers.
     } else if (id == kStrh) {
       TStreamHeader h;
@@ -152,12 +170,21 @@ void TAVIHeaderWalk::ParseList(TStream& s, std::int64_t endPos, bool nested) {
 }
 
 void TAVIHeaderWalk::ScanIndex(TStream& s, std::vector<TAVIPlayableStream>& streams, std::function<bool()> stopping,
-                               std::atomic<bool>* growing) {
+                               std::atomic<bool>* growing, TAddEntry add, std::function<void(int ms)> wait) {
   FScanStreams = &streams;
   FStopping = std::move(stopping);
   FGrowing = growing;
+  FAdd = std::move(add);
+  FWait = std::move(wait);
   if (s.Seek(0, soBeginning) == 0) Process(s, FIsAmv);
   FScanStreams = nullptr;
+}
+
+void TAVIHeaderWalk::ScanData(TStream& s, const TAviDataScan& scan) {
+  FDataScan = &scan;
+  FStopping = scan.stopping;
+  if (s.Seek(0, soBeginning) == 0) Process(s, FIsAmv);
+  FDataScan = nullptr;
 }
 
 void TAVIHeaderWalk::ScanList(TStream& s, std::int64_t start, std::int64_t end) {
@@ -165,6 +192,7 @@ void TAVIHeaderWalk::ScanList(TStream& s, std::int64_t start, std::int64_t end) 
   TAviIndexScan scan;
   scan.stopping = FStopping;
   scan.growing = FGrowing;
+  scan.wait = FWait;
   scan.chunk = [&](int number, std::int64_t position, std::uint32_t size, std::uint32_t first) {
     FResvSize = position;
     TAVIPlayableStream* p = StreamOf(*FScanStreams, number);
@@ -174,6 +202,10 @@ void TAVIHeaderWalk::ScanList(TStream& s, std::int64_t start, std::int64_t end) 
     e.Position = position;
     e.Size = std::int32_t(std::min<std::int64_t>(sh.IsAudio() ? RoundToBlocks(size, sh.BlockAlign()) : size, 0x7FFFFFFF));
     e.KeyFrame = sh.IsVideo() ? FKeyFrames.IsKeyFrame(size, first) : true;
+    if (FAdd) {
+      FAdd(*p, e);
+      return;
+    }
     p->index.push_back(e);
     p->totalSize += e.Size;
   };
@@ -187,7 +219,7 @@ void TAVIHeaderWalk::StoreSuperIndex(std::vector<std::uint8_t> data) {
   FSuperIndexOff.resize(n, 0);
   FSuperIndexIdx.resize(n, 0);
   FSuperIndexIdx[n - 1] = FFileIndex;
-  FSuperIndexOff[n - 1] = 0;
+  FSuperIndexOff[n - 1] = FList ? FList->IndexToOffset(FFileIndex) : 0;
   FAVISuperIndex[n - 1] = std::move(data);
 }
 
@@ -230,9 +262,14 @@ TAVIPlayableStream* TAVIHeaderWalk::StreamOf(std::vector<TAVIPlayableStream>& st
   return nullptr;
 }
 
+int TAVIHeaderWalk::FileCount() const { return FList ? std::max(1, int(FList->Count())) : 1; }
+
+int TAVIHeaderWalk::HeadersPerFile() const { return std::max(1, int(FAVIsheader.size()) / FileCount()); }
+
 void TAVIHeaderWalk::BuildIndex(TStream& s, std::vector<TAVIPlayableStream>& streams) {
   FStreamSize = s.GetSize();
-  if (SuperIndexCount() == int(FAVImheader.dwStreams) && SuperIndexCount() > 0) BuildFromSuperIndex(s, streams);
+  const int perFile = SuperIndexCount() / FileCount();
+  if (perFile == int(FAVImheader.dwStreams) && perFile > 0) BuildFromSuperIndex(s, streams);
   else if (!FIndexHeader.empty()) BuildFromIdx1(s, streams);
 }
 
@@ -263,7 +300,7 @@ void TAVIHeaderWalk::BuildFromSuperIndex(TStream& s, std::vector<TAVIPlayableStr
   for (std::size_t k = 0; k < FAVISuperIndex.size(); ++k) {
     if (FAVISuperIndex[k].empty()) continue;
     FIndexPos = 0;
-    TAVIPlayableStream* p = StreamOf(streams, int(k));
+    TAVIPlayableStream* p = StreamOf(streams, int(k) % HeadersPerFile());
     if (!p) continue;
     const bool audio = FAVIsheader[k].IsAudio();
     const int align = FAVIsheader[k].BlockAlign();

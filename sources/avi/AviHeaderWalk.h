@@ -20,6 +20,8 @@ struct TAVIPlayableStream {
   std::int64_t totalSize = 0;
 };
 
+class TFileListStream;
+
 class TAVIHeaderWalk {
  public:
   // Walks from the stream's position to the end of the last RIFF.
@@ -32,8 +34,12 @@ class TAVIHeaderWalk {
   void BuildIndex(TStream& s, std::vector<TAVIPlayableStream>& streams);
   // The index thread's walk: every 'movi' list scanned chunk by chunk into the streams' index
   // lists, from where the stored indexes ended (FIndexPos); the headers are passed over.
+  // add, when given, enters each new entry in place of the walk (under the caller's lock).
+  using TAddEntry = std::function<void(TAVIPlayableStream& stream, const TAVIIndexEntry& entry)>;
   void ScanIndex(TStream& s, std::vector<TAVIPlayableStream>& streams, std::function<bool()> stopping,
-                 std::atomic<bool>* growing);
+                 std::atomic<bool>* growing, TAddEntry add = {}, std::function<void(int ms)> wait = {});
+  // A reader thread's walk: every 'movi' list read for the pins until told to stop.
+  void ScanData(TStream& s, const TAviDataScan& scan);
   // How many stream headers carry an 'indx' copy.
   int SuperIndexCount() const;
   void FreeIndexCopies();
@@ -48,6 +54,10 @@ class TAVIHeaderWalk {
   std::vector<int> FSuperIndexIdx;
   std::int64_t FIndexPos = 0;
   std::int64_t FTotalLastEnd = 0;
+  // The files of a list, when the stream walked is one: chunks and indexes per file.
+  TFileListStream* FList = nullptr;
+  int FileCount() const;
+  int HeadersPerFile() const;
   bool FIsAmv = false;
 
  private:
@@ -64,6 +74,10 @@ class TAVIHeaderWalk {
   std::vector<TAVIPlayableStream>* FScanStreams = nullptr;
   std::function<bool()> FStopping;
   std::atomic<bool>* FGrowing = nullptr;
+  TAddEntry FAdd;
+  const TAviDataScan* FDataScan = nullptr;
+  bool Scanning() const { return FScanStreams || FDataScan; }
+  std::function<void(int ms)> FWait;
   TAviKeyFrameSignature FKeyFrames;
   std::int64_t FResvSize = 0;
 

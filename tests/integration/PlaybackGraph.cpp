@@ -102,9 +102,25 @@ bool TPlaybackGraph::addSinks(QString* error) {
     if (error) *error = why + QStringLiteral(" (") + hex(hr) + QLatin1Char(')');
     return false;
   };
-  if (FSplitter->FVideoPin && !(FVideoSink = addSink(FSplitter->FVideoPin, error))) return false;
-  if (FSplitter->FAudioPin && !(FAudioSink = addSink(FSplitter->FAudioPin, error))) return false;
-  if (!FVideoSink && !FAudioSink) return fail(QStringLiteral("splitter made no output pin"), E_UNEXPECTED);
+  if (FSplitter) {
+    if (FSplitter->FVideoPin && !(FVideoSink = addSink(FSplitter->FVideoPin, FSplitter->FVideoPin->Name(), error)))
+      return false;
+    if (FSplitter->FAudioPin && !(FAudioSink = addSink(FSplitter->FAudioPin, FSplitter->FAudioPin->Name(), error)))
+      return false;
+  } else {
+    int n = 0;
+    for (const ComPtr<IPin>& out : FilterPins(FSourceRef.Get(), PINDIR_OUTPUT)) {
+      TRecordingRenderer* sink = addSink(out.Get(), QStringLiteral("Recorder %1").arg(++n), error);
+      if (!sink) return false;
+      AM_MEDIA_TYPE mt{};
+      if (SUCCEEDED(out->ConnectionMediaType(&mt))) {
+        if (mt.majortype == MEDIATYPE_Video && !FVideoSink) FVideoSink = sink;
+        if (mt.majortype == MEDIATYPE_Audio && !FAudioSink) FAudioSink = sink;
+        FreeMediaType(mt);
+      }
+    }
+  }
+  if (!FVideoSink && !FAudioSink && FSinks.empty()) return fail(QStringLiteral("splitter made no output pin"), E_UNEXPECTED);
 
   auto filter = QueryAs<IMediaFilter>(FGraph.Get());
   if (!filter) return fail(QStringLiteral("graph has no IMediaFilter"), E_NOINTERFACE);
@@ -113,18 +129,35 @@ bool TPlaybackGraph::addSinks(QString* error) {
   return true;
 }
 
-TRecordingRenderer* TPlaybackGraph::addSink(TMultiOutputPin* pin, QString* error) {
+TRecordingRenderer* TPlaybackGraph::addSink(IPin* pin, const QString& name, QString* error) {
   auto* sink = new TRecordingRenderer();
   FSinkRefs.emplace_back(static_cast<IBaseFilter*>(sink));
-  HRESULT hr = FGraph->AddFilter(FSinkRefs.back().Get(), pin->Name() == QStringLiteral("Video Out")
-                                                              ? u"Video Recorder"
-                                                              : u"Audio Recorder");
+  const QString filterName = name == QStringLiteral("Video Out")   ? QStringLiteral("Video Recorder")
+                             : name == QStringLiteral("Audio Out") ? QStringLiteral("Audio Recorder")
+                                                                   : name;
+  HRESULT hr = FGraph->AddFilter(FSinkRefs.back().Get(), reinterpret_cast<LPCWSTR>(filterName.utf16()));
   if (SUCCEEDED(hr)) hr = FGraph->ConnectDirect(pin, sink->InputPin(), nullptr);
   if (FAILED(hr)) {
-    if (error) *error = QStringLiteral("recording renderer not connected to %1 (%2)").arg(pin->Name(), hex(hr));
+    if (error) *error = QStringLiteral("recording renderer not connected to %1 (%2)").arg(name, hex(hr));
     return nullptr;
   }
+  FSinks.push_back(sink);
   return sink;
+}
+
+bool TPlaybackGraph::OpenSource(IBaseFilter* source, QString* error) {
+  RegisterIntegrationClasses();
+  HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
+                                reinterpret_cast<void**>(FGraph.ReleaseAndGetAddressOf()));
+  if (SUCCEEDED(hr)) {
+    FSourceRef = source;
+    hr = FGraph->AddFilter(source, u"Source");
+  }
+  if (FAILED(hr)) {
+    if (error) *error = QStringLiteral("source not added (") + hex(hr) + QLatin1Char(')');
+    return false;
+  }
+  return addSinks(error);
 }
 
 HRESULT TPlaybackGraph::Pause() { return FGraph ? QueryAs<IMediaControl>(FGraph.Get())->Pause() : E_UNEXPECTED; }
@@ -152,7 +185,13 @@ HRESULT TPlaybackGraph::WaitForComplete(int seconds) {
 }
 
 ComPtr<IMediaSeeking> TPlaybackGraph::SplitterSeeking() const {
-  if (!FSplitter) return {};
+  if (!FSplitter) {
+    // A source that demuxes itself: the output its video (else audio) recorder is on.
+    TRecordingRenderer* sink = FVideoSink ? FVideoSink : FAudioSink;
+    ComPtr<IPin> out;
+    if (!sink || FAILED(sink->InputPin()->ConnectedTo(out.ReleaseAndGetAddressOf()))) return {};
+    return QueryAs<IMediaSeeking>(out.Get());
+  }
   TMultiOutputPin* pin = FSplitter->FVideoPin ? FSplitter->FVideoPin : FSplitter->FAudioPin;
   return pin ? QueryAs<IMediaSeeking>(static_cast<IPin*>(pin)) : ComPtr<IMediaSeeking>();
 }

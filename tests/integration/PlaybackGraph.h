@@ -24,6 +24,10 @@ class TPlaybackGraph {
   bool Open(const QString& file, QString* error, REFCLSID splitter = CLSID_SplitterMOV);
   // The splitter loads the file by its name (IFileSourceFilter), without a source filter.
   bool Load(const QString& file, QString* error, REFCLSID splitter);
+  // A source that demuxes itself, with a recording renderer on each of its outputs.
+  bool OpenSource(IBaseFilter* source, QString* error);
+  // Every recording renderer, in the order of the outputs they are on.
+  const std::vector<TRecordingRenderer*>& Sinks() const { return FSinks; }
 
   HRESULT Pause();
   HRESULT Run();
@@ -46,7 +50,7 @@ class TPlaybackGraph {
   IGraphBuilder* Graph() const { return FGraph.Get(); }
 
  private:
-  TRecordingRenderer* addSink(TMultiOutputPin* pin, QString* error);
+  TRecordingRenderer* addSink(IPin* pin, const QString& name, QString* error);
   bool addSinks(QString* error);
 
   ComPtr<IGraphBuilder> FGraph;
@@ -55,4 +59,5 @@ class TPlaybackGraph {
   TMultiSplitter* FSplitter = nullptr;
   TRecordingRenderer* FVideoSink = nullptr;
   TRecordingRenderer* FAudioSink = nullptr;
+  std::vector<TRecordingRenderer*> FSinks;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "tests/support/AviBuilder.h"
 
 #include <cstring>
@@ -66,7 +67,12 @@ QByteArray AviTestFile(const TAviTestFile& f) {
     const TAviTestStream& s = f.streams[std::size_t(k)];
     QByteArray strh(s.video ? "vids" : "auds", 4);
     strh.append(s.video ? s.format.mid(16, 4) : QByteArray(4, '\0'));
-    for (std::uint32_t v : {0u, 0u, 0u, s.scale, s.rate, 0u, 0u, 0u, 0u, s.video ? 0u : std::uint32_t(s.format.size() > 12 ? s.format[12] : 1)})
+    // The length: pictures, or blocks of sound.
+    std::uint32_t length = 0;
+    const std::uint32_t align = s.format.size() > 13 ? std::uint8_t(s.format[12]) | std::uint8_t(s.format[13]) << 8 : 1;
+    for (const TAviTestChunk& c : f.chunks)
+      if (c.stream == k) length += s.video ? 1 : std::uint32_t(c.data.size()) / std::max(align, 1u);
+    for (std::uint32_t v : {0u, 0u, 0u, s.scale, s.rate, 0u, length, 0u, 0u, s.video ? 0u : std::uint32_t(s.format.size() > 12 ? s.format[12] : 1)})
       put32(strh, v);
     QByteArray strl = chunk("strh", strh) + chunk("strf", s.format);
     if (!s.name.isEmpty()) strl += chunk("strn", s.name + '\0');

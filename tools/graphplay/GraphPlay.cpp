@@ -86,6 +86,7 @@
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
+#include "sources/avi/AviMediaSource.h"
 #include "sources/flc/FlcSource.h"
 #include "sources/switchers/StreamSwitcher.h"
 #include <QApplication>
@@ -357,6 +358,7 @@ int run(const TOptions& o) {
   RegisterUrlReader();
   RegisterAc3DtsSources();
   RegisterFlcSource();
+  RegisterAviSource();
   RegisterStreamSwitchers();
   RegisterContainerReaders();
   RegisterUnrarModule();

@@ -5,11 +5,23 @@
 #include "demux/splitter/SplitterFormats.h"
 
 namespace {
-// The multi-format splitter, under any of its format class ids.
+// The multi-format splitter, under any of its format class ids, or a source that demuxes
+// itself (outputs and no input).
 bool isSplitter(IBaseFilter* f) {
   CLSID id = GUID_NULL;
   TSplitterFormat format{};
-  return SUCCEEDED(f->GetClassID(&id)) && FindSplitterFormat(id, format);
+  if (SUCCEEDED(f->GetClassID(&id)) && FindSplitterFormat(id, format)) return true;
+  ComPtr<IEnumPins> pins;
+  if (FAILED(f->EnumPins(pins.ReleaseAndGetAddressOf())) || !pins) return false;
+  IPin* pin = nullptr;
+  bool input = false;
+  while (pins->Next(1, &pin, nullptr) == S_OK) {
+    PIN_DIRECTION dir = PINDIR_OUTPUT;
+    pin->QueryDirection(&dir);
+    input = input || dir == PINDIR_INPUT;
+    pin->Release();
+  }
+  return !input;
 }
 
 IBaseFilter* ownerOf(IPin* pin) {
