@@ -12,6 +12,7 @@
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
+#include "sources/asf/AsfReaderFilter.h"
 #include "sources/avi/AviMediaSource.h"
 #include "sources/flc/FlcSource.h"
 #include "sources/switchers/StreamSwitcher.h"
@@ -56,6 +57,7 @@ void InitialiseProgramModules() {
   RegisterAc3DtsSources();
   RegisterFlcSource();
   RegisterAviSource();
+  RegisterAsfReader();
   RegisterStreamSwitchers();
   RegisterContainerReaders();
   RegisterUnrarModule();

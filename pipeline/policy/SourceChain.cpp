@@ -238,9 +238,11 @@ void windowsMedia(TCall& c) {
     TSourceReaderArgs args;
     args.name = Named(u" ASF Splitter");
     args.clsid = CLSID_WMAsfReader;
-    CreateSourceReader(TSourceReaderKind::ASFSplitter, args, f.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(CreateSourceReader(TSourceReaderKind::ASFSplitter, args, f.ReleaseAndGetAddressOf())) && f)
+      c.SourceName = args.name;
   } else if (r == 3) {
     CreateMultiSplitter(CLSID_SplitterASF, c.window.FHandle, f.ReleaseAndGetAddressOf());
+    if (f) c.SourceName = Named(u" ASF Reader/Source");
   } else if (r == 2) {
     CoCreateInstance(CLSID_WMAsfReader, nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::iid,
                      reinterpret_cast<void**>(f.ReleaseAndGetAddressOf()));

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include "platform/win32/Library.h"
+#include "platform/win32/Program.h"
 
 namespace {
 QString xdgHome(const char* variable, const QString& fallbackBelowHome) {
@@ -32,6 +33,17 @@ HRESULT SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE, LPOLESTR*
   if ((flags & KF_FLAG_CREATE) && !QDir().mkpath(folder)) return E_FAIL;
   *path = CoTaskMemAllocString(QDir::toNativeSeparators(folder));
   return *path ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT SHGetFolderPath(HWND, int csidl, HANDLE, DWORD, QString* path) {
+  if (!path) return E_POINTER;
+  path->clear();
+  if ((csidl & ~CSIDL_FLAG_CREATE) != CSIDL_SYSTEMX86) return E_INVALIDARG;
+  QString folder = GetProgramFolder();
+  while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
+  if ((csidl & CSIDL_FLAG_CREATE) && !QDir().mkpath(folder)) return E_FAIL;
+  *path = folder;
+  return S_OK;
 }
 
 QString UserDocumentsFolder() { return knownFolder(FOLDERID_Documents); }

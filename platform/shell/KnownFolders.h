@@ -21,6 +21,13 @@ constexpr DWORD KF_FLAG_CREATE = 0x00008000;
 // CoTaskMemFree in every case. E_INVALIDARG for an unknown folder id.
 HRESULT SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, LPOLESTR* path);
 
+// The older folder calls, as far as the program asks them: the 32-bit system folder, where outside
+// runtimes are looked for, is the program folder here.
+constexpr int CSIDL_SYSTEMX86 = 0x0029;
+constexpr int CSIDL_FLAG_CREATE = 0x8000;
+// E_INVALIDARG for a folder not answered.
+HRESULT SHGetFolderPath(HWND owner, int csidl, HANDLE token, DWORD flags, QString* path);
+
 // The user's documents folder (XDG), as the shell reports it.
 QString UserDocumentsFolder();
 

@@ -34,10 +34,12 @@ TPlaybackGraph::~TPlaybackGraph() {
     // Taking the filters out breaks every connection before the objects go.
     for (auto& f : FSinkRefs) FGraph->RemoveFilter(f.Get());
     if (FSplitterRef) FGraph->RemoveFilter(FSplitterRef.Get());
+    if (FDemuxRef) FGraph->RemoveFilter(FDemuxRef.Get());
     if (FSourceRef) FGraph->RemoveFilter(FSourceRef.Get());
   }
   FSinkRefs.clear();
   FSplitterRef = nullptr;
+  FDemuxRef = nullptr;
   FSourceRef = nullptr;
   FGraph = nullptr;
 }
@@ -109,7 +111,7 @@ bool TPlaybackGraph::addSinks(QString* error) {
       return false;
   } else {
     int n = 0;
-    for (const ComPtr<IPin>& out : FilterPins(FSourceRef.Get(), PINDIR_OUTPUT)) {
+    for (const ComPtr<IPin>& out : FilterPins(FDemuxRef ? FDemuxRef.Get() : FSourceRef.Get(), PINDIR_OUTPUT)) {
       TRecordingRenderer* sink = addSink(out.Get(), QStringLiteral("Recorder %1").arg(++n), error);
       if (!sink) return false;
       AM_MEDIA_TYPE mt{};
@@ -143,6 +145,26 @@ TRecordingRenderer* TPlaybackGraph::addSink(IPin* pin, const QString& name, QStr
   }
   FSinks.push_back(sink);
   return sink;
+}
+
+bool TPlaybackGraph::OpenBehindSource(const QString& file, IBaseFilter* demux, QString* error) {
+  RegisterIntegrationClasses();
+  HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
+                                reinterpret_cast<void**>(FGraph.ReleaseAndGetAddressOf()));
+  auto* source = new TAsyncFileReader("File Source (Async.)", nullptr, new TAsyncIo(nullptr), &hr, 0);
+  FSourceRef = static_cast<IBaseFilter*>(source);
+  FDemuxRef = demux;
+  if (SUCCEEDED(hr)) hr = source->Load(reinterpret_cast<LPCOLESTR>(file.utf16()), nullptr);
+  if (SUCCEEDED(hr)) hr = FGraph->AddFilter(FSourceRef.Get(), u"File Source");
+  if (SUCCEEDED(hr)) hr = FGraph->AddFilter(demux, u"Demux");
+  const auto outs = FilterPins(FSourceRef.Get(), PINDIR_OUTPUT);
+  const auto ins = FilterPins(demux, PINDIR_INPUT);
+  if (SUCCEEDED(hr)) hr = outs.empty() || ins.empty() ? E_UNEXPECTED : FGraph->ConnectDirect(outs.front().Get(), ins.front().Get(), nullptr);
+  if (FAILED(hr)) {
+    if (error) *error = QStringLiteral("the filter did not open the file behind the source (") + hex(hr) + QLatin1Char(')');
+    return false;
+  }
+  return addSinks(error);
 }
 
 bool TPlaybackGraph::OpenSource(IBaseFilter* source, QString* error) {

@@ -26,6 +26,8 @@ class TPlaybackGraph {
   bool Load(const QString& file, QString* error, REFCLSID splitter);
   // A source that demuxes itself, with a recording renderer on each of its outputs.
   bool OpenSource(IBaseFilter* source, QString* error);
+  // The file source with the caller's demuxing filter behind it (on its first input pin).
+  bool OpenBehindSource(const QString& file, IBaseFilter* demux, QString* error);
   // Every recording renderer, in the order of the outputs they are on.
   const std::vector<TRecordingRenderer*>& Sinks() const { return FSinks; }
 
@@ -55,6 +57,7 @@ class TPlaybackGraph {
 
   ComPtr<IGraphBuilder> FGraph;
   ComPtr<IBaseFilter> FSourceRef, FSplitterRef;
+  ComPtr<IBaseFilter> FDemuxRef;  // whose outputs get the recorders, when no splitter of ours
   std::vector<ComPtr<IBaseFilter>> FSinkRefs;
   TMultiSplitter* FSplitter = nullptr;
   TRecordingRenderer* FVideoSink = nullptr;

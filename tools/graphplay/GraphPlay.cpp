@@ -86,6 +86,7 @@
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
+#include "sources/asf/AsfReaderFilter.h"
 #include "sources/avi/AviMediaSource.h"
 #include "sources/flc/FlcSource.h"
 #include "sources/switchers/StreamSwitcher.h"
@@ -359,6 +360,7 @@ int run(const TOptions& o) {
   RegisterAc3DtsSources();
   RegisterFlcSource();
   RegisterAviSource();
+  RegisterAsfReader();
   RegisterStreamSwitchers();
   RegisterContainerReaders();
   RegisterUnrarModule();

@@ -1,5 +1,6 @@
 // Both stream switchers, played in real time, behind a movie and the sound file beside it, and
-// behind the two sound streams of an AVI through the program's own AVI source: graphplay
+// behind the two sound streams of an AVI through the program's own AVI source and of a WMV
+// through the ASF reader: graphplay
 // switches to the second stream halfway, and the recording changes tone there and lasts the
 // movie.
 #include <QTemporaryDir>
@@ -67,6 +68,24 @@ TEST(AudioSwitch, TheSecondSoundOfAnAviTakesOverWhereSwitched) {
   for (const char* selector : {"0", "2"}) {
     SCOPED_TRACE(std::string("AudioStreamSelector ") + selector);
     expectSwitchAtHalfway(PlayToWave(movie, {QStringLiteral("sAVISplitter=1"), QStringLiteral("AudioStreamSelector=") + selector},
+                                     nullptr, {QStringLiteral("--policy"), QStringLiteral("--switch-audio"), QStringLiteral("1.5:1")}));
+  }
+}
+
+// The ASF reader's pins run from the file's last stream: its first pin sounds 440 Hz here.
+TEST(AudioSwitch, TheOtherSoundOfAWmvTakesOverWhereSwitched) {
+  QTemporaryDir dir;
+  const QString movie = dir.filePath(QStringLiteral("two.wmv"));
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
+                           {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=3", "-f", "lavfi", "-i",
+                            "sine=frequency=880:sample_rate=44100:duration=3", "-f", "lavfi", "-i",
+                            "sine=frequency=440:sample_rate=44100:duration=3", "-map", "0", "-map", "1", "-map", "2", "-c:v",
+                            "wmv2", "-c:a", "wmav2", movie},
+                           nullptr, 60000),
+            0);
+  for (const char* selector : {"0", "2"}) {
+    SCOPED_TRACE(std::string("AudioStreamSelector ") + selector);
+    expectSwitchAtHalfway(PlayToWave(movie, {QStringLiteral("ASFFileReaderMode=4"), QStringLiteral("AudioStreamSelector=") + selector},
                                      nullptr, {QStringLiteral("--policy"), QStringLiteral("--switch-audio"), QStringLiteral("1.5:1")}));
   }
 }
