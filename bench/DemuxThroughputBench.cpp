@@ -3,11 +3,11 @@
 // `ffmpeg -i FILE -map 0 -c copy -f null -` on the same file in the same run. The files, made by
 // the ffmpeg tool in a temporary folder (60 s each; 5 s with --quick): an MP4 and a transport
 // stream of 1080p30 H.264 + AAC, a VOB of MPEG-2 + AC-3, and the others below (an MPEG-4 + MP3
-// AVI also through the program's own AVI source). Last, the wake-ups of the MP4 and AVI-source graphs
+// AVI also through the program's own AVI source, a WMV also through the ASF reader). Last, the wake-ups of the MP4 and AVI-source graphs
 // while idle: paused with full queues, and running after EC_COMPLETE (context switches of the
 // process per second over 1.5 s).
 //
-//   zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi|avisource|rm|dv|asf]
+//   zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi|avisource|rm|dv|asf|asfreader]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -33,10 +33,13 @@
 #include "platform/dshow/system/DirectShowPlatform.h"
 #include "foundation/strings/MyWideStrings.h"
 #include "sources/async/AsyncReader.h"
+#include "sources/asf/AsfReaderFilter.h"
 #include "sources/avi/AviMediaSource.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
+// Marks the ASF reader's run, which shares its class id with the splitter's ASF family.
+constexpr GUID kAsfReaderRoute = "{5E0B7C3A-9D21-4F6E-8A47-3C1D2B9E6F80}"_guid;
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -150,6 +153,15 @@ class TDemuxGraph {
       if ((hr = avi->OpenAVIMedia(files, false)) != S_OK) return fail(QStringLiteral("the AVI source did not open the file"), hr);
       if (!add(aviRef, u"AVI Source", &hr)) return fail(QStringLiteral("AVI source not added"), hr);
       return addSinks(aviRef, fail);
+    }
+    if (splitterClass == kAsfReaderRoute) {
+      // The ASF reader loads the file itself, through the runtime beside the program.
+      auto* asf = new TASFSplitter(CLSID_SplitterASF);
+      ComPtr<IBaseFilter> asfRef(static_cast<IBaseFilter*>(asf));
+      if ((hr = asf->Load(reinterpret_cast<LPCOLESTR>(file.utf16()), nullptr)) != S_OK)
+        return fail(QStringLiteral("the ASF reader did not open the file"), hr);
+      if (!add(asfRef, u"ASF Reader", &hr)) return fail(QStringLiteral("ASF reader not added"), hr);
+      return addSinks(asfRef, fail);
     }
 
     hr = S_OK;
@@ -287,7 +299,7 @@ double median(std::vector<double> v) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi|avisource|rm|dv|asf]\n");
+  std::fprintf(stderr, "usage: zuv_bench_demux_throughput [--quick] [--runs N] [--format mp4|ts|vob|mkv|avi|avisource|rm|dv|asf|asfreader]\n");
   return 2;
 }
 
@@ -322,6 +334,8 @@ const TBenchFormat kFormats[] = {
      "-c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ar 48000 -ac 2 -f dv", nullptr},
     {"asf", "bench-2m.wmv", "480p25 WMV 8/WMA 2 at 2 Mbit/s", CLSID_SplitterASF, "testsrc2=s=640x480:r=25",
      "-c:v wmv2 -b:v 2M -g 25 -c:a wmav2 -b:a 128k", nullptr},
+    {"asfreader", "bench-2m-reader.wmv", "480p25 WMV 8/WMA 2 at 2 Mbit/s through the ASF reader", kAsfReaderRoute,
+     "testsrc2=s=640x480:r=25", "-c:v wmv2 -b:v 2M -g 25 -c:a wmav2 -b:a 128k", nullptr},
 };
 
 // One format: makes the file, alternates splitter and ffmpeg runs, prints the medians; false
@@ -459,13 +473,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool ok = true;
-  // The idle graphs: the splitter on the MP4, the AVI source on its AVI.
+  // The idle graphs: the splitter on the MP4, the AVI source and the ASF reader on their files.
   std::vector<std::pair<QString, GUID>> idle;
   for (const TBenchFormat& f : kFormats) {
     if (!only.isEmpty() && only != QLatin1String(f.name)) continue;
     QString file;
     ok = benchFormat(f, tmp, duration, runs, file) && ok;
-    if (QLatin1String(f.name) == QLatin1String("mp4") || QLatin1String(f.name) == QLatin1String("avisource"))
+    if (QLatin1String(f.name) == QLatin1String("mp4") || QLatin1String(f.name) == QLatin1String("avisource") ||
+        QLatin1String(f.name) == QLatin1String("asfreader"))
       idle.emplace_back(file, f.splitter);
   }
   for (const auto& [file, splitter] : idle) {

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 }
+#include <cstdio>
 #include <cstring>
 #include "outside/wmvcore/WmvMediaType.h"
 #include "platform/dshow/MediaGuids.h"
@@ -117,6 +118,47 @@ int64_t seekStream(void* opaque, int64_t offset, int whence) {
   return int64_t(now.QuadPart);
 }
 
+// The play duration (less the preroll) of an ASF header's file properties;
+// false when the bytes hold none.
+bool asfFileProperties(const std::vector<BYTE>& head, QWORD& duration) {
+  static const BYTE kFileProperties[16] = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
+                                           0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+  auto le = [&](std::size_t at, int bytes) {
+    QWORD v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | head[at + std::size_t(i)];
+    return v;
+  };
+  for (std::size_t at = 30; at + 92 <= head.size();) {
+    const QWORD size = le(at + 16, 8);
+    if (std::memcmp(head.data() + at, kFileProperties, 16) == 0) {
+      const QWORD play = le(at + 64, 8), prerollMs = le(at + 80, 8);
+      duration = play > prerollMs * 10000 ? play - prerollMs * 10000 : 0;
+      return true;
+    }
+    if (size < 24 || size > head.size()) return false;
+    at += std::size_t(size);
+  }
+  return false;
+}
+
+std::vector<BYTE> firstBytes(const std::string& path, IStream* stream) {
+  std::vector<BYTE> head(64 * 1024);
+  if (stream) {
+    ULONG got = 0;
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    stream->Read(head.data(), ULONG(head.size()), &got);
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    head.resize(got);
+    return head;
+  }
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return {};
+  head.resize(std::fread(head.data(), 1, head.size(), f));
+  std::fclose(f);
+  return head;
+}
+
 // The runtime's network addresses in FFmpeg's protocols: "mms" tries HTTP streaming first.
 std::vector<std::string> candidates(const std::string& url) {
   if (url.rfind("mms://", 0) == 0) return {"mmsh://" + url.substr(6), "mmst://" + url.substr(6)};
@@ -147,7 +189,7 @@ std::string utf8Of(LPCWSTR text) {
 TWmvReader::TWmvReader() : FWorker([this] { run(); }) {}
 
 TWmvReader::~TWmvReader() {
-  halt();
+  halt(true);
   post({TCommand::Quit});
   FWorker.join();
   doClose();
@@ -204,7 +246,7 @@ void TWmvReader::run() {
     }
     switch (r.command) {
       case TCommand::Open: doOpen(); break;
-      case TCommand::Start: doStart(r.start); break;
+      case TCommand::Start: doStart(r.start, r.session); break;
       case TCommand::Close:
         doClose();
         status(WMT_CLOSED, S_OK);
@@ -220,7 +262,7 @@ void TWmvReader::status(WMT_STATUS s, HRESULT hr) {
 
 HRESULT TWmvReader::Open(LPCWSTR url, IWMReaderCallback* callback, void* context) {
   if (!url || !callback) return E_POINTER;
-  halt();
+  halt(true);
   {
     std::lock_guard<std::mutex> g(FLock);
     FUrl = utf8Of(url);
@@ -232,7 +274,7 @@ HRESULT TWmvReader::Open(LPCWSTR url, IWMReaderCallback* callback, void* context
 
 HRESULT TWmvReader::OpenStream(IStream* stream, IWMReaderCallback* callback, void* context) {
   if (!stream || !callback) return E_POINTER;
-  halt();
+  halt(true);
   stream->AddRef();
   {
     std::lock_guard<std::mutex> g(FLock);
@@ -249,6 +291,10 @@ void TWmvReader::doOpen() {
   doClose();
   HRESULT hr = S_OK;
   int err = -1;
+  // A file or stream names its length in its header; a network broadcast has none.
+  const bool network = !FSource && FUrl.find("://") != std::string::npos;
+  QWORD headerDuration = 0;
+  const bool described = !network && asfFileProperties(firstBytes(FUrl, FSource), headerDuration);
   if (FSource) {
     constexpr int kBuffer = 64 * 1024;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
@@ -276,9 +322,14 @@ void TWmvReader::doOpen() {
       s.mediaType = WmvMediaTypeOf(*st->codecpar);
       if (!s.mediaType.empty()) FStreams.push_back(std::move(s));
     }
-    const bool live = FFormat->duration == AV_NOPTS_VALUE || FFormat->duration <= 0 ||
-                      (FFormat->pb && !(FFormat->pb->seekable & AVIO_SEEKABLE_NORMAL) && !FSource);
-    FDuration = live ? 0 : QWORD(FFormat->duration) * 10;
+    const bool known = FFormat->duration != AV_NOPTS_VALUE && FFormat->duration > 0;
+    if (described) {
+      // A saved broadcast is a file all the same: it has an end, and is not opened again.
+      FDuration = known ? QWORD(FFormat->duration) * 10 : std::max<QWORD>(headerDuration, 1);
+    } else {
+      const bool live = !known || (FFormat->pb && !(FFormat->pb->seekable & AVIO_SEEKABLE_NORMAL));
+      FDuration = live ? 0 : QWORD(FFormat->duration) * 10;
+    }
   }
   status(WMT_OPENED, hr);
 }
@@ -293,40 +344,43 @@ void TWmvReader::doClose() {
   FDuration = 0;
 }
 
-void TWmvReader::halt() {
-  if (std::this_thread::get_id() == FWorker.get_id()) return;
+void TWmvReader::halt(bool wait) {
   std::unique_lock<std::mutex> lock(FLock);
-  // Start requests not yet taken are dropped with the push.
+  // Start requests not yet taken go with the push.
   for (auto it = FRequests.begin(); it != FRequests.end();)
     it = it->command == TCommand::Start ? FRequests.erase(it) : it + 1;
-  FHalt = true;
-  FCond.wait(lock, [&] { return !FPushing; });
-  FHalt = false;
+  ++FSession;
+  if (wait && std::this_thread::get_id() != FWorker.get_id()) FCond.wait(lock, [&] { return !FPushing; });
 }
 
 HRESULT TWmvReader::Start(QWORD start, QWORD, float, void*) {
-  halt();
-  post({TCommand::Start, start});
+  std::lock_guard<std::mutex> g(FLock);
+  for (auto it = FRequests.begin(); it != FRequests.end();)
+    it = it->command == TCommand::Start ? FRequests.erase(it) : it + 1;
+  FRequests.push_back({TCommand::Start, start, ++FSession});
+  FCond.notify_all();
   return S_OK;
 }
 
+// Stop and Pause do not wait: the push may be held in the callback, which lets go once the
+// caller stops taking samples.
 HRESULT TWmvReader::Stop() {
-  halt();
+  halt(false);
   return S_OK;
 }
 
 HRESULT TWmvReader::Pause() {
-  halt();
+  halt(false);
   return S_OK;
 }
 
 HRESULT TWmvReader::Close() {
-  halt();
+  halt(false);
   post({TCommand::Close});
   return S_OK;
 }
 
-void TWmvReader::doStart(QWORD start) {
+void TWmvReader::doStart(QWORD start, unsigned session) {
   struct TPushEnd {
     TWmvReader* r;
     ~TPushEnd() {
@@ -337,14 +391,14 @@ void TWmvReader::doStart(QWORD start) {
       r->FCond.notify_all();
     }
   } end{this};
-  if (!FFormat) return;
+  if (!FFormat || FSession != session) return;
   // From the key frame at or before the start.
   const int64_t target = int64_t(start / 10) + (FFormat->start_time != AV_NOPTS_VALUE ? FFormat->start_time : 0);
   if (FDuration > 0) av_seek_frame(FFormat, -1, target, AVSEEK_FLAG_BACKWARD);
   status(WMT_STARTED, S_OK);
   AVPacket* packet = av_packet_alloc();
   bool ended = false;
-  while (!FHalt) {
+  while (FSession == session) {
     const int err = av_read_frame(FFormat, packet);
     if (err < 0) {
       ended = true;

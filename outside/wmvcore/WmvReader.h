@@ -56,14 +56,15 @@ class TWmvReader final : public IWMReader, public IWMReaderAdvanced2, public IWM
   struct TRequest {
     TCommand command;
     QWORD start = 0;
+    unsigned session = 0;
   };
   void post(TRequest r);
   void run();
   void doOpen();
-  void doStart(QWORD start);
+  void doStart(QWORD start, unsigned session);
   void doClose();
-  // Ends a push in progress and waits for it (not on the reader's own thread).
-  void halt();
+  // Ends a push in progress; with wait, waits for its end (not on the reader's own thread).
+  void halt(bool wait);
   void status(WMT_STATUS s, HRESULT hr);
   void setCallback(IWMReaderCallback* callback, void* context);
 
@@ -72,7 +73,7 @@ class TWmvReader final : public IWMReader, public IWMReaderAdvanced2, public IWM
   std::condition_variable FCond;
   std::deque<TRequest> FRequests;
   std::thread FWorker;
-  std::atomic<bool> FHalt{false};
+  std::atomic<unsigned> FSession{0};  // a push goes on while its session is the current one
   bool FPushing = false;
 
   IWMReaderCallback* FCallback = nullptr;

@@ -114,7 +114,9 @@ void TASFSplitter::CloseReader() {
   if (FReader) {
     FReader->Pause();
     FReader->Stop();
-    FReader->Close();
+    // The runtime's thread takes the close after any push it was in: then no call comes back.
+    FEvent.Reset();
+    if (SUCCEEDED(FReader->Close())) FEvent.Wait(kOpenWait);
   }
   FHeaderInfo.Reset();
   FAdvReader2.Reset();

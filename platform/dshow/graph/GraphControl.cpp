@@ -296,6 +296,7 @@ HRESULT TFilterGraph::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LON
     return hr;
   }
   const FILTER_STATE was = FState;
+  const REFERENCE_TIME streamAt = was == State_Running ? StreamTimeNow() : 0;
   if (was == State_Running) ChangeState(State_Paused, 0);
   HRESULT hr = SeekRenderers(&cur, curFlags, stopMode ? &stop : nullptr, stopFlags);
   if (SUCCEEDED(hr)) {
@@ -306,7 +307,17 @@ HRESULT TFilterGraph::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LON
     if (pCurrent) *pCurrent = cur;
     if (pStop && stopMode) *pStop = stop;
   }
-  if (was == State_Running) RunFromStreamStart();
+  if (was == State_Running) {
+    if (SUCCEEDED(hr)) {
+      RunFromStreamStart();
+    } else {
+      // A refused seek leaves the streams where they were: their clock goes on from there.
+      REFERENCE_TIME now = 0;
+      if (FClock) FClock->GetTime(&now);
+      FRunStart = FClock ? now - streamAt : 0;
+      ChangeState(State_Running, FRunStart);
+    }
+  }
   return hr;
 }
 

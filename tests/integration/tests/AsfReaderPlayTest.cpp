@@ -127,6 +127,43 @@ TEST(AsfReader, PinsFromTheLastStreamAndPicturesAsFfmpegs) {
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].md5, want[i].md5) << i;
 }
 
+// A seek while the graph runs restarts every stream at a key frame before the target: the
+// pictures before the target come as preroll, the rest play to the end.
+TEST(AsfReader, ARunningSeekRestartsAtTheKeyFrameBefore) {
+  INTEGRATION_FIXTURE("wmv2-wmav2.wmv", path, probe);
+  TRuntimeFolder folder;
+  TASFSplitter* reader = nullptr;
+  ComPtr<IBaseFilter> ref = newReader(&reader);
+  ASSERT_EQ(reader->Load(reinterpret_cast<LPCOLESTR>(path.utf16()), nullptr), S_OK);
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.OpenSource(ref.Get(), &error)) << error.toStdString();
+  // The delivery starts with a flush downstream, which ends a hold: the hold is set after it.
+  g.VideoSink()->HoldAfter(0);
+  ASSERT_TRUE(SUCCEEDED(g.Run()));
+  for (int i = 0; i < 1000 && g.VideoSink()->Flushes() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  g.VideoSink()->HoldAfter(int(g.VideoSink()->Samples().size()) + 3);
+  ASSERT_TRUE(g.VideoSink()->WaitUntilHeld());
+  const std::int64_t target = 31000000;
+  ASSERT_EQ(g.SeekToKeyFrame(target), S_OK);
+  ASSERT_EQ(g.WaitForComplete(), S_OK);
+  const std::vector<TRecordedSample> after = g.VideoSink()->SamplesSinceFlush();
+  ASSERT_FALSE(after.empty());
+  // A key frame at or before the target (the runtime may start a key frame early); from there
+  // on every picture, as ffprobe lists them.
+  const std::vector<TExpectedPacket> video = expected(*probe, "video");
+  std::size_t from = 0;
+  while (from < video.size() && video[from].time != AbsoluteTime(after.front())) ++from;
+  ASSERT_LT(from, video.size());
+  EXPECT_TRUE(video[from].key && video[from].time <= target);
+  EXPECT_TRUE(after.front().sync);
+  EXPECT_TRUE(after.front().preroll);
+  std::vector<std::string> mismatches;
+  CompareStream("video", after, std::vector<TExpectedPacket>(video.begin() + std::ptrdiff_t(from), video.end()), mismatches);
+  for (const std::string& m : mismatches) ADD_FAILURE() << m;
+  EXPECT_EQ(g.VideoSink()->EndsOfStream(), 1);
+}
+
 // Without an index a seek away from the start is refused while the graph runs.
 TEST(AsfReader, ARunningSeekIsRefusedWithoutAnIndex) {
   INTEGRATION_FIXTURE("no-index.wmv", path, probe);

@@ -11,6 +11,8 @@
 #include "sources/avi/AviThread.h"
 #include "tests/integration/PlaybackGraph.h"
 #include "tests/support/AviBuilder.h"
+#include "tests/support/LoopbackTcpServer.h"
+#include "tests/support/RangeHttpServer.h"
 
 namespace {
 
@@ -207,6 +209,23 @@ TEST(AviSourceGrowing, PlaysAFileAsItIsWritten) {
   writer.join();
   ASSERT_EQ(played, S_OK);
   EXPECT_FALSE(FileOpenForWriting(path));
+  expectChunks(run.graph, f.chunks);
+  run.graph.Stop();
+}
+
+// An address: the title is read from the download as it arrives.
+TEST(AviSourceUrl, PlaysWhatTheServerSends) {
+  QTemporaryDir cache;
+  setenv("XDG_CACHE_HOME", cache.path().toUtf8().constData(), 1);
+  const TAviTestFile f = twoStreamFile(40);
+  TRangeHttpServer http{AviTestFile(f)};
+  http.dropAfter = http.body.size() / 2;
+  TLoopbackTcpServer server([&](int s) { http(s); });
+  TAviSourceRun run;
+  QString error;
+  ASSERT_TRUE(run.Open(QStringLiteral("http://127.0.0.1:%1/clip.avi").arg(server.Port()), true, &error)) << error.toStdString();
+  EXPECT_TRUE(run.source->FWaitBreakFrame);
+  ASSERT_EQ(run.graph.RunToEnd(), S_OK);
   expectChunks(run.graph, f.chunks);
   run.graph.Stop();
 }

@@ -222,6 +222,32 @@ TEST_F(GraphTest, PauseRunSeekStopAndRunAgain) {
   expectStream(afterLastFlush(renderer->Samples()), 0, 200);
 }
 
+// A seek the source refuses while running leaves the playback where it was: the position goes
+// on from there and every sample still plays in time.
+TEST_F(GraphTest, ARefusedSeekLeavesThePositionWhereItWas) {
+  TTestSource* src = nullptr;
+  auto source = makeFilter<TTestSource>(&src);
+  src->Stream()->FCount = 200;
+  src->Stream()->FRefuseSeeks = true;
+  FGraph->AddFilter(source.Get(), u"Source");
+  ASSERT_EQ(FGraph->Render(firstPin(source.Get(), PINDIR_OUTPUT).Get()), S_OK);
+  ComPtr<IBaseFilter> rf;
+  FGraph->FindFilterByName(u"Test Renderer", rf.ReleaseAndGetAddressOf());
+  auto* renderer = dynamic_cast<TTestRenderer*>(rf.Get());
+  ASSERT_TRUE(SUCCEEDED(FControl->Run()));
+  ASSERT_TRUE(pumpUntil([&] { return renderer->Samples().size() >= 50; }));
+  LONGLONG before = 0;
+  FSeeking->GetCurrentPosition(&before);
+  LONGLONG target = 10 * TTestStream::kPeriod;
+  EXPECT_EQ(FSeeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), E_FAIL);
+  LONGLONG after = 0;
+  FSeeking->GetCurrentPosition(&after);
+  EXPECT_GE(after, before);
+  EXPECT_EQ(waitComplete(), 1);
+  EXPECT_EQ(renderer->Flushes(), 0);
+  expectStream(renderer->Samples(), 0, 200);
+}
+
 TEST_F(GraphTest, CompleteOnlyAfterEveryRendererAndOncePerRun) {
   TTestSource *a = nullptr, *b = nullptr;
   auto sa = makeFilter<TTestSource>(&a);

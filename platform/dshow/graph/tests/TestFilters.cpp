@@ -103,6 +103,7 @@ HRESULT TTestStream::GetDuration(LONGLONG* d) {
 HRESULT TTestStream::GetStopPosition(LONGLONG* s) { return GetDuration(s); }
 HRESULT TTestStream::SetPositions(LONGLONG* pCurrent, DWORD curFlags, LONGLONG*, DWORD) {
   if ((curFlags & AM_SEEKING_PositioningBitsMask) != AM_SEEKING_AbsolutePositioning || !pCurrent) return S_OK;
+  if (FRefuseSeeks) return E_FAIL;
   ++FSeeks;
   const bool active = FOwner->IsActive() && ThreadExists();
   if (active) {

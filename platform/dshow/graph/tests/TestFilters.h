@@ -63,6 +63,7 @@ class TTestStream : public TBCSourceStream, public IMediaSeeking {
   std::atomic<int> FNext{0};
   REFERENCE_TIME FSegmentStart = 0;
   std::atomic<int> FSeeks{0};
+  bool FRefuseSeeks = false;  // a source that cannot seek (E_FAIL)
 
  private:
   TTestSource* FOwner;
