@@ -160,6 +160,15 @@ void TAVIHeaderWalk::ParseList(TStream& s, std::int64_t endPos, bool nested) {
       FAVIsheader.back().Name = ReadAviChunkData(s, size, FStreamSize, 0);
     } else if (id == kIndx) {
       StoreSuperIndex(ReadAviChunkData(s, size, FStreamSize));
+    } else if (id == kLIST && FIsAmv && size == 0) {
+      // AMV leaves its list sizes 0: a list's chunks simply follow it, and 'movi' runs to the end.
+      std::uint32_t listType = 0;
+      if (!readCode(s, listType)) return;
+      if (listType == kMovi) {
+        if (s.Seek(data, soBeginning) == data) ParseList(s, FStreamSize, true);
+        return;
+      }
+      continue;
     } else if (id == kLIST) {
       ParseList(s, data + size, true);
     }

@@ -219,8 +219,8 @@ LONGLONG TAVIMediaSource::GetIndexTime() {
     if (sh.IsAudio()) {
       // A block alignment of 0 counts bytes.
       const std::int64_t a = std::max(1, sh.BlockAlign());
-      std::int64_t bytes = 0;
-      for (const TAVIIndexEntry& e : index) bytes += RoundToBlocks(e.Size, int(a));
+      // The entries' sizes are whole blocks already.
+      const std::int64_t bytes = FStreamInfo[i].totalSize;
       audio = r > 0 ? ((10000000 * bytes + a / 2) / a * s + r / 2) / r : 0;
     } else if (r > 0 && s > 0) {
       // Below one frame a second the whole-number rate would be 0: the exact frame time then.

@@ -358,6 +358,7 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("xvid-mp3.avi", step({picture(), tone(), words("-c:v libxvid -g 12 -c:a libmp3lame -b:a 64k"), out}));
   add("mjpeg-pcm.avi", step({picture(), tone(), words("-c:v mjpeg -c:a pcm_s16le"), out}));
   add("gop25.avi", step({picture("6"), tone("6"), words("-c:v mpeg4 -g 25 -bf 0 -c:a libmp3lame -b:a 64k"), out}));
+  add("h264-pcm.avi", step({picture(), tone(), words("-c:v libx264 -bf 0 -g 25 -pix_fmt yuv420p -c:a pcm_s16le"), out}));
   add("clip.amv", step({picture(), words("-f lavfi -i sine=frequency=440:sample_rate=22050:duration=2 -c:v amv"),
                         words("-c:a adpcm_ima_amv -ac 1 -block_size 882 -strict -1 -f amv"), out}));
   r.push_back({QStringLiteral("no-index.avi"), {step({words("-i {dir}/gop25.avi -c copy"), out})},

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "AudioPcmSupport.h"
 #include "IntegrationSupport.h"
 #include "platform/win32/Program.h"
 #include "sources/asf/AsfReaderFilter.h"
@@ -162,6 +163,21 @@ TEST(AsfReader, ARunningSeekRestartsAtTheKeyFrameBefore) {
   CompareStream("video", after, std::vector<TExpectedPacket>(video.begin() + std::ptrdiff_t(from), video.end()), mismatches);
   for (const std::string& m : mismatches) ADD_FAILURE() << m;
   EXPECT_EQ(g.VideoSink()->EndsOfStream(), 1);
+}
+
+// The sound through the reader is ffmpeg's decode, within one step of 16 bits.
+TEST(AsfReader, SoundAsFfmpegDecodesIt) {
+  INTEGRATION_FIXTURE("wmv2-wmav2.wmv", path, probe);
+  const TPcm ours = PlayToWave(path, {QStringLiteral("ASFFileReaderMode=4")});
+  ASSERT_GT(ours.rate, 0);
+  // The renderer was given the decoder's channels: ffmpeg mixes the same way.
+  const std::vector<std::int16_t> theirs = FfmpegPcm(path, {QStringLiteral("-ac"), QString::number(ours.channels)});
+  ASSERT_FALSE(theirs.empty());
+  EXPECT_NEAR(double(ours.samples.size()), double(theirs.size()), double(ours.channels) * 2048);
+  const std::size_t n = std::min(ours.samples.size(), theirs.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(int(ours.samples[i]) - int(theirs[i])));
+  EXPECT_LE(worst, 1);
 }
 
 // Without an index a seek away from the start is refused while the graph runs.

@@ -40,7 +40,7 @@ struct TModeCase {
   bool multiThread;
 };
 void PrintTo(const TModeCase& c, std::ostream* os) { *os << c.file << (c.multiThread ? " multi" : " single"); }
-const TModeCase kCases[] = {{"xvid-mp3.avi", true}, {"mjpeg-pcm.avi", true}, {"gop25.avi", true},
+const TModeCase kCases[] = {{"xvid-mp3.avi", true}, {"mjpeg-pcm.avi", true}, {"gop25.avi", true}, {"h264-pcm.avi", true},
                             {"no-index.avi", true}, {"xvid-mp3.avi", false}, {"gop25.avi", false}};
 
 // Chunks of a test-written file: a video and a PCM stream, interleaved.
@@ -134,6 +134,29 @@ TEST(AviSourceSeek, StartsAtTheKeyFrameBeforeTheTarget) {
     }
     run.graph.Stop();
   }
+}
+
+// AMV through the source's own AMV walk: every chunk of both streams, in order.
+TEST(AviSourceAmv, DeliversEveryChunk) {
+  INTEGRATION_FIXTURE("clip.amv", path, probe);
+  auto* source = new TAVIMediaSource(QStringLiteral("Zuv AVI Source Filter"));
+  ComPtr<IBaseFilter> ref(static_cast<IBaseFilter*>(source));
+  TMyWideStrings files;
+  files.Add(path);
+  ASSERT_EQ(source->OpenAVIMedia(files, true), S_OK);
+  EXPECT_TRUE(source->FIsAmv);
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.OpenSource(ref.Get(), &error)) << error.toStdString();
+  ASSERT_EQ(g.RunToEnd(), S_OK);
+  for (const char* kind : {"video", "audio"}) {
+    SCOPED_TRACE(kind);
+    std::vector<int> want, got;
+    for (const TExpectedPacket& p : std::string(kind) == "video" ? ExpectedVideo(*probe) : ExpectedAudio(*probe)) want.push_back(p.size);
+    for (const TRecordedSample& s : (std::string(kind) == "video" ? g.VideoSink() : g.AudioSink())->Samples()) got.push_back(s.size);
+    EXPECT_EQ(got, want);
+  }
+  g.Stop();
 }
 
 // A file of three RIFFs ('AVI ' and two 'AVIX'): the readers go on through all three lists.
