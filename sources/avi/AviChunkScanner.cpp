@@ -15,6 +15,9 @@ constexpr std::uint32_t kMaxChunk = 64 * 1024 * 1024;
 
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
+// The stream number of a chunk id's first two characters; 0 when they are not decimal.
+int streamNumber(const std::uint8_t* id) { return isDigit(id[0]) && isDigit(id[1]) ? (id[0] - '0') * 10 + (id[1] - '0') : 0; }
+
 bool plausibleId(const std::uint8_t* p) {
   int number = -1;
   QString type;
@@ -132,7 +135,7 @@ void TAviChunkScanner::ScanForIndex(std::int64_t start, std::int64_t end, std::i
       } else if (scan.chunk) {
         std::uint8_t first[4] = {};
         if (chunkSize >= 4) FStream.Read(first, 4);
-        scan.chunk(isDigit(h[0]) && isDigit(h[1]) ? (h[0] - '0') * 10 + (h[1] - '0') : 0, B + O - 8, chunkSize, AviLe32(first));
+        scan.chunk(streamNumber(h), B + O - 8, chunkSize, AviLe32(first));
       }
     }
     skipFirst = false;
@@ -258,7 +261,7 @@ void TAviChunkScanner::ScanForData(std::int64_t start, std::int64_t end, const T
       scan.wait(100);
       continue;
     }
-    const int n = isDigit(h[0]) && isDigit(h[1]) ? (h[0] - '0') * 10 + (h[1] - '0') : 0;
+    const int n = streamNumber(h);
     // Larger than any sample buffer may grow: damage, never delivered.
     if (scan.wanted(n) && chunkSize <= kMaxChunk) {
       std::vector<std::uint8_t> data(chunkSize);
