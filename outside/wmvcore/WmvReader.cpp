@@ -344,19 +344,22 @@ void TWmvReader::doClose() {
   FDuration = 0;
 }
 
+void TWmvReader::dropQueuedStarts() {
+  for (auto it = FRequests.begin(); it != FRequests.end();)
+    it = it->command == TCommand::Start ? FRequests.erase(it) : it + 1;
+}
+
 void TWmvReader::halt(bool wait) {
   std::unique_lock<std::mutex> lock(FLock);
   // Start requests not yet taken go with the push.
-  for (auto it = FRequests.begin(); it != FRequests.end();)
-    it = it->command == TCommand::Start ? FRequests.erase(it) : it + 1;
+  dropQueuedStarts();
   ++FSession;
   if (wait && std::this_thread::get_id() != FWorker.get_id()) FCond.wait(lock, [&] { return !FPushing; });
 }
 
 HRESULT TWmvReader::Start(QWORD start, QWORD, float, void*) {
   std::lock_guard<std::mutex> g(FLock);
-  for (auto it = FRequests.begin(); it != FRequests.end();)
-    it = it->command == TCommand::Start ? FRequests.erase(it) : it + 1;
+  dropQueuedStarts();
   FRequests.push_back({TCommand::Start, start, ++FSession});
   FCond.notify_all();
   return S_OK;

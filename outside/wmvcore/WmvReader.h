@@ -65,6 +65,7 @@ class TWmvReader final : public IWMReader, public IWMReaderAdvanced2, public IWM
   void doClose();
   // Ends a push in progress; with wait, waits for its end (not on the reader's own thread).
   void halt(bool wait);
+  void dropQueuedStarts();  // under FLock
   void status(WMT_STATUS s, HRESULT hr);
   void setCallback(IWMReaderCallback* callback, void* context);
 

@@ -71,7 +71,6 @@ class TAVIMediaSource : public TBCSource, public IAMOpenProgress, public IZuvAVI
   LONGLONG FTotalDuration = 0;
   bool FIsAmv = false;
   bool FUseMultiThread = true;
-  QString FLocalFile;  // the file the threads read (a download's cache file for a URL)
   std::vector<QString> FAVIFileList;
   std::vector<LONGLONG> FDurationList;
 

@@ -11,17 +11,7 @@ bool isSplitter(IBaseFilter* f) {
   CLSID id = GUID_NULL;
   TSplitterFormat format{};
   if (SUCCEEDED(f->GetClassID(&id)) && FindSplitterFormat(id, format)) return true;
-  ComPtr<IEnumPins> pins;
-  if (FAILED(f->EnumPins(pins.ReleaseAndGetAddressOf())) || !pins) return false;
-  IPin* pin = nullptr;
-  bool input = false;
-  while (pins->Next(1, &pin, nullptr) == S_OK) {
-    PIN_DIRECTION dir = PINDIR_OUTPUT;
-    pin->QueryDirection(&dir);
-    input = input || dir == PINDIR_INPUT;
-    pin->Release();
-  }
-  return !input;
+  return FilterPins(f, PINDIR_INPUT).empty();
 }
 
 IBaseFilter* ownerOf(IPin* pin) {
