@@ -33,6 +33,9 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include <QContextMenuEvent>
 #include "playlist/PlayListForm.h"
+#include "playlist/albumart/AlbumArtJob.h"
+#include "playlist/albumart/AlbumArtSettings.h"
+#include "playlist/albumart/SnapshotThread.h"
 #include "subtitles/SmiAnalysis.h"
 
 Q_LOGGING_CATEGORY(lcMainForm, "rerudoza.mainform")
@@ -46,8 +49,13 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   // Another program's numbers are no addresses here: queries that read or write a record are
   // refused before they are queued.
   SetForeignMessageFilter(FHandle, [](UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == MsgAlbumArtFileDone || msg == MsgAlbumArtScanDone || msg == MsgAlbumArtProgress || msg == MsgAlbumArtMovieUpdated)
+      return false;  // their records live in this process only
     return msg != 0x8C2 || !IsPointerCommandQuery(wParam, lParam);
   });
+  // The album movie has no runtime here: its calls are only logged.
+  LoadAlbumArtSettings();
+  FAlbumArtJob = std::make_unique<TAlbumArtJob>(FHandle, [](const QString& call) { qCInfo(lcMainForm) << "album movie:" << call; });
   // The client is a control of its own: skin panels dock in it around the video host, which
   // holds the video panel.
   FSkinRoot = std::make_unique<TWinControl>();
@@ -114,6 +122,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 }
 
 TMainForm::~TMainForm() {
+  SaveAlbumArtSettings();
+  FAlbumArtJob.reset();
   SetShownSubtitleModel(nullptr);
   // The control box answers to this window: it goes first.
   delete ControlBoxForm;
@@ -273,3 +283,7 @@ QString TMainForm::MediaTitle(const QString& path) const {
   return PlayListForm ? PlayListForm->GetCurrentTitle(path) : TGraphWindow::MediaTitle(path);
 }
 LRESULT TMainForm::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return ::SendMessage(FHandle, msg, wParam, lParam); }
+
+void TMainForm::AlbumArt_StartThumbnailJob(const QString& folder) {
+  if (FAlbumArtJob) FAlbumArtJob->AlbumArt_StartThumbnailJob(folder);
+}

@@ -696,6 +696,20 @@ class TMainForm : public QWidget,
   bool BkgndWebScriptCall(const QString& script) override;
   void MenuClickLog(const QString& aNameTag);
 
+  // Tags of audio files: the title (by the template spec when it is not empty), the lyrics into
+  // FLyrics, the duration (ms) and bit rate (abit), and the cover.
+  QString GetAudioInfo(void* waft, const QString& fn, const QString& spec, TStream* Stream, int* ms, int* abit,
+                       TFastDIB* Cover);
+  QString GetAudioInfo(const QString& fileName, TStream* stream, int* bitrate) override;
+  QString MakeAudioTitle(const QString& Tag, const QString& FileName, const QString& Title, const QString& Artist,
+                         const QString& Album, const QString& TrNum, const QString& Track, const QString& Year,
+                         const QString& Comment, const QString& Genre, int BitRate, int Channel) override;
+  void ShowLyricsAsSubtitle();
+  void ShowAudioPicture();
+  // The album-art scan of a folder and its subfolders (messages 10124, 10126, 10129, 10131).
+  void AlbumArt_StartThumbnailJob(const QString& folder);
+  std::unique_ptr<class TAlbumArtJob> FAlbumArtJob;
+
   // The playlist's view of the main window.
   QString CurrentMediaFile() const override { return FCurrentMediaFile; }
   QStringList MediaPartFiles() const override;

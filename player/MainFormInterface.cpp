@@ -12,6 +12,8 @@
 #include "player/MainForm.h"
 #include "player/playback/LoadingPanels.h"
 #include "playlist/PlayListForm.h"
+#include "playlist/albumart/AlbumArtJob.h"
+#include "playlist/albumart/SnapshotThread.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/transform/VideoTransform.h"
 
@@ -107,6 +109,12 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_POSTSUBTITLEFILE:
     case WM_POSTXSUBCAPTION:
       return CaptionStreamMessage(msg, lParam);
+    case MsgAlbumArtFileDone:
+    case MsgAlbumArtScanDone:
+    case MsgAlbumArtProgress:
+    case MsgAlbumArtMovieUpdated:
+      if (FAlbumArtJob) FAlbumArtJob->HandleMessage(msg, wParam, lParam);
+      return 0;
     case MsgBuildOsdMenu:
       // Only a transform of this window: a message from one torn down since names freed memory.
       for (TVideoTransform* t : {FMediaVideoTrans, FIdleVideoTrans}) {

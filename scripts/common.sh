@@ -25,13 +25,14 @@ configure_and_build() {
   cmake --build "$build_dir" --parallel "$(nproc)"
 }
 
-# The playback, command, skin, program-level, subtitle and AC-3/DTS source tests once more in a sanitizer build of their own
+# The playback, command, skin, program-level, subtitle, source and tag tests once more in a sanitizer build of their own
 # (build-sanitize-KIND): "address" by default; ZUV_SANITIZERS="address thread" adds the thread
 # sanitizer, ZUV_SANITIZERS="" skips the stage.
 sanitizer_tests() {
   local kind dir test
   local targets=(zuv_player_playback_tests zuv_player_ui_commands_tests zuv_player_ui_skin_tests zuv_app_tests
-                 zuv_subtitles_tests zuv_subtitles_picture_tests zuv_sources_ac3dts_tests zuv_sources_flc_tests zuv_sources_switchers_tests zuv_sources_avi_tests zuv_sources_asf_tests)
+                 zuv_subtitles_tests zuv_subtitles_picture_tests zuv_sources_ac3dts_tests zuv_sources_flc_tests zuv_sources_switchers_tests zuv_sources_avi_tests zuv_sources_asf_tests
+                 zuv_playlist_tags_tests zuv_playlist_albumart_tests)
   for kind in ${ZUV_SANITIZERS-address}; do
     dir=$top/build-sanitize-$kind
     if [ ! -f "$dir/build.ninja" ]; then

@@ -146,6 +146,9 @@ struct TMainFormMedia {
   QString FCurrentMediaFile, FCurrentMediaTitle, FMainTitle, FSkinTitle, FRendererName;
   // The clip prefix the medium was opened with ("<30,90>"), empty for a whole file.
   QString FClipRange;
+  // What the medium's tags gave: the lyrics (FAudioGasa, the copy the start uses) and the cover.
+  QString FAudioGasa, FLyrics;
+  std::shared_ptr<class TFastDIB> FAudioThumbnailDIB;
   bool FWasMediaOpen = false;
   QRect FPreZoomedPos;
   std::int64_t FStartRelPos = 0, FEndRelPos = 0;

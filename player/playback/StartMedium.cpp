@@ -2,11 +2,13 @@
 // reaction to a failed start, the graph completion, the start position and the titles.
 #include <QFileInfo>
 #include "foundation/general/UrlHelpers.h"
+#include "foundation/graphics/FastDIB.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/SettingsStore.h"
 #include "pipeline/builder/CustomGraphBuilder.h"
+#include "platform/vcl/HandleStream.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
@@ -65,6 +67,9 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   CurrentMediaInfoFile = isUrl ? QString() : Source;
   TCustomGraphBuilder* Builder = nullptr;
   HRESULT RenderResult = E_FAIL;
+  QString TagTitle;
+  FAudioThumbnailDIB.reset();
+  FAudioGasa.clear();
 
   // The report is made once, when first needed, and serves every analysis of this start.
   QStringList mediaInfo;
@@ -130,6 +135,14 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   if (!isUrl && QFileInfo(Source).isFile()) {
     DetailType = SniffContainer(Source);
     FileType = DetailType / 10;
+    // 14. Tags, bit rate and cover.
+    try {
+      TFileStream stream(Source, fmOpenRead | fmShareDenyNone);
+      FAudioThumbnailDIB = std::make_shared<TFastDIB>();
+      TagTitle = GetAudioInfo(nullptr, Source, AdvTitleFormat, &stream, nullptr, &FAudioBitrate, FAudioThumbnailDIB.get());
+      FAudioGasa = FLyrics;
+    } catch (...) {
+    }
   }
   FIsOGGHaveVideo = false;
   // A transport stream with nothing to play is refused before a graph is tried.
@@ -197,6 +210,11 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     } catch (...) {
     }
   }
+  // 30.6 Lyrics from the tags when no subtitle came.
+  try {
+    ShowLyricsAsSubtitle();
+  } catch (...) {
+  }
   try {
     MediaOpening = false;
     ProcessMediaFore(nullptr);
@@ -221,6 +239,16 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
 
     FCaptionReading = true;
     QString Title = PlayListForm ? PlayListForm->GetCurrentTitle(ClipRange + FCurrentMediaFile) : QString();
+    bool tagTitles = true;
+    {
+      TOptionAreaKey key;
+      if (key.Open()) tagTitles = !key.Bool(QStringLiteral("CannotGetTitleInfo"), true);
+      else tagTitles = false;
+    }
+    if (!TagTitle.isEmpty() && tagTitles) {
+      Title = TagTitle;
+      SetMediaTitle(ClipRange + FCurrentMediaFile, Title);
+    }
     if (Title.isEmpty()) Title = ExtractUrlFileName(FCurrentMediaFile);
     FCurrentMediaTitle = Title;
     if (FHiddenURL && isUrl) Title = QStringLiteral("URL");
@@ -234,6 +262,8 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     SetTitleLabel(Title);
   } catch (...) {
   }
+  // 34. The cover in the audio skin.
+  ShowAudioPicture();
   // 32. The start message: the title along the bottom of the picture for a moment.
   if (TVideoTransform* trans = GetVideoTrans();
       trans && ShowStartMsg && VisibleMessage && !(FHiddenURL && trans->FTitle.contains(QStringLiteral("://")))) {

@@ -57,6 +57,8 @@ struct TMainFormUi {
   std::uint32_t FSkinGeneration = 0;
   std::vector<TSkinButton*> FSkinButtonList;
   std::vector<class TSkinStatic*> FSkinStaticList;
+  // The audio skin's "AlbumArtImg" static, which shows the cover; one of FSkinStaticList.
+  class TSkinStatic* FAlbumArtStatic = nullptr;
   std::vector<TSkinLabel*> FSkinLabelList;
   std::vector<class TSkinPicLabel*> FSkinPicLabelList;
   std::vector<TSkinSlider*> FSkinSliderList;

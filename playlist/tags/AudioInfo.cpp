@@ -3,6 +3,7 @@
 #include "playlist/tags/FlacFile.h"
 #include "playlist/tags/MpegAudio.h"
 #include "playlist/tags/OggVorbis.h"
+#include "playlist/tags/TagReadCache.h"
 #include "playlist/tags/TagText.h"
 #include "playlist/tags/WmaFile.h"
 
@@ -54,8 +55,9 @@ QString PictureMimeOf(const QByteArray& b) {
   return {};
 }
 
-TAudioInfo ReadAudioInfo(TStream& stream, UINT codePage) {
+TAudioInfo ReadAudioInfo(TStream& source, UINT codePage) {
   TAudioInfo info;
+  TTagReadCache stream(source);
   {
     TMPEGaudio mpeg(codePage);
     if (tryReader(stream, mpeg) &&

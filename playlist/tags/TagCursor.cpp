@@ -1,5 +1,6 @@
 #include "playlist/tags/TagCursor.h"
 #include <algorithm>
+#include <cstring>
 
 namespace {
 [[noreturn]] void readError() { throw EReadError(QStringLiteral("Stream read error")); }
@@ -17,7 +18,30 @@ void TTagCursor::Seek(std::int64_t position) {
   FPosition = position;
 }
 
+namespace {
+constexpr std::int64_t kSmallRead = 1024;
+constexpr std::int64_t kWindow = 4096;
+}  // namespace
+
 void TTagCursor::readInto(void* buffer, std::int64_t count) {
+  if (count > kSmallRead) {
+    readFromStream(buffer, count);
+    return;
+  }
+  if (FWindowAt < 0 || FPosition < FWindowAt || FPosition + count > FWindowAt + FWindow.size()) {
+    const std::int64_t want = std::min<std::int64_t>(kWindow, FSize - FPosition);
+    if (want < count) readError();
+    FWindow.resize(qsizetype(want));
+    const std::int64_t at = FPosition;
+    readFromStream(FWindow.data(), want);
+    FWindowAt = at;
+    FPosition = at;
+  }
+  std::memcpy(buffer, FWindow.constData() + (FPosition - FWindowAt), std::size_t(count));
+  FPosition += count;
+}
+
+void TTagCursor::readFromStream(void* buffer, std::int64_t count) {
   if (FStreamPosition != FPosition) {
     if (FStream.Seek(FPosition, soBeginning) != FPosition) readError();
     FStreamPosition = FPosition;

@@ -34,10 +34,14 @@ class TTagCursor {
 
  private:
   void readInto(void* buffer, std::int64_t count);
+  void readFromStream(void* buffer, std::int64_t count);
   TStream& FStream;
   std::int64_t FSize;
   std::int64_t FPosition = 0;
   std::int64_t FStreamPosition = -1;  // where the stream stands, -1 unknown
+  // Small reads are served from one window of the stream, so header walks cost no system calls.
+  QByteArray FWindow;
+  std::int64_t FWindowAt = -1;
 };
 
 // Big-endian and little-endian numbers from bytes already read (out-of-range bytes read as 0).

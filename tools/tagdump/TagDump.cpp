@@ -1,4 +1,4 @@
-// tagdump FILE | --write KIND FILE NAME=VALUE... | --remove KIND FILE
+// tagdump FILE | --frames FILE | --write KIND FILE NAME=VALUE... | --remove KIND FILE | --album FOLDER
 #include "tools/tagdump/TagDump.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -18,8 +18,10 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: tagdump FILE\n"
-               "       tagdump --write id3v1|id3v2|flac|ogg FILE NAME=VALUE...\n"
-               "       tagdump --remove id3v1|id3v2|flac FILE\n");
+               "       tagdump --frames FILE\n"
+               "       tagdump --write id3v1|id3v2|engine|flac|ogg FILE NAME=VALUE...\n"
+               "       tagdump --remove id3v1|id3v2|engine|flac FILE\n"
+               "       tagdump --album FOLDER\n");
   return 2;
 }
 
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
   const UINT codePage = ResolveCodePage(GetDefaultCodePage());
   if (args.size() == 1 && !args[0].startsWith(QLatin1String("--"))) return dump(args[0], codePage);
   if (args.size() >= 3 && args[0] == QLatin1String("--write")) return WriteTags(args[1], args[2], args.mid(3), codePage);
+  if (args.size() == 2 && args[0] == QLatin1String("--album")) return AlbumScan(args[1]);
+  if (args.size() == 2 && args[0] == QLatin1String("--frames")) return ListFrames(args[1], codePage);
   if (args.size() == 3 && args[0] == QLatin1String("--remove")) return RemoveTags(args[1], args[2], codePage);
   return usage();
 }

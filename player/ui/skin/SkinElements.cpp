@@ -241,6 +241,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
       ReadSkinLayout(s, st);
       cursor(st, 400 + id);
       FSkinStaticList.push_back(st);
+      if (FOldSkinMode == 3 && name.compare(QStringLiteral("AlbumArtImg"), Qt::CaseInsensitive) == 0) FAlbumArtStatic = st;
       return;
     }
     auto* b = new TSkinButton(parent);

@@ -105,6 +105,7 @@ void TMainForm::SkinObjSync() {
   drop(FSkinPicLabelList);
   drop(FSkinButtonList);
   drop(FSkinStaticList);
+  FAlbumArtStatic = nullptr;
   drop(FWebCtrlList);
   drop(FSkinAlbumList);
   FUserMenus.clear();
