@@ -60,14 +60,14 @@ bool TAPEtag::ReadFromStream(TStream& stream) {
     }
   } catch (const Exception&) {
   }
-  FTitle = TrimTagText(fields[0]);
-  FArtist = TrimTagText(fields[1]);
-  FAlbum = TrimTagText(fields[2]);
-  FTrack = std::uint8_t(TrackNumberOf(fields[3]));
-  FYear = TrimTagText(fields[4]);
-  FGenre = TrimTagText(fields[5]);
-  FComment = TrimTagText(fields[6]);
-  FCopyright = TrimTagText(fields[7]);
+  SetTitle(fields[0]);
+  SetArtist(fields[1]);
+  SetAlbum(fields[2]);
+  SetTrack(std::uint8_t(TrackNumberOf(fields[3])));
+  SetYear(fields[4]);
+  SetGenre(fields[5]);
+  SetComment(fields[6]);
+  SetCopyright(fields[7]);
   return true;
 }
 

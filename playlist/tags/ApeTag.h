@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "platform/vcl/Stream.h"
 #include "platform/win32/WinTypes.h"
+#include "playlist/tags/TagText.h"
 
 class TAPEtag {
  public:
@@ -23,6 +24,15 @@ class TAPEtag {
   QString Genre() const { return FGenre; }
   QString Comment() const { return FComment; }
   QString Copyright() const { return FCopyright; }
+  // Stored trimmed; nothing is ever written back to a file.
+  void SetTitle(const QString& v) { FTitle = TrimTagText(v); }
+  void SetArtist(const QString& v) { FArtist = TrimTagText(v); }
+  void SetAlbum(const QString& v) { FAlbum = TrimTagText(v); }
+  void SetTrack(std::uint8_t v) { FTrack = v; }
+  void SetYear(const QString& v) { FYear = TrimTagText(v); }
+  void SetGenre(const QString& v) { FGenre = TrimTagText(v); }
+  void SetComment(const QString& v) { FComment = TrimTagText(v); }
+  void SetCopyright(const QString& v) { FCopyright = TrimTagText(v); }
 
  private:
   UINT FCodePage;

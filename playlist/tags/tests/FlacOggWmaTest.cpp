@@ -36,6 +36,7 @@ TEST(FlacFile, StreamFactsTagsAndPictures) {
   EXPECT_EQ(f.Artist, lib.Artist);
   EXPECT_EQ(f.SampleRate(), 44100);
   EXPECT_NEAR(f.Duration(), FfprobePacketSeconds(file), 0.05);
+  EXPECT_NEAR(f.Bitrate(), MediainfoKbps(file), 1.0);
   EXPECT_EQ(Sha1Of(f.Picture()), Sha1Of(ReadWholeFile(cover)));
   EXPECT_EQ(Sha1Of(f.Picture()), lib.PictureSha1);
 
@@ -136,6 +137,7 @@ TEST(OggVorbis, HeadersCommentsAndChannels) {
   EXPECT_EQ(o.Artist, lib.Artist);
   EXPECT_EQ(o.Track, 3);
   EXPECT_NEAR(o.Duration(), FfprobePacketSeconds(file), 0.05);
+  EXPECT_EQ(o.BitRateNominal(), MediainfoKbps(file));  // mediainfo reports the nominal rate
   EXPECT_EQ(o.Encoder(), o.Vendor);  // a vendor the table does not list
 
   ASSERT_EQ(RunMutagen(QStringLiteral(R"(
@@ -294,4 +296,5 @@ f.save()
   EXPECT_EQ(Sha1Of(w.Picture()), Sha1Of(ReadWholeFile(cover)));
   EXPECT_EQ(Sha1Of(w.Picture()), lib.PictureSha1);
   EXPECT_EQ(w.BitRate(), lib.BitRate);
+  EXPECT_EQ(w.BitRate(), MediainfoKbps(file));
 }

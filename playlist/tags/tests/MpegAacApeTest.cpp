@@ -27,12 +27,6 @@ Reader readBytes(const QByteArray& bytes, bool* ok = nullptr) {
   if (ok) *ok = result;
   return reader;
 }
-
-double mediainfoKbps(const QString& file) {
-  QByteArray out;
-  RunTool("mediainfo", {"--Inform=Audio;%BitRate%", file}, &out);
-  return out.trimmed().toDouble() / 1000;
-}
 }  // namespace
 
 TEST(MpegAudio, DurationsOfHandmadeStreams) {
@@ -121,7 +115,7 @@ TEST(MpegAudio, RealFilesAgainstFfprobeAndMediainfo) {
     const double expected = FfprobePacketSeconds(file);
     EXPECT_NEAR(m.Duration(), expected, expected * c.tolerance) << c.name;
     EXPECT_EQ(m.VBR().Found, c.vbr) << c.name;
-    EXPECT_NEAR(m.BitRate(), mediainfoKbps(file), c.vbr ? 2.0 : 1.0) << c.name;
+    EXPECT_NEAR(m.BitRate(), MediainfoKbps(file), c.vbr ? 2.0 : 1.0) << c.name;
     // The stream reader (three blocks at most) agrees with the file reader.
     TFileStream stream(file, fmOpenRead);
     TMPEGaudio s(kCp);

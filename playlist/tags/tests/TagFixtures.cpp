@@ -61,6 +61,12 @@ int FfprobePacketCount(const QString& fileName) {
   return out.trimmed().toInt();
 }
 
+double MediainfoKbps(const QString& fileName) {
+  QByteArray out;
+  RunTool("mediainfo", {"--Inform=Audio;%BitRate%", fileName}, &out);
+  return out.trimmed().toDouble() / 1000;
+}
+
 namespace {
 QString q(const TagLib::String& s) { return QString::fromStdWString(s.toWString()); }
 QString sha1(const TagLib::ByteVector& v) { return Sha1Of(QByteArray(v.data(), int(v.size()))); }

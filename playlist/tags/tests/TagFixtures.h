@@ -18,6 +18,8 @@ QString AudioMd5(const QString& fileName);
 // Duration from ffprobe's packet durations, in seconds.
 double FfprobePacketSeconds(const QString& fileName);
 int FfprobePacketCount(const QString& fileName);
+// The audio bit rate mediainfo reports, in kbit/s.
+double MediainfoKbps(const QString& fileName);
 
 struct TTagLibView {
   bool Valid = false;
