@@ -14,6 +14,8 @@
 #include "sources/ac3dts/Ac3DtsSource.h"
 #include "sources/asf/AsfReaderFilter.h"
 #include "sources/avi/AviMediaSource.h"
+#include "sources/bass/MP3Decoder.h"
+#include "sources/bass/MP3Filter.h"
 #include "sources/flc/FlcSource.h"
 #include "sources/switchers/StreamSwitcher.h"
 #include "outside/subutils/SubUtilsModule.h"
@@ -56,6 +58,7 @@ void InitialiseProgramModules() {
   RegisterUrlReader();
   RegisterAc3DtsSources();
   RegisterFlcSource();
+  RegisterBassSources();
   RegisterAviSource();
   RegisterAsfReader();
   RegisterStreamSwitchers();
@@ -70,6 +73,7 @@ void InitialiseProgramModules() {
 
 void FinaliseProgramModules() {
   UninstallFilterHooks();
+  ReleaseBassLibrary();
   FinalizeOptionVariables();
   FinalizeMessageTexts();  // frees the command vocabulary too
   FinalizeSettingsStore();

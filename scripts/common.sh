@@ -32,13 +32,13 @@ sanitizer_tests() {
   local kind dir test
   local targets=(zuv_player_playback_tests zuv_player_ui_commands_tests zuv_player_ui_skin_tests zuv_app_tests
                  zuv_subtitles_tests zuv_subtitles_picture_tests zuv_sources_ac3dts_tests zuv_sources_flc_tests zuv_sources_switchers_tests zuv_sources_avi_tests zuv_sources_asf_tests
-                 zuv_playlist_tags_tests zuv_playlist_albumart_tests)
+                 zuv_playlist_tags_tests zuv_playlist_albumart_tests zuv_sources_bass_tests)
   for kind in ${ZUV_SANITIZERS-address}; do
     dir=$top/build-sanitize-$kind
     if [ ! -f "$dir/build.ninja" ]; then
       cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_SANITIZE="$kind" >/dev/null
     fi
-    cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}" codec wmvcore Rerudoza zuvmsg
+    cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}" codec wmvcore bass Rerudoza zuvmsg
     for test in "${targets[@]}"; do
       echo "== $test under the $kind sanitizer"
       # The player's own log is long: it is shown only when the run fails.

@@ -88,6 +88,7 @@
 #include "sources/ac3dts/Ac3DtsSource.h"
 #include "sources/asf/AsfReaderFilter.h"
 #include "sources/avi/AviMediaSource.h"
+#include "sources/bass/MP3Filter.h"
 #include "sources/flc/FlcSource.h"
 #include "sources/switchers/StreamSwitcher.h"
 #include <QApplication>
@@ -359,6 +360,7 @@ int run(const TOptions& o) {
   RegisterUrlReader();
   RegisterAc3DtsSources();
   RegisterFlcSource();
+  RegisterBassSources();
   RegisterAviSource();
   RegisterAsfReader();
   RegisterStreamSwitchers();

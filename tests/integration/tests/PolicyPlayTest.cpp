@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <map>
+#include "AudioPcmSupport.h"
 #include "IntegrationSupport.h"
 #include "tests/support/TestChildProcess.h"
 
@@ -77,7 +78,7 @@ TEST(PolicyPlay, Mp4AndMovFilesDeliverEveryPacket) {
 
 // Codecs of later files: every picture and every sound packet reaches the renderers.
 TEST(PolicyPlay, LaterCodecsPlayWithPictureAndSound) {
-  for (const char* name : {"vp9-opus.webm", "opus.mka", "opus.ogg", "dnxhr.mov", "av1.mp4", "hevc.ts"}) {
+  for (const char* name : {"vp9-opus.webm", "opus.mka", "dnxhr.mov", "av1.mp4", "hevc.ts"}) {
     SCOPED_TRACE(name);
     INTEGRATION_FIXTURE(name, path, probe);
     const TRun r = policyRun(path);
@@ -88,6 +89,20 @@ TEST(PolicyPlay, LaterCodecsPlayWithPictureAndSound) {
       if (!s) continue;
       EXPECT_EQ(samples[kind], probe->PlayedPacketCount(s->index)) << kind.toStdString();
     }
+  }
+}
+
+// Audio-only Ogg goes to the audio library's source, which hands out all of the decoded sound.
+TEST(PolicyPlay, AudioOnlyOggPlaysThroughTheLibrarySource) {
+  for (const char* name : {"opus.ogg", "comments.ogg"}) {
+    SCOPED_TRACE(name);
+    INTEGRATION_FIXTURE(name, path, probe);
+    const TRun r = policyRun(path);
+    ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.errors.constData();
+    EXPECT_TRUE(filterNames(r.json).contains(QStringLiteral("Zuv OGG Source(BASS)"))) << filterNames(r.json).join(u',').toStdString();
+    qint64 bytes = 0;
+    for (const QJsonValue& v : r.json.value(QLatin1String("streams")).toArray()) bytes += v.toObject().value(QLatin1String("bytes")).toInteger();
+    EXPECT_EQ(bytes, qint64(FfmpegPcm(path).size()) * 2);
   }
 }
 

@@ -1,0 +1,1 @@
+/* The shared object is the static library's exported entry points; nothing of its own. */

@@ -1,0 +1,100 @@
+#pragma once
+// The source filter of the BASS audio library: a file source (IFileSourceFilter) or a parser
+// behind an asynchronous reader ("MP3In"), with one PCM output pin over a decoder. One class
+// under the class ids of the formats it stands for.
+#include <QString>
+#include <memory>
+#include "pipeline/dshowutil/SeekingStream.h"
+#include "pipeline/dshowutil/ZuvSourceInterfaces.h"
+#include "platform/dshow/BCBasePin.h"
+#include "platform/dshow/BCSource.h"
+#include "platform/dshow/ControlInterfaces.h"
+#include "sources/bass/MP3Decoder.h"
+
+class TMP3Source;
+
+class TMP3SourceStream : public TBCSeekingStream {
+ public:
+  TMP3SourceStream(const char* ObjectName, HRESULT& hr, TMP3Source* Filter, const QString& Name, const QString& Filename);
+  TMP3SourceStream(const char* ObjectName, HRESULT& hr, TMP3Source* Filter, IAsyncReader* Stream);
+  ~TMP3SourceStream() override;
+
+  HRESULT DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pProps) override;
+  HRESULT FillBuffer(IMediaSample* pSample) override;
+  HRESULT OnThreadStartPlay() override;
+  HRESULT GetMediaType(TBCMediaType* pmt) override;
+  HRESULT ChangeStart() override;
+  HRESULT ChangeStop() override { return S_OK; }
+  HRESULT ChangeRate() override;
+
+  std::int64_t BytesToTime(std::int64_t n) const;
+  TMP3Decoder* Decoder() const { return fDecoder.get(); }
+
+ private:
+  void finishCreate(HRESULT& hr);
+  void Restart();
+
+  std::unique_ptr<TStream> FStream;  // the upstream reader in parser mode
+  std::unique_ptr<TMP3Decoder> fDecoder;
+  TBCCritSec FLock;  // decoding and the time bookkeeping
+  bool FDiscontinuity = false;
+  std::int64_t FSampleTime = 0, FMediaTime = 0;
+};
+
+class TMP3SourceInput : public TBCBasePin {
+ public:
+  TMP3SourceInput(TMP3Source* Filter, TBCCritSec* Lock, HRESULT* phr);
+  HRESULT BeginFlush() override { return E_UNEXPECTED; }
+  HRESULT EndFlush() override { return E_UNEXPECTED; }
+  HRESULT CheckMediaType(const AM_MEDIA_TYPE* pmt) override;
+  HRESULT CheckConnect(IPin* pPin) override;
+  HRESULT BreakConnect() override;
+  HRESULT CompleteConnect(IPin* pReceivePin) override;
+
+ private:
+  TMP3Source* FOwner;
+  ComPtr<IAsyncReader> FpAsyncReader;
+};
+
+class TMP3Source : public TBCSource, public IZuvGetTitle, public IZuvGetAudioInfo, public IAMNetworkStatus, public IFileSourceFilter {
+ public:
+  TMP3Source(const QString& Name, REFCLSID clsid, HRESULT* hr);
+  ~TMP3Source() override;
+  ZUV_DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+  int GetPinCount() override;
+  TBCBasePin* GetPin(int n) override;
+
+  // IFileSourceFilter
+  HRESULT Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) override;
+  HRESULT GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) override;
+  // IZuvGetTitle, IZuvGetAudioInfo
+  QString GetTitle() override;
+  void GetInfo(std::int32_t& Bitrate, std::int32_t& NumCh) override;
+  // IAMNetworkStatus: a broadcast, always buffered.
+  HRESULT get_ReceivedPackets(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_RecoveredPackets(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_LostPackets(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_ReceptionQuality(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_BufferingCount(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_IsBroadcast(VARIANT_BOOL* p) override;
+  HRESULT get_BufferingProgress(LONG* p) override;
+  HRESULT GetTypeInfoCount(UINT* pctinfo) override;
+  HRESULT GetTypeInfo(UINT itinfo, LCID lcid, ITypeInfo** pptinfo) override;
+  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgdispid) override;
+  HRESULT Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* excepinfo, UINT* argerr) override;
+
+  const GUID& ClassId() const { return FClassId; }
+  TMP3SourceStream* FPin = nullptr;  // the pin Load made (kept also when it failed)
+
+ private:
+  friend class TMP3SourceInput;
+  GUID FClassId;
+  QString FFileName;
+  std::unique_ptr<TMP3SourceInput> FInput;
+  std::unique_ptr<TMP3SourceStream> FFailedPin;  // a pin whose decoder did not open
+};
+
+// Installs the class ids of the BASS family in the built-in filter factory.
+void RegisterBassSources();
