@@ -280,7 +280,11 @@ void audioLibrarySources(TCall& c) {
     if (s.option && !*s.option) continue;
     bool match = false;
     for (const char* e : s.exts) match = match || c.ext == QLatin1String(e);
-    if (match) guarded([&] { audioLibrarySource(c, *s.clsid, Named(s.name)); });
+    // The graph knows the source by the name it was made with, as the MP3 and Ogg ones.
+    if (match)
+      guarded([&] {
+        if (audioLibrarySource(c, *s.clsid, Named(s.name))) c.SourceName = Named(s.name);
+      });
   }
 }
 
