@@ -3,9 +3,9 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include "foundation/files/DataFolder.h"
 #include "playlist/albumart/AlbumArtSettings.h"
+#include "playlist/albumart/AlbumXml.h"
 
 namespace {
 const QString kListFile = QStringLiteral("Zuv_ArtAlbumList.xml");
@@ -24,15 +24,9 @@ QStringList albumFiles(bool withList) {
   return names;
 }
 
-// Album XML files are UTF-16 with a byte-order mark; older ones may be UTF-8.
 QStringList lines(const QString& fileName) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = f.readAll();
   QString text;
-  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) text = QStringDecoder(QStringDecoder::Utf16)(bytes);
-  else text = QString::fromUtf8(bytes);
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  if (!ReadAlbumText(fileName, text)) return {};
   return text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
 }
 

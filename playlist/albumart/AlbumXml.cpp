@@ -22,16 +22,6 @@ bool saveLines(const QString& fileName, const QStringList& lines) {
   return SaveFileAtomically(fileName, bytes);
 }
 
-bool readText(const QString& fileName, QString& text) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = f.readAll();
-  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) text = QStringDecoder(QStringDecoder::Utf16)(bytes);
-  else text = QString::fromUtf8(bytes);
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-  return true;
-}
-
 // The element's attributes in the album file's order, then any others.
 QString attributesOf(const QDomElement& e, const char* const* order, int count) {
   QString out;
@@ -52,7 +42,7 @@ QString attributesOf(const QDomElement& e, const char* const* order, int count) 
 
 bool loadItems(const QString& fileName, QDomDocument& document, QDomElement& items) {
   QString text;
-  if (!readText(fileName, text)) return false;
+  if (!ReadAlbumText(fileName, text)) return false;
   if (text.startsWith(QLatin1String("<?xml"))) text = text.mid(text.indexOf(QLatin1String("?>")) + 2);
   if (!document.setContent(text)) return false;
   items = document.documentElement().tagName() == u"items" ? document.documentElement()
@@ -68,6 +58,16 @@ bool saveItems(const QString& fileName, const QDomElement& items) {
   return saveLines(fileName, lines);
 }
 }  // namespace
+
+bool ReadAlbumText(const QString& fileName, QString& text) {
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = f.readAll();
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) text = QStringDecoder(QStringDecoder::Utf16)(bytes);
+  else text = QString::fromUtf8(bytes);
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  return true;
+}
 
 QString AlbumSizeText(std::int64_t n) {
   if (n < 1024) return QString::number(n) + QStringLiteral("B");
@@ -93,7 +93,7 @@ bool WriteAlbumXml(const QString& fileName, const QString& albumName, const QStr
 
 QString ReadAlbumBasePath(const QString& albumXmlPath) {
   QString text;
-  if (!readText(albumXmlPath, text)) return {};
+  if (!ReadAlbumText(albumXmlPath, text)) return {};
   const qsizetype at = text.indexOf(QLatin1String("base_path=\""));
   if (at < 0) return {};
   const qsizetype start = at + 11;

@@ -24,6 +24,8 @@ QString AlbumItemLine(const ALBUMART_XML_ITEM& item);
 // Writes the declaration, the items element around the lines, and its end; false on failure.
 bool WriteAlbumXml(const QString& fileName, const QString& albumName, const QString& basePath, const QStringList& itemLines);
 
+// The text of an album file (UTF-16 with its mark, or UTF-8); false when it cannot be read.
+bool ReadAlbumText(const QString& fileName, QString& text);
 QString ReadAlbumBasePath(const QString& albumXmlPath);
 bool RemoveMediaFromAlbumXml(const QString& albumXmlPath, const QString& mediaPath);
 bool GetAlbumTotalSize(const QString& albumXmlPath);

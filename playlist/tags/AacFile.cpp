@@ -50,7 +50,7 @@ bool TAACfile::ReadFromStream(TStream& stream) {
     const QByteArray head = in.ReadAt(tagEnd, 4);
     if (head == "ADIF") FHeaderTypeID = 1;
     else if (head.size() >= 2 && std::uint8_t(head[0]) == 0xFF && (std::uint8_t(head[1]) & 0xF0) == 0xF0) FHeaderTypeID = 2;
-    TBitWindow w{in};
+    TBitWindow w{in, 0, {}};
     if (FHeaderTypeID == 1) {
       const std::int64_t p0 = 8 * tagEnd;
       w.Load(p0, 32);

@@ -93,9 +93,8 @@ bool TFLACfile::readStream(TStream& stream, bool fromFile, bool parseFields) {
     const std::uint32_t length = BigEndian24(header, 1);
     if (length == 0) break;
     if (length > in.Left()) break;  // a block past the end of the file ends the walk
-    const std::int64_t bodyAt = in.Position();
     if (type == 4) {
-      FVCOffset = std::int32_t(bodyAt);
+      FVCOffset = std::int32_t(in.Position());
       FTagSize = std::int32_t(length);
       FVorbisIndex = index;
       FHasComment = true;
@@ -144,7 +143,6 @@ bool TFLACfile::readStream(TStream& stream, bool fromFile, bool parseFields) {
       }
       aMetaBlockOther.append(block);
     }
-    (void)bodyAt;
   }
   if (Valid()) {
     FAudioOffset = std::int32_t(in.Position());
@@ -264,11 +262,7 @@ bool TFLACfile::SaveToFile(const QString& sFile, bool bBasicOnly) {
         QByteArray out = head + rebuilt + blockHeader(4, std::uint32_t(body.size())) + body + blockHeader(0x81, 4096) +
                          QByteArray(4096, '\0');
         target->WriteBuffer(out.constData(), std::int32_t(out.size()));
-        in.Seek(current.FAudioOffset);
-        while (in.Left() > 0) {
-          const QByteArray chunk = in.Read(1 << 16);
-          target->WriteBuffer(chunk.constData(), std::int32_t(chunk.size()));
-        }
+        CopyTagBytes(in, current.FAudioOffset, in.Size(), *target);
         target.reset();
         ok = ReplaceTagFile(sFile, temp);
       } catch (const Exception&) {

@@ -336,16 +336,8 @@ bool TID3Engine::rewriteFile(const QByteArray& prefix, std::int64_t skipFrom, st
   try {
     target->WriteBuffer(prefix.constData(), std::int32_t(prefix.size()));
     TTagCursor in(*FFileStream);
-    auto copy = [&](std::int64_t from, std::int64_t to) {
-      in.Seek(std::clamp<std::int64_t>(from, 0, in.Size()));
-      while (in.Position() < to) {
-        const QByteArray chunk = in.Read(std::min<std::int64_t>(1 << 16, to - in.Position()));
-        if (chunk.isEmpty()) break;
-        target->WriteBuffer(chunk.constData(), std::int32_t(chunk.size()));
-      }
-    };
-    copy(0, skipFrom);
-    copy(skipTo, in.Size());
+    CopyTagBytes(in, 0, skipFrom, *target);
+    CopyTagBytes(in, skipTo, in.Size(), *target);
     target.reset();
     FFileStream.reset();
     ClearTagFileAttributes(FFilename);

@@ -71,16 +71,6 @@ QByteArray asVersion23(UINT codePage, const QByteArray& id, const QByteArray& da
   return data;
 }
 
-void copyRest(TStream& from, std::int64_t start, TStream& to) {
-  from.Seek(start, soBeginning);
-  QByteArray buffer(1 << 16, Qt::Uninitialized);
-  for (;;) {
-    const std::int32_t got = from.Read(buffer.data(), std::int32_t(buffer.size()));
-    if (got <= 0) break;
-    to.WriteBuffer(buffer.constData(), got);
-  }
-}
-
 // The old file's first 10 bytes, its size and its tag (when the tag lies inside the file).
 struct TOldTag {
   QByteArray Header, Tag;
@@ -116,7 +106,8 @@ bool rewriteThroughTemp(const QString& fileName, const QByteArray& tag, std::int
     if (!target) return false;
     created = true;
     target->WriteBuffer(tag.constData(), std::int32_t(tag.size()));
-    copyRest(source, oldTagSize, *target);
+    TTagCursor in(source);
+    CopyTagBytes(in, oldTagSize, in.Size(), *target);
     target.reset();
     if (ReplaceTagFile(fileName, temp)) return true;
   } catch (const Exception&) {

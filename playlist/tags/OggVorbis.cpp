@@ -260,17 +260,9 @@ bool TOggVorbis::SaveTag(const QString& FileName) {
   try {
     TFileStream source(FileName, fmOpenRead | fmShareDenyWrite);
     TTagCursor in(source);
-    auto copy = [&](std::int64_t from, std::int64_t to) {
-      in.Seek(from);
-      while (in.Position() < to) {
-        const QByteArray chunk = in.Read(std::min<std::int64_t>(1 << 16, to - in.Position()));
-        if (chunk.isEmpty()) break;
-        target->WriteBuffer(chunk.constData(), std::int32_t(chunk.size()));
-      }
-    };
-    copy(0, layout.SPagePos);
+    CopyTagBytes(in, 0, layout.SPagePos, *target);
     target->WriteBuffer(page.constData(), std::int32_t(page.size()));
-    copy(pageEnd, in.Size());
+    CopyTagBytes(in, pageEnd, in.Size(), *target);
     target.reset();
     ok = ReplaceTagFile(FileName, temp);
   } catch (const Exception&) {

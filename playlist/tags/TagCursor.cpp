@@ -89,6 +89,16 @@ std::uint64_t TTagCursor::U64LE() {
   return LittleEndian32(b, 0) | (std::uint64_t(LittleEndian32(b, 4)) << 32);
 }
 
+void CopyTagBytes(TTagCursor& in, std::int64_t from, std::int64_t to, TStream& target) {
+  in.Seek(std::clamp<std::int64_t>(from, 0, in.Size()));
+  to = std::min(to, in.Size());
+  while (in.Position() < to) {
+    const QByteArray chunk = in.Read(std::min<std::int64_t>(1 << 16, to - in.Position()));
+    if (chunk.isEmpty()) break;
+    target.WriteBuffer(chunk.constData(), std::int32_t(chunk.size()));
+  }
+}
+
 std::uint32_t BigEndian32(const QByteArray& b, int o) {
   return std::uint32_t(byteAt(b, o)) << 24 | std::uint32_t(byteAt(b, o + 1)) << 16 | std::uint32_t(byteAt(b, o + 2)) << 8 |
          byteAt(b, o + 3);

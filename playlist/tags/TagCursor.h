@@ -44,6 +44,9 @@ class TTagCursor {
   std::int64_t FWindowAt = -1;
 };
 
+// Copies the bytes [from, to) of the cursor's stream (clamped to it) to target.
+void CopyTagBytes(TTagCursor& in, std::int64_t from, std::int64_t to, TStream& target);
+
 // Big-endian and little-endian numbers from bytes already read (out-of-range bytes read as 0).
 std::uint32_t BigEndian32(const QByteArray& bytes, int offset);
 std::uint32_t BigEndian24(const QByteArray& bytes, int offset);
