@@ -239,11 +239,10 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
 
     FCaptionReading = true;
     QString Title = PlayListForm ? PlayListForm->GetCurrentTitle(ClipRange + FCurrentMediaFile) : QString();
-    bool tagTitles = true;
+    bool tagTitles = false;
     {
       TOptionAreaKey key;
       if (key.Open()) tagTitles = !key.Bool(QStringLiteral("CannotGetTitleInfo"), true);
-      else tagTitles = false;
     }
     if (!TagTitle.isEmpty() && tagTitles) {
       Title = TagTitle;

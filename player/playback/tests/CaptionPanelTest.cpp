@@ -2,6 +2,7 @@
 // the overlay window: its picture holds the cue low in the window while the cue lasts, and the
 // rest of it is transparent.
 #include <QFile>
+#include <QProcess>
 #include "PlaybackTestSupport.h"
 #include "platform/vcl/VideoPanel.h"
 #include "playlist/window/OverlayForm.h"
@@ -21,7 +22,12 @@ int opaque(const QImage& image, int top, int bottom) {
 TEST_F(CaptionPanelTest, TheCueFloatsInTheOverlayWindow) {
   QTemporaryDir dir;
   const QString movie = dir.filePath(QStringLiteral("movie.mp4"));
-  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), movie));
+  // Long enough that the cue is presented while the film plays, however slow the machine.
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=d=30:s=320x240:r=25", "-c:v", "libx264",
+                          "-preset", "ultrafast", movie});
+  ffmpeg.waitForFinished(60000);
+  ASSERT_EQ(ffmpeg.exitCode(), 0);
   QFile srt(dir.filePath(QStringLiteral("movie.srt")));
   ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
   srt.write(QStringLiteral("1\r\n00:00:00,000 --> 00:01:00,000\r\n떠 있는 자막\r\n").toUtf8());
