@@ -241,19 +241,22 @@ bool TBassChannel::decodeMore() {
         FSkipSamples = std::max<std::int64_t>(0, FSeekTarget - at);
         FSeekTarget = -1;
       }
+      // Converted straight behind what is pending; samples before a seek target are cut off.
       const int out = swr_get_out_samples(FResampler, FFrame->nb_samples);
       const std::size_t frameBytes = std::size_t(FChannels) * 2;
-      std::vector<std::uint8_t> converted(std::size_t(std::max(out, 0)) * frameBytes);
-      std::uint8_t* dst = converted.data();
+      const std::size_t at = FPending.size();
+      FPending.resize(at + std::size_t(std::max(out, 0)) * frameBytes);
+      std::uint8_t* dst = FPending.data() + at;
       const int n = swr_convert(FResampler, &dst, out, const_cast<const std::uint8_t**>(FFrame->extended_data), FFrame->nb_samples);
       av_frame_unref(FFrame);
-      if (n <= 0) continue;
       std::int64_t first = 0;
-      if (FSkipSamples > 0) {
+      if (n > 0 && FSkipSamples > 0) {
         first = std::min<std::int64_t>(FSkipSamples, n);
         FSkipSamples -= first;
       }
-      FPending.insert(FPending.end(), converted.begin() + first * std::int64_t(frameBytes), converted.begin() + std::int64_t(n) * std::int64_t(frameBytes));
+      const std::size_t kept = n > 0 ? std::size_t(n - first) * frameBytes : 0;
+      if (first > 0) std::memmove(dst, dst + std::size_t(first) * frameBytes, kept);
+      FPending.resize(at + kept);
       if (FPending.size() > FPendingAt) return true;
       continue;
     }

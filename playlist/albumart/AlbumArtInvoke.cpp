@@ -38,21 +38,7 @@ int hexValue(QChar c) {
 }
 }  // namespace
 
-QString XmlEscaped(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (QChar c : text) {
-    switch (c.unicode()) {
-      case '&': out += QStringLiteral("&amp;"); break;
-      case '<': out += QStringLiteral("&lt;"); break;
-      case '>': out += QStringLiteral("&gt;"); break;
-      case '"': out += QStringLiteral("&quot;"); break;
-      case '\'': out += QStringLiteral("&apos;"); break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+QString XmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
 
 QString XmlUnescaped(const QString& text) {
   QString out = text;

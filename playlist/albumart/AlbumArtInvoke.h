@@ -13,6 +13,6 @@ QString GetInvokeSearchFinish(const QString& keyword);
 // The text of the call's arguments/string element, with %uXXXX, %XX and "+" decoded.
 QString ParseInvokeArgument(const QByteArray& call);
 
-// Text for an XML attribute or element (& < > " ' escaped); and back.
+// Text for an XML attribute or element (& < > " escaped); and back.
 QString XmlEscaped(const QString& text);
 QString XmlUnescaped(const QString& text);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "platform/vcl/Stream.h"
 #include "platform/win32/WinTypes.h"
+#include "platform/vcl/SysUtils.h"
 #include "playlist/tags/TagText.h"
 
 class TAPEtag {
@@ -25,14 +26,14 @@ class TAPEtag {
   QString Comment() const { return FComment; }
   QString Copyright() const { return FCopyright; }
   // Stored trimmed; nothing is ever written back to a file.
-  void SetTitle(const QString& v) { FTitle = TrimTagText(v); }
-  void SetArtist(const QString& v) { FArtist = TrimTagText(v); }
-  void SetAlbum(const QString& v) { FAlbum = TrimTagText(v); }
+  void SetTitle(const QString& v) { FTitle = Trim(v); }
+  void SetArtist(const QString& v) { FArtist = Trim(v); }
+  void SetAlbum(const QString& v) { FAlbum = Trim(v); }
   void SetTrack(std::uint8_t v) { FTrack = v; }
-  void SetYear(const QString& v) { FYear = TrimTagText(v); }
-  void SetGenre(const QString& v) { FGenre = TrimTagText(v); }
-  void SetComment(const QString& v) { FComment = TrimTagText(v); }
-  void SetCopyright(const QString& v) { FCopyright = TrimTagText(v); }
+  void SetYear(const QString& v) { FYear = Trim(v); }
+  void SetGenre(const QString& v) { FGenre = Trim(v); }
+  void SetComment(const QString& v) { FComment = Trim(v); }
+  void SetCopyright(const QString& v) { FCopyright = Trim(v); }
 
  private:
   UINT FCodePage;

@@ -5,6 +5,7 @@
 #include "playlist/tags/Id3v2Frames.h"
 #include "playlist/tags/TagCursor.h"
 #include "playlist/tags/TagFiles.h"
+#include "platform/vcl/SysUtils.h"
 #include "playlist/tags/TagText.h"
 
 namespace {
@@ -103,7 +104,7 @@ QString TID3Frames_Item::GetDisplayName() const {
   return QString::fromLatin1(id);
 }
 
-QString TID3Frames_Item::AsText(UINT codePage) const { return TrimTagText(AnsiToTagText(codePage, UpToZero(FData.mid(1)))); }
+QString TID3Frames_Item::AsText(UINT codePage) const { return Trim(AnsiToTagText(codePage, UpToZero(FData.mid(1)))); }
 
 void TID3Frames_Item::SetAsText(UINT codePage, const QString& text) { FData = '\0' + TagTextToAnsi(codePage, text); }
 
@@ -308,7 +309,7 @@ void TID3Engine::importID3v1() {
   if (in.Size() < 128) return;
   const QByteArray tag = in.ReadAt(in.Size() - 128, 128);
   if (!tag.startsWith("TAG")) return;
-  auto field = [&](int offset, int width) { return TrimTagText(fromAnsi(UpToZero(tag.mid(offset, width)))); };
+  auto field = [&](int offset, int width) { return Trim(fromAnsi(UpToZero(tag.mid(offset, width)))); };
   SetTitle(field(3, 30));
   SetArtist(field(33, 30));
   SetAlbum(field(63, 30));
@@ -412,12 +413,12 @@ void TID3Engine::writeID3v1() {
   };
   QByteArray record = "TAG" + fixed(Title(), 30) + fixed(Artist(), 30) + fixed(Album(), 30) + fixed(Year(), 4) +
                       QByteArray(29, '\0');
-  record += char(std::uint8_t(TagStrToIntDef(Track(), 0)));
+  record += char(std::uint8_t(StrToIntDef(Track(), 0)));
   // The number in the genre's parentheses; none means no genre (255), not "Blues".
   const QString genre = Genre();
   const qsizetype open = genre.indexOf(u'('), close = genre.indexOf(u')');
   int genreId = 255;
-  if (open >= 0 && close > open) genreId = TagStrToIntDef(QStringView(genre).mid(open + 1, close - open - 1), 255);
+  if (open >= 0 && close > open) genreId = StrToIntDef(QStringView(genre).mid(open + 1, close - open - 1), 255);
   record += char(std::uint8_t(genreId));
   FFileStream->Seek(replace ? in.Size() - 128 : in.Size(), soBeginning);
   FFileStream->WriteBuffer(record.constData(), std::int32_t(record.size()));
@@ -500,7 +501,7 @@ bool TID3Engine::GetPicture(QString& MIME, QString& Description, std::uint8_t& P
     const TId3PictureParts parts = SplitId3Picture(item.Data(), pic);
     MIME = QString::fromLatin1(parts.Mime).toLower();
     PType = parts.Type;
-    Description = TrimTagText(DecodeId3String(FCodePage, parts.Encoding, parts.Description));
+    Description = Trim(DecodeId3String(FCodePage, parts.Encoding, parts.Description));
     setStream(ImageData, item.Data().mid(parts.DataAt));
     found = true;
   }

@@ -3,6 +3,7 @@
 #include "platform/vcl/HandleStream.h"
 #include "playlist/tags/TagCursor.h"
 #include "playlist/tags/TagFiles.h"
+#include "platform/vcl/SysUtils.h"
 #include "playlist/tags/TagText.h"
 
 namespace {
@@ -140,15 +141,15 @@ bool TID3v1::readTags(TStream& stream, bool parseFields) {
         lyrics.replace(QLatin1String("\r\n\n"), QLatin1String("\r\n"));
         Lyrics = lyrics;
       } else if (id == "INF") {
-        SetComment(TrimTagText(text));
+        SetComment(Trim(text));
       } else if (id == "AUT") {
-        Writer = TrimTagText(text);
+        Writer = Trim(text);
       } else if (id == "EAL") {
-        SetAlbum(TrimTagText(text));
+        SetAlbum(Trim(text));
       } else if (id == "EAR") {
-        SetArtist(TrimTagText(text));
+        SetArtist(Trim(text));
       } else if (id == "ETT") {
-        SetTitle(TrimTagText(text));
+        SetTitle(Trim(text));
       } else if (id == "IMG") {
         FIMG = text;
       } else {
@@ -178,7 +179,7 @@ QByteArray TID3v1::lyricsBlock() const {
                                                            {"INF", &FComment2}, {"AUT", &Writer},   {"LYR", &Lyrics},
                                                            {"IMG", &FIMG}};
   for (const auto& [id, text] : fields) {
-    if (TrimTagText(*text).isEmpty()) continue;
+    if (Trim(*text).isEmpty()) continue;
     const QByteArray bytes = TagTextToAnsi(FCodePage, *text).left(99999);
     block += id + QByteArray::number(bytes.size()).rightJustified(5, '0') + bytes;
   }

@@ -4,6 +4,7 @@
 #include "playlist/tags/Id3v2Frames.h"
 #include "playlist/tags/TagCursor.h"
 #include "playlist/tags/TagFiles.h"
+#include "platform/vcl/SysUtils.h"
 #include "playlist/tags/TagText.h"
 
 namespace {
@@ -23,8 +24,6 @@ int tableIndex(const QByteArray& id, int version) {
 
 std::uint8_t byteAt(const QByteArray& b, qsizetype i) { return i < b.size() ? static_cast<std::uint8_t>(b[i]) : 0; }
 
-bool twoByteEncoding(std::uint8_t enc) { return Id3TerminatorLength(enc) == 2; }
-qsizetype terminatorAt(const QByteArray& b, qsizetype from, std::uint8_t enc) { return Id3TerminatorAt(b, from, enc); }
 
 QString utf8OrAnsi(UINT codePage, const QByteArray& bytes) {
   QStringDecoder decoder(QStringDecoder::Utf8);
@@ -62,11 +61,11 @@ QByteArray asVersion23(UINT codePage, const QByteArray& id, const QByteArray& da
     const qsizetype mimeEnd = data.indexOf('\0', 1);
     if (mimeEnd < 0 || mimeEnd + 1 >= data.size()) return data;
     const qsizetype descStart = mimeEnd + 2;
-    const qsizetype descEnd = terminatorAt(data, descStart, enc);
+    const qsizetype descEnd = Id3TerminatorAt(data, descStart, enc);
     if (descEnd < 0) return data;
     const QString desc = DecodeId3String(codePage, enc, data.mid(descStart, descEnd - descStart));
     return QByteArray(1, '\1') + data.mid(1, mimeEnd) + data[mimeEnd + 1] + utf16Field(desc) + QByteArray(2, '\0') +
-           data.mid(descEnd + (twoByteEncoding(enc) ? 2 : 1));
+           data.mid(descEnd + Id3TerminatorLength(enc));
   }
   return data;
 }
@@ -179,12 +178,12 @@ QString TID3v2::general(const QByteArray& t) const {
   QString text;
   if (enc <= 3) text = DecodeId3String(FCodePage, enc, t.mid(1));
   else text = AnsiToTagText(FCodePage, UpToZero(t));
-  return TrimTagText(text);
+  return Trim(text);
 }
 
 // Texts without an encoding mark: UTF-8 when they are valid UTF-8, else the code page.
 QString TID3v2::utf8Text(const QByteArray& t) const {
-  if (!t.isEmpty() && byteAt(t, 0) == 0) return TrimTagText(utf8OrAnsi(FCodePage, UpToZero(t.mid(1))));
+  if (!t.isEmpty() && byteAt(t, 0) == 0) return Trim(utf8OrAnsi(FCodePage, UpToZero(t.mid(1))));
   return general(t);
 }
 
@@ -197,10 +196,10 @@ QString TID3v2::comment(const QByteArray& t, bool withLanguage) const {
   if (t.isEmpty()) return {};
   const std::uint8_t enc = byteAt(t, 0);
   QByteArray rest = t.mid(withLanguage ? 4 : 1);
-  const qsizetype end = terminatorAt(rest, 0, enc);
-  if (end >= 0) rest = rest.mid(end + (twoByteEncoding(enc) ? 2 : 1));
-  else if (twoByteEncoding(enc)) rest = rest.mid(1);
-  if (enc == 0) return TrimTagText(AnsiToTagText(FCodePage, UpToZero(rest)));
+  const qsizetype end = Id3TerminatorAt(rest, 0, enc);
+  if (end >= 0) rest = rest.mid(end + Id3TerminatorLength(enc));
+  else if (Id3TerminatorLength(enc) == 2) rest = rest.mid(1);
+  if (enc == 0) return Trim(AnsiToTagText(FCodePage, UpToZero(rest)));
   return general(QByteArray(1, char(enc)) + rest);
 }
 
@@ -214,7 +213,7 @@ void TID3v2::decodeProperties() {
   if (Year.isEmpty()) Year = general(FFrames[12]).left(4);
   Genre = general(FFrames[5]);
   const qsizetype close = Genre.lastIndexOf(u')');
-  if (close >= 0) Genre = TrimTagText(QStringView(Genre).mid(close + 1));
+  if (close >= 0) Genre = Trim(QStringView(Genre).mid(close + 1));
   Comment = comment(FFrames[6], true);
   Composer = utf8Text(FFrames[7]);
   Encoder = utf8Text(FFrames[8]);
@@ -231,7 +230,7 @@ bool TID3v2::GetPicture(QString& MIME, QString& Description, std::uint8_t& PType
   const TId3PictureParts parts = SplitId3Picture(FAPIC, FVersionID <= 2);
   MIME = QString::fromLatin1(parts.Mime).toLower();
   PType = parts.Type;
-  Description = TrimTagText(DecodeId3String(FCodePage, parts.Encoding, parts.Description));
+  Description = Trim(DecodeId3String(FCodePage, parts.Encoding, parts.Description));
   ImageData.Clear();
   if (parts.DataAt < FAPIC.size())
     ImageData.WriteBuffer(FAPIC.constData() + parts.DataAt, std::int32_t(FAPIC.size() - parts.DataAt));

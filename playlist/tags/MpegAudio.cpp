@@ -2,6 +2,7 @@
 #include <cmath>
 #include "platform/vcl/HandleStream.h"
 #include "playlist/tags/TagCursor.h"
+#include "platform/vcl/SysUtils.h"
 #include "playlist/tags/TagText.h"
 
 namespace {
@@ -203,7 +204,7 @@ bool TMPEGaudio::ReadFromFile(const QString& fileName) {
       FMPEGEnd = FFileLength - FID3v1->TagSize();
       if (FID3v2->Exists()) {
         int size = 0;
-        if (TagStrToInt(FID3v2->Gasa(), size)) FAudioSizeTag = size;
+        if (TryStrToInt(FID3v2->Gasa(), size)) FAudioSizeTag = size;
       }
       if (FVendorID.isEmpty()) {
         const std::int64_t at = std::max<std::int64_t>(0, FFileLength - (FID3v1->Exists() ? 3586 : 3458));

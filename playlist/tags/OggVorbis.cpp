@@ -5,6 +5,7 @@
 #include "playlist/tags/Id3v2Frames.h"
 #include "playlist/tags/TagCursor.h"
 #include "playlist/tags/TagFiles.h"
+#include "platform/vcl/SysUtils.h"
 #include "playlist/tags/TagText.h"
 
 namespace {
@@ -113,7 +114,7 @@ bool TOggVorbis::read(TStream& stream, bool roundBitRate, TLayout* layout) {
           }
           const QByteArray name = field.left(eq).toUpper();
           for (int k = 0; k < 9; ++k)
-            if (name == kNames[k]) fields[k] = TrimTagText(QString::fromUtf8(field.mid(eq + 1)));
+            if (name == kNames[k]) fields[k] = Trim(QString::fromUtf8(field.mid(eq + 1)));
         }
         if (layout) layout->TagEndPos = in.Position();
       }

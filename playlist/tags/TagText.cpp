@@ -1,13 +1,6 @@
 #include "playlist/tags/TagText.h"
 #include "platform/win32/CodePage.h"
 
-QString TrimTagText(QStringView t) {
-  qsizetype b = 0, e = t.size();
-  while (b < e && t[b].unicode() <= 0x20) ++b;
-  while (e > b && t[e - 1].unicode() <= 0x20) --e;
-  return t.mid(b, e - b).toString();
-}
-
 QString TrimTagTextRight(QStringView t) {
   qsizetype e = t.size();
   while (e > 0 && t[e - 1].unicode() <= 0x20) --e;
@@ -56,19 +49,7 @@ QByteArray TagTextToUtf16LE(QStringView text) {
   return out;
 }
 
-bool TagStrToInt(QStringView text, int& value) {
-  bool ok = false;
-  const int v = text.trimmed().toInt(&ok, 10);
-  if (ok) value = v;
-  return ok;
-}
-
-int TagStrToIntDef(QStringView text, int fallback) {
-  int v = fallback;
-  return TagStrToInt(text, v) ? v : fallback;
-}
-
 int TrackNumberOf(QStringView text) {
   const qsizetype slash = text.indexOf(u'/');
-  return TagStrToIntDef(slash < 0 ? text : text.left(slash), 0);
+  return StrToIntDef(slash < 0 ? text : text.left(slash), 0);
 }

@@ -4,10 +4,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include "platform/vcl/SysUtils.h"
 #include "platform/win32/WinTypes.h"
 
-// Blanks and control characters (up to U+0020) removed at both ends / at the end.
-QString TrimTagText(QStringView text);
+// Blanks and control characters (up to U+0020) removed at the end (Trim of the run time takes
+// both ends).
 QString TrimTagTextRight(QStringView text);
 QByteArray TrimTagBytes(const QByteArray& bytes);
 
@@ -21,8 +22,5 @@ QString Utf16LittleEndian(const QByteArray& bytes, int offset);
 QString Utf16BigEndian(const QByteArray& bytes, int offset);
 QByteArray TagTextToUtf16LE(QStringView text);
 
-// A decimal number as the run time's StrToInt reads it (blanks around allowed, a sign, digits).
-bool TagStrToInt(QStringView text, int& value);
-int TagStrToIntDef(QStringView text, int fallback);
 // The part before the first "/" as a number, 0 when it is none ("7/12" gives 7).
 int TrackNumberOf(QStringView text);

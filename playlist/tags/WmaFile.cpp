@@ -1,6 +1,7 @@
 #include "playlist/tags/WmaFile.h"
 #include "platform/vcl/HandleStream.h"
 #include "playlist/tags/TagCursor.h"
+#include "platform/vcl/SysUtils.h"
 #include "playlist/tags/TagText.h"
 
 namespace {
@@ -85,7 +86,7 @@ bool TWMAfile::ReadFromStream(TStream& stream) {
         for (int d = 0; d < descriptors && in.Position() + 6 <= end; ++d) {
           const std::uint16_t nameLength = in.U16LE();
           if (in.Position() + nameLength + 4 > end) break;
-          const QString name = TrimTagText(readString(in, nameLength)).toUpper();
+          const QString name = Trim(readString(in, nameLength)).toUpper();
           const std::uint16_t type = in.U16LE();
           const std::uint16_t valueLength = in.U16LE();
           const std::int64_t valueEnd = in.Position() + valueLength;
@@ -117,13 +118,13 @@ bool TWMAfile::ReadFromStream(TStream& stream) {
     FSampleRate = std::int32_t(sampleRate);
     FDuration = double(FFileSize) * 8 / maxBitRate;
     FBitRate = std::int32_t(byteRate * 8 / 1000);
-    FTitle = TrimTagText(texts[0]);
-    FArtist = TrimTagText(texts[1]);
-    FAlbum = TrimTagText(texts[2]);
-    FTrack = TagStrToIntDef(TrimTagText(texts[3]), 0);
-    FYear = TrimTagText(texts[4]);
-    FGenre = TrimTagText(texts[5]);
-    FComment = TrimTagText(texts[6]);
+    FTitle = Trim(texts[0]);
+    FArtist = Trim(texts[1]);
+    FAlbum = Trim(texts[2]);
+    FTrack = StrToIntDef(Trim(texts[3]), 0);
+    FYear = Trim(texts[4]);
+    FGenre = Trim(texts[5]);
+    FComment = Trim(texts[6]);
   }
   FPicture = picture;
   return true;
