@@ -45,11 +45,27 @@ constexpr DWORD BASS_TAG_OGG = 2;
 constexpr DWORD BASS_TAG_HTTP = 4;
 constexpr DWORD BASS_TAG_META = 5;
 constexpr DWORD BASS_SYNC_META = 4;
+// Music: a sync at every row (data: order in the low 16 bits, row in the next 16).
+constexpr DWORD BASS_SYNC_POS = 0;
+constexpr DWORD BASS_MUSIC_NOSAMPLE = 0x100000;
+constexpr int BASS_OK = 0;
+constexpr int BASS_ERROR_FILEOPEN = 2;
+constexpr int BASS_ERROR_HANDLE = 5;
+constexpr int BASS_ERROR_POSITION = 7;
+constexpr int BASS_ERROR_ILLPARAM = 20;
+constexpr int BASS_ERROR_FILEFORM = 41;
+constexpr int BASS_ERROR_ENDED = 45;
 }  // namespace bass
 
 extern "C" {
 bass::BOOL BASS_Init(int device, bass::DWORD freq, bass::DWORD flags, void* window, const void* clsid);
 bass::BOOL BASS_Free();
+bass::BOOL BASS_Stop();
+int BASS_ErrorGetCode();
+bass::DWORD BASS_MusicLoad(bass::BOOL mem, const void* file, bass::QWORD offset, bass::DWORD length, bass::DWORD flags, bass::DWORD freq);
+bass::BOOL BASS_MusicFree(bass::DWORD handle);
+bass::QWORD BASS_ChannelSeconds2Bytes(bass::DWORD handle, double pos);
+bass::BOOL BASS_ChannelStop(bass::DWORD handle);
 bass::DWORD BASS_StreamCreateFile(bass::BOOL mem, const void* file, bass::QWORD offset, bass::QWORD length, bass::DWORD flags);
 bass::DWORD BASS_StreamCreateURL(const char* url, bass::DWORD offset, bass::DWORD flags, bass::DOWNLOADPROC proc, void* user);
 bass::DWORD BASS_StreamCreateFileUser(bass::DWORD system, bass::DWORD flags, const bass::BASS_FILEPROCS* procs, void* user);

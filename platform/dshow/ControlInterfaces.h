@@ -202,6 +202,24 @@ struct IAMNetworkStatus : IDispatch {
   virtual HRESULT get_BufferingProgress(LONG* pBufferingProgress) = 0;
 };
 
+// Texts about the medium; each a new BSTR the caller frees.
+struct IAMMediaContent : IDispatch {
+  static constexpr GUID iid = "{FA2AA8F4-8B62-11D0-A520-000000000000}"_guid;
+  virtual HRESULT get_AuthorName(BSTR* pbstrAuthorName) = 0;
+  virtual HRESULT get_Title(BSTR* pbstrTitle) = 0;
+  virtual HRESULT get_Rating(BSTR* pbstrRating) = 0;
+  virtual HRESULT get_Description(BSTR* pbstrDescription) = 0;
+  virtual HRESULT get_Copyright(BSTR* pbstrCopyright) = 0;
+  virtual HRESULT get_BaseURL(BSTR* pbstrBaseURL) = 0;
+  virtual HRESULT get_LogoURL(BSTR* pbstrLogoURL) = 0;
+  virtual HRESULT get_LogoIconURL(BSTR* pbstrLogoURL) = 0;
+  virtual HRESULT get_WatermarkURL(BSTR* pbstrWatermarkURL) = 0;
+  virtual HRESULT get_MoreInfoURL(BSTR* pbstrMoreInfoURL) = 0;
+  virtual HRESULT get_MoreInfoBannerImage(BSTR* pbstrMoreInfoBannerImage) = 0;
+  virtual HRESULT get_MoreInfoBannerURL(BSTR* pbstrMoreInfoBannerURL) = 0;
+  virtual HRESULT get_MoreInfoText(BSTR* pbstrMoreInfoText) = 0;
+};
+
 // GetCurFile hands out a task-allocated name; the media type record is filled in place.
 struct IFileSourceFilter : IUnknown {
   static constexpr GUID iid = "{56A868A6-0AD4-11CE-B03A-0020AF0BA770}"_guid;

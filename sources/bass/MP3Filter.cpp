@@ -8,30 +8,19 @@
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "sources/async/ASyncReaderStream.h"
+#include "sources/bass/MODFilter.h"
 
 namespace {
 constexpr int kBlock = 2048;
 constexpr GUID kOggStream = "{D2855FA9-61A7-4DB0-B979-71F297C17A04}"_guid;
 constexpr GUID kTtaStream = "{31415454-0000-0010-8000-00AA00389B71}"_guid;
-
-DWORD channelMask(int channels) {
-  switch (channels) {
-    case 1: return 0x4;
-    case 2: return 0x3;
-    case 3: return 0x7;
-    case 4: return 0x33;
-    case 5: return 0x37;
-    case 6: return 0x3F;
-    default: return 0;
-  }
-}
 }  // namespace
 
 // ---- output pin ----
 
 TMP3SourceStream::TMP3SourceStream(const char* ObjectName, HRESULT& hr, TMP3Source* Filter, const QString& Name,
                                    const QString& Filename)
-    : TBCSeekingStream(ObjectName, &hr, Filter, Name) {
+    : TBassPcmStream(ObjectName, hr, Filter, Name, 10, kBlock, false) {
   if (FAILED(hr)) return;
   HRESULT opened = E_FAIL;
   fDecoder = std::make_unique<TMP3Decoder>(Filename, opened);
@@ -40,7 +29,7 @@ TMP3SourceStream::TMP3SourceStream(const char* ObjectName, HRESULT& hr, TMP3Sour
 }
 
 TMP3SourceStream::TMP3SourceStream(const char* ObjectName, HRESULT& hr, TMP3Source* Filter, IAsyncReader* Stream)
-    : TBCSeekingStream(ObjectName, &hr, Filter, QString()) {
+    : TBassPcmStream(ObjectName, hr, Filter, QString(), 10, kBlock, false) {
   if (FAILED(hr)) return;
   FStream = std::make_unique<TASyncReaderStream>(Stream);
   // Ogg files with video are the splitter's.
@@ -60,12 +49,7 @@ void TMP3SourceStream::finishCreate(HRESULT& hr) {
     hr = E_FAIL;
     return;
   }
-  FRateSeeking = 1.0;
-  FSeekingCaps = 55;
-  FDurationPos = FStopPos = BytesToTime(fDecoder->Duration());
-  FStartPos = 0;
-  FDiscontinuity = false;
-  FSampleTime = FMediaTime = 0;
+  startStream(BytesToTime(fDecoder->Duration()));
 }
 
 TMP3SourceStream::~TMP3SourceStream() {
@@ -73,118 +57,12 @@ TMP3SourceStream::~TMP3SourceStream() {
   FStream.reset();
 }
 
-std::int64_t TMP3SourceStream::BytesToTime(std::int64_t n) const {
-  if (!fDecoder || fDecoder->BytesPerSample() <= 0 || fDecoder->Frequency() <= 0 || fDecoder->Channels() <= 0) return 0;
-  return n * 10000000 / fDecoder->BytesPerSample() / fDecoder->Frequency() / fDecoder->Channels();
+TBassPcmFormat TMP3SourceStream::format() const {
+  return {fDecoder->BitsPerSample(), fDecoder->BytesPerSample(), fDecoder->Frequency(), fDecoder->Channels()};
 }
 
-HRESULT TMP3SourceStream::DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pProps) {
-  if (!pAlloc || !pProps) return E_POINTER;
-  TBCAutoLock l(static_cast<TMP3Source*>(FSourceFilter)->StateLock());
-  pProps->cBuffers = 10;
-  pProps->cbBuffer = kBlock;
-  ALLOCATOR_PROPERTIES actual{};
-  const HRESULT hr = pAlloc->SetProperties(pProps, &actual);
-  if (FAILED(hr)) return hr;
-  return actual.cbBuffer < kBlock ? E_FAIL : hr;
-}
-
-HRESULT TMP3SourceStream::FillBuffer(IMediaSample* pSample) {
-  TBCAutoLock l(&FLock);
-  if (!fDecoder || !(FMediaTime < FStopPos || FStopPos <= 0)) return S_FALSE;
-  BYTE* data = nullptr;
-  if (FAILED(pSample->GetPointer(&data)) || !data) return S_FALSE;
-  const int n = fDecoder->GetBuffer(data, std::min<int>(kBlock, int(pSample->GetSize())));
-  if (n <= 0) return S_FALSE;
-  pSample->SetActualDataLength(n);
-  const std::int64_t d = BytesToTime(n);
-  REFERENCE_TIME start = FSampleTime, stop = FSampleTime + d;
-  pSample->SetTime(&start, &stop);
-  FSampleTime += d;
-  LONGLONG mediaStart = FMediaTime, mediaStop = FMediaTime + d;
-  pSample->SetMediaTime(&mediaStart, &mediaStop);
-  FMediaTime += d;
-  pSample->SetSyncPoint(TRUE);
-  if (FDiscontinuity) {
-    pSample->SetDiscontinuity(TRUE);
-    FDiscontinuity = false;
-  }
-  return S_OK;
-}
-
-HRESULT TMP3SourceStream::OnThreadStartPlay() {
-  FDiscontinuity = true;
-  return DeliverNewSegment(FStartPos, FStopPos, FRateSeeking);
-}
-
-HRESULT TMP3SourceStream::GetMediaType(TBCMediaType* pmt) {
-  if (!pmt || !fDecoder) return E_FAIL;
-  TBCAutoLock l(static_cast<TMP3Source*>(FSourceFilter)->StateLock());
-  const int channels = fDecoder->Channels(), bytes = fDecoder->BytesPerSample(), bits = fDecoder->BitsPerSample();
-  pmt->InitMediaType();
-  pmt->SetType(&MEDIATYPE_Audio);
-  pmt->SetSubtype(&MEDIASUBTYPE_PCM);
-  pmt->SetFormatType(&FORMAT_WaveFormatEx);
-  pmt->SetSampleSize(ULONG(channels * bytes));
-  pmt->SetTemporalCompression(false);
-  WAVEFORMATEXTENSIBLE x{};
-  x.Format.nChannels = WORD(channels);
-  x.Format.nSamplesPerSec = DWORD(fDecoder->Frequency());
-  x.Format.wBitsPerSample = WORD(bits);
-  x.Format.nBlockAlign = WORD(channels * bytes);
-  x.Format.nAvgBytesPerSec = x.Format.nSamplesPerSec * x.Format.nBlockAlign;
-  if (channels > 2 || bits > 16) {
-    x.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
-    x.Format.cbSize = 22;
-    x.Samples.wValidBitsPerSample = WORD(bits);
-    x.dwChannelMask = channelMask(channels);
-    x.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
-    pmt->SetFormat(reinterpret_cast<const BYTE*>(&x), sizeof x);
-  } else {
-    x.Format.wFormatTag = 1;
-    x.Format.cbSize = 0;
-    pmt->SetFormat(reinterpret_cast<const BYTE*>(&x.Format), sizeof x.Format);
-  }
-  return S_OK;
-}
-
-void TMP3SourceStream::Restart() {
-  const std::int64_t byte = fDecoder ? FStartPos * fDecoder->BytesPerSample() * fDecoder->Channels() * fDecoder->Frequency() / 10000000 : 0;
-  if (!ThreadExists()) {
-    TBCAutoLock l(&FLock);
-    if (fDecoder) fDecoder->SetPosition(byte);
-    return;
-  }
-  DeliverBeginFlush();
-  Stop();
-  {
-    TBCAutoLock l(&FLock);
-    if (fDecoder) fDecoder->SetPosition(byte);
-  }
-  DeliverEndFlush();
-  Pause();
-}
-
-HRESULT TMP3SourceStream::ChangeStart() {
-  {
-    TBCAutoLock l(&FLock);
-    FSampleTime = 0;
-    FMediaTime = FStartPos;
-  }
-  Restart();
-  return S_OK;
-}
-
-HRESULT TMP3SourceStream::ChangeRate() {
-  {
-    TBCAutoLock l(&FLock);
-    if (FRateSeeking <= 0) {
-      FRateSeeking = 1.0;
-      return E_FAIL;
-    }
-  }
-  Restart();
-  return S_OK;
+void TMP3SourceStream::reposition(std::int64_t start) {
+  fDecoder->SetPosition(start * fDecoder->BytesPerSample() * fDecoder->Channels() * fDecoder->Frequency() / 10000000);
 }
 
 // ---- input pin ----
@@ -335,4 +213,5 @@ void RegisterBassSources() {
                          &CLSID_MP3SourceFLAC, &CLSID_MP3SourceMPC, &CLSID_MP3SourceAPE, &CLSID_MP3SourceALAC,
                          &CLSID_MP3SourceWV, &CLSID_MP3SourceOFR, &CLSID_MP3SourceSPX})
     RegisterBuiltInFilter(*id, &create);
+  RegisterModSource();
 }

@@ -4,41 +4,35 @@
 // under the class ids of the formats it stands for.
 #include <QString>
 #include <memory>
-#include "pipeline/dshowutil/SeekingStream.h"
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "platform/dshow/BCBasePin.h"
 #include "platform/dshow/BCSource.h"
 #include "platform/dshow/ControlInterfaces.h"
+#include "sources/bass/BassPcmStream.h"
 #include "sources/bass/MP3Decoder.h"
 
 class TMP3Source;
 
-class TMP3SourceStream : public TBCSeekingStream {
+class TMP3SourceStream : public TBassPcmStream {
  public:
   TMP3SourceStream(const char* ObjectName, HRESULT& hr, TMP3Source* Filter, const QString& Name, const QString& Filename);
   TMP3SourceStream(const char* ObjectName, HRESULT& hr, TMP3Source* Filter, IAsyncReader* Stream);
   ~TMP3SourceStream() override;
 
-  HRESULT DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pProps) override;
-  HRESULT FillBuffer(IMediaSample* pSample) override;
-  HRESULT OnThreadStartPlay() override;
-  HRESULT GetMediaType(TBCMediaType* pmt) override;
-  HRESULT ChangeStart() override;
   HRESULT ChangeStop() override { return S_OK; }
-  HRESULT ChangeRate() override;
-
-  std::int64_t BytesToTime(std::int64_t n) const;
   TMP3Decoder* Decoder() const { return fDecoder.get(); }
+
+ protected:
+  bool hasDecoder() const override { return fDecoder != nullptr; }
+  TBassPcmFormat format() const override;
+  int decode(void* buffer, int size) override { return fDecoder->GetBuffer(buffer, size); }
+  void reposition(std::int64_t start) override;
 
  private:
   void finishCreate(HRESULT& hr);
-  void Restart();
 
   std::unique_ptr<TStream> FStream;  // the upstream reader in parser mode
   std::unique_ptr<TMP3Decoder> fDecoder;
-  TBCCritSec FLock;  // decoding and the time bookkeeping
-  bool FDiscontinuity = false;
-  std::int64_t FSampleTime = 0, FMediaTime = 0;
 };
 
 class TMP3SourceInput : public TBCBasePin {
@@ -96,5 +90,5 @@ class TMP3Source : public TBCSource, public IZuvGetTitle, public IZuvGetAudioInf
   std::unique_ptr<TMP3SourceStream> FFailedPin;  // a pin whose decoder did not open
 };
 
-// Installs the class ids of the BASS family in the built-in filter factory.
+// Installs the class ids of the BASS family (the module source too) in the built-in filter factory.
 void RegisterBassSources();

@@ -6,17 +6,12 @@
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
-#include "platform/win32/Program.h"
 #include "sources/bass/MP3Filter.h"
+#include "sources/bass/tests/BassTestFolder.h"
 #include "tests/integration/PlaybackGraph.h"
 #include "tests/integration/RecordingRenderer.h"
 
 namespace {
-// The library lives beside the program.
-struct TBassFolder {
-  TBassFolder() { SetProgramFolder(QStringLiteral(ZUV_BINARY_DIR "/bin/")); }
-  ~TBassFolder() { SetProgramFolder(QString()); }
-};
 
 QByteArray ffmpegPcm(const QString& file, int channels) {
   QProcess p;

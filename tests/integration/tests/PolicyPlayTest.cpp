@@ -7,9 +7,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <map>
 #include "AudioPcmSupport.h"
 #include "IntegrationSupport.h"
+#include "tests/support/ModuleBuilder.h"
 #include "tests/support/TestChildProcess.h"
 
 #ifdef GRAPHPLAY
@@ -103,6 +105,29 @@ TEST(PolicyPlay, AudioOnlyOggPlaysThroughTheLibrarySource) {
     qint64 bytes = 0;
     for (const QJsonValue& v : r.json.value(QLatin1String("streams")).toArray()) bytes += v.toObject().value(QLatin1String("bytes")).toInteger();
     EXPECT_EQ(bytes, qint64(FfmpegPcm(path).size()) * 2);
+  }
+}
+
+// Tracker modules, alone or as the first member of a ZIP, go to the module source.
+TEST(PolicyPlay, TrackerModulesPlayThroughTheModuleSource) {
+  QTemporaryDir dir;
+  const QByteArray xm = XmModule(3, 120, {{{0, 49}}, {{0, 53}}}, {0, 1});  // two patterns of 4 s
+  QFile out(dir.filePath(QStringLiteral("song.xm")));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(xm);
+  out.close();
+  QProcess zip;
+  zip.setWorkingDirectory(dir.path());
+  zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("song.zip"), QStringLiteral("song.xm")});
+  ASSERT_TRUE(zip.waitForFinished(30000));
+  for (const char* name : {"song.xm", "song.zip"}) {
+    SCOPED_TRACE(name);
+    const TRun r = policyRun(dir.filePath(QLatin1String(name)));
+    ASSERT_EQ(r.exitCode, 0) << r.out.constData() << r.errors.constData();
+    EXPECT_TRUE(filterNames(r.json).contains(QStringLiteral("Zuv Module Audio Source Filter"))) << filterNames(r.json).join(u',').toStdString();
+    qint64 bytes = 0;
+    for (const QJsonValue& v : r.json.value(QLatin1String("streams")).toArray()) bytes += v.toObject().value(QLatin1String("bytes")).toInteger();
+    EXPECT_NEAR(double(bytes) / (44100 * 4), 8.0, 0.1);
   }
 }
 
