@@ -17,6 +17,7 @@
 #include "sources/bass/MP3Decoder.h"
 #include "sources/bass/MP3Filter.h"
 #include "sources/flc/FlcSource.h"
+#include "sources/shoutcast/ShoutcastSource.h"
 #include "sources/switchers/StreamSwitcher.h"
 #include "outside/subutils/SubUtilsModule.h"
 #include "subtitles/filters/CaptionRenderFilter.h"
@@ -59,6 +60,7 @@ void InitialiseProgramModules() {
   RegisterAc3DtsSources();
   RegisterFlcSource();
   RegisterBassSources();
+  RegisterShoutcastSource();
   RegisterAviSource();
   RegisterAsfReader();
   RegisterStreamSwitchers();

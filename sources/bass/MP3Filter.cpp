@@ -4,7 +4,6 @@
 #include "pipeline/factory/BuiltInClassIds.h"
 #include "pipeline/factory/BuiltInGraphFilter.h"
 #include "platform/com/ComApi.h"
-#include "platform/dshow/BCPosPassThru.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "sources/async/ASyncReaderStream.h"
@@ -173,27 +172,10 @@ void TMP3Source::GetInfo(std::int32_t& Bitrate, std::int32_t& NumCh) {
   NumCh = FPin->Decoder()->Channels();
 }
 
-HRESULT TMP3Source::get_IsBroadcast(VARIANT_BOOL* p) {
-  if (!p) return E_POINTER;
-  *p = VARIANT_TRUE;
-  return S_OK;
-}
-
 HRESULT TMP3Source::get_BufferingProgress(LONG* p) {
   if (!p) return E_POINTER;
   *p = 100;
   return S_OK;
-}
-
-HRESULT TMP3Source::GetTypeInfoCount(UINT* pctinfo) { return TBCBaseDispatch().GetTypeInfoCount(pctinfo); }
-HRESULT TMP3Source::GetTypeInfo(UINT itinfo, LCID lcid, ITypeInfo** pptinfo) {
-  return TBCBaseDispatch().GetTypeInfo(itinfo, lcid, pptinfo);
-}
-HRESULT TMP3Source::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgdispid) {
-  return TBCBaseDispatch().GetIDsOfNames(riid, rgszNames, cNames, lcid, rgdispid);
-}
-HRESULT TMP3Source::Invoke(DISPID, REFIID riid, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-  return riid != GUID_NULL ? DISP_E_UNKNOWNINTERFACE : E_NOTIMPL;
 }
 
 namespace {

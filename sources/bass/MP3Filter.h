@@ -4,6 +4,7 @@
 // under the class ids of the formats it stands for.
 #include <QString>
 #include <memory>
+#include "pipeline/dshowutil/BroadcastStatus.h"
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "platform/dshow/BCBasePin.h"
 #include "platform/dshow/BCSource.h"
@@ -50,7 +51,7 @@ class TMP3SourceInput : public TBCBasePin {
   ComPtr<IAsyncReader> FpAsyncReader;
 };
 
-class TMP3Source : public TBCSource, public IZuvGetTitle, public IZuvGetAudioInfo, public IAMNetworkStatus, public IFileSourceFilter {
+class TMP3Source : public TBCSource, public IZuvGetTitle, public IZuvGetAudioInfo, public TBroadcastStatus, public IFileSourceFilter {
  public:
   TMP3Source(const QString& Name, REFCLSID clsid, HRESULT* hr);
   ~TMP3Source() override;
@@ -65,19 +66,8 @@ class TMP3Source : public TBCSource, public IZuvGetTitle, public IZuvGetAudioInf
   // IZuvGetTitle, IZuvGetAudioInfo
   QString GetTitle() override;
   void GetInfo(std::int32_t& Bitrate, std::int32_t& NumCh) override;
-  // IAMNetworkStatus: a broadcast, always buffered.
-  HRESULT get_ReceivedPackets(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_RecoveredPackets(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_LostPackets(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_ReceptionQuality(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_BufferingCount(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_IsBroadcast(VARIANT_BOOL* p) override;
+  // IAMNetworkStatus: always buffered.
   HRESULT get_BufferingProgress(LONG* p) override;
-  HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-  HRESULT GetTypeInfo(UINT itinfo, LCID lcid, ITypeInfo** pptinfo) override;
-  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgdispid) override;
-  HRESULT Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* params, VARIANT* result,
-                 EXCEPINFO* excepinfo, UINT* argerr) override;
 
   const GUID& ClassId() const { return FClassId; }
   TMP3SourceStream* FPin = nullptr;  // the pin Load made (kept also when it failed)

@@ -90,6 +90,7 @@
 #include "sources/avi/AviMediaSource.h"
 #include "sources/bass/MP3Filter.h"
 #include "sources/flc/FlcSource.h"
+#include "sources/shoutcast/ShoutcastSource.h"
 #include "sources/switchers/StreamSwitcher.h"
 #include <QApplication>
 
@@ -361,6 +362,7 @@ int run(const TOptions& o) {
   RegisterAc3DtsSources();
   RegisterFlcSource();
   RegisterBassSources();
+  RegisterShoutcastSource();
   RegisterAviSource();
   RegisterAsfReader();
   RegisterStreamSwitchers();

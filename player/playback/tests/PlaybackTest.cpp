@@ -13,6 +13,8 @@
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/ControlInterfaces.h"
 #include "platform/dshow/MediaGuids.h"
+#include "tests/support/IcyStream.h"
+#include "tests/support/LoopbackTcpServer.h"
 
 namespace {
 
@@ -407,4 +409,24 @@ TEST_F(PlaybackTest, DroppedFilesArePlayed) {
   QCoreApplication::sendEvent(MainForm, &drop);
   ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == file && Running(); }, 10000));
   EXPECT_EQ(PlayListForm->FPlayList->GetCount(), 1);
+}
+
+// An internet radio: the ICY source plays it, and each title the stream sends reaches the title
+// label while it plays.
+TEST_F(PlaybackTest, ARadioAddressPlaysAndItsTitlesReachTheTitleLabel) {
+  const std::string audio = IcyMp3(8);
+  const std::string body = IcyBody(audio, 16000, [](int i) {
+    return std::string(i < 3 ? "StreamTitle='Bar Artist - One';" : "StreamTitle='Bar Artist - Two';");
+  });
+  TLoopbackTcpServer server([&](int c) {
+    TLoopbackTcpServer::ReceiveHttpHeader(c);
+    TLoopbackTcpServer::Send(c, "ICY 200 OK\r\nicy-name:Test Radio\r\nicy-br:128\r\nicy-metaint:16000\r\n\r\n" + body);
+  });
+  const QString address = QStringLiteral("http://localhost:%1/").arg(server.Port());
+  Play({address});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 20000));
+  EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv Shoucast Source"))) << FilterNames().join(u',').toStdString();
+  EXPECT_EQ(MainForm->FAudioBitrate, 128);
+  EXPECT_TRUE(WaitFor([&] { return MainForm->FSkinTitle == QLatin1String("Bar Artist - One"); }, 10000)) << MainForm->FSkinTitle.toStdString();
+  EXPECT_TRUE(WaitFor([&] { return MainForm->FSkinTitle == QLatin1String("Bar Artist - Two"); }, 15000)) << MainForm->FSkinTitle.toStdString();
 }
