@@ -36,6 +36,7 @@
 #include "playlist/albumart/AlbumArtJob.h"
 #include "playlist/albumart/AlbumArtSettings.h"
 #include "playlist/albumart/SnapshotThread.h"
+#include "sources/winamp/WinampPlugins.h"
 #include "subtitles/SmiAnalysis.h"
 
 Q_LOGGING_CATEGORY(lcMainForm, "rerudoza.mainform")
@@ -119,6 +120,9 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   SetAudioChainHost(this);
   SetVideoTransformHost(this);
   SetVideoOwnerResolver([](OAHWND owner) { return VideoPanelOf(owner); });
+  // Input plug-ins answer to this window.
+  WinampHostWindow = FHandle;
+  LoadWinampInPlugins(WinampInPlugInPath);
 }
 
 TMainForm::~TMainForm() {
@@ -138,6 +142,10 @@ TMainForm::~TMainForm() {
   }
   ClearInterface();
   ClearVoiceList(FVoiceList);
+  if (WinampHostWindow == FHandle) {
+    FreeWinampInPlugins();
+    WinampHostWindow = nullptr;
+  }
   SetVideoOwnerResolver(nullptr);
   SetVideoTransformHost(nullptr);
   SetAudioChainHost(nullptr);

@@ -585,6 +585,7 @@ class TMainForm : public QWidget,
   void ShowMainWindowOnListClose() override;
   void PopupSortMenu(QPoint screenPoint) override;
   void ToggleFileInfo(int row) override;
+  bool WinampInfoBox(const QString& file) override;
   // Shows the playlist window (skinned at its first show), or hides it when it is shown.
   void PlayListMenuClick(TMenuItem* Sender);
   // The control box's side of the host.

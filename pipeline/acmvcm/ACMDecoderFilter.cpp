@@ -1,4 +1,5 @@
 #include "pipeline/acmvcm/ACMDecoderFilter.h"
+#include "pipeline/dshowutil/PcmMediaType.h"
 
 #include <QFileInfo>
 #include <cstring>
@@ -31,18 +32,6 @@ WAVEFORMATEXTENSIBLE pcmTarget(const WAVEFORMATEX& in) {
 }
 
 }  // namespace
-
-DWORD PcmChannelMask(int channels) {
-  switch (channels) {
-    case 1: return 0x4;
-    case 2: return 0x3;
-    case 3: return 0x7;
-    case 4: return 0x33;
-    case 5: return 0x37;
-    case 6: return 0x3F;
-    default: return 0;
-  }
-}
 
 TACMDecoderFilter::TACMDecoderFilter() : TBCTransformFilter("ACM Filter", nullptr, NewInstanceClassId()) {}
 

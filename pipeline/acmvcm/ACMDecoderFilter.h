@@ -35,5 +35,3 @@ class TACMDecoderFilter : public TBCTransformFilter {
   QString FName;
 };
 
-// The speaker mask of a 16-bit PCM output of that many channels.
-DWORD PcmChannelMask(int channels);

@@ -1,21 +1,6 @@
 #include "sources/bass/BassPcmStream.h"
 #include <algorithm>
-#include "platform/dshow/FormatBlocks.h"
-#include "platform/dshow/MediaGuids.h"
-
-namespace {
-DWORD channelMask(int channels) {
-  switch (channels) {
-    case 1: return 0x4;
-    case 2: return 0x3;
-    case 3: return 0x7;
-    case 4: return 0x33;
-    case 5: return 0x37;
-    case 6: return 0x3F;
-    default: return 0;
-  }
-}
-}  // namespace
+#include "pipeline/dshowutil/PcmMediaType.h"
 
 TBassPcmStream::TBassPcmStream(const char* ObjectName, HRESULT& hr, TBCSource* Filter, const QString& Name, int Buffers,
                                int BufferSize, bool EndAtZeroStop)
@@ -81,30 +66,7 @@ HRESULT TBassPcmStream::GetMediaType(TBCMediaType* pmt) {
   if (!pmt || !hasDecoder()) return E_FAIL;
   TBCAutoLock l(FSourceFilter->StateLock());
   const TBassPcmFormat f = format();
-  pmt->InitMediaType();
-  pmt->SetType(&MEDIATYPE_Audio);
-  pmt->SetSubtype(&MEDIASUBTYPE_PCM);
-  pmt->SetFormatType(&FORMAT_WaveFormatEx);
-  pmt->SetSampleSize(ULONG(f.Channels * f.BytesPerSample));
-  pmt->SetTemporalCompression(false);
-  WAVEFORMATEXTENSIBLE x{};
-  x.Format.nChannels = WORD(f.Channels);
-  x.Format.nSamplesPerSec = DWORD(f.Frequency);
-  x.Format.wBitsPerSample = WORD(f.BitsPerSample);
-  x.Format.nBlockAlign = WORD(f.Channels * f.BytesPerSample);
-  x.Format.nAvgBytesPerSec = x.Format.nSamplesPerSec * x.Format.nBlockAlign;
-  if (f.Channels > 2 || f.BitsPerSample > 16) {
-    x.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
-    x.Format.cbSize = 22;
-    x.Samples.wValidBitsPerSample = WORD(f.BitsPerSample);
-    x.dwChannelMask = channelMask(f.Channels);
-    x.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
-    pmt->SetFormat(reinterpret_cast<const BYTE*>(&x), sizeof x);
-  } else {
-    x.Format.wFormatTag = 1;
-    x.Format.cbSize = 0;
-    pmt->SetFormat(reinterpret_cast<const BYTE*>(&x.Format), sizeof x.Format);
-  }
+  SetPcmMediaType(pmt, f.Channels, f.Frequency, f.BitsPerSample);
   return S_OK;
 }
 

@@ -34,11 +34,14 @@
 //   --source CLSID  the file is loaded by that filter (IFileSourceFilter) and its outputs rendered;
 //                   mms, mmst, mmsu and http_proxy addresses go to the ASF splitter without it
 //   --seek SECONDS  a seek (to the key frame) before playback starts
+//   --winamp-in FOLDER  the input plug-ins of FOLDER are loaded and the first that takes the file
+//                       is its source ("Winamp Audio Source(in_NAME.so)")
 //   --switch-audio SECONDS:INDEX  (repeatable) when the position reaches SECONDS, audio stream INDEX
 //                  of the stream switcher (else of the splitter's selector) is enabled; with --json
 //                  "switches": [{"at", "index", "position", "hr", "streams": [{"name", "flags"}]}]
 // The audio decoder's entry in "filters" carries "info": its codec tag and codec text.
 // Exit status 0 only when the graph played to its end (EC_COMPLETE).
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,6 +94,8 @@
 #include "sources/bass/MP3Filter.h"
 #include "sources/flc/FlcSource.h"
 #include "sources/shoutcast/ShoutcastSource.h"
+#include "sources/winamp/WinampInSource.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include "sources/switchers/StreamSwitcher.h"
 #include <QApplication>
 
@@ -106,6 +111,7 @@ struct TOptions {
   std::vector<TCandidateOption> candidates;
   QString framemd5;
   QString wav;
+  QString winampIn;  // plug-in folder
   TRunOptions* options = nullptr;
   TAudioChainOptions audio;
   TVideoChainOptions video;
@@ -306,6 +312,33 @@ HRESULT renderWithSource(IGraphBuilder* g, const TOptions& o) {
   return any ? S_OK : VFW_E_CANNOT_RENDER;
 }
 
+// The input plug-ins of a folder, with a host window of their own, for the run.
+struct TWinampRun {
+  ComPtr<IBaseFilter> source;
+  ~TWinampRun() {
+    if (auto* s = static_cast<TWinampInSource*>(source.Get())) s->CloseMedia();
+    source.Reset();
+    FreeWinampInPlugins();
+    if (WinampHostWindow) DestroyWindow(WinampHostWindow);
+    WinampHostWindow = nullptr;
+  }
+};
+
+HRESULT renderWithWinampInput(IGraphBuilder* g, const TOptions& o, TWinampRun& run) {
+  WinampHostWindow = CreateMessageWindow(&DefWindowProc);
+  LoadWinampInPlugins(o.winampIn);
+  TWinampInSource* source = CreateWinampInSource(o.file);
+  if (!source) return VFW_E_CANNOT_RENDER;
+  run.source = ComPtr<IBaseFilter>(static_cast<IBaseFilter*>(source));
+  const QString name = QStringLiteral("Zuv Winamp Audio Source(") + QFileInfo(source->FPlugIn->DLLName).fileName() + u')';
+  HRESULT hr = g->AddFilter(run.source.Get(), reinterpret_cast<LPCWSTR>(name.utf16()));
+  if (FAILED(hr)) return hr;
+  source->FStarted = true;
+  bool any = false;
+  for (auto& pin : FilterPins(run.source.Get(), PINDIR_OUTPUT)) any |= SUCCEEDED(g->Render(pin.Get()));
+  return any ? S_OK : VFW_E_CANNOT_RENDER;
+}
+
 // The chapters of the first filter that offers a chapter bag: [{start, title}].
 QJsonArray chaptersJson(IGraphBuilder* g) {
   QJsonArray list;
@@ -402,7 +435,9 @@ int run(const TOptions& o) {
   if (o.null)
     if (auto fallback = QueryAs<IZuvGraphFallbackRenderer>(g.Get())) fallback->SetFallbackRenderer(CLSID_NullRenderer);
   std::vector<TDeadEndInfo> deadEnds;
+  TWinampRun winamp;
   const HRESULT rendered = o.policy             ? policyBuild.hr
+                           : !o.winampIn.isEmpty() ? renderWithWinampInput(g.Get(), o, winamp)
                            : !o.source.isEmpty() || o.reader >= 0 ? renderWithSource(g.Get(), o)
                            : o.builder           ? RenderWithBuilder(g.Get(), o.file, o.candidates, deadEnds)
                                                  : g->RenderFile(reinterpret_cast<LPCWSTR>(o.file.utf16()), nullptr);
@@ -544,6 +579,7 @@ int main(int argc, char** argv) {
     else if (a == QLatin1String("--packets")) o.packets = true;
     else if (a == QLatin1String("--source") && i + 1 < argc) o.source = QString::fromLocal8Bit(argv[++i]);
     else if (a == QLatin1String("--seek") && i + 1 < argc) o.seek = QString::fromLocal8Bit(argv[++i]).toDouble();
+    else if (a == QLatin1String("--winamp-in") && i + 1 < argc) o.winampIn = QString::fromLocal8Bit(argv[++i]);
     else if (a == QLatin1String("--list")) o.list = true;
     else if (a == QLatin1String("--switch-audio")) {
       TAudioSwitchPlan plan;
@@ -587,7 +623,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: graphplay FILE [--null] [--fast] [--json] [--builder | --policy] [--list] [--candidate CLSID[:merit]]... "
                  "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--option NAME=VALUE]... [--wav FILE] "
-                 "[--switch-audio SECONDS:INDEX]... [--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9] [--screenshot FILE.png]\n");
+                 "[--switch-audio SECONDS:INDEX]... [--winamp-in FOLDER] [--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9] [--screenshot FILE.png]\n");
     return 2;
   }
   // Until the source chain picks them: network ASF addresses are the ASF splitter's to load,

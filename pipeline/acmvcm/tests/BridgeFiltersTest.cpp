@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include "pipeline/acmvcm/ACMDecoderFilter.h"
+#include "pipeline/dshowutil/PcmMediaType.h"
 #include "pipeline/acmvcm/CodecFakeFilter.h"
 #include "pipeline/acmvcm/VCMDecoderFilter.h"
 #include "pipeline/dshowutil/PinHelpers.h"

@@ -12,6 +12,7 @@
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/factory/BuiltInClassIds.h"
 #include "playlist/PlayListForm.h"
+#include "sources/winamp/WinampServices.h"
 
 void TMainForm::N31Click(TMenuItem* Sender) {
   const QString name = Sender ? Sender->Name : QString();
@@ -67,6 +68,8 @@ void TMainForm::ToggleFileInfo(int row) {
   if (FileInfoForm) FileInfoForm->close();
   else ShowFileInfo(row + 1);
 }
+
+bool TMainForm::WinampInfoBox(const QString& file) { return ::WinampInfoBox(file, FHandle); }
 
 // Tag 0: the current file first; 1 + n: the playlist's entry n.
 void TMainForm::ShowFileInfo(int Tag) {
