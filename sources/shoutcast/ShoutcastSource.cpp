@@ -1,6 +1,7 @@
 #include "sources/shoutcast/ShoutcastSource.h"
 #include <chrono>
 #include <cstring>
+#include "pipeline/factory/BuiltInGraphFilter.h"
 #include "pipeline/factory/SourceReaders.h"
 #include "platform/com/ComApi.h"
 #include "platform/dshow/FormatBlocks.h"
@@ -9,11 +10,6 @@
 namespace {
 constexpr GUID kLayer3 = FourCCGuid(0x55);
 
-GUID newClassId() {
-  GUID id{};
-  CoCreateGuid(&id);
-  return id;
-}
 }  // namespace
 
 // ---- output pin ----
@@ -112,7 +108,7 @@ HRESULT TBCShoutcastStream::FillBuffer(IMediaSample* pSample) {
 
 // ---- filter ----
 
-TBCShoutcastSource::TBCShoutcastSource(HRESULT* hr) : TBCSource("Shoutcast Source", nullptr, newClassId(), hr) {}
+TBCShoutcastSource::TBCShoutcastSource(HRESULT* hr) : TBCSource("Shoutcast Source", nullptr, NewRandomGuid(), hr) {}
 
 TBCShoutcastSource::~TBCShoutcastSource() { FOutPin = nullptr; }
 
@@ -174,10 +170,7 @@ HRESULT create(const TSourceReaderArgs&, IBaseFilter** filter) {
     delete source;
     return hr;
   }
-  source->NonDelegatingAddRef();
-  hr = source->NonDelegatingQueryInterface(IBaseFilter::iid, reinterpret_cast<void**>(filter));
-  source->NonDelegatingRelease();
-  return hr;
+  return HandOutBuiltInFilter(source, filter);
 }
 }  // namespace
 

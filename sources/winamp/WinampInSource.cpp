@@ -37,11 +37,6 @@ bool waitForOutput(int ms) {
   return got;
 }
 
-GUID newClassId() {
-  GUID id{};
-  CoCreateGuid(&id);
-  return id;
-}
 
 bool outPaused = false;
 
@@ -196,7 +191,7 @@ HRESULT TWinampSeekStream::SetRate(double dRate) {
 
 // ---- filter ----
 
-TWinampInSource::TWinampInSource(const QString& pName) : TBCSource(pName.toUtf8().constData(), nullptr, newClassId(), nullptr) {}
+TWinampInSource::TWinampInSource(const QString& pName) : TBCSource(pName.toUtf8().constData(), nullptr, NewRandomGuid(), nullptr) {}
 
 TWinampInSource::~TWinampInSource() {
   FExitStop = true;

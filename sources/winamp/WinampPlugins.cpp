@@ -1,6 +1,8 @@
 #include "sources/winamp/WinampPlugins.h"
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Library.h"

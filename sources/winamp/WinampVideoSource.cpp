@@ -30,11 +30,6 @@ const TPictureFormat& formatOf(std::uint32_t code) {
   return kOther;
 }
 
-GUID newClassId() {
-  GUID id{};
-  CoCreateGuid(&id);
-  return id;
-}
 
 // Rows of one plane into rows `spacing` apart, each cut to the spacing; bottom-up when flipped.
 void copyPlane(std::uint8_t* to, int spacing, const WinampYV12Plane& plane, int rows, bool flip) {
@@ -211,7 +206,7 @@ HRESULT TWinampVideoPin::FillBuffer(IMediaSample* pSample) {
 // ---- filter ----
 
 TWinampVideoSource::TWinampVideoSource(const QString& pName, int Width, int Height, int Img, int VFlip)
-    : TBCSource(pName.toUtf8().constData(), nullptr, newClassId(), nullptr) {
+    : TBCSource(pName.toUtf8().constData(), nullptr, NewRandomGuid(), nullptr) {
   FVideoPin = new TWinampVideoPin(this);
   FVideoPin->FWidth = Width;
   FVideoPin->FHeight = Height;

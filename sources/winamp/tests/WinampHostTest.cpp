@@ -294,6 +294,17 @@ TEST(WinampServices, FileInformationExtendedFieldsAndServiceObjects) {
   EXPECT_LE(r, 2147483646);
 }
 
+// ".VOB" goes to IN_DSHOW.DLL, whose own types do not name it; so does its information box.
+TEST(WinampServices, DvdFilesAskTheDirectShowPlugIn) {
+  THost host(kRules);
+  char title[64] = {};
+  int length = -1;
+  WinampGetFileInfo("/discs/VTS_01_1.VOB", title, sizeof title, &length);
+  EXPECT_STREQ(title, "Sine VTS_01_1");
+  EXPECT_TRUE(WinampInfoBox(QStringLiteral("/discs/VTS_01_1.vob"), WinampHostWindow));
+  EXPECT_FALSE(WinampInfoBox(QStringLiteral("/discs/clip.xyz"), WinampHostWindow));
+}
+
 TEST(WinampVideo, TypesBuffersAndPictures) {
   const struct {
     std::uint32_t code;
