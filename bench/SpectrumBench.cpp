@@ -1,0 +1,43 @@
+// The spectrum analyser at 2048 points over ten minutes of stereo 16-bit sound, in the blocks a
+// visualisation is fed (4096 frames), beside ffmpeg's showfreqs filter analysing the same sound
+// at the same size (CPU time; target: at least as fast).
+//   build/bin/zuv_bench_spectrum [minutes]
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include "ChildRun.h"
+#include "audio/visual/Spectrum.h"
+
+int main(int argc, char** argv) {
+  const int minutes = argc > 1 ? std::atoi(argv[1]) : 10;
+  QTemporaryDir dir;
+  const std::string raw = dir.filePath("noise.raw").toStdString();
+  const std::string source = "anoisesrc=c=pink:a=0.3:r=44100:d=" + std::to_string(minutes * 60);
+  if (!benchchild::runProcess({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source, "-ac", "2", "-f", "s16le", raw}, true).ok) {
+    std::fprintf(stderr, "ffmpeg could not make the sound\n");
+    return 1;
+  }
+  QFile f(QString::fromStdString(raw));
+  if (!f.open(QIODevice::ReadOnly)) return 1;
+  const QByteArray pcm = f.readAll();
+  TDCSpectrum spectrum;
+  spectrum.SetFFTSize(fts2048);
+  long long blocks = 0;
+  const std::clock_t c0 = std::clock();
+  constexpr int kBlock = 4096 * 4;
+  for (qsizetype at = 0; at + kBlock <= pcm.size(); at += kBlock, ++blocks) spectrum.Process(pcm.constData() + at, kBlock, 16, 2, false);
+  const double ours = double(std::clock() - c0) / CLOCKS_PER_SEC;
+  const auto ffmpeg = benchchild::runProcess({"ffmpeg", "-loglevel", "error", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", raw, "-lavfi",
+                                              "showfreqs=s=1024x512:win_size=2048:overlap=0", "-f", "null", "-"},
+                                             true);
+  if (!ffmpeg.ok) {
+    std::fprintf(stderr, "ffmpeg failed\n");
+    return 1;
+  }
+  std::printf("%d min: %lld spectra at 2048 points: cpu %.2f s (%.0f blocks/s); ffmpeg showfreqs cpu %.2f s; ratio %.2f (target <= 1)\n",
+              minutes, blocks, ours, blocks / std::max(ours, 1e-9), ffmpeg.cpu, ours / ffmpeg.cpu);
+  return 0;
+}
