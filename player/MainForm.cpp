@@ -36,6 +36,7 @@
 #include "playlist/albumart/AlbumArtJob.h"
 #include "playlist/albumart/AlbumArtSettings.h"
 #include "playlist/albumart/SnapshotThread.h"
+#include "audio/timecode/LtcPlayer.h"
 #include "sources/winamp/WinampPlugins.h"
 #include "subtitles/SmiAnalysis.h"
 
@@ -126,6 +127,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 }
 
 TMainForm::~TMainForm() {
+  FTimecodeGen.reset();
   SaveAlbumArtSettings();
   FAlbumArtJob.reset();
   SetShownSubtitleModel(nullptr);

@@ -693,7 +693,11 @@ class TMainForm : public QWidget,
   // The seek bar's preview and the timecode generator come with their own windows; these arm
   // the preview's delay and restart the generator.
   void DelaySliderThumbnail(int Left, int X, int Pos);
-  void StartSmpteTimecode() {}
+  // Time code from the playing position to the end, in 10-s segments; and its stop.
+  void StartSmpteTimecode();
+  // Without KeepMenu the output is switched off as well (FIsTimecodeGen).
+  void StopSmpteTimecode(bool KeepMenu = false);
+  std::unique_ptr<class TLTCPlayer> FTimecodeGen;
   bool BkgndWebScriptCall(const QString& script) override;
   void MenuClickLog(const QString& aNameTag);
 

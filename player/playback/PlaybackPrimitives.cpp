@@ -30,6 +30,7 @@ void TMainForm::PauseMedia() {
   FOldTickCount = 0;
   TopMostProcess();
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,5,0);"));
+  if (FIsTimecodeGen) StopSmpteTimecode(true);
 }
 
 void TMainForm::ResumeMedia() {
@@ -37,6 +38,7 @@ void TMainForm::ResumeMedia() {
   SetMediaControl(mcRun);
   FOldTickCount = GetTickCount();
   TopMostProcess();
+  if (FIsTimecodeGen) StartSmpteTimecode();
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,6,0);"));
 }
 
