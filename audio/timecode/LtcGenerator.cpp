@@ -1,5 +1,6 @@
 #include "audio/timecode/LtcGenerator.h"
 #include <QFile>
+#include "platform/audio/WaveHeader.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,10 +11,6 @@ std::int16_t clip16(std::int64_t v) { return std::int16_t(std::clamp<std::int64_
 int digit(const QString& text, int position) {
   const int i = position - 1;
   return i < text.size() && text[i].isDigit() ? text[i].digitValue() : 0;
-}
-
-void putLe(QByteArray& out, std::uint32_t v, int bytes) {
-  for (int b = 0; b < bytes; ++b) out += char((v >> (8 * b)) & 0xFF);
 }
 
 std::int64_t floorDiv(double v) { return std::int64_t(std::floor(v)); }
@@ -271,21 +268,13 @@ bool WriteTimeCodeWave(const QString& fileName, const std::vector<std::int16_t>&
   QFile file(fileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   // The samples are 16-bit whatever depth was asked for: the header says so.
-  const std::uint32_t dataSize = std::uint32_t(samples.size() * 2);
-  QByteArray header("RIFF");
-  putLe(header, dataSize + 36, 4);
-  header += "WAVEfmt ";
-  putLe(header, 16, 4);
-  putLe(header, 1, 2);
-  putLe(header, std::uint32_t(channels), 2);
-  putLe(header, std::uint32_t(sampleRate), 4);
-  putLe(header, std::uint32_t(sampleRate * channels * 2), 4);
-  putLe(header, std::uint32_t(channels * 2), 2);
-  putLe(header, 16, 2);
-  header += "data";
-  putLe(header, dataSize, 4);
+  TAudioFormat fmt;
+  fmt.rate = std::uint32_t(sampleRate);
+  fmt.channels = std::uint16_t(channels);
+  fmt.bits = 16;
+  const QByteArray header = PcmWaveHeader(fmt, samples.size() * 2);
   // 16-bit little-endian samples, as the host keeps them.
-  const QByteArray data(reinterpret_cast<const char*>(samples.data()), qsizetype(dataSize));
+  const QByteArray data(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2));
   return file.write(header) == header.size() && file.write(data) == data.size();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/audio/WavAudioSink.h"
+#include "platform/audio/WaveHeader.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -55,25 +56,9 @@ void TWavAudioSink::Close() {
 }
 
 void TWavAudioSink::WriteHeader(uint64_t dataBytes) {
-  // RIFF sizes are 32-bit; a longer recording keeps the largest size the header can say.
-  const uint32_t data = uint32_t(std::min<uint64_t>(dataBytes, 0xFFFFFFFFull - 44));
-  uint8_t h[44];
-  auto put32 = [&](int at, uint32_t v) { qToLittleEndian(v, h + at); };
-  auto put16 = [&](int at, uint16_t v) { qToLittleEndian(v, h + at); };
-  std::memcpy(h, "RIFF", 4);
-  put32(4, 36 + data);
-  std::memcpy(h + 8, "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, FFormat.isFloat ? 3 : 1);
-  put16(22, FFormat.channels);
-  put32(24, FFormat.rate);
-  put32(28, FFormat.rate * FFormat.BytesPerFrame());
-  put16(32, uint16_t(FFormat.BytesPerFrame()));
-  put16(34, FFormat.bits);
-  std::memcpy(h + 36, "data", 4);
-  put32(40, data);
+  const QByteArray h = PcmWaveHeader(FFormat, dataBytes);
   const qint64 at = FFile.pos();
-  if (!FFile.seek(0) || FFile.write(reinterpret_cast<const char*>(h), 44) != 44) FFailed = true;
+  if (!FFile.seek(0) || FFile.write(h) != 44) FFailed = true;
   if (at > 44) FFile.seek(at);
 }
 
