@@ -7,6 +7,11 @@
 struct TBassPcmFormat {
   int BitsPerSample = 16, BytesPerSample = 2, Frequency = 0, Channels = 0;
 };
+// The format a decoder of the library reports.
+template <class Decoder>
+TBassPcmFormat PcmFormatOf(const Decoder& d) {
+  return {d.BitsPerSample(), d.BytesPerSample(), d.Frequency(), d.Channels()};
+}
 
 class TBassPcmStream : public TBCSeekingStream {
  public:

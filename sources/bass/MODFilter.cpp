@@ -23,10 +23,6 @@ TMODSourceStream::TMODSourceStream(const char* ObjectName, HRESULT& hr, TMODSour
 
 TMODSourceStream::~TMODSourceStream() { FDecoder.reset(); }
 
-TBassPcmFormat TMODSourceStream::format() const {
-  return {FDecoder->BitsPerSample(), FDecoder->BytesPerSample(), FDecoder->Frequency(), FDecoder->Channels()};
-}
-
 // The class id asked for is not kept: the filter is always the module source.
 TMODSource::TMODSource(const QString& Name, HRESULT* hr) : TBCSource(Name.toUtf8().constData(), nullptr, CLSID_MODSource, hr) {}
 

@@ -23,7 +23,7 @@ class TMODSourceStream : public TBassPcmStream {
 
  protected:
   bool hasDecoder() const override { return FDecoder != nullptr; }
-  TBassPcmFormat format() const override;
+  TBassPcmFormat format() const override { return PcmFormatOf(*FDecoder); }
   int decode(void* buffer, int size) override { return FDecoder->GetBuffer(buffer, size); }
   void reposition(std::int64_t start) override { FDecoder->SetPosition(start); }
 

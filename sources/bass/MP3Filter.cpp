@@ -1,10 +1,8 @@
 #include "sources/bass/MP3Filter.h"
-#include <cstring>
 #include "demux/ogg/OggDemuxer.h"
 #include "pipeline/factory/BuiltInClassIds.h"
 #include "pipeline/factory/BuiltInGraphFilter.h"
 #include "platform/com/ComApi.h"
-#include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "sources/async/ASyncReaderStream.h"
 #include "sources/bass/MODFilter.h"
@@ -54,10 +52,6 @@ void TMP3SourceStream::finishCreate(HRESULT& hr) {
 TMP3SourceStream::~TMP3SourceStream() {
   fDecoder.reset();
   FStream.reset();
-}
-
-TBassPcmFormat TMP3SourceStream::format() const {
-  return {fDecoder->BitsPerSample(), fDecoder->BytesPerSample(), fDecoder->Frequency(), fDecoder->Channels()};
 }
 
 void TMP3SourceStream::reposition(std::int64_t start) {

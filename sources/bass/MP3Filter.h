@@ -25,7 +25,7 @@ class TMP3SourceStream : public TBassPcmStream {
 
  protected:
   bool hasDecoder() const override { return fDecoder != nullptr; }
-  TBassPcmFormat format() const override;
+  TBassPcmFormat format() const override { return PcmFormatOf(*fDecoder); }
   int decode(void* buffer, int size) override { return fDecoder->GetBuffer(buffer, size); }
   void reposition(std::int64_t start) override;
 
@@ -77,7 +77,6 @@ class TMP3Source : public TBCSource, public IZuvGetTitle, public IZuvGetAudioInf
   GUID FClassId;
   QString FFileName;
   std::unique_ptr<TMP3SourceInput> FInput;
-  std::unique_ptr<TMP3SourceStream> FFailedPin;  // a pin whose decoder did not open
 };
 
 // Installs the class ids of the BASS family (the module source too) in the built-in filter factory.

@@ -62,8 +62,6 @@ TShoutcastThread::~TShoutcastThread() {
   FDataQueue.clear();
 }
 
-bool TShoutcastThread::Connected() const { return m_TCPClient->Connected; }
-
 TShoutcastThread::TAnswer TShoutcastThread::readAnswer(std::uint32_t& metaint, QString& location) {
   bool accepted = false, httpOk = false, redirect = false;
   QByteArray line;

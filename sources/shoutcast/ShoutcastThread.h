@@ -64,7 +64,6 @@ class TShoutcastThread {
   bool Terminated() const { return FTerminated; }
   // The receiver has ended (the connection is lost or the stream ended).
   bool Ended() const { return FEnded; }
-  bool Connected() const;
 
   std::uint32_t m_bitrate = 0;  // bit/s
   std::uint32_t m_nBytesRead = 0;

@@ -259,8 +259,6 @@ void TWinampInSource::AddData(const char* buffer, int length) {
   if (FExitStop) return;
   {
     std::lock_guard g(FDataLock);
-    FWritenLen += std::uint32_t(length);
-    FBufflen = length;
     // A block larger than a sample travels in parts.
     for (int at = 0; at < length; at += TWinampSeekStream::BufferSize) {
       const int n = std::min(TWinampSeekStream::BufferSize, length - at);
@@ -275,7 +273,6 @@ void TWinampInSource::ClearData() {
   {
     std::lock_guard g(FDataLock);
     FDataQue.clear();
-    FWritenLen = 0;
   }
   FBCEvent.notify_all();
 }
@@ -372,10 +369,6 @@ HRESULT TWinampInSource::FillSample(IMediaSample* pSample) {
     if (SUCCEEDED(pSample->GetPointer(&data)) && data) std::memcpy(data, block.data(), std::size_t(n));
     pSample->SetActualDataLength(n);
     if (FWritten) {
-      if (FFirstTimed) {
-        StreamTime(FStartTime);
-        FFirstTimed = false;
-      }
       // Times from the bytes since the last format or seek: no rounding adds up, and the stream
       // reaches its length.
       REFERENCE_TIME start = FSampleTime;

@@ -69,13 +69,11 @@ class TWinampInSource : public TBCSource, public IZuvViewDebugMsg {
   TWinampPlugInBuf* FPlugIn = nullptr;
   QString FPlayFile, FDecodeName;
   int FSampleRate = 44100, FSampleBPS = 16, FSampleNch = 2, FSampleDiv = 176400;
-  std::int64_t FSampleTime = 0, FMediaTime = 0, FStartTime = 0;
+  std::int64_t FSampleTime = 0, FMediaTime = 0;
   std::int64_t FTimeBase = 0, FBytesSinceBase = 0;  // times are counted from the bytes since
   int FBaseDiv = 0;                                 // the last seek or change of byte rate
-  bool FDiscontinuity = false, FQueryFormat = false, FWritten = false, FStarted = false, FIsStoped = false;
+  bool FDiscontinuity = false, FQueryFormat = false, FWritten = false, FStarted = false;
   std::atomic<bool> FExitStop{false};
-  int FBufflen = 0;
-  std::uint32_t FWritenLen = 0;
 
  private:
   void OfferFormat(const TBCMediaType& mt);
@@ -83,7 +81,6 @@ class TWinampInSource : public TBCSource, public IZuvViewDebugMsg {
   std::mutex FDataLock;
   std::condition_variable FBCEvent;  // a block queued, a block taken, a stop
   std::deque<std::vector<char>> FDataQue;
-  bool FFirstTimed = true;
 };
 
 // A source playing the name through the first plug-in that takes it; nullptr when none does.

@@ -20,6 +20,13 @@ struct TRecordedSample {
   QByteArray bytes;
 };
 
+// The bytes of the samples, one after the other.
+inline QByteArray JoinedBytes(const std::vector<TRecordedSample>& samples) {
+  QByteArray all;
+  for (const TRecordedSample& s : samples) all += s.bytes;
+  return all;
+}
+
 class TRecordingRenderer : public TBCBaseRenderer {
  public:
   TRecordingRenderer();

@@ -44,11 +44,7 @@ struct TSourceRun {
     QString error;
     return graph.OpenSource(static_cast<IBaseFilter*>(source), &error) ? S_OK : E_FAIL;
   }
-  QByteArray Pcm() {
-    QByteArray all;
-    for (const TRecordedSample& s : graph.AudioSink()->Samples()) all += s.bytes;
-    return all;
-  }
+  QByteArray Pcm() { return JoinedBytes(graph.AudioSink()->Samples()); }
   ComPtr<IBaseFilter> keep;
 };
 

@@ -92,11 +92,7 @@ struct TModRun {
     static_cast<IPin*>(source->GetPin(0))->QueryInterface(IMediaSeeking::iid, reinterpret_cast<void**>(seeking.ReleaseAndGetAddressOf()));
     return seeking;
   }
-  QByteArray Pcm() {
-    QByteArray all;
-    for (const TRecordedSample& s : graph.AudioSink()->Samples()) all += s.bytes;
-    return all;
-  }
+  QByteArray Pcm() { return JoinedBytes(graph.AudioSink()->Samples()); }
 };
 }  // namespace
 

@@ -266,9 +266,8 @@ TEST(Shoutcast, ThePinDeliversTheStreamAndEndsWithIt) {
   ASSERT_TRUE(graph.OpenSource(static_cast<IBaseFilter*>(source), &error)) << error.toStdString();
   ASSERT_EQ(graph.RunToEnd(), S_OK);
   // Every MP3 byte reaches the renderer, though the connection closed long before the end.
-  QByteArray all;
   const std::vector<TRecordedSample> samples = graph.AudioSink()->Samples();
-  for (const TRecordedSample& s : samples) all += s.bytes;
+  const QByteArray all = JoinedBytes(samples);
   EXPECT_EQ(all.toStdString(), mp3());
   ASSERT_FALSE(samples.empty());
   EXPECT_TRUE(samples.front().discontinuity);

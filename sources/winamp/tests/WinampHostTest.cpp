@@ -51,11 +51,6 @@ struct TSource {
   ComPtr<IBaseFilter> keep;
 };
 
-QByteArray pcmOf(TPlaybackGraph& graph) {
-  QByteArray all;
-  for (const TRecordedSample& s : graph.AudioSink()->Samples()) all += s.bytes;
-  return all;
-}
 }  // namespace
 
 TEST(WinampHost, PlugInsAndTheirFileTypes) {
@@ -135,7 +130,7 @@ TEST(WinampHost, ThePinCarriesExactlyThePlugInsSound) {
     s.source->FSeekStream->GetDuration(&duration);
     EXPECT_EQ(duration, 20000000);
     ASSERT_EQ(graph.RunToEnd(), S_OK) << name;
-    const QByteArray got = pcmOf(graph);
+    const QByteArray got = JoinedBytes(graph.AudioSink()->Samples());
     const std::string want = SinePcm(0, 88200, 44100, 2, 16);
     EXPECT_EQ(got.size(), qsizetype(want.size())) << name;
     EXPECT_TRUE(got.toStdString() == want) << name;
@@ -165,8 +160,7 @@ TEST(WinampHost, ASeekRestartsThePlugInAtItsTime) {
   while (!samples.empty() && !(samples.front().flushes > 0 && samples.front().discontinuity)) samples.erase(samples.begin());
   ASSERT_FALSE(samples.empty());
   EXPECT_EQ(samples.front().start, 0);
-  QByteArray after;
-  for (const TRecordedSample& r : samples) after += r.bytes;
+  const QByteArray after = JoinedBytes(samples);
   const std::string want = SinePcm(44100, 88200, 44100, 2, 16);
   EXPECT_EQ(after.size(), qsizetype(want.size()));
   EXPECT_TRUE(after.toStdString() == want);
