@@ -37,6 +37,7 @@
 #include "playlist/albumart/AlbumArtSettings.h"
 #include "playlist/albumart/SnapshotThread.h"
 #include "audio/timecode/LtcPlayer.h"
+#include "audio/visual/WinampVisPlugins.h"
 #include "sources/winamp/WinampPlugins.h"
 #include "subtitles/SmiAnalysis.h"
 
@@ -103,6 +104,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   AutoRotation_RollBack();
   OpenBookmarkStore();
   BindMainFormOptionFields(this);
+  FWAVisual = std::make_unique<TDCWAVisualWrapper>();
+  BindVisualPluginOptionFields(&FVisualPluginOptions);
   FLanguageIniName = LoadInterfaceOptions();
   InitLanguage();
   ResetBkgndImg();
@@ -128,6 +131,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 
 TMainForm::~TMainForm() {
   FTimecodeGen.reset();
+  FWAVisual->Plugins().Quit();
   SaveAlbumArtSettings();
   FAlbumArtJob.reset();
   SetShownSubtitleModel(nullptr);
@@ -153,6 +157,8 @@ TMainForm::~TMainForm() {
   SetAudioChainHost(nullptr);
   SetGraphWindow(nullptr);
   BindMainFormOptionFields(nullptr);
+  BindVisualPluginOptionFields(nullptr);
+  FWAVisual.reset();  // after the audio chain lost its host
   if (PlayListForm && PlayListForm->Host() == this) PlayListForm->SetHost(nullptr);
   SkinObjSync();
   delete MainPanel;
@@ -164,6 +170,10 @@ TMainForm::~TMainForm() {
   }
   if (MainForm == this) MainForm = nullptr;
 }
+
+TDCWAVisualPluginList& TMainForm::VisualPlugins() { return FWAVisual->Plugins(); }
+void TMainForm::VisualPluginsInit(const TDSStream& stream) { FWAVisual->Plugins().Init(stream); }
+void TMainForm::VisualPluginsProcess(const void* buffer, int size) { FWAVisual->Plugins().Process(buffer, size); }
 
 LRESULT TMainForm::MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<TMainForm*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));

@@ -38,6 +38,8 @@ class TPopupMenu;
 class TWinControl;
 struct IZuvVideoEx;
 struct IZuvAudioEx;
+class TDCWAVisualWrapper;
+class TDCWAVisualPluginList;
 
 // Its option fields (TMainFormState) are lent to the option table while it exists.
 class TSkinTabControl;
@@ -698,6 +700,8 @@ class TMainForm : public QWidget,
   // Without KeepMenu the output is switched off as well (FIsTimecodeGen).
   void StopSmpteTimecode(bool KeepMenu = false);
   std::unique_ptr<class TLTCPlayer> FTimecodeGen;
+  std::unique_ptr<TDCWAVisualWrapper> FWAVisual;
+  TVisualPluginOptionFields FVisualPluginOptions;
   bool BkgndWebScriptCall(const QString& script) override;
   void MenuClickLog(const QString& aNameTag);
 
@@ -733,6 +737,10 @@ class TMainForm : public QWidget,
   TAudioTransform* MediaAudioTrans() override { return FMediaAudioTrans; }
   int AudioCodecNumType() override { return FAudioCodecNumType; }
   int UseAudioCodecKind() override;
+  void VisualPluginsInit(const TDSStream& stream) override;
+  void VisualPluginsProcess(const void* buffer, int size) override;
+  // The Winamp visualisation plug-ins.
+  TDCWAVisualPluginList& VisualPlugins();
   // The video transform's.
   bool IsPausePictureSource(TVideoTransform*) override { return false; }
   void PausePictureUpdate(TVideoTransform*) override {}

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QInputDevice>
 #include <QScreen>
+#include "audio/visual/WinampVisPlugins.h"
 #include "foundation/startup/Application.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
@@ -109,6 +110,28 @@ void TPlayerOptionWindows::ShowControlBox() {
   record(QStringLiteral("ShowControlBox"));
   if (MainForm) MainForm->ShowControlBox();
 }
+void TPlayerOptionWindows::ConfigureVisualPlugins(const TVisualPluginOptionFields& options) {
+  if (!MainForm) return;
+  TDCWAVisualPluginList& list = MainForm->VisualPlugins();
+  list.SetOwnerWindow(MainForm->Handle());
+  list.SetDirectory(options.Directory);
+  list.SetPriority(options.ThreadPriority);
+  list.SetFPS(options.FPS);
+}
+
+QStringList TPlayerOptionWindows::VisualPluginNames() {
+  QStringList names;
+  if (!MainForm) return names;
+  TDCWAVisualPluginList& list = MainForm->VisualPlugins();
+  for (int i = 0; i < list.Count(); ++i) names << list.Items(i)->PluginName();
+  return names;
+}
+
+void TPlayerOptionWindows::InitVisualPlugin(int plugin, int module) {
+  if (!MainForm) return;
+  if (TDCWAVisualPluginItem* item = MainForm->VisualPlugins().Items(plugin)) item->Init(module);
+}
+
 void TPlayerOptionWindows::LoadAudioPlugIn(const QString& name) { record(QStringLiteral("LoadAudioPlugIn ") + name); }
 void TPlayerOptionWindows::LoadVideoPlugIn(const QString& name) { record(QStringLiteral("LoadVideoPlugIn ") + name); }
 void TPlayerOptionWindows::LoadAndApplyHotKey() {

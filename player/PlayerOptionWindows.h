@@ -33,8 +33,9 @@ class TPlayerOptionWindows : public TOptionWindows {
   void PlayListMenuClick() override;
   void ShowControlBox() override;
 
-  QStringList VisualPluginNames() override { return {}; }
-  void InitVisualPlugin(int, int) override {}
+  void ConfigureVisualPlugins(const TVisualPluginOptionFields& options) override;
+  QStringList VisualPluginNames() override;
+  void InitVisualPlugin(int plugin, int module) override;
   QStringList DScalerFilterNames() override { return {}; }
   void SetDScalerFilterUse(int, bool) override {}
   void LoadAudioPlugIn(const QString& name) override;

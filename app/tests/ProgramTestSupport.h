@@ -1,12 +1,19 @@
 #pragma once
 // What the tests that start the program share.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <QThread>
 #include <cstring>
 #include "foundation/startup/tests/StartupTestSupport.h"
+#include "platform/vcl/IniFiles.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/SharedMemory.h"
 #include "platform/win32/messages/WindowMessages.h"
+#include "tests/integration/MediaFixtures.h"
 
 // The environment of a started program, with the player's log on standard error.
 inline QProcessEnvironment LoggingProgramEnvironment() {
@@ -31,3 +38,59 @@ inline HWND WaitForFirstInstance(const QString& identity) {
   }
   return nullptr;
 }
+
+namespace startup_test {
+
+// A copy of the program in a folder of its own, with portable settings there, media beside it,
+// the sound to numbered WAV files and the renderers' frame logs.
+class ProgramFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!FfmpegToolsAvailable()) GTEST_SKIP() << "the ffmpeg tool is not installed";
+    SharedTempRoot();
+    ASSERT_TRUE(folder_.isValid());
+    identity_ = UniqueIdentity();
+    program_ = folder_.path() + QStringLiteral("/Rerudoza");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RERUDOZA_PROGRAM), program_));
+    // The codec library is found beside the program.
+    ASSERT_TRUE(QFile::link(QFileInfo(QStringLiteral(RERUDOZA_PROGRAM)).path() + QStringLiteral("/libcodec.so"),
+                            folder_.path() + QStringLiteral("/libcodec.so")));
+    WriteUtf16File(folder_.path() + QStringLiteral("/Autorun.inf"),
+                   {QStringLiteral("[Rerudoza]"), QStringLiteral("IdentfyKey=") + identity_});
+    WriteUtf16File(Ini(), {u'[' + Identity() + QStringLiteral("\\OptionArea]"), QStringLiteral("ConfigUseIni=int:1")});
+    QDir().mkpath(Media());
+  }
+  void TearDown() override { DeleteSharedMemory(identity_); }
+
+  QString Media() const { return folder_.path() + QStringLiteral("/media"); }
+  QString Frames() const { return folder_.path() + QStringLiteral("/frames"); }
+  QString Ini() const { return folder_.path() + QStringLiteral("/ZuvCfg.ini"); }
+  QString Identity() const { return QStringLiteral("\\Software\\Rerudoza\\") + identity_; }
+  void Options(const std::vector<std::pair<QString, QString>>& values) {
+    TMemIniFile ini(Ini());
+    for (const auto& [name, typed] : values) ini.WriteString(Identity() + QStringLiteral("\\OptionArea"), name, typed);
+    ini.UpdateFile();
+  }
+  QString Copy(const char* fixture, const QString& as) {
+    QString error;
+    const QString from = FixturePath(QString::fromLatin1(fixture), &error);
+    EXPECT_FALSE(from.isEmpty()) << error.toStdString();
+    const QString to = Media() + u'/' + as;
+    QFile::remove(to);
+    EXPECT_TRUE(QFile::copy(from, to));
+    return to;
+  }
+  QList<QByteArray> Env() const {
+    return {"ZUV_CONFIG_HOME=" + (SharedTempRoot() + QStringLiteral("/config")).toLocal8Bit(),
+            "XDG_RUNTIME_DIR=" + (SharedTempRoot() + QStringLiteral("/run")).toLocal8Bit(),
+            "QT_QPA_PLATFORM=offscreen",
+            "ZUV_AUDIO_SINK=wav",
+            "ZUV_AUDIO_WAV_FILE=" + (folder_.path() + QStringLiteral("/%n.wav")).toLocal8Bit(),
+            "ZUV_VIDEO_FRAME_DIR=" + Frames().toLocal8Bit()};
+  }
+
+  QTemporaryDir folder_;
+  QString identity_, program_;
+};
+
+}  // namespace startup_test

@@ -124,6 +124,17 @@ void ExpandWinampVisPlugInPath() {
   if (const auto* text = std::get_if<QString>(&path)) setHeld("WinampVisPlugInPath", ExpandProgramPath(*text));
 }
 
+// The folder, priority and rate read (in this order), the plug-in list is set up from them.
+void ApplyVisualPluginOptions() {
+  if (!OptionWindows()) return;
+  TVisualPluginOptionFields options;
+  const TOptionValue path = held("WinampVisPlugInPath");
+  if (const auto* text = std::get_if<QString>(&path)) options.Directory = *text;
+  options.ThreadPriority = asInt(held("ThreadPrioty"));
+  options.FPS = asInt(held("VisFPS"));
+  OptionWindows()->ConfigureVisualPlugins(options);
+}
+
 void ApplyPlayListFont() {
   if (!OptionWindows()) return;
   const TOptionValue name = held("PlayListFontName");

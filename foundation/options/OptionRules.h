@@ -26,6 +26,7 @@ void ExpandWinampInPlugInPath();
 void ExpandWinampGPPlugInPath();
 void ExpandDScalerFilterPath();
 void ExpandWinampVisPlugInPath();
+void ApplyVisualPluginOptions();
 void ApplyPlayListFont();
 
 // The video effect options, on the key SettingsStore has open.

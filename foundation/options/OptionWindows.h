@@ -32,6 +32,20 @@ struct TPlayListFormOptionFields {
 #undef OPTION_ARRAY
 #undef HELD
 };
+#undef ZUV_HELD_FIELD_PlayListForm
+#undef ZUV_HELD_FIELD_VisualPlugins
+#define ZUV_HELD_FIELD_PlayListForm(type, field)
+#define ZUV_HELD_FIELD_VisualPlugins(type, field) ZUV_OPTION_CTYPE_##type field{};
+// The visualisation plug-in list's settings, applied to the list once all are read.
+struct TVisualPluginOptionFields {
+#define OPTION(group, type, Name, def)
+#define OPTION_ARRAY(group, type, Name, count, first, suffix, def)
+#define HELD(group, type, Name, holder, field, def) ZUV_HELD_FIELD_##holder(type, field)
+#include "foundation/options/OptionTable.inc"
+#undef OPTION
+#undef OPTION_ARRAY
+#undef HELD
+};
 #undef ZUV_HELD_FIELD_MainForm
 #undef ZUV_HELD_FIELD_PlayListForm
 #undef ZUV_HELD_FIELD_VisualPlugins
@@ -39,6 +53,7 @@ struct TPlayListFormOptionFields {
 // Lends the fields to the option table (nullptr withdraws them).
 void BindMainFormOptionFields(TMainFormOptionFields* fields);
 void BindPlayListFormOptionFields(TPlayListFormOptionFields* fields);
+void BindVisualPluginOptionFields(TVisualPluginOptionFields* fields);
 
 // The rest of the main window's state that the loaders write or read.
 struct TMainFormState : TMainFormOptionFields {
@@ -100,6 +115,8 @@ class TOptionWindows {
   virtual void ShowControlBox() = 0;
 
   // Plug-ins, hot keys, tray.
+  // The visualisation plug-in list: its owner window, folder, thread priority and frame rate.
+  virtual void ConfigureVisualPlugins(const TVisualPluginOptionFields& options) = 0;
   virtual QStringList VisualPluginNames() = 0;
   virtual void InitVisualPlugin(int plugin, int module) = 0;
   virtual QStringList DScalerFilterNames() = 0;

@@ -8,10 +8,10 @@
 namespace {
 
 // The options the generic load covers: the geometry and start operation are read on conditions
-// of their own (tested apart); the visualisation list's values have no holder here; the
-// graph-building options are read by each open, not by the loaders.
+// of their own (tested apart); the graph-building options are read by each open, not by the
+// loaders.
 bool covered(const TOptionInfo& info) {
-  if (info.Again || info.Holder == TOptionHolder::VisualPlugins) return false;
+  if (info.Again) return false;
   switch (info.Group) {
     case TOptionGroup::PlayerGeometry:
     case TOptionGroup::PlayerStartOperation:

@@ -31,6 +31,21 @@ TEST_P(PlayerOptions, CorrectedValuesAreWrittenBack) {
   EXPECT_EQ(StoredInteger(IdentityKey(), QStringLiteral("AudioHeight")), 152);
 }
 
+// The visualisation plug-in list gets its folder (made absolute), priority and rate together.
+TEST_P(PlayerOptions, VisualPluginListIsConfiguredFromItsSettings) {
+  LoadPlayerOptions(false);
+  EXPECT_EQ(Windows->VisualPluginOptions.Directory, ProgramFolder() + QStringLiteral("Plugins"));
+  EXPECT_EQ(Windows->VisualPluginOptions.ThreadPriority, 3);
+  EXPECT_EQ(Windows->VisualPluginOptions.FPS, 20);
+  StoreString(OptionAreaPath(), QStringLiteral("WinampVisPlugInPath"), QStringLiteral("Visuals"));
+  StoreInteger(OptionAreaPath(), QStringLiteral("ThreadPrioty"), 1);
+  StoreInteger(OptionAreaPath(), QStringLiteral("VisFPS"), 35);
+  LoadPlayerOptions(false);
+  EXPECT_EQ(Windows->VisualPluginOptions.Directory, ProgramFolder() + QStringLiteral("Visuals"));
+  EXPECT_EQ(Windows->VisualPluginOptions.ThreadPriority, 1);
+  EXPECT_EQ(Windows->VisualPluginOptions.FPS, 35);
+}
+
 TEST_P(PlayerOptions, StartOperationOnlyWithoutArguments) {
   StoreString(IdentityKey(), QStringLiteral("LastFileName"), QStringLiteral("/media/last.mkv"));
   StoreInteger(IdentityKey(), QStringLiteral("LastPosition"), 4321);

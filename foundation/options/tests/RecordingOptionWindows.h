@@ -8,16 +8,20 @@ class TRecordingOptionWindows : public TOptionWindows {
   TRecordingOptionWindows() {
     BindMainFormOptionFields(&State);
     BindPlayListFormOptionFields(&PlayList);
+    BindVisualPluginOptionFields(&VisualPluginFields);
     SetOptionWindows(this);
   }
   ~TRecordingOptionWindows() override {
     SetOptionWindows(nullptr);
     BindMainFormOptionFields(nullptr);
     BindPlayListFormOptionFields(nullptr);
+    BindVisualPluginOptionFields(nullptr);
   }
 
   TMainFormState State;
   TPlayListFormOptionFields PlayList;
+  TVisualPluginOptionFields VisualPluginFields;   // bound to the table
+  TVisualPluginOptionFields VisualPluginOptions;  // as the list was configured
   QStringList Calls;
   bool Arguments = false;
   QRect Bounds{100, 100, 640, 400};
@@ -54,6 +58,7 @@ class TRecordingOptionWindows : public TOptionWindows {
   void PostMainMessage(UINT msg, WPARAM w, LPARAM l) override { log(QStringLiteral("Post %1 %2 %3").arg(msg).arg(w).arg(l)); }
   void PlayListMenuClick() override { log(QStringLiteral("PlayListMenuClick")); }
   void ShowControlBox() override { log(QStringLiteral("ShowControlBox %1").arg(FormScaleValue)); }
+  void ConfigureVisualPlugins(const TVisualPluginOptionFields& options) override { VisualPluginOptions = options; }
   QStringList VisualPluginNames() override { return {}; }
   void InitVisualPlugin(int, int) override {}
   QStringList DScalerFilterNames() override { return {}; }

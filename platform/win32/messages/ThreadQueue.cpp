@@ -195,7 +195,8 @@ void TThreadQueue::handleSent(std::unique_lock<std::mutex>& lock) {
   lock.lock();
 }
 
-bool TThreadQueue::getMessage(MSG* out, HWND hwnd, UINT min, UINT max, bool wait, bool remove) {
+bool TThreadQueue::getMessage(MSG* out, HWND hwnd, UINT min, UINT max, bool wait, bool remove,
+                              std::optional<TClock::time_point> until) {
   TMessagePayload previous = NoMessagePayload();  // freed outside the lock
   std::unique_lock lock(mutex_);
   if (remove) previous = std::move(retrieved_);
@@ -224,7 +225,8 @@ bool TThreadQueue::getMessage(MSG* out, HWND hwnd, UINT min, UINT max, bool wait
         if (!next || t.due < *next) next = t.due;
       }
     }
-    if (!wait) return false;
+    if (!wait || (until && now >= *until)) return false;
+    if (until && (!next || *until < *next)) next = until;
     if (next)
       cv_.wait_until(lock, *next);
     else

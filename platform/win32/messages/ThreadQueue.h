@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 #include "platform/win32/messages/WindowMessages.h"
 
@@ -58,8 +59,9 @@ class TThreadQueue : public std::enable_shared_from_this<TThreadQueue> {
   bool killTimer(HWND hwnd, UINT_PTR id);
   bool isTimerProc(HWND hwnd, UINT_PTR id, TIMERPROC proc);
 
-  // Owner thread only.
-  bool getMessage(MSG* out, HWND hwnd, UINT min, UINT max, bool wait, bool remove);
+  // Owner thread only. A wait with a deadline gives up there (false).
+  bool getMessage(MSG* out, HWND hwnd, UINT min, UINT max, bool wait, bool remove,
+                  std::optional<TClock::time_point> until = std::nullopt);
   LRESULT waitForReply(TSentCall& call);
   // A descriptor that becomes readable when a message is sent to this thread, for waits outside
   // the queue; handleSentMessages answers those messages and resets it.

@@ -157,6 +157,10 @@ TMessagePayload TakeMessagePayload();
 // GetMessage waits; it returns FALSE for WM_QUIT. Filters: hwnd nullptr = any, min = max = 0 = any.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT msgFilterMin, UINT msgFilterMax);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT msgFilterMin, UINT msgFilterMax, UINT removeMsg);
+// Waits until a message (or a due timer) is in the calling thread's queue, without removing it:
+// WAIT_OBJECT_0, or WAIT_TIMEOUT after the time. Only the form without handles is supported.
+constexpr DWORD QS_ALLINPUT = 0x04FF;
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 // True while a message with that number waits in the window's queue (any thread may ask).

@@ -291,6 +291,17 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT msgFilterMin, UINT msgFilterMax, UINT
              : FALSE;
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD milliseconds, DWORD) {
+  if (count != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  std::optional<TClock::time_point> until;
+  if (milliseconds != INFINITE) until = TClock::now() + std::chrono::milliseconds(milliseconds);
+  MSG msg;
+  return CurrentThreadQueue()->getMessage(&msg, nullptr, 0, 0, true, false, until) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
 BOOL TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT DispatchMessage(const MSG* msg) {

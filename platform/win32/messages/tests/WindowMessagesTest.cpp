@@ -255,6 +255,30 @@ TEST(WindowMessages, GetMessageLoopOfAWorkerThread) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_THREAD_ID);
 }
 
+// The wait ends at the time without a message, at once when one waits, and leaves it queued.
+TEST(WindowMessages, MessageWaitWithATimeLimit) {
+  std::atomic<DWORD> tid{0};
+  std::atomic<bool> posted{false};
+  std::vector<DWORD> results;
+  std::thread worker([&] {
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    tid = static_cast<DWORD>(gettid());
+    results.push_back(MsgWaitForMultipleObjects(0, nullptr, FALSE, 30, QS_ALLINPUT));
+    while (!posted) std::this_thread::yield();
+    results.push_back(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT));
+    results.push_back(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_APP ? 1 : 0);
+    HANDLE none = nullptr;
+    results.push_back(MsgWaitForMultipleObjects(1, &none, FALSE, 0, QS_ALLINPUT));
+  });
+  while (!tid) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_TRUE(PostThreadMessage(tid, WM_APP, 0, 0));
+  posted = true;
+  worker.join();
+  EXPECT_EQ(results, (std::vector<DWORD>{WAIT_TIMEOUT, WAIT_OBJECT_0, 1, WAIT_FAILED}));
+}
+
 TEST(WindowMessages, PendingQueryAndPeekSeeWaitingMessagesOnly) {
   TTestWindow w;
   EXPECT_FALSE(IsMessagePending(w.hwnd, kAdd));
