@@ -7,6 +7,7 @@
 #include "platform/win32/Library.h"
 #include "platform/win32/Sync.h"
 #include "platform/win32/Thread.h"
+#include "platform/win32/messages/ThreadQueue.h"
 #include "platform/win32/messages/WindowMessages.h"
 
 int VisThreadPriorityValue(int level) {
@@ -109,6 +110,8 @@ void TDCWAVisualPluginItemThread::Execute() {
     }
   }
   unload();
+  // The queue ends with the body, before the thread's handle is signalled to its waiter.
+  zuvmsg::EndCurrentThreadQueue();
   fOwner->fThreadId = 0;
   // Every way out clears both handshakes, so no caller waits on a thread that is gone.
   fOwner->setFlag(fOwner->fLoading, false);

@@ -62,6 +62,15 @@ QString InstalledFamilyFor(const QString& face);
 // A DC on width x height 32-bit pixels at bits (stride bytes per row); the caller keeps the
 // memory alive until DeleteDC.
 HDC CreateBitmapDC(void* bits, int width, int height, int stride);
+
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr int BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4;
+// Recorded; every stretch takes the nearest source pixel (COLORONCOLOR).
+int SetStretchBltMode(HDC dc, int mode);
+// Copies (SRCCOPY only) a source rectangle onto a destination rectangle of another size, clipped
+// to both bitmaps.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth, int srcHeight,
+                DWORD rop);
 BOOL DeleteDC(HDC dc);
 void SetDCFont(HDC dc, const TGdiFont& font);
 TGdiFont GetDCFont(HDC dc);

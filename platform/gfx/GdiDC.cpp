@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include "platform/gfx/GdiDC.h"
 
@@ -82,6 +83,29 @@ BOOL FillSolidRect(HDC dc, const RECT& rect, COLORREF colour) {
   for (int y = top; y < bottom; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(dc->Bits + std::size_t(y) * std::size_t(dc->Stride));
     std::fill(row + left, row + std::max(left, right), pixel);
+  }
+  return TRUE;
+}
+
+int SetStretchBltMode(HDC dc, int mode) {
+  if (!dc) return 0;
+  return std::exchange(dc->StretchMode, mode);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth, int srcHeight,
+                DWORD rop) {
+  if (!dest || !src || rop != SRCCOPY || width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return FALSE;
+  const int left = std::max(0, x), top = std::max(0, y);
+  const int right = std::min(dest->Width, x + width), bottom = std::min(dest->Height, y + height);
+  for (int dy = top; dy < bottom; ++dy) {
+    const int sy = srcY + int(std::int64_t(dy - y) * srcHeight / height);
+    if (sy < 0 || sy >= src->Height) continue;
+    const auto* from = reinterpret_cast<const std::uint32_t*>(src->Bits + std::size_t(sy) * std::size_t(src->Stride));
+    auto* to = reinterpret_cast<std::uint32_t*>(dest->Bits + std::size_t(dy) * std::size_t(dest->Stride));
+    for (int dx = left; dx < right; ++dx) {
+      const int sx = srcX + int(std::int64_t(dx - x) * srcWidth / width);
+      if (sx >= 0 && sx < src->Width) to[dx] = from[sx];
+    }
   }
   return TRUE;
 }

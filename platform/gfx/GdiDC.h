@@ -19,6 +19,7 @@ struct HDC__ {
   COLORREF BrushColour = 0xFFFFFF, PenColour = 0;
   int PenWidth = 1;
   int CharExtra = 0;
+  int StretchMode = BLACKONWHITE;
   bool InPath = false;
   QPainterPath Path;
 
