@@ -171,6 +171,7 @@ HRESULT TBCSourceStream::DoBufferProcessingLoop() {
   DWORD cmd = 0;
   do {
     while (!CheckRequest(&cmd)) {
+      OnBeforeDeliveryBuffer();
       IMediaSample* sample = nullptr;
       HRESULT hr = GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
       if (FAILED(hr)) {

@@ -46,6 +46,8 @@ class TBCSourceStream : public TBCBaseOutputPin, public TBCAMThread {
   virtual HRESULT OnThreadCreate() { return S_OK; }
   virtual HRESULT OnThreadDestroy() { return S_OK; }
   virtual HRESULT OnThreadStartPlay() { return S_OK; }
+  // Called by the loop before it asks for each delivery buffer.
+  virtual void OnBeforeDeliveryBuffer() {}
   virtual HRESULT DoBufferProcessingLoop();
 
   HRESULT Active() override;

@@ -3,6 +3,7 @@
 #include <QPainterPathStroker>
 #include <algorithm>
 #include <utility>
+#include <vector>
 #include <cmath>
 #include "platform/gfx/GdiDC.h"
 
@@ -97,13 +98,17 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
   if (!dest || !src || rop != SRCCOPY || width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return FALSE;
   const int left = std::max(0, x), top = std::max(0, y);
   const int right = std::min(dest->Width, x + width), bottom = std::min(dest->Height, y + height);
+  if (right <= left) return TRUE;
+  // The source column of every destination column, worked out once.
+  std::vector<int> columns(std::size_t(right - left));
+  for (int dx = left; dx < right; ++dx) columns[std::size_t(dx - left)] = srcX + int(std::int64_t(dx - x) * srcWidth / width);
   for (int dy = top; dy < bottom; ++dy) {
     const int sy = srcY + int(std::int64_t(dy - y) * srcHeight / height);
     if (sy < 0 || sy >= src->Height) continue;
     const auto* from = reinterpret_cast<const std::uint32_t*>(src->Bits + std::size_t(sy) * std::size_t(src->Stride));
     auto* to = reinterpret_cast<std::uint32_t*>(dest->Bits + std::size_t(dy) * std::size_t(dest->Stride));
     for (int dx = left; dx < right; ++dx) {
-      const int sx = srcX + int(std::int64_t(dx - x) * srcWidth / width);
+      const int sx = columns[std::size_t(dx - left)];
       if (sx >= 0 && sx < src->Width) to[dx] = from[sx];
     }
   }

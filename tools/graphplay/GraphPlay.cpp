@@ -26,7 +26,10 @@
 //   --transform  the system's video transform in front of each video renderer
 //   --presenter vmr9|d3d9  pictures shown by the Direct3D 9 presenter: behind the VMR-9 in
 //                          renderless mode, or as the transform's own device
-//   --screenshot FILE.png  the presenter's last picture, saved after the run
+//   --screenshot FILE.png  the presenter's last picture, saved after the run (with --idle-video the
+//                          idle source's)
+//   --idle-video  the idle picture's graph beside the audio graph: the idle-video source fed by the
+//                 audio transform, drawing the settings' "AudioVisScreen", into a video renderer
 //   --audio-renderer crossfading  the system's own DirectSound renderer
 //   --volume N, --balance N  the audio renderer's volume (-10000..0) and balance (-10000..10000)
 //   --packets  each stream also gets "packets": [[size, sync 0|1, start or null], ...] and "md5" of
@@ -62,6 +65,7 @@
 #include "platform/dshow/graph/GraphFallback.h"
 #include "tools/graphplay/AudioChain.h"
 #include "tools/graphplay/AudioSwitch.h"
+#include "tools/graphplay/IdleVideo.h"
 #include "tools/graphplay/VideoChain.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/SettingsStore.h"
@@ -112,6 +116,7 @@ struct TOptions {
   QString framemd5;
   QString wav;
   QString winampIn;  // plug-in folder
+  bool idleVideo = false;
   TRunOptions* options = nullptr;
   TAudioChainOptions audio;
   TVideoChainOptions video;
@@ -451,6 +456,9 @@ int run(const TOptions& o) {
   TVideoChain videoChain;
   if (SUCCEEDED(rendered) && SUCCEEDED(played) && (o.video.transform || o.video.presenter != TPresenterKind::None))
     played = videoChain.SetUp(g.Get(), o.video);
+  TIdleVideoRun idleVideo;
+  if (SUCCEEDED(rendered) && SUCCEEDED(played) && o.idleVideo && FAILED(played = idleVideo.SetUp(g.Get())))
+    std::fprintf(stderr, "graphplay: no idle-video graph (%s)\n", qPrintable(hex(played)));
   if (SUCCEEDED(rendered) && SUCCEEDED(played)) {
     if (o.null) endFreePinsInNullRenderers(g.Get());
     streams = countRendererInputs(g.Get());
@@ -473,9 +481,12 @@ int run(const TOptions& o) {
           st.counter->SetSampleHook([&md5](IMediaSample* s, const AM_MEDIA_TYPE& mt) { md5.Add(s, mt); });
     if (!o.json) printGraph(g.Get());
     switches.Attach(g.Get());
+    if (o.idleVideo) idleVideo.Run();
     played = play(g.Get(), events, switches);
+    idleVideo.Stop();
     if (SUCCEEDED(played) && md5.Failed()) played = VFW_E_TYPE_NOT_ACCEPTED;
-    if (SUCCEEDED(played) && !o.video.screenshot.isEmpty() && !videoChain.SaveScreenshot(o.video.screenshot)) {
+    const bool shot = o.idleVideo ? idleVideo.SaveScreenshot(o.video.screenshot) : videoChain.SaveScreenshot(o.video.screenshot);
+    if (SUCCEEDED(played) && !o.video.screenshot.isEmpty() && !shot) {
       std::fprintf(stderr, "graphplay: no picture was presented for %s\n", qPrintable(o.video.screenshot));
       played = E_FAIL;
     }
@@ -573,6 +584,7 @@ int main(int argc, char** argv) {
       (a == QLatin1String("--volume") ? o.audio.volume : o.audio.balance) = v;
     }
     else if (a == QLatin1String("--fast")) o.fast = true;
+    else if (a == QLatin1String("--idle-video")) o.idleVideo = true;
     else if (a == QLatin1String("--json")) o.json = true;
     else if (a == QLatin1String("--builder")) o.builder = true;
     else if (a == QLatin1String("--policy")) o.policy = true;
@@ -623,7 +635,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: graphplay FILE [--null] [--fast] [--json] [--builder | --policy] [--list] [--candidate CLSID[:merit]]... "
                  "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--option NAME=VALUE]... [--wav FILE] "
-                 "[--switch-audio SECONDS:INDEX]... [--winamp-in FOLDER] [--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9] [--screenshot FILE.png]\n");
+                 "[--switch-audio SECONDS:INDEX]... [--winamp-in FOLDER] [--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9] [--screenshot FILE.png] [--idle-video]\n");
     return 2;
   }
   // Until the source chain picks them: network ASF addresses are the ASF splitter's to load,

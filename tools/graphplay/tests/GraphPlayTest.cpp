@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -169,4 +170,37 @@ TEST(GraphPlayBuilder, MalformedCandidatesAreUsageErrors) {
   };
   for (const QStringList& c : cases)
     EXPECT_EQ(graphplay(dir, QStringList{path, QStringLiteral("--null")} + c).exitCode, 2) << qPrintable(c.join(' '));
+}
+
+// The idle picture beside the audio graph: the built-in effect's tallest bar stands over the tone.
+TEST(GraphPlayIdleVideo, TheBuiltInEffectsTallestBarStandsOverTheTone) {
+  const std::pair<int, int> tones[] = {{1000, 7}, {8000, 38}};
+  for (const auto& [hz, band] : tones) {
+    SCOPED_TRACE(hz);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tone.wav"));
+    TestChildProcess make;
+    ASSERT_TRUE(make.Start(QStringLiteral("ffmpeg"),
+                           {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("sine=f=%1:d=2:r=44100").arg(hz), QStringLiteral("-ac"), QStringLiteral("2"), file},
+                           {}, true));
+    ASSERT_EQ(make.Wait(60000, nullptr), 0);
+    const QString shot = dir.filePath(QStringLiteral("shot.png"));
+    const TResult r = graphplay(dir, {file, QStringLiteral("--policy"), QStringLiteral("--null"), QStringLiteral("--idle-video"),
+                                      QStringLiteral("--screenshot"), shot});
+    ASSERT_EQ(r.exitCode, 0) << r.out.constData();
+    const QImage picture(shot);
+    ASSERT_FALSE(picture.isNull());
+    // The effect draws 300 pixels wide, seven a band; its bars are lit from the bottom up.
+    auto litHeight = [&](int b) {
+      const int x = ((7 * b + 4) * picture.width() + 299) / 300;
+      int lit = 0;
+      for (int y = 0; y < picture.height(); ++y) lit += qGray(picture.pixel(x, y)) > 40;
+      return lit;
+    };
+    int best = 0;
+    for (int b = 1; b < 44; ++b)
+      if (litHeight(b) > litHeight(best)) best = b;
+    EXPECT_EQ(best, band);
+  }
 }
