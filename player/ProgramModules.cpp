@@ -9,7 +9,9 @@
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/utils/ZuvUtils.h"
+#include "outside/acm/AcmApi.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
+#include "outside/lame/LameEncApi.h"
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
 #include "sources/asf/AsfReaderFilter.h"
@@ -50,6 +52,8 @@ void InitialiseProgramModules() {
   RegisterPProcModules();
   RegisterSubUtilsModule();
   RegisterAudioLibraryModules();
+  RegisterAcmModule();
+  RegisterLameEncModule();
   RegisterVideoDecoder();
   RegisterAudioDecoder();
   RegisterCrossfadingRenderer();

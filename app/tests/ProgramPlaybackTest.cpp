@@ -506,7 +506,7 @@ TEST_F(ProgramPlaybackTest, ASkinPackageFromTheCommandLineIsDrawnWhereItsIniSays
                                          QStringLiteral("640x480x24")}))
     GTEST_SKIP() << "Xvfb is not installed";
   const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-  for (int i = 0; i < 50 && !QFileInfo::exists(socket); ++i) QThread::msleep(100);
+  for (int i = 0; i < 200 && !QFileInfo::exists(socket); ++i) QThread::msleep(100);
   ASSERT_TRUE(QFileInfo::exists(socket));
   const QByteArray ini =
       "[Info]\r\nType=INFO\r\nSkinWidth=400\r\nSkinHeight=300\r\n"
