@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include "audio/capture/AudioCodecForm.h"
 #include "audio/transform/AudioChainHost.h"
 #include "foundation/misc/ZuvMisc.h"
 #include "foundation/options/OptionWindows.h"
@@ -51,6 +52,7 @@ class TMainForm : public QWidget,
                   public TPlayListHost,
                   public TControlBoxHost,
                   public TAudioChainHost,
+                  public TCaptureHost,
                   public TVideoTransformHost {
  public:
   explicit TMainForm(QWidget* parent = nullptr);
@@ -738,6 +740,17 @@ class TMainForm : public QWidget,
   int AudioCodecNumType() override { return FAudioCodecNumType; }
   int UseAudioCodecKind() override;
   void VisualPluginsInit(const TDSStream& stream) override;
+  bool CaptureOpen(bool* afterEffects) override;
+  void CompressAudio(const void* buffer, int len, int bps, int nch, int srate, bool isFloat) override;
+  // The sound capture window's: file names, the plug-ins' configuration file.
+  QString CaptureFileName(const QString& ext, int kind) override;
+  QString WinampIniFile() override;
+  // "음성 캡처..." (200) opens the capture window, "음성 바로 캡처" (201) opens it recording.
+  void CaptureProcessClick(TMenuItem* Sender);
+  void ShowAudioCapture(bool record);
+  // A recording ends with its medium, and follows a new one when the window asks.
+  void StopAudioCapture();
+  void AudioCaptureHandOver();
   void VisualPluginsProcess(const void* buffer, int size) override;
   // The Winamp visualisation plug-ins.
   TDCWAVisualPluginList& VisualPlugins();

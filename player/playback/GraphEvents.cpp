@@ -25,6 +25,8 @@ void TMainForm::GraphNotify() {
     qCDebug(lcMainForm) << "graph event" << code << p1 << p2;
     switch (code) {
       case EC_COMPLETE_: {
+        // A sound recording ends with its medium.
+        StopAudioCapture();
         const std::int64_t total = GetMediaTotalTime();
         if (FMediaSeeking && total > 0 && GetMediaCurrentTime() >= total) PostMessage(FHandle, MsgMediaEnd, 0, 0);
         else PostMessage(FHandle, MsgEarlyStreamEnd, 0, 0);

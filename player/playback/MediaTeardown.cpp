@@ -71,6 +71,7 @@ void TMainForm::ClearInterface() {
       FCaptionReading = false;
     }
     // A recording in progress ends with its medium.
+    StopAudioCapture();
     StopStreamRecording();
     FColorKey = 0x1FFFFFFF;
     FOldVolumeValume = 0;

@@ -250,6 +250,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     }
     if (Title.isEmpty()) Title = ExtractUrlFileName(FCurrentMediaFile);
     FCurrentMediaTitle = Title;
+    AudioCaptureHandOver();
     if (FHiddenURL && isUrl) Title = QStringLiteral("URL");
     if (FCurrentMediaFile.toLower().startsWith(QStringLiteral("ftp://"))) {
       const int slash = FCurrentMediaFile.indexOf(u'/', 6);

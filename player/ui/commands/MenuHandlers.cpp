@@ -18,6 +18,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
   using THandler = void (TMainForm::*)(TMenuItem*);
   static const QHash<QString, THandler> handlers = {
       {QStringLiteral("PlayMenuClick"), &TMainForm::PlayMenuClick},
+      {QStringLiteral("CaptureProcessClick"), &TMainForm::CaptureProcessClick},
       {QStringLiteral("PlayInfoMenuClick"), &TMainForm::PlayInfoMenuClick},
       {QStringLiteral("VMR92D3DOnly1Click"), &TMainForm::VMR92D3DOnly1Click},
       {QStringLiteral("PS20BicubicA1001Click"), &TMainForm::PS20BicubicA1001Click},
