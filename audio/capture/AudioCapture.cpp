@@ -187,6 +187,5 @@ void TAudioCodecForm::CompressAudio(const void* Pcm, int len, int bps, int nch, 
     FInBps = 0;
     FInSRate = 0;
     FInNumch = 0;
-    FInIsFloat = false;
   }
 }

@@ -20,8 +20,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
-#include "audio/transform/AudioMixer.h"
-#include "audio/transform/DspBitrateConverter.h"
 #include "audio/transform/ReSampler.h"
 #include "controls/StickyWindow.h"
 #include "foundation/options/OptionHelpers.h"
@@ -50,7 +48,6 @@ void AudioCaptureBlock(const void* pcm, int len, int bps, int nch, int srate, bo
 
 namespace {
 const QString kSystemAcmItem = QStringLiteral("*시스템 ACM코덱 사용");
-constexpr int kPass = 4096;
 constexpr std::size_t kOutputRoom = 1 << 20;
 
 QString settingName(int i) { return QStringLiteral("AudioCaptureInfo%1").arg(i); }

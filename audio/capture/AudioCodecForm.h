@@ -88,7 +88,6 @@ class TAudioCodecForm : public QWidget {
   std::vector<std::uint8_t> FCompressedMem;
   std::recursive_mutex FLock;
   std::atomic<int> FInBps{0}, FInSRate{0}, FInNumch{0};
-  bool FInIsFloat = false;
   std::int64_t FWaveHeaderPosition = 0;
   int FSelectItem = -1;
   bool FSelectAcm = false;  // the fixed item is "*시스템 ACM코덱 사용"

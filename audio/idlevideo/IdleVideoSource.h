@@ -37,12 +37,10 @@ class TVideoSourceStream : public TBCSourceStream {
   std::atomic<bool> FFirstThreadStart{false};
   bool FChangedVisSize = false;
   int FBackWidth = 0, FBackHeight = 0;
-  bool FTerminated = false;
   TBCMediaType FMediaType;
   int FOutWidth = 640, FOutHeight = 480, FSignHeight = 480;
   TFastDIB FBackDIB;
   bool FUseBkgrndSize = true;
-  int FTag = 0;
   int FBackFrameRate = 30;
 
  private:

@@ -37,7 +37,6 @@ class TWinMediaVis : public TComObject<TBCUnknown, IWMPEffects> {
 
   void CreateBitmap(int visWidth, int visHeight);
   void UpdateBar();
-  const TFastDIB& Picture() const { return DrawBMP; }
   const TVisBand& Band(int i) const { return fBands[std::size_t(i)]; }
 
   static constexpr int BandCount = 44;
