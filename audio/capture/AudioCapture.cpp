@@ -34,28 +34,14 @@ bool TAudioCodecForm::openOutput(TAudioCompressor& compressor, bool wave) {
 }
 
 void TAudioCodecForm::compressWith(TAudioCompressor& compressor, bool drain, int nch, int srate) {
+  if (drain && !FFileStream.IsOpen()) return;  // nothing was recorded
   bool pack = false;
-  if (drain) {
-    // The PCM still held goes in, then the encoder's tail comes out.
-    while (!FSrcMemory.empty() && FFileStream.IsOpen()) {
-      int used = 0;
-      const int n = std::min<int>(kPass, int(FSrcMemory.size()));
-      const int w = compressor.Compress(srate, 16, nch, n, used, FSrcMemory.data(), int(FCompressedMem.size()), FCompressedMem.data(), pack);
-      FSrcMemory.erase(FSrcMemory.begin(), FSrcMemory.begin() + std::clamp(used, 0, n));
-      FPCMByte += used;
-      if (w > 0) FFileStream.Write(FCompressedMem.data(), w), FCompressedByte += w;
-      if (w <= 0 && used <= 0) break;
-    }
-    for (int w; FFileStream.IsOpen() && (w = compressor.Drain(int(FCompressedMem.size()), FCompressedMem.data(), pack)) > 0;) {
-      FFileStream.Write(FCompressedMem.data(), w);
-      FCompressedByte += w;
-    }
-    return;
-  }
+  // 4096-byte passes while they take input; the drain also hands in what is left of a pass.
   int used = 1;
-  while (used > 0 && FSrcMemory.size() >= std::size_t(kPass)) {
-    const int w = compressor.Compress(srate, 16, nch, kPass, used, FSrcMemory.data(), int(FCompressedMem.size()), FCompressedMem.data(), pack);
-    FSrcMemory.erase(FSrcMemory.begin(), FSrcMemory.begin() + std::clamp(used, 0, kPass));
+  while (used > 0 && (FSrcMemory.size() >= std::size_t(kPass) || (drain && !FSrcMemory.empty()))) {
+    const int n = std::min<int>(kPass, int(FSrcMemory.size()));
+    const int w = compressor.Compress(srate, 16, nch, n, used, FSrcMemory.data(), int(FCompressedMem.size()), FCompressedMem.data(), pack);
+    FSrcMemory.erase(FSrcMemory.begin(), FSrcMemory.begin() + std::clamp(used, 0, n));
     if (FInSRate == 0) {
       FInSRate = srate;
       FInBps = 16;
@@ -70,6 +56,12 @@ void TAudioCodecForm::compressWith(TAudioCompressor& compressor, bool drain, int
       FFileStream.Write(FCompressedMem.data(), w);
       FCompressedByte += w;
     }
+  }
+  // Then the encoder's own tail.
+  if (!drain) return;
+  for (int w; FFileStream.IsOpen() && (w = compressor.Drain(int(FCompressedMem.size()), FCompressedMem.data(), pack)) > 0;) {
+    FFileStream.Write(FCompressedMem.data(), w);
+    FCompressedByte += w;
   }
 }
 

@@ -1,6 +1,4 @@
 #include "audio/capture/EncoderPlugins.h"
-#include <QDir>
-#include <QFileInfo>
 #include "platform/win32/Library.h"
 
 void FreeEncoderList(TAudioEncoderArray& List) {
@@ -11,10 +9,7 @@ void FreeEncoderList(TAudioEncoderArray& List) {
 
 void LoadEncoderList(const QString& Folder, TAudioEncoderArray& List) {
   FreeEncoderList(List);
-  if (Folder.isEmpty()) return;
-  const QDir dir(Folder);
-  for (const QString& file : dir.entryList({QStringLiteral("enc_*.so")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-    const QString path = QFileInfo(dir.absoluteFilePath(file)).absoluteFilePath();
+  for (const QString& path : LibraryFilesIn(Folder, QStringLiteral("enc_*.so"))) {
     HMODULE probe = LoadLibraryW(path);
     if (!probe) continue;
     TGetAudioTypes3 types = nullptr;

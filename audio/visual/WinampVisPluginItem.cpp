@@ -126,8 +126,7 @@ bool TDCWAVisualPluginItemThread::reload(const QString& path) {
   if (!h) return false;  // a library without the entry point stays loaded, with no module
   if (h->version != WINAMP_VIS_HEADER_VERSION || !h->getModule) {
     // Another version: unloaded, and the thread ends.
-    FreeLibrary(fLibHandle);
-    fLibHandle = nullptr;
+    freeLibrary();
     fEnded = true;
     return false;
   }
@@ -160,6 +159,12 @@ void TDCWAVisualPluginItemThread::quitModule() {
   fHasSpectrum = fHasWaveform = false;
 }
 
+void TDCWAVisualPluginItemThread::freeLibrary() {
+  if (fLibHandle) FreeLibrary(fLibHandle);
+  fLibHandle = nullptr;
+  fHeader = nullptr;
+}
+
 void TDCWAVisualPluginItemThread::unload() {
   if (!fLibHandle) return;
   quitModule();
@@ -167,19 +172,13 @@ void TDCWAVisualPluginItemThread::unload() {
     std::lock_guard lock(fNamesLock);
     fSubPluginNames.clear();
   }
-  FreeLibrary(fLibHandle);
-  fLibHandle = nullptr;
-  fHeader = nullptr;
+  freeLibrary();
 }
 
 void TDCWAVisualPluginItemThread::start(int index) {
   fOwner->setFlag(fOwner->fThreadRunning, false);
   quitModule();
-  if (fLibHandle) {
-    FreeLibrary(fLibHandle);
-    fLibHandle = nullptr;
-    fHeader = nullptr;
-  }
+  freeLibrary();
   WinampVisModule* m = reload(fOwner->Filename()) ? fHeader->getModule(index) : nullptr;
   if (fEnded) return;
   if (m) {
@@ -334,18 +333,20 @@ void TDCWAVisualPluginItem::Process(const void* buffer, int size) {
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     const std::size_t frameBytes = std::size_t(std::max(1, fStream.Bits / 8) * fStream.Channels);
     const std::size_t window = frameBytes * TWinampVisFill::WaveFrames;
-    // A block shorter than what the fills read is completed by the sound just before it (silence
-    // before the first), so the module always sees consecutive frames; a new format starts afresh.
-    if (std::memcmp(&fHistoryStream, &fStream, sizeof fStream) != 0)
-      fHistory.assign(window, fStream.Bits == 8 ? 0x80 : 0);
-    fHistoryStream = fStream;
-    fHistory.insert(fHistory.end(), bytes, bytes + size);
-    if (fHistory.size() > window) fHistory.erase(fHistory.begin(), fHistory.end() - std::ptrdiff_t(window));
-    if (std::size_t(size) >= window)
-      fBlock.assign(bytes, bytes + size);
-    else
-      fBlock.assign(fHistory.begin(), fHistory.end());
+    // The fills read the first 1152 frames: only those are kept. A block shorter than that is
+    // completed by the sound just before it (silence before the first), so the module always
+    // sees consecutive frames; a new format starts afresh.
+    if (std::memcmp(&fBlockStream, &fStream, sizeof fStream) != 0) fHistory.assign(window, fStream.Bits == 8 ? 0x80 : 0);
     fBlockStream = fStream;
+    const std::size_t n = std::size_t(size);
+    if (n >= window) {
+      fBlock.assign(bytes, bytes + window);
+      fHistory.assign(bytes + n - window, bytes + n);
+    } else {
+      fHistory.erase(fHistory.begin(), fHistory.begin() + std::ptrdiff_t(n));
+      fHistory.insert(fHistory.end(), bytes, bytes + n);
+      fBlock.assign(fHistory.begin(), fHistory.end());
+    }
     fBlockFresh = true;
   }
   // One render waits at a time; a slow module draws the newest block when it gets to it.

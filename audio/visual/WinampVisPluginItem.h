@@ -60,6 +60,7 @@ class TDCWAVisualPluginItemThread {
   // The library loaded again with its header checked; false without a module getter (a header
   // of another version also ends the thread).
   bool reload(const QString& path);
+  void freeLibrary();
   void unload();
   void start(int index);
   void quitModule();
@@ -138,8 +139,7 @@ class TDCWAVisualPluginItem {
   std::vector<std::uint8_t> fBlock;
   TDSStream fBlockStream{};
   bool fBlockFresh = false;
-  std::vector<std::uint8_t> fHistory;  // the last frames the fills read, across blocks
-  TDSStream fHistoryStream{};
+  std::vector<std::uint8_t> fHistory;  // the last 1152 frames, across blocks
   std::atomic<bool> fRenderPosted{false};
 
   std::atomic<bool> fThreadRunning{false}, fLoading{false};

@@ -1,6 +1,4 @@
 #include "audio/visual/WinampVisPlugins.h"
-#include <QDir>
-#include <QFileInfo>
 #include "platform/win32/Library.h"
 
 TDCWAVisualPluginList::~TDCWAVisualPluginList() { takeItems(); }
@@ -27,10 +25,7 @@ void TDCWAVisualPluginList::SetDirectory(const QString& folder) {
   if (!fDirectory.isEmpty() && !fDirectory.endsWith(u'/')) fDirectory += u'/';
   takeItems();  // each item stops its thread as it goes, outside the lock
   if (fDirectory.isEmpty()) return;
-  const QDir dir(fDirectory);
-  // Absolute paths of regular files only: a plug-in is never looked for elsewhere.
-  for (const QString& file : dir.entryList({QStringLiteral("vis_*.so")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-    const QString path = QFileInfo(dir.absoluteFilePath(file)).absoluteFilePath();
+  for (const QString& path : LibraryFilesIn(fDirectory, QStringLiteral("vis_*.so"))) {
     if (!ProbeVisPlugin(path)) continue;
     auto item = std::make_unique<TDCWAVisualPluginItem>(this);
     item->SetPriority(fPriority);

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -50,6 +51,18 @@ void drainPackets(TAcmStream& s) {
     av_packet_unref(packet);
   }
   av_packet_free(&packet);
+}
+
+// Input frames (none: what the converter still holds) through the converter into the fifo.
+void convertIntoFifo(TAcmStream& s, const std::uint8_t* in, int frames) {
+  const int room = std::max(1, swr_get_out_samples(s.swr, frames));
+  uint8_t** planes = nullptr;
+  if (av_samples_alloc_array_and_samples(&planes, nullptr, s.outChannels, room, s.outFormat, 0) < 0) return;
+  const uint8_t* input[1] = {in};
+  const int got = swr_convert(s.swr, planes, room, in ? input : nullptr, frames);
+  if (got > 0) av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(planes), got);
+  av_freep(&planes[0]);
+  av_freep(&planes);
 }
 
 // Frames of the fifo into the encoder (or, converting, into the output); at the end the rest too.
@@ -169,32 +182,12 @@ extern "C" MMRESULT acmStreamConvert(HACMSTREAM has, ACMSTREAMHEADER* pash, DWOR
     const int frameBytes = s.src.nChannels * s.src.wBitsPerSample / 8;
     const int frames = int(pash->cbSrcLength / DWORD(frameBytes));
     if (frames > 0) {
-      const int room = swr_get_out_samples(s.swr, frames);
-      std::vector<std::uint8_t> out(std::size_t(std::max(room, 1)) * std::size_t(s.outChannels) * std::size_t(av_get_bytes_per_sample(s.outFormat)) * 2);
-      uint8_t* outPlanes[8] = {};
-      std::vector<std::vector<std::uint8_t>> planar;
-      const bool planes = av_sample_fmt_is_planar(s.outFormat);
-      if (planes) {
-        planar.assign(std::size_t(s.outChannels), std::vector<std::uint8_t>(std::size_t(std::max(room, 1)) * 8));
-        for (int c = 0; c < s.outChannels && c < 8; ++c) outPlanes[c] = planar[std::size_t(c)].data();
-      } else {
-        outPlanes[0] = out.data();
-      }
-      const uint8_t* in[1] = {pash->pbSrc};
-      const int got = swr_convert(s.swr, outPlanes, std::max(room, 1), in, frames);
-      if (got > 0) av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(outPlanes), got);
+      convertIntoFifo(s, pash->pbSrc, frames);
       pash->cbSrcLengthUsed = DWORD(frames * frameBytes);
     }
   }
-  if (end) {
-    // What the resampler holds comes out before the encoder's own tail.
-    const int room = std::max(1, swr_get_out_samples(s.swr, 0));
-    std::vector<std::vector<std::uint8_t>> planar(8, std::vector<std::uint8_t>(std::size_t(room) * 8 * std::size_t(s.outChannels)));
-    uint8_t* outPlanes[8] = {};
-    for (int c = 0; c < 8; ++c) outPlanes[c] = planar[std::size_t(c)].data();
-    const int got = swr_convert(s.swr, outPlanes, room, nullptr, 0);
-    if (got > 0) av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(outPlanes), got);
-  }
+  // What the resampler holds comes out before the encoder's own tail.
+  if (end) convertIntoFifo(s, nullptr, 0);
   encodeFifo(s, end);
   const qsizetype n = std::min<qsizetype>(s.pending.size(), qsizetype(pash->cbDstLength));
   if (n > 0 && pash->pbDst) {

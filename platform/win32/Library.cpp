@@ -1,4 +1,5 @@
 #include "platform/win32/Library.h"
+#include <QDir>
 #include <QFileInfo>
 #include <dlfcn.h>
 #include <memory>
@@ -266,4 +267,13 @@ UINT SetErrorMode(UINT mode) {
   const UINT old = s.errorMode;
   s.errorMode = mode;
   return old;
+}
+
+QStringList LibraryFilesIn(const QString& folder, const QString& pattern) {
+  QStringList paths;
+  if (folder.isEmpty()) return paths;
+  const QDir dir(folder);
+  for (const QString& file : dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+    paths << QFileInfo(dir.absoluteFilePath(file)).absoluteFilePath();
+  return paths;
 }

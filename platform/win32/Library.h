@@ -66,6 +66,10 @@ BOOL SetDllDirectoryW(const QString& path);
 QString GetDllDirectory();
 UINT SetErrorMode(UINT mode);
 
+// The absolute paths of a folder's files that match the pattern ("in_*.so"), in name order:
+// what plug-in hosts load, never looking elsewhere.
+QStringList LibraryFilesIn(const QString& folder, const QString& pattern);
+
 // The native files a Windows module name would be loaded from, in search order (exposed for
 // diagnostics and tests).
 QStringList ModuleCandidatePaths(const QString& fileName);

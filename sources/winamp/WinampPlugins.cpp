@@ -1,5 +1,4 @@
 #include "sources/winamp/WinampPlugins.h"
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
@@ -81,10 +80,7 @@ void LoadWinampInPlugins(const QString& folder) {
     LoadWinampExtensionFilters();
     return;
   }
-  const QDir dir(folder);
-  // Absolute paths only: a plug-in is never looked for elsewhere.
-  for (const QString& file : dir.entryList({QStringLiteral("in_*.so")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-    const QString path = QFileInfo(dir.absoluteFilePath(file)).absoluteFilePath();
+  for (const QString& path : LibraryFilesIn(folder, QStringLiteral("in_*.so"))) {
     HMODULE module = LoadLibraryW(path);
     if (!module) continue;
     WinampGetInModule2Func get = nullptr;
