@@ -131,9 +131,9 @@ print(corr, db, m)
 
 TEST_F(ProgramCaptureTest, ThroughAPulseAudioServerTheCaptureIsWhatTheServerPlayed) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // Under the sanitizers the sound output's PulseAudio stream stops taking sound after half a
-  // second (the renderer waits for room that never comes), with or without a capture.
-  GTEST_SKIP() << "the PulseAudio output stalls under the sanitizers";
+  // Under the sanitizers the program feeds the server too slowly: what the server played holds
+  // gaps of silence that the capture, taken before the output, does not.
+  GTEST_SKIP() << "the sanitizers slow the sound output below the server's pace";
 #endif
   PulseTestServer server;
   if (!server.Ready()) GTEST_SKIP() << "no PulseAudio server";
@@ -152,7 +152,7 @@ TEST_F(ProgramCaptureTest, ThroughAPulseAudioServerTheCaptureIsWhatTheServerPlay
   ASSERT_TRUE(p.Start(program_, {wav}, env, false, true));
   CaptureNow();
   QByteArray errors;
-  ASSERT_EQ(p.Wait(60000, nullptr, &errors), 0);
+  ASSERT_EQ(p.Wait(60000, nullptr, &errors), 0) << errors.right(4000).constData();
   QThread::msleep(500);
   ::kill(parec.Pid(), SIGTERM);
   parec.Wait(5000, nullptr, nullptr);

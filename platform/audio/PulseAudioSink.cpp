@@ -1,6 +1,7 @@
 #include "platform/audio/PulseAudioSink.h"
 
 #include <pulse/pulseaudio.h>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include "platform/audio/SoundLibrary.h"
@@ -37,6 +38,7 @@ struct PulseApi {
   decltype(&pa_stream_flush) flush = nullptr;
   decltype(&pa_stream_drain) drain = nullptr;
   decltype(&pa_stream_get_latency) latency = nullptr;
+  decltype(&pa_stream_get_timing_info) timing = nullptr;
   decltype(&pa_operation_unref) opUnref = nullptr;
   decltype(&pa_operation_cancel) opCancel = nullptr;
   decltype(&pa_operation_get_state) opState = nullptr;
@@ -64,6 +66,7 @@ const PulseApi& pulse() {
            ZUV_PA(streamWriteCallback, pa_stream_set_write_callback) && ZUV_PA(writableSize, pa_stream_writable_size) &&
            ZUV_PA(write, pa_stream_write) && ZUV_PA(cork, pa_stream_cork) && ZUV_PA(flush, pa_stream_flush) &&
            ZUV_PA(drain, pa_stream_drain) && ZUV_PA(latency, pa_stream_get_latency) &&
+           ZUV_PA(timing, pa_stream_get_timing_info) &&
            ZUV_PA(opUnref, pa_operation_unref) && ZUV_PA(opCancel, pa_operation_cancel) &&
            ZUV_PA(opState, pa_operation_get_state) && ZUV_PA(channelMapInit, pa_channel_map_init_extend) &&
            ZUV_PA(strError, pa_strerror);
@@ -206,7 +209,14 @@ int64_t TPulseAudioSink::DeviceQueued() {
   int negative = 0;
   pulse().lock(FLoop);
   const int rc = pulse().latency(FStream, &usec, &negative);
+  // While the stream runs dry the interpolated clock stands still, so the latency grows with
+  // every write until our writes stop for good: then only what the server has not read waits.
+  const pa_timing_info* t = pulse().timing(FStream);
+  int64_t unread = -1;
+  if (t && !t->playing && !t->read_index_corrupt && !t->write_index_corrupt)
+    unread = std::max<int64_t>(0, t->write_index - t->read_index) / FFormat.BytesPerFrame();
   pulse().unlock(FLoop);
+  if (unread >= 0) return unread;
   if (rc < 0) return -1;  // no timing information yet
   return negative ? 0 : int64_t(usec * FFormat.rate / 1000000);
 }

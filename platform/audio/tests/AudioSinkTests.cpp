@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -219,6 +222,30 @@ TEST(PulseAudioSink, PlaysPacedByTheServerAndDrains) {
     sink->Write(data.data(), size_t(written + 4800 - sink->WrittenFrames()), 50);
   ASSERT_TRUE(sink->Drain(5000));
   EXPECT_EQ(sink->PlayedFrames(), written + 4800);
+  sink->Close();
+}
+
+// Fed slower than it plays (a busy machine), the stream keeps running dry: every write still
+// finds room, never waiting for the played position to move on from where the first gap began.
+TEST(PulseAudioSink, AStreamThatKeepsRunningDryTakesEveryWrite) {
+  PulseTestServer server;
+  if (!server.Ready()) GTEST_SKIP() << "no PulseAudio server to start";
+  EnvGuard address("PULSE_SERVER", server.Address());
+  EnvGuard setting("ZUV_AUDIO_SINK", QByteArray());
+  auto sink = OpenAudioSink({44100, 2, 16, false});
+  ASSERT_TRUE(sink);
+  ASSERT_EQ(sink->Name(), "pulse");
+  std::vector<int16_t> data(441 * 2, 100);
+  // 10 ms of sound every 20 ms, for more than the second the sink lets run ahead.
+  for (int i = 0; i < 150; ++i) {
+    size_t taken = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (taken < 441 && waited.elapsed() < 2000) taken += sink->Write(data.data() + taken * 2, 441 - taken, 100);
+    ASSERT_EQ(taken, 441u) << "write " << i << " of 10 ms found no room for two seconds";
+    QThread::msleep(20);
+  }
+  EXPECT_TRUE(sink->Drain(5000));
   sink->Close();
 }
 

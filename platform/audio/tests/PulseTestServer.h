@@ -23,6 +23,7 @@ class PulseTestServer {
   }
   bool Ready() const { return FReady; }
   QByteArray Address() const { return "unix:" + FSocket.toUtf8(); }
+  pid_t Pid() const { return FProcess.Pid(); }
 
  private:
   QTemporaryDir FDir;
