@@ -48,6 +48,7 @@ TMainForm* MainForm = nullptr;
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MainForm"));
   resize(640, 360);
+  ToolDialogHost = this;
   FHandle = CreateMessageWindow(&TMainForm::MainWndProc, reinterpret_cast<LONG_PTR>(this));
   // Another program's numbers are no addresses here: queries that read or write a record are
   // refused before they are queued.
@@ -130,6 +131,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 }
 
 TMainForm::~TMainForm() {
+  if (ToolDialogHost == this) ToolDialogHost = nullptr;
   FTimecodeGen.reset();
   FWAVisual->Plugins().Quit();
   SaveAlbumArtSettings();

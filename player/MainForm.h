@@ -20,6 +20,7 @@
 #include "platform/dshow/BCSync.h"
 #include "platform/speech/SpeechVoices.h"
 #include "controls/WebBrowser.h"
+#include "controls/dialogs/ToolDialogHost.h"
 #include "player/playback/MediaState.h"
 #include "player/ui/MainFormUi.h"
 #include "platform/vcl/ModalDialog.h"
@@ -53,7 +54,8 @@ class TMainForm : public QWidget,
                   public TControlBoxHost,
                   public TAudioChainHost,
                   public TCaptureHost,
-                  public TVideoTransformHost {
+                  public TVideoTransformHost,
+                  public TToolDialogHost {
  public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
@@ -549,7 +551,27 @@ class TMainForm : public QWidget,
   QHash<TMenuItem*, QString> FBookmarkKeys;
   bool FBMIniDirty = false;
   void OnAddBookmark(TMenuItem* Sender);
-  void OpenBookmarkFile(const QString& FileName, int pp);
+  void OpenBookmarkFile(const QString& FileName, int pp) override;
+  // The playback tool windows' side.
+  void PlayMenuCommand(int tag) override;
+  TRepeatState RepeatState() const override;
+  TPlaybackClock PlaybackClock() override;
+  void PlayPause() override;
+  void SeekExact(std::int64_t position) override;
+  void StepFrame() override;
+  TCustomIniFile* BookmarkIni() override;
+  void BookmarkChanged() override;
+  void AddBookmark() override { OnAddBookmark(nullptr); }
+  // The tool windows the playback menu opens.
+  void ShowRepeatWindow();
+  void ShowPlayPositionWindow();
+  void ShowAutoSkipDialog();
+  void ShowAVResyncDialog();
+  void ShowEqualizerPresetDialog(int Tag);
+  // Asks before similar files open as one: 0 goes on, 1 opens the file alone.
+  LRESULT SeamlessPrompt();
+  void BookmarkEditMenuClick(TMenuItem* Sender);
+  void UpdateRepeatWindow();
   void BuildBookmarkMenu();
   void AddBookmarkItems(TMenuItem* menu, const QString& file, bool navigation);
   void BookmarkItemClick(TMenuItem* Sender);

@@ -26,7 +26,7 @@
 #include "options/pages/AssociationIcons.h"
 #include "options/pages/AssociationTables.h"
 #include "options/pages/PageControls.h"
-#include "platform/vcl/FolderDialog.h"
+#include "controls/dialogs/BrFolder.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/win32/Program.h"
 #include "platform/win32/registry/Registry.h"

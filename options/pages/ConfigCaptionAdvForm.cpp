@@ -14,8 +14,8 @@
 #include "foundation/settings/SettingsStore.h"
 #include "options/ConfigPages.h"
 #include "options/pages/PageControls.h"
-#include "platform/vcl/FolderDialog.h"
-#include "platform/vcl/InputQuery.h"
+#include "controls/dialogs/BrFolder.h"
+#include "controls/dialogs/StrInput.h"
 
 namespace {
 const QString FolderListKey = QStringLiteral("CaptionFolderList");

@@ -25,7 +25,7 @@
 #include "options/pages/KeyMenuTree.h"
 #include "options/pages/PageControls.h"
 #include "platform/vcl/IniFiles.h"
-#include "platform/vcl/InputQuery.h"
+#include "controls/dialogs/StrInput.h"
 #include "platform/vcl/MessageBox.h"
 
 namespace {

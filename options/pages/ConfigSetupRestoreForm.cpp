@@ -23,7 +23,7 @@
 #include "foundation/settings/ZuvRegistry.h"
 #include "options/ConfigForm.h"
 #include "options/ConfigPages.h"
-#include "platform/vcl/InputQuery.h"
+#include "controls/dialogs/StrInput.h"
 #include "platform/vcl/MessageBox.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "options/pages/ConfigPlaybackForm.h"
 #include "options/pages/ConfigPlaylistForm.h"
 #include "options/pages/ConfigScreenForm.h"
+#include "options/pages/ConfigSeamlessForm.h"
 #include "options/pages/ConfigSetupRestoreForm.h"
 #include "options/pages/ConfigSkinForm.h"
 
@@ -32,6 +33,7 @@ void RegisterOptionPages() {
     RegisterConfigCaptionSumForm();
     RegisterConfigAssociateForm();
     RegisterConfigSetupRestoreForm();
+    RegisterConfigSeamlessForm();
     return true;
   }();
   (void)done;

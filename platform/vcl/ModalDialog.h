@@ -10,6 +10,7 @@ class TModalDialog : public QDialog {
   using TModalHandler = std::function<int(Form&)>;
   // nullptr asks the user again.
   static void SetModalHandler(TModalHandler handler) { handlerSlot() = std::move(handler); }
+  static bool HasModalHandler() { return bool(handlerSlot()); }
   // Shown modally in the middle of the owner (the main window's way of showing its dialogs).
   int ShowModalCentred() {
     if (QWidget* owner = parentWidget()) {

@@ -12,6 +12,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/ZuvRegistry.h"
+#include "controls/dialogs/BookmarkEdit.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
@@ -80,6 +81,10 @@ void TMainForm::OnAddBookmark(TMenuItem* Sender) {
   FBMIni->WriteInteger(SectionOf(file), key, std::int32_t(s));
   FBookmarkChanged = FBMIniDirty = true;
   LocalTextEffect(FormatMessageText(AddedMsg, key), false, false);
+  if (BookmarkEditForm) {
+    BookmarkEditForm->Bookmark2Tree();
+    BookmarkEditForm->SelectBookmark(SectionOf(file), key);
+  }
 }
 
 void TMainForm::OpenBookmarkFile(const QString& FileName, int pp) {

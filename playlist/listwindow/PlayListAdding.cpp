@@ -16,7 +16,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "foundation/options/SystemHelpers.h"
 #include "platform/shell/RecycleBin.h"
-#include "platform/vcl/FolderDialog.h"
+#include "controls/dialogs/BrFolder.h"
 #include "platform/win32/Path.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/DeleteConfirmForm.h"

@@ -13,7 +13,7 @@
 #include "foundation/options/SystemHelpers.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
-#include "platform/vcl/InputQuery.h"
+#include "controls/dialogs/StrInput.h"
 #include "platform/vcl/MessageBox.h"
 #include "playlist/ClipboardList.h"
 #include "playlist/PlayListForm.h"

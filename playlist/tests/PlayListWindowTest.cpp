@@ -18,7 +18,7 @@
 #include "foundation/settings/tests/SettingsTestSupport.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
-#include "platform/vcl/InputQuery.h"
+#include "controls/dialogs/StrInput.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/OpenDialog.h"
 #include "playlist/PlayListForm.h"

@@ -18,7 +18,7 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/settings/OptionAreaKey.h"
-#include "platform/vcl/FolderDialog.h"
+#include "controls/dialogs/BrFolder.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/win32/CodePage.h"
 #include "playlist/window/ControlBoxHost.h"

@@ -15,8 +15,8 @@
 #include "foundation/options/OptionKeys.h"
 #include "foundation/settings/SettingsStore.h"
 #include "platform/vcl/Cursors.h"
-#include "platform/vcl/FolderDialog.h"
-#include "platform/vcl/InputQuery.h"
+#include "controls/dialogs/BrFolder.h"
+#include "controls/dialogs/StrInput.h"
 
 std::function<QStringList()> TDirectGoForm::SelectFiles;
 

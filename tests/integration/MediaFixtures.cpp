@@ -48,6 +48,9 @@ std::vector<TFixtureRecipe> makeRecipes() {
   // A long and cheap file for clip ranges: 100 s at 5 frames a second.
   add("long.mp4", step({words("-f lavfi -i testsrc=size=64x48:rate=5:duration=100"), tone("100"),
                         words("-c:v libx264 -g 5 -pix_fmt yuv420p -preset veryfast"), kAac, out}));
+  // Thirty seconds with a key frame every second, for the position and repeat windows.
+  add("gop25-30s.mp4", step({picture("30"), tone("30"), words("-c:v libx264 -g 25 -keyint_min 25 -sc_threshold 0 -bf 0 -pix_fmt yuv420p"),
+                             kAac, out}));
   add("tone.wav", step({tone(), out}));
   // Plain audio files for their own splitters: ADTS AAC, MP3 at a constant and a variable rate
   // (with its Info frame), MP3 behind an ID3v2 tag with a cover picture and before an ID3v1 tag,

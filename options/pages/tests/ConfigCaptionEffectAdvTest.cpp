@@ -14,8 +14,8 @@
 #include "foundation/settings/tests/SettingsTestSupport.h"
 #include "options/pages/ConfigCaptionAdvForm.h"
 #include "options/pages/ConfigCaptionEffectForm.h"
-#include "platform/vcl/FolderDialog.h"
-#include "platform/vcl/InputQuery.h"
+#include "controls/dialogs/BrFolder.h"
+#include "controls/dialogs/StrInput.h"
 
 namespace {
 

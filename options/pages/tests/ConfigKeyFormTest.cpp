@@ -15,7 +15,7 @@
 #include "options/pages/ConfigKeyForm.h"
 #include "options/pages/GlbHotkeyAddForm.h"
 #include "platform/vcl/IniFiles.h"
-#include "platform/vcl/InputQuery.h"
+#include "controls/dialogs/StrInput.h"
 #include "platform/vcl/MessageBox.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "foundation/settings/tests/SettingsTestSupport.h"
 #include "options/ConfigHost.h"
 #include "options/pages/ConfigSetupRestoreForm.h"
-#include "platform/vcl/InputQuery.h"
+#include "controls/dialogs/StrInput.h"
 #include "platform/vcl/MessageBox.h"
 
 namespace {

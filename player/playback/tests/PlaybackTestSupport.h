@@ -30,8 +30,12 @@
 #include "playlist/window/DirectGoForm.h"
 #include "playlist/window/URLInputForm.h"
 #include "player/ui/window/WDMMagForm.h"
-#include "platform/vcl/FolderDialog.h"
-#include "platform/vcl/InputQuery.h"
+#include "controls/dialogs/BrFolder.h"
+#include "controls/dialogs/AVReSync.h"
+#include "controls/dialogs/AutoSkip.h"
+#include "controls/dialogs/EqulizerPreset.h"
+#include "controls/dialogs/StrInput.h"
+#include "options/pages/PromptSeamless.h"
 #include "platform/vcl/OpenDialog.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/PlayListEditForm.h"
@@ -101,6 +105,10 @@ class PlaybackTest : public ::testing::Test {
     TDeleteConfirmForm::SetModalHandler([](TDeleteConfirmForm&) { return 2; });
     TDirectGoForm::SetModalHandler([](TDirectGoForm&) { return 2; });
     TPanScanPresetForm::SetModalHandler([](TPanScanPresetForm&) { return 2; });
+    TAutoSkipForm::SetModalHandler([](TAutoSkipForm&) { return 1; });
+    TAVResyncForm::SetModalHandler([](TAVResyncForm&) { return 1; });
+    TEqulizerPresetForm::SetModalHandler([](TEqulizerPresetForm&) { return 2; });
+    TPromptSeamlessForm::SetModalHandler([](TPromptSeamlessForm&) { return 2; });
     SetInputQueryHandler([](const QString&, const QString&, QString&) { return false; });
     TOpenDialog::SetHandler([](TOpenDialog&) { return false; });
     TBrowseFolderDialog::SetHandler([](TBrowseFolderDialog&) { return false; });
@@ -137,6 +145,10 @@ class PlaybackTest : public ::testing::Test {
     TDeleteConfirmForm::SetModalHandler(nullptr);
     TDirectGoForm::SetModalHandler(nullptr);
     TPanScanPresetForm::SetModalHandler(nullptr);
+    TAutoSkipForm::SetModalHandler(nullptr);
+    TAVResyncForm::SetModalHandler(nullptr);
+    TEqulizerPresetForm::SetModalHandler(nullptr);
+    TPromptSeamlessForm::SetModalHandler(nullptr);
     SetInputQueryHandler(nullptr);
     TOpenDialog::SetHandler(nullptr);
     TBrowseFolderDialog::SetHandler(nullptr);

@@ -157,7 +157,7 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
       SetBalance(0.5);
       return;
     case 4406:
-    case 4407: record(QStringLiteral("ShowEqualizerPresetDialog %1").arg(id - 4406)); return;
+    case 4407: ShowEqualizerPresetDialog(id - 4406); return;
     case 4408: SetPlaySpeed(0); return;
     case 4437:
     case 4438:

@@ -8,7 +8,7 @@
 #include "foundation/language/MessageFormat.h"
 #include "foundation/language/MessageTexts.h"
 #include "platform/com/ComStream.h"
-#include "platform/vcl/InputQuery.h"
+#include "controls/dialogs/StrInput.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/SysUtils.h"
 #include "player/MainForm.h"

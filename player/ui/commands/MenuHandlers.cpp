@@ -102,6 +102,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("ChapterItemClick"), &TMainForm::ChapterItemClick},
       {QStringLiteral("DeleteFileBookmarksClick"), &TMainForm::DeleteFileBookmarksClick},
       {QStringLiteral("BookmarkToolsClick"), &TMainForm::BookmarkToolsClick},
+      {QStringLiteral("BookmarkEditMenuClick"), &TMainForm::BookmarkEditMenuClick},
       {QStringLiteral("StepBookmarkClick"), &TMainForm::StepBookmarkClick},
       {QStringLiteral("CommandItemClick"), &TMainForm::CommandItemClick},
       {QStringLiteral("OptionSetSelectClick"), &TMainForm::OptionSetItemClick},

@@ -12,7 +12,7 @@
 #include "foundation/options/FolderFiles.h"
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
-#include "platform/vcl/FolderDialog.h"
+#include "controls/dialogs/BrFolder.h"
 #include "platform/vcl/MessageBox.h"
 #include "player/MainForm.h"
 #include "playlist/window/DirectGoForm.h"

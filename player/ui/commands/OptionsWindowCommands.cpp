@@ -4,6 +4,7 @@
 #include "options/ConfigForm.h"
 #include "options/ConfigHost.h"
 #include "options/pages/OptionPages.h"
+#include "options/pages/PromptSeamless.h"
 #include "player/MainForm.h"
 #include "player/playback/MediaState.h"
 #include "video/text/CaptionLayout.h"
@@ -154,6 +155,11 @@ void TMainForm::ConfigMenuClick(TMenuItem* Sender) {
   ConfigFormInstance->raise();
   ConfigFormInstance->activateWindow();
   MenuClickLog(Sender ? Sender->Name : QString());
+}
+
+LRESULT TMainForm::SeamlessPrompt() {
+  TPromptSeamlessForm form(this, MainConfigHost());
+  return FormShowModal(form) == 1 ? 0 : 1;
 }
 
 // Its pages save before the window goes: before another language and when the player closes.

@@ -165,7 +165,7 @@ void TMainForm::PlayMenuClick(TMenuItem* Sender) {
       SaveSkipSettings();
       break;
     case 303:
-      record(QStringLiteral("AutoSkipDialog"));
+      ShowAutoSkipDialog();
       SaveSkipSettings();
       break;
     case 400:
@@ -188,8 +188,8 @@ void TMainForm::PlayMenuClick(TMenuItem* Sender) {
       if (UseOffTimer) LocalTextEffect(senderCaption, false, false);
       WriteBoolSetting(QStringLiteral("UseOffTimer"), UseOffTimer);
       break;
-    case 450: record(QStringLiteral("PlayPositionForm")); break;
-    case 500: record(QStringLiteral("AVResyncForm")); break;
+    case 450: ShowPlayPositionWindow(); break;
+    case 500: ShowAVResyncDialog(); break;
     case 4000:
     case 4001:
     case 4002:

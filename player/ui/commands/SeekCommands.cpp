@@ -153,7 +153,7 @@ void TMainForm::SetRepeatMode(int mode, std::int64_t pp) {
       default: break;
     }
   }
-  record(QStringLiteral("RepeatWindowUpdate"));
+  UpdateRepeatWindow();
 }
 
 void TMainForm::RepeatCommand(int tag) {
@@ -172,7 +172,7 @@ void TMainForm::RepeatCommand(int tag) {
       LocalTextEffect(PlaySeekMsg[std::size_t(tag - 13)], false, false);
       SeekPos(tag - 15, false, -1);
       return;
-    case 200: record(QStringLiteral("RepeatMagForm")); return;
+    case 200: ShowRepeatWindow(); return;
     case 201:
     case 202:
     case 203: {

@@ -52,6 +52,7 @@ void TMainForm::IdleTimerTimer() {
       if (FRepeatCount > FRepeatIndex) MediaSeek(FRepeatStart, -1);
       else SetRepeatMode(203, 0);
     }
+    UpdateRepeatWindow();
   } catch (...) {
   }
   try {

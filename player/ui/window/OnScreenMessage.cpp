@@ -131,7 +131,9 @@ void TMainForm::LocalTextEffect(const QString& source, bool small, bool notusevm
     } else if (OutlineTextMsg) {
       TOutlineText* label = OutlineTextMsg;
       label->FontColor = ColorOf(StateMsgColor);
-      label->OutlineColor = ColorOf(CaptionOutlineColor[0]);
+      label->SetOutlineColor(ColorOf(CaptionOutlineColor[0]));
+      label->SetTransparent(true);
+      label->Color = FColorKey == 0x1FFFFFFF ? QColor() : ColorOf(TColor(FColorKey));
       const QFontMetrics probe(QFont(MessageFontName, 100));
       font.setPointSize(MessageFontSizeFor(MainPanel->width(), probe.horizontalAdvance(MBCSWidestString)));
       label->setFont(font);

@@ -3,7 +3,7 @@
 #include "controls/SkinLabel.h"
 #include "foundation/files/DataFolder.h"
 #include "platform/com/ComObject.h"
-#include "platform/vcl/InputQuery.h"
+#include "controls/dialogs/StrInput.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/commands/tests/FakeDvdTuner.h"

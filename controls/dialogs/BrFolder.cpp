@@ -1,4 +1,4 @@
-#include "platform/vcl/FolderDialog.h"
+#include "controls/dialogs/BrFolder.h"
 #include <QFileDialog>
 
 namespace {

@@ -1,0 +1,168 @@
+#include "controls/dialogs/BookmarkEdit.h"
+
+#include <QCloseEvent>
+#include <QResizeEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <malloc.h>
+#include "controls/dialogs/StrInput.h"
+#include "controls/dialogs/ToolDialogHost.h"
+#include "foundation/settings/ZuvRegistry.h"
+#include "platform/vcl/IniFiles.h"
+
+QPointer<TBookmarkEditForm> BookmarkEditForm;
+
+namespace {
+
+constexpr int kSectionRole = Qt::UserRole, kKeyRole = Qt::UserRole + 1;
+
+TCustomIniFile* store() { return ToolDialogHost ? ToolDialogHost->BookmarkIni() : nullptr; }
+
+QString titleOf(const QString& value) {
+  const int star = value.indexOf(u'*');
+  return star >= 0 ? value.mid(star + 1) : QString();
+}
+
+QString nodeText(const QString& key, const QString& value) {
+  return value.contains(u'*') ? key + QStringLiteral("  ") + titleOf(value) : key;
+}
+
+bool isChild(const QTreeWidgetItem* item) { return item && item->parent(); }
+
+}  // namespace
+
+TBookmarkEditForm::TBookmarkEditForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
+  setObjectName(QStringLiteral("BookmarkEditForm"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("책갈피 편집"));
+  resize(431, 396);
+  TreeView1 = new QTreeWidget(this);
+  TreeView1->setObjectName(QStringLiteral("TreeView1"));
+  TreeView1->setHeaderHidden(true);
+  TreeView1->setItemsExpandable(false);
+  TreeView1->setRootIsDecorated(true);
+  TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  auto button = [this](const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+  };
+  EditButton = button("EditButton", QStringLiteral("제목 수정(&E)..."));
+  CreateButton = button("CreateButton", QStringLiteral("책갈피 작성(&P)..."));
+  DeleteButton = button("DeleteButton", QStringLiteral("삭제(&D)"));
+  CloseButton = button("CloseButton", QStringLiteral("닫기(&C)"));
+  connect(EditButton, &QPushButton::clicked, this, &TBookmarkEditForm::EditTitle);
+  connect(CreateButton, &QPushButton::clicked, this, &TBookmarkEditForm::CreateBookmark);
+  connect(DeleteButton, &QPushButton::clicked, this, &TBookmarkEditForm::DeleteSelected);
+  connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
+  connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelected(); });
+  connect(TreeView1, &QTreeWidget::itemActivated, this, [this] { OpenSelected(); });
+  setMinimumSize(340, 200);
+  ApplyToolLanguage(this);
+  Bookmark2Tree();
+}
+
+void TBookmarkEditForm::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // The tree fills the window above the button row.
+  const int w = width(), h = height();
+  TreeView1->setGeometry(8, 8, w - 16, h - 50);
+  int x = 8;
+  for (QPushButton* b : {EditButton, CreateButton, DeleteButton}) {
+    b->setGeometry(x, h - 34, 100, 25);
+    x += 104;
+  }
+  CloseButton->setGeometry(w - 83, h - 34, 75, 25);
+}
+
+void TBookmarkEditForm::Bookmark2Tree() {
+  TCustomIniFile* ini = store();
+  if (!ini) return;
+  TreeView1->clear();
+  QStringList sections;
+  ini->ReadSections(sections);
+  const QString playing = ToolDialogHost ? ToolDialogHost->CurrentMediaFile() : QString();
+  QTreeWidgetItem* current = nullptr;
+  for (const QString& section : sections) {
+    const QString file = NameOfIniEntry(section);
+    const int cut = std::max(file.lastIndexOf(u'\\'), file.lastIndexOf(u'/'));
+    auto* top = new QTreeWidgetItem(TreeView1, {cut >= 0 ? file.mid(cut + 1) : file});
+    top->setData(0, kSectionRole, section);
+    QStringList keys;
+    ini->ReadSection(section, keys);
+    for (const QString& key : keys) {
+      auto* child = new QTreeWidgetItem(top, {nodeText(key, ini->ReadString(section, key, QString()))});
+      child->setData(0, kSectionRole, section);
+      child->setData(0, kKeyRole, key);
+    }
+    if (!current && !playing.isEmpty() && file == playing) current = top;
+  }
+  TreeView1->expandAll();
+  if (current) {
+    TreeView1->setCurrentItem(current);
+    TreeView1->scrollToItem(current);
+  }
+}
+
+bool TBookmarkEditForm::SelectBookmark(const QString& section, const QString& key) {
+  for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* top = TreeView1->topLevelItem(i);
+    if (top->data(0, kSectionRole).toString() != section) continue;
+    for (int k = 0; k < top->childCount(); ++k)
+      if (top->child(k)->data(0, kKeyRole).toString() == key) {
+        TreeView1->setCurrentItem(top->child(k));
+        TreeView1->scrollToItem(top->child(k));
+        return true;
+      }
+  }
+  return false;
+}
+
+void TBookmarkEditForm::EditTitle() {
+  TCustomIniFile* ini = store();
+  QTreeWidgetItem* item = TreeView1->currentItem();
+  if (!ini || !isChild(item)) return;
+  const QString section = item->data(0, kSectionRole).toString(), key = item->data(0, kKeyRole).toString();
+  const QString value = ini->ReadString(section, key, QString());
+  const int star = value.indexOf(u'*');
+  const QString seconds = star >= 0 ? value.left(star) : value;
+  QString title = titleOf(value);
+  if (!StrInputQuery(this, QStringLiteral("북마크의 제목을 입력 하세요"), QStringLiteral("제목:"), title)) return;
+  ini->WriteString(section, key, seconds + u'*' + title);
+  item->setText(0, key + QStringLiteral("  ") + title);
+}
+
+void TBookmarkEditForm::CreateBookmark() {
+  if (!store() || !ToolDialogHost) return;
+  ToolDialogHost->AddBookmark();  // refreshes this tree and selects the new bookmark
+  QTreeWidgetItem* made = TreeView1->currentItem();
+  if (isChild(made)) EditTitle();
+}
+
+void TBookmarkEditForm::DeleteSelected() {
+  TCustomIniFile* ini = store();
+  QTreeWidgetItem* item = TreeView1->currentItem();
+  if (!ini || !item) return;
+  if (ToolDialogHost) ToolDialogHost->BookmarkChanged();
+  const QString section = item->data(0, kSectionRole).toString();
+  if (isChild(item)) ini->DeleteKey(section, item->data(0, kKeyRole).toString());
+  else ini->EraseSection(section);
+  Bookmark2Tree();
+}
+
+void TBookmarkEditForm::OpenSelected() {
+  QTreeWidgetItem* item = TreeView1->currentItem();
+  TCustomIniFile* ini = store();
+  if (!ini || !isChild(item) || !ToolDialogHost) return;
+  ToolDialogHost->BookmarkChanged();
+  const QString section = item->data(0, kSectionRole).toString();
+  const QString value = ini->ReadString(section, item->data(0, kKeyRole).toString(), QString());
+  const int star = value.indexOf(u'*');
+  ToolDialogHost->OpenBookmarkFile(NameOfIniEntry(section), (star >= 0 ? value.left(star) : value).trimmed().toInt());
+}
+
+void TBookmarkEditForm::closeEvent(QCloseEvent* event) {
+  QDialog::closeEvent(event);
+  malloc_trim(0);  // the working set given back, as on closing every tool window of this size
+}

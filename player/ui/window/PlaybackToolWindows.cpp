@@ -1,0 +1,115 @@
+// The playback tool windows of the playback menu: the A-B repeat and position windows, the
+// bookmark editor, the skip, sync and equaliser-preset dialogs, and what they ask of this
+// window.
+#include <QPointer>
+#include "controls/dialogs/AVReSync.h"
+#include "controls/dialogs/AutoSkip.h"
+#include "controls/dialogs/BookmarkEdit.h"
+#include "controls/dialogs/EqulizerPreset.h"
+#include "controls/dialogs/PlayPosition.h"
+#include "controls/dialogs/RepeatMag.h"
+#include "audio/transform/AudioTransform.h"
+#include "foundation/misc/ZuvMisc.h"
+#include "platform/vcl/Menus.h"
+#include "player/MainForm.h"
+
+namespace {
+
+// The one equaliser-preset window while it shows.
+QPointer<TEqulizerPresetForm> EqulizerPresetForm;
+
+template <class Form>
+void showOnce(QPointer<Form>& global, QWidget* owner) {
+  if (!global) global = new Form(owner);
+  global->show();
+  global->raise();
+  global->activateWindow();
+}
+
+}  // namespace
+
+void TMainForm::PlayMenuCommand(int tag) {
+  TMenuItem item(QString(), QString(), tag);
+  PlayMenuClick(&item);
+}
+
+TRepeatState TMainForm::RepeatState() const { return {FRepeatStart, FRepeatEnd, FUseRepeat, FRepeatIndex, FRepeatCount}; }
+
+TPlaybackClock TMainForm::PlaybackClock() {
+  TPlaybackClock c;
+  c.media = bool(FMediaGraphBuilder);
+  if (!c.media) return c;
+  c.dvd = FDvdInfo || FDvdInfo2;
+  c.dvdTotalSeconds = FDVDTotalTime;
+  c.dvdCurrentSeconds = FDVDCurrentTime;
+  c.dvdMilliseconds = FDVDMSTime;
+  c.seeking = bool(FMediaSeeking);
+  if (c.seeking) {
+    c.total = GetMediaTotalTime();
+    c.current = GetMediaCurrentTime();
+  }
+  c.passedMs = FPassedMediaTime;
+  c.oldTick = FOldTickCount;
+  if (TVideoTransform* trans = GetVideoTrans()) {
+    c.transform = true;
+    c.transformFrameTime = trans->FTimePerFrame;
+    c.transformPlayedFrames = trans->FPlayFrameCount;
+  }
+  if (ComPtr<IBasicVideo> video = GetBasicVideo()) {
+    REFTIME perFrame = 0;
+    if (SUCCEEDED(video->get_AvgTimePerFrame(&perFrame))) c.rendererSecondsPerFrame = perFrame;
+  }
+  c.rendererInputFrameTime = GetBitmapInfoHeader(nullptr);
+  return c;
+}
+
+void TMainForm::SeekExact(std::int64_t position) {
+  ExactSeekOnce = true;
+  SeekPos(position, true, -1);
+  ExactSeekOnce = false;
+}
+
+void TMainForm::PlayPause() { BtmMenuProcess(1, GetVideoTrans()); }
+
+void TMainForm::StepFrame() {
+  if (FVideoFrameStep) FVideoFrameStep->Step(1, nullptr);
+}
+
+TCustomIniFile* TMainForm::BookmarkIni() { return FBMIni.get(); }
+
+void TMainForm::BookmarkChanged() { FBookmarkChanged = FBMIniDirty = true; }
+
+void TMainForm::ShowRepeatWindow() {
+  showOnce(RepeatMagForm, this);
+  RepeatMagForm->UpdateInfo();
+}
+
+void TMainForm::UpdateRepeatWindow() {
+  if (RepeatMagForm) RepeatMagForm->UpdateInfo();
+}
+
+void TMainForm::ShowPlayPositionWindow() { showOnce(PlayPositionForm, this); }
+
+void TMainForm::BookmarkEditMenuClick(TMenuItem*) {
+  if (BookmarkEditForm) {
+    BookmarkEditForm->close();
+    return;
+  }
+  showOnce(BookmarkEditForm, this);
+}
+
+void TMainForm::ShowAutoSkipDialog() {
+  TAutoSkipForm form(this);
+  FormShowModal(form);
+}
+
+void TMainForm::ShowAVResyncDialog() {
+  TAVResyncForm form(this, [] { return int(AudioSyncDelay); }, [](int ms) { AudioSyncDelay = ms; });
+  FormShowModal(form);
+}
+
+void TMainForm::ShowEqualizerPresetDialog(int Tag) {
+  TEqulizerPresetForm form(this, Tag);
+  EqulizerPresetForm = &form;
+  FormShowModal(form);
+}
