@@ -78,7 +78,8 @@ class TMainForm : public QWidget,
   static bool IsCaptionFile(const QString& path);
   static bool IsCaptionLocalFile(const QString& ss);
   // The open dialog (true when files were chosen: FOpenFileList) and the open-file command.
-  bool SelectMovieFile(bool ClearName);
+  // Tag 0 opens (its folder buttons replace the playlist), 1 adds to the playlist.
+  bool SelectMovieFile(bool ClearName, int Tag = 0);
   void FileOpenMenuClick(TMenuItem* Sender);
   // A double click on the video panel (panel coordinates) and a click on it.
   void FormDblClick(QPoint panelPoint);
@@ -562,6 +563,9 @@ class TMainForm : public QWidget,
   TCustomIniFile* BookmarkIni() override;
   void BookmarkChanged() override;
   void AddBookmark() override { OnAddBookmark(nullptr); }
+  void ShowDirectGoSettings() override;
+  void ScanFolderIntoPlaylist(const QString& folder, bool subfolders, bool replace) override;
+  void OpenSeamless(const QString& file) override;
   // The tool windows the playback menu opens.
   void ShowRepeatWindow();
   void ShowPlayPositionWindow();

@@ -4,6 +4,7 @@
 // and the playback menu's commands by tag. The main window installs
 // itself as ToolDialogHost; without one (tests of single windows) the windows do nothing of it.
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 
 class QObject;
@@ -57,6 +58,15 @@ class TToolDialogHost {
   virtual QString CurrentMediaFile() const = 0;
   virtual void AddBookmark() = 0;
   virtual void OpenBookmarkFile(const QString& file, int seconds) = 0;
+  // The open dialog's buttons: the shortcut editor, a folder's media into the playlist (replace:
+  // the default album cleared first, then sorted and played), a file opened seamlessly.
+  virtual void ShowDirectGoSettings() {}
+  virtual void ScanFolderIntoPlaylist(const QString& folder, bool subfolders, bool replace) {
+    Q_UNUSED(folder);
+    Q_UNUSED(subfolders);
+    Q_UNUSED(replace);
+  }
+  virtual void OpenSeamless(const QString& file) { Q_UNUSED(file); }
 };
 
 extern TToolDialogHost* ToolDialogHost;

@@ -50,6 +50,7 @@ bool TOpenDialog::Execute(QWidget* parent) {
   dialog.setFileMode(AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (!FileName.isEmpty()) dialog.selectFile(FileName);
+  if (Customize) Customize(dialog);
   if (dialog.exec() == QDialog::Accepted) Files = dialog.selectedFiles();
   if (Files.isEmpty()) return false;
   FileName = Files.front();

@@ -15,6 +15,8 @@ class TOpenDialog {
   QStringList Files;  // out: every chosen file
   bool AllowMultiSelect = false;
   QString Title;
+  // Runs on Qt's dialog before it shows (a row of the caller's own below the standard part).
+  std::function<void(class QFileDialog&)> Customize;
   // Shows the dialog; true when the user chose at least one file.
   bool Execute(QWidget* parent);
 

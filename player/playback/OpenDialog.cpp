@@ -11,7 +11,7 @@
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
-#include "platform/vcl/OpenDialog.h"
+#include "controls/dialogs/WideOpenDialog.h"
 #include "platform/vcl/VideoPanel.h"
 #include "platform/win32/Path.h"
 #include "player/MainForm.h"
@@ -55,8 +55,9 @@ QString OpenFileFilter() {
   return filter + QStringLiteral("|모든 파일|*.*");
 }
 
-bool TMainForm::SelectMovieFile(bool ClearName) {
-  TOpenDialog dialog;
+bool TMainForm::SelectMovieFile(bool ClearName, int Tag) {
+  TWideOpenDialog dialog;
+  dialog.Tag = Tag;
   dialog.AllowMultiSelect = true;
   dialog.Filter = OpenFileFilter();
   QString name = FOpenDialogFileName;

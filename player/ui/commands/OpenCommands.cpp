@@ -218,12 +218,7 @@ void TMainForm::DirectGoMenuClick(TMenuItem* Sender) {
         PlayListForm->FPlayList->EndUpdate();
       }
       break;
-    case 2: {
-      TDirectGoForm form(this);
-      LoadLanguage(&form);
-      FormShowModal(form);
-      break;
-    }
+    case 2: ShowDirectGoSettings(); break;
     default: break;
   }
   MenuClickLog(name);

@@ -12,6 +12,8 @@
 #include "foundation/misc/ZuvMisc.h"
 #include "platform/vcl/Menus.h"
 #include "player/MainForm.h"
+#include "playlist/PlayListForm.h"
+#include "playlist/window/DirectGoForm.h"
 
 namespace {
 
@@ -78,6 +80,38 @@ void TMainForm::StepFrame() {
 TCustomIniFile* TMainForm::BookmarkIni() { return FBMIni.get(); }
 
 void TMainForm::BookmarkChanged() { FBookmarkChanged = FBMIniDirty = true; }
+
+void TMainForm::ShowDirectGoSettings() {
+  TDirectGoForm form(this);
+  LoadLanguage(&form);
+  FormShowModal(form);
+}
+
+void TMainForm::ScanFolderIntoPlaylist(const QString& folder, bool subfolders, bool replace) {
+  if (!PlayListForm || folder.isEmpty()) return;
+  TPlayListForm& list = *PlayListForm;
+  list.FPlayList->BeginUpdate();
+  if (replace) {
+    list.SwitchDefaultAlbum();
+    list.FPlayList->Clear();
+  }
+  int position = -1;
+  if (subfolders) list.ReScanDirSub(folder, position, nullptr);
+  else list.ScanFile(folder, position, nullptr);
+  list.FPlayList->EndUpdate();
+  if (replace) {
+    list.OnPlayListSort(0);
+    list.PlayModeFile(true);
+  }
+}
+
+void TMainForm::OpenSeamless(const QString& file) {
+  if (PlayListForm) {
+    PlayListForm->SwitchDefaultAlbum();
+    PlayListForm->FPlayList->Clear();
+  }
+  OpenMovie(file, 0, true, true);
+}
 
 void TMainForm::ShowRepeatWindow() {
   showOnce(RepeatMagForm, this);

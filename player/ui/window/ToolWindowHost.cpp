@@ -41,7 +41,7 @@ QByteArray TMainForm::SkinFile(const QString& skin, const QString& name) {
 
 QStringList TMainForm::SelectMovieFiles(const QString& initialFile) {
   if (!initialFile.isEmpty()) FOpenDialogFileName = initialFile;
-  return SelectMovieFile(false) ? FOpenFileList : QStringList();
+  return SelectMovieFile(false, 1) ? FOpenFileList : QStringList();
 }
 
 bool TMainForm::ClickPlayListMenuShortcut(int key, Qt::KeyboardModifiers modifiers) {
