@@ -539,6 +539,7 @@ class TMainForm : public QWidget,
   void FTPOpenMenuClick(TMenuItem* Sender);
   void IEOpenMenuClick(TMenuItem* Sender);
   QPointer<class TFTPOpenForm> FFTPOpenForm;
+  QPointer<class TURLDragDrop> FURLDragDrop;
   // Remote controls: the threads the settings ask for, and a button event on this thread. While
   // the options window's keys page shows, RemoteKeyCapture takes the button's name instead.
   void StartRemoteControls();
@@ -829,6 +830,8 @@ class TMainForm : public QWidget,
   void moveEvent(QMoveEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  LRESULT DropMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  void DroppedNames(const QStringList& names);
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;

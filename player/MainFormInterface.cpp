@@ -30,6 +30,8 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MsgEarlyStreamEnd: StartIdleVideo(true, wParam == 0 && RestoreNormal, false); return 0;
     case MsgMediaEnd: MediaEnd(); return 0;
     case WM_SEAMLESS_PROMPT: return SeamlessPrompt();
+    case WM_DROPFILES:
+    case MsgDroppedFiles: return DropMessage(msg, wParam, lParam);
     case MsgCaptionFollowUp:
       if (wParam != 1) return 0;
       switch (lParam) {

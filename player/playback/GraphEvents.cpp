@@ -8,6 +8,7 @@
 #include <QThread>
 #include "platform/dshow/DShowTypes.h"
 #include "platform/win32/messages/WindowMessages.h"
+#include "controls/dialogs/URLDragDrop.h"
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"
@@ -134,6 +135,23 @@ void TMainForm::dropEvent(QDropEvent* event) {
   for (const QUrl& url : event->mimeData()->urls()) names << (url.isLocalFile() ? url.toLocalFile() : url.toString());
   if (names.isEmpty()) return;
   event->acceptProposedAction();
+  DroppedNames(names);
+}
+
+// What the drop target hands over: a link or text (wParam 0, the text in lParam) or a file-drop
+// block in wParam.
+LRESULT TMainForm::DropMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  QStringList names;
+  if (msg == WM_DROPFILES && wParam == 0) {
+    if (lParam) names << QString::fromUtf16(reinterpret_cast<const char16_t*>(lParam));
+  } else {
+    names = DropFilesNames(reinterpret_cast<const void*>(wParam));
+  }
+  if (!names.isEmpty() && !names.front().isEmpty()) DroppedNames(names);
+  return 0;
+}
+
+void TMainForm::DroppedNames(const QStringList& names) {
   FOpenDialogFileName = names.front();
   FOpenFileList = names;
   const bool alt = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);

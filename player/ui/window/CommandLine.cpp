@@ -16,6 +16,7 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "platform/vcl/VideoPanel.h"
 #include "foundation/options/OptionKeys.h"
+#include "controls/dialogs/URLDragDrop.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
@@ -219,6 +220,8 @@ void TMainForm::FormActivate() {
       key.WriteBool(QStringLiteral("AudioMergeRL"), false);
     }
   }
+  // Links, text and archive members come through the drop target; plain drops take files only.
+  if (FAdvancedDragDrop && !FURLDragDrop) FURLDragDrop = new TURLDragDrop(this, FHandle);
   setAcceptDrops(true);
   if (StartWindowState == 2) showMinimized();
 }

@@ -1,9 +1,13 @@
 // Opening folders, digital-cinema packages, video CDs and shortcuts.
 #include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QFile>
 #include <QProcess>
 #include "foundation/options/OptionKeys.h"
 #include "platform/win32/messages/WindowMessages.h"
+#include "controls/dialogs/URLDragDrop.h"
+#include "controls/dialogs/WideOpenDialog.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 
@@ -115,6 +119,37 @@ TEST_F(OpenCommandsTest, AFolderPlaysItsMediaWithItsSubfolders) {
   TBrowseFolderDialog::SetHandler([](TBrowseFolderDialog&) { return false; });
   MainForm->MenuItem(QStringLiteral("FolderOpenMenu"))->Click();
   EXPECT_EQ(Listed().size(), 2);
+}
+
+// What the drop target hands the window plays: a file list, and a link or text line.
+TEST_F(OpenCommandsTest, DroppedListsAndLinksPlay) {
+  const QString file = FDir.filePath(QStringLiteral("dropped.mp4"));
+  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), file));
+  const std::vector<std::uint8_t> block = MakeDropFilesBlock({file});
+  SendMessage(MainForm->FHandle, MsgURLDropFiles, WPARAM(block.data()), LPARAM(block.data()));
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == file; }, 15000));
+  const QString typed = FDir.filePath(QStringLiteral("dropped.mp4"));
+  SendMessage(MainForm->FHandle, WM_DROPFILES, 0, LPARAM(typed.utf16()));
+  EXPECT_EQ(MainForm->FOpenFileList, QStringList{typed});
+}
+
+// The open dialog's folder button fills the playlist with the folder's media and plays it.
+TEST_F(OpenCommandsTest, TheOpenDialogsFolderButtonPlaysTheFolder) {
+  const QString folder = FDir.filePath(QStringLiteral("shown"));
+  QDir().mkpath(folder);
+  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), folder + QStringLiteral("/b.mp4")));
+  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), folder + QStringLiteral("/a.mp4")));
+  TOpenDialog::SetHandler([](TOpenDialog&) { return false; });
+  QFileDialog shown;
+  shown.setOption(QFileDialog::DontUseNativeDialog, true);
+  shown.setDirectory(folder);
+  TWideOpenDialog dialog;
+  dialog.AddButtonRow(shown);
+  dialog.FButton3->click();
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  EXPECT_EQ(Listed(), (QStringList{QStringLiteral("a.mp4"), QStringLiteral("b.mp4")}));
+  EXPECT_EQ(QFileInfo(MainForm->FCurrentMediaFile).fileName(), QStringLiteral("a.mp4"));
+  TOpenDialog::SetHandler({});
 }
 
 TEST_F(OpenCommandsTest, AVideoCdPlaysItsTracksOrSaysThereIsNone) {
