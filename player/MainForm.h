@@ -573,6 +573,8 @@ class TMainForm : public QWidget,
   void ShowAutoSkipDialog();
   void ShowAVResyncDialog();
   void ShowEqualizerPresetDialog(int Tag);
+  // The media closes, a countdown shows and, unless cancelled, the computer goes off.
+  void ShutDownWithPrompt();
   // Asks before similar files open as one: 0 goes on, 1 opens the file alone.
   LRESULT SeamlessPrompt();
   void BookmarkEditMenuClick(TMenuItem* Sender);

@@ -55,10 +55,12 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case MsgCloseOrShutDown:
-      // Closing runs the teardown through the close handler; shutting the computer down is
-      // never done from here (no prompt exists yet): the player only closes.
+      // Closing runs the teardown through the close handler; shutting down asks first.
+      if (wParam == 1) {
+        ShutDownWithPrompt();
+        return 0;
+      }
       CloseRequested = true;
-      if (wParam == 1) qCInfo(lcMainForm) << "shut-down request: the player closes instead";
       close();
       return 0;
     case MsgMainWindowRequest:

@@ -35,7 +35,9 @@
 #include "controls/dialogs/AutoSkip.h"
 #include "controls/dialogs/EqulizerPreset.h"
 #include "controls/dialogs/StrInput.h"
+#include "controls/dialogs/PromptShutDown.h"
 #include "options/pages/PromptSeamless.h"
+#include "platform/shell/PowerOff.h"
 #include "platform/vcl/OpenDialog.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/PlayListEditForm.h"
@@ -109,6 +111,8 @@ class PlaybackTest : public ::testing::Test {
     TAVResyncForm::SetModalHandler([](TAVResyncForm&) { return 1; });
     TEqulizerPresetForm::SetModalHandler([](TEqulizerPresetForm&) { return 2; });
     TPromptSeamlessForm::SetModalHandler([](TPromptSeamlessForm&) { return 2; });
+    TPromptShutSystemForm::SetModalHandler([](TPromptShutSystemForm&) { return 2; });
+    SetPowerOffHandler([] { return true; });
     SetInputQueryHandler([](const QString&, const QString&, QString&) { return false; });
     TOpenDialog::SetHandler([](TOpenDialog&) { return false; });
     TBrowseFolderDialog::SetHandler([](TBrowseFolderDialog&) { return false; });
@@ -149,6 +153,8 @@ class PlaybackTest : public ::testing::Test {
     TAVResyncForm::SetModalHandler(nullptr);
     TEqulizerPresetForm::SetModalHandler(nullptr);
     TPromptSeamlessForm::SetModalHandler(nullptr);
+    TPromptShutSystemForm::SetModalHandler(nullptr);
+    SetPowerOffHandler(nullptr);
     SetInputQueryHandler(nullptr);
     TOpenDialog::SetHandler(nullptr);
     TBrowseFolderDialog::SetHandler(nullptr);

@@ -101,7 +101,7 @@ void TMainForm::IdleTimerTimer() {
     const int second = FSecondOfDay ? FSecondOfDay() : QTime::currentTime().msecsSinceStartOfDay() / 1000;
     if (UseOffTimer && ShutdownTimerVal >= second - 60 && ShutdownTimerVal <= second) {
       UseOffTimer = false;
-      record(QStringLiteral("ShutDownSystemWithPrompt"));
+      ShutDownWithPrompt();
     }
     // The search bar goes away once the focus has left it.
     if (WebSearchPanelForm && WebSearchPanelForm->isVisible() && !WebSearchPanelForm->HoldsFocus())

@@ -7,6 +7,7 @@
 #include "controls/dialogs/BookmarkEdit.h"
 #include "controls/dialogs/EqulizerPreset.h"
 #include "controls/dialogs/PlayPosition.h"
+#include "controls/dialogs/PromptShutDown.h"
 #include "controls/dialogs/RepeatMag.h"
 #include "audio/transform/AudioTransform.h"
 #include "foundation/misc/ZuvMisc.h"
@@ -111,6 +112,19 @@ void TMainForm::OpenSeamless(const QString& file) {
     PlayListForm->FPlayList->Clear();
   }
   OpenMovie(file, 0, true, true);
+}
+
+void TMainForm::ShutDownWithPrompt() {
+  record(QStringLiteral("ShutDownSystemWithPrompt"));
+  ShutDownSystemWithPrompt(
+      this,
+      [this] {
+        if (TMenuItem* item = MenuItem(QStringLiteral("CloseMenu"))) item->Click();
+      },
+      [this] {
+        CloseRequested = true;
+        close();
+      });
 }
 
 void TMainForm::ShowRepeatWindow() {
