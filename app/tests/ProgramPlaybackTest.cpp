@@ -380,15 +380,9 @@ TEST_F(ProgramPlaybackTest, ASubtitleBesideTheMovieIsDrawnIntoThePicture) {
 // The moving picture on a real display: a screenshot in the middle of playback shows the frame
 // the renderer showed then.
 TEST_F(ProgramPlaybackTest, ShowsThePictureOnADisplay) {
-  TestChildProcess xvfb;
-  const int number = 120 + int(getpid() % 100);
-  const QByteArray display = ":" + QByteArray::number(number);
-  if (!xvfb.Start(QStringLiteral("Xvfb"), {QString::fromLatin1(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                                         QStringLiteral("640x480x24")}))
-    GTEST_SKIP() << "Xvfb is not installed";
-  const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-  for (int i = 0; i < 50 && !QFileInfo::exists(socket); ++i) QThread::msleep(100);
-  ASSERT_TRUE(QFileInfo::exists(socket));
+  TPrivateDisplay screenServer;
+  if (!screenServer.Start(120 + int(getpid() % 100), QStringLiteral("640x480x24"), false)) GTEST_SKIP() << "no Xvfb display";
+  const QByteArray display = screenServer.Name();
   const QString file = Copy("play-a.mp4", QStringLiteral("A.mp4"));
   // Control bars on the video only (none are drawn here), so the screen holds the picture alone.
   Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")}, {QStringLiteral("ControlMenuType"), QStringLiteral("int:2")}});
@@ -499,15 +493,9 @@ namespace {
 // A skin package named on the command line is installed and drawn: on a real display each
 // element lies where the skin's INI places it.
 TEST_F(ProgramPlaybackTest, ASkinPackageFromTheCommandLineIsDrawnWhereItsIniSays) {
-  TestChildProcess xvfb;
-  const int number = 230 + int(getpid() % 100);
-  const QByteArray display = ":" + QByteArray::number(number);
-  if (!xvfb.Start(QStringLiteral("Xvfb"), {QString::fromLatin1(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                                         QStringLiteral("640x480x24")}))
-    GTEST_SKIP() << "Xvfb is not installed";
-  const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-  for (int i = 0; i < 200 && !QFileInfo::exists(socket); ++i) QThread::msleep(100);
-  ASSERT_TRUE(QFileInfo::exists(socket));
+  TPrivateDisplay screenServer;
+  if (!screenServer.Start(230 + int(getpid() % 100), QStringLiteral("640x480x24"), false)) GTEST_SKIP() << "no Xvfb display";
+  const QByteArray display = screenServer.Name();
   const QByteArray ini =
       "[Info]\r\nType=INFO\r\nSkinWidth=400\r\nSkinHeight=300\r\n"
       "[Up]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=30\r\nImage=red.bmp\r\n"

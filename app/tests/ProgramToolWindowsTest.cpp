@@ -22,15 +22,8 @@ class ProgramToolWindowsTest : public ProgramFolderTest {
  protected:
   // A display of our own with a window manager, the player on it playing the file.
   bool StartOnDisplay(const QString& file) {
-    const int number = 140 + int(getpid() % 100);
-    FDisplay = ":" + QByteArray::number(number);
-    if (!FXvfb.Start(QStringLiteral("Xvfb"), {QString::fromLatin1(FDisplay), QStringLiteral("-screen"), QStringLiteral("0"),
-                                             QStringLiteral("1024x768x24")}))
-      return false;
-    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-    for (int i = 0; i < 50 && !QFileInfo::exists(socket); ++i) QThread::msleep(100);
-    if (!QFileInfo::exists(socket)) return false;
-    if (!FWindowManager.Start(QStringLiteral("openbox"), {}, {"DISPLAY=" + FDisplay})) return false;
+    if (!FScreen.Start(140 + int(getpid() % 100), QStringLiteral("1024x768x24"), true)) return false;
+    FDisplay = FScreen.Name();
     QList<QByteArray> env;
     for (const QByteArray& e : Env())
       if (!e.startsWith("QT_QPA_PLATFORM=") && !e.startsWith("ZUV_AUDIO_SINK=")) env << e;
@@ -54,12 +47,11 @@ class ProgramToolWindowsTest : public ProgramFolderTest {
   }
   void TearDown() override {
     FProgram.Kill();
-    FWindowManager.Kill();
-    FXvfb.Kill();
     ProgramFolderTest::TearDown();
   }
+  TPrivateDisplay FScreen;
   QByteArray FDisplay;
-  TestChildProcess FXvfb, FWindowManager, FProgram;
+  TestChildProcess FProgram;
 };
 
 constexpr std::int64_t kSecond = 10000000;

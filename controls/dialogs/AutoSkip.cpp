@@ -2,34 +2,24 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include "controls/dialogs/OptionControls.h"
 #include "controls/dialogs/ToolDialogHost.h"
 #include "foundation/options/OptionVariables.h"
 
 namespace {
 
 QSpinBox* secondsEdit(QWidget* parent, const char* name, const QString& caption, int y, int& option) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QString::fromLatin1(name) + QStringLiteral("Label"));
-  label->setGeometry(28, y + 3, 150, 16);
-  auto* edit = new QSpinBox(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setRange(0, 10000);
+  QSpinBox* edit = OptionSpinBox(parent, name, caption, {28, y + 3, 150, 16}, {180, y, 70, 22}, 0, 10000, option);
   edit->setValue(option);
-  edit->setGeometry(180, y, 70, 22);
-  QObject::connect(edit, &QSpinBox::valueChanged, parent, [&option](int v) { option = v; });
   return edit;
 }
 
 QCheckBox* optionCheck(QWidget* parent, const char* name, const QString& caption, QRect at, bool& option) {
-  auto* check = new QCheckBox(caption, parent);
-  check->setObjectName(QString::fromLatin1(name));
-  check->setGeometry(at);
+  QCheckBox* check = OptionCheckBox(parent, name, caption, at, option);
   check->setChecked(option);
-  QObject::connect(check, &QCheckBox::toggled, parent, [&option](bool on) { option = on; });
   return check;
 }
 

@@ -10,15 +10,6 @@
 #include "foundation/settings/EqualizerPresets.h"
 #include "foundation/settings/SettingsStore.h"
 
-namespace {
-
-QString listKey() { return IdentityKeyPath() + QStringLiteral("\\EqulizerList"); }
-
-// A preset names one key below the list, never a path.
-bool usableName(const QString& name) { return !name.isEmpty() && !name.contains(u'\\'); }
-
-}  // namespace
-
 TEqulizerPresetForm::TEqulizerPresetForm(QWidget* owner, int tag) : TModalDialog<TEqulizerPresetForm>(owner), Tag(tag) {
   setObjectName(QStringLiteral("EqulizerPresetForm"));
   setFixedSize(297, 314);
@@ -58,7 +49,7 @@ TEqulizerPresetForm::TEqulizerPresetForm(QWidget* owner, int tag) : TModalDialog
 void TEqulizerPresetForm::LoadNames() {
   QStringList names;
   {
-    TStoreKeyBlock key(listKey(), false);
+    TStoreKeyBlock key(EqualizerPresetListKey(), false);
     if (key.Open()) SettingsStore->GetKeyNames(names);
   }
   ListBox1->clear();
@@ -67,13 +58,13 @@ void TEqulizerPresetForm::LoadNames() {
 
 bool TEqulizerPresetForm::Apply() {
   const QString name = Edit1->text();
-  if (!usableName(name)) return false;
+  if (!IsEqualizerPresetName(name)) return false;
   if (Tag == 0) {
-    TStoreKeyBlock key(listKey() + u'\\' + name, true);
+    TStoreKeyBlock key(EqualizerPresetListKey() + u'\\' + name, true);
     if (!key.Open()) return false;
     for (int i = 0; i < 10; ++i) SettingsStore->WriteInteger(QString::number(i), std::int32_t(std::lround(EqualizerBands[i])));
     return true;
   }
-  TStoreKeyBlock key(listKey(), false);
+  TStoreKeyBlock key(EqualizerPresetListKey(), false);
   return key.Open() && SettingsStore->KeyExists(name) && SettingsStore->DeleteKey(name);
 }

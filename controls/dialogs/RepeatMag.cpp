@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include "controls/StickyWindow.h"
+#include "controls/dialogs/OptionControls.h"
 #include "controls/dialogs/ToolDialogHost.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/options/OptionVariables.h"
@@ -26,15 +27,7 @@ QPushButton* commandButton(QWidget* form, const char* name, const QString& capti
 }
 
 QSpinBox* countEdit(QWidget* form, const char* name, const QString& label, int& option, QPoint at) {
-  auto* caption = new QLabel(label, form);
-  caption->setObjectName(QString::fromLatin1(name) + QStringLiteral("Label"));
-  caption->setGeometry(at.x(), at.y() + 3, 100, 16);
-  auto* edit = new QSpinBox(form);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setRange(0, 1000);
-  edit->setGeometry(at.x() + 100, at.y(), 60, 22);
-  QObject::connect(edit, &QSpinBox::valueChanged, form, [&option](int v) { option = v; });
-  return edit;
+  return OptionSpinBox(form, name, label, {at.x(), at.y() + 3, 100, 16}, {at.x() + 100, at.y(), 60, 22}, 0, 1000, option);
 }
 
 }  // namespace
@@ -56,10 +49,8 @@ TRepeatMagForm::TRepeatMagForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
   FastCountEdit = countEdit(this, "FastCountEdit", QStringLiteral("빠른 반복 횟수:"), FastRepeatCnt, {206, 72});
   CaptionCountEdit = countEdit(this, "CaptionCountEdit", QStringLiteral("자막 반복 횟수:"), CapRepeatCnt, {8, 100});
   NormalCountEdit = countEdit(this, "NormalCountEdit", QStringLiteral("일반 반복 횟수:"), NorRepeatCnt, {206, 100});
-  AutoStartCheck = new QCheckBox(QStringLiteral("구간반복 종료 누를시 자동 시작/종료"), this);
-  AutoStartCheck->setObjectName(QStringLiteral("AutoStartCheck"));
-  AutoStartCheck->setGeometry(8, 130, 300, 20);
-  connect(AutoStartCheck, &QCheckBox::toggled, this, [](bool on) { AutoRepeatStart = on; });
+  AutoStartCheck = OptionCheckBox(this, "AutoStartCheck", QStringLiteral("구간반복 종료 누를시 자동 시작/종료"), {8, 130, 300, 20},
+                                  AutoRepeatStart);
   CountLabel = new QLabel(QStringLiteral("0/0"), this);
   CountLabel->setObjectName(QStringLiteral("CountLabel"));
   CountLabel->setGeometry(8, 156, 392, 18);

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QThread>
 #include <cstdio>
 #include "controls/dialogs/ToolDialogHost.h"
 #include "controls/dialogs/WideDialog.h"
+#include "platform/vcl/MessageBox.h"
 
 namespace {
 
@@ -31,11 +31,6 @@ QStyle::StandardPixmap iconOf(TMsgDlgType type) {
     case mtInformation: return QStyle::SP_MessageBoxInformation;
     default: return QStyle::SP_MessageBoxQuestion;
   }
-}
-
-bool headless() {
-  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  return !app || QThread::currentThread() != app->thread() || QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
 }  // namespace
@@ -142,7 +137,7 @@ int WideMessageDlgPosHelp(const QString& msg, TMsgDlgType type, TMsgDlgButtons b
   std::unique_ptr<TTntMessageForm> form = CreateMessageDialog(msg, type, buttons, x, y);
   form->HelpContext = helpContext;
   ApplyToolLanguage(form.get());
-  if (headless() && !TTntMessageForm::HasModalHandler()) {
+  if (DialogsAreHeadless() && !TTntMessageForm::HasModalHandler()) {
     std::fprintf(stderr, "%s: %s\n", form->windowTitle().toLocal8Bit().constData(), msg.toLocal8Bit().constData());
     for (QPushButton* b : form->findChildren<QPushButton*>())
       if (b == form->DefaultButton)

@@ -10,6 +10,7 @@
 #include "controls/dialogs/ToolDialogHost.h"
 #include "foundation/options/OptionKeys.h"
 #include "foundation/settings/SettingsStore.h"
+#include "platform/win32/Path.h"
 
 namespace {
 
@@ -19,19 +20,12 @@ QString withoutTrailingSlash(QString path) {
   return path;
 }
 
-QString lastPart(const QString& path) {
-  QString p = path;
-  while (p.size() > 1 && (p.endsWith(u'/') || p.endsWith(u'\\'))) p.chop(1);
-  const int cut = std::max(p.lastIndexOf(u'/'), p.lastIndexOf(u'\\'));
-  return cut >= 0 ? p.mid(cut + 1) : p;
-}
-
 QLineEdit* fileBox(QFileDialog* dialog) { return dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr; }
 
 }  // namespace
 
 TWideOpenDialog::TWideOpenDialog() {
-  RegKey = IdentityKeyPath() + QStringLiteral("\\OpenList");
+  RegKey = OpenListKeyPath();
   Customize = [this](QFileDialog& dialog) { AddButtonRow(dialog); };
 }
 
@@ -92,7 +86,7 @@ void TWideOpenDialog::DirectGoClick() {
     if (!key.Open()) return;
     SettingsStore->GetValueNames(FDirectList);
     for (const QString& path : FDirectList)
-      captions << (SettingsStore->GetDataType(path) == rdString ? SettingsStore->ReadString(path) : lastPart(path));
+      captions << (SettingsStore->GetDataType(path) == rdString ? SettingsStore->ReadString(path) : ExtractFileName(ExcludeTrailingPathDelimiter(path)));
   }
   const QList<QAction*> actions = FMenu2->actions();
   for (int i = 4; i < actions.size(); ++i) {

@@ -7,6 +7,8 @@
 
 inline QString IdentityKeyPath() { return SettingsRegistryKey + SettingsIdentityKey; }
 inline QString OptionAreaPath() { return IdentityKeyPath() + u'\\' + OptionAreaKey; }
+// The shortcut (direct-go) list: value name = a folder or file, data = its title or 0.
+inline QString OpenListKeyPath() { return IdentityKeyPath() + QStringLiteral("\\OpenList"); }
 
 class TStoreKeyBlock {
  public:

@@ -33,10 +33,14 @@ const TEqualizerPreset DefaultEqualizerPresets[] = {
 
 }  // namespace
 
+QString EqualizerPresetListKey() { return SettingsRegistryKey + SettingsIdentityKey + QStringLiteral("\\EqulizerList"); }
+
+bool IsEqualizerPresetName(const QString& name) { return !name.isEmpty() && !name.contains(u'\\'); }
+
 void WriteDefaultEqualizerPresets(bool force) {
   TZuvRegistry* store = SettingsStore.get();
   if (!store) return;
-  const QString listKey = SettingsRegistryKey + SettingsIdentityKey + QStringLiteral("\\EqulizerList");
+  const QString listKey = EqualizerPresetListKey();
   if (!store->OpenKey(listKey, true)) {
     store->CloseKey();
     return;

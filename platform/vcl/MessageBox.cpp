@@ -55,6 +55,11 @@ int showWithQt(const QString& text, const QString& caption, UINT type) {
 }
 }  // namespace
 
+bool DialogsAreHeadless() {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  return !app || QThread::currentThread() != app->thread() || QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler h) {
   std::lock_guard lock(handlerLock);
   std::swap(handler, h);
@@ -68,9 +73,7 @@ int MessageBoxW(HWND owner, const QString& text, const QString& caption, UINT ty
     h = handler;
   }
   if (h) return h(owner, text, caption, type);
-  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (app && QThread::currentThread() == app->thread() && QGuiApplication::platformName() != QLatin1String("offscreen"))
-    return showWithQt(text, caption, type);
+  if (!DialogsAreHeadless()) return showWithQt(text, caption, type);
   std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
   return defaultButton(type);
 }

@@ -16,3 +16,6 @@ using TMessageBoxHandler = std::function<int(HWND owner, const QString& text, co
 // Replaces the box (nullptr restores it); returns the previous handler.
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
 int MessageBoxW(HWND owner, const QString& text, const QString& caption, UINT type);
+// True when no dialog can reach a user: no widget application, another thread, or the offscreen
+// platform. Boxes then print "caption: text" and take their default answer.
+bool DialogsAreHeadless();

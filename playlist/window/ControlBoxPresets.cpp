@@ -3,22 +3,14 @@
 #include <QStringList>
 #include "controls/ImageSlider.h"
 #include "foundation/options/OptionKeys.h"
+#include "foundation/settings/EqualizerPresets.h"
 #include "foundation/settings/SettingsStore.h"
 #include "playlist/window/ControlBoxForm.h"
-
-namespace {
-
-QString presetListKey() { return IdentityKeyPath() + QStringLiteral("\\EqulizerList"); }
-
-// A preset's name names one key, never a path below it.
-bool usableName(const QString& name) { return !name.isEmpty() && !name.contains(u'\\'); }
-
-}  // namespace
 
 void TControlBoxForm::PresetDropDown() {
   QStringList names;
   {
-    TStoreKeyBlock key(presetListKey(), false);
+    TStoreKeyBlock key(EqualizerPresetListKey(), false);
     if (key.Open()) SettingsStore->GetKeyNames(names);
   }
   const QString text = ComboBox4->currentText();
@@ -28,10 +20,10 @@ void TControlBoxForm::PresetDropDown() {
 }
 
 void TControlBoxForm::PresetSelected(const QString& name) {
-  if (!usableName(name)) return;
+  if (!IsEqualizerPresetName(name)) return;
   int values[10] = {};
   {
-    TStoreKeyBlock key(presetListKey() + u'\\' + name, false);
+    TStoreKeyBlock key(EqualizerPresetListKey() + u'\\' + name, false);
     if (!key.Open()) return;
     for (int i = 0; i < 10; ++i) {
       std::int32_t v = 0;
@@ -44,15 +36,15 @@ void TControlBoxForm::PresetSelected(const QString& name) {
 
 void TControlBoxForm::SavePreset() {
   const QString name = ComboBox4->currentText();
-  if (!usableName(name)) return;
-  TStoreKeyBlock key(presetListKey() + u'\\' + name, true);
+  if (!IsEqualizerPresetName(name)) return;
+  TStoreKeyBlock key(EqualizerPresetListKey() + u'\\' + name, true);
   if (!key.Open()) return;
   for (int i = 0; i < 10; ++i) SettingsStore->WriteInteger(QString::number(i), Bands[std::size_t(i)]->Value());
 }
 
 void TControlBoxForm::DeletePreset() {
   const QString name = ComboBox4->currentText();
-  if (!usableName(name)) return;
-  TStoreKeyBlock key(presetListKey(), false);
+  if (!IsEqualizerPresetName(name)) return;
+  TStoreKeyBlock key(EqualizerPresetListKey(), false);
   if (key.Open() && SettingsStore->KeyExists(name)) SettingsStore->DeleteKey(name);
 }

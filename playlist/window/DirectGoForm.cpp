@@ -24,8 +24,6 @@ namespace {
 
 constexpr int PathRole = Qt::UserRole, ImageRole = Qt::UserRole + 1;
 
-QString openListKey() { return IdentityKeyPath() + QStringLiteral("\\OpenList"); }
-
 QString lastPart(QString path) {
   while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\'))) path.chop(1);
   return QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
@@ -125,7 +123,7 @@ int TDirectGoForm::ImageAt(int row) const { return TreeView1->topLevelItem(row)-
 
 void TDirectGoForm::LoadList() {
   TreeView1->clear();
-  TStoreKeyBlock key(openListKey(), false);
+  TStoreKeyBlock key(OpenListKeyPath(), false);
   if (!key.Open()) return;
   QStringList names;
   SettingsStore->GetValueNames(names);
@@ -137,7 +135,7 @@ void TDirectGoForm::LoadList() {
 }
 
 void TDirectGoForm::SaveList() {
-  TStoreKeyBlock key(openListKey(), true);
+  TStoreKeyBlock key(OpenListKeyPath(), true);
   if (!key.Open()) return;
   QStringList names;
   SettingsStore->GetValueNames(names);

@@ -190,7 +190,7 @@ void TMainForm::DirectGoMenuClick(TMenuItem* Sender) {
   const QString name = Sender->Name;
   const QString hint = Sender->Hint;
   auto store = [](const QString& target) {
-    TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\OpenList"));
+    TStoreKeyBlock key(OpenListKeyPath());
     if (key.Open()) SettingsStore->WriteInteger(target, 0);
   };
   switch (Sender->Tag) {

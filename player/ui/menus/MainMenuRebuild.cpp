@@ -155,7 +155,7 @@ void TMainForm::RebuildGeneratedLists() {
       for (int i = 0; i < parent->Count(); ++i) parent->Items(i)->Checked = parent->Items(i)->Tag == alpha;
   if (TMenuItem* go = MenuItem(QStringLiteral("DirectGoMenu"))) {
     RemoveGeneratedItems(go, 4);
-    std::vector<std::pair<QString, QString>> entries = FMenuSettings.Values(IdentityKeyPath() + QStringLiteral("\\OpenList"));
+    std::vector<std::pair<QString, QString>> entries = FMenuSettings.Values(OpenListKeyPath());
     for (auto& [name, target] : entries)
       if (target.isEmpty()) target = name;
     for (int p = 0; p < int(entries.size()); ++p) {
