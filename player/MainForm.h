@@ -1019,7 +1019,6 @@ QString BookmarkKey(std::int64_t seconds);
 // The i-th bookmark's caption ("&1 - [00:01:30]  comment"); seconds gets the stored position.
 QString BookmarkCaption(int i, const QString& key, const QString& value, int* seconds);
 // "&1 - " .. "&9 - ", "&0 - ", "&A - " ...: the access key of the album menu's j-th entry.
-QString AlbumAccessKey(int j);
 
 // The open dialog's filter: every type the option groups take, each group, then all files.
 QString OpenFileFilter();

@@ -12,19 +12,21 @@
 
 QPointer<TBookmarkEditForm> BookmarkEditForm;
 
+TBookmarkValue SplitBookmarkValue(const QString& value) {
+  const int star = value.indexOf(u'*');
+  if (star < 0) return {value, QString(), false};
+  return {value.left(star), value.mid(star + 1), true};
+}
+
 namespace {
 
 constexpr int kSectionRole = Qt::UserRole, kKeyRole = Qt::UserRole + 1;
 
 TCustomIniFile* store() { return ToolDialogHost ? ToolDialogHost->BookmarkIni() : nullptr; }
 
-QString titleOf(const QString& value) {
-  const int star = value.indexOf(u'*');
-  return star >= 0 ? value.mid(star + 1) : QString();
-}
-
 QString nodeText(const QString& key, const QString& value) {
-  return value.contains(u'*') ? key + QStringLiteral("  ") + titleOf(value) : key;
+  const TBookmarkValue v = SplitBookmarkValue(value);
+  return v.titled ? key + QStringLiteral("  ") + v.title : key;
 }
 
 bool isChild(const QTreeWidgetItem* item) { return item && item->parent(); }
@@ -124,12 +126,10 @@ void TBookmarkEditForm::EditTitle() {
   QTreeWidgetItem* item = TreeView1->currentItem();
   if (!ini || !isChild(item)) return;
   const QString section = item->data(0, kSectionRole).toString(), key = item->data(0, kKeyRole).toString();
-  const QString value = ini->ReadString(section, key, QString());
-  const int star = value.indexOf(u'*');
-  const QString seconds = star >= 0 ? value.left(star) : value;
-  QString title = titleOf(value);
+  const TBookmarkValue value = SplitBookmarkValue(ini->ReadString(section, key, QString()));
+  QString title = value.title;
   if (!StrInputQuery(this, QStringLiteral("북마크의 제목을 입력 하세요"), QStringLiteral("제목:"), title)) return;
-  ini->WriteString(section, key, seconds + u'*' + title);
+  ini->WriteString(section, key, value.seconds + u'*' + title);
   item->setText(0, key + QStringLiteral("  ") + title);
 }
 
@@ -157,9 +157,8 @@ void TBookmarkEditForm::OpenSelected() {
   if (!ini || !isChild(item) || !ToolDialogHost) return;
   ToolDialogHost->BookmarkChanged();
   const QString section = item->data(0, kSectionRole).toString();
-  const QString value = ini->ReadString(section, item->data(0, kKeyRole).toString(), QString());
-  const int star = value.indexOf(u'*');
-  ToolDialogHost->OpenBookmarkFile(NameOfIniEntry(section), (star >= 0 ? value.left(star) : value).trimmed().toInt());
+  const TBookmarkValue value = SplitBookmarkValue(ini->ReadString(section, item->data(0, kKeyRole).toString(), QString()));
+  ToolDialogHost->OpenBookmarkFile(NameOfIniEntry(section), value.Seconds());
 }
 
 void TBookmarkEditForm::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,15 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+// A bookmark's stored value: its whole seconds, then "*" and a title when it has one.
+struct TBookmarkValue {
+  QString seconds;
+  QString title;
+  bool titled = false;
+  int Seconds() const { return seconds.trimmed().toInt(); }
+};
+TBookmarkValue SplitBookmarkValue(const QString& value);
+
 class TBookmarkEditForm : public QDialog {
  public:
   explicit TBookmarkEditForm(QWidget* owner);

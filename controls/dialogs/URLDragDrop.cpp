@@ -129,7 +129,6 @@ bool TURLDragDrop::TextPass(const QMimeData& data) {
     } else {
       continue;
     }
-    text = firstLine(text);
     if (text.isEmpty()) continue;
     SendMessage(FHandle, WM_DROPFILES, 0, LPARAM(text.utf16()));
     return true;

@@ -117,6 +117,7 @@ std::unique_ptr<TTntMessageForm> CreateMessageDialog(const QString& msg, TMsgDlg
     left += buttonWidth + buttonSpacing;
     made[b] = button;
     const int result = kButtons[b].result;
+    button->setProperty("ModalResult", result);
     if (b == mbHelp)
       QObject::connect(button, &QPushButton::clicked, &f, [] {});  // the help has no file here; the box stays
     else
@@ -139,11 +140,7 @@ int WideMessageDlgPosHelp(const QString& msg, TMsgDlgType type, TMsgDlgButtons b
   ApplyToolLanguage(form.get());
   if (DialogsAreHeadless() && !TTntMessageForm::HasModalHandler()) {
     std::fprintf(stderr, "%s: %s\n", form->windowTitle().toLocal8Bit().constData(), msg.toLocal8Bit().constData());
-    for (QPushButton* b : form->findChildren<QPushButton*>())
-      if (b == form->DefaultButton)
-        for (const TButtonRow& row : kButtons)
-          if (b->objectName() == QLatin1String(row.name)) return row.result;
-    return 2;
+    return form->DefaultButton ? form->DefaultButton->property("ModalResult").toInt() : 2;
   }
   if (ToolDialogHost) ToolDialogHost->BeforeModal();
   const int result = form->ShowModal();

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include "controls/dialogs/ToolDialogHost.h"
+#include "foundation/general/TextHelpers.h"
 #include "foundation/options/OptionKeys.h"
 #include "foundation/settings/SettingsStore.h"
 #include "platform/win32/Path.h"
@@ -27,11 +28,6 @@ QLineEdit* fileBox(QFileDialog* dialog) { return dialog ? dialog->findChild<QLin
 TWideOpenDialog::TWideOpenDialog() {
   RegKey = OpenListKeyPath();
   Customize = [this](QFileDialog& dialog) { AddButtonRow(dialog); };
-}
-
-QString TWideOpenDialog::EntryPrefix(int n) {
-  const QChar key = n < 9 ? QChar(u'1' + n) : n == 9 ? QChar(u'0') : QChar(u'A' + (n - 10));
-  return QStringLiteral("&") + key + QStringLiteral(" - ");
 }
 
 void TWideOpenDialog::AddButtonRow(QFileDialog& dialog) {
@@ -94,7 +90,7 @@ void TWideOpenDialog::DirectGoClick() {
     delete actions[i];
   }
   for (int n = 0; n < FDirectList.size(); ++n) {
-    QAction* a = FMenu2->addAction(EntryPrefix(n) + captions[n]);
+    QAction* a = FMenu2->addAction(AccessKeyPrefix(n) + captions[n]);
     a->setToolTip(FDirectList[n]);
     a->setData(n);
   }

@@ -29,8 +29,6 @@ class TWideOpenDialog : public TOpenDialog {
   void DirectGoEntry(int tag);
   void AllOpenClick(bool subfolders);
   void SeamlessClick();
-  // "&1 - " … "&9 - ", "&0 - ", "&A - " …: the shortcut key of entry n.
-  static QString EntryPrefix(int n);
 
  private:
   QString CurrentFolder() const;

@@ -66,6 +66,11 @@ QString FormatProgressText(int mode, bool withPercent, bool inSeconds, bool isSh
   return text;
 }
 
+QString AccessKeyPrefix(int position) {
+  const QChar key = position < 9 ? QChar(u'1' + position) : position == 9 ? QChar(u'0') : QChar(u'A' + (position - 10));
+  return QStringLiteral("&") + key + QStringLiteral(" - ");
+}
+
 QString FormatThousands(std::int64_t value) {
   QLocale locale;
   locale.setNumberOptions(QLocale::DefaultNumberOptions);

@@ -18,5 +18,8 @@ bool MatchExtensionMask(const QString& masks, const QString& name);
 // Orders entries by the integers stored as their objects.
 int CompareByObjectValue(std::intptr_t value1, std::intptr_t value2);
 
+// A numbered menu entry's access key: "&1 - " .. "&9 - ", "&0 - ", then "&A - ", "&B - " ...
+QString AccessKeyPrefix(int position);
+
 // "%.0n": an integer with the user's thousands separator.
 QString FormatThousands(std::int64_t value);

@@ -42,11 +42,9 @@ QString BookmarkKey(std::int64_t seconds) {
 }
 
 QString BookmarkCaption(int i, const QString& key, const QString& value, int* seconds) {
-  const int star = value.indexOf(u'*');
-  bool ok = false;
-  const int s = (star >= 0 ? value.left(star) : value).trimmed().toInt(&ok);
-  if (seconds) *seconds = ok ? s : 0;
-  const QString comment = star >= 0 ? value.mid(star + 1) : QString();
+  const TBookmarkValue parts = SplitBookmarkValue(value);
+  if (seconds) *seconds = parts.Seconds();
+  const QString& comment = parts.title;
   const QChar access = i < 9 ? QChar(u'1' + i) : i == 9 ? QChar(u'0') : QChar(char16_t(65 + i));
   QString caption = QStringLiteral("&") + access + QStringLiteral(" - [") + key + u']';
   if (!comment.isEmpty()) caption += QStringLiteral("  ") + comment;

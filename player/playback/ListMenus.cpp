@@ -14,15 +14,11 @@
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/files/DataFolder.h"
+#include "foundation/general/TextHelpers.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/AlbumStore.h"
 #include "playlist/PlayListForm.h"
-
-QString AlbumAccessKey(int j) {
-  const QChar key = j < 9 ? QChar(u'1' + j) : j == 9 ? QChar(u'0') : QChar(char16_t(j + 55));
-  return QStringLiteral("&") + key + QStringLiteral(" - ");
-}
 
 void TMainForm::BuildAlbumMenu(bool ForSwitching) {
   TMenuItem* menu = MenuItem(QStringLiteral("AlbumOpenMenu"));
@@ -34,7 +30,7 @@ void TMainForm::BuildAlbumMenu(bool ForSwitching) {
   const QString current = PlayListForm ? PlayListForm->FCurrAlbum : QString();
   int j = 0;
   auto add = [&](const QString& caption, const QString& hint, bool checked) {
-    TMenuItem* item = AddGeneratedItem(menu, menu->Count(), QString(), AlbumAccessKey(j) + caption, ForSwitching ? 1 : 0,
+    TMenuItem* item = AddGeneratedItem(menu, menu->Count(), QString(), AccessKeyPrefix(j) + caption, ForSwitching ? 1 : 0,
                                        QStringLiteral("AlbumItemClick"));
     item->Checked = checked;
     item->Hint = hint;

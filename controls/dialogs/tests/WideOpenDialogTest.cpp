@@ -79,14 +79,6 @@ class WideOpenDialogTest : public SettingsTest {
   TWideOpenDialog Open;
 };
 
-TEST(WideOpenDialogKeys, TheTenthEntryIsZeroAndTheEleventhA) {
-  EXPECT_EQ(TWideOpenDialog::EntryPrefix(0), QStringLiteral("&1 - "));
-  EXPECT_EQ(TWideOpenDialog::EntryPrefix(8), QStringLiteral("&9 - "));
-  EXPECT_EQ(TWideOpenDialog::EntryPrefix(9), QStringLiteral("&0 - "));
-  EXPECT_EQ(TWideOpenDialog::EntryPrefix(10), QStringLiteral("&A - "));
-  EXPECT_EQ(TWideOpenDialog::EntryPrefix(11), QStringLiteral("&B - "));
-}
-
 TEST_F(WideOpenDialogTest, TheRowHoldsItsButtonsAndTheMenuItsFixedEntries) {
   EXPECT_EQ(Open.FPanel->objectName(), QStringLiteral("clientPanel"));
   EXPECT_TRUE(Open.FButton1->isHidden());

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include "foundation/general/TextHelpers.h"
 #include "foundation/files/DataFolder.h"
 #include "foundation/misc/ZuvMisc.h"
 #include "platform/dshow/GraphInterfaces.h"
@@ -102,10 +103,11 @@ TEST(OpenFileFilter, DefaultGroupsAndTheirUnionFirst) {
 }
 
 TEST(MenuTexts, AccessKeysLanguageNamesAndBookmarkCaptions) {
-  EXPECT_EQ(AlbumAccessKey(0), QStringLiteral("&1 - "));
-  EXPECT_EQ(AlbumAccessKey(9), QStringLiteral("&0 - "));
-  EXPECT_EQ(AlbumAccessKey(10), QStringLiteral("&A - "));
-  EXPECT_EQ(AlbumAccessKey(11), QStringLiteral("&B - "));
+  EXPECT_EQ(AccessKeyPrefix(0), QStringLiteral("&1 - "));
+  EXPECT_EQ(AccessKeyPrefix(8), QStringLiteral("&9 - "));
+  EXPECT_EQ(AccessKeyPrefix(9), QStringLiteral("&0 - "));
+  EXPECT_EQ(AccessKeyPrefix(10), QStringLiteral("&A - "));
+  EXPECT_EQ(AccessKeyPrefix(11), QStringLiteral("&B - "));
   EXPECT_EQ(TMainForm::LCIDToLanguageName(0), QStringLiteral("Unknown(0x0000)"));
   EXPECT_EQ(TMainForm::LCIDToLanguageName(0x0412), QStringLiteral("Korean"));
   EXPECT_EQ(TMainForm::GetLanguageName(QStringLiteral("KRCC")), QStringLiteral("KRCC(한국어)"));

@@ -4,6 +4,7 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
+#include "foundation/general/TextHelpers.h"
 #include "player/MainForm.h"
 #include "foundation/options/OptionKeys.h"
 #include "foundation/settings/SettingsStore.h"
@@ -20,16 +21,6 @@
 #include "platform/com/PropertyPages.h"
 #include "player/playback/MediaState.h"
 #include "foundation/settings/OptionAreaKey.h"
-
-namespace {
-
-// "&1 - " .. "&9 - ", "&0 - ", then "&A - ", "&B - " ...
-QString AccessKeyPrefix(int position) {
-  const QChar key = position < 9 ? QChar(u'1' + position) : position == 9 ? QChar(u'0') : QChar(u'A' + position - 10);
-  return QStringLiteral("&") + key + QStringLiteral(" - ");
-}
-
-}  // namespace
 
 // A generated item and its sub-items leave the name index, then the menu.
 void TMainForm::RemoveGeneratedItem(TMenuItem* menu, int index) {

@@ -18,9 +18,6 @@
 
 namespace {
 
-// The one equaliser-preset window while it shows.
-QPointer<TEqulizerPresetForm> EqulizerPresetForm;
-
 template <class Form>
 void showOnce(QPointer<Form>& global, QWidget* owner) {
   if (!global) global = new Form(owner);
@@ -158,6 +155,5 @@ void TMainForm::ShowAVResyncDialog() {
 
 void TMainForm::ShowEqualizerPresetDialog(int Tag) {
   TEqulizerPresetForm form(this, Tag);
-  EqulizerPresetForm = &form;
   FormShowModal(form);
 }
