@@ -58,7 +58,7 @@ TBookmarkEditForm::TBookmarkEditForm(QWidget* owner) : QDialog(owner, Qt::Tool) 
   connect(CreateButton, &QPushButton::clicked, this, &TBookmarkEditForm::CreateBookmark);
   connect(DeleteButton, &QPushButton::clicked, this, &TBookmarkEditForm::DeleteSelected);
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
-  connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelected(); });
+  // A double click activates the item too: one handler, or the bookmark opens twice.
   connect(TreeView1, &QTreeWidget::itemActivated, this, [this] { OpenSelected(); });
   setMinimumSize(340, 200);
   ApplyToolLanguage(this);

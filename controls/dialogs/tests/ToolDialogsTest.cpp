@@ -211,9 +211,14 @@ TEST_F(ToolDialogs, TheBookmarkTreeEditsOpensAndDeletes) {
   form->CreateBookmark();
   EXPECT_EQ(Host.Bookmarks.ReadString(IniEntryName(other), QStringLiteral("00:00:42"), QString()), QStringLiteral("42*Start"));
   // Opening a bookmark opens its file there; deleting a file node takes its bookmarks.
-  tree->setCurrentItem(tree->topLevelItem(0)->child(0));
-  form->OpenSelected();
-  EXPECT_EQ(Host.Opened, QStringList{movie + QStringLiteral(" 60")});
+  form->show();
+  QTreeWidgetItem* first = tree->topLevelItem(0)->child(0);
+  tree->setCurrentItem(first);
+  const QPoint at = tree->visualItemRect(first).center();
+  // As the system delivers one: a click, then the double click.
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(Host.Opened, QStringList{movie + QStringLiteral(" 60")}) << "a double click opens the bookmark once";
   tree->setCurrentItem(tree->topLevelItem(0));
   form->DeleteSelected();
   EXPECT_EQ(tree->topLevelItemCount(), 1);
