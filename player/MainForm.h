@@ -659,6 +659,8 @@ class TMainForm : public QWidget,
   void EnterSizeMove(int code);
   void ExitSizeMove(int code);
   void ActivateSkinControls(bool active);
+  // Every sound display of the skin on while a medium plays, off otherwise.
+  void ActivateAudioVisuals(bool playing);
   // Colour themes: the parameters of a theme (Num -1 none, -2 random, -3 user-defined, 0 the
   // list entry Theme), recolouring one window's bitmaps (nil: every window) or one image.
   void LoadColorTheme(int Num, const QString& Theme);
@@ -769,6 +771,9 @@ class TMainForm : public QWidget,
   int AudioCodecNumType() override { return FAudioCodecNumType; }
   int UseAudioCodecKind() override;
   void VisualPluginsInit(const TDSStream& stream) override;
+  // The skin's sound displays: how many there are, and each played block for them.
+  int VisualCount() override;
+  void VisualAudio(const void* p, int len, int bps, int nch, int srate, bool isFloat) override;
   bool CaptureOpen(bool* afterEffects) override;
   void CompressAudio(const void* buffer, int len, int bps, int nch, int srate, bool isFloat) override;
   // The sound capture window's: file names, the plug-ins' configuration file.

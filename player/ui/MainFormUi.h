@@ -64,6 +64,8 @@ struct TMainFormUi {
   std::vector<TSkinSlider*> FSkinSliderList;
   std::vector<class TMyWebBrowser*> FWebCtrlList;
   std::vector<class TSkinTabControl*> FSkinAlbumList;
+  // The skin's sound displays; the audio chain walks them under FAudioLock.
+  std::vector<class TSkinAudioVisual*> FVisualList;
   // The idle screen's web page, while one is chosen.
   std::unique_ptr<class TMyWebBrowser> FBkgndHTM;
   std::unique_ptr<TUnZipManager> FDefaultZip;

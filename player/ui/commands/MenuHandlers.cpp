@@ -342,6 +342,7 @@ void TMainForm::UpdateSkinControlStates() {
     }
     b->SetDown(down);
   }
+  ActivateAudioVisuals(playing);
 }
 
 

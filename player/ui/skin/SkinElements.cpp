@@ -2,6 +2,7 @@
 // picture label, user menu or logo, or sets the window's values (INFO).
 #include <QStringDecoder>
 #include <QWindow>
+#include "controls/SkinAudioVisual.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
@@ -57,7 +58,9 @@ struct TSection {
   int Int(const char* key, int def) const {
     bool ok = false;
     QString t = Str(key);
-    int v = t.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ? t.mid(2).toInt(&ok, 16) : t.toInt(&ok);
+    int v = t.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ? t.mid(2).toInt(&ok, 16)
+            : t.startsWith(u'$')                                   ? t.mid(1).toInt(&ok, 16)
+                                                                   : t.toInt(&ok);
     return ok ? v : def;
   }
   bool Bool(const char* key, bool def) const {
@@ -494,7 +497,48 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     tabs->SetVisible(true);
     return;
   }
-  // Flash movies and visualisations have no control here; other types make nothing.
+  if (type == QStringLiteral("AUDIOVISUAL")) {
+    TWinControl* parent = parentFor();
+    auto* v = new TSkinAudioVisual(parent);
+    v->SetVisible(false);
+    v->SetParent(parent);
+    v->Name = QStringLiteral("_Skin_") + name;
+    v->SetAlign(ParseSkinAlign(s.Str("Align")));
+    ReadSkinLayout(s, v);
+    v->SetBarWidth(s.Int("BarWidth", v->BarWidth()));
+    v->SetBarDistance(s.Int("BarDistance", v->BarDistance()));
+    int visType = s.Int("VisType", v->VisType());
+    if (visType < 7) {
+      TOptionAreaKey key;
+      if (key.Open()) visType = key.Integer(QStringLiteral("AudioVisualType"), visType);
+    }
+    v->SetVisType(visType);
+    v->SetTransparent(s.Int("Transparent", 1));
+    v->LineDivide = s.Int("LineDivide", v->LineDivide);
+    v->BackColor = s.Int("BackColor", v->BackColor);
+    v->SetBarStartColor(s.Int("BarStartColor", v->BarStartColor()));
+    v->SetBarEndColor(s.Int("BarEndColor", v->BarEndColor()));
+    v->OscColor = s.Int("OscColor", v->OscColor);
+    v->PeakVisual = s.Bool("PeakVisual", v->PeakVisual);
+    v->PeakFallTime = std::uint32_t(s.Int("PeakFallTime", int(v->PeakFallTime)));
+    v->PeakFallDistance = s.Int("PeakFallDistance", v->PeakFallDistance);
+    v->PeakColor = s.Int("PeakColor", v->PeakColor);
+    v->SetRefreshTime(s.Int("RefreshTime", v->RefreshTime()));
+    v->PeakHeight = s.Int("PeakHeight", v->PeakHeight);
+    if (visType > 6) {
+      image("Image1", v->LeftImage());
+      image("Image2", v->RightImage());
+      v->VertImage = s.Bool("VertImage", false);
+      v->UseIncMode = s.Bool("UseIncMode", false);
+      v->ImageCount = s.Int("ImageCount", 0);
+    }
+    // The row pattern follows LineDivide, which came after the gradient's own keys.
+    v->BuildBarGradient();
+    FVisualList.push_back(v);
+    v->SetVisible(true);
+    return;
+  }
+  // Flash movies have no control here; other types make nothing.
 }
 
 void TMainForm::SkinControlMouseDown(TControl* control, TMouseButton button) {

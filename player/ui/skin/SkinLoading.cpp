@@ -1,5 +1,6 @@
 // Loading a skin definition into the main window: the INI by the kind of media, the element
 // sections in file order, the panels' order and the window's size afterwards.
+#include "controls/SkinAudioVisual.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
@@ -107,6 +108,14 @@ void TMainForm::SkinObjSync() {
   drop(FSkinStaticList);
   FAlbumArtStatic = nullptr;
   drop(FWebCtrlList);
+  {
+    // The user's display style survives the next skin.
+    TOptionAreaKey key;
+    if (key.Open(true))
+      for (auto it = FVisualList.rbegin(); it != FVisualList.rend(); ++it)
+        if ((*it)->VisType() < 7) key.WriteInteger(QStringLiteral("AudioVisualType"), (*it)->VisType());
+  }
+  drop(FVisualList);
   drop(FSkinAlbumList);
   FUserMenus.clear();
   FSkinPopupPanelist.clear();

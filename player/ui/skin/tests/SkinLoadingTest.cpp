@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include "controls/SkinAudioVisual.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
@@ -636,4 +637,59 @@ TEST_F(SkinFilesTest, AlbumTabsFollowTheAlbumsAndShowTheChosenOne) {
   PlayListForm->LoadAlbum(longName, false);
   EXPECT_EQ(tabs->TabIndex(), PlayListForm->AlbumBox->currentIndex());
   EXPECT_EQ(tabs->Tabs().value(tabs->TabIndex()), QStringLiteral("A very long alb..."));
+}
+
+// A sound display: its keys, the user's style over the skin's, the style kept for the next skin,
+// and the played tone reaching its analyser through the audio chain.
+TEST_F(SkinFilesTest, ASoundDisplayFollowsThePlayedToneAndKeepsTheUsersStyle) {
+  // The user set the built-in skin's display to style 1.
+  ASSERT_FALSE(MainForm->FVisualList.empty());
+  for (TSkinAudioVisual* v : MainForm->FVisualList) v->SetVisType(1);
+  Package(QStringLiteral("vis.VOD"), {{"Skin.ini", "[Info]\r\nType=INFO\r\nTitle=Vis\r\n"
+                                                   "[Bars]\r\nType=AUDIOVISUAL\r\nLeft=0\r\nTop=0\r\nWidth=80\r\nHeight=40\r\n"
+                                                   "BarWidth=2\r\nBarDistance=2\r\nVisType=0\r\nRefreshTime=3\r\nLineDivide=2\r\n"
+                                                   "BarStartColor=$0000FF\r\nPeakColor=0x00FFFF\r\nPeakVisual=0\r\n"
+                                                   "[Meter]\r\nType=AUDIOVISUAL\r\nLeft=0\r\nTop=0\r\nWidth=80\r\nHeight=40\r\nVisType=8\r\n"
+                                                   "ImageCount=4\r\n"}});
+  MainForm->FillSkinList();
+  MainForm->LoadMenuBitmapList(QStringLiteral("vis.VOD"));
+  ASSERT_EQ(MainForm->FVisualList.size(), 2u);
+  TSkinAudioVisual* bars = MainForm->FVisualList[0];
+  EXPECT_TRUE(bars->Visible());
+  EXPECT_EQ(bars->BarWidth(), 2);
+  EXPECT_EQ(bars->BarDistance(), 2);
+  EXPECT_EQ(bars->VisType(), 1) << "the user's style replaces the skin's below 7";
+  EXPECT_EQ(bars->TimerInterval(), 5);
+  EXPECT_EQ(bars->LineDivide, 2);
+  EXPECT_EQ(bars->BarStartColor(), 0x0000FF);
+  EXPECT_EQ(bars->PeakColor, 0x00FFFF);
+  EXPECT_FALSE(bars->PeakVisual);
+  EXPECT_EQ(bars->BarBmp().GetPixel(0, 1) & ColourKeyMask, 0x010101u);
+  EXPECT_EQ(MainForm->FVisualList[1]->VisType(), 8) << "picture meters keep the skin's style";
+  EXPECT_EQ(MainForm->FVisualList[1]->ImageCount, 4);
+  EXPECT_EQ(MainForm->VisualCount(), 2);
+
+  // The tone plays: 440 Hz is the fifth value of the 512-point spectrum (86 Hz a value).
+  // A medium may bring its own skin file back: the display is looked up each time.
+  const auto first = [] { return MainForm->FVisualList.empty() ? nullptr : MainForm->FVisualList[0]; };
+  Play({Fixture("tone.wav")});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 20000));
+  const bool heard = WaitFor([&] {
+    if (!first() || !first()->Active()) return false;
+    const std::int32_t* row = first()->Spectrum().Buffer()[0];
+    return std::max_element(row, row + 256) - row == 5 && row[5] > 0;
+  }, 10000);
+  EXPECT_TRUE(heard) << "the display never showed the tone";
+  MainForm->CloseMenuClick();
+  EXPECT_TRUE(WaitFor([&] { return first() && !first()->Active(); }, 5000))
+      << "a closed medium switches the display off";
+
+  // The style the user clicked to survives the next skin.
+  ASSERT_EQ(MainForm->FVisualList.size(), 2u);
+  MainForm->FVisualList[0]->MouseDown(mbLeft, {}, 1, 1);
+  MainForm->FOldSkinName.clear();
+  MainForm->LoadMenuBitmapList(QStringLiteral("vis.VOD"));
+  EXPECT_EQ(Stored("AudioVisualType"), 2);
+  ASSERT_EQ(MainForm->FVisualList.size(), 2u);
+  EXPECT_EQ(MainForm->FVisualList[0]->VisType(), 2);
 }
