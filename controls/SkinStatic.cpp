@@ -1,6 +1,7 @@
 #include "controls/SkinStatic.h"
 #include <QRegularExpression>
 #include "controls/SkinPanel.h"
+#include "platform/vcl/FileTypeIcon.h"
 
 void TSkinStatic::SetActive(bool value) {
   FActive = value;
@@ -33,6 +34,14 @@ void TSkinStatic::DrawTo(TFastDIB& Dib) {
 void TSkinPicLabel::SetCaption(const QString& value) {
   if (value == FCaption) return;
   FCaption = value;
+  if (UseFileExt) {
+    if (!FIcon) FIcon = std::make_unique<TFastDIB>();
+    FIcon->Clear();
+    if (!FCaption.isEmpty()) {
+      const QImage icon = FileTypeIcon(FCaption, LargeExtSize);
+      if (!icon.isNull()) FIcon->LoadFromHandle(&icon);
+    }
+  }
   Invalidate();
 }
 
@@ -62,7 +71,12 @@ int TSkinPicLabel::MappedCell() const {
 
 void TSkinPicLabel::DrawTo(TFastDIB& Dib) {
   TBaseSkinControl::DrawTo(Dib);
-  if (!FNeedPaint || UseFileExt) return;
+  if (!FNeedPaint) return;
+  if (UseFileExt) {
+    if (FIcon && !FIcon->Empty())
+      DrawFastDIB(BoundsRect(), Dib, FLeft + offsetFor(FIcon->Width()), FTop, FIcon->Width(), FIcon->Height(), *FIcon, 0, 0, dmAlpha);
+    return;
+  }
   const TFastDIB& p = FIsRunning && !FPicture1.Empty() ? FPicture1 : FPicture;
   if (p.Empty()) return;
   const RECT clip = BoundsRect();

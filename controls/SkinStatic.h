@@ -2,6 +2,7 @@
 // Skin statics: a three-slice picture (active and inactive look), and the picture label that
 // spells a time or number from a glyph strip or picks one cell of a picture by its text.
 #include <QString>
+#include <memory>
 #include "controls/BaseSkin.h"
 #include "controls/SkinLabel.h"
 
@@ -33,8 +34,9 @@ class TSkinPicLabel : public TBaseSkinControl {
   bool IsRunning() const { return FIsRunning; }
   void SetIsRunning(bool value);
   QString TagString, MapString;
-  // File-type icons have no shell here: such a label shows nothing.
+  // Shows the desktop's icon of the file type its caption names (".mp4").
   bool UseFileExt = false, LargeExtSize = false;
+  const TFastDIB* Icon() const { return FIcon.get(); }
   // The cell drawn for the caption with a map (0 when nothing matches).
   int MappedCell() const;
   void DrawTo(TFastDIB& Dib) override;
@@ -42,6 +44,7 @@ class TSkinPicLabel : public TBaseSkinControl {
  private:
   int offsetFor(int contentWidth) const;
   TFastDIB FPicture, FPicture1;
+  std::unique_ptr<TFastDIB> FIcon;
   QString FCaption;
   TAlignment FAlignment = taLeftJustify;
   bool FIsRunning = false;

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontMetrics>
+#include <QImage>
 #include <gtest/gtest.h>
 #include "controls/SkinButton.h"
 #include "controls/SkinLabel.h"
@@ -135,6 +137,46 @@ TEST_F(SkinControls, PictureLabelSpellsAndMaps) {
   EXPECT_EQ(l.MappedCell(), 2);
   l.SetCaption(QStringLiteral("d"));
   EXPECT_EQ(l.MappedCell(), 0);
+}
+
+// The file-type label draws the icon theme's own picture of the type, where its alignment says.
+TEST_F(SkinControls, FileTypeLabelShowsTheThemesIcon) {
+  const QString themeFile = QStringLiteral("/usr/share/icons/Adwaita/%1/mimetypes/video-x-generic.png");
+  if (!QFile::exists(themeFile.arg(QStringLiteral("16x16")))) GTEST_SKIP() << "the Adwaita icon theme is not installed";
+  for (auto [large, size] : {std::pair{false, 16}, {true, 32}}) {
+    const QImage theme = QImage(themeFile.arg(QStringLiteral("%1x%1").arg(size))).convertToFormat(QImage::Format_ARGB32);
+    TSkinPicLabel l(&Panel);
+    l.SetBounds(10, 5, 100, 40);
+    l.UseFileExt = true;
+    l.LargeExtSize = large;
+    l.SetAlignment(taRightJustify);
+    l.SetCaption(QStringLiteral(".mp4"));
+    ASSERT_TRUE(l.Icon() && !l.Icon()->Empty());
+    EXPECT_EQ(l.Icon()->Width(), size);
+    TFastDIB dib;
+    dib.SetSize(300, 60);
+    dib.FillRect(0, 0, 300, 60, 0xFF102030);
+    l.DrawTo(dib);
+    const int left = 10 + 100 - size;
+    int opaque = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const QRgb want = theme.pixel(x, y);
+        const std::uint32_t got = dib.GetPixel(left + x, 5 + y) & 0xFFFFFF;
+        if (qAlpha(want) == 255) {
+          EXPECT_EQ(got, want & 0xFFFFFF) << x << "," << y;
+          ++opaque;
+        }
+        if (qAlpha(want) == 0) EXPECT_EQ(got, 0x102030u) << x << "," << y;
+      }
+    EXPECT_GT(opaque, size * size / 4);
+    EXPECT_EQ(dib.GetPixel(left - 1, 5 + size / 2) & 0xFFFFFF, 0x102030u) << "nothing left of the icon";
+    // No type, no icon.
+    l.SetCaption(QString());
+    dib.FillRect(0, 0, 300, 60, 0xFF102030);
+    l.DrawTo(dib);
+    for (int x = 10; x < 110; ++x) EXPECT_EQ(dib.GetPixel(x, 5 + size / 2) & 0xFFFFFF, 0x102030u);
+  }
 }
 
 TEST_F(SkinControls, SliderThumbDragAndCancel) {
