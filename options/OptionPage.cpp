@@ -23,7 +23,7 @@ TBaseConfigForm::TBaseConfigForm(QWidget* owner, TConfigHost* host, const QStrin
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   layout->addWidget(scroll);
-  MainPageControl = new QTabWidget(scroll);
+  MainPageControl = new TXPPageControl(scroll);
   MainPageControl->setObjectName(QStringLiteral("MainPageControl"));
   MainTabSheet = new QWidget(MainPageControl);
   MainTabSheet->setObjectName(QStringLiteral("MainTabSheet"));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include "controls/XPPageCtrl.h"
 #include <vector>
 
 class QTabWidget;
@@ -27,7 +28,7 @@ class TBaseConfigForm : public QWidget {
   // Asks the main window to draw the subtitles again (not while the page fills).
   void RefreshCaption(bool Force);
 
-  QTabWidget* MainPageControl;
+  TXPPageControl* MainPageControl;
   QWidget* MainTabSheet;
   bool FIsFirst = true;
   bool FIsLoading = false;

@@ -11,6 +11,7 @@
 #include "controls/ImgBtn.h"
 #include "controls/OutlineText.h"
 #include "controls/StatusTrackBar.h"
+#include "controls/XPPageCtrl.h"
 
 namespace {
 
@@ -147,3 +148,29 @@ TEST(CustomPaintControl, PaintsThroughItsHandlerOnlyWhileUpdateScreenIsSet) {
 }
 
 }  // namespace
+
+// The themed body is the style's tab pane; switched off, the pages sit on the plain window colour.
+TEST(XPPageControl, TheBodyTextureIsTheStylesPaneOrNothing) {
+  ensureApplication();
+  TXPPageControl pages;
+  pages.addTab(new QWidget, QStringLiteral("One"));
+  pages.resize(200, 120);
+  TXPTabControl tabs;
+  tabs.Tabs()->addTab(QStringLiteral("One"));
+  tabs.resize(200, 120);
+  for (QWidget* control : {static_cast<QWidget*>(&pages), static_cast<QWidget*>(&tabs)}) {
+    const QColor plain = control->palette().window().color();
+    const auto differs = [&](const QImage& img) {
+      int n = 0;
+      for (int y = 40; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) != plain;
+      return n;
+    };
+    control->show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(differs(control->grab().toImage()), 0) << "the pane's frame shows";
+    if (auto* p = dynamic_cast<TXPPageControl*>(control)) p->SetBodyTexture(false);
+    else static_cast<TXPTabControl*>(control)->SetBodyTexture(false);
+    EXPECT_EQ(differs(control->grab().toImage()), 0) << "no body without the texture";
+  }
+}

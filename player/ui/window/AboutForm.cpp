@@ -38,7 +38,7 @@ TAboutForm::TAboutForm(QWidget* owner, const QString& languageIniName, bool kore
   setWindowFlag(Qt::Tool);
   resize(496, 484);
   auto* layout = new QVBoxLayout(this);
-  PageControl1 = new QTabWidget(this);
+  PageControl1 = new TXPPageControl(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   layout->addWidget(PageControl1);
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
+#include "controls/XPPageCtrl.h"
 #include <vector>
 #include "platform/vcl/ModalDialog.h"
 
@@ -14,7 +14,7 @@ class TAboutForm : public TModalDialog<TAboutForm> {
   TAboutForm(QWidget* owner, const QString& languageIniName, bool koreanSystem);
   // The English history and terms are shown (else the Korean ones).
   static bool ShowsEnglish(const QString& languageIniName, bool koreanSystem);
-  QTabWidget* PageControl1;
+  TXPPageControl* PageControl1;
   QLabel* Label4;
   QPlainTextEdit *TntMemo_history_kor, *TntMemo_history_eng, *TntMemo_License_Kor, *TntMemo_License_Eng;
   QPushButton *TntButton1, *TntButton2;
