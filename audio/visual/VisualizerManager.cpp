@@ -190,6 +190,13 @@ void TVisualizerManager::RandomEffect() {
   malloc_trim(0);
 }
 
+bool TVisualizerManager::EffectTitle(int index, int preset, QString& title) const {
+  if (index < 0 || index >= Count() || !FVisualizerList[std::size_t(index)]) return false;
+  IWMPEffects* effect = FVisualizerList[std::size_t(index)].Get();
+  if (preset >= presetCount(effect)) return false;
+  return titleOf(effect, preset, title);
+}
+
 void TVisualizerManager::AssignMenu(TMenuItem* item) {
   if (!item) return;
   const ComPtr<IWMPEffects> current = CurrentWMPEffects();

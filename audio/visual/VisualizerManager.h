@@ -29,6 +29,8 @@ class TVisualizerManager {
   // A reference the caller holds: an effect switched away meanwhile stays alive until released.
   ComPtr<IWMPEffects> CurrentWMPEffects() const;
   int CurrentIndex() const;
+  // The effect's title (preset -1) or its preset's; false when the effect or preset has none.
+  bool EffectTitle(int index, int preset, QString& title) const;
   // Count or more (or a negative value) switches the visualisation off.
   void SetCurrentIndex(int index);
   int CurrentSubIndex() const;

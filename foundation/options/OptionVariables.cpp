@@ -27,6 +27,7 @@ float EqualizerBands12[10] = {};
 bool EqualizerBandsChanged = false;
 bool EqualizerBandsChanged2 = false;
 std::vector<std::int32_t> AutoVisList;
+int AutoVisListIndex = 0;
 std::vector<QString> SubtitleExtList;
 QString CurrentRemoteKeyName;
 QString CurrentMediaInfoFile;

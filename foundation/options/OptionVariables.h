@@ -138,6 +138,8 @@ extern bool EqualizerBandsChanged;
 extern bool EqualizerBandsChanged2;
 // The automatic visualisation list (key "AutoVisList").
 extern std::vector<std::int32_t> AutoVisList;
+// The entry of that list shown now (the timed change moves it).
+extern int AutoVisListIndex;
 // Subtitle extensions such as ".smi", from BuildSubtitleExtList.
 extern std::vector<QString> SubtitleExtList;
 // The remote-control key set that goes with CurrentKeyName.

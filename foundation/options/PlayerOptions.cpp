@@ -347,3 +347,12 @@ void LoadPlayerOptions(bool ReloadMode) {
     w->TrayIconProcess();
   }
 }
+
+void StoreAutoVisList() {
+  TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\AutoVisList"));
+  if (!key.Open()) return;
+  QStringList names;
+  SettingsStore->GetValueNames(names);
+  for (const QString& name : names) SettingsStore->DeleteValue(name);
+  for (std::size_t i = 0; i < AutoVisList.size(); ++i) SettingsStore->WriteInteger(QString::number(i), AutoVisList[i]);
+}
