@@ -12,6 +12,7 @@
 #include <memory>
 #include "audio/capture/AudioCodecForm.h"
 #include "audio/transform/AudioChainHost.h"
+#include "controls/dialogs/FolderExplorer.h"
 #include "foundation/misc/ZuvMisc.h"
 #include "foundation/options/OptionWindows.h"
 #include "foundation/strings/MyWideStrings.h"
@@ -55,7 +56,8 @@ class TMainForm : public QWidget,
                   public TAudioChainHost,
                   public TCaptureHost,
                   public TVideoTransformHost,
-                  public TToolDialogHost {
+                  public TToolDialogHost,
+                  public TFolderSearchHost {
  public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
@@ -606,6 +608,31 @@ class TMainForm : public QWidget,
   // The playlist window's side of the host: the skin, the docking, the dialogs and the menus
   // it shares with this window.
   QWidget* MainWindowWidget() override { return this; }
+  // The theatre-mode browser's.
+  QString PlayingFileName() override { return FCurrentMediaFile; }
+  QString MediaFilterText() override { return GetAllExt(); }
+  TMenuItem* MainMenu() override;
+  void RebuildMenus() override;
+  TMenuItem* ModeMenu(int mode) override;
+  void PostMenuClick(TMenuItem* item) override;
+  void PostCommand(int id) override;
+  void ShutDown() override;
+  void SetOpenDialogFileName(const QString& name) override { FOpenDialogFileName = name; }
+  void PostOpenDialogFile() override;
+  void ReloadSubtitle(const QString& file) override;
+  void ClearDefaultAlbum() override;
+  void AppendToPlayList(const QString& file) override;
+  QStringList AlbumNames() override;
+  void ShowAlbum(const QString& name) override;
+  QVector<QPair<QString, QString>> AlbumItems() override;
+  void PlayPlayListRow(int row) override;
+  bool HasVideoTransform() override { return FMediaVideoTrans != nullptr; }
+  void SetVideoOverlay(const TFastDIB* dib, int alpha, std::int64_t transparent) override;
+  // Ctrl+J and the theatre-mode items open the browser of their Tag; a second call closes it.
+  void TVOutOpenMenuClick(TMenuItem* Sender);
+  void ShowFolderSearch(int MenuType, const QString& Folder, const QString& CaptionFolder);
+  // A browser's menu item, run from the queue when it is still in the menu.
+  void RunPostedMenuItem(TMenuItem* item);
   class TStickyWindow* MainStickyWindow() override { return StickyWindow1; }
   QString CurrentSkinName() const override { return FPublicSkinName; }
   bool LoadWindowSkinBitmap(const QString& skin, const QString& name, TFastDIB& dib) override;

@@ -68,6 +68,7 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       else if (wParam == 1) OpenMovie(FOpenDialogFileName, std::int64_t(lParam) * 100000, true, false);
       else if (wParam == 3) hide();
       else if (wParam == 4) show();
+      else if (wParam == 1235) RunPostedMenuItem(reinterpret_cast<TMenuItem*>(lParam));
       return 0;
     case MsgSkinCommand: return CommandMessage(wParam, lParam, false);
     case MsgRunDeferredCommands: RunDeferredCommands(); return 0;

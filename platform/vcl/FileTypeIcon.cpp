@@ -1,5 +1,6 @@
 #include "platform/vcl/FileTypeIcon.h"
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QStandardPaths>
@@ -38,4 +39,13 @@ QImage FileTypeIcon(const QString& extension, bool large) {
     if (!pixmap.isNull()) return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
   }
   return {};
+}
+
+QImage FileIcon(const QString& path, bool large) {
+  const QFileInfo info(path);
+  if (!info.isDir()) return FileTypeIcon(info.suffix().isEmpty() ? QStringLiteral(".") : u'.' + info.suffix(), large);
+  chooseTheme();
+  const int size = large ? 32 : 16;
+  const QPixmap pixmap = QIcon::fromTheme(QStringLiteral("folder")).pixmap(QSize(size, size));
+  return pixmap.isNull() ? QImage() : pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
 }

@@ -7,3 +7,5 @@
 
 // extension: ".mp3" and the like. 16 px, or 32 px when large; a null image when no theme has one.
 QImage FileTypeIcon(const QString& extension, bool large);
+// The icon of a path: a folder's for folders, else its file type's.
+QImage FileIcon(const QString& path, bool large);

@@ -39,6 +39,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("AdvPlayInfoMenuClick"), &TMainForm::AdvPlayInfoMenuClick},
       {QStringLiteral("N321Click"), &TMainForm::N321Click},
       {QStringLiteral("AdvVideoOffsetMenuClick"), &TMainForm::AdvVideoOffsetMenuClick},
+      {QStringLiteral("TVOutOpenMenuClick"), &TMainForm::TVOutOpenMenuClick},
       {QStringLiteral("UserBkgndLogoMenuClick"), &TMainForm::UserBkgndLogoMenuClick},
       {QStringLiteral("mi_hdr2sdrClick"), &TMainForm::mi_hdr2sdrClick},
       {QStringLiteral("HardwareColorControl"), &TMainForm::HardwareColorControl},

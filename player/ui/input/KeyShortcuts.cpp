@@ -51,7 +51,19 @@ bool TMainForm::FormShortCut(TShortCut key, Qt::KeyboardModifiers modifiers) {
   try {
     if (!isEnabled() || (WebSearchPanelForm && WebSearchPanelForm->WebSearch_is())) return false;
     const std::uint16_t vk = key & 0xFF;
-    // Esc closes the first active tool window.
+    // Esc closes the first active tool window, the theatre browser first.
+    const bool browserEmbedded = FolderSearchForm && !FolderSearchForm->isWindow();
+    if (vk == VK_ESCAPE && FolderSearchForm && (browserEmbedded || FolderSearchForm->isActiveWindow())) {
+      FolderSearchForm->close();
+      return true;
+    }
+    // Inside the main window the browser takes every key.
+    if (browserEmbedded) {
+      WORD k = vk;
+      if (vk == VK_RETURN) FolderSearchForm->OpenSelected();
+      else FolderSearchForm->FormKeyDown(k, 0);
+      return true;
+    }
     if (vk == VK_ESCAPE) {
       for (QWidget* tool : {static_cast<QWidget*>(PlayListForm), static_cast<QWidget*>(ControlBoxForm)})
         if (tool && tool->isVisible() && tool->isActiveWindow()) {
