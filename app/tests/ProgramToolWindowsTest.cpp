@@ -104,4 +104,30 @@ TEST_F(ProgramToolWindowsTest, AnABSectionSetInTheRepeatWindowLoops) {
   EXPECT_LE(highest, 18 * kSecond);
 }
 
+// The theatre browser: Ctrl+J lists the playing file's folder with the playing file chosen; Down
+// and Enter play the next one.
+TEST_F(ProgramToolWindowsTest, TheTheatreBrowserOpensTheFileChosenWithTheKeys) {
+  const QString file = Copy("gop25-30s.mp4", QStringLiteral("movie.mp4"));
+  const QString other = Copy("h264-aac.mp4", QStringLiteral("other.mp4"));
+  if (!StartOnDisplay(file)) GTEST_SKIP() << "no display with a window manager";
+  ASSERT_EQ(Tool({QStringLiteral("key"), QStringLiteral("ctrl+j")}), 0);
+  WaitForWindow(QStringLiteral("극장 모드"));
+  ASSERT_EQ(Tool({QStringLiteral("key"), QStringLiteral("Down")}), 0);
+  ASSERT_EQ(Tool({QStringLiteral("key"), QStringLiteral("Return")}), 0);
+  // The other file's pictures reach a frame log of their own.
+  const auto sourceOf = [](const QString& log) {
+    QFile f(log);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readLine()).trimmed() : QString();
+  };
+  bool played = false;
+  for (int i = 0; i < 200 && !played; ++i) {
+    for (const QString& name : QDir(Frames()).entryList({QStringLiteral("*.log")}))
+      if (sourceOf(Frames() + u'/' + name).endsWith(QStringLiteral("other.mp4")) && shownTimes(Frames() + u'/' + name).size() > 3)
+        played = true;
+    QThread::msleep(50);
+  }
+  EXPECT_TRUE(played) << "other.mp4 never played";
+  (void)other;
+}
+
 }  // namespace
