@@ -1,4 +1,5 @@
 #include "controls/SkinAudioVisual.h"
+#include "controls/SkinLabel.h"
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -24,7 +25,7 @@ std::uint32_t between(TColor start, TColor end, std::int64_t k, std::int64_t n) 
   return pixelOf(part(0), part(8), part(16));
 }
 
-std::uint32_t pixelOf(TColor c) { return pixelOf(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+std::uint32_t pixelOf(TColor c) { return ColorOf(c).rgb() | 0xFF000000u; }
 
 bool onGuiThread() {
   const QCoreApplication* app = QCoreApplication::instance();

@@ -1,5 +1,6 @@
 // The automatic visualisation choice over the built-in effect: the stored list shown and emptied,
 // choosing an entry, adding from the pop-up, reordering, and what the close stores.
+#include "controls/dialogs/tests/DialogTestSupport.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QPushButton>
@@ -27,19 +28,10 @@ class TPresetChooser : public IMenuPresenter {
   int Shown = 0;
 };
 
-class AutoVis : public SettingsTest {
+class AutoVis : public DialogSettingsTest {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-    InitializeMessageTexts();
-  }
   void SetUp() override {
-    SettingsTest::SetUp();
-    CreateSettingsStore();
-    InitializeOptionVariables();
+    DialogSettingsTest::SetUp();
     SetMenuPresenter(&Chooser);
   }
   void TearDown() override {

@@ -1,6 +1,7 @@
 // The theatre-mode browser over a fake main window: the list's order, the arrow keys, going in and
 // out of folders, shortcuts to folders, the root list's actions, menu items that keep it open,
 // albums, the sizes shown and the painted picture.
+#include "controls/dialogs/tests/DialogTestSupport.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
@@ -64,19 +65,10 @@ class TFakeBrowserHost : public TFolderSearchHost {
   int Rebuilds = 0, ShutDowns = 0, Opens = 0;
 };
 
-class FolderExplorer : public SettingsTest {
+class FolderExplorer : public DialogSettingsTest {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-    InitializeMessageTexts();
-  }
   void SetUp() override {
-    SettingsTest::SetUp();
-    CreateSettingsStore();
-    InitializeOptionVariables();
+    DialogSettingsTest::SetUp();
     ASSERT_TRUE(Root.isValid());
     for (const char* folder : {"Beta", "alpha", "alpha/inner"}) QDir(Root.path()).mkpath(QLatin1String(folder));
     for (const char* file : {"b.mp4", "A.avi", "notes.txt", "c.MP3", "alpha/x.mp4"}) touch(QLatin1String(file), 3000);

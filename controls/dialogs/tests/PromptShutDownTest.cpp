@@ -1,6 +1,7 @@
 // The shutdown countdown: ten seconds down to zero, then the computer goes off and the program
 // closes; cancelled, only the media stays closed; a second request while it counts closes the
 // media again and nothing more.
+#include "controls/dialogs/tests/DialogTestSupport.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
@@ -12,12 +13,7 @@ namespace {
 
 class PromptShutDownTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureDialogApplication(); }
   void SetUp() override {
     SetPowerOffHandler([this] {
       ++PowerOffs;

@@ -1,5 +1,6 @@
 // The playback tool windows over a fake main window: the position entries, the counters, the
 // repeat window, the bookmark tree, the sync slider, the skip settings and the presets.
+#include "controls/dialogs/tests/DialogTestSupport.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -62,18 +63,10 @@ class TFakeHost : public TToolDialogHost {
   int Changes = 0;
 };
 
-class ToolDialogs : public SettingsTest {
+class ToolDialogs : public DialogSettingsTest {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
   void SetUp() override {
-    SettingsTest::SetUp();
-    CreateSettingsStore();
-    InitializeOptionVariables();
+    DialogSettingsTest::SetUp();
     ToolDialogHost = &Host;
   }
   void TearDown() override {

@@ -1,5 +1,6 @@
 // The drop target: what links, text, files and archive members become as messages to the
 // target window.
+#include "controls/dialogs/tests/DialogTestSupport.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QMimeData>
@@ -55,12 +56,7 @@ QString windowsMime(const char* name) { return QStringLiteral("application/x-qt-
 
 class URLDragDropTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureDialogApplication(); }
   void SetUp() override {
     seen.clear();
     Target = CreateMessageWindow(&recordDrop);

@@ -1,5 +1,6 @@
 // The open dialog's button row: the shortcut menu and its keys, adding the file and the folder
 // shown, jumping to a shortcut, and the folder and seamless buttons handing over to the player.
+#include "controls/dialogs/tests/DialogTestSupport.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
@@ -44,12 +45,7 @@ class TOpenHost : public TToolDialogHost {
 
 class WideOpenDialogTest : public SettingsTest {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureDialogApplication(); }
   void SetUp() override {
     SettingsTest::SetUp();
     CreateSettingsStore();
