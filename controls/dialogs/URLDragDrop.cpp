@@ -31,12 +31,16 @@ QString firstLine(QString text) {
 QString parentFolder(const QByteArray& ida) {
   const std::uint32_t count = word32(ida, 0);
   if (count == 0 || count > 65535) return {};
-  const std::uint32_t at = word32(ida, 4);
-  if (at + 2 > std::uint32_t(ida.size())) return {};
+  // Offsets come from another program: summed in 64 bits, so a huge one cannot wrap around.
+  const std::uint64_t at = word32(ida, 4);
+  if (at + 2 > std::uint64_t(ida.size())) return {};
   std::uint16_t cb = 0;
   std::memcpy(&cb, ida.constData() + at, 2);
-  if (cb < 2 || at + cb > std::uint32_t(ida.size())) return {};
-  return QString::fromUtf16(reinterpret_cast<const char16_t*>(ida.constData() + at + 2), (cb - 2) / 2);
+  if (cb < 2 || at + cb > std::uint64_t(ida.size())) return {};
+  // The item may sit at an odd offset: its units are copied out, not read in place.
+  QString path((cb - 2) / 2, Qt::Uninitialized);
+  std::memcpy(path.data(), ida.constData() + at + 2, std::size_t(path.size()) * 2);
+  return path;
 }
 
 // The names of a descriptor group (wide or 8-bit records).

@@ -124,6 +124,13 @@ TEST_F(URLDragDropTest, ArchiveMembersBecomeZipNamesWithoutTheSourcesList) {
   broken.setData(windowsMime("Shell IDList Array"), ida);
   broken.setData(windowsMime("FileGroupDescriptorW"), descriptors({QStringLiteral("a.avi")}, true));
   Drop->Drop(broken);
+  // An offset that wraps around when two is added (found by fuzzing: it read far outside).
+  QMimeData wrapping;
+  QByteArray wrap = idList(QStringLiteral("/m/pack.zip"));
+  for (int i = 4; i < 8; ++i) wrap[i] = char(0xFF);
+  wrapping.setData(windowsMime("Shell IDList Array"), wrap);
+  wrapping.setData(windowsMime("FileGroupDescriptorW"), descriptors({QStringLiteral("a.avi")}, true));
+  Drop->Drop(wrapping);
   QMimeData shortGroup;
   shortGroup.setData(windowsMime("Shell IDList Array"), idList(QStringLiteral("/m/pack.zip")));
   QByteArray group = descriptors({QStringLiteral("a.avi")}, true);
