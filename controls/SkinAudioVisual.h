@@ -65,9 +65,6 @@ class TSkinAudioVisual : public TBaseSkinControl {
   void Resize() override;
 
   const TDCSpectrum& Spectrum() const { return FSpectrum; }
-  const TDCWaveform& Waveform() const { return FWaveform; }
-  // The peak row of the bar drawn at value i (tests look at the falling peaks).
-  int PeakValue(int i) const { return i >= 0 && i < int(FPeakValue.size()) ? FPeakValue[i] : 0; }
 
   // The clock of the peaks and of the block's age; tests set their own.
   static std::uint32_t Now();

@@ -304,7 +304,7 @@ class TMainForm : public QWidget,
   void WindowMenuClick(TMenuItem* Sender);
   void OnAlphaSelect(TMenuItem* Sender);
   // Posts a dispatcher command as a button without a control would.
-  void PostSkinCommand(int id);
+  void PostSkinCommand(int id) override;
   // WM_COMMAND of outside remote-control tools; other ids do nothing.
   void WinampCommand(WPARAM wParam);
   // The video transform asks for a pause and the windows' stay-on-top state again.
@@ -615,7 +615,6 @@ class TMainForm : public QWidget,
   void RebuildMenus() override;
   TMenuItem* ModeMenu(int mode) override;
   void PostMenuClick(TMenuItem* item) override;
-  void PostCommand(int id) override;
   void ShutDown() override;
   void SetOpenDialogFileName(const QString& name) override { FOpenDialogFileName = name; }
   void PostOpenDialogFile() override;

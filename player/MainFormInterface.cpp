@@ -20,7 +20,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
 
 namespace {
-constexpr UINT MsgSkinCommand = 0x8C2;
 constexpr UINT WmSysCommand = 0x0112;
 }  // namespace
 

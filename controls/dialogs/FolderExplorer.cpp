@@ -439,7 +439,7 @@ void TFolderSearchForm::OpenSelected() {
       }
     } else if (FMenuType == 2) {
       if (e.Tag == 16) {
-        FHost.PostCommand(5);
+        FHost.PostSkinCommand(5);
         return;
       }
       if (e.Tag == 17) {
@@ -600,7 +600,6 @@ void TFolderSearchForm::PanelMouseDown(int x, int y) {
   if (FSet.NotUseMouse) return;
   const int W = Panel2->WorkBmp().Width(), H = Panel2->WorkBmp().Height();
   if (isTouch()) {
-    touchMouseX = x, touchMouseY = y;
     if (y < 40) {
       scrollBy(-1);
       Timer_List_Up.start();

@@ -32,7 +32,7 @@ class TFolderSearchHost {
   // Runs a menu item later, as its click (the item may be gone by then).
   virtual void PostMenuClick(TMenuItem* item) = 0;
   // The command message with a command id (5: quit).
-  virtual void PostCommand(int id) = 0;
+  virtual void PostSkinCommand(int id) = 0;
   virtual void ShutDown() = 0;
   // The open dialog's file name, and opening it from the start later.
   virtual void SetOpenDialogFileName(const QString& name) = 0;
@@ -139,7 +139,6 @@ class TFolderSearchForm : public QDialog {
   bool FMouseDown = false;
   QString FSettedFolder, FSettedCaption;
   bool FFreeSize = false;
-  int touchMouseX = 0, touchMouseY = 0;
   int myTouchFontSizePlus = 25;
   TSettings FSet;
   QString FAllExt;

@@ -44,6 +44,8 @@ constexpr UINT MsgMainWindowRequest = 0x7F4;
 constexpr UINT MsgOpenThreadKeyFrames = 0x8D2;
 constexpr UINT MsgPlayProgramFolder = 0x8EC;
 constexpr UINT MsgRunDeferredCommands = 0x7F5;
+// The command message: wParam a command id, from the skin, the menus or other programs.
+constexpr UINT MsgSkinCommand = 0x8C2;
 
 // An open is under way: a second open returns at once, play-state tests answer "not playing"
 // and media times read 0. Set and cleared on the user-interface thread only.

@@ -43,7 +43,7 @@ class TFakeBrowserHost : public TFolderSearchHost {
   void RebuildMenus() override { ++Rebuilds; }
   TMenuItem* ModeMenu(int mode) override { return mode == 10 ? PanMenu : nullptr; }
   void PostMenuClick(TMenuItem* item) override { Clicked << item->Caption; }
-  void PostCommand(int id) override { Commands << id; }
+  void PostSkinCommand(int id) override { Commands << id; }
   void ShutDown() override { ++ShutDowns; }
   void SetOpenDialogFileName(const QString& name) override { OpenName = name; }
   void PostOpenDialogFile() override { ++Opens; }

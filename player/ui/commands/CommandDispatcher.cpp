@@ -24,7 +24,6 @@ int SavedPlayNextMode[2] = {-1, -1};
 int VR360ViewStep = 0;
 
 namespace {
-constexpr UINT MsgSkinCommand = 0x8C2;
 
 // A skin panel travels in a message as its place in the panel list (from 1) and the skin's
 // generation, never as a pointer: the message may come from another program, or arrive after a

@@ -15,7 +15,6 @@
 #include "video/transform/VideoTransform.h"
 
 namespace {
-constexpr UINT MsgSkinCommand = 0x8C2;
 constexpr WPARAM kRunMenuItem = 1235;
 
 bool inTree(const TMenuItem* root, const TMenuItem* item) {
@@ -46,8 +45,6 @@ void TMainForm::RunPostedMenuItem(TMenuItem* item) {
   // The menus may have been rebuilt meanwhile: only an item still in the tree is clicked.
   if (item && FMenus && inTree(&FMenus->MainMenu.Items, item) && item->OnClick) item->OnClick(item);
 }
-
-void TMainForm::PostCommand(int id) { PostMessage(FHandle, MsgSkinCommand, WPARAM(id), 0); }
 
 void TMainForm::ShutDown() { ShutDownWithPrompt(); }
 

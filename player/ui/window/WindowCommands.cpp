@@ -11,10 +11,6 @@
 #include "player/ui/window/WDMMagForm.h"
 #include "playlist/PlayListForm.h"
 
-namespace {
-constexpr UINT MsgSkinCommand = 0x8C2;
-}  // namespace
-
 void TMainForm::PostSkinCommand(int id) {
   // No control is attached: the command runs as a button without a panel would.
   FOldSkinCtrl = nullptr;
