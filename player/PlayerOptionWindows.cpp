@@ -1,12 +1,16 @@
 #include "player/PlayerOptionWindows.h"
+
 #include <QFileInfo>
 #include <QInputDevice>
 #include <QScreen>
 #include "audio/visual/WinampVisPlugins.h"
+#include "foundation/graphics/CpuFeatures.h"
+#include "foundation/options/OptionHelpers.h"
 #include "foundation/startup/Application.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
+#include "video/tools/DScalerHost.h"
 
 namespace {
 
@@ -155,3 +159,15 @@ void TPlayerOptionWindows::LoadPixelShader(const QString& name, bool stereo) {
   record(QStringLiteral("LoadPixelShader %1 %2").arg(name).arg(stereo));
 }
 void TPlayerOptionWindows::ConfigListFill() { record(QStringLiteral("ConfigListFill")); }
+
+QStringList TPlayerOptionWindows::DScalerFilterNames() {
+  // The plug-ins are loaded once the folder is known; the options page reloads them itself.
+  if (DScalerPluginCount() == 0 && !DScalerFilterPath.isEmpty()) {
+    const std::uint8_t cpu = std::uint8_t((CpuHasMMX ? 1 : 0) | (CpuHasMMX2 ? 2 : 0) | (CpuHasSSE ? 4 : 0) |
+                                          (CpuHasSSE2 ? 8 : 0) | (CpuHas3DNow ? 16 : 0) | (CpuHas3DNowExt ? 32 : 0));
+    LoadDScalerPlugins(DScalerFilterPath, GetDScalerCpuFlags(cpu));
+  }
+  return DScalerPluginNames();
+}
+
+void TPlayerOptionWindows::SetDScalerFilterUse(int filter, bool use) { SetDScalerPluginUse(filter, use); }

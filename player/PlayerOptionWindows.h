@@ -36,8 +36,8 @@ class TPlayerOptionWindows : public TOptionWindows {
   void ConfigureVisualPlugins(const TVisualPluginOptionFields& options) override;
   QStringList VisualPluginNames() override;
   void InitVisualPlugin(int plugin, int module) override;
-  QStringList DScalerFilterNames() override { return {}; }
-  void SetDScalerFilterUse(int, bool) override {}
+  QStringList DScalerFilterNames() override;
+  void SetDScalerFilterUse(int filter, bool use) override;
   void LoadAudioPlugIn(const QString& name) override;
   void LoadVideoPlugIn(const QString& name) override;
   void LoadAndApplyHotKey() override;

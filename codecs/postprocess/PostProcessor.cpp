@@ -49,12 +49,16 @@ TPostProcessor::TPostProcessor(bool) {
   BindProc(hDLL2, MP3_Init, "MP3_Init");
   BindProc(hDLL2, MP3_DecodeFrame, "MP3_DecodeFrame");
   BindProc(hDLL2, MP3_Done, "MP3_Done");
-  for (auto [entry, name] :
-       {std::pair{&mp_noise_, "mp_noise_"}, {&mp_noise_init, "mp_noise_init"}, {&mp_noise_done, "mp_noise_done"},
-        {&mp_noise_process, "mp_noise_process"}, {&fspp_open, "fspp_open"}, {&fspp_uninit, "fspp_uninit"},
-        {&fspp_put_image, "fspp_put_image"}, {&pp7_open, "pp7_open"}, {&pp7_uninit, "pp7_uninit"},
-        {&pp7_put_image, "pp7_put_image"}})
-    *entry = reinterpret_cast<void*>(GetProcAddress(hDLL2, name));
+  mp_noise_ = reinterpret_cast<void*>(GetProcAddress(hDLL2, "mp_noise_"));
+  BindProc(hDLL2, mp_noise_init, "mp_noise_init");
+  BindProc(hDLL2, mp_noise_done, "mp_noise_done");
+  BindProc(hDLL2, mp_noise_process, "mp_noise_process");
+  BindProc(hDLL2, fspp_open, "fspp_open");
+  BindProc(hDLL2, fspp_uninit, "fspp_uninit");
+  BindProc(hDLL2, fspp_put_image, "fspp_put_image");
+  BindProc(hDLL2, pp7_open, "pp7_open");
+  BindProc(hDLL2, pp7_uninit, "pp7_uninit");
+  BindProc(hDLL2, pp7_put_image, "pp7_put_image");
 }
 
 TPostProcessor::~TPostProcessor() {

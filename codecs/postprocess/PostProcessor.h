@@ -55,16 +55,25 @@ class TPostProcessor {
   void* MP3_Free = nullptr;
   void* init_postproc = nullptr;
   void* image_postproc = nullptr;
-  void* fspp_open = nullptr;
-  void* fspp_uninit = nullptr;
-  void* fspp_put_image = nullptr;
-  void* pp7_open = nullptr;
-  void* pp7_uninit = nullptr;
-  void* pp7_put_image = nullptr;
+  // The fast SPP and PP7 deblockers: opened with their parameters, then one picture at a time
+  // from src into dst; qp 0 takes the quantiser table (qpStride bytes per macroblock row).
+  void* (*fspp_open)(std::int32_t quality, std::int32_t qp, std::int32_t strength) = nullptr;
+  void (*fspp_uninit)(void* handle) = nullptr;
+  void (*fspp_put_image)(void* handle, const std::uint8_t* src[3], const std::int32_t srcStride[3], std::uint8_t* dst[3],
+                         const std::int32_t dstStride[3], std::int32_t width, std::int32_t height, std::int32_t qp,
+                         const std::int8_t* qpTable, std::int32_t qpStride) = nullptr;
+  void* (*pp7_open)(std::int32_t qp, std::int32_t mode) = nullptr;
+  void (*pp7_uninit)(void* handle) = nullptr;
+  void (*pp7_put_image)(void* handle, const std::uint8_t* src[3], const std::int32_t srcStride[3], std::uint8_t* dst[3],
+                        const std::int32_t dstStride[3], std::int32_t width, std::int32_t height, std::int32_t qp,
+                        const std::int8_t* qpTable, std::int32_t qpStride) = nullptr;
+  // Film grain on one plane: a generator per plane kind, made with its strength and switches.
   void* mp_noise_ = nullptr;
-  void* mp_noise_init = nullptr;
-  void* mp_noise_done = nullptr;
-  void* mp_noise_process = nullptr;
+  void* (*mp_noise_init)(std::int32_t strength, std::int32_t uniform, std::int32_t temporal, std::int32_t quality,
+                         std::int32_t averaged, std::int32_t pattern) = nullptr;
+  void (*mp_noise_done)(void* generator) = nullptr;
+  void (*mp_noise_process)(void* generator, const std::uint8_t* src, std::uint8_t* dst, std::int32_t srcStride,
+                           std::int32_t dstStride, std::int32_t width, std::int32_t height) = nullptr;
   Tsws_getDefaultFilter sws_getDefaultFilter = nullptr;
   Tsws_freeFilter sws_freeFilter = nullptr;
   Tsws_getContext sws_getContext = nullptr;

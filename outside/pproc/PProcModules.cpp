@@ -4,6 +4,8 @@ void RegisterPProcModules() {
   VirtualModuleExports mplay;
   AddMplayScalerExports(mplay);
   AddMplayMpegAudioExports(mplay);
+  AddMplayPostProcExports(mplay);
+  AddMplayFilterExports(mplay);
   RegisterVirtualModule(QStringLiteral("libmplay.dll"), mplay);
   VirtualModuleExports pproc;
   AddPProcSampleRateExports(pproc);

@@ -4,12 +4,19 @@
 // disc-image archive interface, the reverb and the text rasterizer) and
 // "libfaac.dll" (the AAC encoder).
 // Safe to call more than once.
+#include <string>
 #include "platform/win32/Library.h"
+
+struct TPPMode;
+// The post-processor's mode text for a mode record ("hb:c:128:7/vb:c/dr:c" and so on).
+std::string PostProcModeText(const TPPMode& mode);
 
 void RegisterPProcModules();
 
 void AddMplayScalerExports(VirtualModuleExports& exports);
 void AddMplayMpegAudioExports(VirtualModuleExports& exports);
+void AddMplayPostProcExports(VirtualModuleExports& exports);
+void AddMplayFilterExports(VirtualModuleExports& exports);
 void AddPProcSampleRateExports(VirtualModuleExports& exports);
 void AddPProcSpeechExports(VirtualModuleExports& exports);
 void AddPProcArchiveExports(VirtualModuleExports& exports);

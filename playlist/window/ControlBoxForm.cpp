@@ -216,7 +216,7 @@ void TControlBoxForm::buildVideoPage(QWidget* page) {
     TOptionAreaKey key;
     if (key.Open(true)) key.WriteInteger(QStringLiteral("BrightnessAmp"), s->Value());
   };
-  auto picture = [](const char16_t* option, int& variable) {
+  auto picture = [](const char16_t* option, std::atomic<std::int32_t>& variable) {
     return [option, &variable](TSlider* s) {
       PictureProperty = true;
       variable = s->Value();

@@ -236,6 +236,15 @@ std::vector<TFixtureRecipe> makeRecipes() {
                             out}));
   add("h264.mpg", step({qvga, stereo, kH264, words("-c:a mp2 -f mpeg"), out}));
   add("raw.m2v", step({pal, words("-c:v mpeg2video -f mpeg2video"), out}));
+  // Interlaced MPEG-2 (bars scrolling sideways, 50 fields a second) for the deinterlacers, and
+  // small progressive pictures (patterned, and noisy) for the picture effects.
+  add("interlaced-bars.mpg", step({words("-f lavfi -i smptebars=size=720x576:rate=50 -vf scroll=h=0.01,interlace -t 1 "
+                                         "-c:v mpeg2video -flags +ilme+ildct -b:v 8M -f mpeg"),
+                                   out}));
+  add("effects-420.mkv", step({words("-f lavfi -i testsrc2=size=320x240:rate=25:duration=0.48 -c:v ffv1 -pix_fmt yuv420p"), out}));
+  add("noisy-420.mkv", step({words("-f lavfi -i testsrc2=size=320x240:rate=25:duration=0.48 -vf noise=alls=40:allf=t "
+                                   "-c:v ffv1 -pix_fmt yuv420p"),
+                             out}));
   // Elementary streams whose headers the demuxers parse, against ffprobe's view of them.
   add("ntsc.m2v", step({ntscDvd, words("-frames:v 3 -c:v mpeg2video -f mpeg2video"), out}));
   add("1080.h264", step({words("-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 2 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -f h264"), out}));

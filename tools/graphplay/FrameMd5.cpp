@@ -45,7 +45,8 @@ bool layoutOf(const AM_MEDIA_TYPE& mt, TPictureLayout& l) {
 }
 
 // The picture as ffmpeg's rgb24, top row first.
-void hashRgb(QCryptographicHash& md5, const BYTE* data, const TPictureLayout& l) {
+template <class Emit>
+void rgbRows(Emit&& sink, const BYTE* data, const TPictureLayout& l) {
   QByteArray line(l.width * 3, Qt::Uninitialized);
   for (int r = 0; r < l.height; ++r) {
     const BYTE* src = data + std::ptrdiff_t(l.bottomUp ? l.height - 1 - r : r) * l.stride;
@@ -54,47 +55,47 @@ void hashRgb(QCryptographicHash& md5, const BYTE* data, const TPictureLayout& l)
       line[3 * c + 1] = char(src[c * l.rgbBytes + 1]);
       line[3 * c + 2] = char(src[c * l.rgbBytes]);
     }
-    md5.addData(line);
+    sink(line.constData(), line.size());
   }
 }
 
 // Planar 4:2:0 as ffmpeg's yuv420p: Y, U, V without stride padding.
-void hashPlanar(QCryptographicHash& md5, const BYTE* data, const TPictureLayout& l) {
-  for (int r = 0; r < l.height; ++r)
-    md5.addData(QByteArrayView(reinterpret_cast<const char*>(data + std::ptrdiff_t(r) * l.stride), l.width));
+template <class Emit>
+void planarRows(Emit&& sink, const BYTE* data, const TPictureLayout& l) {
+  for (int r = 0; r < l.height; ++r) sink(reinterpret_cast<const char*>(data + std::ptrdiff_t(r) * l.stride), l.width);
   const BYTE* first = data + std::ptrdiff_t(l.stride) * l.height;
   const BYTE* second = first + std::ptrdiff_t(l.stride / 2) * (l.height / 2);
   const BYTE* u = l.yv12 ? second : first;
   const BYTE* v = l.yv12 ? first : second;
   for (const BYTE* plane : {u, v})
     for (int r = 0; r < l.height / 2; ++r)
-      md5.addData(
-          QByteArrayView(reinterpret_cast<const char*>(plane + std::ptrdiff_t(r) * (l.stride / 2)), l.width / 2));
+      sink(reinterpret_cast<const char*>(plane + std::ptrdiff_t(r) * (l.stride / 2)), l.width / 2);
 }
 
 }  // namespace
 
-bool TFrameMd5Writer::Open(const QString& path) {
+bool TPictureWriter::Open(const QString& path) {
   if (path == QLatin1String("-")) {
     FOut = stdout;
     return true;
   }
-  FOut = std::fopen(path.toLocal8Bit().constData(), "w");
+  FOut = std::fopen(path.toLocal8Bit().constData(), FRaw ? "wb" : "w");
   FOwn = FOut != nullptr;
   return FOut != nullptr;
 }
 
-TFrameMd5Writer::~TFrameMd5Writer() {
+TPictureWriter::~TPictureWriter() {
   if (FOwn) std::fclose(FOut);
   else if (FOut) std::fflush(FOut);
 }
 
-bool TFrameMd5Writer::Add(IMediaSample* sample, const AM_MEDIA_TYPE& mt) {
+bool TPictureWriter::Add(IMediaSample* sample, const AM_MEDIA_TYPE& mt) {
   std::lock_guard g(FLock);
   if (!FOut || !mt.pbFormat) return false;
   TPictureLayout l;
   if (!layoutOf(mt, l)) {
-    if (!FFailed) std::fprintf(stderr, "graphplay: --framemd5: the renderer took neither planar 4:2:0 nor packed RGB\n");
+    if (!FFailed)
+      std::fprintf(stderr, "graphplay: %s: the renderer took neither planar 4:2:0 nor packed RGB\n", FRaw ? "--rawvideo" : "--framemd5");
     FFailed = true;
     return false;
   }
@@ -102,9 +103,16 @@ bool TFrameMd5Writer::Add(IMediaSample* sample, const AM_MEDIA_TYPE& mt) {
   if (FAILED(sample->GetPointer(&data)) || !data) return false;
   const long long need = l.rgbBytes ? (long long)l.stride * l.height : (long long)l.stride * l.height * 3 / 2;
   if (sample->GetActualDataLength() < need) return false;
+  if (FRaw) {
+    auto write = [this](const char* p, qsizetype n) { std::fwrite(p, 1, std::size_t(n), FOut); };
+    if (l.rgbBytes) rgbRows(write, data, l);
+    else planarRows(write, data, l);
+    return true;
+  }
   QCryptographicHash md5(QCryptographicHash::Md5);
-  if (l.rgbBytes) hashRgb(md5, data, l);
-  else hashPlanar(md5, data, l);
+  auto hash = [&md5](const char* p, qsizetype n) { md5.addData(QByteArrayView(p, n)); };
+  if (l.rgbBytes) rgbRows(hash, data, l);
+  else planarRows(hash, data, l);
   REFERENCE_TIME start = 0, stop = 0;
   const HRESULT t = sample->GetTime(&start, &stop);
   const long long duration = t == S_OK ? stop - start : 0;

@@ -1,17 +1,19 @@
 #pragma once
-// ffmpeg's framemd5 lines over the pictures a renderer receives: the visible picture as packed
-// 4:2:0 (Y, U, V without stride padding) or, for packed RGB, as rgb24 top row first; times in
-// 100 ns units.
+// The pictures a renderer receives, as ffmpeg's framemd5 lines or as the raw pictures themselves:
+// the visible picture as packed 4:2:0 (Y, U, V without stride padding) or, for packed RGB, as
+// rgb24 top row first; times in 100 ns units.
 #include <QString>
 #include <cstdio>
 #include <mutex>
 #include "platform/dshow/Interfaces.h"
 
-class TFrameMd5Writer {
+class TPictureWriter {
  public:
+  // raw: the pictures' bytes instead of their checksums.
+  explicit TPictureWriter(bool raw = false) : FRaw(raw) {}
   // "-" writes to standard output.
   bool Open(const QString& path);
-  ~TFrameMd5Writer();
+  ~TPictureWriter();
   // False (and a message) for a sample that is neither planar 4:2:0 nor packed RGB.
   bool Add(IMediaSample* sample, const AM_MEDIA_TYPE& mt);
   bool Failed() const { return FFailed; }
@@ -22,4 +24,5 @@ class TFrameMd5Writer {
   bool FOwn = false;
   bool FHeader = false;
   bool FFailed = false;
+  bool FRaw;
 };

@@ -20,6 +20,7 @@
 //           "param1", "param2"}]} (times in 100 ns units)
 //   --framemd5 PATH  ffmpeg's framemd5 line for every picture a video renderer receives ("-": standard
 //           output; packed RGB hashed as rgb24); the decoder offers planar 4:2:0 first for this run
+//   --rawvideo PATH  every picture a video renderer receives, as the bytes --framemd5 hashes
 //   --option NAME=VALUE  a setting of the option area for this run only
 //   --wav FILE  what the audio renderer receives goes to FILE as a WAVE file (also with --null)
 //   --audio-transform  an audio transform in front of each audio renderer ("AudioTransType")
@@ -114,6 +115,7 @@ struct TOptions {
   std::vector<TAudioSwitchPlan> switches;
   std::vector<TCandidateOption> candidates;
   QString framemd5;
+  QString rawvideo;
   QString wav;
   QString winampIn;  // plug-in folder
   bool idleVideo = false;
@@ -415,11 +417,12 @@ int run(const TOptions& o) {
     SettingsStore->CloseKey();
   }
   o.options->Apply();
-  TFrameMd5Writer md5;
-  if (!o.framemd5.isEmpty() && !md5.Open(o.framemd5)) {
-    std::fprintf(stderr, "graphplay: cannot write %s\n", qPrintable(o.framemd5));
-    return 1;
-  }
+  TPictureWriter md5, raw(true);
+  for (auto [writer, path] : {std::pair{&md5, &o.framemd5}, {&raw, &o.rawvideo}})
+    if (!path->isEmpty() && !writer->Open(*path)) {
+      std::fprintf(stderr, "graphplay: cannot write %s\n", qPrintable(*path));
+      return 1;
+    }
   if (o.list) return listCandidates(o);
   ComPtr<IGraphBuilder> g;
   TPolicyBuild policyBuild;
@@ -475,16 +478,19 @@ int run(const TOptions& o) {
     }
     if (o.seek >= 0 && FAILED(seekBeforePlaying(g.Get(), o.seek)))
       std::fprintf(stderr, "graphplay: the seek to %g s failed\n", o.seek);
-    if (!o.framemd5.isEmpty())
+    if (!o.framemd5.isEmpty() || !o.rawvideo.isEmpty())
       for (auto& st : streams)
         if (st.counter && st.type.majortype == MEDIATYPE_Video)
-          st.counter->SetSampleHook([&md5](IMediaSample* s, const AM_MEDIA_TYPE& mt) { md5.Add(s, mt); });
+          st.counter->SetSampleHook([&md5, &raw, &o](IMediaSample* s, const AM_MEDIA_TYPE& mt) {
+            if (!o.framemd5.isEmpty()) md5.Add(s, mt);
+            if (!o.rawvideo.isEmpty()) raw.Add(s, mt);
+          });
     if (!o.json) printGraph(g.Get());
     switches.Attach(g.Get());
     if (o.idleVideo) idleVideo.Run();
     played = play(g.Get(), events, switches);
     idleVideo.Stop();
-    if (SUCCEEDED(played) && md5.Failed()) played = VFW_E_TYPE_NOT_ACCEPTED;
+    if (SUCCEEDED(played) && (md5.Failed() || raw.Failed())) played = VFW_E_TYPE_NOT_ACCEPTED;
     const bool shot = o.idleVideo ? idleVideo.SaveScreenshot(o.video.screenshot) : videoChain.SaveScreenshot(o.video.screenshot);
     if (SUCCEEDED(played) && !o.video.screenshot.isEmpty() && !shot) {
       std::fprintf(stderr, "graphplay: no picture was presented for %s\n", qPrintable(o.video.screenshot));
@@ -613,11 +619,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "graphplay: %s: %s\n", qPrintable(a), qPrintable(error));
       return 2;
     }
-    else if ((a == QLatin1String("--framemd5") || a == QLatin1String("--option") || a == QLatin1String("--wav")) &&
+    else if ((a == QLatin1String("--framemd5") || a == QLatin1String("--rawvideo") || a == QLatin1String("--option") ||
+              a == QLatin1String("--wav")) &&
              i + 1 < argc) {
       const QString value = QString::fromLocal8Bit(argv[++i]);
       if (a == QLatin1String("--framemd5")) {
         o.framemd5 = value;
+      } else if (a == QLatin1String("--rawvideo")) {
+        o.rawvideo = value;
       } else if (a == QLatin1String("--wav")) {
         o.wav = value;
       } else if (!runOptions.Add(value)) {
@@ -634,7 +643,7 @@ int main(int argc, char** argv) {
   if (o.file.isEmpty() && !o.list) {
     std::fprintf(stderr,
                  "usage: graphplay FILE [--null] [--fast] [--json] [--builder | --policy] [--list] [--candidate CLSID[:merit]]... "
-                 "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--option NAME=VALUE]... [--wav FILE] "
+                 "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--rawvideo PATH] [--option NAME=VALUE]... [--wav FILE] "
                  "[--switch-audio SECONDS:INDEX]... [--winamp-in FOLDER] [--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9] [--screenshot FILE.png] [--idle-video]\n");
     return 2;
   }
@@ -662,7 +671,8 @@ int main(int argc, char** argv) {
     qputenv("ZUV_AUDIO_SINK", "wav");
     qputenv("ZUV_AUDIO_WAV_FILE", o.wav.toLocal8Bit());
   }
-  if (!o.framemd5.isEmpty() && !runOptions.Has(QStringLiteral("Output_YV12"))) runOptions.Add("Output_YV12=1");
+  if ((!o.framemd5.isEmpty() || !o.rawvideo.isEmpty()) && !runOptions.Has(QStringLiteral("Output_YV12")))
+    runOptions.Add("Output_YV12=1");
   QApplication app(argc, argv);
   CreateSettingsStore();
   const int rc = run(o);

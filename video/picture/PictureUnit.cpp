@@ -25,6 +25,10 @@ TPictureRoutines plainRoutines() {
   r.toUYVY = YV12ToUYVYPlain;
   r.blendRow = BlendRowPlain;
   r.maskBlendRow = MaskBlendRowPlain;
+  r.averageRows2 = AverageRows2Plain;
+  r.averageRows3 = AverageRows3Plain;
+  r.gainBytes = GainBytesPlain;
+  r.gainWords = GainWordsPlain;
   return r;
 }
 
@@ -42,6 +46,10 @@ TPictureRoutines routinesFor(std::uint32_t flags) {
     r.toUYVY = YV12ToUYVYSimd;
     r.blendRow = BlendRowMmx;
     r.maskBlendRow = MaskBlendRowMmx;
+    r.averageRows2 = AverageRows2Mmx;
+    r.averageRows3 = AverageRows3Mmx;
+    r.gainBytes = GainBytesMmx;
+    r.gainWords = GainWordsMmx;
   }
   if (flags & cpu3DNow) {
     r.yuy2Rows = YUY2RowsSimd;

@@ -4,6 +4,7 @@
 // member of each slot wins (MMX, then 3DNow!, MMX extensions, SSE, SSE2).
 #include <cstddef>
 #include <cstdint>
+#include "video/picture/PictureOps.h"
 
 // Processor feature bits of CpuFeatureFlags.
 enum : std::uint32_t {
@@ -55,6 +56,10 @@ struct TPictureRoutines {
   TYV12ToPackedRows toUYVY = nullptr;
   TBlendRow blendRow = nullptr;
   TMaskBlendRow maskBlendRow = nullptr;
+  TAverageRows averageRows2 = nullptr;
+  TAverageRows averageRows3 = nullptr;
+  TGainBytes gainBytes = nullptr;
+  TGainWords gainWords = nullptr;
 };
 
 // The table in use (filled at start; InitPictureUnit refills it).

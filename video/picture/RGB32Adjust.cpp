@@ -10,8 +10,8 @@ struct TDegreeTables {
   TDegreeTables() {
     for (int d = -180; d <= 180; ++d) {
       const double r = d * M_PI / 180.0;
-      Sin[std::size_t(d + 180)] = int(std::lround(std::sin(r) * 128));
-      Cos[std::size_t(d + 180)] = int(std::lround(std::cos(r) * 128));
+      Sin[std::size_t(d + 180)] = int(std::trunc(std::sin(r) * 128));
+      Cos[std::size_t(d + 180)] = int(std::trunc(std::cos(r) * 128));
     }
   }
 };

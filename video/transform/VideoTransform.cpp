@@ -1,5 +1,6 @@
 #include "foundation/options/OptionRules.h"
 #include "video/transform/VideoTransform.h"
+#include "video/transform/VideoEffectChain.h"
 
 #include <atomic>
 #include "codecs/postprocess/PostProcessor.h"
@@ -36,7 +37,8 @@ TVideoTransform::TVideoTransform(const QString& objectName, bool noMargin, bool 
     : TBCTransformFilter(objectName.toUtf8().constData(), outer, CLSID_ZuvVideoTransform),
       FNoMargin(noMargin),
       FNoBtmMargin(noBtmMargin),
-      FForceUse(forceUse) {
+      FForceUse(forceUse),
+      FEffects(std::make_unique<TVideoEffectChain>()) {
   FOutputMediaType = moUnknown;
   InitValue();
   FMyAllocator = new TVideoMemAllocator(nullptr, nullptr);
@@ -116,6 +118,8 @@ void TVideoTransform::CloseValue() {
   TBCAutoLock l(&FReconnectLock);
   FreeOpenGL();
   FreeScaler();
+  FreeSimpleResize();
+  FEffects->CloseContexts();  // before the library binding it was made through
   try {
     delete FPProcessor;
   } catch (...) {
@@ -129,6 +133,7 @@ void TVideoTransform::CloseValue() {
 
 void TVideoTransform::FreeInternelImage() {
   for (PYV12Image* p : {&FBeforeDSImage, &FInImage, &FCaptureImage, &FRotateImg}) FreeYV12Image(*p);
+  FEffects->FreePictures();
   FreeOSDImages();
   FOldOutWidth = -1;
 }

@@ -22,6 +22,7 @@ class TVideoMemAllocator;
 class TVideoTransformOutputPin;
 class TBaseAllocator;
 class TRefreshTimer;
+class TVideoEffectChain;
 
 inline constexpr GUID CLSID_ZuvVideoTransform = "{011192EE-BA95-49F1-BCBE-6D01AF2FA223}"_guid;
 
@@ -55,12 +56,16 @@ class TVideoTransformHost {
   virtual int CaptionModelMode(int slot) { (void)slot; return -1; }
   // What the information panel shows of the medium (user-interface thread); false without.
   virtual bool MediaInfoOSDSource(struct TMediaInfoOSDSource& source) { (void)source; return false; }
+  // The main window's video plug-ins, before the resize stage and on the final work picture.
+  virtual void BeforeModifyVideo(PYV12Image image, int width) { (void)image, (void)width; }
+  virtual void AfterModifyVideo(PYV12Image image, int width) { (void)image, (void)width; }
   // The medium's frame rate as its decoder reported it (0 unknown).
   virtual double DecoderFrameRate() { return 0; }
   // The audio renderer's input pin (not held), nil without.
   virtual IPin* SoundRendererPin() { return nullptr; }
 };
 void SetVideoTransformHost(TVideoTransformHost* host);
+TVideoTransformHost* VideoTransformHost();
 
 class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
  public:
@@ -188,6 +193,8 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   // The work picture as last transformed (the caller holds FReconnectLock).
   PYV12Image WorkPicture() const { return FInImage; }
   TBCCritSec& ReconnectLock() { return FReconnectLock; }
+  // The effect stages of this transform.
+  TVideoEffectChain& Effects() { return *FEffects; }
 
   std::atomic<bool> FAboutToFlash{false};
   std::atomic<bool> FIsQueue{false};  // the option reload writes it while samples are delivered
@@ -319,6 +326,9 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
                    int uvStride, REFERENCE_TIME start, REFERENCE_TIME stop, int top, int bottom, int left, int right);
   void BuildScaler(int flags, double param, int w, int h, bool fieldWise);
   void FreeScaler();
+  void BuildSimpleResize(bool warped, int w, int h, bool fieldWise);
+  struct TEffectFrameContext EffectContext();
+  void FreeSimpleResize();
   void DrawEffectEntries();
   void DrawCaptionSlots();
   void DrawOverlayPicture();
@@ -330,11 +340,13 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
 
   TVideoMemAllocator* FMyAllocator = nullptr;
   std::unique_ptr<TRefreshTimer> FRefreshTimer;
+  std::unique_ptr<TVideoEffectChain> FEffects;
   std::unique_ptr<TBaseAllocator> FOwnedDirect3D;  // made here and not taken yet
   std::int32_t FOldResizeFlags = -1;
   std::vector<std::uint8_t> FCropRows;    // 16-bit sources cropped sideways
   std::vector<std::uint8_t> FIdleBuffer;  // the paused repaint's output
   std::int32_t FScaleW = 0, FScaleH = 0;   // the size the scaler was made for
+  struct TSimpleResize* FSimpleResize = nullptr;  // the built-in resizer of modes 11 and 12
   IPin* FConnectingUpstream = nullptr;     // not held: the pin of an input connection being made
 };
 

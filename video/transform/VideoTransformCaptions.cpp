@@ -8,7 +8,6 @@
 #include "video/text/CaptionMakeThread.h"
 #include "video/transform/VideoTransform.h"
 
-TVideoTransformHost* VideoTransformHost();
 
 void TVideoTransform::DrawImageCaption(std::int64_t mt, int index, const QString& caption,
                                        const TCaptionStyleList& ccl, TSmiAnalysis* subImg) {

@@ -299,6 +299,14 @@ HRESULT TVideoTransform::ChangeOutColorSpace(const AM_MEDIA_TYPE* mt, bool isSet
   FOutHeight = std::abs(bih.biHeight);
   FSignOutHeight = bih.biHeight;
   FBitCount = bih.biBitCount;
+  // A failed connection attempt before this type was agreed resets the visible width: it is the
+  // one the offered types were made with.
+  if (FInput && FInput->IsConnected()) {
+    std::int32_t w = FInWidth, h = FInHeight;
+    if (FDoubleSampling == 1) ResizeTarget(w, h);
+    ApplyOutputSizeRule(w, h, true);
+    FRealWidth = std::min(FRealWidth, FOutWidth);
+  }
   if (changed) FreeInternelImage();
   return S_OK;
 }

@@ -40,7 +40,6 @@ bool TVideoTransform::InitOpenGL(HWND han) {
   return ok;
 }
 
-TVideoTransformHost* VideoTransformHost();
 
 bool TVideoTransform::InitDirect3D(HWND han, bool useOverlay, int dxVer, bool vsync, bool alterText) {
   FDirect3DUseOverlay = useOverlay;

@@ -13,10 +13,10 @@
 #include "video/transform/RefreshTimer.h"
 #include "video/transform/VideoOptions.h"
 #include "video/transform/VideoTransform.h"
+#include "video/transform/VideoEffectChain.h"
 #include "video/transform/WorkPicture.h"
 #include "video/transform/VideoTransformOutputPin.h"
 
-TVideoTransformHost* VideoTransformHost();
 
 namespace {
 
@@ -389,11 +389,22 @@ void TVideoTransform::GetPreProcessSize(int& width, int& height) {
   }
 }
 
-void TVideoTransform::BeforeDoubleSampling(PYV12Image, int) {
-  // The effect stages run here once the effect chain exists; nothing is copied meanwhile.
+TEffectFrameContext TVideoTransform::EffectContext() {
+  TEffectFrameContext ctx;
+  ctx.binding = FPProcessor;
+  ctx.decoder = FZuvVCodec;
+  ctx.realWidth = FRealWidth;
+  ctx.host = VideoTransformHost();
+  return ctx;
 }
 
-void TVideoTransform::AfterDoubleSampling(PYV12Image, int) {}
+void TVideoTransform::BeforeDoubleSampling(PYV12Image image, int aWidth) {
+  FEffects->BeforeDoubleSampling(image, aWidth, VideoOptions.AfterDSImage, EffectContext());
+}
+
+void TVideoTransform::AfterDoubleSampling(PYV12Image image, int aWidth) {
+  FEffects->AfterDoubleSampling(image, aWidth, EffectContext());
+}
 
 void TVideoTransform::OnIdleRenderer() {
   // The whole repaint under the frame lock: a reconnection may free the work picture meanwhile.

@@ -12,7 +12,6 @@
 #include "video/transform/MediaInfoOSD.h"
 #include "video/transform/VideoTransform.h"
 
-TVideoTransformHost* VideoTransformHost();
 
 void TVideoTransform::GetOSDMiniInfo(int& inw, int& inh, QString& outinfo, QString& playinfo) {
   inw = FInWidth;

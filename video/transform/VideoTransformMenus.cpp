@@ -15,7 +15,6 @@
 #include "video/transform/VideoOptions.h"
 #include "video/transform/VideoTransform.h"
 
-TVideoTransformHost* VideoTransformHost();
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "video/transform/OSDFonts.h"
 #include "video/transform/VideoTransform.h"
 
-TVideoTransformHost* VideoTransformHost();
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include "codecs/postprocess/PostProcessor.h"
 #include "video/picture/PictureOps.h"
+#include "video/picture/PictureUnit.h"
+#include "video/picture/SimpleResize.h"
 #include "video/transform/VideoOptions.h"
 #include "video/transform/VideoTransform.h"
 #include "video/transform/WorkPicture.h"
@@ -34,6 +36,22 @@ void TVideoTransform::BuildScaler(int flags, double param, int w, int h, bool fi
   FScaleW = w, FScaleH = h;
 }
 
+void TVideoTransform::FreeSimpleResize() {
+  DeleteSimpleResize(FSimpleResize);
+  FSimpleResize = nullptr;
+}
+
+void TVideoTransform::BuildSimpleResize(bool warped, int w, int h, bool fieldWise) {
+  FreeScaler();
+  FreeSimpleResize();
+  // Field-wise the heights are halved and each field resized on its own.
+  const int div = fieldWise ? 2 : 1;
+  TSimpleResizeSource source{FInWidth, FInHeight / div, false, true};
+  FSimpleResize = InitSimpleResize(source, w, h / div, warped ? VideoOptions.SmWarpHParam / 1000.0 : 1.0,
+                                   warped ? VideoOptions.SmWarpVParam / 1000.0 : 1.0, false, CpuFeatureFlags);
+  FScaleW = w, FScaleH = h;
+}
+
 void TVideoTransform::ResizeStage(const std::uint8_t* src, const std::uint8_t* usrc, const std::uint8_t* vsrc,
                                   int yStride, int uvStride, REFERENCE_TIME start, REFERENCE_TIME stop, int top,
                                   int bottom, int left, int right) {
@@ -56,8 +74,9 @@ void TVideoTransform::ResizeStage(const std::uint8_t* src, const std::uint8_t* u
   if (!FInImage) FInImage = MakeWorkPicture(W, H, W + H, 0);
 
   const int mode = VideoOptions.ResizeMode;
-  // The built-in resizer's modes (11 and above) go through the scaler's bicubic until it exists.
-  const int flags = mode == 6 ? 1 : mode >= 11 ? 4 : 1 << mode;
+  // Modes 11 and above use the picture unit's own resizer (12 warped); the others the scaler.
+  const bool own = mode >= 11 || !FPProcessor || !FPProcessor->sws_getContext;
+  const int flags = mode == 6 ? 1 : mode >= 11 ? 1 << 11 : 1 << mode;
   const double param = mode == 2   ? VideoOptions.MpBicubicParam.load()
                        : mode == 3 ? VideoOptions.MXParam.load()
                        : mode == 7 ? VideoOptions.MpGaussParam.load()
@@ -92,7 +111,8 @@ void TVideoTransform::ResizeStage(const std::uint8_t* src, const std::uint8_t* u
   FMpOutAddY = FScaleTMargin * W + FScaleLMargin;
   FMpOutAddUV = (FScaleTMargin / 2) * (W / 2) + FScaleLMargin / 2;
 
-  const bool stale = flags != FOldResizeFlags || !FPProcessor || !FPProcessor->FSwsContext ||
+  const bool haveResizer = own ? FSimpleResize != nullptr : FPProcessor && FPProcessor->FSwsContext;
+  const bool stale = flags != FOldResizeFlags || !haveResizer ||
                      int(keep) != FOldMpKeepOrgRate || VideoOptions.MpLumBlurParam != FOldLumBParam ||
                      VideoOptions.MpCromBlurParam != FOldCromBParam || VideoOptions.MpLumSharpenParam != FOldLumSParam ||
                      VideoOptions.MpCromSharpenParam != FOldCromSParam || FOutWidth != FOldOutWidth ||
@@ -113,11 +133,36 @@ void TVideoTransform::ResizeStage(const std::uint8_t* src, const std::uint8_t* u
     FOldResizeInterlace = fieldWise;
     FOldPictAspectRatioX = ax;
     FOldPictAspectRatioY = ay;
-    BuildScaler(flags, param, w, h, fieldWise);
+    if (own) BuildSimpleResize(mode == 12, w, h, fieldWise);
+    else {
+      FreeSimpleResize();
+      BuildScaler(flags, param, w, h, fieldWise);
+    }
     const bool noMargins = !top && !bottom && !left && !right;
     if (!(noMargins && 2 * FInWidth >= FRealWidth && !keep)) PaintMarginFrame(FInImage, FScaleLMargin, FScaleTMargin, w, h, 0);
   }
-  if (FPProcessor && FPProcessor->FSwsContext && FPProcessor->sws_scale) {
+  if (own && FSimpleResize) {
+    const int passes = fieldWise ? 2 : 1;
+    for (int field = 0; field < passes; ++field) {
+      TResizeFrame in, out;
+      for (int p = 0; p < 3; ++p) {
+        const int sw = p ? w16 / 2 : w16, dw = p ? W / 2 : W;
+        in.plane[p] = (p == 0 ? FBeforeDSImage->y_plain : p == 1 ? FBeforeDSImage->u_plain : FBeforeDSImage->v_plain) +
+                      field * sw;
+        in.pitch[p] = sw * passes;
+        in.rowSize[p] = p ? FInWidth / 2 : FInWidth;
+        in.height[p] = (p ? FInHeight / 2 : FInHeight) / passes;
+        out.plane[p] = (p == 0 ? FInImage->y_plain + FMpOutAddY
+                        : p == 1 ? FInImage->u_plain + FMpOutAddUV
+                                 : FInImage->v_plain + FMpOutAddUV) +
+                       field * dw;
+        out.pitch[p] = dw * passes;
+        out.rowSize[p] = p ? w / 2 : w;
+        out.height[p] = (p ? h / 2 : h) / passes;
+      }
+      GetFrame_YV12(FSimpleResize, in, out);
+    }
+  } else if (FPProcessor && FPProcessor->FSwsContext && FPProcessor->sws_scale) {
     const int passes = fieldWise ? 2 : 1;
     for (int field = 0; field < passes; ++field) {
       const std::uint8_t* const in[3] = {FBeforeDSImage->y_plain + field * w16,

@@ -160,7 +160,7 @@ void TMainForm::SoftwareColorControl(TMenuItem* Sender) {
   key.WriteBool(QStringLiteral("PictureProperty"), true);
   QString text;
   // The percentage shows the stepped value before it is limited.
-  auto step = [&](std::int32_t& value, int delta, const QString& inc, const QString& dec, auto shown) {
+  auto step = [&](std::atomic<std::int32_t>& value, int delta, const QString& inc, const QString& dec, auto shown) {
     value += delta;
     text = FormatMessageText(delta > 0 ? inc : dec, int(shown(value)));
   };
@@ -185,11 +185,11 @@ void TMainForm::SoftwareColorControl(TMenuItem* Sender) {
     case 200: text = SWColorControlUseMsg[1]; break;
     default: break;
   }
-  LumOffset = std::clamp(LumOffset, -256, 256);
-  LumGain = std::clamp(LumGain, 0, 256);
-  Saturation = std::clamp(Saturation, 0, 128);
-  HUE = std::clamp(HUE, -180, 180);
-  GammaCorrection = std::clamp(GammaCorrection, 1, 400);
+  LumOffset = std::clamp(LumOffset.load(), -256, 256);
+  LumGain = std::clamp(LumGain.load(), 0, 256);
+  Saturation = std::clamp(Saturation.load(), 0, 128);
+  HUE = std::clamp(HUE.load(), -180, 180);
+  GammaCorrection = std::clamp(GammaCorrection.load(), 1, 400);
   key.WriteInteger(QStringLiteral("LumOffset"), LumOffset);
   key.WriteInteger(QStringLiteral("LumGain"), LumGain);
   key.WriteInteger(QStringLiteral("Saturation"), Saturation);

@@ -1,0 +1,210 @@
+// The effect chain's own rules: the flags and quantisers the post-processor is handed, the plane
+// exchanges between effects across frames, the fall-backs, and size changes mid-stream.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+#include "foundation/options/OptionVariables.h"
+#include "video/picture/PlaneEffects.h"
+#include "video/picture/Warpsharp.h"
+#include "video/transform/VideoEffectChain.h"
+#include "video/transform/VideoTransform.h"
+
+namespace {
+
+struct TPicture {
+  PYV12Image p;
+  TPicture(int w, int h, unsigned seed) : p(CreateYV12Image(w, h, 0, 0)) {
+    std::mt19937 g(seed);
+    for (std::uint8_t* plane : {p->y_plain, p->u_plain, p->v_plain}) {
+      const std::size_t n = plane == p->y_plain ? std::size_t(w) * h : std::size_t(w / 2) * (h / 2);
+      for (std::size_t i = 0; i < n; ++i) plane[i] = std::uint8_t(g());
+    }
+  }
+  ~TPicture() { FreeYV12Image(p); }
+  std::vector<std::uint8_t> Bytes() const {
+    const std::size_t n = std::size_t(p->Width) * p->Height, c = n / 4;
+    std::vector<std::uint8_t> b(p->y_plain, p->y_plain + n);
+    b.insert(b.end(), p->u_plain, p->u_plain + c);
+    b.insert(b.end(), p->v_plain, p->v_plain + c);
+    return b;
+  }
+};
+
+// The post-processor's calls as the chain makes them.
+struct TRecorded {
+  TPPMode mode;
+  const std::int8_t* qp;
+  std::int32_t qpStride, state;
+};
+std::vector<TRecorded> gCalls;
+int gContexts = 0;
+
+void recordPostprocess(const std::uint8_t* src[3], const std::int32_t srcStride[3], std::uint8_t* dst[3],
+                       const std::int32_t[3], std::int32_t w, std::int32_t h, const std::int8_t* qp, std::int32_t qpStride,
+                       TPPMode* mode, void*, std::int32_t state) {
+  gCalls.push_back({*mode, qp, qpStride, state});
+  std::memcpy(dst[0], src[0], std::size_t(srcStride[0]) * h);
+  std::memcpy(dst[1], src[1], std::size_t(srcStride[1]) * (h / 2));
+  std::memcpy(dst[2], src[2], std::size_t(srcStride[2]) * (h / 2));
+  (void)w;
+}
+void* fakeContext(std::int32_t, std::int32_t, std::int32_t) { return &++gContexts; }
+void freeContext(void*) {}
+
+class EffectChain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeOptionVariables();
+    FBinding.pp_postprocess = recordPostprocess;
+    FBinding.pp_get_context = fakeContext;
+    FBinding.pp_free_context = freeContext;
+    for (auto* e : {&FBinding.fspp_open}) *e = nullptr;
+    FBinding.pp7_open = nullptr, FBinding.mp_noise_init = nullptr;
+    gCalls.clear();
+  }
+  void TearDown() override {
+    FChain.CloseContexts();
+    InitializeOptionVariables();
+  }
+  TEffectFrameContext Context(int width) {
+    TEffectFrameContext c;
+    c.binding = &FBinding;
+    c.realWidth = width;
+    c.host = FHost;
+    return c;
+  }
+  // One frame through the stages as the transform runs them without the resize stage.
+  void Frame(TPicture& pic) { FChain.AfterDoubleSampling(pic.p, pic.p->Width, Context(pic.p->Width)); }
+
+  TPostProcessor FBinding{false};
+  TVideoEffectChain FChain;
+  TVideoTransformHost* FHost = nullptr;
+};
+
+TEST_F(EffectChain, PresetSixSendsTheDeblockAndLevelFixFlags) {
+  PostProcessMode = 1;
+  TPicture pic(64, 48, 1);
+  Frame(pic);
+  EXPECT_EQ(FChain.FPPFlags, 0x77 | 0x80 | 0x8000);
+  ASSERT_EQ(gCalls.size(), 1u);
+  const TPPMode& m = gCalls[0].mode;
+  // Accurate deblocking moves the deblock bits to their accurate variants in both modes.
+  EXPECT_EQ(m.lumMode, 0x04 | 0x4000000 | 0x2000000);
+  EXPECT_EQ(m.chromMode, 0x0C | 0x4000000 | 0x2000000);
+  EXPECT_EQ(m.baseDcDiff, 128);
+  EXPECT_EQ(m.flatnessThreshold, 7);
+  EXPECT_EQ(m.minAllowedY, 0);
+  EXPECT_EQ(m.maxAllowedY, 255);
+  EXPECT_EQ(gCalls[0].qp, FChain.FQuantValue1.data());
+  EXPECT_EQ(gCalls[0].qpStride, 256);
+  EXPECT_EQ(gCalls[0].state, 1);  // a new context, then 3 while the width stays
+  Frame(pic);
+  EXPECT_EQ(gCalls.back().state, 3);
+  EXPECT_EQ(gContexts, 2);  // the main and the temporal-denoise contexts, made once
+}
+
+TEST_F(EffectChain, ConstantQuantisersFollowTheDeblockStrength) {
+  PostProcessMode = 2;
+  TPicture pic(64, 48, 2);
+  Frame(pic);
+  EXPECT_FALSE(FChain.FQuantTableIsReal);
+  EXPECT_EQ(FChain.FQuantValue1[0], 5);
+  EXPECT_EQ(FChain.FQuantValue2[191 * 256 + 255], 2);
+  DeBlockStrenth_1 = 0;
+  Frame(pic);
+  EXPECT_EQ(FChain.FQuantValue1[100], 1);
+  EXPECT_EQ(FChain.FQuantValue2[100], 0);
+  // The deinterlacers go in with the library's mode bits and no quantiser table.
+  PostProcessMode = 0;
+  DeInterlace = 6;
+  gCalls.clear();
+  Frame(pic);
+  ASSERT_EQ(gCalls.size(), 1u);
+  EXPECT_EQ(gCalls[0].mode.lumMode, 0x400000);
+  EXPECT_EQ(gCalls[0].mode.chromMode, 0x400000);
+  EXPECT_EQ(gCalls[0].qp, nullptr);
+}
+
+TEST_F(EffectChain, AnOddNumberOfExchangesStillLeavesEachFrameInThePicture) {
+  LowPassFilter = true;
+  for (int frame = 0; frame < 3; ++frame) {
+    TPicture pic(64, 48, unsigned(10 + frame)), want(64, 48, unsigned(10 + frame));
+    TPicture copy(64, 48, unsigned(10 + frame));
+    ApplyPlaneKernel(TPlaneKernel::LowPass, copy.p, want.p, true, true, true);
+    Frame(pic);
+    EXPECT_EQ(pic.Bytes(), want.Bytes()) << "frame " << frame;
+  }
+}
+
+TEST_F(EffectChain, UnknownAndMissingSharpenersFallBack) {
+  TPicture pic(64, 48, 3), before(64, 48, 3);
+  SharpenMode = 5;
+  Frame(pic);
+  EXPECT_EQ(pic.Bytes(), before.Bytes());
+  SharpenMode = 0;
+  // Without the adaptive routine the adaptive mode runs the plain warp sharpener.
+  UseWarSharpen = true;
+  WarSharpenMode = 1;
+  Frame(pic);
+  TPicture want(64, 48, 3);
+  TimgFilterWarpsharp w;
+  ASSERT_FALSE(w.HasAdaptive());
+  w.warpsharp(before.p->y_plain, want.p->y_plain, 40, 128, 64, 64, 48);
+  EXPECT_EQ(pic.Bytes(), want.Bytes());
+}
+
+TEST_F(EffectChain, LumaOffsetShiftsRowsRightAndBlackensTheStart) {
+  TPicture pic(64, 48, 4), before(64, 48, 4);
+  ImageOffset = true;
+  LumOffsetX = 4;
+  Frame(pic);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 4; ++x) ASSERT_EQ(pic.p->y_plain[y * 64 + x], 0);
+    for (int x = 4; x < 64; ++x) ASSERT_EQ(pic.p->y_plain[y * 64 + x], before.p->y_plain[y * 64 + x - 4]);
+  }
+  EXPECT_EQ(std::memcmp(pic.p->u_plain, before.p->u_plain, 32 * 24), 0);
+}
+
+TEST_F(EffectChain, IgnoringTheFiltersStillRunsThePlugInsAndTheHistogram) {
+  struct THost : TVideoTransformHost {
+    bool IsPausePictureSource(TVideoTransform*) override { return false; }
+    void PausePictureUpdate(TVideoTransform*) override {}
+    COLORREF MarginColor() override { return 0; }
+    void AfterModifyVideo(PYV12Image, int) override { ++calls; }
+    int calls = 0;
+  } host;
+  FHost = &host;
+  IgnoreVideoFilter = true;
+  LowPassFilter = true;
+  HistogramFilter = true;
+  TPicture pic(64, 48, 5), before(64, 48, 5), want(64, 48, 5);
+  Frame(pic);
+  EXPECT_EQ(host.calls, 1);
+  DrawHistogram(want.p);
+  EXPECT_EQ(pic.Bytes(), want.Bytes());
+  UseVideoPlugIn = false;
+  Frame(pic);
+  EXPECT_EQ(host.calls, 1);
+}
+
+TEST_F(EffectChain, EveryEffectSurvivesPictureSizeChanges) {
+  for (auto* on : {&LowPassFilter, &HighPassFilter, &SharpenFilter, &MeanFilterY, &MeanFilterUV, &LaplaceFilter, &EdgeFindFilter,
+                   &EdgeEnhanceFilter, &ColorEmbossFilter, &MedianBlockFilter, &MedianCrossFilter, &ChangeLRFilter,
+                   &AutoLevelFilter, &MotionBlur, &PictureProperty, &UseWarSharpen, &Soften, &Denoise, &Denoise3DUse,
+                   &ImageOffset, &LevelControl, &HistogramFilter, &TempDeNoise})
+    *on = true;
+  PostProcessMode = 2, DeInterlace = 2, GammaCorrection = 120, HUE = 10, LumGain = 140, LumOffsetX = 3;
+  for (auto [w, h] : {std::pair{64, 48}, {160, 120}, {32, 16}, {320, 240}, {64, 48}})
+    for (int mode : {1, 2, 3})
+      for (int f = 0; f < 3; ++f) {
+        SharpenMode = mode;
+        Denoise3DHQ = f % 2;
+        TPicture pic(w, h, unsigned(w + f));
+        Frame(pic);
+        ASSERT_EQ(pic.p->Width, w);
+      }
+}
+
+}  // namespace
