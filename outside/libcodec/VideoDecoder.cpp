@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
+#include <libavutil/video_enc_params.h>
 #include <libswscale/swscale.h>
 }
 
@@ -82,6 +83,10 @@ TLibVideoDecoder* TLibVideoDecoder::Open(std::uint32_t codecId, std::int32_t wid
   const int cpus = int(std::thread::hardware_concurrency());
   c->thread_count = cpus < 1 ? 1 : cpus > kMaxThreads ? kMaxThreads : cpus;
   c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  // The MPEG family's quantisers, for the post-processor's deblocking.
+  if (id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO || id == AV_CODEC_ID_MPEG4 || id == AV_CODEC_ID_H263 ||
+      id == AV_CODEC_ID_H264)
+    c->export_side_data |= AV_CODEC_EXPORT_DATA_VIDEO_ENC_PARAMS;
   if (avcodec_open2(c, codec, nullptr) < 0) {
     delete d;
     return nullptr;
@@ -301,8 +306,31 @@ void TLibVideoDecoder::FillOutput(TCodecDecodeParam* p) {
   p->rtStop = p->rtStart == kNoTime || duration <= 0 ? kNoTime : p->rtStart + duration;
   p->frame_type = FFrame->pict_type;
   p->field_type = FFrame->interlaced_frame ? (FFrame->top_field_first ? 1 : 2) : 0;
+  ExportQuantisers(p);
+  p->got_picture = 1;
+}
+
+void TLibVideoDecoder::ExportQuantisers(TCodecDecodeParam* p) {
   p->qscale_table = nullptr;
   p->qstride = 0;
   p->qscale_type = 0;
-  p->got_picture = 1;
+  const AVFrameSideData* sd = av_frame_get_side_data(FFrame, AV_FRAME_DATA_VIDEO_ENC_PARAMS);
+  if (!sd || FFrame->width <= 0 || FFrame->height <= 0) return;
+  const auto* par = reinterpret_cast<const AVVideoEncParams*>(sd->data);
+  if (par->type != AV_VIDEO_ENC_PARAMS_MPEG2 && par->type != AV_VIDEO_ENC_PARAMS_H264) return;
+  const int mbw = (FFrame->width + 15) / 16, mbh = (FFrame->height + 15) / 16;
+  FQuants.assign(std::size_t(mbw) * std::size_t(mbh), 1);
+  for (unsigned i = 0; i < par->nb_blocks; ++i) {
+    const AVVideoBlockParams* b = av_video_enc_params_block(const_cast<AVVideoEncParams*>(par), i);
+    int q = par->qp + b->delta_qp;
+    // H.264's scale is brought to the MPEG one; MPEG-2's stays, and the taker halves it.
+    if (par->type == AV_VIDEO_ENC_PARAMS_H264) q >>= 2;
+    q = q < 1 ? 1 : q > 127 ? 127 : q;
+    for (int y = b->src_y / 16; y < (b->src_y + b->h + 15) / 16 && y < mbh; ++y)
+      for (int x = b->src_x / 16; x < (b->src_x + b->w + 15) / 16 && x < mbw; ++x)
+        if (x >= 0 && y >= 0) FQuants[std::size_t(y) * std::size_t(mbw) + std::size_t(x)] = std::int8_t(q);
+  }
+  p->qscale_table = FQuants.data();
+  p->qstride = mbw;
+  p->qscale_type = par->type == AV_VIDEO_ENC_PARAMS_MPEG2 ? 1 : 0;
 }

@@ -31,6 +31,8 @@ class TLibVideoDecoder : public TLibDecoder {
   void QueueParsed(const std::uint8_t* data, std::int32_t len, std::int64_t pts);
   bool ReceivePicture(TCodecDecodeParam* p);
   void FillOutput(TCodecDecodeParam* p);
+  // The picture's quantiser table (one byte a macroblock), when the decoder exported one.
+  void ExportQuantisers(TCodecDecodeParam* p);
   bool ConvertTo420(const AVFrame* f);
   const AVFrame* NormaliseColour(const AVFrame* f);
 
@@ -50,6 +52,7 @@ class TLibVideoDecoder : public TLibDecoder {
   // MPEG-1/2 from program and transport streams come in PES pieces, not pictures.
   AVCodecParserContext* FParser = nullptr;
   int FCodecId = 0;
+  std::vector<std::int8_t> FQuants;  // the last picture's quantiser of each macroblock
   std::int64_t FLastTime = INT64_MIN;  // of the last picture handed out (the library's no-time value)
   std::int64_t FLastStep = 0;
 };

@@ -37,9 +37,8 @@ constexpr std::array<TFilterBit, 13> kFilters{{{0x02, "hb"},
                                               {0x100000, "tn"},
                                               {0x200, "v1"}}};
 
-}  // namespace
-
-std::string PostProcModeText(const TPPMode& m) {
+// The post-processor's mode text for a mode record ("hb:c:128:7/vb:c/dr:c" and so on).
+std::string modeText(const TPPMode& m) {
   std::string text;
   bool thresholds = false;
   for (const TFilterBit& f : kFilters) {
@@ -62,8 +61,6 @@ std::string PostProcModeText(const TPPMode& m) {
   if (m.forcedQuant > 0) text += (text.empty() ? "fq:" : "/fq:") + std::to_string(m.forcedQuant);
   return text;
 }
-
-namespace {
 
 void* getContext(std::int32_t width, std::int32_t height, std::int32_t cpuCaps) {
   if (width <= 0 || height <= 0) return nullptr;
@@ -91,7 +88,7 @@ void postprocess(const std::uint8_t* src[3], const std::int32_t srcStride[3], st
   if (!c || !mode || width <= 0 || height <= 0) return;
   if (!c->mode || std::memcmp(&c->made, mode, sizeof(TPPMode)) != 0) {
     if (c->mode) pp_free_mode(c->mode);
-    const std::string text = PostProcModeText(*mode);
+    const std::string text = modeText(*mode);
     c->mode = text.empty() ? nullptr : pp_get_mode_by_name_and_quality(text.c_str(), PP_QUALITY_MAX);
     c->made = *mode;
   }

@@ -4,12 +4,7 @@
 // disc-image archive interface, the reverb and the text rasterizer) and
 // "libfaac.dll" (the AAC encoder).
 // Safe to call more than once.
-#include <string>
 #include "platform/win32/Library.h"
-
-struct TPPMode;
-// The post-processor's mode text for a mode record ("hb:c:128:7/vb:c/dr:c" and so on).
-std::string PostProcModeText(const TPPMode& mode);
 
 void RegisterPProcModules();
 

@@ -3,6 +3,13 @@
 #include <array>
 #include <cmath>
 
+// The clones' resolver runs before the thread sanitizer's runtime is up: that build has one.
+#if defined(__SANITIZE_THREAD__)
+#define ZUV_AVX2_CLONES
+#else
+#define ZUV_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 namespace {
 
 struct TDegreeTables {
@@ -49,7 +56,7 @@ namespace {
 
 // Branch-free over whole pixels, so that the compiler can widen it; the AVX2 copy is chosen at
 // run time where the processor has it.
-__attribute__((target_clones("avx2", "default"))) void hueSaturationRun(std::uint32_t* px, std::size_t n, int sat,
+ZUV_AVX2_CLONES void hueSaturationRun(std::uint32_t* px, std::size_t n, int sat,
                                                                          int sn, int cs) {
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t p = px[i];

@@ -20,10 +20,9 @@ class TimgFilterWarpsharp {
                   std::uint8_t* dstu, std::uint8_t* dstv, int depth, int thresh, int blur, int cm, int bm, int stride,
                   int dx, int dy);
   bool HasAdaptive() const { return Faws_run != nullptr; }
-  // Bicubic weights for fraction i / 256: (w-1, w0, w1, w2) in 16384ths, summing to 16384.
-  const std::array<std::int16_t, 4>& TableEntry(int i) const { return Ftable[std::size_t(i)]; }
 
  private:
+  // Bicubic weights for fraction i / 256: (w-1, w0, w1, w2) in 16384ths, summing to 16384.
   std::array<std::array<std::int16_t, 4>, 256> Ftable{};
   std::vector<std::uint8_t> Fblur;
   std::vector<std::uint16_t> Fwork;

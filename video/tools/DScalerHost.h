@@ -33,8 +33,9 @@ void ProcessDScalerPlugins(std::uint8_t* input, std::uint8_t* output, int width,
 // Fills the box with the settings controls of plug-in index.
 void CreateDScalerSettingControls(int index, QScrollArea* box);
 
-// The list, for the options page and the option loader.
+// The list, for the options page and the option loader (an entry lives until the next load).
 int DScalerPluginCount();
+TDScalerFilter* DScalerPluginAt(int index);
 QStringList DScalerPluginNames();
 void SetDScalerPluginUse(int index, bool use);
 bool DScalerFilterInUse();

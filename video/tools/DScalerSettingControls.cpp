@@ -10,8 +10,6 @@
 #include "foundation/language/MessageFormat.h"
 #include "video/tools/DScalerHost.h"
 
-TDScalerFilter* DScalerPluginAt(int index);
-
 namespace {
 
 // The change handlers: every control writes the value back and calls the plug-in's callback.

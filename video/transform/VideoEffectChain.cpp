@@ -147,6 +147,19 @@ void TVideoEffectChain::AfterDoubleSampling(PYV12Image image, int eWidth, const 
 
 // Post-processing stage.
 
+void FillDecoderQuantTables(const std::int8_t* table, int dx, int dy, int stride, int type, int strength,
+                            std::array<std::int8_t, kQuantRows * kQuantColumns + 1>& q1,
+                            std::array<std::int8_t, kQuantRows * kQuantColumns + 1>& q2) {
+  // The tables hold 192 rows of 256 macroblocks: larger pictures are cut there.
+  for (int i = 0; i < std::min(dy, kQuantRows); ++i)
+    for (int j = 0; j < std::min({dx, kQuantColumns, stride}); ++j) {
+      int q = (table[std::ptrdiff_t(i) * stride + j] * strength) >> 8;
+      if (type == 1) q >>= 1;
+      q = std::clamp(q, 1, 31);
+      q1[std::size_t(i * kQuantColumns + j)] = q2[std::size_t(i * kQuantColumns + j)] = std::int8_t(q);
+    }
+}
+
 int TVideoEffectChain::ensurePPContexts(int width, int height) {
   TPostProcessor* b = FCtx.binding;
   if (b->Fppcontext && FPPBinding == b && FOldPPWidth == width && FOldPPHeight == height) return 3;
@@ -193,18 +206,11 @@ void TVideoEffectChain::fillQuantTable(int width, int height) {
   const TBaseVideoCodec* dec = FCtx.decoder ? FCtx.decoder->FDecoder : nullptr;
   const int strength = FOptions.DeBlockStrenth_1;
   if (dec && dec->Fquants && FCtx.decoder->FCodecId != 28) {
-    const auto* table = static_cast<const std::int8_t*>(dec->Fquants);
     const int dx = dec->FquantsDx ? int(dec->FquantsDx) : (width + 15) / 16;
     const int dy = dec->FquantsDy ? int(dec->FquantsDy) : (height + 15) / 16;
-    const int stride = dec->FquantsStride > 0 ? dec->FquantsStride : dx;
-    // The tables hold 192 rows of 256 macroblocks: larger pictures are cut there.
-    for (int i = 0; i < std::min(dy, kQuantRows); ++i)
-      for (int j = 0; j < std::min({dx, kQuantColumns, stride}); ++j) {
-        int q = (table[std::ptrdiff_t(i) * stride + j] * strength) >> 8;
-        if (dec->FquantType == 1) q >>= 1;
-        q = std::clamp(q, 1, 31);
-        FQuantValue1[std::size_t(i * kQuantColumns + j)] = FQuantValue2[std::size_t(i * kQuantColumns + j)] = std::int8_t(q);
-      }
+    FillDecoderQuantTables(static_cast<const std::int8_t*>(dec->Fquants), dx, dy,
+                           dec->FquantsStride > 0 ? dec->FquantsStride : dx, dec->FquantType, strength, FQuantValue1,
+                           FQuantValue2);
     FQuantTableIsReal = true;
     FOldQuantValue = -1;  // back to the constant table, it is filled again
     return;
@@ -298,7 +304,6 @@ void TVideoEffectChain::ProcessVideoFilter(PYV12Image oldImg, PYV12Image newImg,
     flags = (o.LumHoriLock ? 0x02 : 0) | (o.ChromHoriLock ? 0x20 : 0) | (o.LumVertLock ? 0x01 : 0) |
             (o.ChromVertLock ? 0x10 : 0) | (o.LumDering ? 0x04 : 0) | (o.ChromDering ? 0x40 : 0);
   }
-  FCurrentPreset = o.PPPreset;
   flags |= (o.LumLevelFix ? 0x08 : 0) | (o.ChromLevelFix ? 0x80 : 0) | (o.FullYRange ? 0x8000 : 0);
   FPPFlags = flags;
   fillQuantTable(newImg->Width, newImg->Height);

@@ -40,6 +40,12 @@ struct TEffectFrameContext {
 
 inline constexpr int kQuantRows = 192, kQuantColumns = 256;
 
+// A decoder's quantiser table (dx x dy macroblocks, stride bytes a row; type 1 is MPEG-2's
+// doubled scale) into the post-processor's two tables, at strength / 256.
+void FillDecoderQuantTables(const std::int8_t* table, int dx, int dy, int stride, int type, int strength,
+                            std::array<std::int8_t, kQuantRows * kQuantColumns + 1>& q1,
+                            std::array<std::int8_t, kQuantRows * kQuantColumns + 1>& q2);
+
 class TVideoEffectChain {
  public:
   TVideoEffectChain();
@@ -57,10 +63,6 @@ class TVideoEffectChain {
   void FreePictures();
   // Every outside context (the transform's close).
   void CloseContexts();
-
-  // The option values of the frame being processed.
-  const TVideoFilterSnapshot& Options() const { return FOptions; }
-  void SetOptions(const TVideoFilterSnapshot& options) { FOptions = options; }
 
   // What the post-processing step last computed: its flags and the quantiser tables.
   std::int32_t FPPFlags = 0;
@@ -92,7 +94,7 @@ class TVideoEffectChain {
   bool FExecuteVideoFilter = false, FExecuteBaseFilter = false;
   bool FSnapshotTaken = false;  // the frame's options were read before the resize stage
   PYV12Image FBeforeVideoOldBuf = nullptr, FAfterVideoOldBuf = nullptr;
-  std::int32_t FOldQuantValue = -1, FCurrentPreset = -1;
+  std::int32_t FOldQuantValue = -1;
   std::int32_t FOldPPWidth = -1, FOldPPHeight = -1;
   void* FFastSPPHan = nullptr;
   void* FPP7Han = nullptr;

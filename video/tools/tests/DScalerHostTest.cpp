@@ -19,8 +19,6 @@
 #include "platform/win32/Library.h"
 #include "video/tools/DScalerHost.h"
 
-TDScalerFilter* DScalerPluginAt(int index);
-
 namespace {
 
 const QString kBuilt = QStringLiteral(ZUV_BINARY_DIR "/tests/dscaler/");

@@ -2,8 +2,11 @@
 // exchanges between effects across frames, the fall-backs, and size changes mid-stream.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 #include "foundation/options/OptionVariables.h"
 #include "video/picture/PlaneEffects.h"
@@ -127,6 +130,25 @@ TEST_F(EffectChain, ConstantQuantisersFollowTheDeblockStrength) {
   EXPECT_EQ(gCalls[0].qp, nullptr);
 }
 
+TEST(EffectChainQuantisers, ADecodersTableIsScaledClampedAndCutToTheTables) {
+  // A picture wider and taller than the tables hold: 300 x 200 macroblocks.
+  std::vector<std::int8_t> table(300 * 200);
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = std::int8_t(i % 40);
+  auto q1 = std::make_unique<std::array<std::int8_t, kQuantRows * kQuantColumns + 1>>();
+  auto q2 = std::make_unique<std::array<std::int8_t, kQuantRows * kQuantColumns + 1>>();
+  q1->fill(-1);
+  FillDecoderQuantTables(table.data(), 300, 200, 300, 0, 256, *q1, *q2);
+  EXPECT_EQ((*q1)[0], 1);                  // 0 is raised to 1
+  EXPECT_EQ((*q1)[5], 5);
+  EXPECT_EQ((*q1)[39], 31);                // 39 is limited to 31
+  EXPECT_EQ((*q1)[1 * 256 + 2], (300 + 2) % 40);
+  EXPECT_EQ((*q2)[1 * 256 + 2], (*q1)[1 * 256 + 2]);
+  EXPECT_EQ((*q1)[kQuantRows * kQuantColumns], -1);  // nothing written past the tables
+  // MPEG-2's scale is halved, and the strength scales in 256ths.
+  FillDecoderQuantTables(table.data(), 300, 200, 300, 1, 512, *q1, *q2);
+  EXPECT_EQ((*q1)[10], 10);
+}
+
 TEST_F(EffectChain, AnOddNumberOfExchangesStillLeavesEachFrameInThePicture) {
   LowPassFilter = true;
   for (int frame = 0; frame < 3; ++frame) {
@@ -205,6 +227,25 @@ TEST_F(EffectChain, EveryEffectSurvivesPictureSizeChanges) {
         Frame(pic);
         ASSERT_EQ(pic.p->Width, w);
       }
+}
+
+TEST_F(EffectChain, OptionsChangeWhilePicturesRun) {
+  std::atomic<bool> stop{false};
+  std::thread streaming([&] {
+    TPicture pic(96, 64, 7);
+    while (!stop) Frame(pic);
+  });
+  for (int i = 0; i < 300; ++i) {
+    LowPassFilter = i % 2;
+    SharpenMode = i % 5;
+    Denoise3DUse = i % 3 == 0;
+    PostProcessMode = i % 4 == 0 ? 1 : 0;
+    DeInterlace = i % 7;
+    HUE = i % 90;
+    std::this_thread::yield();
+  }
+  stop = true;
+  streaming.join();
 }
 
 }  // namespace
