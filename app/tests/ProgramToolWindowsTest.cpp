@@ -45,6 +45,13 @@ class ProgramToolWindowsTest : public ProgramFolderTest {
         << title.toStdString();
     QThread::msleep(300);
   }
+  // Under load a window closes late: the next key must not reach it.
+  void WaitForWindowGone(const QString& title) {
+    for (int i = 0; i < 100; ++i) {
+      if (Tool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title}) != 0) return;
+      QThread::msleep(100);
+    }
+  }
   void TearDown() override {
     FProgram.Kill();
     ProgramFolderTest::TearDown();
@@ -84,6 +91,7 @@ TEST_F(ProgramToolWindowsTest, AnABSectionSetInTheRepeatWindowLoops) {
   ASSERT_EQ(Tool({QStringLiteral("type"), QStringLiteral("14000")}), 0);
   ASSERT_EQ(Tool({QStringLiteral("key"), QStringLiteral("Return")}), 0);
   ASSERT_EQ(Tool({QStringLiteral("key"), QStringLiteral("Escape")}), 0);
+  WaitForWindowGone(QStringLiteral("재생할 위치 직접 입력"));
   ASSERT_EQ(Tool({QStringLiteral("key"), QStringLiteral("F9")}), 0);
   WaitForWindow(QStringLiteral("구간 반복 설정"));
   ASSERT_EQ(Tool({QStringLiteral("key"), QStringLiteral("space")}), 0);  // the start button has the focus
