@@ -62,17 +62,11 @@ TPostProcessor::TPostProcessor(bool) {
 }
 
 TPostProcessor::~TPostProcessor() {
-  auto guarded = [](auto&& release) {
-    try {
-      release();
-    } catch (...) {
-    }
-  };
-  guarded([&] { if (FSwsFilter && sws_freeFilter) sws_freeFilter(FSwsFilter); });
-  guarded([&] { if (Fppcontext && pp_free_context) pp_free_context(Fppcontext); });
-  guarded([&] { if (FPPDeNosise && pp_free_context) pp_free_context(FPPDeNosise); });
-  guarded([&] { if (FSwsContext && sws_freeContext) sws_freeContext(FSwsContext); });
-  guarded([&] { if (FCspCvt && sws_freeContext) sws_freeContext(FCspCvt); });
+  GuardedOutsideCall([&] { if (FSwsFilter && sws_freeFilter) sws_freeFilter(FSwsFilter); });
+  GuardedOutsideCall([&] { if (Fppcontext && pp_free_context) pp_free_context(Fppcontext); });
+  GuardedOutsideCall([&] { if (FPPDeNosise && pp_free_context) pp_free_context(FPPDeNosise); });
+  GuardedOutsideCall([&] { if (FSwsContext && sws_freeContext) sws_freeContext(FSwsContext); });
+  GuardedOutsideCall([&] { if (FCspCvt && sws_freeContext) sws_freeContext(FCspCvt); });
   for (HMODULE h : {hDLL1, hDLL2, hDLL3})
     if (h) FreeLibrary(h);
 }

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/video_enc_params.h>
 }
 #include "outside/pproc/PProcModules.h"
+#include "outside/pproc/PlaneCopy.h"
 
 namespace {
 
@@ -30,22 +31,15 @@ class TFilterGraph {
     in->width = width, in->height = height, in->format = FFormat;
     in->pts = FPts++;
     const int planes = FFormat == AV_PIX_FMT_GRAY8 ? 1 : 3;
+    // Into the library's own padded buffers: its SIMD rows may read past the picture's width.
     bool ok = av_frame_get_buffer(in, 0) >= 0;
-    for (int p = 0; ok && p < planes; ++p) {
-      const int w = p ? width / 2 : width, h = p ? height / 2 : height;
-      for (int y = 0; y < h; ++y)
-        std::memcpy(in->data[p] + std::ptrdiff_t(y) * in->linesize[p], src[p] + std::ptrdiff_t(y) * srcStride[p], std::size_t(w));
-    }
+    if (ok) CopyPlanes420(src, srcStride, in->data, in->linesize, width, height, planes);
     if (ok && qpTable) attachQuantisers(in, width, height, qpTable, qpStride);
     ok = ok && av_buffersrc_add_frame(FSource, in) >= 0;
     av_frame_free(&in);
     AVFrame* out = av_frame_alloc();
     ok = ok && out && av_buffersink_get_frame(FSink, out) >= 0;
-    for (int p = 0; ok && p < planes; ++p) {
-      const int w = p ? width / 2 : width, h = p ? height / 2 : height;
-      for (int y = 0; y < h; ++y)
-        std::memcpy(dst[p] + std::ptrdiff_t(y) * dstStride[p], out->data[p] + std::ptrdiff_t(y) * out->linesize[p], std::size_t(w));
-    }
+    if (ok) CopyPlanes420(out->data, out->linesize, dst, dstStride, width, height, planes);
     av_frame_free(&out);
     return ok;
   }
@@ -121,11 +115,9 @@ void deblockerPut(void* handle, const std::uint8_t* src[3], const std::int32_t s
   auto* d = static_cast<TDeblocker*>(handle);
   if (!d) return;
   const bool forced = qp > 0 || !qpTable;
+  // A filter that fails leaves the picture as it was.
   if (!(forced ? d->forced : d->table)->Run(src, srcStride, dst, dstStride, width, height, forced ? nullptr : qpTable, qpStride))
-    for (int p = 0; p < 3; ++p) {  // a filter that fails leaves the picture as it was
-      const int w = p ? width / 2 : width, h = p ? height / 2 : height;
-      for (int y = 0; y < h; ++y) std::memmove(dst[p] + std::ptrdiff_t(y) * dstStride[p], src[p] + std::ptrdiff_t(y) * srcStride[p], std::size_t(w));
-    }
+    CopyPlanes420(src, srcStride, dst, dstStride, width, height);
 }
 
 void deblockerClose(void* handle) { delete static_cast<TDeblocker*>(handle); }

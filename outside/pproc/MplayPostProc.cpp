@@ -9,6 +9,7 @@ extern "C" {
 }
 #include "codecs/postprocess/PostProcessor.h"
 #include "outside/pproc/PProcModules.h"
+#include "outside/pproc/PlaneCopy.h"
 
 namespace {
 
@@ -95,11 +96,7 @@ void postprocess(const std::uint8_t* src[3], const std::int32_t srcStride[3], st
   const int srcStrides[3] = {srcStride[0], srcStride[1], srcStride[2]};
   const int dstStrides[3] = {dstStride[0], dstStride[1], dstStride[2]};
   if (!c->mode) {
-    // Nothing to filter: the picture is copied as it is.
-    for (int p = 0; p < 3; ++p) {
-      const int w = p ? width / 2 : width, h = p ? height / 2 : height;
-      for (int y = 0; y < h; ++y) std::memcpy(dst[p] + std::ptrdiff_t(y) * dstStrides[p], src[p] + std::ptrdiff_t(y) * srcStrides[p], std::size_t(w));
-    }
+    CopyPlanes420(src, srcStride, dst, dstStride, width, height);  // nothing to filter
     return;
   }
   pp_postprocess(src, srcStrides, dst, dstStrides, width, height, qp, qp ? qpStride : 0, c->mode, c->context,

@@ -51,6 +51,15 @@ HMODULE GetModuleHandleW(const QString& moduleName);
 // nullptr with ERROR_PROC_NOT_FOUND for a missing export, ERROR_INVALID_HANDLE for a bad handle.
 FARPROC GetProcAddress(HMODULE module, const char* procName);
 // Binds a function pointer to an export by name; false (and nullptr) when it is missing.
+// A call into a module's code: whatever it throws ends that call and nothing else.
+template <class F>
+void GuardedOutsideCall(F&& f) {
+  try {
+    f();
+  } catch (...) {
+  }
+}
+
 template <class F>
 bool BindProc(HMODULE module, F& entry, const char* name) {
   entry = reinterpret_cast<F>(GetProcAddress(module, name));

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "video/picture/PictureOps.h"
 #include "video/picture/PictureUnit.h"
 
 namespace {
-
-inline std::uint8_t clamp8(int v) { return std::uint8_t(std::clamp(v, 0, 255)); }
 
 void copyRow(const std::uint8_t* src, std::uint8_t* dst, int w, int y) {
   std::memcpy(dst + std::ptrdiff_t(y) * w, src + std::ptrdiff_t(y) * w, std::size_t(w));
@@ -80,7 +79,7 @@ void TEnhanceVideoFilter::ProcessUnsharpen(const TYV12Image* oldImg, TYV12Image*
       const int sum = a[x - 1] + a[x] + a[x + 1] + b[x - 1] + b[x] + b[x + 1] + c[x - 1] + c[x] + c[x + 1];
       const int m = (sum * 7281) >> 16;
       const std::int16_t prod = std::int16_t((b[x] - m) * k);
-      out[x] = clamp8(m + (prod >> 5));
+      out[x] = ClampByte(m + (prod >> 5));
     }
   }
   for (int y = 0; y < h; ++y) {
@@ -158,7 +157,7 @@ void TEnhanceVideoFilter::ProcessMsharpen(const TYV12Image* oldImg, TYV12Image* 
         out[x] = p[x];
         continue;
       }
-      const int u = clamp8(4 * p[x] - 3 * b[x]);
+      const int u = ClampByte(4 * p[x] - 3 * b[x]);
       out[x] = std::uint8_t((u * d + p[x] * (255 - d)) >> 8);
     }
   }
@@ -241,7 +240,7 @@ void TEnhanceVideoFilter::ProcessDeNoise(const TYV12Image* oldImg, TYV12Image* n
         for (int i = 0; i < 8; ++i) {
           const int c = cur[at + i], p = prev[at + i], d = std::abs(c - p);
           const int step = k == 65535 ? d : std::max(int((std::uint32_t(d) * k) >> 16), d > 0 ? 1 : 0);
-          out[at + i] = clamp8(c > p ? p + step : p - step);
+          out[at + i] = ClampByte(c > p ? p + step : p - step);
           prev[at + i] = out[at + i];
         }
       }

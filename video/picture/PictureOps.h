@@ -2,8 +2,12 @@
 // Plane operations of the picture unit: the row routines of the blend deinterlacer and the gain
 // routines (through the routine table, so each has a plain and a SIMD member), the deinterlacer
 // itself and a rectangle fill.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+
+// A result limited to a sample byte.
+inline std::uint8_t ClampByte(int v) { return std::uint8_t(std::clamp(v, 0, 255)); }
 
 // Row routines of the table (count bytes; stride from one source row to the next).
 // d[i] = (s[i] + s[i + stride] + 1) >> 1

@@ -12,8 +12,6 @@
 
 namespace {
 
-inline std::uint8_t clamp8(int v) { return std::uint8_t(std::clamp(v, 0, 255)); }
-
 template <TPlaneKernel K>
 void kernelRows(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int stride) {
   for (int y = 1; y <= h - 3; ++y) {
@@ -34,7 +32,7 @@ void kernelRows(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int st
       else if constexpr (K == TPlaneKernel::EdgeFind) r = (tl + n + tr) + wv + e - 2 * c - (bl + s + br);
       else if constexpr (K == TPlaneKernel::ColorEmboss) r = tl + tr + bl - 2 * br;
       else r = (n + wv + 2 * c + e + s) / 6;
-      out[x] = clamp8(r);
+      out[x] = ClampByte(r);
     }
   }
 }
@@ -162,7 +160,7 @@ void LumaGainOffset(const TYV12Image* src, TYV12Image* dst, int gain, int offset
   if (!(CpuFeatureFlags & cpuMMX)) return;
   const std::size_t n = std::size_t(src->Width) * std::size_t(src->Height);
   for (std::size_t i = 0; i < n; ++i)
-    dst->y_plain[i] = clamp8(offset + (std::uint16_t(gain * src->y_plain[i]) >> 7));
+    dst->y_plain[i] = ClampByte(offset + (std::uint16_t(gain * src->y_plain[i]) >> 7));
 }
 
 void FillGammaTable(std::array<std::uint8_t, 256>& t, double exponent) {
@@ -206,7 +204,7 @@ void HueSaturation(const TYV12Image* src, TYV12Image* dst, int hue, int saturati
     const int u = src->u_plain[i] - 128, v = src->v_plain[i] - 128;
     const int u2 = ((cs * u) >> 7) + ((sn * v) >> 7);
     const int v2 = ((cs * v) >> 7) - ((sn * u) >> 7);
-    dst->u_plain[i] = clamp8(((saturation * u2) >> 6) + 128);
-    dst->v_plain[i] = clamp8(((saturation * v2) >> 6) + 128);
+    dst->u_plain[i] = ClampByte(((saturation * u2) >> 6) + 128);
+    dst->v_plain[i] = ClampByte(((saturation * v2) >> 6) + 128);
   }
 }

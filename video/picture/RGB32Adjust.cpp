@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include "video/picture/PictureOps.h"
 
 // The clones' resolver runs before the thread sanitizer's runtime is up: that build has one.
 #if defined(__SANITIZE_THREAD__)
@@ -27,8 +28,6 @@ const TDegreeTables& tables() {
   return t;
 }
 
-inline std::uint8_t clampByte(int v) { return std::uint8_t(std::clamp(v, 0, 255)); }
-
 }  // namespace
 
 int HueSin128(int degrees) { return tables().Sin[std::size_t(std::clamp(degrees, -180, 180) + 180)]; }
@@ -39,9 +38,9 @@ void AdjustRGB32Balance(std::uint8_t* bits, int byteCount, int red, int green, i
   // One lookup per channel keeps the loop free of branches.
   std::array<std::uint8_t, 256> r{}, g{}, b{};
   for (int v = 0; v < 256; ++v) {
-    r[std::size_t(v)] = clampByte(v + red);
-    g[std::size_t(v)] = clampByte(v + green);
-    b[std::size_t(v)] = clampByte(v + blue);
+    r[std::size_t(v)] = ClampByte(v + red);
+    g[std::size_t(v)] = ClampByte(v + green);
+    b[std::size_t(v)] = ClampByte(v + blue);
   }
   const int pixels = byteCount / 4;
   for (int i = 0; i < pixels; ++i) {

@@ -133,7 +133,6 @@ TSimpleResize* InitSimpleResize(const TSimpleResizeSource& source, int newWidth,
   c->oldWidth = source.width, c->oldHeight = source.height;
   c->hWarp = hWarp, c->vWarp = vWarp;
   c->sse2 = (cpuFlags & cpuSSE2) != 0;
-  c->mmxExt = (cpuFlags & cpuMMXExt) != 0;
   c->interlaced = interlaced;
   c->yv12 = source.planar420;
   if (!source.planar420 || newWidth < 1 || newHeight < 2 || source.width < 1 || source.height < 2) return c;

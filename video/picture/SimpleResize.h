@@ -32,7 +32,7 @@ struct TResizeRow {
 struct TSimpleResize {
   std::int32_t newWidth = 0, newHeight = 0, oldWidth = 0, oldHeight = 0;
   double hWarp = 1.0, vWarp = 1.0;
-  bool sse2 = false, mmxExt = false;
+  bool sse2 = false;
   bool interlaced = false, yv12 = false, ready = false;
   std::vector<TResizeEntry> lumaColumns, chromaColumns;
   std::vector<TResizeRow> lumaRows, chromaRows;

@@ -21,14 +21,6 @@ int gDeinterlacedPictures = 0;  // the first deinterlaced picture of the process
 
 void* copyMemory(void* dst, const void* src, std::size_t n) { return std::memmove(dst, src, n); }
 
-template <class F>
-void ignoringFailures(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
-
 void loadSetting(TDScalerSetting& s, TMemIniFile* ini) {
   if (!s.szIniSection || !s.pValue) return;
   intptr_t v = ini ? ini->ReadInteger(QString::fromUtf8(s.szIniSection), QString::fromUtf8(s.szIniEntry ? s.szIniEntry : ""),
@@ -40,13 +32,13 @@ void loadSetting(TDScalerSetting& s, TMemIniFile* ini) {
 }
 
 void loadSettings(TDScalerSetting* settings, int count, TMemIniFile* ini) {
-  for (int i = 0; settings && i < count; ++i) ignoringFailures([&] { loadSetting(settings[i], ini); });
+  for (int i = 0; settings && i < count; ++i) GuardedOutsideCall([&] { loadSetting(settings[i], ini); });
 }
 
 void freeEntry(TDScalerFilter& f) {
   f.history.clear();
   f.historyBuffers.clear();
-  ignoringFailures([&] {
+  GuardedOutsideCall([&] {
     if (f.DEINTERLACE_METHOD && f.DEINTERLACE_METHOD->pfnPluginExit) f.DEINTERLACE_METHOD->pfnPluginExit();
     TFILTER_METHOD* m = f.FILTER_METHOD3 ? f.FILTER_METHOD3 : f.FILTER_METHOD1;
     if (m && m->pfnPluginExit) m->pfnPluginExit();
@@ -113,7 +105,7 @@ void LoadDScalerPlugins(const QString& folderName, std::int32_t cpuFlags) {
   const QString folder = QDir::cleanPath(folderName) + u'/';
   if (!IsTrustedPluginPath(folder)) return;
   std::unique_ptr<TMemIniFile> ini;
-  ignoringFailures([&] { ini = std::make_unique<TMemIniFile>(folder + QStringLiteral("DScaler.ini")); });
+  GuardedOutsideCall([&] { ini = std::make_unique<TMemIniFile>(folder + QStringLiteral("DScaler.ini")); });
   std::vector<std::unique_ptr<TDScalerFilter>> list;
   auto open = [&](const QString& name) -> HMODULE {
     const QString path = folder + name;
@@ -125,7 +117,7 @@ void LoadDScalerPlugins(const QString& folderName, std::int32_t cpuFlags) {
     TGetFilterPluginInfo info = nullptr;
     if (!h || !BindProc(h, info, "GetFilterPluginInfo")) continue;  // stays loaded, not listed
     TFILTER_METHOD* m = nullptr;
-    ignoringFailures([&] { m = info(cpuFlags); });
+    GuardedOutsideCall([&] { m = info(cpuFlags); });
     if (!m) continue;
     auto f = std::make_unique<TDScalerFilter>();
     f->DllName = folder + name;
@@ -133,7 +125,7 @@ void LoadDScalerPlugins(const QString& folderName, std::int32_t cpuFlags) {
     (m->FilterStructureVersion > 2 ? f->FILTER_METHOD3 : f->FILTER_METHOD1) = m;
     m->hModule = h;
     f->szName = QString::fromUtf8(m->szName ? m->szName : "");
-    ignoringFailures([&] {
+    GuardedOutsideCall([&] {
       loadSettings(m->pSettings, m->nSettings, ini.get());
       if (m->pfnPluginStart) m->pfnPluginStart();
     });
@@ -148,7 +140,7 @@ void LoadDScalerPlugins(const QString& folderName, std::int32_t cpuFlags) {
     TGetDeinterlacePluginInfo info = nullptr;
     if (!h || !BindProc(h, info, "GetDeinterlacePluginInfo")) continue;
     TDEINTERLACE_METHOD* m = nullptr;
-    ignoringFailures([&] { m = info(cpuFlags); });
+    GuardedOutsideCall([&] { m = info(cpuFlags); });
     if (!m) continue;
     auto f = std::make_unique<TDScalerFilter>();
     f->DllName = folder + name;
@@ -156,8 +148,8 @@ void LoadDScalerPlugins(const QString& folderName, std::int32_t cpuFlags) {
     f->DEINTERLACE_METHOD = m;
     m->hModule = h;
     f->szName = QString::fromUtf8(m->szName ? m->szName : "");
-    ignoringFailures([&] { if (m->pfnPluginInit) m->pfnPluginInit(); });
-    ignoringFailures([&] { if (m->pfnPluginStart) m->pfnPluginStart(0, nullptr, nullptr); });
+    GuardedOutsideCall([&] { if (m->pfnPluginInit) m->pfnPluginInit(); });
+    GuardedOutsideCall([&] { if (m->pfnPluginStart) m->pfnPluginStart(0, nullptr, nullptr); });
     loadSettings(m->pSettings, m->nSettings, ini.get());
     f->di.Version = 400;
     f->di.pMemcpy = copyMemory;
@@ -221,7 +213,7 @@ void ProcessDScalerPlugins(std::uint8_t* input, std::uint8_t* output, int width,
       p0->Flags = 0;
       std::memcpy(p0->pData, source, F);
       f.di.Overlay = target;
-      ignoringFailures([&] { m->pfnAlgorithm(&f.di); });
+      GuardedOutsideCall([&] { m->pfnAlgorithm(&f.di); });
       p0->IsFirstInSeries = 0;
       std::memcpy(target, p0->pData, F);
     } else if (TDEINTERLACE_METHOD* d = f.DEINTERLACE_METHOD; d && d->pfnAlgorithm) {

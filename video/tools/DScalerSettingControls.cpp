@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <functional>
 #include "foundation/language/MessageFormat.h"
+#include "platform/win32/Library.h"
 #include "video/tools/DScalerHost.h"
 
 namespace {
@@ -22,10 +23,9 @@ class TDScalerChangeClass {
     apply(s, bar->value());
   }
   static void apply(TDScalerSetting* s, intptr_t value) {
-    try {
+    GuardedOutsideCall([&] {
       if (s->pfnOnChange) s->pfnOnChange(value);
-    } catch (...) {
-    }
+    });
     if (s->pValue) *s->pValue = value;
   }
   static void TextChange(QLineEdit* edit, TDScalerSetting* s, std::shared_ptr<QByteArray> text) {
@@ -148,10 +148,7 @@ void CreateDScalerSettingControls(int index, QScrollArea* box) {
     show->setGeometry(10, y, 80, 20);
     TDEINTERLACE_METHOD* d = f->DEINTERLACE_METHOD;
     QObject::connect(show, &QPushButton::clicked, show, [d] {
-      try {
-        d->pfnPluginShowUI(nullptr);  // the desktop as parent
-      } catch (...) {
-      }
+      GuardedOutsideCall([d] { d->pfnPluginShowUI(nullptr); });  // the desktop as parent
     });
     y += 24;
   }

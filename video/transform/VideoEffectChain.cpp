@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include "codecs/video/FFVideoCodec.h"
 #include "video/picture/ColorConvert.h"
 #include "video/picture/OverlayBlend.h"
@@ -37,19 +38,27 @@ void TVideoEffectChain::freeNoise() {
   FYNoiseFilterParam = FUVNoiseFilterParam = nullptr;
 }
 
+namespace {
+
+void freePPContexts(TPostProcessor* b) {
+  GuardedOutsideCall([&] {
+    if (b->pp_free_context) {
+      if (b->Fppcontext) b->pp_free_context(b->Fppcontext);
+      if (b->FPPDeNosise) b->pp_free_context(b->FPPDeNosise);
+    }
+  });
+  b->Fppcontext = b->FPPDeNosise = nullptr;
+}
+
+}  // namespace
+
 void TVideoEffectChain::CloseContexts() {
   if (TPostProcessor* b = FPPBinding) {
-    if (FFastSPPHan && b->fspp_uninit) GuardedOutsideCall([&] { b->fspp_uninit(FFastSPPHan); });
-    if (FPP7Han && b->pp7_uninit) GuardedOutsideCall([&] { b->pp7_uninit(FPP7Han); });
-    GuardedOutsideCall([&] {
-      if (b->pp_free_context) {
-        if (b->Fppcontext) b->pp_free_context(b->Fppcontext);
-        if (b->FPPDeNosise) b->pp_free_context(b->FPPDeNosise);
-      }
-    });
-    b->Fppcontext = b->FPPDeNosise = nullptr;
+    if (FFastSPP.handle && b->fspp_uninit) GuardedOutsideCall([&] { b->fspp_uninit(FFastSPP.handle); });
+    if (FPP7.handle && b->pp7_uninit) GuardedOutsideCall([&] { b->pp7_uninit(FPP7.handle); });
+    freePPContexts(b);
   }
-  FFastSPPHan = FPP7Han = nullptr;
+  FFastSPP = {}, FPP7 = {};
   FPPBinding = nullptr;
   FOldPPWidth = FOldPPHeight = -1;
   freeNoise();
@@ -163,13 +172,7 @@ void FillDecoderQuantTables(const std::int8_t* table, int dx, int dy, int stride
 int TVideoEffectChain::ensurePPContexts(int width, int height) {
   TPostProcessor* b = FCtx.binding;
   if (b->Fppcontext && FPPBinding == b && FOldPPWidth == width && FOldPPHeight == height) return 3;
-  GuardedOutsideCall([&] {
-    if (b->pp_free_context) {
-      if (b->Fppcontext) b->pp_free_context(b->Fppcontext);
-      if (b->FPPDeNosise) b->pp_free_context(b->FPPDeNosise);
-    }
-  });
-  b->Fppcontext = b->FPPDeNosise = nullptr;
+  freePPContexts(b);
   const std::int32_t caps = CPUFlagsToPPCaps(std::uint8_t((CpuFeatureFlags & cpuMMX ? 1 : 0) | (CpuFeatureFlags & cpuSSE ? 4 : 0) |
                                                           (CpuFeatureFlags & cpu3DNow ? 16 : 0)));
   GuardedOutsideCall([&] {
@@ -252,44 +255,41 @@ void TVideoEffectChain::libraryPostprocess(PYV12Image oldImg, PYV12Image newImg,
   }
 }
 
-void TVideoEffectChain::fastSpp(PYV12Image oldImg, PYV12Image newImg) {
-  TPostProcessor* b = FCtx.binding;
-  if (!FOptions.FastSppDeblocker || !b->fspp_put_image || !b->fspp_open) return;
-  const TVideoFilterSnapshot& o = FOptions;
-  if (!FFastSPPHan || o.FastSPPQuality != FOldFastSppQuality || o.FastSPPQuantization != FOldFastSppQuantization ||
-      o.FastSPPStrenth != FOldFastSppStrenth) {
-    if (FFastSPPHan && b->fspp_uninit) GuardedOutsideCall([&] { b->fspp_uninit(FFastSPPHan); });
-    FFastSPPHan = b->fspp_open(o.FastSPPQuality, o.FastSPPQuantization, o.FastSPPStrenth);
-    FPPBinding = b;
-    FOldFastSppQuality = o.FastSPPQuality, FOldFastSppQuantization = o.FastSPPQuantization, FOldFastSppStrenth = o.FastSPPStrenth;
+void TVideoEffectChain::runDeblocker(TOutsideDeblocker& d, const std::array<std::int32_t, 3>& params,
+                                     const std::function<void*()>& open, void (*uninit)(void*), TDeblockerPut put,
+                                     int qp, PYV12Image oldImg, PYV12Image newImg) {
+  // Reopened only when its parameters change.
+  if (!d.handle || d.params != params) {
+    if (d.handle && uninit) GuardedOutsideCall([&] { uninit(d.handle); });
+    d.handle = open();
+    d.params = params;
+    FPPBinding = FCtx.binding;
   }
-  if (!FFastSPPHan) return;
+  if (!d.handle) return;
   SwapAllPlanes(oldImg, newImg);
   const std::uint8_t* src[3] = {oldImg->y_plain, oldImg->u_plain, oldImg->v_plain};
   std::uint8_t* dst[3] = {newImg->y_plain, newImg->u_plain, newImg->v_plain};
   const std::int32_t w = newImg->Width, strides[3] = {w, w / 2, w / 2};
-  const int qp = !FQuantTableIsReal || o.SastSPPForceQuant ? o.FastSPPQuantization : 0;
-  GuardedOutsideCall([&] { b->fspp_put_image(FFastSPPHan, src, strides, dst, strides, w, newImg->Height, qp, FQuantValue1.data(), kQuantColumns); });
+  GuardedOutsideCall([&] { put(d.handle, src, strides, dst, strides, w, newImg->Height, qp, FQuantValue1.data(), kQuantColumns); });
+}
+
+void TVideoEffectChain::fastSpp(PYV12Image oldImg, PYV12Image newImg) {
+  TPostProcessor* b = FCtx.binding;
+  const TVideoFilterSnapshot& o = FOptions;
+  if (!o.FastSppDeblocker || !b->fspp_put_image || !b->fspp_open) return;
+  runDeblocker(FFastSPP, {o.FastSPPQuality, o.FastSPPQuantization, o.FastSPPStrenth},
+               [&] { return b->fspp_open(o.FastSPPQuality, o.FastSPPQuantization, o.FastSPPStrenth); }, b->fspp_uninit,
+               b->fspp_put_image, !FQuantTableIsReal || o.SastSPPForceQuant ? o.FastSPPQuantization : 0, oldImg, newImg);
 }
 
 void TVideoEffectChain::pp7(PYV12Image oldImg, PYV12Image newImg) {
   TPostProcessor* b = FCtx.binding;
-  if (!FOptions.PP7Deblocker || !b->pp7_put_image || !b->pp7_open) return;
   const TVideoFilterSnapshot& o = FOptions;
-  if (!FPP7Han || o.PP7Quantization != FOldPP7Quantization || int(o.PP7SoftMode) != FOldPP7SoftMode) {
-    if (FPP7Han && b->pp7_uninit) GuardedOutsideCall([&] { b->pp7_uninit(FPP7Han); });
-    // Opened with its own quantiser and mode, the parameters it is rebuilt for.
-    FPP7Han = b->pp7_open(o.PP7Quantization, o.PP7SoftMode ? 1 : 0);
-    FPPBinding = b;
-    FOldPP7Quantization = o.PP7Quantization, FOldPP7SoftMode = o.PP7SoftMode;
-  }
-  if (!FPP7Han) return;
-  SwapAllPlanes(oldImg, newImg);
-  const std::uint8_t* src[3] = {oldImg->y_plain, oldImg->u_plain, oldImg->v_plain};
-  std::uint8_t* dst[3] = {newImg->y_plain, newImg->u_plain, newImg->v_plain};
-  const std::int32_t w = newImg->Width, strides[3] = {w, w / 2, w / 2};
-  const int qp = !FQuantTableIsReal || o.PP7ForceQuant ? o.PP7Quantization : 0;
-  GuardedOutsideCall([&] { b->pp7_put_image(FPP7Han, src, strides, dst, strides, w, newImg->Height, qp, FQuantValue1.data(), kQuantColumns); });
+  if (!o.PP7Deblocker || !b->pp7_put_image || !b->pp7_open) return;
+  // Opened with its own quantiser and mode, the parameters it is rebuilt for.
+  runDeblocker(FPP7, {o.PP7Quantization, o.PP7SoftMode ? 1 : 0, 0},
+               [&] { return b->pp7_open(o.PP7Quantization, o.PP7SoftMode ? 1 : 0); }, b->pp7_uninit, b->pp7_put_image,
+               !FQuantTableIsReal || o.PP7ForceQuant ? o.PP7Quantization : 0, oldImg, newImg);
 }
 
 void TVideoEffectChain::ProcessVideoFilter(PYV12Image oldImg, PYV12Image newImg, int) {

@@ -7,9 +7,11 @@
 // is copied between effects. Runs on the streaming thread under the transform's frame lock.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 #include "codecs/postprocess/PostProcessor.h"
+#include "platform/win32/Library.h"
 #include "video/picture/Denoise3D.h"
 #include "video/picture/EnhanceVideoFilter.h"
 #include "video/picture/LevelsFilter.h"
@@ -21,14 +23,6 @@
 class TFFVideoCodec;
 
 inline void SwapAllPlanes(PYV12Image a, PYV12Image b) { SwapYV12Planes(a, b, true, true, true); }
-// Calls into outside code: a failing call ends that step.
-template <class F>
-void GuardedOutsideCall(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
 
 // What one frame's stages need of the transform.
 struct TEffectFrameContext {
@@ -70,6 +64,13 @@ class TVideoEffectChain {
   std::array<std::int8_t, kQuantRows * kQuantColumns + 1> FQuantValue1{}, FQuantValue2{};
 
  private:
+  // The fast SPP and PP7 deblockers: their handles and the parameters they were opened with.
+  struct TOutsideDeblocker {
+    void* handle = nullptr;
+    std::array<std::int32_t, 3> params{-1, -1, -1};
+  };
+  TOutsideDeblocker FFastSPP, FPP7;
+
   bool anyEffect() const;
   void ensureBuffer(PYV12Image& buffer, const TYV12Image* image);
   int ensurePPContexts(int width, int height);
@@ -77,6 +78,9 @@ class TVideoEffectChain {
   void postprocess(TPPMode& mode, PYV12Image from, PYV12Image to, const std::int8_t* qp, void* context, int state);
   void deinterlace(PYV12Image oldImg, PYV12Image newImg);
   void libraryPostprocess(PYV12Image oldImg, PYV12Image newImg, std::int32_t flags);
+  using TDeblockerPut = decltype(TPostProcessor::fspp_put_image);
+  void runDeblocker(TOutsideDeblocker& d, const std::array<std::int32_t, 3>& params, const std::function<void*()>& open,
+                    void (*uninit)(void*), TDeblockerPut put, int qp, PYV12Image oldImg, PYV12Image newImg);
   void fastSpp(PYV12Image oldImg, PYV12Image newImg);
   void pp7(PYV12Image oldImg, PYV12Image newImg);
   void dscaler(PYV12Image newImg);
@@ -96,10 +100,6 @@ class TVideoEffectChain {
   PYV12Image FBeforeVideoOldBuf = nullptr, FAfterVideoOldBuf = nullptr;
   std::int32_t FOldQuantValue = -1;
   std::int32_t FOldPPWidth = -1, FOldPPHeight = -1;
-  void* FFastSPPHan = nullptr;
-  void* FPP7Han = nullptr;
-  std::int32_t FOldFastSppQuality = -1, FOldFastSppQuantization = -1, FOldFastSppStrenth = -1;
-  std::int32_t FOldPP7Quantization = -1, FOldPP7SoftMode = -1;
   std::vector<std::uint8_t> FYUY2DScalerInput, FYUY2DScalerOutput;
   PYV12Image FMBlurPrev = nullptr, FMBlurSpare = nullptr;
   int FMBlurFrames = 0;  // pictures of the ten-picture history made so far

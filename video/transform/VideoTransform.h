@@ -193,8 +193,6 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   // The work picture as last transformed (the caller holds FReconnectLock).
   PYV12Image WorkPicture() const { return FInImage; }
   TBCCritSec& ReconnectLock() { return FReconnectLock; }
-  // The effect stages of this transform.
-  TVideoEffectChain& Effects() { return *FEffects; }
 
   std::atomic<bool> FAboutToFlash{false};
   std::atomic<bool> FIsQueue{false};  // the option reload writes it while samples are delivered

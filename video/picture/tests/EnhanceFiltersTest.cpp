@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include "video/picture/Denoise3D.h"
 #include "video/picture/EnhanceVideoFilter.h"
 #include "video/picture/LevelsFilter.h"
@@ -32,6 +33,17 @@ TEST(PlaneEffects, KernelsLeaveAFlatPlaneAndTheirBordersAlone) {
   EXPECT_EQ(dst.Y(14, 5), 7);
   EXPECT_EQ(dst.Y(5, 10), 7);
   EXPECT_EQ(dst.Y(13, 9), 100);
+}
+
+TEST(PlaneEffects, TheNegativesMembersAgree) {
+  std::vector<std::uint8_t> a(37), b;
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = std::uint8_t(i * 7);
+  b = a;
+  const std::vector<std::uint8_t> src = a;
+  InvertBytesPlain(a.data(), a.size());
+  InvertBytesMmx(b.data(), b.size());
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a[5], 255 - src[5]);
 }
 
 TEST(PlaneEffects, SaturationDoublesTheChromaDistanceAndHueZeroKeepsIt) {

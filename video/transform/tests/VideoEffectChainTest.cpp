@@ -63,8 +63,7 @@ class EffectChain : public ::testing::Test {
     FBinding.pp_postprocess = recordPostprocess;
     FBinding.pp_get_context = fakeContext;
     FBinding.pp_free_context = freeContext;
-    for (auto* e : {&FBinding.fspp_open}) *e = nullptr;
-    FBinding.pp7_open = nullptr, FBinding.mp_noise_init = nullptr;
+    FBinding.fspp_open = nullptr, FBinding.pp7_open = nullptr, FBinding.mp_noise_init = nullptr;
     gCalls.clear();
   }
   void TearDown() override {
@@ -231,9 +230,10 @@ TEST_F(EffectChain, EveryEffectSurvivesPictureSizeChanges) {
 
 TEST_F(EffectChain, OptionsChangeWhilePicturesRun) {
   std::atomic<bool> stop{false};
+  std::atomic<int> frames{0};
   std::thread streaming([&] {
     TPicture pic(96, 64, 7);
-    while (!stop) Frame(pic);
+    while (!stop) Frame(pic), ++frames;
   });
   for (int i = 0; i < 300; ++i) {
     LowPassFilter = i % 2;
@@ -244,8 +244,47 @@ TEST_F(EffectChain, OptionsChangeWhilePicturesRun) {
     HUE = i % 90;
     std::this_thread::yield();
   }
+  while (frames < 10) std::this_thread::yield();
   stop = true;
   streaming.join();
+  EXPECT_GE(frames.load(), 10);
+}
+
+// The outside deblockers as the chain drives them: what each was opened with and each picture's quantiser.
+std::vector<std::vector<int>> gOpens;
+std::vector<int> gPutQps;
+void* openFspp(std::int32_t quality, std::int32_t qp, std::int32_t strength) {
+  gOpens.push_back({1, quality, qp, strength});
+  return &gOpens;
+}
+void* openPp7(std::int32_t qp, std::int32_t mode) {
+  gOpens.push_back({7, qp, mode});
+  return &gPutQps;
+}
+void closeDeblocker(void*) { gOpens.push_back({0}); }
+void putDeblocked(void*, const std::uint8_t*[3], const std::int32_t[3], std::uint8_t*[3], const std::int32_t[3], std::int32_t,
+                  std::int32_t, std::int32_t qp, const std::int8_t*, std::int32_t) {
+  gPutQps.push_back(qp);
+}
+
+TEST_F(EffectChain, OutsideDeblockersReopenOnlyWhenTheirParametersChange) {
+  gOpens.clear(), gPutQps.clear();
+  FBinding.fspp_open = openFspp, FBinding.fspp_uninit = closeDeblocker, FBinding.fspp_put_image = putDeblocked;
+  FBinding.pp7_open = openPp7, FBinding.pp7_uninit = closeDeblocker, FBinding.pp7_put_image = putDeblocked;
+  PostProcessMode = 2, PostProcMPlayer = false, FastSppDeblocker = true, PP7Deblocker = true;
+  PP7Quantization = 5, PP7SoftMode = true;
+  TPicture pic(64, 48, 8);
+  Frame(pic);
+  Frame(pic);
+  // Opened once each; PP7 with its own quantiser and mode. Without a decoder table both take
+  // their forced quantisers.
+  EXPECT_EQ(gOpens, (std::vector<std::vector<int>>{{1, 4, 3, 0}, {7, 5, 1}}));
+  EXPECT_EQ(gPutQps, (std::vector<int>{3, 5, 3, 5}));
+  FastSPPStrenth = 2;
+  Frame(pic);
+  EXPECT_EQ(gOpens, (std::vector<std::vector<int>>{{1, 4, 3, 0}, {7, 5, 1}, {0}, {1, 4, 3, 2}}));
+  FChain.CloseContexts();
+  EXPECT_EQ(gOpens.size(), 6u);
 }
 
 }  // namespace
