@@ -886,6 +886,8 @@ class TMainForm : public QWidget,
   void EndAfterFailedOpen(const QString& failed);
   void SaveResumePosition();
   void ApplyAfterOptionSet();
+  // The option set whose file-name words match the source, before it opens.
+  void ApplyBeforeOptionSet(const QString& Source);
   int VideoTransTypeFor(bool& fastPath);
   TVideoTransform* InsertTransformBetween(IGraphBuilder* Graph, IBaseFilter* Up, IBaseFilter* Down, bool IsIdle);
   void ConfigureRenderless(IGraphBuilder* Graph, IBaseFilter* Filter, std::unique_ptr<TBaseAllocator>& presenter, bool YUV,

@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 #include <mutex>
+#include "platform/audio/PulseVolume.h"
 #include "platform/audio/SoundLibrary.h"
 
 namespace {
@@ -55,6 +56,8 @@ const char* ElementName(TMixerLine line) {
 class TAlsaMixer final : public IAudioMixer {
  public:
   bool SetLineVolume(TMixerLine line, int value) override {
+    // With a sound server running, the speakers are its default output.
+    if (line == TMixerLine::Master && SetPulseDefaultSinkVolume(value)) return true;
     const TAlsaMixerApi& a = Api();
     if (!a.ok) return false;
     std::lock_guard<std::mutex> l(FLock);

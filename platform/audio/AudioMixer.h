@@ -1,7 +1,7 @@
 #pragma once
 // The sound card's mixer lines: the master volume of the speakers and its sources (wave out, CD,
-// aux, line, microphone, analog). The system's mixer is ALSA's simple mixer of the default card;
-// tests install their own.
+// aux, line, microphone, analog). The system's mixer is the sound server's default output for the
+// master volume, else ALSA's simple mixer of the default card; tests install their own.
 #include <QString>
 
 enum class TMixerLine { Master, WaveOut, CompactDisc, Auxiliary, Line, Microphone, Analog };

@@ -213,7 +213,8 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
       record(QStringLiteral("OpenDVDDevice ") + Source);
       return false;
     }
-    // Blu-ray folders and per-medium option sets come with their own openers.
+    // Blu-ray folders come with the disc opener.
+    ApplyBeforeOptionSet(Source);
 
     {
       struct TOpenGuard {

@@ -1,7 +1,9 @@
 // Volume and the play-state tests, the media extension masks and the close command.
+#include <algorithm>
 #include <cmath>
 #include "audio/decoder/FFAudioCodec.h"
 #include "foundation/options/OptionVariables.h"
+#include "platform/audio/AudioMixer.h"
 #include "player/MainForm.h"
 
 namespace {
@@ -17,10 +19,17 @@ void TMainForm::SetVolume(double aPos) {
   // While the decoder encodes AC-3 the volume becomes the amplification.
   if (TFFAudioCodec* codec = GetZuvAudioCodec(); codec && codec->EncodesAC3()) {
     AudioAmp = int(std::trunc(aPos * 1000));
-    return;
+    return UpdateSkinControlStates();
   }
-  // No system mixer exists here: "UseSysVolume" acts on the renderer too.
-  if (MainBasicAudio) MainBasicAudio->put_Volume(volumeOf(aPos));
+  if (!MainBasicAudio) return UpdateSkinControlStates();
+  if (UseSysVolume) {
+    // The renderer plays at full level and the speakers take the volume.
+    MainBasicAudio->put_Volume(0);
+    AudioMixer().SetLineVolume(TMixerLine::Master, int(std::nearbyint(std::clamp(aPos, 0.0, 1.0) * 65535)));
+  } else {
+    MainBasicAudio->put_Volume(volumeOf(aPos));
+  }
+  UpdateSkinControlStates();
 }
 
 bool TMainForm::IsPlayPauseMedia() const {
