@@ -18,6 +18,14 @@ def seeds():
     yield 'zuv_fuzz_convertlrc', '[00:01.00]<00:01.00>a <00:02.50>b\n[00:03.00][00:04.00]c\n'
     yield 'zuv_fuzz_convertsubviewer', '[SUBTITLE]\n00:00:01.00,00:00:02.00\n' + ''.join(f'line {i}[br]\n' for i in range(n)) + '\n'
     yield 'zuv_fuzz_converttagblocks', '1\n00:00:01,000 --> 00:00:02,000\n' + '{' * 20000 + '}' * 20000 + '\n\n'
+    # The URL probe: a flags byte (1 Content-Length sent, 2 information answer), the length of
+    # the raw headers, the headers, the body.
+    headers = 'Content-Type: audio/x-mpegurl\r\nicy-br: 128\r\n'
+    yield 'zuv_fuzz_url_probe', '\x01' + chr(len(headers)) + headers + '#EXTINF:1,a\nhttp://h/a.mp3\n'
+    yield 'zuv_fuzz_url_probe', '\x00\x00' + 'http://h/list.pls'
+    yield 'zuv_fuzz_url_probe', '\x00\x00' + '[Reference]\r\nRef1=http://h/a.asf\r\n' + 'ICY 200 OK OggS ' * 500
+    yield 'zuv_fuzz_url_probe', '\x02\x00' + 'status=ok&url_encoded_fmt_stream_map=url%3Dhttp%253A%252F%252Fh%252Fv.mp4%26type%3Dvideo%252Fmp4'
+    yield 'zuv_fuzz_url_probe', '\x02\x00' + 'status=fail&reason=%ED%95%9C+x'
     yield 'zuv_fuzz_converttagblocks', '#d { font: x; }\na: d {\n time { start: 1s; stop: 2s; }\n @ { hello \\n world }\n}\n'
 
 

@@ -37,6 +37,8 @@
 #include "playlist/albumart/AlbumArtSettings.h"
 #include "playlist/albumart/SnapshotThread.h"
 #include "audio/timecode/LtcPlayer.h"
+#include "audio/idlevideo/IdleVideoHost.h"
+#include "audio/visual/VisualizerManager.h"
 #include "audio/visual/WinampVisPlugins.h"
 #include "sources/winamp/WinampPlugins.h"
 #include "subtitles/SmiAnalysis.h"
@@ -124,6 +126,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   SetGraphWindow(this);
   SetAudioChainHost(this);
   SetVideoTransformHost(this);
+  FIdleVideoHost = MakeIdleVideoHost();
+  SetIdleVideoHost(FIdleVideoHost.get());
   SetVideoOwnerResolver([](OAHWND owner) { return VideoPanelOf(owner); });
   // Input plug-ins answer to this window.
   WinampHostWindow = FHandle;
@@ -155,6 +159,7 @@ TMainForm::~TMainForm() {
     WinampHostWindow = nullptr;
   }
   SetVideoOwnerResolver(nullptr);
+  SetIdleVideoHost(nullptr);
   SetVideoTransformHost(nullptr);
   SetAudioChainHost(nullptr);
   SetGraphWindow(nullptr);
@@ -283,7 +288,22 @@ TSmiAnalysis* TMainForm::GetSmiAnalysis(int index, bool force) {
 bool TMainForm::ParserPlayList(int& index, QString& s, QString& OldFileName, const QString& ext) {
   if (!PlayListForm) return false;
   if (!FPlayListParser) FPlayListParser = std::make_unique<TPlayListParser>(PlayListForm);
-  return FPlayListParser->ParserPlayList(index, s, OldFileName, ext);
+  const bool result = FPlayListParser->ParserPlayList(index, s, OldFileName, ext);
+  // What the probe learnt reaches the window's stream flags once it has ended.
+  if (const TPlayListParser::TLastProbe& probe = FPlayListParser->LastProbe; probe.Ran) {
+    const TUrlProbeFlags& f = probe.Flags;
+    FISHTTPMedia = f.ISHTTPMedia;
+    FIsWindowMediaFile = f.IsWindowMediaFile;
+    FIsMediaIcecast = f.IsMediaIcecast;
+    FContentLength = f.ContentLength;
+    FIsMediaAsf = f.IsMediaAsf;
+    FIsMediaAVI = f.IsMediaAVI;
+    FIsMediaShoucast = f.IsMediaShoucast;
+    FIsOggStream = f.IsOggStream;
+    FYoutubeError = f.YoutubeError;
+    if (probe.Ext == u".MP4" && ext.toUpper() != u".MP4") FHiddenURL = true;
+  }
+  return result;
 }
 
 int TMainForm::GetFileIndex(const QString& fileName) const {

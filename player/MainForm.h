@@ -186,6 +186,13 @@ class TMainForm : public QWidget,
   void CalcPersistWindowSize(int& W, int& H);
   void GetBackScreenSize(bool openreg, int& ww, int& hh);
   void StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize);
+  // The idle graph (true when its renderer failed to run) and the end every idle start shares.
+  bool StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize);
+  void ReleaseIdleSourceWait();
+  void FinishIdleVideo(bool renderFailed);
+  // The idle-video source's view of the window.
+  std::unique_ptr<class TIdleVideoHost> MakeIdleVideoHost();
+  std::unique_ptr<class TIdleVideoHost> FIdleVideoHost;
   void MainPanelResize();
 
   // Events.
@@ -886,6 +893,7 @@ class TMainForm : public QWidget,
   void EndAfterFailedOpen(const QString& failed);
   void SaveResumePosition();
   void ApplyAfterOptionSet();
+  void StartAudioIdlePicture();
   // The option set whose file-name words match the source, before it opens.
   void ApplyBeforeOptionSet(const QString& Source);
   int VideoTransTypeFor(bool& fastPath);

@@ -348,6 +348,11 @@ void TAudioTransform::InitOutputFormat(int visCount) {
   }
 }
 
+void TAudioTransform::SetVideoSource(IAudioSoundConsumer* source) {
+  std::lock_guard<std::mutex> l(FVisLock);
+  FVideoSource = source;
+}
+
 // ---- the parametric equaliser objects ----
 
 void TAudioTransform::ReleaseEQObjects() {

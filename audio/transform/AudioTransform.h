@@ -102,7 +102,10 @@ class TAudioTransform : public TBCTransInPlaceFilter, public IZuvAudioTrans {
   bool FPcmIsFloat = false;
   std::int32_t FSpeakerMask[11] = {};
   bool FEnableResampleBitrate = false;
-  IAudioSoundConsumer* FVideoSource = nullptr;  // not owned
+  // The idle-video source the sound goes to (not owned). Once SetVideoSource returns, no call
+  // into the one it replaced is under way.
+  void SetVideoSource(IAudioSoundConsumer* source);
+  std::atomic<IAudioSoundConsumer*> FVideoSource{nullptr};
   TAudioCaptureEvent FPreAudioClipEvent, FPostAudioClipEvent;
   TDSStream FDSStream;
   TAudioFilter FAudioFilter;

@@ -543,7 +543,10 @@ int TAudioTransform::ProcessAudio(int mode, bool isFloat, int srate, int bps, in
         GetVisSamples(p, len);
         if (p) {
           len = std::min(len, size);
-          if (FVideoSource) FVideoSource->UpdateSoundData(p, len, bps, nch, srate, isFloat);
+          {
+            std::lock_guard<std::mutex> l(FVisLock);
+            if (IAudioSoundConsumer* source = FVideoSource.load()) source->UpdateSoundData(p, len, bps, nch, srate, isFloat);
+          }
           if (visCount > 0) host.VisualAudio(p, len, bps, nch, srate, isFloat);
         }
       }

@@ -1,5 +1,6 @@
 #include "platform/net/WinInet.h"
 #include <curl/curl.h>
+#include <cctype>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -122,6 +123,26 @@ struct TFile : THandle {
     changed.notify_all();
   }
 };
+
+// The value of the header line named name (lower case) among the answer's lines.
+bool headerValue(const std::string& lines, const char* name, std::string& value) {
+  const std::size_t n = std::strlen(name);
+  for (std::size_t at = 0; at < lines.size();) {
+    std::size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    std::string line = lines.substr(at, end - at);
+    at = end + 1;
+    if (line.size() <= n || line[n] != ':') continue;
+    bool same = true;
+    for (std::size_t i = 0; i < n && same; ++i) same = std::tolower(static_cast<unsigned char>(line[i])) == name[i];
+    if (!same) continue;
+    const std::size_t first = line.find_first_not_of(" \t", n + 1);
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    value = first == std::string::npos || last < first ? std::string() : line.substr(first, last - first + 1);
+    return true;
+  }
+  return false;
+}
 
 bool curlReady() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -288,6 +309,11 @@ BOOL HttpQueryInfoW(HINTERNET file, DWORD level, void* buffer, DWORD* length, DW
   }
   if ((level & 0xFFFF) == HTTP_QUERY_STATUS_CODE) {
     text = std::to_string(status);
+  } else if ((level & 0xFFFF) == HTTP_QUERY_CONTENT_TYPE || (level & 0xFFFF) == HTTP_QUERY_CONTENT_LENGTH) {
+    if (!headerValue(text, (level & 0xFFFF) == HTTP_QUERY_CONTENT_TYPE ? "content-type" : "content-length", text)) {
+      SetLastError(ERROR_HTTP_HEADER_NOT_FOUND);
+      return FALSE;
+    }
   } else if ((level & 0xFFFF) != HTTP_QUERY_RAW_HEADERS_CRLF) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -10,6 +10,7 @@
 
 using HINTERNET = void*;
 
+constexpr DWORD INTERNET_OPEN_TYPE_PRECONFIG = 0;  // the user's proxy settings
 constexpr DWORD INTERNET_OPEN_TYPE_DIRECT = 1;
 constexpr DWORD INTERNET_FLAG_SECURE = 0x00800000;
 constexpr DWORD INTERNET_FLAG_IGNORE_CERT_DATE_INVALID = 0x00002000;
@@ -22,12 +23,16 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
 // Waits for data; *read = 0 at the end. FALSE when the transfer failed.
 BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD count, DWORD* read);
 
+constexpr DWORD HTTP_QUERY_CONTENT_TYPE = 1;
+constexpr DWORD HTTP_QUERY_CONTENT_LENGTH = 5;
 constexpr DWORD HTTP_QUERY_STATUS_CODE = 19;
 constexpr DWORD HTTP_QUERY_RAW_HEADERS_CRLF = 22;
 constexpr DWORD HTTP_QUERY_FLAG_NUMBER = 0x20000000;
-// The final answer's status (as a DWORD with HTTP_QUERY_FLAG_NUMBER, else as text) or its header
-// lines; *length in bytes. FALSE (ERROR_INSUFFICIENT_BUFFER, *length the size needed) when the
-// buffer is too small.
+constexpr DWORD ERROR_HTTP_HEADER_NOT_FOUND = 12150;
+// The final answer's status (as a DWORD with HTTP_QUERY_FLAG_NUMBER, else as text), its header
+// lines, or the value of its Content-Type or Content-Length header (ERROR_HTTP_HEADER_NOT_FOUND
+// when it sent none); *length in bytes. FALSE (ERROR_INSUFFICIENT_BUFFER, *length the size
+// needed) when the buffer is too small.
 BOOL HttpQueryInfoW(HINTERNET file, DWORD level, void* buffer, DWORD* length, DWORD* index);
 // The size of an ftp transfer's file, from the server's answer.
 DWORD FtpGetFileSize(HINTERNET file, DWORD* high);

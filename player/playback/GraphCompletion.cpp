@@ -18,6 +18,9 @@
 #include "platform/vcl/VideoPanel.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/messages/WindowMessages.h"
+#include "audio/idlevideo/IdleVideoSource.h"
+#include "audio/transform/AudioTransform.h"
+#include "audio/visual/VisualizerManager.h"
 #include "player/MainForm.h"
 #include "subtitles/filters/CaptionRenderFilter.h"
 #include "playlist/PlayListForm.h"
@@ -92,11 +95,18 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     stage([&] {
       FMediaVideoWindow.Reset();
       if (isMinimized()) FNextVisOn = false;
-      // No visualisation or idle graph exists for sound alone: the window shrinks to its
-      // margins when the settings ask for it, as the idle picture would not show anyway.
-      if (!FNextVisOn && ControlMenuType != 2 && !(FBaseSmiAnalysis && FBaseSmiAnalysis->ClassCount() > 0) &&
-          NotUseVisOnTray == 3 && !FIsFullScreen && !isMaximized() && MinMainHeight)
-        shrink = true;
+      // Sound alone: the visualisation picture, unless the settings leave it out (then the
+      // window shrinks to its margins, or the background page shows).
+      bool picture = true;
+      if (!(MinMainHeight && VisOnFullScreen && (isMaximized() || FIsFullScreen)) && !FNextVisOn && ControlMenuType != 2 &&
+          !(FBaseSmiAnalysis && FBaseSmiAnalysis->ClassCount() > 0) &&
+          (FAudioSkinVisual || (NotUseVisOnTray == 1 && isMinimized()) ||
+           (NotUseVisOnTray == 2 && !isActiveWindow() && !FDeskTopHan) || NotUseVisOnTray == 3)) {
+        picture = false;
+        if (!FIsFullScreen && !isMaximized() && MinMainHeight) shrink = true;
+        else if (FBkgndHTM) FBkgndHTM->SetVisible(true);
+      }
+      if (picture) StartAudioIdlePicture();
     });
   }
   if (hasVideo) stage([&] { ApplyAfterOptionSet(); });
@@ -111,6 +121,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
       FMediaVideoTrans = InsertVideoRenderer(graph, false, RenderPin, T == 2);
       SetupOverlayMixer();
       FMediaAudioTrans = InsertAudioTransforms(graph);
+      if (FMediaAudioTrans) FMediaAudioTrans->SetVideoSource(FVideoSource);
       if (!FVideoFrameStep && FMediaVideoTrans)
         FVideoFrameStep = QueryAs<IVideoFrameStep>(static_cast<IBaseFilter*>(FMediaVideoTrans));
     } else {
@@ -216,6 +227,13 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     ShowMediaInfoForm();
     FillFilterInfoTree();
   });
+}
+
+// The visualisation picture of a medium without video: the idle graph beside the medium.
+void TMainForm::StartAudioIdlePicture() {
+  FVisMag = std::make_unique<TVisualizerManager>();
+  StartIdleVideo(false, RestoreNormal, true);
+  if (FVideoSource) FVideoSource->FStopVideo = isMinimized();
 }
 
 // The "after" option sets: the first matching set in sort order becomes the active one.

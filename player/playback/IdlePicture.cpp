@@ -1,10 +1,30 @@
-// The idle state: the medium is closed and the panel shows the skin's background. (The idle
-// graph of "UseIdleOSC" needs the video source of the audio side, which is not built.)
+// The idle state: the medium is closed and the panel shows the skin's background, or, with
+// "UseIdleOSC" or for the visualisation of an audio medium, a small second graph in which the
+// idle-video source feeds the video transform and a renderer like a film.
+#include <QApplication>
+#include <QFileInfo>
+#include "audio/idlevideo/IdleVideoHost.h"
+#include "audio/idlevideo/IdleVideoSource.h"
+#include "audio/transform/AudioTransform.h"
+#include "audio/visual/VisualizerManager.h"
+#include "controls/WebBrowser.h"
+#include "foundation/general/TextHelpers.h"
+#include "foundation/general/WindowHelpers.h"
+#include "foundation/graphics/FrameDIBs.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/options/SystemHelpers.h"
+#include "platform/com/ClassTable.h"
+#include "platform/dshow/ControlInterfaces.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/vcl/ColorDialog.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
+#include "video/presenters/BaseAllocator.h"
+
+namespace {
+constexpr UINT kErrorBox = 0x10;  // MB_ICONERROR
+}  // namespace
 
 void TMainForm::StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
   if (IsClear) {
@@ -25,17 +45,128 @@ void TMainForm::StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
     FCurrentMediaFile.clear();
     FCurrentMediaTitle.clear();
     if (IsRestore && !(StartWindowState && FIsFullScreen && isMaximized())) {
-      if (FIsFullScreen || isMaximized()) showNormal();
+      if (FIsFullScreen || isMaximized()) RestoreWindow(true);
       int ww = 0, hh = 0;
       GetBackScreenSize(true, ww, hh);
-      if (!FIsMinSize && ControlMenuType != 2) {
-        if (FSkinHeight >= 0) hh = FSkinHeight > 0 ? FSkinHeight : hh;
-        if (FSkinWidth >= 0) ww = FSkinWidth > 0 ? FSkinWidth : ww;
+      if (UseIdleOSC) {
+        FVideoWidth = FVideoPixWidth = FVideoOrgWidth = ww;
+        FVideoHeight = FVideoPixHeight = FVideoOrgHeight = hh;
+      } else if (!FIsMinSize) {
+        if (ControlMenuType != 2) {
+          if (FSkinHeight >= 0) hh = FSkinHeight > 0 ? FSkinHeight : hh;
+          if (FSkinWidth >= 0) ww = FSkinWidth > 0 ? FSkinWidth : ww;
+        }
         SetWindowSize(ww, hh, false);
       }
     }
-    if (MainPanel) MainPanel->ClearPicture();
+    TopMostProcess();
+    if (!UseIdleOSC) {
+      // The skin's background is the idle state.
+      if (MainPanel) MainPanel->ClearPicture();
+      if (!FBkgndSWFName.isEmpty()) {
+        LoadBkgndSWFFile(FBkgndSWFName);
+      } else if (!FBkgndHTMName.isEmpty()) {
+        LoadBkgndHTMFile(FBkgndHTMName);
+      } else {
+        ShowIdleBackground();
+      }
+      FinishIdleVideo(false);
+      return;
+    }
+    if (isVisible()) {
+      if (LoadStaticSkin(this, false, false, FPublicSkinName, QString(), false)) EnableSkinAlign();
+      FDefaultZip.reset();
+    }
   }
-  MenuStateDirty = true;
-  TrimWorkingSet();
+  FinishIdleVideo(StartIdleGraph(IsClear, IsRestore, SetSize));
 }
+
+// The idle graph: true when its renderer failed to run.
+bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
+  bool renderFailed = false;
+  try {
+    if (windowOpacity() < 1.0 && !IsAlphaBlendAllowed()) setWindowOpacity(1.0);
+    // No Flash control runs here; a web background gives way to the picture.
+    if (FBkgndHTM) FBkgndHTM->SetVisible(false);
+    HRESULT hr = S_OK;
+    auto* source = new TVideoSource(QStringLiteral("Video Source"), SetSize, !SetSize, FVisMag != nullptr, nullptr, &hr);
+    const ComPtr<IBaseFilter> sourceRef(static_cast<IBaseFilter*>(source));
+    if (FAILED(hr)) throw std::runtime_error("the idle source has no picture");
+    FVideoSource = source;
+    if (!IsClear) {
+      TVideoSourceStream* stream = source->Stream();
+      stream->FBackDIB.FillRect(0, 0, stream->FBackDIB.Width(), stream->FBackDIB.Height(), 0xFF000000u);
+    }
+    if (!FIdleGraphBuilder &&
+        FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
+                                reinterpret_cast<void**>(FIdleGraphBuilder.ReleaseAndGetAddressOf())))) {
+      FVideoSource = nullptr;
+      ShowMessageBox(QStringLiteral("GraphBuilder를 생성할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
+      return false;
+    }
+    if (FAILED(FIdleGraphBuilder->AddFilter(sourceRef.Get(), u"Simple Video Source")))
+      throw std::runtime_error("the idle source cannot join the graph");
+    FIdleVideoTrans = InsertVideoRenderer(FIdleGraphBuilder.Get(), true, source->Stream(), false);
+    if (FIdleAllocator && FIdleAllocator->FBaseFilter) FIdleVideoWindow = static_cast<IVideoWindow*>(FIdleAllocator.get());
+    else FIdleVideoWindow = QueryAs<IVideoWindow>(FIdleGraphBuilder.Get());
+    AttachVideoWindows();
+    GetVideoResolution(nullptr, GetBasicVideo().Get(), FIdleVideoTrans);
+    FitVideoWindowsToPanel();
+    SetupRendererControls(FIdleGraphBuilder.Get());
+    if (FIdleVideoWindow) FIdleVideoWindow->put_Visible(0);
+    if (auto control = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) {
+      QWidget* foreground = QApplication::activeWindow();
+      try {
+        if (FAILED(control->Run())) renderFailed = true;
+      } catch (...) {
+        renderFailed = true;
+      }
+      if (FIdleVideoWindow && foreground) foreground->activateWindow();
+    }
+    if (WebNotifyEnabled)
+      BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FCurrentMediaFile)));
+    if (FIdleVideoWindow) FIdleVideoWindow->put_Visible(-1);
+    TopMostProcess();
+    if (IsClear && IsRestore) {
+      if (FIsFullScreen || isMaximized()) RestoreWindow(true);
+      SetWindowSize(FVideoWidth, FVideoHeight, false);
+    }
+    FOverlayColorSet = true;
+  } catch (...) {
+    FVideoSource = nullptr;
+    ShowMessageBox(QStringLiteral("비디오를 연결할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
+    ClearInterface();
+  }
+  return renderFailed;
+}
+
+void TMainForm::FinishIdleVideo(bool renderFailed) {
+  MenuStateDirty = true;
+  MainMenuPopup(nullptr);
+  TrimWorkingSet();
+  if (MainPanel) MainPanel->SetBackground(ColorOfValue(FBkgndColor));
+  if (renderFailed)
+    ShowMessageBox(QStringLiteral("error! Change the video renderer!"), QStringLiteral("Rerudoza"), kErrorBox);
+}
+
+// What the idle-video source asks of the window.
+namespace {
+class TMainIdleVideoHost final : public TIdleVideoHost {
+ public:
+  explicit TMainIdleVideoHost(TMainForm& form) : f(form) {}
+  TVisualizerManager* VisualizerManager() override { return f.FVisMag.get(); }
+  QString SkinTitle() override { return f.FSkinTitle; }
+  QString CurrentMediaFile() override { return f.FCurrentMediaFile; }
+  QSize MainPanelSize() override { return f.MainPanel ? f.MainPanel->size() : QSize(); }
+  const TFastDIB* IdlePicture() override {
+    if (!f.FSkinDIBUser.Empty()) return &f.FSkinDIBUser;
+    const TFastDIB& skin = FrameDIB(fsBackground);
+    return skin.Empty() ? nullptr : &skin;
+  }
+
+ private:
+  TMainForm& f;
+};
+}  // namespace
+
+std::unique_ptr<TIdleVideoHost> TMainForm::MakeIdleVideoHost() { return std::make_unique<TMainIdleVideoHost>(*this); }

@@ -139,6 +139,9 @@ struct TMainFormMedia {
   TVideoTransform* FMediaVideoTrans = nullptr;
   TVideoTransform* FIdleVideoTrans = nullptr;
   TAudioTransform* FMediaAudioTrans = nullptr;
+  // The idle graph's source (the graph owns it) and the visualisation effects of an audio medium.
+  class TVideoSource* FVideoSource = nullptr;
+  std::unique_ptr<class TVisualizerManager> FVisMag;
   std::vector<TAudioTransform*> FAudioTransList;
   std::vector<ComPtr<IBasicAudio>> FAudioStreamList;
   std::vector<TCaptionRenderFilter*> FCaptionFilterList;

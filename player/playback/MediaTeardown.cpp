@@ -18,6 +18,9 @@
 #include "platform/com/ComApi.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/VideoPanel.h"
+#include "audio/idlevideo/IdleVideoSource.h"
+#include "audio/transform/AudioTransform.h"
+#include "audio/visual/VisualizerManager.h"
 #include "player/MainForm.h"
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/ResumeStore.h"
@@ -112,6 +115,7 @@ void TMainForm::ClearInterface() {
     FSoundPin.Reset();
     FSoundRendererPin.Reset();
     if (FMediaEventEx) FMediaEventEx->SetNotifyWindow(0, 0, 0);
+    ReleaseIdleSourceWait();
     // The AVI source's index and reader threads end before the graph stops.
     if (auto avi = QueryAs<IZuvAVIMediaSource>(FAVIMediaSource.Get())) guarded([&] { avi->CloseMedia(); });
     FAVIMediaSource.Reset();
@@ -128,6 +132,7 @@ void TMainForm::ClearInterface() {
     FDSMChapterBag.Reset();
     FIAMExtendedSeeking.Reset();
     FAudioStreamSelect.Reset();
+    FVideoSource = nullptr;
     FIdleVideoTrans = FMediaVideoTrans = nullptr;
     FMediaAudioTrans = nullptr;
     FIdleVideoWindow.Reset();
@@ -177,6 +182,10 @@ void TMainForm::ClearInterface() {
     FSkinTitle = FMainTitle;
     FDestVideoRect = QRect();
     FVMRBitmap.reset();
+    // The visualisation comes back with the next audio medium unless the window is too small.
+    if (!FNextVisOn) FNextVisOn = FVisMag && !FIsMinSize;
+    if (FNextVisOn) FNextVisOn = !FIsMinSize;
+    FVisMag.reset();
     const bool hadGraph = bool(FMediaGraphBuilder);
     if (hadGraph) ProcessAllMessages();
     // After a forced-down open the build may still hold the filters: the graph is only released.
@@ -287,13 +296,25 @@ void TMainForm::SaveAudioInfo(bool posonly) {
   }
 }
 
+// The idle source's streaming thread may wait for its next picture: it goes on and ends, and the
+// sound no longer reaches it.
+void TMainForm::ReleaseIdleSourceWait() {
+  if (FMediaAudioTrans) FMediaAudioTrans->SetVideoSource(nullptr);
+  if (!FVideoSource) return;
+  FVideoSource->FStopVideo = false;
+  FVideoSource->FEvent.Set();
+  FVideoSource->FEvent.Reset();
+}
+
 void TMainForm::StopIdleVideo() {
   guarded([&] {
+    ReleaseIdleSourceWait();
     if (auto idle = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) idle->Stop();
     if (FIdleVideoWindow) {
       FIdleVideoWindow->put_Visible(0);
       FIdleVideoWindow->put_Owner(0);
     }
+    FVideoSource = nullptr;
     FIdleVideoWindow.Reset();
     FIdleVideoTrans = nullptr;
     RemoveAllFilters(FIdleGraphBuilder.Get());

@@ -14,7 +14,11 @@
 #include "controls/dialogs/WideOpenDialog.h"
 #include "platform/vcl/VideoPanel.h"
 #include "platform/win32/Path.h"
+#include "audio/idlevideo/IdleVideoSource.h"
+#include "audio/transform/AudioTransform.h"
+#include "audio/visual/VisualizerManager.h"
 #include "player/MainForm.h"
+#include "sources/winamp/WinampVideoSource.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
 
@@ -155,3 +159,26 @@ void TMainForm::FormDblClick(QPoint panelPoint) {
 }
 
 void TMainForm::MainPanelClick() { setFocus(); }
+
+// The visualisation picture for a medium without video.
+void TMainForm::StartAudioVisualization() {
+  if (!FMediaGraphBuilder || FIdleGraphBuilder) return;
+  try {
+    if (!FVisMag) FVisMag = std::make_unique<TVisualizerManager>();
+    if (ActiveWinampVideoSource) return;
+    bool enlarged = false;
+    if (MainPanel && MainPanel->height() <= 100) {
+      resize(width(), 500);
+      FormResize();
+      enlarged = true;
+    }
+    StartIdleVideo(false, RestoreNormal, true);
+    if (FVideoSource) FVideoSource->FStopVideo = isMinimized();
+    if (FMediaAudioTrans) FMediaAudioTrans->SetVideoSource(FVideoSource);
+    if (enlarged && MainPanel) {
+      MainPanel->resize(MainPanel->width() - 1, MainPanel->height() - 1);
+      FormResize();
+    }
+  } catch (...) {
+  }
+}

@@ -4,11 +4,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
-#include <chrono>
-#include <future>
 #include <random>
 #include <tuple>
-#include "foundation/general/NetHelpers.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/general/UrlHelpers.h"
 #include "foundation/misc/ZuvMisc.h"
@@ -26,7 +23,6 @@ namespace {
 
 constexpr qsizetype kMaxTitle = 254;
 constexpr qsizetype kTextTestBytes = 8192;
-constexpr qsizetype kMaxPlaylistDownload = 1048576;
 // Playlists are text; larger files are not read.
 constexpr qint64 kMaxPlaylistFile = qint64(64) << 20;
 
@@ -135,6 +131,7 @@ bool TPlayListParser::shellLink(TRun& run) {
 
 bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileName, QString ext) {
   if (!FForm) return false;
+  LastProbe = {};
   const QString lower = s.toLower();
   if (s.contains(QStringLiteral("://127.0.0.1"))) return false;
   for (const QString& prefix : kTranscodeIndexPrefixes)
@@ -153,13 +150,20 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
     if (ext == u".LNK" && QFileInfo(s).isFile()) return shellLink(run);
     const QString upper = s.trimmed().toUpper();
     if (upper.startsWith(u"HTTP://") || upper.startsWith(u"HTTPS://")) {
+      // A newer parse cancels the probe still running for an older one.
+      if (FHTTPParserThread) {
+        FHTTPParserThread->Terminate();
+        FHTTPParserThread.reset();
+        return false;
+      }
       TUrlProbeResult probed;
-      const TUrlProbe& probe = Probe ? Probe : TUrlProbe(DefaultUrlProbe);
-      if (!probe(s, ext, probed) || probed.Text.isEmpty()) return false;
+      if (!(Probe ? Probe(s, ext, probed) : probeThread(s, ext, probed))) return false;
+      LastProbe = {true, probed.Ext, probed.Flags};
       s = probed.Url;
       run.Base = probed.Url;
       run.Ext = ext = probed.Ext;
       run.Text = probed.Text;
+      if (run.Text.isEmpty()) return false;
     }
     if (run.Text.isEmpty()) {
       if (!QFileInfo(s).isFile()) return false;
@@ -312,28 +316,21 @@ void TPlayListParser::parseZip(TRun& run) {
   if (run.S.isEmpty()) run.S = archive;
 }
 
-bool DefaultUrlProbe(const QString& url, const QString& ext, TUrlProbeResult& result) {
-  static const QStringList kinds{".PLS", ".VUV", ".VPL", ".M3U", ".M3U8", ".RAM", ".CUE", ".ASX", ".WAX", ".WVX", ".WMX", ".URL"};
-  if (!kinds.contains(ext)) return false;
-  QByteArray body;
-  const auto textLike = [](const QByteArray& first) {
-    TEncoding marked = TEncoding::UTF8();
-    int markSize = 0;
-    return TEncoding::DetectPreamble(first, marked, markSize) || !first.contains('\0');
-  };
-  // The fetch runs on a thread of its own: a slow server must not freeze the window, which goes
-  // on handling its messages meanwhile.
-  auto fetched = std::async(std::launch::async, [url, textLike] {
-    QByteArray bytes;
-    const bool ok = HttpFetchBytes(url, kMaxPlaylistDownload, kTextTestBytes, textLike, bytes);
-    return std::make_pair(ok, bytes);
-  });
-  while (fetched.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) ProcessAllMessages();
-  bool ok = false;
-  std::tie(ok, body) = fetched.get();
-  if (!ok) return false;
-  result.Url = url;
-  result.Ext = ext;
-  result.Text = DecodeText(body, GetDefaultCodePage(), ext == u".M3U8");
-  return !result.Text.isEmpty();
+bool TPlayListParser::probeThread(const QString& url, const QString& ext, TUrlProbeResult& result) {
+  const auto mine = std::make_shared<THTTPParserThread>(url, ext);
+  FHTTPParserThread = mine;
+  // The window goes on with its messages while the probe reads.
+  while (!mine->Processed()) {
+    if (FHTTPParserThread != mine) return false;
+    ProcessAllMessages();
+    mine->WaitProcessed(5);
+  }
+  if (FHTTPParserThread != mine) return false;
+  FHTTPParserThread.reset();
+  const TUrlProbeState& found = mine->Result();
+  result.Url = found.Url;
+  result.Ext = found.Ext;
+  result.Text = found.UrlData;
+  result.Flags = found.Flags;
+  return true;
 }

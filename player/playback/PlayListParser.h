@@ -5,15 +5,18 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include "player/playback/UrlProbeThread.h"
 
 class TPlayListForm;
 
-// What an http or https source turned out to be: the final address, the kind (an extension)
-// and its text when it is a text playlist.
+// What an http or https source turned out to be: the final address, the kind (an extension),
+// its text when it is a text document, and what the probe learnt about the stream.
 struct TUrlProbeResult {
   QString Url;
   QString Ext;
   QString Text;
+  TUrlProbeFlags Flags;
 };
 using TUrlProbe = std::function<bool(const QString& url, const QString& ext, TUrlProbeResult& result)>;
 
@@ -25,9 +28,15 @@ class TPlayListParser {
   // s becomes the entry to play.
   bool ParserPlayList(int& index, QString& s, QString& OldFileName, QString ext);
 
-  // Fetches playlists named by http addresses; by default a direct download of the playlist
-  // kinds, up to 1 MiB.
+  // Probes http and https sources; by default the probe thread, while the window goes on
+  // handling its messages. A parse that starts while a probe runs cancels that probe.
   TUrlProbe Probe;
+  // The last probe's findings, for the window's stream flags (Ran: the source was probed).
+  struct TLastProbe {
+    bool Ran = false;
+    QString Ext;
+    TUrlProbeFlags Flags;
+  } LastProbe;
 
   // The relative-name rule. A remote list's entries resolve against its address and never name
   // local paths; false when the entry is to be skipped.
@@ -47,7 +56,9 @@ class TPlayListParser {
   void parseAsx(TRun& run, const QStringList& lines);
   QStringList textLines(const TRun& run, bool utf8) const;
 
-  TPlayListForm* FForm;
-};
+  // False when a newer parse cancelled the probe.
+  bool probeThread(const QString& url, const QString& ext, TUrlProbeResult& result);
 
-bool DefaultUrlProbe(const QString& url, const QString& ext, TUrlProbeResult& result);
+  TPlayListForm* FForm;
+  std::shared_ptr<THTTPParserThread> FHTTPParserThread;
+};

@@ -83,6 +83,8 @@ struct TMainFormUi {
   QString FOldSkinName, FLoadSkinTitle;
   int FBkgndColor = 0;
   bool FSkinLoading = false, FBackStretch = true;
+  // The skin shows sound without a visualisation picture ("NotUsingAudioVisual").
+  bool FAudioSkinVisual = false;
   TBCCritSec FAudioLock;
   std::optional<TGeometryRestore> FGeometryRestore;
   // The skin's user menus, by name.

@@ -39,7 +39,7 @@ TIdleVideoRun::TIdleVideoRun() : FState(std::make_unique<TState>()) {}
 
 TIdleVideoRun::~TIdleVideoRun() {
   Stop();
-  for (TAudioTransform* t : FState->transforms) t->FVideoSource = nullptr;
+  for (TAudioTransform* t : FState->transforms) t->SetVideoSource(nullptr);
   if (FState->graph && FState->sourceRef) FState->graph->RemoveFilter(FState->sourceRef.Get());
   FState->sourceRef = nullptr;
   FState->graph = nullptr;
@@ -67,7 +67,7 @@ HRESULT TIdleVideoRun::SetUp(IGraphBuilder* audioGraph) {
   FState->graph->AddFilter(FState->sourceRef.Get(), u"VideoSource");
   hr = FState->graph->Render(FState->source->Stream());
   if (FAILED(hr)) return hr;
-  for (TAudioTransform* t : FState->transforms) t->FVideoSource = FState->source;
+  for (TAudioTransform* t : FState->transforms) t->SetVideoSource(FState->source);
   return S_OK;
 }
 
@@ -78,7 +78,7 @@ HRESULT TIdleVideoRun::Run() {
 
 void TIdleVideoRun::Stop() {
   if (!FState->graph) return;
-  for (TAudioTransform* t : FState->transforms) t->FVideoSource = nullptr;
+  for (TAudioTransform* t : FState->transforms) t->SetVideoSource(nullptr);
   if (FState->source) FState->source->FEvent.Set();
   if (auto control = QueryAs<IMediaControl>(FState->graph.Get())) control->Stop();
 }

@@ -240,8 +240,8 @@ TEST_F(PlayListParser, RemoteListsResolveByUrlAndNameNoLocalFiles) {
   EXPECT_EQ(names(), (QStringList{base + "/music/songs/a.mp3", base + "/b.mp3", "http://other.host/f.mp3"}));
   EXPECT_EQ(Form->FPlayList->Get2(0), QStringLiteral("Rel"));
   QString media = url("/video.mp4");
-  EXPECT_FALSE(open(media));  // not a playlist kind: nothing fetched
-  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_FALSE(open(media));  // probed, but no list
+  EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(PlayListParser, ListsHandedOverByTheWindow) {

@@ -2,6 +2,10 @@
 // help and about, and what the audio screen shows.
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include "audio/idlevideo/IdleVideoSource.h"
+#include "audio/transform/AudioTransform.h"
+#include "audio/visual/VisualizerManager.h"
+#include "controls/SkinAudioVisual.h"
 #include "foundation/general/ProcessHelpers.h"
 #include "foundation/language/LocaleLanguage.h"
 #include "foundation/language/MessageTexts.h"
@@ -9,6 +13,7 @@
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
+#include "platform/vcl/ColorDialog.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
@@ -107,18 +112,29 @@ void TMainForm::VisualizationMenuClick(TMenuItem* Sender) {
       LocalTextEffect(AudioVisScreenMsg[std::size_t(tag)], false, false);
       TOptionAreaKey key;
       if (key.Open(true)) key.WriteInteger(QStringLiteral("AudioVisScreen"), tag);
+    } else if (tag == 7 || tag == 8) {
+      if (AudioVisScreen == 3) {
+        if (FVideoSource) FVideoSource->SelectPrevNextPic(tag == 8);
+      } else if (FVisMag) {
+        FVisMag->PrevNextEffect(tag == 7);
+        LocalTextEffect(PrevNextEffectMsg[tag == 7 ? 1 : 0], false, false);
+      }
     } else if (tag == 10) {
-      // Tags 7, 8 and 11 step and pause a running visualisation or its picture album; no
-      // visualiser runs yet, so they only refresh and report.
-      if (FMediaGraphBuilder) {
+      if ((!FVisMag || !FIdleGraphBuilder) && FMediaGraphBuilder) {
         StartAudioVisualization();
         if (FIsMinSize && !FIsFullScreen && !isMaximized())
           if (TMenuItem* mini = MenuItem(QStringLiteral("ScreenMinSizeMenu"))) mini->Click();
       } else {
+        if (FMediaAudioTrans) FMediaAudioTrans->SetVideoSource(nullptr);
+        {
+          TBCAutoLock l(&FAudioLock);
+          for (TSkinAudioVisual* v : FVisualList) v->SetActive(false);
+        }
+        FVisMag.reset();
         FNextVisOn = false;
         StopIdleVideo();
         if (!UseIdleOSC) {
-          if (MainPanel) MainPanel->SetBackground(QColor(FBkgndColor & 0xFF, (FBkgndColor >> 8) & 0xFF, (FBkgndColor >> 16) & 0xFF));
+          if (MainPanel) MainPanel->SetBackground(ColorOfValue(FBkgndColor));
           if (!FBkgndSWFName.isEmpty()) LoadBkgndSWFFile(FBkgndSWFName);
           else if (!FBkgndHTMName.isEmpty()) LoadBkgndHTMFile(FBkgndHTMName);
           else if (MainPanel) MainPanel->update();
@@ -126,6 +142,8 @@ void TMainForm::VisualizationMenuClick(TMenuItem* Sender) {
         if (MinMainHeight && !FIsFullScreen && !isMaximized())
           if (TMenuItem* mini = MenuItem(QStringLiteral("ScreenMinSizeMenu"))) mini->Click();
       }
+    } else if (tag == 11) {
+      if (FVideoSource) FVideoSource->FPauseVisual = !FVideoSource->FPauseVisual;
     }
   } catch (...) {
   }
@@ -142,6 +160,3 @@ int TMainForm::ScrollTextEffect(const QString& Text, int YY) {
   }
   return result;
 }
-
-// The visualiser is a subsystem of its own, still to come: the request is kept for it.
-void TMainForm::StartAudioVisualization() { record(QStringLiteral("StartAudioVisualization")); }

@@ -158,6 +158,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     FScreenMinWidth = std::max(0, s.Int("MinWidth", 200));
     FScreenMinHeight = std::max(0, s.Int("MinHeight", 0));
     FLoadSkinTitle = ini.ReadString(name, QStringLiteral("Title"), QStringLiteral("  "));
+    FAudioSkinVisual = s.Bool("NotUsingAudioVisual", false);
     FBackStretch = s.Bool("BackStretch", true);
     FBkgndColor = s.Int("BackColor", 0);
     FSkinHeight = SkinMainHeight = s.Int("SkinHeight", -1);

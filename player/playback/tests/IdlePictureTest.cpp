@@ -1,0 +1,101 @@
+// The idle state: with "UseIdleOSC" a small graph draws the background through the video path;
+// without it the panel shows the background itself.
+#include <QElapsedTimer>
+#include <QPainter>
+#include <cmath>
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "audio/idlevideo/IdleVideoSource.h"
+#include "audio/transform/AudioTransform.h"
+#include "platform/vcl/VideoPanel.h"
+
+namespace {
+
+double LumaPsnr(const QImage& a, const QImage& b) {
+  const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32).scaled(x.size());
+  double mse = 0;
+  for (int row = 0; row < x.height(); ++row)
+    for (int col = 0; col < x.width(); ++col) {
+      const auto l = [](QRgb p) { return 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p); };
+      const double d = l(x.pixel(col, row)) - l(y.pixel(col, row));
+      mse += d * d;
+    }
+  mse /= double(x.width()) * x.height();
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// A smooth picture: scaling it anywhere keeps it close to itself.
+QImage Background() {
+  QImage image(320, 240, QImage::Format_RGB32);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) image.setPixel(x, y, qRgb(x * 255 / 319, y * 255 / 239, 128));
+  return image;
+}
+
+TEST_F(PlaybackTest, TheIdleGraphDrawsTheBackgroundThroughTheVideoPath) {
+  const QImage picture = Background();
+  MainForm->FSkinDIBUser.SetSize(picture.width(), picture.height());
+  for (int y = 0; y < picture.height(); ++y)
+    std::memcpy(MainForm->FSkinDIBUser.PBits() + std::size_t(y) * picture.width(), picture.constScanLine(y), std::size_t(picture.width()) * 4);
+  UseIdleOSC = true;
+  MainForm->StartIdleVideo(true, false, false);
+  ASSERT_TRUE(MainForm->FIdleGraphBuilder);
+  EXPECT_TRUE(MainForm->FIdleVideoTrans) << "the idle picture passes the video transform";
+  EXPECT_TRUE(MainForm->FVideoSource);
+  OAFilterState state = State_Stopped;
+  QueryAs<IMediaControl>(MainForm->FIdleGraphBuilder.Get())->GetState(0, &state);
+  EXPECT_EQ(state, State_Running);
+  double psnr = 0;
+  WaitFor([&] {
+    psnr = LumaPsnr(MainForm->MainPanel->grab().toImage(), picture);
+    return psnr >= 30;
+  }, 5000);
+  EXPECT_GE(psnr, 30);
+
+  // An open medium replaces the idle graph; closing it brings it back.
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+  EXPECT_FALSE(MainForm->FIdleGraphBuilder);
+  EXPECT_FALSE(MainForm->FVideoSource);
+  MainForm->StartIdleVideo(true, false, false);
+  EXPECT_TRUE(MainForm->FIdleGraphBuilder);
+
+  UseIdleOSC = false;
+  MainForm->StartIdleVideo(true, false, false);
+  EXPECT_FALSE(MainForm->FIdleGraphBuilder) << "the skin background needs no graph";
+  MainForm->FSkinDIBUser.Clear();
+}
+
+TEST_F(PlaybackTest, TheVisualisationOfASoundFileComesAndGoesFromTheMenu) {
+  // With the defaults the window shrinks to its bars instead.
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("mono64.mp3"), 0, false, false));
+  EXPECT_FALSE(MainForm->FIdleGraphBuilder);
+  NotUseVisOnTray = 0;
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("cbr.mp3"), 0, false, false));
+  EXPECT_TRUE(MainForm->FVisMag) << "a medium without video shows its visualisation";
+  ASSERT_TRUE(MainForm->FIdleGraphBuilder);
+  ASSERT_TRUE(MainForm->FMediaAudioTrans);
+  EXPECT_EQ(MainForm->FMediaAudioTrans->FVideoSource.load(), static_cast<IAudioSoundConsumer*>(MainForm->FVideoSource));
+  TMenuItem toggle;
+  toggle.Tag = 10;
+  MainForm->VisualizationMenuClick(&toggle);
+  EXPECT_FALSE(MainForm->FVisMag);
+  EXPECT_FALSE(MainForm->FIdleGraphBuilder);
+  EXPECT_EQ(MainForm->FMediaAudioTrans->FVideoSource.load(), nullptr);
+  MainForm->VisualizationMenuClick(&toggle);
+  EXPECT_TRUE(MainForm->FVisMag);
+  EXPECT_TRUE(MainForm->FIdleGraphBuilder);
+  EXPECT_TRUE(MainForm->FMediaAudioTrans->FVideoSource.load());
+  const std::int64_t before = MainForm->GetMediaCurrentTime();
+  QElapsedTimer wall;
+  wall.start();
+  PumpFor(1000);
+  const double played = double(MainForm->GetMediaCurrentTime() - before) / 1e4, passed = double(wall.elapsed());
+  EXPECT_NEAR(played, passed, 250) << "the sound plays on beside its picture, in real time";
+  NotUseVisOnTray = 3;
+  // Once shown, the visualisation comes back with the next sound file.
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("mono64.mp3"), 0, false, false));
+  EXPECT_TRUE(MainForm->FIdleGraphBuilder);
+  MainForm->StartIdleVideo(true, false, false);
+  EXPECT_FALSE(MainForm->FVisMag);
+}
+
+}  // namespace

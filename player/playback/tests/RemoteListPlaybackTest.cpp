@@ -1,0 +1,24 @@
+// An extensionless web address that answers with an M3U list plays the list's first entry.
+#include <QFile>
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+namespace {
+
+TEST_F(PlaybackTest, AnExtensionlessListAddressPlaysItsFirstEntry) {
+  TLoopbackHttpServer server;
+  QFile song(Fixture("mono64.mp3"));
+  ASSERT_TRUE(song.open(QIODevice::ReadOnly));
+  server.Serve("/song.mp3", song.readAll());
+  // By name: the loopback address by number is the player's own web interface.
+  const auto url = [&](const char* path) { return server.Url(path).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")); };
+  const QByteArray list = "#EXTINF:2,Song\n" + url("/song.mp3").toUtf8() + "\nhttp://localhost:1/never.mp3\n";
+  server.Raw("/radio", "HTTP/1.1 200 OK\r\nContent-Type: audio/x-mpegurl\r\nContent-Length: " + std::to_string(list.size()) +
+                           "\r\n\r\n" + list.toStdString());
+  ASSERT_TRUE(MainForm->OpenMovie(url("/radio"), 0, false, false)) << Boxes.join(u'\n').toStdString();
+  EXPECT_EQ(MainForm->FCurrentMediaFile, url("/song.mp3"));
+  EXPECT_TRUE(MainForm->FISHTTPMedia);
+  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
+}
+
+}  // namespace
