@@ -137,6 +137,7 @@ class TMainForm : public QWidget,
   // report: where the library's report of the file is left, for the rest of the start to use.
   bool IsErrorCheckFileMediaInfo(const QString& FileName, int pType, QStringList* report = nullptr);
   static QString GetZuvFirstCountryCode();
+  static QString GetCurrentMediaInfoFileName(const QString& FileName);
   TFFAudioCodec* GetZuvAudioCodec();
   TFFVideoCodec* GetZuvVideoCodec();
   // The first filter of the graph with a decoder's extended interface, or nil.
@@ -325,6 +326,8 @@ class TMainForm : public QWidget,
   TWinControl* WingsPanelControl();
   TMyWebBrowser* FWingsHTM = nullptr;
   int FWingsWidth = 0, FWingsMainFormCWidth = 0;
+  // The side panel keeps its size at the next SetWindowSize.
+  bool FWingsFixedSize = false;
   bool FWingsInitialize = false, FWingsExpanded = false, FWingsFirstShow = false, WingsAutoHide = false;
   bool FWingsMainFormisClose = false;
   // Small commands and the line-21 captions of the caption renderer (message 0x1850).

@@ -21,6 +21,7 @@
 #include "demux/common/AviKeyFrames.h"
 #include "platform/vcl/HandleStream.h"
 #include "player/MainForm.h"
+#include "sources/url/UrlFileStream.h"
 #include "pipeline/dshowutil/ZuvCodecEx.h"
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/MediaAnalysis.h"
@@ -170,6 +171,21 @@ void TMainForm::GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTr
   FVideoPixHeight = ph;
   FVideoOrgWidth = w;
   FVideoOrgHeight = h;
+  // A monitor whose pixels are not square shows the size corrected.
+  AdjustToMonitorAspect(w, h, false);
+  FVideoWidth = w;
+  FVideoHeight = h;
+}
+
+// The URL reader's cache lives in the user's own folder (0700): the report of a web medium is
+// made from the file of this name there.
+QString TMainForm::GetCurrentMediaInfoFileName(const QString& FileName) {
+  try {
+    const QString folder = UrlDownloadFolder();
+    if (!folder.isEmpty()) return folder + QStringLiteral("/~VYXDATA.TMP");
+  } catch (...) {
+  }
+  return FileName;
 }
 
 QString TMainForm::GetPrefixTitle() const {

@@ -62,9 +62,8 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     }
   }
   Source = NormalizeShoutcastUrl(Source).trimmed();
-  // The file information window and the system report analyse this file; an address has no
-  // file of its own here.
-  CurrentMediaInfoFile = isUrl ? QString() : Source;
+  // The file information window and the system report analyse this file.
+  CurrentMediaInfoFile = isUrl ? GetCurrentMediaInfoFileName(Source) : Source;
   TCustomGraphBuilder* Builder = nullptr;
   HRESULT RenderResult = E_FAIL;
   QString TagTitle;

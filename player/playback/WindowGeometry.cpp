@@ -3,11 +3,16 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <QWindow>
 #include "foundation/options/OptionVariables.h"
+#include "foundation/options/SystemHelpers.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "controls/SkinPanel.h"
 #include "platform/vcl/VideoPanel.h"
+#include "audio/idlevideo/IdleVideoSource.h"
+#include "controls/SkinButton.h"
 #include "player/MainForm.h"
+#include "player/ui/skin/SkinNames.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/BaseAllocator.h"
 
@@ -68,90 +73,164 @@ bool TMainForm::GetCaptionBottomMargin(int& Percent) {
 }
 
 void TMainForm::SetWindowSize(int WW, int HH, bool force) {
-  if (FIsFullScreen || isMaximized()) {
-    FIsFullScreen = false;
-    showNormal();
-  }
+  for (int i = 0; i < 2 && (FIsFullScreen || isMaximized()); ++i) RestoreWindow(true);
   int m = 0;
   if (GetCaptionBottomMargin(m)) HH += HH * m / 100;
+  CheckupSkinPanel();
+  // The window draws no frame of its own (the skin is its border): no border width is added.
+  int minWidth = FScreenMinWidth, minHeight = FScreenMinHeight;
   // The skin's shown panels lie around the video area.
   const bool videoShown = GetVideoTrans() || FMediaVideoWindow || FIdleVideoWindow;
-  if ((ControlMenuType == 1 && !videoShown) || ControlMenuType == 0 || ControlMenuType == 3)
+  if ((ControlMenuType == 1 && !videoShown) || ControlMenuType == 0 || ControlMenuType == 3) {
     for (TSkinPanel* p : FSkinPanelList) {
       if (p->Parent() != FSkinRoot.get() || !p->Visible() || (p->ToggleMode && !FMediaGraphBuilder)) continue;
-      if (p->Align() == alTop || p->Align() == alBottom) HH += p->Height();
-      else if (p->Align() == alLeft || p->Align() == alRight) WW += p->Width();
+      if (p->Align() == alTop || p->Align() == alBottom) {
+        HH += p->Height();
+      } else if (p->Align() == alLeft || p->Align() == alRight) {
+        WW += p->Width();
+        minWidth += p->Width();
+      }
     }
+  }
   // The side web panel lies beside the video too.
-  if (FWingsPanel && FWingsPanel->Visible()) WW += FWingsWidth;
+  if (!FWingsFixedSize && FWingsPanel && FWingsPanel->Visible()) WW += FWingsWidth;
+  FWingsFixedSize = false;
   const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect work = s ? s->availableGeometry() : QRect(0, 0, 1920, 1080);
   WW = std::min(WW, work.width());
   HH = std::min(HH, work.height());
-  if (ControlMenuType != 2) {
-    WW = std::max(WW, std::max(FScreenMinWidth, 1));
-    HH = std::max(HH, std::max(FScreenMinHeight, 1));
-  }
-  if (FUseFrameForPersist) CalcPersistWindowSize(WW, HH);
-  QRect frame = frameGeometry();
+  const QRect frame = frameGeometry();
   const QSize border = frame.size() - size();
   QPoint pos = geometry().topLeft();
   if (!force) {
     if (pos.x() + WW + border.width() > work.right() + 1) pos.setX(std::max(work.left(), work.right() + 1 - WW - border.width()));
     if (pos.y() + HH + border.height() > work.bottom() + 1) pos.setY(std::max(work.top(), work.bottom() + 1 - HH - border.height()));
   }
+  // A window docked at the right or bottom edge stays there as it grows or shrinks.
+  if (frame.right() == work.right() && frame.left() != work.left())
+    pos.setX(work.right() + 1 - std::max(WW, minWidth) - border.width());
+  if (frame.bottom() == work.bottom() && frame.top() != work.top())
+    pos.setY(work.bottom() + 1 - std::max(HH, minHeight) - border.height());
+  if (ControlMenuType != 2) {
+    WW = std::max(WW, std::max(minWidth, 1));
+    HH = std::max(HH, std::max(minHeight, 1));
+  }
+  if (FUseFrameForPersist) CalcPersistWindowSize(WW, HH);
   setGeometry(QRect(pos, QSize(WW, HH)));
   RefreshCaption(false);
 }
 
 // W and H are a client size; the aspect is kept by the video area inside the skin's panels.
 void TMainForm::CalcPersistWindowSize(int& W, int& H) {
-  if (!FUseFrameForPersist || FVideoWidth <= 0 || FIsFullScreen || isMaximized() || !FMediaGraphBuilder) return;
-  int mw = 0, mh = 0;
-  GetWindowMarginSize(mw, mh, true);
-  const int w = std::max(W - mw, 1);
-  int h = std::max(H - mh, 1);
-  const int givenHeight = h;
-  switch (FPersistScreen) {
-    case 1: h = FVideoPixWidth > 0 ? int(std::lround(double(w) * FVideoPixHeight / FVideoPixWidth)) : givenHeight; break;
-    case 2: h = int(std::lround(double(w) * FVideoHeight / FVideoWidth)); break;
-    case 3: h = int(std::lround(w * 3.0 / 4)); break;
-    case 4: h = int(std::lround(w * 9.0 / 16)); break;
-    case 5: h = int(std::lround(w / 1.85)); break;
-    case 6: h = int(std::lround(w / 2.35)); break;
-    case 7: h = FCustomWidth > 0 ? int(std::lround(double(w) * FCustomHeight / FCustomWidth)) : givenHeight; break;
-    default: break;
+  int WW = 0, HH = 0;
+  const bool videoShown = GetVideoTrans() || FMediaVideoWindow || FIdleVideoWindow;
+  if (!FIsFullScreen && !(ControlMenuType == 1 && videoShown))
+    for (TSkinPanel* p : FSkinPanelList) {
+      if (p->Parent() != FSkinRoot.get() || !p->Visible() || p->ToggleMode) continue;
+      if (p->Align() == alTop || p->Align() == alBottom) HH += p->Height();
+      else if (p->Align() == alLeft || p->Align() == alRight) WW += p->Width();
+    }
+  if (HH < H) {
+    if (FUseFrameForPersist && FVideoWidth > 0 && FCustomWidth > 0 && !FIsFullScreen && !isMaximized() && FMediaGraphBuilder) {
+      if (ControlMenuType != 2) W = std::max(W, FScreenMinWidth + WW);
+      const int w = W - WW;
+      int h = H - HH;
+      switch (FPersistScreen) {
+        case 1: if (FVideoPixWidth > 0) h = int(std::lround(double(w) * FVideoPixHeight / FVideoPixWidth)); break;
+        case 2: h = int(std::lround(double(w) * FVideoHeight / FVideoWidth)); break;
+        case 3: h = int(std::lround(w * 3.0 / 4)); break;
+        case 4: h = int(std::lround(w * 9.0 / 16)); break;
+        case 5: h = int(std::lround(w / 1.85)); break;
+        case 6: h = int(std::lround(w / 2.35)); break;
+        case 7: h = int(std::lround(double(w) * FCustomHeight / FCustomWidth)); break;
+        default: break;
+      }
+      int m = 0;
+      if (FPersistScreen > 0 && GetCaptionBottomMargin(m)) h += h * m / 100;
+      W = w + WW;
+      H = h + HH;
+    }
+    FIsMinSize = false;
+  } else {
+    FIsMinSize = true;
   }
-  int m = 0;
-  if (FPersistScreen > 0 && GetCaptionBottomMargin(m)) h += h * m / 100;
-  W = std::max(w, 50) + mw;
-  H = std::max(h, 10) + mh;
-  FIsMinSize = false;
+  if (ControlMenuType != 2) {
+    int minWidth = WW + FScreenMinWidth;
+    if (FWingsPanel && FWingsPanel->Visible() && FWingsPanel->Align() == alRight) minWidth += FWingsWidth;
+    int minHeight = HH + FScreenMinHeight;
+    if (!FSkinLoading) {
+      minWidth = std::max(minWidth, 50);
+      minHeight = std::max(minHeight, 10);
+    }
+    W = std::max(W, minWidth);
+    H = std::max(H, minHeight);
+  }
+  // The idle picture stops while the window is too small to show it.
+  if (FVideoSource) {
+    FVideoSource->FStopVideo = FIsMinSize;
+    FVideoSource->FEvent.Set();
+    FVideoSource->FEvent.Reset();
+  }
+  for (TSkinButton* b : FSkinButtonList) {
+    if (b->Tag == 28751) b->SetVisible(!FIsMinSize);
+    else if (b->Tag == 28750) b->SetVisible(FIsMinSize || (!FVisMag && FMediaGraphBuilder));
+  }
+  if (SkinSizeFixed > 0) {
+    GetWindowMarginSize(WW, HH, true);
+    if ((SkinSizeFixed == 1 || SkinSizeFixed == 3) && SkinMainWidth > 0) W = SkinMainWidth + WW;
+    if ((SkinSizeFixed == 1 || SkinSizeFixed == 2) && SkinMainHeight > 0) H = SkinMainHeight + HH;
+  }
 }
 
 void TMainForm::FitWindowToVideo(bool& LayoutChanged, IVideoWindow* VideoWindow, TVideoTransform* Transform) {
-  if (!VideoWindow && !Transform) return;
+  if (FDeskTopHan || (!VideoWindow && !Transform)) return;
   const int vw = FPersistScreen == 1 ? FVideoPixWidth : FVideoWidth;
   const int vh = FPersistScreen == 1 ? FVideoPixHeight : FVideoHeight;
-  if (FIsFullScreen || isMaximized() || FPlayScreenSize == 4 || vw <= 0 || vh <= 0) return;
-  LayoutChanged = false;
-  int w = vw, h = vh;
-  switch (FPlayScreenSize) {
-    case 0: w = vw / 2; h = vh / 2; break;
-    case 3: w = FSetScreenWidth; h = FSetScreenHeight; break;
-    case 5: w = vw * 3 / 2; h = vh * 3 / 2; break;
-    case 6: w = vw * 2; h = vh * 2; break;
-    default: break;
-  }
-  SetWindowSize(w, h, false);
-  if (FPlayScreenSize >= 7 && FPlayScreenSize <= 10) showMaximized();
-  if (FStartCenterSize && !isMaximized()) {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (s) {
-      const QRect work = s->availableGeometry();
-      move(work.left() + (work.width() - frameGeometry().width()) / 2, work.top() + (work.height() - frameGeometry().height()) / 2);
+  if (FIsFullScreen || isMaximized()) {
+    // The window comes back at the video's size when it leaves the zoomed state.
+    if (FPlayScreenSize == 1 || FPlayScreenSize == 2) {
+      int mw = 0, mh = 0;
+      GetWindowMarginSize(mw, mh, false);
+      if (FIsFullScreen) FPreZoomedPos.setSize(QSize(vw + mw, vh + mh));
+      else if (QWindow* handle = windowHandle()) handle->setGeometry(QRect(normalGeometry().topLeft(), QSize(vw + mw, vh + mh)));
     }
+    if (FPlayScreenSize > 5) FInternalRatio = FPlayScreenSize == 9;
+    if (FIsFullScreen) PersistScreenMax(FInternalPersist || FPlayScreenSize == 7);
+  } else if (FPlayScreenSize != 4 && vw > 0 && vh > 0) {
+    if (LayoutChanged) {
+      EnableSkinAlign();
+      LayoutChanged = false;
+    }
+    int w = vw, h = vh;
+    switch (FPlayScreenSize) {
+      case 0: w = vw / 2, h = vh / 2; break;
+      case 1:
+        if (Transform) w = Transform->FInWidth, h = Transform->FInHeight;
+        break;
+      case 3: w = FSetScreenWidth, h = FSetScreenHeight; break;
+      case 5: w = vw * 3 / 2, h = vh * 3 / 2; break;
+      case 6: w = vw * 2, h = vh * 2; break;
+      default: break;
+    }
+    SetWindowSize(w, h, false);
+    switch (FPlayScreenSize) {
+      case 7:
+      case 8:
+        FInternalRatio = false;
+        if (FIsFullScreen) PersistScreenMax(FPlayScreenSize == 7);
+        else MaxWindow(FPlayScreenSize == 7);
+        break;
+      case 9:
+        FInternalRatio = true;
+        MaxWindow(false);
+        break;
+      case 10: showMaximized(); break;
+      default: break;
+    }
+    ProcessAllMessages();
   }
+  if (FStartCenterSize) CenterOnMonitor();
+  if (FStartDesktopMode) StartDesktopPlay();
 }
 
 void TMainForm::MainPanelResize() {
