@@ -1,0 +1,40 @@
+// The window's size for a new video and for the idle state, within the monitor's work area.
+#include <QScreen>
+#include "player/playback/tests/PlaybackTestSupport.h"
+
+namespace {
+
+QRect WorkArea() { return MainForm->screen()->availableGeometry(); }
+
+TEST_F(PlaybackTest, AWindowLargerThanTheWorkAreaTakesItExactly) {
+  MainForm->move(WorkArea().left() + 40, WorkArea().top() + 30);
+  MainForm->SetWindowSize(WorkArea().width() * 3, WorkArea().height() * 3, false);
+  EXPECT_EQ(MainForm->geometry(), WorkArea());
+}
+
+TEST_F(PlaybackTest, ANewVideoSizesTheWindowByThePlayScreenSize) {
+  const struct {
+    int setting;
+    double factor;
+  } cases[] = {{2, 1.0}, {5, 1.5}, {6, 2.0}};
+  for (const auto& c : cases) {
+    MainForm->FPlayScreenSize = c.setting;
+    MainForm->move(WorkArea().topLeft());
+    ASSERT_TRUE(MainForm->OpenMovie(Fixture("noisy-420.mkv"), 0, false, false));  // 320 x 240
+    int mw = 0, mh = 0;
+    MainForm->GetWindowMarginSize(mw, mh, true);
+    const QSize video(MainForm->FVideoWidth, MainForm->FVideoHeight);
+    ASSERT_GT(video.width(), 0);
+    EXPECT_EQ(MainForm->size(), QSize(int(video.width() * c.factor) + mw, int(video.height() * c.factor) + mh)) << c.setting;
+  }
+}
+
+TEST_F(PlaybackTest, TheIdleSizeFollowsTheSettings) {
+  SetOption(QStringLiteral("FollowBkgnd"), 0);
+  SetOption(QStringLiteral("WindowSizeRatio"), 50);
+  int ww = 0, hh = 0;
+  MainForm->GetBackScreenSize(true, ww, hh);
+  EXPECT_EQ(QSize(ww, hh), QSize(400, 300));
+}
+
+}  // namespace
