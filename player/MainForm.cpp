@@ -104,6 +104,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   ReTryTimer.setSingleShot(false);
   QObject::connect(&ReTryTimer, &QTimer::timeout, [this] { ReTryTimerTimer(); });
   if (!SettingsStore) CreateSettingsStore();
+  SelectStartOptionSet();
+  ApplyAutorunOptions();
   AutoRotation_RollBack();
   OpenBookmarkStore();
   BindMainFormOptionFields(this);
@@ -250,21 +252,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (!FGate.CloseAfter && ConfirmAbortOpen()) FGate.CloseAfter = true;
     return;
   }
-  CloseConfigForm();
-  // The medium goes first: its teardown stores the resume position and the last file.
-  ClearInterface();
-  if (AutoRotationState == 2) {
-    AutoRotationState = 0;
-    AutoRotation_RollBack();
-  }
-  SaveBookmarkStore();
-  // The running state goes into the option area once, however the close came.
+  // The state goes into the settings once, however the close came.
   if (!FStateSaved) {
     FStateSaved = true;
-    TStoreKeyBlock area(OptionAreaPath());
-    if (area.Open()) SavePlayerState();
+    FormClose();
   }
-  SetZuvIeEmulationValue();
+  SaveBookmarkStore();
   // The main window's close ends the program, also when it was never shown.
   event->accept();
   QCoreApplication::quit();

@@ -899,6 +899,18 @@ class TMainForm : public QWidget,
   void StartAudioIdlePicture();
   // The option set whose file-name words match the source, before it opens.
   void ApplyBeforeOptionSet(const QString& Source);
+  // The start's option set and the program folder's Autorun.inf values.
+  void SelectStartOptionSet();
+  void ApplyAutorunOptions();
+  // The close: what calls back stops, the medium ends, the layout and choices are stored.
+  void FormClose();
+  void SaveWingsState();
+  void SaveCloseIdentity();
+  void SaveCloseLayout(bool F, bool Z);
+  void SaveCloseLists();
+  // The fast reload: the transform reconnected and its output device made again.
+  void RebuildVideoTransform(TVideoTransform* trans, IGraphBuilder* graph, std::unique_ptr<TBaseAllocator>& presenter);
+  void ApplyOverlayColorControl();
   int VideoTransTypeFor(bool& fastPath);
   TVideoTransform* InsertTransformBetween(IGraphBuilder* Graph, IBaseFilter* Up, IBaseFilter* Down, bool IsIdle);
   void ConfigureRenderless(IGraphBuilder* Graph, IBaseFilter* Filter, std::unique_ptr<TBaseAllocator>& presenter, bool YUV,

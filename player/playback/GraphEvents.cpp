@@ -9,6 +9,9 @@
 #include "platform/dshow/DShowTypes.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "controls/dialogs/URLDragDrop.h"
+#include "foundation/files/DataFolder.h"
+#include "foundation/misc/ZuvMisc.h"
+#include "foundation/general/WindowHelpers.h"
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"
@@ -79,6 +82,17 @@ void TMainForm::MediaEnd() {
                          PlayListForm->GetPlayingIndex() == 0 && FMediaGraphBuilder;
   if (!repeatOne && PlayListForm && PlayListForm->PlayModeFile(true)) return;
   if (PlayListForm) PlayListForm->ClearSelMask();
+  // The installer's message for the end of the list: then the media of the program's folder.
+  if (!InsertNextMessage.isEmpty()) {
+    ShowMessageBox(InsertNextMessage, QStringLiteral("Rerudoza"), 0);
+    try {
+      TZuvMemIniFile autorun(GetAutorunInfFile(), TEncoding::Unicode());
+      InsertNextMessage = autorun.ReadString(QStringLiteral("Rerudoza"), QStringLiteral("InsertNextMsg"), QString());
+    } catch (...) {
+    }
+    PostMessage(FHandle, MsgPlayProgramFolder, 0, 0);
+    return;
+  }
   switch (GetCompOperation()) {
     case 0:
       // The next album of the album menu.

@@ -75,6 +75,9 @@ extern double VideoFrameRate, MediaFrameRate;
 extern bool VariableFrameRateFlag;
 // The option set to return to after a per-medium switch (empty when none).
 extern QString PendingOptionSetRestore;
+// Autorun.inf: the run leaves no settings behind; the message shown at the end of the list.
+extern bool TempRegistryMode;
+extern QString InsertNextMessage;
 // What an online-video page resolved to (no resolver exists here: never set).
 extern bool OnlineVideoResolved;
 extern QString OnlineVideoTitle, OnlineVideoFileName, OnlineVideoPageUrl;

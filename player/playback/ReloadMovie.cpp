@@ -1,7 +1,60 @@
-// Opening what plays once more after a setting that takes effect only in a new graph: the same
-// source at the same position, with the subtitles it had.
+// Opening what plays once more after a setting that takes effect only in a new graph. The fast
+// form rebuilds only a video transform's connections and output device inside the running graph;
+// the full form opens the same source again at the same position, with the subtitles it had.
 #include "foundation/options/OptionVariables.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "platform/dshow/ControlInterfaces.h"
+#include "platform/dshow/graph/PinUtil.h"
+#include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
+#include "video/presenters/BaseAllocator.h"
+#include "video/transform/VideoTransform.h"
+
+namespace {
+
+// What the transform drew through before its rebuild.
+struct TOutputDevice {
+  bool allColorSpaces = false, openGL = false, direct3D = false, useOverlay = false, syncFix = true, textureType = false;
+};
+
+}  // namespace
+
+void TMainForm::RebuildVideoTransform(TVideoTransform* trans, IGraphBuilder* graph, std::unique_ptr<TBaseAllocator>& presenter) {
+  TOutputDevice device;
+  device.allColorSpaces = trans->FIsAllColorspace;
+  device.openGL = trans->FOpenGLHan != nullptr;
+  device.direct3D = presenter && trans->FDirect3D == presenter.get();
+  if (device.direct3D) {
+    device.syncFix = presenter->FVMRSyncFix;
+    device.textureType = presenter->FTextureType;
+  }
+  device.useOverlay = trans->FDirect3DUseOverlay;
+  IPin* in = trans->TransformInputPin();
+  IPin* out = static_cast<IPin*>(trans->OutputPin());
+  ComPtr<IPin> up = ConnectedPeer(in), down = ConnectedPeer(out);
+  for (IPin* pin : {up.Get(), in, down.Get(), out})
+    if (pin) pin->Disconnect();
+  trans->CloseValue();
+  trans->InitValue();
+  if (device.allColorSpaces) trans->AllInputCllorSpace();
+  try {
+    if (up) SafeConnectDirect(graph, up.Get(), in);
+    if (down) SafeConnectDirect(graph, out, down.Get());
+  } catch (...) {
+  }
+  trans->FTimeTotal = GetMediaTotalTime();
+  const HWND panel = MainPanel ? MainPanel->Handle() : HWND(0);
+  if (device.openGL) {
+    trans->InitOpenGL(panel);
+  } else if (device.direct3D) {
+    presenter.reset();
+    trans->InitDirect3D(panel, device.useOverlay, 1, device.syncFix, device.textureType);
+    presenter.reset(trans->TakeDirect3D());
+  }
+  FOverlayHandle = 0;
+  GetVideoResolution(GetZuvVideoCodec(), GetBasicVideo().Get(), trans);
+  FColorKey = 0x1FFFFFFF;  // no overlay mixer keys a colour here
+}
 
 void TMainForm::ReLoadMovie(bool FastMode) {
   if (MediaBusy()) {
@@ -9,19 +62,29 @@ void TMainForm::ReLoadMovie(bool FastMode) {
     return;
   }
   record(QStringLiteral("ReLoadMovie %1").arg(FastMode));
-  // The fast form rebuilds only a video transform's connections and output device inside the
-  // running graph; that rebuild comes with the rest of the window's life, and until then the
-  // graph is left as it is.
-  if (FastMode && ((FMediaVideoTrans && FMediaControl && FMediaGraphBuilder) || (FIdleVideoTrans && FIdleGraphBuilder)))
-    return;
-  if (FMediaSeeking && !FCurrentMediaFile.isEmpty()) {
+  if (FastMode && FMediaVideoTrans && FMediaControl && FMediaGraphBuilder) {
+    const std::int64_t pos = GetMediaCurrentTime();
+    SetMediaControl(mcStop);
+    RebuildVideoTransform(FMediaVideoTrans, FMediaGraphBuilder.Get(), FMediaAllocator);
+    SetMediaControl(mcPause);
+    SeekPos(pos, true, -1);
+    if (FMediaSeeking) FMediaSeeking->SetRate(1.0);
+    SetMediaControl(mcRun);
+    ApplyOverlayColorControl();
+  } else if (auto idle = FastMode && FIdleVideoTrans ? QueryAs<IMediaControl>(FIdleGraphBuilder.Get()) : ComPtr<IMediaControl>()) {
+    idle->Stop();
+    RebuildVideoTransform(FIdleVideoTrans, FIdleGraphBuilder.Get(), FIdleAllocator);
+    idle->Run();
+    ApplyOverlayColorControl();
+  } else if (FMediaSeeking && !FCurrentMediaFile.isEmpty()) {
     std::unique_ptr<TSmiAnalysis> old;
     {
       TBCAutoLock l(&FSubLock);
       old = std::exchange(FBaseSmiAnalysis, std::make_unique<TSmiAnalysis>(&FSubLock));
     }
     const std::int64_t pos = GetMediaCurrentTime();
-    const QString name = OnlineVideoResolved ? OnlineVideoPageUrl : FCurrentMediaFile;
+    // A clip (a CUE track) opens as the clip again: its position is relative to the clip.
+    const QString name = OnlineVideoResolved ? OnlineVideoPageUrl : FClipRange + FCurrentMediaFile;
     auto restore = [&] {
       TBCAutoLock l(&FSubLock);
       FBaseSmiAnalysis = std::move(old);

@@ -17,6 +17,7 @@
 #include "platform/dshow/graph/PinUtil.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
+#include "player/ui/window/ColorControls.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/Allocator9.h"
 #include "video/presenters/RendererWrappers.h"
@@ -341,6 +342,25 @@ void TMainForm::SetupRendererControls(IGraphBuilder* Graph) {
   if (config9 && QueryAs<IVMRMixerBitmap9>(R.Get()) && SUCCEEDED(config9->GetRenderingMode(&mode)) &&
       mode != VMR9Mode_Renderless && !FVMRBitmap && Graph == FMediaGraphBuilder.Get())
     FVMRBitmap = std::make_unique<TVMRBitmap>(R.Get(), FHandle);
+}
+
+// The hardware colour values the user set, once the renderer is in.
+void TMainForm::ApplyOverlayColorControl() {
+  TOptionAreaKey key;
+  if (!key.Open()) return;
+  OverlayControlUse = key.Bool(QStringLiteral("OverlayControlUse"), false);
+  if (!OverlayControlUse) return;
+  DDCOLORCONTROL c = NeutralColorControls();
+  c.lBrightness = key.Integer(QStringLiteral("OverlayBrightness"), 750);
+  c.lContrast = key.Integer(QStringLiteral("OverlayContrast"), 10000);
+  c.lHue = key.Integer(QStringLiteral("OverlayHUE"), 0);
+  c.lSaturation = key.Integer(QStringLiteral("OverlaySaturation"), 10000);
+  c.lSharpness = key.Integer(QStringLiteral("OverlaySharpness"), 5);
+  c.lGamma = key.Integer(QStringLiteral("OverlayGamma"), 1);
+  const DDCOLORCONTROL neutral = NeutralColorControls();
+  if (c.lBrightness != neutral.lBrightness || c.lContrast != neutral.lContrast || c.lHue != neutral.lHue ||
+      c.lSaturation != neutral.lSaturation || c.lSharpness != neutral.lSharpness || c.lGamma != neutral.lGamma)
+    ApplyHardwareColor(c);
 }
 
 bool TMainForm::IsAlphaBlendAllowed() const { return !FOverlayMixer && !FDirectDrawOverlay; }
