@@ -38,6 +38,7 @@
 #include "playlist/albumart/SnapshotThread.h"
 #include "audio/timecode/LtcPlayer.h"
 #include "audio/idlevideo/IdleVideoHost.h"
+#include "player/playback/MainWindowHelpers.h"
 #include "audio/visual/VisualizerManager.h"
 #include "audio/visual/WinampVisPlugins.h"
 #include "sources/winamp/WinampPlugins.h"
@@ -129,6 +130,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   SetAudioChainHost(this);
   SetVideoTransformHost(this);
   FIdleVideoHost = MakeIdleVideoHost();
+  qApp->installEventFilter(CreateHintPlacement(this));
   SetIdleVideoHost(FIdleVideoHost.get());
   SetVideoOwnerResolver([](OAHWND owner) { return VideoPanelOf(owner); });
   // Input plug-ins answer to this window.

@@ -10,6 +10,7 @@
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "player/MainForm.h"
+#include "player/playback/MainWindowHelpers.h"
 #include "player/playback/MediaState.h"
 #include "video/transform/VideoTransform.h"
 
@@ -163,8 +164,8 @@ void TMainForm::SeekFromSlider(bool ShowOnly, std::int64_t Pos) {
     if (FDvdControl2) {
       RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->PlayAtTime(&time, DVD_CMD_FLAG_Flush | DVD_CMD_FLAG_Block, c); });
     } else {
-      auto bcd = [](BYTE v) { return ULONG((v / 10) << 4 | (v % 10)); };
-      FDvdControl->TimeSearch(bcd(time.bHours) << 24 | bcd(time.bMinutes) << 16 | bcd(time.bSeconds) << 8 | bcd(time.bFrames));
+      FDvdControl->TimeSearch(
+          IntToBCD(std::uint32_t(time.bHours) << 24 | std::uint32_t(time.bMinutes) << 16 | std::uint32_t(time.bSeconds) << 8 | time.bFrames));
     }
     return;
   }
