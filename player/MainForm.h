@@ -825,8 +825,13 @@ class TMainForm : public QWidget,
   // The Winamp visualisation plug-ins.
   TDCWAVisualPluginList& VisualPlugins();
   // The video transform's.
-  bool IsPausePictureSource(TVideoTransform*) override { return false; }
-  void PausePictureUpdate(TVideoTransform*) override {}
+  bool IsPausePictureSource(TVideoTransform* transform) override;
+  void PausePictureUpdate(TVideoTransform* transform) override;
+  // "AdvancedPause": the paused picture shown by a second graph.
+  void StartStillFramePause();
+  void EndStillFramePause();
+  std::atomic<class TVideoSourceStream*> FPauseStream{nullptr};
+  TBCCritSec FPauseLock;  // the stream's end against the streaming thread's picture copy
   COLORREF MarginColor() override { return FBoderColor; }
   bool IsClosing() override { return CloseRequested; }
   void VideoSize(int& width, int& height) override { width = FVideoWidth, height = FVideoHeight; }

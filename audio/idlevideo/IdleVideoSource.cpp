@@ -88,6 +88,12 @@ void TVideoSourceStream::PrepareBackImage(bool aSetSize) {
   if (!source.Empty()) source.Resize(FBackDIB);
 }
 
+void TVideoSourceStream::StorePicture(const std::uint32_t* pixels, int width, int height) {
+  TBCAutoLock lock(&FOwner->FDataLock);
+  const int w = std::min(width, FBackDIB.Width()), h = std::min(height, FBackDIB.Height());
+  for (int y = 0; y < h; ++y) std::memcpy(FBackDIB.GetScanLine(y), pixels + std::size_t(y) * std::size_t(width), std::size_t(w) * 4);
+}
+
 HRESULT TVideoSourceStream::GetMediaType(TBCMediaType* pmt) {
   if (!pmt) return E_POINTER;
   pmt->InitMediaType();

@@ -33,6 +33,8 @@ class TVideoSourceStream : public TBCSourceStream {
   // The picture that is sent, sized from the idle picture (aSetSize: also the output size).
   void PrepareBackImage(bool aSetSize);
   void LoadOption();
+  // A picture of its own (top row first) becomes the one sent, under the source's lock.
+  void StorePicture(const std::uint32_t* pixels, int width, int height);
 
   std::atomic<bool> FFirstThreadStart{false};
   bool FChangedVisSize = false;

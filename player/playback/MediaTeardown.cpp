@@ -133,6 +133,7 @@ void TMainForm::ClearInterface() {
     FIAMExtendedSeeking.Reset();
     FAudioStreamSelect.Reset();
     FVideoSource = nullptr;
+    FPauseStream = nullptr;
     FIdleVideoTrans = FMediaVideoTrans = nullptr;
     FMediaAudioTrans = nullptr;
     FIdleVideoWindow.Reset();

@@ -1,12 +1,19 @@
 // Playback primitives: run, pause, stop, resume, seek with snapping to key frames, the current
 // position and the duration (both relative to the clip range), the renderer's IBasicVideo.
+#include <cstring>
 #include <vector>
 #include "foundation/options/OptionVariables.h"
 #include "foundation/options/SystemHelpers.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "platform/win32/Time.h"
+#include "audio/idlevideo/IdleVideoSource.h"
+#include "platform/com/ClassTable.h"
+#include "platform/dshow/ControlInterfaces.h"
+#include "platform/dshow/MediaGuids.h"
 #include "player/MainForm.h"
+#include "video/picture/ColorConvert.h"
+#include "video/transform/VideoTransform.h"
 #include "video/presenters/BaseAllocator.h"
 
 HRESULT TMainForm::SetMediaControl(TMediaCtrlType aMediaState) {
@@ -24,8 +31,8 @@ HRESULT TMainForm::SetMediaControl(TMediaCtrlType aMediaState) {
 
 void TMainForm::PauseMedia() {
   if (!FMediaControl) return;
-  // The still-frame pause needs the idle video source, which is not built: a plain pause.
-  SetMediaControl(mcPause);
+  if (AdvancedPause && !FIdleGraphBuilder && FMediaVideoTrans) StartStillFramePause();
+  else SetMediaControl(mcPause);
   if (FOldTickCount) FPassedMediaTime += GetTickCount() - FOldTickCount;
   FOldTickCount = 0;
   TopMostProcess();
@@ -35,11 +42,102 @@ void TMainForm::PauseMedia() {
 
 void TMainForm::ResumeMedia() {
   if (!FMediaControl) return;
+  EndStillFramePause();
   SetMediaControl(mcRun);
   FOldTickCount = GetTickCount();
   TopMostProcess();
   if (FIsTimecodeGen) StartSmpteTimecode();
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,6,0);"));
+}
+
+// The still-frame pause: the medium pauses and a second graph shows its last picture, so the
+// picture stays on screen (and takes the on-screen layers) while no sample reaches the sinks.
+void TMainForm::StartStillFramePause() {
+  TVideoTransform* media = FMediaVideoTrans;
+  ComPtr<IBasicVideo> bv = GetBasicVideo();
+  HRESULT hr = S_OK;
+  auto* source = new TVideoSource(QStringLiteral("Video Source"), false, false, false, nullptr, &hr);
+  const ComPtr<IBaseFilter> sourceRef(static_cast<IBaseFilter*>(source));
+  TVideoSourceStream* stream = source->Stream();
+  if (FAILED(hr) || !stream) {
+    SetMediaControl(mcPause);
+    return;
+  }
+  {
+    TBCAutoLock l(&FPauseLock);
+    stream->FOutWidth = std::max(2, int(media->FRealWidth));
+    stream->FOutHeight = std::max(2, int(media->FOutHeight));
+    stream->FBackDIB.SetSize(stream->FOutWidth, stream->FOutHeight);
+    stream->FBackDIB.FillRect(0, 0, stream->FOutWidth, stream->FOutHeight, 0xFF000000u);
+    FPauseStream = stream;
+  }
+  SetMediaControl(mcPause);
+  PausePictureUpdate(media);
+  if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
+                              reinterpret_cast<void**>(FIdleGraphBuilder.ReleaseAndGetAddressOf())))) {
+    TBCAutoLock l(&FPauseLock);
+    FPauseStream = nullptr;
+    return;
+  }
+  FIdleGraphBuilder->AddFilter(sourceRef.Get(), u"Pause Video Source");
+  FIdleVideoTrans = InsertVideoRenderer(FIdleGraphBuilder.Get(), true, stream, false);
+  if (FIdleVideoTrans) {
+    FIdleVideoTrans->FTimeTotal = media->FTimeTotal.load();
+    FIdleVideoTrans->FTimeCurrent = media->FTimeCurrent.load();
+    FIdleVideoTrans->FTitle = media->FTitle;
+    FCurrentMediaTitle = media->FTitle;
+  }
+  if (bv) bv->SetDestinationPosition(-10000, -10000, 10, 10);
+  if (FIdleAllocator && FIdleAllocator->FBaseFilter) FIdleVideoWindow = static_cast<IVideoWindow*>(FIdleAllocator.get());
+  else FIdleVideoWindow = QueryAs<IVideoWindow>(FIdleGraphBuilder.Get());
+  AttachVideoWindows();
+  if (FIsFullScreen) PersistScreenMax(FInternalPersist);
+  FitVideoWindowsToPanel();
+  if (auto control = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) control->Run();
+  TopMostProcess();
+}
+
+void TMainForm::EndStillFramePause() {
+  try {
+    if (!FPauseStream) return;
+    if (auto control = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) control->Stop();
+    RemoveAllFilters(FIdleGraphBuilder.Get());
+    if (FIdleVideoWindow) {
+      FIdleVideoWindow->put_Visible(0);
+      FIdleVideoWindow->put_Owner(0);
+    }
+    FIdleVideoTrans = nullptr;
+    FIdleVideoWindow.Reset();
+    FIdleGraphBuilder.Reset();
+    {
+      TBCAutoLock l(&FPauseLock);
+      FPauseStream = nullptr;
+    }
+    FIdleAllocator.reset();
+    AttachVideoWindows();
+    FitVideoWindowsToPanel();
+    if (FIsFullScreen) PersistScreenMax(FInternalPersist);
+    else MainPanelResize();
+  } catch (...) {
+  }
+}
+
+bool TMainForm::IsPausePictureSource(TVideoTransform* transform) { return FPauseStream.load() && transform == FMediaVideoTrans; }
+
+// The transform's picture as it was last made, into the still-frame stream (the streaming thread
+// after each frame while paused, the UI thread at the pause). The transform's lock comes first,
+// as on the streaming thread.
+void TMainForm::PausePictureUpdate(TVideoTransform* transform) {
+  if (!transform) return;
+  TBCAutoLock picture(&transform->ReconnectLock());
+  TBCAutoLock pause(&FPauseLock);
+  TVideoSourceStream* stream = FPauseStream;
+  const TYV12Image* work = transform->WorkPicture();
+  const int w = int(transform->FRealWidth), h = int(transform->FOutHeight);
+  if (!stream || !work || w <= 0 || h <= 0) return;
+  std::vector<std::uint32_t> rows(std::size_t(w) * std::size_t(h));
+  ConvertFromYV12(work, false, w, h, work->Width, reinterpret_cast<std::uint8_t*>(rows.data()), w, csBGRA32, 0);
+  stream->StorePicture(rows.data(), w, h);
 }
 
 void TMainForm::MediaSeek(std::int64_t pp, int Direction) {

@@ -25,7 +25,8 @@ constexpr LONG kChildStyle = 0x46000000;  // WS_CHILD | WS_CLIPSIBLINGS | WS_CLI
 void TMainForm::AttachVideoWindows() {
   if (!MainPanel) return;
   const OAHWND panel = OAHWND(MainPanel->Handle());
-  for (IVideoWindow* w : {FMediaVideoWindow.Get(), FIdleVideoWindow.Get()}) {
+  // During a still-frame pause the medium's window stays out of sight.
+  for (IVideoWindow* w : {FPauseStream ? nullptr : FMediaVideoWindow.Get(), FIdleVideoWindow.Get()}) {
     if (!w) continue;
     OAHWND owner = 0;
     if (SUCCEEDED(w->get_Owner(&owner)) && owner == panel) continue;
@@ -41,7 +42,7 @@ void TMainForm::AttachVideoWindows() {
 
 void TMainForm::FitVideoWindowsToPanel() {
   if (!MainPanel) return;
-  for (IVideoWindow* w : {FMediaVideoWindow.Get(), FIdleVideoWindow.Get()})
+  for (IVideoWindow* w : {FPauseStream ? nullptr : FMediaVideoWindow.Get(), FIdleVideoWindow.Get()})
     if (w) w->SetWindowPosition(0, 0, MainPanel->width(), MainPanel->height());
 }
 

@@ -6,6 +6,7 @@
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "audio/idlevideo/IdleVideoSource.h"
 #include "audio/transform/AudioTransform.h"
+#include "video/transform/VideoTransform.h"
 #include "platform/vcl/VideoPanel.h"
 
 namespace {
@@ -96,6 +97,31 @@ TEST_F(PlaybackTest, TheVisualisationOfASoundFileComesAndGoesFromTheMenu) {
   EXPECT_TRUE(MainForm->FIdleGraphBuilder);
   MainForm->StartIdleVideo(true, false, false);
   EXPECT_FALSE(MainForm->FVisMag);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlaybackTest, AStillFramePauseKeepsThePictureWhileTheMediumRests) {
+  AdvancedPause = true;
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+  ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->GetMediaCurrentTime() > 5000000; }, 5000));
+  TVideoTransform* media = MainForm->FMediaVideoTrans;
+  ASSERT_TRUE(media);
+  MainForm->PauseMedia();
+  ASSERT_TRUE(MainForm->FIdleGraphBuilder) << "the still picture has a graph of its own";
+  EXPECT_TRUE(MainForm->IsPausedMedia());
+  const QImage atPause = MainForm->MainPanel->grab().toImage();
+  const std::int64_t frames = media->FPlayFrameCount, position = MainForm->GetMediaCurrentTime();
+  PumpFor(800);
+  EXPECT_EQ(media->FPlayFrameCount.load(), frames) << "no picture of the medium is made while it rests";
+  EXPECT_EQ(MainForm->GetMediaCurrentTime(), position);
+  EXPECT_GE(LumaPsnr(MainForm->MainPanel->grab().toImage(), atPause), 35);
+  MainForm->ResumeMedia();
+  EXPECT_FALSE(MainForm->FIdleGraphBuilder);
+  EXPECT_TRUE(WaitFor([&] { return media->FPlayFrameCount > frames + 3; }, 5000));
+  AdvancedPause = false;
 }
 
 }  // namespace
