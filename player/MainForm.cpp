@@ -38,6 +38,7 @@
 #include "playlist/albumart/SnapshotThread.h"
 #include "audio/timecode/LtcPlayer.h"
 #include "audio/idlevideo/IdleVideoHost.h"
+#include "foundation/startup/Application.h"
 #include "player/playback/MainWindowHelpers.h"
 #include "audio/visual/VisualizerManager.h"
 #include "audio/visual/WinampVisPlugins.h"
@@ -107,6 +108,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   if (!SettingsStore) CreateSettingsStore();
   SelectStartOptionSet();
   ApplyAutorunOptions();
+  FIsFirstTimeSWFLogoSkip = !ProgramParams().isEmpty();
   AutoRotation_RollBack();
   OpenBookmarkStore();
   BindMainFormOptionFields(this);
@@ -141,27 +143,14 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 TMainForm::~TMainForm() {
   if (ToolDialogHost == this) ToolDialogHost = nullptr;
   FTimecodeGen.reset();
-  FWAVisual->Plugins().Quit();
   SaveAlbumArtSettings();
   FAlbumArtJob.reset();
   SetShownSubtitleModel(nullptr);
   // The control box answers to this window: it goes first.
   delete ControlBoxForm;
-  FWinLIRC.reset();
-  FuICE.reset();
-  if (FSubRenThread) {
-    {
-      TBCAutoLock l(&FSubLock);
-      FSubRenThread->Terminate();
-    }
-    FSubRenThread.reset();
-  }
+  // A window that was never closed still ends its medium.
   ClearInterface();
-  ClearVoiceList(FVoiceList);
-  if (WinampHostWindow == FHandle) {
-    FreeWinampInPlugins();
-    WinampHostWindow = nullptr;
-  }
+  FormDestroy();
   SetVideoOwnerResolver(nullptr);
   SetIdleVideoHost(nullptr);
   SetVideoTransformHost(nullptr);

@@ -913,6 +913,8 @@ class TMainForm : public QWidget,
   void SaveCloseIdentity();
   void SaveCloseLayout(bool F, bool Z);
   void SaveCloseLists();
+  // The window's end: threads stopped and waited for, the bookmarks written, plug-ins freed.
+  void FormDestroy();
   // The fast reload: the transform reconnected and its output device made again.
   void RebuildVideoTransform(TVideoTransform* trans, IGraphBuilder* graph, std::unique_ptr<TBaseAllocator>& presenter);
   void ApplyOverlayColorControl();

@@ -321,6 +321,8 @@ HRESULT TAudioTransform::TransformSample(IMediaSample* msIn) {
         try {
           if (!FUseInplace && FEnableResampleBitrate) ConvertLayoutRateWidth(block, size);
           if (FVideoSource || visCount > 0) {
+            // Stop resets the window's start under the same lock.
+            std::lock_guard<std::mutex> l(FVisLock);
             FVisBufferDelay = std::int64_t(size * FVisBufferDivider);
             if (FVisBufferStartTime == -1 || FVisBufferStartTime > start) {
               if (FFirstVisRun) {

@@ -85,6 +85,8 @@ struct TMainFormUi {
   bool FSkinLoading = false, FBackStretch = true;
   // The skin shows sound without a visualisation picture ("NotUsingAudioVisual").
   bool FAudioSkinVisual = false;
+  // A start with a file on its command line leaves the first Flash background out.
+  bool FIsFirstTimeSWFLogoSkip = false;
   TBCCritSec FAudioLock;
   std::optional<TGeometryRestore> FGeometryRestore;
   // The skin's user menus, by name.

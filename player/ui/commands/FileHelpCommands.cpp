@@ -130,9 +130,10 @@ void TMainForm::VisualizationMenuClick(TMenuItem* Sender) {
           TBCAutoLock l(&FAudioLock);
           for (TSkinAudioVisual* v : FVisualList) v->SetActive(false);
         }
-        FVisMag.reset();
+        // The idle source draws with the effects until its graph has stopped.
         FNextVisOn = false;
         StopIdleVideo();
+        FVisMag.reset();
         if (!UseIdleOSC) {
           if (MainPanel) MainPanel->SetBackground(ColorOfValue(FBkgndColor));
           if (!FBkgndSWFName.isEmpty()) LoadBkgndSWFFile(FBkgndSWFName);

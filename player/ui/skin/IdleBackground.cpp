@@ -86,8 +86,15 @@ void TMainForm::LoadCustomBkgnd(const QString& ff) {
   ShowIdleBackground();
 }
 
-// No Flash engine draws the idle screen here; the choice is kept.
-void TMainForm::LoadBkgndSWFFile(const QString& file) { record(QStringLiteral("LoadBkgndSWFFile ") + file); }
+// A Flash background needs the Flash control, which is never installed here: the choice is kept
+// and the panel shows its background colour. (A start with a file skips the first load anyway.)
+void TMainForm::LoadBkgndSWFFile(const QString&) {
+  if (FIsFirstTimeSWFLogoSkip) {
+    FIsFirstTimeSWFLogoSkip = false;
+    return;
+  }
+  if (MainPanel) MainPanel->update();
+}
 
 // The idle screen's web page; a ".LHF" list names several and one of them is taken at random.
 void TMainForm::LoadBkgndHTMFile(const QString& file) {

@@ -1,0 +1,41 @@
+// The main window's end: its worker threads stop and are waited for, the bookmark store is
+// written, the plug-ins and remote controls go. Every thread the window started has ended when
+// this returns.
+#include "audio/visual/WinampVisPlugins.h"
+#include "options/pages/SpeechVoiceList.h"
+#include "player/MainForm.h"
+#include "player/playback/CaptionPutThread.h"
+#include "player/playback/RemoteControlThread.h"
+#include "sources/winamp/WinampPlugins.h"
+
+void TMainForm::FormDestroy() {
+  try {
+    // The caption thread is asked to stop while it cannot be inside its locked pass, and is
+    // waited for outside the lock.
+    if (FSubRenThread) {
+      {
+        TBCAutoLock l(&FSubLock);
+        FSubRenThread->Terminate();
+      }
+      FSubRenThread->WaitFor();
+      FSubRenThread.reset();
+    }
+  } catch (...) {
+  }
+  SaveBookmarkStore();
+  try {
+    FWAVisual->Plugins().Quit();
+    // The remote-control readers end with their connections.
+    FuICE.reset();
+    FWinLIRC.reset();
+    if (WinampHostWindow == FHandle) {
+      FreeWinampInPlugins();
+      WinampHostWindow = nullptr;
+    }
+  } catch (...) {
+  }
+  try {
+    ClearVoiceList(FVoiceList);
+  } catch (...) {
+  }
+}
