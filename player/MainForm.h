@@ -326,8 +326,6 @@ class TMainForm : public QWidget,
   TWinControl* WingsPanelControl();
   TMyWebBrowser* FWingsHTM = nullptr;
   int FWingsWidth = 0, FWingsMainFormCWidth = 0;
-  // The side panel keeps its size at the next SetWindowSize.
-  bool FWingsFixedSize = false;
   bool FWingsInitialize = false, FWingsExpanded = false, FWingsFirstShow = false, WingsAutoHide = false;
   bool FWingsMainFormisClose = false;
   // Small commands and the line-21 captions of the caption renderer (message 0x1850).

@@ -94,8 +94,7 @@ void TMainForm::SetWindowSize(int WW, int HH, bool force) {
     }
   }
   // The side web panel lies beside the video too.
-  if (!FWingsFixedSize && FWingsPanel && FWingsPanel->Visible()) WW += FWingsWidth;
-  FWingsFixedSize = false;
+  if (FWingsPanel && FWingsPanel->Visible()) WW += FWingsWidth;
   const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect work = s ? s->availableGeometry() : QRect(0, 0, 1920, 1080);
   WW = std::min(WW, work.width());
