@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include "audio/capture/AudioCodecForm.h"
@@ -185,11 +186,16 @@ class TMainForm : public QWidget,
   void FitSizingRect(QRect& proposed, int edge);
   bool GetCaptionBottomMargin(int& Percent);
   void CalcPersistWindowSize(int& W, int& H);
+  // The main window's skin panels that counts takes: heights of the top and bottom ones into
+  // HH, widths of the left and right ones into WW (and into sides).
+  void AddSkinPanelMargins(const std::function<bool(const class TSkinPanel*)>& counts, int& WW, int& HH, int* sides = nullptr);
   void GetBackScreenSize(bool openreg, int& ww, int& hh);
   void StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize);
   // The idle graph (true when its renderer failed to run) and the end every idle start shares.
   bool StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize);
   void ReleaseIdleSourceWait();
+  bool CreateIdleGraph();
+  bool RenderIdleSource(class TVideoSource* source, LPCWSTR name);
   void FinishIdleVideo(bool renderFailed);
   // The idle-video source's view of the window.
   std::unique_ptr<class TIdleVideoHost> MakeIdleVideoHost();
@@ -284,6 +290,7 @@ class TMainForm : public QWidget,
   void ResetBkgndImg();
   void UserBkgndLogoMenuClick(TMenuItem* Sender);
   void ShowIdleBackground();
+  const TFastDIB& IdleBackgroundPicture() const;
   void ClearFlashBackground();
   void ClearWebBackground();
   void LoadBkgndSWFFile(const QString& file);

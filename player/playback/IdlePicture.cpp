@@ -10,7 +10,6 @@
 #include "controls/WebBrowser.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/general/WindowHelpers.h"
-#include "foundation/graphics/FrameDIBs.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/options/SystemHelpers.h"
 #include "platform/com/ClassTable.h"
@@ -97,18 +96,12 @@ bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
       TVideoSourceStream* stream = source->Stream();
       stream->FBackDIB.FillRect(0, 0, stream->FBackDIB.Width(), stream->FBackDIB.Height(), 0xFF000000u);
     }
-    if (!FIdleGraphBuilder &&
-        FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
-                                reinterpret_cast<void**>(FIdleGraphBuilder.ReleaseAndGetAddressOf())))) {
+    if (!FIdleGraphBuilder && !CreateIdleGraph()) {
       FVideoSource = nullptr;
       ShowMessageBox(QStringLiteral("GraphBuilder를 생성할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
       return false;
     }
-    if (FAILED(FIdleGraphBuilder->AddFilter(sourceRef.Get(), u"Simple Video Source")))
-      throw std::runtime_error("the idle source cannot join the graph");
-    FIdleVideoTrans = InsertVideoRenderer(FIdleGraphBuilder.Get(), true, source->Stream(), false);
-    if (FIdleAllocator && FIdleAllocator->FBaseFilter) FIdleVideoWindow = static_cast<IVideoWindow*>(FIdleAllocator.get());
-    else FIdleVideoWindow = QueryAs<IVideoWindow>(FIdleGraphBuilder.Get());
+    if (!RenderIdleSource(source, u"Simple Video Source")) throw std::runtime_error("the idle source cannot join the graph");
     AttachVideoWindows();
     GetVideoResolution(nullptr, GetBasicVideo().Get(), FIdleVideoTrans);
     FitVideoWindowsToPanel();
@@ -140,6 +133,21 @@ bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
   return renderFailed;
 }
 
+bool TMainForm::CreateIdleGraph() {
+  return SUCCEEDED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
+                                    reinterpret_cast<void**>(FIdleGraphBuilder.ReleaseAndGetAddressOf())));
+}
+
+// The idle-video source joins the idle graph with the transform and the chosen renderer behind
+// it; the window is the presenter's, else the graph's.
+bool TMainForm::RenderIdleSource(TVideoSource* source, LPCWSTR name) {
+  if (FAILED(FIdleGraphBuilder->AddFilter(static_cast<IBaseFilter*>(source), name))) return false;
+  FIdleVideoTrans = InsertVideoRenderer(FIdleGraphBuilder.Get(), true, source->Stream(), false);
+  if (FIdleAllocator && FIdleAllocator->FBaseFilter) FIdleVideoWindow = static_cast<IVideoWindow*>(FIdleAllocator.get());
+  else FIdleVideoWindow = QueryAs<IVideoWindow>(FIdleGraphBuilder.Get());
+  return true;
+}
+
 void TMainForm::FinishIdleVideo(bool renderFailed) {
   MenuStateDirty = true;
   MainMenuPopup(nullptr);
@@ -159,9 +167,8 @@ class TMainIdleVideoHost final : public TIdleVideoHost {
   QString CurrentMediaFile() override { return f.FCurrentMediaFile; }
   QSize MainPanelSize() override { return f.MainPanel ? f.MainPanel->size() : QSize(); }
   const TFastDIB* IdlePicture() override {
-    if (!f.FSkinDIBUser.Empty()) return &f.FSkinDIBUser;
-    const TFastDIB& skin = FrameDIB(fsBackground);
-    return skin.Empty() ? nullptr : &skin;
+    const TFastDIB& picture = f.IdleBackgroundPicture();
+    return picture.Empty() ? nullptr : &picture;
   }
 
  private:

@@ -15,16 +15,6 @@ std::uint32_t IntToBCD(std::uint32_t value) {
   return result;
 }
 
-std::array<int, 9> UnpackDVDTimecode(std::uint32_t value) {
-  std::array<int, 9> digits{};
-  for (int i = 0; i < 7; ++i) digits[std::size_t(i)] = int((value >> (4 * i)) & 0xF);
-  digits[7] = int(value >> 30) * 4;
-  digits[8] = 0;
-  return digits;
-}
-
-int DateTimeToSeconds(const QTime& time) { return time.hour() * 3600 + time.minute() * 60 + time.second(); }
-
 QRect PlaceHintRect(QRect rect, const QRect& monitor) {
   if (rect.top() + 80 > monitor.height()) rect.translate(0, -80);
   if (rect.left() + 80 > monitor.width()) rect.translate(-80, 0);

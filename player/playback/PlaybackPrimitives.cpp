@@ -8,9 +8,7 @@
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "platform/win32/Time.h"
 #include "audio/idlevideo/IdleVideoSource.h"
-#include "platform/com/ClassTable.h"
 #include "platform/dshow/ControlInterfaces.h"
-#include "platform/dshow/MediaGuids.h"
 #include "player/MainForm.h"
 #include "video/picture/ColorConvert.h"
 #include "video/transform/VideoTransform.h"
@@ -73,14 +71,12 @@ void TMainForm::StartStillFramePause() {
   }
   SetMediaControl(mcPause);
   PausePictureUpdate(media);
-  if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
-                              reinterpret_cast<void**>(FIdleGraphBuilder.ReleaseAndGetAddressOf())))) {
+  if (!CreateIdleGraph() || !RenderIdleSource(source, u"Pause Video Source")) {
+    FIdleGraphBuilder.Reset();
     TBCAutoLock l(&FPauseLock);
     FPauseStream = nullptr;
     return;
   }
-  FIdleGraphBuilder->AddFilter(sourceRef.Get(), u"Pause Video Source");
-  FIdleVideoTrans = InsertVideoRenderer(FIdleGraphBuilder.Get(), true, stream, false);
   if (FIdleVideoTrans) {
     FIdleVideoTrans->FTimeTotal = media->FTimeTotal.load();
     FIdleVideoTrans->FTimeCurrent = media->FTimeCurrent.load();
@@ -88,8 +84,6 @@ void TMainForm::StartStillFramePause() {
     FCurrentMediaTitle = media->FTitle;
   }
   if (bv) bv->SetDestinationPosition(-10000, -10000, 10, 10);
-  if (FIdleAllocator && FIdleAllocator->FBaseFilter) FIdleVideoWindow = static_cast<IVideoWindow*>(FIdleAllocator.get());
-  else FIdleVideoWindow = QueryAs<IVideoWindow>(FIdleGraphBuilder.Get());
   AttachVideoWindows();
   if (FIsFullScreen) PersistScreenMax(FInternalPersist);
   FitVideoWindowsToPanel();

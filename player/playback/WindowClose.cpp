@@ -132,14 +132,9 @@ void TMainForm::SaveCloseLayout(bool F, bool Z) {
     GetBackScreenSize(false, W, H);
     if (FSkinHeight >= 0) H = FSkinHeight;
     if (FSkinWidth >= 0) W = FSkinWidth;
-    const bool videoShown = GetVideoTrans() || FMediaVideoWindow || FIdleVideoWindow;
-    if ((ControlMenuType == 1 && !videoShown) || ControlMenuType == 0 || ControlMenuType == 3)
-      for (TSkinPanel* p : FSkinPanelList) {
-        if (p->Parent() != FSkinRoot.get() || !p->Visible() || (p->ToggleMode && !FMediaGraphBuilder && !FIdleGraphBuilder))
-          continue;
-        if (p->Align() == alTop || p->Align() == alBottom) H += p->Height();
-        else if (p->Align() == alLeft || p->Align() == alRight) W += p->Width();
-      }
+    if ((ControlMenuType == 1 && !VideoShown()) || ControlMenuType == 0 || ControlMenuType == 3)
+      AddSkinPanelMargins(
+          [&](const TSkinPanel* p) { return p->Visible() && !(p->ToggleMode && !FMediaGraphBuilder && !FIdleGraphBuilder); }, W, H);
     const QRect work = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
     rightSnap = frame.left() != work.left() && frame.right() == work.right();
     bottomSnap = frame.top() != work.top() && frame.bottom() == work.bottom();

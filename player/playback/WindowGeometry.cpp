@@ -50,12 +50,19 @@ void TMainForm::FitVideoWindowsToPanel() {
 void TMainForm::GetWindowMarginSize(int& WW, int& HH, bool iszoom) {
   WW = 0;
   HH = 0;
-  const bool videoShown = GetVideoTrans() || FMediaVideoWindow || FIdleVideoWindow;
-  if (!((ControlMenuType == 1 && videoShown) || ControlMenuType == 0 || ControlMenuType == 3)) return;
+  if (!((ControlMenuType == 1 && VideoShown()) || ControlMenuType == 0 || ControlMenuType == 3)) return;
+  AddSkinPanelMargins([&](const TSkinPanel* p) { return !iszoom || p->Visible(); }, WW, HH);
+}
+
+void TMainForm::AddSkinPanelMargins(const std::function<bool(const TSkinPanel*)>& counts, int& WW, int& HH, int* sides) {
   for (TSkinPanel* p : FSkinPanelList) {
-    if (p->Parent() != FSkinRoot.get() || (iszoom && !p->Visible())) continue;
-    if (p->Align() == alTop || p->Align() == alBottom) HH += p->Height();
-    else if (p->Align() == alLeft || p->Align() == alRight) WW += p->Width();
+    if (p->Parent() != FSkinRoot.get() || !counts(p)) continue;
+    if (p->Align() == alTop || p->Align() == alBottom) {
+      HH += p->Height();
+    } else if (p->Align() == alLeft || p->Align() == alRight) {
+      WW += p->Width();
+      if (sides) *sides += p->Width();
+    }
   }
 }
 
@@ -81,18 +88,9 @@ void TMainForm::SetWindowSize(int WW, int HH, bool force) {
   // The window draws no frame of its own (the skin is its border): no border width is added.
   int minWidth = FScreenMinWidth, minHeight = FScreenMinHeight;
   // The skin's shown panels lie around the video area.
-  const bool videoShown = GetVideoTrans() || FMediaVideoWindow || FIdleVideoWindow;
-  if ((ControlMenuType == 1 && !videoShown) || ControlMenuType == 0 || ControlMenuType == 3) {
-    for (TSkinPanel* p : FSkinPanelList) {
-      if (p->Parent() != FSkinRoot.get() || !p->Visible() || (p->ToggleMode && !FMediaGraphBuilder)) continue;
-      if (p->Align() == alTop || p->Align() == alBottom) {
-        HH += p->Height();
-      } else if (p->Align() == alLeft || p->Align() == alRight) {
-        WW += p->Width();
-        minWidth += p->Width();
-      }
-    }
-  }
+  if ((ControlMenuType == 1 && !VideoShown()) || ControlMenuType == 0 || ControlMenuType == 3)
+    AddSkinPanelMargins([&](const TSkinPanel* p) { return p->Visible() && !(p->ToggleMode && !FMediaGraphBuilder); }, WW, HH,
+                        &minWidth);
   // The side web panel lies beside the video too.
   if (FWingsPanel && FWingsPanel->Visible()) WW += FWingsWidth;
   const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -123,13 +121,8 @@ void TMainForm::SetWindowSize(int WW, int HH, bool force) {
 // W and H are a client size; the aspect is kept by the video area inside the skin's panels.
 void TMainForm::CalcPersistWindowSize(int& W, int& H) {
   int WW = 0, HH = 0;
-  const bool videoShown = GetVideoTrans() || FMediaVideoWindow || FIdleVideoWindow;
-  if (!FIsFullScreen && !(ControlMenuType == 1 && videoShown))
-    for (TSkinPanel* p : FSkinPanelList) {
-      if (p->Parent() != FSkinRoot.get() || !p->Visible() || p->ToggleMode) continue;
-      if (p->Align() == alTop || p->Align() == alBottom) HH += p->Height();
-      else if (p->Align() == alLeft || p->Align() == alRight) WW += p->Width();
-    }
+  if (!FIsFullScreen && !(ControlMenuType == 1 && VideoShown()))
+    AddSkinPanelMargins([](const TSkinPanel* p) { return p->Visible() && !p->ToggleMode; }, WW, HH);
   if (HH < H) {
     if (FUseFrameForPersist && FVideoWidth > 0 && FCustomWidth > 0 && !FIsFullScreen && !isMaximized() && FMediaGraphBuilder) {
       if (ControlMenuType != 2) W = std::max(W, FScreenMinWidth + WW);

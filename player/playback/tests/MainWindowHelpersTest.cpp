@@ -1,15 +1,12 @@
-// The main window's small helpers: DVD time codes and where hints show.
+// The main window's small helpers: the DVD time code and where hints show.
 #include <gtest/gtest.h>
 #include "player/playback/MainWindowHelpers.h"
 
 namespace {
 
-TEST(MainWindowHelpers, TimeCodes) {
+TEST(MainWindowHelpers, TheDvdTimeCodeIsBcd) {
   // 1 h 23 min 45 s 12 frames.
   EXPECT_EQ(IntToBCD(1u << 24 | 23u << 16 | 45u << 8 | 12u), 0x01234512u);
-  const std::array<int, 9> digits = UnpackDVDTimecode(0xC1234512u);
-  EXPECT_EQ(digits, (std::array<int, 9>{2, 1, 5, 4, 3, 2, 1, 12, 0}));
-  EXPECT_EQ(DateTimeToSeconds(QTime(1, 2, 3, 900)), 3723);
 }
 
 TEST(MainWindowHelpers, HintsNearTheEdgesMoveIn) {

@@ -28,10 +28,12 @@ QImage imageOf(const TFastDIB& dib) {
 
 }  // namespace
 
+// The user's background picture, else the skin's.
+const TFastDIB& TMainForm::IdleBackgroundPicture() const { return FSkinDIBUser.Empty() ? FrameDIB(fsBackground) : FSkinDIBUser; }
+
 void TMainForm::ShowIdleBackground() {
   if (!MainPanel) return;
-  const TFastDIB& picture = FSkinDIBUser.Empty() ? FrameDIB(fsBackground) : FSkinDIBUser;
-  MainPanel->SetIdlePicture(imageOf(picture), FBackStretch);
+  MainPanel->SetIdlePicture(imageOf(IdleBackgroundPicture()), FBackStretch);
 }
 
 void TMainForm::ClearFlashBackground() { FBkgndSWFName.clear(); }
