@@ -1,4 +1,5 @@
 #include "player/playback/CaptionPutThread.h"
+#include "player/ui/window/ZuvHintWindow.h"
 #include "player/MainForm.h"
 #include "subtitles/filters/CaptionRenderFilter.h"
 #include "options/pages/SpeechVoiceList.h"
@@ -53,6 +54,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MainForm"));
   resize(640, 360);
   ToolDialogHost = this;
+  DetectTouchInput();
   FHandle = CreateMessageWindow(&TMainForm::MainWndProc, reinterpret_cast<LONG_PTR>(this));
   // Another program's numbers are no addresses here: queries that read or write a record are
   // refused before they are queued.
@@ -102,6 +104,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   FMenus->MainMenu.OnPopup = [this] { MainMenuPopup(&FMenus->MainMenu); };
   FMenus->QuickMenu.OnPopup = [this] { QuickMenuPopup(); };
   FMenus->SystemMenu.OnPopup = [this] { SystemMenuPopup(); };
+  FTntPopupList = CreateMainPopupList(this);
+  SetHintWindowClass([] { return std::make_unique<TZuvHintWindow>(); });
   ReTryTimer.setInterval(2000);
   ReTryTimer.setSingleShot(false);
   QObject::connect(&ReTryTimer, &QTimer::timeout, [this] { ReTryTimerTimer(); });
@@ -125,6 +129,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   // No system frame: the skin draws the window, the mouse moves and sizes it.
   setWindowFlag(Qt::FramelessWindowHint);
   MainPanel->setMouseTracking(true);
+  // Gestures come from a digitiser that takes several points.
+  if (MultiTouchDigitizer) MainPanel->setAttribute(Qt::WA_AcceptTouchEvents);
   MainPanel->installEventFilter(this);
   FTGTimer.setSingleShot(true);
   QObject::connect(&FTGTimer, &QTimer::timeout, [this] { FTGOldX = FTGOldY = FTGOldZoom = 0; });
@@ -142,6 +148,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 
 TMainForm::~TMainForm() {
   if (ToolDialogHost == this) ToolDialogHost = nullptr;
+  FTntPopupList.reset();
+  SetHintWindowClass({});
   FTimecodeGen.reset();
   SaveAlbumArtSettings();
   FAlbumArtJob.reset();
@@ -222,6 +230,12 @@ void TMainForm::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   // The caption overlay follows the video panel.
   if (OverlayCaptionWindowShown) RedrawCaptionPanel();
+  // Until the window has come to lie in a work area, every move lays its controls out again
+  // (a maximised or full-screen window is left its size).
+  if (!FIsPosInDeskTop && !isMaximized() && !isFullScreen() && !FIsFullScreen) {
+    NudgeControlSize(this);
+    FIsPosInDeskTop = IsMainFormInWorkArea();
+  }
 }
 
 void TMainForm::contextMenuEvent(QContextMenuEvent* event) {

@@ -45,6 +45,11 @@ struct IZuvAudioEx;
 class TDCWAVisualWrapper;
 class TDCWAVisualPluginList;
 
+class TMainForm;
+class TPopupList;
+// Made with the window: it hands the pop-ups' reports to the window.
+std::unique_ptr<TPopupList> CreateMainPopupList(TMainForm* form);
+
 // Its option fields (TMainFormState) are lent to the option table while it exists.
 class TSkinTabControl;
 class TMainForm : public QWidget,
@@ -116,6 +121,14 @@ class TMainForm : public QWidget,
   void ClearInterface();
   void SaveAudioInfo(bool posonly);
   void StopIdleVideo();
+  // The panel's first child window (the renderer's) takes the panel's cursor; the hook goes with
+  // the medium.
+  void HookVideoWindow();
+  void UnhookVideoWindow();
+  QPointer<QObject> FOldWndProc;
+  QPointer<QWidget> FOldWndHan;
+  // The popup list the window's menus report to while this window lives.
+  std::unique_ptr<TPopupList> FTntPopupList;
 
   // Completing the graph.
   void ProcessMediaFore(IPin* RenderPin);
@@ -250,6 +263,11 @@ class TMainForm : public QWidget,
   void SetCompOperation(int mode);
   void ErrorMessage(const QString& text, int code);
   void LocalTextEffect(const QString& text, bool small, bool notusevmr);
+  // Speaks a text with the chosen voice; a channel does not repeat its last text, except
+  // channel 3 (messages and titles), which always restarts the voice.
+  void PlayTTSSound(int Channel, const QString& Text);
+  std::unique_ptr<ISpeechVoice> FSpeechVoice;
+  QString FSpeechLastText[4];
   // Languages: the open language file applied to the windows, the language menu, the skin
   // controls' tooltips from its "ToolTip" section and the installer's web addresses.
   void LoadLanguage(QObject* FForm) override;
@@ -351,6 +369,7 @@ class TMainForm : public QWidget,
   void ToggleWebSearchBar();
   void WebSearchPanelTopLeft();
   void ReskinWebSearchWindows();
+  void ReskinOtherWindows(bool nudge);
   void RoleSwitchClick(TMenuItem* Sender);
   void WidiMenuClick(TMenuItem* Sender);
   LRESULT ClosedCaptionMessage(WPARAM wParam, LPARAM lParam);
@@ -446,6 +465,8 @@ class TMainForm : public QWidget,
   void CenterOnMonitor();
   void TopMostProcess();
   bool IsNeedTopMost() const;
+  // The window's top-left inside its monitor's work area and its right edge left of the area's.
+  bool IsMainFormInWorkArea() const;
   // Video fitting: into a maximised or full-screen window, the monitor aspect correction, the
   // edge offsets in percent, the aspect snapped to a video and the window sized to the video.
   void PersistScreenMax(bool IsPersist);

@@ -1,7 +1,6 @@
 #include "player/PlayerOptionWindows.h"
 
 #include <QFileInfo>
-#include <QInputDevice>
 #include <QScreen>
 #include "audio/visual/WinampVisPlugins.h"
 #include "foundation/graphics/CpuFeatures.h"
@@ -9,6 +8,7 @@
 #include "foundation/startup/Application.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
+#include "player/playback/MainWindowHelpers.h"
 #include "playlist/PlayListForm.h"
 #include "video/tools/DScalerHost.h"
 
@@ -65,11 +65,8 @@ void TPlayerOptionWindows::SetPlayListFont(const QString& name, int size) {
   PlayListForm->OldPlayList->setFont(font);
 }
 
-bool TPlayerOptionWindows::HasTouchInput() {
-  for (const QInputDevice* device : QInputDevice::devices())
-    if (device->type() == QInputDevice::DeviceType::TouchScreen) return true;
-  return false;
-}
+// The tablet mode wants both, as found when the main window was made.
+bool TPlayerOptionWindows::HasTouchInput() { return TouchInputAvailable && MultiTouchDigitizer; }
 
 // The skins, key map, remote controls, plug-ins and hot keys come with the main window's own
 // subsystems; until then their calls are recorded.

@@ -13,9 +13,21 @@ struct IMediaDet : IUnknown {
   virtual HRESULT get_StreamMediaType(AM_MEDIA_TYPE* pVal) = 0;
 };
 
-// Answered by the overlay mixer; only asked for.
+struct COLORKEY;
+struct IDDrawExclModeVideoCallback;
+// Answered by the overlay mixer: the program registers its callback with it.
 struct IDDrawExclModeVideo : IUnknown {
   static constexpr GUID iid = "{153ACC21-D83B-11D1-82BF-00A0C9696C8F}"_guid;
+  virtual HRESULT SetCallbackInterface(IDDrawExclModeVideoCallback* pCallback, DWORD dwFlags) = 0;
+};
+
+// What the overlay mixer tells the program about its overlay.
+struct IDDrawExclModeVideoCallback : IUnknown {
+  static constexpr GUID iid = "{913C24A0-20AB-11D2-9038-00A0C9697298}"_guid;
+  virtual HRESULT OnUpdateOverlay(BOOL bBefore, DWORD dwFlags, BOOL bOldVisible, const RECT* prcOldSrc, const RECT* prcOldDest,
+                                  BOOL bNewVisible, const RECT* prcNewSrc, const RECT* prcNewDest) = 0;
+  virtual HRESULT OnUpdateColorKey(const COLORKEY* pKey, DWORD dwColor) = 0;
+  virtual HRESULT OnUpdateSize(DWORD dwWidth, DWORD dwHeight, DWORD dwARWidth, DWORD dwARHeight) = 0;
 };
 
 // The system's caption render filter and null text renderer.

@@ -5,6 +5,7 @@
 #include "pipeline/dshowutil/DSMediaType.h"
 #include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "pipeline/dshowutil/PinHelpers.h"
+#include "platform/dshow/VideoPinInterfaces.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
@@ -268,6 +269,31 @@ void RemoveAllFilters(IFilterGraph* graph) {
       e->Reset();
     } catch (...) {
     }
+  }
+}
+
+std::uint32_t SetOverlayMixerColorKey(IBaseFilter* filter, std::uint32_t colour) {
+  constexpr std::uint32_t kNoKey = 0x1FFFFFFF;
+  constexpr DWORD kIndexAndRgb = 1 | 2;  // CK_INDEX | CK_RGB
+  ComPtr<IPin> pin = GetInputPin(filter, 0);
+  ComPtr<IMixerPinConfig> config;
+  if (!pin || FAILED(pin->QueryInterface(IMixerPinConfig::iid, reinterpret_cast<void**>(config.ReleaseAndGetAddressOf()))) ||
+      !config)
+    return kNoKey;
+  try {
+    if (colour != kNoKey) {
+      const COLORREF rgb = colour & 0xFFFFFF;
+      COLORKEY key{kIndexAndRgb, 129, rgb, rgb};
+      config->SetColorKey(&key);
+    }
+    COLORKEY key{};
+    DWORD value = 0;
+    if (FAILED(config->GetColorKey(&key, &value))) return kNoKey;
+    config->SetColorKey(&key);
+    config->SetAspectRatioMode(AM_ARMODE_STRETCHED);
+    return key.LowColorValue;
+  } catch (...) {
+    return kNoKey;
   }
 }
 

@@ -18,6 +18,10 @@ bool FindFilterInterface(IFilterGraph* graph, REFIID riid, void** ppv);
 ComPtr<IBaseFilter> FindVideoRenderer(IFilterGraph* graph);
 ComPtr<IBaseFilter> FindAudioRenderer(IFilterGraph* graph);
 ComPtr<IBaseFilter> FindOverlayMixer(IFilterGraph* graph);
+// The overlay mixer's colour key on its first input pin: set to colour (palette index 129, RGB
+// low and high) unless colour is 0x1FFFFFFF, then read back, set again and answered, the pin
+// stretching the picture. 0x1FFFFFFF when the filter has no such pin or the key cannot be read.
+std::uint32_t SetOverlayMixerColorKey(IBaseFilter* filter, std::uint32_t colour);
 // IBasicVideo, or the class id of one of the mixing or enhanced video renderers.
 bool IsVideoRenderer(IBaseFilter* filter);
 

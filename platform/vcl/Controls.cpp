@@ -1,7 +1,8 @@
 #include "platform/vcl/Controls.h"
+#include <QApplication>
 #include <QHelpEvent>
-#include <QToolTip>
 #include "platform/vcl/Cursors.h"
+#include "platform/vcl/HintWindow.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -83,10 +84,10 @@ class TControlWidget : public QWidget {
       auto* help = static_cast<QHelpEvent*>(e);
       const TControl* c = FControl->ControlAtPos(help->pos().x(), help->pos().y());
       const QString hint = c && !c->Hint.isEmpty() ? c->Hint : FControl->Hint;
-      if (hint.isEmpty()) QToolTip::hideText();
-      else QToolTip::showText(help->globalPos(), hint, this);
+      ShowApplicationHint(help->globalPos(), hint);
       return true;
     }
+    if (e->type() == QEvent::Leave || e->type() == QEvent::MouseButtonPress) HideApplicationHint();
     return QWidget::event(e);
   }
   void resizeEvent(QResizeEvent*) override {
@@ -96,6 +97,16 @@ class TControlWidget : public QWidget {
 };
 
 }  // namespace
+
+TControl* FindDragTarget(QPoint screen, bool AllowDisabled) {
+  TControlWidget* widget = nullptr;
+  for (QWidget* w = QApplication::widgetAt(screen); w && !widget; w = w->parentWidget()) widget = dynamic_cast<TControlWidget*>(w);
+  if (!widget) return nullptr;
+  TWinControl* window = widget->FControl;
+  const QPoint p = widget->mapFromGlobal(screen);
+  if (TControl* child = window->ControlAtPos(p.x(), p.y(), AllowDisabled)) return child;
+  return window;
+}
 
 // ---- TControl ----
 
@@ -322,10 +333,10 @@ void TWinControl::InvalidateRect(const RECT& rect) {
   if (FHandle) FHandle->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 
-TControl* TWinControl::ControlAtPos(int x, int y) const {
+TControl* TWinControl::ControlAtPos(int x, int y, bool AllowDisabled) const {
   for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
     TControl* c = *it;
-    if (!c->Visible() || !c->Enabled() || dynamic_cast<TWinControl*>(c)) continue;
+    if (!c->Visible() || (!AllowDisabled && !c->Enabled()) || dynamic_cast<TWinControl*>(c)) continue;
     const int cx = x - c->Left(), cy = y - c->Top();
     if (cx >= 0 && cy >= 0 && cx < c->Width() && cy < c->Height() && c->HitTest(cx, cy)) return c;
   }

@@ -126,6 +126,9 @@ class TControl {
 
 // A point of a control's client area on the screen (the control's window must exist).
 QPoint ClientToScreen(const TControl* control, QPoint point);
+// The control under a screen point: the window control shown there, or its non-windowed child
+// at the point (disabled ones too when asked); nil over no control's window.
+TControl* FindDragTarget(QPoint screen, bool AllowDisabled);
 
 class TWinControl : public TControl {
  public:
@@ -134,8 +137,9 @@ class TWinControl : public TControl {
 
   int ControlCount() const { return int(FControls.size()); }
   TControl* Controls(int index) const { return FControls[std::size_t(index)]; }
-  // The child that holds the client point, front to back, that answers the hit test.
-  TControl* ControlAtPos(int x, int y) const;
+  // The non-windowed child that holds the client point, front to back, that answers the hit
+  // test; disabled children only when asked.
+  TControl* ControlAtPos(int x, int y, bool AllowDisabled = false) const;
 
   void DisableAlign() { ++FAlignLevel; }
   void EnableAlign();

@@ -1,9 +1,11 @@
 #include "platform/vcl/Menus.h"
 #include <QActionGroup>
+#include <QEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <map>
+#include <utility>
 #include "platform/win32/VirtualKeys.h"
 
 bool MenuLoopActive = false;
@@ -99,12 +101,33 @@ class TSideBarMenu : public QMenu {
   QImage FBar;
 };
 
+// The pointer's moves while a menu is open are the loop's idle moments.
+class TMenuIdleFilter : public QObject {
+ public:
+  explicit TMenuIdleFilter(QMenu& root) : FRoot(root) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseMove && PopupList().EnterIdle()) {
+      FRoot.close();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QMenu& FRoot;
+};
+
 class TQMenuPresenter : public IMenuPresenter {
  public:
   TMenuItem* Run(TPopupMenu& menu, QPoint screen) override {
     TSideBarMenu root(menu.SideBar);
     std::map<QAction*, TMenuItem*> items;
     FillQMenu(root, menu.Items, &items);
+    TMenuIdleFilter idle(root);
+    root.installEventFilter(&idle);
+    for (QMenu* sub : root.findChildren<QMenu*>()) sub->installEventFilter(&idle);
     QAction* chosen = root.exec(screen);
     auto it = items.find(chosen);
     return it == items.end() ? nullptr : it->second;
@@ -249,12 +272,30 @@ void CloneMenuItems(const TMenuItem& source, TMenuItem& target) {
   }
 }
 
+TPopupList* CurrentPopupList = nullptr;
+
+TPopupList& PopupList() {
+  static TPopupList base;
+  return CurrentPopupList ? *CurrentPopupList : base;
+}
+
+TPopupList* SetPopupList(TPopupList* list) { return std::exchange(CurrentPopupList, list); }
+
 void TPopupMenu::Popup(QPoint screen) {
   if (OnPopup) OnPopup();
-  MenuLoopActive = true;
-  TMenuItem* chosen = MenuPresenter().Run(*this, screen);
-  MenuLoopActive = false;
-  if (chosen && chosen->Enabled) chosen->Click();
+  PopupList().EnterMenuLoop();
+  TMenuItem* chosen = nullptr;
+  try {
+    chosen = MenuPresenter().Run(*this, screen);
+  } catch (...) {
+    PopupList().ExitMenuLoop();
+    throw;
+  }
+  PopupList().ExitMenuLoop();
+  if (chosen && chosen->Enabled) {
+    PopupList().Command();
+    chosen->Click();
+  }
 }
 
 void SetMenuPresenter(IMenuPresenter* presenter) { CurrentPresenter = presenter; }

@@ -101,3 +101,20 @@ IMenuPresenter& MenuPresenter();
 
 // True while a pop-up is open.
 extern bool MenuLoopActive;
+
+// Told what the open pop-ups do: the menu loop's start and end, the idle moments while the
+// pointer moves with a menu open, and a chosen command. The program may put its own in place
+// (keeping the one it replaced).
+class TPopupList {
+ public:
+  virtual ~TPopupList() = default;
+  // The base keeps MenuLoopActive.
+  virtual void EnterMenuLoop() { MenuLoopActive = true; }
+  virtual void ExitMenuLoop() { MenuLoopActive = false; }
+  // True closes the open menus without a choice.
+  virtual bool EnterIdle() { return false; }
+  virtual void Command() {}
+};
+TPopupList& PopupList();
+// nullptr puts the base back; returns the one replaced.
+TPopupList* SetPopupList(TPopupList* list);

@@ -26,6 +26,9 @@ void TMainForm::PutCaption(int Slot, const QString& Caption, std::int64_t Time, 
   const bool changed = indexesDiffer || Caption != FCurrentCaptionText[std::size_t(Slot)] ||
                        (CaptionExternalRTRender && Model && Model->FCaptionMode == 2);
   if (CaptionVisible && changed) {
+    // Called on the caption thread: the voice is the user-interface thread's.
+    if (TTSUsingSubtitle)
+      QMetaObject::invokeMethod(this, [this, Slot, Caption] { PlayTTSSound(Slot, Caption); }, Qt::QueuedConnection);
     // 3. What the slot shows now.
     TVideoTransform* trans = GetVideoTrans();
     FCurrentCaptionText[std::size_t(Slot)] = Caption;

@@ -156,7 +156,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   bool skinRelaid = false;
   stage([&] {
     skinRelaid = LoadStaticSkin(this, false, false, FPublicSkinName, QString(), false);
-    FDefaultZip.reset();
+    ReskinOtherWindows(true);
   });
   // 15. The video windows follow the panel; the window follows the video.
   stage([&] {
@@ -198,6 +198,8 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     SetupRendererControls(graph);
     FOldTickCount = GetTickCount();
   });
+  // 22. Once per window: the renderer's window follows the panel's cursor.
+  stage([&] { HookVideoWindow(); });
   stage([&] { MainPanelResize(); });
   stage([&] { BuildBookmarkMenu(); });
   stage([&] {
@@ -207,6 +209,8 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   stage([&] {
     if (FOldSkinMode != 3 && isHidden()) PostMessage(FHandle, MsgMainWindowRequest, 4, 0);
   });
+  // 26. A recording that follows the media starts again under the new title.
+  stage([&] { AudioCaptureHandOver(); });
   stage([&] { TrimWorkingSet(); });
   stage([&] {
     if (!FMediaAudioTrans && FMediaSeeking && AudioPitch != 1000) FMediaSeeking->SetRate(AudioPitch / 1000.0);

@@ -1,10 +1,10 @@
 #include "player/playback/MainWindowHelpers.h"
 
-#include <QGuiApplication>
 #include <QHelpEvent>
-#include <QScreen>
-#include <QToolTip>
+#include <QPointingDevice>
+#include <QPointer>
 #include <QWidget>
+#include "platform/vcl/HintWindow.h"
 
 std::uint32_t IntToBCD(std::uint32_t value) {
   std::uint32_t result = 0;
@@ -21,23 +21,49 @@ QRect PlaceHintRect(QRect rect, const QRect& monitor) {
   return rect;
 }
 
+bool TouchInputAvailable = false, MultiTouchDigitizer = false;
+
+void DetectTouchInput() {
+  for (const QInputDevice* device : QInputDevice::devices()) {
+    if (device->type() != QInputDevice::DeviceType::TouchScreen) continue;
+    TouchInputAvailable = true;
+    if (const auto* pointing = qobject_cast<const QPointingDevice*>(device); pointing && pointing->maximumPoints() > 1)
+      MultiTouchDigitizer = true;
+  }
+}
+
+void NudgeControlSize(QWidget* control) {
+  if (!control) return;
+  control->resize(control->width() + 1, control->height());
+  control->resize(control->width() - 1, control->height());
+  control->resize(control->width(), control->height() + 1);
+  control->resize(control->width(), control->height() - 1);
+}
+
 namespace {
 
-// Shows every hint at the place PlaceHintRect gives on the monitor under the pointer.
+// The tooltips of the Qt widgets show in the application's hint window too, and go with the
+// pointer leaving or a press.
 class THintPlacement final : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ToolTip) return false;
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Leave || type == QEvent::MouseButtonPress) && watched == FShownFor) {
+      FShownFor = nullptr;
+      HideApplicationHint();
+      return false;
+    }
+    if (type != QEvent::ToolTip) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->toolTip().isEmpty()) return false;
-    const QPoint at = static_cast<QHelpEvent*>(event)->globalPos();
-    const QScreen* screen = QGuiApplication::screenAt(at);
-    if (!screen) return false;
-    const QRect placed = PlaceHintRect(QRect(at, QSize(1, 1)), screen->geometry());
-    QToolTip::showText(placed.topLeft(), widget->toolTip(), widget);
+    FShownFor = widget;
+    ShowApplicationHint(static_cast<QHelpEvent*>(event)->globalPos(), widget->toolTip());
     return true;
   }
+
+ private:
+  QPointer<QObject> FShownFor;
 };
 
 }  // namespace

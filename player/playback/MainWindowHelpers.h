@@ -5,11 +5,18 @@
 #include <cstdint>
 
 class QObject;
+class QWidget;
 
 // A packed hours-minutes-seconds-frames code (each byte 0..99) as the BCD time code of DVD
 // navigation.
 std::uint32_t IntToBCD(std::uint32_t value);
 // A hint near the monitor's right or bottom edge moves 80 pixels in.
 QRect PlaceHintRect(QRect rect, const QRect& monitor);
-// The application's hints follow PlaceHintRect.
+// Touch input: a touch screen exists; one of them takes several points (set once, at the main
+// window's creation, by DetectTouchInput).
+extern bool TouchInputAvailable, MultiTouchDigitizer;
+void DetectTouchInput();
+// One pixel wider and back, then taller and back: the controls lay out again, nothing changes.
+void NudgeControlSize(QWidget* control);
+// Routes the Qt widgets' tooltips to the application's hint window.
 QObject* CreateHintPlacement(QObject* parent);

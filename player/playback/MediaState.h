@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 #include "foundation/streams/Int64List.h"
+#include "pipeline/dshowutil/DShowExtras.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/ControlInterfaces.h"
 #include "platform/dshow/DvdInterfaces.h"
@@ -133,6 +134,7 @@ struct TMainFormMedia {
   ComPtr<IVideoFrameStep> FVideoFrameStep;
   ComPtr<IAMStreamSelect> FAudioStreamSelect;
   ComPtr<IBaseFilter> FOverlayMixer;
+  ComPtr<IDDrawExclModeVideo> FDDrawExclModeVideo;
   ComPtr<IUnknown> FChapterInfo, FDSMChapterBag, FIAMExtendedSeeking;
   ComPtr<IPin> FVideoCodecInPin, FVideoCodecOutPin, FAudioCodecInPin, FAudioCodecOutPin, FSoundPin;
   ComPtr<IGraphBuilder> FIdleGraphBuilder;

@@ -22,7 +22,10 @@
 #include "audio/transform/AudioTransform.h"
 #include "audio/visual/VisualizerManager.h"
 #include "player/MainForm.h"
+#include "controls/OutlineText.h"
+#include "controls/dialogs/FolderExplorer.h"
 #include "player/playback/DirectShowOpen.h"
+#include "player/playback/PlayListParser.h"
 #include "player/playback/ResumeStore.h"
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"
@@ -67,6 +70,8 @@ void TMainForm::ClearInterface() {
     if (thread->Quit(kForceDownWaitMs)) thread->Release();
     SetCurrentOpenFileThread(nullptr);
   }
+  // A playlist probe still running belongs to the medium that goes.
+  if (FPlayListParser) FPlayListParser->CancelProbe();
   FOpenProgress.Reset();
   guarded([&] {
     {
@@ -76,7 +81,12 @@ void TMainForm::ClearInterface() {
     // A recording in progress ends with its medium.
     StopAudioCapture();
     StopStreamRecording();
+    if (OutlineTextMsg) OutlineTextMsg->hide();
     FColorKey = 0x1FFFFFFF;
+    FWdmChannel = 0;
+    FIsSizeMoveEnter = FIsSizeChanged = false;
+    UnhookVideoWindow();
+    if (FolderSearchForm) FolderSearchForm->close();
     FOldVolumeValume = 0;
     if (!FCurrentMediaFile.isEmpty()) {
       TStoreKeyBlock identity(IdentityKeyPath());
@@ -107,6 +117,9 @@ void TMainForm::ClearInterface() {
         SettingsStore->WriteInteger(QStringLiteral("AudioBalance"), FAudioBalance);
         SettingsStore->WriteInteger(QStringLiteral("OldVolumeLevel"), FOldVolume);
       }
+      if (areaOpen)
+        for (int i = 0; i < 10; ++i)
+          SettingsStore->WriteInteger(QString::fromUtf16(EqualizerBandNames[i]), std::int32_t(std::lround(EqualizerBands[i])));
     }
     if (areaOpen) SaveAudioInfo(false);
     SaveResumePosition();
@@ -126,6 +139,7 @@ void TMainForm::ClearInterface() {
     if (MainBasicAudio) MainBasicAudio->put_Volume(FOldVolumeValume);
     for (ComPtr<IVideoWindow>* w : {&FIdleVideoWindow, &FMediaVideoWindow})
       if (*w && FAILED((*w)->put_Visible(0))) w->Reset();
+    if (FDDrawExclModeVideo) FDDrawExclModeVideo->SetCallbackInterface(nullptr, 0);
     FAudioStreamList.clear();
     FAudioTransList.clear();
     FChapterInfo.Reset();
@@ -143,6 +157,7 @@ void TMainForm::ClearInterface() {
     FMediaControl.Reset();
     FMediaSeeking.Reset();
     FMediaEventEx.Reset();
+    FDDrawExclModeVideo.Reset();
     FVideoFrameStep.Reset();
     FVideoCodecInPin.Reset();
     FAudioCodecInPin.Reset();
@@ -309,6 +324,7 @@ void TMainForm::ReleaseIdleSourceWait() {
 
 void TMainForm::StopIdleVideo() {
   guarded([&] {
+    UnhookVideoWindow();
     ReleaseIdleSourceWait();
     if (auto idle = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) idle->Stop();
     if (FIdleVideoWindow) {

@@ -152,8 +152,7 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
     if (upper.startsWith(u"HTTP://") || upper.startsWith(u"HTTPS://")) {
       // A newer parse cancels the probe still running for an older one.
       if (FHTTPParserThread) {
-        FHTTPParserThread->Terminate();
-        FHTTPParserThread.reset();
+        CancelProbe();
         return false;
       }
       TUrlProbeResult probed;
@@ -314,6 +313,12 @@ void TPlayListParser::parseZip(TRun& run) {
     produce(run, QStringLiteral("zip://%1,%2").arg(archive).arg(member), name);
   }
   if (run.S.isEmpty()) run.S = archive;
+}
+
+void TPlayListParser::CancelProbe() {
+  if (!FHTTPParserThread) return;
+  FHTTPParserThread->Terminate();
+  FHTTPParserThread.reset();
 }
 
 bool TPlayListParser::probeThread(const QString& url, const QString& ext, TUrlProbeResult& result) {

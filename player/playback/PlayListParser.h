@@ -43,6 +43,8 @@ class TPlayListParser {
   static bool ResolveName(const QString& base, const QString& name, QString& resolved);
   static bool IsExtensionlessHttpUrl(const QString& text);
   static QString FindCueIndexTime(const QStringList& lines, int start);
+  // Ends a probe still running (its transfer gives up; the parse waiting for it answers false).
+  void CancelProbe();
 
  private:
   struct TRun;

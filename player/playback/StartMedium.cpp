@@ -12,6 +12,7 @@
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
+#include "demux/ogg/OggDemuxer.h"
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/MediaAnalysis.h"
 #include "player/playback/ResumeStore.h"
@@ -140,10 +141,14 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
       FAudioThumbnailDIB = std::make_shared<TFastDIB>();
       TagTitle = GetAudioInfo(nullptr, Source, AdvTitleFormat, &stream, nullptr, &FAudioBitrate, FAudioThumbnailDIB.get());
       FAudioGasa = FLyrics;
+      // An Ogg file with video is never the sound engines'.
+      stream.SetPosition(0);
+      if (FileType == 5) FIsOGGHaveVideo = OggHasVideo(&stream);
     } catch (...) {
     }
+  } else {
+    FIsOGGHaveVideo = false;
   }
-  FIsOGGHaveVideo = false;
   // A transport stream with nothing to play is refused before a graph is tried.
   // The library reads a transport stream slowly: its report serves the rest of this start too.
   if (DetailType == 71) {
@@ -249,17 +254,27 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     }
     if (Title.isEmpty()) Title = ExtractUrlFileName(FCurrentMediaFile);
     FCurrentMediaTitle = Title;
-    AudioCaptureHandOver();
-    if (FHiddenURL && isUrl) Title = QStringLiteral("URL");
+    if (FHiddenURL && isUrl)
+      Title = FCurrentMediaFile.contains(QStringLiteral("youtube.com"), Qt::CaseInsensitive) ? QStringLiteral("youtube")
+                                                                                             : QStringLiteral("URL");
     if (FCurrentMediaFile.toLower().startsWith(QStringLiteral("ftp://"))) {
       const int slash = FCurrentMediaFile.indexOf(u'/', 6);
       Title = slash < 0 ? QStringLiteral("FTP") : FCurrentMediaFile.mid(slash);
     }
+    if (OnlineVideoResolved) Title = OnlineVideoTitle;
+    if (TTSUsingTitle) PlayTTSSound(3, Title);
     Title = GetPrefixTitle() + Title;
+    FOldSkinTitle.clear();
     FApplicationTitle = Title + QStringLiteral(" - ") + QStringLiteral("Rerudoza");
     setWindowTitle(FApplicationTitle);
     SetTitleLabel(Title);
   } catch (...) {
+  }
+  // 33. The window keeps its full-screen layout; a random colour theme changes with every medium.
+  if (FIsFullScreen) PersistScreenMax(FInternalPersist);
+  if (ColorThemeName == QStringLiteral("__RandomColorTheme__")) {
+    LoadColorTheme(-2, QString());
+    ApplyColorTheme(nullptr);
   }
   // 34. The cover in the audio skin.
   ShowAudioPicture();

@@ -16,6 +16,7 @@
 #include "platform/dshow/VMR9Interfaces.h"
 #include "platform/dshow/graph/PinUtil.h"
 #include "platform/vcl/VideoPanel.h"
+#include "player/playback/OverlayCallback.h"
 #include "player/MainForm.h"
 #include "player/ui/window/ColorControls.h"
 #include "subtitles/SmiAnalysis.h"
@@ -319,16 +320,36 @@ void TMainForm::ConfigureRenderless(IGraphBuilder*, IBaseFilter* Filter, std::un
 }
 
 void TMainForm::SetupOverlayMixer() {
-  // No overlay mixer exists to take an exclusive-mode callback.
-  if (!FOverlayMixer) FColorKey = 0x1FFFFFFF;
+  if (FOverlayMixer) {
+    FDDrawExclModeVideo = QueryAs<IDDrawExclModeVideo>(FOverlayMixer.Get());
+    if (!FDDrawExclModeVideo) {
+      FColorKey = 0x1FFFFFFF;
+    } else {
+      ComPtr<IDDrawExclModeVideoCallback> callback;
+      if (SUCCEEDED(CreateComObject<TOverlayCallback>(IDDrawExclModeVideoCallback::iid,
+                                                      reinterpret_cast<void**>(callback.ReleaseAndGetAddressOf()), FColorKey, FHandle)))
+        FDDrawExclModeVideo->SetCallbackInterface(callback.Get(), 0);
+    }
+  } else {
+    FColorKey = 0x1FFFFFFF;
+  }
   ColorKeySetting();
 }
 
+// The overlay's colour key: the default magenta-ish key or the user's, the key in force kept.
 void TMainForm::ColorKeySetting() {
   FBoderColor = 0;
   TOptionAreaKey key;
-  if (key.Open() && !key.Bool(QStringLiteral("DefaultOverlayColorKey"), true))
-    FBoderColor = std::uint32_t(key.Integer(QStringLiteral("OverlayColorKey_2"), 0xF000F));
+  if (key.Open()) {
+    std::uint32_t colour = 0xF000F;
+    if (!key.Bool(QStringLiteral("DefaultOverlayColorKey"), true)) {
+      FBoderColor = std::uint32_t(key.Integer(QStringLiteral("OverlayColorKey_2"), 0xF000F));
+      colour = FBoderColor;
+    }
+    FColorKey = SetOverlayMixerColorKey(FOverlayMixer.Get(), colour);
+  } else {
+    FColorKey = SetOverlayMixerColorKey(FOverlayMixer.Get(), 0x1FFFFFFF);
+  }
 }
 
 void TMainForm::SetupRendererControls(IGraphBuilder* Graph) {

@@ -35,6 +35,7 @@ void TMainForm::FormDestroy() {
   } catch (...) {
   }
   try {
+    FSpeechVoice.reset();
     ClearVoiceList(FVoiceList);
   } catch (...) {
   }

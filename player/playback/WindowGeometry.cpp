@@ -296,3 +296,11 @@ void TMainForm::ExitSizeMove(int code) {
   FIsSizeChanged = false;
   ScreenSizeCtrl(0, 0, 0, 0, false);
 }
+
+bool TMainForm::IsMainFormInWorkArea() const {
+  const QRect frame = frameGeometry();
+  const QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+  if (!screen) return false;
+  const QRect area = screen->availableGeometry();
+  return area.contains(frame.topLeft()) && frame.right() < area.right();
+}

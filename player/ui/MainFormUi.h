@@ -193,6 +193,8 @@ struct TMainFormUi {
   QStringList FBkgndFileList;
   // A move or size loop runs; the window was resized in it; where the window was when it began.
   bool FIsSizeMoveEnter = false, FIsSizeChanged = false;
+  // The window has come to lie inside a monitor's work area since it was made.
+  bool FIsPosInDeskTop = false;
   int FOldWindowX = 0, FOldWindowY = 0;
   // The previous sample of the measured frame rate: its tick (ms) and the presenter's frame count.
   std::uint32_t FLastOSDTime = 0, FFrameCount = 0;

@@ -6,6 +6,7 @@
 #include "platform/dshow/FormatBlocks.h"
 #include "pipeline/dshowutil/tests/FakeFilters.h"
 #include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/VideoPinInterfaces.h"
 
 namespace {
 using fake::Filter;
@@ -304,3 +305,61 @@ TEST(GraphHelpers, PhysicalConnectorNames) {
 }
 
 }  // namespace
+
+struct FakeColorKeyPin final : fake::Counted<IMixerPinConfig> {
+  COLORKEY key{0, 0, 0x00FF00FF, 0x00FF00FF};
+  std::vector<COLORKEY> set;
+  bool readable = true;
+  AM_ASPECT_RATIO_MODE mode = AM_ARMODE_LETTER_BOX;
+  HRESULT QueryInterface(REFIID, void** ppv) override {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT SetRelativePosition(DWORD, DWORD, DWORD, DWORD) override { return S_OK; }
+  HRESULT GetRelativePosition(DWORD*, DWORD*, DWORD*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetZOrder(DWORD) override { return S_OK; }
+  HRESULT GetZOrder(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetColorKey(COLORKEY* k) override {
+    set.push_back(*k);
+    key = *k;
+    return S_OK;
+  }
+  HRESULT GetColorKey(COLORKEY* k, DWORD* c) override {
+    if (!readable) return E_FAIL;
+    *k = key;
+    *c = key.LowColorValue;
+    return S_OK;
+  }
+  HRESULT SetBlendingParameter(DWORD) override { return S_OK; }
+  HRESULT GetBlendingParameter(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetAspectRatioMode(AM_ASPECT_RATIO_MODE m) override {
+    mode = m;
+    return S_OK;
+  }
+  HRESULT GetAspectRatioMode(AM_ASPECT_RATIO_MODE*) override { return E_NOTIMPL; }
+  HRESULT SetStreamTransparent(BOOL) override { return S_OK; }
+  HRESULT GetStreamTransparent(BOOL*) override { return E_NOTIMPL; }
+};
+
+TEST(GraphHelpers, OverlayColorKeySetReadBackAndReported) {
+  Filter mixer(QStringLiteral("mixer"));
+  mixer.AddPin(PINDIR_OUTPUT);  // passed over: the first input pin answers
+  FakeColorKeyPin config;
+  mixer.AddPin(PINDIR_INPUT)->faces.push_back({IMixerPinConfig::iid, &config});
+  EXPECT_EQ(SetOverlayMixerColorKey(&mixer, 0x00100010), 0x00100010u);
+  ASSERT_EQ(config.set.size(), 2u);  // set, then set again as read back
+  EXPECT_EQ(config.set[0].KeyType, 3u);
+  EXPECT_EQ(config.set[0].PaletteIndex, 129u);
+  EXPECT_EQ(config.set[0].HighColorValue, 0x00100010u);
+  EXPECT_EQ(config.mode, AM_ARMODE_STRETCHED);
+  // No key given: the mixer's own is only reported.
+  config.set.clear();
+  EXPECT_EQ(SetOverlayMixerColorKey(&mixer, 0x1FFFFFFF), 0x00100010u);
+  EXPECT_EQ(config.set.size(), 1u);
+  config.readable = false;
+  EXPECT_EQ(SetOverlayMixerColorKey(&mixer, 0x00202020), 0x1FFFFFFFu);
+  Filter plain(QStringLiteral("plain"));
+  plain.AddPin(PINDIR_INPUT);
+  EXPECT_EQ(SetOverlayMixerColorKey(&plain, 0x00202020), 0x1FFFFFFFu);
+  EXPECT_EQ(SetOverlayMixerColorKey(nullptr, 0x00202020), 0x1FFFFFFFu);
+}

@@ -1,6 +1,10 @@
-// The main window's small helpers: the DVD time code and where hints show.
+// The main window's small helpers: the DVD time code, where hints show, the overlay callback.
 #include <gtest/gtest.h>
 #include "player/playback/MainWindowHelpers.h"
+#include "player/playback/OverlayCallback.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "platform/dshow/VideoPinInterfaces.h"
+#include "platform/win32/messages/WindowMessages.h"
 
 namespace {
 
@@ -17,3 +21,25 @@ TEST(MainWindowHelpers, HintsNearTheEdgesMoveIn) {
 }
 
 }  // namespace
+
+// A new colour key of the overlay mixer is kept, and one caption refresh waits for the window
+// however often the key changed meanwhile.
+TEST_F(PlaybackTest, TheOverlayCallbackKeepsTheColourKeyAndAsksOneRefresh) {
+  MSG msg{};
+  while (PeekMessage(&msg, MainForm->Handle(), 2184, 2184, PM_REMOVE)) {
+  }
+  ComPtr<IDDrawExclModeVideoCallback> callback;
+  ASSERT_EQ(CreateComObject<TOverlayCallback>(IDDrawExclModeVideoCallback::iid, reinterpret_cast<void**>(callback.ReleaseAndGetAddressOf()),
+                                              MainForm->FColorKey, MainForm->Handle()),
+            S_OK);
+  COLORKEY key{3, 129, 0x00080008, 0x00080008};
+  EXPECT_EQ(callback->OnUpdateColorKey(&key, 0), S_OK);
+  key.LowColorValue = 0x00090009;
+  callback->OnUpdateColorKey(&key, 0);
+  EXPECT_EQ(MainForm->FColorKey, 0x00090009u);
+  int waiting = 0;
+  while (PeekMessage(&msg, MainForm->Handle(), 2184, 2184, PM_REMOVE)) ++waiting;
+  EXPECT_EQ(waiting, 1);
+  callback->OnUpdateColorKey(&key, 0);  // the same key: nothing to redraw
+  EXPECT_FALSE(PeekMessage(&msg, MainForm->Handle(), 2184, 2184, PM_REMOVE));
+}

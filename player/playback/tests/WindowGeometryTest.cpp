@@ -38,3 +38,18 @@ TEST_F(PlaybackTest, TheIdleSizeFollowsTheSettings) {
 }
 
 }  // namespace
+
+// Until the window lies inside a work area, each move lays it out again; once there, it stays so.
+TEST_F(PlaybackTest, MovesLayTheWindowOutUntilItLiesInAWorkArea) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  MainForm->resize(300, 200);
+  MainForm->FIsPosInDeskTop = false;
+  MainForm->move(area.right() - 100, area.top() + 10);  // its right edge beyond the area's
+  PumpFor(100);
+  EXPECT_FALSE(MainForm->FIsPosInDeskTop);
+  EXPECT_EQ(MainForm->size(), QSize(300, 200));
+  MainForm->move(area.left() + 10, area.top() + 10);
+  PumpFor(100);
+  EXPECT_TRUE(MainForm->FIsPosInDeskTop);
+  EXPECT_EQ(MainForm->size(), QSize(300, 200));
+}

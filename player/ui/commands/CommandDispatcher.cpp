@@ -317,10 +317,7 @@ void TMainForm::SkinChangeCommand() {
       EnableSkinAlign();
       MainPanelResize();
     }
-    if (PlayListForm) PlayListForm->LoadSkin(FPublicSkinName, FOldPlayListSkin);
-    ReskinWebSearchWindows();
-    if (ControlBoxForm && !ControlBoxForm->IsFirst) ControlBoxForm->LoadSkin(FPublicSkinName, FOldControlBoxSkin);
-    FDefaultZip.reset();
+    ReskinOtherWindows(false);
   };
   try {
     // No visualisation manager exists, so the window takes the skin's size.

@@ -69,3 +69,4 @@ void TMainForm::ReskinWebSearchWindows() {
   if (WebSearchForm) WebSearchForm->LoadSkin(FPublicSkinName, FOldWebSearchSkin);
   if (WebSearchPanelForm) WebSearchPanelForm->LoadSkin(FPublicSkinName, FOldWebSearchPanelSkin);
 }
+

@@ -3,7 +3,9 @@
 // are told.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineF>
 #include <QMouseEvent>
+#include <QTouchEvent>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QPointer>
@@ -436,6 +438,22 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       if (auto* e = static_cast<QMouseEvent*>(event); e->button() == Qt::LeftButton) FormDblClick(e->position().toPoint());
       return true;
+    // One finger pans; two zoom by the distance between them.
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate: {
+      const QList<QEventPoint>& points = static_cast<QTouchEvent*>(event)->points();
+      auto local = [this](const QEventPoint& point) { return QPointF(MainPanel->mapFromGlobal(point.globalPosition())); };
+      if (points.size() == 1) {
+        const QPoint p = local(points[0]).toPoint();
+        MainPanelGesture(p.x(), p.y(), 0);
+      } else if (points.size() >= 2) {
+        const QPointF a = local(points[0]), b = local(points[1]);
+        const QPoint centre = ((a + b) / 2).toPoint();
+        MainPanelGesture(centre.x(), centre.y(), std::max(1, int(std::lround(QLineF(a, b).length()))));
+      }
+      event->accept();
+      return true;
+    }
     default: return QWidget::eventFilter(watched, event);
   }
 }

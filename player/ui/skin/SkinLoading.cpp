@@ -277,9 +277,6 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
     UpdateSkinControlStates();
     FMainTitle = FLoadSkinTitle;
     SetTitleLabel(FMediaGraphBuilder || FOpenDVDDevice ? FSkinTitle : FMainTitle);
-    // The tool windows shown follow the skin.
-    if (PlayListForm && !PlayListForm->FLastLayout.isEmpty()) PlayListForm->LoadSkin(skinName, FOldPlayListSkin);
-    if (ControlBoxForm && !ControlBoxForm->IsFirst) ControlBoxForm->LoadSkin(skinName, FOldControlBoxSkin);
     built = true;
   } catch (...) {
     FSkinLoading = false;

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include "foundation/graphics/FrameDIBs.h"
 #include "foundation/language/MessageTexts.h"
+#include "foundation/options/SystemHelpers.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/zip/UnZipManager.h"
 #include "platform/vcl/MemoryStream.h"
@@ -17,6 +18,7 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/skin/SkinNames.h"
 #include "playlist/PlayListForm.h"
+#include "playlist/window/ControlBoxForm.h"
 
 namespace {
 
@@ -189,12 +191,28 @@ void TMainForm::LoadMenuBitmapList(const QString& skin) {
   FOldBoxSkin.clear();
   FPublicSkinName = skin;
   if (LoadStaticSkin(this, true, true, skin, FCustomSkinName, false)) EnableSkinAlign();
-  FDefaultZip.reset();
+  ReskinOtherWindows(false);
   {
     TOptionAreaKey key;
     if (key.Open(true)) key.WriteString(QStringLiteral("SkinFolder"), skin);
   }
   MainPanelResize();
+}
+
+// The other windows keep the INI they used last and take the current skin's images. A playlist
+// window never shown yet takes its skin when it first shows.
+void TMainForm::ReskinOtherWindows(bool nudge) {
+  if (PlayListForm && !PlayListForm->FLastLayout.isEmpty()) PlayListForm->LoadSkin(FPublicSkinName, FOldPlayListSkin);
+  ReskinWebSearchWindows();
+  // A pixel more and back: every skinned control of the main window aligns again.
+  if (nudge && !isMaximized() && !FIsFullScreen) {
+    resize(width(), height() + 1);
+    ProcessAllMessages();
+    resize(width(), height() - 1);
+    ProcessAllMessages();
+  }
+  if (ControlBoxForm && !ControlBoxForm->IsFirst) ControlBoxForm->LoadSkin(FPublicSkinName, FOldControlBoxSkin);
+  FDefaultZip.reset();
 }
 
 void TMainForm::CopyLoadSkinList(const QString& skin) {

@@ -73,7 +73,7 @@ int TMainForm::MessageFontSizeFor(int panelWidth, int widest100) const {
 }
 
 void TMainForm::LocalTextEffect(const QString& source, bool small, bool notusevmr) {
-  if (TTSUsingMessage) record(QStringLiteral("PlayTTSSound 3 ") + source);
+  if (TTSUsingMessage) PlayTTSSound(3, source);
   if (!OutlineTextMsg && MainPanel) {
     OutlineTextMsg = new TOutlineText(MainPanel);
     OutlineTextMsg->hide();

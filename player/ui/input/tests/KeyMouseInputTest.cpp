@@ -1,5 +1,8 @@
 // Keys, key maps, the remote-control simulator, mouse actions, the wheel, the border hit test and
 // gestures on a real main window, with the menu items' handlers replaced by recorders.
+#include <QPointingDevice>
+#include <QTouchEvent>
+#include "platform/vcl/VideoPanel.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -284,6 +287,33 @@ TEST_F(KeyMouseInputTest, APanStepsThroughTheMediumAndAPinchZooms) {
   MainForm->MainPanelGesture(0, 0, 200);
   MainForm->MainPanelGesture(0, 0, 260);
   EXPECT_EQ(MainForm->size(), QSize(413, 313));  // 260 / 20 more each way
+}
+
+// Touches on the video panel are the gestures: one finger pans, two pinch.
+TEST_F(KeyMouseInputTest, FingersOnThePanelPanAndPinch) {
+  RecordClicks();
+  // As with a multi-touch digitiser found at the start.
+  MainForm->MainPanel->setAttribute(Qt::WA_AcceptTouchEvents);
+  QPointingDevice screen(QStringLiteral("touch"), 77, QInputDevice::DeviceType::TouchScreen,
+                         QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 2, 0);
+  // Each step a fresh touch: the updates of a real one reach the panel the same way, through
+  // the grab the system's touch delivery keeps.
+  auto touch = [&](std::initializer_list<QPointF> at) {
+    QList<QEventPoint> points;
+    int id = 0;
+    for (const QPointF& p : at) points << QEventPoint(id++, QEventPoint::State::Pressed, p, MainForm->MainPanel->mapToGlobal(p));
+    QTouchEvent e(QEvent::TouchBegin, &screen, Qt::NoModifier, points);
+    QCoreApplication::sendEvent(MainForm->MainPanel, &e);
+  };
+  touch({QPointF(100, 100)});
+  EXPECT_EQ(Clicked([&] { touch({QPointF(170, 100)}); }), QStringLiteral("N511,N43"));
+  PumpFor(250);
+  MainForm->showNormal();
+  MainForm->resize(400, 300);
+  QCoreApplication::processEvents();
+  touch({QPointF(100, 100), QPointF(300, 100)});  // 200 apart
+  touch({QPointF(70, 100), QPointF(330, 100)});   // 260 apart
+  EXPECT_EQ(MainForm->size(), QSize(413, 313));
 }
 
 TEST_F(KeyMouseInputTest, AZoomStepGrowsTheWindowInItsShape) {

@@ -1,5 +1,9 @@
 // The quick menu copies the main menu at each opening; the window menu follows the window state.
 #include "player/playback/tests/PlaybackTestSupport.h"
+#include <QCursor>
+#include <optional>
+#include "controls/SkinButton.h"
+#include "controls/SkinPanel.h"
 #include "player/ui/menus/MainMenuTree.h"
 
 namespace {
@@ -68,4 +72,61 @@ TEST_F(QuickMenuTest, TheWindowMenuOffersRestoreOnlyWhenZoomed) {
   EXPECT_FALSE(enabled("N8"));
   MainForm->MenuItem(QStringLiteral("MenuItem1"))->Click();
   EXPECT_TRUE(WaitFor([] { return !MainForm->isMaximized() && !MainForm->IsFullScreen(); }, 3000));
+}
+
+namespace {
+
+// Records which menu opened; while the first is open the pointer slides onto another button.
+class TSlidingPresenter : public IMenuPresenter {
+ public:
+  TMenuItem* Run(TPopupMenu& menu, QPoint) override {
+    opened << menu.Name;
+    if (slideTo) {
+      QCursor::setPos(*slideTo);
+      slideTo.reset();
+      closedByIdle = PopupList().EnterIdle();
+    }
+    return nullptr;
+  }
+  QStringList opened;
+  std::optional<QPoint> slideTo;
+  bool closedByIdle = false;
+};
+
+}  // namespace
+
+// With a skin button's menu open, moving onto another menu button opens that button's menu.
+TEST_F(PlaybackTest, SlidingFromOneSkinMenuButtonToAnotherOpensTheOther) {
+  TSlidingPresenter presenter;
+  SetMenuPresenter(&presenter);
+  MainForm->resize(640, 400);
+  PumpFor(100);
+  ASSERT_FALSE(MainForm->FSkinPanelList.empty());
+  TSkinPanel* panel = MainForm->FSkinPanelList.back();
+  auto button = [&](int tag, int left) {
+    auto* b = new TSkinButton(panel);
+    b->SetParent(panel);
+    b->Tag = tag;
+    b->SetBounds(left, 0, 20, 10);
+    b->OnClick = [](TControl* c) { MainForm->SkinButtonClick(c); };
+    return b;
+  };
+  TSkinButton* mainMenu = button(1, 300);
+  TSkinButton* systemMenu = button(2, 330);
+  presenter.slideTo = ClientToScreen(systemMenu, QPoint(5, 5));
+  MainForm->SkinButtonClick(mainMenu);
+  ASSERT_TRUE(WaitFor([&] { return presenter.opened.size() >= 2; }, 3000));
+  EXPECT_TRUE(presenter.closedByIdle);
+  EXPECT_EQ(presenter.opened, (QStringList{MainForm->FMenus->MainMenu.Name, MainForm->FMenus->SystemMenu.Name}));
+
+  // Over a button that opens no menu, the open menu stays.
+  presenter.opened.clear();
+  TSkinButton* other = button(579, 360);
+  presenter.slideTo = ClientToScreen(other, QPoint(5, 5));
+  MainForm->SkinButtonClick(mainMenu);
+  ASSERT_TRUE(WaitFor([&] { return !presenter.opened.isEmpty(); }, 3000));
+  PumpFor(100);
+  EXPECT_FALSE(presenter.closedByIdle);
+  EXPECT_EQ(presenter.opened.size(), 1);
+  SetMenuPresenter(nullptr);
 }
