@@ -9,6 +9,7 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "player/playback/MainWindowHelpers.h"
+#include "player/ui/skin/SkinNames.h"
 #include "playlist/PlayListForm.h"
 #include "video/tools/DScalerHost.h"
 
@@ -68,10 +69,15 @@ void TPlayerOptionWindows::SetPlayListFont(const QString& name, int size) {
 // The tablet mode wants both, as found when the main window was made.
 bool TPlayerOptionWindows::HasTouchInput() { return TouchInputAvailable && MultiTouchDigitizer; }
 
-// The skins, key map, remote controls, plug-ins and hot keys come with the main window's own
-// subsystems; until then their calls are recorded.
-QString TPlayerOptionWindows::GetTouchSkinName() { return QString(); }
-void TPlayerOptionWindows::LoadMenuBitmapList(const QString& skin) { record(QStringLiteral("LoadMenuBitmapList ") + skin); }
+QString TPlayerOptionWindows::GetTouchSkinName() { return MainForm ? MainForm->GetTouchSkinName() : QString(); }
+// The skin comes before the window's stored size, which is its video area's: the skin's panels
+// are added around it.
+void TPlayerOptionWindows::LoadMenuBitmapList(const QString& skin) {
+  record(QStringLiteral("LoadMenuBitmapList ") + skin);
+  if (!MainForm) return;
+  MainForm->FillSkinList();
+  MainForm->LoadMenuBitmapList(skin.isEmpty() || !MainForm->FSkinList.contains(skin) ? DefaultSkin : skin);
+}
 void TPlayerOptionWindows::ProcessLanguageTooltip() {
   if (MainForm) MainForm->ProcessLanguageTooltip();
 }

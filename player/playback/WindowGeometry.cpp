@@ -236,9 +236,17 @@ void TMainForm::MainPanelResize() {
     LocalTextEffect(QStringLiteral("%1x%2").arg(MainPanel->width()).arg(MainPanel->height()), false, true);
   // Full screen keeps the fitted video; the window manager may size the window after the fit.
   if (FIsFullScreen) return PersistScreenMax(FInternalPersist);
-  FLastVideoLeft = 0, FLastVideoTop = 0, FLastVideoWidth = MainPanel->width(), FLastVideoHeight = MainPanel->height();
-  if (FPanDx || FPanDy || FPanDw || FPanDh) ScreenSizeCtrl(FPanDx, FPanDy, FPanDw, FPanDh, true);
-  else SetVideoDestination(0, 0, 0, 0);
+  if (MediaOpening) return;
+  if (isMaximized() && FUseFrameForPersist && FPersistScreen > 0) return PersistScreenMax(true);
+  // The window's frame keeps the aspect, or there is none to keep, or the idle picture fills the
+  // panel: the video takes the whole panel. Otherwise it is fitted to the aspect inside it.
+  if (FUseFrameForPersist || FPersistScreen == 0 || FIdleGraphBuilder) {
+    FLastVideoLeft = 0, FLastVideoTop = 0, FLastVideoWidth = MainPanel->width(), FLastVideoHeight = MainPanel->height();
+    if (FPanDx || FPanDy || FPanDw || FPanDh) ScreenSizeCtrl(FPanDx, FPanDy, FPanDw, FPanDh, true);
+    else SetVideoDestination(0, 0, 0, 0);
+    return;
+  }
+  PersistScreenMax(true);
 }
 
 void TMainForm::GetBackScreenSize(bool openreg, int& ww, int& hh) {

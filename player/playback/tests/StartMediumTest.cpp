@@ -116,3 +116,22 @@ TEST_F(PlaybackTest, TheTeardownKeepsTheEqualiserBands) {
   EqualizerBands[0] = saved[0];
   EqualizerBands[9] = saved[1];
 }
+
+// The skip-start setting starts a medium without a resume value a number of seconds in: at the
+// key frame before that point (here one a second), or at the point itself without key frames.
+TEST_F(PlaybackTest, TheSkipStartSettingStartsTheMediumThatFarIn) {
+  SetOption(QStringLiteral("SkipStarModet"), 1);
+  SetOption(QStringLiteral("SkipStartPos"), 2);
+  Play({Fixture("gop25.mp4")});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
+  const std::int64_t second = 10000000;
+  EXPECT_GE(MainForm->GetMediaCurrentTime(), 1 * second);
+  EXPECT_LT(MainForm->GetMediaCurrentTime(), 2 * second);
+
+  SetOption(QStringLiteral("UseDirKeyFrame"), 0);
+  SetOption(QStringLiteral("UseAVIKeyFrame"), 0);
+  SetOption(QStringLiteral("SkipStartPos"), 3);
+  Play({Fixture("gop25.mp4")});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
+  EXPECT_GE(MainForm->GetMediaCurrentTime(), 3 * second);
+}

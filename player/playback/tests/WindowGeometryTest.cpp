@@ -1,5 +1,6 @@
 // The window's size for a new video and for the idle state, within the monitor's work area.
 #include <QScreen>
+#include "platform/vcl/VideoPanel.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 
 namespace {
@@ -52,4 +53,23 @@ TEST_F(PlaybackTest, MovesLayTheWindowOutUntilItLiesInAWorkArea) {
   PumpFor(100);
   EXPECT_TRUE(MainForm->FIsPosInDeskTop);
   EXPECT_EQ(MainForm->size(), QSize(300, 200));
+}
+
+// In an ordinary window the picture keeps the video's shape inside the video area (the default
+// aspect mode); without an aspect mode it fills the area.
+TEST_F(PlaybackTest, TheVideoKeepsItsShapeInsideAWindowOfAnotherShape) {
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("play-a.mp4"), 0, false, false));  // 320x240
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
+  MainForm->showNormal();
+  MainForm->resize(800, 400);
+  PumpFor(200);
+  const QSize panel = MainForm->MainPanel->size();
+  ASSERT_GT(panel.width(), panel.height() * 4 / 3);
+  EXPECT_EQ(MainForm->FLastVideoHeight, panel.height());
+  EXPECT_NEAR(MainForm->FLastVideoWidth, panel.height() * 4 / 3, 1);
+  EXPECT_NEAR(MainForm->FLastVideoLeft, (panel.width() - MainForm->FLastVideoWidth) / 2, 1);
+  MainForm->FPersistScreen = 0;
+  MainForm->MainPanelResize();
+  EXPECT_EQ(MainForm->FLastVideoWidth, panel.width());
+  EXPECT_EQ(MainForm->FLastVideoLeft, 0);
 }

@@ -330,10 +330,13 @@ void TMainForm::HideStillMouse() {
   QWidget* under = QApplication::widgetAt(p);
   const bool overVideo = MainPanel && under && (under == MainPanel || MainPanel->isAncestorOf(under));
   const bool inside = rect().contains(mapFromGlobal(p));
-  if (p == FOldMousePos && overVideo && inside && FHideMouse && !FIsHideMouse && second - FOldMouseTime > 2) {
+  // The still time counts from the pointer's last move: a tick of the heartbeat that only finds
+  // too little time passed leaves the count running.
+  const bool still = p == FOldMousePos && overVideo && inside && FHideMouse;
+  if (still && !FIsHideMouse && second - FOldMouseTime > 2) {
     FIsHideMouse = true;
     if (MainPanel) MainPanel->setCursor(Qt::BlankCursor);
-  } else {
+  } else if (!still) {
     FOldMouseTime = second;
     if (FIsHideMouse && (std::abs(p.x() - FOldMousePos.x()) > 10 || std::abs(p.y() - FOldMousePos.y()) > 10)) {
       FIsHideMouse = false;

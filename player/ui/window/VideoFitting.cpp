@@ -13,11 +13,11 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "video/transform/VideoTransform.h"
 
+// The area is the window's client less the skin's panels, the side panel and the window's own
+// border: the video panel's own size.
 void TMainForm::PersistScreenMax(bool IsPersist) {
   if (!MainPanel) return;
-  int ww = 0, hh = 0;
-  if (!FIsFullScreen) GetWindowMarginSize(ww, hh, true);
-  FitVideoToArea(IsPersist || FInternalRatio, width() - ww, height() - hh);
+  FitVideoToArea(IsPersist || FInternalRatio, MainPanel->width(), MainPanel->height());
   PausedVideoInvalidate();
 }
 

@@ -7,7 +7,9 @@
 #include "player/ui/commands/tests/FakeSeeking.h"
 #include "player/ui/commands/tests/FakeDvdTuner.h"
 #include "player/ui/window/WebSearchForms.h"
+#include <QApplication>
 #include <QLineEdit>
+#include "platform/vcl/VideoPanel.h"
 
 [[maybe_unused]] static auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlaybackEnvironment);
 
@@ -189,4 +191,27 @@ TEST_F(HeartbeatTest, ADiscTakesItsTimeFromTheNavigatorAndTheSearchBarHides) {
   WebSearchPanelForm->SearchEdit->clearFocus();
   Tick();
   EXPECT_FALSE(WebSearchPanelForm->isVisible());
+}
+
+// A pointer left still over the picture for more than two seconds hides, and shows again when it
+// moves more than 10 pixels.
+TEST_F(HeartbeatTest, AStillPointerOverThePictureHides) {
+  MainForm->resize(640, 400);
+  PumpFor(50);
+  QPoint at = MainForm->MainPanel->mapToGlobal(QPoint(50, 50));
+  MainForm->FCursorPos = [&] { return at; };
+  if (QApplication::widgetAt(at) == nullptr) GTEST_SKIP() << "no window under the point here";
+  for (int second = 0; second <= 3; ++second) {
+    SecondOfDay = 3600 + second;
+    Tick(5);  // the mouse check runs twice a second
+    EXPECT_EQ(MainForm->FIsHideMouse, second == 3) << second;
+  }
+  EXPECT_EQ(MainForm->MainPanel->cursor().shape(), Qt::BlankCursor);
+  at += QPoint(5, 0);
+  Tick(5);
+  EXPECT_TRUE(MainForm->FIsHideMouse);
+  at += QPoint(20, 0);
+  Tick(5);
+  EXPECT_FALSE(MainForm->FIsHideMouse);
+  MainForm->FCursorPos = nullptr;
 }
