@@ -706,6 +706,8 @@ class TMainForm : public QWidget,
   TMemoryStream* GetSkinStream(QString SkinName, const QString& FileName, bool NoError, bool Force);
   TMemoryStream* GetDefaultSkinStream(const QString& FileName, bool AllowIni);
   void FillSkinList();
+  // The skin of that name when the skin list has it, else the built-in one.
+  void LoadListedSkin(const QString& skin);
   QString GetTouchSkinName();
   bool LoadSkinBitmap(const QString& SkinName, const QString& FileName, TFastDIB& Dib);
   void LoadGeneralSkinImages(const QString& SkinName);

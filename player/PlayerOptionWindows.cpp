@@ -9,7 +9,6 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "player/playback/MainWindowHelpers.h"
-#include "player/ui/skin/SkinNames.h"
 #include "playlist/PlayListForm.h"
 #include "video/tools/DScalerHost.h"
 
@@ -74,9 +73,7 @@ QString TPlayerOptionWindows::GetTouchSkinName() { return MainForm ? MainForm->G
 // are added around it.
 void TPlayerOptionWindows::LoadMenuBitmapList(const QString& skin) {
   record(QStringLiteral("LoadMenuBitmapList ") + skin);
-  if (!MainForm) return;
-  MainForm->FillSkinList();
-  MainForm->LoadMenuBitmapList(skin.isEmpty() || !MainForm->FSkinList.contains(skin) ? DefaultSkin : skin);
+  if (MainForm) MainForm->LoadListedSkin(skin);
 }
 void TPlayerOptionWindows::ProcessLanguageTooltip() {
   if (MainForm) MainForm->ProcessLanguageTooltip();

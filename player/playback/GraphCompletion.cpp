@@ -172,6 +172,8 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     if (shrink) {
       int ww = 0, hh = 0;
       GetWindowMarginSize(ww, hh, true);
+      // SetWindowSize adds the side panel again.
+      if (FWingsPanel && FWingsPanel->Visible()) ww += FWingsWidth;
       SetWindowSize(width() - ww, 0, false);
     }
     if (skinRelaid) EnableSkinAlign();
@@ -198,7 +200,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     SetupRendererControls(graph);
     FOldTickCount = GetTickCount();
   });
-  // 22. Once per window: the renderer's window follows the panel's cursor.
+  // Once per window: the renderer's window follows the panel's cursor.
   stage([&] { HookVideoWindow(); });
   stage([&] { MainPanelResize(); });
   stage([&] { BuildBookmarkMenu(); });
@@ -209,7 +211,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   stage([&] {
     if (FOldSkinMode != 3 && isHidden()) PostMessage(FHandle, MsgMainWindowRequest, 4, 0);
   });
-  // 26. A recording that follows the media starts again under the new title.
+  // A recording that follows the media starts again under the new title.
   stage([&] { AudioCaptureHandOver(); });
   stage([&] { TrimWorkingSet(); });
   stage([&] {

@@ -34,10 +34,12 @@ void DetectTouchInput() {
 
 void NudgeControlSize(QWidget* control) {
   if (!control) return;
-  control->resize(control->width() + 1, control->height());
-  control->resize(control->width() - 1, control->height());
-  control->resize(control->width(), control->height() + 1);
-  control->resize(control->width(), control->height() - 1);
+  // Back to the size of before, whatever the window manager answered meanwhile.
+  const QSize size0 = control->size();
+  control->resize(size0.width() + 1, size0.height());
+  control->resize(size0);
+  control->resize(size0.width(), size0.height() + 1);
+  control->resize(size0);
 }
 
 namespace {

@@ -270,7 +270,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     SetTitleLabel(Title);
   } catch (...) {
   }
-  // 33. The window keeps its full-screen layout; a random colour theme changes with every medium.
+  // Full screen keeps its fitted picture; a random colour theme changes with every medium.
   if (FIsFullScreen) PersistScreenMax(FInternalPersist);
   if (ColorThemeName == QStringLiteral("__RandomColorTheme__")) {
     LoadColorTheme(-2, QString());

@@ -336,7 +336,7 @@ void TMainForm::SetupOverlayMixer() {
   ColorKeySetting();
 }
 
-// The overlay's colour key: the default magenta-ish key or the user's, the key in force kept.
+// The overlay's colour key: the default one or the user's; the key in force is kept.
 void TMainForm::ColorKeySetting() {
   FBoderColor = 0;
   TOptionAreaKey key;

@@ -69,4 +69,3 @@ void TMainForm::ReskinWebSearchWindows() {
   if (WebSearchForm) WebSearchForm->LoadSkin(FPublicSkinName, FOldWebSearchSkin);
   if (WebSearchPanelForm) WebSearchPanelForm->LoadSkin(FPublicSkinName, FOldWebSearchPanelSkin);
 }
-

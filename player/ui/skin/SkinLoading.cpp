@@ -20,8 +20,6 @@
 #include "controls/WebBrowser.h"
 #include "player/MainForm.h"
 #include "player/ui/skin/SkinNames.h"
-#include "playlist/PlayListForm.h"
-#include "playlist/window/ControlBoxForm.h"
 
 int SkinRoundRect = 0, SkinSizeFixed = 0, SkinMainWidth = 0, SkinMainHeight = 0;
 bool SkinUseInactiveMode = false;

@@ -206,13 +206,20 @@ void TMainForm::ReskinOtherWindows(bool nudge) {
   ReskinWebSearchWindows();
   // A pixel more and back: every skinned control of the main window aligns again.
   if (nudge && !isMaximized() && !FIsFullScreen) {
-    resize(width(), height() + 1);
+    // The size asked before the window manager answered: back to it, not one less than the answer.
+    const QSize size0 = size();
+    resize(size0.width(), size0.height() + 1);
     ProcessAllMessages();
-    resize(width(), height() - 1);
+    resize(size0);
     ProcessAllMessages();
   }
   if (ControlBoxForm && !ControlBoxForm->IsFirst) ControlBoxForm->LoadSkin(FPublicSkinName, FOldControlBoxSkin);
   FDefaultZip.reset();
+}
+
+void TMainForm::LoadListedSkin(const QString& skin) {
+  FillSkinList();
+  LoadMenuBitmapList(skin.isEmpty() || !FSkinList.contains(skin) ? DefaultSkin : skin);
 }
 
 void TMainForm::CopyLoadSkinList(const QString& skin) {

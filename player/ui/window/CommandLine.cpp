@@ -74,10 +74,7 @@ void TMainForm::FormShow() {
     }
     if (OutlineTextMsg) OutlineTextMsg->Tag = std::uint32_t(-1);
   });
-  step([&] {
-    FillSkinList();
-    LoadMenuBitmapList(SkinFolder.isEmpty() || !FSkinList.contains(SkinFolder) ? DefaultSkin : SkinFolder);
-  });
+  step([&] { LoadListedSkin(SkinFolder); });
   step([&] { MainPanelResize(); });
   step([&] {
     FVideoWidth = FVideoPixWidth = FVideoOrgWidth = 800;
