@@ -3,12 +3,12 @@
 // and the allocator sizes that go with them. Pure functions of the header, so that connection,
 // reconnection and stream selection all agree.
 #include "demux/common/Demuxer.h"
+#include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "platform/dshow/MediaType.h"
 #include "platform/dshow/SampleInterfaces.h"
 
 inline constexpr GUID MEDIASUBTYPE_Vorbis = "{CDDCA2D5-6D75-4F98-840E-737BEDD5C63B}"_guid;
 inline constexpr GUID MEDIASUBTYPE_Vorbis2 = "{8D2FD10B-5841-4A6B-8905-588FEC1ADED9}"_guid;
-inline constexpr GUID FORMAT_VorbisFormat2 = "{B36E107F-A938-4387-93C7-55E966757473}"_guid;
 inline constexpr GUID MEDIASUBTYPE_TRUEHD = "{EB27CEC4-163E-4CA3-8B74-8E25F91B517E}"_guid;
 
 enum TSplitterPinType : std::int32_t { PinTypeVideo = 0, PinTypeAudio = 1 };
