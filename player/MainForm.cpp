@@ -89,6 +89,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   SliderThumbnailPanel->resize(160, 90);
   SliderThumbnailPanel->hide();
   ThumbDelayTimer.setSingleShot(true);
+  QObject::connect(&ThumbDelayTimer, &QTimer::timeout, [this] { ShowSliderThumbnail(); });
   tmSlidebarMouseMoveEnable.setSingleShot(true);
   tmSlidebarMouseMoveEnable.setInterval(200);
   StickyWindow1 = new TStickyWindow(this);

@@ -370,6 +370,10 @@ class TMainForm : public QWidget,
   void WebSearchPanelTopLeft();
   void ReskinWebSearchWindows();
   void ReskinOtherWindows(bool nudge);
+  // The seek bar's preview: sized for the new medium, then filled for the position under the
+  // pointer when its delay ends.
+  void PrepareSliderThumbnail();
+  void ShowSliderThumbnail();
   void RoleSwitchClick(TMenuItem* Sender);
   void WidiMenuClick(TMenuItem* Sender);
   LRESULT ClosedCaptionMessage(WPARAM wParam, LPARAM lParam);

@@ -1,4 +1,8 @@
 #include "codecs/video/FFVideoCodec.h"
+#include "codecs/table/CodecTable.h"
+#include "codecs/video/FFThumbnail.h"
+#include "demux/sniffer/MoreMediaTypeInterfaces.h"
+#include "demux/splitter/MultiSplitter.h"
 
 #include <chrono>
 #include <thread>
@@ -72,6 +76,7 @@ void TFFVideoCodec::ReadSettings() {
 }
 
 TFFVideoCodec::~TFFVideoCodec() {
+  if (FThumbnail) FThumbnail->NonDelegatingRelease();
   FCodecId = 0;
   FreeYV12Image(FImage);
   delete FDecoder;
@@ -244,4 +249,38 @@ HRESULT CreateFFVideoCodec(IUnknown* outer, REFIID riid, void** ppv) {
   const HRESULT hr = f->NonDelegatingQueryInterface(riid, ppv);
   f->NonDelegatingRelease();
   return hr;
+}
+
+TFastDIB* TFFVideoCodec::GetPosThumbnail(std::int64_t llTime) {
+  if (!FDecoder || FCodecId == 0 || !FInput || !FInput->IsConnected()) return nullptr;
+  PIN_INFO info{};
+  if (FAILED(FInput->GetConnected()->QueryPinInfo(&info)) || !info.pFilter) return nullptr;
+  ComPtr<IBaseFilter> upstream;
+  upstream.Attach(info.pFilter);
+  ComPtr<IZuvGetDemxer> demuxer;
+  if (FAILED(upstream->QueryInterface(IZuvGetDemxer::iid, reinterpret_cast<void**>(demuxer.ReleaseAndGetAddressOf()))) || !demuxer)
+    return nullptr;
+  if (!FThumbnail) {
+    FThumbnail = new TFFThumbnail(FCodecId & ~kVideoDedicatedBit, FAVIdx, FAVIdy, FFourceCC, Fleadbytes, Fleadbytescnt, &FmtIn,
+                                  VideoCodecMainWindow.load());
+    FThumbnail->NonDelegatingAddRef();
+  }
+  TFastDIB* r = FThumbnail->GetPrevThumbnail(llTime);
+  if (r || !FThumbnail->ClearThumbnail()) return r;
+  auto* splitter = static_cast<TMultiSplitter*>(demuxer->GetSplitter());
+  if (!splitter || !splitter->ThumbnailTime(llTime)) return nullptr;
+  for (int i = 0; i < 20 && !r; ++i) {
+    const Tdemux_packet* packet = splitter->ThumbnailPacket();
+    if (!packet) break;
+    FThumbnail->Decode(packet->buffer, std::uint32_t(packet->len), FTimePerFrame, FframeTimeStart, FframeTimeStop);
+    r = FThumbnail->GetThumbnail();
+  }
+  // A decoder that holds pictures back gives the first one up at the end.
+  if (!r) {
+    FThumbnail->Drain();
+    r = FThumbnail->GetThumbnail();
+  }
+  FThumbnail->RepeatSample();
+  splitter->ThumbnailDone();
+  return r;
 }

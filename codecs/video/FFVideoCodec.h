@@ -21,6 +21,7 @@ class TVideoMemAllocator;
 class TVideoTransform;
 class TVideoTransformOutputPin;
 class TFFVideoCodec;
+class TFastDIB;
 
 
 struct IZuvVideoCodec : IUnknown {
@@ -66,6 +67,9 @@ class TFFVideoCodec : public TBCTransformFilter, public IZuvVideoCodec, public I
   const AM_MEDIA_TYPE* GetInputMediaType() override;
 
   double GetFPSRate();
+  // A preview picture of another position (100 ns) from the splitter's own reading position and
+  // a private decoder; nil when none can be had. Kept until the next request or the filter goes.
+  TFastDIB* GetPosThumbnail(std::int64_t llTime);
   HRESULT CheckOutputType(const AM_MEDIA_TYPE* mt, bool apply);
   HRESULT SelectDecoder(const AM_MEDIA_TYPE* mt);
   std::uint32_t CodecIdOfFourCC(bool anyCodec, std::uint32_t fourcc, QString& name);
@@ -120,6 +124,7 @@ class TFFVideoCodec : public TBCTransformFilter, public IZuvVideoCodec, public I
   QString FVidFourCC;
   std::uint32_t FPictAspectRatioX = 0, FPictAspectRatioY = 0;
   TBaseVideoCodec* FDecoder = nullptr;
+  class TFFThumbnail* FThumbnail = nullptr;  // made on the first preview request, one reference
   double FAVIfps = 0;
   TYV12Image FTempImg;
   std::int32_t FTempChromaStride = 0;

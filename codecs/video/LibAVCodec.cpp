@@ -52,7 +52,7 @@ bool TLibAVCodec::Init(const QString& dllName, std::uint32_t codecId, std::uint3
   ResetParam();
   FCodecID = codecId;
   FFCC = fcc;
-  const int threads = int(std::thread::hardware_concurrency()) * 3 / 2;
+  const int threads = FThreadCount > 0 ? FThreadCount : int(std::thread::hardware_concurrency()) * 3 / 2;
   return Codec_DecodeAccel(FFilter, threads, 0, 0, 0, 0, 0) != -1;
 }
 

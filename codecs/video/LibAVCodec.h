@@ -14,6 +14,8 @@ class TLibAVCodec : public TBaseVideoCodec {
   HRESULT NewSegment(std::int64_t start, std::int64_t stop, double rate) override;
   HRESULT Drain(IVideoDelever* trans) override;
 
+  // Decoding threads the library is given; 0: one and a half per processor.
+  int FThreadCount = 0;
   void* FFilter = nullptr;
   TCodecDecodeParam FParam{};
   std::int32_t FAVDX = 0, FAVDY = 0;

@@ -23,10 +23,16 @@ ZUV_EXPORT void* Codec_DecodeInit(std::uint32_t codecId, std::int32_t width, std
   }
 }
 
-// Hardware decoding is not offered: a request for it is answered with software mode 0.
-ZUV_EXPORT std::int32_t Codec_DecodeAccel(void* ctx, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+// Hardware decoding is not offered: a request for it is answered with software mode 0. The
+// thread count is taken.
+ZUV_EXPORT std::int32_t Codec_DecodeAccel(void* ctx, std::int32_t threads, std::int32_t, std::int32_t, std::int32_t,
                                           std::uint32_t, std::uint32_t) {
-  return ctx ? 0 : -1;
+  if (!ctx) return -1;
+  try {
+    decoder(ctx)->SetThreadCount(threads);
+  } catch (const std::exception&) {
+  }
+  return 0;
 }
 
 ZUV_EXPORT std::int32_t Codec_DecodeProcess(void* ctx, TCodecDecodeParam* param) {

@@ -10,4 +10,6 @@ class TLibDecoder {
   virtual void Flush() = 0;
   // Reopens the decoder for another codec id or input type; false leaves it closed.
   virtual bool ReInit(std::uint32_t codecId, const AM_MEDIA_TYPE* mt) { return false; }
+  // The decoding threads asked for before the first payload (0: the decoder's own choice).
+  virtual void SetThreadCount(std::int32_t) {}
 };

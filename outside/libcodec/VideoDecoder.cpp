@@ -96,6 +96,30 @@ TLibVideoDecoder* TLibVideoDecoder::Open(std::uint32_t codecId, std::int32_t wid
   return d;
 }
 
+void TLibVideoDecoder::SetThreadCount(std::int32_t threads) {
+  // Only fewer threads than the decoder took for itself (one per processor) are given.
+  if (threads <= 0 || !FCtx || threads >= FCtx->thread_count) return;
+  const AVCodec* codec = FCtx->codec;
+  AVCodecParameters* par = avcodec_parameters_alloc();
+  AVCodecContext* c = avcodec_alloc_context3(codec);
+  bool ok = par && c && avcodec_parameters_from_context(par, FCtx) >= 0 && avcodec_parameters_to_context(c, par) >= 0;
+  avcodec_parameters_free(&par);
+  if (ok) {
+    c->pkt_timebase = FCtx->pkt_timebase;
+    c->export_side_data = FCtx->export_side_data;
+    c->thread_count = threads;
+    c->thread_type = FCtx->thread_type;
+    ok = avcodec_open2(c, codec, nullptr) >= 0;
+  }
+  // The decoder opened first stays when the new one cannot open.
+  if (!ok) {
+    avcodec_free_context(&c);
+    return;
+  }
+  avcodec_free_context(&FCtx);
+  FCtx = c;
+}
+
 void TLibVideoDecoder::Flush() {
   // A new segment and a seek both ask; the second finds nothing to throw away.
   if (!FFed) return;

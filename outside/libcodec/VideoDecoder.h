@@ -22,6 +22,8 @@ class TLibVideoDecoder : public TLibDecoder {
   // 0 with a picture in the output fields; 1 when none is ready.
   std::int32_t Process(TCodecDecodeParam* p) override;
   void Flush() override;
+  // Opens the decoder again with that many threads (one: no frame threads, no picture delay).
+  void SetThreadCount(std::int32_t threads) override;
 
  private:
   TLibVideoDecoder() = default;

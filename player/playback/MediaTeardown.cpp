@@ -70,6 +70,8 @@ void TMainForm::ClearInterface() {
     if (thread->Quit(kForceDownWaitMs)) thread->Release();
     SetCurrentOpenFileThread(nullptr);
   }
+  // A preview asked for goes with the medium.
+  SliderThumbnailPanelTag = 0;
   // A playlist probe still running belongs to the medium that goes.
   if (FPlayListParser) FPlayListParser->CancelProbe();
   FOpenProgress.Reset();

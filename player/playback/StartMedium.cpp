@@ -284,6 +284,9 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     const int height = trans->EffectTextOut(0, 0, COLORREF(ControlMsgColor), trans->FTitle, true);
     trans->EffectTextOut(0, trans->FOutHeight - height, COLORREF(ControlMsgColor), trans->FTitle, false);
   }
+  // The seek bar's preview for this medium.
+  PrepareSliderThumbnail();
+  if (MainPanel) MainPanel->update();
   closingBlock();
 }
 

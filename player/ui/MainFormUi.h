@@ -121,6 +121,7 @@ struct TMainFormUi {
   // The seek bar's preview picture: its panel (Tag 1 while a preview source is ready), the delay
   // before one is made, and the pause after a seek from the bar.
   QWidget* SliderThumbnailPanel = nullptr;
+  class QLabel* SliderThumbnailImage = nullptr;  // the preview picture inside the panel's border
   int SliderThumbnailPanelTag = 0;
   QTimer ThumbDelayTimer, tmSlidebarMouseMoveEnable;
   bool FSliderThumbnailCreated = false;

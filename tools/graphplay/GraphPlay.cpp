@@ -40,6 +40,9 @@
 //   --seek SECONDS  a seek (to the key frame) before playback starts
 //   --winamp-in FOLDER  the input plug-ins of FOLDER are loaded and the first that takes the file
 //                       is its source ("Winamp Audio Source(in_NAME.so)")
+//   --thumbnail SECONDS:FILE.png  once playback has gone 0.2 s (or at its end), the video
+//                  decoder's preview picture of SECONDS (from the splitter's own reading position)
+//                  is saved; the run fails when none comes or a repeat decodes again
 //   --switch-audio SECONDS:INDEX  (repeatable) when the position reaches SECONDS, audio stream INDEX
 //                  of the stream switcher (else of the splitter's selector) is enabled; with --json
 //                  "switches": [{"at", "index", "position", "hr", "streams": [{"name", "flags"}]}]
@@ -51,6 +54,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include "demux/sniffer/MoreMediaTypeInterfaces.h"
+#include "tools/graphplay/Thumbnail.h"
 #include <QStringList>
 #include <chrono>
 #include <cstdio>
@@ -113,6 +117,7 @@ struct TOptions {
   int reader = -1;     // else a source reader kind (TSourceReaderKind) that loads it
   double seek = -1;    // seconds
   std::vector<TAudioSwitchPlan> switches;
+  TThumbnailPlan thumbnail;
   std::vector<TCandidateOption> candidates;
   QString framemd5;
   QString rawvideo;
@@ -242,7 +247,7 @@ void printGraph(IGraphBuilder* g) {
 }
 
 // Plays to the end: EC_COMPLETE gives S_OK, an abort its code, a stall E_ABORT.
-HRESULT play(IGraphBuilder* g, std::vector<TEventRecord>& seen, TAudioSwitches& switches) {
+HRESULT play(IGraphBuilder* g, std::vector<TEventRecord>& seen, TAudioSwitches& switches, TThumbnailRun& thumbnail) {
   auto control = QueryAs<IMediaControl>(g);
   auto events = QueryAs<IMediaEvent>(g);
   LONGLONG duration = 0;
@@ -255,6 +260,7 @@ HRESULT play(IGraphBuilder* g, std::vector<TEventRecord>& seen, TAudioSwitches& 
   while (std::chrono::steady_clock::now() < limit) {
     QCoreApplication::processEvents();
     switches.Poll();
+    thumbnail.Poll(g);
     LONG code;
     LONG_PTR p1, p2;
     if (events->GetEvent(&code, &p1, &p2, 10) != S_OK) continue;
@@ -269,6 +275,7 @@ HRESULT play(IGraphBuilder* g, std::vector<TEventRecord>& seen, TAudioSwitches& 
       break;
     }
   }
+  thumbnail.Poll(g, true);
   control->Stop();
   return hr;
 }
@@ -488,7 +495,9 @@ int run(const TOptions& o) {
     if (!o.json) printGraph(g.Get());
     switches.Attach(g.Get());
     if (o.idleVideo) idleVideo.Run();
-    played = play(g.Get(), events, switches);
+    TThumbnailRun thumbnail(o.thumbnail);
+    played = play(g.Get(), events, switches, thumbnail);
+    if (SUCCEEDED(played) && thumbnail.Wanted() && !thumbnail.Taken()) played = E_FAIL;
     idleVideo.Stop();
     if (SUCCEEDED(played) && (md5.Failed() || raw.Failed())) played = VFW_E_TYPE_NOT_ACCEPTED;
     const bool shot = o.idleVideo ? idleVideo.SaveScreenshot(o.video.screenshot) : videoChain.SaveScreenshot(o.video.screenshot);
@@ -599,6 +608,12 @@ int main(int argc, char** argv) {
     else if (a == QLatin1String("--seek") && i + 1 < argc) o.seek = QString::fromLocal8Bit(argv[++i]).toDouble();
     else if (a == QLatin1String("--winamp-in") && i + 1 < argc) o.winampIn = QString::fromLocal8Bit(argv[++i]);
     else if (a == QLatin1String("--list")) o.list = true;
+    else if (a == QLatin1String("--thumbnail")) {
+      if (i + 1 >= argc || !ParseThumbnail(QString::fromLocal8Bit(argv[++i]), o.thumbnail)) {
+        std::fprintf(stderr, "graphplay: --thumbnail: expected SECONDS:FILE.png\n");
+        return 2;
+      }
+    }
     else if (a == QLatin1String("--switch-audio")) {
       TAudioSwitchPlan plan;
       if (i + 1 >= argc || !ParseAudioSwitch(QString::fromLocal8Bit(argv[++i]), plan)) {
@@ -644,7 +659,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: graphplay FILE [--null] [--fast] [--json] [--builder | --policy] [--list] [--candidate CLSID[:merit]]... "
                  "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--rawvideo PATH] [--option NAME=VALUE]... [--wav FILE] "
-                 "[--switch-audio SECONDS:INDEX]... [--winamp-in FOLDER] [--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9] [--screenshot FILE.png] [--idle-video]\n");
+                 "[--switch-audio SECONDS:INDEX]... [--thumbnail SECONDS:FILE.png] [--winamp-in FOLDER] [--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9] [--screenshot FILE.png] [--idle-video]\n");
     return 2;
   }
   // Until the source chain picks them: network ASF addresses are the ASF splitter's to load,

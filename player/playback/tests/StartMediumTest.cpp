@@ -1,5 +1,6 @@
 // What a start does beside the picture: spoken titles, messages and subtitles, the Ogg video
 // flag, the renderer window's cursor and the values a teardown keeps.
+#include <QLabel>
 #include <QTemporaryDir>
 #include "PlaybackTestSupport.h"
 #include "platform/speech/SpeechVoices.h"
@@ -134,4 +135,23 @@ TEST_F(PlaybackTest, TheSkipStartSettingStartsTheMediumThatFarIn) {
   Play({Fixture("gop25.mp4")});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
   EXPECT_GE(MainForm->GetMediaCurrentTime(), 3 * second);
+}
+
+// The seek bar's preview: the panel takes the video's shape at the preview height, and the
+// picture of the position under the pointer comes from the decoder's own reading position.
+TEST_F(PlaybackTest, TheSeekBarPreviewShowsThePictureOfThePositionUnderThePointer) {
+  ShowThumbnail = true;
+  ShowThumbnailHeight = 120;
+  Play({Fixture("play-a.mp4")});  // 320x240
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
+  EXPECT_EQ(MainForm->SliderThumbnailPanelTag, 1);
+  EXPECT_EQ(MainForm->SliderThumbnailPanel->size(), QSize(160 + 4, 120 + 4));
+  MainForm->FSliderThumbnailTime = 10;  // tenths of a second
+  MainForm->ShowSliderThumbnail();
+  EXPECT_TRUE(MainForm->FSliderThumbnailCreated);
+  ASSERT_NE(MainForm->SliderThumbnailImage, nullptr);
+  EXPECT_EQ(MainForm->SliderThumbnailImage->pixmap().size(), QSize(320, 240));
+  MainForm->ClearInterface();
+  EXPECT_EQ(MainForm->SliderThumbnailPanelTag, 0);
+  ShowThumbnail = false;
 }

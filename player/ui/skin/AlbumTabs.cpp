@@ -1,9 +1,9 @@
 // The skin's album tabs: one tab per album of the playlist window, long names cut, the album shown
 // selected; choosing a tab shows that album.
 #include <QComboBox>
-#include <QToolTip>
 #include <QCursor>
 #include "controls/SkinTabControl.h"
+#include "platform/vcl/HintWindow.h"
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
 
@@ -45,10 +45,10 @@ void TMainForm::AlbumTabChange(TSkinTabControl* Sender) {
 
 void TMainForm::AlbumTabMouseMove(TSkinTabControl* Sender, int tab) {
   if (!PlayListForm || !PlayListForm->AlbumBox || !Sender || tab < 0 || tab >= PlayListForm->AlbumBox->count()) {
-    QToolTip::hideText();
+    HideApplicationHint();
     return;
   }
   const QString album = PlayListForm->AlbumBox->itemText(tab);
-  if (Sender->Tabs().value(tab) != album) QToolTip::showText(QCursor::pos(), album);
-  else QToolTip::hideText();
+  if (Sender->Tabs().value(tab) != album) ShowApplicationHint(QCursor::pos(), album);
+  else HideApplicationHint();
 }

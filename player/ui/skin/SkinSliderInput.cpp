@@ -2,13 +2,13 @@
 // seeks at the release (or while dragging when live seeking is on) and shows the pointed time in
 // its tip and the time labels.
 #include <QCursor>
-#include <QToolTip>
 #include "controls/SkinSlider.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/language/MessageFormat.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
+#include "platform/vcl/HintWindow.h"
 #include "player/MainForm.h"
 #include "player/playback/MainWindowHelpers.h"
 #include "player/playback/MediaState.h"
@@ -24,7 +24,7 @@ constexpr int kDragFlag = 0x100000;
 void TMainForm::ShowSliderTip(TSkinSlider* slider, const QString& text, QPoint at) {
   if (text == slider->Hint) return;
   slider->Hint = text;
-  QToolTip::showText(at, text);
+  ShowApplicationHint(at, text);
 }
 
 void TMainForm::SliderVolumeOrBalance(TSkinSlider* slider) {

@@ -2,7 +2,6 @@
 // equaliser bands, overlay and software picture controls, speed, mixer lines), stores what must
 // persist and shows the value as a tip.
 #include <QCursor>
-#include <QToolTip>
 #include <cmath>
 #include "controls/SkinSlider.h"
 #include "foundation/language/MessageFormat.h"
@@ -11,6 +10,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/vcl/HintWindow.h"
 #include "player/MainForm.h"
 
 namespace {
@@ -115,6 +115,6 @@ void TMainForm::SkinSliderChange(TSkinSlider* slider) {
   key.Close();
   if (!tip.isEmpty() && tip != slider->Hint) {
     slider->Hint = tip;
-    QToolTip::showText(QCursor::pos(), tip);
+    ShowApplicationHint(QCursor::pos(), tip);
   }
 }

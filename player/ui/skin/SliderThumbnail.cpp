@@ -1,0 +1,48 @@
+// The seek bar's preview: a picture of the position under the pointer, from the video decoder's
+// own reading position, shown above the bar a moment after the pointer stopped.
+#include <QLabel>
+#include <cstring>
+#include "codecs/video/FFVideoCodec.h"
+#include "foundation/graphics/FastDIB.h"
+#include "foundation/options/OptionVariables.h"
+#include "player/MainForm.h"
+
+namespace {
+constexpr int kBorder = 2;
+constexpr std::int64_t kSliderUnit = 1000000;  // the bar counts tenths of a second
+}  // namespace
+
+// After a start: the panel takes the video's shape at the preview height, empty (black).
+void TMainForm::PrepareSliderThumbnail() {
+  if (!SliderThumbnailPanel || !ShowThumbnail) return;
+  const bool source = GetZuvVideoCodec() && FVideoWidth > 0 && FVideoHeight > 0;
+  SliderThumbnailPanelTag = source ? 1 : 0;
+  if (!source) return;
+  if (!SliderThumbnailImage) {
+    SliderThumbnailImage = new QLabel(SliderThumbnailPanel);
+    SliderThumbnailImage->setScaledContents(true);
+  }
+  const int h = ShowThumbnailHeight;
+  const int w = (h * FVideoWidth / FVideoHeight + 3) & ~7;
+  SliderThumbnailPanel->setStyleSheet(QStringLiteral("background-color: black;"));
+  SliderThumbnailPanel->resize(2 * kBorder + w, 2 * kBorder + h);
+  SliderThumbnailImage->setGeometry(kBorder, kBorder, w, h);
+  SliderThumbnailImage->clear();
+  SliderThumbnailPanel->raise();
+  FSliderThumbnailCreated = false;
+}
+
+// The pointer rested on the bar: the picture of its position, when the decoder gives one.
+void TMainForm::ShowSliderThumbnail() {
+  if (FSliderThumbnailTime < 0 || SliderThumbnailPanelTag != 1 || !SliderThumbnailImage) return;
+  TFFVideoCodec* codec = GetZuvVideoCodec();
+  TFastDIB* picture = codec ? codec->GetPosThumbnail(std::int64_t(FSliderThumbnailTime) * kSliderUnit) : nullptr;
+  if (!picture || picture->Width() <= 0 || picture->Height() <= 1) return;
+  // The last row is the conversion's spare one.
+  QImage image(picture->Width(), picture->Height() - 1, QImage::Format_RGB32);
+  std::memcpy(image.bits(), picture->PBits(), std::size_t(image.width()) * image.height() * 4);
+  SliderThumbnailImage->setPixmap(QPixmap::fromImage(image));
+  FSliderThumbnailCreated = true;
+  SliderThumbnailPanel->show();
+  SliderThumbnailPanel->raise();
+}
