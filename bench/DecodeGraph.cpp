@@ -24,7 +24,7 @@ ComPtr<I> create(const GUID& clsid) {
 
 int RunDecodeGraph(const QString& file, HRESULT (*registerDecoder)(), REFCLSID decoderClass,
                    const std::vector<std::pair<QString, int>>& settings, REFCLSID splitterClass,
-                   IBaseFilter* (*makeSource)()) {
+                   IBaseFilter* (*makeSource)(), const std::function<int(IBaseFilter* decoder)>& whilePaused) {
   CreateSettingsStore();
   if (SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey, true)) {
     for (const auto& [name, value] : settings) SettingsStore->WriteInteger(name, value);
@@ -66,6 +66,14 @@ int RunDecodeGraph(const QString& file, HRESULT (*registerDecoder)(), REFCLSID d
   auto filter = QueryAs<IMediaFilter>(graph.Get());
   auto control = QueryAs<IMediaControl>(graph.Get());
   auto events = QueryAs<IMediaEvent>(graph.Get());
+  if (whilePaused) {
+    OAFilterState state = State_Stopped;
+    if (!control || FAILED(control->Pause()) || FAILED(control->GetState(10000, &state))) return 6;
+    const int result = whilePaused(decoder.Get());
+    control->Stop();
+    for (IBaseFilter* f : {sink.Get(), decoder.Get(), splitter.Get(), sourceRef.Get()}) graph->RemoveFilter(f);
+    return result;
+  }
   if (!filter || !control || !events || FAILED(filter->SetSyncSource(nullptr)) || FAILED(control->Run())) return 6;
   LONG code = 0;
   hr = events->WaitForCompletion(600000, &code);
