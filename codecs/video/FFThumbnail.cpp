@@ -1,4 +1,5 @@
 #include "codecs/video/FFThumbnail.h"
+#include <algorithm>
 #include "codecs/postprocess/PostProcessor.h"
 #include "codecs/video/CodecDecodeParam.h"
 #include "codecs/video/LibAVCodec.h"
@@ -68,9 +69,11 @@ HRESULT TFFThumbnail::RepeatSample() {
   return S_OK;
 }
 
-HRESULT TFFThumbnail::SendSample(TBaseVideoCodec*, PAVPicture pic, bool, std::int32_t, std::int32_t, std::int32_t,
+HRESULT TFFThumbnail::SendSample(TBaseVideoCodec*, PAVPicture pic, bool, std::int32_t ww, std::int32_t hh, std::int32_t,
                                  std::int32_t, std::int64_t, std::int64_t) {
   if (!pic || !FDibImage->Empty() || FAviDx <= 0 || FAviDy <= 0) return S_OK;
+  // A picture smaller than the stream's header said is read no further than it goes.
+  const std::int32_t w = ww > 0 ? std::min(FAviDx, ww) : FAviDx, h = hh > 0 ? std::min(FAviDy, hh) : FAviDy;
   std::int32_t stride = pic->linesize[0];
   if (pic->pix_fmt == kPixFmtYUV420P) {
     FTmpImage.y_plain = pic->data[0];
@@ -82,7 +85,7 @@ HRESULT TFFThumbnail::SendSample(TBaseVideoCodec*, PAVPicture pic, bool, std::in
     std::uint8_t* const dst[3] = {FBufImage->y_plain, FBufImage->u_plain, FBufImage->v_plain};
     const std::int32_t dstStride[3] = {FAviDx, FAviDx / 2, FAviDx / 2};
     const std::uint8_t* const src[3] = {pic->data[0], pic->data[1], pic->data[2]};
-    if (!FPProcessor->ConvertToYUV420(FAviDx, FAviDy, pic->pix_fmt, src, pic->linesize, dst, dstStride)) return S_OK;
+    if (!FPProcessor->ConvertToYUV420(w, h, pic->pix_fmt, src, pic->linesize, dst, dstStride)) return S_OK;
     FTmpImage.y_plain = FBufImage->y_plain;
     FTmpImage.u_plain = FBufImage->u_plain;
     FTmpImage.v_plain = FBufImage->v_plain;
@@ -91,9 +94,8 @@ HRESULT TFFThumbnail::SendSample(TBaseVideoCodec*, PAVPicture pic, bool, std::in
   // Chroma at half the luma stride is what the conversion reads.
   if (pic->pix_fmt == kPixFmtYUV420P && pic->linesize[1] * 2 != stride) return S_OK;
   FTmpImage.Width = stride;
-  FTmpImage.Height = FAviDy;
+  FTmpImage.Height = h;
   FDibImage->SetSize(FAviDx, FAviDy + 1);
-  ConvertFromYV12(&FTmpImage, false, FAviDx, FAviDy, stride, reinterpret_cast<std::uint8_t*>(FDibImage->PBits()), FAviDx,
-                  csBGRA32, 0);
+  ConvertFromYV12(&FTmpImage, false, w, h, stride, reinterpret_cast<std::uint8_t*>(FDibImage->PBits()), FAviDx, csBGRA32, 0);
   return S_OK;
 }
