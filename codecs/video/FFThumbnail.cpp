@@ -7,6 +7,10 @@
 #include "pipeline/factory/BuiltInClassIds.h"
 #include "video/picture/ColorConvert.h"
 
+QImage ThumbnailImage(const TFastDIB& picture) {
+  return picture.ToOpaqueImage().copy(0, 0, picture.Width(), std::max(picture.Height() - 1, 0));
+}
+
 TFFThumbnail::TFFThumbnail(std::uint32_t codecId, std::int32_t AVIdx, std::int32_t AVIdy, std::uint32_t FCC,
                            const std::uint8_t* leadbytes, std::int32_t leadbytescnt, const AM_MEDIA_TYPE* mt, HWND Wnd)
     : TBCTransformFilter("Thumbnail", nullptr, CLSID_ZuvVideoCodec),

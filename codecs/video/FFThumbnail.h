@@ -8,9 +8,13 @@
 #include "platform/dshow/BCTransform.h"
 #include "video/picture/YV12Image.h"
 
+class QImage;
 class TFastDIB;
 class TLibAVCodec;
 class TPostProcessor;
+
+// A preview as an opaque picture, without the conversion's spare last row.
+QImage ThumbnailImage(const TFastDIB& picture);
 
 class TFFThumbnail : public TBCTransformFilter, public IVideoDelever {
  public:
@@ -28,7 +32,6 @@ class TFFThumbnail : public TBCTransformFilter, public IVideoDelever {
   TFastDIB* GetThumbnail();
   // The picture when it is of that position; the position is remembered either way.
   TFastDIB* GetPrevThumbnail(std::int64_t pp);
-  bool HasDecoder() const { return FDecoder != nullptr; }
   // Payloads given to the decoder so far.
   int DecodeCount() const { return FDecodeCount; }
 

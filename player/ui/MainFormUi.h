@@ -30,6 +30,9 @@ class TSkinLabel;
 class TSkinSlider;
 class TOutlineText;
 
+// The seek bar and the other sliders count tenths of a second (100-ns units per step).
+inline constexpr std::int64_t SliderUnit = 1000000;
+
 // A skin's logo picture and its frame grid (no grid when a frame size is 0).
 struct TSkinLogo {
   std::shared_ptr<TFastDIB> Image;

@@ -1,7 +1,6 @@
 #include "tools/graphplay/Thumbnail.h"
 #include <QImage>
 #include <cstdio>
-#include <cstring>
 #include "codecs/video/FFThumbnail.h"
 #include "codecs/video/FFVideoCodec.h"
 #include "foundation/graphics/FastDIB.h"
@@ -40,10 +39,7 @@ void TThumbnailRun::Poll(IGraphBuilder* graph, bool force) {
     std::fprintf(stderr, "graphplay: no thumbnail at %g s\n", FPlan.seconds);
     return;
   }
-  // The last row is the conversion's spare one.
-  QImage image(picture->Width(), picture->Height() - 1, QImage::Format_RGB32);
-  std::memcpy(image.bits(), picture->PBits(), std::size_t(image.width()) * image.height() * 4);
-  const QImage kept = image.copy();
+  const QImage kept = ThumbnailImage(*picture);
   const int decoded = decoder->FThumbnail->DecodeCount();
   if (decoder->GetPosThumbnail(at) != picture || decoder->FThumbnail->DecodeCount() != decoded) {
     std::fprintf(stderr, "graphplay: a second request for the same time decoded again\n");

@@ -101,7 +101,7 @@ void TMainForm::SkinSliderMouseMove(TSkinSlider* slider, int x) {
     total = GetMediaTotalTime();
   }
   FOldTimeTick = Tick();
-  FOldTimeVal = std::int64_t(shown) * 1000000;
+  FOldTimeVal = std::int64_t(shown) * SliderUnit;
   UpdateStatusLabels(false, true, current, FOldTimeVal, total);
 }
 
@@ -169,7 +169,7 @@ void TMainForm::SeekFromSlider(bool ShowOnly, std::int64_t Pos) {
     }
     return;
   }
-  const std::int64_t time = Pos * 1000000;
+  const std::int64_t time = Pos * SliderUnit;
   if (TVideoTransform* trans = GetVideoTrans()) trans->FTimeCurrent = time;
   if (ShowOnly) {
     LocalTextEffect(FormatMessageText(SeekingMsg, SeekTimeText(time / 10000000, GetMediaTotalTime())) + KeyFrameIndexText,

@@ -1,7 +1,7 @@
 // The seek bar's preview: a picture of the position under the pointer, from the video decoder's
 // own reading position, shown above the bar a moment after the pointer stopped.
 #include <QLabel>
-#include <cstring>
+#include "codecs/video/FFThumbnail.h"
 #include "codecs/video/FFVideoCodec.h"
 #include "foundation/graphics/FastDIB.h"
 #include "foundation/options/OptionVariables.h"
@@ -9,7 +9,6 @@
 
 namespace {
 constexpr int kBorder = 2;
-constexpr std::int64_t kSliderUnit = 1000000;  // the bar counts tenths of a second
 }  // namespace
 
 // After a start: the panel takes the video's shape at the preview height, empty (black).
@@ -36,12 +35,9 @@ void TMainForm::PrepareSliderThumbnail() {
 void TMainForm::ShowSliderThumbnail() {
   if (FSliderThumbnailTime < 0 || SliderThumbnailPanelTag != 1 || !SliderThumbnailImage) return;
   TFFVideoCodec* codec = GetZuvVideoCodec();
-  TFastDIB* picture = codec ? codec->GetPosThumbnail(std::int64_t(FSliderThumbnailTime) * kSliderUnit) : nullptr;
-  if (!picture || picture->Width() <= 0 || picture->Height() <= 1) return;
-  // The last row is the conversion's spare one.
-  QImage image(picture->Width(), picture->Height() - 1, QImage::Format_RGB32);
-  std::memcpy(image.bits(), picture->PBits(), std::size_t(image.width()) * image.height() * 4);
-  SliderThumbnailImage->setPixmap(QPixmap::fromImage(image));
+  TFastDIB* picture = codec ? codec->GetPosThumbnail(std::int64_t(FSliderThumbnailTime) * SliderUnit) : nullptr;
+  if (!picture || picture->Height() <= 1) return;
+  SliderThumbnailImage->setPixmap(QPixmap::fromImage(ThumbnailImage(*picture)));
   FSliderThumbnailCreated = true;
   SliderThumbnailPanel->show();
   SliderThumbnailPanel->raise();

@@ -24,7 +24,6 @@
 #include "video/transform/VideoTransform.h"
 
 namespace {
-constexpr std::int64_t SliderUnit = 1000000;  // sliders count tenths of a second
 constexpr std::int64_t Second = 10000000;
 constexpr UINT MsgMediaEndPost = 0x860;
 }  // namespace
