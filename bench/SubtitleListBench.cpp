@@ -1,6 +1,7 @@
 // Whole processes, one run: a 10,000-cue SubRip file through subdump beside the ffmpeg tool
-// reading the same file, and a 50,000-item M3U through listdump. Targets: the SubRip file in at
-// most ffmpeg's time, the M3U under one second.
+// reading the same file, the same cues, styled, written back as SAMI beside ffmpeg writing them
+// as SubRip, and a 50,000-item M3U through listdump. Targets: the SubRip file in, and the SAMI
+// document out, in at most ffmpeg's time; the M3U under one second.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,6 +47,14 @@ int main() {
   for (TPeer& p : subtitles) p.argv.insert(p.argv.begin(), {"sh", "-c", "\"$0\" \"$@\"; exit 0"});
   if (!RunPeers(subtitles, 9)) return 1;
   std::printf("subdump / ffmpeg: %.2f (target at most 1)\n", median(subtitles[0].wall) / median(subtitles[1].wall));
+
+  const std::string smi = dir.filePath("out.smi").toStdString(), back = dir.filePath("out.srt").toStdString();
+  std::vector<TPeer> writers{
+      {"subdump --sami, 10,000 styled cues", {bin + "/subdump", srt.toStdString(), "--sami", smi}, {}, {}, {}},
+      {"ffmpeg -i F -f srt, same cues", {"ffmpeg", "-nostdin", "-v", "quiet", "-y", "-i", srt.toStdString(), "-f", "srt", back}, {}, {}, {}},
+  };
+  if (!RunPeers(writers, 9)) return 1;
+  std::printf("SAMI writer / ffmpeg: %.2f (target at most 1)\n", median(writers[0].wall) / median(writers[1].wall));
 
   std::vector<TPeer> lists{{"listdump, 50,000-item M3U", {bin + "/listdump", m3u.toStdString()}, {}, {}, {}}};
   if (!RunPeers(lists, 5)) return 1;

@@ -54,6 +54,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MainForm"));
   resize(640, 360);
   ToolDialogHost = this;
+  SubtitleWindowHost = this;
   DetectTouchInput();
   FHandle = CreateMessageWindow(&TMainForm::MainWndProc, reinterpret_cast<LONG_PTR>(this));
   // Another program's numbers are no addresses here: queries that read or write a record are
@@ -149,6 +150,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 
 TMainForm::~TMainForm() {
   if (ToolDialogHost == this) ToolDialogHost = nullptr;
+  if (SubtitleWindowHost == this) SubtitleWindowHost = nullptr;
   FTntPopupList.reset();
   SetHintWindowClass({});
   FTimecodeGen.reset();
@@ -281,7 +283,8 @@ TSmiAnalysis* TMainForm::GetSmiAnalysis(int index, bool force) {
     return FBaseSmiAnalysis.get();
   }
   if (index >= 1 && index <= int(FSmiList.size())) return FSmiList[std::size_t(index - 1)].get();
-  return force ? FBaseSmiAnalysis.get() : nullptr;
+  // 0 is the base model in every case; a number beyond the models gives it only when forced.
+  return index == 0 || force ? FBaseSmiAnalysis.get() : nullptr;
 }
 
 bool TMainForm::ParserPlayList(int& index, QString& s, QString& OldFileName, const QString& ext) {

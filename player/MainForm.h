@@ -29,6 +29,7 @@
 #include "playlist/PlayListHost.h"
 #include "playlist/window/ControlBoxHost.h"
 #include "subtitles/SmiAnalysis.h"
+#include "subtitles/windows/SubtitleWindowHost.h"
 #include "video/transform/VideoTransform.h"
 
 class TCustomGraphBuilder;
@@ -63,6 +64,7 @@ class TMainForm : public QWidget,
                   public TCaptureHost,
                   public TVideoTransformHost,
                   public TToolDialogHost,
+                  public TSubtitleWindowHost,
                   public TFolderSearchHost {
  public:
   explicit TMainForm(QWidget* parent = nullptr);
@@ -885,7 +887,34 @@ class TMainForm : public QWidget,
   int ReTryTimerTag = 0;
   // The subtitle lock and the model the medium's subtitles load into.
   TBCCritSec FSubLock;
-  TSmiAnalysis* GetSmiAnalysis(int index, bool force);
+  TSmiAnalysis* GetSmiAnalysis(int index, bool force) override;
+  // The subtitle windows' side of the host.
+  int ExtraModelCount() override;
+  void MoveSubtitleModel(int from, int to) override;
+  TBCCritSec* SubLock() override;
+  int SmiIndex(int output) override;
+  TSmiArrayOfInt ForceCaptionIndex(int output) override;
+  int& SamiSyncPos() override { return FSamiSyncPos; }
+  int SeamlessSyncPos() override { return FSeamlessSyncPos; }
+  double CurrentVideoFrameRate() override;
+  bool RepeatRunning() override { return FUseRepeat; }
+  void SetRepeatCount(int count) override { FRepeatCount = count; }
+  void PostTextCaption(const QString& text, std::int64_t start) override;
+  void PopupMainMenu(const QString& name, QPoint at) override;
+  void CaptionMenuCommand(int tag) override;
+  QString LanguageName(const QString& className) override { return GetLanguageName(className); }
+  bool MainWindowShortCut(QKeyEvent& event) override;
+  // Commands 2, 400, 2222 and 2500: the sync, explorer, frame-rate and manual-subtitle windows.
+  void SubtitleToolCommand(int tag);
+  // The open explorer follows a change of the models (index: the model tab that changed, -1
+  // any) or of the offsets.
+  void RefreshCaptionExplorer(int index);
+  // The same, posted: once for a burst of model changes.
+  void RequestExplorerRefresh();
+  bool FExplorerRefreshPending = false;
+  void PrintExplorerSync();
+  // A copy of a menu item's sub-menu popped up at a screen point.
+  void PopupMenuCopy(TMenuItem* Item, QPoint at);
 
   // What the operations that are not built yet were asked to do, one line per call.
   QStringList ReceivedCalls;

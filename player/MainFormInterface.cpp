@@ -15,6 +15,7 @@
 #include "playlist/albumart/AlbumArtJob.h"
 #include "playlist/albumart/SnapshotThread.h"
 #include "subtitles/SmiAnalysis.h"
+#include "subtitles/windows/CaptionExplorer.h"
 #include "video/transform/VideoTransform.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
@@ -47,6 +48,9 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
           if (OverlayPanel) OverlayPanel->hide();
           break;
         case 3: UpdateSkinCaptionLabels(); break;
+        case 6:  // a pass of the caption thread ended: the explorer follows the entries shown
+          if (CaptionExplorerForm) CaptionExplorerForm->FollowPlayingEntries();
+          break;
         case 7:
           if (!OverlayCaptionWindowShown) TSForm_Show();
           break;

@@ -231,6 +231,11 @@ void THTMLParser::Execute(bool IsAddBR) {
           ++i;
           continue;
         }
+        // As in HTML, a "<" before a blank, a digit or a sign starts no tag: "a < b" is text.
+        if (!isTag && i + 1 < n && !chars[i + 1].isLetter() && chars[i + 1] != u'/' && chars[i + 1] != u'!') {
+          Text += u'<';
+          continue;
+        }
         if (!Text.isEmpty()) {
           textBeforeTag = true;
           autoBreak = false;
@@ -241,6 +246,11 @@ void THTMLParser::Execute(bool IsAddBR) {
         if (i + 1 < n && chars[i + 1] == u'>') {
           (isTag ? Tag : Text) += u'>';
           ++i;
+          continue;
+        }
+        // A ">" outside a tag is text.
+        if (!isTag) {
+          Text += u'>';
           continue;
         }
         if (isBreakTag(Tag)) {

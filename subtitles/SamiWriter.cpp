@@ -14,11 +14,18 @@ QString colourDigits(TColor c) {
 bool sameStyle(const TCaptionStyle* a, const TCaptionStyle* b) {
   return faceOf(a) == faceOf(b) && a->FontColor == b->FontColor && a->FontStyle == b->FontStyle && a->RubyStep == b->RubyStep;
 }
+// Markup characters become entities, so a caption such as "a < b" reads back as itself.
 QString escaped(QStringView text) {
   QString out;
+  out.reserve(text.size());
   for (QChar c : text) {
-    if (c == u'\r') out += QStringLiteral("<br>");
-    else out += c;
+    switch (c.unicode()) {
+      case u'\r': out += QStringLiteral("<br>"); break;
+      case u'<': out += QStringLiteral("&lt;"); break;
+      case u'>': out += QStringLiteral("&gt;"); break;
+      case u'&': out += QStringLiteral("&amp;"); break;
+      default: out += c;
+    }
   }
   return out;
 }
@@ -52,10 +59,11 @@ QString transition(const TCaptionStyle* a, const TCaptionStyle* b) {
   const bool faces = !faceOf(a).isEmpty() || !faceOf(b).isEmpty();
   if (!faces && a->FontColor == b->FontColor && !hasColour(b)) return out;
   const bool coloursDiffer = a->FontColor != b->FontColor;
-  if (!faceOf(a).isEmpty() || coloursDiffer) out += QStringLiteral("</Font>");
-  if (!faceOf(b).isEmpty() && hasColour(b) && coloursDiffer) out += fontTag(b, true);
+  // A font that was closed is reopened whole: its colour too, even when a had the same one.
+  const bool closed = !faceOf(a).isEmpty() || coloursDiffer;
+  if (closed) out += QStringLiteral("</Font>");
+  if (closed) out += fontTag(b, true);
   else if (!faceOf(b).isEmpty()) out += fontTag(b, false);
-  else if (hasColour(b) && coloursDiffer) out += fontTag(b, true);
   return out;
 }
 QString closing(const TCaptionStyle* a) {

@@ -16,6 +16,7 @@
 #include "foundation/files/DataFolder.h"
 #include "foundation/general/TextHelpers.h"
 #include "player/MainForm.h"
+#include "subtitles/windows/CaptionExplorer.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/AlbumStore.h"
 #include "playlist/PlayListForm.h"
@@ -177,6 +178,7 @@ void TMainForm::SubtitleFileItemClick(TMenuItem* Sender) {
   }
   FSmiIndex = chosen->Tag;
   LocalTextEffect(chosen->Caption, false, false);
+  if (CaptionExplorerForm) CaptionExplorerForm->SelectModelTab(FSmiIndex);
   RefreshCaption(false);
   MenuStateDirty = true;
 }
@@ -194,6 +196,7 @@ void TMainForm::SelectSubtitleClass(int Index) {
   // The outside library shows the stream it is told to.
   if (model->FCaptionMode == 2)
     if (ISubStream* s = model->SubStream(); s && Index >= 0) s->SetLanguage(Index);
+  RefreshCaptionExplorer(-1);
 }
 
 void TMainForm::CaptionLanguageItemClick(TMenuItem* Sender) {

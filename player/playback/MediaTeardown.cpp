@@ -253,6 +253,7 @@ void TMainForm::ClearInterface() {
     FFilterSmiIndex.clear();
     FAddInternalSub = 0;
   }
+  RefreshCaptionExplorer(-1);
   {
     std::lock_guard<std::mutex> g(KeyFrameLock);
     KeyFramesLoaded = false;

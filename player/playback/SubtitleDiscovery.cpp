@@ -90,6 +90,7 @@ bool TMainForm::LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool 
     ok = asClass ? model->LoadSmiFileSub(file, CaptionAutoAddBR[0], capcls, reset, ms, false)
                  : model->LoadSmiFile(file, CaptionAutoAddBR[0], ms, reset, false, true);
   if (ok && model == FBaseSmiAnalysis.get()) SetCaptionAlternativeColor(model->FBaseColor);
+  RequestExplorerRefresh();
   return ok;
 }
 

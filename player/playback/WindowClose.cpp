@@ -20,6 +20,7 @@
 #include "foundation/settings/ZuvRegistry.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
+#include "subtitles/windows/CaptionExplorer.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"
 #include "video/tools/DScalerHost.h"
@@ -53,6 +54,7 @@ void TMainForm::FormClose() {
     }
     try {
       if (FolderSearchForm) FolderSearchForm->close();
+      if (CaptionExplorerForm) CaptionExplorerForm->close();
       ClearInterface();
       if (FDeskTopHan) StopDesktopPlay();
       CloseConfigForm();

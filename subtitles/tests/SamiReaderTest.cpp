@@ -64,6 +64,8 @@ TEST(SamiReader, EntitiesAndComments) {
       {u"<SYNC Start=1><P Class=KRCC>a<!-- open\nstill hidden\n--> b", u"a b"},
       {u"<SYNC Start=1><P Class=KRCC>a<!-- never closed\n<SYNC Start=2><P Class=KRCC>b", u"a"},
       {u"<SYNC Start=1><P Class=KRCC>a << b >> c", u"a < b > c"},
+      {u"<SYNC Start=1><P Class=KRCC>a < b & c", u"a < b & c"},  // a "<" before a blank starts no tag
+      {u"<SYNC Start=1><P Class=KRCC>x &lt; 3 &amp; y&gt;", u"x < 3 & y>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(QString::fromUtf16(c.body).toStdString());

@@ -28,9 +28,10 @@ TEST(StyledTextToSmi, RunsOfEqualStylesBecomeTags) {
       {QStringLiteral("ab"), {&plain, &bold}, "a<B>b</B>"},
       {QStringLiteral("x\ry"), TCaptionStyleList(3, &plain), "x<br>y"},
       {QStringLiteral("ab"), {&arialRedBold, &arialRed},
-       "<Font Face=\"Arial\" Color=#FF0000><B>a</B></Font><Font Face=\"Arial\">b</Font>"},
+       "<Font Face=\"Arial\" Color=#FF0000><B>a</B></Font><Font Face=\"Arial\" Color=#FF0000>b</Font>"},  // keeps its colour
       {QStringLiteral("漢かんx"), {&base, &note, &note, &plain}, "<RUBY>漢<RT>かん</RT></RUBY>x"},
-      {QStringLiteral("a\rb<c"), {&bold}, "a<br>b<c"},  // fewer styles than characters
+      {QStringLiteral("a\rb<c"), {&bold}, "a<br>b&lt;c"},  // fewer styles than characters
+      {QStringLiteral("a < b & c>"), TCaptionStyleList(10, &plain), "a &lt; b &amp; c&gt;"},
       {QString(), {}, ""},
       {QStringLiteral("t"), {&testFont}, "t"},  // the reserved face counts as none
   };

@@ -5,11 +5,16 @@
 // renders the caption at MS for a W x H area instead (see CaptionRender.h);
 //   subdump FILE --picture MS --png OUT
 // the picture subtitle at MS at its own frame size (see PictureRender.h).
+//   subdump FILE [--fps SRC:DST] [--sami OUT [--sync MS]]
+// re-times the model from frame rate SRC to DST before printing, and writes it as a SAMI
+// document with MS as the global offset.
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include "platform/win32/CodePage.h"
+#include "subtitles/FrameRateConversion.h"
+#include "subtitles/SamiWriter.h"
 #include "subtitles/SmiAnalysis.h"
 #include "foundation/options/OptionVariables.h"
 #include "tools/common/JsonText.h"
@@ -70,25 +75,12 @@ int renderCaption(int argc, char** argv) {
   }
   return RenderCaptionPng(*model, ms, size[0].toInt(), size[1].toInt(), args[7]);
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 8 && std::string(argv[2]) == "--caption") std::_Exit(renderCaption(argc, argv));
-  if (argc == 6 && std::string(argv[2]) == "--picture") std::_Exit(renderPicture(argc, argv));
-  QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  if (args.size() != 2) {
-    std::fprintf(stderr, "usage: subdump FILE\n       subdump FILE --caption MS --size WxH --png OUT\n");
-    return 2;
-  }
-  SetDefaultCodePage(949);
-  TBCCritSec lock;
-  auto* model = new TSmiAnalysis(&lock);  // left to the process end: a big model takes long to free
-  const bool ok = model->LoadSmiFile(args[1], true, 0, true, false, false);
 
-  QString out = QStringLiteral("{\"ok\":%1,\"mode\":%2,\"classes\":[").arg(ok ? "true" : "false").arg(model->FCaptionMode);
-  for (std::size_t c = 0; c < model->FClassList.size(); ++c) {
-    const TCaptionClassList& cls = model->FClassList[c];
+void printModel(const TSmiAnalysis& model, bool ok) {
+  QString out = QStringLiteral("{\"ok\":%1,\"mode\":%2,\"classes\":[").arg(ok ? "true" : "false").arg(model.FCaptionMode);
+  for (std::size_t c = 0; c < model.FClassList.size(); ++c) {
+    const TCaptionClassList& cls = model.FClassList[c];
     out += c ? QStringLiteral(",{\"name\":") : QStringLiteral("{\"name\":");
     AppendJsonString(out, cls.ClassName);
     out += QStringLiteral(",\"entries\":[");
@@ -106,5 +98,51 @@ int main(int argc, char** argv) {
   const QByteArray bytes = out.toUtf8();
   std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
   std::fflush(stdout);
+}
+
+constexpr const char* kUsage =
+    "usage: subdump FILE [--fps SRC:DST] [--sami OUT [--sync MS]]\n"
+    "       subdump FILE --caption MS --size WxH --png OUT\n"
+    "       subdump FILE --picture MS --png OUT\n";
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 8 && std::string(argv[2]) == "--caption") std::_Exit(renderCaption(argc, argv));
+  if (argc == 6 && std::string(argv[2]) == "--picture") std::_Exit(renderPicture(argc, argv));
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  QString fps, sami;
+  int sync = 0;
+  bool syncOk = true;
+  for (int i = 2; i < args.size(); i += 2) {
+    if (i + 1 >= args.size()) syncOk = false;
+    else if (args[i] == u"--fps") fps = args[i + 1];
+    else if (args[i] == u"--sami") sami = args[i + 1];
+    else if (args[i] == u"--sync") sync = args[i + 1].toInt(&syncOk);
+    else syncOk = false;
+  }
+  if (args.size() < 2 || !syncOk || (!fps.isEmpty() && !fps.contains(u':'))) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  SetDefaultCodePage(949);
+  TBCCritSec lock;
+  auto* model = new TSmiAnalysis(&lock);  // left to the process end: a big model takes long to free
+  const bool ok = model->LoadSmiFile(args[1], true, 0, true, false, false);
+  if (!fps.isEmpty()) {
+    const QStringList rates = fps.split(u':');
+    ConvertSubtitleFrameRate(*model, ReadFrameRateText(rates.value(1)), ReadFrameRateText(rates.value(0)));
+  }
+  printModel(*model, ok);
+  if (!sami.isEmpty()) {
+    if (model->FCaptionMode != 0) {
+      std::fprintf(stderr, "subdump: picture subtitles have no SAMI text\n");
+      std::_Exit(1);
+    }
+    if (!WriteUtf16Lines(sami, SamiDocumentLines(*model, sync))) {
+      std::fprintf(stderr, "subdump: cannot write %s\n", qPrintable(sami));
+      std::_Exit(1);
+    }
+  }
   std::_Exit(ok ? 0 : 1);
 }

@@ -53,7 +53,9 @@ QPoint TMainForm::PopupPointBelow(TControl* Ctrl) const {
   return ClientToScreen(Ctrl, QPoint(0, Ctrl->Height()));
 }
 
-void TMainForm::PopupMenuProc(TMenuItem* Item, TControl* Ctrl) {
+void TMainForm::PopupMenuProc(TMenuItem* Item, TControl* Ctrl) { PopupMenuCopy(Item, PopupPointBelow(Ctrl)); }
+
+void TMainForm::PopupMenuCopy(TMenuItem* Item, QPoint at) {
   if (!Item || Item->Count() == 0) return;
   MainMenuPopup(&FMenus->MainMenu);
   TMenuItem& tool = FMenus->ToolPopupMenu.Items;
@@ -63,7 +65,7 @@ void TMainForm::PopupMenuProc(TMenuItem* Item, TControl* Ctrl) {
     tool.Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
     if (TMenuItem* help = MenuItem(QStringLiteral("HelpMenu"))) tool.Add(CopyMenuItem(*help));
   }
-  FMenus->ToolPopupMenu.Popup(PopupPointBelow(Ctrl));
+  FMenus->ToolPopupMenu.Popup(at);
 }
 
 void TMainForm::PopupMenuFunc(TMenuItem* Item, int Tag) {

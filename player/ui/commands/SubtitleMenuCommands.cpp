@@ -18,7 +18,9 @@
 #include "player/MainForm.h"
 #include "player/playback/MediaState.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "platform/vcl/VirtualListBox.h"
 #include "subtitles/SmiAnalysis.h"
+#include "subtitles/windows/CaptionExplorer.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/transform/VideoTransform.h"
 
@@ -93,8 +95,15 @@ void TMainForm::CaptionMenuClick(TMenuItem* Sender) {
     }
   } else if (tag == 3 || tag == 4 || tag == 3333 || tag == 4444) {
     const int step = tag == 3 || tag == 4 ? CaptionSyncFirst : CaptionSyncSecond;
-    FSamiSyncPos += tag == 3 || tag == 3333 ? -step : step;
-    LocalTextEffect(FormatMessageText(CaptionSyncMsg, FSamiSyncPos / 1000.0), false, false);
+    const int sign = tag == 3 || tag == 3333 ? -1 : 1;
+    // Rows chosen in the explorer move alone.
+    if (CaptionExplorerForm && CaptionExplorerForm->ListBox1->SelCount() > 1) {
+      CaptionExplorerForm->ApplySync(sign * step);
+    } else {
+      FSamiSyncPos += sign * step;
+      LocalTextEffect(FormatMessageText(CaptionSyncMsg, FSamiSyncPos / 1000.0), false, false);
+    }
+    PrintExplorerSync();
   } else if (tag == 5 || tag == 6 || tag == 50) {
     CaptionDrawMode = tag == 5 ? 0 : tag == 6 ? 1 : 2;
     writeInt("CaptionDrawMode", CaptionDrawMode);
@@ -139,8 +148,8 @@ void TMainForm::CaptionMenuClick(TMenuItem* Sender) {
     key.Close();
     SubtitleSaveCommand(tag);
   } else if (tag == 2 || tag == 400 || tag == 2222 || tag == 2500) {
-    // The sync, explorer, frame-rate editor and manual input windows come with the subtitle tools.
-    record(QStringLiteral("SubtitleTool %1").arg(tag));
+    key.Close();
+    SubtitleToolCommand(tag);
   } else {
     for (const TStyleSwitch& s : StyleSwitches)
       if (s.Tag == tag && open) SwitchOption(key, s.Option, *s.Message);

@@ -14,6 +14,7 @@
 #include "player/ui/window/WebSearchForms.h"
 #include "controls/WebBrowser.h"
 #include "player/playback/MediaState.h"
+#include "subtitles/windows/CaptionExplorer.h"
 #include <QApplication>
 #include <QTextBrowser>
 
@@ -41,6 +42,8 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+bool TMainForm::MainWindowShortCut(QKeyEvent& event) { return FormShortCut(ShortCutOfKeyEvent(event), event.modifiers()); }
+
 bool TMainForm::FormShortCut(TShortCut key, Qt::KeyboardModifiers modifiers) {
   if (ShortCutBusy) return false;
   ShortCutBusy = true;
@@ -50,6 +53,8 @@ bool TMainForm::FormShortCut(TShortCut key, Qt::KeyboardModifiers modifiers) {
   bool handled = false;
   try {
     if (!isEnabled() || (WebSearchPanelForm && WebSearchPanelForm->WebSearch_is())) return false;
+    // Typing into the explorer's editor is not a command.
+    if (CaptionExplorerForm && CaptionExplorerForm->isActiveWindow() && CaptionExplorerForm->IsFocusedEdit()) return false;
     const std::uint16_t vk = key & 0xFF;
     // Esc closes the first active tool window, the theatre browser first.
     const bool browserEmbedded = FolderSearchForm && !FolderSearchForm->isWindow();

@@ -8,6 +8,8 @@
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "player/MainForm.h"
+#include "subtitles/windows/CaptionExplorer.h"
+#include "subtitles/windows/DirectSubtitle.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"
@@ -156,8 +158,8 @@ void TMainForm::ApplyMenuStates(bool full) {
 
   // Subtitles.
   mark("N79", CaptionVisible);
-  mark("N22", false);  // no subtitle explorer window yet
-  mark("N465", false);
+  mark("N22", CaptionExplorerForm != nullptr);
+  mark("N465", DirectSubtitleForm != nullptr);
   mark("N210", CaptionDrawMode == 0);
   mark("N211", CaptionDrawMode == 1);
   mark("VMR1", CaptionDrawMode == 2);

@@ -71,6 +71,7 @@ void TMainForm::ClearCurrentCaptionState() {
     FCurrentNormalCaptionIndex[i].clear();
     FCurrentForceCaptionIndex[i].clear();
   }
+  RequestExplorerRefresh();
 }
 
 LRESULT TMainForm::CaptionStreamMessage(UINT msg, LPARAM lParam) {

@@ -6,7 +6,10 @@
 #include "platform/vcl/OpenDialog.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "platform/vcl/VirtualListBox.h"
 #include "subtitles/SmiAnalysis.h"
+#include "subtitles/windows/CaptionExplorer.h"
+#include "subtitles/windows/DirectSubtitle.h"
 
 namespace {
 
@@ -173,4 +176,37 @@ TEST_F(SubtitleMenuTest, TheSecondSubtitleMenuChoosesShowsAllAndCloses) {
   EXPECT_EQ(MainForm->FSecSmiIndex, -1);
   click("_SubLang5Menu2");  // the main subtitle's file
   EXPECT_EQ(MainForm->FSecSmiIndex, 0);
+}
+
+// The subtitle tool windows: 400 opens the explorer on the models and closes it again, 2500 the
+// manual window, whose captions land in the base model; the explorer follows offset steps.
+TEST_F(SubtitleMenuTest, ToolWindowsOpenCloseAndFollowTheModels) {
+  {
+    TBCAutoLock l(&MainForm->FSubLock);
+    ASSERT_TRUE(MainForm->GetSmiAnalysis(0, false)->LoadSmiFile(WriteSrt("tools.srt", 1000), true, 0, true, false, false));
+  }
+  MainForm->CaptionMenuCommand(400);
+  ASSERT_TRUE(CaptionExplorerForm);
+  EXPECT_EQ(CaptionExplorerForm->RowCount(), 4);
+  MainForm->CaptionMenuCommand(4);
+  EXPECT_EQ(MainForm->FSamiSyncPos, CaptionSyncFirst);
+  EXPECT_TRUE(CaptionExplorerForm->StatusText().startsWith(QStringLiteral("Global: 00:00:00, 500ms")));
+  // Two rows chosen in the explorer: the step moves them alone.
+  CaptionExplorerForm->ListBox1->SetSelected(0, true);
+  CaptionExplorerForm->ListBox1->SetSelected(2, true);
+  MainForm->CaptionMenuCommand(3);
+  EXPECT_EQ(MainForm->FSamiSyncPos, CaptionSyncFirst);
+  EXPECT_EQ(Starts(MainForm->GetSmiAnalysis(0, false)), (std::vector<std::int32_t>{500, 10500}));
+
+  MainForm->CaptionMenuCommand(2500);
+  ASSERT_TRUE(DirectSubtitleForm);
+  DirectSubtitleForm->PostCaption(QStringLiteral("typed"));
+  ASSERT_TRUE(WaitFor([] { return CaptionExplorerForm && CaptionExplorerForm->RowCount() == 1; }, 3000));
+  EXPECT_EQ(CaptionExplorerForm->RowText(0), QStringLiteral("typed"));
+  MainForm->CaptionMenuCommand(2500);
+  PumpFor(50);
+  EXPECT_FALSE(DirectSubtitleForm);
+  MainForm->CaptionMenuCommand(400);
+  PumpFor(50);
+  EXPECT_FALSE(CaptionExplorerForm);
 }

@@ -1,0 +1,120 @@
+// The subtitle windows of the subtitle menu (sync, explorer, frame-rate editor, manual input)
+// and what they ask of this window.
+#include "demux/common/CaptionPosts.h"
+#include "platform/vcl/Menus.h"
+#include "player/MainForm.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "subtitles/windows/CaptionEditFps.h"
+#include "subtitles/windows/CaptionExplorer.h"
+#include "subtitles/windows/CaptionSync.h"
+#include "subtitles/windows/DirectSubtitle.h"
+
+void TMainForm::SubtitleToolCommand(int tag) {
+  switch (tag) {
+    case 2: {
+      auto* sync = new TCaptionSyncForm(this);
+      sync->setAttribute(Qt::WA_DeleteOnClose);
+      sync->show();
+      sync->raise();
+      sync->activateWindow();
+      break;
+    }
+    case 400:
+      if (CaptionExplorerForm) {
+        CaptionExplorerForm->close();
+        break;
+      }
+      CaptionExplorerForm = new TCaptionExplorerForm(this);
+      CaptionExplorerForm->SmiToList(-1);
+      CaptionExplorerForm->show();
+      CaptionExplorerForm->raise();
+      CaptionExplorerForm->activateWindow();
+      break;
+    case 2222: {
+      TCaptionEditFpsForm form(this);
+      FormShowModal(form);
+      if (CaptionExplorerForm) CaptionExplorerForm->PrintSyncPrint();
+      break;
+    }
+    case 2500:
+      if (DirectSubtitleForm) {
+        DirectSubtitleForm->close();
+        break;
+      }
+      DirectSubtitleForm = new TDirectSubtitleForm(this);
+      DirectSubtitleForm->show();
+      DirectSubtitleForm->raise();
+      DirectSubtitleForm->activateWindow();
+      break;
+    default: break;
+  }
+  RequestMenuRefresh();
+}
+
+void TMainForm::RefreshCaptionExplorer(int index) {
+  if (CaptionExplorerForm) CaptionExplorerForm->SmiToList(index);
+}
+
+void TMainForm::RequestExplorerRefresh() {
+  if (!CaptionExplorerForm || FExplorerRefreshPending) return;
+  // Once for a burst of changes, on this window's thread.
+  FExplorerRefreshPending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FExplorerRefreshPending = false;
+        RefreshCaptionExplorer(-1);
+      },
+      Qt::QueuedConnection);
+}
+
+void TMainForm::PrintExplorerSync() {
+  if (CaptionExplorerForm) CaptionExplorerForm->PrintSyncPrint();
+}
+
+int TMainForm::ExtraModelCount() { return int(FSmiList.size()); }
+
+void TMainForm::MoveSubtitleModel(int from, int to) {
+  TBCAutoLock l(&FSubLock);
+  std::vector<std::unique_ptr<TSmiAnalysis>> all;
+  all.push_back(std::move(FBaseSmiAnalysis));
+  for (auto& m : FSmiList) all.push_back(std::move(m));
+  FSmiList.clear();
+  if (from >= 0 && to >= 0 && from < int(all.size()) && to < int(all.size())) {
+    auto moved = std::move(all[std::size_t(from)]);
+    all.erase(all.begin() + from);
+    all.insert(all.begin() + to, std::move(moved));
+  }
+  FBaseSmiAnalysis = std::move(all.front());
+  for (std::size_t i = 1; i < all.size(); ++i) FSmiList.push_back(std::move(all[i]));
+}
+
+TBCCritSec* TMainForm::SubLock() { return &FSubLock; }
+
+int TMainForm::SmiIndex(int output) { return output == 0 ? FSmiIndex : output == 1 ? FSecSmiIndex : FThrSmiIndex; }
+
+TSmiArrayOfInt TMainForm::ForceCaptionIndex(int output) {
+  TBCAutoLock l(&FSubLock);
+  return FCurrentForceCaptionIndex[std::size_t(std::clamp(output, 0, 2))];
+}
+
+double TMainForm::CurrentVideoFrameRate() { return VideoFrameRate > 0 ? VideoFrameRate : 25.0; }
+
+void TMainForm::PostTextCaption(const QString& text, std::int64_t start) {
+  auto r = std::make_unique<TTextCaptionPost>();
+  r->stream = 0;
+  r->text = text;
+  r->start = start;
+  r->stop = -1000;
+  r->type = stText;
+  PostCaption(FHandle, WM_POSTTEXTCAPTION, std::move(r));
+}
+
+void TMainForm::PopupMainMenu(const QString& name, QPoint at) {
+  if (TMenuItem* item = MenuItem(name)) PopupMenuCopy(item, at);
+}
+
+void TMainForm::CaptionMenuCommand(int tag) {
+  TMenuItem item(QString(), QString(), tag);
+  CaptionMenuClick(&item);
+}

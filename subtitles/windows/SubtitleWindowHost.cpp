@@ -1,0 +1,3 @@
+#include "subtitles/windows/SubtitleWindowHost.h"
+
+TSubtitleWindowHost* SubtitleWindowHost = nullptr;
