@@ -1,5 +1,6 @@
 // Opening the subtitle explorer on a 10,000-entry model of two classes and filling it, as the
-// main window does for command 400 (offscreen). Target: under 150 ms.
+// main window does for command 400, and opening the online search window with its three pages,
+// no board host set so nothing goes out (offscreen). Target: each under 150 ms.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <vector>
 #include "foundation/options/OptionVariables.h"
 #include "subtitles/windows/CaptionExplorer.h"
+#include "subtitles/windows/CaptionSearch.h"
 #include "subtitles/windows/SubtitleWindowHost.h"
 
 namespace {
@@ -40,6 +42,7 @@ class TBenchHost : public TSubtitleWindowHost {
   bool RepeatRunning() override { return false; }
   void SetRepeatCount(int) override {}
   void PostTextCaption(const QString&, std::int64_t) override {}
+  bool ReOpenSubtitleFile(const QString&) override { return false; }
   void PopupMainMenu(const QString&, QPoint) override {}
   void CaptionMenuCommand(int) override {}
   void PlayMenuCommand(int) override {}
@@ -81,5 +84,18 @@ int main(int argc, char** argv) {
   }
   std::sort(ms.begin(), ms.end());
   std::printf("explorer open and fill, 10,000 entries in two classes: %.1f ms median of 9 (target under 150 ms)\n", ms[4]);
+
+  ms.clear();
+  for (int run = 0; run < 9; ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    auto* form = new TCaptionSearchForm(nullptr);
+    form->show();
+    app.processEvents();
+    ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    delete form;
+  }
+  std::sort(ms.begin(), ms.end());
+  std::printf("search window open, three pages: %.1f ms median of 9 (target under 150 ms)\n", ms[4]);
   return 0;
 }

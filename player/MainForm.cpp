@@ -1,6 +1,7 @@
 #include "player/playback/CaptionPutThread.h"
 #include "player/ui/window/ZuvHintWindow.h"
 #include "player/MainForm.h"
+#include "subtitles/online/CaptionFindThread.h"
 #include "subtitles/filters/CaptionRenderFilter.h"
 #include "options/pages/SpeechVoiceList.h"
 #include "controls/StickyWindow.h"
@@ -151,6 +152,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 TMainForm::~TMainForm() {
   if (ToolDialogHost == this) ToolDialogHost = nullptr;
   if (SubtitleWindowHost == this) SubtitleWindowHost = nullptr;
+  StopCaptionFindThreads();
   FTntPopupList.reset();
   SetHintWindowClass({});
   FTimecodeGen.reset();

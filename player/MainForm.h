@@ -904,6 +904,14 @@ class TMainForm : public QWidget,
   void CaptionMenuCommand(int tag) override;
   QString LanguageName(const QString& className) override { return GetLanguageName(className); }
   bool MainWindowShortCut(QKeyEvent& event) override;
+  bool ReOpenSubtitleFile(const QString& file) override { return ReOpenSubtitle(file, nullptr, 80, -1, true, true); }
+  // The online search window on its board page, or on its translation page.
+  void N154Click(TMenuItem* Sender);
+  void CaptionSFTClick(TMenuItem* Sender);
+  void ShowCaptionSearch(int page);
+  // Playback start: the background search for a medium without subtitles, and what it found.
+  void StartOnlineSubtitleSearch(const QString& source, bool isloadsami);
+  void OnlineSubtitleFound(const struct TFoundSubtitle& found);
   // Commands 2, 400, 2222 and 2500: the sync, explorer, frame-rate and manual-subtitle windows.
   void SubtitleToolCommand(int tag);
   // The open explorer follows a change of the models (index: the model tab that changed, -1

@@ -120,24 +120,25 @@ QStringList SamiDocumentLines(const TSmiAnalysis& model, int offset) {
   return lines;
 }
 
+QString CaptionListingLine(std::int64_t ms, QString text) {
+  text.replace(u'\r', u' ');
+  text = text.trimmed();
+  if (text.isEmpty()) return text;
+  return QStringLiteral("%1:%2:%3  %4")
+      .arg(ms / 3600000, 2, 10, QChar(u'0'))
+      .arg(ms / 60000 % 60, 2, 10, QChar(u'0'))
+      .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
+      .arg(text);
+}
+
 QStringList SubtitleTextListing(const TSmiAnalysis& model) {
   QStringList lines;
   int index = model.FClassIndex;
   if (index < 0 || index >= model.ClassCount()) index = model.FDefaultIndex;
   if (index < 0 || index >= model.ClassCount()) return lines;
   const TMyWideStrings& list = *model.FClassList[std::size_t(index)].SmiList;
-  for (int k = 0; k < list.GetCount(); ++k) {
-    QString text = list.Get(k);
-    text.replace(u'\r', u' ');
-    text = text.trimmed();
-    if (text.isEmpty()) continue;
-    const std::int64_t start = EntryStart(list, k);
-    lines << QStringLiteral("%1:%2:%3  %4")
-                 .arg(start / 3600000, 2, 10, QChar(u'0'))
-                 .arg(start / 60000 % 60, 2, 10, QChar(u'0'))
-                 .arg(start / 1000 % 60, 2, 10, QChar(u'0'))
-                 .arg(text);
-  }
+  for (int k = 0; k < list.GetCount(); ++k)
+    if (const QString line = CaptionListingLine(EntryStart(list, k), list.Get(k)); !line.isEmpty()) lines << line;
   return lines;
 }
 

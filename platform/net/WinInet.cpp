@@ -1,4 +1,5 @@
 #include "platform/net/WinInet.h"
+#include "platform/net/UrlOrigin.h"
 #include <curl/curl.h>
 #include <cctype>
 #include <algorithm>
@@ -26,6 +27,7 @@ struct THandle {
 struct TSession : THandle {
   QByteArray agent;
   int receiveTimeoutMs = 30000;
+  bool secureSameOrigin = false;
   TSession() : THandle(Session) {}
 };
 
@@ -44,6 +46,7 @@ struct TFile : THandle {
   std::string rawHeader;  // of the latest answer
   bool ftp = false;
   int receiveTimeoutMs = 30000;
+  QByteArray origin;  // set: redirects must stay there
   bool answered = false, finished = false, aborted = false;
   long status = 0;
   CURLcode result = CURLE_OK;
@@ -80,6 +83,11 @@ struct TFile : THandle {
     if (bytes <= 2 && (p[0] == '\r' || p[0] == '\n')) {
       long code = 0;
       curl_easy_getinfo(f->curl, CURLINFO_RESPONSE_CODE, &code);
+      if (code >= 300 && code < 400 && !f->origin.isEmpty()) {
+        char* next = nullptr;
+        curl_easy_getinfo(f->curl, CURLINFO_REDIRECT_URL, &next);
+        if (next && UrlOrigin(QByteArray(next)) != f->origin) return 0;
+      }
       if (code < 300 || code >= 400) {
         f->status = code;
         f->answered = true;
@@ -169,7 +177,13 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
     return nullptr;
   }
   const QByteArray address = url.trimmed().toUtf8();
+  const bool secure = static_cast<TSession*>(h)->secureSameOrigin;
+  if (secure && !address.toLower().startsWith("https://")) {
+    SetLastError(ERROR_INTERNET_INVALID_URL);
+    return nullptr;
+  }
   auto* f = new TFile();
+  if (secure) f->origin = UrlOrigin(address);
   f->curl = curl_easy_init();
   if (!f->curl) {
     delete f;
@@ -206,6 +220,8 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  const QByteArray extraCa = qgetenv("ZUV_CA_FILE");
+  if (!extraCa.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, extraCa.constData());
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 15L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(f->receiveTimeoutMs / 1000)));
@@ -275,9 +291,14 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD count, DWORD* read) {
 
 BOOL InternetSetOptionW(HINTERNET handle, DWORD option, const void* buffer, DWORD length) {
   auto* h = static_cast<THandle*>(handle);
-  if (!h || h->kind != THandle::Session || option != INTERNET_OPTION_RECEIVE_TIMEOUT || !buffer || length < sizeof(DWORD)) {
+  const bool known = option == INTERNET_OPTION_RECEIVE_TIMEOUT || option == INTERNET_OPTION_SECURE_SAME_ORIGIN;
+  if (!h || h->kind != THandle::Session || !known || !buffer || length < sizeof(DWORD)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
+  }
+  if (option == INTERNET_OPTION_SECURE_SAME_ORIGIN) {
+    static_cast<TSession*>(h)->secureSameOrigin = *static_cast<const DWORD*>(buffer) != 0;
+    return TRUE;
   }
   static_cast<TSession*>(h)->receiveTimeoutMs = int(std::max<DWORD>(1, *static_cast<const DWORD*>(buffer)));
   return TRUE;

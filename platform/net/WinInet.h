@@ -4,7 +4,8 @@
 // are followed up to 10 times, to http and https only), pulled chunk by chunk, and the answer's
 // status and header. The headers given to InternetOpenUrlW may hold "Range: bytes=N-": for ftp
 // that is the position the transfer resumes at (REST N). A transfer that brings nothing for the
-// session's receive time-out fails.
+// session's receive time-out fails. The environment variable ZUV_CA_FILE names a file of
+// further trusted certificates (a test hook, as ZUV_AUDIO_SINK).
 #include <QString>
 #include "platform/win32/WinTypes.h"
 
@@ -40,9 +41,13 @@ BOOL InternetCloseHandle(HINTERNET handle);
 
 constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
 constexpr DWORD ERROR_INTERNET_TIMEOUT = 12002;
+constexpr DWORD ERROR_INTERNET_INVALID_URL = 12005;
 constexpr DWORD ERROR_INTERNET_OPERATION_CANCELLED = 12017;
+// Not a WinINet option: on a session, a DWORD 1 makes its transfers secure only: an address
+// that is not https is refused, and a redirect must stay on the same scheme, host and port.
+constexpr DWORD INTERNET_OPTION_SECURE_SAME_ORIGIN = 0x10001;
 // On a session: how long (ms) its transfers wait for an answer or for more data before they
-// fail (30000 unless set).
+// fail (30000 unless set); or the option above.
 BOOL InternetSetOptionW(HINTERNET handle, DWORD option, const void* buffer, DWORD length);
 // Not a WinINet call: ends a transfer that another thread may be reading (its InternetReadFile
 // returns at once), so the handle can be closed after that thread is done.

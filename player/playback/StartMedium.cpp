@@ -214,6 +214,8 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     } catch (...) {
     }
   }
+  // 30.5 The online search for a medium without subtitles, when the user switched it on.
+  StartOnlineSubtitleSearch(Source, isloadsami);
   // 30.6 Lyrics from the tags when no subtitle came.
   try {
     ShowLyricsAsSubtitle();

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <malloc.h>
 #include "controls/StickyWindow.h"
+#include "foundation/general/UrlHelpers.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
@@ -35,15 +36,6 @@ namespace {
 // Row times from here on are no times: rows without a time of their own.
 constexpr std::int64_t kUntimed = 1572864000;  // $5DC00000
 constexpr int kNameLimit = 20;
-
-QString fileNamePart(const QString& name) {
-  QString n = name;
-  if (n.contains(QStringLiteral("://"))) {
-    if (const int q = int(n.indexOf(u'?')); q >= 0) n.truncate(q);
-    return n.mid(n.lastIndexOf(u'/') + 1);
-  }
-  return n.mid(std::max(n.lastIndexOf(u'/'), n.lastIndexOf(u'\\')) + 1);
-}
 
 QToolButton* speedButton(QWidget* parent, const char* name, const char* caption, const char* hint, int tag = 0) {
   auto* b = new QToolButton(parent);
@@ -84,7 +76,7 @@ QString ExplorerTimeText(std::int64_t ms) {
       .arg(a % 60, 2, 10, QChar(u'0'));
 }
 
-TCaptionExplorerForm::TCaptionExplorerForm(QWidget* owner) : QWidget(owner, Qt::Tool), FOwner(owner) {
+TCaptionExplorerForm::TCaptionExplorerForm(QWidget* owner) : QWidget(owner, Qt::Tool) {
   setObjectName(QStringLiteral("CaptionExplorerForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("자막 탐색/편집"));
@@ -575,7 +567,7 @@ void TCaptionExplorerForm::repaintList() {
 }
 
 QString TCaptionExplorerForm::modelTabName(const TSmiAnalysis* m) const {
-  const QString name = m ? fileNamePart(m->FSmiFileName) : QString();
+  const QString name = m ? ExtractUrlFileName(m->FSmiFileName) : QString();
   return name.isEmpty() ? QStringLiteral("기본 자막 파일") : name;
 }
 

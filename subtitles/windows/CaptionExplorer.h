@@ -149,8 +149,6 @@ class TCaptionExplorerForm : public QWidget {
   QString modelTabName(const TSmiAnalysis* m) const;
   int rowsPerPage() const;
   bool hasCombinedView() const { return !FTotalList.empty(); }
-  QString FHeaderTexts[3];
-  QPointer<QWidget> FOwner;
   TStickyWindow* FSticky = nullptr;
   QTabBar* FPendingMove = nullptr;
   int FPendingTab = -1;

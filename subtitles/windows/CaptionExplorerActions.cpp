@@ -10,6 +10,7 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
 #include "platform/vcl/VirtualListBox.h"
+#include "subtitles/SamiWriter.h"
 #include "subtitles/windows/CaptionExplorer.h"
 #include "subtitles/windows/CaptionSync.h"
 #include "subtitles/windows/SubtitleWindowHost.h"
@@ -130,18 +131,9 @@ void TCaptionExplorerForm::RepeatSelection() {
 void TCaptionExplorerForm::CopySelection() {
   const int sync = host() ? host()->SamiSyncPos() : 0;
   QString out;
-  for (int row : ListBox1->SelectedRows()) {
-    QString text = RowText(row);
-    text.replace(u'\r', u' ');
-    text = text.trimmed();
-    if (text.isEmpty()) continue;
-    const std::int64_t t = std::int64_t(RowTime(row)) + sync;
-    out += QStringLiteral("%1:%2:%3  %4\r\n")
-               .arg(t / 3600000, 2, 10, QChar(u'0'))
-               .arg(t / 60000 % 60, 2, 10, QChar(u'0'))
-               .arg(t / 1000 % 60, 2, 10, QChar(u'0'))
-               .arg(text);
-  }
+  for (int row : ListBox1->SelectedRows())
+    if (const QString line = CaptionListingLine(std::int64_t(RowTime(row)) + sync, RowText(row)); !line.isEmpty())
+      out += line + QStringLiteral("\r\n");
   QApplication::clipboard()->setText(out);
 }
 

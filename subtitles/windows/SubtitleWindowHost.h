@@ -50,6 +50,8 @@ class TSubtitleWindowHost {
   virtual bool RepeatRunning() = 0;
   virtual void SetRepeatCount(int count) = 0;
 
+  // A subtitle file loaded as the current subtitle (ReOpenSubtitle with kind 80).
+  virtual bool ReOpenSubtitleFile(const QString& file) = 0;
   // A caption typed by the user: a SYNC entry of the base model at start (ms), without end.
   virtual void PostTextCaption(const QString& text, std::int64_t start) = 0;
   // A sub-menu of the main menu by name, popped up at a screen point.

@@ -17,6 +17,9 @@
 #include "platform/vcl/MessageBox.h"
 #include "platform/win32/Program.h"
 #include "player/MainForm.h"
+#include "subtitles/windows/CaptionEditFps.h"
+#include "subtitles/windows/CaptionSearch.h"
+#include "subtitles/windows/CaptionSync.h"
 #include "player/ProgramModules.h"
 #include "player/ui/window/AboutForm.h"
 #include "player/ui/window/ColorThemeDialog.h"
@@ -112,6 +115,9 @@ class PlaybackTest : public ::testing::Test {
     TEqulizerPresetForm::SetModalHandler([](TEqulizerPresetForm&) { return 2; });
     TPromptSeamlessForm::SetModalHandler([](TPromptSeamlessForm&) { return 2; });
     TPromptShutSystemForm::SetModalHandler([](TPromptShutSystemForm&) { return 2; });
+    TCaptionEditFpsForm::SetModalHandler([](TCaptionEditFpsForm&) { return 2; });
+    TCaptionSearchForm::SetModalHandler([](TCaptionSearchForm&) { return 2; });
+    TCaptionSyncForm::SetModalHandler([](TCaptionSyncForm&) { return 2; });
     SetPowerOffHandler([] { return true; });
     SetInputQueryHandler([](const QString&, const QString&, QString&) { return false; });
     TOpenDialog::SetHandler([](TOpenDialog&) { return false; });
@@ -154,6 +160,9 @@ class PlaybackTest : public ::testing::Test {
     TEqulizerPresetForm::SetModalHandler(nullptr);
     TPromptSeamlessForm::SetModalHandler(nullptr);
     TPromptShutSystemForm::SetModalHandler(nullptr);
+    TCaptionEditFpsForm::SetModalHandler(nullptr);
+    TCaptionSearchForm::SetModalHandler(nullptr);
+    TCaptionSyncForm::SetModalHandler(nullptr);
     SetPowerOffHandler(nullptr);
     SetInputQueryHandler(nullptr);
     TOpenDialog::SetHandler(nullptr);

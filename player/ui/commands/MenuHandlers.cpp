@@ -104,6 +104,8 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("DeleteFileBookmarksClick"), &TMainForm::DeleteFileBookmarksClick},
       {QStringLiteral("BookmarkToolsClick"), &TMainForm::BookmarkToolsClick},
       {QStringLiteral("BookmarkEditMenuClick"), &TMainForm::BookmarkEditMenuClick},
+      {QStringLiteral("N154Click"), &TMainForm::N154Click},
+      {QStringLiteral("CaptionSFTClick"), &TMainForm::CaptionSFTClick},
       {QStringLiteral("StepBookmarkClick"), &TMainForm::StepBookmarkClick},
       {QStringLiteral("CommandItemClick"), &TMainForm::CommandItemClick},
       {QStringLiteral("OptionSetSelectClick"), &TMainForm::OptionSetItemClick},

@@ -4,7 +4,12 @@
 #include "platform/vcl/Menus.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include "foundation/options/OptionVariables.h"
+#include "subtitles/online/CaptionFindThread.h"
 #include "subtitles/windows/CaptionEditFps.h"
+#include "subtitles/windows/CaptionSearch.h"
 #include "subtitles/windows/CaptionExplorer.h"
 #include "subtitles/windows/CaptionSync.h"
 #include "subtitles/windows/DirectSubtitle.h"
@@ -117,4 +122,50 @@ void TMainForm::PopupMainMenu(const QString& name, QPoint at) {
 void TMainForm::CaptionMenuCommand(int tag) {
   TMenuItem item(QString(), QString(), tag);
   CaptionMenuClick(&item);
+}
+
+void TMainForm::N154Click(TMenuItem*) { ShowCaptionSearch(0); }
+
+void TMainForm::CaptionSFTClick(TMenuItem*) { ShowCaptionSearch(2); }
+
+void TMainForm::ShowCaptionSearch(int page) {
+  TCaptionSearchForm form(this);
+  form.FFormShowTabSheetIndex = page;
+  FormShowModal(form);
+}
+
+void TMainForm::StartOnlineSubtitleSearch(const QString& source, bool isloadsami) {
+  // Only a medium with a picture: its video window, or a renderer that draws it.
+  const bool video = FMediaVideoWindow || FMediaVideoTrans || GetBasicVideo();
+  if (!isloadsami || OnlineCaptionSearchMode < 1 || !video) return;
+  TSmiAnalysis* current = GetSmiAnalysis(-1, false);
+  if (!current || !current->FSmiFileName.isEmpty() || !QFileInfo(source).isFile()) return;
+  StartCaptionFindThread(source, OnlineCaptionSearchMode, this, [this](const TFoundSubtitle& found) { OnlineSubtitleFound(found); });
+}
+
+// Mode 1 tells the user where a subtitle is; mode 2 loads it, saved beside the medium under
+// its name when the user asked for that.
+void TMainForm::OnlineSubtitleFound(const TFoundSubtitle& found) {
+  if (found.mediaFile != FCurrentMediaFile) return;  // another medium plays by now
+  if (found.bytes.isEmpty()) {
+    LocalTextEffect(QStringLiteral("온라인 자막을 찾았습니다.\r") + found.link, false, false);
+    return;
+  }
+  const QFileInfo media(found.mediaFile);
+  const QString beside = media.path() + u'/' + media.completeBaseName() + QStringLiteral(".smi");
+  if (OnlineCaptionAutoSave && !QFileInfo::exists(beside)) {
+    QFile f(beside);
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && f.write(found.bytes) == found.bytes.size()) {
+      f.close();
+      ReOpenSubtitle(beside, nullptr, 80, -1, true, true);
+      return;
+    }
+  }
+  QTemporaryDir dir;
+  if (!dir.isValid()) return;
+  const QString copy = dir.filePath(media.completeBaseName() + QStringLiteral(".smi"));
+  QFile f(copy);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(found.bytes) != found.bytes.size()) return;
+  f.close();
+  ReOpenSubtitle(copy, nullptr, 80, -1, true, true);
 }

@@ -61,6 +61,11 @@ class TFakeSubtitleHost : public TSubtitleWindowHost {
   bool RepeatRunning() override { return Repeating; }
   void SetRepeatCount(int count) override { RepeatCount = count; }
   void PostTextCaption(const QString& text, std::int64_t start) override { Posted.push_back({text, start}); }
+  bool ReOpenSubtitleFile(const QString& file) override {
+    Reopened << file;
+    return Base->LoadSmiFile(file, true, 0, true, false, false);
+  }
+  QStringList Reopened;
   void PopupMainMenu(const QString& name, QPoint) override { Menus << name; }
   void CaptionMenuCommand(int tag) override { Commands.push_back(tag); }
   void PlayMenuCommand(int tag) override { Commands.push_back(tag); }
