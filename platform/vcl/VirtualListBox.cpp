@@ -55,8 +55,10 @@ void TVirtualListBox::SetItemIndex(int row) {
   if (row < 0 || row >= Count()) {
     setCurrentIndex(QModelIndex());
   } else {
-    // As a list box: the caret row alone becomes selected.
-    selectionModel()->setCurrentIndex(FModel.index(row), QItemSelectionModel::ClearAndSelect);
+    // As a list box: with multiple selection the caret moves and the selection stays (a list
+    // that follows the playing row keeps what the user chose); otherwise the row is selected.
+    const bool multi = selectionMode() == QAbstractItemView::ExtendedSelection;
+    selectionModel()->setCurrentIndex(FModel.index(row), multi ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
   }
   FSilent = false;
 }

@@ -15,6 +15,7 @@ class TVirtualListBox : public QListView {
   // Keeps the caret and the top row where they still fit.
   void SetCount(int count);
   int ItemIndex() const;
+  // Moves the caret; selects the row only in a single-selection list.
   void SetItemIndex(int row);
   int TopIndex() const;
   void SetTopIndex(int row);

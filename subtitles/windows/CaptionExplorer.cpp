@@ -521,7 +521,7 @@ bool TCaptionExplorerForm::MapRow(int tab, int row, int& cls, int& entry) const 
     cls = int(FTotalList[std::size_t(row)] >> 24);
     entry = int(FTotalList[std::size_t(row)] & 0xFFFFFF);
   } else {
-    cls = hasCombinedView() ? tab - 1 : tab;
+    cls = classOfTab(tab);
     entry = row;
   }
   return cls >= 0 && cls < m->ClassCount() && m->FClassList[std::size_t(cls)].SmiList &&
@@ -552,9 +552,15 @@ std::int32_t TCaptionExplorerForm::rowPlayTime(int row) const {
   return RowTime(row) + sync;
 }
 
-int TCaptionExplorerForm::rowsPerPage() const { return ListBox1->RowsPerPage(); }
+int TCaptionExplorerForm::shownClassTabs() const { return CaptionClassTab->count() - (hasCombinedView() ? 1 : 0); }
 
-void TCaptionExplorerForm::setRowCount(int count) { ListBox1->SetCount(count); }
+int TCaptionExplorerForm::tabRowCount(int tab) const {
+  if (hasCombinedView() && tab == 0) return int(FTotalList.size());
+  const TSmiAnalysis* m = model();
+  const int cls = classOfTab(tab);
+  if (!m || cls < 0 || cls >= m->ClassCount() || !m->FClassList[std::size_t(cls)].SmiList) return 0;
+  return m->FClassList[std::size_t(cls)].SmiList->GetCount();
+}
 
 void TCaptionExplorerForm::repaintList() {
   // The space below the last row takes the list's colour too.
@@ -609,7 +615,7 @@ void TCaptionExplorerForm::SelectModelTab(int index) {
 void TCaptionExplorerForm::UpdateSmi(bool UpdateTab) {
   TSmiAnalysis* m = model();
   const int classes = m ? m->ClassCount() : 0;
-  const bool rebuild = UpdateTab || classes < CaptionClassTab->count() - (hasCombinedView() ? 1 : 0);
+  const bool rebuild = UpdateTab || classes < shownClassTabs();
   CaptionClassTab->blockSignals(true);
   if (rebuild)
     while (CaptionClassTab->count()) CaptionClassTab->removeTab(0);
@@ -620,7 +626,7 @@ void TCaptionExplorerForm::UpdateSmi(bool UpdateTab) {
   int c = m ? m->FClassIndex : -1;
   if (m && (c < 0 || c >= classes)) c = m->FDefaultIndex;
   if (!m || c < 0 || c >= classes) {
-    setRowCount(0);
+    ListBox1->SetCount(0);
   } else {
     const bool combined = classes > 1 && m->FCaptionMode == 0;
     for (int i = 0; i < classes; ++i) {
@@ -631,7 +637,6 @@ void TCaptionExplorerForm::UpdateSmi(bool UpdateTab) {
       TntComboBox1->addItem(cls.ClassName);
     }
     TntComboBox1->setCurrentIndex(TntComboBox1->findText(remembered));
-    const auto count = [&](int k) { return m->FClassList[std::size_t(k)].SmiList ? m->FClassList[std::size_t(k)].SmiList->GetCount() : 0; };
     if (FTotalList.empty()) {
       if (rebuild) CaptionClassTab->setCurrentIndex(c);
     } else {
@@ -648,10 +653,7 @@ void TCaptionExplorerForm::UpdateSmi(bool UpdateTab) {
       if (rebuild) CaptionClassTab->setCurrentIndex(CaptionPutAllLang ? 0 : c + 1);
     }
     // The rows follow the class tab shown (kept tabs keep theirs).
-    const int tab = CaptionClassTab->currentIndex();
-    if (!FTotalList.empty() && tab == 0) setRowCount(int(FTotalList.size()));
-    else if (const int k = FTotalList.empty() ? tab : tab - 1; k >= 0 && k < classes) setRowCount(count(k));
-    else setRowCount(0);
+    ListBox1->SetCount(tabRowCount(CaptionClassTab->currentIndex()));
   }
   CaptionClassTab->setMovable(m && m->FCaptionMode != 2 && CaptionClassTab->count() > 1);
   CaptionClassTab->blockSignals(false);
@@ -664,16 +666,9 @@ void TCaptionExplorerForm::UpdateSmi(bool UpdateTab) {
 void TCaptionExplorerForm::CaptionClassTabChange() {
   FCurrentIndex.clear();
   TSmiAnalysis* m = model();
-  const int t = CaptionClassTab->currentIndex(), classes = m ? m->ClassCount() : 0;
-  if (t < 0 || t >= classes + (hasCombinedView() ? 1 : 0)) {
-    setRowCount(0);
-  } else if (hasCombinedView() && t == 0) {
-    setRowCount(int(FTotalList.size()));
-  } else {
-    const int cls = hasCombinedView() ? t - 1 : t;
-    const TCaptionClassList& c = m->FClassList[std::size_t(cls)];
-    setRowCount(c.SmiList ? c.SmiList->GetCount() : 0);
-    TntComboBox1->setCurrentIndex(TntComboBox1->findText(c.ClassName));
+  ListBox1->SetCount(tabRowCount(CaptionClassTab->currentIndex()));
+  if (const int cls = classOfTab(CaptionClassTab->currentIndex()); m && cls >= 0 && cls < m->ClassCount()) {
+    TntComboBox1->setCurrentIndex(TntComboBox1->findText(m->FClassList[std::size_t(cls)].ClassName));
     FCurrSMI = cls;
   }
   refreshCurrentIndex();
@@ -704,7 +699,7 @@ void TCaptionExplorerForm::FollowPlayingEntries() {
 }
 
 void TCaptionExplorerForm::GoToPlayingEntry() {
-  const int rpp = rowsPerPage(), tab = CaptionClassTab->currentIndex();
+  const int rpp = ListBox1->RowsPerPage(), tab = CaptionClassTab->currentIndex();
   int target = -1;
   if (hasCombinedView() && tab == 0) {
     if (!FCurrentIndex.empty() && FCurrentIndex[0] >= 0) {
@@ -712,7 +707,7 @@ void TCaptionExplorerForm::GoToPlayingEntry() {
       if (it != FTotalList.end()) target = int(it - FTotalList.begin());
     }
   } else {
-    const int cls = hasCombinedView() ? tab - 1 : tab;
+    const int cls = classOfTab(tab);
     if (cls >= 0 && cls < int(FCurrentIndex.size())) target = FCurrentIndex[std::size_t(cls)];
   }
   if (target < 0 || target >= RowCount()) return;
@@ -733,7 +728,7 @@ QString TCaptionExplorerForm::StatusText() const {
   const TSmiAnalysis* m = model();
   const int tab = CaptionClassTab->currentIndex();
   if (m && !(hasCombinedView() && tab == 0)) {
-    const int cls = hasCombinedView() ? tab - 1 : tab;
+    const int cls = classOfTab(tab);
     if (cls >= 0 && cls < m->ClassCount()) l = m->FClassList[std::size_t(cls)].SyncTime;
   }
   return QStringLiteral("Global: %1, %2ms  +  Local: %3, %4ms = Total Sync Time: %5, %6ms")

@@ -137,7 +137,6 @@ class TCaptionExplorerForm : public QWidget {
   void writeSettings();
   void keepOnWorkArea();
   void refreshCurrentIndex();
-  void setRowCount(int count);
   void drawItem(QPainter& canvas, int row, const QRect& rect, bool selected);
   void repaintList();
   void applyFont();
@@ -147,8 +146,16 @@ class TCaptionExplorerForm : public QWidget {
   void updateModelTabHint(QPoint at);
   std::int32_t rowPlayTime(int row) const;  // with the global and seamless offsets
   QString modelTabName(const TSmiAnalysis* m) const;
-  int rowsPerPage() const;
   bool hasCombinedView() const { return !FTotalList.empty(); }
+  // The class a class tab shows (the combined tab, when there is one, shows none: -1), and the
+  // rows it has.
+  int classOfTab(int tab) const { return hasCombinedView() ? tab - 1 : tab; }
+  int tabRowCount(int tab) const;
+  // The class tabs less the combined one.
+  int shownClassTabs() const;
+  // Steps a to c of applying an edit: a class made when there is none, the subtitle named; the
+  // model when the edit can go on (rebuild: the class tabs must be rebuilt).
+  TSmiAnalysis* prepareEdit(bool& rebuild);
   TStickyWindow* FSticky = nullptr;
   QTabBar* FPendingMove = nullptr;
   int FPendingTab = -1;

@@ -163,8 +163,7 @@ void TCaptionExplorerForm::MoveModelTab(int from, int to) {
 // is undone.
 void TCaptionExplorerForm::MoveClassTab(int from, int to) {
   TSmiAnalysis* m = model();
-  const int shift = hasCombinedView() ? 1 : 0;
-  const int a = from - shift, b = to - shift;
+  const int a = classOfTab(from), b = classOfTab(to);
   const bool valid = m && m->FCaptionMode != 2 && a >= 0 && b >= 0 && a < m->ClassCount() && b < m->ClassCount();
   if (valid && a != b) {
     TBCAutoLock lock(m->FSubLock);

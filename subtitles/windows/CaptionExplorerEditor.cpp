@@ -72,7 +72,7 @@ void TCaptionExplorerForm::ListBox1Click() {
       markup = StyledTextToSmi(c.SmiList->Get(entry), styles);
     }
   } else {
-    FCurrSMI = hasCombinedView() ? tab - 1 : tab;
+    FCurrSMI = classOfTab(tab);
     FCurrIndex = -1;
   }
   MemoTag = 1;
@@ -80,21 +80,27 @@ void TCaptionExplorerForm::ListBox1Click() {
   MemoTag = 0;
 }
 
-void TCaptionExplorerForm::ApplyEdit(bool rebuildTabs) {
+TSmiAnalysis* TCaptionExplorerForm::prepareEdit(bool& rebuild) {
   TSmiAnalysis* m = model();
-  if (!m) return;
-  const int shownClasses = CaptionClassTab->count() - (hasCombinedView() ? 1 : 0);
+  if (!m) return nullptr;
+  const int shown = shownClassTabs();
   const bool made = m->MakeDefaultClass();
-  const bool fewer = m->ClassCount() < shownClasses;
-  const bool rebuild = made || fewer || rebuildTabs;
+  const bool fewer = m->ClassCount() < shown;
+  rebuild = made || fewer;
   if (m->FSmiFileName.isEmpty()) {
     const QString media = SubtitleWindowHost ? SubtitleWindowHost->CurrentMediaFile() : QString();
     const QFileInfo info(media);
     m->FSmiFileName = !media.isEmpty() && info.exists() ? info.path() + u'/' + info.completeBaseName() + QStringLiteral(".smi")
                                                         : QStringLiteral("TempSub.smi");
   }
-  if (!made && !fewer && (FCurrSMI < 0 || FCurrSMI >= m->ClassCount())) return;
-  if (m->FCaptionMode != 0) return;
+  if (!made && !fewer && (FCurrSMI < 0 || FCurrSMI >= m->ClassCount())) return nullptr;
+  return m->FCaptionMode == 0 ? m : nullptr;
+}
+
+void TCaptionExplorerForm::ApplyEdit(bool rebuildTabs) {
+  bool rebuild = false;
+  TSmiAnalysis* m = prepareEdit(rebuild);
+  if (!m) return;
   ClassTabTag = 1;
   {
     TBCAutoLock lock(m->FSubLock);
@@ -102,7 +108,7 @@ void TCaptionExplorerForm::ApplyEdit(bool rebuildTabs) {
     parseSyncBlock(*m, QStringLiteral("<SYNC Start=%1><P Class=%2>").arg(SpinEdit2->value()).arg(editClassName(*m, TntComboBox1)) +
                            Memo1->toPlainText());
   }
-  rebuildView(rebuild, CaptionClassTab->currentIndex());
+  rebuildView(rebuild || rebuildTabs, CaptionClassTab->currentIndex());
   ClassTabTag = 0;
 }
 
@@ -176,13 +182,9 @@ void TCaptionExplorerForm::AddAtPlayingTime() {
 }
 
 void TCaptionExplorerForm::InsertAfter() {
-  TSmiAnalysis* m = model();
+  bool rebuild = false;
+  TSmiAnalysis* m = prepareEdit(rebuild);
   if (!m) return;
-  const int shownClasses = CaptionClassTab->count() - (hasCombinedView() ? 1 : 0);
-  const bool made = m->MakeDefaultClass();
-  const bool fewer = m->ClassCount() < shownClasses;
-  if (!made && !fewer && (FCurrSMI < 0 || FCurrSMI >= m->ClassCount())) return;
-  if (m->FCaptionMode != 0) return;
   MemoTag = 1;
   Memo1->clear();
   MemoTag = 0;
@@ -193,7 +195,7 @@ void TCaptionExplorerForm::InsertAfter() {
     TBCAutoLock lock(m->FSubLock);
     parseSyncBlock(*m, QStringLiteral("<SYNC Start=%1><P Class=%2>").arg(start).arg(editClassName(*m, TntComboBox1)));
   }
-  rebuildView(made || fewer, CaptionClassTab->currentIndex());
+  rebuildView(rebuild, CaptionClassTab->currentIndex());
   ListBox1->SetItemIndex(item + 1);
   ClassTabTag = 0;
   ListBox1Click();

@@ -152,20 +152,21 @@ void TMainForm::OnlineSubtitleFound(const TFoundSubtitle& found) {
     return;
   }
   const QFileInfo media(found.mediaFile);
+  // Written new, never over a file that is there.
+  const auto write = [&](const QString& name) {
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    if (f.write(found.bytes) == found.bytes.size()) return true;
+    f.remove();  // no half file stays
+    return false;
+  };
   const QString beside = media.path() + u'/' + media.completeBaseName() + QStringLiteral(".smi");
-  if (OnlineCaptionAutoSave && !QFileInfo::exists(beside)) {
-    QFile f(beside);
-    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && f.write(found.bytes) == found.bytes.size()) {
-      f.close();
-      ReOpenSubtitle(beside, nullptr, 80, -1, true, true);
-      return;
-    }
+  if (OnlineCaptionAutoSave && write(beside)) {
+    ReOpenSubtitle(beside, nullptr, 80, -1, true, true);
+    return;
   }
   QTemporaryDir dir;
-  if (!dir.isValid()) return;
   const QString copy = dir.filePath(media.completeBaseName() + QStringLiteral(".smi"));
-  QFile f(copy);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(found.bytes) != found.bytes.size()) return;
-  f.close();
+  if (!dir.isValid() || !write(copy)) return;
   ReOpenSubtitle(copy, nullptr, 80, -1, true, true);
 }

@@ -182,9 +182,12 @@ TEST_F(CaptionExplorerTest, MovingClassesAndModels) {
 TEST_F(CaptionExplorerTest, FollowsThePlayingEntry) {
   ASSERT_TRUE(Host.Fill(*Host.Base, entries(200, 1000, "KRCC"), QStringLiteral("f.smi")));
   TCaptionExplorerForm& f = Open();
+  f.ListBox1->SetSelected(3, true);
+  f.ListBox1->SetSelected(4, true);
   Host.Playing = {150};
   f.FollowPlayingEntries();
   EXPECT_EQ(f.ListBox1->ItemIndex(), 150);
+  EXPECT_EQ(f.ListBox1->SelectedRows(), (std::vector<int>{3, 4})) << "following keeps the user's rows";
   EXPECT_LE(f.ListBox1->TopIndex(), 150);
   EXPECT_GT(f.ListBox1->TopIndex() + f.ListBox1->RowsPerPage(), 150);
   // "F" up: highlighted but not followed.

@@ -68,9 +68,8 @@ TEST_F(SubtitleDialogsTest, FrameRateConversionAndPresets) {
     // Twelve presets: "10" and "11" come back after "9".
     for (int i = 0; i < 12; ++i) {
       form.AddPreset();
-      form.TntEdit1->setText(QStringLiteral("P%1").arg(i));
-      QTest::keyClick(form.TntEdit1, Qt::Key_End);  // an edit by the user
-      form.FList.back()->name = QStringLiteral("P%1").arg(i);
+      form.TntEdit1->selectAll();
+      QTest::keyClicks(form.TntEdit1, QStringLiteral("P%1").arg(i));  // the user renames it
     }
     form.TntListBox1->SetItemIndex(1);
     form.MovePreset(-1);
