@@ -56,6 +56,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   resize(640, 360);
   ToolDialogHost = this;
   SubtitleWindowHost = this;
+  DiagnosticsHost = this;
   DetectTouchInput();
   FHandle = CreateMessageWindow(&TMainForm::MainWndProc, reinterpret_cast<LONG_PTR>(this));
   // Another program's numbers are no addresses here: queries that read or write a record are
@@ -152,6 +153,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 TMainForm::~TMainForm() {
   if (ToolDialogHost == this) ToolDialogHost = nullptr;
   if (SubtitleWindowHost == this) SubtitleWindowHost = nullptr;
+  if (DiagnosticsHost == this) DiagnosticsHost = nullptr;
   StopCaptionFindThreads();
   FTntPopupList.reset();
   SetHintWindowClass({});

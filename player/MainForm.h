@@ -2,6 +2,7 @@
 // The main window. Its playback side (player/playback/), user-interface side and integration side
 // are built in their own files; graph building, the audio and video chains and the playlist
 // reach it through the host interfaces it implements.
+#include "pipeline/diagnostics/DiagnosticsHost.h"
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -65,7 +66,8 @@ class TMainForm : public QWidget,
                   public TVideoTransformHost,
                   public TToolDialogHost,
                   public TSubtitleWindowHost,
-                  public TFolderSearchHost {
+                  public TFolderSearchHost,
+                  public TDiagnosticsHost {
  public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
@@ -303,6 +305,8 @@ class TMainForm : public QWidget,
   void ShowMediaInfoForm();
   QPointer<class TMediaInfoForm> FMediaInfoForm;
   void N321Click(TMenuItem* Sender);
+  // The system filter manager, modal.
+  void N432Click(TMenuItem* Sender);
   void FillFilterInfoTree();
   QPointer<class TAdvFilterInfoForm> FFilterInfoForm;
   // The idle screen's background and its menu.
@@ -824,6 +828,15 @@ class TMainForm : public QWidget,
 
   // The playlist's view of the main window.
   QString CurrentMediaFile() const override { return FCurrentMediaFile; }
+  // The diagnostics windows' host.
+  QStringList PlayListEntries() override;
+  int SelectedPlayListEntry() override;
+  QString UrlCacheFile() override { return GetCurrentMediaInfoFileName(QString()); }
+  QStringList PlaybackInfoLines() override;
+  void OpenEssentialFilesManager() override { ESSFileMagMenuClick(nullptr); }
+  void DiagnosticsMessage(const QString& text) override;
+  bool DiagnosticsQuestion(const QString& text) override;
+  HRESULT ShowPropertyPagesOf(QWidget* owner, IUnknown* filter) override;
   QStringList MediaPartFiles() const override;
   void ShowMediaTitle(const QString& title) override;
   void RepaintVideoPanel() override;

@@ -1,3 +1,4 @@
+#include "outside/vfw/VfwManager.h"
 #include "player/ProgramModules.h"
 #include "player/ui/skin/BuiltInSkin.h"
 #include "audio/decoder/AudioDecoderRegistration.h"
@@ -53,6 +54,7 @@ void InitialiseProgramModules() {
   RegisterSubUtilsModule();
   RegisterAudioLibraryModules();
   RegisterAcmModule();
+  RegisterVfwModule();
   RegisterLameEncModule();
   RegisterVideoDecoder();
   RegisterAudioDecoder();

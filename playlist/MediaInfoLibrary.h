@@ -2,7 +2,6 @@
 // A media file's length and tags through the MediaInfo library, loaded when first needed; a
 // missing library leaves every detail unread.
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 
 struct TMediaDetails {
@@ -26,8 +25,3 @@ class TMediaInfoLibrary {
   bool FTried = false;
   void* FHandle = nullptr;  // hMediaInfo
 };
-
-// The library's analysis of a file as text: its complete name, then per stream "  " + the stream's
-// heading ("Video #1") and per shown parameter "    " + name + " : " + value and measure.
-// Empty when the library or the file is missing.
-void MediaInfoToStrings(QStringList& list, const QString& fileName);

@@ -1,4 +1,5 @@
 #include "audio/decoder/AudioDecoderRegistration.h"
+#include "platform/dshow/graph/FilterMapper.h"
 
 #include "audio/decoder/FFAudioCodec.h"
 #include "platform/com/ClassTable.h"
@@ -32,6 +33,6 @@ HRESULT RegisterAudioDecoder() {
   rf.dwMerit = MERIT_PREFERRED;
   rf.cPins2 = 2;
   rf.rgPins2 = pins;
-  return mapper->RegisterFilter(CLSID_ZuvAudioCodec, u"Zuv Audio Codec", nullptr, &CLSID_LegacyAmFilterCategory,
+  return RegisterFilterKeepingMerit(mapper.Get(), CLSID_ZuvAudioCodec, u"Zuv Audio Codec", &CLSID_LegacyAmFilterCategory,
                                 nullptr, &rf);
 }

@@ -1,4 +1,5 @@
 #include "codecs/video/VideoDecoderRegistration.h"
+#include "platform/dshow/graph/FilterMapper.h"
 
 #include "codecs/video/FFVideoCodec.h"
 #include "pipeline/factory/BuiltInGraphFilter.h"
@@ -33,6 +34,6 @@ HRESULT RegisterVideoDecoder() {
   rf.dwMerit = MERIT_PREFERRED;
   rf.cPins2 = 2;
   rf.rgPins2 = pins;
-  return mapper->RegisterFilter(CLSID_ZuvVideoCodec, u"Zuv Video Codec", nullptr, &CLSID_LegacyAmFilterCategory,
+  return RegisterFilterKeepingMerit(mapper.Get(), CLSID_ZuvVideoCodec, u"Zuv Video Codec", &CLSID_LegacyAmFilterCategory,
                                 nullptr, &rf);
 }

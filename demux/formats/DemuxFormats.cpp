@@ -1,4 +1,5 @@
 #include "demux/formats/DemuxFormats.h"
+#include "platform/dshow/graph/FilterMapper.h"
 #include "demux/aac/AacDemuxer.h"
 #include "demux/amr/AmrDemuxer.h"
 #include "demux/asf/AsfDemuxer.h"
@@ -149,7 +150,7 @@ void listWithMapper(const TFormatEntry& f) {
   rf.dwMerit = f.merit;
   rf.cPins2 = 2;
   rf.rgPins2 = pins;
-  mapper->RegisterFilter(*f.clsid, f.name, nullptr, &CLSID_LegacyAmFilterCategory, nullptr, &rf);
+  RegisterFilterKeepingMerit(mapper.Get(), *f.clsid, f.name, &CLSID_LegacyAmFilterCategory, nullptr, &rf);
 }
 
 }  // namespace

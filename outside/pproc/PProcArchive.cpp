@@ -95,12 +95,17 @@ int CanYouHandleThisFile(const char16_t* path) {
   return (suffix == QLatin1String("iso") || isCdImage(p)) && QFileInfo(p).isFile();
 }
 
+// The library's own handler ends the process on an error ("not a CUE file" for any .bin that is
+// no disc image): a failed open must only fail.
+void quietCdioLog(cdio_log_level_t, const char*) {}
+
 void* OpenArchive(const char16_t* path) {
   const QString p = pathOf(path);
   const QByteArray native = p.toLocal8Bit();
   auto* a = new TArchive;
   if (isCdImage(p)) {
-    cdio_loglevel_default = CDIO_LOG_ERROR;
+    static const cdio_log_handler_t previous = cdio_log_set_handler(quietCdioLog);
+    (void)previous;
     a->cdio = cdio_open(native.constData(), DRIVER_UNKNOWN);
     if (a->cdio) a->physical = std::int64_t(cdio_get_disc_last_lsn(a->cdio)) * kRaw;
   } else {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <utility>
 #include <vector>
 #include "pipeline/candidates/CandidateOrder.h"
 #include "pipeline/mapper/FakeFilterMapper.h"
@@ -91,6 +92,11 @@ class TCustomGraphBuilder {
   HRESULT FindInterface(REFIID iid, void** ppv);
   int GetDeadEndCount() const { return int(FDeadEnds.size()); }
   PDeadEnd GetDeadEnd(int i) const;
+  // Hands the dead ends (and their media types) to the caller, who gives them to another builder.
+  std::vector<PDeadEnd> TakeDeadEnds() { return std::exchange(FDeadEnds, {}); }
+  void AdoptDeadEnds(std::vector<PDeadEnd> deadEnds) {
+    FDeadEnds.insert(FDeadEnds.end(), deadEnds.begin(), deadEnds.end());
+  }
   void Reset();
 
   TBaseGraphFilter* AddDefaultFilter(const TGUIDArray& guids, TFilterCheckList* xListBox);

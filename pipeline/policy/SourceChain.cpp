@@ -149,11 +149,13 @@ void ownReaders(TCall& c) {
       }
     }
   if (!c.source && UseShoutcast) {
+    const QString before = c.SourceName;
     c.SourceName = Named(u" Shoucast Source");
     if (!fileExists(c.FileName) && upper.contains(QLatin1String("HTTP://")))
       guarded([&] {
         if (reader(c, TSourceReaderKind::Shoutcast, c.SourceName)) takeAudioInfo(c, false);
       });
+    if (!c.source) c.SourceName = before;
   }
   if (!c.source) splitter(c, CLSID_SplitterAMR);
   if (!c.source) splitter(c, CLSID_SplitterRA);
@@ -172,6 +174,9 @@ void ownReaders(TCall& c) {
       LoadSource(c, f.Get());
   }
   if (!c.source) {
+    // The reader's name is the source's only when the reader took the track: any other file
+    // would otherwise be listed as the CD reader.
+    const QString before = c.SourceName;
     c.SourceName = Named(u" Audio CD Reader");
     if ((upper.contains(QLatin1String(".CDA")) || upper.startsWith(QLatin1String("CDA://"))) && UseCDReader &&
         reader(c, TSourceReaderKind::CDDA, c.SourceName)) {
@@ -179,6 +184,7 @@ void ownReaders(TCall& c) {
       c.Registered(CLSID_WAVEParser, F(5));
       c.Mmerit = F(7);
     }
+    if (!c.source) c.SourceName = before;
   }
   if (UseDTSAC3Source) {
     c.list.Clear();

@@ -74,6 +74,10 @@ int MessageBoxW(HWND owner, const QString& text, const QString& caption, UINT ty
   }
   if (h) return h(owner, text, caption, type);
   if (!DialogsAreHeadless()) return showWithQt(text, caption, type);
-  std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+  PrintHeadlessMessage(caption, text);
   return defaultButton(type);
+}
+
+void PrintHeadlessMessage(const QString& caption, const QString& text) {
+  std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
 }

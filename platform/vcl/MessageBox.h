@@ -19,3 +19,5 @@ int MessageBoxW(HWND owner, const QString& text, const QString& caption, UINT ty
 // True when no dialog can reach a user: no widget application, another thread, or the offscreen
 // platform. Boxes then print "caption: text" and take their default answer.
 bool DialogsAreHeadless();
+// What a headless box prints: "caption: text" on standard error.
+void PrintHeadlessMessage(const QString& caption, const QString& text);

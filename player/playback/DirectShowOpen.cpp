@@ -362,11 +362,19 @@ bool TMainForm::OpenWithDirectShow(const QString& Source, int FileType, int Deta
     }
     if (thread->Aborted() && FAILED(RenderResult)) FOpenAborted = true;
     if (FAILED(RenderResult)) {
+      // The fresh graph's builder keeps the failed build's dead ends: they are what the failure
+      // report shows of the pins nothing could take.
+      std::vector<PDeadEnd> deadEnds = Builder ? Builder->TakeDeadEnds() : std::vector<PDeadEnd>();
       if (Builder && Builder->FNeedFree) delete Builder;
       Builder = nullptr;
       freeFacade(FMediaGraphBuilder);
       FMediaGraphBuilder = newGraph();
-      if (FMediaGraphBuilder) Builder = new TCustomGraphBuilder(FMediaGraphBuilder.Get());
+      if (FMediaGraphBuilder) {
+        Builder = new TCustomGraphBuilder(FMediaGraphBuilder.Get());
+        Builder->AdoptDeadEnds(std::move(deadEnds));
+      } else {
+        for (PDeadEnd d : deadEnds) FreeDeadEnd(d);
+      }
     }
   } else {
     Builder = BuildMediaGraph(false, true, ForceSeamless, FMediaGraphBuilder.Get(), FileType, DetailType, Source,

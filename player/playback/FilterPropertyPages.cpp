@@ -12,7 +12,7 @@
 #include "platform/vcl/WidgetWindow.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
-#include "player/ui/window/PropertyPageForm.h"
+#include "pipeline/diagnostics/PropertyDlg.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "pipeline/dshowutil/ZuvCodecEx.h"
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/MediaAnalysis.h"
-#include "playlist/MediaInfoLibrary.h"
+#include "pipeline/diagnostics/FileInfo.h"
 #include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"
 

@@ -16,7 +16,12 @@
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/MediaAnalysis.h"
 #include "player/playback/ResumeStore.h"
-#include "playlist/MediaInfoLibrary.h"
+#include <QLabel>
+#include <QLineEdit>
+#include "foundation/language/MessageTexts.h"
+#include "pipeline/diagnostics/FileErrorInfo.h"
+#include "pipeline/diagnostics/FileInfo.h"
+#include "pipeline/diagnostics/GraphResultForm.h"
 #include "playlist/PlayListForm.h"
 #include "video/presenters/BaseAllocator.h"
 
@@ -295,17 +300,19 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
 void TMainForm::ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName,
                                    int FileType) {
   if (QFileInfo(ReportName).isFile()) {
-    // The graph report: the name, the error text and the result code, then what the build met.
-    QString text = ReportName + QStringLiteral("\r\r") + GetDShowErrorText(RenderResult) + u'\r' +
-                   QString::asprintf("Error Num:%x", unsigned(RenderResult));
-    if (Builder && Builder->GetDeadEndCount() > 0)
-      text += QStringLiteral("\r") + QString::number(Builder->GetDeadEndCount()) + QStringLiteral(" pin(s) could not be rendered.");
-    MessageBoxW(FHandle, text, QStringLiteral("알림!!"), MB_OK | MB_ICONINFORMATION);
+    TGraphResultForm form(this);
+    form.Label1->setText(ReportName + QStringLiteral("\r\r") + GetDShowErrorText(RenderResult) + u'\r' +
+                         QString::asprintf("Error Num:%x", unsigned(RenderResult)));
+    BeforeModal();
+    form.ReportGraphBuilder(Builder, ReportName);
+    AfterModal();
     return;
   }
-  const QString kind = QString::fromUtf16(kContainerNames[FileType >= 0 && FileType <= 7 ? FileType : 0]);
-  MessageBoxW(FHandle,
-              ReportName.left(255) + u'\r' + kind + u'\r' + QStringLiteral("URL이나 파일을 재생할 수 없습니다.") + u'\r' +
-                  QStringLiteral("서버에 접속할 수 없거나 경로가 잘못되었습니다."),
-              QStringLiteral("에러 정보"), MB_OK | MB_ICONERROR);
+  TErrorInfoForm form(this);
+  form.Edit1->setText(ReportName.left(255));
+  form.Edit2->setText(QString::fromUtf16(kContainerNames[FileType >= 0 && FileType <= 7 ? FileType : 0]));
+  form.Label8->setText(ErrorMessage2);
+  BeforeModal();
+  form.ShowReport();
+  AfterModal();
 }

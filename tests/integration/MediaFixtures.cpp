@@ -166,6 +166,9 @@ std::vector<TFixtureRecipe> makeRecipes() {
       "-filter_complex [0][1][2][3][4][5]amerge=inputs=6[a] -map [a]");
   add("ac3-51.mp4", step({six, words("-c:a ac3 -b:a 448k"), out}));
   add("alac-51.mov", step({six, words("-c:a alac"), out}));
+  // Wave files whose format is the extensible one and Dolby's.
+  add("pcm24-51.wav", step({six, words("-c:a pcm_s24le"), out}));
+  add("ac3.wav", step({words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:a ac3 -f wav"), out}));
   add("aac-stereo.mp4", step({words("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a aac"), out}));
   add("mp2.mp4", step({tone(), words("-ac 2 -c:a mp2"), out}));
   // Sound of other kinds in QuickTime and MP4: big-endian PCM, MP3 at 48 kHz behind an edit,
@@ -373,6 +376,13 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("h264-pcm.avi", step({picture(), tone(), words("-c:v libx264 -bf 0 -g 25 -pix_fmt yuv420p -c:a pcm_s16le"), out}));
   add("clip.amv", step({picture(), words("-f lavfi -i sine=frequency=440:sample_rate=22050:duration=2 -c:v amv"),
                         words("-c:a adpcm_ima_amv -ac 1 -block_size 882 -strict -1 -f amv"), out}));
+  // A video FourCC no decoder knows, in place of the file's own.
+  r.push_back({QStringLiteral("unknown-fourcc.avi"), {step({picture(), words("-c:v mpeg4 -tag:v XVID"), out})}, {},
+               [](QByteArray& b) {
+                 const qsizetype n = b.count("XVID") + b.count("xvid");
+                 b.replace("XVID", "ZZZZ").replace("xvid", "ZZZZ");
+                 return n > 0;
+               }});
   r.push_back({QStringLiteral("no-index.avi"), {step({words("-i {dir}/gop25.avi -c copy"), out})},
                {QStringLiteral("gop25.avi")}, [](QByteArray& b) {
                  int renamed = 0;

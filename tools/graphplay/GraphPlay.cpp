@@ -46,6 +46,10 @@
 //   --switch-audio SECONDS:INDEX  (repeatable) when the position reaches SECONDS, audio stream INDEX
 //                  of the stream switcher (else of the splitter's selector) is enabled; with --json
 //                  "switches": [{"at", "index", "position", "hr", "streams": [{"name", "flags"}]}]
+//   --report     build as --policy and print the graph result report instead of playing: the media
+//                types of the pins nothing rendered, else the file's first kilobyte, then the file
+//                and system report (exit status 0 when printed)
+//   --file-info  print the MediaInfo analysis of FILE and exit
 // The audio decoder's entry in "filters" carries "info": its codec tag and codec text.
 // Exit status 0 only when the graph played to its end (EC_COMPLETE).
 #include <QFileInfo>
@@ -107,12 +111,15 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "sources/switchers/StreamSwitcher.h"
 #include <QApplication>
+#include "pipeline/diagnostics/FileInfo.h"
+#include "pipeline/diagnostics/GraphResult.h"
 
 namespace {
 
 struct TOptions {
   QString file;
   bool null = false, fast = false, json = false, builder = false, policy = false, list = false, packets = false;
+  bool report = false, fileInfo = false;
   QString source;      // class id of the filter that loads the file
   int reader = -1;     // else a source reader kind (TSourceReaderKind) that loads it
   double seek = -1;    // seconds
@@ -434,6 +441,14 @@ int run(const TOptions& o) {
   ComPtr<IGraphBuilder> g;
   TPolicyBuild policyBuild;
   HRESULT hr = S_OK;
+  if (o.report) {
+    policyBuild = BuildWithPolicy(o.file);
+    TDumpState state;
+    const QStringList lines = GraphResultReport(policyBuild.builder, o.file, {}, state);
+    for (const QString& line : lines) std::printf("%s\n", line.toUtf8().constData());
+    FreePolicyBuild(policyBuild);
+    return 0;
+  }
   if (o.policy) {
     policyBuild = BuildWithPolicy(o.file);
     g = policyBuild.graph;
@@ -608,6 +623,8 @@ int main(int argc, char** argv) {
     else if (a == QLatin1String("--seek") && i + 1 < argc) o.seek = QString::fromLocal8Bit(argv[++i]).toDouble();
     else if (a == QLatin1String("--winamp-in") && i + 1 < argc) o.winampIn = QString::fromLocal8Bit(argv[++i]);
     else if (a == QLatin1String("--list")) o.list = true;
+    else if (a == QLatin1String("--report")) o.report = o.policy = true;
+    else if (a == QLatin1String("--file-info")) o.fileInfo = true;
     else if (a == QLatin1String("--thumbnail")) {
       if (i + 1 >= argc || !ParseThumbnail(QString::fromLocal8Bit(argv[++i]), o.thumbnail)) {
         std::fprintf(stderr, "graphplay: --thumbnail: expected SECONDS:FILE.png\n");
@@ -680,8 +697,8 @@ int main(int argc, char** argv) {
     qputenv("ZUV_AUDIO_SINK", "null");
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
-  // The candidate list shows no window.
-  if (o.list && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The candidate list and the reports show no window.
+  if ((o.list || o.report || o.fileInfo) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!o.wav.isEmpty()) {
     qputenv("ZUV_AUDIO_SINK", "wav");
     qputenv("ZUV_AUDIO_WAV_FILE", o.wav.toLocal8Bit());
@@ -690,6 +707,12 @@ int main(int argc, char** argv) {
     runOptions.Add("Output_YV12=1");
   QApplication app(argc, argv);
   CreateSettingsStore();
+  if (o.fileInfo) {
+    QStringList lines;
+    MediaInfoToStrings(lines, o.file);
+    for (const QString& line : lines) std::printf("%s\n", line.toUtf8().constData());
+    return lines.isEmpty() ? 1 : 0;
+  }
   const int rc = run(o);
   return rc;
 }

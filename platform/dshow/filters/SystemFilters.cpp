@@ -1,4 +1,5 @@
 #include "platform/dshow/filters/SystemFilters.h"
+#include "platform/dshow/graph/FilterMapper.h"
 
 #include <mutex>
 #include "platform/com/ClassFactory.h"
@@ -56,7 +57,7 @@ HRESULT RegisterSystemFilters() {
     rf.dwMerit = f.merit;
     rf.cPins2 = ULONG(f.pins.size());
     rf.rgPins2 = f.pins.data();
-    hr = mapper->RegisterFilter(*f.clsid, reinterpret_cast<LPCWSTR>(f.name), nullptr, nullptr, nullptr, &rf);
+    hr = RegisterFilterKeepingMerit(mapper.Get(), *f.clsid, reinterpret_cast<LPCWSTR>(f.name), nullptr, nullptr, &rf);
     if (FAILED(hr)) return hr;
   }
   return S_OK;

@@ -252,3 +252,17 @@ HRESULT TFilterMapper::CreateFilterData(REGFILTER2* prf2, BYTE** prgbFilterData,
 }
 
 HRESULT CreateFilterMapper(IUnknown* outer, REFIID riid, void** ppv) { return CreateInstanceOf<TFilterMapper>(outer, riid, ppv); }
+
+HRESULT RegisterFilterKeepingMerit(IFilterMapper2* mapper, REFCLSID clsidFilter, LPCWSTR Name, const CLSID* pclsidCategory,
+                                   const OLECHAR* szInstance, const REGFILTER2* prf2) {
+  if (!mapper || !prf2) return E_POINTER;
+  const CLSID& category = pclsidCategory ? *pclsidCategory : CLSID_LegacyAmFilterCategory;
+  const QString instance = szInstance && *szInstance ? FromOleStr(szInstance) : GuidToString(clsidFilter);
+  DWORD type = 0;
+  QByteArray stored;
+  REGFILTER2 rf = *prf2;
+  if (ReadClassesRootValue(instanceRoot(category) + QLatin1Char('\\') + instance, QStringLiteral("FilterData"), type, stored) &&
+      type == REG_BINARY && stored.size() >= 8)
+    std::memcpy(&rf.dwMerit, stored.constData() + 4, 4);
+  return mapper->RegisterFilter(clsidFilter, Name, nullptr, pclsidCategory, szInstance, &rf);
+}

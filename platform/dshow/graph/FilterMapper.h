@@ -64,3 +64,8 @@ class TFilterMapper : public TComObject<TBCUnknown, IFilterMapper2, IAMFilterDat
 
 // Factory function of CLSID_FilterMapper2 (aggregatable).
 HRESULT CreateFilterMapper(IUnknown* outer, REFIID riid, void** ppv);
+
+// The program's own registration at start: as RegisterFilter, but a merit already stored for the
+// instance (the user's choice in the filter manager) is kept.
+HRESULT RegisterFilterKeepingMerit(IFilterMapper2* mapper, REFCLSID clsidFilter, LPCWSTR Name, const CLSID* pclsidCategory,
+                                   const OLECHAR* szInstance, const REGFILTER2* prf2);

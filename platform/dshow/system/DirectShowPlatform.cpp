@@ -1,4 +1,5 @@
 #include "platform/dshow/system/DirectShowPlatform.h"
+#include "platform/dshow/graph/FilterMapper.h"
 #include <vector>
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComPtr.h"
@@ -14,6 +15,9 @@ void registerRenderersWithMapper() {
   if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IFilterMapper2::iid,
                               reinterpret_cast<void**>(mapper.ReleaseAndGetAddressOf()))))
     return;
+  // The category of categories lists the two the start-up registrations fill.
+  mapper->CreateCategory(CLSID_LegacyAmFilterCategory, MERIT_NORMAL, u"DirectShow Filters");
+  mapper->CreateCategory(CLSID_AudioRendererCategory, MERIT_NORMAL, u"Audio Renderers");
   for (const auto& info : RendererFilterInfos()) {
     std::vector<REGPINTYPES> types;
     for (const auto& t : info.types) types.push_back({t.major, t.minor});
@@ -24,7 +28,7 @@ void registerRenderersWithMapper() {
     rf.cPins2 = 1;
     rf.rgPins2 = &pin;
     const bool legacy = *info.category == CLSID_LegacyAmFilterCategory;
-    mapper->RegisterFilter(*info.clsid, info.name, nullptr, info.category, legacy ? nullptr : info.categoryName, &rf);
+    RegisterFilterKeepingMerit(mapper.Get(), *info.clsid, info.name, info.category, legacy ? nullptr : info.categoryName, &rf);
   }
 }
 }  // namespace

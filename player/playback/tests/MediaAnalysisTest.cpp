@@ -2,7 +2,7 @@
 // reports as the library writes them and on a real file's.
 #include <gtest/gtest.h>
 #include "player/playback/MediaAnalysis.h"
-#include "playlist/MediaInfoLibrary.h"
+#include "pipeline/diagnostics/FileInfo.h"
 #include "tests/integration/MediaFixtures.h"
 
 namespace {

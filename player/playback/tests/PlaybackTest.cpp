@@ -1,6 +1,8 @@
 // The main window's open road on real files: the graph it builds, the list played in order, the
 // end of a medium and the completion operations, seeking onto key frames, clip ranges, pause,
 // volume and the failures that keep the player running.
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -273,6 +275,27 @@ TEST_F(PlaybackTest, FailuresAreReportedAndThePlayerGoesOn) {
     EXPECT_FALSE(MainForm->FMediaGraphBuilder);
     EXPECT_FALSE(MediaOpening);
   }
+  // A video nothing decodes: the graph result window lists its pin and dumps its type.
+  QStringList deadEnds;
+  QString report;
+  TGraphResultForm::SetModalHandler([&](TGraphResultForm& f) {
+    for (int i = 0; i < f.ComboBox1->count(); ++i) deadEnds << f.ComboBox1->itemText(i);
+    report = f.Memo1->toPlainText();
+    return 2;
+  });
+  EXPECT_FALSE(MainForm->OpenMovie(Fixture("unknown-fourcc.avi"), 0, false, false));
+  ASSERT_FALSE(deadEnds.isEmpty());
+  EXPECT_TRUE(deadEnds[0].endsWith(QStringLiteral("::Video Out"))) << deadEnds[0].toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("biCompression: ZZZZ")));
+  EXPECT_TRUE(report.contains(QStringLiteral("[System Info]")));
+  EXPECT_TRUE(report.contains(QStringLiteral("PLAYBACK INFO")));
+  // An address nothing answers: the error information window with it.
+  Boxes.clear();
+  const QString unreachable = QStringLiteral("http://127.0.0.1:9/none.mp4");
+  EXPECT_FALSE(MainForm->OpenMovie(unreachable, 0, false, false));
+  ASSERT_TRUE(WaitFor([&] { return !Boxes.isEmpty(); }, 10000));
+  EXPECT_TRUE(Boxes[0].startsWith(QStringLiteral("에러 정보: ") + unreachable)) << Boxes[0].toStdString();
+  EXPECT_TRUE(Boxes[0].endsWith(ErrorMessage2)) << Boxes[0].toStdString();
   // With the move to the next entry on, a failed entry gives way to the next one after 2 s.
   Boxes.clear();
   SetOption(QStringLiteral("AutoPlayNextFile"), 1);

@@ -26,7 +26,13 @@
 #include "player/ui/window/ImageOffsetDialog.h"
 #include "player/ui/window/LogoManagerDialog.h"
 #include "player/ui/window/PanScanPresetForm.h"
-#include "player/ui/window/PropertyPageForm.h"
+#include "pipeline/diagnostics/AddFilter.h"
+#include <QLabel>
+#include <QLineEdit>
+#include "pipeline/diagnostics/FileErrorInfo.h"
+#include "pipeline/diagnostics/FilterMag.h"
+#include "pipeline/diagnostics/GraphResultForm.h"
+#include "pipeline/diagnostics/PropertyDlg.h"
 #include "player/ui/window/ScreenSizeDialog.h"
 #include "player/ui/window/NetworkOpenForms.h"
 #include "playlist/window/DeleteConfirmForm.h"
@@ -96,6 +102,15 @@ class PlaybackTest : public ::testing::Test {
       Boxes << caption + QStringLiteral(": ") + text;
       return IDOK;
     });
+    // The start-failure windows count as boxes: their caption and what they show.
+    TGraphResultForm::SetModalHandler([this](TGraphResultForm& f) {
+      Boxes << f.windowTitle() + QStringLiteral(": ") + f.Label1->text();
+      return 2;
+    });
+    TErrorInfoForm::SetModalHandler([this](TErrorInfoForm& f) {
+      Boxes << f.windowTitle() + QStringLiteral(": ") + f.Edit1->text() + u'\r' + f.Edit2->text() + u'\r' + f.Label8->text();
+      return 1;
+    });
     // Size dialogs answer Cancel unless a test answers them.
     TScreenUDAForm::SetModalHandler([](TScreenUDAForm&) { return 2; });
     TImageOffsetForm::SetModalHandler([](TImageOffsetForm&) { return 2; });
@@ -106,6 +121,8 @@ class PlaybackTest : public ::testing::Test {
     TURLInputForm::SetModalHandler([](TURLInputForm&) { return 2; });
     TIEMediaForm::SetModalHandler([](TIEMediaForm&) { return 2; });
     TPropertyPageForm::SetModalHandler([](TPropertyPageForm&) { return 2; });
+    TFilterMagForm::SetModalHandler([](TFilterMagForm&) { return 2; });
+    TAddFilterForm::SetModalHandler([](TAddFilterForm&) { return 2; });
     TPlayListEditForm::SetModalHandler([](TPlayListEditForm&) { return 2; });
     TDeleteConfirmForm::SetModalHandler([](TDeleteConfirmForm&) { return 2; });
     TDirectGoForm::SetModalHandler([](TDirectGoForm&) { return 2; });
@@ -151,6 +168,10 @@ class PlaybackTest : public ::testing::Test {
     TURLInputForm::SetModalHandler(nullptr);
     TIEMediaForm::SetModalHandler(nullptr);
     TPropertyPageForm::SetModalHandler(nullptr);
+    TFilterMagForm::SetModalHandler(nullptr);
+    TGraphResultForm::SetModalHandler(nullptr);
+    TErrorInfoForm::SetModalHandler(nullptr);
+    TAddFilterForm::SetModalHandler(nullptr);
     TPlayListEditForm::SetModalHandler(nullptr);
     TDeleteConfirmForm::SetModalHandler(nullptr);
     TDirectGoForm::SetModalHandler(nullptr);

@@ -38,6 +38,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("YUV1Click"), &TMainForm::YUV1Click},
       {QStringLiteral("AdvPlayInfoMenuClick"), &TMainForm::AdvPlayInfoMenuClick},
       {QStringLiteral("N321Click"), &TMainForm::N321Click},
+      {QStringLiteral("N432Click"), &TMainForm::N432Click},
       {QStringLiteral("AdvVideoOffsetMenuClick"), &TMainForm::AdvVideoOffsetMenuClick},
       {QStringLiteral("TVOutOpenMenuClick"), &TMainForm::TVOutOpenMenuClick},
       {QStringLiteral("UserBkgndLogoMenuClick"), &TMainForm::UserBkgndLogoMenuClick},

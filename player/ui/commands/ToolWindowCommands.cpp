@@ -5,7 +5,7 @@
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/window/EssFileMagForm.h"
-#include "player/ui/window/FileInfoForm.h"
+#include "pipeline/diagnostics/FileInfoForm.h"
 #include "player/ui/window/PanScanPresetForm.h"
 #include "player/ui/window/TPWriteForm.h"
 #include "capture/TPWriteFilter.h"
@@ -75,10 +75,7 @@ bool TMainForm::WinampInfoBox(const QString& file) { return ::WinampInfoBox(file
 void TMainForm::ShowFileInfo(int Tag) {
   if (!FileInfoForm) new TFileInfoForm(this);
   LoadLanguage(FileInfoForm);
-  TPlayListForm* pl = PlayListForm;
-  QStringList entries;
-  for (int i = 0; pl && i < pl->FPlayList->GetCount(); ++i) entries << pl->FPlayList->Get(i);
-  FileInfoForm->Fill(Tag, entries, CurrentMediaInfoFile);
+  FileInfoForm->Fill(Tag, PlayListEntries(), CurrentMediaInfoFile);
   FileInfoForm->show();
   FileInfoForm->raise();
 }

@@ -9,7 +9,7 @@
 #include "platform/vcl/ResourceStream.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
-#include "playlist/MediaInfoLibrary.h"
+#include "pipeline/diagnostics/FileInfo.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/dshow/MediaType.h"
 #include "platform/win32/Program.h"
 #include "player/MainForm.h"
-#include "player/ui/window/FilterInfoForm.h"
+#include "pipeline/diagnostics/AdvFilterInfo.h"
 #include "player/ui/window/MediaInfoForm.h"
 #include <QTreeWidget>
 #include "platform/com/ClassTable.h"
@@ -92,7 +92,7 @@ void listFilters(IFilterGraph* graph, QStringList& lines) {
 
 }  // namespace
 
-QStringList DescribeMediaType(const AM_MEDIA_TYPE& mt) {
+QStringList MediaTypeSummary(const AM_MEDIA_TYPE& mt) {
   const bool video = mt.majortype == MEDIATYPE_Video, audio = mt.majortype == MEDIATYPE_Audio;
   const QString major = video ? QStringLiteral("Video") : audio ? QStringLiteral("Audio") : QStringLiteral("Other");
   // Wave format tags sit in the low word of their sub type.
@@ -123,7 +123,7 @@ QStringList pinFormat(IPin* pin) {
   if (!pin) return {};
   AM_MEDIA_TYPE mt{};
   if (FAILED(pin->ConnectionMediaType(&mt))) return {};
-  QStringList lines = DescribeMediaType(mt);
+  QStringList lines = MediaTypeSummary(mt);
   FreeMediaType(mt);
   return lines;
 }
@@ -313,38 +313,36 @@ void TMainForm::N321Click(TMenuItem* Sender) {
 
 void TMainForm::FillFilterInfoTree() {
   if (!FFilterInfoForm) return;
-  QTreeWidget* tree = FFilterInfoForm->TreeView1;
-  tree->clear();
-  for (const ComPtr<IPropertyPage>& page : FFilterInfoForm->FPages) page->SetPageSite(nullptr);
-  FFilterInfoForm->FPages.clear();
-  FFilterInfoForm->FFilters.clear();
+  FFilterInfoForm->ClearTree();
   std::vector<TGraphFilterName> names;
   GetGraphFilterNames(FMediaGraphBuilder.Get(), names, true);
   if (names.empty()) GetGraphFilterNames(FIdleGraphBuilder.Get(), names, true);
   for (int i = int(names.size()) - 1; i >= 0; --i) {
     const TGraphFilterName& n = names[std::size_t(i)];
-    auto* root = new QTreeWidgetItem(tree, {QueryAs<IFileSourceFilter>(n.filter) ? QStringLiteral("Source") : n.name});
-    FFilterInfoForm->FFilters.push_back(ComPtr<IUnknown>(n.filter));
+    QTreeWidgetItem* root =
+        FFilterInfoForm->AddFilterNode(QueryAs<IFileSourceFilter>(n.filter) ? QStringLiteral("Source") : n.name, n.filter);
     ComPtr<ISpecifyPropertyPages> pages = QueryAs<ISpecifyPropertyPages>(n.filter);
     CAUUID ids{};
     if (!pages || FAILED(pages->GetPages(&ids))) continue;
     for (ULONG p = 0; p < ids.cElems; ++p) {
-      ComPtr<IPropertyPage> page;
-      if (FAILED(CoCreateInstance(ids.pElems[p], nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
-                                  reinterpret_cast<void**>(page.ReleaseAndGetAddressOf()))) ||
-          !page)
-        continue;
-      PROPPAGEINFO info{};
-      info.cb = sizeof(info);
-      if (FAILED(page->GetPageInfo(&info))) continue;
-      new QTreeWidgetItem(root, {info.pszTitle ? QString::fromUtf16(info.pszTitle) : QString()});
-      for (LPOLESTR text : {info.pszTitle, info.pszDocString, info.pszHelpFile}) CoTaskMemFree(text);
-      page->SetPageSite(FFilterInfoForm);
-      IUnknown* object = n.filter;
-      page->SetObjects(1, &object);
-      FFilterInfoForm->FPages.push_back(page);
+      try {
+        ComPtr<IPropertyPage> page;
+        if (FAILED(CoCreateInstance(ids.pElems[p], nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                                    reinterpret_cast<void**>(page.ReleaseAndGetAddressOf()))) ||
+            !page)
+          continue;
+        PROPPAGEINFO info{};
+        info.cb = sizeof(info);
+        if (FAILED(page->GetPageInfo(&info))) continue;
+        FFilterInfoForm->AddPageNode(root, info.pszTitle ? FromOleStr(info.pszTitle) : QString(), page.Get());
+        for (LPOLESTR text : {info.pszTitle, info.pszDocString, info.pszHelpFile}) CoTaskMemFree(text);
+        page->SetPageSite(FFilterInfoForm);
+        IUnknown* object = n.filter;
+        page->SetObjects(1, &object);
+      } catch (...) {
+      }
     }
     CoTaskMemFree(ids.pElems);
   }
-  tree->expandAll();
+  FFilterInfoForm->TreeView1->expandAll();
 }

@@ -4,4 +4,4 @@
 #include <QStringList>
 #include "platform/dshow/FilterInterfaces.h"
 
-QStringList DescribeMediaType(const AM_MEDIA_TYPE& mt);
+QStringList MediaTypeSummary(const AM_MEDIA_TYPE& mt);

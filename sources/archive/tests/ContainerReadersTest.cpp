@@ -158,3 +158,13 @@ TEST(IStreamReader, ServesAStreamHandedOver) {
   EXPECT_EQ(reader->GetStream()->Read(head, 4), 4);
   reader->NonDelegatingRelease();
 }
+
+// A .bin that is no disc image fails to load; the process lives on.
+TEST(ISOFileReader, RefusesABinThatIsNoDiscImage) {
+  RegisterPProcModules();
+  QTemporaryDir dir;
+  const QString bin = dir.filePath(QStringLiteral("noise.bin"));
+  ASSERT_TRUE(writeFile(bin, RandomBytes(10, 3)));
+  TReaderRef<TISOFileReader> reader;
+  EXPECT_EQ(reader.Load(bin), E_FAIL);
+}

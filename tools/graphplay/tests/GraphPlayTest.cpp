@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -203,4 +204,66 @@ TEST(GraphPlayIdleVideo, TheBuiltInEffectsTallestBarStandsOverTheTone) {
       if (litHeight(b) > litHeight(best)) best = b;
     EXPECT_EQ(best, band);
   }
+}
+
+// The problem report: an AVI whose FourCC no decoder takes shows its dead end with its bitmap
+// header as ffprobe reads it; random bytes their first kilobyte; each then the system report.
+TEST(GraphPlayReport, DeadEndsOrBytesThenTheSystem) {
+  QTemporaryDir dir;
+  const QString avi = dir.filePath(QStringLiteral("zzzz.avi"));
+  TestChildProcess make;
+  ASSERT_TRUE(make.Start(QStringLiteral("ffmpeg"),
+                         {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                          QStringLiteral("-i"), QStringLiteral("testsrc=size=176x144:rate=10:duration=1"), QStringLiteral("-c:v"),
+                          QStringLiteral("mpeg4"), QStringLiteral("-tag:v"), QStringLiteral("XVID"), avi},
+                         {}, true));
+  if (make.Wait(60000) != 0) GTEST_SKIP() << "no ffmpeg";
+  QFile f(avi);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  QByteArray bytes = f.readAll();
+  bytes.replace("XVID", "ZZZZ").replace("xvid", "ZZZZ");
+  f.seek(0);
+  f.write(bytes);
+  f.close();
+  TestChildProcess probe;
+  ASSERT_TRUE(probe.Start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+                                                     QStringLiteral("-of"), QStringLiteral("json"), avi},
+                          {}, true));
+  QByteArray probed;
+  ASSERT_EQ(probe.Wait(30000, &probed), 0);
+  const QJsonObject stream = QJsonDocument::fromJson(probed).object().value("streams").toArray().at(0).toObject();
+
+  TResult r = graphplay(dir, {avi, QStringLiteral("--report")});
+  ASSERT_EQ(r.exitCode, 0);
+  const QStringList lines = QString::fromUtf8(r.out).split(u'\n');
+  EXPECT_EQ(lines.value(0), QStringLiteral("Media Type 0:"));
+  EXPECT_TRUE(lines.contains(QStringLiteral("biCompression: ") + stream.value("codec_tag_string").toString()));
+  EXPECT_TRUE(lines.contains(QStringLiteral("biWidth: %1").arg(stream.value("width").toInt())));
+  EXPECT_TRUE(lines.contains(QStringLiteral("biHeight: %1").arg(stream.value("height").toInt())));
+  EXPECT_TRUE(lines.contains(QStringLiteral("[System Info]")));
+  EXPECT_EQ(lines.filter(QStringLiteral("PLAYBACK INFO")).size(), 1);
+  // The pins are the file's: no reader that did not take it lends the source its name.
+  r = graphplay(dir, {avi, QStringLiteral("--policy"), QStringLiteral("--json"), QStringLiteral("--null")});
+  const QJsonArray deadEnds = QJsonDocument::fromJson(r.out).object().value("dead_ends").toArray();
+  ASSERT_FALSE(deadEnds.isEmpty());
+  EXPECT_EQ(deadEnds.at(0).toObject().value("filter").toString(), QStringLiteral("zzzz.avi"));
+
+  const QString noise = dir.filePath(QStringLiteral("noise.bin"));
+  QFile n(noise);
+  ASSERT_TRUE(n.open(QIODevice::WriteOnly));
+  QByteArray random(3000, '\0');
+  for (int i = 0; i < random.size(); ++i) random[i] = char((i * 7919 + 13) % 251);
+  n.write(random);
+  n.close();
+  r = graphplay(dir, {noise, QStringLiteral("--report")});
+  ASSERT_EQ(r.exitCode, 0);
+  const QStringList bin = QString::fromUtf8(r.out).split(u'\n');
+  ASSERT_GT(bin.size(), 70);
+  EXPECT_EQ(bin[1], QStringLiteral("BINARY INFO"));
+  EXPECT_TRUE(bin[5].startsWith(QStringLiteral(" 0D 97 26 ")));
+  EXPECT_EQ(bin.mid(5, 64).filter(QRegularExpression(QStringLiteral("^( [0-9A-F]{2}){16} {6}.{16}$"))).size(), 64);
+
+  r = graphplay(dir, {avi, QStringLiteral("--file-info")});
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.out.startsWith(avi.toUtf8() + "\n  General\n"));
 }

@@ -349,3 +349,24 @@ TEST_F(MapperTest, ADivertedThreadIsAnsweredByItsOwnRegistry) {
   EXPECT_EQ(match({kMajor, kSubA}), (std::vector<QString>{"Filter 21", "Filter 20"}));
 }
 
+
+// The program's own registrations at start keep a merit the user stored; the first one writes its own.
+TEST_F(MapperTest, StartRegistrationsKeepAStoredMerit) {
+  static const REGPINTYPES in[] = {{&kMajor, &kSubA}};
+  const REGFILTERPINS2 pins[] = {{0, 1, 1, in, 0, nullptr, nullptr}};
+  REGFILTER2 rf{};
+  rf.dwVersion = 2;
+  rf.dwMerit = MERIT_PREFERRED;
+  rf.cPins2 = 1;
+  rf.rgPins2 = pins;
+  const GUID clsid = "{5A1D0000-0000-4000-8000-0000000000AB}"_guid;
+  ASSERT_EQ(RegisterFilterKeepingMerit(FMapper.Get(), clsid, u"Kept", nullptr, nullptr, &rf), S_OK);
+  EXPECT_EQ(match({kMajor, kSubA}, MERIT_PREFERRED), (std::vector<QString>{"Kept"}));
+  // The user lowers it; the next start registers again with its built-in merit.
+  rf.dwMerit = MERIT_UNLIKELY;
+  ASSERT_EQ(FMapper->RegisterFilter(clsid, u"Kept", nullptr, nullptr, nullptr, &rf), S_OK);
+  rf.dwMerit = MERIT_PREFERRED;
+  ASSERT_EQ(RegisterFilterKeepingMerit(FMapper.Get(), clsid, u"Kept", nullptr, nullptr, &rf), S_OK);
+  EXPECT_TRUE(match({kMajor, kSubA}, MERIT_NORMAL).empty());
+  EXPECT_EQ(match({kMajor, kSubA}, MERIT_UNLIKELY), (std::vector<QString>{"Kept"}));
+}

@@ -10,7 +10,7 @@
 #include "foundation/options/OptionKeys.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
-#include "player/ui/window/FileInfoForm.h"
+#include "pipeline/diagnostics/FileInfoForm.h"
 #include "player/ui/window/EssFileMagForm.h"
 #include "player/ui/window/TPWriteForm.h"
 #include "capture/TPWriteFilter.h"

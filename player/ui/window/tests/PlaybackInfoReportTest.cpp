@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include "foundation/language/MessageTexts.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
-#include "player/ui/window/FilterInfoForm.h"
+#include "pipeline/diagnostics/AdvFilterInfo.h"
 #include "player/ui/window/MediaInfoForm.h"
 #include <QTreeWidget>
 

@@ -1,4 +1,4 @@
-#include "player/ui/window/FileInfoForm.h"
+#include "pipeline/diagnostics/FileInfoForm.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -13,7 +13,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include "playlist/MediaInfoLibrary.h"
+#include "pipeline/diagnostics/DiagnosticsHost.h"
+#include "pipeline/diagnostics/FileInfo.h"
+#include "pipeline/diagnostics/MediaInfoDll.h"
 
 TFileInfoForm* FileInfoForm = nullptr;
 
@@ -58,6 +60,7 @@ TFileInfoForm::TFileInfoForm(QWidget* owner) : QDialog(owner, Qt::Window) {
   layout->addLayout(buttons);
   connect(TntButton1, &QPushButton::clicked, this, &QDialog::close);
   connect(TntButton3, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(TreeText()); });
+  connect(TntButton2, &QPushButton::clicked, this, [this] { WinampInfoClick(); });
   connect(TntComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int) { AnalyseSelected(); });
 }
 
@@ -79,23 +82,40 @@ void TFileInfoForm::Fill(int tag, const QStringList& entries, const QString& cur
   AnalyseSelected();
 }
 
-void TFileInfoForm::AnalyseSelected() {
+QString TFileInfoForm::SelectedFile() const {
   const int index = TntComboBox1->currentIndex();
-  if (index < 0) return;
+  if (index < 0) return QString();
   const QString path = TntComboBox1->itemData(index).toString();
-  AnalisisFile(TntComboBox1->itemText(index) == CurrentFileItem && path.isEmpty() ? FCurrentFile : path);
+  return TntComboBox1->itemText(index) == CurrentFileItem && path.isEmpty() ? FCurrentFile : path;
+}
+
+void TFileInfoForm::AnalyseSelected() {
+  if (TntComboBox1->currentIndex() >= 0) AnalisisFile(SelectedFile());
+}
+
+void TFileInfoForm::WinampInfoClick() {
+  if (!DiagnosticsHost) return;
+  QString file = SelectedFile();
+  if (TntComboBox1->itemText(TntComboBox1->currentIndex()) == CurrentFileItem) {
+    file = DiagnosticsHost->CurrentMediaFile();
+    const QStringList entries = DiagnosticsHost->PlayListEntries();
+    const int selected = DiagnosticsHost->SelectedPlayListEntry();
+    if (file.isEmpty() && selected >= 0 && selected < entries.size()) file = entries[selected];
+  }
+  if (!file.isEmpty()) DiagnosticsHost->WinampInfoBox(file);
 }
 
 void TFileInfoForm::AnalisisFile(const QString& ws) {
+  // An address is analysed from the reader's download cache; the root keeps the address.
+  const QString file = ws.contains(QStringLiteral("://")) && DiagnosticsHost ? DiagnosticsHost->UrlCacheFile() : ws;
   TntTreeView1->setUpdatesEnabled(false);
   TntTreeView1->clear();
   try {
-    // An address has no file of its own here: its download cache lives only while it plays.
-    if (!ws.contains(QStringLiteral("://")) && QFileInfo(ws).isFile()) {
+    if (MediaInfoDll().Loaded() && QFileInfo(file).isFile()) {
       QStringList lines;
-      MediaInfoToStrings(lines, ws);
+      MediaInfoToStrings(lines, file);
       if (lines.isEmpty()) {
-        if (TMediaInfoLibrary().Available()) new QTreeWidgetItem(TntTreeView1, {QStringLiteral("Cannot detect file...")});
+        new QTreeWidgetItem(TntTreeView1, {QStringLiteral("Cannot detect file...")});
       } else {
         auto* root = new QTreeWidgetItem(TntTreeView1, {ws});
         QTreeWidgetItem* stream = nullptr;
@@ -113,6 +133,7 @@ void TFileInfoForm::AnalisisFile(const QString& ws) {
   }
   TntTreeView1->setUpdatesEnabled(true);
   if (TntTreeView1->topLevelItemCount()) TntTreeView1->setCurrentItem(TntTreeView1->topLevelItem(0));
+  QCoreApplication::processEvents();
 }
 
 QString TFileInfoForm::TreeText() const {
@@ -128,6 +149,7 @@ QString TFileInfoForm::TreeText() const {
 // A closed window is on its way out: the next request makes a new one.
 void TFileInfoForm::closeEvent(QCloseEvent* event) {
   if (FileInfoForm == this) FileInfoForm = nullptr;
+  setAcceptDrops(false);
   QDialog::closeEvent(event);
 }
 
@@ -138,7 +160,7 @@ void TFileInfoForm::dragEnterEvent(QDragEnterEvent* event) {
 void TFileInfoForm::dropEvent(QDropEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.isEmpty() || !urls.first().isLocalFile()) return;
-  const QString file = urls.first().toLocalFile();
-  if (file.size() <= 260) AnalisisFile(file);
+  // Taken whole: a path longer than 260 characters is still a path.
+  AnalisisFile(urls.first().toLocalFile());
   event->acceptProposedAction();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The property pages of one filter, one tab each; the window is the pages' site.
+// The property-page window: the pages of one filter, one tab each; the window is the pages' site.
 #include <QWidget>
 #include <functional>
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
-// The file information window: the MediaInfo analysis of the current file or of a playlist
-// entry as a tree, copied to the clipboard as indented text; files dropped on it are analysed.
+// The file information window ("파일 정보"): the MediaInfo analysis of the current file or of a
+// playlist entry as a tree, copied to the clipboard as indented text; files dropped on it are
+// analysed.
 #include <QDialog>
 #include <QStringList>
 
@@ -30,7 +31,9 @@ class TFileInfoForm : public QDialog {
   void closeEvent(class QCloseEvent* event) override;
 
  private:
+  QString SelectedFile() const;
   void AnalyseSelected();
+  void WinampInfoClick();
   QString FCurrentFile;
 };
 

@@ -1,4 +1,4 @@
-#include "player/ui/window/PropertyPageForm.h"
+#include "pipeline/diagnostics/PropertyDlg.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

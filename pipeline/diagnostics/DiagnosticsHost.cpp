@@ -1,0 +1,3 @@
+#include "pipeline/diagnostics/DiagnosticsHost.h"
+
+TDiagnosticsHost* DiagnosticsHost = nullptr;
