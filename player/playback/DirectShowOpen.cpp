@@ -337,6 +337,7 @@ bool TMainForm::OpenWithDirectShow(const QString& Source, int FileType, int Deta
     if (Builder->FNeedFree) delete Builder;
     Builder = nullptr;
   }
+  FFailedBuildReplaced = false;
   bool useThread = true;
   {
     TOptionAreaKey key;
@@ -361,6 +362,7 @@ bool TMainForm::OpenWithDirectShow(const QString& Source, int FileType, int Deta
       RenderResult = E_FAIL;
     }
     if (thread->Aborted() && FAILED(RenderResult)) FOpenAborted = true;
+    FFailedBuildReplaced = FAILED(RenderResult);
     if (FAILED(RenderResult)) {
       // The fresh graph's builder keeps the failed build's dead ends: they are what the failure
       // report shows of the pins nothing could take.

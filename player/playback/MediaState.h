@@ -227,4 +227,7 @@ struct TMainFormMedia {
   TMediaGate FGate;
   // The build of the last open was aborted by the user: nothing is reported of it.
   bool FOpenAborted = false;
+  // The open-file thread's build failed and its graph was replaced: the dead ends its builder
+  // still lists are for the failure report only.
+  bool FFailedBuildReplaced = false;
 };

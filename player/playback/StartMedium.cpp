@@ -186,7 +186,8 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   if (Builder) {
     if (FAILED(EngineResult) || RenderResult > 0) {
       // An open the user stopped is not reported, and nothing else is tried.
-      const bool moveOn = Builder->GetDeadEndCount() == 0 && AutoPlayNextFile &&
+      // A replaced failed build counts as one without dead ends, as its fresh graph has none.
+      const bool moveOn = (Builder->GetDeadEndCount() == 0 || FFailedBuildReplaced) && AutoPlayNextFile &&
                           (!UseAutoPlayAudio || (FOldSkinMode == 3 && MinMainHeight));
       if (!FOpenAborted && moveOn) {
         OwnClearInterface();

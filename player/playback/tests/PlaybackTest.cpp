@@ -301,11 +301,16 @@ TEST_F(PlaybackTest, FailuresAreReportedAndThePlayerGoesOn) {
   SetOption(QStringLiteral("AutoPlayNextFile"), 1);
   SetOption(QStringLiteral("UseAutoPlayAudio"), 0);
   const QString good = Fixture("h264-aac.mp4");
-  Play({random, good});
-  EXPECT_TRUE(Boxes.isEmpty());
-  EXPECT_TRUE(MainForm->ReceivedCalls.contains(QStringLiteral("Title 재생 실패로 다음 파일을 재생합니다.")));
-  EXPECT_TRUE(MainForm->ReTryTimer.isActive());
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == good && Running(); }, 6000));
+  // A file whose pins nothing took goes the same way: its dead ends are for the report only.
+  for (const QString& bad : {random, Fixture("unknown-fourcc.avi")}) {
+    SCOPED_TRACE(bad.toStdString());
+    MainForm->ReceivedCalls.clear();
+    Play({bad, good});
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_TRUE(MainForm->ReceivedCalls.contains(QStringLiteral("Title 재생 실패로 다음 파일을 재생합니다.")));
+    EXPECT_TRUE(MainForm->ReTryTimer.isActive());
+    ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == good && Running(); }, 6000));
+  }
 }
 
 TEST_F(PlaybackTest, AnOpenFromAMessageDuringAnOpenWaitsForIt) {
