@@ -5,6 +5,7 @@
 #include "outside/libcodec/AudioEncoder.h"
 #include "outside/libcodec/CodecIds.h"
 #include "outside/libcodec/VideoDecoder.h"
+#include "outside/libcodec/VideoEncoder.h"
 
 #define ZUV_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -64,26 +65,39 @@ ZUV_EXPORT void Codec_DecodeFlush(void* ctx, std::int64_t, std::int64_t, double)
 ZUV_EXPORT void Codec_DecodeFree(void* ctx) { delete decoder(ctx); }
 
 // The encoder block: 72 bytes of 32-bit fields, the codec id at 4; for audio the channel count
-// at 56, the rate at 60 and the bit rate at 64. Only audio encoders are offered.
+// at 56, the rate at 60 and the bit rate at 64; for pictures the fields of TVideoEncodeParams.
 ZUV_EXPORT void* Codec_EncodeInit(const std::uint32_t* block) {
-  if (!block || block[0] != 72 || !IsAudioCodecId(block[1])) return nullptr;
+  if (!block || block[0] != 72) return nullptr;
   try {
-    return TLibAudioEncoder::Open(block[1], int(block[14]), int(block[15]), int(block[16]));
+    if (IsAudioCodecId(block[1]))
+      return static_cast<TLibEncoder*>(TLibAudioEncoder::Open(block[1], int(block[14]), int(block[15]), int(block[16])));
+    TVideoEncodeParams p;
+    return TVideoEncodeParams::Read(block, p) ? static_cast<TLibEncoder*>(TLibVideoEncoder::Open(p)) : nullptr;
   } catch (const std::exception&) {
     return nullptr;
   }
 }
 
-// One frame of interleaved 16-bit PCM (bytes of it at pcm) into out; the encoded bytes. The
-// caller's area is what an S/PDIF burst leaves behind its header (6136 bytes).
-ZUV_EXPORT std::int32_t Codec_EncodeProcess(void* ctx, std::uint8_t* out, std::int32_t, std::int32_t,
-                                            std::uint32_t bytes, const std::uint8_t* pcm, std::int32_t, std::int32_t) {
-  if (!ctx) return 0;
+// One call for both kinds, the arguments read by the encoder's kind:
+//   sound:    (ctx, out, -, -, bytes of PCM, PCM, -, -): one frame of interleaved 16-bit PCM, into
+//             the area an S/PDIF burst leaves behind its header (6136 bytes);
+//   pictures: (ctx, Y, U, V, stride, out, out size, int* key): one picture, or none to drain.
+// The encoded bytes.
+ZUV_EXPORT std::int32_t Codec_EncodeProcess(void* ctx, std::uint8_t* a2, std::uintptr_t a3, std::uintptr_t a4,
+                                            std::uintptr_t a5, std::uint8_t* a6, std::intptr_t a7, std::intptr_t a8) {
+  auto* e = static_cast<TLibEncoder*>(ctx);
+  if (!e) return 0;
   try {
-    return static_cast<TLibAudioEncoder*>(ctx)->Encode(pcm, bytes, out, 6144 - 8);
+    if (!e->IsVideo()) return static_cast<TLibAudioEncoder*>(e)->Encode(a6, std::uint32_t(a5), a2, 6144 - 8);
+    bool key = false;
+    const int n = static_cast<TLibVideoEncoder*>(e)->Encode(a2, reinterpret_cast<const std::uint8_t*>(a3),
+                                                            reinterpret_cast<const std::uint8_t*>(a4), int(a5), a6,
+                                                            int(a7), key);
+    if (auto* flag = reinterpret_cast<std::int32_t*>(a8)) *flag = key ? 1 : 0;
+    return n;
   } catch (const std::exception&) {
     return 0;
   }
 }
 
-ZUV_EXPORT void Codec_EncodeFree(void* ctx) { delete static_cast<TLibAudioEncoder*>(ctx); }
+ZUV_EXPORT void Codec_EncodeFree(void* ctx) { delete static_cast<TLibEncoder*>(ctx); }
