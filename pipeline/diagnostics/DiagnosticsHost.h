@@ -13,7 +13,6 @@ struct IUnknown;
 class TDiagnosticsHost {
  public:
   virtual ~TDiagnosticsHost() = default;
-  virtual QWidget* MainWindowWidget() = 0;
   virtual void LoadLanguage(QObject* form) = 0;
   // Every playlist entry's file, in list order; the selected entry's index or -1.
   virtual QStringList PlayListEntries() = 0;

@@ -11,7 +11,6 @@
 
 class TRecordingDiagnosticsHost : public TDiagnosticsHost {
  public:
-  QWidget* MainWindowWidget() override { return nullptr; }
   void LoadLanguage(QObject*) override {}
   QStringList PlayListEntries() override { return Entries; }
   int SelectedPlayListEntry() override { return -1; }
