@@ -65,7 +65,10 @@ TEST_F(SpeakingPlaybackTest, TitlesMessagesAndSubtitlesAreSpokenWithTheChosenVoi
   EXPECT_EQ(FSpoken.rate, -3);
   EXPECT_EQ(FSpoken.volume, 40);
 
-  // A subtitle slot never says its last line again; messages (channel 3) always speak.
+  // A subtitle slot never says its last line again; messages (channel 3) always speak. The
+  // medium's own caption reading is held so that it puts no empty line in between.
+  MainForm->FCaptionReading = false;
+  PumpFor(100);
   FSpoken.texts.clear();
   TTSUsingMessage = TTSUsingSubtitle = true;
   MainForm->LocalTextEffect(QStringLiteral("Volume 50%"), false, false);
