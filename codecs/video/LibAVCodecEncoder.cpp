@@ -26,11 +26,6 @@ constexpr TEntry kEncoders[] = {{"MPEG 4", 13},
                                 {"SNOW (experimental)", 57}};
 constexpr std::uint32_t kGlobalHeader = 0x400000;
 
-QString fourCCText(int fourcc) {
-  QString s;
-  for (int i = 0; i < 4; ++i) s += QChar(char16_t((std::uint32_t(fourcc) >> (8 * i)) & 0xFF));
-  return s;
-}
 }  // namespace
 
 TLibavcodecEncoder::TLibavcodecEncoder() {
@@ -60,7 +55,7 @@ std::vector<std::uint32_t> TLibavcodecEncoder::EncodeBlock(const QString& ext, i
   std::memcpy(&b[10], &duration, sizeof duration);
   b[12] = csp == 1 ? 1 : csp == 2 ? 2 : csp == 3 ? 30 : (id == 8 || id == 10) ? 12 : 0;
   if ((ext.compare(QLatin1String("psp"), Qt::CaseInsensitive) == 0 && id == 13) ||
-      fourCCText(fourcc) == QLatin1String("avc1"))
+      std::uint32_t(fourcc) == MAKEFOURCC('a', 'v', 'c', '1'))
     b[13] = kGlobalHeader;
   return b;
 }

@@ -172,16 +172,28 @@ int TLibVideoEncoder::Encode(const std::uint8_t* y, const std::uint8_t* u, const
     FDraining = true;
     avcodec_send_frame(FCtx, nullptr);
   }
+  // The first packet goes straight out; an encoder that gives more for one picture keeps the
+  // rest for the next calls.
+  int written = 0;
+  if (!FQueued.empty()) {
+    auto& [bytes, isKey] = FQueued.front();
+    if (int(bytes.size()) <= outSize) {
+      std::memcpy(out, bytes.data(), bytes.size());
+      written = int(bytes.size());
+      key = isKey;
+    }
+    FQueued.pop_front();
+  }
   while (avcodec_receive_packet(FCtx, FPacket) >= 0) {
-    FQueued.emplace_back(std::vector<std::uint8_t>(FPacket->data, FPacket->data + FPacket->size),
-                         (FPacket->flags & AV_PKT_FLAG_KEY) != 0);
+    const bool isKey = (FPacket->flags & AV_PKT_FLAG_KEY) != 0;
+    if (written == 0 && FQueued.empty() && FPacket->size <= outSize) {
+      std::memcpy(out, FPacket->data, std::size_t(FPacket->size));
+      written = FPacket->size;
+      key = isKey;
+    } else {
+      FQueued.emplace_back(std::vector<std::uint8_t>(FPacket->data, FPacket->data + FPacket->size), isKey);
+    }
     av_packet_unref(FPacket);
   }
-  if (FQueued.empty()) return 0;
-  auto [bytes, isKey] = std::move(FQueued.front());
-  FQueued.pop_front();
-  if (int(bytes.size()) > outSize) return 0;
-  std::memcpy(out, bytes.data(), bytes.size());
-  key = isKey;
-  return int(bytes.size());
+  return written;
 }

@@ -22,20 +22,19 @@ const QString kDashes = QString(20, u'-');
 
 QString text(const char* p) { return p ? QString::fromUtf8(p) : QString(); }
 
-// The analysis shared by the text and the report: the complete name, then the headings and
-// parameters, each handed to its sink. False when the library could not open the file.
-template <class Heading, class Parameter>
-bool analyse(const QString& fileName, QString& completeName, Heading heading, Parameter parameter) {
+// The analysis shared by the text and the report: the complete name, "  " + each stream's
+// heading and "    " + each shown parameter. Nothing when the library could not open the file.
+void analysisLines(QStringList& list, const QString& fileName) {
   const TMediaInfoDll& a = MediaInfoDll();
   void* handle = a.New();
-  if (!handle) return false;
+  if (!handle) return;
   struct TDelete {
     const TMediaInfoDll& a;
     void* h;
     ~TDelete() { a.Delete(h); }
   } deleteHandle{a, handle};
-  if (a.Open(handle, QFile::encodeName(fileName).constData()) == 0) return false;
-  completeName = text(a.Get(handle, MediaInfoStreamGeneral, 0, "CompleteName", MediaInfoText, MediaInfoName));
+  if (a.Open(handle, QFile::encodeName(fileName).constData()) == 0) return;
+  QStringList lines{text(a.Get(handle, MediaInfoStreamGeneral, 0, "CompleteName", MediaInfoText, MediaInfoName))};
   // General, video, audio, text, other, image: a heading per stream, then its parameters.
   for (int kind = 0; kind <= 5; ++kind) {
     const std::size_t streams = a.Count(handle, kind, MediaInfoAllStreams);
@@ -43,28 +42,20 @@ bool analyse(const QString& fileName, QString& completeName, Heading heading, Pa
       QString title = text(a.Get(handle, kind, s, "StreamKind", MediaInfoText, MediaInfoName));
       const QString id = text(a.Get(handle, kind, s, "ID", MediaInfoText, MediaInfoName));
       if (!id.isEmpty()) title += QStringLiteral(" #") + id;
-      heading(title);
+      lines << QStringLiteral("  ") + title;
       const std::size_t parameters = a.Count(handle, kind, s);
       for (std::size_t p = 0; p < parameters; ++p) {
         const QString value = text(a.GetI(handle, kind, s, p, MediaInfoText));
         if (value.isEmpty() || !text(a.GetI(handle, kind, s, p, MediaInfoOptions)).startsWith(u'Y')) continue;
         QString name = text(a.GetI(handle, kind, s, p, MediaInfoNameText));
         if (name.isEmpty()) name = text(a.GetI(handle, kind, s, p, MediaInfoName));
-        parameter(name + QStringLiteral(" : ") + value + text(a.GetI(handle, kind, s, p, MediaInfoMeasure)));
+        lines << QStringLiteral("    ") + name + QStringLiteral(" : ") + value +
+                     text(a.GetI(handle, kind, s, p, MediaInfoMeasure));
       }
     }
   }
   a.Close(handle);
-  return true;
-}
-
-void analysisLines(QStringList& list, const QString& fileName) {
-  QString name;
-  QStringList body;
-  const bool opened = analyse(
-      fileName, name, [&](const QString& h) { body << QStringLiteral("  ") + h; },
-      [&](const QString& p) { body << QStringLiteral("    ") + p; });
-  if (opened) list << name << body;
+  list << lines;
 }
 
 // "key : value" lines of /proc/cpuinfo, one map per processor.
@@ -86,6 +77,22 @@ std::vector<std::map<QString, QString>> cpuInfo() {
 QString machineName() {
   utsname u{};
   return uname(&u) == 0 ? QString::fromLocal8Bit(u.machine) : QString();
+}
+
+// Processor index of the /proc/cpuinfo records; empty past the last one.
+QString processorDescription(const std::vector<std::map<QString, QString>>& cpus, int index) {
+  if (index < 0 || std::size_t(index) >= cpus.size()) return QString();
+  const auto& c = cpus[std::size_t(index)];
+  const auto value = [&](const char* key) {
+    const auto it = c.find(QString::fromLatin1(key));
+    return it == c.end() ? QString() : it->second;
+  };
+  QString s = QStringLiteral("%1MHz, ").arg(int(value("cpu MHz").toDouble()));
+  s += value("model name") + QStringLiteral(", ");
+  s += QStringLiteral("%1 Family %2 Model %3 Stepping %4")
+           .arg(machineName(), value("cpu family"), value("model"), value("stepping"))
+           .trimmed();
+  return s;
 }
 
 // MemTotal and MemAvailable in kB.
@@ -157,21 +164,7 @@ void MediaInfoToStrings(QStringList& list, const QString& fileName) {
   }
 }
 
-QString ProcessorDescription(int index) {
-  const auto cpus = cpuInfo();
-  if (index < 0 || std::size_t(index) >= cpus.size()) return QString();
-  const auto& c = cpus[std::size_t(index)];
-  const auto value = [&](const char* key) {
-    const auto it = c.find(QString::fromLatin1(key));
-    return it == c.end() ? QString() : it->second;
-  };
-  QString s = QStringLiteral("%1MHz, ").arg(int(value("cpu MHz").toDouble()));
-  s += value("model name") + QStringLiteral(", ");
-  s += QStringLiteral("%1 Family %2 Model %3 Stepping %4")
-           .arg(machineName(), value("cpu family"), value("model"), value("stepping"))
-           .trimmed();
-  return s;
-}
+QString ProcessorDescription(int index) { return processorDescription(cpuInfo(), index); }
 
 QString DirectXVersionName(const QString& version) {
   static const std::pair<const char*, const char*> known[] = {
@@ -228,8 +221,9 @@ void BuildSystemReport(QStringList& lines, const QString& fileName) {
     }
   }
   lines << QString() << QString() << kDashes << APISystemInfoStr << kDashes;
+  const auto cpus = cpuInfo();
   for (int i = 0; i <= 10; ++i) {
-    const QString cpu = ProcessorDescription(i);
+    const QString cpu = processorDescription(cpus, i);
     if (cpu.isEmpty()) break;
     lines << FormatMessageText(QStringLiteral("CPU %d: %s"), i, cpu);
   }

@@ -9,16 +9,16 @@
 #include "platform/dshow/MediaGuids.h"
 
 namespace {
+
 const QString kDashes = QString(20, u'-');
+
+// The file and system report, then the playback information.
+void appendSystemAndPlayback(QStringList& lines, const QString& fileName, const QStringList& playbackInfo) {
+  BuildSystemReport(lines, fileName);
+  lines << QString() << QString() << kDashes << QStringLiteral("PLAYBACK INFO") << kDashes << playbackInfo;
 }
 
-void DeadEndMediaTypes(QStringList& lines, const TDeadEnd& deadEnd, TDumpState& state) {
-  for (std::size_t i = 0; i < deadEnd.mts.size(); ++i) {
-    if (!deadEnd.mts[i]) continue;
-    lines << QStringLiteral("Media Type %1:").arg(i) << QString(26, u'-');
-    DescribeMediaType(lines, *deadEnd.mts[i], state.Ftype, state.FVideoFCC, state.FAudioFCC, state.FSubType);
-  }
-}
+}  // namespace
 
 bool BinaryInfo(QStringList& lines, const QString& fileName) {
   lines << kDashes << QStringLiteral("BINARY INFO") << kDashes << QStringLiteral("FileName : ") + QFileInfo(fileName).fileName()
@@ -30,37 +30,37 @@ bool BinaryInfo(QStringList& lines, const QString& fileName) {
   }
   unsigned char buffer[1024] = {};
   f.read(reinterpret_cast<char*>(buffer), sizeof(buffer));
-  static const char digits[] = "0123456789ABCDEF";
-  QString hex, text;
-  for (unsigned char b : buffer) {
-    hex += u' ';
-    hex += QChar(digits[b >> 4]);
-    hex += QChar(digits[b & 15]);
-    text += b < 20 || b >= 128 ? QChar(u' ') : QChar(char16_t(b));
-    if (text.size() > 15) {
-      lines << hex + QString(6, u' ') + text;
-      hex.clear();
-      text.clear();
-    }
+  // 16 bytes a line: hex, six blanks, and the bytes as characters (below 20 or from 128: blank).
+  for (std::size_t at = 0; at < sizeof(buffer); at += 16) {
+    QString text;
+    for (std::size_t i = at; i < at + 16; ++i) text += buffer[i] < 20 || buffer[i] >= 128 ? QChar(u' ') : QChar(char16_t(buffer[i]));
+    lines << u' ' + BytesToHexText(buffer + at, 16).chopped(1) + QString(6, u' ') + text;
   }
   return true;
 }
 
-void PlaybackInfo(QStringList& lines, const QStringList& info) {
-  lines << QString() << QString() << kDashes << QStringLiteral("PLAYBACK INFO") << kDashes << info;
+QStringList DeadEndReport(const TDeadEnd& deadEnd, const QString& fileName, const QStringList& playbackInfo,
+                          TDumpState& state) {
+  QStringList lines;
+  for (std::size_t i = 0; i < deadEnd.mts.size(); ++i) {
+    if (!deadEnd.mts[i]) continue;
+    lines << QStringLiteral("Media Type %1:").arg(i) << QString(26, u'-');
+    DescribeMediaType(lines, *deadEnd.mts[i], state.Ftype, state.FVideoFCC, state.FAudioFCC, state.FSubType);
+  }
+  appendSystemAndPlayback(lines, fileName, playbackInfo);
+  return lines;
+}
+
+QStringList BinaryReport(const QString& fileName, const QStringList& playbackInfo) {
+  QStringList lines;
+  if (BinaryInfo(lines, fileName)) appendSystemAndPlayback(lines, fileName, playbackInfo);
+  return lines;
 }
 
 QStringList GraphResultReport(TCustomGraphBuilder* builder, const QString& fileName, const QStringList& playbackInfo,
                               TDumpState& state) {
-  QStringList lines;
-  if (builder && builder->GetDeadEndCount() > 0) {
-    DeadEndMediaTypes(lines, *builder->GetDeadEnd(0), state);
-  } else {
-    if (!QFileInfo(fileName).isFile() || !BinaryInfo(lines, fileName)) return lines;
-  }
-  BuildSystemReport(lines, fileName);
-  PlaybackInfo(lines, playbackInfo);
-  return lines;
+  if (builder && builder->GetDeadEndCount() > 0) return DeadEndReport(*builder->GetDeadEnd(0), fileName, playbackInfo, state);
+  return QFileInfo(fileName).isFile() ? BinaryReport(fileName, playbackInfo) : QStringList();
 }
 
 QString CodecSearchAddress(const TDumpState& state, const QString& fileName) {

@@ -15,16 +15,18 @@ struct TDumpState {
   QString FVideoFCC, FAudioFCC;
 };
 
-// "Media Type n:", 26 hyphens and the dump, for every type the pin offered.
-void DeadEndMediaTypes(QStringList& lines, const TDeadEnd& deadEnd, TDumpState& state);
 // The "BINARY INFO" header and 64 lines of 16 bytes; "File does not exist!" for an unreadable
 // file. True when the file could be read.
 bool BinaryInfo(QStringList& lines, const QString& fileName);
-// Two empty lines, the "PLAYBACK INFO" header and the main window's playback information.
-void PlaybackInfo(QStringList& lines, const QStringList& info);
 
-// The report the window shows first: the first dead end's types (else the bytes of an existing
-// file), the file and system report and the playback information.
+// The reports of the window, each followed by the file and system report and the main window's
+// playback information: the types of one dead end, and the bytes of a file (its header and
+// "File does not exist!" alone when it cannot be read).
+QStringList DeadEndReport(const TDeadEnd& deadEnd, const QString& fileName, const QStringList& playbackInfo,
+                          TDumpState& state);
+QStringList BinaryReport(const QString& fileName, const QStringList& playbackInfo);
+
+// The report the window shows first: the first dead end's, else an existing file's bytes.
 QStringList GraphResultReport(TCustomGraphBuilder* builder, const QString& fileName, const QStringList& playbackInfo,
                               TDumpState& state);
 

@@ -11,7 +11,6 @@
 #include "foundation/language/MessageTexts.h"
 #include "pipeline/builder/CustomGraphBuilder.h"
 #include "pipeline/diagnostics/DiagnosticsHost.h"
-#include "pipeline/diagnostics/FileInfo.h"
 #include "pipeline/diagnostics/HeadlessReport.h"
 #include "platform/vcl/NamedWidget.h"
 #include "platform/vcl/WidgetWindow.h"
@@ -85,12 +84,7 @@ int TGraphResultForm::ReportGraphBuilder(TCustomGraphBuilder* Builder, const QSt
     ComboBox1->setCurrentIndex(0);
     ComboBox1Change();
   } else if (QFileInfo(FileName).isFile()) {
-    QStringList lines;
-    if (BinaryInfo(lines, FileName)) {
-      BuildSystemReport(lines, FFileName);
-      PlaybackInfo(lines, DiagnosticsHost ? DiagnosticsHost->PlaybackInfoLines() : QStringList());
-    }
-    Report(lines);
+    Report(BinaryReport(FileName, DiagnosticsHost ? DiagnosticsHost->PlaybackInfoLines() : QStringList()));
   }
   if (ReportHeadless(HasModalHandler(), windowTitle(), Label1->text())) return 2;
   return ShowModalCentred();
@@ -99,11 +93,8 @@ int TGraphResultForm::ReportGraphBuilder(TCustomGraphBuilder* Builder, const QSt
 void TGraphResultForm::ComboBox1Change() {
   const int index = ComboBox1->currentIndex();
   if (!FCustomGraphBuilder || index < 0 || index >= FCustomGraphBuilder->GetDeadEndCount()) return;
-  QStringList lines;
-  DeadEndMediaTypes(lines, *FCustomGraphBuilder->GetDeadEnd(index), FDump);
-  BuildSystemReport(lines, FFileName);
-  PlaybackInfo(lines, DiagnosticsHost ? DiagnosticsHost->PlaybackInfoLines() : QStringList());
-  Report(lines);
+  Report(DeadEndReport(*FCustomGraphBuilder->GetDeadEnd(index), FFileName,
+                       DiagnosticsHost ? DiagnosticsHost->PlaybackInfoLines() : QStringList(), FDump));
 }
 
 void TGraphResultForm::byAnyFile1Click() { OpenUrlInBrowser(WidgetWindow(this), CodecSearchAddress(FDump, FFileName)); }

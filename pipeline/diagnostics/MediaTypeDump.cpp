@@ -1,6 +1,7 @@
 #include "pipeline/diagnostics/MediaTypeDump.h"
 #include <cstring>
 #include "foundation/utils/ZuvUtils.h"
+#include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "platform/dshow/MediaGuids.h"
 
 namespace {
@@ -132,20 +133,6 @@ void rectLine(QStringList& lines, const TBlock& b, std::size_t offset, const cha
   if (b.read(offset, r)) lines << QString::asprintf("%s: (%d,%d)-(%d,%d)", name, r[0], r[1], r[2], r[3]);
 }
 
-QString compressionText(std::uint32_t c) {
-  switch (c) {
-    case 0: return QStringLiteral("RGB");
-    case 1: return QStringLiteral("RLE8");
-    case 2: return QStringLiteral("RLE4");
-    case 3: return QStringLiteral("BITFIELDS");
-    default: break;
-  }
-  if (c >= 0x1B81BE00 && c <= 0x1B81BED0) return QStringLiteral("DXVA");
-  QString s;
-  for (int i = 0; i < 4; ++i) s += QChar(char16_t((c >> (8 * i)) & 0xFF));
-  return s;
-}
-
 void describeVideo(QStringList& lines, const TBlock& b, REFGUID format, QString& videoFcc) {
   const bool info2 = format == FORMAT_VideoInfo2 || format == FORMAT_MPEG2Video;
   lines << QStringLiteral("VIDEOINFOHEADER:");
@@ -185,7 +172,7 @@ void describeVideo(QStringList& lines, const TBlock& b, REFGUID format, QString&
   const std::size_t header = info2 ? 72 : 48;
   std::uint32_t compression = 0;
   if (!b.read(header + 16, compression)) return;
-  videoFcc = compressionText(compression);
+  videoFcc = GetCompressionName(compression);
   lines << QString() << QStringLiteral("BITMAPINFOHEADER:");
   line32(lines, b, header, "biSize: %d");
   line32(lines, b, header + 4, "biWidth: %d");
@@ -248,15 +235,9 @@ QString MediaTypeGuidName(REFGUID guid) {
 }
 
 QString BytesToHexText(const BYTE* buffer, std::size_t count) {
-  static const char digits[] = "0123456789ABCDEF";
-  QString s;
-  s.reserve(qsizetype(count * 3));
-  for (std::size_t i = 0; i < count; ++i) {
-    s += QChar(digits[buffer[i] >> 4]);
-    s += QChar(digits[buffer[i] & 15]);
-    s += u' ';
-  }
-  return s;
+  if (!count) return QString();
+  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(buffer), qsizetype(count));
+  return QString::fromLatin1(bytes.toHex(' ').toUpper()) + u' ';
 }
 
 void DescribeMediaType(QStringList& lines, const AM_MEDIA_TYPE& mt, int& kind, QString& videoFcc, QString& audioFcc,
