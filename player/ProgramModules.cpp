@@ -12,6 +12,7 @@
 #include "foundation/utils/ZuvUtils.h"
 #include "outside/acm/AcmApi.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
+#include "outside/videolibs/VideoLibraryModules.h"
 #include "outside/lame/LameEncApi.h"
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
@@ -53,6 +54,7 @@ void InitialiseProgramModules() {
   RegisterPProcModules();
   RegisterSubUtilsModule();
   RegisterAudioLibraryModules();
+  RegisterVideoLibraryModules();
   RegisterAcmModule();
   RegisterVfwModule();
   RegisterLameEncModule();

@@ -39,7 +39,9 @@ class ProgramVideoEffectsTest : public ProgramFolderTest {
 
 TEST_F(ProgramVideoEffectsTest, DeinterlacingRemovesTheCombing) {
   const QString file = Copy("interlaced-bars.mpg", QStringLiteral("Bars.mpg"));
-  Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")}, {QStringLiteral("DeInterlace"), QStringLiteral("int:0")}});
+  // The MPEG-2 library weaves the fields, so the combing is the transform's to remove.
+  Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")}, {QStringLiteral("DeInterlace"), QStringLiteral("int:0")},
+           {QStringLiteral("lm2Deinterlace"), QStringLiteral("int:1")}});
   const QImage plain = PlayLast(file);
   ASSERT_FALSE(plain.isNull());
   Options({{QStringLiteral("DeInterlace"), QStringLiteral("int:6")}});

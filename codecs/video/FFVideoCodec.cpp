@@ -4,11 +4,15 @@
 #include "demux/sniffer/MoreMediaTypeInterfaces.h"
 #include "demux/splitter/MultiSplitter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include "codecs/postprocess/PostProcessor.h"
 #include "codecs/video/FFVideoCodecPins.h"
-#include "codecs/video/LibAVCodecDXVA.h"
+#include "codecs/video/LibMP2Codec.h"
+#include "platform/com/ComApi.h"
+#include "platform/dshow/MediaType.h"
+#include "codecs/dxva2/LibAVCodecDXVA.h"
 #include "codecs/video/VideoCodecSettings.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/dshowutil/MediaTypePredicates.h"
@@ -53,11 +57,14 @@ void TFFVideoCodec::CreatePins() {
 }
 
 void TFFVideoCodec::ReadSettings() {
+  // Without an option area (a first run) every switch takes its default: left all on, the
+  // dedicated libraries the defaults leave off would decode.
   TOptionAreaKey s;
-  if (!s.Open()) return;
+  const bool open = s.Open();
   FIsQueue = s.Bool(QStringLiteral("UseOutputQueue"), false);
   FOutVIH2Header = s.Bool(QStringLiteral("OutVIH2Header"), false);
   FGeFYV12Fix = s.Bool(QStringLiteral("GeFYV12Fix"), false);
+  Mpeg2DeinterlaceMode = std::clamp(s.Integer(QStringLiteral("lm2Deinterlace"), 0), 0, 3);
   static const struct {
     int index;
     const char16_t* key;
@@ -72,7 +79,7 @@ void TFFVideoCodec::ReadSettings() {
     for (const TVideoCodecSwitch& sw : VideoCodecSwitches()) FOptionCodecs[sw.index] = s.Bool(QString::fromUtf16(sw.key), sw.def);
   }
   // Without any RGB entry the defaults come behind, so an RGB renderer can connect.
-  FColorSpaceList = ReadOutputColorSpaces(s, false, kDefaultColorSpaces);
+  if (open) FColorSpaceList = ReadOutputColorSpaces(s, false, kDefaultColorSpaces);
 }
 
 TFFVideoCodec::~TFFVideoCodec() {
@@ -93,10 +100,52 @@ HRESULT TFFVideoCodec::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IVideoDelever::iid) return GetInterface(static_cast<IVideoDelever*>(this), ppv);
   // Stream selection answers only for the MPEG-2 wrapper's deinterlacing modes.
   if (riid == IAMStreamSelect::iid) {
+    if (dynamic_cast<TLibMP2Codec*>(FDecoder)) return GetInterface(static_cast<IAMStreamSelect*>(this), ppv);
     *ppv = nullptr;
     return E_NOINTERFACE;
   }
   return TBCTransformFilter::NonDelegatingQueryInterface(riid, ppv);
+}
+
+namespace {
+const char16_t* const kMpeg2DeinterlaceNames[] = {u"Auto Detect", u"Weave", u"Blended", u"Bob"};
+}
+
+HRESULT TFFVideoCodec::Count(DWORD* pcStreams) {
+  if (!pcStreams) return E_POINTER;
+  *pcStreams = FIsMPEGx ? 4 : 0;
+  return S_OK;
+}
+
+HRESULT TFFVideoCodec::Info(LONG lIndex, AM_MEDIA_TYPE** ppmt, DWORD* pdwFlags, LCID* plcid, DWORD* pdwGroup,
+                            WCHAR** ppszName, IUnknown** ppObject, IUnknown** ppUnk) {
+  DWORD count = 0;
+  Count(&count);
+  if (lIndex < 0 || DWORD(lIndex) >= count) return E_INVALIDARG;
+  if (ppmt) *ppmt = CreateMediaType(&FOutput->CurrentMediaType());
+  if (pdwFlags) *pdwFlags = lIndex == Mpeg2DeinterlaceMode.load() ? AMSTREAMSELECTINFO_EXCLUSIVE : 0;
+  if (plcid) *plcid = 0;
+  if (pdwGroup) *pdwGroup = 0;
+  if (ppObject) *ppObject = nullptr;
+  if (ppUnk) *ppUnk = nullptr;
+  if (ppszName) {
+    *ppszName = CoTaskMemAllocString(QString::fromUtf16(kMpeg2DeinterlaceNames[lIndex]));
+    if (!*ppszName) return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT TFFVideoCodec::Enable(LONG lIndex, DWORD dwFlags) {
+  DWORD count = 0;
+  Count(&count);
+  if (lIndex < 0 || DWORD(lIndex) >= count) return E_INVALIDARG;
+  if (dwFlags & AMSTREAMSELECTENABLE_ENABLE) Mpeg2DeinterlaceMode = lIndex;
+  return S_OK;
+}
+
+QString TFFVideoCodec::GetCodecInfo() const {
+  if (!FDecoder) return FVidFourCC;
+  return QStringLiteral("(") + FVidFourCC + QLatin1Char('-') + FDecoder->FDLLName + QLatin1Char(')');
 }
 
 TVideoTransformOutputPin* TFFVideoCodec::VideoOutputPin() { return static_cast<TVideoTransformOutputPin*>(FOutput); }
@@ -172,7 +221,8 @@ HRESULT TFFVideoCodec::GetMediaType(int iPosition, TBCMediaType* pMediaType) {
 HRESULT TFFVideoCodec::DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pprop) {
   if (!pAllocator || !pprop) return E_POINTER;
   if (!InputPin()->IsConnected()) return E_UNEXPECTED;
-  LONG buffers = 1;
+  auto* dxva = FIsDXVA2Mode ? dynamic_cast<TLibAVCodecDXVA*>(FDecoder) : nullptr;
+  LONG buffers = dxva ? dxva->GetPicEntryNumber() : 1;
   const CLSID k = downstreamClass(FOutput);
   if (FZuvTrans) {
     pprop->cbBuffer = 1024;
@@ -225,15 +275,27 @@ HRESULT TFFVideoCodec::CompleteConnect(PIN_DIRECTION direction, IPin* pReceivePi
   if (direction == PINDIR_OUTPUT && pReceivePin) {
     const CLSID k = GetPinFilterClassID(pReceivePin);
     FIsOverlayMixer = k == CLSID_OverlayMixer || k == CLSID_OverlayMixer2;
-    // Hardware decoding would be tried here for the enhanced renderer; the wrapper has none.
-    if (SUCCEEDED(hr))
-      if (auto* dxva = dynamic_cast<TLibAVCodecDXVA*>(FDecoder))
-        FIsDXVA2Mode = dxva->CheckDXVAMode(pReceivePin, k == CLSID_EnhancedVideoRenderer);
+    // Hardware decoding, when the graph chose it and the enhanced renderer offers an accelerator.
+    auto* dxva = dynamic_cast<TLibAVCodecDXVA*>(FDecoder);
+    if (SUCCEEDED(hr) && dxva && VideoDXVA2Mode.load() == 1 && k == CLSID_EnhancedVideoRenderer &&
+        dxva->CheckDXVAMode(pReceivePin, true)) {
+      FIsDXVA2Mode = true;
+      if (SUCCEEDED(dxva->EngageAllocator(FOutput))) {
+        VideoDXVA2Mode = 2;
+        FVidFourCC += QStringLiteral("-DXVA");
+      } else {
+        FIsDXVA2Mode = false;
+        dxva->DXVA2Cleanup();
+      }
+    }
   }
   return hr;
 }
 
 HRESULT TFFVideoCodec::BreakConnect(PIN_DIRECTION dir) {
+  if (dir == PINDIR_INPUT)
+    if (auto* dxva = dynamic_cast<TLibAVCodecDXVA*>(FDecoder)) dxva->DXVA2Cleanup();
+  if (dir == PINDIR_OUTPUT) FIsDXVA2Mode = false;
   const HRESULT hr = TBCTransformFilter::BreakConnect(dir);
   FoutDx = std::abs(FAVIdx);
   FoutDy = std::abs(FAVIdy);

@@ -35,7 +35,7 @@ inline constexpr UINT MsgPictureAspect = 2424;
 // The sleep of the buffer retries, replaceable in tests.
 extern void (*VideoCodecSleep)(DWORD ms);
 
-class TFFVideoCodec : public TBCTransformFilter, public IZuvVideoCodec, public IVideoDelever {
+class TFFVideoCodec : public TBCTransformFilter, public IZuvVideoCodec, public IVideoDelever, public IAMStreamSelect {
  public:
   TFFVideoCodec(const QString& objectName, bool allCodec, IUnknown* outer = nullptr);
   ~TFFVideoCodec() override;
@@ -65,7 +65,14 @@ class TFFVideoCodec : public TBCTransformFilter, public IZuvVideoCodec, public I
   IMediaSample* GetSample() override { return FInMS; }
   std::int64_t GetStartTime() override { return FStartRT; }
   const AM_MEDIA_TYPE* GetInputMediaType() override;
+  // IAMStreamSelect: the MPEG-2 wrapper's deinterlacing modes.
+  HRESULT Count(DWORD* pcStreams) override;
+  HRESULT Info(LONG lIndex, AM_MEDIA_TYPE** ppmt, DWORD* pdwFlags, LCID* plcid, DWORD* pdwGroup, WCHAR** ppszName,
+               IUnknown** ppObject, IUnknown** ppUnk) override;
+  HRESULT Enable(LONG lIndex, DWORD dwFlags) override;
 
+  // "(" + codec text + "-" + the decoder library's file name + ")"; without a decoder only the text.
+  QString GetCodecInfo() const;
   double GetFPSRate();
   // A preview picture of another position (100 ns) from the splitter's own reading position and
   // a private decoder; nil when none can be had. Kept until the next request or the filter goes.

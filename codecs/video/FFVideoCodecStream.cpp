@@ -1,6 +1,7 @@
 // The running half of the video decoder: each input sample decoded, each picture stamped,
 // converted and delivered, the output renegotiated when the picture changes.
 #include <cstring>
+#include "codecs/dxva2/LibAVCodecDXVA.h"
 #include "codecs/postprocess/PostProcessor.h"
 #include "codecs/video/FFVideoCodec.h"
 #include "pipeline/dshowutil/MediaTypePredicates.h"
@@ -81,6 +82,8 @@ HRESULT TFFVideoCodec::Receive(IMediaSample* pSample) {
       FZuvTrans = nullptr;
     }
     if (props->dwStreamId != AM_STREAM_MEDIA) return FOutput->Deliver(pSample);
+    if (FIsDXVA2Mode)
+      if (auto* dxva = dynamic_cast<TLibAVCodecDXVA*>(FDecoder)) dxva->SetOutputPin(FOutput);
     FFirstTrans = false;
   }
   if ((props->dwSampleFlags & AM_SAMPLE_TYPECHANGED) && props->pMediaType) {
@@ -118,7 +121,8 @@ HRESULT TFFVideoCodec::Receive(IMediaSample* pSample) {
   FDecoder->FBaseAvgRate = FTimePerFrame;
   DropOutputSample();
   FInMS = pSample;
-  PrepareOutputSample(false);
+  // In hardware mode the picture decoder takes its own surfaces.
+  if (!FIsDXVA2Mode) PrepareOutputSample(false);
   FFrameTimeOk = pSample->GetTime(&FframeTimeStart, &FframeTimeStop);
   if (FFrameTimeOk != S_OK) {
     FframeTimeStop = kNoTime;
@@ -459,6 +463,8 @@ HRESULT TFFVideoCodec::EndOfStream() {
   // The pictures the decoder still holds go out before the end of the stream.
   if (FDecoder) {
     TBCAutoLock l(&FOutLock);
+    if (FIsDXVA2Mode)
+      if (auto* dxva = dynamic_cast<TLibAVCodecDXVA*>(FDecoder)) dxva->EndOfStream();
     FDraining = true;
     FFrameTimeOk = E_FAIL;
     FDecoder->FBaseAvgRate = FTimePerFrame;

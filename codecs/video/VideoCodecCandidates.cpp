@@ -1,32 +1,38 @@
 #include "codecs/video/VideoCodecCandidates.h"
 
-#include "codecs/video/LibAVCodecDXVA.h"
+#include "codecs/dxva2/LibAVCodecDXVA.h"
+#include "codecs/video/LibIntelCodec.h"
+#include "codecs/video/LibMP2Codec.h"
+#include "codecs/video/TheoraVideoCodec.h"
+#include "codecs/video/XvidVideoCodec.h"
 
 namespace {
 
 bool isWMV(std::uint32_t c) { return c == 72 || c == 18 || c == 19 || c == 73; }
 bool switchOn(const bool* s, int i) { return s[i]; }
+template <class T>
+TBaseVideoCodec* make() { return new T; }
 
 }  // namespace
 
 std::vector<TVideoCodecCandidate> DefaultVideoCodecCandidates() {
   const QString intel = QStringLiteral("LibIntelCodec.dll");
-  // The dedicated wrappers (Intel, Xvid, libmpeg2, the Windows Media DMO, RealVideo, Theora and
-  // the Flash VP6 library) are not part of this program yet: their lines have no factory, so
-  // the selection goes on to the general library.
+  // The Windows Media DMO, RealVideo and the Flash VP6 wrappers are not part of this program yet:
+  // their lines have no factory, so the selection goes on to the general library.
   return {
-      {1, [](std::uint32_t c, const bool* s) { return c == 28 && switchOn(s, 67); }, nullptr, {}, intel, false},
-      {2, [](std::uint32_t c, const bool*) { return c == 13; }, nullptr, {}, QStringLiteral("xviddll.dll"), false},
+      {1, [](std::uint32_t c, const bool* s) { return c == 28 && switchOn(s, 67); }, nullptr, make<TLibIntelCodec>, intel, false},
+      {2, [](std::uint32_t c, const bool*) { return c == 13; }, nullptr, make<TXvidVideoCodec>, QStringLiteral("xviddll.dll"), false},
       {3, [](std::uint32_t c, const bool*) { return c == 1 || c == 2; },
-       [](std::uint32_t, const bool* s) { return switchOn(s, 68); }, {}, intel, false},
-      {3, [](std::uint32_t c, const bool*) { return c == 1 || c == 2; }, nullptr, {}, QStringLiteral("libmpeg2.dll"),
+       [](std::uint32_t, const bool* s) { return switchOn(s, 68); }, make<TLibIntelCodec>, intel, false},
+      {3, [](std::uint32_t c, const bool*) { return c == 1 || c == 2; }, nullptr, make<TLibMP2Codec>,
+       QStringLiteral("libmpeg2.dll"),
        false},
       {4, [](std::uint32_t c, const bool*) { return isWMV(c); },
-       [](std::uint32_t, const bool* s) { return switchOn(s, 69); }, {}, intel, false},
+       [](std::uint32_t, const bool* s) { return switchOn(s, 69); }, make<TLibIntelCodec>, intel, false},
       {4, [](std::uint32_t c, const bool*) { return isWMV(c); }, nullptr, {}, QStringLiteral("wmsdmod.dll"), true},
       {5, [](std::uint32_t c, const bool*) { return c == 6 || c == 7 || c == 70 || c == 71; }, nullptr, {}, QString(),
        false},
-      {6, [](std::uint32_t c, const bool*) { return c == 31; }, nullptr, {}, QStringLiteral("theora.dll"), false},
+      {6, [](std::uint32_t c, const bool*) { return c == 31; }, nullptr, make<TTheoraVideoCodec>, QStringLiteral("theora.dll"), false},
       {7, [](std::uint32_t c, const bool*) { return c == 94 || c == 93; }, nullptr, {}, QStringLiteral("PProcDLL.dll"),
        false},
       {0, [](std::uint32_t c, const bool*) { return !isWMV(c); }, nullptr, {}, QStringLiteral("wmsdmod.dll"), true},

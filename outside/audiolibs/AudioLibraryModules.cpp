@@ -1,46 +1,20 @@
 #include "outside/audiolibs/AudioLibraryModules.h"
 
-#include <dlfcn.h>
-#include <initializer_list>
-#include <vector>
 #include "platform/win32/Library.h"
-
-namespace {
-// The libraries by their sonames, listed under the program's module name with the exports
-// named (each from the first library that has it); nothing when one is not installed or an
-// export is missing. The handles stay open: unloading is not worth the risk.
-void registerLibrary(const QString& moduleName, std::initializer_list<const char*> sonames,
-                     std::initializer_list<const char*> names) {
-  std::vector<void*> libs;
-  for (const char* soname : sonames) {
-    void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return;
-    libs.push_back(lib);
-  }
-  VirtualModuleExports exports;
-  for (const char* n : names) {
-    void* sym = nullptr;
-    for (size_t i = 0; i < libs.size() && !sym; ++i) sym = dlsym(libs[i], n);
-    if (!sym) return;
-    exports[n] = sym;
-  }
-  RegisterVirtualModule(moduleName, exports);
-}
-}  // namespace
 
 void RegisterAudioLibraryModules() {
   static const bool done = [] {
-    registerLibrary(QStringLiteral("libmad.dll"), {"libmad.so.0"},
+    RegisterSystemLibraryModule(QStringLiteral("libmad.dll"), {"libmad.so.0"},
                     {"mad_synth_init", "mad_stream_init", "mad_stream_finish", "mad_frame_init", "mad_frame_finish",
                      "mad_synth_frame", "mad_frame_decode", "mad_stream_buffer"});
-    registerLibrary(QStringLiteral("LibDTS.dll"), {"libdca.so.0"},
+    RegisterSystemLibraryModule(QStringLiteral("LibDTS.dll"), {"libdca.so.0"},
                     {"dca_init", "dca_syncinfo", "dca_frame", "dca_blocks_num", "dca_block", "dca_samples", "dca_free"});
-    registerLibrary(QStringLiteral("libfaad2.dll"), {"libfaad.so.2"},
+    RegisterSystemLibraryModule(QStringLiteral("libfaad2.dll"), {"libfaad.so.2"},
                     {"NeAACDecOpen", "NeAACDecClose", "NeAACDecInit2", "NeAACDecAudioSpecificConfig", "NeAACDecDecode",
                      "NeAACDecGetErrorMessage", "NeAACDecGetCurrentConfiguration", "NeAACDecSetConfiguration"});
-    registerLibrary(QStringLiteral("liba52.dll"), {"liba52-0.7.4.so"},
+    RegisterSystemLibraryModule(QStringLiteral("liba52.dll"), {"liba52-0.7.4.so"},
                     {"a52_init", "a52_samples", "a52_syncinfo", "a52_frame", "a52_block", "a52_free"});
-    registerLibrary(QStringLiteral("OggVorbis.dll"), {"libogg.so.0", "libvorbis.so.0", "libvorbisenc.so.2"},
+    RegisterSystemLibraryModule(QStringLiteral("OggVorbis.dll"), {"libogg.so.0", "libvorbis.so.0", "libvorbisenc.so.2"},
                     {"ogg_sync_buffer", "ogg_sync_wrote", "ogg_sync_init", "ogg_sync_clear", "ogg_sync_pageout",
                      "ogg_stream_init", "ogg_page_serialno", "ogg_stream_pagein", "ogg_stream_packetout",
                      "ogg_stream_clear", "ogg_stream_packetin", "ogg_stream_flush", "ogg_stream_pageout",
@@ -54,10 +28,11 @@ void RegisterAudioLibraryModules() {
                      "vorbis_bitrate_flushpacket", "ogg_stream_reset", "ogg_stream_packetpeek", "ogg_sync_reset",
                      "ogg_sync_pageseek", "ogg_page_continued", "ogg_page_granulepos", "ogg_page_bos",
                      "vorbis_packet_blocksize"});
-    // The legacy Theora interface, for the Ogg parser's headers.
-    registerLibrary(QStringLiteral("theora.dll"), {"libtheora.so.0"},
+    // The legacy Theora interface: the Ogg parser's headers and the Theora wrapper.
+    RegisterSystemLibraryModule(QStringLiteral("theora.dll"), {"libtheora.so.0"},
                     {"theora_info_init", "theora_comment_init", "theora_decode_header", "theora_decode_init",
-                     "theora_clear", "theora_info_clear", "theora_comment_clear"});
+                     "theora_clear", "theora_info_clear", "theora_comment_clear", "theora_decode_packetin",
+                     "theora_decode_YUVout"});
     return true;
   }();
   (void)done;

@@ -24,16 +24,24 @@ ZUV_EXPORT void* Codec_DecodeInit(std::uint32_t codecId, std::int32_t width, std
   }
 }
 
-// Hardware decoding is not offered: a request for it is answered with software mode 0. The
-// thread count is taken.
-ZUV_EXPORT std::int32_t Codec_DecodeAccel(void* ctx, std::int32_t threads, std::int32_t, std::int32_t, std::int32_t,
-                                          std::uint32_t, std::uint32_t) {
+// With the hardware flag an H.264 or VC-1 decoder turns on its parser for the accelerator and
+// answers 2; other codecs answer 0 (software). Without the flag the parser goes. The thread count
+// is taken in both cases.
+ZUV_EXPORT std::int32_t Codec_DecodeAccel(void* ctx, std::int32_t threads, std::int32_t dxva, std::int32_t,
+                                          std::int32_t, std::uint32_t, std::uint32_t) {
   if (!ctx) return -1;
   try {
     decoder(ctx)->SetThreadCount(threads);
+    auto* video = dynamic_cast<TLibVideoDecoder*>(decoder(ctx));
+    if (!video) return 0;
+    if (!dxva) {
+      video->SetAccel(false);
+      return 0;
+    }
+    return video->SetAccel(true) ? 2 : 0;
   } catch (const std::exception&) {
+    return 0;
   }
-  return 0;
 }
 
 ZUV_EXPORT std::int32_t Codec_DecodeProcess(void* ctx, TCodecDecodeParam* param) {

@@ -16,6 +16,8 @@ extern "C" {
 #include "outside/libcodec/ColourNormalise.h"
 #include "outside/libcodec/DepthReduce.h"
 #include "outside/libcodec/DecoderExtradata.h"
+#include "outside/libcodec/dxva/H264DxvaParser.h"
+#include "outside/libcodec/dxva/Vc1DxvaParser.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ int callerFormat(int format) {
 }  // namespace
 
 TLibVideoDecoder::~TLibVideoDecoder() {
+  SetAccel(false);
   if (FParser) av_parser_close(FParser);
   for (AVPacket*& pkt : FQueue) av_packet_free(&pkt);
   for (AVPacket*& pkt : FSpare) av_packet_free(&pkt);
@@ -120,7 +123,20 @@ void TLibVideoDecoder::SetThreadCount(std::int32_t threads) {
   FCtx = c;
 }
 
+bool TLibVideoDecoder::SetAccel(bool on) {
+  FH264.reset();
+  FVc1.reset();
+  if (!on) return true;
+  const std::size_t extra = FCtx->extradata_size > 0 ? std::size_t(FCtx->extradata_size) : 0;
+  if (FCodecId == AV_CODEC_ID_H264) FH264 = std::make_unique<TH264DxvaParser>(FCtx->extradata, extra);
+  else if (FCodecId == AV_CODEC_ID_VC1 || FCodecId == AV_CODEC_ID_WMV3)
+    FVc1 = std::make_unique<TVc1DxvaParser>(FCodecId == AV_CODEC_ID_VC1, FCtx->extradata, extra, FCtx->width,
+                                            FCtx->height);
+  return FH264 || FVc1;
+}
+
 void TLibVideoDecoder::Flush() {
+  if (FH264) FH264->Flush();
   // A new segment and a seek both ask; the second finds nothing to throw away.
   if (!FFed) return;
   FFed = false;

@@ -3,6 +3,7 @@
 // time, handing out one picture per call and holding it until the next.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 #include "outside/libcodec/LibDecoder.h"
 #include "outside/libcodec/PacketBuffers.h"
@@ -12,6 +13,8 @@ struct AVCodecParserContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+class TH264DxvaParser;
+class TVc1DxvaParser;
 
 class TLibVideoDecoder : public TLibDecoder {
  public:
@@ -24,6 +27,11 @@ class TLibVideoDecoder : public TLibDecoder {
   void Flush() override;
   // Opens the decoder again with that many threads (one: no frame threads, no picture delay).
   void SetThreadCount(std::int32_t threads) override;
+  // Hardware decoding's parser on or off; false when the codec has none (H.264 and VC-1 have).
+  bool SetAccel(bool on);
+  // The parsers while hardware decoding is on, else null.
+  TH264DxvaParser* H264Accel() const { return FH264.get(); }
+  TVc1DxvaParser* Vc1Accel() const { return FVc1.get(); }
 
  private:
   TLibVideoDecoder() = default;
@@ -57,4 +65,6 @@ class TLibVideoDecoder : public TLibDecoder {
   std::vector<std::int8_t> FQuants;  // the last picture's quantiser of each macroblock
   std::int64_t FLastTime = INT64_MIN;  // of the last picture handed out (the library's no-time value)
   std::int64_t FLastStep = 0;
+  std::unique_ptr<TH264DxvaParser> FH264;
+  std::unique_ptr<TVc1DxvaParser> FVc1;
 };

@@ -33,6 +33,12 @@ HRESULT TBCRendererInputPin::EndFlush() {
 
 HRESULT TBCRendererInputPin::Receive(IMediaSample* pSample) { return FRenderer->Receive(pSample); }
 
+HRESULT TBCRendererInputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  if (SUCCEEDED(FRenderer->InputPinInterface(riid, ppv))) return S_OK;
+  return TBCBaseInputPin::NonDelegatingQueryInterface(riid, ppv);
+}
+
 HRESULT TBCRendererInputPin::BreakConnect() {
   HRESULT hr = FRenderer->BreakConnect();
   if (FAILED(hr)) return hr;

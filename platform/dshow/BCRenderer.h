@@ -26,6 +26,7 @@ class TBCRendererInputPin : public TBCBaseInputPin {
   HRESULT QueryId(LPWSTR* Id) override;
   // A renderer pin leads to no output pin.
   HRESULT QueryInternalConnections(IPin** apPin, ULONG* nPin) override;
+  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
  protected:
   TBCBaseRenderer* FRenderer;
@@ -51,6 +52,11 @@ class TBCBaseRenderer : public TBCBaseFilter {
   TBCBasePin* GetPin(int n) override;
 
   // Hooks.
+  // An interface the input pin answers for the renderer (E_NOINTERFACE: none).
+  virtual HRESULT InputPinInterface(REFIID, void** ppv) {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
   virtual HRESULT SetMediaType(const AM_MEDIA_TYPE*) { return S_OK; }
   virtual HRESULT BreakConnect();
   virtual HRESULT CompleteConnect(IPin*) { return S_OK; }

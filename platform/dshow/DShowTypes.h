@@ -95,6 +95,12 @@ constexpr DWORD AM_SAMPLE_ENDOFSTREAM = 0x200;
 constexpr DWORD AM_STREAM_MEDIA = 0;
 constexpr DWORD AM_STREAM_CONTROL = 1;
 
+// AM_SAMPLE2_PROPERTIES.dwTypeSpecificFlags of video samples
+constexpr DWORD AM_VIDEO_FLAG_FIELD1FIRST = 0x04;
+constexpr DWORD AM_VIDEO_FLAG_WEAVE = 0x08;
+constexpr DWORD AM_VIDEO_FLAG_P_SAMPLE = 0x10;
+constexpr DWORD AM_VIDEO_FLAG_B_SAMPLE = 0x20;
+
 // IMemAllocator::GetBuffer flags
 constexpr DWORD AM_GBF_PREVFRAMESKIPPED = 1;
 constexpr DWORD AM_GBF_NOTASYNCPOINT = 2;

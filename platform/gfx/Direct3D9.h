@@ -5,6 +5,7 @@
 // StretchRect (YUV converted with the BT.601 studio-range arithmetic), textured quads with the two
 // picture blends, and device loss. Rows are `pitch` bytes apart, top row first; planar surfaces
 // keep their chroma planes behind the luma plane at half the pitch.
+#include <cstdint>
 #include "platform/com/Unknown.h"
 #include "platform/win32/WinTypes.h"
 
@@ -130,9 +131,24 @@ struct IDirect3DTexture9 : IUnknown {
   virtual HRESULT UnlockRect(UINT Level) = 0;
 };
 
+struct D3DADAPTER_IDENTIFIER9 {
+  char Driver[512];
+  char Description[512];
+  char DeviceName[32];
+  std::int64_t DriverVersion;
+  DWORD VendorId;
+  DWORD DeviceId;
+  DWORD SubSysId;
+  DWORD Revision;
+  GUID DeviceIdentifier;
+  DWORD WHQLLevel;
+};
+
 struct IDirect3D9 : IUnknown {
   static constexpr GUID iid = "{81BDCBCA-64D4-426D-AE8D-AD0147F4275C}"_guid;
   virtual UINT GetAdapterCount() = 0;
+  // The memory adapters have no maker: vendor and device are 0.
+  virtual HRESULT GetAdapterIdentifier(UINT Adapter, DWORD Flags, D3DADAPTER_IDENTIFIER9* pIdentifier) = 0;
   virtual HMONITOR GetAdapterMonitor(UINT Adapter) = 0;
   virtual HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) = 0;
   virtual HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -125,6 +126,13 @@ HRESULT TDevice::Present(const RECT* srcRect, const RECT*, HWND override, const 
 class TD3D final : public TComObject<TBCUnknown, IDirect3D9> {
  public:
   UINT GetAdapterCount() override { return adapterCount(); }
+  HRESULT GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER9* id) override {
+    if (!id || adapter >= adapterCount()) return D3DERR_INVALIDCALL;
+    *id = D3DADAPTER_IDENTIFIER9{};
+    std::snprintf(id->Description, sizeof id->Description, "Memory adapter %u", adapter);
+    std::snprintf(id->DeviceName, sizeof id->DeviceName, "\\\\.\\DISPLAY%u", adapter + 1);
+    return S_OK;
+  }
   HMONITOR GetAdapterMonitor(UINT adapter) override {
     return adapter < adapterCount() ? reinterpret_cast<HMONITOR>(std::uintptr_t(adapter) + 1) : nullptr;
   }

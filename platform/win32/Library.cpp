@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <vector>
 #include "platform/win32/Path.h"
 
 namespace {
@@ -128,6 +129,25 @@ void UnregisterVirtualModule(const QString& windowsName) {
   State& s = state();
   std::lock_guard g(s.lock);
   s.virtuals.erase(virtualKey(windowsName));
+}
+
+bool RegisterSystemLibraryModule(const QString& windowsName, std::initializer_list<const char*> sonames,
+                                 std::initializer_list<const char*> exportNames) {
+  std::vector<void*> libs;
+  for (const char* soname : sonames) {
+    void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return false;
+    libs.push_back(lib);
+  }
+  VirtualModuleExports exports;
+  for (const char* n : exportNames) {
+    void* sym = nullptr;
+    for (size_t i = 0; i < libs.size() && !sym; ++i) sym = dlsym(libs[i], n);
+    if (!sym) return false;
+    exports[n] = sym;
+  }
+  RegisterVirtualModule(windowsName, exports);
+  return true;
 }
 
 QStringList ModuleCandidatePaths(const QString& fileName) {

@@ -9,6 +9,7 @@
 // never used.
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include "platform/win32/LastError.h"
@@ -38,6 +39,11 @@ void* ExportAddress(F* function) { return reinterpret_cast<void*>(function); }
 // uses the file-name part only, case-insensitively ("\Core\LAVSplitter.ax" = "lavsplitter.ax").
 void RegisterVirtualModule(const QString& windowsName, const VirtualModuleExports& exports);
 void UnregisterVirtualModule(const QString& windowsName);
+// Registers installed system libraries (by soname, opened once and kept) as one virtual module
+// with the exports named, each from the first library that has it. False, and nothing
+// registered, when a library is not installed or an export is missing.
+bool RegisterSystemLibraryModule(const QString& windowsName, std::initializer_list<const char*> sonames,
+                                 std::initializer_list<const char*> exportNames);
 
 // Loads a module; repeated loads of one module return the same handle and count references.
 // nullptr with GetLastError() = ERROR_MOD_NOT_FOUND (or ERROR_INVALID_PARAMETER) on failure.

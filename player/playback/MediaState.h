@@ -21,6 +21,7 @@
 #include "platform/dshow/GraphInterfaces.h"
 #include "platform/dshow/TunerInterfaces.h"
 #include "platform/dshow/VideoPinInterfaces.h"
+#include "video/transform/VideoOptions.h"
 
 class TAudioTransform;
 class TBaseAllocator;
@@ -181,7 +182,8 @@ struct TMainFormMedia {
   int FAudioCodecNumType = 0;
   int FVideoCodecWidth = 0, FVideoCodecHeight = 0;
   double FVideoCodecFPS = 0;
-  int FDXVA2Mode = 0;
+  // Shared with the video decoder, which engages hardware decoding only when it is 1.
+  std::atomic<int>& FDXVA2Mode = VideoDXVA2Mode;
   bool FIsSetDXVA2 = false, FIsFailDXVA = false;
 
   // The renderer's window, colour key and destination.

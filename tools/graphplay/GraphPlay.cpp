@@ -50,7 +50,8 @@
 //                types of the pins nothing rendered, else the file's first kilobyte, then the file
 //                and system report (exit status 0 when printed)
 //   --file-info  print the MediaInfo analysis of FILE and exit
-// The audio decoder's entry in "filters" carries "info": its codec tag and codec text.
+// The audio decoder's entry in "filters" carries "info": its codec tag and codec text; the video
+// decoder's its codec text and decoder library.
 // Exit status 0 only when the graph played to its end (EC_COMPLETE).
 #include <QFileInfo>
 #include <QCoreApplication>
@@ -97,9 +98,11 @@
 #include "tools/graphplay/PacketLog.h"
 #include <memory>
 #include "tools/graphplay/RunOptions.h"
+#include "codecs/video/FFVideoCodec.h"
 #include "codecs/video/VideoDecoderRegistration.h"
 #include "foundation/settings/SettingsStore.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
+#include "outside/videolibs/VideoLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
 #include "sources/asf/AsfReaderFilter.h"
@@ -407,6 +410,7 @@ int run(const TOptions& o) {
   RegisterDemuxFormats();
   RegisterPProcModules();
   RegisterAudioLibraryModules();
+  RegisterVideoLibraryModules();
   RegisterVideoDecoder();
   RegisterAudioDecoder();
   RegisterCrossfadingRenderer();
@@ -528,6 +532,7 @@ int run(const TOptions& o) {
       QJsonObject entry{{"name", filterName(f.Get())}, {"clsid", GuidToString(classOf(f.Get()))}};
       if (auto audio = QueryAs<IZuvAudioCodec>(f.Get()))
         entry.insert("info", audio->GetBaseFilter()->GetCodecTag() + audio->GetBaseFilter()->GetCodecInfo());
+      if (auto video = QueryAs<IZuvVideoCodec>(f.Get())) entry.insert("info", video->GetBaseFilter()->GetCodecInfo());
       filters.append(entry);
     }
     for (auto& s : streams) {

@@ -24,3 +24,5 @@ extern TVideoProgramOptions VideoOptions;
 
 // The main window the video filters post to (0: none).
 extern std::atomic<HWND> VideoCodecMainWindow;
+// The main window's hardware decoding state: 1 chosen for the graph, 2 engaged by the video decoder.
+extern std::atomic<int> VideoDXVA2Mode;

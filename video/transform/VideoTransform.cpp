@@ -20,6 +20,7 @@
 TVideoProgramOptions VideoOptions;
 // The main window the video filters post to (0: none); the decoder shares it.
 std::atomic<HWND> VideoCodecMainWindow{0};
+std::atomic<int> VideoDXVA2Mode{0};
 
 namespace {
 

@@ -4,10 +4,12 @@
 #include <QThread>
 #include <atomic>
 #include <cstring>
+#include <vector>
 #include "platform/com/Bstr.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/renderers/VideoWindowWidget.h"
+#include "platform/gfx/Dxva2.h"
 
 namespace {
 
@@ -133,14 +135,50 @@ HRESULT TVideoRenderer::CompleteConnect(IPin* pReceivePin) {
   return hr;
 }
 
+namespace {
+
+// The NV12 rows of a decoder surface a sample carries, packed as the format's stride says.
+bool readSurfaceSample(IMediaSample* sample, const TVideoFrameFormat& fmt, std::vector<BYTE>& out) {
+  ComPtr<IMFGetService> service;
+  ComPtr<IDirect3DSurface9> surface;
+  if (fmt.subtype != MEDIASUBTYPE_NV12 || fmt.stride <= 0 || fmt.height <= 0 ||
+      FAILED(sample->QueryInterface(IMFGetService::iid, reinterpret_cast<void**>(service.ReleaseAndGetAddressOf()))) ||
+      FAILED(service->GetService(MR_BUFFER_SERVICE, IDirect3DSurface9::iid,
+                                 reinterpret_cast<void**>(surface.ReleaseAndGetAddressOf()))))
+    return false;
+  D3DSURFACE_DESC desc{};
+  D3DLOCKED_RECT locked{};
+  if (FAILED(surface->GetDesc(&desc)) || FAILED(surface->LockRect(&locked, nullptr, 0))) return false;
+  const std::size_t stride = std::size_t(fmt.stride), rows = std::size_t(fmt.height);
+  const std::size_t pitch = std::size_t(locked.Pitch), surfaceRows = desc.Height;
+  out.assign(stride * rows * 3 / 2, 0);
+  const auto* bits = static_cast<const BYTE*>(locked.pBits);
+  const std::size_t row = std::min(stride, pitch);
+  for (std::size_t y = 0; y < rows && y < surfaceRows; ++y) std::memcpy(&out[y * stride], bits + y * pitch, row);
+  for (std::size_t y = 0; y < rows / 2 && y < surfaceRows / 2; ++y)
+    std::memcpy(&out[(rows + y) * stride], bits + (surfaceRows + y) * pitch, row);
+  surface->UnlockRect();
+  return true;
+}
+
+}  // namespace
+
 HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
-  BYTE* data = nullptr;
-  if (FAILED(pMediaSample->GetPointer(&data)) || !data) return S_OK;
-  const LONG length = pMediaSample->GetActualDataLength();
   TVideoFrameFormat fmt;
   {
     QMutexLocker l(&FStateLock);
     fmt = FFormat;
+  }
+  BYTE* data = nullptr;
+  LONG length = 0;
+  std::vector<BYTE> surfaceBytes;
+  if (SUCCEEDED(pMediaSample->GetPointer(&data)) && data) {
+    length = pMediaSample->GetActualDataLength();
+  } else if (readSurfaceSample(pMediaSample, fmt, surfaceBytes)) {
+    data = surfaceBytes.data();
+    length = LONG(surfaceBytes.size());
+  } else {
+    return S_OK;
   }
   // The streaming thread only keeps the bytes (once, for the window, the frame log and the last
   // frame alike): the window converts them at the size it shows them, on its own thread, and a

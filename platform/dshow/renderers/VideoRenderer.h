@@ -57,6 +57,8 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   HRESULT DoRenderSample(IMediaSample* pMediaSample) override;
   void OnReceiveFirstSample(IMediaSample* pMediaSample) override;
   HRESULT CompleteConnect(IPin* pReceivePin) override;
+  // The enhanced renderer's pin offers the accelerator's services.
+  HRESULT InputPinInterface(REFIID riid, void** ppv) override;
   HRESULT Pause() override;
   HRESULT Run(REFERENCE_TIME StartTime) override;
   HRESULT Stop() override;

@@ -3,6 +3,7 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/renderers/VideoRenderer.h"
 #include "platform/dshow/renderers/VideoWindowWidget.h"
+#include "platform/gfx/Dxva2.h"
 
 bool TVideoRenderer::IsVMR7() const { return FCLSID == CLSID_VideoMixingRenderer; }
 bool TVideoRenderer::IsVMR9() const { return FCLSID == CLSID_VideoMixingRenderer9; }
@@ -98,9 +99,21 @@ HRESULT TVideoRenderer::ClearAlphaBitmap() {
   return Remix(S_OK);
 }
 
+HRESULT TVideoRenderer::InputPinInterface(REFIID riid, void** ppv) {
+  *ppv = nullptr;
+  // The filter's own service face stands for the pin's: both lead to the same services.
+  if (IsEVR() && riid == IMFGetService::iid) return GetInterface(static_cast<IMFGetService*>(this), ppv);
+  return E_NOINTERFACE;
+}
+
 HRESULT TVideoRenderer::GetService(REFGUID guidService, REFIID riid, void** ppvObject) {
   if (!ppvObject) return E_POINTER;
   *ppvObject = nullptr;
+  if (guidService == MR_VIDEO_ACCELERATION_SERVICE) {
+    ComPtr<IDirect3DDeviceManager9> accelerator;
+    accelerator.Attach(VideoAccelerator());
+    return accelerator ? accelerator->QueryInterface(riid, ppvObject) : MF_E_UNSUPPORTED_SERVICE;
+  }
   if (guidService != MR_VIDEO_MIXER_SERVICE) return MF_E_UNSUPPORTED_SERVICE;
   if (riid == IMFVideoMixerBitmap::iid) return GetInterface(static_cast<IMFVideoMixerBitmap*>(this), ppvObject);
   return E_NOINTERFACE;

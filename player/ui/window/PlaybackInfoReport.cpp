@@ -139,8 +139,7 @@ void TMainForm::FillAdvInfo(QStringList& Lines, QString& VideoDecoder, QString& 
                             QStringList& AudioFormat) {
   VideoDecoder = FVideoCodec;
   if (UseVideoCodecKind != 0) {
-    if (TFFVideoCodec* own = GetZuvVideoCodec())
-      VideoDecoder += QStringLiteral("(") + own->FVidFourCC + QStringLiteral("-libcodec.so)");
+    if (TFFVideoCodec* own = GetZuvVideoCodec()) VideoDecoder += own->GetCodecInfo();
   } else if (ComPtr<IZuvVideoEx> ex = GetZuvVideoEx()) {
     VideoDecoder += QStringLiteral("(") + QString::fromUtf16(ex->GetDecoderName()) + u'-' +
                     QString::fromUtf16(ex->GetDecoderInfo()) + u')';

@@ -40,7 +40,7 @@ std::vector<std::int16_t> FfmpegPcm(const QString& path, const QStringList& filt
 }
 
 #ifdef GRAPHPLAY
-// Plays the file with graphplay into a WAVE file; the decoder's JSON "info" in info.
+// Plays the file with graphplay into a WAVE file; the audio decoder's JSON "info" in info.
 TPcm PlayToWave(const QString& path, const QStringList& options, QString* info, const QStringList& extra) {
   QTemporaryDir dir, config;
   const QString wav = dir.filePath(QStringLiteral("out.wav"));
@@ -57,7 +57,9 @@ TPcm PlayToWave(const QString& path, const QStringList& options, QString* info, 
     return {};
   }
   for (const QJsonValue& f : QJsonDocument::fromJson(json).object().value(QLatin1String("filters")).toArray())
-    if (info && f.toObject().contains(QLatin1String("info"))) *info = f.toObject().value(QLatin1String("info")).toString();
+    if (info && f.toObject().contains(QLatin1String("info")) &&
+        f.toObject().value(QLatin1String("name")).toString() == QLatin1String("Zuv Audio Codec"))
+      *info = f.toObject().value(QLatin1String("info")).toString();
   return ReadWavePcm(wav);
 }
 

@@ -9,8 +9,10 @@ namespace {
 
 std::vector<TFrameLine> ours(const QString& path, double seek) {
   QByteArray out, errors;
+  // MPEG through the general library, whose pictures are ffmpeg's bit for bit.
   if (RunGraphplay({QStringLiteral("--policy"), QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--seek"),
-                    QString::number(seek), QStringLiteral("--framemd5"), QStringLiteral("-"), path},
+                    QString::number(seek), QStringLiteral("--option"), QStringLiteral("CodecMPEG1DLL=0"),
+                    QStringLiteral("--framemd5"), QStringLiteral("-"), path},
                    &out, &errors) != 0)
     ADD_FAILURE() << errors.constData();
   return FrameMd5Lines(out);

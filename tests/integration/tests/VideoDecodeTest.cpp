@@ -36,8 +36,9 @@ TEST_P(VideoDecode, EveryPictureEqualsFfmpegs) {
   const TCase c = GetParam();
   INTEGRATION_FIXTURE(c.fixture, path, probe);
   QByteArray ours, errors;
-  ASSERT_EQ(RunGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--framemd5"),
-                          QStringLiteral("-"), path},
+  // MPEG through the general library too: its pictures are ffmpeg's bit for bit.
+  ASSERT_EQ(RunGraphplay({QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--option"),
+                          QStringLiteral("CodecMPEG1DLL=0"), QStringLiteral("--framemd5"), QStringLiteral("-"), path},
                          &ours, &errors),
             0)
       << errors.constData();

@@ -26,8 +26,9 @@ class VideoEffects : public ::testing::Test {
   // What the renderer received with the transform in place and these settings.
   QString Ours(const QString& fixture, const QStringList& options, const QString& name) {
     const QString out = FDir.filePath(name);
+    // MPEG through the general library: the transform starts from ffmpeg's own pictures.
     QStringList args{FixturePath(fixture), QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--transform"),
-                     QStringLiteral("--rawvideo"), out};
+                     QStringLiteral("--rawvideo"), out, QStringLiteral("--option"), QStringLiteral("CodecMPEG1DLL=0")};
     for (const QString& o : options) args << QStringLiteral("--option") << o;
     QByteArray stdOut, stdErr;
     EXPECT_EQ(RunGraphplay(args, &stdOut, &stdErr), 0) << stdErr.constData();

@@ -1,0 +1,255 @@
+#include "codecs/video/LibMP2Codec.h"
+
+#include <emmintrin.h>
+#include <cstring>
+#include "audio/dsp/DspUtils.h"
+#include "foundation/baseutils/BaseUtils.h"
+#include "platform/win32/Library.h"
+#include "video/picture/PictureOps.h"
+#include "video/picture/YV12Image.h"
+
+namespace {
+
+
+// 16-byte path: (a + b + 1) / 2.
+void averageRowSse2(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b, int n) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16)
+    _mm_store_si128(reinterpret_cast<__m128i*>(d + i),
+                    _mm_avg_epu8(_mm_load_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                 _mm_load_si128(reinterpret_cast<const __m128i*>(b + i))));
+  for (; i < n; ++i) d[i] = std::uint8_t((a[i] + b[i] + 1) >> 1);
+}
+
+// 8-byte groups truncate, as the MMX routine did: (a + b) / 2; the bytes after them round.
+void averageRowGroups(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b, int n, bool groups) {
+  int i = 0;
+  if (groups)
+    for (const int end = n & ~7; i < end; ++i) d[i] = std::uint8_t((a[i] + b[i]) >> 1);
+  for (; i < n; ++i) d[i] = std::uint8_t((a[i] + b[i] + 1) >> 1);
+}
+}  // namespace
+
+void InterpolateLines(std::uint8_t* plane, int rowBytes, int rows, std::ptrdiff_t stride) {
+  if (rows < 2 || rowBytes <= 0) return;
+  const TCPUFeatures& cpu = CPUFeatures();
+  for (int r = 0; r < rows - 2; r += 2) {
+    std::uint8_t* above = plane + r * stride;
+    std::uint8_t* dst = above + stride;
+    const std::uint8_t* below = dst + stride;
+    if (cpu.HasSSE2 && IsAligned16(dst) && stride % 16 == 0) averageRowSse2(dst, above, below, rowBytes);
+    else averageRowGroups(dst, above, below, rowBytes, cpu.HasMMX);
+  }
+  if (rows % 2 == 0) std::memcpy(plane + (rows - 1) * stride, plane + (rows - 2) * stride, std::size_t(rowBytes));
+}
+
+TLibMP2Codec::~TLibMP2Codec() {
+  freeBuffers();
+  if (FMpeg2dec && mpeg2_close) GuardedOutsideCall([&] { mpeg2_close(FMpeg2dec); });
+  FMpeg2dec = nullptr;
+  if (FHan) FreeLibrary(FHan);
+}
+
+void TLibMP2Codec::freeBuffers() {
+  FreeAlignedMem(Data1);
+  FreeAlignedMem(Data2);
+  FreeAlignedMem(Data3);
+  Data1 = Data2 = Data3 = nullptr;
+}
+
+bool TLibMP2Codec::Init(const QString& dllName, std::uint32_t codecId, std::uint32_t, std::uint32_t, std::uint32_t,
+                        const std::uint8_t* leadbytes, std::int32_t leadbytescnt, const AM_MEDIA_TYPE*, HWND wnd) {
+  FWnd = wnd;
+  FCCDecoder = std::make_unique<TCCDecoder>(wnd, MsgCaptionText);
+  const std::uint32_t id = codecId & 0x3FFFFF;
+  if (id != 1 && id != 2) return false;
+  try {
+    FDLLName = dllName;
+    FHan = LoadAppLibrary(dllName);
+    if (!FHan) return false;
+    BindProc(FHan, mpeg2_set_accel, "mpeg2_set_accel");
+    BindProc(FHan, mpeg2_init, "mpeg2_init");
+    BindProc(FHan, mpeg2_info, "mpeg2_info");
+    BindProc(FHan, mpeg2_buffer, "mpeg2_buffer");
+    BindProc(FHan, mpeg2_parse, "mpeg2_parse");
+    BindProc(FHan, mpeg2_close, "mpeg2_close");
+    BindProc(FHan, mpeg2_set_rtStart, "mpeg2_set_rtStart");
+    BindProc(FHan, mpeg2_accel, "mpeg2_accel");
+    BindProc(FHan, mpeg2_reset, "mpeg2_reset");
+    if (!mpeg2_parse) return false;
+    // Without these the decoder cannot be made or fed at all.
+    if (!mpeg2_init || !mpeg2_info || !mpeg2_buffer) return false;
+    if (mpeg2_set_accel) {
+      const TCPUFeatures& cpu = CPUFeatures();
+      mpeg2_set_accel((cpu.HasMMX ? 1u : 0u) | (cpu.Has3DNow ? 2u : 0u) | (cpu.HasMMXExt ? 4u : 0u) |
+                      (cpu.HasSSE2 ? 8u : 0u));
+    }
+    FMpeg2dec = mpeg2_init();
+    if (!FMpeg2dec) return false;
+    FInfo = mpeg2_info(FMpeg2dec);
+    if (leadbytes && leadbytescnt > 0) fExtraBuf.assign(leadbytes, leadbytes + leadbytescnt);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TLibMP2Codec::OnSeek() {
+  if (!mpeg2_init) return true;
+  if (FMpeg2dec && mpeg2_close) mpeg2_close(FMpeg2dec);
+  FMpeg2dec = mpeg2_init();
+  FInfo = nullptr;
+  if (FMpeg2dec) {
+    if (!fExtraBuf.empty()) mpeg2_buffer(FMpeg2dec, fExtraBuf.data(), fExtraBuf.data() + fExtraBuf.size());
+    FInfo = mpeg2_info(FMpeg2dec);
+  }
+  FIsKeyFrame = false;
+  FfFilm = false;
+  FOldFlag = 0;
+  FOldRtStop = 0;
+  FLastShown = nullptr;
+  return true;
+}
+
+HRESULT TLibMP2Codec::Decode(const std::uint8_t* src, std::uint32_t srcLen, IVideoDelever* trans, std::int64_t,
+                             std::int64_t) {
+  FFrameTime = FBaseAvgRate;
+  if (!FMpeg2dec || !FInfo) return S_OK;
+  std::int64_t start = kNoTime;
+  if (IMediaSample* sample = trans ? trans->GetSample() : nullptr) {
+    REFERENCE_TIME s = 0, e = 0;
+    if (sample->GetTime(&s, &e) == S_OK) start = s;
+  }
+  bool fed = false;
+  int invalid = 0;
+  for (;;) {
+    int state = -1;
+    try {
+      state = mpeg2_parse(FMpeg2dec);
+    } catch (...) {
+      state = -1;
+    }
+    switch (state) {
+      case -1:
+      case kMpeg2StateBuffer:
+        if (fed) return S_OK;
+        fed = true;
+        mpeg2_buffer(FMpeg2dec, const_cast<std::uint8_t*>(src), const_cast<std::uint8_t*>(src) + srcLen);
+        break;
+      case kMpeg2StateSequence:
+        if (FInfo->sequence) FCurAvgRate = std::int32_t(std::int64_t(FInfo->sequence->frame_period) * 10 / 27);
+        break;
+      case kMpeg2StateGop:
+        if (FInfo->user_data_len > 4 && FInfo->user_data && FInfo->user_data[0] == 0x43 &&
+            FInfo->user_data[1] == 0x43 && FInfo->user_data[2] == 0x01 && FInfo->user_data[3] == 0xF8)
+          FCCDecoder->DecodeCC(FInfo->user_data, int(FInfo->user_data_len), CaptionTimeNow);
+        break;
+      case kMpeg2StatePicture:
+        if (mpeg2_set_rtStart) mpeg2_set_rtStart(FMpeg2dec, start);
+        start = kNoTime;
+        break;
+      case kMpeg2StateSlice:
+      case kMpeg2StateEnd:
+        outputPicture(trans);
+        break;
+      case kMpeg2StateInvalid:
+      case kMpeg2StateInvalidEnd:
+        if (++invalid >= 6) return S_OK;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// The last reference picture leaves the library only at a sequence end code.
+HRESULT TLibMP2Codec::Drain(IVideoDelever* trans) {
+  if (!FMpeg2dec || !FInfo) return S_OK;
+  static std::uint8_t endCode[] = {0x00, 0x00, 0x01, 0xB7};
+  mpeg2_buffer(FMpeg2dec, endCode, endCode + sizeof endCode);
+  for (int guard = 0; guard < 64; ++guard) {
+    const int state = mpeg2_parse(FMpeg2dec);
+    if (state == kMpeg2StateBuffer || state == -1) break;
+    // A stream that ended with its own end code has shown its last picture already.
+    if ((state == kMpeg2StateSlice || state == kMpeg2StateEnd) && FInfo->display_picture != FLastShown)
+      outputPicture(trans);
+  }
+  return S_OK;
+}
+
+void TLibMP2Codec::makeBuffers(std::size_t lumaSize, std::size_t chromaSize) {
+  freeBuffers();
+  Data1 = static_cast<std::uint8_t*>(AllocAlignedMem(lumaSize + 128));
+  Data2 = static_cast<std::uint8_t*>(AllocAlignedMem(chromaSize + 128));
+  Data3 = static_cast<std::uint8_t*>(AllocAlignedMem(chromaSize + 128));
+  std::memset(Data1, 0, lumaSize + 128);
+  std::memset(Data2, 128, chromaSize + 128);
+  std::memset(Data3, 128, chromaSize + 128);
+  FOldValue = lumaSize;
+  FOldChroma = chromaSize;
+}
+
+HRESULT TLibMP2Codec::outputPicture(IVideoDelever* trans) {
+  const TMpeg2Picture* pic = FInfo->display_picture;
+  const TMpeg2Sequence* seq = FInfo->sequence;
+  if (!pic || !FInfo->discard_fbuf || !seq || (pic->flags & kMpeg2PicSkip)) return S_OK;
+  const std::uint32_t coding = pic->flags & kMpeg2PicCodingMask;
+  FPic.frame_type = coding == 1 ? 1 : coding == 3 ? 3 : 2;
+  FPic.field_type = 1;
+  if (!(seq->flags & kMpeg2SeqProgressive) && (pic->flags & kMpeg2PicProgressive)) {
+    const bool repeats = pic->flags & kMpeg2PicRepeatFirstField, repeated = FOldFlag & kMpeg2PicRepeatFirstField;
+    if (!FfFilm && repeats && !repeated) FfFilm = true;
+    else if (FfFilm && !repeats && !repeated) FfFilm = false;
+  }
+  FOldFlag = pic->flags;
+  FLastShown = pic;
+  if (coding == 1) FIsKeyFrame = true;
+  const std::int64_t rate = FCurAvgRate ? FCurAvgRate : FBaseAvgRate;
+  FFrameTime = rate * pic->nb_fields / (FInfo->current_picture_2nd ? 1 : 2);
+
+  const int chosen = Mpeg2DeinterlaceMode.load();
+  const int mode = chosen > 0 ? chosen - 1 : ((seq->flags & kMpeg2SeqProgressive) || FfFilm) ? 0 : 1;
+  const std::size_t lumaSize = std::size_t(seq->width) * seq->picture_height;
+  const std::size_t chromaSize = std::size_t(seq->chroma_width) * seq->chroma_height;
+  // A change of the chroma layout (4:2:0 to 4:2:2) at the same luma size needs new planes too.
+  if (!Data1 || lumaSize != FOldValue || chromaSize != FOldChroma) makeBuffers(lumaSize, chromaSize);
+
+  const TMpeg2FBuf* fbuf = FInfo->display_fbuf;
+  if (FIsKeyFrame && fbuf) {
+    std::uint8_t* planes[3] = {Data1, Data2, Data3};
+    if (mode == 1) {
+      if (seq->picture_height >= 2)
+        BlendDeinterlacePlane(Data1, fbuf->buf[0], int(seq->picture_width), int(seq->picture_height), seq->width);
+      if (seq->chroma_height >= 2)
+        for (int p = 1; p < 3; ++p)
+          BlendDeinterlacePlane(planes[p], fbuf->buf[p], int(seq->chroma_width), int(seq->chroma_height),
+                                seq->chroma_width);
+    } else {
+      std::memcpy(Data1, fbuf->buf[0], lumaSize);
+      std::memcpy(Data2, fbuf->buf[1], chromaSize);
+      std::memcpy(Data3, fbuf->buf[2], chromaSize);
+      if (mode == 2) {
+        const bool topFirst = pic->flags & kMpeg2PicTopFieldFirst;
+        const int skip = topFirst ? 0 : 1;
+        InterpolateLines(Data1 + skip * seq->width, int(seq->picture_width), int(seq->picture_height) - skip,
+                         seq->width);
+        for (int p = 1; p < 3; ++p)
+          InterpolateLines(planes[p] + skip * seq->chroma_width, int(seq->chroma_width),
+                           int(seq->chroma_height) - skip, seq->chroma_width);
+      }
+    }
+  }
+  FPic.data[0] = Data1;
+  FPic.data[1] = Data2;
+  FPic.data[2] = Data3;
+  FPic.linesize[0] = std::int32_t(seq->width);
+  FPic.linesize[1] = FPic.linesize[2] = std::int32_t(seq->chroma_width);
+  const bool fullW = seq->chroma_width == seq->picture_width, fullH = seq->chroma_height == seq->picture_height;
+  FPic.pix_fmt = fullW && fullH ? 5 : (fullW || fullH) ? 4 : 0;
+  const std::int64_t stime = pic->rtStart != kNoTime ? pic->rtStart : FOldRtStop;
+  const std::int64_t etime = stime + FFrameTime;
+  FOldRtStop = etime;
+  return trans ? trans->SendSample(this, &FPic, true, std::int32_t(seq->picture_width),
+                                   std::int32_t(seq->picture_height), 0, 0, stime, etime)
+               : S_OK;
+}

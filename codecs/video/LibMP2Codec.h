@@ -1,0 +1,57 @@
+#pragma once
+// MPEG-1 and MPEG-2 video through "libmpeg2.dll": its own deinterlacing, film detection and the
+// line-21 captions of the group-of-pictures user data.
+#include <atomic>
+#include <memory>
+#include <vector>
+#include "codecs/captions/CCDecoder.h"
+#include "codecs/video/BaseVideoCodec.h"
+#include "outside/videolibs/Mpeg2Records.h"
+
+// The MPEG-2 deinterlacing entry chosen by the decoder filter's stream selection ("Auto Detect",
+// "Weave", "Blended", "Bob"), also set from "lm2Deinterlace"; process-wide.
+inline std::atomic<int> Mpeg2DeinterlaceMode{0};
+
+// Rows r + 1 := average of rows r and r + 2 for r = 0, 2, ... before row n - 2; with n even the
+// last row repeats the one above.
+void InterpolateLines(std::uint8_t* plane, int rowBytes, int rows, std::ptrdiff_t stride);
+
+class TLibMP2Codec : public TBaseVideoCodec {
+ public:
+  ~TLibMP2Codec() override;
+  bool Init(const QString& dllName, std::uint32_t codecId, std::uint32_t avIdx, std::uint32_t avIdy, std::uint32_t fcc,
+            const std::uint8_t* leadbytes, std::int32_t leadbytescnt, const AM_MEDIA_TYPE* mt, HWND wnd) override;
+  HRESULT Decode(const std::uint8_t* src, std::uint32_t srcLen, IVideoDelever* trans, std::int64_t rtStart,
+                 std::int64_t rtStop) override;
+  bool OnSeek() override;
+  HRESULT Drain(IVideoDelever* trans) override;
+
+ private:
+  HRESULT outputPicture(IVideoDelever* trans);
+  void makeBuffers(std::size_t lumaSize, std::size_t chromaSize);
+  void freeBuffers();
+
+  bool FfFilm = false;
+  std::uint32_t FOldFlag = 0;
+  std::int64_t FOldRtStop = 0;
+  std::unique_ptr<TCCDecoder> FCCDecoder;
+  TMpeg2Decoder* FMpeg2dec = nullptr;
+  const TMpeg2Info* FInfo = nullptr;
+  const TMpeg2Picture* FLastShown = nullptr;
+  std::uint8_t* Data1 = nullptr;
+  std::uint8_t* Data2 = nullptr;
+  std::uint8_t* Data3 = nullptr;
+  bool FIsKeyFrame = false;
+  std::vector<std::uint8_t> fExtraBuf;
+  std::size_t FOldValue = 0, FOldChroma = 0;
+
+  Tmpeg2_set_accel mpeg2_set_accel = nullptr;
+  Tmpeg2_init mpeg2_init = nullptr;
+  Tmpeg2_info mpeg2_info = nullptr;
+  Tmpeg2_buffer mpeg2_buffer = nullptr;
+  Tmpeg2_parse mpeg2_parse = nullptr;
+  Tmpeg2_close mpeg2_close = nullptr;
+  Tmpeg2_set_rtStart mpeg2_set_rtStart = nullptr;
+  Tmpeg2_accel mpeg2_accel = nullptr;
+  Tmpeg2_reset mpeg2_reset = nullptr;
+};

@@ -1,0 +1,227 @@
+// The MPEG-2 and Intel wrappers over scripted stand-ins of their libraries: what goes out before
+// the first key picture, which times pictures carry, where parsing of a sample stops, and the
+// time reordering of decode-order input. Real decodes are in the integration tests.
+#include <gtest/gtest.h>
+#include <deque>
+#include <vector>
+#include "codecs/video/LibIntelCodec.h"
+#include "codecs/video/LibMP2Codec.h"
+#include "platform/dshow/BCAllocator.h"
+#include "platform/win32/Library.h"
+
+namespace {
+
+constexpr std::int64_t kNone = kMpeg2NoTime;
+
+struct TDelivered {
+  std::int64_t start, stop;
+  int w, h;
+  std::uint8_t y, u;  // first luma and chroma sample
+};
+
+// The filter side: the current input sample and what the wrapper sends.
+class TFakeTrans final : public IVideoDelever {
+ public:
+  TFakeTrans() : FSample("sample", nullptr, &FHr) {}
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT SendSample(TBaseVideoCodec*, PAVPicture pic, bool, std::int32_t ww, std::int32_t hh, std::int32_t,
+                     std::int32_t, std::int64_t stime, std::int64_t etime) override {
+    FOut.push_back({stime, etime, ww, hh, pic->data[0][0], pic->data[1][0]});
+    return S_OK;
+  }
+  HRESULT RepeatSample() override { return S_OK; }
+  IMediaSample* GetSample() override { return &FSample; }
+  std::int64_t GetStartTime() override { return 0; }
+  const AM_MEDIA_TYPE* GetInputMediaType() override { return nullptr; }
+  void SetTimes(REFERENCE_TIME start, REFERENCE_TIME stop) { FSample.SetTime(&start, &stop); }
+  void ClearTimes() { FSample.SetTime(nullptr, nullptr); }
+
+  HRESULT FHr = S_OK;
+  TBCMediaSample FSample;
+  std::vector<TDelivered> FOut;
+};
+
+// ---- a scripted libmpeg2: each parse call takes the next step ----
+struct TStep {
+  int state;
+  int picture = -1;  // state 4: the picture parsed; 7/8: the picture shown
+};
+struct TFakeMpeg2 {
+  std::deque<TStep> steps;
+  std::vector<std::int64_t> timesGiven;
+  TMpeg2Info info{};
+  TMpeg2Sequence seq{};
+  TMpeg2Picture pictures[3]{};
+  std::uint8_t planes[3][64 * 2]{};
+  TMpeg2FBuf fbuf{};
+} mp2;
+TMpeg2Decoder* const kDecoder = reinterpret_cast<TMpeg2Decoder*>(&mp2);
+
+extern "C" TMpeg2Decoder* fakeInit() { return kDecoder; }
+extern "C" const TMpeg2Info* fakeInfo(TMpeg2Decoder*) { return &mp2.info; }
+extern "C" void fakeBuffer(TMpeg2Decoder*, std::uint8_t*, std::uint8_t*) {}
+extern "C" void fakeClose(TMpeg2Decoder*) {}
+extern "C" void fakeSetRtStart(TMpeg2Decoder*, std::int64_t t) {
+  mp2.timesGiven.push_back(t);
+  if (mp2.info.current_picture) const_cast<TMpeg2Picture*>(mp2.info.current_picture)->rtStart = t;
+}
+extern "C" int fakeParse(TMpeg2Decoder*) {
+  if (mp2.steps.empty()) return kMpeg2StateBuffer;
+  const TStep s = mp2.steps.front();
+  mp2.steps.pop_front();
+  if (s.state == kMpeg2StatePicture) mp2.info.current_picture = &mp2.pictures[s.picture];
+  if (s.state == kMpeg2StateSlice || s.state == kMpeg2StateEnd) {
+    mp2.info.display_picture = s.picture >= 0 ? &mp2.pictures[s.picture] : nullptr;
+    mp2.info.display_fbuf = mp2.info.discard_fbuf = &mp2.fbuf;
+  }
+  return s.state;
+}
+
+class Mpeg2Wrapper : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mp2 = {};
+    mp2.seq.width = mp2.seq.picture_width = 8;
+    mp2.seq.height = mp2.seq.picture_height = 8;
+    mp2.seq.chroma_width = mp2.seq.chroma_height = 4;
+    mp2.seq.flags = kMpeg2SeqProgressive;
+    mp2.info.sequence = &mp2.seq;
+    const std::uint32_t coding[3] = {2, 1, 3};  // P, I, B
+    for (int i = 0; i < 3; ++i) mp2.pictures[i] = {kNone, 0, 2, 0, 0, coding[i], {}};
+    for (int p = 0; p < 3; ++p) {
+      std::fill(std::begin(mp2.planes[p]), std::end(mp2.planes[p]), std::uint8_t(50 + p));
+      mp2.fbuf.buf[p] = mp2.planes[p];
+    }
+    RegisterVirtualModule(QStringLiteral("fakempeg2.dll"), {{"mpeg2_init", ExportAddress(&fakeInit)},
+                                                            {"mpeg2_info", ExportAddress(&fakeInfo)},
+                                                            {"mpeg2_buffer", ExportAddress(&fakeBuffer)},
+                                                            {"mpeg2_parse", ExportAddress(&fakeParse)},
+                                                            {"mpeg2_close", ExportAddress(&fakeClose)},
+                                                            {"mpeg2_set_rtStart", ExportAddress(&fakeSetRtStart)}});
+    ASSERT_TRUE(codec.Init(QStringLiteral("fakempeg2.dll"), 2, 8, 8, 0, nullptr, 0, nullptr, 0));
+    codec.FBaseAvgRate = 400000;
+  }
+  void TearDown() override { UnregisterVirtualModule(QStringLiteral("fakempeg2.dll")); }
+  void decode(std::vector<TStep> steps) {
+    mp2.steps.assign(steps.begin(), steps.end());
+    std::uint8_t byte = 0;
+    codec.Decode(&byte, 1, &trans, 0, 0);
+  }
+  TLibMP2Codec codec;
+  TFakeTrans trans;
+};
+
+TEST_F(Mpeg2Wrapper, BlackUntilTheFirstKeyPictureThenTimesRunOnFromTheLastStop) {
+  trans.SetTimes(1000, 2000);
+  decode({{0}, {4, 0}, {7, 0}});  // a P picture before any I
+  trans.SetTimes(500000, 600000);
+  decode({{0}, {4, 1}, {7, 1}, {4, 2}, {7, 2}});  // the I, then a B in the same sample
+  trans.ClearTimes();
+  decode({{0}, {4, 0}, {8, 0}});  // no times on the sample
+  ASSERT_EQ(trans.FOut.size(), 4u);
+  EXPECT_EQ(trans.FOut[0].y, 0);
+  EXPECT_EQ(trans.FOut[0].u, 128);
+  EXPECT_EQ(trans.FOut[0].start, 1000);
+  EXPECT_EQ(trans.FOut[0].stop, 1000 + 400000);
+  EXPECT_EQ(trans.FOut[1].y, 50);
+  EXPECT_EQ(trans.FOut[1].u, 51);
+  EXPECT_EQ(trans.FOut[1].start, 500000);
+  // Only the first picture of a sample carries its time; the rest count on.
+  EXPECT_EQ(trans.FOut[2].start, 900000);
+  EXPECT_EQ(trans.FOut[3].start, 1300000);
+  EXPECT_EQ(trans.FOut[3].stop, 1700000);
+  EXPECT_EQ(mp2.timesGiven, (std::vector<std::int64_t>{1000, 500000, kNone, kNone}));
+}
+
+TEST_F(Mpeg2Wrapper, ParsingOfASampleEndsAtTheSixthInvalidState) {
+  decode({{0}, {9}, {4, 1}, {10}, {9}, {9}, {9}, {9}, {7, 1}});
+  EXPECT_TRUE(trans.FOut.empty());
+  ASSERT_EQ(mp2.steps.size(), 1u);
+  EXPECT_EQ(mp2.steps.front().state, 7);
+}
+
+TEST_F(Mpeg2Wrapper, SkippedPicturesAndMissingBuffersSendNothing) {
+  mp2.pictures[1].flags |= kMpeg2PicSkip;
+  decode({{0}, {4, 1}, {7, 1}, {8, -1}});
+  EXPECT_TRUE(trans.FOut.empty());
+}
+
+TEST(InterpolateLines, OddRowsBecomeTheAverageOfTheirNeighbours) {
+  struct TCase {
+    int rows;
+    std::ptrdiff_t stride;
+  };
+  for (const TCase c : {TCase{2, 16}, TCase{5, 16}, TCase{6, 16}, TCase{7, 24}, TCase{6, 20}}) {
+    SCOPED_TRACE(c.rows * 100 + c.stride);
+    alignas(16) std::uint8_t plane[7 * 24];
+    for (int i = 0; i < int(sizeof plane); ++i) plane[i] = std::uint8_t(i * 37);
+    std::vector<std::uint8_t> before(plane, plane + sizeof plane);
+    const int width = 13;  // an 8-byte group and a rest
+    InterpolateLines(plane, width, c.rows, c.stride);
+    for (int r = 0; r < c.rows; ++r)
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t got = plane[r * c.stride + x];
+        if (r % 2 == 0) {
+          EXPECT_EQ(got, before[r * c.stride + x]);
+        } else if (r + 1 < c.rows) {
+          const int a = before[(r - 1) * c.stride + x], b = before[(r + 1) * c.stride + x];
+          EXPECT_LE(std::abs(2 * got - a - b), 1) << r << "," << x;
+        } else {
+          EXPECT_EQ(got, plane[(r - 1) * c.stride + x]);  // an even count: the last row repeats
+        }
+      }
+  }
+}
+
+// ---- a scripted Intel library: one surface per call, the input's times recorded ----
+struct TFakeIntel {
+  TIntelSurface surface{};
+  std::uint8_t y[8 * 4]{}, uv[8 * 2]{};
+  int decodes = 0;
+} intel;
+TIntelDecoder* const kIntel = reinterpret_cast<TIntelDecoder*>(&intel);
+
+extern "C" TIntelDecoder* fakeIntelInit(std::uint32_t, std::int32_t, std::int32_t, std::uint32_t,
+                                        const std::uint8_t*, std::int32_t, const void*, void*) {
+  return kIntel;
+}
+extern "C" std::int32_t fakeIntelDecode(TIntelDecoder*, const std::uint8_t* data, std::int32_t, TIntelSurface** s) {
+  if (!data) return 0;
+  ++intel.decodes;
+  intel.surface.CropW = 8;
+  intel.surface.CropH = 4;
+  intel.surface.Pitch = 8;
+  intel.surface.Y = intel.y;
+  intel.surface.UV = intel.uv;
+  for (int i = 0; i < 16; ++i) intel.uv[i] = std::uint8_t(i % 2 ? 200 : 100);
+  *s = &intel.surface;
+  return 1;
+}
+
+TEST(IntelWrapper, DecodeOrderTimesComeOutSmallestFirstOnceTheyGoBack) {
+  intel = {};
+  RegisterVirtualModule(QStringLiteral("fakeintel.dll"), {{"Intel_Init", ExportAddress(&fakeIntelInit)},
+                                                          {"Intel_Decode", ExportAddress(&fakeIntelDecode)}});
+  TLibIntelCodec codec;
+  EXPECT_FALSE(codec.Init(QStringLiteral("fakeintel.dll"), 13, 8, 4, 0, nullptr, 0, nullptr, 0));  // not served
+  TLibIntelCodec h264;
+  ASSERT_TRUE(h264.Init(QStringLiteral("fakeintel.dll"), 28, 8, 4, 0, nullptr, 0, nullptr, 0));
+  TFakeTrans trans;
+  std::uint8_t byte = 0;
+  // I0 P3 B1 B2 P6 B4 B5 in decode order, 100 units a picture.
+  for (std::int64_t t : {0, 300, 100, 200, 600, 400, 500}) h264.Decode(&byte, 1, &trans, t + 1000, t + 1100);
+  std::vector<std::int64_t> starts;
+  for (const TDelivered& d : trans.FOut) starts.push_back(d.start - 1000);
+  ASSERT_EQ(starts.size(), 7u);
+  // The first time that goes back switches the table on; the picture then takes a slot the table
+  // has not filled yet, and from the next one on the smallest of the three latest times.
+  starts.erase(starts.begin() + 2);
+  EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 300, 100, 200, 300, 400}));
+  ASSERT_FALSE(trans.FOut.empty());
+  EXPECT_EQ(trans.FOut[0].u, 100);  // the interleaved chroma split into its planes
+  UnregisterVirtualModule(QStringLiteral("fakeintel.dll"));
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The dedicated video libraries through the whole road (splitter, decoder filter, renderer):
+// the decoder's info names the library, and every picture is ffmpeg's own decode, bit for bit
+// (the FFmpeg stand-in) or within 45 dB per picture (libmpeg2, xvidcore, libtheora).
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+#include "IntegrationSupport.h"
+
+#ifdef GRAPHPLAY
+namespace {
+
+struct TCase {
+  const char* fixture;
+  const char* option;   // the switch that sends the stream to the library, or nullptr (default)
+  const char* library;  // what the decoder's info names
+  bool bitExact;
+};
+
+QByteArray ffmpegRaw(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                     QStringLiteral("-fps_mode"), QStringLiteral("passthrough"),
+                                     QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                                     QStringLiteral("yuv420p"), QStringLiteral("-")});
+  p.waitForFinished(120000);
+  return p.readAllStandardOutput();
+}
+
+// Every picture's PSNR over all three planes; 99 for identical pictures.
+std::vector<double> psnrPerPicture(const QByteArray& a, const QByteArray& b, int w, int h) {
+  const qsizetype size = qsizetype(w) * h * 3 / 2;
+  std::vector<double> out;
+  for (qsizetype at = 0; at + size <= a.size() && at + size <= b.size(); at += size) {
+    double sum = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+      const double d = double(std::uint8_t(a[at + i])) - std::uint8_t(b[at + i]);
+      sum += d * d;
+    }
+    out.push_back(sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / (sum / double(size))));
+  }
+  return out;
+}
+
+class DedicatedVideo : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(DedicatedVideo, PicturesAreFfmpegsThroughTheNamedLibrary) {
+  const TCase c = GetParam();
+  INTEGRATION_FIXTURE(c.fixture, path, probe);
+  const TProbeStream* video = probe->FirstOfType(QStringLiteral("video"));
+  ASSERT_NE(video, nullptr);
+  QTemporaryDir dir;
+  const QString raw = dir.filePath(QStringLiteral("ours.yuv"));
+  QStringList args{QStringLiteral("--policy"), QStringLiteral("--null"), QStringLiteral("--fast"),
+                   QStringLiteral("--json"),   QStringLiteral("--rawvideo"), raw, path};
+  if (c.option) args << QStringLiteral("--option") << QLatin1String(c.option);
+  QByteArray json, errors;
+  ASSERT_EQ(RunGraphplay(args, &json, &errors), 0) << errors.constData();
+  QString info;
+  for (const QJsonValue& f : QJsonDocument::fromJson(json).object().value(QLatin1String("filters")).toArray())
+    if (f.toObject().value(QLatin1String("name")).toString() == QLatin1String("Zuv Video Codec"))
+      info = f.toObject().value(QLatin1String("info")).toString();
+  EXPECT_TRUE(info.contains(QLatin1String(c.library))) << info.toStdString();
+
+  const QByteArray ours = FileBytes(raw), theirs = ffmpegRaw(path);
+  ASSERT_FALSE(theirs.isEmpty());
+  ASSERT_EQ(ours.size(), theirs.size()) << "picture count differs";
+  if (c.bitExact) {
+    EXPECT_TRUE(ours == theirs);
+    return;
+  }
+  const std::vector<double> psnr = psnrPerPicture(ours, theirs, video->width, video->height);
+  ASSERT_FALSE(psnr.empty());
+  for (std::size_t i = 0; i < psnr.size(); ++i) EXPECT_GE(psnr[i], 45.0) << "picture " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, DedicatedVideo,
+    ::testing::Values(TCase{"mpeg1.mpg", nullptr, "libmpeg2.dll", false},
+                      TCase{"mpeg2-mp2.mpg", nullptr, "libmpeg2.dll", false},
+                      TCase{"ac3.vob", nullptr, "libmpeg2.dll", false},
+                      // Weave: the fields as they were coded.
+                      TCase{"interlaced-bars.mpg", "lm2Deinterlace=1", "libmpeg2.dll", false},
+                      TCase{"xvid-mp3.avi", "CodecXVIDDLL=1", "xviddll.dll", false},
+                      // B-frames, and the stream header in the format block only.
+                      TCase{"mpeg4-bf2.mp4", "CodecXVIDDLL=1", "xviddll.dll", false},
+                      // 160 x 120 inside a coded 160 x 128.
+                      TCase{"seek-gop.ogv", "CodecTheoraDLL=1", "theora.dll", false},
+                      TCase{"h264-bf3.mp4", "CodecExtendH264Intel=1", "LibIntelCodec.dll", true},
+                      TCase{"mpeg2-mp2.mpg", "CodecExtendMPEGIntel=1", "LibIntelCodec.dll", true}),
+    [](const ::testing::TestParamInfo<TCase>& i) {
+      return TestCaseName(std::string(i.param.fixture) + "_" + i.param.library);
+    });
+
+}  // namespace
+#endif
