@@ -34,7 +34,7 @@ sanitizer_tests() {
                  zuv_subtitles_tests zuv_subtitles_picture_tests zuv_sources_ac3dts_tests zuv_sources_flc_tests zuv_sources_switchers_tests zuv_sources_avi_tests zuv_sources_asf_tests
                  zuv_playlist_tags_tests zuv_playlist_albumart_tests zuv_sources_bass_tests zuv_sources_shoutcast_tests zuv_sources_winamp_tests zuv_audio_visual_tests zuv_audio_timecode_tests
                  zuv_audio_idlevideo_tests zuv_audio_capture_tests zuv_controls_tests zuv_controls_dialogs_tests
-                 zuv_video_picture_tests zuv_video_transform_tests zuv_video_tools_tests)
+                 zuv_video_picture_tests zuv_video_transform_tests zuv_video_tools_tests zuv_codecs_dvd_tests)
   for kind in ${ZUV_SANITIZERS-address}; do
     dir=$top/build-sanitize-$kind
     if [ ! -f "$dir/build.ninja" ]; then

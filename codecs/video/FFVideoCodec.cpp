@@ -10,6 +10,7 @@
 #include "codecs/postprocess/PostProcessor.h"
 #include "codecs/video/FFVideoCodecPins.h"
 #include "codecs/video/LibMP2Codec.h"
+#include "codecs/dvd/SubpicInputPin.h"
 #include "platform/com/ComApi.h"
 #include "platform/dshow/MediaType.h"
 #include "codecs/dxva2/LibAVCodecDXVA.h"
@@ -54,6 +55,27 @@ void TFFVideoCodec::CreatePins() {
   HRESULT hr = S_OK;
   FInput = new TFFVideoCodecInputPin(this, &hr);
   FOutput = new TVideoTransformOutputPin("Output", this, &hr, QStringLiteral("Output"), FAboutToFlash, FIsQueue);
+  FSubpicInputPin = new TBCSubpicInputPin(this, &hr);
+}
+
+TBCBasePin* TFFVideoCodec::GetPin(int n) {
+  if (n == 2) return SubpicInputPin();
+  return TBCTransformFilter::GetPin(n);
+}
+
+TBCSubpicInputPin* TFFVideoCodec::SubpicInputPin() {
+  if (!FSubpicInputPin) TBCTransformFilter::GetPin(0);
+  return FSubpicInputPin;
+}
+
+HRESULT TFFVideoCodec::FindPin(LPCWSTR Id, IPin** ppPin) {
+  if (!ppPin) return E_POINTER;
+  if (WCharsToString(Id) == QLatin1String("SubPicture")) {
+    *ppPin = SubpicInputPin();
+    (*ppPin)->AddRef();
+    return S_OK;
+  }
+  return TBCTransformFilter::FindPin(Id, ppPin);
 }
 
 void TFFVideoCodec::ReadSettings() {
@@ -92,6 +114,7 @@ TFFVideoCodec::~TFFVideoCodec() {
   delete FPProcessor;
   if (FMyAllocator) FMyAllocator->NonDelegatingRelease();
   for (TBaseVideoCodec* d : FFreeObject) delete d;
+  delete FSubpicInputPin;
 }
 
 HRESULT TFFVideoCodec::NonDelegatingQueryInterface(REFIID riid, void** ppv) {

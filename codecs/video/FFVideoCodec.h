@@ -22,6 +22,7 @@ class TVideoTransform;
 class TVideoTransformOutputPin;
 class TFFVideoCodec;
 class TFastDIB;
+class TBCSubpicInputPin;
 
 
 struct IZuvVideoCodec : IUnknown {
@@ -114,6 +115,7 @@ class TFFVideoCodec : public TBCTransformFilter, public IZuvVideoCodec, public I
   std::int64_t FInputSumSize = 0;
   bool FAllCodec = false;
   TBCCritSec FOutLock;
+  TBCSubpicInputPin* FSubpicInputPin = nullptr;
   TVideoMemAllocator* FMyAllocator = nullptr;
   std::int64_t FStartRT = 0;
   bool FOutVIH2Header = false;
@@ -141,6 +143,12 @@ class TFFVideoCodec : public TBCTransformFilter, public IZuvVideoCodec, public I
   double FFPSRate = 0;
   bool FGeFYV12Fix = false;
   bool FDraining = false;  // the decoder hands out what it holds at the end of the stream
+
+  // Input, output and the DVD sub-picture input.
+  int GetPinCount() override { return 3; }
+  TBCBasePin* GetPin(int n) override;
+  HRESULT FindPin(LPCWSTR Id, IPin** ppPin) override;
+  TBCSubpicInputPin* SubpicInputPin();
 
  protected:
   void CreatePins() override;

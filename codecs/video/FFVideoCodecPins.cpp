@@ -5,7 +5,7 @@
 #include "video/transform/VideoTransformInputPin.h"
 
 TFFVideoCodecInputPin::TFFVideoCodecInputPin(TFFVideoCodec* filter, HRESULT* phr)
-    : TBCTransformInputPin("Input", filter, phr, QStringLiteral("Input")), FCodec(filter) {}
+    : TBCMpeg2DecInputPin("Input", filter, phr, QStringLiteral("Input")), FCodec(filter) {}
 
 HRESULT TFFVideoCodecInputPin::GetAllocator(IMemAllocator** ppAllocator) {
   if (!ppAllocator) return E_POINTER;
@@ -15,7 +15,7 @@ HRESULT TFFVideoCodecInputPin::GetAllocator(IMemAllocator** ppAllocator) {
 
 HRESULT TFFVideoCodecInputPin::ReceiveConnection(IPin* pConnector, const AM_MEDIA_TYPE* pmt) {
   if (!pConnector || !pmt) return E_POINTER;
-  if (!IsConnected()) return TBCTransformInputPin::ReceiveConnection(pConnector, pmt);
+  if (!IsConnected()) return TBCMpeg2DecInputPin::ReceiveConnection(pConnector, pmt);
   TBCAutoLock l(FLock);
   // A format change from upstream on the live connection.
   return ReconnectVideoInputInPlace(this, FCodec->MyAllocator(), pmt);

@@ -4,6 +4,7 @@
 #include "codecs/dxva2/LibAVCodecDXVA.h"
 #include "codecs/postprocess/PostProcessor.h"
 #include "codecs/video/FFVideoCodec.h"
+#include "codecs/dvd/SubpicInputPin.h"
 #include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
@@ -269,9 +270,11 @@ bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t st
   if (pic) {
     if (pic->pix_fmt == kPixFmtYUV420P) {
       const int stride = pic->linesize[0];
+      // DVD sub-pictures are drawn onto a copy: the decoder's planes may be its references.
+      const bool subpics = FIsMPEGx && FSubpicInputPin && FSubpicInputPin->HasAnythingToRender(outStart);
       // A repeat copies (the decoder's planes may be gone), and so does chroma that is not at
       // half the luma stride; otherwise the decoder's planes are used in place.
-      if (decoding && pic->linesize[1] * 2 == stride && pic->linesize[2] == pic->linesize[1]) {
+      if (decoding && !subpics && pic->linesize[1] * 2 == stride && pic->linesize[2] == pic->linesize[1]) {
         FTempImg.y_plain = pic->data[0];
         FTempImg.u_plain = pic->data[1];
         FTempImg.v_plain = pic->data[2];
@@ -283,6 +286,8 @@ bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t st
         FTempImg.u_plain = FImage->u_plain;
         FTempImg.v_plain = FImage->v_plain;
         FTempChromaStride = stride / 2;
+        if (subpics)
+          FSubpicInputPin->RenderSubpics(outStart, FImage->y_plain, FImage->u_plain, FImage->v_plain, stride, FAVIdy);
       }
       FTempImg.Width = stride;
       FTempImg.Height = FAVIdy;

@@ -108,10 +108,15 @@ class TPushPin : public TBCBaseOutputPin {
   // One sample of n bytes with the times given (nullptr: none), a preroll flag, and a new
   // media type carried with it.
   HRESULT Push(int n, const REFERENCE_TIME* start, const REFERENCE_TIME* stop, bool preroll = false,
-               const AM_MEDIA_TYPE* changed = nullptr) {
+               const AM_MEDIA_TYPE* changed = nullptr, const std::vector<std::uint8_t>* bytes = nullptr) {
     IMediaSample* s = nullptr;
     HRESULT hr = GetDeliveryBuffer(&s, nullptr, nullptr, 0);
     if (FAILED(hr)) return hr;
+    BYTE* p = nullptr;
+    if (bytes && SUCCEEDED(s->GetPointer(&p)) && p && bytes->size() <= std::size_t(s->GetSize())) {
+      std::memcpy(p, bytes->data(), bytes->size());
+      n = int(bytes->size());
+    }
     s->SetActualDataLength(n);
     s->SetTime(const_cast<REFERENCE_TIME*>(start), const_cast<REFERENCE_TIME*>(stop));
     s->SetPreroll(preroll);

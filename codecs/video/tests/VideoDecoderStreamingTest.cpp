@@ -2,6 +2,7 @@
 // and what it does with preroll samples and MPEG system headers.
 #include <gtest/gtest.h>
 #include "DecoderHarness.h"
+#include "codecs/dvd/tests/SubpicTestUnits.h"
 
 int MpegHeaderSkipForTest(const BYTE* p, LONG length, const GUID& subtype);
 
@@ -40,6 +41,7 @@ class TDecoderGraph {
     }
     return S_OK;
   }
+  std::vector<dstest::Rendered> Rendered() { return rend->Snapshot(); }
   std::vector<REFERENCE_TIME> Starts() {
     std::vector<REFERENCE_TIME> out;
     for (const dstest::Rendered& r : rend->Snapshot()) out.push_back(r.start);
@@ -152,6 +154,58 @@ TEST(VideoDecoderInput, ATypeChangeOfTheSameCodecKeepsTheDecoder) {
   const TBCMediaType other = CompressedType("XVID");
   ASSERT_EQ(g.push()->pin->Push(100, &s, &e, false, &other), S_OK);
   EXPECT_GT(g.script.seeks, before);
+}
+
+}  // namespace
+
+namespace {
+
+TBCMediaType Mpeg2Type() {
+  TBCMediaType mt(MEDIATYPE_Video);
+  mt.SetSubtype(&MEDIASUBTYPE_MPEG2_VIDEO);
+  mt.SetFormatType(&FORMAT_MPEG2Video);
+  auto* vi = reinterpret_cast<MPEG2VIDEOINFO*>(mt.AllocFormatBuffer(sizeof(MPEG2VIDEOINFO)));
+  std::memset(vi, 0, sizeof(MPEG2VIDEOINFO));
+  vi->hdr.rcSource = {0, 0, 32, 16};
+  vi->hdr.AvgTimePerFrame = 400000;
+  vi->hdr.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  vi->hdr.bmiHeader.biWidth = 32;
+  vi->hdr.bmiHeader.biHeight = 16;
+  mt.SetSampleSize(1);
+  return mt;
+}
+
+// DVD sub-pictures reach the pictures of an MPEG stream through the third pin, drawn onto a copy.
+TEST(VideoDecoderSubpictures, AUnitOnTheSubPicturePinIsDrawnIntoThePicturesItCovers) {
+  TDecoderGraph g(Mpeg2Type());
+  ASSERT_EQ(g.codec()->GetPinCount(), 3);
+  ASSERT_EQ(g.ConnectAll(), S_OK);
+  TBCMediaType spType(MEDIATYPE_Video);
+  spType.SetSubtype(&MEDIASUBTYPE_DVD_SUBPICTURE);
+  auto* sub = new TPushFilter(spType);
+  sub->NonDelegatingAddRef();
+  sub->JoinFilterGraph(g.graph, u"sub");
+  ASSERT_EQ(sub->pin->Connect(g.codec()->GetPin(2), nullptr), S_OK);
+  ASSERT_EQ(g.Run(), S_OK);
+  ASSERT_EQ(sub->Run(0), S_OK);
+  const REFERENCE_TIME s0 = 0, e0 = 400000, s1 = 400000, e1 = 800000;
+  ASSERT_EQ(g.push()->pin->Push(100, &s0, &e0), S_OK);
+  TSpuWriter w;
+  for (int line = 0; line < 4; ++line) w.Line({{8, 1}});
+  const std::vector<std::uint8_t> unit = w.Unit(0, 0, 7, 3, 0x0010, 0x00F0, false);
+  ASSERT_EQ(sub->pin->Push(0, &s1, &e1, false, nullptr, &unit), S_OK);
+  ASSERT_EQ(g.push()->pin->Push(100, &s1, &e1), S_OK);
+  const std::vector<dstest::Rendered> r = g.Rendered();
+  ASSERT_EQ(r.size(), 2u);
+  // Luma 0 under palette entry 1 (224) at full contrast: 0 + floor(15 x 224 / 16) = 210.
+  EXPECT_EQ(r[0].index & 0xFF, 0);
+  EXPECT_EQ(r[1].index & 0xFF, 210);
+  EXPECT_EQ(r[1].marker, 210);
+  sub->Stop();
+  sub->pin->Disconnect();
+  g.codec()->GetPin(2)->Disconnect();
+  sub->JoinFilterGraph(nullptr, nullptr);
+  sub->NonDelegatingRelease();
 }
 
 }  // namespace
