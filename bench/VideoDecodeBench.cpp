@@ -1,13 +1,15 @@
 // Video decoding speed: video-only files made by the ffmpeg tool at bench time (60 s of 1080p30
-// H.264 in MP4, MPEG-2 in a program stream, WMV2 in ASF, Flash video in FLV and Theora in Ogg;
-// 30 s of 4K H.264 and of 4K HEVC 10-bit in MP4; a few seconds each with --quick), through the
+// H.264 in MP4, MPEG-2 in a program stream through the general library and through libmpeg2,
+// MPEG-4 in AVI through xvidcore, WMV2 in ASF, Flash video in FLV and Theora in Ogg; 30 s of 4K
+// H.264 and of 4K HEVC 10-bit in MP4; a few seconds each with --quick), through the
 // program's file source, the container's splitter and the video decoder (YV12 out) into a Null
 // Renderer with no clock; beside it `ffmpeg -i F -f null -` and, when installed,
 // `mpv --no-config --vo=null --ao=null --untimed F` as timing peers. Each run is a child
 // process: wall time, CPU time (user + system) and peak resident size from wait4.
 //
 //   zuv_bench_video_decode [--quick] [--runs N] [--only NAME-PART]
-//   zuv_bench_video_decode --child FILE SPLITTER   (the program's own run, started by the above)
+//   zuv_bench_video_decode --child FILE SPLITTER [NAME=VALUE]...   (the program's own run, started
+//                                                                 by the above, with its settings)
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,6 +27,7 @@
 #include "codecs/video/VideoDecoderRegistration.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
+#include "outside/videolibs/VideoLibraryModules.h"
 
 using namespace benchchild;
 
@@ -41,7 +44,7 @@ struct TSplitterName {
 };
 const TSplitterName kSplitters[] = {
     {"mp4", &CLSID_SplitterMOV}, {"ps", &CLSID_SplitterMPEGPS}, {"asf", &CLSID_SplitterASF},
-    {"flv", &CLSID_SplitterFLV}, {"ogg", &CLSID_SplitterOgg},
+    {"flv", &CLSID_SplitterFLV}, {"ogg", &CLSID_SplitterOgg}, {"avi", &CLSID_SplitterAVI},
 };
 
 }  // namespace
@@ -49,13 +52,18 @@ const TSplitterName kSplitters[] = {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() == 4 && args[1] == QLatin1String("--child")) {
+  if (args.size() >= 4 && args[1] == QLatin1String("--child")) {
     RegisterPProcModules();
     RegisterAudioLibraryModules();  // the Ogg demuxer's packet library
+    RegisterVideoLibraryModules();
+    std::vector<std::pair<QString, int>> settings{{QStringLiteral("Output_YV12"), 1}};
+    for (int i = 4; i < args.size(); ++i) {
+      const int eq = args[i].indexOf(u'=');
+      if (eq <= 0) return usage();
+      settings.emplace_back(args[i].left(eq), args[i].mid(eq + 1).toInt());
+    }
     for (const TSplitterName& s : kSplitters)
-      if (args[3] == QLatin1String(s.name))
-        return RunDecodeGraph(args[2], &RegisterVideoDecoder, CLSID_ZuvVideoCodec, {{QStringLiteral("Output_YV12"), 1}},
-                              *s.clsid);
+      if (args[3] == QLatin1String(s.name)) return RunDecodeGraph(args[2], &RegisterVideoDecoder, CLSID_ZuvVideoCodec, settings, *s.clsid);
     return usage();
   }
   bool quick = false;
@@ -80,10 +88,17 @@ int main(int argc, char** argv) {
     const char* extension;
     const char* splitter;
     std::vector<std::string> codec;
+    std::vector<std::string> settings = {};  // NAME=VALUE for the program's run
+    double target = 1.05;                    // CPU against ffmpeg's
   };
   const TClip clips[] = {
       {"1080p H.264", "1920x1080", "60", "5", "mp4", "mp4", {"-c:v", "libx264", "-b:v", "5M", "-preset", "veryfast"}},
-      {"1080p MPEG-2", "1920x1080", "60", "5", "mpg", "ps", {"-c:v", "mpeg2video", "-b:v", "8M", "-f", "vob"}},
+      {"1080p MPEG-2", "1920x1080", "60", "5", "mpg", "ps", {"-c:v", "mpeg2video", "-b:v", "8M", "-f", "vob"},
+       {"CodecMPEG1DLL=0"}},
+      {"1080p MPEG-2 libmpeg2", "1920x1080", "60", "5", "mpg", "ps", {"-c:v", "mpeg2video", "-b:v", "8M", "-f", "vob"},
+       {"CodecMPEG1DLL=1"}, 1.2},
+      {"1080p MPEG-4 xvidcore", "1920x1080", "60", "5", "avi", "avi",
+       {"-c:v", "mpeg4", "-vtag", "XVID", "-b:v", "8M"}, {"CodecXVIDDLL=1"}, 1.2},
       {"1080p WMV2", "1920x1080", "60", "5", "wmv", "asf", {"-c:v", "wmv2", "-b:v", "8M"}},
       {"1080p FLV1", "1920x1080", "60", "5", "flv", "flv", {"-c:v", "flv", "-b:v", "8M"}},
       {"1080p Theora", "1920x1080", "60", "5", "ogg", "ogg", {"-c:v", "libtheora", "-b:v", "8M"}},
@@ -109,8 +124,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the ffmpeg tool could not make the file\n");
       return 1;
     }
+    std::vector<std::string> child = {QCoreApplication::applicationFilePath().toStdString(), "--child", file, c.splitter};
+    child.insert(child.end(), c.settings.begin(), c.settings.end());
     std::vector<TPeer> peers = {
-        {"program: source+splitter+decoder", {QCoreApplication::applicationFilePath().toStdString(), "--child", file, c.splitter}, {}, {}, {}},
+        {"program: source+splitter+decoder", child, {}, {}, {}},
         {"ffmpeg -i F -f null -", {"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-f", "null", "-"}, {}, {}, {}},
     };
     if (haveMpv)
@@ -119,7 +136,7 @@ int main(int argc, char** argv) {
     if (!RunPeers(peers, runs)) return 1;
     const TPeer& ours = peers[0];
     const TPeer& ffmpeg = peers[1];
-    std::printf("%s: CPU / ffmpeg's: %.2f (target <= 1.05)\n", c.name, median(ours.cpu) / median(ffmpeg.cpu));
+    std::printf("%s: CPU / ffmpeg's: %.2f (target <= %.2f)\n", c.name, median(ours.cpu) / median(ffmpeg.cpu), c.target);
     if (peers.size() > 2) {
       const TPeer& mpv = peers[2];
       std::printf("%s: wall / mpv's: %.2f (target <= 1.0)\n", c.name, median(ours.wall) / median(mpv.wall));

@@ -13,6 +13,7 @@
 #include "outside/acm/AcmApi.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/videolibs/VideoLibraryModules.h"
+#include "outside/wmadmod/WmaDecoderDmo.h"
 #include "outside/lame/LameEncApi.h"
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
@@ -55,6 +56,7 @@ void InitialiseProgramModules() {
   RegisterSubUtilsModule();
   RegisterAudioLibraryModules();
   RegisterVideoLibraryModules();
+  RegisterWmaDecoderDmo();
   RegisterAcmModule();
   RegisterVfwModule();
   RegisterLameEncModule();

@@ -6,6 +6,7 @@
 #include "codecs/audio/FAADCodecAudio.h"
 #include "codecs/audio/SpeechAudioCodecs.h"
 #include "codecs/audio/VorbisCodecAudio.h"
+#include "codecs/audio/WMA9CodecAudio.h"
 #include "codecs/audio/LibAVCodecAudio.h"
 #include "codecs/audio/LibDTSCodecAudio.h"
 #include "codecs/audio/LibMadCodecAudio.h"
@@ -293,7 +294,7 @@ const TDedicatedAudio kDedicated[] = {
     {{86018}, &make<TFAADCodecAudio>, u"libfaad2.dll"},
     {{86021}, &make<TVorbisCodecAudio>, u"OggVorbis.dll"},
     {{86019}, &make<TMplayerCodecAudio>, u"libmplay.dll"},
-    {{86023, 86024}, nullptr, u"wmadmod.dll"},
+    {{86023, 86024}, &make<TWMA9CodecAudio>, u"wmadmod.dll"},
 };
 
 TBaseAudioCodec* tryWrapper(TBaseAudioCodec* w, const QString& library, std::uint32_t id, const AM_MEDIA_TYPE* mt) {

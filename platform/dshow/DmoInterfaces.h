@@ -23,7 +23,18 @@ struct IMediaObject : IUnknown {
   virtual HRESULT ProcessInput(DWORD stream, IMediaBuffer* buffer, DWORD flags, REFERENCE_TIME time,
                                REFERENCE_TIME length) = 0;
   virtual HRESULT ProcessOutput(DWORD flags, DWORD count, DMO_OUTPUT_DATA_BUFFER* buffers, DWORD* status) = 0;
+  virtual HRESULT GetInputStatus(DWORD stream, DWORD* flags) = 0;
+  // No more input for now: what the object holds comes out with the next ProcessOutput calls.
+  virtual HRESULT Discontinuity(DWORD stream) = 0;
 };
+
+constexpr DWORD DMO_INPUT_DATA_BUFFERF_SYNCPOINT = 0x1;
+constexpr DWORD DMO_INPUT_STATUSF_ACCEPT_DATA = 0x1;
+constexpr DWORD DMO_OUTPUT_DATA_BUFFERF_INCOMPLETE = 0x01000000;
+constexpr HRESULT DMO_E_INVALIDSTREAMINDEX = HRESULT(0x80040201);
+constexpr HRESULT DMO_E_TYPE_NOT_ACCEPTED = HRESULT(0x80040204);
+constexpr HRESULT DMO_E_TYPE_NOT_SET = HRESULT(0x80040205);
+constexpr HRESULT DMO_E_NOTACCEPTING = HRESULT(0x80040206);
 
 struct IMediaObjectInPlace : IUnknown {
   static constexpr GUID iid = "{651B9AD0-0FC7-4AA9-9538-D89931010741}"_guid;

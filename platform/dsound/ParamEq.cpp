@@ -9,35 +9,11 @@
 #include <vector>
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/FormatBlocks.h"
+#include "platform/dshow/MediaBuffer.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
 
 namespace {
-
-class TMediaBuffer final : public TComObject<TBCUnknown, IMediaBuffer> {
- public:
-  explicit TMediaBuffer(DWORD capacity) : FData(capacity) {}
-  HRESULT SetLength(DWORD length) override {
-    if (length > FData.size()) return E_INVALIDARG;
-    FLength = length;
-    return S_OK;
-  }
-  HRESULT GetMaxLength(DWORD* maxLength) override {
-    if (!maxLength) return E_POINTER;
-    *maxLength = DWORD(FData.size());
-    return S_OK;
-  }
-  HRESULT GetBufferAndLength(BYTE** buffer, DWORD* length) override {
-    if (!buffer && !length) return E_POINTER;
-    if (buffer) *buffer = FData.data();
-    if (length) *length = FLength;
-    return S_OK;
-  }
-
- private:
-  std::vector<BYTE> FData;
-  DWORD FLength = 0;
-};
 
 // One peaking band over 16-bit PCM or float, one to eight channels.
 class TParamEq final : public TComObject<TBCUnknown, IMediaObject, IMediaObjectInPlace, IDirectSoundFXParamEq> {
@@ -56,6 +32,13 @@ class TParamEq final : public TComObject<TBCUnknown, IMediaObject, IMediaObjectI
     FHeld.assign(data, data + length);
     Run(FHeld.data(), DWORD(FHeld.size()));
     FPending = true;
+    return S_OK;
+  }
+  HRESULT Discontinuity(DWORD stream) override { return stream == 0 ? S_OK : DMO_E_INVALIDSTREAMINDEX; }
+  HRESULT GetInputStatus(DWORD stream, DWORD* flags) override {
+    if (stream != 0) return DMO_E_INVALIDSTREAMINDEX;
+    if (!flags) return E_POINTER;
+    *flags = DMO_INPUT_STATUSF_ACCEPT_DATA;
     return S_OK;
   }
   HRESULT ProcessOutput(DWORD, DWORD count, DMO_OUTPUT_DATA_BUFFER* buffers, DWORD* status) override {

@@ -103,6 +103,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/videolibs/VideoLibraryModules.h"
+#include "outside/wmadmod/WmaDecoderDmo.h"
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
 #include "sources/asf/AsfReaderFilter.h"
@@ -411,6 +412,7 @@ int run(const TOptions& o) {
   RegisterPProcModules();
   RegisterAudioLibraryModules();
   RegisterVideoLibraryModules();
+  RegisterWmaDecoderDmo();
   RegisterVideoDecoder();
   RegisterAudioDecoder();
   RegisterCrossfadingRenderer();

@@ -87,6 +87,22 @@ inline TBCMediaType CompressedType(const char (&fourcc)[5], bool vih2 = false, L
   return mt;
 }
 
+// MPEG-2 video of 32 x 16 in an MPEG-2 video format block.
+inline TBCMediaType Mpeg2VideoType() {
+  TBCMediaType mt(MEDIATYPE_Video);
+  mt.SetSubtype(&MEDIASUBTYPE_MPEG2_VIDEO);
+  mt.SetFormatType(&FORMAT_MPEG2Video);
+  auto* vi = reinterpret_cast<MPEG2VIDEOINFO*>(mt.AllocFormatBuffer(sizeof(MPEG2VIDEOINFO)));
+  std::memset(vi, 0, sizeof(MPEG2VIDEOINFO));
+  vi->hdr.rcSource = {0, 0, 32, 16};
+  vi->hdr.AvgTimePerFrame = 400000;
+  vi->hdr.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  vi->hdr.bmiHeader.biWidth = 32;
+  vi->hdr.bmiHeader.biHeight = 16;
+  mt.SetSampleSize(1);
+  return mt;
+}
+
 // An output pin that offers one type and delivers what the test hands it.
 class TPushPin : public TBCBaseOutputPin {
  public:

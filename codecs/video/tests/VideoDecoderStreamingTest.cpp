@@ -160,24 +160,9 @@ TEST(VideoDecoderInput, ATypeChangeOfTheSameCodecKeepsTheDecoder) {
 
 namespace {
 
-TBCMediaType Mpeg2Type() {
-  TBCMediaType mt(MEDIATYPE_Video);
-  mt.SetSubtype(&MEDIASUBTYPE_MPEG2_VIDEO);
-  mt.SetFormatType(&FORMAT_MPEG2Video);
-  auto* vi = reinterpret_cast<MPEG2VIDEOINFO*>(mt.AllocFormatBuffer(sizeof(MPEG2VIDEOINFO)));
-  std::memset(vi, 0, sizeof(MPEG2VIDEOINFO));
-  vi->hdr.rcSource = {0, 0, 32, 16};
-  vi->hdr.AvgTimePerFrame = 400000;
-  vi->hdr.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  vi->hdr.bmiHeader.biWidth = 32;
-  vi->hdr.bmiHeader.biHeight = 16;
-  mt.SetSampleSize(1);
-  return mt;
-}
-
 // DVD sub-pictures reach the pictures of an MPEG stream through the third pin, drawn onto a copy.
 TEST(VideoDecoderSubpictures, AUnitOnTheSubPicturePinIsDrawnIntoThePicturesItCovers) {
-  TDecoderGraph g(Mpeg2Type());
+  TDecoderGraph g(Mpeg2VideoType());
   ASSERT_EQ(g.codec()->GetPinCount(), 3);
   ASSERT_EQ(g.ConnectAll(), S_OK);
   TBCMediaType spType(MEDIATYPE_Video);

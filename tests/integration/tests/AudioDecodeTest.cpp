@@ -84,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AudioDecode,
                                            TCase{"mp2.mp4", 2, "libmad.dll", 1}, TCase{"ac3-51.mp4", 6, "libcodec.dll", 0},
                                            TCase{"alac-51.mov", 6, "libcodec.dll", 0},
                                            TCase{"ac3-51.mp4", 6, "libmplay.dll", 8, "CodecA52DLL=1", -95, 2048},
-                                           TCase{"mpeg4-mp3.mov", 1, "libmplay.dll", 0, "CodecMPG3MAD=0"}),
+                                           TCase{"mpeg4-mp3.mov", 1, "libmplay.dll", 0, "CodecMPG3MAD=0"},
+                                           // Windows Media Audio through the decoder media object.
+                                           TCase{"wmav2.wma", 1, "wmadmod.dll", 1},
+                                           TCase{"msmpeg4-wmav1.asf", 1, "wmadmod.dll", 1}),
                          [](const auto& info) {
                            QString n = QString::fromLatin1(info.param.fixture) + QLatin1Char('_') +
                                        QString::fromLatin1(info.param.binding);
