@@ -15,6 +15,12 @@ struct TAVPicture {
 };
 using PAVPicture = TAVPicture*;
 
+// The picture format of planar pictures by their chroma planes: 5 for full width and height
+// (4:4:4), 4 for one of them (4:2:2), 0 otherwise (4:2:0).
+inline std::int32_t PlanarPixFmt(bool fullWidth, bool fullHeight) {
+  return fullWidth && fullHeight ? 5 : (fullWidth || fullHeight) ? 4 : 0;
+}
+
 struct TAVPaletteControl {
   std::int32_t palette_changed;
   std::uint32_t palette[256];

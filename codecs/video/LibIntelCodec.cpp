@@ -6,11 +6,6 @@
 #include "video/picture/YV12Image.h"
 
 namespace {
-constexpr std::uint32_t fourCC(const char (&s)[5]) {
-  return std::uint32_t(std::uint8_t(s[0])) | std::uint32_t(std::uint8_t(s[1])) << 8 |
-         std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
-}
-
 int smallestSlot(const std::int64_t (&starts)[3]) {
   int best = 0;
   for (int i = 1; i < 3; ++i)
@@ -59,9 +54,9 @@ bool TLibIntelCodec::Init(const QString& dllName, std::uint32_t codecId, std::ui
     OnSeek();
     FFCC = fcc;
     switch (codecId & 0x3FFFFF) {
-      case 2: FCodecID = fourCC("MPG2"); break;
-      case 28: FCodecID = fourCC("AVC "); break;
-      case 18: case 19: case 72: case 73: FCodecID = fourCC("VC1 "); break;
+      case 2: FCodecID = kIntelCodecMpeg2; break;
+      case 28: FCodecID = kIntelCodecH264; break;
+      case 18: case 19: case 72: case 73: FCodecID = kIntelCodecVc1; break;
       default: return false;
     }
     if (!InitLib(dllName)) return false;

@@ -244,8 +244,7 @@ HRESULT TLibMP2Codec::outputPicture(IVideoDelever* trans) {
   FPic.data[2] = Data3;
   FPic.linesize[0] = std::int32_t(seq->width);
   FPic.linesize[1] = FPic.linesize[2] = std::int32_t(seq->chroma_width);
-  const bool fullW = seq->chroma_width == seq->picture_width, fullH = seq->chroma_height == seq->picture_height;
-  FPic.pix_fmt = fullW && fullH ? 5 : (fullW || fullH) ? 4 : 0;
+  FPic.pix_fmt = PlanarPixFmt(seq->chroma_width == seq->width, seq->chroma_height == seq->height);
   const std::int64_t stime = pic->rtStart != kNoTime ? pic->rtStart : FOldRtStop;
   const std::int64_t etime = stime + FFrameTime;
   FOldRtStop = etime;

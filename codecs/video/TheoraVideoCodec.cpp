@@ -125,7 +125,6 @@ HRESULT TTheoraVideoCodec::Decode(const std::uint8_t* src, std::uint32_t srcLen,
   FPic.data[2] = yuv.v + std::ptrdiff_t(y >> sy) * yuv.uv_stride + (x >> sx);
   FPic.linesize[0] = yuv.y_stride;
   FPic.linesize[1] = FPic.linesize[2] = yuv.uv_stride;
-  const bool fullW = !sx, fullH = !sy;
-  FPic.pix_fmt = fullW && fullH ? 5 : (fullW || fullH) ? 4 : 0;
+  FPic.pix_fmt = PlanarPixFmt(!sx, !sy);
   return trans ? trans->SendSample(this, &FPic, true, w, h, 0, 0, kNoTime, kNoTime) : S_OK;
 }

@@ -1,6 +1,7 @@
 #include "codecs/video/VideoCodecCandidates.h"
 
 #include "codecs/dxva2/LibAVCodecDXVA.h"
+#include "codecs/video/FLV4VideoCodec.h"
 #include "codecs/video/LibIntelCodec.h"
 #include "codecs/video/LibMP2Codec.h"
 #include "codecs/video/TheoraVideoCodec.h"
@@ -17,7 +18,7 @@ TBaseVideoCodec* make() { return new T; }
 
 std::vector<TVideoCodecCandidate> DefaultVideoCodecCandidates() {
   const QString intel = QStringLiteral("LibIntelCodec.dll");
-  // The Windows Media DMO, RealVideo and the Flash VP6 wrappers are not part of this program yet:
+  // The Windows Media DMO and RealVideo wrappers are not part of this program yet:
   // their lines have no factory, so the selection goes on to the general library.
   return {
       {1, [](std::uint32_t c, const bool* s) { return c == 28 && switchOn(s, 67); }, nullptr, make<TLibIntelCodec>, intel, false},
@@ -33,7 +34,8 @@ std::vector<TVideoCodecCandidate> DefaultVideoCodecCandidates() {
       {5, [](std::uint32_t c, const bool*) { return c == 6 || c == 7 || c == 70 || c == 71; }, nullptr, {}, QString(),
        false},
       {6, [](std::uint32_t c, const bool*) { return c == 31; }, nullptr, make<TTheoraVideoCodec>, QStringLiteral("theora.dll"), false},
-      {7, [](std::uint32_t c, const bool*) { return c == 94 || c == 93; }, nullptr, {}, QStringLiteral("PProcDLL.dll"),
+      {7, [](std::uint32_t c, const bool*) { return c == 94 || c == 93; }, nullptr, make<TFLV4VideoCodec>,
+       QStringLiteral("PProcDLL.dll"),
        false},
       {0, [](std::uint32_t c, const bool*) { return !isWMV(c); }, nullptr, {}, QStringLiteral("wmsdmod.dll"), true},
       {0, [](std::uint32_t, const bool*) { return true; }, nullptr,

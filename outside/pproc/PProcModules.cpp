@@ -13,6 +13,7 @@ void RegisterPProcModules() {
   AddPProcArchiveExports(pproc);
   AddPProcReverbExports(pproc);
   AddPProcRasterizerExports(pproc);
+  AddPProcVp6Exports(pproc);
   RegisterVirtualModule(QStringLiteral("PProcDLL.dll"), pproc);
   VirtualModuleExports faac;
   AddFaacExports(faac);

@@ -109,17 +109,12 @@ struct TIntelDecoder {
 
 namespace {
 
-constexpr std::uint32_t fourCC(const char (&s)[5]) {
-  return std::uint32_t(std::uint8_t(s[0])) | std::uint32_t(std::uint8_t(s[1])) << 8 |
-         std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
-}
-
 AVCodecID codecOf(std::uint32_t code, std::uint32_t fcc) {
-  if (code == fourCC("MPG2")) return AV_CODEC_ID_MPEG2VIDEO;
-  if (code == fourCC("AVC ")) return AV_CODEC_ID_H264;
-  if (code == fourCC("VC1 ")) {
+  if (code == kIntelCodecMpeg2) return AV_CODEC_ID_MPEG2VIDEO;
+  if (code == kIntelCodecH264) return AV_CODEC_ID_H264;
+  if (code == kIntelCodecVc1) {
     const std::uint32_t upper = fcc & 0xDFDFDFDF;
-    if (upper == fourCC("WMV3")) return AV_CODEC_ID_WMV3;
+    if (upper == MAKEFOURCC('W', 'M', 'V', '3')) return AV_CODEC_ID_WMV3;
     return AV_CODEC_ID_VC1;
   }
   return AV_CODEC_ID_NONE;

@@ -3,6 +3,7 @@
 // at the offsets the wrapper reads (the plane pointers widened to 64 bits), NV12 planes.
 #include <cstddef>
 #include <cstdint>
+#include "platform/win32/WinTypes.h"
 
 struct TIntelSurface {
   std::uint8_t reserved0[60];
@@ -18,9 +19,13 @@ static_assert(offsetof(TIntelSurface, CropW) == 60 && offsetof(TIntelSurface, Cr
 static_assert(offsetof(TIntelSurface, Pitch) == 134 && offsetof(TIntelSurface, Y) == 136);
 static_assert(offsetof(TIntelSurface, UV) == 144 && sizeof(TIntelSurface) == 160);
 
+// The codec codes Intel_Init takes.
+inline constexpr std::uint32_t kIntelCodecMpeg2 = MAKEFOURCC('M', 'P', 'G', '2');
+inline constexpr std::uint32_t kIntelCodecH264 = MAKEFOURCC('A', 'V', 'C', ' ');
+inline constexpr std::uint32_t kIntelCodecVc1 = MAKEFOURCC('V', 'C', '1', ' ');
+
 struct TIntelDecoder;  // opaque
 extern "C" {
-// codec: "MPG2", "AVC " or "VC1 " as a little-endian four-character code.
 using TIntel_Init = TIntelDecoder* (*)(std::uint32_t codec, std::int32_t width, std::int32_t height, std::uint32_t fcc,
                                        const std::uint8_t* extra, std::int32_t extraLen, const void* mt, void* wnd);
 // > 0 with *surface set: a picture. No data (len 0): the pictures still held come out one per call.

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <deque>
 #include <vector>
+#include "codecs/video/FLV4VideoCodec.h"
 #include "codecs/video/LibIntelCodec.h"
 #include "codecs/video/LibMP2Codec.h"
 #include "platform/dshow/BCAllocator.h"
+#include "outside/pproc/PProcModules.h"
+#include "platform/dshow/MediaGuids.h"
 #include "platform/win32/Library.h"
 
 namespace {
@@ -23,12 +26,15 @@ struct TDelivered {
 class TFakeTrans final : public IVideoDelever {
  public:
   TFakeTrans() : FSample("sample", nullptr, &FHr) {}
+  std::int32_t FArx = 0, FAry = 0;
+  const std::uint8_t* FLastY = nullptr;
   HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
   ULONG AddRef() override { return 1; }
   ULONG Release() override { return 1; }
-  HRESULT SendSample(TBaseVideoCodec*, PAVPicture pic, bool, std::int32_t ww, std::int32_t hh, std::int32_t,
-                     std::int32_t, std::int64_t stime, std::int64_t etime) override {
+  HRESULT SendSample(TBaseVideoCodec*, PAVPicture pic, bool, std::int32_t ww, std::int32_t hh, std::int32_t arx,
+                     std::int32_t ary, std::int64_t stime, std::int64_t etime) override {
     FOut.push_back({stime, etime, ww, hh, pic->data[0][0], pic->data[1][0]});
+    FArx = arx, FAry = ary, FLastY = pic->data[0];
     return S_OK;
   }
   HRESULT RepeatSample() override { return S_OK; }
@@ -222,6 +228,71 @@ TEST(IntelWrapper, DecodeOrderTimesComeOutSmallestFirstOnceTheyGoBack) {
   ASSERT_FALSE(trans.FOut.empty());
   EXPECT_EQ(trans.FOut[0].u, 100);  // the interleaved chroma split into its planes
   UnregisterVirtualModule(QStringLiteral("fakeintel.dll"));
+}
+
+// ---- a fake VP6 library: rows of known values, a packet of one byte 0 refused ----
+struct TFakeFv {
+  std::uint8_t y[4 * 8], u[2 * 8], v[2 * 8];
+  int created = 0;
+} fv;
+extern "C" void* fakeFvCreate() { return ++fv.created, &fv; }
+extern "C" void fakeFvDestroy(void*) {}
+extern "C" int fakeFvDecode(void*, const std::uint8_t* data, int length) { return length > 0 && data[0] ? 0 : -1; }
+extern "C" int fakeFvGetYUV(void*, std::uint8_t** planes, int* strides) {
+  planes[0] = fv.y, planes[1] = fv.u, planes[2] = fv.v;
+  strides[0] = 8, strides[1] = strides[2] = 8;
+  return 0;
+}
+extern "C" int fakeFvImageSize(void*, int* w, int* h) { return *w = 8, *h = 4, 0; }
+extern "C" int fakeFvDisplaySize(void*, int* w, int* h) { return *w = 16, *h = 9, 0; }
+
+TEST(Vp6Wrapper, Vp62AndVp6fComeUpsideDownTheOthersAsTheyAre) {
+  for (int r = 0; r < 4; ++r) std::fill_n(fv.y + 8 * r, 8, std::uint8_t(10 + r));
+  RegisterVirtualModule(QStringLiteral("fakefv.dll"), {{"FV_CreateDecoder", ExportAddress(&fakeFvCreate)},
+                                                       {"FV_DestroyDecoder", ExportAddress(&fakeFvDestroy)},
+                                                       {"FV_DecodePacket", ExportAddress(&fakeFvDecode)},
+                                                       {"FV_GetYUV", ExportAddress(&fakeFvGetYUV)},
+                                                       {"FV_GetImageSize", ExportAddress(&fakeFvImageSize)},
+                                                       {"FV_GetDisplaySize", ExportAddress(&fakeFvDisplaySize)}});
+  struct TCase {
+    const char* subtype;
+    const char* fourcc;
+    bool flipped;
+  };
+  for (const TCase c : {TCase{"VP62", "VP62", true}, TCase{"FLV4", "vp6f", true}, TCase{"VP60", "VP60", false},
+                        TCase{"VP61", "VP61", false}}) {
+    SCOPED_TRACE(c.fourcc);
+    AM_MEDIA_TYPE mt{};
+    mt.subtype = FourCCGuid(MAKEFOURCC(c.subtype[0], c.subtype[1], c.subtype[2], c.subtype[3]));
+    TFLV4VideoCodec codec;
+    ASSERT_TRUE(codec.Init(QStringLiteral("fakefv.dll"), 93, 8, 4,
+                           MAKEFOURCC(c.fourcc[0], c.fourcc[1], c.fourcc[2], c.fourcc[3]), nullptr, 0, &mt, 0));
+    TFakeTrans trans;
+    const std::uint8_t bad = 0, good = 1;
+    EXPECT_EQ(codec.Decode(&bad, 1, &trans, 0, 0), E_FAIL);
+    EXPECT_EQ(codec.Decode(&good, 1, &trans, 0, 0), S_OK);
+    ASSERT_EQ(trans.FOut.size(), 1u);
+    EXPECT_EQ(trans.FOut[0].w, 8);
+    EXPECT_EQ(trans.FOut[0].h, 4);
+    EXPECT_EQ(trans.FArx, 16);
+    EXPECT_EQ(trans.FAry, 9);
+    EXPECT_EQ(trans.FOut[0].y, c.flipped ? 13 : 10);
+    EXPECT_EQ(trans.FLastY == fv.y, !c.flipped);
+  }
+  UnregisterVirtualModule(QStringLiteral("fakefv.dll"));
+}
+
+// The stand-in library refuses what is no VP6.
+TEST(Vp6Wrapper, TheStandInRefusesDamagedPackets) {
+  RegisterPProcModules();
+  TFLV4VideoCodec codec;
+  AM_MEDIA_TYPE mt{};
+  mt.subtype = FourCCGuid("FLV4");
+  ASSERT_TRUE(codec.Init(QStringLiteral("PProcDLL.dll"), 94, 64, 48, MAKEFOURCC('F', 'L', 'V', '4'), nullptr, 0, &mt, 0));
+  TFakeTrans trans;
+  const std::uint8_t junk[16] = {0xFF, 0x13, 0x37, 0x00, 0xAA};
+  EXPECT_EQ(codec.Decode(junk, sizeof junk, &trans, 0, 0), E_FAIL);
+  EXPECT_TRUE(trans.FOut.empty());
 }
 
 }  // namespace
