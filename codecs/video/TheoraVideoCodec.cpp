@@ -6,7 +6,7 @@
 
 TTheoraVideoCodec::~TTheoraVideoCodec() {
   GuardedOutsideCall([&] {
-    if (inited && theora_info_clear) theora_info_clear(&ti);
+    if (infoMade && theora_info_clear) theora_info_clear(&ti);
     if (stateMade && theora_clear) theora_clear(&td);
   });
   if (FHan) FreeLibrary(FHan);
@@ -65,6 +65,7 @@ bool TTheoraVideoCodec::Init(const QString& dllName, std::uint32_t codecId, std:
     ti = {};
     tc = {};
     theora_info_init(&ti);
+    infoMade = true;
     theora_comment_init(&tc);
     if (!leadbytes || leadbytescnt <= 1) return true;
     const std::size_t n = std::size_t(leadbytescnt);

@@ -24,7 +24,7 @@ class TTheoraVideoCodec : public TBaseVideoCodec {
   theora_comment tc{};
   bool inited = false;
   bool stateMade = false;  // td holds a decoder, inited or not
-  bool infoMade = false;
+  bool infoMade = false;   // ti was set up and is cleared at the end
 
   int (*theora_decode_init)(theora_state*, theora_info*) = nullptr;
   int (*theora_decode_packetin)(theora_state*, ogg_packet*) = nullptr;
