@@ -13,7 +13,8 @@
 #include "outside/acm/AcmApi.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/videolibs/VideoLibraryModules.h"
-#include "outside/wmadmod/WmaDecoderDmo.h"
+#include "outside/wmdmo/WmaDecoderDmo.h"
+#include "outside/wmdmo/WmvDecoderDmo.h"
 #include "outside/lame/LameEncApi.h"
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
@@ -57,6 +58,7 @@ void InitialiseProgramModules() {
   RegisterAudioLibraryModules();
   RegisterVideoLibraryModules();
   RegisterWmaDecoderDmo();
+  RegisterWmvDecoderDmo();
   RegisterAcmModule();
   RegisterVfwModule();
   RegisterLameEncModule();

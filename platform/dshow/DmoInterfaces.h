@@ -20,6 +20,9 @@ struct IMediaObject : IUnknown {
   static constexpr GUID iid = "{D8AD0F58-5494-4102-97C5-EC798E59BCF4}"_guid;
   virtual HRESULT SetInputType(DWORD stream, const AM_MEDIA_TYPE* mt, DWORD flags) = 0;
   virtual HRESULT SetOutputType(DWORD stream, const AM_MEDIA_TYPE* mt, DWORD flags) = 0;
+  // The index-th output type the object offers, copied into mt (the caller frees its format).
+  virtual HRESULT GetOutputType(DWORD stream, DWORD index, AM_MEDIA_TYPE* mt) = 0;
+  virtual HRESULT GetOutputCurrentType(DWORD stream, AM_MEDIA_TYPE* mt) = 0;
   virtual HRESULT ProcessInput(DWORD stream, IMediaBuffer* buffer, DWORD flags, REFERENCE_TIME time,
                                REFERENCE_TIME length) = 0;
   virtual HRESULT ProcessOutput(DWORD flags, DWORD count, DMO_OUTPUT_DATA_BUFFER* buffers, DWORD* status) = 0;
@@ -35,6 +38,7 @@ constexpr HRESULT DMO_E_INVALIDSTREAMINDEX = HRESULT(0x80040201);
 constexpr HRESULT DMO_E_TYPE_NOT_ACCEPTED = HRESULT(0x80040204);
 constexpr HRESULT DMO_E_TYPE_NOT_SET = HRESULT(0x80040205);
 constexpr HRESULT DMO_E_NOTACCEPTING = HRESULT(0x80040206);
+constexpr HRESULT DMO_E_NO_MORE_ITEMS = HRESULT(0x80040203);
 
 struct IMediaObjectInPlace : IUnknown {
   static constexpr GUID iid = "{651B9AD0-0FC7-4AA9-9538-D89931010741}"_guid;

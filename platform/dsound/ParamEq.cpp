@@ -34,6 +34,12 @@ class TParamEq final : public TComObject<TBCUnknown, IMediaObject, IMediaObjectI
     FPending = true;
     return S_OK;
   }
+  HRESULT GetOutputType(DWORD stream, DWORD, AM_MEDIA_TYPE*) override {
+    return stream == 0 ? DMO_E_NO_MORE_ITEMS : DMO_E_INVALIDSTREAMINDEX;
+  }
+  HRESULT GetOutputCurrentType(DWORD stream, AM_MEDIA_TYPE*) override {
+    return stream == 0 ? DMO_E_TYPE_NOT_SET : DMO_E_INVALIDSTREAMINDEX;
+  }
   HRESULT Discontinuity(DWORD stream) override { return stream == 0 ? S_OK : DMO_E_INVALIDSTREAMINDEX; }
   HRESULT GetInputStatus(DWORD stream, DWORD* flags) override {
     if (stream != 0) return DMO_E_INVALIDSTREAMINDEX;

@@ -103,7 +103,8 @@
 #include "foundation/settings/SettingsStore.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/videolibs/VideoLibraryModules.h"
-#include "outside/wmadmod/WmaDecoderDmo.h"
+#include "outside/wmdmo/WmaDecoderDmo.h"
+#include "outside/wmdmo/WmvDecoderDmo.h"
 #include "outside/pproc/PProcModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
 #include "sources/asf/AsfReaderFilter.h"
@@ -413,6 +414,7 @@ int run(const TOptions& o) {
   RegisterAudioLibraryModules();
   RegisterVideoLibraryModules();
   RegisterWmaDecoderDmo();
+  RegisterWmvDecoderDmo();
   RegisterVideoDecoder();
   RegisterAudioDecoder();
   RegisterCrossfadingRenderer();

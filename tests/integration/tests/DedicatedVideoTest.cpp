@@ -1,6 +1,6 @@
 // The dedicated video libraries through the whole road (splitter, decoder filter, renderer):
 // the decoder's info names the library, and every picture is ffmpeg's own decode, bit for bit
-// (the FFmpeg stand-in) or within 45 dB per picture (libmpeg2, xvidcore, libtheora).
+// (the FFmpeg stand-ins) or within 45 dB per picture (libmpeg2, xvidcore, libtheora).
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // 160 x 120 inside a coded 160 x 128.
                       TCase{"seek-gop.ogv", "CodecTheoraDLL=1", "theora.dll", false},
                       TCase{"h264-bf3.mp4", "CodecExtendH264Intel=1", "LibIntelCodec.dll", true},
+                      // Windows Media video through the decoder media object, by default.
+                      TCase{"wmv2-wmav2.wmv", nullptr, "wmsdmod.dll", true},
                       TCase{"mpeg2-mp2.mpg", "CodecExtendMPEGIntel=1", "LibIntelCodec.dll", true}),
     [](const ::testing::TestParamInfo<TCase>& i) {
       return TestCaseName(std::string(i.param.fixture) + "_" + i.param.library);

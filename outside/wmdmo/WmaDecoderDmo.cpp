@@ -1,4 +1,4 @@
-#include "outside/wmadmod/WmaDecoderDmo.h"
+#include "outside/wmdmo/WmaDecoderDmo.h"
 
 #include <memory>
 #include <mutex>
@@ -88,6 +88,12 @@ class TWmaDecoderDmo final : public TComObject<TBCUnknown, IMediaObject> {
       FDraining = false;
     }
     return made ? S_OK : S_FALSE;
+  }
+  HRESULT GetOutputType(DWORD stream, DWORD, AM_MEDIA_TYPE*) override {
+    return stream == 0 ? DMO_E_NO_MORE_ITEMS : DMO_E_INVALIDSTREAMINDEX;
+  }
+  HRESULT GetOutputCurrentType(DWORD stream, AM_MEDIA_TYPE*) override {
+    return stream == 0 ? DMO_E_TYPE_NOT_SET : DMO_E_INVALIDSTREAMINDEX;
   }
   HRESULT Discontinuity(DWORD stream) override {
     if (stream != 0) return DMO_E_INVALIDSTREAMINDEX;
