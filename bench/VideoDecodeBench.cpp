@@ -1,6 +1,7 @@
 // Video decoding speed: video-only files made by the ffmpeg tool at bench time (60 s of 1080p30
 // H.264 in MP4, MPEG-2 in a program stream through the general library and through libmpeg2,
-// MPEG-4 in AVI through xvidcore, WMV2 in ASF, Flash video in FLV and Theora in Ogg; 30 s of 4K
+// MPEG-4 in AVI through xvidcore, WMV2 in ASF through the general library and through the decoder
+// media object, Flash video in FLV and Theora in Ogg; 30 s of 4K
 // H.264 and of 4K HEVC 10-bit in MP4; a few seconds each with --quick), through the
 // program's file source, the container's splitter and the video decoder (YV12 out) into a Null
 // Renderer with no clock; beside it `ffmpeg -i F -f null -` and, when installed,
@@ -28,6 +29,7 @@
 #include "outside/audiolibs/AudioLibraryModules.h"
 #include "outside/pproc/PProcModules.h"
 #include "outside/videolibs/VideoLibraryModules.h"
+#include "outside/wmdmo/WmvDecoderDmo.h"
 
 using namespace benchchild;
 
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
     RegisterPProcModules();
     RegisterAudioLibraryModules();  // the Ogg demuxer's packet library
     RegisterVideoLibraryModules();
+    RegisterWmvDecoderDmo();
     std::vector<std::pair<QString, int>> settings{{QStringLiteral("Output_YV12"), 1}};
     for (int i = 4; i < args.size(); ++i) {
       const int eq = args[i].indexOf(u'=');
@@ -99,7 +102,9 @@ int main(int argc, char** argv) {
        {"CodecMPEG1DLL=1"}, 1.2},
       {"1080p MPEG-4 xvidcore", "1920x1080", "60", "5", "avi", "avi",
        {"-c:v", "mpeg4", "-vtag", "XVID", "-b:v", "8M"}, {"CodecXVIDDLL=1"}, 1.2},
-      {"1080p WMV2", "1920x1080", "60", "5", "wmv", "asf", {"-c:v", "wmv2", "-b:v", "8M"}},
+      {"1080p WMV2", "1920x1080", "60", "5", "wmv", "asf", {"-c:v", "wmv2", "-b:v", "8M"}, {"CodecWMVXDLL=0"}},
+      {"1080p WMV2 media object", "1920x1080", "60", "5", "wmv", "asf", {"-c:v", "wmv2", "-b:v", "8M"},
+       {"CodecWMVXDLL=1"}},
       {"1080p FLV1", "1920x1080", "60", "5", "flv", "flv", {"-c:v", "flv", "-b:v", "8M"}},
       {"1080p Theora", "1920x1080", "60", "5", "ogg", "ogg", {"-c:v", "libtheora", "-b:v", "8M"}},
       {"4K H.264", "3840x2160", "30", "3", "mp4", "mp4", {"-c:v", "libx264", "-b:v", "20M", "-preset", "ultrafast"}},

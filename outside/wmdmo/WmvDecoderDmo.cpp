@@ -103,9 +103,11 @@ class TWmvDecoderDmo final : public TComObject<TBCUnknown, IMediaObject> {
     if (FAILED(b->GetBufferAndLength(&out, &have)) || FAILED(b->GetMaxLength(&max)) || !out || max < size)
       return E_INVALIDARG;
     // Y, then V, then U, each cut or padded to the input's size.
-    std::memset(out, 0, std::size_t(FWidth) * FHeight);
-    std::memset(out + std::size_t(FWidth) * FHeight, 128, size - std::size_t(FWidth) * FHeight);
     const int w = std::min(FWidth, int(p.nWidth)), h = std::min(FHeight, int(p.nHeight));
+    if (w < FWidth || h < FHeight) {
+      std::memset(out, 0, std::size_t(FWidth) * FHeight);
+      std::memset(out + std::size_t(FWidth) * FHeight, 128, size - std::size_t(FWidth) * FHeight);
+    }
     for (int y = 0; y < h; ++y) std::memcpy(out + std::size_t(y) * FWidth, p.data[0] + std::ptrdiff_t(y) * p.linesize[0], std::size_t(w));
     BYTE* v = out + std::size_t(FWidth) * FHeight;
     BYTE* u = v + std::size_t(FWidth / 2) * (FHeight / 2);
