@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include "outside/wmdmo/WmaDecoderDmo.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaBuffer.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
-
-namespace {
-constexpr GUID CLSID_WMADecoderDMO = "{2EEB4ADF-4578-4D10-BCA7-BB955F56320A}"_guid;
-}
 
 TWMA9CodecAudio::~TWMA9CodecAudio() {
   FDMO.Reset();
@@ -22,7 +19,7 @@ bool TWMA9CodecAudio::init(const QString& dllName, std::uint32_t codecId, const 
   if ((codecId != 0x15007 && codecId != 0x15008) || !mt || mt->formattype != FORMAT_WaveFormatEx || !mt->pbFormat ||
       mt->cbFormat < sizeof(WAVEFORMATEX) - 2)
     return false;
-  FDMOHan = CreateObjectFromDll(false, dllName, CLSID_WMADecoderDMO, IMediaObject::iid,
+  FDMOHan = CreateObjectFromDll(false, dllName, CLSID_CWMADecMediaObject, IMediaObject::iid,
                                 reinterpret_cast<void**>(FDMO.ReleaseAndGetAddressOf()));
   if (!FDMO) return false;
   FDLLName = dllName;

@@ -1,6 +1,7 @@
 #include "codecs/video/WMV9VideoCodec.h"
 
 #include <cstring>
+#include "outside/wmdmo/WmvDecoderDmo.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaBuffer.h"
 #include "platform/dshow/MediaGuids.h"
@@ -10,16 +11,12 @@
 
 namespace {
 
-constexpr GUID kWmvClass = "{82D353DF-90BD-4382-8BC2-3F6192B76E34}"_guid;
-constexpr GUID kScreenClass = "{7BAFB3B1-D8F4-4279-9253-27DA423108DE}"_guid;
-constexpr GUID kImageClass = "{03BE3AC4-84B7-4E0E-A78D-D3524E60395A}"_guid;
-
 const GUID* classOf(std::uint32_t fcc) {
   for (const char* f : {"WMV1", "WMV2", "WMV3", "WVC1", "WVP2", "WMVP"})
-    if (fcc == MAKEFOURCC(f[0], f[1], f[2], f[3])) return &kWmvClass;
+    if (fcc == MAKEFOURCC(f[0], f[1], f[2], f[3])) return &CLSID_CWMVDecMediaObject;
   for (const char* f : {"MSS1", "MSS2"})
-    if (fcc == MAKEFOURCC(f[0], f[1], f[2], f[3])) return &kScreenClass;
-  if (fcc == MAKEFOURCC('W', 'M', 'V', 'A')) return &kImageClass;
+    if (fcc == MAKEFOURCC(f[0], f[1], f[2], f[3])) return &CLSID_CMSSCDecMediaObject;
+  if (fcc == MAKEFOURCC('W', 'M', 'V', 'A')) return &CLSID_CWMVXDecMediaObject;
   return nullptr;
 }
 

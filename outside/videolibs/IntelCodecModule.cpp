@@ -159,6 +159,11 @@ extern "C" std::int32_t intelDecode(TIntelDecoder* d, const std::uint8_t* data, 
   if (!d || !surface) return 0;
   *surface = nullptr;
   if (data && len > 0) {
+    // Data after the end of the stream (a seek back) starts it anew.
+    if (d->flushed) {
+      avcodec_flush_buffers(d->ctx);
+      d->flushed = false;
+    }
     d->send(data, len);
   } else if (!d->flushed) {
     d->flushed = true;

@@ -6,11 +6,9 @@
 #include <mutex>
 #include <vector>
 #include "codecs/table/CodecTable.h"
-#include "codecs/video/CodecDecodeParam.h"
 #include "outside/libcodec/VideoDecoder.h"
 #include "platform/com/ClassTable.h"
-#include "platform/com/ComObject.h"
-#include "platform/dshow/DmoInterfaces.h"
+#include "outside/wmdmo/DecoderDmo.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
@@ -18,9 +16,9 @@
 namespace {
 
 // One input buffer at a time, one picture out of it, as YV12 of the input's size.
-class TWmvDecoderDmo final : public TComObject<TBCUnknown, IMediaObject> {
+class TWmvDecoderDmo final : public TDecoderDmo {
  public:
-  TWmvDecoderDmo() : TComObject(QStringLiteral("WMV decoder DMO")) {}
+  TWmvDecoderDmo() : TDecoderDmo(QStringLiteral("WMV decoder DMO")) {}
 
   HRESULT SetInputType(DWORD stream, const AM_MEDIA_TYPE* mt, DWORD) override {
     if (stream != 0) return DMO_E_INVALIDSTREAMINDEX;
@@ -68,33 +66,15 @@ class TWmvDecoderDmo final : public TComObject<TBCUnknown, IMediaObject> {
     TBCMediaType t = yv12Type();
     return CopyMediaType(mt, &t);
   }
-  HRESULT ProcessInput(DWORD stream, IMediaBuffer* buffer, DWORD, REFERENCE_TIME, REFERENCE_TIME) override {
-    if (stream != 0) return DMO_E_INVALIDSTREAMINDEX;
-    if (!buffer) return E_POINTER;
-    if (!FDecoder || !FOutputSet) return DMO_E_TYPE_NOT_SET;
-    if (FHolding) return DMO_E_NOTACCEPTING;
-    BYTE* data = nullptr;
-    DWORD length = 0;
-    if (FAILED(buffer->GetBufferAndLength(&data, &length)) || !data || length == 0) return S_FALSE;
-    FInput.assign(data, data + length);
-    FHolding = true;
-    return S_OK;
-  }
   HRESULT ProcessOutput(DWORD, DWORD count, DMO_OUTPUT_DATA_BUFFER* buffers, DWORD* status) override {
     if (status) *status = 0;
     if (count != 1 || !buffers || !buffers[0].pBuffer) return E_INVALIDARG;
     buffers[0].dwStatus = 0;
-    if (!FHolding) return S_FALSE;
-    TCodecDecodeParam p{};
-    p.nSize = sizeof p;
-    p.pSource = FInput.empty() ? nullptr : FInput.data();
-    p.cSource = std::uint32_t(FInput.size());
-    p.rtStart = p.rtStop = kNoTime;
-    if (FDraining) p.vReserved[0] = kCodecDecodeDrain;
+    if (!Holding()) return S_FALSE;
+    TCodecDecodeParam p = HeldInput();
     const bool picture = FDecoder->Process(&p) == 0 && p.got_picture && p.pix_fmt == kPixFmtYUV420P && p.data[0];
-    FInput.clear();
     // A drain goes on while pictures come; otherwise one picture per input.
-    if (!FDraining || !picture) FHolding = FDraining = false;
+    OutputDone(Draining() && picture);
     if (!picture) return S_FALSE;
     BYTE* out = nullptr;
     DWORD have = 0, max = 0;
@@ -118,20 +98,8 @@ class TWmvDecoderDmo final : public TComObject<TBCUnknown, IMediaObject> {
     b->SetLength(DWORD(size));
     return S_OK;
   }
-  HRESULT GetInputStatus(DWORD stream, DWORD* flags) override {
-    if (stream != 0) return DMO_E_INVALIDSTREAMINDEX;
-    if (!flags) return E_POINTER;
-    *flags = FHolding ? 0 : DMO_INPUT_STATUSF_ACCEPT_DATA;
-    return S_OK;
-  }
-  HRESULT Discontinuity(DWORD stream) override {
-    if (stream != 0) return DMO_E_INVALIDSTREAMINDEX;
-    if (!FDecoder) return DMO_E_TYPE_NOT_SET;
-    FDraining = FHolding = true;
-    return S_OK;
-  }
-
  private:
+  bool TypesSet() const override { return FDecoder && FOutputSet; }
   TBCMediaType yv12Type() const {
     TBCMediaType t(MEDIATYPE_Video);
     t.SetSubtype(&MEDIASUBTYPE_YV12);
@@ -153,9 +121,6 @@ class TWmvDecoderDmo final : public TComObject<TBCUnknown, IMediaObject> {
   std::unique_ptr<TLibVideoDecoder> FDecoder;
   int FWidth = 0, FHeight = 0;
   bool FOutputSet = false;
-  bool FHolding = false;
-  bool FDraining = false;
-  std::vector<BYTE> FInput;
 };
 
 HRESULT createDmo(IUnknown* outer, REFIID iid, void** object) {

@@ -135,6 +135,8 @@ struct IDirectXVideoMemoryConfiguration : IUnknown {
 void SetVideoAccelerator(IDirect3DDeviceManager9* manager);
 // The installed manager with a reference for the caller, or null.
 IDirect3DDeviceManager9* VideoAccelerator();
+// The installed manager's interface riid; `none` when no accelerator is installed.
+HRESULT QueryVideoAccelerator(REFIID riid, void** ppv, HRESULT none);
 
 // The codec records of the compressed buffers, laid out byte for byte as the drivers read them.
 #pragma pack(push, 1)

@@ -17,3 +17,11 @@ IDirect3DDeviceManager9* VideoAccelerator() {
   if (gManager) gManager->AddRef();
   return gManager.Get();
 }
+
+HRESULT QueryVideoAccelerator(REFIID riid, void** ppv, HRESULT none) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  ComPtr<IDirect3DDeviceManager9> manager;
+  manager.Attach(VideoAccelerator());
+  return manager ? manager->QueryInterface(riid, ppv) : none;
+}

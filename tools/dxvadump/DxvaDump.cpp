@@ -70,9 +70,7 @@ class TDumpRenderer final : public TBCBaseRenderer, public IMFGetService {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (service != MR_VIDEO_ACCELERATION_SERVICE) return MF_E_UNSUPPORTED_SERVICE;
-    ComPtr<IDirect3DDeviceManager9> manager;
-    manager.Attach(VideoAccelerator());
-    return manager ? manager->QueryInterface(riid, ppv) : MF_E_UNSUPPORTED_SERVICE;
+    return QueryVideoAccelerator(riid, ppv, MF_E_UNSUPPORTED_SERVICE);
   }
   std::vector<TDelivered> Delivered() {
     std::lock_guard l(FLock);

@@ -109,11 +109,7 @@ HRESULT TVideoRenderer::InputPinInterface(REFIID riid, void** ppv) {
 HRESULT TVideoRenderer::GetService(REFGUID guidService, REFIID riid, void** ppvObject) {
   if (!ppvObject) return E_POINTER;
   *ppvObject = nullptr;
-  if (guidService == MR_VIDEO_ACCELERATION_SERVICE) {
-    ComPtr<IDirect3DDeviceManager9> accelerator;
-    accelerator.Attach(VideoAccelerator());
-    return accelerator ? accelerator->QueryInterface(riid, ppvObject) : MF_E_UNSUPPORTED_SERVICE;
-  }
+  if (guidService == MR_VIDEO_ACCELERATION_SERVICE) return QueryVideoAccelerator(riid, ppvObject, MF_E_UNSUPPORTED_SERVICE);
   if (guidService != MR_VIDEO_MIXER_SERVICE) return MF_E_UNSUPPORTED_SERVICE;
   if (riid == IMFVideoMixerBitmap::iid) return GetInterface(static_cast<IMFVideoMixerBitmap*>(this), ppvObject);
   return E_NOINTERFACE;
