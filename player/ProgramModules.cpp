@@ -17,6 +17,8 @@
 #include "outside/wmdmo/WmvDecoderDmo.h"
 #include "outside/lame/LameEncApi.h"
 #include "outside/pproc/PProcModules.h"
+#include "outside/quicktime/QuickTimeModules.h"
+#include "outside/real/RealModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
 #include "sources/asf/AsfReaderFilter.h"
 #include "sources/avi/AviMediaSource.h"
@@ -57,6 +59,9 @@ void InitialiseProgramModules() {
   RegisterSubUtilsModule();
   RegisterAudioLibraryModules();
   RegisterVideoLibraryModules();
+  RegisterRealVideoModules();
+  RegisterRealAudioModules();
+  RegisterQuickTimeModules();
   RegisterWmaDecoderDmo();
   RegisterWmvDecoderDmo();
   RegisterAcmModule();

@@ -11,6 +11,8 @@
 #include "codecs/audio/LibDTSCodecAudio.h"
 #include "codecs/audio/LibMadCodecAudio.h"
 #include "codecs/audio/MplayerCodecAudio.h"
+#include "codecs/audio/QTAudioCodec.h"
+#include "codecs/audio/RealAudioCodec.h"
 #include "codecs/table/CodecTable.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/dshowutil/PinHelpers.h"
@@ -275,9 +277,7 @@ int TFFAudioCodec::ResampleTarget() const {
 }
 
 namespace {
-// The dedicated libraries, tried first when a codec's dedicated switch is on. Those without a
-// factory (the WMA and RealAudio codecs) are not part of this program
-// yet: their codecs go to the general library.
+// The dedicated libraries, tried first when a codec's dedicated switch is on.
 struct TDedicatedAudio {
   std::uint32_t ids[4];
   TBaseAudioCodec* (*create)();
@@ -290,7 +290,7 @@ TBaseAudioCodec* make() {
 const TDedicatedAudio kDedicated[] = {
     {{86016, 86017}, &make<TLibMadCodecAudio>, u"libmad.dll"},
     {{86020}, &make<TLibDTSCodecAudio>, u"LibDTS.dll"},
-    {{0x25000A, 86036, 77825, 77824}, nullptr, u""},
+    {{0x25000A, 86036, 77825, 77824}, &make<TRealAudioCodec>, u""},
     {{86018}, &make<TFAADCodecAudio>, u"libfaad2.dll"},
     {{86021}, &make<TVorbisCodecAudio>, u"OggVorbis.dll"},
     {{86019}, &make<TMplayerCodecAudio>, u"libmplay.dll"},
@@ -324,6 +324,9 @@ bool TFFAudioCodec::CreateDecoder(std::uint32_t codecId, const AM_MEDIA_TYPE* mt
   if (c == 0x250008 && (FDecoder = tryWrapper(new TQSCLAudioCodec, QStringLiteral("PProcDLL.dll"), c, mt)))
     return true;
   if (c == 0x250009 && (FDecoder = tryWrapper(new TEVRCAudioCodec, QStringLiteral("PProcDLL.dll"), c, mt)))
+    return true;
+  if ((c == 0x250007 || c == 0x250008) &&
+      (FDecoder = tryWrapper(new TQTAudioCodec, QStringLiteral("PProcDLL.dll"), c, mt)))
     return true;
   if (c == 86016 || c == 86017)
     if ((FDecoder = tryWrapper(new TMplayerCodecAudio, QStringLiteral("libmplay.dll"), c, mt))) return true;

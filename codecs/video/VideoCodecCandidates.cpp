@@ -4,6 +4,7 @@
 #include "codecs/video/FLV4VideoCodec.h"
 #include "codecs/video/LibIntelCodec.h"
 #include "codecs/video/LibMP2Codec.h"
+#include "codecs/video/RealVideoCodec.h"
 #include "codecs/video/TheoraVideoCodec.h"
 #include "codecs/video/WMV9VideoCodec.h"
 #include "codecs/video/XvidVideoCodec.h"
@@ -19,8 +20,6 @@ TBaseVideoCodec* make() { return new T; }
 
 std::vector<TVideoCodecCandidate> DefaultVideoCodecCandidates() {
   const QString intel = QStringLiteral("LibIntelCodec.dll");
-  // The RealVideo wrapper is not part of this program yet: its line has no factory, so the
-  // selection goes on to the general library.
   return {
       {1, [](std::uint32_t c, const bool* s) { return c == 28 && switchOn(s, 67); }, nullptr, make<TLibIntelCodec>, intel, false},
       {2, [](std::uint32_t c, const bool*) { return c == 13; }, nullptr, make<TXvidVideoCodec>, QStringLiteral("xviddll.dll"), false},
@@ -32,8 +31,8 @@ std::vector<TVideoCodecCandidate> DefaultVideoCodecCandidates() {
       {4, [](std::uint32_t c, const bool*) { return isWMV(c); },
        [](std::uint32_t, const bool* s) { return switchOn(s, 69); }, make<TLibIntelCodec>, intel, false},
       {4, [](std::uint32_t c, const bool*) { return isWMV(c); }, nullptr, make<TWMV9VideoCodec>, QStringLiteral("wmsdmod.dll"), true},
-      {5, [](std::uint32_t c, const bool*) { return c == 6 || c == 7 || c == 70 || c == 71; }, nullptr, {}, QString(),
-       false},
+      {5, [](std::uint32_t c, const bool*) { return c == 6 || c == 7 || c == 70 || c == 71; }, nullptr,
+       make<TRealVideoCodec>, QString(), false},
       {6, [](std::uint32_t c, const bool*) { return c == 31; }, nullptr, make<TTheoraVideoCodec>, QStringLiteral("theora.dll"), false},
       {7, [](std::uint32_t c, const bool*) { return c == 94 || c == 93; }, nullptr, make<TFLV4VideoCodec>,
        QStringLiteral("PProcDLL.dll"),

@@ -162,3 +162,27 @@ bool RealSuperblockFits(std::uint32_t il, std::int64_t h, std::int64_t w, std::i
   if (il == FourCCOf("genr")) return s > 0 && w % s == 0;
   return true;
 }
+
+namespace {
+
+constexpr std::uint8_t kSiprSwaps[38][2] = {
+    {0, 63},  {1, 22},  {2, 44},  {3, 90},  {5, 81},  {7, 31},  {8, 86},  {9, 58},  {10, 36}, {12, 68},
+    {13, 39}, {14, 73}, {15, 53}, {16, 69}, {17, 57}, {19, 88}, {20, 34}, {21, 71}, {24, 46}, {25, 94},
+    {26, 54}, {28, 75}, {29, 50}, {32, 70}, {33, 92}, {35, 74}, {38, 85}, {40, 56}, {42, 87}, {43, 65},
+    {45, 59}, {48, 79}, {49, 93}, {51, 89}, {55, 95}, {61, 76}, {67, 83}, {77, 80}};
+
+// Nibble n is the high half of byte n / 2 when n is odd.
+void swapNibbles(std::uint8_t* buf, std::int64_t i, std::int64_t o) {
+  const std::uint8_t a = (i & 1) ? buf[i >> 1] >> 4 : buf[i >> 1] & 15;
+  const std::uint8_t b = (o & 1) ? buf[o >> 1] >> 4 : buf[o >> 1] & 15;
+  buf[i >> 1] = std::uint8_t((i & 1) ? (buf[i >> 1] & 15) | b << 4 : (buf[i >> 1] & 0xF0) | b);
+  buf[o >> 1] = std::uint8_t((o & 1) ? (buf[o >> 1] & 15) | a << 4 : (buf[o >> 1] & 0xF0) | a);
+}
+
+}  // namespace
+
+void RealSiprReorder(std::uint8_t* buf, std::int64_t h, std::int64_t w) {
+  const std::int64_t n = h * w * 2 / 96;
+  for (const auto& pair : kSiprSwaps)
+    for (std::int64_t k = 0; k < n; ++k) swapNibbles(buf, pair[0] * n + k, pair[1] * n + k);
+}

@@ -59,6 +59,9 @@ bool RealInterleaved(std::uint32_t interleaver);
 bool RealSuperblockFits(std::uint32_t interleaver, std::int64_t h, std::int64_t w, std::int64_t c, std::int64_t s,
                         std::int64_t b);
 
+// Exchanges the nibble groups of an h x w sipr superblock in place (38 pairs of 96 groups).
+void RealSiprReorder(std::uint8_t* buf, std::int64_t h, std::int64_t w);
+
 // The wave format tag of a RealAudio codec id (0 for one the table does not know).
 std::uint16_t RealAudioFormatTag(std::uint32_t codec);
 // Whether the codec's format carries codec data behind the header.

@@ -15,13 +15,6 @@ namespace {
 constexpr std::uint32_t kDATA = 0x44415441, kINDX = 0x494E4458;
 constexpr std::int32_t kWorkHeader = 16;
 
-// Pairs of 96 block numbers whose nibbles a sipr superblock exchanges.
-constexpr std::uint8_t kSiprSwaps[38][2] = {
-    {0, 63},  {1, 22},  {2, 44},  {3, 90},  {5, 81},  {7, 31},  {8, 86},  {9, 58},  {10, 36}, {12, 68},
-    {13, 39}, {14, 73}, {15, 53}, {16, 69}, {17, 57}, {19, 88}, {20, 34}, {21, 71}, {24, 46}, {25, 94},
-    {26, 54}, {28, 75}, {29, 50}, {32, 70}, {33, 92}, {35, 74}, {38, 85}, {40, 56}, {42, 87}, {43, 65},
-    {45, 59}, {48, 79}, {49, 93}, {51, 89}, {55, 95}, {61, 76}, {67, 83}, {77, 80}};
-
 void wr32(std::uint8_t* p, std::uint32_t v) {
   p[0] = std::uint8_t(v);
   p[1] = std::uint8_t(v >> 8);
@@ -45,19 +38,6 @@ struct TFrame {
     wr32(dp->buffer + tableOffset() + 8 * i + 4, offset);
   }
 };
-
-void swapNibbles(std::uint8_t* buf, std::int32_t i, std::int32_t o) {
-  const std::uint8_t a = (i & 1) ? buf[i >> 1] >> 4 : buf[i >> 1] & 15;
-  const std::uint8_t b = (o & 1) ? buf[o >> 1] >> 4 : buf[o >> 1] & 15;
-  buf[i >> 1] = std::uint8_t((i & 1) ? (buf[i >> 1] & 15) | b << 4 : (buf[i >> 1] & 0xF0) | b);
-  buf[o >> 1] = std::uint8_t((o & 1) ? (buf[o >> 1] & 15) | a << 4 : (buf[o >> 1] & 0xF0) | a);
-}
-
-void siprReorder(std::uint8_t* buf, std::int32_t h, std::int32_t w) {
-  const std::int32_t n = h * w * 2 / 96;
-  for (const auto& pair : kSiprSwaps)
-    for (std::int32_t k = 0; k < n; ++k) swapNibbles(buf, pair[0] * n + k, pair[1] * n + k);
-}
 
 struct TPacketHeader {
   std::int64_t pos;
@@ -315,7 +295,7 @@ std::int32_t TRealReader::readInterleaved(const TPacketHeader& h) {
   } else {
     if (left < w) return StreamSkip(s, left) ? 0 : -1;
     read(y * w, w);
-    if (y == H - 1) siprReorder(buf, H, w);
+    if (y == H - 1) RealSiprReorder(buf, H, w);
   }
   StreamSkip(s, left);
   p->audio_after_seek = 0;

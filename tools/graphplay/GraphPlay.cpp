@@ -102,6 +102,8 @@
 #include "codecs/video/VideoDecoderRegistration.h"
 #include "foundation/settings/SettingsStore.h"
 #include "outside/audiolibs/AudioLibraryModules.h"
+#include "outside/quicktime/QuickTimeModules.h"
+#include "outside/real/RealModules.h"
 #include "outside/videolibs/VideoLibraryModules.h"
 #include "outside/wmdmo/WmaDecoderDmo.h"
 #include "outside/wmdmo/WmvDecoderDmo.h"
@@ -413,6 +415,9 @@ int run(const TOptions& o) {
   RegisterPProcModules();
   RegisterAudioLibraryModules();
   RegisterVideoLibraryModules();
+  RegisterRealVideoModules();
+  RegisterRealAudioModules();
+  RegisterQuickTimeModules();
   RegisterWmaDecoderDmo();
   RegisterWmvDecoderDmo();
   RegisterVideoDecoder();

@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AudioDecode,
                                            TCase{"mpeg4-mp3.mov", 1, "libmplay.dll", 0, "CodecMPG3MAD=0"},
                                            // Windows Media Audio through the decoder media object.
                                            TCase{"wmav2.wma", 1, "wmadmod.dll", 1},
-                                           TCase{"msmpeg4-wmav1.asf", 1, "wmadmod.dll", 1}),
+                                           TCase{"msmpeg4-wmav1.asf", 1, "wmadmod.dll", 1},
+                                           // RealAudio 14.4 through its codec library.
+                                           TCase{"rv10-144.rm", 1, "14_4.dll", 1}),
                          [](const auto& info) {
                            QString n = QString::fromLatin1(info.param.fixture) + QLatin1Char('_') +
                                        QString::fromLatin1(info.param.binding);

@@ -92,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TCase{"h264-bf3.mp4", "CodecExtendH264Intel=1", "LibIntelCodec.dll", true},
                       // Windows Media video through the decoder media object, by default.
                       TCase{"wmv2-wmav2.wmv", nullptr, "wmsdmod.dll", true},
-                      TCase{"mpeg2-mp2.mpg", "CodecExtendMPEGIntel=1", "LibIntelCodec.dll", true}),
+                      TCase{"mpeg2-mp2.mpg", "CodecExtendMPEGIntel=1", "LibIntelCodec.dll", true},
+                      // RealVideo through its decoder libraries, by default.
+                      TCase{"rv20-ac3.rm", nullptr, "drv2.dll", true},
+                      TCase{"rv10-144.rm", nullptr, "drvc.dll", true}),
     [](const ::testing::TestParamInfo<TCase>& i) {
       return TestCaseName(std::string(i.param.fixture) + "_" + i.param.library);
     });

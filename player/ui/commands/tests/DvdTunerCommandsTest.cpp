@@ -107,6 +107,7 @@ TEST_F(DvdTunerTest, TheBookmarkResumesTheSameDiscOnly) {
   ASSERT_TRUE(MainForm->SaveDVDState(file));
   FState->Text.clear();
   MainForm->LoadDVDState(file, 1);
+  ASSERT_FALSE(FNavigator->Calls.isEmpty());
   EXPECT_EQ(FNavigator->Calls.last(), QStringLiteral("setstate chapter 7"));
   FNavigator->Calls.clear();
   SetMessageBoxHandler([](HWND, const QString&, const QString&, UINT) { return IDNO; });

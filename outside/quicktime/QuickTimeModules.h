@@ -1,0 +1,5 @@
+#pragma once
+// QuickTime's sound converter stand-in ("QuickTime.qts", "qtmlClient.dll") over FFmpeg's
+// QDesign, QCELP and Apple Lossless decoders.
+
+void RegisterQuickTimeModules();
