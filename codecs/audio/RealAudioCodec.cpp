@@ -1,7 +1,9 @@
 #include "codecs/audio/RealAudioCodec.h"
 
 #include <cstring>
+#include "demux/common/FourCC.h"
 #include "demux/common/RealAudioHeader.h"
+#include "demux/common/StreamReaders.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/win32/Library.h"
@@ -11,36 +13,24 @@ namespace {
 
 constexpr std::uint32_t kMaxSuperBlock = 16 << 20;
 
-std::uint16_t be16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
-std::uint32_t be32(const std::uint8_t* p) { return std::uint32_t(be16(p)) << 16 | be16(p + 2); }
-std::uint32_t le32(const std::uint8_t* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-constexpr std::uint32_t tag(const char (&t)[5]) {
-  return std::uint32_t(std::uint8_t(t[0])) | std::uint32_t(std::uint8_t(t[1])) << 8 |
-         std::uint32_t(std::uint8_t(t[2])) << 16 | std::uint32_t(std::uint8_t(t[3])) << 24;
-}
-
 Trainfo readRai(const std::uint8_t* p) {
   Trainfo r;
-  r.fourcc1 = le32(p);
-  r.version1 = be16(p + 4);
-  r.unknown1 = be16(p + 6);
-  r.fourcc2 = le32(p + 8);
-  r.unknown2 = be32(p + 12);
-  r.version2 = be16(p + 16);
-  r.header_size = be32(p + 18);
-  r.flavor = be16(p + 22);
-  r.coded_frame_size = be32(p + 24);
-  r.unknown3 = be32(p + 28);
-  r.unknown4 = be32(p + 32);
-  r.unknown5 = be32(p + 36);
-  r.sub_packet_h = be16(p + 40);
-  r.frame_size = be16(p + 42);
-  r.sub_packet_size = be16(p + 44);
-  r.unknown6 = be16(p + 46);
+  r.fourcc1 = ReadDwordLE(p);
+  r.version1 = std::uint16_t(ReadWordBE(p + 4));
+  r.unknown1 = std::uint16_t(ReadWordBE(p + 6));
+  r.fourcc2 = ReadDwordLE(p + 8);
+  r.unknown2 = ReadDwordBE(p + 12);
+  r.version2 = std::uint16_t(ReadWordBE(p + 16));
+  r.header_size = ReadDwordBE(p + 18);
+  r.flavor = std::uint16_t(ReadWordBE(p + 22));
+  r.coded_frame_size = ReadDwordBE(p + 24);
+  r.unknown3 = ReadDwordBE(p + 28);
+  r.unknown4 = ReadDwordBE(p + 32);
+  r.unknown5 = ReadDwordBE(p + 36);
+  r.sub_packet_h = std::uint16_t(ReadWordBE(p + 40));
+  r.frame_size = std::uint16_t(ReadWordBE(p + 42));
+  r.sub_packet_size = std::uint16_t(ReadWordBE(p + 44));
+  r.unknown6 = std::uint16_t(ReadWordBE(p + 46));
   if (r.sub_packet_h == 0x1234) r.sub_packet_h = 30;
   return r;
 }
@@ -88,9 +78,9 @@ bool ReadRealAudioFormat(const AM_MEDIA_TYPE* mt, TRealAudioFormat& format) {
     return false;
   }
   if (left < idAt + 4 || left < lengthAt + 4) return false;
-  const std::uint32_t id = le32(h + idAt);
-  if (id == tag("Int4") || id == tag("genr") || id == tag("sipr")) format.interleaver = id;
-  const std::uint32_t length = be32(h + lengthAt);
+  const std::uint32_t id = ReadDwordLE(h + idAt);
+  if (id == FourCCOf("Int4") || id == FourCCOf("genr") || id == FourCCOf("sipr")) format.interleaver = id;
+  const std::uint32_t length = ReadDwordBE(h + lengthAt);
   if (length > left - lengthAt - 4) return false;
   format.extra.assign(h + lengthAt + 4, h + lengthAt + 4 + length);
   return true;
@@ -232,12 +222,12 @@ const std::uint8_t* TRealAudioCodec::superBlockDone() {
   const std::uint32_t c = FRai.coded_frame_size, h = FRai.sub_packet_h, s = FRai.sub_packet_size;
   const std::size_t total = std::size_t(c) * h;
   const bool copied = s >= 1 && (FInputGuid == FourCCGuid("COOK") || FInputGuid == FourCCGuid("ATRC") ||
-                                 FIntrID == tag("Int4") || FIntrID == tag("genr"));
+                                 FIntrID == FourCCOf("Int4") || FIntrID == FourCCOf("genr"));
   if (copied) {
-    RealDeinterleaveCopy(Fbuff.data(), Fbuff.data() + total, Fbuff.size() - total, c, h, s, FIntrID == tag("Int4"));
+    RealDeinterleaveCopy(Fbuff.data(), Fbuff.data() + total, Fbuff.size() - total, c, h, s, FIntrID == FourCCOf("Int4"));
     return Fbuff.data() + total;
   }
-  if (FInputGuid == FourCCGuid("SIPR") || FIntrID == tag("sipr")) RealSiprReorder(Fbuff.data(), h, c);
+  if (FInputGuid == FourCCGuid("SIPR") || FIntrID == FourCCOf("sipr")) RealSiprReorder(Fbuff.data(), h, c);
   return Fbuff.data();
 }
 
@@ -261,7 +251,7 @@ void TRealAudioCodec::decodeBlocks(IAudioDelever* trans, const std::uint8_t* blo
       if (bytes == 1) v = (std::int32_t(p[0]) - 128) * 256;
       else if (bytes == 2) v = std::int16_t(p[0] | p[1] << 8);
       else if (bytes == 3) v = (std::int32_t(std::uint32_t(p[0]) << 8 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 24) >> 8) / 256;
-      else if (bytes == 4) v = std::int32_t(le32(p)) / 65536;
+      else if (bytes == 4) v = std::int32_t(ReadDwordLE(p)) / 65536;
       const auto s16 = std::int16_t(v);
       std::memcpy(dst + actualDstLength, &s16, 2);
       actualDstLength += 2;

@@ -1,15 +1,13 @@
 #include "codecs/video/RealVideoCodec.h"
 
 #include <cstring>
+#include "demux/common/StreamReaders.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/win32/Library.h"
 #include "platform/win32/Program.h"
 
 namespace {
-
-std::uint32_t be16(const BYTE* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
-std::uint32_t be32(const BYTE* p) { return be16(p) << 16 | be16(p + 2); }
 
 // One line of a samples (step apart) scaled to b samples.
 void scaleLine(const std::uint8_t* s, std::size_t sStep, std::uint32_t a, std::uint8_t* d, std::size_t dStep,
@@ -48,8 +46,8 @@ bool ReadRealVideoHeader(const AM_MEDIA_TYPE* mt, TRealVideoHeader& header) {
   std::size_t flagsAt = 26;
   if (left >= 34 && std::memcmp(p + 4, "VIDO", 4) == 0) {
     std::memcpy(&header.fourcc, p + 8, 4);
-    header.width = be16(p + 12);
-    header.height = be16(p + 14);
+    header.width = ReadWordBE(p + 12);
+    header.height = ReadWordBE(p + 14);
   } else {
     flagsAt = 0;
     header.fourcc = mt->subtype.Data1;
@@ -57,8 +55,8 @@ bool ReadRealVideoHeader(const AM_MEDIA_TYPE* mt, TRealVideoHeader& header) {
     header.height = std::uint32_t(std::abs(bih->biHeight));
   }
   if (left < flagsAt + 8) return false;
-  header.flags = be32(p + flagsAt);
-  header.version = be32(p + flagsAt + 4);
+  header.flags = ReadDwordBE(p + flagsAt);
+  header.version = ReadDwordBE(p + flagsAt + 4);
   const std::size_t extras = 2 * ((header.flags >> 16) & 7);
   if (left < flagsAt + 8 + extras) return false;
   header.extraSizes.assign(p + flagsAt + 8, p + flagsAt + 8 + extras);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "codecs/audio/RealAudioCodec.h"
+#include "demux/common/FourCC.h"
 #include "demux/common/RealAudioHeader.h"
 #include "platform/dshow/MediaGuids.h"
 
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!c || !h || c * h > (1u << 20)) return 0;
   std::vector<std::uint8_t> super(c * h * 5, 0x5A);
   RealDeinterleaveCopy(super.data(), super.data() + c * h, super.size() - c * h, std::uint32_t(c), std::uint32_t(h),
-                       format.rai.sub_packet_size, format.interleaver == 0x34746E49);
+                       format.rai.sub_packet_size, format.interleaver == FourCCOf("Int4"));
   RealSiprReorder(super.data(), std::int64_t(h), std::int64_t(c));
   return 0;
 }
