@@ -29,6 +29,22 @@ TLibAudioDecoder* TLibAudioDecoder::Open(std::uint32_t codecId, const AM_MEDIA_T
   return d;
 }
 
+TLibAudioDecoder* TLibAudioDecoder::Open(std::uint32_t codecId, std::uint32_t subtypeFourCC, WAVEFORMATEX wf,
+                                         const std::uint8_t* header, std::size_t headerLength) {
+  if (headerLength > 0xFFFF || (headerLength && !header)) return nullptr;
+  wf.cbSize = WORD(headerLength);
+  std::vector<std::uint8_t> format(sizeof wf + headerLength);
+  std::memcpy(format.data(), &wf, sizeof wf);
+  if (headerLength) std::memcpy(format.data() + sizeof wf, header, headerLength);
+  AM_MEDIA_TYPE mt{};
+  mt.majortype = MEDIATYPE_Audio;
+  mt.subtype = FourCCGuid(DWORD(subtypeFourCC));
+  mt.formattype = FORMAT_WaveFormatEx;
+  mt.cbFormat = ULONG(format.size());
+  mt.pbFormat = format.data();
+  return Open(codecId, &mt);
+}
+
 bool TLibAudioDecoder::OpenContext(std::uint32_t codecId, const AM_MEDIA_TYPE* mt) {
   if (!mt || mt->formattype != FORMAT_WaveFormatEx || !mt->pbFormat || mt->cbFormat < sizeof(WAVEFORMATEX) - 2)
     return false;

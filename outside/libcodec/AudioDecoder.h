@@ -12,12 +12,17 @@ struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwrContext;
+struct WAVEFORMATEX;
 
 class TLibAudioDecoder : public TLibDecoder {
  public:
   ~TLibAudioDecoder() override;
   // nullptr when no decoder opens for the codec id and the input type.
   static TLibAudioDecoder* Open(std::uint32_t codecId, const AM_MEDIA_TYPE* mt);
+  // The same for a stream known by its subtype's FourCC, its wave format (cbSize is set here)
+  // and the codec's header bytes.
+  static TLibAudioDecoder* Open(std::uint32_t codecId, std::uint32_t subtypeFourCC, WAVEFORMATEX wf,
+                                const std::uint8_t* header, std::size_t headerLength);
   // 0 after a payload the decoder took (or a drain), non-zero when it refused the payload.
   // pDecode/cDecode: the output area; used_bytes: bytes written; Channel, SampleRate: the
   // decoded format.

@@ -1,15 +1,15 @@
-// The sound converter over FFmpeg: one conversion is one packet of the compressed stream (the
-// converter asks for whole input samples by counting frames of one byte), decoded to
-// interleaved 16-bit PCM.
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+// The sound converter over the general codec library's audio decoder: one conversion is one
+// packet of the compressed stream (the converter asks for whole input samples by counting frames
+// of one byte), decoded to interleaved 16-bit PCM.
 #include <QString>
-#include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
+#include "codecs/video/CodecDecodeParam.h"
+#include "outside/libcodec/AudioDecoder.h"
 #include "outside/quicktime/QuickTimeModules.h"
 #include "outside/quicktime/QuickTimeRecords.h"
+#include "platform/dshow/FormatBlocks.h"
 #include "platform/win32/Library.h"
 
 namespace {
@@ -17,28 +17,25 @@ namespace {
 constexpr std::int32_t kNoErr = 0, kBadFormat = -206, kParamErr = -50;
 constexpr std::size_t kMaxAtoms = 64 * 1024;
 
+// The codec library's ids: QuickTime's codecs (the subtype picks one) and QCELP.
+constexpr std::uint32_t kQuickTimeCodecId = 0x250007, kQcelpCodecId = 0x250008;
+
 struct TConverter {
   TSoundComponentData in{}, out{};
-  AVCodecID codec = AV_CODEC_ID_NONE;
+  const char* subtype = nullptr;
   std::vector<std::uint8_t> extra;
-  AVCodecContext* ctx = nullptr;
-  AVFrame* frame = av_frame_alloc();
-  AVPacket* packet = av_packet_alloc();
-  ~TConverter() {
-    avcodec_free_context(&ctx);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-  }
+  std::unique_ptr<TLibAudioDecoder> decoder;
 };
 
-AVCodecID codecOf(std::uint32_t format) {
+// The subtype the codec library knows the format by; nil for one it does not take.
+const char* subtypeOf(std::uint32_t format) {
   switch (format) {
-    case QTFourCC("QDM2"): return AV_CODEC_ID_QDM2;
-    case QTFourCC("QDMC"): return AV_CODEC_ID_QDMC;
-    case QTFourCC("Qclp"): return AV_CODEC_ID_QCELP;
+    case QTFourCC("QDM2"): return "QDM2";
+    case QTFourCC("QDMC"): return "QDMC";
+    case QTFourCC("Qclp"): return "Qclp";
     case QTFourCC("ALAC"):
-    case QTFourCC("alac"): return AV_CODEC_ID_ALAC;
-    default: return AV_CODEC_ID_NONE;
+    case QTFourCC("alac"): return "ALAC";
+    default: return nullptr;
   }
 }
 
@@ -49,12 +46,12 @@ void terminateQTML() {}
 
 std::int32_t converterOpen(const TSoundComponentData* in, const TSoundComponentData* out, TSoundConverter* converter) {
   if (!in || !out || !converter || out->format != QTFourCC("NONE") || out->sampleSize != 16) return kParamErr;
-  const AVCodecID codec = codecOf(in->format);
-  if (codec == AV_CODEC_ID_NONE || !in->numChannels || in->numChannels > 8 || !in->sampleRate) return kBadFormat;
+  const char* subtype = subtypeOf(in->format);
+  if (!subtype || !in->numChannels || in->numChannels > 8 || !in->sampleRate) return kBadFormat;
   auto* c = new TConverter;
-  c->in = *in, c->out = *out, c->codec = codec;
+  c->in = *in, c->out = *out, c->subtype = subtype;
   *converter = c;
-  return c->frame && c->packet ? kNoErr : kParamErr;
+  return kNoErr;
 }
 
 std::int32_t converterClose(TSoundConverter converter) {
@@ -75,34 +72,26 @@ std::int32_t setInfo(TSoundConverter converter, std::uint32_t selector, const vo
     if (at + 8 > kMaxAtoms) break;
     const std::uint32_t size = be32(p + at);
     if (size < 8 || at + size > kMaxAtoms) break;
-    if (c->codec == AV_CODEC_ID_ALAC && std::memcmp(p + at + 4, "alac", 4) == 0) {
+    if (std::strcmp(c->subtype, "ALAC") == 0 && std::memcmp(p + at + 4, "alac", 4) == 0) {
       c->extra.assign(p + at, p + at + size);
       return kNoErr;
     }
     at += size;
   }
-  if (c->codec != AV_CODEC_ID_ALAC) c->extra.assign(p, p + at);
+  if (std::strcmp(c->subtype, "ALAC") != 0) c->extra.assign(p, p + at);
   return kNoErr;
 }
 
 bool openDecoder(TConverter* c) {
-  if (c->ctx) return true;
-  const AVCodec* codec = avcodec_find_decoder(c->codec);
-  if (!codec || !(c->ctx = avcodec_alloc_context3(codec))) return false;
-  c->ctx->sample_rate = int(c->in.sampleRate);
-  av_channel_layout_default(&c->ctx->ch_layout, c->in.numChannels);
-  c->ctx->bits_per_coded_sample = c->in.sampleSize;
-  if (!c->extra.empty()) {
-    c->ctx->extradata = static_cast<std::uint8_t*>(av_mallocz(c->extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (!c->ctx->extradata) return false;
-    std::memcpy(c->ctx->extradata, c->extra.data(), c->extra.size());
-    c->ctx->extradata_size = int(c->extra.size());
-  }
-  if (avcodec_open2(c->ctx, codec, nullptr) < 0) {
-    avcodec_free_context(&c->ctx);
-    return false;
-  }
-  return true;
+  if (c->decoder) return true;
+  WAVEFORMATEX wf{};
+  wf.nChannels = c->in.numChannels;
+  wf.nSamplesPerSec = c->in.sampleRate;
+  wf.wBitsPerSample = c->in.sampleSize;
+  const std::uint32_t subtype = MAKEFOURCC(c->subtype[0], c->subtype[1], c->subtype[2], c->subtype[3]);
+  const bool qcelp = std::strcmp(c->subtype, "Qclp") == 0;
+  c->decoder.reset(TLibAudioDecoder::Open(qcelp ? kQcelpCodecId : kQuickTimeCodecId, subtype, wf, c->extra.data(), c->extra.size()));
+  return c->decoder != nullptr;
 }
 
 std::int32_t beginConversion(TSoundConverter converter) {
@@ -120,45 +109,24 @@ std::int32_t getBufferSizes(TSoundConverter converter, std::uint32_t target, std
   return kNoErr;
 }
 
-std::int16_t sample16(const AVFrame* f, int channel, int i) {
-  const auto fmt = AVSampleFormat(f->format);
-  const bool planar = av_sample_fmt_is_planar(fmt);
-  const int at = planar ? i : i * f->ch_layout.nb_channels + channel;
-  const std::uint8_t* p = f->extended_data[planar ? channel : 0];
-  switch (av_get_packed_sample_fmt(fmt)) {
-    case AV_SAMPLE_FMT_S16: return reinterpret_cast<const std::int16_t*>(p)[at];
-    case AV_SAMPLE_FMT_S32: return std::int16_t(reinterpret_cast<const std::int32_t*>(p)[at] >> 16);
-    case AV_SAMPLE_FMT_FLT: {
-      const long v = std::lrint(double(reinterpret_cast<const float*>(p)[at]) * 32768.0);
-      return std::int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-    }
-    default: return 0;
-  }
-}
-
+// What does not fit the caller's area comes out with the next conversion.
 std::int32_t convertBuffer(TSoundConverter converter, const void* input, std::uint32_t inputFrames, void* output,
                            std::uint32_t* outputFrames, std::uint32_t* outputBytes) {
   auto* c = static_cast<TConverter*>(converter);
   if (!c || !output || !outputFrames || !outputBytes || (!input && inputFrames)) return kParamErr;
   *outputFrames = *outputBytes = 0;
   if (!openDecoder(c)) return kBadFormat;
-  if (!inputFrames || av_new_packet(c->packet, int(inputFrames)) < 0) return kNoErr;
-  std::memcpy(c->packet->data, input, inputFrames);
-  const int sent = avcodec_send_packet(c->ctx, c->packet);
-  av_packet_unref(c->packet);
-  if (sent < 0) return kNoErr;  // a damaged packet gives no sound
-  auto* out = static_cast<std::int16_t*>(output);
-  while (avcodec_receive_frame(c->ctx, c->frame) == 0) {
-    const int channels = c->frame->ch_layout.nb_channels;
-    const std::size_t bytes = std::size_t(c->frame->nb_samples) * channels * 2;
-    if (channels == c->in.numChannels && *outputBytes + bytes <= kQTMaxConvertOutput) {
-      for (int i = 0; i < c->frame->nb_samples; ++i)
-        for (int ch = 0; ch < channels; ++ch) *out++ = sample16(c->frame, ch, i);
-      *outputBytes += std::uint32_t(bytes);
-      *outputFrames += std::uint32_t(c->frame->nb_samples);
-    }
-    av_frame_unref(c->frame);
-  }
+  TCodecDecodeParam p{};
+  p.nSize = sizeof p;
+  p.pSource = static_cast<const std::uint8_t*>(input);
+  p.cSource = inputFrames;
+  p.rtStart = p.rtStop = kNoTime;
+  p.pDecode = static_cast<std::uint8_t*>(output);
+  p.cDecode = std::int32_t(kQTMaxConvertOutput);
+  c->decoder->Process(&p);  // a damaged packet gives no sound
+  if (p.used_bytes <= 0 || p.Channel != c->in.numChannels) return kNoErr;
+  *outputBytes = std::uint32_t(p.used_bytes);
+  *outputFrames = *outputBytes / (2u * c->in.numChannels);
   return kNoErr;
 }
 

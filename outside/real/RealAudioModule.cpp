@@ -1,44 +1,42 @@
 // The RealAudio codec libraries ("14_4.dll", "28_8.dll", "cook.dll", "sipr.dll", "atrc.dll",
-// "raac.dll") over FFmpeg's decoders: each block the caller hands over is cut into the packets
-// the decoder takes and comes back as interleaved PCM at the caller's sample size.
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+// "raac.dll") over the general codec library's audio decoder: each block the caller hands over
+// is cut into the packets the decoder takes and comes back as interleaved PCM at the caller's
+// sample size.
 #include <QString>
 #include <algorithm>
-#include <cmath>
+#include <string>
 #include <cstring>
+#include <memory>
 #include <vector>
-#include "outside/real/RealModules.h"
+#include "codecs/video/CodecDecodeParam.h"
+#include "outside/libcodec/AudioDecoder.h"
 #include "outside/real/RealAudioRecords.h"
+#include "outside/real/RealModules.h"
+#include "platform/dshow/FormatBlocks.h"
 #include "platform/win32/Library.h"
 
 namespace {
 
 constexpr std::int32_t kOk = 0, kFail = -1;
+// The codec library's id for RealAudio; the subtype picks the codec.
+constexpr std::uint32_t kRealAudioCodecId = 0x25000A;
 
 struct TRADecoder {
-  AVCodecID codec = AV_CODEC_ID_NONE;
+  const char* subtype = "";
   TRADecoderParams params{};
   std::vector<std::uint8_t> extra;
-  int blockAlign = 0;  // bytes per packet; 0: a block is one packet
-  AVCodecContext* ctx = nullptr;
-  AVFrame* frame = av_frame_alloc();
-  AVPacket* packet = av_packet_alloc();
-  ~TRADecoder() {
-    avcodec_free_context(&ctx);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-  }
+  std::uint32_t blockAlign = 0;  // bytes per packet; 0: a block is one packet
+  std::unique_ptr<TLibAudioDecoder> decoder;
+  std::vector<std::uint8_t> pcm;  // one packet's 16-bit output
 };
 
-template <AVCodecID Codec>
+template <const char* Subtype>
 std::int32_t openCodec2(void** instance, const char*) {
   if (!instance) return kFail;
   auto* d = new TRADecoder;
-  d->codec = Codec;
+  d->subtype = Subtype;
   *instance = d;
-  return d->frame && d->packet ? kOk : kFail;
+  return kOk;
 }
 
 std::int32_t initDecoder(void* instance, const TRADecoderParams* params) {
@@ -49,87 +47,48 @@ std::int32_t initDecoder(void* instance, const TRADecoderParams* params) {
     return kFail;
   d->params = *params;
   d->extra.assign(params->extra, params->extra + (params->extra ? params->extraLength : 0));
-  switch (d->codec) {
-    case AV_CODEC_ID_RA_144: d->blockAlign = 20; break;
-    case AV_CODEC_ID_RA_288: d->blockAlign = int(params->codedFrameSize); break;
-    case AV_CODEC_ID_COOK:
-    case AV_CODEC_ID_ATRAC3: d->blockAlign = int(params->subPacketSize ? params->subPacketSize : params->codedFrameSize); break;
-    default: d->blockAlign = 0; break;
-  }
-  return d->codec == AV_CODEC_ID_RA_288 && d->blockAlign <= 0 ? kFail : kOk;
+  const std::string s(d->subtype);
+  // RealAudio's AAC codec data begins with a type byte before the decoder configuration.
+  if (s == "RAAC" && !d->extra.empty()) d->extra.erase(d->extra.begin());
+  if (s == "14_4") d->blockAlign = 20;
+  else if (s == "28_8") d->blockAlign = params->codedFrameSize;
+  else if (s == "COOK" || s == "ATRC") d->blockAlign = params->subPacketSize ? params->subPacketSize : params->codedFrameSize;
+  // Sipr's packet size comes with its flavor; without one the caller's block size stands.
+  else if (s == "SIPR") d->blockAlign = params->subPacketSize;
+  return s == "28_8" && d->blockAlign == 0 ? kFail : kOk;
 }
 
 std::int32_t setFlavor(void* instance, std::uint16_t flavor) {
   auto* d = static_cast<TRADecoder*>(instance);
   if (!d) return kFail;
-  if (d->codec == AV_CODEC_ID_SIPR) {
-    static const int kSiprBlocks[] = {29, 19, 37, 20};
+  if (std::strcmp(d->subtype, "SIPR") == 0) {
+    static const std::uint32_t kSiprBlocks[] = {29, 19, 37, 20};
     if (flavor > 3) return kFail;
     d->blockAlign = kSiprBlocks[flavor];
   }
   return kOk;
 }
 
+// Opened at the first block, once the flavor is known.
 bool open(TRADecoder* d) {
-  if (d->ctx) return true;
-  const AVCodec* codec = avcodec_find_decoder(d->codec);
-  if (!codec || !(d->ctx = avcodec_alloc_context3(codec))) return false;
-  d->ctx->sample_rate = int(d->params.sampleRate);
-  av_channel_layout_default(&d->ctx->ch_layout, d->params.channels);
-  d->ctx->block_align = d->blockAlign;
-  if (!d->extra.empty()) {
-    d->ctx->extradata = static_cast<std::uint8_t*>(av_mallocz(d->extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (!d->ctx->extradata) return false;
-    std::memcpy(d->ctx->extradata, d->extra.data(), d->extra.size());
-    d->ctx->extradata_size = int(d->extra.size());
-  }
-  if (avcodec_open2(d->ctx, codec, nullptr) < 0) {
-    avcodec_free_context(&d->ctx);
-    return false;
-  }
-  return true;
+  if (d->decoder) return true;
+  WAVEFORMATEX wf{};
+  wf.nChannels = d->params.channels;
+  wf.nSamplesPerSec = d->params.sampleRate;
+  wf.wBitsPerSample = 16;
+  wf.nBlockAlign = WORD(d->blockAlign);
+  const std::uint32_t subtype = MAKEFOURCC(d->subtype[0], d->subtype[1], d->subtype[2], d->subtype[3]);
+  d->decoder.reset(TLibAudioDecoder::Open(kRealAudioCodecId, subtype, wf, d->extra.data(), d->extra.size()));
+  return d->decoder != nullptr;
 }
 
-double sampleAt(const AVFrame* f, int channel, int i) {
-  const auto fmt = AVSampleFormat(f->format);
-  const bool planar = av_sample_fmt_is_planar(fmt);
-  const int channels = f->ch_layout.nb_channels;
-  const int at = planar ? i : i * channels + channel;
-  const std::uint8_t* p = f->extended_data[planar ? channel : 0];
-  switch (av_get_packed_sample_fmt(fmt)) {
-    case AV_SAMPLE_FMT_S16: return reinterpret_cast<const std::int16_t*>(p)[at] / 32768.0;
-    case AV_SAMPLE_FMT_S32: return reinterpret_cast<const std::int32_t*>(p)[at] / 2147483648.0;
-    case AV_SAMPLE_FMT_FLT: return reinterpret_cast<const float*>(p)[at];
-    case AV_SAMPLE_FMT_DBL: return reinterpret_cast<const double*>(p)[at];
-    default: return 0;
+// 16-bit samples widened or narrowed to the caller's size.
+std::size_t putSamples(const std::int16_t* s, std::size_t count, int bits, std::uint8_t* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t v = bits == 8 ? (s[i] >> 8) + 128 : std::int32_t(s[i]) << (bits - 16);
+    for (int b = 0; b < bits / 8; ++b) *out++ = std::uint8_t(std::uint32_t(v) >> (8 * b));
   }
-}
-
-// One sample at the caller's size, rounded as FFmpeg's own conversion rounds.
-void putSample(std::uint8_t*& out, double v, int bits) {
-  const double scale = bits == 8 ? 128.0 : bits == 16 ? 32768.0 : bits == 24 ? 8388608.0 : 2147483648.0;
-  const double top = scale - 1;
-  const auto s = std::int64_t(std::clamp(double(std::lrint(v * scale)), -scale, top));
-  if (bits == 8) {
-    *out++ = std::uint8_t(s + 128);
-    return;
-  }
-  for (int b = 0; b < bits / 8; ++b) *out++ = std::uint8_t(std::uint64_t(s) >> (8 * b));
-}
-
-// Exact for 16-bit decoders at 16 bits: no detour through a double.
-void putFrame(const TRADecoder* d, const AVFrame* f, std::uint8_t* out) {
-  const int channels = f->ch_layout.nb_channels, bits = d->params.bitsPerSample;
-  const bool s16 = f->format == AV_SAMPLE_FMT_S16 && bits == 16;
-  for (int i = 0; i < f->nb_samples; ++i)
-    for (int c = 0; c < channels; ++c) {
-      if (s16) {
-        std::memcpy(out, reinterpret_cast<const std::int16_t*>(f->data[0]) + i * channels + c, 2);
-        out += 2;
-      } else {
-        putSample(out, sampleAt(f, c, i), bits);
-      }
-    }
+  return count * std::size_t(bits / 8);
 }
 
 std::int32_t decode(void* instance, const std::uint8_t* block, std::uint32_t length, std::uint8_t* out,
@@ -138,35 +97,35 @@ std::int32_t decode(void* instance, const std::uint8_t* block, std::uint32_t len
   if (!d || !out || !outBytes || (!block && length)) return kFail;
   *outBytes = 0;
   if (!open(d)) return kFail;
-  const std::uint32_t piece = d->blockAlign > 0 ? std::uint32_t(d->blockAlign) : length;
+  const std::uint32_t piece = d->blockAlign > 0 ? d->blockAlign : length;
+  const int bits = d->params.bitsPerSample;
+  d->pcm.resize(kRAMaxDecodeOutput);
+  bool took = false;
   for (std::uint32_t at = 0; piece && at + piece <= length; at += piece) {
-    if (av_new_packet(d->packet, int(piece)) < 0) return kFail;
-    std::memcpy(d->packet->data, block + at, piece);
-    const int sent = avcodec_send_packet(d->ctx, d->packet);
-    av_packet_unref(d->packet);
-    if (sent < 0) return *outBytes ? kOk : kFail;
-    while (avcodec_receive_frame(d->ctx, d->frame) == 0) {
-      const std::size_t bytes = std::size_t(d->frame->nb_samples) * d->frame->ch_layout.nb_channels *
-                                (d->params.bitsPerSample / 8);
-      if (d->frame->ch_layout.nb_channels == d->params.channels && *outBytes + bytes <= kRAMaxDecodeOutput) {
-        putFrame(d, d->frame, out + *outBytes);
-        *outBytes += std::uint32_t(bytes);
-      }
-      av_frame_unref(d->frame);
-    }
+    TCodecDecodeParam p{};
+    p.nSize = sizeof p;
+    p.pSource = block + at;
+    p.cSource = piece;
+    p.rtStart = p.rtStop = kNoTime;
+    p.pDecode = d->pcm.data();
+    p.cDecode = std::int32_t(d->pcm.size());
+    took |= d->decoder->Process(&p) == 0;
+    const std::size_t samples = std::size_t(std::max(p.used_bytes, 0)) / 2;
+    if (p.Channel != d->params.channels || *outBytes + samples * std::size_t(bits / 8) > kRAMaxDecodeOutput) continue;
+    *outBytes += std::uint32_t(putSamples(reinterpret_cast<const std::int16_t*>(d->pcm.data()), samples, bits, out + *outBytes));
   }
-  return kOk;
+  return took || *outBytes ? kOk : kFail;
 }
 
 std::int32_t flush(void* instance) {
   auto* d = static_cast<TRADecoder*>(instance);
-  if (d && d->ctx) avcodec_flush_buffers(d->ctx);
+  if (d && d->decoder) d->decoder->Flush();
   return d ? kOk : kFail;
 }
 
 std::int32_t freeDecoder(void* instance) {
   auto* d = static_cast<TRADecoder*>(instance);
-  if (d) avcodec_free_context(&d->ctx);
+  if (d) d->decoder.reset();
   return kOk;
 }
 
@@ -182,9 +141,9 @@ void* flavorProperty(void*, std::uint16_t, std::uint16_t, std::uint16_t* length)
 
 std::int32_t setAccessPath(const char*) { return kOk; }
 
-template <AVCodecID Codec>
+template <const char* Subtype>
 void registerCodec(const char* name) {
-  RegisterVirtualModule(QString::fromLatin1(name), {{"RAOpenCodec2", ExportAddress(&openCodec2<Codec>)},
+  RegisterVirtualModule(QString::fromLatin1(name), {{"RAOpenCodec2", ExportAddress(&openCodec2<Subtype>)},
                                                     {"RAInitDecoder", ExportAddress(&initDecoder)},
                                                     {"RASetFlavor", ExportAddress(&setFlavor)},
                                                     {"RADecode", ExportAddress(&decode)},
@@ -195,16 +154,18 @@ void registerCodec(const char* name) {
                                                     {"RASetDLLAccessPath", ExportAddress(&setAccessPath)}});
 }
 
+constexpr char k144[] = "14_4", k288[] = "28_8", kCook[] = "COOK", kSipr[] = "SIPR", kAtrac[] = "ATRC", kAac[] = "RAAC";
+
 }  // namespace
 
 void RegisterRealAudioModules() {
   static const bool done = [] {
-    registerCodec<AV_CODEC_ID_RA_144>("14_4.dll");
-    registerCodec<AV_CODEC_ID_RA_288>("28_8.dll");
-    registerCodec<AV_CODEC_ID_COOK>("cook.dll");
-    registerCodec<AV_CODEC_ID_SIPR>("sipr.dll");
-    registerCodec<AV_CODEC_ID_ATRAC3>("atrc.dll");
-    registerCodec<AV_CODEC_ID_AAC>("raac.dll");
+    registerCodec<k144>("14_4.dll");
+    registerCodec<k288>("28_8.dll");
+    registerCodec<kCook>("cook.dll");
+    registerCodec<kSipr>("sipr.dll");
+    registerCodec<kAtrac>("atrc.dll");
+    registerCodec<kAac>("raac.dll");
     return true;
   }();
   (void)done;

@@ -1,12 +1,12 @@
 // The RealVideo decoder libraries ("drv2.dll", "drvc.dll", "drvi.dll" and the "drv?3260.dll"
-// names) over FFmpeg's rv10-rv40 decoders. The sub-format version tells the codec generation
-// (1.x RV10, 2.x RV20, 3.x RV30, 4.x RV40); the extra picture sizes of message 0x24 rejoin the
-// flags and version as the decoder's extra data.
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+// names) over the general codec library's video decoder. The sub-format version tells the codec
+// generation (1.x RV10, 2.x RV20, 3.x RV30, 4.x RV40); the extra picture sizes of message 0x24
+// rejoin the flags and version as the decoder's extra data.
 #include <cstring>
+#include <memory>
 #include <vector>
+#include "codecs/video/CodecDecodeParam.h"
+#include "outside/libcodec/VideoDecoder.h"
 #include "outside/real/RealModules.h"
 #include "outside/real/RealVideoRecords.h"
 #include "platform/win32/Library.h"
@@ -18,23 +18,22 @@ constexpr std::uint32_t kOk = 0, kFail = 0x80004005;
 struct TRVDecoder {
   std::uint32_t width = 0, height = 0, flags = 0, version = 0;
   std::vector<std::uint8_t> extraSizes;  // picture sizes after the stream's, in units of 4 pixels
-  AVCodecContext* ctx = nullptr;
-  AVFrame* frame = av_frame_alloc();
-  AVPacket* packet = av_packet_alloc();
-  ~TRVDecoder() {
-    avcodec_free_context(&ctx);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-  }
+  std::unique_ptr<TLibVideoDecoder> decoder;
+  std::vector<std::uint8_t> packet;
 };
 
-AVCodecID codecOfVersion(std::uint32_t version) {
+// The codec library's id and FourCC of a codec generation; id 0 for none.
+struct TRVCodec {
+  std::uint32_t id;
+  const char* fourcc;
+};
+TRVCodec codecOfVersion(std::uint32_t version) {
   switch (version >> 28) {
-    case 1: return AV_CODEC_ID_RV10;
-    case 2: return AV_CODEC_ID_RV20;
-    case 3: return AV_CODEC_ID_RV30;
-    case 4: return AV_CODEC_ID_RV40;
-    default: return AV_CODEC_ID_NONE;
+    case 1: return {6, "RV10"};
+    case 2: return {7, "RV20"};
+    case 3: return {70, "RV30"};
+    case 4: return {71, "RV40"};
+    default: return {0, ""};
   }
 }
 
@@ -44,34 +43,23 @@ void putBE32(std::uint8_t* p, std::uint32_t v) {
 
 // Opened at the first frame, once the picture sizes are known.
 bool open(TRVDecoder* d) {
-  if (d->ctx) return true;
-  const AVCodec* codec = avcodec_find_decoder(codecOfVersion(d->version));
-  if (!codec || !(d->ctx = avcodec_alloc_context3(codec))) return false;
-  const std::size_t extra = 8 + d->extraSizes.size();
-  d->ctx->extradata = static_cast<std::uint8_t*>(av_mallocz(extra + AV_INPUT_BUFFER_PADDING_SIZE));
-  if (!d->ctx->extradata) return false;
-  d->ctx->extradata_size = int(extra);
-  putBE32(d->ctx->extradata, d->flags);
-  putBE32(d->ctx->extradata + 4, d->version);
-  if (!d->extraSizes.empty()) std::memcpy(d->ctx->extradata + 8, d->extraSizes.data(), d->extraSizes.size());
-  d->ctx->width = int(d->width);
-  d->ctx->height = int(d->height);
-  d->ctx->thread_count = 1;
-  if (avcodec_open2(d->ctx, codec, nullptr) < 0) {
-    avcodec_free_context(&d->ctx);
-    return false;
-  }
-  return true;
+  if (d->decoder) return true;
+  const TRVCodec codec = codecOfVersion(d->version);
+  std::vector<std::uint8_t> extra(8 + d->extraSizes.size());
+  putBE32(extra.data(), d->flags);
+  putBE32(extra.data() + 4, d->version);
+  if (!d->extraSizes.empty()) std::memcpy(extra.data() + 8, d->extraSizes.data(), d->extraSizes.size());
+  const std::uint32_t fourcc = MAKEFOURCC(codec.fourcc[0], codec.fourcc[1], codec.fourcc[2], codec.fourcc[3]);
+  d->decoder.reset(TLibVideoDecoder::Open(codec.id, std::int32_t(d->width), std::int32_t(d->height), fourcc,
+                                          extra.data(), std::int32_t(extra.size()), nullptr));
+  if (d->decoder) d->decoder->SetThreadCount(1);  // a picture out for each frame in
+  return d->decoder != nullptr;
 }
 
 std::uint32_t RVInit(const TRVInitRecord* init, void** handle) {
-  if (!init || !handle || init->width == 0 || init->height == 0 || codecOfVersion(init->subFormatVersion) == AV_CODEC_ID_NONE)
+  if (!init || !handle || init->width == 0 || init->height == 0 || codecOfVersion(init->subFormatVersion).id == 0)
     return kFail;
   auto* d = new TRVDecoder;
-  if (!d->frame || !d->packet) {
-    delete d;
-    return kFail;
-  }
   d->width = init->width, d->height = init->height;
   d->flags = init->subFormatFlags, d->version = init->subFormatVersion;
   *handle = d;
@@ -85,14 +73,14 @@ std::uint32_t RVCustomMessage(const TRVCustomMessage* message, void* handle) {
   if (!message->sizes || message->count == 0 || message->count > 8) return kFail;
   d->extraSizes.clear();
   for (std::uint32_t i = 2; i < 2 * message->count; ++i) d->extraSizes.push_back(std::uint8_t(message->sizes[i] / 4));
-  avcodec_free_context(&d->ctx);
+  d->decoder.reset();
   return kOk;
 }
 
 std::uint32_t RVHiveMessage(const TRVHiveMessage* message, void* handle) {
   auto* d = static_cast<TRVDecoder*>(handle);
   if (!d || !message) return kFail;
-  if (message->id == kRVMessageReset && d->ctx) avcodec_flush_buffers(d->ctx);
+  if (message->id == kRVMessageReset && d->decoder) d->decoder->Flush();
   return kOk;
 }
 
@@ -106,30 +94,28 @@ std::uint32_t RVTransform(const std::uint8_t* data, std::uint8_t* out, const TRV
   std::memset(result, 0, sizeof(*result));
   if (!open(d)) return kFail;
   const std::size_t table = 8 * (std::size_t(in->segmentCount) + 1);
-  if (av_new_packet(d->packet, int(1 + table + in->length)) < 0) return kFail;
-  d->packet->data[0] = std::uint8_t(in->segmentCount);
-  std::memcpy(d->packet->data + 1, in->segments, table);
-  if (in->length) std::memcpy(d->packet->data + 1 + table, data, in->length);
-  d->packet->pts = in->timeMs;
-  const int sent = avcodec_send_packet(d->ctx, d->packet);
-  av_packet_unref(d->packet);
-  if (sent < 0) return kFail;
-  while (avcodec_receive_frame(d->ctx, d->frame) == 0) {
-    const auto w = std::uint32_t(d->frame->width), h = std::uint32_t(d->frame->height);
-    if (d->frame->format == AV_PIX_FMT_YUV420P && w && h && RVPictureBytes(w, h) <= RVPictureBytes(d->width, d->height)) {
-      std::uint8_t* at = out;
-      for (int p = 0; p < 3; ++p) {
-        const std::uint32_t pw = p ? w / 2 : w, ph = p ? h / 2 : h;
-        for (std::uint32_t y = 0; y < ph; ++y, at += pw)
-          std::memcpy(at, d->frame->data[p] + std::size_t(y) * d->frame->linesize[p], pw);
-      }
-      result->flags = kRVPictureReady;
-      result->width = w, result->height = h;
-      const std::int64_t pts = d->frame->best_effort_timestamp;
-      result->timeMs = pts == AV_NOPTS_VALUE ? in->timeMs : std::uint32_t(pts);
-    }
-    av_frame_unref(d->frame);
+  d->packet.resize(1 + table + in->length);
+  d->packet[0] = std::uint8_t(in->segmentCount);
+  std::memcpy(d->packet.data() + 1, in->segments, table);
+  if (in->length) std::memcpy(d->packet.data() + 1 + table, data, in->length);
+  TCodecDecodeParam p{};
+  p.nSize = sizeof p;
+  p.pSource = d->packet.data();
+  p.cSource = std::uint32_t(d->packet.size());
+  p.rtStart = std::int64_t(in->timeMs) * 10000;
+  p.rtStop = kNoTime;
+  if (d->decoder->Process(&p) != 0 || !p.got_picture || p.pix_fmt != kPixFmtYUV420P || !p.data[0]) return kOk;
+  const auto w = std::uint32_t(p.nWidth), h = std::uint32_t(p.nHeight);
+  if (!w || !h || RVPictureBytes(w, h) > RVPictureBytes(d->width, d->height)) return kOk;
+  std::uint8_t* at = out;
+  for (int plane = 0; plane < 3; ++plane) {
+    const std::uint32_t pw = plane ? w / 2 : w, ph = plane ? h / 2 : h;
+    for (std::uint32_t y = 0; y < ph; ++y, at += pw)
+      std::memcpy(at, p.data[plane] + std::ptrdiff_t(y) * p.linesize[plane], pw);
   }
+  result->flags = kRVPictureReady;
+  result->width = w, result->height = h;
+  result->timeMs = p.rtStart == kNoTime ? in->timeMs : std::uint32_t(p.rtStart / 10000);
   return kOk;
 }
 
