@@ -186,11 +186,16 @@ std::int32_t TRealAudioCodec::OpenDecoder(const AM_MEDIA_TYPE* mt) {
   FAVGByte = wf.nSamplesPerSec * FBitsPerSample * wf.nChannels / 8;
   FChannel = wf.nChannels;
   FSampleRate = std::int32_t(wf.nSamplesPerSec);
+  FIsAAC = isAacSubtype(mt->subtype);
   std::vector<std::uint8_t> extra;
   if (mt->subtype == FourCCGuid(DWORD(0xFF))) {
     const std::size_t x = wf.cbSize == 18 ? 0 : std::min<std::size_t>(wf.cbSize, mt->cbFormat - 18);
     extra.push_back(2);
     extra.insert(extra.end(), mt->pbFormat + 18, mt->pbFormat + 18 + x);
+  } else if (FIsAAC && !format.header) {
+    // The splitter gives the bare decoder configuration: the library reads a type byte first.
+    extra.push_back(2);
+    extra.insert(extra.end(), format.extra.begin(), format.extra.end());
   } else {
     extra = format.extra;
   }
@@ -203,7 +208,6 @@ std::int32_t TRealAudioCodec::OpenDecoder(const AM_MEDIA_TYPE* mt) {
     FRai.coded_frame_size = wf.nBlockAlign;
     FRai.sub_packet_h = 1;
   }
-  FIsAAC = isAacSubtype(mt->subtype);
   const std::uint64_t superBlock = std::uint64_t(FRai.coded_frame_size) * FRai.sub_packet_h;
   if (!FIsAAC && (superBlock == 0 || superBlock > kMaxSuperBlock)) return -1;
   const TRADecoderParams params{wf.nSamplesPerSec, FBitsPerSample, wf.nChannels, 100,

@@ -252,6 +252,28 @@ TEST(RealAudioWrapper, SyncPointsRepeatingOneTimeLeaveTheTimeRunning) {
   UnregisterVirtualModule(QStringLiteral("14_4.dll"));
 }
 
+// The library reads AAC's codec data behind a type byte, which the RealMedia splitter's bare
+// decoder configuration lacks.
+TEST(RealAudioWrapper, AacCodecDataReachesTheLibraryBehindItsTypeByte) {
+  ra = {};
+  RegisterVirtualModule(QStringLiteral("raac.dll"), {{"RAOpenCodec2", ExportAddress(&raOpen2)},
+                                                     {"RAInitDecoder", ExportAddress(&raInit)},
+                                                     {"RADecode", ExportAddress(&raDecode)},
+                                                     {"RAFreeDecoder", ExportAddress(&raNothing)},
+                                                     {"RACloseCodec", ExportAddress(&raNothing)},
+                                                     {"RAGetFlavorProperty", ExportAddress(&raProperty)}});
+  std::vector<std::uint8_t> block(18 + 2, 0);
+  WAVEFORMATEX wf{};
+  wf.wFormatTag = 0x2006, wf.nChannels = 2, wf.nSamplesPerSec = 44100, wf.wBitsPerSample = 16;
+  std::memcpy(block.data(), &wf, 18);
+  block[18] = 0x12, block[19] = 0x10;
+  AM_MEDIA_TYPE mt = audioType(block, "RAAC");
+  TRealAudioCodec codec;
+  ASSERT_TRUE(codec.init(QString(), 0x25000A, &mt));
+  EXPECT_EQ(ra.extra, (std::vector<std::uint8_t>{2, 0x12, 0x10}));
+  UnregisterVirtualModule(QStringLiteral("raac.dll"));
+}
+
 TEST(RealAudioWrapper, OnlyTheRealAudioCodecsNamesAreLoaded) {
   RegisterVirtualModule(QStringLiteral("evil.dll"), {{"RAOpenCodec2", ExportAddress(&raOpen2)}});
   std::vector<std::uint8_t> block = raBlock(5, "genr", 4, 4, 2);
