@@ -465,6 +465,12 @@ class TMainForm : public QWidget,
   // Pixel shaders and the resizer.
   TBaseAllocator* GetVMRAllocator() const;
   QString ApplyShader(int index, const QString& src, const QString& dst);
+  // The chosen shader file or the combination from the "Shader" folder; with the flag the stereo
+  // output settings go to the presenter afterwards.
+  void LoadPixelShader(const QString& Name, bool AIsApplyS3DShader);
+  void PixelShaderItemClick(TMenuItem* Sender);
+  void ApplyS3DShader();
+  void Screen3DViewMenuClick(TMenuItem* Sender);
   void VMR92D3DOnly1Click(TMenuItem* Sender);
   void PS20BicubicA1001Click(TMenuItem* Sender);
   // Window commands: full screen (MaxWindow) and back, the video area, stay-on-top.
@@ -1003,7 +1009,7 @@ class TMainForm : public QWidget,
   int VideoTransTypeFor(bool& fastPath);
   TVideoTransform* InsertTransformBetween(IGraphBuilder* Graph, IBaseFilter* Up, IBaseFilter* Down, bool IsIdle);
   void ConfigureRenderless(IGraphBuilder* Graph, IBaseFilter* Filter, std::unique_ptr<TBaseAllocator>& presenter, bool YUV,
-                           bool MixerMode, bool VSync);
+                           bool MixerMode, bool ForceRGB, bool VSync, bool TextureType, int RenderType);
   static LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void RunCommand(int id, std::intptr_t Param2, TControl* Ctrl);
   void RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl);

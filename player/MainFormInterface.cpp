@@ -10,6 +10,7 @@
 #include "platform/vcl/VideoPanel.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
+#include "video/presenters/Allocator9.h"
 #include "player/playback/LoadingPanels.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/albumart/AlbumArtJob.h"
@@ -84,6 +85,7 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case 0xB08: WebSearchAddressMessage(wParam, lParam); return 0;
     case 0x7F1: DesktopKeyMessage(wParam, lParam); return 0;
     case 0x888: RefreshCaption(wParam != 0); return 0;
+    case MsgPixelShadersLost: LoadPixelShader(FCurrentPixelShader, false); return 0;
     // An input plug-in's stream ended.
     case 0x402: PostMessage(FHandle, MsgMediaEnd, 0, 0); return 0;
     case WM_COMMAND:

@@ -157,6 +157,7 @@ void TPlayerOptionWindows::ReLoadMovie(bool fastMode) {
 }
 void TPlayerOptionWindows::LoadPixelShader(const QString& name, bool stereo) {
   record(QStringLiteral("LoadPixelShader %1 %2").arg(name).arg(stereo));
+  if (MainForm) MainForm->LoadPixelShader(name, stereo);
 }
 void TPlayerOptionWindows::ConfigListFill() { record(QStringLiteral("ConfigListFill")); }
 

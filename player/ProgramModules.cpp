@@ -43,6 +43,7 @@
 #include "sources/archive/ContainerReaders.h"
 #include "outside/unrar/UnrarApi.h"
 #include "sources/renderers/SpecialRenderers.h"
+#include "platform/gfx/D3DX9.h"
 
 void InitialiseProgramModules() {
   // The processor-capability flags are set before any of these (foundation/graphics).
@@ -52,6 +53,7 @@ void InitialiseProgramModules() {
   RegisterShellModule();
   RegisterPrivateFontModule();
   RegisterDirect2DModule();
+  RegisterShaderCompilerModule();
   InitializeOptionVariables();
   RegisterDirectShowPlatform();
   RegisterDemuxFormats();

@@ -82,4 +82,14 @@ struct IZuvAVIMediaSource : IUnknown {
   // The title's files in play order, and the time each starts at.
   virtual QStringList FileList() = 0;
   virtual std::vector<LONGLONG> DurationList() = 0;
+  // The first video stream ("vids"): its header's scale and rate and its index entries' key-frame
+  // flags so far; false without one.
+  virtual bool FirstVideoIndex(std::uint32_t& scale, std::uint32_t& rate, std::vector<bool>& keyFrames) = 0;
+};
+
+// The key-frame information of other makers' splitters.
+struct IKeyFrameInfo : IUnknown {
+  static constexpr GUID iid = "{01A5BBD3-FE71-487C-A2EC-F585918A8724}"_guid;
+  virtual HRESULT GetKeyFrameCount(UINT& nKFs) = 0;
+  virtual HRESULT GetKeyFrames(const GUID* pFormat, REFERENCE_TIME* pKFs, UINT& nKFs) = 0;
 };

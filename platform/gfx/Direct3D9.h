@@ -58,7 +58,9 @@ constexpr DWORD D3DTA_TEXTURE = 2, D3DTA_TFACTOR = 3;
 constexpr DWORD D3DSAMP_ADDRESSU = 1, D3DSAMP_ADDRESSV = 2, D3DSAMP_MAGFILTER = 5, D3DSAMP_MINFILTER = 6,
                 D3DSAMP_MIPFILTER = 7;
 constexpr DWORD D3DTADDRESS_CLAMP = 3;
-constexpr DWORD D3DFVF_XYZRHW = 0x004, D3DFVF_TEX1 = 0x100;
+constexpr DWORD D3DFVF_XYZRHW = 0x004, D3DFVF_TEX1 = 0x100, D3DFVF_TEX2 = 0x200, D3DFVF_TEX3 = 0x300,
+                D3DFVF_TEX4 = 0x400, D3DFVF_TEX5 = 0x500, D3DFVF_TEXCOUNT_MASK = 0xF00, D3DFVF_TEXCOUNT_SHIFT = 8;
+constexpr DWORD D3DPS_VERSION(DWORD major, DWORD minor) { return 0xFFFF0000u | major << 8 | minor; }
 constexpr DWORD D3DPT_TRIANGLEFAN = 6;
 constexpr HRESULT D3DERR_INVALIDCALL = MakeHResult(0x8876086C);
 constexpr HRESULT D3DERR_DEVICELOST = MakeHResult(0x88760868);
@@ -112,6 +114,11 @@ struct D3DLOCKED_RECT {
 using HMONITOR = void*;
 struct IDirect3DDevice9;
 struct IDirect3DPixelShader9;
+
+// A pixel shader made from the compiler module's byte code (D3DX9.h).
+struct IDirect3DPixelShader9 : IUnknown {
+  static constexpr GUID iid = "{6D3BDBDC-5B02-4415-B852-CE5E8BCCB289}"_guid;
+};
 
 struct IDirect3DSurface9 : IUnknown {
   static constexpr GUID iid = "{0CFBAF3A-9FF6-429A-99B3-A2796AF8B89B}"_guid;
@@ -168,6 +175,7 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT UpdateTexture(IDirect3DTexture9* pSourceTexture, IDirect3DTexture9* pDestinationTexture) = 0;
   virtual HRESULT GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, DWORD Type, IDirect3DSurface9** ppBackBuffer) = 0;
   virtual HRESULT SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) = 0;
+  virtual HRESULT GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) = 0;
   virtual HRESULT Clear(DWORD Count, const RECT* pRects, DWORD Flags, DWORD Color, float Z, DWORD Stencil) = 0;
   virtual HRESULT StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect, IDirect3DSurface9* pDestSurface,
                               const RECT* pDestRect, D3DTEXTUREFILTERTYPE Filter) = 0;
@@ -179,13 +187,25 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT SetSamplerState(DWORD Sampler, DWORD Type, DWORD Value) = 0;
   virtual HRESULT SetTexture(DWORD Stage, IDirect3DTexture9* pTexture) = 0;
   virtual HRESULT SetFVF(DWORD FVF) = 0;
+  // Without OpenGL there are no pixel shaders: D3DERR_NOTAVAILABLE.
+  virtual HRESULT CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader) = 0;
   virtual HRESULT SetPixelShader(IDirect3DPixelShader9* pShader) = 0;
-  // Triangle fans of pre-transformed, textured vertices (x, y, z, rhw, u, v).
+  virtual HRESULT SetPixelShaderConstantF(UINT StartRegister, const float* pConstantData, UINT Vector4fCount) = 0;
+  // Triangle fans of pre-transformed, textured vertices (x, y, z, rhw, then the vertex format's
+  // texture coordinate sets). Without a pixel shader stage 0 is drawn with the fixed stages, its
+  // pixel centres half a pixel from the vertex coordinates; with one the shader runs on all
+  // stages and pixel centres lie on whole coordinates, as Direct3D 9 has them.
   virtual HRESULT DrawPrimitiveUP(DWORD PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
                                   UINT VertexStreamZeroStride) = 0;
   virtual HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
                           const void* pDirtyRegion) = 0;
 };
+
+// The picture a device's last Present showed (the renderers' frame log); null before one.
+// With an area set by the presenter, only the video's area of it.
+class QImage;
+QImage LastPresentedPicture(IDirect3DDevice9* device);
+void SetPresentedVideoArea(IDirect3DDevice9* device, const RECT& area);
 
 // Nil for an SDK version other than D3D_SDK_VERSION.
 IDirect3D9* Direct3DCreate9(UINT SDKVersion);

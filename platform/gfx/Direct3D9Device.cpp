@@ -51,6 +51,7 @@ class TDevice final : public TDeviceBase {
   }
   HRESULT DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT stride) override;
   HRESULT Present(const RECT* srcRect, const RECT* dstRect, HWND override, const void*) override;
+  std::shared_ptr<TShaderContext> ShaderContext() override { return TShaderContext::Surfaceless(); }
 };
 
 // One texel of a 32-bit texture, point or bilinear (at texel centres), clamped at the edges.
@@ -59,7 +60,7 @@ std::array<int, 4> sample(TSurface* t, float u, float v, bool linear) {
   auto texel = [&](int x, int y) {
     x = std::clamp(x, 0, w - 1);
     y = std::clamp(y, 0, h - 1);
-    const std::uint8_t* p = t->Bits() + std::size_t(y) * t->Pitch() + std::size_t(x) * 4;
+    const std::uint8_t* p = t->ReadBits() + std::size_t(y) * t->Pitch() + std::size_t(x) * 4;
     return std::array<int, 4>{p[0], p[1], p[2], p[3]};
   };
   if (!linear) return texel(int(std::floor(u * w)), int(std::floor(v * h)));
@@ -76,10 +77,12 @@ std::array<int, 4> sample(TSurface* t, float u, float v, bool linear) {
 }
 
 HRESULT TDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT stride) {
+  HRESULT hr;
+  if (DrawWithShader(type, count, data, stride, hr)) return hr;
   TQuad q;
   if (!ReadQuad(type, count, data, stride, q)) return D3DERR_INVALIDCALL;
-  if (!FTexture) return S_OK;
-  TSurface* tex = TextureOf(FTexture.Get())->Level0();
+  if (!FTextures[0]) return S_OK;
+  TSurface* tex = TextureOf(FTextures[0].Get())->Level0();
   TSurface* target = SurfaceOf(FTarget.Get());
   if (!tex || FormatBytes(target->Format()) != 4) return D3DERR_INVALIDCALL;
   const float x0 = q.x0, y0 = q.y0, x1 = q.x1, y1 = q.y1, u0 = q.u0, v0 = q.v0, u1 = q.u1, v1 = q.v1;
@@ -119,7 +122,9 @@ HRESULT TDevice::Present(const RECT* srcRect, const RECT*, HWND override, const 
                     : QRect(QPoint(0, 0), client);
   QImage shown = bb->ToImage(r);
   if (shown.size() != client) shown = shown.copy(QRect(QPoint(0, 0), client));  // past the buffer: black
-  target->Show(shown.convertToFormat(QImage::Format_RGB32));
+  shown = shown.convertToFormat(QImage::Format_RGB32);
+  KeepShown(shown);
+  target->Show(shown);
   return S_OK;
 }
 

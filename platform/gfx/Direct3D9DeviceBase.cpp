@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 
 namespace d3d9impl {
@@ -121,7 +123,7 @@ HRESULT TDeviceBase::UpdateTexture(IDirect3DTexture9* src, IDirect3DTexture9* ds
   TSurface* d = TextureOf(dst)->Level0();
   if (!s || !d || s->Width() != d->Width() || s->Height() != d->Height() || s->Format() != d->Format())
     return D3DERR_INVALIDCALL;
-  std::memcpy(d->Bits(), s->Bits(), s->Bytes());
+  std::memcpy(d->Bits(), s->ReadBits(), s->Bytes());
   return S_OK;
 }
 
@@ -159,13 +161,106 @@ HRESULT TDeviceBase::SetTextureStageState(DWORD stage, DWORD type, DWORD value) 
 }
 
 HRESULT TDeviceBase::SetSamplerState(DWORD sampler, DWORD type, DWORD value) {
-  if (sampler == 0 && type < FSampler.size()) FSampler[type] = value;
+  if (sampler < FSamplers.size() && type < FSamplers[0].size()) FSamplers[sampler][type] = value;
   return S_OK;
 }
 
 HRESULT TDeviceBase::SetTexture(DWORD stage, IDirect3DTexture9* texture) {
-  if (stage == 0) FTexture = ComPtr<IDirect3DTexture9>(texture);
+  if (stage < FTextures.size()) FTextures[stage] = ComPtr<IDirect3DTexture9>(texture);
   return S_OK;
+}
+
+void TDeviceBase::KeepShown(const QImage& shown) {
+  std::lock_guard<std::mutex> l(FShownLock);
+  const QRect area = FVideoArea.intersected(shown.rect());
+  FShown = area.isEmpty() ? shown : shown.copy(area);
+}
+
+void TDeviceBase::SetVideoArea(const QRect& area) {
+  std::lock_guard<std::mutex> l(FShownLock);
+  FVideoArea = area;
+}
+
+QImage TDeviceBase::Shown() {
+  std::lock_guard<std::mutex> l(FShownLock);
+  return FShown;
+}
+
+HRESULT TDeviceBase::GetRenderTarget(DWORD index, IDirect3DSurface9** target) {
+  if (index != 0 || !target) return D3DERR_INVALIDCALL;
+  *target = FTarget.Get();
+  (*target)->AddRef();
+  return S_OK;
+}
+
+namespace {
+
+std::atomic<std::uint64_t> gNextShader{1};
+
+class TPixelShader final : public TComObject<TBCUnknown, IDirect3DPixelShader9> {
+ public:
+  ~TPixelShader() override {
+    if (auto c = FContext.lock()) c->Forget(FId);
+  }
+  std::uint64_t FId = gNextShader++;
+  std::weak_ptr<TShaderContext> FContext;
+};
+
+}  // namespace
+
+HRESULT TDeviceBase::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) {
+  if (!function || !shader) return D3DERR_INVALIDCALL;
+  *shader = nullptr;
+  const std::shared_ptr<TShaderContext> context = ShaderContext();
+  if (!context) return D3DERR_NOTAVAILABLE;
+  const std::optional<TShaderCode> code = UnpackShaderCode(function, ShaderCodeSize(function));
+  if (!code) return D3DERR_INVALIDCALL;
+  auto made = MakeComObject<IDirect3DPixelShader9, TPixelShader>();
+  if (!made) return E_OUTOFMEMORY;
+  auto* ps = static_cast<TPixelShader*>(made.Get());
+  std::string log;
+  if (!context->Link(ps->FId, *code, log)) {
+    std::fprintf(stderr, "pixel shader not linked: %s\n", log.c_str());
+    return D3DERR_INVALIDCALL;
+  }
+  ps->FContext = context;
+  *shader = made.Detach();
+  return S_OK;
+}
+
+HRESULT TDeviceBase::SetPixelShader(IDirect3DPixelShader9* shader) {
+  FPixelShader = ComPtr<IDirect3DPixelShader9>(shader);
+  return S_OK;
+}
+
+HRESULT TDeviceBase::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
+  if (!data || start + count > UINT(kRegisters)) return D3DERR_INVALIDCALL;
+  std::copy(data, data + std::size_t(count) * 4, FConstants.begin() + std::ptrdiff_t(start) * 4);
+  return S_OK;
+}
+
+bool TDeviceBase::DrawWithShader(DWORD type, UINT count, const void* data, UINT stride, HRESULT& hr) {
+  if (!FPixelShader) return false;
+  auto* ps = static_cast<TPixelShader*>(FPixelShader.Get());
+  const std::shared_ptr<TShaderContext> context = ps->FContext.lock();
+  const UINT sets = std::min<UINT>(5, (FFVF & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
+  hr = D3DERR_INVALIDCALL;
+  if (!context || context != ShaderContext() || type != D3DPT_TRIANGLEFAN || count != 2 || !data ||
+      stride < 16 + 8 * sets)
+    return true;
+  TShaderVertex quad[4];
+  for (int i = 0; i < 4; ++i) {
+    const auto* v = reinterpret_cast<const float*>(static_cast<const std::uint8_t*>(data) + std::size_t(i) * stride);
+    quad[i].X = v[0], quad[i].Y = v[1];
+    for (UINT k = 0; k < sets; ++k) quad[i].T[k][0] = v[4 + 2 * k], quad[i].T[k][1] = v[5 + 2 * k];
+  }
+  TShaderStage stages[kStages];
+  for (int i = 0; i < kStages; ++i)
+    if (FTextures[std::size_t(i)]) stages[i] = {TextureOf(FTextures[std::size_t(i)].Get())->Level0(), Linear(i)};
+  const TShaderTarget target = ShaderTarget();
+  if (target.Surface && FormatBytes(target.Surface->Format()) != 4) return true;
+  hr = context->Draw(ps->FId, stages, kStages, FConstants.data(), kRegisters, quad, target) ? S_OK : D3DERR_INVALIDCALL;
+  return true;
 }
 
 HRESULT TDeviceBase::ClearMemory(DWORD color) {
@@ -182,7 +277,7 @@ HRESULT TDeviceBase::StretchMemory(TSurface* s, const QRect& sr, TSurface* d, co
   if (sr.isEmpty() || dr.isEmpty()) return D3DERR_INVALIDCALL;
   if (d->Format() == s->Format() && sr == dr && sr == QRect(0, 0, int(s->Width()), int(s->Height())) &&
       s->Bytes() == d->Bytes()) {
-    std::memcpy(d->Bits(), s->Bits(), s->Bytes());
+    std::memcpy(d->Bits(), s->ReadBits(), s->Bytes());
     return S_OK;
   }
   if (FormatBytes(d->Format()) != 4) return D3DERR_INVALIDCALL;
@@ -198,3 +293,12 @@ HRESULT TDeviceBase::StretchMemory(TSurface* s, const QRect& sr, TSurface* d, co
 }
 
 }  // namespace d3d9impl
+
+QImage LastPresentedPicture(IDirect3DDevice9* device) {
+  return device ? static_cast<d3d9impl::TDeviceBase*>(device)->Shown() : QImage();
+}
+
+void SetPresentedVideoArea(IDirect3DDevice9* device, const RECT& a) {
+  if (device)
+    static_cast<d3d9impl::TDeviceBase*>(device)->SetVideoArea(QRect(QPoint(a.left, a.top), QPoint(a.right - 1, a.bottom - 1)));
+}

@@ -2,7 +2,10 @@
 // What both Direct3D 9 devices share: the memory side (surfaces, textures, the back buffer's
 // memory, the copies between them) and the recorded states; the drawing calls are each device's.
 #include <array>
+#include <memory>
+#include <mutex>
 #include "platform/gfx/Direct3D9Impl.h"
+#include "platform/gfx/ShaderContext.h"
 
 namespace d3d9impl {
 
@@ -32,6 +35,7 @@ class TDeviceBase : public TComObject<TBCUnknown, IDirect3DDevice9>, public TLos
   HRESULT UpdateTexture(IDirect3DTexture9* src, IDirect3DTexture9* dst) override;
   HRESULT GetBackBuffer(UINT, UINT index, DWORD, IDirect3DSurface9** pp) override;
   HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* target) override;
+  HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** target) override;
   HRESULT BeginScene() override;
   HRESULT EndScene() override;
   HRESULT SetRenderState(DWORD state, DWORD value) override;
@@ -39,8 +43,16 @@ class TDeviceBase : public TComObject<TBCUnknown, IDirect3DDevice9>, public TLos
   HRESULT SetTextureStageState(DWORD stage, DWORD type, DWORD value) override;
   HRESULT SetSamplerState(DWORD sampler, DWORD type, DWORD value) override;
   HRESULT SetTexture(DWORD stage, IDirect3DTexture9* texture) override;
-  HRESULT SetFVF(DWORD) override { return S_OK; }
-  HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override { return shader ? D3DERR_NOTAVAILABLE : S_OK; }
+  HRESULT SetFVF(DWORD fvf) override {
+    FFVF = fvf;
+    return S_OK;
+  }
+  HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
+  HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+  HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) override;
+  // The picture the last Present showed (LastPresentedPicture).
+  QImage Shown();
+  void SetVideoArea(const QRect& area);
 
  protected:
   // The render target filled with a colour in memory.
@@ -48,17 +60,32 @@ class TDeviceBase : public TComObject<TBCUnknown, IDirect3DDevice9>, public TLos
   // A stretch between memory surfaces: a copy for the same layout, else through 32-bit RGB.
   HRESULT StretchMemory(TSurface* s, const QRect& sr, TSurface* d, const QRect& dr, bool linear);
   bool OnBackBuffer() const { return FTarget.Get() == FBackBuffer.Get(); }
-  bool Linear() const {
-    return FSampler[D3DSAMP_MINFILTER] == D3DTEXF_LINEAR || FSampler[D3DSAMP_MAGFILTER] == D3DTEXF_LINEAR;
+  bool Linear(int sampler = 0) const {
+    const auto& s = FSamplers[std::size_t(sampler)];
+    return s[D3DSAMP_MINFILTER] == D3DTEXF_LINEAR || s[D3DSAMP_MAGFILTER] == D3DTEXF_LINEAR;
   }
+  void KeepShown(const QImage& shown);
+  // The context the device's pixel shaders run on (nil: none can be made).
+  virtual std::shared_ptr<TShaderContext> ShaderContext() = 0;
+  // Where a shader draw into the current render target goes.
+  virtual TShaderTarget ShaderTarget() { return {SurfaceOf(FTarget.Get()), 0, 0, 0}; }
+  // With a pixel shader bound: the fan drawn through it (true, hr its answer); false without one.
+  bool DrawWithShader(DWORD type, UINT count, const void* data, UINT stride, HRESULT& hr);
 
   IDirect3D9* FD3D = nullptr;
   HWND FWindow = 0;
   ComPtr<IDirect3DSurface9> FBackBuffer, FTarget;
-  ComPtr<IDirect3DTexture9> FTexture;
+  static constexpr int kStages = 8, kRegisters = 224;
+  std::array<ComPtr<IDirect3DTexture9>, kStages> FTextures;
   std::array<DWORD, 256> FRender{};
   std::array<DWORD, 32> FStage{};
-  std::array<DWORD, 16> FSampler{};
+  std::array<std::array<DWORD, 16>, kStages> FSamplers{};
+  DWORD FFVF = 0;
+  ComPtr<IDirect3DPixelShader9> FPixelShader;
+  std::array<float, kRegisters * 4> FConstants{};
+  std::mutex FShownLock;
+  QImage FShown;
+  QRect FVideoArea;
   bool FInScene = false;
 };
 

@@ -132,10 +132,12 @@ class TGLDevice final : public TDeviceBase {
     FThread->start();
     bool ok = false;
     FThread->Call([&] { ok = SetUpGL(w, h); });
+    if (ok) FShaders = TShaderContext::Borrowed([this](const std::function<void()>& f) { FThread->Call(f); });
     return ok;
   }
   ~TGLDevice() override {
     if (!FThread) return;
+    FShaders.reset();
     FThread->Call([&] {
       FProgram.reset();
       FFbo.reset();
@@ -159,6 +161,11 @@ class TGLDevice final : public TDeviceBase {
                       const RECT* dstRect, D3DTEXTUREFILTERTYPE filter) override;
   HRESULT DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT stride) override;
   HRESULT Present(const RECT* srcRect, const RECT* dstRect, HWND override, const void*) override;
+  std::shared_ptr<TShaderContext> ShaderContext() override { return FShaders; }
+  TShaderTarget ShaderTarget() override {
+    if (!OnBackBuffer()) return TDeviceBase::ShaderTarget();
+    return {nullptr, FFbo->handle(), FFbo->width(), FFbo->height()};
+  }
 
  private:
   bool SetUpGL(UINT w, UINT h) {
@@ -197,8 +204,19 @@ class TGLDevice final : public TDeviceBase {
   }
   // The surface's planes into the textures; the shader kind and packing for them.
   void UploadSurface(TSurface* s, bool linear, int& kind, int& packing) {
+    packing = 0;
+    // A picture a shader drew stays where it is.
+    if (const unsigned resident = FShaders ? FShaders->ResidentTexture(s) : 0) {
+      kind = 0;
+      FGL->glActiveTexture(GL_TEXTURE0);
+      FGL->glBindTexture(GL_TEXTURE_2D, resident);
+      const GLint f = linear ? GL_LINEAR : GL_NEAREST;
+      FGL->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+      FGL->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+      return;
+    }
     const int w = int(s->Width()), h = int(s->Height()), pitch = int(s->Pitch());
-    const std::uint8_t* bits = s->Bits();
+    const std::uint8_t* bits = s->ReadBits();
     const D3DFORMAT f = s->Format();
     packing = 0;
     if (FormatBytes(f) == 4) {
@@ -259,6 +277,7 @@ class TGLDevice final : public TDeviceBase {
   std::unique_ptr<QOpenGLFramebufferObject> FFbo;
   std::unique_ptr<QOpenGLShaderProgram> FProgram;
   std::array<GLuint, 3> FPlanes{};
+  std::shared_ptr<TShaderContext> FShaders;
 };
 
 HRESULT TGLDevice::StretchRect(IDirect3DSurface9* srcSurface, const RECT* srcRect, IDirect3DSurface9* dstSurface,
@@ -285,10 +304,12 @@ HRESULT TGLDevice::StretchRect(IDirect3DSurface9* srcSurface, const RECT* srcRec
 }
 
 HRESULT TGLDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT stride) {
+  HRESULT hr;
+  if (DrawWithShader(type, count, data, stride, hr)) return hr;
   TQuad q;
   if (!ReadQuad(type, count, data, stride, q)) return D3DERR_INVALIDCALL;
-  if (!FTexture || !OnBackBuffer()) return S_OK;
-  TSurface* tex = TextureOf(FTexture.Get())->Level0();
+  if (!FTextures[0] || !OnBackBuffer()) return S_OK;
+  TSurface* tex = TextureOf(FTextures[0].Get())->Level0();
   const bool blend = FRender[D3DRS_ALPHABLENDENABLE] != 0;
   const bool alternate = blend && FRender[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA;
   const bool linear = Linear();
@@ -327,6 +348,7 @@ HRESULT TGLDevice::Present(const RECT* srcRect, const RECT*, HWND override, cons
     shown = whole.copy(r).convertToFormat(QImage::Format_RGB32);
   });
   if (shown.size() != client) shown = shown.copy(QRect(QPoint(0, 0), client));
+  KeepShown(shown);
   target->Show(shown);
   return S_OK;
 }

@@ -8,6 +8,8 @@
 
 namespace d3d9impl {
 
+struct TGpuImage;
+
 // Bytes per pixel of a format's first plane (1 for the planar FourCCs), 0 for unknown formats.
 int FormatBytes(D3DFORMAT f);
 bool IsPlanar(D3DFORMAT f);
@@ -15,6 +17,7 @@ bool IsPackedYUV(D3DFORMAT f);
 
 class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
  public:
+  ~TSurface() override;
   // Zeroed memory of a format; E_INVALIDARG for sizes and formats not served.
   HRESULT Allocate(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage);
   HRESULT GetDesc(D3DSURFACE_DESC* pDesc) override;
@@ -24,7 +27,13 @@ class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
 
   // The rectangle as 32-bit RGB (B, G, R, A bytes; alpha 255 for formats without it).
   QImage ToImage(const QRect& r) const;
-  std::uint8_t* Bits() { return FBits.get(); }
+  // The memory for writing: a picture a shader drew is read back first, and the next shader
+  // use takes the memory up again.
+  std::uint8_t* Bits();
+  // The memory for reading: read back first when a shader drew last.
+  const std::uint8_t* ReadBits() const;
+  // The memory as it is (for the shader context's own transfers).
+  std::uint8_t* RawBits() { return FBits.get(); }
   UINT Pitch() const { return FPitch; }
   UINT Width() const { return FWidth; }
   UINT Height() const { return FHeight; }
@@ -32,6 +41,7 @@ class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
   std::size_t Bytes() const { return FBytes; }
 
   IUnknown* FContainer = nullptr;  // the texture owning this level (not held)
+  std::shared_ptr<TGpuImage> FGpu;  // the copy on a shader context
 
  private:
   UINT FWidth = 0, FHeight = 0, FPitch = 0;

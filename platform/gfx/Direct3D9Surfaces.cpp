@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include "platform/gfx/Direct3D9Impl.h"
+#include "platform/gfx/ShaderContext.h"
 
 namespace d3d9impl {
 
@@ -38,6 +39,24 @@ int FormatBytes(D3DFORMAT f) {
 bool IsPlanar(D3DFORMAT f) { return f == kYV12 || f == kNV12 || f == kIYUV; }
 bool IsPackedYUV(D3DFORMAT f) { return f == kYUY2 || f == kUYVY || f == kYVYU; }
 
+TSurface::~TSurface() {
+  if (!FGpu) return;
+  FGpu->Owner = nullptr;
+  if (auto context = FGpu->Context.lock()) context->Drop(*FGpu);
+}
+
+const std::uint8_t* TSurface::ReadBits() const {
+  if (FGpu && FGpu->GpuNewer)
+    if (auto context = FGpu->Context.lock()) context->Download(const_cast<TSurface*>(this));
+  return FBits.get();
+}
+
+std::uint8_t* TSurface::Bits() {
+  ReadBits();
+  if (FGpu) FGpu->MemoryNewer = true;
+  return FBits.get();
+}
+
 HRESULT TSurface::Allocate(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage) {
   const int bpp = FormatBytes(format);
   if (!bpp || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return E_INVALIDARG;
@@ -57,11 +76,11 @@ HRESULT TSurface::GetDesc(D3DSURFACE_DESC* pDesc) {
   return S_OK;
 }
 
-HRESULT TSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD) {
+HRESULT TSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
   if (!pLockedRect || pRect || FLocked) return D3DERR_INVALIDCALL;
   FLocked = true;
   pLockedRect->Pitch = INT(FPitch);
-  pLockedRect->pBits = FBits.get();
+  pLockedRect->pBits = Flags & D3DLOCK_READONLY ? const_cast<std::uint8_t*>(ReadBits()) : Bits();
   return S_OK;
 }
 
@@ -82,7 +101,7 @@ QImage TSurface::ToImage(const QRect& wanted) const {
   const QRect r = wanted.intersected(QRect(0, 0, int(FWidth), int(FHeight)));
   QImage out(r.size(), QImage::Format_ARGB32);
   if (r.isEmpty()) return out;
-  const std::uint8_t* base = FBits.get();
+  const std::uint8_t* base = ReadBits();
   const std::size_t lumaBytes = std::size_t(FPitch) * FHeight;
   for (int y = r.top(); y <= r.bottom(); ++y) {
     auto* d = reinterpret_cast<std::uint32_t*>(out.scanLine(y - r.top()));

@@ -202,6 +202,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   });
   // Once per window: the renderer's window follows the panel's cursor.
   stage([&] { HookVideoWindow(); });
+  stage([&] { LoadPixelShader(FCurrentPixelShader, true); });
   stage([&] { MainPanelResize(); });
   stage([&] { BuildBookmarkMenu(); });
   stage([&] {
@@ -223,6 +224,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     for (const TGraphFilterName& n : names)
       qCDebug(lcMainForm).noquote() << "graph filter" << n.name << "inputs" << CountConnectedPins(PINDIR_INPUT, n.filter)
                                     << "outputs" << CountConnectedPins(PINDIR_OUTPUT, n.filter);
+    if (FMediaAllocator) qCDebug(lcMainForm).noquote() << "presenter" << PresenterClassName(FMediaAllocator.get());
   }
   stage([&] {
     if (PlayListForm && PlayListForm->OldPlayList)

@@ -125,6 +125,7 @@ bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
       SetWindowSize(FVideoWidth, FVideoHeight, false);
     }
     FOverlayColorSet = true;
+    LoadPixelShader(FCurrentPixelShader, true);
   } catch (...) {
     FVideoSource = nullptr;
     ShowMessageBox(QStringLiteral("비디오를 연결할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);

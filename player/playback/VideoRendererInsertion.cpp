@@ -132,9 +132,10 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
     if (!R) return nullptr;
     Up = GetPrevFilter(Graph, R.Get());
     if (!Up) return nullptr;
-    if (isVMR(R.Get())) {
-      // A renderer the graph already ends in stays; only the transform goes in front, and not
-      // when the settings leave it out.
+    // A renderer the graph already ends in stays; only the transform goes in front, and not when
+    // the settings leave it out. A stock VMR is windowed, though: where the settings ask for the
+    // VMR-9 in renderless mode (the presenter that takes pixel shaders) it is replaced.
+    if (isVMR(R.Get()) && g != 5) {
       return FastestMode || NotUse ? nullptr : InsertTransformBetween(Graph, Up.Get(), R.Get(), IsIdle);
     }
     OutPin = ConnectedPeer(GetInputPin(R.Get(), 0).Get());
@@ -177,7 +178,7 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
       ComPtr<IBaseFilter> f;
       if (outer) CreateOuterVMR9(f.ReleaseAndGetAddressOf());
       if (!f) f = CreateFilterInstance(CLSID_VideoMixingRenderer);
-      if (f) ConfigureRenderless(Graph, f.Get(), presenter, o.yuvTarget, o.mixerMode, o.vsync);
+      if (f) ConfigureRenderless(Graph, f.Get(), presenter, o.yuvTarget, o.mixerMode, o.forceRGB, o.vsync, o.textureType, 3);
       return f;
     };
     switch (g) {
@@ -308,14 +309,21 @@ TVideoTransform* TMainForm::InsertTransformBetween(IGraphBuilder* Graph, IBaseFi
 }
 
 void TMainForm::ConfigureRenderless(IGraphBuilder*, IBaseFilter* Filter, std::unique_ptr<TBaseAllocator>& presenter,
-                                    bool YUV, bool MixerMode, bool VSync) {
+                                    bool YUV, bool MixerMode, bool ForceRGB, bool VSync, bool TextureType, int RenderType) {
   auto config = QueryAs<IVMRFilterConfig9>(Filter);
   if (!config || FAILED(config->SetRenderingMode(VMR9Mode_Renderless))) return;
   HRESULT hr = E_FAIL;
   auto allocator = std::make_unique<TAllocator9>(hr, MainPanel ? MainPanel->Handle() : 0, VSync, Filter);
   if (FAILED(hr)) return;
-  if (MixerMode) config->SetNumberOfStreams(1);
+  if (MixerMode) {
+    config->SetNumberOfStreams(1);
+    ForceRGB = false;
+  }
   (void)YUV;  // no YUV mixing target exists: the mixer always renders RGB here
+  // Render type 3: the frames reach the presenter's textures, where its pixel shaders work.
+  allocator->FRenderType = RenderType;
+  allocator->FTextureType = TextureType;
+  allocator->FForceUseRGB = ForceRGB;
   presenter = std::move(allocator);
 }
 

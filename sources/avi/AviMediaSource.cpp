@@ -274,3 +274,18 @@ void TAVIMediaSource::ThreadPause(TAVIThread* thread, int ms) {
   }
   thread->Pause(ms);
 }
+
+bool TAVIMediaSource::FirstVideoIndex(std::uint32_t& scale, std::uint32_t& rate, std::vector<bool>& keyFrames) {
+  std::lock_guard<std::mutex> l(FIndexLock);
+  for (const TAVIPlayableStream& s : FStreamInfo) {
+    if (s.fcc != QStringLiteral("vids")) continue;
+    if (s.streamIndex < 0 || std::size_t(s.streamIndex) >= FWalk.FAVIsheader.size()) return false;
+    scale = FWalk.FAVIsheader[std::size_t(s.streamIndex)].SHeader.dwScale;
+    rate = FWalk.FAVIsheader[std::size_t(s.streamIndex)].SHeader.dwRate;
+    keyFrames.clear();
+    keyFrames.reserve(s.index.size());
+    for (const TAVIIndexEntry& e : s.index) keyFrames.push_back(e.KeyFrame);
+    return true;
+  }
+  return false;
+}

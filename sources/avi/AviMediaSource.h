@@ -37,6 +37,7 @@ class TAVIMediaSource : public TBCSource, public IAMOpenProgress, public IZuvAVI
   LONGLONG GetIndexTime() override;
   QStringList FileList() override;
   std::vector<LONGLONG> DurationList() override { return FDurationList; }
+  bool FirstVideoIndex(std::uint32_t& scale, std::uint32_t& rate, std::vector<bool>& keyFrames) override;
 
   // IAMOpenProgress
   HRESULT QueryProgress(LONGLONG* pllTotal, LONGLONG* pllCurrent) override;

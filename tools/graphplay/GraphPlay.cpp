@@ -65,6 +65,7 @@
 #include <cstdio>
 #include "audio/decoder/AudioDecoderRegistration.h"
 #include "audio/decoder/FFAudioCodec.h"
+#include "platform/gfx/D3DX9.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/Interfaces.h"
 #include "platform/dshow/MediaGuids.h"
@@ -413,6 +414,7 @@ int run(const TOptions& o) {
   RegisterDirectShowPlatform();
   RegisterDemuxFormats();
   RegisterPProcModules();
+  RegisterShaderCompilerModule();
   RegisterAudioLibraryModules();
   RegisterVideoLibraryModules();
   RegisterRealVideoModules();
@@ -612,6 +614,24 @@ int main(int argc, char** argv) {
       }
     } else if (a == QLatin1String("--screenshot") && i + 1 < argc) {
       o.video.screenshot = QString::fromLocal8Bit(argv[++i]);
+    } else if (a == QLatin1String("--shader") && i + 1 < argc) {
+      o.video.shaders << QString::fromLocal8Bit(argv[++i]);
+    } else if (a == QLatin1String("--hdr2sdr")) {
+      o.video.hdr2sdr = true;
+    } else if (a == QLatin1String("--stereo") && i + 1 < argc) {
+      const QStringList parts = QString::fromLocal8Bit(argv[++i]).split(u',');
+      if (parts.size() != 3) {
+        std::fprintf(stderr, "graphplay: --stereo: expected MODE,SWAP,TOOL\n");
+        return 2;
+      }
+      o.video.stereoMode = parts[0].toInt(), o.video.stereoSwap = parts[1].toInt() != 0, o.video.stereoTool = parts[2].toInt();
+    } else if (a == QLatin1String("--window") && i + 1 < argc) {
+      const QStringList parts = QString::fromLocal8Bit(argv[++i]).split(u'x');
+      o.video.window = parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+      if (!o.video.window.isValid() || o.video.window.isEmpty()) {
+        std::fprintf(stderr, "graphplay: --window: expected WIDTHxHEIGHT\n");
+        return 2;
+      }
     }
     else if (a == QLatin1String("--audio-renderer") && i + 1 < argc &&
              QString::fromLocal8Bit(argv[i + 1]) == QLatin1String("crossfading")) {

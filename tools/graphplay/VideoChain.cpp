@@ -1,6 +1,8 @@
 #include "tools/graphplay/VideoChain.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <cstdio>
 #include <algorithm>
 #include <vector>
 #include "platform/dshow/FormatBlocks.h"
@@ -9,19 +11,23 @@
 #include "platform/dshow/graph/PinUtil.h"
 #include "platform/gfx/Direct3D9.h"
 #include "platform/gfx/PresentTarget.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include "video/presenters/Allocator9.h"
+#include "video/presenters/Hdr2SdrShader.h"
 #include "video/presenters/RendererWrappers.h"
 #include "video/transform/VideoTransform.h"
 
 struct TVideoChain::TState {
   std::shared_ptr<TOffscreenPresentTarget> target;
-  HWND window = 0;
+  HWND window = 0, parent = 0;
+  TVideoChainOptions options;
   std::vector<std::unique_ptr<TBaseAllocator>> presenters;
   std::vector<ComPtr<IBaseFilter>> transforms;
   ~TState() {
     transforms.clear();
     presenters.clear();
     if (window) DestroyPresentWindow(window);
+    if (parent) DestroyWindow(parent);
   }
 };
 
@@ -45,6 +51,21 @@ QSize pictureSize(IPin* pin) {
   return QSize(bih.biWidth, std::abs(bih.biHeight));
 }
 
+// The profile a shader file names on its first line ("...=ps_3_0"), else ps_2_0.
+QByteArray profileOf(const QByteArray& text) {
+  const QByteArray first = text.left(text.indexOf('\n'));
+  const int at = first.indexOf("=ps");
+  return at < 0 ? QByteArray("ps_2_0") : first.mid(at + 1).trimmed();
+}
+
+LRESULT parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == MsgPixelShadersLost) {
+    if (auto* chain = reinterpret_cast<TVideoChain*>(GetWindowLongPtr(hwnd, GWLP_USERDATA))) chain->ShadersLost();
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
 ComPtr<IPin> firstPin(IBaseFilter* f, PIN_DIRECTION dir) {
   auto pins = FilterPins(f, dir);
   return pins.empty() ? ComPtr<IPin>() : pins.front();
@@ -56,6 +77,7 @@ TVideoChain::TVideoChain() : FState(std::make_unique<TState>()) {}
 TVideoChain::~TVideoChain() = default;
 
 HRESULT TVideoChain::SetUp(IGraphBuilder* g, const TVideoChainOptions& o) {
+  FState->options = o;
   std::vector<ComPtr<IBaseFilter>> renderers;
   ComPtr<IEnumFilters> e;
   if (FAILED(g->EnumFilters(e.ReleaseAndGetAddressOf()))) return E_FAIL;
@@ -74,7 +96,9 @@ HRESULT TVideoChain::SetUp(IGraphBuilder* g, const TVideoChainOptions& o) {
       // buffer, which takes the screen's size.
       if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         SetDisplayModeOverride(UINT(std::max(1920, size.width())), UINT(std::max(1080, size.height())), 60);
-      FState->target = std::make_shared<TOffscreenPresentTarget>(size.isEmpty() ? QSize(640, 360) : size);
+      FState->parent = CreateMessageWindow(parentProc, LONG_PTR(this));
+      const QSize client = o.window.isValid() ? o.window : size.isEmpty() ? QSize(640, 360) : size;
+      FState->target = std::make_shared<TOffscreenPresentTarget>(client, FState->parent);
       FState->window = CreatePresentWindow(FState->target);
     }
     g->Disconnect(upstream.Get());
@@ -87,8 +111,11 @@ HRESULT TVideoChain::SetUp(IGraphBuilder* g, const TVideoChainOptions& o) {
       if (auto config = QueryAs<IVMRFilterConfig9>(vmr.Get())) config->SetRenderingMode(VMR9Mode_Renderless);
       g->RemoveFilter(renderer.Get());
       g->AddFilter(vmr.Get(), u"Video Mixing Renderer 9");
-      FState->presenters.push_back(std::make_unique<TAllocator9>(hr, FState->window, false, vmr.Get()));
+      auto presenter = std::make_unique<TAllocator9>(hr, FState->window, false, vmr.Get());
       if (FAILED(hr)) return hr;
+      presenter->FRenderType = 3;  // as the player makes it: frames reach the presenter's textures
+      presenter->FTextureType = true;
+      FState->presenters.push_back(std::move(presenter));
       renderer = vmr;
       in = firstPin(vmr.Get(), PINDIR_INPUT);
     }
@@ -110,7 +137,35 @@ HRESULT TVideoChain::SetUp(IGraphBuilder* g, const TVideoChainOptions& o) {
       FState->presenters.emplace_back(t->TakeDirect3D());
     }
   }
+  LoadShaders();
   return S_OK;
+}
+
+void TVideoChain::ShadersLost() { LoadShaders(); }
+
+void TVideoChain::LoadShaders() {
+  const TVideoChainOptions& o = FState->options;
+  std::vector<std::pair<QString, QByteArray>> sources;
+  if (o.hdr2sdr) sources.emplace_back(QStringLiteral("HDR2SDR"), Hdr2SdrShaderText());
+  for (const QString& path : o.shaders) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "graphplay: --shader %s: cannot be read\n", qPrintable(path));
+      continue;
+    }
+    sources.emplace_back(path, file.readAll());
+  }
+  for (auto& p : FState->presenters) {
+    auto* presenter = dynamic_cast<TAllocator9*>(p.get());
+    if (!presenter) continue;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      QString err;
+      if (FAILED(presenter->SetPixelShader(int(i), sources[i].second.constData(), profileOf(sources[i].second).constData(), err)))
+        std::fprintf(stderr, "graphplay: shader %s: %s\n", qPrintable(sources[i].first), qPrintable(err));
+    }
+    if (o.stereoMode >= 0 && FAILED(presenter->SetS3DShader(o.stereoMode, o.stereoSwap, o.stereoTool)))
+      std::fprintf(stderr, "graphplay: --stereo: refused\n");
+  }
 }
 
 bool TVideoChain::SaveScreenshot(const QString& path) {

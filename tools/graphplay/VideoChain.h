@@ -2,7 +2,9 @@
 // The video chain as renderer insertion builds it: the system's video transform in front of
 // every video renderer, and optionally a presenter showing the pictures: the transform's own
 // Direct3D 9 device, or the VMR-9 in renderless mode with the Direct3D 9 presenter.
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include "platform/dshow/GraphInterfaces.h"
 
@@ -12,6 +14,13 @@ struct TVideoChainOptions {
   bool transform = false;
   TPresenterKind presenter = TPresenterKind::None;
   QString screenshot;  // the presented picture saved here after the run
+  // For the VMR-9 presenter: pixel shader files in chain order (after the HDR-to-SDR shader when
+  // that is asked for), the stereo output (mode, swap, tool; mode -1 none) and a window size.
+  QStringList shaders;
+  bool hdr2sdr = false;
+  int stereoMode = -1, stereoTool = 0;
+  bool stereoSwap = false;
+  QSize window;
 };
 
 class TVideoChain {
@@ -19,10 +28,14 @@ class TVideoChain {
   TVideoChain();
   ~TVideoChain();
   HRESULT SetUp(IGraphBuilder* g, const TVideoChainOptions& o);
+  // A presenter lost its shaders with its device: they are loaded again.
+  void ShadersLost();
   // Saves the last picture the presenter showed; false without one.
   bool SaveScreenshot(const QString& path);
 
  private:
   struct TState;
   std::unique_ptr<TState> FState;
+  // The shaders into every VMR-9 presenter; again when a presenter lost them with its device.
+  void LoadShaders();
 };

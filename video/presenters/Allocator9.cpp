@@ -139,8 +139,7 @@ void TAllocator9::ReleaseSurfaces() {
   Fsurfaces.clear();
   for (auto& s : FVideoSurface) s.Reset();
   for (auto& t : FVideoTexture) t.Reset();
-  FResizerMode = -1;
-  FIsBicubic = false;
+  ReleaseShaders();
   for (auto* set : {&FSubVidTexture, &FSubOffTexture, &FSubLockTexture, &FMsgVidTexture, &FMsgOffTexture,
                     &FMsgLockTexture})
     for (auto& t : *set) t.Reset();
@@ -411,6 +410,7 @@ HRESULT TAllocator9::CreateVideoSurfaces() {
     if (FRenderType == 2) FVideoTexture[slot].Reset();
   }
   if (FAILED(hr)) return hr;
+  BuildStereoShader();
   ComPtr<IDirect3DSurface9> bb;
   FD3DDev->SetRenderTarget(0, FVideoSurface[slot].Get());
   FD3DDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0);
@@ -677,7 +677,8 @@ HRESULT TAllocator9::PresentSurface(IDirect3DSurface9* surface) {
       if (FAILED(hr) && FRenderType != 0) return hr;
     }
   } else {
-    DrawTexture(src, dst, 255, 1, filter, false, true, texture);
+    const HRESULT hr = DrawVideoThroughShaders(texture, src, dst, filter);
+    if (FAILED(hr)) return hr;
   }
   DrawPictures(false);
   if (FVMRSyncFix) {
@@ -685,6 +686,7 @@ HRESULT TAllocator9::PresentSurface(IDirect3DSurface9* surface) {
     if (SUCCEEDED(bb->LockRect(&r, nullptr, 0))) bb->UnlockRect();
   }
   const RECT area{0, 0, client.right, client.bottom};
+  SetPresentedVideoArea(FD3DDev.Get(), dst);
   const HRESULT hr = FD3DDev->Present(&area, &client, 0, nullptr);
   if (SUCCEEDED(hr)) ++FFramesDrawn;
   if (hr == D3DERR_DEVICELOST) {

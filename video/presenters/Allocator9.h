@@ -4,6 +4,8 @@
 // composes the video and up to three sub and three message pictures into the back buffer and
 // presents it into the video window's client area.
 #include <array>
+#include <string>
+#include <vector>
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/VMR9Interfaces.h"
 #include "platform/gfx/Direct3D9.h"
@@ -52,6 +54,17 @@ class TAllocator9 : public TBaseAllocator,
   void UnlockVideoMemory() override;
   virtual HRESULT CreateVideoSurfaces();
   virtual void RecreateDevice();
+  HRESULT SetPixelShader(int index, const char* pSrcData, const char* pTarget, QString& err) override;
+  // The stereo output: mode 0..4 (off, side by side, top and bottom, each shown flat), the
+  // views swapped, tool 0..10 (anaglyphs, row or column interlacing).
+  HRESULT SetS3DShader(int mode, bool swap, int tool);
+  // Compiles with the process's shader compiler library (found once) and makes the shader.
+  HRESULT CompileShader(const char* entry, const std::string& source, ComPtr<IDirect3DPixelShader9>& shader,
+                        QString& err, const char* profile);
+  // The HLSL text of the stereo shader for a mode, swap and tool ("" for mode 0).
+  static std::string StereoShaderSource(int mode, bool swap, int tool);
+  // The built-in resizer source with its parameter in place (modes 2 to 5).
+  static std::string ResizerSource(int mode);
 
   // IVMRSurfaceAllocator9
   HRESULT InitializeDevice(DWORD_PTR dwUserID, VMR9AllocationInfo* lpAllocInfo, DWORD* lpNumBuffers) override;
@@ -111,6 +124,14 @@ class TAllocator9 : public TBaseAllocator,
   std::int32_t FResizerMode = -1;
   bool FIsBicubic = false;
   bool FReInitPixelShader = false;
+  std::vector<ComPtr<IDirect3DPixelShader9>> FpPixelShader;
+  std::int32_t FS3DTextureMode = 0, FS3DTextureTool = 0;
+  bool FS3DTextureSwap = false;
+  ComPtr<IDirect3DPixelShader9> FS3DPixelShader;
+  ComPtr<IDirect3DTexture9> FS3DTexture;
+  ComPtr<IDirect3DSurface9> FS3DSurface;
+  std::array<ComPtr<IDirect3DPixelShader9>, 3> FResizer;  // bilinear, bicubic one pass, bicubic per axis
+  ComPtr<IDirect3DTexture9> FResizerBicubic1stPass;
   bool FYV12 = false, FNV12 = false, FIYUV = false, FYUY2 = false, FUYVY = false, FYVYU = false;
   bool FInitExtDevice = false;
   DWORD FVideoDrawTick = 0;
@@ -130,6 +151,18 @@ class TAllocator9 : public TBaseAllocator,
                    bool blend, bool video, IDirect3DTexture9* texture);
   // Draws the sub and message pictures in the frame's order and the alternative image.
   void DrawPictures(bool topFirst);
+  // The shader stages of the texture path: the user chain, the stereo target, the resize and the
+  // stereo output; a failing chain target ends the frame with its answer.
+  HRESULT DrawVideoThroughShaders(IDirect3DTexture9* texture, const RECT& source, const RECT& destination,
+                                  D3DTEXTUREFILTERTYPE filter);
+  // A video quad through a bound pixel shader, Direct3D 9's way: positions moved by -0.5 and the
+  // coordinate sets of the resizer modes (0 and 1 as DrawTexture's).
+  void DrawShaded(int mode, const RECT& destination, IDirect3DTexture9* texture, D3DTEXTUREFILTERTYPE filter,
+                  IDirect3DPixelShader9* shader);
+  void BuildStereoShader();
+  void BuildResizers();
+  // The shaders and their targets dropped with the device objects.
+  void ReleaseShaders();
 
  private:
   bool EnsureTextures(ComPtr<IDirect3DTexture9>& vid, ComPtr<IDirect3DTexture9>& off, bool& restore);

@@ -1,5 +1,8 @@
 #include "video/presenters/BaseAllocator.h"
 
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
 #include "platform/gfx/PresentTarget.h"
 
 std::atomic<TPresenterFrameHook> PresenterFrameHook{nullptr};
@@ -39,6 +42,15 @@ HRESULT TBaseAllocator::QueryInterface(REFIID riid, void** ppv) {
 }
 
 HRESULT TBaseAllocator::SetPixelShader(int, const char*, const char*, QString&) { return E_FAIL; }
+
+QString PresenterClassName(const TBaseAllocator* presenter) {
+  if (!presenter) return {};
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(*presenter).name(), nullptr, nullptr, &status);
+  const QString out = QString::fromLatin1(status == 0 && name ? name : typeid(*presenter).name());
+  std::free(name);
+  return out;
+}
 
 HRESULT TBaseAllocator::GetDIBImage(int& w, int& h, void*& pDIBImage) {
   w = h = 0;

@@ -183,6 +183,9 @@ class TBaseAllocator : public IVMRImageProcessor, public IVideoWindow, public IB
   std::atomic<std::uint32_t> FFramesDrawn{0};
 };
 
+// The presenter's class as the logs name it ("TAllocator9").
+QString PresenterClassName(const TBaseAllocator* presenter);
+
 // The frame hook: when set, every presenter calls it once per composed frame.
 using TPresenterFrameHook = void (*)(IVMRImageProcessor* processor);
 extern std::atomic<TPresenterFrameHook> PresenterFrameHook;

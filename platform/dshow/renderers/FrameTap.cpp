@@ -50,9 +50,7 @@ void TFrameTap::NoteSource(IFilterGraph* graph) {
   if (FSource.isEmpty()) FSource = source;
 }
 
-void TFrameTap::Frame(std::shared_ptr<const TRawVideoFrame> frame, REFERENCE_TIME mediaTime) {
-  if (FDir.isEmpty() || !frame) return;
-  std::lock_guard<std::mutex> l(FLock);
+bool TFrameTap::LogFrame(REFERENCE_TIME mediaTime) {
   const bool first = FNumber == 0;
   if (first) {
     FNumber = ++gShown;
@@ -65,7 +63,25 @@ void TFrameTap::Frame(std::shared_ptr<const TRawVideoFrame> frame, REFERENCE_TIM
     FLog.write(QByteArray::number(qint64(mediaTime)) + ' ' + QByteArray::number(monotonicNs()) + '\n');
     FLog.flush();
   }
-  if (first) {
+  return first;
+}
+
+void TFrameTap::Picture(const QImage& picture, REFERENCE_TIME mediaTime) {
+  if (FDir.isEmpty() || picture.isNull()) return;
+  std::lock_guard<std::mutex> l(FLock);
+  if (LogFrame(mediaTime)) {
+    const QString path = QDir(FDir).filePath(QStringLiteral("%1-first.png").arg(FNumber));
+    FFirstWriter = std::thread([picture, path] { picture.save(path); });
+  }
+  FLastPicture = picture;
+  FLast.reset();
+  FLastWritten = false;
+}
+
+void TFrameTap::Frame(std::shared_ptr<const TRawVideoFrame> frame, REFERENCE_TIME mediaTime) {
+  if (FDir.isEmpty() || !frame) return;
+  std::lock_guard<std::mutex> l(FLock);
+  if (LogFrame(mediaTime)) {
     const QString path = QDir(FDir).filePath(QStringLiteral("%1-first.png").arg(FNumber));
     FFirstWriter = std::thread([frame, path] {
       ConvertVideoFrame(frame->format, frame->bytes.data(), frame->bytes.size()).save(path);
@@ -73,6 +89,7 @@ void TFrameTap::Frame(std::shared_ptr<const TRawVideoFrame> frame, REFERENCE_TIM
   }
   // Only the frame is kept; its picture is made once, at the end.
   FLast = std::move(frame);
+  FLastPicture = QImage();
   FLastWritten = false;
 }
 
@@ -88,6 +105,7 @@ void TFrameTap::End() {
   JoinFirstWriter();
   if (FNumber == 0 || FLastWritten) return;
   FLastWritten = true;
-  ConvertVideoFrame(FLast->format, FLast->bytes.data(), FLast->bytes.size())
-      .save(QDir(FDir).filePath(QStringLiteral("%1-last.png").arg(FNumber)));
+  const QString path = QDir(FDir).filePath(QStringLiteral("%1-last.png").arg(FNumber));
+  if (FLast) ConvertVideoFrame(FLast->format, FLast->bytes.data(), FLast->bytes.size()).save(path);
+  else FLastPicture.save(path);
 }

@@ -5,6 +5,7 @@
 // units and the CLOCK_MONOTONIC time in ns), DIR/n-first.png, and DIR/n-last.png with the frame
 // shown at the end of the stream or at a stop. Without the variable nothing is done.
 #include <QFile>
+#include <QImage>
 #include <QString>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,8 @@ class TFrameTap {
   void NoteSource(IFilterGraph* graph);
   // A frame shown (any thread); the frame is kept, not copied.
   void Frame(std::shared_ptr<const TRawVideoFrame> frame, REFERENCE_TIME mediaTime);
+  // A picture a presenter composed and presented (the presenters' share of the hook).
+  void Picture(const QImage& picture, REFERENCE_TIME mediaTime);
   // The stream ended or the renderer stopped: the last frame shown is written.
   void End();
 
@@ -32,9 +35,12 @@ class TFrameTap {
   QString FSource;
   QFile FLog;
   std::shared_ptr<const TRawVideoFrame> FLast;
+  QImage FLastPicture;
   bool FLastWritten = true;
   // The first picture is written beside the stream, after its log line, so that the times
   // logged are those of the frames shown and not of the picture file.
   std::thread FFirstWriter;
   void JoinFirstWriter();
+  // The log opened and the line of one frame written; true for the first frame.
+  bool LogFrame(REFERENCE_TIME mediaTime);
 };

@@ -118,6 +118,15 @@ HRESULT TRenderlessLink::Allocate(IVMRSurfaceAllocator9* allocator, DWORD_PTR us
 }
 
 // The presenter is called with no lock of the link held: it takes its own lock and calls back in.
+QImage TRenderlessLink::PresentedPicture() {
+  ComPtr<IDirect3DDevice9> device;
+  {
+    std::lock_guard<std::mutex> g(FLock);
+    device = FDevice;
+  }
+  return LastPresentedPicture(device.Get());
+}
+
 HRESULT TRenderlessLink::Render(const TVideoFrameFormat& fmt, const std::uint8_t* data, std::size_t length,
                                 REFERENCE_TIME start, REFERENCE_TIME stop) {
   ComPtr<IVMRSurfaceAllocator9> allocator;

@@ -2,6 +2,7 @@
 // The VMR-9 in renderless mode: frames go to the advised allocator-presenter instead of the
 // renderer's window. The renderer fills a surface the presenter allocated (through the helper
 // here, on the presenter's device) and hands it over at the sample's time.
+#include <QImage>
 #include <mutex>
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/VMR9Interfaces.h"
@@ -28,6 +29,8 @@ class TRenderlessLink final : public IVMRSurfaceAllocatorNotify9 {
   // One frame to the presenter: surfaces (re)made for its format first.
   HRESULT Render(const TVideoFrameFormat& fmt, const std::uint8_t* data, std::size_t length, REFERENCE_TIME start,
                  REFERENCE_TIME stop);
+  // What the presenter's device last showed.
+  QImage PresentedPicture();
   void StartPresenting();
   void StopPresenting();
   // The presenter's surfaces given back (the input disconnected).

@@ -185,23 +185,20 @@ HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
   // picture at the frame's size is made only when one is asked for.
   const size_t bytes = length > 0 ? size_t(length) : 0;
   std::shared_ptr<TRawVideoFrame> raw;
-  if (!IsRenderless() || FFrameTap.Active()) {
-    raw = FFramePool.Take();
-    raw->format = fmt;
-    raw->bytes.assign(data, data + bytes);
-  }
-  if (FFrameTap.Active()) {
-    REFERENCE_TIME start = 0, stop = 0;
-    pMediaSample->GetTime(&start, &stop);
-    const auto* pin = static_cast<TBCBasePin*>(GetPin(0));
-    FFrameTap.Frame(raw, start + (pin ? pin->CurrentStartTime() : 0));
-  }
+  REFERENCE_TIME start = 0, stop = 0;
+  pMediaSample->GetTime(&start, &stop);
+  const auto* pin = static_cast<TBCBasePin*>(GetPin(0));
+  const REFERENCE_TIME mediaTime = start + (pin ? pin->CurrentStartTime() : 0);
   if (IsRenderless()) {
-    REFERENCE_TIME start = 0, stop = 0;
-    pMediaSample->GetTime(&start, &stop);
     FRenderless.Render(fmt, data, bytes, start, stop);
+    // The frame log holds what the presenter composed and showed.
+    if (FFrameTap.Active()) FFrameTap.Picture(FRenderless.PresentedPicture(), mediaTime);
     return S_OK;
   }
+  raw = FFramePool.Take();
+  raw->format = fmt;
+  raw->bytes.assign(data, data + bytes);
+  FFrameTap.Frame(raw, mediaTime);
   if (bytes < fmt.FrameBytes()) return S_OK;  // a frame shorter than its format says is skipped
   QPointer<TVideoWindowWidget> widget;
   {

@@ -199,6 +199,8 @@ TEST_F(PlaybackTest, ClipRangePlaysPartOfTheFileWithClipTimes) {
 }
 
 TEST_F(PlaybackTest, EarlyCompleteGoesIdleAndTheFirstVideoSizeStays) {
+  // The windowed VMR-9: the transform follows the window's size and reports the new size.
+  SetOption(QStringLiteral("VideoRenderDevice"), 3);
   const QString file = Fixture("gop25.mp4");
   ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
   auto sink = QueryAs<IMediaEventSink>(MainForm->FMediaGraphBuilder.Get());

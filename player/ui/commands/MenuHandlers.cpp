@@ -22,6 +22,8 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("PlayInfoMenuClick"), &TMainForm::PlayInfoMenuClick},
       {QStringLiteral("VMR92D3DOnly1Click"), &TMainForm::VMR92D3DOnly1Click},
       {QStringLiteral("PS20BicubicA1001Click"), &TMainForm::PS20BicubicA1001Click},
+      {QStringLiteral("ShaderSelectClick"), &TMainForm::PixelShaderItemClick},
+      {QStringLiteral("Screen3DViewMenuClick"), &TMainForm::Screen3DViewMenuClick},
       {QStringLiteral("SkinSelectMenuClick"), &TMainForm::SkinSelectMenuClick},
       {QStringLiteral("AlblumSelectClick"), &TMainForm::AlblumSelectClick},
       {QStringLiteral("ScreenMenuClick"), &TMainForm::ScreenMenuClick},
@@ -367,15 +369,6 @@ void TMainForm::SyncPanelSplitter(TSkinPanel* panel) {
 
 TBaseAllocator* TMainForm::GetVMRAllocator() const {
   return FIdleAllocator ? FIdleAllocator.get() : FMediaAllocator.get();
-}
-
-QString TMainForm::ApplyShader(int index, const QString& src, const QString& dst) {
-  auto* presenter = dynamic_cast<TAllocator9*>(GetVMRAllocator());
-  if (!presenter) return QStringLiteral("Not in the VMR9 Renderless/3D Texture mode!!");
-  // The Direct3D stand-in draws with Qt and has no shader compiler.
-  (void)index, (void)src, (void)dst;
-  presenter->UpdateScreen();
-  return QStringLiteral("Pixel shaders cannot be compiled by this renderer");
 }
 
 void TMainForm::VMR92D3DOnly1Click(TMenuItem* Sender) {

@@ -199,7 +199,7 @@ void TMainForm::RebuildGeneratedLists() {
     QStringList hints{QString(), QStringLiteral("_*ShaderCombine*_")};
     QStringList captions{PixelShaderOff, PixelShaderCombine};
     for (const QFileInfo& f : QDir(GetProgramFolder() + QStringLiteral("Shader")).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
-      hints << f.absoluteFilePath();
+      hints << f.fileName();
       captions << f.fileName();
     }
     for (int i = 0; i < hints.size(); ++i) {

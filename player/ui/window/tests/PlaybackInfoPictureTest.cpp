@@ -24,6 +24,7 @@ class PlaybackInfoPictureTest : public PlaybackTest {};
 }  // namespace
 
 TEST_F(PlaybackInfoPictureTest, TheFormatOfThePlayingVideoAndThePanelPicture) {
+  SetOption(QStringLiteral("VideoRenderDevice"), 3);  // windowed: no presenter
   Play({Fixture("h264-aac.mp4")});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   BITMAPINFOHEADER h{};

@@ -1,0 +1,85 @@
+// The pixel shaders the user chose, loaded from the "Shader" folder into the presenter: one file
+// or the combination, each file's profile from its first line; and the stereo output settings.
+#include <QFile>
+#include "foundation/options/OptionVariables.h"
+#include "platform/win32/Program.h"
+#include "player/MainForm.h"
+#include "player/playback/MediaState.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "video/presenters/Allocator9.h"
+
+namespace {
+
+const QString kCombination = QStringLiteral("_*ShaderCombine*_");
+
+// The text from "ps" after the first "=ps" of the first line, or nothing.
+QString profileOf(const QString& text) {
+  const QString first = text.section(u'\n', 0, 0);
+  const int at = first.indexOf(QStringLiteral("=ps"));
+  return at < 0 ? QString() : first.mid(at + 1).trimmed();
+}
+
+}  // namespace
+
+QString TMainForm::ApplyShader(int index, const QString& src, const QString& dst) {
+  auto* presenter = dynamic_cast<TAllocator9*>(GetVMRAllocator());
+  if (!presenter) return QStringLiteral("Not in the VMR9 Renderless/3D Texture mode!!");
+  const QByteArray source = src.toLocal8Bit(), profile = dst.toLocal8Bit();
+  QString err;
+  presenter->SetPixelShader(index, source.isEmpty() ? nullptr : source.constData(),
+                            profile.isEmpty() ? nullptr : profile.constData(), err);
+  presenter->UpdateScreen();
+  return err.isEmpty() ? QStringLiteral("OK!") : err;
+}
+
+void TMainForm::LoadPixelShader(const QString& Name, bool AIsApplyS3DShader) {
+  try {
+    ChkHdr2SdrDetect(0);
+    if (!Name.isEmpty()) {
+      const QStringList lines = Name == kCombination ? FCombinePixelShader.split(u'\n') : QStringList{Name};
+      QString profile;
+      for (int i = 0; i < lines.size(); ++i) {
+        const QString name = lines[i].trimmed();
+        if (name.isEmpty()) continue;
+        QFile file(GetProgramFolder() + QStringLiteral("Shader/") + name);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromLocal8Bit(file.readAll());
+        if (text.isEmpty()) continue;
+        if (const QString named = profileOf(text); !named.isEmpty()) profile = named;
+        ApplyShader(i, text, profile.isEmpty() ? QStringLiteral("ps_2_0") : profile);
+      }
+    }
+  } catch (...) {
+  }
+  if (AIsApplyS3DShader) ApplyS3DShader();
+}
+
+void TMainForm::PixelShaderItemClick(TMenuItem* Sender) {
+  if (!Sender) return;
+  FCurrentPixelShader = Sender->Hint;
+  if (Sender->Tag == 0 || Sender->Hint.isEmpty()) ApplyShader(0, QString(), QString());
+  LoadPixelShader(Sender->Hint, false);
+  LocalTextEffect(Sender->Caption, false, false);
+  MenuClickLog(Sender->Name);
+}
+
+void TMainForm::ApplyS3DShader() {
+  auto* presenter = dynamic_cast<TAllocator9*>(GetVMRAllocator());
+  if (!presenter) return;
+  presenter->SetS3DShader(Stereo3DViewMode, S3DFilterSwap, S3DFilterType);
+  presenter->UpdateScreen();
+}
+
+// The stereo menu: tags 16 to 20 the view (off, side by side, top and bottom, each shown flat),
+// 512 the swap, 256 to 266 the anaglyph or interlaced output.
+void TMainForm::Screen3DViewMenuClick(TMenuItem* Sender) {
+  if (Sender) {
+    const int tag = Sender->Tag;
+    if (tag >= 16 && tag <= 20) Stereo3DViewMode = tag - 16;
+    else if (tag == 512) S3DFilterSwap = !S3DFilterSwap;
+    else if (tag >= 256 && tag <= 266) S3DFilterType = tag - 256;
+    LocalTextEffect(Sender->Caption, false, false);
+    MenuClickLog(Sender->Name);
+  }
+  ApplyS3DShader();
+}
