@@ -31,6 +31,7 @@
 #include "playlist/window/ControlBoxHost.h"
 #include "subtitles/SmiAnalysis.h"
 #include "subtitles/windows/SubtitleWindowHost.h"
+#include "video/tools/ShaderHost.h"
 #include "video/transform/VideoTransform.h"
 
 class TCustomGraphBuilder;
@@ -67,7 +68,8 @@ class TMainForm : public QWidget,
                   public TToolDialogHost,
                   public TSubtitleWindowHost,
                   public TFolderSearchHost,
-                  public TDiagnosticsHost {
+                  public TDiagnosticsHost,
+                  public TShaderHost {
  public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
@@ -464,10 +466,14 @@ class TMainForm : public QWidget,
   int MessageFontSizeFor(int panelWidth, int widest100) const;
   // Pixel shaders and the resizer.
   TBaseAllocator* GetVMRAllocator() const;
-  QString ApplyShader(int index, const QString& src, const QString& dst);
+  QString ApplyShader(int index, const QString& src, const QString& dst) override;
+  QString& CurrentPixelShader() override { return FCurrentPixelShader; }
+  QString& CombinePixelShader() override { return FCombinePixelShader; }
   // The chosen shader file or the combination from the "Shader" folder; with the flag the stereo
   // output settings go to the presenter afterwards.
-  void LoadPixelShader(const QString& Name, bool AIsApplyS3DShader);
+  void LoadPixelShader(const QString& Name, bool AIsApplyS3DShader) override;
+  // "픽셀 세이더 조합 편집...": the combination dialog.
+  void N15Click(TMenuItem* Sender);
   void PixelShaderItemClick(TMenuItem* Sender);
   void ApplyS3DShader();
   void Screen3DViewMenuClick(TMenuItem* Sender);

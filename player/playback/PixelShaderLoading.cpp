@@ -1,23 +1,15 @@
 // The pixel shaders the user chose, loaded from the "Shader" folder into the presenter: one file
 // or the combination, each file's profile from its first line; and the stereo output settings.
-#include <QFile>
 #include "foundation/options/OptionVariables.h"
-#include "platform/win32/Program.h"
 #include "player/MainForm.h"
 #include "player/playback/MediaState.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "video/presenters/Allocator9.h"
+#include "video/tools/ShaderFiles.h"
 
 namespace {
 
 const QString kCombination = QStringLiteral("_*ShaderCombine*_");
-
-// The text from "ps" after the first "=ps" of the first line, or nothing.
-QString profileOf(const QString& text) {
-  const QString first = text.section(u'\n', 0, 0);
-  const int at = first.indexOf(QStringLiteral("=ps"));
-  return at < 0 ? QString() : first.mid(at + 1).trimmed();
-}
 
 }  // namespace
 
@@ -41,11 +33,10 @@ void TMainForm::LoadPixelShader(const QString& Name, bool AIsApplyS3DShader) {
       for (int i = 0; i < lines.size(); ++i) {
         const QString name = lines[i].trimmed();
         if (name.isEmpty()) continue;
-        QFile file(GetProgramFolder() + QStringLiteral("Shader/") + name);
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        const QString text = QString::fromLocal8Bit(file.readAll());
+        // Only plain file names of the folder: a list line cannot reach outside it.
+        const QString text = ReadShaderFile(name);
         if (text.isEmpty()) continue;
-        if (const QString named = profileOf(text); !named.isEmpty()) profile = named;
+        if (const QString named = ShaderProfileOf(text); !named.isEmpty()) profile = named;
         ApplyShader(i, text, profile.isEmpty() ? QStringLiteral("ps_2_0") : profile);
       }
     }

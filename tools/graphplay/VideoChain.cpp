@@ -14,6 +14,7 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "video/presenters/Allocator9.h"
 #include "video/presenters/Hdr2SdrShader.h"
+#include "video/tools/ShaderFiles.h"
 #include "video/presenters/RendererWrappers.h"
 #include "video/transform/VideoTransform.h"
 
@@ -49,13 +50,6 @@ QSize pictureSize(IPin* pin) {
   if (mt.formattype == FORMAT_VideoInfo2) bih = reinterpret_cast<VIDEOINFOHEADER2*>(mt.pbFormat)->bmiHeader;
   else if (mt.formattype == FORMAT_VideoInfo) bih = reinterpret_cast<VIDEOINFOHEADER*>(mt.pbFormat)->bmiHeader;
   return QSize(bih.biWidth, std::abs(bih.biHeight));
-}
-
-// The profile a shader file names on its first line ("...=ps_3_0"), else ps_2_0.
-QByteArray profileOf(const QByteArray& text) {
-  const QByteArray first = text.left(text.indexOf('\n'));
-  const int at = first.indexOf("=ps");
-  return at < 0 ? QByteArray("ps_2_0") : first.mid(at + 1).trimmed();
 }
 
 LRESULT parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -145,22 +139,24 @@ void TVideoChain::ShadersLost() { LoadShaders(); }
 
 void TVideoChain::LoadShaders() {
   const TVideoChainOptions& o = FState->options;
-  std::vector<std::pair<QString, QByteArray>> sources;
-  if (o.hdr2sdr) sources.emplace_back(QStringLiteral("HDR2SDR"), Hdr2SdrShaderText());
+  std::vector<std::pair<QString, QString>> sources;
+  if (o.hdr2sdr) sources.emplace_back(QStringLiteral("HDR2SDR"), QString::fromUtf8(Hdr2SdrShaderText()));
   for (const QString& path : o.shaders) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
       std::fprintf(stderr, "graphplay: --shader %s: cannot be read\n", qPrintable(path));
       continue;
     }
-    sources.emplace_back(path, file.readAll());
+    sources.emplace_back(path, DecodeShaderText(file.readAll()));
   }
   for (auto& p : FState->presenters) {
     auto* presenter = dynamic_cast<TAllocator9*>(p.get());
     if (!presenter) continue;
     for (std::size_t i = 0; i < sources.size(); ++i) {
       QString err;
-      if (FAILED(presenter->SetPixelShader(int(i), sources[i].second.constData(), profileOf(sources[i].second).constData(), err)))
+      const QString named = ShaderProfileOf(sources[i].second);
+      const QByteArray text = sources[i].second.toLocal8Bit(), profile = (named.isEmpty() ? QStringLiteral("ps_2_0") : named).toLatin1();
+      if (FAILED(presenter->SetPixelShader(int(i), text.constData(), profile.constData(), err)))
         std::fprintf(stderr, "graphplay: shader %s: %s\n", qPrintable(sources[i].first), qPrintable(err));
     }
     if (o.stereoMode >= 0 && FAILED(presenter->SetS3DShader(o.stereoMode, o.stereoSwap, o.stereoTool)))

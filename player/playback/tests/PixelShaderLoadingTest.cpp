@@ -101,3 +101,14 @@ TEST_F(PixelShaderLoadingTest, WithoutTheRenderlessPresenterShadersAreRefused) {
   EXPECT_EQ(MainForm->ApplyShader(0, QString::fromLatin1(kInvert), QStringLiteral("ps_2_0")),
             QStringLiteral("Not in the VMR9 Renderless/3D Texture mode!!"));
 }
+
+TEST_F(PixelShaderLoadingTest, TheEditorIsOneWindow) {
+  MainForm->VMR92D3DOnly1Click(nullptr);
+  MainForm->VMR92D3DOnly1Click(nullptr);
+  const auto editors = MainForm->findChildren<QWidget*>(QStringLiteral("ShaderEditorForm"));
+  ASSERT_EQ(editors.size(), 1);
+  EXPECT_TRUE(editors.front()->isVisible());
+  editors.front()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(MainForm->findChildren<QWidget*>(QStringLiteral("ShaderEditorForm")).isEmpty());
+}

@@ -11,7 +11,10 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/AlbumStore.h"
 #include "playlist/PlayListForm.h"
+#include <QPointer>
 #include "video/presenters/Allocator9.h"
+#include "video/tools/ShaderCombineForm.h"
+#include "video/tools/ShaderEditorForm.h"
 
 void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
   MenuStateDirty = true;
@@ -21,6 +24,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("CaptureProcessClick"), &TMainForm::CaptureProcessClick},
       {QStringLiteral("PlayInfoMenuClick"), &TMainForm::PlayInfoMenuClick},
       {QStringLiteral("VMR92D3DOnly1Click"), &TMainForm::VMR92D3DOnly1Click},
+      {QStringLiteral("N15Click"), &TMainForm::N15Click},
       {QStringLiteral("PS20BicubicA1001Click"), &TMainForm::PS20BicubicA1001Click},
       {QStringLiteral("ShaderSelectClick"), &TMainForm::PixelShaderItemClick},
       {QStringLiteral("Screen3DViewMenuClick"), &TMainForm::Screen3DViewMenuClick},
@@ -371,8 +375,18 @@ TBaseAllocator* TMainForm::GetVMRAllocator() const {
   return FIdleAllocator ? FIdleAllocator.get() : FMediaAllocator.get();
 }
 
+// The editor stays one window for the run once made; closing it frees it.
 void TMainForm::VMR92D3DOnly1Click(TMenuItem* Sender) {
-  record(QStringLiteral("ShaderEditorForm"));
+  static QPointer<TShaderEditorForm> editor;
+  if (!editor) editor = new TShaderEditorForm(*this, this);
+  editor->show();
+  editor->raise();
+  editor->activateWindow();
+  MenuClickLog(Sender ? Sender->Name : QString());
+}
+
+void TMainForm::N15Click(TMenuItem* Sender) {
+  EditShaderCombination(*this, this);
   MenuClickLog(Sender ? Sender->Name : QString());
 }
 

@@ -195,7 +195,7 @@ void TMainForm::RebuildGeneratedLists() {
     for (int i = first; i < at; ++i) pan->Items(i)->Checked = i - first == extendMode;
   }
   if (TMenuItem* shaders = MenuItem(QStringLiteral("VMR9PixelShaderMenu"))) {
-    RemoveGeneratedItems(shaders, 3);
+    RemoveGeneratedItems(shaders, 4);
     QStringList hints{QString(), QStringLiteral("_*ShaderCombine*_")};
     QStringList captions{PixelShaderOff, PixelShaderCombine};
     for (const QFileInfo& f : QDir(GetProgramFolder() + QStringLiteral("Shader")).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
