@@ -12,6 +12,10 @@
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
+#include "codecs/video/FFThumbnail.h"
+#include "codecs/video/FFVideoCodec.h"
+#include "player/playback/MediaState.h"
+#include "video/tools/StereoDetector.h"
 #include "demux/ogg/OggDemuxer.h"
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/MediaAnalysis.h"
@@ -292,6 +296,8 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     const int height = trans->EffectTextOut(0, 0, COLORREF(ControlMsgColor), trans->FTitle, true);
     trans->EffectTextOut(0, trans->FOutHeight - height, COLORREF(ControlMsgColor), trans->FTitle, false);
   }
+  // 38. Stereo-3D detection on three frames, when switched on (not for a progressive download).
+  if (FStartDetect3D) DetectStereoOnStart();
   // The seek bar's preview for this medium.
   PrepareSliderThumbnail();
   if (MainPanel) MainPanel->update();
@@ -316,4 +322,29 @@ void TMainForm::ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderR
   BeforeModal();
   form.ShowReport();
   AfterModal();
+}
+
+// The layout seen twice, or the only one seen once, switches the stereo view.
+void TMainForm::DetectStereoOnStart() {
+  try {
+    if (auto progress = QueryAs<IAMOpenProgress>(FMediaGraphBuilder.Get())) {
+      LONGLONG total = 0, current = 0;
+      if (SUCCEEDED(progress->QueryProgress(&total, &current)) && total > 0) return;
+    }
+    const std::int64_t total = GetMediaTotalTime();
+    TFFVideoCodec* codec = GetZuvVideoCodec();
+    if (total <= 0 || !codec) return;
+    const std::int64_t step = total / 4;
+    int counts[3] = {0, 0, 0};
+    for (int k = 1; k <= 3; ++k) {
+      TFastDIB* picture = codec->GetPosThumbnail(step * k);
+      if (!picture) break;
+      if (picture->Empty()) continue;
+      const std::uint8_t r = DetectStereoLayout(ThumbnailImage(*picture), 0);
+      if (r <= 2 && ++counts[r] >= 2) break;
+    }
+    Stereo3DViewMode = StereoViewModeOf(counts[0], counts[1], counts[2]);
+    Screen3DViewMenuClick(nullptr);
+  } catch (...) {
+  }
 }

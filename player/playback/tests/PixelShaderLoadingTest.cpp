@@ -2,6 +2,9 @@
 // presenter: single files and combinations, the profile each file names, and the menu's items.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include "player/playback/MediaState.h"
 #include "platform/win32/Program.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
@@ -111,4 +114,26 @@ TEST_F(PixelShaderLoadingTest, TheEditorIsOneWindow) {
   editors.front()->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(MainForm->findChildren<QWidget*>(QStringLiteral("ShaderEditorForm")).isEmpty());
+}
+
+TEST_F(PixelShaderLoadingTest, StereoDetectionAtTheStartSwitchesASideBySideFileToItsView) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("sbs.mp4"));
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                                         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                         QStringLiteral("testsrc2=s=320x240:d=4"), QStringLiteral("-filter_complex"),
+                                         QStringLiteral("[0]split[a][b];[a][b]hstack"), QStringLiteral("-c:v"),
+                                         QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), file});
+  ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+  MainForm->FStartDetect3D = true;
+  Stereo3DViewMode = 0;
+  Play({file});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  EXPECT_EQ(Stereo3DViewMode, 1);
+  auto* presenter = dynamic_cast<TAllocator9*>(MainForm->GetVMRAllocator());
+  ASSERT_NE(presenter, nullptr);
+  EXPECT_EQ(presenter->FS3DTextureMode, 1);
+  MainForm->FStartDetect3D = false;
+  Stereo3DViewMode = 0;
 }
