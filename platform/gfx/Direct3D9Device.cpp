@@ -55,12 +55,12 @@ class TDevice final : public TDeviceBase {
 };
 
 // One texel of a 32-bit texture, point or bilinear (at texel centres), clamped at the edges.
-std::array<int, 4> sample(TSurface* t, float u, float v, bool linear) {
+std::array<int, 4> sample(const TSurface* t, const std::uint8_t* bits, float u, float v, bool linear) {
   const int w = int(t->Width()), h = int(t->Height());
   auto texel = [&](int x, int y) {
     x = std::clamp(x, 0, w - 1);
     y = std::clamp(y, 0, h - 1);
-    const std::uint8_t* p = t->ReadBits() + std::size_t(y) * t->Pitch() + std::size_t(x) * 4;
+    const std::uint8_t* p = bits + std::size_t(y) * t->Pitch() + std::size_t(x) * 4;
     return std::array<int, 4>{p[0], p[1], p[2], p[3]};
   };
   if (!linear) return texel(int(std::floor(u * w)), int(std::floor(v * h)));
@@ -93,12 +93,14 @@ HRESULT TDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT 
   const int factor = int(FRender[D3DRS_TEXTUREFACTOR] >> 24);
   const int left = std::max(0, int(std::ceil(x0 - 0.5f))), right = std::min(int(target->Width()), int(std::ceil(x1 - 0.5f)));
   const int top = std::max(0, int(std::ceil(y0 - 0.5f))), bottom = std::min(int(target->Height()), int(std::ceil(y1 - 0.5f)));
+  const std::uint8_t* texels = tex->ReadBits();
+  std::uint8_t* pixels = target->Bits();
   for (int y = top; y < bottom; ++y) {
-    std::uint8_t* row = target->Bits() + std::size_t(y) * target->Pitch();
+    std::uint8_t* row = pixels + std::size_t(y) * target->Pitch();
     const float v = v0 + (y + 0.5f - y0) / (y1 - y0) * (v1 - v0);
     for (int x = left; x < right; ++x) {
       const float u = u0 + (x + 0.5f - x0) / (x1 - x0) * (u1 - u0);
-      const std::array<int, 4> c = sample(tex, u, v, linear);
+      const std::array<int, 4> c = sample(tex, texels, u, v, linear);
       std::uint8_t* d = row + std::size_t(x) * 4;
       for (int i = 0; i < 3; ++i) {
         if (!blend) d[i] = std::uint8_t(c[std::size_t(i)]);

@@ -122,18 +122,20 @@ TShaderContext::TShaderContext(TCaller caller) : FCaller(std::move(caller)) {}
 
 std::shared_ptr<TShaderContext> TShaderContext::Surfaceless() {
   static std::mutex lock;
-  static std::shared_ptr<TShaderContext> made;
+  // The context and its thread live as long as the process: unmade at exit they would call
+  // into a driver that has already been taken down.
+  static auto* made = new std::shared_ptr<TShaderContext>();
   static bool tried = false;
   std::lock_guard<std::mutex> l(lock);
-  if (tried) return made;
+  if (tried) return *made;
   tried = true;
-  // The thread lives as long as the process: the context is never unmade.
   static auto* thread = new TContextThread();
   std::shared_ptr<TShaderContext> c(new TShaderContext([](const std::function<void()>& f) { thread->Call(f); }));
   bool ok = false;
   c->Call([&] { ok = makeSurfacelessCurrent() && c->SetUp(); });
-  if (ok) made = c;
-  return made;
+  if (ok) *made = c;
+  else new std::shared_ptr<TShaderContext>(std::move(c));  // a failed one is not unmade either
+  return *made;
 }
 
 std::shared_ptr<TShaderContext> TShaderContext::Borrowed(TCaller caller) {
