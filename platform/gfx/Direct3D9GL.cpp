@@ -8,64 +8,15 @@
 #include <QOpenGLShaderProgram>
 #include <QThread>
 #include <array>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include "platform/gfx/CallingThread.h"
 #include "platform/gfx/Direct3D9DeviceBase.h"
 #include "platform/gfx/PresentTarget.h"
 
 using namespace d3d9impl;
 
 namespace {
-
-// The thread that owns the context: calls are queued to it and their callers wait.
-class TRenderThread final : public QThread {
- public:
-  void Call(const std::function<void()>& f) {
-    if (QThread::currentThread() == this) return f();
-    std::unique_lock<std::mutex> l(FLock);
-    bool done = false;
-    FTasks.push_back([&] {
-      f();
-      std::lock_guard<std::mutex> g(FLock);
-      done = true;
-      FDone.notify_all();
-    });
-    FWake.notify_all();
-    FDone.wait(l, [&] { return done; });
-  }
-  void Finish() {
-    {
-      std::lock_guard<std::mutex> g(FLock);
-      FStop = true;
-    }
-    FWake.notify_all();
-    wait();
-  }
-
- protected:
-  void run() override {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::unique_lock<std::mutex> l(FLock);
-        FWake.wait(l, [&] { return FStop || !FTasks.empty(); });
-        if (FTasks.empty()) return;
-        task = std::move(FTasks.front());
-        FTasks.pop_front();
-      }
-      task();
-    }
-  }
-
- private:
-  std::mutex FLock;
-  std::condition_variable FWake, FDone;
-  std::deque<std::function<void()>> FTasks;
-  bool FStop = false;
-};
 
 const char* kVertex = R"(#version 120
 attribute vec2 position;
@@ -127,7 +78,7 @@ class TGLDevice final : public TDeviceBase {
     FSurface->create();
     FContext = std::make_unique<QOpenGLContext>();
     if (!FContext->create()) return false;
-    FThread = std::make_unique<TRenderThread>();
+    FThread = std::make_unique<TCallingThread>();
     FContext->moveToThread(FThread.get());
     FThread->start();
     bool ok = false;
@@ -272,7 +223,7 @@ class TGLDevice final : public TDeviceBase {
 
   std::unique_ptr<QOffscreenSurface> FSurface;
   std::unique_ptr<QOpenGLContext> FContext;
-  std::unique_ptr<TRenderThread> FThread;
+  std::unique_ptr<TCallingThread> FThread;
   QOpenGLExtraFunctions* FGL = nullptr;
   std::unique_ptr<QOpenGLFramebufferObject> FFbo;
   std::unique_ptr<QOpenGLShaderProgram> FProgram;

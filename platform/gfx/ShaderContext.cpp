@@ -5,51 +5,12 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <condition_variable>
-#include <deque>
-#include <thread>
+#include "platform/gfx/CallingThread.h"
 #include "platform/gfx/Direct3D9Impl.h"
 
 namespace d3d9impl {
 
 namespace {
-
-// The thread of the surfaceless context: tasks queue to it and their callers wait.
-class TContextThread {
- public:
-  TContextThread() : FThread([this] { Run(); }) {}
-  void Call(const std::function<void()>& f) {
-    if (std::this_thread::get_id() == FThread.get_id()) return f();
-    std::unique_lock<std::mutex> l(FLock);
-    bool done = false;
-    FTasks.push_back([&] {
-      f();
-      std::lock_guard<std::mutex> g(FLock);
-      done = true;
-      FDone.notify_all();
-    });
-    FWake.notify_all();
-    FDone.wait(l, [&] { return done; });
-  }
-
- private:
-  void Run() {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::unique_lock<std::mutex> l(FLock);
-        FWake.wait(l, [&] { return !FTasks.empty(); });
-        task = std::move(FTasks.front());
-        FTasks.pop_front();
-      }
-      task();
-    }
-  }
-  std::mutex FLock;
-  std::condition_variable FWake, FDone;
-  std::deque<std::function<void()>> FTasks;
-  std::thread FThread;
-};
 
 bool makeSurfacelessCurrent() {
   auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -129,7 +90,11 @@ std::shared_ptr<TShaderContext> TShaderContext::Surfaceless() {
   std::lock_guard<std::mutex> l(lock);
   if (tried) return *made;
   tried = true;
-  static auto* thread = new TContextThread();
+  static auto* thread = [] {
+    auto* t = new TCallingThread();
+    t->start();
+    return t;
+  }();
   std::shared_ptr<TShaderContext> c(new TShaderContext([](const std::function<void()>& f) { thread->Call(f); }));
   bool ok = false;
   c->Call([&] { ok = makeSurfacelessCurrent() && c->SetUp(); });

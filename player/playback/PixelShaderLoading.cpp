@@ -7,12 +7,6 @@
 #include "video/presenters/Allocator9.h"
 #include "video/tools/ShaderFiles.h"
 
-namespace {
-
-const QString kCombination = QStringLiteral("_*ShaderCombine*_");
-
-}  // namespace
-
 QString TMainForm::ApplyShader(int index, const QString& src, const QString& dst) {
   auto* presenter = dynamic_cast<TAllocator9*>(GetVMRAllocator());
   if (!presenter) return QStringLiteral("Not in the VMR9 Renderless/3D Texture mode!!");
@@ -28,7 +22,7 @@ void TMainForm::LoadPixelShader(const QString& Name, bool AIsApplyS3DShader) {
   try {
     ChkHdr2SdrDetect(0);
     if (!Name.isEmpty()) {
-      const QStringList lines = Name == kCombination ? FCombinePixelShader.split(u'\n') : QStringList{Name};
+      const QStringList lines = Name == ShaderCombinationName ? FCombinePixelShader.split(u'\n') : QStringList{Name};
       QString profile;
       for (int i = 0; i < lines.size(); ++i) {
         const QString name = lines[i].trimmed();

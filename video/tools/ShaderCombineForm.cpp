@@ -7,10 +7,6 @@
 #include "video/tools/ShaderFiles.h"
 #include "video/tools/ShaderHost.h"
 
-namespace {
-const QString kCombination = QStringLiteral("_*ShaderCombine*_");
-}
-
 TShaderCombineForm::TShaderCombineForm(TShaderHost& host, QWidget* owner) : TModalDialog(owner), FHost(host) {
   setObjectName(QStringLiteral("ShaderCombineForm"));
   setWindowTitle(QString::fromUtf16(u"픽셀 조합 편집"));
@@ -94,8 +90,8 @@ void TShaderCombineForm::Delete() {
 
 void TShaderCombineForm::Test() {
   FHost.CombinePixelShader() = ListText();
-  FHost.CurrentPixelShader() = kCombination;
-  FHost.LoadPixelShader(kCombination, false);
+  FHost.CurrentPixelShader() = ShaderCombinationName;
+  FHost.LoadPixelShader(ShaderCombinationName, false);
 }
 
 void TShaderCombineForm::Stop() {
@@ -109,5 +105,5 @@ void EditShaderCombination(TShaderHost& host, QWidget* owner) {
   form.FillList();
   if (form.ShowModalCentred() != 1) return;
   host.CombinePixelShader() = form.ListText();
-  if (host.CurrentPixelShader() == kCombination) host.LoadPixelShader(kCombination, false);
+  if (host.CurrentPixelShader() == ShaderCombinationName) host.LoadPixelShader(ShaderCombinationName, false);
 }

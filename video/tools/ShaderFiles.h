@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+// The name that stands for the combination of shader files (the main window's choice).
+inline const QString ShaderCombinationName = QStringLiteral("_*ShaderCombine*_");
+
 // The folder, with its separator at the end.
 QString ShaderFolder();
 // The "*.txt" files of the folder, by name.

@@ -20,6 +20,7 @@
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "platform/com/PropertyPages.h"
 #include "player/playback/MediaState.h"
+#include "video/tools/ShaderFiles.h"
 #include "foundation/settings/OptionAreaKey.h"
 
 // A generated item and its sub-items leave the name index, then the menu.
@@ -196,7 +197,7 @@ void TMainForm::RebuildGeneratedLists() {
   }
   if (TMenuItem* shaders = MenuItem(QStringLiteral("VMR9PixelShaderMenu"))) {
     RemoveGeneratedItems(shaders, 4);
-    QStringList hints{QString(), QStringLiteral("_*ShaderCombine*_")};
+    QStringList hints{QString(), ShaderCombinationName};
     QStringList captions{PixelShaderOff, PixelShaderCombine};
     for (const QFileInfo& f : QDir(GetProgramFolder() + QStringLiteral("Shader")).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
       hints << f.fileName();

@@ -8,6 +8,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "platform/vcl/ResourceStream.h"
 #include "video/presenters/Hdr2SdrShader.h"
+#include "video/tools/ShaderFiles.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "pipeline/diagnostics/FileInfo.h"
@@ -38,11 +39,8 @@ void TMainForm::LoadHdr2SdrShader(bool remove) {
   QByteArray data;
   if (!kShaderRegistered || !FindResourceData(RT_RCDATA, QStringLiteral("HDR2SDR"), data) || data.isEmpty()) return;
   const QString text = QString::fromUtf8(data);
-  // The first line may name the profile ("...=ps_3_0").
-  QString profile = QStringLiteral("ps_2_0");
-  const QString first = text.section(u'\n', 0, 0).trimmed();
-  if (const int at = first.indexOf(QStringLiteral("=ps")); at >= 0) profile = first.mid(at + 1);
-  ApplyShader(0, text, profile);
+  const QString profile = ShaderProfileOf(text);
+  ApplyShader(0, text, profile.isEmpty() ? QStringLiteral("ps_2_0") : profile);
 }
 
 void TMainForm::ChkHdr2SdrDetect(int ASetStatus) {
