@@ -273,7 +273,7 @@ TEST_F(ProgramPlaybackTest, ASubtitleBesideTheMovieIsDrawnIntoThePicture) {
 // the renderer showed then.
 TEST_F(ProgramPlaybackTest, ShowsThePictureOnADisplay) {
   TPrivateDisplay screenServer;
-  if (!screenServer.Start(120 + int(getpid() % 100), QStringLiteral("640x480x24"), false)) GTEST_SKIP() << "no Xvfb display";
+  if (!screenServer.Start(QStringLiteral("640x480x24"), false)) GTEST_SKIP() << "no Xvfb display";
   const QByteArray display = screenServer.Name();
   const QString file = Copy("play-a.mp4", QStringLiteral("A.mp4"));
   // Control bars on the video only (none are drawn here), so the screen holds the picture alone.
@@ -386,7 +386,7 @@ namespace {
 // element lies where the skin's INI places it.
 TEST_F(ProgramPlaybackTest, ASkinPackageFromTheCommandLineIsDrawnWhereItsIniSays) {
   TPrivateDisplay screenServer;
-  if (!screenServer.Start(230 + int(getpid() % 100), QStringLiteral("640x480x24"), false)) GTEST_SKIP() << "no Xvfb display";
+  if (!screenServer.Start(QStringLiteral("640x480x24"), false)) GTEST_SKIP() << "no Xvfb display";
   const QByteArray display = screenServer.Name();
   const QByteArray ini =
       "[Info]\r\nType=INFO\r\nSkinWidth=400\r\nSkinHeight=300\r\n"

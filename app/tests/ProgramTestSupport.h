@@ -14,6 +14,7 @@
 #include "platform/win32/SharedMemory.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "tests/integration/MediaFixtures.h"
+#include "tests/support/PrivateXServer.h"
 #include "tests/support/TestChildProcess.h"
 
 // The environment of a started program, with the player's log on standard error.
@@ -46,20 +47,15 @@ namespace startup_test {
 class TPrivateDisplay {
  public:
   // False when Xvfb (or the window manager) is missing or the display does not come up.
-  bool Start(int number, const QString& size, bool windowManager) {
-    FName = ":" + QByteArray::number(number);
-    if (!FServer.Start(QStringLiteral("Xvfb"), {QString::fromLatin1(FName), QStringLiteral("-screen"), QStringLiteral("0"), size}))
-      return false;
-    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-    for (int i = 0; i < 200 && !QFileInfo::exists(socket); ++i) QThread::msleep(100);
-    if (!QFileInfo::exists(socket)) return false;
-    return !windowManager || FWindowManager.Start(QStringLiteral("openbox"), {}, {"DISPLAY=" + FName});
+  bool Start(const QString& size, bool windowManager) {
+    if (!FServer.Start(size)) return false;
+    return !windowManager || FWindowManager.Start(QStringLiteral("openbox"), {}, {"DISPLAY=" + Name()});
   }
-  const QByteArray& Name() const { return FName; }
+  const QByteArray& Name() const { return FServer.Name(); }
 
  private:
-  QByteArray FName;
-  TestChildProcess FServer, FWindowManager;
+  TPrivateXServer FServer;
+  TestChildProcess FWindowManager;
 };
 
 // A copy of the program in a folder of its own, with portable settings there, media beside it,

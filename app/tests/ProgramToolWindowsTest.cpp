@@ -22,7 +22,7 @@ class ProgramToolWindowsTest : public ProgramFolderTest {
  protected:
   // A display of our own with a window manager, the player on it playing the file.
   bool StartOnDisplay(const QString& file) {
-    if (!FScreen.Start(140 + int(getpid() % 100), QStringLiteral("1024x768x24"), true)) return false;
+    if (!FScreen.Start(QStringLiteral("1024x768x24"), true)) return false;
     FDisplay = FScreen.Name();
     QList<QByteArray> env;
     for (const QByteArray& e : Env())

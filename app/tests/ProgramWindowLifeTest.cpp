@@ -63,7 +63,7 @@ TEST_F(ProgramWindowLifeTest, ATemporaryRunLeavesNoSettings) {
 
 TEST_F(ProgramWindowLifeTest, ClosingInFullScreenStoresTheRestoredVideoSize) {
   TPrivateDisplay screen;
-  if (!screen.Start(140 + int(getpid() % 100), QStringLiteral("1024x768x24"), true)) GTEST_SKIP() << "no Xvfb display";
+  if (!screen.Start(QStringLiteral("1024x768x24"), true)) GTEST_SKIP() << "no Xvfb display";
   Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")}, {QStringLiteral("PlayScreenSize"), QStringLiteral("int:2")}});
   QList<QByteArray> env;
   for (const QByteArray& e : Env())
