@@ -25,9 +25,12 @@
 #include "foundation/settings/SettingsStore.h"
 #include "platform/dshow/renderers/VideoRenderer.h"
 #include "platform/vcl/VideoPanel.h"
+#include "platform/vcl/WidgetWindow.h"
 #include "pipeline/alphabitmap/VMRBitmap.h"
 #include "pipeline/sysfilters/SystemFilterList.h"
 #include "video/presenters/BaseAllocator.h"
+#include "video/transform/VideoOptions.h"
+#include "video/presenters/EVRControl.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/PlayListParser.h"
@@ -144,14 +147,21 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   FIdleVideoHost = MakeIdleVideoHost();
   qApp->installEventFilter(CreateHintPlacement(this));
   SetIdleVideoHost(FIdleVideoHost.get());
-  SetVideoOwnerResolver([](OAHWND owner) { return VideoPanelOf(owner); });
+  // The video panel, or a widget standing for a window (the enhanced renderer's panel).
+  SetVideoOwnerResolver([](OAHWND owner) {
+    if (QWidget* panel = VideoPanelOf(owner)) return panel;
+    return WindowWidget(HWND(owner));
+  });
   // Input plug-ins answer to this window.
   WinampHostWindow = FHandle;
+  // The decoder and the transform post their notices (aspect, pause picture taken) here.
+  VideoCodecMainWindow = FHandle;
   LoadWinampInPlugins(WinampInPlugInPath);
 }
 
 TMainForm::~TMainForm() {
   if (ToolDialogHost == this) ToolDialogHost = nullptr;
+  if (VideoCodecMainWindow.load() == FHandle) VideoCodecMainWindow = 0;
   if (SubtitleWindowHost == this) SubtitleWindowHost = nullptr;
   if (DiagnosticsHost == this) DiagnosticsHost = nullptr;
   StopCaptionFindThreads();

@@ -894,6 +894,10 @@ class TMainForm : public QWidget,
   std::atomic<class TVideoSourceStream*> FPauseStream{nullptr};
   TBCCritSec FPauseLock;  // the stream's end against the streaming thread's picture copy
   COLORREF MarginColor() override { return FBoderColor; }
+  RECT DestinationVideoRect() override {
+    const QRect& r = FDestVideoRect;
+    return r.isEmpty() ? RECT{0, 0, 0, 0} : RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+  }
   bool IsClosing() override { return CloseRequested; }
   void VideoSize(int& width, int& height) override { width = FVideoWidth, height = FVideoHeight; }
   int CaptionModelMode(int slot) override;

@@ -43,7 +43,10 @@
 #include "sources/archive/ContainerReaders.h"
 #include "outside/unrar/UnrarApi.h"
 #include "sources/renderers/SpecialRenderers.h"
+#include "platform/dshow/mf/DeviceManager.h"
 #include "platform/gfx/D3DX9.h"
+#include "platform/gfx/Direct3D8.h"
+#include "platform/gfx/DirectDraw.h"
 
 void InitialiseProgramModules() {
   // The processor-capability flags are set before any of these (foundation/graphics).
@@ -54,6 +57,9 @@ void InitialiseProgramModules() {
   RegisterPrivateFontModule();
   RegisterDirect2DModule();
   RegisterShaderCompilerModule();
+  RegisterMediaFoundationModules();
+  RegisterDirect3D8Module();
+  RegisterDirectDrawModule();
   InitializeOptionVariables();
   RegisterDirectShowPlatform();
   RegisterDemuxFormats();

@@ -35,7 +35,8 @@ sanitizer_tests() {
                  zuv_playlist_tags_tests zuv_playlist_albumart_tests zuv_sources_bass_tests zuv_sources_shoutcast_tests zuv_sources_winamp_tests zuv_audio_visual_tests zuv_audio_timecode_tests
                  zuv_audio_idlevideo_tests zuv_audio_capture_tests zuv_controls_tests zuv_controls_dialogs_tests
                  zuv_video_picture_tests zuv_video_transform_tests zuv_video_tools_tests zuv_codecs_dvd_tests
-                 zuv_codecs_audio_tests zuv_codecs_video_tests zuv_video_presenters_tests zuv_platform_gfx_tests)
+                 zuv_codecs_audio_tests zuv_codecs_video_tests zuv_video_presenters_tests zuv_platform_gfx_tests
+                 zuv_platform_dshow_renderers_tests)
   for kind in ${ZUV_SANITIZERS-address}; do
     dir=$top/build-sanitize-$kind
     if [ ! -f "$dir/build.ninja" ]; then

@@ -638,7 +638,14 @@ const std::uint8_t* TAudioTransform::FindVisSamples(std::int64_t t, int& len) co
 
 HRESULT TAudioTransform::GetVisSamples(const std::uint8_t*& p, int& len) {
   REFERENCE_TIME now = 0;
-  if (!FFlushing && FPlaying && SUCCEEDED(StreamTime(now))) {
+  // The streaming thread holds the receive lock here: while a state change holds the filter lock
+  // (and waits for that receive lock) there are no samples, rather than a deadlock.
+  bool timed = false;
+  if (!FFlushing && FPlaying && FilterLock()->TryLock()) {
+    timed = SUCCEEDED(StreamTime(now));
+    FilterLock()->Unlock();
+  }
+  if (timed) {
     std::lock_guard<std::mutex> l(FVisLock);
     p = FindVisSamples(now, len);
     if (p) {

@@ -5,7 +5,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
 #include "platform/dshow/MixerBitmapInterfaces.h"
-#include "platform/gfx/BitmapSurfaces.h"
+#include "platform/gfx/DirectDraw7.h"
 
 // Creates the VMR-7 (when asked and possible) or else the VMR-9. A VMR-7 made with mixing gets
 // three input streams. *filter is nil when neither could be made.

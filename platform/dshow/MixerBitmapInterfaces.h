@@ -2,7 +2,7 @@
 // What a video renderer's mixer offers for blending a still picture over the video: the
 // VMR-7 and VMR-9 mixer bitmap, the VMR stream configuration and the EVR mixer bitmap reached
 // through IMFGetService. The records carry either a device context or a surface (see
-// platform/gfx/BitmapSurfaces.h) holding the picture.
+// platform/gfx/DirectDraw7.h) holding the picture.
 #include "platform/com/Unknown.h"
 #include "platform/win32/WinTypes.h"
 

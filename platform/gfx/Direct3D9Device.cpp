@@ -40,8 +40,8 @@ D3DDISPLAYMODE displayMode(UINT adapter) {
 // The device in memory: every drawing call done by the CPU, pictures blended exactly.
 class TDevice final : public TDeviceBase {
  public:
-  HRESULT Clear(DWORD, const RECT*, DWORD flags, DWORD color, float, DWORD) override {
-    return flags & D3DCLEAR_TARGET ? ClearMemory(color) : S_OK;
+  HRESULT Clear(DWORD count, const RECT* rects, DWORD flags, DWORD color, float, DWORD) override {
+    return flags & D3DCLEAR_TARGET ? ClearMemory(color, count, rects) : S_OK;
   }
   HRESULT StretchRect(IDirect3DSurface9* src, const RECT* srcRect, IDirect3DSurface9* dst, const RECT* dstRect,
                       D3DTEXTUREFILTERTYPE filter) override {

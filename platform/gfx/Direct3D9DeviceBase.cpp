@@ -9,7 +9,9 @@
 namespace d3d9impl {
 
 bool ReadQuad(DWORD type, UINT count, const void* data, UINT stride, TQuad& q) {
-  if (type != D3DPT_TRIANGLEFAN || count != 2 || !data || stride < 6 * sizeof(float)) return false;
+  // A rectangle as a fan or as a strip of two triangles: its corners are the same.
+  if ((type != D3DPT_TRIANGLEFAN && type != D3DPT_TRIANGLESTRIP) || count != 2 || !data || stride < 6 * sizeof(float))
+    return false;
   q = {1e9f, 1e9f, -1e9f, -1e9f, 0, 0, 0, 0};
   for (int i = 0; i < 4; ++i) {
     float v[6];
@@ -263,17 +265,23 @@ bool TDeviceBase::DrawWithShader(DWORD type, UINT count, const void* data, UINT 
   return true;
 }
 
-HRESULT TDeviceBase::ClearMemory(DWORD color) {
+HRESULT TDeviceBase::ClearMemory(DWORD color, DWORD count, const RECT* rects) {
   TSurface* t = SurfaceOf(FTarget.Get());
   if (FormatBytes(t->Format()) != 4) return D3DERR_INVALIDCALL;
-  for (UINT y = 0; y < t->Height(); ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(t->Bits() + std::size_t(y) * t->Pitch());
-    std::fill(row, row + t->Width(), color);
+  const RECT whole{0, 0, LONG(t->Width()), LONG(t->Height())};
+  for (DWORD i = 0; i < (rects ? count : 1); ++i) {
+    const RECT& r = rects ? rects[i] : whole;
+    const LONG l = std::max<LONG>(r.left, 0), top = std::max<LONG>(r.top, 0);
+    const LONG right = std::min(r.right, whole.right), bottom = std::min(r.bottom, whole.bottom);
+    for (LONG y = top; y < bottom; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(t->Bits() + std::size_t(y) * t->Pitch());
+      if (l < right) std::fill(row + l, row + right, color);
+    }
   }
   return S_OK;
 }
 
-HRESULT TDeviceBase::StretchMemory(TSurface* s, const QRect& sr, TSurface* d, const QRect& dr, bool linear) {
+HRESULT StretchMemory(TSurface* s, const QRect& sr, TSurface* d, const QRect& dr, bool linear) {
   if (sr.isEmpty() || dr.isEmpty()) return D3DERR_INVALIDCALL;
   if (d->Format() == s->Format() && sr == dr && sr == QRect(0, 0, int(s->Width()), int(s->Height())) &&
       s->Bytes() == d->Bytes()) {

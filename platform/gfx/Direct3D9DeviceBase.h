@@ -55,10 +55,8 @@ class TDeviceBase : public TComObject<TBCUnknown, IDirect3DDevice9>, public TLos
   void SetVideoArea(const QRect& area);
 
  protected:
-  // The render target filled with a colour in memory.
-  HRESULT ClearMemory(DWORD color);
-  // A stretch between memory surfaces: a copy for the same layout, else through 32-bit RGB.
-  HRESULT StretchMemory(TSurface* s, const QRect& sr, TSurface* d, const QRect& dr, bool linear);
+  // The render target, or only the given rectangles of it, in one colour.
+  HRESULT ClearMemory(DWORD color, DWORD count = 0, const RECT* rects = nullptr);
   bool OnBackBuffer() const { return FTarget.Get() == FBackBuffer.Get(); }
   bool Linear(int sampler = 0) const {
     const auto& s = FSamplers[std::size_t(sampler)];
@@ -88,6 +86,10 @@ class TDeviceBase : public TComObject<TBCUnknown, IDirect3DDevice9>, public TLos
   QRect FVideoArea;
   bool FInScene = false;
 };
+
+// A stretch between memory surfaces: a copy for the same layout, else through 32-bit RGB (the
+// destination must be a 32-bit one).
+HRESULT StretchMemory(TSurface* s, const QRect& sr, TSurface* d, const QRect& dr, bool linear);
 
 // The rectangle of a RECT pointer, or the whole of the surface.
 QRect RectOr(const RECT* r, const TSurface* s);

@@ -98,13 +98,25 @@ class TGLDevice final : public TDeviceBase {
     FThread->Finish();
   }
 
-  HRESULT Clear(DWORD, const RECT*, DWORD flags, DWORD color, float, DWORD) override {
+  HRESULT Clear(DWORD count, const RECT* rects, DWORD flags, DWORD color, float, DWORD) override {
     if (!(flags & D3DCLEAR_TARGET)) return S_OK;
-    if (!OnBackBuffer()) return ClearMemory(color);
+    if (!OnBackBuffer()) return ClearMemory(color, count, rects);
     FThread->Call([&] {
       Bind();
       FGL->glClearColor(((color >> 16) & 255) / 255.0f, ((color >> 8) & 255) / 255.0f, (color & 255) / 255.0f, 1.0f);
-      FGL->glClear(GL_COLOR_BUFFER_BIT);
+      if (!rects) {
+        FGL->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+      }
+      // The framebuffer's rows run bottom up.
+      FGL->glEnable(GL_SCISSOR_TEST);
+      for (DWORD i = 0; i < count; ++i) {
+        const RECT& r = rects[i];
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        FGL->glScissor(r.left, FFbo->height() - r.bottom, r.right - r.left, r.bottom - r.top);
+        FGL->glClear(GL_COLOR_BUFFER_BIT);
+      }
+      FGL->glDisable(GL_SCISSOR_TEST);
     });
     return S_OK;
   }

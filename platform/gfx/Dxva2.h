@@ -119,8 +119,12 @@ struct IDirectXVideoDecoderService : IDirectXVideoAccelerationService {
 
 struct IDirect3DDeviceManager9 : IUnknown {
   static constexpr GUID iid = "{A0CADE0F-06D5-4CF4-A1C7-F3CDD725AA75}"_guid;
+  virtual HRESULT ResetDevice(IDirect3DDevice9* pDevice, UINT resetToken) = 0;
   virtual HRESULT OpenDeviceHandle(HANDLE* phDevice) = 0;
   virtual HRESULT CloseDeviceHandle(HANDLE hDevice) = 0;
+  virtual HRESULT TestDevice(HANDLE hDevice) = 0;
+  virtual HRESULT LockDevice(HANDLE hDevice, IDirect3DDevice9** ppDevice, BOOL fBlock) = 0;
+  virtual HRESULT UnlockDevice(HANDLE hDevice, BOOL fSaveState) = 0;
   virtual HRESULT GetVideoService(HANDLE hDevice, REFIID riid, void** ppService) = 0;
 };
 

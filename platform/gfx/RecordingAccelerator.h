@@ -35,6 +35,14 @@ class TRecordingAccelerator final
 
   HRESULT OpenDeviceHandle(HANDLE* phDevice) override;
   HRESULT CloseDeviceHandle(HANDLE hDevice) override;
+  // The recorder decodes without a device of its own.
+  HRESULT ResetDevice(IDirect3DDevice9*, UINT) override { return S_OK; }
+  HRESULT TestDevice(HANDLE) override { return S_OK; }
+  HRESULT LockDevice(HANDLE, IDirect3DDevice9** ppDevice, BOOL) override {
+    if (ppDevice) *ppDevice = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT UnlockDevice(HANDLE, BOOL) override { return E_NOTIMPL; }
   HRESULT GetVideoService(HANDLE hDevice, REFIID riid, void** ppService) override;
 
   HRESULT CreateSurface(UINT Width, UINT Height, UINT BackBuffers, D3DFORMAT Format, D3DPOOL Pool, DWORD Usage,

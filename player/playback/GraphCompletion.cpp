@@ -26,6 +26,7 @@
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/BaseAllocator.h"
+#include "video/presenters/EVRControl.h"
 #include "video/transform/VideoTransform.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
@@ -138,6 +139,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   stage([&] {
     FMediaVideoWindow.Reset();
     if (FMediaAllocator && FMediaAllocator->FBaseFilter) FMediaVideoWindow = static_cast<IVideoWindow*>(FMediaAllocator.get());
+    else if (FMediaEVRControl) FMediaVideoWindow = static_cast<IVideoWindow*>(FMediaEVRControl.get());
     else if (hasVideo) FMediaVideoWindow = QueryAs<IVideoWindow>(graph);
   });
   // 13. Several audio streams: all silent but the first one's control.

@@ -15,6 +15,7 @@
 #include "platform/dshow/graph/PinUtil.h"
 #include "player/MainForm.h"
 #include "video/presenters/BaseAllocator.h"
+#include "video/presenters/EVRControl.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
 
@@ -39,6 +40,7 @@ void TMainForm::GetMediaInterfaces() {
   IGraphBuilder* g = FMediaGraphBuilder.Get();
   if (!g) return;
   if (FMediaAllocator && FMediaAllocator->FBaseFilter) FMediaVideoWindow = static_cast<IVideoWindow*>(FMediaAllocator.get());
+  else if (FMediaEVRControl) FMediaVideoWindow = static_cast<IVideoWindow*>(FMediaEVRControl.get());
   else FMediaVideoWindow = QueryAs<IVideoWindow>(g);
   FMediaControl = QueryAs<IMediaControl>(g);
   FMediaSeeking = QueryAs<IMediaSeeking>(g);

@@ -25,6 +25,7 @@
 
 class TAudioTransform;
 class TBaseAllocator;
+class TEVRControl;
 class TVideoTransform;
 class TVMRBitmap;
 class TOpenFileThread;
@@ -140,6 +141,8 @@ struct TMainFormMedia {
   ComPtr<IPin> FVideoCodecInPin, FVideoCodecOutPin, FAudioCodecInPin, FAudioCodecOutPin, FSoundPin;
   ComPtr<IGraphBuilder> FIdleGraphBuilder;
   std::unique_ptr<TBaseAllocator> FMediaAllocator, FIdleAllocator;
+  // The stock enhanced renderer's window and video faces, per graph.
+  std::unique_ptr<TEVRControl> FMediaEVRControl, FIdleEVRControl;
   std::unique_ptr<TVMRBitmap> FVMRBitmap;
   // Filters the graph owns; these only point at them.
   TVideoTransform* FMediaVideoTrans = nullptr;

@@ -30,6 +30,7 @@
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/BaseAllocator.h"
+#include "video/presenters/EVRControl.h"
 #include "video/transform/VideoTransform.h"
 
 namespace {
@@ -245,6 +246,8 @@ void TMainForm::ClearInterface() {
   }
   guarded([&] { FIdleAllocator.reset(); });
   guarded([&] { FMediaAllocator.reset(); });
+  guarded([&] { FMediaEVRControl.reset(); });
+  guarded([&] { FIdleEVRControl.reset(); });
   {
     TBCAutoLock l(&FSubLock);
     if (FBaseSmiAnalysis) FBaseSmiAnalysis->Clear();
@@ -341,4 +344,5 @@ void TMainForm::StopIdleVideo() {
     FIdleGraphBuilder.Reset();
   });
   guarded([&] { FIdleAllocator.reset(); });
+  guarded([&] { FIdleEVRControl.reset(); });
 }

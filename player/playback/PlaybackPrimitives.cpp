@@ -13,6 +13,7 @@
 #include "video/picture/ColorConvert.h"
 #include "video/transform/VideoTransform.h"
 #include "video/presenters/BaseAllocator.h"
+#include "video/presenters/EVRControl.h"
 
 HRESULT TMainForm::SetMediaControl(TMediaCtrlType aMediaState) {
   if (!FMediaControl) return E_NOTIMPL;
@@ -29,7 +30,10 @@ HRESULT TMainForm::SetMediaControl(TMediaCtrlType aMediaState) {
 
 void TMainForm::PauseMedia() {
   if (!FMediaControl) return;
-  if (AdvancedPause && !FIdleGraphBuilder && FMediaVideoTrans) StartStillFramePause();
+  // Drawing through DirectDraw the transform keeps its next picture and repaints it; the graph
+  // pauses once that picture is taken (message 0x8B0).
+  if (FMediaVideoTrans && FMediaVideoTrans->FDirectDraw) FMediaVideoTrans->PauseIdleRender();
+  else if (AdvancedPause && !FIdleGraphBuilder && FMediaVideoTrans) StartStillFramePause();
   else SetMediaControl(mcPause);
   if (FOldTickCount) FPassedMediaTime += GetTickCount() - FOldTickCount;
   FOldTickCount = 0;
@@ -93,6 +97,7 @@ void TMainForm::StartStillFramePause() {
 
 void TMainForm::EndStillFramePause() {
   try {
+    if (FMediaVideoTrans) FMediaVideoTrans->ResumeIdleRender();
     if (!FPauseStream) return;
     if (auto control = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) control->Stop();
     RemoveAllFilters(FIdleGraphBuilder.Get());
@@ -108,6 +113,7 @@ void TMainForm::EndStillFramePause() {
       FPauseStream = nullptr;
     }
     FIdleAllocator.reset();
+    FIdleEVRControl.reset();
     AttachVideoWindows();
     FitVideoWindowsToPanel();
     if (FIsFullScreen) PersistScreenMax(FInternalPersist);
@@ -236,7 +242,11 @@ std::int64_t TMainForm::GetMediaTotalTime() {
 ComPtr<IBasicVideo> TMainForm::GetBasicVideo() {
   if (FIdleGraphBuilder && FIdleAllocator) return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(FIdleAllocator.get()));
   if (!FIdleGraphBuilder && FMediaAllocator) return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(FMediaAllocator.get()));
-  IGraphBuilder* g = FIdleGraphBuilder ? FIdleGraphBuilder.Get() : FMediaGraphBuilder.Get();
-  if (ComPtr<IBaseFilter> r = FindVideoRenderer(g)) return QueryAs<IBasicVideo>(r.Get());
-  return {};
+  if (FIdleGraphBuilder && FIdleEVRControl) return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(FIdleEVRControl.get()));
+  if (FIdleGraphBuilder || !FMediaEVRControl) {
+    IGraphBuilder* g = FIdleGraphBuilder ? FIdleGraphBuilder.Get() : FMediaGraphBuilder.Get();
+    if (ComPtr<IBaseFilter> r = FindVideoRenderer(g)) return QueryAs<IBasicVideo>(r.Get());
+    return {};
+  }
+  return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(FMediaEVRControl.get()));
 }

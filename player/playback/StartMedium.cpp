@@ -28,6 +28,7 @@
 #include "pipeline/diagnostics/GraphResultForm.h"
 #include "playlist/PlayListForm.h"
 #include "video/presenters/BaseAllocator.h"
+#include "video/presenters/EVRControl.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   SetTitleLabel(QStringLiteral("재생을 시작합니다."));
   FOpenAborted = false;
   FMediaAllocator.reset();
+  FMediaEVRControl.reset();
   HRESULT EngineResult = E_FAIL;
   SaveAudioInfo(false);
   const QString upper = Source.toUpper();

@@ -13,6 +13,7 @@
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComApi.h"
 #include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/VMR7Interfaces.h"
 #include "platform/dshow/VMR9Interfaces.h"
 #include "platform/dshow/graph/PinUtil.h"
 #include "platform/vcl/VideoPanel.h"
@@ -20,7 +21,10 @@
 #include "player/MainForm.h"
 #include "player/ui/window/ColorControls.h"
 #include "subtitles/SmiAnalysis.h"
+#include "video/presenters/Allocator7.h"
 #include "video/presenters/Allocator9.h"
+#include "video/presenters/DirectDrawOverlay.h"
+#include "video/presenters/EVRControl.h"
 #include "video/presenters/RendererWrappers.h"
 #include "video/transform/VideoTransform.h"
 
@@ -133,9 +137,10 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
     Up = GetPrevFilter(Graph, R.Get());
     if (!Up) return nullptr;
     // A renderer the graph already ends in stays; only the transform goes in front, and not when
-    // the settings leave it out. A stock VMR is windowed, though: where the settings ask for the
-    // VMR-9 in renderless mode (the presenter that takes pixel shaders) it is replaced.
-    if (isVMR(R.Get()) && g != 5) {
+    // the settings leave it out. A stock VMR is windowed, though: where the settings ask for
+    // anything but a plain or windowed renderer (a presenter, the transform's own output, the
+    // null renderer) it is replaced.
+    if (isVMR(R.Get()) && g <= 3) {
       return FastestMode || NotUse ? nullptr : InsertTransformBetween(Graph, Up.Get(), R.Get(), IsIdle);
     }
     OutPin = ConnectedPeer(GetInputPin(R.Get(), 0).Get());
@@ -189,29 +194,34 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
       case 4: renderer = renderless(false); rendererName = QStringLiteral("Video Mixing Renderer7(Renderless)"); break;
       case 5: renderer = renderless(true); rendererName = QStringLiteral("Video Mixing Renderer9(Renderless)"); break;
       case 14:
+      case 16:
       case 17: {
         TBaseAllocator* p = nullptr;
         if (g == 14) CreateTorvikRenderer(panel, &p, renderer.ReleaseAndGetAddressOf());
+        else if (g == 16) CreateEVRWithPresenter(panel, o.vsync, &p, renderer.ReleaseAndGetAddressOf());
         else CreateReruvedRenderer(panel, &p, renderer.ReleaseAndGetAddressOf());
-        if (renderer && p) presenter.reset(p);
-        else {
+        if (renderer && p) {
+          // Render type 3: the frames reach the presenter's textures, where its pixel shaders work.
+          p->FRenderType = 3;
+          p->FTextureType = o.textureType;
+          p->FVMRSyncFix = o.vsync;
+          p->FForceUseRGB = o.forceRGB;
+          presenter.reset(p);
+        } else {
           delete p;
           renderer = renderless(true);
         }
-        rendererName = g == 14 ? QStringLiteral("Torvik's Video Renderer") : QStringLiteral("Reruved's Video Renderer");
+        if (g == 16) FIsSetDXVA2 = transform != nullptr;
+        rendererName = g == 14   ? QStringLiteral("Torvik's Video Renderer")
+                       : g == 16 ? QStringLiteral("Enhanced Video Renderer(C/A)")
+                                 : QStringLiteral("Reruved's Video Renderer");
         break;
       }
-      case 15: renderer = CreateFilterInstance(CLSID_EnhancedVideoRenderer); rendererName = QStringLiteral("Enhanced Video Renderer"); break;
-      case 16: {
-        TBaseAllocator* p = nullptr;
-        CreateEVRWithPresenter(panel, o.vsync, &p, renderer.ReleaseAndGetAddressOf());
-        if (renderer && p) presenter.reset(p);
-        else {
-          delete p;
-          renderer = renderless(true);
-        }
+      case 15: {
+        std::unique_ptr<TEVRControl>& control = IsIdle ? FIdleEVRControl : FMediaEVRControl;
+        control.reset(CreateEVRControl(MainPanel, renderer.ReleaseAndGetAddressOf()));
         FIsSetDXVA2 = transform != nullptr;
-        rendererName = QStringLiteral("Enhanced Video Renderer(C/A)");
+        rendererName = QStringLiteral("Enhanced Video Renderer");
         break;
       }
       default: renderer = createNullVideoRenderer(); rendererName = FilterNamePrefix + QStringLiteral(" Video Renderer"); break;
@@ -265,10 +275,23 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
     if (from && to && FAILED(Graph->ConnectDirect(from.Get(), to.Get(), nullptr))) Graph->Connect(from.Get(), to.Get());
   }
 
-  // The transform draws itself for values 6 to 13: no DirectDraw or OpenGL exists here, so the
-  // Direct3D 9 presenter takes those; Direct3D 7 and 8 run on it too.
+  // The transform draws itself for values 6 to 13. OpenGL (8) falls back to the DirectDraw overlay,
+  // which is an RGB surface here (no overlay hardware).
   if (transform && g >= 6 && g <= 13) {
     if (g == 8 && transform->InitOpenGL(panel)) {
+    } else if (g <= 8) {
+      if (IsIdle) FIdleVideoWindow.Reset();
+      else FMediaVideoWindow.Reset();
+      transform->InitDirectDraw(panel, g != 6);
+      if (TDirectDraw* dd = transform->FDirectDraw.get()) {
+        TOptionAreaKey key;
+        if (key.Open() && key.Bool(QStringLiteral("ColorKeyUseMarginColor"), false)) dd->SetBoderColor(FBoderColor);
+        if (dd->IsOverlay()) {
+          FColorKey = dd->WinColor();
+          FDirectDrawOverlay = true;
+          if (MainPanel) MainPanel->update();
+        }
+      }
     } else {
       const bool yuv = g == 9 || g == 11;
       const int dxVer = g == 9 || g == 10 ? 0 : g == 13 ? 2 : 1;
@@ -310,16 +333,29 @@ TVideoTransform* TMainForm::InsertTransformBetween(IGraphBuilder* Graph, IBaseFi
 
 void TMainForm::ConfigureRenderless(IGraphBuilder*, IBaseFilter* Filter, std::unique_ptr<TBaseAllocator>& presenter,
                                     bool YUV, bool MixerMode, bool ForceRGB, bool VSync, bool TextureType, int RenderType) {
-  auto config = QueryAs<IVMRFilterConfig9>(Filter);
-  if (!config || FAILED(config->SetRenderingMode(VMR9Mode_Renderless))) return;
+  const HWND panel = MainPanel ? MainPanel->Handle() : 0;
   HRESULT hr = E_FAIL;
-  auto allocator = std::make_unique<TAllocator9>(hr, MainPanel ? MainPanel->Handle() : 0, VSync, Filter);
-  if (FAILED(hr)) return;
-  if (MixerMode) {
-    config->SetNumberOfStreams(1);
-    ForceRGB = false;
+  std::unique_ptr<TBaseAllocator> allocator;
+  if (auto config9 = QueryAs<IVMRFilterConfig9>(Filter)) {
+    if (FAILED(config9->SetRenderingMode(VMR9Mode_Renderless))) return;
+    allocator = std::make_unique<TAllocator9>(hr, panel, VSync, Filter);
+    if (FAILED(hr)) return;
+    if (MixerMode) {
+      config9->SetNumberOfStreams(1);
+      ForceRGB = false;
+    }
+    (void)YUV;  // no YUV mixing target exists: the mixer always renders RGB here
+  } else if (auto config = QueryAs<IVMRFilterConfig>(Filter)) {
+    if (FAILED(config->SetRenderingMode(VMRMode_Renderless))) return;
+    allocator = std::make_unique<TAllocator7>(hr, panel, VSync, Filter);
+    if (FAILED(hr)) return;
+    if (MixerMode) {
+      config->SetNumberOfStreams(1);
+      ForceRGB = false;
+    }
+  } else {
+    return;
   }
-  (void)YUV;  // no YUV mixing target exists: the mixer always renders RGB here
   // Render type 3: the frames reach the presenter's textures, where its pixel shaders work.
   allocator->FRenderType = RenderType;
   allocator->FTextureType = TextureType;

@@ -25,8 +25,11 @@
 //   --wav FILE  what the audio renderer receives goes to FILE as a WAVE file (also with --null)
 //   --audio-transform  an audio transform in front of each audio renderer ("AudioTransType")
 //   --transform  the system's video transform in front of each video renderer
-//   --presenter vmr9|d3d9  pictures shown by the Direct3D 9 presenter: behind the VMR-9 in
-//                          renderless mode, or as the transform's own device
+//   --presenter vmr9|d3d9|d3d8|evr|vmr7|d3d7  pictures shown by the Direct3D 9 presenter: behind
+//                          the VMR-9 in renderless mode, as the transform's own device, or as the
+//                          enhanced renderer's presenter (timed by its own thread); by the
+//                          Direct3D 8 presenter as the transform's device; or by the DirectDraw 7
+//                          presenter behind the VMR-7 in renderless mode or as the transform's device
 //   --screenshot FILE.png  the presenter's last picture, saved after the run (with --idle-video the
 //                          idle source's)
 //   --idle-video  the idle picture's graph beside the audio graph: the idle-video source fed by the
@@ -65,7 +68,10 @@
 #include <cstdio>
 #include "audio/decoder/AudioDecoderRegistration.h"
 #include "audio/decoder/FFAudioCodec.h"
+#include "platform/dshow/mf/DeviceManager.h"
 #include "platform/gfx/D3DX9.h"
+#include "platform/gfx/Direct3D8.h"
+#include "platform/gfx/DirectDraw.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/Interfaces.h"
 #include "platform/dshow/MediaGuids.h"
@@ -415,6 +421,9 @@ int run(const TOptions& o) {
   RegisterDemuxFormats();
   RegisterPProcModules();
   RegisterShaderCompilerModule();
+  RegisterMediaFoundationModules();
+  RegisterDirect3D8Module();
+  RegisterDirectDrawModule();
   RegisterAudioLibraryModules();
   RegisterVideoLibraryModules();
   RegisterRealVideoModules();
@@ -608,8 +617,12 @@ int main(int argc, char** argv) {
       const QString kind = QString::fromLocal8Bit(argv[++i]);
       if (kind == QLatin1String("vmr9")) o.video.presenter = TPresenterKind::VMR9;
       else if (kind == QLatin1String("d3d9")) o.video.presenter = TPresenterKind::Transform;
+      else if (kind == QLatin1String("evr")) o.video.presenter = TPresenterKind::EVR;
+      else if (kind == QLatin1String("d3d8")) o.video.presenter = TPresenterKind::Transform8;
+      else if (kind == QLatin1String("vmr7")) o.video.presenter = TPresenterKind::VMR7;
+      else if (kind == QLatin1String("d3d7")) o.video.presenter = TPresenterKind::Transform7;
       else {
-        std::fprintf(stderr, "graphplay: --presenter: expected vmr9 or d3d9\n");
+        std::fprintf(stderr, "graphplay: --presenter: expected vmr9, d3d9, d3d8, evr, vmr7 or d3d7\n");
         return 2;
       }
     } else if (a == QLatin1String("--screenshot") && i + 1 < argc) {
@@ -710,7 +723,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: graphplay FILE [--null] [--fast] [--json] [--builder | --policy] [--list] [--candidate CLSID[:merit]]... "
                  "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--rawvideo PATH] [--option NAME=VALUE]... [--wav FILE] "
-                 "[--switch-audio SECONDS:INDEX]... [--thumbnail SECONDS:FILE.png] [--winamp-in FOLDER] [--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9] [--screenshot FILE.png] [--idle-video]\n");
+                 "[--switch-audio SECONDS:INDEX]... [--thumbnail SECONDS:FILE.png] [--winamp-in FOLDER] [--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9|d3d8|evr|vmr7|d3d7] [--screenshot FILE.png] [--idle-video]\n");
     return 2;
   }
   // Until the source chain picks them: network ASF addresses are the ASF splitter's to load,

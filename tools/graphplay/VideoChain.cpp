@@ -12,6 +12,9 @@
 #include "platform/gfx/Direct3D9.h"
 #include "platform/gfx/PresentTarget.h"
 #include "platform/win32/messages/WindowMessages.h"
+#include "platform/com/ClassTable.h"
+#include "platform/dshow/VMR7Interfaces.h"
+#include "video/presenters/Allocator7.h"
 #include "video/presenters/Allocator9.h"
 #include "video/presenters/Hdr2SdrShader.h"
 #include "video/tools/ShaderFiles.h"
@@ -112,8 +115,40 @@ HRESULT TVideoChain::SetUp(IGraphBuilder* g, const TVideoChainOptions& o) {
       FState->presenters.push_back(std::move(presenter));
       renderer = vmr;
       in = firstPin(vmr.Get(), PINDIR_INPUT);
+    } else if (o.presenter == TPresenterKind::VMR7) {
+      // The VMR-7 in renderless mode, with the DirectDraw 7 presenter behind it.
+      ComPtr<IBaseFilter> vmr;
+      CoCreateInstance(CLSID_VideoMixingRenderer, nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::iid,
+                       reinterpret_cast<void**>(vmr.ReleaseAndGetAddressOf()));
+      auto config = QueryAs<IVMRFilterConfig>(vmr.Get());
+      if (!config) return E_NOINTERFACE;
+      config->SetRenderingMode(VMRMode_Renderless);
+      g->RemoveFilter(renderer.Get());
+      g->AddFilter(vmr.Get(), u"Video Mixing Renderer 7");
+      HRESULT hr = E_FAIL;
+      auto presenter = std::make_unique<TAllocator7>(hr, FState->window, false, vmr.Get());
+      if (FAILED(hr)) return hr;
+      presenter->FRenderType = 3;
+      FState->presenters.push_back(std::move(presenter));
+      renderer = vmr;
+      in = firstPin(vmr.Get(), PINDIR_INPUT);
+    } else if (o.presenter == TPresenterKind::EVR) {
+      // The enhanced renderer with the system's presenter, as the player's value 16 makes it.
+      ComPtr<IBaseFilter> evr;
+      TBaseAllocator* presenter = nullptr;
+      HRESULT hr = CreateEVRWithPresenter(FState->window, false, &presenter, evr.ReleaseAndGetAddressOf());
+      if (FAILED(hr) || !presenter) return FAILED(hr) ? hr : E_FAIL;
+      presenter->FRenderType = 3;
+      presenter->FTextureType = true;
+      FState->presenters.emplace_back(presenter);
+      g->RemoveFilter(renderer.Get());
+      g->AddFilter(evr.Get(), u"Enhanced Video Renderer(C/A)");
+      renderer = evr;
+      in = firstPin(evr.Get(), PINDIR_INPUT);
     }
-    if (o.transform || o.presenter == TPresenterKind::Transform) {
+    const bool transformDevice = o.presenter == TPresenterKind::Transform || o.presenter == TPresenterKind::Transform8 ||
+                                 o.presenter == TPresenterKind::Transform7;
+    if (o.transform || transformDevice) {
       ComPtr<IBaseFilter> transform;
       HRESULT hr = CreateVideoTransform(nullptr, IBaseFilter::iid, reinterpret_cast<void**>(transform.ReleaseAndGetAddressOf()));
       if (FAILED(hr)) return hr;
@@ -125,9 +160,10 @@ HRESULT TVideoChain::SetUp(IGraphBuilder* g, const TVideoChainOptions& o) {
     }
     const HRESULT hr = g->ConnectDirect(upstream.Get(), in.Get(), nullptr);
     if (FAILED(hr)) return hr;
-    if (o.presenter == TPresenterKind::Transform) {
+    if (transformDevice) {
       auto* t = dynamic_cast<TVideoTransform*>(FState->transforms.back().Get());
-      t->InitDirect3D(FState->window, true, 1, false, false);
+      const int dxVer = o.presenter == TPresenterKind::Transform8 ? 2 : o.presenter == TPresenterKind::Transform7 ? 0 : 1;
+      t->InitDirect3D(FState->window, true, dxVer, false, false);
       FState->presenters.emplace_back(t->TakeDirect3D());
     }
   }

@@ -8,7 +8,7 @@
 #include <memory>
 #include "platform/dshow/GraphInterfaces.h"
 
-enum class TPresenterKind { None, Transform, VMR9 };
+enum class TPresenterKind { None, Transform, Transform8, Transform7, VMR9, VMR7, EVR };
 
 struct TVideoChainOptions {
   bool transform = false;

@@ -6,8 +6,8 @@
 #include "platform/gfx/PresentTarget.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/messages/WindowMessages.h"
-
-DWORD (*PresenterTickCount)() = GetTickCount;
+#include "video/presenters/AdapterOfWindow.h"
+#include "video/presenters/PictureRows.h"
 
 namespace {
 
@@ -78,12 +78,7 @@ HRESULT TAllocator9::QueryInterface(REFIID riid, void** ppv) {
   return S_OK;
 }
 
-int TAllocator9::MonitorIndexOfWindow() {
-  const HMONITOR m = MonitorFromWindow(Fwindow);
-  for (UINT i = 0; FD3D && i < FD3D->GetAdapterCount(); ++i)
-    if (FD3D->GetAdapterMonitor(i) == m) return int(i);
-  return 0;
-}
+int TAllocator9::MonitorIndexOfWindow() { return AdapterOfWindow(FD3D.Get(), Fwindow); }
 
 HRESULT TAllocator9::CreateDevice() {
   FD3DDev.Reset();
@@ -117,11 +112,6 @@ void TAllocator9::AdoptDevice(IDirect3DDevice9* dev) {
   FD3DDev = ComPtr<IDirect3DDevice9>(dev);
   Fdevcaps = {};
   dev->GetDeviceCaps(&Fdevcaps);
-}
-
-void TAllocator9::PostToParent(UINT msg, WPARAM wParam, LPARAM lParam) {
-  const auto t = PresentTargetOf(Fwindow);
-  if (const HWND parent = t ? t->Parent() : 0) PostMessage(parent, msg, wParam, lParam);
 }
 
 // Surfaces and pictures.
@@ -167,12 +157,6 @@ bool TAllocator9::EnsureTextures(ComPtr<IDirect3DTexture9>& vid, ComPtr<IDirect3
 
 namespace {
 
-// The whole picture transparent.
-void clearTransparent(const D3DLOCKED_RECT& r, UINT height) {
-  auto* p = static_cast<std::uint32_t*>(r.pBits);
-  std::fill(p, p + std::size_t(r.Pitch) / 4 * height, 0xFF000000u);
-}
-
 RECT pictureSource(const TFastDIB* dib) { return RECT{0, 0, dib->Width(), dib->Height()}; }
 
 }  // namespace
@@ -187,17 +171,7 @@ void TAllocator9::LoadDIB(ComPtr<IDirect3DTexture9>& vid, ComPtr<IDirect3DTextur
   TBCAutoLock l(&FObjectLock);
   D3DLOCKED_RECT r{};
   if (FAILED(off->LockRect(0, &r, nullptr, 0))) return;
-  clearTransparent(r, Fdm.Height);
-  // A picture larger than the display mode is cut to the texture rather than written past it.
-  if (dib->PBits() && !dib->Empty()) {
-    const int rows = std::min<int>(dib->Height(), int(Fdm.Height));
-    const std::size_t bytes = std::min<std::size_t>(std::size_t(dib->Width()) * 4, std::size_t(r.Pitch));
-    auto* d = static_cast<std::uint8_t*>(r.pBits);
-    if (bytes == std::size_t(r.Pitch) && std::size_t(dib->Width()) * 4 == bytes)
-      std::memcpy(d, dib->PBits(), bytes * std::size_t(rows));
-    else
-      for (int y = 0; y < rows; ++y) std::memcpy(d + std::size_t(y) * r.Pitch, dib->GetScanLine(y), bytes);
-  }
+  WritePictureRows(r.pBits, r.Pitch, Fdm.Height, dib);
   off->UnlockRect(0);
   FD3DDev->UpdateTexture(off.Get(), vid.Get());
   src = pictureSource(dib);
@@ -216,7 +190,7 @@ void* TAllocator9::LockPicture(ComPtr<IDirect3DTexture9>& vid, ComPtr<IDirect3DT
     locked.Reset();
     return nullptr;
   }
-  clearTransparent(r, Fdm.Height);
+  WritePictureRows(r.pBits, r.Pitch, Fdm.Height, nullptr);
   pitch = r.Pitch;
   return r.pBits;
 }

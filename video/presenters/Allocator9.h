@@ -11,15 +11,6 @@
 #include "platform/gfx/Direct3D9.h"
 #include "video/presenters/BaseAllocator.h"
 
-// The user id the presenter registers with the VMR-9 as its surface allocator.
-inline constexpr DWORD_PTR PresenterUserID = 0x9ABE51;
-// Window messages posted to the video window's parent.
-inline constexpr UINT MsgPixelShadersLost = 0x470;
-inline constexpr UINT MsgPresenterAspect = 0x978;
-
-// The tick count the 60 ms repaint rule reads (replaceable in tests).
-extern DWORD (*PresenterTickCount)();
-
 class TAllocator9 : public TBaseAllocator,
                     public IVMRWindowlessControl9,
                     public IVMRImagePresenter9,
@@ -146,7 +137,6 @@ class TAllocator9 : public TBaseAllocator,
   // The device's sub, message and alternative textures dropped and marked for re-creation.
   void DropPictureTextures();
   int MonitorIndexOfWindow();
-  void PostToParent(UINT msg, WPARAM wParam, LPARAM lParam);
   void DrawTexture(const RECT& source, const RECT& destination, LONG alpha, int mode, D3DTEXTUREFILTERTYPE filter,
                    bool blend, bool video, IDirect3DTexture9* texture);
   // Draws the sub and message pictures in the frame's order and the alternative image.

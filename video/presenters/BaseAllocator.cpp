@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <typeinfo>
 #include "platform/gfx/PresentTarget.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/messages/WindowMessages.h"
 
 std::atomic<TPresenterFrameHook> PresenterFrameHook{nullptr};
 
@@ -145,4 +147,11 @@ HRESULT TBaseAllocator::put_BorderColor(LONG Color) {
   const std::uint32_t c = std::uint32_t(Color);
   FBoderColor = SwapRedBlue(c);
   return S_OK;
+}
+
+DWORD (*PresenterTickCount)() = GetTickCount;
+
+void TBaseAllocator::PostToParent(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const auto t = PresentTargetOf(Fwindow);
+  if (const HWND parent = t ? t->Parent() : 0) PostMessage(parent, msg, wParam, lParam);
 }

@@ -9,12 +9,22 @@
 #include "platform/dshow/ControlInterfaces.h"
 #include "platform/dshow/FilterInterfaces.h"
 #include "platform/dshow/BCSync.h"
+#include "platform/dshow/VideoWindowDefaults.h"
 
 class TFastDIB;
 
 enum TD3PixelFormat : int {
   d3pfYUY2 = 0, d3pfRGB32, d3pfRGB24, d3pfRGB565, d3pfRGB555, d3pfYV12, d3pfNV12, d3pfIYUV, d3pfYVYU, d3pfUYVY
 };
+
+// The user id a presenter registers with a VMR as its surface allocator.
+inline constexpr DWORD_PTR PresenterUserID = 0x9ABE51;
+// Window messages posted to the video window's parent.
+inline constexpr UINT MsgPixelShadersLost = 0x470;
+inline constexpr UINT MsgPresenterAspect = 0x978;
+
+// The tick count the 60 ms repaint rule reads (replaceable in tests).
+extern DWORD (*PresenterTickCount)();
 
 struct IVMRImageProcessor : IUnknown {
   static constexpr GUID iid = "{A62C5315-D512-41C8-A558-C16F53259B62}"_guid;
@@ -24,7 +34,7 @@ struct IVMRImageProcessor : IUnknown {
   virtual HRESULT vmrUnLockBuffer(LONG alpha, RECT* src, RECT* dst) = 0;
 };
 
-class TBaseAllocator : public IVMRImageProcessor, public IVideoWindow, public IBasicVideo2 {
+class TBaseAllocator : public IVMRImageProcessor, public TVideoWindowDefaults, public TBasicVideoDefaults {
  public:
   TBaseAllocator(HRESULT& hr, HWND wnd, bool vsync, IBaseFilter* bs);
   virtual ~TBaseAllocator();
@@ -72,81 +82,17 @@ class TBaseAllocator : public IVMRImageProcessor, public IVideoWindow, public IB
   HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
   HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                  VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
-  // IBasicVideo2
-  HRESULT get_AvgTimePerFrame(REFTIME*) override { return E_NOTIMPL; }
-  HRESULT get_BitRate(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_BitErrorRate(LONG*) override { return E_NOTIMPL; }
+  // IBasicVideo2, IVideoWindow: what the facade answers (the rest E_NOTIMPL).
   HRESULT get_VideoWidth(LONG* pVideoWidth) override;
   HRESULT get_VideoHeight(LONG* pVideoHeight) override;
-  HRESULT put_SourceLeft(LONG) override { return E_NOTIMPL; }
-  HRESULT get_SourceLeft(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_SourceWidth(LONG) override { return E_NOTIMPL; }
-  HRESULT get_SourceWidth(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_SourceTop(LONG) override { return E_NOTIMPL; }
-  HRESULT get_SourceTop(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_SourceHeight(LONG) override { return E_NOTIMPL; }
-  HRESULT get_SourceHeight(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_DestinationLeft(LONG) override { return E_NOTIMPL; }
-  HRESULT get_DestinationLeft(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_DestinationWidth(LONG) override { return E_NOTIMPL; }
-  HRESULT get_DestinationWidth(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_DestinationTop(LONG) override { return E_NOTIMPL; }
-  HRESULT get_DestinationTop(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_DestinationHeight(LONG) override { return E_NOTIMPL; }
-  HRESULT get_DestinationHeight(LONG*) override { return E_NOTIMPL; }
-  HRESULT SetSourcePosition(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
   HRESULT GetSourcePosition(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight) override;
-  HRESULT SetDefaultSourcePosition() override { return E_NOTIMPL; }
   HRESULT SetDestinationPosition(LONG Left, LONG Top, LONG Width, LONG Height) override;
   HRESULT GetDestinationPosition(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight) override;
   HRESULT SetDefaultDestinationPosition() override;
   HRESULT GetVideoSize(LONG* pWidth, LONG* pHeight) override;
-  HRESULT GetVideoPaletteEntries(LONG, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT GetCurrentImage(LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT IsUsingDefaultSource() override { return E_NOTIMPL; }
-  HRESULT IsUsingDefaultDestination() override { return E_NOTIMPL; }
   HRESULT GetPreferredAspectRatio(LONG* plAspectX, LONG* plAspectY) override;
-  // IVideoWindow
-  HRESULT put_Caption(BSTR) override { return E_NOTIMPL; }
   HRESULT get_Caption(BSTR* strCaption) override;
-  HRESULT put_WindowStyle(LONG) override { return E_NOTIMPL; }
-  HRESULT get_WindowStyle(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_WindowStyleEx(LONG) override { return E_NOTIMPL; }
-  HRESULT get_WindowStyleEx(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_AutoShow(LONG) override { return E_NOTIMPL; }
-  HRESULT get_AutoShow(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_WindowState(LONG) override { return E_NOTIMPL; }
-  HRESULT get_WindowState(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_BackgroundPalette(LONG) override { return E_NOTIMPL; }
-  HRESULT get_BackgroundPalette(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_Visible(LONG) override { return E_NOTIMPL; }
-  HRESULT get_Visible(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_Left(LONG) override { return E_NOTIMPL; }
-  HRESULT get_Left(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_Width(LONG) override { return E_NOTIMPL; }
-  HRESULT get_Width(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_Top(LONG) override { return E_NOTIMPL; }
-  HRESULT get_Top(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_Height(LONG) override { return E_NOTIMPL; }
-  HRESULT get_Height(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_Owner(OAHWND) override { return E_NOTIMPL; }
-  HRESULT get_Owner(OAHWND*) override { return E_NOTIMPL; }
-  HRESULT put_MessageDrain(OAHWND) override { return E_NOTIMPL; }
-  HRESULT get_MessageDrain(OAHWND*) override { return E_NOTIMPL; }
-  HRESULT get_BorderColor(LONG*) override { return E_NOTIMPL; }
   HRESULT put_BorderColor(LONG Color) override;
-  HRESULT get_FullScreenMode(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_FullScreenMode(LONG) override { return E_NOTIMPL; }
-  HRESULT SetWindowForeground(LONG) override { return E_NOTIMPL; }
-  HRESULT NotifyOwnerMessage(OAHWND, LONG, LONG_PTR, LONG_PTR) override { return E_NOTIMPL; }
-  HRESULT SetWindowPosition(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
-  HRESULT GetWindowPosition(LONG*, LONG*, LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT GetMinIdealImageSize(LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT GetMaxIdealImageSize(LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT GetRestorePosition(LONG*, LONG*, LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT HideCursor(LONG) override { return E_NOTIMPL; }
-  HRESULT IsCursorHidden(LONG*) override { return E_NOTIMPL; }
-
   // Attaches another maker's renderer's own video interfaces (they then answer for the facade).
   void SetRendererVideo(IBasicVideo2* basicVideo2, IBasicVideo* basicVideo);
   // The video window's client rectangle.
@@ -173,6 +119,8 @@ class TBaseAllocator : public IVMRImageProcessor, public IVideoWindow, public IB
   IBaseFilter* FBaseFilter;  // holds a reference
 
  protected:
+  // A message to the video window's parent (the main window's notices).
+  void PostToParent(UINT msg, WPARAM wParam, LPARAM lParam);
   IBasicVideo2* FBasicVideo2 = nullptr;
   IBasicVideo* FBasicVideo = nullptr;
 

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/MediaGuids.h"
 #include "video/presenters/Allocator9.h"
+#include "video/presenters/EVRCustomAllocator.h"
 
 std::atomic<TBaseAllocator*> CurrentEVRPresenter{nullptr};
 
@@ -234,9 +236,30 @@ HRESULT AttachSubRenderCallback(HWND window, IBaseFilter* renderer, TAllocator9*
   return S_OK;
 }
 
-HRESULT CreateEVRWithPresenter(HWND, bool, TBaseAllocator** presenter, IBaseFilter** filter) {
+HRESULT CreateEVRWithPresenter(HWND window, bool vsync, TBaseAllocator** presenter, IBaseFilter** filter) {
   if (!presenter || !filter) return E_POINTER;
   *presenter = nullptr;
   *filter = nullptr;
-  return E_NOTIMPL;
+  ComPtr<IBaseFilter> f = MakeComObject<IBaseFilter, TOuterEVR_RCH>();
+  if (!f) return E_OUTOFMEMORY;
+  ComPtr<IMFGetService> service;
+  ComPtr<IMFVideoRenderer> renderer;
+  if (FAILED(f->QueryInterface(IMFGetService::iid, reinterpret_cast<void**>(service.ReleaseAndGetAddressOf()))) ||
+      FAILED(service->GetService(MR_VIDEO_RENDER_SERVICE, IMFVideoRenderer::iid,
+                                 reinterpret_cast<void**>(renderer.ReleaseAndGetAddressOf())))) {
+    *filter = f.Detach();
+    return E_NOINTERFACE;
+  }
+  HRESULT hr = S_OK;
+  auto p = std::make_unique<TEVRCustomAllocator>(hr, window, vsync, nullptr);
+  if (FAILED(hr)) return hr;
+  CurrentEVRPresenter = p.get();
+  hr = renderer->InitializeRenderer(nullptr, static_cast<IMFVideoPresenter*>(p.get()));
+  if (FAILED(hr)) {
+    CurrentEVRPresenter = nullptr;
+    return hr;
+  }
+  *presenter = p.release();
+  *filter = f.Detach();
+  return S_OK;
 }

@@ -8,6 +8,7 @@
 #include "platform/dshow/FilterInterfaces.h"
 #include "platform/dshow/MixerBitmapInterfaces.h"
 #include "platform/dshow/VMR9Interfaces.h"
+#include "platform/dshow/VideoWindowDefaults.h"
 
 class TAllocator9;
 class TBaseAllocator;
@@ -27,7 +28,8 @@ inline constexpr GUID CLSID_TorvikRenderer = "{760A8F35-97E7-479D-AAF5-DA9EFF95D
 inline constexpr GUID CLSID_ReruvedRenderer = "{E1A8B82A-32CE-4B0D-BE0D-AA68C772E423}"_guid;
 
 // The VMR-9 aggregated: its own answers first, the wrapper's when it refuses.
-class TOuterVMR9 final : public TComObject<TBCUnknown, IVMRWindowlessControl, IVideoWindow, IBasicVideo2> {
+class TOuterVMR9 final
+    : public TComObject<TBCUnknown, IVMRWindowlessControl, TVideoWindowDefaults, TBasicVideoDefaults> {
  public:
   explicit TOuterVMR9(IUnknown* outer = nullptr);
   ~TOuterVMR9() override;
@@ -52,83 +54,14 @@ class TOuterVMR9 final : public TComObject<TBCUnknown, IVMRWindowlessControl, IV
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-  // IBasicVideo2: the size, source, destination and aspect come from the inner windowless control.
-  HRESULT get_AvgTimePerFrame(REFTIME*) override { return E_NOTIMPL; }
-  HRESULT get_BitRate(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_BitErrorRate(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_VideoWidth(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_VideoHeight(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_SourceLeft(LONG) override { return E_NOTIMPL; }
-  HRESULT get_SourceLeft(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_SourceWidth(LONG) override { return E_NOTIMPL; }
-  HRESULT get_SourceWidth(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_SourceTop(LONG) override { return E_NOTIMPL; }
-  HRESULT get_SourceTop(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_SourceHeight(LONG) override { return E_NOTIMPL; }
-  HRESULT get_SourceHeight(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_DestinationLeft(LONG) override { return E_NOTIMPL; }
-  HRESULT get_DestinationLeft(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_DestinationWidth(LONG) override { return E_NOTIMPL; }
-  HRESULT get_DestinationWidth(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_DestinationTop(LONG) override { return E_NOTIMPL; }
-  HRESULT get_DestinationTop(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_DestinationHeight(LONG) override { return E_NOTIMPL; }
-  HRESULT get_DestinationHeight(LONG*) override { return E_NOTIMPL; }
-  HRESULT SetSourcePosition(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+  // IBasicVideo2, IVideoWindow: the size, source, destination and aspect come from the inner
+  // windowless control; the rest E_NOTIMPL.
   HRESULT GetSourcePosition(LONG* l, LONG* t, LONG* w, LONG* h) override;
-  HRESULT SetDefaultSourcePosition() override { return E_NOTIMPL; }
-  HRESULT SetDestinationPosition(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
   HRESULT GetDestinationPosition(LONG* l, LONG* t, LONG* w, LONG* h) override;
-  HRESULT SetDefaultDestinationPosition() override { return E_NOTIMPL; }
   HRESULT GetVideoSize(LONG* w, LONG* h) override;
-  HRESULT GetVideoPaletteEntries(LONG, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT GetCurrentImage(LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT IsUsingDefaultSource() override { return E_NOTIMPL; }
-  HRESULT IsUsingDefaultDestination() override { return E_NOTIMPL; }
   HRESULT GetPreferredAspectRatio(LONG* x, LONG* y) override;
-  // IVideoWindow: the destination's size only.
-  HRESULT put_Caption(BSTR) override { return E_NOTIMPL; }
-  HRESULT get_Caption(BSTR* s) override {
-    if (s) *s = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT put_WindowStyle(LONG) override { return E_NOTIMPL; }
-  HRESULT get_WindowStyle(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_WindowStyleEx(LONG) override { return E_NOTIMPL; }
-  HRESULT get_WindowStyleEx(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_AutoShow(LONG) override { return E_NOTIMPL; }
-  HRESULT get_AutoShow(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_WindowState(LONG) override { return E_NOTIMPL; }
-  HRESULT get_WindowState(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_BackgroundPalette(LONG) override { return E_NOTIMPL; }
-  HRESULT get_BackgroundPalette(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_Visible(LONG) override { return E_NOTIMPL; }
-  HRESULT get_Visible(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_Left(LONG) override { return E_NOTIMPL; }
-  HRESULT get_Left(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_Width(LONG) override { return E_NOTIMPL; }
   HRESULT get_Width(LONG* v) override;
-  HRESULT put_Top(LONG) override { return E_NOTIMPL; }
-  HRESULT get_Top(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_Height(LONG) override { return E_NOTIMPL; }
   HRESULT get_Height(LONG* v) override;
-  HRESULT put_Owner(OAHWND) override { return E_NOTIMPL; }
-  HRESULT get_Owner(OAHWND*) override { return E_NOTIMPL; }
-  HRESULT put_MessageDrain(OAHWND) override { return E_NOTIMPL; }
-  HRESULT get_MessageDrain(OAHWND*) override { return E_NOTIMPL; }
-  HRESULT get_BorderColor(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_BorderColor(LONG) override { return E_NOTIMPL; }
-  HRESULT get_FullScreenMode(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_FullScreenMode(LONG) override { return E_NOTIMPL; }
-  HRESULT SetWindowForeground(LONG) override { return E_NOTIMPL; }
-  HRESULT NotifyOwnerMessage(OAHWND, LONG, LONG_PTR, LONG_PTR) override { return E_NOTIMPL; }
-  HRESULT SetWindowPosition(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
-  HRESULT GetWindowPosition(LONG*, LONG*, LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT GetMinIdealImageSize(LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT GetMaxIdealImageSize(LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT GetRestorePosition(LONG*, LONG*, LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT HideCursor(LONG) override { return E_NOTIMPL; }
-  HRESULT IsCursorHidden(LONG*) override { return E_NOTIMPL; }
 
  private:
   ComPtr<IVMRWindowlessControl9> InnerControl();

@@ -1,5 +1,7 @@
 #include "foundation/options/OptionRules.h"
 #include "video/transform/VideoTransform.h"
+
+#include "video/presenters/DirectDrawOverlay.h"
 #include "video/transform/VideoEffectChain.h"
 
 #include <atomic>
@@ -117,6 +119,10 @@ void TVideoTransform::CloseValue() {
   FTerminated = true;
   // A frame may still be inside Transform: the pictures go under the frame lock.
   TBCAutoLock l(&FReconnectLock);
+  try {
+    FDirectDraw.reset();
+  } catch (...) {
+  }
   FreeOpenGL();
   FreeScaler();
   FreeSimpleResize();

@@ -21,6 +21,7 @@ class TPostProcessor;
 class TVideoMemAllocator;
 class TVideoTransformOutputPin;
 class TBaseAllocator;
+class TDirectDraw;
 class TRefreshTimer;
 class TVideoEffectChain;
 
@@ -46,6 +47,8 @@ class TVideoTransformHost {
   virtual void PausePictureUpdate(class TVideoTransform* transform) = 0;
   // The colour of the margins around the video (a Windows colour).
   virtual COLORREF MarginColor() = 0;
+  // The video's destination in the video panel (right edge 0: none set).
+  virtual RECT DestinationVideoRect() { return RECT{0, 0, 0, 0}; }
   // The main window is closing: the on-screen layers are left out.
   virtual bool IsClosing() { return false; }
   // The playback information panel or the time display is switched on.
@@ -179,6 +182,8 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   void Dib2OverlayImage(const TFastDIB* dib, int alpha, std::int64_t trans);
 
   // Output devices: the presenter the transform writes every picture into.
+  // The DirectDraw output (an overlay in a YUV format the transform makes, when there is one).
+  void InitDirectDraw(HWND han, bool useOverlay);
   bool InitOpenGL(HWND han);
   bool InitDirect3D(HWND han, bool useOverlay, int dxVer, bool vsync, bool alterText);
   // The main window takes the presenter made by InitDirect3D (it frees it with the medium).
@@ -208,6 +213,8 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   std::vector<TTransOutputMediaType> FColorSpaceList;
   TTransInputMediaTypes FInputColorSpaces = 0;
   TBaseAllocator* FDirect3D = nullptr;  // not owned: the main window keeps and frees it
+  std::unique_ptr<TDirectDraw> FDirectDraw;
+  HWND FDirectDrawWindow = 0;
   std::atomic<std::int64_t> FPlayFrameCount{0};  // read by the information panel while frames come
   std::int32_t FDoubleSampling = 0, FOldDoubleSampling = 0;
   std::int32_t FDSLimWidth = 300, FDSLimHeight = 200;
@@ -310,6 +317,8 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   void ProcessInputPictureLocked(const std::uint8_t* src, const std::uint8_t* usrc, REFERENCE_TIME start,
                                  REFERENCE_TIME stop, const std::uint8_t* vsrc, int yStride, int uvStride);
   void FreeOpenGL();
+  // One picture converted into the DirectDraw surface's layout and shown.
+  void DirectDrawOutput(bool reverse, bool shift);
   // Input and output geometry (connection).
   void ApplyOutputSizeRule(std::int32_t& w, std::int32_t& h, bool align);
   void ResizeTarget(std::int32_t& w, std::int32_t& h) const;

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include "foundation/baseutils/BaseUtils.h"
 #include "foundation/settings/OptionAreaKey.h"
+#include "video/presenters/Allocator7.h"
+#include "video/presenters/Allocator8.h"
+#include "video/presenters/DirectDrawOverlay.h"
 #include "video/presenters/Allocator9.h"
 #include "platform/win32/Library.h"
 #include "video/transform/VideoTransform.h"
@@ -16,6 +19,21 @@ void TVideoTransform::FreeOpenGL() {
   FOpenGLHan = nullptr;
   FBltRGB24Image = nullptr;
   FCloseRenderer = nullptr;
+}
+
+void TVideoTransform::InitDirectDraw(HWND han, bool useOverlay) {
+  FDirectDraw = std::make_unique<TDirectDraw>();
+  FDirectDrawWindow = han;
+  auto offered = [&](TTransOutputMediaType t) {
+    return useOverlay && std::find(FColorSpaceList.begin(), FColorSpaceList.end(), t) != FColorSpaceList.end();
+  };
+  FDirectDraw->SetWindow(han, FRealWidth, FOutHeight, offered(moYV12), offered(moNV12), offered(moIYUV),
+                         offered(moYUY2), offered(moUYVY), offered(moYVYU));
+  TBCAutoLock l(&FReconnectLock);
+  if (FDirectDraw->FStride != FOutWidth) {
+    FOutWidth = FDirectDraw->FStride;
+    FreeInternelImage();  // the work picture takes the surface's stride
+  }
 }
 
 bool TVideoTransform::InitOpenGL(HWND han) {
@@ -46,12 +64,12 @@ bool TVideoTransform::InitDirect3D(HWND han, bool useOverlay, int dxVer, bool vs
   auto offered = [&](TTransOutputMediaType t) {
     return useOverlay && std::find(FColorSpaceList.begin(), FColorSpaceList.end(), t) != FColorSpaceList.end();
   };
-  // The Direct3D 7 and 8 presenters (DxVer 0 and 5) take the Direct3D 9 one's place until they exist.
-  (void)dxVer;
   HRESULT hr = S_OK;
   // A presenter made earlier that the main window did not take goes now, not with the window.
   FDirect3D = nullptr;
-  FOwnedDirect3D = std::make_unique<TAllocator9>(hr, han, vsync, nullptr);
+  if (dxVer == 0) FOwnedDirect3D = std::make_unique<TAllocator7>(hr, han, vsync, nullptr);
+  else if (dxVer == 1) FOwnedDirect3D = std::make_unique<TAllocator9>(hr, han, vsync, nullptr);
+  else FOwnedDirect3D = std::make_unique<TAllocator8>(hr, han, vsync, nullptr);
   FDirect3D = FOwnedDirect3D.get();
   {
     TOptionAreaKey s;

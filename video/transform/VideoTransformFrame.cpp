@@ -5,10 +5,12 @@
 #include "codecs/postprocess/PostProcessor.h"
 #include "codecs/video/FFVideoCodec.h"
 #include "platform/dshow/FilterInterfaces.h"
+#include "platform/gfx/PresentTarget.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "video/picture/ColorConvert.h"
 #include "video/picture/PictureOps.h"
 #include "video/presenters/BaseAllocator.h"
+#include "video/presenters/DirectDrawOverlay.h"
 #include "video/transform/PlaneRotation.h"
 #include "video/transform/RefreshTimer.h"
 #include "video/transform/VideoOptions.h"
@@ -139,6 +141,7 @@ HRESULT TVideoTransform::Transform(IMediaSample* in, IMediaSample* out) {
   const LONG inputBytesHeld = FZuvVCodec ? in->GetSize() : in->GetActualDataLength();
   if (inputBytesHeld > 10 && SUCCEEDED(in->GetPointer(&src)) && src) {
     if (FOpenGLHan) FOutWidth = FRealWidth;
+    else if (FDirectDraw) FOutWidth = FDirectDraw->FStride;
     if (SUCCEEDED(out->GetPointer(&dest)) && dest) {
       if (!FZuvVCodec) {
         // A sample shorter than its picture keeps the last picture rather than reading past it.
@@ -365,6 +368,11 @@ void TVideoTransform::OutputCSPProcess(std::uint8_t* outp) {
       FDirect3D->UpdateScreen();
     } catch (...) {
     }
+  } else if (FDirectDraw) {
+    try {
+      DirectDrawOutput(reverse, shift);
+    } catch (...) {
+    }
   } else if (FOpenGLHan && FBltRGB24Image) {
     ConvertFromYV12(FInImage, shift, FInImage->Width, FOutHeight, FInImage->Width, outp, FOutWidth,
                     csBGR24 | (reverse ? csBottomUp : 0), 1);
@@ -377,6 +385,40 @@ void TVideoTransform::OutputCSPProcess(std::uint8_t* outp) {
       ConvertFromYV12(FInImage, shift, FInImage->Width, FOutHeight, FInImage->Width, outp, FOutWidth, code, 1);
   }
   ++FPlayFrameCount;
+}
+
+void TVideoTransform::DirectDrawOutput(bool reverse, bool shift) {
+  static const std::uint32_t codes[] = {0, csYUY2, csBGRA32, csBGR24, csRGB565, csRGB555, csYV12, 0, csI420, csYVYU, csUYVY};
+  TDirectDraw& dd = *FDirectDraw;
+  const int bits = dd.FBitCount;
+  const std::uint32_t code = codes[std::size_t(dd.FPixelFormat) % 11];
+  if (!code || bits < 8 || !dd.FBackSurface) return;
+  // The picture is converted straight into the surface; Blt then has nothing to copy.
+  DDSURFACEDESC locked;
+  if (FAILED(dd.FBackSurface->Lock(nullptr, &locked, DDLOCK_WAIT, 0)) || !locked.lpSurface) return;
+  const int stride = int(locked.lPitch) / (bits / 8);
+  if (stride >= FInImage->Width)
+    ConvertFromYV12(FInImage, shift, FInImage->Width, FOutHeight, FInImage->Width,
+                    static_cast<std::uint8_t*>(locked.lpSurface), stride, code | (reverse ? csBottomUp : 0), 1);
+  dd.FBackSurface->Unlock(nullptr);
+  if (stride < FInImage->Width) return;
+  dd.FStride = stride;
+  dd.FVideoMemory = locked.lpSurface;
+  // The picture goes to the video's destination inside the panel, the rest of the panel painted.
+  const auto target = PresentTargetOf(FDirectDrawWindow);
+  const QSize client = target ? target->ClientSize() : QSize();
+  const RECT total{0, 0, client.width(), client.height()};
+  RECT dst = total;
+  if (TVideoTransformHost* host = VideoTransformHost()) {
+    const RECT d = host->DestinationVideoRect();
+    if (d.right != 0) {
+      dst = RECT{std::max(d.left, total.left), std::max(d.top, total.top), std::min(d.right, total.right),
+                 std::min(d.bottom, total.bottom)};
+      dd.ClearBorder(&dst, &total, false);
+    }
+  }
+  dd.Blt(&dst, nullptr, int(std::size_t(stride) * FOutHeight * std::size_t(bits) / 8));
+  FOutWidth = dd.FStride;
 }
 
 void TVideoTransform::GetPreProcessSize(int& width, int& height) {
@@ -416,6 +458,7 @@ void TVideoTransform::OnIdleRenderer() {
   } catch (...) {
   }
   if (FOpenGLHan) FOutWidth = FRealWidth;
+  else if (FDirectDraw) FOutWidth = FDirectDraw->FStride;
   try {
     if (!FDirect3D) FIdleBuffer.resize(std::size_t(FInImage->Width) * FInImage->Height * 4);
     OutputCSPProcess(FDirect3D ? nullptr : FIdleBuffer.data());

@@ -9,6 +9,8 @@
 #include "foundation/utils/CpuUsage.h"
 #include "platform/win32/Time.h"
 #include "video/picture/DIBPicture.h"
+#include "video/presenters/BaseAllocator.h"
+#include "video/presenters/DirectDrawOverlay.h"
 #include "video/transform/MediaInfoOSD.h"
 #include "video/transform/VideoTransform.h"
 
@@ -39,7 +41,18 @@ void TVideoTransform::GetOSDMiniInfo(int& inw, int& inh, QString& outinfo, QStri
                     FOutputMediaType == moRGB24BF))
     format += OSDHQStr;
   if (FOpenGLHan) outinfo = FormatMessageText(OSDOpenGLStr, FRealWidth, FOutWidth, FSignOutHeight, bitRate);
-  else if (FDirect3D) outinfo = FormatMessageText(OSDDirect3DStr, QStringLiteral("9"), format, FRealWidth, FOutWidth, FOutHeight);
+  else if (FDirectDraw) {
+    static const char* const names[] = {"Unknown", "YUY2", "RGB32", "RGB24", "RGB565", "RGB555", "YV12", "NV12", "IYUV", "YVYU", "UYVY"};
+    outinfo = FormatMessageText(OSDDirectDrawStr, QString::fromLatin1(names[std::size_t(FDirectDraw->FPixelFormat) % 11]),
+                                FRealWidth, FOutWidth, FSignOutHeight, bitRate);
+  } else if (FDirect3D) {
+    // The version by the presenter's class.
+    const QString name = PresenterClassName(FDirect3D);
+    const QString version = name == QLatin1String("TAllocator8") ? QStringLiteral("8")
+                            : name == QLatin1String("TAllocator7") ? QStringLiteral("7")
+                                                                   : QStringLiteral("9");
+    outinfo = FormatMessageText(OSDDirect3DStr, version, format, FRealWidth, FOutWidth, FOutHeight);
+  }
   else outinfo = FormatMessageText(OSDVideoOutStr, format, FRealWidth, FOutWidth, FSignOutHeight, bitRate);
   CollectCPUData();
   FCPUUsage = GetCPUUsage(0);

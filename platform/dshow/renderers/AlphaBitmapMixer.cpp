@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "platform/gfx/BitmapSurfaces.h"
+#include "platform/gfx/DirectDraw7.h"
 
 namespace {
 

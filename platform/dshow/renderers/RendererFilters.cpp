@@ -5,6 +5,7 @@
 #include "platform/dshow/GraphInterfaces.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/renderers/DSoundRenderer.h"
+#include "platform/dshow/renderers/VMRAllocPresenter.h"
 #include "platform/dshow/renderers/VideoRenderer.h"
 
 namespace {
@@ -52,5 +53,6 @@ void RegisterRendererFilters() {
     RegisterClassFactory(CLSID_VideoMixingRenderer, &createVideoRenderer<CLSID_VideoMixingRenderer>);
     RegisterClassFactory(CLSID_VideoMixingRenderer9, &createVideoRenderer<CLSID_VideoMixingRenderer9>);
     RegisterClassFactory(CLSID_EnhancedVideoRenderer, &createVideoRenderer<CLSID_EnhancedVideoRenderer>);
+    RegisterClassFactory(CLSID_AllocPresenter, &CreateInstanceOf<TVMRAllocPresenter>);
   });
 }

@@ -7,16 +7,8 @@
 namespace {
 
 D3DFORMAT surfaceFormatOf(const GUID& subtype) {
-  if (subtype == MEDIASUBTYPE_YV12) return D3DFourCC('Y', 'V', '1', '2');
-  if (subtype == MEDIASUBTYPE_NV12) return D3DFourCC('N', 'V', '1', '2');
-  if (subtype == MEDIASUBTYPE_YUY2) return D3DFourCC('Y', 'U', 'Y', '2');
-  return D3DFMT_X8R8G8B8;
-}
-
-void copyRows(std::uint8_t* dst, int dstPitch, const std::uint8_t* src, int srcStride, int bytes, int rows, bool flip) {
-  for (int r = 0; r < rows; ++r)
-    std::memcpy(dst + std::ptrdiff_t(r) * dstPitch, src + std::ptrdiff_t(flip ? rows - 1 - r : r) * srcStride,
-                std::size_t(bytes));
+  const DWORD fourCC = NativeSurfaceFourCC(subtype);
+  return fourCC ? D3DFORMAT(fourCC) : D3DFMT_X8R8G8B8;
 }
 
 }  // namespace
@@ -157,28 +149,9 @@ HRESULT TRenderlessLink::Render(const TVideoFrameFormat& fmt, const std::uint8_t
   if (FAILED(allocator->GetSurface(user, 0, 0, surface.ReleaseAndGetAddressOf())) || !surface) return S_OK;
   D3DLOCKED_RECT r{};
   if (FAILED(surface->LockRect(&r, nullptr, 0))) return S_OK;
-  auto* d = static_cast<std::uint8_t*>(r.pBits);
-  const int w = fmt.width, h = fmt.height, s = fmt.stride;
-  if (surfaceFormat == surfaceFormatOf(fmt.subtype) && surfaceFormat != D3DFMT_X8R8G8B8) {
-    if (fmt.subtype == MEDIASUBTYPE_YUY2) {
-      copyRows(d, r.Pitch, data, s, 2 * w, h, false);
-    } else {
-      copyRows(d, r.Pitch, data, s, w, h, false);
-      const std::uint8_t* chroma = data + std::size_t(s) * h;
-      std::uint8_t* to = d + std::size_t(r.Pitch) * h;
-      if (fmt.subtype == MEDIASUBTYPE_NV12) {
-        copyRows(to, r.Pitch, chroma, s, w, h / 2, false);
-      } else {
-        copyRows(to, r.Pitch / 2, chroma, s / 2, w / 2, h / 2, false);
-        copyRows(to + std::size_t(r.Pitch / 2) * (h / 2), r.Pitch / 2, chroma + std::size_t(s / 2) * (h / 2), s / 2,
-                 w / 2, h / 2, false);
-      }
-    }
-  } else {
-    const QImage frame = ConvertVideoFrame(fmt, data, length);
-    if (!frame.isNull())
-      for (int y = 0; y < h; ++y) std::memcpy(d + std::size_t(y) * r.Pitch, frame.constScanLine(y), std::size_t(w) * 4);
-  }
+  const int w = fmt.width, h = fmt.height;
+  WriteFrameIntoSurface(fmt, data, length, static_cast<std::uint8_t*>(r.pBits), r.Pitch,
+                        surfaceFormat != D3DFMT_X8R8G8B8);
   surface->UnlockRect();
   VMR9PresentationInfo info{};
   info.lpSurf = surface.Get();

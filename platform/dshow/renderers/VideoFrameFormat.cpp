@@ -155,3 +155,61 @@ QImage ConvertVideoFrame(const TVideoFrameFormat& fmt, const uint8_t* data, size
   }
   return img;
 }
+
+BITMAPINFOHEADER DIBHeaderOf(const QImage& picture) {
+  BITMAPINFOHEADER bih{};
+  bih.biSize = sizeof(bih);
+  bih.biWidth = picture.width();
+  bih.biHeight = picture.height();  // bottom-up rows
+  bih.biPlanes = 1;
+  bih.biBitCount = 32;
+  bih.biCompression = BI_RGB;
+  bih.biSizeImage = DWORD(size_t(picture.width()) * 4 * size_t(picture.height()));
+  return bih;
+}
+
+void CopyRowsBottomUp(const QImage& picture, uint8_t* bits) {
+  const size_t row = size_t(picture.width()) * 4;
+  for (int y = picture.height() - 1; y >= 0; --y, bits += row) std::memcpy(bits, picture.constScanLine(y), row);
+}
+
+DWORD NativeSurfaceFourCC(const GUID& subtype) {
+  if (subtype == MEDIASUBTYPE_YV12) return MAKEFOURCC('Y', 'V', '1', '2');
+  if (subtype == MEDIASUBTYPE_NV12) return MAKEFOURCC('N', 'V', '1', '2');
+  if (subtype == MEDIASUBTYPE_YUY2) return MAKEFOURCC('Y', 'U', 'Y', '2');
+  return 0;
+}
+
+namespace {
+
+void copyRows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcStride, int bytes, int rows) {
+  for (int r = 0; r < rows; ++r)
+    std::memcpy(dst + std::ptrdiff_t(r) * dstPitch, src + std::ptrdiff_t(r) * srcStride, std::size_t(bytes));
+}
+
+}  // namespace
+
+bool WriteFrameIntoSurface(const TVideoFrameFormat& fmt, const uint8_t* data, size_t length, uint8_t* d, int pitch,
+                           bool native) {
+  if (length < fmt.FrameBytes()) return false;
+  const int w = fmt.width, h = fmt.height, s = fmt.stride;
+  if (native && fmt.subtype == MEDIASUBTYPE_YUY2) {
+    copyRows(d, pitch, data, s, 2 * w, h);
+  } else if (native && NativeSurfaceFourCC(fmt.subtype)) {
+    copyRows(d, pitch, data, s, w, h);
+    const uint8_t* chroma = data + std::size_t(s) * h;
+    uint8_t* to = d + std::size_t(pitch) * h;
+    if (fmt.subtype == MEDIASUBTYPE_NV12) {
+      copyRows(to, pitch, chroma, s, w, h / 2);
+    } else {
+      copyRows(to, pitch / 2, chroma, s / 2, w / 2, h / 2);
+      copyRows(to + std::size_t(pitch / 2) * (h / 2), pitch / 2, chroma + std::size_t(s / 2) * (h / 2), s / 2, w / 2,
+               h / 2);
+    }
+  } else {
+    const QImage frame = ConvertVideoFrame(fmt, data, length);
+    if (frame.isNull()) return false;
+    for (int y = 0; y < h; ++y) std::memcpy(d + std::size_t(y) * pitch, frame.constScanLine(y), std::size_t(w) * 4);
+  }
+  return true;
+}

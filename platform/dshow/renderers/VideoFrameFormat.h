@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "platform/dshow/DShowTypes.h"
+#include "platform/dshow/FormatBlocks.h"
 
 struct TVideoFrameFormat {
   GUID subtype{};
@@ -28,3 +29,14 @@ struct TVideoFrameFormat {
 // One frame as an RGB32 image (top row first); a null image when length is too short.
 // YUV is BT.601 studio range, chroma repeated over the pixels it covers.
 QImage ConvertVideoFrame(const TVideoFrameFormat& fmt, const uint8_t* data, size_t length);
+
+// A picture as a 32-bit DIB: the header, and its rows bottom-up into bits (width x 4 bytes a row).
+BITMAPINFOHEADER DIBHeaderOf(const QImage& picture);
+void CopyRowsBottomUp(const QImage& picture, uint8_t* bits);
+
+// The FourCC a surface keeps a frame's own layout in (YV12, NV12, YUY2), 0 for the RGB ones.
+DWORD NativeSurfaceFourCC(const GUID& subtype);
+// One frame into a locked surface of pitch bytes a row: in the frame's own layout when the surface
+// has it (native), else converted to 32-bit RGB. False when the frame is shorter than its format.
+bool WriteFrameIntoSurface(const TVideoFrameFormat& fmt, const uint8_t* data, size_t length, uint8_t* surface,
+                           int pitch, bool native);

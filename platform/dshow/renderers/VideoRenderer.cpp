@@ -4,10 +4,12 @@
 #include <QThread>
 #include <atomic>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include "platform/com/Bstr.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/renderers/EVRMixer.h"
 #include "platform/dshow/renderers/VideoWindowWidget.h"
 #include "platform/gfx/Dxva2.h"
 
@@ -64,9 +66,15 @@ HRESULT getValue(T* out, T v) {
 void SetVideoOwnerResolver(TVideoOwnerResolver resolver) { gOwnerResolver = resolver; }
 
 TVideoRenderer::TVideoRenderer(IUnknown* outer, REFCLSID clsid)
-    : TBCBaseVideoRenderer(clsid, "Video Renderer", outer, nullptr) {}
+    : TBCBaseVideoRenderer(clsid, "Video Renderer", outer, nullptr),
+      FPresenterLink(static_cast<IBaseFilter*>(this),
+                     {[this](LONG code, LONG_PTR p1, LONG_PTR p2) { NotifyEvent(code, p1, p2); },
+                      [this] { TBCBaseVideoRenderer::NotifyEndOfStream(); }}) {
+  if (IsEVR()) FEVRMixer = MakeComObject<IMFTransform, TEVRMixer>(FMixer);
+}
 
 TVideoRenderer::~TVideoRenderer() {
+  FPresenterLink.Shutdown();
   if (FWidget) {
     if (onGuiThread()) delete FWidget.data();
     else FWidget->deleteLater();
@@ -77,7 +85,7 @@ HRESULT TVideoRenderer::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   // Renderless there is no window and no size of the renderer's own: the presenter answers them.
   const bool windowFacade = riid == IBasicVideo::iid || riid == IBasicVideo2::iid || riid == IVideoWindow::iid ||
                             riid == IDispatch::iid;
-  if (windowFacade && IsRenderless()) {
+  if (windowFacade && (IsRenderless() || IsEVR())) {
     if (ppv) *ppv = nullptr;
     return E_NOINTERFACE;
   }
@@ -87,6 +95,9 @@ HRESULT TVideoRenderer::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (IsVMR7()) {
     if (riid == IVMRMixerBitmap::iid) return GetInterface(static_cast<IVMRMixerBitmap*>(this), ppv);
     if (riid == IVMRFilterConfig::iid) return GetInterface(static_cast<IVMRFilterConfig*>(this), ppv);
+    if (riid == IVMRSurfaceAllocatorNotify::iid && IsRenderless())
+      return GetInterface(static_cast<IVMRSurfaceAllocatorNotify*>(&FRenderless7), ppv);
+    if (riid == IVMRWindowlessControl::iid && IsRenderless()) return FRenderless7.QueryPresenter(riid, ppv);
   }
   if (IsVMR9()) {
     if (riid == IVMRSurfaceAllocatorNotify9::iid && IsRenderless())
@@ -96,6 +107,7 @@ HRESULT TVideoRenderer::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
     if (riid == IVMRFilterConfig9::iid) return GetInterface(static_cast<IVMRFilterConfig9*>(this), ppv);
   }
   if (IsEVR() && riid == IMFGetService::iid) return GetInterface(static_cast<IMFGetService*>(this), ppv);
+  if (IsEVR() && riid == IMFVideoRenderer::iid) return GetInterface(static_cast<IMFVideoRenderer*>(this), ppv);
   return TBCBaseVideoRenderer::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -122,6 +134,7 @@ HRESULT TVideoRenderer::SetMediaType(const AM_MEDIA_TYPE* pmt) {
     FFormat = fmt;
     if (resized) FSource = QRect();
   }
+  if (IsEVR()) FPresenterLink.SetInputType(pmt);
   // A type changed on the live connection is reported by the upstream filter that changed it.
   if (resized && !InputPin()->InLiveReconnect())
     NotifyEvent(EC_VIDEO_SIZE_CHANGED, LONG_PTR(MAKELONG(WORD(fmt.width), WORD(fmt.height))), 0);
@@ -131,7 +144,7 @@ HRESULT TVideoRenderer::SetMediaType(const AM_MEDIA_TYPE* pmt) {
 
 HRESULT TVideoRenderer::CompleteConnect(IPin* pReceivePin) {
   HRESULT hr = TBCBaseVideoRenderer::CompleteConnect(pReceivePin);
-  if (SUCCEEDED(hr) && !IsRenderless()) EnsureWindow();
+  if (SUCCEEDED(hr) && !IsRenderless() && !HasPresenter()) EnsureWindow();
   return hr;
 }
 
@@ -189,6 +202,19 @@ HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
   pMediaSample->GetTime(&start, &stop);
   const auto* pin = static_cast<TBCBasePin*>(GetPin(0));
   const REFERENCE_TIME mediaTime = start + (pin ? pin->CurrentStartTime() : 0);
+  if (HasPresenter()) {
+    if (FPrerolled.exchange(nullptr) == pMediaSample) return S_OK;
+    // The presenter shows the frame later, at its time: the frame log holds what the mixer got.
+    if (FFrameTap.Active())
+      FFrameTap.Frame(std::make_shared<TRawVideoFrame>(TRawVideoFrame{fmt, {data, data + bytes}}), mediaTime);
+    if (bytes >= fmt.FrameBytes()) FPresenterLink.Render(data, bytes, start, stop);
+    return S_OK;
+  }
+  if (IsRenderless() && IsVMR7()) {
+    FRenderless7.Render(fmt, data, bytes, start, stop);
+    if (FFrameTap.Active()) FFrameTap.Picture(FRenderless7.PresentedPicture(), mediaTime);
+    return S_OK;
+  }
   if (IsRenderless()) {
     FRenderless.Render(fmt, data, bytes, start, stop);
     // The frame log holds what the presenter composed and showed.
@@ -231,12 +257,15 @@ void TVideoRenderer::ResolveLastFrame() {
 }
 
 void TVideoRenderer::OnReceiveFirstSample(IMediaSample* pMediaSample) {
-  // A paused graph shows its first frame.
+  // A paused graph shows its first frame. A presenter is given it once: rendered again on
+  // running, the same sample does not go to the mixer a second time.
   DoRenderSample(pMediaSample);
+  if (HasPresenter()) FPrerolled = pMediaSample;
 }
 
 HRESULT TVideoRenderer::Pause() {
   FFrameTap.NoteSource(GetFilterGraph());
+  if (IsEVR()) FPresenterLink.Pause();
   HRESULT hr = TBCBaseVideoRenderer::Pause();
   bool show;
   {
@@ -249,13 +278,17 @@ HRESULT TVideoRenderer::Pause() {
 }
 
 HRESULT TVideoRenderer::Run(REFERENCE_TIME StartTime) {
-  if (IsRenderless()) FRenderless.StartPresenting();
+  if (IsRenderless()) IsVMR7() ? FRenderless7.StartPresenting() : FRenderless.StartPresenting();
   // From stopped this passes through Pause, which shows the window.
-  return TBCBaseVideoRenderer::Run(StartTime);
+  HRESULT hr = TBCBaseVideoRenderer::Run(StartTime);
+  if (SUCCEEDED(hr) && IsEVR()) FPresenterLink.Run(StartTime, FClock);
+  return hr;
 }
 
 HRESULT TVideoRenderer::Stop() {
-  if (IsRenderless()) FRenderless.StopPresenting();
+  if (IsRenderless()) IsVMR7() ? FRenderless7.StopPresenting() : FRenderless.StopPresenting();
+  if (IsEVR()) FPresenterLink.Stop();
+  FPrerolled = nullptr;
   FFrameTap.End();
   return TBCBaseVideoRenderer::Stop();
 }
@@ -265,8 +298,35 @@ HRESULT TVideoRenderer::EndOfStream() {
   return TBCBaseVideoRenderer::EndOfStream();
 }
 
+HRESULT TVideoRenderer::NotifyEndOfStream() {
+  // The presenter says when its last picture is through (its completion event).
+  if (HasPresenter()) {
+    FPresenterLink.EndOfStream();
+    return S_OK;
+  }
+  return TBCBaseVideoRenderer::NotifyEndOfStream();
+}
+
+HRESULT TVideoRenderer::BeginFlush() {
+  FPrerolled = nullptr;
+  if (IsEVR()) FPresenterLink.BeginFlush();
+  return TBCBaseVideoRenderer::BeginFlush();
+}
+
+HRESULT TVideoRenderer::EndFlush() {
+  if (IsEVR()) FPresenterLink.EndFlush();
+  return TBCBaseVideoRenderer::EndFlush();
+}
+
+HRESULT TVideoRenderer::ShouldDrawSampleNow(IMediaSample* sample, REFERENCE_TIME* start, REFERENCE_TIME* end) {
+  // A presenter times its pictures itself: frames go to the mixer as they come.
+  if (HasPresenter()) return S_OK;
+  return TBCBaseVideoRenderer::ShouldDrawSampleNow(sample, start, end);
+}
+
 HRESULT TVideoRenderer::BreakConnect() {
   FRenderless.Terminate();
+  FRenderless7.Terminate();
   return TBCBaseVideoRenderer::BreakConnect();
 }
 
@@ -492,18 +552,10 @@ HRESULT TVideoRenderer::GetCurrentImage(LONG* pBufferSize, LONG* pDIBImage) {
     return S_OK;
   }
   if (*pBufferSize < LONG(bytes)) return E_OUTOFMEMORY;
-  BITMAPINFOHEADER bih{};
-  bih.biSize = sizeof(bih);
-  bih.biWidth = frame.width();
-  bih.biHeight = frame.height();  // bottom-up rows, as a DIB
-  bih.biPlanes = 1;
-  bih.biBitCount = 32;
-  bih.biCompression = BI_RGB;
-  bih.biSizeImage = DWORD(rowBytes * size_t(frame.height()));
+  const BITMAPINFOHEADER bih = DIBHeaderOf(frame);
   auto* out = reinterpret_cast<uint8_t*>(pDIBImage);
   std::memcpy(out, &bih, sizeof(bih));
-  out += sizeof(bih);
-  for (int y = frame.height() - 1; y >= 0; --y, out += rowBytes) std::memcpy(out, frame.constScanLine(y), rowBytes);
+  CopyRowsBottomUp(frame, out + sizeof(bih));
   *pBufferSize = LONG(bytes);
   return S_OK;
 }

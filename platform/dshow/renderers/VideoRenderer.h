@@ -9,7 +9,13 @@
 // Under the VMR-7, VMR-9 and EVR class ids the renderer also has the mixer's picture blended over
 // every frame (IVMRMixerBitmap, IVMRMixerBitmap9, IMFGetService for IMFVideoMixerBitmap) and,
 // for the VMRs, a stream count (IVMRFilterConfig, IVMRFilterConfig9): each stream beyond the
-// first is one more input pin, whose pictures are taken but not drawn.
+// first is one more input pin, whose pictures are taken but not drawn. In renderless mode a VMR
+// draws nothing itself: each frame goes into a surface of the advised allocator-presenter
+// (RenderlessLink.h for the VMR-9, RenderlessLink7.h for the VMR-7), which presents it.
+//
+// Under the EVR class id there is no IVideoWindow or IBasicVideo: the window is given and placed
+// through the render service's IMFVideoDisplayControl, and IMFVideoRenderer installs a presenter
+// of another party, which then draws every frame through the mixer (see EVRPresenterLink.h).
 #include <QImage>
 #include <QMutex>
 #include <QPointer>
@@ -18,10 +24,13 @@
 #include <atomic>
 #include <memory>
 #include "platform/dshow/BCRenderer.h"
+#include "platform/dshow/EVRInterfaces.h"
 #include "platform/dshow/MixerBitmapInterfaces.h"
 #include "platform/dshow/renderers/AlphaBitmapMixer.h"
+#include "platform/dshow/renderers/EVRPresenterLink.h"
 #include "platform/dshow/renderers/FrameTap.h"
 #include "platform/dshow/renderers/RenderlessLink.h"
+#include "platform/dshow/renderers/RenderlessLink7.h"
 #include "platform/dshow/renderers/VideoFrameFormat.h"
 #include "platform/dshow/renderers/VideoFrameScaler.h"
 #include "platform/dshow/renderers/VideoMixerPin.h"
@@ -41,7 +50,9 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
                        public IVMRFilterConfig,
                        public IVMRFilterConfig9,
                        public IMFGetService,
-                       public IMFVideoMixerBitmap {
+                       public IMFVideoMixerBitmap,
+                       public IMFVideoRenderer,
+                       public IMFVideoDisplayControl {
  public:
   // Streams (input pins) a VMR can have.
   static constexpr DWORD kMaxStreams = 16;
@@ -63,6 +74,10 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   HRESULT Run(REFERENCE_TIME StartTime) override;
   HRESULT Stop() override;
   HRESULT EndOfStream() override;
+  HRESULT NotifyEndOfStream() override;
+  HRESULT BeginFlush() override;
+  HRESULT EndFlush() override;
+  HRESULT ShouldDrawSampleNow(IMediaSample* sample, REFERENCE_TIME* start, REFERENCE_TIME* end) override;
   HRESULT BreakConnect() override;
   HRESULT FindPin(LPCWSTR Id, IPin** ppPin) override;
   int GetPinCount() override;
@@ -162,7 +177,7 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   // IVMRFilterConfig, IVMRFilterConfig9: the count only grows (pins once made stay).
   HRESULT SetNumberOfStreams(DWORD dwMaxStreams) override;
   HRESULT GetNumberOfStreams(DWORD* pdwMaxStreams) override;
-  // Renderless (VMR-9 only, before the input connects): frames go to the advised presenter.
+  // Renderless (the VMRs, before the input connects): frames go to the advised presenter.
   HRESULT SetRenderingMode(DWORD Mode) override;
   HRESULT GetRenderingMode(DWORD* pMode) override;
   // IMFGetService, IMFVideoMixerBitmap
@@ -171,6 +186,25 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   HRESULT ClearAlphaBitmap() override;
   HRESULT UpdateAlphaBitmapParameters(const MFVideoAlphaBitmapParams* pBmpParms) override;
   HRESULT GetAlphaBitmapParameters(MFVideoAlphaBitmapParams* pBmpParms) override;
+  // IMFVideoRenderer
+  HRESULT InitializeRenderer(IMFTransform* videoMixer, IMFVideoPresenter* videoPresenter) override;
+  // IMFVideoDisplayControl: the video window and where in it the picture goes.
+  HRESULT GetNativeVideoSize(SIZE* videoSize, SIZE* aspectRatioSize) override;
+  HRESULT GetIdealVideoSize(SIZE* minSize, SIZE* maxSize) override;
+  HRESULT SetVideoPosition(const MFVideoNormalizedRect* source, const RECT* destination) override;
+  HRESULT GetVideoPosition(MFVideoNormalizedRect* source, RECT* destination) override;
+  HRESULT SetAspectRatioMode(DWORD mode) override;
+  HRESULT GetAspectRatioMode(DWORD* mode) override;
+  HRESULT SetVideoWindow(HWND hwndVideo) override;
+  HRESULT GetVideoWindow(HWND* hwndVideo) override;
+  HRESULT RepaintVideo() override;
+  HRESULT GetCurrentImage(BITMAPINFOHEADER* header, BYTE** dib, DWORD* dibSize, LONGLONG* timeStamp) override;
+  HRESULT SetBorderColor(COLORREF clr) override;
+  HRESULT GetBorderColor(COLORREF* clr) override;
+  HRESULT SetRenderingPrefs(DWORD flags) override;
+  HRESULT GetRenderingPrefs(DWORD* flags) override;
+  HRESULT SetFullscreen(BOOL) override { return E_NOTIMPL; }
+  HRESULT GetFullscreen(BOOL*) override { return E_NOTIMPL; }
 
  private:
   // The state below is read and written under FStateLock.
@@ -187,6 +221,10 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
     OAHWND drain = 0;
     LONG borderColor = 0;
     LONG cursorHidden = 0;
+    // The display control's part (EVR).
+    DWORD aspectMode = MFVideoARMode_PreservePicture;
+    DWORD renderingPrefs = 0;
+    MFVideoNormalizedRect normalizedSource{0, 0, 1, 1};
   };
   HRESULT CheckConnectedLocked();
   bool HaveVideo() const { return FFormat.width > 0; }
@@ -228,6 +266,13 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   std::atomic<int> FMixerPinCount{0};
   std::atomic<DWORD> FRenderingMode{VMR9Mode_Windowed};
   TRenderlessLink FRenderless{static_cast<IBaseFilter*>(this)};
+  TRenderlessLink7 FRenderless7{static_cast<IBaseFilter*>(this)};
   TFrameTap FFrameTap;
   bool IsRenderless() const { return FRenderingMode.load() == VMR9Mode_Renderless; }
+  // The EVR's mixer and the presenter it feeds.
+  ComPtr<IMFTransform> FEVRMixer;
+  TEVRPresenterLink FPresenterLink;
+  bool HasPresenter() { return IsEVR() && FPresenterLink.HasPresenter(); }
+  // The sample a presenter was given while paused (compared only, never used).
+  std::atomic<IMediaSample*> FPrerolled{nullptr};
 };

@@ -2,6 +2,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/renderers/VideoRenderer.h"
+#include "platform/dshow/renderers/EVRMixer.h"
 #include "platform/dshow/renderers/VideoWindowWidget.h"
 #include "platform/gfx/Dxva2.h"
 
@@ -68,7 +69,7 @@ HRESULT TVideoRenderer::GetNumberOfStreams(DWORD* pdwMaxStreams) {
 
 HRESULT TVideoRenderer::SetRenderingMode(DWORD Mode) {
   if (Mode != VMR9Mode_Windowed && Mode != VMR9Mode_Windowless && Mode != VMR9Mode_Renderless) return E_INVALIDARG;
-  if (Mode == VMR9Mode_Renderless && !IsVMR9()) return E_NOTIMPL;  // the VMR-7 draws for itself here
+  if (Mode == VMR9Mode_Renderless && !IsVMR9() && !IsVMR7()) return E_NOTIMPL;
   if (InputPin()->IsConnected()) return VFW_E_WRONG_STATE;
   FRenderingMode = Mode;
   return S_OK;
@@ -109,8 +110,20 @@ HRESULT TVideoRenderer::InputPinInterface(REFIID riid, void** ppv) {
 HRESULT TVideoRenderer::GetService(REFGUID guidService, REFIID riid, void** ppvObject) {
   if (!ppvObject) return E_POINTER;
   *ppvObject = nullptr;
-  if (guidService == MR_VIDEO_ACCELERATION_SERVICE) return QueryVideoAccelerator(riid, ppvObject, MF_E_UNSUPPORTED_SERVICE);
+  // With a presenter installed, the render and acceleration services are the presenter's.
+  const bool presenter = HasPresenter();
+  if (guidService == MR_VIDEO_ACCELERATION_SERVICE) {
+    if (presenter && SUCCEEDED(FPresenterLink.PresenterService(guidService, riid, ppvObject))) return S_OK;
+    return QueryVideoAccelerator(riid, ppvObject, MF_E_UNSUPPORTED_SERVICE);
+  }
+  if (guidService == MR_VIDEO_RENDER_SERVICE) {
+    if (riid == IMFVideoRenderer::iid) return GetInterface(static_cast<IMFVideoRenderer*>(this), ppvObject);
+    if (presenter) return FPresenterLink.PresenterService(guidService, riid, ppvObject);
+    if (riid == IMFVideoDisplayControl::iid) return GetInterface(static_cast<IMFVideoDisplayControl*>(this), ppvObject);
+    return E_NOINTERFACE;
+  }
   if (guidService != MR_VIDEO_MIXER_SERVICE) return MF_E_UNSUPPORTED_SERVICE;
   if (riid == IMFVideoMixerBitmap::iid) return GetInterface(static_cast<IMFVideoMixerBitmap*>(this), ppvObject);
+  if (riid == IMFTransform::iid && FEVRMixer) return FEVRMixer->QueryInterface(riid, ppvObject);
   return E_NOINTERFACE;
 }

@@ -96,6 +96,10 @@ TEST_F(PlaybackTest, TheRendererWindowFollowsThePanelCursorWhileTheMediumPlays) 
   ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FOldWndHan; }, 10000));
   QWidget* window = MainForm->FOldWndHan;
   EXPECT_EQ(window->parentWidget(), static_cast<QWidget*>(MainForm->MainPanel));
+  // As when the player hides a still pointer: a move over the panel (one the platform makes up
+  // when a widget under the pointer changes, wherever an earlier test left it) then keeps the
+  // panel's cursor instead of showing the arrow again.
+  MainForm->FIsHideMouse = true;
   MainForm->MainPanel->setCursor(Qt::BlankCursor);
   PumpFor(100);
   EXPECT_EQ(window->cursor().shape(), Qt::BlankCursor);

@@ -1,7 +1,8 @@
-// The Direct3D 9 presenter shows what the decoder made: a lossless pattern of four flat
-// quadrants, through the transform's own device and through the VMR-9 in renderless mode, on the
-// software device and on OpenGL (under Xvfb), has each quadrant in the colour the BT.601
-// studio-range conversion gives for its YUV values.
+// The presenters show what the decoder made: a lossless pattern of four flat quadrants, through
+// the transform's own device (the Direct3D 9 and 8 presenters), through the VMR-9 in renderless
+// mode and as the enhanced renderer's presenter (through its mixer), on the software device and
+// on OpenGL (under Xvfb), has each quadrant in the colour the BT.601 studio-range conversion
+// gives for its YUV values.
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <thread>
 #include "IntegrationSupport.h"
+#include "tests/support/PrivateXServer.h"
 #include "tests/support/TestChildProcess.h"
 
 #ifdef GRAPHPLAY
@@ -38,18 +40,11 @@ TEST(PresenterScreenshot, QuadrantsInTheirBT601Colours) {
     return bt601(p[y * w + x], p[w * h + (y / 2) * (w / 2) + x / 2], p[w * h * 5 / 4 + (y / 2) * (w / 2) + x / 2]);
   };
   // A display of our own for the OpenGL runs; they are skipped without Xvfb.
-  TestChildProcess xvfb;
-  const int number = 90 + int(getpid() % 100);
-  const QByteArray display = ":" + QByteArray::number(number);
-  bool haveDisplay = xvfb.Start(QStringLiteral("Xvfb"), {QString::fromLatin1(display), QStringLiteral("-screen"),
-                                                        QStringLiteral("0"), QStringLiteral("640x480x24")});
-  // Up once its socket is there.
-  const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-  for (int i = 0; haveDisplay && i < 50 && !QFileInfo::exists(socket); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  haveDisplay = haveDisplay && QFileInfo::exists(socket);
+  TPrivateXServer xvfb;
+  const bool haveDisplay = xvfb.Start(QStringLiteral("640x480x24"));
+  const QByteArray display = xvfb.Name();
   for (const char* backend : {"software", "gl"})
-  for (const char* presenter : {"d3d9", "vmr9"}) {
+  for (const char* presenter : {"d3d9", "d3d8", "vmr9", "evr", "vmr7", "d3d7"}) {
     const bool gl = std::string(backend) == "gl";
     if (gl && !haveDisplay) continue;
     QTemporaryDir dir;
@@ -90,7 +85,7 @@ TEST(PresenterScreenshot, Bt709AndFullRangeBarsInTheirColours) {
               0);
     const QImage reference(want);
     ASSERT_FALSE(reference.isNull());
-    for (const char* presenter : {"d3d9", "vmr9"}) {
+    for (const char* presenter : {"d3d9", "d3d8", "vmr9", "evr", "vmr7", "d3d7"}) {
       const QString shot = dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(presenter)));
       TestChildProcess p;
       ASSERT_TRUE(p.Start(QStringLiteral(GRAPHPLAY),

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include "foundation/graphics/FastDIB.h"
 #include "platform/gfx/PresentTarget.h"
 #include "platform/win32/Time.h"
 #include "video/presenters/Allocator9.h"
+#include "video/presenters/tests/FlatPicture.h"
 
 namespace {
 
@@ -50,15 +50,6 @@ struct TPresenterFixture {
   HWND window = 0;
   std::unique_ptr<TAllocator9> presenter;
 };
-
-// A 32-bit picture of one premultiplied value (alpha byte = transparency).
-std::unique_ptr<TFastDIB> picture(int w, int h, std::uint32_t value) {
-  auto dib = std::make_unique<TFastDIB>();
-  dib->SetSize(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) dib->SetPixel(x, y, value);
-  return dib;
-}
 
 TEST(PresenterFacade, SizesAspectBorderAndDestination) {
   TPresenterFixture f;

@@ -10,7 +10,7 @@
 #include "platform/dshow/renderers/VideoRenderer.h"
 #include "platform/dshow/renderers/tests/MixerTestBlend.h"
 #include "platform/dshow/renderers/tests/RendererTestGraph.h"
-#include "platform/gfx/BitmapSurfaces.h"
+#include "platform/gfx/DirectDraw7.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ ComPtr<IDirectDrawSurface7> ddLogo() {
   desc.dwWidth = kLogoW;
   desc.dwHeight = kLogoH;
   desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-  desc.ddpfPixelFormat = {sizeof(DDPIXELFORMAT), DDPF_RGB | DDPF_ALPHAPIXELS, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+  desc.ddpfPixelFormat = {sizeof(DDPIXELFORMAT), DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
   ComPtr<IDirectDrawSurface7> s;
   EXPECT_EQ(dd->CreateSurface(&desc, s.ReleaseAndGetAddressOf(), nullptr), S_OK);
   DDSURFACEDESC2 locked{};
