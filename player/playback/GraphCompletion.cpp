@@ -226,7 +226,12 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     for (const TGraphFilterName& n : names)
       qCDebug(lcMainForm).noquote() << "graph filter" << n.name << "inputs" << CountConnectedPins(PINDIR_INPUT, n.filter)
                                     << "outputs" << CountConnectedPins(PINDIR_OUTPUT, n.filter);
+    // What draws the pictures: the renderer's presenter, the transform's own output or the facade.
+    const TVideoTransform* trans = FMediaVideoTrans;
     if (FMediaAllocator) qCDebug(lcMainForm).noquote() << "presenter" << PresenterClassName(FMediaAllocator.get());
+    else if (trans && trans->FDirect3D) qCDebug(lcMainForm).noquote() << "presenter" << PresenterClassName(trans->FDirect3D);
+    else if (trans && trans->FDirectDraw) qCDebug(lcMainForm).noquote() << "presenter TDirectDraw";
+    else if (FMediaEVRControl) qCDebug(lcMainForm).noquote() << "presenter TEVRControl";
   }
   stage([&] {
     if (PlayListForm && PlayListForm->OldPlayList)
