@@ -25,11 +25,13 @@
 //   --wav FILE  what the audio renderer receives goes to FILE as a WAVE file (also with --null)
 //   --audio-transform  an audio transform in front of each audio renderer ("AudioTransType")
 //   --transform  the system's video transform in front of each video renderer
-//   --presenter vmr9|d3d9|d3d8|evr|vmr7|d3d7  pictures shown by the Direct3D 9 presenter: behind
-//                          the VMR-9 in renderless mode, as the transform's own device, or as the
-//                          enhanced renderer's presenter (timed by its own thread); by the
-//                          Direct3D 8 presenter as the transform's device; or by the DirectDraw 7
-//                          presenter behind the VMR-7 in renderless mode or as the transform's device
+//   --presenter vmr9|d3d9|d3d8|d3d7|ddraw|vmr7|evr|evrc  pictures shown by the Direct3D 9 presenter:
+//                          behind the VMR-9 in renderless mode, as the transform's own device, or as
+//                          the enhanced renderer's presenter (evrc, timed by its own thread); by the
+//                          Direct3D 8 presenter as the transform's device; by the DirectDraw 7
+//                          presenter behind the VMR-7 in renderless mode or as the transform's device;
+//                          by the transform's DirectDraw output (ddraw); or by the stock enhanced
+//                          renderer (evr, its display control's current image)
 //   --screenshot FILE.png  the presenter's last picture, saved after the run (with --idle-video the
 //                          idle source's)
 //   --idle-video  the idle picture's graph beside the audio graph: the idle-video source fed by the
@@ -618,11 +620,13 @@ int main(int argc, char** argv) {
       if (kind == QLatin1String("vmr9")) o.video.presenter = TPresenterKind::VMR9;
       else if (kind == QLatin1String("d3d9")) o.video.presenter = TPresenterKind::Transform;
       else if (kind == QLatin1String("evr")) o.video.presenter = TPresenterKind::EVR;
+      else if (kind == QLatin1String("evrc")) o.video.presenter = TPresenterKind::EVRCustom;
+      else if (kind == QLatin1String("ddraw")) o.video.presenter = TPresenterKind::DirectDraw;
       else if (kind == QLatin1String("d3d8")) o.video.presenter = TPresenterKind::Transform8;
       else if (kind == QLatin1String("vmr7")) o.video.presenter = TPresenterKind::VMR7;
       else if (kind == QLatin1String("d3d7")) o.video.presenter = TPresenterKind::Transform7;
       else {
-        std::fprintf(stderr, "graphplay: --presenter: expected vmr9, d3d9, d3d8, evr, vmr7 or d3d7\n");
+        std::fprintf(stderr, "graphplay: --presenter: expected vmr9, d3d9, d3d8, d3d7, ddraw, vmr7, evr or evrc\n");
         return 2;
       }
     } else if (a == QLatin1String("--screenshot") && i + 1 < argc) {
@@ -723,7 +727,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: graphplay FILE [--null] [--fast] [--json] [--builder | --policy] [--list] [--candidate CLSID[:merit]]... "
                  "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--rawvideo PATH] [--option NAME=VALUE]... [--wav FILE] "
-                 "[--switch-audio SECONDS:INDEX]... [--thumbnail SECONDS:FILE.png] [--winamp-in FOLDER] [--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9|d3d8|evr|vmr7|d3d7] [--screenshot FILE.png] [--idle-video]\n");
+                 "[--switch-audio SECONDS:INDEX]... [--thumbnail SECONDS:FILE.png] [--winamp-in FOLDER] [--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9|d3d8|d3d7|ddraw|vmr7|evr|evrc] [--screenshot FILE.png] [--idle-video]\n");
     return 2;
   }
   // Until the source chain picks them: network ASF addresses are the ASF splitter's to load,

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <vector>
 #include "platform/dshow/FormatBlocks.h"
@@ -13,6 +14,8 @@
 #include "platform/gfx/PresentTarget.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "platform/com/ClassTable.h"
+#include "platform/com/ComApi.h"
+#include "platform/dshow/EVRInterfaces.h"
 #include "platform/dshow/VMR7Interfaces.h"
 #include "video/presenters/Allocator7.h"
 #include "video/presenters/Allocator9.h"
@@ -27,7 +30,9 @@ struct TVideoChain::TState {
   TVideoChainOptions options;
   std::vector<std::unique_ptr<TBaseAllocator>> presenters;
   std::vector<ComPtr<IBaseFilter>> transforms;
+  ComPtr<IMFVideoDisplayControl> display;  // the stock enhanced renderer's
   ~TState() {
+    display.Reset();
     transforms.clear();
     presenters.clear();
     if (window) DestroyPresentWindow(window);
@@ -133,6 +138,20 @@ HRESULT TVideoChain::SetUp(IGraphBuilder* g, const TVideoChainOptions& o) {
       renderer = vmr;
       in = firstPin(vmr.Get(), PINDIR_INPUT);
     } else if (o.presenter == TPresenterKind::EVR) {
+      // The stock enhanced renderer drawing for itself, as the player's value 15 has it.
+      ComPtr<IBaseFilter> evr;
+      HRESULT hr = CoCreateInstance(CLSID_EnhancedVideoRenderer, nullptr, CLSCTX_INPROC_SERVER, IBaseFilter::iid,
+                                    reinterpret_cast<void**>(evr.ReleaseAndGetAddressOf()));
+      if (FAILED(hr)) return hr;
+      auto service = QueryAs<IMFGetService>(evr.Get());
+      if (!service || FAILED(service->GetService(MR_VIDEO_RENDER_SERVICE, IMFVideoDisplayControl::iid,
+                                                 reinterpret_cast<void**>(FState->display.ReleaseAndGetAddressOf()))))
+        return E_NOINTERFACE;
+      g->RemoveFilter(renderer.Get());
+      g->AddFilter(evr.Get(), u"Enhanced Video Renderer");
+      renderer = evr;
+      in = firstPin(evr.Get(), PINDIR_INPUT);
+    } else if (o.presenter == TPresenterKind::EVRCustom) {
       // The enhanced renderer with the system's presenter, as the player's value 16 makes it.
       ComPtr<IBaseFilter> evr;
       TBaseAllocator* presenter = nullptr;
@@ -147,7 +166,7 @@ HRESULT TVideoChain::SetUp(IGraphBuilder* g, const TVideoChainOptions& o) {
       in = firstPin(evr.Get(), PINDIR_INPUT);
     }
     const bool transformDevice = o.presenter == TPresenterKind::Transform || o.presenter == TPresenterKind::Transform8 ||
-                                 o.presenter == TPresenterKind::Transform7;
+                                 o.presenter == TPresenterKind::Transform7 || o.presenter == TPresenterKind::DirectDraw;
     if (o.transform || transformDevice) {
       ComPtr<IBaseFilter> transform;
       HRESULT hr = CreateVideoTransform(nullptr, IBaseFilter::iid, reinterpret_cast<void**>(transform.ReleaseAndGetAddressOf()));
@@ -160,7 +179,10 @@ HRESULT TVideoChain::SetUp(IGraphBuilder* g, const TVideoChainOptions& o) {
     }
     const HRESULT hr = g->ConnectDirect(upstream.Get(), in.Get(), nullptr);
     if (FAILED(hr)) return hr;
-    if (transformDevice) {
+    if (o.presenter == TPresenterKind::DirectDraw) {
+      // The transform's DirectDraw output in RGB, as the player's value 6 makes it.
+      dynamic_cast<TVideoTransform*>(FState->transforms.back().Get())->InitDirectDraw(FState->window, false);
+    } else if (transformDevice) {
       auto* t = dynamic_cast<TVideoTransform*>(FState->transforms.back().Get());
       const int dxVer = o.presenter == TPresenterKind::Transform8 ? 2 : o.presenter == TPresenterKind::Transform7 ? 0 : 1;
       t->InitDirect3D(FState->window, true, dxVer, false, false);
@@ -200,8 +222,23 @@ void TVideoChain::LoadShaders() {
   }
 }
 
+QImage TVideoChain::StockRendererPicture() const {
+  BITMAPINFOHEADER header{};
+  BYTE* dib = nullptr;
+  DWORD size = 0;
+  if (!FState->display || FAILED(FState->display->GetCurrentImage(&header, &dib, &size, nullptr)) || !dib) return {};
+  QImage picture;
+  const int w = header.biWidth, h = std::abs(header.biHeight);
+  if (header.biBitCount == 32 && w > 0 && h > 0 && size >= DWORD(w) * DWORD(h) * 4) {
+    // Rows bottom-up, as a DIB keeps them.
+    picture = QImage(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) std::memcpy(picture.scanLine(h - 1 - y), dib + std::size_t(y) * w * 4, std::size_t(w) * 4);
+  }
+  CoTaskMemFree(dib);
+  return picture;
+}
+
 bool TVideoChain::SaveScreenshot(const QString& path) {
-  if (!FState->target) return false;
-  const QImage picture = FState->target->LastPicture();
+  const QImage picture = FState->display ? StockRendererPicture() : FState->target ? FState->target->LastPicture() : QImage();
   return !picture.isNull() && picture.save(path);
 }

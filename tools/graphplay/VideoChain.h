@@ -1,14 +1,15 @@
 #pragma once
 // The video chain as renderer insertion builds it: the system's video transform in front of
-// every video renderer, and optionally a presenter showing the pictures: the transform's own
-// Direct3D 9 device, or the VMR-9 in renderless mode with the Direct3D 9 presenter.
+// every video renderer, and optionally what shows the pictures: one of the transform's own devices,
+// a renderless VMR with its presenter, or the enhanced renderer, stock or with the system's presenter.
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include "platform/dshow/GraphInterfaces.h"
 
-enum class TPresenterKind { None, Transform, Transform8, Transform7, VMR9, VMR7, EVR };
+enum class TPresenterKind { None, Transform, Transform8, Transform7, DirectDraw, VMR9, VMR7, EVR, EVRCustom };
 
 struct TVideoChainOptions {
   bool transform = false;
@@ -36,6 +37,8 @@ class TVideoChain {
  private:
   struct TState;
   std::unique_ptr<TState> FState;
+  // The stock enhanced renderer's last picture, through its display control.
+  QImage StockRendererPicture() const;
   // The shaders into every VMR-9 presenter; again when a presenter lost them with its device.
   void LoadShaders();
 };

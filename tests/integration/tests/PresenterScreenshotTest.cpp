@@ -44,7 +44,7 @@ TEST(PresenterScreenshot, QuadrantsInTheirBT601Colours) {
   const bool haveDisplay = xvfb.Start(QStringLiteral("640x480x24"));
   const QByteArray display = xvfb.Name();
   for (const char* backend : {"software", "gl"})
-  for (const char* presenter : {"d3d9", "d3d8", "vmr9", "evr", "vmr7", "d3d7"}) {
+  for (const char* presenter : {"d3d9", "d3d8", "vmr9", "evrc", "vmr7", "d3d7", "ddraw", "evr"}) {
     const bool gl = std::string(backend) == "gl";
     if (gl && !haveDisplay) continue;
     QTemporaryDir dir;
@@ -85,7 +85,7 @@ TEST(PresenterScreenshot, Bt709AndFullRangeBarsInTheirColours) {
               0);
     const QImage reference(want);
     ASSERT_FALSE(reference.isNull());
-    for (const char* presenter : {"d3d9", "d3d8", "vmr9", "evr", "vmr7", "d3d7"}) {
+    for (const char* presenter : {"d3d9", "d3d8", "vmr9", "evrc", "vmr7", "d3d7", "ddraw", "evr"}) {
       const QString shot = dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(presenter)));
       TestChildProcess p;
       ASSERT_TRUE(p.Start(QStringLiteral(GRAPHPLAY),
