@@ -148,11 +148,9 @@ HRESULT TEVRCustomAllocator::ProcessMessage(MFVP_MESSAGE_TYPE message, ULONG_PTR
       if (!FMixer) return E_FAIL;
       RenegotiateMediaType();
       return S_OK;
-    case MFVP_MESSAGE_PROCESSINPUTNOTIFY: {
-      TBCAutoLock l(&FObjectLock);
+    case MFVP_MESSAGE_PROCESSINPUTNOTIFY:
       FetchOutput();
       return S_OK;
-    }
     case MFVP_MESSAGE_BEGINSTREAMING: {
       FEndOfStream = false;
       {

@@ -96,10 +96,13 @@ void TEVRCustomAllocator::UpdateWaitTime(LONGLONG sampleTime) {
 HRESULT TEVRCustomAllocator::FetchOutput() {
   if (!FMixer || !FSemSlot) return S_FALSE;
   for (;;) {
+    // The slot is waited for without the object lock: the presenting thread needs the lock to show
+    // the picture that frees one, and would otherwise lose up to the whole wait each frame.
     if (WaitForSingleObject(FSemSlot, DWORD(std::max(FWaitTime.load(), 0))) != WAIT_OBJECT_0) {
       ++FWaitingSample;
       return S_FALSE;
     }
+    TBCAutoLock l(&FObjectLock);
     const std::size_t slot = FFreeSlot.load();
     ComPtr<IMFSample>& sample = FMFSample[slot];
     if (!sample && MFCreateVideoSampleFromSurface)

@@ -200,6 +200,24 @@ TEST(EVRPresenter, SlotsLetPicturesWaitByRenderType) {
   }
 }
 
+// A notification waiting for a slot must not hold the object lock: the presenting thread takes it
+// to show the picture that frees the slot.
+TEST(EVRPresenter, ANotificationWaitingForASlotLeavesTheLockFree) {
+  TEVRFixture f(0);
+  ASSERT_EQ(f.hr, S_OK);
+  f.Connect();
+  f.mixerObject->FReady = 10;
+  f.presenter->ProcessMessage(MFVP_MESSAGE_PROCESSINPUTNOTIFY, 0);  // the slots are full now
+  f.presenter->FWaitTime = 3000;
+  std::thread notify([&] { f.presenter->ProcessMessage(MFVP_MESSAGE_PROCESSINPUTNOTIFY, 0); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const bool free = f.presenter->FObjectLock.TryLock();
+  if (free) f.presenter->FObjectLock.Unlock();
+  EXPECT_TRUE(free);
+  notify.join();
+  EXPECT_EQ(f.presenter->FWaitingSample.load(), 2u);
+}
+
 TEST(EVRPresenter, ShowsEachPictureStepsAndCompletesOnceDrained) {
   TEVRFixture f(3);
   ASSERT_EQ(f.hr, S_OK);
