@@ -18,6 +18,7 @@ HRESULT TBCRendererInputPin::EndOfStream() {
 }
 
 HRESULT TBCRendererInputPin::BeginFlush() {
+  FRenderer->FlushComing();
   TBCAutoLock il(FRenderer->InterfaceLock());
   TBCBaseInputPin::BeginFlush();
   FRenderer->BeginFlush();

@@ -77,6 +77,9 @@ class TBCBaseRenderer : public TBCBaseFilter {
   virtual HRESULT EndOfStream();
   virtual HRESULT BeginFlush();
   virtual HRESULT EndFlush();
+  // A flush is coming: called before it takes the interface lock, which a Receive waiting for room
+  // further on (a full mixer) holds, so that such a wait ends first.
+  virtual void FlushComing() {}
 
   virtual HRESULT PrepareReceive(IMediaSample* pMediaSample);
   virtual HRESULT GetSampleTimes(IMediaSample* pMediaSample, REFERENCE_TIME* pStartTime, REFERENCE_TIME* pEndTime);

@@ -112,10 +112,11 @@ HRESULT TEVRPresenterLink::Render(const std::uint8_t* data, std::size_t length, 
   sample->SetSampleTime(start);
   sample->SetSampleDuration(stop - start);
   // Each frame in the mixer has its notification, which the presenter serves as it shows its
-  // pictures; a flush or stop ends the wait.
+  // pictures. Only a running presenter makes room, so the frame is not taken (S_FALSE) when the
+  // clock is not running, or a flush or stop comes: the wait holds the renderer's locks.
   HRESULT hr;
   while ((hr = mixer->ProcessInput(0, sample.Get(), 0)) == MF_E_NOTACCEPTING) {
-    if (FInterrupt.load()) return S_FALSE;
+    if (FInterrupt.load() || !Running()) return S_FALSE;
     Sleep(2);
   }
   if (FAILED(hr)) return hr;
@@ -202,6 +203,13 @@ void TEVRPresenterLink::BeginFlush() {
   ComPtr<IMFVideoPresenter> p = Presenter();
   if (mixer) mixer->ProcessMessage(MFT_MESSAGE_COMMAND_FLUSH, 0);
   if (p) p->ProcessMessage(MFVP_MESSAGE_FLUSH, 0);
+}
+
+void TEVRPresenterLink::Interrupt() { FInterrupt = true; }
+
+bool TEVRPresenterLink::Running() {
+  std::lock_guard<std::mutex> g(FLock);
+  return FState == MFCLOCK_STATE_RUNNING;
 }
 
 void TEVRPresenterLink::EndFlush() { FInterrupt = false; }

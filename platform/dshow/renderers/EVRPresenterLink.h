@@ -33,13 +33,17 @@ class TEVRPresenterLink final : public IMFTopologyServiceLookup, public IMFClock
   ComPtr<IMFTransform> Mixer();
   // The input's type, given to the mixer; the presenter then negotiates its output again.
   void SetInputType(const AM_MEDIA_TYPE* mt);
-  // One frame into the mixer (waiting while it is full), then the presenter's notification.
+  // One frame into the mixer (waiting while it is full and the clock runs), then the presenter's
+  // notification. S_FALSE: the frame was not taken.
   HRESULT Render(const std::uint8_t* data, std::size_t length, REFERENCE_TIME start, REFERENCE_TIME stop);
   void Pause();
   // Running from `start` on the graph's clock (none: the time stays 0).
   void Run(REFERENCE_TIME start, IReferenceClock* clock);
   void Stop();
   void BeginFlush();
+  // Ends a wait for room in the mixer (a flush is coming); EndFlush, Pause and Run allow waits again.
+  void Interrupt();
+  bool Running();
   void EndFlush();
   void EndOfStream();
   // The presenter lets go of its services. A presenter holds the renderer through them: its owner

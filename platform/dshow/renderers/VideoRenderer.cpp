@@ -207,8 +207,7 @@ HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
     // The presenter shows the frame later, at its time: the frame log holds what the mixer got.
     if (FFrameTap.Active())
       FFrameTap.Frame(std::make_shared<TRawVideoFrame>(TRawVideoFrame{fmt, {data, data + bytes}}), mediaTime);
-    if (bytes >= fmt.FrameBytes()) FPresenterLink.Render(data, bytes, start, stop);
-    return S_OK;
+    return bytes >= fmt.FrameBytes() ? FPresenterLink.Render(data, bytes, start, stop) : S_OK;
   }
   if (IsRenderless() && IsVMR7()) {
     FRenderless7.Render(fmt, data, bytes, start, stop);
@@ -258,9 +257,10 @@ void TVideoRenderer::ResolveLastFrame() {
 
 void TVideoRenderer::OnReceiveFirstSample(IMediaSample* pMediaSample) {
   // A paused graph shows its first frame. A presenter is given it once: rendered again on
-  // running, the same sample does not go to the mixer a second time.
-  DoRenderSample(pMediaSample);
-  if (HasPresenter()) FPrerolled = pMediaSample;
+  // running, the same sample does not go to the mixer a second time; one the full mixer did not
+  // take goes to it then.
+  const HRESULT hr = DoRenderSample(pMediaSample);
+  if (HasPresenter() && hr == S_OK) FPrerolled = pMediaSample;
 }
 
 HRESULT TVideoRenderer::Pause() {
@@ -305,6 +305,10 @@ HRESULT TVideoRenderer::NotifyEndOfStream() {
     return S_OK;
   }
   return TBCBaseVideoRenderer::NotifyEndOfStream();
+}
+
+void TVideoRenderer::FlushComing() {
+  if (IsEVR()) FPresenterLink.Interrupt();
 }
 
 HRESULT TVideoRenderer::BeginFlush() {

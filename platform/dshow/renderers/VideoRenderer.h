@@ -76,6 +76,7 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   HRESULT EndOfStream() override;
   HRESULT NotifyEndOfStream() override;
   HRESULT BeginFlush() override;
+  void FlushComing() override;
   HRESULT EndFlush() override;
   HRESULT ShouldDrawSampleNow(IMediaSample* sample, REFERENCE_TIME* start, REFERENCE_TIME* end) override;
   HRESULT BreakConnect() override;

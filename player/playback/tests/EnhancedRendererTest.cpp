@@ -58,3 +58,21 @@ TEST_F(PlaybackTest, TheStockEnhancedRendererDrawsIntoItsFacadesPanel) {
   vdc->GetVideoPosition(&src, &dst);
   EXPECT_EQ(QRect(QPoint(0, 0), QSize(dst.right, dst.bottom)), QRect(QPoint(0, 0), placed.size()));
 }
+
+// Pausing, seeking while paused and resuming while the streaming thread waits for room in the
+// presenter's full mixer: none of them may wait for that thread, and the pictures go on.
+TEST_F(PlaybackTest, TheSystemsPresenterPausesSeeksAndResumesWithAFullMixer) {
+  SetOption(QStringLiteral("VideoRenderDevice"), 16);
+  Play({Fixture("play-a.mp4")});
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FMediaAllocator; }, 10000));
+  TBaseAllocator* presenter = MainForm->FMediaAllocator.get();
+  for (int round = 0; round < 8; ++round) {
+    ASSERT_TRUE(WaitFor([&] { return presenter->FramesDrawn() >= 5; }, 10000));
+    MainForm->PauseMedia();
+    ASSERT_TRUE(WaitFor([&] { return MainForm->IsPausedMedia(); }, 10000));
+    MainForm->MediaSeek(LONGLONG(round % 4) * 3000000, 0);
+    MainForm->ResumeMedia();
+    const std::uint32_t before = presenter->FramesDrawn();
+    EXPECT_TRUE(WaitFor([&] { return presenter->FramesDrawn() >= before + 5; }, 10000)) << "round " << round;
+  }
+}
