@@ -248,6 +248,35 @@ TEST_F(GraphTest, ARefusedSeekLeavesThePositionWhereItWas) {
   expectStream(renderer->Samples(), 0, 200);
 }
 
+// A seek to a key frame lands where the source found one: the position counts from there, so
+// that it matches the samples, whether or not the caller asked for the time back.
+TEST_F(GraphTest, AKeyFrameSeekCountsFromTheFrameReached) {
+  TTestSource* src = nullptr;
+  auto source = makeFilter<TTestSource>(&src);
+  src->Stream()->FCount = 200;
+  src->Stream()->FKeyEvery = 40;
+  FGraph->AddFilter(source.Get(), u"Source");
+  ASSERT_EQ(FGraph->Render(firstPin(source.Get(), PINDIR_OUTPUT).Get()), S_OK);
+  ComPtr<IBaseFilter> rf;
+  FGraph->FindFilterByName(u"Test Renderer", rf.ReleaseAndGetAddressOf());
+  auto* renderer = dynamic_cast<TTestRenderer*>(rf.Get());
+  ASSERT_NE(renderer, nullptr);
+  HRESULT hr = FControl->Pause();
+  ASSERT_TRUE(hr == S_OK || hr == S_FALSE);
+  OAFilterState fs;
+  ASSERT_EQ(FControl->GetState(5000, &fs), S_OK);
+  LONGLONG target = 150 * TTestStream::kPeriod;
+  ASSERT_EQ(FSeeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
+                                   AM_SEEKING_NoPositioning),
+            S_OK);
+  LONGLONG pos = 0;
+  FSeeking->GetCurrentPosition(&pos);
+  EXPECT_EQ(pos, 120 * TTestStream::kPeriod);
+  ASSERT_TRUE(SUCCEEDED(FControl->Run()));
+  EXPECT_EQ(waitComplete(), 1);
+  expectStream(afterLastFlush(renderer->Samples()), 120, 80);
+}
+
 TEST_F(GraphTest, CompleteOnlyAfterEveryRendererAndOncePerRun) {
   TTestSource *a = nullptr, *b = nullptr;
   auto sa = makeFilter<TTestSource>(&a);

@@ -111,6 +111,8 @@ HRESULT TTestStream::SetPositions(LONGLONG* pCurrent, DWORD curFlags, LONGLONG*,
     Stop();
     DeliverEndFlush();
   }
+  if (FKeyEvery > 0 && (curFlags & AM_SEEKING_SeekToKeyFrame))
+    *pCurrent = *pCurrent / (FKeyEvery * kPeriod) * (FKeyEvery * kPeriod);  // the position reached
   FSegmentStart = *pCurrent;
   FNext = int((*pCurrent + kPeriod - 1) / kPeriod);
   if (active) Pause();

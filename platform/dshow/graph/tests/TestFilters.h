@@ -64,6 +64,7 @@ class TTestStream : public TBCSourceStream, public IMediaSeeking {
   REFERENCE_TIME FSegmentStart = 0;
   std::atomic<int> FSeeks{0};
   bool FRefuseSeeks = false;  // a source that cannot seek (E_FAIL)
+  int FKeyEvery = 0;           // a seek to a key frame lands on the last multiple of this sample count
 
  private:
   TTestSource* FOwner;
