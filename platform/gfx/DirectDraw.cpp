@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 #include "platform/com/ComObject.h"
+#include "platform/gfx/AdapterOfWindow.h"
 #include "platform/gfx/DirectDraw7.h"
 #include "platform/gfx/PresentTarget.h"
 #include "platform/win32/Library.h"
@@ -42,22 +43,6 @@ class TClipper final : public TComObject<TBCUnknown, IDirectDrawClipper> {
   std::mutex FLock;
   std::vector<RECT> FRects;
 };
-
-DDPIXELFORMAT rgb32() {
-  DDPIXELFORMAT pf;
-  pf.dwFlags = DDPF_RGB;
-  pf.dwRGBBitCount = 32;
-  pf.dwRBitMask = 0xFF0000, pf.dwGBitMask = 0xFF00, pf.dwBBitMask = 0xFF;
-  return pf;
-}
-
-D3DDISPLAYMODE screenMode() {
-  D3DDISPLAYMODE mode{};
-  ComPtr<IDirect3D9> d3d;
-  d3d.Attach(Direct3DCreate9(D3D_SDK_VERSION));
-  if (d3d) d3d->GetAdapterDisplayMode(0, &mode);
-  return mode;
-}
 
 // A surface in memory; the primary one shows what is blitted onto it in its clipper's window.
 class TSurface final : public TComObject<TBCUnknown, IDirectDrawSurface> {
@@ -201,13 +186,13 @@ class TDirectDraw final : public TComObject<TBCUnknown, IDirectDraw, IDirectDraw
     const DWORD caps = desc->dwFlags & DDSD_CAPS ? desc->ddsCaps.dwCaps : 0;
     if (caps & DDSCAPS_OVERLAY) return DDERR_NOOVERLAYHW;
     if (caps & DDSCAPS_PRIMARYSURFACE) {
-      *surface = MakeComObject<IDirectDrawSurface, TSurface>(0, 0, rgb32(), true).Detach();
+      *surface = MakeComObject<IDirectDrawSurface, TSurface>(0, 0, DDPixelFormatRGB32(), true).Detach();
       return S_OK;
     }
     if (!(desc->dwFlags & DDSD_WIDTH) || !(desc->dwFlags & DDSD_HEIGHT) || !desc->dwWidth || !desc->dwHeight ||
         desc->dwWidth > 16384 || desc->dwHeight > 16384)
       return DDERR_INVALIDPARAMS;
-    const DDPIXELFORMAT pf = desc->dwFlags & DDSD_PIXELFORMAT ? desc->ddpfPixelFormat : rgb32();
+    const DDPIXELFORMAT pf = desc->dwFlags & DDSD_PIXELFORMAT ? desc->ddpfPixelFormat : DDPixelFormatRGB32();
     if (!pf.dwRGBBitCount || pf.dwRGBBitCount > 32) return DDERR_INVALIDPARAMS;
     *surface = MakeComObject<IDirectDrawSurface, TSurface>(desc->dwWidth, desc->dwHeight, pf, false).Detach();
     return S_OK;
@@ -219,16 +204,33 @@ class TDirectDraw final : public TComObject<TBCUnknown, IDirectDraw, IDirectDraw
   }
   HRESULT GetDisplayMode(DDSURFACEDESC* desc) override {
     if (!desc) return DDERR_INVALIDPARAMS;
-    const D3DDISPLAYMODE mode = screenMode();
+    const D3DDISPLAYMODE mode = DisplayModeOf(0);
     desc->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
     desc->dwWidth = mode.Width, desc->dwHeight = mode.Height;
-    desc->ddpfPixelFormat = rgb32();
+    desc->ddpfPixelFormat = DDPixelFormatRGB32();
     return S_OK;
   }
   HRESULT SetCooperativeLevel(HWND, DWORD) override { return S_OK; }
 };
 
 }  // namespace
+
+DDPIXELFORMAT DDPixelFormatRGB32() {
+  DDPIXELFORMAT pf;
+  pf.dwFlags = DDPF_RGB;
+  pf.dwRGBBitCount = 32;
+  pf.dwRBitMask = 0xFF0000, pf.dwGBitMask = 0xFF00, pf.dwBBitMask = 0xFF;
+  return pf;
+}
+
+D3DDISPLAYMODE DisplayModeOf(HWND window) {
+  D3DDISPLAYMODE mode{};
+  ComPtr<IDirect3D9> d3d;
+  d3d.Attach(Direct3DCreate9(D3D_SDK_VERSION));
+  if (d3d && FAILED(d3d->GetAdapterDisplayMode(UINT(AdapterOfWindow(d3d.Get(), window)), &mode)))
+    d3d->GetAdapterDisplayMode(0, &mode);
+  return mode;
+}
 
 IDirectDrawClipper* NewDirectDrawClipper() { return MakeComObject<IDirectDrawClipper, TClipper>().Detach(); }
 

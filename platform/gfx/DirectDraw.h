@@ -121,6 +121,11 @@ struct IDirectDrawClipper : IUnknown {
   virtual HRESULT SetClipList(const RGNDATA* clipList, DWORD flags) = 0;
 };
 
+// 32-bit RGB, the primary surfaces' and the default plain surfaces' format (both faces).
+DDPIXELFORMAT DDPixelFormatRGB32();
+// The display mode of the adapter nearest to the window (the first adapter's without one).
+D3DDISPLAYMODE DisplayModeOf(HWND window);
+
 // A clipper of no DirectDraw object in particular (both DirectDraw faces hand them out).
 IDirectDrawClipper* NewDirectDrawClipper();
 // The rectangles of a clipper's clip list; empty without one.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include "platform/gfx/AdapterOfWindow.h"
 #include "platform/gfx/Direct3D9DeviceBase.h"
 #include "platform/gfx/DirectDraw7Impl.h"
 #include "platform/gfx/PresentTarget.h"
@@ -34,26 +35,6 @@ D3DFORMAT formatOf(const DDPIXELFORMAT& pf) {
   }
 }
 
-DDPIXELFORMAT rgb32() {
-  DDPIXELFORMAT pf;
-  pf.dwFlags = DDPF_RGB;
-  pf.dwRGBBitCount = 32;
-  pf.dwRBitMask = 0xFF0000, pf.dwGBitMask = 0xFF00, pf.dwBBitMask = 0xFF;
-  return pf;
-}
-
-UINT adapterOf(HWND window) {
-  return window ? UINT(reinterpret_cast<std::uintptr_t>(MonitorFromWindow(window)) - 1) : 0;
-}
-
-D3DDISPLAYMODE modeOf(HWND window) {
-  D3DDISPLAYMODE mode{};
-  ComPtr<IDirect3D9> d3d;
-  d3d.Attach(Direct3DCreate9(D3D_SDK_VERSION));
-  if (d3d && FAILED(d3d->GetAdapterDisplayMode(adapterOf(window), &mode))) d3d->GetAdapterDisplayMode(0, &mode);
-  return mode;
-}
-
 RECT intersect(const RECT& a, const RECT& b) {
   return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
@@ -73,12 +54,12 @@ class TDirectDraw7 final : public TComObject<TBCUnknown, IDirectDraw7, IDirect3D
   HRESULT CreateSurface(DDSURFACEDESC2* d, IDirectDrawSurface7** out, IUnknown* outer) override;
   HRESULT GetDisplayMode(DDSURFACEDESC2* desc) override {
     if (!desc) return DDERR_INVALIDPARAMS;
-    const D3DDISPLAYMODE mode = modeOf(Window());
+    const D3DDISPLAYMODE mode = DisplayModeOf(Window());
     if (!mode.Width || !mode.Height) return DDERR_INVALIDMODE;
     desc->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_PITCH;
     desc->dwWidth = mode.Width, desc->dwHeight = mode.Height;
     desc->lPitch = LONG(mode.Width * 4);
-    desc->ddpfPixelFormat = rgb32();
+    desc->ddpfPixelFormat = DDPixelFormatRGB32();
     return S_OK;
   }
   HRESULT SetCooperativeLevel(HWND hwnd, DWORD) override {
@@ -87,7 +68,7 @@ class TDirectDraw7 final : public TComObject<TBCUnknown, IDirectDraw7, IDirect3D
     return S_OK;
   }
   HRESULT WaitForVerticalBlank(DWORD, HANDLE) override {
-    const D3DDISPLAYMODE mode = modeOf(Window());
+    const D3DDISPLAYMODE mode = DisplayModeOf(Window());
     const auto period = std::chrono::nanoseconds(1'000'000'000LL / (mode.RefreshRate ? mode.RefreshRate : 60));
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     std::this_thread::sleep_for(period - now % period);
@@ -141,11 +122,11 @@ HRESULT TDirectDraw7::CreateSurface(DDSURFACEDESC2* d, IDirectDrawSurface7** out
   const DWORD caps2 = d->dwFlags & DDSD_CAPS ? d->ddsCaps.dwCaps2 : 0;
   if (caps & DDSCAPS_OVERLAY) return DDERR_NOOVERLAYHW;
   if (caps & DDSCAPS_PRIMARYSURFACE) {
-    *out = MakeComObject<IDirectDrawSurface7, TSurface7>(this, TKind::Primary, rgb32(), caps, caps2).Detach();
+    *out = MakeComObject<IDirectDrawSurface7, TSurface7>(this, TKind::Primary, DDPixelFormatRGB32(), caps, caps2).Detach();
     return *out ? S_OK : E_OUTOFMEMORY;
   }
   if ((d->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT)) return DDERR_INVALIDPARAMS;
-  const DDPIXELFORMAT pf = d->dwFlags & DDSD_PIXELFORMAT ? d->ddpfPixelFormat : rgb32();
+  const DDPIXELFORMAT pf = d->dwFlags & DDSD_PIXELFORMAT ? d->ddpfPixelFormat : DDPixelFormatRGB32();
   const D3DFORMAT format = formatOf(pf);
   if (format == D3DFMT_UNKNOWN) return DDERR_INVALIDPIXELFORMAT;
   const TKind kind = caps & DDSCAPS_3DDEVICE ? TKind::BackBuffer : caps & DDSCAPS_TEXTURE ? TKind::Texture : TKind::Plain;
@@ -187,7 +168,7 @@ HRESULT TDirectDraw7::CreateBackBuffer(TSurface7* s, DWORD width, DWORD height) 
   pp.SwapEffect = D3DSWAPEFFECT_COPY;
   pp.hDeviceWindow = window;
   pp.Windowed = TRUE;
-  HRESULT hr = d3d->CreateDevice(adapterOf(window), D3DDEVTYPE_HAL, window, D3DCREATE_MULTITHREADED, &pp,
+  HRESULT hr = d3d->CreateDevice(UINT(AdapterOfWindow(d3d.Get(), window)), D3DDEVTYPE_HAL, window, D3DCREATE_MULTITHREADED, &pp,
                                  s->FDevice.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr)) hr = s->FDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, s->FSurface.ReleaseAndGetAddressOf());
   return hr;
@@ -287,7 +268,7 @@ HRESULT TSurface7::GetSurfaceDesc(DDSURFACEDESC2* desc) {
     desc->dwWidth = m->Width(), desc->dwHeight = m->Height();
     desc->lPitch = LONG(m->Pitch());
   } else {
-    const D3DDISPLAYMODE mode = modeOf(FOwner->Window());
+    const D3DDISPLAYMODE mode = DisplayModeOf(FOwner->Window());
     desc->dwWidth = mode.Width, desc->dwHeight = mode.Height;
     desc->lPitch = LONG(mode.Width * 4);
   }

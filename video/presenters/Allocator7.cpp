@@ -11,10 +11,6 @@
 
 namespace {
 
-const RECT kEmpty{0, 0, 0, 0};
-bool hasRight(const RECT& r) { return r.right > 0; }
-RECT pictureSource(const TFastDIB* dib) { return RECT{0, 0, dib->Width(), dib->Height()}; }
-
 DDPIXELFORMAT rgbFormat(DWORD bits, DWORD r, DWORD g, DWORD b) {
   DDPIXELFORMAT pf;
   pf.dwFlags = DDPF_RGB;
@@ -44,8 +40,8 @@ DDSURFACEDESC2 surfaceOf(DWORD width, DWORD height, DWORD caps, const DDPIXELFOR
 
 TAllocator7::TAllocator7(HRESULT& hr, HWND wnd, bool vsync, IBaseFilter* bs) : TBaseAllocator(hr, wnd, vsync, bs) {
   for (auto* set : {&FSubSrc, &FSubDst, &FMsgSrc, &FMsgDst})
-    for (RECT& r : *set) r = kEmpty;
-  FAltSrc = FAltDst = kEmpty;
+    for (RECT& r : *set) r = kNoPicture;
+  FAltSrc = FAltDst = kNoPicture;
   {
     TBCAutoLock l(&FObjectLock);
     hr = E_FAIL;
@@ -321,7 +317,7 @@ void TAllocator7::LoadDIB(ComPtr<IDirectDrawSurface7>& vid, ComPtr<IDirectDrawSu
   WritePictureRows(d.lpSurface, int(d.lPitch), Fdm.dwHeight, dib);
   off->Unlock(nullptr);
   TBCAutoLock l(&FObjectLock);
-  src = pictureSource(dib);
+  src = PictureSourceOf(dib);
   dst = where;
   if (vid && FD3DDev) FD3DDev->Load(vid.Get(), nullptr, off.Get(), nullptr, 0);
 }
@@ -330,7 +326,7 @@ void TAllocator7::LoadSubDIB(int i, const TFastDIB* dib, const RECT& dst) {
   if (i < 0 || i > 2) return;
   const std::size_t k = std::size_t(i);
   if (!dib) {
-    FSubSrc[k] = FSubDst[k] = kEmpty;
+    FSubSrc[k] = FSubDst[k] = kNoPicture;
     return;
   }
   CreateSubTextures(i);
@@ -341,7 +337,7 @@ void TAllocator7::LoadMsgDIB(int i, const TFastDIB* dib, const RECT& dst) {
   if (i < 0 || i > 2) return;
   const std::size_t k = std::size_t(i);
   if (!dib) {
-    FMsgSrc[k] = FMsgDst[k] = kEmpty;
+    FMsgSrc[k] = FMsgDst[k] = kNoPicture;
     return;
   }
   CreateMsgTextures(i);
@@ -363,8 +359,8 @@ void TAllocator7::UnlockPicture(ComPtr<IDirectDrawSurface7>& vid, ComPtr<IDirect
   if (!locked) return;
   locked->Unlock(nullptr);
   TBCAutoLock l(&FObjectLock);
-  src = dib ? pictureSource(dib) : kEmpty;
-  dst = dib ? where : kEmpty;
+  src = dib ? PictureSourceOf(dib) : kNoPicture;
+  dst = dib ? where : kNoPicture;
   if (vid && FD3DDev) FD3DDev->Load(vid.Get(), nullptr, locked.Get(), nullptr, 0);
   locked.Reset();
 }
@@ -413,7 +409,7 @@ HRESULT TAllocator7::AltLockBuffer(RECT* rect, void** buffer, LONG* pitch) {
   DDSURFACEDESC2 d{};
   if (!FAltVidTexture || !FAltOffTexture || FAILED(FAltOffTexture->Lock(rect, &d, 0, 0))) return E_FAIL;
   FHasOldLockRect = rect != nullptr;
-  FOldLockRect = rect ? *rect : kEmpty;
+  FOldLockRect = rect ? *rect : kNoPicture;
   if (buffer) *buffer = d.lpSurface;
   if (pitch) *pitch = d.lPitch / 4;
   return S_OK;
@@ -425,8 +421,8 @@ HRESULT TAllocator7::AltUnlockBuffer(LONG alpha, RECT* src, RECT* dst) {
   TBCAutoLock l(&FObjectLock);
   if (FD3DDev) FD3DDev->Load(FAltVidTexture.Get(), nullptr, FAltOffTexture.Get(), nullptr, 0);
   FAltAlphaValue = alpha;
-  FAltSrc = src ? *src : kEmpty;
-  FAltDst = dst ? *dst : kEmpty;
+  FAltSrc = src ? *src : kNoPicture;
+  FAltDst = dst ? *dst : kNoPicture;
   return S_OK;
 }
 
@@ -539,8 +535,8 @@ HRESULT TAllocator7::PaintVideo(IDirectDrawSurface7* surface) {
   else FBackBuffer->Blt(&dst, surface, &src, DDBLT_WAIT, nullptr);
   for (int i = 2; i >= 0; --i) {
     const std::size_t k = std::size_t(i);
-    if (hasRight(FSubSrc[k]) && hasRight(FSubDst[k])) DrawTexture(FSubSrc[k], FSubDst[k], FSubVidTexture[k].Get(), dmOverlay, 255);
-    if (hasRight(FMsgSrc[k]) && hasRight(FMsgDst[k])) DrawTexture(FMsgSrc[k], FMsgDst[k], FMsgVidTexture[k].Get(), dmOverlay, 255);
+    if (IsPictureRectSet(FSubSrc[k]) && IsPictureRectSet(FSubDst[k])) DrawTexture(FSubSrc[k], FSubDst[k], FSubVidTexture[k].Get(), dmOverlay, 255);
+    if (IsPictureRectSet(FMsgSrc[k]) && IsPictureRectSet(FMsgDst[k])) DrawTexture(FMsgSrc[k], FMsgDst[k], FMsgVidTexture[k].Get(), dmOverlay, 255);
   }
   if (TPresenterFrameHook hook = PresenterFrameHook.load()) {
     hook(this);

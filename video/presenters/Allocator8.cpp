@@ -6,21 +6,13 @@
 #include "platform/gfx/PresentTarget.h"
 #include "platform/win32/Library.h"
 #include "platform/win32/messages/WindowMessages.h"
-#include "video/presenters/AdapterOfWindow.h"
+#include "platform/gfx/AdapterOfWindow.h"
 #include "video/presenters/PictureRows.h"
-
-namespace {
-
-const RECT kEmpty{0, 0, 0, 0};
-bool hasRight(const RECT& r) { return r.right > 0; }
-RECT pictureSource(const TFastDIB* dib) { return RECT{0, 0, dib->Width(), dib->Height()}; }
-
-}  // namespace
 
 TAllocator8::TAllocator8(HRESULT& hr, HWND wnd, bool vsync, IBaseFilter* bs) : TBaseAllocator(hr, wnd, vsync, bs) {
   for (auto* set : {&FSubSrc, &FSubDst, &FMsgSrc, &FMsgDst})
-    for (RECT& r : *set) r = kEmpty;
-  FAltSrc = FAltDst = kEmpty;
+    for (RECT& r : *set) r = kNoPicture;
+  FAltSrc = FAltDst = kNoPicture;
   FAltAlphaValue = 255;
   FMonitorIdx = 0;
   FInitExtDevice = false;
@@ -85,7 +77,7 @@ void TAllocator8::CreateTextures(ComPtr<IDirect3DTexture8>& vid, ComPtr<IDirect3
 void TAllocator8::LoadDIB(ComPtr<IDirect3DTexture8>& vid, ComPtr<IDirect3DTexture8>& off, RECT& src, RECT& dst,
                           const TFastDIB* dib, const RECT& where) {
   if (!dib) {
-    src = dst = kEmpty;
+    src = dst = kNoPicture;
     return;
   }
   CreateTextures(vid, off);
@@ -94,7 +86,7 @@ void TAllocator8::LoadDIB(ComPtr<IDirect3DTexture8>& vid, ComPtr<IDirect3DTextur
   WritePictureRows(r.pBits, r.Pitch, Fdm.Height, dib);
   off->UnlockRect(0);
   TBCAutoLock l(&FObjectLock);
-  src = pictureSource(dib);
+  src = PictureSourceOf(dib);
   dst = where;
   if (vid) FD3DDev->UpdateTexture(off.Get(), vid.Get());
 }
@@ -116,8 +108,8 @@ void TAllocator8::UnlockPicture(ComPtr<IDirect3DTexture8>& vid, ComPtr<IDirect3D
   if (!locked) return;
   locked->UnlockRect(0);
   TBCAutoLock l(&FObjectLock);
-  src = dib ? pictureSource(dib) : kEmpty;
-  dst = dib ? where : kEmpty;
+  src = dib ? PictureSourceOf(dib) : kNoPicture;
+  dst = dib ? where : kNoPicture;
   if (vid && FD3DDev) FD3DDev->UpdateTexture(locked.Get(), vid.Get());
   locked.Reset();
 }
@@ -173,8 +165,8 @@ HRESULT TAllocator8::AltUnlockBuffer(LONG alpha, RECT* src, RECT* dst) {
   TBCAutoLock l(&FObjectLock);
   FD3DDev->UpdateTexture(FAltOffTexture.Get(), FAltVidTexture.Get());
   FAltAlphaValue = alpha;
-  FAltSrc = src ? *src : kEmpty;
-  FAltDst = dst ? *dst : kEmpty;
+  FAltSrc = src ? *src : kNoPicture;
+  FAltDst = dst ? *dst : kNoPicture;
   return S_OK;
 }
 
@@ -260,8 +252,8 @@ HRESULT TAllocator8::PaintVideo() {
     FreeVideoSurfaces();
     if (SUCCEEDED(SetupDevice())) {
       for (auto* set : {&FSubSrc, &FSubDst})
-        for (RECT& r : *set) r = kEmpty;
-      FAltSrc = FAltDst = kEmpty;
+        for (RECT& r : *set) r = kNoPicture;
+      FAltSrc = FAltDst = kNoPicture;
       InitExternDevice(FVideoWidth, FVideoHeight, FYV12, FNV12, FIYUV, FYUY2, FUYVY, FYVYU);
     }
     return S_OK;
@@ -277,8 +269,8 @@ HRESULT TAllocator8::PaintVideo() {
   }
   for (int i = 2; i >= 0; --i) {
     const std::size_t k = std::size_t(i);
-    if (hasRight(FSubSrc[k]) && hasRight(FSubDst[k])) DrawTexture(FSubSrc[k], FSubDst[k], FSubVidTexture[k].Get(), dmOverlay, 255);
-    if (hasRight(FMsgSrc[k]) && hasRight(FMsgDst[k])) DrawTexture(FMsgSrc[k], FMsgDst[k], FMsgVidTexture[k].Get(), dmOverlay, 255);
+    if (IsPictureRectSet(FSubSrc[k]) && IsPictureRectSet(FSubDst[k])) DrawTexture(FSubSrc[k], FSubDst[k], FSubVidTexture[k].Get(), dmOverlay, 255);
+    if (IsPictureRectSet(FMsgSrc[k]) && IsPictureRectSet(FMsgDst[k])) DrawTexture(FMsgSrc[k], FMsgDst[k], FMsgVidTexture[k].Get(), dmOverlay, 255);
   }
   if (TPresenterFrameHook hook = PresenterFrameHook.load()) {
     hook(this);

@@ -6,13 +6,10 @@
 #include "platform/gfx/PresentTarget.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/messages/WindowMessages.h"
-#include "video/presenters/AdapterOfWindow.h"
+#include "platform/gfx/AdapterOfWindow.h"
 #include "video/presenters/PictureRows.h"
 
 namespace {
-
-bool hasRight(const RECT& r) { return r.right > 0; }
-const RECT kEmpty{0, 0, 0, 0};
 
 struct TQuadVertex {
   float x, y, z, rhw, u, v;
@@ -155,16 +152,10 @@ bool TAllocator9::EnsureTextures(ComPtr<IDirect3DTexture9>& vid, ComPtr<IDirect3
   return true;
 }
 
-namespace {
-
-RECT pictureSource(const TFastDIB* dib) { return RECT{0, 0, dib->Width(), dib->Height()}; }
-
-}  // namespace
-
 void TAllocator9::LoadDIB(ComPtr<IDirect3DTexture9>& vid, ComPtr<IDirect3DTexture9>& off, bool& restore, RECT& src,
                           RECT& dst, const TFastDIB* dib, const RECT& where) {
   if (!dib) {
-    src = dst = kEmpty;  // hides the slot
+    src = dst = kNoPicture;  // hides the slot
     return;
   }
   if (!EnsureTextures(vid, off, restore)) return;
@@ -174,7 +165,7 @@ void TAllocator9::LoadDIB(ComPtr<IDirect3DTexture9>& vid, ComPtr<IDirect3DTextur
   WritePictureRows(r.pBits, r.Pitch, Fdm.Height, dib);
   off->UnlockRect(0);
   FD3DDev->UpdateTexture(off.Get(), vid.Get());
-  src = pictureSource(dib);
+  src = PictureSourceOf(dib);
   dst = where;
 }
 
@@ -201,8 +192,8 @@ void TAllocator9::UnlockPicture(ComPtr<IDirect3DTexture9>& vid, ComPtr<IDirect3D
   if (!locked) return;
   locked->UnlockRect(0);
   if (vid && FD3DDev) FD3DDev->UpdateTexture(locked.Get(), vid.Get());
-  src = dib ? pictureSource(dib) : kEmpty;
-  dst = dib ? where : kEmpty;
+  src = dib ? PictureSourceOf(dib) : kNoPicture;
+  dst = dib ? where : kNoPicture;
   locked.Reset();
 }
 
@@ -260,8 +251,8 @@ HRESULT TAllocator9::AltUnlockBuffer(LONG alpha, RECT* src, RECT* dst) {
   FAltOffTexture->UnlockRect(0);
   FD3DDev->UpdateTexture(FAltOffTexture.Get(), FAltVidTexture.Get());
   FAltAlphaValue = alpha;
-  FAltSrc = src ? *src : kEmpty;
-  FAltDst = dst ? *dst : kEmpty;
+  FAltSrc = src ? *src : kNoPicture;
+  FAltDst = dst ? *dst : kNoPicture;
   return S_OK;
 }
 
@@ -394,8 +385,8 @@ HRESULT TAllocator9::CreateVideoSurfaces() {
 }
 
 void TAllocator9::RecreateDevice() {
-  for (auto& r : FSubSrc) r = kEmpty;
-  for (auto& r : FSubDst) r = kEmpty;
+  for (auto& r : FSubSrc) r = kNoPicture;
+  for (auto& r : FSubDst) r = kNoPicture;
   DropPictureTextures();
   ReleaseSurfaces();
   if (SUCCEEDED(CreateDevice()) && SUCCEEDED(CreateVideoSurfaces()) && FlpIVMRSurfAllocNotify)
@@ -521,7 +512,7 @@ HRESULT TAllocator9::GetBorderColor(COLORREF* c) {
 void TAllocator9::ClipToSurface(UINT W, UINT H, RECT& s, RECT& d) {
   const LONG sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
   if (!(d.left < LONG(W) && d.right >= 0 && d.top < LONG(H) && d.bottom >= 0 && sw > 0 && sh > 0 && dw > 0 && dh > 0)) {
-    s = d = kEmpty;
+    s = d = kNoPicture;
     return;
   }
   if (d.right > LONG(W)) {
@@ -606,9 +597,9 @@ void TAllocator9::DrawPictures(bool topFirst) {
   // The presenter's own frames draw 2, 1, 0 (index 0 on top); a lent device draws 0, 1, 2.
   for (int k = 0; k < 3; ++k) {
     const int i = topFirst ? k : 2 - k;
-    if (hasRight(FSubSrc[i]) && hasRight(FSubDst[i]))
+    if (IsPictureRectSet(FSubSrc[i]) && IsPictureRectSet(FSubDst[i]))
       DrawTexture(FSubSrc[i], FSubDst[i], 255, 1, D3DTEXF_LINEAR, false, false, FSubVidTexture[i].Get());
-    if (hasRight(FMsgSrc[i]) && hasRight(FMsgDst[i]))
+    if (IsPictureRectSet(FMsgSrc[i]) && IsPictureRectSet(FMsgDst[i]))
       DrawTexture(FMsgSrc[i], FMsgDst[i], 255, 1, D3DTEXF_LINEAR, false, false, FMsgVidTexture[i].Get());
   }
   if (TPresenterFrameHook hook = PresenterFrameHook.load()) {

@@ -1,5 +1,5 @@
 #pragma once
-// The adapter a presenter's device belongs on: the one whose monitor is nearest to its window.
+// The adapter a device belongs on: the one whose monitor is nearest to its window.
 #include "platform/gfx/Direct3D9.h"
 
 // 0 when no adapter's monitor is the window's, or there is no Direct3D object (9 or 8).
