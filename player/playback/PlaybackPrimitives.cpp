@@ -240,13 +240,14 @@ std::int64_t TMainForm::GetMediaTotalTime() {
 }
 
 ComPtr<IBasicVideo> TMainForm::GetBasicVideo() {
-  if (FIdleGraphBuilder && FIdleAllocator) return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(FIdleAllocator.get()));
-  if (!FIdleGraphBuilder && FMediaAllocator) return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(FMediaAllocator.get()));
-  if (FIdleGraphBuilder && FIdleEVRControl) return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(FIdleEVRControl.get()));
-  if (FIdleGraphBuilder || !FMediaEVRControl) {
-    IGraphBuilder* g = FIdleGraphBuilder ? FIdleGraphBuilder.Get() : FMediaGraphBuilder.Get();
-    if (ComPtr<IBaseFilter> r = FindVideoRenderer(g)) return QueryAs<IBasicVideo>(r.Get());
-    return {};
-  }
-  return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(FMediaEVRControl.get()));
+  // The idle picture's graph while it runs, else the medium's: its presenter, the facade of the
+  // stock enhanced renderer, or the video renderer itself.
+  const bool idle = FIdleGraphBuilder != nullptr;
+  if (TBaseAllocator* p = idle ? FIdleAllocator.get() : FMediaAllocator.get())
+    return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(p));
+  if (TEVRControl* facade = idle ? FIdleEVRControl.get() : FMediaEVRControl.get())
+    return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(facade));
+  if (ComPtr<IBaseFilter> r = FindVideoRenderer(idle ? FIdleGraphBuilder.Get() : FMediaGraphBuilder.Get()))
+    return QueryAs<IBasicVideo>(r.Get());
+  return {};
 }
