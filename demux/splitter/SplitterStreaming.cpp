@@ -115,7 +115,7 @@ HRESULT TMultiSplitter::SetPositionsInternal(TMultiOutputPin* Sender, LONGLONG* 
         graphSeeking) {
       LONGLONG pos = 0;
       if (SUCCEEDED(graphSeeking->GetCurrentPosition(&pos))) FAbsCurrentPos = pos;
-      graphSeeking->Release();
+          graphSeeking->Release();
     }
   }
   TBCAutoLock l(&FFilterLock);
@@ -223,11 +223,15 @@ void TFilterThread::SeekDemuxer() {
   } catch (...) {
     reached = -1;
   }
+  // A seek forward to a key frame never lands before where playback was: with key frames far
+  // apart every step forward would go back there. It stays at its target, from that key frame.
+  const bool toKeyFrame =
+      f->FSeekToKeyFrame && !(keyframe && reached >= 0 && offset + std::int64_t(reached * 1e7) < f->FAbsCurrentPos);
   // A parser that lands on its nearest key frame after the target would lose the pictures in
   // between: a seek that is not to a key frame starts from one at or before it, the pictures up
   // to the target decoded unseen.
   const double want = double(t) / 1e7;
-  for (int step = 0; !f->FSeekToKeyFrame && want > 0 && reached > want + 0.001 && step < 6; ++step) {
+  for (int step = 0; !toKeyFrame && want > 0 && reached > want + 0.001 && step < 6; ++step) {
     const double back = std::max(0.0, want - (reached - want) * double(2 << step));
     try {
       reached = ::SeekDemuxer(d, SeekAbsolute, 0, back);
@@ -237,7 +241,7 @@ void TFilterThread::SeekDemuxer() {
     if (back <= 0) break;
   }
   clearEof(d);
-  if (reached >= 0 && t > 0 && f->FSeekToKeyFrame) f->FrtStart = offset + std::int64_t(reached * 1e7);
+  if (reached >= 0 && t > 0 && toKeyFrame) f->FrtStart = offset + std::int64_t(reached * 1e7);
   f->FSeekStartPos = f->FrtStart.load();
 }
 

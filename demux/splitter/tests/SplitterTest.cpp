@@ -226,6 +226,26 @@ TEST(MultiSplitter, SeekFlushesLandsAndResumes) {
   EXPECT_FALSE(rig.Sink(0)->samples[0].preroll);
 }
 
+// A step forward to a key frame that lies before where playback was stays at its target: the
+// pictures from that key frame on come as preroll.
+TEST(MultiSplitter, AKeyFrameSeekForwardNeverLandsBeforeThePosition) {
+  SplitterRig rig;
+  const TFakeFile f = AvFile(40);
+  ASSERT_TRUE(rig.PlayToEnd(f));
+  for (int i = 0; i < 2; ++i) rig.Sink(i)->Clear();
+  rig.splitter->FAbsCurrentPos = 4500000;  // playing at 0.45 s; the key frames are at 0.4 and 0.6 s
+  LONGLONG pos = 5000000;
+  ASSERT_EQ(rig.Out(0)->SetPositions(&pos, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
+                                     AM_SEEKING_NoPositioning),
+            S_OK);
+  EXPECT_EQ(pos, 5000000);
+  ASSERT_TRUE(rig.WaitForEnd(0));
+  std::lock_guard<std::mutex> g(rig.Sink(0)->m);
+  ASSERT_FALSE(rig.Sink(0)->samples.empty());
+  EXPECT_EQ(rig.Sink(0)->samples[0].start, StartOf(0.4) - 5000000);
+  EXPECT_TRUE(rig.Sink(0)->samples[0].preroll);
+}
+
 TEST(MultiSplitter, OnlyTheFirstPinToSeekIsObeyedAndBadFlagsAreRefused) {
   SplitterRig rig;
   ASSERT_EQ(rig.OpenThroughReader(AvFile()), S_OK);

@@ -297,7 +297,11 @@ HRESULT TFilterGraph::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LON
   }
   const FILTER_STATE was = FState;
   const REFERENCE_TIME streamAt = was == State_Running ? StreamTimeNow() : 0;
-  if (was == State_Running) ChangeState(State_Paused, 0);
+  if (was == State_Running) {
+    // Paused where it was: a source asking for the position while it seeks gets that.
+    FPausedStreamTime = streamAt;
+    ChangeState(State_Paused, 0);
+  }
   // The position the sources reached is asked for whatever the caller wants back: a seek to a key
   // frame lands before or after the target, and the clock must go on from where the pictures are.
   HRESULT hr = SeekRenderers(&cur, curFlags | AM_SEEKING_ReturnTime, stopMode ? &stop : nullptr, stopFlags);

@@ -201,9 +201,13 @@ TEST_F(GraphTest, PauseRunSeekStopAndRunAgain) {
   ASSERT_TRUE(SUCCEEDED(FControl->Run()));
   ASSERT_TRUE(pumpUntil([&] { return renderer->Samples().size() >= 5; }));
 
+  LONGLONG before = 0;
+  FSeeking->GetCurrentPosition(&before);
   LONGLONG target = 150 * TTestStream::kPeriod;
   ASSERT_EQ(FSeeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
   EXPECT_GE(renderer->Flushes(), 1);
+  // While it seeks, a source asking where playback was is told the running position.
+  EXPECT_GE(src->Stream()->FGraphPositionAtSeek, before);
   // The new segment: after the flush the samples start again at stream time 0, i.e. at the
   // target (sample 150), and the graph's position counts from there.
   LONGLONG pos = 0;

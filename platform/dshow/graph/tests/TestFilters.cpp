@@ -105,6 +105,7 @@ HRESULT TTestStream::SetPositions(LONGLONG* pCurrent, DWORD curFlags, LONGLONG*,
   if ((curFlags & AM_SEEKING_PositioningBitsMask) != AM_SEEKING_AbsolutePositioning || !pCurrent) return S_OK;
   if (FRefuseSeeks) return E_FAIL;
   ++FSeeks;
+  if (auto seeking = QueryAs<IMediaSeeking>(FOwner->GetFilterGraph())) seeking->GetCurrentPosition(&FGraphPositionAtSeek);
   const bool active = FOwner->IsActive() && ThreadExists();
   if (active) {
     DeliverBeginFlush();

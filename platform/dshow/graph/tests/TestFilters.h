@@ -65,6 +65,7 @@ class TTestStream : public TBCSourceStream, public IMediaSeeking {
   std::atomic<int> FSeeks{0};
   bool FRefuseSeeks = false;  // a source that cannot seek (E_FAIL)
   int FKeyEvery = 0;           // a seek to a key frame lands on the last multiple of this sample count
+  LONGLONG FGraphPositionAtSeek = -1;  // what the graph's position said when the last seek came
 
  private:
   TTestSource* FOwner;
