@@ -216,7 +216,9 @@ bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t st
   const bool decoding = FInMS || FDraining;
   std::int64_t outStart, outStop;
   if (decoding && incTime) {
-    if (!pic || (FInMS && FInMS->IsPreroll() == S_OK)) return false;
+    // Preroll: the sample going in, or a picture whose own time lies before the segment (decoding
+    // threads hand pictures out several samples after their own).
+    if (!pic || (FInMS && FInMS->IsPreroll() == S_OK) || (stime != kNoTime && stime < 0)) return false;
     if (pic->data[0]) {
       ++FSegmentFrameCnt;
       ++FFrameCnt;

@@ -124,6 +124,20 @@ TEST(VideoDecoderOutput, PrerollGivesNoPictureAndOneQualityChange) {
   EXPECT_EQ(g.graph->Count(EC_QUALITY_CHANGE), 1);
 }
 
+// Decoding threads hand pictures out samples after their own: pictures timed before the segment
+// are preroll too, though the sample going in is not.
+TEST(VideoDecoderOutput, PicturesTimedBeforeTheSegmentAreNotShown) {
+  TDecoderGraph g(CompressedType("XVID"));
+  g.script.times = {{-800000, -400000}, {-400000, 0}, {0, 400000}};
+  ASSERT_EQ(g.ConnectAll(), S_OK);
+  ASSERT_EQ(g.Run(), S_OK);
+  for (int i = 0; i < 3; ++i) {
+    const REFERENCE_TIME s = i * 400000, e = s + 400000;
+    ASSERT_EQ(g.push()->pin->Push(100, &s, &e), S_OK);
+  }
+  EXPECT_EQ(g.Starts(), std::vector<REFERENCE_TIME>{0});
+}
+
 TEST(VideoDecoderInput, MpegSystemHeadersAreSkipped) {
   std::vector<BYTE> pes(300, 0);
   pes[2] = 1, pes[3] = 0xE0, pes[8] = 255;  // PES header data length 255: 9 + 255 bytes go
