@@ -142,7 +142,10 @@ TEST(AsfReader, ARunningSeekRestartsAtTheKeyFrameBefore) {
   // The delivery starts with a flush downstream, which ends a hold: the hold is set after it.
   g.VideoSink()->HoldAfter(0);
   ASSERT_TRUE(SUCCEEDED(g.Run()));
-  for (int i = 0; i < 1000 && g.VideoSink()->Flushes() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // A hold set before that flush would be ended by it: on a loaded machine the flush can take
+  // longer than a second to come.
+  for (int i = 0; i < 10000 && g.VideoSink()->Flushes() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GT(g.VideoSink()->Flushes(), 0);
   g.VideoSink()->HoldAfter(int(g.VideoSink()->Samples().size()) + 3);
   ASSERT_TRUE(g.VideoSink()->WaitUntilHeld());
   const std::int64_t target = 31000000;
