@@ -1,12 +1,15 @@
 #pragma once
 // What the options window and its pages need of the main window.
 #include <QFont>
+#include <QVariant>
 #include <QRect>
 #include <QStringList>
 #include <QString>
 #include <QList>
 #include <QPair>
 #include <functional>
+#include "platform/com/ComPtr.h"
+#include "platform/dshow/FilterInterfaces.h"
 #include "platform/speech/SpeechVoices.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win32/WinTypes.h"
@@ -81,6 +84,20 @@ class TConfigHost {
   virtual QList<QPair<QString, TShortCut>> GlobalHotkeys() const { return {}; }
   virtual void ApplyGlobalHotkeys() {}
   virtual bool GlobalHotkeyFree(TShortCut) { return true; }
+  // A filter's settings: its own settings window, else its property pages (the main window's
+  // filter dialog); and the property pages alone.
+  virtual void ShowFilterDialog(QWidget*, IBaseFilter*) {}
+  virtual void ShowFilterPropertyPages(QWidget*, IUnknown*) {}
+  // The filter of that name in the medium's graph; nil without one.
+  virtual ComPtr<IBaseFilter> MediaGraphFilter(const QString&) { return nullptr; }
+  // The theatre-mode page's part: the extensions of every enabled type group; the open folder
+  // explorer showing a change at once and drawing again; the close command, which starts the
+  // idle screen again, and whether any graph (idle or medium) exists.
+  virtual QString AllExtensions() const { return {}; }
+  virtual void FolderSearchOption(const QString&, const QVariant&) {}
+  virtual void FolderSearchRedraw() {}
+  virtual bool HasAnyGraph() const { return false; }
+  virtual void CloseMedia() {}
   // The main window's voice list, filled by whoever first needs it.
   virtual TVoiceList& VoiceList() = 0;
 };

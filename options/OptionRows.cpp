@@ -128,7 +128,7 @@ void TOptionRows::Index(const QString& option, QComboBox* box, TRowApply apply, 
 }
 
 void TOptionRows::Choice(const QString& option, std::vector<QAbstractButton*> buttons, TRowApply apply,
-                         std::function<void(int)> after) {
+                         std::function<void(int)> after, bool keepWhenNone) {
   for (int tag = 0; tag < int(buttons.size()); ++tag) {
     QObject::connect(buttons[tag], &QAbstractButton::toggled, buttons[tag], [=, this, change = FAfterChange](bool on) {
       if (!on) return;
@@ -145,10 +145,11 @@ void TOptionRows::Choice(const QString& option, std::vector<QAbstractButton*> bu
                    },
                    [=, this] {
                      if (apply == TRowApply::MemoryOnly) return;
-                     int tag = 0;
+                     int tag = -1;
                      for (int i = 0; i < int(buttons.size()); ++i)
                        if (buttons[i]->isChecked()) tag = i;
-                     WriteIndex(Name(option), tag);
+                     if (tag < 0 && keepWhenNone) return;
+                     WriteIndex(Name(option), std::max(tag, 0));
                    }});
 }
 

@@ -38,7 +38,9 @@ class TOptionRows {
   // Buttons of one choice, the option being the index of the one selected (a Boolean option:
   // the second button stands for true). A stored value no
   // button stands for leaves the selection as it was.
-  void Choice(const QString& option, std::vector<QAbstractButton*> buttons, TRowApply apply, std::function<void(int)> after = {});
+  // keepWhenNone: with no button selected the save writes nothing (else the first button's value).
+  void Choice(const QString& option, std::vector<QAbstractButton*> buttons, TRowApply apply, std::function<void(int)> after = {},
+              bool keepWhenNone = false);
   void Number(const QString& option, QSlider* slider, TRowApply apply, std::function<void(int)> after = {});
   void Number(const QString& option, QSpinBox* box, TRowApply apply, std::function<void(int)> after = {});
   void Text(const QString& option, QLineEdit* edit, TRowApply apply, std::function<void(const QString&)> after = {});

@@ -1,4 +1,5 @@
 #include "controls/dialogs/FolderExplorer.h"
+#include <QVariant>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -136,6 +137,24 @@ void TFolderSearchForm::readSettings() {
   FSet.UserSize = i("FolderSearchUserSize", 85);
   FSet.OffsetX = i("FolderSearchOffsetX", 0);
   FSet.OffsetY = i("FolderSearchOffsetY", 0);
+}
+
+void TFolderSearchForm::ApplyOption(const QString& name, const QVariant& value) {
+  const QString key = name.toLower();
+  if (key == u"foldersearchmode") FSet.Mode = value.toBool();
+  else if (key == u"foldersearchalpha") FSet.Alpha = value.toInt();
+  else if (key == u"foldersearchtrans") FSet.Trans = value.toBool();
+  else if (key == u"foldersearchnotusemouse") FSet.NotUseMouse = value.toBool();
+  else if (key == u"foldersearchfontname") FSet.FontName = value.toString();
+  else if (key == u"foldersearchfontsize") FSet.FontSize = value.toInt();
+  else if (key == u"foldersearchbold") FSet.Bold = value.toBool();
+  else if (key.startsWith(u"foldersearchcolor")) {
+    const int n = key.mid(17).toInt();
+    if (n < 1 || n > 8) return;
+    FSet.Color[n] = std::uint32_t(value.toInt());
+  } else
+    return;
+  DrawToImage();
 }
 
 void TFolderSearchForm::Process(bool FreeSize, int width, int height, const QString& Folder, const QString& Caption) {

@@ -97,6 +97,10 @@ class TFolderSearchForm : public QDialog {
   void PanelMouseDown(int x, int y);
   void PanelMouseUp();
   void Wheel(bool down);
+  // An options page's change shown at once: "FolderSearchMode", "FolderSearchAlpha",
+  // "FolderSearchTrans", "FolderSearchNotuseMouse", the font's name, size and boldness and
+  // "FolderSearchColor1" ... "FolderSearchColor8"; the rest waits for the next opening.
+  void ApplyOption(const QString& name, const QVariant& value);
   // Sizes shown beside the files.
   static QString SizeText(std::int64_t bytes);
   // The root list's text of entry n (1-based).

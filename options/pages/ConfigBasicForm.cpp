@@ -71,21 +71,8 @@ TConfigBasicForm::TConfigBasicForm(QWidget* owner, TConfigHost* host)
     TntComboBox1 = PageComboBox(t, form, "TntComboBox1", u"초기 화면 상태:",
                          {u"동작없음(권장)", u"전체 화면으로 시작", u"시스템 트레이에서 시작", u"사용자 위치/크기 정의 1에서 시작"});
     auto folder = [&](const char* name, const char16_t* label, QString& field) {
-      auto* row = new QHBoxLayout;
-      auto* edit = new QLineEdit(t);
-      edit->setObjectName(QString::fromLatin1(name));
-      auto* browse = new QPushButton(QStringLiteral("..."), t);
-      browse->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
-      row->addWidget(edit, 1);
-      row->addWidget(browse);
-      auto* l = new QLabel(QString::fromUtf16(label), t);
-      l->setObjectName(QStringLiteral("Label_") + edit->objectName());
-      form->addRow(l, row);
+      QLineEdit* edit = PageDirectoryEdit(t, form, name, label);
       connect(edit, &QLineEdit::textChanged, this, [&field](const QString& text) { field = text; });
-      connect(browse, &QPushButton::clicked, this, [this, edit, &field] {
-        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Please select folder."), field);
-        if (!chosen.isEmpty()) edit->setText(chosen);
-      });
       return edit;
     };
     DirectoryEdit1 = folder("DirectoryEdit1", u"초기 동영상 폴더:", FInitFolder);

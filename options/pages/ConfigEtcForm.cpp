@@ -21,18 +21,6 @@
 #include "options/ConfigPages.h"
 #include "options/pages/PageControls.h"
 
-namespace {
-
-TColorPanel* ColourRow(QWidget* parent, QFormLayout* form, const char* name, const char16_t* label) {
-  auto* panel = new TColorPanel(parent, name);
-  auto* l = new QLabel(QString::fromUtf16(label), parent);
-  l->setObjectName(QStringLiteral("Label_") + panel->objectName());
-  form->addRow(l, panel);
-  return panel;
-}
-
-}  // namespace
-
 TConfigEtcForm::TConfigEtcForm(QWidget* owner, TConfigHost* host)
     : TBaseConfigForm(owner, host, QStringLiteral("ConfigEtcForm")), FRows(this) {
   using A = TRowApply;
@@ -44,9 +32,9 @@ TConfigEtcForm::TConfigEtcForm(QWidget* owner, TConfigHost* host)
     CheckBox178 = PageCheckBox(t, v, "CheckBox178", u"오버레이/VMR 화면에 표시");
     auto* form = new QFormLayout;
     v->addLayout(form);
-    Panel19 = ColourRow(t, form, "Panel19", u"타이틀 메시지 색:");
-    Panel16 = ColourRow(t, form, "Panel16", u"상태 메시지 색:");
-    Panel15 = ColourRow(t, form, "Panel15", u"컨트롤 메시지 색:");
+    Panel19 = PageColourRow(t, form, "Panel19", u"타이틀 메시지 색:");
+    Panel16 = PageColourRow(t, form, "Panel16", u"상태 메시지 색:");
+    Panel15 = PageColourRow(t, form, "Panel15", u"컨트롤 메시지 색:");
     FontComboBox3 = PageFontComboBox(t, form, "FontComboBox3", u"폰트:");
     auto* size = new QGridLayout;
     RadioButton2 = new QRadioButton(QStringLiteral("자동 크기 조절"), t);
@@ -96,7 +84,7 @@ TConfigEtcForm::TConfigEtcForm(QWidget* owner, TConfigHost* host)
     SpinEdit25 = PageSpinBox(clock, cf, "SpinEdit25", u"윗쪽 여백:", 0, 100000);
     SpinEdit26 = PageSpinBox(clock, cf, "SpinEdit26", u"오른쪽 여백:", 0, 100000);
     SpinEdit5 = PageSpinBox(clock, cf, "SpinEdit5", u"한줄당:", 8, 100);
-    Panel1 = ColourRow(clock, cf, "Panel1", u"색:");
+    Panel1 = PageColourRow(clock, cf, "Panel1", u"색:");
     v->addWidget(clock);
     auto* info = new QGroupBox(QStringLiteral("OSD 재생정보"), t);
     info->setObjectName(QStringLiteral("GroupBox2"));

@@ -15,6 +15,14 @@
 #include "options/pages/ConfigSeamlessForm.h"
 #include "options/pages/ConfigSetupRestoreForm.h"
 #include "options/pages/ConfigSkinForm.h"
+#include "options/pages/ConfigMultiAudioForm.h"
+#include "options/pages/ConfigSplitterForm.h"
+#include "options/pages/ConfigSrcFilterForm.h"
+#include "options/pages/ConfigMediaForm.h"
+#include "options/pages/ConfigFixProblemForm.h"
+#include "options/pages/ConfigVolumeForm.h"
+#include "options/pages/ConfigTVOutOpenForm.h"
+#include "options/pages/ConfigDVDForm.h"
 
 void RegisterOptionPages() {
   static const bool done = [] {
@@ -34,6 +42,14 @@ void RegisterOptionPages() {
     RegisterConfigAssociateForm();
     RegisterConfigSetupRestoreForm();
     RegisterConfigSeamlessForm();
+    RegisterConfigDVDForm();
+    RegisterConfigTVOutOpenForm();
+    RegisterConfigVolumeForm();
+    RegisterConfigFixProblemForm();
+    RegisterConfigMediaForm();
+    RegisterConfigSrcFilterForm();
+    RegisterConfigSplitterForm();
+    RegisterConfigMultiAudioForm();
     return true;
   }();
   (void)done;

@@ -1,7 +1,9 @@
 #include "options/pages/PageControls.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontComboBox>
+#include <QHBoxLayout>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include "foundation/language/MessageFormat.h"
+#include "options/ColorPanel.h"
 
 namespace {
 QLabel* RowLabel(QWidget* parent, const QWidget* control, const char16_t* label) {
@@ -107,4 +110,26 @@ QRadioButton* PageRadio(QWidget* parent, QLayout* layout, const char* name, cons
   b->setObjectName(QString::fromLatin1(name));
   layout->addWidget(b);
   return b;
+}
+
+TColorPanel* PageColourRow(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label) {
+  auto* panel = new TColorPanel(parent, name);
+  layout->addRow(RowLabel(parent, panel, label), panel);
+  return panel;
+}
+
+QLineEdit* PageDirectoryEdit(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label) {
+  auto* row = new QHBoxLayout;
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  auto* browse = new QPushButton(QStringLiteral("..."), parent);
+  browse->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
+  row->addWidget(edit, 1);
+  row->addWidget(browse);
+  layout->addRow(RowLabel(parent, edit, label), row);
+  QObject::connect(browse, &QPushButton::clicked, edit, [edit] {
+    const QString chosen = QFileDialog::getExistingDirectory(edit->window(), QStringLiteral("Please select folder."), edit->text());
+    if (!chosen.isEmpty()) edit->setText(chosen);
+  });
+  return edit;
 }

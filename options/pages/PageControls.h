@@ -39,3 +39,9 @@ QPushButton* PageButton(QWidget* parent, const char* name, const char16_t* capti
 QLineEdit* PageEdit(QWidget* parent, const char* name);
 QLabel* PageLabel(QWidget* parent, const char* name, const char16_t* text);
 QRadioButton* PageRadio(QWidget* parent, QLayout* layout, const char* name, const char16_t* caption);
+
+class TColorPanel;
+// A colour swatch with its label as a form row.
+TColorPanel* PageColourRow(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label);
+// A folder's edit with its "..." chooser (opened on the edit's folder) as a form row.
+QLineEdit* PageDirectoryEdit(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label);

@@ -40,6 +40,22 @@ class TTestConfigHost : public TConfigHost {
   void MainPanelResize() override { calls << QStringLiteral("resize"); }
   void TopMostProcess() override { calls << QStringLiteral("top most"); }
   QRect MainWindowRect() const override { return window; }
+  void ShowFilterDialog(QWidget*, IBaseFilter* filter) override {
+    GUID id = GUID_NULL;
+    if (filter) filter->GetClassID(&id);
+    shownFilters.push_back(id);
+  }
+  void ShowFilterPropertyPages(QWidget*, IUnknown*) override { calls << QStringLiteral("property pages"); }
+  QString AllExtensions() const override { return allExt; }
+  void FolderSearchOption(const QString& name, const QVariant& value) override {
+    calls << name + u' ' + value.toString();
+  }
+  void FolderSearchRedraw() override { calls << QStringLiteral("explorer redraw"); }
+  bool HasAnyGraph() const override { return anyGraph; }
+  void CloseMedia() override { calls << QStringLiteral("close"); }
+  std::vector<GUID> shownFilters;  // the class of each filter whose settings were asked for
+  QString allExt = QStringLiteral(".AVI .MKV .MP4");
+  bool anyGraph = false;
   QStringList skins, calls;  // what the main window was asked, in order
   QRect window;
   TSmiAnalysis* model = nullptr;

@@ -14,15 +14,6 @@ constexpr GUID NotOfferedClassIds[] = {
 const char16_t* const NotOfferedDisplayName =
     u"@device:dmo:{2A11BAE2-FE6E-4249-864B-9E9ED6E8DBC2}{4A69B442-28BE-4991-969C-B500ADF5D8A8}";
 
-DWORD CodecKindMask(const TGUIDArray& pairs) {
-  DWORD mask = 0;
-  for (int k = 0; k < CodecKindCount; ++k) {
-    TGUIDArray kind;
-    GetCodecMediaTypes(k, &kind, true);
-    if (MediaTypeListsOverlap(&kind, &pairs)) mask |= CodecKindBit(k);
-  }
-  return mask;
-}
 }  // namespace
 
 TBaseGraphFilter* TCustomGraphBuilder::AddDefaultFilter(const TGUIDArray& guids, TFilterCheckList* xListBox) {

@@ -158,3 +158,13 @@ bool IsAc3SpdifWaveType(const AM_MEDIA_TYPE* mt) {
   std::memcpy(&wfx, mt->pbFormat, offsetof(WAVEFORMATEX, cbSize));
   return wfx.wBitsPerSample == 16 && wfx.wFormatTag == WAVE_FORMAT_DOLBY_AC3_SPDIF;
 }
+
+DWORD CodecKindMask(const TGUIDArray& pairs) {
+  DWORD mask = 0;
+  for (int k = 0; k < CodecKindCount; ++k) {
+    TGUIDArray kind;
+    GetCodecMediaTypes(k, &kind, true);
+    if (MediaTypeListsOverlap(&kind, &pairs)) mask |= CodecKindBit(k);
+  }
+  return mask;
+}

@@ -37,6 +37,8 @@ constexpr DWORD CodecKindBit(int kind) { return DWORD(1) << kind; }
 void GetCodecMediaTypes(int kind, TGUIDArray* list, bool clear);
 // Some pair of a equals some pair of b (no wildcards); false when a holds fewer than two GUIDs.
 bool MediaTypeListsOverlap(const TGUIDArray* a, const TGUIDArray* b);
+// The kinds (0 to 22) whose pairs some pair of the list equals, as a kind mask.
+DWORD CodecKindMask(const TGUIDArray& pairs);
 
 bool HasPcmAudioType(const TArrayOFGuid& list);
 bool HasMpegVideoType(const TArrayOFGuid& list);

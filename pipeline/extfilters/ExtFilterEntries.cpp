@@ -24,9 +24,9 @@ GUID readGuid(TZuvRegistry* s, const QString& name) {
   return g;
 }
 
-QString listKey() { return IdentityKeyPath() + u'\\' + ExtFilterListKey; }
-
 }  // namespace
+
+QString ExtFilterListPath() { return IdentityKeyPath() + u'\\' + ExtFilterListKey; }
 
 bool IsLoadableFilterPath(const QString& path) { return !path.isEmpty() && IsAbsolutePath(path); }
 
@@ -70,14 +70,15 @@ TBaseGraphFilter* CreateExtFilter(int Index, DWORD KindMask, const TGUIDArray* M
   if (!SettingsStore || Index < 0) return nullptr;
   QStringList names;
   {
-    TStoreKeyBlock key(listKey());
+    TStoreKeyBlock key(ExtFilterListPath());
     if (!key.Open()) return nullptr;
     SettingsStore->GetKeyNames(names);
   }
+  names.sort();  // the five-digit names are the list order
   TBaseGraphFilter* result = nullptr;
   int n = Index;
   for (const QString& name : names) {
-    TStoreKeyBlock key(listKey() + u'\\' + name);
+    TStoreKeyBlock key(ExtFilterListPath() + u'\\' + name);
     if (!key.Open()) continue;
     TZuvRegistry* s = SettingsStore.get();
     if (readInt(s, QStringLiteral("Disabled"), 0) != 0 || (DWORD(readInt(s, QStringLiteral("Merit"), 0)) & KindMask) == 0)

@@ -9,6 +9,8 @@ class TZuvRegistry;
 
 inline const QString ExtFilterListKey = QStringLiteral("ExtFilterList");
 inline const QString UseFilterListKey = QStringLiteral("UseFilterList");
+// The external codec list's key: "ExtFilterList" under the identity key.
+QString ExtFilterListPath();
 
 // One entry from the key open in Store; a missing value gives its default; the pairs are read
 // from "Guid0" up while the values exist.

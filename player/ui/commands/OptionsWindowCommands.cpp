@@ -1,11 +1,13 @@
 // The options window from the main window: its menu item (F2, command 359) and what the window and
 // its pages ask of the main window.
+#include "controls/dialogs/FolderExplorer.h"
 #include "foundation/options/OptionWindows.h"
 #include "options/ConfigForm.h"
 #include "options/ConfigHost.h"
 #include "options/pages/OptionPages.h"
 #include "options/pages/PromptSeamless.h"
 #include "player/MainForm.h"
+#include "player/playback/FilterPropertyPages.h"
 #include "player/playback/MediaState.h"
 #include "video/text/CaptionLayout.h"
 #include "platform/win32/Program.h"
@@ -139,6 +141,29 @@ class TMainConfigHost final : public TConfigHost {
     return MainForm ? MainForm->FVoiceList : none;
   }
   bool ScreenPosShown() const override { return MainForm && (MainForm->IsFullScreen() || MainForm->FPersistScreen > 0); }
+  void ShowFilterDialog(QWidget* parent, IBaseFilter* filter) override {
+    if (MainForm) MainForm->ShowFilterDialog(parent, filter);
+  }
+  QString AllExtensions() const override { return MainForm ? MainForm->GetAllExt() : QString(); }
+  void FolderSearchOption(const QString& name, const QVariant& value) override {
+    if (FolderSearchForm) FolderSearchForm->ApplyOption(name, value);
+  }
+  void FolderSearchRedraw() override {
+    if (FolderSearchForm) FolderSearchForm->DrawToImage();
+  }
+  bool HasAnyGraph() const override { return MainForm && (MainForm->FIdleGraphBuilder || MainForm->FMediaGraphBuilder); }
+  void CloseMedia() override {
+    if (MainForm) MainForm->CloseMenuClick();
+  }
+  ComPtr<IBaseFilter> MediaGraphFilter(const QString& name) override {
+    ComPtr<IBaseFilter> filter;
+    if (MainForm && MainForm->FMediaGraphBuilder)
+      MainForm->FMediaGraphBuilder->FindFilterByName(reinterpret_cast<LPCWSTR>(name.utf16()), filter.ReleaseAndGetAddressOf());
+    return filter;
+  }
+  void ShowFilterPropertyPages(QWidget* parent, IUnknown* filter) override {
+    if (filter) ::ShowFilterPropertyPages(parent, filter, 0);
+  }
 };
 
 TConfigHost* MainConfigHost() {

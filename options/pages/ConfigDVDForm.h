@@ -1,0 +1,40 @@
+#pragma once
+// Page 453, "DVD 설정": the DVD folder, resume, preferred languages, the navigator, and the
+// decoders and renderers of disc playback. Nothing is held in memory: the next DVD open reads it.
+#include <memory>
+#include "options/OptionPage.h"
+#include "options/OptionRows.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TSystemFilterList;
+
+class TConfigDVDForm : public TBaseConfigForm {
+ public:
+  TConfigDVDForm(QWidget* owner, TConfigHost* host);
+  ~TConfigDVDForm() override;
+  void LoadOption() override;
+  void SaveOption() override;
+  // The external filters of each decoder's kind after its fixed items.
+  void FillDecoderCombos();
+  // "..." beside decoder list n (0 video, 1 MP2, 2 AC-3, 3 DTS, 4 LPCM).
+  void DecoderPropertiesClick(int n);
+
+  QRadioButton *TntRadioButton1, *TntRadioButton2, *TntRadioButton3, *TntRadioButton4, *TntRadioButton5;
+  QLineEdit* DirectoryEdit1;
+  QComboBox *TntComboBox1, *TntComboBox2, *TntComboBox3, *TntComboBox4;
+  QCheckBox *TntCheckBox2, *TntCheckBox3, *TntCheckBox4, *CheckBox246, *CheckBox247;
+  QComboBox *ComboBox19, *ComboBox22, *ComboBox23, *ComboBox24, *TntComboBox6, *ComboBox11, *TntComboBox5;
+  QPushButton *TntButton2, *TntButton3, *TntButton4, *TntButton5, *TntButton6, *TntButton1;
+  std::unique_ptr<TSystemFilterList> FARenList;
+
+ private:
+  void FillLanguages();
+  TOptionRows FRows;
+  bool FRenderersListed = false;
+};
+
+void RegisterConfigDVDForm();

@@ -1,0 +1,26 @@
+#pragma once
+// Page 18, "다중 오디오 처리": how the audio streams of one file are switched and which plays first.
+#include "options/OptionPage.h"
+#include "options/OptionRows.h"
+
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+
+class TConfigMultiAudioForm : public TBaseConfigForm {
+ public:
+  TConfigMultiAudioForm(QWidget* owner, TConfigHost* host);
+  void LoadOption() override;
+  void SaveOption() override;
+
+  QRadioButton *RadioButton127, *TntRadioButton1, *RadioButton133, *RadioButton128, *RadioButton129;
+  QCheckBox *TntCheckBox1, *TntCheckBox2;
+  QLineEdit* TntEdit1;
+  QSpinBox* SpinEdit1;
+
+ private:
+  TOptionRows FRows;
+};
+
+void RegisterConfigMultiAudioForm();

@@ -1,0 +1,38 @@
+#pragma once
+// Page 10, "Splitter 필터": the splitter of each container, built in or one of the user's
+// external filters of its kind.
+#include "options/OptionPage.h"
+#include "options/OptionRows.h"
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+
+constexpr int SplitterLists = 11;
+
+class TConfigSplitterForm : public TBaseConfigForm {
+ public:
+  TConfigSplitterForm(QWidget* owner, TConfigHost* host);
+  void LoadOption() override;
+  void SaveOption() override;
+  // The external entries of each list's kind after its fixed items.
+  void FillExtFilterCombos();
+  // "..." beside list n.
+  void SettingsClick(int n);
+
+  // In the order "ExtMP3Splitter", "ExtAACSplitter", "ExtRMSplitter", "ExtMKVSplitter",
+  // "ExtOGGSplitter", "MPEG1SeekFix", "MPEG2SeekFix", "ExtTPSplitter", "MPEG4Splitter",
+  // "ExtFLVSplitter", "ExtEtcSplitter".
+  QComboBox* Lists[SplitterLists];
+  QPushButton* SettingsButtons[SplitterLists];
+  QPushButton* TntButton3;
+  QCheckBox *CheckBox182, *TntCheckBox44, *TntCheckBox1, *TntCheckBox42, *TntCheckBox43, *TntCheckBox63, *TntCheckBox41;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  TOptionRows FRows;
+};
+
+void RegisterConfigSplitterForm();
