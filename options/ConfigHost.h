@@ -16,6 +16,7 @@
 
 class QWidget;
 class TCustomIniFile;
+class TFFAudioCodec;
 class TSmiAnalysis;
 
 class TConfigHost {
@@ -88,6 +89,10 @@ class TConfigHost {
   // filter dialog); and the property pages alone.
   virtual void ShowFilterDialog(QWidget*, IBaseFilter*) {}
   virtual void ShowFilterPropertyPages(QWidget*, IUnknown*) {}
+  // The system filter manager window, modal.
+  virtual void OpenFilterManager() {}
+  // The player's own audio decoder in the medium's graph; nil without one.
+  virtual TFFAudioCodec* PlayingAudioCodec() { return nullptr; }
   // The filter of that name in the medium's graph; nil without one.
   virtual ComPtr<IBaseFilter> MediaGraphFilter(const QString&) { return nullptr; }
   // The theatre-mode page's part: the extensions of every enabled type group; the open folder

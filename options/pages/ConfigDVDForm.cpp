@@ -16,44 +16,27 @@
 #include "foundation/settings/SettingsStore.h"
 #include "options/ConfigPages.h"
 #include "options/filterlist/ExtFilterLists.h"
+#include "options/pages/ExtChoiceRows.h"
 #include "options/pages/PageControls.h"
-#include "pipeline/builder/CustomGraphBuilder.h"
 #include "pipeline/candidates/CodecKinds.h"
-#include "pipeline/candidates/GraphFilters.h"
 #include "pipeline/sysfilters/SystemFilterList.h"
 #include "platform/dshow/MediaGuids.h"
-#include "platform/win32/Program.h"
 #include "platform/win32/SystemLocales.h"
 
 namespace {
 
-// The decoder lists: fixed items, kind mask and the codec kind of their system default.
-struct TDecoderList {
-  int fixed;
-  DWORD mask;
-  int kind;
+const std::vector<TExtChoiceList> kDecoders = {
+    {"DVDVideoDecoder", "ComboBox19", "TntButton2", u"MP2 비디오:",
+     {{u"Mpeg2DecFilter.ax(권장)", -1, nullptr, &Mpeg2DecModule}, SystemChoice(ckMpeg2Video)}, 0x2},
+    {"DVDAudioMP2Decoder", "ComboBox22", "TntButton3", u"MP2 오디오:", {SystemChoice(ckMpeg2Audio)}, 0x10},
+    {"DVDAudioAC3Decoder", "ComboBox23", "TntButton4", u"AC3 오디오:", {SystemChoice(ckAc3)}, 0x20},
+    {"DVDAudioDTSDecoder", "ComboBox24", "TntButton5", u"DTS 오디오:", {SystemChoice(ckDts)}, 0x40},
+    {"DVDAudioLPCMDecoder", "TntComboBox6", "TntButton6", u"LPCM 오디오:", {SystemChoice(ckDvdLpcm)}, 0x40000},
 };
-constexpr TDecoderList kDecoders[5] = {{2, 0x2, 1}, {1, 0x10, 4}, {1, 0x20, 5}, {1, 0x40, 6}, {1, 0x40000, 18}};
-constexpr GUID CLSID_Mpeg2DecFilter = "{39F498AF-1A09-4275-B193-673B0BA3D478}"_guid;
-
-QComboBox* WithButton(QWidget* parent, QFormLayout* form, const char* name, const char16_t* label, const char* button,
-                      QPushButton*& made) {
-  auto* row = new QHBoxLayout;
-  auto* box = new QComboBox(parent);
-  box->setObjectName(QString::fromLatin1(name));
-  made = PageButton(parent, button, u"...");
-  row->addWidget(box, 1);
-  row->addWidget(made);
-  auto* l = PageLabel(parent, "", label);
-  l->setObjectName(QStringLiteral("Label_") + box->objectName());
-  form->addRow(l, row);
-  return box;
-}
-
 }  // namespace
 
 TConfigDVDForm::TConfigDVDForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigDVDForm")), FRows(this) {
+    : TBaseConfigForm(owner, host, QStringLiteral("ConfigDVDForm")), FRows(this), FDecoders(this, host, FRows) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("DVD 기본 설정"));
   {
@@ -98,13 +81,13 @@ TConfigDVDForm::TConfigDVDForm(QWidget* owner, TConfigHost* host)
     auto* dec = new QGroupBox(QStringLiteral("디코더"), t);
     dec->setObjectName(QStringLiteral("GroupBox4"));
     auto* df = new QFormLayout(dec);
-    ComboBox19 = WithButton(dec, df, "ComboBox19", u"MP2 비디오:", "TntButton2", TntButton2);
-    ComboBox19->addItems({QStringLiteral("Mpeg2DecFilter.ax(권장)"), QStringLiteral("System 기본으로 재생")});
-    ComboBox22 = WithButton(dec, df, "ComboBox22", u"MP2 오디오:", "TntButton3", TntButton3);
-    ComboBox23 = WithButton(dec, df, "ComboBox23", u"AC3 오디오:", "TntButton4", TntButton4);
-    ComboBox24 = WithButton(dec, df, "ComboBox24", u"DTS 오디오:", "TntButton5", TntButton5);
-    TntComboBox6 = WithButton(dec, df, "TntComboBox6", u"LPCM 오디오:", "TntButton6", TntButton6);
-    for (QComboBox* c : {ComboBox22, ComboBox23, ComboBox24, TntComboBox6}) c->addItem(QStringLiteral("System 기본으로 재생"));
+    QComboBox** boxes[5] = {&ComboBox19, &ComboBox22, &ComboBox23, &ComboBox24, &TntComboBox6};
+    for (int n = 0; n < 5; ++n) *boxes[n] = FDecoders.Add(dec, df, kDecoders[size_t(n)]);
+    TntButton2 = FDecoders.Buttons[0];
+    TntButton3 = FDecoders.Buttons[1];
+    TntButton4 = FDecoders.Buttons[2];
+    TntButton5 = FDecoders.Buttons[3];
+    TntButton6 = FDecoders.Buttons[4];
     CheckBox246 = PageCheckBox(dec, df, "CheckBox246", u"DVD 재생 시 내장 비디오 코덱 사용");
     CheckBox247 = PageCheckBox(dec, df, "CheckBox247", u"DVD 재생 시 내장 오디오 코덱 사용");
     TntButton1 = PageButton(dec, "TntButton1", u"외부 코덱 사용자 정의");
@@ -125,8 +108,6 @@ TConfigDVDForm::TConfigDVDForm(QWidget* owner, TConfigHost* host)
 
   // Typing a folder chooses the user's path.
   connect(DirectoryEdit1, &QLineEdit::textChanged, this, [this] { TntRadioButton2->setChecked(true); });
-  const QPushButton* buttons[5] = {TntButton2, TntButton3, TntButton4, TntButton5, TntButton6};
-  for (int n = 0; n < 5; ++n) connect(buttons[n], &QPushButton::clicked, this, [this, n] { DecoderPropertiesClick(n); });
   connect(TntButton1, &QPushButton::clicked, this, [this] {
     if (RunExtCodecManager(this, FHost)) FillDecoderCombos();
   });
@@ -178,11 +159,6 @@ TConfigDVDForm::TConfigDVDForm(QWidget* owner, TConfigHost* host)
   FRows.Check(QStringLiteral("DVDNotuseVidTrans"), TntCheckBox2, A::StoredOnly);
   FRows.Check(QStringLiteral("DVDNotuseAudTrans"), TntCheckBox3, A::StoredOnly);
   FRows.Check(QStringLiteral("DVDShowCaption"), TntCheckBox4, A::StoredOnly);
-  FRows.Index(QStringLiteral("DVDVideoDecoder"), ComboBox19, A::StoredOnly);
-  FRows.Index(QStringLiteral("DVDAudioMP2Decoder"), ComboBox22, A::StoredOnly);
-  FRows.Index(QStringLiteral("DVDAudioAC3Decoder"), ComboBox23, A::StoredOnly);
-  FRows.Index(QStringLiteral("DVDAudioDTSDecoder"), ComboBox24, A::StoredOnly);
-  FRows.Index(QStringLiteral("DVDAudioLPCMDecoder"), TntComboBox6, A::StoredOnly);
   FRows.Check(QStringLiteral("UseVideoCodecDVD"), CheckBox246, A::StoredOnly);
   FRows.Check(QStringLiteral("UseAudioCodecDVD"), CheckBox247, A::StoredOnly);
   FRows.Index(QStringLiteral("DVDVideoDevice"), ComboBox11, A::StoredOnly);
@@ -206,42 +182,17 @@ void TConfigDVDForm::FillLanguages() {
   }
 }
 
-void TConfigDVDForm::FillDecoderCombos() {
-  QComboBox* boxes[5] = {ComboBox19, ComboBox22, ComboBox23, ComboBox24, TntComboBox6};
-  for (int n = 0; n < 5; ++n) FillExtFilterCombos({{boxes[n], kDecoders[n].fixed, kDecoders[n].mask}});
-}
-
-void TConfigDVDForm::DecoderPropertiesClick(int n) {
-  QComboBox* boxes[5] = {ComboBox19, ComboBox22, ComboBox23, ComboBox24, TntComboBox6};
-  const int item = boxes[n]->currentIndex();
-  TBaseGraphFilter* candidate = nullptr;
-  if (n == 0 && item == 0)
-    candidate = new TDLLGraphFilter(CLSID_Mpeg2DecFilter, nullptr, QStringLiteral("Mpeg2DecFilter"),
-                                    GetProgramFolder() + QStringLiteral("Mpeg2DecFilter.ax"), MeritUseRegistered);
-  else if (item == kDecoders[n].fixed - 1)
-    candidate = GetDefaultCodecFilter(kDecoders[n].kind);
-  else
-    candidate = ExtFilterOfItem({boxes[n], kDecoders[n].fixed, kDecoders[n].mask}, item, MeritUseRegistered);
-  ShowCandidateSettings(this, FHost, candidate);
-}
+void TConfigDVDForm::FillDecoderCombos() { FDecoders.Fill(); }
 
 void TConfigDVDForm::LoadOption() {
   if (!FRenderersListed) {
     FRenderersListed = true;
     for (int i = 0; i < FARenList->Count(); ++i) TntComboBox5->addItem(FARenList->GetFilterName(i));
   }
-  try {
-    FillDecoderCombos();
-    TStoreKeyBlock key(FSrcRegKey, true);
-    if (key.Open()) FRows.Load();
-  } catch (...) {
-  }
+  FDecoders.Load(FSrcRegKey);
 }
 
-void TConfigDVDForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
-}
+void TConfigDVDForm::SaveOption() { FDecoders.Save(FDstRegKey); }
 
 void RegisterConfigDVDForm() {
   RegisterConfigPage(453, [](QWidget* owner, TConfigHost* host) { return new TConfigDVDForm(owner, host); });

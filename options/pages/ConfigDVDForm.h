@@ -4,6 +4,7 @@
 #include <memory>
 #include "options/OptionPage.h"
 #include "options/OptionRows.h"
+#include "options/pages/ExtChoiceRows.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,8 +21,6 @@ class TConfigDVDForm : public TBaseConfigForm {
   void SaveOption() override;
   // The external filters of each decoder's kind after its fixed items.
   void FillDecoderCombos();
-  // "..." beside decoder list n (0 video, 1 MP2, 2 AC-3, 3 DTS, 4 LPCM).
-  void DecoderPropertiesClick(int n);
 
   QRadioButton *TntRadioButton1, *TntRadioButton2, *TntRadioButton3, *TntRadioButton4, *TntRadioButton5;
   QLineEdit* DirectoryEdit1;
@@ -34,6 +33,7 @@ class TConfigDVDForm : public TBaseConfigForm {
  private:
   void FillLanguages();
   TOptionRows FRows;
+  TExtChoiceRows FDecoders;
   bool FRenderersListed = false;
 };
 

@@ -13,62 +13,51 @@
 #include "options/ConfigPages.h"
 #include "options/filterlist/ExtFilterLists.h"
 #include "options/pages/PageControls.h"
-#include "pipeline/builder/CustomGraphBuilder.h"
-#include "pipeline/candidates/GraphFilters.h"
+#include "pipeline/candidates/CodecKinds.h"
 #include "platform/win32/Program.h"
 
 namespace {
 
-struct TSplitterList {
-  const char* option;
-  const char* combo;
-  const char* button;
-  const char16_t* label;
-  std::initializer_list<const char16_t*> items;
-  DWORD kindBit;  // 0: no external entries
-  int defaultKind;  // the codec kind of "시스템 기본으로  재생"; -1: none
-};
+TFixedChoice LAV(const char16_t* text) { return {text, -1, nullptr, &LAVSplitterModule}; }
+TFixedChoice System(int kind) { return {u"시스템 기본으로  재생", kind}; }
 
-const TSplitterList kLists[SplitterLists] = {
+const std::vector<TExtChoiceList> kLists = {
     {"ExtMP3Splitter", "TntComboBox4", "TntButton4", u"MP3:",
-     {u"Zuv 내장 LAV Splitter(MP3) 사용", u"Zuv MP3 Splitter(BASS) 사용", u"Zuv 내장 MP3 Splitter 사용", u"MS MPEG1 Stream Splitter 사용",
-      u"시스템 기본으로  재생"},
-     0x80000, 19},
+     {LAV(u"Zuv 내장 LAV Splitter(MP3) 사용"), NoSettingsChoice(u"Zuv MP3 Splitter(BASS) 사용"), NoSettingsChoice(u"Zuv 내장 MP3 Splitter 사용"),
+      NoSettingsChoice(u"MS MPEG1 Stream Splitter 사용"), System(ckMpegAudioStream)},
+     0x80000},
     {"ExtAACSplitter", "TntComboBox5", "TntButton5", u"AAC:",
-     {u"Zuv 내장 LAV Splitter(AAC) 사용", u"Zuv 내장 AAC Splitter 사용", u"AAC parser 사용(aac_parser.ax)", u"시스템 기본으로  재생"},
-     0, -1},
+     {LAV(u"Zuv 내장 LAV Splitter(AAC) 사용"), NoSettingsChoice(u"Zuv 내장 AAC Splitter 사용"), NoSettingsChoice(u"AAC parser 사용(aac_parser.ax)"),
+      NoSettingsChoice(u"시스템 기본으로  재생")},
+     0},
     {"ExtRMSplitter", "ComboBox3", "Button3", u"RealMedia:",
-     {u"Zuv 내장 LAV Splitter(RealMedia) 사용", u"Zuv 내장 RealMedia Splitter 사용", u"시스템 기본으로  재생"}, 0x2000000, -1},
+     {LAV(u"Zuv 내장 LAV Splitter(RealMedia) 사용"), NoSettingsChoice(u"Zuv 내장 RealMedia Splitter 사용"), NoSettingsChoice(u"시스템 기본으로  재생")},
+     0x2000000},
     {"ExtMKVSplitter", "ComboBox2", "Button2", u"Matroska:",
-     {u"Zuv 내장 LAV Splitter(Matroska) 사용", u"Zuv 내장 MKV Splitter 사용", u"시스템 기본으로  재생"}, 0x800000, -1},
+     {LAV(u"Zuv 내장 LAV Splitter(Matroska) 사용"), NoSettingsChoice(u"Zuv 내장 MKV Splitter 사용"), NoSettingsChoice(u"시스템 기본으로  재생")}, 0x800000},
     {"ExtOGGSplitter", "ComboBox1", "Button1", u"OGG/OGM:",
-     {u"Zuv 내장 LAV Splitter(OGG/OGM) 사용", u"Zuv 내장 OGG/OGM Splitter 사용", u"시스템 기본으로  재생"}, 0x20000, 17},
+     {LAV(u"Zuv 내장 LAV Splitter(OGG/OGM) 사용"), NoSettingsChoice(u"Zuv 내장 OGG/OGM Splitter 사용"), System(ckOgg)}, 0x20000},
     {"MPEG1SeekFix", "TntComboBox23", "TntButton23", u"MPEG1:",
-     {u"Zuv 내장 LAV Splitter(MPEG1/2) 사용", u"Zuv 내장 MPEG1/2 Splitter 사용", u"MS MPEG1 Stream Splitter 사용", u"시스템 기본으로  재생"},
-     0x100, 8},
+     {LAV(u"Zuv 내장 LAV Splitter(MPEG1/2) 사용"), NoSettingsChoice(u"Zuv 내장 MPEG1/2 Splitter 사용"), NoSettingsChoice(u"MS MPEG1 Stream Splitter 사용"),
+      System(ckMpeg1System)},
+     0x100},
     {"MPEG2SeekFix", "ComboBox29", "Button29", u"MPEG2(PS):",
-     {u"Zuv 내장 LAV Splitter(MPEG1/2) 사용", u"Zuv 내장 MPEG1/2 Splitter 사용", u"MS MPEG2 Spliltter 사용", u"시스템 기본으로  재생"},
-     0x80, 7},
+     {LAV(u"Zuv 내장 LAV Splitter(MPEG1/2) 사용"), NoSettingsChoice(u"Zuv 내장 MPEG1/2 Splitter 사용"), NoSettingsChoice(u"MS MPEG2 Spliltter 사용"),
+      System(ckMpeg2Program)},
+     0x80},
     {"ExtTPSplitter", "TntComboBox36", "TntButton36", u"MPEG TS:",
-     {u"Zuv 내장 LAV Splitter(MPEG TS) 사용", u"Zuv 내장 MPEG TS Splitter 사용", u"시스템 기본으로  재생"}, 0x10000, 16},
+     {LAV(u"Zuv 내장 LAV Splitter(MPEG TS) 사용"), NoSettingsChoice(u"Zuv 내장 MPEG TS Splitter 사용"), System(ckMpeg2Transport)}, 0x10000},
     {"MPEG4Splitter", "TntComboBox16", "TntButton16", u"MOV/MP4:",
-     {u"Zuv 내장 LAV Splitter(MOV/MP4) 사용", u"Zuv 내장 MOV/MP4 Splitter 사용", u"시스템 기본으로  재생"}, 0x200, 9},
+     {LAV(u"Zuv 내장 LAV Splitter(MOV/MP4) 사용"), NoSettingsChoice(u"Zuv 내장 MOV/MP4 Splitter 사용"), System(ckQuickTime)}, 0x200},
     {"ExtFLVSplitter", "TntComboBox6", "TntButton6", u"FLV:",
-     {u"Zuv 내장 LAV Splitter(FLV) 사용", u"Zuv 내장 FLV Splitter 사용", u"특별한 처리를 하지 않음"}, 0x4000000, -1},
-    {"ExtEtcSplitter", "ComboEtc", "ButtonEtc", u"기타:", {u"Not Use", u"Zuv 내장 LAV Splitter(ETC) 사용"}, 0x1000000, -1},
+     {LAV(u"Zuv 내장 LAV Splitter(FLV) 사용"), NoSettingsChoice(u"Zuv 내장 FLV Splitter 사용"), NoSettingsChoice(u"특별한 처리를 하지 않음")}, 0x4000000},
+    {"ExtEtcSplitter", "ComboEtc", "ButtonEtc", u"기타:", {NoSettingsChoice(u"Not Use"), LAV(u"Zuv 내장 LAV Splitter(ETC) 사용")}, 0x1000000},
 };
-constexpr int kEtc = 10;
-constexpr GUID CLSID_LAVSplitter = "{171252A0-8820-4AFE-9DF8-5C92B2D66B04}"_guid;
-constexpr LONGLONG kSettingsMerit = LONGLONG(0x10000) << 32;
-
-TExtFilterCombo ComboOf(const TConfigSplitterForm& page, int n) {
-  return {page.Lists[n], int(kLists[n].items.size()), kLists[n].kindBit};
-}
 
 }  // namespace
 
 TConfigSplitterForm::TConfigSplitterForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigSplitterForm")), FRows(this) {
+    : TBaseConfigForm(owner, host, QStringLiteral("ConfigSplitterForm")), FRows(this), FChoices(this, host, FRows) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("Splitter 필터"));
   {
@@ -77,16 +66,8 @@ TConfigSplitterForm::TConfigSplitterForm(QWidget* owner, TConfigHost* host)
     auto* form = new QFormLayout;
     v->addLayout(form);
     for (int n = 0; n < SplitterLists; ++n) {
-      auto* row = new QHBoxLayout;
-      Lists[n] = new QComboBox(t);
-      Lists[n]->setObjectName(QString::fromLatin1(kLists[n].combo));
-      for (const char16_t* item : kLists[n].items) Lists[n]->addItem(QString::fromUtf16(item));
-      SettingsButtons[n] = PageButton(t, kLists[n].button, u"...");
-      row->addWidget(Lists[n], 1);
-      row->addWidget(SettingsButtons[n]);
-      form->addRow(PageLabel(t, (QByteArray("Label_") + kLists[n].combo).constData(), kLists[n].label), row);
-      FRows.Index(QString::fromLatin1(kLists[n].option), Lists[n], A::StoredOnly);
-      connect(SettingsButtons[n], &QPushButton::clicked, this, [this, n] { SettingsClick(n); });
+      Lists[n] = FChoices.Add(t, form, kLists[size_t(n)]);
+      SettingsButtons[n] = FChoices.Buttons[size_t(n)];
     }
     TntButton3 = PageButton(t, "TntButton3", u"외부 코덱/필터 사용자 정의");
     v->addWidget(TntButton3, 0, Qt::AlignLeft);
@@ -126,38 +107,11 @@ void TConfigSplitterForm::showEvent(QShowEvent* event) {
   TBaseConfigForm::showEvent(event);
 }
 
-void TConfigSplitterForm::FillExtFilterCombos() {
-  for (int n = 0; n < SplitterLists; ++n)
-    if (kLists[n].kindBit) ::FillExtFilterCombos({ComboOf(*this, n)});
-}
+void TConfigSplitterForm::FillExtFilterCombos() { FChoices.Fill(); }
 
-void TConfigSplitterForm::SettingsClick(int n) {
-  const int item = Lists[n]->currentIndex();
-  const TExtFilterCombo combo = ComboOf(*this, n);
-  TBaseGraphFilter* candidate = nullptr;
-  if (item == (n == kEtc ? 1 : 0))
-    candidate = new TDLLGraphFilter(CLSID_LAVSplitter, nullptr, QStringLiteral("Zuv Built-in LAV Splitter"),
-                                    GetProgramFolder() + QStringLiteral("Core/LAVSplitter.ax"), kSettingsMerit);
-  else if (kLists[n].defaultKind >= 0 && item == combo.fixedCount - 1)
-    candidate = GetDefaultCodecFilter(kLists[n].defaultKind);
-  else if (kLists[n].kindBit)
-    candidate = ExtFilterOfItem(combo, item, kSettingsMerit);
-  ShowCandidateSettings(this, FHost, candidate);
-}
+void TConfigSplitterForm::LoadOption() { FChoices.Load(FSrcRegKey); }
 
-void TConfigSplitterForm::LoadOption() {
-  try {
-    FillExtFilterCombos();
-    TStoreKeyBlock key(FSrcRegKey, true);
-    if (key.Open()) FRows.Load();
-  } catch (...) {
-  }
-}
-
-void TConfigSplitterForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
-}
+void TConfigSplitterForm::SaveOption() { FChoices.Save(FDstRegKey); }
 
 void RegisterConfigSplitterForm() {
   RegisterConfigPage(10, [](QWidget* owner, TConfigHost* host) { return new TConfigSplitterForm(owner, host); });

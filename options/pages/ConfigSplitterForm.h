@@ -3,6 +3,7 @@
 // external filters of its kind.
 #include "options/OptionPage.h"
 #include "options/OptionRows.h"
+#include "options/pages/ExtChoiceRows.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,8 +18,6 @@ class TConfigSplitterForm : public TBaseConfigForm {
   void SaveOption() override;
   // The external entries of each list's kind after its fixed items.
   void FillExtFilterCombos();
-  // "..." beside list n.
-  void SettingsClick(int n);
 
   // In the order "ExtMP3Splitter", "ExtAACSplitter", "ExtRMSplitter", "ExtMKVSplitter",
   // "ExtOGGSplitter", "MPEG1SeekFix", "MPEG2SeekFix", "ExtTPSplitter", "MPEG4Splitter",
@@ -33,6 +32,7 @@ class TConfigSplitterForm : public TBaseConfigForm {
 
  private:
   TOptionRows FRows;
+  TExtChoiceRows FChoices;
 };
 
 void RegisterConfigSplitterForm();

@@ -15,6 +15,12 @@
 #include "options/pages/ConfigSeamlessForm.h"
 #include "options/pages/ConfigSetupRestoreForm.h"
 #include "options/pages/ConfigSkinForm.h"
+#include "options/pages/ConfigFilterMeritForm.h"
+#include "options/pages/ConfigExtACodecForm.h"
+#include "options/pages/ConfigIntACodecForm.h"
+#include "options/pages/ConfigExtVCodecForm.h"
+#include "options/pages/ConfigIntVCodecForm.h"
+#include "options/pages/ConfigIntCodecForm.h"
 #include "options/pages/ConfigMultiAudioForm.h"
 #include "options/pages/ConfigSplitterForm.h"
 #include "options/pages/ConfigSrcFilterForm.h"
@@ -50,6 +56,12 @@ void RegisterOptionPages() {
     RegisterConfigSrcFilterForm();
     RegisterConfigSplitterForm();
     RegisterConfigMultiAudioForm();
+    RegisterConfigIntCodecForm();
+    RegisterConfigIntVCodecForm();
+    RegisterConfigExtVCodecForm();
+    RegisterConfigIntACodecForm();
+    RegisterConfigExtACodecForm();
+    RegisterConfigFilterMeritForm();
     return true;
   }();
   (void)done;

@@ -1,6 +1,8 @@
 // Showing a filter's settings: a filter's own window, its property pages, or the driver dialogs
 // of capture and compression filters.
 #include "player/playback/FilterPropertyPages.h"
+#include "audio/decoder/FFAudioCodec.h"
+#include "options/pages/AudioCodecPropForm.h"
 
 #include <QTabWidget>
 #include "pipeline/candidates/FilterDllList.h"
@@ -151,6 +153,14 @@ HRESULT TMainForm::CreateFilterInstance(REFCLSID ClassID, REFIID InterfaceID, vo
 void TMainForm::ShowFilterDialog(QWidget* Parent, IBaseFilter* BaseFilter) {
   if (!BaseFilter) return;
   try {
+    // The own audio decoder has its settings dialog.
+    if (ComPtr<IZuvAudioCodec> audio = QueryAs<IZuvAudioCodec>(BaseFilter)) {
+      TAudioCodecPropForm dialog(Parent, nullptr);
+      LoadLanguage(&dialog);
+      dialog.FZuvACodec = audio->GetBaseFilter();
+      FormShowModal(dialog);
+      return;
+    }
     if (ComPtr<IFilterOwnSettings> own = QueryAs<IFilterOwnSettings>(BaseFilter)) {
       own->ShowSettings();
       return;

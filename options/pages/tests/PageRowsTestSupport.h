@@ -24,6 +24,7 @@ struct TPageRow {
   const char* option;   // the stored value's name
   QVariant stored;      // what the save stores (a Boolean as 0 or 1)
   bool atOnce;          // in memory before the save
+  bool memoryOnly = false;  // held in memory only: the program's option saver stores it
 };
 
 inline QVariant ControlValue(QWidget* w) {
@@ -80,14 +81,15 @@ inline void WalkPageRows(const std::function<TBaseConfigForm*()>& makePage, cons
     }
     for (const TPageRow& row : rows) {
       SetControl(RowControl(page.get(), row), row.set);
-      if (row.atOnce) EXPECT_EQ(MemoryValue(QString::fromLatin1(row.option)), row.stored) << row.option << " at once";
+      if (row.atOnce || row.memoryOnly) EXPECT_EQ(MemoryValue(QString::fromLatin1(row.option)), row.stored) << row.option << " at once";
       else EXPECT_FALSE(StoredValue(QString::fromLatin1(row.option), row.stored.typeId() == QMetaType::QString) == row.stored)
           << row.option << " is stored before the save";
     }
     page->SaveOption();
     for (const TPageRow& row : rows)
-      EXPECT_EQ(StoredValue(QString::fromLatin1(row.option), row.stored.typeId() == QMetaType::QString), row.stored)
-          << row.option << " stored";
+      if (!row.memoryOnly)
+        EXPECT_EQ(StoredValue(QString::fromLatin1(row.option), row.stored.typeId() == QMetaType::QString), row.stored)
+            << row.option << " stored";
   }
   std::unique_ptr<TBaseConfigForm> again(makePage());
   again->show();

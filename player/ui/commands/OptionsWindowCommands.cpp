@@ -155,6 +155,10 @@ class TMainConfigHost final : public TConfigHost {
   void CloseMedia() override {
     if (MainForm) MainForm->CloseMenuClick();
   }
+  void OpenFilterManager() override {
+    if (MainForm) MainForm->N432Click(nullptr);
+  }
+  TFFAudioCodec* PlayingAudioCodec() override { return MainForm ? MainForm->GetZuvAudioCodec() : nullptr; }
   ComPtr<IBaseFilter> MediaGraphFilter(const QString& name) override {
     ComPtr<IBaseFilter> filter;
     if (MainForm && MainForm->FMediaGraphBuilder)

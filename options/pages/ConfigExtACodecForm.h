@@ -1,0 +1,28 @@
+#pragma once
+// Page 17, "외부 오디오 코덱": per audio format, the system's decoder or one of the user's external ones.
+#include "options/OptionPage.h"
+#include "options/OptionRows.h"
+#include "options/pages/ExtChoiceRows.h"
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+
+class TConfigExtACodecForm : public TBaseConfigForm {
+ public:
+  TConfigExtACodecForm(QWidget* owner, TConfigHost* host);
+  void LoadOption() override;
+  void SaveOption() override;
+  // The external entries of each list's kind after its fixed items.
+  void FillExtFilterCombos() { FChoices.Fill(); }
+
+  TExtChoiceRows& Choices() { return FChoices; }
+  QPushButton* ManagerButton;
+  QCheckBox* CheckBox201;
+
+ private:
+  TOptionRows FRows;
+  TExtChoiceRows FChoices;
+};
+
+void RegisterConfigExtACodecForm();
