@@ -17,6 +17,8 @@
 class QWidget;
 class TCustomIniFile;
 class TFFAudioCodec;
+class TDSPPlugInList;
+class TDCWAVisualPluginList;
 class TSmiAnalysis;
 
 class TConfigHost {
@@ -89,6 +91,12 @@ class TConfigHost {
   // filter dialog); and the property pages alone.
   virtual void ShowFilterDialog(QWidget*, IBaseFilter*) {}
   virtual void ShowFilterPropertyPages(QWidget*, IUnknown*) {}
+  // The main window's DSP plug-ins (sound or pictures) and its visualisation plug-ins; nil without.
+  virtual TDSPPlugInList* DSPPlugIns(bool audio) { (void)audio; return nullptr; }
+  virtual TDCWAVisualPluginList* VisualPlugins() { return nullptr; }
+  // A Winamp input plug-in plays: the player switches to its idle video first.
+  virtual bool WinampSourcePlaying() const { return false; }
+  virtual void StartIdleVideo() {}
   // The system filter manager window, modal.
   virtual void OpenFilterManager() {}
   // The player's own audio decoder in the medium's graph; nil without one.

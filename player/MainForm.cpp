@@ -154,6 +154,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   });
   // Input plug-ins answer to this window.
   WinampHostWindow = FHandle;
+  AudioPlugInList.SetParentWindow(FHandle);
+  VideoPlugInList.SetParentWindow(FHandle);
   // The decoder and the transform post their notices (aspect, pause picture taken) here.
   VideoCodecMainWindow = FHandle;
   LoadWinampInPlugins(WinampInPlugInPath);

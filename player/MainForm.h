@@ -2,6 +2,7 @@
 // The main window. Its playback side (player/playback/), user-interface side and integration side
 // are built in their own files; graph building, the audio and video chains and the playlist
 // reach it through the host interfaces it implements.
+#include "audio/dspplugins/DSPPlugIns.h"
 #include "pipeline/diagnostics/DiagnosticsHost.h"
 #include <QHash>
 #include <QPointer>
@@ -822,6 +823,8 @@ class TMainForm : public QWidget,
   void StopSmpteTimecode(bool KeepMenu = false);
   std::unique_ptr<class TLTCPlayer> FTimecodeGen;
   std::unique_ptr<TDCWAVisualWrapper> FWAVisual;
+  // The DSP plug-ins of sound and of pictures.
+  TDSPPlugInList AudioPlugInList{TDSPKind::Audio}, VideoPlugInList{TDSPKind::Video};
   TVisualPluginOptionFields FVisualPluginOptions;
   bool BkgndWebScriptCall(const QString& script) override;
   void MenuClickLog(const QString& aNameTag);
@@ -868,6 +871,13 @@ class TMainForm : public QWidget,
   int AudioCodecNumType() override { return FAudioCodecNumType; }
   int UseAudioCodecKind() override;
   void VisualPluginsInit(const TDSStream& stream) override;
+  bool IsAudioDSPUsing() override { return AudioPlugInList.AnyEnabled(); }
+  int ModifyAudio(void* buffer, int frames, int bps, int nch, int srate) override {
+    return AudioPlugInList.ModifyAudio(buffer, frames, bps, nch, srate);
+  }
+  void BeforeModifyVideo(PYV12Image image, int width) override {
+    if (image) VideoPlugInList.ModifyPicture(image, width, image->Height);
+  }
   // The skin's sound displays: how many there are, and each played block for them.
   int VisualCount() override;
   void VisualAudio(const void* p, int len, int bps, int nch, int srate, bool isFloat) override;

@@ -5,6 +5,7 @@
 #include "audio/visual/WinampVisPlugins.h"
 #include "foundation/graphics/CpuFeatures.h"
 #include "foundation/options/OptionHelpers.h"
+#include "foundation/options/OptionKeys.h"
 #include "foundation/startup/Application.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
@@ -136,8 +137,15 @@ void TPlayerOptionWindows::InitVisualPlugin(int plugin, int module) {
   if (TDCWAVisualPluginItem* item = MainForm->VisualPlugins().Items(plugin)) item->Init(module);
 }
 
-void TPlayerOptionWindows::LoadAudioPlugIn(const QString& name) { record(QStringLiteral("LoadAudioPlugIn ") + name); }
-void TPlayerOptionWindows::LoadVideoPlugIn(const QString& name) { record(QStringLiteral("LoadVideoPlugIn ") + name); }
+// The saved DSP plug-ins of the option area come back with their modules switched on.
+void TPlayerOptionWindows::LoadAudioPlugIn(const QString& name) {
+  record(QStringLiteral("LoadAudioPlugIn ") + name);
+  if (MainForm) MainForm->AudioPlugInList.Load(OptionAreaPath() + u'\\' + name);
+}
+void TPlayerOptionWindows::LoadVideoPlugIn(const QString& name) {
+  record(QStringLiteral("LoadVideoPlugIn ") + name);
+  if (MainForm) MainForm->VideoPlugInList.Load(OptionAreaPath() + u'\\' + name);
+}
 void TPlayerOptionWindows::LoadAndApplyHotKey() {
   record(QStringLiteral("LoadAndApplyHotKey"));
   if (MainForm) MainForm->LoadAndApplyHotKey();
@@ -164,9 +172,7 @@ void TPlayerOptionWindows::ConfigListFill() { record(QStringLiteral("ConfigListF
 QStringList TPlayerOptionWindows::DScalerFilterNames() {
   // The plug-ins are loaded once the folder is known; the options page reloads them itself.
   if (DScalerPluginCount() == 0 && !DScalerFilterPath.isEmpty()) {
-    const std::uint8_t cpu = std::uint8_t((CpuHasMMX ? 1 : 0) | (CpuHasMMX2 ? 2 : 0) | (CpuHasSSE ? 4 : 0) |
-                                          (CpuHasSSE2 ? 8 : 0) | (CpuHas3DNow ? 16 : 0) | (CpuHas3DNowExt ? 32 : 0));
-    LoadDScalerPlugins(DScalerFilterPath, GetDScalerCpuFlags(cpu));
+    LoadDScalerPlugins(DScalerFilterPath, GetDScalerCpuFlags(ProgramCpuFlagBits()));
   }
   return DScalerPluginNames();
 }

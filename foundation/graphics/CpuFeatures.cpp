@@ -34,3 +34,8 @@ __attribute__((constructor(101))) void DetectCpuFeatures() {
 }
 
 }  // namespace
+
+std::uint8_t ProgramCpuFlagBits() {
+  return std::uint8_t((CpuHasMMX ? 1 : 0) | (CpuHasMMX2 ? 2 : 0) | (CpuHasSSE ? 4 : 0) | (CpuHasSSE2 ? 8 : 0) |
+                      (CpuHas3DNow ? 16 : 0) | (CpuHas3DNowExt ? 32 : 0));
+}

@@ -9,3 +9,7 @@ extern bool CpuHasSSE3;
 extern bool CpuHas3DNow;
 extern bool CpuHas3DNowExt;
 extern bool CpuHas64Bit;
+
+#include <cstdint>
+// The flags in the program's byte: MMX 1, MMX extensions 2, SSE 4, SSE2 8, 3DNow! 16, its extensions 32.
+std::uint8_t ProgramCpuFlagBits();

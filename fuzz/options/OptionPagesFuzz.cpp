@@ -29,7 +29,11 @@ const char* const Names[] = {
     "TTSVoiceIndex",   "PersistScreen",    "FullScreenMode",    "SkinFolder",      "ControlMenuType", "CtrlMenuAlpha",
     "PlayScreenSize",  "ShutdownTimerVal", "UserDefineMouseKey11", "InverseWheel1", "OpenWithFileMode", "FormScaleValue",
     "DefaultOverlayColorKey", "WindowSizeRatio", "DirectCaptureFormat", "CaptureFolder", "VideoExtFilterMsg", "0",
-    "UseWinLIRC",      "WinLIRCUrl",       "CaptionBoldOutline", "CaptionRotate_2", "CaptionSecDefault", "CaptionCheckFolder"};
+    "UseWinLIRC",      "WinLIRCUrl",       "CaptionBoldOutline", "CaptionRotate_2", "CaptionSecDefault", "CaptionCheckFolder",
+    "DVDMenuLang",     "DVDVideoDevice",   "DVDContinuePlay",   "FolderSearchSize", "FolderSearchColor3", "ExtMKVSplitter",
+    "MPEG4Splitter",   "AudioStreamSelector", "ASFFileReaderMode", "UseVideoCodecKind", "CodecMPEG1DLL", "CodecAC3OutMode",
+    "ExtHEVCVideo",    "AudioPluginFolder", "ThreadPrioty",    "Merit",            "Disabled",        "name",
+    "Guid0",           "clsid",            "ftype",             "ext",             "dispname",        "path"};
 
 struct TWorld {
   TWorld() {
@@ -56,8 +60,11 @@ struct TWorld {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TWorld world;
+  // The areas, and entries of the two filter lists that the codec and priority pages read.
   const QString areas[] = {OptionAreaPath(), IdentityKeyPath(), IdentityKeyPath() + QStringLiteral("\\FileAssList"),
-                           IdentityKeyPath() + QStringLiteral("\\CaptionFolderList")};
+                           IdentityKeyPath() + QStringLiteral("\\CaptionFolderList"),
+                           IdentityKeyPath() + QStringLiteral("\\ExtFilterList\\00000"),
+                           IdentityKeyPath() + QStringLiteral("\\UseFilterList\\00001")};
   for (const QString& area : areas) {
     TStoreKeyBlock key(area, true);
     if (!key.Open()) continue;
@@ -68,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each record: an area, a name, a kind and a value.
   std::size_t at = 0;
   while (at + 4 <= size) {
-    const std::uint8_t area = data[at] % 4, name = data[at + 1] % std::size(Names), kind = data[at + 2] % 3, length = data[at + 3] % 24;
+    const std::uint8_t area = data[at] % std::size(areas), name = data[at + 1] % std::size(Names), kind = data[at + 2] % 3, length = data[at + 3] % 24;
     at += 4;
     const QByteArray bytes(reinterpret_cast<const char*>(data + at), qsizetype(std::min<std::size_t>(length, size - at)));
     at += std::size_t(bytes.size());

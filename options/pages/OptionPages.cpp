@@ -15,6 +15,13 @@
 #include "options/pages/ConfigSeamlessForm.h"
 #include "options/pages/ConfigSetupRestoreForm.h"
 #include "options/pages/ConfigSkinForm.h"
+#include "options/pages/ConfigDScalerForm.h"
+#include "options/pages/ConfigWinGenForm.h"
+#include "options/pages/ConfigWinVisForm.h"
+#include "options/pages/ConfigAudDspForm.h"
+#include "options/pages/ConfigVidDspForm.h"
+#include "options/pages/ConfigInPluginForm.h"
+#include "options/pages/ConfigPluginForm.h"
 #include "options/pages/ConfigFilterMeritForm.h"
 #include "options/pages/ConfigExtACodecForm.h"
 #include "options/pages/ConfigIntACodecForm.h"
@@ -62,6 +69,13 @@ void RegisterOptionPages() {
     RegisterConfigIntACodecForm();
     RegisterConfigExtACodecForm();
     RegisterConfigFilterMeritForm();
+    RegisterConfigPluginForm();
+    RegisterConfigInPluginForm();
+    RegisterConfigVidDspForm();
+    RegisterConfigAudDspForm();
+    RegisterConfigWinVisForm();
+    RegisterConfigWinGenForm();
+    RegisterConfigDScalerForm();
     return true;
   }();
   (void)done;

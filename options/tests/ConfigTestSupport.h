@@ -53,6 +53,13 @@ class TTestConfigHost : public TConfigHost {
   void FolderSearchRedraw() override { calls << QStringLiteral("explorer redraw"); }
   bool HasAnyGraph() const override { return anyGraph; }
   void CloseMedia() override { calls << QStringLiteral("close"); }
+  TDSPPlugInList* DSPPlugIns(bool audio) override { return audio ? audioPlugIns : videoPlugIns; }
+  TDCWAVisualPluginList* VisualPlugins() override { return visual; }
+  bool WinampSourcePlaying() const override { return winampPlaying; }
+  void StartIdleVideo() override { calls << QStringLiteral("idle video"); }
+  TDSPPlugInList *audioPlugIns = nullptr, *videoPlugIns = nullptr;
+  TDCWAVisualPluginList* visual = nullptr;
+  bool winampPlaying = false;
   std::vector<GUID> shownFilters;  // the class of each filter whose settings were asked for
   QString allExt = QStringLiteral(".AVI .MKV .MP4");
   bool anyGraph = false;

@@ -2,6 +2,7 @@
 // its pages ask of the main window.
 #include "controls/dialogs/FolderExplorer.h"
 #include "foundation/options/OptionWindows.h"
+#include "sources/winamp/WinampPlugins.h"
 #include "options/ConfigForm.h"
 #include "options/ConfigHost.h"
 #include "options/pages/OptionPages.h"
@@ -154,6 +155,14 @@ class TMainConfigHost final : public TConfigHost {
   bool HasAnyGraph() const override { return MainForm && (MainForm->FIdleGraphBuilder || MainForm->FMediaGraphBuilder); }
   void CloseMedia() override {
     if (MainForm) MainForm->CloseMenuClick();
+  }
+  TDSPPlugInList* DSPPlugIns(bool audio) override {
+    return MainForm ? (audio ? &MainForm->AudioPlugInList : &MainForm->VideoPlugInList) : nullptr;
+  }
+  TDCWAVisualPluginList* VisualPlugins() override { return MainForm ? &MainForm->VisualPlugins() : nullptr; }
+  bool WinampSourcePlaying() const override { return ActiveWinampInSource != nullptr; }
+  void StartIdleVideo() override {
+    if (MainForm) MainForm->StartIdleVideo(true, true, false);
   }
   void OpenFilterManager() override {
     if (MainForm) MainForm->N432Click(nullptr);
