@@ -97,6 +97,8 @@ class TConfigHost {
   // A Winamp input plug-in plays: the player switches to its idle video first.
   virtual bool WinampSourcePlaying() const { return false; }
   virtual void StartIdleVideo() {}
+  // Automatic rotation switched off: what it changed is undone and it applies nothing more.
+  virtual void AutoRotationOff() {}
   // The system filter manager window, modal.
   virtual void OpenFilterManager() {}
   // The player's own audio decoder in the medium's graph; nil without one.

@@ -15,6 +15,9 @@
 #include "options/pages/ConfigSeamlessForm.h"
 #include "options/pages/ConfigSetupRestoreForm.h"
 #include "options/pages/ConfigSkinForm.h"
+#include "options/pages/ConfigOutCSPForm.h"
+#include "options/pages/ConfigInCSPForm.h"
+#include "options/pages/ConfigVidDeviceForm.h"
 #include "options/pages/ConfigDScalerForm.h"
 #include "options/pages/ConfigWinGenForm.h"
 #include "options/pages/ConfigWinVisForm.h"
@@ -76,6 +79,9 @@ void RegisterOptionPages() {
     RegisterConfigWinVisForm();
     RegisterConfigWinGenForm();
     RegisterConfigDScalerForm();
+    RegisterConfigVidDeviceForm();
+    RegisterConfigInCSPForm();
+    RegisterConfigOutCSPForm();
     return true;
   }();
   (void)done;

@@ -57,6 +57,7 @@ class TTestConfigHost : public TConfigHost {
   TDCWAVisualPluginList* VisualPlugins() override { return visual; }
   bool WinampSourcePlaying() const override { return winampPlaying; }
   void StartIdleVideo() override { calls << QStringLiteral("idle video"); }
+  void AutoRotationOff() override { calls << QStringLiteral("rotation off"); }
   TDSPPlugInList *audioPlugIns = nullptr, *videoPlugIns = nullptr;
   TDCWAVisualPluginList* visual = nullptr;
   bool winampPlaying = false;

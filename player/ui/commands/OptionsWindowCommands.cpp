@@ -164,6 +164,12 @@ class TMainConfigHost final : public TConfigHost {
   void StartIdleVideo() override {
     if (MainForm) MainForm->StartIdleVideo(true, true, false);
   }
+  void AutoRotationOff() override {
+    if (!MainForm) return;
+    MainForm->AutoRotation_ReSet();
+    AutoRotationState = 0;
+    TMainForm::AutoRotation_RollBack();
+  }
   void OpenFilterManager() override {
     if (MainForm) MainForm->N432Click(nullptr);
   }
