@@ -21,16 +21,9 @@ namespace {
 
 QSlider* BarRow(QWidget* parent, QVBoxLayout* layout, const char* bar, const char* label, const char16_t* format, int low, int high,
                 const char* button, int def, QLabel*& madeLabel) {
-  madeLabel = PageFormatLabel(parent, label, format);
-  layout->addWidget(madeLabel);
-  auto* row = new QHBoxLayout;
-  QSlider* slider = PageSlider(parent, bar, low, high);
-  QPushButton* reset = PageButton(parent, button, u"R");
-  row->addWidget(slider, 1);
-  row->addWidget(reset);
-  layout->addLayout(row);
-  QObject::connect(reset, &QPushButton::clicked, slider, [slider, def] { slider->setValue(def); });
-  return slider;
+  const TPageBar row = PageBarRow(parent, layout, bar, label, format, low, high, button, u"R", def);
+  madeLabel = row.label;
+  return row.bar;
 }
 
 QString FormatText(int rate, int channels, int bits) { return QStringLiteral("%1Hz, %2Ch, %3Bits").arg(rate).arg(channels).arg(bits); }

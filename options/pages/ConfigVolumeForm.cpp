@@ -24,19 +24,12 @@ constexpr TChannel kChannels[6] = {{u"L 증폭도(%.1n%%):", "TntButton2"},   {u
                                    {u"C 증폭도(%.1n%%):", "TntButton3"},   {u"LFE 증폭도(%.1n%%):", "TntButton7"},
                                    {u"SL 증폭도(%.1n%%):", "TntButton5"}, {u"SR 증폭도(%.1n%%):", "TntButton6"}};
 
-// A bar with its label above and its "기본" button beside it; the button sets def.
 QSlider* GainRow(QWidget* parent, QVBoxLayout* layout, const char* bar, const char* label, const char16_t* format, int low,
                  int high, const char* button, int def, QLabel*& madeLabel, QPushButton*& madeButton) {
-  madeLabel = PageFormatLabel(parent, label, format);
-  layout->addWidget(madeLabel);
-  auto* row = new QHBoxLayout;
-  QSlider* slider = PageSlider(parent, bar, low, high);
-  madeButton = PageButton(parent, button, u"기본");
-  row->addWidget(slider, 1);
-  row->addWidget(madeButton);
-  layout->addLayout(row);
-  QObject::connect(madeButton, &QPushButton::clicked, slider, [slider, def] { slider->setValue(def); });
-  return slider;
+  const TPageBar row = PageBarRow(parent, layout, bar, label, format, low, high, button, u"기본", def);
+  madeLabel = row.label;
+  madeButton = row.button;
+  return row.bar;
 }
 
 }  // namespace

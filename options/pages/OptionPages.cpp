@@ -15,6 +15,16 @@
 #include "options/pages/ConfigSeamlessForm.h"
 #include "options/pages/ConfigSetupRestoreForm.h"
 #include "options/pages/ConfigSkinForm.h"
+#include "options/pages/ConfigNoiseForm.h"
+#include "options/pages/ConfigSoftenForm.h"
+#include "options/pages/ConfigAWarpSharpenForm.h"
+#include "options/pages/ConfigSharpenForm.h"
+#include "options/pages/ConfigPostProcessForm.h"
+#include "options/pages/ConfigResizeForm.h"
+#include "options/pages/ConfigRareVFilterForm.h"
+#include "options/pages/ConfigSWColorCtrlForm.h"
+#include "options/pages/ConfigDeinterlaceForm.h"
+#include "options/pages/ConfigVBasicFilterForm.h"
 #include "options/pages/ConfigOutCSPForm.h"
 #include "options/pages/ConfigInCSPForm.h"
 #include "options/pages/ConfigVidDeviceForm.h"
@@ -82,6 +92,16 @@ void RegisterOptionPages() {
     RegisterConfigVidDeviceForm();
     RegisterConfigInCSPForm();
     RegisterConfigOutCSPForm();
+    RegisterConfigVBasicFilterForm();
+    RegisterConfigDeinterlaceForm();
+    RegisterConfigSWColorCtrlForm();
+    RegisterConfigRareVFilterForm();
+    RegisterConfigResizeForm();
+    RegisterConfigPostProcessForm();
+    RegisterConfigSharpenForm();
+    RegisterConfigAWarpSharpenForm();
+    RegisterConfigSoftenForm();
+    RegisterConfigNoiseForm();
     return true;
   }();
   (void)done;

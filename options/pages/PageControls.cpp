@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,4 +133,21 @@ QLineEdit* PageDirectoryEdit(QWidget* parent, QFormLayout* layout, const char* n
     if (!chosen.isEmpty()) edit->setText(chosen);
   });
   return edit;
+}
+
+TPageBar PageBarRow(QWidget* parent, QVBoxLayout* layout, const char* bar, const char* label, const char16_t* format, int low, int high,
+                    const char* button, const char16_t* buttonCaption, int def) {
+  TPageBar made{nullptr, PageFormatLabel(parent, label, format), nullptr};
+  layout->addWidget(made.label);
+  auto* row = new QHBoxLayout;
+  made.bar = PageSlider(parent, bar, low, high);
+  row->addWidget(made.bar, 1);
+  if (button) {
+    made.button = PageButton(parent, button, buttonCaption);
+    row->addWidget(made.button);
+    QSlider* slider = made.bar;
+    QObject::connect(made.button, &QPushButton::clicked, slider, [slider, def] { slider->setValue(def); });
+  }
+  layout->addLayout(row);
+  return made;
 }

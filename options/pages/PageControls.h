@@ -45,3 +45,13 @@ class TColorPanel;
 TColorPanel* PageColourRow(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label);
 // A folder's edit with its "..." chooser (opened on the edit's folder) as a form row.
 QLineEdit* PageDirectoryEdit(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label);
+
+class QVBoxLayout;
+// A bar under its formatted label, with a button beside it (no name: none) that sets def.
+struct TPageBar {
+  QSlider* bar;
+  QLabel* label;
+  QPushButton* button;
+};
+TPageBar PageBarRow(QWidget* parent, QVBoxLayout* layout, const char* bar, const char* label, const char16_t* format, int low, int high,
+                    const char* button, const char16_t* buttonCaption, int def);
