@@ -1,5 +1,6 @@
 #pragma once
 // What the options window and its pages need of the main window.
+#include <QDialog>
 #include <QFont>
 #include <QVariant>
 #include <QRect>
@@ -16,6 +17,8 @@
 
 class QWidget;
 class TCustomIniFile;
+class TVisualizerManager;
+struct DDCOLORCONTROL;
 class TFFAudioCodec;
 class TDSPPlugInList;
 class TDCWAVisualPluginList;
@@ -113,6 +116,22 @@ class TConfigHost {
   virtual void FolderSearchRedraw() {}
   virtual bool HasAnyGraph() const { return false; }
   virtual void CloseMedia() {}
+  // A message shown on the video (the main window's text effect).
+  virtual void LocalTextEffect(const QString&) {}
+  // A dialog of a page, modal over the main window as its own dialogs are.
+  virtual int ShowModal(QDialog& dialog) { return dialog.exec(); }
+  // The equaliser preset chosen last (the main window keeps and stores it).
+  virtual QString LastEqulizerName() const { return {}; }
+  virtual void SetLastEqulizerName(const QString&) {}
+  // The renderer's hardware colour controls (overlay mixer, VMR or EVR) set; nil: back to the
+  // colours in force before a page changed them.
+  virtual void ApplyHardwareColor(const DDCOLORCONTROL*) {}
+  // Automatic pan & scan applied again to the playing video (on), or the pan & scan edges
+  // cleared (off); the video is laid out again either way.
+  virtual void AutoPanScan(bool) {}
+  // The main window's Media Player visualisation manager, made when missing with create; nil
+  // without one.
+  virtual TVisualizerManager* VisualizerManager(bool create) { (void)create; return nullptr; }
   // The main window's voice list, filled by whoever first needs it.
   virtual TVoiceList& VoiceList() = 0;
 };

@@ -157,13 +157,18 @@ void TOptionRows::Custom(QWidget* control, std::function<void()> load, std::func
   FRows.push_back({QString(), control, std::move(load), std::move(save)});
 }
 
-void TOptionRows::Number(const QString& option, QSlider* slider, TRowApply apply, std::function<void(int)> after) {
+void TOptionRows::Number(const QString& option, QSlider* slider, TRowApply apply, std::function<void(int)> after,
+                         bool memoryDefault) {
   QObject::connect(slider, &QSlider::valueChanged, slider, [=, this, change = FAfterChange](int value) {
     SetInMemory(Name(option), apply, value);
     if (after) after(value);
     if (change) change();
   });
-  FRows.push_back({option, slider, [=, this] { slider->setValue(StoredInt(Name(option))); },
+  FRows.push_back({option, slider,
+                   [=, this] {
+                     const QString name = Name(option);
+                     slider->setValue(memoryDefault ? ReadOptionInteger(name, MemoryValue<std::int32_t>(name)) : StoredInt(name));
+                   },
                    [=, this] { SettingsStore->WriteInteger(Name(option), slider->value()); }});
 }
 

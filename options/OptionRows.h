@@ -41,7 +41,9 @@ class TOptionRows {
   // keepWhenNone: with no button selected the save writes nothing (else the first button's value).
   void Choice(const QString& option, std::vector<QAbstractButton*> buttons, TRowApply apply, std::function<void(int)> after = {},
               bool keepWhenNone = false);
-  void Number(const QString& option, QSlider* slider, TRowApply apply, std::function<void(int)> after = {});
+  // memoryDefault: a missing value shows what is in memory instead of the table's default.
+  void Number(const QString& option, QSlider* slider, TRowApply apply, std::function<void(int)> after = {},
+              bool memoryDefault = false);
   void Number(const QString& option, QSpinBox* box, TRowApply apply, std::function<void(int)> after = {});
   void Text(const QString& option, QLineEdit* edit, TRowApply apply, std::function<void(const QString&)> after = {});
   // A combo's text (a font name, or an editable list's text as typed). memoryDefault: a missing

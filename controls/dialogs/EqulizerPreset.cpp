@@ -47,24 +47,14 @@ TEqulizerPresetForm::TEqulizerPresetForm(QWidget* owner, int tag) : TModalDialog
 }
 
 void TEqulizerPresetForm::LoadNames() {
-  QStringList names;
-  {
-    TStoreKeyBlock key(EqualizerPresetListKey(), false);
-    if (key.Open()) SettingsStore->GetKeyNames(names);
-  }
   ListBox1->clear();
-  ListBox1->addItems(names);
+  ListBox1->addItems(EqualizerPresetNames());
 }
 
 bool TEqulizerPresetForm::Apply() {
   const QString name = Edit1->text();
-  if (!IsEqualizerPresetName(name)) return false;
-  if (Tag == 0) {
-    TStoreKeyBlock key(EqualizerPresetListKey() + u'\\' + name, true);
-    if (!key.Open()) return false;
-    for (int i = 0; i < 10; ++i) SettingsStore->WriteInteger(QString::number(i), std::int32_t(std::lround(EqualizerBands[i])));
-    return true;
-  }
-  TStoreKeyBlock key(EqualizerPresetListKey(), false);
-  return key.Open() && SettingsStore->KeyExists(name) && SettingsStore->DeleteKey(name);
+  if (Tag != 0) return DeleteEqualizerPreset(name);
+  int bands[10];
+  for (int i = 0; i < 10; ++i) bands[i] = int(std::lround(EqualizerBands[i]));
+  return WriteEqualizerPreset(name, bands);
 }

@@ -37,6 +37,43 @@ QString EqualizerPresetListKey() { return SettingsRegistryKey + SettingsIdentity
 
 bool IsEqualizerPresetName(const QString& name) { return !name.isEmpty() && !name.contains(u'\\'); }
 
+QStringList EqualizerPresetNames() {
+  QStringList names;
+  if (SettingsStore && SettingsStore->OpenKey(EqualizerPresetListKey(), true)) SettingsStore->GetKeyNames(names);
+  if (SettingsStore) SettingsStore->CloseKey();
+  return names;
+}
+
+bool ReadEqualizerPreset(const QString& name, int bands[10]) {
+  if (!SettingsStore || !IsEqualizerPresetName(name)) return false;
+  const bool found = SettingsStore->OpenKey(EqualizerPresetListKey() + u'\\' + name, false);
+  if (found) {
+    for (int i = 0; i < 10; ++i) {
+      std::int32_t v = 0;
+      bands[i] = SettingsStore->TryReadInteger(QString::number(i), v) ? v : 0;
+    }
+  }
+  SettingsStore->CloseKey();
+  return found;
+}
+
+bool WriteEqualizerPreset(const QString& name, const int bands[10]) {
+  if (!SettingsStore || !IsEqualizerPresetName(name)) return false;
+  const bool open = SettingsStore->OpenKey(EqualizerPresetListKey() + u'\\' + name, true);
+  if (open)
+    for (int i = 0; i < 10; ++i) SettingsStore->WriteInteger(QString::number(i), bands[i]);
+  SettingsStore->CloseKey();
+  return open;
+}
+
+bool DeleteEqualizerPreset(const QString& name) {
+  if (!SettingsStore || !IsEqualizerPresetName(name)) return false;
+  const bool deleted = SettingsStore->OpenKey(EqualizerPresetListKey(), true) && SettingsStore->KeyExists(name) &&
+                       SettingsStore->DeleteKey(name);
+  SettingsStore->CloseKey();
+  return deleted;
+}
+
 void WriteDefaultEqualizerPresets(bool force) {
   TZuvRegistry* store = SettingsStore.get();
   if (!store) return;

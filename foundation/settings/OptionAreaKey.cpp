@@ -77,8 +77,10 @@ void TOptionAreaKey::WriteString(const QString& key, const QString& value) {
   }
 }
 
-std::vector<double> TOptionAreaKey::Doubles(const QString& key) {
-  if (!FOpen) return {};
+std::vector<double> TOptionAreaKey::Doubles(const QString& key) { return FOpen ? ReadStoredDoubles(key) : std::vector<double>(); }
+
+std::vector<double> ReadStoredDoubles(const QString& key) {
+  if (!SettingsStore) return {};
   try {
     if (!SettingsStore->ValueExists(key)) return {};
     const std::int32_t size = SettingsStore->GetDataSize(key);
@@ -92,4 +94,8 @@ std::vector<double> TOptionAreaKey::Doubles(const QString& key) {
   } catch (...) {
     return {};
   }
+}
+
+void WriteStoredDoubles(const QString& key, const std::vector<double>& values) {
+  if (SettingsStore) SettingsStore->WriteBinaryData(key, values.data(), std::int32_t(values.size() * 8));
 }

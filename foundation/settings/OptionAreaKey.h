@@ -32,3 +32,8 @@ class TOptionAreaKey {
   bool FOpen = false;
   bool FShared = false;  // a caller's key: not closed here
 };
+
+// A binary value of the key the store has open, as an array of little-endian doubles (size / 8
+// of them); empty when missing or broken. The write stores 8 bytes a value (none for an empty list).
+std::vector<double> ReadStoredDoubles(const QString& key);
+void WriteStoredDoubles(const QString& key, const std::vector<double>& values);

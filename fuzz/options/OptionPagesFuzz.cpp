@@ -33,7 +33,10 @@ const char* const Names[] = {
     "DVDMenuLang",     "DVDVideoDevice",   "DVDContinuePlay",   "FolderSearchSize", "FolderSearchColor3", "ExtMKVSplitter",
     "MPEG4Splitter",   "AudioStreamSelector", "ASFFileReaderMode", "UseVideoCodecKind", "CodecMPEG1DLL", "CodecAC3OutMode",
     "ExtHEVCVideo",    "AudioPluginFolder", "ThreadPrioty",    "Merit",            "Disabled",        "name",
-    "Guid0",           "clsid",            "ftype",             "ext",             "dispname",        "path"};
+    "Guid0",           "clsid",            "ftype",             "ext",             "dispname",        "path",
+    "ImageExtXScale",  "ImageExtYScale",   "VideoExtendMode",   "AudioPitchConfig", "AudioOutDevice_1", "AltAudioOutDevice",
+    "MonSoundRenderer1", "AudioVisScreen", "SVAlbumInfo",       "UseAudioCodecKind", "EqulizerMode",  "OverlayControlUse",
+    "AudioXtalecho_level", "D:\\Pics"};
 
 struct TWorld {
   TWorld() {
@@ -60,11 +63,13 @@ struct TWorld {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TWorld world;
-  // The areas, and entries of the two filter lists that the codec and priority pages read.
+  // The areas, entries of the two filter lists that the codec and priority pages read, the
+  // visualisation page's folder list and an equaliser preset.
   const QString areas[] = {OptionAreaPath(), IdentityKeyPath(), IdentityKeyPath() + QStringLiteral("\\FileAssList"),
                            IdentityKeyPath() + QStringLiteral("\\CaptionFolderList"),
                            IdentityKeyPath() + QStringLiteral("\\ExtFilterList\\00000"),
-                           IdentityKeyPath() + QStringLiteral("\\UseFilterList\\00001")};
+                           IdentityKeyPath() + QStringLiteral("\\UseFilterList\\00001"),
+                           IdentityKeyPath() + QStringLiteral("\\SVAddFolderList"), IdentityKeyPath() + QStringLiteral("\\EqulizerList\\Rock")};
   for (const QString& area : areas) {
     TStoreKeyBlock key(area, true);
     if (!key.Open()) continue;
@@ -75,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each record: an area, a name, a kind and a value.
   std::size_t at = 0;
   while (at + 4 <= size) {
-    const std::uint8_t area = data[at] % std::size(areas), name = data[at + 1] % std::size(Names), kind = data[at + 2] % 3, length = data[at + 3] % 24;
+    const std::uint8_t area = data[at] % std::size(areas), name = data[at + 1] % std::size(Names), kind = data[at + 2] % 4, length = data[at + 3] % 40;
     at += 4;
     const QByteArray bytes(reinterpret_cast<const char*>(data + at), qsizetype(std::min<std::size_t>(length, size - at)));
     at += std::size_t(bytes.size());
@@ -84,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString valueName = QString::fromLatin1(Names[name]);
     if (kind == 0) SettingsStore->WriteString(valueName, QString::fromUtf8(bytes));
     else if (kind == 1) SettingsStore->WriteInteger(valueName, bytes.isEmpty() ? 0 : std::int32_t(qFromLittleEndian<std::int32_t>(bytes.leftJustified(4, '\0').constData())));
-    else SettingsStore->WriteBool(valueName, !bytes.isEmpty() && bytes[0] & 1);
+    else if (kind == 2) SettingsStore->WriteBool(valueName, !bytes.isEmpty() && bytes[0] & 1);
+    else SettingsStore->WriteBinaryData(valueName, bytes.constData(), std::int32_t(bytes.size()));  // the ratio lists, say
   }
   TTestConfigHost host;
   for (const TConfigNode& node : ConfigTree()) {

@@ -3,9 +3,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -14,54 +12,7 @@
 #include "options/ConfigPages.h"
 #include "options/pages/EffectRows.h"
 
-#include "controls/ImageSlider.h"
-#include "foundation/options/OptionVariables.h"
 #include "foundation/settings/SettingsStore.h"
-
-namespace {
-
-// A two-thumb slider under its label, with its "기본" button; both values reach memory together.
-TLevelSlider* LevelRow(QWidget* parent, QVBoxLayout* layout, TOptionRows& rows, const char* name, const char* label,
-                       const char16_t* format, const char* button, const char* first, const char* second, int def1, int def2) {
-  QLabel* l = PageFormatLabel(parent, label, format);
-  layout->addWidget(l);
-  auto* row = new QHBoxLayout;
-  auto* slider = new TLevelSlider(parent);
-  slider->setObjectName(QString::fromLatin1(name));
-  slider->SetMinValue(0);
-  slider->SetMaxValue(255);
-  slider->SetFormat(QString::fromUtf16(format));
-  slider->SetLabel(l);
-  slider->setMinimumHeight(20);
-  QPushButton* reset = PageButton(parent, button, u"기본");
-  row->addWidget(slider, 1);
-  row->addWidget(reset);
-  layout->addLayout(row);
-  const QString a = QString::fromLatin1(first), b = QString::fromLatin1(second);
-  slider->OnChange = [a, b](TSlider* s) {
-    auto* level = static_cast<TLevelSlider*>(s);
-    SetNamedOption(a, std::int32_t(level->Value()));
-    SetNamedOption(b, std::int32_t(level->Value2()));
-  };
-  QObject::connect(reset, &QPushButton::clicked, slider, [slider, def1, def2] {
-    slider->SetValue(def1);
-    slider->SetValue2(def2);
-  });
-  rows.Custom(
-      slider,
-      [slider, l, a, b, def1, def2] {
-        slider->SetFormat(l->property("Format").toString());  // as the language file gives it
-        slider->SetValue(ReadOptionInteger(a, def1));
-        slider->SetValue2(ReadOptionInteger(b, def2));
-      },
-      [slider, a, b] {
-        SettingsStore->WriteInteger(a, slider->Value());
-        SettingsStore->WriteInteger(b, slider->Value2());
-      });
-  return slider;
-}
-
-}  // namespace
 
 TConfigSoftenForm::TConfigSoftenForm(QWidget* owner, TConfigHost* host)
     : TBaseConfigForm(owner, host, QStringLiteral("ConfigSoftenForm")), FRows(this) {
@@ -85,8 +36,8 @@ TConfigSoftenForm::TConfigSoftenForm(QWidget* owner, TConfigHost* host)
   rows.Box(level, lv, "CheckBox96", u"명암만 변경함", "OnlyLuma");
   rows.Box(level, lv, "CheckBox97", u"전체 명암 영역", "FullLuma");
   rows.Box(level, lv, "TntCheckBox1", u"입력 자동 설정", "AutoInLevel");
-  LevelSlider1 = LevelRow(level, lv, FRows, "LevelSlider1", "TntLabel2", u"입력(%.0n/%.0n):", "Button47", "LevelInMin", "LevelInMax", 16, 235);
-  LevelSlider2 = LevelRow(level, lv, FRows, "LevelSlider2", "TntLabel3", u"출력(%.0n/%.0n):", "Button48", "LevelOutMin", "LevelOutMax", 0, 255);
+  LevelSlider1 = rows.Level(level, lv, "LevelSlider1", "TntLabel2", u"입력(%.0n/%.0n):", "Button47", "LevelInMin", "LevelInMax", 0, 255, 16, 235);
+  LevelSlider2 = rows.Level(level, lv, "LevelSlider2", "TntLabel3", u"출력(%.0n/%.0n):", "Button48", "LevelOutMin", "LevelOutMax", 0, 255, 0, 255);
   rows.Bar(level, lv, "TrackBar47", "TntLabel4", u"감마(%.0n%%):", "LevelGamma", 1, 400, "Button50", 100);
   v->addWidget(level);
   v->addStretch(1);

@@ -16,6 +16,16 @@
 #include "options/pages/ConfigSetupRestoreForm.h"
 #include "options/pages/ConfigSkinForm.h"
 #include "options/pages/ConfigNoiseForm.h"
+#include "options/pages/ConfigAudDeviceForm.h"
+#include "options/pages/ConfigABasicFilterForm.h"
+#include "options/pages/ConfigXtalFilterForm.h"
+#include "options/pages/ConfigNormalizerForm.h"
+#include "options/pages/ConfigFreeverbForm.h"
+#include "options/pages/ConfigEqulizerForm.h"
+#include "options/pages/ConfigResampleForm.h"
+#include "options/pages/ConfigWMVisForm.h"
+#include "options/pages/ConfigOverlayForm.h"
+#include "options/pages/ConfigVidMarginForm.h"
 #include "options/pages/ConfigSoftenForm.h"
 #include "options/pages/ConfigAWarpSharpenForm.h"
 #include "options/pages/ConfigSharpenForm.h"
@@ -102,6 +112,16 @@ void RegisterOptionPages() {
     RegisterConfigAWarpSharpenForm();
     RegisterConfigSoftenForm();
     RegisterConfigNoiseForm();
+    RegisterConfigAudDeviceForm();
+    RegisterConfigABasicFilterForm();
+    RegisterConfigXtalFilterForm();
+    RegisterConfigNormalizerForm();
+    RegisterConfigFreeverbForm();
+    RegisterConfigEqulizerForm();
+    RegisterConfigResampleForm();
+    RegisterConfigWMVisForm();
+    RegisterConfigOverlayForm();
+    RegisterConfigVidMarginForm();
     return true;
   }();
   (void)done;

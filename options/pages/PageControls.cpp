@@ -137,8 +137,8 @@ QLineEdit* PageDirectoryEdit(QWidget* parent, QFormLayout* layout, const char* n
 
 TPageBar PageBarRow(QWidget* parent, QVBoxLayout* layout, const char* bar, const char* label, const char16_t* format, int low, int high,
                     const char* button, const char16_t* buttonCaption, int def) {
-  TPageBar made{nullptr, PageFormatLabel(parent, label, format), nullptr};
-  layout->addWidget(made.label);
+  TPageBar made{nullptr, label ? PageFormatLabel(parent, label, format) : nullptr, nullptr};
+  if (made.label) layout->addWidget(made.label);
   auto* row = new QHBoxLayout;
   made.bar = PageSlider(parent, bar, low, high);
   row->addWidget(made.bar, 1);

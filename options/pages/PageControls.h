@@ -47,7 +47,8 @@ TColorPanel* PageColourRow(QWidget* parent, QFormLayout* layout, const char* nam
 QLineEdit* PageDirectoryEdit(QWidget* parent, QFormLayout* layout, const char* name, const char16_t* label);
 
 class QVBoxLayout;
-// A bar under its formatted label, with a button beside it (no name: none) that sets def.
+// A bar under its formatted label (no name: none), with a button beside it (no name: none) that
+// sets def.
 struct TPageBar {
   QSlider* bar;
   QLabel* label;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <vector>
 #include "options/ConfigHost.h"
+#include "pipeline/dshowutil/DShowExtras.h"
 
 inline void EnsureWidgetApplication() {
   static int argc = 1;
@@ -58,6 +59,23 @@ class TTestConfigHost : public TConfigHost {
   bool WinampSourcePlaying() const override { return winampPlaying; }
   void StartIdleVideo() override { calls << QStringLiteral("idle video"); }
   void AutoRotationOff() override { calls << QStringLiteral("rotation off"); }
+  void LocalTextEffect(const QString& text) override { calls << QStringLiteral("message ") + text; }
+  int ShowModal(QDialog& dialog) override {
+    calls << QStringLiteral("modal ") + dialog.objectName();
+    return 2;
+  }
+  QString LastEqulizerName() const override { return lastEqualizer; }
+  void SetLastEqulizerName(const QString& name) override { lastEqualizer = name; }
+  TMenuItem* ComponentItem(const QString& name) override { return name == QStringLiteral("AudioRenSelMenu") ? renderers : nullptr; }
+  void ApplyHardwareColor(const DDCOLORCONTROL* c) override {
+    calls << (c ? QStringLiteral("colour %1 %2 %3 %4 %5 %6 flags %7")
+                      .arg(c->lBrightness).arg(c->lContrast).arg(c->lHue).arg(c->lSaturation).arg(c->lSharpness).arg(c->lGamma)
+                      .arg(c->dwFlags)
+                : QStringLiteral("colour restored"));
+  }
+  void AutoPanScan(bool on) override { calls << QStringLiteral("pan scan %1").arg(on); }
+  TMenuItem* renderers = nullptr;  // the audio-renderer menu
+  QString lastEqualizer;
   TDSPPlugInList *audioPlugIns = nullptr, *videoPlugIns = nullptr;
   TDCWAVisualPluginList* visual = nullptr;
   bool winampPlaying = false;

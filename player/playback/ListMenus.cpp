@@ -2,6 +2,7 @@
 // folders, loaded subtitles and subtitle languages, with the language names they show.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include "foundation/settings/EqualizerPresets.h"
 #include "platform/vcl/VideoPanel.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include <QLocale>
@@ -127,13 +128,8 @@ void TMainForm::EqualizerPresetClick(TMenuItem* Sender) {
   if (!Sender) return;
   FLastEqulizerName = Sender->Caption;
   LocalTextEffect(FormatMessageText(EqulizerSelectMsg, FLastEqulizerName), false, false);
-  TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\EqulizerList\\") + FLastEqulizerName, false);
-  if (key.Open()) {
-    for (int i = 0; i < 10; ++i) {
-      std::int32_t v = 0;
-      if (!SettingsStore->TryReadInteger(QString::number(i), v)) v = 0;
-      EqualizerBands[i] = float(v);
-    }
+  if (int bands[10]; ReadEqualizerPreset(FLastEqulizerName, bands)) {
+    for (int i = 0; i < 10; ++i) EqualizerBands[i] = float(bands[i]);
     ApplyEqualizerBands();
   }
   MenuStateDirty = true;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QToolTip>
+#include "controls/DropDownCombo.h"
 #include "controls/ImageSlider.h"
 #include "controls/PageControlEx.h"
 #include "controls/SkinButton.h"
@@ -29,17 +30,6 @@ namespace {
 
 constexpr int kWidth = 422, kHeight = 209;
 const QRect kPages(20, 25, 382, 147);
-
-// A list that refills itself as it drops down.
-class TDropDownCombo : public QComboBox {
- public:
-  using QComboBox::QComboBox;
-  std::function<void()> OnDropDown;
-  void showPopup() override {
-    if (OnDropDown) OnDropDown();
-    QComboBox::showPopup();
-  }
-};
 
 // "%.1n": one decimal with the locale's grouping, as the hints show values.
 QString oneDecimal(double v) { return QLocale().toString(v, 'f', 1); }

@@ -1,5 +1,6 @@
 // The options window from the main window: its menu item (F2, command 359) and what the window and
 // its pages ask of the main window.
+#include "audio/visual/VisualizerManager.h"
 #include "controls/dialogs/FolderExplorer.h"
 #include "foundation/options/OptionWindows.h"
 #include "sources/winamp/WinampPlugins.h"
@@ -179,6 +180,37 @@ class TMainConfigHost final : public TConfigHost {
     if (MainForm && MainForm->FMediaGraphBuilder)
       MainForm->FMediaGraphBuilder->FindFilterByName(reinterpret_cast<LPCWSTR>(name.utf16()), filter.ReleaseAndGetAddressOf());
     return filter;
+  }
+  void LocalTextEffect(const QString& text) override {
+    if (MainForm) MainForm->LocalTextEffect(text, false, false);
+  }
+  int ShowModal(QDialog& dialog) override {
+    if (!MainForm) return dialog.exec();
+    MainForm->BeforeModal();
+    const int result = dialog.exec();
+    MainForm->AfterModal();
+    return result;
+  }
+  QString LastEqulizerName() const override { return MainForm ? MainForm->FLastEqulizerName : QString(); }
+  void SetLastEqulizerName(const QString& name) override {
+    if (MainForm) MainForm->FLastEqulizerName = name;
+  }
+  void ApplyHardwareColor(const DDCOLORCONTROL* controls) override {
+    if (MainForm) MainForm->ApplyHardwareColor(controls ? *controls : MainForm->FOldColCtl);
+  }
+  void AutoPanScan(bool on) override {
+    if (!MainForm) return;
+    if (!on) {
+      MainForm->PanScanProcess(0);
+      return;
+    }
+    MainForm->ProcessAutoPanScan();
+    MainForm->ScreenSizeCtrl(0, 0, 0, 0, false);
+  }
+  TVisualizerManager* VisualizerManager(bool create) override {
+    if (!MainForm) return nullptr;
+    if (!MainForm->FVisMag && create) MainForm->FVisMag = std::make_unique<TVisualizerManager>();
+    return MainForm->FVisMag.get();
   }
   void ShowFilterPropertyPages(QWidget* parent, IUnknown* filter) override {
     if (filter) ::ShowFilterPropertyPages(parent, filter, 0);
