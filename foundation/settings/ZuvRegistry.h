@@ -37,6 +37,11 @@ class TZuvRegistry {
   void SetRootKey(HKEY value) { FReg->SetRootKey(value); }
   bool UsesIni() const { return Fini != nullptr; }
   bool Opened() const { return IsOpened; }
+  // The calling thread's writes of one scope in one commit of the registry; nil for the INI
+  // file, which is written as a whole anyway.
+  std::unique_ptr<TRegistryWriteBatch> BatchWrites() const {
+    return UsesIni() ? nullptr : std::make_unique<TRegistryWriteBatch>();
+  }
 
   // The calling thread owns the object from OpenKey to CloseKey; other threads wait in OpenKey.
   // A key starting with "\" is absolute. In the registry a relative key is below the root key;

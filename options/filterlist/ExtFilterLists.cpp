@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QStringList>
 #include <memory>
+#include <vector>
 #include "foundation/options/OptionKeys.h"
 #include "foundation/settings/SettingsStore.h"
 #include "options/ConfigHost.h"
@@ -56,7 +57,8 @@ void LoadExtFilterCheckList(const QString& KeyPath, TExtFilterCheckList* CheckLi
 }
 
 void SaveExtFilterCheckList(const QString& ParentPath, const QString& ListName, TExtFilterCheckList* CheckList) {
-  if (!CheckList) return;
+  if (!CheckList || !SettingsStore) return;
+  const auto batch = SettingsStore->BatchWrites();
   {
     TStoreKeyBlock parent(ParentPath);
     if (parent.Open() && SettingsStore->KeyExists(ListName)) SettingsStore->DeleteKey(ListName);
@@ -82,23 +84,46 @@ void SaveExtFilterCheckList(const QString& ParentPath, const QString& ListName, 
   }
 }
 
-void FillExtFilterCombo(const QString& KeyPath, QComboBox* Combo, int FixedCount, DWORD KindMask) {
+namespace {
+
+// What a format list shows of an entry.
+struct TListedEntry {
+  DWORD kinds;
+  QString name;
+};
+
+// The enabled entries under KeyPath, each key opened once for every list filled from them;
+// false when the list's key cannot be opened.
+bool EnabledEntries(const QString& KeyPath, std::vector<TListedEntry>& entries) {
   QStringList names;
-  if (!Combo || !EntryNames(KeyPath, names)) return;
-  const int remembered = Combo->currentIndex();
-  while (Combo->count() > FixedCount) Combo->removeItem(Combo->count() - 1);
+  if (!EntryNames(KeyPath, names)) return false;
   for (const QString& name : names) {
     TStoreKeyBlock key(Child(KeyPath, name));
     if (!key.Open()) continue;
     std::int32_t disabled = 0, merit = 0;
     SettingsStore->TryReadInteger(QStringLiteral("Disabled"), disabled);
     SettingsStore->TryReadInteger(QStringLiteral("Merit"), merit);
-    if (disabled != 0 || (DWORD(merit) & KindMask) == 0) continue;
+    if (disabled != 0) continue;
     QString text;
     SettingsStore->TryReadString(QStringLiteral("name"), text);
-    Combo->addItem(QStringLiteral("* ") + text);
+    entries.push_back({DWORD(merit), text});
   }
+  return true;
+}
+
+void FillFrom(const std::vector<TListedEntry>& entries, QComboBox* Combo, int FixedCount, DWORD KindMask) {
+  const int remembered = Combo->currentIndex();
+  while (Combo->count() > FixedCount) Combo->removeItem(Combo->count() - 1);
+  for (const TListedEntry& e : entries)
+    if (e.kinds & KindMask) Combo->addItem(QStringLiteral("* ") + e.name);
   Combo->setCurrentIndex(remembered < Combo->count() ? remembered : 0);
+}
+
+}  // namespace
+
+void FillExtFilterCombo(const QString& KeyPath, QComboBox* Combo, int FixedCount, DWORD KindMask) {
+  std::vector<TListedEntry> entries;
+  if (Combo && EnabledEntries(KeyPath, entries)) FillFrom(entries, Combo, FixedCount, KindMask);
 }
 
 DWORD RegisteredKindMask(const QString& displayName) {
@@ -106,8 +131,11 @@ DWORD RegisteredKindMask(const QString& displayName) {
   return CodecKindMask(filter.FGuidList);
 }
 
-void FillExtFilterCombos(std::initializer_list<TExtFilterCombo> combos) {
-  for (const TExtFilterCombo& c : combos) FillExtFilterCombo(ExtFilterListPath(), c.combo, c.fixedCount, c.kindMask);
+void FillExtFilterCombos(const std::vector<TExtFilterCombo>& combos) {
+  std::vector<TListedEntry> entries;
+  if (!EnabledEntries(ExtFilterListPath(), entries)) return;
+  for (const TExtFilterCombo& c : combos)
+    if (c.combo) FillFrom(entries, c.combo, c.fixedCount, c.kindMask);
 }
 
 TBaseGraphFilter* ExtFilterOfItem(const TExtFilterCombo& combo, int item, LONGLONG merit) {

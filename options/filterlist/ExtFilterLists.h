@@ -2,7 +2,7 @@
 // The user's filter lists between the settings store and the option pages' controls. Each
 // operation opens the keys it needs itself, so a graph build on another thread never sees them.
 #include <QString>
-#include <initializer_list>
+#include <vector>
 #include "platform/win32/WinTypes.h"
 
 class QComboBox;
@@ -29,8 +29,9 @@ struct TExtFilterCombo {
   int fixedCount;
   DWORD kindMask;
 };
-// Refills each list from the external codec list, keeping the selections.
-void FillExtFilterCombos(std::initializer_list<TExtFilterCombo> combos);
+// Refills each list from the external codec list, keeping the selections; the list is read once
+// for all of them.
+void FillExtFilterCombos(const std::vector<TExtFilterCombo>& combos);
 // The external entry an item of such a list stands for, as a candidate (nil for a fixed item).
 TBaseGraphFilter* ExtFilterOfItem(const TExtFilterCombo& combo, int item, LONGLONG merit);
 // Makes the candidate's filter (freeing the candidate) and shows its settings through the main

@@ -75,8 +75,10 @@ QComboBox* TExtChoiceRows::Add(QWidget* parent, QFormLayout* form, const TExtCho
 }
 
 void TExtChoiceRows::Fill() {
+  std::vector<TExtFilterCombo> lists;
   for (size_t n = 0; n < FLists.size(); ++n)
-    if (FLists[n].kindBit) FillExtFilterCombos({{Combos[n], int(FLists[n].fixed.size()), FLists[n].kindBit}});
+    if (FLists[n].kindBit) lists.push_back({Combos[n], int(FLists[n].fixed.size()), FLists[n].kindBit});
+  FillExtFilterCombos(lists);
 }
 
 TBaseGraphFilter* TExtChoiceRows::CandidateOf(int n, int item) const {

@@ -25,7 +25,8 @@ bool TMFAttributeStore::Erase(REFGUID key) {
 }
 
 HRESULT TMFAttributeStore::CopyTo(IMFAttributes* dest) const {
-  for (const auto& [k, v] : FItems) {
+  for (const auto& item : FItems) {
+    const auto& k = item.first;  // a plain name: clang cannot capture a structured binding
     HRESULT hr = std::visit(
         [&](const auto& x) -> HRESULT {
           using T = std::decay_t<decltype(x)>;
@@ -34,7 +35,7 @@ HRESULT TMFAttributeStore::CopyTo(IMFAttributes* dest) const {
           else if constexpr (std::is_same_v<T, GUID>) return dest->SetGUID(k, x);
           else return dest->SetBlob(k, x.data(), UINT32(x.size()));
         },
-        v);
+        item.second);
     if (FAILED(hr)) return hr;
   }
   return S_OK;

@@ -147,6 +147,21 @@ struct TRegistryStamp {
 // own set (it may answer differently from the store), or the store cannot be read.
 bool RegistryChangeStamp(TRegistryStamp* stamp);
 
+// The calling thread's writes to this user's registry for one scope go in one commit, as the
+// system registry keeps writes in memory and flushes them later: a list of many keys is saved
+// at the cost of one. Each write still succeeds or fails alone; nested scopes join the outer
+// one. Nothing changes while the thread has a table of its own set.
+class TRegistryWriteBatch {
+ public:
+  TRegistryWriteBatch();
+  ~TRegistryWriteBatch();
+  TRegistryWriteBatch(const TRegistryWriteBatch&) = delete;
+  TRegistryWriteBatch& operator=(const TRegistryWriteBatch&) = delete;
+
+ private:
+  void* FStore = nullptr;
+};
+
 // Where this user's registry lives: $ZUV_CONFIG_HOME, else $XDG_CONFIG_HOME, else ~/.config,
 // followed by "/rerudoza/registry.db".
 QString RegistryDatabasePath();

@@ -148,14 +148,18 @@ class TRegistryStore::Statement {
 // processes never deadlock upgrading a read lock.
 class TRegistryStore::Transaction {
  public:
-  Transaction(TRegistryStore& store, bool write) : FStore(store), FWrite(write) {
-    Statement begin(store, write ? "BEGIN IMMEDIATE" : "BEGIN");
+  Transaction(TRegistryStore& store, bool write) : FStore(store), FWrite(write), FNested(store.FBatchOpen) {
+    Statement begin(store, FNested ? "SAVEPOINT op" : write ? "BEGIN IMMEDIATE" : "BEGIN");
     FActive = begin.done();
   }
   ~Transaction() {
     if (FActive) {
-      Statement rollback(FStore, "ROLLBACK");
+      Statement rollback(FStore, FNested ? "ROLLBACK TO op" : "ROLLBACK");
       rollback.step();
+      if (FNested) {
+        Statement release(FStore, "RELEASE op");
+        release.step();
+      }
     }
   }
   Transaction(const Transaction&) = delete;
@@ -164,7 +168,7 @@ class TRegistryStore::Transaction {
   bool active() const { return FActive; }
   bool commit() {
     if (!FActive) return false;
-    Statement commit(FStore, "COMMIT");
+    Statement commit(FStore, FNested ? "RELEASE op" : "COMMIT");
     const bool done = commit.done();
     // Moved on once the change is visible, and after a failed commit too: a cache refilled for
     // nothing costs less than a stale one.
@@ -177,8 +181,24 @@ class TRegistryStore::Transaction {
  private:
   TRegistryStore& FStore;
   bool FWrite;
+  bool FNested;  // a savepoint inside the thread's write batch
   bool FActive = false;
 };
+
+bool TRegistryStore::beginBatch() {
+  if (FBatchDepth++ > 0) return FBatchOpen;
+  if (!FDb && !open()) return false;
+  Statement begin(*this, "BEGIN IMMEDIATE");
+  FBatchOpen = begin.done();
+  return FBatchOpen;
+}
+
+void TRegistryStore::endBatch() {
+  if (FBatchDepth == 0 || --FBatchDepth > 0 || !FBatchOpen) return;
+  FBatchOpen = false;
+  if (!exec("COMMIT")) exec("ROLLBACK");
+  writeGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
 
 TRegistryStore& TRegistryStore::ForThread(const QString& path) {
   thread_local std::unique_ptr<TRegistryStore> store;

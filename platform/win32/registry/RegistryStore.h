@@ -76,6 +76,11 @@ class TRegistryStore {
   // data version) by any other. False when the database cannot be read.
   bool changeStamp(std::uint64_t* generation);
 
+  // Every transaction until the matching end is a savepoint of one outer write transaction;
+  // nested calls count. False when the outer transaction cannot start.
+  bool beginBatch();
+  void endBatch();
+
  private:
   explicit TRegistryStore(const QString& path);
   class Statement;
@@ -94,6 +99,8 @@ class TRegistryStore {
   pid_t FPid = 0;
   std::uint64_t FEpoch = 0;
   int FLastError = 0;
+  int FBatchDepth = 0;    // open write batches of this thread
+  bool FBatchOpen = false;  // the outer transaction of the batch began
   bool FSeenVersion = false;  // FDataVersion holds a value read on this connection
   std::int64_t FDataVersion = 0;  // the last failing SQLite result, for telling "busy" from real faults
   sqlite3* FDb = nullptr;

@@ -338,3 +338,17 @@ bool RegistryChangeStamp(TRegistryStamp* stamp) {
   stamp->path = store.path();
   return store.changeStamp(&stamp->generation);
 }
+
+TRegistryWriteBatch::TRegistryWriteBatch() {
+  if (ThreadRegistryFunctions()) return;
+  TRegistryStore& store = TRegistryStore::ForThread(RegistryDatabasePath());
+  store.beginBatch();
+  FStore = &store;
+}
+
+TRegistryWriteBatch::~TRegistryWriteBatch() {
+  // The thread's connection outlives the scope unless the path changed meanwhile.
+  if (!FStore) return;
+  TRegistryStore& store = TRegistryStore::ForThread(RegistryDatabasePath());
+  if (&store == FStore) store.endBatch();
+}

@@ -1,11 +1,13 @@
 // What the options pages switch on reaches the sound that plays: the test gain plug-in halves
-// it while its module is on, and the saved list brings it back at the next start.
+// it while its module is on, and the saved list brings it back at the next start; the equaliser
+// page's bar lifts its band.
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
+#include "options/pages/ConfigEqulizerForm.h"
 #include "player/PlayerOptionWindows.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 
@@ -78,6 +80,18 @@ TEST_F(OptionEffectsTest, TheGainPlugInHalvesWhatPlaysWhileItsModuleIsOnAndComes
   TPlayerOptionWindows().LoadAudioPlugIn(QStringLiteral("BaseAudioPlugInList"));
   ASSERT_EQ(list.Count(), 1);
   EXPECT_NEAR(PlayedRms("again.wav") / plain, 0.5, 0.015);
+}
+
+TEST_F(OptionEffectsTest, TheEqualiserPagesOneKilohertzBarRaisesAPlayingToneByItsDecibels) {
+  const double plain = PlayedRms("flat.wav");
+  ASSERT_GT(plain, 1000);
+  TConfigEqulizerForm page(nullptr, nullptr);
+  page.show();
+  page.CheckBox49->click();
+  page.Bars[4]->setValue(-35);  // 1K: +3.5 dB
+  ASSERT_TRUE(UseEqulizer);
+  const double raised = PlayedRms("raised.wav");
+  EXPECT_NEAR(20 * std::log10(raised / plain), 3.5, 0.5);
 }
 
 }  // namespace

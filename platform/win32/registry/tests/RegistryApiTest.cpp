@@ -446,3 +446,42 @@ TEST(RegistryDatabasePathTest, OverrideThenXdgThenHome) {
 }
 
 }  // namespace
+
+namespace {
+
+// What another thread's connection reads of a DWORD value; -1 when there is none.
+long SeenElsewhere(const char* keyPath, const char* name) {
+  long seen = -1;
+  std::thread([&] {
+    HKEY r = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &r) != ERROR_SUCCESS) return;
+    DWORD value = 0, size = sizeof value;
+    if (RegQueryValueEx(r, QString::fromLatin1(name), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS)
+      seen = long(value);
+    RegCloseKey(r);
+  }).join();
+  return seen;
+}
+
+}  // namespace
+
+TEST_F(RegistryTest, AWriteBatchCommitsItsWritesTogetherWhenItsOuterScopeEnds) {
+  {
+    TRegistryWriteBatch batch;
+    HKEY h = create("Software\\Batch");
+    ASSERT_EQ(setDword(h, "a", 1), LONG(ERROR_SUCCESS));
+    {
+      TRegistryWriteBatch nested;
+      ASSERT_EQ(setDword(h, "b", 2), LONG(ERROR_SUCCESS));
+    }
+    DWORD type = 0;
+    QByteArray data;
+    EXPECT_EQ(query(h, "b", &type, &data), LONG(ERROR_SUCCESS)) << "the batch's own thread reads its writes";
+    EXPECT_EQ(SeenElsewhere("Software\\Batch", "b"), -1) << "the nested scope commits nothing";
+    // A failing write inside the batch fails alone.
+    EXPECT_NE(RegSetValueEx(nullptr, QStringLiteral("c"), 0, REG_DWORD, reinterpret_cast<const BYTE*>("\1\0\0\0"), 4), LONG(ERROR_SUCCESS));
+    RegCloseKey(h);
+  }
+  EXPECT_EQ(SeenElsewhere("Software\\Batch", "a"), 1);
+  EXPECT_EQ(SeenElsewhere("Software\\Batch", "b"), 2);
+}
