@@ -63,6 +63,8 @@ void LoadEqualizerBands() {
   ApplyEqualizerBands();
 }
 
+QString RatioPairText(double x, double y) { return QString::number(x, 'g', 5) + QStringLiteral(" : ") + QString::number(y, 'g', 5); }
+
 std::int32_t GetDScalerCpuFlags(std::uint8_t programCpuFlags) {
   static constexpr std::int32_t bits[6] = {0x20, 0x200, 0x2000, 0x4000, 0x80, 0x100};
   std::int32_t result = 0;

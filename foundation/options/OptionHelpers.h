@@ -21,6 +21,8 @@ QString GetExtraFileFilter(bool subtitles);
 void ApplyEqualizerBands();
 // The ten bands read from the open option area ("EqFreq80" .. "EqFreq16000"), then applied.
 void LoadEqualizerBands();
+// A picture ratio of the extension lists ("4 : 3"): each term in general format, 5 digits.
+QString RatioPairText(double x, double y);
 // The program's CPU-feature byte in the feature bits of DScaler plug-ins.
 std::int32_t GetDScalerCpuFlags(std::uint8_t programCpuFlags);
 // "1분 5초" style texts with the unit words of the message texts.

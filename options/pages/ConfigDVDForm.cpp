@@ -147,11 +147,11 @@ TConfigDVDForm::TConfigDVDForm(QWidget* owner, TConfigHost* host)
     const QString option = QString::fromLatin1(name);
     FRows.Custom(
         box,
-        [box, option] {
+        [box = box, option] {
           const int index = box->findData(ReadOptionInteger(option, 0));
           box->setCurrentIndex(std::max(index, 0));
         },
-        [box, option] {
+        [box = box, option] {
           if (box->currentIndex() >= 0) SettingsStore->WriteInteger(option, box->currentData().toInt());
         });
   }

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -14,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include "foundation/language/MessageTexts.h"
+#include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
@@ -21,15 +21,6 @@
 #include "options/ConfigPages.h"
 #include "options/pages/EffectRows.h"
 #include "options/pages/ImageExtUDForm.h"
-
-namespace {
-
-QString RatioText(double x, double y) {
-  const QLocale locale;
-  return locale.toString(x, 'g', 5) + QStringLiteral(" : ") + locale.toString(y, 'g', 5);
-}
-
-}  // namespace
 
 TConfigVidMarginForm::TConfigVidMarginForm(QWidget* owner, TConfigHost* host)
     : TBaseConfigForm(owner, host, QStringLiteral("ConfigVidMarginForm")), FRows(this) {
@@ -159,8 +150,8 @@ void TConfigVidMarginForm::FillExtendList(const std::vector<double>& x, const st
   while (ComboBox32->count() > 1) ComboBox32->removeItem(1);  // item 0 as the language file gives it
   const std::size_t n = std::min(x.size(), y.size());
   for (std::size_t i = 0; i < n; ++i) {
-    ComboBox32->addItem(RatioText(x[i], y[i]) + ImageExtStr);
-    ComboBox32->addItem(RatioText(x[i], y[i]) + ImageCutStr);
+    ComboBox32->addItem(RatioPairText(x[i], y[i]) + ImageExtStr);
+    ComboBox32->addItem(RatioPairText(x[i], y[i]) + ImageCutStr);
   }
 }
 

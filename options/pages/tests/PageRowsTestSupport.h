@@ -86,10 +86,12 @@ inline void WalkPageRows(const std::function<TBaseConfigForm*()>& makePage, cons
           << row.option << " is stored before the save";
     }
     page->SaveOption();
-    for (const TPageRow& row : rows)
-      if (!row.memoryOnly)
+    for (const TPageRow& row : rows) {
+      if (!row.memoryOnly) {
         EXPECT_EQ(StoredValue(QString::fromLatin1(row.option), row.stored.typeId() == QMetaType::QString), row.stored)
             << row.option << " stored";
+      }
+    }
   }
   std::unique_ptr<TBaseConfigForm> again(makePage());
   again->show();

@@ -184,9 +184,8 @@ void TMainForm::RebuildGeneratedLists() {
       if (pan->Items(i)->Name.startsWith(QStringLiteral("_VideoExtMenu")) || pan->Items(i)->Name.startsWith(QStringLiteral("_VideoCropMenu")))
         RemoveGeneratedItem(pan, i);
     int at = pan->IndexOf(MenuItem(QStringLiteral("N333"))) + 1;
-    auto number = [](double v) { return QString::number(v, 'g', 5); };
     for (std::size_t i = 0; i < std::min(extX.size(), extY.size()); ++i) {
-      const QString pair = number(extX[i]) + QStringLiteral(" : ") + number(extY[i]);
+      const QString pair = RatioPairText(extX[i], extY[i]);
       AddGeneratedItem(pan, at++, QStringLiteral("_VideoExtMenu%1").arg(i), pair + ImageExtStr, 101 + 2 * int(i),
                        QStringLiteral("VideoExtendClick"))->RadioItem = true;
       AddGeneratedItem(pan, at++, QStringLiteral("_VideoCropMenu%1").arg(i), pair + ImageCutStr, 102 + 2 * int(i),

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
+#include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
@@ -156,7 +157,7 @@ void TMainForm::AdvVideoOffsetMenuClick(TMenuItem* Sender) {
       const std::vector<double> xs = key.Doubles(QStringLiteral("ImageExtXScale"));
       const std::vector<double> ys = key.Doubles(QStringLiteral("ImageExtYScale"));
       for (std::size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) {
-        const QString pair = QString::number(xs[i], 'g', 5) + QStringLiteral(" : ") + QString::number(ys[i], 'g', 5);
+        const QString pair = RatioPairText(xs[i], ys[i]);
         ratios << pair + ImageExtStr << pair + ImageCutStr;
       }
     }
