@@ -14,7 +14,28 @@ namespace {
 winampDSPModule* AudioModule(void* m) { return static_cast<winampDSPModule*>(m); }
 zuvDSPModule* VideoModule(void* m) { return static_cast<zuvDSPModule*>(m); }
 
+// The modules a header offers (at most 64), each told its library.
+template <class Header, class Module>
+void ReadModules(Header* (*get)(), HMODULE handle, QString& description, std::vector<std::pair<QString, void*>>& modules) {
+  Header* header = get ? get() : nullptr;
+  if (!header) return;
+  description = QString::fromLocal8Bit(header->description);
+  for (int i = 0; header->getModule && i < 64; ++i) {
+    Module* m = header->getModule(i);
+    if (!m) break;
+    m->hDllInstance = handle;
+    modules.push_back({QString::fromLocal8Bit(m->description), m});
+  }
+}
+
 }  // namespace
+
+// Calls f with the module record as this list's kind has it.
+template <class F>
+void TDSPPlugInList::WithModule(void* m, F&& f) const {
+  if (FKind == TDSPKind::Audio) f(AudioModule(m));
+  else f(VideoModule(m));
+}
 
 const char* TDSPPlugInList::HeaderExport() const {
   return FKind == TDSPKind::Audio ? "winampDSPGetHeader2" : "zuvDSPGetHeader2";
@@ -44,35 +65,18 @@ int TDSPPlugInList::Add(const QString& path) {
   HMODULE handle = LoadLibraryW(path);
   if (!handle) return -1;
   TFile file{path, handle, QString(), {}};
+  std::vector<std::pair<QString, void*>> modules;
   try {
-    if (FKind == TDSPKind::Audio) {
-      auto get = reinterpret_cast<winampDSPGetHeaderType>(GetProcAddress(handle, HeaderExport()));
-      winampDSPHeader* header = get ? get() : nullptr;
-      if (header) {
-        file.description = QString::fromLocal8Bit(header->description);
-        for (int i = 0; header->getModule && i < 64; ++i) {
-          winampDSPModule* m = header->getModule(i);
-          if (!m) break;
-          m->hDllInstance = handle;
-          file.modules.push_back({QString::fromLocal8Bit(m->description), m, false});
-        }
-      }
-    } else {
-      auto get = reinterpret_cast<zuvDSPGetHeaderType>(GetProcAddress(handle, HeaderExport()));
-      zuvDSPHeader* header = get ? get() : nullptr;
-      if (header) {
-        file.description = QString::fromLocal8Bit(header->description);
-        for (int i = 0; header->getModule && i < 64; ++i) {
-          zuvDSPModule* m = header->getModule(i);
-          if (!m) break;
-          m->hDllInstance = handle;
-          file.modules.push_back({QString::fromLocal8Bit(m->description), m, false});
-        }
-      }
-    }
+    if (FKind == TDSPKind::Audio)
+      ReadModules<winampDSPHeader, winampDSPModule>(reinterpret_cast<winampDSPGetHeaderType>(GetProcAddress(handle, HeaderExport())),
+                                                    handle, file.description, modules);
+    else
+      ReadModules<zuvDSPHeader, zuvDSPModule>(reinterpret_cast<zuvDSPGetHeaderType>(GetProcAddress(handle, HeaderExport())), handle,
+                                              file.description, modules);
   } catch (...) {
-    file.modules.clear();
+    modules.clear();
   }
+  for (const auto& [name, module] : modules) file.modules.push_back({name, module, false});
   if (file.modules.empty()) {
     FreeLibrary(handle);
     return -1;
@@ -84,10 +88,9 @@ int TDSPPlugInList::Add(const QString& path) {
 
 void TDSPPlugInList::Quit(TModule& m) {
   try {
-    if (FKind == TDSPKind::Audio) {
-      if (AudioModule(m.module)->Quit) AudioModule(m.module)->Quit(AudioModule(m.module));
-    } else if (VideoModule(m.module)->Quit)
-      VideoModule(m.module)->Quit(VideoModule(m.module));
+    WithModule(m.module, [](auto* r) {
+      if (r->Quit) r->Quit(r);
+    });
   } catch (...) {
   }
 }
@@ -110,13 +113,10 @@ void TDSPPlugInList::Enable(const QString& path, int module, bool on) {
   }
   int result = -1;
   try {
-    if (FKind == TDSPKind::Audio) {
-      AudioModule(m->module)->hwndParent = FParent;
-      result = AudioModule(m->module)->Init ? AudioModule(m->module)->Init(AudioModule(m->module)) : 0;
-    } else {
-      VideoModule(m->module)->hwndParent = FParent;
-      result = VideoModule(m->module)->Init ? VideoModule(m->module)->Init(VideoModule(m->module)) : 0;
-    }
+    WithModule(m->module, [&](auto* r) {
+      r->hwndParent = FParent;
+      result = r->Init ? r->Init(r) : 0;
+    });
   } catch (...) {
   }
   std::lock_guard lock(FLock);
@@ -133,13 +133,10 @@ void TDSPPlugInList::Setup(const QString& path, int module) {
     m = FFiles[size_t(index)].modules[size_t(module)].module;
   }
   try {
-    if (FKind == TDSPKind::Audio) {
-      AudioModule(m)->hwndParent = FParent;
-      if (AudioModule(m)->Config) AudioModule(m)->Config(AudioModule(m));
-    } else {
-      VideoModule(m)->hwndParent = FParent;
-      if (VideoModule(m)->Config) VideoModule(m)->Config(VideoModule(m));
-    }
+    WithModule(m, [&](auto* r) {
+      r->hwndParent = FParent;
+      if (r->Config) r->Config(r);
+    });
   } catch (...) {
   }
 }

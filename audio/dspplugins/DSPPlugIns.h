@@ -65,6 +65,8 @@ class TDSPPlugInList {
     std::vector<TModule> modules;
   };
   void Quit(TModule& m);
+  template <class F>
+  void WithModule(void* m, F&& f) const;
   TDSPKind FKind;
   HWND FParent = nullptr;
   mutable std::mutex FLock;  // the list and the switches; held while the modules run

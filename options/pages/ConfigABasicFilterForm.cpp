@@ -17,7 +17,7 @@
 #include "options/pages/EffectRows.h"
 
 TConfigABasicFilterForm::TConfigABasicFilterForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigABasicFilterForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigABasicFilterForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("기본 음성 필터"));
   auto* v = new QVBoxLayout(MainTabSheet);
@@ -70,16 +70,6 @@ TConfigABasicFilterForm::TConfigABasicFilterForm(QWidget* owner, TConfigHost* ho
   v->addWidget(pitch);
   v->addStretch(1);
   FormCreate();
-}
-
-void TConfigABasicFilterForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigABasicFilterForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigABasicFilterForm() {

@@ -1,22 +1,16 @@
 #pragma once
 // Page 43, "기본 음성 필터": the simple channel effects and the playback speed, at once.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QSlider;
 class QSpinBox;
 
-class TConfigABasicFilterForm : public TBaseConfigForm {
+class TConfigABasicFilterForm : public TRowsConfigForm {
  public:
   TConfigABasicFilterForm(QWidget* owner, TConfigHost* host);
-  void LoadOption() override;
-  void SaveOption() override;
 
   QSlider* TrackBar16;
   QSpinBox* SpinEdit1;
-
- private:
-  TOptionRows FRows;
 };
 
 void RegisterConfigABasicFilterForm();

@@ -14,7 +14,7 @@
 #include "options/pages/EffectRows.h"
 
 TConfigAWarpSharpenForm::TConfigAWarpSharpenForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigAWarpSharpenForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigAWarpSharpenForm")) {
   MainPageControl->setTabText(0, QStringLiteral("(a)WarpSharpen"));
   auto* v = new QVBoxLayout(MainTabSheet);
   auto* g = new QGroupBox(QStringLiteral("(a)WarpSharpen"), MainTabSheet);
@@ -36,16 +36,6 @@ TConfigAWarpSharpenForm::TConfigAWarpSharpenForm(QWidget* owner, TConfigHost* ho
   v->addWidget(g);
   v->addStretch(1);
   FormCreate();
-}
-
-void TConfigAWarpSharpenForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigAWarpSharpenForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigAWarpSharpenForm() {

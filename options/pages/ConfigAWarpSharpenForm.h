@@ -1,16 +1,10 @@
 #pragma once
 // Page 39, "(a)WarpSharpen": the warp sharpeners and their parameters, at once.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
-class TConfigAWarpSharpenForm : public TBaseConfigForm {
+class TConfigAWarpSharpenForm : public TRowsConfigForm {
  public:
   TConfigAWarpSharpenForm(QWidget* owner, TConfigHost* host);
-  void LoadOption() override;
-  void SaveOption() override;
-
- private:
-  TOptionRows FRows;
 };
 
 void RegisterConfigAWarpSharpenForm();

@@ -52,7 +52,7 @@ bool Checked(const QTreeWidgetItem* row) { return row->checkState(0) == Qt::Chec
 }  // namespace
 
 TConfigAssociateForm::TConfigAssociateForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigAssociateForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigAssociateForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("확장자 정의"));
   {

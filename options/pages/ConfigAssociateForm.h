@@ -3,8 +3,7 @@
 // the file associations of the player (written to the system only when applied), and the
 // folder and picture format of frame capture. Its values live under the identity key, shared
 // by every option set.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,7 +12,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TConfigAssociateForm : public TBaseConfigForm {
+class TConfigAssociateForm : public TRowsConfigForm {
  public:
   TConfigAssociateForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
@@ -59,7 +58,6 @@ class TConfigAssociateForm : public TBaseConfigForm {
   void RestorePrevious();
   void CleanUserOverrides(const QString& extension);
   void MarkChanged();
-  TOptionRows FRows;
   bool FFileAssChanged = false;
 };
 

@@ -37,7 +37,7 @@ QComboBox* ListWithButton(QWidget* parent, QVBoxLayout* layout, const char* name
 }  // namespace
 
 TConfigAudDeviceForm::TConfigAudDeviceForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigAudDeviceForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigAudDeviceForm")) {
   using A = TRowApply;
   FARenList = std::make_unique<TSystemFilterList>(CLSID_AudioRendererCategory);
   MainPageControl->setTabText(0, QStringLiteral("음성 처리"));
@@ -151,16 +151,6 @@ void TConfigAudDeviceForm::ShowRendererSettings(int index) {
   if (index < 1 || index - 1 >= FARenList->Count()) return;
   if (!FARenList->SelectDevice(index - 1) || !FARenList->BaseFilter()) return;
   if (FHost) FHost->ShowFilterPropertyPages(this, FARenList->BaseFilter());
-}
-
-void TConfigAudDeviceForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigAudDeviceForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigAudDeviceForm() {

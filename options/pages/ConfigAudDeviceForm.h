@@ -2,20 +2,17 @@
 // Page 42, "음성 처리": whether the audio transform is used, which renderer plays the sound
 // and which sound renderer each monitor uses.
 #include <memory>
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
 class QPushButton;
 class TSystemFilterList;
 
-class TConfigAudDeviceForm : public TBaseConfigForm {
+class TConfigAudDeviceForm : public TRowsConfigForm {
  public:
   TConfigAudDeviceForm(QWidget* owner, TConfigHost* host);
   ~TConfigAudDeviceForm() override;
-  void LoadOption() override;
-  void SaveOption() override;
   // The renderer behind a list's index (item 0 and the null renderers: none) shows its pages.
   void ShowRendererSettings(int index);
 
@@ -30,7 +27,6 @@ class TConfigAudDeviceForm : public TBaseConfigForm {
 
  private:
   void FillRendererLists();
-  TOptionRows FRows;
   std::unique_ptr<TSystemFilterList> FARenList;
 };
 

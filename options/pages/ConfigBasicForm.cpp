@@ -26,7 +26,7 @@
 #include "platform/vcl/ColorDialog.h"
 
 TConfigBasicForm::TConfigBasicForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigBasicForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigBasicForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("기본 설정"));
   // Tab "기본 설정".

@@ -2,8 +2,7 @@
 // Page 0, "기본 설정": how files open, tray and taskbar, single instance, screen saver and pointer,
 // what happens at start, the dialogs' scale and text colour, the settings storage and the
 // hand-gesture camera.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -12,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 
-class TConfigBasicForm : public TBaseConfigForm {
+class TConfigBasicForm : public TRowsConfigForm {
  public:
   TConfigBasicForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
@@ -36,7 +35,6 @@ class TConfigBasicForm : public TBaseConfigForm {
   void SwitchSettingsStorage();
   void ShowScale(int value);
   void ShowFontColour();
-  TOptionRows FRows;
 };
 
 void RegisterConfigBasicForm();

@@ -22,7 +22,7 @@ const QString FolderListKey = QStringLiteral("CaptionFolderList");
 }  // namespace
 
 TConfigCaptionAdvForm::TConfigCaptionAdvForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigCaptionAdvForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigCaptionAdvForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("고급 자막"));
   QWidget* t = MainTabSheet;
@@ -130,10 +130,7 @@ void TConfigCaptionAdvForm::LoadOption() {
 }
 
 void TConfigCaptionAdvForm::SaveOption() {
-  {
-    TStoreKeyBlock key(FDstRegKey, true);
-    if (key.Open()) FRows.Save();
-  }
+  TRowsConfigForm::SaveOption();
   {
     TStoreKeyBlock identity(IdentityKeyPath(), true);
     if (!identity.Open()) return;

@@ -2,8 +2,7 @@
 // Page 52, "고급 자막": fade and translucency, antialiasing, pre-rendering, the text engine and
 // the folders searched first for subtitle files (kept under the identity key, not the option
 // area, and written as a whole when the page saves).
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QPushButton;
@@ -11,7 +10,7 @@ class QSlider;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TConfigCaptionAdvForm : public TBaseConfigForm {
+class TConfigCaptionAdvForm : public TRowsConfigForm {
  public:
   TConfigCaptionAdvForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
@@ -26,7 +25,6 @@ class TConfigCaptionAdvForm : public TBaseConfigForm {
  private:
   void AddFolder(const QString& folder);
   void EditFolder(QTreeWidgetItem* item);
-  TOptionRows FRows;
 };
 
 void RegisterConfigCaptionAdvForm();

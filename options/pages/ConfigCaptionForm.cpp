@@ -10,7 +10,7 @@
 #include "options/pages/PageControls.h"
 
 TConfigCaptionForm::TConfigCaptionForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigCaptionForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigCaptionForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("자막 처리"));
   QWidget* t = MainTabSheet;
@@ -46,16 +46,6 @@ TConfigCaptionForm::TConfigCaptionForm(QWidget* owner, TConfigHost* host)
   FRows.Check(QStringLiteral("CaptionVMRBiLiner2"), TntCheckBox56, A::InMemory);
   FRows.Choice(QStringLiteral("CaptionRenderMode"), {RadioButton110, RadioButton111}, A::InMemory);
   FormCreate();
-}
-
-void TConfigCaptionForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigCaptionForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigCaptionForm() {

@@ -46,7 +46,7 @@ QSlider* DefaultedSlider(QWidget* parent, QFormLayout* form, const char* name, c
 }  // namespace
 
 TConfigCaptionSumForm::TConfigCaptionSumForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigCaptionSumForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigCaptionSumForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("통합 자막"));
   {
@@ -213,11 +213,6 @@ void TConfigCaptionSumForm::LoadOption() {
     ShowFormatted(Label_StatusTrackBar9, StatusTrackBar9->value());
   } catch (...) {
   }
-}
-
-void TConfigCaptionSumForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void TConfigCaptionSumForm::Test() {

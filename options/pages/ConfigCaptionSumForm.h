@@ -3,8 +3,7 @@
 // module, the sync-shift steps, default language classes, automatic end times, closed captions,
 // and reading subtitles, messages and titles aloud with a test of the chosen voice.
 #include <memory>
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class ISpeechVoice;
 class QCheckBox;
@@ -16,12 +15,11 @@ class QSlider;
 class QSpinBox;
 class TSmiAnalysis;
 
-class TConfigCaptionSumForm : public TBaseConfigForm {
+class TConfigCaptionSumForm : public TRowsConfigForm {
  public:
   TConfigCaptionSumForm(QWidget* owner, TConfigHost* host);
   ~TConfigCaptionSumForm() override;
   void LoadOption() override;
-  void SaveOption() override;
 
   QCheckBox *TntCheckBox8, *TntCheckBox47, *TntCheckBox30, *TntCheckBox3;
   QSpinBox* SpinEdit34;
@@ -42,7 +40,6 @@ class TConfigCaptionSumForm : public TBaseConfigForm {
  private:
   TSmiAnalysis* Model() const;
   void Test();
-  TOptionRows FRows;
   std::unique_ptr<ISpeechVoice> FVoice;  // the voice of the last test
 };
 

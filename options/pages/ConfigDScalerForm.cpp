@@ -35,7 +35,7 @@ constexpr int kIndexRole = Qt::UserRole, kImageRole = Qt::UserRole + 1;
 }  // namespace
 
 TConfigDScalerForm::TConfigDScalerForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigDScalerForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigDScalerForm")) {
   MainPageControl->setTabText(0, QStringLiteral("DScaler 필터"));
   auto* v = new QVBoxLayout(MainTabSheet);
   auto* form = new QFormLayout;
@@ -101,10 +101,7 @@ void TConfigDScalerForm::TogglePlugin(int index) {
 
 void TConfigDScalerForm::LoadOption() {
   DirectoryEdit7->setText(DScalerFilterPath);
-  {
-    TStoreKeyBlock key(FSrcRegKey, true);
-    if (key.Open()) FRows.Load();
-  }
+  TRowsConfigForm::LoadOption();
   BuildList();
 }
 

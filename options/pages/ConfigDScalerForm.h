@@ -1,8 +1,7 @@
 #pragma once
 // Page 28, "DScaler 필터": the DScaler plug-ins of their folder, each switched on or off at once,
 // with its own settings.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -10,7 +9,7 @@ class QScrollArea;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TConfigDScalerForm : public TBaseConfigForm {
+class TConfigDScalerForm : public TRowsConfigForm {
  public:
   TConfigDScalerForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
@@ -25,7 +24,6 @@ class TConfigDScalerForm : public TBaseConfigForm {
   QScrollArea* ScrollBox1;
 
  private:
-  TOptionRows FRows;
   bool FBuilding = false;
 };
 

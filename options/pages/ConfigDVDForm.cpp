@@ -36,7 +36,7 @@ const std::vector<TExtChoiceList> kDecoders = {
 }  // namespace
 
 TConfigDVDForm::TConfigDVDForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigDVDForm")), FRows(this), FDecoders(this, host, FRows) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigDVDForm")), FDecoders(this, host, FRows) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("DVD 기본 설정"));
   {

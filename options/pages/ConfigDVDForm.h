@@ -2,8 +2,7 @@
 // Page 453, "DVD 설정": the DVD folder, resume, preferred languages, the navigator, and the
 // decoders and renderers of disc playback. Nothing is held in memory: the next DVD open reads it.
 #include <memory>
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 #include "options/pages/ExtChoiceRows.h"
 
 class QCheckBox;
@@ -13,7 +12,7 @@ class QPushButton;
 class QRadioButton;
 class TSystemFilterList;
 
-class TConfigDVDForm : public TBaseConfigForm {
+class TConfigDVDForm : public TRowsConfigForm {
  public:
   TConfigDVDForm(QWidget* owner, TConfigHost* host);
   ~TConfigDVDForm() override;
@@ -32,7 +31,6 @@ class TConfigDVDForm : public TBaseConfigForm {
 
  private:
   void FillLanguages();
-  TOptionRows FRows;
   TExtChoiceRows FDecoders;
   bool FRenderersListed = false;
 };

@@ -14,7 +14,7 @@
 #include "options/pages/EffectRows.h"
 
 TConfigDeinterlaceForm::TConfigDeinterlaceForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigDeinterlaceForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigDeinterlaceForm")) {
   MainPageControl->setTabText(0, QStringLiteral("잔상 제거"));
   auto* v = new QVBoxLayout(MainTabSheet);
   auto* g = new QGroupBox(QStringLiteral("잔상 제거"), MainTabSheet);
@@ -36,16 +36,6 @@ TConfigDeinterlaceForm::TConfigDeinterlaceForm(QWidget* owner, TConfigHost* host
   v->addWidget(g);
   v->addStretch(1);
   FormCreate();
-}
-
-void TConfigDeinterlaceForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigDeinterlaceForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigDeinterlaceForm() {

@@ -1,16 +1,10 @@
 #pragma once
 // Page 35, "잔상 제거": the deinterlacing method and its two parameters, at once.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
-class TConfigDeinterlaceForm : public TBaseConfigForm {
+class TConfigDeinterlaceForm : public TRowsConfigForm {
  public:
   TConfigDeinterlaceForm(QWidget* owner, TConfigHost* host);
-  void LoadOption() override;
-  void SaveOption() override;
-
- private:
-  TOptionRows FRows;
 };
 
 void RegisterConfigDeinterlaceForm();

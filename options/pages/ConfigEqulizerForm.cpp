@@ -30,7 +30,7 @@ QString GainHint(int position) { return FormatMessageText(QStringLiteral("%.1ndB
 }  // namespace
 
 TConfigEqulizerForm::TConfigEqulizerForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigEqulizerForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigEqulizerForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("이퀄라이저"));
   auto* v = new QVBoxLayout(MainTabSheet);
@@ -161,16 +161,6 @@ void TConfigEqulizerForm::Button8Click() {
 }
 
 void TConfigEqulizerForm::Button62Click() { WriteDefaultEqualizerPresets(true); }
-
-void TConfigEqulizerForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigEqulizerForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
-}
 
 void RegisterConfigEqulizerForm() {
   RegisterConfigPage(46, [](QWidget* owner, TConfigHost* host) { return new TConfigEqulizerForm(owner, host); });

@@ -1,8 +1,7 @@
 #pragma once
 // Page 46, "이퀄라이저": the ten-band equaliser, edited live in memory, and the named presets
 // shared by every option set.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -10,11 +9,9 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 
-class TConfigEqulizerForm : public TBaseConfigForm {
+class TConfigEqulizerForm : public TRowsConfigForm {
  public:
   TConfigEqulizerForm(QWidget* owner, TConfigHost* host);
-  void LoadOption() override;
-  void SaveOption() override;
   // The bars and the switch show the gains in memory (the control box edits them too).
   void ShowCurrentEqualizer();
   void TrackBar4Change(QSlider* moved);
@@ -35,7 +32,6 @@ class TConfigEqulizerForm : public TBaseConfigForm {
   void showEvent(QShowEvent* event) override;
 
  private:
-  TOptionRows FRows;
   bool FBarsBeingSet = false;
 };
 

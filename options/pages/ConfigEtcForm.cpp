@@ -22,7 +22,7 @@
 #include "options/pages/PageControls.h"
 
 TConfigEtcForm::TConfigEtcForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigEtcForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigEtcForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("메시지"));
   {

@@ -2,8 +2,7 @@
 // Page 7, "메시지/기타 설정": the on-screen messages, the clock in the top-right corner, the
 // on-screen playback information, the taskbar progress and the seek-bar thumbnail. Every change
 // goes into memory at once.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,7 +13,7 @@ class QSlider;
 class QSpinBox;
 class TColorPanel;
 
-class TConfigEtcForm : public TBaseConfigForm {
+class TConfigEtcForm : public TRowsConfigForm {
  public:
   TConfigEtcForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
@@ -34,7 +33,6 @@ class TConfigEtcForm : public TBaseConfigForm {
  private:
   void ColourClick(TColorPanel* panel);
   void ShowAlpha(int value);
-  TOptionRows FRows;
 };
 
 void RegisterConfigEtcForm();

@@ -32,7 +32,7 @@ const std::vector<TExtChoiceList> kAudio = {
 }  // namespace
 
 TConfigExtACodecForm::TConfigExtACodecForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigExtACodecForm")), FRows(this), FChoices(this, host, FRows, ExtChoiceSettingsMerit) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigExtACodecForm")), FChoices(this, host, FRows, ExtChoiceSettingsMerit) {
   MainPageControl->setTabText(0, QStringLiteral("외부 오디오 코덱"));
   QVBoxLayout* v = nullptr;
   ManagerButton = FChoices.BuildGroup(kAudio, "TntButton1", v);

@@ -1,14 +1,13 @@
 #pragma once
 // Page 17, "외부 오디오 코덱": per audio format, the system's decoder or one of the user's external ones.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 #include "options/pages/ExtChoiceRows.h"
 
 class QCheckBox;
 class QComboBox;
 class QPushButton;
 
-class TConfigExtACodecForm : public TBaseConfigForm {
+class TConfigExtACodecForm : public TRowsConfigForm {
  public:
   TConfigExtACodecForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
@@ -21,7 +20,6 @@ class TConfigExtACodecForm : public TBaseConfigForm {
   QCheckBox* CheckBox201;
 
  private:
-  TOptionRows FRows;
   TExtChoiceRows FChoices;
 };
 

@@ -36,7 +36,7 @@ const std::vector<TExtChoiceList> kVideo = {
 }  // namespace
 
 TConfigExtVCodecForm::TConfigExtVCodecForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigExtVCodecForm")), FRows(this), FChoices(this, host, FRows, ExtChoiceSettingsMerit) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigExtVCodecForm")), FChoices(this, host, FRows, ExtChoiceSettingsMerit) {
   MainPageControl->setTabText(0, QStringLiteral("외부 비디오 코덱"));
   QVBoxLayout* v = nullptr;
   ManagerButton = FChoices.BuildGroup(kVideo, "TntButton2", v);

@@ -1,14 +1,13 @@
 #pragma once
 // Page 14, "외부 비디오 코덱": per video format, the system's decoder or one of the user's external ones.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 #include "options/pages/ExtChoiceRows.h"
 
 class QCheckBox;
 class QComboBox;
 class QPushButton;
 
-class TConfigExtVCodecForm : public TBaseConfigForm {
+class TConfigExtVCodecForm : public TRowsConfigForm {
  public:
   TConfigExtVCodecForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
@@ -20,7 +19,6 @@ class TConfigExtVCodecForm : public TBaseConfigForm {
   QPushButton* ManagerButton;
 
  private:
-  TOptionRows FRows;
   TExtChoiceRows FChoices;
 };
 

@@ -17,7 +17,7 @@
 #include "options/pages/PageControls.h"
 
 TConfigFixProblemForm::TConfigFixProblemForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigFixProblemForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigFixProblemForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("문제 해결"));
   QWidget* t = MainTabSheet;
@@ -54,16 +54,6 @@ void TConfigFixProblemForm::TntButton18Click() {
   RegisterComServerDll(QStringLiteral("QUARTZ.DLL"));
   RegisterComServerDll(QStringLiteral("mpg2splt.ax"));
   WideShowMessage(FixedDSMediaDLL[0]);
-}
-
-void TConfigFixProblemForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigFixProblemForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigFixProblemForm() {

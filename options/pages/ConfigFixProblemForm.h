@@ -1,27 +1,21 @@
 #pragma once
 // Page 53, "문제 해결": picture-flip fixes for two old decoders, the filter-connection debug mode,
 // the VfW decoding warning, and the two repairs of the system's media libraries.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
 class QPushButton;
 
-class TConfigFixProblemForm : public TBaseConfigForm {
+class TConfigFixProblemForm : public TRowsConfigForm {
  public:
   TConfigFixProblemForm(QWidget* owner, TConfigHost* host);
-  void LoadOption() override;
-  void SaveOption() override;
   void Button105Click();
   void TntButton18Click();
 
   QCheckBox *CheckBox126, *CheckBox161, *CheckBox260;
   QComboBox* ComboBox28;
   QPushButton *Button105, *TntButton18;
-
- private:
-  TOptionRows FRows;
 };
 
 void RegisterConfigFixProblemForm();

@@ -10,7 +10,7 @@
 #include "options/pages/EffectRows.h"
 
 TConfigFreeverbForm::TConfigFreeverbForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigFreeverbForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigFreeverbForm")) {
   MainPageControl->setTabText(0, QStringLiteral("잔향"));
   auto* v = new QVBoxLayout(MainTabSheet);
   TEffectRows rows(FRows);
@@ -33,16 +33,6 @@ TConfigFreeverbForm::TConfigFreeverbForm(QWidget* owner, TConfigHost* host)
   FRows.Custom(
       GroupBox1, [this] { GroupBox1->setEnabled(ReadOptionInteger(QStringLiteral("UseAudioCodecKind"), 1) != 0); }, [] {});
   FormCreate();
-}
-
-void TConfigFreeverbForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigFreeverbForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigFreeverbForm() {

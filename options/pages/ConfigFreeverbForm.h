@@ -1,20 +1,14 @@
 #pragma once
 // Page 444, "잔향": the reverb of the audio transform, at once.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QGroupBox;
 
-class TConfigFreeverbForm : public TBaseConfigForm {
+class TConfigFreeverbForm : public TRowsConfigForm {
  public:
   TConfigFreeverbForm(QWidget* owner, TConfigHost* host);
-  void LoadOption() override;
-  void SaveOption() override;
 
   QGroupBox* GroupBox1;
-
- private:
-  TOptionRows FRows;
 };
 
 void RegisterConfigFreeverbForm();

@@ -35,7 +35,7 @@ constexpr int kAlignTags[6] = {4, 8, 16, 32, 64, 128};
 }  // namespace
 
 TConfigInCSPForm::TConfigInCSPForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigInCSPForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigInCSPForm")) {
   MainPageControl->setTabText(0, QStringLiteral("입력 컬러 스페이스"));
   auto* v = new QVBoxLayout(MainTabSheet);
   auto* spaces = new QGroupBox(QStringLiteral("입력 컬러 스페이스"), MainTabSheet);
@@ -78,16 +78,6 @@ TConfigInCSPForm::TConfigInCSPForm(QWidget* owner, TConfigHost* host)
         SettingsStore->WriteInteger(QStringLiteral("VideoAlign"), tag);
       });
   FormCreate();
-}
-
-void TConfigInCSPForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigInCSPForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigInCSPForm() {

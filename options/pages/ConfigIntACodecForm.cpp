@@ -61,7 +61,7 @@ constexpr GUID CLSID_TemporaryAudioCodec = "{E1E7653A-BB1F-4ABE-8CCF-1393AB093E4
 }  // namespace
 
 TConfigIntACodecForm::TConfigIntACodecForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigIntACodecForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigIntACodecForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("기본"));
   {
@@ -243,11 +243,6 @@ void TConfigIntACodecForm::LoadOption() {
   } catch (...) {
   }
   ApplyFamily(family);
-}
-
-void TConfigIntACodecForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigIntACodecForm() {

@@ -1,8 +1,7 @@
 #pragma once
 // Page 15, "내장 오디오 코덱": the decoder family, which formats the player's own audio decoder
 // takes and with which library, the speaker layout per source format and the output format.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -11,11 +10,10 @@ class QRadioButton;
 
 constexpr int IntAudioCodecBoxes = 28;
 
-class TConfigIntACodecForm : public TBaseConfigForm {
+class TConfigIntACodecForm : public TRowsConfigForm {
  public:
   TConfigIntACodecForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
-  void SaveOption() override;
   void ApplyFamily(int tag);
   void DefaultsClick();
   void SelectAllClick();
@@ -36,7 +34,6 @@ class TConfigIntACodecForm : public TBaseConfigForm {
   QCheckBox *TntCheckBox8, *TntCheckBox9;
 
  private:
-  TOptionRows FRows;
   bool FLayoutsCopied = false;
 };
 

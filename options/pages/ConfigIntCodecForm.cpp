@@ -8,7 +8,7 @@
 #include "options/pages/PageControls.h"
 
 TConfigIntCodecForm::TConfigIntCodecForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigIntCodecForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigIntCodecForm")) {
   MainPageControl->setTabText(0, QStringLiteral("자체코덱 사용 조건"));
   QWidget* t = MainTabSheet;
   auto* v = new QVBoxLayout(t);
@@ -21,16 +21,6 @@ TConfigIntCodecForm::TConfigIntCodecForm(QWidget* owner, TConfigHost* host)
   v->addStretch(1);
   FRows.Choice(QStringLiteral("UseCodecMode"), {RadioButton83, RadioButton84}, TRowApply::StoredOnly, {}, true);
   FormCreate();
-}
-
-void TConfigIntCodecForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigIntCodecForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigIntCodecForm() {

@@ -104,7 +104,7 @@ QPushButton* TagButton(QWidget* parent, QLayout* layout, const char* name, const
 }  // namespace
 
 TConfigIntVCodecForm::TConfigIntVCodecForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigIntVCodecForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigIntVCodecForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("기본 코덱"));
   {
@@ -313,11 +313,6 @@ void TConfigIntVCodecForm::LoadOption() {
   } catch (...) {
   }
   ApplyFamily(family);
-}
-
-void TConfigIntVCodecForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigIntVCodecForm() {

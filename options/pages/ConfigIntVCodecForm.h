@@ -1,8 +1,7 @@
 #pragma once
 // Page 12, "내장 비디오 코덱": the decoder family, the player's own decoder binding per video
 // format, 47 further formats, and the decoder tuning held in memory.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,11 +12,10 @@ class QRadioButton;
 constexpr int IntVideoBindings = 7;
 constexpr int IntVideoRestFormats = 47;
 
-class TConfigIntVCodecForm : public TBaseConfigForm {
+class TConfigIntVCodecForm : public TRowsConfigForm {
  public:
   TConfigIntVCodecForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
-  void SaveOption() override;
   // The family's effect on the page (0 LAV, 1 own decoders, 2 all off).
   void ApplyFamily(int tag);
   void DefaultsClick();
@@ -40,9 +38,6 @@ class TConfigIntVCodecForm : public TBaseConfigForm {
 
  protected:
   void showEvent(QShowEvent* event) override;
-
- private:
-  TOptionRows FRows;
 };
 
 void RegisterConfigIntVCodecForm();

@@ -46,7 +46,7 @@ QLabel* Link(QWidget* parent, const char* name, const QString& text, const QStri
 }  // namespace
 
 TConfigKeyForm::TConfigKeyForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigKeyForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigKeyForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("단축키 설정"));
   {

@@ -2,8 +2,7 @@
 // Page 5, "키 재설정/리모콘 설정": the shortcut of every main-menu item, named key sets, remote
 // buttons bound to menu items, the two remote receivers and the global hot keys. Key-map edits
 // act on the main window's key map at once and reach its file when the page saves.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,7 +14,7 @@ class QTreeWidgetItem;
 class THotKeyEdit;
 class TMenuItem;
 
-class TConfigKeyForm : public TBaseConfigForm {
+class TConfigKeyForm : public TRowsConfigForm {
  public:
   TConfigKeyForm(QWidget* owner, TConfigHost* host);
   ~TConfigKeyForm() override;
@@ -51,7 +50,6 @@ class TConfigKeyForm : public TBaseConfigForm {
   void HotkeyChanged();
   void LoadHotkeyList();
   QString RemoteSection() const;
-  TOptionRows FRows;
   bool FShowing = false;
 };
 

@@ -29,7 +29,7 @@ constexpr TEngine kEngines[5] = {
 }  // namespace
 
 TConfigMediaForm::TConfigMediaForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigMediaForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigMediaForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("미디어/자체 코덱/필터"));
   QWidget* t = MainTabSheet;
@@ -70,11 +70,6 @@ void TConfigMediaForm::LoadOption() {
   if (!key.Open()) return;
   FRows.Load();
   chkBuiltinSubtitlesFilter->setEnabled(CheckBox61->isChecked());
-}
-
-void TConfigMediaForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigMediaForm() {

@@ -61,7 +61,7 @@ QString InverseName(int n) { return QStringLiteral("InverseWheel%1").arg(n); }
 }  // namespace
 
 TConfigMouseForm::TConfigMouseForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigMouseForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigMouseForm")) {
   QWidget* t = MainTabSheet;
   auto* v = new QVBoxLayout(t);
   auto* grid = new QGridLayout;

@@ -13,7 +13,7 @@
 #include "options/pages/PageControls.h"
 
 TConfigMultiAudioForm::TConfigMultiAudioForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigMultiAudioForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigMultiAudioForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("다중 오디오 처리"));
   QWidget* t = MainTabSheet;
@@ -46,16 +46,6 @@ TConfigMultiAudioForm::TConfigMultiAudioForm(QWidget* owner, TConfigHost* host)
   TOptionRows::OutsideDefault(QStringLiteral("AudioStreamIndex"), std::int32_t(1));
   FRows.Number(QStringLiteral("AudioStreamIndex"), SpinEdit1, A::StoredOnly);
   FormCreate();
-}
-
-void TConfigMultiAudioForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigMultiAudioForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigMultiAudioForm() {

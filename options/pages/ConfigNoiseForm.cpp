@@ -14,7 +14,7 @@
 #include "options/pages/EffectRows.h"
 
 TConfigNoiseForm::TConfigNoiseForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigNoiseForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigNoiseForm")) {
   MainPageControl->setTabText(0, QStringLiteral("잡음 제거/추가"));
   auto* v = new QVBoxLayout(MainTabSheet);
   TEffectRows rows(FRows);
@@ -41,16 +41,6 @@ TConfigNoiseForm::TConfigNoiseForm(QWidget* owner, TConfigHost* host)
   rows.Bar(add, av, "StatusTrackBar1", "TntLabel5", u"수준(%.0n):", "NoiseValue", 0, 200, "TntButton19", 30);
   v->addStretch(1);
   FormCreate();
-}
-
-void TConfigNoiseForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigNoiseForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigNoiseForm() {

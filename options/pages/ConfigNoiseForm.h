@@ -1,16 +1,10 @@
 #pragma once
 // Page 41, "잡음 제거/추가": the denoisers and the added noise, at once.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
-class TConfigNoiseForm : public TBaseConfigForm {
+class TConfigNoiseForm : public TRowsConfigForm {
  public:
   TConfigNoiseForm(QWidget* owner, TConfigHost* host);
-  void LoadOption() override;
-  void SaveOption() override;
-
- private:
-  TOptionRows FRows;
 };
 
 void RegisterConfigNoiseForm();

@@ -13,7 +13,7 @@
 #include "options/pages/EffectRows.h"
 
 TConfigNormalizerForm::TConfigNormalizerForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigNormalizerForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigNormalizerForm")) {
   MainPageControl->setTabText(0, QStringLiteral("동적 압축/자동 볼륨 조절"));
   auto* v = new QVBoxLayout(MainTabSheet);
   TEffectRows rows(FRows);
@@ -65,16 +65,6 @@ TConfigNormalizerForm::TConfigNormalizerForm(QWidget* owner, TConfigHost* host)
 void TConfigNormalizerForm::AlgorithmRule() {
   const bool first = ComboBox14->currentIndex() == 0;
   for (QWidget* w : FFirstAlgorithmOnly) w->setEnabled(first);
-}
-
-void TConfigNormalizerForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigNormalizerForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigNormalizerForm() {

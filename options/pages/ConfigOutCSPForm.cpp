@@ -34,7 +34,7 @@ const TOutBox kBoxes[18] = {
 }  // namespace
 
 TConfigOutCSPForm::TConfigOutCSPForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigOutCSPForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigOutCSPForm")) {
   MainPageControl->setTabText(0, QStringLiteral("출력 컬러 스페이스"));
   auto* v = new QVBoxLayout(MainTabSheet);
   auto* g = new QGroupBox(QStringLiteral("출력 컬러 스페이스"), MainTabSheet);
@@ -52,16 +52,6 @@ TConfigOutCSPForm::TConfigOutCSPForm(QWidget* owner, TConfigHost* host)
   v->addWidget(g);
   v->addStretch(1);
   FormCreate();
-}
-
-void TConfigOutCSPForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigOutCSPForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigOutCSPForm() {

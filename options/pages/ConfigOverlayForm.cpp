@@ -12,7 +12,7 @@
 #include "pipeline/dshowutil/DShowExtras.h"
 
 TConfigOverlayForm::TConfigOverlayForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigOverlayForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigOverlayForm")) {
   MainPageControl->setTabText(0, QStringLiteral("하드웨어"));
   TEffectRows rows(FRows);
   {
@@ -81,16 +81,6 @@ void TConfigOverlayForm::OverlayChange() {
   c.lGamma = TrackBar21->value();
   c.lColorEnable = 1;
   FHost->ApplyHardwareColor(&c);
-}
-
-void TConfigOverlayForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigOverlayForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigOverlayForm() {

@@ -30,7 +30,7 @@ int PriorityNiceValue(int position) {
 }
 
 TConfigPlaybackForm::TConfigPlaybackForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigPlaybackForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigPlaybackForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("재생 시작시/이동 간격"));
   {

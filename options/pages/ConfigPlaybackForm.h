@@ -1,8 +1,7 @@
 #pragma once
 // Page 3, "기본 재생 설정": the window size at playback start, the seek steps and seeking, the
 // fastest mode and the process priority.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -10,7 +9,7 @@ class QLabel;
 class QSlider;
 class QSpinBox;
 
-class TConfigPlaybackForm : public TBaseConfigForm {
+class TConfigPlaybackForm : public TRowsConfigForm {
  public:
   TConfigPlaybackForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
@@ -26,7 +25,6 @@ class TConfigPlaybackForm : public TBaseConfigForm {
  private:
   void ScreenSizeChanged(int index);
   void PriorityChanged(int position);
-  TOptionRows FRows;
 };
 
 // The nice value a priority step stands for: never real time, and raised only as far as the

@@ -35,7 +35,7 @@ int SecondsOf(const QTime& t) { return t.hour() * 3600 + t.minute() * 60 + t.sec
 }  // namespace
 
 TConfigPlaylistForm::TConfigPlaylistForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigPlaylistForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigPlaylistForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("재생 순서"));
   {

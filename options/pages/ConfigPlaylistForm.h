@@ -2,8 +2,7 @@
 // Page 4, "재생 순서/목록 설정": the play order, what happens when an album ends, the shutdown
 // timer and the playlist window's display. Most rows show and change memory; the player's state
 // writer stores them.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -12,7 +11,7 @@ class QPushButton;
 class QSpinBox;
 class QTimeEdit;
 
-class TConfigPlaylistForm : public TBaseConfigForm {
+class TConfigPlaylistForm : public TRowsConfigForm {
  public:
   TConfigPlaylistForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
@@ -28,7 +27,6 @@ class TConfigPlaylistForm : public TBaseConfigForm {
 
  private:
   void TimerChanged();
-  TOptionRows FRows;
 };
 
 void RegisterConfigPlaylistForm();

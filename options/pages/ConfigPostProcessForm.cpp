@@ -34,7 +34,7 @@ int MemoryLimit(int n) {
 }  // namespace
 
 TConfigPostProcessForm::TConfigPostProcessForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigPostProcessForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigPostProcessForm")) {
   using A = TRowApply;
   TEffectRows rows(FRows);
   MainPageControl->setTabText(0, QStringLiteral("조건"));
@@ -213,11 +213,6 @@ void TConfigPostProcessForm::LoadOption() {
   if (!key.Open()) return;
   FRows.Load();
   ModeClick(Modes[2]->isChecked() ? 2 : Modes[1]->isChecked() ? 1 : 0);
-}
-
-void TConfigPostProcessForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigPostProcessForm() {

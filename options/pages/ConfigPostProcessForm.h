@@ -1,7 +1,6 @@
 #pragma once
 // Page 36, "후처리": deblocking, deringing and the other post-processing methods, all at once.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QPushButton;
@@ -9,11 +8,10 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 
-class TConfigPostProcessForm : public TBaseConfigForm {
+class TConfigPostProcessForm : public TRowsConfigForm {
  public:
   TConfigPostProcessForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
-  void SaveOption() override;
   void ModeClick(int mode);
   void TrackBar27Change();
 
@@ -23,9 +21,6 @@ class TConfigPostProcessForm : public TBaseConfigForm {
   QCheckBox* Grid[6];
   QSlider *TrackBar55, *TrackBar56, *TrackBar57;
   QPushButton *TntButton1, *TntButton2, *TntButton3, *TntButton4;
-
- private:
-  TOptionRows FRows;
 };
 
 void RegisterConfigPostProcessForm();

@@ -14,7 +14,7 @@
 #include "options/pages/EffectRows.h"
 
 TConfigRareVFilterForm::TConfigRareVFilterForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigRareVFilterForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigRareVFilterForm")) {
   MainPageControl->setTabText(0, QStringLiteral("특수 필터"));
   auto* v = new QVBoxLayout(MainTabSheet);
   auto* g = new QGroupBox(QStringLiteral("특수 필터"), MainTabSheet);
@@ -35,16 +35,6 @@ TConfigRareVFilterForm::TConfigRareVFilterForm(QWidget* owner, TConfigHost* host
   v->addWidget(g);
   v->addStretch(1);
   FormCreate();
-}
-
-void TConfigRareVFilterForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigRareVFilterForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigRareVFilterForm() {

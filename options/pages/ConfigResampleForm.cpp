@@ -16,7 +16,7 @@ constexpr char16_t CopyModeNote[] = u"이 기능은 음성 처리 필터가 \"�
 }
 
 TConfigResampleForm::TConfigResampleForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigResampleForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigResampleForm")) {
   MainPageControl->setTabText(0, QStringLiteral("리샘플러/출력"));
   auto* v = new QVBoxLayout(MainTabSheet);
   TEffectRows rows(FRows);
@@ -70,16 +70,6 @@ TConfigResampleForm::TConfigResampleForm(QWidget* owner, TConfigHost* host)
       },
       [] {});
   FormCreate();
-}
-
-void TConfigResampleForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigResampleForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigResampleForm() {

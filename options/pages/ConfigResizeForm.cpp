@@ -53,7 +53,7 @@ int FromThousandths(const QString& text, int high) {
 }  // namespace
 
 TConfigResizeForm::TConfigResizeForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigResizeForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigResizeForm")) {
   using A = TRowApply;
   TEffectRows rows(FRows);
   MainPageControl->setTabText(0, QStringLiteral("조건"));
@@ -220,16 +220,6 @@ void TConfigResizeForm::ComboBox7Change() {
   } else
     TrackBar53->setEnabled(false);
   if (method >= 0) VideoOptions.ResizeMode = method;
-}
-
-void TConfigResizeForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigResizeForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigResizeForm() {

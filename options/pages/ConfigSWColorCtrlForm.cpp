@@ -14,7 +14,7 @@
 #include "options/pages/EffectRows.h"
 
 TConfigSWColorCtrlForm::TConfigSWColorCtrlForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigSWColorCtrlForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigSWColorCtrlForm")) {
   MainPageControl->setTabText(0, QStringLiteral("영상 오프셋"));
   auto* v = new QVBoxLayout(MainTabSheet);
   auto* g = new QGroupBox(QStringLiteral("오프셋(색 쏠림 조정)"), MainTabSheet);
@@ -29,16 +29,6 @@ TConfigSWColorCtrlForm::TConfigSWColorCtrlForm(QWidget* owner, TConfigHost* host
   v->addWidget(g);
   v->addStretch(1);
   FormCreate();
-}
-
-void TConfigSWColorCtrlForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigSWColorCtrlForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigSWColorCtrlForm() {

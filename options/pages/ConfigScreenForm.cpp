@@ -39,7 +39,7 @@ QStringList TConfigScreenForm::DisplayModes() {
 }
 
 TConfigScreenForm::TConfigScreenForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigScreenForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigScreenForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("화면 비율/맨위에"));
   {
@@ -222,11 +222,6 @@ void TConfigScreenForm::LoadOption() {
   if (key.Open()) FRows.Load();
   ShowFormatted(TntLabel4, StatusTrackBar1->value());
   ShowPlace();
-}
-
-void TConfigScreenForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigScreenForm() {

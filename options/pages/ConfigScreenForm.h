@@ -1,8 +1,7 @@
 #pragma once
 // Page 2, "화면 설정": aspect keeping, stay-on-top, the overlay colour key, the window's default
 // size, the full-screen mode and monitor, and the five user-defined window places.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,11 +12,10 @@ class QSlider;
 class QSpinBox;
 class TColorPanel;
 
-class TConfigScreenForm : public TBaseConfigForm {
+class TConfigScreenForm : public TRowsConfigForm {
  public:
   TConfigScreenForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
-  void SaveOption() override;
   // The display modes of the primary screen, as the list shows them.
   static QStringList DisplayModes();
 
@@ -33,7 +31,6 @@ class TConfigScreenForm : public TBaseConfigForm {
  private:
   void ShowPlace();
   void SetPlace(int part, int value);
-  TOptionRows FRows;
   bool FShowingPlace = false;
 };
 

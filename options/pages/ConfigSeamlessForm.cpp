@@ -13,7 +13,7 @@
 #include "options/pages/PageControls.h"
 
 TConfigSeamlessForm::TConfigSeamlessForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigSeamlessForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigSeamlessForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("끊김 없는 파일 재생"));
   QWidget* t = MainTabSheet;
@@ -57,16 +57,6 @@ TConfigSeamlessForm::TConfigSeamlessForm(QWidget* owner, TConfigHost* host)
   FRows.Check(QStringLiteral("SeamlessUseSameFile"), TntCheckBox12, A::StoredOnly);
   for (int i = 0; i < 8; ++i) FRows.Check(QString::fromLatin1(families[i].option), FileTypeChecks[i], A::StoredOnly);
   FormCreate();
-}
-
-void TConfigSeamlessForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigSeamlessForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigSeamlessForm() {

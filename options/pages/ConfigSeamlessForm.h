@@ -1,8 +1,7 @@
 #pragma once
 // Page 452, "끊김 없는 파일 재생": when a series of similar files opens as one stream, and for
 // which containers. Nothing here is held in memory: the next open reads the settings.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -10,11 +9,9 @@ class QFrame;
 class QGroupBox;
 class QSpinBox;
 
-class TConfigSeamlessForm : public TBaseConfigForm {
+class TConfigSeamlessForm : public TRowsConfigForm {
  public:
   TConfigSeamlessForm(QWidget* owner, TConfigHost* host);
-  void LoadOption() override;
-  void SaveOption() override;
 
   QGroupBox* GroupBox1;  // "옵션"
   QComboBox* TntComboBox1;
@@ -23,9 +20,6 @@ class TConfigSeamlessForm : public TBaseConfigForm {
   // The eight container families, and the line under them.
   QCheckBox* FileTypeChecks[8];
   QFrame* Bevel1;
-
- private:
-  TOptionRows FRows;
 };
 
 void RegisterConfigSeamlessForm();

@@ -14,7 +14,7 @@
 #include "options/pages/EffectRows.h"
 
 TConfigSharpenForm::TConfigSharpenForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigSharpenForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigSharpenForm")) {
   MainPageControl->setTabText(0, QStringLiteral("날카롭게(Sharpen)"));
   auto* v = new QVBoxLayout(MainTabSheet);
   auto* g = new QGroupBox(QStringLiteral("날카롭게"), MainTabSheet);
@@ -39,16 +39,6 @@ TConfigSharpenForm::TConfigSharpenForm(QWidget* owner, TConfigHost* host)
   v->addWidget(g);
   v->addStretch(1);
   FormCreate();
-}
-
-void TConfigSharpenForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigSharpenForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigSharpenForm() {

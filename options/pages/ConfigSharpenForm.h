@@ -1,16 +1,10 @@
 #pragma once
 // Page 38, "날카롭게(Sharpen)": the sharpening method and its strengths, at once.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
-class TConfigSharpenForm : public TBaseConfigForm {
+class TConfigSharpenForm : public TRowsConfigForm {
  public:
   TConfigSharpenForm(QWidget* owner, TConfigHost* host);
-  void LoadOption() override;
-  void SaveOption() override;
-
- private:
-  TOptionRows FRows;
 };
 
 void RegisterConfigSharpenForm();

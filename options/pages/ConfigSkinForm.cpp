@@ -30,7 +30,7 @@ QSlider* Slider(QWidget* parent, const char* name, int low, int high, int tick) 
 }  // namespace
 
 TConfigSkinForm::TConfigSkinForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigSkinForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigSkinForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("스킨 설정"));
   {
@@ -129,11 +129,6 @@ void TConfigSkinForm::LoadOption() {
   ShowAlpha(TrackBar2->value());
   ShowBorder(TrackBar1->value());
   MyTag = 0;
-}
-
-void TConfigSkinForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigSkinForm() {

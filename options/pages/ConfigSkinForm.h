@@ -2,8 +2,7 @@
 // Page 1, "스킨/OSC": the skin, the control-bar layout, colour themes and the on-screen control's
 // look. Filling the page changes nothing; only the user's choices reload the skin, change the
 // controls or recolour the windows.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -11,11 +10,10 @@ class QLabel;
 class QPushButton;
 class QSlider;
 
-class TConfigSkinForm : public TBaseConfigForm {
+class TConfigSkinForm : public TRowsConfigForm {
  public:
   TConfigSkinForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
-  void SaveOption() override;
 
   QComboBox *ComboBox31, *ComboBox3;
   QCheckBox *TntCheckBox53, *TntCheckBox79, *TntCheckBox54, *TntCheckBox1, *CheckBox108, *CheckBox118;
@@ -30,7 +28,6 @@ class TConfigSkinForm : public TBaseConfigForm {
  private:
   void ShowAlpha(int position);
   void ShowBorder(int pixels);
-  TOptionRows FRows;
 };
 
 void RegisterConfigSkinForm();

@@ -15,7 +15,7 @@
 #include "foundation/settings/SettingsStore.h"
 
 TConfigSoftenForm::TConfigSoftenForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigSoftenForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigSoftenForm")) {
   MainPageControl->setTabText(0, QStringLiteral("부드럽게/레벨조정"));
   auto* v = new QVBoxLayout(MainTabSheet);
   TEffectRows rows(FRows);
@@ -42,16 +42,6 @@ TConfigSoftenForm::TConfigSoftenForm(QWidget* owner, TConfigHost* host)
   v->addWidget(level);
   v->addStretch(1);
   FormCreate();
-}
-
-void TConfigSoftenForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigSoftenForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigSoftenForm() {

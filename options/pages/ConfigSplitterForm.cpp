@@ -57,7 +57,7 @@ const std::vector<TExtChoiceList> kLists = {
 }  // namespace
 
 TConfigSplitterForm::TConfigSplitterForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigSplitterForm")), FRows(this), FChoices(this, host, FRows) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigSplitterForm")), FChoices(this, host, FRows) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("Splitter 필터"));
   {

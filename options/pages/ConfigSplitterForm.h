@@ -1,8 +1,7 @@
 #pragma once
 // Page 10, "Splitter 필터": the splitter of each container, built in or one of the user's
 // external filters of its kind.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 #include "options/pages/ExtChoiceRows.h"
 
 class QCheckBox;
@@ -11,7 +10,7 @@ class QPushButton;
 
 constexpr int SplitterLists = 11;
 
-class TConfigSplitterForm : public TBaseConfigForm {
+class TConfigSplitterForm : public TRowsConfigForm {
  public:
   TConfigSplitterForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
@@ -31,7 +30,6 @@ class TConfigSplitterForm : public TBaseConfigForm {
   void showEvent(QShowEvent* event) override;
 
  private:
-  TOptionRows FRows;
   TExtChoiceRows FChoices;
 };
 

@@ -80,7 +80,7 @@ void AddBoxes(QWidget* parent, QVBoxLayout* layout, const TBox* boxes, int count
 }  // namespace
 
 TConfigSrcFilterForm::TConfigSrcFilterForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigSrcFilterForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigSrcFilterForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("기본 소스 필터"));
   {
@@ -176,11 +176,6 @@ void TConfigSrcFilterForm::LoadOption() {
   if (!key.Open()) return;
   FRows.Load();
   ShowFormatted(TntLabel1, TrackBar70->value());
-}
-
-void TConfigSrcFilterForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigSrcFilterForm() {

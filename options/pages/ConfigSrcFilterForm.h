@@ -1,8 +1,7 @@
 #pragma once
 // Page 9, "소스 필터": which source and reader filters may be used, the read cache, the sources
 // of the audio library and the Windows Media readers.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -11,11 +10,10 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 
-class TConfigSrcFilterForm : public TBaseConfigForm {
+class TConfigSrcFilterForm : public TRowsConfigForm {
  public:
   TConfigSrcFilterForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
-  void SaveOption() override;
   // The built-in source filter's settings: the running one when the medium's graph has it.
   void LAVSourceConfigClick();
   // The outside media splitter's settings.
@@ -29,9 +27,6 @@ class TConfigSrcFilterForm : public TBaseConfigForm {
   QComboBox *TntComboBox1, *ComboBox30, *TntComboBox24;
   // By value: RadioButton118, RadioButton117, RadioButton119, TntRadioButton1, TntRadioButton2, RadioButton120.
   QRadioButton* AsfFileModes[6];
-
- private:
-  TOptionRows FRows;
 };
 
 void RegisterConfigSrcFilterForm();

@@ -41,7 +41,7 @@ QString ColourOption(int n) { return QStringLiteral("FolderSearchColor%1").arg(n
 }  // namespace
 
 TConfigTVOutOpenForm::TConfigTVOutOpenForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigTVOutOpenForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigTVOutOpenForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("극장모드 열기"));
   QWidget* t = MainTabSheet;
@@ -162,11 +162,6 @@ void TConfigTVOutOpenForm::LoadOption() {
   FRows.Load();
   ShowFormatted(TntLabel1, TrackBar53->value());
   SizeRule();
-}
-
-void TConfigTVOutOpenForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigTVOutOpenForm() {

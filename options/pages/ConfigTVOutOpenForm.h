@@ -1,8 +1,7 @@
 #pragma once
 // Page 446, "극장모드 열기  설정": the look and behaviour of the folder explorer shown on a TV-out
 // screen. Most rows reach an open explorer at once; the rest at its next opening.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,11 +14,10 @@ class QSlider;
 class QSpinBox;
 class TColorPanel;
 
-class TConfigTVOutOpenForm : public TBaseConfigForm {
+class TConfigTVOutOpenForm : public TRowsConfigForm {
  public:
   TConfigTVOutOpenForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
-  void SaveOption() override;
   void ColourPanelClick(TColorPanel* panel);
   // "정보...": offers the idle-screen set-up that shows the explorer on the TV-out screen.
   void Button3Click();
@@ -38,7 +36,6 @@ class TConfigTVOutOpenForm : public TBaseConfigForm {
 
  private:
   void SizeRule();
-  TOptionRows FRows;
 };
 
 void RegisterConfigTVOutOpenForm();

@@ -14,7 +14,7 @@
 #include "options/pages/EffectRows.h"
 
 TConfigVBasicFilterForm::TConfigVBasicFilterForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigVBasicFilterForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigVBasicFilterForm")) {
   MainPageControl->setTabText(0, QStringLiteral("기본 영상 필터"));
   auto* v = new QVBoxLayout(MainTabSheet);
   auto* g = new QGroupBox(QStringLiteral("기본 처리"), MainTabSheet);
@@ -39,16 +39,6 @@ TConfigVBasicFilterForm::TConfigVBasicFilterForm(QWidget* owner, TConfigHost* ho
   v->addWidget(g);
   v->addStretch(1);
   FormCreate();
-}
-
-void TConfigVBasicFilterForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigVBasicFilterForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigVBasicFilterForm() {

@@ -1,16 +1,10 @@
 #pragma once
 // Page 32, "기본 영상 필터": the simple picture filters and the rotation, all at once.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
-class TConfigVBasicFilterForm : public TBaseConfigForm {
+class TConfigVBasicFilterForm : public TRowsConfigForm {
  public:
   TConfigVBasicFilterForm(QWidget* owner, TConfigHost* host);
-  void LoadOption() override;
-  void SaveOption() override;
-
- private:
-  TOptionRows FRows;
 };
 
 void RegisterConfigVBasicFilterForm();

@@ -20,7 +20,7 @@
 #include "options/pages/VideoRenSelForm.h"
 
 TConfigVidDeviceForm::TConfigVidDeviceForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigVidDeviceForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigVidDeviceForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("영상 처리 필터"));
   {
@@ -227,11 +227,6 @@ void TConfigVidDeviceForm::LoadOption() {
   }
   ConditionRule();
   MaskEdit_Auto_V_A_Sync->setEnabled(CheckBox_Auto_V_A_Sync->isChecked());
-}
-
-void TConfigVidDeviceForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigVidDeviceForm() {

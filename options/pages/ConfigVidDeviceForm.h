@@ -1,7 +1,6 @@
 #pragma once
 // Page 29, "영상 처리": when the video transform is used, and which renderer shows the picture.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -10,11 +9,10 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-class TConfigVidDeviceForm : public TBaseConfigForm {
+class TConfigVidDeviceForm : public TRowsConfigForm {
  public:
   TConfigVidDeviceForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
-  void SaveOption() override;
   // The condition controls are on only for "아래의 조건이라면 사용하지 않음".
   void ConditionRule();
   void Button1Click();
@@ -30,7 +28,6 @@ class TConfigVidDeviceForm : public TBaseConfigForm {
   QCheckBox *CheckBox221, *TntCheckBox50, *TntCheckBox51, *TntCheckBox1, *TntCheckBox2;
 
  private:
-  TOptionRows FRows;
   bool FNullRenderersAdded = false;
   int FLastSyncValue = 100;  // the last whole number the sync box held
 };

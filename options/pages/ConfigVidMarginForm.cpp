@@ -23,7 +23,7 @@
 #include "options/pages/ImageExtUDForm.h"
 
 TConfigVidMarginForm::TConfigVidMarginForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigVidMarginForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigVidMarginForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("영상 여백/확장"));
   TEffectRows rows(FRows);
@@ -179,16 +179,6 @@ void TConfigVidMarginForm::TntButton26Click() {
   }
   FillExtendList(dialog.FXScale, dialog.FYScale);
   ComboBox32->setCurrentIndex(0);
-}
-
-void TConfigVidMarginForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigVidMarginForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigVidMarginForm() {

@@ -35,7 +35,7 @@ QSlider* GainRow(QWidget* parent, QVBoxLayout* layout, const char* bar, const ch
 }  // namespace
 
 TConfigVolumeForm::TConfigVolumeForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigVolumeForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigVolumeForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("음성 크기 조절"));
   QWidget* t = MainTabSheet;
@@ -89,11 +89,6 @@ void TConfigVolumeForm::LoadOption() {
   if (!key.Open()) return;
   FRows.Load();
   ShowLabels();
-}
-
-void TConfigVolumeForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigVolumeForm() {

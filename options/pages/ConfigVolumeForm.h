@@ -1,8 +1,7 @@
 #pragma once
 // Page 56, "음성 크기 조절": the base amplification, the AC-3/DTS gain, per-channel gains, the
 // system volume and the volume step. Every bar reaches the playing sound at once.
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QCheckBox;
 class QLabel;
@@ -10,11 +9,10 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 
-class TConfigVolumeForm : public TBaseConfigForm {
+class TConfigVolumeForm : public TRowsConfigForm {
  public:
   TConfigVolumeForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
-  void SaveOption() override;
 
   QSlider* TrackBar14;
   QLabel* TntLabel1;
@@ -31,7 +29,6 @@ class TConfigVolumeForm : public TBaseConfigForm {
 
  private:
   void ShowLabels();
-  TOptionRows FRows;
 };
 
 void RegisterConfigVolumeForm();

@@ -34,7 +34,7 @@ QString StoredAlbumText(const QString& shown) { return QString(shown).replace(u'
 }  // namespace
 
 TConfigWMVisForm::TConfigWMVisForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigWMVisForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigWMVisForm")) {
   using A = TRowApply;
   MainPageControl->setTabText(0, QStringLiteral("시각화"));
   TEffectRows rows(FRows);
@@ -235,18 +235,12 @@ void TConfigWMVisForm::SaveFolderList() {
 }
 
 void TConfigWMVisForm::LoadOption() {
-  {
-    TStoreKeyBlock key(FSrcRegKey, true);
-    if (key.Open()) FRows.Load();
-  }
+  TRowsConfigForm::LoadOption();
   LoadFolderList();
 }
 
 void TConfigWMVisForm::SaveOption() {
-  {
-    TStoreKeyBlock key(FDstRegKey, true);
-    if (key.Open()) FRows.Save();
-  }
+  TRowsConfigForm::SaveOption();
   SaveFolderList();
 }
 

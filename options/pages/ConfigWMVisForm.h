@@ -1,8 +1,7 @@
 #pragma once
 // Page 47, "시각화 설정": what shows while media without video plays, when a visualisation runs,
 // and the picture slide show (timing, transition, fit, resolution, folders, text).
-#include "options/OptionPage.h"
-#include "options/OptionRows.h"
+#include "options/RowsPage.h"
 
 class QComboBox;
 class QListWidget;
@@ -10,7 +9,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
-class TConfigWMVisForm : public TBaseConfigForm {
+class TConfigWMVisForm : public TRowsConfigForm {
  public:
   TConfigWMVisForm(QWidget* owner, TConfigHost* host);
   void LoadOption() override;
@@ -33,7 +32,6 @@ class TConfigWMVisForm : public TBaseConfigForm {
  private:
   void LoadFolderList();
   void SaveFolderList();
-  TOptionRows FRows;
 };
 
 void RegisterConfigWMVisForm();

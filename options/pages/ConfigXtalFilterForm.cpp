@@ -10,7 +10,7 @@
 #include "options/pages/EffectRows.h"
 
 TConfigXtalFilterForm::TConfigXtalFilterForm(QWidget* owner, TConfigHost* host)
-    : TBaseConfigForm(owner, host, QStringLiteral("ConfigXtalFilterForm")), FRows(this) {
+    : TRowsConfigForm(owner, host, QStringLiteral("ConfigXtalFilterForm")) {
   MainPageControl->setTabText(0, QStringLiteral("음맑게/대역통과/잡음제거"));
   auto* v = new QVBoxLayout(MainTabSheet);
   TEffectRows rows(FRows);
@@ -45,16 +45,6 @@ TConfigXtalFilterForm::TConfigXtalFilterForm(QWidget* owner, TConfigHost* host)
   v->addWidget(noise);
   v->addStretch(1);
   FormCreate();
-}
-
-void TConfigXtalFilterForm::LoadOption() {
-  TStoreKeyBlock key(FSrcRegKey, true);
-  if (key.Open()) FRows.Load();
-}
-
-void TConfigXtalFilterForm::SaveOption() {
-  TStoreKeyBlock key(FDstRegKey, true);
-  if (key.Open()) FRows.Save();
 }
 
 void RegisterConfigXtalFilterForm() {
