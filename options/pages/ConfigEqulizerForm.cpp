@@ -53,7 +53,7 @@ TConfigEqulizerForm::TConfigEqulizerForm(QWidget* owner, TConfigHost* host)
     QSlider* bar = PageSlider(g, QByteArray("TrackBar" + QByteArray::number(i + 4)).constData(), -100, 100);
     bar->setOrientation(Qt::Vertical);
     bar->setInvertedAppearance(true);  // the top is the lowest position: +10.0 dB
-    bar->setTickPosition(QSlider::TicksBothSides);
+    bar->setTickPosition(QSlider::TicksRight);
     bar->setTickInterval(10);
     bar->setMinimumHeight(120);
     bar->setToolTip(GainHint(0));
@@ -78,7 +78,11 @@ TConfigEqulizerForm::TConfigEqulizerForm(QWidget* owner, TConfigHost* host)
   Button7 = PageButton(g, "Button7", u"삭제");
   Button8 = PageButton(g, "Button8", u"0 dB");
   Button62 = PageButton(g, "Button62", u"기본 값 복원");
-  for (QPushButton* b : {Button6, Button7, Button8, Button62}) presets->addWidget(b);
+  // The buttons on a row of their own, so the page keeps all ten bars in its width.
+  auto* buttons = new QHBoxLayout;
+  gv->addLayout(buttons);
+  for (QPushButton* b : {Button6, Button7, Button8, Button62}) buttons->addWidget(b);
+  buttons->addStretch(1);
   v->addWidget(g);
   v->addStretch(1);
 
