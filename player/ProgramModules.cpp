@@ -1,5 +1,6 @@
 #include "outside/vfw/VfwManager.h"
 #include "player/ProgramModules.h"
+#include "sources/disc/DiscReaders.h"
 #include "player/ui/skin/BuiltInSkin.h"
 #include "audio/decoder/AudioDecoderRegistration.h"
 #include "audio/renderer/CrossfadingRenderer.h"
@@ -90,6 +91,7 @@ void InitialiseProgramModules() {
   RegisterAsfReader();
   RegisterStreamSwitchers();
   RegisterContainerReaders();
+  RegisterDiscReaders();
   RegisterUnrarModule();
   RegisterBuiltInSkin();
   RegisterCaptureFilters();

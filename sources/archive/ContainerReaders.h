@@ -26,6 +26,12 @@ class TISOFileReader : public TAsyncFileReader {
   void* FISOHandle = nullptr;
 };
 
+// The first member of a disc image that the player plays, read cooked or (israwsize) as raw
+// 2352-byte sectors; the image opened goes to isoHandle (an image opened before is closed
+// first). Nil when the image cannot be read or has no such member.
+TStream* OpenFirstISOMediaMember(const QString& path, void*& isoHandle, std::int32_t israwsize);
+void CloseISOArchive(void*& isoHandle);
+
 class TIStreamReader : public TAsyncFileReader, public IGetZuvStream {
  public:
   // Takes the stream over.

@@ -13,7 +13,34 @@ TISOFileReader::TISOFileReader(const char* pName, IUnknown* pUnk, TAsyncIo* aStr
 
 TISOFileReader::~TISOFileReader() {
   FIo->SetStream(nullptr);
-  if (FISOHandle && PProcBindings().CloseArchive) PProcBindings().CloseArchive(FISOHandle);
+  CloseISOArchive(FISOHandle);
+}
+
+TStream* OpenFirstISOMediaMember(const QString& path, void*& isoHandle, std::int32_t israwsize) {
+  LoadPProcDLL();
+  const TPProcBindings& b = PProcBindings();
+  const std::u16string name16 = path.toStdU16String();
+  if (!b.OpenArchive || !b.CanYouHandleThisFile || !b.LoadDirectory || !b.GetFileRecord ||
+      !b.CanYouHandleThisFile(name16.c_str()))
+    return nullptr;
+  if (isoHandle && b.CloseArchive) b.CloseArchive(isoHandle);
+  isoHandle = b.OpenArchive(name16.c_str());
+  const std::int32_t count = isoHandle ? b.LoadDirectory(isoHandle) : 0;
+  std::vector<std::uint8_t> record(kRecordSize);
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::fill(record.begin(), record.end(), 0);
+    if (b.GetFileRecord(isoHandle, record.data(), i) <= 0) continue;
+    const auto* name = reinterpret_cast<const char16_t*>(record.data() + kNameAt);
+    std::size_t n = 0;
+    while (n < kNameChars && name[n]) ++n;
+    if (IsISOMediaFile(QString::fromUtf16(name, qsizetype(n)))) return new TISOStream(isoHandle, i, israwsize);
+  }
+  return nullptr;
+}
+
+void CloseISOArchive(void*& isoHandle) {
+  if (isoHandle && PProcBindings().CloseArchive) PProcBindings().CloseArchive(isoHandle);
+  isoHandle = nullptr;
 }
 
 HRESULT TISOFileReader::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) {
@@ -23,23 +50,7 @@ HRESULT TISOFileReader::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) {
   FIo->SetStream(nullptr);
   TAsyncFileStream* stream = nullptr;
   try {
-    LoadPProcDLL();
-    const TPProcBindings& b = PProcBindings();
-    const std::u16string path = FFileName.toStdU16String();
-    if (b.OpenArchive && b.CanYouHandleThisFile && b.LoadDirectory && b.GetFileRecord && b.CanYouHandleThisFile(path.c_str())) {
-      if (FISOHandle && b.CloseArchive) b.CloseArchive(FISOHandle);
-      FISOHandle = b.OpenArchive(path.c_str());
-      const std::int32_t count = FISOHandle ? b.LoadDirectory(FISOHandle) : 0;
-      std::vector<std::uint8_t> record(kRecordSize);
-      for (std::int32_t i = 0; i < count && !stream; ++i) {
-        std::fill(record.begin(), record.end(), 0);
-        if (b.GetFileRecord(FISOHandle, record.data(), i) <= 0) continue;
-        const auto* name = reinterpret_cast<const char16_t*>(record.data() + kNameAt);
-        std::size_t n = 0;
-        while (n < kNameChars && name[n]) ++n;
-        if (IsISOMediaFile(QString::fromUtf16(name, qsizetype(n)))) stream = new TAsyncFileStream(new TISOStream(FISOHandle, i, 0));
-      }
-    }
+    if (TStream* member = OpenFirstISOMediaMember(FFileName, FISOHandle, 0)) stream = new TAsyncFileStream(member);
   } catch (...) {
     stream = nullptr;
   }

@@ -57,9 +57,9 @@ bool detectBuiltIn(TAsyncFileStream* stream, const std::array<std::uint8_t, kHea
   return true;
 }
 
-bool groupMatches(TAsyncFileStream* stream, std::int64_t offset, std::int64_t count,
+bool groupMatches(TAsyncStream* stream, std::int64_t length, std::int64_t offset, std::int64_t count,
                   const std::vector<std::uint8_t>& value, const std::vector<std::uint8_t>& mask) {
-  const std::int64_t pos = offset < 0 ? stream->FllLength + offset : offset;
+  const std::int64_t pos = offset < 0 ? length + offset : offset;
   if (pos < 0 || stream->SetPointer(pos) != S_OK) return false;
   std::array<std::uint8_t, kMaxCheckBytes> got{};
   DWORD read = 0;
@@ -70,19 +70,21 @@ bool groupMatches(TAsyncFileStream* stream, std::int64_t offset, std::int64_t co
 }
 
 // One registry alternative: at least one group, and every group matches.
-bool valueMatches(TAsyncFileStream* stream, QString text) {
+bool valueMatches(TAsyncStream* stream, std::int64_t length, QString text) {
   int groups = 0;
   while (!text.trimmed().isEmpty()) {
     std::int64_t offset = 0, count = 0;
     std::vector<std::uint8_t> value, mask;
     if (!ParseCheckBytes(text, offset, count, value, mask)) return false;
-    if (!groupMatches(stream, offset, count, value, mask)) return false;
+    if (!groupMatches(stream, length, offset, count, value, mask)) return false;
     ++groups;
   }
   return groups > 0;
 }
 
-bool detectFromRegistry(TAsyncFileStream* stream) {
+}  // namespace
+
+bool MatchStreamCheckBytes(TAsyncStream* stream, std::int64_t length, GUID& found) {
   const QString key = QString::fromLatin1(kStreamCheckBytesKey);
   stream->SetPointer(0);
   for (const QString& name : ClassesRootSubKeys(key)) {
@@ -93,8 +95,8 @@ bool detectFromRegistry(TAsyncFileStream* stream) {
       DWORD type = 0;
       QByteArray data;
       if (!ReadClassesRootValue(subkey, QString::number(i), type, data)) break;
-      if (valueMatches(stream, RegistryStringFromData(data))) {
-        stream->Fsubtype = subtype;
+      if (valueMatches(stream, length, RegistryStringFromData(data))) {
+        found = subtype;
         return true;
       }
     }
@@ -102,6 +104,7 @@ bool detectFromRegistry(TAsyncFileStream* stream) {
   return false;
 }
 
+namespace {
 std::mutex trialsLock;
 std::vector<TAsyncTrialDemuxer> trialDemuxers;
 
@@ -219,7 +222,7 @@ bool DetectAsyncStreamSubtype(TAsyncFileStream* stream) {
   stream->Read(head.data(), kHeadBytes, TRUE, read);
   stream->SetPointer(0);
   if (detectBuiltIn(stream, head)) return true;
-  if (detectFromRegistry(stream)) return true;
+  if (MatchStreamCheckBytes(stream, stream->FllLength, stream->Fsubtype)) return true;
   stream->SetPointer(0);
   return detectByTrials(stream);
 }

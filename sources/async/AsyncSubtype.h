@@ -18,6 +18,10 @@ bool DetectAsyncStreamSubtype(TAsyncFileStream* stream);
 bool ParseCheckBytes(QString& Text, std::int64_t& Offset, std::int64_t& Count, std::vector<std::uint8_t>& Value,
                      std::vector<std::uint8_t>& Mask);
 
+// Applies the check-byte table to a stream of length bytes (negative offsets count from its
+// end); the subtype of the first value whose groups all match goes to subtype.
+bool MatchStreamCheckBytes(TAsyncStream* stream, std::int64_t length, GUID& subtype);
+
 // The registry key that holds the check bytes, one subkey per subtype.
 inline constexpr const char* kStreamCheckBytesKey = "Media Type\\{e436eb83-524f-11ce-9f53-0020af0ba770}";
 

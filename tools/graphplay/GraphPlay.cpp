@@ -55,6 +55,8 @@
 //                types of the pins nothing rendered, else the file's first kilobyte, then the file
 //                and system report (exit status 0 when printed)
 //   --file-info  print the MediaInfo analysis of FILE and exit
+//   --copy-stream OUT  FILE's reader, "Stream Pass" and the File Writer copy FILE's bytes as the
+//                reader serves them into OUT; prints {"hr", "bytes"}
 // The audio decoder's entry in "filters" carries "info": its codec tag and codec text; the video
 // decoder's its codec text and decoder library.
 // Exit status 0 only when the graph played to its end (EC_COMPLETE).
@@ -100,6 +102,8 @@
 #include "sources/async/AsyncReaderRegistration.h"
 #include "sources/url/UrlFileReader.h"
 #include "sources/archive/ContainerReaders.h"
+#include "sources/disc/DiscReaders.h"
+#include "tools/graphplay/CopyStream.h"
 #include "outside/unrar/UnrarApi.h"
 #include "pipeline/factory/SourceReaders.h"
 #include "sources/renderers/SpecialRenderers.h"
@@ -146,6 +150,7 @@ struct TOptions {
   QString rawvideo;
   QString wav;
   QString winampIn;  // plug-in folder
+  QString copyStream;  // the file a copy of the source's bytes goes to
   bool idleVideo = false;
   TRunOptions* options = nullptr;
   TAudioChainOptions audio;
@@ -328,9 +333,8 @@ void printDeadEnds(const std::vector<TDeadEndInfo>& deadEnds) {
   }
 }
 
-// Loads the file with the given filter and renders each of its outputs.
-HRESULT renderWithSource(IGraphBuilder* g, const TOptions& o) {
-  ComPtr<IBaseFilter> f;
+// Adds the filter that loads the file (a reader kind or a class id) and loads it.
+HRESULT loadSource(IGraphBuilder* g, const TOptions& o, ComPtr<IBaseFilter>& f) {
   HRESULT hr = E_INVALIDARG;
   GUID clsid{};
   if (o.reader >= 0)
@@ -343,6 +347,13 @@ HRESULT renderWithSource(IGraphBuilder* g, const TOptions& o) {
   if (!load) return E_NOINTERFACE;
   hr = g->AddFilter(f.Get(), u"Source");
   if (SUCCEEDED(hr)) hr = load->Load(reinterpret_cast<LPCOLESTR>(o.file.utf16()), nullptr);
+  return hr;
+}
+
+// Loads the file with the given filter and renders each of its outputs.
+HRESULT renderWithSource(IGraphBuilder* g, const TOptions& o) {
+  ComPtr<IBaseFilter> f;
+  HRESULT hr = loadSource(g, o, f);
   if (FAILED(hr)) return hr;
   bool any = false;
   for (auto& pin : FilterPins(f.Get(), PINDIR_OUTPUT)) any |= SUCCEEDED(g->Render(pin.Get()));
@@ -447,6 +458,7 @@ int run(const TOptions& o) {
   RegisterAsfReader();
   RegisterStreamSwitchers();
   RegisterContainerReaders();
+  RegisterDiscReaders();
   RegisterUnrarModule();
   RegisterCaptureFilters();
   RegisterAcmVcmFilters();
@@ -486,6 +498,14 @@ int run(const TOptions& o) {
   if (FAILED(hr)) {
     std::fprintf(stderr, "graphplay: no filter graph (%s)\n", qPrintable(hex(hr)));
     return 1;
+  }
+  if (!o.copyStream.isEmpty()) {
+    ComPtr<IBaseFilter> reader;
+    if (FAILED(hr = loadSource(g.Get(), o, reader))) {
+      std::fprintf(stderr, "graphplay: the reader did not load %s (%s)\n", qPrintable(o.file), qPrintable(hex(hr)));
+      return 1;
+    }
+    return RunCopyStream(g.Get(), reader.Get(), o.copyStream);
   }
   // Headless runs end every stream that nothing can take (no decoder yet) in a Null Renderer.
   if (o.null)
@@ -676,6 +696,7 @@ int main(int argc, char** argv) {
     else if (a == QLatin1String("--list")) o.list = true;
     else if (a == QLatin1String("--report")) o.report = o.policy = true;
     else if (a == QLatin1String("--file-info")) o.fileInfo = true;
+    else if (a == QLatin1String("--copy-stream") && i + 1 < argc) o.copyStream = QString::fromLocal8Bit(argv[++i]);
     else if (a == QLatin1String("--thumbnail")) {
       if (i + 1 >= argc || !ParseThumbnail(QString::fromLocal8Bit(argv[++i]), o.thumbnail)) {
         std::fprintf(stderr, "graphplay: --thumbnail: expected SECONDS:FILE.png\n");
@@ -741,6 +762,14 @@ int main(int argc, char** argv) {
       o.reader = int(TSourceReaderKind::ArchiveFile);
     else if (lower.endsWith(QLatin1String(".iso")))
       o.reader = int(TSourceReaderKind::ISOFile);
+    else if (lower.endsWith(QLatin1String(".ifo")))
+      o.reader = int(TSourceReaderKind::VTS);
+    else if (lower.contains(QLatin1String(".cda")) || lower.startsWith(QLatin1String("cda://")))
+      o.reader = int(TSourceReaderKind::CDDA);
+    else if (lower.endsWith(QLatin1String(".dat")))
+      o.reader = int(TSourceReaderKind::CDXA);
+    else if (!o.copyStream.isEmpty())
+      o.reader = int(TSourceReaderKind::AsyncFile);
     for (const char* scheme : {"http://", "https://", "ftp://", "zuv2://"})
       if (o.file.startsWith(QLatin1String(scheme))) o.reader = int(TSourceReaderKind::URLFile);
   }
@@ -748,8 +777,8 @@ int main(int argc, char** argv) {
     qputenv("ZUV_AUDIO_SINK", "null");
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
-  // The candidate list and the reports show no window.
-  if ((o.list || o.report || o.fileInfo) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The candidate list, the reports and the copy show no window.
+  if ((o.list || o.report || o.fileInfo || !o.copyStream.isEmpty()) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!o.wav.isEmpty()) {
     qputenv("ZUV_AUDIO_SINK", "wav");
     qputenv("ZUV_AUDIO_WAV_FILE", o.wav.toLocal8Bit());

@@ -5,6 +5,28 @@
 TFileWriterPin::TFileWriterPin(TFileWriter* writer, TBCCritSec* lock, HRESULT* phr)
     : TBCBaseInputPin("FileWriterInput", writer, lock, phr, QStringLiteral("in")), FWriter(writer) {}
 
+HRESULT TFileWriterPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (riid == IStream::iid || riid == ISequentialStream::iid) return GetInterface(static_cast<IStream*>(this), ppv);
+  return TBCBaseInputPin::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT TFileWriterPin::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
+  if (pcbWritten) *pcbWritten = 0;
+  if (!pv && cb) return STG_E_INVALIDPOINTER;
+  const HRESULT hr = FWriter->Write(static_cast<const BYTE*>(pv), LONG(cb));
+  if (SUCCEEDED(hr) && pcbWritten) *pcbWritten = cb;
+  return hr;
+}
+
+HRESULT TFileWriterPin::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) {
+  std::uint64_t pos = 0;
+  const HRESULT hr = FWriter->StreamSeek(move.QuadPart, origin, &pos);
+  if (SUCCEEDED(hr) && newPosition) newPosition->QuadPart = pos;
+  return hr;
+}
+
+HRESULT TFileWriterPin::SetSize(ULARGE_INTEGER newSize) { return FWriter->StreamSetSize(newSize.QuadPart); }
+
 HRESULT TFileWriterPin::CheckMediaType(const AM_MEDIA_TYPE* pmt) { return pmt ? S_OK : E_POINTER; }
 
 HRESULT TFileWriterPin::Receive(IMediaSample* pSample) {
@@ -72,6 +94,22 @@ HRESULT TFileWriter::Write(const BYTE* p, LONG n) {
   if (!FFile.isOpen()) return FOpenOnDemand ? S_OK : VFW_E_WRONG_STATE;
   if (n <= 0) return S_OK;
   return FFile.write(reinterpret_cast<const char*>(p), n) == n ? S_OK : E_FAIL;
+}
+
+HRESULT TFileWriter::StreamSeek(std::int64_t offset, DWORD origin, std::uint64_t* position) {
+  std::lock_guard f(FFileLock);
+  if (!FFile.isOpen()) return E_UNEXPECTED;
+  const qint64 base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? FFile.pos() : FFile.size();
+  if (origin > STREAM_SEEK_END || base + offset < 0) return STG_E_INVALIDFUNCTION;
+  if (!FFile.seek(base + offset)) return E_FAIL;
+  if (position) *position = std::uint64_t(FFile.pos());
+  return S_OK;
+}
+
+HRESULT TFileWriter::StreamSetSize(std::uint64_t size) {
+  std::lock_guard f(FFileLock);
+  if (!FFile.isOpen()) return E_UNEXPECTED;
+  return FFile.resize(qint64(size)) ? S_OK : STG_E_MEDIUMFULL;
 }
 
 HRESULT TFileWriter::SetFileName(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
