@@ -408,6 +408,16 @@ class TMainForm : public QWidget,
   // Opening folders, video CDs and shortcuts.
   void FolderOpenMenuClick(TMenuItem* Sender);
   void VCDOpenMenuClick(TMenuItem* Sender);
+  void DVDDeviceMenuClick(TMenuItem* Sender);
+  void DVDFileMenuClick(TMenuItem* Sender);
+  // A DVD through the navigator (empty: the default drive or "DVDPathName"); true when it plays.
+  bool OpenDVDDevice(const QString& FileName);
+  // A drive's disc (its root, "D:\\"): a DVD, video CD tracks or audio CD tracks.
+  void OpenDiscDrive(const QString& Drive);
+  // The navigator's events: its domain, title, chapter and title time.
+  void DvdEvent(LONG code, LONG_PTR p1, LONG_PTR p2);
+  void CheckDvdAspect();
+  void DvdAspectChanged(int aspectX, int aspectY);
   void DirectGoMenuClick(TMenuItem* Sender);
   void DirectGoFolderMenuClick(TMenuItem* Sender);
   void DirectGoFolderOpenClick(TMenuItem* Sender);
@@ -1057,7 +1067,6 @@ class TMainForm : public QWidget,
   void DVDAngleSelectClick(TMenuItem* Sender);
   void DVDChapterSelectClick(TMenuItem* Sender);
   void OpenCDDriveClick(TMenuItem* Sender);
-  void OpenDiscDrive(const QString& Drive);
   void PanScanPresetClick(TMenuItem* Sender);
   void N467Click(TMenuItem* Sender);
   void CaptionSubLangSelect(TMenuItem* Sender);

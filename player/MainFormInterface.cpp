@@ -30,6 +30,7 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MsgGraphNotify: GraphNotify(); return 0;
     case MsgEarlyStreamEnd: StartIdleVideo(true, wParam == 0 && RestoreNormal, false); return 0;
     case MsgMediaEnd: MediaEnd(); return 0;
+    case MsgDvdAspect: DvdAspectChanged(int(wParam), int(lParam)); return 0;
     case WM_SEAMLESS_PROMPT: return SeamlessPrompt();
     case WM_DROPFILES:
     case MsgDroppedFiles: return DropMessage(msg, wParam, lParam);

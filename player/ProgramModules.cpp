@@ -1,6 +1,7 @@
 #include "outside/vfw/VfwManager.h"
 #include "player/ProgramModules.h"
 #include "sources/disc/DiscReaders.h"
+#include "platform/dshow/dvd/DvdNavigator.h"
 #include "player/ui/skin/BuiltInSkin.h"
 #include "audio/decoder/AudioDecoderRegistration.h"
 #include "audio/renderer/CrossfadingRenderer.h"
@@ -92,6 +93,7 @@ void InitialiseProgramModules() {
   RegisterStreamSwitchers();
   RegisterContainerReaders();
   RegisterDiscReaders();
+  RegisterDvdNavigator();
   RegisterUnrarModule();
   RegisterBuiltInSkin();
   RegisterCaptureFilters();

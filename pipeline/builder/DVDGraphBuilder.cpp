@@ -1,6 +1,7 @@
 #include "pipeline/builder/DVDGraphBuilder.h"
 
 #include "pipeline/candidates/GraphFilters.h"
+#include "pipeline/dshowutil/PinHelpers.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/DvdInterfaces.h"
 
@@ -82,5 +83,16 @@ HRESULT TDVDGraphBuilder::Render(const QString& fn, QString& path, int dvd_nav) 
       path.clear();
     }
   }
-  return TCustomGraphBuilder::Render(nav.Get(), nullptr);
+  const HRESULT hr2 = TCustomGraphBuilder::Render(nav.Get(), nullptr);
+  // A navigator whose picture or sound found no decoder cannot play the disc.
+  std::vector<ComPtr<IPin>> pins;
+  EnumFilterPins(nav.Get(), pins);
+  for (const auto& pin : pins) {
+    PIN_DIRECTION dir{};
+    if (FAILED(pin->QueryDirection(&dir)) || dir != PINDIR_OUTPUT) continue;
+    const QString name = GetPinName(pin.Get());
+    if ((name == QLatin1String("Video") || name == QLatin1String("AC3")) && CheckPinConnected(pin.Get()) != S_OK)
+      return VFW_E_DVD_DECNOTENOUGH;
+  }
+  return hr2;
 }

@@ -4,6 +4,23 @@
 #include "platform/com/Persist.h"
 #include "platform/dshow/DShowTypes.h"
 
+constexpr HRESULT VFW_E_DVD_OPERATION_INHIBITED = MakeHResult(0x80040276);
+constexpr HRESULT VFW_E_DVD_INVALIDDOMAIN = MakeHResult(0x80040277);
+constexpr HRESULT VFW_E_DVD_NO_BUTTON = MakeHResult(0x80040278);
+constexpr HRESULT VFW_E_DVD_GRAPHNOTREADY = MakeHResult(0x80040279);
+constexpr HRESULT VFW_E_DVD_RENDERFAIL = MakeHResult(0x8004027A);
+constexpr HRESULT VFW_E_DVD_DECNOTENOUGH = MakeHResult(0x8004027B);
+constexpr HRESULT VFW_E_DVD_STATE_CORRUPT = MakeHResult(0x80040290);
+
+// The navigator's domains (EC_DVD_DOMAIN_CHANGE's first parameter).
+enum DVD_DOMAIN : int {
+  DVD_DOMAIN_FirstPlay = 1,
+  DVD_DOMAIN_VideoManagerMenu = 2,
+  DVD_DOMAIN_VideoTitleSetMenu = 3,
+  DVD_DOMAIN_Title = 4,
+  DVD_DOMAIN_Stop = 5,
+};
+
 enum DVD_OPTION_FLAG : int {
   DVD_ResetOnStop = 1,
   DVD_NotifyParentalLevelChange = 2,
@@ -74,6 +91,9 @@ struct IDvdControl : IUnknown {
   virtual HRESULT ForwardScan(double speed) = 0;
   virtual HRESULT BackwardScan(double speed) = 0;
   virtual HRESULT SubpictureStreamChange(ULONG stream, BOOL display) = 0;
+  virtual HRESULT AudioStreamChange(ULONG stream) = 0;
+  virtual HRESULT AngleChange(ULONG angle) = 0;
+  virtual HRESULT ChapterPlay(ULONG title, ULONG chapter) = 0;
 };
 
 struct IDvdControl2 : IUnknown {
@@ -97,7 +117,14 @@ struct IDvdControl2 : IUnknown {
   virtual HRESULT SelectSubpictureStream(ULONG stream, DWORD flags, IDvdCmd** cmd) = 0;
   virtual HRESULT SelectAngle(ULONG angle, DWORD flags, IDvdCmd** cmd) = 0;
   virtual HRESULT PlayChapterInTitle(ULONG title, ULONG chapter, DWORD flags, IDvdCmd** cmd) = 0;
+  // The languages the disc's menus, audio and sub-pictures start in (a locale id); the
+  // extension 0 leaves it unspecified.
+  virtual HRESULT SelectDefaultMenuLanguage(LCID language) = 0;
+  virtual HRESULT SelectDefaultAudioLanguage(LCID language, int extension) = 0;
+  virtual HRESULT SelectDefaultSubpictureLanguage(LCID language, int extension) = 0;
 };
+constexpr int DVD_AUD_EXT_NotSpecified = 0;
+constexpr int DVD_SP_EXT_NotSpecified = 0;
 
 // The counts both generations of the information interface give.
 struct IDvdInfo : IUnknown {
@@ -109,7 +136,19 @@ struct IDvdInfo : IUnknown {
   virtual HRESULT GetNumberOfChapters(ULONG title, ULONG* chapters) = 0;
   virtual HRESULT GetAudioLanguage(ULONG stream, LCID* language) = 0;
   virtual HRESULT GetSubpictureLanguage(ULONG stream, LCID* language) = 0;
+  // The title's length as binary-coded decimal digits hh mm ss ff, hours in the high byte.
+  virtual HRESULT GetTotalTitleTime(ULONG* bcdTotalTime) = 0;
 };
+
+// The picture of the current title: its aspect ratio and frame rate.
+struct DVD_VideoAttributes {
+  ULONG ulAspectX = 4, ulAspectY = 3;
+  ULONG ulFrameRate = 25;
+  ULONG ulSourceResolutionX = 720, ulSourceResolutionY = 576;
+};
+
+// Frame-rate flags of a title time (EC_DVD_CURRENT_HMSF_TIME's second parameter).
+constexpr ULONG DVD_TC_FLAG_25fps = 1, DVD_TC_FLAG_30fps = 2, DVD_TC_FLAG_DropFrame = 4;
 
 // What a DVD audio stream is: its coding (0 AC-3, 1/2 MPEG-1, 3/4 MPEG-2, 5 LPCM, 6 DTS, 7 SDDS,
 // 8 other) and its channel count.
@@ -141,6 +180,8 @@ struct IDvdInfo2 : IUnknown {
   virtual HRESULT GetAudioLanguage(ULONG stream, LCID* language) = 0;
   virtual HRESULT GetSubpictureLanguage(ULONG stream, LCID* language) = 0;
   virtual HRESULT GetSubpictureAttributes(ULONG stream, DVD_SubpictureAttributes* attributes) = 0;
+  virtual HRESULT GetTotalTitleTime(DVD_HMSF_TIMECODE* totalTime, ULONG* timeCodeFlags) = 0;
+  virtual HRESULT GetCurrentVideoAttributes(DVD_VideoAttributes* attributes) = 0;
 };
 
 // The line-21 caption decoder's service switch.

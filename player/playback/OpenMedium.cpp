@@ -206,11 +206,12 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
         {u"//Zuv-HDTVWDM", u"WDMHDTVOpenMenu"}};
     for (const auto& [name, menu] : pseudo)
       if (Source == QString::fromUtf16(name)) {
-        record(QStringLiteral("Click ") + QString::fromUtf16(menu));
+        if (Source == QLatin1String("//Zuv-DVD")) DVDDeviceMenuClick(MenuItem(QString::fromUtf16(menu)));
+        else record(QStringLiteral("Click ") + QString::fromUtf16(menu));
         return false;
       }
     if (QFileInfo(Source).fileName().toUpper() == QStringLiteral("VIDEO_TS.IFO") || upperExt(Source) == QStringLiteral(".RATDVD")) {
-      record(QStringLiteral("OpenDVDDevice ") + Source);
+      OpenDVDDevice(Source);
       return false;
     }
     // Blu-ray folders come with the disc opener.

@@ -121,7 +121,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     return;
   }
   if (Source.toUpper() == QStringLiteral("/DVD")) {
-    record(QStringLiteral("OpenDVDDevice"));
+    OpenDVDDevice(QString());
     closingBlock();
     return;
   }

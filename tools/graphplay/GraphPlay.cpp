@@ -103,6 +103,7 @@
 #include "sources/url/UrlFileReader.h"
 #include "sources/archive/ContainerReaders.h"
 #include "sources/disc/DiscReaders.h"
+#include "platform/dshow/dvd/DvdNavigator.h"
 #include "tools/graphplay/CopyStream.h"
 #include "outside/unrar/UnrarApi.h"
 #include "pipeline/factory/SourceReaders.h"
@@ -459,6 +460,7 @@ int run(const TOptions& o) {
   RegisterStreamSwitchers();
   RegisterContainerReaders();
   RegisterDiscReaders();
+  RegisterDvdNavigator();
   RegisterUnrarModule();
   RegisterCaptureFilters();
   RegisterAcmVcmFilters();

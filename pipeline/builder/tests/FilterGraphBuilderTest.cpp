@@ -10,6 +10,7 @@
 #include "pipeline/builder/tests/FakeFilters.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "platform/dshow/DvdInterfaces.h"
+#include "tests/support/FakeDvdNavigator.h"
 #include "platform/dshow/filters/SystemFilters.h"
 #include "platform/dshow/graph/GraphClasses.h"
 #include "platform/win32/Program.h"
@@ -169,71 +170,8 @@ TEST_F(FacadeTest, RunningObjectTableAndAMissingBuilder) {
   EXPECT_EQ(control->GetCustomGraphBuilder(), b);
 }
 
-// A navigator that accepts one directory form and reports its directory back.
-class TFakeNavigator : public TBCBaseFilter, public IDvdControl2, public IDvdInfo2 {
- public:
-  TFakeNavigator() : TBCBaseFilter("FakeNavigator", nullptr, &FLock, CLSID_DVDNavigator) {}
-  ZUV_DECLARE_IUNKNOWN
-  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IDvdControl2::iid && Controls) return GetInterface(static_cast<IDvdControl2*>(this), ppv);
-    if (riid == IDvdInfo2::iid) return GetInterface(static_cast<IDvdInfo2*>(this), ppv);
-    return TBCBaseFilter::NonDelegatingQueryInterface(riid, ppv);
-  }
-  int GetPinCount() override { return 0; }
-  TBCBasePin* GetPin(int) override { return nullptr; }
-  HRESULT SetDVDDirectory(LPCWSTR path) override {
-    Tried.push_back(WCharsToString(path));
-    return Tried.back() == Accepted ? S_OK : E_FAIL;
-  }
-  HRESULT SetOption(DVD_OPTION_FLAG flag, BOOL on) override {
-    Options.emplace_back(flag, on);
-    return S_OK;
-  }
-  HRESULT GetDVDDirectory(LPWSTR path, ULONG max, ULONG* actual) override {
-    const std::u16string dir = u"D:\\VIDEO_TS";
-    std::copy(dir.begin(), dir.end(), path);
-    if (actual) *actual = ULONG(dir.size() + 1);
-    return max > dir.size() ? S_OK : E_FAIL;
-  }
-  // Playback commands are not asked for by graph building.
-  HRESULT PlayPrevChapter(DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-  HRESULT PlayNextChapter(DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-  HRESULT ShowMenu(DVD_MENU_ID, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-  HRESULT Resume(DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-  HRESULT PlayForwards(double, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-  HRESULT PlayBackwards(double, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-  HRESULT SetSubpictureState(BOOL, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-  HRESULT SelectRelativeButton(DVD_RELATIVE_BUTTON) override { return E_NOTIMPL; }
-  HRESULT ActivateButton() override { return E_NOTIMPL; }
-  HRESULT SetState(IDvdState*, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-  HRESULT GetCurrentButton(ULONG*, ULONG*) override { return E_NOTIMPL; }
-  HRESULT GetCurrentSubpicture(ULONG*, ULONG*, BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetState(IDvdState**) override { return E_NOTIMPL; }
-  HRESULT GetCurrentAudio(ULONG*, ULONG*) override { return E_NOTIMPL; }
-  HRESULT GetAudioAttributes(ULONG, DVD_AudioAttributes*) override { return E_NOTIMPL; }
-  HRESULT PlayAtTime(DVD_HMSF_TIMECODE*, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-  HRESULT ActivateAtPosition(POINT) override { return E_NOTIMPL; }
-  HRESULT SelectAtPosition(POINT) override { return E_NOTIMPL; }
-  HRESULT SelectAudioStream(ULONG, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-  HRESULT SelectSubpictureStream(ULONG, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-  HRESULT SelectAngle(ULONG, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-  HRESULT PlayChapterInTitle(ULONG, ULONG, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-  HRESULT GetCurrentAngle(ULONG*, ULONG*) override { return E_NOTIMPL; }
-  HRESULT GetNumberOfTitles(ULONG*) override { return E_NOTIMPL; }
-  HRESULT GetNumberOfChapters(ULONG, ULONG*) override { return E_NOTIMPL; }
-  HRESULT GetAudioLanguage(ULONG, LCID*) override { return E_NOTIMPL; }
-  HRESULT GetSubpictureLanguage(ULONG, LCID*) override { return E_NOTIMPL; }
-  HRESULT GetSubpictureAttributes(ULONG, DVD_SubpictureAttributes*) override { return E_NOTIMPL; }
-  static inline std::vector<QString> Tried;
-  static inline std::vector<std::pair<DVD_OPTION_FLAG, BOOL>> Options;
-  static inline QString Accepted;
-  static inline bool Controls = true;
-
- private:
-  TBCCritSec FLock;
-};
-
-HRESULT createNavigator(IUnknown*, REFIID riid, void** ppv) { return CreateComObject<TFakeNavigator>(riid, ppv); }
+using fakedvd::TFakeNavigator;
+HRESULT createNavigator(IUnknown* outer, REFIID riid, void** ppv) { return fakedvd::CreateFakeNavigator(outer, riid, ppv); }
 
 TEST_F(FacadeTest, DvdBuilderTriesTheDirectoryFormsInOrder) {
   const DWORD cookie = RegisterClassFactory(CLSID_DVDNavigator, &createNavigator);
@@ -269,6 +207,15 @@ TEST_F(FacadeTest, DvdBuilderTriesTheDirectoryFormsInOrder) {
     QString path;
     EXPECT_EQ(b.Render(QStringLiteral("F:\\"), path, 0), VFW_E_CANNOT_LOAD_SOURCE_FILTER);
     EXPECT_TRUE(path.isEmpty());
+  }
+  {
+    // A picture nothing decodes: the decoders are not enough.
+    TFakeNavigator::Accepted = QStringLiteral("G:\\");
+    TFakeNavigator::WithVideo = true;
+    TDVDGraphBuilder b(graph.Get());
+    QString path;
+    EXPECT_EQ(b.Render(QStringLiteral("G:\\"), path, 0), VFW_E_DVD_DECNOTENOUGH);
+    TFakeNavigator::WithVideo = false;
   }
   {
     // Information without control.

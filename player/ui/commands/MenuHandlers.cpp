@@ -80,6 +80,8 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("RelayPlayClick"), &TMainForm::RelayPlayClick},
       {QStringLiteral("FolderOpenMenuClick"), &TMainForm::FolderOpenMenuClick},
       {QStringLiteral("VCDOpenMenuClick"), &TMainForm::VCDOpenMenuClick},
+      {QStringLiteral("DVDDeviceMenuClick"), &TMainForm::DVDDeviceMenuClick},
+      {QStringLiteral("DVDFileMenuClick"), &TMainForm::DVDFileMenuClick},
       {QStringLiteral("DirectGoMenuClick"), &TMainForm::DirectGoMenuClick},
       {QStringLiteral("DirectGoFolderMenuClick"), &TMainForm::DirectGoFolderMenuClick},
       {QStringLiteral("DirectGoFolderOpenClick"), &TMainForm::DirectGoFolderOpenClick},

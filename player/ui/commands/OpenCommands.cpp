@@ -16,6 +16,7 @@
 #include "platform/vcl/MessageBox.h"
 #include "player/MainForm.h"
 #include "playlist/window/DirectGoForm.h"
+#include "player/playback/DiscOpening.h"
 #include "player/playback/MediaState.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
@@ -154,13 +155,6 @@ std::function<QStringList()> OpticalDriveRoots = [] {
   return roots;
 };
 
-// A video CD's tracks under a disc's root, in the order the disc formats name them.
-static void VideoCDTracks(const QString& root, TMyWideStrings& list) {
-  static const char* const masks[] = {"mpegav/avseq??.dat", "mpegav/avseq??.mpg", "mpeg2/avseq??.dat", "mpeg2/avseq??.mpg",
-                                      "mpegav/music??.dat", "mpegav/music??.mpg", "mpeg2/music??.dat", "mpeg2/music??.mpg"};
-  for (const char* mask : masks) AddFilesByMask(root + u'/' + QString::fromLatin1(mask), list);
-}
-
 void TMainForm::VCDOpenMenuClick(TMenuItem*) {
   for (const QString& root : OpticalDriveRoots()) {
     TMyWideStrings list;
@@ -171,18 +165,6 @@ void TMainForm::VCDOpenMenuClick(TMenuItem*) {
     }
   }
   MessageBoxW(FHandle, NotFoundVideoCD, ZuvProgramName, MB_OK);
-}
-
-// A disc plays its video CD tracks when it has them, else its files as a folder.
-void TMainForm::OpenDiscDrive(const QString& Drive) {
-  TMyWideStrings list;
-  VideoCDTracks(Drive, list);
-  if (list.GetCount() > 0) {
-    PlayFileList(list, list.Get(0));
-    return;
-  }
-  ReplacePlaylistByFolder(Drive, true, QString());
-  if (PlayListForm) PlayListForm->PlayModeFile(true);
 }
 
 void TMainForm::DirectGoMenuClick(TMenuItem* Sender) {

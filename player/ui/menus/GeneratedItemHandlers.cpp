@@ -53,8 +53,14 @@ void TMainForm::RegChannelClick(TMenuItem* Sender) {
 void TMainForm::DVDSubPictureSelectClick(TMenuItem* Sender) {
   if (!Sender) return;
   const ULONG stream = ULONG(Sender->Tag);
+  if (!FDvdControl2 && !FDvdControl) return;
+  // Shown unless the sub-pictures are switched off now.
+  ULONG count = 0, current = 0;
+  BOOL disabled = FALSE;
+  if (FDvdInfo2) FDvdInfo2->GetCurrentSubpicture(&count, &current, &disabled);
+  else if (FDvdInfo) FDvdInfo->GetCurrentSubpicture(&count, &current, &disabled);
   if (FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SelectSubpictureStream(stream, DVD_CMD_FLAG_Block, c); });
-  else if (FDvdControl) FDvdControl->SubpictureStreamChange(stream, TRUE);
+  else FDvdControl->SubpictureStreamChange(stream, disabled ? FALSE : TRUE);
   LocalTextEffect(FormatMessageText(DVDSubPicSelectMsg, Sender->Caption), false, false);
   MenuClickLog(Sender->Name);
 }
@@ -62,16 +68,20 @@ void TMainForm::DVDSubPictureSelectClick(TMenuItem* Sender) {
 void TMainForm::DVDAudioSelectClick(TMenuItem* Sender) {
   if (!Sender) return;
   const ULONG stream = ULONG(Sender->Tag);
+  if (!FDvdControl2 && !FDvdControl) return;
   if (FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SelectAudioStream(stream, DVD_CMD_FLAG_Block, c); });
-  LocalTextEffect(Sender->Caption, false, false);
+  else FDvdControl->AudioStreamChange(stream);
+  LocalTextEffect(FormatMessageText(DVDAudioSelectMsg, Sender->Caption), false, false);
   MenuClickLog(Sender->Name);
 }
 
 void TMainForm::DVDAngleSelectClick(TMenuItem* Sender) {
   if (!Sender) return;
   const ULONG angle = ULONG(Sender->Tag);
+  if (!FDvdControl2 && !FDvdControl) return;
   if (FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SelectAngle(angle, DVD_CMD_FLAG_Block, c); });
-  LocalTextEffect(Sender->Caption, false, false);
+  else FDvdControl->AngleChange(angle);
+  LocalTextEffect(FormatMessageText(DVDAngleSelectMsg, Sender->Caption), false, false);
   MenuClickLog(Sender->Name);
 }
 
@@ -79,9 +89,13 @@ void TMainForm::DVDAngleSelectClick(TMenuItem* Sender) {
 void TMainForm::DVDChapterSelectClick(TMenuItem* Sender) {
   if (!Sender) return;
   const ULONG title = ULONG(Sender->Tag) & 0xFFFF, chapter = ULONG(Sender->Tag) >> 16;
+  if (!FDvdControl2 && !FDvdControl) return;
   if (FDvdControl2)
-    RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->PlayChapterInTitle(title, chapter, DVD_CMD_FLAG_Flush, c); });
-  LocalTextEffect(Sender->Caption, false, false);
+    RunDvdCommand([&](IDvdCmd** c) {
+      return FDvdControl2->PlayChapterInTitle(title, chapter, DVD_CMD_FLAG_Flush | DVD_CMD_FLAG_Block, c);
+    });
+  else FDvdControl->ChapterPlay(title, chapter);
+  LocalTextEffect(FormatMessageText(DVDTitleMoveMsg, {int(title), int(chapter)}), false, false);
   MenuClickLog(Sender->Name);
 }
 

@@ -179,3 +179,42 @@ void TMainForm::AdvVideoOffsetMenuClick(TMenuItem* Sender) {
   }
   MenuClickLog(Sender ? Sender->Name : QString());
 }
+
+// The DVD picture's aspect changed (0x978): the video size is read again and the window refits.
+void TMainForm::DvdAspectChanged(int aspectX, int aspectY) {
+  if (aspectX == 320 || aspectY == 240 || aspectX == aspectY || aspectX == 0 || aspectY <= 0) return;
+  GetVideoResolution(GetZuvVideoCodec(), GetBasicVideo().Get(), GetVideoTrans());
+  if (FAutoCalPersist) {
+    if (!GetVideoTrans() && !MainPanel) FPersistScreen = 0;
+    else if (FPersistScreen == 1) ReCalPersistRatio(FVideoPixWidth, FVideoPixHeight, false);
+    else ReCalPersistRatio(FVideoOrgWidth, FVideoOrgHeight, false);
+  }
+  if (FPlayScreenSize != 3 && FPlayScreenSize != 4) {
+    if (FIsFullScreen) {
+      PersistScreenMax(true);
+    } else if (isMaximized()) {
+      MainPanelResize();
+    } else {
+      const int w = FPersistScreen == 1 ? FVideoPixWidth : FVideoWidth, h = FPersistScreen == 1 ? FVideoPixHeight : FVideoHeight;
+      int mw = 0, mh = 0;
+      GetWindowMarginSize(mw, mh, true);
+      if (FUseFrameForPersist) {
+        if (WingsPanelControl() && WingsPanelControl()->Visible()) mw += WingsPanelControl()->Width();
+        SetWindowSize(width() - mw, height() - mh, false);
+      } else if (w > 0 && h > 0) {
+        const double x = double(w) / h;
+        if (CurrentSkinMode() == 3) SetWindowSize(width() - mw, qRound((width() - mw) / x), false);
+        else SetWindowSize(qRound(x * (height() - mh)), height() - mh, false);
+      }
+      if (MainPanel) MainPanelResize();
+    }
+  } else if (FIsFullScreen) {
+    PersistScreenMax(true);
+  } else if (FPersistScreen > 0) {
+    MainPanelResize();
+  }
+  if (AutoPanAndScanUse) {
+    ProcessAutoPanScan();
+    ScreenSizeCtrl(0, 0, 0, 0, false);
+  }
+}

@@ -1,5 +1,6 @@
 // The DVD and TV commands against a recording navigator and tuner: scan levels and menus, the
 // bookmark per disc, channel steps, lists and typed channels, and the input switch.
+#include <cstring>
 #include "controls/SkinLabel.h"
 #include "foundation/files/DataFolder.h"
 #include "platform/com/ComObject.h"
@@ -235,4 +236,30 @@ TEST_F(DvdTunerTest, LabelsShowTheTunerTheCrossbarAndTheDiscsChannels) {
   crossbar->NonDelegatingRelease();
   MainForm->UpdateStatusLabels(true, false, 0, 0, 0);
   EXPECT_TRUE(video->Caption().isEmpty());
+}
+
+// The navigator's events as the window keeps them: the title time with its frames, the title's
+// length at each chapter, a new title starting from 0.
+TEST_F(DvdTunerTest, NavigatorEventsSetTheTitleTimes) {
+  DVD_HMSF_TIMECODE t;
+  t.bHours = 0, t.bMinutes = 1, t.bSeconds = 2, t.bFrames = 15;
+  DWORD packed = 0;
+  std::memcpy(&packed, &t, sizeof(packed));
+  MainForm->DvdEvent(EC_DVD_CURRENT_HMSF_TIME, LONG_PTR(packed), DVD_TC_FLAG_DropFrame);
+  EXPECT_EQ(MainForm->FDVDCurrentTime, 62);
+  EXPECT_EQ(MainForm->FDVDMSTime, 500);  // 15 frames at 29.97, the fraction cut off
+  MainForm->DvdEvent(EC_DVD_CURRENT_HMSF_TIME, LONG_PTR(packed), DVD_TC_FLAG_25fps);
+  EXPECT_EQ(MainForm->FDVDMSTime, 600);
+  FNavigator->TotalTime.bHours = 1, FNavigator->TotalTime.bMinutes = 2, FNavigator->TotalTime.bSeconds = 3;
+  MainForm->DvdEvent(EC_DVD_CHAPTER_START, 3, 0);
+  EXPECT_EQ(MainForm->FDVDCurrentChapter, 3);
+  EXPECT_EQ(MainForm->FDVDTotalTime, 3723);
+  MainForm->DvdEvent(EC_DVD_TITLE_CHANGE, 2, 0);
+  EXPECT_EQ(MainForm->FDVDCurrentTitle, 2);
+  EXPECT_EQ(MainForm->FDVDCurrentTime, 0);
+  EXPECT_EQ(MainForm->FDVDMSTime, 0);
+  MainForm->DvdEvent(EC_DVD_CURRENT_TIME, 0x01020300, 0);  // BCD hh mm ss ff
+  EXPECT_EQ(MainForm->FDVDCurrentTime, 3723);
+  MainForm->DvdEvent(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Title, 0);
+  EXPECT_EQ(MainForm->FDVDDomain, DVD_DOMAIN_Title);
 }

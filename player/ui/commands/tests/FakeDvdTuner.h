@@ -95,6 +95,9 @@ class TFakeNavigator final : public TComObject<TBCUnknown, IDvdControl2, IDvdInf
   HRESULT PlayChapterInTitle(ULONG t, ULONG c, DWORD, IDvdCmd**) override {
     return log(QStringLiteral("chapter %1 %2").arg(t).arg(c));
   }
+  HRESULT SelectDefaultMenuLanguage(LCID l) override { return log(QStringLiteral("menu language %1").arg(l)); }
+  HRESULT SelectDefaultAudioLanguage(LCID l, int) override { return log(QStringLiteral("audio language %1").arg(l)); }
+  HRESULT SelectDefaultSubpictureLanguage(LCID l, int) override { return log(QStringLiteral("subpicture language %1").arg(l)); }
   HRESULT GetCurrentAngle(ULONG* available, ULONG* current) override {
     *available = Angles, *current = 1;
     return S_OK;
@@ -120,6 +123,17 @@ class TFakeNavigator final : public TComObject<TBCUnknown, IDvdControl2, IDvdInf
     a->LanguageExtension = stream == 0 ? 0 : 9;
     return S_OK;
   }
+  HRESULT GetTotalTitleTime(DVD_HMSF_TIMECODE* t, ULONG* flags) override {
+    *t = TotalTime;
+    *flags = DVD_TC_FLAG_25fps;
+    return S_OK;
+  }
+  HRESULT GetCurrentVideoAttributes(DVD_VideoAttributes* a) override {
+    *a = Video;
+    return S_OK;
+  }
+  DVD_HMSF_TIMECODE TotalTime;
+  DVD_VideoAttributes Video;
   HRESULT log(const QString& call) {
     Calls << call;
     return S_OK;

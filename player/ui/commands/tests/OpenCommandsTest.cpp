@@ -226,15 +226,15 @@ TEST_F(OpenCommandsTest, AStreamTitleNamesThePlayingEntry) {
   EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Radio One"));
 }
 
-// A page's play request opens a drive's disc by its letter or plays a file with its folder.
+// A page's play request opens a drive's disc by its letter (its video CD tracks) or plays a file with its folder.
 TEST_F(OpenCommandsTest, APagePlayRequestOpensADiscOrAFile) {
   const QString disc = FDir.filePath(QStringLiteral("disc"));
-  QDir().mkpath(disc);
-  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), disc + QStringLiteral("/film.mp4")));
+  QDir().mkpath(disc + QStringLiteral("/mpegav"));
+  ASSERT_TRUE(QFile::copy(Fixture("mpeg1.mpg"), disc + QStringLiteral("/mpegav/avseq01.mpg")));
   OpticalDriveRoots = [disc] { return QStringList{disc}; };
   PostText(0x914, QStringLiteral("D:\\"));
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
-  EXPECT_EQ(Listed(), QStringList{QStringLiteral("film.mp4")});
+  EXPECT_EQ(Listed(), QStringList{QStringLiteral("avseq01.mpg")});
   const QString other = FDir.filePath(QStringLiteral("other/clip.mp4"));
   QDir().mkpath(QFileInfo(other).path());
   ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), other));
@@ -255,8 +255,8 @@ TEST_F(OpenCommandsTest, ASimpleOpenPlaysTheFileAsTheOnlyEntry) {
 
 TEST_F(OpenCommandsTest, AnOpticalDriveItemPlaysItsDisc) {
   const QString disc = FDir.filePath(QStringLiteral("cd"));
-  QDir().mkpath(disc + QStringLiteral("/sub"));
-  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), disc + QStringLiteral("/sub/track.mp4")));
+  QDir().mkpath(disc + QStringLiteral("/mpeg2"));
+  ASSERT_TRUE(QFile::copy(Fixture("mpeg1.mpg"), disc + QStringLiteral("/mpeg2/avseq02.mpg")));
   OpticalDriveRoots = [disc] { return QStringList{QStringLiteral("/nonexistent-drive"), disc}; };
   MenuStateDirty = true;
   MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);
@@ -266,7 +266,7 @@ TEST_F(OpenCommandsTest, AnOpticalDriveItemPlaysItsDisc) {
   EXPECT_EQ(second->Caption, QStringLiteral("Open CD E:"));
   second->Click();
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
-  EXPECT_EQ(Listed(), QStringList{QStringLiteral("track.mp4")});
+  EXPECT_EQ(Listed(), QStringList{QStringLiteral("avseq02.mpg")});
 }
 
 // A search site's address opens the web-search window; a bare number opens nothing.

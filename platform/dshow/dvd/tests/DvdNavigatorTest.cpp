@@ -1,0 +1,180 @@
+// The navigator over a title set dvdauthor made: its packs reach the video and audio pins in the
+// disc's order, timed from 0; the title and chapter counts; a saved place loads again; and
+// folders that are no DVD are refused.
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include "platform/com/ComStream.h"
+#include "platform/dshow/BCBasePin.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/dvd/DvdNavigator.h"
+#include "tests/support/TestChildProcess.h"
+
+namespace {
+
+// Takes whatever the navigator sends and keeps the packs and their times.
+class TPackSink : public TBCBaseFilter {
+ public:
+  class TPin : public TBCBaseInputPin {
+   public:
+    TPin(TPackSink* f, HRESULT* phr) : TBCBaseInputPin("sink", f, &f->FLock, phr, QStringLiteral("In")), FSink(f) {}
+    HRESULT CheckMediaType(const AM_MEDIA_TYPE*) override { return S_OK; }
+    HRESULT Receive(IMediaSample* s) override {
+      HRESULT hr = TBCBaseInputPin::Receive(s);
+      if (hr != S_OK) return hr;
+      BYTE* p = nullptr;
+      s->GetPointer(&p);
+      REFERENCE_TIME start = -1, stop = 0;
+      const bool timed = SUCCEEDED(s->GetTime(&start, &stop));
+      std::lock_guard l(FSink->FMutex);
+      FSink->FPacks.push_back(QByteArray(reinterpret_cast<const char*>(p), s->GetActualDataLength()));
+      FSink->FTimes.push_back(timed ? start : -1);
+      return S_OK;
+    }
+    HRESULT EndOfStream() override {
+      std::lock_guard l(FSink->FMutex);
+      FSink->FEnded = true;
+      FSink->FChanged.notify_all();
+      return S_OK;
+    }
+    TPackSink* FSink;
+  };
+  TPackSink() : TBCBaseFilter("sink", nullptr, &FLock, GUID_NULL) {
+    HRESULT hr = S_OK;
+    FPin = std::make_unique<TPin>(this, &hr);
+  }
+  int GetPinCount() override { return 1; }
+  TBCBasePin* GetPin(int n) override { return n == 0 ? FPin.get() : nullptr; }
+  bool WaitEnd() {
+    std::unique_lock l(FMutex);
+    return FChanged.wait_for(l, std::chrono::seconds(30), [&] { return FEnded; });
+  }
+  TBCCritSec FLock;
+  std::unique_ptr<TPin> FPin;
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::vector<QByteArray> FPacks;
+  std::vector<REFERENCE_TIME> FTimes;
+  bool FEnded = false;
+};
+
+struct TDisc {
+  QTemporaryDir dir;
+  QString folder, vob;
+  bool made = false;
+  TDisc() {
+    const QString mpg = dir.filePath(QStringLiteral("in.mpg"));
+    folder = dir.filePath(QStringLiteral("dvd"));
+    QByteArray log;
+    made = RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=2", "-f",
+                                                     "lavfi", "-i", "sine=frequency=440:duration=2", "-target", "pal-dvd", "-ac", "2", mpg},
+                          &log, 60000, &log) == 0;
+    qputenv("VIDEO_FORMAT", "PAL");
+    made = made && RunTestProgram(QStringLiteral("dvdauthor"), {"-o", folder, "-t", mpg}, &log, 60000, &log) == 0 &&
+           RunTestProgram(QStringLiteral("dvdauthor"), {"-o", folder, "-T"}, &log, 60000, &log) == 0;
+    vob = folder + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB");
+  }
+};
+
+// The packs of the title's VOB whose stream is the given one (0xE0, or private stream 1's
+// sub-stream 0x80).
+std::vector<QByteArray> packsOf(const QByteArray& vob, int id, int sub) {
+  std::vector<QByteArray> out;
+  for (qsizetype at = 0; at + 2048 <= vob.size(); at += 2048) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(vob.constData() + at);
+    int pes = 14 + (p[13] & 7);
+    if (p[pes + 3] == 0xBB) pes += 6 + (p[pes + 4] << 8 | p[pes + 5]);
+    if (p[pes + 3] != id) continue;
+    if (sub >= 0 && p[pes + 9 + p[pes + 8]] != sub) continue;
+    out.push_back(vob.mid(at, 2048));
+  }
+  return out;
+}
+
+template <class T>
+T* held(T* f) {
+  f->NonDelegatingAddRef();
+  return f;
+}
+
+}  // namespace
+
+TEST(DvdNavigator, PlaysTheTitlesPacksThroughItsPins) {
+  TDisc disc;
+  if (!disc.made) GTEST_SKIP() << "no ffmpeg or dvdauthor";
+  auto* nav = held(new TDvdNavigator);
+  auto* video = held(new TPackSink);
+  auto* audio = held(new TPackSink);
+  ASSERT_EQ(nav->SetDVDDirectory(reinterpret_cast<LPCWSTR>((disc.folder + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO")).utf16())), S_OK);
+  ULONG titles = 0, chapters = 0;
+  ASSERT_EQ(nav->GetNumberOfTitles(&titles), S_OK);
+  EXPECT_EQ(titles, 1u);
+  ASSERT_EQ(nav->GetNumberOfChapters(1, &chapters), S_OK);
+  EXPECT_EQ(chapters, 1u);
+  TBCMediaType type;
+  ASSERT_EQ(nav->GetPin(0)->GetMediaType(0, &type), S_OK);
+  EXPECT_EQ(type.subtype, MEDIASUBTYPE_MPEG2_VIDEO);
+  ASSERT_EQ(nav->GetPin(1)->GetMediaType(0, &type), S_OK);
+  EXPECT_EQ(type.subtype, MEDIASUBTYPE_DOLBY_AC3);
+  ASSERT_EQ(nav->GetPin(0)->Connect(video->GetPin(0), nullptr), S_OK);
+  ASSERT_EQ(nav->GetPin(1)->Connect(audio->GetPin(0), nullptr), S_OK);
+  ASSERT_EQ(video->Pause(), S_OK);
+  ASSERT_EQ(audio->Pause(), S_OK);
+  ASSERT_EQ(nav->Pause(), S_OK);
+  ASSERT_EQ(video->Run(0), S_OK);
+  ASSERT_EQ(audio->Run(0), S_OK);
+  ASSERT_EQ(nav->Run(0), S_OK);
+  ASSERT_TRUE(video->WaitEnd());
+  ASSERT_TRUE(audio->WaitEnd());
+
+  const QByteArray vob = [&] {
+    QFile f(disc.vob);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  {
+    std::lock_guard l(video->FMutex);
+    EXPECT_TRUE(video->FPacks == packsOf(vob, 0xE0, -1));
+    // Timed from 0 on, in the order they are shown or decoded.
+    ASSERT_FALSE(video->FTimes.empty());
+    EXPECT_EQ(video->FTimes.front(), 0);
+  }
+  {
+    std::lock_guard l(audio->FMutex);
+    EXPECT_TRUE(audio->FPacks == packsOf(vob, 0xBD, 0x80));
+  }
+  // The place saved at the end loads again into a state the navigator takes.
+  ComPtr<IDvdState> state;
+  ASSERT_EQ(nav->GetState(state.GetAddressOf()), S_OK);
+  ComPtr<IStream> stream;
+  ASSERT_EQ(CreateMemoryStream(nullptr, 0, stream.GetAddressOf()), S_OK);
+  ASSERT_EQ(QueryAs<IPersistStream>(state.Get())->Save(stream.Get(), TRUE), S_OK);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ComPtr<IDvdState> again;
+  ASSERT_EQ(nav->GetState(again.GetAddressOf()), S_OK);
+  ASSERT_EQ(QueryAs<IPersistStream>(again.Get())->Load(stream.Get()), S_OK);
+  EXPECT_EQ(nav->SetState(again.Get(), 0, nullptr), S_OK);
+  // A record of another kind is refused.
+  ComPtr<IStream> junk;
+  ASSERT_EQ(CreateMemoryStream("not a state record at all, really", 33, junk.GetAddressOf()), S_OK);
+  EXPECT_EQ(QueryAs<IPersistStream>(again.Get())->Load(junk.Get()), VFW_E_DVD_STATE_CORRUPT);
+
+  nav->Stop();
+  video->Stop();
+  audio->Stop();
+  for (TBCUnknown* f : std::initializer_list<TBCUnknown*>{nav, video, audio}) f->NonDelegatingRelease();
+}
+
+TEST(DvdNavigator, RefusesWhatIsNoDvd) {
+  QTemporaryDir dir;
+  auto* nav = held(new TDvdNavigator);
+  for (const QString& path : {dir.path(), dir.filePath(QStringLiteral("missing")), QStringLiteral("Q:\\")})
+    EXPECT_EQ(nav->SetDVDDirectory(reinterpret_cast<LPCWSTR>(path.utf16())), E_FAIL) << path.toStdString();
+  ULONG titles = 0;
+  EXPECT_EQ(nav->GetNumberOfTitles(&titles), VFW_E_DVD_GRAPHNOTREADY);
+  nav->NonDelegatingRelease();
+}

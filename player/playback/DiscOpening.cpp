@@ -1,0 +1,212 @@
+// Discs: a DVD through the navigator, with the user's DVD options (the graph, the control and
+// information interfaces, the default languages, captions, the menus and the saved place), and
+// a drive's disc as a DVD, video CD tracks or audio CD tracks.
+#include "player/playback/DiscOpening.h"
+#include <QFileInfo>
+#include <QLabel>
+#include "foundation/files/DataFolder.h"
+#include "foundation/general/TextHelpers.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "pipeline/builder/DVDGraphBuilder.h"
+#include "pipeline/diagnostics/GraphResultForm.h"
+#include "pipeline/policy/GraphPolicy.h"
+#include "foundation/options/FolderFiles.h"
+#include "platform/cdrom/CdromDevice.h"
+#include "platform/cdrom/Drives.h"
+#include "platform/win32/Path.h"
+#include "sources/disc/CDDAReader.h"
+#include "platform/vcl/OpenDialog.h"
+#include "platform/win32/Handle.h"
+#include "player/MainForm.h"
+#include "player/playback/DirectShowOpen.h"
+#include "playlist/PlayListHost.h"
+
+namespace {
+struct TDvdOptions {
+  int usingPath = 0, navigator = 0, continuePlay = 1, menuLang = 0, audioLang = 0, subtitleLang = 0;
+  QString pathName;
+  bool notuseVidTrans = false, notuseAudTrans = false, showCaption = false;
+};
+
+TDvdOptions readDvdOptions() {
+  TDvdOptions o;
+  TOptionAreaKey key;
+  if (!key.Open(true)) return o;
+  o.usingPath = key.Integer(QStringLiteral("DVDUsingPath"), 0);
+  o.pathName = key.String(QStringLiteral("DVDPathName"), QString());
+  o.navigator = key.Integer(QStringLiteral("DVDNavigator"), 0);
+  o.continuePlay = key.Integer(QStringLiteral("DVDContinuePlay"), 1);
+  o.menuLang = key.Integer(QStringLiteral("DVDMenuLang"), 0);
+  o.audioLang = key.Integer(QStringLiteral("DVDAudioLang"), 0);
+  o.subtitleLang = key.Integer(QStringLiteral("DVDSubtitleLang"), 0);
+  o.notuseVidTrans = key.Bool(QStringLiteral("DVDNotuseVidTrans"), false);
+  o.notuseAudTrans = key.Bool(QStringLiteral("DVDNotuseAudTrans"), false);
+  o.showCaption = key.Bool(QStringLiteral("DVDShowCaption"), false);
+  return o;
+}
+
+template <class I>
+ComPtr<I> findInterface(TCustomGraphBuilder* builder) {
+  ComPtr<I> out;
+  if (builder) builder->FindInterface(I::iid, reinterpret_cast<void**>(out.ReleaseAndGetAddressOf()));
+  return out;
+}
+}  // namespace
+
+bool TMainForm::OpenDVDDevice(const QString& FileName) {
+  const TDvdOptions o = readDvdOptions();
+  const QString name = FileName.isEmpty() && o.usingPath == 1 ? o.pathName : FileName;
+  FCurrentMediaFile = QStringLiteral("//Zuv-DVD");
+  ApplyBeforeOptionSet(FCurrentMediaFile);
+  ClearInterface();
+  if (!CreateMediaGraph()) return false;
+  FOpenDVDDevice = true;
+  FDVDNotuseVidTrans = o.notuseVidTrans;
+  FDVDNotuseAudTrans = o.notuseAudTrans;
+  HRESULT hr = E_FAIL;
+  TCustomGraphBuilder* builder = BuildMediaGraph(true, false, false, FMediaGraphBuilder.Get(), 0, 0, name, hr, false);
+  auto* dvd = dynamic_cast<TDVDGraphBuilder*>(builder);
+  QString path;
+  hr = dvd ? dvd->Render(name, path, o.navigator) : E_FAIL;
+  struct TBuilderFree {
+    TCustomGraphBuilder*& b;
+    ~TBuilderFree() {
+      if (b && b->FNeedFree) delete b;
+    }
+  } freeBuilder{builder};
+  auto fail = [&](const QString& text, int code) {
+    ClearInterface();
+    ErrorMessage(text, code);
+    return false;
+  };
+  if (hr == VFW_E_DVD_RENDERFAIL) return fail(QStringLiteral("DVD를 재생할 수 없습니다."), 6);
+  if (hr == VFW_E_DVD_DECNOTENOUGH) return fail(QStringLiteral("하드웨어나 소프트웨어 디코더가 없습니다."), 4);
+  if (hr == E_INVALIDARG) return fail(QStringLiteral("잘못된 명령어입니다."), 5);
+  if (builder && builder->GetDeadEndCount() > 0) {
+    TGraphResultForm form(this);
+    form.Label1->setText(GetDShowErrorText(hr) + u'\r' + QString::asprintf("Error Num:%x", unsigned(hr)));
+    BeforeModal();
+    form.ReportGraphBuilder(builder, FCurrentMediaFile);
+    AfterModal();
+  }
+  if (FAILED(hr)) return fail(QStringLiteral("DVD를 재생할 수 없습니다."), 6);
+
+  FDvdControl = findInterface<IDvdControl>(builder);
+  FDvdInfo = findInterface<IDvdInfo>(builder);
+  if (auto line21 = findInterface<IAMLine21Decoder>(builder)) CurrentLine21Decoder = line21;
+  FDvdControl2 = findInterface<IDvdControl2>(builder);
+  FDvdInfo2 = findInterface<IDvdInfo2>(builder);
+  if (!FDvdControl && !FDvdControl2) return fail(QStringLiteral("DVDControl을 얻을 수 없습니다."), 7);
+  if (!FDvdInfo && !FDvdInfo2) return fail(QStringLiteral("DVDInfo를 얻을 수 없습니다."), 8);
+  if (FDvdControl2) {
+    FDvdControl2->SetOption(DVD_ResetOnStop, FALSE);
+    FDvdControl2->SetOption(DVD_HMSF_TimeCodeEvents, TRUE);
+    if (o.menuLang > 0) FDvdControl2->SelectDefaultMenuLanguage(LCID(o.menuLang));
+    if (o.audioLang > 0) FDvdControl2->SelectDefaultAudioLanguage(LCID(o.audioLang), DVD_AUD_EXT_NotSpecified);
+    if (o.subtitleLang > 0) FDvdControl2->SelectDefaultSubpictureLanguage(LCID(o.subtitleLang), DVD_SP_EXT_NotSpecified);
+  }
+  ProcessMediaFore(nullptr);
+  FCaptionReading = true;
+  if (o.showCaption) {
+    if (auto line21 = QueryAs<IAMLine21Decoder>(CurrentLine21Decoder.Get())) line21->SetServiceState(AM_L21_CCSTATE_On);
+    if (FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SetSubpictureState(TRUE, DVD_CMD_FLAG_Block, c); });
+    else if (FDvdControl) FDvdControl->SubpictureStreamChange(0, TRUE);
+  }
+  if (FMediaControl) {
+    SetMediaControl(mcRun);
+    if (WebNotifyEnabled)
+      BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FCurrentMediaFile)));
+  }
+  FOverlayColorSet = true;
+  TopMostProcess();
+  MenuStateDirty = true;
+  MainMenuPopup(nullptr);
+  // The chapter steps borrow the file steps' keys, which do nothing while a disc plays.
+  const std::pair<const char*, const char*> steps[] = {{"ChapterP1", "N39"}, {"ChapterN1", "N40"}};
+  for (const auto& [chapter, file] : steps) {
+    TMenuItem* c = MenuItem(QString::fromLatin1(chapter));
+    TMenuItem* f = MenuItem(QString::fromLatin1(file));
+    if (c && f && c->ShortCut == 0) c->ShortCut = f->ShortCut;
+    if (f) f->Enabled = false;
+  }
+  if (TMenuItem* menu = MenuItem(QStringLiteral("DVDCtlMenu"))) menu->Visible = menu->Enabled = true;
+  if (o.continuePlay > 0 && FDvdControl2) LoadDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD"), o.continuePlay);
+  SetTitleLabel(FMainTitle);
+  return true;
+}
+
+void TMainForm::DVDDeviceMenuClick(TMenuItem* Sender) {
+  OpenDVDDevice(QString());
+  MenuClickLog(Sender ? Sender->Name : QString());
+}
+
+void TMainForm::DVDFileMenuClick(TMenuItem* Sender) {
+  TOpenDialog dialog;
+  dialog.Filter = QStringLiteral("DVD 파일(*.ifo)|*.ifo|모든 파일(*.*)|*.*");
+  dialog.AllowMultiSelect = false;
+  BeforeModal();
+  const bool chosen = dialog.Execute(this);
+  AfterModal();
+  if (chosen && !dialog.FileName.isEmpty()) OpenDVDDevice(dialog.FileName);
+  MenuClickLog(Sender ? Sender->Name : QString());
+}
+
+// The system's CD audio device counts the disc's tracks, audio or not.
+int GetCDAudioTrackCount(const QString& root) {
+  if (root.isEmpty()) return 0;
+  const HANDLE drive = OpenDriveDevice(QStringLiteral("\\\\.\\%1:").arg(root[0]));
+  if (drive == INVALID_HANDLE_VALUE) return 0;
+  CDROM_TOC toc{};
+  DWORD got = 0;
+  const bool read = DeviceIoControl(drive, IOCTL_CDROM_READ_TOC, nullptr, 0, &toc, sizeof(toc), &got, nullptr) && got >= 4;
+  CloseHandle(drive);
+  return read && toc.LastTrack >= toc.FirstTrack ? toc.LastTrack - toc.FirstTrack + 1 : 0;
+}
+
+// A drive letter's disc as the folder its files are in ("D:\\" stands for the device's mount
+// point or the folder it is mapped to); other paths stay as they are.
+QString DiscRootFolder(const QString& root) {
+  const QChar letter = DriveLetterOf(root);
+  const QString folder = letter.isNull() || root.size() > 3 ? QString() : DriveRootFolder(letter);
+  return folder.isEmpty() ? IncludeTrailingPathDelimiter(root) : IncludeTrailingPathDelimiter(folder);
+}
+
+// A video CD's tracks under a disc's root, in the order the disc formats name them.
+void VideoCDTracks(const QString& root, TMyWideStrings& list) {
+  static const char* const masks[] = {"mpegav/avseq??.dat", "mpegav/avseq??.mpg", "mpeg2/avseq??.dat", "mpeg2/avseq??.mpg",
+                                      "mpegav/music??.dat", "mpegav/music??.mpg", "mpeg2/music??.dat", "mpeg2/music??.mpg"};
+  for (const char* mask : masks) AddFilesByMask(IncludeTrailingPathDelimiter(root) + QString::fromLatin1(mask), list);
+}
+
+// A disc plays as a DVD when it has one, else its video CD tracks, else its audio tracks.
+void TMainForm::OpenDiscDrive(const QString& Drive) {
+  const QString root = IncludeTrailingPathDelimiter(Drive);
+  const QString ifo = ResolvePathNoCase(DiscRootFolder(root) + QStringLiteral("VIDEO_TS/video_ts.ifo"));
+  if (!ifo.isEmpty()) {
+    ClearDefaultAlbum();
+    OpenDVDDevice(ifo);
+    return;
+  }
+  TMyWideStrings list;
+  VideoCDTracks(DiscRootFolder(root), list);
+  if (list.GetCount() > 0) {
+    PlayFileList(list, list.Get(0));
+    return;
+  }
+  bool useCDReader = false;
+  {
+    TOptionAreaKey key;
+    if (key.Open(true)) useCDReader = key.Bool(QStringLiteral("UseCDReader"), true);
+  }
+  if (useCDReader) {
+    ListCDAudioTracks(root, list);
+    if (list.GetCount() > 0) PlayFileList(list, list.Get(0));
+    return;
+  }
+  ClearDefaultAlbum();
+  ClearInterface();
+  const int tracks = GetCDAudioTrackCount(root);
+  for (int t = 1; t <= tracks; ++t) AddFileToList(QStringLiteral("CDA://%1,%2").arg(root[0]).arg(t), QString(), -1, 0);
+  if (tracks > 0) OpenMovie(QStringLiteral("CDA://%1,1").arg(root[0]), 1, false, false);
+}
+

@@ -1,0 +1,130 @@
+// Discs in the player: a dvdauthor disc through the navigator (the DVD graph, its events, the
+// saved place), the failures the DVD builder reports, and a drive's disc opened as a DVD, as
+// video CD tracks or as audio CD tracks.
+#include <QDir>
+#include <QTemporaryDir>
+#include "platform/com/ClassTable.h"
+#include "platform/dshow/dvd/DvdNavigator.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "playlist/PlayListForm.h"
+#include "tests/support/EnvGuard.h"
+#include "tests/support/FakeDvdNavigator.h"
+#include "tests/support/TestChildProcess.h"
+
+namespace {
+
+class DiscOpeningTest : public PlaybackTest {
+ protected:
+  static void SetUpTestSuite() {
+    FDisc = new QTemporaryDir;
+    const QString mpg = FDisc->filePath(QStringLiteral("in.mpg"));
+    QByteArray log;
+    FMade = RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=4", "-f",
+                                                      "lavfi", "-i", "sine=frequency=440:duration=4", "-target", "pal-dvd", "-ac", "2", mpg},
+                           &log, 60000, &log) == 0;
+    qputenv("VIDEO_FORMAT", "PAL");
+    const QString dvd = FDisc->filePath(QStringLiteral("disc"));
+    FMade = FMade && RunTestProgram(QStringLiteral("dvdauthor"), {"-o", dvd, "-t", mpg}, &log, 60000, &log) == 0 &&
+            RunTestProgram(QStringLiteral("dvdauthor"), {"-o", dvd, "-T"}, &log, 60000, &log) == 0;
+  }
+  static void TearDownTestSuite() {
+    delete FDisc;
+    FDisc = nullptr;
+  }
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    if (IsSkipped()) return;
+    if (!FMade) GTEST_SKIP() << "no ffmpeg or dvdauthor";
+  }
+  static QString DiscFolder() { return FDisc->filePath(QStringLiteral("disc")); }
+  QStringList PlaylistItems() const {
+    QStringList items;
+    for (int i = 0; PlayListForm && i < PlayListForm->FPlayList->GetCount(); ++i)
+      items << PlayListForm->FPlayList->Get(i);
+    return items;
+  }
+  static inline QTemporaryDir* FDisc = nullptr;
+  static inline bool FMade = false;
+};
+
+}  // namespace
+
+TEST_F(DiscOpeningTest, DvdPlaysThroughTheNavigatorAndItsEventsReachTheWindow) {
+  ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
+  EXPECT_TRUE(MainForm->FOpenDVDDevice);
+  EXPECT_EQ(MainForm->FCurrentMediaFile, QStringLiteral("//Zuv-DVD"));
+  EXPECT_TRUE(FilterNames().contains(QStringLiteral("DVD Navigator")));
+  ASSERT_TRUE(MainForm->FDvdControl2 && MainForm->FDvdInfo2);
+  EXPECT_TRUE(MainForm->MenuItem(QStringLiteral("DVDCtlMenu"))->Visible);
+  EXPECT_FALSE(MainForm->MenuItem(QStringLiteral("N40"))->Enabled);
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FDVDCurrentTime >= 1; }, 15000));
+  EXPECT_EQ(MainForm->FDVDCurrentTitle, 1);
+  EXPECT_EQ(MainForm->FDVDCurrentChapter, 1);
+  EXPECT_EQ(MainForm->FDVDTotalTime, 4);
+  EXPECT_EQ(MainForm->FDVDDomain, DVD_DOMAIN_Title);
+  // The place is kept at the teardown and taken up by the next open.
+  MainForm->ClearInterface();
+  EXPECT_FALSE(MainForm->FOpenDVDDevice);
+  ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FDVDCurrentTime > 0; }, 15000));
+  EXPECT_GE(MainForm->FDVDCurrentTime, 1);
+  MainForm->ClearInterface();
+}
+
+TEST_F(DiscOpeningTest, DvdFailuresAreReported) {
+  QTemporaryDir empty;
+  EXPECT_FALSE(MainForm->OpenDVDDevice(empty.path()));
+  ASSERT_FALSE(Boxes.isEmpty());
+  EXPECT_TRUE(Boxes.last().endsWith(QStringLiteral("DVD를 재생할 수 없습니다."))) << Boxes.last().toStdString();
+  // A navigator whose picture no decoder takes.
+  fakedvd::TFakeNavigator::Accepted = QStringLiteral("H:\\");
+  fakedvd::TFakeNavigator::WithVideo = true;
+  const DWORD cookie = RegisterClassFactory(CLSID_DVDNavigator, &fakedvd::CreateFakeNavigator);
+  EXPECT_FALSE(MainForm->OpenDVDDevice(QStringLiteral("H:\\")));
+  RevokeClassFactory(cookie);
+  RegisterDvdNavigator();
+  fakedvd::TFakeNavigator::WithVideo = false;
+  EXPECT_TRUE(Boxes.last().endsWith(QStringLiteral("하드웨어나 소프트웨어 디코더가 없습니다."))) << Boxes.last().toStdString();
+  EXPECT_FALSE(MainForm->FOpenDVDDevice);
+}
+
+// A disc with a DVD and video CD tracks opens as the DVD; without the DVD its tracks play.
+TEST_F(DiscOpeningTest, DriveOpensTheDvdBeforeVideoCdTracks) {
+  QTemporaryDir drive;
+  ASSERT_TRUE(QDir().mkpath(drive.filePath(QStringLiteral("mpegav"))));
+  ASSERT_TRUE(QFile::copy(Fixture("mpeg1.mpg"), drive.filePath(QStringLiteral("mpegav/avseq01.mpg"))));
+  EnvGuard e("ZUV_DRIVE_E", drive.path().toLocal8Bit());
+  MainForm->OpenDiscDrive(QStringLiteral("E:\\"));
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  EXPECT_FALSE(MainForm->FOpenDVDDevice);
+  EXPECT_TRUE(MainForm->FCurrentMediaFile.endsWith(QStringLiteral("avseq01.mpg"))) << MainForm->FCurrentMediaFile.toStdString();
+  MainForm->ClearInterface();
+  ASSERT_TRUE(QDir().rename(DiscFolder() + QStringLiteral("/VIDEO_TS"), drive.filePath(QStringLiteral("VIDEO_TS"))));
+  MainForm->OpenDiscDrive(QStringLiteral("E:\\"));
+  EXPECT_TRUE(MainForm->FOpenDVDDevice);
+  MainForm->ClearInterface();
+  ASSERT_TRUE(QDir().rename(drive.filePath(QStringLiteral("VIDEO_TS")), DiscFolder() + QStringLiteral("/VIDEO_TS")));
+}
+
+// An audio CD lists its tracks as the reader's files, or as "CDA://" items without the reader.
+TEST_F(DiscOpeningTest, AudioCdTracksFillThePlaylist) {
+  QTemporaryDir disc;
+  QFile bin(disc.filePath(QStringLiteral("cd.bin")));
+  ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
+  bin.write(QByteArray(3 * 75 * 2352, '\x10'));
+  bin.close();
+  QFile cue(disc.filePath(QStringLiteral("cd.cue")));
+  ASSERT_TRUE(cue.open(QIODevice::WriteOnly));
+  cue.write("FILE \"cd.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:01:00\n"
+            " TRACK 03 AUDIO\n  INDEX 01 00:02:00\n");
+  cue.close();
+  EnvGuard d("ZUV_DRIVE_D", cue.fileName().toLocal8Bit());
+  MainForm->OpenDiscDrive(QStringLiteral("D:\\"));
+  EXPECT_EQ(PlaylistItems(), (QStringList{"D:\\Track01.cda", "D:\\Track02.cda", "D:\\Track03.cda"}));
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  MainForm->ClearInterface();
+  SetOption(QStringLiteral("UseCDReader"), 0);
+  MainForm->OpenDiscDrive(QStringLiteral("D:\\"));
+  EXPECT_EQ(PlaylistItems(), (QStringList{"CDA://D,1", "CDA://D,2", "CDA://D,3"}));
+  MainForm->ClearInterface();
+}
