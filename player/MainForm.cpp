@@ -167,6 +167,7 @@ TMainForm::~TMainForm() {
   if (SubtitleWindowHost == this) SubtitleWindowHost = nullptr;
   if (DiagnosticsHost == this) DiagnosticsHost = nullptr;
   StopCaptionFindThreads();
+  FreePointerList(FMPLSPlayList);
   FTntPopupList.reset();
   SetHintWindowClass({});
   FTimecodeGen.reset();

@@ -414,6 +414,8 @@ class TMainForm : public QWidget,
   bool OpenDVDDevice(const QString& FileName);
   // A drive's disc (its root, "D:\\"): a DVD, video CD tracks or audio CD tracks.
   void OpenDiscDrive(const QString& Drive);
+  // A Blu-ray folder or ".bdmv" file: true when the main movie's first clip is now the playlist.
+  bool OpenBDMVFolder(const QString& path);
   // The navigator's events: its domain, title, chapter and title time.
   void DvdEvent(LONG code, LONG_PTR p1, LONG_PTR p2);
   void CheckDvdAspect();

@@ -7,6 +7,7 @@
 #include "foundation/files/DataFolder.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/settings/OptionAreaKey.h"
+#include "pipeline/bluray/HdmvClipInfo.h"
 #include "pipeline/builder/DVDGraphBuilder.h"
 #include "pipeline/diagnostics/GraphResultForm.h"
 #include "pipeline/policy/GraphPolicy.h"
@@ -19,6 +20,7 @@
 #include "platform/win32/Handle.h"
 #include "player/MainForm.h"
 #include "player/playback/DirectShowOpen.h"
+#include "playlist/PlayListForm.h"
 #include "playlist/PlayListHost.h"
 
 namespace {
@@ -68,12 +70,11 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
   auto* dvd = dynamic_cast<TDVDGraphBuilder*>(builder);
   QString path;
   hr = dvd ? dvd->Render(name, path, o.navigator) : E_FAIL;
+  // A builder the graph's facade holds goes with the graph (teardown may free it first).
   struct TBuilderFree {
-    TCustomGraphBuilder*& b;
-    ~TBuilderFree() {
-      if (b && b->FNeedFree) delete b;
-    }
-  } freeBuilder{builder};
+    TCustomGraphBuilder* b;
+    ~TBuilderFree() { delete b; }
+  } freeBuilder{builder && builder->FNeedFree ? builder : nullptr};
   auto fail = [&](const QString& text, int code) {
     ClearInterface();
     ErrorMessage(text, code);
@@ -210,3 +211,47 @@ void TMainForm::OpenDiscDrive(const QString& Drive) {
   if (tracks > 0) OpenMovie(QStringLiteral("CDA://%1,1").arg(root[0]), 1, false, false);
 }
 
+
+// A Blu-ray folder or ".bdmv" file: the main movie's first clip goes into the playlist.
+bool TMainForm::OpenBDMVFolder(const QString& path) {
+  FLastOpenBDPath = path;
+  const QString native = ToNativePath(path);
+  QString folder;
+  bool searched = false;
+  if (path.endsWith(QLatin1String(".bdmv"))) {
+    folder = IncludeTrailingPathDelimiter(ExtractFilePath(native));
+    searched = true;
+  } else if (DirectoryExists(native) && (path.contains(QLatin1String("\\BDMV")) || path.contains(QLatin1String("/BDMV")))) {
+    // The BDMV folder itself, which the search takes with its separator at the end.
+    folder = IncludeTrailingPathDelimiter(native);
+    searched = true;
+  } else if (const QString bdmv = ResolvePathNoCase(IncludeTrailingPathDelimiter(native) + QStringLiteral("BDMV"));
+             !bdmv.isEmpty() && DirectoryExists(bdmv)) {
+    // A folder holding the disc's BDMV folder: the search goes inside.
+    folder = IncludeTrailingPathDelimiter(bdmv);
+    searched = true;
+  }
+  if (!searched) {
+    FLastOpenBDPath.clear();
+    return false;
+  }
+  THdmvClipInfo info;
+  QString playlistFile;
+  TPlayItemList main;
+  FreePointerList(FMPLSPlayList);
+  bool ok = SUCCEEDED(info.FindMainMovie(folder, playlistFile, main, FMPLSPlayList));
+  FreePointerList(main);
+  if (ok && ExtractFileExt(playlistFile).compare(QLatin1String(".mpls"), Qt::CaseInsensitive) == 0) {
+    std::int64_t duration = 0;
+    TPlayItemList items;
+    ok = SUCCEEDED(info.ReadPlaylist(playlistFile, duration, items)) && !items.empty();
+    if (ok && PlayListForm) {
+      ClearDefaultAlbum();
+      PlayListForm->AddFileToList(items.front()->FileName, QString(), -1, 0);
+    }
+    FreePointerList(items);
+    if (ok) return true;
+  }
+  FLastOpenBDPath.clear();
+  return ok;
+}

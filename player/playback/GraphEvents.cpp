@@ -222,6 +222,10 @@ LRESULT TMainForm::DropMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TMainForm::DroppedNames(const QStringList& names) {
   FOpenDialogFileName = names.front();
   FOpenFileList = names;
+  if (names.size() == 1 && OpenBDMVFolder(names.front())) {
+    if (PlayListForm) PlayListForm->PlayModeFile(true);
+    return;
+  }
   const bool alt = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
   PostMessage(FHandle, MsgMainWindowRequest, 2, alt ? 1 : 0);
 }

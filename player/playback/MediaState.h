@@ -2,6 +2,7 @@
 // What the main window holds of the medium it plays: the graph's control interfaces, the
 // filters it put in, what is known of the decoders and the clip, and the process-wide state
 // that the open road shares with the rest of the program.
+#include "pipeline/bluray/HdmvClipInfo.h"
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -202,6 +203,8 @@ struct TMainFormMedia {
   ComPtr<IDvdControl> FDvdControl;
   ComPtr<IDvdInfo> FDvdInfo;
   int FDVDDomain = 0;
+  QString FLastOpenBDPath;      // the Blu-ray path being opened
+  TPlayItemList FMPLSPlayList;  // the disc's playlists, as the main-movie search found them
   // Where the DVD plays, as its time events report it: title, chapter, the title's time and
   // length in seconds and the milliseconds past the current second.
   int FDVDCurrentTitle = 0, FDVDCurrentChapter = 0, FDVDCurrentTime = 0, FDVDTotalTime = 0, FDVDMSTime = 0;

@@ -214,7 +214,8 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
       OpenDVDDevice(Source);
       return false;
     }
-    // Blu-ray folders come with the disc opener.
+    // A Blu-ray folder puts its main movie's first clip into the playlist, which plays from there.
+    if (OpenBDMVFolder(Source)) Source.clear();
     ApplyBeforeOptionSet(Source);
 
     {

@@ -3,6 +3,7 @@
 // video CD tracks or as audio CD tracks.
 #include <QDir>
 #include <QTemporaryDir>
+#include "pipeline/bluray/tests/BdmvTree.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
@@ -42,6 +43,9 @@ class DiscOpeningTest : public PlaybackTest {
     for (int i = 0; PlayListForm && i < PlayListForm->FPlayList->GetCount(); ++i)
       items << PlayListForm->FPlayList->Get(i);
     return items;
+  }
+  void ClearPlaylist() {
+    if (PlayListForm) PlayListForm->FPlayList->Clear();
   }
   static inline QTemporaryDir* FDisc = nullptr;
   static inline bool FMade = false;
@@ -127,4 +131,24 @@ TEST_F(DiscOpeningTest, AudioCdTracksFillThePlaylist) {
   MainForm->OpenDiscDrive(QStringLiteral("D:\\"));
   EXPECT_EQ(PlaylistItems(), (QStringList{"CDA://D,1", "CDA://D,2", "CDA://D,3"}));
   MainForm->ClearInterface();
+}
+
+// A Blu-ray folder, its BDMV folder or its index file put the main movie's first clip into the
+// playlist; an ordinary file is none.
+TEST_F(DiscOpeningTest, BlurayFolderGivesTheMainMoviesFirstClip) {
+  QTemporaryDir disc;
+  const QString bdmv = disc.filePath(QStringLiteral("Movie/BDMV"));
+  ASSERT_TRUE(QDir().mkpath(bdmv + QStringLiteral("/STREAM")));
+  ASSERT_TRUE(WriteFile(bdmv + QStringLiteral("/PLAYLIST/00001.mpls"),
+                        MakePlaylist({{"00007", "M2TS", 0, 200 * 45000}, {"00008", "M2TS", 0, 100 * 45000}})));
+  ASSERT_TRUE(WriteFile(bdmv + QStringLiteral("/index.bdmv"), "INDX0200"));
+  for (const QString& path : {disc.filePath(QStringLiteral("Movie")), bdmv, bdmv + QStringLiteral("/index.bdmv")}) {
+    ClearPlaylist();
+    ASSERT_TRUE(MainForm->OpenBDMVFolder(path)) << path.toStdString();
+    EXPECT_EQ(MainForm->FLastOpenBDPath, path);
+    ASSERT_EQ(PlaylistItems().size(), 1);
+    EXPECT_TRUE(PlaylistItems().front().endsWith(QStringLiteral("00007.M2TS"))) << PlaylistItems().front().toStdString();
+  }
+  EXPECT_FALSE(MainForm->OpenBDMVFolder(Fixture("mpeg1.mpg")));
+  EXPECT_TRUE(MainForm->FLastOpenBDPath.isEmpty());
 }
