@@ -36,7 +36,8 @@ sanitizer_tests() {
                  zuv_audio_idlevideo_tests zuv_audio_capture_tests zuv_controls_tests zuv_controls_dialogs_tests
                  zuv_video_picture_tests zuv_video_transform_tests zuv_video_tools_tests zuv_codecs_dvd_tests
                  zuv_codecs_audio_tests zuv_codecs_video_tests zuv_video_presenters_tests zuv_platform_gfx_tests
-                 zuv_platform_dshow_renderers_tests zuv_audio_dspplugins_tests zuv_options_filterlist_tests)
+                 zuv_platform_dshow_renderers_tests zuv_audio_dspplugins_tests zuv_options_filterlist_tests
+                 zuv_sources_disc_tests zuv_sources_streampass_tests zuv_platform_dshow_dvd_tests)
   for kind in ${ZUV_SANITIZERS-address}; do
     dir=$top/build-sanitize-$kind
     if [ ! -f "$dir/build.ninja" ]; then

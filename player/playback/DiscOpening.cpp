@@ -17,7 +17,6 @@
 #include "platform/win32/Path.h"
 #include "sources/disc/CDDAReader.h"
 #include "platform/vcl/OpenDialog.h"
-#include "platform/win32/Handle.h"
 #include "player/MainForm.h"
 #include "player/playback/DirectShowOpen.h"
 #include "playlist/PlayListForm.h"
@@ -154,14 +153,8 @@ void TMainForm::DVDFileMenuClick(TMenuItem* Sender) {
 
 // The system's CD audio device counts the disc's tracks, audio or not.
 int GetCDAudioTrackCount(const QString& root) {
-  if (root.isEmpty()) return 0;
-  const HANDLE drive = OpenDriveDevice(QStringLiteral("\\\\.\\%1:").arg(root[0]));
-  if (drive == INVALID_HANDLE_VALUE) return 0;
   CDROM_TOC toc{};
-  DWORD got = 0;
-  const bool read = DeviceIoControl(drive, IOCTL_CDROM_READ_TOC, nullptr, 0, &toc, sizeof(toc), &got, nullptr) && got >= 4;
-  CloseHandle(drive);
-  return read && toc.LastTrack >= toc.FirstTrack ? toc.LastTrack - toc.FirstTrack + 1 : 0;
+  return ReadDriveToc(root, toc) ? toc.LastTrack - toc.FirstTrack + 1 : 0;
 }
 
 // A drive letter's disc as the folder its files are in ("D:\\" stands for the device's mount

@@ -195,15 +195,20 @@ HRESULT TCDDAReader::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
   }
 }
 
-void ListCDAudioTracks(const QString& path, TMyWideStrings& strings) {
-  if (path.isEmpty()) return;
+bool ReadDriveToc(const QString& path, CDROM_TOC& toc) {
+  if (path.isEmpty()) return false;
   const HANDLE drive = OpenDriveDevice(driveName(path[0].toUpper()));
-  if (drive == INVALID_HANDLE_VALUE) return;
-  CDROM_TOC toc{};
-  if (readToc(drive, toc))
-    for (int t = toc.FirstTrack; t >= 1 && t <= toc.LastTrack && t - toc.FirstTrack < MAXIMUM_NUMBER_TRACKS; ++t)
-      if (isAudioTrack(entryOf(toc, t))) strings.Add(path + QStringLiteral("Track%1.cda").arg(t, 2, 10, QChar(u'0')));
+  if (drive == INVALID_HANDLE_VALUE) return false;
+  const bool read = readToc(drive, toc) && toc.FirstTrack >= 1 && toc.LastTrack >= toc.FirstTrack;
   CloseHandle(drive);
+  return read;
+}
+
+void ListCDAudioTracks(const QString& path, TMyWideStrings& strings) {
+  CDROM_TOC toc{};
+  if (!ReadDriveToc(path, toc)) return;
+  for (int t = toc.FirstTrack; t <= toc.LastTrack && t - toc.FirstTrack < MAXIMUM_NUMBER_TRACKS; ++t)
+    if (isAudioTrack(entryOf(toc, t))) strings.Add(path + QStringLiteral("Track%1.cda").arg(t, 2, 10, QChar(u'0')));
 }
 
 bool GetCDTrackInfo(const QString& fileName, QString& title, QString& artist, QString& trackNo) {

@@ -51,6 +51,8 @@ class TCDDAReader : public TAsyncFileReader {
   HRESULT Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) override;
 };
 
+// The table of contents of the disc in the drive path begins with; false without one.
+bool ReadDriveToc(const QString& path, CDROM_TOC& toc);
 // Adds path + "Track%.2d.cda" for every audio track of the disc in the drive path begins with.
 void ListCDAudioTracks(const QString& path, TMyWideStrings& strings);
 // A track's CD-Text title and artist and its number in decimal; false when it cannot be loaded.

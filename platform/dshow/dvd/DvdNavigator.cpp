@@ -186,9 +186,9 @@ bool TDvdNavigator::OpenDisc() {
   if (ifo.open(QIODevice::ReadOnly)) id += ifo.read(4096);
   const QByteArray hash = QCryptographicHash::hash(id, QCryptographicHash::Sha1);
   std::memcpy(&FDiscId, hash.constData(), sizeof(FDiscId));
-  const TDvdStreamFormat f = titleSetFormat(FDiscPath);
-  for (auto& pin : FPins) pin->SetFormat(f);
-  FTimeCodeFlags = f.frameTime == 400000 ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps;
+  FFormat = titleSetFormat(FDiscPath);
+  for (auto& pin : FPins) pin->SetFormat(FFormat);
+  FTimeCodeFlags = FFormat.frameTime == 400000 ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps;
   return true;
 }
 
@@ -267,8 +267,6 @@ HRESULT TDvdNavigator::Jump(const std::function<bool(dvdnav_s*)>& change) {
   return S_OK;
 }
 
-TDvdStreamFormat TDvdNavigator::CurrentFormat() { return titleSetFormat(FDiscPath); }
-
 void TDvdNavigator::RoutePack(const BYTE* pack, int length) {
   if (length < 14 || pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA) return;
   int at = 14 + (pack[13] & 7);
@@ -289,7 +287,8 @@ void TDvdNavigator::RoutePack(const BYTE* pack, int length) {
     } else if (id == 0xBD && headerEnd < length) {
       const int sub = pack[headerEnd];
       if (sub >= 0x20 && sub <= 0x3F) {
-        if (sub - 0x20 == FSubpictureStream) pin = FPins[2].get();
+        // Menus draw their buttons with sub-pictures, shown or not; titles only when switched on.
+        if (sub - 0x20 == FSubpictureStream && (FSubpictureOn || FLastDomain != ::DVD_DOMAIN_Title)) pin = FPins[2].get();
       } else if ((sub & 0xF8) == 0x80 || (sub & 0xF8) == 0x88 || (sub & 0xF8) == 0xA0) {
         if ((sub & 7) == FAudioStream) pin = FPins[1].get();
       }
@@ -382,9 +381,6 @@ void TDvdNavigator::StreamLoop() {
         case DVDNAV_NAV_PACKET:
           if (pci_t* pci = dvdnav_get_current_nav_pci(FNav)) {
             FTimeOffset = dvdnav_get_current_time(FNav) - std::int64_t(pci->pci_gi.vobu_s_ptm);
-            if (FSegmentBase < 0) {
-              // Menus and titles time their packets from the place they start.
-            }
           }
           break;
         case DVDNAV_STILL_FRAME:
@@ -715,7 +711,7 @@ HRESULT TDvdNavigator::GetTotalTitleTime(DVD_HMSF_TIMECODE* totalTime, ULONG* ti
   const std::uint64_t seconds = duration / 90000;
   *totalTime = DVD_HMSF_TIMECODE{};
   totalTime->bHours = BYTE(seconds / 3600), totalTime->bMinutes = BYTE(seconds / 60 % 60), totalTime->bSeconds = BYTE(seconds % 60);
-  if (timeCodeFlags) *timeCodeFlags = titleSetFormat(FDiscPath).frameTime == 400000 ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps;
+  if (timeCodeFlags) *timeCodeFlags = FTimeCodeFlags;
   return S_OK;
 }
 
@@ -733,7 +729,7 @@ HRESULT TDvdNavigator::GetCurrentVideoAttributes(DVD_VideoAttributes* attributes
   if (!attributes) return E_POINTER;
   std::lock_guard n(FNavLock);
   if (!FNav) return VFW_E_DVD_GRAPHNOTREADY;
-  const TDvdStreamFormat f = titleSetFormat(FDiscPath);
+  const TDvdStreamFormat& f = FFormat;
   *attributes = DVD_VideoAttributes{};
   const bool wide = dvdnav_get_video_aspect(FNav) == 3;
   attributes->ulAspectX = wide ? 16 : ULONG(f.aspectX);

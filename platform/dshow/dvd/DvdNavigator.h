@@ -103,7 +103,6 @@ class TDvdNavigator : public TBCBaseFilter, public IDvdControl2, public IDvdCont
   void EndStreams();
   void ReportTime();
   void Notify(LONG code, LONG_PTR p1, LONG_PTR p2) { NotifyEvent(code, p1, p2); }
-  TDvdStreamFormat CurrentFormat();  // FNavLock held
 
   TBCCritSec FLock;
   std::recursive_mutex FNavLock;  // libdvdnav is for one thread at a time
@@ -129,6 +128,7 @@ class TDvdNavigator : public TBCBaseFilter, public IDvdControl2, public IDvdCont
   std::int64_t FLastPacketTime = -1;  // title time of the last timed packet read  // title time of the picture on screen (90 kHz)
   ULONGLONG FDiscId = 0;
   ULONG FTimeCodeFlags = 1;
+  TDvdStreamFormat FFormat;  // the first title set's, read when the disc opened
 };
 
 // Makes the navigator known under CLSID_DVDNavigator.
