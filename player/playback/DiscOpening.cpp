@@ -174,15 +174,15 @@ void VideoCDTracks(const QString& root, TMyWideStrings& list) {
 
 // A disc plays as a DVD when it has one, else its video CD tracks, else its audio tracks.
 void TMainForm::OpenDiscDrive(const QString& Drive) {
-  const QString root = IncludeTrailingPathDelimiter(Drive);
-  const QString ifo = ResolvePathNoCase(DiscRootFolder(root) + QStringLiteral("VIDEO_TS/video_ts.ifo"));
+  const QString root = IncludeTrailingPathDelimiter(Drive), files = DiscRootFolder(root);
+  const QString ifo = ResolvePathNoCase(files + QStringLiteral("VIDEO_TS/video_ts.ifo"));
   if (!ifo.isEmpty()) {
     ClearDefaultAlbum();
     OpenDVDDevice(ifo);
     return;
   }
   TMyWideStrings list;
-  VideoCDTracks(DiscRootFolder(root), list);
+  VideoCDTracks(files, list);
   if (list.GetCount() > 0) {
     PlayFileList(list, list.Get(0));
     return;
@@ -204,27 +204,20 @@ void TMainForm::OpenDiscDrive(const QString& Drive) {
   if (tracks > 0) OpenMovie(QStringLiteral("CDA://%1,1").arg(root[0]), 1, false, false);
 }
 
-
 // A Blu-ray folder or ".bdmv" file: the main movie's first clip goes into the playlist.
 bool TMainForm::OpenBDMVFolder(const QString& path) {
   FLastOpenBDPath = path;
   const QString native = ToNativePath(path);
-  QString folder;
-  bool searched = false;
+  QString folder;  // the BDMV folder searched, with its separator at the end
   if (path.endsWith(QLatin1String(".bdmv"))) {
     folder = IncludeTrailingPathDelimiter(ExtractFilePath(native));
-    searched = true;
   } else if (DirectoryExists(native) && (path.contains(QLatin1String("\\BDMV")) || path.contains(QLatin1String("/BDMV")))) {
-    // The BDMV folder itself, which the search takes with its separator at the end.
-    folder = IncludeTrailingPathDelimiter(native);
-    searched = true;
+    folder = IncludeTrailingPathDelimiter(native);  // the BDMV folder itself
   } else if (const QString bdmv = ResolvePathNoCase(IncludeTrailingPathDelimiter(native) + QStringLiteral("BDMV"));
              !bdmv.isEmpty() && DirectoryExists(bdmv)) {
-    // A folder holding the disc's BDMV folder: the search goes inside.
-    folder = IncludeTrailingPathDelimiter(bdmv);
-    searched = true;
+    folder = IncludeTrailingPathDelimiter(bdmv);  // a folder holding the disc's BDMV folder
   }
-  if (!searched) {
+  if (folder.isEmpty()) {
     FLastOpenBDPath.clear();
     return false;
   }

@@ -12,9 +12,6 @@
 #include "platform/win32/Guid.h"
 
 namespace {
-constexpr GUID kSubtypeOgg = "{D2855FA9-61A7-4DB0-B979-71F297C17A04}"_guid;
-constexpr GUID kSubtypeMatroska = "{1AC0BEBD-4D2B-45AD-BCEB-F2C41C5E3788}"_guid;
-
 constexpr DWORD kHeadBytes = 2324;
 constexpr int kMaxCheckBytes = 512;
 
@@ -43,14 +40,9 @@ bool detectBuiltIn(TAsyncFileStream* stream, const std::array<std::uint8_t, kHea
   } else if (at(h, 0, "RIFF") && at(h, 8, "CDXA")) {
     // A Video CD image: MPEG-1 unless its first sequence header is larger than SIF.
     subtype = MEDIASUBTYPE_MPEG1System;
-    for (std::size_t i = 0; i <= 2316; ++i) {
-      if (h[i] == 0 && h[i + 1] == 0 && h[i + 2] == 1 && h[i + 3] == 0xB3) {
-        const int width = (h[i + 4] << 4) | (h[i + 5] >> 4);
-        const int height = ((h[i + 5] & 0x0F) << 8) | h[i + 6];
-        if (width > 384 || height > 288) subtype = MEDIASUBTYPE_MPEG2_PROGRAM;
-        break;
-      }
-    }
+    int width = 0, height = 0;
+    if (FindMpegSequenceSize(h.data(), h.size(), width, height) && (width > 384 || height > 288))
+      subtype = MEDIASUBTYPE_MPEG2_PROGRAM;
   } else {
     return false;
   }
@@ -83,6 +75,16 @@ bool valueMatches(TAsyncStream* stream, std::int64_t length, QString text) {
 }
 
 }  // namespace
+
+bool FindMpegSequenceSize(const std::uint8_t* p, std::size_t n, int& width, int& height) {
+  for (std::size_t i = 0; i + 8 <= n; ++i) {
+    if (p[i] != 0 || p[i + 1] != 0 || p[i + 2] != 1 || p[i + 3] != 0xB3) continue;
+    width = p[i + 4] << 4 | p[i + 5] >> 4;
+    height = (p[i + 5] & 0x0F) << 8 | p[i + 6];
+    return true;
+  }
+  return false;
+}
 
 bool MatchStreamCheckBytes(TAsyncStream* stream, std::int64_t length, GUID& found) {
   const QString key = QString::fromLatin1(kStreamCheckBytesKey);

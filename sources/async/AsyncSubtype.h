@@ -9,6 +9,14 @@
 
 struct Tdemuxer;
 
+// Stream subtypes the readers recognise by their first bytes.
+inline constexpr GUID kSubtypeOgg = "{D2855FA9-61A7-4DB0-B979-71F297C17A04}"_guid;
+inline constexpr GUID kSubtypeMatroska = "{1AC0BEBD-4D2B-45AD-BCEB-F2C41C5E3788}"_guid;
+
+// The picture size of the first MPEG sequence header (00 00 01 B3) that starts in the first
+// n - 7 bytes of p; false when there is none.
+bool FindMpegSequenceSize(const std::uint8_t* p, std::size_t n, int& width, int& height);
+
 // Writes the subtype found into stream->Fsubtype (GUID_NULL when none) and may hide a lead-in
 // through stream->FHeadSize; true when a subtype was found.
 bool DetectAsyncStreamSubtype(TAsyncFileStream* stream);

@@ -9,8 +9,6 @@
 #include "sources/disc/CdromEdc.h"
 
 namespace {
-constexpr GUID kSubtypeOgg = "{D2855FA9-61A7-4DB0-B979-71F297C17A04}"_guid;
-constexpr GUID kSubtypeMatroska = "{1AC0BEBD-4D2B-45AD-BCEB-F2C41C5E3788}"_guid;
 constexpr int kScanSectors = 1000, kEdcAt = 2348, kReadsPerSector = 3;
 
 std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
@@ -83,13 +81,10 @@ bool TCDXAStream::DetectCDXASubtype() {
       Fsubtype = MEDIASUBTYPE_MPEG1System;
       for (std::int64_t s = 0; s < kScanSectors; ++s) {
         if (SetPointer(s * kXaPayloadSize) != S_OK || Read(block, kXaPayloadSize, FALSE, got) != S_OK) break;
-        for (int i = 0; i <= 2316; ++i) {
-          if (block[i] != 0 || block[i + 1] != 0 || block[i + 2] != 1 || block[i + 3] != 0xB3) continue;
-          const int width = block[i + 4] << 4 | block[i + 5] >> 4;
-          const int height = (block[i + 5] & 0x0F) << 8 | block[i + 6];
-          if (width > 384 || height > 288) Fsubtype = MEDIASUBTYPE_MPEG2_PROGRAM;
-          return true;
-        }
+        int width = 0, height = 0;
+        if (!FindMpegSequenceSize(block, kXaPayloadSize, width, height)) continue;
+        if (width > 384 || height > 288) Fsubtype = MEDIASUBTYPE_MPEG2_PROGRAM;
+        return true;
       }
       return false;
     }

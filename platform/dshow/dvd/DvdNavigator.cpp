@@ -469,18 +469,19 @@ HRESULT TDvdNavigator::SubpictureStreamChange(ULONG stream, BOOL display) {
   return SelectSubpictureStream(stream, 0, nullptr);
 }
 
+// Moving the highlight changes no place on the disc: nothing is flushed.
 HRESULT TDvdNavigator::SelectRelativeButton(DVD_RELATIVE_BUTTON direction) {
-  return Jump([direction](dvdnav_s* n) {
-    pci_t* pci = dvdnav_get_current_nav_pci(n);
-    if (!pci) return false;
-    switch (direction) {
-      case DVD_Relative_Upper: return dvdnav_upper_button_select(n, pci) == DVDNAV_STATUS_OK;
-      case DVD_Relative_Lower: return dvdnav_lower_button_select(n, pci) == DVDNAV_STATUS_OK;
-      case DVD_Relative_Left: return dvdnav_left_button_select(n, pci) == DVDNAV_STATUS_OK;
-      case DVD_Relative_Right: return dvdnav_right_button_select(n, pci) == DVDNAV_STATUS_OK;
-    }
-    return false;
-  });
+  std::lock_guard n(FNavLock);
+  pci_t* pci = FNav ? dvdnav_get_current_nav_pci(FNav) : nullptr;
+  if (!pci) return VFW_E_DVD_NO_BUTTON;
+  dvdnav_status_t moved = DVDNAV_STATUS_ERR;
+  switch (direction) {
+    case DVD_Relative_Upper: moved = dvdnav_upper_button_select(FNav, pci); break;
+    case DVD_Relative_Lower: moved = dvdnav_lower_button_select(FNav, pci); break;
+    case DVD_Relative_Left: moved = dvdnav_left_button_select(FNav, pci); break;
+    case DVD_Relative_Right: moved = dvdnav_right_button_select(FNav, pci); break;
+  }
+  return moved == DVDNAV_STATUS_OK ? S_OK : VFW_E_DVD_NO_BUTTON;
 }
 
 HRESULT TDvdNavigator::ActivateButton() {
