@@ -1019,6 +1019,12 @@ class TMainForm : public QWidget,
   void ChooseStreams();
   bool OpenWithDirectShow(const QString& Source, int FileType, int DetailType, bool ForceSeamless,
                           TCustomGraphBuilder*& Builder, HRESULT& RenderResult);
+  // The outside engines of an open; each answers true when it took the source.
+  bool OpenWithWinampInput(const QString& Source);
+  bool OpenFlashMovie(const QString& Source);
+  // Builder: the start's failed build, freed before the list's entry starts an open of its own.
+  bool OpenHTTPPlaylist(const QString& Source, bool isloadsami, bool ForceSeamless, TCustomGraphBuilder*& Builder);
+  void FreeFlashMovie();
   void ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName, int FileType);
   void EndAfterFailedOpen(const QString& failed);
   void SaveResumePosition();

@@ -239,6 +239,16 @@ void TPlayListForm::DeleteFileName(const QString& fileName) {
   }
 }
 
+void TPlayListForm::DeleteItemsFrom(int index) {
+  for (int i = FPlayList->GetCount() - 1; i >= std::max(index, 0); --i) {
+    indexRemove(FPlayList->Get(i));
+    FOwnChange = true;
+    FPlayList->Delete(i);
+    FOwnChange = false;
+  }
+  FListBox.SetCount(FPlayList->GetCount());
+}
+
 void TPlayListForm::SetPosition(int index) {
   if (index < 0 || index >= FPlayList->GetCount()) return;
   FListBox.SetCount(FPlayList->GetCount());

@@ -41,6 +41,8 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   void MarkCompleteFile(const QString& fileName, std::intptr_t value);
   void ClearSelMask();
   void DeleteFileName(const QString& fileName);
+  // Removes every entry from the index on.
+  void DeleteItemsFrom(int index);
   void SetPosition(int index);
   int AddFileToList(const QString& fileName, const QString& title, std::int64_t size, std::int32_t runTime);
   int InsertToList(int& position, const QString& fileName, const QString& title, std::int64_t size, std::int32_t runTime);

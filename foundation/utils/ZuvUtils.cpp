@@ -164,16 +164,47 @@ QString GetTempFolder() {
   return dir.left(260);
 }
 
-QString GetTempFileInProgramFolder() {
+namespace {
+
+// A new exclusive file "<folder>_XXXXXX<suffix>" of the user's temporary folder, open for writing.
+int createTempFile(const QString& suffix, QByteArray& name) {
   const QString base = GetTempFolder();
-  if (base.isEmpty()) return QString();
+  if (base.isEmpty()) return -1;
   const QString folder = base + ProgramTempFolderName;
-  if (!QDir().mkpath(folder)) return QString();
-  QByteArray templ = QFile::encodeName(folder + QStringLiteral("_XXXXXX"));
-  const int fd = mkstemp(templ.data());
+  if (!QDir().mkpath(folder)) return -1;
+  name = QFile::encodeName(folder + QStringLiteral("_XXXXXX") + suffix);
+  return mkstemps(name.data(), int(QFile::encodeName(suffix).size()));
+}
+
+}  // namespace
+
+QString GetTempFileInProgramFolder() {
+  QByteArray name;
+  const int fd = createTempFile(QString(), name);
   if (fd < 0) return QString();
   ::close(fd);
-  return QFile::decodeName(templ);
+  return QFile::decodeName(name);
+}
+
+QString WriteTempFileInProgramFolder(const QByteArray& data, const QString& extension) {
+  // Only a plain extension becomes part of the name.
+  for (QChar c : extension)
+    if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.') return QString();
+  QByteArray name;
+  const int fd = createTempFile(extension, name);
+  if (fd < 0) return QString();
+  qsizetype done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.constData() + done, std::size_t(data.size() - done));
+    if (n <= 0) break;
+    done += n;
+  }
+  ::close(fd);
+  if (done != data.size()) {
+    ::unlink(name.constData());
+    return QString();
+  }
+  return QFile::decodeName(name);
 }
 
 QString WaveFormatTagName(std::uint16_t tag) {

@@ -27,6 +27,9 @@ double StrToFloatDefLoose(const QString& text, double def);
 
 QString GetTempFolder();
 QString GetTempFileInProgramFolder();
+// A new file of the user's own temporary folder (created exclusively, readable by the user only)
+// named with the extension and holding data; empty when it could not be written.
+QString WriteTempFileInProgramFolder(const QByteArray& data, const QString& extension);
 
 QString WaveFormatTagName(std::uint16_t tag);
 

@@ -1,4 +1,5 @@
 #include "platform/audio/AudioSink.h"
+#include "platform/audio/WaveOutVolume.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +77,7 @@ size_t TAudioSink::Write(const void* data, size_t frames, int timeoutMs) {
     std::lock_guard<std::mutex> l(FGainLock);
     gains = FGains;
   }
+  gains = WithWaveOutLevel(gains);
   const auto* src = static_cast<const uint8_t*>(data);
   if (gains.IsUnity()) return WriteDevice(src, frames, timeoutMs);
   const size_t bytes = frames * FFormat.BytesPerFrame();

@@ -57,6 +57,13 @@ extern std::atomic<bool> MediaOpening;  // also read by the caption put thread
 // The thread of the current open (it clears this when it ends).
 extern std::atomic<TOpenFileThread*> ActiveOpenFileThread;
 extern ComPtr<IBasicAudio> MainBasicAudio;
+// The outside engine that plays the medium, when one does (the opener that took it sets it, the
+// teardown clears it).
+class TWinampInSource;
+class TShockWaveControl;
+extern TWinampInSource* CurrentWinampSource;
+extern TShockWaveControl* FlashMovieControl;
+extern ComPtr<IBasicAudio> FlashBasicAudio;
 extern ComPtr<IUnknown> CurrentLine21Decoder;
 // The stereo-3D view of the playing video: 0 off, 1 side by side, 2 top and bottom, 3 and 4 their
 // halves.

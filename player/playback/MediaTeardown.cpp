@@ -28,6 +28,7 @@
 #include "player/playback/PlayListParser.h"
 #include "player/playback/ResumeStore.h"
 #include "playlist/PlayListForm.h"
+#include "sources/winamp/WinampInSource.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
@@ -135,6 +136,8 @@ void TMainForm::ClearInterface() {
     // The AVI source's index and reader threads end before the graph stops.
     if (auto avi = QueryAs<IZuvAVIMediaSource>(FAVIMediaSource.Get())) guarded([&] { avi->CloseMedia(); });
     FAVIMediaSource.Reset();
+    if (CurrentWinampSource) guarded([&] { CurrentWinampSource->CloseMedia(); });
+    CurrentWinampSource = nullptr;
     guarded([&] {
       if (FMediaControl) FMediaControl->Stop();
       if (auto idle = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) idle->Stop();
@@ -225,6 +228,7 @@ void TMainForm::ClearInterface() {
         facade->FreeGraphBuilder();
       FMediaGraphBuilder.Reset();
     }
+    FreeFlashMovie();
     FPassedMediaTime = 0;
     FOldTickCount = 0;
     FDirectDrawOverlay = false;

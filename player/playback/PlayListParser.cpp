@@ -50,7 +50,8 @@ bool TPlayListParser::ResolveName(const QString& base, const QString& name, QStr
       return true;
     }
     const QUrl url = QUrl(base).resolved(QUrl(QString(name).replace(u'\\', u'/')));
-    if (!url.isValid()) return false;
+    // A name with a scheme of its own but no host ("http:/x") names no server.
+    if (!url.isValid() || url.host().isEmpty()) return false;
     resolved = url.toString();
     return true;
   }
@@ -100,7 +101,7 @@ bool TPlayListParser::produce(TRun& run, const QString& entry, const QString& ti
 
 QStringList TPlayListParser::textLines(const TRun& run, bool utf8) const {
   if (!run.Text.isEmpty()) return SplitTextLines(run.Text);
-  QFile file(run.Base);
+  QFile file(run.File);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPlaylistFile) return QStringList();
   return SplitTextLines(DecodeText(file.readAll(), GetDefaultCodePage(), utf8));
 }
@@ -140,6 +141,7 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
 
   s = NormalizeShoutcastUrl(s);
   TRun run(index, s, OldFileName, ext);
+  if (!ListOrigin.isEmpty()) run.Base = std::exchange(ListOrigin, QString());
   // The list box stays in update mode for the whole parse, however it ends.
   struct TUpdating {
     TPlayListBox& Box;

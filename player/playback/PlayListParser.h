@@ -38,6 +38,10 @@ class TPlayListParser {
     TUrlProbeFlags Flags;
   } LastProbe;
 
+  // The address a saved copy of a remote list came from, for the next parse only: the copy's
+  // entries resolve against it as the remote list's would.
+  QString ListOrigin;
+
   // The relative-name rule. A remote list's entries resolve against its address and never name
   // local paths; false when the entry is to be skipped.
   static bool ResolveName(const QString& base, const QString& name, QString& resolved);

@@ -71,6 +71,12 @@ QStringList splitAtElements(const QStringList& lines) {
 void TPlayListParser::parseCue(TRun& run, QStringList lines) {
   lines << QStringLiteral("TRACK xx AUDIO");
   const QString folder = QFileInfo(run.Base).absolutePath() + u'/';
+  // A sheet from the network names its audio beside it there, never a local file.
+  const auto fileOf = [&](const QString& name) {
+    QString resolved;
+    if (!run.Base.contains(QStringLiteral("://"))) return folder + QString(name).replace(u'\\', u'/');
+    return ResolveName(run.Base, name, resolved) ? resolved : QString();
+  };
   int state = 0;
   QString performer, title, file, trackFile, index1, index2;
   for (int i = 0; i < lines.size(); ++i) {
@@ -81,7 +87,7 @@ void TPlayListParser::parseCue(TRun& run, QStringList lines) {
     if (state == 0) {
       if (const QString p = quotedField(line, QStringLiteral("PERFORMER")); !p.isEmpty()) performer = p;
       if (fileLine) {
-        file = folder + QString(first).replace(u'\\', u'/');
+        file = fileOf(first);
         state = 1;
       }
       continue;
@@ -91,7 +97,8 @@ void TPlayListParser::parseCue(TRun& run, QStringList lines) {
       const QString start = index2.isEmpty() ? index1 : index2;
       const QString end = FindCueIndexTime(lines, i + 1);
       const QString name = (performer + QStringLiteral(" - ") + title).left(255);
-      produce(run, QStringLiteral("<%1,%2>").arg(cueSeconds(start)).arg(end.isEmpty() ? 0 : cueSeconds(end)) + trackFile,
+      if (!trackFile.isEmpty())
+        produce(run, QStringLiteral("<%1,%2>").arg(cueSeconds(start)).arg(end.isEmpty() ? 0 : cueSeconds(end)) + trackFile,
               name);
       index1.clear();
       index2.clear();
@@ -106,7 +113,7 @@ void TPlayListParser::parseCue(TRun& run, QStringList lines) {
       if (index1.isEmpty()) index1 = time;
       else if (index2.isEmpty()) index2 = time;
     }
-    if (fileLine) file = folder + QString(first).replace(u'\\', u'/');
+    if (fileLine) file = fileOf(first);
   }
 }
 

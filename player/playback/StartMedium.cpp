@@ -35,15 +35,19 @@ namespace {
 const char16_t* const kContainerNames[] = {u"Unknown", u"ASF",  u"Matroska", u"RealMedia",
                                            u"QuickTime or MP4", u"Ogg", u"AVI", u"MPEG"};
 
-// The DirectShow engine's words (the other engines have no build here and refuse).
-QStringList directShowWords() {
+// An engine's words: its option list split and upper-cased; none when the option area is shut.
+QStringList engineWords(const char16_t* option, const char16_t* fallback, bool nsv = false) {
   TOptionAreaKey key;
   if (!key.Open()) return {};
-  QString ds = key.String(QStringLiteral("DirectShowBaseString_"),
-                          QStringLiteral(".AVI .MPG MMS:// MMST:// .RMVB .RM .RAM .MP3 .AAC .MOV .MP4"));
-  if (key.Bool(QStringLiteral("UseNSVSource"), true)) ds += QStringLiteral(" .NSV");
-  return SplitOptionWords(ds.toUpper());
+  QString words = key.String(QString::fromUtf16(option), QString::fromUtf16(fallback));
+  if (nsv && key.Bool(QStringLiteral("UseNSVSource"), true)) words += QStringLiteral(" .NSV");
+  return SplitOptionWords(words.toUpper());
 }
+
+QStringList directShowWords() {
+  return engineWords(u"DirectShowBaseString_", u".AVI .MPG MMS:// MMST:// .RMVB .RM .RAM .MP3 .AAC .MOV .MP4", true);
+}
+QStringList winampWords() { return engineWords(u"WinampBaseString", u"CDA:// LINEIN:// .NSV .NSA .AAC"); }
 
 bool anyWordIn(const QStringList& words, const QString& upperSource) {
   for (const QString& w : words)
@@ -136,7 +140,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   if (!FReloadingMedium) FOldAudioSelect = -1;
   FCurrentMediaFile = Source;
   if (FOldSkinMode == 3 && PlayListForm) PlayListForm->MarkCompleteFile(Source, 1);
-  // No Flash engine exists: a .swf goes the DirectShow way like anything else.
+  if (IsFlashURL(Source) && OpenFlashMovie(Source)) return;
   if (!CreateMediaGraph()) return;
   // After the graph's own teardown, which forgets the range: the resume value is named by it.
   FClipRange = ClipRange;
@@ -184,9 +188,30 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     DirectShowMatched = true;
     tryDirectShow();
   }
-  // The RealMedia, Winamp, QuickTime and MPlayer engines have no build here: each refuses, and
-  // the default engine below takes what they would have.
+  // Every outside engine is guarded: a throw is a refusal and the next one is tried.
+  const auto tryEngine = [&](auto&& open) {
+    try {
+      if (open()) EngineResult = S_OK;
+    } catch (...) {
+    }
+  };
+  if (FAILED(EngineResult) && !FIsOGGHaveVideo) {
+    bool shoutcastToWinamp = false;
+    {
+      TOptionAreaKey key;
+      if (key.Open()) shoutcastToWinamp = key.Bool(QStringLiteral("ShoucastToWinamp"), false);
+    }
+    if ((shoutcastToWinamp && FIsMediaShoucast) || FIsOggStream || FIsMediaIcecast || anyWordIn(winampWords(), upper))
+      tryEngine([&] { return OpenWithWinampInput(Source); });
+  }
   if (FAILED(EngineResult) && !DirectShowMatched) tryDirectShow();
+  if (FAILED(EngineResult) && Source.toLower().contains(QStringLiteral("http://")) &&
+      !Source.contains(QStringLiteral("youtube.com/watch?"), Qt::CaseInsensitive)) {
+    bool started = false;
+    tryEngine([&] { return started = OpenHTTPPlaylist(Source, isloadsami, ForceSeamless, Builder); });
+    // The list's first entry was started by an open of its own.
+    if (started) return;
+  }
   ShowLoading(false);
 
   if (Builder) {

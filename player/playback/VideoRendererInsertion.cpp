@@ -19,6 +19,8 @@
 #include "platform/vcl/VideoPanel.h"
 #include "player/playback/OverlayCallback.h"
 #include "player/MainForm.h"
+#include "player/playback/RendererChoice.h"
+#include "sources/engines/EngineClassIds.h"
 #include "player/ui/window/ColorControls.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/Allocator7.h"
@@ -41,7 +43,7 @@ struct TRendererOptions {
   bool dontShowReplaceDlg = false;
 };
 
-TRendererOptions readRendererOptions(bool idle) {
+TRendererOptions readRendererOptions(bool idle, bool dvd) {
   TRendererOptions o;
   TOptionAreaKey key;
   if (key.Open()) {
@@ -55,6 +57,7 @@ TRendererOptions readRendererOptions(bool idle) {
     o.replaceOverlayMixer = key.Integer(QStringLiteral("ReplaceOverlayMixerRen"), 0);
     o.dontShowReplaceDlg = key.Bool(QStringLiteral("DontShowReplaceOverlayMixerDlg"), false);
   }
+  if (dvd && key.Open()) o.device = DvdRendererValue(o.device, key.Integer(QStringLiteral("DVDVideoDevice"), 3), o.textureType);
   if (idle) {
     o.replaceOverlayMixer = 3;
     o.dontShowReplaceDlg = true;
@@ -119,8 +122,10 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
       R = FindOverlayMixer(Graph);
     }
   }
-  const TRendererOptions o = readRendererOptions(IsIdle);
+  const TRendererOptions o = readRendererOptions(IsIdle, FOpenDVDDevice);
   int g = o.device;
+  // The QuickTime source draws into its own picture: the Direct3D values show it as value 1.
+  if (renderPin && g >= 9 && GetFilterClassID(PinFilter(renderPin.Get()).Get()) == CLSID_ZuvQuickTimeSource) g = 1;
 
   ComPtr<IBaseFilter> Up;
   ComPtr<IPin> OutPin;
@@ -177,6 +182,8 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
       Graph->RemoveFilter(R.Get());
     }
     FOverlayMixer.Reset();
+    // A DVD the transform does not draw goes past it to the renderer.
+    if (transform && FOpenDVDDevice && FDVDNotuseVidTrans) transform->FVideoTransType = 2;
     // Values that draw through the transform need it; without it they fall back to value 1.
     if (g >= 6 && g <= 13 && !transform) g = 1;
     auto renderless = [&](bool outer) {

@@ -12,6 +12,7 @@
 #include "audio/idlevideo/IdleVideoSource.h"
 #include "controls/SkinButton.h"
 #include "player/MainForm.h"
+#include "sources/engines/flash/ShockWaveControl.h"
 #include "player/ui/skin/SkinNames.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/BaseAllocator.h"
@@ -229,6 +230,8 @@ void TMainForm::FitWindowToVideo(bool& LayoutChanged, IVideoWindow* VideoWindow,
 void TMainForm::MainPanelResize() {
   FitVideoWindowsToPanel();
   if (!MainPanel) return;
+  // A Flash movie fills the panel.
+  if (FlashMovieControl) FlashMovieControl->setGeometry(MainPanel->rect());
   UpdateWindowRegion();
   // While the user sizes the window, its video area's size is the message.
   if (FIsSizeMoveEnter && FIsSizeChanged && MainPanelTag == 0 && (FMediaGraphBuilder || FIdleGraphBuilder) &&

@@ -14,6 +14,7 @@
 #include "platform/audio/AudioSink.h"
 #include "platform/audio/NullAudioSink.h"
 #include "platform/audio/WavAudioSink.h"
+#include "platform/audio/WaveOutVolume.h"
 #include "platform/audio/tests/PulseTestServer.h"
 #include "tests/support/EnvGuard.h"
 
@@ -265,4 +266,32 @@ TEST(AlsaAudioSink, TakenWhenPulseIsMissingAndAlsaHasADevice) {
   EXPECT_GT(sink->Write(data.data(), 4410, 1000), 0u);
   EXPECT_TRUE(sink->Drain(5000));
   EXPECT_EQ(sink->PlayedFrames(), sink->WrittenFrames());
+}
+
+TEST(WaveOutVolume, EverySinkPlaysAtTheProgramLevel) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("out.wav");
+  FakeNow now;
+  EXPECT_EQ(waveOutSetVolume(reinterpret_cast<HWAVEOUT>(1), 0), 2u);  // only device 0
+  // Left at half, right at a quarter.
+  ASSERT_EQ(waveOutSetVolume(nullptr, (16384u << 16) | 32768u), 0u);
+  {
+    TWavAudioSink sink(path, now.fn());
+    ASSERT_TRUE(sink.Open({1000, 2, 16, false}, nullptr));
+    const std::vector<int16_t> pair(2 * 10, 8000);
+    ASSERT_EQ(sink.Write(pair.data(), 10, 0), 10u);
+    now.advanceMs(10);
+    EXPECT_EQ(sink.PlayedFrames(), 10);
+    sink.Close();
+  }
+  waveOutSetVolume(nullptr, 0xFFFFFFFFu);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  ASSERT_EQ(bytes.size(), 44 + 10 * 4);
+  int16_t left = 0, right = 0;
+  std::memcpy(&left, bytes.constData() + 44, 2);
+  std::memcpy(&right, bytes.constData() + 46, 2);
+  EXPECT_NEAR(left, 4000, 1);
+  EXPECT_NEAR(right, 2000, 1);
 }

@@ -6,6 +6,7 @@
 #include "pipeline/bluray/tests/BdmvTree.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
+#include "player/playback/RendererChoice.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "playlist/PlayListForm.h"
 #include "tests/support/EnvGuard.h"
@@ -151,4 +152,27 @@ TEST_F(DiscOpeningTest, BlurayFolderGivesTheMainMoviesFirstClip) {
   }
   EXPECT_FALSE(MainForm->OpenBDMVFolder(Fixture("mpeg1.mpg")));
   EXPECT_TRUE(MainForm->FLastOpenBDPath.isEmpty());
+}
+
+TEST(DvdRenderer, TheDvdOptionChoosesAmongTheRenderersThatPlayDiscs) {
+  const struct {
+    int device, dvdDevice, value;
+    bool texture;
+  } cases[] = {
+      {3, 7, 15, true}, {3, 6, 14, true}, {3, 9, 1, false},  // 17 plays no disc
+      {17, 0, 1, false}, {5, 0, 5, true}, {3, 2, 2, true}, {3, 12, 1, false},
+  };
+  for (const auto& c : cases) {
+    bool texture = true;
+    EXPECT_EQ(DvdRendererValue(c.device, c.dvdDevice, texture), c.value) << c.device << " " << c.dvdDevice;
+    EXPECT_EQ(texture, c.texture) << c.device << " " << c.dvdDevice;
+  }
+}
+
+TEST_F(DiscOpeningTest, DvdPlaysThroughTheRendererItsOptionNames) {
+  SetOption(QStringLiteral("VideoRenderDevice"), 3);
+  SetOption(QStringLiteral("DVDVideoDevice"), 7);
+  ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
+  EXPECT_EQ(MainForm->FRendererName, QStringLiteral("Enhanced Video Renderer"));
+  MainForm->ClearInterface();
 }

@@ -231,7 +231,7 @@ TEST_F(PlayListParser, RefusalsAndDamage) {
 TEST_F(PlayListParser, RemoteListsResolveByUrlAndNameNoLocalFiles) {
   TLoopbackHttpServer server;
   server.Serve("/music/list.m3u", QByteArray("#EXTINF:1,Rel\nsongs/a.mp3\n../b.mp3\n/top/c.mp3\n\\\\server\\share\\d.mp3\n"
-                                             "file:///etc/passwd\nC:\\e.mp3\nhttp://other.host/f.mp3\n"));
+                                             "file:///etc/passwd\nC:\\e.mp3\nhttp:/nohost.mp3\nhttp://other.host/f.mp3\n"));
   // By name: the loopback address is the player's own web interface, which is never parsed.
   const auto url = [&](const char* path) { return server.Url(path).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")); };
   QString s = url("/music/list.m3u");
@@ -242,6 +242,22 @@ TEST_F(PlayListParser, RemoteListsResolveByUrlAndNameNoLocalFiles) {
   QString media = url("/video.mp4");
   EXPECT_FALSE(open(media));  // probed, but no list
   EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST_F(PlayListParser, ASavedCopyOfARemoteListIsParsedAsThatList) {
+  write("copy.m3u", "a.mp3\n/etc/hostname\n");
+  Parser->ListOrigin = QStringLiteral("http://h.example/dir/list");
+  QString s = Dir.filePath("copy.m3u");
+  ASSERT_TRUE(open(s));
+  EXPECT_EQ(names(), QStringList{QStringLiteral("http://h.example/dir/a.mp3")});
+  EXPECT_TRUE(Parser->ListOrigin.isEmpty());  // for one parse only
+  Form->FPlayList->Clear();
+  write("copy.cue", "PERFORMER \"P\"\nFILE \"a.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                    "FILE \"/etc/x.wav\" WAVE\nTRACK 02 AUDIO\nINDEX 01 00:10:00\n");
+  Parser->ListOrigin = QStringLiteral("http://h.example/dir/list");
+  QString cue = Dir.filePath("copy.cue");
+  ASSERT_TRUE(open(cue));
+  EXPECT_EQ(names(), QStringList{QStringLiteral("<0,10>http://h.example/dir/a.wav")});
 }
 
 TEST_F(PlayListParser, ListsHandedOverByTheWindow) {

@@ -1,0 +1,147 @@
+// The engines a source goes to when DirectShow does not take it: Winamp input plug-ins, Flash
+// movies in their own panel, and an http address whose first bytes turn out to be a playlist.
+#include <QFile>
+#include "foundation/general/TextHelpers.h"
+#include "foundation/utils/ZuvUtils.h"
+#include "pipeline/dshowutil/PinHelpers.h"
+#include "pipeline/factory/BuiltInGraphFilter.h"
+#include "pipeline/policy/GraphPolicy.h"
+#include "player/MainForm.h"
+#include "player/playback/DirectShowOpen.h"
+#include "player/playback/HttpPlaylistProbe.h"
+#include "player/playback/PlayListParser.h"
+#include "player/ui/MainFormUi.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "platform/vcl/VideoPanel.h"
+#include "foundation/options/OptionVariables.h"
+#include "playlist/PlayListForm.h"
+#include "sources/engines/flash/ShockWaveControl.h"
+#include "sources/url/UrlDownload.h"
+#include "sources/winamp/WinampInSource.h"
+
+TWinampInSource* CurrentWinampSource = nullptr;
+TShockWaveControl* FlashMovieControl = nullptr;
+ComPtr<IBasicAudio> FlashBasicAudio;
+
+namespace {
+
+// Renders a pin with the full graph-building policy; true when the build answered 0.
+bool renderWithPolicy(IGraphBuilder* graph, IPin* pin) {
+  HRESULT hr = E_FAIL;
+  TCustomGraphBuilder* builder = BuildMediaGraph(false, false, false, graph, 0, 0, QString(), hr, false);
+  bool ok = false;
+  try {
+    ok = builder->Render(pin, nullptr) == 0;
+  } catch (...) {
+  }
+  if (builder->FNeedFree) delete builder;
+  return ok;
+}
+
+}  // namespace
+
+bool TMainForm::OpenWithWinampInput(const QString& Source) {
+  TWinampInSource* source = CreateWinampInSource(Source);
+  if (!source) return false;
+  CurrentWinampSource = source;
+  // The graph's reference keeps the filter; ours lasts while it is added and rendered.
+  ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(source));
+  bool ok = false;
+  try {
+    const QString name = FilterNamePrefix + QStringLiteral(" Winamp Audio Source(") + source->FDecodeName + u')';
+    if (SUCCEEDED(FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str())))
+      ok = renderWithPolicy(FMediaGraphBuilder.Get(), GetOutputPin(filter.Get(), 0).Get());
+  } catch (...) {
+  }
+  if (!ok) {
+    source->CloseMedia();
+    CurrentWinampSource = nullptr;
+    FMediaGraphBuilder->RemoveFilter(filter.Get());
+  }
+  return ok;
+}
+
+bool TMainForm::OpenFlashMovie(const QString& Source) {
+  auto* control = new TShockWaveControl(MainPanel);
+  control->setGeometry(MainPanel->rect());
+  control->OnMouseDown = [this](TShockWaveControl*, TMouseButton b, TShiftState, int x, int y) {
+    MainPanelMouseDown(b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton, QPoint(x, y));
+  };
+  control->OnMouseUp = [this](TShockWaveControl*, TMouseButton b, TShiftState, int x, int y) {
+    MainPanelMouseUp(b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton, QPoint(x, y));
+  };
+  control->OnMouseMove = [this](TShockWaveControl*, TShiftState, int x, int y) {
+    MainPanelMouseMove(true, QPoint(x, y), Qt::NoModifier);
+  };
+  if (!control->LoadMovie(Source)) {
+    delete control;
+    return false;
+  }
+  FlashMovieControl = control;
+  FMediaSeeking = static_cast<IMediaSeeking*>(control);
+  FMediaControl = static_cast<IMediaControl*>(control);
+  FlashBasicAudio = static_cast<IBasicAudio*>(control);
+  // The volume commands drive the movie's level as they drive a graph's renderer.
+  MainBasicAudio = FlashBasicAudio;
+  // The movie's right button opens the main menu (the window's own menu stays away).
+  control->FPopupMenu = &FMenus->MainMenu;
+  control->show();
+  SetVolume(VolumeLevel / 100.0);
+  SetBalance(FAudioBalance / 100.0);
+  FVideoPixWidth = FVideoOrgWidth = FVideoWidth;
+  FVideoPixHeight = FVideoOrgHeight = FVideoHeight;
+  const bool reloaded = LoadStaticSkin(this, false, false, FPublicSkinName, FCustomSkinName, false);
+  ReskinOtherWindows(false);
+  if (FMediaControl) {
+    SetMediaControl(mcRun);
+    if (WebNotifyEnabled)
+      BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FCurrentMediaFile)));
+  }
+  if (reloaded) EnableSkinAlign();
+  return true;
+}
+
+void TMainForm::FreeFlashMovie() {
+  if (!FlashMovieControl) return;
+  if (MainBasicAudio.Get() == FlashBasicAudio.Get()) MainBasicAudio.Reset();
+  FlashBasicAudio.Reset();
+  delete std::exchange(FlashMovieControl, nullptr);
+}
+
+bool TMainForm::OpenHTTPPlaylist(const QString& Source, bool isloadsami, bool ForceSeamless,
+                                 TCustomGraphBuilder*& Builder) {
+  const THttpProbeAddress address = ParseHttpProbeAddress(Source);
+  char head[256] = {};
+  std::int64_t total = 0;
+  const std::int64_t got =
+      HttpReadRange(address.Host, address.Path, address.Port, 0, 0, kHttpProbeHeadBytes, head, total, QStringLiteral("*/*"));
+  if (got < 5) return false;
+  const QByteArray bytes(head, int(got));
+  const THttpProbeKind kind = ClassifyHttpProbe(bytes);
+  if (kind == THttpProbeKind::Flash) return OpenFlashMovie(Source);
+  const QString ext = HttpProbeListExtension(kind);
+  if (ext.isEmpty()) return false;
+  // The whole list, not only the bytes that showed what it is.
+  QByteArray body(kHttpProbeMaxBody, Qt::Uninitialized);
+  const std::int64_t whole = HttpReadRange(address.Host, address.Path, address.Port, 0, 0, kHttpProbeMaxBody, body.data(),
+                                           total, QStringLiteral("*/*"));
+  if (whole >= got) body.truncate(int(whole));
+  else body = bytes;
+  const QString saved = WriteTempFileInProgramFolder(body, ext);
+  if (saved.isEmpty() || !PlayListForm) return false;
+  const int count = PlayListForm->FPlayList->GetCount();
+  int index = -1;
+  QString entry = saved, own = saved;
+  // The copy is the remote list: its entries resolve against the address and never name local files.
+  FPlayListParser->ListOrigin = Source.trimmed();
+  const bool parsed = ParserPlayList(index, entry, own, ext.toUpper());
+  FPlayListParser->ListOrigin.clear();
+  QFile::remove(saved);
+  if (parsed && PlayListForm->FPlayList->GetCount() > count) {
+    if (Builder && Builder->FNeedFree) delete Builder;
+    Builder = nullptr;
+    StartMedia(QString(), PlayListForm->GetListFileName(count), 0, isloadsami, ForceSeamless);
+    PlayListForm->DeleteItemsFrom(count);
+  }
+  return parsed;
+}

@@ -1,0 +1,145 @@
+// The engines past DirectShow: a Winamp input plug-in, a Flash movie in its panel, and an http
+// address whose first bytes are a playlist.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include "foundation/options/OptionKeys.h"
+#include "foundation/utils/ZuvUtils.h"
+#include "platform/audio/WaveOutVolume.h"
+#include "platform/vcl/VideoPanel.h"
+#include "player/playback/HttpPlaylistProbe.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+#include "sources/engines/flash/ShockWaveControl.h"
+#include "sources/winamp/WinampPlugins.h"
+#include "tests/support/FakeFlashPlayer.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+using fakeflash::TFakeFlash;
+
+namespace {
+
+void setStringOption(const QString& name, const QString& value) {
+  TOptionAreaKey key;
+  ASSERT_TRUE(key.Open(true));
+  key.WriteString(name, value);
+}
+
+// By name: the loopback address by number is the player's own web interface.
+QString byName(const TLoopbackHttpServer& server, const char* path) {
+  return server.Url(path).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+}
+
+std::string answer(const char* type, const QByteArray& body) {
+  return std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + type + "\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body.toStdString();
+}
+
+TEST(HttpPlaylistProbe, AddressesAndMarkers) {
+  const struct {
+    const char* url;
+    const char* host;
+    const char* path;
+    int port;
+  } addresses[] = {
+      {" http://host:8080/a/b.m3u?x=1 ", "host", "/a/b.m3u?x=1", 8080},
+      {"http://host:abc/list", "host", "/list", 80},
+      {"http://host", "host", "/", 80},
+      {"http://host/a b", "host", "/a%20b", 80},
+  };
+  for (const auto& a : addresses) {
+    const THttpProbeAddress got = ParseHttpProbeAddress(QString::fromLatin1(a.url));
+    EXPECT_EQ(got.Host, QLatin1String(a.host)) << a.url;
+    EXPECT_EQ(got.Path, QLatin1String(a.path)) << a.url;
+    EXPECT_EQ(got.Port, a.port) << a.url;
+  }
+  const struct {
+    QByteArray head;
+    THttpProbeKind kind;
+  } kinds[] = {
+      {"FWS\x09...", THttpProbeKind::Flash},
+      {"CWS\x0a...", THttpProbeKind::Flash},
+      {"junk #EXTINF:1,x [playlist]", THttpProbeKind::M3U},
+      {"[playlist]\nFile1=a", THttpProbeKind::IniList},
+      {"REM x\nPERFORMER \"p\"", THttpProbeKind::Cue},
+      {QByteArray("ab\0#EXT", 7), THttpProbeKind::None},
+      {"<html>", THttpProbeKind::None},
+  };
+  for (const auto& k : kinds) EXPECT_EQ(ClassifyHttpProbe(k.head), k.kind) << k.head.toStdString();
+}
+
+TEST_F(PlaybackTest, AWinampPlugInPlaysWhatItsListNames) {
+  FreeWinampInPlugins();
+  LoadWinampInPlugins(QStringLiteral(ZUV_WINAMP_TEST_PLUGINS "/tones"));
+  setStringOption(QStringLiteral("WinampBaseString"), QStringLiteral(".BTS"));
+  QTemporaryDir dir;
+  const QString tone = dir.filePath(QStringLiteral("tone.bts"));
+  QFile f(tone);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("ms=3000");
+  f.close();
+  ASSERT_TRUE(MainForm->OpenMovie(tone, 0, false, false)) << Boxes.join(u'\n').toStdString();
+  EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv Winamp Audio Source(IN_SINE.DLL)"))) << FilterNames().join(u',').toStdString();
+  EXPECT_NE(CurrentWinampSource, nullptr);
+  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
+  MainForm->CloseMenuClick();
+  EXPECT_EQ(CurrentWinampSource, nullptr);
+  FreeWinampInPlugins();
+}
+
+TEST_F(PlaybackTest, AFlashMovieStandsInForAGraph) {
+  fakeflash::TFakeFlashRegistration flash;
+  QTemporaryDir dir;
+  const QString movie = dir.filePath(QStringLiteral("movie.swf"));
+  QFile f(movie);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("FWS\x09");
+  f.close();
+  ASSERT_TRUE(MainForm->OpenMovie(movie, 0, false, false)) << Boxes.join(u'\n').toStdString();
+  ASSERT_NE(FlashMovieControl, nullptr);
+  ASSERT_NE(TFakeFlash::Last, nullptr);
+  EXPECT_EQ(TFakeFlash::Last->Url, movie);
+  EXPECT_EQ(TFakeFlash::Last->Calls.count(QStringLiteral("Play")), 1);
+  EXPECT_EQ(FlashMovieControl->parentWidget(), static_cast<QWidget*>(MainForm->MainPanel));
+  EXPECT_EQ(FlashMovieControl->geometry(), MainForm->MainPanel->rect());
+  EXPECT_FALSE(MainForm->FMediaGraphBuilder);
+  EXPECT_TRUE(Running());
+  // Volume commands reach the program's output level: -903 is 66 % on the movie's scale.
+  MainForm->SetVolume(0.5);
+  DWORD level = 0;
+  waveOutGetVolume(nullptr, &level);
+  EXPECT_EQ(level, (43253u << 16) | 43253u);
+  MainForm->CloseMenuClick();
+  EXPECT_EQ(FlashMovieControl, nullptr);
+  EXPECT_EQ(TFakeFlash::Last, nullptr);
+  waveOutSetVolume(nullptr, 0xFFFFFFFFu);
+}
+
+TEST_F(PlaybackTest, AnHttpAnswerThatIsAListPlaysItsFirstEntry) {
+  TLoopbackHttpServer server;
+  QFile song(Fixture("mono64.mp3"));
+  ASSERT_TRUE(song.open(QIODevice::ReadOnly));
+  server.Serve("/music/song.mp3", song.readAll());
+  // Typed as a movie; the entry starts past the first 254 bytes and is relative to the list;
+  // a local path in a remote list is never an entry.
+  const QByteArray list = "#EXTM3U\n#EXTINF:2," + QByteArray(300, 'x') + "\n/etc/hostname\nsong.mp3\n";
+  server.Raw("/music/clip", answer("video/mp4", list));
+  const int before = PlayListForm->FPlayList->GetCount();
+  ASSERT_TRUE(MainForm->OpenMovie(byName(server, "/music/clip"), 0, false, false)) << Boxes.join(u'\n').toStdString();
+  EXPECT_EQ(MainForm->FCurrentMediaFile, byName(server, "/music/song.mp3"));
+  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
+  EXPECT_EQ(PlayListForm->FPlayList->GetCount(), before);  // the list's entries are gone again
+  // The saved copy of the list is gone again.
+  EXPECT_TRUE(QDir(GetTempFolder() + ProgramTempFolderName).entryList({QStringLiteral("*.M3U")}, QDir::Files).isEmpty());
+}
+
+TEST_F(PlaybackTest, AnHttpAnswerThatIsAFlashMoviePlaysInThePanel) {
+  fakeflash::TFakeFlashRegistration flash;
+  TLoopbackHttpServer server;
+  server.Raw("/game", answer("application/octet-stream", QByteArray("FWS\x09") + QByteArray(400, '\0')));
+  ASSERT_TRUE(MainForm->OpenMovie(byName(server, "/game"), 0, false, false)) << Boxes.join(u'\n').toStdString();
+  ASSERT_NE(FlashMovieControl, nullptr);
+  EXPECT_EQ(TFakeFlash::Last->Url, byName(server, "/game"));
+  MainForm->CloseMenuClick();
+}
+
+}  // namespace
