@@ -12,6 +12,9 @@
 #include "player/playback/PlayListParser.h"
 #include "playlist/PlayListForm.h"
 
+// Qt's font set-up keeps what fontconfig gives it for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   new QApplication(*argc, *argv);

@@ -14,6 +14,7 @@ void RegisterPProcModules() {
   AddPProcReverbExports(pproc);
   AddPProcRasterizerExports(pproc);
   AddPProcVp6Exports(pproc);
+  AddPProcQuickTimeExports(pproc);
   RegisterVirtualModule(QStringLiteral("PProcDLL.dll"), pproc);
   VirtualModuleExports faac;
   AddFaacExports(faac);

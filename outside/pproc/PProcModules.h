@@ -1,7 +1,8 @@
 #pragma once
 // Registers the post-processing libraries the program loads by name: "libmplay.dll" (the
 // scaler and the MPEG audio frame decoder), "PProcDLL.dll" (the sample-rate converter, the QCELP and EVRC decoders, the
-// disc-image archive interface, the reverb, the text rasterizer and the VP6 decoder) and
+// disc-image archive interface, the reverb, the text rasterizer, the VP6 decoder and the QuickTime
+// Media Layer's movie calls) and
 // "libfaac.dll" (the AAC encoder).
 // Safe to call more than once.
 #include "platform/win32/Library.h"
@@ -18,4 +19,5 @@ void AddPProcArchiveExports(VirtualModuleExports& exports);
 void AddPProcReverbExports(VirtualModuleExports& exports);
 void AddPProcRasterizerExports(VirtualModuleExports& exports);
 void AddPProcVp6Exports(VirtualModuleExports& exports);
+void AddPProcQuickTimeExports(VirtualModuleExports& exports);
 void AddFaacExports(VirtualModuleExports& exports);

@@ -61,7 +61,9 @@ extern ComPtr<IBasicAudio> MainBasicAudio;
 // teardown clears it).
 class TWinampInSource;
 class TShockWaveControl;
+class TQTMediaSource;
 extern TWinampInSource* CurrentWinampSource;
+extern TQTMediaSource* CurrentQuickTimeSource;
 extern TShockWaveControl* FlashMovieControl;
 extern ComPtr<IBasicAudio> FlashBasicAudio;
 extern ComPtr<IUnknown> CurrentLine21Decoder;

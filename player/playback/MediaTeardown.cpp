@@ -28,6 +28,7 @@
 #include "player/playback/PlayListParser.h"
 #include "player/playback/ResumeStore.h"
 #include "playlist/PlayListForm.h"
+#include "sources/engines/quicktime/QTMediaSource.h"
 #include "sources/winamp/WinampInSource.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/BaseAllocator.h"
@@ -136,6 +137,8 @@ void TMainForm::ClearInterface() {
     // The AVI source's index and reader threads end before the graph stops.
     if (auto avi = QueryAs<IZuvAVIMediaSource>(FAVIMediaSource.Get())) guarded([&] { avi->CloseMedia(); });
     FAVIMediaSource.Reset();
+    if (CurrentQuickTimeSource) guarded([&] { CurrentQuickTimeSource->CloseMedia(); });
+    CurrentQuickTimeSource = nullptr;
     if (CurrentWinampSource) guarded([&] { CurrentWinampSource->CloseMedia(); });
     CurrentWinampSource = nullptr;
     guarded([&] {

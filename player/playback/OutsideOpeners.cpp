@@ -16,10 +16,12 @@
 #include "foundation/options/OptionVariables.h"
 #include "playlist/PlayListForm.h"
 #include "sources/engines/flash/ShockWaveControl.h"
+#include "sources/engines/quicktime/QTMediaSource.h"
 #include "sources/url/UrlDownload.h"
 #include "sources/winamp/WinampInSource.h"
 
 TWinampInSource* CurrentWinampSource = nullptr;
+TQTMediaSource* CurrentQuickTimeSource = nullptr;
 TShockWaveControl* FlashMovieControl = nullptr;
 ComPtr<IBasicAudio> FlashBasicAudio;
 
@@ -59,6 +61,21 @@ bool TMainForm::OpenWithWinampInput(const QString& Source) {
     FMediaGraphBuilder->RemoveFilter(filter.Get());
   }
   return ok;
+}
+
+bool TMainForm::OpenWithQuickTime(const QString& Source) {
+  const QString name = FilterNamePrefix + QStringLiteral(" QuickTime Source Filter");
+  auto* source = new TQTMediaSource(name);
+  // Ours is the only reference until the graph takes one: a refused movie frees the filter.
+  ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(source));
+  try {
+    if (source->OpenQTMedia(Source) != S_OK) return false;
+    if (FAILED(FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str()))) return false;
+  } catch (...) {
+    return false;
+  }
+  CurrentQuickTimeSource = source;
+  return true;
 }
 
 bool TMainForm::OpenFlashMovie(const QString& Source) {

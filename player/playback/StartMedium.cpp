@@ -12,6 +12,7 @@
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
+#include "sources/engines/quicktime/QTMediaSource.h"
 #include "codecs/video/FFThumbnail.h"
 #include "codecs/video/FFVideoCodec.h"
 #include "player/playback/MediaState.h"
@@ -48,6 +49,7 @@ QStringList directShowWords() {
   return engineWords(u"DirectShowBaseString_", u".AVI .MPG MMS:// MMST:// .RMVB .RM .RAM .MP3 .AAC .MOV .MP4", true);
 }
 QStringList winampWords() { return engineWords(u"WinampBaseString", u"CDA:// LINEIN:// .NSV .NSA .AAC"); }
+QStringList quickTimeWords() { return engineWords(u"QuickTimeString", u".MOV .QT .MQV"); }
 
 bool anyWordIn(const QStringList& words, const QString& upperSource) {
   for (const QString& w : words)
@@ -204,6 +206,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     if ((shoutcastToWinamp && FIsMediaShoucast) || FIsOggStream || FIsMediaIcecast || anyWordIn(winampWords(), upper))
       tryEngine([&] { return OpenWithWinampInput(Source); });
   }
+  if (FAILED(EngineResult) && anyWordIn(quickTimeWords(), upper)) tryEngine([&] { return OpenWithQuickTime(Source); });
   if (FAILED(EngineResult) && !DirectShowMatched) tryDirectShow();
   if (FAILED(EngineResult) && Source.toLower().contains(QStringLiteral("http://")) &&
       !Source.contains(QStringLiteral("youtube.com/watch?"), Qt::CaseInsensitive)) {
@@ -260,7 +263,9 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   }
   try {
     MediaOpening = false;
-    ProcessMediaFore(nullptr);
+    // An engine's picture still needs its renderer.
+    ProcessMediaFore(CurrentQuickTimeSource && CurrentQuickTimeSource->FVideoPin ? static_cast<IPin*>(CurrentQuickTimeSource->FVideoPin)
+                                                                                : nullptr);
     if (FSaveFilePosition && pp == 0 && (FOldSkinMode != 3 || FSaveFilePositionWithAudio))
       pp = ReadResumePosition(ResumeValueName(ClipRange, Source));
     bool skipOnlyVideo = true;

@@ -5,6 +5,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "platform/audio/AudioMixer.h"
 #include "player/MainForm.h"
+#include "sources/engines/quicktime/QTMediaSource.h"
 
 namespace {
 // Hundredths of a decibel, the renderer's scale: silent at 0, full from 0.99.
@@ -19,6 +20,11 @@ void TMainForm::SetVolume(double aPos) {
   // While the decoder encodes AC-3 the volume becomes the amplification.
   if (TFFAudioCodec* codec = GetZuvAudioCodec(); codec && codec->EncodesAC3()) {
     AudioAmp = int(std::trunc(aPos * 1000));
+    return UpdateSkinControlStates();
+  }
+  // QuickTime plays the sound itself, past the graph.
+  if (CurrentQuickTimeSource) {
+    CurrentQuickTimeSource->SetVolume(volumeOf(aPos));
     return UpdateSkinControlStates();
   }
   if (!MainBasicAudio) return UpdateSkinControlStates();

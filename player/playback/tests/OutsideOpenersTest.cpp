@@ -10,6 +10,8 @@
 #include "player/playback/HttpPlaylistProbe.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "sources/engines/flash/ShockWaveControl.h"
+#include "sources/engines/quicktime/QTMediaSource.h"
+#include "tests/support/TestChildProcess.h"
 #include "sources/winamp/WinampPlugins.h"
 #include "tests/support/FakeFlashPlayer.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -84,6 +86,27 @@ TEST_F(PlaybackTest, AWinampPlugInPlaysWhatItsListNames) {
   MainForm->CloseMenuClick();
   EXPECT_EQ(CurrentWinampSource, nullptr);
   FreeWinampInPlugins();
+}
+
+TEST_F(PlaybackTest, AQuickTimeMoviePlaysThroughItsEngineAndTheListMovesOn) {
+  QTemporaryDir dir;
+  const QString movie = dir.filePath(QStringLiteral("clip.mov"));
+  QByteArray log;
+  if (RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-c:v",
+                                                 "mjpeg", movie},
+                     &log, 60000, &log) != 0)
+    GTEST_SKIP() << "no ffmpeg";
+  // DirectShow is not asked first: the QuickTime list names the movie.
+  setStringOption(QStringLiteral("DirectShowBaseString_"), QStringLiteral(".AVI"));
+  const QString next = Fixture("mono64.mp3");
+  Play({movie, next});
+  ASSERT_TRUE(WaitFor([&] { return CurrentQuickTimeSource != nullptr; }, 10000)) << Boxes.join(u'\n').toStdString();
+  EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv QuickTime Source Filter"))) << FilterNames().join(u',').toStdString();
+  EXPECT_TRUE(Running());
+  MainForm->SetVolume(0.5);  // reaches the movie, not a renderer of the graph
+  // At its end the playlist goes on to the next file.
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == next && Running(); }, 15000));
+  EXPECT_EQ(CurrentQuickTimeSource, nullptr);
 }
 
 TEST_F(PlaybackTest, AFlashMovieStandsInForAGraph) {

@@ -1,0 +1,33 @@
+#pragma once
+// The MPEG-2 demultiplexer's control of what its output pins carry: a pin is given the packet
+// identifiers of a transport stream, each with the kind of content it delivers of them.
+#include "platform/dshow/DShowTypes.h"
+
+enum MEDIA_SAMPLE_CONTENT : int {
+  MEDIA_TRANSPORT_PACKET = 0,
+  MEDIA_ELEMENTARY_STREAM = 1,
+  MEDIA_MPEG2_PSI = 2,
+  MEDIA_TRANSPORT_PAYLOAD = 3
+};
+
+struct PID_MAP {
+  ULONG ulPID;
+  MEDIA_SAMPLE_CONTENT MediaSampleContent;
+};
+
+struct IEnumPIDMap : IUnknown {
+  static constexpr GUID iid = "{AFB6C2A2-2C41-11D3-8A60-0000F81E0E4A}"_guid;
+  // S_FALSE when fewer than asked were left.
+  virtual HRESULT Next(ULONG cRequest, PID_MAP* pPIDMap, ULONG* pcReceived) = 0;
+  virtual HRESULT Skip(ULONG cRecords) = 0;
+  virtual HRESULT Reset() = 0;
+  virtual HRESULT Clone(IEnumPIDMap** ppIEnumPIDMap) = 0;
+};
+
+// Answered by each output pin of the demultiplexer.
+struct IMPEG2PIDMap : IUnknown {
+  static constexpr GUID iid = "{AFB6C2A1-2C41-11D3-8A60-0000F81E0E4A}"_guid;
+  virtual HRESULT MapPID(ULONG culPID, ULONG* pulPID, MEDIA_SAMPLE_CONTENT MediaSampleContent) = 0;
+  virtual HRESULT UnmapPID(ULONG culPID, ULONG* pulPID) = 0;
+  virtual HRESULT EnumPIDMap(IEnumPIDMap** pIEnumPIDMap) = 0;
+};
