@@ -7,7 +7,6 @@
 #include "pipeline/factory/BuiltInGraphFilter.h"
 #include "pipeline/policy/GraphPolicy.h"
 #include "player/MainForm.h"
-#include "player/playback/DirectShowOpen.h"
 #include "player/playback/HttpPlaylistProbe.h"
 #include "player/playback/PlayListParser.h"
 #include "player/ui/MainFormUi.h"

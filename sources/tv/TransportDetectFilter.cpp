@@ -17,6 +17,19 @@ ComPtr<IBaseFilter> filterOf(IPin* pin) {
   return filter;
 }
 
+// The first output pins (at most max) of the filter a pin is connected to.
+std::vector<ComPtr<IPin>> downstreamOutputs(IPin* connected, std::size_t max) {
+  std::vector<ComPtr<IPin>> outputs;
+  ComPtr<IBaseFilter> filter = filterOf(connected);
+  ComPtr<IEnumPins> pins;
+  if (!filter || FAILED(filter->EnumPins(pins.ReleaseAndGetAddressOf()))) return outputs;
+  for (ComPtr<IPin> pin; outputs.size() < max && pins->Next(1, pin.ReleaseAndGetAddressOf(), nullptr) == S_OK;) {
+    PIN_DIRECTION dir{};
+    if (SUCCEEDED(pin->QueryDirection(&dir)) && dir == PINDIR_OUTPUT) outputs.push_back(pin);
+  }
+  return outputs;
+}
+
 }  // namespace
 
 TTransportDetectFilter::TTransportDetectFilter()
@@ -41,16 +54,7 @@ void TTransportDetectFilter::remap(IMPEG2PIDMap* map, ULONG from, ULONG to, bool
 }
 
 void TTransportDetectFilter::findMaps() {
-  IPin* peer = OutputPin() ? OutputPin()->GetConnected() : nullptr;
-  ComPtr<IBaseFilter> demux = filterOf(peer);
-  if (!demux) return;
-  ComPtr<IEnumPins> pins;
-  if (FAILED(demux->EnumPins(pins.ReleaseAndGetAddressOf()))) return;
-  int outputs = 0;
-  for (ComPtr<IPin> pin; outputs < 4 && pins->Next(1, pin.ReleaseAndGetAddressOf(), nullptr) == S_OK;) {
-    PIN_DIRECTION dir{};
-    if (FAILED(pin->QueryDirection(&dir)) || dir != PINDIR_OUTPUT) continue;
-    ++outputs;
+  for (const ComPtr<IPin>& pin : downstreamOutputs(OutputPin() ? OutputPin()->GetConnected() : nullptr, 4)) {
     AM_MEDIA_TYPE mt{};
     if (FAILED(pin->ConnectionMediaType(&mt))) continue;
     const GUID major = mt.majortype;
@@ -175,20 +179,9 @@ HRESULT TTransportDetectFilter::OnEvent(AMTunerEventType) {
   FAudioList.clear();
   FDetectedSize = 0;
   // The demultiplexer's first output forgets every id and reads the new channel's tables.
-  ComPtr<IBaseFilter> demux = filterOf(OutputPin() ? OutputPin()->GetConnected() : nullptr);
-  ComPtr<IEnumPins> pins;
-  ComPtr<IPin> first;
-  if (demux && SUCCEEDED(demux->EnumPins(pins.ReleaseAndGetAddressOf()))) {
-    for (ComPtr<IPin> pin; pins->Next(1, pin.ReleaseAndGetAddressOf(), nullptr) == S_OK;) {
-      PIN_DIRECTION dir{};
-      if (SUCCEEDED(pin->QueryDirection(&dir)) && dir == PINDIR_OUTPUT) {
-        first = pin;
-        break;
-      }
-    }
-  }
+  const std::vector<ComPtr<IPin>> outputs = downstreamOutputs(OutputPin() ? OutputPin()->GetConnected() : nullptr, 1);
   ComPtr<IMPEG2PIDMap> map;
-  if (first && SUCCEEDED(first.As(map))) {
+  if (!outputs.empty() && SUCCEEDED(outputs.front().As(map))) {
     std::vector<ULONG> mapped;
     ComPtr<IEnumPIDMap> e;
     if (SUCCEEDED(map->EnumPIDMap(e.ReleaseAndGetAddressOf())) && e) {

@@ -235,22 +235,17 @@ HRESULT TQTMediaPin::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONG
 HRESULT TQTMediaPin::FillBuffer(IMediaSample* pSample) {
   if (FDurationPos > 0 && (FStartPos >= FDurationPos || FStartPos >= FStopPos)) return S_FALSE;
   if (FDiscontinuity.exchange(false)) pSample->SetDiscontinuity(TRUE);
-  bool picture = false;
   for (int pass = 0; pass < 1001; ++pass) {
     if (FExitStop) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       return S_FALSE;
     }
-    if (FEvent.Wait(10)) {
-      picture = true;
-      break;
-    }
+    if (FEvent.Wait(10)) break;
     if (FSeekChanged) break;
     // A movie that has played to its end gives no more pictures: its stream ends.
     if (qt.IsMovieDone && FSource->FTheMovie && qt.IsMovieDone(FSource->FTheMovie)) return S_FALSE;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  (void)picture;
   FSeekChanged = false;
   const int w = FSource->FWidth, h = FSource->FHeight;
   const long n = long(w) * h * 4;
