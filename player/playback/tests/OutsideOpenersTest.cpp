@@ -90,7 +90,7 @@ TEST_F(PlaybackTest, AWinampPlugInPlaysWhatItsListNames) {
 
 TEST_F(PlaybackTest, AQuickTimeMoviePlaysThroughItsEngineAndTheListMovesOn) {
   QTemporaryDir dir;
-  const QString movie = dir.filePath(QStringLiteral("clip.mov"));
+  const QString movie = dir.filePath(QStringLiteral("a.mov"));
   QByteArray log;
   if (RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-c:v",
                                                  "mjpeg", movie},
@@ -98,7 +98,9 @@ TEST_F(PlaybackTest, AQuickTimeMoviePlaysThroughItsEngineAndTheListMovesOn) {
     GTEST_SKIP() << "no ffmpeg";
   // DirectShow is not asked first: the QuickTime list names the movie.
   setStringOption(QStringLiteral("DirectShowBaseString_"), QStringLiteral(".AVI"));
-  const QString next = Fixture("mono64.mp3");
+  // The list plays in name order: the movie, then the song.
+  const QString next = dir.filePath(QStringLiteral("b.mp3"));
+  ASSERT_TRUE(QFile::copy(Fixture("mono64.mp3"), next));
   Play({movie, next});
   ASSERT_TRUE(WaitFor([&] { return CurrentQuickTimeSource != nullptr; }, 10000)) << Boxes.join(u'\n').toStdString();
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv QuickTime Source Filter"))) << FilterNames().join(u',').toStdString();
