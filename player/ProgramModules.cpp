@@ -1,6 +1,7 @@
 #include "outside/vfw/VfwManager.h"
 #include "player/ProgramModules.h"
 #include "sources/disc/DiscReaders.h"
+#include "platform/dshow/bda/TuningObjects.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
 #include "player/ui/skin/BuiltInSkin.h"
 #include "audio/decoder/AudioDecoderRegistration.h"
@@ -94,6 +95,7 @@ void InitialiseProgramModules() {
   RegisterContainerReaders();
   RegisterDiscReaders();
   RegisterDvdNavigator();
+  RegisterBdaTuningClasses();
   RegisterUnrarModule();
   RegisterBuiltInSkin();
   RegisterCaptureFilters();

@@ -190,14 +190,16 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     DirectShowMatched = true;
     tryDirectShow();
   }
-  // Every outside engine is guarded: a throw is a refusal and the next one is tried.
+  // Every outside engine is guarded: a throw is a refusal and the next one is tried. An open the
+  // user stopped tries nothing more.
+  const auto failing = [&] { return FAILED(EngineResult) && !FOpenAborted; };
   const auto tryEngine = [&](auto&& open) {
     try {
       if (open()) EngineResult = S_OK;
     } catch (...) {
     }
   };
-  if (FAILED(EngineResult) && !FIsOGGHaveVideo) {
+  if (failing() && !FIsOGGHaveVideo) {
     bool shoutcastToWinamp = false;
     {
       TOptionAreaKey key;
@@ -206,9 +208,9 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     if ((shoutcastToWinamp && FIsMediaShoucast) || FIsOggStream || FIsMediaIcecast || anyWordIn(winampWords(), upper))
       tryEngine([&] { return OpenWithWinampInput(Source); });
   }
-  if (FAILED(EngineResult) && anyWordIn(quickTimeWords(), upper)) tryEngine([&] { return OpenWithQuickTime(Source); });
-  if (FAILED(EngineResult) && !DirectShowMatched) tryDirectShow();
-  if (FAILED(EngineResult) && Source.toLower().contains(QStringLiteral("http://")) &&
+  if (failing() && anyWordIn(quickTimeWords(), upper)) tryEngine([&] { return OpenWithQuickTime(Source); });
+  if (failing() && !DirectShowMatched) tryDirectShow();
+  if (failing() && Source.toLower().contains(QStringLiteral("http://")) &&
       !Source.contains(QStringLiteral("youtube.com/watch?"), Qt::CaseInsensitive)) {
     bool started = false;
     tryEngine([&] { return started = OpenHTTPPlaylist(Source, isloadsami, ForceSeamless, Builder); });
