@@ -2,6 +2,7 @@
 #include "player/ProgramModules.h"
 #include "sources/disc/DiscReaders.h"
 #include "platform/dshow/bda/TuningObjects.h"
+#include "platform/dshow/mpeg2demux/Mpeg2Demultiplexer.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
 #include "player/ui/skin/BuiltInSkin.h"
 #include "audio/decoder/AudioDecoderRegistration.h"
@@ -96,6 +97,7 @@ void InitialiseProgramModules() {
   RegisterDiscReaders();
   RegisterDvdNavigator();
   RegisterBdaTuningClasses();
+  RegisterMpeg2Demultiplexer();
   RegisterUnrarModule();
   RegisterBuiltInSkin();
   RegisterCaptureFilters();

@@ -31,3 +31,11 @@ struct IMPEG2PIDMap : IUnknown {
   virtual HRESULT UnmapPID(ULONG culPID, ULONG* pulPID) = 0;
   virtual HRESULT EnumPIDMap(IEnumPIDMap** pIEnumPIDMap) = 0;
 };
+
+// The demultiplexer's outputs, made and removed by name.
+struct IMpeg2Demultiplexer : IUnknown {
+  static constexpr GUID iid = "{436EEE9C-264F-4242-90E1-4E330C107512}"_guid;
+  virtual HRESULT CreateOutputPin(AM_MEDIA_TYPE* pMediaType, LPWSTR pszPinName, IPin** ppIPin) = 0;
+  virtual HRESULT SetOutputPinMediaType(LPWSTR pszPinName, AM_MEDIA_TYPE* pMediaType) = 0;
+  virtual HRESULT DeleteOutputPin(LPWSTR pszPinName) = 0;
+};

@@ -17,6 +17,7 @@
 #include "platform/dshow/graph/FilterGraph.h"
 #include "sources/tv/AudioDetectFilter.h"
 #include "sources/tv/TransportDetectFilter.h"
+#include "tests/support/PushSourceFilter.h"
 #include "tests/support/TestChildProcess.h"
 
 namespace {
@@ -64,52 +65,6 @@ TEST(TransportPacket, ParsesHeadersAndRefusesDamage) {
 }
 
 // ---- a graph: source -> detection -> a demultiplexer stand-in with a video and an audio pin
-
-class TFakeSource;
-class TFakeSourcePin : public TBCBaseOutputPin {
- public:
-  TFakeSourcePin(TBCBaseFilter* f, TBCCritSec* lock, HRESULT* phr, const GUID& major, const GUID& sub)
-      : TBCBaseOutputPin("Out", f, lock, phr, QStringLiteral("Out")), FMajor(major), FSub(sub) {}
-    // Audio of any kind: a demultiplexer's audio output takes a change of format.
-  HRESULT CheckMediaType(const AM_MEDIA_TYPE* pmt) override {
-    return pmt->subtype == FSub || (FMajor == MEDIATYPE_Audio && pmt->majortype == MEDIATYPE_Audio) ? S_OK : E_FAIL;
-  }
-  HRESULT GetMediaType(int i, TBCMediaType* mt) override {
-    if (i != 0) return VFW_S_NO_MORE_ITEMS;
-    *mt = TBCMediaType(FMajor);
-    mt->SetSubtype(&FSub);
-    return S_OK;
-  }
-  GUID FMajor, FSub;
-  HRESULT DecideBufferSize(IMemAllocator* a, ALLOCATOR_PROPERTIES* p) override {
-    p->cBuffers = 2, p->cbBuffer = 188 * 400, p->cbAlign = 1;
-    ALLOCATOR_PROPERTIES actual{};
-    return a->SetProperties(p, &actual);
-  }
-  HRESULT Send(const std::uint8_t* data, std::size_t size) {
-    ComPtr<IMediaSample> s;
-    HRESULT hr = GetDeliveryBuffer(s.ReleaseAndGetAddressOf(), nullptr, nullptr, 0);
-    if (FAILED(hr)) return hr;
-    BYTE* p = nullptr;
-    s->GetPointer(&p);
-    std::memcpy(p, data, size);
-    s->SetActualDataLength(LONG(size));
-    return Deliver(s.Get());
-  }
-};
-
-class TFakeSource : public TBCBaseFilter {
- public:
-  explicit TFakeSource(const GUID& major = MEDIATYPE_Stream, const GUID& sub = MEDIASUBTYPE_MPEG2_TRANSPORT)
-      : TBCBaseFilter("FakeSource", nullptr, &FLock, GUID_NULL) {
-    HRESULT hr = S_OK;
-    FPin = std::make_unique<TFakeSourcePin>(this, &FLock, &hr, major, sub);
-  }
-  int GetPinCount() override { return 1; }
-  TBCBasePin* GetPin(int n) override { return n == 0 ? FPin.get() : nullptr; }
-  TBCCritSec FLock;
-  std::unique_ptr<TFakeSourcePin> FPin;
-};
 
 class TFakeDemuxIn : public TBCBaseInputPin {
  public:
@@ -208,7 +163,7 @@ class TransportDetect : public ::testing::Test {
  public:
   void SetUp() override {
     ASSERT_EQ(CreateFilterGraph(nullptr, IGraphBuilder::iid, reinterpret_cast<void**>(FGraph.ReleaseAndGetAddressOf())), S_OK);
-    FSource = new TFakeSource;
+    FSource = new TPushSource;
     FDetect = new TTransportDetectFilter;
     FDemux = new TFakeDemux;
     FRefs = {ComPtr<IBaseFilter>(FSource), ComPtr<IBaseFilter>(FDetect), ComPtr<IBaseFilter>(FDemux)};
@@ -235,10 +190,7 @@ class TransportDetect : public ::testing::Test {
     }
     return nullptr;
   }
-  void Send(const std::vector<std::uint8_t>& bytes) {
-    for (std::size_t at = 0; at < bytes.size(); at += 188 * 400)
-      ASSERT_EQ(FSource->FPin->Send(bytes.data() + at, std::min<std::size_t>(188 * 400, bytes.size() - at)), S_OK);
-  }
+  void Send(const std::vector<std::uint8_t>& bytes) { ASSERT_EQ(FSource->FPin->SendAll(bytes.data(), bytes.size()), S_OK); }
   QStringList Names() {
     DWORD n = 0;
     FDetect->Count(&n);
@@ -258,7 +210,7 @@ class TransportDetect : public ::testing::Test {
   }
 
   ComPtr<IGraphBuilder> FGraph;
-  TFakeSource* FSource = nullptr;
+  TPushSource* FSource = nullptr;
   TTransportDetectFilter* FDetect = nullptr;
   TFakeDemux* FDemux = nullptr;
   std::vector<ComPtr<IBaseFilter>> FRefs;
@@ -343,7 +295,7 @@ TEST_F(TransportDetect, FfmpegStreamsAreFoundOnTheirIds) {
 TEST(AudioDetect, AnnouncesAChangeOfAudioFormatOnce) {
   ComPtr<IGraphBuilder> graph;
   ASSERT_EQ(CreateFilterGraph(nullptr, IGraphBuilder::iid, reinterpret_cast<void**>(graph.ReleaseAndGetAddressOf())), S_OK);
-  auto* source = new TFakeSource(MEDIATYPE_Audio, MEDIASUBTYPE_MPEG2_AUDIO);
+  auto* source = new TPushSource(MEDIATYPE_Audio, MEDIASUBTYPE_MPEG2_AUDIO);
   auto* detect = new TAudioDetectFilter;
   auto* sink = new TFakeDemux;
   std::vector<ComPtr<IBaseFilter>> refs{ComPtr<IBaseFilter>(source), ComPtr<IBaseFilter>(detect), ComPtr<IBaseFilter>(sink)};
