@@ -1,9 +1,13 @@
-// A tuner's transport stream as the stream detection reads it: packets found by resynchronising
-// over arbitrary bytes, their streams listed, a channel change in the middle.
+// A tuner's transport stream as the stream detection and the demultiplexer read it: packets found
+// by resynchronising over arbitrary bytes, their streams listed, a channel change in the middle,
+// the elementary streams of mapped ids put together.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 #include "platform/dshow/BCAllocator.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/MediaType.h"
+#include "platform/dshow/mpeg2demux/Mpeg2Demultiplexer.h"
 #include "sources/tv/TransportDetectFilter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,5 +28,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   filter->OnEvent(AMTUNER_EVENT_CHANGED);
   feed(half, size);
   filter->NonDelegatingRelease();
+
+  auto* demux = new TMpeg2Demultiplexer;
+  demux->NonDelegatingAddRef();
+  TBCMediaType mt{MEDIATYPE_Video};
+  WCHAR name[] = {u'v', 0};
+  ComPtr<IPin> pin;
+  demux->CreateOutputPin(&mt, name, pin.ReleaseAndGetAddressOf());
+  ComPtr<IMPEG2PIDMap> map;
+  if (pin && SUCCEEDED(pin.As(map))) {
+    // The ids of the first packets' headers, as elementary streams and as payload.
+    ULONG ids[] = {0x44, 0x45, 0x100, size > 2 ? ULONG((data[1] & 0x1F) << 8 | data[2]) : 0x20};
+    map->MapPID(3, ids, MEDIA_ELEMENTARY_STREAM);
+    map->MapPID(1, ids + 3, MEDIA_TRANSPORT_PAYLOAD);
+  }
+  demux->Demux(bytes.data(), half);
+  demux->Demux(bytes.data() + half, size - half);
+  demux->EndOfStream();
+  pin.Reset();
+  map.Reset();
+  demux->NonDelegatingRelease();
   return 0;
 }
