@@ -4,7 +4,6 @@
 #include <QFile>
 #include <cstring>
 #include <mutex>
-#include <set>
 #include "outside/pproc/PProcModules.h"
 #include "outside/pproc/QtmlMovie.h"
 

@@ -140,8 +140,7 @@ bool TQtmlMovie::Done() {
 }
 
 void TQtmlMovie::SetVolume(int volume) {
-  FVolume = std::clamp(volume, 0, 256);
-  if (FSink) FSink->SetGains(TAudioGains{float(FVolume.load()) / 256.0f, 1.0f, 1.0f});
+  if (FSink) FSink->SetGains(TAudioGains{float(std::clamp(volume, 0, 256)) / 256.0f, 1.0f, 1.0f});
 }
 
 void TQtmlMovie::Task() {
@@ -160,7 +159,6 @@ void TQtmlMovie::Task() {
     for (int y = 0; y < FWorld->Height; ++y)
       std::memcpy(FWorld->Buffer + std::size_t(y) * std::size_t(FWorld->RowBytes), p.Pixels.data() + std::size_t(y) * std::size_t(rowBytes),
                   std::size_t(rowBytes));
-    FLastShownMs = p.Ms;
     FPictures.erase(FPictures.begin(), FPictures.begin() + std::ptrdiff_t(due) + 1);
     FShowNext = false;
     proc = FDrawComplete;

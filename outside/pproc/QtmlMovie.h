@@ -3,7 +3,7 @@
 // plays through the platform's sound output, and each MoviesTask hands the picture that is due
 // over to the movie's graphics world. The movie's clock runs while it is started.
 #include <QString>
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -74,8 +74,7 @@ struct TQtmlMovie {
   bool FRunning = false, FShowNext = true, FEnd = false, FQuit = false;
   bool FSeekPending = false;
   std::int64_t FSeekMs = 0, FDropBeforeMs = 0;
-  std::int64_t FBaseMs = 0, FLastShownMs = -1;
+  std::int64_t FBaseMs = 0;
   std::chrono::steady_clock::time_point FStartedAt;
-  std::atomic<int> FVolume{256};
   std::thread FThread;
 };

@@ -56,8 +56,8 @@ TRendererOptions readRendererOptions(bool idle, bool dvd) {
     o.noMarginCaption = key.Bool(QStringLiteral("NoMarginCaption"), true);
     o.replaceOverlayMixer = key.Integer(QStringLiteral("ReplaceOverlayMixerRen"), 0);
     o.dontShowReplaceDlg = key.Bool(QStringLiteral("DontShowReplaceOverlayMixerDlg"), false);
+    if (dvd) o.device = DvdRendererValue(o.device, key.Integer(QStringLiteral("DVDVideoDevice"), 3), o.textureType);
   }
-  if (dvd && key.Open()) o.device = DvdRendererValue(o.device, key.Integer(QStringLiteral("DVDVideoDevice"), 3), o.textureType);
   if (idle) {
     o.replaceOverlayMixer = 3;
     o.dontShowReplaceDlg = true;
@@ -125,7 +125,7 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
   const TRendererOptions o = readRendererOptions(IsIdle, FOpenDVDDevice);
   int g = o.device;
   // The QuickTime source draws into its own picture: the Direct3D values show it as value 1.
-  if (renderPin && g >= 9 && GetFilterClassID(PinFilter(renderPin.Get()).Get()) == CLSID_ZuvQuickTimeSource) g = 1;
+  if (renderPin && g >= 9 && GetPinFilterClassID(renderPin.Get()) == CLSID_ZuvQuickTimeSource) g = 1;
 
   ComPtr<IBaseFilter> Up;
   ComPtr<IPin> OutPin;

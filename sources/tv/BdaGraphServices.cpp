@@ -1,17 +1,10 @@
 #include "sources/tv/BdaGraphServices.h"
 
+#include "pipeline/dshowutil/GraphHelpers.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/FilterInterfaces.h"
 
 namespace {
-
-std::vector<ComPtr<IBaseFilter>> graphFilters(IFilterGraph* graph) {
-  std::vector<ComPtr<IBaseFilter>> filters;
-  ComPtr<IEnumFilters> e;
-  if (!graph || FAILED(graph->EnumFilters(e.ReleaseAndGetAddressOf()))) return filters;
-  for (ComPtr<IBaseFilter> f; e->Next(1, f.ReleaseAndGetAddressOf(), nullptr) == S_OK;) filters.push_back(f);
-  return filters;
-}
 
 ComPtr<ITuningSpaceContainer> systemSpaces() {
   ComPtr<ITuningSpaceContainer> spaces;
@@ -133,7 +126,7 @@ ComPtr<IBaseFilter> CreateFilterByCLSID(REFCLSID clsid) { return create<IBaseFil
 
 TInterfaceList GetBDANodeInterfaces(IFilterGraph* graph, REFIID wanted) {
   TInterfaceList list;
-  for (const ComPtr<IBaseFilter>& f : graphFilters(graph)) {
+  for (const ComPtr<IBaseFilter>& f : GraphFilters(graph)) {
     ComPtr<IBDA_Topology> topology;
     if (FAILED(f.As(topology))) continue;
     ULONG types[100] = {}, typeCount = 0;
@@ -156,7 +149,7 @@ TInterfaceList GetBDANodeInterfaces(IFilterGraph* graph, REFIID wanted) {
 
 TInterfaceList GetBDADeviceControls(IFilterGraph* graph) {
   TInterfaceList list;
-  for (const ComPtr<IBaseFilter>& f : graphFilters(graph)) {
+  for (const ComPtr<IBaseFilter>& f : GraphFilters(graph)) {
     CLSID clsid{};
     if (SUCCEEDED(f->GetClassID(&clsid)) && clsid == CLSID_MPEG2Demultiplexer) continue;
     ComPtr<IBDA_DeviceControl> control;

@@ -1,5 +1,6 @@
 #include "sources/tv/TransportDetectFilter.h"
 
+#include "pipeline/dshowutil/PinHelpers.h"
 #include "platform/com/ComApi.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
@@ -9,23 +10,13 @@ namespace {
 // The program tables a fresh channel is read from.
 constexpr ULONG kTablePIDs[] = {0x00, 0x01, 0x02, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x1C, 0x1D, 0x1E, 0x1F};
 
-ComPtr<IBaseFilter> filterOf(IPin* pin) {
-  PIN_INFO info{};
-  if (!pin || FAILED(pin->QueryPinInfo(&info))) return nullptr;
-  ComPtr<IBaseFilter> filter;
-  filter.Attach(info.pFilter);
-  return filter;
-}
-
 // The first output pins (at most max) of the filter a pin is connected to.
 std::vector<ComPtr<IPin>> downstreamOutputs(IPin* connected, std::size_t max) {
-  std::vector<ComPtr<IPin>> outputs;
-  ComPtr<IBaseFilter> filter = filterOf(connected);
-  ComPtr<IEnumPins> pins;
-  if (!filter || FAILED(filter->EnumPins(pins.ReleaseAndGetAddressOf()))) return outputs;
-  for (ComPtr<IPin> pin; outputs.size() < max && pins->Next(1, pin.ReleaseAndGetAddressOf(), nullptr) == S_OK;) {
+  std::vector<ComPtr<IPin>> pins, outputs;
+  EnumFilterPins(GetFilterFromPin(connected).Get(), pins);
+  for (const ComPtr<IPin>& pin : pins) {
     PIN_DIRECTION dir{};
-    if (SUCCEEDED(pin->QueryDirection(&dir)) && dir == PINDIR_OUTPUT) outputs.push_back(pin);
+    if (outputs.size() < max && PinDirection(pin.Get(), dir) && dir == PINDIR_OUTPUT) outputs.push_back(pin);
   }
   return outputs;
 }

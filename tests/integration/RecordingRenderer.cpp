@@ -1,5 +1,6 @@
 #include "tests/integration/RecordingRenderer.h"
 #include <chrono>
+#include "platform/dshow/MediaType.h"
 
 TRecordingRenderer::TRecordingRenderer()
     : TBCBaseRenderer(CLSID_ZuvRecordingRenderer, "RecordingRenderer", nullptr, nullptr) {}
@@ -14,6 +15,12 @@ HRESULT TRecordingRenderer::DoRenderSample(IMediaSample* s) {
   r.preroll = s->IsPreroll() == S_OK;
   r.timed = SUCCEEDED(s->GetTime(&r.start, &r.stop));
   r.segmentStart = InputPin()->CurrentStartTime();
+  AM_MEDIA_TYPE* mt = nullptr;
+  if (s->GetMediaType(&mt) == S_OK && mt) {
+    r.typeChange = mt->subtype;
+    if (mt->pbFormat) r.typeFormat = QByteArray(reinterpret_cast<const char*>(mt->pbFormat), int(mt->cbFormat));
+    DeleteMediaType(mt);
+  }
   BYTE* data = nullptr;
   if (SUCCEEDED(s->GetPointer(&data)) && data && r.size > 0) r.bytes = QByteArray(reinterpret_cast<const char*>(data), r.size);
   std::lock_guard<std::mutex> g(FLock);

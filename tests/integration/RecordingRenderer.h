@@ -17,6 +17,8 @@ struct TRecordedSample {
   REFERENCE_TIME start = 0, stop = 0;
   REFERENCE_TIME segmentStart = 0;  // the start the last NewSegment named
   int flushes = 0;                  // flushes seen before this sample
+  GUID typeChange = GUID_NULL;      // subtype of a type the sample carried, with its format block
+  QByteArray typeFormat;
   QByteArray bytes;
 };
 

@@ -1,6 +1,5 @@
 #include "sources/engines/quicktime/QTMediaSource.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <cmath>

@@ -42,7 +42,6 @@ class TQTMediaPin : public TBCSeekingStream {
 
   TBCAMEvent FEvent;
   std::atomic<bool> FDiscontinuity{false}, FSeekChanged{false}, FExitStop{false};
-  int FOldHeight = 0;
   int FOutWidth = 0;
 
  private:
@@ -75,7 +74,6 @@ class TQTMediaSource : public TBCSource {
   QTRect FMovieRect{0, 0, 0, 0};
   std::vector<std::uint8_t> FImgBuffer;
   int FWidth = 0, FHeight = 0;
-  bool FUseRGB32 = true;
   TQTMediaPin* FVideoPin = nullptr;
 
  private:

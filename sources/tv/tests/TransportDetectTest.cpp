@@ -1,22 +1,20 @@
 // The transport-stream detection: packets parsed by hand-made cases, the streams of ffmpeg's
-// transport streams found and mapped on a demultiplexer's outputs, the user's choice, a channel
+// transport streams found and mapped on the demultiplexer's outputs, the user's choice, a channel
 // change, and the audio retyping behind the demultiplexer.
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
-#include "platform/com/ComObject.h"
-#include "platform/dshow/BCBaseFilter.h"
-#include "platform/dshow/BCBasePin.h"
-#include "platform/dshow/BCAllocator.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/GraphInterfaces.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
 #include "platform/dshow/graph/FilterGraph.h"
+#include "platform/dshow/mpeg2demux/Mpeg2Demultiplexer.h"
 #include "sources/tv/AudioDetectFilter.h"
 #include "sources/tv/TransportDetectFilter.h"
+#include "tests/integration/DemuxOutputs.h"
 #include "tests/support/PushSourceFilter.h"
 #include "tests/support/TestChildProcess.h"
 
@@ -64,100 +62,24 @@ TEST(TransportPacket, ParsesHeadersAndRefusesDamage) {
   EXPECT_FALSE(t.ParseBuffer(good.data(), 187));
 }
 
-// ---- a graph: source -> detection -> a demultiplexer stand-in with a video and an audio pin
+// ---- a graph: source -> detection -> the demultiplexer with a video, an audio and a packet output
 
-class TFakeDemuxIn : public TBCBaseInputPin {
- public:
-  TFakeDemuxIn(TBCBaseFilter* f, TBCCritSec* lock, HRESULT* phr) : TBCBaseInputPin("In", f, lock, phr, QStringLiteral("In")) {}
-  HRESULT CheckMediaType(const AM_MEDIA_TYPE*) override { return S_OK; }
-  HRESULT Receive(IMediaSample* s) override {
-    Bytes += s->GetActualDataLength();
-    AM_MEDIA_TYPE* mt = nullptr;
-    WORD tag = 0;
-    if (s->GetMediaType(&mt) == S_OK && mt) {
-      if (mt->cbFormat >= sizeof(WAVEFORMATEX)) tag = reinterpret_cast<const WAVEFORMATEX*>(mt->pbFormat)->wFormatTag;
-      DeleteMediaType(mt);
-    }
-    Samples.emplace_back(tag, s->IsDiscontinuity() == S_OK);
-    return S_OK;
-  }
-  long Bytes = 0;
-  // Per sample: the wave format tag of a type it carried (0: none), and its discontinuity.
-  std::vector<std::pair<WORD, bool>> Samples;
-};
-
-// A demultiplexer output: its connection's major type is fixed, and it keeps the ids mapped on it.
-class TFakeDemuxOut : public TBCBaseOutputPin, public IMPEG2PIDMap {
- public:
-  TFakeDemuxOut(TBCBaseFilter* f, TBCCritSec* lock, HRESULT* phr, const GUID& major, const QString& name)
-      : TBCBaseOutputPin("Out", f, lock, phr, name), FMajor(major) {}
-  ZUV_DECLARE_IUNKNOWN
-  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IMPEG2PIDMap::iid) return GetInterface(static_cast<IMPEG2PIDMap*>(this), ppv);
-    return TBCBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
-  }
-  HRESULT ConnectionMediaType(AM_MEDIA_TYPE* pmt) override {
-    TBCMediaType mt(FMajor);
-    return CopyMediaType(pmt, &mt);
-  }
-  HRESULT CheckMediaType(const AM_MEDIA_TYPE*) override { return S_OK; }
-  HRESULT DecideBufferSize(IMemAllocator*, ALLOCATOR_PROPERTIES*) override { return S_OK; }
-  HRESULT MapPID(ULONG n, ULONG* pids, MEDIA_SAMPLE_CONTENT content) override {
-    for (ULONG i = 0; i < n; ++i) Mapped[pids[i]] = content;
-    return S_OK;
-  }
-  HRESULT UnmapPID(ULONG n, ULONG* pids) override {
-    for (ULONG i = 0; i < n; ++i) Mapped.erase(pids[i]);
-    return S_OK;
-  }
-  HRESULT EnumPIDMap(IEnumPIDMap** e) override;
-  std::set<ULONG> Ids() const {
-    std::set<ULONG> ids;
-    for (const auto& [pid, content] : Mapped) ids.insert(pid);
-    return ids;
-  }
-  std::map<ULONG, MEDIA_SAMPLE_CONTENT> Mapped;
-  GUID FMajor;
-};
-
-class TPidEnum : public TComObject<TBCUnknown, IEnumPIDMap> {
- public:
-  explicit TPidEnum(std::vector<PID_MAP> maps) : FMaps(std::move(maps)) {}
-  HRESULT Next(ULONG n, PID_MAP* out, ULONG* got) override {
-    ULONG k = 0;
-    while (k < n && FAt < FMaps.size()) out[k++] = FMaps[FAt++];
-    if (got) *got = k;
-    return k == n ? S_OK : S_FALSE;
-  }
-  HRESULT Skip(ULONG n) override { return FAt += n, S_OK; }
-  HRESULT Reset() override { return FAt = 0, S_OK; }
-  HRESULT Clone(IEnumPIDMap**) override { return E_NOTIMPL; }
-  std::vector<PID_MAP> FMaps;
-  std::size_t FAt = 0;
-};
-
-HRESULT TFakeDemuxOut::EnumPIDMap(IEnumPIDMap** e) {
-  std::vector<PID_MAP> maps;
-  for (const auto& [pid, content] : Mapped) maps.push_back({pid, content});
-  return CreateComObject<TPidEnum>(IEnumPIDMap::iid, reinterpret_cast<void**>(e), std::move(maps));
+// What is mapped on a demultiplexer output.
+std::map<ULONG, MEDIA_SAMPLE_CONTENT> mapped(IPin* pin) {
+  std::map<ULONG, MEDIA_SAMPLE_CONTENT> ids;
+  ComPtr<IMPEG2PIDMap> map;
+  ComPtr<IEnumPIDMap> e;
+  if (FAILED(ComPtr<IPin>(pin).As(map)) || FAILED(map->EnumPIDMap(e.ReleaseAndGetAddressOf()))) return ids;
+  PID_MAP item{};
+  while (e->Next(1, &item, nullptr) == S_OK) ids[item.ulPID] = item.MediaSampleContent;
+  return ids;
 }
 
-class TFakeDemux : public TBCBaseFilter {
- public:
-  TFakeDemux() : TBCBaseFilter("FakeDemux", nullptr, &FLock, GUID_NULL) {
-    HRESULT hr = S_OK;
-    FIn = std::make_unique<TFakeDemuxIn>(this, &FLock, &hr);
-    FVideo = std::make_unique<TFakeDemuxOut>(this, &FLock, &hr, MEDIATYPE_Video, QStringLiteral("MPEG Video"));
-    FAudio = std::make_unique<TFakeDemuxOut>(this, &FLock, &hr, MEDIATYPE_Audio, QStringLiteral("AC3 Audio"));
-  }
-  int GetPinCount() override { return 3; }
-  TBCBasePin* GetPin(int n) override {
-    return n == 0 ? static_cast<TBCBasePin*>(FIn.get()) : n == 1 ? FVideo.get() : n == 2 ? FAudio.get() : nullptr;
-  }
-  TBCCritSec FLock;
-  std::unique_ptr<TFakeDemuxIn> FIn;
-  std::unique_ptr<TFakeDemuxOut> FVideo, FAudio;
-};
+std::set<ULONG> idsOf(IPin* pin) {
+  std::set<ULONG> ids;
+  for (const auto& [pid, content] : mapped(pin)) ids.insert(pid);
+  return ids;
+}
 
 class TransportDetect : public ::testing::Test {
  public:
@@ -165,16 +87,24 @@ class TransportDetect : public ::testing::Test {
     ASSERT_EQ(CreateFilterGraph(nullptr, IGraphBuilder::iid, reinterpret_cast<void**>(FGraph.ReleaseAndGetAddressOf())), S_OK);
     FSource = new TPushSource;
     FDetect = new TTransportDetectFilter;
-    FDemux = new TFakeDemux;
+    FDemux = new TMpeg2Demultiplexer;
     FRefs = {ComPtr<IBaseFilter>(FSource), ComPtr<IBaseFilter>(FDetect), ComPtr<IBaseFilter>(FDemux)};
     ASSERT_EQ(FGraph->AddFilter(FSource, u"source"), S_OK);
     ASSERT_EQ(FGraph->AddFilter(FDetect, u"Zuv Transport Stream Selector"), S_OK);
-    ASSERT_EQ(FGraph->AddFilter(FDemux, u"demux"), S_OK);
+    ASSERT_EQ(FGraph->AddFilter(FDemux, u"MPEG-2 Demultiplexer"), S_OK);
     ASSERT_EQ(FGraph->ConnectDirect(FSource->FPin.get(), pinOf(FDetect, PINDIR_INPUT).Get(), nullptr), S_OK);
-    ASSERT_EQ(FGraph->ConnectDirect(pinOf(FDetect, PINDIR_OUTPUT).Get(), FDemux->FIn.get(), nullptr), S_OK);
-    ComPtr<IMediaControl> control;
-    ASSERT_EQ(FGraph.As(control), S_OK);
-    ASSERT_TRUE(SUCCEEDED(control->Pause()));
+    ASSERT_EQ(FGraph->ConnectDirect(pinOf(FDetect, PINDIR_OUTPUT).Get(), FDemux->GetPin(0), nullptr), S_OK);
+    FVideo = Output(u"MPEG Video", MEDIATYPE_Video, MEDIASUBTYPE_MPEG2_VIDEO);
+    FAudio = Output(u"AC3 Audio", MEDIATYPE_Audio, MEDIASUBTYPE_DOLBY_AC3);
+    FPackets = Output(u"Packets", MEDIATYPE_Stream, MEDIASUBTYPE_MPEG2_TRANSPORT);
+    ASSERT_TRUE(SUCCEEDED(RunWithoutClock(FGraph.Get())));
+  }
+  // An output of the demultiplexer with a recorder on it.
+  ComPtr<IPin> Output(const char16_t* name, const GUID& major, const GUID& sub) {
+    ComPtr<IPin> pin;
+    FSinks.push_back(AddRecordedOutput(FGraph.Get(), FDemux, name, major, sub, FRefs, pin));
+    EXPECT_TRUE(FSinks.back());
+    return pin;
   }
   void TearDown() override {
     ComPtr<IMediaControl> control;
@@ -212,7 +142,9 @@ class TransportDetect : public ::testing::Test {
   ComPtr<IGraphBuilder> FGraph;
   TPushSource* FSource = nullptr;
   TTransportDetectFilter* FDetect = nullptr;
-  TFakeDemux* FDemux = nullptr;
+  TMpeg2Demultiplexer* FDemux = nullptr;
+  ComPtr<IPin> FVideo, FAudio, FPackets;
+  std::vector<TRecordingRenderer*> FSinks;
   std::vector<ComPtr<IBaseFilter>> FRefs;
 };
 
@@ -226,13 +158,19 @@ TEST_F(TransportDetect, FindsStreamsMapsTheLowestAudioAndResynchronises) {
   // Two bytes of junk first; tables and the null packet id are not streams.
   auto bytes = joined({{0x12, 0x34}, packet(0x0F, 0xE0), packet(0x15, 0xE0), packet(0x1FFF, 0xE0), packet(0x44, 0xE0), packet(0x52, 0xC0),
                        packet(0x51, 0xC0), packet(0x44, 0xE0), packet(0x100, 0xE1)});
+  // The stream passes unchanged: the packets of the ids mapped on the packet output reach it.
+  ComPtr<IMPEG2PIDMap> packets;
+  ASSERT_EQ(FPackets.As(packets), S_OK);
+  ULONG all[] = {0x0F, 0x15, 0x44, 0x51, 0x52, 0x100};
+  packets->MapPID(6, all, MEDIA_TRANSPORT_PACKET);
   Send(bytes);
-  EXPECT_EQ(FDemux->FIn->Bytes, long(bytes.size()));  // every byte passes
+  const QByteArray passed = JoinedBytes(FSinks[2]->Samples());
+  EXPECT_EQ(passed, QByteArray(reinterpret_cast<const char*>(bytes.data()) + 2, qsizetype(bytes.size()) - 2).remove(2 * 188, 188));
   EXPECT_EQ(Names(), (QStringList{"MPEG Video #0(0044:E0)", "MPEG Video #1(0100:E1)", "MPEG Audio #0(0052:C0)",
                                   "MPEG Audio #1(0051:C0)"}));
-  EXPECT_EQ(FDemux->FVideo->Ids(), std::set<ULONG>{0x44});
-  EXPECT_EQ(FDemux->FAudio->Ids(), std::set<ULONG>{0x51});
-  EXPECT_EQ(FDemux->FVideo->Mapped[0x44], MEDIA_ELEMENTARY_STREAM);
+  EXPECT_EQ(idsOf(FVideo.Get()), std::set<ULONG>{0x44});
+  EXPECT_EQ(idsOf(FAudio.Get()), std::set<ULONG>{0x51});
+  EXPECT_EQ(mapped(FVideo.Get())[0x44], MEDIA_ELEMENTARY_STREAM);
   EXPECT_EQ(Flags(0), DWORD(AMSTREAMSELECTINFO_EXCLUSIVE));
   EXPECT_EQ(Flags(2), 0u);
   EXPECT_EQ(Flags(3), DWORD(AMSTREAMSELECTINFO_EXCLUSIVE));
@@ -242,20 +180,23 @@ TEST_F(TransportDetect, FindsStreamsMapsTheLowestAudioAndResynchronises) {
 
   // The user's choice.
   EXPECT_EQ(FDetect->Enable(1, 0), S_OK);
-  EXPECT_EQ(FDemux->FVideo->Ids(), std::set<ULONG>{0x100});
+  EXPECT_EQ(idsOf(FVideo.Get()), std::set<ULONG>{0x100});
   EXPECT_EQ(FDetect->Enable(2, 0), S_OK);
-  EXPECT_EQ(FDemux->FAudio->Ids(), std::set<ULONG>{0x52});
+  EXPECT_EQ(idsOf(FAudio.Get()), std::set<ULONG>{0x52});
   EXPECT_EQ(FDetect->Enable(4, 0), E_INVALIDARG);
   EXPECT_EQ(FDetect->Info(-1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(FDetect->Count(nullptr), E_POINTER);
 
   // A channel change: nothing is listed, the first output reads the tables only.
-  FDemux->FVideo->Mapped[0x33] = MEDIA_TRANSPORT_PACKET;
+  ComPtr<IMPEG2PIDMap> video;
+  ASSERT_EQ(FVideo.As(video), S_OK);
+  ULONG other = 0x33;
+  video->MapPID(1, &other, MEDIA_TRANSPORT_PACKET);
   EXPECT_EQ(FDetect->OnEvent(AMTUNER_EVENT_CHANGED), S_OK);
   EXPECT_TRUE(Names().isEmpty());
-  EXPECT_EQ(FDemux->FVideo->Ids(), (std::set<ULONG>{0x00, 0x01, 0x02, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x1C, 0x1D, 0x1E, 0x1F}));
-  EXPECT_EQ(FDemux->FVideo->Mapped[0x10], MEDIA_MPEG2_PSI);
-  EXPECT_TRUE(FDemux->FAudio->Ids().empty());
+  EXPECT_EQ(idsOf(FVideo.Get()), (std::set<ULONG>{0x00, 0x01, 0x02, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x1C, 0x1D, 0x1E, 0x1F}));
+  EXPECT_EQ(mapped(FVideo.Get())[0x10], MEDIA_MPEG2_PSI);
+  EXPECT_TRUE(idsOf(FAudio.Get()).empty());
   Send(packet(0x60, 0xE0));
   EXPECT_EQ(Names(), QStringList{"MPEG Video #0(0060:E0)"});
 }
@@ -286,7 +227,7 @@ TEST_F(TransportDetect, FfmpegStreamsAreFoundOnTheirIds) {
     Send(std::vector<std::uint8_t>(data.begin(), data.end()));
     const ULONG video = ids[0].mid(2).toULong(nullptr, 16), audio = ids[1].mid(2).toULong(nullptr, 16);
     EXPECT_EQ(Names(), (QStringList{QString::asprintf("MPEG Video #0(%.4lX:E0)", video), QString::asprintf("MPEG Audio #0(%.4lX:C0)", audio)}));
-    EXPECT_EQ(FDemux->FAudio->Ids(), std::set<ULONG>{audio});
+    EXPECT_EQ(idsOf(FAudio.Get()), std::set<ULONG>{audio});
   }
 }
 
@@ -297,27 +238,32 @@ TEST(AudioDetect, AnnouncesAChangeOfAudioFormatOnce) {
   ASSERT_EQ(CreateFilterGraph(nullptr, IGraphBuilder::iid, reinterpret_cast<void**>(graph.ReleaseAndGetAddressOf())), S_OK);
   auto* source = new TPushSource(MEDIATYPE_Audio, MEDIASUBTYPE_MPEG2_AUDIO);
   auto* detect = new TAudioDetectFilter;
-  auto* sink = new TFakeDemux;
+  auto* sink = new TRecordingRenderer;
   std::vector<ComPtr<IBaseFilter>> refs{ComPtr<IBaseFilter>(source), ComPtr<IBaseFilter>(detect), ComPtr<IBaseFilter>(sink)};
   graph->AddFilter(source, u"source");
   graph->AddFilter(detect, u"Zuv Audio Analizer");
   graph->AddFilter(sink, u"sink");
   ASSERT_EQ(graph->ConnectDirect(source->FPin.get(), TransportDetect::pinOf(detect, PINDIR_INPUT).Get(), nullptr), S_OK);
-  ASSERT_EQ(graph->ConnectDirect(TransportDetect::pinOf(detect, PINDIR_OUTPUT).Get(), sink->FIn.get(), nullptr), S_OK);
-  ComPtr<IMediaControl> control;
-  ASSERT_EQ(graph.As(control), S_OK);
-  ASSERT_TRUE(SUCCEEDED(control->Pause()));
+  ASSERT_EQ(graph->ConnectDirect(TransportDetect::pinOf(detect, PINDIR_OUTPUT).Get(), sink->GetPin(0), nullptr), S_OK);
+  ASSERT_TRUE(SUCCEEDED(RunWithoutClock(graph.Get())));
   std::vector<std::uint8_t> mpeg(100, 0), ac3(100, 0), other(100, 0x55);
   mpeg[0] = 0xFF, mpeg[1] = 0xFD;
   ac3[0] = 0x0B, ac3[1] = 0x77;
   // AC-3 is assumed at the start: the first MPEG sample announces MPEG audio, and so on.
   for (const auto* bytes : {&mpeg, &mpeg, &ac3, &ac3, &other, &mpeg})
     ASSERT_EQ(source->FPin->Send(bytes->data(), bytes->size()), S_OK);
-  control->Stop();
+  QueryAs<IMediaControl>(graph.Get())->Stop();
+  // Per sample: the wave format tag of a type it carried (0: none), and its discontinuity.
+  std::vector<std::pair<WORD, bool>> seen;
+  for (const TRecordedSample& r : sink->Samples()) {
+    WORD tag = 0;
+    if (r.typeFormat.size() >= qsizetype(sizeof(WAVEFORMATEX))) tag = reinterpret_cast<const WAVEFORMATEX*>(r.typeFormat.constData())->wFormatTag;
+    seen.emplace_back(tag, r.discontinuity);
+  }
   const std::vector<std::pair<WORD, bool>> expected{{0x50, true}, {0, false}, {0x2000, true}, {0, false}, {0, false}, {0x50, true}};
-  EXPECT_EQ(sink->FIn->Samples, expected);
-  ComPtr<IAudioDetectFilter> control2;
-  EXPECT_EQ(ComPtr<IBaseFilter>(detect).As(control2), S_OK);
+  EXPECT_EQ(seen, expected);
+  ComPtr<IAudioDetectFilter> retyping;
+  EXPECT_EQ(ComPtr<IBaseFilter>(detect).As(retyping), S_OK);
 }
 
 }  // namespace

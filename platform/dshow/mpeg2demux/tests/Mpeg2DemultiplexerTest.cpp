@@ -9,7 +9,7 @@
 #include "platform/dshow/MediaType.h"
 #include "platform/dshow/graph/FilterGraph.h"
 #include "platform/dshow/mpeg2demux/Mpeg2Demultiplexer.h"
-#include "tests/integration/RecordingRenderer.h"
+#include "tests/integration/DemuxOutputs.h"
 #include "tests/support/PushSourceFilter.h"
 #include "tests/support/TestChildProcess.h"
 
@@ -53,27 +53,17 @@ class Mpeg2DemultiplexerTest : public ::testing::Test {
   }
   // An output of the type with a recorder on it.
   TRecordingRenderer* Output(const char16_t* name, const GUID& major, const GUID& sub, ComPtr<IMPEG2PIDMap>& map) {
-    TBCMediaType mt(major);
-    mt.SetSubtype(&sub);
     ComPtr<IPin> pin;
-    EXPECT_EQ(FDemux->CreateOutputPin(&mt, const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(name)), pin.ReleaseAndGetAddressOf()), S_OK);
-    auto* sink = new TRecordingRenderer;
-    FRefs.emplace_back(static_cast<IBaseFilter*>(sink));
-    FGraph->AddFilter(sink, name);
-    EXPECT_EQ(FGraph->ConnectDirect(pin.Get(), sink->GetPin(0), nullptr), S_OK);
-    EXPECT_EQ(pin.As(map), S_OK);
+    TRecordingRenderer* sink = AddRecordedOutput(FGraph.Get(), FDemux, name, major, sub, FRefs, pin);
+    EXPECT_TRUE(sink);
+    if (pin) EXPECT_EQ(pin.As(map), S_OK);
     return sink;
   }
   void Play(const QByteArray& bytes) {
-    ComPtr<IMediaFilter> clockless;
-    ASSERT_EQ(FGraph.As(clockless), S_OK);
-    clockless->SetSyncSource(nullptr);
-    ComPtr<IMediaControl> control;
-    ASSERT_EQ(FGraph.As(control), S_OK);
-    ASSERT_TRUE(SUCCEEDED(control->Run()));
+    ASSERT_TRUE(SUCCEEDED(RunWithoutClock(FGraph.Get())));
     ASSERT_EQ(FSource->FPin->SendAll(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())), S_OK);
     FSource->FPin->DeliverEndOfStream();
-    control->Stop();
+    QueryAs<IMediaControl>(FGraph.Get())->Stop();
   }
   static inline QTemporaryDir* FDir = nullptr;
   static inline bool FMade = false;
