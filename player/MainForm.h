@@ -437,7 +437,19 @@ class TMainForm : public QWidget,
   int CurrentTunerChannel() const;
   std::vector<int> ScanAutoTune(IAMTuner* tuner);
   QString GetSignalQualityText() const;
+  bool GetSignalStatistic(long& Strength, long& Quality, bool& SignalPresent) const;
   void ShowTunerChannel();
+  // Capture devices and TV.
+  void WDMOpenMenuClick(TMenuItem* Sender);
+  bool BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int VideoDecoder, int AudioDecoder, const QString& DeviceName,
+                           bool WaveOutAudio, bool HasVbi, IPin* CapturePin);
+  // Network: the network type (1 DVB-C, 2 DVB-S, 3 DVB-T, else ATSC) + 1000 x the tuner's index.
+  bool OpenDigitalTV(int Network, int VideoDecoder, const QString& DeviceName, bool WaveOutAudio, bool DirectTuning,
+                     bool NoVideoTransform, IBaseFilter* AnalogTuner, int DemuxChoice, int AudioDecoder);
+  void RenderCapturePin(IPin* Pin, TCustomGraphBuilder* Builder);
+  HRESULT RenderPinList(const struct TRenderPinRecord& Record);
+  // The play-control menu's file steps lend their keys to the medium's own steps and are disabled.
+  void BorrowFileStepKeys(const char* Previous, const char* Next);
   void WDMChannelClick(TMenuItem* Sender);
   void WDMChannelDirectMenuClick(TMenuItem* Sender);
   void WDMInputMenuClick(bool Cable);

@@ -3,6 +3,9 @@
 #include "sources/disc/DiscReaders.h"
 #include "platform/dshow/bda/TuningObjects.h"
 #include "platform/dshow/mpeg2demux/Mpeg2Demultiplexer.h"
+#include "platform/dshow/capture/CaptureGraphBuilder.h"
+#include "platform/dshow/capture/InfTee.h"
+#include "platform/dshow/capture/NetworkProvider.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
 #include "player/ui/skin/BuiltInSkin.h"
 #include "audio/decoder/AudioDecoderRegistration.h"
@@ -98,6 +101,9 @@ void InitialiseProgramModules() {
   RegisterDvdNavigator();
   RegisterBdaTuningClasses();
   RegisterMpeg2Demultiplexer();
+  RegisterInfTee();
+  RegisterCaptureGraphBuilder();
+  RegisterNetworkProviders();
   RegisterUnrarModule();
   RegisterBuiltInSkin();
   RegisterCaptureFilters();

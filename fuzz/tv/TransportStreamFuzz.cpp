@@ -1,6 +1,7 @@
 // A tuner's transport stream as the stream detection and the demultiplexer read it: packets found
 // by resynchronising over arbitrary bytes, their streams listed, a channel change in the middle,
-// the elementary streams of mapped ids put together.
+// the elementary streams of mapped ids put together. The same bytes then go to the demultiplexer
+// as a capture card's program stream, packs and PES packets cut across the two samples.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/dshow/MediaType.h"
 #include "platform/dshow/mpeg2demux/Mpeg2Demultiplexer.h"
 #include "sources/tv/TransportDetectFilter.h"
+#include "tests/support/PushSourceFilter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto* filter = new TTransportDetectFilter;
@@ -48,5 +50,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pin.Reset();
   map.Reset();
   demux->NonDelegatingRelease();
+
+  auto* source = new TPushSource(MEDIATYPE_Stream, MEDIASUBTYPE_MPEG2_PROGRAM);
+  source->NonDelegatingAddRef();
+  auto* program = new TMpeg2Demultiplexer;
+  program->NonDelegatingAddRef();
+  TBCMediaType ps(MEDIATYPE_Stream);
+  ps.SetSubtype(&MEDIASUBTYPE_MPEG2_PROGRAM);
+  if (SUCCEEDED(source->FPin->Connect(program->GetPin(0), &ps))) {
+    program->CreateOutputPin(&mt, name, pin.ReleaseAndGetAddressOf());
+    if (auto ids = QueryAs<IMPEG2StreamIdMap>(pin.Get())) {
+      ids->MapStreamId(0xE0, MEDIA_ELEMENTARY_STREAM, 0, 0);
+      ids->MapStreamId(size > 3 ? data[3] : 0xC0, MEDIA_ELEMENTARY_STREAM, 0, 0);
+    }
+    program->Demux(bytes.data(), half);
+    program->Demux(bytes.data() + half, size - half);
+    program->EndOfStream();
+    pin.Reset();
+    source->FPin->Disconnect();
+    program->GetPin(0)->Disconnect();
+  }
+  program->NonDelegatingRelease();
+  source->NonDelegatingRelease();
   return 0;
 }

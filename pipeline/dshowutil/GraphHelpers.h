@@ -15,6 +15,12 @@ QString FilterName(IBaseFilter* filter);
 ComPtr<IBaseFilter> FindFilterByCLSID(IFilterGraph* graph, REFCLSID clsid);
 // First filter that answers riid; *ppv holds that interface. False when none does.
 bool FindFilterInterface(IFilterGraph* graph, REFIID riid, void** ppv);
+template <class I>
+ComPtr<I> FindFilterInterface(IFilterGraph* graph) {
+  ComPtr<I> out;
+  FindFilterInterface(graph, I::iid, reinterpret_cast<void**>(out.ReleaseAndGetAddressOf()));
+  return out;
+}
 ComPtr<IBaseFilter> FindVideoRenderer(IFilterGraph* graph);
 ComPtr<IBaseFilter> FindAudioRenderer(IFilterGraph* graph);
 ComPtr<IBaseFilter> FindOverlayMixer(IFilterGraph* graph);

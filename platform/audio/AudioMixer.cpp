@@ -82,7 +82,15 @@ class TAlsaMixer final : public IAudioMixer {
 
 IAudioMixer* Installed = nullptr;
 
+constexpr TMixerLine kSources[] = {TMixerLine::WaveOut, TMixerLine::CompactDisc, TMixerLine::Auxiliary,
+                                   TMixerLine::Line,    TMixerLine::Microphone,  TMixerLine::Analog};
+
 }  // namespace
+
+bool IAudioMixer::SetConnectionVolume(int index, int value, bool mute) {
+  if (index < 0 || index >= int(std::size(kSources))) return false;
+  return SetLineVolume(kSources[index], mute ? 0 : value);
+}
 
 IAudioMixer& AudioMixer() {
   if (Installed) return *Installed;

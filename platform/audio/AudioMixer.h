@@ -11,6 +11,9 @@ class IAudioMixer {
   virtual ~IAudioMixer() = default;
   // Both channels of the line (0..65535); false when the card has no such line.
   virtual bool SetLineVolume(TMixerLine line, int value) = 0;
+  // Source connection index of the speakers (wave out, CD, aux, line, microphone, analog); a
+  // muted line is silent whatever its volume.
+  virtual bool SetConnectionVolume(int index, int value, bool mute);
 };
 
 IAudioMixer& AudioMixer();

@@ -187,3 +187,19 @@ inline constexpr GUID CLSID_DVBTNetworkProvider = "{216C62DF-6D7F-4E9A-8571-05F1
 inline constexpr GUID CLSID_DVBCNetworkProvider = "{DC0C0FE7-0485-4266-B93F-68FBF80ED834}"_guid;
 inline constexpr GUID CLSID_DVBSNetworkProvider = "{FA4B375A-45B4-4D45-8440-263957B11623}"_guid;
 inline constexpr GUID CLSID_ATSCNetworkProvider = "{0DAD2FDD-5FD7-11D3-8F50-00C04F7971E2}"_guid;
+
+// A tuner node's view of the signal: strength and quality in the device's units, whether a
+// carrier is there and whether the demodulator locked on it.
+struct IBDA_SignalStatistics : IUnknown {
+  static constexpr GUID iid = "{1347D106-CF3A-428A-A5CB-AC0D9A2A4338}"_guid;
+  virtual HRESULT get_SignalStrength(LONG* strength) = 0;
+  virtual HRESULT get_SignalQuality(LONG* quality) = 0;
+  virtual HRESULT get_SignalPresent(BOOLEAN* present) = 0;
+  virtual HRESULT get_SignalLocked(BOOLEAN* locked) = 0;
+};
+
+// The media type of the link between a network provider and the tuner device.
+inline constexpr GUID KSDATAFORMAT_TYPE_BDA_ANTENNA = "{71985F41-1CA1-11D3-9CC8-00C04F7971E0}"_guid;
+// Device categories of digital-TV hardware.
+inline constexpr GUID KSCATEGORY_BDA_NETWORK_TUNER = "{71985F48-1CA1-11D3-9CC8-00C04F7971E0}"_guid;
+inline constexpr GUID KSCATEGORY_BDA_RECEIVER_COMPONENT = "{FD0A5AF4-B41D-11D2-9C95-00C04F7971E0}"_guid;

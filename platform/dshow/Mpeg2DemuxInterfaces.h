@@ -39,3 +39,11 @@ struct IMpeg2Demultiplexer : IUnknown {
   virtual HRESULT SetOutputPinMediaType(LPWSTR pszPinName, AM_MEDIA_TYPE* pMediaType) = 0;
   virtual HRESULT DeleteOutputPin(LPWSTR pszPinName) = 0;
 };
+
+// A program stream's outputs take stream ids instead (0xE0 video, 0xC0 audio and the like).
+struct IMPEG2StreamIdMap : IUnknown {
+  static constexpr GUID iid = "{D0E04C47-25B8-4369-925A-362A01D95444}"_guid;
+  // filterValue and dataOffset pick a private stream's sub-stream; they are kept and not used.
+  virtual HRESULT MapStreamId(ULONG ulStreamId, DWORD MediaSampleContent, ULONG ulSubstreamFilterValue, int iDataOffset) = 0;
+  virtual HRESULT UnmapStreamId(ULONG culStreamId, ULONG* pulStreamId) = 0;
+};

@@ -22,6 +22,9 @@ struct IAMTuner : IUnknown {
   virtual HRESULT GetAvailableModes(long* modes) = 0;
   virtual HRESULT put_Mode(long mode) = 0;
   virtual HRESULT get_Mode(long* mode) = 0;
+  // The country whose channel plan the tuner follows; a tuner with one plan takes none.
+  virtual HRESULT put_CountryCode(long) { return E_NOTIMPL; }
+  virtual HRESULT get_CountryCode(long*) { return E_NOTIMPL; }
 };
 
 struct IAMTVTuner : IAMTuner {

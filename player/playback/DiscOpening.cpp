@@ -122,13 +122,7 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
   MenuStateDirty = true;
   MainMenuPopup(nullptr);
   // The chapter steps borrow the file steps' keys, which do nothing while a disc plays.
-  const std::pair<const char*, const char*> steps[] = {{"ChapterP1", "N39"}, {"ChapterN1", "N40"}};
-  for (const auto& [chapter, file] : steps) {
-    TMenuItem* c = MenuItem(QString::fromLatin1(chapter));
-    TMenuItem* f = MenuItem(QString::fromLatin1(file));
-    if (c && f && c->ShortCut == 0) c->ShortCut = f->ShortCut;
-    if (f) f->Enabled = false;
-  }
+  BorrowFileStepKeys("ChapterP1", "ChapterN1");
   if (TMenuItem* menu = MenuItem(QStringLiteral("DVDCtlMenu"))) menu->Visible = menu->Enabled = true;
   if (o.continuePlay > 0 && FDvdControl2) LoadDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD"), o.continuePlay);
   SetTitleLabel(FMainTitle);

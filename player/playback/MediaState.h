@@ -20,6 +20,7 @@
 #include "platform/dshow/DvdInterfaces.h"
 #include "platform/dshow/FilterInterfaces.h"
 #include "platform/dshow/GraphInterfaces.h"
+#include "platform/dshow/BdaInterfaces.h"
 #include "platform/dshow/TunerInterfaces.h"
 #include "platform/dshow/VideoPinInterfaces.h"
 #include "video/transform/VideoOptions.h"
@@ -224,6 +225,12 @@ struct TMainFormMedia {
   ComPtr<IAMAnalogVideoDecoder> FAnalogVideoDecoder;
   ComPtr<IAMTunerNotification> FHDTVReset;
   ComPtr<IAMCrossbar> FCrossbar;
+  // Digital TV: the provider's tuning space and the device's control nodes by kind.
+  ComPtr<ITuningSpace> FTuningSpace;
+  std::vector<ComPtr<IUnknown>> FSignalStatistics, FDeviceControl, FFrequencyFilter, FDigitalDemodulator, FLNB;
+  // The sound card's input line of the TV sound (1-based, 0 none), and whether the graph plays it.
+  int FWDMAudioIndex = 0;
+  bool FWDMEnableAudioProcess = false;
   QStringList FWDMChList;
   int FWdmChannel = 0, FLastWDMChannel = 0, FWdmTVFormat = 0, FTVSystem = -1;
   bool FIsInputCable = false;

@@ -125,6 +125,12 @@ void TMainForm::ClearInterface() {
       if (areaOpen)
         for (int i = 0; i < 10; ++i)
           SettingsStore->WriteInteger(QString::fromUtf16(EqualizerBandNames[i]), std::int32_t(std::lround(EqualizerBands[i])));
+      // The next TV open tunes where this one was.
+      if (areaOpen && FTuner) {
+        SettingsStore->WriteInteger(FNetworkProvider ? QStringLiteral("WDMChannel_HDTV") : QStringLiteral("WDMChannel_Anal"),
+                                    CurrentTunerChannel());
+        SettingsStore->WriteBool(QStringLiteral("WDMIsCableInput"), FIsInputCable);
+      }
     }
     if (areaOpen) SaveAudioInfo(false);
     SaveResumePosition();
@@ -190,6 +196,10 @@ void TMainForm::ClearInterface() {
     FAnalogVideoDecoder.Reset();
     FHDTVReset.Reset();
     FCrossbar.Reset();
+    FDBVTuner.Reset();
+    FNetworkProvider.Reset();
+    FTuningSpace.Reset();
+    for (auto* list : {&FSignalStatistics, &FDeviceControl, &FFrequencyFilter, &FDigitalDemodulator, &FLNB}) list->clear();
     FOpenDVDDevice = FDVDNotuseVidTrans = FDVDNotuseAudTrans = false;
     if (TSmiAnalysis* smi = GetSmiAnalysis(-1, false)) smi->Clear();
     CloseRequested = false;
@@ -244,6 +254,7 @@ void TMainForm::ClearInterface() {
     FStartRelPos = FEndRelPos = 0;
     FClipRange.clear();
     FIsOGGHaveVideo = false;
+    FWDMKeyPADUsing = false;
   });
   if (MainPanel) MainPanel->ClearPicture();
   if (auto thread = CurrentOpenFileThread()) {

@@ -17,6 +17,9 @@ LONG volumeOf(double aPos) {
 }  // namespace
 
 void TMainForm::SetVolume(double aPos) {
+  // Analogue TV sound comes in through a line of the sound card.
+  if (!FTuningSpace && FTuner && FWDMAudioIndex > 0)
+    AudioMixer().SetConnectionVolume(FWDMAudioIndex - 1, int(std::nearbyint(std::clamp(aPos, 0.0, 1.0) * 65535)), FWDMEnableAudioProcess);
   // While the decoder encodes AC-3 the volume becomes the amplification.
   if (TFFAudioCodec* codec = GetZuvAudioCodec(); codec && codec->EncodesAC3()) {
     AudioAmp = int(std::trunc(aPos * 1000));

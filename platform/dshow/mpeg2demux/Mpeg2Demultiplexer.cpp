@@ -58,7 +58,9 @@ TMpeg2DemuxInputPin::TMpeg2DemuxInputPin(TMpeg2Demultiplexer* filter, TBCCritSec
     : TBCBaseInputPin("MPEG-2 Demultiplexer Input", filter, lock, phr, QStringLiteral("MPEG-2 Stream")), FDemux(filter) {}
 
 HRESULT TMpeg2DemuxInputPin::CheckMediaType(const AM_MEDIA_TYPE* pmt) {
-  return pmt && pmt->subtype == MEDIASUBTYPE_MPEG2_TRANSPORT ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  return pmt && (pmt->subtype == MEDIASUBTYPE_MPEG2_TRANSPORT || pmt->subtype == MEDIASUBTYPE_MPEG2_PROGRAM)
+             ? S_OK
+             : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT TMpeg2DemuxInputPin::Receive(IMediaSample* pSample) {
@@ -95,7 +97,10 @@ TMpeg2DemuxOutputPin::TMpeg2DemuxOutputPin(TMpeg2Demultiplexer* filter, TBCCritS
     : TBCBaseOutputPin("MPEG-2 Demultiplexer Output", filter, lock, phr, name), FDemux(filter), FType(mt) {}
 
 HRESULT TMpeg2DemuxOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
-  if (riid == IMPEG2PIDMap::iid) return GetInterface(static_cast<IMPEG2PIDMap*>(this), ppv);
+  // A pin maps packet ids of a transport stream, stream ids of a program stream.
+  const bool program = FDemux->TakesProgramStream();
+  if (riid == IMPEG2PIDMap::iid && !program) return GetInterface(static_cast<IMPEG2PIDMap*>(this), ppv);
+  if (riid == IMPEG2StreamIdMap::iid && program) return GetInterface(static_cast<IMPEG2StreamIdMap*>(this), ppv);
   return TBCBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -144,6 +149,25 @@ HRESULT TMpeg2DemuxOutputPin::EnumPIDMap(IEnumPIDMap** e) {
   return CreateComObject<TPidMapEnum>(IEnumPIDMap::iid, reinterpret_cast<void**>(e), std::move(maps));
 }
 
+HRESULT TMpeg2DemuxOutputPin::MapStreamId(ULONG ulStreamId, DWORD content, ULONG, int) {
+  if (ulStreamId > 0xFF) return E_INVALIDARG;
+  std::lock_guard lock(FMapLock);
+  FStreamIds[ulStreamId] = content;
+  return S_OK;
+}
+
+HRESULT TMpeg2DemuxOutputPin::UnmapStreamId(ULONG culStreamId, ULONG* pulStreamId) {
+  if (culStreamId && !pulStreamId) return E_POINTER;
+  std::lock_guard lock(FMapLock);
+  for (ULONG i = 0; i < culStreamId; ++i) FStreamIds.erase(pulStreamId[i]);
+  return S_OK;
+}
+
+bool TMpeg2DemuxOutputPin::TakesStreamId(ULONG streamId) {
+  std::lock_guard lock(FMapLock);
+  return FStreamIds.count(streamId) > 0;
+}
+
 bool TMpeg2DemuxOutputPin::Content(ULONG pid, MEDIA_SAMPLE_CONTENT& content) {
   std::lock_guard lock(FMapLock);
   auto it = FMap.find(pid);
@@ -189,12 +213,12 @@ HRESULT TMpeg2Demultiplexer::NonDelegatingQueryInterface(REFIID riid, void** ppv
 }
 
 int TMpeg2Demultiplexer::GetPinCount() {
-  std::lock_guard lock(FStreamLock);
+  std::lock_guard lock(FPinsLock);
   return 1 + int(FOutputs.size());
 }
 
 TBCBasePin* TMpeg2Demultiplexer::GetPin(int n) {
-  std::lock_guard lock(FStreamLock);
+  std::lock_guard lock(FPinsLock);
   if (n == 0) return FInput.get();
   return n >= 1 && n <= int(FOutputs.size()) ? FOutputs[std::size_t(n - 1)].get() : nullptr;
 }
@@ -213,6 +237,7 @@ HRESULT TMpeg2Demultiplexer::CreateOutputPin(AM_MEDIA_TYPE* pMediaType, LPWSTR p
   const QString name = WCharsToString(pszPinName);
   if (name.isEmpty() || find(name)) return E_INVALIDARG;
   HRESULT hr = S_OK;
+  std::lock_guard pins(FPinsLock);
   FOutputs.push_back(std::make_unique<TMpeg2DemuxOutputPin>(this, &FLock, &hr, name, *pMediaType));
   IPin* pin = FOutputs.back().get();
   pin->AddRef();
@@ -239,6 +264,7 @@ HRESULT TMpeg2Demultiplexer::DeleteOutputPin(LPWSTR pszPinName) {
   auto it = std::find_if(FOutputs.begin(), FOutputs.end(), [&](const auto& p) { return p->Name() == name; });
   if (it == FOutputs.end()) return E_INVALIDARG;
   if ((*it)->IsConnected()) return VFW_E_NOT_STOPPED;
+  std::lock_guard pins(FPinsLock);
   FOutputs.erase(it);
   IncrementPinVersion();
   return S_OK;
@@ -246,6 +272,74 @@ HRESULT TMpeg2Demultiplexer::DeleteOutputPin(LPWSTR pszPinName) {
 
 void TMpeg2Demultiplexer::Demux(const std::uint8_t* data, std::size_t size) {
   std::lock_guard lock(FStreamLock);
+  if (TakesProgramStream()) demuxProgram(data, size);
+  else demuxTransport(data, size);
+}
+
+bool TMpeg2Demultiplexer::TakesProgramStream() const {
+  return FInput->IsConnected() && FInput->CurrentMediaType().subtype == MEDIASUBTYPE_MPEG2_PROGRAM;
+}
+
+REFERENCE_TIME TMpeg2Demultiplexer::timeOf(std::int64_t pts) {
+  if (FFirstPts < 0) FFirstPts = pts;
+  return std::max<std::int64_t>(0, (pts - FFirstPts) & ((std::int64_t(1) << 33) - 1)) * 1000 / 9;
+}
+
+void TMpeg2Demultiplexer::demuxProgram(const std::uint8_t* data, std::size_t size) {
+  // Whole packs and packets are cut from the carried bytes and this sample's.
+  FCarry.insert(FCarry.end(), data, data + size);
+  const std::uint8_t* b = FCarry.data();
+  const std::size_t n = FCarry.size();
+  std::size_t at = 0;
+  while (at + 4 <= n) {
+    if (b[at] != 0 || b[at + 1] != 0 || b[at + 2] != 1 || b[at + 3] < 0xB9) {
+      ++at;
+      continue;
+    }
+    const std::uint8_t code = b[at + 3];
+    std::size_t length = 4;  // the program end code
+    if (code == 0xBA) {
+      if (at + 14 > n) break;
+      // MPEG-2 packs carry stuffing after 14 bytes; MPEG-1 packs are 12 bytes long.
+      length = (b[at + 4] & 0xC0) == 0x40 ? 14 + std::size_t(b[at + 13] & 7) : 12;
+    } else if (code != 0xB9) {
+      if (at + 6 > n) break;
+      length = 6 + (std::size_t(b[at + 4]) << 8 | b[at + 5]);
+    }
+    if (at + length > n) break;
+    if (code > 0xBB) programPes(b + at, length);
+    at += length;
+  }
+  FCarry.erase(FCarry.begin(), FCarry.begin() + std::ptrdiff_t(at));
+  // Bytes that never become a packet are not kept for ever.
+  if (FCarry.size() > 2 * 65542) FCarry.clear();
+}
+
+void TMpeg2Demultiplexer::programPes(const std::uint8_t* p, std::size_t size) {
+  const ULONG id = p[3];
+  std::size_t header = 6;
+  std::int64_t pts = -1;
+  if (size >= 9 && (p[6] & 0xC0) == 0x80) {
+    header = 9 + std::size_t(p[8]);
+    if ((p[7] & 0x80) && size >= 14) pts = pesTime(p + 9);
+  } else {
+    // An MPEG-1 header: stuffing, the buffer size, then the time stamps.
+    while (header < size && p[header] == 0xFF) ++header;
+    if (header + 2 <= size && (p[header] & 0xC0) == 0x40) header += 2;
+    if (header + 5 <= size && (p[header] & 0xE0) == 0x20) {
+      pts = pesTime(p + header);
+      header += (p[header] & 0x10) ? 10 : 5;
+    } else {
+      ++header;
+    }
+  }
+  if (header >= size) return;
+  const REFERENCE_TIME start = pts >= 0 ? timeOf(pts) : -1;
+  for (const auto& out : FOutputs)
+    if (out->TakesStreamId(id)) out->Send(p + header, size - header, start, false);
+}
+
+void TMpeg2Demultiplexer::demuxTransport(const std::uint8_t* data, std::size_t size) {
   // A packet cut by the last sample's end is completed from this one first.
   std::size_t at = 0;
   if (!FCarry.empty()) {
@@ -311,9 +405,7 @@ void TMpeg2Demultiplexer::packet(const std::uint8_t* p) {
       if (length < 9 || body[0] != 0 || body[1] != 0 || body[2] != 1) continue;
       const std::size_t header = 9 + std::size_t(body[8]);
       if ((body[7] & 0x80) && length >= 14) {
-        const std::int64_t pts = pesTime(body + 9);
-        if (FFirstPts < 0) FFirstPts = pts;
-        pes.Start = std::max<std::int64_t>(0, (pts - FFirstPts) & ((std::int64_t(1) << 33) - 1)) * 1000 / 9;
+        pes.Start = timeOf(pesTime(body + 9));
       }
       pes.Open = true;
       if (header >= length) continue;

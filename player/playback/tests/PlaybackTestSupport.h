@@ -16,6 +16,7 @@
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/win32/Program.h"
+#include "capture/WDMSetForm.h"
 #include "player/MainForm.h"
 #include "subtitles/windows/CaptionEditFps.h"
 #include "subtitles/windows/CaptionSearch.h"
@@ -118,6 +119,10 @@ class PlaybackTest : public ::testing::Test {
     TLogoMagForm::SetModalHandler([](TLogoMagForm&) { return 2; });
     TAboutForm::SetModalHandler([](TAboutForm&) { return 2; });
     TWDMMagForm::SetModalHandler([](TWDMMagForm&) { return 2; });
+    TWDMSetForm::SetModalHandler([this](TWDMSetForm&) {
+      ++DeviceWindows;
+      return 2;
+    });
     TURLInputForm::SetModalHandler([](TURLInputForm&) { return 2; });
     TIEMediaForm::SetModalHandler([](TIEMediaForm&) { return 2; });
     TPropertyPageForm::SetModalHandler([](TPropertyPageForm&) { return 2; });
@@ -165,6 +170,7 @@ class PlaybackTest : public ::testing::Test {
     TLogoMagForm::SetModalHandler(nullptr);
     TAboutForm::SetModalHandler(nullptr);
     TWDMMagForm::SetModalHandler(nullptr);
+    TWDMSetForm::SetModalHandler(nullptr);
     TURLInputForm::SetModalHandler(nullptr);
     TIEMediaForm::SetModalHandler(nullptr);
     TPropertyPageForm::SetModalHandler(nullptr);
@@ -254,6 +260,7 @@ class PlaybackTest : public ::testing::Test {
   }
 
   QStringList Boxes;
+  int DeviceWindows = 0;  // the capture device window shown (and cancelled)
 
  private:
   TMessageBoxHandler FOldHandler;

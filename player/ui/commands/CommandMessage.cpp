@@ -11,6 +11,7 @@
 #include "platform/dshow/MediaType.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
+#include "player/playback/TVGraphParts.h"
 #include "player/ui/commands/CommandRecords.h"
 #include "subtitles/SmiAnalysis.h"
 
@@ -315,7 +316,7 @@ LRESULT TMainForm::CommandMessage(WPARAM wParam, LPARAM lParam, bool fromOtherPr
       FillStreamFormatRecord(*reinterpret_cast<TStreamFormatRecord*>(lParam), FVideoCodecInPin.Get(),
                              FAudioCodecInPin.Get(), FAudioBitrate, FAudioNumCh);
       return 0;
-    case 0x220100: record(QStringLiteral("RenderPinList")); return 0;
+    case 0x220100: return lParam ? LRESULT(RenderPinList(*reinterpret_cast<const TRenderPinRecord*>(lParam))) : LRESULT(E_FAIL);
     case 0x220200: LoadAllOptions(); return 0;
     default: return 0;
   }

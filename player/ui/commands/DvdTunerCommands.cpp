@@ -160,33 +160,11 @@ void TMainForm::LoadDVDState(const QString& FileName, int Mode) {
   RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SetState(state.Get(), DVD_CMD_FLAG_None, c); });
 }
 
-HRESULT TMainForm::SetTunerChannel(int channel, IAMTuner* tuner) {
-  IAMTuner* t = tuner ? tuner : FTuner.Get();
-  if (!t) return E_FAIL;
-  return t->put_Channel(channel, AMTUNER_SUBCHAN_DEFAULT, AMTUNER_SUBCHAN_DEFAULT);
-}
-
 int TMainForm::CurrentTunerChannel() const {
   long channel = 0, video = 0, audio = 0;
   if (FTuner) FTuner->get_Channel(&channel, &video, &audio);
   return int(channel);
 }
-
-std::vector<int> TMainForm::ScanAutoTune(IAMTuner* tuner) {
-  std::vector<int> found;
-  if (!tuner) return found;
-  long low = 0, high = 0;
-  if (FAILED(tuner->ChannelMinMax(&low, &high))) return found;
-  for (long c = low; c <= high; ++c) {
-    if (FAILED(SetTunerChannel(int(c), tuner))) continue;
-    long strength = 0;
-    if (tuner->SignalPresent(&strength) == S_OK && strength > 0) found.push_back(int(c));
-  }
-  return found;
-}
-
-// Only a digital TV graph reports a signal quality; analogue tuners give none.
-QString TMainForm::GetSignalQualityText() const { return QString(); }
 
 void TMainForm::ShowTunerChannel() {
   if (!FTuner) return;

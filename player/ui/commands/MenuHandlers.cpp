@@ -96,6 +96,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("WDMChannelClick"), &TMainForm::WDMChannelClick},
       {QStringLiteral("WDMChannelDirectMenuClick"), &TMainForm::WDMChannelDirectMenuClick},
       {QStringLiteral("WDMInfoClick"), &TMainForm::WDMInfoClick},
+      {QStringLiteral("WDMOpenMenuClick"), &TMainForm::WDMOpenMenuClick},
       {QStringLiteral("FileOpenMenuClick"), &TMainForm::FileOpenMenuClick},
       {QStringLiteral("AudioStreamListItemClick"), &TMainForm::AudioStreamListItemClick},
       {QStringLiteral("AudioStreamSelectItemClick"), &TMainForm::AudioStreamSelectItemClick},

@@ -1,6 +1,6 @@
-// The MPEG-2 demultiplexer over ffmpeg's transport streams: the elementary streams of the mapped
-// ids leave their output pins byte for byte as ffmpeg copies them, timed from the first stamp;
-// packets and unmapped ids; outputs made, typed and removed by name.
+// The MPEG-2 demultiplexer over ffmpeg's transport and program streams: the elementary streams of
+// the mapped ids leave their output pins byte for byte as ffmpeg copies them, timed from the first
+// stamp; packets and unmapped ids; outputs made, typed and removed by name.
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -35,16 +35,20 @@ class Mpeg2DemultiplexerTest : public ::testing::Test {
                            &log, 60000, &log) == 0 &&
             RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-i", ts, "-map", "0:a", "-c", "copy", "-f", "mp2",
                                                       FDir->filePath(QStringLiteral("a.mp2"))},
+                           &log, 60000, &log) == 0 &&
+            RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-i", ts, "-c", "copy", "-f", "vob",
+                                                      FDir->filePath(QStringLiteral("a.mpg"))},
                            &log, 60000, &log) == 0;
   }
   static void TearDownTestSuite() {
     delete FDir;
     FDir = nullptr;
   }
-  void SetUp() override {
+  void SetUp() override { Build(MEDIASUBTYPE_MPEG2_TRANSPORT); }
+  void Build(const GUID& input) {
     if (!FMade) GTEST_SKIP() << "no ffmpeg";
     ASSERT_EQ(CreateFilterGraph(nullptr, IGraphBuilder::iid, reinterpret_cast<void**>(FGraph.ReleaseAndGetAddressOf())), S_OK);
-    FSource = new TPushSource;
+    FSource = new TPushSource(MEDIATYPE_Stream, input);
     FDemux = new TMpeg2Demultiplexer;
     FRefs = {ComPtr<IBaseFilter>(FSource), ComPtr<IBaseFilter>(FDemux)};
     FGraph->AddFilter(FSource, u"source");
@@ -56,7 +60,9 @@ class Mpeg2DemultiplexerTest : public ::testing::Test {
     ComPtr<IPin> pin;
     TRecordingRenderer* sink = AddRecordedOutput(FGraph.Get(), FDemux, name, major, sub, FRefs, pin);
     EXPECT_TRUE(sink);
-    if (pin) EXPECT_EQ(pin.As(map), S_OK);
+    if (pin && !FDemux->TakesProgramStream()) {
+      EXPECT_EQ(pin.As(map), S_OK);
+    }
     return sink;
   }
   void Play(const QByteArray& bytes) {
@@ -125,6 +131,37 @@ TEST_F(Mpeg2DemultiplexerTest, PacketsUnmappedIdsAndPinsByName) {
   EXPECT_EQ(FDemux->CreateOutputPin(&other, name, twice.ReleaseAndGetAddressOf()), E_INVALIDARG);
   WCHAR missing[] = {u'x', 0};
   EXPECT_EQ(FDemux->DeleteOutputPin(missing), E_INVALIDARG);
+}
+
+class Mpeg2DemultiplexerProgramTest : public Mpeg2DemultiplexerTest {
+ protected:
+  void SetUp() override { Build(MEDIASUBTYPE_MPEG2_PROGRAM); }
+};
+
+TEST_F(Mpeg2DemultiplexerProgramTest, StreamIdsOfAProgramStreamAreFfmpegsCopies) {
+  ComPtr<IMPEG2PIDMap> unused;
+  TRecordingRenderer* video = Output(u"MPEG Video", MEDIATYPE_Video, MEDIASUBTYPE_MPEG2_VIDEO, unused);
+  TRecordingRenderer* audio = Output(u"MPEG Audio", MEDIATYPE_Audio, MEDIASUBTYPE_MPEG2_AUDIO, unused);
+  ComPtr<IMPEG2StreamIdMap> videoMap, audioMap;
+  ASSERT_EQ(QueryAs<IMPEG2StreamIdMap>(static_cast<IPin*>(FDemux->GetPin(1))).As(videoMap), S_OK);
+  ASSERT_EQ(QueryAs<IMPEG2StreamIdMap>(static_cast<IPin*>(FDemux->GetPin(2))).As(audioMap), S_OK);
+  videoMap->MapStreamId(0xE0, MEDIA_ELEMENTARY_STREAM, 0, 0);
+  audioMap->MapStreamId(0xC0, MEDIA_ELEMENTARY_STREAM, 0, 0);
+  EXPECT_EQ(videoMap->MapStreamId(0x1E0, MEDIA_ELEMENTARY_STREAM, 0, 0), E_INVALIDARG);
+  EXPECT_FALSE(QueryAs<IMPEG2PIDMap>(videoMap.Get()));
+  // Packs straddle the samples: the source cuts the stream every 75,200 bytes.
+  Play(readAll(FDir->filePath(QStringLiteral("a.mpg"))));
+  const auto pictures = video->Samples();
+  ASSERT_FALSE(pictures.empty());
+  EXPECT_EQ(JoinedBytes(pictures), readAll(FDir->filePath(QStringLiteral("v.m2v"))));
+  EXPECT_EQ(JoinedBytes(audio->Samples()), readAll(FDir->filePath(QStringLiteral("a.mp2"))));
+  // Only a pack that starts a picture carries its stamp.
+  EXPECT_TRUE(pictures.front().timed);
+  EXPECT_LT(pictures.front().start, 10000000);
+  const auto lastTimed = std::find_if(pictures.rbegin(), pictures.rend(), [](const auto& p) { return p.timed; });
+  ASSERT_NE(lastTimed, pictures.rend());
+  EXPECT_GT(lastTimed->start, 15000000);
+  EXPECT_LT(std::count_if(pictures.begin(), pictures.end(), [](const auto& p) { return p.timed; }), std::ptrdiff_t(pictures.size()));
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(CommandLineTest, CloseAfterAFailedLastEntry) {
 
 TEST_F(CommandLineTest, DeviceSwitchesTheLastWinsAndASubAtTheEndIsIgnored) {
   Start({QStringLiteral("/DVD"), QStringLiteral("/WDM"), QStringLiteral("/SUB")});
-  EXPECT_TRUE(MainForm->ReceivedCalls.contains(QStringLiteral("MenuHandler WDMOpenMenuClick WDMOpenMenu 0")));
+  EXPECT_EQ(DeviceWindows, 1) << "the capture device window";
   EXPECT_FALSE(MainForm->ReceivedCalls.join(u'\n').contains(QStringLiteral("OpenDVDDevice")));
   EXPECT_FALSE(MainForm->ReceivedCalls.join(u'\n').contains(QStringLiteral("ReOpenSubtitle")));
   EXPECT_FALSE(MainForm->FMediaGraphBuilder) << "\"/SUB\" is no file";

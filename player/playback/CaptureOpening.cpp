@@ -1,0 +1,403 @@
+// Opening capture devices: the device selection window's choices become a graph of the video
+// and audio capture devices (raw pictures, a hardware encoder's MPEG-2 stream through tee,
+// demultiplexer and recorder, or compressed pins), the tuner is set to the last channel and the
+// crossbar routed, and the graph runs.
+#include <QApplication>
+#include <QLabel>
+#include "capture/TPWriteFilter.h"
+#include "capture/WDMSetForm.h"
+#include "foundation/general/TextHelpers.h"
+#include "foundation/options/OptionHelpers.h"
+#include "foundation/options/SystemHelpers.h"
+#include "pipeline/sysfilters/SystemFilterList.h"
+#include "platform/com/ClassTable.h"
+#include "platform/com/ComApi.h"
+#include "platform/com/Moniker.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "pipeline/diagnostics/GraphResultForm.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/dshowutil/PinHelpers.h"
+#include "pipeline/factory/BuiltInClassIds.h"
+#include "pipeline/factory/BuiltInGraphFilter.h"
+#include "player/MainForm.h"
+#include "player/playback/DirectShowOpen.h"
+#include "player/playback/MediaState.h"
+#include "player/playback/TVGraphParts.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "platform/dshow/CaptureInterfaces.h"
+#include "platform/dshow/graph/PinUtil.h"
+#include "sources/renderers/NullRenderers.h"
+#include "sources/tv/AudioDetectFilter.h"
+#include "sources/tv/TransportDetectFilter.h"
+
+namespace {
+
+constexpr GUID MEDIASUBTYPE_DONT = FourCCGuid("DONT");
+const QString kTeeSinkConverter = QStringLiteral(
+    "@device:pnp:\\\\?\\root#system#0000#{0a4252a0-7e70-11d0-a5d6-28db04c10000}\\{cfd669f1-9bc2-11d0-8299-0000f822fe8a}&{0a4252a0-7e70-11d0-a5d6-"
+    "28db04c10000}");
+const QString kCCDecoder = QStringLiteral(
+    "@device:pnp:\\\\?\\root#system#0000#{07dad660-22f1-11d1-a9f4-00c04fbbde8f}\\{562370a8-f8dd-11d2-bc64-00a0c95ec22e}&global");
+
+// The pin's first type is raw YUV (also when its types cannot be listed).
+bool isRawPin(IPin* pin) {
+  const auto pairs = PinTypePairs(pin);
+  if (pairs.empty()) return true;
+  const GUID& sub = pairs.front().second;
+  return pairs.front().first == MEDIATYPE_Video &&
+         (sub == MEDIASUBTYPE_YV12 || sub == MEDIASUBTYPE_IYUV || sub == MEDIASUBTYPE_I420 || sub == MEDIASUBTYPE_YUY2 ||
+          sub == MEDIASUBTYPE_DONT);
+}
+
+GUID firstSubtype(IPin* pin) {
+  const auto pairs = PinTypePairs(pin);
+  return pairs.empty() ? GUID_NULL : pairs.front().second;
+}
+
+bool isVbiPin(IPin* pin) {
+  const auto pairs = PinTypePairs(pin);
+  return !pairs.empty() && pairs.front().first == MEDIATYPE_VBI;
+}
+
+template <class I>
+ComPtr<I> findOnDevice(ICaptureGraphBuilder2* builder, IBaseFilter* device) {
+  ComPtr<I> out;
+  if (!builder) return out;
+  for (const GUID* type : {&MEDIATYPE_Video, &MEDIATYPE_Interleaved})
+    if (SUCCEEDED(builder->FindInterface(&PIN_CATEGORY_CAPTURE, type, device, I::iid, reinterpret_cast<void**>(out.ReleaseAndGetAddressOf()))))
+      return out;
+  return nullptr;
+}
+
+LPCWSTR wide(const QString& s) { return reinterpret_cast<LPCWSTR>(s.utf16()); }
+
+// The input of the crossbar whose physical type is that; -1 without one.
+long crossbarInputOfType(IAMCrossbar* crossbar, long type) {
+  long outputs = 0, inputs = 0;
+  crossbar->get_PinCounts(&outputs, &inputs);
+  for (long i = 0; i < inputs; ++i) {
+    long related = 0, kind = 0;
+    if (SUCCEEDED(crossbar->get_CrossbarPinInfo(TRUE, i, &related, &kind)) && kind == type) return i;
+  }
+  return -1;
+}
+
+void routeCrossbar(IAMCrossbar* crossbar, long inputType) {
+  long outputs = 0, inputs = 0;
+  if (!crossbar || FAILED(crossbar->get_PinCounts(&outputs, &inputs))) return;
+  for (long o = 0; o < outputs; ++o) {
+    long related = 0, kind = 0;
+    if (FAILED(crossbar->get_CrossbarPinInfo(FALSE, o, &related, &kind))) continue;
+    if (kind == 12) {
+      if (const long in = crossbarInputOfType(crossbar, inputType); in >= 0) crossbar->Route(o, in);
+    } else if (kind == 0x1009 || kind == 0x1001 || kind == 0x1002 || kind == 0x1006 || kind == 0x1008) {
+      long in = -1;
+      if (inputType == 2 || inputType == 3) in = crossbarInputOfType(crossbar, 0x1001);
+      if (in < 0) in = crossbarInputOfType(crossbar, 0x1000);
+      if (in < 0) in = crossbarInputOfType(crossbar, 0x1001);
+      if (in >= 0) crossbar->Route(o, in);
+    }
+  }
+}
+
+// A filter of that class left without anything upstream goes.
+void removeUnfed(IGraphBuilder* graph, REFCLSID clsid) {
+  if (ComPtr<IBaseFilter> f = FindFilterByCLSID(graph, clsid); f && !GetPrevFilter(graph, f.Get())) graph->RemoveFilter(f.Get());
+}
+
+}  // namespace
+
+void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
+  const int tag = Sender ? Sender->Tag : 0;
+  ApplyBeforeOptionSet(QStringLiteral("//Zuv-WDM"));
+  TWDMSetForm form(this, tag == 2 ? 0 : tag == 3 ? 1 : -1);
+  // A positive tag opens with the stored choices at once.
+  if (tag <= 0 && FormShowModal(form) != 1) return;
+  const int videoDecoder = form.VideoDecoderChoice(), audioDecoder = form.AudioDecoderChoice();
+  const bool waveOut = form.WaveOutAudio(), noTransform = form.NoVideoTransform();
+  FTVSystem = form.FBaseTVSystem;
+  FWDMAudioIndex = form.AudioLineIndex();
+  FWDMEnableAudioProcess = form.AudioProcess();
+  int audioPins = 0;
+  if (form.DigitalPage() && form.NetworkEntry()) {
+    if (!OpenDigitalTV(form.NetworkEntry()->Choice, videoDecoder, form.NetworkEntry()->Name, waveOut, !form.SystemTuning(), noTransform,
+                       form.AnalogTunerUsed() ? form.AnalogTuner.Get() : nullptr, form.DemuxChoice(), audioDecoder))
+      return;
+  } else {
+    // No device to open: the user hears of it rather than nothing happening.
+    if (form.DigitalPage() || (!form.VFilter && !form.AFilter)) {
+      ErrorMessage(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
+      return;
+    }
+    if (!CreateMediaGraph()) return;
+    if (form.VFilter) {
+      const bool vbi = std::any_of(form.AltPin.begin(), form.AltPin.end(), [](const ComPtr<IPin>& p) { return p && isVbiPin(p.Get()); });
+      if (!BuildWDMDeviceGraph(form.VideoInputIndex() + 1, form.VFilter.Get(), videoDecoder, audioDecoder, form.FVideoFilterName, waveOut,
+                               vbi, form.VPin.Get())) {
+        ErrorMessage(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
+        return;
+      }
+    }
+    if (std::any_of(form.AltPin.begin(), form.AltPin.end(), [](const ComPtr<IPin>& p) { return bool(p); })) {
+      TCustomGraphBuilder* builder = NewCaptureBuilder(FMediaGraphBuilder.Get());
+      if (waveOut) AddWaveOutRenderer(builder);
+      AddRecorderCandidate(builder);
+      if (FTuner) FTuner->put_Mode(long(1) << form.TunerModeIndex());
+      for (const ComPtr<IPin>& pin : form.AltPin)
+        if (pin) RenderCapturePin(pin.Get(), builder);
+      FreeBuilder(builder);
+    }
+    if (form.AFilter) {
+      if (!BuildWDMDeviceGraph(0, form.AFilter.Get(), videoDecoder, audioDecoder, form.FAudioFilterName, waveOut, false, form.APin.Get())) {
+        ErrorMessage(QStringLiteral("WDM 오디오 드라이버를 찾거나 사용할 수 없습니다."), 2);
+        return;
+      }
+      audioPins = int(FilterPins(form.AFilter.Get()).size());
+    }
+    FIsGraphBuilding = true;
+    // Only a raw picture goes from the capture pin to the renderer; an encoder's stream feeds the tee.
+    if (form.VPin && isRawPin(form.VPin.Get())) ProcessMediaFore(form.VPin.Get());
+    else if (form.VFilter) CompleteWithoutVideoTransform(noTransform, [this] { ProcessMediaFore(nullptr); });
+    else if (audioPins > 2) ProcessMediaFore(nullptr);
+    ProcessAllMessages();
+    FIsGraphBuilding = false;
+    if (!FMediaGraphBuilder) return;
+
+    if (FTuner) {
+      TOptionAreaKey key;
+      key.Open();
+      FWdmChannel = key.Integer(QStringLiteral("WDMChannel_Anal"), 0);
+      FIsInputCable = key.Bool(QStringLiteral("WDMIsCableInput"), true);
+    }
+    if (FTVTuner) {
+      FTVTuner->put_ConnectInput(form.TunerInputIndex());
+      FTVTuner->put_InputType(0, FIsInputCable ? TunerInputCable : TunerInputAntenna);
+    }
+    if (FTuner) {
+      FTuner->put_Mode(2);
+      FTuner->put_Mode(long(1) << form.TunerModeIndex());
+      FTuner->put_CountryCode(form.FContryCode);
+      SetTunerChannel(FWdmChannel);
+    }
+    // The TV sound comes through the sound card's line unless the graph is to play it.
+    if (audioPins < 3) {
+      FWDMEnableAudioProcess = false;
+    } else if (!FWDMEnableAudioProcess) {
+      if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FMediaGraphBuilder.Get())) {
+        const auto inputs = FilterPins(renderer.Get(), PINDIR_INPUT);
+        const ComPtr<IPin> feed = inputs.empty() ? nullptr : ConnectedPeer(inputs.front().Get());
+        FMediaGraphBuilder->RemoveFilter(renderer.Get());
+        HRESULT hr = S_OK;
+        GUID clsid{};
+        CoCreateGuid(&clsid);
+        ComPtr<IBaseFilter> sink(new TMyNullRenderer(clsid, "Null Sound Renderer", nullptr, &hr));
+        if (feed && SUCCEEDED(FMediaGraphBuilder->AddFilter(sink.Get(), u"Null Sound Renderer")))
+          FMediaGraphBuilder->ConnectDirect(feed.Get(), FilterPins(sink.Get(), PINDIR_INPUT).front().Get(), nullptr);
+      }
+    }
+  }
+
+  // The channel list of the TV menu.
+  if (FNetworkProvider) {
+    FWDMChList = FWDMChList_HDTV;
+  } else {
+    TunerInputType input = TunerInputAntenna;
+    if (FTVTuner) FTVTuner->get_InputType(0, &input);
+    FWDMChList = input == TunerInputCable ? FWDMChList_Cable : FWDMChList_Ant;
+  }
+  FCaptionReading = true;
+  SetMediaControl(mcRun);
+  if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FCurrentMediaFile)));
+  FOverlayColorSet = true;
+  TopMostProcess();
+  FCurrentMediaFile = tag == 1   ? QStringLiteral("//Zuv-BaseWDM")
+                      : tag == 2 ? QStringLiteral("//Zuv-AnalogWDM")
+                      : tag == 3 ? QStringLiteral("//Zuv-HDTVWDM")
+                                 : QStringLiteral("//Zuv-WDM");
+  MenuStateDirty = true;
+  MainMenuPopup(nullptr);
+  if (FTuner || FDBVTuner) {
+    BorrowFileStepKeys("N219", "N220");
+    if (TMenuItem* menu = MenuItem(QStringLiteral("WDMCtlMenu"))) menu->Visible = menu->Enabled = true;
+  }
+  if (!FFrequencyFilter.empty()) {
+    SetTunerChannel(FWdmChannel);
+    LocalTextEffect(GetSignalQualityText(), false, false);
+  }
+  SetTitleLabel(FMainTitle);
+  UpdateSkinControlStates();
+  FWDMKeyPADUsing = form.KeyPadChannels();
+}
+
+bool TMainForm::BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int VideoDecoder, int AudioDecoder, const QString& DeviceName,
+                                    bool WaveOutAudio, bool HasVbi, IPin* CapturePin) {
+  IGraphBuilder* graph = FMediaGraphBuilder.Get();
+  if (!graph || !Device) return false;
+  if (!FWDMGraphBuilder) {
+    ComPtr<ICaptureGraphBuilder2> capture;
+    if (FAILED(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(capture.GetAddressOf()))) ||
+        FAILED(capture->SetFiltergraph(graph)))
+      return false;
+    FWDMGraphBuilder = ComPtr<IUnknown>(capture.Get());
+  }
+  auto capture = QueryAs<ICaptureGraphBuilder2>(FWDMGraphBuilder.Get());
+  if (!CapturePin) return false;
+  graph->AddFilter(Device, wide(DeviceName));
+  const bool raw = isRawPin(CapturePin);
+  if (InputType > 0) {
+    FAnalogVideoDecoder = QueryAs<IAMAnalogVideoDecoder>(Device);
+    if ((FTVTuner = findOnDevice<IAMTVTuner>(capture.Get(), Device))) FTuner = ComPtr<IAMTuner>(FTVTuner.Get());
+    else FTuner = findOnDevice<IAMTuner>(capture.Get(), Device);
+    FCrossbar = findOnDevice<IAMCrossbar>(capture.Get(), Device);
+  }
+
+  HRESULT hr = E_FAIL;
+  TCustomGraphBuilder* report = nullptr;
+  const GUID sub = firstSubtype(CapturePin);
+  if (raw) {
+    if (HasVbi) {
+      TCustomGraphBuilder* builder = NewCaptureBuilder(graph);
+      builder->FUse_CC = true;
+      const int device = [] {
+        TOptionAreaKey key;
+        key.Open();
+        return key.Integer(QStringLiteral("VideoRenderDevice"), GetDefaultVideoRenderDevice());
+      }();
+      const bool vmr9 = device == 3 || device == 5, vmr7 = device == 2 || device == 4;
+      builder->AddFilter(new TRenGraphFilter(vmr9 ? CLSID_VideoMixingRenderer9 : vmr7 ? CLSID_VideoMixingRenderer : CLSID_OverlayMixer, 0x800000));
+      builder->AddFilter(new TRegGraphFilter(vmr9 || vmr7 ? CLSID_Line21Decoder2 : CLSID_Line21Decoder, 0x800000));
+      hr = builder->Render(CapturePin, nullptr);
+      report = builder;
+    } else {
+      hr = AddAudioRenderer(graph, Device, CapturePin, false, InputType == 0) ? S_OK : E_FAIL;
+    }
+  } else if (sub == MEDIASUBTYPE_MPEG2_TRANSPORT || sub == MEDIASUBTYPE_MPEG2_PROGRAM) {
+    const bool transport = sub == MEDIASUBTYPE_MPEG2_TRANSPORT;
+    ComPtr<IBaseFilter> tee = CreateFilterInstance(CLSID_InfTee), demux = CreateFilterInstance(CLSID_MPEG2Demultiplexer);
+    if (tee && demux && SUCCEEDED(graph->AddFilter(tee.Get(), u"Inf Tee")) &&
+        SUCCEEDED(graph->ConnectDirect(CapturePin, GetUnconnectedPin(PINDIR_INPUT, tee.Get()).Get(), nullptr)) &&
+        SUCCEEDED(graph->AddFilter(demux.Get(), u"MPEG2 Demultiplexer"))) {
+      bool linked = false;
+      if (transport) {
+        ComPtr<IBaseFilter> selector(new TTransportDetectFilter);
+        FHDTVReset = QueryAs<IAMTunerNotification>(selector.Get());
+        linked = SUCCEEDED(graph->AddFilter(selector.Get(), wide(FilterNamePrefix + QStringLiteral(" Transport Stream Selector")))) &&
+                 ConnectFiltersDirect(graph, tee.Get(), selector.Get()) && ConnectFiltersDirect(graph, selector.Get(), demux.Get());
+      } else {
+        linked = ConnectFiltersDirect(graph, tee.Get(), demux.Get());
+      }
+      ComPtr<IBaseFilter> recorder(new TTPWriteFilter(CLSID_TPWriteFilter, QStringLiteral("PS/TP Writer")));
+      if (SUCCEEDED(graph->AddFilter(recorder.Get(), wide(FilterNamePrefix + QStringLiteral(" TP/PS Writer Filter")))))
+        ConnectFiltersDirect(graph, tee.Get(), recorder.Get());
+      ComPtr<IPin> video, audio;
+      if (linked && AddTVDemuxOutputs(demux.Get(), transport, video, audio)) {
+        TCustomGraphBuilder* builder = NewCaptureBuilder(graph);
+        AddHDTVDecoders(builder, VideoDecoder, AudioDecoder);
+        if (WaveOutAudio) AddWaveOutRenderer(builder);
+        ComPtr<IBaseFilter> analyser(new TAudioDetectFilter);
+        if (SUCCEEDED(graph->AddFilter(analyser.Get(), wide(FilterNamePrefix + QStringLiteral(" Audio Analizer")))) &&
+            SUCCEEDED(graph->ConnectDirect(audio.Get(), GetUnconnectedPin(PINDIR_INPUT, analyser.Get()).Get(), nullptr)))
+          builder->Render(GetUnconnectedPin(PINDIR_OUTPUT, analyser.Get()).Get(), nullptr);
+        builder->Render(demux.Get(), nullptr);
+        hr = ConnectedPeer(video.Get()) ? S_OK : builder->Render(video.Get(), nullptr);
+        report = builder;
+      }
+      if (SUCCEEDED(hr)) {
+        // The device's other outputs end in a sink of their own.
+        HRESULT made = S_OK;
+        ComPtr<IBaseFilter> sink(new TMyNullvideoRenderer(CLSID_NullRenderer, "Null Renderer", nullptr, &made));
+        graph->AddFilter(sink.Get(), u"Null Renderer");
+        const ComPtr<IPin> in = GetUnconnectedPin(PINDIR_INPUT, sink.Get());
+        const auto outputs = FilterPins(Device, PINDIR_OUTPUT);
+        for (std::size_t i = 0; i < std::min<std::size_t>(outputs.size(), 11); ++i)
+          if (!ConnectedPeer(outputs[i].Get()) && SUCCEEDED(graph->ConnectDirect(outputs[i].Get(), in.Get(), nullptr))) break;
+        if (!ConnectedPeer(in.Get())) graph->RemoveFilter(sink.Get());
+      }
+    }
+  } else {
+    TCustomGraphBuilder* builder = NewCaptureBuilder(graph);
+    if (WaveOutAudio) AddWaveOutRenderer(builder);
+    hr = builder->Render(CapturePin, nullptr);
+    report = builder;
+  }
+  if (report && report->GetDeadEndCount() > 0) {
+    TGraphResultForm form(this);
+    form.Label1->setText(GetDShowErrorText(hr) + u'\r' + QString::asprintf("Error Num:%x", unsigned(hr)));
+    BeforeModal();
+    form.ReportGraphBuilder(report, DeviceName);
+    AfterModal();
+  }
+  FreeBuilder(report);
+
+  if (!FCrossbar) FCrossbar = FindFilterInterface<IAMCrossbar>(graph);
+  if (!FTVTuner && (FTVTuner = FindFilterInterface<IAMTVTuner>(graph))) FTuner = ComPtr<IAMTuner>(FTVTuner.Get());
+  if (!FTuner) FTuner = FindFilterInterface<IAMTuner>(graph);
+  if (!FTuner && !raw && DeviceName.contains(QStringLiteral("SKY HDTV"))) {
+    TSystemFilterList tuners(AM_KSCATEGORY_TVTUNER);
+    for (int i = 0; i < tuners.Count(); ++i)
+      if (tuners.GetFilterName(i).contains(QStringLiteral("SKY HDTV")) && tuners.SelectDevice(i) && tuners.BaseFilter()) {
+        graph->AddFilter(tuners.BaseFilter(), wide(tuners.GetFilterName(i)));
+        if ((FTVTuner = QueryAs<IAMTVTuner>(tuners.BaseFilter()))) FTuner = ComPtr<IAMTuner>(FTVTuner.Get());
+        break;
+      }
+  }
+  routeCrossbar(FCrossbar.Get(), InputType);
+  removeUnfed(graph, CLSID_OverlayMixer);
+  removeUnfed(graph, CLSID_InfTee);
+  return SUCCEEDED(hr);
+}
+
+void TMainForm::RenderCapturePin(IPin* Pin, TCustomGraphBuilder* Builder) {
+  if (!Pin || !Builder) return;
+  IGraphBuilder* graph = FMediaGraphBuilder.Get();
+  if (isVbiPin(Pin)) {
+    auto byName = [](const QString& name) {
+      ComPtr<IBaseFilter> f;
+      ComPtr<IMoniker> m;
+      ULONG eaten = 0;
+      if (SUCCEEDED(MkParseDisplayName(nullptr, wide(name), &eaten, m.GetAddressOf())) && m)
+        m->BindToObject(nullptr, nullptr, IBaseFilter::iid, reinterpret_cast<void**>(f.ReleaseAndGetAddressOf()));
+      return f;
+    };
+    ComPtr<IBaseFilter> converter = byName(kTeeSinkConverter), decoder = byName(kCCDecoder);
+    if (converter && decoder && SUCCEEDED(graph->AddFilter(converter.Get(), u"Tee/Sink-to-Sink converter")) &&
+        SUCCEEDED(graph->AddFilter(decoder.Get(), u"CC Decoder"))) {
+      if (SUCCEEDED(graph->ConnectDirect(Pin, GetUnconnectedPin(PINDIR_INPUT, converter.Get()).Get(), nullptr)) &&
+          ConnectFiltersDirect(graph, converter.Get(), decoder.Get())) {
+        Builder->Render(decoder.Get(), nullptr);
+        if ((CurrentLine21Decoder = FindFilterInterface<IAMLine21Decoder>(graph)))
+          QueryAs<IAMLine21Decoder>(CurrentLine21Decoder.Get())->SetServiceState(AM_L21_CCSTATE_On);
+        return;
+      }
+      for (const ComPtr<IBaseFilter>& f : {converter, decoder})
+        if (!GetPrevFilter(graph, f.Get())) graph->RemoveFilter(f.Get());
+    }
+  }
+  Builder->Render(Pin, nullptr);
+}
+
+HRESULT TMainForm::RenderPinList(const TRenderPinRecord& Record) {
+  ClearInterface();
+  if (!Record.Graph) return E_FAIL;
+  FMediaGraphBuilder = Record.Graph;
+  HRESULT result = E_FAIL;
+  TCustomGraphBuilder* builder = NewCaptureBuilder(Record.Graph);
+  for (int i = 0; i < std::clamp<int>(Record.Count, 0, 100); ++i)
+    if (Record.Pins[i])
+      if (const HRESULT hr = builder->Render(Record.Pins[i], nullptr); SUCCEEDED(hr)) result = hr;
+  FreeBuilder(builder);
+  CompleteWithoutVideoTransform(Record.NoVideoTransform, [this] { ProcessMediaFore(nullptr); });
+  FCaptionReading = true;
+  return result;
+}
+
+void TMainForm::BorrowFileStepKeys(const char* Previous, const char* Next) {
+  const std::pair<const char*, const char*> steps[] = {{Previous, "N39"}, {Next, "N40"}};
+  for (const auto& [own, file] : steps) {
+    TMenuItem* o = MenuItem(QString::fromLatin1(own));
+    TMenuItem* f = MenuItem(QString::fromLatin1(file));
+    if (o && f && o->ShortCut == 0) o->ShortCut = f->ShortCut;
+    if (f) f->Enabled = false;
+  }
+}

@@ -1,0 +1,241 @@
+// Digital TV: a network provider, the BDA tuner device and its receiver components feed the
+// tee, the stream selector and the demultiplexer; the tuner front end tunes the last channel.
+// Also the channel tuning, the channel scan and the signal statistics the TV menu and status use.
+#include <QApplication>
+#include <QLocale>
+#include "capture/AutoTuneForm.h"
+#include "capture/TPWriteFilter.h"
+#include "platform/com/ClassTable.h"
+#include "foundation/options/SystemHelpers.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/dshowutil/PinHelpers.h"
+#include "pipeline/factory/BuiltInClassIds.h"
+#include "pipeline/factory/BuiltInGraphFilter.h"
+#include "pipeline/sysfilters/SystemFilterList.h"
+#include "player/MainForm.h"
+#include "player/playback/MediaState.h"
+#include "player/playback/TVGraphParts.h"
+#include "platform/dshow/CaptureInterfaces.h"
+#include "platform/dshow/graph/PinUtil.h"
+#include "sources/tv/AudioDetectFilter.h"
+#include "sources/tv/BdaGraphServices.h"
+#include "sources/tv/TransportDetectFilter.h"
+
+namespace {
+
+constexpr GUID CLSID_AlternativeDemultiplexer = "{555C90CD-D094-4672-9B26-B73BDD38FEEE}"_guid;
+
+struct TNetworkKind {
+  const GUID* provider;
+  const char16_t* providerName;
+  const char16_t* space;
+};
+
+TNetworkKind networkKind(int type) {
+  switch (type) {
+    case 1: return {&CLSID_DVBCNetworkProvider, u"DVB-C Network Provider", u"Zuv-DVBc"};
+    case 2: return {&CLSID_DVBSNetworkProvider, u"DVB-S Network Provider", u"Zuv-DVBs"};
+    case 3: return {&CLSID_DVBTNetworkProvider, u"DVB-T Network Provider", u"Zuv-DVBt"};
+    default: return {&CLSID_ATSCNetworkProvider, u"ATSC Network Provider", u"Zuv-ATSC"};
+  }
+}
+
+LPCWSTR wide(const QString& s) { return reinterpret_cast<LPCWSTR>(s.utf16()); }
+
+ComPtr<IPin> firstOutput(IBaseFilter* f) {
+  const auto pins = FilterPins(f, PINDIR_OUTPUT);
+  return pins.empty() ? nullptr : pins.front();
+}
+
+}  // namespace
+
+bool TMainForm::OpenDigitalTV(int Network, int VideoDecoder, const QString& DeviceName, bool WaveOutAudio, bool DirectTuning,
+                              bool NoVideoTransform, IBaseFilter* AnalogTuner, int DemuxChoice, int AudioDecoder) {
+  Q_UNUSED(DeviceName);
+  if (!CreateMediaGraph()) return false;
+  IGraphBuilder* graph = FMediaGraphBuilder.Get();
+  auto fail = [&](const QString& text, int code) {
+    ErrorMessage(text, code);
+    return false;
+  };
+  const int type = Network % 1000;
+  const TNetworkKind kind = networkKind(type);
+  ComPtr<IBaseFilter> provider = CreateFilterByCLSID(*kind.provider);
+  if (!provider || FAILED(graph->AddFilter(provider.Get(), wide(QString::fromUtf16(kind.providerName)))))
+    return fail(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
+  FNetworkProvider = ComPtr<IUnknown>(provider.Get());
+
+  RegisterTuningSpaces();
+  auto tuner = QueryAs<ITuner>(provider.Get());
+  FDBVTuner = ComPtr<IUnknown>(tuner.Get());
+  if (tuner && (FTuningSpace = FindTuningSpace(QString::fromUtf16(kind.space))) && SUCCEEDED(tuner->put_TuningSpace(FTuningSpace.Get()))) {
+    ComPtr<ITuneRequest> request;
+    ComPtr<ILocator> locator;
+    if (SUCCEEDED(FTuningSpace->CreateTuneRequest(request.ReleaseAndGetAddressOf())) &&
+        SUCCEEDED(FTuningSpace->get_DefaultLocator(locator.ReleaseAndGetAddressOf())) && locator) {
+      request->put_Locator(locator.Get());
+      tuner->put_TuneRequest(request.Get());
+    }
+  }
+
+  // The tuner device, then whatever receiver components take its output, twice over.
+  TSystemFilterList tuners(KSCATEGORY_BDA_NETWORK_TUNER);
+  const int index = Network / 1000;
+  if (index >= tuners.Count() || !tuners.SelectDevice(index) || !tuners.BaseFilter())
+    return fail(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
+  ComPtr<IBaseFilter> last(tuners.BaseFilter());
+  QString tunerName = tuners.GetFilterName(index);
+  if (tunerName.isEmpty()) tunerName = QStringLiteral("Digital Tuner");
+  if (FAILED(graph->AddFilter(last.Get(), wide(tunerName))) || !ConnectFiltersDirect(graph, provider.Get(), last.Get()))
+    return fail(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
+  for (int pass = 0; pass < 2; ++pass) {
+    TSystemFilterList components(KSCATEGORY_BDA_RECEIVER_COMPONENT);
+    for (int i = 0; i < components.Count(); ++i) {
+      if (!components.SelectDevice(i) || !components.BaseFilter()) continue;
+      ComPtr<IBaseFilter> component(components.BaseFilter());
+      graph->AddFilter(component.Get(), wide(components.GetFilterName(i)));
+      const ComPtr<IPin> out = firstOutput(last.Get()), in = GetUnconnectedPin(PINDIR_INPUT, component.Get());
+      if (out && in && SUCCEEDED(graph->ConnectDirect(out.Get(), in.Get(), nullptr))) last = component;
+      else graph->RemoveFilter(component.Get());
+    }
+  }
+
+  ComPtr<IBaseFilter> demux;
+  if (DemuxChoice == 1) demux = CreateFilterByCLSID(CLSID_AlternativeDemultiplexer);
+  if (!demux) demux = CreateFilterByCLSID(CLSID_MPEG2Demultiplexer);
+  if (!demux) return fail(QStringLiteral("MPEG2 Demux를 생성할 수 없습니다."), 0);
+  ComPtr<IBaseFilter> tee = CreateFilterByCLSID(CLSID_InfTee);
+  ComPtr<IBaseFilter> selector(new TTransportDetectFilter);
+  FHDTVReset = QueryAs<IAMTunerNotification>(selector.Get());
+  bool linked = tee && SUCCEEDED(graph->AddFilter(tee.Get(), u"Inf Tee")) && ConnectFiltersDirect(graph, last.Get(), tee.Get()) &&
+                SUCCEEDED(graph->AddFilter(selector.Get(), wide(FilterNamePrefix + QStringLiteral(" Transport Stream Selector")))) &&
+                SUCCEEDED(graph->AddFilter(demux.Get(), u"MPEG2 Demultiplexer")) && ConnectFiltersDirect(graph, tee.Get(), selector.Get()) &&
+                ConnectFiltersDirect(graph, selector.Get(), demux.Get());
+  ComPtr<IBaseFilter> recorder(new TTPWriteFilter(CLSID_TPWriteFilter, QStringLiteral("PS/TP Writer")));
+  if (linked && SUCCEEDED(graph->AddFilter(recorder.Get(), wide(FilterNamePrefix + QStringLiteral(" TP/PS Writer Filter")))))
+    ConnectFiltersDirect(graph, tee.Get(), recorder.Get());
+  // The selector maps the programme's streams on these outputs as it finds them.
+  ComPtr<IPin> video, audio;
+  HRESULT hr = E_FAIL;
+  if (linked && AddTVDemuxOutputs(demux.Get(), true, video, audio)) {
+    TCustomGraphBuilder* builder = NewCaptureBuilder(graph);
+    AddHDTVDecoders(builder, VideoDecoder, AudioDecoder);
+    if (WaveOutAudio) AddWaveOutRenderer(builder);
+    ComPtr<IBaseFilter> analyser(new TAudioDetectFilter);
+    if (SUCCEEDED(graph->AddFilter(analyser.Get(), wide(FilterNamePrefix + QStringLiteral(" Audio Analizer")))) &&
+        SUCCEEDED(graph->ConnectDirect(audio.Get(), GetUnconnectedPin(PINDIR_INPUT, analyser.Get()).Get(), nullptr)))
+      builder->Render(GetUnconnectedPin(PINDIR_OUTPUT, analyser.Get()).Get(), nullptr);
+    hr = builder->Render(demux.Get(), nullptr);
+    if (ConnectedPeer(video.Get())) hr = S_OK;
+    FreeBuilder(builder);
+  }
+  if (AnalogTuner && !GetPrevFilter(graph, AnalogTuner)) graph->RemoveFilter(AnalogTuner);
+  if (FAILED(hr)) return fail(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
+
+  FSignalStatistics = GetBDANodeInterfaces(graph, IBDA_SignalStatistics::iid);
+  FDeviceControl = GetBDADeviceControls(graph);
+  FFrequencyFilter = GetBDANodeInterfaces(graph, IBDA_FrequencyFilter::iid);
+  FDigitalDemodulator = GetBDANodeInterfaces(graph, IBDA_DigitalDemodulator::iid);
+  FLNB = GetBDANodeInterfaces(graph, IBDA_LNBInfo::iid);
+  if (!FWDMGraphBuilder) {
+    ComPtr<ICaptureGraphBuilder2> capture;
+    if (SUCCEEDED(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(capture.GetAddressOf()))) &&
+        SUCCEEDED(capture->SetFiltergraph(graph)))
+      FWDMGraphBuilder = ComPtr<IUnknown>(capture.Get());
+  }
+
+  auto bdaTuner = [&] {
+    return ComPtr<IAMTVTuner>(new TBDATVTuner(type, DirectTuning, FTuningSpace.Get(), tuner.Get(), FDeviceControl, FFrequencyFilter,
+                                              FDigitalDemodulator, FLNB));
+  };
+  if (AnalogTuner) {
+    graph->AddFilter(AnalogTuner, u"Analog Tuner");
+    FTVTuner = QueryAs<IAMTVTuner>(AnalogTuner);
+  } else {
+    FTVTuner = bdaTuner();
+  }
+  FTuner = ComPtr<IAMTuner>(FTVTuner.Get());
+  if (FTuner) FTuner->put_Mode(AMTUNER_MODE_DTV);
+  int channel = 0;
+  {
+    TOptionAreaKey key;
+    key.Open();
+    channel = key.Integer(QStringLiteral("WDMChannel_HDTV"), 0);
+    FIsInputCable = key.Bool(QStringLiteral("WDMIsCableInput"), true);
+  }
+  SetTunerChannel(channel);
+  if (AnalogTuner) {
+    const ComPtr<IAMTVTuner> digital = bdaTuner();
+    SetTunerChannel(channel, digital.Get());
+  }
+  FWdmChannel = channel;
+  if (FTVTuner) FTVTuner->put_InputType(0, FIsInputCable ? TunerInputCable : TunerInputAntenna);
+
+  FIsGraphBuilding = true;
+  CompleteWithoutVideoTransform(NoVideoTransform, [this] { ProcessMediaFore(nullptr); });
+  ProcessAllMessages();
+  FIsGraphBuilding = false;
+  return bool(FMediaGraphBuilder);
+}
+
+HRESULT TMainForm::SetTunerChannel(int channel, IAMTuner* tuner) {
+  IAMTuner* t = tuner ? tuner : FTuner.Get();
+  if (!t) return E_FAIL;
+  return t->put_Channel(channel, AMTUNER_SUBCHAN_DEFAULT, AMTUNER_SUBCHAN_DEFAULT);
+}
+
+std::vector<int> TMainForm::ScanAutoTune(IAMTuner* tuner) {
+  std::vector<int> found;
+  long low = 0, high = 0;
+  if (!tuner || FAILED(tuner->ChannelMinMax(&low, &high))) return found;
+  // The scan window keeps the others from input while it runs.
+  TAutoTuneForm form(this);
+  form.show();
+  for (long c = low; c <= high; ++c) {
+    QApplication::processEvents();
+    if (form.Cancelled()) break;
+    form.SetProgress(QStringLiteral("%1/%2/%3,   찾은 채널 수:%4").arg(low).arg(c).arg(high).arg(found.size()));
+    if (FAILED(SetTunerChannel(int(c), tuner))) continue;
+    bool signal = false;
+    if (!FFrequencyFilter.empty()) {
+      long strength = 0, quality = 0;
+      bool present = false;
+      signal = GetSignalStatistic(strength, quality, present) && present && strength >= 0;
+    } else {
+      long strength = 0;
+      tuner->SignalPresent(&strength);
+      signal = strength > 0;
+    }
+    if (signal) found.push_back(int(c));
+  }
+  return found;
+}
+
+bool TMainForm::GetSignalStatistic(long& Strength, long& Quality, bool& SignalPresent) const {
+  Strength = 20000;
+  Quality = 0;
+  SignalPresent = false;
+  if (FSignalStatistics.empty()) return false;
+  for (const ComPtr<IUnknown>& node : FSignalStatistics) {
+    auto statistics = QueryAs<IBDA_SignalStatistics>(node.Get());
+    if (!statistics) continue;
+    LONG value = 0;
+    BOOLEAN present = 0;
+    if (SUCCEEDED(statistics->get_SignalQuality(&value))) Quality = value;
+    if (SUCCEEDED(statistics->get_SignalStrength(&value))) Strength = value;
+    if (SUCCEEDED(statistics->get_SignalPresent(&present))) SignalPresent = present != 0;
+  }
+  if (Strength < 0) Strength = 0;
+  if (Quality <= 0 && Strength > 0) Quality = Strength * 100 / 20000;
+  return true;
+}
+
+QString TMainForm::GetSignalQualityText() const {
+  if (FFrequencyFilter.empty()) return QString();
+  long strength = 0, quality = 0;
+  bool present = false;
+  if (GetSignalStatistic(strength, quality, present) && present && strength >= 0)
+    return QStringLiteral("Quality: %1%").arg(QLocale().toString(qlonglong(quality)));
+  return QStringLiteral("No signal");
+}
