@@ -1033,6 +1033,7 @@ class TMainForm : public QWidget,
                           TCustomGraphBuilder*& Builder, HRESULT& RenderResult);
   // The outside engines of an open; each answers true when it took the source.
   bool OpenWithWinampInput(const QString& Source);
+  bool OpenWithRealMediaEngine(const QString& Source);
   bool OpenWithQuickTime(const QString& Source);
   bool OpenFlashMovie(const QString& Source);
   // Builder: the start's failed build, freed before the list's entry starts an open of its own.

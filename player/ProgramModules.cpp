@@ -4,6 +4,7 @@
 #include "platform/dshow/bda/TuningObjects.h"
 #include "platform/dshow/mpeg2demux/Mpeg2Demultiplexer.h"
 #include "platform/dshow/capture/CaptureGraphBuilder.h"
+#include "outside/realengine/RealEngine.h"
 #include "platform/dshow/capture/InfTee.h"
 #include "platform/dshow/capture/NetworkProvider.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
@@ -77,6 +78,7 @@ void InitialiseProgramModules() {
   RegisterRealVideoModules();
   RegisterRealAudioModules();
   RegisterQuickTimeModules();
+  RegisterRealEngineModule();
   RegisterWmaDecoderDmo();
   RegisterWmvDecoderDmo();
   RegisterAcmModule();

@@ -12,26 +12,12 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include "outside/ffmedia/StreamDecoder.h"
 #include "platform/audio/AudioSink.h"
 
 namespace {
 
 constexpr std::size_t kAheadPictures = 12;
-
-AVCodecContext* openDecoder(AVStream* stream) {
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec) return nullptr;
-  AVCodecContext* c = avcodec_alloc_context3(codec);
-  if (!c || avcodec_parameters_to_context(c, stream->codecpar) < 0 || avcodec_open2(c, codec, nullptr) < 0) {
-    avcodec_free_context(&c);
-    return nullptr;
-  }
-  return c;
-}
-
-std::int64_t msOf(std::int64_t ts, AVRational base) {
-  return ts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : av_rescale_q(ts, base, AVRational{1, 1000});
-}
 
 }  // namespace
 
@@ -50,10 +36,10 @@ bool TQtmlMovie::open(const QString& nameOrUrl) {
   if (avformat_open_input(&FFormat, name.constData(), nullptr, nullptr) < 0) return false;
   if (avformat_find_stream_info(FFormat, nullptr) < 0) return false;
   FVideoStream = av_find_best_stream(FFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (FVideoStream < 0 || !(FVideo = openDecoder(FFormat->streams[FVideoStream]))) return false;
+  if (FVideoStream < 0 || !(FVideo = OpenStreamDecoder(FFormat->streams[FVideoStream]))) return false;
   if (FVideo->width <= 0 || FVideo->height <= 0 || FVideo->width > 8192 || FVideo->height > 8192) return false;
   FAudioStream = av_find_best_stream(FFormat, AVMEDIA_TYPE_AUDIO, -1, FVideoStream, nullptr, 0);
-  if (FAudioStream >= 0 && !(FAudio = openDecoder(FFormat->streams[FAudioStream]))) FAudioStream = -1;
+  if (FAudioStream >= 0 && !(FAudio = OpenStreamDecoder(FFormat->streams[FAudioStream]))) FAudioStream = -1;
   Box = QTRect{0, 0, std::int16_t(FVideo->height), std::int16_t(FVideo->width)};
   const std::int64_t us = FFormat->duration > 0 ? FFormat->duration : 0;
   Duration = std::int32_t(std::min<std::int64_t>(us * TimeScale / AV_TIME_BASE, INT32_MAX));
@@ -170,9 +156,9 @@ void TQtmlMovie::Task() {
 
 void TQtmlMovie::decodeVideo(AVFrame* frame) {
   const AVStream* s = FFormat->streams[FVideoStream];
-  std::int64_t ms = msOf(frame->best_effort_timestamp, s->time_base);
+  std::int64_t ms = StreamMs(frame->best_effort_timestamp, s->time_base);
   if (ms == AV_NOPTS_VALUE) ms = 0;
-  if (s->start_time != AV_NOPTS_VALUE) ms -= msOf(s->start_time, s->time_base);
+  if (s->start_time != AV_NOPTS_VALUE) ms -= StreamMs(s->start_time, s->time_base);
   if (ms < FDropBeforeMs) return;
   const int w = Box.right, h = Box.bottom;
   FScale = sws_getCachedContext(FScale, frame->width, frame->height, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGRA,
@@ -191,8 +177,8 @@ void TQtmlMovie::decodeVideo(AVFrame* frame) {
 void TQtmlMovie::playSound(AVFrame* frame) {
   if (!FSink || !FResample) return;
   const AVStream* s = FFormat->streams[FAudioStream];
-  std::int64_t ms = msOf(frame->best_effort_timestamp, s->time_base);
-  if (ms != AV_NOPTS_VALUE && s->start_time != AV_NOPTS_VALUE) ms -= msOf(s->start_time, s->time_base);
+  std::int64_t ms = StreamMs(frame->best_effort_timestamp, s->time_base);
+  if (ms != AV_NOPTS_VALUE && s->start_time != AV_NOPTS_VALUE) ms -= StreamMs(s->start_time, s->time_base);
   if (ms != AV_NOPTS_VALUE && ms < FDropBeforeMs) return;
   const int room = swr_get_out_samples(FResample, frame->nb_samples);
   if (room <= 0) return;

@@ -63,7 +63,9 @@ extern ComPtr<IBasicAudio> MainBasicAudio;
 class TWinampInSource;
 class TShockWaveControl;
 class TQTMediaSource;
+class TRealMediaSource;
 extern TWinampInSource* CurrentWinampSource;
+extern TRealMediaSource* CurrentRealMediaSource;
 extern TQTMediaSource* CurrentQuickTimeSource;
 extern TShockWaveControl* FlashMovieControl;
 extern ComPtr<IBasicAudio> FlashBasicAudio;
@@ -225,6 +227,8 @@ struct TMainFormMedia {
   ComPtr<IAMAnalogVideoDecoder> FAnalogVideoDecoder;
   ComPtr<IAMTunerNotification> FHDTVReset;
   ComPtr<IAMCrossbar> FCrossbar;
+  // The main window's reference on the RealMedia source while it plays.
+  ComPtr<IBaseFilter> FRealMediaFilter;
   // Digital TV: the provider's tuning space and the device's control nodes by kind.
   ComPtr<ITuningSpace> FTuningSpace;
   std::vector<ComPtr<IUnknown>> FSignalStatistics, FDeviceControl, FFrequencyFilter, FDigitalDemodulator, FLNB;

@@ -22,6 +22,7 @@
 #include "audio/transform/AudioTransform.h"
 #include "audio/visual/VisualizerManager.h"
 #include "player/MainForm.h"
+#include "sources/engines/realmedia/RealMediaSource.h"
 #include "controls/OutlineText.h"
 #include "controls/dialogs/FolderExplorer.h"
 #include "player/playback/DirectShowOpen.h"
@@ -145,6 +146,8 @@ void TMainForm::ClearInterface() {
     FAVIMediaSource.Reset();
     if (CurrentQuickTimeSource) guarded([&] { CurrentQuickTimeSource->CloseMedia(); });
     CurrentQuickTimeSource = nullptr;
+    // The RealMedia source stays until its graph is emptied.
+    if (CurrentRealMediaSource) guarded([&] { CurrentRealMediaSource->CloseMedia(); });
     if (CurrentWinampSource) guarded([&] { CurrentWinampSource->CloseMedia(); });
     CurrentWinampSource = nullptr;
     guarded([&] {
@@ -227,6 +230,11 @@ void TMainForm::ClearInterface() {
     if (!forcedDown) {
       guarded([&] { RemoveAllFilters(FMediaGraphBuilder.Get()); });
       guarded([&] { RemoveAllFilters(FIdleGraphBuilder.Get()); });
+    }
+    if (CurrentRealMediaSource) {
+      guarded([&] { CurrentRealMediaSource->CloseEngine(); });
+      CurrentRealMediaSource = nullptr;
+      FRealMediaFilter.Reset();
     }
     if (hadGraph) ProcessAllMessages();
     FOverlayMixer.Reset();

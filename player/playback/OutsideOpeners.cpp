@@ -7,6 +7,7 @@
 #include "pipeline/factory/BuiltInGraphFilter.h"
 #include "pipeline/policy/GraphPolicy.h"
 #include "player/MainForm.h"
+#include "player/playback/DirectShowOpen.h"
 #include "player/playback/HttpPlaylistProbe.h"
 #include "player/playback/PlayListParser.h"
 #include "player/ui/MainFormUi.h"
@@ -17,10 +18,12 @@
 #include "sources/engines/flash/ShockWaveControl.h"
 #include "sources/engines/quicktime/QTMediaSource.h"
 #include "sources/url/UrlDownload.h"
+#include "sources/engines/realmedia/RealMediaSource.h"
 #include "sources/winamp/WinampInSource.h"
 
 TWinampInSource* CurrentWinampSource = nullptr;
 TQTMediaSource* CurrentQuickTimeSource = nullptr;
+TRealMediaSource* CurrentRealMediaSource = nullptr;
 TShockWaveControl* FlashMovieControl = nullptr;
 ComPtr<IBasicAudio> FlashBasicAudio;
 
@@ -60,6 +63,46 @@ bool TMainForm::OpenWithWinampInput(const QString& Source) {
     FMediaGraphBuilder->RemoveFilter(filter.Get());
   }
   return ok;
+}
+
+bool TMainForm::OpenWithRealMediaEngine(const QString& Source) {
+  const QString name = FilterNamePrefix + QStringLiteral(" RealMedia Source Filter");
+  auto* source = new TRealMediaSource(name);
+  // Ours is the only reference until the graph and the window take theirs.
+  ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(source));
+  CurrentRealMediaSource = source;
+  auto refuse = [&] {
+    CurrentRealMediaSource = nullptr;
+    return false;
+  };
+  if (!source->IsRealInit()) return refuse();
+  try {
+    if (source->OpenRealMedia(Source) != 0) {
+      source->CloseEngine();
+      return refuse();
+    }
+    if (FAILED(FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str()))) {
+      source->CloseEngine();
+      return refuse();
+    }
+    FRealMediaFilter = filter;
+    bool rendered = false;
+    try {
+      rendered = AddAudioRenderer(FMediaGraphBuilder.Get(), filter.Get(), source->FAudioPin, false, true);
+    } catch (...) {
+    }
+    if (!rendered) {
+      FMediaGraphBuilder->RemoveFilter(filter.Get());
+      source->CloseEngine();
+      FRealMediaFilter.Reset();
+      return refuse();
+    }
+  } catch (...) {
+    source->CloseEngine();
+    FRealMediaFilter.Reset();
+    return refuse();
+  }
+  return true;
 }
 
 bool TMainForm::OpenWithQuickTime(const QString& Source) {

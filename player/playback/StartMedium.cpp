@@ -13,6 +13,7 @@
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "sources/engines/quicktime/QTMediaSource.h"
+#include "sources/engines/realmedia/RealMediaSource.h"
 #include "codecs/video/FFThumbnail.h"
 #include "codecs/video/FFVideoCodec.h"
 #include "player/playback/MediaState.h"
@@ -50,6 +51,7 @@ QStringList directShowWords() {
 }
 QStringList winampWords() { return engineWords(u"WinampBaseString", u"CDA:// LINEIN:// .NSV .NSA .AAC"); }
 QStringList quickTimeWords() { return engineWords(u"QuickTimeString", u".MOV .QT .MQV"); }
+QStringList realMediaWords() { return engineWords(u"RealMediaBaseString", u".RA .RM .RMJ .RMS .RAM .RMM .RMVB RTP:// RTSP://"); }
 
 bool anyWordIn(const QStringList& words, const QString& upperSource) {
   for (const QString& w : words)
@@ -199,6 +201,11 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     } catch (...) {
     }
   };
+  if (failing() && !Source.toLower().contains(QStringLiteral("rar://")) && anyWordIn(realMediaWords(), upper)) {
+    tryEngine([&] { return OpenWithRealMediaEngine(Source); });
+    if (SUCCEEDED(EngineResult) && CurrentRealMediaSource)
+      FAMNetworkStatus = QueryAs<IAMNetworkStatus>(static_cast<IBaseFilter*>(CurrentRealMediaSource));
+  }
   if (failing() && !FIsOGGHaveVideo) {
     bool shoutcastToWinamp = false;
     {
@@ -266,8 +273,10 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   try {
     MediaOpening = false;
     // An engine's picture still needs its renderer.
-    ProcessMediaFore(CurrentQuickTimeSource && CurrentQuickTimeSource->FVideoPin ? static_cast<IPin*>(CurrentQuickTimeSource->FVideoPin)
-                                                                                : nullptr);
+    IPin* enginePicture = nullptr;
+    if (CurrentRealMediaSource && CurrentRealMediaSource->FVideoPin) enginePicture = CurrentRealMediaSource->FVideoPin;
+    else if (CurrentQuickTimeSource && CurrentQuickTimeSource->FVideoPin) enginePicture = CurrentQuickTimeSource->FVideoPin;
+    ProcessMediaFore(enginePicture);
     if (FSaveFilePosition && pp == 0 && (FOldSkinMode != 3 || FSaveFilePositionWithAudio))
       pp = ReadResumePosition(ResumeValueName(ClipRange, Source));
     bool skipOnlyVideo = true;

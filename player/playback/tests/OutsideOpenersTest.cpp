@@ -11,6 +11,10 @@
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "sources/engines/flash/ShockWaveControl.h"
 #include "sources/engines/quicktime/QTMediaSource.h"
+#include "sources/engines/realmedia/RealMediaSource.h"
+#include "outside/realengine/RealEngine.h"
+#include "platform/win32/Library.h"
+#include "video/presenters/BaseAllocator.h"
 #include "tests/support/TestChildProcess.h"
 #include "sources/winamp/WinampPlugins.h"
 #include "tests/support/FakeFlashPlayer.h"
@@ -109,6 +113,44 @@ TEST_F(PlaybackTest, AQuickTimeMoviePlaysThroughItsEngineAndTheListMovesOn) {
   // At its end the playlist goes on to the next file.
   ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == next && Running(); }, 15000));
   EXPECT_EQ(CurrentQuickTimeSource, nullptr);
+}
+
+TEST_F(PlaybackTest, ARealMediaClipPlaysThroughItsEngineAndWithoutItThroughDirectShow) {
+  QTemporaryDir dir;
+  const QString clip = dir.filePath(QStringLiteral("a.rm"));
+  QByteArray log;
+  if (RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi",
+                                                 "-i", "sine=frequency=1000:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "rv20", "-c:a",
+                                                 "ac3", clip},
+                     &log, 60000, &log) != 0)
+    GTEST_SKIP() << "no ffmpeg";
+  setStringOption(QStringLiteral("DirectShowBaseString_"), QStringLiteral(".AVI"));
+  const QString next = dir.filePath(QStringLiteral("b.mp3"));
+  ASSERT_TRUE(QFile::copy(Fixture("mono64.mp3"), next));
+  Play({clip, next});
+  ASSERT_TRUE(WaitFor([&] { return CurrentRealMediaSource != nullptr; }, 10000)) << Boxes.join(u'\n').toStdString();
+  EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv RealMedia Source Filter"))) << FilterNames().join(u',').toStdString();
+  EXPECT_TRUE(MainForm->FAMNetworkStatus);
+  // Nine in ten of the 50 pictures reach the screen; at the end the list moves on.
+  std::uint32_t drawn = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (MainForm->FMediaAllocator) drawn = std::max(drawn, MainForm->FMediaAllocator->FramesDrawn());
+        return MainForm->FCurrentMediaFile == next && Running();
+      },
+      20000));
+  EXPECT_GE(drawn, 45u);
+  EXPECT_EQ(CurrentRealMediaSource, nullptr);
+
+  // Without the engine the clip goes the DirectShow way.
+  MainForm->CloseMenuClick();
+  UnregisterVirtualModule(QStringLiteral("pnen3260.dll"));
+  Play({clip});
+  EXPECT_TRUE(WaitFor([&] { return Running(); }, 10000)) << Boxes.join(u'\n').toStdString();
+  EXPECT_EQ(CurrentRealMediaSource, nullptr);
+  EXPECT_FALSE(FilterNames().contains(QStringLiteral("Zuv RealMedia Source Filter")));
+  MainForm->CloseMenuClick();
+  RegisterRealEngineModule();
 }
 
 TEST_F(PlaybackTest, AFlashMovieStandsInForAGraph) {
