@@ -48,12 +48,12 @@ ComPtr<IBaseFilter> deviceNamed(const GUID& category, const QString& name) {
   return nullptr;
 }
 
-bool isVbiPin(IPin* pin) {
+}  // namespace
+
+bool IsVbiPin(IPin* pin) {
   const auto pairs = PinTypePairs(pin);
   return !pairs.empty() && pairs.front().first == MEDIATYPE_VBI;
 }
-
-}  // namespace
 
 TWDMSetForm::TWDMSetForm(QWidget* owner, int page) : TModalDialog<TWDMSetForm>(owner), FPage(page) {
   setObjectName(QStringLiteral("WDMSetForm"));
@@ -223,7 +223,7 @@ void TWDMSetForm::findDevices() {
   // The capture pin is the first output that is not VBI; the others are the alternatives.
   std::size_t alt = 0;
   for (const ComPtr<IPin>& pin : FilterPins(VFilter.Get(), PINDIR_OUTPUT)) {
-    if (!VPin && !isVbiPin(pin.Get())) VPin = pin;
+    if (!VPin && !IsVbiPin(pin.Get())) VPin = pin;
     else if (alt < AltPin.size()) AltPin[alt++] = pin;
   }
   const auto audioPins = FilterPins(AFilter.Get(), PINDIR_OUTPUT);

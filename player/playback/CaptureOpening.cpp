@@ -4,13 +4,11 @@
 // crossbar routed, and the graph runs.
 #include <QApplication>
 #include <QLabel>
-#include "capture/TPWriteFilter.h"
 #include "capture/WDMSetForm.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/SystemHelpers.h"
 #include "pipeline/sysfilters/SystemFilterList.h"
-#include "platform/com/ClassTable.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/Moniker.h"
 #include "foundation/options/OptionVariables.h"
@@ -18,7 +16,6 @@
 #include "pipeline/diagnostics/GraphResultForm.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/PinHelpers.h"
-#include "pipeline/factory/BuiltInClassIds.h"
 #include "pipeline/factory/BuiltInGraphFilter.h"
 #include "player/MainForm.h"
 #include "player/playback/DirectShowOpen.h"
@@ -28,8 +25,6 @@
 #include "platform/dshow/CaptureInterfaces.h"
 #include "platform/dshow/graph/PinUtil.h"
 #include "sources/renderers/NullRenderers.h"
-#include "sources/tv/AudioDetectFilter.h"
-#include "sources/tv/TransportDetectFilter.h"
 
 namespace {
 
@@ -55,11 +50,6 @@ GUID firstSubtype(IPin* pin) {
   return pairs.empty() ? GUID_NULL : pairs.front().second;
 }
 
-bool isVbiPin(IPin* pin) {
-  const auto pairs = PinTypePairs(pin);
-  return !pairs.empty() && pairs.front().first == MEDIATYPE_VBI;
-}
-
 template <class I>
 ComPtr<I> findOnDevice(ICaptureGraphBuilder2* builder, IBaseFilter* device) {
   ComPtr<I> out;
@@ -69,8 +59,6 @@ ComPtr<I> findOnDevice(ICaptureGraphBuilder2* builder, IBaseFilter* device) {
       return out;
   return nullptr;
 }
-
-LPCWSTR wide(const QString& s) { return reinterpret_cast<LPCWSTR>(s.utf16()); }
 
 // The input of the crossbar whose physical type is that; -1 without one.
 long crossbarInputOfType(IAMCrossbar* crossbar, long type) {
@@ -132,7 +120,7 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
     }
     if (!CreateMediaGraph()) return;
     if (form.VFilter) {
-      const bool vbi = std::any_of(form.AltPin.begin(), form.AltPin.end(), [](const ComPtr<IPin>& p) { return p && isVbiPin(p.Get()); });
+      const bool vbi = std::any_of(form.AltPin.begin(), form.AltPin.end(), [](const ComPtr<IPin>& p) { return p && IsVbiPin(p.Get()); });
       if (!BuildWDMDeviceGraph(form.VideoInputIndex() + 1, form.VFilter.Get(), videoDecoder, audioDecoder, form.FVideoFilterName, waveOut,
                                vbi, form.VPin.Get())) {
         ErrorMessage(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
@@ -234,16 +222,10 @@ bool TMainForm::BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int Vide
                                     bool WaveOutAudio, bool HasVbi, IPin* CapturePin) {
   IGraphBuilder* graph = FMediaGraphBuilder.Get();
   if (!graph || !Device) return false;
-  if (!FWDMGraphBuilder) {
-    ComPtr<ICaptureGraphBuilder2> capture;
-    if (FAILED(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(capture.GetAddressOf()))) ||
-        FAILED(capture->SetFiltergraph(graph)))
-      return false;
-    FWDMGraphBuilder = ComPtr<IUnknown>(capture.Get());
-  }
+  if (!FWDMGraphBuilder && !(FWDMGraphBuilder = NewCaptureGraphBuilder(graph))) return false;
   auto capture = QueryAs<ICaptureGraphBuilder2>(FWDMGraphBuilder.Get());
   if (!CapturePin) return false;
-  graph->AddFilter(Device, wide(DeviceName));
+  graph->AddFilter(Device, WideName(DeviceName));
   const bool raw = isRawPin(CapturePin);
   if (InputType > 0) {
     FAnalogVideoDecoder = QueryAs<IAMAnalogVideoDecoder>(Device);
@@ -278,31 +260,7 @@ bool TMainForm::BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int Vide
     if (tee && demux && SUCCEEDED(graph->AddFilter(tee.Get(), u"Inf Tee")) &&
         SUCCEEDED(graph->ConnectDirect(CapturePin, GetUnconnectedPin(PINDIR_INPUT, tee.Get()).Get(), nullptr)) &&
         SUCCEEDED(graph->AddFilter(demux.Get(), u"MPEG2 Demultiplexer"))) {
-      bool linked = false;
-      if (transport) {
-        ComPtr<IBaseFilter> selector(new TTransportDetectFilter);
-        FHDTVReset = QueryAs<IAMTunerNotification>(selector.Get());
-        linked = SUCCEEDED(graph->AddFilter(selector.Get(), wide(FilterNamePrefix + QStringLiteral(" Transport Stream Selector")))) &&
-                 ConnectFiltersDirect(graph, tee.Get(), selector.Get()) && ConnectFiltersDirect(graph, selector.Get(), demux.Get());
-      } else {
-        linked = ConnectFiltersDirect(graph, tee.Get(), demux.Get());
-      }
-      ComPtr<IBaseFilter> recorder(new TTPWriteFilter(CLSID_TPWriteFilter, QStringLiteral("PS/TP Writer")));
-      if (SUCCEEDED(graph->AddFilter(recorder.Get(), wide(FilterNamePrefix + QStringLiteral(" TP/PS Writer Filter")))))
-        ConnectFiltersDirect(graph, tee.Get(), recorder.Get());
-      ComPtr<IPin> video, audio;
-      if (linked && AddTVDemuxOutputs(demux.Get(), transport, video, audio)) {
-        TCustomGraphBuilder* builder = NewCaptureBuilder(graph);
-        AddHDTVDecoders(builder, VideoDecoder, AudioDecoder);
-        if (WaveOutAudio) AddWaveOutRenderer(builder);
-        ComPtr<IBaseFilter> analyser(new TAudioDetectFilter);
-        if (SUCCEEDED(graph->AddFilter(analyser.Get(), wide(FilterNamePrefix + QStringLiteral(" Audio Analizer")))) &&
-            SUCCEEDED(graph->ConnectDirect(audio.Get(), GetUnconnectedPin(PINDIR_INPUT, analyser.Get()).Get(), nullptr)))
-          builder->Render(GetUnconnectedPin(PINDIR_OUTPUT, analyser.Get()).Get(), nullptr);
-        builder->Render(demux.Get(), nullptr);
-        hr = ConnectedPeer(video.Get()) ? S_OK : builder->Render(video.Get(), nullptr);
-        report = builder;
-      }
+      hr = RenderTVStream(graph, tee.Get(), demux.Get(), transport, {VideoDecoder, AudioDecoder, WaveOutAudio}, FHDTVReset, report);
       if (SUCCEEDED(hr)) {
         // The device's other outputs end in a sink of their own.
         HRESULT made = S_OK;
@@ -337,7 +295,7 @@ bool TMainForm::BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int Vide
     TSystemFilterList tuners(AM_KSCATEGORY_TVTUNER);
     for (int i = 0; i < tuners.Count(); ++i)
       if (tuners.GetFilterName(i).contains(QStringLiteral("SKY HDTV")) && tuners.SelectDevice(i) && tuners.BaseFilter()) {
-        graph->AddFilter(tuners.BaseFilter(), wide(tuners.GetFilterName(i)));
+        graph->AddFilter(tuners.BaseFilter(), WideName(tuners.GetFilterName(i)));
         if ((FTVTuner = QueryAs<IAMTVTuner>(tuners.BaseFilter()))) FTuner = ComPtr<IAMTuner>(FTVTuner.Get());
         break;
       }
@@ -351,12 +309,12 @@ bool TMainForm::BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int Vide
 void TMainForm::RenderCapturePin(IPin* Pin, TCustomGraphBuilder* Builder) {
   if (!Pin || !Builder) return;
   IGraphBuilder* graph = FMediaGraphBuilder.Get();
-  if (isVbiPin(Pin)) {
+  if (IsVbiPin(Pin)) {
     auto byName = [](const QString& name) {
       ComPtr<IBaseFilter> f;
       ComPtr<IMoniker> m;
       ULONG eaten = 0;
-      if (SUCCEEDED(MkParseDisplayName(nullptr, wide(name), &eaten, m.GetAddressOf())) && m)
+      if (SUCCEEDED(MkParseDisplayName(nullptr, WideName(name), &eaten, m.GetAddressOf())) && m)
         m->BindToObject(nullptr, nullptr, IBaseFilter::iid, reinterpret_cast<void**>(f.ReleaseAndGetAddressOf()));
       return f;
     };

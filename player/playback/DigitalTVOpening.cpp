@@ -4,13 +4,10 @@
 #include <QApplication>
 #include <QLocale>
 #include "capture/AutoTuneForm.h"
-#include "capture/TPWriteFilter.h"
-#include "platform/com/ClassTable.h"
 #include "foundation/options/SystemHelpers.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/PinHelpers.h"
-#include "pipeline/factory/BuiltInClassIds.h"
 #include "pipeline/factory/BuiltInGraphFilter.h"
 #include "pipeline/sysfilters/SystemFilterList.h"
 #include "player/MainForm.h"
@@ -18,9 +15,7 @@
 #include "player/playback/TVGraphParts.h"
 #include "platform/dshow/CaptureInterfaces.h"
 #include "platform/dshow/graph/PinUtil.h"
-#include "sources/tv/AudioDetectFilter.h"
 #include "sources/tv/BdaGraphServices.h"
-#include "sources/tv/TransportDetectFilter.h"
 
 namespace {
 
@@ -41,8 +36,6 @@ TNetworkKind networkKind(int type) {
   }
 }
 
-LPCWSTR wide(const QString& s) { return reinterpret_cast<LPCWSTR>(s.utf16()); }
-
 ComPtr<IPin> firstOutput(IBaseFilter* f) {
   const auto pins = FilterPins(f, PINDIR_OUTPUT);
   return pins.empty() ? nullptr : pins.front();
@@ -62,7 +55,7 @@ bool TMainForm::OpenDigitalTV(int Network, int VideoDecoder, const QString& Devi
   const int type = Network % 1000;
   const TNetworkKind kind = networkKind(type);
   ComPtr<IBaseFilter> provider = CreateFilterByCLSID(*kind.provider);
-  if (!provider || FAILED(graph->AddFilter(provider.Get(), wide(QString::fromUtf16(kind.providerName)))))
+  if (!provider || FAILED(graph->AddFilter(provider.Get(), WideName(QString::fromUtf16(kind.providerName)))))
     return fail(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
   FNetworkProvider = ComPtr<IUnknown>(provider.Get());
 
@@ -87,14 +80,14 @@ bool TMainForm::OpenDigitalTV(int Network, int VideoDecoder, const QString& Devi
   ComPtr<IBaseFilter> last(tuners.BaseFilter());
   QString tunerName = tuners.GetFilterName(index);
   if (tunerName.isEmpty()) tunerName = QStringLiteral("Digital Tuner");
-  if (FAILED(graph->AddFilter(last.Get(), wide(tunerName))) || !ConnectFiltersDirect(graph, provider.Get(), last.Get()))
+  if (FAILED(graph->AddFilter(last.Get(), WideName(tunerName))) || !ConnectFiltersDirect(graph, provider.Get(), last.Get()))
     return fail(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
   for (int pass = 0; pass < 2; ++pass) {
     TSystemFilterList components(KSCATEGORY_BDA_RECEIVER_COMPONENT);
     for (int i = 0; i < components.Count(); ++i) {
       if (!components.SelectDevice(i) || !components.BaseFilter()) continue;
       ComPtr<IBaseFilter> component(components.BaseFilter());
-      graph->AddFilter(component.Get(), wide(components.GetFilterName(i)));
+      graph->AddFilter(component.Get(), WideName(components.GetFilterName(i)));
       const ComPtr<IPin> out = firstOutput(last.Get()), in = GetUnconnectedPin(PINDIR_INPUT, component.Get());
       if (out && in && SUCCEEDED(graph->ConnectDirect(out.Get(), in.Get(), nullptr))) last = component;
       else graph->RemoveFilter(component.Get());
@@ -106,28 +99,12 @@ bool TMainForm::OpenDigitalTV(int Network, int VideoDecoder, const QString& Devi
   if (!demux) demux = CreateFilterByCLSID(CLSID_MPEG2Demultiplexer);
   if (!demux) return fail(QStringLiteral("MPEG2 Demux를 생성할 수 없습니다."), 0);
   ComPtr<IBaseFilter> tee = CreateFilterByCLSID(CLSID_InfTee);
-  ComPtr<IBaseFilter> selector(new TTransportDetectFilter);
-  FHDTVReset = QueryAs<IAMTunerNotification>(selector.Get());
-  bool linked = tee && SUCCEEDED(graph->AddFilter(tee.Get(), u"Inf Tee")) && ConnectFiltersDirect(graph, last.Get(), tee.Get()) &&
-                SUCCEEDED(graph->AddFilter(selector.Get(), wide(FilterNamePrefix + QStringLiteral(" Transport Stream Selector")))) &&
-                SUCCEEDED(graph->AddFilter(demux.Get(), u"MPEG2 Demultiplexer")) && ConnectFiltersDirect(graph, tee.Get(), selector.Get()) &&
-                ConnectFiltersDirect(graph, selector.Get(), demux.Get());
-  ComPtr<IBaseFilter> recorder(new TTPWriteFilter(CLSID_TPWriteFilter, QStringLiteral("PS/TP Writer")));
-  if (linked && SUCCEEDED(graph->AddFilter(recorder.Get(), wide(FilterNamePrefix + QStringLiteral(" TP/PS Writer Filter")))))
-    ConnectFiltersDirect(graph, tee.Get(), recorder.Get());
-  // The selector maps the programme's streams on these outputs as it finds them.
-  ComPtr<IPin> video, audio;
   HRESULT hr = E_FAIL;
-  if (linked && AddTVDemuxOutputs(demux.Get(), true, video, audio)) {
-    TCustomGraphBuilder* builder = NewCaptureBuilder(graph);
-    AddHDTVDecoders(builder, VideoDecoder, AudioDecoder);
-    if (WaveOutAudio) AddWaveOutRenderer(builder);
-    ComPtr<IBaseFilter> analyser(new TAudioDetectFilter);
-    if (SUCCEEDED(graph->AddFilter(analyser.Get(), wide(FilterNamePrefix + QStringLiteral(" Audio Analizer")))) &&
-        SUCCEEDED(graph->ConnectDirect(audio.Get(), GetUnconnectedPin(PINDIR_INPUT, analyser.Get()).Get(), nullptr)))
-      builder->Render(GetUnconnectedPin(PINDIR_OUTPUT, analyser.Get()).Get(), nullptr);
-    hr = builder->Render(demux.Get(), nullptr);
-    if (ConnectedPeer(video.Get())) hr = S_OK;
+  if (tee && SUCCEEDED(graph->AddFilter(tee.Get(), u"Inf Tee")) && ConnectFiltersDirect(graph, last.Get(), tee.Get()) &&
+      SUCCEEDED(graph->AddFilter(demux.Get(), u"MPEG2 Demultiplexer"))) {
+    // The selector maps the programme's streams on the demultiplexer's outputs as it finds them.
+    TCustomGraphBuilder* builder = nullptr;
+    hr = RenderTVStream(graph, tee.Get(), demux.Get(), true, {VideoDecoder, AudioDecoder, WaveOutAudio}, FHDTVReset, builder);
     FreeBuilder(builder);
   }
   if (AnalogTuner && !GetPrevFilter(graph, AnalogTuner)) graph->RemoveFilter(AnalogTuner);
@@ -138,12 +115,7 @@ bool TMainForm::OpenDigitalTV(int Network, int VideoDecoder, const QString& Devi
   FFrequencyFilter = GetBDANodeInterfaces(graph, IBDA_FrequencyFilter::iid);
   FDigitalDemodulator = GetBDANodeInterfaces(graph, IBDA_DigitalDemodulator::iid);
   FLNB = GetBDANodeInterfaces(graph, IBDA_LNBInfo::iid);
-  if (!FWDMGraphBuilder) {
-    ComPtr<ICaptureGraphBuilder2> capture;
-    if (SUCCEEDED(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(capture.GetAddressOf()))) &&
-        SUCCEEDED(capture->SetFiltergraph(graph)))
-      FWDMGraphBuilder = ComPtr<IUnknown>(capture.Get());
-  }
+  if (!FWDMGraphBuilder) FWDMGraphBuilder = NewCaptureGraphBuilder(graph);
 
   auto bdaTuner = [&] {
     return ComPtr<IAMTVTuner>(new TBDATVTuner(type, DirectTuning, FTuningSpace.Get(), tuner.Get(), FDeviceControl, FFrequencyFilter,

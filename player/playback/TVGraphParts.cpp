@@ -1,7 +1,15 @@
 #include "player/playback/TVGraphParts.h"
 
 #include <cstring>
+#include "capture/TPWriteFilter.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/dshowutil/PinHelpers.h"
 #include "pipeline/factory/BuiltInClassIds.h"
+#include "platform/com/ClassTable.h"
+#include "platform/dshow/CaptureInterfaces.h"
+#include "platform/dshow/graph/PinUtil.h"
+#include "sources/tv/AudioDetectFilter.h"
+#include "sources/tv/TransportDetectFilter.h"
 #include "pipeline/factory/BuiltInGraphFilter.h"
 #include "pipeline/candidates/CodecKinds.h"
 #include "pipeline/extfilters/ExtFilterEntries.h"
@@ -150,4 +158,40 @@ void CompleteWithoutVideoTransform(bool force, const std::function<void()>& comp
     TOptionAreaKey key;
     if (key.Open(true)) key.WriteInteger(QStringLiteral("VideoTransType"), old);
   }
+}
+
+HRESULT RenderTVStream(IGraphBuilder* graph, IBaseFilter* tee, IBaseFilter* demux, bool transport, const TTVStreamChoices& choices,
+                       ComPtr<IAMTunerNotification>& reset, TCustomGraphBuilder*& report) {
+  report = nullptr;
+  bool linked = false;
+  if (transport) {
+    ComPtr<IBaseFilter> selector(new TTransportDetectFilter);
+    reset = QueryAs<IAMTunerNotification>(selector.Get());
+    linked = SUCCEEDED(graph->AddFilter(selector.Get(), WideName(FilterNamePrefix + QStringLiteral(" Transport Stream Selector")))) &&
+             ConnectFiltersDirect(graph, tee, selector.Get()) && ConnectFiltersDirect(graph, selector.Get(), demux);
+  } else {
+    linked = ConnectFiltersDirect(graph, tee, demux);
+  }
+  ComPtr<IBaseFilter> recorder(new TTPWriteFilter(CLSID_TPWriteFilter, QStringLiteral("PS/TP Writer")));
+  if (SUCCEEDED(graph->AddFilter(recorder.Get(), WideName(FilterNamePrefix + QStringLiteral(" TP/PS Writer Filter")))))
+    ConnectFiltersDirect(graph, tee, recorder.Get());
+  ComPtr<IPin> video, audio;
+  if (!linked || !AddTVDemuxOutputs(demux, transport, video, audio)) return E_FAIL;
+  report = NewCaptureBuilder(graph);
+  AddHDTVDecoders(report, choices.VideoDecoder, choices.AudioDecoder);
+  if (choices.WaveOut) AddWaveOutRenderer(report);
+  ComPtr<IBaseFilter> analyser(new TAudioDetectFilter);
+  if (SUCCEEDED(graph->AddFilter(analyser.Get(), WideName(FilterNamePrefix + QStringLiteral(" Audio Analizer")))) &&
+      SUCCEEDED(graph->ConnectDirect(audio.Get(), GetUnconnectedPin(PINDIR_INPUT, analyser.Get()).Get(), nullptr)))
+    report->Render(GetUnconnectedPin(PINDIR_OUTPUT, analyser.Get()).Get(), nullptr);
+  report->Render(demux, nullptr);
+  return ConnectedPeer(video.Get()) ? S_OK : report->Render(video.Get(), nullptr);
+}
+
+ComPtr<IUnknown> NewCaptureGraphBuilder(IGraphBuilder* graph) {
+  ComPtr<ICaptureGraphBuilder2> capture;
+  if (FAILED(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(capture.GetAddressOf()))) ||
+      FAILED(capture->SetFiltergraph(graph)))
+    return nullptr;
+  return ComPtr<IUnknown>(capture.Get());
 }

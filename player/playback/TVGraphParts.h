@@ -6,6 +6,7 @@
 #include <functional>
 #include "pipeline/builder/CustomGraphBuilder.h"
 #include "platform/dshow/GraphInterfaces.h"
+#include "platform/dshow/TunerInterfaces.h"
 
 // "MPEG Video" (MPEG-2, 720 x 480, 4:3, 29.97 per second) and "MPEG Audio" (MPEG-2 layer 2, 48 kHz
 // stereo) for a program stream or "AC3 Audio" (48 kHz stereo) for a transport stream. A program
@@ -20,6 +21,19 @@ void AddHDTVDecoders(TCustomGraphBuilder* builder, int video, int audio);
 void AddWaveOutRenderer(TCustomGraphBuilder* builder);
 // The stream recorder as a candidate for MPEG-2 program and transport streams.
 void AddRecorderCandidate(TCustomGraphBuilder* builder);
+// Behind a tee already fed: the stream selector for a transport stream (its tuner notification
+// into reset), the demultiplexer and, on another output, the stream recorder; the demultiplexer's
+// outputs made and rendered by a builder with the chosen decoders (the audio through the audio
+// analyser). The builder comes back in report for its dead ends (the caller frees it).
+struct TTVStreamChoices {
+  int VideoDecoder = 1, AudioDecoder = 0;
+  bool WaveOut = false;
+};
+HRESULT RenderTVStream(IGraphBuilder* graph, IBaseFilter* tee, IBaseFilter* demux, bool transport, const TTVStreamChoices& choices,
+                       ComPtr<IAMTunerNotification>& reset, TCustomGraphBuilder*& report);
+// The capture graph builder over the graph; nil when it cannot be made.
+ComPtr<IUnknown> NewCaptureGraphBuilder(IGraphBuilder* graph);
+inline LPCWSTR WideName(const QString& s) { return reinterpret_cast<LPCWSTR>(s.utf16()); }
 // Runs the completion with "VideoTransType" 2 (no video transform) while it runs when forced.
 void CompleteWithoutVideoTransform(bool force, const std::function<void()>& complete);
 // The graph's filter-building policy for one rendering; the caller frees it with FreeBuilder.

@@ -165,7 +165,12 @@ HRESULT TRealAudioPin::OnThreadStartPlay() {
 }
 
 HRESULT TRealAudioPin::FillBuffer(IMediaSample* s) {
-  if (FDurationPos > 0 && (FMediaTime >= FDurationPos || FMediaTime >= FStopPos)) return S_FALSE;
+  if (FDurationPos > 0 && (FMediaTime >= FDurationPos || FMediaTime >= FStopPos)) {
+    // The device has played its part: the engine's time goes to the end, so that its last
+    // pictures are drawn even when no clock runs on.
+    if (FStreamResponse) FStreamResponse->OnTimeSync(std::uint32_t((std::min(FDurationPos, FStopPos) - FStartPos) / 10000));
+    return S_FALSE;
+  }
   if (FDiscontinuity) {
     s->SetDiscontinuity(TRUE);
     FDiscontinuity = false;
