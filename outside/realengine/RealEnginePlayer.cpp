@@ -247,7 +247,6 @@ HRESULT TRmPlayer::Seek(std::uint32_t ms) {
     FSeekPending = true;
     FSeekMs = ms;
     FPictures.clear();
-    FPending.clear();
     // The device's time starts again from 0 at the new place.
     FWrittenMs = FBaseMs = ms;
     FSyncMs = 0;
@@ -334,11 +333,15 @@ HRESULT TRmPlayer::OnTimeSync(std::uint32_t ms) {
 
 void TRmPlayer::writeBlock(std::vector<std::uint8_t> bytes) {
   const std::int64_t bytesPerSecond = std::int64_t(FRate) * FChannels * 2;
-  // Block times count, as the device's time does, from the last start or seek.
-  TRMAAudioData data{nullptr, std::uint32_t(std::max<std::int64_t>(FWrittenMs - FBaseMs, 0)), 0};
   ComPtr<IRMABuffer> buffer(new TRmBuffer(std::move(bytes)));
-  data.pData = buffer.Get();
-  FWrittenMs += std::int64_t(buffer->GetSize()) * 1000 / bytesPerSecond;
+  TRMAAudioData data{buffer.Get(), 0, 0};
+  {
+    // A seek may move the written mark meanwhile; block times count, as the device's time does,
+    // from the last start or seek.
+    std::lock_guard lock(FLock);
+    data.ulAudioTime = std::uint32_t(std::max<std::int64_t>(FWrittenMs - FBaseMs, 0));
+    FWrittenMs += std::int64_t(buffer->GetSize()) * 1000 / bytesPerSecond;
+  }
   if (FDevice) FDevice->Write(&data);
 }
 
@@ -407,6 +410,8 @@ void TRmPlayer::run() {
       FSeekPending = false;
       const std::int64_t target = std::int64_t(FSeekMs) * 1000;
       lock.unlock();
+      // The sound short of a block is the decoding thread's own: it goes here, not in Seek.
+      FPending.clear();
       avformat_seek_file(FFormat, -1, INT64_MIN, target, target, 0);
       for (AVCodecContext* d : {FVideo, FAudio})
         if (d) avcodec_flush_buffers(d);

@@ -41,11 +41,9 @@ constexpr GUID IID_AMExtendedSeeking = "{FA2AA8F9-8B62-11D0-A520-000000000000}"_
 QStringList words(const QString& text) { return SplitOptionWords(text.toUpper()); }
 
 ComPtr<IUnknown> firstInterface(IFilterGraph* graph, REFIID iid) {
-  for (ComPtr<IBaseFilter>& f : GraphFilters(graph)) {
-    ComPtr<IUnknown> u;
-    if (SUCCEEDED(f->QueryInterface(iid, reinterpret_cast<void**>(u.ReleaseAndGetAddressOf()))) && u) return u;
-  }
-  return {};
+  ComPtr<IUnknown> u;
+  FindFilterInterface(graph, iid, reinterpret_cast<void**>(u.ReleaseAndGetAddressOf()));
+  return u;
 }
 
 }  // namespace

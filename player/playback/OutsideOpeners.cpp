@@ -71,35 +71,21 @@ bool TMainForm::OpenWithRealMediaEngine(const QString& Source) {
   // Ours is the only reference until the graph and the window take theirs.
   ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(source));
   CurrentRealMediaSource = source;
+  // A refusal undoes whatever was done (closing an engine never opened does nothing).
   auto refuse = [&] {
+    if (FMediaGraphBuilder) FMediaGraphBuilder->RemoveFilter(filter.Get());
+    source->CloseEngine();
+    FRealMediaFilter.Reset();
     CurrentRealMediaSource = nullptr;
     return false;
   };
   if (!source->IsRealInit()) return refuse();
   try {
-    if (source->OpenRealMedia(Source) != 0) {
-      source->CloseEngine();
+    if (source->OpenRealMedia(Source) != 0 || FAILED(FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str())))
       return refuse();
-    }
-    if (FAILED(FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str()))) {
-      source->CloseEngine();
-      return refuse();
-    }
     FRealMediaFilter = filter;
-    bool rendered = false;
-    try {
-      rendered = AddAudioRenderer(FMediaGraphBuilder.Get(), filter.Get(), source->FAudioPin, false, true);
-    } catch (...) {
-    }
-    if (!rendered) {
-      FMediaGraphBuilder->RemoveFilter(filter.Get());
-      source->CloseEngine();
-      FRealMediaFilter.Reset();
-      return refuse();
-    }
+    if (!AddAudioRenderer(FMediaGraphBuilder.Get(), filter.Get(), source->FAudioPin, false, true)) return refuse();
   } catch (...) {
-    source->CloseEngine();
-    FRealMediaFilter.Reset();
     return refuse();
   }
   return true;

@@ -21,11 +21,6 @@ void sleepPumping(int ms) {
   QThread::msleep(ms);
 }
 
-std::uint32_t fourcc(const char (&t)[5]) {
-  return std::uint32_t(std::uint8_t(t[0])) | std::uint32_t(std::uint8_t(t[1])) << 8 | std::uint32_t(std::uint8_t(t[2])) << 16 |
-         std::uint32_t(std::uint8_t(t[3])) << 24;
-}
-
 // The subtype of an engine picture by its compression and bit count (GUID_NULL: none fits).
 GUID pictureSubtype(std::uint32_t compression, int bits) {
   static const std::pair<const char*, GUID> named[] = {
@@ -34,7 +29,7 @@ GUID pictureSubtype(std::uint32_t compression, int bits) {
       {"6BGR", MEDIASUBTYPE_RGB565}, {"5BGR", MEDIASUBTYPE_RGB555}, {"TIB*", MEDIASUBTYPE_RGB8},   {"2VUY", MEDIASUBTYPE_IYUV},
       {"1VUY", MEDIASUBTYPE_YV12},   {"RVUY", MEDIASUBTYPE_YV12}};
   for (const auto& [text, sub] : named)
-    if (compression == fourcc(*reinterpret_cast<const char(*)[5]>(text))) return sub;
+    if (compression == MAKEFOURCC(text[0], text[1], text[2], text[3])) return sub;
   if (compression == 0 || compression == 3) {
     switch (bits) {
       case 32: return MEDIASUBTYPE_RGB32;
