@@ -33,24 +33,6 @@ struct TContainer {
   std::vector<std::string> codecs;
 };
 
-// Starts argv and waits until the n-th medium's first picture is in the frame log (or 30 s);
-// then stops the child. The time from the start to that picture, 0 when none came.
-double startToFirstFrame(const std::vector<std::string>& argv, const QString& frames) {
-  QDir(frames).removeRecursively();
-  const double start = benchplayer::monotonic();
-  const pid_t pid = benchchild::startProcess(argv, true);
-  if (pid < 0) return 0;
-  double first = 0;
-  while (first <= 0 && benchplayer::monotonic() - start < 30) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    first = benchplayer::firstFrameOf(frames, 1);
-  }
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return first > 0 ? first - start : 0;
-}
-
 // An X display for the windowed run: the one set, else an Xvfb of our own (its pid in *server).
 bool ensureDisplay(pid_t* server) {
   *server = 0;
@@ -114,7 +96,7 @@ int main(int argc, char** argv) {
   for (std::size_t k = 0; k < media.size(); ++k) {
     std::vector<double> ours, theirs;
     for (int i = 0; i < runs; ++i) {
-      const double first = startToFirstFrame({player.program.toStdString(), media[k].toStdString()}, player.frames);
+      const double first = benchplayer::StartToFirstFrame({player.program.toStdString(), media[k].toStdString()}, player.frames);
       if (first > 0) ours.push_back(first);
       if (!haveMpv) continue;
       const benchchild::TChildRun one = benchchild::runProcess(

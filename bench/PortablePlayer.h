@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <ctime>
+#include <csignal>
+#include <thread>
+#include "bench/ChildRun.h"
 
 namespace benchplayer {
 
@@ -53,6 +56,42 @@ inline double firstFrameOf(const QString& frames, int n) {
   f.readLine();
   const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
   return parts.size() == 2 ? parts[1].toDouble() / 1e9 : 0;
+}
+
+// Starts argv and waits until the first medium's first picture is in the frame log (or 30 s);
+// then stops the child. The time from the start to that picture, 0 when none came.
+inline double StartToFirstFrame(const std::vector<std::string>& argv, const QString& frames) {
+  QDir(frames).removeRecursively();
+  const double start = monotonic();
+  const pid_t pid = benchchild::startProcess(argv, true);
+  if (pid < 0) return 0;
+  double first = 0;
+  while (first <= 0 && monotonic() - start < 30) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    first = firstFrameOf(frames, 1);
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return first > 0 ? first - start : 0;
+}
+
+// Runs argv for the given seconds, then stops it: the CPU time it took (user + system), -1 when it
+// ended by itself before.
+inline double CpuOver(const std::vector<std::string>& argv, double seconds) {
+  const pid_t pid = benchchild::startProcess(argv, true);
+  if (pid < 0) return -1;
+  const double start = monotonic();
+  int status = 0;
+  rusage u{};
+  while (monotonic() - start < seconds) {
+    if (wait4(pid, &status, WNOHANG, &u) == pid) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  if (wait4(pid, &status, 0, &u) != pid) return -1;
+  auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
 }
 
 }  // namespace benchplayer

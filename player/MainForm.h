@@ -1035,6 +1035,7 @@ class TMainForm : public QWidget,
   bool OpenWithWinampInput(const QString& Source);
   bool OpenWithRealMediaEngine(const QString& Source);
   bool OpenWithQuickTime(const QString& Source);
+  bool OpenWithMPlayer(const QString& Source);
   bool OpenFlashMovie(const QString& Source);
   // Builder: the start's failed build, freed before the list's entry starts an open of its own.
   bool OpenHTTPPlaylist(const QString& Source, bool isloadsami, bool ForceSeamless, TCustomGraphBuilder*& Builder);

@@ -5,6 +5,7 @@
 #include "platform/dshow/mpeg2demux/Mpeg2Demultiplexer.h"
 #include "platform/dshow/capture/CaptureGraphBuilder.h"
 #include "outside/realengine/RealEngine.h"
+#include "outside/mplayer/MPlayerModule.h"
 #include "platform/dshow/capture/InfTee.h"
 #include "platform/dshow/capture/NetworkProvider.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
@@ -79,6 +80,7 @@ void InitialiseProgramModules() {
   RegisterRealAudioModules();
   RegisterQuickTimeModules();
   RegisterRealEngineModule();
+  RegisterMPlayerModule();
   RegisterWmaDecoderDmo();
   RegisterWmvDecoderDmo();
   RegisterAcmModule();

@@ -39,7 +39,8 @@ sanitizer_tests() {
                  zuv_platform_dshow_renderers_tests zuv_audio_dspplugins_tests zuv_options_filterlist_tests
                  zuv_sources_disc_tests zuv_sources_streampass_tests zuv_platform_dshow_dvd_tests
                  zuv_sources_tv_tests zuv_sources_engines_flash_tests zuv_sources_engines_quicktime_tests
-                 zuv_platform_dshow_mpeg2demux_tests zuv_platform_dshow_capture_tests zuv_capture_tests zuv_sources_engines_realmedia_tests)
+                 zuv_platform_dshow_mpeg2demux_tests zuv_platform_dshow_capture_tests zuv_capture_tests zuv_sources_engines_realmedia_tests
+                 zuv_sources_engines_mplayer_tests)
   for kind in ${ZUV_SANITIZERS-address}; do
     dir=$top/build-sanitize-$kind
     if [ ! -f "$dir/build.ninja" ]; then

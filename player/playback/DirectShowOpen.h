@@ -73,6 +73,8 @@ std::shared_ptr<TOpenFileThread> CurrentOpenFileThread();
 void SetCurrentOpenFileThread(std::shared_ptr<TOpenFileThread> thread);
 
 bool AddAudioRenderer(IGraphBuilder* Graph, IBaseFilter* Source, IPin* Pin, bool AddVideo, bool AddAudio);
+// Renders a pin with a fresh builder of the full graph-building policy; true when it answered 0.
+bool RenderPinWithPolicy(IGraphBuilder* graph, IPin* pin);
 QString GetDShowErrorText(HRESULT hr);
 bool IsFlashURL(const QString& Name);
 bool GetLAVVideoStatus(IFilterGraph* graph, QString& DecoderName, QString& DeviceName);

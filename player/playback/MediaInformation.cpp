@@ -21,6 +21,7 @@
 #include "demux/common/AviKeyFrames.h"
 #include "platform/vcl/HandleStream.h"
 #include "player/MainForm.h"
+#include "sources/engines/mplayer/MPlayerSplitter.h"
 #include "sources/url/UrlFileStream.h"
 #include "pipeline/dshowutil/ZuvCodecEx.h"
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
@@ -165,6 +166,10 @@ void TMainForm::GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTr
     pw = w;
     ph = h;
   }
+  // The MPlayer library's picture aspect, unless the transform doubles or extends the picture.
+  if (CurrentMPlayerSplitter && CurrentMPlayerSplitter->FAspect > 0 &&
+      (!Trans || (Trans->FDoubleSampling != 1 && Trans->FLeftExtend + Trans->FRightExtend + Trans->FTopExtend + Trans->FBottomExtend == 0)))
+    w = int(std::lround(double(CurrentMPlayerSplitter->FAspect) * h));
   if (w <= 0 || h <= 0) return;
   FVideoWidth = w;
   FVideoHeight = h;

@@ -146,6 +146,7 @@ void TMainForm::ClearInterface() {
     FAVIMediaSource.Reset();
     if (CurrentQuickTimeSource) guarded([&] { CurrentQuickTimeSource->CloseMedia(); });
     CurrentQuickTimeSource = nullptr;
+    CurrentMPlayerSplitter = nullptr;
     // The RealMedia source stays until its graph is emptied.
     if (CurrentRealMediaSource) guarded([&] { CurrentRealMediaSource->CloseMedia(); });
     if (CurrentWinampSource) guarded([&] { CurrentWinampSource->CloseMedia(); });

@@ -16,6 +16,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "playlist/PlayListForm.h"
 #include "sources/engines/flash/ShockWaveControl.h"
+#include "sources/engines/mplayer/MPlayerSplitter.h"
 #include "sources/engines/quicktime/QTMediaSource.h"
 #include "sources/url/UrlDownload.h"
 #include "sources/engines/realmedia/RealMediaSource.h"
@@ -24,13 +25,11 @@
 TWinampInSource* CurrentWinampSource = nullptr;
 TQTMediaSource* CurrentQuickTimeSource = nullptr;
 TRealMediaSource* CurrentRealMediaSource = nullptr;
+TMPlayerSplitter* CurrentMPlayerSplitter = nullptr;
 TShockWaveControl* FlashMovieControl = nullptr;
 ComPtr<IBasicAudio> FlashBasicAudio;
 
-namespace {
-
-// Renders a pin with the full graph-building policy; true when the build answered 0.
-bool renderWithPolicy(IGraphBuilder* graph, IPin* pin) {
+bool RenderPinWithPolicy(IGraphBuilder* graph, IPin* pin) {
   HRESULT hr = E_FAIL;
   TCustomGraphBuilder* builder = BuildMediaGraph(false, false, false, graph, 0, 0, QString(), hr, false);
   bool ok = false;
@@ -42,8 +41,6 @@ bool renderWithPolicy(IGraphBuilder* graph, IPin* pin) {
   return ok;
 }
 
-}  // namespace
-
 bool TMainForm::OpenWithWinampInput(const QString& Source) {
   TWinampInSource* source = CreateWinampInSource(Source);
   if (!source) return false;
@@ -54,7 +51,7 @@ bool TMainForm::OpenWithWinampInput(const QString& Source) {
   try {
     const QString name = FilterNamePrefix + QStringLiteral(" Winamp Audio Source(") + source->FDecodeName + u')';
     if (SUCCEEDED(FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str())))
-      ok = renderWithPolicy(FMediaGraphBuilder.Get(), GetOutputPin(filter.Get(), 0).Get());
+      ok = RenderPinWithPolicy(FMediaGraphBuilder.Get(), GetOutputPin(filter.Get(), 0).Get());
   } catch (...) {
   }
   if (!ok) {
@@ -104,6 +101,38 @@ bool TMainForm::OpenWithQuickTime(const QString& Source) {
   }
   CurrentQuickTimeSource = source;
   return true;
+}
+
+bool TMainForm::OpenWithMPlayer(const QString& Source) {
+  const QString name = FilterNamePrefix + QStringLiteral(" MPlayer Source Filter");
+  auto* splitter = new TMPlayerSplitter(CLSID_MPlayerSplitter, Handle());
+  // Ours is the only reference until the graph takes one: a refused file frees the filter.
+  ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(splitter));
+  CurrentMPlayerSplitter = splitter;
+  try {
+    if (!splitter->Load(Source) || FAILED(FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str()))) {
+      CurrentMPlayerSplitter = nullptr;
+      return false;
+    }
+  } catch (...) {
+    CurrentMPlayerSplitter = nullptr;
+    return false;
+  }
+  // A file without sound plays; compressed sound needs the whole policy, decoded a renderer.
+  bool ok = true;
+  if (splitter->FAudioPin) {
+    try {
+      ok = splitter->FAudioRaw ? RenderPinWithPolicy(FMediaGraphBuilder.Get(), splitter->FAudioPin)
+                               : AddAudioRenderer(FMediaGraphBuilder.Get(), filter.Get(), splitter->FAudioPin, false, true);
+    } catch (...) {
+      ok = false;
+    }
+  }
+  if (!ok) {
+    FMediaGraphBuilder->RemoveFilter(filter.Get());
+    CurrentMPlayerSplitter = nullptr;
+  }
+  return ok;
 }
 
 bool TMainForm::OpenFlashMovie(const QString& Source) {

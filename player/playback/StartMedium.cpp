@@ -13,6 +13,7 @@
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "sources/engines/quicktime/QTMediaSource.h"
+#include "sources/engines/mplayer/MPlayerSplitter.h"
 #include "sources/engines/realmedia/RealMediaSource.h"
 #include "codecs/video/FFThumbnail.h"
 #include "codecs/video/FFVideoCodec.h"
@@ -51,6 +52,7 @@ QStringList directShowWords() {
 }
 QStringList winampWords() { return engineWords(u"WinampBaseString", u"CDA:// LINEIN:// .NSV .NSA .AAC"); }
 QStringList quickTimeWords() { return engineWords(u"QuickTimeString", u".MOV .QT .MQV"); }
+QStringList mplayerWords() { return engineWords(u"MPlayerString", u".NRG DVD://"); }
 QStringList realMediaWords() { return engineWords(u"RealMediaBaseString", u".RA .RM .RMJ .RMS .RAM .RMM .RMVB RTP:// RTSP://"); }
 
 bool anyWordIn(const QStringList& words, const QString& upperSource) {
@@ -216,6 +218,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
       tryEngine([&] { return OpenWithWinampInput(Source); });
   }
   if (failing() && anyWordIn(quickTimeWords(), upper)) tryEngine([&] { return OpenWithQuickTime(Source); });
+  if (failing() && anyWordIn(mplayerWords(), upper)) tryEngine([&] { return OpenWithMPlayer(Source); });
   if (failing() && !DirectShowMatched) tryDirectShow();
   if (failing() && Source.toLower().contains(QStringLiteral("http://")) &&
       !Source.contains(QStringLiteral("youtube.com/watch?"), Qt::CaseInsensitive)) {
@@ -274,7 +277,11 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     MediaOpening = false;
     // An engine's picture still needs its renderer.
     IPin* enginePicture = nullptr;
-    if (CurrentRealMediaSource && CurrentRealMediaSource->FVideoPin) enginePicture = CurrentRealMediaSource->FVideoPin;
+    if (CurrentMPlayerSplitter && CurrentMPlayerSplitter->FVideoPin) {
+      // Compressed pictures need the whole policy; decoded ones go to the completion.
+      if (CurrentMPlayerSplitter->FVideoRaw) RenderPinWithPolicy(FMediaGraphBuilder.Get(), CurrentMPlayerSplitter->FVideoPin);
+      else enginePicture = CurrentMPlayerSplitter->FVideoPin;
+    } else if (CurrentRealMediaSource && CurrentRealMediaSource->FVideoPin) enginePicture = CurrentRealMediaSource->FVideoPin;
     else if (CurrentQuickTimeSource && CurrentQuickTimeSource->FVideoPin) enginePicture = CurrentQuickTimeSource->FVideoPin;
     ProcessMediaFore(enginePicture);
     if (FSaveFilePosition && pp == 0 && (FOldSkinMode != 3 || FSaveFilePositionWithAudio))

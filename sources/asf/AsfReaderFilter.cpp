@@ -1,5 +1,7 @@
 #include "sources/asf/AsfReaderFilter.h"
 
+#include "pipeline/dshowutil/MediaTimeSeeking.h"
+
 #include <cstring>
 #include "demux/asf/AsfHeaderReaders.h"
 #include "platform/com/ComApi.h"
@@ -397,20 +399,9 @@ HRESULT TASFSplitter::SetPositionsInternal(TASFOutputPin* sender, LONGLONG* pCur
   if (pCurrent && current) FOldSeekPos = *pCurrent;
   if (!FSeekerPin) FSeekerPin = sender;
   if (sender != FSeekerPin) return S_OK;
-  if ((dwStopFlags & ~AM_SEEKING_PositioningBitsMask) != 0) return E_INVALIDARG;
-  if (dwCurrentFlags != 0 && current != AM_SEEKING_AbsolutePositioning && current != AM_SEEKING_RelativePositioning)
-    return E_INVALIDARG;
-  if ((current && !pCurrent)) return E_POINTER;
-  LONGLONG newCurrent = FrtCurrent;
-  if (current == AM_SEEKING_AbsolutePositioning) newCurrent = *pCurrent;
-  else if (current == AM_SEEKING_RelativePositioning) newCurrent = FrtCurrent + *pCurrent;
-  LONGLONG newStop = FrtStop;
-  const DWORD stop = dwStopFlags & AM_SEEKING_PositioningBitsMask;
-  if (pStop) {
-    if (stop == AM_SEEKING_AbsolutePositioning) newStop = *pStop;
-    else if (stop == AM_SEEKING_RelativePositioning) newStop = FrtStop + *pStop;
-    else if (stop == AM_SEEKING_IncrementalPositioning) newStop = newCurrent + *pStop;
-  }
+  LONGLONG newCurrent = FrtCurrent, newStop = FrtStop;
+  const HRESULT hr = RequestedPositions(pCurrent, dwCurrentFlags, pStop, dwStopFlags, newCurrent, newStop);
+  if (FAILED(hr)) return hr;
   FrtNewStart = FrtCurrent = newCurrent;
   FrtNewStop = newStop;
   if (FThread.ThreadExists()) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+#include "pipeline/dshowutil/MediaTimeSeeking.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/BCBasePin.h"
 #include "platform/dshow/BCSync.h"
@@ -29,7 +30,7 @@ struct TASFQueueItem {
 // The requests the filter's and the pins' threads take.
 enum TASFRequest : DWORD { ASF_RUN = 2, ASF_FLUSH = 3, ASF_EXIT = 4, ASF_RESTART = 5 };
 
-class TASFOutputPin : public TBCBaseOutputPin, public IMediaSeeking {
+class TASFOutputPin : public TBCBaseOutputPin, public TFilterTimeSeeking<TASFSplitter> {
  public:
   TASFOutputPin(TASFSplitter* filter, int profileIndex, const QString& name);
   ~TASFOutputPin() override;
@@ -46,24 +47,8 @@ class TASFOutputPin : public TBCBaseOutputPin, public IMediaSeeking {
   HRESULT DeliverNewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) override;
   HRESULT Notify(IBaseFilter*, Quality) override { return S_OK; }
 
-  // IMediaSeeking, all answered by the filter.
-  HRESULT GetCapabilities(DWORD* pCapabilities) override;
-  HRESULT CheckCapabilities(DWORD* pCapabilities) override;
-  HRESULT IsFormatSupported(const GUID* pFormat) override;
-  HRESULT QueryPreferredFormat(GUID* pFormat) override;
-  HRESULT GetTimeFormat(GUID* pFormat) override;
-  HRESULT IsUsingTimeFormat(const GUID* pFormat) override;
-  HRESULT SetTimeFormat(const GUID* pFormat) override;
-  HRESULT GetDuration(LONGLONG* pDuration) override;
-  HRESULT GetStopPosition(LONGLONG* pStop) override;
-  HRESULT GetCurrentPosition(LONGLONG*) override { return E_NOTIMPL; }
-  HRESULT ConvertTimeFormat(LONGLONG*, const GUID*, LONGLONG, const GUID*) override { return E_NOTIMPL; }
+  // IMediaSeeking: the filter's times, and its seeking.
   HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
-  HRESULT GetPositions(LONGLONG* pCurrent, LONGLONG* pStop) override;
-  HRESULT GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest) override;
-  HRESULT SetRate(double dRate) override;
-  HRESULT GetRate(double* pdRate) override;
-  HRESULT GetPreroll(LONGLONG* pllPreroll) override;
 
   void SetName(const QString& name);
   // The reader's side: blocks while the queue is full (see the filter's rules).

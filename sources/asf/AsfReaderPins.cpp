@@ -11,17 +11,13 @@ namespace {
 
 constexpr std::size_t kQueueLimit = 30;
 constexpr std::size_t kStarvedLimit = 200;
-constexpr DWORD kCapabilities = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanSeekForwards | AM_SEEKING_CanSeekBackwards |
-                                AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
-
-bool isMediaTime(const GUID* format) { return format && *format == TIME_FORMAT_MEDIA_TIME; }
 
 }  // namespace
 
 TASFOutputPin::TASFOutputPin(TASFSplitter* filter, int profileIndex, const QString& name)
     : TBCBaseOutputPin(QStringLiteral("ASF Out %1").arg(profileIndex + 1).toUtf8().constData(), filter,
                        filter->FilterLock(), nullptr, name),
-      FSplitter(filter), FIndex(profileIndex) {
+      TFilterTimeSeeking(filter), FSplitter(filter), FIndex(profileIndex) {
   ComPtr<IWMProfile> profile;
   ComPtr<IWMStreamConfig> config;
   if (FAILED(filter->FReader->QueryInterface(IWMProfile::iid, reinterpret_cast<void**>(profile.ReleaseAndGetAddressOf()))) ||
@@ -282,75 +278,6 @@ bool TASFOutputPin::DeliverItem(TASFQueueItem& item, REFERENCE_TIME& lastStop) {
   sample->Release();
   FDisconnected = false;
   return true;
-}
-
-HRESULT TASFOutputPin::GetCapabilities(DWORD* pCapabilities) {
-  if (!pCapabilities) return E_POINTER;
-  *pCapabilities = kCapabilities;
-  return S_OK;
-}
-
-HRESULT TASFOutputPin::CheckCapabilities(DWORD* pCapabilities) {
-  if (!pCapabilities) return E_POINTER;
-  if (*pCapabilities == 0) return S_OK;
-  if ((*pCapabilities & kCapabilities) == 0) return E_FAIL;
-  return *pCapabilities == kCapabilities ? S_OK : S_FALSE;
-}
-
-HRESULT TASFOutputPin::IsFormatSupported(const GUID* pFormat) { return isMediaTime(pFormat) ? S_OK : S_FALSE; }
-
-HRESULT TASFOutputPin::QueryPreferredFormat(GUID* pFormat) {
-  if (!pFormat) return E_POINTER;
-  *pFormat = TIME_FORMAT_MEDIA_TIME;
-  return S_OK;
-}
-
-HRESULT TASFOutputPin::GetTimeFormat(GUID* pFormat) { return QueryPreferredFormat(pFormat); }
-
-HRESULT TASFOutputPin::IsUsingTimeFormat(const GUID* pFormat) { return isMediaTime(pFormat) ? S_OK : S_FALSE; }
-
-HRESULT TASFOutputPin::SetTimeFormat(const GUID* pFormat) { return isMediaTime(pFormat) ? S_OK : E_INVALIDARG; }
-
-HRESULT TASFOutputPin::GetDuration(LONGLONG* pDuration) {
-  if (!pDuration) return E_POINTER;
-  *pDuration = FSplitter->FDurationPos;
-  return S_OK;
-}
-
-HRESULT TASFOutputPin::GetStopPosition(LONGLONG* pStop) {
-  if (!pStop) return E_POINTER;
-  *pStop = FSplitter->FrtStop;
-  return S_OK;
-}
-
-HRESULT TASFOutputPin::GetPositions(LONGLONG* pCurrent, LONGLONG* pStop) {
-  if (pCurrent) *pCurrent = FSplitter->FrtCurrent;
-  if (pStop) *pStop = FSplitter->FrtStop;
-  return S_OK;
-}
-
-HRESULT TASFOutputPin::GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest) {
-  if (pEarliest) *pEarliest = 0;
-  if (pLatest) *pLatest = FSplitter->FDurationPos;
-  return S_OK;
-}
-
-HRESULT TASFOutputPin::SetRate(double dRate) {
-  if (dRate <= 0) return E_INVALIDARG;
-  FSplitter->FRate = dRate;
-  return S_OK;
-}
-
-HRESULT TASFOutputPin::GetRate(double* pdRate) {
-  if (!pdRate) return E_POINTER;
-  *pdRate = FSplitter->FRate;
-  return S_OK;
-}
-
-HRESULT TASFOutputPin::GetPreroll(LONGLONG* pllPreroll) {
-  if (!pllPreroll) return E_POINTER;
-  *pllPreroll = 0;
-  return S_OK;
 }
 
 HRESULT TASFOutputPin::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) {

@@ -10,6 +10,8 @@
 #include "player/playback/HttpPlaylistProbe.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "sources/engines/flash/ShockWaveControl.h"
+#include "sources/engines/mplayer/MPlayerSplitter.h"
+#include "outside/mplayer/MPlayerModule.h"
 #include "sources/engines/quicktime/QTMediaSource.h"
 #include "sources/engines/realmedia/RealMediaSource.h"
 #include "outside/realengine/RealEngine.h"
@@ -151,6 +153,45 @@ TEST_F(PlaybackTest, ARealMediaClipPlaysThroughItsEngineAndWithoutItThroughDirec
   EXPECT_FALSE(FilterNames().contains(QStringLiteral("Zuv RealMedia Source Filter")));
   MainForm->CloseMenuClick();
   RegisterRealEngineModule();
+}
+
+TEST_F(PlaybackTest, AnAviPlaysThroughTheMPlayerLibraryAndWithoutItThroughDirectShow) {
+  QTemporaryDir dir;
+  const QString clip = dir.filePath(QStringLiteral("a.avi"));
+  QByteArray log;
+  if (RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi",
+                                                 "-i", "sine=frequency=1000:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "mpeg4", "-c:a",
+                                                 "mp3", clip},
+                     &log, 60000, &log) != 0)
+    GTEST_SKIP() << "no ffmpeg";
+  // Neither DirectShow's list nor the other engines' name the file; the MPlayer list does.
+  setStringOption(QStringLiteral("DirectShowBaseString_"), QStringLiteral(".MKV"));
+  setStringOption(QStringLiteral("MPlayerString"), QStringLiteral(".AVI DVD://"));
+  const QString next = dir.filePath(QStringLiteral("b.mp3"));
+  ASSERT_TRUE(QFile::copy(Fixture("mono64.mp3"), next));
+  Play({clip, next});
+  ASSERT_TRUE(WaitFor([&] { return CurrentMPlayerSplitter != nullptr; }, 10000)) << Boxes.join(u'\n').toStdString();
+  EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv MPlayer Source Filter"))) << FilterNames().join(u',').toStdString();
+  // Nine in ten of the 50 pictures reach the screen; at the end the list moves on.
+  std::uint32_t drawn = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (MainForm->FMediaAllocator) drawn = std::max(drawn, MainForm->FMediaAllocator->FramesDrawn());
+        return MainForm->FCurrentMediaFile == next && Running();
+      },
+      20000));
+  EXPECT_GE(drawn, 45u);
+  EXPECT_EQ(CurrentMPlayerSplitter, nullptr);
+
+  // Without the library the file goes the DirectShow way.
+  MainForm->CloseMenuClick();
+  UnregisterVirtualModule(QStringLiteral("mplayer.DLL"));
+  Play({clip});
+  EXPECT_TRUE(WaitFor([&] { return Running(); }, 10000)) << Boxes.join(u'\n').toStdString();
+  EXPECT_EQ(CurrentMPlayerSplitter, nullptr);
+  EXPECT_FALSE(FilterNames().contains(QStringLiteral("Zuv MPlayer Source Filter")));
+  MainForm->CloseMenuClick();
+  RegisterMPlayerModule();
 }
 
 TEST_F(PlaybackTest, AFlashMovieStandsInForAGraph) {
