@@ -1,9 +1,9 @@
 // The outside engines' decode: a 60-second RealVideo/AC-3 clip and a 60-second MPEG-4/MP3 AVI
 // (600 s without --quick) made by the ffmpeg tool at bench time, played through the RealMedia
 // source and the program's engine, and through the MPlayer-library splitter and the program's
-// library, into null renderers without a clock, beside `ffmpeg -i F -f null -` (and, as the
-// RealMedia engine hands over BGRA pictures, `ffmpeg -i F -pix_fmt bgra -f null -`), each a child
-// process. Target: CPU at most 1.1x ffmpeg's plain decode.
+// library, into null renderers without a clock, beside `ffmpeg -i F -f null -` (and, for the
+// RealMedia engine's pictures of other formats, `ffmpeg -i F -pix_fmt bgra -f null -`), each a
+// child process. Target: CPU at most 1.1x ffmpeg's plain decode.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>

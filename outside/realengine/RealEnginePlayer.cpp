@@ -67,16 +67,18 @@ HRESULT TRmSiteUser::HandleEvent(PNxEvent* event) {
   return S_OK;
 }
 
-void TRmSiteUser::SetPicture(std::vector<std::uint8_t> bgra, int width, int height) {
+std::vector<std::uint8_t> TRmSiteUser::SetPicture(std::vector<std::uint8_t> pixels, int width, int height, bool i420) {
   std::lock_guard lock(FLock);
-  FPixels = std::move(bgra);
+  std::swap(FPixels, pixels);
   FInfo = TRMABitmapInfoHeader{};
   FInfo.biSize = 40;
   FInfo.biWidth = width;
   FInfo.biHeight = height;
   FInfo.biPlanes = 1;
-  FInfo.biBitCount = 32;
-  FInfo.biSizeImage = std::uint32_t(width) * std::uint32_t(height) * 4;
+  FInfo.biBitCount = i420 ? 12 : 32;
+  FInfo.biCompression = i420 ? MAKEFOURCC('I', '4', '2', '0') : 0;
+  FInfo.biSizeImage = std::uint32_t(FPixels.size());
+  return pixels;
 }
 
 // ---- player
@@ -363,18 +365,38 @@ void TRmPlayer::writeSound(AVFrame* frame) {
 }
 
 void TRmPlayer::queuePicture(AVFrame* frame) {
-  FScale = sws_getCachedContext(FScale, frame->width, frame->height, AVPixelFormat(frame->format), FWidth, FHeight, AV_PIX_FMT_BGRA,
-                                SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!FScale) return;
   TPicture p;
+  {
+    std::lock_guard lock(FLock);
+    if (!FSpare.empty()) {
+      p.Pixels = std::move(FSpare.back());
+      FSpare.pop_back();
+    }
+  }
   const std::int64_t ts = frame->best_effort_timestamp;
   p.Ms = ts == AV_NOPTS_VALUE ? FLastPictureMs : StreamMs(ts, FFormat->streams[FVideoStream]->time_base);
   FLastPictureMs = p.Ms;
-  p.Pixels.resize(std::size_t(FWidth) * FHeight * 4);
-  // Bottom-up rows, as a positive-height RGB picture is laid out.
-  std::uint8_t* last[] = {p.Pixels.data() + std::size_t(FHeight - 1) * FWidth * 4};
-  const int stride[] = {-FWidth * 4};
-  sws_scale(FScale, frame->data, frame->linesize, 0, frame->height, last, stride);
+  // 4:2:0 pictures of the clip's size go to the site as they are decoded (I420, packed planes).
+  p.I420 = (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) && frame->width == FWidth &&
+           frame->height == FHeight && FWidth % 2 == 0 && FHeight % 2 == 0;
+  if (p.I420) {
+    const std::size_t luma = std::size_t(FWidth) * FHeight, chroma = luma / 4;
+    p.Pixels.resize(luma + 2 * chroma);
+    std::uint8_t* to = p.Pixels.data();
+    for (int plane = 0; plane < 3; ++plane) {
+      const int w = plane ? FWidth / 2 : FWidth, h = plane ? FHeight / 2 : FHeight;
+      for (int y = 0; y < h; ++y, to += w) std::memcpy(to, frame->data[plane] + std::ptrdiff_t(y) * frame->linesize[plane], std::size_t(w));
+    }
+  } else {
+    FScale = sws_getCachedContext(FScale, frame->width, frame->height, AVPixelFormat(frame->format), FWidth, FHeight, AV_PIX_FMT_BGRA,
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!FScale) return;
+    p.Pixels.resize(std::size_t(FWidth) * FHeight * 4);
+    // Bottom-up rows, as a positive-height RGB picture is laid out.
+    std::uint8_t* last[] = {p.Pixels.data() + std::size_t(FHeight - 1) * FWidth * 4};
+    const int stride[] = {-FWidth * 4};
+    sws_scale(FScale, frame->data, frame->linesize, 0, frame->height, last, stride);
+  }
   std::lock_guard lock(FLock);
   FPictures.push_back(std::move(p));
 }
@@ -431,12 +453,13 @@ void TRmPlayer::run() {
       FPictures.pop_front();
       ComPtr<IRMASite> site = FSite;
       lock.unlock();
-      FUser->SetPicture(std::move(p.Pixels), FWidth, FHeight);
+      std::vector<std::uint8_t> drawn = FUser->SetPicture(std::move(p.Pixels), FWidth, FHeight, p.I420);
       if (site) {
         site->DamageRect(PNxRect{0, 0, FWidth, FHeight});
         site->ForceRedraw();
       }
       lock.lock();
+      if (FSpare.size() < 4) FSpare.push_back(std::move(drawn));
       continue;
     }
     const bool soundWanted = FWrittenMs < clockMs() + FPushdown;

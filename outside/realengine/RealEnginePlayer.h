@@ -2,8 +2,8 @@
 // A player of the RealMedia engine stand-in: FFmpeg demuxes and decodes on the player's thread;
 // the sound goes as 16-bit blocks to the audio device the host put in place (up to the pushdown
 // ahead of the time the device reports), and each picture, when that time reaches it, is drawn
-// by the player's site user into the site the host supplied. A clip without sound still writes
-// silence, so that the device's time runs.
+// by the player's site user into the site the host supplied (I420 as decoded when it can, else
+// BGRA). A clip without sound still writes silence, so that the device's time runs.
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -26,7 +26,8 @@ class TRmSiteUser final : public TComObject<TBCUnknown, IRMASiteUser> {
   HRESULT DetachSite() override;
   HRESULT HandleEvent(PNxEvent* event) override;
   BOOL NeedsWindowedSites() override { return FALSE; }
-  void SetPicture(std::vector<std::uint8_t> bgra, int width, int height);
+  // BGRA bottom-up, or I420 planes; the picture it replaces is handed back for reuse.
+  std::vector<std::uint8_t> SetPicture(std::vector<std::uint8_t> pixels, int width, int height, bool i420);
 
  private:
   std::mutex FLock;
@@ -68,6 +69,7 @@ class TRmPlayer final : public TComObject<TBCUnknown, IRMAPlayer, IRMAAudioPushd
   struct TPicture {
     std::int64_t Ms;
     std::vector<std::uint8_t> Pixels;
+    bool I420 = false;
   };
   bool open(const std::string& url);
   void close();
@@ -103,6 +105,7 @@ class TRmPlayer final : public TComObject<TBCUnknown, IRMAPlayer, IRMAAudioPushd
   bool FLive = false, FDeviceOpen = false, FSiteAsked = false;
 
   std::deque<TPicture> FPictures;
+  std::vector<std::vector<std::uint8_t>> FSpare;  // buffers of pictures drawn, for the next ones
   std::vector<std::uint8_t> FPending;  // sound short of a whole block
   std::atomic<std::uint32_t> FSyncMs{0};
   std::int64_t FWrittenMs = 0, FLastPictureMs = 0, FBaseMs = 0;

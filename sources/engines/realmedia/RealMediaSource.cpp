@@ -299,9 +299,13 @@ HRESULT TRealVideoPin::OptimizedBlt(std::uint8_t* bits, PNxRect&, PNxRect&) {
   if (!bits) return E_POINTER;
   {
     TBCAutoLock lock(&FDataLock);
-    std::vector<std::uint8_t> picture(std::size_t(FBitmapInfo.biSizeImage) + 1000);
-    std::memcpy(picture.data(), bits, FBitmapInfo.biSizeImage);
-    picture.resize(FBitmapInfo.biSizeImage);
+    std::vector<std::uint8_t> picture;
+    if (!FSpare.empty()) {
+      picture = std::move(FSpare.back());
+      FSpare.pop_back();
+    }
+    picture.reserve(std::size_t(FBitmapInfo.biSizeImage) + 1000);
+    picture.assign(bits, bits + FBitmapInfo.biSizeImage);
     FQueue.push_back(std::move(picture));
     FWriten = true;
   }
@@ -454,6 +458,10 @@ HRESULT TRealVideoPin::FillBuffer(IMediaSample* s) {
   const long n = std::min<long>(long(picture.size()), s->GetSize());
   if (p && n > 0) std::memcpy(p, picture.data(), std::size_t(n));
   s->SetActualDataLength(n);
+  {
+    TBCAutoLock lock(&FDataLock);
+    if (FSpare.size() < 4) FSpare.push_back(std::move(picture));
+  }
   if (!FSource->IsRunning()) QThread::msleep(10);
   FEvent.Reset();
   return S_OK;

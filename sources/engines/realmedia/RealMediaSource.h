@@ -156,6 +156,7 @@ class TRealVideoPin final : public TBCSourceStream, public IRMAVideoSurface, pub
   TBCCritSec FDataLock;
   int FOldHeight = 0;
   std::deque<std::vector<std::uint8_t>> FQueue;
+  std::vector<std::vector<std::uint8_t>> FSpare;  // delivered pictures' buffers, for the next ones
   std::atomic<bool> FWriten{false};
   TRealMediaSource* FSource;
 };

@@ -22,14 +22,12 @@ namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
 
-double rgbPsnr(const QByteArray& a, const QByteArray& b) {
+double psnr(const QByteArray& a, const QByteArray& b) {
   double sum = 0;
-  qsizetype count = 0;
-  for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
-    if (i % 4 == 3) continue;
+  const qsizetype count = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < count; ++i) {
     const double d = double(std::uint8_t(a[i])) - std::uint8_t(b[i]);
     sum += d * d;
-    ++count;
   }
   return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(count) / sum);
 }
@@ -114,7 +112,8 @@ TEST_F(RealMediaSourceTest, AClipPlaysItsSoundAndPicturesAndEnds) {
   EXPECT_NEAR(double(FSource->FAudioPin->FDurationPos), 30000000.0, 1000000.0);
   TBCMediaType mt;
   FSource->FVideoPin->GetMediaType(&mt);
-  EXPECT_EQ(mt.subtype, MEDIASUBTYPE_RGB32);
+  // The engine hands its 4:2:0 pictures over as they are decoded.
+  EXPECT_EQ(mt.subtype, MEDIASUBTYPE_IYUV);
   EXPECT_EQ(reinterpret_cast<const VIDEOINFOHEADER*>(mt.Format())->bmiHeader.biWidth, kWidth);
 
   TPlaybackGraph graph;
@@ -135,13 +134,13 @@ TEST_F(RealMediaSourceTest, AClipPlaysItsSoundAndPicturesAndEnds) {
   EXPECT_NEAR(double(oursSound.size()), double(theirsSound.size()), 0.03 * double(theirsSound.size()));
   EXPECT_NEAR(rms(oursSound), rms(theirsSound), 0.03 * rms(theirsSound));
 
-  // At least nine in ten of ffprobe's 75 pictures, the last as ffmpeg decodes it (rows bottom-up).
+  // At least nine in ten of ffprobe's 75 pictures, the last as ffmpeg decodes it.
   EXPECT_GE(pictures.size(), 68u);
-  const qsizetype frame = kWidth * kHeight * 4;
-  const QByteArray theirs = Ffmpeg({"-i", Path("clip.rm"), "-vf", "vflip", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+  const qsizetype frame = kWidth * kHeight * 3 / 2;
+  const QByteArray theirs = Ffmpeg({"-i", Path("clip.rm"), "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
   ASSERT_EQ(theirs.size(), 75 * frame);
   ASSERT_FALSE(pictures.empty());
-  EXPECT_GE(rgbPsnr(pictures.back().bytes, theirs.right(frame)), 30.0);
+  EXPECT_GE(psnr(pictures.back().bytes, theirs.right(frame)), 30.0);
 }
 
 TEST_F(RealMediaSourceTest, AClipWithoutPicturesKeepsTheSoundPin) {
