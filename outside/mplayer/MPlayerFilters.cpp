@@ -9,9 +9,6 @@ extern "C" {
 
 namespace {
 
-constexpr std::uint32_t kYV12 = MAKEFOURCC('Y', 'V', '1', '2');
-constexpr std::uint32_t kYUY2 = MAKEFOURCC('Y', 'U', 'Y', '2');
-
 bool is420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 
 bool driverTakes(const Tvo_functions* vo, std::uint32_t fourcc) {
@@ -43,9 +40,9 @@ bool configureOutput(Tvf_instance* f, Tsh_video* sh, const AVFrame* frame) {
   if (!vo) return false;
   if (f->Format && f->Width == frame->width && f->Height == frame->height) return true;
   std::uint32_t want = 0;
-  if (frame->format == AV_PIX_FMT_YUYV422 && driverTakes(vo, kYUY2)) want = kYUY2;
-  else if (driverTakes(vo, kYV12)) want = kYV12;
-  else if (driverTakes(vo, kYUY2)) want = kYUY2;
+  if (frame->format == AV_PIX_FMT_YUYV422 && driverTakes(vo, IMGFMT_YUY2)) want = IMGFMT_YUY2;
+  else if (driverTakes(vo, IMGFMT_YV12)) want = IMGFMT_YV12;
+  else if (driverTakes(vo, IMGFMT_YUY2)) want = IMGFMT_YUY2;
   if (!want) {
     MpLog("The video output takes neither YV12 nor YUY2.");
     return false;
@@ -65,22 +62,22 @@ void drawPicture(Tvf_instance* f, Tsh_video* sh, const AVFrame* frame) {
   img.width = frame->width;
   img.height = frame->height;
   img.imgfmt = f->Format;
-  const bool direct = (f->Format == kYV12 && is420(frame->format)) || (f->Format == kYUY2 && frame->format == AV_PIX_FMT_YUYV422);
+  const bool direct = (f->Format == IMGFMT_YV12 && is420(frame->format)) || (f->Format == IMGFMT_YUY2 && frame->format == AV_PIX_FMT_YUYV422);
   if (direct) {
     for (int i = 0; i < 3; ++i) {
       img.planes[i] = frame->data[i];
       img.stride[i] = frame->linesize[i];
     }
   } else {
-    const AVPixelFormat to = f->Format == kYV12 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUYV422;
+    const AVPixelFormat to = f->Format == IMGFMT_YV12 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUYV422;
     f->Scale = sws_getCachedContext(f->Scale, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
                                     frame->height, to, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!f->Scale) return;
     const int w = frame->width, h = frame->height;
-    f->Converted.resize(f->Format == kYV12 ? std::size_t(w) * h + 2 * std::size_t((w + 1) / 2) * ((h + 1) / 2)
+    f->Converted.resize(f->Format == IMGFMT_YV12 ? std::size_t(w) * h + 2 * std::size_t((w + 1) / 2) * ((h + 1) / 2)
                                            : std::size_t(w) * h * 2);
     std::uint8_t* base = f->Converted.data();
-    if (f->Format == kYV12) {
+    if (f->Format == IMGFMT_YV12) {
       img.planes[0] = base;
       img.planes[1] = base + std::size_t(w) * h;
       img.planes[2] = img.planes[1] + std::size_t((w + 1) / 2) * ((h + 1) / 2);

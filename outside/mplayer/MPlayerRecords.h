@@ -65,6 +65,10 @@ struct Tvo_functions {
   void (*uninit)();
 };
 
+// The picture formats the driver can take.
+constexpr std::uint32_t IMGFMT_YV12 = MAKEFOURCC('Y', 'V', '1', '2');
+constexpr std::uint32_t IMGFMT_YUY2 = MAKEFOURCC('Y', 'U', 'Y', '2');
+
 // vo_control requests.
 constexpr std::uint32_t VOCTRL_QUERY_FORMAT = 2;
 constexpr std::uint32_t VOCTRL_DRAW_IMAGE = 13;

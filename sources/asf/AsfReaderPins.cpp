@@ -5,6 +5,7 @@
 #include "platform/com/ComApi.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/MediaType.h"
 #include "sources/asf/AsfReaderFilter.h"
 
 namespace {
@@ -60,11 +61,7 @@ HRESULT TASFOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
 
 HRESULT TASFOutputPin::CheckMediaType(const AM_MEDIA_TYPE* pmt) {
   if (!pmt) return E_POINTER;
-  const bool same = pmt->majortype == FMediaType.majortype && pmt->subtype == FMediaType.subtype &&
-                    pmt->formattype == FMediaType.formattype && pmt->cbFormat == FMediaType.cbFormat &&
-                    (pmt->cbFormat == 0 || (pmt->pbFormat && FMediaType.pbFormat &&
-                                            std::memcmp(pmt->pbFormat, FMediaType.pbFormat, pmt->cbFormat) == 0));
-  return same ? S_OK : E_INVALIDARG;
+  return MediaTypesEqual(*pmt, FMediaType) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT TASFOutputPin::GetMediaType(int iPosition, TBCMediaType* pMediaType) {

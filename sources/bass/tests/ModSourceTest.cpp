@@ -12,6 +12,7 @@
 #include "tests/integration/RecordingRenderer.h"
 #include "tests/support/ModuleBuilder.h"
 #include "tests/support/RarBuilder.h"
+#include "tests/support/SignalCompare.h"
 
 namespace {
 constexpr double kBytesPerSecond = 44100.0 * 4;
@@ -36,13 +37,6 @@ double tone(const QByteArray& pcm, double seconds) {
   int rises = 0;
   for (qsizetype i = 1; i < frames; ++i) rises += s[2 * (i - 1)] < 0 && s[2 * i] >= 0;
   return frames > 0 ? rises * 44100.0 / double(frames) : 0;
-}
-
-double rms(const QByteArray& pcm) {
-  const auto* s = reinterpret_cast<const std::int16_t*>(pcm.constData());
-  double sum = 0;
-  for (qsizetype i = 0; i < pcm.size() / 2; ++i) sum += double(s[i]) * s[i];
-  return pcm.size() ? std::sqrt(sum / double(pcm.size() / 2)) : 0;
 }
 
 // Four patterns of 4 s, each one note: periods 428, 388, 348, 308.
@@ -127,7 +121,7 @@ TEST(ModSource, PlaysModulesAndArchivedModulesAsTheLibraryDecodesThem) {
     EXPECT_NEAR(got.size() / kBytesPerSecond, want.size() / kBytesPerSecond, 0.1) << c.file;
     EXPECT_NEAR(tone(got, 1), tone(want, 1), tone(want, 1) * 0.01) << c.file;
     EXPECT_NEAR(tone(got, 1), c.tone, c.tone * 0.02) << c.file;
-    EXPECT_NEAR(rms(got), rms(want), rms(want) * 0.01) << c.file;
+    EXPECT_NEAR(S16Rms(got), S16Rms(want), S16Rms(want) * 0.01) << c.file;
   }
 }
 

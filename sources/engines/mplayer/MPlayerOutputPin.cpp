@@ -8,6 +8,7 @@
 #include <thread>
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/MediaType.h"
 #include "sources/engines/mplayer/MPlayerSplitter.h"
 
 using namespace mplayer;
@@ -32,11 +33,7 @@ HRESULT TMPlayerOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) 
 
 HRESULT TMPlayerOutputPin::CheckMediaType(const AM_MEDIA_TYPE* pmt) {
   if (!pmt) return E_POINTER;
-  const bool same = pmt->majortype == FMediaType.majortype && pmt->subtype == FMediaType.subtype &&
-                    pmt->formattype == FMediaType.formattype && pmt->cbFormat == FMediaType.cbFormat &&
-                    (pmt->cbFormat == 0 || (pmt->pbFormat && FMediaType.pbFormat &&
-                                            std::memcmp(pmt->pbFormat, FMediaType.pbFormat, pmt->cbFormat) == 0));
-  return same ? S_OK : E_INVALIDARG;
+  return MediaTypesEqual(*pmt, FMediaType) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT TMPlayerOutputPin::GetMediaType(int iPosition, TBCMediaType* pMediaType) {

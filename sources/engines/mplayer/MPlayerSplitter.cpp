@@ -16,7 +16,6 @@ using namespace mplayer;
 
 namespace {
 
-constexpr std::uint32_t kYV12 = MAKEFOURCC('Y', 'V', '1', '2');
 constexpr int kProbeFrames = 32;
 
 }  // namespace
@@ -331,7 +330,7 @@ TBCMediaType TMPlayerSplitter::VideoType() const {
   vih.bmiHeader.biWidth = pic.Width;
   vih.bmiHeader.biHeight = pic.Height;
   vih.bmiHeader.biCompression = pic.FourCC;
-  const bool yv12 = pic.FourCC == kYV12;
+  const bool yv12 = pic.FourCC == IMGFMT_YV12;
   vih.bmiHeader.biPlanes = yv12 ? 3 : 1;
   vih.bmiHeader.biBitCount = yv12 ? 12 : 16;
   vih.bmiHeader.biSizeImage = DWORD(yv12 ? std::int64_t(pic.Width) * pic.Height * 12 / 8 : std::int64_t(pic.Width) * pic.Height * 2);

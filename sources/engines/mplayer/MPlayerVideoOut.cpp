@@ -11,9 +11,6 @@ std::atomic<TMPlayerSplitter*> CurrentMPlayerSplitterForDriver{nullptr};
 
 namespace {
 
-constexpr std::uint32_t kYV12 = MAKEFOURCC('Y', 'V', '1', '2');
-constexpr std::uint32_t kYUY2 = MAKEFOURCC('Y', 'U', 'Y', '2');
-
 std::mutex gLock;
 TMPlayerPictureFormat gFormat;
 BYTE* gTarget = nullptr;
@@ -41,7 +38,7 @@ int drawImage(const Tmp_image* img) {
   std::lock_guard<std::mutex> g(gLock);
   const int w = img->width, h = img->height;
   if (w <= 0 || h <= 0 || !gTarget) return 1;
-  const bool yv12 = gFormat.FourCC == kYV12;
+  const bool yv12 = gFormat.FourCC == IMGFMT_YV12;
   const std::int64_t size = yv12 ? std::int64_t(w) * h * 3 / 2 : std::int64_t(w) * h * 2;
   // A picture larger than the sample the pin negotiated is not copied.
   if (size > gCapacity || !img->planes[0]) return 1;
@@ -61,7 +58,7 @@ int drawImage(const Tmp_image* img) {
 int control(std::uint32_t request, void* data) {
   if (request == VOCTRL_QUERY_FORMAT) {
     const std::uint32_t fourcc = data ? *static_cast<const std::uint32_t*>(data) : 0;
-    return fourcc == kYV12 || fourcc == kYUY2 ? VFCAP_DRIVER_TAKES : 0;
+    return fourcc == IMGFMT_YV12 || fourcc == IMGFMT_YUY2 ? VFCAP_DRIVER_TAKES : 0;
   }
   if (request == VOCTRL_DRAW_IMAGE) return drawImage(static_cast<const Tmp_image*>(data));
   return 0;

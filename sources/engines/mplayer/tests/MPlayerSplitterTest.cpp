@@ -19,29 +19,13 @@
 #include "tests/support/AviBuilder.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TestChildProcess.h"
+#include "tests/support/SignalCompare.h"
 
 using namespace mplayer;
 
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
-
-double lumaPsnr(const QByteArray& a, const QByteArray& b, qsizetype bytes) {
-  double sum = 0;
-  for (qsizetype i = 0; i < bytes; ++i) {
-    const double d = double(std::uint8_t(a[i])) - std::uint8_t(b[i]);
-    sum += d * d;
-  }
-  return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(bytes) / sum);
-}
-
-double rms(const QByteArray& s16) {
-  const auto* s = reinterpret_cast<const std::int16_t*>(s16.constData());
-  const qsizetype n = s16.size() / 2;
-  double sum = 0;
-  for (qsizetype i = 0; i < n; ++i) sum += double(s[i]) * s[i];
-  return n ? std::sqrt(sum / double(n)) : 0;
-}
 
 class MPlayerSplitterTest : public ::testing::Test {
  protected:
@@ -124,7 +108,7 @@ TEST_F(MPlayerSplitterTest, AnAviPlaysItsSoundAndPicturesAndEnds) {
   const QByteArray theirsSound = Ffmpeg({"-i", Path("clip.avi"), "-f", "s16le", "-ac", "2", "-"});
   const QByteArray oursSound = JoinedBytes(sound);
   EXPECT_NEAR(double(oursSound.size()), double(theirsSound.size()), 0.03 * double(theirsSound.size()));
-  EXPECT_NEAR(rms(oursSound), rms(theirsSound), 0.03 * rms(theirsSound));
+  EXPECT_NEAR(S16Rms(oursSound), S16Rms(theirsSound), 0.03 * S16Rms(theirsSound));
 
   // Pictures: nine in ten of ffmpeg's at least, each the picture's size, the last as ffmpeg decodes it.
   const qsizetype frame = kWidth * kHeight * 3 / 2;
@@ -133,10 +117,10 @@ TEST_F(MPlayerSplitterTest, AnAviPlaysItsSoundAndPicturesAndEnds) {
   EXPECT_GE(double(pictures.size()), 0.9 * double(theirs.size() / frame));
   for (const auto& p : pictures) ASSERT_EQ(p.size, frame);
   ASSERT_FALSE(pictures.empty());
-  EXPECT_GE(lumaPsnr(pictures.back().bytes, theirs.right(frame), kWidth * kHeight), 30.0);
+  EXPECT_GE(BytePsnr(pictures.back().bytes, theirs.right(frame), kWidth * kHeight), 30.0);
   // The chroma planes leave V first: ffmpeg's U plane is our second.
   const QByteArray last = pictures.back().bytes, ref = theirs.right(frame);
-  EXPECT_GE(lumaPsnr(last.mid(kWidth * kHeight + frame / 6), ref.mid(kWidth * kHeight), frame / 6), 30.0);
+  EXPECT_GE(BytePsnr(last.mid(kWidth * kHeight + frame / 6), ref.mid(kWidth * kHeight), frame / 6), 30.0);
 }
 
 TEST_F(MPlayerSplitterTest, StreamsTheLibraryCannotDecodeLeaveAsTheirPackets) {

@@ -8,6 +8,7 @@
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
+#include "platform/win32/Library.h"
 #include "sources/engines/quicktime/QTMediaSource.h"
 #include "tests/integration/PlaybackGraph.h"
 #include "tests/support/TestChildProcess.h"
@@ -118,6 +119,20 @@ TEST_F(QTMediaSourceTest, SeeksAndRefusesWhatItCannotOpen) {
   f.write("not a movie");
   f.close();
   EXPECT_EQ(other->OpenQTMedia(text), E_FAIL);
+}
+
+TEST_F(QTMediaSourceTest, WithoutTheQuickTimeModulesNothingOpens) {
+  // The functions are bound once a process: a fresh one, without the modules.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        UnregisterVirtualModule(QStringLiteral("PProcDLL.dll"));
+        UnregisterVirtualModule(QStringLiteral("QTClient.dll"));
+        auto* source = new TQTMediaSource(QStringLiteral("Zuv QuickTime Source Filter"));
+        ComPtr<IBaseFilter> ref(source);
+        std::exit(!BindQuickTimeFunctions() && source->OpenQTMedia(FMovie) != S_OK ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(QTMediaVolume, FollowsQuickTimesCurve) {

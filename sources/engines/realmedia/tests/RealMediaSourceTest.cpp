@@ -17,28 +17,11 @@
 #include "sources/engines/realmedia/RealPassForm.h"
 #include "tests/integration/PlaybackGraph.h"
 #include "tests/support/TestChildProcess.h"
+#include "tests/support/SignalCompare.h"
 
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
-
-double psnr(const QByteArray& a, const QByteArray& b) {
-  double sum = 0;
-  const qsizetype count = std::min(a.size(), b.size());
-  for (qsizetype i = 0; i < count; ++i) {
-    const double d = double(std::uint8_t(a[i])) - std::uint8_t(b[i]);
-    sum += d * d;
-  }
-  return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(count) / sum);
-}
-
-double rms(const QByteArray& s16) {
-  const auto* s = reinterpret_cast<const std::int16_t*>(s16.constData());
-  const qsizetype n = s16.size() / 2;
-  double sum = 0;
-  for (qsizetype i = 0; i < n; ++i) sum += double(s[i]) * s[i];
-  return n ? std::sqrt(sum / double(n)) : 0;
-}
 
 // The engine's site request, for the supplier to read.
 ComPtr<IRMAValues> siteProperties(const char* name, const char* value) {
@@ -132,7 +115,7 @@ TEST_F(RealMediaSourceTest, AClipPlaysItsSoundAndPicturesAndEnds) {
   const QByteArray theirsSound = Ffmpeg({"-i", Path("clip.rm"), "-f", "s16le", "-ac", "2", "-"});
   const QByteArray oursSound = JoinedBytes(sound);
   EXPECT_NEAR(double(oursSound.size()), double(theirsSound.size()), 0.03 * double(theirsSound.size()));
-  EXPECT_NEAR(rms(oursSound), rms(theirsSound), 0.03 * rms(theirsSound));
+  EXPECT_NEAR(S16Rms(oursSound), S16Rms(theirsSound), 0.03 * S16Rms(theirsSound));
 
   // At least nine in ten of ffprobe's 75 pictures, the last as ffmpeg decodes it.
   EXPECT_GE(pictures.size(), 68u);
@@ -140,7 +123,7 @@ TEST_F(RealMediaSourceTest, AClipPlaysItsSoundAndPicturesAndEnds) {
   const QByteArray theirs = Ffmpeg({"-i", Path("clip.rm"), "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
   ASSERT_EQ(theirs.size(), 75 * frame);
   ASSERT_FALSE(pictures.empty());
-  EXPECT_GE(psnr(pictures.back().bytes, theirs.right(frame)), 30.0);
+  EXPECT_GE(BytePsnr(pictures.back().bytes, theirs.right(frame)), 30.0);
 }
 
 TEST_F(RealMediaSourceTest, AClipWithoutPicturesKeepsTheSoundPin) {
