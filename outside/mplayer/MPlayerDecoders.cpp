@@ -131,25 +131,22 @@ int readFrame(Tsh_video* sh, float* frameTime, std::uint8_t** start, int) {
   TMpVideoDecoder* dec = videoOf(sh);
   if (!dec || !sh->ds) return -1;
   if (frameTime) *frameTime = sh->frametime;
+  if (start) *start = nullptr;
   if (!dec->Draining) {
+    // The packet stays the stream's current one until the next read: its bytes are handed out.
+    MpFreePacket(std::exchange(sh->ds->current, nullptr));
     if (Tdemux_packet* p = MpDemuxTake(sh->ds)) {
-      // Padded as FFmpeg's decoders read.
-      dec->Data.assign(p->buffer, p->buffer + p->len);
-      dec->Data.resize(std::size_t(p->len) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+      sh->ds->current = p;
       sh->pts = p->pts;
       sh->ds->pts = p->pts;
-      const int len = p->len;
-      MpFreePacket(p);
-      if (start) *start = dec->Data.data();
-      return len;
+      if (start) *start = p->buffer;
+      return p->len;
     }
     if (!dec->Codec) return -1;
     dec->Draining = true;
   }
   if (dec->Drained && dec->Pending.empty()) return -1;
   // A frame without data: the decoder's held pictures, one a call.
-  dec->Data.assign(AV_INPUT_BUFFER_PADDING_SIZE, 0);
-  if (start) *start = nullptr;
   return 1;
 }
 
@@ -167,7 +164,8 @@ int decodeVideo(Tsh_video* sh, std::uint8_t* start, int size, int) {
   TMpVideoDecoder* dec = videoOf(sh);
   if (!dec || !dec->Codec) return 0;
   if (start && size > 0) {
-    const bool own = start == dec->Data.data();
+    // Bytes from elsewhere than the current packet get the padding a decoder reads.
+    const bool own = sh->ds && sh->ds->current && start == sh->ds->current->buffer && size <= sh->ds->current->len;
     std::vector<std::uint8_t> copy;
     if (!own) {
       copy.assign(start, start + size);

@@ -93,20 +93,18 @@ void queuePacket(Tdemux_stream* ds, const AVPacket* pkt, const AVStream* st, dou
   if (ds->queued >= kQueueLimit) return;
   auto* p = new Tdemux_packet;
   p->len = pkt->size;
-  p->buffer = static_cast<std::uint8_t*>(std::malloc(std::size_t(std::max(pkt->size, 1))));
+  // Padded as FFmpeg's decoders read, so the bytes go to a decoder as they are.
+  p->buffer = static_cast<std::uint8_t*>(std::calloc(1, std::size_t(std::max(pkt->size, 0)) + AV_INPUT_BUFFER_PADDING_SIZE));
   if (pkt->size > 0) std::memcpy(p->buffer, pkt->data, std::size_t(pkt->size));
   p->pts = packetSeconds(pkt, st, start);
   p->flags = (pkt->flags & AV_PKT_FLAG_KEY) ? 1 : 0;
   // A packet without a time follows the one before it.
   if (p->pts < 0) {
-    Tdemux_packet* last = ds->first;
-    while (last && last->next) last = last->next;
-    const double before = last ? last->pts : ds->pts;
+    const double before = ds->first ? ds->last->pts : ds->pts;
     p->pts = before + (pkt->duration > 0 ? double(pkt->duration) * av_q2d(st->time_base) : 0);
   }
-  Tdemux_packet** tail = &ds->first;
-  while (*tail) tail = &(*tail)->next;
-  *tail = p;
+  (ds->first ? ds->last->next : ds->first) = p;
+  ds->last = p;
   ++ds->queued;
 }
 
@@ -298,6 +296,7 @@ Tdemux_packet* MpDemuxTake(Tdemux_stream* ds) {
   }
   Tdemux_packet* p = ds->first;
   ds->first = p->next;
+  if (!ds->first) ds->last = nullptr;
   p->next = nullptr;
   --ds->queued;
   return p;
@@ -315,6 +314,7 @@ void MpFlushDemuxStream(Tdemux_stream* ds) {
     ds->first = p->next;
     MpFreePacket(p);
   }
+  ds->last = nullptr;
   ds->queued = 0;
 }
 

@@ -16,22 +16,31 @@ class TMpDvdTitle {
     if (File) DVDCloseFile(File);
     if (Reader) DVDClose(Reader);
   }
-  // Bytes at the stream's position, across cells; 0 at the end.
+  // Bytes at the stream's position, across cells; 0 at the end. Whole blocks go straight into
+  // the caller's buffer, as many of a cell at once as fit.
   int Read(std::uint8_t* to, int size) {
     int done = 0;
     while (done < size) {
       const std::int64_t block = Position / DVD_VIDEO_LB_LEN;
-      std::int64_t sector = -1;
-      for (std::int64_t i = 0, at = 0; i < std::int64_t(Cells.size()); ++i) {
-        const std::int64_t n = Cells[std::size_t(i)].second - Cells[std::size_t(i)].first + 1;
+      std::int64_t sector = -1, left = 0;
+      for (std::int64_t at = 0; const auto& [first, last] : Cells) {
+        const std::int64_t n = last - first + 1;
         if (block < at + n) {
-          sector = Cells[std::size_t(i)].first + (block - at);
+          sector = first + (block - at);
+          left = at + n - block;
           break;
         }
         at += n;
       }
       if (sector < 0) break;
       const int offset = int(Position % DVD_VIDEO_LB_LEN);
+      const int whole = offset == 0 ? int(std::min<std::int64_t>(left, (size - done) / DVD_VIDEO_LB_LEN)) : 0;
+      if (whole > 0) {
+        if (DVDReadBlocks(File, int(sector), std::size_t(whole), to + done) != whole) break;
+        done += whole * DVD_VIDEO_LB_LEN;
+        Position += std::int64_t(whole) * DVD_VIDEO_LB_LEN;
+        continue;
+      }
       std::uint8_t buf[DVD_VIDEO_LB_LEN];
       if (DVDReadBlocks(File, int(sector), 1, buf) != 1) break;
       const int n = std::min(size - done, DVD_VIDEO_LB_LEN - offset);

@@ -32,7 +32,6 @@ struct TMpVideoDecoder {
   AVFrame* Frame = nullptr;
   AVPacket* Packet = nullptr;
   std::deque<AVFrame*> Pending;  // decoded, not yet drawn: one picture leaves per decode call
-  std::vector<std::uint8_t> Data;  // the frame exp_video_read_frame handed out
   bool Draining = false, Drained = false;
 };
 

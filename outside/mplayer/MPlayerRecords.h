@@ -28,6 +28,7 @@ struct Tdemux_stream {
   int id = -1;                       // stream index; negative: none, -2 switches the stream off
   void* sh = nullptr;                // Tsh_audio or Tsh_video
   Tdemuxer* demuxer = nullptr;
+  Tdemux_packet* last = nullptr;  // the queue's tail
   int queued = 0;
 };
 

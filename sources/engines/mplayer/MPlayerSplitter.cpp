@@ -150,13 +150,13 @@ HRESULT TMPlayerSplitter::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*) {
   if (!BindExports()) return E_FAIL;
   FVideoRaw = FAudioRaw = false;
   try {
-    return LoadLibraryAndOpen(FCurrentFile);
+    return OpenThroughLibrary(FCurrentFile);
   } catch (...) {
     return E_FAIL;
   }
 }
 
-HRESULT TMPlayerSplitter::LoadLibraryAndOpen(const QString& name) {
+HRESULT TMPlayerSplitter::OpenThroughLibrary(const QString& name) {
   exp_init();
   exp_parse_codec_cfg(nullptr);
   exp_reset_dbgtext();
@@ -270,7 +270,8 @@ HRESULT TMPlayerSplitter::LoadLibraryAndOpen(const QString& name) {
 
 void TMPlayerSplitter::EstimateByteRate() {
   std::int64_t bytes = 0;
-  for (int i = 0; i < kProbeFrames; ++i) {
+  int frames = 0;
+  for (; frames < kProbeFrames; ++frames) {
     float frameTime = 0;
     std::uint8_t* data = nullptr;
     const int size = exp_video_read_frame(Fsh_video, &frameTime, &data, 0);
@@ -278,9 +279,8 @@ void TMPlayerSplitter::EstimateByteRate() {
     bytes += size;
   }
   // Bytes a frame over the time of a frame: compressed bytes a second.
-  const int frames = std::max(Fsh_video->num_frames_decoded, 1);
   const double frameTime = Fsh_video->frametime > 0 ? Fsh_video->frametime : 0.04;
-  Fsh_video->i_bps = int(double(bytes) / frames / frameTime);
+  if (frames > 0) Fsh_video->i_bps = int(double(bytes) / frames / frameTime);
 }
 
 TBCMediaType TMPlayerSplitter::AudioType() {

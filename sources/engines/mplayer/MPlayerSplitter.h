@@ -164,7 +164,7 @@ class TMPlayerSplitter : public TBCBaseFilter, public IFileSourceFilter, public 
     DWORD ThreadProc() override;
     TMPlayerSplitter* FFilter;
   };
-  HRESULT LoadLibraryAndOpen(const QString& name);
+  HRESULT OpenThroughLibrary(const QString& name);
   bool BindExports();
   void EstimateByteRate();
   TBCMediaType AudioType();
