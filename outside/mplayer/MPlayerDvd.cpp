@@ -9,6 +9,7 @@
 #include <cstring>
 #include "outside/mplayer/MPlayerLibrary.h"
 #include "platform/cdrom/Drives.h"
+#include "platform/dvdcheck/DvdIfoCheck.h"
 
 class TMpDvdTitle {
  public:
@@ -124,6 +125,11 @@ AVIOContext* MpOpenDvdTitle(const std::string& device, int title, TMpDvdTitle*& 
   const QChar letter = DriveLetterOf(given);
   const QString path = letter.isNull() ? given : DriveTarget(letter);
   if (path.isEmpty()) return nullptr;
+  // libdvdread's table readers trust the disc: a damaged one is refused before they run.
+  if (QString why; !CheckDvdInformation(path, &why)) {
+    MpLog("Couldn't open DVD: " + why.toStdString() + ".");
+    return nullptr;
+  }
   auto* t = new TMpDvdTitle;
   t->Reader = DVDOpen(QFile::encodeName(path).constData());
   int titleSet = 0;

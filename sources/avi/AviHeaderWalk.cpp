@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "demux/common/Demuxer.h"
 #include "foundation/streams/FileListStream.h"
 
 namespace {
@@ -76,7 +77,7 @@ void TAVIHeaderWalk::Process(TStream& s, bool isAmv) {
       if (s.Seek(next, soBeginning) != next) break;
       continue;
     } else if (id == kLIST) {
-      ParseList(s, data + size, false);
+      ParseList(s, data + size);
       if (FStopping && FStopping()) break;
     } else if (id == kIndx && !Scanning()) {
       StoreSuperIndex(ReadAviChunkData(s, size, FStreamSize));
@@ -92,32 +93,55 @@ void TAVIHeaderWalk::Process(TStream& s, bool isAmv) {
   }
 }
 
-void TAVIHeaderWalk::ParseList(TStream& s, std::int64_t endPos, bool nested) {
+bool TAVIHeaderWalk::EnterList(TStream& s, std::int64_t endPos) {
   const std::int64_t typeAt = s.GetPosition();
   std::uint32_t type = 0;
-  if (!readCode(s, type)) return;
+  if (!readCode(s, type)) return false;
   if (FDataScan && type == kMovi) {
     TAviChunkScanner(s, FIsAmv).ScanForData(typeAt + 4, endPos, *FDataScan);
-    return;
+    return false;
   }
   if (FScanStreams && (type == kMovi || type == AviFourCC("rec "))) {
     ScanList(s, typeAt + 4, endPos);
-    return;
+    return false;
   }
   if (type == kMovi) {
     if (std::size_t(FFileIndex) >= FMoviePos.size()) FMoviePos.resize(std::size_t(FFileIndex) + 1, 0);
     // 'idx1' counts from the first RIFF's 'movi': the lists of later 'AVIX' RIFFs do not move it.
     if (FMoviePos[std::size_t(FFileIndex)] == 0) FMoviePos[std::size_t(FFileIndex)] = typeAt;
     FTotalLastEnd = endPos;
-    return;
+    return false;
   }
-  if (type == AviFourCC("rec ")) return;
-  endPos = std::min(endPos, FStreamSize);
-  while (s.GetPosition() < endPos) {
+  return type != AviFourCC("rec ");
+}
+
+void TAVIHeaderWalk::ParseList(TStream& s, std::int64_t endPos) {
+  // Nested lists are walked with a stack of their ends, not by recursion, so a file cannot grow
+  // the stack; lists nested deeper than any real file are passed over.
+  struct TList {
+    std::int64_t end;
+    std::int64_t next;  // where the enclosing list goes on; -1 for the outermost
+  };
+  if (!EnterList(s, endPos)) return;
+  std::vector<TList> lists{{std::min(endPos, FStreamSize), -1}};
+  auto finishList = [&] {
+    // The enclosing list goes on after this one, or ends too when that cannot be reached.
+    for (;;) {
+      const std::int64_t resume = lists.back().next;
+      lists.pop_back();
+      if (lists.empty() || s.Seek(resume, soBeginning) == resume) return;
+    }
+  };
+  while (!lists.empty()) {
     const std::int64_t at = s.GetPosition();
     std::uint32_t id = 0, size = 0;
-    if (!readChunk(s, id, size)) return;
+    if (at >= lists.back().end || !readChunk(s, id, size)) {
+      finishList();
+      continue;
+    }
     const std::int64_t data = at + 8;
+    const std::int64_t next = data + size + ((size & 1) && !FIsAmv ? 1 : 0);
+    const bool deeper = lists.size() <= std::size_t(MaxNestingDepth);
     if ((id == kAvih || id == kAmvh) && !Scanning()) {
       FAVImheaderOff = data;
       std::memset(&FAVImheader, 0, sizeof FAVImheader);
@@ -161,21 +185,26 @@ void TAVIHeaderWalk::ParseList(TStream& s, std::int64_t endPos, bool nested) {
     } else if (id == kIndx) {
       StoreSuperIndex(ReadAviChunkData(s, size, FStreamSize));
     } else if (id == kLIST && FIsAmv && size == 0) {
-      // AMV leaves its list sizes 0: a list's chunks simply follow it, and 'movi' runs to the end.
+      // AMV leaves its list sizes 0: a list's chunks simply follow it, and 'movi' runs to the end
+      // and ends the list that holds it.
       std::uint32_t listType = 0;
-      if (!readCode(s, listType)) return;
+      if (!readCode(s, listType)) {
+        finishList();
+        continue;
+      }
       if (listType == kMovi) {
-        if (s.Seek(data, soBeginning) == data) ParseList(s, FStreamSize, true);
-        return;
+        if (s.Seek(data, soBeginning) == data) EnterList(s, FStreamSize);
+        finishList();
       }
       continue;
-    } else if (id == kLIST) {
-      ParseList(s, data + size, true);
+    } else if (id == kLIST && deeper) {
+      if (EnterList(s, data + size)) {
+        lists.push_back({std::min<std::int64_t>(data + size, FStreamSize), next});
+        continue;
+      }
     }
-    const std::int64_t next = data + size + ((size & 1) && !FIsAmv ? 1 : 0);
-    if (next <= at || s.Seek(next, soBeginning) != next) return;
+    if (next <= at || s.Seek(next, soBeginning) != next) finishList();
   }
-  (void)nested;
 }
 
 void TAVIHeaderWalk::ScanIndex(TStream& s, std::vector<TAVIPlayableStream>& streams, std::function<bool()> stopping,

@@ -61,7 +61,10 @@ class TAVIHeaderWalk {
   bool FIsAmv = false;
 
  private:
-  void ParseList(TStream& s, std::int64_t endPos, bool nested);
+  void ParseList(TStream& s, std::int64_t endPos);
+  // Reads the list type at the position and handles the lists walked no deeper ('movi',
+  // 'rec '); true when its chunks are to be walked.
+  bool EnterList(TStream& s, std::int64_t endPos);
   void ScanList(TStream& s, std::int64_t start, std::int64_t end);
   void StoreSuperIndex(std::vector<std::uint8_t> data);
   void BuildFromSuperIndex(TStream& s, std::vector<TAVIPlayableStream>& streams);

@@ -4,16 +4,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <chrono>
 #include <cstring>
 #include "platform/cdrom/Drives.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/MediaGuids.h"
+#include "platform/dvdcheck/DvdIfoCheck.h"
 #include "platform/dshow/dvd/DvdNavLibrary.h"
 #include "platform/win32/Path.h"
 
 using namespace dvdlib;
+
+Q_LOGGING_CATEGORY(lcDvdNavigator, "rerudoza.dvd", QtWarningMsg)
 
 namespace {
 constexpr int kPack = 2048;
@@ -169,7 +173,14 @@ bool TDvdNavigator::OpenDisc() {
         FDiscPath = l;
         break;
       }
-  if (FDiscPath.isEmpty() || dvdnav_open(&FNav, QFile::encodeName(FDiscPath).constData()) != DVDNAV_STATUS_OK) {
+  if (FDiscPath.isEmpty()) return false;
+  // libdvdnav trusts the disc's tables; a damaged disc is refused before it reads them.
+  QString why;
+  if (!CheckDvdInformation(FDiscPath, &why)) {
+    qCWarning(lcDvdNavigator).noquote() << "refused" << FDiscPath << ":" << why;
+    return false;
+  }
+  if (dvdnav_open(&FNav, QFile::encodeName(FDiscPath).constData()) != DVDNAV_STATUS_OK) {
     FNav = nullptr;
     return false;
   }
@@ -504,6 +515,19 @@ HRESULT TDvdNavigator::SelectAtPosition(POINT point) {
   return pci && dvdnav_mouse_select(FNav, pci, point.x, point.y) == DVDNAV_STATUS_OK ? S_OK : VFW_E_DVD_NO_BUTTON;
 }
 
+bool TDvdNavigator::HasPlace(const TDvdPlace& place) {
+  int32_t titles = 0, parts = 0;
+  if (dvdnav_get_number_of_titles(FNav, &titles) != DVDNAV_STATUS_OK || place.title < 1 || place.title > titles) return false;
+  if (dvdnav_get_number_of_parts(FNav, place.title, &parts) != DVDNAV_STATUS_OK || place.chapter < 0 || place.chapter > parts)
+    return false;
+  if (place.time == 0) return true;
+  std::uint64_t* times = nullptr;
+  std::uint64_t duration = 0;
+  dvdnav_describe_title_chapters(FNav, place.title, &times, &duration);
+  free(times);
+  return duration == 0 || place.time < duration;
+}
+
 HRESULT TDvdNavigator::SetState(IDvdState* state, DWORD, IDvdCmd** cmd) {
   if (!state) return E_POINTER;
   auto* mine = dynamic_cast<TDvdState*>(state);
@@ -513,6 +537,7 @@ HRESULT TDvdNavigator::SetState(IDvdState* state, DWORD, IDvdCmd** cmd) {
     std::lock_guard n(FNavLock);
     if (!FNav && !OpenDisc()) return VFW_E_DVD_GRAPHNOTREADY;
     if (p.discId != FDiscId) return VFW_E_DVD_STATE_CORRUPT;
+    if (!HasPlace(p)) return VFW_E_DVD_STATE_CORRUPT;
   }
   FAudioStream = p.audio;
   FSubpictureStream = p.subpicture;
@@ -607,7 +632,10 @@ HRESULT TDvdNavigator::GetState(IDvdState** state) {
     p.title = title;
     p.chapter = std::max<int32_t>(part, 1);
     const std::int64_t shown = FShownTime;
-    p.time = std::uint64_t(std::max<std::int64_t>(shown >= 0 ? shown : dvdnav_get_current_time(FNav), 0));
+    // Without a picture timed by the clock, the last packet read: once the title has ended the
+    // library's own time is no place in it.
+    const std::int64_t read = FLastPacketTime >= 0 ? FLastPacketTime : dvdnav_get_current_time(FNav);
+    p.time = std::uint64_t(std::max<std::int64_t>(shown >= 0 ? shown : read, 0));
   }
   p.audio = FAudioStream;
   p.subpicture = FSubpictureStream;

@@ -95,6 +95,8 @@ class TDvdNavigator : public TBCBaseFilter, public IDvdControl2, public IDvdCont
 
  private:
   bool OpenDisc();  // FNavLock held
+  // Whether the disc has the saved place's title and chapter, and its time within the title.
+  bool HasPlace(const TDvdPlace& place);  // FNavLock held, the disc open
   // Runs a change of place on the disc under the navigator's lock, then has the streaming
   // thread flush downstream and start a new segment.
   HRESULT Jump(const std::function<bool(dvdlib::dvdnav_s*)>& change);

@@ -81,6 +81,16 @@ TEST_F(DiscOpeningTest, DvdFailuresAreReported) {
   EXPECT_FALSE(MainForm->OpenDVDDevice(empty.path()));
   ASSERT_FALSE(Boxes.isEmpty());
   EXPECT_TRUE(Boxes.last().endsWith(QStringLiteral("DVD를 재생할 수 없습니다."))) << Boxes.last().toStdString();
+  // A damaged copy of the disc (its manager file cut short) is refused, not handed to libdvdnav.
+  QTemporaryDir damaged;
+  QDir().mkpath(damaged.filePath(QStringLiteral("VIDEO_TS")));
+  for (const QString& name : QDir(DiscFolder() + QStringLiteral("/VIDEO_TS")).entryList(QDir::Files))
+    QFile::copy(DiscFolder() + QStringLiteral("/VIDEO_TS/") + name, damaged.filePath(QStringLiteral("VIDEO_TS/") + name));
+  QFile::resize(damaged.filePath(QStringLiteral("VIDEO_TS/VIDEO_TS.IFO")), 2051);
+  const qsizetype before = Boxes.size();
+  EXPECT_FALSE(MainForm->OpenDVDDevice(damaged.path()));
+  ASSERT_GT(Boxes.size(), before);
+  EXPECT_TRUE(Boxes.last().endsWith(QStringLiteral("DVD를 재생할 수 없습니다."))) << Boxes.last().toStdString();
   // A navigator whose picture no decoder takes.
   fakedvd::TFakeNavigator::Accepted = QStringLiteral("H:\\");
   fakedvd::TFakeNavigator::WithVideo = true;

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <cstring>
 #include "platform/vcl/HandleStream.h"
 #include "sources/avi/AviFileUtils.h"
 #include "sources/avi/AviHeaderWalk.h"
@@ -251,4 +252,49 @@ TEST(AviFileUtils, DamagedFilesGiveWhatTheyHold) {
     const int check = CheckAVIStructure(path);
     EXPECT_TRUE(check >= 0 && check <= 3);
   }
+}
+
+namespace {
+
+// The file with `depth` LISTs nested one in another at the start of its header list; the
+// header and RIFF sizes grow to hold them.
+QByteArray withNestedLists(QByteArray bytes, int depth) {
+  const qsizetype hdrl = bytes.indexOf("hdrl");
+  QByteArray nest;
+  nest.reserve(qsizetype(depth) * 12);
+  for (int i = 0; i < depth; ++i) {
+    const quint32 size = quint32(4 + 12 * (depth - 1 - i));
+    nest.append("LIST").append(reinterpret_cast<const char*>(&size), 4).append("nest");
+  }
+  auto grow = [&](qsizetype sizeAt) {
+    quint32 v;
+    std::memcpy(&v, bytes.constData() + sizeAt, 4);
+    v += quint32(nest.size());
+    bytes.replace(sizeAt, 4, QByteArray(reinterpret_cast<const char*>(&v), 4));
+  };
+  grow(4);
+  grow(hdrl - 4);
+  bytes.insert(hdrl + 4, nest);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(AviFileUtils, DeeplyNestedHeaderListsArePassedOver) {
+  QTemporaryDir dir;
+  const QString plain = makeAvi(dir, QStringLiteral("a.avi"));
+  std::vector<TAVIPlayableStream> want;
+  walkOf(plain, want);
+  ASSERT_EQ(want.size(), 2u);
+  // Deep enough that one stack frame a list overflows any thread's stack.
+  const QString nested = writeAll(dir, QStringLiteral("nested.avi"), withNestedLists(readAll(plain), 200000));
+  EXPECT_EQ(CheckAVIStructure(nested), 3);
+  std::vector<TAVIPlayableStream> streams;
+  const TAVIHeaderWalk w = walkOf(nested, streams);
+  ASSERT_EQ(streams.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) EXPECT_EQ(streams[k].index.size(), want[k].index.size()) << k;
+  EXPECT_EQ(w.FAVImheader.dwStreams, 2u);
+  TFileStream s(nested, fmOpenRead | fmShareDenyNone);
+  std::vector<std::int64_t> times;
+  EXPECT_TRUE(GetAVIKeyFrameTimes(&s, &times));
 }

@@ -8,10 +8,12 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include "platform/com/ComStream.h"
 #include "platform/dshow/BCBasePin.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
+#include "platform/dshow/dvd/DvdState.h"
 #include "tests/support/TestChildProcess.h"
 
 namespace {
@@ -158,6 +160,15 @@ TEST(DvdNavigator, PlaysTheTitlesPacksThroughItsPins) {
   ASSERT_EQ(nav->GetState(again.GetAddressOf()), S_OK);
   ASSERT_EQ(QueryAs<IPersistStream>(again.Get())->Load(stream.Get()), S_OK);
   EXPECT_EQ(nav->SetState(again.Get(), 0, nullptr), S_OK);
+  // A place the disc does not have (a damaged copy keeps the disc's id) is never restored.
+  const TDvdPlace saved = dynamic_cast<TDvdState*>(again.Get())->Place();
+  for (const auto& [title, chapter, seconds] : {std::tuple{1, 3, 0}, std::tuple{2, 1, 0}, std::tuple{1, 1, 60}}) {
+    TDvdPlace p = saved;
+    p.title = title, p.chapter = chapter, p.time = std::uint64_t(seconds) * 90000;
+    auto* other = held(new TDvdState(p));
+    EXPECT_EQ(nav->SetState(other, 0, nullptr), VFW_E_DVD_STATE_CORRUPT) << title << "/" << chapter << "/" << seconds;
+    other->NonDelegatingRelease();
+  }
   // A record of another kind is refused.
   ComPtr<IStream> junk;
   ASSERT_EQ(CreateMemoryStream("not a state record at all, really", 33, junk.GetAddressOf()), S_OK);
@@ -174,6 +185,13 @@ TEST(DvdNavigator, RefusesWhatIsNoDvd) {
   auto* nav = held(new TDvdNavigator);
   for (const QString& path : {dir.path(), dir.filePath(QStringLiteral("missing")), QStringLiteral("Q:\\")})
     EXPECT_EQ(nav->SetDVDDirectory(reinterpret_cast<LPCWSTR>(path.utf16())), E_FAIL) << path.toStdString();
+  // A disc whose manager file was cut short: libdvdread would free its title table twice.
+  TDisc disc;
+  if (disc.made) {
+    const QString ifo = disc.folder + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO");
+    QFile::resize(ifo, 2051);
+    EXPECT_EQ(nav->SetDVDDirectory(reinterpret_cast<LPCWSTR>(ifo.utf16())), E_FAIL);
+  }
   ULONG titles = 0;
   EXPECT_EQ(nav->GetNumberOfTitles(&titles), VFW_E_DVD_GRAPHNOTREADY);
   nav->NonDelegatingRelease();
