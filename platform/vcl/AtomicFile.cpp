@@ -28,20 +28,17 @@ bool fail(int* error, int code) {
   return false;
 }
 
-}  // namespace
-
-bool SaveFileAtomically(const QString& fileName, const QByteArray& bytes, int* error) {
+bool saveAtomically(const QString& fileName, const QByteArray& bytes, int* error, bool followLinks) {
   if (fileName.isEmpty()) return fail(error, ENOENT);
-  // A link stays a link: the file it points to is the one replaced.
   QString target = fileName;
   const QFileInfo info(fileName);
-  if (info.isSymLink()) {
+  if (followLinks && info.isSymLink()) {
     const QString resolved = info.canonicalFilePath();
     if (!resolved.isEmpty()) target = resolved;
   }
   const QByteArray path = QFile::encodeName(target);
   struct stat old;
-  const bool hadOld = ::stat(path.constData(), &old) == 0;
+  const bool hadOld = (followLinks ? ::stat(path.constData(), &old) : ::lstat(path.constData(), &old)) == 0 && !S_ISLNK(old.st_mode);
   if (hadOld && S_ISDIR(old.st_mode)) return fail(error, EISDIR);
 
   const qsizetype slash = path.lastIndexOf('/');
@@ -52,7 +49,7 @@ bool SaveFileAtomically(const QString& fileName, const QByteArray& bytes, int* e
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     tmp = stem + QByteArray::number(QRandomGenerator::global()->generate(), 36);
     // 0666 lets the umask decide for a new file, as for any file the program creates.
-    fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return fail(error, errno);
   }
   if (fd < 0) return fail(error, EEXIST);
@@ -81,4 +78,14 @@ bool SaveFileAtomically(const QString& fileName, const QByteArray& bytes, int* e
   }
   if (error) *error = 0;
   return true;
+}
+
+}  // namespace
+
+bool SaveFileAtomically(const QString& fileName, const QByteArray& bytes, int* error) {
+  return saveAtomically(fileName, bytes, error, true);
+}
+
+bool SaveFileAtomicallyNoFollow(const QString& fileName, const QByteArray& bytes, int* error) {
+  return saveAtomically(fileName, bytes, error, false);
 }

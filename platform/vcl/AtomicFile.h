@@ -5,5 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
-// Returns false on failure with errno-style code in *error (when given).
+// Returns false on failure with errno-style code in *error (when given). A link at fileName
+// stays a link: the file it points to is the one replaced.
 bool SaveFileAtomically(const QString& fileName, const QByteArray& bytes, int* error = nullptr);
+// The same for a file written beside outside content (a downloaded folder, an archive's): no
+// link is followed, a link at fileName is itself replaced by the new file.
+bool SaveFileAtomicallyNoFollow(const QString& fileName, const QByteArray& bytes, int* error = nullptr);

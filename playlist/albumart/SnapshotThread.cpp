@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cmath>
 #include <thread>
 #include "foundation/files/DataFolder.h"
+#include "platform/vcl/AtomicFile.h"
 #include "platform/vcl/HandleStream.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Program.h"
@@ -27,10 +29,10 @@ QString extensionOf(const QString& name) {
   return dot < 0 ? QString() : name.mid(dot).toLower();
 }
 
+// The folder scanned may come from an archive or a download: a link named like the thumbnail
+// must not carry the picture elsewhere.
 bool writeThumbnail(const QString& file, const QByteArray& bytes) {
-  QFile f(file);
-  if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return f.write(bytes) == bytes.size();
+  return !bytes.isEmpty() && SaveFileAtomicallyNoFollow(file, bytes);
 }
 }  // namespace
 
@@ -121,16 +123,21 @@ struct TSnapshotThread::TState {
     return false;
   }
 
+  // The grabber writes into a folder of our own; the picture then goes beside the file as the
+  // covers do.
   bool grabFrame(const QString& file, const QString& thumbnail) {
     if (Grabber.isEmpty()) return false;
-    bool ran = false;
+    QTemporaryDir own;
+    if (!own.isValid()) return false;
+    const QString grabbed = own.filePath(QStringLiteral("frame.jpg"));
     for (const char* at : {"300", "60", "30", "3"}) {
       QProcess ffmpeg;
       ffmpeg.start(Grabber, {"-loglevel", "error", "-ss", at, "-i", "file:" + QFileInfo(file).absoluteFilePath(), "-an",
-                             "-vframes", "1", "-y", "file:" + thumbnail});
+                             "-vframes", "1", "-y", "file:" + grabbed});
       ffmpeg.waitForFinished(-1);
-      ran = ran || (ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0);
-      if (QFile::exists(thumbnail)) return ran;
+      const bool ran = ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+      QFile picture(grabbed);
+      if (picture.exists()) return ran && picture.open(QIODevice::ReadOnly) && writeThumbnail(thumbnail, picture.readAll());
     }
     return false;
   }

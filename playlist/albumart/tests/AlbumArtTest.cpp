@@ -263,6 +263,33 @@ f.save()
   AlbumArtRegistryData().nExcludeAudioFile = 0;
 }
 
+// A folder from an archive or a download may hold links named like the thumbnails, pointing
+// where the user never asked to write: the scan replaces the link, never what it points to.
+TEST_F(AlbumArt, ScanWritesNoThumbnailThroughALink) {
+  QTemporaryDir media, elsewhere;
+  const QString folder = media.path() + "/";
+  const QString cover = elsewhere.filePath("cover.jpg");
+  ffmpeg({"-f", "lavfi", "-i", "testsrc=s=64x64:d=1", "-frames:v", "1", cover});
+  ffmpeg({"-f", "lavfi", "-i", "sine=d=2", "-i", cover, "-map", "0", "-map", "1", "-c:a", "libmp3lame", "-c:v", "copy", "-id3v2_version", "3",
+          folder + "song.mp3"});
+  ffmpeg({"-f", "lavfi", "-i", "testsrc=d=5:s=160x120", "-c:v", "mpeg4", folder + "v.mp4"});
+  const QString autostart = elsewhere.filePath("x.desktop"), grabbed = elsewhere.filePath("grabbed");
+  ASSERT_TRUE(QFile::link(autostart, folder + "song.mp3.jpg"));
+  ASSERT_TRUE(QFile::link(grabbed, folder + "v.mp4.jpg"));
+  ASSERT_FALSE(scan(folder).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(autostart));
+  EXPECT_FALSE(QFileInfo::exists(grabbed));
+  for (const char* name : {"song.mp3.jpg", "v.mp4.jpg"}) {
+    const QFileInfo thumbnail(folder + name);
+    EXPECT_FALSE(thumbnail.isSymLink()) << name;
+    EXPECT_TRUE(thumbnail.isFile()) << name;
+  }
+  EXPECT_EQ(fileBytes(folder + "song.mp3.jpg"), fileBytes(cover));
+  EXPECT_TRUE(fileBytes(folder + "v.mp4.jpg").startsWith("\xFF\xD8"));
+  // Nothing the writes made is left behind.
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
+}
+
 TEST_F(AlbumArt, MovieUpdateTakesOnlyAMovie) {
   QTemporaryDir dir;
   const QString target = dir.path() + "/album.swf";
