@@ -34,6 +34,13 @@ bool IsWindowsMediaUrl(const QString& urlOrFile) {
          ext == QLatin1String(".ASX");
 }
 
+bool IsNetworkAddress(const QString& name) {
+  static const QStringList schemes = {"http", "https", "ftp", "mms", "mmsh", "mmst", "mmsu", "rtsp", "rtmp",
+                                      "rtmps", "rtmpt", "pnm", "udp", "rtp", "zuv2"};
+  const qsizetype at = name.indexOf(QLatin1String("://"));
+  return at > 0 && schemes.contains(name.left(at).trimmed(), Qt::CaseInsensitive);
+}
+
 namespace {
 // Text after `marker` (empty when absent), cut at the first of the given characters.
 QString afterCut(const QString& s, const QString& marker, qsizetype skip, const QString& cuts) {

@@ -9,4 +9,7 @@ QString ExtractUrlFileName(const QString& pathOrUrl);
 QString StripUrlUserInfo(const QString& source);
 QString NormalizeShoutcastUrl(const QString& url);
 bool IsWindowsMediaUrl(const QString& urlOrFile);
+// Whether a name with a scheme names something on the network (http, ftp, mms, rtsp ...), not
+// a local archive member, disc, track or file.
+bool IsNetworkAddress(const QString& name);
 void DecodeOnlineVideoStreamMap(const QByteArray& data, const QString& preferred, QString& url);

@@ -45,7 +45,9 @@ bool TPlayListParser::ResolveName(const QString& base, const QString& name, QStr
     if (lower.startsWith(QStringLiteral("file:")) || name.startsWith(u'\\') || name.startsWith(u'/') ||
         (name.size() > 1 && name[1] == u':' && !name.contains(QStringLiteral("://"))))
       return false;
+    // Archive members, discs and tracks ("zip://", "dvd://", "CDA://" ...) are local too.
     if (name.contains(QStringLiteral("://"))) {
+      if (!IsNetworkAddress(name)) return false;
       resolved = name;
       return true;
     }
@@ -276,13 +278,18 @@ void TPlayListParser::parseIni(TRun& run, const QStringList& lines) {
 void TPlayListParser::parseM3u(TRun& run, const QStringList& lines) {
   QString title;
   for (const QString& raw : lines) {
-    const QString line = raw.trimmed();
-    if (line.contains(QStringLiteral("#EXT"))) {
-      const qsizetype comma = line.indexOf(u',');
-      title = comma < 0 ? QString() : line.mid(comma + 1);
+    // Only a line that starts with '#' is a tag or a comment; a name keeps its leading spaces
+    // (a file may be named so) and may hold "#EXT" itself.
+    if (raw.startsWith(u'#')) {
+      if (raw.startsWith(QStringLiteral("#EXT"))) {
+        const qsizetype comma = raw.indexOf(u',');
+        title = comma < 0 ? QString() : raw.mid(comma + 1).trimmed();
+      }
       continue;
     }
-    if (line.startsWith(u'#')) continue;  // a comment names no entry
+    QString line = raw;
+    while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
+    if (line.trimmed().isEmpty()) continue;
     QString entry;
     if (ResolveName(run.Base, line, entry)) produce(run, entry, title.left(255));
     title.clear();

@@ -62,10 +62,14 @@ class PlayListParser : public ::testing::Test {
 
 TEST_F(PlayListParser, M3uNamesTitlesAndComments) {
   QString s = write("lists/a.m3u", "#EXTM3U\r\n#EXTINF:12,Artist - Song, live\r\nsub\\one.mp3\r\n# a comment\r\n"
-                                    "\\abs\\two.mp3\r\n\r\nhttp://host/three.mp3\r\n/root/four.mp3\r\n");
+                                    "\\abs\\two.mp3\r\n\r\nhttp://host/three.mp3\r\n/root/four.mp3\r\n"
+                                    "#EXTINF:3,Mix\r\nMy #EXTRA mix.mp3\r\n leading space.mp3\r\n");
   ASSERT_TRUE(open(s));
   const QString folder = Dir.filePath("lists");
-  EXPECT_EQ(names(), (QStringList{folder + "/sub/one.mp3", "/abs/two.mp3", "http://host/three.mp3", "/root/four.mp3"}));
+  // Only lines that start with '#' are tags: a name may hold "#EXT", and keeps a leading space.
+  EXPECT_EQ(names(), (QStringList{folder + "/sub/one.mp3", "/abs/two.mp3", "http://host/three.mp3", "/root/four.mp3",
+                                  folder + "/My #EXTRA mix.mp3", folder + "/ leading space.mp3"}));
+  EXPECT_EQ(Form->FPlayList->Get2(4), QStringLiteral("Mix"));
   EXPECT_EQ(Form->FPlayList->Get2(0), QStringLiteral("Artist - Song, live"));
   EXPECT_EQ(s, folder + "/sub/one.mp3");
 
@@ -231,13 +235,15 @@ TEST_F(PlayListParser, RefusalsAndDamage) {
 TEST_F(PlayListParser, RemoteListsResolveByUrlAndNameNoLocalFiles) {
   TLoopbackHttpServer server;
   server.Serve("/music/list.m3u", QByteArray("#EXTINF:1,Rel\nsongs/a.mp3\n../b.mp3\n/top/c.mp3\n\\\\server\\share\\d.mp3\n"
-                                             "file:///etc/passwd\nC:\\e.mp3\nhttp:/nohost.mp3\nhttp://other.host/f.mp3\n"));
+                                             "file:///etc/passwd\nC:\\e.mp3\nhttp:/nohost.mp3\nhttp://other.host/f.mp3\n"
+                                             "zip:///local.zip,3\nrar:///home/x.rar,1\ndvd:///folder\nCDA://D,2\nmms://other.host/g\n"));
   // By name: the loopback address is the player's own web interface, which is never parsed.
   const auto url = [&](const char* path) { return server.Url(path).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")); };
   QString s = url("/music/list.m3u");
   ASSERT_TRUE(open(s));
   const QString base = url("");
-  EXPECT_EQ(names(), (QStringList{base + "/music/songs/a.mp3", base + "/b.mp3", "http://other.host/f.mp3"}));
+  // Archive members, discs and CD tracks are local things too.
+  EXPECT_EQ(names(), (QStringList{base + "/music/songs/a.mp3", base + "/b.mp3", "http://other.host/f.mp3", "mms://other.host/g"}));
   EXPECT_EQ(Form->FPlayList->Get2(0), QStringLiteral("Rel"));
   QString media = url("/video.mp4");
   EXPECT_FALSE(open(media));  // probed, but no list
