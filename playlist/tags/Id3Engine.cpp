@@ -11,8 +11,12 @@
 namespace {
 // A compressed frame never inflates beyond this (a frame of a few bytes can claim gigabytes).
 constexpr qsizetype kMaxInflatedFrame = 16 << 20;
+// Nor do a tag's frames together beyond a few times the tag's own size (a tag of many small
+// frames could otherwise claim the per-frame limit for each), and never beyond this.
+constexpr std::int64_t kInflatedPerTagByte = 4;
+constexpr std::int64_t kMinInflatedTag = 1 << 20, kMaxInflatedTag = 48 << 20;
 
-bool inflateCapped(const QByteArray& in, QByteArray& out) {
+bool inflateCapped(const QByteArray& in, QByteArray& out, qsizetype limit) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return false;
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
@@ -25,10 +29,10 @@ bool inflateCapped(const QByteArray& in, QByteArray& out) {
     z.avail_out = sizeof buffer;
     result = inflate(&z, Z_NO_FLUSH);
     out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
-    if (out.size() > kMaxInflatedFrame || (result == Z_BUF_ERROR && z.avail_in == 0)) break;
+    if (out.size() > limit || (result == Z_BUF_ERROR && z.avail_in == 0)) break;
   }
   inflateEnd(&z);
-  return result == Z_STREAM_END && out.size() <= kMaxInflatedFrame;
+  return result == Z_STREAM_END && out.size() <= limit;
 }
 
 QByteArray deflateBest(const QByteArray& in) {
@@ -131,6 +135,7 @@ std::int64_t TID3Frames::LoadFromStream(TStream& Stream, std::int64_t remaining)
   const int version = FOwner->FHeader.VersionNumber;
   TTagCursor in(Stream);
   in.Seek(std::clamp<std::int64_t>(Stream.GetPosition(), 0, in.Size()));
+  std::int64_t inflateBudget = std::clamp(remaining * kInflatedPerTagByte, kMinInflatedTag, kMaxInflatedTag);
   while (remaining > 0) {
     const int idLength = version <= 2 ? 3 : 4;
     const int headerLength = version <= 2 ? 6 : 10;
@@ -189,7 +194,8 @@ std::int64_t TID3Frames::LoadFromStream(TStream& Stream, std::int64_t remaining)
     if (item.FEncrypted && FOwner->OnFrameDecrypt) FOwner->OnFrameDecrypt(item, item.FData);
     if (item.FCompress && !item.FEncrypted) {
       QByteArray inflated;
-      if (inflateCapped(item.FData, inflated)) {
+      if (inflateCapped(item.FData, inflated, qsizetype(std::min<std::int64_t>(kMaxInflatedFrame, inflateBudget)))) {
+        inflateBudget -= inflated.size();
         item.FData = inflated;
       } else {
         FItems.pop_back();  // an unreadable or oversized compressed frame is dropped

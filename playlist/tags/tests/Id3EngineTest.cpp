@@ -124,6 +124,28 @@ TEST(Id3Engine, FramesFlagsAndSmallRules) {
   EXPECT_EQ(frameNames(b.Engine), QStringList({"TPE1"}));
 }
 
+// Many frames each under the per-frame cap may not together inflate beyond a few times the
+// tag's own size.
+TEST(Id3Engine, CompressedFramesShareOneBudgetPerTag) {
+  TFixtureDir dir;
+  const QByteArray zeros(15 << 20, '\0');
+  uLongf size = compressBound(zeros.size());
+  QByteArray packed(int(size), '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(zeros.constData()), zeros.size(), 9);
+  packed.resize(int(size));
+  QByteArray frames = frame4("TIT2", text0("plain"));
+  for (int i = 0; i < 40; ++i) frames += frame4("PRIV", packed, 0x09, SyncSafeBytes(15 << 20));
+  frames += frame4("TPE1", text0("after"));
+  const QString file = dir.Path("many.mp3");
+  WriteWholeFile(file, tag4(frames));
+  TOpenEngine o(file);
+  qint64 held = 0;
+  for (int i = 0; i < o.Engine.Frames().Count(); ++i) held += o.Engine.Frames().Items(i).Data().size();
+  EXPECT_LE(held, qint64(48) << 20);
+  EXPECT_EQ(frameNames(o.Engine).first(), "TIT2");
+  EXPECT_EQ(frameNames(o.Engine).last(), "TPE1");
+}
+
 TEST(Id3Engine, CommitEraseAndId3v1) {
   TFixtureDir dir;
   const QString cover = dir.Cover();
