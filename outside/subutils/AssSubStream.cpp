@@ -48,6 +48,70 @@ std::uint32_t assColour(std::uint32_t bgr, int transparency) {
   return r << 24 | g << 16 | b << 8 | std::uint32_t(std::clamp(transparency, 0, 255));
 }
 
+// Scales and font sizes a script may ask for: libass draws each glyph at its full size, so one
+// event with \fscx300000 takes gigabytes. Past these a glyph is larger than any picture.
+constexpr double kMaxScalePercent = 500;
+// In script pixels, the script's height (libass's default height when it names none).
+double maxFontSize(const ASS_Track* t) { return t->PlayResY > 0 ? t->PlayResY : 288; }
+
+// The number after an override tag, held to its limit; the text is unchanged within them.
+QByteArray heldOverrides(const QByteArray& text, double maxFont) {
+  static const QRegularExpression tag(QStringLiteral(R"(\\(fscx|fscy|fs)([-+]?[0-9]*\.?[0-9]+(?:[eE][-+]?[0-9]+)?))"));
+  QString out;
+  const QString in = QString::fromUtf8(text);
+  qsizetype done = 0;
+  bool changed = false;
+  // Only inside override blocks: "{...}".
+  for (qsizetype open = in.indexOf(u'{'); open >= 0; open = in.indexOf(u'{', open + 1)) {
+    const qsizetype close = in.indexOf(u'}', open);
+    if (close < 0) break;
+    QString block = in.mid(open, close - open + 1);
+    QRegularExpressionMatchIterator it = tag.globalMatch(block);
+    QString rebuilt;
+    qsizetype at = 0;
+    while (it.hasNext()) {
+      const QRegularExpressionMatch m = it.next();
+      const double limit = m.captured(1) == u"fs" ? maxFont : kMaxScalePercent;
+      const double value = m.captured(2).toDouble();
+      rebuilt += block.mid(at, m.capturedStart(2) - at);
+      if (value > limit) {
+        rebuilt += QString::number(limit);
+        changed = true;
+      } else {
+        rebuilt += m.captured(2);
+      }
+      at = m.capturedEnd(2);
+    }
+    rebuilt += block.mid(at);
+    out += in.mid(done, open - done) + rebuilt;
+    done = close + 1;
+    open = close;
+  }
+  if (!changed) return text;
+  out += in.mid(done);
+  return out.toUtf8();
+}
+
+// Styles and the events from first on, held to the limits.
+void holdSizes(ASS_Track* t, int first) {
+  if (!t) return;
+  const double maxFont = maxFontSize(t);
+  for (int i = 0; i < t->n_styles; ++i) {
+    ASS_Style& style = t->styles[i];
+    style.FontSize = std::min(style.FontSize, maxFont);
+    style.ScaleX = std::min(style.ScaleX, kMaxScalePercent / 100);
+    style.ScaleY = std::min(style.ScaleY, kMaxScalePercent / 100);
+  }
+  for (int i = std::max(first, 0); i < t->n_events; ++i) {
+    char*& text = t->events[i].Text;
+    if (!text || !std::strchr(text, '{')) continue;
+    const QByteArray held = heldOverrides(QByteArray(text), maxFont);
+    if (held == text) continue;
+    std::free(text);
+    text = strdup(held.constData());
+  }
+}
+
 }  // namespace
 
 TAssSubStream::TAssSubStream(const QByteArray& script, int codePage, bool stream, const QString& language)
@@ -62,6 +126,7 @@ TAssSubStream::TAssSubStream(const QByteArray& script, int codePage, bool stream
   } else {
     FTrack = text.isEmpty() ? nullptr : ass_read_memory(e.library, text.data(), std::size_t(text.size()), nullptr);
   }
+  holdSizes(FTrack, 0);
 }
 
 TAssSubStream::~TAssSubStream() {
@@ -126,7 +191,9 @@ void TAssSubStream::Add(const void* data, int length, std::int64_t start, std::i
   std::lock_guard<std::mutex> l(engine().lock);
   if (!FTrack) return;
   const long long ms = start / 10000, duration = std::max<long long>(stop / 10000 - ms, 1);
+  const int before = FTrack->n_events;
   ass_process_chunk(FTrack, chunk.data(), int(chunk.size()), ms, duration);
+  holdSizes(FTrack, before);
 }
 
 void TAssSubStream::ApplyStyle(const TLibSubStyle& s) {

@@ -1,6 +1,7 @@
 #define ENABLE_HLSL 1
 #include "platform/gfx/HlslTranslator.h"
 
+#include <QFile>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
@@ -8,11 +9,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cctype>
+#include <cstdlib>
 #include <cerrno>
+#include <atomic>
 #include <chrono>
+#include <list>
 #include <memory>
 #include <mutex>
 
@@ -177,10 +182,43 @@ bool readAnswer(int fd, std::string& out) {
   }
 }
 
+// What the process holds now of the limits the child gets (its address space and its writable
+// private memory, in bytes); the child starts with the same. Zero where it cannot be read.
+struct TMemoryNow {
+  std::size_t addressSpace = 0, data = 0;
+};
+TMemoryNow memoryNow() {
+  TMemoryNow now;
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return now;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    std::size_t* into = line.startsWith("VmSize:") ? &now.addressSpace : line.startsWith("VmData:") ? &now.data : nullptr;
+    if (into) *into = std::size_t(line.mid(7).trimmed().split(' ').value(0).toULongLong()) * 1024;
+  }
+  return now;
+}
+
+// Translations already made, newest first, with their answers (refusals too).
+struct TTranslation {
+  std::string source, entry, profile;
+  bool ok = false;
+  TShaderCode code;
+  std::string errors;
+};
+constexpr std::size_t kKeptTranslations = 64;
+std::list<TTranslation>& keptTranslations() {
+  static std::list<TTranslation> kept;
+  return kept;
+}
+std::atomic<std::size_t> gChildTranslations{0};
+
+bool translateInChild(const std::string& source, const std::string& entry, const std::string& profile, TShaderCode& code,
+                      std::string& errors);
+
 }  // namespace
 
-// The compiler runs in a child process: a source that crashes or hangs the HLSL front end (it
-// has such inputs) costs that child, not the player.
+std::size_t HlslChildTranslations() { return gChildTranslations; }
+
 bool TranslateHlslPixelShader(const std::string& source, const std::string& entry, const std::string& profile,
                               TShaderCode& code, std::string& errors) {
   code = TShaderCode();
@@ -188,6 +226,31 @@ bool TranslateHlslPixelShader(const std::string& source, const std::string& entr
   if (source.size() > MaxShaderSource) return errors = "The shader source is larger than 64 KiB", false;
   if (!pixelProfile(profile)) return errors = "Unsupported profile: " + profile, false;
   std::lock_guard<std::mutex> l(compilerLock());
+  std::list<TTranslation>& kept = keptTranslations();
+  for (auto it = kept.begin(); it != kept.end(); ++it)
+    if (it->source == source && it->entry == entry && it->profile == profile) {
+      kept.splice(kept.begin(), kept, it);
+      code = it->code;
+      errors = it->errors;
+      return it->ok;
+    }
+  TTranslation made{source, entry, profile};
+  made.ok = translateInChild(source, entry, profile, made.code, made.errors);
+  ++gChildTranslations;
+  code = made.code;
+  errors = made.errors;
+  const bool ok = made.ok;
+  kept.push_front(std::move(made));
+  if (kept.size() > kKeptTranslations) kept.pop_back();
+  return ok;
+}
+
+namespace {
+
+// The compiler runs in a child process: a source that crashes or hangs the HLSL front end (it
+// has such inputs) costs that child, not the player. The compiler lock is held.
+bool translateInChild(const std::string& source, const std::string& entry, const std::string& profile, TShaderCode& code,
+                      std::string& errors) {
   // The front end's tables are made once here, from a source known to be good, so that every
   // child starts with them.
   static const bool warm = [] {
@@ -198,6 +261,7 @@ bool TranslateHlslPixelShader(const std::string& source, const std::string& entr
   (void)warm;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errors = "The shader compiler cannot be started", false;
+  const TMemoryNow start = memoryNow();
   const pid_t child = ::fork();
   if (child < 0) {
     ::close(fds[0]), ::close(fds[1]);
@@ -205,14 +269,27 @@ bool TranslateHlslPixelShader(const std::string& source, const std::string& entr
   }
   if (child == 0) {
     ::close(fds[0]);
-    TShaderCode made;
-    std::string messages;
-    const bool ok = translateHere(source, entry, profile, made, messages);
-    const std::vector<std::uint8_t> packed = ok ? PackShaderCode(made) : std::vector<std::uint8_t>();
-    const char status = ok ? 1 : 0;
-    const bool sent = writeAll(fds[1], &status, 1) &&
-                      (ok ? writeAll(fds[1], packed.data(), packed.size()) : writeAll(fds[1], messages.data(), messages.size()));
-    ::_exit(sent ? 0 : 1);
+    // Beyond its limit an allocation fails and the child ends; the player reads a refusal.
+    // (The data limit also holds where a sanitizer has reserved the address space up front.)
+    for (const auto& [resource, held] : {std::pair{RLIMIT_AS, start.addressSpace}, std::pair{RLIMIT_DATA, start.data}})
+      if (held > 0) {
+        const rlimit limit{held + MaxShaderCompilerMemory, held + MaxShaderCompilerMemory};
+        ::setrlimit(resource, &limit);
+      }
+    // Nothing may leave the child but its answer: an exception (an allocation past the limit)
+    // would unwind into the player's own code in this copy of it.
+    try {
+      TShaderCode made;
+      std::string messages;
+      const bool ok = translateHere(source, entry, profile, made, messages);
+      const std::vector<std::uint8_t> packed = ok ? PackShaderCode(made) : std::vector<std::uint8_t>();
+      const char status = ok ? 1 : 0;
+      const bool sent = writeAll(fds[1], &status, 1) &&
+                        (ok ? writeAll(fds[1], packed.data(), packed.size()) : writeAll(fds[1], messages.data(), messages.size()));
+      ::_exit(sent ? 0 : 1);
+    } catch (...) {
+      ::_exit(1);
+    }
   }
   ::close(fds[1]);
   std::string answer;
@@ -222,11 +299,13 @@ bool TranslateHlslPixelShader(const std::string& source, const std::string& entr
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.empty())
-    return errors = "The shader compiler failed on this source", false;
+  if (!complete) return errors = "The shader compiler gave no answer for this source", false;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.empty()) return errors = "The shader compiler failed on this source", false;
   if (answer[0] != 1) return errors = answer.substr(1), false;
   std::optional<TShaderCode> back = UnpackShaderCode(answer.data() + 1, answer.size() - 1);
   if (!back) return errors = "The shader compiler failed on this source", false;
   code = std::move(*back);
   return true;
 }
+
+}  // namespace

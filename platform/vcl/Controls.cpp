@@ -120,7 +120,9 @@ TControl::~TControl() {
     std::erase(other->FNotified, this);
   }
   if (FParent) FParent->removeControl(this);
-  if (FOwner) std::erase(FOwner->FOwned, this);
+  if (FOwner)
+    if (const auto at = std::find(FOwner->FOwned.rbegin(), FOwner->FOwned.rend(), this); at != FOwner->FOwned.rend())
+      FOwner->FOwned.erase(std::next(at).base());
 }
 
 void TControl::FreeNotification(TControl* other) {
@@ -176,7 +178,8 @@ void TControl::SetVisible(bool value) {
   if (auto* self = dynamic_cast<TWinControl*>(this); self && self->FHandle) self->FHandle->setVisible(value);
   if (FParent) {
     FParent->InvalidateRect(BoundsRect());
-    FParent->alignNow(nullptr);
+    // Only aligned controls move their neighbours.
+    if (FAlign != alNone) FParent->alignNow(nullptr);
   }
 }
 
@@ -233,17 +236,20 @@ void TWinControl::insertControl(TControl* control) {
       child->Handle();
     }
   }
-  alignNow(control);
+  // A control that is not aligned moves no other: only an aligned one realigns the rest.
+  if (control->Align() != alNone) alignNow(control);
   InvalidateRect(control->BoundsRect());
 }
 
 void TWinControl::removeControl(TControl* control) {
-  std::erase(FControls, control);
+  // Children mostly go newest first: look from the end.
+  if (const auto at = std::find(FControls.rbegin(), FControls.rend(), control); at != FControls.rend())
+    FControls.erase(std::next(at).base());
   if (FCapture == control) FCapture = nullptr;
   if (FHover == control) FHover = nullptr;
   if (ActiveControl == control) ActiveControl = nullptr;
   InvalidateRect(control->BoundsRect());
-  alignNow(nullptr);
+  if (control->Align() != alNone) alignNow(nullptr);
 }
 
 void TWinControl::EnableAlign() {

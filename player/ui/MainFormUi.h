@@ -1,6 +1,7 @@
 #pragma once
 // The main window's user-side state: the menu tree, the skinned controls it made, the seek and
 // repeat helpers and the heartbeat's counters. Program-wide values of the command road beside it.
+#include <QHash>
 #include <QPointer>
 #include "foundation/misc/ZuvMisc.h"
 #include <QString>
@@ -57,6 +58,8 @@ struct TMainFormUi {
   // What the skin loader made; the generation counts the skins made, so that a message naming a
   // panel of an earlier skin finds nothing.
   std::vector<TSkinPanel*> FSkinPanelList;
+  // The panels by their section name in upper case, for the sections that name a parent.
+  QHash<QString, TSkinPanel*> FSkinPanelNames;
   std::uint32_t FSkinGeneration = 0;
   std::vector<TSkinButton*> FSkinButtonList;
   std::vector<class TSkinStatic*> FSkinStaticList;

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include "controls/SkinButton.h"
+#include "controls/SkinExtent.h"
 #include "controls/SkinFrame.h"
 #include "controls/SkinPanel.h"
 #include "controls/SkinSlider.h"
@@ -219,7 +220,7 @@ void TPlayListForm::LoadSkin(const QString& Skin, const QString& ini) {
     file.SetBytes(bytes, GetDefaultCodePage());
     const QString info = QStringLiteral("INFO");
     FSkinRoundRect = file.ReadInteger(info, QStringLiteral("SkinRoundRect"), 0);
-    setMinimumWidth(std::max(file.ReadInteger(info, QStringLiteral("MinWidth"), 200), 1));
+    setMinimumWidth(std::clamp(file.ReadInteger(info, QStringLiteral("MinWidth"), 200), 1, SkinExtentLimit()));
     if (file.ValueExists(info, QStringLiteral("UseInactiveMode")))
       FUseInactiveMode = file.ReadBool(info, QStringLiteral("UseInactiveMode"), false);
     FPlayListLeft = file.ReadInteger(info, QStringLiteral("PlayListLeft"), 13);

@@ -59,6 +59,29 @@ TEST_F(SubUtils, ScriptFilesGiveTheirEventsWithoutOverrideTags) {
   EXPECT_EQ(model.ClassCount(), 0);
 }
 
+// Scales and sizes past any picture are held before libass sees them: the event draws as the
+// held value does, and a sane value draws as written.
+TEST_F(SubUtils, VastScaleAndSizeOverridesDrawAsTheirLimits) {
+  auto layerOf = [&](const char* overrides, const char* style = "Default") {
+    TSmiAnalysis one{&lock};
+    const QString ass = write(QStringLiteral("s.ass"),
+                              QByteArray(kHeader).replace("Style: Default,DejaVu Sans,30,", QByteArray("Style: ") + style + ",DejaVu Sans,30,") +
+                                  "Dialogue: 0,0:00:01.00,0:00:03.00," + style + ",,0,0,0,,{" + overrides + "}Hi\n");
+    std::vector<std::uint32_t> layer(640 * 360, 0xFF000000u);
+    if (!one.LoadExternalSubByFile(ass, 949)) return layer;
+    ISubRenderCaption* render = nullptr;
+    if (FAILED(one.FSubStream->QueryInterface(ISubRenderCaption::iid, reinterpret_cast<void**>(&render)))) return layer;
+    render->Render(layer.data(), 640, 360, 640 * 4, RECT{0, 0, 640, 360}, RECT{}, 20'000'000, 25);
+    render->Release();
+    return layer;
+  };
+  EXPECT_TRUE(layerOf("\\fscx300000\\fscy300000") == layerOf("\\fscx500\\fscy500"));
+  EXPECT_TRUE(layerOf("\\fs100000") == layerOf("\\fs360"));
+  EXPECT_TRUE(layerOf("\\t(\\fscx1e9)\\fs2e7") == layerOf("\\t(\\fscx500)\\fs360"));
+  EXPECT_FALSE(layerOf("\\fscx150") == layerOf("\\fscx100"));
+  EXPECT_FALSE(layerOf("\\fscx500\\fscy500") == layerOf("\\fscx400\\fscy400"));
+}
+
 TEST_F(SubUtils, ScriptStreamsTakeTheirEventsSampleBySample) {
   const TSubtitleMediaType mt(stASS, QStringLiteral("kor"), kHeader);
   ASSERT_TRUE(model.LoadExternalSubCreate(stASS, 949, mt.Type()));

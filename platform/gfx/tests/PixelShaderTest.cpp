@@ -6,6 +6,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/D3DX9.h"
 #include "platform/gfx/Direct3D9.h"
+#include "platform/gfx/HlslTranslator.h"
 #include "platform/win32/Library.h"
 
 namespace {
@@ -56,6 +57,36 @@ TEST(ShaderCompiler, AnswersAsTheLibraryDoes) {
   const TCompiled big = compile(huge);
   EXPECT_TRUE(FAILED(big.Hr));
   EXPECT_NE(big.Text().find("64 KiB"), std::string::npos);
+}
+
+// A short chain of macros that doubles at each step expands beyond any memory: the compiler
+// child reaches its limit and ends, long before the answer's deadline.
+TEST(ShaderCompiler, AMacroBombEndsAtTheChildsMemoryLimit) {
+  std::string bomb = "#define A0 (x+x)\n";
+  for (int i = 1; i <= 40; ++i) bomb += "#define A" + std::to_string(i) + " (A" + std::to_string(i - 1) + "+A" + std::to_string(i - 1) + ")\n";
+  bomb += "float4 main(float2 tex : TEXCOORD0) : COLOR { float x = 1; return A40; }\n";
+  ASSERT_LT(bomb.size(), 1000u);
+  TShaderCode code;
+  std::string errors;
+  EXPECT_FALSE(TranslateHlslPixelShader(bomb, "main", "ps_2_0", code, errors));
+  EXPECT_EQ(errors, "The shader compiler failed on this source");
+}
+
+// The same source, entry and profile are translated once; a refusal too.
+TEST(ShaderCompiler, EachSourceIsTranslatedOnce) {
+  const std::string source = std::string(kInvert) + "\n// translated once\n";
+  const std::string refused = "float4 main(float2 tex : TEXCOORD0) : COLOR { return nothing_once; }";
+  EXPECT_EQ(compile(source).Hr, S_OK);
+  EXPECT_TRUE(FAILED(compile(refused).Hr));
+  const std::size_t before = HlslChildTranslations();
+  const TCompiled again = compile(source);
+  EXPECT_EQ(again.Hr, S_OK);
+  ASSERT_TRUE(again.Code);
+  const TCompiled refusedAgain = compile(refused);
+  EXPECT_NE(refusedAgain.Text().find("nothing_once"), std::string::npos);
+  EXPECT_EQ(HlslChildTranslations(), before);
+  EXPECT_EQ(compile(source, "main", "ps_3_0").Hr, S_OK);
+  EXPECT_EQ(HlslChildTranslations(), before + 1);
 }
 
 // A memory device with a render-target texture and a source texture of known pixels.

@@ -4,6 +4,7 @@
 #include <QWindow>
 #include "controls/SkinAudioVisual.h"
 #include "controls/SkinButton.h"
+#include "controls/SkinExtent.h"
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
 #include "controls/SkinSlider.h"
@@ -23,6 +24,8 @@
 extern bool SkinUseInactiveMode;
 
 namespace {
+
+constexpr int kMaxSkinPanelDepth = 32;
 
 TAlign ParseSkinAlign(const QString& text) {
   const QString t = text.trimmed().toUpper();
@@ -48,7 +51,8 @@ TTextLayout ParseSkinLayout(const QString& text) {
   return tlTop;
 }
 
-// Reads one section's values; numbers that do not parse give the default.
+// Reads one section's values; numbers that do not parse give the default, and numbers other
+// than colours are sizes and places, held to what a screen can show.
 struct TSection {
   TMemIniFile& ini;
   const QString& name;
@@ -61,7 +65,8 @@ struct TSection {
     int v = t.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ? t.mid(2).toInt(&ok, 16)
             : t.startsWith(u'$')                                   ? t.mid(1).toInt(&ok, 16)
                                                                    : t.toInt(&ok);
-    return ok ? v : def;
+    if (!ok) return def;
+    return QByteArray(key).endsWith("Color") ? v : ClampSkinExtent(v);
   }
   bool Bool(const char* key, bool def) const {
     const QString t = Str(key).toUpper();
@@ -121,10 +126,7 @@ void ReadSkinLayout(const TSection& s, TControl* c) {
 
 
 TWinControl* TMainForm::SkinParentOf(const QString& parentName) const {
-  if (!parentName.isEmpty())
-    for (TSkinPanel* p : FSkinPanelList)
-      if (p->Name.compare(QStringLiteral("_Skin_") + parentName, Qt::CaseInsensitive) == 0) return p;
-  return nullptr;
+  return parentName.isEmpty() ? nullptr : FSkinPanelNames.value(parentName.toUpper(), nullptr);
 }
 
 void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QString& skin) {
@@ -152,6 +154,11 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
       control->SetCursor(TCursor(number));
     }
   };
+  // What lies in a panel that was left out is left out too (a null entry marks such a panel).
+  if (const auto parent = FSkinPanelNames.constFind(s.Str("Parent").toUpper()); parent != FSkinPanelNames.cend() && !*parent) {
+    if (type == QStringLiteral("PANEL")) FSkinPanelNames.insert(name.toUpper(), nullptr);
+    return;
+  }
   if (type == QStringLiteral("INFO")) {
     SkinRoundRect = s.Int("SkinRoundRect", 0);
     SkinSizeFixed = s.Int("SkinSizeFixed", 0);
@@ -170,6 +177,14 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     return;
   }
   if (type == QStringLiteral("PANEL")) {
+    // Real skins nest panels a few deep; each level costs every later operation on the controls
+    // inside it, so panels nested deeper than this are left out.
+    int depth = 0;
+    for (TWinControl* up = parentFor(); up && up != FSkinRoot.get(); up = up->Parent()) ++depth;
+    if (depth >= kMaxSkinPanelDepth) {
+      FSkinPanelNames.insert(name.toUpper(), nullptr);
+      return;
+    }
     auto* p = new TSkinPanel(FSkinRoot.get());
     p->Name = QStringLiteral("_Skin_") + name;
     p->SetVisible(false);
@@ -200,6 +215,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     p->UpdateBitmap(true);
     cursor(p, 300 + int(FSkinPanelList.size()));
     FSkinPanelList.push_back(p);
+    if (!FSkinPanelNames.contains(name.toUpper())) FSkinPanelNames.insert(name.toUpper(), p);
     if (p->GroupID != 0 && s.Int("Popup", 0) != 0) {
       FSkinPopupPanelist.push_back(p);
       CenterSkinPanels();

@@ -121,6 +121,7 @@ void TMainForm::SkinObjSync() {
   // A panel leaves the list before it goes: the others' resize handlers walk the list, and the
   // window aligns once when all are gone.
   if (FSkinRoot) FSkinRoot->DisableAlign();
+  FSkinPanelNames.clear();
   while (!FSkinPanelList.empty()) {
     TSkinPanel* p = FSkinPanelList.back();
     FSkinPanelList.pop_back();

@@ -2,10 +2,12 @@
 // skins, and damaged ones.
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include "controls/SkinAudioVisual.h"
 #include "controls/SkinButton.h"
+#include "controls/SkinExtent.h"
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
 #include "controls/SkinSlider.h"
@@ -242,6 +244,72 @@ TEST_F(SkinFilesTest, DamagedSkinsLeaveThePlayerWithASkin) {
   MainForm->LoadMenuBitmapList(QStringLiteral("random.VOD"));
   EXPECT_EQ(MainForm->FSkinPanelList.size(), 2u);
   EXPECT_GE(MainForm->FSkinButtonList.size(), 9u) << "the built-in skin's buttons";
+}
+
+// Sizes the INI claims are held to what a screen can show: the window's least size is stored and
+// every control's bitmap is as large as the control.
+TEST_F(SkinFilesTest, SkinSizesAreHeldToTheScreen) {
+  Package(QStringLiteral("vast.VOD"), {{"Skin.ini", "[Info]\r\nType=INFO\r\nMinWidth=2147483647\r\nMinHeight=2147483647\r\n"
+                                                    "SkinWidth=99999999\r\n[Up]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=1000000\r\n"
+                                                    "[Wide]\r\nType=PANEL\r\nLeft=-2147483647\r\nTop=5\r\nWidth=2147483647\r\nHeight=9\r\n"
+                                                    "BackColor=16777215\r\n"}});
+  MainForm->FOldSkinName.clear();
+  MainForm->LoadMenuBitmapList(QStringLiteral("vast.VOD"));
+  PumpFor(20);
+  const int limit = SkinExtentLimit();
+  // The window takes the skin's least size around a small picture.
+  MainForm->SetWindowSize(320, 240, true);
+  PumpFor(20);
+  EXPECT_LE(MainForm->width(), 2 * limit);
+  EXPECT_LE(MainForm->height(), 2 * limit);
+  ASSERT_EQ(MainForm->FSkinPanelList.size(), 2u);
+  for (TSkinPanel* p : MainForm->FSkinPanelList) {
+    EXPECT_LE(p->Width(), limit);
+    EXPECT_LE(p->Height(), limit);
+  }
+  MainForm->grab();
+}
+
+// A skin of thousands of panels, in chains each inside the one before, and of thousands of
+// buttons loads in time linear in its sections; panels nested past any real skin are left out.
+TEST_F(SkinFilesTest, ManyPanelsAndButtonsLoadInLinearTime) {
+  auto skinOf = [](int panels, int chain, int buttons) {
+    QByteArray ini = "[Info]\r\nType=INFO\r\n";
+    for (int i = 0; i < panels; ++i) {
+      ini += "[P" + QByteArray::number(i) + "]\r\nType=PANEL\r\n";
+      ini += i % chain == 0 ? QByteArray("Align=TOP\r\nHeight=1\r\n") : "Parent=P" + QByteArray::number(i - 1) + "\r\nAlign=CLIENT\r\n";
+    }
+    for (int i = 0; i < buttons; ++i)
+      ini += "[B" + QByteArray::number(i) + "]\r\nType=BUTTON\r\nParent=P0\r\nCommand=PlayPlayCmd\r\nLeft=" + QByteArray::number(i % 300) +
+             "\r\nTop=1\r\nWidth=4\r\nHeight=4\r\n";
+    return ini;
+  };
+  auto load = [&](const QString& name, const QByteArray& ini) {
+    Package(name, {{"Skin.ini", ini}});
+    MainForm->FOldSkinName.clear();
+    QElapsedTimer clock;
+    clock.start();
+    MainForm->LoadMenuBitmapList(name);
+    return clock.nsecsElapsed() / 1e9;
+  };
+  // Eight times the sections may take eight times as long, with room for a busy machine; not the
+  // sixty-four times a walk over the earlier sections at each one would take.
+  const double small = std::max(load(QStringLiteral("small.VOD"), skinOf(500, 20, 2000)), 0.02);
+  EXPECT_EQ(MainForm->FSkinPanelList.size(), 500u);
+  EXPECT_EQ(MainForm->FSkinButtonList.size(), 2000u);
+  const double large = load(QStringLiteral("large.VOD"), skinOf(4000, 20, 16000));
+  EXPECT_EQ(MainForm->FSkinPanelList.size(), 4000u);
+  EXPECT_EQ(MainForm->FSkinButtonList.size(), 16000u);
+  EXPECT_LT(large / small, 16.0) << small << " s, then " << large << " s";
+  // Eight thousand panels each inside the one before: the first 32 levels are built, and a button
+  // in a panel left out is left out with it.
+  QByteArray deep = skinOf(8000, 8000, 0);
+  deep += "[Deep]\r\nType=BUTTON\r\nParent=P7999\r\nCommand=PlayPlayCmd\r\nWidth=4\r\nHeight=4\r\n";
+  load(QStringLiteral("deep.VOD"), deep);
+  EXPECT_EQ(MainForm->FSkinPanelList.size(), 32u);
+  EXPECT_TRUE(MainForm->FSkinButtonList.empty());
+  MainForm->FOldSkinName.clear();
+  MainForm->LoadMenuBitmapList(DefaultSkin);
 }
 
 TEST(SkinNames, PackagesAndTheTouchSkin) {
