@@ -3,6 +3,7 @@
 // of an entry decoded when it is shown and scaled into the caption layer.
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
@@ -15,7 +16,10 @@
 namespace {
 
 const QString kNoPicture = QStringLiteral("$ffffffff");
-constexpr qint64 kMaxPacketFile = qint64(1) << 31;
+// The packets of one set held in memory at most; a unit spreads over at most this many sectors
+// of the file (its own and other streams' between them).
+constexpr std::size_t kMaxPacketBytes = std::size_t(1) << 31;
+constexpr int kMaxUnitSectors = 1024;
 
 // A file of the set: the extension as written, in lower and in upper case.
 QString companion(const QString& fileName, const char* ext) {
@@ -26,24 +30,37 @@ QString companion(const QString& fileName, const char* ext) {
   return QString();
 }
 
-bool readWhole(const QString& name, std::vector<std::uint8_t>& out) {
-  QFile f(name);
-  if (name.isEmpty() || !f.open(QIODevice::ReadOnly) || f.size() > kMaxPacketFile) return false;
-  // Read straight into the packet store: these files can be large.
-  out.resize(std::size_t(f.size()));
-  return f.read(reinterpret_cast<char*>(out.data()), f.size()) == f.size();
-}
+// Where the packets of a set lie: its ".sub" file, else the first ".sub" member of its RAR or
+// ZIP (read into memory by the archive readers).
+struct TPacketData {
+  QFile file;
+  std::vector<std::uint8_t> memory;
+  bool inMemory = false;
+  bool ReadSector(std::int64_t at, std::uint8_t* sector) {
+    constexpr int kSector = 2048;
+    if (inMemory) {
+      if (at < 0 || at + kSector > std::int64_t(memory.size())) return false;
+      std::memcpy(sector, memory.data() + at, kSector);
+      return true;
+    }
+    return file.seek(at) && file.read(reinterpret_cast<char*>(sector), kSector) == kSector;
+  }
+};
 
-bool takeStream(TMemoryStream* s, std::vector<std::uint8_t>& out) {
+bool takeStream(TMemoryStream* s, TPacketData& out) {
   if (!s || s->GetSize() <= 0) return false;
   const auto* p = static_cast<const std::uint8_t*>(s->Memory());
-  out.assign(p, p + s->GetSize());
+  out.memory.assign(p, p + s->GetSize());
+  out.inMemory = true;
   return true;
 }
 
-// The packet data of a set: its ".sub" file, else the first ".sub" member of its RAR or ZIP.
-bool findPacketData(const QString& fileName, std::vector<std::uint8_t>& out) {
-  if (readWhole(companion(fileName, ".sub"), out)) return true;
+bool openPacketData(const QString& fileName, TPacketData& out) {
+  const QString sub = companion(fileName, ".sub");
+  if (!sub.isEmpty()) {
+    out.file.setFileName(sub);
+    if (out.file.open(QIODevice::ReadOnly)) return true;
+  }
   const QString rar = companion(fileName, ".rar");
   if (!rar.isEmpty()) {
     TRARReader reader;
@@ -70,6 +87,25 @@ bool parseKey(const QString& key, std::int64_t& position) {
 
 int be16(const std::uint8_t* p) { return p[0] << 8 | p[1]; }
 
+// Only the units the index names are read, each gathered onto the end of the buffer; places
+// maps each entry's position (from base on) to its unit there. A ".sub" file may be far larger
+// than its units (a sparse file beside a valid index).
+void gatherUnits(TPacketData& data, std::int64_t base, const std::deque<TCaptionClassList>& classes, std::vector<std::uint8_t>& out,
+                 QHash<std::int64_t, std::int64_t>& places) {
+  const TSectorRead read = [&](std::int64_t at, std::uint8_t* sector) { return data.ReadSector(at, sector); };
+  for (const TCaptionClassList& cls : classes) {
+    const TMyWideStrings& entries = *cls.SmiList;
+    for (int i = 0; i < entries.GetCount(); ++i) {
+      std::int64_t P = 0;
+      if (!parseKey(entries.Get(i), P) || P < base || places.contains(P) || out.size() >= kMaxPacketBytes) continue;
+      const std::vector<std::uint8_t> unit = ReadSpuSectors(read, P - base, kMaxUnitSectors);
+      if (unit.empty()) continue;
+      places.insert(P, std::int64_t(out.size()));
+      out.insert(out.end(), unit.begin(), unit.end());
+    }
+  }
+}
+
 }  // namespace
 
 int CompareEntryStart(const TMyWideStrings& List, int I, int J) { return EntryStart(List, I) - EntryStart(List, J); }
@@ -85,20 +121,42 @@ void TSmiAnalysis::ReadIdx(bool BuildClasses, std::int32_t Delay, std::int64_t B
     return code + QString::number(++idCount) + u'(' + LanguageNameOfCode(code) + u')';
   };
   if (BuildClasses && Delay == 0) FClassList.clear();
+  // The classes by their name in upper case: an index may hold a great many "id:" lines. As
+  // IndexOfClass does, a name not found takes the first class still without one.
+  QHash<QString, int> byName;
+  std::vector<int> unnamed;
+  for (int i = 0; i < ClassCount(); ++i) {
+    const QString& own = FClassList[std::size_t(i)].ClassName;
+    if (own.isEmpty()) unnamed.push_back(i);
+    else if (!byName.contains(own.toUpper())) byName.insert(own.toUpper(), i);
+  }
+  std::size_t nextUnnamed = 0;
+  auto classOf = [&](const QString& name) {
+    const QString upper = name.toUpper();
+    if (const auto it = byName.constFind(upper); it != byName.cend()) return *it;
+    if (nextUnnamed >= unnamed.size()) return -1;
+    const int i = unnamed[nextUnnamed++];
+    FClassList[std::size_t(i)].ClassName = upper;
+    byName.insert(upper, i);
+    return i;
+  };
   for (const QString& raw : FIdxList) {
     const QString line = raw.trimmed().toUpper();
     if (BuildClasses) {
       if (line.startsWith(u"ID:") && line.contains(u',')) {
         FCaptionMode = 1;
         const QString name = className(line).toUpper();
-        if (IndexOfClass(name) < 0) FClassList.push_back(newClass(name));
+        if (classOf(name) < 0) {
+          byName.insert(name, ClassCount());
+          FClassList.push_back(newClass(name));
+        }
       } else if (line.startsWith(u"LANGIDX:")) {
         langIdx = line.mid(8, 3).trimmed().toInt();
       }
       continue;
     }
     if (line.startsWith(u"ID:") && line.contains(u',')) {
-      const int c = IndexOfClass(className(line));
+      const int c = classOf(className(line));
       if (c < 0) return;
       current = &FClassList[std::size_t(c)];
       if (Delay == 0) {
@@ -157,16 +215,23 @@ bool TSmiAnalysis::LoadVobSub(const QString& FileName, std::int32_t Delay) {
   QFile f(idx);
   if (idx.isEmpty() || !f.open(QIODevice::ReadOnly) || f.size() > (qint64(64) << 20)) return false;
   FIdxList = QString::fromLatin1(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-  const std::int64_t base = FStream ? std::int64_t(FStream->size()) : 0;
+  // A later part of the set (a delay) follows the positions of the parts before; a new set
+  // starts anew.
+  if (Delay < 1) {
+    FStream.reset();
+    FUnitPlaces.clear();
+    FUnitPositionEnd = 0;
+  }
+  const std::int64_t base = FUnitPositionEnd;
   ReadIdx(true, Delay, base);
   if (FClassList.empty()) return false;
   ReadIdx(false, Delay, base);
   for (TCaptionClassList& cls : FClassList) SortClassEntries(cls);
-  if (Delay < 1) FStream.reset();
-  std::vector<std::uint8_t> data;
-  if (!findPacketData(FileName, data)) return false;
-  if (FStream) FStream->insert(FStream->end(), data.begin(), data.end());
-  else FStream = std::make_unique<std::vector<std::uint8_t>>(std::move(data));
+  TPacketData data;
+  if (!openPacketData(FileName, data)) return false;
+  if (!FStream) FStream = std::make_unique<std::vector<std::uint8_t>>();
+  gatherUnits(data, base, FClassList, *FStream, FUnitPlaces);
+  FUnitPositionEnd = base + (data.inMemory ? std::int64_t(data.memory.size()) : data.file.size());
   FIsCustomVob = FIsXSub = false;
   return true;
 }
@@ -189,7 +254,10 @@ bool TSmiAnalysis::DecodeSub(const QString& CapPos) {
     return false;
   };
   std::int64_t P = 0;
-  if (!FStream || !parseKey(CapPos, P) || P >= std::int64_t(FStream->size())) return noPicture();
+  if (!FStream || !parseKey(CapPos, P)) return noPicture();
+  // A set read from its files holds only the units its index names, each where FUnitPlaces says.
+  if (!FUnitPlaces.isEmpty() || FUnitPositionEnd > 0) P = FUnitPlaces.value(P, -1);
+  if (P < 0 || P >= std::int64_t(FStream->size())) return noPicture();
   const std::uint8_t* stream = FStream->data();
   const std::int64_t size = std::int64_t(FStream->size());
   auto atOrigin = [](RECT& r) { r = RECT{0, 0, r.right - r.left, r.bottom - r.top}; };

@@ -63,6 +63,8 @@ void TSmiAnalysis::Clear() {
   FClassList.clear();
   FFontStyleList.Clear();
   FStream.reset();
+  FUnitPlaces.clear();
+  FUnitPositionEnd = 0;
   FIdxList.clear();
   FVobSubImage->Invalidate();
   FXSubImage->Invalidate();

@@ -1,6 +1,7 @@
 #pragma once
 // The subtitle model: language classes of timed caption entries with one style per character,
 // filled from SAMI text, asked for the caption current at a media time, stepped entry by entry.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -162,6 +163,12 @@ class TSmiAnalysis {
   // Picture subtitles: the packet data (nil until needed), palette and custom colours, the
   // display time of the last decoded picture and the two decoders.
   std::unique_ptr<std::vector<std::uint8_t>> FStream;
+  // For a VobSub set read from its files: where in FStream the unit an entry's file position
+  // names lies (only the units the index names are read), and the end of the positions named so
+  // far, from which a later part's positions count. Empty for embedded streams, whose entries
+  // name their place in FStream itself.
+  QHash<std::int64_t, std::int64_t> FUnitPlaces;
+  std::int64_t FUnitPositionEnd = 0;
   TSubPalette FOrgColor = DefaultSubPalette();
   std::array<std::uint32_t, 4> FCusColor{};
   bool FCustomColorOn = false;

@@ -47,3 +47,27 @@ TSpuPacket ReadSpuPacket(const std::uint8_t* stream, std::int64_t size, std::int
   packet.dataSize = dataSize;
   return packet;
 }
+
+std::vector<std::uint8_t> ReadSpuSectors(const TSectorRead& readSector, std::int64_t P, int maxScan) {
+  std::vector<std::uint8_t> out;
+  std::uint8_t sector[kSector];
+  if (P < 0 || !readSector(P, sector)) return out;
+  const int at = subStreamOffset(sector);
+  if (at < 0 || !(sector[21] & 0x80) || (sector[23] >> 4) != 2 || at + 5 > kSector) return out;
+  const std::uint8_t id = sector[at];
+  if ((id & 0xE0) != 0x20) return out;
+  const int packetSize = sector[at + 1] << 8 | sector[at + 2];
+  // The same count of payload bytes per sector as ReadSpuPacket takes.
+  int gathered = 0;
+  auto take = [&](int offset) {
+    out.insert(out.end(), sector, sector + kSector);
+    gathered += std::max(0, std::min(std::max(0, kSector - (offset + 1)), 2024 - sector[22]));
+  };
+  take(at);
+  for (std::int64_t next = P + kSector; gathered < packetSize && maxScan-- > 0; next += kSector) {
+    if (!readSector(next, sector)) break;
+    const int o = subStreamOffset(sector);
+    if (o >= 0 && o < kSector && sector[o] == id) take(o);
+  }
+  return out;
+}

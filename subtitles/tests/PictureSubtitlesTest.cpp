@@ -1,6 +1,7 @@
 // VobSub sets in the model: classes named from the index, the default class, entries with
 // their packet keys, a second part appended later and shifted, pictures decoded only when shown,
 // and embedded streams growing sample by sample.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include "SubtitleTestSupport.h"
@@ -61,7 +62,8 @@ TEST(VobSubSets, IndexLinesBecomeClassesAndEntries) {
   ASSERT_EQ(both.size(), 5u);
   EXPECT_EQ(both[3], (TEntry{601000, 0, QStringLiteral("$1000")}));
   EXPECT_EQ(both[4], (TEntry{605000, 0, QStringLiteral("$1800")}));
-  EXPECT_EQ(f.Model->FStream->size(), 8192u);
+  // Only the units the index names are held, and these sectors hold none.
+  EXPECT_EQ(f.Model->FStream->size(), 0u);
 }
 
 TEST(VobSubSets, MissingOrEmptyPartsFail) {
@@ -108,6 +110,45 @@ TEST(VobSubSets, PicturesDecodeWhenShownAndRaiseTheirDuration) {
   EXPECT_FALSE(f.Model->DecodeSub(QStringLiteral("$ffffffff")));
   EXPECT_EQ(f.Model->FImfRect.right, 10);
   EXPECT_FALSE(f.Model->DecodeSub(QStringLiteral("$00100000")));
+}
+
+// A ".sub" file far larger than its units (a sparse file beside a valid index): only the units
+// the index names are read.
+TEST(VobSubSets, OnlyTheUnitsTheIndexNamesAreRead) {
+  QTemporaryDir dir;
+  const QString idx = writeSet(dir, QStringLiteral("sparse"),
+                               "size: 720x480\nid: en, index: 0\ntimestamp: 00:00:01:000, filepos: 000001000\n"
+                               "timestamp: 00:00:03:000, filepos: 000002000\n",
+                               QByteArray(4096, 0) + spuSector());
+  ASSERT_TRUE(QFile::resize(dir.filePath(QStringLiteral("sparse.sub")), qint64(1536) << 20));
+  TModelFixture f;
+  ASSERT_TRUE(f.Model->LoadVobSub(idx, 0));
+  EXPECT_EQ(f.Model->FStream->size(), 2048u);
+  EXPECT_TRUE(f.Model->DecodeSub(QStringLiteral("$000001000")));
+  EXPECT_EQ(f.Model->FImfRect.right, 22);
+  EXPECT_FALSE(f.Model->DecodeSub(QStringLiteral("$000002000"))) << "zeros name no unit";
+}
+
+// An index of tens of thousands of "id:" lines reads in time linear in its lines.
+TEST(VobSubSets, ManyIdLinesReadInLinearTime) {
+  QTemporaryDir dir;
+  auto seconds = [&](int ids) {
+    QByteArray index = "size: 720x480\n";
+    for (int i = 0; i < ids; ++i) index += "id: en, index: " + QByteArray::number(i) + "\ntimestamp: 00:00:01:000, filepos: 000000000\n";
+    const QString file = writeSet(dir, QStringLiteral("many%1").arg(ids), index, spuSector());
+    TModelFixture f;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(f.Model->LoadVobSub(file, 0));
+    const double s = clock.nsecsElapsed() / 1e9;
+    EXPECT_EQ(f.Model->ClassCount(), ids);
+    return s;
+  };
+  // Eight times the lines may take eight times as long, with room for a busy machine; not the
+  // sixty-four times a walk over the classes at each line would take.
+  const double small = std::max(seconds(5000), 0.01);
+  const double large = seconds(40000);
+  EXPECT_LT(large / small, 16.0) << small << " s, then " << large << " s";
 }
 
 TEST(EmbeddedPictureStreams, SamplesGrowOneStreamInStartOrder) {
