@@ -103,16 +103,21 @@ void TPlayListForm::ensureIndex() {
   if (FIndexValid && FIndexedList == FPlayList) return;
   FNameIndex.clear();
   FStreamIndex.clear();
+  FNameHint.clear();
   FIndexedList = FPlayList;
   FIndexValid = true;
-  for (int i = 0; i < FPlayList->GetCount(); ++i) indexAdd(FPlayList->Get(i));
+  for (int i = 0; i < FPlayList->GetCount(); ++i) indexAdd(FPlayList->Get(i), i);
 }
 
-void TPlayListForm::indexAdd(const QString& name) {
+void TPlayListForm::indexAdd(const QString& name, int position) {
   if (!FIndexValid) return;
   const QString upper = name.toUpper();
   ++FNameIndex[upper];
-  if (mayBeStream(upper)) ++FStreamIndex[NormalizeShoutcastUrl(upper)];
+  if (position >= 0) FNameHint.insert(upper, position);
+  if (!mayBeStream(upper)) return;
+  const QString stream = NormalizeShoutcastUrl(upper);
+  ++FStreamIndex[stream];
+  if (position >= 0) FNameHint.insert(stream, position);
 }
 
 void TPlayListForm::indexRemove(const QString& name) {
@@ -136,10 +141,19 @@ int TPlayListForm::duplicateOf(const QString& fileName) {
   const TMatchName match(fileName);
   const bool listed = FNameIndex.contains(match.Upper) || (!match.Stream.isEmpty() && FStreamIndex.contains(match.Stream));
   if (!listed) return -1;
+  // Where the name last stood, while it still stands there: a list that names each entry again
+  // far later would otherwise search most of itself for each.
+  for (const QString& key : {match.Upper, match.Stream}) {
+    const auto hint = key.isEmpty() ? FNameHint.cend() : FNameHint.constFind(key);
+    if (hint != FNameHint.cend() && *hint < FPlayList->GetCount() && match.Matches(FPlayList->Get(*hint))) return *hint;
+  }
   // Searched from the end: with duplicates refused the name stands once, and a list that
   // repeats one name (a sheet of clips of one file) finds it at once.
   for (int i = FPlayList->GetCount() - 1; i >= 0; --i)
-    if (match.Matches(FPlayList->Get(i))) return i;
+    if (match.Matches(FPlayList->Get(i))) {
+      FNameHint.insert(match.Upper, i);
+      return i;
+    }
   return -1;
 }
 
@@ -161,7 +175,7 @@ void TPlayListForm::SetListFileName(int index, const QString& fileName) {
   FOwnChange = true;
   FPlayList->Put(index, fileName);
   FOwnChange = false;
-  indexAdd(fileName);
+  indexAdd(fileName, index);
 }
 
 int TPlayListForm::GetFileIndex(const QString& fileName) const {
@@ -275,7 +289,7 @@ int TPlayListForm::appendItem(const QString& fileName, const QString& title, std
   if (runTime > 0) FPlayList->PutRunTime(index, runTime);
   FPlayList->EndUpdate();
   FOwnChange = false;
-  indexAdd(fileName);
+  indexAdd(fileName, index);
   if ((sizeFromDisk || titleMade || runTime <= 0) && AutoGetPlayListTitle) ReadItemDetails(index);
   return index;
 }

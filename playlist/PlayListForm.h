@@ -249,7 +249,8 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   // Name matching, with an index of the names that makes the duplicate check cheap.
   int findByName(const QString& fileName, int from, int to) const;
   int duplicateOf(const QString& fileName);
-  void indexAdd(const QString& name);
+  // position: where the name now stands, when known.
+  void indexAdd(const QString& name, int position = -1);
   void indexRemove(const QString& name);
   void ensureIndex();
   int appendItem(const QString& fileName, const QString& title, std::int64_t size, std::int32_t runTime, int at);
@@ -258,6 +259,9 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   TPlayListBox FListBox;
   TMediaInfoLibrary* FMediaInfo = nullptr;
   QHash<QString, int> FNameIndex, FStreamIndex;
+  // Where each name (and stream address) last stood when added: checked before it is trusted,
+  // as other edits move the items.
+  QHash<QString, int> FNameHint;
   const TMyWideStrings* FIndexedList = nullptr;
   bool FIndexValid = false;
   bool FOwnChange = false;

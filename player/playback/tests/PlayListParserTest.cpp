@@ -1,6 +1,7 @@
 // Playlist files as playlist entries: each format's rules and its damaged forms.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -181,6 +182,32 @@ TEST_F(PlayListParser, LongListsGiveEveryEntry) {
     if (want.isEmpty() || !want.contains(name)) want << name;
   }
   EXPECT_EQ(names(), want);
+}
+
+// Sheets of many tracks of one file read in time linear in their tracks, even when each track
+// repeats one far before it (the duplicate check finds it) or none has an index.
+TEST_F(PlayListParser, ManyTracksOfOneFileReadInLinearTime) {
+  auto sheetOf = [](int tracks, bool indexed) {
+    QByteArray cue = "FILE \"a.wav\" WAVE\n";
+    for (int i = 0; i < tracks; ++i) {
+      cue += "  TRACK " + QByteArray::number(i + 1) + " AUDIO\n";
+      const int second = i % (tracks / 2);
+      if (indexed) cue += "    INDEX 01 " + QByteArray::number(second / 60) + ":" + QByteArray::number(second % 60) + ":00\n";
+    }
+    return cue;
+  };
+  auto seconds = [&](int tracks, bool indexed) {
+    Form->FPlayList->Clear();
+    QString sheet = write("sheet.cue", sheetOf(tracks, indexed));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(open(sheet) || !indexed);
+    return std::max(clock.nsecsElapsed() / 1e9, 0.005);
+  };
+  for (bool indexed : {true, false}) {
+    const double small = seconds(12500, indexed), large = seconds(100000, indexed);
+    EXPECT_LT(large / small, 16.0) << indexed << ": " << small << " s, then " << large << " s";
+  }
 }
 
 TEST_F(PlayListParser, ZipMembersByMediaExtension) {
