@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include "foundation/general/UrlHelpers.h"
 #include "foundation/utils/ZuvUtils.h"
 #include "platform/win32/Path.h"
@@ -14,10 +15,13 @@ namespace {
 
 constexpr qsizetype kMaxTitle = 254;
 
+// A track time's whole seconds; a time no real sheet has (negative, or past what an int holds
+// in seconds) is damage and counts as 0.
 std::int32_t cueSeconds(const QString& time) {
   std::int32_t minutes = 0, seconds = 0, frames = 0;
   StrScanFormat(time, QStringLiteral("%d:%d:%d"), {&minutes, &seconds, &frames});
-  return minutes * 60 + seconds;
+  const std::int64_t total = std::int64_t(minutes) * 60 + seconds;
+  return minutes < 0 || seconds < 0 || total > std::numeric_limits<std::int32_t>::max() ? 0 : std::int32_t(total);
 }
 
 // The scans match their words from the line's first character: a line that starts otherwise is

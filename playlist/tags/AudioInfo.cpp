@@ -1,4 +1,5 @@
 #include "playlist/tags/AudioInfo.h"
+#include <limits>
 #include "playlist/tags/AacFile.h"
 #include "playlist/tags/FlacFile.h"
 #include "playlist/tags/MpegAudio.h"
@@ -45,6 +46,13 @@ bool tryReader(TStream& stream, Reader& reader) {
     return false;
   }
 }
+// A reader's length in seconds as milliseconds; a length no int holds (a crafted frame count or
+// sample count) is damage and counts as not known.
+int durationMsOf(double seconds) {
+  if (!(seconds >= 0) || seconds * 1000 > double(std::numeric_limits<int>::max())) return 0;
+  return int(seconds * 1000);
+}
+
 }  // namespace
 
 QString PictureMimeOf(const QByteArray& b) {
@@ -76,7 +84,7 @@ TAudioInfo ReadAudioInfo(TStream& source, UINT codePage) {
         info.Comment = ape.Comment();
         info.Genre = ape.Genre();
       }
-      info.DurationMs = int(mpeg.Duration() * 1000);
+      info.DurationMs = durationMsOf(mpeg.Duration());
       info.BitRate = mpeg.BitRate();
       info.Channels = mpeg.Frame().Found ? (mpeg.Frame().ModeID == 3 ? 1 : 2) : 0;
       return info;
@@ -94,7 +102,7 @@ TAudioInfo ReadAudioInfo(TStream& source, UINT codePage) {
       info.Year = ogg.Date;
       info.Genre = ogg.Genre;
       info.Comment = ogg.Comment;
-      info.DurationMs = int(ogg.Duration() * 1000);
+      info.DurationMs = durationMsOf(ogg.Duration());
       info.BitRate = ogg.BitRate();
       info.Channels = ogg.ChannelModeID();
       return info;
@@ -115,7 +123,7 @@ TAudioInfo ReadAudioInfo(TStream& source, UINT codePage) {
       info.Comment = wma.Comment();
       info.Cover = wma.Picture();
       info.CoverMime = PictureMimeOf(info.Cover);
-      info.DurationMs = int(wma.Duration() * 1000);
+      info.DurationMs = durationMsOf(wma.Duration());
       info.BitRate = wma.BitRate();
       info.Channels = wma.ChannelModeID();
       return info;
@@ -152,7 +160,7 @@ TAudioInfo ReadAudioInfo(TStream& source, UINT codePage) {
         info.Cover = flac.Picture();
         info.CoverMime = PictureMimeOf(info.Cover);
       }
-      info.DurationMs = int(flac.Duration() * 1000);
+      info.DurationMs = durationMsOf(flac.Duration());
       info.BitRate = flac.Bitrate();
       info.Channels = flac.Channels();
       return info;

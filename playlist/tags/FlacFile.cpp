@@ -1,4 +1,6 @@
 #include "playlist/tags/FlacFile.h"
+#include <algorithm>
+#include <limits>
 #include <cmath>
 #include "platform/vcl/HandleStream.h"
 #include "platform/win32/CodePage.h"
@@ -146,7 +148,9 @@ bool TFLACfile::readStream(TStream& stream, bool fromFile, bool parseFields) {
   }
   if (Valid()) {
     FAudioOffset = std::int32_t(in.Position());
-    FBitrate = std::int32_t(std::nearbyint(double(FFileLength - FAudioOffset) / 1000 * 8 / Duration()));
+    // A crafted header can claim a length of a few samples for a large file.
+    const double rate = std::nearbyint(double(FFileLength - FAudioOffset) / 1000 * 8 / Duration());
+    FBitrate = std::int32_t(std::clamp(rate, 0.0, double(std::numeric_limits<std::int32_t>::max())));
   }
   return true;
 }

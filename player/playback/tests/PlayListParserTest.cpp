@@ -125,6 +125,14 @@ TEST_F(PlayListParser, CueTracksAsClipRanges) {
   ASSERT_TRUE(open(two));
   EXPECT_EQ(names(), (QStringList{"<0,178>" + Dir.filePath("a.flac"), "<180,0>" + Dir.filePath("a.flac"),
                                   "<0,0>" + Dir.filePath("b.flac")}));
+
+  // Times no int holds in seconds, or negative, are damage: they count as 0.
+  Form->FPlayList->Clear();
+  QString vast = write("vast.cue", "FILE \"c.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:10:00\n"
+                                  " TRACK 02 AUDIO\n  INDEX 01 99999999:00:00\n TRACK 03 AUDIO\n  INDEX 01 -5:00:00\n");
+  ASSERT_TRUE(open(vast));
+  const QString c = Dir.filePath("c.wav");
+  EXPECT_EQ(names(), (QStringList{"<10,0>" + c, "<0,0>" + c}));
 }
 
 TEST_F(PlayListParser, AsxFamilyAndShortcuts) {

@@ -43,6 +43,34 @@ TEST(DamagedTags, RealFilesCutAndFlipped) {
   readChain(noise);
 }
 
+// A frame count or sample count that gives a length no int holds is damage: the length is not
+// known, never negative.
+TEST(DamagedTags, LengthsPastAnIntAreNotKnown) {
+  TFixtureDir dir;
+  QByteArray mp3 = ReadWholeFile(dir.Make("x.mp3", {"-c:a", "libmp3lame", "-q:a", "5"}, 1.0));
+  qsizetype xing = mp3.indexOf("Xing");
+  if (xing < 0) xing = mp3.indexOf("Info");
+  ASSERT_GE(xing, 0);
+  ASSERT_TRUE(mp3[xing + 7] & 1) << "the header holds a frame count";
+  EXPECT_GT(readChain(mp3).DurationMs, 900);
+  mp3.replace(xing + 8, 4, BigEndianBytes(0x7FFFFFFF, 4));
+  EXPECT_EQ(readChain(mp3).DurationMs, 0);
+
+  QByteArray flac = ReadWholeFile(dir.Make("x.flac", {"-c:a", "flac"}, 1.0));
+  ASSERT_TRUE(flac.startsWith("fLaC"));
+  EXPECT_GT(readChain(flac).DurationMs, 900);
+  // Sample rate 1 Hz, 2^36 - 1 samples.
+  flac[18] = 0, flac[19] = 0, flac[20] = char((flac[20] & 0x0F) | 0x10);
+  flac[21] = char(flac[21] | 0x0F);
+  for (int i = 22; i < 26; ++i) flac[i] = char(0xFF);
+  const TAudioInfo vast = readChain(flac);
+  EXPECT_EQ(vast.Reader, QStringLiteral("flac"));
+  EXPECT_EQ(vast.DurationMs, 0);
+  // One sample: the bitrate of the whole file over it stays within an int.
+  for (int i = 21; i < 26; ++i) flac[i] = char(i == 25 ? 1 : (i == 21 ? flac[21] & 0xF0 : 0));
+  EXPECT_GE(readChain(flac).BitRate, 0);
+}
+
 TEST(DamagedTags, StatedSizesBeyondTheFile) {
   // A picture frame claiming 2 GiB in a small file: the copy stops at the tag's end.
   QByteArray tag("ID3\3\0\0", 6);
