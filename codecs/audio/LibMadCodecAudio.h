@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 // MPEG audio (layers 1 to 3) through libmad, from a stream cut anywhere.
 #include <mad.h>
 #include "codecs/audio/BaseAudioCodec.h"
@@ -28,6 +29,8 @@ class TLibMadCodecAudio : public TBaseAudioCodec {
   void (*mad_stream_buffer)(mad_stream*, const unsigned char*, unsigned long) = nullptr;
   bool inited = false;
   TAudioInputBuffer FBufer;
+  bool FFreeFormat = false;  // single-channel layer II frames are marked free format
+  std::ptrdiff_t FChainAt = -1;  // where in the buffer the chain of frames marked goes on
   mad_synth synth{};
   mad_stream stream{};
   mad_frame frame{};

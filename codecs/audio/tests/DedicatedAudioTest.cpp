@@ -41,6 +41,29 @@ TEST_F(DedicatedAudio, LibMadDecodesMp3AsFfmpegDoes) {
   EXPECT_LE(worst, 1);
 }
 
+// Layer II as ffmpeg writes it: its default 384 kbit/s also for one channel, which the standard
+// leaves to two and libmad alone refuses.
+TEST_F(DedicatedAudio, LibMadDecodesLayerIIAsFfmpegDoes) {
+  struct TCase {
+    const char* bitrate;
+    int channels;
+  };
+  for (const TCase& c : {TCase{"384k", 1}, TCase{"192k", 1}, TCase{"384k", 2}}) {
+    SCOPED_TRACE(std::string(c.bitrate) + " " + std::to_string(c.channels));
+    const QString path = dir.filePath(QStringLiteral("t%1%2.mp2").arg(c.bitrate).arg(c.channels));
+    const QByteArray stream = makeStream(path, {"-c:a", "mp2", "-b:a", c.bitrate}, c.channels);
+    ASSERT_FALSE(stream.isEmpty());
+    TLibMadCodecAudio mad;
+    if (!mad.init(QStringLiteral("libmad.dll"), 0x15000, nullptr)) GTEST_SKIP() << "libmad not installed";
+    const std::vector<std::int16_t> ours = feed(mad, stream), ref = ffmpegDecode(path);
+    EXPECT_EQ(mad.FChannel, c.channels);
+    ASSERT_EQ(ours.size(), ref.size()) << "every frame, the first and last included";
+    int worst = 0;
+    for (size_t i = 0; i < ref.size(); ++i) worst = std::max(worst, std::abs(ours[i] - ref[i]));
+    EXPECT_LE(worst, 1);
+  }
+}
+
 TEST_F(DedicatedAudio, LibdcaDecodesDtsAtItsLevel) {
   const QString path = dir.filePath(QStringLiteral("t.dts"));
   const QByteArray stream = makeStream(path, {"-strict", "-2", "-c:a", "dca"});
