@@ -183,6 +183,11 @@ std::vector<TFixtureRecipe> makeRecipes() {
   // Transport streams of sound alone: frames split across PES packets, the last PES at the end.
   add("ac3-audio.ts", step({words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=5 -ac 2 -c:a ac3"), out}));
   add("mp2-audio.ts", step({words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=5 -ac 2 -c:a mp2"), out}));
+  // Mono layer II at ffmpeg's default 384 kbit/s (a rate the standard leaves to two channels), in
+  // a transport stream and as a raw ".mp2"; and a wave file written as RF64.
+  add("mono-mp2-audio.ts", step({words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -ac 1 -c:a mp2"), out}));
+  add("mono.mp2", step({words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -ac 1 -c:a mp2"), out}));
+  add("rf64.wav", step({words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -ac 2 -c:a pcm_s16le -rf64 always"), out}));
   // Full-scale stereo (a mixer gain limit would show), and 7.1 with a tone of its own per channel.
   add("loud-stereo.m4a", step({words("-f lavfi -i aevalsrc=0.95*sin(2*PI*440*t)|0.95*sin(2*PI*660*t):s=44100:d=2 -c:a aac -b:a 192k"), out}));
   add("flac-71.mkv",

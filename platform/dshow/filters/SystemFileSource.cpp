@@ -12,7 +12,13 @@ GUID StreamSubtypeFromHeader(const BYTE* p, size_t n) {
     if (std::memcmp(p + 8, "WAVE", 4) == 0) return MEDIASUBTYPE_WAVE;
     if (std::memcmp(p + 8, "AVI ", 4) == 0) return MEDIASUBTYPE_Avi;
   }
+  // Wave files past 4 GiB (and recorders that may grow past it) write RF64.
+  if (n >= 12 && std::memcmp(p, "RF64", 4) == 0 && std::memcmp(p + 8, "WAVE", 4) == 0) return MEDIASUBTYPE_WAVE;
   if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA) return MEDIASUBTYPE_MPEG1System;
+  // MPEG audio: an ID3v2 tag, or a frame header (sync, a layer, a bit rate and a sample rate).
+  if (n >= 3 && std::memcmp(p, "ID3", 3) == 0) return MEDIASUBTYPE_MPEG1Audio;
+  if (n >= 3 && p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && (p[1] & 0x06) != 0 && (p[2] >> 4) != 15 && ((p[2] >> 2) & 3) != 3)
+    return MEDIASUBTYPE_MPEG1Audio;
   return GUID_NULL;
 }
 

@@ -33,8 +33,12 @@ std::optional<TWaveLayout> ReadWaveLayout(IAsyncReader* reader) {
   LONGLONG total = 0, available = 0;
   if (FAILED(reader->Length(&total, &available)) || total < 12) return std::nullopt;
   BYTE head[12];
-  if (reader->SyncRead(0, 12, head) != S_OK || std::memcmp(head, "RIFF", 4) || std::memcmp(head + 8, "WAVE", 4))
+  if (reader->SyncRead(0, 12, head) != S_OK || (std::memcmp(head, "RIFF", 4) && std::memcmp(head, "RF64", 4)) ||
+      std::memcmp(head + 8, "WAVE", 4))
     return std::nullopt;
+  // RF64 keeps the 64-bit sizes in its "ds64" chunk; a chunk size of FFFFFFFFh stands for them.
+  const bool rf64 = std::memcmp(head, "RF64", 4) == 0;
+  LONGLONG rf64Data = -1;
   TWaveLayout layout;
   bool haveFormat = false, haveData = false;
   LONGLONG factSamples = 0;  // frames of sound in a compressed file, from its "fact" chunk
@@ -42,8 +46,13 @@ std::optional<TWaveLayout> ReadWaveLayout(IAsyncReader* reader) {
   for (int i = 0; i < kMaxChunks && at + 8 <= total && !(haveFormat && haveData); ++i) {
     BYTE ch[8];
     if (reader->SyncRead(at, 8, ch) != S_OK) break;
-    const LONGLONG size = le32(ch + 4);
+    LONGLONG size = le32(ch + 4);
     const LONGLONG body = at + 8;
+    if (rf64 && std::memcmp(ch, "ds64", 4) == 0 && size >= 16) {
+      BYTE sizes[16];
+      if (reader->SyncRead(body, 16, sizes) == S_OK) rf64Data = LONGLONG(le32(sizes + 8) | std::uint64_t(le32(sizes + 12)) << 32);
+    }
+    if (rf64 && std::memcmp(ch, "data", 4) == 0 && size == 0xFFFFFFFF) size = rf64Data >= 0 ? rf64Data : 0;
     if (std::memcmp(ch, "fmt ", 4) == 0 && !haveFormat) {
       if (size < 16 || body + size > total) return std::nullopt;
       // Keep at most the extensible header; older 16-byte blocks get cbSize 0.

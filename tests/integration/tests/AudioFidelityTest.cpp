@@ -74,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AudioTracks,
                                            TTrackCase{"ntsc.dv", 0}, TTrackCase{"twos.mov", 0}, TTrackCase{"in24.mov", 0},
                                            TTrackCase{"mono-mp2.mpg", 1, kMonoToStereo}, TTrackCase{"mp3-48k.mov", 1},
                                            TTrackCase{"ac3.mp4", 0}, TTrackCase{"eac3.mp4", 0}, TTrackCase{"dts.mp4", 4},
-                                           TTrackCase{"ac3-audio.ts", 0}, TTrackCase{"mp2-audio.ts", 1}),
+                                           TTrackCase{"ac3-audio.ts", 0}, TTrackCase{"mp2-audio.ts", 1},
+                                           TTrackCase{"mono-mp2-audio.ts", 1, kMonoToStereo}, TTrackCase{"mono.mp2", 1, kMonoToStereo},
+                                           TTrackCase{"rf64.wav", 0}),
                          [](const auto& info) { return TestCaseName(info.param.fixture); });
 
 // Big-endian PCM in QuickTime reaches the renderer in blocks, not a sample at a time.

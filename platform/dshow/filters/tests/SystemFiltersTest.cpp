@@ -14,6 +14,7 @@
 #include "platform/dshow/filters/SystemFilters.h"
 #include "platform/dshow/filters/WaveParser.h"
 #include "platform/dshow/graph/PinUtil.h"
+#include "tests/support/TestChildProcess.h"
 
 namespace {
 class Environment : public ::testing::Environment {
@@ -238,6 +239,43 @@ TEST_F(SystemFiltersTest, WavFilePlaysThroughTheWaveParserToTheEnd) {
   EXPECT_EQ(s.samples, 20);
   EXPECT_EQ(s.firstStart, 0);
   EXPECT_EQ(s.lastStart, 9500000);
+}
+
+// The file source names the stream types it knows by their bytes: RF64 wave files (whose data
+// size stands in their "ds64" chunk) play through the Wave Parser, and MPEG audio (an ID3 tag or
+// a frame header) is offered as such whatever its extension.
+TEST_F(SystemFiltersTest, Rf64WavesAndMpegAudioAreKnownByTheirBytes) {
+  struct TCase {
+    const char* name;
+    const char* head;
+    int bytes;
+    GUID subtype;
+  };
+  const TCase cases[] = {{"a.bin", "RF64\xFF\xFF\xFF\xFFWAVE", 12, MEDIASUBTYPE_WAVE},
+                         {"b.mp2", "\xFF\xFD\xE4\xC4", 4, MEDIASUBTYPE_MPEG1Audio},
+                         {"c.dat", "ID3\x04\x00", 5, MEDIASUBTYPE_MPEG1Audio},
+                         {"d.mp2", "\xFF\xF9\xF4\xC4", 4, GUID_NULL}};  // no layer bits: no frame
+  for (const TCase& c : cases) {
+    const QString path = writeFile(QString::fromLatin1(c.name), QByteArray(c.head, c.bytes) + QByteArray(64, '\0'));
+    ComPtr<IBaseFilter> src;
+    ASSERT_EQ(FGraph->AddSourceFilter(reinterpret_cast<LPCWSTR>(path.utf16()), nullptr, src.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(PinTypePairs(FilterPins(src.Get(), PINDIR_OUTPUT)[0].Get()).front(), std::make_pair(MEDIATYPE_Stream, c.subtype))
+        << c.name;
+    FGraph->RemoveFilter(src.Get());
+  }
+  const QString rf64 = FDir.filePath(QStringLiteral("big.wav"));
+  QByteArray log;
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "sine=duration=1.5:sample_rate=22050", "-c:a",
+                                                      "pcm_s16le", "-rf64", "always", rf64},
+                           &log, 60000, &log),
+            0);
+  QFile made(rf64);
+  ASSERT_TRUE(made.open(QIODevice::ReadOnly) && made.read(4) == "RF64");
+  ASSERT_EQ(FGraph->RenderFile(reinterpret_cast<LPCWSTR>(rf64.utf16()), nullptr), S_OK);
+  ASSERT_TRUE(byClass(CLSID_WAVEParser));
+  LONGLONG duration = 0;
+  ASSERT_EQ(QueryAs<IMediaSeeking>(FGraph.Get())->GetDuration(&duration), S_OK);
+  EXPECT_EQ(duration, 15000000);
 }
 
 TEST_F(SystemFiltersTest, BrokenOrForeignFilesAreNotRenderedAndLeaveNoFilter) {
