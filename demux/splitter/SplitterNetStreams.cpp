@@ -1,4 +1,5 @@
 #include "demux/splitter/SplitterNetStreams.h"
+#include <map>
 #include "platform/vcl/SysUtils.h"
 #include "platform/win32/LastError.h"
 #include <algorithm>
@@ -8,7 +9,31 @@
 #include <memory>
 #include <mutex>
 
+namespace {
+constexpr auto kFailedFor = std::chrono::seconds(5);
+std::mutex failedLock;
+std::map<QString, std::chrono::steady_clock::time_point> failed;
+}  // namespace
+
+bool HttpAddressFailedRecently(const QString& url) {
+  std::lock_guard g(failedLock);
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(failed, [&](const auto& e) { return now - e.second > kFailedFor; });
+  return failed.count(url.trimmed()) > 0;
+}
+
+void RememberHttpAddressFailed(const QString& url) {
+  std::lock_guard g(failedLock);
+  failed[url.trimmed()] = std::chrono::steady_clock::now();
+}
+
+bool IsUnansweredAddressError(DWORD error) {
+  return error == ERROR_INTERNET_TIMEOUT || error == ERROR_INTERNET_CANNOT_CONNECT || error == ERROR_INTERNET_NAME_NOT_RESOLVED ||
+         error == ERROR_HTTP_REDIRECT_FAILED;
+}
+
 THTTPTempStream::THTTPTempStream(const QString& url) {
+  if (HttpAddressFailedRecently(url)) throw EFOpenError(QStringLiteral("Cannot open file \"%1\".").arg(url));
   Finet = InternetOpenW(QStringLiteral("http_parser"), INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
   // Certificates are verified even where the address is https (the flags the open passes to
   // ignore date and name errors are not honoured).
@@ -18,6 +43,7 @@ THTTPTempStream::THTTPTempStream(const QString& url) {
   if (Finet) Furl = InternetOpenUrlW(Finet, url.trimmed(), nullptr, 0, flags, 0);
   if (!Finet || !Furl) {
     const DWORD error = GetLastError();
+    if (Finet && IsUnansweredAddressError(error)) RememberHttpAddressFailed(url);
     if (Finet) InternetCloseHandle(Finet);
     Finet = nullptr;
     throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(url, SysErrorMessage(error)));

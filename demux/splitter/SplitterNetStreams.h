@@ -53,6 +53,14 @@ class TStreammingCachedStream : public TCachedStream {
 // time is ended.
 void ParkHttpStream(const QString& url, TStreammingCachedStream* stream);
 TStreammingCachedStream* TakeParkedHttpStream(const QString& url);
+// Addresses that gave no usable answer a moment ago (no connection, nothing within the receive
+// time-out, a redirect loop): the other readers of the same open skip them at once rather than
+// asking again, each waiting its own time-out.
+bool HttpAddressFailedRecently(const QString& url);
+void RememberHttpAddressFailed(const QString& url);
+// Whether an open's error says the address gave no answer (rather than an answer of failure).
+bool IsUnansweredAddressError(DWORD error);
+
 // Parks an open transfer of the address that another reader could not use (the URL reader's,
 // of a resource without a size), for the splitters that read such streams as they come.
 void ParkHttpTransfer(const QString& url, HINTERNET session, HINTERNET request);

@@ -33,7 +33,7 @@ class TGraphWindow {
   ComPtr<IUnknown> FWDMGraphBuilder;           // while a capture graph is open
   ComPtr<IUnknown> FDBVTuner;                  // while a digital-TV tuner is open
   bool FIsMediaAVI = false, FIsMediaAsf = false, FIsWindowMediaFile = false;
-  bool FISHTTPMedia = false, FIsMediaShoucast = false, FIsOGGHaveVideo = false;
+  bool FISHTTPMedia = false, FIsMediaShoucast = false, FIsMediaIcecast = false, FIsOGGHaveVideo = false;
   ComPtr<IGraphBuilder> FMediaGraphBuilder;  // the current graph
   TMyWideStrings FExternalAudioList;         // audio files attached to the next open
   bool SlideShowSuppressed = false;

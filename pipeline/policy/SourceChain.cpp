@@ -148,7 +148,10 @@ void ownReaders(TCall& c) {
         break;
       }
     }
-  if (!c.source && UseShoutcast) {
+  // A web server's plain answer, as the address's probe read it, is no radio stream: the radio
+  // source would ask again, in three forms, for nothing.
+  const bool plainWebAnswer = c.window.FISHTTPMedia && !c.window.FIsMediaShoucast && !c.window.FIsMediaIcecast;
+  if (!c.source && UseShoutcast && !plainWebAnswer) {
     const QString before = c.SourceName;
     c.SourceName = Named(u" Shoucast Source");
     if (!fileExists(c.FileName) && upper.contains(QLatin1String("HTTP://")))

@@ -241,21 +241,32 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
     return nullptr;
   }
   f->worker = std::thread([f] { f->run(); });
-  bool ok = false, cancelled = false;
+  bool ok = false, cancelled = false, silent = false;
+  CURLcode result = CURLE_OK;
   {
     std::unique_lock l(f->lock);
     // A server that never answers fails the open after the receive time-out.
     if (!f->waitFor(l, f->receiveTimeoutMs, [f] { return f->answered; }, cancelled)) {
       f->aborted = true;
+      silent = !cancelled;
       f->changed.notify_all();
     }
     // An answer of success opens the address, even when the transfer then breaks off (what
     // arrived is read, then the reading fails).
     ok = !f->aborted && (f->ftp ? !f->finished || f->result == CURLE_OK : f->status >= 200 && f->status < 300);
+    result = f->finished ? f->result : CURLE_OK;
   }
   if (!ok) {
     InternetCloseHandle(static_cast<THandle*>(f));
-    SetLastError(cancelled ? ERROR_INTERNET_OPERATION_CANCELLED : ERROR_FILE_NOT_FOUND);
+    // Why there is no answer to use: nothing in time, no connection, a redirect loop, or else an
+    // answer that is no success.
+    DWORD error = ERROR_FILE_NOT_FOUND;
+    if (cancelled) error = ERROR_INTERNET_OPERATION_CANCELLED;
+    else if (silent || result == CURLE_OPERATION_TIMEDOUT) error = ERROR_INTERNET_TIMEOUT;
+    else if (result == CURLE_COULDNT_CONNECT) error = ERROR_INTERNET_CANNOT_CONNECT;
+    else if (result == CURLE_COULDNT_RESOLVE_HOST) error = ERROR_INTERNET_NAME_NOT_RESOLVED;
+    else if (result == CURLE_TOO_MANY_REDIRECTS) error = ERROR_HTTP_REDIRECT_FAILED;
+    SetLastError(error);
     return nullptr;
   }
   return static_cast<THandle*>(f);

@@ -43,6 +43,9 @@ constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
 constexpr DWORD ERROR_INTERNET_TIMEOUT = 12002;
 constexpr DWORD ERROR_INTERNET_INVALID_URL = 12005;
 constexpr DWORD ERROR_INTERNET_OPERATION_CANCELLED = 12017;
+constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
+constexpr DWORD ERROR_INTERNET_CANNOT_CONNECT = 12029;
+constexpr DWORD ERROR_HTTP_REDIRECT_FAILED = 12156;
 // Not a WinINet option: on a session, a DWORD 1 makes its transfers secure only: an address
 // that is not https is refused, and a redirect must stay on the same scheme, host and port.
 constexpr DWORD INTERNET_OPTION_SECURE_SAME_ORIGIN = 0x10001;

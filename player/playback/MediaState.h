@@ -191,7 +191,7 @@ struct TMainFormMedia {
   int FRepeatIndex = 0, FRepeatCount = 0;
   QSize FChangedSize{0, 0};
   std::uint32_t FContentLength = 0;
-  bool FIsMediaIcecast = false, FIsOggStream = false;
+  bool FIsOggStream = false;
 
   // The decoders, as the graph completion finds them.
   QString FVideoCodec = QStringLiteral("No codec"), FAudioCodec = QStringLiteral("No codec");

@@ -1,6 +1,7 @@
 // The engines a source goes to when DirectShow does not take it: Winamp input plug-ins, Flash
 // movies in their own panel, and an http address whose first bytes turn out to be a playlist.
 #include <QFile>
+#include "demux/splitter/SplitterNetStreams.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/utils/ZuvUtils.h"
 #include "pipeline/dshowutil/PinHelpers.h"
@@ -184,6 +185,7 @@ void TMainForm::FreeFlashMovie() {
 
 bool TMainForm::OpenHTTPPlaylist(const QString& Source, bool isloadsami, bool ForceSeamless,
                                  TCustomGraphBuilder*& Builder) {
+  if (HttpAddressFailedRecently(Source)) return false;
   const THttpProbeAddress address = ParseHttpProbeAddress(Source);
   char head[256] = {};
   std::int64_t total = 0;

@@ -1,4 +1,5 @@
 #include "player/playback/UrlProbeThread.h"
+#include "demux/splitter/SplitterNetStreams.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -192,8 +193,13 @@ bool THTTPParserThread::Pass(bool& another) {
       if (h) InternetCloseHandle(h);
     }
   } closeSession{session};
+  if (HttpAddressFailedRecently(trimmed)) return false;
   HINTERNET request = InternetOpenUrlW(session, address, nullptr, 0, 0, 0);
-  if (!request) return false;
+  if (!request) {
+    // The readers that try the address next skip it rather than wait as long again.
+    if (!information && IsUnansweredAddressError(GetLastError())) RememberHttpAddressFailed(trimmed);
+    return false;
+  }
   TClose closeRequest{request};
   FState.Flags.ISHTTPMedia = true;
   bool present = false;

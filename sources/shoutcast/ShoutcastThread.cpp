@@ -1,4 +1,5 @@
 #include "sources/shoutcast/ShoutcastThread.h"
+#include "demux/splitter/SplitterNetStreams.h"
 #include <sys/socket.h>
 #include <algorithm>
 #include <chrono>
@@ -64,6 +65,7 @@ TShoutcastThread::~TShoutcastThread() {
 
 TShoutcastThread::TAnswer TShoutcastThread::readAnswer(std::uint32_t& metaint, QString& location) {
   bool accepted = false, httpOk = false, redirect = false;
+  const auto asked = std::chrono::steady_clock::now();
   QByteArray line;
   char previous = 0;
   int lines = 0, bytes = 0;
@@ -106,7 +108,10 @@ TShoutcastThread::TAnswer TShoutcastThread::readAnswer(std::uint32_t& metaint, Q
     previous = ch;
     if (line.size() < MaxHeaderLine) line += ch;
   }
-  return accepted ? TAnswer::Accepted : TAnswer::Refused;
+  if (accepted) return TAnswer::Accepted;
+  if (bytes == 0 && std::chrono::steady_clock::now() - asked >= std::chrono::milliseconds(m_TCPClient->ReceiveTimeout))
+    return TAnswer::Silent;
+  return TAnswer::Refused;
 }
 
 bool TShoutcastThread::Connect(const QString& url) {
@@ -114,8 +119,11 @@ bool TShoutcastThread::Connect(const QString& url) {
   std::uint32_t metaint = 0;
   for (;;) {
     TShoutcastAddress a;
-    if (!SplitShoutcastAddress(address, a)) return false;
-    if (m_TCPClient->Connect(a.host, a.port) != 0) return false;
+    if (!SplitShoutcastAddress(address, a) || HttpAddressFailedRecently(address)) return false;
+    if (m_TCPClient->Connect(a.host, a.port) != 0) {
+      RememberHttpAddressFailed(address);
+      return false;
+    }
     m_TCPClient->Connected = true;
     TAnswer answer = TAnswer::Refused;
     QString location;
@@ -135,6 +143,7 @@ bool TShoutcastThread::Connect(const QString& url) {
       address = location;
       continue;
     }
+    if (answer == TAnswer::Silent) RememberHttpAddressFailed(address);
     if (answer != TAnswer::Accepted || m_bitrate == 0) return false;
     break;
   }

@@ -74,7 +74,9 @@ class TShoutcastThread {
   int Requests = 0;   // request forms sent during Connect
 
  private:
-  enum class TAnswer { Accepted, Refused, Redirect };
+  // Refused: no stream answer (another request form may suit the server); Silent: nothing at
+  // all within the receive time-out, which ends the tries.
+  enum class TAnswer { Accepted, Refused, Redirect, Silent };
   TAnswer readAnswer(std::uint32_t& metaint, QString& location);
   void parseMetadata(const char* block, int len);
   int readSlippedMetadata(char* buf, int len, int got);

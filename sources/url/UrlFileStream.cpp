@@ -81,7 +81,7 @@ TUrlFileStream::~TUrlFileStream() {
 
 bool TUrlFileStream::OpenURL(const QString& url) {
   TUrlAddress address;
-  if (!ParseUrlAddress(url, address) || recentlyUnusable(url)) return false;
+  if (!ParseUrlAddress(url, address) || recentlyUnusable(url) || HttpAddressFailedRecently(url)) return false;
   try {
     FFile = CreateDownloadFile(QStringLiteral("~VYXDATA-"), QStringLiteral(".TMP"), FOpendFile);
     if (FFile < 0) return false;
@@ -93,6 +93,7 @@ bool TUrlFileStream::OpenURL(const QString& url) {
       // a size as it comes: the answer is kept for them, and the address is not asked again.
       HINTERNET session = nullptr, request = nullptr;
       if (thread->TakeUnsizedTransfer(session, request)) ParkHttpTransfer(url, session, request);
+      else if (thread->FSize <= 0 && IsUnansweredAddressError(thread->OpenError())) RememberHttpAddressFailed(url);
       rememberUnusable(url);
       return false;
     }

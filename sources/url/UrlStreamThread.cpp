@@ -1,6 +1,7 @@
 #include "sources/url/UrlStreamThread.h"
 #include "foundation/options/OptionVariables.h"
 #include "sources/url/MiniTCPIPClient.h"
+#include "platform/win32/LastError.h"
 #include "sources/url/UrlHttpAnswer.h"
 #include <QByteArray>
 #include <QUrl>
@@ -11,7 +12,6 @@
 
 namespace {
 constexpr std::int64_t kBlock = 512;
-constexpr int kRetryPauseMs = 500;
 constexpr int kPausedFetchMs = 1;
 constexpr int kQuotaWaitMs = 50;
 constexpr std::int32_t kZuv2Login = 200, kZuv2Chunk = 201;
@@ -182,10 +182,23 @@ std::int64_t TURLStreamThread::nextMissingBlock(std::int64_t from) {
   return -1;
 }
 
+bool TURLStreamThread::backOff() {
+  const auto now = std::chrono::steady_clock::now();
+  if (++FEmptyTries >= MaxEmptyFetches || now - FLastProgress > std::chrono::milliseconds(ReceiveTimeoutMs.load())) {
+    FError = true;
+    signal();
+    return false;
+  }
+  const int pause = std::min(LastRetryPauseMs, FirstRetryPauseMs << std::min(FEmptyTries - 1, 10));
+  std::unique_lock l(FEventLock);
+  FRetryWait.wait_for(l, std::chrono::milliseconds(pause), [&] { return bool(FTerminated); });
+  return !FTerminated;
+}
+
 void TURLStreamThread::execute() {
   FRecvSize = 0;
+  FLastProgress = std::chrono::steady_clock::now();
   bool havePosition = true;
-  int emptyFetches = 0;
   while (!FTerminated) {
     if (FIdle) std::this_thread::sleep_for(std::chrono::milliseconds(kPausedFetchMs));
     if (!havePosition) {
@@ -218,28 +231,11 @@ void TURLStreamThread::execute() {
       const std::int64_t end = std::min(pos + ChunkSize - 1, FSize - 1);
       len = fetch(pos, end, at);
       if (len > 0) break;
-      if (++emptyFetches >= MaxEmptyFetches) {
-        FError = true;
-        signal();
-        return;
-      }
-      if (emptyFetches >= 5) {
-        std::unique_lock l(FEventLock);
-        FRetryWait.wait_for(l, std::chrono::milliseconds(kRetryPauseMs), [&] { return bool(FTerminated); });
-      }
+      if (!backOff()) return;
     }
     if (FTerminated) break;
     // Nothing past the announced size is kept.
     len = std::int32_t(std::min<std::int64_t>(len, FSize - at));
-    // Bytes that complete no block (a server that stops inside one, again and again) are no
-    // progress: they count as an empty fetch, so a lying server ends the download.
-    if ((at + len) / kBlock > at / kBlock || at + len >= FSize)
-      emptyFetches = 0;
-    else if (++emptyFetches >= MaxEmptyFetches) {
-      FError = true;
-      signal();
-      return;
-    }
     {
       std::lock_guard g(FLock);
       if (::pwrite(FFile, FTempMem.data(), std::size_t(len), at) != len) {
@@ -248,7 +244,15 @@ void TURLStreamThread::execute() {
         return;
       }
     }
+    // Progress is new blocks: a server that sends what is here already (from its first byte at
+    // each request) or stops inside a block, again and again, ends the download.
+    const std::int64_t before = FIndxMem->Count();
     markBlocks(at / kBlock, (at + len) / kBlock);
+    if (FIndxMem->Count() > before || at + len >= FSize) {
+      if (FTransferBlocks >= 0) FTransferBlocks += FIndxMem->Count() - before;
+      FEmptyTries = 0;
+      FLastProgress = std::chrono::steady_clock::now();
+    }
     if (at + len < FSize) {
       std::lock_guard g(FcsMemory);
       if (FReadPosition == pos) FReadPosition = at + len;
@@ -270,6 +274,9 @@ std::int32_t TURLStreamThread::fetch(std::int64_t pos, std::int64_t end, std::in
 }
 
 bool TURLStreamThread::openHttp(std::int64_t pos, bool ranged) {
+  // A transfer that ended without a new block was a try that brought nothing.
+  if (FTransferBlocks == 0 && !backOff()) return false;
+  FTransferBlocks = -1;
   if (!FhSession) {
     FhSession = InternetOpenW(UrlReaderAgent, INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
     if (!FhSession) return false;
@@ -280,6 +287,8 @@ bool TURLStreamThread::openHttp(std::int64_t pos, bool ranged) {
   if (ranged) range += "Range: bytes=" + QByteArray::number(qlonglong(pos)) + "-\r\n";
   FhRequest = InternetOpenUrlW(FhSession, addressText(), range.isEmpty() ? nullptr : range.constData(),
                                DWORD(range.size()), FAddress.secure ? INTERNET_FLAG_SECURE : 0, 0);
+  if (FhRequest) FTransferBlocks = 0;
+  FOpenError = FhRequest ? 0 : GetLastError();
   return FhRequest != nullptr;
 }
 
@@ -312,6 +321,12 @@ std::int32_t TURLStreamThread::readRequest(std::int64_t want) {
 }
 
 std::int32_t TURLStreamThread::fetchHttp(std::int64_t pos, std::int64_t end, std::int64_t& at) {
+  // A server that ignores ranges sends from its first byte: its open transfer goes on towards
+  // the missing block rather than starting again.
+  if (!FRandom && FhRequest && pos > FRecvSize) {
+    at = FRecvSize;
+    return readRequest(std::min<std::int64_t>(ChunkSize, FSize - at));
+  }
   if (pos != FRecvSize) {
     closeRequest();
     FRecvSize = pos;

@@ -2,6 +2,7 @@
 // The URL reader's downloader: fetches a resource in 32 KiB chunks into the cache file, at the
 // first missing 512-byte block from where it is wanted, and marks the blocks that arrived.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,11 @@ class TMiniTCPIPClient;
 class TURLStreamThread {
  public:
   static constexpr std::int32_t ChunkSize = 32768;
+  // Tries that bring nothing new (a failed request, or a transfer that ends before any new
+  // block) before the download gives up; it gives up sooner when nothing new came for the
+  // receive timeout. The pause between such tries doubles from the first to the last.
   static constexpr int MaxEmptyFetches = 20;
+  static constexpr int FirstRetryPauseMs = 100, LastRetryPauseMs = 4000;
   // How long a transfer may bring nothing before it counts as failed.
   static inline std::atomic<DWORD> ReceiveTimeoutMs{30000};
 
@@ -35,6 +40,8 @@ class TURLStreamThread {
   // An http answer without a size leaves its transfer open: handed to the caller (who then owns
   // both handles), or nothing.
   bool TakeUnsizedTransfer(HINTERNET& session, HINTERNET& request);
+  // The error of the last request that could not be opened (0: none).
+  DWORD OpenError() const { return FOpenError; }
 
   bool BlockPresent(std::int64_t block) const;
   // Where the next chunk is wanted; a reader moves it to what it waits for.
@@ -70,6 +77,9 @@ class TURLStreamThread {
   void dropOutside(std::int64_t lo, std::int64_t hi);
   void signal();
   QString addressText() const;
+  // After a try that brought nothing new: false when the download gives up (too many such tries,
+  // or nothing new for the receive timeout), else true after a pause that grows with each try.
+  bool backOff();
 
   TUrlAddress FAddress;
   bool FRandom = true;
@@ -88,6 +98,10 @@ class TURLStreamThread {
   std::int64_t FWaitedBlock = -1;  // a reader waits for it; -1 none
   HINTERNET FhSession = nullptr, FhRequest = nullptr;
   bool FUnsized = false;  // the open request answered 2xx without a size
+  int FEmptyTries = 0;
+  DWORD FOpenError = 0;
+  std::int64_t FTransferBlocks = -1;  // new blocks the open transfer brought; -1 none open
+  std::chrono::steady_clock::time_point FLastProgress;
   std::unique_ptr<TMiniTCPIPClient> FTCPIP;
   std::thread FThread;
 };

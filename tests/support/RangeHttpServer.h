@@ -17,6 +17,7 @@ struct TRangeHttpServer {
   bool ignoreRange = false, noLength = false, stall = false;
   std::int64_t lie = 0;        // added to the announced length
   std::int64_t dropAfter = -1;  // the first answer's body ends (the connection drops) here
+  bool dropEvery = false;       // every answer's does, not only the first
   int slowPieces = 0;          // the first answer is sent in 16 KiB pieces this many ms apart
   bool slowEvery = false;      // every answer is, not only the first
   std::mutex lock{};
@@ -51,7 +52,7 @@ struct TRangeHttpServer {
     head += "Connection: close\r\n\r\n";
     if (!TLoopbackTcpServer::Send(c, head)) return;
     std::int64_t end = size;
-    if (first && dropAfter >= 0) end = std::min(end, dropAfter);
+    if ((first || dropEvery) && dropAfter >= 0) end = std::min(end, dropAfter);
     const bool slow = slowPieces && (first || slowEvery);
     const std::int64_t piece = slow ? 16384 : 1 << 20;
     for (std::int64_t p = start; p < end && !stop; p += piece) {

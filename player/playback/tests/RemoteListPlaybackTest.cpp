@@ -1,5 +1,6 @@
 // An extensionless web address that answers with an M3U list plays the list's first entry.
 #include <QFile>
+#include <algorithm>
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -19,6 +20,21 @@ TEST_F(PlaybackTest, AnExtensionlessListAddressPlaysItsFirstEntry) {
   EXPECT_EQ(MainForm->FCurrentMediaFile, url("/song.mp3"));
   EXPECT_TRUE(MainForm->FISHTTPMedia);
   ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
+}
+
+// A file on a web server plays with few requests: the address's probe, one splitter that reads
+// it as it comes, and the URL reader; the radio source does not ask a web server's plain answer
+// again in its three forms.
+TEST_F(PlaybackTest, AnHttpFileOpensWithFewRequests) {
+  TLoopbackHttpServer server;
+  QFile song(Fixture("mono64.mp3"));
+  ASSERT_TRUE(song.open(QIODevice::ReadOnly));
+  server.Serve("/song.mp3", song.readAll());
+  const QString url = server.Url("/song.mp3").replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+  ASSERT_TRUE(MainForm->OpenMovie(url, 0, false, false)) << Boxes.join(u'\n').toStdString();
+  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
+  const std::vector<std::string> requests = server.Requests();
+  EXPECT_LE(std::count(requests.begin(), requests.end(), "/song.mp3"), 3);
 }
 
 }  // namespace

@@ -211,6 +211,56 @@ TEST(UrlFileStream, ServersWithoutASizeOrAnswerFailTheOpen) {
   TURLStreamThread::ReceiveTimeoutMs = 30000;
 }
 
+// A server that ignores ranges and breaks off every answer at the same byte: the download backs
+// off and gives up within the receive time-out, after a bounded number of requests, instead of
+// asking again as fast as the server answers.
+TEST(UrlFileStream, AServerThatBreaksOffEveryAnswerIsAskedABoundedNumberOfTimes) {
+  TCacheHome home;
+  TURLStreamThread::ReceiveTimeoutMs = 2000;
+  TRangeHttpServer http{RandomBytes(400000, 9)};
+  http.ignoreRange = true;
+  http.dropAfter = 100000;
+  http.dropEvery = true;
+  TLoopbackTcpServer server([&](int c) { http(c); });
+  TUrlFileStream s;
+  ASSERT_TRUE(s.OpenURL(address(server.Port())));
+  const auto start = std::chrono::steady_clock::now();
+  s.Seek(300000, soBeginning);
+  QByteArray got(1000, '\0');
+  EXPECT_EQ(s.Read(got.data(), 1000), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LE(http.Requests().size(), std::size_t(TURLStreamThread::MaxEmptyFetches + 2));
+  TURLStreamThread::ReceiveTimeoutMs = 30000;
+}
+
+// An address that gave no answer is not asked again at once by the next reader (a splitter of
+// the same open), nor is a redirect loop followed further than ten steps.
+TEST(UrlFileStream, AnAddressWithoutAnAnswerIsAskedOnce) {
+  TCacheHome home;
+  TURLStreamThread::ReceiveTimeoutMs = 300;
+  TRangeHttpServer stalled{RandomBytes(1000, 12)};
+  stalled.stall = true;
+  TLoopbackTcpServer silent([&](int c) { stalled(c); });
+  const QString url = address(silent.Port(), "/silent.mp3");
+  EXPECT_FALSE(TUrlFileStream().OpenURL(url));
+  EXPECT_THROW(THTTPTempStream{url}, EFOpenError);
+  EXPECT_EQ(stalled.Requests().size(), 1u);
+  stalled.stop = true;
+
+  TLoopbackTcpServer* loopServer = nullptr;
+  TLoopbackTcpServer loop([&](int c) {
+    TLoopbackTcpServer::ReceiveHttpHeader(c);
+    TLoopbackTcpServer::Send(c, "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(loopServer->Port()) +
+                                    "/again\r\nContent-Length: 0\r\n\r\n");
+  });
+  loopServer = &loop;
+  const QString looping = address(loop.Port(), "/again");
+  EXPECT_FALSE(TUrlFileStream().OpenURL(looping));
+  EXPECT_THROW(THTTPTempStream{looping}, EFOpenError);
+  EXPECT_LE(loop.Connections(), 11);
+  TURLStreamThread::ReceiveTimeoutMs = 30000;
+}
+
 // An answer without a size: this reader cannot use it, hands its open transfer on to the
 // splitters that read streams as they come (the bytes from the first one), and does not ask the
 // same address again at once: one request in all.
