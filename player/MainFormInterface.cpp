@@ -148,7 +148,9 @@ void TMainForm::OpenFileListMessage(WPARAM, LPARAM lParam) {
     if (PlayListForm) PlayListForm->ListToList(list, false);
     return;
   }
-  PlayFileList(list, list.Get(0));
+  // The file the user chose plays first; the files of its folder that joined it follow in order.
+  const bool chosen = !FOpenDialogFileName.isEmpty() && FOpenFileList.contains(FOpenDialogFileName);
+  PlayFileList(list, chosen ? FOpenDialogFileName : list.Get(0));
 }
 
 void TMainForm::ReTryTimerTimer() {

@@ -170,10 +170,11 @@ class TestChildProcess {
 };
 
 // Runs a program to its end and returns its exit code (-1: missing, crashed or timed out).
-// Standard error is kept in errors when given, else it is the test's own.
+// Standard error is kept in errors when given, else it is the test's own. The tools speak the C
+// locale, so what they print reads the same under any locale of the user's.
 inline int RunTestProgram(const QString& program, const QStringList& args, QByteArray* output,
                           int timeoutMs = 20000, QByteArray* errors = nullptr) {
   TestChildProcess p;
-  if (!p.Start(program, args, {}, true, errors != nullptr)) return -1;
+  if (!p.Start(program, args, {"LC_ALL=C.UTF-8", "LANGUAGE="}, true, errors != nullptr)) return -1;
   return p.Wait(timeoutMs, output, errors);
 }

@@ -58,6 +58,20 @@ TEST_F(CommandLineTest, AFolderPlaysInNameOrder) {
   OpenWithFileMode = 1;
 }
 
+// One file of a series given alone: the similar files of its folder join the list in name
+// order, and the file given plays first.
+TEST_F(CommandLineTest, OneFileOfASeriesPlaysFirstWithItsSiblingsListed) {
+  QTemporaryDir dir;
+  for (const char* name : {"show.ep01.mp4", "show.ep02.mp4", "show.ep03.mp4", "other.mp4"})
+    ASSERT_TRUE(QFile::copy(Fixture("play-a.mp4"), dir.filePath(name)));
+  OpenWithFileMode = 1;
+  Start({dir.filePath(QStringLiteral("show.ep02.mp4"))});
+  ASSERT_EQ(PlayListForm->FPlayList->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(QFileInfo(PlayListForm->FPlayList->Get(i)).fileName(), QStringLiteral("show.ep0%1.mp4").arg(i + 1));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FMediaGraphBuilder != nullptr; }, 10000));
+  EXPECT_EQ(QFileInfo(MainForm->FCurrentMediaFile).fileName(), QStringLiteral("show.ep02.mp4"));
+}
+
 // A list that is to close the program at its end closes it also when its only entry is a missing
 // absolute path or a file no splitter takes, once the message about it was answered.
 TEST_F(CommandLineTest, CloseAfterAFailedLastEntry) {
