@@ -87,8 +87,9 @@ void decodeDeltaFli(TChunkReader& r, TFlcPicture& pic) {
     std::int64_t col = 0;
     for (int p = 0; p < packets && r.ok; ++p) {
       col += r.U8();
+      // A size of 0 copies nothing (a packet that only skips): no byte follows it.
       const int c = r.S8();
-      if (c > 0) {
+      if (c >= 0) {
         for (int k = 0; k < c && r.ok; ++k) w.Put(row, col++, r.U8());
       } else {
         const std::uint8_t v = r.U8();

@@ -141,8 +141,7 @@ QByteArray FlcDeltaFliChunk(const TFlcTestPicture& before, const TFlcTestPicture
       int skip = c - at;
       while (skip > 255) {
         packets.append(char(255));
-        packets.append(char(0));  // repeats nothing
-        packets.append(char(o[at + 255]));
+        packets.append(char(0));  // copies nothing
         skip -= 255;
         at += 255;
         ++count;

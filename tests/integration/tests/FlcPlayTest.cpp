@@ -27,8 +27,8 @@ std::vector<std::uint8_t> palette(int seed, bool sixBit) {
 
 // A full first frame, deltas with a moving band, a palette change, then BLACK, COPY and a final
 // delta: each picture kind the files carry.
-QByteArray animation(bool fli) {
-  const int x = 64, y = 40;
+QByteArray animation(bool fli, int x) {
+  const int y = 40;
   const std::uint16_t color = fli ? FlcColor64 : FlcColor256;
   const std::uint16_t delta = fli ? FlcDeltaFli : FlcDeltaFlc;
   auto deltaChunk = [&](const TFlcTestPicture& a, const TFlcTestPicture& b) {
@@ -40,6 +40,8 @@ QByteArray animation(bool fli) {
   for (int i = 1; i < 12; ++i) {
     TFlcTestPicture next = prev;
     for (int c = i; c < x - i; ++c) next.At(c, (i * 3) % y) = std::uint8_t(i);
+    // A change far to the right: a line's packets then skip more than a byte can say.
+    if (x > 300) next.At(x - 2, (i * 5) % y) = std::uint8_t(15 - i);
     TFlcTestFrame f;
     if (i == 6) {
       std::vector<std::uint8_t> five = palette(7, fli);
@@ -64,10 +66,10 @@ QByteArray animation(bool fli) {
 }  // namespace
 
 TEST(FlcPlay, PicturesEqualFfmpegsDecoding) {
-  for (const bool fli : {false, true}) {
-    SCOPED_TRACE(fli ? "FLI" : "FLC");
+  for (const auto& [fli, width] : {std::pair{false, 64}, std::pair{true, 64}, std::pair{false, 320}, std::pair{true, 320}}) {
+    SCOPED_TRACE((fli ? "FLI " : "FLC ") + std::to_string(width));
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, fli ? QStringLiteral("a.fli") : QStringLiteral("a.flc"), animation(fli));
+    const QString path = WriteFile(dir, fli ? QStringLiteral("a.fli") : QStringLiteral("a.flc"), animation(fli, width));
     QByteArray out, errors;
     ASSERT_EQ(RunGraphplay({QStringLiteral("--policy"), QStringLiteral("--null"), QStringLiteral("--fast"),
                             QStringLiteral("--framemd5"), QStringLiteral("-"), QStringLiteral("--json"), path},
