@@ -107,7 +107,7 @@ bool TLibMP2Codec::OnSeek() {
   FfFilm = false;
   FOldFlag = 0;
   FOldRtStop = 0;
-  FLastShown = nullptr;
+  FEnded = false;
   return true;
 }
 
@@ -147,10 +147,12 @@ HRESULT TLibMP2Codec::Decode(const std::uint8_t* src, std::uint32_t srcLen, IVid
       case kMpeg2StatePicture:
         if (mpeg2_set_rtStart) mpeg2_set_rtStart(FMpeg2dec, start);
         start = kNoTime;
+        FEnded = false;
         break;
       case kMpeg2StateSlice:
       case kMpeg2StateEnd:
         outputPicture(trans);
+        if (state == kMpeg2StateEnd) FEnded = true;
         break;
       case kMpeg2StateInvalid:
       case kMpeg2StateInvalidEnd:
@@ -164,16 +166,19 @@ HRESULT TLibMP2Codec::Decode(const std::uint8_t* src, std::uint32_t srcLen, IVid
 
 // The last reference picture leaves the library only at a sequence end code.
 HRESULT TLibMP2Codec::Drain(IVideoDelever* trans) {
-  if (!FMpeg2dec || !FInfo) return S_OK;
+  // A stream that ended with its own end code has shown its last picture already.
+  if (!FMpeg2dec || !FInfo || FEnded) return S_OK;
   static std::uint8_t endCode[] = {0x00, 0x00, 0x01, 0xB7};
   mpeg2_buffer(FMpeg2dec, endCode, endCode + sizeof endCode);
+  // The picture still being decoded (its slices end at the end code), then the last reference
+  // picture: each state that completes one shows it (B pictures reuse one picture record, so
+  // the record tells nothing of whether it was shown).
   for (int guard = 0; guard < 64; ++guard) {
     const int state = mpeg2_parse(FMpeg2dec);
     if (state == kMpeg2StateBuffer || state == -1) break;
-    // A stream that ended with its own end code has shown its last picture already.
-    if ((state == kMpeg2StateSlice || state == kMpeg2StateEnd) && FInfo->display_picture != FLastShown)
-      outputPicture(trans);
+    if (state == kMpeg2StateSlice || state == kMpeg2StateEnd) outputPicture(trans);
   }
+  FEnded = true;
   return S_OK;
 }
 
@@ -202,7 +207,6 @@ HRESULT TLibMP2Codec::outputPicture(IVideoDelever* trans) {
     else if (FfFilm && !repeats && !repeated) FfFilm = false;
   }
   FOldFlag = pic->flags;
-  FLastShown = pic;
   if (coding == 1) FIsKeyFrame = true;
   const std::int64_t rate = FCurAvgRate ? FCurAvgRate : FBaseAvgRate;
   FFrameTime = rate * pic->nb_fields / (FInfo->current_picture_2nd ? 1 : 2);

@@ -37,7 +37,7 @@ class TLibMP2Codec : public TBaseVideoCodec {
   std::unique_ptr<TCCDecoder> FCCDecoder;
   TMpeg2Decoder* FMpeg2dec = nullptr;
   const TMpeg2Info* FInfo = nullptr;
-  const TMpeg2Picture* FLastShown = nullptr;
+  bool FEnded = false;  // the stream's own end code came: its last picture is shown
   std::uint8_t* Data1 = nullptr;
   std::uint8_t* Data2 = nullptr;
   std::uint8_t* Data3 = nullptr;

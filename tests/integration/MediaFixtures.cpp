@@ -239,6 +239,8 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("ac3.vob", step({ntscDvd, tone48, words("-c:v mpeg2video -aspect 16:9 -c:a ac3 -f vob"), out}));
   add("lpcm.vob", step({pal, tone48, words("-c:v mpeg2video -c:a pcm_dvd -f vob"), out}));
   add("lpcm24.vob", step({pal, tone48, words("-c:v mpeg2video -c:a pcm_dvd -sample_fmt s32 -f vob"), out}));
+  // An elementary stream whose last pictures in decoding order are B pictures.
+  add("bframes-75.m2v", step({words("-f lavfi -i testsrc=size=320x240:rate=25 -frames:v 75 -c:v mpeg2video -bf 2 -g 12"), out}));
   add("mono-mp2.mpg", step({sif, words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -ac 1 "
                                        "-c:v mpeg1video -c:a mp2 -b:a 128k -f mpeg"),
                             out}));

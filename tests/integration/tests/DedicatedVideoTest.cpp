@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     Libraries, DedicatedVideo,
     ::testing::Values(TCase{"mpeg1.mpg", nullptr, "libmpeg2.dll", false},
                       TCase{"mpeg2-mp2.mpg", nullptr, "libmpeg2.dll", false},
+                      TCase{"bframes-75.m2v", nullptr, "libmpeg2.dll", false},
                       TCase{"ac3.vob", nullptr, "libmpeg2.dll", false},
                       // Weave: the fields as they were coded.
                       TCase{"interlaced-bars.mpg", "lm2Deinterlace=1", "libmpeg2.dll", false},
