@@ -137,6 +137,19 @@ double SeekDemuxer(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t reserved,
   return demuxer->demux_seek ? demuxer->demux_seek(demuxer, flags, reserved, pos) : -1.0;
 }
 
+double SeekDemuxerBackTo(Tdemuxer* demuxer, double want, double reached) {
+  for (int step = 0; want > 0 && reached > want + 0.001 && step < 6; ++step) {
+    const double back = std::max(0.0, want - (reached - want) * double(2 << step));
+    try {
+      reached = SeekDemuxer(demuxer, SeekAbsolute, 0, back);
+    } catch (...) {
+      reached = -1;
+    }
+    if (back <= 0) break;
+  }
+  return reached;
+}
+
 Tdemux_video_header* SelectedVideoHeader(const Tdemuxer* d) {
   if (!d || !d->video || !validId(d->video->id)) return nullptr;
   return d->v_streams[d->video->id];

@@ -249,6 +249,10 @@ std::int32_t FillStreamBuffer(Tdemux_stream* ds);
 std::int32_t FillStreamBufferOf(Tdemux_stream** ds);
 void FreeStreamPackets(Tdemux_stream* ds);
 double SeekDemuxer(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t reserved, double pos);
+// After an absolute seek to want that reached a later place (a parser may land on its nearest
+// key frame, after the time), seeks back in growing steps until it lands at or before want: the
+// place reached (negative when a seek fails).
+double SeekDemuxerBackTo(Tdemuxer* demuxer, double want, double reached);
 // DemuxCtrlTimeLength of a stream without an index: the bytes from movi_start to movi_end at the
 // header's byte rate, whole seconds, as an estimate (DemuxCtrlUnknown when that is not above 0).
 std::int32_t ByteRateTimeLength(const Tdemuxer* demuxer, const Tdemux_audio_header* sh, std::int32_t cmd, void* arg);

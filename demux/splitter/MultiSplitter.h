@@ -302,6 +302,8 @@ class TMultiSplitter : public TBCBaseFilter,
   std::atomic<bool> FReadyData{false};
   std::atomic<std::int64_t> FAbsCurrentPos{0};
   std::int64_t FThumbSeekPos = 0;
+  bool FThumbPending = false;  // the thumbnail reader's current packet is not handed out yet
+  Tdemux_packet* nextThumbnailPacket();  // FDataLock held
   Tdemuxer* FThumbnailDemuxer = nullptr;
   Tdemuxer* FThumbnailSource = nullptr;  // the demuxer the copy was made from
   Tdemuxer* FDemuxer = nullptr;

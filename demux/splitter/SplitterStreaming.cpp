@@ -230,16 +230,7 @@ void TFilterThread::SeekDemuxer() {
   // A parser that lands on its nearest key frame after the target would lose the pictures in
   // between: a seek that is not to a key frame starts from one at or before it, the pictures up
   // to the target decoded unseen.
-  const double want = double(t) / 1e7;
-  for (int step = 0; !toKeyFrame && want > 0 && reached > want + 0.001 && step < 6; ++step) {
-    const double back = std::max(0.0, want - (reached - want) * double(2 << step));
-    try {
-      reached = ::SeekDemuxer(d, SeekAbsolute, 0, back);
-    } catch (...) {
-      reached = -1;
-    }
-    if (back <= 0) break;
-  }
+  if (!toKeyFrame) reached = ::SeekDemuxerBackTo(d, double(t) / 1e7, reached);
   clearEof(d);
   if (reached >= 0 && t > 0 && toKeyFrame) f->FrtStart = offset + std::int64_t(reached * 1e7);
   f->FSeekStartPos = f->FrtStart.load();

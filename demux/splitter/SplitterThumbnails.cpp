@@ -1,5 +1,6 @@
 // Pictures at arbitrary times for position thumbnails, read by a copy of the demuxer that
 // shares the stream with playback and puts the stream position back after every use.
+#include <algorithm>
 #include "demux/splitter/MultiSplitter.h"
 #include "demux/splitter/SplitterFormats.h"
 #include "platform/vcl/Stream.h"
@@ -80,17 +81,59 @@ bool TMultiSplitter::ThumbnailTime(std::int64_t llTime) {
     if (copy->priv != d->priv) copy->demux_close = d->demux_close;
   }
   TKeepPosition keep(d->stream);
-  try {
-    ::SeekDemuxer(FThumbnailDemuxer, SeekAbsolute, 1, double(llTime) / 1e7);
-  } catch (...) {
-    return false;
+  // The last key frame at or before the time. A parser may land on the key frame after it (its
+  // nearest, or the first from the target on): the first picture read from a target tells where
+  // it lands, the target goes back in growing steps until that picture is at or before the
+  // time, and then halves the distance to the time while it still is.
+  const double want = double(llTime) / 1e7, late = want + 0.001;
+  bool failed = false;
+  auto landsAt = [&](double target) {
+    FThumbPending = false;
+    try {
+      ::SeekDemuxer(FThumbnailDemuxer, SeekAbsolute, 1, target);
+    } catch (...) {
+      failed = true;
+      return -1.0;
+    }
+    FThumbSeekPos = d->stream ? d->stream->GetPosition() : 0;
+    Tdemux_packet* first = nextThumbnailPacket();
+    FThumbPending = first != nullptr;
+    return first ? first->pts : -1.0;
+  };
+  double pts = landsAt(want);
+  if (failed) return false;
+  if (pts < 0 || pts <= late || want <= 0) return true;
+  double good = -1, bad = want;
+  for (int step = 0; step < 6 && good < 0; ++step) {
+    const double target = std::max(0.0, want - (pts - want) * double(2 << step));
+    const double at = landsAt(target);
+    if (failed) return false;
+    if (at >= 0 && at <= late) good = target;
+    else bad = target;
+    if (target <= 0) break;
   }
-  FThumbSeekPos = d->stream ? d->stream->GetPosition() : 0;
-  return true;
+  if (good < 0) return true;  // the earliest picture there is
+  for (int step = 0; step < 6; ++step) {
+    const double target = (good + bad) / 2;
+    const double at = landsAt(target);
+    if (failed) return false;
+    (at >= 0 && at <= late ? good : bad) = target;
+  }
+  landsAt(good);
+  return !failed;
 }
 
 Tdemux_packet* TMultiSplitter::ThumbnailPacket() {
   TBCAutoLock l(&FDataLock);
+  if (FThumbPending && FThumbnailDemuxer && FThumbnailDemuxer->video) {
+    // The picture the reading position was chosen by.
+    FThumbPending = false;
+    return FThumbnailDemuxer->video->current;
+  }
+  return nextThumbnailPacket();
+}
+
+Tdemux_packet* TMultiSplitter::nextThumbnailPacket() {
   Tdemuxer* copy = FThumbnailDemuxer;
   if (!FDemuxer || !copy || !FVideoPin) return nullptr;
   TStream* s = FDemuxer->stream;

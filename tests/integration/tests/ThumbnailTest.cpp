@@ -1,5 +1,5 @@
-// Preview pictures of another position, taken while the file plays: the key frame the splitter's
-// own reading position lands on (the nearest), as ffmpeg decodes it; a second request decodes
+// Preview pictures of another position, taken while the file plays: the key frame at or before
+// the position, as ffmpeg decodes it; a second request decodes
 // nothing; MPEG program streams and H.264 in transport streams give none.
 #include <QProcess>
 #include <QRegularExpression>
@@ -45,11 +45,11 @@ std::vector<std::pair<double, QString>> ffmpegKeyFrames(const QString& file, con
 
 }  // namespace
 
-// Each container seeks by its own rule (the nearest entry of its index, or the key frame after
-// the time): the thumbnail is the key frame of the file next to the time, as ffmpeg decodes it.
+// Whatever rule a container seeks by (the nearest entry of its index, or the key frame after the
+// time), the thumbnail is the last key frame at or before the time, as ffmpeg decodes it.
 TEST(Thumbnails, AKeyFrameOfAnotherPositionWhilePlaying) {
-  for (const auto& [fixture, seconds] : {std::pair{"gop25.mp4", 2.3}, {"gop25.mkv", 4.2}, {"gop25.avi", 1.2},
-                                         {"h264-aac.flv", 1.0}}) {
+  for (const auto& [fixture, seconds] : {std::pair{"gop25.mp4", 2.3}, {"gop25.mp4", 2.6}, {"gop25.mkv", 4.2}, {"gop25.mkv", 2.6},
+                                         {"gop25.avi", 1.2}, {"gop25.avi", 2.6}, {"h264-aac.flv", 1.2}}) {
     SCOPED_TRACE(fixture);
     INTEGRATION_FIXTURE(fixture, path, probe);
     QTemporaryDir dir;
@@ -61,7 +61,8 @@ TEST(Thumbnails, AKeyFrameOfAnotherPositionWhilePlaying) {
     for (const auto& [time, png] : ffmpegKeyFrames(path, dir))
       if (const double psnr = ffmpegPsnr(ours, png); psnr > best) best = psnr, at = time;
     EXPECT_GE(best, 35);
-    EXPECT_LE(std::abs(at - seconds), 1.05) << "the key frame at " << at;
+    EXPECT_LE(at, seconds + 0.001) << "the key frame at " << at;
+    EXPECT_GT(at, seconds - 1.05) << "the key frame at " << at;
   }
 }
 
