@@ -10,9 +10,15 @@
 
 namespace {
 
-int FormatOfName(const QString& fileName) {
+// The list format a name's extension names (1 ASX, 2 M3U, 3 PLS, 4 VUV), 0 for none of them.
+int WrittenFormatOfName(const QString& fileName) {
   const QString ext = ExtractFileExt(fileName).toLower();
-  return ext == u".asx" ? 1 : ext == u".m3u" ? 2 : ext == u".pls" ? 3 : 4;
+  return ext == u".asx" ? 1 : ext == u".m3u" ? 2 : ext == u".pls" ? 3 : ext == u".vuv" ? 4 : 0;
+}
+
+int FormatOfName(const QString& fileName) {
+  const int format = WrittenFormatOfName(fileName);
+  return format > 0 ? format : 4;
 }
 
 QString ExtensionOfFormat(int format) {
@@ -99,5 +105,7 @@ void TPlayListForm::SavePlayList(int SenderTag) {
   dialog.Filter = PlayListFilter;
   dialog.FilterIndex = 4;
   if (!dialog.Execute(this)) return;
-  SaveToPlayList(dialog.FilterIndex, dialog.FileName, SenderTag != 0);
+  // A name that ends in a format this window writes keeps it, whatever filter was chosen.
+  const int named = WrittenFormatOfName(dialog.FileName);
+  SaveToPlayList(named > 0 ? named : dialog.FilterIndex, dialog.FileName, SenderTag != 0);
 }

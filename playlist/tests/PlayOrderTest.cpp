@@ -8,6 +8,7 @@
 #include <set>
 #include "foundation/options/OptionKeys.h"
 #include "foundation/settings/tests/SettingsTestSupport.h"
+#include "platform/vcl/OpenDialog.h"
 #include "playlist/PlayListForm.h"
 
 namespace {
@@ -280,3 +281,30 @@ TEST_F(PlayOrder, DetailsComeFromTheFileWhenAsked) {
 }
 
 }  // namespace
+
+// Saving under a name whose extension is a list format the window writes keeps the name and
+// writes that format, whatever filter the dialog had; any other name takes the filter's.
+TEST_F(PlayOrder, ASavedListKeepsANameOfAFormatItWrites) {
+  add({"/m/a.mp3", "/m/b.mp3"});
+  QTemporaryDir dir;
+  struct TCase {
+    const char* name;
+    const char* written;
+    const char* firstLine;
+  };
+  for (const TCase& c : {TCase{"list.m3u", "list.m3u", "#EXTM3U"}, TCase{"list.pls", "list.pls", "[playlist]"},
+                         TCase{"list.txt", "list.txt.VUV", nullptr}}) {
+    TSaveDialog::SetHandler([&](TSaveDialog& d) {
+      d.FileName = dir.filePath(QString::fromLatin1(c.name));
+      d.FilterIndex = 4;  // the dialog's default, the program's own format
+      return true;
+    });
+    Form->SavePlayList(0);
+    QFile f(dir.filePath(QString::fromLatin1(c.written)));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.written;
+    const QByteArray bytes = f.readAll();
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    if (c.firstLine) EXPECT_TRUE(text.startsWith(QLatin1String(c.firstLine))) << c.name << ": " << text.left(40).toStdString();
+  }
+  TSaveDialog::SetHandler(nullptr);
+}
