@@ -1,4 +1,5 @@
 #include "platform/win32/SharedMemory.h"
+#include "platform/win32/SessionFolder.h"
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -92,7 +93,9 @@ QString SharedMemoryObjectName(const QString& name) {
                     u == '_' || u == '-';
     clean += ok ? c : QChar(u'_');
   }
-  return QStringLiteral("/rerudoza-%1-%2").arg(getuid()).arg(clean);
+  // Scoped like the windows the blocks point to: a block of another session (another runtime
+  // folder) names windows this one cannot reach.
+  return QStringLiteral("/rerudoza-%1-%2-%3").arg(getuid()).arg(SessionTag(), clean);
 }
 
 HANDLE CreateFileMappingW(HANDLE file, void*, DWORD protect, DWORD maximumSizeHigh, DWORD maximumSizeLow,

@@ -31,7 +31,7 @@ HANDLE OpenFileMappingW(DWORD desiredAccess, BOOL inheritHandle, const QString& 
 void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
 BOOL UnmapViewOfFile(const void* baseAddress);
 
-// The POSIX shared-memory name used for a block name.
+// The POSIX shared-memory name used for a block name, within this user's session.
 QString SharedMemoryObjectName(const QString& name);
 // Removes a named block from the system (tests and clean-up); TRUE when it existed.
 BOOL DeleteSharedMemory(const QString& name);

@@ -1,4 +1,5 @@
 #include "platform/win32/messages/ProcessChannel.h"
+#include "platform/win32/SessionFolder.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -456,11 +457,7 @@ bool Call(HWND hwnd, std::uint32_t op, UINT msg, WPARAM wParam, LPARAM lParam,
 
 }  // namespace
 
-QString ChannelFolder() {
-  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  if (runtime.startsWith('/')) return QFile::decodeName(runtime) + QStringLiteral("/rerudoza");
-  return QStringLiteral("/tmp/rerudoza-%1").arg(getuid());
-}
+QString ChannelFolder() { return SessionFolder(); }
 
 void SetChannelTimeout(DWORD milliseconds) { timeoutMs = milliseconds; }
 

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "platform/win32/SessionFolder.h"
 #include "platform/win32/SharedMemory.h"
 
 namespace {
@@ -74,11 +75,26 @@ TEST_F(SharedMemoryTest, BlockIsPrivateToTheUser) {
 }
 
 TEST_F(SharedMemoryTest, NamesAreSanitised) {
-  const QString prefix = QStringLiteral("/rerudoza-%1-").arg(getuid());
+  const QString prefix = QStringLiteral("/rerudoza-%1-%2-").arg(getuid()).arg(SessionTag());
   EXPECT_EQ(SharedMemoryObjectName(QStringLiteral("Zuv3.0")), prefix + QStringLiteral("Zuv3.0"));
   EXPECT_EQ(SharedMemoryObjectName(QStringLiteral("a/b c\\d")), prefix + QStringLiteral("a_b_c_d"));
   EXPECT_EQ(SharedMemoryObjectName(QStringLiteral("../x")), prefix + QStringLiteral(".._x"));
   EXPECT_EQ(SharedMemoryObjectName(QStringLiteral("한")), prefix + QStringLiteral("_"));
+}
+
+// A block is scoped like the windows it points to: another session's runtime folder names
+// another block, the same folder the same one.
+TEST_F(SharedMemoryTest, BlocksAreScopedToTheSession) {
+  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", "/run/user/first");
+  const QString first = SharedMemoryObjectName(QStringLiteral("Zuv3.0"));
+  qputenv("XDG_RUNTIME_DIR", "/run/user/second");
+  const QString second = SharedMemoryObjectName(QStringLiteral("Zuv3.0"));
+  qputenv("XDG_RUNTIME_DIR", "/run/user/first");
+  EXPECT_EQ(SharedMemoryObjectName(QStringLiteral("Zuv3.0")), first);
+  EXPECT_NE(first, second);
+  if (saved.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+  else qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 TEST_F(SharedMemoryTest, ErrorsAreReportedNotRaised) {
