@@ -5,8 +5,11 @@
 
 #include <QHash>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 QString SettingsRegistryKey = QStringLiteral("\\Software\\Rerudoza\\");
 QString SettingsIdentityKey = QStringLiteral("Zuv3.0");
@@ -21,6 +24,71 @@ namespace {
 std::mutex SettingsIniLock;
 std::shared_ptr<TZuvMemIniFile> SharedIni;
 bool SettingsIniProtected = false;
+
+// Portable changes reach the file soon after they are made, so a crash or a kill keeps them; the
+// exit still writes it. The file is written once changes pause for a moment (at most a few
+// seconds after the first of them), on a thread of its own.
+class TIniWriter {
+ public:
+  ~TIniWriter() { Stop(); }
+  void Changed() {
+    std::lock_guard g(FLock);
+    const auto now = std::chrono::steady_clock::now();
+    if (!FPending) FFirst = now;
+    FPending = true;
+    FDue = std::min(now + kQuiet, FFirst + kLongest);
+    if (!FThread.joinable()) {
+      FStop = false;
+      FThread = std::thread([this] { run(); });
+    }
+    FWake.notify_all();
+  }
+  // No write is left waiting: the caller writes the file itself or discards it.
+  void Stop() {
+    {
+      std::lock_guard g(FLock);
+      FStop = true;
+      FPending = false;
+      FWake.notify_all();
+    }
+    if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id()) FThread.join();
+  }
+
+ private:
+  static constexpr auto kQuiet = std::chrono::milliseconds(1000), kLongest = std::chrono::milliseconds(5000);
+  void run();
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::thread FThread;
+  bool FPending = false, FStop = false;
+  std::chrono::steady_clock::time_point FFirst, FDue;
+};
+TIniWriter& iniWriter() {
+  static TIniWriter writer;
+  return writer;
+}
+
+void TIniWriter::run() {
+  std::unique_lock l(FLock);
+  while (!FStop) {
+    if (!FPending) {
+      FWake.wait(l);
+      continue;
+    }
+    if (FWake.wait_until(l, FDue) != std::cv_status::timeout || std::chrono::steady_clock::now() < FDue) continue;
+    FPending = false;
+    l.unlock();
+    {
+      std::lock_guard g(SettingsIniLock);
+      try {
+        if (SharedIni && !SettingsIniProtected) SharedIni->UpdateFile();
+      } catch (...) {
+        // The file stays as it was; the next change or the exit tries again.
+      }
+    }
+    l.lock();
+  }
+}
 
 const QString kStr = QStringLiteral("str:");
 const QString kInt = QStringLiteral("int:");
@@ -253,6 +321,7 @@ void TZuvRegistry::iniWrite(const QString& name, const QString& stored) {
   } catch (...) {
     // Portable settings never fail a caller's write.
   }
+  iniWriter().Changed();
 }
 
 QString TZuvRegistry::ReadString(const QString& name) {
@@ -392,6 +461,7 @@ bool TZuvRegistry::DeleteValue(const QString& name) {
   const QString entry = EntryName(name);
   if (!Fini->ValueExists(FCurrentSection, entry)) return false;
   Fini->DeleteKey(FCurrentSection, entry);
+  iniWriter().Changed();
   return true;
 }
 
@@ -411,6 +481,7 @@ bool TZuvRegistry::DeleteKey(const QString& key) {
       // The other sections are still tried.
     }
   }
+  iniWriter().Changed();
   return true;
 }
 
@@ -421,6 +492,7 @@ void TZuvRegistry::MoveKey(const QString& oldName, const QString& newName, bool 
     return;
   }
   std::lock_guard lock(SettingsIniLock);
+  iniWriter().Changed();
   const QString oldPath = iniKeyPath(oldName);
   const QString newPath = iniKeyPath(newName);
   if (IsAtOrBelow(oldPath, newPath) || IsAtOrBelow(newPath, oldPath)) return;
@@ -484,6 +556,7 @@ void TZuvRegistry::GetValueNames(QStringList& strings) {
 }
 
 void InitializeZuvRegistry() {
+  iniWriter().Stop();
   std::lock_guard lock(SettingsIniLock);
   SharedIni.reset();
   SettingsRegistryKey = QStringLiteral("\\Software\\Rerudoza\\");
@@ -494,12 +567,14 @@ void InitializeZuvRegistry() {
 }
 
 void ProtectSettingsIni() {
+  iniWriter().Stop();
   std::lock_guard lock(SettingsIniLock);
   SettingsIniProtected = true;
   SharedIni.reset();
 }
 
 void FinalizeZuvRegistry() {
+  iniWriter().Stop();
   std::lock_guard lock(SettingsIniLock);
   if (!SharedIni || SettingsIniProtected) return;
   try {
@@ -511,6 +586,7 @@ void FinalizeZuvRegistry() {
 }
 
 void DiscardSharedSettingsIni() {
+  iniWriter().Stop();
   std::lock_guard lock(SettingsIniLock);
   SharedIni.reset();
 }

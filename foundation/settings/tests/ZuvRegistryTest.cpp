@@ -353,7 +353,6 @@ TEST_F(PortableIni, WrittenAtFinalisationAsUtf16WithMark) {
     reg.WriteString("Multi", "one\rtwo\r\nthree");
     reg.CloseKey();
   }
-  EXPECT_FALSE(QFile::exists(configIni()));  // changes stay in memory until the end
   FinalizeZuvRegistry();
   const QByteArray bytes = readFile(configIni());
   ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
@@ -369,6 +368,31 @@ TEST_F(PortableIni, WrittenAtFinalisationAsUtf16WithMark) {
   EXPECT_TRUE(again.ReadBool("singleinstance"));
   EXPECT_EQ(again.ReadString("Multi"), "one\rtwo\r\nthree");
   again.CloseKey();
+}
+
+// A change reaches the file soon after it is made, before the end: a crash or a kill keeps it.
+TEST_F(PortableIni, ChangesReachTheFileSoonAfterTheyAreMade) {
+  {
+    TZuvRegistry reg(true);
+    reg.OpenKey(kIdentity + "\\OptionArea", true);
+    reg.WriteInteger("Volume", 37);
+    reg.CloseKey();
+  }
+  QString text;
+  for (int i = 0; i < 100 && !text.contains("Volume=int:37"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const QByteArray bytes = readFile(configIni());
+    if (bytes.size() > 2) text = TEncoding::Unicode().GetString(bytes.mid(2));
+  }
+  EXPECT_TRUE(text.contains("Volume=int:37")) << text.toStdString();
+  {
+    TZuvRegistry reg(true);
+    reg.OpenKey(kIdentity + "\\OptionArea", true);
+    reg.DeleteValue("Volume");
+    reg.CloseKey();
+  }
+  FinalizeZuvRegistry();
+  EXPECT_FALSE(TEncoding::Unicode().GetString(readFile(configIni()).mid(2)).contains("Volume="));
 }
 
 // Value names made of paths and addresses keep every character through the file.
