@@ -158,26 +158,29 @@ std::int64_t ParseTagTime(const QString& value, std::int64_t base) {
   }
   std::int64_t accumulated = 0, current = 0;
   bool scaled = false;
-  const auto clamp = [](std::int64_t x) { return std::clamp<std::int64_t>(x, -(std::int64_t(1) << 52), std::int64_t(1) << 52); };
+  constexpr std::int64_t kLimit = std::int64_t(1) << 52;
+  const auto clamp = [&](std::int64_t x) { return std::clamp<std::int64_t>(x, -kLimit, kLimit); };
+  // A product past the limit is held at it without overflowing on the way.
+  const auto times = [&](std::int64_t x, std::int64_t m) { return std::abs(x) > kLimit / m ? (x < 0 ? -kLimit : kLimit) : x * m; };
   for (QChar c : v) {
     if (c >= u'0' && c <= u'9') {
       current = clamp(current * 10 + (c.unicode() - u'0'));
     } else if (c == u's' || c == u'm' || c == u'h') {
-      accumulated = clamp(current * (c == u's' ? 1000 : c == u'm' ? 60000 : 3600000));
+      accumulated = times(current, c == u's' ? 1000 : c == u'm' ? 60000 : 3600000);
       current = 0;
       scaled = true;
       break;
     } else if (c == u':') {
-      accumulated = clamp((accumulated + current) * 60);
+      accumulated = times(clamp(accumulated + current), 60);
       current = 0;
     } else if (c == u'.') {
-      accumulated = clamp((accumulated + current) * 1000);
+      accumulated = times(clamp(accumulated + current), 1000);
       current = 0;
       scaled = true;
     }
   }
-  if (!scaled) accumulated = clamp(accumulated * 1000);
-  const std::int64_t result = accumulated + current;
+  if (!scaled) accumulated = times(accumulated, 1000);
+  const std::int64_t result = clamp(accumulated + current);
   if (sign == u'-') return base - result;
   if (sign == u'+') return base + result;
   return result;

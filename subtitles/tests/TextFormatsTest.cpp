@@ -100,7 +100,9 @@ TEST(TagBlocks, TimesTextAndReferences) {
     const char* value;
     std::int64_t base, want;
   } times[] = {{"1.250", 0, 1250}, {"2s", 0, 2000}, {"1500", 0, 1500}, {"1:30", 0, 60030},
-               {"+2s", 8000, 10000}, {"-1s", 5000, 4000}, {"3m", 0, 180000}, {"1h", 0, 3600000}};
+               {"+2s", 8000, 10000}, {"-1s", 5000, 4000}, {"3m", 0, 180000}, {"1h", 0, 3600000},
+               // Times past any file are held at 2^52 ms, without overflowing on the way.
+               {"99999999999999999999h", 0, std::int64_t(1) << 52}, {"99999999999999999:5.5", 0, std::int64_t(1) << 52}};
   for (const Time& t : times) EXPECT_EQ(ParseTagTime(QString::fromLatin1(t.value), t.base), t.want) << t.value;
 }
 
