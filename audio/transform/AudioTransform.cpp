@@ -11,7 +11,6 @@
 #include "platform/dsound/ParamEq.h"
 
 std::atomic<int> AudioSyncDelay{0};
-std::atomic<bool> EQParamsChanged{true}, EQCoefsChanged{true};
 std::atomic<bool> ResampleAllowed{false};
 
 namespace {

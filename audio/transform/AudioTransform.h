@@ -31,8 +31,6 @@ struct IZuvAudioTrans : IUnknown {
 
 // Milliseconds added to every output time (the synchronisation commands change it).
 extern std::atomic<int> AudioSyncDelay;
-// Set by whoever changes the equaliser bands; cleared by the chain once applied.
-extern std::atomic<bool> EQParamsChanged, EQCoefsChanged;
 // Whether resampling may run for the current input ("AFResampleIf" can forbid it).
 extern std::atomic<bool> ResampleAllowed;
 

@@ -53,8 +53,8 @@ void ApplyEqualizerBands() {
     EqualizerBandsDB[i] = EqualizerBands[i] / 10.0f;
     EqualizerBands12[i] = EqualizerBands[i] * 12.0f / 20.0f;
   }
-  EqualizerBandsChanged = true;
-  EqualizerBandsChanged2 = true;
+  EQParamsChanged = true;
+  EQCoefsChanged = true;
 }
 
 void LoadEqualizerBands() {

@@ -24,8 +24,7 @@ const char16_t* const EqualizerBandNames[10] = {u"EqFreq80",   u"EqFreq170",  u"
 float EqualizerBands[10] = {};
 float EqualizerBandsDB[10] = {};
 float EqualizerBands12[10] = {};
-bool EqualizerBandsChanged = false;
-bool EqualizerBandsChanged2 = false;
+std::atomic<bool> EQParamsChanged{true}, EQCoefsChanged{true};
 std::vector<std::int32_t> AutoVisList;
 int AutoVisListIndex = 0;
 std::vector<QString> SubtitleExtList;
@@ -341,7 +340,7 @@ void InitializeOptionVariables() {
   for (const TOptionInfo& info : table())
     if (info.Holder == TOptionHolder::Variable) SetOptionToDefault(info);
   for (int i = 0; i < 10; ++i) EqualizerBands[i] = EqualizerBandsDB[i] = EqualizerBands12[i] = 0;
-  EqualizerBandsChanged = EqualizerBandsChanged2 = false;
+  EQParamsChanged = EQCoefsChanged = true;
   AutoVisList.clear();
   SubtitleExtList.clear();
   CurrentRemoteKeyName.clear();

@@ -134,8 +134,9 @@ extern const char16_t* const EqualizerBandNames[10];
 extern float EqualizerBands[10];      // as loaded, tenths of a decibel
 extern float EqualizerBandsDB[10];    // decibels
 extern float EqualizerBands12[10];    // loaded × 12 ÷ 20
-extern bool EqualizerBandsChanged;
-extern bool EqualizerBandsChanged2;
+// Set by whoever changes the bands (and when the sound's format changes); cleared by the audio
+// transform's chain once it has applied them: its parametric equaliser and its filters.
+extern std::atomic<bool> EQParamsChanged, EQCoefsChanged;
 // The automatic visualisation list (key "AutoVisList").
 extern std::vector<std::int32_t> AutoVisList;
 // The entry of that list shown now (the timed change moves it).

@@ -89,8 +89,8 @@ TConfigEqulizerForm::TConfigEqulizerForm(QWidget* owner, TConfigHost* host)
   FRows.Check(QStringLiteral("UseEqulizer"), CheckBox49, A::InMemory);
   // A new implementation is built by the running transform at once.
   FRows.Choice(QStringLiteral("EqulizerMode"), {RadioButton99, RadioButton32, RadioButton100}, A::InMemory, [](int) {
-    EqualizerBandsChanged = true;
-    EqualizerBandsChanged2 = true;
+    EQParamsChanged = true;
+    EQCoefsChanged = true;
   }, true);
   FRows.Custom(
       ComboBox4,

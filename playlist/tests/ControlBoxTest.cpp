@@ -86,11 +86,11 @@ TEST_F(ControlBox, TheThumbsStandWhereTheInMemoryBandsAre) {
   EXPECT_LT(Box->Bands[0]->x(), Box->Bands[9]->x());
   EXPECT_EQ(Box->Bands[4]->toolTip(), QStringLiteral("3.0dB"));
   // A band moved by the user sets the in-memory bands and marks them for the audio path.
-  EqualizerBandsChanged = false;
+  EQParamsChanged = false;
   Box->Bands[2]->SetValue(-40);
   EXPECT_FLOAT_EQ(EqualizerBands[2], -40);
   EXPECT_FLOAT_EQ(EqualizerBandsDB[2], -4);
-  EXPECT_TRUE(EqualizerBandsChanged);
+  EXPECT_TRUE(EQParamsChanged);
   EXPECT_EQ(Box->Bands[2]->toolTip(), QStringLiteral("-4.0dB"));
   // "0dB" flattens everything.
   buttonNamed(QStringLiteral("0dB"), 0)->click();

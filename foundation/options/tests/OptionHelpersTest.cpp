@@ -56,7 +56,7 @@ TEST_F(OptionHelpersTest, DScalerFlagsAndEqualiserBands) {
   EXPECT_FLOAT_EQ(EqualizerBands12[0], 30.0f);
   EXPECT_FLOAT_EQ(EqualizerBandsDB[9], -3.5f);
   EXPECT_FLOAT_EQ(EqualizerBands12[9], -21.0f);
-  EXPECT_TRUE(EqualizerBandsChanged && EqualizerBandsChanged2);
+  EXPECT_TRUE(EQParamsChanged && EQCoefsChanged);
   EXPECT_EQ(GetDefaultVideoRenderDevice(), 5);
   EXPECT_FALSE(IsProgramFilesX86());
 }

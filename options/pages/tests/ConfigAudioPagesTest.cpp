@@ -242,11 +242,11 @@ TEST_F(ConfigAudioPagesTest, TheEqualiserBarsEditTheGainsInMemoryAndThePresetsAr
   page.show();
   EXPECT_EQ(page.Bars[2]->value(), -20);
   EXPECT_EQ(page.ComboBox4->currentText(), QStringLiteral("Rock"));
-  EqualizerBandsChanged = false;
+  EQParamsChanged = false;
   page.Bars[4]->setValue(-35);  // the 1K bar
   EXPECT_FLOAT_EQ(EqualizerBands[4], 35.0f);
   EXPECT_FLOAT_EQ(EqualizerBandsDB[4], 3.5f);
-  EXPECT_TRUE(EqualizerBandsChanged);
+  EXPECT_TRUE(EQParamsChanged);
   EXPECT_EQ(page.Bars[4]->toolTip(), QStringLiteral("3.5dB"));
 
   // Changed elsewhere (the control box) while another page showed.
@@ -279,10 +279,10 @@ TEST_F(ConfigAudioPagesTest, TheEqualiserBarsEditTheGainsInMemoryAndThePresetsAr
   EXPECT_FALSE(ReadEqualizerPreset(QStringLiteral("Mine"), bands));
   EXPECT_TRUE(host.lastEqualizer.isEmpty());
 
-  EqualizerBandsChanged2 = false;
+  EQCoefsChanged = false;
   Find<QRadioButton>(&page, "RadioButton32")->click();
   EXPECT_EQ(EqulizerMode, 1);
-  EXPECT_TRUE(EqualizerBandsChanged2) << "the running transform changes implementation";
+  EXPECT_TRUE(EQCoefsChanged) << "the running transform changes implementation";
 }
 
 }  // namespace

@@ -94,4 +94,29 @@ TEST_F(OptionEffectsTest, TheEqualiserPagesOneKilohertzBarRaisesAPlayingToneByIt
   EXPECT_NEAR(20 * std::log10(raised / plain), 3.5, 0.5);
 }
 
+TEST_F(OptionEffectsTest, MovingAnEqualiserBarWhilePlayingChangesTheSoundAtOnce) {
+  const QString longTone = dir.filePath(QStringLiteral("long.wav"));
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=1000:d=4:r=48000", "-ac", "2",
+                                          "-c:a", "pcm_s16le", longTone});
+  ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+  TConfigEqulizerForm page(nullptr, nullptr);
+  page.show();
+  page.CheckBox49->click();
+  page.Bars[4]->setValue(0);
+  ASSERT_TRUE(UseEqulizer);
+  const QString out = dir.filePath(QStringLiteral("moved.wav"));
+  qputenv("ZUV_AUDIO_WAV_FILE", out.toLocal8Bit());
+  Play({longTone});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  PumpFor(1000);
+  page.Bars[4]->setValue(-60);  // 1K: +6 dB, without reopening
+  EXPECT_TRUE(WaitFor([&] { return !Running(); }, 30000));
+  MainForm->MenuItem(QStringLiteral("CloseMenu"))->Click();
+  PumpFor(200);
+  const double before = RmsOf(out, 12000, 36000), after = RmsOf(out, 144000, 180000);
+  ASSERT_GT(before, 1000);
+  EXPECT_NEAR(20 * std::log10(after / before), 6.0, 0.7);
+}
+
 }  // namespace

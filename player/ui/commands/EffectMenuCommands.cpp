@@ -147,8 +147,8 @@ void TMainForm::AudioControlClick(TMenuItem* Sender) {
       LocalTextEffect(FormatMessageText(Audio3DMsg, int(Audio3DVolume)), false, false);
     } else if (tag >= 200 && tag <= 202) {
       EqulizerMode = tag - 200;
-      EqualizerBandsChanged = true;
-      EqualizerBandsChanged2 = true;
+      EQParamsChanged = true;
+      EQCoefsChanged = true;
       key.WriteInteger(QStringLiteral("EqulizerMode"), EqulizerMode);
       LocalTextEffect(AudioEqulizerModeMsg[std::size_t(tag - 200)], false, false);
     } else if (tag == 800) {
