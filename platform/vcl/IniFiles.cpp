@@ -173,8 +173,14 @@ void TMemIniFile::LoadValues() {
 
   TEncoding encoding = FEncoding;
   int skip = 0;
-  if (TEncoding::DetectPreamble(bytes, encoding, skip) && FAutoEncoding) FEncoding = encoding;
-  const QString text = encoding.GetString(QByteArrayView(bytes).sliced(skip));
+  const bool marked = TEncoding::DetectPreamble(bytes, encoding, skip);
+  if (marked && FAutoEncoding) FEncoding = encoding;
+  // A file edited by hand is often UTF-8 without a mark: UTF-16 text of section and key names
+  // always holds zero bytes, so a file with none is read as UTF-8 rather than as garbage.
+  const bool utf16 = encoding.CodePage() == TEncoding::cpUtf16LE || encoding.CodePage() == TEncoding::cpUtf16BE;
+  const QString text = !marked && utf16 && !bytes.isEmpty() && !bytes.contains('\0')
+                           ? DecodeText(bytes, 0)
+                           : encoding.GetString(QByteArrayView(bytes).sliced(skip));
 
   QStringList lines;
   qsizetype start = 0;

@@ -35,6 +35,7 @@ TEST_F(IniTest, ByteOrderMarksChooseTheDecoding) {
       {"utf16be-bom-read-as-utf16", QByteArray("\xFE\xFF", 2) + TEncoding::BigEndianUnicode().GetBytes(text),
        TEncoding::Unicode()},
       {"utf8-no-bom", text.toUtf8(), TEncoding::UTF8()},
+      {"utf8-no-bom-read-as-utf16", text.toUtf8(), TEncoding::Unicode()},  // written by hand
       {"utf16le-bom-auto", QByteArray("\xFF\xFE", 2) + utf16le(text), TEncoding::Default()},
   };
   for (const Case& c : cases) {

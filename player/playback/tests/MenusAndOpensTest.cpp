@@ -394,3 +394,25 @@ TEST_F(MenusAndOpensTest, RemoteButtonsClickTheirMappedItem) {
   EXPECT_EQ(clicks, 3);
   MainForm->RemoteKeyCapture = nullptr;
 }
+
+// The real play/pause item, not a stand-in: a paused file plays again on the remote's PLAY.
+TEST_F(MenusAndOpensTest, TheRemotesPlayButtonResumesAPausedFile) {
+  const QString file = FDir.filePath(QStringLiteral("tone.wav"));
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=20", file});
+  ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+  TLoopbackServer server;
+  ASSERT_GT(server.Port, 0);
+  MainForm->FKeyIni = std::make_unique<TZuvMemIniFile>(FDir.filePath(QStringLiteral("ZuvKey.ini")), TEncoding::Unicode());
+  MainForm->FKeyIni->WriteString(QStringLiteral("ZuvRemoteKey"), QStringLiteral("N36"), QStringLiteral("PLAY"));
+  Play({file});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  MainForm->MenuItem(QStringLiteral("N36"))->Click();
+  ASSERT_TRUE(WaitFor([&] { return MainForm->IsPausedMedia(); }, 5000));
+  TRemoteControlThread thread(true, QStringLiteral("127.0.0.1:%1").arg(server.Port));
+  ASSERT_TRUE(server.Accept(5000));
+  PumpFor(1500);  // a button pressed some time after the connection
+  server.Send("000000000000f00f 00 PLAY myremote\n");
+  EXPECT_TRUE(WaitFor([&] { return Running(); }, 5000));
+  server.Close();
+}
