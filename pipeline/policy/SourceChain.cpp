@@ -284,10 +284,14 @@ void audioLibrarySources(TCall& c) {
       {nullptr, {".OFR"}, u" OFR Audio Source(BASS)", &CLSID_MP3SourceOFR},
       {nullptr, {".SPX"}, u" SPX Audio Source(BASS)", &CLSID_MP3SourceSPX},
   };
+  // A member of an archive may be a module: the module source looks at the member's own name
+  // and declines any other.
+  const bool archiveMember = c.FileName.startsWith(QLatin1String("zip://"), Qt::CaseInsensitive) ||
+                             c.FileName.startsWith(QLatin1String("rar://"), Qt::CaseInsensitive);
   for (const auto& s : sources) {
     if (c.source) return;
     if (s.option && !*s.option) continue;
-    bool match = false;
+    bool match = archiveMember && s.clsid == &CLSID_MODSource;
     for (const char* e : s.exts) match = match || c.ext == QLatin1String(e);
     // The graph knows the source by the name it was made with, as the MP3 and Ogg ones.
     if (match)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "foundation/zip/UnZipManager.h"
 #include "platform/win32/Library.h"
+#include "sources/archive/ArchiveMember.h"
 #include "sources/archive/RarReader.h"
 
 namespace {
@@ -103,7 +104,26 @@ bass::DWORD TMODDecoder::LoadMusicFromMemory(const void* data, std::int64_t size
   return BASS_MusicLoad(1, data, 0, bass::DWORD(size), flags, 44100);
 }
 
+namespace {
+// An archive member is known by its own name's extension, so only modules are extracted.
+QString moduleSuffix(const QString& name) {
+  return QFileInfo(IsArchiveMemberName(name) ? ArchiveMemberFileName(name) : name).suffix().toLower();
+}
+
+bool isModuleSuffix(const QString& ext) {
+  for (const char* e : {"mo3", "it", "xm", "s3m", "mtm", "mod", "umx"})
+    if (ext == QLatin1String(e)) return true;
+  return false;
+}
+}  // namespace
+
 bass::DWORD TMODDecoder::LoadMusic(bass::DWORD flags, const QString& name) {
+  if (IsArchiveMemberName(name)) {
+    if (!isModuleSuffix(moduleSuffix(name))) return 0;
+    const std::unique_ptr<TStream> member(OpenArchiveMember(name));
+    auto* memory = dynamic_cast<TMemoryStream*>(member.get());
+    return memory ? LoadMusicFromMemory(memory->Memory(), memory->GetSize(), flags) : 0;
+  }
   const QString ext = QFileInfo(name).suffix().toLower();
   if (ext == QLatin1String("zip")) {
     TUnZipManager zip;
@@ -142,7 +162,7 @@ void TMODDecoder::ReadFormat() {
 }
 
 bool TMODDecoder::ScanUMX(const QString& name) {
-  fIsUMX = QFileInfo(name).suffix().toLower() == QLatin1String("umx");
+  fIsUMX = moduleSuffix(name) == QLatin1String("umx");
   if (!fIsUMX) return false;
   fUMXChecking = true;
   const auto finish = [&] {

@@ -15,6 +15,7 @@
 #include "player/playback/RemoteControlThread.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "tests/support/ModuleBuilder.h"
 
 namespace {
 
@@ -415,4 +416,19 @@ TEST_F(MenusAndOpensTest, TheRemotesPlayButtonResumesAPausedFile) {
   server.Send("000000000000f00f 00 PLAY myremote\n");
   EXPECT_TRUE(WaitFor([&] { return Running(); }, 5000));
   server.Close();
+}
+
+// A ZIP holding a tracker module lists the module as its member, and the member plays.
+TEST_F(MenusAndOpensTest, ATrackerModuleInsideAZipPlays) {
+  QFile mod(FDir.filePath(QStringLiteral("song.mod")));
+  ASSERT_TRUE(mod.open(QIODevice::WriteOnly));
+  mod.write(ModModule(3, 120, {{{0, 428}}, {{0, 388}}}, {0, 1, 0, 1}));
+  mod.close();
+  QProcess zip;
+  zip.setWorkingDirectory(FDir.path());
+  zip.start(QStringLiteral("zip"), {"-q", "song.zip", "song.mod"});
+  ASSERT_TRUE(zip.waitForFinished(30000));
+  Play({FDir.filePath(QStringLiteral("song.zip"))});
+  EXPECT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  EXPECT_TRUE(MainForm->CurrentMediaFile().startsWith(QStringLiteral("zip://"))) << MainForm->CurrentMediaFile().toStdString();
 }

@@ -112,10 +112,15 @@ TEST(ModSource, PlaysModulesAndArchivedModulesAsTheLibraryDecodesThem) {
   } cases[] = {{"plain.mod", "plain.mod", modTone(428)},
                {"plain.xm", "plain.xm", xmTone(37)},
                {"both.zip", "plain.mod", modTone(428)},
-               {"both.rar", "plain.mod", modTone(428)}};
+               {"both.rar", "plain.mod", modTone(428)},
+               // Members as a playlist of the archive names them.
+               {"zip://DIR/both.zip,1", "plain.xm", xmTone(37)},
+               {"rar://DIR/both.rar,1", "plain.xm", xmTone(37)}};
   for (const auto& c : cases) {
     TModRun run;
-    ASSERT_EQ(run.Open(dir.filePath(c.file)), S_OK) << c.file;
+    const QString name = QString::fromLatin1(c.file).contains(u',') ? QString::fromLatin1(c.file).replace("DIR", dir.path())
+                                                                     : dir.filePath(c.file);
+    ASSERT_EQ(run.Open(name), S_OK) << c.file;
     ASSERT_EQ(run.graph.RunToEnd(), S_OK) << c.file;
     const QByteArray got = run.Pcm(), want = ffmpegModule(dir.filePath(c.oracle));
     EXPECT_NEAR(got.size() / kBytesPerSecond, want.size() / kBytesPerSecond, 0.1) << c.file;
@@ -260,4 +265,22 @@ TEST(ModSource, DamagedModulesEndCleanly) {
     if (run.Open(file) != S_OK) continue;  // refused: fine
     EXPECT_EQ(run.graph.RunToEnd(), S_OK) << c.name;
   }
+}
+
+// Other members stay the archive reader's: the source declines them without extracting.
+TEST(ModSource, ArchiveMembersThatAreNoModulesAreDeclined) {
+  QTemporaryDir dir;
+  write(dir.filePath("song.wav"), fourNoteMod());  // module bytes, but named as something else
+  write(dir.filePath("first.mod"), fourNoteMod());
+  QProcess zip;
+  zip.setWorkingDirectory(dir.path());
+  zip.start("zip", {"-q", "mixed.zip", "song.wav", "first.mod"});
+  ASSERT_TRUE(zip.waitForFinished(30000));
+  const QString archive = dir.filePath("mixed.zip");
+  for (const char* member : {",0", ",7", ",-1"}) {
+    TModRun run;
+    EXPECT_NE(run.Open(QStringLiteral("zip://") + archive + QLatin1String(member)), S_OK) << member;
+  }
+  TModRun run;
+  EXPECT_EQ(run.Open(QStringLiteral("zip://") + archive + QStringLiteral(",1")), S_OK);
 }
