@@ -202,7 +202,8 @@ std::int32_t PsReadHeader(Tdemuxer* d) {
   }
   // Do the first packets hold video, or at least plenty of sound?
   const bool hasVideo = FillStreamBuffer(d->video) != 0;
-  if (!hasVideo && d->audio->packs <= kAudioOnlyPackets) return 0;
+  // A short sound-only file ends before the queue fills: all of it read is as good as plenty.
+  if (!hasVideo && d->audio->packs <= kAudioOnlyPackets && !(StreamEof(s) && d->audio->packs > 0)) return 0;
   while (!st->base_set && !StreamEof(s) && StreamTell(s) - startPos < kTimeProbeBytes)
     if (!FillStreamBuffer(d->video)) break;
   StreamSeek(s, 0);

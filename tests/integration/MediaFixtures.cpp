@@ -244,6 +244,10 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("mono-mp2.mpg", step({sif, words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -ac 1 "
                                        "-c:v mpeg1video -c:a mp2 -b:a 128k -f mpeg"),
                             out}));
+  // Program streams of sound alone.
+  add("mp2-only.mpg", step({words("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -ac 1 -c:a mp2 -f mpeg"), out}));
+  add("ac3-only.vob", step({tone48, words("-c:a ac3 -f vob"), out}));
+  add("lpcm-only.vob", step({tone48, words("-c:a pcm_dvd -f vob"), out}));
   add("h264.mpg", step({qvga, stereo, kH264, words("-c:a mp2 -f mpeg"), out}));
   add("raw.m2v", step({pal, words("-c:v mpeg2video -f mpeg2video"), out}));
   // Interlaced MPEG-2 (bars scrolling sideways, 50 fields a second) for the deinterlacers, and

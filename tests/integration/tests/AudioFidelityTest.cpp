@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AudioTracks,
                                            TTrackCase{"ac3.mp4", 0}, TTrackCase{"eac3.mp4", 0}, TTrackCase{"dts.mp4", 4},
                                            TTrackCase{"ac3-audio.ts", 0}, TTrackCase{"mp2-audio.ts", 1},
                                            TTrackCase{"mono-mp2-audio.ts", 1, kMonoToStereo}, TTrackCase{"mono.mp2", 1, kMonoToStereo},
-                                           TTrackCase{"rf64.wav", 0}),
+                                           TTrackCase{"rf64.wav", 0}, TTrackCase{"mp2-only.mpg", 1, kMonoToStereo},
+                                           TTrackCase{"ac3-only.vob", 0}, TTrackCase{"lpcm-only.vob", 0}),
                          [](const auto& info) { return TestCaseName(info.param.fixture); });
 
 // Big-endian PCM in QuickTime reaches the renderer in blocks, not a sample at a time.
