@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 #include "platform/vcl/HandleStream.h"
-#include "demux/common/Demuxer.h"
+#include "sources/avi/AviListStack.h"
 #include "sources/avi/AviHeaderWalk.h"
 
 namespace {
@@ -89,54 +89,42 @@ bool GetAVIKeyFrameTimes(TStream* Stream, std::vector<std::int64_t>* List) {
 }
 
 bool CheckAVIHeaderList(TStream& Stream, std::int64_t EndPos) {
-  // Nested lists are walked with a stack of their ends, not by recursion, so a file cannot
-  // grow the stack; lists nested deeper than any real file are passed over.
-  struct TList {
-    std::int64_t end;
-    std::int64_t next;  // where the enclosing list goes on; -1 for the outermost
-  };
   std::uint8_t type[4];
   if (Stream.Read(type, 4) != 4) return true;
   TAVIStreamHeader strh{};
   bool haveStrh = false;
   const std::int64_t size = Stream.GetSize();
-  std::vector<TList> lists{{std::min(EndPos, size), -1}};
-  while (!lists.empty()) {
-    const std::int64_t end = lists.back().end;
+  TAviListStack lists(std::min(EndPos, size));
+  while (!lists.Empty()) {
+    const std::int64_t end = lists.End();
     const std::int64_t at = Stream.GetPosition();
     // A list that claims more than the file holds ends with the file.
-    bool finished = at >= end || end - at < 8;
-    if (!finished) {
-      const TChunkHead c = readHead(Stream);
-      const std::int64_t data = at + 8;
-      if (c.id == AviFourCC("GDAT")) return false;
-      const std::int64_t next = data + c.size + (c.size & 1);
-      if (c.id == AviFourCC("LIST") && lists.size() <= std::size_t(MaxNestingDepth)) {
-        if (Stream.Read(type, 4) == 4) {
-          lists.push_back({std::min<std::int64_t>(data + c.size, size), next});
-          continue;
-        }
-      } else if (c.id == AviFourCC("strh")) {
-        std::memset(&strh, 0, sizeof strh);
-        Stream.Read(&strh, 48);
-        haveStrh = true;
-      } else if (c.id == AviFourCC("strf") && haveStrh && strh.fccType == AviFourCC("vids")) {
-        std::uint8_t b[40] = {};
-        Stream.Read(b, 40);
-        const std::uint32_t biSize = AviLe32(b), biClrUsed = AviLe32(b + 32);
-        const std::int32_t width = std::int32_t(AviLe32(b + 4)), height = std::int32_t(AviLe32(b + 8));
-        const int bits = b[14] | b[15] << 8;
-        if (biClrUsed != 0 || biSize > 0x80000 || width > 0x80000 || height > 0x80000 || bits > 32) return false;
+    if (at >= end || end - at < 8) {
+      lists.Finish(Stream);
+      continue;
+    }
+    const TChunkHead c = readHead(Stream);
+    const std::int64_t data = at + 8;
+    if (c.id == AviFourCC("GDAT")) return false;
+    const std::int64_t next = data + c.size + (c.size & 1);
+    if (c.id == AviFourCC("LIST") && lists.MayEnter()) {
+      if (Stream.Read(type, 4) == 4) {
+        lists.Enter(data + c.size, size, next);
+        continue;
       }
-      finished = Stream.Seek(next, soBeginning) != next;
-      if (!finished) continue;
+    } else if (c.id == AviFourCC("strh")) {
+      std::memset(&strh, 0, sizeof strh);
+      Stream.Read(&strh, 48);
+      haveStrh = true;
+    } else if (c.id == AviFourCC("strf") && haveStrh && strh.fccType == AviFourCC("vids")) {
+      std::uint8_t b[40] = {};
+      Stream.Read(b, 40);
+      const std::uint32_t biSize = AviLe32(b), biClrUsed = AviLe32(b + 32);
+      const std::int32_t width = std::int32_t(AviLe32(b + 4)), height = std::int32_t(AviLe32(b + 8));
+      const int bits = b[14] | b[15] << 8;
+      if (biClrUsed != 0 || biSize > 0x80000 || width > 0x80000 || height > 0x80000 || bits > 32) return false;
     }
-    // This list is done: the enclosing one goes on after it, or ends when that cannot be reached.
-    for (;;) {
-      const std::int64_t resume = lists.back().next;
-      lists.pop_back();
-      if (lists.empty() || Stream.Seek(resume, soBeginning) == resume) break;
-    }
+    if (Stream.Seek(next, soBeginning) != next) lists.Finish(Stream);
   }
   return true;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include "demux/common/Demuxer.h"
+#include "sources/avi/AviListStack.h"
 #include "foundation/streams/FileListStream.h"
 
 namespace {
@@ -116,32 +116,17 @@ bool TAVIHeaderWalk::EnterList(TStream& s, std::int64_t endPos) {
 }
 
 void TAVIHeaderWalk::ParseList(TStream& s, std::int64_t endPos) {
-  // Nested lists are walked with a stack of their ends, not by recursion, so a file cannot grow
-  // the stack; lists nested deeper than any real file are passed over.
-  struct TList {
-    std::int64_t end;
-    std::int64_t next;  // where the enclosing list goes on; -1 for the outermost
-  };
   if (!EnterList(s, endPos)) return;
-  std::vector<TList> lists{{std::min(endPos, FStreamSize), -1}};
-  auto finishList = [&] {
-    // The enclosing list goes on after this one, or ends too when that cannot be reached.
-    for (;;) {
-      const std::int64_t resume = lists.back().next;
-      lists.pop_back();
-      if (lists.empty() || s.Seek(resume, soBeginning) == resume) return;
-    }
-  };
-  while (!lists.empty()) {
+  TAviListStack lists(std::min(endPos, FStreamSize));
+  while (!lists.Empty()) {
     const std::int64_t at = s.GetPosition();
     std::uint32_t id = 0, size = 0;
-    if (at >= lists.back().end || !readChunk(s, id, size)) {
-      finishList();
+    if (at >= lists.End() || !readChunk(s, id, size)) {
+      lists.Finish(s);
       continue;
     }
     const std::int64_t data = at + 8;
     const std::int64_t next = data + size + ((size & 1) && !FIsAmv ? 1 : 0);
-    const bool deeper = lists.size() <= std::size_t(MaxNestingDepth);
     if ((id == kAvih || id == kAmvh) && !Scanning()) {
       FAVImheaderOff = data;
       std::memset(&FAVImheader, 0, sizeof FAVImheader);
@@ -189,21 +174,21 @@ void TAVIHeaderWalk::ParseList(TStream& s, std::int64_t endPos) {
       // and ends the list that holds it.
       std::uint32_t listType = 0;
       if (!readCode(s, listType)) {
-        finishList();
+        lists.Finish(s);
         continue;
       }
       if (listType == kMovi) {
         if (s.Seek(data, soBeginning) == data) EnterList(s, FStreamSize);
-        finishList();
+        lists.Finish(s);
       }
       continue;
-    } else if (id == kLIST && deeper) {
+    } else if (id == kLIST && lists.MayEnter()) {
       if (EnterList(s, data + size)) {
-        lists.push_back({std::min<std::int64_t>(data + size, FStreamSize), next});
+        lists.Enter(data + size, FStreamSize, next);
         continue;
       }
     }
-    if (next <= at || s.Seek(next, soBeginning) != next) finishList();
+    if (next <= at || s.Seek(next, soBeginning) != next) lists.Finish(s);
   }
 }
 
