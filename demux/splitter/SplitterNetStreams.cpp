@@ -1,5 +1,4 @@
 #include "demux/splitter/SplitterNetStreams.h"
-#include <map>
 #include "platform/vcl/SysUtils.h"
 #include "platform/win32/LastError.h"
 #include <algorithm>
@@ -9,23 +8,28 @@
 #include <memory>
 #include <mutex>
 
+bool TRecentAddresses::Has(const QString& url) {
+  constexpr auto kKeptFor = std::chrono::seconds(5);
+  std::lock_guard g(FLock);
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(FSeen, [&](const auto& e) { return now - e.second > kKeptFor; });
+  return FSeen.count(url.trimmed()) > 0;
+}
+
+void TRecentAddresses::Remember(const QString& url) {
+  std::lock_guard g(FLock);
+  FSeen[url.trimmed()] = std::chrono::steady_clock::now();
+}
+
 namespace {
-constexpr auto kFailedFor = std::chrono::seconds(5);
-std::mutex failedLock;
-std::map<QString, std::chrono::steady_clock::time_point> failed;
+TRecentAddresses& unanswered() {
+  static TRecentAddresses addresses;
+  return addresses;
+}
 }  // namespace
 
-bool HttpAddressFailedRecently(const QString& url) {
-  std::lock_guard g(failedLock);
-  const auto now = std::chrono::steady_clock::now();
-  std::erase_if(failed, [&](const auto& e) { return now - e.second > kFailedFor; });
-  return failed.count(url.trimmed()) > 0;
-}
-
-void RememberHttpAddressFailed(const QString& url) {
-  std::lock_guard g(failedLock);
-  failed[url.trimmed()] = std::chrono::steady_clock::now();
-}
+bool HttpAddressFailedRecently(const QString& url) { return unanswered().Has(url); }
+void RememberHttpAddressFailed(const QString& url) { unanswered().Remember(url); }
 
 bool IsUnansweredAddressError(DWORD error) {
   return error == ERROR_INTERNET_TIMEOUT || error == ERROR_INTERNET_CANNOT_CONNECT || error == ERROR_INTERNET_NAME_NOT_RESOLVED ||

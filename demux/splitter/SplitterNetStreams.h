@@ -5,6 +5,9 @@
 #include "foundation/streams/CachedStream.h"
 #include "platform/net/WinInet.h"
 #include "platform/vcl/Stream.h"
+#include <chrono>
+#include <map>
+#include <mutex>
 
 // The read-ahead cache Load puts over an http transfer.
 constexpr std::int32_t HttpStreamCacheSize = 0x500000;
@@ -53,6 +56,17 @@ class TStreammingCachedStream : public TCachedStream {
 // time is ended.
 void ParkHttpStream(const QString& url, TStreammingCachedStream* stream);
 TStreammingCachedStream* TakeParkedHttpStream(const QString& url);
+// Addresses remembered for a few seconds (what a reader could not use a moment ago).
+class TRecentAddresses {
+ public:
+  bool Has(const QString& url);
+  void Remember(const QString& url);
+
+ private:
+  std::mutex FLock;
+  std::map<QString, std::chrono::steady_clock::time_point> FSeen;
+};
+
 // Addresses that gave no usable answer a moment ago (no connection, nothing within the receive
 // time-out, a redirect loop): the other readers of the same open skip them at once rather than
 // asking again, each waiting its own time-out.

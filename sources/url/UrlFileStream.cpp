@@ -6,7 +6,6 @@
 #include <QFile>
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <mutex>
 #include <limits>
 #include <cerrno>
@@ -58,19 +57,9 @@ std::int64_t UrlCacheQuota() {
 
 namespace {
 // Addresses this reader could not use a moment ago.
-constexpr auto kUnusableFor = std::chrono::seconds(5);
-std::mutex unusableLock;
-std::map<QString, std::chrono::steady_clock::time_point> unusable;
-
-bool recentlyUnusable(const QString& url) {
-  std::lock_guard g(unusableLock);
-  const auto now = std::chrono::steady_clock::now();
-  std::erase_if(unusable, [&](const auto& e) { return now - e.second > kUnusableFor; });
-  return unusable.count(url) > 0;
-}
-void rememberUnusable(const QString& url) {
-  std::lock_guard g(unusableLock);
-  unusable[url] = std::chrono::steady_clock::now();
+TRecentAddresses& unusable() {
+  static TRecentAddresses addresses;
+  return addresses;
 }
 }  // namespace
 
@@ -81,7 +70,7 @@ TUrlFileStream::~TUrlFileStream() {
 
 bool TUrlFileStream::OpenURL(const QString& url) {
   TUrlAddress address;
-  if (!ParseUrlAddress(url, address) || recentlyUnusable(url) || HttpAddressFailedRecently(url)) return false;
+  if (!ParseUrlAddress(url, address) || unusable().Has(url) || HttpAddressFailedRecently(url)) return false;
   try {
     FFile = CreateDownloadFile(QStringLiteral("~VYXDATA-"), QStringLiteral(".TMP"), FOpendFile);
     if (FFile < 0) return false;
@@ -94,7 +83,7 @@ bool TUrlFileStream::OpenURL(const QString& url) {
       HINTERNET session = nullptr, request = nullptr;
       if (thread->TakeUnsizedTransfer(session, request)) ParkHttpTransfer(url, session, request);
       else if (thread->FSize <= 0 && IsUnansweredAddressError(thread->OpenError())) RememberHttpAddressFailed(url);
-      rememberUnusable(url);
+      unusable().Remember(url);
       return false;
     }
     FSize = thread->FSize;
