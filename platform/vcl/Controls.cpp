@@ -9,6 +9,11 @@
 #include <algorithm>
 
 namespace {
+// Children and owned components mostly go newest first: look from the end.
+template <class T>
+void eraseFromBack(std::vector<T*>& items, const T* item) {
+  if (const auto at = std::find(items.rbegin(), items.rend(), item); at != items.rend()) items.erase(std::next(at).base());
+}
 
 constexpr WORD VK_NONE = 0;
 
@@ -120,9 +125,7 @@ TControl::~TControl() {
     std::erase(other->FNotified, this);
   }
   if (FParent) FParent->removeControl(this);
-  if (FOwner)
-    if (const auto at = std::find(FOwner->FOwned.rbegin(), FOwner->FOwned.rend(), this); at != FOwner->FOwned.rend())
-      FOwner->FOwned.erase(std::next(at).base());
+  if (FOwner) eraseFromBack(FOwner->FOwned, this);
 }
 
 void TControl::FreeNotification(TControl* other) {
@@ -242,9 +245,7 @@ void TWinControl::insertControl(TControl* control) {
 }
 
 void TWinControl::removeControl(TControl* control) {
-  // Children mostly go newest first: look from the end.
-  if (const auto at = std::find(FControls.rbegin(), FControls.rend(), control); at != FControls.rend())
-    FControls.erase(std::next(at).base());
+  eraseFromBack(FControls, control);
   if (FCapture == control) FCapture = nullptr;
   if (FHover == control) FHover = nullptr;
   if (ActiveControl == control) ActiveControl = nullptr;
