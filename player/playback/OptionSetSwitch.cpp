@@ -40,7 +40,9 @@ void TMainForm::ApplyBeforeOptionSet(const QString& Source) {
               BeforeWordsMatch(wordList, Source);
     }
     if (!match) continue;
-    ClearInterface();
+    // The open's own teardown: asked plainly from inside the open it would wait for the open to
+    // end and then take down the medium this open builds.
+    OwnClearInterface();
     PendingOptionSetRestore = SelectedOptionSet.isEmpty() ? QStringLiteral("_*_") : SelectedOptionSet;
     SelectOptionSet(set.name, false);
     return;

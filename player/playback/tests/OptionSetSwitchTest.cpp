@@ -93,3 +93,24 @@ TEST_F(OptionSetSwitchTest, BeforeAndAfterSwitchesReturnToTheSetOfBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A user's run: the set switches on for the first file, which plays on; the next file plays.
+TEST_F(OptionSetSwitchTest, AFileThatSwitchesTheSetPlaysOnAndTheNextFileFollows) {
+  QTemporaryDir dir;
+  AddSet(QStringLiteral("Anime"), 5, QStringLiteral(".MKV anime"), 50);
+  RestoreAutoConfig = true;
+  SetOption(QStringLiteral("AutoPlayNextFile"), 1);
+  const QString mkv = Copy(dir, "h264-aac.mkv", QStringLiteral("a.mkv"));
+  const QString mp4 = Copy(dir, "h264-aac.mp4", QStringLiteral("b.mp4"));
+  Play({mkv, mp4});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 5000));
+  EXPECT_EQ(SelectedOptionSet, QStringLiteral("Anime"));
+  PumpFor(1500);
+  EXPECT_TRUE(Running()) << "the switched set keeps the file playing";
+  EXPECT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == mp4; }, 15000));
+  EXPECT_EQ(SelectedOptionSet, QStringLiteral("_*_"));
+}
+
+}  // namespace
