@@ -198,6 +198,8 @@ class TMainForm : public QWidget,
   void AttachVideoWindows();
   void FitVideoWindowsToPanel();
   void FitWindowToVideo(bool& LayoutChanged, IVideoWindow* VideoWindow, TVideoTransform* Transform);
+  void RestoreAreaBeforeShrink();
+  QSize AreaToSave() const;
   void SetWindowSize(int WW, int HH, bool force);
   void GetWindowMarginSize(int& WW, int& HH, bool iszoom);
   // A new size for the window where it stands (a bare resize lets the window manager place it anew).

@@ -164,12 +164,14 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     AttachVideoWindows();
     FitVideoWindowsToPanel();
     GetVideoResolution(GetZuvVideoCodec(), GetBasicVideo().Get(), FMediaVideoTrans);
+    RestoreAreaBeforeShrink();
     if (FAutoCalPersist && FVideoHeight > 0 && !(FMediaVideoTrans || FMediaVideoWindow)) FPersistScreen = 0;
     bool layoutChanged = false;
     FitWindowToVideo(layoutChanged, FMediaVideoWindow.Get(), FMediaVideoTrans);
   });
   stage([&] {
     if (shrink) {
+      if (!FAreaBeforeShrink.isValid() && MainPanel) FAreaBeforeShrink = MainPanel->size();
       int ww = 0, hh = 0;
       GetWindowMarginSize(ww, hh, true);
       // SetWindowSize adds the side panel again.

@@ -245,6 +245,8 @@ struct TMainFormMedia {
   bool FIsGraphBuilding = false, FIsPreventDrawScreen = false, FIsFirstFocus = true;
   bool FOverlayColorSet = false, FBookmarkChanged = false, FSliderThumbnailForceFFMpeg = false;
   bool FHiddenURL = false, FNextVisOn = false, FIsMinSize = false;
+  // The video area before sound alone shrank the window to its margins: a video gets it back.
+  QSize FAreaBeforeShrink;
   std::atomic<bool> FCaptionReading{false};  // read by the caption put thread
   // The subtitles of caption slots 1 and 2 (1000 and above: a class of the main subtitle).
   int FSecSmiIndex = -1, FThrSmiIndex = -1;

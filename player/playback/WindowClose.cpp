@@ -148,8 +148,8 @@ void TMainForm::SaveCloseLayout(bool F, bool Z) {
   SavePlayerState();
   SettingsStore->WriteInteger(QStringLiteral("LeftPos"), rightSnap ? frame.left() + (frame.width() - W) : frame.left());
   SettingsStore->WriteInteger(QStringLiteral("TopPos"), bottomSnap ? frame.top() + (frame.height() - H) : frame.top());
-  SettingsStore->WriteInteger(QStringLiteral("WidthLen"), MainPanel ? MainPanel->width() : 0);
-  SettingsStore->WriteInteger(QStringLiteral("HeightLen"), MainPanel ? MainPanel->height() : 0);
+  SettingsStore->WriteInteger(QStringLiteral("WidthLen"), AreaToSave().width());
+  SettingsStore->WriteInteger(QStringLiteral("HeightLen"), AreaToSave().height());
   SettingsStore->WriteInteger(QStringLiteral("MWAlphaValue"), int(std::lround(windowOpacity() * 255)));
   SettingsStore->WriteBool(QStringLiteral("FulledWindow"), F);
   SettingsStore->WriteBool(QStringLiteral("ZoomedWindow"), Z);

@@ -227,6 +227,25 @@ void TMainForm::FitWindowToVideo(bool& LayoutChanged, IVideoWindow* VideoWindow,
   if (FStartDesktopMode) StartDesktopPlay();
 }
 
+// Sound alone shrank the window to its margins: the video that follows gets its area back
+// (the keep-size setting keeps the size of before, not the strip). A window that starts as the
+// strip, as an older exit stored it, gives the video its own size.
+void TMainForm::RestoreAreaBeforeShrink() {
+  const QSize before = std::exchange(FAreaBeforeShrink, QSize());
+  if (!MainPanel || FIsFullScreen || isMaximized()) return;
+  if (before.isValid()) {
+    if (MainPanel->height() < before.height()) SetWindowSize(before.width(), before.height(), false);
+  } else if (FScreenMinHeight > 0 && height() <= FScreenMinHeight && FVideoWidth > 0 && FVideoHeight > 0) {
+    SetWindowSize(FVideoWidth, FVideoHeight, false);
+  }
+}
+
+// The video area to store at exit: while shrunk for sound, the area it will get back.
+QSize TMainForm::AreaToSave() const {
+  if (FAreaBeforeShrink.isValid()) return FAreaBeforeShrink;
+  return MainPanel ? MainPanel->size() : QSize(0, 0);
+}
+
 void TMainForm::MainPanelResize() {
   FitVideoWindowsToPanel();
   if (!MainPanel) return;

@@ -125,3 +125,38 @@ TEST_F(PlaybackTest, AStillFramePauseKeepsThePictureWhileTheMediumRests) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sound alone shrinks the window to its bars; the video after it gets the area of before back,
+// and the exit stores that area, not the strip.
+TEST_F(PlaybackTest, AVideoAfterASoundFileGetsItsVideoAreaBack) {
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+  PumpFor(200);
+  const QSize area = MainForm->MainPanel->size();
+  ASSERT_GT(area.height(), 100);
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("mono64.mp3"), 0, false, false));
+  PumpFor(200);
+  ASSERT_LT(MainForm->MainPanel->height(), area.height() / 2) << "sound alone: the window shrinks";
+  EXPECT_EQ(MainForm->AreaToSave(), area) << "a restart opens the area of before";
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("cbr.mp3"), 0, false, false));
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mkv"), 0, false, false));
+  PumpFor(200);
+  EXPECT_EQ(MainForm->MainPanel->size(), area);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlaybackTest, AVideoOpenedIntoTheStripOfSoundGetsItsOwnSize) {
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("mono64.mp3"), 0, false, false));
+  PumpFor(200);
+  MainForm->FAreaBeforeShrink = QSize();  // as after a restart that stored the strip
+  ASSERT_LE(MainForm->height(), MainForm->FScreenMinHeight);
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+  PumpFor(200);
+  EXPECT_EQ(MainForm->MainPanel->height(), MainForm->FVideoHeight);
+}
+
+}  // namespace
