@@ -31,7 +31,10 @@ class TBitmapSubStream final : public TLibSubStream {
                  std::int64_t time, double frameRate) override;
 
  protected:
-  CLSID ClassId() const override { return CLSID_OpaqueSubStream; }
+  // An indexed stream: the model takes its index at a time as it is, and a shown picture reads
+  // as a caption with text (its entries' texts are empty), so the window draws it. An opaque
+  // stream's caption would read as empty, which the window takes as nothing to show.
+  CLSID ClassId() const override { return CLSID_IndexedSubStreamA; }
 
  private:
   struct TEntry {

@@ -285,9 +285,11 @@ HRESULT TGLDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UIN
       FGL->glDisable(GL_BLEND);
     } else {
       FGL->glEnable(GL_BLEND);
-      // Pictures: the colour premultiplied, the alpha byte holding transparency.
-      if (!alternate) FGL->glBlendFunc(GL_ONE, GL_SRC_ALPHA);
-      else FGL->glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      // Pictures: the colour premultiplied, the alpha byte holding transparency. The target's
+      // own alpha stays opaque: the read-back takes it as premultiplied, and a picture's opaque
+      // pixels (alpha byte 0) would otherwise come back black.
+      if (!alternate) FGL->glBlendFuncSeparate(GL_ONE, GL_SRC_ALPHA, GL_ZERO, GL_ONE);
+      else FGL->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     }
     Quad(q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, kind, packing, float(tex->Width()), blend ? (alternate ? 2 : 1) : 0,
          factor);

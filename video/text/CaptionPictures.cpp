@@ -153,6 +153,9 @@ int MakeStreamCaptionImage(const TCaptionPictureJob& job, TSmiAnalysis& model, s
       w = std::min(w, W);
       h = std::min(h, H);
       for (int y = 0; y < h; ++y) std::fill_n(bits + std::size_t(y) * std::size_t(pitch / 4), w, background(job));
+      // The result holds no pixels here but tells the picture's size: the presenter takes the
+      // direct target's source rectangle from it, and an empty result would clear the slot.
+      SizeDIB(result, w, h);
     } else {
       SizeDIB(result, w, h);
       FillDIB(*result, background(job));

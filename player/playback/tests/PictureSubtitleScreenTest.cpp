@@ -1,0 +1,179 @@
+// Picture and library subtitles in the real window: the panel at a cue's time holds the cue as
+// the subdump tool draws it (DVD sub-pictures, XSUB, Blu-ray) or as ffmpeg's libass filter does
+// (ASS), over a grey video.
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include "outside/subutils/tests/SupWriter.h"
+#include "platform/vcl/VideoPanel.h"
+#include "player/playback/tests/PlaybackTestSupport.h"
+
+namespace {
+
+bool RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  if (!ok) ADD_FAILURE() << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+  return ok;
+}
+
+bool Ffmpeg(const QStringList& args) {
+  return RunTool(QStringLiteral("ffmpeg"), QStringList{"-loglevel", "error", "-nostdin", "-y"} + args);
+}
+
+const QRgb kGrey = qRgb(0x30, 0x30, 0x30);
+
+bool Differs(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) > 48 || std::abs(qGreen(a) - qGreen(b)) > 48 || std::abs(qBlue(a) - qBlue(b)) > 48;
+}
+
+bool NearEdge(const QImage& img, int x, int y) {
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int px = std::clamp(x + dx, 0, img.width() - 1), py = std::clamp(y + dy, 0, img.height() - 1);
+      if (Differs(img.pixel(px, py), img.pixel(x, y)) || qAlpha(img.pixel(px, py)) != qAlpha(img.pixel(x, y))) return true;
+    }
+  return false;
+}
+
+class PictureSubtitleScreen : public PlaybackTest {
+ protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(dir.isValid());
+    sup = dir.filePath(QStringLiteral("box.sup"));
+    QFile f(sup);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(sup_writer::BoxSup());
+    f.close();
+    // A flat grey 720x480 video, 10 s long; the box shows from 3 s to 5.5 s.
+    video = dir.filePath(QStringLiteral("grey.mkv"));
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "color=c=0x303030:s=720x480:r=25:d=10", "-c:v", "libx264", "-pix_fmt", "yuv420p", video}));
+    vobsub = dir.filePath(QStringLiteral("vobsub.mkv"));
+    ASSERT_TRUE(Ffmpeg({"-copyts", "-fix_sub_duration", "-i", sup, "-c:s", "dvdsub", vobsub}));
+    idx = dir.filePath(QStringLiteral("vobsub.idx"));
+    ASSERT_TRUE(RunTool(QStringLiteral("mkvextract"), {vobsub, "tracks", QStringLiteral("0:") + idx}));
+  }
+  // The window at 4 s, scaled to the video's own size (the panel shows the video whole).
+  QImage ScreenAt4s(const QString& file) {
+    MainForm->FPlayScreenSize = 2;  // the window at the video's size: the panel is the video
+    Play({file});
+    EXPECT_TRUE(WaitFor([&] { return Running() && MainForm->GetMediaCurrentTime() >= 40'000'000; }, 15000));
+    MainForm->PauseMedia();
+    PumpFor(400);
+    const QImage panel = MainForm->MainPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect video = MainForm->FDestVideoRect.isValid() && MainForm->FDestVideoRect.width() > 0 ? MainForm->FDestVideoRect
+                                                                                                 : panel.rect();
+    const QImage out = panel.copy(video).scaled(720, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (const char* d = getenv("ZUV_TEST_SHOTS")) out.save(QString::fromLocal8Bit(d) + QFileInfo(file).fileName() + ".png");
+    return out;
+  }
+  // The cue as subdump draws it, over the grey of the video.
+  QImage Oracle(const QString& subtitle) {
+    const QString png = dir.filePath(QStringLiteral("oracle.png"));
+    EXPECT_TRUE(RunTool(QStringLiteral(ZUV_BINARY_DIR "/bin/subdump"), {subtitle, "--picture", "4000", "--png", png}));
+    return QImage(png).convertToFormat(QImage::Format_ARGB32);
+  }
+  // The cue stands where the oracle puts it, give or take the caption margin, at its size; every
+  // opaque pixel of it, away from its edges, shows in its own colour there.
+  void ExpectCueOnScreen(const QImage& screen, const QImage& cue) {
+    ASSERT_FALSE(cue.isNull());
+    ASSERT_EQ(screen.size(), cue.size());
+    QRect drawn, shown;
+    for (int y = 0; y < cue.height(); ++y)
+      for (int x = 0; x < cue.width(); ++x) {
+        if (qAlpha(cue.pixel(x, y)) >= 128) drawn = drawn.united(QRect(x, y, 1, 1));
+        if (Differs(screen.pixel(x, y), kGrey)) shown = shown.united(QRect(x, y, 1, 1));
+      }
+    ASSERT_FALSE(drawn.isEmpty());
+    ASSERT_FALSE(shown.isEmpty()) << "nothing of the cue on the screen";
+    // DVD and XSUB pictures are widened to a multiple of 16 pixels of the layer.
+    EXPECT_GE(shown.width(), drawn.width() - 3);
+    EXPECT_LE(shown.width(), drawn.width() + 18);
+    EXPECT_LE(std::abs(shown.height() - drawn.height()), 4);
+    EXPECT_LE(std::abs(shown.left() - drawn.left()), 4);
+    EXPECT_LE(std::abs(shown.top() - drawn.top()), 16);
+    int checked = 0, wrong = 0;
+    for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+      for (int x = drawn.left(); x <= drawn.right(); ++x) {
+        const QRgb c = cue.pixel(x, y);
+        if (qAlpha(c) < 250 || NearEdge(cue, x, y)) continue;
+        const int sx = shown.left() + (x - drawn.left()) * shown.width() / drawn.width();
+        const int sy = shown.top() + (y - drawn.top()) * shown.height() / drawn.height();
+        ++checked;
+        wrong += Differs(screen.pixel(sx, sy), c);
+      }
+    EXPECT_GT(checked, 1000);
+    EXPECT_LT(wrong, checked / 20 + 1) << "of " << checked << " pixels of the cue";
+  }
+  QTemporaryDir dir;
+  QString sup, video, vobsub, idx;
+};
+
+TEST_F(PictureSubtitleScreen, DvdSubPicturesInMatroskaAndInAVobSubPair) {
+  const QString mkv = dir.filePath(QStringLiteral("dvd.mkv"));
+  ASSERT_TRUE(Ffmpeg({"-i", video, "-i", vobsub, "-map", "0", "-map", "1", "-c", "copy", mkv}));
+  ExpectCueOnScreen(ScreenAt4s(mkv), Oracle(idx));
+  QFile::copy(video, dir.filePath(QStringLiteral("pair.mkv")));
+  QFile::copy(idx, dir.filePath(QStringLiteral("pair.idx")));
+  QFile::copy(dir.filePath(QStringLiteral("vobsub.sub")), dir.filePath(QStringLiteral("pair.sub")));
+  ExpectCueOnScreen(ScreenAt4s(dir.filePath(QStringLiteral("pair.mkv"))), Oracle(idx));
+}
+
+TEST_F(PictureSubtitleScreen, XsubInAvi) {
+  const QString avi = dir.filePath(QStringLiteral("xsub.avi"));
+  ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "color=c=0x303030:s=720x480:r=25:d=10", "-i", vobsub, "-map", "0", "-map", "1",
+                      "-c:v", "mpeg4", "-q:v", "2", "-c:s", "xsub", avi}));
+  ExpectCueOnScreen(ScreenAt4s(avi), Oracle(idx));
+}
+
+TEST_F(PictureSubtitleScreen, BluRayPicturesInMatroskaAndASupBesideTheVideo) {
+  const QString mkv = dir.filePath(QStringLiteral("pgs.mkv"));
+  ASSERT_TRUE(RunTool(QStringLiteral("mkvmerge"), {"-q", "-o", mkv, video, sup}));
+  ExpectCueOnScreen(ScreenAt4s(mkv), Oracle(sup));
+  const QString beside = dir.filePath(QStringLiteral("beside.mkv"));
+  QFile::copy(video, beside);
+  QFile::copy(sup, dir.filePath(QStringLiteral("beside.sup")));
+  ExpectCueOnScreen(ScreenAt4s(beside), Oracle(sup));
+}
+
+TEST_F(PictureSubtitleScreen, TheDefaultAssTrackOfMatroskaAsLibassDrawsIt) {
+  const QString ass = dir.filePath(QStringLiteral("top.ass"));
+  QFile f(ass);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[Script Info]\nScriptType: v4.00+\nPlayResX: 720\nPlayResY: 480\n\n[V4+ Styles]\n"
+          "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+          "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
+          "MarginR, MarginV, Encoding\n"
+          "Style: Top,DejaVu Sans,64,&H00FF00FF,&H00FF00FF,&H00000000,&H00000000,1,0,0,0,100,100,0,0,1,2,0,8,10,10,20,1\n\n"
+          "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+          "Dialogue: 0,0:00:01.00,0:00:09.00,Top,,0,0,0,,MAGENTA TOP\n");
+  f.close();
+  // Beside an SRT track the ASS one is the default track: it is the one shown.
+  const QString srt = dir.filePath(QStringLiteral("plain.srt"));
+  QFile t(srt);
+  ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+  t.write("1\n00:00:01,000 --> 00:00:09,000\nPLAIN TEXT\n");
+  t.close();
+  const QString mkv = dir.filePath(QStringLiteral("ass.mkv"));
+  ASSERT_TRUE(Ffmpeg({"-i", video, "-i", srt, "-i", ass, "-map", "0", "-map", "1", "-map", "2", "-c", "copy", "-disposition:s:0",
+                      "0", "-disposition:s:1", "default", mkv}));
+  // libass's own picture of the cue: ffmpeg's subtitles filter over the same grey.
+  const QString ref = dir.filePath(QStringLiteral("ass.png"));
+  ASSERT_TRUE(Ffmpeg({"-i", video, "-vf", QStringLiteral("subtitles=%1").arg(ass), "-ss", "4", "-frames:v", "1", ref}));
+  QImage cue = QImage(ref).convertToFormat(QImage::Format_ARGB32);
+  // Only the letters' fill counts: libass and the window may differ in the grey behind them.
+  for (int y = 0; y < cue.height(); ++y)
+    for (int x = 0; x < cue.width(); ++x) {
+      const QRgb p = cue.pixel(x, y);
+      const bool magenta = qRed(p) > 200 && qBlue(p) > 200 && qGreen(p) < 60;
+      cue.setPixel(x, y, magenta ? p : qRgba(0, 0, 0, 0));
+    }
+  const QImage screen = ScreenAt4s(mkv);
+  ExpectCueOnScreen(screen, cue);
+}
+
+}  // namespace
