@@ -239,12 +239,14 @@ void TCrossfadingDirectSoundRenderer::StartPlayback() {
   if (!FBuffer) return;
   FBuffer->SetVolume(-10000);
   FBuffer->SetFrequency(DWORD(std::lrint(FFormat.Format.nSamplesPerSec * FRate)));
-  FPlayThread->PostPlay(FBuffer.Get());
   const bool cross = FFirstRun && CrossfadePending;
   // The stream before fades out under this one.
   if (CrossfadePending) crossfadeEndingBuffers(std::uint32_t(FCurrentFadingCross));
+  // The fade's first volume stands before the buffer plays: the device mixes its first periods
+  // at once, and at -10000 they would be silent.
   FadeInBuffer(FPlayThread->Device(), FBuffer.Get(), std::uint32_t(cross ? FCurrentFadingCross : FCurrentFadingSeek),
                *FPlayThread, FVolume);
+  FPlayThread->PostPlay(FBuffer.Get());
   FFirstRun = false;
   CrossfadePending = false;
 }

@@ -87,6 +87,12 @@ TDSFadeIn::TDSFadeIn(IDirectSound* device, IDirectSoundBuffer* buffer, std::uint
 
 bool TDSFadeIn::Step(std::uint32_t now) {
   if (FKilled || !FBuffer) return false;
+  // The volume set now is heard after the device's mixing latency: it is the fade's value of then.
+  IZuvDirectSoundBuffer* z = nullptr;
+  if (SUCCEEDED(FBuffer->QueryInterface(IZuvDirectSoundBuffer::iid, reinterpret_cast<void**>(&z))) && z) {
+    now += z->MixLatencyMs();
+    z->Release();
+  }
   const std::int64_t remaining = std::max<std::int64_t>(0, std::int64_t(std::int32_t(FFadeTime - now)));
   std::int64_t elapsed = std::int64_t(FFadeLength) - remaining;
   if (elapsed < 0) elapsed = FFadeLength;
@@ -133,6 +139,7 @@ void FadeInBuffer(IDirectSound* device, IDirectSoundBuffer* buffer, std::uint32_
   auto fade = std::make_shared<TDSFadeIn>(device, buffer, fadeLength, volume);
   thread.RegisterFadeIn(fade);
   fade->Begin(FadeNow());
+  fade->Step(FadeNow());
   RunFading(fade);
 }
 

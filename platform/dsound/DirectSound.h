@@ -56,6 +56,8 @@ struct IDirectSoundBuffer : IUnknown {
 struct IZuvDirectSoundBuffer : IUnknown {
   static constexpr GUID iid = "{6C0C3A51-7E0B-4B6F-9B37-1E8E2E4D5A10}"_guid;
   virtual DWORD UnplayedBytes() = 0;
+  // How long a sample the mixer takes now waits to be heard: a volume set now is heard that much later.
+  virtual DWORD MixLatencyMs() = 0;
 };
 
 struct IDirectSound : IUnknown {

@@ -47,6 +47,7 @@ class TDSBuffer final : public TComObject<TBCUnknown, IDirectSoundBuffer, IZuvDi
   HRESULT Unlock(void* ptr1, DWORD bytes1, void* ptr2, DWORD bytes2) override;
   HRESULT Restore() override { return S_OK; }
   DWORD UnplayedBytes() override;
+  DWORD MixLatencyMs() override;
 
   // Under the device lock, from the mixer.
   const TAudioFormat FFormat;
@@ -101,6 +102,11 @@ class TDSDevice : public std::enable_shared_from_this<TDSDevice> {
     }
   }
   std::mutex FLock;
+  // What the sink holds unheard, and the period being mixed. Under FLock.
+  DWORD LatencyMs() const {
+    const std::int64_t queued = FSink ? std::max<std::int64_t>(0, FSink->WrittenFrames() - FSink->PlayedFrames()) : 0;
+    return DWORD(10 + (FSinkFormat.rate ? queued * 1000 / FSinkFormat.rate : 0));
+  }
 
  private:
   void Run();
@@ -424,6 +430,11 @@ HRESULT TDSBuffer::Stop() {
 DWORD TDSBuffer::UnplayedBytes() {
   std::lock_guard<std::mutex> l(FDevice->FLock);
   return FFreshCount * FFormat.BytesPerFrame();
+}
+
+DWORD TDSBuffer::MixLatencyMs() {
+  std::lock_guard<std::mutex> l(FDevice->FLock);
+  return FDevice->LatencyMs();
 }
 
 // ---- the device object ----

@@ -318,6 +318,10 @@ TEST_F(RendererSettings, TwoStreamsCrossfade) {
   const size_t ms = 96;  // samples per millisecond, stereo
   const double level = rms(first, 700 * ms, 300 * ms);
   ASSERT_GT(level, 1000);
+  // The first stream fades in over the seek fade from its first sample, not a mixing period
+  // later: sound within its first 40 ms, half way (in the fade's volume curve) after 250 ms.
+  EXPECT_GT(rms(first, 20 * ms, 20 * ms), 0.003 * level);
+  EXPECT_NEAR(rms(first, 240 * ms, 20 * ms) / level, std::pow(0.5, 1.25), 0.06);
   // The second stream fades in over the crossfade: near full after 333 ms, not after 500.
   EXPECT_LT(rms(second, 0, 30 * ms), 0.2 * level);
   EXPECT_GT(rms(second, 350 * ms, 100 * ms), 0.8 * level);
