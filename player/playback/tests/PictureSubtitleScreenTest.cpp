@@ -177,3 +177,21 @@ TEST_F(PictureSubtitleScreen, TheDefaultAssTrackOfMatroskaAsLibassDrawsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of non-square pixels (PAL 720x576 at a pixel aspect of 16:11, in a transport
+// stream) shows at its display aspect by default, not at the shape of its pixel grid.
+TEST_F(PlaybackTest, AnAnamorphicPictureShowsAtItsDisplayAspect) {
+  QTemporaryDir dir;
+  const QString ts = dir.filePath(QStringLiteral("wide.ts"));
+  ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:d=3", "-vf", "setsar=16/11", "-c:v", "libx264",
+                      "-pix_fmt", "yuv420p", ts}));
+  ASSERT_TRUE(MainForm->OpenMovie(ts, 0, false, false));
+  PumpFor(300);
+  const QRect shown = MainForm->FDestVideoRect;
+  ASSERT_GT(shown.height(), 0);
+  EXPECT_NEAR(double(shown.width()) / shown.height(), 720.0 * 16 / 11 / 576, 0.02);
+}
+
+}  // namespace

@@ -34,7 +34,7 @@ TEST(MenuDump, PrintsEveryItemOfAFreshPlayer) {
   EXPECT_EQ(order.first(), QStringLiteral("RestoreMenu"));
   EXPECT_EQ(byName[QStringLiteral("N74")].value(QStringLiteral("shortcut")).toString(), QStringLiteral("Alt+Enter"));
   EXPECT_EQ(byName[QStringLiteral("N74")].value(QStringLiteral("tag")).toInt(), 7);
-  EXPECT_TRUE(byName[QStringLiteral("N466")].value(QStringLiteral("checked")).toBool());  // "PersistScreen" 1 by default
+  EXPECT_TRUE(byName[QStringLiteral("N54")].value(QStringLiteral("checked")).toBool());  // "PersistScreen" 2 by default
   EXPECT_FALSE(byName[QStringLiteral("RestoreMenu")].value(QStringLiteral("visible")).toBool());
   EXPECT_TRUE(byName.contains(QStringLiteral("_PanScanMenu5")));
   EXPECT_LT(order.indexOf(QStringLiteral("ScreenControlMenu")), order.indexOf(QStringLiteral("N74")));
