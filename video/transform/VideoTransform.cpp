@@ -265,7 +265,9 @@ HRESULT TVideoTransform::Step(DWORD dwFrames, IUnknown*) {
   return S_OK;
 }
 
-HRESULT TVideoTransform::CanStep(LONG, IUnknown*) { return E_NOTIMPL; }
+// Step works for any count, running or paused: the window asks this before it steps, and a
+// refusal left its "next frame" doing nothing.
+HRESULT TVideoTransform::CanStep(LONG, IUnknown*) { return S_OK; }
 HRESULT TVideoTransform::CancelStep() { return S_OK; }
 
 void TVideoTransform::PauseIdleRender() {

@@ -160,3 +160,24 @@ TEST_F(PlaybackTest, AVideoOpenedIntoTheStripOfSoundGetsItsOwnSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Next frame" while playing stops at the next picture; pressed again it shows one picture more.
+TEST_F(PlaybackTest, NextFrameWhilePlayingPausesAtTheNextPicture) {
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+  ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->GetMediaCurrentTime() > 3000000; }, 5000));
+  TVideoTransform* media = MainForm->FMediaVideoTrans;
+  ASSERT_TRUE(media);
+  MainForm->MenuItem(QStringLiteral("N250"))->Click();
+  ASSERT_TRUE(WaitFor([this] { return MainForm->IsPausedMedia(); }, 2000)) << "the next picture pauses the medium";
+  PumpFor(300);
+  const std::int64_t frames = media->FPlayFrameCount;
+  MainForm->MenuItem(QStringLiteral("N250"))->Click();
+  EXPECT_TRUE(WaitFor([&] { return media->FPlayFrameCount.load() == frames + 1 && MainForm->IsPausedMedia(); }, 2000));
+  PumpFor(300);
+  EXPECT_EQ(media->FPlayFrameCount.load(), frames + 1) << "one picture, then it rests again";
+  EXPECT_TRUE(MainForm->IsPausedMedia());
+}
+
+}  // namespace
