@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -18,6 +19,13 @@ namespace {
 const char* const kNetworkNames[] = {"DVB-C", "DVB-S", "DVB-T", "ATSC"};
 // The decoder lists: fixed entries, then the external codec list's entries by position.
 constexpr int kExternalEntries = 8;
+
+// A row's label with a name, so that a language file can give its text.
+QLabel* label(QWidget* parent, const char* name, const QString& text) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QString::fromLatin1(name));
+  return l;
+}
 
 QComboBox* combo(QWidget* parent, const char* name, const QStringList& items) {
   auto* c = new QComboBox(parent);
@@ -63,6 +71,7 @@ TWDMSetForm::TWDMSetForm(QWidget* owner, int page) : TModalDialog<TWDMSetForm>(o
   layout->addWidget(Pages);
 
   auto* analog = new QWidget(Pages);
+  analog->setObjectName(QStringLiteral("AnalogSheet"));
   auto* a = new QFormLayout(analog);
   VideoDeviceCombo = combo(analog, "VideoDeviceCombo", {});
   AudioDeviceCombo = combo(analog, "AudioDeviceCombo", {});
@@ -81,29 +90,30 @@ TWDMSetForm::TWDMSetForm(QWidget* owner, int page) : TModalDialog<TWDMSetForm>(o
   AudioLineEdit->setObjectName(QStringLiteral("AudioLineEdit"));
   AudioLineEdit->setRange(0, 16);
   AudioProcessCheck = check(analog, "AudioProcessCheck", QStringLiteral("TV 소리를 그래프로 처리"));
-  a->addRow(QStringLiteral("비디오 장치"), VideoDeviceCombo);
-  a->addRow(QStringLiteral("오디오 장치"), AudioDeviceCombo);
-  a->addRow(QStringLiteral("비디오 입력"), VideoInputCombo);
-  a->addRow(QStringLiteral("튜너 모드"), TunerModeCombo);
-  a->addRow(QStringLiteral("튜너 입력"), TunerInputCombo);
-  a->addRow(QStringLiteral("국가 코드"), CountryEdit);
-  a->addRow(QStringLiteral("TV 방식"), TVSystemCombo);
-  a->addRow(QStringLiteral("사운드 카드 입력 (0 = 없음)"), AudioLineEdit);
+  a->addRow(label(analog, "VideoDeviceLabel", QStringLiteral("비디오 장치")), VideoDeviceCombo);
+  a->addRow(label(analog, "AudioDeviceLabel", QStringLiteral("오디오 장치")), AudioDeviceCombo);
+  a->addRow(label(analog, "VideoInputLabel", QStringLiteral("비디오 입력")), VideoInputCombo);
+  a->addRow(label(analog, "TunerModeLabel", QStringLiteral("튜너 모드")), TunerModeCombo);
+  a->addRow(label(analog, "TunerInputLabel", QStringLiteral("튜너 입력")), TunerInputCombo);
+  a->addRow(label(analog, "CountryLabel", QStringLiteral("국가 코드")), CountryEdit);
+  a->addRow(label(analog, "TVSystemLabel", QStringLiteral("TV 방식")), TVSystemCombo);
+  a->addRow(label(analog, "AudioLineLabel", QStringLiteral("사운드 카드 입력 (0 = 없음)")), AudioLineEdit);
   a->addRow(AudioProcessCheck);
   Pages->addTab(analog, QStringLiteral("아날로그"));
 
   auto* digital = new QWidget(Pages);
+  digital->setObjectName(QStringLiteral("DigitalSheet"));
   auto* d = new QFormLayout(digital);
   NetworkCombo = combo(digital, "NetworkCombo", {});
   DemuxCombo = combo(digital, "DemuxCombo", {QStringLiteral("MPEG-2 Demultiplexer"), QStringLiteral("대체 Demultiplexer")});
   SystemTuningCheck = check(digital, "SystemTuningCheck", QStringLiteral("시스템 튜닝 사용"));
   AnalogTunerCheck = check(digital, "AnalogTunerCheck", QStringLiteral("아날로그 튜닝 장치 사용"));
   AnalogTunerCombo = combo(digital, "AnalogTunerCombo", {});
-  d->addRow(QStringLiteral("네트워크"), NetworkCombo);
-  d->addRow(QStringLiteral("Demultiplexer"), DemuxCombo);
+  d->addRow(label(digital, "NetworkLabel", QStringLiteral("네트워크")), NetworkCombo);
+  d->addRow(label(digital, "DemuxLabel", QStringLiteral("Demultiplexer")), DemuxCombo);
   d->addRow(SystemTuningCheck);
   d->addRow(AnalogTunerCheck);
-  d->addRow(QStringLiteral("아날로그 튜너"), AnalogTunerCombo);
+  d->addRow(label(digital, "AnalogTunerLabel", QStringLiteral("아날로그 튜너")), AnalogTunerCombo);
   Pages->addTab(digital, QStringLiteral("디지털"));
 
   auto* common = new QFormLayout;
@@ -112,8 +122,8 @@ TWDMSetForm::TWDMSetForm(QWidget* owner, int page) : TModalDialog<TWDMSetForm>(o
   NoVideoTransCheck = check(this, "NoVideoTransCheck", QStringLiteral("비디오 변환 사용 안 함"));
   KeyPadCheck = check(this, "KeyPadCheck", QStringLiteral("숫자 키로 채널 전환"));
   WaveOutCheck = check(this, "WaveOutCheck", QStringLiteral("소리를 WaveOut으로 연결"));
-  common->addRow(QStringLiteral("비디오 디코더"), VideoDecoderCombo);
-  common->addRow(QStringLiteral("오디오 디코더"), AudioDecoderCombo);
+  common->addRow(label(this, "VideoDecoderLabel", QStringLiteral("비디오 디코더")), VideoDecoderCombo);
+  common->addRow(label(this, "AudioDecoderLabel", QStringLiteral("오디오 디코더")), AudioDecoderCombo);
   common->addRow(NoVideoTransCheck);
   common->addRow(KeyPadCheck);
   common->addRow(WaveOutCheck);

@@ -80,7 +80,8 @@ TFolderSearchForm::TFolderSearchForm(QWidget* owner, TFolderSearchHost& host) : 
   setFont(f);
   CaptionBar1 = new TCaptionBar(this);
   CaptionBar1->setObjectName(QStringLiteral("CaptionBar1"));
-  CaptionBar1->SetCaption(QStringLiteral("극장 모드(TV-Out)에서 열기"));
+  setWindowTitle(QStringLiteral("극장 모드(TV-Out)에서 열기"));
+  CaptionBar1->SetCaption(windowTitle());
   CaptionBar1->hide();
   Panel2 = new TSkinPanel();
   Panel2->Name = QStringLiteral("Panel2");
@@ -216,7 +217,7 @@ void TFolderSearchForm::showEvent(QShowEvent* event) {
   FBuilt = true;
   FTopIndex = 0;
   BuildList();
-  setWindowTitle(CaptionBar1->Caption());
+  CaptionBar1->SetCaption(windowTitle());  // as the language file has it
   const QString playing = QFileInfo(FHost.PlayingFileName()).fileName();
   for (int i = 0; i < FItem.size() && !playing.isEmpty(); ++i)
     if (FItem[i].FileName.compare(playing, Qt::CaseInsensitive) == 0) {

@@ -34,6 +34,8 @@ void TWideOpenDialog::AddButtonRow(QFileDialog& dialog) {
   FDialog = &dialog;
   FPanel = new QWidget(&dialog);
   FPanel->setObjectName(QStringLiteral("clientPanel"));
+  // Its buttons and menu take texts from the language file as a form of its own.
+  FPanel->setProperty("IsForm", true);
   FPanel->setFixedHeight(41);
   auto button = [this](const char* name, const QString& caption, int x, int width) {
     auto* b = new QPushButton(caption, FPanel);
@@ -56,11 +58,13 @@ void TWideOpenDialog::AddButtonRow(QFileDialog& dialog) {
   QObject::connect(Fbutton5, &QPushButton::clicked, FPanel, [this] { SeamlessClick(); });
   FMenu2 = new QMenu(FPanel);
   const struct {
+    const char* name;
     const char16_t* caption;
     int tag;
-  } fixed[] = {{u"현재 파일 추가", -2}, {u"현재 폴더 추가", -1}, {u"바로 가기 설정...", -3}};
+  } fixed[] = {{"CurFileAdd", u"현재 파일 추가", -2}, {"CurDirAdd", u"현재 폴더 추가", -1}, {"DirectGoEdit", u"바로 가기 설정...", -3}};
   for (const auto& f : fixed) {
     QAction* a = FMenu2->addAction(QString::fromUtf16(f.caption));
+    a->setObjectName(QString::fromLatin1(f.name));
     a->setData(f.tag);
   }
   FMenu2->addSeparator();

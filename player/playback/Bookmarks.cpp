@@ -7,6 +7,7 @@
 #include "foundation/files/DataFolder.h"
 #include "foundation/general/UrlHelpers.h"
 #include "foundation/language/MessageFormat.h"
+#include "foundation/language/MessageTexts.h"
 #include "foundation/misc/ZuvMisc.h"
 #include "foundation/options/FolderFiles.h"
 #include "foundation/options/OptionVariables.h"
@@ -21,12 +22,6 @@ bool BookmarkSeeking = false;
 
 namespace {
 
-const QString AddedMsg = QStringLiteral("%s의 위치를 책갈피에 넣었습니다.");
-const QString RemovedMsg = QStringLiteral("%s의 위치를 지웠습니다.");
-const QString SetToMsg = QStringLiteral("%s로 설정합니다.");
-const QString FileRemovedMsg = QStringLiteral("%s의 책갈피를 지웠습니다.");
-const QString MissingRemovedMsg = QStringLiteral("존재하지 않는 책갈피를 지웠습니다.");
-const QString AllRemovedMsg = QStringLiteral("모든 책갈피를 삭제했습니다.");
 
 // Sections are named by the file as the player held it, without an address's user and
 // password, in the settings INI's escaped form.
@@ -78,7 +73,7 @@ void TMainForm::OnAddBookmark(TMenuItem* Sender) {
   if (file.isEmpty()) return;
   FBMIni->WriteInteger(SectionOf(file), key, std::int32_t(s));
   FBookmarkChanged = FBMIniDirty = true;
-  LocalTextEffect(FormatMessageText(AddedMsg, key), false, false);
+  LocalTextEffect(FormatMessageText(BookmarkAddMsg, key), false, false);
   if (BookmarkEditForm) {
     BookmarkEditForm->Bookmark2Tree();
     BookmarkEditForm->SelectBookmark(SectionOf(file), key);
@@ -150,10 +145,10 @@ void TMainForm::BuildBookmarkMenu() {
     return;
   }
   auto tool = [&](int tag, const QString& caption) {
-    TMenuItem* item = AddGeneratedItem(menu, menu->Count(), tag == 2 ? QStringLiteral("_BookmarkAutoDelMenu") : QString(),
-                                       caption, tag, QStringLiteral("BookmarkToolsClick"));
-    if (tag == 0) item->Name = QStringLiteral("_BookmarkAllDelMenu");
-    if (tag == 1) item->Name = QStringLiteral("_BookmarkCheckMenu");
+    const QString name = tag == 0   ? QStringLiteral("_BookmarkAllDelMenu")
+                         : tag == 1 ? QStringLiteral("_BookmarkCheckMenu")
+                                    : QStringLiteral("_BookmarkAutoDelMenu");
+    TMenuItem* item = AddGeneratedItem(menu, menu->Count(), name, caption, tag, QStringLiteral("BookmarkToolsClick"));
     if (tag == 2) item->Checked = BookMarkAutoDel;
   };
   if (FMediaGraphBuilder) {
@@ -230,11 +225,11 @@ void TMainForm::BookmarkItemClick(TMenuItem* Sender) {
   };
   if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
     remove();
-    LocalTextEffect(FormatMessageText(RemovedMsg, caption), false, false);
+    LocalTextEffect(FormatMessageText(BookMarkPosDelMsg, caption), false, false);
   } else {
     if (BookMarkAutoDel) remove();
     OpenBookmarkFile(file, seconds);
-    LocalTextEffect(FormatMessageText(SetToMsg, caption), false, false);
+    LocalTextEffect(FormatMessageText(BookMarkSetToMsg, caption), false, false);
   }
   MenuStateDirty = true;
 }
@@ -249,7 +244,7 @@ void TMainForm::DeleteFileBookmarksClick(TMenuItem* Sender) {
   if (!Sender || !FBMIni) return;
   FBMIni->EraseSection(SectionOf(Sender->Hint));
   FBookmarkChanged = FBMIniDirty = true;
-  LocalTextEffect(FormatMessageText(FileRemovedMsg, Sender->Hint), false, false);
+  LocalTextEffect(FormatMessageText(BookMarkFileDelMsg, Sender->Hint), false, false);
 }
 
 void TMainForm::BookmarkToolsClick(TMenuItem* Sender) {
@@ -270,7 +265,7 @@ void TMainForm::BookmarkToolsClick(TMenuItem* Sender) {
         if (!file.contains(QStringLiteral("://")) && !QFileInfo(file).isFile()) FBMIni->EraseSection(s);
       }
       FBookmarkChanged = FBMIniDirty = true;
-      LocalTextEffect(MissingRemovedMsg, false, false);
+      LocalTextEffect(BookMarkMissingDelMsg, false, false);
       break;
     }
     case 0: {
@@ -278,7 +273,7 @@ void TMainForm::BookmarkToolsClick(TMenuItem* Sender) {
       FBMIni->ReadSections(sections);
       for (const QString& s : sections) FBMIni->EraseSection(s);
       FBookmarkChanged = FBMIniDirty = true;
-      LocalTextEffect(AllRemovedMsg, false, false);
+      LocalTextEffect(BookMarkAllDeletedMsg, false, false);
       break;
     }
     default: break;

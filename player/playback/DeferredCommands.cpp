@@ -2,6 +2,7 @@
 // keeps painting; a key, a menu or another program's message handled there must not open,
 // close or tear down the medium under the open's feet, so such commands wait and run after it.
 #include "foundation/general/WindowHelpers.h"
+#include "foundation/language/MessageTexts.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
@@ -49,9 +50,7 @@ bool TMainForm::ConfirmAbortOpen() {
   int answer = IDNO;
   {
     TRestore<bool> asking(FGate.Asking, true);
-    answer = ShowMessageBox(
-        QStringLiteral("현재 미디어를 열고 있는 중입니다.\r강제 종료 할까요?\r(강제 종료시 예기치 못한 문제가 생길 수 있습니다.!!)"),
-        QStringLiteral("Rerudoza"), MB_YESNO | MB_ICONQUESTION);
+    answer = ShowMessageBox(OpeningForceStopAsk, QStringLiteral("Rerudoza"), MB_YESNO | MB_ICONQUESTION);
   }
   if (answer != IDYES) return false;
   // The build may have ended while the question was up; an abort then only marks it.

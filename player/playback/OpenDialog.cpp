@@ -1,6 +1,7 @@
 // The open-file dialog and what it opens, the subtitle-name tests of the opener and the video
 // panel's double click.
 #include <QCoreApplication>
+#include "foundation/language/MessageTexts.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include <QDir>
 #include <QFileInfo>
@@ -35,28 +36,31 @@ QString MasksOf(const QString& extensions) {
 }  // namespace
 
 QString OpenFileFilter() {
+  // The dialog names disc images "CD이미지 파일" unless a language file renamed the group.
+  const QString disc = ImgExtFilterMsgText == QStringLiteral("디스크 이미지 파일") ? QStringLiteral("CD이미지 파일")
+                                                                                  : ImgExtFilterMsgText;
   const struct {
-    const char16_t* text;
+    const QString& text;
     bool use;
     const QString& extensions;
-  } groups[] = {{u"비디오 파일", VideoExtFilterUse, VideoExtFilterMsg},
-                {u"오디오 파일", AudioExtFilterUse, AudioExtFilterMsg},
-                {u"이미지 파일", ImageExtFilterUse, ImageExtFilterMsg},
-                {u"재생 목록 파일", PlayListExtFilterUse, PlayListExtFilterMsg},
-                {u"자막 파일", SubtitleExtFilterUse, SubtitleExtFilterMsg},
-                {u"CD이미지 파일", ImgExtFilterUse, ImgExtFilterMsg},
-                {u"기타 파일", OtherExtFilterUse, OtherExtFilterMsg}};
+  } groups[] = {{VideoExtFilterMsgText, VideoExtFilterUse, VideoExtFilterMsg},
+                {AudioExtFilterMsgText, AudioExtFilterUse, AudioExtFilterMsg},
+                {ImageExtFilterMsgText, ImageExtFilterUse, ImageExtFilterMsg},
+                {PlayListExtFilterMsgText, PlayListExtFilterUse, PlayListExtFilterMsg},
+                {SubtitleExtFilterMsgText, SubtitleExtFilterUse, SubtitleExtFilterMsg},
+                {disc, ImgExtFilterUse, ImgExtFilterMsg},
+                {OtherExtFilterMsgText, OtherExtFilterUse, OtherExtFilterMsg}};
   QStringList all, each;
   for (const auto& g : groups) {
     if (!g.use) continue;
     const QString masks = MasksOf(g.extensions);
     if (masks.isEmpty()) continue;
     all << masks;
-    each << QString::fromUtf16(g.text) + u'|' + masks;
+    each << g.text + u'|' + masks;
   }
-  QString filter = QStringLiteral("가능한 모든 파일|") + all.join(u';');
+  QString filter = AllPlayableFilesName + u'|' + all.join(u';');
   if (!each.isEmpty()) filter += u'|' + each.join(u'|');
-  return filter + QStringLiteral("|모든 파일|*.*");
+  return filter + u'|' + AllFilesName + QStringLiteral("|*.*");
 }
 
 bool TMainForm::SelectMovieFile(bool ClearName, int Tag) {

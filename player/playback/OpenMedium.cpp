@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
+#include "foundation/language/MessageTexts.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/options/FolderFiles.h"
 #include "foundation/options/OptionHelpers.h"
@@ -176,11 +177,11 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
 
   if (!Source.toUpper().contains(QStringLiteral(".CDA")) && isLocalPath(Source) && !QFileInfo::exists(Source)) {
     if (AutoPlayNextFile && (!UseAutoPlayAudio || FOldSkinMode == 3)) {
-      SetTitleLabel(QStringLiteral("재생 실패로 다음 파일을 재생합니다."));
+      SetTitleLabel(PlayFailNextMsg);
       if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
       ReTryTimer.start();
     } else {
-      MessageBoxW(FHandle, Source + u'\r' + QStringLiteral("위 파일을 열 수 없거나 찾을 수 없습니다."),
+      MessageBoxW(FHandle, Source + u'\r' + FileCannotOpenMsg,
                   QStringLiteral("Rerudoza"), MB_OK | MB_ICONWARNING);
       EndAfterFailedOpen(Source);
     }

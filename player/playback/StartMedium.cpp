@@ -176,7 +176,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     mediaInfoRead = true;
   }
 
-  SetTitleLabel(QStringLiteral("재생을 시작합니다."));
+  SetTitleLabel(StartPlay);
   FOpenAborted = false;
   FMediaAllocator.reset();
   FMediaEVRControl.reset();
@@ -239,7 +239,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
         OwnClearInterface();
         OwnStartIdleVideo(true, RestoreNormal, false);
         if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
-        SetTitleLabel(QStringLiteral("재생 실패로 다음 파일을 재생합니다."));
+        SetTitleLabel(PlayFailNextMsg);
         ReTryTimer.start();
       } else if (!FOpenAborted && !AutoPlayNextFile && RenderResult != VFW_S_PARTIAL_RENDER) {
         if (FHiddenURL && ReportName.contains(QStringLiteral("://"))) ReportName = QStringLiteral("Unknown");

@@ -1,3 +1,4 @@
+#include "foundation/language/MessageTexts.h"
 #include "player/playback/UrlProbeThread.h"
 #include "demux/splitter/SplitterNetStreams.h"
 
@@ -35,7 +36,7 @@ QString HeaderText(HINTERNET request, DWORD level, bool& present) {
 
 // The online-video site's refusal, in its own words when it gives a reason.
 QString InformationRefusal(const QString& text) {
-  QString error = QStringLiteral("URL이나 파일을 재생할 수 없습니다.\r서버에 접속할 수 없거나 경로가 잘못되었습니다.");
+  QString error = ErrorMessage2;
   const qsizetype at = text.indexOf(QStringLiteral("reason="));
   if (at >= 0) {
     QString reason = text.mid(at + 7);

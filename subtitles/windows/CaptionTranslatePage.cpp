@@ -83,9 +83,13 @@ void TCaptionSearchForm::buildTranslatePage(QWidget* page) {
   auto* layout = new QGridLayout(page);
   layout->addWidget(SFT_Edit_SubtitleFileSearch, 0, 0, 1, 2);
   layout->addWidget(SFT_Button_SubtitleFile, 0, 2);
-  layout->addWidget(new QLabel(QStringLiteral("원본 언어 선택:"), page), 1, 0);
+  auto* sourceLabel = new QLabel(QStringLiteral("원본 언어 선택:"), page);
+  sourceLabel->setObjectName(QStringLiteral("SFT_Label_SLang"));
+  layout->addWidget(sourceLabel, 1, 0);
   layout->addWidget(SFT_ComboBox_SLang, 1, 1, 1, 2);
-  layout->addWidget(new QLabel(QStringLiteral("번역 언어 선택:"), page), 2, 0);
+  auto* targetLabel = new QLabel(QStringLiteral("번역 언어 선택:"), page);
+  targetLabel->setObjectName(QStringLiteral("SFT_Label_TLang"));
+  layout->addWidget(targetLabel, 2, 0);
   layout->addWidget(SFT_ComboBox_TLang, 2, 1, 1, 2);
   layout->addWidget(Memo_Msg, 3, 0, 1, 3);
   layout->addWidget(SFT_Button_Upload, 4, 2);

@@ -123,6 +123,9 @@ const std::map<QString, QString>& FormatMessages() {
     {"AdvTitleFromatMsg0", "%g %f %s"},
     {"TPWriteFailStr", "%s"},
     {"TPWriteStateStr2", "%.1f"},
+    {"BookMarkPosDelMsg", "%s"},
+    {"BookMarkSetToMsg", "%s"},
+    {"BookMarkFileDelMsg", "%s"},
   };
   return rows;
 }
@@ -135,7 +138,7 @@ QString Placeholders(const QString& text) {
 }
 
 TEST_F(MessageTexts, TableHoldsEveryKeyOnce) {
-  EXPECT_EQ(MessageTextTable().size(), 461u);
+  EXPECT_EQ(MessageTextTable().size(), 471u);
   EXPECT_EQ(MessageListTable().size(), 136u);
   int items = 0;
   QSet<QString> keys;
@@ -145,7 +148,7 @@ TEST_F(MessageTexts, TableHoldsEveryKeyOnce) {
     for (int i = 0; i < l.Count; ++i) keys.insert((QString::fromUtf16(l.Prefix) + QString::number(i)).toUpper());
   }
   EXPECT_EQ(items, 424);
-  EXPECT_EQ(keys.size(), 885);  // no key is spelled twice, not even in another case
+  EXPECT_EQ(keys.size(), 895);  // no key is spelled twice, not even in another case
 }
 
 TEST_F(MessageTexts, ExactlyTheFormatMessagesHavePlaceholders) {
@@ -159,7 +162,7 @@ TEST_F(MessageTexts, ExactlyTheFormatMessagesHavePlaceholders) {
   for (const auto& e : MessageTextTable()) check(QString::fromUtf16(e.Key), *e.Text);
   for (const auto& l : MessageListTable())
     for (int i = 0; i < l.Count; ++i) check(QString::fromUtf16(l.Prefix) + QString::number(i), l.Items[i]);
-  EXPECT_EQ(formats, 88);
+  EXPECT_EQ(formats, 91);
 }
 
 TEST_F(MessageTexts, BuiltInDefaults) {

@@ -39,7 +39,11 @@ void TMainForm::RemoveGeneratedItems(TMenuItem* menu, int keep) {
 
 TMenuItem* TMainForm::AddGeneratedItem(TMenuItem* menu, int index, const QString& name, const QString& caption, int tag,
                                        const QString& handler) {
-  auto item = std::make_unique<TMenuItem>(name, caption, tag);
+  // A named item made at run time takes its caption from the language file as the fixed ones do.
+  const QString text = FLangIni && !name.isEmpty()
+                           ? FLangIni->ReadString(objectName(), name + QStringLiteral(".Caption"), caption)
+                           : caption;
+  auto item = std::make_unique<TMenuItem>(name, text, tag);
   TMenuItem* added = menu->Insert(index, std::move(item));
   FMenus->Register(added, handler);
   return added;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
 #include "controls/SkinLabel.h"
 #include "foundation/options/OptionVariables.h"
 #include "player/MainForm.h"
@@ -24,6 +25,15 @@ class TFormShowHook : public QObject {
     if (w->objectName() == QStringLiteral("ToastForm") || w->property("zuvShowStepDone").toBool()) return false;
     // Scaling twice would scale the window again on every show.
     w->setProperty("zuvShowStepDone", true);
+    // Its texts from the language file in use, as the main window's own are: a window that
+    // translates itself on showing reads the same texts again. Once more when the show is over,
+    // for the lists a window fills as it shows.
+    if (MainForm) {
+      MainForm->LoadLanguage(w);
+      QTimer::singleShot(0, w, [w] {
+        if (MainForm) MainForm->LoadLanguage(w);
+      });
+    }
     TMainForm::TntFormDoShow(w);
     return false;
   }

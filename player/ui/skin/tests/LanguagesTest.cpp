@@ -15,6 +15,17 @@
 #include "foundation/language/MultiLang.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QTabWidget>
+#include "audio/capture/AudioCodecForm.h"
+#include "controls/dialogs/FolderExplorer.h"
+#include "controls/dialogs/WideOpenDialog.h"
+#include <QFileDialog>
+#include <QMenu>
+#include "subtitles/windows/CaptionExplorer.h"
 
 namespace {
 
@@ -230,4 +241,91 @@ TEST_F(LanguagesTest, KoreanFontNamesReachAFontWithHangul) {
   // The name itself reaches a Korean font, not only Qt's per-glyph fallback.
   EXPECT_TRUE(QFontInfo(font).family().startsWith(QStringLiteral("Nanum"))) << QFontInfo(font).family().toStdString();
   EXPECT_TRUE(QFontMetrics(font).inFont(QChar(0xD55C)));  // 한
+}
+
+namespace {
+
+// Every text a widget shows: titles, captions, tab and list texts, menu actions.
+void VisibleTexts(QWidget* w, QStringList& out) {
+  if (w->isWindow()) out << w->objectName() + QStringLiteral(" title: ") + w->windowTitle();
+  const QString where = w->window()->objectName() + u'.' + w->objectName() + QStringLiteral(": ");
+  if (auto* l = qobject_cast<QLabel*>(w)) out << where + l->text();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) out << where + b->text();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) out << where + g->title();
+  if (auto* t = qobject_cast<QTabWidget*>(w))
+    for (int i = 0; i < t->count(); ++i) out << where + t->widget(i)->objectName() + QStringLiteral(" tab: ") + t->tabText(i);
+  if (auto* c = qobject_cast<QComboBox*>(w))
+    for (int i = 0; i < c->count(); ++i) out << where + QStringLiteral("Item%1 ").arg(i) + c->itemText(i);
+  if (auto* h = qobject_cast<QHeaderView*>(w); h && h->model())
+    for (int i = 0; i < h->count(); ++i) out << where + h->model()->headerData(i, h->orientation()).toString();
+  for (QAction* a : w->actions()) out << where + a->objectName() + QStringLiteral(" action: ") + a->text();
+  for (QObject* child : w->children())
+    if (auto* cw = qobject_cast<QWidget*>(child)) VisibleTexts(cw, out);
+}
+
+QStringList WithHangul(const QStringList& texts) {
+  QStringList bad;
+  for (const QString& t : texts)
+    if (t.contains(kHangul)) bad << t;
+  return bad;
+}
+
+}  // namespace
+
+// With the shipped English file in use the windows a user opens, the menus the window makes as it
+// plays, the title while a file opens and the questions it asks hold no Korean.
+TEST_F(LanguagesTest, EnglishWindowsAndMenusHoldNoHangul) {
+  SetProgramFolder(QStringLiteral(ZUV_BINARY_DIR "/bin"));
+  {
+    TOptionAreaKey key;
+    ASSERT_TRUE(key.Open(true));
+    key.WriteString(QStringLiteral("LanguageIniName"), QStringLiteral("English.ini"));
+  }
+  delete MainForm;
+  MainForm = new TMainForm();
+  PlayListForm->SetHost(MainForm);
+  MainForm->show();
+  ASSERT_EQ(MainForm->FUILanguage, QStringLiteral("English"));
+
+  QStringList texts;
+  auto scan = [&](QWidget* form) {
+    form->show();
+    QCoreApplication::processEvents();
+    VisibleTexts(form, texts);
+    form->close();
+    delete form;
+  };
+  scan(new TCaptionExplorerForm(MainForm));
+  scan(new TCaptionSearchForm(MainForm));
+  scan(new TCaptionSyncForm(MainForm));
+  scan(new TCaptionEditFpsForm(MainForm));
+  scan(new TAudioCodecForm(MainForm, MainForm));
+  scan(new TWDMSetForm(MainForm));
+  scan(new TFolderSearchForm(MainForm, *MainForm));
+  {
+    // The open dialog's own row and its file types.
+    QFileDialog dialog;
+    TWideOpenDialog open;
+    open.AddButtonRow(dialog);
+    VisibleTexts(open.FPanel, texts);
+    for (QAction* a : open.FMenu2->actions()) texts << QStringLiteral("open menu: ") + a->text();
+    texts << QStringLiteral("filter: ") + OpenFileFilter();
+  }
+  EXPECT_TRUE(WithHangul(texts).isEmpty()) << WithHangul(texts).join(u'\n').toStdString();
+
+  // The bookmark menu made at run time, without a medium and with one; the title while it opens.
+  texts.clear();
+  MainForm->ReceivedCalls.clear();
+  auto menus = [&] {
+    MainForm->BuildBookmarkMenu();
+    ForEachItem(*MainForm->MenuItem(QStringLiteral("BookmarkMenu")),
+                [&](TMenuItem& item) { texts << item.Name + QStringLiteral(": ") + item.Caption; });
+  };
+  menus();
+  Play({Fixture("h264-aac.mp4")});
+  ASSERT_TRUE(WaitFor([this] { return Running(); }, 5000));
+  menus();
+  for (const QString& call : MainForm->ReceivedCalls)
+    if (call.startsWith(QStringLiteral("Title "))) texts << call;
+  EXPECT_TRUE(WithHangul(texts).isEmpty()) << WithHangul(texts).join(u'\n').toStdString();
 }
