@@ -93,11 +93,11 @@ TEST_F(ConfigSkinScreenTest, TheScreenPageListsAndPlaces) {
   EXPECT_EQ(page.ComboBox9->currentIndex(), 0);  // 99 lies beyond the list
   EXPECT_EQ(page.TntComboBox2->itemText(0), CfgDefScrMonitorMsg);
   EXPECT_EQ(page.SpinEdit1->value(), 800);
-  EXPECT_EQ(page.TntComboBox12->currentIndex(), 1);
+  EXPECT_EQ(page.TntComboBox12->currentIndex(), 2);  // "PersistScreen" 2 by default
 
   page.CheckBox245->click();
   EXPECT_EQ(host.calls, QStringList{QStringLiteral("auto persist 0")});
-  EXPECT_EQ(page.TntComboBox12->currentIndex(), 1);  // the list keeps its selection
+  EXPECT_EQ(page.TntComboBox12->currentIndex(), 2);  // the list keeps its selection
 
   // Each user place keeps its own values.
   page.SpinEdit35->setValue(100);
