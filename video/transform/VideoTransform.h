@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "platform/dshow/renderers/FrameTap.h"
 #include "platform/dshow/BCTransform.h"
 #include "platform/dshow/VideoPinInterfaces.h"
 #include "foundation/graphics/FastDIB.h"
@@ -100,6 +101,10 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   // Streaming.
   HRESULT Receive(IMediaSample* pSample) override;
   HRESULT Transform(IMediaSample* pIn, IMediaSample* pOut) override;
+  // The frame log of the renderers, for the outputs the transform draws itself.
+  HRESULT Pause() override;
+  HRESULT Stop() override;
+  HRESULT EndOfStream() override;
   HRESULT NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) override;
   HRESULT AlterQuality(Quality q) override;
   // One decoded picture into the work picture (from Transform with the sample's buffer, or
@@ -207,6 +212,9 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   PYV12Image FBeforeDSImage = nullptr;
   PYV12Image FRotateImg = nullptr;
   PYV12Image FPauseImage = nullptr;
+  TFrameTap FFrameTap;
+  bool DrawsItself() const;
+  QImage ShownPicture() const;
   PYV12Image FCaptureImage = nullptr;
   TTransInputMediaType FInputMediaType = miUnknown;
   TTransOutputMediaType FOutputMediaType = moUnknown;

@@ -161,6 +161,7 @@ HRESULT TVideoTransform::Transform(IMediaSample* in, IMediaSample* out) {
         try {
           OutputCSPProcess(dest);
           if (FOutputMediaType != moUnknown) out->SetActualDataLength(LONG(FOutput->CurrentMediaType().lSampleSize));
+          if (FFrameTap.Active() && DrawsItself()) FFrameTap.Picture(ShownPicture(), start);
         } catch (...) {
         }
       }
@@ -464,4 +465,32 @@ void TVideoTransform::OnIdleRenderer() {
     OutputCSPProcess(FDirect3D ? nullptr : FIdleBuffer.data());
   } catch (...) {
   }
+}
+
+// The transform presents through DirectDraw, Direct3D or OpenGL itself: no renderer logs its frames.
+bool TVideoTransform::DrawsItself() const { return FDirect3D || FDirectDraw || FOpenGLHan; }
+
+QImage TVideoTransform::ShownPicture() const {
+  if (!FInImage || FInImage->Width <= 0 || FInImage->Height <= 0) return QImage();
+  QImage picture(FInImage->Width, FInImage->Height, QImage::Format_RGB32);
+  ConvertFromYV12(FInImage, GeFYV12Fix, FInImage->Width, FInImage->Height, FInImage->Width, picture.bits(),
+                  int(picture.bytesPerLine() / 4), csBGRA32, 1);
+  return picture;
+}
+
+HRESULT TVideoTransform::Pause() {
+  const HRESULT hr = TBCTransformFilter::Pause();
+  if (FFrameTap.Active() && DrawsItself()) FFrameTap.NoteSource(GetFilterGraph());
+  return hr;
+}
+
+HRESULT TVideoTransform::Stop() {
+  const HRESULT hr = TBCTransformFilter::Stop();
+  if (FFrameTap.Active()) FFrameTap.End();
+  return hr;
+}
+
+HRESULT TVideoTransform::EndOfStream() {
+  if (FFrameTap.Active()) FFrameTap.End();
+  return TBCTransformFilter::EndOfStream();
 }

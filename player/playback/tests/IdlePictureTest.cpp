@@ -181,3 +181,31 @@ TEST_F(PlaybackTest, NextFrameWhilePlayingPausesAtTheNextPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The outputs the video transform draws itself (DirectDraw, Direct3D) log their frames and keep
+// their first and last pictures as the renderers do.
+TEST_F(PlaybackTest, TheTransformsOwnOutputsLogTheirFrames) {
+  for (int device : {6, 9, 13}) {
+    QTemporaryDir frames;
+    qputenv("ZUV_VIDEO_FRAME_DIR", frames.path().toLocal8Bit());
+    SetOption(QStringLiteral("VideoRenderDevice"), device);
+    ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+    ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->GetMediaCurrentTime() > 5000000; }, 5000)) << device;
+    MainForm->ClearInterface();
+    qunsetenv("ZUV_VIDEO_FRAME_DIR");
+    const QStringList logs = QDir(frames.path()).entryList({QStringLiteral("*.log")});
+    ASSERT_EQ(logs.size(), 1) << "device " << device;
+    QFile log(QDir(frames.path()).filePath(logs[0]));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    EXPECT_TRUE(lines[0].startsWith("source ") && lines[0].endsWith("h264-aac.mp4")) << lines[0].toStdString();
+    EXPECT_GT(lines.size(), 10) << "device " << device;
+    const QString stem = QDir(frames.path()).filePath(QFileInfo(logs[0]).baseName());
+    EXPECT_FALSE(QImage(stem + QStringLiteral("-first.png")).isNull()) << device;
+    EXPECT_FALSE(QImage(stem + QStringLiteral("-last.png")).isNull()) << device;
+  }
+}
+
+}  // namespace
