@@ -2,6 +2,8 @@
 #include <QJsonValue>
 #include "platform/dshow/filters/SampleCounter.h"
 #include "platform/dshow/graph/PinUtil.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/MediaType.h"
 #include "demux/splitter/SplitterFormats.h"
 
 namespace {
@@ -12,6 +14,15 @@ bool isSplitter(IBaseFilter* f) {
   TSplitterFormat format{};
   if (SUCCEEDED(f->GetClassID(&id)) && FindSplitterFormat(id, format)) return true;
   return FilterPins(f, PINDIR_INPUT).empty();
+}
+
+// An output that hands out bytes to be pulled (IAsyncReader), not samples.
+bool isStreamReader(IPin* output) {
+  AM_MEDIA_TYPE mt{};
+  if (FAILED(output->ConnectionMediaType(&mt))) return false;
+  const bool stream = mt.majortype == MEDIATYPE_Stream;
+  FreeMediaType(mt);
+  return stream;
 }
 
 IBaseFilter* ownerOf(IPin* pin) {
@@ -54,20 +65,25 @@ QString TPacketLog::Md5() {
 }
 
 TSampleCounterFilter* LogSplitterPacketsFor(IGraphBuilder* g, IPin* rendererInput, TPacketLog& log) {
-  ComPtr<IPin> in(rendererInput);
+  auto logAt = [&](IPin* input) -> TSampleCounterFilter* {
+    TSampleCounterFilter* counter = nullptr;
+    if (FAILED(InsertSampleCounter(g, input, &counter))) return nullptr;
+    counter->SetSampleHook([&log](IMediaSample* s, const AM_MEDIA_TYPE&) { log.Add(s); });
+    counter->SetFlushHook([&log] { log.Flush(); });
+    return counter;
+  };
+  ComPtr<IPin> in(rendererInput), below;
   for (int hops = 0; hops < 16 && in; ++hops) {
     ComPtr<IPin> up = ConnectedPeer(in.Get());
     if (!up) return nullptr;
     ComPtr<IBaseFilter> owner;
     owner.Attach(ownerOf(up.Get()));
     if (!owner) return nullptr;
-    if (isSplitter(owner.Get())) {
-      TSampleCounterFilter* counter = nullptr;
-      if (FAILED(InsertSampleCounter(g, in.Get(), &counter))) return nullptr;
-      counter->SetSampleHook([&log](IMediaSample* s, const AM_MEDIA_TYPE&) { log.Add(s); });
-      counter->SetFlushHook([&log] { log.Flush(); });
-      return counter;
-    }
+    // A reader the filter above pulls bytes from (a parser over a file source): the packets are
+    // what that parser hands on, and no sample passes the pulled connection to be logged.
+    if (isStreamReader(up.Get())) return below ? logAt(below.Get()) : nullptr;
+    if (isSplitter(owner.Get())) return logAt(in.Get());
+    below = in;
     auto inputs = FilterPins(owner.Get(), PINDIR_INPUT);
     in = inputs.empty() ? nullptr : inputs.front();
   }

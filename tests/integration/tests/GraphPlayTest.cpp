@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <map>
 #include "IntegrationSupport.h"
@@ -215,5 +216,40 @@ TEST(GraphPlay, PlaysAnMmsAddressThroughTheAsfSplitter) {
   const TProbeStream* video = probe->FirstOfType(QStringLiteral("video"));
   ASSERT_TRUE(video);
   EXPECT_EQ(pictures, qint64(probe->PacketsOf(video->index).size()));
+}
+#endif
+
+#ifdef GRAPHPLAY
+// --packets over a parser that pulls its bytes from the file source (a WAV file): the packets are
+// what the parser hands on, the sound's data whole, and the run ends with or without --policy.
+TEST(GraphPlay, PacketsOfAParserOverAFileSource) {
+  if (!FfmpegToolsAvailable()) GTEST_SKIP() << "the ffmpeg and ffprobe tools are not installed";
+  INTEGRATION_FIXTURE("tone.wav", path, probe);
+  QTemporaryDir dir;
+  const QString raw = dir.filePath(QStringLiteral("tone.raw"));
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-y", "-i", path, "-map", "0:a", "-c:a", "copy", "-f", "data", raw});
+  ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+  ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+  QFile f(raw);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray data = f.readAll();
+  ASSERT_GT(data.size(), 1000);
+  for (const bool policy : {false, true}) {
+    SCOPED_TRACE(policy ? "policy" : "plain");
+    QStringList args{QStringLiteral("--json"), QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--packets"), path};
+    if (policy) args.prepend(QStringLiteral("--policy"));
+    int exitCode = -1;
+    const QJsonObject o = runGraphPlay(args, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    const QJsonArray streams = o.value(QLatin1String("streams")).toArray();
+    ASSERT_EQ(streams.size(), 1);
+    const QJsonObject audio = streams[0].toObject();
+    qint64 bytes = 0;
+    for (const QJsonValue& p : audio.value(QLatin1String("packets")).toArray()) bytes += p.toArray()[0].toInteger();
+    EXPECT_EQ(bytes, data.size());
+    EXPECT_EQ(audio.value(QLatin1String("md5")).toString(),
+              QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex()));
+  }
 }
 #endif
