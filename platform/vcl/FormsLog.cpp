@@ -88,6 +88,11 @@ void Rows(const QString& who, const QWidget* w, QStringList& out) {
     }
   } else if (auto* bar = qobject_cast<const QTabBar*>(w)) {
     for (int i = 0; i < bar->count(); ++i) node(i, bar->tabRect(i), QStringLiteral("-"), bar->tabText(i));
+  } else if (auto* tabs = qobject_cast<const QTabWidget*>(w)) {
+    // Its tab bar is a part of Qt's own, unnamed: the tabs are rows of the tab widget.
+    const QTabBar* tabBar = tabs->tabBar();
+    for (int i = 0; i < tabBar->count(); ++i)
+      node(i, tabBar->tabRect(i).translated(tabBar->pos()), QString::number(i == tabs->currentIndex()), tabBar->tabText(i));
   } else if (auto* c = qobject_cast<const QComboBox*>(w)) {
     for (int i = 0; i < c->count(); ++i) node(i, QRect(), QStringLiteral("-"), c->itemText(i));
   } else if (auto* m = qobject_cast<const QMenu*>(w)) {

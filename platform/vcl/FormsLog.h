@@ -4,7 +4,7 @@
 // window and turn of the event loop), in tab-separated lines with screen pixels:
 //   form  Form x y w h title
 //   item  Form.Name class x y w h enabled value text
-//   node  Form.Name index x y w h checked(0/1/-) text
+//   node  Form.Name index x y w h checked(0/1/-) text   (a tab widget's tabs: the current one 1)
 //   line  Form.Name text
 // value: a check state, an index, a number or a tree's current row; text: a caption, an edit's
 // text or a list's current item. A pop-up menu is a form named after its parent item

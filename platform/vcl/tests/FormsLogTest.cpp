@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLoggingCategory>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include "platform/vcl/FormsLog.h"
@@ -39,8 +40,13 @@ TEST(FormsLog, ShowsAndChangesAreWrittenOnce) {
     auto* list = new QComboBox(&form);
     list->setObjectName(QStringLiteral("List"));
     list->addItems({QStringLiteral("one"), QStringLiteral("two")});
+    auto* pages = new QTabWidget(&form);
+    pages->setObjectName(QStringLiteral("Pages"));
+    pages->addTab(new QWidget, QStringLiteral("First"));
+    pages->addTab(new QWidget, QStringLiteral("Second"));
     v->addWidget(box);
     v->addWidget(list);
+    v->addWidget(pages);
     form.show();
     Turn();
     ASSERT_FALSE(gLines.isEmpty());
@@ -48,6 +54,9 @@ TEST(FormsLog, ShowsAndChangesAreWrittenOnce) {
     EXPECT_TRUE(gLines.first().endsWith(QStringLiteral("\tTest")));
     EXPECT_TRUE(gLines.filter(QRegularExpression(QStringLiteral("^item\tTestForm.Box\tQCheckBox\t.*\t1\t0\tLoud$"))).size() == 1);
     EXPECT_EQ(gLines.filter(QRegularExpression(QStringLiteral("^node\tTestForm.List\t1\t.*\t-\ttwo$"))).size(), 1);
+    // A tab widget's tabs are its rows, the current one checked.
+    EXPECT_EQ(gLines.filter(QRegularExpression(QStringLiteral("^node\tTestForm.Pages\t0\t.*\t1\tFirst$"))).size(), 1);
+    EXPECT_EQ(gLines.filter(QRegularExpression(QStringLiteral("^node\tTestForm.Pages\t1\t.*\t0\tSecond$"))).size(), 1);
     const int before = gLines.size();
     form.update();
     Turn();
