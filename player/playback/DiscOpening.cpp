@@ -1,6 +1,9 @@
 // Discs: a DVD through the navigator, with the user's DVD options (the graph, the control and
 // information interfaces, the default languages, captions, the menus and the saved place), and
 // a drive's disc as a DVD, video CD tracks or audio CD tracks.
+#include "platform/vcl/MessageBox.h"
+#include "foundation/language/MessageTexts.h"
+#include "platform/dshow/dvd/DvdNavigator.h"
 #include "player/playback/DiscOpening.h"
 #include <QFileInfo>
 #include <QLabel>
@@ -57,6 +60,12 @@ ComPtr<I> findInterface(TCustomGraphBuilder* builder) {
 bool TMainForm::OpenDVDDevice(const QString& FileName) {
   const TDvdOptions o = readDvdOptions();
   const QString name = FileName.isEmpty() && o.usingPath == 1 ? o.pathName : FileName;
+  // No drive holds a disc: said before anything closes, and what plays plays on.
+  if (name.isEmpty() && FindDvdDisc().isEmpty()) {
+    LocalTextEffect(DVDNoDiscMsg, false, false);
+    MessageBoxW(FHandle, DVDNoDiscMsg, QStringLiteral("Rerudoza"), MB_OK | MB_ICONWARNING);
+    return false;
+  }
   FCurrentMediaFile = QStringLiteral("//Zuv-DVD");
   ApplyBeforeOptionSet(FCurrentMediaFile);
   ClearInterface();

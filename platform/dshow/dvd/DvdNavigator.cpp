@@ -165,14 +165,15 @@ HRESULT TDvdNavigator::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
 
 TBCBasePin* TDvdNavigator::GetPin(int n) { return n >= 0 && n < 3 ? FPins[n].get() : nullptr; }
 
+QString FindDvdDisc() {
+  for (const QString& letter : PresentDriveLetters())
+    if (const QString l = discLocation(letter + QStringLiteral(":\\")); !l.isEmpty()) return l;
+  return QString();
+}
+
 bool TDvdNavigator::OpenDisc() {
   if (FNav) return true;
-  if (FDiscPath.isEmpty())
-    for (const QString& letter : PresentDriveLetters())
-      if (const QString l = discLocation(letter + QStringLiteral(":\\")); !l.isEmpty()) {
-        FDiscPath = l;
-        break;
-      }
+  if (FDiscPath.isEmpty()) FDiscPath = FindDvdDisc();
   if (FDiscPath.isEmpty()) return false;
   // libdvdnav trusts the disc's tables; a damaged disc is refused before it reads them.
   QString why;

@@ -135,3 +135,6 @@ class TDvdNavigator : public TBCBaseFilter, public IDvdControl2, public IDvdCont
 
 // Makes the navigator known under CLSID_DVDNavigator.
 void RegisterDvdNavigator();
+
+// The first drive that holds a DVD (its disc's location), empty when none does.
+QString FindDvdDisc();

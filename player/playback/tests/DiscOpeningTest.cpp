@@ -186,3 +186,22 @@ TEST_F(DiscOpeningTest, DvdPlaysThroughTheRendererItsOptionNames) {
   EXPECT_EQ(MainForm->FRendererName, QStringLiteral("Enhanced Video Renderer"));
   MainForm->ClearInterface();
 }
+
+namespace {
+
+// "Open DVD device" with no disc in any drive says so and leaves the file that plays playing.
+TEST_F(PlaybackTest, OpeningTheDvdDeviceWithoutADiscKeepsWhatPlays) {
+  if (!FindDvdDisc().isEmpty()) GTEST_SKIP() << "a drive of this machine holds a DVD";
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+  ASSERT_TRUE(WaitFor([this] { return Running(); }, 5000));
+  const QString playing = MainForm->FCurrentMediaFile;
+  Boxes.clear();
+  MainForm->MenuItem(QStringLiteral("DVDDeviceMenu"))->Click();
+  ASSERT_EQ(Boxes.size(), 1);
+  EXPECT_TRUE(Boxes[0].endsWith(DVDNoDiscMsg)) << Boxes[0].toStdString();
+  EXPECT_TRUE(Running());
+  EXPECT_EQ(MainForm->FCurrentMediaFile, playing);
+  EXPECT_FALSE(MainForm->FOpenDVDDevice);
+}
+
+}  // namespace
