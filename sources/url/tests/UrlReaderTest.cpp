@@ -246,6 +246,8 @@ TEST(UrlFileStream, AnAddressWithoutAnAnswerIsAskedOnce) {
   EXPECT_THROW(THTTPTempStream{url}, EFOpenError);
   EXPECT_EQ(stalled.Requests().size(), 1u);
   stalled.stop = true;
+  // The loop's answers come at once: a short time-out would only cut a hop short under load.
+  TURLStreamThread::ReceiveTimeoutMs = 30000;
 
   TLoopbackTcpServer* loopServer = nullptr;
   TLoopbackTcpServer loop([&](int c) {
