@@ -68,7 +68,9 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
   }
   FCurrentMediaFile = QStringLiteral("//Zuv-DVD");
   ApplyBeforeOptionSet(FCurrentMediaFile);
-  ClearInterface();
+  // The open's own teardown: asked from inside a file's open (a VIDEO_TS.IFO), a plain one would
+  // wait for that open to end and then take down the disc's graph.
+  OwnClearInterface();
   if (!CreateMediaGraph()) return false;
   FOpenDVDDevice = true;
   FDVDNotuseVidTrans = o.notuseVidTrans;
@@ -84,7 +86,7 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
     ~TBuilderFree() { delete b; }
   } freeBuilder{builder && builder->FNeedFree ? builder : nullptr};
   auto fail = [&](const QString& text, int code) {
-    ClearInterface();
+    OwnClearInterface();
     ErrorMessage(text, code);
     return false;
   };

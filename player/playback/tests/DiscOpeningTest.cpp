@@ -205,3 +205,12 @@ TEST_F(PlaybackTest, OpeningTheDvdDeviceWithoutADiscKeepsWhatPlays) {
 }
 
 }  // namespace
+
+// A disc's VIDEO_TS.IFO opened as a file, as the command line or the playlist does, plays on.
+TEST_F(DiscOpeningTest, ADiscsIfoOpenedAsAFilePlaysOn) {
+  Play({DiscFolder() + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO")});
+  EXPECT_TRUE(MainForm->FOpenDVDDevice);
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FDVDCurrentTime >= 2; }, 15000)) << "the disc's picture moves on";
+  EXPECT_TRUE(MainForm->FOpenDVDDevice);
+  MainForm->ClearInterface();
+}
