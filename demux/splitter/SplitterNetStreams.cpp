@@ -33,7 +33,7 @@ void RememberHttpAddressFailed(const QString& url) { unanswered().Remember(url);
 
 bool IsUnansweredAddressError(DWORD error) {
   return error == ERROR_INTERNET_TIMEOUT || error == ERROR_INTERNET_CANNOT_CONNECT || error == ERROR_INTERNET_NAME_NOT_RESOLVED ||
-         error == ERROR_HTTP_REDIRECT_FAILED;
+         error == ERROR_INTERNET_CONNECTION_RESET || error == ERROR_HTTP_REDIRECT_FAILED;
 }
 
 THTTPTempStream::THTTPTempStream(const QString& url) {

@@ -258,14 +258,16 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
   }
   if (!ok) {
     InternetCloseHandle(static_cast<THandle*>(f));
-    // Why there is no answer to use: nothing in time, no connection, a redirect loop, or else an
-    // answer that is no success.
+    // Why there is no answer to use: nothing in time, no connection, a connection broken before
+    // the answer, a redirect loop, or else an answer that is no success.
     DWORD error = ERROR_FILE_NOT_FOUND;
     if (cancelled) error = ERROR_INTERNET_OPERATION_CANCELLED;
     else if (silent || result == CURLE_OPERATION_TIMEDOUT) error = ERROR_INTERNET_TIMEOUT;
     else if (result == CURLE_COULDNT_CONNECT) error = ERROR_INTERNET_CANNOT_CONNECT;
     else if (result == CURLE_COULDNT_RESOLVE_HOST) error = ERROR_INTERNET_NAME_NOT_RESOLVED;
     else if (result == CURLE_TOO_MANY_REDIRECTS) error = ERROR_HTTP_REDIRECT_FAILED;
+    else if (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR || result == CURLE_GOT_NOTHING)
+      error = ERROR_INTERNET_CONNECTION_RESET;
     SetLastError(error);
     return nullptr;
   }

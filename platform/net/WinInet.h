@@ -45,6 +45,7 @@ constexpr DWORD ERROR_INTERNET_INVALID_URL = 12005;
 constexpr DWORD ERROR_INTERNET_OPERATION_CANCELLED = 12017;
 constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
 constexpr DWORD ERROR_INTERNET_CANNOT_CONNECT = 12029;
+constexpr DWORD ERROR_INTERNET_CONNECTION_RESET = 12031;
 constexpr DWORD ERROR_HTTP_REDIRECT_FAILED = 12156;
 // Not a WinINet option: on a session, a DWORD 1 makes its transfers secure only: an address
 // that is not https is refused, and a redirect must stay on the same scheme, host and port.

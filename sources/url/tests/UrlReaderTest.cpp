@@ -260,6 +260,13 @@ TEST(UrlFileStream, AnAddressWithoutAnAnswerIsAskedOnce) {
   EXPECT_FALSE(TUrlFileStream().OpenURL(looping));
   EXPECT_THROW(THTTPTempStream{looping}, EFOpenError);
   EXPECT_LE(loop.Connections(), 11);
+
+  // A server that closes without an answer gave none either: the next reader skips it.
+  TLoopbackTcpServer closing([](int c) { TLoopbackTcpServer::ReceiveHttpHeader(c); });
+  const QString closed = address(closing.Port(), "/closed.mp3");
+  EXPECT_FALSE(TUrlFileStream().OpenURL(closed));
+  EXPECT_THROW(THTTPTempStream{closed}, EFOpenError);
+  EXPECT_EQ(closing.Connections(), 1);
   TURLStreamThread::ReceiveTimeoutMs = 30000;
 }
 
