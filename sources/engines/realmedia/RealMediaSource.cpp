@@ -215,7 +215,11 @@ HRESULT TRealAudioPin::FillBuffer(IMediaSample* s) {
     }
   }
   FEvent.Reset();
-  if (FSource->IsDone()) hr = S_FALSE;
+  // The engine may be done while blocks it made still wait here: the stream ends after them.
+  if (FSource->IsDone()) {
+    TBCAutoLock lock(&FDataLock);
+    if (FQueue.empty()) hr = S_FALSE;
+  }
   if (!FSource->IsRunning()) QThread::msleep(10);
   return hr;
 }
