@@ -22,7 +22,6 @@ bool BookmarkSeeking = false;
 
 namespace {
 
-
 // Sections are named by the file as the player held it, without an address's user and
 // password, in the settings INI's escaped form.
 QString SectionOf(const QString& file) { return IniEntryName(StripUrlUserInfo(file)); }

@@ -36,9 +36,6 @@ QString MasksOf(const QString& extensions) {
 }  // namespace
 
 QString OpenFileFilter() {
-  // The dialog names disc images "CD이미지 파일" unless a language file renamed the group.
-  const QString disc = ImgExtFilterMsgText == QStringLiteral("디스크 이미지 파일") ? QStringLiteral("CD이미지 파일")
-                                                                                  : ImgExtFilterMsgText;
   const struct {
     const QString& text;
     bool use;
@@ -48,7 +45,7 @@ QString OpenFileFilter() {
                 {ImageExtFilterMsgText, ImageExtFilterUse, ImageExtFilterMsg},
                 {PlayListExtFilterMsgText, PlayListExtFilterUse, PlayListExtFilterMsg},
                 {SubtitleExtFilterMsgText, SubtitleExtFilterUse, SubtitleExtFilterMsg},
-                {disc, ImgExtFilterUse, ImgExtFilterMsg},
+                {CDImageFilesName, ImgExtFilterUse, ImgExtFilterMsg},
                 {OtherExtFilterMsgText, OtherExtFilterUse, OtherExtFilterMsg}};
   QStringList all, each;
   for (const auto& g : groups) {

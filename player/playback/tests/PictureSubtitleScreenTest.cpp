@@ -4,18 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include "outside/subutils/tests/SupWriter.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
+#include "tests/support/TestChildProcess.h"
 
 namespace {
 
 bool RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-  if (!ok) ADD_FAILURE() << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+  QByteArray output, errors;
+  const bool ok = RunTestProgram(program, args, &output, 120000, &errors) == 0;
+  if (!ok) ADD_FAILURE() << program.toStdString() << ": " << errors.toStdString();
   return ok;
 }
 

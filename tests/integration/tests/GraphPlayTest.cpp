@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <map>
 #include "IntegrationSupport.h"
@@ -227,10 +226,11 @@ TEST(GraphPlay, PacketsOfAParserOverAFileSource) {
   INTEGRATION_FIXTURE("tone.wav", path, probe);
   QTemporaryDir dir;
   const QString raw = dir.filePath(QStringLiteral("tone.raw"));
-  QProcess ffmpeg;
-  ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-y", "-i", path, "-map", "0:a", "-c:a", "copy", "-f", "data", raw});
-  ASSERT_TRUE(ffmpeg.waitForFinished(60000));
-  ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+  QByteArray ignored, errors;
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-y", "-i", path, "-map", "0:a", "-c:a", "copy", "-f", "data", raw},
+                           &ignored, 60000, &errors),
+            0)
+      << errors.toStdString();
   QFile f(raw);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray data = f.readAll();
