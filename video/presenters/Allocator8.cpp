@@ -56,8 +56,9 @@ void TAllocator8::FreeVideoSurfaces() {
   FVideoSurface.Reset();
   FVideoTexture.Reset();
   FAltVideoSurface.Reset();
-  for (auto* set : {&FSubVidTexture, &FSubOffTexture, &FSubLockTexture, &FMsgVidTexture, &FMsgOffTexture,
-                    &FMsgLockTexture})
+  // A picture locked for the caption thread stays alive until it is unlocked: that thread
+  // writes into its memory.
+  for (auto* set : {&FSubVidTexture, &FSubOffTexture, &FMsgVidTexture, &FMsgOffTexture})
     for (auto& t : *set) t.Reset();
   FAltVidTexture.Reset();
   FAltOffTexture.Reset();

@@ -114,8 +114,9 @@ void TAllocator9::AdoptDevice(IDirect3DDevice9* dev) {
 // Surfaces and pictures.
 
 void TAllocator9::DropPictureTextures() {
-  for (auto* set : {&FSubVidTexture, &FSubOffTexture, &FSubLockTexture, &FMsgVidTexture, &FMsgOffTexture,
-                    &FMsgLockTexture})
+  // A picture locked for the caption thread stays alive until it is unlocked: that thread writes
+  // into its memory, and its unlock then finds no video texture to update.
+  for (auto* set : {&FSubVidTexture, &FSubOffTexture, &FMsgVidTexture, &FMsgOffTexture})
     for (auto& t : *set) t.Reset();
   FAltVidTexture.Reset();
   FAltOffTexture.Reset();
@@ -127,8 +128,8 @@ void TAllocator9::ReleaseSurfaces() {
   for (auto& s : FVideoSurface) s.Reset();
   for (auto& t : FVideoTexture) t.Reset();
   ReleaseShaders();
-  for (auto* set : {&FSubVidTexture, &FSubOffTexture, &FSubLockTexture, &FMsgVidTexture, &FMsgOffTexture,
-                    &FMsgLockTexture})
+  // Locked pictures stay until their unlock, as in DropPictureTextures.
+  for (auto* set : {&FSubVidTexture, &FSubOffTexture, &FMsgVidTexture, &FMsgOffTexture})
     for (auto& t : *set) t.Reset();
   FAltVidTexture.Reset();
   FAltOffTexture.Reset();
