@@ -24,6 +24,7 @@
 #include "controls/dialogs/FolderExplorer.h"
 #include "controls/dialogs/WideOpenDialog.h"
 #include <QFileDialog>
+#include <QFontComboBox>
 #include <QMenu>
 #include "subtitles/windows/CaptionExplorer.h"
 
@@ -238,8 +239,10 @@ TEST_F(LanguagesTest, KoreanFontNamesReachAFontWithHangul) {
   InstallFontSubstitutes();
   ASSERT_FALSE(QFontDatabase::families(QFontDatabase::Korean).isEmpty());
   const QFont font(QString::fromUtf16(u"굴림"), 12);
-  // The name itself reaches a Korean font, not only Qt's per-glyph fallback.
-  EXPECT_TRUE(QFontInfo(font).family().startsWith(QStringLiteral("Nanum"))) << QFontInfo(font).family().toStdString();
+  // The name itself reaches a Korean font, not only Qt's per-glyph fallback. Under a Korean
+  // locale fontconfig names the family in Korean, so the family is judged by what it covers.
+  const QString family = QFontInfo(font).family();
+  EXPECT_TRUE(QFontDatabase::families(QFontDatabase::Korean).contains(family)) << family.toStdString();
   EXPECT_TRUE(QFontMetrics(font).inFont(QChar(0xD55C)));  // 한
 }
 
@@ -254,7 +257,8 @@ void VisibleTexts(QWidget* w, QStringList& out) {
   if (auto* g = qobject_cast<QGroupBox*>(w)) out << where + g->title();
   if (auto* t = qobject_cast<QTabWidget*>(w))
     for (int i = 0; i < t->count(); ++i) out << where + t->widget(i)->objectName() + QStringLiteral(" tab: ") + t->tabText(i);
-  if (auto* c = qobject_cast<QComboBox*>(w))
+  // A font list shows the fonts' own names, which a Korean locale gives in Korean.
+  if (auto* c = qobject_cast<QComboBox*>(w); c && !qobject_cast<QFontComboBox*>(w))
     for (int i = 0; i < c->count(); ++i) out << where + QStringLiteral("Item%1 ").arg(i) + c->itemText(i);
   if (auto* h = qobject_cast<QHeaderView*>(w); h && h->model())
     for (int i = 0; i < h->count(); ++i) out << where + h->model()->headerData(i, h->orientation()).toString();
