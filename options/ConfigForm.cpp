@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -54,6 +56,9 @@ TConfigForm::TConfigForm(QWidget* owner, TConfigHost* host) : QWidget(owner, Qt:
   TreeView4->setObjectName(QStringLiteral("TreeView4"));
   TreeView4->setHeaderHidden(true);
   TreeView4->setIndentation(20);
+  // A node's name is shown whole: the column takes its longest name and the tree scrolls to it.
+  TreeView4->header()->setStretchLastSection(false);
+  TreeView4->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   left->addWidget(TntComboBox1);
   left->addWidget(TreeView4, 1);
   body->addLayout(left, 1);
@@ -142,6 +147,7 @@ void TConfigForm::showEvent(QShowEvent* event) {
   setGeometry(QRect(QPoint(left, top), size()));
   for (QTreeWidgetItem* node : FNodes)
     if (KeepsExpanded(PageIdOf(node))) node->setExpanded(true);
+  FitTreeToNames();
   ConfigListFill();
   if (FHost) FHost->MenuRebuildPending();
   // A stored index that names no node opens the first.
@@ -149,6 +155,20 @@ void TConfigForm::showEvent(QShowEvent* event) {
   if (TreeView4->currentItem() != node) TreeView4->setCurrentItem(node);
   else TreeView4Change(true, node);
   TreeView4Change(false, node);
+}
+
+void TConfigForm::FitTreeToNames() {
+  // The tree is as wide as its longest name in the language in use, every branch open, up to a
+  // limit past which it scrolls.
+  const QFontMetrics fm(TreeView4->font());
+  int widest = 0;
+  for (QTreeWidgetItem* node : FNodes) {
+    int depth = 0;
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent()) ++depth;
+    widest = std::max(widest, (depth + 1) * TreeView4->indentation() + fm.horizontalAdvance(node->text(0)) + 8);
+  }
+  const int chrome = 2 * TreeView4->frameWidth() + TreeView4->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  TreeView4->setMinimumWidth(std::min(widest + chrome, 320));
 }
 
 void TConfigForm::TreeView4Change(bool fromUser, QTreeWidgetItem* node) {

@@ -50,6 +50,7 @@ class TConfigForm : public QWidget {
 
  private:
   void StoreWindowState();
+  void FitTreeToNames();
   void ResetConfig(const std::function<void()>& deleteSettings);
   void TakePageDown(bool save);
   TConfigHost* FHost;

@@ -12,7 +12,7 @@
 namespace {
 
 QSpinBox* secondsEdit(QWidget* parent, const char* name, const QString& caption, int y, int& option) {
-  QSpinBox* edit = OptionSpinBox(parent, name, caption, {28, y + 3, 150, 16}, {180, y, 70, 22}, 0, 10000, option);
+  QSpinBox* edit = OptionSpinBox(parent, name, caption, {14, y + 3, 164, 16}, {180, y, 70, 22}, 0, 10000, option);
   edit->setValue(option);
   return edit;
 }

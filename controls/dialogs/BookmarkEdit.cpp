@@ -1,10 +1,12 @@
 #include "controls/dialogs/BookmarkEdit.h"
 
 #include <QCloseEvent>
-#include <QResizeEvent>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <malloc.h>
+#include <algorithm>
 #include "controls/dialogs/StrInput.h"
 #include "controls/dialogs/ToolDialogHost.h"
 #include "foundation/settings/ZuvRegistry.h"
@@ -60,22 +62,25 @@ TBookmarkEditForm::TBookmarkEditForm(QWidget* owner) : QDialog(owner, Qt::Tool) 
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
   // A double click activates the item too: one handler, or the bookmark opens twice.
   connect(TreeView1, &QTreeWidget::itemActivated, this, [this] { OpenSelected(); });
-  setMinimumSize(340, 200);
+  // The tree fills the window above the button row; the row is as wide as its captions need in
+  // the language in use.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->addWidget(TreeView1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(4);
+  for (QPushButton* b : {EditButton, CreateButton, DeleteButton}) buttons->addWidget(b);
+  buttons->addStretch(1);
+  buttons->addWidget(CloseButton);
+  layout->addLayout(buttons);
+  // The layout's own minimum keeps the row whole; the tree has a least width of its own.
+  TreeView1->setMinimumSize(324, 150);
   ApplyToolLanguage(this);
+  // Each button at least its old width and never less than its caption needs: in a layout an
+  // explicit least width overrides the caption's.
+  for (QPushButton* b : {EditButton, CreateButton, DeleteButton}) b->setMinimumWidth(std::max(100, b->sizeHint().width()));
+  CloseButton->setMinimumWidth(std::max(75, CloseButton->sizeHint().width()));
   Bookmark2Tree();
-}
-
-void TBookmarkEditForm::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  // The tree fills the window above the button row.
-  const int w = width(), h = height();
-  TreeView1->setGeometry(8, 8, w - 16, h - 50);
-  int x = 8;
-  for (QPushButton* b : {EditButton, CreateButton, DeleteButton}) {
-    b->setGeometry(x, h - 34, 100, 25);
-    x += 104;
-  }
-  CloseButton->setGeometry(w - 83, h - 34, 75, 25);
 }
 
 void TBookmarkEditForm::Bookmark2Tree() {

@@ -33,7 +33,6 @@ class TBookmarkEditForm : public QDialog {
 
  protected:
   void closeEvent(class QCloseEvent* event) override;
-  void resizeEvent(class QResizeEvent* event) override;
 };
 
 extern QPointer<TBookmarkEditForm> BookmarkEditForm;

@@ -1,8 +1,10 @@
 #include "controls/dialogs/EqulizerPreset.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <cmath>
 #include "controls/dialogs/ToolDialogHost.h"
 #include "foundation/options/OptionKeys.h"
@@ -12,25 +14,32 @@
 
 TEqulizerPresetForm::TEqulizerPresetForm(QWidget* owner, int tag) : TModalDialog<TEqulizerPresetForm>(owner), Tag(tag) {
   setObjectName(QStringLiteral("EqulizerPresetForm"));
-  setFixedSize(297, 314);
   const bool save = tag == 0;
   setWindowTitle(save ? QStringLiteral("이퀄라이져 설정 저장") : QStringLiteral("이퀄라이져 설정 삭제"));
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setGeometry(8, 8, 281, 22);
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
-  ListBox1->setGeometry(8, 36, 281, 236);
+  ListBox1->setMinimumSize(281, 236);
   ActionButton = new QPushButton(save ? QStringLiteral("저장(&S)") : QStringLiteral("삭제(&D)"), this);
   ActionButton->setObjectName(QStringLiteral("ActionButton"));
-  ActionButton->setGeometry(8, 280, 75, 25);
   ActionButton->setDefault(true);
   RestoreButton = new QPushButton(QStringLiteral("기본 프리셋 복구(&P)"), this);
   RestoreButton->setObjectName(QStringLiteral("RestoreButton"));
-  RestoreButton->setGeometry(88, 280, 120, 25);
   CloseButton = new QPushButton(QStringLiteral("닫기(&C)"), this);
   CloseButton->setObjectName(QStringLiteral("CloseButton"));
-  CloseButton->setGeometry(214, 280, 75, 25);
+  // Laid out, so that a language with longer captions widens the window.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(Edit1);
+  layout->addWidget(ListBox1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(ActionButton);
+  buttons->addWidget(RestoreButton);
+  buttons->addStretch(1);
+  buttons->addWidget(CloseButton);
+  layout->addLayout(buttons);
   connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Edit1->setText(item->text()); });
   connect(ActionButton, &QPushButton::clicked, this, [this] {
     Apply();

@@ -1,10 +1,13 @@
 #include "controls/dialogs/RepeatMag.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
 #include "controls/StickyWindow.h"
 #include "controls/dialogs/OptionControls.h"
 #include "controls/dialogs/ToolDialogHost.h"
@@ -15,10 +18,9 @@ QPointer<TRepeatMagForm> RepeatMagForm;
 
 namespace {
 
-QPushButton* commandButton(QWidget* form, const char* name, const QString& caption, int tag, QRect at) {
+QPushButton* commandButton(QWidget* form, const char* name, const QString& caption, int tag) {
   auto* b = new QPushButton(caption, form);
   b->setObjectName(QString::fromLatin1(name));
-  b->setGeometry(at);
   b->setProperty("Tag", tag);
   QObject::connect(b, &QPushButton::clicked, form, [tag] {
     if (ToolDialogHost) ToolDialogHost->PlayMenuCommand(tag);
@@ -26,8 +28,8 @@ QPushButton* commandButton(QWidget* form, const char* name, const QString& capti
   return b;
 }
 
-QSpinBox* countEdit(QWidget* form, const char* name, const QString& label, int& option, QPoint at) {
-  return OptionSpinBox(form, name, label, {at.x(), at.y() + 3, 100, 16}, {at.x() + 100, at.y(), 60, 22}, 0, 1000, option);
+QSpinBox* countEdit(QWidget* form, const char* name, const QString& label, int& option) {
+  return OptionSpinBox(form, name, label, {}, {}, 0, 1000, option);
 }
 
 }  // namespace
@@ -36,40 +38,77 @@ TRepeatMagForm::TRepeatMagForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
   setObjectName(QStringLiteral("RepeatMagForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("구간 반복 설정"));
-  setFixedSize(408, 182);
-  StartButton = commandButton(this, "StartButton", QStringLiteral("구간반복 시작"), 201, {8, 8, 95, 25});
-  EndButton = commandButton(this, "EndButton", QStringLiteral("구간반복 종료"), 202, {107, 8, 95, 25});
-  ResetEndButton = commandButton(this, "ResetEndButton", QStringLiteral("종료 재설정"), 211, {206, 8, 95, 25});
-  UseButton = commandButton(this, "UseButton", QStringLiteral("구간반복 사용"), 203, {305, 8, 95, 25});
-  PrevCaptionButton = commandButton(this, "PrevCaptionButton", QStringLiteral("이전자막으로"), 13, {8, 38, 95, 25});
-  NextCaptionButton = commandButton(this, "NextCaptionButton", QStringLiteral("다음자막으로"), 14, {107, 38, 95, 25});
-  CaptionRepeatButton = commandButton(this, "CaptionRepeatButton", QStringLiteral("자막구간반복"), 280, {206, 38, 95, 25});
-  FastRepeatButton = commandButton(this, "FastRepeatButton", QStringLiteral("빠른구간반복"), 210, {305, 38, 95, 25});
-  FastTimeEdit = countEdit(this, "FastTimeEdit", QStringLiteral("빠른 반복 시간:"), FastRepeatTime, {8, 72});
-  FastCountEdit = countEdit(this, "FastCountEdit", QStringLiteral("빠른 반복 횟수:"), FastRepeatCnt, {206, 72});
-  CaptionCountEdit = countEdit(this, "CaptionCountEdit", QStringLiteral("자막 반복 횟수:"), CapRepeatCnt, {8, 100});
-  NormalCountEdit = countEdit(this, "NormalCountEdit", QStringLiteral("일반 반복 횟수:"), NorRepeatCnt, {206, 100});
-  AutoStartCheck = OptionCheckBox(this, "AutoStartCheck", QStringLiteral("구간반복 종료 누를시 자동 시작/종료"), {8, 130, 300, 20},
-                                  AutoRepeatStart);
+  StartButton = commandButton(this, "StartButton", QStringLiteral("구간반복 시작"), 201);
+  EndButton = commandButton(this, "EndButton", QStringLiteral("구간반복 종료"), 202);
+  ResetEndButton = commandButton(this, "ResetEndButton", QStringLiteral("종료 재설정"), 211);
+  UseButton = commandButton(this, "UseButton", QStringLiteral("구간반복 사용"), 203);
+  PrevCaptionButton = commandButton(this, "PrevCaptionButton", QStringLiteral("이전자막으로"), 13);
+  NextCaptionButton = commandButton(this, "NextCaptionButton", QStringLiteral("다음자막으로"), 14);
+  CaptionRepeatButton = commandButton(this, "CaptionRepeatButton", QStringLiteral("자막구간반복"), 280);
+  FastRepeatButton = commandButton(this, "FastRepeatButton", QStringLiteral("빠른구간반복"), 210);
+  FastTimeEdit = countEdit(this, "FastTimeEdit", QStringLiteral("빠른 반복 시간:"), FastRepeatTime);
+  FastCountEdit = countEdit(this, "FastCountEdit", QStringLiteral("빠른 반복 횟수:"), FastRepeatCnt);
+  CaptionCountEdit = countEdit(this, "CaptionCountEdit", QStringLiteral("자막 반복 횟수:"), CapRepeatCnt);
+  NormalCountEdit = countEdit(this, "NormalCountEdit", QStringLiteral("일반 반복 횟수:"), NorRepeatCnt);
+  AutoStartCheck = OptionCheckBox(this, "AutoStartCheck", QStringLiteral("구간반복 종료 누를시 자동 시작/종료"), {}, AutoRepeatStart);
   CountLabel = new QLabel(QStringLiteral("0/0"), this);
   CountLabel->setObjectName(QStringLiteral("CountLabel"));
-  CountLabel->setGeometry(8, 156, 392, 18);
+
+  // Laid out rather than placed, so that a language with longer captions widens the window
+  // instead of cutting them off.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->setSpacing(6);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  auto* buttons = new QGridLayout;
+  buttons->setSpacing(4);
+  const QPushButton* order[] = {StartButton,       EndButton,         ResetEndButton,      UseButton,
+                                PrevCaptionButton, NextCaptionButton, CaptionRepeatButton, FastRepeatButton};
+  for (int i = 0; i < 8; ++i) buttons->addWidget(const_cast<QPushButton*>(order[i]), i / 4, i % 4);
+  layout->addLayout(buttons);
+  auto* counts = new QGridLayout;
+  counts->setHorizontalSpacing(8);
+  QSpinBox* edits[] = {FastTimeEdit, FastCountEdit, CaptionCountEdit, NormalCountEdit};
+  for (int i = 0; i < 4; ++i) {
+    counts->addWidget(findChild<QLabel*>(edits[i]->objectName() + QStringLiteral("Label")), i / 2, (i % 2) * 2);
+    counts->addWidget(edits[i], i / 2, (i % 2) * 2 + 1);
+    edits[i]->setMinimumWidth(60);
+  }
+  counts->setColumnStretch(1, 1);
+  counts->setColumnStretch(3, 1);
+  layout->addLayout(counts);
+  layout->addWidget(AutoStartCheck);
+  layout->addWidget(CountLabel);
   StickyWindow1 = new TStickyWindow(this);
   StickyWindow1->SetSlack(10);
   ApplyToolLanguage(this);
+  EvenButtons();
+}
+
+void TRepeatMagForm::EvenButtons() {
+  // The grid's columns share the widest caption, so a section end shown as a time in place of
+  // its caption leaves the window as it is.
+  QList<QPushButton*> all = findChildren<QPushButton*>();
+  int widest = 0;
+  for (QPushButton* b : all) widest = std::max(widest, b->sizeHint().width());
+  for (QPushButton* b : all) b->setMinimumWidth(std::max(widest, 95));
 }
 
 void TRepeatMagForm::showEvent(QShowEvent* event) {
   if (FStartCaption.isEmpty()) {
     FStartCaption = StartButton->text();
     FEndCaption = EndButton->text();
+    EvenButtons();
   }
   FastTimeEdit->setValue(FastRepeatTime);
   FastCountEdit->setValue(FastRepeatCnt);
   CaptionCountEdit->setValue(CapRepeatCnt);
   NormalCountEdit->setValue(NorRepeatCnt);
   AutoStartCheck->setChecked(AutoRepeatStart);
-  if (parentWidget() && !event->spontaneous()) move(parentWidget()->frameGeometry().center() - rect().center());
+  if (parentWidget() && !event->spontaneous()) {
+    adjustSize();
+    move(parentWidget()->frameGeometry().center() - rect().center());
+  }
   QDialog::showEvent(event);
   UpdateInfo();
 }

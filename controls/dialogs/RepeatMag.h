@@ -28,6 +28,7 @@ class TRepeatMagForm : public QDialog {
   void keyPressEvent(class QKeyEvent* event) override;
 
  private:
+  void EvenButtons();
   QString FStartCaption, FEndCaption;
 };
 
