@@ -319,13 +319,14 @@ DWORD TASFSplitter::TFilterThread::ThreadProc() {
 
 void TASFSplitter::RunReader() {
   for (TASFOutputPin* pin : FpOutputs) pin->DeliverNewSegment(FrtStart, FrtStop, FRate);
-  // Set before the reader starts, so that its first samples find it.
-  FSeekStartPos = FDurationPos > 0 ? LONGLONG(FrtStart) : -1;
   FEof = false;
-  FReadyData = true;
+  // Samples are taken from the runtime's "started" on: its stop does not wait, and a sample of
+  // the run before, still on its way, would come after the flush with the new run's times.
+  FStartPending = true;
   FReader->Start(QWORD(LONGLONG(FrtStart)), 0, float(FRate), nullptr);
   // Until a flush or a request: both come with a request.
   FThread.WaitForRequest(INFINITE);
+  FStartPending = false;
   FReadyData = false;
   QueueChanged();
   for (TASFOutputPin* pin : FpOutputs) pin->ClearQueue();
@@ -341,6 +342,12 @@ void TASFSplitter::OnStatus(WMT_STATUS status) {
       FEvent.Set();
       break;
     case WMT_STARTED:
+      // The runtime says so after the samples of its run before: from here on they are this run's.
+      if (FStartPending.exchange(false)) {
+        FSeekStartPos = FDurationPos > 0 ? LONGLONG(FrtStart) : -1;
+        FReadyData = true;
+        QueueChanged();
+      }
       if (FAdvReader2) FAdvReader2->DeliverTime(~QWORD(0));
       break;
     case WMT_EOF:
@@ -364,7 +371,6 @@ void TASFSplitter::OnStreamSample(WORD streamNumber, QWORD sampleTime, QWORD sam
     if (pin->FStreamNumber != streamNumber || !pin->IsConnected()) continue;
     LONGLONG unset = -1;
     FSeekStartPos.compare_exchange_strong(unset, LONGLONG(sampleTime));
-    FrtStart = LONGLONG(sampleTime);
     BYTE* data = nullptr;
     DWORD length = 0;
     if (FAILED(sample->GetBufferAndLength(&data, &length))) continue;
@@ -374,7 +380,7 @@ void TASFSplitter::OnStreamSample(WORD streamNumber, QWORD sampleTime, QWORD sam
     item->Stop = item->Start + LONGLONG(sampleDuration);
     item->SyncPoint = (flags & WM_SF_CLEANPOINT) != 0;
     item->Discontinuity = (flags & WM_SF_DISCONTINUITY) != 0;
-    pin->QueuePacket(std::move(item));
+    if (pin->QueuePacket(std::move(item))) FrtStart = LONGLONG(sampleTime);
   }
 }
 

@@ -52,7 +52,8 @@ class TASFOutputPin : public TBCBaseOutputPin, public TFilterTimeSeeking<TASFSpl
 
   void SetName(const QString& name);
   // The reader's side: blocks while the queue is full (see the filter's rules).
-  void QueuePacket(std::unique_ptr<TASFQueueItem> item);
+  // False when the item was not wanted (the reader stopped or restarted meanwhile).
+  bool QueuePacket(std::unique_ptr<TASFQueueItem> item);
   void ClearQueue();
   std::size_t QueueLength();
 
@@ -158,6 +159,8 @@ class TASFSplitter : public TBCBaseFilter, public IFileSourceFilter, public IAMO
   double FRate = 1.0;
   int FAudioPinNum = 0, FVideoPinNum = 0;
   std::atomic<bool> FReadyData{false};
+  // A start asked of the runtime whose samples are wanted once it says it has started.
+  std::atomic<bool> FStartPending{false};
   LONGLONG FOldSeekPos = 0x7FFFFFFFFFFFFFFFLL;
 
   // The queues of all pins and the waits on them.

@@ -147,7 +147,7 @@ HRESULT TASFOutputPin::DeliverNewSegment(REFERENCE_TIME tStart, REFERENCE_TIME t
   return TBCBaseOutputPin::DeliverNewSegment(tStart, tStop, dRate);
 }
 
-void TASFOutputPin::QueuePacket(std::unique_ptr<TASFQueueItem> item) {
+bool TASFOutputPin::QueuePacket(std::unique_ptr<TASFQueueItem> item) {
   std::unique_lock<std::mutex> lock(FSplitter->FQueueLock);
   // Room: below 30 items, or up to 200 while another pin starves; never while flushing or stopped.
   FSplitter->FQueueCond.wait(lock, [&] {
@@ -160,10 +160,11 @@ void TASFOutputPin::QueuePacket(std::unique_ptr<TASFQueueItem> item) {
     return !all && n < kStarvedLimit;
   });
   // A sample that comes after the reader was stopped is not wanted.
-  if (!item->EndOfStream && !FSplitter->FReadyData) return;
+  if (!item->EndOfStream && !FSplitter->FReadyData) return false;
   FDataList.push_back(std::move(item));
   lock.unlock();
   FSplitter->FQueueCond.notify_all();
+  return true;
 }
 
 void TASFOutputPin::ClearQueue() {

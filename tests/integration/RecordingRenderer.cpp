@@ -48,7 +48,8 @@ HRESULT TRecordingRenderer::BeginFlush() {
   {
     std::lock_guard<std::mutex> g(FLock);
     ++FFlushes;
-    FHoldAfter = -1;
+    FHoldAfter = FHoldAfterFlush >= 0 ? int(FSamples.size()) + FHoldAfterFlush : -1;
+    FHoldAfterFlush = -1;
     FEndedSinceFlush = false;
   }
   FChanged.notify_all();
@@ -91,6 +92,11 @@ int TRecordingRenderer::EndsOfStream() {
 void TRecordingRenderer::HoldAfter(int n) {
   std::lock_guard<std::mutex> g(FLock);
   FHoldAfter = n;
+}
+
+void TRecordingRenderer::HoldAfterNextFlush(int n) {
+  std::lock_guard<std::mutex> g(FLock);
+  FHoldAfterFlush = n;
 }
 
 void TRecordingRenderer::ReleaseHold() {

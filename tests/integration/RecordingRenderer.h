@@ -46,6 +46,9 @@ class TRecordingRenderer : public TBCBaseRenderer {
   // From now on, the sample after the first n rendered ones waits in Receive until a flush or
   // ReleaseHold; n < 0 holds nothing.
   void HoldAfter(int n);
+  // The same, counted from the next flush: the first n samples after it render, the next waits.
+  // A graph without a clock can render a whole file before a test thread sees the flush.
+  void HoldAfterNextFlush(int n);
   void ReleaseHold();
   // Waits (up to 10 s) until a sample is held; false if none came.
   bool WaitUntilHeld();
@@ -58,6 +61,7 @@ class TRecordingRenderer : public TBCBaseRenderer {
   std::vector<TRecordedSample> FSamples;
   int FFlushes = 0, FEnds = 0;
   int FHoldAfter = -1;
+  int FHoldAfterFlush = -1;
   bool FHeld = false;
   bool FEndedSinceFlush = false;
 };

@@ -4,12 +4,15 @@
 // file without an index.
 #include <QFileInfo>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include "AudioPcmSupport.h"
 #include "IntegrationSupport.h"
+#include "platform/com/ComObject.h"
 #include "platform/win32/Program.h"
 #include "sources/asf/AsfReaderFilter.h"
 #include "tests/integration/PlaybackGraph.h"
@@ -139,14 +142,9 @@ TEST(AsfReader, ARunningSeekRestartsAtTheKeyFrameBefore) {
   TPlaybackGraph g;
   QString error;
   ASSERT_TRUE(g.OpenSource(ref.Get(), &error)) << error.toStdString();
-  // The delivery starts with a flush downstream, which ends a hold: the hold is set after it.
-  g.VideoSink()->HoldAfter(0);
+  // The delivery starts with a flush downstream; the hold counts from it.
+  g.VideoSink()->HoldAfterNextFlush(3);
   ASSERT_TRUE(SUCCEEDED(g.Run()));
-  // A hold set before that flush would be ended by it: on a loaded machine the flush can take
-  // longer than a second to come.
-  for (int i = 0; i < 10000 && g.VideoSink()->Flushes() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_GT(g.VideoSink()->Flushes(), 0);
-  g.VideoSink()->HoldAfter(int(g.VideoSink()->Samples().size()) + 3);
   ASSERT_TRUE(g.VideoSink()->WaitUntilHeld());
   const std::int64_t target = 31000000;
   ASSERT_EQ(g.SeekToKeyFrame(target), S_OK);
@@ -158,7 +156,7 @@ TEST(AsfReader, ARunningSeekRestartsAtTheKeyFrameBefore) {
   const std::vector<TExpectedPacket> video = expected(*probe, "video");
   std::size_t from = 0;
   while (from < video.size() && video[from].time != AbsoluteTime(after.front())) ++from;
-  ASSERT_LT(from, video.size());
+  ASSERT_LT(from, video.size()) << AbsoluteTime(after.front());
   EXPECT_TRUE(video[from].key && video[from].time <= target);
   EXPECT_TRUE(after.front().sync);
   EXPECT_TRUE(after.front().preroll);
@@ -166,6 +164,97 @@ TEST(AsfReader, ARunningSeekRestartsAtTheKeyFrameBefore) {
   CompareStream("video", after, std::vector<TExpectedPacket>(video.begin() + std::ptrdiff_t(from), video.end()), mismatches);
   for (const std::string& m : mismatches) ADD_FAILURE() << m;
   EXPECT_EQ(g.VideoSink()->EndsOfStream(), 1);
+}
+
+namespace {
+
+// A runtime that starts only when the test says so: its starts are counted, and its samples
+// and its "started" are the test's calls to the reader's callbacks.
+class THeldRuntime final : public TComObject<TBCUnknown, IWMReader> {
+ public:
+  HRESULT Open(LPCWSTR, IWMReaderCallback*, void*) override { return S_OK; }
+  HRESULT Close() override { return S_OK; }
+  HRESULT Start(QWORD, QWORD, float, void*) override {
+    {
+      std::lock_guard<std::mutex> g(FLock);
+      ++FStarts;
+    }
+    FChanged.notify_all();
+    return S_OK;
+  }
+  HRESULT Stop() override { return S_OK; }
+  HRESULT Pause() override { return S_OK; }
+  HRESULT Resume() override { return S_OK; }
+  bool WaitForStarts(int n) {
+    std::unique_lock<std::mutex> l(FLock);
+    return FChanged.wait_for(l, std::chrono::seconds(10), [&] { return FStarts >= n; });
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  int FStarts = 0;
+};
+
+class TBytes final : public TComObject<TBCUnknown, INSSBuffer> {
+ public:
+  HRESULT GetLength(DWORD* length) override { return *length = sizeof FData, S_OK; }
+  HRESULT GetBufferAndLength(BYTE** buffer, DWORD* length) override {
+    *buffer = FData;
+    *length = sizeof FData;
+    return S_OK;
+  }
+
+ private:
+  BYTE FData[16] = {};
+};
+
+}  // namespace
+
+// The runtime's stop does not wait for the sample it is handing over: one of the run before a
+// seek that comes after the seek's restart, before the runtime says it has started again, is not
+// delivered after the flush with the new run's times.
+TEST(AsfReader, ASampleOfTheRunBeforeASeekIsNotDeliveredAfterIt) {
+  INTEGRATION_FIXTURE("wmv2-wmav2.wmv", path, probe);
+  TRuntimeFolder folder;
+  TASFSplitter* reader = nullptr;
+  ComPtr<IBaseFilter> ref = newReader(&reader);
+  ASSERT_EQ(reader->Load(reinterpret_cast<LPCOLESTR>(path.utf16()), nullptr), S_OK);
+  TASFOutputPin* video = nullptr;
+  for (TASFOutputPin* pin : reader->FpOutputs)
+    if (pin->FIsVideo) video = pin;
+  ASSERT_TRUE(video);
+  const ComPtr<IWMReader> real = reader->FReader;
+  auto* held = new THeldRuntime;
+  reader->FReader = ComPtr<IWMReader>(static_cast<IWMReader*>(held));
+  const ComPtr<IWMReaderAdvanced2> advanced = reader->FAdvReader2;
+  reader->FAdvReader2 = nullptr;
+  TPlaybackGraph g;
+  QString error;
+  ASSERT_TRUE(g.OpenSource(ref.Get(), &error)) << error.toStdString();
+  ASSERT_TRUE(SUCCEEDED(g.Run()));
+  ASSERT_TRUE(held->WaitForStarts(1));
+  ComPtr<INSSBuffer> bytes(static_cast<INSSBuffer*>(new TBytes));
+  reader->OnStatus(WMT_STARTED);
+  for (int k = 0; k < 3; ++k) reader->OnStreamSample(video->FStreamNumber, QWORD(k) * 400000, 400000, k == 0 ? WM_SF_CLEANPOINT : 0, bytes.Get());
+  for (int i = 0; i < 5000 && g.VideoSink()->Samples().size() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(g.VideoSink()->Samples().size(), 3u);
+
+  ASSERT_EQ(g.SeekToKeyFrame(20000000), S_OK);
+  ASSERT_TRUE(held->WaitForStarts(2));
+  // The old run's next sample, late; then the new run.
+  reader->OnStreamSample(video->FStreamNumber, 1200000, 400000, 0, bytes.Get());
+  reader->OnStatus(WMT_STARTED);
+  reader->OnStreamSample(video->FStreamNumber, 20000000, 400000, WM_SF_CLEANPOINT, bytes.Get());
+  for (int i = 0; i < 5000 && g.VideoSink()->SamplesSinceFlush().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::vector<TRecordedSample> after = g.VideoSink()->SamplesSinceFlush();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(AbsoluteTime(after.front()), 20000000);
+  EXPECT_TRUE(after.front().sync);
+  g.Stop();
+  reader->FReader = real;
+  reader->FAdvReader2 = advanced;
 }
 
 // The sound through the reader is ffmpeg's decode, within one step of 16 bits.
