@@ -76,6 +76,20 @@ TEST_F(DiscOpeningTest, DvdPlaysThroughTheNavigatorAndItsEventsReachTheWindow) {
   MainForm->ClearInterface();
 }
 
+// A disc watched to its end is not taken up at its end the next time: it plays from the start.
+TEST_F(DiscOpeningTest, ADiscPlayedToItsEndStartsAgainFromItsBeginning) {
+  ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FDVDDomain == DVD_DOMAIN_Stop || !MainForm->FOpenDVDDevice; }, 20000));
+  MainForm->ClearInterface();
+  ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FDVDDomain == DVD_DOMAIN_Title; }, 15000));
+  PumpFor(1000);
+  // Taken up at its end, the 4 s title would have ended by now.
+  EXPECT_EQ(MainForm->FDVDDomain, DVD_DOMAIN_Title);
+  EXPECT_LE(MainForm->FDVDCurrentTime, 2);
+  MainForm->ClearInterface();
+}
+
 TEST_F(DiscOpeningTest, DvdFailuresAreReported) {
   QTemporaryDir empty;
   EXPECT_FALSE(MainForm->OpenDVDDevice(empty.path()));

@@ -123,6 +123,8 @@ void TMainForm::DVDScanStep(bool Faster) {
 
 bool TMainForm::SaveDVDState(const QString& FileName) {
   if (!FDvdInfo2) return false;
+  // A disc played to its end starts from its beginning the next time, not at its end.
+  if (FDVDDomain == DVD_DOMAIN_Stop) return WriteNamedStreams(FileName, {});
   ComPtr<IDvdState> state;
   if (FAILED(FDvdInfo2->GetState(state.GetAddressOf())) || !state) return false;
   ULONGLONG disc = 0;
