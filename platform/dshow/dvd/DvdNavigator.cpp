@@ -10,6 +10,7 @@
 #include "platform/cdrom/Drives.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ClassTable.h"
+#include "platform/dshow/KsPropertySet.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dvdcheck/DvdIfoCheck.h"
 #include "platform/dshow/dvd/DvdNavLibrary.h"
@@ -236,6 +237,7 @@ HRESULT TDvdNavigator::Pause() {
     if (FAILED(hr)) return hr;
     FStopThread = false;
     FSegmentBase = -1;
+    TellSubpictureShown();
     FThread = std::thread([this] { StreamLoop(); });
     return hr;
   }
@@ -299,8 +301,8 @@ void TDvdNavigator::RoutePack(const BYTE* pack, int length) {
     } else if (id == 0xBD && headerEnd < length) {
       const int sub = pack[headerEnd];
       if (sub >= 0x20 && sub <= 0x3F) {
-        // Menus draw their buttons with sub-pictures, shown or not; titles only when switched on.
-        if (sub - 0x20 == FSubpictureStream && (FSubpictureOn || FLastDomain != ::DVD_DOMAIN_Title)) pin = FPins[2].get();
+        // The decoder is told whether they show (forced ones with a highlight always do).
+        if (sub - 0x20 == FSubpictureStream) pin = FPins[2].get();
       } else if ((sub & 0xF8) == 0x80 || (sub & 0xF8) == 0x88 || (sub & 0xF8) == 0xA0) {
         if ((sub & 7) == FAudioStream) pin = FPins[1].get();
       }
@@ -378,6 +380,8 @@ void TDvdNavigator::StreamLoop() {
     }
     int event = 0, length = 0;
     int still = 0;
+    bool paletteChanged = false, domainChanged = false;
+    BYTE palette[16][4] = {};
     {
       std::lock_guard n(FNavLock);
       if (!FNav || dvdnav_get_next_block(FNav, buffer, &event, &length) != DVDNAV_STATUS_OK) {
@@ -410,12 +414,22 @@ void TDvdNavigator::StreamLoop() {
           if (e->physical_wide >= 0) FSubpictureStream = e->physical_wide & 0x1F;
           break;
         }
+        case DVDNAV_SPU_CLUT_CHANGE: {
+          // The program chain's colours: 0x00YYCrCb each, given on as reserved, Y, Cr, Cb.
+          std::uint32_t clut[16];
+          std::memcpy(clut, buffer, sizeof clut);
+          for (int i = 0; i < 16; ++i)
+            palette[i][0] = 0, palette[i][1] = BYTE(clut[i] >> 16), palette[i][2] = BYTE(clut[i] >> 8), palette[i][3] = BYTE(clut[i]);
+          paletteChanged = true;
+          break;
+        }
         default: break;
       }
       if (FNav && event != DVDNAV_BLOCK_OK && event != DVDNAV_STOP) {
         const int domain = domainOf(FNav);
         if (domain != FLastDomain) {
           FLastDomain = domain;
+          domainChanged = true;
           Notify(EC_DVD_DOMAIN_CHANGE, domain, 0);
         }
         int32_t title = 0, part = 0;
@@ -426,6 +440,8 @@ void TDvdNavigator::StreamLoop() {
         if (domain == ::DVD_DOMAIN_Title) ReportTime();
       }
     }
+    if (paletteChanged) TellSubpictureDecoder(AM_PROPERTY_DVDSUBPIC_PALETTE, palette, sizeof palette);
+    if (domainChanged) TellSubpictureShown();
     switch (event) {
       case DVDNAV_BLOCK_OK: RoutePack(buffer, length); break;
       case DVDNAV_STILL_FRAME:
@@ -473,11 +489,27 @@ HRESULT TDvdNavigator::PlayBackwards(double, DWORD, IDvdCmd** cmd) { return hand
 
 HRESULT TDvdNavigator::SetSubpictureState(BOOL enable, DWORD, IDvdCmd** cmd) {
   FSubpictureOn = enable != FALSE;
+  TellSubpictureShown();
   return handOutCommand(S_OK, cmd);
+}
+
+void TDvdNavigator::TellSubpictureDecoder(DWORD id, const void* data, DWORD size) {
+  IPin* peer = FPins[2] ? FPins[2]->GetConnected() : nullptr;
+  if (!peer) return;
+  ComPtr<IKsPropertySet> set;
+  if (SUCCEEDED(peer->QueryInterface(IKsPropertySet::iid, reinterpret_cast<void**>(set.ReleaseAndGetAddressOf()))) && set)
+    set->Set(AM_KSPROPSETID_DvdSubPic, id, nullptr, 0, const_cast<void*>(data), size);
+}
+
+void TDvdNavigator::TellSubpictureShown() {
+  // Menus draw their buttons with sub-pictures, shown or not; titles only when switched on.
+  const std::int32_t on = FSubpictureOn || (FLastDomain != ::DVD_DOMAIN_Title && FLastDomain != ::DVD_DOMAIN_Stop) ? 1 : 0;
+  TellSubpictureDecoder(AM_PROPERTY_DVDSUBPIC_COMPOSIT_ON, &on, sizeof on);
 }
 
 HRESULT TDvdNavigator::SubpictureStreamChange(ULONG stream, BOOL display) {
   FSubpictureOn = display != FALSE;
+  TellSubpictureShown();
   return SelectSubpictureStream(stream, 0, nullptr);
 }
 
@@ -543,6 +575,7 @@ HRESULT TDvdNavigator::SetState(IDvdState* state, DWORD, IDvdCmd** cmd) {
   FAudioStream = p.audio;
   FSubpictureStream = p.subpicture;
   FSubpictureOn = p.subpictureOn;
+  TellSubpictureShown();
   return handOutCommand(Jump([p](dvdnav_s* n) {
                           if (dvdnav_part_play(n, p.title, std::max<LONG>(p.chapter, 1)) != DVDNAV_STATUS_OK) return false;
                           return p.time == 0 || dvdnav_time_search(n, p.time) == DVDNAV_STATUS_OK;

@@ -102,6 +102,10 @@ class TDvdNavigator : public TBCBaseFilter, public IDvdControl2, public IDvdCont
   HRESULT Jump(const std::function<bool(dvdlib::dvdnav_s*)>& change);
   void StreamLoop();
   void RoutePack(const BYTE* pack, int length);
+  // A sub-picture property (palette, highlight, shown or not) set on the decoder behind the
+  // sub-picture pin, as the system navigator does.
+  void TellSubpictureDecoder(DWORD id, const void* data, DWORD size);
+  void TellSubpictureShown();
   void EndStreams();
   void ReportTime();
   void Notify(LONG code, LONG_PTR p1, LONG_PTR p2) { NotifyEvent(code, p1, p2); }
@@ -120,11 +124,13 @@ class TDvdNavigator : public TBCBaseFilter, public IDvdControl2, public IDvdCont
   std::function<bool(dvdlib::dvdnav_s*)> FPending;
   bool FHmsfEvents = false, FResetOnStop = true;
   int FAudioStream = 0, FSubpictureStream = 0;
-  bool FSubpictureOn = false;
+  // Set by the window's thread, read by the streaming thread.
+  std::atomic<bool> FSubpictureOn{false};
   // Title time = packet time + FTimeOffset (90 kHz); times handed out count from FSegmentBase.
   std::int64_t FTimeOffset = 0, FSegmentBase = -1;
   REFERENCE_TIME FStreamOffset = 0;  // the stream time the segment's first packet plays at
-  int FLastTitle = -1, FLastChapter = -1, FLastDomain = 0;
+  int FLastTitle = -1, FLastChapter = -1;
+  std::atomic<int> FLastDomain{0};
   std::int64_t FLastSecond = -1;
   std::atomic<std::int64_t> FShownTime{-1};
   std::int64_t FLastPacketTime = -1;  // title time of the last timed packet read  // title time of the picture on screen (90 kHz)

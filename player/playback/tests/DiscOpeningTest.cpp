@@ -2,6 +2,8 @@
 // saved place), the failures the DVD builder reports, and a drive's disc opened as a DVD, as
 // video CD tracks or as audio CD tracks.
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include "pipeline/bluray/tests/BdmvTree.h"
 #include "platform/com/ClassTable.h"
@@ -88,6 +90,60 @@ TEST_F(DiscOpeningTest, ADiscPlayedToItsEndStartsAgainFromItsBeginning) {
   EXPECT_EQ(MainForm->FDVDDomain, DVD_DOMAIN_Title);
   EXPECT_LE(MainForm->FDVDCurrentTime, 2);
   MainForm->ClearInterface();
+}
+
+// A title's sub-pictures show in the colours of the disc's own palette once subtitles are on:
+// the navigator hands the program chain's colours and the display switch to the decoder.
+TEST_F(DiscOpeningTest, SubPicturesShowInTheDiscsColours) {
+  QTemporaryDir dir;
+  const QString mpg = dir.filePath(QStringLiteral("grey.mpg")), png = dir.filePath(QStringLiteral("cue.png"));
+  const QString xml = dir.filePath(QStringLiteral("cue.xml")), muxed = dir.filePath(QStringLiteral("cue.mpg"));
+  const QString disc = dir.filePath(QStringLiteral("disc"));
+  QByteArray log;
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "color=c=0x303030:s=720x576:r=25:d=6", "-f",
+                                                      "lavfi", "-i", "sine=duration=6", "-target", "pal-dvd", "-aspect", "4:3", mpg},
+                           &log, 60000, &log),
+            0);
+  // A red bar in a yellow frame over black, the colour spumux makes transparent.
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "color=c=black:s=720x576", "-vf",
+                                                      "drawbox=x=200:y=420:w=320:h=60:color=yellow:t=fill,"
+                                                      "drawbox=x=220:y=435:w=280:h=30:color=red:t=fill,format=rgb24",
+                                                      "-frames:v", "1", png},
+                           &log, 60000, &log),
+            0);
+  QFile x(xml);
+  ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+  x.write(QStringLiteral("<subpictures><stream><spu start=\"00:00:00.50\" end=\"00:00:05.50\" image=\"%1\" transparent=\"000000\"/>"
+                         "</stream></subpictures>").arg(png).toUtf8());
+  x.close();
+  TestChildProcess spumux;
+  // spumux reads the stream on its standard input: through a shell, which only redirects.
+  ASSERT_TRUE(spumux.Start(QStringLiteral("sh"), {"-c", QStringLiteral("spumux -s 0 '%1' < '%2' > '%3'").arg(xml, mpg, muxed)}));
+  ASSERT_EQ(spumux.Wait(60000), 0);
+  ASSERT_EQ(RunTestProgram(QStringLiteral("dvdauthor"), {"-o", disc, "-t", muxed}, &log, 60000, &log), 0);
+  ASSERT_EQ(RunTestProgram(QStringLiteral("dvdauthor"), {"-o", disc, "-T"}, &log, 60000, &log), 0);
+
+  SetOption(QStringLiteral("DVDShowCaption"), 1);
+  SetOption(QStringLiteral("DVDContinuePlay"), 0);
+  // The renderer keeps the last picture it showed: the one at the pause.
+  QTemporaryDir frames;
+  EnvGuard frameDir("ZUV_VIDEO_FRAME_DIR", frames.path().toLocal8Bit());
+  ASSERT_TRUE(MainForm->OpenDVDDevice(disc));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FDVDDomain == DVD_DOMAIN_Title && MainForm->FDVDCurrentTime >= 2; }, 15000));
+  MainForm->PauseMedia();
+  PumpFor(300);
+  MainForm->ClearInterface();
+  const QImage shown(frames.filePath(QStringLiteral("1-last.png")));
+  ASSERT_FALSE(shown.isNull());
+  const QImage screen = shown.convertToFormat(QImage::Format_RGB32).scaled(720, 576, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (const char* d = getenv("ZUV_TEST_SHOTS")) screen.save(QString::fromLocal8Bit(d) + QStringLiteral("dvd-subpicture.png"));
+  auto near = [](QRgb c, int r, int g, int b) {
+    return std::abs(qRed(c) - r) <= 48 && std::abs(qGreen(c) - g) <= 48 && std::abs(qBlue(c) - b) <= 48;
+  };
+  EXPECT_TRUE(near(screen.pixel(360, 450), 255, 0, 0)) << std::hex << screen.pixel(360, 450);  // the bar
+  EXPECT_TRUE(near(screen.pixel(208, 450), 255, 255, 0)) << std::hex << screen.pixel(208, 450);  // its frame
+  EXPECT_TRUE(near(screen.pixel(360, 300), 0x30, 0x30, 0x30) && qRed(screen.pixel(360, 300)) > 16)
+      << std::hex << screen.pixel(360, 300);  // the video
 }
 
 TEST_F(DiscOpeningTest, DvdFailuresAreReported) {
