@@ -4,7 +4,10 @@
 //   --geometry=750x630`, the player's window size;
 // - first frame: from the program's start to its first picture (offscreen, from the frame log),
 //   for the same picture in each container, beside the wall time of `mpv --no-config --vo=null
-//   --ao=null --frames=1`.
+//   --ao=null --frames=1`;
+// - 4K in the window: 10 s of 4K30 H.264 and of 4K30 HEVC 10-bit in the 750x630 window and full
+//   screen, how far the last picture shown trails the clock (from the frame log) and the CPU
+//   time, beside the CPU time of mpv --vo=x11 at the same size.
 // Run by hand; needs ffmpeg, mpv for the comparison, and DISPLAY or Xvfb for the real-time part.
 //
 //   zuv_bench_playback [--runs N]
@@ -45,6 +48,22 @@ bool ensureDisplay(pid_t* server) {
   for (int i = 0; i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X271")); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X271"));
+}
+
+// How far the last picture of the log trails the clock, in seconds: wall time from the first
+// picture to the last less their media times. -1 without a log of two pictures.
+double trailOf(const QString& log) {
+  QFile f(log);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  f.readLine();
+  double media0 = -1, wall0 = 0, media = 0, wall = 0;
+  while (!f.atEnd()) {
+    const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
+    if (parts.size() != 2) continue;
+    media = parts[0].toDouble() / 1e7, wall = parts[1].toDouble() / 1e9;
+    if (media0 < 0) media0 = media, wall0 = wall;
+  }
+  return media0 < 0 || media <= media0 ? -1 : (wall - wall0) - (media - media0);
 }
 
 }  // namespace
@@ -136,6 +155,55 @@ int main(int argc, char** argv) {
                                true);
     if (m.ok) mpvCpu.push_back(m.cpu);
   }
+  // 4K in the window and full screen: the picture keeps its clock, no lag growing.
+  std::printf("\n10 s of 4K30 in the window, median of %d runs: how far the last picture trails (s), CPU s\n", runs);
+  std::printf("%-30s %10s %10s %10s\n", "", "trail", "CPU", "mpv CPU");
+  const struct {
+    const char* name;
+    const char* file;
+    std::vector<std::string> codec;
+  } big[] = {{"H.264", "k4.mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"}},
+             {"HEVC 10-bit", "k4.mkv", {"-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt", "yuv420p10le"}}};
+  for (const auto& b : big) {
+    const QString file = dir.filePath(QLatin1String(b.file));
+    std::vector<std::string> make = {"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=30:duration=10"};
+    make.insert(make.end(), b.codec.begin(), b.codec.end());
+    make.push_back(file.toStdString());
+    if (!benchchild::runProcess(make, true).ok) {
+      std::printf("%-30s ffmpeg could not make it\n", b.name);
+      continue;
+    }
+    for (const bool full : {false, true}) {
+      std::vector<double> trail, cpu, theirCpu;
+      for (int i = 0; i < runs; ++i) {
+        QDir(player.frames).removeRecursively();
+        setenv("ZUV_VIDEO_FRAME_DIR", player.frames.toUtf8().constData(), 1);
+        std::vector<std::string> argv = {player.program.toStdString()};
+        if (full) argv.push_back("/fullscreen");
+        argv.push_back(file.toStdString());
+        const benchchild::TChildRun r = benchchild::runProcess(argv, true);
+        unsetenv("ZUV_VIDEO_FRAME_DIR");
+        if (!r.ok) continue;
+        trail.push_back(trailOf(player.frames + QStringLiteral("/1.log")));
+        cpu.push_back(r.cpu);
+        if (!haveMpv) continue;
+        std::vector<std::string> mpv = {"mpv", "--no-config", "--vo=x11", "--ao=null", "--length=10"};
+        mpv.push_back(full ? "--fs" : "--geometry=750x630");
+        mpv.push_back(file.toStdString());
+        const benchchild::TChildRun m = benchchild::runProcess(mpv, true);
+        if (m.ok) theirCpu.push_back(m.cpu);
+      }
+      const std::string label = std::string(b.name) + (full ? ", full screen" : ", 750x630");
+      if (trail.empty()) {
+        std::printf("%-30s %10s\n", label.c_str(), "failed");
+        continue;
+      }
+      std::printf("%-30s %10.2f %10.2f", label.c_str(), median(trail), median(cpu));
+      if (!theirCpu.empty()) std::printf(" %10.2f", median(theirCpu));
+      std::printf("   (target: trail under 0.1 s)\n");
+    }
+  }
+
   if (server > 0) {
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);

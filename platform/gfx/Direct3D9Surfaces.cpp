@@ -1,5 +1,9 @@
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <latch>
 #include "platform/gfx/Direct3D9Impl.h"
 #include "platform/gfx/ShaderContext.h"
 
@@ -16,6 +20,33 @@ const D3DFORMAT kYV12 = D3DFourCC('Y', 'V', '1', '2'), kNV12 = D3DFourCC('N', 'V
 
 // BT.601 studio range with 13 fractional bits, as the picture unit converts.
 inline std::uint8_t clamp13(std::int32_t s) { return s < 0 ? 0 : s >= 256 * 8192 ? 255 : std::uint8_t(s >> 13); }
+// rows(y) for every y of [first, end): on the calling thread for a small picture, else cut into
+// bands run at once on threads kept for it, the calling thread taking the last band.
+void InRowBands(int first, int end, std::size_t pixels, const std::function<void(int)>& rows) {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;
+    p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
+    p->setExpiryTimeout(-1);
+    return p;
+  }();
+  const int bands = pixels >= 1920u * 1080u ? std::min(pool->maxThreadCount() + 1, end - first) : 1;
+  if (bands <= 1) {
+    for (int y = first; y < end; ++y) rows(y);
+    return;
+  }
+  std::latch done(bands - 1);
+  const int per = (end - first + bands - 1) / bands;
+  for (int b = 0; b < bands - 1; ++b) {
+    const int from = first + b * per, to = std::min(end, from + per);
+    pool->start([&, from, to] {
+      for (int y = from; y < to; ++y) rows(y);
+      done.count_down();
+    });
+  }
+  for (int y = first + (bands - 1) * per; y < end; ++y) rows(y);
+  done.wait();
+}
+
 inline std::uint32_t yuvToRgb(int Y, int U, int V) {
   const std::int32_t y = 9535 * (Y - 16), u = U - 128, v = V - 128;
   const std::uint32_t b = clamp13(y + 16531 * u), g = clamp13(y - 3203 * u - 6660 * v), r = clamp13(y + 13074 * v);
@@ -103,53 +134,58 @@ QImage TSurface::ToImage(const QRect& wanted) const {
   if (r.isEmpty()) return out;
   const std::uint8_t* base = ReadBits();
   const std::size_t lumaBytes = std::size_t(FPitch) * FHeight;
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    auto* d = reinterpret_cast<std::uint32_t*>(out.scanLine(y - r.top()));
+  const int x0 = r.left(), n = r.width();
+  uchar* const outBits = out.bits();
+  const qsizetype outPitch = out.bytesPerLine();
+  // The format is chosen once per row and each row converted in one tight loop, in bands of rows
+  // on a few threads for a large picture: a 4K picture is converted for every picture shown.
+  InRowBands(r.top(), r.bottom() + 1, std::size_t(n) * std::size_t(r.height()), [&](int y) {
+    auto* d = reinterpret_cast<std::uint32_t*>(outBits + qsizetype(y - r.top()) * outPitch);
     const std::uint8_t* row = base + std::size_t(y) * FPitch;
-    for (int x = r.left(); x <= r.right(); ++x) {
-      std::uint32_t& px = d[x - r.left()];
-      switch (FFormat) {
-        case D3DFMT_A8R8G8B8: std::memcpy(&px, row + 4 * x, 4); break;
-        case D3DFMT_X8R8G8B8: std::memcpy(&px, row + 4 * x, 4), px |= 0xFF000000u; break;
-        case D3DFMT_R8G8B8: px = 0xFF000000u | row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x]; break;
-        case D3DFMT_R5G6B5: {
+    switch (FFormat) {
+      case D3DFMT_A8R8G8B8: std::memcpy(d, row + 4 * x0, std::size_t(n) * 4); break;
+      case D3DFMT_X8R8G8B8:
+        std::memcpy(d, row + 4 * x0, std::size_t(n) * 4);
+        for (int i = 0; i < n; ++i) d[i] |= 0xFF000000u;
+        break;
+      case D3DFMT_R8G8B8:
+        for (int i = 0, x = x0; i < n; ++i, ++x) d[i] = 0xFF000000u | row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x];
+        break;
+      case D3DFMT_R5G6B5:
+        for (int i = 0, x = x0; i < n; ++i, ++x) {
           const int w = row[2 * x] | row[2 * x + 1] << 8;
-          px = 0xFF000000u | ((w >> 8) & 0xF8) << 16 | ((w >> 3) & 0xFC) << 8 | ((w << 3) & 0xF8);
-          break;
+          d[i] = 0xFF000000u | ((w >> 8) & 0xF8) << 16 | ((w >> 3) & 0xFC) << 8 | ((w << 3) & 0xF8);
         }
-        case D3DFMT_X1R5G5B5: {
+        break;
+      case D3DFMT_X1R5G5B5:
+        for (int i = 0, x = x0; i < n; ++i, ++x) {
           const int w = row[2 * x] | row[2 * x + 1] << 8;
-          px = 0xFF000000u | ((w >> 7) & 0xF8) << 16 | ((w >> 2) & 0xF8) << 8 | ((w << 3) & 0xF8);
-          break;
+          d[i] = 0xFF000000u | ((w >> 7) & 0xF8) << 16 | ((w >> 2) & 0xF8) << 8 | ((w << 3) & 0xF8);
         }
-        default: {
-          int Y, U, V;
-          if (IsPackedYUV(FFormat)) {
+        break;
+      default:
+        if (IsPackedYUV(FFormat)) {
+          const bool uyvy = FFormat == kUYVY, yvyu = FFormat == kYVYU;
+          for (int i = 0, x = x0; i < n; ++i, ++x) {
             const std::uint8_t* g = row + 4 * (x / 2);
-            const bool uyvy = FFormat == kUYVY;
-            Y = uyvy ? g[1 + 2 * (x & 1)] : g[2 * (x & 1)];
+            const int Y = uyvy ? g[1 + 2 * (x & 1)] : g[2 * (x & 1)];
             const int c0 = uyvy ? g[0] : g[1], c1 = uyvy ? g[2] : g[3];
-            U = FFormat == kYVYU ? c1 : c0;
-            V = FFormat == kYVYU ? c0 : c1;
-          } else {
-            Y = row[x];
-            const std::uint8_t* chroma = base + lumaBytes;
-            const std::size_t cp = FPitch / 2, at = std::size_t(y / 2) * cp + x / 2;
-            const std::size_t plane = cp * (FHeight / 2);
-            if (FFormat == kNV12) {
-              const std::uint8_t* uv = chroma + std::size_t(y / 2) * FPitch + (x / 2) * 2;
-              U = uv[0], V = uv[1];
-            } else if (FFormat == kYV12) {
-              V = chroma[at], U = chroma[plane + at];
-            } else {
-              U = chroma[at], V = chroma[plane + at];
-            }
+            d[i] = yvyu ? yuvToRgb(Y, c1, c0) : yuvToRgb(Y, c0, c1);
           }
-          px = yuvToRgb(Y, U, V);
+        } else if (FFormat == kNV12) {
+          const std::uint8_t* uv = base + lumaBytes + std::size_t(y / 2) * FPitch;
+          for (int i = 0, x = x0; i < n; ++i, ++x) d[i] = yuvToRgb(row[x], uv[(x / 2) * 2], uv[(x / 2) * 2 + 1]);
+        } else {
+          const std::size_t cp = FPitch / 2, plane = cp * (FHeight / 2);
+          const std::uint8_t* first = base + lumaBytes + std::size_t(y / 2) * cp;
+          const std::uint8_t* second = first + plane;
+          const std::uint8_t* u = FFormat == kYV12 ? second : first;
+          const std::uint8_t* v = FFormat == kYV12 ? first : second;
+          for (int i = 0, x = x0; i < n; ++i, ++x) d[i] = yuvToRgb(row[x], u[x / 2], v[x / 2]);
         }
-      }
+        break;
     }
-  }
+  });
   return out;
 }
 
