@@ -62,9 +62,9 @@ TRepeatMagForm::TRepeatMagForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
   layout->setSizeConstraint(QLayout::SetFixedSize);
   auto* buttons = new QGridLayout;
   buttons->setSpacing(4);
-  const QPushButton* order[] = {StartButton,       EndButton,         ResetEndButton,      UseButton,
+  QPushButton* const order[] = {StartButton,       EndButton,         ResetEndButton,      UseButton,
                                 PrevCaptionButton, NextCaptionButton, CaptionRepeatButton, FastRepeatButton};
-  for (int i = 0; i < 8; ++i) buttons->addWidget(const_cast<QPushButton*>(order[i]), i / 4, i % 4);
+  for (int i = 0; i < 8; ++i) buttons->addWidget(order[i], i / 4, i % 4);
   layout->addLayout(buttons);
   auto* counts = new QGridLayout;
   counts->setHorizontalSpacing(8);
