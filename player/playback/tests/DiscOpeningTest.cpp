@@ -133,7 +133,10 @@ TEST_F(DiscOpeningTest, SubPicturesShowInTheDiscsColours) {
   MainForm->PauseMedia();
   PumpFor(300);
   MainForm->ClearInterface();
-  const QImage shown(frames.filePath(QStringLiteral("1-last.png")));
+  // The log numbers media through the whole run: this test's disc is the one medium in its folder.
+  const QStringList last = QDir(frames.path()).entryList({QStringLiteral("*-last.png")});
+  ASSERT_EQ(last.size(), 1) << last.join(u' ').toStdString();
+  const QImage shown(frames.filePath(last.front()));
   ASSERT_FALSE(shown.isNull());
   const QImage screen = shown.convertToFormat(QImage::Format_RGB32).scaled(720, 576, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (const char* d = getenv("ZUV_TEST_SHOTS")) screen.save(QString::fromLocal8Bit(d) + QStringLiteral("dvd-subpicture.png"));
