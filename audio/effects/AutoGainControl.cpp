@@ -73,9 +73,9 @@ void TAutoGainControl::accept(int percent, std::int32_t maxSample, std::int32_t 
   _vol_head = (_vol_head + 1) % 64;
 }
 
-// The Part's up-to-1024 passes over the buffer: each lowers the gain by the stepping until the
-// peak fits, and the peak of a pass is that of the largest and the smallest sample. So the gain
-// is found from those two, and the buffer is passed over once.
+// The gain drops by the stepping, pass after pass (up to 1024), until the peak fits; a pass's
+// peak is that of the largest and the smallest sample, so the gain is found from those two in
+// one pass over the buffer.
 void TAutoGainControl::method0Integer(std::int16_t* s, int count) {
   if (_vol < 1) _vol = 1;
   const std::int64_t u = std::int64_t(1) << _stepping;

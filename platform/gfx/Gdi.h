@@ -33,7 +33,7 @@ constexpr BYTE PT_LINETO = 0x2;
 constexpr BYTE PT_BEZIERTO = 0x4;
 constexpr BYTE PT_MOVETO = 0x6;
 
-// A font as a DC holds it (the fields of a LOGFONT the Parts set).
+// A font as a DC holds it (the fields of a LOGFONT the program sets).
 struct TGdiFont {
   QString Face = QStringLiteral("tahoma");
   int Height = -11;  // 8 points at 96 DPI

@@ -13,7 +13,7 @@ struct TFaceAlias {
   const char16_t* face;
   const char* family;
 };
-// Windows faces the Parts and skins name, and the installed families that stand in for them.
+// Windows faces the program and its skins name, and the installed families that stand in for them.
 constexpr TFaceAlias kAliases[] = {
     {u"굴림", "NanumGothic"},          {u"굴림체", "NanumGothicCoding"}, {u"gulim", "NanumGothic"},
     {u"gulimche", "NanumGothicCoding"}, {u"돋움", "NanumGothic"},        {u"돋움체", "NanumGothicCoding"},

@@ -1,5 +1,5 @@
 #pragma once
-// A blocking HTTP client for the online services (the Indy client's part the Parts use): GET
+// A blocking HTTP client for the online services (the part of the Indy client they use): GET
 // and a multipart form POST, with a user agent, connect and read time-outs and redirects
 // followed. Secure only: an address that is not https is refused before anything is sent,
 // certificates are verified (ZUV_CA_FILE adds trusted ones, a test hook) and a redirect must

@@ -11,6 +11,7 @@
 #include "player/MainForm.h"
 #include "player/playback/TitleTemplate.h"
 #include "playlist/tags/AudioInfo.h"
+#include "sources/disc/CDDAReader.h"
 #include "subtitles/HtmlParser.h"
 #include "subtitles/SmiAnalysis.h"
 
@@ -40,7 +41,13 @@ QString TMainForm::GetAudioInfo(void*, const QString& fn, const QString& spec, T
   FLyrics.clear();
   try {
     const QString upper = fn.toUpper();
-    if ((upper.contains(QStringLiteral(".CDA")) || upper.startsWith(QStringLiteral("CDA://"))) && abit) *abit = 1536;
+    if (upper.contains(QStringLiteral(".CDA")) || upper.startsWith(QStringLiteral("CDA://"))) {
+      if (abit) *abit = 1536;
+      // An audio CD's track is named by its CD-Text.
+      QString title, artist, number;
+      if (GetCDTrackInfo(fn, title, artist, number))
+        return MakeAudioTitle(spec, fn, title, artist, QString(), number, QString(), QString(), QString(), QString(), 0, 2);
+    }
     std::unique_ptr<TFileStream> own;
     if (!Stream) {
       if (fn.contains(QStringLiteral("://")) || !QFileInfo(fn).isFile()) return result;

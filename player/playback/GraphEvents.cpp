@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QThread>
+#include <algorithm>
 #include <cstring>
 #include "platform/dshow/DShowTypes.h"
 #include "platform/dshow/DvdInterfaces.h"
@@ -14,6 +15,9 @@
 #include "foundation/files/DataFolder.h"
 #include "foundation/misc/ZuvMisc.h"
 #include "foundation/general/WindowHelpers.h"
+#include "foundation/language/MessageTexts.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"
@@ -190,6 +194,20 @@ void TMainForm::MediaEnd() {
 void TMainForm::RefreshCaption(bool IsReset) {
   CaptionRedrawPending = FMediaGraphBuilder || FIdleGraphBuilder;
   CaptionRedrawReset = IsReset;
+}
+
+// The subtitle 3-D mode items: the mode is the item's tag, stored and said.
+void TMainForm::N215Click(TMenuItem* Sender) {
+  if (!Sender) return;
+  Caption3DMode = Sender->Tag;
+  {
+    TOptionAreaKey key;
+    if (key.Open(true)) key.WriteInteger(QStringLiteral("Caption3DMode"), Caption3DMode);
+  }
+  LocalTextEffect(Caption3DModeMsg[std::size_t(std::clamp(Caption3DMode, 0, int(Caption3DModeMsg.size()) - 1))], false, false);
+  if (TMenuItem* menu = MenuItem(QStringLiteral("Caption3DMenu")))
+    for (int i = 0; i < menu->Count(); ++i) menu->Items(i)->Checked = i == Caption3DMode;
+  MenuClickLog(Sender->Name);
 }
 
 // Dropped files: the first becomes the open dialog's name and all of them the list to open,

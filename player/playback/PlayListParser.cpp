@@ -18,6 +18,7 @@
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Path.h"
 #include "playlist/PlayListForm.h"
+#include "sources/archive/RarReader.h"
 
 namespace {
 
@@ -195,12 +196,13 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
       parseCue(run, textLines(run, false));
     } else if (ext == u".ZIP") {
       parseZip(run);
+    } else if (ext == u".RAR") {
+      parseRar(run);
     } else if (ext == u".ASX" || ext == u".ASF" || ext == u".WMV" || ext == u".WAX" || ext == u".WVX" ||
                ext == u".WMX" || ext == u".URL") {
       s.clear();
       parseAsx(run, textLines(run, false));
     }
-    // RAR member lists come with the archive readers.
 
     if (!run.CurrentIndexGiven && run.Added.size() >= 2 && FForm->Host()->GetPlayNextMode() == 2) {
       static std::mt19937 random{std::random_device{}()};
@@ -320,6 +322,25 @@ void TPlayListParser::parseZip(TRun& run) {
     if (!extensions.contains(ext + u';')) continue;
     const int member = int(reinterpret_cast<std::intptr_t>(members.GetObj(i)));
     produce(run, QStringLiteral("zip://%1,%2").arg(archive).arg(member), name);
+  }
+  if (run.S.isEmpty()) run.S = archive;
+}
+
+void TPlayListParser::parseRar(TRun& run) {
+  TRARReader rar;
+  if (!rar.LoadRarFile(run.S)) return;
+  const QString archive = run.S;
+  run.S.clear();
+  const QString extensions = FForm->Host()->GetAllExt().toUpper() + u';';
+  QStringList members;
+  rar.GetFileList(members);
+  for (int i = 0; i < members.size(); ++i) {
+    const QString& name = members[i];
+    const QString ext = ExtractFileExt(name).toUpper();
+    if (ext.isEmpty() || ext == u".JPG" || ext == u".BMP" || ext == u".TXT" || ext == u".DB") continue;
+    if (!extensions.contains(ext + u';')) continue;
+    // Members are named with the archive's folders: the title is the file's own name.
+    produce(run, QStringLiteral("rar://%1,%2").arg(archive).arg(i), name.mid(std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u'/')) + 1));
   }
   if (run.S.isEmpty()) run.S = archive;
 }

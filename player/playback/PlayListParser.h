@@ -59,6 +59,7 @@ class TPlayListParser {
   void parseRam(TRun& run, const QStringList& lines);
   void parseCue(TRun& run, QStringList lines);
   void parseZip(TRun& run);
+  void parseRar(TRun& run);
   void parseAsx(TRun& run, const QStringList& lines);
   QStringList textLines(const TRun& run, bool utf8) const;
 

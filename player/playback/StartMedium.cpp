@@ -168,6 +168,9 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     }
   } else {
     FIsOGGHaveVideo = false;
+    // An audio CD's track is a file of the disc's drive there: its title comes from the CD-Text.
+    if (Source.toUpper().contains(QStringLiteral(".CDA")))
+      TagTitle = GetAudioInfo(nullptr, Source, AdvTitleFormat, nullptr, nullptr, &FAudioBitrate, nullptr);
   }
   // A transport stream with nothing to play is refused before a graph is tried.
   // The library reads a transport stream slowly: its report serves the rest of this start too.

@@ -1,11 +1,13 @@
 // Tags as the user meets them: the title of a tagged file, its lyrics as a subtitle, and the
 // title template.
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include "PlaybackTestSupport.h"
 #include "player/playback/TitleTemplate.h"
 #include "subtitles/SmiAnalysis.h"
+#include "tests/support/EnvGuard.h"
 
 namespace {
 bool makeTagged(const QString& file, bool tags) {
@@ -59,6 +61,40 @@ TEST_F(PlaybackTest, ATaggedFileShowsItsTagTitleAndLyrics) {
   Play({copy});
   ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == copy; }, 10000));
   EXPECT_EQ(MainForm->FCurrentMediaTitle, "copy.mp3");
+}
+
+// An audio CD's track takes its title from the disc's CD-Text: artist, title, and the track
+// number for a template.
+TEST_F(PlaybackTest, AnAudioCdTrackIsNamedByItsCdText) {
+  QTemporaryDir dir;
+  QFile bin(dir.filePath(QStringLiteral("disc.bin")));
+  ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
+  bin.write(QByteArray(300 * 2352, '\x11'));
+  bin.close();
+  const QString toc = dir.filePath(QStringLiteral("disc.toc"));
+  QFile t(toc);
+  ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+  t.write("CD_DA\nCD_TEXT {\n LANGUAGE 0 {\n  TITLE \"Tones\"\n }\n}\n"
+          "TRACK AUDIO\nCD_TEXT {\n LANGUAGE 0 {\n  TITLE \"First tone\"\n  PERFORMER \"Alpha\"\n }\n}\n"
+          "FILE \"" + bin.fileName().toLocal8Bit() + "\" 0 00:02:00\n"
+          "TRACK AUDIO\nCD_TEXT {\n LANGUAGE 0 {\n  TITLE \"Second\"\n  PERFORMER \"Beta\"\n }\n}\n"
+          "FILE \"" + bin.fileName().toLocal8Bit() + "\" 00:02:00 00:02:00\n");
+  t.close();
+  EnvGuard drive("ZUV_DRIVE_G", toc.toLocal8Bit());
+  int ms = -1, abit = 0;
+  EXPECT_EQ(MainForm->GetAudioInfo(nullptr, QStringLiteral("G:\\Track02.cda"), QString(), nullptr, &ms, &abit, nullptr),
+            QStringLiteral("Beta - Second"));
+  EXPECT_EQ(abit, 1536);
+  EXPECT_EQ(MainForm->GetAudioInfo(nullptr, QStringLiteral("G:\\Track01.cda"), QStringLiteral("%tracknumber%. %title%"), nullptr,
+                                   &ms, &abit, nullptr),
+            QStringLiteral("1. First tone"));
+  // A track the drive does not hold gives no title.
+  EXPECT_EQ(MainForm->GetAudioInfo(nullptr, QStringLiteral("G:\\Track09.cda"), QString(), nullptr, &ms, &abit, nullptr), QString());
+  // Played, the track is titled so when the tags' titles are wanted.
+  SetOption(QStringLiteral("CannotGetTitleInfo"), 0);
+  Play({QStringLiteral("G:\\Track02.cda")});
+  ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
+  EXPECT_EQ(MainForm->FCurrentMediaTitle, QStringLiteral("Beta - Second"));
 }
 
 TEST(TitleTemplate, FieldsAndFunctions) {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <set>
 #include "foundation/options/OptionVariables.h"
+#include "outside/unrar/UnrarApi.h"
 #include "player/playback/PlayListParser.h"
+#include "tests/support/RarBuilder.h"
 #include "playlist/PlayListForm.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -231,6 +233,26 @@ TEST_F(PlayListParser, ZipMembersByMediaExtension) {
   EXPECT_EQ(names(), (QStringList{"zip://" + zipFile + ",0", "zip://" + zipFile + ",2"}));
   EXPECT_EQ(titles(), (QStringList{"movie.mp4", "second.avi"}));
   EXPECT_EQ(s, "zip://" + zipFile + ",0");
+}
+
+// A RAR archive lists its media members as rar:// entries by their place in the archive, titled
+// with the member's own name; pictures and texts are left out.
+TEST_F(PlayListParser, RarMembersByMediaExtension) {
+  RegisterUnrarModule();
+  const QString rarFile = Dir.filePath("pack.rar");
+  QFile f(rarFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(RarStored({{"movie.mp4", "x"}, {"cover.jpg", "x"}, {"notes.txt", "x"}, {"dir\\second.avi", "x"}}));
+  f.close();
+  QString s = rarFile;
+  ASSERT_TRUE(open(s));
+  EXPECT_EQ(names(), (QStringList{"rar://" + rarFile + ",0", "rar://" + rarFile + ",3"}));
+  EXPECT_EQ(titles(), (QStringList{"movie.mp4", "second.avi"}));
+  EXPECT_EQ(s, "rar://" + rarFile + ",0");
+  // A file that is no archive gives nothing and stays what it was.
+  QString bad = write("bad.rar", "Rar! not really");
+  EXPECT_FALSE(open(bad));
+  EXPECT_EQ(bad, Dir.filePath("bad.rar"));
 }
 
 TEST_F(PlayListParser, RandomModeStartsAtARandomEntry) {

@@ -232,6 +232,24 @@ TEST_F(PlaybackCommandsTest, ShadersNeedTheRenderlessPresenterAndTheResizerIsSto
   EXPECT_EQ(key.Integer(QStringLiteral("VMR9ResizerMode"), -1), 3);
 }
 
+// The subtitle 3-D mode items set the mode from their tag, store it, say it and carry the mark.
+TEST_F(PlaybackCommandsTest, TheSubtitle3DModeItemsSetStoreAndSayTheMode) {
+  const struct {
+    const char* item;
+    int mode;
+  } cases[] = {{"N527", 2}, {"N548", 3}, {"N373", 1}, {"N215", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    Click(c.item);
+    EXPECT_EQ(Caption3DMode, c.mode);
+    EXPECT_EQ(Stored("Caption3DMode"), c.mode);
+    EXPECT_EQ(LastMessage(), Caption3DModeMsg[std::size_t(c.mode)]);
+    TMenuItem* menu = MainForm->MenuItem(QStringLiteral("Caption3DMenu"));
+    ASSERT_TRUE(menu);
+    for (int i = 0; i < menu->Count(); ++i) EXPECT_EQ(menu->Items(i)->Checked, i == c.mode) << i;
+  }
+}
+
 TEST(AviKeyFrames, IndexTimesAtTheStreamsFrameRate) {
   if (!FfmpegToolsAvailable()) GTEST_SKIP();
   QTemporaryDir dir;
