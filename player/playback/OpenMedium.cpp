@@ -38,8 +38,9 @@ QString resolutionExt(const QString& source) {
 
 // A name the missing-file test applies to: a drive or network path there, an absolute path here.
 bool isLocalPath(const QString& s) {
+  // "//Zuv-DVD" and its kind name devices, not files.
   return (s.size() > 2 && s.mid(1, 2) == QStringLiteral(":\\")) || s.startsWith(QStringLiteral("\\\\")) ||
-         s.startsWith(u'/');
+         (s.startsWith(u'/') && !s.startsWith(QStringLiteral("//")));
 }
 
 QStringList preferenceWords(const QString& text) { return SplitOptionWords(text.toUpper()); }
@@ -61,8 +62,8 @@ void TMainForm::PlayFileList(TMyWideStrings& aList, const QString& playfileIn) {
   for (int i = 0; i < work.GetCount(); ++i) {
     const QString name = work.Get(i);
     if (upperExt(name) == QStringLiteral(".VOD")) {
-      // Skins come with the command road; the rest of the list is ignored as the package asks.
-      record(QStringLiteral("CopyLoadSkinList ") + name);
+      // A skin package is installed and loaded; the rest of the list is ignored.
+      CopyLoadSkinList(name);
       if (pl) {
         pl->FPlayList->EndUpdate();
         if (pl->OldPlayList) pl->OldPlayList->EndUpdate();
@@ -208,7 +209,7 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
     for (const auto& [name, menu] : pseudo)
       if (Source == QString::fromUtf16(name)) {
         if (Source == QLatin1String("//Zuv-DVD")) DVDDeviceMenuClick(MenuItem(QString::fromUtf16(menu)));
-        else record(QStringLiteral("Click ") + QString::fromUtf16(menu));
+        else if (TMenuItem* item = MenuItem(QString::fromUtf16(menu))) item->Click();
         return false;
       }
     if (QFileInfo(Source).fileName().toUpper() == QStringLiteral("VIDEO_TS.IFO") || upperExt(Source) == QStringLiteral(".RATDVD")) {

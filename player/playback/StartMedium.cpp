@@ -126,7 +126,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   };
 
   if (Ext.toUpper() == QStringLiteral(".VOD")) {
-    record(QStringLiteral("CopyLoadSkinList ") + Source);
+    CopyLoadSkinList(Source);
     closingBlock();
     return;
   }

@@ -193,3 +193,19 @@ TEST_F(TVOpeningTest, EncoderProgramStreamGoesThroughTeeDemultiplexerAndRecorder
   MainForm->ClearInterface();
   EXPECT_GT(leftRms(Path("played.wav")), 1000.0) << "the MPEG audio played";
 }
+
+// A playlist entry or a command that names the capture pseudo-source opens the device as its menu
+// item does.
+TEST_F(TVOpeningTest, TheCapturePseudoSourceOpensTheDevice) {
+  faketv::TFakeCapture::ProgramStream = Path("card.mpg");
+  TWDMSetForm::SetModalHandler([](TWDMSetForm& form) {
+    form.Pages->setCurrentIndex(0);
+    form.SaveWDMInfo();
+    return 1;
+  });
+  EXPECT_FALSE(MainForm->OpenMovie(QStringLiteral("//Zuv-WDM"), 0, true, false));
+  ASSERT_TRUE(MainForm->FMediaGraphBuilder) << Boxes.join(u'\n').toStdString();
+  EXPECT_EQ(MainForm->FCurrentMediaFile, QStringLiteral("//Zuv-WDM"));
+  EXPECT_TRUE(FilterNames().contains(QStringLiteral("Fake Capture")));
+  MainForm->ClearInterface();
+}

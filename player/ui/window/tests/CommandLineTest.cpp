@@ -149,6 +149,37 @@ TEST_F(CommandLineTest, ASkinPackageIsInstalledAndLoaded) {
   SetProgramFolder(old);
 }
 
+// A skin package opened like a medium, or dropped among other files, is installed and loaded too;
+// the rest of a dropped list is left alone.
+TEST_F(CommandLineTest, ASkinPackageOpenedOrDroppedIsInstalledAndLoaded) {
+  QTemporaryDir program, elsewhere;
+  const QString old = GetProgramFolder();
+  SetProgramFolder(program.path() + u'/');
+  Start({});
+  auto package = [&](const QString& name, int height) {
+    const QString path = elsewhere.path() + u'/' + name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Zip({{"Skin.ini", QStringLiteral("[P]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=%1\r\n").arg(height).toLatin1()}}));
+    return path;
+  };
+  MainForm->OpenMovie(package(QStringLiteral("opened.VOD"), 19), 0, true, false);
+  EXPECT_TRUE(QFile::exists(program.path() + QStringLiteral("/Skins/opened.VOD")));
+  EXPECT_EQ(MainForm->FPublicSkinName, QStringLiteral("opened.VOD"));
+  ASSERT_EQ(MainForm->FSkinPanelList.size(), 1u);
+  EXPECT_EQ(MainForm->FSkinPanelList[0]->Height(), 19);
+
+  TMyWideStrings dropped;
+  dropped.Add(Fixture("long.mp4"));
+  dropped.Add(package(QStringLiteral("dropped.vod"), 23));
+  MainForm->PlayFileList(dropped, dropped.Get(0));
+  EXPECT_EQ(MainForm->FPublicSkinName, QStringLiteral("dropped.vod"));
+  ASSERT_EQ(MainForm->FSkinPanelList.size(), 1u);
+  EXPECT_EQ(MainForm->FSkinPanelList[0]->Height(), 23);
+  EXPECT_FALSE(MainForm->IsPlayPauseMedia());
+  SetProgramFolder(old);
+}
+
 // Our windows get the common show step once: a second show scales nothing more; the text colour
 // follows the option unless it names a system colour.
 TEST_F(CommandLineTest, WindowsOfOursAreScaledOnceAndTakeTheTextColour) {
