@@ -18,6 +18,7 @@
 #include "platform/vcl/VideoPanel.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/messages/WindowMessages.h"
+#include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "player/MainForm.h"
 #include "player/ui/window/WebSearchForms.h"
 #include "video/presenters/BaseAllocator.h"
@@ -182,6 +183,17 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   UpdateTrackBars(current, total);
   std::int64_t shown = total;
   bool preview = false;
+  // A growing AVI file shows how far its index reaches, and waits when the picture catches up.
+  if (FOpenProgress && FAVIMediaSource) {
+    if (auto avi = QueryAs<IZuvAVIMediaSource>(FAVIMediaSource.Get())) {
+      shown = avi->GetIndexTime();
+      const std::int64_t left = (shown - current) / 10000000;
+      if (secondTick && left < 7) {
+        LocalTextEffect(QStringLiteral("Left buffer: %1 Sec").arg(left), false, false);
+        if (left < 3) PauseMedia();
+      }
+    }
+  }
   if (Tick() - FOldTimeTick <= 2000 && FOldTimeTick != 0) {
     shown = FOldTimeVal;
     preview = true;

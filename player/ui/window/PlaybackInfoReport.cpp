@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include "video/tools/DScalerHost.h"
 #include "video/transform/VideoTransform.h"
 
 namespace {
@@ -213,9 +214,22 @@ void TMainForm::FillAdvInfo(QStringList& Lines, QString& VideoDecoder, QString& 
   if (on("Denoise3DUse")) Lines << QStringLiteral("+Denoise 3D");
   if (on("LevelControl")) Lines << QStringLiteral("+Level Control");
   if (on("AddNoise")) Lines << QStringLiteral("+Noise Add");
-  if (on("UseDScalerFilter")) Lines << QStringLiteral("+DScaler Filter");
-  // No video or audio plug-in host is loaded here: their lines list nothing below the heading.
-  if (on("UseVideoPlugIn")) Lines << QStringLiteral("+Video Plugin");
+  if (on("UseDScalerFilter")) {
+    Lines << QStringLiteral("+DScaler Filter");
+    for (int i = 0; i < DScalerPluginCount(); ++i)
+      if (const TDScalerFilter* f = DScalerPluginAt(i); f && f->Use)
+        Lines << QStringLiteral("  -") + f->szName + u'(' + QFileInfo(f->DllName).fileName() + u')';
+  }
+  // Each enabled effect of each loaded plug-in, named with its library.
+  auto plugInLines = [&](const TDSPPlugInList& list) {
+    for (int i = 0; i < list.Count(); ++i)
+      for (int m = 0; m < list.ModuleCount(i); ++m)
+        if (list.ModuleEnabled(i, m)) Lines << QStringLiteral("  -") + list.ModuleName(i, m) + u'(' + QFileInfo(list.Path(i)).fileName() + u')';
+  };
+  if (on("UseVideoPlugIn")) {
+    Lines << QStringLiteral("+Video Plugin");
+    plugInLines(VideoPlugInList);
+  }
   // 8: sound processing.
   Lines << QString() << APIAudioDSPStr;
   if (on("IgnoreAudioFilter")) Lines << QStringLiteral("+All Audio DSPs are disabled!");
@@ -247,7 +261,10 @@ void TMainForm::FillAdvInfo(QStringList& Lines, QString& VideoDecoder, QString& 
   if (num("AudioPitch") != 1000) Lines << QStringLiteral("+Tempo or Pitch: %1%").arg(num("AudioPitch") / 10);
   if (on("Audio3DEffect")) Lines << QStringLiteral("+3D Effect: %1").arg(num("Audio3DVolume"));
   if (on("AudioXtalUse")) Lines << QStringLiteral("+Crystality: %1").arg(num("AudioXtalfilter_level"));
-  if (on("UseAudioPlugIn")) Lines << QStringLiteral("+Audio Plugin");
+  if (on("UseAudioPlugIn")) {
+    Lines << QStringLiteral("+Audio Plugin");
+    plugInLines(AudioPlugInList);
+  }
   // 9: subtitles.
   Lines << QString() << APISubSetStr << QStringLiteral("+Draw Mode(Selected): ") + nameOf(kDrawModes, num("CaptionDrawMode"))
         << QStringLiteral("+Draw Mode(In use): ") + nameOf(kDrawTypes, FCaptionDrawType)

@@ -4,6 +4,7 @@
 #include "controls/SkinSlider.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "platform/win32/messages/WindowMessages.h"
+#include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "player/ui/commands/tests/FakeSeeking.h"
 #include "player/ui/commands/tests/FakeDvdTuner.h"
 #include "player/ui/window/WebSearchForms.h"
@@ -165,6 +166,44 @@ TEST_F(HeartbeatTest, ADownloadShowsOnTheSeekBarUntilItIsWhole) {
   EXPECT_FALSE(MainForm->FOpenProgress) << "released once whole";
   Tick(5);
   EXPECT_TRUE(Seek->AutoMax2);
+}
+
+namespace {
+// An AVI reader whose index reaches a given time.
+struct TFakeAviSource final : IZuvAVIMediaSource {
+  LONGLONG indexTime = 0;
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (riid != IZuvAVIMediaSource::iid) return *ppv = nullptr, E_NOINTERFACE;
+    return *ppv = this, S_OK;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  void SetUseMultiThread(bool) override {}
+  HRESULT OpenAVIMedia(const TMyWideStrings&, bool) override { return S_OK; }
+  void CloseMedia() override {}
+  LONGLONG GetIndexTime() override { return indexTime; }
+  QStringList FileList() override { return {}; }
+  std::vector<LONGLONG> DurationList() override { return {}; }
+  bool FirstVideoIndex(std::uint32_t&, std::uint32_t&, std::vector<bool>&) override { return false; }
+};
+}  // namespace
+
+// While a growing AVI file downloads, the time shown is how far its index reaches, and the
+// message warns when the picture is about to catch up with it.
+TEST_F(HeartbeatTest, AGrowingAviShowsItsIndexTimeAndTheBufferLeft) {
+  TFakeOpenProgress progress;
+  TFakeAviSource avi;
+  MainForm->FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+  MainForm->FOpenProgress = ComPtr<IAMOpenProgress>(&progress);
+  MainForm->FAVIMediaSource = ComPtr<IBaseFilter>(reinterpret_cast<IBaseFilter*>(static_cast<IUnknown*>(&avi)));
+  Seeking.duration = 100 * Second;
+  Seeking.position = 25 * Second;
+  avi.indexTime = 30 * Second;
+  Tick(10);
+  EXPECT_TRUE(Label(0x6001).startsWith(QStringLiteral("00:00:25/00:00:30"))) << Label(0x6001).toStdString();
+  EXPECT_EQ(LastMessage(), QStringLiteral("Left buffer: 5 Sec"));
+  MainForm->FAVIMediaSource.Detach();
+  MainForm->FOpenProgress.Reset();
 }
 
 // On a disc the navigator's clock counts, not the graph's position; the search bar goes once its

@@ -35,6 +35,19 @@ TEST_F(PlaybackInfoReportTest, TheReportOfAPlayingMedium) {
   lines.clear();
   MainForm->FillAdvInfo(lines, video, audio, videoFormat, audioFormat);
   EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("Tempo")));
+  // The plug-ins' enabled effects are listed under their headings, with their libraries.
+  const QString gain = QStringLiteral(ZUV_BINARY_DIR "/tests/dspplugins/dsp_gain.so");
+  ASSERT_EQ(MainForm->AudioPlugInList.Add(gain), 0);
+  MainForm->AudioPlugInList.Enable(gain, 1, true);
+  SetOption(QStringLiteral("UseAudioPlugIn"), 1);
+  lines.clear();
+  MainForm->FillAdvInfo(lines, video, audio, videoFormat, audioFormat);
+  const qsizetype heading = lines.indexOf(QStringLiteral("+Audio Plugin"));
+  ASSERT_GE(heading, 0);
+  EXPECT_EQ(lines.value(heading + 1), QStringLiteral("  -Count(dsp_gain.so)"));
+  EXPECT_FALSE(lines.value(heading + 2).startsWith(QStringLiteral("  -")));
+  MainForm->AudioPlugInList.FreeAll();
+  SetOption(QStringLiteral("UseAudioPlugIn"), 0);
   // The codec module beside the program is listed with its size, not as missing.
   const QStringList codec = lines.filter(QStringLiteral("+libcodec.so: "));
   ASSERT_EQ(codec.size(), 1);
