@@ -6,6 +6,7 @@
 #include "platform/dshow/MediaType.h"
 #include "audio/decoder/FFAudioCodec.h"
 #include "player/MainForm.h"
+#include "sources/winamp/WinampPlugins.h"
 
 namespace {
 
@@ -41,6 +42,15 @@ void TMainForm::RefreshAudioCodecInfo() {
     if (name) FAudioCodecStrType = QString::fromLatin1(name);
     if (tag >= 0) FAudioCodecTagStr = QString::number(tag, 16);
   };
+  // A Winamp input plug-in shows no graph: its file's extension names the sound.
+  if (ActiveWinampInSource) {
+    const QString upper = FCurrentMediaFile.toUpper();
+    if (upper.contains(QStringLiteral(".OGG"))) set(6, "ogg", 0x674f);
+    else if (upper.contains(QStringLiteral(".MP3"))) set(1, "mp3", 0x55);
+    else if (upper.contains(QStringLiteral(".AAC"))) set(8, "aac", 0xaac0);
+    else set(0, "", -1);
+    return;
+  }
   if (FDvdInfo2) {
     ULONG available = 0, current = 0;
     DVD_AudioAttributes audio{};

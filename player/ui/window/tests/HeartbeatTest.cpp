@@ -6,6 +6,7 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "player/ui/commands/tests/FakeSeeking.h"
+#include "sources/winamp/WinampPlugins.h"
 #include "player/ui/commands/tests/FakeDvdTuner.h"
 #include "player/ui/window/WebSearchForms.h"
 #include <QApplication>
@@ -253,4 +254,30 @@ TEST_F(HeartbeatTest, AStillPointerOverThePictureHides) {
   Tick(5);
   EXPECT_FALSE(MainForm->FIsHideMouse);
   MainForm->FCursorPos = nullptr;
+}
+
+// While a Winamp input plug-in plays there is no decoder to ask: the file's extension names the
+// sound, and an unknown one names none, leaving the tag text as it was.
+TEST_F(HeartbeatTest, AWinampInputNamesItsSoundByTheExtension) {
+  int stand = 0;
+  ActiveWinampInSource = reinterpret_cast<TWinampInSource*>(&stand);
+  auto* tag = new TSkinLabel(MainForm->FVideoHost);
+  tag->Tag = 0x601c;
+  MainForm->FSkinLabelList.push_back(tag);
+  const struct {
+    const char* file;
+    int kind;
+    const char* name;
+    const char* tag;
+  } cases[] = {{"/m/a.ogg", 6, "ogg", "674f"}, {"/m/b.MP3", 1, "mp3", "55"}, {"/m/c.aac", 8, "aac", "aac0"}, {"/m/d.wav", 0, "none", "aac0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    MainForm->FCurrentMediaFile = QString::fromLatin1(c.file);
+    MainForm->UpdateStatusLabels(true, false, 0, 0, 0);
+    EXPECT_EQ(MainForm->AudioCodecNumType(), c.kind);
+    EXPECT_EQ(Label(0x6006), QString::fromLatin1(c.name));
+    EXPECT_EQ(Label(0x601c), QString::fromLatin1(c.tag));
+  }
+  ActiveWinampInSource = nullptr;
+  MainForm->FCurrentMediaFile.clear();
 }
