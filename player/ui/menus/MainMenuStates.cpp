@@ -7,6 +7,7 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
+#include "options/ConfigForm.h"
 #include "player/MainForm.h"
 #include "subtitles/windows/CaptionExplorer.h"
 #include "subtitles/windows/DirectSubtitle.h"
@@ -185,7 +186,7 @@ void TMainForm::ApplyMenuStates(bool full) {
 
   if (!full) return;
   // Opening, windows and the values of the option area, read in one pass.
-  mark("ConfigMenu", false);  // no options window exists yet
+  mark("ConfigMenu", ConfigFormInstance && ConfigFormInstance->isVisible());
   mark("PlayInfoMenu", FPlayInfoOn);
   mark("AdvancedMenu", FAdvancedMenu);
   mark("MsgShowMenu", VisibleMessage);

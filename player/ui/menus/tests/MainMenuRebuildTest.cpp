@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include "foundation/options/OptionKeys.h"
+#include "options/ConfigForm.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "subtitles/SmiAnalysis.h"
@@ -132,6 +133,15 @@ TEST_F(MainMenuRebuildTest, MarksFollowTheSettings) {
   EXPECT_TRUE(Item("N121")->Checked);
   EXPECT_TRUE(Item("N421")->Checked);
   EXPECT_FALSE(Item("N76")->Checked);
+  // The options item is marked while its window shows.
+  EXPECT_FALSE(Item("ConfigMenu")->Checked);
+  Item("ConfigMenu")->Click();
+  Rebuild();
+  EXPECT_TRUE(Item("ConfigMenu")->Checked);
+  ConfigFormInstance->close();
+  QCoreApplication::processEvents();
+  Rebuild();
+  EXPECT_FALSE(Item("ConfigMenu")->Checked);
 }
 
 TEST_F(MainMenuRebuildTest, ExtensionItemsTakeTheShorterOfTheTwoLists) {
