@@ -249,7 +249,12 @@ LRESULT TMainForm::CommandMessage(WPARAM wParam, LPARAM lParam, bool fromOtherPr
       FSubtitleClassNameReply = smi->GetClassNames(int(lParam));
       return reinterpret_cast<LRESULT>(FSubtitleClassNameReply.utf16());
     }
-    case 0x220009: record(QStringLiteral("SelectSubtitleClass %1").arg(lParam)); return 0;
+    case 0x220009: {
+      // Another program's number: only a language the subtitle has.
+      TSmiAnalysis* smi = GetSmiAnalysis(-1, false);
+      if (smi && lParam >= 0 && lParam < smi->ClassCount()) SelectSubtitleClass(int(lParam));
+      return 0;
+    }
     case 0x22000A: {
       if (!lParam) return 0;
       TOptionAreaKey key;

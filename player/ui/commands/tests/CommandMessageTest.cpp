@@ -1,4 +1,6 @@
 // The command message inside the process: records by pointer, speed, volume and rate queries.
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstring>
 #include "pipeline/dshowutil/tests/FakeFilters.h"
 #include "platform/dshow/MediaGuids.h"
@@ -66,6 +68,29 @@ TEST_F(CommandMessageTest, SubtitleStyleRecordRoundTrips) {
   EXPECT_EQ(key.Integer(QStringLiteral("CaptionLineNum"), 0), 33);
   EXPECT_EQ(key.String(QStringLiteral("CaptionFontNameMain"), QString()), font);
   EXPECT_EQ(Send(0x22000D, 0), 0) << "a null record does nothing";
+}
+
+// Another program chooses the subtitle language by its index; an index the subtitle does not
+// have changes nothing.
+TEST_F(CommandMessageTest, TheSubtitleLanguageIsChosenByIndex) {
+  QTemporaryDir dir;
+  const QString smi = dir.filePath(QStringLiteral("two.smi"));
+  QFile f(smi);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<SAMI><HEAD><STYLE><!--\n.KRCC {Name:Korean; lang:ko-KR;}\n.ENCC {Name:English; lang:en-US;}\n--></STYLE></HEAD>"
+          "<BODY><SYNC Start=1000><P Class=KRCC>하나<SYNC Start=1000><P Class=ENCC>one</BODY></SAMI>\n");
+  f.close();
+  ASSERT_TRUE(MainForm->ReOpenSubtitle(smi, nullptr, 0, -1, false, false));
+  CaptionPutAllLang = false;
+  ASSERT_EQ(Send(0x220008, -1), 2);
+  EXPECT_EQ(Send(0x220009, 1), 0);
+  EXPECT_EQ(Send(0x220008, -2), 1);
+  for (LPARAM wrong : {LPARAM(2), LPARAM(-1), LPARAM(0x41414141)}) {
+    Send(0x220009, wrong);
+    EXPECT_EQ(Send(0x220008, -2), 1) << wrong;
+  }
+  EXPECT_EQ(Send(0x220009, 0), 0);
+  EXPECT_EQ(Send(0x220008, -2), 0);
 }
 
 TEST_F(CommandMessageTest, SpeedVolumeAndRateQueries) {
