@@ -8,9 +8,11 @@
 #include "foundation/options/OptionKeys.h"
 #include "foundation/startup/Application.h"
 #include "platform/win32/messages/WindowMessages.h"
+#include "options/ConfigForm.h"
 #include "player/MainForm.h"
 #include "player/playback/MainWindowHelpers.h"
 #include "playlist/PlayListForm.h"
+#include "subtitles/SmiAnalysis.h"
 #include "video/tools/DScalerHost.h"
 
 namespace {
@@ -153,6 +155,8 @@ void TPlayerOptionWindows::LoadAndApplyHotKey() {
 void TPlayerOptionWindows::TrayIconProcess() { record(QStringLiteral("TrayIconProcess")); }
 void TPlayerOptionWindows::SetDefaultSubtitleClass(const QString& classes) {
   record(QStringLiteral("SetDefaultClass ") + classes);
+  if (!MainForm) return;
+  if (TSmiAnalysis* model = MainForm->GetSmiAnalysis(-1, false)) model->SetDefaultClass(classes);
 }
 bool TPlayerOptionWindows::LoadVideoTransformOption() {
   TVideoTransform* t = MainForm ? MainForm->GetVideoTrans() : nullptr;
@@ -167,7 +171,10 @@ void TPlayerOptionWindows::LoadPixelShader(const QString& name, bool stereo) {
   record(QStringLiteral("LoadPixelShader %1 %2").arg(name).arg(stereo));
   if (MainForm) MainForm->LoadPixelShader(name, stereo);
 }
-void TPlayerOptionWindows::ConfigListFill() { record(QStringLiteral("ConfigListFill")); }
+void TPlayerOptionWindows::ConfigListFill() {
+  record(QStringLiteral("ConfigListFill"));
+  if (ConfigFormInstance) ConfigFormInstance->ConfigListFill();
+}
 
 QStringList TPlayerOptionWindows::DScalerFilterNames() {
   // The plug-ins are loaded once the folder is known; the options page reloads them itself.

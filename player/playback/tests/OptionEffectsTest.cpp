@@ -1,15 +1,19 @@
 // What the options pages switch on reaches the sound that plays: the test gain plug-in halves
 // it while its module is on, and the saved list brings it back at the next start; the equaliser
 // page's bar lifts its band.
+#include <QComboBox>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
+#include "foundation/settings/SettingsStore.h"
+#include "options/ConfigForm.h"
 #include "options/pages/ConfigEqulizerForm.h"
 #include "player/PlayerOptionWindows.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
+#include "subtitles/SmiAnalysis.h"
 
 namespace {
 
@@ -120,3 +124,26 @@ TEST_F(OptionEffectsTest, MovingAnEqualiserBarWhilePlayingChangesTheSoundAtOnce)
 }
 
 }  // namespace
+
+// What the option loader hands the windows: the preferred subtitle languages reach the current
+// subtitle, and a new option set reaches the open options window's selector.
+TEST_F(OptionEffectsTest, TheOptionLoaderReachesTheSubtitleAndTheOptionsWindow) {
+  TPlayerOptionWindows windows;
+  windows.SetDefaultSubtitleClass(QStringLiteral("ENCC, JPCC"));
+  TSmiAnalysis* model = MainForm->GetSmiAnalysis(-1, false);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->FDefClassList, (QStringList{QStringLiteral("ENCC"), QStringLiteral("JPCC")}));
+
+  MainForm->MenuItem(QStringLiteral("ConfigMenu"))->Click();
+  ASSERT_TRUE(ConfigFormInstance);
+  const int before = ConfigFormInstance->TntComboBox1->count();
+  {
+    TStoreKeyBlock k(SettingsRegistryKey + SettingsIdentityKey + QStringLiteral("\\OptionList\\Late"), true);
+    SettingsStore->WriteInteger(QString(), 1);
+  }
+  windows.ConfigListFill();
+  EXPECT_EQ(ConfigFormInstance->TntComboBox1->count(), before + 1);
+  EXPECT_GE(ConfigFormInstance->TntComboBox1->findText(QStringLiteral("Late")), 0);
+  ConfigFormInstance->close();
+  QCoreApplication::processEvents();
+}
