@@ -242,10 +242,12 @@ void TMainForm::DroppedNames(const QStringList& names) {
   FOpenFileList = names;
   if (names.size() == 1 && OpenBDMVFolder(names.front())) {
     if (PlayListForm) PlayListForm->PlayModeFile(true);
+    StopSmpteTimecode(false);
     return;
   }
   const bool alt = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
   PostMessage(FHandle, MsgMainWindowRequest, 2, alt ? 1 : 0);
+  StopSmpteTimecode(false);
 }
 
 void TMainForm::N23Click() { PostMessage(FHandle, MsgCloseOrShutDown, 0, 0); }

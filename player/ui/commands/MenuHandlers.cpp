@@ -245,6 +245,9 @@ void TMainForm::BtmMenuProcess(int index, TVideoTransform* Trans) {
         ResizeInPlace(width() - 1, height());
         TSForm_Close();
         FSliderThumbnailTime = -1;
+        FSliderThumbnailCreated = false;
+        if (SliderThumbnailPanel) SliderThumbnailPanel->hide();
+        StopSmpteTimecode(false);
         AutoRotation_RollBack();
         break;
       case 4:

@@ -7,6 +7,7 @@
 #include "demux/common/AviKeyFrames.h"
 #include "platform/vcl/HandleStream.h"
 #include "platform/vcl/MemoryStream.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include "tests/support/PackedBytes.h"
 #include "tests/support/TestChildProcess.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
@@ -248,6 +249,17 @@ TEST_F(PlaybackCommandsTest, TheSubtitle3DModeItemsSetStoreAndSayTheMode) {
     ASSERT_TRUE(menu);
     for (int i = 0; i < menu->Count(); ++i) EXPECT_EQ(menu->Items(i)->Checked, i == c.mode) << i;
   }
+}
+
+// The stop command and a drop of files end the time-code output and clear its switch.
+TEST_F(PlaybackCommandsTest, StopAndADropEndTheTimecodeOutput) {
+  MainForm->FIsTimecodeGen = true;
+  MainForm->BtmMenuProcess(3, nullptr);
+  EXPECT_FALSE(MainForm->FIsTimecodeGen);
+  MainForm->FIsTimecodeGen = true;
+  const QString dropped = QStringLiteral("/nowhere/a.mp4");
+  SendMessage(MainForm->FHandle, WM_DROPFILES, 0, reinterpret_cast<LPARAM>(dropped.utf16()));
+  EXPECT_FALSE(MainForm->FIsTimecodeGen);
 }
 
 TEST(AviKeyFrames, IndexTimesAtTheStreamsFrameRate) {
