@@ -227,6 +227,8 @@ class TMainForm : public QWidget,
   // Events.
   void RefreshCaption(bool IsReset);
   void N215Click(TMenuItem* Sender);
+  void OnPlaylistSort(TMenuItem* Sender);
+  void N399Click(TMenuItem* Sender);
   // Subtitle discovery for a medium (under the subtitle lock).
   void OpenSubtitleByFileName(const QString& FileName, bool isloadsami, int FileType, int ms);
   void LoadMultiLanguageSubtitles(const QString& FileName);

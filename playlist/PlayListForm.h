@@ -131,6 +131,8 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   // 0 asks, 1 does not; 10 and 11 delete the playing file instead of the selected rows.
   void DeleteFileMenuClick(int Tag);
   void OnPlayListSort(int Tag);
+  // Empties the list.
+  void ClearList();
   // 0 the selected rows, 1 the rows not selected, 2 the played rows.
   void RemoveRows(int Tag);
   void RemoveMissingFiles();

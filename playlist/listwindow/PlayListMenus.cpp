@@ -76,11 +76,7 @@ void TPlayListForm::BuildRightPopupMenu() {
     FListBox.EndUpdate();
   }, scCtrl | key('G'));
   add(*change, "PLChangeLine2", u"-");
-  add(*change, "PLClearAll1", u"목록에서 모두 삭제(&E)", [this](TMenuItem*) {
-    FPlayList->Clear();
-    FIndexValid = false;
-    UpdateScrollBar();
-  }, scAlt | vkDelete);
+  add(*change, "PLClearAll1", u"목록에서 모두 삭제(&E)", [this](TMenuItem*) { ClearList(); }, scAlt | vkDelete);
   auto remove = [this](TMenuItem* i) { RemoveRows(i->Tag); };
   add(*change, "PLKeepSelected1", u"선택된 것만 남겨놓고 목록에서 삭제(&L)", remove, scCtrl | vkDelete, 1);
   add(*change, "PLRemovePlayed1", u"재생한 파일 삭제(&P)", remove, scShift | scAlt | vkDelete, 2);

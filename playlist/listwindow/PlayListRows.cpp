@@ -323,6 +323,12 @@ void TPlayListForm::OnPlayListSort(int Tag) {
   FListBox.Invalidate();
 }
 
+void TPlayListForm::ClearList() {
+  FPlayList->Clear();
+  FIndexValid = false;
+  UpdateScrollBar();
+}
+
 void TPlayListForm::RenameFileOnDisk() {
   const int row = FListBox.ItemIndex();
   if (row < 0) return;

@@ -79,10 +79,7 @@ void TPlayListForm::CreateWindowParts() {
   PL_FileAddButton->OnClick = [this](TControl*) { AddFilesClick(); };
   PL_FolderAddButton->OnClick = [this](TControl*) { AddFolderClick(); };
   PL_ItemDelButton->OnClick = [this](TControl*) { RemoveRows(0); };
-  PL_ItemClearButton->OnClick = [this](TControl*) {
-    FPlayList->Clear();
-    FIndexValid = false;
-  };
+  PL_ItemClearButton->OnClick = [this](TControl*) { ClearList(); };
   PL_ItemSortButton->OnClick = [this](TControl*) { FHost->PopupSortMenu(QCursor::pos()); };
   PL_ItemUpButton->OnClick = [this](TControl*) { MoveSelectionUp(); };
   PL_ItemDownButton->OnClick = [this](TControl*) { MoveSelectionDown(); };

@@ -26,6 +26,8 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("VMR92D3DOnly1Click"), &TMainForm::VMR92D3DOnly1Click},
       {QStringLiteral("N15Click"), &TMainForm::N15Click},
       {QStringLiteral("N215Click"), &TMainForm::N215Click},
+      {QStringLiteral("OnPlaylistSort"), &TMainForm::OnPlaylistSort},
+      {QStringLiteral("N399Click"), &TMainForm::N399Click},
       {QStringLiteral("PS20BicubicA1001Click"), &TMainForm::PS20BicubicA1001Click},
       {QStringLiteral("ShaderSelectClick"), &TMainForm::PixelShaderItemClick},
       {QStringLiteral("Screen3DViewMenuClick"), &TMainForm::Screen3DViewMenuClick},

@@ -76,6 +76,17 @@ void TMainForm::PopupSortMenu(QPoint screenPoint) {
   menu.Popup(screenPoint);
 }
 
+// The playlist's sort items (by the item's tag) and its clearing.
+void TMainForm::OnPlaylistSort(TMenuItem* Sender) {
+  if (Sender && PlayListForm) PlayListForm->OnPlayListSort(Sender->Tag);
+  MenuClickLog(Sender ? Sender->Name : QString());
+}
+
+void TMainForm::N399Click(TMenuItem* Sender) {
+  if (PlayListForm) PlayListForm->ClearList();
+  MenuClickLog(Sender ? Sender->Name : QString());
+}
+
 void TMainForm::PlayListMenuClick(TMenuItem* Sender) {
   TPlayListForm* list = PlayListForm;
   if (!list) return;

@@ -11,6 +11,7 @@
 #include "tests/support/PackedBytes.h"
 #include "tests/support/TestChildProcess.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
+#include "playlist/PlayListForm.h"
 #include "player/ui/commands/tests/FakeSeeking.h"
 #include "player/ui/menus/MainMenuTree.h"
 
@@ -260,6 +261,20 @@ TEST_F(PlaybackCommandsTest, StopAndADropEndTheTimecodeOutput) {
   const QString dropped = QStringLiteral("/nowhere/a.mp4");
   SendMessage(MainForm->FHandle, WM_DROPFILES, 0, reinterpret_cast<LPARAM>(dropped.utf16()));
   EXPECT_FALSE(MainForm->FIsTimecodeGen);
+}
+
+// The main menu's playlist items sort the list by name and empty it.
+TEST_F(PlaybackCommandsTest, ThePlaylistItemsSortAndClearTheList) {
+  TMyWideStrings names;
+  for (const char* n : {"/m/c.mp4", "/m/a.mp4", "/m/b.mp4"}) names.Add(QString::fromLatin1(n));
+  PlayListForm->FPlayList->Clear();
+  PlayListForm->ListToList(names, false);
+  ASSERT_EQ(PlayListForm->FPlayList->GetCount(), 3);
+  MainForm->MenuItem(QStringLiteral("N521"))->Click();
+  EXPECT_EQ(PlayListForm->FPlayList->Get(0), QStringLiteral("/m/a.mp4"));
+  EXPECT_EQ(PlayListForm->FPlayList->Get(2), QStringLiteral("/m/c.mp4"));
+  MainForm->MenuItem(QStringLiteral("N399"))->Click();
+  EXPECT_EQ(PlayListForm->FPlayList->GetCount(), 0);
 }
 
 TEST(AviKeyFrames, IndexTimesAtTheStreamsFrameRate) {
