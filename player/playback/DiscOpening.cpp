@@ -1,14 +1,12 @@
 // Discs: a DVD through the navigator, with the user's DVD options (the graph, the control and
 // information interfaces, the default languages, captions, the menus and the saved place), and
 // a drive's disc as a DVD, video CD tracks or audio CD tracks.
-#include "platform/vcl/MessageBox.h"
-#include "foundation/language/MessageTexts.h"
-#include "platform/dshow/dvd/DvdNavigator.h"
 #include "player/playback/DiscOpening.h"
 #include <QFileInfo>
 #include <QLabel>
 #include "foundation/files/DataFolder.h"
 #include "foundation/general/TextHelpers.h"
+#include "foundation/language/MessageTexts.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/bluray/HdmvClipInfo.h"
 #include "pipeline/builder/DVDGraphBuilder.h"
@@ -17,6 +15,8 @@
 #include "foundation/options/FolderFiles.h"
 #include "platform/cdrom/CdromDevice.h"
 #include "platform/cdrom/Drives.h"
+#include "platform/dshow/dvd/DvdNavigator.h"
+#include "platform/vcl/MessageBox.h"
 #include "platform/win32/Path.h"
 #include "sources/disc/CDDAReader.h"
 #include "platform/vcl/OpenDialog.h"

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
+#include <algorithm>
 #include <random>
 #include <tuple>
 #include "foundation/general/TextHelpers.h"
@@ -310,37 +311,35 @@ void TPlayListParser::parseRam(TRun& run, const QStringList& lines) {
 void TPlayListParser::parseZip(TRun& run) {
   TUnZipManager zip;
   if (!zip.OpenZipFile(run.S, false)) return;
-  const QString archive = run.S;
-  run.S.clear();
-  const QString extensions = FForm->Host()->GetAllExt().toUpper() + u';';
-  TMyWideStrings members;
-  zip.GetFileList(members, false);
-  for (int i = 0; i < members.GetCount(); ++i) {
-    const QString name = members.Get(i);
-    const QString ext = ExtractFileExt(name).toUpper();
-    if (ext.isEmpty() || ext == u".JPG" || ext == u".BMP" || ext == u".TXT" || ext == u".DB" || ext == u".C") continue;
-    if (!extensions.contains(ext + u';')) continue;
-    const int member = int(reinterpret_cast<std::intptr_t>(members.GetObj(i)));
-    produce(run, QStringLiteral("zip://%1,%2").arg(archive).arg(member), name);
-  }
-  if (run.S.isEmpty()) run.S = archive;
+  TMyWideStrings list;
+  zip.GetFileList(list, false);
+  std::vector<std::pair<QString, int>> members;
+  for (int i = 0; i < list.GetCount(); ++i) members.emplace_back(list.Get(i), int(reinterpret_cast<std::intptr_t>(list.GetObj(i))));
+  produceMembers(run, QStringLiteral("zip://"), members, {u".JPG", u".BMP", u".TXT", u".DB", u".C"});
 }
 
 void TPlayListParser::parseRar(TRun& run) {
   TRARReader rar;
   if (!rar.LoadRarFile(run.S)) return;
+  QStringList list;
+  rar.GetFileList(list);
+  std::vector<std::pair<QString, int>> members;
+  for (int i = 0; i < list.size(); ++i) members.emplace_back(list[i], i);
+  produceMembers(run, QStringLiteral("rar://"), members, {u".JPG", u".BMP", u".TXT", u".DB"});
+}
+
+void TPlayListParser::produceMembers(TRun& run, const QString& scheme, const std::vector<std::pair<QString, int>>& members,
+                                     std::initializer_list<const char16_t*> skipped) {
   const QString archive = run.S;
   run.S.clear();
   const QString extensions = FForm->Host()->GetAllExt().toUpper() + u';';
-  QStringList members;
-  rar.GetFileList(members);
-  for (int i = 0; i < members.size(); ++i) {
-    const QString& name = members[i];
+  for (const auto& [name, index] : members) {
     const QString ext = ExtractFileExt(name).toUpper();
-    if (ext.isEmpty() || ext == u".JPG" || ext == u".BMP" || ext == u".TXT" || ext == u".DB") continue;
+    if (ext.isEmpty() || std::any_of(skipped.begin(), skipped.end(), [&](const char16_t* s) { return ext == s; })) continue;
     if (!extensions.contains(ext + u';')) continue;
-    // Members are named with the archive's folders: the title is the file's own name.
-    produce(run, QStringLiteral("rar://%1,%2").arg(archive).arg(i), name.mid(std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u'/')) + 1));
+    // Members may be named with the archive's folders: the title is the file's own name.
+    produce(run, scheme + archive + u',' + QString::number(index),
+            name.mid(std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u'/')) + 1));
   }
   if (run.S.isEmpty()) run.S = archive;
 }

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 #include "player/playback/UrlProbeThread.h"
 
 class TPlayListForm;
@@ -60,6 +63,9 @@ class TPlayListParser {
   void parseCue(TRun& run, QStringList lines);
   void parseZip(TRun& run);
   void parseRar(TRun& run);
+  // An archive's media members (name, index) as scheme + archive + "," + index entries.
+  void produceMembers(TRun& run, const QString& scheme, const std::vector<std::pair<QString, int>>& members,
+                      std::initializer_list<const char16_t*> skipped);
   void parseAsx(TRun& run, const QStringList& lines);
   QStringList textLines(const TRun& run, bool utf8) const;
 
