@@ -87,11 +87,13 @@ void TFFVideoCodec::ReadSettings() {
   FOutVIH2Header = s.Bool(QStringLiteral("OutVIH2Header"), false);
   FGeFYV12Fix = s.Bool(QStringLiteral("GeFYV12Fix"), false);
   Mpeg2DeinterlaceMode = std::clamp(s.Integer(QStringLiteral("lm2Deinterlace"), 0), 0, 3);
+  // MPEG-1/2 goes to the multi-threaded library unless the user picks the single-threaded one,
+  // as the codec page shows it when nothing is stored.
   static const struct {
     int index;
     const char16_t* key;
     bool def;
-  } dedicated[] = {{61, u"CodecXVIDDLL", false},         {62, u"CodecMPEG1DLL", true},
+  } dedicated[] = {{61, u"CodecXVIDDLL", false},         {62, u"CodecMPEG1DLL", false},
                    {63, u"CodecTheoraDLL", false},       {64, u"CodecWMVXDLL", true},
                    {65, u"CodecVP6DLL", false},          {66, u"CodecExtendRealVideo", true},
                    {67, u"CodecExtendH264Intel", false}, {68, u"CodecExtendMPEGIntel", false},

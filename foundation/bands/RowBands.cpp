@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kBandBytes = 1536 * 1024;  // below this a band costs more to hand out than to do
+constexpr std::size_t kBandBytes = 1024 * 1024;  // below this a band costs more to hand out than to do
 constexpr int kMaxBands = 4;
 
 thread_local bool tInBand = false;  // a band that asks for bands does its part itself

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include "foundation/bands/RowBands.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -22,7 +25,19 @@ int deepBits(int format) {
 
 void reduceRow(const std::uint16_t* s, std::uint8_t* d, int n, int shift) {
   const int half = 1 << (shift - 1);
-  for (int x = 0; x < n; ++x) d[x] = std::uint8_t(std::min(255, (s[x] + half) >> shift));
+  int x = 0;
+#if defined(__SSE2__)
+  // Rounded, shifted and packed with saturation: the same bytes as the loop below.
+  const __m128i round = _mm_set1_epi16(short(half)), count = _mm_cvtsi32_si128(shift);
+  for (; x + 16 <= n; x += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x + 8));
+    const __m128i ra = _mm_srl_epi16(_mm_adds_epu16(a, round), count);
+    const __m128i rb = _mm_srl_epi16(_mm_adds_epu16(b, round), count);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(ra, rb));
+  }
+#endif
+  for (; x < n; ++x) d[x] = std::uint8_t(std::min(255, (s[x] + half) >> shift));
 }
 
 }  // namespace

@@ -437,10 +437,12 @@ HRESULT TBCBaseInputPin::ReceiveConnection(IPin* pConnector, const AM_MEDIA_TYPE
   return hr;
 }
 
+IMemAllocator* TBCBaseInputPin::CreateAllocator() { return TBCTypeChangeAllocator::CreateInstance(); }
+
 HRESULT TBCBaseInputPin::GetAllocator(IMemAllocator** ppAllocator) {
   if (!ppAllocator) return E_POINTER;
   TBCAutoLock l(FLock);
-  if (!FAllocator) FAllocator = TBCTypeChangeAllocator::CreateInstance();
+  if (!FAllocator) FAllocator = CreateAllocator();
   if (!FAllocator) return E_OUTOFMEMORY;
   *ppAllocator = FAllocator;
   FAllocator->AddRef();

@@ -178,6 +178,8 @@ class TBCBaseInputPin : public TBCBasePin, public IMemInputPin {
   bool IsFlushing() const { return FFlushing; }
   bool IsReadOnly() const { return FReadOnly; }
   IMemAllocator* Allocator() const { return FAllocator; }
+  // The allocator GetAllocator offers when upstream has given none (the caller owns it).
+  virtual IMemAllocator* CreateAllocator();
   // The properties of the sample last given to Receive (valid during Receive).
   AM_SAMPLE2_PROPERTIES* SampleProps() { return &FSampleProps; }
 

@@ -4,6 +4,11 @@
 
 // ---- TBCRendererInputPin ----
 
+IMemAllocator* TBCRendererInputPin::CreateAllocator() {
+  IMemAllocator* own = FRenderer->CreateInputAllocator();
+  return own ? own : TBCBaseInputPin::CreateAllocator();
+}
+
 TBCRendererInputPin::TBCRendererInputPin(TBCBaseRenderer* renderer, HRESULT* phr, const QString& name)
     : TBCBaseInputPin("Renderer pin", renderer, renderer->InterfaceLock(), phr, name), FRenderer(renderer) {}
 

@@ -27,6 +27,7 @@ class TBCRendererInputPin : public TBCBaseInputPin {
   // A renderer pin leads to no output pin.
   HRESULT QueryInternalConnections(IPin** apPin, ULONG* nPin) override;
   HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+  IMemAllocator* CreateAllocator() override;
 
  protected:
   TBCBaseRenderer* FRenderer;
@@ -58,6 +59,8 @@ class TBCBaseRenderer : public TBCBaseFilter {
     return E_NOINTERFACE;
   }
   virtual HRESULT SetMediaType(const AM_MEDIA_TYPE*) { return S_OK; }
+  // The input pin's own allocator (null: the pin's usual one).
+  virtual IMemAllocator* CreateInputAllocator() { return nullptr; }
   virtual HRESULT BreakConnect();
   virtual HRESULT CompleteConnect(IPin*) { return S_OK; }
   virtual HRESULT Active() { return S_OK; }

@@ -35,6 +35,7 @@ HRESULT TBCTransInPlaceInputPin::GetAllocator(IMemAllocator** ppAllocator) {
     if (SUCCEEDED(hr)) out->SetAllocator(*ppAllocator);
     return hr;
   }
+  if (IMemInputPin* source = FTIPFilter->AllocatorSource()) return source->GetAllocator(ppAllocator);
   return TBCTransformInputPin::GetAllocator(ppAllocator);
 }
 

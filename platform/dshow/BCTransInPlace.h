@@ -2,6 +2,7 @@
 // In-place transform: the sample is processed where it lies and passed on. Both pins pass media
 // types and the allocator through to the neighbours; a copy is made only when upstream and
 // downstream end up with different allocators.
+#include "platform/com/ComPtr.h"
 #include "platform/dshow/BCTransform.h"
 
 class TBCTransInPlaceFilter;
@@ -51,6 +52,10 @@ class TBCTransInPlaceFilter : public TBCTransformFilter {
   HRESULT Receive(IMediaSample* pSample) override;
 
   bool UsingDifferentAllocators() const;
+  // Until the output connects, upstream is offered this pin's allocator (the pin the output
+  // will connect to), so the buffers need no copy between the allocators later.
+  void SetAllocatorSource(IMemInputPin* downstream) { FAllocatorSource = downstream; }
+  IMemInputPin* AllocatorSource() const { return FAllocatorSource.Get(); }
   bool ModifiesData() const { return FModifiesData; }
   TBCTransInPlaceInputPin* TIPInput() { return static_cast<TBCTransInPlaceInputPin*>(InputPin()); }
   TBCTransInPlaceOutputPin* TIPOutput() { return static_cast<TBCTransInPlaceOutputPin*>(OutputPin()); }
@@ -63,4 +68,5 @@ class TBCTransInPlaceFilter : public TBCTransformFilter {
   HRESULT ReconnectPin(IPin* pPin, const AM_MEDIA_TYPE* pmt);
 
   bool FModifiesData;
+  ComPtr<IMemInputPin> FAllocatorSource;
 };

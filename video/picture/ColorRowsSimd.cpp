@@ -64,6 +64,7 @@ inline void storePacked(std::uint8_t* d, __m128i y, __m128i uv) {
   }
 }
 
+// Two rows sharing their chroma; with one row (y1 null) only d0 is written.
 template <bool LumaFirst>
 void toPackedSimd(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u, const std::uint8_t* v,
                   std::uint8_t* d0, std::uint8_t* d1, int width) {
@@ -71,12 +72,15 @@ void toPackedSimd(const std::uint8_t* y0, const std::uint8_t* y1, const std::uin
   for (int g = 0; g < groups; ++g) {
     const __m128i uv = _mm_unpacklo_epi8(load8(u + 8 * g), load8(v + 8 * g));
     storePacked<LumaFirst>(d0 + 32 * g, load(y0 + 16 * g), uv);
-    storePacked<LumaFirst>(d1 + 32 * g, load(y1 + 16 * g), uv);
+    if (y1) storePacked<LumaFirst>(d1 + 32 * g, load(y1 + 16 * g), uv);
   }
   const int done = groups * 16;
   if (done < width) {
     auto plain = LumaFirst ? YV12ToYUY2Plain : YV12ToUYVYPlain;
-    plain(y0 + done, y1 + done, u + done / 2, v + done / 2, d0 + 2 * done, d1 + 2 * done, width - done);
+    // The plain routine writes a pair: with one row the same row is written twice, which is
+    // only the last few pixels.
+    plain(y0 + done, (y1 ? y1 : y0) + done, u + done / 2, v + done / 2, d0 + 2 * done, (y1 ? d1 : d0) + 2 * done,
+          width - done);
   }
 }
 
@@ -129,54 +133,52 @@ inline std::uint8_t mixAvg(std::uint8_t far, std::uint8_t near) {
 }
 
 // Whole-picture YV12 to YUY2: rows 0, 1 and the last two take their chroma row, the others
-// mix the nearer chroma row with its neighbour.
+// mix the nearer chroma row with its neighbour. The mix and the packing are one pass per row.
 template <bool Exact>
 void yv12ToYUY2Interpolating(TPlanarView s, TPackedView d, int width, int height, int firstRow, int endRow) {
   const int ch = height / 2, w = width & ~1;
-  thread_local std::vector<std::uint8_t> work;  // one mixed U half, one V half; kept between frames
-  if (work.size() < size_t(w)) work.resize(size_t(w));
-  std::uint8_t* const mu = work.data();
-  std::uint8_t* const mv = mu + w / 2;
   for (int r = firstRow; r < std::min(endRow, height & ~1); ++r) {
     const int j = r / 2;
     const std::uint8_t* u = s.u + j * s.cStride;
     const std::uint8_t* v = s.v + j * s.cStride;
-    if (j >= 1 && j <= ch - 2) {
-      const int far = (r & 1) ? j + 1 : j - 1;
-      const std::uint8_t* fu = s.u + far * s.cStride;
-      const std::uint8_t* fv = s.v + far * s.cStride;
-      int i = 0;
-#if defined(__SSE2__)
-      for (; i + 16 <= w / 2; i += 16) {
-        for (auto [f, n, o] : {std::tuple{fu, u, mu}, std::tuple{fv, v, mv}}) {
-          const __m128i a = load(f + i), b = load(n + i);
-          if constexpr (Exact) {
-            const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
-            auto mix = [&](__m128i fa, __m128i nb) {
-              const __m128i n3 = _mm_add_epi16(nb, _mm_add_epi16(nb, nb));
-              return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(fa, n3), two), 2);
-            };
-            const __m128i lo = mix(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-            const __m128i hi = mix(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-            store(o + i, _mm_packus_epi16(lo, hi));
-          } else {
-            const __m128i m = _mm_subs_epu8(_mm_avg_epu8(a, b), _mm_set1_epi8(1));
-            store(o + i, _mm_avg_epu8(m, b));
-          }
-        }
-      }
-#endif
-      for (; i < w / 2; ++i) {
-        mu[i] = Exact ? mixExact(fu[i], u[i]) : mixAvg(fu[i], u[i]);
-        mv[i] = Exact ? mixExact(fv[i], v[i]) : mixAvg(fv[i], v[i]);
-      }
-      u = mu;
-      v = mv;
-    }
+    const bool mixed = j >= 1 && j <= ch - 2;
+    const int far = (r & 1) ? j + 1 : j - 1;
+    const std::uint8_t* fu = mixed ? s.u + far * s.cStride : u;
+    const std::uint8_t* fv = mixed ? s.v + far * s.cStride : v;
     const std::uint8_t* y = s.y + r * s.yStride;
     std::uint8_t* row = d.data + r * d.stride;
-    // One row: the same row twice through the pair routine would write it twice.
-    YV12ToYUY2Simd(y, y, u, v, row, row, w);
+    int done = 0;
+#if defined(__SSE2__)
+    auto mix = [&](__m128i a, __m128i b) {
+      if (!mixed) return b;
+      if constexpr (Exact) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i fa = _mm_unpacklo_epi8(a, zero), nb = _mm_unpacklo_epi8(b, zero);
+        const __m128i n3 = _mm_add_epi16(nb, _mm_add_epi16(nb, nb));
+        return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(fa, n3), _mm_set1_epi16(2)), 2), zero);
+      } else {
+        const __m128i m = _mm_subs_epu8(_mm_avg_epu8(a, b), _mm_set1_epi8(1));
+        return _mm_avg_epu8(m, b);
+      }
+    };
+    for (; done + 16 <= w; done += 16) {
+      const int c = done / 2;
+      const __m128i mu = mix(load8(fu + c), load8(u + c)), mv = mix(load8(fv + c), load8(v + c));
+      storePacked<true>(row + 2 * done, load(y + done), _mm_unpacklo_epi8(mu, mv));
+    }
+#endif
+    while (done < w) {
+      std::uint8_t tu[16], tv[16];
+      const int n = std::min(16, (w - done) / 2);
+      for (int i = 0; i < n; ++i) {
+        const int c = done / 2 + i;
+        tu[i] = !mixed ? u[c] : Exact ? mixExact(fu[c], u[c]) : mixAvg(fu[c], u[c]);
+        tv[i] = !mixed ? v[c] : Exact ? mixExact(fv[c], v[c]) : mixAvg(fv[c], v[c]);
+      }
+      // The pair routine with the same row twice writes these pixels twice.
+      YV12ToYUY2Plain(y + done, y + done, tu, tv, row + 2 * done, row + 2 * done, 2 * n);
+      done += 2 * n;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The video decoder filter between a pin the test pushes samples from and a recording renderer,
 // with fake decoder wrappers in place of the codec libraries.
+#include <initializer_list>
+#include <utility>
 #include <QTemporaryDir>
 #include <deque>
 #include <string>
@@ -160,13 +162,17 @@ class TPushFilter final : public TBCBaseFilter {
   TPushPin* pin;
 };
 
-// A decoder filter whose settings come from an empty option area (every default).
+// A decoder filter whose settings come from an option area holding only the switches given
+// (every other value at its default).
 class TDecoderUnderTest {
  public:
-  TDecoderUnderTest() : FEnv("ZUV_CONFIG_HOME", FDir.path().toLocal8Bit()) {
+  explicit TDecoderUnderTest(std::initializer_list<std::pair<const char*, bool>> switches = {})
+      : FEnv("ZUV_CONFIG_HOME", FDir.path().toLocal8Bit()) {
     CreateSettingsStore();
-    if (SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey, true))
+    if (SettingsStore->OpenKey(SettingsRegistryKey + SettingsIdentityKey + u'\\' + OptionAreaKey, true)) {
+      for (const auto& [name, on] : switches) SettingsStore->WriteBool(QString::fromLatin1(name), on);
       SettingsStore->CloseKey();
+    }
     codec = new TFFVideoCodec(QStringLiteral("Decoder under test"), false);
     codec->NonDelegatingAddRef();
   }

@@ -79,8 +79,12 @@ HRESULT InsertSampleCounter(IFilterGraph* graph, IPin* input, TSampleCounterFilt
   graph->Disconnect(input);
   IPin* in = filter->GetPin(0);
   IPin* out = filter->GetPin(1);
+  // Upstream writes into the downstream pin's own buffers, as it did without the counter.
+  ComPtr<IMemInputPin> downstream = QueryAs<IMemInputPin>(input);
+  filter->SetAllocatorSource(downstream.Get());
   hr = graph->ConnectDirect(up.Get(), in, &mt);
   if (SUCCEEDED(hr)) hr = graph->ConnectDirect(out, input, &mt);
+  filter->SetAllocatorSource(nullptr);
   if (FAILED(hr)) {
     // Put the old connection back.
     graph->RemoveFilter(f.Get());

@@ -12,9 +12,24 @@
 
 struct SwsContext;
 
+// Bytes that a resize leaves as they were: a frame's buffer is written whole before it is read.
+template <class T>
+struct TUninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUninitialisedAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    if constexpr (sizeof...(Args) == 0) ::new (static_cast<void*>(p)) U;
+    else ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 struct TRawVideoFrame {
   TVideoFrameFormat format;
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>> bytes;
 };
 
 // A few frame buffers used in turn: one that nobody holds any more is written again, so the

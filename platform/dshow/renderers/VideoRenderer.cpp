@@ -10,6 +10,7 @@
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/renderers/EVRMixer.h"
+#include "platform/dshow/renderers/FrameLendingAllocator.h"
 #include "platform/dshow/renderers/VideoWindowWidget.h"
 #include "platform/gfx/Dxva2.h"
 
@@ -220,9 +221,14 @@ HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
     if (FFrameTap.Active()) FFrameTap.Picture(FRenderless.PresentedPicture(), mediaTime);
     return S_OK;
   }
-  raw = FFramePool.Take();
-  raw->format = fmt;
-  raw->bytes.assign(data, data + bytes);
+  // A sample of the renderer's own allocator is kept as it came; any other is copied.
+  auto* lending = dynamic_cast<TFrameLendingAllocator*>(static_cast<TBCBaseInputPin*>(GetPin(0))->Allocator());
+  if (lending && data != surfaceBytes.data()) raw = lending->Lend(pMediaSample, fmt);
+  if (!raw) {
+    raw = FFramePool.Take();
+    raw->format = fmt;
+    raw->bytes.assign(data, data + bytes);
+  }
   FFrameTap.Frame(raw, mediaTime);
   if (bytes < fmt.FrameBytes()) return S_OK;  // a frame shorter than its format says is skipped
   QPointer<TVideoWindowWidget> widget;
@@ -254,6 +260,8 @@ void TVideoRenderer::ResolveLastFrame() {
   FLastVideo = video;
   FLastFrame = shown;
 }
+
+IMemAllocator* TVideoRenderer::CreateInputAllocator() { return TFrameLendingAllocator::CreateInstance(); }
 
 void TVideoRenderer::OnReceiveFirstSample(IMediaSample* pMediaSample) {
   // A paused graph shows its first frame. A presenter is given it once: rendered again on

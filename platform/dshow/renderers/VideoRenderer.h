@@ -67,6 +67,7 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   HRESULT SetMediaType(const AM_MEDIA_TYPE* pmt) override;
   HRESULT DoRenderSample(IMediaSample* pMediaSample) override;
   void OnReceiveFirstSample(IMediaSample* pMediaSample) override;
+  IMemAllocator* CreateInputAllocator() override;
   HRESULT CompleteConnect(IPin* pReceivePin) override;
   // The enhanced renderer's pin offers the accelerator's services.
   HRESULT InputPinInterface(REFIID riid, void** ppv) override;

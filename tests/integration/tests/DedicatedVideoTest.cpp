@@ -15,7 +15,7 @@ namespace {
 
 struct TCase {
   const char* fixture;
-  const char* option;   // the switch that sends the stream to the library, or nullptr (default)
+  const char* option;   // the switches (";" between) that send the stream to the library, or nullptr (default)
   const char* library;  // what the decoder's info names
   bool bitExact;
 };
@@ -56,7 +56,8 @@ TEST_P(DedicatedVideo, PicturesAreFfmpegsThroughTheNamedLibrary) {
   const QString raw = dir.filePath(QStringLiteral("ours.yuv"));
   QStringList args{QStringLiteral("--policy"), QStringLiteral("--null"), QStringLiteral("--fast"),
                    QStringLiteral("--json"),   QStringLiteral("--rawvideo"), raw, path};
-  if (c.option) args << QStringLiteral("--option") << QLatin1String(c.option);
+  if (c.option)
+    for (const QString& o : QString::fromLatin1(c.option).split(u';')) args << QStringLiteral("--option") << o;
   QByteArray json, errors;
   ASSERT_EQ(RunGraphplay(args, &json, &errors), 0) << errors.constData();
   QString info;
@@ -79,12 +80,14 @@ TEST_P(DedicatedVideo, PicturesAreFfmpegsThroughTheNamedLibrary) {
 
 INSTANTIATE_TEST_SUITE_P(
     Libraries, DedicatedVideo,
-    ::testing::Values(TCase{"mpeg1.mpg", nullptr, "libmpeg2.dll", false},
-                      TCase{"mpeg2-mp2.mpg", nullptr, "libmpeg2.dll", false},
-                      TCase{"bframes-75.m2v", nullptr, "libmpeg2.dll", false},
-                      TCase{"ac3.vob", nullptr, "libmpeg2.dll", false},
+    ::testing::Values(TCase{"mpeg1.mpg", "CodecMPEG1DLL=1", "libmpeg2.dll", false},
+                      TCase{"mpeg2-mp2.mpg", "CodecMPEG1DLL=1", "libmpeg2.dll", false},
+                      TCase{"bframes-75.m2v", "CodecMPEG1DLL=1", "libmpeg2.dll", false},
+                      TCase{"ac3.vob", "CodecMPEG1DLL=1", "libmpeg2.dll", false},
+                      // With nothing chosen on the codec page MPEG-2 goes to the general library.
+                      TCase{"ac3.vob", nullptr, "libcodec.dll", true},
                       // Weave: the fields as they were coded.
-                      TCase{"interlaced-bars.mpg", "lm2Deinterlace=1", "libmpeg2.dll", false},
+                      TCase{"interlaced-bars.mpg", "CodecMPEG1DLL=1;lm2Deinterlace=1", "libmpeg2.dll", false},
                       TCase{"xvid-mp3.avi", "CodecXVIDDLL=1", "xviddll.dll", false},
                       // B-frames, and the stream header in the format block only.
                       TCase{"mpeg4-bf2.mp4", "CodecXVIDDLL=1", "xviddll.dll", false},
