@@ -442,7 +442,8 @@ void TOutputThread::DeliverLoop() {
       if (FAILED(pin->GetDeliveryBuffer(&sample, nullptr, nullptr, 0)) || !sample ||
           FAILED(sample->GetPointer(&data))) {
         if (sample) sample->Release();
-        sleepMs(10);
+        // No buffer while downstream stops or flushes: a request of the filter ends the wait.
+        Wake().Wait(ticket, 10);
         continue;
       }
       TQueuedSample* entry = nullptr;

@@ -1,6 +1,8 @@
 #include "foundation/options/SystemHelpers.h"
 #include <QCoreApplication>
 #include <malloc.h>
+#include <atomic>
+#include <thread>
 #include "foundation/general/ProcessHelpers.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/ProcessQueries.h"
@@ -23,7 +25,15 @@ void ProcessAllMessages() {
   }
 }
 
-void TrimWorkingSet() { malloc_trim(0); }
+void TrimWorkingSet() {
+  // Handing freed memory back takes milliseconds: a thread of its own does it, one at a time.
+  static std::atomic<bool> running{false};
+  if (running.exchange(true)) return;
+  std::thread([] {
+    malloc_trim(0);
+    running = false;
+  }).detach();
+}
 
 void ReRegisterWindowsMediaDlls() {
   try {

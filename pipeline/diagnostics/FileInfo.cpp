@@ -1,4 +1,5 @@
 #include "pipeline/diagnostics/FileInfo.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <sys/utsname.h>
 #include <array>
 #include <map>
+#include <mutex>
 #include "foundation/graphics/CpuFeatures.h"
 #include "foundation/language/MessageFormat.h"
 #include "foundation/language/MessageTexts.h"
@@ -157,11 +159,34 @@ constexpr std::array<int, 19> kCharsets = {129, 0, 1, 2, 128, 134, 136, 255, 130
 
 void MediaInfoToStrings(QStringList& list, const QString& fileName) {
   list.clear();
-  if (!MediaInfoDll().Loaded() || !QFileInfo(fileName).isFile()) return;
+  const QFileInfo info(fileName);
+  if (!MediaInfoDll().Loaded() || !info.isFile()) return;
+  // A start asks several times about one file (its rotation, its streams, its colours): the
+  // report of a file whose size and time have not changed is made once.
+  struct TKept {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    QStringList lines;
+  };
+  static std::mutex lock;
+  static TKept kept;
+  const QString path = info.absoluteFilePath();
+  const qint64 size = info.size();
+  const QDateTime modified = info.lastModified();
+  {
+    std::lock_guard<std::mutex> l(lock);
+    if (kept.path == path && kept.size == size && kept.modified == modified) {
+      list = kept.lines;
+      return;
+    }
+  }
   try {
     analysisLines(list, fileName);
   } catch (...) {
   }
+  std::lock_guard<std::mutex> l(lock);
+  kept = TKept{path, size, modified, list};
 }
 
 QString ProcessorDescription(int index) { return processorDescription(cpuInfo(), index); }

@@ -69,7 +69,14 @@ class TAudioSink {
   void SetGains(const TAudioGains& gains);
   const TAudioFormat& Format() const { return FFormat; }
 
+  // While *cancel holds, a write that would wait for room returns what it took at once.
+  void SetWriteCancel(const std::atomic<bool>* cancel) { FWriteCancel = cancel; }
+  // Ends the wait of a writer whose cancel was just raised.
+  virtual void WakeWriter() {}
+
  protected:
+  bool WriteCancelled() const { return FWriteCancel && FWriteCancel->load(); }
+
   // Device write of gain-scaled data, same contract as Write.
   virtual size_t WriteDevice(const uint8_t* data, size_t frames, int timeoutMs) = 0;
 
@@ -80,6 +87,7 @@ class TAudioSink {
   std::mutex FGainLock;
   TAudioGains FGains;
   std::vector<uint8_t> FScratch;
+  const std::atomic<bool>* FWriteCancel = nullptr;
 };
 
 // The sink named by ZUV_AUDIO_SINK (pulse, alsa, null, wav), opened for the format. Without the

@@ -29,7 +29,7 @@ size_t TDeviceAudioSink::WriteDevice(const uint8_t* data, size_t frames, int tim
         }
       }
     }
-    if (std::chrono::steady_clock::now() >= deadline) return 0;
+    if (std::chrono::steady_clock::now() >= deadline || WriteCancelled()) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
   }
 }

@@ -96,7 +96,7 @@ size_t TNullAudioSink::WriteDevice(const uint8_t* data, size_t frames, int timeo
       return n;
     }
     const int64_t now = steadyNs();
-    if (now >= deadline || !FOpen) return 0;
+    if (now >= deadline || !FOpen || WriteCancelled()) return 0;
     // Until a piece has played, the deadline or the next look at the clock, whichever is first.
     const int64_t untilRoom = FRunning ? (piece - room) * 1'000'000'000 / FFormat.rate + 1 : kMaxWaitNs;
     const int64_t waitNs = std::clamp<int64_t>(std::min(untilRoom, deadline - now), 1, kMaxWaitNs);

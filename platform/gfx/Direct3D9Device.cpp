@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include "platform/gfx/Direct3D9GL.h"
 #include "platform/gfx/Direct3D9DeviceBase.h"
 #include "platform/gfx/PresentTarget.h"
@@ -54,26 +55,32 @@ class TDevice final : public TDeviceBase {
   std::shared_ptr<TShaderContext> ShaderContext() override { return TShaderContext::Surfaceless(); }
 };
 
-// One texel of a 32-bit texture, point or bilinear (at texel centres), clamped at the edges.
-std::array<int, 4> sample(const TSurface* t, const std::uint8_t* bits, float u, float v, bool linear) {
-  const int w = int(t->Width()), h = int(t->Height());
-  auto texel = [&](int x, int y) {
-    x = std::clamp(x, 0, w - 1);
-    y = std::clamp(y, 0, h - 1);
-    const std::uint8_t* p = bits + std::size_t(y) * t->Pitch() + std::size_t(x) * 4;
-    return std::array<int, 4>{p[0], p[1], p[2], p[3]};
-  };
-  if (!linear) return texel(int(std::floor(u * w)), int(std::floor(v * h)));
-  const float fx = u * w - 0.5f, fy = v * h - 0.5f;
-  const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
-  const float ax = fx - x0, ay = fy - y0;
-  const auto a = texel(x0, y0), b = texel(x0 + 1, y0), c = texel(x0, y0 + 1), d = texel(x0 + 1, y0 + 1);
-  std::array<int, 4> out{};
-  for (int i = 0; i < 4; ++i) {
-    const float top = a[i] + (b[i] - a[i]) * ax, bottom = c[i] + (d[i] - c[i]) * ax;
-    out[std::size_t(i)] = int(std::lround(top + (bottom - top) * ay));
+// Where each pixel of a quad's side samples its texture: the texel (point) or the two texels
+// and the weight of the second (bilinear, at texel centres), clamped at the edges. Worked out
+// once per column and per row, with the arithmetic a single texel lookup would do.
+struct TAxis {
+  std::vector<int> first, second;
+  std::vector<float> weight;
+};
+
+TAxis sampleAxis(int from, int to, float p0, float p1, float t0, float t1, int size, bool linear) {
+  TAxis a;
+  const std::size_t n = std::size_t(std::max(0, to - from));
+  a.first.resize(n), a.second.resize(n), a.weight.resize(n);
+  for (int p = from; p < to; ++p) {
+    const std::size_t i = std::size_t(p - from);
+    const float t = t0 + (p + 0.5f - p0) / (p1 - p0) * (t1 - t0);
+    if (!linear) {
+      a.first[i] = a.second[i] = std::clamp(int(std::floor(t * size)), 0, size - 1);
+      continue;
+    }
+    const float f = t * size - 0.5f;
+    const int at = int(std::floor(f));
+    a.weight[i] = f - at;
+    a.first[i] = std::clamp(at, 0, size - 1);
+    a.second[i] = std::clamp(at + 1, 0, size - 1);
   }
-  return out;
+  return a;
 }
 
 HRESULT TDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT stride) {
@@ -85,32 +92,50 @@ HRESULT TDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT 
   TSurface* tex = TextureOf(FTextures[0].Get())->Level0();
   TSurface* target = SurfaceOf(FTarget.Get());
   if (!tex || FormatBytes(target->Format()) != 4) return D3DERR_INVALIDCALL;
-  const float x0 = q.x0, y0 = q.y0, x1 = q.x1, y1 = q.y1, u0 = q.u0, v0 = q.v0, u1 = q.u1, v1 = q.v1;
-  if (x1 <= x0 || y1 <= y0) return S_OK;
+  if (q.x1 <= q.x0 || q.y1 <= q.y0) return S_OK;
   const bool blend = FRender[D3DRS_ALPHABLENDENABLE] != 0;
   const bool alternate = blend && FRender[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA;
   const bool linear = Linear();
   const int factor = int(FRender[D3DRS_TEXTUREFACTOR] >> 24);
-  const int left = std::max(0, int(std::ceil(x0 - 0.5f))), right = std::min(int(target->Width()), int(std::ceil(x1 - 0.5f)));
-  const int top = std::max(0, int(std::ceil(y0 - 0.5f))), bottom = std::min(int(target->Height()), int(std::ceil(y1 - 0.5f)));
+  const int left = std::max(0, int(std::ceil(q.x0 - 0.5f))), right = std::min(int(target->Width()), int(std::ceil(q.x1 - 0.5f)));
+  const int top = std::max(0, int(std::ceil(q.y0 - 0.5f))), bottom = std::min(int(target->Height()), int(std::ceil(q.y1 - 0.5f)));
+  if (right <= left || bottom <= top) return S_OK;
+  const TAxis cols = sampleAxis(left, right, q.x0, q.x1, q.u0, q.u1, int(tex->Width()), linear);
+  const TAxis rows = sampleAxis(top, bottom, q.y0, q.y1, q.v0, q.v1, int(tex->Height()), linear);
   const std::uint8_t* texels = tex->ReadBits();
+  const std::size_t texPitch = tex->Pitch();
   std::uint8_t* pixels = target->Bits();
-  for (int y = top; y < bottom; ++y) {
-    std::uint8_t* row = pixels + std::size_t(y) * target->Pitch();
-    const float v = v0 + (y + 0.5f - y0) / (y1 - y0) * (v1 - v0);
-    for (int x = left; x < right; ++x) {
-      const float u = u0 + (x + 0.5f - x0) / (x1 - x0) * (u1 - u0);
-      const std::array<int, 4> c = sample(tex, texels, u, v, linear);
-      std::uint8_t* d = row + std::size_t(x) * 4;
-      for (int i = 0; i < 3; ++i) {
-        if (!blend) d[i] = std::uint8_t(c[std::size_t(i)]);
-        // Pictures: premultiplied colour over the video, the alpha byte holding transparency.
-        else if (!alternate) d[i] = std::uint8_t(std::min(255, d[i] * c[3] / 255 + c[std::size_t(i)]));
-        else d[i] = std::uint8_t(std::min(255, d[i] + c[std::size_t(i)] * (c[3] * factor / 255) / 255));
+  InRowBands(top, bottom, std::size_t(right - left) * std::size_t(bottom - top), [&](int y) {
+    const std::size_t r = std::size_t(y - top);
+    const std::uint8_t* upper = texels + std::size_t(rows.first[r]) * texPitch;
+    const std::uint8_t* lower = texels + std::size_t(rows.second[r]) * texPitch;
+    const float ay = rows.weight[r];
+    std::uint8_t* d = pixels + std::size_t(y) * target->Pitch() + std::size_t(left) * 4;
+    for (std::size_t c = 0; c < cols.first.size(); ++c, d += 4) {
+      const std::uint8_t* a = upper + std::size_t(cols.first[c]) * 4;
+      int px[4];
+      if (!linear) {
+        for (int i = 0; i < 4; ++i) px[i] = a[i];
+      } else {
+        const std::uint8_t* b = upper + std::size_t(cols.second[c]) * 4;
+        const std::uint8_t* l0 = lower + std::size_t(cols.first[c]) * 4;
+        const std::uint8_t* l1 = lower + std::size_t(cols.second[c]) * 4;
+        const float ax = cols.weight[c];
+        for (int i = 0; i < 4; ++i) {
+          const float t = a[i] + (b[i] - a[i]) * ax, u = l0[i] + (l1[i] - l0[i]) * ax;
+          // Half up, as lround does for these non-negative values; exact in double.
+          px[i] = int(double(t + (u - t) * ay) + 0.5);
+        }
       }
-      if (!blend) d[3] = std::uint8_t(c[3]);
+      for (int i = 0; i < 3; ++i) {
+        if (!blend) d[i] = std::uint8_t(px[i]);
+        // Pictures: premultiplied colour over the video, the alpha byte holding transparency.
+        else if (!alternate) d[i] = std::uint8_t(std::min(255, d[i] * px[3] / 255 + px[i]));
+        else d[i] = std::uint8_t(std::min(255, d[i] + px[i] * (px[3] * factor / 255) / 255));
+      }
+      if (!blend) d[3] = std::uint8_t(px[3]);
     }
-  }
+  }, 640u * 360u);
   return S_OK;
 }
 

@@ -1,12 +1,19 @@
 #pragma once
 // The memory behind the Direct3D 9 stand-in's surfaces and textures.
 #include <QImage>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include "platform/com/ComObject.h"
 #include "platform/gfx/Direct3D9.h"
 
 namespace d3d9impl {
+
+// rows(y) for every y of [first, end): on the calling thread for a small picture (fewer than
+// minPixels), else cut into bands run at once on threads kept for it, the calling thread taking
+// the last band.
+void InRowBands(int first, int end, std::size_t pixels, const std::function<void(int)>& rows,
+                std::size_t minPixels = 1920u * 1080u);
 
 struct TGpuImage;
 

@@ -20,16 +20,22 @@ const D3DFORMAT kYV12 = D3DFourCC('Y', 'V', '1', '2'), kNV12 = D3DFourCC('N', 'V
 
 // BT.601 studio range with 13 fractional bits, as the picture unit converts.
 inline std::uint8_t clamp13(std::int32_t s) { return s < 0 ? 0 : s >= 256 * 8192 ? 255 : std::uint8_t(s >> 13); }
-// rows(y) for every y of [first, end): on the calling thread for a small picture, else cut into
-// bands run at once on threads kept for it, the calling thread taking the last band.
-void InRowBands(int first, int end, std::size_t pixels, const std::function<void(int)>& rows) {
+inline std::uint32_t yuvToRgb(int Y, int U, int V) {
+  const std::int32_t y = 9535 * (Y - 16), u = U - 128, v = V - 128;
+  const std::uint32_t b = clamp13(y + 16531 * u), g = clamp13(y - 3203 * u - 6660 * v), r = clamp13(y + 13074 * v);
+  return 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+}  // namespace
+
+void InRowBands(int first, int end, std::size_t pixels, const std::function<void(int)>& rows, std::size_t minPixels) {
   static QThreadPool* pool = [] {
     auto* p = new QThreadPool;
     p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
     p->setExpiryTimeout(-1);
     return p;
   }();
-  const int bands = pixels >= 1920u * 1080u ? std::min(pool->maxThreadCount() + 1, end - first) : 1;
+  const int bands = pixels >= minPixels ? std::min(pool->maxThreadCount() + 1, end - first) : 1;
   if (bands <= 1) {
     for (int y = first; y < end; ++y) rows(y);
     return;
@@ -46,14 +52,6 @@ void InRowBands(int first, int end, std::size_t pixels, const std::function<void
   for (int y = first + (bands - 1) * per; y < end; ++y) rows(y);
   done.wait();
 }
-
-inline std::uint32_t yuvToRgb(int Y, int U, int V) {
-  const std::int32_t y = 9535 * (Y - 16), u = U - 128, v = V - 128;
-  const std::uint32_t b = clamp13(y + 16531 * u), g = clamp13(y - 3203 * u - 6660 * v), r = clamp13(y + 13074 * v);
-  return 0xFF000000u | r << 16 | g << 8 | b;
-}
-
-}  // namespace
 
 int FormatBytes(D3DFORMAT f) {
   switch (f) {

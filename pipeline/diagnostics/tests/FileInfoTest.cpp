@@ -21,10 +21,10 @@ bool run(const QString& program, const QStringList& args, QByteArray* out = null
   return true;
 }
 
-QString makeClip(const QTemporaryDir& dir) {
+QString makeClip(const QTemporaryDir& dir, const QString& size = QStringLiteral("160x120")) {
   const QString file = dir.filePath(QStringLiteral("clip.mp4"));
-  if (!run(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-                                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=10:duration=1"),
+  if (!run(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=%1:rate=10:duration=1").arg(size),
                                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                       QStringLiteral("sine=duration=1"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
                                       QStringLiteral("-c:a"), QStringLiteral("aac"), file}))
@@ -41,6 +41,25 @@ QStringList toolParameters(const QByteArray& out) {
     lines << line.left(colon).trimmed() + QStringLiteral(" : ") + line.mid(colon + 3).trimmed();
   }
   return lines;
+}
+
+// A start asks several times about one file and is answered from one analysis; a file written
+// again under the same name is analysed again.
+TEST(MediaInfoToStrings, AFileWrittenAgainIsAnalysedAgain) {
+  if (!MediaInfoDll().Loaded()) GTEST_SKIP() << "no MediaInfo library";
+  QTemporaryDir dir;
+  const QString clip = makeClip(dir);
+  if (clip.isEmpty()) GTEST_SKIP() << "no ffmpeg tool";
+  QStringList first, again;
+  MediaInfoToStrings(first, clip);
+  MediaInfoToStrings(again, clip);
+  EXPECT_EQ(first, again);
+  ASSERT_FALSE(first.filter(QStringLiteral("160 pixels")).isEmpty());
+  ASSERT_FALSE(makeClip(dir, QStringLiteral("320x240")).isEmpty());
+  QStringList changed;
+  MediaInfoToStrings(changed, clip);
+  EXPECT_FALSE(changed.filter(QStringLiteral("320 pixels")).isEmpty());
+  EXPECT_TRUE(changed.filter(QStringLiteral("160 pixels")).isEmpty());
 }
 
 TEST(MediaInfoToStrings, EqualsTheMediaInfoTool) {

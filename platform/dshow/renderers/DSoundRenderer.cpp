@@ -118,6 +118,7 @@ HRESULT TDSoundRenderer::SetMediaType(const AM_MEDIA_TYPE* pmt) {
   FAnchors.clear();
   FSink = FFactory ? FFactory(fmt) : OpenAudioSink(fmt);
   if (!FSink) return E_FAIL;
+  FSink->SetWriteCancel(&FInterrupt);
   FFormat = fmt;
   FSink->SetGains(CurrentGains());
   return S_OK;
@@ -277,8 +278,16 @@ void TDSoundRenderer::ResetPlayback() {
   FAnchors.clear();
 }
 
-HRESULT TDSoundRenderer::BeginFlush() {
+void TDSoundRenderer::InterruptWrites() {
   FInterrupt = true;
+  // The sink stays until the stop or flush that interrupts is through: its writer wakes now,
+  // not when its wait for room would have ended.
+  std::lock_guard<std::mutex> l(FSinkLock);
+  if (FSink) FSink->WakeWriter();
+}
+
+HRESULT TDSoundRenderer::BeginFlush() {
+  InterruptWrites();
   CancelDrain();
   HRESULT hr = TBCBaseRenderer::BeginFlush();
   ResetPlayback();
@@ -292,7 +301,7 @@ HRESULT TDSoundRenderer::EndFlush() {
 }
 
 HRESULT TDSoundRenderer::Stop() {
-  FInterrupt = true;
+  InterruptWrites();
   TBCAutoLock l(&FInterfaceLock);
   // Under the filter lock, as in a flush: an end of stream arriving now (it takes that lock
   // too) can neither start a drain behind this one nor touch the drain thread while it goes.
@@ -304,7 +313,7 @@ HRESULT TDSoundRenderer::Stop() {
 }
 
 HRESULT TDSoundRenderer::Pause() {
-  FInterrupt = true;
+  InterruptWrites();
   TBCAutoLock l(&FInterfaceLock);
   FRunning = false;
   HRESULT hr = TBCBaseRenderer::Pause();

@@ -79,6 +79,7 @@ class TDSoundRenderer : public TBCBaseRenderer, public IBasicAudio, public IAMFi
   std::mutex FPendingLock;
   std::vector<uint8_t> FPending;  // frames queued for the sink: the sample being written, or what a pause left
   std::atomic<bool> FInterrupt{false};
+  void InterruptWrites();
   std::atomic<bool> FRunning{false};
   std::atomic<LONG> FVolume{0};
   std::atomic<LONG> FBalance{0};
