@@ -108,3 +108,36 @@ TEST(MainMenuTree, TagSearchPrefersDirectItemsAndFindsShortcuts) {
   EXPECT_EQ(f.tree.FindByShortCut(scCtrl | 'O'), f.tree.Item(QStringLiteral("FileOpenMenu")));
   EXPECT_EQ(f.tree.FindByShortCut(scAlt | (VK_F1 + 2)), f.tree.Item(QStringLiteral("N92")));
 }
+
+// A click that nothing takes must not vanish: the items whose handler has no branch for their
+// tag (the picture and stream captures, the wireless display's switch and screen change) are
+// shown disabled; the items the handlers do take stay enabled.
+TEST(MainMenuTree, ItemsTheirHandlerDoesNotTakeAreShownDisabled) {
+  Fixture f;
+  struct TTaken {
+    const char* menu;
+    const char* handler;
+    QSet<int> tags;
+  };
+  const TTaken taken[] = {{"CaptureSetMenu", "CaptureProcessClick", {200, 201}}, {"WidiMenu", "WidiMenuClick", {1, 2, 3}}};
+  for (const TTaken& t : taken) {
+    TMenuItem* menu = nullptr;
+    Walk(f.tree.MainMenu.Items, [&](TMenuItem& i) {
+      if (i.Name == QLatin1String(t.menu)) menu = &i;
+    });
+    ASSERT_NE(menu, nullptr) << t.menu;
+    int enabled = 0;
+    Walk(*menu, [&](TMenuItem& i) {
+      if (i.Count() > 0 || i.Caption == QLatin1String("-") || !i.Enabled) return;
+      f.clicks.clear();
+      i.Click();
+      if (f.clicks != QStringList{QLatin1String(t.handler) + u':' + i.Name}) return;  // another handler takes it
+      ++enabled;
+      EXPECT_TRUE(t.tags.contains(i.Tag)) << i.Name.toStdString() << " is enabled but its tag " << i.Tag << " does nothing";
+    });
+    EXPECT_EQ(enabled, t.tags.size()) << t.menu;
+  }
+  Walk(f.tree.MainMenu.Items, [&](TMenuItem& i) {
+    if (i.Name == QLatin1String("WDMTunerSetMenu") || i.Name == QLatin1String("N318")) EXPECT_FALSE(i.Enabled) << i.Name.toStdString();
+  });
+}
