@@ -28,23 +28,24 @@ int main(int argc, char** argv) {
     const char* file;
     std::vector<std::string> make;  // ffmpeg arguments after the inputs
     const char* size;
+    const char* rate;
     const char* seconds;
+    bool sound;  // a sine tone muxed in beside the picture
   };
   const TClip clips[] = {
-      {"1080p H.264 MP4", "h264.mp4", {"-c:v", "libx264", "-preset", "fast", "-pix_fmt", "yuv420p"}, "1920x1080", "20"},
-      {"720p FLV1", "flv1.flv", {"-c:v", "flv", "-q:v", "3"}, "1280x720", "20"},
-      {"PAL DVD MPEG-2 + AC-3", "dvd.vob", {"-target", "pal-dvd"}, "720x576", "60"},
+      {"1080p H.264 MP4", "h264.mp4", {"-c:v", "libx264", "-preset", "fast", "-pix_fmt", "yuv420p"}, "1920x1080", "30", "20", false},
+      {"720p FLV1", "flv1.flv", {"-c:v", "flv", "-q:v", "3"}, "1280x720", "30", "20", false},
+      {"PAL DVD MPEG-2 + AC-3", "dvd.vob", {"-target", "pal-dvd"}, "720x576", "25", "60", true},
       {"4K HEVC 10-bit MKV", "hevc10.mkv",
        {"-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt", "yuv420p10le", "-x265-params", "log-level=error"},
-       "3840x2160", "10"},
+       "3840x2160", "30", "10", false},
   };
   for (const TClip& c : clips) {
     const std::string file = tmp.filePath(QString::fromLatin1(c.file)).toStdString();
-    const bool dvd = std::string(c.file) == "dvd.vob";
+    const std::string seconds = quick ? "3" : c.seconds;
     std::vector<std::string> make = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                     std::string("testsrc2=size=") + c.size + ":rate=" + (dvd ? "25" : "30") +
-                                         ":duration=" + (quick ? "3" : c.seconds)};
-    if (dvd) make.insert(make.end(), {"-f", "lavfi", "-i", std::string("sine=duration=") + (quick ? "3" : c.seconds)});
+                                     std::string("testsrc2=size=") + c.size + ":rate=" + c.rate + ":duration=" + seconds};
+    if (c.sound) make.insert(make.end(), {"-f", "lavfi", "-i", "sine=duration=" + seconds});
     make.insert(make.end(), c.make.begin(), c.make.end());
     make.push_back(file);
     std::printf("\n== %s\n", c.name);

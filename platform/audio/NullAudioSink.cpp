@@ -104,6 +104,12 @@ size_t TNullAudioSink::WriteDevice(const uint8_t* data, size_t frames, int timeo
   }
 }
 
+void TNullAudioSink::WakeWriter() {
+  // Under the lock the writer looks at its cancel with: it has either not looked yet or waits.
+  { std::lock_guard<std::mutex> l(FLock); }
+  FWake.notify_all();
+}
+
 void TNullAudioSink::Pause() {
   std::lock_guard<std::mutex> l(FLock);
   FPlayed = UpdatePlayed();

@@ -24,7 +24,7 @@ class TNullAudioSink : public TAudioSink {
   int64_t BufferFrames() const override { return FBufferFrames; }
   // Wakes writers waiting on a clock the test moved.
   void Poke() { FWake.notify_all(); }
-  void WakeWriter() override { FWake.notify_all(); }
+  void WakeWriter() override;
 
  protected:
   size_t WriteDevice(const uint8_t* data, size_t frames, int timeoutMs) override;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 #include "platform/dshow/renderers/VideoFrameFormat.h"
 
