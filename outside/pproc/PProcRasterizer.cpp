@@ -2,7 +2,6 @@
 // path, covered with antialiasing at an eighth-pixel offset, widened into a border as a round pen
 // would, blurred, and mixed into premultiplied pixels.
 #include <QImage>
-#include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "outside/pproc/Rasterizer.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/MaskOps.h"
+#include "platform/gfx/PathRaster.h"
 
 namespace {
 
@@ -47,17 +47,6 @@ QPainterPath pathFromDC(HDC dc, LONG dx, LONG dy) {
     if (types[size_t(i)] & PT_CLOSEFIGURE) path.closeSubpath();
   }
   return path;
-}
-
-QImage cover(const QPainterPath& path, QRect area) {
-  QImage mask(area.size(), QImage::Format_Alpha8);
-  mask.fill(0);
-  if (path.isEmpty()) return mask;
-  QPainter p(&mask);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.translate(-area.topLeft());
-  p.fillPath(path, Qt::black);
-  return mask;
 }
 
 // One pass of a separable kernel over rows, then over columns.
@@ -174,7 +163,7 @@ BOOL Ras_Rasterize(void* context, int xsub, int ysub, int boxBlur, double gaussi
   const QRect area(int(std::floor(extent.left())) - margin, int(std::floor(extent.top())) - margin,
                    int(std::ceil(extent.width())) + 2 * margin + 1, int(std::ceil(extent.height())) + 2 * margin + 1);
   r->origin = area.topLeft();
-  r->body = cover(body, area);
+  r->body = PathCoverageAlpha8(body, area);
   // The border: the body widened as a round pen of the radius would stroke its outline.
   r->border = r->hasBorder ? DilateAlpha8(r->body, std::min(r->widening, 64.0)) : r->body;
   for (QImage* mask : {&r->body, &r->border}) {
@@ -203,22 +192,18 @@ BOOL Ras_Draw(const TRasSurface* surface, BOOL, void* context, RECT* bounds, con
   const int opacity = int(colour >> 24);
   const int red = int((colour >> 16) & 0xFF), green = int((colour >> 8) & 0xFF), blue = int(colour & 0xFF);
   const int bytes = surface->Bpp / 8;
+  std::vector<std::uint8_t> alpha(std::size_t(x1 - x0));
   for (int py = y0; py < y1; ++py) {
-    const std::uint8_t* b = r->body.constScanLine(py - top);
-    const std::uint8_t* e = r->border.constScanLine(py - top);
-    auto* row = static_cast<std::uint8_t*>(surface->Bits) + std::ptrdiff_t(py) * surface->Pitch;
-    for (int px = x0; px < x1; ++px) {
-      const int i = px - left;
+    const std::uint8_t* b = r->body.constScanLine(py - top) + (x0 - left);
+    const std::uint8_t* e = r->border.constScanLine(py - top) + (x0 - left);
+    const std::uint8_t* m = alphaMask ? alphaMask + std::size_t(py) * std::size_t(surface->Width) + std::size_t(x0) : nullptr;
+    for (int i = 0; i < x1 - x0; ++i) {
       int cov = body && border ? e[i] : body ? b[i] : std::max(0, e[i] - b[i]);
-      if (alphaMask) cov = cov * alphaMask[std::size_t(py) * std::size_t(surface->Width) + std::size_t(px)] / 255;
-      const int a = cov * opacity / 255;
-      if (a == 0) continue;
-      std::uint8_t* p = row + std::ptrdiff_t(px) * bytes;
-      p[0] = std::uint8_t((p[0] * (255 - a) + blue * a + 127) / 255);
-      p[1] = std::uint8_t((p[1] * (255 - a) + green * a + 127) / 255);
-      p[2] = std::uint8_t((p[2] * (255 - a) + red * a + 127) / 255);
-      if (bytes == 4) p[3] = std::uint8_t((p[3] * (255 - a) + 127) / 255);
+      if (m) cov = cov * m[i] / 255;
+      alpha[std::size_t(i)] = std::uint8_t(cov * opacity / 255);
     }
+    auto* row = static_cast<std::uint8_t*>(surface->Bits) + std::ptrdiff_t(py) * surface->Pitch + std::ptrdiff_t(x0) * bytes;
+    MixSolidRow(row, alpha.data(), x1 - x0, bytes, red, green, blue, TMixAlpha::Fade);
   }
   if (bounds) *bounds = RECT{x0, y0, x1, y1};
   return TRUE;

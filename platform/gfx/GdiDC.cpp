@@ -6,6 +6,8 @@
 #include <vector>
 #include <cmath>
 #include "platform/gfx/GdiDC.h"
+#include "platform/gfx/MaskOps.h"
+#include "platform/gfx/PathRaster.h"
 
 HDC CreateBitmapDC(void* bits, int width, int height, int stride) {
   if (!bits || width <= 0 || height <= 0 || stride < width * 4) return nullptr;
@@ -47,9 +49,13 @@ TCoverage PathCoverage(const HDC__& dc, const QPainterPath& path, bool antialias
   const int right = std::min(dc.Width, int(std::ceil(bounds.right())));
   const int bottom = std::min(dc.Height, int(std::ceil(bounds.bottom())));
   if (right <= left || bottom <= top) return c;
+  c.At = QPoint(left, top);
+  if (antialiased) {
+    c.Mask = PathCoverageAlpha8(path, QRect(left, top, right - left, bottom - top));
+    return c;
+  }
   c.Mask = QImage(right - left, bottom - top, QImage::Format_Alpha8);
   c.Mask.fill(0);
-  c.At = QPoint(left, top);
   QPainter p(&c.Mask);
   p.setRenderHint(QPainter::Antialiasing, antialiased);
   p.translate(-left, -top);
@@ -62,17 +68,17 @@ void MixCoverage(HDC__& dc, const TCoverage& coverage, COLORREF colour, double o
   const int k = std::clamp(int(std::lround(opacity * 256)), 0, 256);
   if (k == 0) return;
   const int r = int(colour & 0xFF), g = int((colour >> 8) & 0xFF), b = int((colour >> 16) & 0xFF);
+  const int w = coverage.Mask.width();
+  std::vector<std::uint8_t> alpha(std::size_t(std::max(w, 0)));
   for (int y = 0; y < coverage.Mask.height(); ++y) {
     const std::uint8_t* m = coverage.Mask.constScanLine(y);
     std::uint8_t* row = dc.Bits + std::size_t(coverage.At.y() + y) * std::size_t(dc.Stride) + std::size_t(coverage.At.x()) * 4;
-    for (int x = 0; x < coverage.Mask.width(); ++x, row += 4) {
-      const int a = (m[x] * k) >> 8;
-      if (a == 0) continue;
-      row[0] = std::uint8_t((row[0] * (255 - a) + b * a + 127) / 255);
-      row[1] = std::uint8_t((row[1] * (255 - a) + g * a + 127) / 255);
-      row[2] = std::uint8_t((row[2] * (255 - a) + r * a + 127) / 255);
-      row[3] = 0;
+    const std::uint8_t* a = m;
+    if (k < 256) {
+      for (int x = 0; x < w; ++x) alpha[std::size_t(x)] = std::uint8_t((m[x] * k) >> 8);
+      a = alpha.data();
     }
+    MixSolidRow(row, a, w, 4, r, g, b, TMixAlpha::Clear);
   }
 }
 

@@ -1,40 +1,22 @@
 #include "platform/gfx/MaskOps.h"
 
+#include <emmintrin.h>
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
+
 namespace {
 
-// out[x] = the largest of in[x - k .. x + k] (zero outside the row) for x in [lo, hi), by van
-// Herk / Gil-Werman: a prefix and a suffix maximum per block of 2k + 1, so the cost does not
-// grow with k.
-void windowMax(const std::uint8_t* in, int w, int lo, int hi, int k, std::uint8_t* out, std::vector<std::uint8_t>& g,
-               std::vector<std::uint8_t>& h) {
-  if (k <= 0) {
-    std::copy(in + lo, in + hi, out + lo);
-    return;
-  }
-  const int b = 2 * k + 1;
-  const int n = (hi - lo) + 2 * k;  // the window of every x in [lo, hi)
-  g.resize(std::size_t(n));
-  h.resize(std::size_t(n));
-  const int first = lo - k;
-  auto at = [&](int i) {
-    const int x = first + i;
-    return x >= 0 && x < w ? in[x] : std::uint8_t(0);
-  };
-  for (int start = 0; start < n; start += b) {
-    const int end = std::min(n, start + b);
-    g[std::size_t(start)] = at(start);
-    for (int i = start + 1; i < end; ++i) g[std::size_t(i)] = std::max(g[std::size_t(i - 1)], at(i));
-    h[std::size_t(end - 1)] = at(end - 1);
-    for (int i = end - 2; i >= start; --i) h[std::size_t(i)] = std::max(h[std::size_t(i + 1)], at(i));
-  }
-  for (int x = lo; x < hi; ++x) {
-    const int i = x - lo;
-    out[x] = std::max(h[std::size_t(i)], g[std::size_t(i + 2 * k)]);
-  }
+// out[x] = the largest of a[x] and b[x], sixteen at a time.
+void maxRows(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int n) {
+  int x = 0;
+  for (; x + 16 <= n; x += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_max_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x))));
+  for (; x < n; ++x) out[x] = std::max(a[x], b[x]);
 }
 
 }  // namespace
@@ -54,10 +36,12 @@ QImage DilateAlpha8(const QImage& mask, double radius) {
   QImage out(w, h, QImage::Format_Alpha8);
   out.fill(0);
   if (widest < 0) return out;
-  // One widened row per reach (the disc's rows share them), worked out once per source row.
-  std::vector<std::vector<std::uint8_t>> widened(std::size_t(widest + 1));
-  std::vector<bool> made(std::size_t(widest + 1));
-  std::vector<std::uint8_t> g, hh;
+  // Per source row, its widening by every reach k, each from the one before: the largest of
+  // in[x - k .. x + k] is, from k = 2 on, the larger of the k - 1 widening one to the left and
+  // one to the right.
+  // Rows are padded by the widest reach so that no step looks past their ends.
+  const int pad = widest + 1, n = w + 2 * pad;
+  std::vector<std::vector<std::uint8_t>> widened(std::size_t(widest + 1), std::vector<std::uint8_t>(std::size_t(n)));
   for (int sy = 0; sy < h; ++sy) {
     const std::uint8_t* in = mask.constScanLine(sy);
     // Only the columns the row's marks can reach change.
@@ -65,20 +49,100 @@ QImage DilateAlpha8(const QImage& mask, double radius) {
     if (firstMark == in + w) continue;
     int last = w - 1;
     while (in[last] == 0) --last;
-    const int lo = std::max(0, int(firstMark - in) - widest), hi = std::min(w, last + widest + 1);
-    std::fill(made.begin(), made.end(), false);
+    const int first = int(firstMark - in);
+    const int lo = std::max(0, first - widest), hi = std::min(w, last + widest + 1);
+    std::uint8_t* base = widened[0].data() + pad;
+    // Each widening is needed one column further out on each side than the next one reads.
+    std::fill(base + lo - widest, base + hi + widest, std::uint8_t(0));
+    std::copy(in + first, in + last + 1, base + first);
+    for (int k = 1; k <= widest; ++k) {
+      const std::uint8_t* prev = widened[std::size_t(k - 1)].data() + pad;
+      std::uint8_t* row = widened[std::size_t(k)].data() + pad;
+      const int from = lo - (widest - k), end = hi + (widest - k);
+      maxRows(row + from, prev + from - 1, prev + from + 1, end - from);
+      if (k == 1) maxRows(row + from, row + from, prev + from, end - from);
+    }
     for (int dy = -r; dy <= r; ++dy) {
       const int y = sy + dy, k = reach[std::size_t(dy + r)];
       if (y < 0 || y >= h || k < 0) continue;
-      std::vector<std::uint8_t>& row = widened[std::size_t(k)];
-      if (!made[std::size_t(k)]) {
-        row.resize(std::size_t(w));
-        windowMax(in, w, lo, hi, k, row.data(), g, hh);
-        made[std::size_t(k)] = true;
-      }
+      const std::uint8_t* row = widened[std::size_t(k)].data() + pad;
       std::uint8_t* o = out.scanLine(y);
-      for (int x = lo; x < hi; ++x) o[x] = std::max(o[x], row[std::size_t(x)]);
+      maxRows(o + lo, o + lo, row + lo, hi - lo);
     }
   }
   return out;
+}
+
+namespace {
+
+// (v + 127) / 255 for v + 127 below 65535, per 16-bit lane.
+__m128i roundedDiv255(__m128i v) {
+  v = _mm_add_epi16(v, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+}
+
+// Two pixels' alphas spread over their four 16-bit lanes each.
+__m128i spread(const std::uint8_t* a) {
+  const __m128i lo = _mm_set1_epi16(a[0]), hi = _mm_set1_epi16(a[1]);
+  return _mm_unpacklo_epi64(lo, hi);
+}
+
+// Four BGRX pixels at a time, by the same sums as one at a time.
+int mixFour(std::uint8_t* pixels, const std::uint8_t* alpha, int n, int red, int green, int blue, TMixAlpha fourth) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  const __m128i colour = _mm_setr_epi16(blue, green, red, 0, blue, green, red, 0);
+  const __m128i keepFourth = fourth == TMixAlpha::Clear ? _mm_set1_epi32(0x00FFFFFF) : _mm_set1_epi32(-1);
+  int x = 0;
+  for (; x + 4 <= n; x += 4) {
+    std::uint32_t four;
+    std::memcpy(&four, alpha + x, 4);
+    if (four == 0) continue;
+    auto* at = reinterpret_cast<__m128i*>(pixels + std::ptrdiff_t(x) * 4);
+    const __m128i old = _mm_loadu_si128(at);
+    __m128i halves[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m128i a = spread(alpha + x + 2 * h);
+      const __m128i p = h ? _mm_unpackhi_epi8(old, zero) : _mm_unpacklo_epi8(old, zero);
+      halves[h] = roundedDiv255(_mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(full, a)), _mm_mullo_epi16(colour, a)));
+    }
+    __m128i mixed = _mm_and_si128(_mm_packus_epi16(halves[0], halves[1]), keepFourth);
+    // Pixels of alpha 0 keep what they had, fourth byte and all.
+    const __m128i a32 = _mm_cvtsi32_si128(int(four));
+    const __m128i untouched = _mm_cmpeq_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(a32, zero), zero), zero);
+    mixed = _mm_or_si128(_mm_and_si128(untouched, old), _mm_andnot_si128(untouched, mixed));
+    _mm_storeu_si128(at, mixed);
+  }
+  return x;
+}
+
+}  // namespace
+
+void MixSolidRow(std::uint8_t* pixels, const std::uint8_t* alpha, int n, int bytes, int red, int green, int blue,
+                 TMixAlpha fourth) {
+  for (int x = bytes == 4 ? mixFour(pixels, alpha, n, red, green, blue, fourth) : 0; x < n;) {
+    // Between glyphs most of a row is empty.
+    if (x + 8 <= n) {
+      std::uint64_t eight;
+      std::memcpy(&eight, alpha + x, 8);
+      if (eight == 0) {
+        x += 8;
+        continue;
+      }
+    }
+    const int a = alpha[x];
+    std::uint8_t* p = pixels + std::ptrdiff_t(x) * bytes;
+    ++x;
+    if (a == 0) continue;
+    if (a == 255) {
+      p[0] = std::uint8_t(blue);
+      p[1] = std::uint8_t(green);
+      p[2] = std::uint8_t(red);
+      if (bytes == 4) p[3] = 0;
+      continue;
+    }
+    p[0] = std::uint8_t((p[0] * (255 - a) + blue * a + 127) / 255);
+    p[1] = std::uint8_t((p[1] * (255 - a) + green * a + 127) / 255);
+    p[2] = std::uint8_t((p[2] * (255 - a) + red * a + 127) / 255);
+    if (bytes == 4) p[3] = fourth == TMixAlpha::Clear ? 0 : std::uint8_t((p[3] * (255 - a) + 127) / 255);
+  }
 }
