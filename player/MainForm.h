@@ -918,6 +918,14 @@ class TMainForm : public QWidget,
   // "음성 캡처..." (200) opens the capture window, "음성 바로 캡처" (201) opens it recording.
   void CaptureProcessClick(TMenuItem* Sender);
   void ShowAudioCapture(bool record);
+  // Frame capture by the menu's tag: 2 to a named file, 3 to the capture folder at once, 4 to
+  // the clipboard; 22, 33, 44 the same at the size shown. False when no picture can be taken.
+  bool CaptureFrame(int tag);
+  void FinishFrameCapture(QImage picture);
+  void ChooseCaptureFolder();
+  void OpenCaptureFolder();
+  int FFrameCaptureTag = 0;  // the capture waiting for its picture
+  class TFFVideoCodec* FFrameCaptureCodec = nullptr;
   // A recording ends with its medium, and follows a new one when the window asks.
   void StopAudioCapture();
   void AudioCaptureHandOver();

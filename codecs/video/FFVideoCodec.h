@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 #include "codecs/video/BaseVideoCodec.h"
 #include "codecs/video/VideoCodecCandidates.h"
@@ -128,7 +129,11 @@ class TFFVideoCodec : public TBCTransformFilter, public IZuvVideoCodec, public I
   BYTE FmtInFormat[1024] = {};
   HRESULT FFrameTimeOk = S_OK;
   std::function<void(IMediaSample*)> FOnClipInputStream;
+  // Called on the streaming thread with each delivered picture (FTempImg) while set; set and
+  // called under FCaptureLock, so a caller on another thread may set or clear them at any time.
   std::function<void(TFFVideoCodec*)> FMainCaptureCallBack, FClipCaptureCallBack;
+  std::mutex FCaptureLock;
+  void SetMainCaptureCallBack(std::function<void(TFFVideoCodec*)> callback);
   std::int32_t FAVIdx = 0, FAVIdy = 0;
   QString FVidFourCC;
   std::uint32_t FPictAspectRatioX = 0, FPictAspectRatioY = 0;

@@ -310,11 +310,14 @@ bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t st
     }
   }
   if (FTempImg.y_plain) {
-    for (auto* cb : {&FMainCaptureCallBack, &FClipCaptureCallBack})
-      if (*cb) try {
-          (*cb)(this);
-        } catch (...) {
-        }
+    {
+      std::lock_guard<std::mutex> l(FCaptureLock);
+      for (auto* cb : {&FMainCaptureCallBack, &FClipCaptureCallBack})
+        if (*cb) try {
+            (*cb)(this);
+          } catch (...) {
+          }
+    }
     if (FZuvTrans) {
       REFERENCE_TIME s = 0, e = 0;
       FOutMS->GetTime(&s, &e);
@@ -490,4 +493,9 @@ HRESULT TFFVideoCodec::AbortStream(HRESULT hr) {
   NotifyEvent(EC_ERRORABORT, hr, 0);
   FOutput->DeliverEndOfStream();
   return hr;
+}
+
+void TFFVideoCodec::SetMainCaptureCallBack(std::function<void(TFFVideoCodec*)> callback) {
+  std::lock_guard<std::mutex> l(FCaptureLock);
+  FMainCaptureCallBack = std::move(callback);
 }

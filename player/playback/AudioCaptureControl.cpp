@@ -57,8 +57,17 @@ void TMainForm::CaptureProcessClick(TMenuItem* Sender) {
     case 201:
       ShowAudioCapture(true);
       break;
+    case 2: case 3: case 4: case 22: case 33: case 44:
+      if (!CaptureFrame(Sender->Tag)) LocalTextEffect(QStringLiteral("No picture to capture"));
+      break;
+    case 9:
+      ChooseCaptureFolder();
+      break;
+    case 10:
+      OpenCaptureFolder();
+      break;
     default:
-      break;  // the picture and stream captures are their own windows'
+      break;  // the stream captures are their own windows'
   }
 }
 

@@ -119,7 +119,7 @@ TEST(MainMenuTree, ItemsTheirHandlerDoesNotTakeAreShownDisabled) {
     const char* handler;
     QSet<int> tags;
   };
-  const TTaken taken[] = {{"CaptureSetMenu", "CaptureProcessClick", {200, 201}}, {"WidiMenu", "WidiMenuClick", {1, 2, 3}}};
+  const TTaken taken[] = {{"CaptureSetMenu", "CaptureProcessClick", {2, 3, 4, 9, 10, 22, 33, 44, 200, 201}}, {"WidiMenu", "WidiMenuClick", {1, 2, 3}}};
   for (const TTaken& t : taken) {
     TMenuItem* menu = nullptr;
     Walk(f.tree.MainMenu.Items, [&](TMenuItem& i) {
