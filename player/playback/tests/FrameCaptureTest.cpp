@@ -11,8 +11,6 @@
 
 namespace {
 
-[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlaybackEnvironment);
-
 constexpr std::int64_t kSecond = 10000000;
 
 // ffmpeg's picture of the frame at the time, as RGB.
