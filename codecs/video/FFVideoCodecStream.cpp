@@ -4,6 +4,7 @@
 #include "codecs/dxva2/LibAVCodecDXVA.h"
 #include "codecs/postprocess/PostProcessor.h"
 #include "codecs/video/FFVideoCodec.h"
+#include "codecs/video/LibMP2Codec.h"
 #include "codecs/dvd/SubpicInputPin.h"
 #include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "pipeline/dshowutil/PinHelpers.h"
@@ -438,9 +439,14 @@ void TFFVideoCodec::ResetStreamState() {
   }
 }
 
-// Only the MPEG-2 wrapper takes the sequence header apart from the stream; it is not part of
-// this program yet.
-void TFFVideoCodec::FeedSequenceHeader() {}
+// Only the MPEG-2 wrapper takes the sequence header apart from the stream: after a seek or a
+// type change it decodes nothing until it has one, and the current format's is the one that holds.
+void TFFVideoCodec::FeedSequenceHeader() {
+  auto* mpeg2 = dynamic_cast<TLibMP2Codec*>(FDecoder);
+  if (!mpeg2 || !FInput || !FInput->IsConnected()) return;
+  const std::vector<std::uint8_t> header = MpegSequenceHeaderOf(FInput->CurrentMediaType());
+  if (!header.empty()) mpeg2->FeedBitstream(header.data(), header.size());
+}
 
 HRESULT TFFVideoCodec::StartStreaming() {
   if (FDecoder) {

@@ -1,9 +1,12 @@
 #include "codecs/video/LibMP2Codec.h"
 
 #include <emmintrin.h>
+#include <algorithm>
 #include <cstring>
 #include "audio/dsp/DspUtils.h"
 #include "foundation/baseutils/BaseUtils.h"
+#include "platform/dshow/FormatBlocks.h"
+#include "platform/dshow/MediaGuids.h"
 #include "platform/win32/Library.h"
 #include "video/picture/PictureOps.h"
 #include "video/picture/YV12Image.h"
@@ -92,6 +95,24 @@ bool TLibMP2Codec::Init(const QString& dllName, std::uint32_t codecId, std::uint
   } catch (...) {
     return false;
   }
+}
+
+std::vector<std::uint8_t> MpegSequenceHeaderOf(const AM_MEDIA_TYPE& mt) {
+  std::size_t lengthAt = 0, bytesAt = 0;
+  if (mt.formattype == FORMAT_MPEGVideo) lengthAt = offsetof(MPEG1VIDEOINFO, cbSequenceHeader), bytesAt = 96;
+  else if (mt.formattype == FORMAT_MPEG2Video) lengthAt = offsetof(MPEG2VIDEOINFO, cbSequenceHeader), bytesAt = 132;
+  else return {};
+  if (!mt.pbFormat || mt.cbFormat <= bytesAt) return {};
+  DWORD length = 0;
+  std::memcpy(&length, mt.pbFormat + lengthAt, sizeof length);
+  const std::size_t n = std::min<std::size_t>(length, mt.cbFormat - bytesAt);
+  return std::vector<std::uint8_t>(mt.pbFormat + bytesAt, mt.pbFormat + bytesAt + n);
+}
+
+void TLibMP2Codec::FeedBitstream(const std::uint8_t* data, std::size_t length) {
+  if (!FMpeg2dec || !mpeg2_buffer || !data || length == 0) return;
+  FFedBytes.assign(data, data + length);
+  mpeg2_buffer(FMpeg2dec, FFedBytes.data(), FFedBytes.data() + FFedBytes.size());
 }
 
 bool TLibMP2Codec::OnSeek() {

@@ -16,6 +16,10 @@ inline std::atomic<int> Mpeg2DeinterlaceMode{0};
 // last row repeats the one above.
 void InterpolateLines(std::uint8_t* plane, int rowBytes, int rows, std::ptrdiff_t stride);
 
+// The sequence header an MPEG video format block carries (FORMAT_MPEGVideo at offset 96,
+// FORMAT_MPEG2Video at 132), cut to the block; empty for any other format.
+std::vector<std::uint8_t> MpegSequenceHeaderOf(const AM_MEDIA_TYPE& mt);
+
 class TLibMP2Codec : public TBaseVideoCodec {
  public:
   ~TLibMP2Codec() override;
@@ -25,6 +29,9 @@ class TLibMP2Codec : public TBaseVideoCodec {
                  std::int64_t rtStop) override;
   bool OnSeek() override;
   HRESULT Drain(IVideoDelever* trans) override;
+  // Hands bytes (a sequence header) to the library ahead of the next sample; they are kept until
+  // the next feed, as the library reads them in place.
+  void FeedBitstream(const std::uint8_t* data, std::size_t length);
 
  private:
   HRESULT outputPicture(IVideoDelever* trans);
@@ -43,6 +50,7 @@ class TLibMP2Codec : public TBaseVideoCodec {
   std::uint8_t* Data3 = nullptr;
   bool FIsKeyFrame = false;
   std::vector<std::uint8_t> fExtraBuf;
+  std::vector<std::uint8_t> FFedBytes;
   std::size_t FOldValue = 0, FOldChroma = 0;
 
   Tmpeg2_set_accel mpeg2_set_accel = nullptr;

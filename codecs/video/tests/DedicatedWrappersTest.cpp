@@ -67,7 +67,12 @@ TMpeg2Decoder* const kDecoder = reinterpret_cast<TMpeg2Decoder*>(&mp2);
 
 extern "C" TMpeg2Decoder* fakeInit() { return kDecoder; }
 extern "C" const TMpeg2Info* fakeInfo(TMpeg2Decoder*) { return &mp2.info; }
-extern "C" void fakeBuffer(TMpeg2Decoder*, std::uint8_t*, std::uint8_t*) {}
+std::vector<std::vector<std::uint8_t>> buffersGiven;
+const std::uint8_t* lastBufferStart = nullptr;
+extern "C" void fakeBuffer(TMpeg2Decoder*, std::uint8_t* start, std::uint8_t* end) {
+  buffersGiven.emplace_back(start, end);
+  lastBufferStart = start;
+}
 extern "C" void fakeClose(TMpeg2Decoder*) {}
 extern "C" void fakeSetRtStart(TMpeg2Decoder*, std::int64_t t) {
   mp2.timesGiven.push_back(t);
@@ -89,6 +94,7 @@ class Mpeg2Wrapper : public ::testing::Test {
  protected:
   void SetUp() override {
     mp2 = {};
+    buffersGiven.clear();
     mp2.seq.width = mp2.seq.picture_width = 8;
     mp2.seq.height = mp2.seq.picture_height = 8;
     mp2.seq.chroma_width = mp2.seq.chroma_height = 4;
@@ -152,6 +158,52 @@ TEST_F(Mpeg2Wrapper, SkippedPicturesAndMissingBuffersSendNothing) {
   mp2.pictures[1].flags |= kMpeg2PicSkip;
   decode({{0}, {4, 1}, {7, 1}, {8, -1}});
   EXPECT_TRUE(trans.FOut.empty());
+}
+
+// The library reads a buffer in place: what is fed stays with the wrapper, not the caller.
+TEST_F(Mpeg2Wrapper, AFedSequenceHeaderIsKeptForTheLibraryToRead) {
+  codec.OnSeek();
+  std::vector<std::uint8_t> header{0x00, 0x00, 0x01, 0xB3, 0x16, 0x00, 0xF0, 0x13, 0xFF, 0xFF, 0xE0, 0x18};
+  codec.FeedBitstream(header.data(), header.size());
+  ASSERT_FALSE(buffersGiven.empty());
+  EXPECT_EQ(buffersGiven.back(), header);
+  EXPECT_NE(lastBufferStart, header.data());
+  const std::vector<std::uint8_t> kept(lastBufferStart, lastBufferStart + header.size());
+  std::fill(header.begin(), header.end(), std::uint8_t(0));
+  EXPECT_EQ(std::vector<std::uint8_t>(lastBufferStart, lastBufferStart + kept.size()), kept);
+  const std::size_t fed = buffersGiven.size();
+  codec.FeedBitstream(header.data(), 0);
+  EXPECT_EQ(buffersGiven.size(), fed);  // nothing to feed
+}
+
+// The header's place in each MPEG format block; a length beyond the block is cut to it.
+TEST(MpegSequenceHeader, ComesFromTheFormatBlockWithinItsBounds) {
+  const std::vector<std::uint8_t> header{0x00, 0x00, 0x01, 0xB3, 1, 2, 3, 4, 5, 6, 7, 8};
+  struct Case {
+    GUID format;
+    std::size_t lengthAt, bytesAt;
+    DWORD length;
+    std::size_t block;
+    std::size_t expected;
+  } cases[] = {
+      {FORMAT_MPEGVideo, 92, 96, 12, 96 + 12, 12},
+      {FORMAT_MPEG2Video, 116, 132, 12, 132 + 16, 12},
+      {FORMAT_MPEG2Video, 116, 132, 0x7FFFFFFF, 132 + 8, 8},
+      {FORMAT_MPEGVideo, 92, 96, 12, 96, 0},
+      {FORMAT_VideoInfo, 92, 96, 12, 96 + 12, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> block(c.block, 0);
+    if (c.lengthAt + 4 <= block.size()) std::memcpy(block.data() + c.lengthAt, &c.length, 4);
+    for (std::size_t i = 0; c.bytesAt + i < block.size() && i < header.size(); ++i) block[c.bytesAt + i] = header[i];
+    AM_MEDIA_TYPE mt{};
+    mt.formattype = c.format;
+    mt.cbFormat = ULONG(block.size());
+    mt.pbFormat = block.data();
+    const std::vector<std::uint8_t> got = MpegSequenceHeaderOf(mt);
+    EXPECT_EQ(got, std::vector<std::uint8_t>(header.begin(), header.begin() + std::ptrdiff_t(c.expected)))
+        << c.block << " " << c.length;
+  }
 }
 
 TEST(InterpolateLines, OddRowsBecomeTheAverageOfTheirNeighbours) {

@@ -78,6 +78,30 @@ TEST_P(DedicatedVideo, PicturesAreFfmpegsThroughTheNamedLibrary) {
   for (std::size_t i = 0; i < psnr.size(); ++i) EXPECT_GE(psnr[i], 45.0) << "picture " << i;
 }
 
+// After a seek into the middle of a group of pictures, the MPEG-2 library starts again from a
+// sequence header and every picture from there to the end is ffmpeg's.
+TEST(DedicatedVideoSeek, AfterASeekIntoAGroupTheMpeg2LibrarysPicturesAreFfmpegsToTheEnd) {
+  INTEGRATION_FIXTURE("mpeg2-mp2.mpg", path, probe);
+  const TProbeStream* video = probe->FirstOfType(QStringLiteral("video"));
+  ASSERT_NE(video, nullptr);
+  QTemporaryDir dir;
+  const QString raw = dir.filePath(QStringLiteral("ours.yuv"));
+  QByteArray json, errors;
+  ASSERT_EQ(RunGraphplay({"--policy", "--null", "--fast", "--option", "CodecMPEG1DLL=1", "--seek", "1.3", "--rawvideo", raw,
+                          path},
+                         &json, &errors),
+            0)
+      << errors.constData();
+  const QByteArray ours = FileBytes(raw), theirs = ffmpegRaw(path);
+  const qsizetype picture = qsizetype(video->width) * video->height * 3 / 2;
+  ASSERT_GT(ours.size(), 0);
+  ASSERT_LT(ours.size(), theirs.size()) << "the seek moved nothing";
+  // Ours are the last pictures of ffmpeg's whole decode.
+  const std::vector<double> psnr = psnrPerPicture(ours, theirs.right(ours.size()), video->width, video->height);
+  ASSERT_EQ(qsizetype(psnr.size()), ours.size() / picture);
+  for (std::size_t i = 0; i < psnr.size(); ++i) EXPECT_GE(psnr[i], 45.0) << "picture " << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Libraries, DedicatedVideo,
     ::testing::Values(TCase{"mpeg1.mpg", "CodecMPEG1DLL=1", "libmpeg2.dll", false},
