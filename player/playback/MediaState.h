@@ -20,6 +20,7 @@
 #include "platform/dshow/DvdInterfaces.h"
 #include "platform/dshow/FilterInterfaces.h"
 #include "platform/dshow/GraphInterfaces.h"
+#include "platform/dshow/ProcAmpInterfaces.h"
 #include "platform/dshow/BdaInterfaces.h"
 #include "platform/dshow/TunerInterfaces.h"
 #include "platform/dshow/VideoPinInterfaces.h"
@@ -159,6 +160,10 @@ struct TMainFormMedia {
   // The stock enhanced renderer's window and video faces, per graph.
   std::unique_ptr<TEVRControl> FMediaEVRControl, FIdleEVRControl;
   std::unique_ptr<TVMRBitmap> FVMRBitmap;
+  // The renderer's processing amplifier: the VMR-9's mixer control or the enhanced renderer's
+  // video processor, whichever the renderer has.
+  ComPtr<IVMRMixerControl9> FVMRMixerControl9;
+  ComPtr<IMFVideoProcessor> FMFVideoProcessor;
   // Filters the graph owns; these only point at them.
   TVideoTransform* FMediaVideoTrans = nullptr;
   TVideoTransform* FIdleVideoTrans = nullptr;

@@ -221,6 +221,8 @@ void TMainForm::ClearInterface() {
     FSkinTitle = FMainTitle;
     FDestVideoRect = QRect();
     FVMRBitmap.reset();
+    FVMRMixerControl9.Reset();
+    FMFVideoProcessor.Reset();
     // The visualisation comes back with the next audio medium unless the window is too small.
     if (!FNextVisOn) FNextVisOn = FVisMag && !FIsMinSize;
     if (FNextVisOn) FNextVisOn = !FIsMinSize;

@@ -408,6 +408,14 @@ void TMainForm::SetupRendererControls(IGraphBuilder* Graph) {
   if (!R) return;
   if (auto aspect9 = QueryAs<IVMRAspectRatioControl9>(R.Get())) aspect9->SetAspectRatioMode(VMR_ARMODE_NONE);
   else if (auto aspect = QueryAs<IVMRAspectRatioControl>(R.Get())) aspect->SetAspectRatioMode(VMR_ARMODE_NONE);
+  if (Graph == FMediaGraphBuilder.Get()) {
+    FVMRMixerControl9 = QueryAs<IVMRMixerControl9>(R.Get());
+    FMFVideoProcessor.Reset();
+    if (!FVMRMixerControl9)
+      if (auto service = QueryAs<IMFGetService>(R.Get()))
+        service->GetService(MR_VIDEO_MIXER_SERVICE, IMFVideoProcessor::iid,
+                            reinterpret_cast<void**>(FMFVideoProcessor.ReleaseAndGetAddressOf()));
+  }
   auto config9 = QueryAs<IVMRFilterConfig9>(R.Get());
   DWORD mode = 0;
   // The mixer's picture is used only by a renderer that draws its own window.

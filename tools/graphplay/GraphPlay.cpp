@@ -32,6 +32,8 @@
 //                          presenter behind the VMR-7 in renderless mode or as the transform's device;
 //                          by the transform's DirectDraw output (ddraw); or by the stock enhanced
 //                          renderer (evr, its display control's current image)
+//   --procamp B:C:H:S  the video renderer's processing amplifier: brightness (-100..100), contrast
+//                      (0..2), hue (degrees) and saturation (0..3.33), for the VMR-9 and the enhanced renderer
 //   --screenshot FILE.png  the presenter's last picture, saved after the run (with --idle-video the
 //                          idle source's)
 //   --idle-video  the idle picture's graph beside the audio graph: the idle-video source fed by the
@@ -651,6 +653,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "graphplay: --presenter: expected vmr9, d3d9, d3d8, d3d7, ddraw, vmr7, evr or evrc\n");
         return 2;
       }
+    } else if (a == QLatin1String("--procamp") && i + 1 < argc) {
+      const QStringList parts = QString::fromLocal8Bit(argv[++i]).split(u':');
+      bool ok = parts.size() == 4;
+      for (int k = 0; ok && k < 4; ++k) o.video.procAmp[k] = parts[k].toFloat(&ok);
+      if (!ok) {
+        std::fprintf(stderr, "graphplay: --procamp: expected BRIGHTNESS:CONTRAST:HUE:SATURATION\n");
+        return 2;
+      }
+      o.video.procAmpSet = true;
     } else if (a == QLatin1String("--screenshot") && i + 1 < argc) {
       o.video.screenshot = QString::fromLocal8Bit(argv[++i]);
     } else if (a == QLatin1String("--shader") && i + 1 < argc) {
@@ -750,7 +761,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: graphplay FILE [--null] [--fast] [--json] [--builder | --policy] [--list] [--candidate CLSID[:merit]]... "
                  "[--dll PATH:CLSID[:merit]]... [--framemd5 PATH] [--rawvideo PATH] [--option NAME=VALUE]... [--wav FILE] "
-                 "[--switch-audio SECONDS:INDEX]... [--thumbnail SECONDS:FILE.png] [--winamp-in FOLDER] [--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9|d3d8|d3d7|ddraw|vmr7|evr|evrc] [--screenshot FILE.png] [--idle-video]\n");
+                 "[--switch-audio SECONDS:INDEX]... [--thumbnail SECONDS:FILE.png] [--winamp-in FOLDER] [--audio-transform] [--audio-renderer crossfading] [--volume N] [--balance N] [--transform] [--presenter vmr9|d3d9|d3d8|d3d7|ddraw|vmr7|evr|evrc] [--procamp B:C:H:S] [--screenshot FILE.png] [--idle-video]\n");
     return 2;
   }
   // Until the source chain picks them: network ASF addresses are the ASF splitter's to load,

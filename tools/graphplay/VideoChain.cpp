@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MixerBitmapInterfaces.h"
+#include "platform/dshow/ProcAmpInterfaces.h"
 #include "platform/dshow/graph/PinUtil.h"
 #include "platform/gfx/Direct3D9.h"
 #include "platform/gfx/PresentTarget.h"
@@ -77,6 +79,25 @@ ComPtr<IPin> firstPin(IBaseFilter* f, PIN_DIRECTION dir) {
 
 TVideoChain::TVideoChain() : FState(std::make_unique<TState>()) {}
 TVideoChain::~TVideoChain() = default;
+
+namespace {
+// Through the VMR-9's mixer control, else the enhanced renderer's video processor.
+void setProcAmp(IBaseFilter* renderer, const float (&v)[4]) {
+  if (auto mixer = QueryAs<IVMRMixerControl9>(renderer)) {
+    VMR9ProcAmpControl c{sizeof c, ProcAmpControl9_Mask, v[0], v[1], v[2], v[3]};
+    mixer->SetProcAmpControl(0, &c);
+    return;
+  }
+  ComPtr<IMFVideoProcessor> processor;
+  if (auto service = QueryAs<IMFGetService>(renderer))
+    service->GetService(MR_VIDEO_MIXER_SERVICE, IMFVideoProcessor::iid, reinterpret_cast<void**>(processor.ReleaseAndGetAddressOf()));
+  if (!processor) return;
+  DXVA2_ProcAmpValues values{};
+  DXVA2_Fixed32* fields[4] = {&values.Brightness, &values.Contrast, &values.Hue, &values.Saturation};
+  for (int i = 0; i < 4; ++i) fields[i]->ll = LONG(std::lround(double(v[i]) * 65536));
+  processor->SetProcAmpValues(ProcAmpControl9_Mask, &values);
+}
+}  // namespace
 
 HRESULT TVideoChain::SetUp(IGraphBuilder* g, const TVideoChainOptions& o) {
   FState->options = o;
@@ -179,6 +200,7 @@ HRESULT TVideoChain::SetUp(IGraphBuilder* g, const TVideoChainOptions& o) {
     }
     const HRESULT hr = g->ConnectDirect(upstream.Get(), in.Get(), nullptr);
     if (FAILED(hr)) return hr;
+    if (o.procAmpSet) setProcAmp(renderer.Get(), o.procAmp);
     if (o.presenter == TPresenterKind::DirectDraw) {
       // The transform's DirectDraw output in RGB, as the player's value 6 makes it.
       dynamic_cast<TVideoTransform*>(FState->transforms.back().Get())->InitDirectDraw(FState->window, false);

@@ -22,6 +22,9 @@ struct TVideoChainOptions {
   int stereoMode = -1, stereoTool = 0;
   bool stereoSwap = false;
   QSize window;
+  // The renderer's processing amplifier (brightness, contrast, hue, saturation) when set.
+  bool procAmpSet = false;
+  float procAmp[4] = {0, 1, 0, 1};
 };
 
 class TVideoChain {

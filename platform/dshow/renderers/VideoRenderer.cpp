@@ -106,6 +106,7 @@ HRESULT TVideoRenderer::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
     if (riid == IVMRWindowlessControl9::iid && IsRenderless()) return FRenderless.QueryPresenter(riid, ppv);
     if (riid == IVMRMixerBitmap9::iid) return GetInterface(static_cast<IVMRMixerBitmap9*>(this), ppv);
     if (riid == IVMRFilterConfig9::iid) return GetInterface(static_cast<IVMRFilterConfig9*>(this), ppv);
+    if (riid == IVMRMixerControl9::iid) return GetInterface(static_cast<IVMRMixerControl9*>(this), ppv);
   }
   if (IsEVR() && riid == IMFGetService::iid) return GetInterface(static_cast<IMFGetService*>(this), ppv);
   if (IsEVR() && riid == IMFVideoRenderer::iid) return GetInterface(static_cast<IMFVideoRenderer*>(this), ppv);
@@ -194,6 +195,19 @@ HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
   } else {
     return S_OK;
   }
+  // The sample's own bytes may be lent onwards; adjusted ones are a copy.
+  bool ownBytes = surfaceBytes.empty();
+  {
+    TProcAmpValues amp;
+    {
+      std::lock_guard<std::mutex> l(FProcAmpLock);
+      amp = FProcAmp;
+    }
+    if (length > 0 && ApplyProcAmp(amp, fmt, data, std::size_t(length), FProcAmpFrame)) {
+      data = FProcAmpFrame.data();
+      ownBytes = false;
+    }
+  }
   // The streaming thread only keeps the bytes (once, for the window, the frame log and the last
   // frame alike): the window converts them at the size it shows them, on its own thread, and a
   // picture at the frame's size is made only when one is asked for.
@@ -223,7 +237,7 @@ HRESULT TVideoRenderer::DoRenderSample(IMediaSample* pMediaSample) {
   }
   // A sample of the renderer's own allocator is kept as it came; any other is copied.
   auto* lending = dynamic_cast<TFrameLendingAllocator*>(static_cast<TBCBaseInputPin*>(GetPin(0))->Allocator());
-  if (lending && data != surfaceBytes.data()) raw = lending->Lend(pMediaSample, fmt);
+  if (lending && ownBytes) raw = lending->Lend(pMediaSample, fmt);
   if (!raw) {
     raw = FFramePool.Take();
     raw->format = fmt;

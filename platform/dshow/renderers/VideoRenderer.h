@@ -23,12 +23,16 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include "platform/dshow/BCRenderer.h"
 #include "platform/dshow/EVRInterfaces.h"
 #include "platform/dshow/MixerBitmapInterfaces.h"
+#include "platform/dshow/ProcAmpInterfaces.h"
 #include "platform/dshow/renderers/AlphaBitmapMixer.h"
 #include "platform/dshow/renderers/EVRPresenterLink.h"
 #include "platform/dshow/renderers/FrameTap.h"
+#include "platform/dshow/renderers/ProcAmp.h"
 #include "platform/dshow/renderers/RenderlessLink.h"
 #include "platform/dshow/renderers/RenderlessLink7.h"
 #include "platform/dshow/renderers/VideoFrameFormat.h"
@@ -52,7 +56,9 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
                        public IMFGetService,
                        public IMFVideoMixerBitmap,
                        public IMFVideoRenderer,
-                       public IMFVideoDisplayControl {
+                       public IMFVideoDisplayControl,
+                       public IVMRMixerControl9,
+                       public IMFVideoProcessor {
  public:
   // Streams (input pins) a VMR can have.
   static constexpr DWORD kMaxStreams = 16;
@@ -84,6 +90,15 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   HRESULT FindPin(LPCWSTR Id, IPin** ppPin) override;
   int GetPinCount() override;
   TBCBasePin* GetPin(int n) override;
+
+  // IVMRMixerControl9 (the VMR-9) and IMFVideoProcessor (the enhanced renderer's mixer): the
+  // processing amplifier applied to every picture from the next one on.
+  HRESULT SetProcAmpControl(DWORD dwStreamID, VMR9ProcAmpControl* lpClrControl) override;
+  HRESULT GetProcAmpControl(DWORD dwStreamID, VMR9ProcAmpControl* lpClrControl) override;
+  HRESULT GetProcAmpControlRange(DWORD dwStreamID, VMR9ProcAmpControlRange* lpClrControl) override;
+  HRESULT GetProcAmpRange(DWORD dwProperty, DXVA2_ValueRange* pPropRange) override;
+  HRESULT GetProcAmpValues(DWORD dwFlags, DXVA2_ProcAmpValues* Values) override;
+  HRESULT SetProcAmpValues(DWORD dwFlags, DXVA2_ProcAmpValues* pValues) override;
 
   // A copy of the last frame drawn (RGB32, top row first); null before the first.
   QImage LastFrame();
@@ -268,6 +283,9 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   std::atomic<int> FMixerPinCount{0};
   std::atomic<DWORD> FRenderingMode{VMR9Mode_Windowed};
   TRenderlessLink FRenderless{static_cast<IBaseFilter*>(this)};
+  std::mutex FProcAmpLock;
+  TProcAmpValues FProcAmp;
+  std::vector<std::uint8_t> FProcAmpFrame;  // the streaming thread's adjusted copy
   TRenderlessLink7 FRenderless7{static_cast<IBaseFilter*>(this)};
   TFrameTap FFrameTap;
   bool IsRenderless() const { return FRenderingMode.load() == VMR9Mode_Renderless; }

@@ -124,6 +124,7 @@ HRESULT TVideoRenderer::GetService(REFGUID guidService, REFIID riid, void** ppvO
   }
   if (guidService != MR_VIDEO_MIXER_SERVICE) return MF_E_UNSUPPORTED_SERVICE;
   if (riid == IMFVideoMixerBitmap::iid) return GetInterface(static_cast<IMFVideoMixerBitmap*>(this), ppvObject);
+  if (riid == IMFVideoProcessor::iid) return GetInterface(static_cast<IMFVideoProcessor*>(this), ppvObject);
   if (riid == IMFTransform::iid && FEVRMixer) return FEVRMixer->QueryInterface(riid, ppvObject);
   return E_NOINTERFACE;
 }

@@ -55,8 +55,45 @@ DDCOLORCONTROL NeutralColorControls() {
   return c;
 }
 
-// No presenter of this system offers a processing amplifier, so nothing takes the values yet.
-void TMainForm::SetVMRVideoColor(const DDCOLORCONTROL&) {}
+void TMainForm::SetVMRVideoColor(const DDCOLORCONTROL& ColCtl) {
+  const LONG values[4] = {ColCtl.lBrightness, ColCtl.lContrast, ColCtl.lHue, ColCtl.lSaturation};
+  // The record's property index of each processing-amplifier bit.
+  const struct {
+    DWORD bit;
+    int index;
+  } vmr[4] = {{ProcAmpControl9_Brightness, 0}, {ProcAmpControl9_Hue, 2}, {ProcAmpControl9_Contrast, 1},
+              {ProcAmpControl9_Saturation, 3}};
+  if (FVMRMixerControl9) {
+    VMR9ProcAmpControl c{};
+    c.dwSize = sizeof c;
+    c.dwFlags = ProcAmpControl9_Brightness | ProcAmpControl9_Contrast | ProcAmpControl9_Hue | ProcAmpControl9_Saturation;
+    float* target[4] = {&c.Brightness, &c.Contrast, &c.Hue, &c.Saturation};
+    for (const auto& p : vmr) {
+      VMR9ProcAmpControlRange r{};
+      r.dwSize = sizeof r;
+      r.dwProperty = p.bit;
+      FVMRMixerControl9->GetProcAmpControlRange(0, &r);
+      *target[p.index] = VmrProcAmpValue(p.index, values[p.index], r.MinValue, r.MaxValue, r.DefaultValue);
+    }
+    FVMRMixerControl9->SetProcAmpControl(0, &c);
+  }
+  if (FMFVideoProcessor) {
+    // One property at a time: brightness, contrast, saturation, hue.
+    const struct {
+      DWORD bit;
+      int index;
+    } evr[4] = {{DXVA2_ProcAmp_Brightness, 0}, {DXVA2_ProcAmp_Contrast, 1}, {DXVA2_ProcAmp_Saturation, 3},
+                {DXVA2_ProcAmp_Hue, 2}};
+    for (const auto& p : evr) {
+      DXVA2_ValueRange r{};
+      FMFVideoProcessor->GetProcAmpRange(p.bit, &r);
+      DXVA2_ProcAmpValues v{};
+      DXVA2_Fixed32* target[4] = {&v.Brightness, &v.Contrast, &v.Hue, &v.Saturation};
+      target[p.index]->ll = EvrProcAmpValue(p.index, values[p.index], r.MinValue.ll, r.MaxValue.ll, r.DefaultValue.ll);
+      FMFVideoProcessor->SetProcAmpValues(p.bit, &v);
+    }
+  }
+}
 
 void TMainForm::ApplyHardwareColor(DDCOLORCONTROL controls) {
   if (FOverlayMixer) AccessOverlayColorControls(false, FOverlayMixer.Get(), controls);

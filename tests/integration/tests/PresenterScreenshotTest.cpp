@@ -110,5 +110,50 @@ TEST(PresenterScreenshot, Bt709AndFullRangeBarsInTheirColours) {
   }
 }
 
+// The renderers' processing amplifier changes the picture as DXVA defines it: each flat quadrant
+// within 4 of ffmpeg's luma table and hue turn of the same values.
+TEST(PresenterScreenshot, TheProcessingAmplifierMatchesFfmpegsLumaTableAndHueTurn) {
+  INTEGRATION_FIXTURE("quadrants.mp4", path, probe);
+  QTemporaryDir dir;
+  struct TAmp {
+    const char* values;  // brightness:contrast:hue:saturation
+    const char* filter;  // the same in ffmpeg's filters (its hue turns the other way)
+  } amps[] = {{"20:1.3:30:1.5", "lutyuv=y=clip((val-16)*1.3+16+20\\,0\\,255),hue=h=-30:s=1.95"},
+              {"-15:0.8:-60:0.5", "lutyuv=y=clip((val-16)*0.8+16-15\\,0\\,255),hue=h=60:s=0.4"}};
+  for (const TAmp& amp : amps) {
+    const QString want = dir.filePath(QStringLiteral("want.png"));
+    ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
+                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), path,
+                              QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
+                              QLatin1String(amp.filter) + QStringLiteral(",format=rgb24"), want},
+                             nullptr, 60000, nullptr),
+              0);
+    const QImage reference(want);
+    ASSERT_FALSE(reference.isNull());
+    for (const char* presenter : {"vmr9", "evrc", "evr"}) {
+      const QString shot = dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(presenter)));
+      TestChildProcess p;
+      ASSERT_TRUE(p.Start(QStringLiteral(GRAPHPLAY),
+                          {QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--presenter"),
+                           QLatin1String(presenter), QStringLiteral("--procamp"), QLatin1String(amp.values),
+                           QStringLiteral("--screenshot"), shot, path},
+                          {"ZUV_CONFIG_HOME=" + dir.path().toLocal8Bit(), "ZUV_D3D9_BACKEND=software",
+                           "QT_QPA_PLATFORM=offscreen"},
+                          false, true));
+      QByteArray errors;
+      ASSERT_EQ(p.Wait(60000, nullptr, &errors), 0) << presenter << ": " << errors.constData();
+      const QImage picture(shot);
+      ASSERT_EQ(picture.size(), reference.size()) << presenter;
+      for (auto [x, y] : {std::pair{80, 60}, std::pair{240, 60}, std::pair{80, 180}, std::pair{240, 180}}) {
+        const QRgb got = picture.pixel(x, y), ref = reference.pixel(x, y);
+        const int worst = std::max({std::abs(qRed(got) - qRed(ref)), std::abs(qGreen(got) - qGreen(ref)),
+                                    std::abs(qBlue(got) - qBlue(ref))});
+        EXPECT_LE(worst, 4) << amp.values << " " << presenter << " at " << x << "," << y << ": got " << std::hex << got
+                            << " want " << ref;
+      }
+    }
+  }
+}
+
 }  // namespace
 #endif
