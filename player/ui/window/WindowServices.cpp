@@ -1,5 +1,7 @@
 // Small services of the main window: the stereo balance, the pan-and-scan steps, the history of
 // opened web addresses and the end notice of input plug-ins.
+#include <QGuiApplication>
+#include <QScreen>
 #include <cmath>
 #include "foundation/general/UrlHelpers.h"
 #include "foundation/options/OptionKeys.h"
@@ -7,6 +9,8 @@
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/SettingsStore.h"
 #include "player/MainForm.h"
+#include "player/ui/window/AutoPanScan.h"
+#include "subtitles/SmiAnalysis.h"
 #include "video/presenters/BaseAllocator.h"
 
 namespace {
@@ -60,8 +64,25 @@ void TMainForm::PanScanProcess(int Tag) {
   if (!FIdleAllocator && FMediaAllocator && !MediaOpening) FMediaAllocator->UpdateScreen();
 }
 
-// The automatic crop of black bands has no measure of its own yet: the offsets stay.
-void TMainForm::ProcessAutoPanScan() {}
+// The zoom that takes the configured share of the black bands the picture leaves on the monitor;
+// the caller lays the picture out again with the offsets.
+void TMainForm::ProcessAutoPanScan() {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QSize monitor = s ? s->size() : QSize();
+  const int w = FLastVideoWidth > 0 ? FLastVideoWidth : FVideoWidth, h = FLastVideoHeight > 0 ? FLastVideoHeight : FVideoHeight;
+  if (w <= 0 || h <= 0 || monitor.isEmpty()) return;
+  TAutoPanScan rule;
+  const double rw = AutoPanAndScanWidth.toDouble(), rh = AutoPanAndScanHeight.toDouble();
+  rule.ratio = rw > 0 && rh > 0 ? rw / rh : 4.0 / 3;
+  rule.under = AutoPanAndScanUnder == 1;
+  rule.size = AutoPanAndScanSize;
+  // The position is kept for subtitled media only, when so chosen.
+  const bool captions = FBaseSmiAnalysis && FBaseSmiAnalysis->ClassCount() > 0;
+  rule.position = !AutoPanAndScanPosCap || captions ? AutoPanAndScanPos : 0;
+  const std::array<int, 4> o =
+      AutoPanScanOffsets(double(w) / h, double(monitor.width()) / monitor.height(), rule);
+  FPanDx = o[0], FPanDy = o[1], FPanDw = o[2], FPanDh = o[3];
+}
 
 void TMainForm::AddURLHistroy(const QString& URL) {
   if (!URL.contains(QStringLiteral("http://"), Qt::CaseInsensitive) &&

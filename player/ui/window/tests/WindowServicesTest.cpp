@@ -1,6 +1,7 @@
 // The balance curve, the web-address history and the pan-and-scan steps on a playing video.
 #include "foundation/options/OptionKeys.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/window/AutoPanScan.h"
 
 TEST(Balance, PositionsToHundredthsOfADecibel) {
   const std::pair<double, LONG> cases[] = {{0.5, 0}, {1.0, 10000}, {0.0, -10000}, {0.75, 477}, {0.25, -477}};
@@ -60,4 +61,24 @@ TEST_F(WindowServicesTest, PanAndScanStepsShrinkAndRestore) {
   MainForm->CommandMessage(86, 0, false);
   EXPECT_EQ(MainForm->FPanDw, 0);
   EXPECT_EQ(MainForm->FPanDx, 0);
+}
+
+// The zoom takes the share of the bands the picture leaves on the screen, only beyond the ratio.
+TEST(AutoPanScan, TheZoomTakesTheShareOfTheBandsBeyondTheRatio) {
+  const double wide = 2.35, tv = 4.0 / 3, screen = 16.0 / 9;
+  struct Case {
+    double picture, screen;
+    TAutoPanScan rule;
+    std::array<int, 4> offsets;
+  } cases[] = {
+      {wide, screen, {}, {-11, -11, 23, 23}},                    // 70 % of the bands above and below
+      {wide, screen, {4.0 / 3, false, 100, 0}, {-16, -16, 32, 32}},  // all of them: the screen filled
+      {wide, screen, {4.0 / 3, false, 100, 100}, {-16, -32, 32, 32}},  // the bottom edge kept
+      {tv, screen, {}, {0, 0, 0, 0}},                             // not wider than 4:3
+      {tv, screen, {1.5, true, 100, 0}, {-17, -17, 33, 33}},      // narrower than 3:2, bands at the sides
+      {wide, screen, {4.0 / 3, true, 70, 0}, {0, 0, 0, 0}},       // wider, but the rule is "narrower"
+      {0, screen, {}, {0, 0, 0, 0}},
+      {wide, 0, {}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AutoPanScanOffsets(c.picture, c.screen, c.rule), c.offsets) << c.picture;
 }
