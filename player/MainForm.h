@@ -229,6 +229,9 @@ class TMainForm : public QWidget,
   void N215Click(TMenuItem* Sender);
   void OnPlaylistSort(TMenuItem* Sender);
   void N399Click(TMenuItem* Sender);
+  void N554Click(TMenuItem* Sender);
+  void N555Click(TMenuItem* Sender);
+  void StepSecondSubtitleSync(int step, TMenuItem* Sender);
   // Subtitle discovery for a medium (under the subtitle lock).
   void OpenSubtitleByFileName(const QString& FileName, bool isloadsami, int FileType, int ms);
   void LoadMultiLanguageSubtitles(const QString& FileName);

@@ -73,8 +73,11 @@ void TCaptionPutThread::Pass() {
   // 3. 150 ms ahead of playback, less the sync offsets.
   const std::int64_t T = f.FCaptionCurrentTime + 1500000;
   const std::int64_t O = std::int64_t(f.FSamiSyncPos + f.FSeamlessSyncPos) * 10000;
-  const std::int64_t Q = T - O;
+  const std::int64_t Q0 = T - O;
+  // The second and third subtitles move by their own offset too.
+  const std::int64_t QS = Q0 - std::int64_t(f.FSecSamiSyncPos.load()) * 10000;
   auto put = [&](int slot, TSmiAnalysis* model, int idx, int exp, bool all) {
+    const std::int64_t Q = slot == 0 ? Q0 : QS;
     QString text;
     TCaptionStyleList styles;
     TSmiArrayOfInt normal, force;

@@ -102,6 +102,8 @@ struct TMainFormUi {
   int FSumTimeVal = 0;
   // Subtitle time offsets (ms) and the subtitle state a seek resets.
   int FSamiSyncPos = 0, FSeamlessSyncPos = 0;
+  // The further offset of the second and third subtitles (ms), read by the caption put thread.
+  std::atomic<int> FSecSamiSyncPos{0};
   // What each caption slot shows now.
   std::array<QString, 3> FCurrentCaptionText;
   std::array<TCaptionStyleList, 3> FCurrentColorList;

@@ -28,6 +28,8 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("N215Click"), &TMainForm::N215Click},
       {QStringLiteral("OnPlaylistSort"), &TMainForm::OnPlaylistSort},
       {QStringLiteral("N399Click"), &TMainForm::N399Click},
+      {QStringLiteral("N554Click"), &TMainForm::N554Click},
+      {QStringLiteral("N555Click"), &TMainForm::N555Click},
       {QStringLiteral("PS20BicubicA1001Click"), &TMainForm::PS20BicubicA1001Click},
       {QStringLiteral("ShaderSelectClick"), &TMainForm::PixelShaderItemClick},
       {QStringLiteral("Screen3DViewMenuClick"), &TMainForm::Screen3DViewMenuClick},

@@ -339,7 +339,7 @@ bool TMainForm::ReOpenSubtitle(const QString& fileName, QStringList* list, int k
              .arg(update_his));
   if (fileName.isEmpty()) return false;
   TBCAutoLock l(&FSubLock);
-  if (kk == 0) FSamiSyncPos = 0;
+  if (kk == 0) FSamiSyncPos = 0, FSecSamiSyncPos = 0;
   bool loaded = false;
   TSmiAnalysis* current = GetSmiAnalysis(-1, true);
   if (kk >= 81 && kk <= 83) {
@@ -395,4 +395,14 @@ bool TMainForm::ReOpenSubtitle(const QString& fileName, QStringList* list, int k
   if (update_his && loaded) UpdateSubFileInfo(fileName);
   if (kk == 0 && loaded) RefreshCaption(true);
   return loaded;
+}
+
+// The second subtitle's own sync, a step of the small sync either way.
+void TMainForm::N554Click(TMenuItem* Sender) { StepSecondSubtitleSync(-CaptionSyncFirst, Sender); }
+void TMainForm::N555Click(TMenuItem* Sender) { StepSecondSubtitleSync(CaptionSyncFirst, Sender); }
+
+void TMainForm::StepSecondSubtitleSync(int step, TMenuItem* Sender) {
+  FSecSamiSyncPos += step;
+  LocalTextEffect(FormatMessageText(CaptionSyncMsg, FSecSamiSyncPos / 1000.0), false, false);
+  MenuClickLog(Sender ? Sender->Name : QString());
 }

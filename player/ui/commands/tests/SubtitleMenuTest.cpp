@@ -210,3 +210,33 @@ TEST_F(SubtitleMenuTest, ToolWindowsOpenCloseAndFollowTheModels) {
   PumpFor(50);
   EXPECT_FALSE(CaptionExplorerForm);
 }
+
+// The second subtitle's sync moves it alone: stepped faster, its later cue shows now while the
+// main subtitle keeps its own; a new main subtitle starts both offsets again.
+TEST_F(SubtitleMenuTest, TheSecondSubtitleSyncMovesOnlyTheSecondSubtitle) {
+  const QString main = WriteSrt("main.srt", 500), second = WriteSrt("second.srt", 3500);
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));
+  ASSERT_TRUE(MainForm->ReOpenSubtitle(main, nullptr, 0, -1, false, false));
+  ASSERT_TRUE(MainForm->ReOpenSubtitle(second, nullptr, 84, -1, false, false));
+  MainForm->FSecSmiIndex = 1;
+  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 10000000; }, 5000));
+  MainForm->PauseMedia();
+  ASSERT_LT(MainForm->GetMediaCurrentTime(), 20000000);
+  auto slot = [](int s) {
+    TBCAutoLock l(&MainForm->FSubLock);
+    return MainForm->FCurrentCaptionText[std::size_t(s)];
+  };
+  ASSERT_TRUE(WaitFor([&] { return slot(0).contains(QLatin1String("first")); }, 3000));
+  EXPECT_TRUE(slot(1).trimmed().isEmpty() || slot(1) == QLatin1String("&nbsp;")) << slot(1).toStdString();
+  // Six steps of 500 ms faster: the second file's cue from 3.5 s is due from 0.5 s.
+  for (int i = 0; i < 6; ++i) MainForm->MenuItem(QStringLiteral("N554"))->Click();
+  EXPECT_EQ(MainForm->FSecSamiSyncPos.load(), -3000);
+  EXPECT_EQ(MainForm->FSamiSyncPos, 0);
+  EXPECT_TRUE(WaitFor([&] { return slot(1).contains(QLatin1String("first")); }, 3000)) << slot(1).toStdString();
+  EXPECT_TRUE(slot(0).contains(QLatin1String("first")));
+  MainForm->MenuItem(QStringLiteral("N555"))->Click();
+  EXPECT_EQ(MainForm->FSecSamiSyncPos.load(), -2500);
+  ASSERT_TRUE(MainForm->ReOpenSubtitle(main, nullptr, 0, -1, false, false));
+  EXPECT_EQ(MainForm->FSecSamiSyncPos.load(), 0);
+}
+

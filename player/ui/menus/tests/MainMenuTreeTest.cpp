@@ -137,7 +137,16 @@ TEST(MainMenuTree, ItemsTheirHandlerDoesNotTakeAreShownDisabled) {
     });
     EXPECT_EQ(enabled, t.tags.size()) << t.menu;
   }
+  // The tuner set-up, the web and online items, the 360-degree view, the snapshot sheet and GIF
+  // recording lead to what is not built here.
+  const QSet<QString> unavailable{"WDMTunerSetMenu", "N318",           "menuYoutube",     "WDMClosedCaptionMenu",
+                                  "N508",            "mnGIF",          "mi_mb_homepage", "mi_mb_messenger",
+                                  "UpdateCheckMenu"};
+  int vr = 0;
   Walk(f.tree.MainMenu.Items, [&](TMenuItem& i) {
-    if (i.Name == QLatin1String("WDMTunerSetMenu") || i.Name == QLatin1String("N318")) EXPECT_FALSE(i.Enabled) << i.Name.toStdString();
+    const bool view360 = i.Name.startsWith(QLatin1String("VR360_")) && i.Count() == 0 && i.Caption != QLatin1String("-");
+    vr += view360;
+    if (unavailable.contains(i.Name) || view360) EXPECT_FALSE(i.Enabled) << i.Name.toStdString();
   });
+  EXPECT_EQ(vr, 17);
 }
