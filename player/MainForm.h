@@ -415,6 +415,9 @@ class TMainForm : public QWidget,
   void ShowSaveFailure(const QString& FileName);
   // Opening folders, video CDs and shortcuts.
   void FolderOpenMenuClick(TMenuItem* Sender);
+  void ExternalAudioMenuClick(TMenuItem* Sender);
+  // Sound files joined to the playing medium (opened again with them), the first one chosen.
+  void AttachExternalAudio(const QStringList& sounds);
   void VCDOpenMenuClick(TMenuItem* Sender);
   void DVDDeviceMenuClick(TMenuItem* Sender);
   void DVDFileMenuClick(TMenuItem* Sender);

@@ -432,3 +432,50 @@ TEST_F(MenusAndOpensTest, ATrackerModuleInsideAZipPlays) {
   EXPECT_TRUE(WaitFor([&] { return Running(); }, 15000));
   EXPECT_TRUE(MainForm->CurrentMediaFile().startsWith(QStringLiteral("zip://"))) << MainForm->CurrentMediaFile().toStdString();
 }
+
+// "Open external audio": the sound files picked join the playing video, which opens again with
+// them and plays the first of them.
+TEST_F(MenusAndOpensTest, AnExternalSoundJoinsThePlayingVideo) {
+  const QString video = FDir.filePath(QStringLiteral("silent.mp4")), sound = FDir.filePath(QStringLiteral("voice.wav"));
+  ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc=size=160x120:rate=25:duration=6"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                      QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=6"), QStringLiteral("-c:v"),
+                      QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac"), video}));
+  ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=frequency=880:duration=6"), sound}));
+  Play({video});
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == video; }, 15000));
+  QString offered;
+  TOpenDialog::SetHandler([&](TOpenDialog& d) {
+    offered = d.Filter;
+    EXPECT_TRUE(d.AllowMultiSelect);
+    d.Files = QStringList{sound};
+    d.FileName = sound;
+    return true;
+  });
+  MainForm->MenuItem(QStringLiteral("ExternalAudioMenu"))->Click();
+  EXPECT_TRUE(offered.contains(QLatin1String("*.wav")));
+  // The graph's sound switcher holds both sounds, the attached one enabled.
+  auto chosen = [] {
+    QStringList names;
+    if (!MainForm->FMediaGraphBuilder) return names.join(u'|');
+    for (const auto& f : GraphFilters(MainForm->FMediaGraphBuilder.Get())) {
+      ComPtr<IAMStreamSelect> s;
+      if (FAILED(f->QueryInterface(IAMStreamSelect::iid, reinterpret_cast<void**>(s.ReleaseAndGetAddressOf()))) || !s) continue;
+      DWORD count = 0;
+      s->Count(&count);
+      for (DWORD i = 0; i < count; ++i) {
+        DWORD flags = 0;
+        WCHAR* name = nullptr;
+        if (FAILED(s->Info(LONG(i), nullptr, &flags, nullptr, nullptr, &name, nullptr, nullptr))) continue;
+        names << QString::fromUtf16(reinterpret_cast<const char16_t*>(name ? name : u"")) + (flags ? QStringLiteral(" [x]") : QString());
+        if (name) CoTaskMemFree(name);
+      }
+    }
+    return names.join(u'|');
+  };
+  ASSERT_TRUE(WaitFor([&] { return Running() && chosen().contains(QLatin1String("voice.wav [x]")); }, 4000))
+      << chosen().toStdString();
+  EXPECT_EQ(MainForm->FCurrentMediaFile, video);
+  EXPECT_EQ(MainForm->FExternalAudioList.GetCount(), 0);  // attached to that open only
+}

@@ -13,7 +13,10 @@
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
 #include "controls/dialogs/BrFolder.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "platform/com/ComPtr.h"
 #include "platform/vcl/MessageBox.h"
+#include "platform/vcl/OpenDialog.h"
 #include "player/MainForm.h"
 #include "playlist/window/DirectGoForm.h"
 #include "player/playback/DiscOpening.h"
@@ -113,30 +116,72 @@ void TMainForm::FolderOpenMenuClick(TMenuItem* Sender) {
     ReplacePlaylistByFolder(folder, false, folder + u'/' + assets.Picture);
     if (PlayListForm) PlayListForm->PlayModeFile(true);
     if (!assets.Sound.isEmpty()) {
-      const QString sound = folder + u'/' + assets.Sound;
       // The picture's open runs first; the sound joins it when it opens again.
-      auto attach = [this, sound] {
-        FExternalAudioList.Clear();
-        FExternalAudioList.Add(sound);
-        FExternalAudioList.SortFileList(0);
-        {
-          TRestore<bool> reloading(ExternalAudioReloading, true);
-          ReLoadMovie(false);
-        }
-        if (TMenuItem* audio = MenuItem(QStringLiteral("AudioSelectMenu")))
-          for (int i = 0; i < audio->Count(); ++i)
-            if (audio->Items(i)->Caption.contains(QFileInfo(sound).fileName())) {
-              audio->Items(i)->Click();
-              break;
-            }
-      };
-      if (MediaBusy()) DeferCommand(attach);
-      else attach();
+      AttachExternalAudio({folder + u'/' + assets.Sound});
     }
   } else {
     ReplacePlaylistByFolder(folder, true, QString());
     if (PlayListForm) PlayListForm->PlayModeFile(true);
   }
+  MenuClickLog(name);
+}
+
+void TMainForm::AttachExternalAudio(const QStringList& sounds) {
+  if (sounds.isEmpty()) return;
+  auto attach = [this, sounds] {
+    FExternalAudioList.Clear();
+    for (const QString& sound : sounds) FExternalAudioList.Add(sound);
+    FExternalAudioList.SortFileList(0);
+    {
+      TRestore<bool> reloading(ExternalAudioReloading, true);
+      ReLoadMovie(false);
+    }
+    // The first attached sound is the one heard: the sound menu, made for the new graph, picks
+    // it; when the menu lists another filter's streams, the graph's switcher is asked directly.
+    const QString wanted = QFileInfo(sounds.first()).fileName();
+    BuildAudioStreamMenu(0);
+    if (TMenuItem* audio = MenuItem(QStringLiteral("AudioSelectMenu")))
+      for (int i = 0; i < audio->Count(); ++i)
+        if (audio->Items(i)->Caption.contains(wanted)) {
+          audio->Items(i)->Click();
+          return;
+        }
+    if (FMediaGraphBuilder)
+      for (const ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+        if (auto select = QueryAs<IAMStreamSelect>(f.Get())) {
+          DWORD count = 0;
+          select->Count(&count);
+          for (DWORD i = 0; i < count; ++i) {
+            WCHAR* name = nullptr;
+            if (FAILED(select->Info(LONG(i), nullptr, nullptr, nullptr, nullptr, &name, nullptr, nullptr))) continue;
+            const bool match = name && QString::fromUtf16(reinterpret_cast<const char16_t*>(name)).contains(wanted);
+            if (name) CoTaskMemFree(name);
+            if (match) {
+              select->Enable(LONG(i), AMSTREAMSELECTENABLE_ENABLE);
+              return;
+            }
+          }
+        }
+  };
+  if (MediaBusy()) DeferCommand(attach);
+  else attach();
+}
+
+// Sound files the user picks join the playing medium as further sound streams.
+void TMainForm::ExternalAudioMenuClick(TMenuItem* Sender) {
+  const QString name = Sender ? Sender->Name : QString();
+  if (FCurrentMediaFile.isEmpty() || !FMediaControl) {
+    MenuClickLog(name);
+    return;
+  }
+  TRestore<bool> dialog(FileDialogOpen, true);
+  TOpenDialog chooser;
+  QStringList patterns;
+  for (const QString& ext : AudioExtFilterMsg.split(u';', Qt::SkipEmptyParts)) patterns << QStringLiteral("*.") + ext.toLower();
+  chooser.Filter = QStringLiteral("Audio|%1|All files|*.*").arg(patterns.join(u';'));
+  chooser.InitialDir = QFileInfo(FCurrentMediaFile).path();
+  chooser.AllowMultiSelect = true;
+  if (chooser.Execute(this)) AttachExternalAudio(chooser.Files);
   MenuClickLog(name);
 }
 
