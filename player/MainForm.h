@@ -416,6 +416,10 @@ class TMainForm : public QWidget,
   // Opening folders, video CDs and shortcuts.
   void FolderOpenMenuClick(TMenuItem* Sender);
   void ExternalAudioMenuClick(TMenuItem* Sender);
+  // The short playback information as an on-screen message, or read aloud.
+  QString SimplePlayInfoText();
+  void SimplePlayInfoMenuClick(TMenuItem* Sender);
+  void SimplePlayInfoTTSMenuClick(TMenuItem* Sender);
   // Sound files joined to the playing medium (opened again with them), the first one chosen.
   void AttachExternalAudio(const QStringList& sounds);
   void VCDOpenMenuClick(TMenuItem* Sender);

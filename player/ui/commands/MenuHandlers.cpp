@@ -30,6 +30,8 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("N399Click"), &TMainForm::N399Click},
       {QStringLiteral("N554Click"), &TMainForm::N554Click},
       {QStringLiteral("ExternalAudioMenuClick"), &TMainForm::ExternalAudioMenuClick},
+      {QStringLiteral("SimplePlayInfoMenuClick"), &TMainForm::SimplePlayInfoMenuClick},
+      {QStringLiteral("SimplePlayInfoTTSMenuClick"), &TMainForm::SimplePlayInfoTTSMenuClick},
       {QStringLiteral("N555Click"), &TMainForm::N555Click},
       {QStringLiteral("PS20BicubicA1001Click"), &TMainForm::PS20BicubicA1001Click},
       {QStringLiteral("ShaderSelectClick"), &TMainForm::PixelShaderItemClick},

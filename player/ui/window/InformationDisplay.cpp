@@ -2,6 +2,7 @@
 // information step and what the video transform's panel reads of the medium.
 #include <QFileInfo>
 #include "audio/transform/AudioTransform.h"
+#include "foundation/general/TextHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/PinHelpers.h"
@@ -87,4 +88,29 @@ IPin* TMainForm::SoundRendererPin() {
     if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FMediaGraphBuilder.Get()))
       FSoundRendererPin = GetPinByDirection(PINDIR_INPUT, 0, renderer.Get());
   return FSoundRendererPin.Get();
+}
+
+// The short information: what plays, where it stands, and its picture and sound.
+QString TMainForm::SimplePlayInfoText() {
+  if (FCurrentMediaFile.isEmpty() || !FMediaControl) return QString();
+  QString title = FCurrentMediaTitle.isEmpty() ? QFileInfo(FCurrentMediaFile).fileName() : FCurrentMediaTitle;
+  const std::int64_t at = GetMediaCurrentTime() / 10000000, total = GetMediaTotalTime() / 10000000;
+  QStringList parts{title, SecondsToTimeText(at) + QStringLiteral(" / ") + SecondsToTimeText(total)};
+  // The decoded size; the window's video size is what it is shown at.
+  const int w = FVideoCodecWidth > 0 ? FVideoCodecWidth : FVideoWidth, h = FVideoCodecHeight > 0 ? FVideoCodecHeight : FVideoHeight;
+  if (w > 0 && h > 0) parts << QStringLiteral("%1x%2 %3").arg(w).arg(h).arg(FVideoCodec);
+  if (!FAudioCodec.isEmpty() && FAudioCodec != QLatin1String("No codec")) parts << FAudioCodec;
+  return parts.join(QStringLiteral("\r"));
+}
+
+void TMainForm::SimplePlayInfoMenuClick(TMenuItem* Sender) {
+  if (const QString text = SimplePlayInfoText(); !text.isEmpty()) LocalTextEffect(text, false, false);
+  MenuClickLog(Sender ? Sender->Name : QString());
+}
+
+// The same read aloud: the title and the time.
+void TMainForm::SimplePlayInfoTTSMenuClick(TMenuItem* Sender) {
+  if (const QString text = SimplePlayInfoText(); !text.isEmpty())
+    PlayTTSSound(3, text.section(u'\r', 0, 1).replace(u'\r', QStringLiteral(", ")));
+  MenuClickLog(Sender ? Sender->Name : QString());
 }

@@ -80,3 +80,17 @@ TEST_F(PlaybackInfoReportTest, TheFilterWindowListsTheGraph) {
   PumpFor(20);
   EXPECT_FALSE(MainForm->FFilterInfoForm);
 }
+
+// The short information names the file, where it stands and its picture; nothing without a medium.
+TEST_F(PlaybackTest, TheSimplePlaybackInformationIsAShortMessage) {
+  MainForm->MenuItem(QStringLiteral("SimplePlayInfoMenu"))->Click();
+  EXPECT_TRUE(LastMessage().isEmpty());
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));
+  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 10000000; }, 5000));
+  MainForm->MenuItem(QStringLiteral("SimplePlayInfoMenu"))->Click();
+  const QStringList lines = LastMessage().split(u'\r');
+  ASSERT_GE(lines.size(), 3) << LastMessage().toStdString();
+  EXPECT_TRUE(lines[0].contains(QLatin1String("gop25"))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].endsWith(QLatin1String("00:00:06"))) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].startsWith(QLatin1String("96x64"))) << lines[2].toStdString();
+}
