@@ -416,6 +416,7 @@ class TMainForm : public QWidget,
   // Opening folders, video CDs and shortcuts.
   void FolderOpenMenuClick(TMenuItem* Sender);
   void ExternalAudioMenuClick(TMenuItem* Sender);
+  void WinampMenuClick(TMenuItem* Sender);
   // The short playback information as an on-screen message, or read aloud.
   QString SimplePlayInfoText();
   void SimplePlayInfoMenuClick(TMenuItem* Sender);

@@ -21,7 +21,9 @@
 #include "sources/engines/quicktime/QTMediaSource.h"
 #include "sources/url/UrlDownload.h"
 #include "sources/engines/realmedia/RealMediaSource.h"
+#include "platform/vcl/Menus.h"
 #include "sources/winamp/WinampInSource.h"
+#include "sources/winamp/WinampPlugins.h"
 
 TWinampInSource* CurrentWinampSource = nullptr;
 TQTMediaSource* CurrentQuickTimeSource = nullptr;
@@ -61,6 +63,22 @@ bool TMainForm::OpenWithWinampInput(const QString& Source) {
     FMediaGraphBuilder->RemoveFilter(filter.Get());
   }
   return ok;
+}
+
+// The playing input plug-in's own windows: its set-up (0), its information (1) and the file's (2).
+void TMainForm::WinampMenuClick(TMenuItem* Sender) {
+  TWinampInSource* source = CurrentWinampSource;
+  const int tag = Sender ? Sender->Tag : -1;
+  if (source && source->FPlugIn && source->FPlugIn->FIn_Module) {
+    WinampInModule* in = source->FPlugIn->FIn_Module;
+    try {
+      if (tag == 0 && in->Config) in->Config(FHandle);
+      else if (tag == 1 && in->About) in->About(FHandle);
+      else if (tag == 2) WinampShowInfoBox(*source->FPlugIn, source->FPlayFile, FHandle);
+    } catch (...) {
+    }
+  }
+  MenuClickLog(Sender ? Sender->Name : QString());
 }
 
 bool TMainForm::OpenWithRealMediaEngine(const QString& Source) {

@@ -18,7 +18,9 @@
 #include "platform/win32/Library.h"
 #include "video/presenters/BaseAllocator.h"
 #include "tests/support/TestChildProcess.h"
+#include "sources/winamp/WinampInSource.h"
 #include "sources/winamp/WinampPlugins.h"
+#include "player/ui/menus/MainMenuTree.h"
 #include "tests/support/FakeFlashPlayer.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -91,6 +93,38 @@ TEST_F(PlaybackTest, AWinampPlugInPlaysWhatItsListNames) {
   ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
   MainForm->CloseMenuClick();
   EXPECT_EQ(CurrentWinampSource, nullptr);
+  FreeWinampInPlugins();
+}
+
+// While an input plug-in plays, its menu shows and opens the plug-in's set-up, its information and
+// the file's information.
+TEST_F(PlaybackTest, TheWinampMenuOpensThePlayingPlugInsWindows) {
+  FreeWinampInPlugins();
+  LoadWinampInPlugins(QStringLiteral(ZUV_WINAMP_TEST_PLUGINS "/tones"));
+  setStringOption(QStringLiteral("WinampBaseString"), QStringLiteral(".BTS"));
+  QTemporaryDir dir;
+  const QString tone = dir.filePath(QStringLiteral("tone.bts"));
+  QFile f(tone);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("ms=3000");
+  f.close();
+  auto shown = [] {
+    MenuStateDirty = true;
+    MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);
+    return MainForm->MenuItem(QStringLiteral("WinampCtrlMenu"))->Visible;
+  };
+  EXPECT_FALSE(shown());
+  ASSERT_TRUE(MainForm->OpenMovie(tone, 0, false, false)) << Boxes.join(u'\n').toStdString();
+  ASSERT_NE(CurrentWinampSource, nullptr);
+  EXPECT_TRUE(shown());
+  using TCalls = const char* (*)();
+  auto calls = reinterpret_cast<TCalls>(GetProcAddress(CurrentWinampSource->FPlugIn->DLLHandle, "sineWindowCalls"));
+  ASSERT_NE(calls, nullptr);
+  const std::string before = calls();
+  for (const char* item : {"N174", "N175", "N176"}) MainForm->MenuItem(QString::fromLatin1(item))->Click();
+  EXPECT_EQ(std::string(calls()).substr(before.size()), "config;about;info:" + tone.toStdString() + ";");
+  MainForm->CloseMenuClick();
+  EXPECT_FALSE(shown());
   FreeWinampInPlugins();
 }
 

@@ -30,6 +30,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("N399Click"), &TMainForm::N399Click},
       {QStringLiteral("N554Click"), &TMainForm::N554Click},
       {QStringLiteral("ExternalAudioMenuClick"), &TMainForm::ExternalAudioMenuClick},
+      {QStringLiteral("WinampMenuClick"), &TMainForm::WinampMenuClick},
       {QStringLiteral("SimplePlayInfoMenuClick"), &TMainForm::SimplePlayInfoMenuClick},
       {QStringLiteral("SimplePlayInfoTTSMenuClick"), &TMainForm::SimplePlayInfoTTSMenuClick},
       {QStringLiteral("N555Click"), &TMainForm::N555Click},

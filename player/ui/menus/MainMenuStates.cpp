@@ -78,7 +78,7 @@ void TMainForm::ApplyMenuStates(bool full) {
       if (sizes) t->Visible = !FAdvancedMenu;
       if (t->Name == QStringLiteral("N359")) sizes = false;
     }
-    show("WinampCtrlMenu", false);  // no Winamp input plug-in source exists here
+    show("WinampCtrlMenu", CurrentWinampSource != nullptr);
     if (TMenuItem* w = item("WinampWindowMenu")) w->Visible = FAdvancedMenu && w->Count() > 0;
     if (TMenuItem* vis = item("VisualizationMenu")) {
       const bool videoShown = FMediaGraphBuilder && (FMediaVideoTrans || FMediaAllocator || FMediaVideoWindow);

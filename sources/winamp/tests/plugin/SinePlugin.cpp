@@ -108,7 +108,14 @@ void getFileInfo(const void* file, void* title, int* length) {
   if (length) *length = readPlay(name).ms;
 #endif
 }
-int infoBox(const void*, WA_HWND) { return 0; }
+// What the host asked of the plug-in's own windows: "config", "about", "info:<file>".
+QByteArray windowCalls;
+void config(WA_HWND) { windowCalls += "config;"; }
+void about(WA_HWND) { windowCalls += "about;"; }
+int infoBox(const void* file, WA_HWND) {
+  windowCalls += "info:" + nameOf(file).toUtf8() + ';';
+  return 0;
+}
 int isOurFile(const void* fn) { return nameOf(fn).contains(QLatin1String(SINE_CLAIMS)); }
 int play(const void* fn) {
   stopWorker();
@@ -165,6 +172,8 @@ extern "C" __attribute__((visibility("default"))) WinampInModule* winampGetInMod
   module.Quit = &quit;
   module.GetFileInfo = &getFileInfo;
   module.InfoBox = &infoBox;
+  module.Config = &config;
+  module.About = &about;
   module.IsOurFile = &isOurFile;
   module.Play = &play;
   module.Pause = &pause;
@@ -178,6 +187,8 @@ extern "C" __attribute__((visibility("default"))) WinampInModule* winampGetInMod
   module.SetPan = &setInt;
   return &module;
 }
+
+extern "C" __attribute__((visibility("default"))) const char* sineWindowCalls() { return windowCalls.constData(); }
 
 #ifdef SINE_EXTENDED
 extern "C" __attribute__((visibility("default"))) int winampWriteExtendedFileInfo() { return 7; }
