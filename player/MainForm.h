@@ -264,6 +264,11 @@ class TMainForm : public QWidget,
   // User-interface side.
   void SingleInstance();
   bool ReOpenSubtitle(const QString& fileName, QStringList* list, int kk, int smi_time, bool reload, bool update_his);
+  // A file list moved on to entry index: that part's subtitles and its name on the video.
+  void SeamlessIndexMessage(int index);
+  // The subtitles of the parts after the first of a multi-part medium, each at its part's start.
+  void LoadOtherPartSubtitles();
+
   // The embedded browser's document mode under the machine's emulation key (status 1: no key,
   // 2: no usable version, 3: the machine part is read-only).
   static int SetZuvIeEmulationValue();

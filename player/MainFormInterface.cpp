@@ -81,6 +81,7 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MsgDoubleClickAction: DoubleClickAction(); return 0;
     case 0x7EB: StopDesktopPlay(); return 0;
     case WM_POSTSTREAMTITLE: StreamTitleMessage(wParam); return 0;
+    case WM_POSTSEAMLESSINDEX: SeamlessIndexMessage(int(wParam)); return 0;
     case MsgPlayProgramFolder: PlayProgramFolder(); return 0;
     case 0x914: WebPlayMessage(wParam, lParam); return 0;
     case 0xB08: WebSearchAddressMessage(wParam, lParam); return 0;

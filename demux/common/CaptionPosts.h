@@ -76,6 +76,9 @@ void PostCaptionTwice(HWND window, UINT message, bool current, TCaptionSource n,
   }
 }
 
+// The file-list entry now playing (wParam = lParam = its index), from a splitter in list mode.
+constexpr UINT WM_POSTSEAMLESSINDEX = 6124;
+
 // A stream or file title for the main window: wParam = lParam = the zero-terminated text of an
 // owned copy that travels as the payload.
 constexpr UINT WM_POSTSTREAMTITLE = 2274;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 #include "demux/common/EsFormats.h"
+#include "demux/common/CaptionPosts.h"
 #include "demux/splitter/MultiSplitter.h"
 #include "platform/win32/Time.h"
 #include "demux/splitter/SplitterFormats.h"
@@ -21,7 +22,6 @@ constexpr int kReadAhead = 3;  // a pin keeps filling while its stream holds mor
 constexpr int kBalance = 2;
 constexpr REFERENCE_TIME kNoTime = -1000000000000LL;
 constexpr double kMinFrameDuration = 1e-7;
-constexpr UINT WM_POSTSEAMLESSINDEX = 6124;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 // A time far before any real one (RealAudio blocks without their own time) is no time.

@@ -17,6 +17,8 @@
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/SettingsStore.h"
 #include "platform/win32/Path.h"
+#include "pipeline/dshowutil/ZuvSourceInterfaces.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
 #include "player/MainForm.h"
 #include "subtitles/filters/SubtitleRouting.h"
 #include "playlist/PlayListForm.h"
@@ -153,6 +155,8 @@ void TMainForm::OpenSubtitleByFileName(const QString& FileName, bool isloadsami,
           }
       }
     }
+    // 7. The other parts of a multi-part medium, unless one subtitle at a time follows the parts.
+    if (!FSeamlessSubtitleMode) LoadOtherPartSubtitles();
     // 8. The lyrics of a Windows Media file.
     if (main && !loaded(main) && (FileType == 1 || IsWindowsMediaUrl(FileName)) && !isWebAddress(FileName) &&
         QFileInfo::exists(FileName)) {
@@ -273,4 +277,39 @@ void TMainForm::LoadSubtitleByPlaylistIndex(const QString& FileName, int ms) {
     if (exts.contains(u'.' + f.suffix().toLower())) files << f.absoluteFilePath();
   const int p = PlayListForm ? PlayListForm->GetPlayingIndex() : -1;
   if (!files.isEmpty() && p >= 0 && files.size() > p) LoadSubtitleFile(GetSmiAnalysis(-1, false), files[p], false, QString(), true, ms);
+}
+
+void TMainForm::LoadOtherPartSubtitles() {
+  QStringList parts;
+  std::vector<std::int64_t> starts;
+  if (FSeamlessControl) {
+    if (const TMyWideStrings* files = FSeamlessControl->GetFiles(); files && files->GetCount() > 1)
+      for (int i = 0; i < files->GetCount(); ++i) {
+        parts << files->Get(i);
+        starts.push_back(FSeamlessControl->GetIndexDuration(i));
+      }
+  } else if (auto avi = QueryAs<IZuvAVIMediaSource>(FAVIMediaSource.Get())) {
+    parts = avi->FileList();
+    for (LONGLONG d : avi->DurationList()) starts.push_back(d);
+  }
+  if (parts.size() < 2 || starts.size() < std::size_t(parts.size())) return;
+  const QStringList exts = candidateExtensions();
+  for (int i = 1; i < parts.size(); ++i)
+    for (const QString& e : exts) {
+      const QString candidate = ChangeFileExt(parts[i], e);
+      if (QFileInfo::exists(candidate) &&
+          ReOpenSubtitle(candidate, nullptr, 81, int(starts[std::size_t(i)] / 10000), false, true))
+        break;
+    }
+}
+
+void TMainForm::SeamlessIndexMessage(int index) {
+  if (!FSeamlessControl || MediaOpening) return;
+  const TMyWideStrings* files = FSeamlessControl->GetFiles();
+  if (!files || index < 0 || index >= files->GetCount()) return;
+  const QString part = files->Get(index);
+  if (FSeamlessSubtitleMode)
+    OpenSubtitleByFileName(part, true, 0, int(FSeamlessControl->GetIndexDuration(index) / 10000));
+  RefreshCaption(true);
+  LocalTextEffect(QFileInfo(part).fileName(), false, false);
 }

@@ -8,6 +8,8 @@
 #include "foundation/options/OptionKeys.h"
 #include "tests/integration/MediaFixtures.h"
 #include "tests/support/EnvGuard.h"
+#include "pipeline/dshowutil/ZuvSourceInterfaces.h"
+#include "subtitles/SmiAnalysis.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {
@@ -115,3 +117,63 @@ TEST_F(SubtitleDiscoveryTest, AWindowsMediaFileShowsItsLyrics) {
 }
 
 }  // namespace
+
+// The splitter's list of parts, as a two-part medium gives it: each part starts where the one
+// before it ends.
+class TTwoParts final : public ISeamlessControl {
+ public:
+  explicit TTwoParts(const QStringList& files) {
+    for (const QString& f : files) FFiles.Add(f);
+  }
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (riid != ISeamlessControl::iid && riid != IUnknown::iid) return E_NOINTERFACE;
+    *ppv = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++FRefs; }
+  ULONG Release() override { return --FRefs; }
+  TMyWideStrings* GetFiles() override { return &FFiles; }
+  void GetKeyFrame(TInt64List*) override {}
+  std::int64_t GetIndexDuration(std::int32_t index) override { return std::int64_t(index) * 20000000; }
+  std::int32_t GetCurrentIndex() override { return 0; }
+
+ private:
+  TMyWideStrings FFiles;
+  ULONG FRefs = 1;
+};
+
+std::vector<std::int32_t> starts(TSmiAnalysis* model) {
+  std::vector<std::int32_t> out;
+  for (const TCaptionClassList& c : model->FClassList)
+    for (int i = 0; c.SmiList && i < c.SmiList->GetCount(); ++i)
+      if (!c.SmiList->Get(i).trimmed().isEmpty() && c.SmiList->Get(i) != QStringLiteral("&nbsp;"))
+        out.push_back(EntryStart(*c.SmiList, i));
+  return out;
+}
+
+// A two-part medium: with one subtitle at a time, the second part's comes in when that part
+// starts, at its time; otherwise both are read at the open, each at its part's start.
+TEST_F(SubtitleDiscoveryTest, EachPartOfATwoPartMediumBringsItsSubtitleAtItsStart) {
+  const QString one = FDir.filePath(QStringLiteral("show_part1.avi")), two = FDir.filePath(QStringLiteral("show_part2.avi"));
+  for (const QString& part : {one, two}) QFile(part).open(QIODevice::WriteOnly);
+  Make(QStringLiteral("show_part1.srt"), QStringLiteral("part one"));
+  Make(QStringLiteral("show_part2.srt"), QStringLiteral("part two"));
+  TTwoParts parts({one, two});
+  MainForm->FSeamlessControl = ComPtr<ISeamlessControl>(&parts);
+  MainForm->FSeamlessSubtitleMode = true;
+  Open(one);
+  EXPECT_EQ(Loaded(), QStringLiteral("show_part1.srt"));
+  EXPECT_EQ(starts(MainForm->GetSmiAnalysis(-1, false)), (std::vector<std::int32_t>{1000}));
+  MainForm->SeamlessIndexMessage(1);
+  EXPECT_EQ(Loaded(), QStringLiteral("show_part2.srt"));
+  EXPECT_EQ(starts(MainForm->GetSmiAnalysis(-1, false)), (std::vector<std::int32_t>{3000}));
+  EXPECT_EQ(LastMessage(), QStringLiteral("show_part2.avi"));
+  MainForm->SeamlessIndexMessage(5);  // no such part: nothing changes
+  EXPECT_EQ(Loaded(), QStringLiteral("show_part2.srt"));
+
+  MainForm->FSeamlessSubtitleMode = false;
+  Open(one);
+  EXPECT_EQ(starts(MainForm->GetSmiAnalysis(-1, false)), (std::vector<std::int32_t>{1000, 3000}));
+  MainForm->FSeamlessControl.Reset();
+}
