@@ -460,17 +460,9 @@ TEST_F(MenusAndOpensTest, AnExternalSoundJoinsThePlayingVideo) {
     QStringList names;
     if (!MainForm->FMediaGraphBuilder) return names.join(u'|');
     for (const auto& f : GraphFilters(MainForm->FMediaGraphBuilder.Get())) {
-      ComPtr<IAMStreamSelect> s;
-      if (FAILED(f->QueryInterface(IAMStreamSelect::iid, reinterpret_cast<void**>(s.ReleaseAndGetAddressOf()))) || !s) continue;
-      DWORD count = 0;
-      s->Count(&count);
-      for (DWORD i = 0; i < count; ++i) {
-        DWORD flags = 0;
-        WCHAR* name = nullptr;
-        if (FAILED(s->Info(LONG(i), nullptr, &flags, nullptr, nullptr, &name, nullptr, nullptr))) continue;
-        names << QString::fromUtf16(reinterpret_cast<const char16_t*>(name ? name : u"")) + (flags ? QStringLiteral(" [x]") : QString());
-        if (name) CoTaskMemFree(name);
-      }
+      if (auto s = QueryAs<IAMStreamSelect>(f.Get()))
+        for (const TSelectableStream& stream : SelectableStreams(s.Get()))
+          names << stream.name + (stream.flags ? QStringLiteral(" [x]") : QString());
     }
     return names.join(u'|');
   };

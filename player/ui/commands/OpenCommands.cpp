@@ -148,20 +148,12 @@ void TMainForm::AttachExternalAudio(const QStringList& sounds) {
         }
     if (FMediaGraphBuilder)
       for (const ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
-        if (auto select = QueryAs<IAMStreamSelect>(f.Get())) {
-          DWORD count = 0;
-          select->Count(&count);
-          for (DWORD i = 0; i < count; ++i) {
-            WCHAR* name = nullptr;
-            if (FAILED(select->Info(LONG(i), nullptr, nullptr, nullptr, nullptr, &name, nullptr, nullptr))) continue;
-            const bool match = name && QString::fromUtf16(reinterpret_cast<const char16_t*>(name)).contains(wanted);
-            if (name) CoTaskMemFree(name);
-            if (match) {
-              select->Enable(LONG(i), AMSTREAMSELECTENABLE_ENABLE);
+        if (auto select = QueryAs<IAMStreamSelect>(f.Get()))
+          for (const TSelectableStream& stream : SelectableStreams(select.Get()))
+            if (stream.name.contains(wanted)) {
+              select->Enable(stream.index, AMSTREAMSELECTENABLE_ENABLE);
               return;
             }
-          }
-        }
   };
   if (MediaBusy()) DeferCommand(attach);
   else attach();
