@@ -28,10 +28,12 @@ TPostProcessor::TPostProcessor(bool) {
     BindProc(hDLL1, nic_postprocess, "nic_postprocess");
     BindProc(hDLL1, nic_dering, "nic_dering");
     BindProc(hDLL1, nic_setparamater, "nic_setparamater");
-    for (auto [entry, name] : {std::pair{&createI, "createI"}, {&MP3_Alloc, "MP3_Alloc"}, {&MP3_Ok, "MP3_Ok"},
-                               {&MP3_Calc_frame_len, "MP3_Calc_frame_len"}, {&MP3_Free, "MP3_Free"},
-                               {&init_postproc, "init_postproc"}, {&image_postproc, "image_postproc"}})
+    BindProc(hDLL1, createI, "createI");
+    for (auto [entry, name] : {std::pair{&MP3_Alloc, "MP3_Alloc"}, {&MP3_Ok, "MP3_Ok"},
+                               {&MP3_Calc_frame_len, "MP3_Calc_frame_len"}, {&MP3_Free, "MP3_Free"}})
       *entry = reinterpret_cast<void*>(GetProcAddress(hDLL1, name));
+    BindProc(hDLL1, init_postproc, "init_postproc");
+    BindProc(hDLL1, image_postproc, "image_postproc");
   }
   hDLL2 = LoadAppLibrary(QStringLiteral("libmplay.dll"));
   if (!hDLL2) return;
@@ -67,6 +69,8 @@ TPostProcessor::~TPostProcessor() {
   GuardedOutsideCall([&] { if (FPPDeNosise && pp_free_context) pp_free_context(FPPDeNosise); });
   GuardedOutsideCall([&] { if (FSwsContext && sws_freeContext) sws_freeContext(FSwsContext); });
   GuardedOutsideCall([&] { if (FCspCvt && sws_freeContext) sws_freeContext(FCspCvt); });
+  GuardedOutsideCall([&] { if (FTomsMoComp) FTomsMoComp->Release(); });
+  FTomsMoComp = nullptr;
   for (HMODULE h : {hDLL1, hDLL2, hDLL3})
     if (h) FreeLibrary(h);
 }

@@ -2,7 +2,11 @@
 // The post-processing library binding: the entry points of "PProcDLL.dll" and "libmplay.dll",
 // bound by name (each may be missing), and the colour-space context the video decoder converts
 // through.
+#include <cstdint>
+#include <vector>
+#include "codecs/postprocess/OutsideFilterRecords.h"
 #include "codecs/postprocess/SwsTypes.h"
+#include "codecs/postprocess/TomsMoComp.h"
 #include "platform/win32/WinTypes.h"
 
 // The post-processors' mode record (48 bytes, layout fixed).
@@ -38,8 +42,13 @@ class TPostProcessor {
                          std::int32_t pict_type) = nullptr;
   void* (*pp_get_context)(std::int32_t width, std::int32_t height, std::int32_t cpuCaps) = nullptr;
   void (*pp_free_context)(void* context) = nullptr;
-  void (*nic_postprocess)() = nullptr;  // the second post-processor: no library of ours has it
-  void (*nic_dering)() = nullptr;
+  // The second deblocker: in place, flags as the post-processor's (0x02/0x01 luma horizontal and
+  // vertical, 0x20/0x10 chroma), the quantisers qpStride bytes a macroblock row; deringing one
+  // plane at a time (chroma 1 for a half-size chroma plane).
+  void (*nic_postprocess)(std::uint8_t* const planes[3], const std::int32_t strides[3], std::int32_t width,
+                          std::int32_t height, const std::int8_t* qp, std::int32_t qpStride, std::int32_t flags) = nullptr;
+  void (*nic_dering)(std::uint8_t* plane, std::int32_t stride, std::int32_t width, std::int32_t height,
+                     const std::int8_t* qp, std::int32_t qpStride, std::int32_t chroma) = nullptr;
   void (*nic_setparamater)(std::int32_t h_thr, std::int32_t v_thr) = nullptr;
   void* Fppcontext = nullptr;
   void* FPPDeNosise = nullptr;
@@ -48,13 +57,16 @@ class TPostProcessor {
   TSwsContext* FSwsContext = nullptr;
   TSwsFilter* FSwsFilter = nullptr;
   // Entry points whose arguments their callers define; bound by name, nil when missing.
-  void* createI = nullptr;
+  TCreateTomsMoComp createI = nullptr;
   void* MP3_Alloc = nullptr;
   void* MP3_Ok = nullptr;
   void* MP3_Calc_frame_len = nullptr;
   void* MP3_Free = nullptr;
-  void* init_postproc = nullptr;
-  void* image_postproc = nullptr;
+  void (*init_postproc)(TXVIDPostProc* tables) = nullptr;
+  // In place over mbWidth x mbHeight macroblocks; luma rows stride bytes apart, chroma stride / 2.
+  void (*image_postproc)(const TXVIDPostProc* tables, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v,
+                         std::int32_t stride, const std::int8_t* qp, std::int32_t qpStride, std::int32_t mbWidth,
+                         std::int32_t mbHeight, std::int32_t flags) = nullptr;
   // The fast SPP and PP7 deblockers: opened with their parameters, then one picture at a time
   // from src into dst; qp 0 takes the quantiser table (qpStride bytes per macroblock row).
   void* (*fspp_open)(std::int32_t quality, std::int32_t qp, std::int32_t strength) = nullptr;
@@ -80,6 +92,13 @@ class TPostProcessor {
   TSwsScaleProc sws_scale = nullptr;
   Tsws_freeContext sws_freeContext = nullptr;
   TSwsContext* FCspCvt = nullptr;
+  // The motion-compensated deinterlacer, the settings it was made with, its history and the
+  // number of the next picture.
+  ITomsMoComp* FTomsMoComp = nullptr;
+  std::int32_t FOldTomsMoSearchF = -1;
+  bool FOldTomsMoVertF = false, FTomsMoInited = false;
+  std::vector<std::uint8_t> FTomsY, FTomsU, FTomsV;
+  std::int32_t FTomsFrame = 0;
   // The MPEG audio frame decoder of "libmplay.dll": a handle per stream (1: mono input), one
   // frame per call (bytes of 16-bit PCM written, -1 when the data holds no frame; flag -2
   // flushes), and its release.

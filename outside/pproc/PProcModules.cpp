@@ -15,6 +15,9 @@ void RegisterPProcModules() {
   AddPProcRasterizerExports(pproc);
   AddPProcVp6Exports(pproc);
   AddPProcQuickTimeExports(pproc);
+  AddPProcDeblockerExports(pproc);
+  AddPProcTomsMoCompExports(pproc);
+  AddPProcSharpenerExports(pproc);
   RegisterVirtualModule(QStringLiteral("PProcDLL.dll"), pproc);
   VirtualModuleExports faac;
   AddFaacExports(faac);

@@ -259,6 +259,10 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("noisy-420.mkv", step({words("-f lavfi -i testsrc2=size=320x240:rate=25:duration=0.48 -vf noise=alls=40:allf=t "
                                    "-c:v ffv1 -pix_fmt yuv420p"),
                              out}));
+  // Coarse MPEG-2 blocks kept losslessly: no decoder quantisers, so the deblockers take the
+  // constant table.
+  add("blocky-420.mpg", step({words("-f lavfi -i testsrc2=size=320x240:rate=25:duration=0.48 -c:v mpeg2video -q:v 28 -f mpeg"), out}));
+  add("blocky-420.mkv", step({words("-i {dir}/blocky-420.mpg -c:v ffv1 -pix_fmt yuv420p"), out}), {QStringLiteral("blocky-420.mpg")});
   // Elementary streams whose headers the demuxers parse, against ffprobe's view of them.
   add("ntsc.m2v", step({ntscDvd, words("-frames:v 3 -c:v mpeg2video -f mpeg2video"), out}));
   add("1080.h264", step({words("-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 2 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -f h264"), out}));

@@ -1,6 +1,7 @@
 // The base effect stage: each step runs when its switch is on, in the table's order.
 #include <algorithm>
 #include <cstring>
+#include "codecs/postprocess/PProcBindings.h"
 #include "video/picture/ColorConvert.h"
 #include "video/picture/OverlayBlend.h"
 #include "video/picture/PictureUnit.h"
@@ -76,6 +77,10 @@ void TVideoEffectChain::sharpen(PYV12Image oldImg, PYV12Image newImg, int aWidth
       FEhnVFilter->ProcessMsharpen(oldImg, newImg, o.MSharpenStrength, o.MSharpenThreshold, o.MsharpenHQ, o.MsharpenMask);
       break;
     case 4:
+      if (!FEhnVFilter->getAsharp) {
+        LoadPProcDLL();
+        FEhnVFilter->getAsharp = reinterpret_cast<TGetAsharp>(PProcBindings().AsharpRoutine);
+      }
       FEhnVFilter->ProcessAsharpen(newImg, aWidth, o.ASharpenStrength, o.ASharpenThreshold, o.ASharpenBlockFilter, o.AsharpenHQ);
       break;
     default: break;

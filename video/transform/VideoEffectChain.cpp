@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include "codecs/video/FFVideoCodec.h"
+#include "foundation/graphics/CpuFeatures.h"
 #include "video/picture/ColorConvert.h"
 #include "video/picture/OverlayBlend.h"
 #include "video/picture/PictureUnit.h"
@@ -193,9 +194,44 @@ void TVideoEffectChain::postprocess(TPPMode& mode, PYV12Image from, PYV12Image t
   GuardedOutsideCall([&] { FCtx.binding->pp_postprocess(src, strides, dst, strides, w, to->Height, qp, kQuantColumns, &mode, context, state); });
 }
 
+void TVideoEffectChain::motionCompensatedDeinterlace(PYV12Image oldImg, PYV12Image newImg) {
+  TPostProcessor* b = FCtx.binding;
+  const TVideoFilterSnapshot& o = FOptions;
+  const int w = newImg->Width, h = newImg->Height;
+  const std::size_t luma = std::size_t(w) * std::size_t(h);
+  // Made again when its settings or the picture size change; the history starts black.
+  if (!b->FTomsMoComp || b->FOldTomsMoSearchF != o.TomsMoSearchF || b->FOldTomsMoVertF != o.TomsMoVertF ||
+      b->FTomsY.size() != luma) {
+    if (b->FTomsMoComp) GuardedOutsideCall([&] { b->FTomsMoComp->Release(); });
+    b->FTomsMoComp = nullptr;
+    b->FTomsMoInited = false;
+    GuardedOutsideCall([&] {
+      b->FTomsMoComp = b->createI();
+      if (b->FTomsMoComp)
+        b->FTomsMoInited = b->FTomsMoComp->SetParams(o.TomsMoSearchF, o.TomsMoVertF,
+                                                     CPUFlagsToPPCaps(std::uint8_t(CpuFeatureFlags & 0xFF)), w, h);
+    });
+    b->FOldTomsMoSearchF = o.TomsMoSearchF, b->FOldTomsMoVertF = o.TomsMoVertF;
+    b->FTomsY.assign(luma, 0);
+    b->FTomsU.assign(luma / 4, 128);
+    b->FTomsV.assign(luma / 4, 128);
+    b->FTomsFrame = 0;
+  }
+  if (!b->FTomsMoComp || !b->FTomsMoInited) return;
+  SwapAllPlanes(oldImg, newImg);
+  const std::uint8_t* src[3] = {oldImg->y_plain, oldImg->u_plain, oldImg->v_plain};
+  std::uint8_t* dst[3] = {newImg->y_plain, newImg->u_plain, newImg->v_plain};
+  const std::uint8_t* history[3] = {b->FTomsY.data(), b->FTomsU.data(), b->FTomsV.data()};
+  GuardedOutsideCall([&] { b->FTomsMoComp->ProcessFrame(b->FTomsFrame, 1, src, dst, history); });
+  ++b->FTomsFrame;
+  std::memcpy(b->FTomsY.data(), src[0], luma);
+  std::memcpy(b->FTomsU.data(), src[1], luma / 4);
+  std::memcpy(b->FTomsV.data(), src[2], luma / 4);
+}
+
 void TVideoEffectChain::deinterlace(PYV12Image oldImg, PYV12Image newImg) {
   const int mode = FOptions.DeInterlace;
-  // 7, the motion-compensated deinterlacer, needs a library entry that no library here has.
+  if (mode == 7 && FCtx.binding->createI) return motionCompensatedDeinterlace(oldImg, newImg);
   if (mode < 1 || mode > 6 || !FCtx.binding->pp_postprocess) return;
   SwapAllPlanes(oldImg, newImg);
   const int state = ensurePPContexts(newImg->Width, newImg->Height);
@@ -255,6 +291,37 @@ void TVideoEffectChain::libraryPostprocess(PYV12Image oldImg, PYV12Image newImg,
   }
 }
 
+void TVideoEffectChain::nicDeblock(PYV12Image image, std::int32_t flags) {
+  TPostProcessor* b = FCtx.binding;
+  if (!FOptions.PostProcNic || !b->nic_postprocess || !b->nic_setparamater) return;
+  flags &= CpuHasMMX2 ? 0x77 : 0x33;
+  std::uint8_t* planes[3] = {image->y_plain, image->u_plain, image->v_plain};
+  const std::int32_t w = image->Width, h = image->Height, strides[3] = {w, w / 2, w / 2};
+  const std::int8_t* qp = FQuantValue1.data();
+  GuardedOutsideCall([&] {
+    b->nic_setparamater(FOptions.NicXThr, FOptions.NicYThr);
+    b->nic_postprocess(planes, strides, w, h, qp, kQuantColumns, flags);
+    if (!b->nic_dering) return;
+    if (flags & 0x04) b->nic_dering(planes[0], w, w, h, qp, kQuantColumns, 0);
+    if (flags & 0x40)
+      for (int p = 1; p < 3; ++p) b->nic_dering(planes[p], w / 2, w / 2, h / 2, qp, kQuantColumns, 1);
+  });
+}
+
+void TVideoEffectChain::xvidPostprocess(PYV12Image image) {
+  TPostProcessor* b = FCtx.binding;
+  const TVideoFilterSnapshot& o = FOptions;
+  if (!o.XVIDPostProcess || !b->image_postproc || !FCtx.xvid) return;
+  const std::int32_t flags = (o.XVIDPPDeblockY ? kXvidDeblockY : 0) | (o.XVIDPPDeblockUV ? kXvidDeblockUV : 0) |
+                             (o.XVIDPPDeringY ? kXvidDeringY : 0) | (o.XVIDPPDeringUV ? kXvidDeringUV : 0);
+  if (!flags) return;
+  const int w = image->Width, h = image->Height;
+  GuardedOutsideCall([&] {
+    b->image_postproc(FCtx.xvid, image->y_plain, image->u_plain, image->v_plain, w, FQuantValue1.data(), kQuantColumns,
+                      std::min(w / 16, kQuantColumns), std::min(h / 16, kQuantRows), flags);
+  });
+}
+
 void TVideoEffectChain::runDeblocker(TOutsideDeblocker& d, const std::array<std::int32_t, 3>& params,
                                      const std::function<void*()>& open, void (*uninit)(void*), TDeblockerPut put,
                                      int qp, PYV12Image oldImg, PYV12Image newImg) {
@@ -307,8 +374,10 @@ void TVideoEffectChain::ProcessVideoFilter(PYV12Image oldImg, PYV12Image newImg,
   flags |= (o.LumLevelFix ? 0x08 : 0) | (o.ChromLevelFix ? 0x80 : 0) | (o.FullYRange ? 0x8000 : 0);
   FPPFlags = flags;
   fillQuantTable(newImg->Width, newImg->Height);
-  // The alternative deblocker and the XviD post-processor are entries no library here has.
+  if (o.NicFirst) nicDeblock(newImg, flags);
   libraryPostprocess(oldImg, newImg, flags);
+  if (!o.NicFirst) nicDeblock(newImg, flags);
+  xvidPostprocess(newImg);
   fastSpp(oldImg, newImg);
   pp7(oldImg, newImg);
 }

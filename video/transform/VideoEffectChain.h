@@ -28,6 +28,7 @@ inline void SwapAllPlanes(PYV12Image a, PYV12Image b) { SwapYV12Planes(a, b, tru
 struct TEffectFrameContext {
   TPostProcessor* binding = nullptr;  // the post-processing library (nil: its steps are skipped)
   TFFVideoCodec* decoder = nullptr;   // the system's own decoder, when linked
+  const TXVIDPostProc* xvid = nullptr;  // the XviD post-processor's tables
   int realWidth = 0;                  // the visible width of the work picture
   class TVideoTransformHost* host = nullptr;  // the main window's video plug-ins (nil: none)
 };
@@ -77,6 +78,9 @@ class TVideoEffectChain {
   void fillQuantTable(int width, int height);
   void postprocess(TPPMode& mode, PYV12Image from, PYV12Image to, const std::int8_t* qp, void* context, int state);
   void deinterlace(PYV12Image oldImg, PYV12Image newImg);
+  void motionCompensatedDeinterlace(PYV12Image oldImg, PYV12Image newImg);
+  void nicDeblock(PYV12Image image, std::int32_t flags);
+  void xvidPostprocess(PYV12Image image);
   void libraryPostprocess(PYV12Image oldImg, PYV12Image newImg, std::int32_t flags);
   using TDeblockerPut = decltype(TPostProcessor::fspp_put_image);
   void runDeblocker(TOutsideDeblocker& d, const std::array<std::int32_t, 3>& params, const std::function<void*()>& open,

@@ -96,6 +96,8 @@ void TVideoTransform::InitValue() {
   FTerminated = false;
   try {
     FPProcessor = new TPostProcessor(false);
+    FXVID_POSTPROC = TXVIDPostProc{};
+    if (FPProcessor->init_postproc) GuardedOutsideCall([&] { FPProcessor->init_postproc(&FXVID_POSTPROC); });
   } catch (...) {
     FPProcessor = nullptr;
   }

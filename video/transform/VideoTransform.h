@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "codecs/postprocess/OutsideFilterRecords.h"
 #include "platform/dshow/renderers/FrameTap.h"
 #include "platform/dshow/BCTransform.h"
 #include "platform/dshow/VideoPinInterfaces.h"
@@ -208,6 +209,7 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   std::atomic<bool> FIsQueue{false};  // the option reload writes it while samples are delivered
   std::int32_t FSignInHeight = 0, FSignOutHeight = 0;
   TPostProcessor* FPProcessor = nullptr;
+  TXVIDPostProc FXVID_POSTPROC;  // the XviD post-processor's tables, made once
   PYV12Image FInImage = nullptr;
   PYV12Image FBeforeDSImage = nullptr;
   PYV12Image FRotateImg = nullptr;

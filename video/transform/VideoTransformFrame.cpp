@@ -435,6 +435,7 @@ void TVideoTransform::GetPreProcessSize(int& width, int& height) {
 TEffectFrameContext TVideoTransform::EffectContext() {
   TEffectFrameContext ctx;
   ctx.binding = FPProcessor;
+  ctx.xvid = &FXVID_POSTPROC;
   ctx.decoder = FZuvVCodec;
   ctx.realWidth = FRealWidth;
   ctx.host = VideoTransformHost();

@@ -117,6 +117,44 @@ TEST_F(VideoEffects, DeinterlacersMatchThePostProcessorAndRemoveTheCombing) {
   EXPECT_EQ(four.bytes, plain.bytes);
 }
 
+// The filters of the outside library stand on ffmpeg's nearest: each gives what that filter
+// gives with the same settings.
+TEST_F(VideoEffects, OutsideLibraryFiltersGiveWhatTheirFfmpegFiltersGive) {
+  const struct {
+    const char* fixture;
+    int w, h;
+    const char* options;
+    const char* filter;
+    double bound;
+  } cases[] = {
+      // The motion-compensated deinterlacer: yadif, which sees the picture after where ours
+      // has the picture itself (without the spatial check that shows more).
+      {"interlaced-bars.mpg", 720, 576, "DeInterlace=7", "yadif=mode=send_frame", 45.0},
+      {"interlaced-bars.mpg", 720, 576, "DeInterlace=7 TomsMoSearchF=0", "yadif=mode=send_frame_nospatial", 36.0},
+      // The adaptive sharpener at its default strength of 2.0.
+      {"effects-420.mkv", 320, 240, "SharpenMode=4", "cas=strength=0.5:planes=1", 50.0},
+      // The second deblocker: luma only, its horizontal then its vertical threshold; strength
+      // 512 makes the constant quantiser 10.
+      {"blocky-420.mkv", 320, 240,
+       "PostProcessMode=2 PostProcMPlayer=0 PostProcNic=1 NicXThr=24 NicYThr=48 ChromHoriLock=0 ChromVertLock=0 "
+       "LumDering=0 ChromDering=0 DeBlockStrenth_1=512",
+       "pp=hb|y|24|39/fq|10,pp=vb|y|48|39/fq|10", 60.0},
+      // The XviD post-processor: the accurate deblockers on all planes and luma deringing.
+      {"blocky-420.mkv", 320, 240, "PostProcessMode=2 PostProcMPlayer=0 XVIDPostProcess=1 XVIDPPDeringY=1 DeBlockStrenth_1=512",
+       "pp=ha|c|128|7/va|c/dr|y/fq|10", 60.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const QString fixture = QLatin1String(c.fixture);
+    const TRaw plain = Load(Ffmpeg(fixture, {}, QStringLiteral("o-plain.yuv")), c.w, c.h);
+    const TRaw ours = Load(Ours(fixture, QString::fromLatin1(c.options).split(QLatin1Char(' ')), QStringLiteral("o-ours.yuv")), c.w, c.h);
+    const TRaw ff = Load(Ffmpeg(fixture, QLatin1String(c.filter), QStringLiteral("o-ff.yuv")), c.w, c.h);
+    ASSERT_EQ(ours.frames(), ff.frames());
+    EXPECT_LT(Psnr(plain, ff), c.bound - 5) << "the filter should change the picture";
+    EXPECT_GE(Psnr(ours, ff), c.bound);
+  }
+}
+
 TEST_F(VideoEffects, EachPictureEffectIsItsDescription) {
   const QString clean = Ffmpeg(QStringLiteral("effects-420.mkv"), {}, QStringLiteral("clean.yuv"));
   const QString noisy = Ffmpeg(QStringLiteral("noisy-420.mkv"), {}, QStringLiteral("noisy.yuv"));
@@ -164,7 +202,7 @@ TEST_F(VideoEffects, EachPictureEffectIsItsDescription) {
       {"Msharpen:100,15,0", true, "SharpenMode=3 MsharpenHQ=0", 0},
       {"Soften:100", true, "Soften=1", 0},
       {"Denoise:100", true, "Denoise=1", 0},
-      {"Warpsharp:40,128", false, "UseWarSharpen=1", 0},
+      {"Warpsharp:40,128", false, "UseWarSharpen=1 WarSharpenMode=0", 0},
       {"Denoise3D:200,150,300,0", true, "Denoise3DUse=1 Denoise3DHQ=0", 10},
       {"Denoise3D:200,150,300,1", true, "Denoise3DUse=1", 10},
   };

@@ -287,4 +287,58 @@ TEST_F(EffectChain, OutsideDeblockersReopenOnlyWhenTheirParametersChange) {
   EXPECT_EQ(gOpens.size(), 6u);
 }
 
+// The motion-compensated deinterlacer as the chain drives it: each picture with its number and
+// the picture before it as history, made again when its settings change.
+struct TTomsCall {
+  int frame;
+  std::uint8_t history, source;
+  bool operator==(const TTomsCall&) const = default;
+};
+std::vector<TTomsCall> gToms;
+int gTomsMade = 0, gTomsReleased = 0;
+class TFakeToms final : public ITomsMoComp {
+ public:
+  bool SetParams(std::int32_t, bool, std::int32_t, std::int32_t w, std::int32_t h) override {
+    FW = w, FH = h;
+    return true;
+  }
+  void ProcessFrame(std::int32_t n, std::int32_t, const std::uint8_t* const src[3], std::uint8_t* const dst[3],
+                    const std::uint8_t* const history[3]) override {
+    gToms.push_back({n, history[0][0], src[0][0]});
+    std::memcpy(dst[0], src[0], std::size_t(FW) * FH);
+    std::memcpy(dst[1], src[1], std::size_t(FW) * FH / 4);
+    std::memcpy(dst[2], src[2], std::size_t(FW) * FH / 4);
+    dst[0][1] = 99;  // marks the picture as deinterlaced
+  }
+  void Release() override {
+    ++gTomsReleased;
+    delete this;
+  }
+
+ private:
+  ~TFakeToms() = default;
+  int FW = 0, FH = 0;
+};
+ITomsMoComp* makeFakeToms() {
+  ++gTomsMade;
+  return new TFakeToms;
+}
+
+TEST_F(EffectChain, TheMotionCompensatedDeinterlacerSeesThePictureBeforeAsHistory) {
+  gToms.clear(), gTomsMade = gTomsReleased = 0;
+  FBinding.createI = makeFakeToms;
+  DeInterlace = 7;
+  TPicture a(64, 48, 1), b(64, 48, 2), c(64, 48, 3);
+  a.p->y_plain[0] = 10, b.p->y_plain[0] = 20, c.p->y_plain[0] = 30;
+  for (TPicture* p : {&a, &b, &c}) Frame(*p);
+  EXPECT_EQ(gToms, (std::vector<TTomsCall>{{0, 0, 10}, {1, 10, 20}, {2, 20, 30}}));
+  EXPECT_EQ(c.p->y_plain[1], 99);
+  EXPECT_EQ(c.p->y_plain[0], 30);
+  TomsMoSearchF = 5;
+  Frame(a);
+  EXPECT_EQ(gTomsMade, 2);
+  EXPECT_EQ(gTomsReleased, 1);
+  EXPECT_EQ(gToms.back(), (TTomsCall{0, 0, 10})) << "a new one starts from a black history";
+}
+
 }  // namespace
