@@ -408,6 +408,10 @@ class TMainForm : public QWidget,
   void HelpMenuClick(TMenuItem* Sender);
   void AboutMenuClick(TMenuItem* Sender);
   void VisualizationMenuClick(TMenuItem* Sender);
+  void BuildVisualisationMenu(TMenuItem* vis);
+  void VisualPluginSelectClick(TMenuItem* Sender);
+  void AutoVisSelectClick(TMenuItem* Sender);
+  void VisualTextToggleClick(TMenuItem* Sender);
   void StartAudioVisualization();
   int ScrollTextEffect(const QString& Text, int YY);
   // Saving the current subtitle (the subtitle menu's Tags 700 to 704).
@@ -502,6 +506,7 @@ class TMainForm : public QWidget,
   void UpdateSubFileInfo(const QString& subfile);
   // The heartbeat's information step: the transform's information picture or the window's own.
   void InformationDisplayStep();
+  void TimedVisualisationStep();
   void AlblumSelectClick(TMenuItem* Sender);
   void SetPlaySpeed(int Delta);
   void SaveSkipSettings();
@@ -1125,7 +1130,8 @@ class TMainForm : public QWidget,
   void PlayListAlphaSelect(TMenuItem* Sender);
   void ControlBoxAlphaSelect(TMenuItem* Sender);
   void CaptionFilterSelectClick(TMenuItem* Sender);
-  TShortCut KeyMapShortCut(const QString& name) const;
+  // The key map's shortcut for a generated item (byDefault when the map has none).
+  TShortCut KeyMapShortCut(const QString& name, const QString& byDefault = QString()) const;
   void RemoveGeneratedItems(TMenuItem* menu, int keep);
   void RemoveGeneratedItem(TMenuItem* menu, int index);
   void AddShortcutFolderItems(TMenuItem* item, const QString& folder);

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <algorithm>
 #include "audio/visual/VisualizerManager.h"
 #include "controls/dialogs/ToolDialogHost.h"
 #include "foundation/options/OptionKeys.h"
@@ -92,6 +93,29 @@ TAutoVisForm::TAutoVisForm(QWidget* owner, TVisualizerManager& manager) : TModal
     AutoVisListIndex = XPListView1->indexOfTopLevelItem(item);
   });
   ApplyToolLanguage(this);
+  fitToTexts();
+}
+
+// A language file's longer captions widen their groups; the window grows to hold them.
+void TAutoVisForm::fitToTexts() {
+  int x = 8;
+  for (const char* name : {"UseGroup", "SelGroup", "TimeGroup"}) {
+    auto* group = findChild<QGroupBox*>(QLatin1String(name));
+    if (!group) continue;
+    int width = std::max(group->width(), group->fontMetrics().horizontalAdvance(group->title()) + 16);
+    for (QRadioButton* b : group->findChildren<QRadioButton*>()) width = std::max(width, b->sizeHint().width() + 16);
+    group->setGeometry(x, group->y(), width, group->height());
+    for (QRadioButton* b : group->findChildren<QRadioButton*>()) b->resize(width - 16, b->height());
+    x += width + 4;
+  }
+  int buttons = 64;
+  for (QPushButton* b : {UpButton, DownButton, AddButton, RemoveButton, OKButton})
+    buttons = std::max(buttons, b->sizeHint().width());
+  const int width = std::max({322, x + 4, 236 + buttons + 22});
+  for (QPushButton* b : {UpButton, DownButton, AddButton, RemoveButton, OKButton})
+    b->setGeometry(width - 8 - buttons, b->y(), buttons, b->height());
+  XPListView1->resize(width - buttons - 22, XPListView1->height());
+  setFixedSize(width, 236);
 }
 
 void TAutoVisForm::addEntry(int index, int preset) {

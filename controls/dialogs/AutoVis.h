@@ -34,6 +34,7 @@ class TAutoVisForm : public TModalDialog<TAutoVisForm> {
 
  private:
   void addEntry(int index, int preset);
+  void fitToTexts();
   TVisualizerManager& FManager;
   bool FShown = false;
 };

@@ -213,6 +213,10 @@ struct TMainFormUi {
   std::vector<TSkinPanel*> FGroupPanelsShown;
   // The tick of the last reveal of the bars over a Flash or web background (0 none).
   std::uint32_t FCheckSkinTopBottom = 0;
+  // The timed visualisation change: the tick of the last change (0 none yet) and the seconds
+  // until the next.
+  std::uint32_t FVisChangeTick = 0;
+  int FVisChangeInterval = 0;
   // The colour-theme list (section "ColorTheme"); the theme in use is in the option fields.
   std::unique_ptr<class TZuvMemIniFile> FColorThemeIni;
   // The main panel's Tag: 1 while a menu command or a menu this window popped up resizes it.

@@ -1,11 +1,17 @@
 // The idle state: with "UseIdleOSC" a small graph draws the background through the video path;
 // without it the panel shows the background itself.
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <cmath>
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "audio/idlevideo/IdleVideoSource.h"
 #include "audio/transform/AudioTransform.h"
+#include "audio/visual/VisualizerManager.h"
+#include "audio/visual/WinampVisPluginItem.h"
+#include "audio/visual/WinampVisPlugins.h"
+#include "foundation/options/OptionVariables.h"
 #include "video/transform/VideoTransform.h"
 #include "platform/vcl/VideoPanel.h"
 
@@ -97,6 +103,98 @@ TEST_F(PlaybackTest, TheVisualisationOfASoundFileComesAndGoesFromTheMenu) {
   EXPECT_TRUE(MainForm->FIdleGraphBuilder);
   MainForm->StartIdleVideo(true, false, false);
   EXPECT_FALSE(MainForm->FVisMag);
+}
+
+// The visualisation menu lists the effects with the automatic choice after them, and the
+// tag-text switch on the album-picture screen; the effect changes by itself on time.
+TEST_F(PlaybackTest, TheVisualisationMenuAndTheTimedChange) {
+  NotUseVisOnTray = 0;
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("cbr.mp3"), 0, false, false));
+  NotUseVisOnTray = 3;
+  ASSERT_TRUE(MainForm->FVisMag && MainForm->FVideoSource);
+  ASSERT_GE(MainForm->FVisMag->Count(), 1);
+  TMenuItem* vis = MainForm->MenuItem(QStringLiteral("VisualizationMenu"));
+  ASSERT_TRUE(vis);
+  const int fixed = 12;  // no visualisation plug-in files here
+  MainForm->FAdvancedMenu = true;
+  vis->Enabled = true;
+  AudioVisScreen = 0;
+  MainForm->BuildVisualisationMenu(vis);
+  TMenuItem* autoSelect = MainForm->MenuItem(QStringLiteral("VisualAutoSelect"));
+  ASSERT_TRUE(autoSelect);
+  EXPECT_EQ(vis->Items(vis->Count() - 1), autoSelect);
+  EXPECT_EQ(autoSelect->ShortCut, TextToShortCut(QStringLiteral("Shift+V")));
+  EXPECT_EQ(vis->Count(), fixed + MainForm->FVisMag->Count() + 2) << "an item per effect, a separator and the choice";
+  EXPECT_TRUE(vis->Items(3)->Checked) << "the effects' screen is marked";
+  const int presets = vis->Items(fixed)->Count();
+  // Built again, the generated part is replaced, not doubled; the album screen has its text item.
+  AudioVisScreen = 3;
+  MainForm->BuildVisualisationMenu(vis);
+  EXPECT_FALSE(MainForm->MenuItem(QStringLiteral("VisualAutoSelect")));
+  TMenuItem* text = MainForm->MenuItem(QStringLiteral("VisualOnOffText"));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(vis->Count(), fixed + 2);
+  AudioVisText = false;
+  text->Click();
+  EXPECT_TRUE(AudioVisText);
+  AudioVisText = false;
+  AudioVisScreen = 0;
+
+  // Through the user's list (effect and preset), one place up every five seconds, wrapping.
+  ASSERT_GE(presets, 2);
+  std::uint32_t now = 100000;
+  MainForm->FTickClock = [&now] { return now; };
+  VisUseMode = 2, VisSelMode = 1, VisTimeMode = 1, VisTimeVal = 5;
+  AutoVisList = {1, 0};
+  AutoVisListIndex = 0;
+  MainForm->FVisMag->SetCurrentIndex(0);
+  MainForm->FVisMag->SetCurrentSubIndex(0);
+  MainForm->TimedVisualisationStep();
+  now += 4900;
+  MainForm->TimedVisualisationStep();
+  EXPECT_EQ(AutoVisListIndex, 0) << "the first effect plays its interval in full";
+  now += 200;
+  MainForm->TimedVisualisationStep();
+  EXPECT_EQ(AutoVisListIndex, 1);
+  EXPECT_EQ(MainForm->FVisMag->CurrentSubIndex(), 0);
+  now += 5000;
+  MainForm->TimedVisualisationStep();
+  EXPECT_EQ(AutoVisListIndex, 0);
+  EXPECT_EQ(MainForm->FVisMag->CurrentSubIndex(), 1);
+  MainForm->FTickClock = nullptr;
+  AutoVisList.clear();
+  VisUseMode = 1, VisSelMode = 0, VisTimeMode = 0;
+}
+
+// A Winamp visualisation plug-in file comes before the fixed items with its modules, which start
+// and stop it.
+TEST_F(PlaybackTest, AWinampVisualisationPlugInListsItsModulesInTheMenu) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZUV_VIS_TEST_PLUGINS "/vis_good.so"), dir.filePath(QStringLiteral("vis_good.so"))));
+  TDCWAVisualPluginList& plugins = MainForm->VisualPlugins();
+  plugins.SetDirectory(dir.path());
+  ASSERT_EQ(plugins.Count(), 1);
+  TMenuItem* vis = MainForm->MenuItem(QStringLiteral("VisualizationMenu"));
+  ASSERT_TRUE(vis);
+  MainForm->BuildVisualisationMenu(vis);
+  TMenuItem* file = vis->Items(0);
+  EXPECT_EQ(file->Caption, QStringLiteral("Test Visuals"));
+  EXPECT_EQ(file->Tag, -1);
+  ASSERT_EQ(file->Count(), 4) << "stop, a separator and the two modules";
+  EXPECT_EQ(file->Items(2)->Caption, QStringLiteral("Two Rows"));
+  EXPECT_EQ(vis->Items(1)->Caption, QStringLiteral("-"));
+  EXPECT_EQ(vis->Items(2)->Name, QStringLiteral("N129")) << "the fixed items follow";
+  file->Items(3)->Click();
+  EXPECT_EQ(plugins.Items(0)->PluginCurrentIndex(), 1);
+  MainForm->BuildVisualisationMenu(vis);
+  EXPECT_TRUE(vis->Items(0)->Checked);
+  EXPECT_TRUE(vis->Items(0)->Items(3)->Checked);
+  EXPECT_EQ(vis->Items(2)->Name, QStringLiteral("N129")) << "built again, not doubled";
+  vis->Items(0)->Items(0)->Click();  // "Stop Visual", which the plug-in's thread takes in its time
+  EXPECT_TRUE(WaitFor([&] { return plugins.Items(0)->PluginCurrentIndex() == -1; }, 3000));
+  plugins.SetDirectory(QString());
+  MainForm->BuildVisualisationMenu(vis);
+  EXPECT_EQ(vis->Items(0)->Name, QStringLiteral("N129"));
 }
 
 }  // namespace

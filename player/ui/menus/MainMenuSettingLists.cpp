@@ -17,9 +17,9 @@
 #include "subtitles/SmiAnalysis.h"
 
 // The shortcut the key map gives a generated item, by its name.
-TShortCut TMainForm::KeyMapShortCut(const QString& name) const {
-  if (!FKeyIni) return 0;
-  return TextToShortCut(FKeyIni->ReadString(CurrentKeyName, name, QString()));
+TShortCut TMainForm::KeyMapShortCut(const QString& name, const QString& byDefault) const {
+  if (!FKeyIni) return TextToShortCut(byDefault);
+  return TextToShortCut(FKeyIni->ReadString(CurrentKeyName, name, byDefault));
 }
 
 void TMainForm::RebuildSettingLists() {

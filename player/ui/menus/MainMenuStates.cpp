@@ -84,13 +84,7 @@ void TMainForm::ApplyMenuStates(bool full) {
       const bool videoShown = FMediaGraphBuilder && (FMediaVideoTrans || FMediaAllocator || FMediaVideoWindow);
       vis->Visible = FAdvancedMenu && !videoShown && graph;
       vis->Enabled = vis->Visible;
-      // No visualisation plug-in files are listed before the static items here.
-      MarkInRun(vis, 3, 5, AudioVisScreen);
-      const bool soundVideo = (AudioVisScreen == 0 || AudioVisScreen == 3) && FMediaAudioTrans && FMediaAudioTrans->FVideoSource;
-      for (const char* step : {"N143", "N171", "N172"}) {
-        show(step, soundVideo);
-        enable(step, soundVideo);
-      }
+      BuildVisualisationMenu(vis);
     }
   }
 

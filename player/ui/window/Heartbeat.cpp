@@ -204,6 +204,7 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   ShowWebBackground();
   SeamlessSkipStep(current, total);
   InformationDisplayStep();
+  TimedVisualisationStep();
   // A stream that names what it plays titles the window and its playlist entry.
   if (secondTick && FZuvGetTitle) {
     const QString title = FZuvGetTitle->GetTitle();
