@@ -75,7 +75,13 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       else if (wParam == 4) show();
       else if (wParam == 1235) RunPostedMenuItem(reinterpret_cast<TMenuItem*>(lParam));
       return 0;
-    case MsgSkinCommand: return CommandMessage(wParam, lParam, false);
+    case MsgSkinCommand: {
+      // A command posted by a menu item or a skin button runs after the menu closed: what it
+      // changed shows at the menu's next opening.
+      const LRESULT result = CommandMessage(wParam, lParam, false);
+      MenuStateDirty = true;
+      return result;
+    }
     case MsgRunDeferredCommands: RunDeferredCommands(); return 0;
     case WM_COPYDATA: return CopyDataMessage(wParam, lParam);
     case MsgDoubleClickAction: DoubleClickAction(); return 0;

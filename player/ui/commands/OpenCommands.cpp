@@ -275,15 +275,16 @@ void TMainForm::DirectGoFolderOpenClick(TMenuItem* Sender) {
   }
 }
 
-// Each item runs the playlist command its caption names: add files, a folder or an address,
-// save the list, delete the selection. Opening a list is the playlist window's own dialog.
+// Each item runs the playlist command its caption names: add files or a folder, clear the list,
+// repeat the album, shuffle, delete the selection.
 void TMainForm::PlayListMenuProc(TMenuItem* Sender) {
   if (!Sender) return;
   switch (Sender->Tag) {
     case 0: PostSkinCommand(401); break;
     case 1: PostSkinCommand(402); break;
-    case 2: PostSkinCommand(658); break;
-    case 3: PostSkinCommand(408); break;
+    case 2: PostSkinCommand(403); break;
+    case 3: PostSkinCommand(12419); break;
+    case 4: PostSkinCommand(12416); break;
     case 10: PostSkinCommand(1172); break;
     default: break;
   }

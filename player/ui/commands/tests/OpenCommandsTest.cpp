@@ -152,6 +152,42 @@ TEST_F(OpenCommandsTest, TheOpenDialogsFolderButtonPlaysTheFolder) {
   TOpenDialog::SetHandler({});
 }
 
+// The playlist menu's repeat and shuffle switch the repeat and random play, and their marks
+// follow; its clear empties the list.
+TEST_F(OpenCommandsTest, ThePlaylistMenuRepeatsShufflesAndClears) {
+  ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), FDir.filePath(QStringLiteral("one.mp4"))));
+  TMyWideStrings files;
+  files.Add(FDir.filePath(QStringLiteral("one.mp4")));
+  MainForm->PlayFileList(files, files.Get(0));
+  ASSERT_EQ(Listed(), QStringList{QStringLiteral("one.mp4")});
+  const int next = MainForm->GetPlayNextMode(), completion = MainForm->GetCompOperation();
+  ASSERT_NE(next, 2);
+  ASSERT_NE(completion, 1);
+  auto click = [&](const char* name) {
+    MainForm->MenuItem(QLatin1String(name))->Click();
+    PumpFor(200);
+    MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);  // as the menu does when it opens
+  };
+  click("N293");
+  EXPECT_EQ(MainForm->GetPlayNextMode(), 2);
+  EXPECT_TRUE(MainForm->MenuItem(QStringLiteral("N293"))->Checked);
+  click("N292");
+  EXPECT_EQ(MainForm->GetCompOperation(), 1);
+  EXPECT_TRUE(MainForm->MenuItem(QStringLiteral("N292"))->Checked);
+  click("N293");
+  EXPECT_NE(MainForm->GetPlayNextMode(), 2) << "a second click switches it back";
+  EXPECT_FALSE(MainForm->MenuItem(QStringLiteral("N293"))->Checked);
+  // Repeat cycles: the album, then the one file, then off.
+  click("N292");
+  EXPECT_EQ(MainForm->GetPlayNextMode(), 3);
+  EXPECT_TRUE(MainForm->MenuItem(QStringLiteral("N292"))->Checked);
+  click("N292");
+  EXPECT_NE(MainForm->GetCompOperation(), 1);
+  EXPECT_FALSE(MainForm->MenuItem(QStringLiteral("N292"))->Checked);
+  click("N290");
+  EXPECT_TRUE(Listed().isEmpty());
+}
+
 TEST_F(OpenCommandsTest, AVideoCdPlaysItsTracksOrSaysThereIsNone) {
   const QString disc = FDir.filePath(QStringLiteral("disc"));
   OpticalDriveRoots = [disc] { return QStringList{QStringLiteral("/nonexistent-drive"), disc}; };
