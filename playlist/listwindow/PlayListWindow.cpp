@@ -196,7 +196,13 @@ void TPlayListForm::ApplyLanguage(TCustomIniFile& file) {
 
 void TPlayListForm::LoadSkin(const QString& Skin, const QString& ini) {
   if (!SkinImage) return;
-  FHost->LoadWindowSkinBitmap(Skin, QStringLiteral("PlayList.Bmp"), *FSkinImg);
+  const QString layout = ini.isEmpty() ? QStringLiteral("PlayList.ini") : ini;
+  const QByteArray bytes = FHost->SkinFile(Skin, layout);
+  TMemIniFile file{QString()};
+  if (!bytes.isEmpty()) file.SetBytes(bytes, GetDefaultCodePage());
+  const QString info = QStringLiteral("INFO");
+  FHost->LoadWindowSkinBitmap(Skin, file.ReadString(info, QStringLiteral("Background"), QStringLiteral("PlayList.Bmp")),
+                              *FSkinImg);
   for (TControl* c : SkinControls())
     if (auto* b = dynamic_cast<TSkinButton*>(c); b && !b->Name.isEmpty())
       FHost->LoadWindowSkinBitmap(Skin, b->Name + QStringLiteral(".Bmp"), b->Glyph());
@@ -208,14 +214,9 @@ void TPlayListForm::LoadSkin(const QString& Skin, const QString& ini) {
   FHost->LoadWindowSkinBitmap(Skin, QStringLiteral("PlaylistBar.bmp"), bar);
   RightPopupMenu->SideBar = bar.ToOpaqueImage();
   // The layout: the window's values and the design components it shows or hides.
-  const QString layout = ini.isEmpty() ? QStringLiteral("PlayList.ini") : ini;
   if (layout != FLastLayout) VisibleDefaultControl();
   FLastLayout = layout;
-  const QByteArray bytes = FHost->SkinFile(Skin, layout);
   if (!bytes.isEmpty()) {
-    TMemIniFile file{QString()};
-    file.SetBytes(bytes, GetDefaultCodePage());
-    const QString info = QStringLiteral("INFO");
     FSkinRoundRect = file.ReadInteger(info, QStringLiteral("SkinRoundRect"), 0);
     setMinimumWidth(std::clamp(file.ReadInteger(info, QStringLiteral("MinWidth"), 200), 1, SkinExtentLimit()));
     if (file.ValueExists(info, QStringLiteral("UseInactiveMode")))

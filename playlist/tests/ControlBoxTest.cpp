@@ -17,6 +17,8 @@
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/settings/tests/SettingsTestSupport.h"
+#include <QHash>
+#include "controls/SkinButton.h"
 #include "playlist/window/ControlBoxForm.h"
 #include "playlist/window/ControlBoxHost.h"
 
@@ -28,7 +30,8 @@ class TRecordingHost : public THeadlessControlBoxHost {
   TRecordingHost() { Folder = QStringLiteral("/captures"); }
   QString CurrentSkinName() const override { return QStringLiteral("test"); }
   bool LoadWindowSkinBitmap(const QString&, const QString& name, TFastDIB& dib) override {
-    if (name != QLatin1String("CtrlBox.Bmp")) {
+    Bitmaps << name;
+    if (name != QLatin1String("CtrlBox.Bmp") && name != QLatin1String("Other.Bmp")) {
       dib.SetSize(0, 0);
       return false;
     }
@@ -37,6 +40,9 @@ class TRecordingHost : public THeadlessControlBoxHost {
       for (int x = 0; x < 178; ++x) dib.SetPixel(x, y, 0xFF000000u | std::uint32_t(x * 256 + y));
     return true;
   }
+  QByteArray SkinFile(const QString&, const QString& name) override { return Inis.value(name); }
+  QStringList Bitmaps;
+  QHash<QString, QByteArray> Inis;
 };
 
 class ControlBox : public SettingsTest {
@@ -218,6 +224,27 @@ TEST_F(ControlBox, TheFrameComesFromTheSkinAndTheTabsShowItThrough) {
   const QRect g = Box->Control_Button->geometry();
   const QPoint right(g.width() - 3, g.height() - 2);
   EXPECT_EQ(Box->Control_Button->Picture().pixel(right) & 0xFFFFFF, back.GetPixel(g.left() + right.x(), g.top() + right.y()) & 0xFFFFFF);
+}
+
+// A layout names the frame picture and hides the window's own parts by their names; another
+// layout starts from all of them shown.
+TEST_F(ControlBox, ALayoutNamesItsFrameAndHidesTheBoxsOwnParts) {
+  Host.Inis.insert(QStringLiteral("Mine.ini"), "[INFO]\r\nBackground=Other.Bmp\r\nSkinWidth=300\r\nSkinHeight=200\r\n"
+                                               "[Control_Button]\r\nVisible=0\r\n[cb_menubutton]\r\nVisible=0\r\n"
+                                               "[CB_DVD]\r\nType=BUTTON\r\nVisible=0\r\n");
+  Host.Bitmaps.clear();
+  Box->LoadSkin(QStringLiteral("test"), QStringLiteral("Mine.ini"));
+  ASSERT_FALSE(Host.Bitmaps.isEmpty());
+  EXPECT_EQ(Host.Bitmaps.front(), QStringLiteral("Other.Bmp"));
+  EXPECT_EQ(Box->size(), QSize(300, 200));
+  EXPECT_FALSE(Box->Control_Button->isVisible());
+  EXPECT_FALSE(Box->CB_MenuButton->Visible());
+  EXPECT_TRUE(Box->CB_CloseButton->Visible());
+  EXPECT_TRUE(Box->Control_Box->isVisible()) << "a typed section is no visibility switch";
+  Box->LoadSkin(QStringLiteral("test"), QString());
+  EXPECT_TRUE(Box->Control_Button->isVisible());
+  EXPECT_TRUE(Box->CB_MenuButton->Visible());
+  EXPECT_TRUE(Host.Bitmaps.contains(QStringLiteral("CtrlBox.Bmp")));
 }
 
 }  // namespace

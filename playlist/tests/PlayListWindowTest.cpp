@@ -36,6 +36,7 @@ QRgb pieceColour(int x, int y) { return qRgb(x / 10 * 12 + 5, y / 10 * 12 + 5, (
 class TSkinHost : public THeadlessPlayListHost {
  public:
   bool LoadWindowSkinBitmap(const QString&, const QString& name, TFastDIB& dib) override {
+    Bitmaps << name;
     if (name == QLatin1String("PlaylistBar.bmp") && SideBar) {
       dib.SetSize(20, 300);
       return true;
@@ -57,7 +58,7 @@ class TSkinHost : public THeadlessPlayListHost {
   void LocalTextEffect(const QString& text) override { Calls << text; }
   QByteArray Ini = "[INFO]\r\nPlayListLeft=13\r\n";
   bool SideBar = false;
-  QStringList Chosen;
+  QStringList Chosen, Bitmaps;
 };
 
 class PlayListWindow : public SettingsTest {
@@ -155,6 +156,12 @@ TEST_F(PlayListWindow, TheFrameTilesItsPiecesForAnySizeAndTheInactiveTitleRow) {
   Host.SideBar = true;
   Form->LoadSkin(QStringLiteral("test"), QString());
   EXPECT_EQ(Form->RightPopupMenu->SideBar.size(), QSize(20, 300));
+  // The layout may name another frame picture.
+  Host.Ini = "[INFO]\r\nBackground=Other.Bmp\r\n";
+  Host.Bitmaps.clear();
+  Form->LoadSkin(QStringLiteral("test"), QString());
+  ASSERT_FALSE(Host.Bitmaps.isEmpty());
+  EXPECT_EQ(Host.Bitmaps.front(), QStringLiteral("Other.Bmp"));
 }
 
 TEST_F(PlayListWindow, RowsShowNumbersTimesAndTheNumberColumnFitsTheCount) {

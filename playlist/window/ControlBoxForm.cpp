@@ -370,7 +370,16 @@ void TControlBoxForm::VisibleDefaultControl() {
 }
 
 void TControlBoxForm::LoadSkin(const QString& Skin, const QString& ini) {
-  FHost->LoadWindowSkinBitmap(Skin, QStringLiteral("CtrlBox.Bmp"), *FSkinImg);
+  // The layout: the window's values and the design components it shows or hides.
+  const QString layout = ini.isEmpty() ? QStringLiteral("ControlBox.ini") : ini;
+  if (layout != FLastLayout) VisibleDefaultControl();
+  FLastLayout = layout;
+  TMemIniFile file{QString()};
+  const QByteArray bytes = FHost->SkinFile(Skin, layout);
+  if (!bytes.isEmpty()) file.SetBytes(bytes, GetDefaultCodePage());
+  const QString info = QStringLiteral("INFO");
+  FHost->LoadWindowSkinBitmap(Skin, file.ReadString(info, QStringLiteral("Background"), QStringLiteral("CtrlBox.Bmp")),
+                              *FSkinImg);
   for (TSkinButton* b : {CB_MenuButton, CB_CloseButton}) {
     FHost->LoadWindowSkinBitmap(Skin, b->Name + QStringLiteral(".Bmp"), b->Glyph());
     b->Invalidate();
@@ -417,15 +426,24 @@ void TControlBoxForm::LoadSkin(const QString& Skin, const QString& ini) {
     }
   }
   Control_Button->update();
-  const QByteArray bytes = FHost->SkinFile(Skin, ini.isEmpty() ? QStringLiteral("ControlBox.ini") : ini);
   if (!bytes.isEmpty()) {
-    TMemIniFile file{QString()};
-    file.SetBytes(bytes, GetDefaultCodePage());
-    const QString info = QStringLiteral("INFO");
     FSkinRoundRect = file.ReadInteger(info, QStringLiteral("SkinRoundRect"), 0);
     if (file.ValueExists(info, QStringLiteral("UseInactiveMode")))
       FUseInactiveMode = file.ReadBool(info, QStringLiteral("UseInactiveMode"), false);
     resize(file.ReadInteger(info, QStringLiteral("SkinWidth"), kWidth), file.ReadInteger(info, QStringLiteral("SkinHeight"), kHeight));
+    // Sections without a type show or hide the window's own components.
+    QStringList sections;
+    file.ReadSections(sections);
+    for (const QString& section : sections) {
+      if (section.compare(info, Qt::CaseInsensitive) == 0 || !file.ReadString(section, QStringLiteral("Type"), QString()).isEmpty())
+        continue;
+      const bool visible = file.ReadBool(section, QStringLiteral("Visible"), true);
+      if (section.compare(CB_MenuButton->Name, Qt::CaseInsensitive) == 0) CB_MenuButton->SetVisible(visible);
+      else if (section.compare(CB_CloseButton->Name, Qt::CaseInsensitive) == 0) CB_CloseButton->SetVisible(visible);
+      else
+        for (QWidget* w : findChildren<QWidget*>())
+          if (w->objectName().compare(section, Qt::CaseInsensitive) == 0) w->setVisible(visible);
+    }
   }
   CtrlBoxResize(true);
   update();

@@ -57,6 +57,7 @@ class TControlBoxForm : public QWidget {
   TFastDIB* FSkinImg;
   int FSkinRoundRect = 0;
   bool FUseInactiveMode = false;
+  QString FLastLayout;  // the layout INI the skin was last loaded with
 
  protected:
   void showEvent(QShowEvent*) override;
