@@ -746,6 +746,14 @@ class TMainForm : public QWidget,
   class TStickyWindow* MainStickyWindow() override { return StickyWindow1; }
   QString CurrentSkinName() const override { return FPublicSkinName; }
   bool LoadWindowSkinBitmap(const QString& skin, const QString& name, TFastDIB& dib) override;
+  // Which window the skin loader builds for: nil the main window.
+  struct TSkinTarget {
+    QWidget* window = nullptr;
+    TWinControl* root = nullptr;
+    QString name;
+  } FSkinTarget;
+  // The other windows holding skinned controls, with their names.
+  QHash<QWidget*, QString> FSkinWindows;
   QByteArray SkinFile(const QString& skin, const QString& name) override;
   void LocalTextEffect(const QString& text) override { LocalTextEffect(text, false, false); }
   QStringList SelectMovieFiles(const QString& initialFile) override;
@@ -819,7 +827,14 @@ class TMainForm : public QWidget,
   void LoadMenuBitmapList(const QString& skin);
   void SkinSelectMenuClick(TMenuItem* Sender);
   int CurrentSkinMode() const;
-  void SkinObjSync();
+  // Frees the skinned controls of one window (nil: the main window's).
+  void SkinObjSync(QWidget* owner = nullptr);
+  QWidget* SkinOwnerOf(TControl* control);
+  // The typed sections of another window's layout, built into that window below root; and
+  // their removal (a new layout, the window going).
+  void LoadSkinElements(QWidget* window, TWinControl* root, const QString& windowName, TMemIniFile& ini,
+                        const QString& skin) override;
+  void ReleaseSkinElements(QWidget* window) override;
   void CenterSkinPanels();
   void FinishSkinWindowSize();
   TWinControl* SkinParentOf(const QString& parentName) const;

@@ -62,6 +62,8 @@ TPlayListForm::TPlayListForm(TPlayListHost* host, QWidget* parent)
 }
 
 TPlayListForm::~TPlayListForm() {
+  // The layout's elements live below the window's frame and in the main window's lists.
+  if (FHost) FHost->ReleaseSkinElements(this);
   StoreAlbumsAtEnd();
   DestroyWindowParts();
   PlayListNotifyEnabled = false;

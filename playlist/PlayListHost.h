@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <functional>
 
+class TMemIniFile;
+class TWinControl;
+
 class TPlayListHost {
  public:
   virtual ~TPlayListHost() = default;
@@ -50,6 +53,10 @@ class TPlayListHost {
   virtual QString CurrentSkinName() const { return {}; }
   virtual bool LoadWindowSkinBitmap(const QString& skin, const QString& name, class TFastDIB& dib);
   virtual QByteArray SkinFile(const QString& skin, const QString& name);
+  // The layout's typed sections (panels, buttons, sliders ...) made into the window below root,
+  // replacing those it had; and their removal.
+  virtual void LoadSkinElements(class QWidget*, TWinControl*, const QString&, TMemIniFile&, const QString&) {}
+  virtual void ReleaseSkinElements(class QWidget*) {}
   // The main window's pop-up skin panels close.
   virtual void ResetPopupPanel() {}
   // The open medium is torn down (before its file is deleted).

@@ -240,6 +240,9 @@ void TPlayListForm::LoadSkin(const QString& Skin, const QString& ini) {
         if (c->Name.compare(section, Qt::CaseInsensitive) == 0) c->SetVisible(visible);
       if (section.compare(QStringLiteral("AlbumPanel"), Qt::CaseInsensitive) == 0) AlbumPanel->SetVisible(visible);
     }
+    FHost->LoadSkinElements(this, SkinImage, objectName(), file, Skin);
+  } else {
+    FHost->ReleaseSkinElements(this);
   }
   SkinImageResize(true);
   update();

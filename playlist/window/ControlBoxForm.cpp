@@ -100,6 +100,8 @@ TControlBoxForm::TControlBoxForm(TControlBoxHost* host, QWidget* parent) : QWidg
 
 TControlBoxForm::~TControlBoxForm() {
   if (ControlBoxForm == this) ControlBoxForm = nullptr;
+  // The layout's elements live below the box's panel and in the main window's lists.
+  if (FHost) FHost->ReleaseSkinElements(this);
   delete CtrlBox;
   delete FSkinImg;
 }
@@ -444,6 +446,9 @@ void TControlBoxForm::LoadSkin(const QString& Skin, const QString& ini) {
         for (QWidget* w : findChildren<QWidget*>())
           if (w->objectName().compare(section, Qt::CaseInsensitive) == 0) w->setVisible(visible);
     }
+    FHost->LoadSkinElements(this, CtrlBox, objectName(), file, Skin);
+  } else {
+    FHost->ReleaseSkinElements(this);
   }
   CtrlBoxResize(true);
   update();

@@ -7,6 +7,7 @@
 #include "foundation/graphics/FastDIB.h"
 
 class QObject;
+class QWidget;
 class TStickyWindow;
 
 class TControlBoxHost {
@@ -29,6 +30,10 @@ class TControlBoxHost {
   virtual QString ControlBoxLayout() const = 0;
   virtual bool LoadWindowSkinBitmap(const QString& skin, const QString& name, TFastDIB& dib) = 0;
   virtual QByteArray SkinFile(const QString& skin, const QString& name) = 0;
+  // As the playlist window's host: the layout's typed sections below root, and their removal.
+  virtual void LoadSkinElements(QWidget* window, class TWinControl* root, const QString& windowName,
+                                class TMemIniFile& ini, const QString& skin) = 0;
+  virtual void ReleaseSkinElements(QWidget* window) = 0;
   virtual QString FolderDialogFolder() const = 0;
   virtual void SetFolderDialogFolder(const QString& folder) = 0;
   virtual TStickyWindow* MainStickyWindow() = 0;
@@ -54,6 +59,8 @@ class THeadlessControlBoxHost : public TControlBoxHost {
     return false;
   }
   QByteArray SkinFile(const QString&, const QString&) override { return {}; }
+  void LoadSkinElements(QWidget*, class TWinControl*, const QString&, class TMemIniFile&, const QString&) override {}
+  void ReleaseSkinElements(QWidget*) override {}
   QString FolderDialogFolder() const override { return Folder; }
   void SetFolderDialogFolder(const QString& folder) override { Folder = folder; }
   TStickyWindow* MainStickyWindow() override { return nullptr; }

@@ -125,16 +125,61 @@ void ReadSkinLayout(const TSection& s, TControl* c) {
 }  // namespace
 
 
+// Panels are found by section name within the window being built: another window's names are
+// kept apart by its name in front.
+static QString SkinPanelKey(const TMainForm::TSkinTarget& target, const QString& name) {
+  return target.window ? target.name + u'|' + name.toUpper() : name.toUpper();
+}
+
 TWinControl* TMainForm::SkinParentOf(const QString& parentName) const {
-  return parentName.isEmpty() ? nullptr : FSkinPanelNames.value(parentName.toUpper(), nullptr);
+  return parentName.isEmpty() ? nullptr : FSkinPanelNames.value(SkinPanelKey(FSkinTarget, parentName), nullptr);
+}
+
+void TMainForm::LoadSkinElements(QWidget* window, TWinControl* root, const QString& windowName, TMemIniFile& ini,
+                                 const QString& skin) {
+  if (!window || !root) return;
+  ReleaseSkinElements(window);
+  FSkinWindows.insert(window, windowName);
+  const TSkinTarget saved = FSkinTarget;
+  FSkinTarget = {window, root, windowName};
+  QStringList names;
+  ini.ReadSections(names);
+  {
+    std::lock_guard<TBCCritSec> lock(FAudioLock);
+    for (const QString& section : names) {
+      const QString type = ini.ReadString(section, QStringLiteral("Type"), QString()).trimmed();
+      if (type.isEmpty() || type.compare(QStringLiteral("INFO"), Qt::CaseInsensitive) == 0) continue;
+      try {
+        LoadSkinSection(ini, section, skin);
+      } catch (...) {
+        // One broken element never stops the skin.
+      }
+    }
+  }
+  FSkinTarget = saved;
+  // The panels draw what now lies on them.
+  root->Realign();
+  for (TSkinPanel* p : FSkinPanelList)
+    if (SkinOwnerOf(p) == window) p->ReUpdate();
+  root->Invalidate();
+  UpdateSkinControlStates();
+}
+
+void TMainForm::ReleaseSkinElements(QWidget* window) {
+  if (window && window != this) SkinObjSync(window);
 }
 
 void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QString& skin) {
   const TSection s{ini, name};
   const QString type = s.Str("Type").toUpper();
+  // The main window, or the other window the elements are made for.
+  const bool main = !FSkinTarget.window;
+  TWinControl* const root = main ? FSkinRoot.get() : FSkinTarget.root;
+  const QString menuPrefix = (main ? QStringLiteral("MainForm") : FSkinTarget.name) + QStringLiteral("_PrefixMenu_");
+  const QString key = SkinPanelKey(FSkinTarget, name);
   auto parentFor = [&]() -> TWinControl* {
     TWinControl* p = SkinParentOf(s.Str("Parent"));
-    return p ? p : FSkinRoot.get();
+    return p ? p : root;
   };
   auto image = [&](const char* key, TFastDIB& dib) {
     const QString file = s.Str(key);
@@ -155,10 +200,13 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     }
   };
   // What lies in a panel that was left out is left out too (a null entry marks such a panel).
-  if (const auto parent = FSkinPanelNames.constFind(s.Str("Parent").toUpper()); parent != FSkinPanelNames.cend() && !*parent) {
-    if (type == QStringLiteral("PANEL")) FSkinPanelNames.insert(name.toUpper(), nullptr);
+  if (const auto parent = FSkinPanelNames.constFind(SkinPanelKey(FSkinTarget, s.Str("Parent")));
+      parent != FSkinPanelNames.cend() && !*parent) {
+    if (type == QStringLiteral("PANEL")) FSkinPanelNames.insert(key, nullptr);
     return;
   }
+  // The other windows take their own values from their INFO section.
+  if (type == QStringLiteral("INFO") && !main) return;
   if (type == QStringLiteral("INFO")) {
     SkinRoundRect = s.Int("SkinRoundRect", 0);
     SkinSizeFixed = s.Int("SkinSizeFixed", 0);
@@ -180,12 +228,12 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     // Real skins nest panels a few deep; each level costs every later operation on the controls
     // inside it, so panels nested deeper than this are left out.
     int depth = 0;
-    for (TWinControl* up = parentFor(); up && up != FSkinRoot.get(); up = up->Parent()) ++depth;
+    for (TWinControl* up = parentFor(); up && up != root; up = up->Parent()) ++depth;
     if (depth >= kMaxSkinPanelDepth) {
-      FSkinPanelNames.insert(name.toUpper(), nullptr);
+      FSkinPanelNames.insert(key, nullptr);
       return;
     }
-    auto* p = new TSkinPanel(FSkinRoot.get());
+    auto* p = new TSkinPanel(root);
     p->Name = QStringLiteral("_Skin_") + name;
     p->SetVisible(false);
     p->SetParent(parentFor());
@@ -208,20 +256,22 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     p->ToggleMode = s.Int("ToggleMode", 0);
     p->LockAlign = s.Bool("LockAlign", true);
     p->OnResize = [this](TControl*) { CenterSkinPanels(); };
-    p->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
-    p->OnMouseMove = [this, p](TControl*, TShiftState, int x, int y) {
-      if (QWidget* w = p->Handle()) UpdateBorderCursor(w, w->mapTo(this, QPoint(x, y)));
-    };
+    if (main) {
+      p->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
+      p->OnMouseMove = [this, p](TControl*, TShiftState, int x, int y) {
+        if (QWidget* w = p->Handle()) UpdateBorderCursor(w, w->mapTo(this, QPoint(x, y)));
+      };
+    }
     p->UpdateBitmap(true);
     cursor(p, 300 + int(FSkinPanelList.size()));
     FSkinPanelList.push_back(p);
-    if (!FSkinPanelNames.contains(name.toUpper())) FSkinPanelNames.insert(name.toUpper(), p);
+    if (!FSkinPanelNames.contains(key)) FSkinPanelNames.insert(key, p);
     if (p->GroupID != 0 && s.Int("Popup", 0) != 0) {
       FSkinPopupPanelist.push_back(p);
       CenterSkinPanels();
     }
     if (p->GroupID > 0 && p->Align() != alNone && s.Bool("HaveSplitter", false)) {
-      auto* splitter = new TSkinSplitter(FSkinRoot.get());
+      auto* splitter = new TSkinSplitter(root);
       splitter->SetParent(p->Parent());
       splitter->SetAlign(p->Align());
       const bool across = p->Align() == alLeft || p->Align() == alRight;
@@ -233,7 +283,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     if (p->ToggleMode == 2) {
       p->SetVisible(true);
       SyncPanelSplitter(p);
-    } else if (p->ToggleMode == 1 || p->GroupID != 0) {
+    } else if (p->ToggleMode == 1 || (p->GroupID != 0 && main)) {
       p->SetVisible(false);
     } else {
       p->SetVisible(true);
@@ -261,7 +311,8 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
       ReadSkinLayout(s, st);
       cursor(st, 400 + id);
       FSkinStaticList.push_back(st);
-      if (FOldSkinMode == 3 && name.compare(QStringLiteral("AlbumArtImg"), Qt::CaseInsensitive) == 0) FAlbumArtStatic = st;
+      if (main && FOldSkinMode == 3 && name.compare(QStringLiteral("AlbumArtImg"), Qt::CaseInsensitive) == 0)
+        FAlbumArtStatic = st;
       return;
     }
     auto* b = new TSkinButton(parent);
@@ -281,7 +332,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     b->UseInactiveMode = s.Bool("UseInactiveMode", false);
     b->ClickInterval = s.Int("ClickInterval", 0);
     b->ClickDelay = std::uint32_t(s.Int("ClickDelay", int(b->ClickDelay)));
-    if (id == 4752) b->FTag2 = QStringLiteral("MainForm_PrefixMenu_") + s.Str("UserMenu");
+    if (id == 4752) b->FTag2 = menuPrefix + s.Str("UserMenu");
     else b->FTag2 = s.Str("SkinIniName");
     if ((id == 569 || (id >= 576 && id <= 579)) && !s.Str("GroupPanel").isEmpty()) {
       if (auto* panel = dynamic_cast<TSkinPanel*>(SkinParentOf(s.Str("GroupPanel")))) {
@@ -296,7 +347,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
         }
       }
     }
-    if (id < 0) {
+    if (id < 0 && main) {
       // A button of no command moves the window and zooms it on a double click.
       b->OnMouseDown = [this](TControl* c, TMouseButton button, TShiftState, int, int) { SkinControlMouseDown(c, button); };
       b->OnDblClick = [this](TControl*) {
@@ -409,7 +460,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     l->SetScrollSpeed(std::max(10, s.Int("ScrollSpeed", 100)));
     l->ScrollDistance = s.Int("ScrollDistance", 1);
     l->Hint = LanguageTooltip(id, s.Str("Hint"));
-    l->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
+    if (main) l->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
     ReadSkinLayout(s, l);
     cursor(l, 700 + int(FSkinLabelList.size()));
     FSkinLabelList.push_back(l);
@@ -430,7 +481,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     l->MapString = s.Str("MappingDB");
     l->Tag = id;
     l->Hint = LanguageTooltip(id, s.Str("Hint"));
-    l->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
+    if (main) l->OnMouseDown = [this](TControl* c, TMouseButton b, TShiftState, int, int) { SkinControlMouseDown(c, b); };
     ReadSkinLayout(s, l);
     cursor(l, 800 + int(FSkinLabelList.size() + FSkinPicLabelList.size()));
     FSkinPicLabelList.push_back(l);
@@ -438,7 +489,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
   }
   if (type == QStringLiteral("USERMENU")) {
     auto menu = std::make_unique<TPopupMenu>();
-    menu->Name = QStringLiteral("MainForm_PrefixMenu_") + name;
+    menu->Name = menuPrefix + name;
     menu->IsUserMenu = true;
     QStringList keys;
     ini.ReadSection(name, keys);
@@ -448,7 +499,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     FUserMenus.push_back(std::move(menu));
     return;
   }
-  if (type == QStringLiteral("LOGO")) {
+  if (type == QStringLiteral("LOGO") && main) {
     TSkinLogo logo;
     logo.Image = std::make_shared<TFastDIB>();
     image("Image", *logo.Image);

@@ -83,20 +83,36 @@ void TMainForm::CenterSkinPanels() {
   }
 }
 
-void TMainForm::SkinObjSync() {
+// The window a skinned control was made for: one of the other skinned windows it lies in, else
+// the main window.
+QWidget* TMainForm::SkinOwnerOf(TControl* control) {
+  TWinControl* w = dynamic_cast<TWinControl*>(control);
+  if (!w) w = control->Parent();
+  QWidget* handle = w ? w->Handle() : nullptr;
+  QWidget* top = handle ? handle->window() : nullptr;
+  return top && FSkinWindows.contains(top) ? top : this;
+}
+
+void TMainForm::SkinObjSync(QWidget* owner) {
+  if (!owner) owner = this;
+  const bool main = owner == this;
   std::lock_guard<TBCCritSec> lock(FAudioLock);
   // Time labels keep the display the user switched them to.
   {
     TOptionAreaKey key;
     const bool open = key.Open(true);
     for (TSkinLabel* label : FSkinLabelList)
-      if (open && !label->TagString.isEmpty()) key.WriteInteger(label->TagString, label->Tag);
+      if (open && !label->TagString.isEmpty() && SkinOwnerOf(label) == owner) key.WriteInteger(label->TagString, label->Tag);
   }
-  auto drop = [](auto& list) {
+  auto drop = [&](auto& list) {
     // Deleting through an incomplete type would skip the destructor.
     static_assert(sizeof(std::remove_pointer_t<typename std::decay_t<decltype(list)>::value_type>) > 0);
-    for (auto it = list.rbegin(); it != list.rend(); ++it) delete *it;
-    list.clear();
+    using TItem = typename std::decay_t<decltype(list)>::value_type;
+    std::vector<TItem> going;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+      if (SkinOwnerOf(*it) == owner) going.push_back(*it);
+    std::erase_if(list, [&](TItem i) { return std::find(going.begin(), going.end(), i) != going.end(); });
+    for (TItem i : going) delete i;
   };
   drop(FSkinSliderList);
   drop(FSkinTrackBarList);
@@ -104,32 +120,45 @@ void TMainForm::SkinObjSync() {
   drop(FSkinPicLabelList);
   drop(FSkinButtonList);
   drop(FSkinStaticList);
-  FAlbumArtStatic = nullptr;
+  if (main) FAlbumArtStatic = nullptr;
   drop(FWebCtrlList);
   {
     // The user's display style survives the next skin.
     TOptionAreaKey key;
     if (key.Open(true))
       for (auto it = FVisualList.rbegin(); it != FVisualList.rend(); ++it)
-        if ((*it)->VisType() < 7) key.WriteInteger(QStringLiteral("AudioVisualType"), (*it)->VisType());
+        if ((*it)->VisType() < 7 && SkinOwnerOf(*it) == owner) key.WriteInteger(QStringLiteral("AudioVisualType"), (*it)->VisType());
   }
   drop(FVisualList);
   drop(FSkinAlbumList);
-  FUserMenus.clear();
-  FSkinPopupPanelist.clear();
-  FSkinLogoList.clear();
+  const QString menuPrefix = (main ? QStringLiteral("MainForm") : FSkinWindows.value(owner)) + QStringLiteral("_PrefixMenu_");
+  std::erase_if(FUserMenus, [&](const std::unique_ptr<TPopupMenu>& m) { return m->Name.startsWith(menuPrefix); });
+  if (main) FSkinLogoList.clear();
   // A panel leaves the list before it goes: the others' resize handlers walk the list, and the
   // window aligns once when all are gone.
-  if (FSkinRoot) FSkinRoot->DisableAlign();
-  FSkinPanelNames.clear();
-  while (!FSkinPanelList.empty()) {
-    TSkinPanel* p = FSkinPanelList.back();
-    FSkinPanelList.pop_back();
+  if (FSkinRoot && main) FSkinRoot->DisableAlign();
+  for (auto it = FSkinPanelNames.begin(); it != FSkinPanelNames.end();) {
+    const bool other = it.key().contains(u'|');
+    if (main ? !other : it.key().startsWith(FSkinWindows.value(owner) + u'|')) it = FSkinPanelNames.erase(it);
+    else ++it;
+  }
+  std::vector<TSkinPanel*> panels;
+  for (auto it = FSkinPanelList.rbegin(); it != FSkinPanelList.rend(); ++it)
+    if (SkinOwnerOf(*it) == owner) panels.push_back(*it);
+  std::erase_if(FSkinPopupPanelist, [&](TSkinPanel* p) { return std::find(panels.begin(), panels.end(), p) != panels.end(); });
+  for (TSkinPanel* p : panels) {
+    FSkinPanelList.erase(std::find(FSkinPanelList.begin(), FSkinPanelList.end(), p));
     p->SetVisible(false);
     delete p->Splitter;
     delete p;
   }
-  if (FSkinRoot) FSkinRoot->EnableAlign();
+  if (FSkinRoot && main) FSkinRoot->EnableAlign();
+  if (!main) {
+    FSkinWindows.remove(owner);
+    ++FSkinGeneration;
+    FOldSkinCtrl = nullptr;
+    return;
+  }
   FMainSkinBmpList.clear();
   FGroupPanelsShown.clear();
   // Messages already queued may name what went: they find nothing now.

@@ -18,6 +18,7 @@
 #include "controls/WebBrowser.h"
 #include <QTextBrowser>
 #include "platform/vcl/VideoPanel.h"
+#include "foundation/commands/ZuvConst.h"
 #include "foundation/files/DataFolder.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionKeys.h"
@@ -673,6 +674,63 @@ TEST_F(SkinFilesTest, ToolWindowLayoutsFollowTheKindOfMediaAndTheSkinCommands) {
   MainForm->ProcessSkinButtionMsg(4465, 0, nullptr);
   EXPECT_EQ(PlayListForm->FPlayListLeft, 40);
   EXPECT_EQ(ControlBoxForm->width(), 260);
+}
+
+// The playlist window's and the control box's layouts make their typed elements in those
+// windows, in the main window's lists; another layout or the window going takes them away, and
+// the main window's own skin reload leaves them.
+TEST_F(SkinFilesTest, ToolWindowLayoutsMakeTheirTypedElements) {
+  const QByteArray list =
+      "[INFO]\r\nPlayListLeft=13\r\n"
+      "[Bar]\r\nType=PANEL\r\nAlign=BOTTOM\r\nHeight=20\r\nImage=red.bmp\r\n"
+      "[Go]\r\nType=BUTTON\r\nParent=Bar\r\nCommand=PlayStopCmd\r\nLeft=2\r\nTop=2\r\nWidth=16\r\nHeight=16\r\nImage=yellow.bmp\r\n"
+      "[Vol]\r\nType=TRACKBAR\r\nCommand=TrackBarVolume\r\nLeft=30\r\nTop=30\r\nWidth=60\r\nHeight=10\r\n";
+  auto files = TestSkinFiles();
+  files.push_back({"VIDEOPLAYLIST.INI", list});
+  files.push_back({"Plain.ini", "[INFO]\r\nPlayListLeft=13\r\n"});
+  files.push_back({"ControlBox.ini", "[INFO]\r\nSkinWidth=422\r\n[Clock]\r\nType=LABEL\r\nCommand=LabelTime\r\n"
+                                     "Left=10\r\nTop=180\r\nWidth=100\r\nHeight=14\r\n"});
+  Package(QStringLiteral("tools.VOD"), files);
+  MainForm->FillSkinList();
+  MainForm->LoadMenuBitmapList(QStringLiteral("tools.VOD"));
+  const std::size_t mainButtons = MainForm->FSkinButtonList.size(), mainPanels = MainForm->FSkinPanelList.size();
+  PlayListForm->LoadSkin(QStringLiteral("tools.VOD"), QString());
+  ASSERT_EQ(MainForm->FSkinButtonList.size(), mainButtons + 1);
+  TSkinButton* go = MainForm->FSkinButtonList.back();
+  EXPECT_EQ(go->Tag, GetSkinCommandId(QStringLiteral("PlayStopCmd")));
+  ASSERT_TRUE(go->Parent());
+  EXPECT_EQ(go->Parent()->Name, QStringLiteral("_Skin_Bar")) << "the section's parent panel, not the main window's";
+  EXPECT_EQ(go->Parent()->Parent(), PlayListForm->SkinImage);
+  EXPECT_EQ(MainForm->FSkinPanelList.size(), mainPanels + 1);
+  // Drawn where the layout puts it: the bar along the bottom, the button on it.
+  PlayListForm->show();
+  PlayListForm->resize(300, 300);
+  PumpFor(100);
+  const QImage shot = PlayListForm->grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(150, 299 - 2)), QColor(255, 0, 0)) << "the bar";
+  EXPECT_EQ(QColor(shot.pixel(2 + 8, 300 - 20 + 2 + 8)), QColor(255, 255, 0)) << "the button on it";
+  ASSERT_FALSE(MainForm->FSkinTrackBarList.empty());
+  EXPECT_EQ(MainForm->FSkinTrackBarList.back()->Tag, 1) << "the volume bar";
+  // The main skin loaded again keeps the playlist's elements and rebuilds its own.
+  MainForm->FOldSkinName.clear();
+  MainForm->LoadMenuBitmapList(QStringLiteral("tools.VOD"));
+  EXPECT_EQ(MainForm->FSkinButtonList.size(), mainButtons + 1);
+  EXPECT_NE(std::find(MainForm->FSkinButtonList.begin(), MainForm->FSkinButtonList.end(), go), MainForm->FSkinButtonList.end());
+  // A layout without them takes them away.
+  MainForm->FOldURLString = QStringLiteral("Plain.ini");
+  MainForm->ProcessSkinButtionMsg(8561, 0, nullptr);
+  EXPECT_EQ(MainForm->FSkinButtonList.size(), mainButtons);
+  EXPECT_EQ(MainForm->FSkinPanelList.size(), mainPanels);
+
+  const std::size_t labels = MainForm->FSkinLabelList.size();
+  MainForm->MenuItem(QStringLiteral("ControlBoxMenu"))->Click();
+  ASSERT_NE(ControlBoxForm, nullptr);
+  ControlBoxForm->LoadSkin(QStringLiteral("tools.VOD"), QString());
+  ASSERT_EQ(MainForm->FSkinLabelList.size(), labels + 1);
+  EXPECT_EQ(MainForm->FSkinLabelList.back()->Parent(), ControlBoxForm->CtrlBox);
+  delete ControlBoxForm;
+  EXPECT_EQ(MainForm->FSkinLabelList.size(), labels) << "the box's label goes with the box";
+  MainForm->UpdateSkinControlStates();  // walks the lists: nothing of the box is left in them
 }
 
 // Album tabs: one per album, long names cut with their full name as tooltip, the shown album
