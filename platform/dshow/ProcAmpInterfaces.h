@@ -29,8 +29,16 @@ struct VMR9ProcAmpControlRange {
   float StepSize;
 };
 
+// The mixer's preferences: which kind of surface it mixes into (the render-target bits).
+constexpr DWORD MixerPref9_RenderTargetRGB = 0x1000, MixerPref9_RenderTargetYUV = 0x2000,
+                MixerPref9_RenderTargetMask = 0xFF000;
+
 struct IVMRMixerControl9 : IUnknown {
   static constexpr GUID iid = "{1A777EAA-47C8-4930-B2C9-8FEE1C1B0F3B}"_guid;
+  // With the RGB target every picture reaches the presenter as 32-bit RGB; with the YUV target in
+  // its own layout when the presenter takes it.
+  virtual HRESULT SetMixingPrefs(DWORD dwMixerPrefs) = 0;
+  virtual HRESULT GetMixingPrefs(DWORD* pdwMixerPrefs) = 0;
   // Stream 0 is the only one mixed here.
   virtual HRESULT SetProcAmpControl(DWORD dwStreamID, VMR9ProcAmpControl* lpClrControl) = 0;
   virtual HRESULT GetProcAmpControl(DWORD dwStreamID, VMR9ProcAmpControl* lpClrControl) = 0;

@@ -351,7 +351,13 @@ void TMainForm::ConfigureRenderless(IGraphBuilder*, IBaseFilter* Filter, std::un
       config9->SetNumberOfStreams(1);
       ForceRGB = false;
     }
-    (void)YUV;  // no YUV mixing target exists: the mixer always renders RGB here
+    if (YUV) {
+      if (auto mixer = QueryAs<IVMRMixerControl9>(Filter)) {
+        DWORD prefs = 0;
+        if (SUCCEEDED(mixer->GetMixingPrefs(&prefs))) mixer->SetMixingPrefs((prefs & 0xFFF00FFF) | MixerPref9_RenderTargetYUV);
+      }
+      ForceRGB = false;
+    }
   } else if (auto config = QueryAs<IVMRFilterConfig>(Filter)) {
     if (FAILED(config->SetRenderingMode(VMRMode_Renderless))) return;
     allocator = std::make_unique<TAllocator7>(hr, panel, VSync, Filter);

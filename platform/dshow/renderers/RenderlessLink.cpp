@@ -85,9 +85,20 @@ bool TRenderlessLink::HasPresenter() {
   return bool(FAllocator);
 }
 
+void TRenderlessLink::SetRGBTarget(bool rgb) {
+  std::lock_guard<std::mutex> g(FLock);
+  FRGBTarget = rgb;
+}
+
 HRESULT TRenderlessLink::Allocate(IVMRSurfaceAllocator9* allocator, DWORD_PTR user, const TVideoFrameFormat& fmt) {
-  // The frame's own layout first; an RGB surface (the renderer converts) when that is refused.
-  for (D3DFORMAT format : {surfaceFormatOf(fmt.subtype), D3DFMT_X8R8G8B8}) {
+  bool rgbOnly;
+  {
+    std::lock_guard<std::mutex> g(FLock);
+    rgbOnly = FRGBTarget;
+  }
+  // The frame's own layout first; an RGB surface (the renderer converts) when that is refused or
+  // the mixer mixes into RGB.
+  for (D3DFORMAT format : {rgbOnly ? D3DFMT_X8R8G8B8 : surfaceFormatOf(fmt.subtype), D3DFMT_X8R8G8B8}) {
     VMR9AllocationInfo info{};
     info.dwFlags = VMR9AllocFlag_OffscreenSurface;
     info.dwWidth = DWORD(fmt.width);
@@ -102,6 +113,7 @@ HRESULT TRenderlessLink::Allocate(IVMRSurfaceAllocator9* allocator, DWORD_PTR us
       std::lock_guard<std::mutex> g(FLock);
       FSurfaceFormat = format;
       FAllocatedFor = fmt;
+      FAllocatedRGB = rgbOnly;
       FAllocated = true;
       return S_OK;
     }
@@ -132,7 +144,7 @@ HRESULT TRenderlessLink::Render(const TVideoFrameFormat& fmt, const std::uint8_t
     user = FUserID;
     allocated = FAllocated;
     fresh = !FAllocated || FAllocatedFor.width != fmt.width || FAllocatedFor.height != fmt.height ||
-            FAllocatedFor.subtype != fmt.subtype;
+            FAllocatedFor.subtype != fmt.subtype || FAllocatedRGB != FRGBTarget;
   }
   if (!allocator || !presenter) return E_FAIL;
   if (length < fmt.FrameBytes()) return S_OK;  // a short frame is skipped

@@ -35,6 +35,8 @@ class TRenderlessLink final : public IVMRSurfaceAllocatorNotify9 {
   void StopPresenting();
   // The presenter's surfaces given back (the input disconnected).
   void Terminate();
+  // RGB surfaces only (the mixer's RGB target); the next frame makes the surfaces again.
+  void SetRGBTarget(bool rgb);
 
  private:
   HRESULT Allocate(IVMRSurfaceAllocator9* allocator, DWORD_PTR user, const TVideoFrameFormat& fmt);
@@ -48,4 +50,5 @@ class TRenderlessLink final : public IVMRSurfaceAllocatorNotify9 {
   bool FAllocated = false;
   TVideoFrameFormat FAllocatedFor;
   D3DFORMAT FSurfaceFormat = D3DFMT_UNKNOWN;
+  bool FRGBTarget = false, FAllocatedRGB = false;
 };

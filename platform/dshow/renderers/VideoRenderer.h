@@ -96,6 +96,8 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   HRESULT SetProcAmpControl(DWORD dwStreamID, VMR9ProcAmpControl* lpClrControl) override;
   HRESULT GetProcAmpControl(DWORD dwStreamID, VMR9ProcAmpControl* lpClrControl) override;
   HRESULT GetProcAmpControlRange(DWORD dwStreamID, VMR9ProcAmpControlRange* lpClrControl) override;
+  HRESULT SetMixingPrefs(DWORD dwMixerPrefs) override;
+  HRESULT GetMixingPrefs(DWORD* pdwMixerPrefs) override;
   HRESULT GetProcAmpRange(DWORD dwProperty, DXVA2_ValueRange* pPropRange) override;
   HRESULT GetProcAmpValues(DWORD dwFlags, DXVA2_ProcAmpValues* Values) override;
   HRESULT SetProcAmpValues(DWORD dwFlags, DXVA2_ProcAmpValues* pValues) override;
@@ -283,6 +285,7 @@ class TVideoRenderer : public TBCBaseVideoRenderer,
   std::atomic<int> FMixerPinCount{0};
   std::atomic<DWORD> FRenderingMode{VMR9Mode_Windowed};
   TRenderlessLink FRenderless{static_cast<IBaseFilter*>(this)};
+  DWORD FMixingPrefs = MixerPref9_RenderTargetYUV;
   std::mutex FProcAmpLock;
   TProcAmpValues FProcAmp;
   std::vector<std::uint8_t> FProcAmpFrame;  // the streaming thread's adjusted copy

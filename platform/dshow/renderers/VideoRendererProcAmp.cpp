@@ -62,6 +62,21 @@ HRESULT TVideoRenderer::GetProcAmpControlRange(DWORD dwStreamID, VMR9ProcAmpCont
   return ProcAmpRange(r->dwProperty, r->MinValue, r->MaxValue, r->DefaultValue, r->StepSize) ? S_OK : E_INVALIDARG;
 }
 
+// This mixer hands each picture on in its own layout unless told to mix into RGB.
+HRESULT TVideoRenderer::SetMixingPrefs(DWORD prefs) {
+  const DWORD target = prefs & MixerPref9_RenderTargetMask;
+  if (target != MixerPref9_RenderTargetRGB && target != MixerPref9_RenderTargetYUV) return E_INVALIDARG;
+  FMixingPrefs = prefs;
+  FRenderless.SetRGBTarget(target == MixerPref9_RenderTargetRGB);
+  return S_OK;
+}
+
+HRESULT TVideoRenderer::GetMixingPrefs(DWORD* prefs) {
+  if (!prefs) return E_POINTER;
+  *prefs = FMixingPrefs;
+  return S_OK;
+}
+
 HRESULT TVideoRenderer::GetProcAmpRange(DWORD dwProperty, DXVA2_ValueRange* r) {
   if (!r) return E_POINTER;
   float min = 0, max = 0, def = 0, step = 0;
