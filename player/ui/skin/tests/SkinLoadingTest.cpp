@@ -711,11 +711,23 @@ TEST_F(SkinFilesTest, ToolWindowLayoutsMakeTheirTypedElements) {
   EXPECT_EQ(QColor(shot.pixel(2 + 8, 300 - 20 + 2 + 8)), QColor(255, 255, 0)) << "the button on it";
   ASSERT_FALSE(MainForm->FSkinTrackBarList.empty());
   EXPECT_EQ(MainForm->FSkinTrackBarList.back()->Tag, 1) << "the volume bar";
-  // The main skin loaded again keeps the playlist's elements and rebuilds its own.
+  // The main skin loaded again rebuilds its own and the playlist's, each once, each in its window.
   MainForm->FOldSkinName.clear();
   MainForm->LoadMenuBitmapList(QStringLiteral("tools.VOD"));
   EXPECT_EQ(MainForm->FSkinButtonList.size(), mainButtons + 1);
-  EXPECT_NE(std::find(MainForm->FSkinButtonList.begin(), MainForm->FSkinButtonList.end(), go), MainForm->FSkinButtonList.end());
+  const auto inPlaylist = std::count_if(MainForm->FSkinButtonList.begin(), MainForm->FSkinButtonList.end(), [](TSkinButton* b) {
+    return b->Name == QStringLiteral("_SkinBtn_Go") && b->Parent() && b->Parent()->Parent() == PlayListForm->SkinImage;
+  });
+  EXPECT_EQ(inPlaylist, 1);
+  // Freeing the main window's controls leaves the playlist's.
+  TSkinButton* kept = nullptr;
+  for (TSkinButton* b : MainForm->FSkinButtonList)
+    if (b->Name == QStringLiteral("_SkinBtn_Go")) kept = b;
+  MainForm->SkinObjSync();
+  EXPECT_EQ(MainForm->FSkinButtonList, std::vector<TSkinButton*>{kept});
+  EXPECT_EQ(MainForm->FSkinPanelList.size(), 1u);
+  MainForm->FOldSkinName.clear();
+  MainForm->LoadMenuBitmapList(QStringLiteral("tools.VOD"));
   // A layout without them takes them away.
   MainForm->FOldURLString = QStringLiteral("Plain.ini");
   MainForm->ProcessSkinButtionMsg(8561, 0, nullptr);
