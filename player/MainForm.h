@@ -752,8 +752,9 @@ class TMainForm : public QWidget,
     TWinControl* root = nullptr;
     QString name;
   } FSkinTarget;
-  // The other windows holding skinned controls, with their names.
+  // The other windows holding skinned controls, with their names, and the roots they were made below.
   QHash<QWidget*, QString> FSkinWindows;
+  QHash<TWinControl*, QWidget*> FSkinRoots;
   QByteArray SkinFile(const QString& skin, const QString& name) override;
   void LocalTextEffect(const QString& text) override { LocalTextEffect(text, false, false); }
   QStringList SelectMovieFiles(const QString& initialFile) override;

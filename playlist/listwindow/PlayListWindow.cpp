@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include "controls/SkinButton.h"
+#include "controls/SkinLayoutSections.h"
 #include "controls/SkinExtent.h"
 #include "controls/SkinFrame.h"
 #include "controls/SkinPanel.h"
@@ -229,17 +230,11 @@ void TPlayListForm::LoadSkin(const QString& Skin, const QString& ini) {
     FPLScrollLeft = file.ReadInteger(info, QStringLiteral("PLScrollLeft"), 15);
     FPLScrollBottom = file.ReadInteger(info, QStringLiteral("PLScrollBottom"), 35);
     FAlbumListMargin = file.ReadInteger(info, QStringLiteral("AlbumListMargin"), 0);
-    // Sections without a type show or hide the window's own components.
-    QStringList sections;
-    file.ReadSections(sections);
-    for (const QString& section : sections) {
-      if (section.compare(info, Qt::CaseInsensitive) == 0 || !file.ReadString(section, QStringLiteral("Type"), QString()).isEmpty())
-        continue;
-      const bool visible = file.ReadBool(section, QStringLiteral("Visible"), true);
+    ForEachVisibilitySection(file, [this](const QString& section, bool visible) {
       for (TControl* c : SkinControls())
         if (c->Name.compare(section, Qt::CaseInsensitive) == 0) c->SetVisible(visible);
       if (section.compare(QStringLiteral("AlbumPanel"), Qt::CaseInsensitive) == 0) AlbumPanel->SetVisible(visible);
-    }
+    });
     FHost->LoadSkinElements(this, SkinImage, objectName(), file, Skin);
   } else {
     FHost->ReleaseSkinElements(this);

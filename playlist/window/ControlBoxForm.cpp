@@ -9,6 +9,7 @@
 #include "controls/DropDownCombo.h"
 #include "controls/ImageSlider.h"
 #include "controls/PageControlEx.h"
+#include "controls/SkinLayoutSections.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinFrame.h"
 #include "controls/SkinImage.h"
@@ -433,19 +434,13 @@ void TControlBoxForm::LoadSkin(const QString& Skin, const QString& ini) {
     if (file.ValueExists(info, QStringLiteral("UseInactiveMode")))
       FUseInactiveMode = file.ReadBool(info, QStringLiteral("UseInactiveMode"), false);
     resize(file.ReadInteger(info, QStringLiteral("SkinWidth"), kWidth), file.ReadInteger(info, QStringLiteral("SkinHeight"), kHeight));
-    // Sections without a type show or hide the window's own components.
-    QStringList sections;
-    file.ReadSections(sections);
-    for (const QString& section : sections) {
-      if (section.compare(info, Qt::CaseInsensitive) == 0 || !file.ReadString(section, QStringLiteral("Type"), QString()).isEmpty())
-        continue;
-      const bool visible = file.ReadBool(section, QStringLiteral("Visible"), true);
+    ForEachVisibilitySection(file, [this](const QString& section, bool visible) {
       if (section.compare(CB_MenuButton->Name, Qt::CaseInsensitive) == 0) CB_MenuButton->SetVisible(visible);
       else if (section.compare(CB_CloseButton->Name, Qt::CaseInsensitive) == 0) CB_CloseButton->SetVisible(visible);
       else
         for (QWidget* w : findChildren<QWidget*>())
           if (w->objectName().compare(section, Qt::CaseInsensitive) == 0) w->setVisible(visible);
-    }
+    });
     FHost->LoadSkinElements(this, CtrlBox, objectName(), file, Skin);
   } else {
     FHost->ReleaseSkinElements(this);

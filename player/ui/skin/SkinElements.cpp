@@ -140,6 +140,7 @@ void TMainForm::LoadSkinElements(QWidget* window, TWinControl* root, const QStri
   if (!window || !root) return;
   ReleaseSkinElements(window);
   FSkinWindows.insert(window, windowName);
+  FSkinRoots.insert(root, window);
   const TSkinTarget saved = FSkinTarget;
   FSkinTarget = {window, root, windowName};
   QStringList names;

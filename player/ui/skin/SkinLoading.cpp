@@ -1,5 +1,7 @@
 // Loading a skin definition into the main window: the INI by the kind of media, the element
 // sections in file order, the panels' order and the window's size afterwards.
+#include <algorithm>
+#include <unordered_set>
 #include "controls/SkinAudioVisual.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinLabel.h"
@@ -83,36 +85,37 @@ void TMainForm::CenterSkinPanels() {
   }
 }
 
-// The window a skinned control was made for: one of the other skinned windows it lies in, else
-// the main window.
+// The window a skinned control was made for: the other skinned window whose root it lies
+// below, else the main window.
 QWidget* TMainForm::SkinOwnerOf(TControl* control) {
-  TWinControl* w = dynamic_cast<TWinControl*>(control);
-  if (!w) w = control->Parent();
-  QWidget* handle = w ? w->Handle() : nullptr;
-  QWidget* top = handle ? handle->window() : nullptr;
-  return top && FSkinWindows.contains(top) ? top : this;
+  for (TControl* c = control; c; c = c->Parent())
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (const auto it = FSkinRoots.constFind(w); it != FSkinRoots.cend()) return *it;
+  return this;
 }
 
 void TMainForm::SkinObjSync(QWidget* owner) {
   if (!owner) owner = this;
   const bool main = owner == this;
   std::lock_guard<TBCCritSec> lock(FAudioLock);
+  // With no other window skinned, every control is the main window's.
+  auto owned = [&](TControl* c) { return FSkinWindows.isEmpty() ? main : SkinOwnerOf(c) == owner; };
   // Time labels keep the display the user switched them to.
   {
     TOptionAreaKey key;
     const bool open = key.Open(true);
     for (TSkinLabel* label : FSkinLabelList)
-      if (open && !label->TagString.isEmpty() && SkinOwnerOf(label) == owner) key.WriteInteger(label->TagString, label->Tag);
+      if (open && !label->TagString.isEmpty() && owned(label)) key.WriteInteger(label->TagString, label->Tag);
   }
+  // The owner's entries leave the list first, then go, last made first.
   auto drop = [&](auto& list) {
     // Deleting through an incomplete type would skip the destructor.
     static_assert(sizeof(std::remove_pointer_t<typename std::decay_t<decltype(list)>::value_type>) > 0);
     using TItem = typename std::decay_t<decltype(list)>::value_type;
-    std::vector<TItem> going;
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-      if (SkinOwnerOf(*it) == owner) going.push_back(*it);
-    std::erase_if(list, [&](TItem i) { return std::find(going.begin(), going.end(), i) != going.end(); });
-    for (TItem i : going) delete i;
+    const auto mid = std::stable_partition(list.begin(), list.end(), [&](TItem i) { return !owned(i); });
+    std::vector<TItem> going(mid, list.end());
+    list.erase(mid, list.end());
+    for (auto it = going.rbegin(); it != going.rend(); ++it) delete *it;
   };
   drop(FSkinSliderList);
   drop(FSkinTrackBarList);
@@ -127,7 +130,7 @@ void TMainForm::SkinObjSync(QWidget* owner) {
     TOptionAreaKey key;
     if (key.Open(true))
       for (auto it = FVisualList.rbegin(); it != FVisualList.rend(); ++it)
-        if ((*it)->VisType() < 7 && SkinOwnerOf(*it) == owner) key.WriteInteger(QStringLiteral("AudioVisualType"), (*it)->VisType());
+        if ((*it)->VisType() < 7 && owned(*it)) key.WriteInteger(QStringLiteral("AudioVisualType"), (*it)->VisType());
   }
   drop(FVisualList);
   drop(FSkinAlbumList);
@@ -142,12 +145,13 @@ void TMainForm::SkinObjSync(QWidget* owner) {
     if (main ? !other : it.key().startsWith(FSkinWindows.value(owner) + u'|')) it = FSkinPanelNames.erase(it);
     else ++it;
   }
-  std::vector<TSkinPanel*> panels;
-  for (auto it = FSkinPanelList.rbegin(); it != FSkinPanelList.rend(); ++it)
-    if (SkinOwnerOf(*it) == owner) panels.push_back(*it);
-  std::erase_if(FSkinPopupPanelist, [&](TSkinPanel* p) { return std::find(panels.begin(), panels.end(), p) != panels.end(); });
-  for (TSkinPanel* p : panels) {
-    FSkinPanelList.erase(std::find(FSkinPanelList.begin(), FSkinPanelList.end(), p));
+  const auto mid = std::stable_partition(FSkinPanelList.begin(), FSkinPanelList.end(), [&](TSkinPanel* p) { return !owned(p); });
+  std::vector<TSkinPanel*> panels(mid, FSkinPanelList.end());
+  FSkinPanelList.erase(mid, FSkinPanelList.end());
+  const std::unordered_set<TSkinPanel*> going(panels.begin(), panels.end());
+  std::erase_if(FSkinPopupPanelist, [&](TSkinPanel* p) { return going.count(p) != 0; });
+  for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
+    TSkinPanel* p = *it;
     p->SetVisible(false);
     delete p->Splitter;
     delete p;
@@ -155,6 +159,7 @@ void TMainForm::SkinObjSync(QWidget* owner) {
   if (FSkinRoot && main) FSkinRoot->EnableAlign();
   if (!main) {
     FSkinWindows.remove(owner);
+    for (auto it = FSkinRoots.begin(); it != FSkinRoots.end();) it = *it == owner ? FSkinRoots.erase(it) : std::next(it);
     ++FSkinGeneration;
     FOldSkinCtrl = nullptr;
     return;

@@ -93,6 +93,6 @@ TAboutForm::TAboutForm(QWidget* owner, const QString& languageIniName, bool kore
   buttons->addWidget(TntButton1);
   layout->addLayout(buttons);
   connect(TntButton1, &QPushButton::clicked, this, &QDialog::reject);
-  // No update check exists yet: its button stays hidden.
+  // No update check exists: its button stays hidden.
   TntButton2->setVisible(false);
 }
