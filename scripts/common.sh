@@ -40,7 +40,7 @@ sanitizer_tests() {
                  zuv_sources_disc_tests zuv_sources_streampass_tests zuv_platform_dshow_dvd_tests
                  zuv_sources_tv_tests zuv_sources_engines_flash_tests zuv_sources_engines_quicktime_tests
                  zuv_platform_dshow_mpeg2demux_tests zuv_platform_dshow_capture_tests zuv_capture_tests zuv_sources_engines_realmedia_tests
-                 zuv_sources_engines_mplayer_tests zuv_platform_dvdcheck_tests zuv_sources_url_tests zuv_outside_subutils_tests
+                 zuv_sources_engines_mplayer_tests zuv_platform_dvdcheck_tests zuv_sources_url_tests zuv_outside_subutils_tests zuv_outside_pproc_tests
                  zuv_platform_dshow_filters_tests)
   for kind in ${ZUV_SANITIZERS-address}; do
     dir=$top/build-sanitize-$kind

@@ -49,11 +49,15 @@ void nicDering(std::uint8_t* plane, std::int32_t stride, std::int32_t width, std
     pass.RunPlane(plane, stride, width, height, "dr:y", qp, qpStride);
     return;
   }
-  // A chroma plane's 16x16 blocks span two macroblocks each way.
+  // A chroma plane's 16x16 blocks span two macroblocks each way; the table has the luma
+  // picture's macroblocks only.
   const int cols = (width + 15) / 16, rows = (height + 15) / 16;
+  const int lumaCols = (width * 2 + 15) / 16, lumaRows = (height * 2 + 15) / 16;
   std::vector<std::int8_t> table(std::size_t(cols) * std::size_t(rows));
   for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < cols; ++x) table[std::size_t(y * cols + x)] = qp[std::ptrdiff_t(2 * y) * qpStride + 2 * x];
+    for (int x = 0; x < cols; ++x)
+      table[std::size_t(y * cols + x)] =
+          qp[std::ptrdiff_t(std::min(2 * y, lumaRows - 1)) * qpStride + std::min(2 * x, lumaCols - 1)];
   pass.RunPlane(plane, stride, width, height, "dr:y", table.data(), cols);
 }
 

@@ -198,7 +198,7 @@ void TVideoEffectChain::motionCompensatedDeinterlace(PYV12Image oldImg, PYV12Ima
   TPostProcessor* b = FCtx.binding;
   const TVideoFilterSnapshot& o = FOptions;
   const int w = newImg->Width, h = newImg->Height;
-  const std::size_t luma = std::size_t(w) * std::size_t(h);
+  const std::size_t luma = std::size_t(w) * std::size_t(h), chroma = std::size_t(w / 2) * std::size_t(h / 2);
   // Made again when its settings or the picture size change; the history starts black.
   if (!b->FTomsMoComp || b->FOldTomsMoSearchF != o.TomsMoSearchF || b->FOldTomsMoVertF != o.TomsMoVertF ||
       b->FTomsY.size() != luma) {
@@ -213,8 +213,8 @@ void TVideoEffectChain::motionCompensatedDeinterlace(PYV12Image oldImg, PYV12Ima
     });
     b->FOldTomsMoSearchF = o.TomsMoSearchF, b->FOldTomsMoVertF = o.TomsMoVertF;
     b->FTomsY.assign(luma, 0);
-    b->FTomsU.assign(luma / 4, 128);
-    b->FTomsV.assign(luma / 4, 128);
+    b->FTomsU.assign(chroma, 128);
+    b->FTomsV.assign(chroma, 128);
     b->FTomsFrame = 0;
   }
   if (!b->FTomsMoComp || !b->FTomsMoInited) return;
@@ -225,8 +225,8 @@ void TVideoEffectChain::motionCompensatedDeinterlace(PYV12Image oldImg, PYV12Ima
   GuardedOutsideCall([&] { b->FTomsMoComp->ProcessFrame(b->FTomsFrame, 1, src, dst, history); });
   ++b->FTomsFrame;
   std::memcpy(b->FTomsY.data(), src[0], luma);
-  std::memcpy(b->FTomsU.data(), src[1], luma / 4);
-  std::memcpy(b->FTomsV.data(), src[2], luma / 4);
+  std::memcpy(b->FTomsU.data(), src[1], chroma);
+  std::memcpy(b->FTomsV.data(), src[2], chroma);
 }
 
 void TVideoEffectChain::deinterlace(PYV12Image oldImg, PYV12Image newImg) {
