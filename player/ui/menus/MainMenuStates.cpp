@@ -29,12 +29,6 @@ void MarkChild(TMenuItem* menu, int position) {
   if (position >= 0 && position < menu->Count()) menu->Items(position)->Checked = true;
 }
 
-// Marks one of a run of consecutive radio children starting at first.
-void MarkInRun(TMenuItem* menu, int first, int count, int value) {
-  if (!menu) return;
-  for (int i = 0; i < count && first + i < menu->Count(); ++i) menu->Items(first + i)->Checked = i == value;
-}
-
 }  // namespace
 
 void TMainForm::ApplyMenuStates(bool full) {

@@ -14,6 +14,12 @@ inline void CheckAlone(TMenuItem* item) {
     for (int i = 0; i < parent->Count(); ++i) parent->Items(i)->Checked = parent->Items(i) == item;
 }
 
+// Marks one of a run of consecutive radio children starting at first.
+inline void MarkInRun(TMenuItem* menu, int first, int count, int value) {
+  if (!menu) return;
+  for (int i = 0; i < count && first + i < menu->Count(); ++i) menu->Items(first + i)->Checked = i == value;
+}
+
 class TMainMenuTree {
  public:
   using THandler = std::function<void(const QString& handler, TMenuItem* item)>;

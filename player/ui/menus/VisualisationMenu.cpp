@@ -45,7 +45,7 @@ void TMainForm::BuildVisualisationMenu(TMenuItem* vis) {
   RemoveGeneratedItems(vis, s + kStaticItems);
 
   // The five screens, then the previous and next effect while the sound drives the picture.
-  for (int i = 0; i < 5 && s + 3 + i < vis->Count(); ++i) vis->Items(s + 3 + i)->Checked = i == AudioVisScreen;
+  MarkInRun(vis, s + 3, 5, AudioVisScreen);
   const bool soundVideo = (AudioVisScreen == 0 || AudioVisScreen == 3) && FMediaAudioTrans && FMediaAudioTrans->FVideoSource;
   for (const char* name : {"N143", "N171", "N172"})
     if (TMenuItem* step = MenuItem(QString::fromLatin1(name))) step->Visible = step->Enabled = soundVideo;
