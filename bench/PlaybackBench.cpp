@@ -1,7 +1,7 @@
 // The whole player on files made by the ffmpeg tool here, beside mpv on the same files:
-// - real time: the CPU time of 10 s of 1080p30 H.264/AAC played in the player's own window on an
-//   X display (the null sound sink), beside `mpv --no-config --vo=x11 --ao=null --length=10
-//   --geometry=750x630`, the player's window size;
+// - real time: the CPU time and peak memory of 10 s of 1080p30 H.264/AAC, MPEG-2 in a VOB and VP9
+//   played in the player's own window on an X display (the null sound sink), beside `mpv
+//   --no-config --vo=x11 --ao=null --length=10 --geometry=750x630`, the player's window size;
 // - first frame: from the program's start to its first picture (offscreen, from the frame log),
 //   for the same picture in each container, beside the wall time of `mpv --no-config --vo=null
 //   --ao=null --frames=1`;
@@ -140,21 +140,35 @@ int main(int argc, char** argv) {
   }
   unsetenv("QT_QPA_PLATFORM");
   unsetenv("ZUV_VIDEO_FRAME_DIR");  // no frame log while the CPU time counts
-  std::vector<double> oursCpu, mpvCpu;
-  for (int i = 0; i < runs; ++i) {
-    const benchchild::TChildRun r = benchchild::runProcess({player.program.toStdString(), media[0].toStdString()}, true);
-    if (!r.ok) {
-      std::fprintf(stderr, "the player failed\n");
-      break;
+  // 1080p H.264, the VOB and VP9 in the player's window: CPU time and peak memory beside mpv's.
+  const QString vp9 = dir.filePath(QStringLiteral("hd.webm"));
+  const bool haveVp9 = benchchild::runProcess({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i",
+                                               "testsrc2=size=1920x1080:rate=30:duration=10", "-c:v", "libvpx-vp9",
+                                               "-deadline", "realtime", "-cpu-used", "8", "-b:v", "8M", "-row-mt", "1",
+                                               vp9.toStdString()},
+                                              true)
+                           .ok;
+  struct TRealTime {
+    const char* name;
+    QString file;
+    std::vector<double> cpu, mpvCpu, peak, mpvPeak;
+  };
+  std::vector<TRealTime> realTime = {{"1080p30 H.264/AAC (MP4)", media[0], {}, {}, {}, {}},
+                                     {"1080p30 MPEG-2/MP2 (VOB)", media[3], {}, {}, {}, {}}};
+  if (haveVp9) realTime.push_back({"1080p30 VP9 (WebM)", vp9, {}, {}, {}, {}});
+  for (TRealTime& t : realTime)
+    for (int i = 0; i < runs; ++i) {
+      const benchchild::TChildRun r = benchchild::runProcess({player.program.toStdString(), t.file.toStdString()}, true);
+      if (!r.ok) {
+        std::fprintf(stderr, "the player failed on %s\n", t.name);
+        break;
+      }
+      t.cpu.push_back(r.cpu), t.peak.push_back(double(r.peakKb));
+      if (!haveMpv) continue;
+      const benchchild::TChildRun m = benchchild::runProcess(
+          {"mpv", "--no-config", "--vo=x11", "--ao=null", "--length=10", "--geometry=750x630", t.file.toStdString()}, true);
+      if (m.ok) t.mpvCpu.push_back(m.cpu), t.mpvPeak.push_back(double(m.peakKb));
     }
-    oursCpu.push_back(r.cpu);
-    if (!haveMpv) continue;
-    const benchchild::TChildRun m =
-        benchchild::runProcess({"mpv", "--no-config", "--vo=x11", "--ao=null", "--length=10", "--geometry=750x630",
-                                media[0].toStdString()},
-                               true);
-    if (m.ok) mpvCpu.push_back(m.cpu);
-  }
   // 4K in the window and full screen: the picture keeps its clock, no lag growing.
   std::printf("\n10 s of 4K30 in the window, median of %d runs: how far the last picture trails (s), CPU s\n", runs);
   std::printf("%-30s %10s %10s %10s\n", "", "trail", "CPU", "mpv CPU");
@@ -208,11 +222,23 @@ int main(int argc, char** argv) {
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
   }
-  if (oursCpu.empty()) return 1;
-  std::printf("\n10 s of 1080p30 H.264/AAC in a 750x630 window, CPU s, median of %d runs\n", runs);
-  std::printf("%-36s %10.3f\n", "Rerudoza (null sound sink)", median(oursCpu));
-  if (mpvCpu.empty()) return 0;
-  std::printf("%-36s %10.3f\n", "mpv --vo=x11 --ao=null", median(mpvCpu));
-  std::printf("%-36s %10.2f   (target: at most 0.8)\n", "ratio", median(oursCpu) / median(mpvCpu));
-  return 0;
+  std::printf("\n10 s in a 750x630 window, median of %d runs: CPU s and peak memory MB (null sound sink)\n", runs);
+  std::printf("%-28s %8s %8s %7s %8s %8s %7s\n", "", "CPU", "mpv", "ratio", "memory", "mpv", "ratio");
+  bool any = false;
+  for (const TRealTime& t : realTime) {
+    if (t.cpu.empty()) {
+      std::printf("%-28s %8s\n", t.name, "failed");
+      continue;
+    }
+    any = true;
+    std::printf("%-28s %8.2f", t.name, median(t.cpu));
+    if (t.mpvCpu.empty()) {
+      std::printf(" %8s %7s %8.0f\n", "-", "-", median(t.peak) / 1024);
+      continue;
+    }
+    std::printf(" %8.2f %7.2f %8.0f %8.0f %7.2f   (targets: CPU at most 1.0, memory at most 1.2)\n", median(t.mpvCpu),
+                median(t.cpu) / median(t.mpvCpu), median(t.peak) / 1024, median(t.mpvPeak) / 1024,
+                median(t.peak) / median(t.mpvPeak));
+  }
+  return any ? 0 : 1;
 }

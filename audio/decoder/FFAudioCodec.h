@@ -13,6 +13,7 @@
 #include "codecs/audio/BaseAudioCodec.h"
 #include "platform/dshow/BCTransform.h"
 #include "platform/dshow/FormatBlocks.h"
+#include "platform/win32/UninitialisedAllocator.h"
 
 class TAudioMemAllocator;
 class TLibAVCodecAudio;
@@ -74,7 +75,9 @@ class TFFAudioCodec : public TBCTransformFilter, public IAudioDelever, public IZ
   // Where the source says the sound ends (output times), asked at the first sample of a segment.
   REFERENCE_TIME FSoundEnd = -1;
   bool FSoundEndAsked = false;
-  std::vector<std::uint8_t> FDecode;  // decode buffer; FRemainLen bytes carried over at its start
+  // Decode buffer; FRemainLen bytes carried over at its start. Written before it is read, so its
+  // worst-case size costs memory only as far as the decoder fills it.
+  std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>> FDecode;
   int FRemainLen = 0;
   std::vector<std::uint8_t> FMemStream;  // bitstream accumulator
   bool FClearMemory = false;

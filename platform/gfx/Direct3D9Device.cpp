@@ -10,6 +10,7 @@
 #include "platform/gfx/Direct3D9GL.h"
 #include "platform/gfx/Direct3D9DeviceBase.h"
 #include "platform/gfx/PresentTarget.h"
+#include "platform/gfx/YuvScaler.h"
 
 using namespace d3d9impl;
 
@@ -100,6 +101,11 @@ HRESULT TDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT 
   const int left = std::max(0, int(std::ceil(q.x0 - 0.5f))), right = std::min(int(target->Width()), int(std::ceil(q.x1 - 0.5f)));
   const int top = std::max(0, int(std::ceil(q.y0 - 0.5f))), bottom = std::min(int(target->Height()), int(std::ceil(q.y1 - 0.5f)));
   if (right <= left || bottom <= top) return S_OK;
+  // The video: a YUV picture scaled and converted in one pass, straight into the target.
+  QRect onTarget, inTexture;
+  if (!blend && (tex->Pending() || IsPlanar(tex->Format()) || IsPackedYUV(tex->Format())) &&
+      QuadRects(q, *tex, onTarget, inTexture) && ScaleYuvInto(*tex, inTexture, *target, onTarget, linear))
+    return S_OK;
   const TAxis cols = sampleAxis(left, right, q.x0, q.x1, q.u0, q.u1, int(tex->Width()), linear);
   const TAxis rows = sampleAxis(top, bottom, q.y0, q.y1, q.v0, q.v1, int(tex->Height()), linear);
   const std::uint8_t* texels = tex->ReadBits();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include "platform/gfx/YuvScaler.h"
 
 namespace d3d9impl {
 
@@ -20,6 +21,21 @@ bool ReadQuad(DWORD type, UINT count, const void* data, UINT stride, TQuad& q) {
     if (v[0] >= q.x1 && v[1] >= q.y1) q.u1 = v[4], q.v1 = v[5];
     q.x0 = std::min(q.x0, v[0]), q.y0 = std::min(q.y0, v[1]), q.x1 = std::max(q.x1, v[0]), q.y1 = std::max(q.y1, v[1]);
   }
+  return true;
+}
+
+bool QuadRects(const TQuad& q, const TSurface& tex, QRect& target, QRect& texels) {
+  const auto whole = [](float v, int& out) {
+    out = int(std::lround(v));
+    return std::abs(v - float(out)) < 1e-3f;
+  };
+  int x0, y0, x1, y1, u0, v0, u1, v1;
+  const float w = float(tex.Width()), h = float(tex.Height());
+  if (!whole(q.x0, x0) || !whole(q.y0, y0) || !whole(q.x1, x1) || !whole(q.y1, y1) || !whole(q.u0 * w, u0) ||
+      !whole(q.v0 * h, v0) || !whole(q.u1 * w, u1) || !whole(q.v1 * h, v1) || x1 <= x0 || y1 <= y0 || u1 <= u0 || v1 <= v0)
+    return false;
+  target = QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+  texels = QRect(QPoint(u0, v0), QPoint(u1 - 1, v1 - 1));
   return true;
 }
 
@@ -289,6 +305,15 @@ HRESULT StretchMemory(TSurface* s, const QRect& sr, TSurface* d, const QRect& dr
     return S_OK;
   }
   if (FormatBytes(d->Format()) != 4) return D3DERR_INVALIDCALL;
+  // A whole YUV picture for an RGB surface of its size is kept as it came: the draw that shows
+  // the surface converts it at the size it is shown at, and the CPU only if it reads it.
+  const QRect all(0, 0, int(s->Width()), int(s->Height()));
+  if ((IsPlanar(s->Format()) || IsPackedYUV(s->Format())) && sr == all && dr == all && d->Width() == s->Width() &&
+      d->Height() == s->Height()) {
+    d->HoldPending(*s);
+    return S_OK;
+  }
+  if (ScaleYuvInto(*s, sr, *d, dr, linear)) return S_OK;
   QImage picture = s->ToImage(sr);
   if (picture.size() != dr.size()) picture = StretchPicture(picture, dr.size(), linear);
   const QRect clipped = dr.intersected(QRect(0, 0, int(d->Width()), int(d->Height())));

@@ -16,6 +16,10 @@ struct TQuad {
 // False for anything but a fan of two triangles of (x, y, z, rhw, u, v) vertices.
 bool ReadQuad(DWORD type, UINT count, const void* data, UINT stride, TQuad& quad);
 
+// A quad on whole pixels that samples whole texels of tex: its rectangles on the target and in
+// the texture. False for a quad off the pixel grid.
+bool QuadRects(const TQuad& quad, const TSurface& tex, QRect& target, QRect& texels);
+
 // A picture stretched on the calling thread: nearest texel, or bilinear between texel centres.
 QImage StretchPicture(const QImage& src, QSize size, bool linear);
 

@@ -1,5 +1,7 @@
 #include "platform/gfx/Direct3D9GL.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -29,13 +31,13 @@ void main() {
   uv = coord;
 })";
 
-// kind 0: RGBA (B, G, R, A bytes uploaded as BGRA); 1: planar Y, U, V; 2: Y and interleaved UV;
-// 3: packed 4:2:2 (texels of two pixels; order Y0 U Y1 V, U Y0 V Y1 or Y0 V Y1 U).
-const char* kFragment = R"(#version 120
+// KIND 0: RGBA (B, G, R, A bytes uploaded as BGRA); 1: planar Y, U, V; 2: Y and interleaved UV;
+// 3: packed 4:2:2 (texels of two pixels; order Y0 U Y1 V, U Y0 V Y1 or Y0 V Y1 U). One program per
+// kind: the software rasteriser shades every pixel, and a branch less per pixel is worth it.
+const char* kFragment = R"(
 uniform sampler2D s0;
 uniform sampler2D s1;
 uniform sampler2D s2;
-uniform int kind;
 uniform int packing;
 uniform float width;
 uniform int alphaMode;   // 0 opaque video, 1 alpha as it is, 2 alpha times the factor
@@ -49,26 +51,28 @@ vec3 yuv(float y, float u, float v) {
 }
 void main() {
   vec4 c;
-  if (kind == 0) {
-    c = texture2D(s0, uv);
-  } else if (kind == 1) {
-    c = vec4(yuv(texture2D(s0, uv).r, texture2D(s1, uv).r, texture2D(s2, uv).r), 1.0);
-  } else if (kind == 2) {
-    vec2 uvp = texture2D(s1, uv).ra;
-    c = vec4(yuv(texture2D(s0, uv).r, uvp.x, uvp.y), 1.0);
-  } else {
-    vec4 t = texture2D(s0, uv);
-    bool second = fract(uv.x * width * 0.5) >= 0.5;
-    float y, u, v;
-    if (packing == 1) { y = second ? t.a : t.g; u = t.r; v = t.b; }
-    else if (packing == 2) { y = second ? t.b : t.r; u = t.a; v = t.g; }
-    else { y = second ? t.b : t.r; u = t.g; v = t.a; }
-    c = vec4(yuv(y, u, v), 1.0);
-  }
+#if KIND == 0
+  c = texture2D(s0, uv);
+#elif KIND == 1
+  c = vec4(yuv(texture2D(s0, uv).r, texture2D(s1, uv).r, texture2D(s2, uv).r), 1.0);
+#elif KIND == 2
+  vec2 uvp = texture2D(s1, uv).ra;
+  c = vec4(yuv(texture2D(s0, uv).r, uvp.x, uvp.y), 1.0);
+#else
+  vec4 t = texture2D(s0, uv);
+  bool second = fract(uv.x * width * 0.5) >= 0.5;
+  float y, u, v;
+  if (packing == 1) { y = second ? t.a : t.g; u = t.r; v = t.b; }
+  else if (packing == 2) { y = second ? t.b : t.r; u = t.a; v = t.g; }
+  else { y = second ? t.b : t.r; u = t.g; v = t.a; }
+  c = vec4(yuv(y, u, v), 1.0);
+#endif
   if (alphaMode == 0) c.a = 1.0;
   if (alphaMode == 2) c.a = c.a * factor;
   gl_FragColor = c;
 })";
+
+constexpr int kKinds = 4;
 
 class TGLDevice final : public TDeviceBase {
  public:
@@ -90,7 +94,7 @@ class TGLDevice final : public TDeviceBase {
     if (!FThread) return;
     FShaders.reset();
     FThread->Call([&] {
-      FProgram.reset();
+      for (auto& program : FPrograms) program.reset();
       FFbo.reset();
       if (FContext && FContext->isValid()) FContext->doneCurrent();
       FContext.reset();
@@ -135,10 +139,14 @@ class TGLDevice final : public TDeviceBase {
     if (!FContext->makeCurrent(FSurface.get())) return false;
     FGL = FContext->extraFunctions();
     FFbo = std::make_unique<QOpenGLFramebufferObject>(int(w), int(h));
-    FProgram = std::make_unique<QOpenGLShaderProgram>();
-    if (!FProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertex) ||
-        !FProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragment) || !FProgram->link())
-      return false;
+    for (int kind = 0; kind < kKinds; ++kind) {
+      auto& program = FPrograms[std::size_t(kind)];
+      program = std::make_unique<QOpenGLShaderProgram>();
+      const QByteArray fragment = "#version 120\n#define KIND " + QByteArray::number(kind) + kFragment;
+      if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertex) ||
+          !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) || !program->link())
+        return false;
+    }
     FGL->glGenTextures(3, FPlanes.data());
     for (GLuint t : FPlanes) {
       FGL->glBindTexture(GL_TEXTURE_2D, t);
@@ -178,6 +186,7 @@ class TGLDevice final : public TDeviceBase {
       FGL->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
       return;
     }
+    if (const TSurface* pending = s->Pending()) s = const_cast<TSurface*>(pending);
     const int w = int(s->Width()), h = int(s->Height()), pitch = int(s->Pitch());
     const std::uint8_t* bits = s->ReadBits();
     const D3DFORMAT f = s->Format();
@@ -210,27 +219,27 @@ class TGLDevice final : public TDeviceBase {
   // One quad from texture coordinates to device pixels of the back buffer.
   void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, int kind, int packing,
             float width, int alphaMode, float factor) {
-    FProgram->bind();
-    FProgram->setUniformValue("target", float(FFbo->width()), float(FFbo->height()));
-    FProgram->setUniformValue("s0", 0);
-    FProgram->setUniformValue("s1", 1);
-    FProgram->setUniformValue("s2", 2);
-    FProgram->setUniformValue("kind", kind);
-    FProgram->setUniformValue("packing", packing);
-    FProgram->setUniformValue("width", width);
-    FProgram->setUniformValue("alphaMode", alphaMode);
-    FProgram->setUniformValue("factor", factor);
+    QOpenGLShaderProgram& program = *FPrograms[std::size_t(kind)];
+    program.bind();
+    program.setUniformValue("target", float(FFbo->width()), float(FFbo->height()));
+    program.setUniformValue("s0", 0);
+    program.setUniformValue("s1", 1);
+    program.setUniformValue("s2", 2);
+    program.setUniformValue("packing", packing);
+    program.setUniformValue("width", width);
+    program.setUniformValue("alphaMode", alphaMode);
+    program.setUniformValue("factor", factor);
     const GLfloat position[] = {x0, y0, x1, y0, x1, y1, x0, y1};
     const GLfloat coord[] = {u0, v0, u1, v0, u1, v1, u0, v1};
-    const int p = FProgram->attributeLocation("position"), c = FProgram->attributeLocation("coord");
-    FProgram->enableAttributeArray(p);
-    FProgram->enableAttributeArray(c);
-    FProgram->setAttributeArray(p, position, 2);
-    FProgram->setAttributeArray(c, coord, 2);
+    const int p = program.attributeLocation("position"), c = program.attributeLocation("coord");
+    program.enableAttributeArray(p);
+    program.enableAttributeArray(c);
+    program.setAttributeArray(p, position, 2);
+    program.setAttributeArray(c, coord, 2);
     FGL->glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    FProgram->disableAttributeArray(p);
-    FProgram->disableAttributeArray(c);
-    FProgram->release();
+    program.disableAttributeArray(p);
+    program.disableAttributeArray(c);
+    program.release();
   }
 
   std::unique_ptr<QOffscreenSurface> FSurface;
@@ -238,7 +247,7 @@ class TGLDevice final : public TDeviceBase {
   std::unique_ptr<TCallingThread> FThread;
   QOpenGLExtraFunctions* FGL = nullptr;
   std::unique_ptr<QOpenGLFramebufferObject> FFbo;
-  std::unique_ptr<QOpenGLShaderProgram> FProgram;
+  std::array<std::unique_ptr<QOpenGLShaderProgram>, kKinds> FPrograms;
   std::array<GLuint, 3> FPlanes{};
   std::shared_ptr<TShaderContext> FShaders;
 };
@@ -247,10 +256,11 @@ HRESULT TGLDevice::StretchRect(IDirect3DSurface9* srcSurface, const RECT* srcRec
                                const RECT* dstRect, D3DTEXTUREFILTERTYPE filter) {
   if (!srcSurface || !dstSurface) return D3DERR_INVALIDCALL;
   TSurface* s = SurfaceOf(srcSurface);
-  // Between memory surfaces the CPU copies or converts.
-  if (dstSurface != FBackBuffer.Get())
-    return StretchMemory(s, RectOr(srcRect, s), SurfaceOf(dstSurface), RectOr(dstRect, SurfaceOf(dstSurface)),
-                         filter == D3DTEXF_LINEAR);
+  if (dstSurface != FBackBuffer.Get()) {
+    // Between memory surfaces the CPU copies, or keeps a YUV picture for the draw that shows it.
+    TSurface* d = SurfaceOf(dstSurface);
+    return StretchMemory(s, RectOr(srcRect, s), d, RectOr(dstRect, d), filter == D3DTEXF_LINEAR);
+  }
   const RECT sr = srcRect ? *srcRect : RECT{0, 0, LONG(s->Width()), LONG(s->Height())};
   const RECT dr = dstRect ? *dstRect : RECT{0, 0, LONG(SurfaceOf(FBackBuffer.Get())->Width()),
                                            LONG(SurfaceOf(FBackBuffer.Get())->Height())};
@@ -305,14 +315,42 @@ HRESULT TGLDevice::Present(const RECT* srcRect, const RECT*, HWND override, cons
   const QSize client = target->ClientSize();
   const QRect r = srcRect ? QRect(QPoint(srcRect->left, srcRect->top), QPoint(srcRect->right - 1, srcRect->bottom - 1))
                           : QRect(QPoint(0, 0), client);
+  // Only the part shown comes back, turned to top row first; past the buffer it is black.
   QImage shown;
-  FThread->Call([&] {
-    Bind();
-    FGL->glFinish();
-    const QImage whole = FFbo->toImage();  // turned to top row first
-    shown = whole.copy(r).convertToFormat(QImage::Format_RGB32);
-  });
-  if (shown.size() != client) shown = shown.copy(QRect(QPoint(0, 0), client));
+  const QRect read = r.intersected(QRect(0, 0, FFbo->width(), FFbo->height())).intersected(QRect(r.topLeft(), client));
+  if (!read.isEmpty()) {
+    QImage part(read.size(), QImage::Format_RGB32);
+    FThread->Call([&] {
+      Bind();
+      FGL->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+      FGL->glPixelStorei(GL_PACK_ROW_LENGTH, GLint(part.bytesPerLine() / 4));
+      FGL->glReadPixels(read.left(), FFbo->height() - 1 - read.bottom(), read.width(), read.height(), GL_BGRA,
+                        GL_UNSIGNED_BYTE, part.bits());
+      FGL->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    });
+    part.mirror(false, true);
+    // The buffer's alpha is kept opaque; a shader may have written another, which RGB32 must not hold.
+    const int width = part.width(), height = part.height();
+    const qsizetype pitch = part.bytesPerLine();
+    uchar* const bits = part.bits();
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(bits + y * pitch);
+      for (int x = 0; x < width; ++x) row[x] |= 0xFF000000u;
+    }
+    if (read == QRect(r.topLeft(), client)) {
+      shown = std::move(part);
+    } else {
+      shown = QImage(client, QImage::Format_RGB32);
+      shown.fill(Qt::black);
+      for (int y = 0; y < part.height(); ++y)
+        std::memcpy(shown.scanLine(read.top() - r.top() + y) + std::size_t(read.left() - r.left()) * 4,
+                    part.constScanLine(y), std::size_t(part.width()) * 4);
+    }
+  }
+  if (shown.isNull()) {
+    shown = QImage(client, QImage::Format_RGB32);
+    shown.fill(Qt::black);
+  }
   KeepShown(shown);
   target->Show(shown);
   return S_OK;
@@ -326,8 +364,19 @@ bool Direct3D9UsesOpenGL() {
   auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   if (!app || QThread::currentThread() != app->thread()) return false;
   if (choice == "gl") return true;
-  return QGuiApplication::platformName() != QLatin1String("offscreen") &&
-         QGuiApplication::platformName() != QLatin1String("minimal");
+  if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+      QGuiApplication::platformName() == QLatin1String("minimal"))
+    return false;
+  // A rasteriser on the CPU draws no faster than the memory device, and reads every picture
+  // back on top: the memory device's one-pass scaling is the cheaper way there. Without a GPU's
+  // device node (or with software rendering asked for) OpenGL would be such a rasteriser; asking
+  // the driver itself would load it, tens of megabytes for nothing.
+  static const bool hardware = [] {
+    if (qEnvironmentVariableIntValue("LIBGL_ALWAYS_SOFTWARE")) return false;
+    if (QFileInfo::exists(QStringLiteral("/dev/nvidia0"))) return true;
+    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+  }();
+  return hardware;
 }
 
 IDirect3DDevice9* CreateGLDirect3DDevice9(IDirect3D9* d3d, HWND window, UINT width, UINT height) {

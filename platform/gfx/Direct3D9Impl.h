@@ -3,6 +3,7 @@
 #include <QImage>
 #include <functional>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include "platform/com/ComObject.h"
 #include "platform/gfx/Direct3D9.h"
@@ -41,6 +42,12 @@ class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
   const std::uint8_t* ReadBits() const;
   // The memory as it is (for the shader context's own transfers).
   std::uint8_t* RawBits() { return FBits.get(); }
+  // A YUV picture of this RGB surface's size that the surface is to hold, copied as it is: it
+  // stays unconverted until the memory is read (then converted once), so a draw of the surface
+  // can convert it at the size it is drawn at.
+  void HoldPending(TSurface& picture);
+  // The picture held so, nil when the memory or the shader copy is newer.
+  const TSurface* Pending() const { return FPendingNewer ? static_cast<const TSurface*>(FPending.Get()) : nullptr; }
   UINT Pitch() const { return FPitch; }
   UINT Width() const { return FWidth; }
   UINT Height() const { return FHeight; }
@@ -56,8 +63,13 @@ class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
   D3DPOOL FPool = D3DPOOL_DEFAULT;
   DWORD FUsage = 0;
   std::size_t FBytes = 0;
-  std::unique_ptr<std::uint8_t[]> FBits;
+  struct TFree {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::uint8_t, TFree> FBits;  // zeroed by calloc: a page costs memory once it is written
   bool FLocked = false;
+  ComPtr<IDirect3DSurface9> FPending;
+  mutable bool FPendingNewer = false;
 };
 
 class TTexture final : public TComObject<TBCUnknown, IDirect3DTexture9> {

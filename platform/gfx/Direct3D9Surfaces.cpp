@@ -77,7 +77,36 @@ TSurface::~TSurface() {
 const std::uint8_t* TSurface::ReadBits() const {
   if (FGpu && FGpu->GpuNewer)
     if (auto context = FGpu->Context.lock()) context->Download(const_cast<TSurface*>(this));
+  if (FPendingNewer) {
+    FPendingNewer = false;
+    const QImage rgb = static_cast<const TSurface*>(FPending.Get())->ToImage(QRect(0, 0, int(FWidth), int(FHeight)));
+    for (UINT y = 0; y < FHeight; ++y)
+      std::memcpy(FBits.get() + std::size_t(y) * FPitch, rgb.constScanLine(int(y)), std::size_t(FWidth) * 4);
+  }
   return FBits.get();
+}
+
+void TSurface::HoldPending(TSurface& picture) {
+  TSurface* held = static_cast<TSurface*>(FPending.Get());
+  if (!held || held->Format() != picture.Format() || held->Width() != picture.Width() ||
+      held->Height() != picture.Height()) {
+    auto made = MakeComObject<IDirect3DSurface9, TSurface>();
+    if (!made || FAILED(SurfaceOf(made.Get())->Allocate(picture.Width(), picture.Height(), picture.Format(), FPool, 0))) {
+      FPending.Reset();
+      FPendingNewer = false;
+      // No room for the copy: the picture is converted now.
+      const QImage rgb = picture.ToImage(QRect(0, 0, int(FWidth), int(FHeight)));
+      std::uint8_t* bits = Bits();
+      for (UINT y = 0; y < FHeight; ++y)
+        std::memcpy(bits + std::size_t(y) * FPitch, rgb.constScanLine(int(y)), std::size_t(FWidth) * 4);
+      return;
+    }
+    FPending = std::move(made);
+    held = SurfaceOf(FPending.Get());
+  }
+  std::memcpy(held->RawBits(), picture.ReadBits(), picture.Bytes());
+  FPendingNewer = true;
+  if (FGpu) FGpu->MemoryNewer = true, FGpu->GpuNewer = false;
 }
 
 std::uint8_t* TSurface::Bits() {
@@ -92,9 +121,8 @@ HRESULT TSurface::Allocate(UINT width, UINT height, D3DFORMAT format, D3DPOOL po
   if ((IsPlanar(format) || IsPackedYUV(format)) && (width % 2 || (IsPlanar(format) && height % 2))) return E_INVALIDARG;
   FPitch = UINT((std::size_t(width) * bpp + kPitchAlignment - 1) / kPitchAlignment * kPitchAlignment);
   FBytes = std::size_t(FPitch) * height * (IsPlanar(format) ? 3 : 2) / 2;
-  FBits.reset(new (std::nothrow) std::uint8_t[FBytes]);
+  FBits.reset(static_cast<std::uint8_t*>(std::calloc(FBytes, 1)));
   if (!FBits) return E_OUTOFMEMORY;
-  std::memset(FBits.get(), 0, FBytes);
   FWidth = width, FHeight = height, FFormat = format, FPool = pool, FUsage = usage;
   return S_OK;
 }

@@ -259,7 +259,8 @@ void TShaderContext::Upload(TGpuImage& image, TSurface* surface) {
   glBindTexture(GL_TEXTURE_2D, image.Texture);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(surface->Pitch() / 4));
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.Width, image.Height, GL_BGRA, GL_UNSIGNED_BYTE, surface->RawBits());
+  // A held YUV picture is converted here first.
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.Width, image.Height, GL_BGRA, GL_UNSIGNED_BYTE, surface->ReadBits());
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   image.MemoryNewer = false;
 }

@@ -10,27 +10,13 @@
 #include <utility>
 #include <vector>
 #include "platform/dshow/renderers/VideoFrameFormat.h"
+#include "platform/win32/UninitialisedAllocator.h"
 
 struct SwsContext;
 
-// Bytes that a resize leaves as they were: a frame's buffer is written whole before it is read.
-template <class T>
-struct TUninitialisedAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = TUninitialisedAllocator<U>;
-  };
-  using std::allocator<T>::allocator;
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    if constexpr (sizeof...(Args) == 0) ::new (static_cast<void*>(p)) U;
-    else ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-
 struct TRawVideoFrame {
   TVideoFrameFormat format;
-  std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>> bytes;
+  std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>> bytes;  // written whole before it is read
 };
 
 // A few frame buffers used in turn: one that nobody holds any more is written again, so the
