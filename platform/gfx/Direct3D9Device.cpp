@@ -153,9 +153,29 @@ HRESULT TDevice::Present(const RECT* srcRect, const RECT*, HWND override, const 
   const QSize client = target->ClientSize();
   QRect r = srcRect ? QRect(QPoint(srcRect->left, srcRect->top), QPoint(srcRect->right - 1, srcRect->bottom - 1))
                     : QRect(QPoint(0, 0), client);
-  QImage shown = bb->ToImage(r);
-  if (shown.size() != client) shown = shown.copy(QRect(QPoint(0, 0), client));  // past the buffer: black
-  shown = shown.convertToFormat(QImage::Format_RGB32);
+  // The client's part of the buffer, straight into the picture the window shows; past the
+  // buffer it is black.
+  QImage shown(client, QImage::Format_RGB32);
+  const QRect inside = r.intersected(QRect(0, 0, int(bb->Width()), int(bb->Height())));
+  if (inside != QRect(r.topLeft(), client) || FormatBytes(bb->Format()) != 4) {
+    shown.fill(Qt::black);
+    if (FormatBytes(bb->Format()) != 4) {
+      const QImage converted = bb->ToImage(r);
+      for (int y = 0; y < std::min(client.height(), converted.height()); ++y)
+        std::memcpy(shown.scanLine(y), converted.constScanLine(y), std::size_t(std::min(client.width(), converted.width())) * 4);
+    }
+  }
+  if (FormatBytes(bb->Format()) == 4 && !inside.isEmpty()) {
+    const std::uint8_t* bits = bb->ReadBits();
+    uchar* const out = shown.bits();
+    const qsizetype outPitch = shown.bytesPerLine();
+    const int w = inside.width();
+    InRowBands(inside.top(), inside.bottom() + 1, std::size_t(w) * std::size_t(inside.height()), [&](int y) {
+      const auto* from = reinterpret_cast<const std::uint32_t*>(bits + std::size_t(y) * bb->Pitch()) + inside.left();
+      auto* to = reinterpret_cast<std::uint32_t*>(out + qsizetype(y - r.top()) * outPitch) + (inside.left() - r.left());
+      for (int x = 0; x < w; ++x) to[x] = from[x] | 0xFF000000u;  // RGB32 holds an opaque alpha
+    });
+  }
   KeepShown(shown);
   target->Show(shown);
   return S_OK;

@@ -190,8 +190,8 @@ HRESULT TDeviceBase::SetTexture(DWORD stage, IDirect3DTexture9* texture) {
 
 void TDeviceBase::KeepShown(const QImage& shown) {
   std::lock_guard<std::mutex> l(FShownLock);
-  const QRect area = FVideoArea.intersected(shown.rect());
-  FShown = area.isEmpty() ? shown : shown.copy(area);
+  FShownArea = FVideoArea.intersected(shown.rect());
+  FShown = shown;
 }
 
 void TDeviceBase::SetVideoArea(const QRect& area) {
@@ -201,7 +201,7 @@ void TDeviceBase::SetVideoArea(const QRect& area) {
 
 QImage TDeviceBase::Shown() {
   std::lock_guard<std::mutex> l(FShownLock);
-  return FShown;
+  return FShownArea.isEmpty() || FShownArea == FShown.rect() ? FShown : FShown.copy(FShownArea);
 }
 
 HRESULT TDeviceBase::GetRenderTarget(DWORD index, IDirect3DSurface9** target) {

@@ -86,7 +86,8 @@ class TDeviceBase : public TComObject<TBCUnknown, IDirect3DDevice9>, public TLos
   ComPtr<IDirect3DPixelShader9> FPixelShader;
   std::array<float, kRegisters * 4> FConstants{};
   std::mutex FShownLock;
-  QImage FShown;
+  QImage FShown;     // the whole picture presented, shared with the window (cut when asked)
+  QRect FShownArea;  // the video's part of it
   QRect FVideoArea;
   bool FInScene = false;
 };
