@@ -93,19 +93,22 @@ void TFrameTap::Frame(std::shared_ptr<const TRawVideoFrame> frame, REFERENCE_TIM
   FLastWritten = false;
 }
 
-TFrameTap::~TFrameTap() { JoinFirstWriter(); }
+TFrameTap::~TFrameTap() { JoinWriters(); }
 
-void TFrameTap::JoinFirstWriter() {
+void TFrameTap::JoinWriters() {
   if (FFirstWriter.joinable()) FFirstWriter.join();
+  if (FLastWriter.joinable()) FLastWriter.join();
 }
 
 void TFrameTap::End() {
   if (FDir.isEmpty()) return;
   std::lock_guard<std::mutex> l(FLock);
-  JoinFirstWriter();
+  JoinWriters();
   if (FNumber == 0 || FLastWritten) return;
   FLastWritten = true;
   const QString path = QDir(FDir).filePath(QStringLiteral("%1-last.png").arg(FNumber));
-  if (FLast) ConvertVideoFrame(FLast->format, FLast->bytes.data(), FLast->bytes.size()).save(path);
-  else FLastPicture.save(path);
+  FLastWriter = std::thread([frame = FLast, picture = FLastPicture, path] {
+    if (frame) ConvertVideoFrame(frame->format, frame->bytes.data(), frame->bytes.size()).save(path);
+    else picture.save(path);
+  });
 }

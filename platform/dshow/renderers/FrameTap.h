@@ -37,10 +37,11 @@ class TFrameTap {
   std::shared_ptr<const TRawVideoFrame> FLast;
   QImage FLastPicture;
   bool FLastWritten = true;
-  // The first picture is written beside the stream, after its log line, so that the times
-  // logged are those of the frames shown and not of the picture file.
-  std::thread FFirstWriter;
-  void JoinFirstWriter();
+  // The first and the last picture are written beside the stream (after the first's log line,
+  // and while the graph goes on stopping), so that the times logged are those of the frames
+  // shown and of the player, not of the picture files.
+  std::thread FFirstWriter, FLastWriter;
+  void JoinWriters();
   // The log opened and the line of one frame written; true for the first frame.
   bool LogFrame(REFERENCE_TIME mediaTime);
 };
