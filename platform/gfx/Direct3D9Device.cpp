@@ -103,7 +103,7 @@ HRESULT TDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT 
   if (right <= left || bottom <= top) return S_OK;
   // The video: a YUV picture scaled and converted in one pass, straight into the target.
   QRect onTarget, inTexture;
-  if (!blend && (tex->Pending() || IsPlanar(tex->Format()) || IsPackedYUV(tex->Format())) &&
+  if (!blend && (tex->Pending() || IsYUV(tex->Format())) &&
       QuadRects(q, *tex, onTarget, inTexture) && ScaleYuvInto(*tex, inTexture, *target, onTarget, linear))
     return S_OK;
   const TAxis cols = sampleAxis(left, right, q.x0, q.x1, q.u0, q.u1, int(tex->Width()), linear);
@@ -153,19 +153,12 @@ HRESULT TDevice::Present(const RECT* srcRect, const RECT*, HWND override, const 
   const QSize client = target->ClientSize();
   QRect r = srcRect ? QRect(QPoint(srcRect->left, srcRect->top), QPoint(srcRect->right - 1, srcRect->bottom - 1))
                     : QRect(QPoint(0, 0), client);
-  // The client's part of the buffer, straight into the picture the window shows; past the
-  // buffer it is black.
+  // The client's part of the buffer (X8R8G8B8), straight into the picture the window shows; past
+  // the buffer it is black.
   QImage shown(client, QImage::Format_RGB32);
   const QRect inside = r.intersected(QRect(0, 0, int(bb->Width()), int(bb->Height())));
-  if (inside != QRect(r.topLeft(), client) || FormatBytes(bb->Format()) != 4) {
-    shown.fill(Qt::black);
-    if (FormatBytes(bb->Format()) != 4) {
-      const QImage converted = bb->ToImage(r);
-      for (int y = 0; y < std::min(client.height(), converted.height()); ++y)
-        std::memcpy(shown.scanLine(y), converted.constScanLine(y), std::size_t(std::min(client.width(), converted.width())) * 4);
-    }
-  }
-  if (FormatBytes(bb->Format()) == 4 && !inside.isEmpty()) {
+  if (inside != QRect(r.topLeft(), client)) shown.fill(Qt::black);
+  if (!inside.isEmpty()) {
     const std::uint8_t* bits = bb->ReadBits();
     uchar* const out = shown.bits();
     const qsizetype outPitch = shown.bytesPerLine();

@@ -308,7 +308,7 @@ HRESULT StretchMemory(TSurface* s, const QRect& sr, TSurface* d, const QRect& dr
   // A whole YUV picture for an RGB surface of its size is kept as it came: the draw that shows
   // the surface converts it at the size it is shown at, and the CPU only if it reads it.
   const QRect all(0, 0, int(s->Width()), int(s->Height()));
-  if ((IsPlanar(s->Format()) || IsPackedYUV(s->Format())) && sr == all && dr == all && d->Width() == s->Width() &&
+  if (IsYUV(s->Format()) && sr == all && dr == all && d->Width() == s->Width() &&
       d->Height() == s->Height()) {
     d->HoldPending(*s);
     return S_OK;

@@ -174,10 +174,10 @@ class TGLDevice final : public TDeviceBase {
     FGL->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
   }
   // The surface's planes into the textures; the shader kind and packing for them.
-  void UploadSurface(TSurface* s, bool linear, int& kind, int& packing) {
+  void UploadSurface(TSurface* surface, bool linear, int& kind, int& packing) {
     packing = 0;
     // A picture a shader drew stays where it is.
-    if (const unsigned resident = FShaders ? FShaders->ResidentTexture(s) : 0) {
+    if (const unsigned resident = FShaders ? FShaders->ResidentTexture(surface) : 0) {
       kind = 0;
       FGL->glActiveTexture(GL_TEXTURE0);
       FGL->glBindTexture(GL_TEXTURE_2D, resident);
@@ -186,11 +186,11 @@ class TGLDevice final : public TDeviceBase {
       FGL->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
       return;
     }
-    if (const TSurface* pending = s->Pending()) s = const_cast<TSurface*>(pending);
+    // A YUV picture waiting in the surface goes up as it is, for the shader to convert.
+    const TSurface* s = surface->Pending() ? surface->Pending() : surface;
     const int w = int(s->Width()), h = int(s->Height()), pitch = int(s->Pitch());
     const std::uint8_t* bits = s->ReadBits();
     const D3DFORMAT f = s->Format();
-    packing = 0;
     if (FormatBytes(f) == 4) {
       kind = 0;
       Upload(0, w, h, GL_BGRA, bits, pitch, 4, linear);

@@ -22,6 +22,7 @@ struct TGpuImage;
 int FormatBytes(D3DFORMAT f);
 bool IsPlanar(D3DFORMAT f);
 bool IsPackedYUV(D3DFORMAT f);
+bool IsYUV(D3DFORMAT f);
 
 class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
  public:
@@ -68,6 +69,8 @@ class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
   };
   std::unique_ptr<std::uint8_t, TFree> FBits;  // zeroed by calloc: a page costs memory once it is written
   bool FLocked = false;
+  // The picture's RGB conversion written into the memory (const: ReadBits resolves with it).
+  void TakeConverted(const TSurface& picture) const;
   ComPtr<IDirect3DSurface9> FPending;
   mutable bool FPendingNewer = false;
 };

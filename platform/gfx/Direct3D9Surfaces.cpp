@@ -67,6 +67,7 @@ int FormatBytes(D3DFORMAT f) {
 
 bool IsPlanar(D3DFORMAT f) { return f == kYV12 || f == kNV12 || f == kIYUV; }
 bool IsPackedYUV(D3DFORMAT f) { return f == kYUY2 || f == kUYVY || f == kYVYU; }
+bool IsYUV(D3DFORMAT f) { return IsPlanar(f) || IsPackedYUV(f); }
 
 TSurface::~TSurface() {
   if (!FGpu) return;
@@ -79,11 +80,15 @@ const std::uint8_t* TSurface::ReadBits() const {
     if (auto context = FGpu->Context.lock()) context->Download(const_cast<TSurface*>(this));
   if (FPendingNewer) {
     FPendingNewer = false;
-    const QImage rgb = static_cast<const TSurface*>(FPending.Get())->ToImage(QRect(0, 0, int(FWidth), int(FHeight)));
-    for (UINT y = 0; y < FHeight; ++y)
-      std::memcpy(FBits.get() + std::size_t(y) * FPitch, rgb.constScanLine(int(y)), std::size_t(FWidth) * 4);
+    TakeConverted(*static_cast<const TSurface*>(FPending.Get()));
   }
   return FBits.get();
+}
+
+void TSurface::TakeConverted(const TSurface& picture) const {
+  const QImage rgb = picture.ToImage(QRect(0, 0, int(FWidth), int(FHeight)));
+  for (UINT y = 0; y < FHeight; ++y)
+    std::memcpy(FBits.get() + std::size_t(y) * FPitch, rgb.constScanLine(int(y)), std::size_t(FWidth) * 4);
 }
 
 void TSurface::HoldPending(TSurface& picture) {
@@ -95,10 +100,8 @@ void TSurface::HoldPending(TSurface& picture) {
       FPending.Reset();
       FPendingNewer = false;
       // No room for the copy: the picture is converted now.
-      const QImage rgb = picture.ToImage(QRect(0, 0, int(FWidth), int(FHeight)));
-      std::uint8_t* bits = Bits();
-      for (UINT y = 0; y < FHeight; ++y)
-        std::memcpy(bits + std::size_t(y) * FPitch, rgb.constScanLine(int(y)), std::size_t(FWidth) * 4);
+      Bits();  // the memory becomes the newest copy
+      TakeConverted(picture);
       return;
     }
     FPending = std::move(made);
