@@ -154,9 +154,10 @@ HRESULT TDevice::Present(const RECT* srcRect, const RECT*, HWND override, const 
   QRect r = srcRect ? QRect(QPoint(srcRect->left, srcRect->top), QPoint(srcRect->right - 1, srcRect->bottom - 1))
                     : QRect(QPoint(0, 0), client);
   // The client's part of the buffer (X8R8G8B8), straight into the picture the window shows; past
-  // the buffer it is black.
+  // the buffer it is black, and a part larger than the client is cut to it.
   QImage shown(client, QImage::Format_RGB32);
-  const QRect inside = r.intersected(QRect(0, 0, int(bb->Width()), int(bb->Height())));
+  const QRect inside =
+      r.intersected(QRect(0, 0, int(bb->Width()), int(bb->Height()))).intersected(QRect(r.topLeft(), client));
   if (inside != QRect(r.topLeft(), client)) shown.fill(Qt::black);
   if (!inside.isEmpty()) {
     const std::uint8_t* bits = bb->ReadBits();
