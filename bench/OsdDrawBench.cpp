@@ -27,7 +27,7 @@ double osdMsPerFrame(int frames) {
   t->FSignOutHeight = -kHeight;
   t->FOutputMediaType = moYV12;
   std::vector<std::uint8_t> y(std::size_t(kWidth) * kHeight, 90), u(y.size() / 4, 128), v(y.size() / 4, 128);
-  t->ProcessInputPicture(y.data(), u.data(), v.data(), kWidth, kWidth / 2, 0, 400000);
+  t->TakeDecodedPicture(y.data(), u.data(), v.data(), kWidth, kWidth / 2, 0, 400000);
   CaptionVisible = true;
   t->DrawImageCaption(0, 0, QStringLiteral("안녕하세요 오늘은 날씨가 좋습니다\r그리고 내일도 만나요"), {}, nullptr);
   t->DrawImageCaption(0, 1, QStringLiteral("Hello, the weather is fine today"), {}, nullptr);

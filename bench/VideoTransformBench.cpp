@@ -29,7 +29,7 @@ void BM_TransformFrame1080p(benchmark::State& state) {
   t->FOutputMediaType = TTransOutputMediaType(state.range(0));
   std::vector<std::uint8_t> out(std::size_t(w) * h * 4 + 64);
   for (auto _ : state) {
-    t->ProcessInputPicture(y.data(), u.data(), v.data(), w, w / 2, 0, 400000);
+    t->TakeDecodedPicture(y.data(), u.data(), v.data(), w, w / 2, 0, 400000);
     t->OutputCSPProcess(out.data());
     benchmark::DoNotOptimize(out.data());
   }

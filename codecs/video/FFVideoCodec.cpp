@@ -2,7 +2,7 @@
 #include "codecs/table/CodecTable.h"
 #include "codecs/video/FFThumbnail.h"
 #include "demux/sniffer/MoreMediaTypeInterfaces.h"
-#include "demux/splitter/MultiSplitter.h"
+#include "demux/common/Demuxer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -117,11 +117,25 @@ TFFVideoCodec::~TFFVideoCodec() {
   if (FMyAllocator) FMyAllocator->NonDelegatingRelease();
   for (TBaseVideoCodec* d : FFreeObject) delete d;
   delete FSubpicInputPin;
+  // A transform that outlives the decoder must not ask it for anything.
+  if (FZuvTrans) FZuvTrans->PictureSourceGone();
+}
+
+bool TFFVideoCodec::DecodedQuants(TDecodedQuants& quants) {
+  // H.264's (28) table is not one the deblocking reads.
+  if (!FDecoder || !FDecoder->Fquants || FCodecId == 28) return false;
+  quants.table = FDecoder->Fquants;
+  quants.dx = int(FDecoder->FquantsDx);
+  quants.dy = int(FDecoder->FquantsDy);
+  quants.stride = FDecoder->FquantsStride;
+  quants.type = FDecoder->FquantType;
+  return true;
 }
 
 HRESULT TFFVideoCodec::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   if (riid == IZuvVideoCodec::iid) return GetInterface(static_cast<IZuvVideoCodec*>(this), ppv);
+  if (riid == IDecodedPictureSource::iid) return GetInterface(static_cast<IDecodedPictureSource*>(this), ppv);
   if (riid == IVideoDelever::iid) return GetInterface(static_cast<IVideoDelever*>(this), ppv);
   // Stream selection answers only for the MPEG-2 wrapper's deinterlacing modes.
   if (riid == IAMStreamSelect::iid) {
@@ -354,7 +368,7 @@ TFastDIB* TFFVideoCodec::GetPosThumbnail(std::int64_t llTime) {
   }
   TFastDIB* r = FThumbnail->GetPrevThumbnail(llTime);
   if (r || !FThumbnail->ClearThumbnail()) return r;
-  auto* splitter = static_cast<TMultiSplitter*>(demuxer->GetSplitter());
+  IThumbnailPacketSource* splitter = demuxer->GetSplitter();
   if (!splitter || !splitter->ThumbnailTime(llTime)) return nullptr;
   for (int i = 0; i < 20 && !r; ++i) {
     const Tdemux_packet* packet = splitter->ThumbnailPacket();

@@ -11,6 +11,7 @@
 #include <vector>
 #include "codecs/video/BaseVideoCodec.h"
 #include "codecs/video/VideoCodecCandidates.h"
+#include "codecs/link/DecodedPictureLink.h"
 #include "platform/dshow/BCTransform.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "video/picture/YV12Image.h"
@@ -19,7 +20,6 @@
 
 class TPostProcessor;
 class TVideoMemAllocator;
-class TVideoTransform;
 class TVideoTransformOutputPin;
 class TFFVideoCodec;
 class TFastDIB;
@@ -32,12 +32,14 @@ struct IZuvVideoCodec : IUnknown {
 };
 
 
-// Window messages to the main window.
-inline constexpr UINT MsgPictureAspect = 2424;
 // The sleep of the buffer retries, replaceable in tests.
 extern void (*VideoCodecSleep)(DWORD ms);
 
-class TFFVideoCodec : public TBCTransformFilter, public IZuvVideoCodec, public IVideoDelever, public IAMStreamSelect {
+class TFFVideoCodec : public TBCTransformFilter,
+                      public IZuvVideoCodec,
+                      public IDecodedPictureSource,
+                      public IVideoDelever,
+                      public IAMStreamSelect {
  public:
   TFFVideoCodec(const QString& objectName, bool allCodec, IUnknown* outer = nullptr);
   ~TFFVideoCodec() override;
@@ -60,6 +62,13 @@ class TFFVideoCodec : public TBCTransformFilter, public IZuvVideoCodec, public I
 
   // IZuvVideoCodec
   TFFVideoCodec* GetBaseFilter() override { return this; }
+  // IDecodedPictureSource
+  void PairPictureSink(IDecodedPictureSink* sink) override { FZuvTrans = sink; }
+  void PictureAspect(std::uint32_t& x, std::uint32_t& y) override { x = FPictAspectRatioX, y = FPictAspectRatioY; }
+  bool DecodedQuants(TDecodedQuants& quants) override;
+  QString InputFourCC() override { return FVidFourCC; }
+  std::int32_t PicturesDecoded() override { return FFrameCnt; }
+  std::int64_t InputBytes() override { return FInputSumSize; }
   // IVideoDelever
   HRESULT SendSample(TBaseVideoCodec* curr, PAVPicture pic, bool incTime, std::int32_t ww, std::int32_t hh,
                      std::int32_t arx, std::int32_t ary, std::int64_t stime, std::int64_t etime) override;
@@ -102,7 +111,7 @@ class TFFVideoCodec : public TBCTransformFilter, public IZuvVideoCodec, public I
   TTransOutputMediaType FOutputMediaType = moUnknown;
   std::int32_t FSignOutHeight = 0;
   std::vector<TTransOutputMediaType> FColorSpaceList;
-  TVideoTransform* FZuvTrans = nullptr;
+  IDecodedPictureSink* FZuvTrans = nullptr;  // the paired transform, not owned
   std::int32_t FSegmentFrameCnt = 0, FFrameCnt = 0;
   std::int64_t FframeTimeStart = 0, FframeTimeStop = 0;
   std::int64_t FMPEGFrameTime = 0;

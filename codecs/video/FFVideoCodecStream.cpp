@@ -14,7 +14,6 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "video/picture/ColorConvert.h"
 #include "video/transform/VideoMemAllocator.h"
-#include "video/transform/VideoTransform.h"
 #include "video/transform/VideoTransformOutputPin.h"
 
 namespace {
@@ -79,8 +78,8 @@ HRESULT TFFVideoCodec::Receive(IMediaSample* pSample) {
   if (FOnClipInputStream) FOnClipInputStream(pSample);
   AM_SAMPLE2_PROPERTIES* props = FInput->SampleProps();
   if (FFirstTrans) {
-    if (FZuvTrans && FOutput->GetConnected() != FZuvTrans->TransformInputPin()) {
-      FZuvTrans->UnpairDecoder();
+    if (FZuvTrans && FOutput->GetConnected() != FZuvTrans->PictureSinkPin()) {
+      FZuvTrans->PictureSourceGone();
       FZuvTrans = nullptr;
     }
     if (props->dwStreamId != AM_STREAM_MEDIA) return FOutput->Deliver(pSample);
@@ -161,14 +160,7 @@ HRESULT TFFVideoCodec::SendSample(TBaseVideoCodec* curr, PAVPicture pic, bool in
       DropOutputSample();
       ReconnectOutput(FAVIdx, FAVIdy, true);
     }
-    if (FZuvTrans) {
-      FZuvTrans->FOrgPictAspectRatioX = FPictAspectRatioX;
-      FZuvTrans->FOrgPictAspectRatioY = FPictAspectRatioY;
-      if (FZuvTrans->FExtentMode <= 0) {
-        FZuvTrans->FPictAspectRatioX = FPictAspectRatioX;
-        FZuvTrans->FPictAspectRatioY = FPictAspectRatioY;
-      }
-    }
+    if (FZuvTrans) FZuvTrans->PictureAspectChanged(FPictAspectRatioX, FPictAspectRatioY);
     if (const HWND wnd = VideoCodecMainWindow.load()) PostMessage(wnd, MsgPictureAspect, WPARAM(arx), LPARAM(ary));
   }
   HRESULT result = S_OK;
@@ -322,7 +314,7 @@ bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t st
     if (FZuvTrans) {
       REFERENCE_TIME s = 0, e = 0;
       FOutMS->GetTime(&s, &e);
-      FZuvTrans->ProcessInputPicture(FTempImg.y_plain, FTempImg.u_plain, FTempImg.v_plain, FTempImg.Width,
+      FZuvTrans->TakeDecodedPicture(FTempImg.y_plain, FTempImg.u_plain, FTempImg.v_plain, FTempImg.Width,
                                      FTempChromaStride, s, e);
     } else {
       FillOutputSample();

@@ -9,11 +9,26 @@
 #include <cstdint>
 
 struct Tdemuxer;
+struct Tdemux_packet;
+
+// The splitter's second reading position, for preview pictures: ThumbnailTime positions it (100
+// ns), false when the format cannot be read twice; ThumbnailPacket gives the next video packet
+// (the splitter's, valid until the next call) or nil.
+class IThumbnailPacketSource {
+ public:
+  virtual bool ThumbnailTime(std::int64_t llTime) = 0;
+  virtual Tdemux_packet* ThumbnailPacket() = 0;
+  virtual void ThumbnailDone() = 0;
+
+ protected:
+  ~IThumbnailPacketSource() = default;
+};
 
 struct IZuvGetDemxer : IUnknown {
   static constexpr GUID iid = "{374081FE-295A-474A-8A02-CB42C281E280}"_guid;
   virtual Tdemuxer* GetDemuxer() = 0;
-  virtual void* GetSplitter() = 0;
+  // Nil without a video stream.
+  virtual IThumbnailPacketSource* GetSplitter() = 0;
 };
 
 // Plug-in based sources.

@@ -195,6 +195,7 @@ class TMultiSplitter : public TBCBaseFilter,
                        public IAMStreamSelect,
                        public IDSMChapterBag,
                        public IZuvGetDemxer,
+                       public IThumbnailPacketSource,
                        public ISeamlessControl,
                        public IZuvFileListSource,
                        public IAMNetworkStatus {
@@ -236,7 +237,7 @@ class TMultiSplitter : public TBCBaseFilter,
   HRESULT ChapSort() override { return S_OK; }
   // IZuvGetDemxer
   Tdemuxer* GetDemuxer() override { return FDemuxer; }
-  void* GetSplitter() override { return FVideoPin ? this : nullptr; }
+  IThumbnailPacketSource* GetSplitter() override { return FVideoPin ? this : nullptr; }
   // ISeamlessControl
   TMyWideStrings* GetFiles() override { return &FFiles; }
   void GetKeyFrame(TInt64List* kfs) override;
@@ -265,13 +266,11 @@ class TMultiSplitter : public TBCBaseFilter,
                                DWORD dwStopFlags);
   bool InListMode() const { return !FDemuxerList.empty(); }
 
-  // Thumbnails: a video-only copy of the demuxer that shares its stream and reads at its own
-  // position, so playback is not disturbed. ThumbnailTime positions it (100 ns); false when the
-  // format cannot be copied. ThumbnailPacket: the next video packet (owned by the copy, valid
-  // until the next call), or nil.
-  bool ThumbnailTime(std::int64_t llTime);
-  Tdemux_packet* ThumbnailPacket();
-  void ThumbnailDone() {}
+  // IThumbnailPacketSource: a video-only copy of the demuxer that shares its stream and reads at
+  // its own position, so playback is not disturbed; a format that cannot be copied has none.
+  bool ThumbnailTime(std::int64_t llTime) override;
+  Tdemux_packet* ThumbnailPacket() override;
+  void ThumbnailDone() override {}
   // Opens the files as one stream, each with its own demuxer; the number of files open.
   std::int32_t OpenFileList(const TMyWideStrings& Files, bool Force, bool& exist_other_fmt) override;
   bool HasVideoPin() override { return FVideoPin != nullptr; }

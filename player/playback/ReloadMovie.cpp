@@ -29,7 +29,7 @@ void TMainForm::RebuildVideoTransform(TVideoTransform* trans, IGraphBuilder* gra
     device.textureType = presenter->FTextureType;
   }
   device.useOverlay = trans->FDirect3DUseOverlay;
-  IPin* in = trans->TransformInputPin();
+  IPin* in = trans->PictureSinkPin();
   IPin* out = static_cast<IPin*>(trans->OutputPin());
   ComPtr<IPin> up = ConnectedPeer(in), down = ConnectedPeer(out);
   for (IPin* pin : {up.Get(), in, down.Get(), out})

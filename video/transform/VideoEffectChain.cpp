@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include "codecs/video/FFVideoCodec.h"
-#include "foundation/graphics/CpuFeatures.h"
+#include "foundation/numeric/CpuFeatures.h"
 #include "video/picture/ColorConvert.h"
 #include "video/picture/OverlayBlend.h"
 #include "video/picture/PictureUnit.h"
@@ -242,14 +241,12 @@ void TVideoEffectChain::deinterlace(PYV12Image oldImg, PYV12Image newImg) {
 }
 
 void TVideoEffectChain::fillQuantTable(int width, int height) {
-  const TBaseVideoCodec* dec = FCtx.decoder ? FCtx.decoder->FDecoder : nullptr;
   const int strength = FOptions.DeBlockStrenth_1;
-  if (dec && dec->Fquants && FCtx.decoder->FCodecId != 28) {
-    const int dx = dec->FquantsDx ? int(dec->FquantsDx) : (width + 15) / 16;
-    const int dy = dec->FquantsDy ? int(dec->FquantsDy) : (height + 15) / 16;
-    FillDecoderQuantTables(static_cast<const std::int8_t*>(dec->Fquants), dx, dy,
-                           dec->FquantsStride > 0 ? dec->FquantsStride : dx, dec->FquantType, strength, FQuantValue1,
-                           FQuantValue2);
+  if (TDecodedQuants q; FCtx.decoder && FCtx.decoder->DecodedQuants(q)) {
+    const int dx = q.dx ? q.dx : (width + 15) / 16;
+    const int dy = q.dy ? q.dy : (height + 15) / 16;
+    FillDecoderQuantTables(static_cast<const std::int8_t*>(q.table), dx, dy, q.stride > 0 ? q.stride : dx, q.type, strength,
+                           FQuantValue1, FQuantValue2);
     FQuantTableIsReal = true;
     FOldQuantValue = -1;  // back to the constant table, it is filled again
     return;

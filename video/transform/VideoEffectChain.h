@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "codecs/link/DecodedPictureLink.h"
 #include "codecs/postprocess/PostProcessor.h"
 #include "platform/win32/Library.h"
 #include "video/picture/Denoise3D.h"
@@ -20,14 +21,13 @@
 #include "video/picture/YV12Image.h"
 #include "video/transform/VideoFilterSnapshot.h"
 
-class TFFVideoCodec;
 
 inline void SwapAllPlanes(PYV12Image a, PYV12Image b) { SwapYV12Planes(a, b, true, true, true); }
 
 // What one frame's stages need of the transform.
 struct TEffectFrameContext {
   TPostProcessor* binding = nullptr;  // the post-processing library (nil: its steps are skipped)
-  TFFVideoCodec* decoder = nullptr;   // the system's own decoder, when linked
+  IDecodedPictureSource* decoder = nullptr;  // the system's own decoder, when linked
   const TXVIDPostProc* xvid = nullptr;  // the XviD post-processor's tables
   int realWidth = 0;                  // the visible width of the work picture
   class TVideoTransformHost* host = nullptr;  // the main window's video plug-ins (nil: none)

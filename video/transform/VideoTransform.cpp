@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include "codecs/postprocess/PostProcessor.h"
-#include "codecs/video/FFVideoCodec.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "platform/dshow/ControlInterfaces.h"
 #include "platform/dshow/FilterInterfaces.h"
@@ -54,8 +53,8 @@ TVideoTransform::~TVideoTransform() {
   FDirect3D = nullptr;
   FOwnedDirect3D.reset();
   // A decoder that outlives the transform must not hand it pictures.
-  if (FZuvVCodec) FZuvVCodec->FZuvTrans = nullptr;
-  UnpairDecoder();
+  if (FZuvVCodec) FZuvVCodec->PairPictureSink(nullptr);
+  FZuvVCodec = nullptr;
   FRefreshTimer.reset();
   FreeYV12Image(FPauseImage);
   // The pins go with the base filter; the allocator after them.
@@ -88,7 +87,16 @@ TVideoTransformOutputPin* TVideoTransform::VideoOutputPin() const {
   return static_cast<TVideoTransformOutputPin*>(FOutput);
 }
 
-IPin* TVideoTransform::TransformInputPin() { return FInput; }
+IPin* TVideoTransform::PictureSinkPin() { return FInput; }
+
+void TVideoTransform::PictureAspectChanged(std::uint32_t x, std::uint32_t y) {
+  FOrgPictAspectRatioX = x;
+  FOrgPictAspectRatioY = y;
+  if (FExtentMode <= 0) {
+    FPictAspectRatioX = x;
+    FPictAspectRatioY = y;
+  }
+}
 
 void TVideoTransform::InitValue() {
   // The reload runs this on a living filter: no frame is transformed meanwhile.
@@ -277,8 +285,6 @@ void TVideoTransform::PauseIdleRender() {
 }
 
 void TVideoTransform::ResumeIdleRender() { FRefreshTimer.reset(); }
-
-void TVideoTransform::UnpairDecoder() { FZuvVCodec = nullptr; }
 
 HRESULT CreateVideoTransform(IUnknown* outer, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "codecs/link/DecodedPictureLink.h"
 #include "codecs/postprocess/OutsideFilterRecords.h"
 #include "platform/dshow/renderers/FrameTap.h"
 #include "platform/dshow/BCTransform.h"
@@ -17,7 +18,6 @@
 #include "video/picture/YV12Image.h"
 #include "video/transform/VideoMediaTypes.h"
 
-class TFFVideoCodec;
 class TSmiAnalysis;
 class TPostProcessor;
 class TVideoMemAllocator;
@@ -72,7 +72,7 @@ class TVideoTransformHost {
 void SetVideoTransformHost(TVideoTransformHost* host);
 TVideoTransformHost* VideoTransformHost();
 
-class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
+class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep, public IDecodedPictureSink {
  public:
   TVideoTransform(const QString& objectName, bool noMargin, bool noBtmMargin, bool forceUse, IUnknown* outer = nullptr);
   ~TVideoTransform() override;
@@ -112,10 +112,6 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   // straight from the system's decoder with its planes; zero strides mean the picture width).
   void ProcessInputPicture(const std::uint8_t* src, const std::uint8_t* usrc, REFERENCE_TIME start,
                            REFERENCE_TIME stop, const std::uint8_t* vsrc, int yStride, int uvStride);
-  void ProcessInputPicture(std::uint8_t* y, std::uint8_t* u, std::uint8_t* v, int lumaStride, int chromaStride,
-                           REFERENCE_TIME start, REFERENCE_TIME stop) {
-    ProcessInputPicture(y, u, start, stop, v, lumaStride, chromaStride);
-  }
   void OutputCSPProcess(std::uint8_t* outp);
   void GetPreProcessSize(int& width, int& height);
   // The effect stages around the resize stage.
@@ -195,9 +191,14 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   // The main window takes the presenter made by InitDirect3D (it frees it with the medium).
   TBaseAllocator* TakeDirect3D();
 
-  // What the video decoder uses of the transform it is paired with.
-  IPin* TransformInputPin();
-  void UnpairDecoder();
+  // IDecodedPictureSink: what the video decoder uses of the transform it is paired with.
+  IPin* PictureSinkPin() override;
+  void PictureSourceGone() override { FZuvVCodec = nullptr; }
+  void PictureAspectChanged(std::uint32_t x, std::uint32_t y) override;
+  void TakeDecodedPicture(std::uint8_t* y, std::uint8_t* u, std::uint8_t* v, int lumaStride, int chromaStride,
+                          REFERENCE_TIME start, REFERENCE_TIME stop) override {
+    ProcessInputPicture(y, u, start, stop, v, lumaStride, chromaStride);
+  }
 
   TVideoTransformOutputPin* VideoOutputPin() const;
   TVideoMemAllocator* MyAllocator() const { return FMyAllocator; }
@@ -252,7 +253,7 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep {
   std::int32_t FCalWidth = 0, FCalHeight = 0;
   bool FIsAllColorspace = false;
   QString FOutFourcc;
-  TFFVideoCodec* FZuvVCodec = nullptr;  // not owned
+  IDecodedPictureSource* FZuvVCodec = nullptr;  // the paired decoder, not owned
   std::int64_t FLate = 0, FLastrtStart = 0;
   TBCCritSec FReconnectLock;
   std::int32_t FVideoTransType = 0;

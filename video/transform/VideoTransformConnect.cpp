@@ -2,7 +2,6 @@
 // it offers and adopts, buffer negotiation, and the output resized in mid-stream.
 #include <cmath>
 #include <optional>
-#include "codecs/video/FFVideoCodec.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "pipeline/dshowutil/PinHelpers.h"
@@ -424,17 +423,15 @@ HRESULT TVideoTransform::CompleteConnect(PIN_DIRECTION direction, IPin* pReceive
   }
   FConnectingUpstream = nullptr;
   ComPtr<IBaseFilter> up = GetFilterFromPin(pReceivePin);
-  IZuvVideoCodec* link = nullptr;
-  if (up && SUCCEEDED(up->QueryInterface(IZuvVideoCodec::iid, reinterpret_cast<void**>(&link))) && link) {
-    FZuvVCodec = link->GetBaseFilter();
+  IDecodedPictureSource* link = nullptr;
+  if (up && SUCCEEDED(up->QueryInterface(IDecodedPictureSource::iid, reinterpret_cast<void**>(&link))) && link) {
+    // The graph holds the decoder; the pairing is undone before either goes.
+    FZuvVCodec = link;
     link->Release();
-    FZuvVCodec->FZuvTrans = this;
-    FOrgPictAspectRatioX = FZuvVCodec->FPictAspectRatioX;
-    FOrgPictAspectRatioY = FZuvVCodec->FPictAspectRatioY;
-    if (FExtentMode <= 0) {
-      FPictAspectRatioX = FZuvVCodec->FPictAspectRatioX;
-      FPictAspectRatioY = FZuvVCodec->FPictAspectRatioY;
-    }
+    FZuvVCodec->PairPictureSink(this);
+    std::uint32_t x = 0, y = 0;
+    FZuvVCodec->PictureAspect(x, y);
+    PictureAspectChanged(x, y);
   }
   const TBCMediaType& in = FInput->CurrentMediaType();
   const bool yuv420 = in.subtype == MEDIASUBTYPE_YV12 || in.subtype == MEDIASUBTYPE_I420;
@@ -467,7 +464,7 @@ HRESULT TVideoTransform::BreakConnect(PIN_DIRECTION dir) {
   FOutWidth = FRealWidth = FInWidth;
   FOutHeight = FInHeight;
   if (dir == PINDIR_INPUT && FZuvVCodec) {
-    FZuvVCodec->FZuvTrans = nullptr;
+    FZuvVCodec->PairPictureSink(nullptr);
     FZuvVCodec = nullptr;
   }
   return hr;

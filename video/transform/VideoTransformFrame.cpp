@@ -3,7 +3,6 @@
 // stepping and the repaint of the last picture while paused.
 #include <cstring>
 #include "codecs/postprocess/PostProcessor.h"
-#include "codecs/video/FFVideoCodec.h"
 #include "platform/dshow/FilterInterfaces.h"
 #include "platform/gfx/PresentTarget.h"
 #include "platform/win32/messages/WindowMessages.h"

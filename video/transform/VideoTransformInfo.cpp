@@ -2,7 +2,6 @@
 // user-interface thread and composed into every frame.
 #include <cmath>
 #include "codecs/table/CodecTable.h"
-#include "codecs/video/FFVideoCodec.h"
 #include "foundation/language/MessageFormat.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
@@ -67,13 +66,13 @@ void TVideoTransform::DisplayOSDInfoImage() {
   GetOSDMiniInfo(video.InputWidth, video.InputHeight, video.OutInfo, video.PlayInfo);
   video.InputName = FOutFourcc;
   QStringList rates;
-  if (TFFVideoCodec* own = FZuvVCodec) {
-    const QByteArray fcc = own->FVidFourCC.toLatin1().leftJustified(4, ' ');
+  if (IDecodedPictureSource* own = FZuvVCodec) {
+    const QString fourCC = own->InputFourCC();
+    const QByteArray fcc = fourCC.toLatin1().leftJustified(4, ' ');
     const TVideoCodecInfo* info = FindVideoCodecByFourCC(MAKEFOURCC(fcc[0], fcc[1], fcc[2], fcc[3]));
-    video.InputName = own->FVidFourCC + u'(' + (info ? QString::fromUtf16(info->name) : QString()) + u')';
-    if (own->FFrameCnt > 0)
-      rates << FormatMessageText(OSDBitRateAvgStr, double(own->FInputSumSize) / own->FFrameCnt * 8 *
-                                                       std::round(FFPSRate) / 1000.0);
+    video.InputName = fourCC + u'(' + (info ? QString::fromUtf16(info->name) : QString()) + u')';
+    if (const std::int32_t frames = own->PicturesDecoded(); frames > 0)
+      rates << FormatMessageText(OSDBitRateAvgStr, double(own->InputBytes()) / frames * 8 * std::round(FFPSRate) / 1000.0);
   }
   if (FBitRate / 1000 >= 1) rates << FormatMessageText(OSDBitRateHadStr, double(FBitRate) / 1000.0);
   video.BitRates = rates.join(QStringLiteral(", "));

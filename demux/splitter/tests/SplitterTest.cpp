@@ -500,7 +500,7 @@ TEST(MultiSplitter, ChaptersKeyFramesAndQueries) {
   ComPtr<IZuvGetDemxer> direct;
   ASSERT_EQ(rig.splitterRef->QueryInterface(IZuvGetDemxer::iid, reinterpret_cast<void**>(direct.GetAddressOf())), S_OK);
   EXPECT_EQ(direct->GetDemuxer(), rig.splitter->FDemuxer);
-  EXPECT_EQ(direct->GetSplitter(), static_cast<void*>(rig.splitter));
+  EXPECT_EQ(direct->GetSplitter(), static_cast<IThumbnailPacketSource*>(rig.splitter));
 
   ComPtr<IAMOpenProgress> progress;
   ASSERT_EQ(rig.splitterRef->QueryInterface(IAMOpenProgress::iid, reinterpret_cast<void**>(progress.GetAddressOf())),

@@ -194,7 +194,7 @@ bool TMPlayerOutputPin::FillCompressed(IMediaSample* sample, BYTE* buffer, Tdemu
     return false;
   }
   if (!ds->current) f->exp_ds_fill_buffer(ds);
-  const Tdemux_packet* p = ds->current;
+  const mplayer::Tdemux_packet* p = ds->current;
   if (!p) {
     EndStream();
     return false;
