@@ -11,7 +11,7 @@
 extern "C" {
 #include <ass/ass.h>
 }
-#include "codecs/postprocess/PProcBindings.h"
+#include "foundation/pproc/PProcBindings.h"
 #include "foundation/options/OptionVariables.h"
 #include "outside/pproc/PProcModules.h"
 #include "platform/gfx/Direct2D.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 #include "foundation/settings/SettingsStore.h"
-#include "video/transform/VideoMediaTypes.h"
+#include "codecs/link/VideoMediaTypes.h"
 #include "video/transform/VideoTransform.h"
 
 namespace {

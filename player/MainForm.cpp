@@ -29,7 +29,7 @@
 #include "pipeline/alphabitmap/VMRBitmap.h"
 #include "pipeline/sysfilters/SystemFilterList.h"
 #include "video/presenters/BaseAllocator.h"
-#include "video/transform/VideoOptions.h"
+#include "codecs/link/VideoOptions.h"
 #include "video/presenters/EVRControl.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/playback/DirectShowOpen.h"

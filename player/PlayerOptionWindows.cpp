@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QScreen>
 #include "audio/visual/WinampVisPlugins.h"
-#include "foundation/graphics/CpuFeatures.h"
+#include "foundation/numeric/CpuFeatures.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionKeys.h"
 #include "foundation/startup/Application.h"

@@ -50,7 +50,7 @@
 #include "sources/async/AsyncReaderRegistration.h"
 #include "sources/url/UrlFileReader.h"
 #include "sources/archive/ContainerReaders.h"
-#include "outside/unrar/UnrarApi.h"
+#include "foundation/zip/UnrarApi.h"
 #include "sources/renderers/SpecialRenderers.h"
 #include "platform/dshow/mf/DeviceManager.h"
 #include "platform/gfx/D3DX9.h"

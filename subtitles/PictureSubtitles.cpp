@@ -9,7 +9,7 @@
 #include <cstring>
 #include "foundation/zip/UnZipManager.h"
 #include "platform/win32/Path.h"
-#include "sources/archive/RarReader.h"
+#include "foundation/zip/RarReader.h"
 #include "subtitles/SmiAnalysis.h"
 #include "subtitles/picture/SpuPacket.h"
 

@@ -17,7 +17,7 @@
 #include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "platform/dshow/MediaGuids.h"
-#include "video/transform/VideoMediaTypes.h"
+#include "codecs/link/VideoMediaTypes.h"
 
 namespace {
 

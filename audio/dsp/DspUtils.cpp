@@ -1,9 +1,6 @@
 #include "audio/dsp/DspUtils.h"
 
 #include <numbers>
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
 
 float ApplyWindow(int index, int size, TWindowMode mode, float value) {
   const double i = index, n = size > 0 ? size : 1;
@@ -27,32 +24,4 @@ float ApplyWindow(int index, int size, TWindowMode mode, float value) {
     }
   }
   return float(value * w);
-}
-
-namespace {
-TCPUFeatures detect() {
-  TCPUFeatures f;
-#if defined(__x86_64__) || defined(__i386__)
-  unsigned a, b, c, d;
-  if (!__get_cpuid(1, &a, &b, &c, &d)) return f;
-  f.HasMMX = d & (1u << 23);
-  f.HasSSE = d & (1u << 25);
-  f.HasSSE2 = d & (1u << 26);
-  f.HasSSE3 = c & 1u;
-  f.HasMMXExt = d & (1u << 22);
-  const unsigned maxExtended = __get_cpuid_max(0x80000000u, nullptr);
-  if (maxExtended > 0x80000000u && __get_cpuid(0x80000001u, &a, &b, &c, &d)) {
-    if (!f.HasMMXExt) f.HasMMXExt = d & (1u << 22);
-    f.Has3DNow = d & (1u << 31);
-    f.Has3DNowExt = d & (1u << 30);
-    f.Has64Bit = d & (1u << 29);
-  }
-#endif
-  return f;
-}
-}  // namespace
-
-const TCPUFeatures& CPUFeatures() {
-  static const TCPUFeatures f = detect();
-  return f;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include "codecs/postprocess/PProcBindings.h"
+#include "foundation/pproc/PProcBindings.h"
 #include "foundation/options/OptionVariables.h"
 #include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "platform/com/ClassTable.h"

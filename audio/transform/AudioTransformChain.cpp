@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include "audio/transform/AudioTransform.h"
-#include "codecs/postprocess/PProcBindings.h"
+#include "foundation/pproc/PProcBindings.h"
 #include "foundation/options/OptionVariables.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"

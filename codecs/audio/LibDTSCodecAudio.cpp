@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include "audio/dsp/DspUtils.h"
+#include "foundation/numeric/SampleClip.h"
 #include "foundation/baseutils/BaseUtils.h"
 #include "platform/win32/Library.h"
 

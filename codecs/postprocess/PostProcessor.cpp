@@ -2,7 +2,7 @@
 
 #include <utility>
 #include "foundation/baseutils/BaseUtils.h"
-#include "foundation/graphics/CpuFeatures.h"
+#include "foundation/numeric/CpuFeatures.h"
 #include "platform/win32/Library.h"
 
 std::int32_t CPUFlagsToPPCaps(std::uint8_t flags) {

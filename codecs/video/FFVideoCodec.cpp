@@ -20,8 +20,8 @@
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/win32/Time.h"
-#include "video/transform/VideoMemAllocator.h"
-#include "video/transform/VideoTransformOutputPin.h"
+#include "codecs/link/VideoMemAllocator.h"
+#include "codecs/link/VideoTransformOutputPin.h"
 
 void (*VideoCodecSleep)(DWORD ms) = [](DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
 

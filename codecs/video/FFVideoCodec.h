@@ -15,8 +15,8 @@
 #include "platform/dshow/BCTransform.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "video/picture/YV12Image.h"
-#include "video/transform/VideoMediaTypes.h"
-#include "video/transform/VideoOptions.h"
+#include "codecs/link/VideoMediaTypes.h"
+#include "codecs/link/VideoOptions.h"
 
 class TPostProcessor;
 class TVideoMemAllocator;

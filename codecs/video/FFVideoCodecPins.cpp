@@ -1,8 +1,8 @@
 #include "codecs/video/FFVideoCodecPins.h"
 
 #include "codecs/video/FFVideoCodec.h"
-#include "video/transform/VideoMemAllocator.h"
-#include "video/transform/VideoTransformInputPin.h"
+#include "codecs/link/VideoMemAllocator.h"
+#include "codecs/link/VideoTransformInputPin.h"
 
 TFFVideoCodecInputPin::TFFVideoCodecInputPin(TFFVideoCodec* filter, HRESULT* phr)
     : TBCMpeg2DecInputPin("Input", filter, phr, QStringLiteral("Input")), FCodec(filter) {}

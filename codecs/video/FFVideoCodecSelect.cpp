@@ -5,9 +5,9 @@
 #include "codecs/video/FFVideoCodec.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
-#include "video/transform/VideoMediaTypes.h"
-#include "video/transform/VideoMemAllocator.h"
-#include "video/transform/VideoTransformOutputPin.h"
+#include "codecs/link/VideoMediaTypes.h"
+#include "codecs/link/VideoMemAllocator.h"
+#include "codecs/link/VideoTransformOutputPin.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "video/picture/ColorConvert.h"
-#include "video/transform/VideoMemAllocator.h"
-#include "video/transform/VideoTransformOutputPin.h"
+#include "codecs/link/VideoMemAllocator.h"
+#include "codecs/link/VideoTransformOutputPin.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <emmintrin.h>
 #include <algorithm>
 #include <cstring>
-#include "audio/dsp/DspUtils.h"
+#include "foundation/numeric/CpuFeatures.h"
+#include "foundation/numeric/SampleClip.h"
 #include "foundation/baseutils/BaseUtils.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"

@@ -1,6 +1,6 @@
 #include "codecs/video/TheoraVideoCodec.h"
 
-#include "audio/dsp/DspUtils.h"
+#include "foundation/numeric/CpuFeatures.h"
 #include "foundation/baseutils/BaseUtils.h"
 #include "platform/win32/Library.h"
 

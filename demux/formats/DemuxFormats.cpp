@@ -1,3 +1,4 @@
+#include "demux/common/TrialDemuxers.h"
 #include "demux/formats/DemuxFormats.h"
 #include "platform/dshow/graph/FilterMapper.h"
 #include "demux/aac/AacDemuxer.h"
@@ -26,7 +27,6 @@
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
 #include "platform/dshow/MediaGuids.h"
-#include "sources/async/AsyncSubtype.h"
 #include <initializer_list>
 #include <vector>
 

@@ -11,7 +11,7 @@
 #include "foundation/streams/Int64List.h"
 #include "foundation/streams/MyWideFileStream.h"
 #include "platform/dshow/MediaGuids.h"
-#include "sources/async/ASyncReaderStream.h"
+#include "foundation/streams/ASyncReaderStream.h"
 
 namespace {
 constexpr std::int32_t kReadBufferSize = 0x10000;

@@ -1,5 +1,5 @@
 #include "foundation/graphics/FastDIB.h"
-#include "foundation/graphics/CpuFeatures.h"
+#include "foundation/numeric/CpuFeatures.h"
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>

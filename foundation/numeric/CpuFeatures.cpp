@@ -1,4 +1,4 @@
-#include "foundation/graphics/CpuFeatures.h"
+#include "foundation/numeric/CpuFeatures.h"
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -38,4 +38,9 @@ __attribute__((constructor(101))) void DetectCpuFeatures() {
 std::uint8_t ProgramCpuFlagBits() {
   return std::uint8_t((CpuHasMMX ? 1 : 0) | (CpuHasMMX2 ? 2 : 0) | (CpuHasSSE ? 4 : 0) | (CpuHasSSE2 ? 8 : 0) |
                       (CpuHas3DNow ? 16 : 0) | (CpuHas3DNowExt ? 32 : 0));
+}
+
+const TCPUFeatures& CPUFeatures() {
+  static const TCPUFeatures f{CpuHasMMX, CpuHasMMX2, CpuHasSSE, CpuHasSSE2, CpuHasSSE3, CpuHas3DNow, CpuHas3DNowExt, CpuHas64Bit};
+  return f;
 }

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
-#include "codecs/postprocess/PProcBindings.h"
+#include "foundation/pproc/PProcBindings.h"
 #include "foundation/options/OptionVariables.h"
 #include "outside/pproc/PProcModules.h"
 #include "platform/gfx/Direct2D.h"

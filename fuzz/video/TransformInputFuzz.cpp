@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 #include "platform/dshow/MediaGuids.h"
-#include "video/transform/VideoMediaTypes.h"
+#include "codecs/link/VideoMediaTypes.h"
 #include "video/transform/VideoTransform.h"
 
 namespace {

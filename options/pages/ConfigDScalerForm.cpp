@@ -16,7 +16,7 @@
 #include "audio/visual/WinampVisPluginItem.h"
 #include "audio/visual/WinampVisPlugins.h"
 #include "foundation/files/DataFolder.h"
-#include "foundation/graphics/CpuFeatures.h"
+#include "foundation/numeric/CpuFeatures.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"

@@ -10,7 +10,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "options/ConfigPages.h"
 #include "options/pages/PageControls.h"
-#include "video/transform/VideoOptions.h"
+#include "codecs/link/VideoOptions.h"
 
 namespace {
 

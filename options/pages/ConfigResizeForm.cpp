@@ -18,7 +18,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "options/ConfigPages.h"
 #include "options/pages/EffectRows.h"
-#include "video/transform/VideoOptions.h"
+#include "codecs/link/VideoOptions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 #include "outside/pproc/PProcModules.h"
-#include "outside/pproc/Rasterizer.h"
+#include "foundation/pproc/Rasterizer.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/MaskOps.h"
 #include "platform/gfx/PathRaster.h"

@@ -1,6 +1,6 @@
 // "Unrardll.dll": RAR archives read through libarchive, an entry at a time, its data handed to
 // the caller's callback in blocks.
-#include "outside/unrar/UnrarApi.h"
+#include "foundation/zip/UnrarApi.h"
 #include <archive.h>
 #include <archive_entry.h>
 #include <QString>

@@ -9,7 +9,7 @@
 #include <array>
 #include <map>
 #include <mutex>
-#include "foundation/graphics/CpuFeatures.h"
+#include "foundation/numeric/CpuFeatures.h"
 #include "foundation/language/MessageFormat.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"

@@ -275,7 +275,7 @@ bool GetLAVVideoStatus(IFilterGraph* graph, QString& DecoderName, QString& Devic
 // The main window's side: creating the media graph and rendering the source, on the open-file
 // thread or here.
 
-#include "codecs/postprocess/PProcBindings.h"
+#include "foundation/pproc/PProcBindings.h"
 #include "pipeline/builder/BuilderInterfaces.h"
 #include "pipeline/builder/FilterGraphBuilder.h"
 #include "player/MainForm.h"

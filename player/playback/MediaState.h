@@ -24,7 +24,7 @@
 #include "platform/dshow/BdaInterfaces.h"
 #include "platform/dshow/TunerInterfaces.h"
 #include "platform/dshow/VideoPinInterfaces.h"
-#include "video/transform/VideoOptions.h"
+#include "codecs/link/VideoOptions.h"
 
 class TAudioTransform;
 class TBaseAllocator;

@@ -19,7 +19,7 @@
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Path.h"
 #include "playlist/PlayListForm.h"
-#include "sources/archive/RarReader.h"
+#include "foundation/zip/RarReader.h"
 
 namespace {
 

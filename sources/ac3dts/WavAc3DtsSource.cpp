@@ -7,7 +7,7 @@
 #include "pipeline/factory/BuiltInClassIds.h"
 #include "platform/com/ComApi.h"
 #include "platform/vcl/HandleStream.h"
-#include "sources/async/ASyncReaderStream.h"
+#include "foundation/streams/ASyncReaderStream.h"
 
 namespace {
 

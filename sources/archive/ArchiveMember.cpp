@@ -1,7 +1,7 @@
 #include "sources/archive/ArchiveMember.h"
 #include <QFileInfo>
 #include "foundation/zip/UnZipManager.h"
-#include "sources/archive/RarReader.h"
+#include "foundation/zip/RarReader.h"
 
 namespace {
 constexpr char16_t kNameMark = 1;  // between an index and a member name

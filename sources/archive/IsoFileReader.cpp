@@ -1,5 +1,5 @@
-#include "codecs/postprocess/ISOStream.h"
-#include "codecs/postprocess/PProcBindings.h"
+#include "foundation/pproc/ISOStream.h"
+#include "foundation/pproc/PProcBindings.h"
 #include "sources/archive/ContainerReaders.h"
 #include <vector>
 

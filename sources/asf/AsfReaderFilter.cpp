@@ -9,7 +9,7 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "sources/asf/WmvCoreLoader.h"
-#include "sources/async/ASyncReaderStream.h"
+#include "foundation/streams/ASyncReaderStream.h"
 
 namespace {
 

@@ -107,9 +107,6 @@ bool MatchStreamCheckBytes(TAsyncStream* stream, std::int64_t length, GUID& foun
 }
 
 namespace {
-std::mutex trialsLock;
-std::vector<TAsyncTrialDemuxer> trialDemuxers;
-
 // The file source's stream as the trial parsers see it, without owning it.
 class TBorrowedStream : public TStream {
  public:
@@ -145,12 +142,7 @@ GUID runTrial(TAsyncFileStream* stream, const TAsyncTrialDemuxer& trial) {
 }
 
 bool detectByTrials(TAsyncFileStream* stream) {
-  std::vector<TAsyncTrialDemuxer> trials;
-  {
-    std::lock_guard<std::mutex> l(trialsLock);
-    trials = trialDemuxers;
-  }
-  for (const TAsyncTrialDemuxer& trial : trials) {
+  for (const TAsyncTrialDemuxer& trial : AsyncTrialDemuxers()) {
     if (!trial.open || !trial.subtypeOf) continue;
     const GUID subtype = runTrial(stream, trial);
     if (subtype != GUID_NULL) {
@@ -227,9 +219,4 @@ bool DetectAsyncStreamSubtype(TAsyncFileStream* stream) {
   if (MatchStreamCheckBytes(stream, stream->FllLength, stream->Fsubtype)) return true;
   stream->SetPointer(0);
   return detectByTrials(stream);
-}
-
-void SetAsyncTrialDemuxers(std::vector<TAsyncTrialDemuxer> trials) {
-  std::lock_guard<std::mutex> l(trialsLock);
-  trialDemuxers = std::move(trials);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <vector>
+#include "demux/common/TrialDemuxers.h"
 #include "sources/async/AsyncIo.h"
 
 struct Tdemuxer;
@@ -33,12 +34,3 @@ bool MatchStreamCheckBytes(TAsyncStream* stream, std::int64_t length, GUID& subt
 // The registry key that holds the check bytes, one subkey per subtype.
 inline constexpr const char* kStreamCheckBytesKey = "Media Type\\{e436eb83-524f-11ce-9f53-0020af0ba770}";
 
-// One trial parser: its open routine, and the subtype of a stream it opened and whose header
-// it read (GUID_NULL when the stream does not qualify, e.g. MPEG program data without video).
-struct TAsyncTrialDemuxer {
-  std::int32_t (*open)(Tdemuxer* demuxer);
-  GUID (*subtypeOf)(Tdemuxer* demuxer);
-};
-// The parsers tried, in order, when neither signatures nor the table tell the subtype: MPEG
-// program stream, MPEG transport stream, MPEG audio, AAC. Set once by the code that links them.
-void SetAsyncTrialDemuxers(std::vector<TAsyncTrialDemuxer> trials);

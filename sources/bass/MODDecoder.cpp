@@ -5,7 +5,7 @@
 #include "foundation/zip/UnZipManager.h"
 #include "platform/win32/Library.h"
 #include "sources/archive/ArchiveMember.h"
-#include "sources/archive/RarReader.h"
+#include "foundation/zip/RarReader.h"
 
 namespace {
 constexpr bass::DWORD kPlayFlags = 0x228200;

@@ -4,7 +4,7 @@
 #include "pipeline/factory/BuiltInGraphFilter.h"
 #include "platform/com/ComApi.h"
 #include "platform/dshow/MediaGuids.h"
-#include "sources/async/ASyncReaderStream.h"
+#include "foundation/streams/ASyncReaderStream.h"
 #include "sources/bass/MODFilter.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include "foundation/strings/MyWideStrings.h"
 #include "foundation/zip/UnZipManager.h"
-#include "sources/archive/RarReader.h"
+#include "foundation/zip/RarReader.h"
 
 QString SafeMemberName(const QString& member) {
   QString name = member;

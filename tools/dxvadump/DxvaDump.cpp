@@ -29,7 +29,7 @@
 #include "platform/gfx/RecordingAccelerator.h"
 #include "sources/archive/ContainerReaders.h"
 #include "sources/async/AsyncReaderRegistration.h"
-#include "video/transform/VideoOptions.h"
+#include "codecs/link/VideoOptions.h"
 
 namespace {
 

@@ -107,7 +107,7 @@
 #include "sources/disc/DiscReaders.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
 #include "tools/graphplay/CopyStream.h"
-#include "outside/unrar/UnrarApi.h"
+#include "foundation/zip/UnrarApi.h"
 #include "pipeline/factory/SourceReaders.h"
 #include "sources/renderers/SpecialRenderers.h"
 #include "tools/graphplay/FrameMd5.h"

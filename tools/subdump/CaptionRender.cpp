@@ -2,7 +2,7 @@
 
 #include <QImage>
 #include <cstdio>
-#include "codecs/postprocess/PProcBindings.h"
+#include "foundation/pproc/PProcBindings.h"
 #include "foundation/options/OptionVariables.h"
 #include "outside/pproc/PProcModules.h"
 #include "platform/gfx/Direct2D.h"

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "foundation/graphics/CpuFeatures.h"
+#include "foundation/numeric/CpuFeatures.h"
 #include "video/picture/BlendRows.h"
 #include "video/picture/ColorRows.h"
 

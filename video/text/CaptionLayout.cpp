@@ -4,8 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
-#include "codecs/postprocess/PProcBindings.h"
-#include "audio/dsp/DspUtils.h"
+#include "foundation/pproc/PProcBindings.h"
 #include "foundation/options/OptionVariables.h"
 #include "video/text/CaptionRun.h"
 #include "video/text/DirectWrite.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include "audio/dsp/DspUtils.h"
-#include "codecs/postprocess/PProcBindings.h"
+#include "foundation/numeric/CpuFeatures.h"
+#include "foundation/pproc/PProcBindings.h"
 #include "foundation/options/OptionVariables.h"
 #include "video/text/CaptionRun.h"
 #include "video/text/DirectWrite.h"

@@ -1,7 +1,7 @@
 // The base effect stage: each step runs when its switch is on, in the table's order.
 #include <algorithm>
 #include <cstring>
-#include "codecs/postprocess/PProcBindings.h"
+#include "foundation/pproc/PProcBindings.h"
 #include "video/picture/ColorConvert.h"
 #include "video/picture/OverlayBlend.h"
 #include "video/picture/PictureUnit.h"

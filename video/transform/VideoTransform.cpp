@@ -12,16 +12,11 @@
 #include "platform/win32/Library.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/transform/RefreshTimer.h"
-#include "video/transform/VideoMediaTypes.h"
-#include "video/transform/VideoMemAllocator.h"
-#include "video/transform/VideoOptions.h"
-#include "video/transform/VideoTransformInputPin.h"
-#include "video/transform/VideoTransformOutputPin.h"
-
-TVideoProgramOptions VideoOptions;
-// The main window the video filters post to (0: none); the decoder shares it.
-std::atomic<HWND> VideoCodecMainWindow{0};
-std::atomic<int> VideoDXVA2Mode{0};
+#include "codecs/link/VideoMediaTypes.h"
+#include "codecs/link/VideoMemAllocator.h"
+#include "codecs/link/VideoOptions.h"
+#include "codecs/link/VideoTransformInputPin.h"
+#include "codecs/link/VideoTransformOutputPin.h"
 
 namespace {
 

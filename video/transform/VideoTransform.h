@@ -16,7 +16,7 @@
 #include "foundation/misc/ZuvMisc.h"
 #include "video/picture/OverlayBlend.h"
 #include "video/picture/YV12Image.h"
-#include "video/transform/VideoMediaTypes.h"
+#include "codecs/link/VideoMediaTypes.h"
 
 class TSmiAnalysis;
 class TPostProcessor;

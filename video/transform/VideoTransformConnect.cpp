@@ -9,10 +9,10 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/messages/WindowMessages.h"
-#include "video/transform/VideoMemAllocator.h"
-#include "video/transform/VideoOptions.h"
+#include "codecs/link/VideoMemAllocator.h"
+#include "codecs/link/VideoOptions.h"
 #include "video/transform/VideoTransform.h"
-#include "video/transform/VideoTransformOutputPin.h"
+#include "codecs/link/VideoTransformOutputPin.h"
 
 void (*VideoTransformSleep)(DWORD ms) = [](DWORD ms) { Sleep(ms); };
 

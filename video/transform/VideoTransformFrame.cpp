@@ -12,11 +12,11 @@
 #include "video/presenters/DirectDrawOverlay.h"
 #include "video/transform/PlaneRotation.h"
 #include "video/transform/RefreshTimer.h"
-#include "video/transform/VideoOptions.h"
+#include "codecs/link/VideoOptions.h"
 #include "video/transform/VideoTransform.h"
 #include "video/transform/VideoEffectChain.h"
 #include "video/transform/WorkPicture.h"
-#include "video/transform/VideoTransformOutputPin.h"
+#include "codecs/link/VideoTransformOutputPin.h"
 
 
 namespace {

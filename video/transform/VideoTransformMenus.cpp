@@ -12,7 +12,7 @@
 #include "video/picture/DIBPicture.h"
 #include "video/picture/OverlayBlend.h"
 #include "video/text/TextDrawing.h"
-#include "video/transform/VideoOptions.h"
+#include "codecs/link/VideoOptions.h"
 #include "video/transform/VideoTransform.h"
 
 

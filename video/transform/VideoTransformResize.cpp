@@ -5,7 +5,7 @@
 #include "video/picture/PictureOps.h"
 #include "video/picture/PictureUnit.h"
 #include "video/picture/SimpleResize.h"
-#include "video/transform/VideoOptions.h"
+#include "codecs/link/VideoOptions.h"
 #include "video/transform/VideoTransform.h"
 #include "video/transform/WorkPicture.h"
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <random>
-#include "codecs/postprocess/ISOStream.h"
-#include "codecs/postprocess/PProcBindings.h"
+#include "foundation/pproc/ISOStream.h"
+#include "foundation/pproc/PProcBindings.h"
 #include "codecs/postprocess/PostProcessor.h"
 #include "outside/pproc/PProcModules.h"
 #include "tests/support/TestChildProcess.h"

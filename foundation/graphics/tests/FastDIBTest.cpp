@@ -1,4 +1,4 @@
-#include "foundation/graphics/CpuFeatures.h"
+#include "foundation/numeric/CpuFeatures.h"
 #include "foundation/graphics/FastDIB.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>

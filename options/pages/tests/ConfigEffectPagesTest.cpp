@@ -24,7 +24,7 @@
 #include "options/pages/ConfigVBasicFilterForm.h"
 #include "options/pages/tests/PageRowsTestSupport.h"
 #include "options/tests/ConfigTestSupport.h"
-#include "video/transform/VideoOptions.h"
+#include "codecs/link/VideoOptions.h"
 
 namespace {
 

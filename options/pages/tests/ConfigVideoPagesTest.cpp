@@ -14,7 +14,7 @@
 #include "options/pages/VideoRenSelForm.h"
 #include "options/pages/tests/PageRowsTestSupport.h"
 #include "options/tests/ConfigTestSupport.h"
-#include "video/transform/VideoOptions.h"
+#include "codecs/link/VideoOptions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include "foundation/options/OptionVariables.h"
-#include "outside/unrar/UnrarApi.h"
+#include "foundation/zip/UnrarApi.h"
 #include "player/playback/PlayListParser.h"
 #include "tests/support/RarBuilder.h"
 #include "playlist/PlayListForm.h"

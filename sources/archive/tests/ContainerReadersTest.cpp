@@ -3,9 +3,9 @@
 // member of an xorriso image; streams handed over by code.
 #include <gtest/gtest.h>
 #include "outside/pproc/PProcModules.h"
-#include "outside/unrar/UnrarApi.h"
+#include "foundation/zip/UnrarApi.h"
 #include "sources/archive/ContainerReaders.h"
-#include "sources/archive/RarReader.h"
+#include "foundation/zip/RarReader.h"
 #include "tests/support/PackedBytes.h"
 #include "tests/support/RarBuilder.h"
 #include "tests/support/TestChildProcess.h"

@@ -2,7 +2,7 @@
 #include <atomic>
 #include "AsyncTestSupport.h"
 #include "foundation/streams/BufferedStreamReader.h"
-#include "sources/async/ASyncReaderStream.h"
+#include "foundation/streams/ASyncReaderStream.h"
 #include "sources/async/AsyncReader.h"
 
 using namespace asynctest;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include "pipeline/factory/BuiltInClassIds.h"
 #include "platform/com/Bstr.h"
-#include "outside/unrar/UnrarApi.h"
+#include "foundation/zip/UnrarApi.h"
 #include "sources/bass/MODFilter.h"
 #include "sources/bass/tests/BassTestFolder.h"
 #include "tests/integration/PlaybackGraph.h"

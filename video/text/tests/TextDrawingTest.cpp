@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <set>
-#include "codecs/postprocess/PProcBindings.h"
+#include "foundation/pproc/PProcBindings.h"
 #include "foundation/options/OptionVariables.h"
 #include "platform/gfx/Direct2D.h"
 #include "platform/win32/Library.h"

@@ -2,7 +2,7 @@
 // at their defaults, Direct2D and the post-processing library with its rasterizer contexts.
 #include <QGuiApplication>
 #include <gtest/gtest.h>
-#include "codecs/postprocess/PProcBindings.h"
+#include "foundation/pproc/PProcBindings.h"
 #include "foundation/options/OptionVariables.h"
 #include "outside/pproc/PProcModules.h"
 #include "platform/gfx/Direct2D.h"

@@ -12,7 +12,7 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/tests/TestFilters.h"
 #include "tests/support/EnvGuard.h"
-#include "video/transform/VideoOptions.h"
+#include "codecs/link/VideoOptions.h"
 #include "video/transform/VideoTransform.h"
 
 namespace vttest {

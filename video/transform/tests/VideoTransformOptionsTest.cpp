@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TransformHarness.h"
-#include "video/transform/VideoMemAllocator.h"
+#include "codecs/link/VideoMemAllocator.h"
 
 namespace {
 using namespace vttest;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TransformHarness.h"
-#include "video/transform/VideoMediaTypes.h"
-#include "video/transform/VideoTransformOutputPin.h"
+#include "codecs/link/VideoMediaTypes.h"
+#include "codecs/link/VideoTransformOutputPin.h"
 
 namespace {
 using namespace vttest;

@@ -4,7 +4,7 @@
 // made by LoadPProcDLL and reset by FreePProcDLL. A missing entry point stays nil, or takes the
 // built-in routine a higher layer registered as its fallback.
 #include <cstdint>
-#include "outside/pproc/Rasterizer.h"
+#include "foundation/pproc/Rasterizer.h"
 
 struct TPProcBindings {
   // The disc-image archive interface.

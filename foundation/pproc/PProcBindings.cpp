@@ -1,8 +1,8 @@
-#include "codecs/postprocess/PProcBindings.h"
+#include "foundation/pproc/PProcBindings.h"
 
 #include <mutex>
 #include "foundation/baseutils/BaseUtils.h"
-#include "foundation/graphics/CpuFeatures.h"
+#include "foundation/numeric/CpuFeatures.h"
 #include "platform/win32/Library.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "video/transform/VideoMediaTypes.h"
+#include "codecs/link/VideoMediaTypes.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "codecs/postprocess/ISOStream.h"
+#include "foundation/pproc/ISOStream.h"
 
 #include <cstring>
-#include "codecs/postprocess/PProcBindings.h"
+#include "foundation/pproc/PProcBindings.h"
 
 bool IsISOMediaFile(const QString& path) {
   const QString p = path.toLower();

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include "outside/unrar/UnrarApi.h"
+#include "foundation/zip/UnrarApi.h"
 #include "platform/vcl/MemoryStream.h"
 #include "platform/win32/WinTypes.h"
 

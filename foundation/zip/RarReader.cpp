@@ -1,4 +1,4 @@
-#include "sources/archive/RarReader.h"
+#include "foundation/zip/RarReader.h"
 #include <cstring>
 #include "foundation/zip/UnZipManager.h"
 #include "platform/win32/Library.h"

@@ -1,7 +1,7 @@
-#include "video/transform/VideoTransformInputPin.h"
+#include "codecs/link/VideoTransformInputPin.h"
 
 #include "pipeline/dshowutil/MediaTypePredicates.h"
-#include "video/transform/VideoMemAllocator.h"
+#include "codecs/link/VideoMemAllocator.h"
 
 TVideoTransformInputPin::TVideoTransformInputPin(const char* objectName, TBCTransformFilter* filter, HRESULT* phr,
                                                  const QString& name, TVideoMemAllocator* allocator)

@@ -1,4 +1,4 @@
-#include "sources/async/ASyncReaderStream.h"
+#include "foundation/streams/ASyncReaderStream.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "video/transform/VideoTransformOutputPin.h"
+#include "codecs/link/VideoTransformOutputPin.h"
 
 TVideoTransformOutputPin::TVideoTransformOutputPin(const char* objectName, TBCTransformFilter* filter, HRESULT* phr,
                                                    const QString& name, std::atomic<bool>& aboutToFlash,
