@@ -8,6 +8,7 @@
 #include "platform/win32/Program.h"
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 // A title as one file-name component: no folder separators, control characters or leading dash.
@@ -75,6 +76,7 @@ void TMainForm::StopAudioCapture() {
   try {
     if (AudioCodecForm && AudioCodecForm->Recording() && AudioCodecForm->HasOutputStream()) AudioCodecForm->Button3Click();
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }
 
@@ -88,5 +90,6 @@ void TMainForm::AudioCaptureHandOver() {
     AudioCodecForm->SetFileName(QDir(old.path()).filePath(fileNamePart(title) + u'.' + old.suffix()));
     AudioCodecForm->Button3Click();
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }

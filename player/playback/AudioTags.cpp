@@ -14,6 +14,7 @@
 #include "sources/disc/CDDAReader.h"
 #include "subtitles/HtmlParser.h"
 #include "subtitles/SmiAnalysis.h"
+#include "foundation/utils/CaughtErrors.h"
 
 QString TMainForm::MakeAudioTitle(const QString& Tag, const QString& FileName, const QString& Title, const QString& Artist,
                                   const QString& Album, const QString& TrNum, const QString& Track, const QString& Year,
@@ -67,6 +68,7 @@ QString TMainForm::GetAudioInfo(void*, const QString& fn, const QString& spec, T
       Cover->LoadFromStream(picture);
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   return result;
 }
@@ -114,6 +116,7 @@ void TMainForm::ShowAudioPicture() {
         try {
           cover.LoadFromFile(candidate);
         } catch (...) {
+          LogCaughtException(Q_FUNC_INFO);
         }
       }
     }
@@ -132,5 +135,6 @@ void TMainForm::ShowAudioPicture() {
     FAlbumArtStatic->SetTransparent(0);
     FAlbumArtStatic->Invalidate();
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }

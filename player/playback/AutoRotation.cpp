@@ -6,6 +6,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "player/MainForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 int AutoRotationState = 0;
 
@@ -15,14 +16,6 @@ namespace {
 // rotated medium played takes them back at its next start.
 const QString SavedRenderDevice = QStringLiteral("AutoRotationSavedVideoRenderDevice");
 const QString SavedTransType = QStringLiteral("AutoRotationSavedVideoTransType");
-
-template <class F>
-void Guarded(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
 
 }  // namespace
 
@@ -63,20 +56,20 @@ int RotationAngleOfReport(const QStringList& lines) {
 
 void TMainForm::AutoRotation_ReSet() {
   const QSize size = this->size();
-  Guarded([&] {
-    Guarded([&] {
+  Guarded(Q_FUNC_INFO, [&] {
+    Guarded(Q_FUNC_INFO, [&] {
       TOptionAreaKey key;
       if (!key.Open() || !ChangeTBFilter) return;
       ChangeTBFilter = false;
       key.WriteBool(QStringLiteral("ChangeTBFilter"), false);
     });
-    Guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       TOptionAreaKey key;
       if (!key.Open() || !ChangeLRFilter) return;
       ChangeLRFilter = false;
       key.WriteBool(QStringLiteral("ChangeLRFilter"), false);
     });
-    Guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       TOptionAreaKey key;
       if (!key.Open() || RotateImage == 0) return;
       RotateImage = 0;
@@ -91,7 +84,7 @@ void TMainForm::AutoRotation_ReSet() {
 
 void TMainForm::AutoRotation(const QStringList& AMediaStr) {
   const QSize size = this->size();
-  Guarded([&] {
+  Guarded(Q_FUNC_INFO, [&] {
     if (AMediaStr.size() <= 10) return;
     const int angle = RotationAngleOfReport(AMediaStr);
     if (angle != 0) {
@@ -126,14 +119,14 @@ void TMainForm::AutoRotation(const QStringList& AMediaStr) {
       if (angle != 0 && open) key.WriteInteger(QStringLiteral("RotateImage"), RotateImage);
     }
   });
-  Guarded([&] {
+  Guarded(Q_FUNC_INFO, [&] {
     ResizeInPlace(size.width(), size.height());
     FormResize();
   });
 }
 
 void TMainForm::AutoRotation_RollBack() {
-  Guarded([&] {
+  Guarded(Q_FUNC_INFO, [&] {
     TOptionAreaKey key;
     if (!key.Open()) return;
     const int transType = key.Integer(SavedTransType, -1);
@@ -154,7 +147,7 @@ void TMainForm::AutoRotationAtStart(const std::function<const QStringList&()>& r
     AutoRotationState = 0;
     AutoRotation_RollBack();
   }
-  Guarded([&] {
+  Guarded(Q_FUNC_INFO, [&] {
     if (!AutoRotation_RegCheck(QStringLiteral("AutoVideoRotation"), true)) return;
     const QStringList& lines = report();
     AutoRotation_ReSet();

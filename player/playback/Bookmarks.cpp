@@ -17,6 +17,7 @@
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 bool BookmarkSeeking = false;
 
@@ -51,6 +52,7 @@ void TMainForm::OpenBookmarkStore() {
     FBMIni = std::make_unique<TZuvMemIniFile>(GetDataFolder() + QStringLiteral("BookMark.ini"), TEncoding::Unicode());
   } catch (...) {
     // An unreadable store leaves bookmarks off for this run; the file is not overwritten.
+    LogCaughtException(Q_FUNC_INFO);
   }
 }
 
@@ -61,6 +63,7 @@ void TMainForm::SaveBookmarkStore() {
   try {
     FBMIni->UpdateFile();
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }
 

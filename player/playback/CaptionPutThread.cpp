@@ -8,6 +8,7 @@
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/transform/VideoTransform.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 void sleep50() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
@@ -39,6 +40,7 @@ void TCaptionPutThread::Execute() {
     try {
       Pass();
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
     sleep50();
   }

@@ -7,6 +7,7 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "player/playback/DirectShowOpen.h"
+#include "foundation/utils/CaughtErrors.h"
 
 TMainForm::TBusyScope::TBusyScope(TMainForm* form) : FForm(form) { ++FForm->FGate.Busy; }
 
@@ -74,6 +75,7 @@ void TMainForm::RunDeferredCommands() {
     try {
       command.run();
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
   }
 }

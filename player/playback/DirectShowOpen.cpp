@@ -140,6 +140,7 @@ void TOpenFileThread::Execute() {
       DispatchMessage(&msg);
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   CoUninitialize();
   TOpenFileThread* self = this;
@@ -280,6 +281,7 @@ bool GetLAVVideoStatus(IFilterGraph* graph, QString& DecoderName, QString& Devic
 #include "pipeline/builder/FilterGraphBuilder.h"
 #include "player/MainForm.h"
 #include "platform/vcl/VideoPanel.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "pipeline/diagnostics/PropertyDlg.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ HRESULT ShowPages(QWidget* Parent, IUnknown* Filter, ISpecifyPropertyPages* spec
       IUnknown* object = Filter;
       page->SetObjects(1, &object);
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
   }
   if (form->SheetCount() == 0) {
@@ -167,6 +169,7 @@ void TMainForm::ShowFilterDialog(QWidget* Parent, IBaseFilter* BaseFilter) {
     }
     ShowFilterPropertyPages(Parent, BaseFilter, 0);
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }
 

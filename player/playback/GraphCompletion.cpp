@@ -28,6 +28,7 @@
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
 #include "video/transform/VideoTransform.h"
+#include "foundation/utils/CaughtErrors.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
 
@@ -58,6 +59,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     try {
       f();
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
     ProcessAllMessages();
   };

@@ -21,6 +21,7 @@
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"
+#include "foundation/utils/CaughtErrors.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
 
@@ -147,6 +148,7 @@ void TMainForm::MediaEnd() {
       TZuvMemIniFile autorun(GetAutorunInfFile(), TEncoding::Unicode());
       InsertNextMessage = autorun.ReadString(QStringLiteral("Rerudoza"), QStringLiteral("InsertNextMsg"), QString());
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
     PostMessage(FHandle, MsgPlayProgramFolder, 0, 0);
     return;

@@ -5,6 +5,7 @@
 #include "video/picture/ColorConvert.h"
 #include "video/picture/OverlayBlend.h"
 #include "video/picture/OverlayMasks.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ class TYV12ImageProcessor final : public TComObject<TBCUnknown, IvyxYV12ImagePro
       picture->UVMask = MakeUVMask(picture->UVMask, picture->YMask, width, height, true);
       picture->OldAlpha = 0;
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
     return S_OK;
   }
@@ -99,6 +101,7 @@ class TYV12ImageProcessor final : public TComObject<TBCUnknown, IvyxYV12ImagePro
       code = Oriented(code, height);
       ConvertFromYV12(picture, false, width, height, picture->Width, static_cast<std::uint8_t*>(bits), width, code, 0);
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
     return S_OK;
   }

@@ -21,6 +21,7 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/AlbumStore.h"
 #include "playlist/PlayListForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 void TMainForm::BuildAlbumMenu(bool ForSwitching) {
   TMenuItem* menu = MenuItem(QStringLiteral("AlbumOpenMenu"));
@@ -146,6 +147,7 @@ void TMainForm::SkinFolderItemClick(TMenuItem* Sender) {
     if (MainPanel) MainPanel->update();
     QCoreApplication::processEvents();
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   FormResize();
 }

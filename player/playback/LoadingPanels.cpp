@@ -9,6 +9,7 @@
 #include "platform/win32/Program.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 TFlashBackground* FlashBackgroundControl = nullptr;
 
@@ -30,6 +31,7 @@ void TMainForm::ShowLoading2(bool Enable) {
   try {
     ::SendMessage(FLoadingHWND, Enable ? MsgLoadingWindowShow : MsgLoadingWindowHide, 0, 0);
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "platform/vcl/SysUtils.h"
 #include "player/MainForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 bool TempRegistryMode = false;
 QString InsertNextMessage;
@@ -57,5 +58,6 @@ void TMainForm::ApplyAutorunOptions() {
     for (const QString& name : names)
       if (!SettingsStore->ValueExists(name)) WriteAutorunValue(name, autorun.ReadString(QStringLiteral("DefOption"), name, QString()));
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }

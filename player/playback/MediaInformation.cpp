@@ -30,6 +30,7 @@
 #include "pipeline/diagnostics/FileInfo.h"
 #include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -190,6 +191,7 @@ QString TMainForm::GetCurrentMediaInfoFileName(const QString& FileName) {
     const QString folder = UrlDownloadFolder();
     if (!folder.isEmpty()) return folder + QStringLiteral("/~VYXDATA.TMP");
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   return FileName;
 }
@@ -297,6 +299,7 @@ bool collectFileKeyFrames(ISeamlessControl* seamless, IGraphBuilder* graph, IBas
       TFileStream file(name, fmOpenRead | fmShareDenyNone);
       loaded = collectKeyFrames(seamless, graph, aviSource, &file, list);
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
   }
   return loaded;

@@ -35,19 +35,12 @@
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
 #include "video/transform/VideoTransform.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
 // How long a forced-down open is waited for before the teardown goes on without it.
 constexpr int kForceDownWaitMs = 10000;
-
-template <class F>
-void guarded(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
 
 }  // namespace
 
@@ -79,7 +72,7 @@ void TMainForm::ClearInterface() {
   // A playlist probe still running belongs to the medium that goes.
   if (FPlayListParser) FPlayListParser->CancelProbe();
   FOpenProgress.Reset();
-  guarded([&] {
+  Guarded(Q_FUNC_INFO, [&] {
     {
       TBCAutoLock l(&FSubLock);
       FCaptionReading = false;
@@ -142,16 +135,16 @@ void TMainForm::ClearInterface() {
     if (FMediaEventEx) FMediaEventEx->SetNotifyWindow(0, 0, 0);
     ReleaseIdleSourceWait();
     // The AVI source's index and reader threads end before the graph stops.
-    if (auto avi = QueryAs<IZuvAVIMediaSource>(FAVIMediaSource.Get())) guarded([&] { avi->CloseMedia(); });
+    if (auto avi = QueryAs<IZuvAVIMediaSource>(FAVIMediaSource.Get())) Guarded(Q_FUNC_INFO, [&] { avi->CloseMedia(); });
     FAVIMediaSource.Reset();
-    if (CurrentQuickTimeSource) guarded([&] { CurrentQuickTimeSource->CloseMedia(); });
+    if (CurrentQuickTimeSource) Guarded(Q_FUNC_INFO, [&] { CurrentQuickTimeSource->CloseMedia(); });
     CurrentQuickTimeSource = nullptr;
     CurrentMPlayerSplitter = nullptr;
     // The RealMedia source stays until its graph is emptied.
-    if (CurrentRealMediaSource) guarded([&] { CurrentRealMediaSource->CloseMedia(); });
-    if (CurrentWinampSource) guarded([&] { CurrentWinampSource->CloseMedia(); });
+    if (CurrentRealMediaSource) Guarded(Q_FUNC_INFO, [&] { CurrentRealMediaSource->CloseMedia(); });
+    if (CurrentWinampSource) Guarded(Q_FUNC_INFO, [&] { CurrentWinampSource->CloseMedia(); });
     CurrentWinampSource = nullptr;
-    guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       if (FMediaControl) FMediaControl->Stop();
       if (auto idle = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) idle->Stop();
     });
@@ -189,7 +182,7 @@ void TMainForm::ClearInterface() {
     FCaptionFilterList.clear();
     FSelectedCaptionFilter = nullptr;
     FWDMGraphBuilder.Reset();
-    if (FDvdInfo2) guarded([&] { SaveDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD")); });
+    if (FDvdInfo2) Guarded(Q_FUNC_INFO, [&] { SaveDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD")); });
     FDvdControl2.Reset();
     FDvdInfo2.Reset();
     FDvdControl.Reset();
@@ -231,11 +224,11 @@ void TMainForm::ClearInterface() {
     if (hadGraph) ProcessAllMessages();
     // After a forced-down open the build may still hold the filters: the graph is only released.
     if (!forcedDown) {
-      guarded([&] { RemoveAllFilters(FMediaGraphBuilder.Get()); });
-      guarded([&] { RemoveAllFilters(FIdleGraphBuilder.Get()); });
+      Guarded(Q_FUNC_INFO, [&] { RemoveAllFilters(FMediaGraphBuilder.Get()); });
+      Guarded(Q_FUNC_INFO, [&] { RemoveAllFilters(FIdleGraphBuilder.Get()); });
     }
     if (CurrentRealMediaSource) {
-      guarded([&] { CurrentRealMediaSource->CloseEngine(); });
+      Guarded(Q_FUNC_INFO, [&] { CurrentRealMediaSource->CloseEngine(); });
       CurrentRealMediaSource = nullptr;
       FRealMediaFilter.Reset();
     }
@@ -273,10 +266,10 @@ void TMainForm::ClearInterface() {
     if (thread->Quit(forcedDown ? 0 : kForceDownWaitMs)) thread->Release();
     SetCurrentOpenFileThread(nullptr);
   }
-  guarded([&] { FIdleAllocator.reset(); });
-  guarded([&] { FMediaAllocator.reset(); });
-  guarded([&] { FMediaEVRControl.reset(); });
-  guarded([&] { FIdleEVRControl.reset(); });
+  Guarded(Q_FUNC_INFO, [&] { FIdleAllocator.reset(); });
+  Guarded(Q_FUNC_INFO, [&] { FMediaAllocator.reset(); });
+  Guarded(Q_FUNC_INFO, [&] { FMediaEVRControl.reset(); });
+  Guarded(Q_FUNC_INFO, [&] { FIdleEVRControl.reset(); });
   {
     TBCAutoLock l(&FSubLock);
     if (FBaseSmiAnalysis) FBaseSmiAnalysis->Clear();
@@ -358,7 +351,7 @@ void TMainForm::ReleaseIdleSourceWait() {
 }
 
 void TMainForm::StopIdleVideo() {
-  guarded([&] {
+  Guarded(Q_FUNC_INFO, [&] {
     UnhookVideoWindow();
     ReleaseIdleSourceWait();
     if (auto idle = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) idle->Stop();
@@ -372,6 +365,6 @@ void TMainForm::StopIdleVideo() {
     RemoveAllFilters(FIdleGraphBuilder.Get());
     FIdleGraphBuilder.Reset();
   });
-  guarded([&] { FIdleAllocator.reset(); });
-  guarded([&] { FIdleEVRControl.reset(); });
+  Guarded(Q_FUNC_INFO, [&] { FIdleAllocator.reset(); });
+  Guarded(Q_FUNC_INFO, [&] { FIdleEVRControl.reset(); });
 }

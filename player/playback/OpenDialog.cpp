@@ -22,6 +22,7 @@
 #include "sources/winamp/WinampVideoSource.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -181,5 +182,6 @@ void TMainForm::StartAudioVisualization() {
       FormResize();
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }

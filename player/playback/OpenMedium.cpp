@@ -21,6 +21,7 @@
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/transform/VideoTransform.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -312,6 +313,7 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
         }
       } catch (...) {
         // A failing step ends the open; the guards restore its state.
+        LogCaughtException(Q_FUNC_INFO);
       }
       if (FIsFirstFocus && (FMediaVideoWindow || FMediaVideoTrans)) {
         if (!isMinimized()) activateWindow();

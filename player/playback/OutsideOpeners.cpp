@@ -24,6 +24,7 @@
 #include "platform/vcl/Menus.h"
 #include "sources/winamp/WinampInSource.h"
 #include "sources/winamp/WinampPlugins.h"
+#include "foundation/utils/CaughtErrors.h"
 
 TWinampInSource* CurrentWinampSource = nullptr;
 TQTMediaSource* CurrentQuickTimeSource = nullptr;
@@ -39,6 +40,7 @@ bool RenderPinWithPolicy(IGraphBuilder* graph, IPin* pin) {
   try {
     ok = builder->Render(pin, nullptr) == 0;
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   if (builder->FNeedFree) delete builder;
   return ok;
@@ -56,6 +58,7 @@ bool TMainForm::OpenWithWinampInput(const QString& Source) {
     if (SUCCEEDED(FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str())))
       ok = RenderPinWithPolicy(FMediaGraphBuilder.Get(), GetOutputPin(filter.Get(), 0).Get());
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   if (!ok) {
     source->CloseMedia();
@@ -76,6 +79,7 @@ void TMainForm::WinampMenuClick(TMenuItem* Sender) {
       else if (tag == 1 && in->About) in->About(FHandle);
       else if (tag == 2) WinampShowInfoBox(*source->FPlugIn, source->FPlayFile, FHandle);
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
   }
   MenuClickLog(Sender ? Sender->Name : QString());

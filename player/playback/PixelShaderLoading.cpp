@@ -6,6 +6,7 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "video/presenters/Allocator9.h"
 #include "video/tools/ShaderFiles.h"
+#include "foundation/utils/CaughtErrors.h"
 
 QString TMainForm::ApplyShader(int index, const QString& src, const QString& dst) {
   auto* presenter = dynamic_cast<TAllocator9*>(GetVMRAllocator());
@@ -35,6 +36,7 @@ void TMainForm::LoadPixelShader(const QString& Name, bool AIsApplyS3DShader) {
       }
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   if (AIsApplyS3DShader) ApplyS3DShader();
 }

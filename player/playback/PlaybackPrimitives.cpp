@@ -14,6 +14,7 @@
 #include "video/transform/VideoTransform.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
+#include "foundation/utils/CaughtErrors.h"
 
 HRESULT TMainForm::SetMediaControl(TMediaCtrlType aMediaState) {
   if (!FMediaControl) return E_NOTIMPL;
@@ -24,6 +25,7 @@ HRESULT TMainForm::SetMediaControl(TMediaCtrlType aMediaState) {
       case mcStop: return FMediaControl->Stop();
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   return E_NOTIMPL;
 }
@@ -119,6 +121,7 @@ void TMainForm::EndStillFramePause() {
     if (FIsFullScreen) PersistScreenMax(FInternalPersist);
     else MainPanelResize();
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }
 
@@ -163,6 +166,7 @@ void TMainForm::MediaSeek(std::int64_t pp, int Direction) {
     try {
       LoadKeyFrames(FCurrentMediaFile);
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
   }
   DWORD flags = AM_SEEKING_AbsolutePositioning;

@@ -9,6 +9,7 @@
 #include "player/MainForm.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/transform/VideoTransform.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void TMainForm::RebuildVideoTransform(TVideoTransform* trans, IGraphBuilder* gra
     if (up) SafeConnectDirect(graph, up.Get(), in);
     if (down) SafeConnectDirect(graph, out, down.Get());
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   trans->FTimeTotal = GetMediaTotalTime();
   const HWND panel = MainPanel ? MainPanel->Handle() : HWND(0);

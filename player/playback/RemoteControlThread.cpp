@@ -8,6 +8,7 @@
 #include "foundation/settings/OptionAreaKey.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 constexpr int DefaultPort = 8765;
@@ -57,6 +58,7 @@ TRemoteControlThread::~TRemoteControlThread() {
   try {
     m_TCPClient->Close();
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   if (FThread.joinable()) FThread.join();
 }

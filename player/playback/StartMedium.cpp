@@ -32,6 +32,7 @@
 #include "playlist/PlayListForm.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
       if (FMediaVideoTrans && !ownContainer) VariableFrameRateFlag = ReportShowsVariableFrameRate(report());
       MediaFrameRate = ownContainer ? 0 : ReportFrameRate(report());
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
     if (MediaFrameRate == 0 && FVideoCodecFPS != 0) MediaFrameRate = FVideoCodecFPS;
     QString decoder, device;
@@ -165,6 +167,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
       stream.SetPosition(0);
       if (FileType == 5) FIsOGGHaveVideo = OggHasVideo(&stream);
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
   } else {
     FIsOGGHaveVideo = false;
@@ -191,6 +194,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     try {
       if (OpenWithDirectShow(Source, FileType, DetailType, ForceSeamless, Builder, RenderResult)) EngineResult = S_OK;
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
   };
   if (anyWordIn(directShowWords(), upper)) {
@@ -204,6 +208,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     try {
       if (open()) EngineResult = S_OK;
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
   };
   if (failing() && !Source.toLower().contains(QStringLiteral("rar://")) && anyWordIn(realMediaWords(), upper)) {
@@ -267,6 +272,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     try {
       OpenSubtitleByFileName(Source, isloadsami, FileType, 0);
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
   }
   // 30.5 The online search for a medium without subtitles, when the user switched it on.
@@ -275,6 +281,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   try {
     ShowLyricsAsSubtitle();
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   try {
     MediaOpening = false;
@@ -334,6 +341,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     setWindowTitle(FApplicationTitle);
     SetTitleLabel(Title);
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   // Full screen keeps its fitted picture; a random colour theme changes with every medium.
   if (FIsFullScreen) PersistScreenMax(FInternalPersist);
@@ -399,5 +407,6 @@ void TMainForm::DetectStereoOnStart() {
     Stereo3DViewMode = StereoViewModeOf(counts[0], counts[1], counts[2]);
     Screen3DViewMenuClick(nullptr);
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }

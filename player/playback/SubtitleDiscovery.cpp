@@ -24,6 +24,7 @@
 #include "playlist/PlayListForm.h"
 #include "sources/url/UrlDownload.h"
 #include "video/text/CaptionLayout.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ void TMainForm::OpenSubtitleByFileName(const QString& FileName, bool isloadsami,
           main->FSmiFileName = QStringLiteral("Lyric");
         }
       } catch (...) {
+        LogCaughtException(Q_FUNC_INFO);
       }
     }
     // 9. The subtitle at the medium's playlist position.

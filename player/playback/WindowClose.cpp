@@ -24,6 +24,7 @@
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"
 #include "video/tools/DScalerHost.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -76,10 +77,12 @@ void TMainForm::FormClose() {
         SettingsStore->CloseKey();
       }
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
     SetZuvIeEmulationValue();
     FIAMExtendedSeeking.Reset();
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }
 

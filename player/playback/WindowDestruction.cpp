@@ -7,6 +7,7 @@
 #include "player/playback/CaptionPutThread.h"
 #include "player/playback/RemoteControlThread.h"
 #include "sources/winamp/WinampPlugins.h"
+#include "foundation/utils/CaughtErrors.h"
 
 void TMainForm::FormDestroy() {
   try {
@@ -21,6 +22,7 @@ void TMainForm::FormDestroy() {
       FSubRenThread.reset();
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   SaveBookmarkStore();
   try {
@@ -33,10 +35,12 @@ void TMainForm::FormDestroy() {
       WinampHostWindow = nullptr;
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   try {
     FSpeechVoice.reset();
     ClearVoiceList(FVoiceList);
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }

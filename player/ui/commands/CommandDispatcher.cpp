@@ -18,6 +18,7 @@
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"
 #include "player/ui/window/WebSearchForms.h"
+#include "foundation/utils/CaughtErrors.h"
 
 bool SkinChanging = false;
 int SavedPlayNextMode[2] = {-1, -1};
@@ -389,6 +390,7 @@ void TMainForm::ControlBox_PanelChangeCmd(TSkinPanel* panel) {
     SyncPanelSplitter(panel);
     hideGroup(true);
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   EnableSkinAlign();
   if (MainPanel) MainPanel->update();

@@ -19,6 +19,7 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/window/AboutForm.h"
 #include "playlist/PlayListForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 void TMainForm::OpenAsNewPlaylist(const QString& name, std::int64_t start) {
   TPlayListForm* pl = PlayListForm;
@@ -147,6 +148,7 @@ void TMainForm::VisualizationMenuClick(TMenuItem* Sender) {
       if (FVideoSource) FVideoSource->FPauseVisual = !FVideoSource->FPauseVisual;
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   MenuClickLog(name);
 }

@@ -15,6 +15,7 @@
 #include "video/presenters/Allocator9.h"
 #include "video/tools/ShaderCombineForm.h"
 #include "video/tools/ShaderEditorForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
   MenuStateDirty = true;
@@ -290,6 +291,7 @@ void TMainForm::BtmMenuProcess(int index, TVideoTransform* Trans) {
       default: break;
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "player/playback/RemoteControlThread.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include <QFile>
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ class TMainConfigHost final : public TConfigHost {
     try {
       MainForm->FKeyIni->UpdateFile();
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
   }
   void SetRemoteCapture(std::function<bool(const QString&)> capture) override {

@@ -11,6 +11,7 @@
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "video/presenters/BaseAllocator.h"
+#include "foundation/utils/CaughtErrors.h"
 
 bool FrameStepBusy = false;
 
@@ -85,6 +86,7 @@ void TMainForm::FrameStep(bool forward) {
       LocalTextEffect(QString(), false, false);
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   if (MainPanel) MainPanel->setVisible(true);
   FrameStepBusy = false;

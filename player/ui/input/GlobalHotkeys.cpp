@@ -6,6 +6,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "platform/input/GlobalHotKeys.h"
 #include "player/MainForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 constexpr int FirstHotkeyId = 1;
@@ -29,6 +30,7 @@ void TMainForm::LoadAndApplyHotKey() {
       }
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   if (!UseGlobalHotkey) return;
   // Presses arrive on the grabber's thread; the click happens on this one.

@@ -17,6 +17,7 @@
 #include "subtitles/windows/CaptionExplorer.h"
 #include <QApplication>
 #include <QTextBrowser>
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ bool TMainForm::FormShortCut(TShortCut key, Qt::KeyboardModifiers modifiers) {
       handled = true;
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   return handled;
 }
@@ -160,6 +162,7 @@ void TMainForm::ResetCustomKey() {
       if (shortCut == 17) shortCut = 25;
       item->ShortCut = shortCut;
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
   }
   FMenus->ShortCutsChanged();

@@ -22,6 +22,7 @@
 #include "player/playback/MediaState.h"
 #include "video/tools/ShaderFiles.h"
 #include "foundation/settings/OptionAreaKey.h"
+#include "foundation/utils/CaughtErrors.h"
 
 // A generated item and its sub-items leave the name index, then the menu.
 void TMainForm::RemoveGeneratedItem(TMenuItem* menu, int index) {
@@ -282,6 +283,7 @@ void TMainForm::MainMenuPopup(TPopupMenu* Sender) {
     if (TMenuItem* bookmarks = item(u"BookmarkMenu"); FBookmarkChanged || (bookmarks && bookmarks->Visible)) BuildBookmarkMenu();
     if (TMenuItem* hdr = item(u"mi_hdr2sdr")) hdr->Checked = FMenuSettings.Bool(QStringLiteral("HDRST2084"), false);
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   FMenus->ShortCutsChanged();
 }

@@ -20,6 +20,7 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/window/ColorThemeDialog.h"
 #include "video/picture/RGB32Adjust.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ void TMainForm::LoadSkinColorThemes(TCustomIniFile& skinIni, const QString& skin
     }
   } catch (...) {
     // A broken theme list leaves the themes it could read.
+    LogCaughtException(Q_FUNC_INFO);
   }
   if (!reselect) return;
   if (ColorThemeName.isEmpty()) LoadColorTheme(-1, QString());
@@ -125,6 +127,7 @@ void TMainForm::ApplyColorTheme(QObject* aa) {
         }
       } catch (...) {
         // The bitmap keeps its previous pixels.
+        LogCaughtException(Q_FUNC_INFO);
       }
     }
     for (TSkinPanel* p : FSkinPanelList) p->ReUpdate();

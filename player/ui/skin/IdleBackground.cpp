@@ -13,6 +13,7 @@
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/window/LogoManagerDialog.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ void TMainForm::LoadCustomBkgnd(const QString& ff) {
         }
       } catch (...) {
         // An unreadable picture leaves the background as it was.
+        LogCaughtException(Q_FUNC_INFO);
       }
       ClearFlashBackground();
       ClearWebBackground();

@@ -20,6 +20,7 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -227,5 +228,6 @@ void TMainForm::LoadAutorunUrls() {
     TZuvMemIniFile autorun(path, TEncoding::Unicode());
     LoadMessageUrls(autorun);
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }

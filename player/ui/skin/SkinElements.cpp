@@ -20,6 +20,7 @@
 #include "platform/vcl/MemoryStream.h"
 #include "player/MainForm.h"
 #include "player/ui/skin/SkinNames.h"
+#include "foundation/utils/CaughtErrors.h"
 
 extern bool SkinUseInactiveMode;
 
@@ -154,6 +155,7 @@ void TMainForm::LoadSkinElements(QWidget* window, TWinControl* root, const QStri
         LoadSkinSection(ini, section, skin);
       } catch (...) {
         // One broken element never stops the skin.
+        LogCaughtException(Q_FUNC_INFO);
       }
     }
   }

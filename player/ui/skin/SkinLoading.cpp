@@ -22,6 +22,7 @@
 #include "controls/WebBrowser.h"
 #include "player/MainForm.h"
 #include "player/ui/skin/SkinNames.h"
+#include "foundation/utils/CaughtErrors.h"
 
 int SkinRoundRect = 0, SkinSizeFixed = 0, SkinMainWidth = 0, SkinMainHeight = 0;
 bool SkinUseInactiveMode = false;
@@ -299,6 +300,7 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
           LoadSkinSection(sections, section, skinName);
         } catch (...) {
           // One broken element never stops the skin.
+          LogCaughtException(Q_FUNC_INFO);
         }
       }
     }

@@ -19,6 +19,7 @@
 #include "player/ui/skin/SkinNames.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ void TMainForm::LoadMenuBitmapList(const QString& skin) {
     try {
       if (zip->OpenZipFile(package, true)) FSkinZip = std::move(zip);
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
   }
   if (!FSkinZip || skin == DefaultSkin) FSkinZip = OpenBuiltInSkin();

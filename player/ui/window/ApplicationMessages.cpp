@@ -7,6 +7,7 @@
 #include "platform/win32/registry/Registry.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "foundation/utils/CaughtErrors.h"
 
 int IeEmulationStatus = 0;
 
@@ -62,6 +63,7 @@ int TMainForm::GetZuvIeEmulationValue() {
       if (reg.TryReadInteger(executableName(), value)) IeEmulationStatus = value;
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   return IeEmulationStatus;
 }
@@ -85,6 +87,7 @@ int TMainForm::SetZuvIeEmulationValue() {
     IeEmulationStatus = major * 1000;
     if (reg.OpenKey(featureKey(), false)) reg.WriteInteger(executableName(), IeEmulationStatus);
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   return IeEmulationStatus;
 }
@@ -99,5 +102,6 @@ void TMainForm::DeleteZuvIeEmulationValue() {
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     if (reg.KeyExists(featureKey()) && reg.OpenKey(featureKey(), false)) reg.DeleteValue(executableName());
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }

@@ -20,6 +20,7 @@
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 bool StartedByInstaller = false;
 QString DropTargetFileList;
@@ -59,6 +60,7 @@ void TMainForm::FormShow() {
     try {
       run();
     } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
     }
   };
   step([&] {

@@ -12,6 +12,7 @@
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "pipeline/diagnostics/FileInfo.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ void TMainForm::ChkHdr2SdrDetect(int ASetStatus) {
       if (existing && IsBT2020Media(FCurrentMediaFile)) LoadHdr2SdrShader(true);
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }
 
@@ -97,5 +99,6 @@ void TMainForm::SetDXVACodec() {
     QCoreApplication::processEvents();
     ReLoadMovie(false);
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }

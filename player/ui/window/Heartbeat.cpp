@@ -23,6 +23,7 @@
 #include "player/ui/window/WebSearchForms.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/transform/VideoTransform.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 constexpr std::int64_t Second = 10000000;
@@ -44,6 +45,7 @@ void TMainForm::IdleTimerTimer() {
   try {
     KeepDialogsOnTop();
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   if (!FHandle || MediaOpening || FIsGraphBuilding) return;
   try {
@@ -54,6 +56,7 @@ void TMainForm::IdleTimerTimer() {
     }
     UpdateRepeatWindow();
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   try {
     // A typed channel number is tuned two seconds after its last digit.
@@ -96,6 +99,7 @@ void TMainForm::IdleTimerTimer() {
     if (IdleTimerCount < 0 || IdleTimerCount + 1 == 2147483647) IdleTimerCount = 0;
     ++IdleTimerCount;
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   try {
     const int second = FSecondOfDay ? FSecondOfDay() : QTime::currentTime().msecsSinceStartOfDay() / 1000;
@@ -108,6 +112,7 @@ void TMainForm::IdleTimerTimer() {
       WebSearchPanelForm->hide();
     if (FSliderThumbnailCreated && FSliderThumbnailTime >= 0 && SliderThumbnailPanel) SliderThumbnailPanel->show();
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "video/presenters/BaseAllocator.h"
 #include "video/text/CaptionMakeThread.h"
 #include "video/transform/VideoTransform.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ void TMainForm::PausedVideoInvalidate() {
       }
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }
 
@@ -182,5 +184,6 @@ void TMainForm::PausedVideoInvalidate2() {
         FMediaSeeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
     }
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include "video/tools/DScalerHost.h"
 #include "video/transform/VideoTransform.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -356,6 +357,7 @@ void TMainForm::FillFilterInfoTree() {
         IUnknown* object = n.filter;
         page->SetObjects(1, &object);
       } catch (...) {
+        LogCaughtException(Q_FUNC_INFO);
       }
     }
     CoTaskMemFree(ids.pElems);

@@ -10,6 +10,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 int WingsReopenPolicy = 1, WingsReopenHours = 24;
 
@@ -176,6 +177,7 @@ void TMainForm::WingsBtnClick(void* Sender) {
     }
     if (wings->Visible()) FWingsFirstShow = true;
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
   FMoveCode = moveCode;
 }

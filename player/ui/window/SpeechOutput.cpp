@@ -2,6 +2,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "options/pages/SpeechVoiceList.h"
 #include "player/MainForm.h"
+#include "foundation/utils/CaughtErrors.h"
 
 void TMainForm::PlayTTSSound(int Channel, const QString& Text) {
   QString text = Text;
@@ -21,5 +22,6 @@ void TMainForm::PlayTTSSound(int Channel, const QString& Text) {
     FSpeechVoice->SetVolume(TTSVoiceVolume);
     FSpeechVoice->SpeakAsync(text);
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
 }
