@@ -24,6 +24,7 @@
 #include "player/playback/MediaState.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/SettingsStore.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -281,7 +282,6 @@ bool GetLAVVideoStatus(IFilterGraph* graph, QString& DecoderName, QString& Devic
 #include "pipeline/builder/FilterGraphBuilder.h"
 #include "player/MainForm.h"
 #include "platform/vcl/VideoPanel.h"
-#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
