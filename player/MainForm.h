@@ -185,6 +185,8 @@ class TMainForm : public QWidget,
 
   // Volume and play state.
   void SetVolume(double aPos);
+  // The one writer of VolumeLevel: keeps the level (0..100) and applies it.
+  void SetVolumeLevel(int level);
   void SetBalance(double aPos);
   bool IsPlayPauseMedia() const override;
   bool IsPausedMedia() const;

@@ -16,6 +16,11 @@ LONG volumeOf(double aPos) {
 }
 }  // namespace
 
+void TMainForm::SetVolumeLevel(int level) {
+  VolumeLevel = std::clamp(level, 0, 100);
+  SetVolume(VolumeLevel / 100.0);
+}
+
 void TMainForm::SetVolume(double aPos) {
   // Analogue TV sound comes in through a line of the sound card.
   if (!FTuningSpace && FTuner && FWDMAudioIndex > 0)

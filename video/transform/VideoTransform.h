@@ -161,7 +161,8 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep, publi
   void InitBtmMenu();
   int TopMenuMouseMove(int x, int y, int width, int height, bool zoomed);
   // state: 0 hover, 1 dragging the seek bar, 2 dragging the volume.
-  int BtmMenuMouseMove(int x, int y, int width, int height, int state);
+  // state 2 (held on the volume bar): *volume gets the level pointed at, 0..100.
+  int BtmMenuMouseMove(int x, int y, int width, int height, int state, int* volume = nullptr);
 
   // The playback information panel and the time display, drawn by the main window's idle timer
   // while a switch is on and composed into every frame with "PlaybackInfoAlpha".

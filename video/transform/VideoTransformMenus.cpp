@@ -152,7 +152,7 @@ int TVideoTransform::TopMenuMouseMove(int x, int y, int width, int height, bool 
   return hit;
 }
 
-int TVideoTransform::BtmMenuMouseMove(int x, int y, int width, int height, int state) {
+int TVideoTransform::BtmMenuMouseMove(int x, int y, int width, int height, int state, int* volume) {
   TVideoTransformHost* host = VideoTransformHost();
   if ((host && host->IsClosing()) || !FBtmMenuArray[0]) return -1;
   int px = 0, py = 0;
@@ -165,8 +165,8 @@ int TVideoTransform::BtmMenuMouseMove(int x, int y, int width, int height, int s
     return FBtmMenuIndex;
   }
   if (state == 2) {
-    if (FBtmMenuHeight - 15 > 0)
-      VolumeLevel = std::clamp(100 - (py - FOutHeight + FBtmMenuHeight - 5) * 100 / (FBtmMenuHeight - 15), 0, 100);
+    if (FBtmMenuHeight - 15 > 0 && volume)
+      *volume = std::clamp(100 - (py - FOutHeight + FBtmMenuHeight - 5) * 100 / (FBtmMenuHeight - 15), 0, 100);
     return FBtmMenuIndex;
   }
   int hit = -1;

@@ -216,10 +216,7 @@ LRESULT TMainForm::CommandMessage(WPARAM wParam, LPARAM lParam, bool fromOtherPr
       return LRESULT(state) + 1;
     }
     case 0x220003:
-      if (lParam >= 0 && lParam <= 100) {
-        VolumeLevel = int(lParam);
-        SetVolume(double(lParam) / 100.0);
-      }
+      if (lParam >= 0 && lParam <= 100) SetVolumeLevel(int(lParam));
       return VolumeLevel;
     case 0x220004:
       if (lParam != 0) return AudioPitch / 10;

@@ -118,19 +118,13 @@ void TMainForm::AudioControlClick(TMenuItem* Sender) {
   TOptionAreaKey key;
   if (key.Open(true)) {
     if (tag == 0 || tag == 1) {
-      VolumeLevel = tag == 0 ? std::max(VolumeLevel - AudioVolumeSteps, 0) : std::min(VolumeLevel + AudioVolumeSteps, 100);
-      SetVolume(VolumeLevel / 100.0);
+      SetVolumeLevel(tag == 0 ? VolumeLevel - AudioVolumeSteps : VolumeLevel + AudioVolumeSteps);
       LocalTextEffect(FormatMessageText(VolumeLevelMsg, VolumeLevel), false, false);
     } else if (tag == 2) {
-      if (VolumeLevel != 0) {
-        FOldVolume = VolumeLevel;
-        VolumeLevel = 0;
-        LocalTextEffect(SoundMuteOnMsg, false, false);
-      } else {
-        VolumeLevel = FOldVolume;
-        LocalTextEffect(SoundMuteOffMsg, false, false);
-      }
-      SetVolume(VolumeLevel / 100.0);
+      const bool mute = VolumeLevel != 0;
+      if (mute) FOldVolume = VolumeLevel;
+      LocalTextEffect(mute ? SoundMuteOnMsg : SoundMuteOffMsg, false, false);
+      SetVolumeLevel(mute ? 0 : FOldVolume);
     } else if (tag == 3 || tag == 4) {
       int v = AudioAmp;
       v = tag == 3 ? std::max(v - 100, 0) : std::min(v + 100, 4000);

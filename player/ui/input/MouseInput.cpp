@@ -45,6 +45,14 @@ void SetScreenCursor(TCursor cursor) {
   }
 }
 
+
+// The bottom menu's answer to the pointer; held on the volume bar, the volume follows it.
+int btmMenuPointer(TMainForm* form, TVideoTransform* trans, QPoint v, int aw, int ah, int state) {
+  int volume = -1;
+  const int hit = trans->BtmMenuMouseMove(v.x(), v.y(), aw, ah, state, &volume);
+  if (volume >= 0) form->SetVolumeLevel(volume);
+  return hit;
+}
 }  // namespace
 
 void TMainForm::RunMouseAction(int Action) {
@@ -296,7 +304,7 @@ void TMainForm::MainPanelMouseDown(Qt::MouseButton button, QPoint p) {
   if (trans->TopMenuMouseMove(v.x(), v.y(), aw, ah, isMaximized() || FIsFullScreen) % 5 > 0) return;
   const int hit = trans->BtmMenuMouseMove(v.x(), v.y(), aw, ah, 0);
   BtmMenuState = hit == 0 ? 1 : hit == 6 ? 2 : 0;
-  trans->BtmMenuMouseMove(v.x(), v.y(), aw, ah, BtmMenuState);
+  btmMenuPointer(this, trans, v, aw, ah, BtmMenuState);
   if (BtmMenuState == 0 && hit == -1 && FMoveCode == 0xF009 && !FIsFullScreen && !isMaximized()) moveOrSize();
 }
 
@@ -333,7 +341,7 @@ void TMainForm::MainPanelMouseMove(bool real, QPoint p, Qt::KeyboardModifiers mo
     }
     trans->StaticTextOut(10, 10, COLORREF(TitleMsgColor), QString());
   }
-  const int hit = trans->BtmMenuMouseMove(v.x(), v.y(), aw, ah, BtmMenuState);
+  const int hit = btmMenuPointer(this, trans, v, aw, ah, BtmMenuState);
   QString hint;
   if (hit == 0) {
     const std::int64_t total = trans->FTimeTotal;
@@ -349,7 +357,7 @@ void TMainForm::MainPanelMouseMove(bool real, QPoint p, Qt::KeyboardModifiers mo
     }
   } else if (hit == 6) {
     hint = FormatMessageText(VolumeSetMsg, VolumeLevel);
-    SetVolume(VolumeLevel / 100.0);
+    if (BtmMenuState != 2) SetVolume(VolumeLevel / 100.0);
   } else if (hit > 0 && hit < int(BtmMenuString.size())) {
     hint = BtmMenuString[std::size_t(hit)];
   }
@@ -368,7 +376,7 @@ void TMainForm::MainPanelMouseUp(Qt::MouseButton button, QPoint p) {
     if (top >= 0) TopMenuProcess(top % 5);
   }
   if (!FSkinSliderMove) {
-    const int hit = trans->BtmMenuMouseMove(v.x(), v.y(), aw, ah, BtmMenuState);
+    const int hit = btmMenuPointer(this, trans, v, aw, ah, BtmMenuState);
     if (hit >= 0) BtmMenuProcess(hit, trans);
   }
   BtmMenuState = 0;

@@ -29,9 +29,8 @@ void TMainForm::ShowSliderTip(TSkinSlider* slider, const QString& text, QPoint a
 
 void TMainForm::SliderVolumeOrBalance(TSkinSlider* slider) {
   if ((slider->Tag & 0xFF) == 1) {
-    VolumeLevel = slider->Position();
     slider->AutoMax2 = true;
-    SetVolume(VolumeLevel / 100.0);
+    SetVolumeLevel(slider->Position());
     ShowSliderTip(slider, FormatMessageText(VolumeHintStr, slider->Position()), QCursor::pos());
   } else {
     FAudioBalance = slider->Position();

@@ -28,9 +28,8 @@ void TMainForm::SkinSliderChange(TSkinSlider* slider) {
   QString tip;
   switch (kind) {
     case 1:
-      VolumeLevel = p;
       slider->AutoMax2 = slider->VisibleMax2 = true;
-      SetVolume(p / 100.0);
+      SetVolumeLevel(p);
       tip = FormatMessageText(VolumeHintStr, p);
       break;
     case 2:

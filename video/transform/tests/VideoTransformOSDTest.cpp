@@ -248,12 +248,14 @@ TEST(VideoTransformOSD, MenuHitTestsFollowTheCells) {
   t.BtmMenuMouseMove(2 * 319, 440, 2 * kW, 2 * kH, 1);
   EXPECT_EQ(t.FTimeCurrent, 1000);
   // Dragging the volume: 100 - (y - 240 + 30 - 5) * 100 / 15, within 0..100.
-  const int volume = VolumeLevel;
+  const int before = VolumeLevel;
   for (const auto [y, want] : {std::pair{225, 34}, std::pair{215, 100}, std::pair{239, 0}}) {
-    t.BtmMenuMouseMove(2 * 310, 2 * y, 2 * kW, 2 * kH, 2);
-    EXPECT_EQ(VolumeLevel, want) << y;
+    int volume = -1;
+    t.BtmMenuMouseMove(2 * 310, 2 * y, 2 * kW, 2 * kH, 2, &volume);
+    EXPECT_EQ(volume, want) << y;
   }
-  VolumeLevel = volume;
+  // The window sets the level; the transform only reports it.
+  EXPECT_EQ(VolumeLevel, before);
 }
 
 TEST(VideoTransformOSD, MenusFadeInWhileThePointerIsOverThemAndOut) {
