@@ -1,9 +1,13 @@
 #include "tests/integration/MediaFixtures.h"
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include "tests/integration/Mp4Boxes.h"
 #include "tests/support/TestChildProcess.h"
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -502,6 +506,7 @@ struct TFixtureFolder {
   std::recursive_mutex lock;
   QTemporaryDir dir;
   std::map<QString, QString> made;
+  std::map<QString, QByteArray> keys;  // of the recipes made, for those that need them
 };
 TFixtureFolder& folder() {
   static TFixtureFolder f;
@@ -547,6 +552,42 @@ bool FfmpegToolsAvailable() {
   return available;
 }
 
+namespace {
+
+// Every test program used to make its files again; a file once made waits in the build's cache
+// under a key of its recipe (its steps, the side files and the keys of what it needs), so a
+// changed recipe is made anew.
+QString cacheFolder() {
+#ifdef ZUV_FIXTURE_CACHE
+  return QStringLiteral(ZUV_FIXTURE_CACHE);
+#else
+  return QString();
+#endif
+}
+
+QByteArray recipeKey(const TFixtureRecipe& r, const TFixtureFolder& f) {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  // A rebuilt recipe list (a changed patch too) makes every file anew.
+  h.addData(QByteArrayLiteral(__DATE__ __TIME__));
+  h.addData(r.name.toUtf8());
+  for (const QStringList& s : r.steps) h.addData(s.join(QChar(0x1F)).toUtf8() + '\x1E');
+  for (const QString& other : r.needs) h.addData(f.keys.count(other) ? f.keys.at(other) : other.toUtf8());
+  for (const auto& [file, text] : kSideFiles) h.addData(QByteArray(file) + text);
+  return h.result().toHex().left(16);
+}
+
+// Puts a made file into the cache; a rename, so that a program reading the cache meanwhile
+// sees the whole file or none.
+void keep(const QString& path, const QString& cached) {
+  QDir().mkpath(QFileInfo(cached).path());
+  const QString part = cached + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+  QFile::remove(part);
+  if (!QFile::copy(path, part)) return;
+  if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(cached).constData()) != 0) QFile::remove(part);
+}
+
+}  // namespace
+
 QString FixturePath(const QString& name, QString* error) {
   TFixtureFolder& f = folder();
   std::lock_guard<std::recursive_mutex> g(f.lock);
@@ -565,6 +606,14 @@ QString FixturePath(const QString& name, QString* error) {
     for (const QString& other : r.needs)
       if (FixturePath(other, error).isEmpty()) return QString();
     const QString path = dir + QLatin1Char('/') + r.name;
+    const QByteArray key = recipeKey(r, f);
+    f.keys[name] = key;
+    const QString cached =
+        cacheFolder().isEmpty() ? QString() : cacheFolder() + QLatin1Char('/') + QString::fromLatin1(key) + u'-' + r.name;
+    if (!cached.isEmpty() && QFile::copy(cached, path)) {
+      f.made[name] = path;
+      return path;
+    }
     for (const QStringList& s : r.steps) {
       QStringList args;
       for (QString a : s) args << a.replace(QStringLiteral("{out}"), path).replace(QStringLiteral("{dir}"), dir);
@@ -584,6 +633,7 @@ QString FixturePath(const QString& name, QString* error) {
         return QString();
       }
     }
+    if (!cached.isEmpty()) keep(path, cached);
     f.made[name] = path;
     return path;
   }
