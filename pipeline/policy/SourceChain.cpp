@@ -13,6 +13,7 @@
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/win32/Path.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace policy {
 
@@ -30,14 +31,6 @@ const char* const kReaderUrlMarks[] = {"://127.0.0.1", "://vindex.rerudoza.inval
 
 bool fileExists(const QString& name) { return QFileInfo(name).isFile(); }
 LPCOLESTR wide(const QString& s) { return reinterpret_cast<LPCOLESTR>(s.utf16()); }
-
-template <class F>
-void guarded(F&& step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
 
 bool reader(TCall& c, TSourceReaderKind kind, const QString& name, int cache = 0) {
   TSourceReaderArgs args;
@@ -84,7 +77,7 @@ bool dllSource(TCall& c, const GUID& clsid, const QString& dll, const QString& n
 }
 
 void lavSource(TCall& c) {
-  guarded([&] {
+  Guarded(Q_FUNC_INFO, [&] {
     if (dllSource(c, CLSID_LAVSource, LAVSplitterDll, QStringLiteral("Zuv Built-in LAV Source"), F(0)))
       c.SourceName = QStringLiteral("Zuv Built-in LAV Source");
   });
@@ -123,7 +116,7 @@ void firstSteps(TCall& c) {
                     upper.contains(QLatin1String("HTTP://"))))
     lavSource(c);
   if (!c.source && VisOnImagePlay && isPicture(c.ext) && !c.window.SlideShowSuppressed)
-    guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       TSourceReaderArgs args;
       args.name = QStringLiteral("Video Source");
       ComPtr<IBaseFilter> f;
@@ -155,7 +148,7 @@ void ownReaders(TCall& c) {
     const QString before = c.SourceName;
     c.SourceName = Named(u" Shoucast Source");
     if (!fileExists(c.FileName) && upper.contains(QLatin1String("HTTP://")))
-      guarded([&] {
+      Guarded(Q_FUNC_INFO, [&] {
         if (reader(c, TSourceReaderKind::Shoutcast, c.SourceName)) takeAudioInfo(c, false);
       });
     if (!c.source) c.SourceName = before;
@@ -205,7 +198,7 @@ void ownReaders(TCall& c) {
     if (ExtMKVSplitter == 1) splitter(c, CLSID_SplitterMKV);
   }
   if (!c.source && UseOGGSource && fileExists(c.FileName) && c.ext == QLatin1String(".OGG") && !c.window.FIsOGGHaveVideo)
-    guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       if (audioLibrarySource(c, CLSID_MP3SourceOGG, c.SourceName)) {
         takeAudioInfo(c, true);
         c.SourceName = Named(u" OGG Source(BASS)");
@@ -295,7 +288,7 @@ void audioLibrarySources(TCall& c) {
     for (const char* e : s.exts) match = match || c.ext == QLatin1String(e);
     // The graph knows the source by the name it was made with, as the MP3 and Ogg ones.
     if (match)
-      guarded([&] {
+      Guarded(Q_FUNC_INFO, [&] {
         if (audioLibrarySource(c, *s.clsid, Named(s.name))) c.SourceName = Named(s.name);
       });
   }
@@ -312,13 +305,13 @@ void laterReaders(TCall& c) {
   if (!c.source && c.window.FIsMediaAVI) CreateAviSource(c);
   if (!c.source && c.FileType == 8) splitter(c, CLSID_SplitterAVI2);
   if (!c.source && (c.FileType == 6 || c.FileType == 0))
-    guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       c.list.Clear();
       c.Pair(MEDIATYPE_Stream, MEDIASUBTYPE_Avi);
       int a = sAVISplitter;
       if (a != 3 && !c.FileName.contains(QLatin1String("://")) && AskCheckAVIStructure(c.FileName) == 1) a = sAVISplitterFix;
       if (a == 1) CreateAviSource(c);
-      else if (a == 2) guarded([&] { splitter(c, CLSID_SplitterAVI); });
+      else if (a == 2) Guarded(Q_FUNC_INFO, [&] { splitter(c, CLSID_SplitterAVI); });
       else if (a == 3) LAV(c, F(0));
       else if (a >= 0) {
         c.Registered(CLSID_AviSplitter, F(0));
@@ -327,17 +320,17 @@ void laterReaders(TCall& c) {
       c.list.Clear();
     });
   if (!c.source && UseCDImageReader && UseCDXAReader)
-    guarded([&] { reader(c, TSourceReaderKind::ISOCDXA, Named(u" CD-Image CDXA Reader")); });
-  if (!c.source && UseCDXAReader) guarded([&] { reader(c, TSourceReaderKind::CDXA, Named(u" CDXA Reader")); });
+    Guarded(Q_FUNC_INFO, [&] { reader(c, TSourceReaderKind::ISOCDXA, Named(u" CD-Image CDXA Reader")); });
+  if (!c.source && UseCDXAReader) Guarded(Q_FUNC_INFO, [&] { reader(c, TSourceReaderKind::CDXA, Named(u" CDXA Reader")); });
   if (exists) {
-    if (!c.source && UseVTSReader) guarded([&] { reader(c, TSourceReaderKind::VTS, Named(u" VTS Reader")); });
-    if (!c.source && UseFLCSource) guarded([&] { reader(c, TSourceReaderKind::FLC, Named(u" FLC/FLI Source")); });
-    if (!c.source && UseDTSAC3Source) guarded([&] { reader(c, TSourceReaderKind::AC3DTS, Named(u" AC3/DTS Source")); });
+    if (!c.source && UseVTSReader) Guarded(Q_FUNC_INFO, [&] { reader(c, TSourceReaderKind::VTS, Named(u" VTS Reader")); });
+    if (!c.source && UseFLCSource) Guarded(Q_FUNC_INFO, [&] { reader(c, TSourceReaderKind::FLC, Named(u" FLC/FLI Source")); });
+    if (!c.source && UseDTSAC3Source) Guarded(Q_FUNC_INFO, [&] { reader(c, TSourceReaderKind::AC3DTS, Named(u" AC3/DTS Source")); });
     if (!c.source && UseDTSAC3Source)
-      guarded([&] { reader(c, TSourceReaderKind::WavAC3DTS, Named(u" Wave AC3/DTS Source")); });
+      Guarded(Q_FUNC_INFO, [&] { reader(c, TSourceReaderKind::WavAC3DTS, Named(u" Wave AC3/DTS Source")); });
   }
   if (!c.source && ExtMP3Splitter <= 2 && exists && c.ext == QLatin1String(".MP3"))
-    guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       if (ExtMP3Splitter == 1 && audioLibrarySource(c, CLSID_MP3SourceMP3, c.SourceName)) {
         takeAudioInfo(c, true);
         c.SourceName = Named(u" MP3 Source(BASS)");
@@ -346,35 +339,35 @@ void laterReaders(TCall& c) {
       }
     });
   if (!c.source && ExtAACSplitter <= 1 && exists && c.ext == QLatin1String(".AAC"))
-    guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       if (ExtAACSplitter == 1 && splitter(c, CLSID_SplitterAAC)) c.SourceName = Named(u" AAC Source");
     });
   if (!c.source && ExtFLVSplitter <= 2)
-    guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       c.SourceName.clear();
       if (ExtFLVSplitter == 1 && splitter(c, CLSID_SplitterFLV)) c.SourceName = Named(u" FLV Source");
     });
   if (!c.source && MPEG4Splitter <= 2 && exists)
-    guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       c.SourceName.clear();
       if (MPEG4Splitter == 1 && splitter(c, CLSID_SplitterMOV)) c.SourceName = Named(u" MOV/MP4 Source");
     });
   audioLibrarySources(c);
   if (!c.source && c.ext == QLatin1String(".DV"))
-    guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       c.SourceName.clear();
       if (splitter(c, CLSID_SplitterRawDV)) c.SourceName = Named(u" Digital Video Source");
     });
   if (!c.source && c.FileType == 0) {
-    if (UseCDImageReader) guarded([&] { reader(c, TSourceReaderKind::ISOFile, Named(u" CD-Image Reader")); });
+    if (UseCDImageReader) Guarded(Q_FUNC_INFO, [&] { reader(c, TSourceReaderKind::ISOFile, Named(u" CD-Image Reader")); });
     if (!c.source && UseDiracSource)
-      guarded([&] {
+      Guarded(Q_FUNC_INFO, [&] {
         c.SourceName.clear();
         if (dllSource(c, CLSID_DiracSplitter, QStringLiteral("DiracSplitter.ax"), QString(), Low))
           c.SourceName = QStringLiteral("Pellard Dirac Source");
       });
     if (!c.source && UseArchiveSource)
-      guarded([&] {
+      Guarded(Q_FUNC_INFO, [&] {
         c.SourceName.clear();
         if (reader(c, TSourceReaderKind::ArchiveFile, QStringLiteral("arch"))) c.SourceName = Named(u" Archive Source");
       });
@@ -426,7 +419,7 @@ void keepSystemSourceDecision(TCall& c) {
 // Step 41: the system's own choice, unless the open has taken 30 seconds already.
 void systemSource(TCall& c) {
   if (c.DetailType == 41 || c.ext == QLatin1String(".J2J") || PolicyTicks() - c.t0 >= 30000) return;
-  guarded([&] {
+  Guarded(Q_FUNC_INFO, [&] {
     c.SourceName.clear();
     ComPtr<IBaseFilter> f;
     c.GraphBuilder->AddSourceFilter(wide(c.FileName), wide(FileNamePart(c.FileName)), f.ReleaseAndGetAddressOf());
@@ -443,7 +436,7 @@ void systemSource(TCall& c) {
 
 // Step 42: the program's own reader, cached where the user asked for it.
 void ownAsyncReader(TCall& c) {
-  guarded([&] {
+  Guarded(Q_FUNC_INFO, [&] {
     int cache = 0;
     QString name = Named(u" Async Reader(") + FileNamePart(c.FileName) + u')';
     const int half = UseCacheSize / 2;
@@ -470,7 +463,7 @@ void RunSourceChain(TCall& c) {
     return;
   }
   ownReaders(c);
-  if (!c.source) guarded([&] { windowsMedia(c); });
+  if (!c.source) Guarded(Q_FUNC_INFO, [&] { windowsMedia(c); });
   AddFallbackSplitters(c);
   if (c.source) return;
   laterReaders(c);

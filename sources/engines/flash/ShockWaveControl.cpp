@@ -8,17 +8,9 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win32/messages/WindowMessages.h"
+#include "foundation/utils/CaughtErrors.h"
 
 namespace {
-
-// Both answers a failed call into the movie gives: the neutral value.
-template <class F>
-void guarded(F&& call) {
-  try {
-    call();
-  } catch (const std::exception&) {
-  }
-}
 
 TMouseButton buttonOf(UINT msg) {
   return msg == WM_MBUTTONDOWN || msg == WM_MBUTTONUP ? mbMiddle : mbLeft;
@@ -82,7 +74,7 @@ bool TShockWaveControl::LoadMovie(const QString& FileName) {
 
 QString TShockWaveControl::_CallFunction(const QString& request) {
   QString answer;
-  if (FFlash) guarded([&] { answer = FFlash->CallFunction(request); });
+  if (FFlash) Guarded(Q_FUNC_INFO, [&] { answer = FFlash->CallFunction(request); });
   return answer;
 }
 
@@ -143,19 +135,19 @@ HRESULT TShockWaveControl::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
 }
 
 HRESULT TShockWaveControl::Run() {
-  if (Ffs != State_Running && FFlash) guarded([&] { FFlash->Play(); });
+  if (Ffs != State_Running && FFlash) Guarded(Q_FUNC_INFO, [&] { FFlash->Play(); });
   Ffs = State_Running;
   return S_OK;
 }
 
 HRESULT TShockWaveControl::Pause() {
-  if (Ffs == State_Running && FFlash) guarded([&] { FFlash->Stop(); });
+  if (Ffs == State_Running && FFlash) Guarded(Q_FUNC_INFO, [&] { FFlash->Stop(); });
   Ffs = State_Paused;
   return S_OK;
 }
 
 HRESULT TShockWaveControl::Stop() {
-  if (FFlash) guarded([&] { FFlash->Stop(); });
+  if (FFlash) Guarded(Q_FUNC_INFO, [&] { FFlash->Stop(); });
   Ffs = State_Stopped;
   return S_OK;
 }
@@ -163,7 +155,7 @@ HRESULT TShockWaveControl::Stop() {
 HRESULT TShockWaveControl::GetState(LONG, OAFilterState* pfs) {
   if (!pfs) return E_POINTER;
   if (FFlash) {
-    guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       const bool playing = FFlash->IsPlaying();
       if (playing && Ffs == State_Stopped) Ffs = State_Running;
       else if (!playing && Ffs == State_Running) Ffs = State_Paused;
@@ -206,7 +198,7 @@ HRESULT TShockWaveControl::GetCurrentPosition(LONGLONG* pCurrent) {
   if (!pCurrent) return E_POINTER;
   *pCurrent = 0;
   if (FFlash)
-    guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       if (FFlash->ReadyState() >= FlashReadyStateComplete) *pCurrent = FFlash->FrameNum();
     });
   return S_OK;
@@ -216,7 +208,7 @@ HRESULT TShockWaveControl::GetDuration(LONGLONG* pDuration) {
   if (!pDuration) return E_POINTER;
   LONGLONG frames = 0;
   if (FFlash)
-    guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       if (FFlash->ReadyState() >= FlashReadyStateComplete) frames = FFlash->TotalFrames();
     });
   *pDuration = frames > 0 ? frames : 1;
@@ -239,7 +231,7 @@ HRESULT TShockWaveControl::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags
   if ((dwCurrentFlags & 1) == 0) return E_INVALIDARG;
   if (!pCurrent) return E_POINTER;
   if (FFlash)
-    guarded([&] {
+    Guarded(Q_FUNC_INFO, [&] {
       FFlash->SetFrameNum(int(std::uint32_t(*pCurrent)));
       restoreState();
       FFlash->SetQuality(1);
