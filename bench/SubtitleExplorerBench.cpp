@@ -18,7 +18,7 @@ class TBenchHost : public TSubtitleWindowHost {
  public:
   TBCCritSec Lock;
   TSmiAnalysis Model{&Lock};
-  int Sync = 0;
+  std::atomic<int> Sync{0};
   QWidget* MainWindowWidget() override { return nullptr; }
   void LoadLanguage(QObject*) override {}
   TSmiAnalysis* GetSmiAnalysis(int index, bool force) override { return index <= 0 || force ? &Model : nullptr; }
@@ -27,7 +27,7 @@ class TBenchHost : public TSubtitleWindowHost {
   TBCCritSec* SubLock() override { return &Lock; }
   int SmiIndex(int output) override { return output == 0 ? 0 : -1; }
   TSmiArrayOfInt ForceCaptionIndex(int) override { return {}; }
-  int& SamiSyncPos() override { return Sync; }
+  std::atomic<int>& SamiSyncPos() override { return Sync; }
   int SeamlessSyncPos() override { return 0; }
   void RefreshCaption(bool) override {}
   void LocalTextEffect(const QString&) override {}

@@ -1011,7 +1011,7 @@ class TMainForm : public QWidget,
   TBCCritSec* SubLock() override;
   int SmiIndex(int output) override;
   TSmiArrayOfInt ForceCaptionIndex(int output) override;
-  int& SamiSyncPos() override { return FSamiSyncPos; }
+  std::atomic<int>& SamiSyncPos() override { return FSamiSyncPos; }
   int SeamlessSyncPos() override { return FSeamlessSyncPos; }
   double CurrentVideoFrameRate() override;
   bool RepeatRunning() override { return FUseRepeat; }

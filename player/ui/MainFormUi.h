@@ -101,7 +101,8 @@ struct TMainFormUi {
   std::uint32_t FSumTimeTick = 0;
   int FSumTimeVal = 0;
   // Subtitle time offsets (ms) and the subtitle state a seek resets.
-  int FSamiSyncPos = 0, FSeamlessSyncPos = 0;
+  // Read by the caption put thread while the window changes them.
+  std::atomic<int> FSamiSyncPos{0}, FSeamlessSyncPos{0};
   // The further offset of the second and third subtitles (ms), read by the caption put thread.
   std::atomic<int> FSecSamiSyncPos{0};
   // What each caption slot shows now.

@@ -723,7 +723,7 @@ void TCaptionExplorerForm::SeekToItem() {
 }
 
 QString TCaptionExplorerForm::StatusText() const {
-  const std::int64_t g = SubtitleWindowHost ? SubtitleWindowHost->SamiSyncPos() : 0;
+  const std::int64_t g = SubtitleWindowHost ? SubtitleWindowHost->SamiSyncPos().load() : 0;
   std::int64_t l = 0;
   const TSmiAnalysis* m = model();
   const int tab = CaptionClassTab->currentIndex();

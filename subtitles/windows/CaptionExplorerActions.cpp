@@ -88,7 +88,7 @@ void TCaptionExplorerForm::ShowSyncDialog(bool selected) {
   if (selected) {
     dialog.TntComboBox1->setEnabled(false);
     dialog.Button3->setEnabled(false);
-    dialog.FRecordTime = host() ? host()->SamiSyncPos() : 0;
+    dialog.FRecordTime = host() ? host()->SamiSyncPos().load() : 0;
   }
   const int result = dialog.ShowModal();
   if (selected) {
@@ -129,7 +129,7 @@ void TCaptionExplorerForm::RepeatSelection() {
 }
 
 void TCaptionExplorerForm::CopySelection() {
-  const int sync = host() ? host()->SamiSyncPos() : 0;
+  const int sync = host() ? host()->SamiSyncPos().load() : 0;
   QString out;
   for (int row : ListBox1->SelectedRows())
     if (const QString line = CaptionListingLine(std::int64_t(RowTime(row)) + sync, RowText(row)); !line.isEmpty())

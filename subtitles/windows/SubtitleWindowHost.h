@@ -5,6 +5,7 @@
 // The main window installs itself as SubtitleWindowHost; tests install their own.
 #include <QPoint>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include "subtitles/SmiAnalysis.h"
 
@@ -32,7 +33,7 @@ class TSubtitleWindowHost {
   virtual TSmiArrayOfInt ForceCaptionIndex(int output) = 0;
 
   // Offsets in ms: the global one (written) and the one of seamless playback.
-  virtual int& SamiSyncPos() = 0;
+  virtual std::atomic<int>& SamiSyncPos() = 0;
   virtual int SeamlessSyncPos() = 0;
   virtual void RefreshCaption(bool reset) = 0;
   virtual void LocalTextEffect(const QString& text) = 0;

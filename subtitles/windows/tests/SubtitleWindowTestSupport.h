@@ -43,7 +43,7 @@ class TFakeSubtitleHost : public TSubtitleWindowHost {
   TBCCritSec* SubLock() override { return &Lock; }
   int SmiIndex(int output) override { return output == 0 ? Current : -1; }
   TSmiArrayOfInt ForceCaptionIndex(int) override { return Playing; }
-  int& SamiSyncPos() override { return Sync; }
+  std::atomic<int>& SamiSyncPos() override { return Sync; }
   int SeamlessSyncPos() override { return Seamless; }
   void RefreshCaption(bool) override { ++Refreshes; }
   void LocalTextEffect(const QString& text) override { Messages << text; }
@@ -78,7 +78,8 @@ class TFakeSubtitleHost : public TSubtitleWindowHost {
   std::vector<std::unique_ptr<TSmiAnalysis>> Extras;
   int Current = 0;
   TSmiArrayOfInt Playing;
-  int Sync = 0, Seamless = 0, Refreshes = 0, RepeatCount = 0;
+  std::atomic<int> Sync{0};
+  int Seamless = 0, Refreshes = 0, RepeatCount = 0;
   QStringList Messages, Menus;
   QString Media;
   std::int64_t Position = 0;
