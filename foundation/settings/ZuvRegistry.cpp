@@ -262,7 +262,11 @@ bool TZuvRegistry::OpenKey(const QString& key, bool canCreate) {
   lockForOpen();
   if (!Fini) {
     FReg->CloseKey();
-    return FReg->OpenKey(key, canCreate);
+    if (FReg->OpenKey(key, canCreate)) return true;
+    // Nobody closes a key that did not open: the object is free again at once, or every other
+    // thread's next key would wait for this one for ever.
+    CloseKey();
+    return false;
   }
   std::lock_guard lock(SettingsIniLock);
   if (key.startsWith(kBackslash)) {

@@ -136,9 +136,9 @@ void TAllocator9::ReleaseSurfaces() {
 }
 
 bool TAllocator9::EnsureTextures(ComPtr<IDirect3DTexture9>& vid, ComPtr<IDirect3DTexture9>& off, bool& restore) {
+  TBCAutoLock l(&FObjectLock);
   if (vid && off && !restore) return true;
   restore = false;
-  TBCAutoLock l(&FObjectLock);
   vid.Reset();
   off.Reset();
   if (!FD3DDev) return false;
@@ -155,12 +155,13 @@ bool TAllocator9::EnsureTextures(ComPtr<IDirect3DTexture9>& vid, ComPtr<IDirect3
 
 void TAllocator9::LoadDIB(ComPtr<IDirect3DTexture9>& vid, ComPtr<IDirect3DTexture9>& off, bool& restore, RECT& src,
                           RECT& dst, const TFastDIB* dib, const RECT& where) {
+  // The caption thread loads pictures while the streaming thread draws them.
+  TBCAutoLock l(&FObjectLock);
   if (!dib) {
     src = dst = kNoPicture;  // hides the slot
     return;
   }
   if (!EnsureTextures(vid, off, restore)) return;
-  TBCAutoLock l(&FObjectLock);
   D3DLOCKED_RECT r{};
   if (FAILED(off->LockRect(0, &r, nullptr, 0))) return;
   WritePictureRows(r.pBits, r.Pitch, Fdm.Height, dib);

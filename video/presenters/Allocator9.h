@@ -125,7 +125,7 @@ class TAllocator9 : public TBaseAllocator,
   ComPtr<IDirect3DTexture9> FResizerBicubic1stPass;
   bool FYV12 = false, FNV12 = false, FIYUV = false, FYUY2 = false, FUYVY = false, FYVYU = false;
   bool FInitExtDevice = false;
-  DWORD FVideoDrawTick = 0;
+  std::atomic<DWORD> FVideoDrawTick{0};  // the caption thread asks it before it takes the lock
   std::atomic<bool> FVideoLocking{false};
   std::int32_t FCurPicture = 0;
   std::int32_t FUsedBuffer = 0;

@@ -336,6 +336,21 @@ TEST_P(ZuvRegistryBackends, CloseKeyOfAnotherThreadKeepsTheKey) {
   EXPECT_TRUE(free);
 }
 
+// A key that does not open (missing, not to be made) holds nothing: the caller never closes it,
+// and another thread must not wait for it for ever.
+TEST_P(ZuvRegistryBackends, AKeyThatDoesNotOpenLeavesTheObjectFree) {
+  if (GetParam()) GTEST_SKIP() << "the settings file makes every section it is asked for";
+  TZuvRegistry reg(GetParam());
+  ASSERT_FALSE(reg.OpenKey(kIdentity + "\\NotThere", false));
+  EXPECT_EQ(reg.LockCount(), 0);
+  bool free = false;
+  std::thread([&] {
+    free = reg.TryLock();
+    if (free) reg.Unlock();
+  }).join();
+  EXPECT_TRUE(free);
+}
+
 INSTANTIATE_TEST_SUITE_P(Store, ZuvRegistryBackends, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Ini" : "Registry"; });
 

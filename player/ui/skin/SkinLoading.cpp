@@ -98,16 +98,17 @@ QWidget* TMainForm::SkinOwnerOf(TControl* control) {
 void TMainForm::SkinObjSync(QWidget* owner) {
   if (!owner) owner = this;
   const bool main = owner == this;
-  std::lock_guard<TBCCritSec> lock(FAudioLock);
   // With no other window skinned, every control is the main window's.
   auto owned = [&](TControl* c) { return FSkinWindows.isEmpty() ? main : SkinOwnerOf(c) == owner; };
-  // Time labels keep the display the user switched them to.
+  // Time labels keep the display the user switched them to. The settings are written before
+  // the audio lock is taken: a command holds the settings while it takes that lock.
   {
     TOptionAreaKey key;
     const bool open = key.Open(true);
     for (TSkinLabel* label : FSkinLabelList)
       if (open && !label->TagString.isEmpty() && owned(label)) key.WriteInteger(label->TagString, label->Tag);
   }
+  std::lock_guard<TBCCritSec> lock(FAudioLock);
   // The owner's entries leave the list first, then go, last made first.
   auto drop = [&](auto& list) {
     // Deleting through an incomplete type would skip the destructor.

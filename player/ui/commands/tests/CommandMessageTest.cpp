@@ -63,10 +63,12 @@ TEST_F(CommandMessageTest, SubtitleStyleRecordRoundTrips) {
   EXPECT_EQ(out.Italian, 1);
   EXPECT_DOUBLE_EQ(out.GBlur, 3.25);
   // Also stored: a fresh load reads the same.
-  TOptionAreaKey key;
-  ASSERT_TRUE(key.Open());
-  EXPECT_EQ(key.Integer(QStringLiteral("CaptionLineNum"), 0), 33);
-  EXPECT_EQ(key.String(QStringLiteral("CaptionFontNameMain"), QString()), font);
+  {
+    TOptionAreaKey key;
+    ASSERT_TRUE(key.Open());
+    EXPECT_EQ(key.Integer(QStringLiteral("CaptionLineNum"), 0), 33);
+    EXPECT_EQ(key.String(QStringLiteral("CaptionFontNameMain"), QString()), font);
+  }
   EXPECT_EQ(Send(0x22000D, 0), 0) << "a null record does nothing";
 }
 
