@@ -447,7 +447,7 @@ int TAudioTransform::ProcessAudio(int mode, bool isFloat, int srate, int bps, in
     if (AudioUseBandPass && AudioHighPassCutoff > 1)
       FAudioFilter.dsp_HighPass(buffer, size, nch, std::uint16_t(std::clamp(AudioHighPassCutoff, 0, 65535)), srate, bps,
                                 false, isFloat);
-    if (Audio3DEffect) FAudioFilter.dsp_3D(buffer, size, nch, bps, std::uint16_t(std::clamp(Audio3DVolume, 0, 65535)), isFloat);
+    if (Audio3DEffect) FAudioFilter.dsp_3D(buffer, size, nch, bps, std::uint16_t(std::clamp(Audio3DVolume.load(), 0, 65535)), isFloat);
     if (AduioPhaseInvert) FAudioFilter.dsp_PhaseInvert(buffer, size, nch, bps, true, isFloat);
     if (AudioAmpVoice && !isFloat) FAudioFilter.VoicePassFilter(buffer, srate, size, nch, bps);
     if (AudioUseDynCompress)

@@ -295,7 +295,7 @@ class TMultiSplitter : public TBCBaseFilter,
   std::atomic<std::int64_t> FrtCurrent{0};
   std::int64_t FrtNewStart = 0, FrtNewStop = 0x7FFFFFFFFFFFFFFFLL;
   bool FSeekToKeyFrame = false;
-  double FRate = 1.0;
+  std::atomic<double> FRate{1.0};  // set by the graph while the delivery threads time samples
   TFilterThread FThread;
   TMyWideStrings FFiles;
   std::atomic<bool> FReadyData{false};

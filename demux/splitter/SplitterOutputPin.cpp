@@ -45,7 +45,7 @@ REFERENCE_TIME TMultiOutputPin::SoundEnd() {
   const auto* sh = ds ? static_cast<const Tdemux_audio_header*>(ds->sh) : nullptr;
   if (!sh || !(sh->sound_end > 0)) return -1;
   const std::int64_t base = std::max<std::int64_t>(FSplitter->FSeekStartPos, 0);
-  const double rate = FSplitter->FRate > 0 ? FSplitter->FRate : 1.0;
+  const double given = FSplitter->FRate, rate = given > 0 ? given : 1.0;
   return REFERENCE_TIME((sh->sound_end * 1e7 - double(base)) / rate);
 }
 

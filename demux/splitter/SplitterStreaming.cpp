@@ -571,7 +571,7 @@ bool TOutputThread::DeliverOne(TQueuedSample* entry, IMediaSample* sample) {
   } else {
     f->FrtCurrent = start;
     const std::int64_t base = f->FSeekStartPos;
-    const double rate = f->FRate > 0 ? f->FRate : 1.0;
+    const double given = f->FRate, rate = given > 0 ? given : 1.0;
     REFERENCE_TIME s = REFERENCE_TIME(double(start - base) / rate);
     REFERENCE_TIME e = REFERENCE_TIME(double(end - base) / rate);
     REFERENCE_TIME st = REFERENCE_TIME(double(stop - base) / rate);

@@ -287,7 +287,7 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep, publi
   PYV12Image FCaptionForeImage[4] = {}, FCaptionBackImage[4] = {};
   std::int32_t FCaptionFadeValue[4] = {};
   QString FOldCaption[4];
-  bool FTempNotFade = false;
+  std::atomic<bool> FTempNotFade{false};  // the caption thread sets it, the streaming thread reads it
   PYV12Image FTopMenuArray[10] = {};  // 0..4 normal window, 5..9 zoomed; index mod 5 lit part
   PYV12Image FBtmMenuArray[14] = {};  // 0..11 highlight states, 12 seek-bar tip, 13 volume tip
   std::int32_t FTopMenuWidth = 0, FTopMenuHeight = 0, FBtmMenuWidth = 0, FBtmMenuHeight = 0;

@@ -117,6 +117,8 @@ void TMainForm::AudioControlClick(TMenuItem* Sender) {
   const QString name = Sender->Name;
   TOptionAreaKey key;
   if (key.Open(true)) {
+    // The volume writes nothing here, and the window's update after it takes the audio lock.
+    if (tag >= 0 && tag <= 2) key.Close();
     if (tag == 0 || tag == 1) {
       SetVolumeLevel(tag == 0 ? VolumeLevel - AudioVolumeSteps : VolumeLevel + AudioVolumeSteps);
       LocalTextEffect(FormatMessageText(VolumeLevelMsg, VolumeLevel), false, false);

@@ -100,13 +100,17 @@ void TMainForm::SkinObjSync(QWidget* owner) {
   const bool main = owner == this;
   // With no other window skinned, every control is the main window's.
   auto owned = [&](TControl* c) { return FSkinWindows.isEmpty() ? main : SkinOwnerOf(c) == owner; };
-  // Time labels keep the display the user switched them to. The settings are written before
-  // the audio lock is taken: a command holds the settings while it takes that lock.
+  // Time labels keep the display the user switched them to, and the user's display style
+  // survives the next skin. The settings are written before the audio lock is taken: a command
+  // holds the settings while it takes that lock.
   {
     TOptionAreaKey key;
     const bool open = key.Open(true);
     for (TSkinLabel* label : FSkinLabelList)
       if (open && !label->TagString.isEmpty() && owned(label)) key.WriteInteger(label->TagString, label->Tag);
+    if (open)
+      for (auto it = FVisualList.rbegin(); it != FVisualList.rend(); ++it)
+        if ((*it)->VisType() < 7 && owned(*it)) key.WriteInteger(QStringLiteral("AudioVisualType"), (*it)->VisType());
   }
   std::lock_guard<TBCCritSec> lock(FAudioLock);
   // The owner's entries leave the list first, then go, last made first.
@@ -127,13 +131,6 @@ void TMainForm::SkinObjSync(QWidget* owner) {
   drop(FSkinStaticList);
   if (main) FAlbumArtStatic = nullptr;
   drop(FWebCtrlList);
-  {
-    // The user's display style survives the next skin.
-    TOptionAreaKey key;
-    if (key.Open(true))
-      for (auto it = FVisualList.rbegin(); it != FVisualList.rend(); ++it)
-        if ((*it)->VisType() < 7 && owned(*it)) key.WriteInteger(QStringLiteral("AudioVisualType"), (*it)->VisType());
-  }
   drop(FVisualList);
   drop(FSkinAlbumList);
   const QString menuPrefix = (main ? QStringLiteral("MainForm") : FSkinWindows.value(owner)) + QStringLiteral("_PrefixMenu_");
