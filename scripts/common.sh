@@ -25,12 +25,13 @@ configure_and_build() {
   cmake --build "$build_dir" --parallel "$(nproc)"
 }
 
-# The playback, command, skin, program-level, subtitle, source, tag and control tests once more in a sanitizer build of their own
-# (build-sanitize-KIND): "address" by default; ZUV_SANITIZERS="address thread" adds the thread
-# sanitizer, ZUV_SANITIZERS="" skips the stage.
+# The playback, command, skin, program-level, subtitle, source, tag and control tests once more in
+# a sanitizer build of their own (build-sanitize-KIND), and the playback, command and program-level
+# tests under the thread sanitizer too: ZUV_SANITIZERS="address thread" by default, "" skips the stage.
 sanitizer_tests() {
   local kind dir test
-  local targets=(zuv_player_playback_tests zuv_player_ui_commands_tests zuv_player_ui_skin_tests zuv_app_tests
+  local thread_targets=(zuv_player_playback_tests zuv_player_ui_commands_tests zuv_app_tests)
+  local address_targets=(zuv_player_playback_tests zuv_player_ui_commands_tests zuv_player_ui_skin_tests zuv_app_tests
                  zuv_subtitles_tests zuv_subtitles_picture_tests zuv_sources_ac3dts_tests zuv_sources_flc_tests zuv_sources_switchers_tests zuv_sources_avi_tests zuv_sources_asf_tests
                  zuv_playlist_tags_tests zuv_playlist_albumart_tests zuv_sources_bass_tests zuv_sources_shoutcast_tests zuv_sources_winamp_tests zuv_audio_visual_tests zuv_audio_timecode_tests
                  zuv_audio_idlevideo_tests zuv_audio_capture_tests zuv_controls_tests zuv_controls_dialogs_tests
@@ -42,7 +43,9 @@ sanitizer_tests() {
                  zuv_platform_dshow_mpeg2demux_tests zuv_platform_dshow_capture_tests zuv_capture_tests zuv_sources_engines_realmedia_tests
                  zuv_sources_engines_mplayer_tests zuv_platform_dvdcheck_tests zuv_sources_url_tests zuv_outside_subutils_tests zuv_outside_pproc_tests
                  zuv_platform_dshow_filters_tests)
-  for kind in ${ZUV_SANITIZERS-address}; do
+  local targets
+  for kind in ${ZUV_SANITIZERS-address thread}; do
+    if [ "$kind" = thread ]; then targets=("${thread_targets[@]}"); else targets=("${address_targets[@]}"); fi
     dir=$top/build-sanitize-$kind
     if [ ! -f "$dir/build.ninja" ]; then
       cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_SANITIZE="$kind" >/dev/null
