@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <array>
 #include <cstring>
-#include <mutex>
 #include "demux/common/Demuxer.h"
 #include "foundation/streams/BufferedStreamReader.h"
 #include "platform/com/ClassesRootValues.h"

@@ -554,9 +554,9 @@ bool FfmpegToolsAvailable() {
 
 namespace {
 
-// Every test program used to make its files again; a file once made waits in the build's cache
-// under a key of its recipe (its steps, the side files and the keys of what it needs), so a
-// changed recipe is made anew.
+// Every test runs in a program of its own: a file once made waits in the build's cache under a
+// key of its recipe (its steps, the side files and the keys of what it needs), so the next
+// program copies it and a changed recipe is made anew.
 QString cacheFolder() {
 #ifdef ZUV_FIXTURE_CACHE
   return QStringLiteral(ZUV_FIXTURE_CACHE);

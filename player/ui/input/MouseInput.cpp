@@ -45,7 +45,6 @@ void SetScreenCursor(TCursor cursor) {
   }
 }
 
-
 // The bottom menu's answer to the pointer; held on the volume bar, the volume follows it.
 int btmMenuPointer(TMainForm* form, TVideoTransform* trans, QPoint v, int aw, int ah, int state) {
   int volume = -1;
