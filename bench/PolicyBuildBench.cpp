@@ -60,7 +60,7 @@ bool policyOnce(const QString& file) {
     return false;
   }
   HRESULT hr = E_FAIL;
-  delete BuildMediaGraph(false, true, false, g.Get(), detail / 10, detail, file, hr, false);
+  BuildMediaGraph(false, true, false, g.Get(), detail / 10, detail, file, hr, false);
   return SUCCEEDED(hr);
 }
 

@@ -3,6 +3,7 @@
 // are built in their own files; graph building, the audio and video chains and the playlist
 // reach it through the host interfaces it implements.
 #include "audio/dspplugins/DSPPlugIns.h"
+#include "pipeline/builder/CustomGraphBuilderRef.h"
 #include "pipeline/diagnostics/DiagnosticsHost.h"
 #include <QHash>
 #include <QPointer>
@@ -35,7 +36,6 @@
 #include "video/tools/ShaderHost.h"
 #include "video/transform/VideoTransform.h"
 
-class TCustomGraphBuilder;
 class TFFVideoCodec;
 class TFFAudioCodec;
 class TPlayListParser;
@@ -987,6 +987,9 @@ class TMainForm : public QWidget,
   bool IsClosing() override { return CloseRequested; }
   void VideoSize(int& width, int& height) override { width = FVideoWidth, height = FVideoHeight; }
   int CaptionModelMode(int slot) override;
+  // Caption timing runs only with a graph. The put thread reads this flag, never the graph's
+  // pointer, which this thread replaces: the teardown clears it under the subtitle lock first.
+  void StartCaptionReading() { FCaptionReading = bool(FMediaGraphBuilder); }
   // The caption put thread records each slot's model mode (-1 none) as it puts the slot.
   void SetCaptionModelMode(int slot, int mode) {
     if (slot >= 0 && slot < 3) FCaptionModelModes[std::size_t(slot)] = mode;
@@ -1082,7 +1085,7 @@ class TMainForm : public QWidget,
   void MediaEnd();
   void ChooseStreams();
   bool OpenWithDirectShow(const QString& Source, int FileType, int DetailType, bool ForceSeamless,
-                          TCustomGraphBuilder*& Builder, HRESULT& RenderResult);
+                          PCustomGraphBuilder& Builder, HRESULT& RenderResult);
   // The outside engines of an open; each answers true when it took the source.
   bool OpenWithWinampInput(const QString& Source);
   bool OpenWithRealMediaEngine(const QString& Source);
@@ -1090,7 +1093,7 @@ class TMainForm : public QWidget,
   bool OpenWithMPlayer(const QString& Source);
   bool OpenFlashMovie(const QString& Source);
   // Builder: the start's failed build, freed before the list's entry starts an open of its own.
-  bool OpenHTTPPlaylist(const QString& Source, bool isloadsami, bool ForceSeamless, TCustomGraphBuilder*& Builder);
+  bool OpenHTTPPlaylist(const QString& Source, bool isloadsami, bool ForceSeamless, PCustomGraphBuilder& Builder);
   void FreeFlashMovie();
   void ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName, int FileType);
   void EndAfterFailedOpen(const QString& failed);

@@ -181,7 +181,7 @@ void TFFAudioCodec::CreateEncoder() {
 }
 
 TFFAudioCodec::~TFFAudioCodec() {
-  delete FDecoder;
+  FDecoder.reset();
   FMyAllocator->NonDelegatingRelease();
 }
 
@@ -297,22 +297,23 @@ const TDedicatedAudio kDedicated[] = {
     {{86023, 86024}, &make<TWMA9CodecAudio>, u"wmadmod.dll"},
 };
 
-TBaseAudioCodec* tryWrapper(TBaseAudioCodec* w, const QString& library, std::uint32_t id, const AM_MEDIA_TYPE* mt) {
+std::unique_ptr<TBaseAudioCodec> tryWrapper(TBaseAudioCodec* made, const QString& library, std::uint32_t id,
+                                           const AM_MEDIA_TYPE* mt) {
+  std::unique_ptr<TBaseAudioCodec> w(made);
   bool ok = false;
   try {
     ok = w->init(library, id, mt);
   } catch (...) {
     ok = false;
   }
-  if (ok) return w;
-  delete w;
-  return nullptr;
+  if (!ok) w.reset();
+  return w;
 }
 }  // namespace
 
 bool TFFAudioCodec::CreateDecoder(std::uint32_t codecId, const AM_MEDIA_TYPE* mt) {
   const std::uint32_t c = codecId & ~kAudioDedicatedBit;
-  FDecoder = nullptr;
+  FDecoder.reset();
   if (codecId & kAudioDedicatedBit)
     for (const TDedicatedAudio& d : kDedicated)
       if (std::find(std::begin(d.ids), std::end(d.ids), c) != std::end(d.ids)) {
@@ -417,18 +418,17 @@ HRESULT TFFAudioCodec::CheckInputType(const AM_MEDIA_TYPE* mt) {
   in.nAvgBytesPerSec = in.nBlockAlign * in.nSamplesPerSec;
   FInFmt = in;
   if (!FSwitched) LoadSpeaker();
-  TBaseAudioCodec* old = FDecoder;
-  FDecoder = nullptr;
+  std::unique_ptr<TBaseAudioCodec> old = std::move(FDecoder);
   const bool selfConverted = c >= kAudioIdLPCM && c <= 0x250006;
   if (!selfConverted && !CreateDecoder(codecId, mt)) {
-    FDecoder = old;
+    FDecoder = std::move(old);
     FcodecId = oldCodecId;
     return E_FAIL;
   }
   FmtIn = *mt;
   std::memset(FmtInFormat, 0, sizeof FmtInFormat);
   std::memcpy(FmtInFormat, mt->pbFormat, mt->cbFormat < 1024 ? mt->cbFormat : 1024);
-  delete old;
+  old.reset();
   const int target = ResampleTarget();
   FOutFmt.nSamplesPerSec = target ? DWORD(target) : FInFmt.nSamplesPerSec;
   FOutFmt.wBitsPerSample = 16;

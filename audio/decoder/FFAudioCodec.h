@@ -95,7 +95,7 @@ class TFFAudioCodec : public TBCTransformFilter, public IAudioDelever, public IZ
   bool FNeedMediaTypeSend = false;
   TAudioMemAllocator* FMyAllocator = nullptr;
   QString FCodecStr;
-  TBaseAudioCodec* FDecoder = nullptr;
+  std::unique_ptr<TBaseAudioCodec> FDecoder;
   WAVEFORMATEX FInFmt{}, FOutFmt{};
   TMixer FPcmMixer;
   std::uint32_t FcodecId = 0;

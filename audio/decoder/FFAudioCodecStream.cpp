@@ -224,7 +224,7 @@ HRESULT TFFAudioCodec::DecodeRaw(const BYTE* data, int length, int& decoded) {
 HRESULT TFFAudioCodec::DecodeBitstream(const BYTE* data, int length, int& decoded) {
   decoded = 0;
   FMemStream.insert(FMemStream.end(), data, data + length);
-  const bool general = dynamic_cast<TLibAVCodecAudio*>(FDecoder) != nullptr;
+  const bool general = dynamic_cast<TLibAVCodecAudio*>(FDecoder.get()) != nullptr;
   size_t pos = 0;
   const size_t end = FMemStream.size();
   while (end - pos >= 14) {

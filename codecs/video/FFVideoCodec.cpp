@@ -55,7 +55,7 @@ void TFFVideoCodec::CreatePins() {
   HRESULT hr = S_OK;
   FInput = new TFFVideoCodecInputPin(this, &hr);
   FOutput = new TVideoTransformOutputPin("Output", this, &hr, QStringLiteral("Output"), FAboutToFlash, FIsQueue);
-  FSubpicInputPin = new TBCSubpicInputPin(this, &hr);
+  FSubpicInputPin = std::make_unique<TBCSubpicInputPin>(this, &hr);
 }
 
 TBCBasePin* TFFVideoCodec::GetPin(int n) {
@@ -65,7 +65,7 @@ TBCBasePin* TFFVideoCodec::GetPin(int n) {
 
 TBCSubpicInputPin* TFFVideoCodec::SubpicInputPin() {
   if (!FSubpicInputPin) TBCTransformFilter::GetPin(0);
-  return FSubpicInputPin;
+  return FSubpicInputPin.get();
 }
 
 HRESULT TFFVideoCodec::FindPin(LPCWSTR Id, IPin** ppPin) {
@@ -110,13 +110,10 @@ TFFVideoCodec::~TFFVideoCodec() {
   if (FThumbnail) FThumbnail->NonDelegatingRelease();
   FCodecId = 0;
   FreeYV12Image(FImage);
-  delete FDecoder;
-  FDecoder = nullptr;
-  delete[] Fleadbytes;
-  delete FPProcessor;
+  FDecoder.reset();
   if (FMyAllocator) FMyAllocator->NonDelegatingRelease();
-  for (TBaseVideoCodec* d : FFreeObject) delete d;
-  delete FSubpicInputPin;
+  FFreeObject.clear();
+  FSubpicInputPin.reset();
   // A transform that outlives the decoder must not ask it for anything.
   if (FZuvTrans) FZuvTrans->PictureSourceGone();
 }
@@ -139,7 +136,7 @@ HRESULT TFFVideoCodec::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IVideoDelever::iid) return GetInterface(static_cast<IVideoDelever*>(this), ppv);
   // Stream selection answers only for the MPEG-2 wrapper's deinterlacing modes.
   if (riid == IAMStreamSelect::iid) {
-    if (dynamic_cast<TLibMP2Codec*>(FDecoder)) return GetInterface(static_cast<IAMStreamSelect*>(this), ppv);
+    if (dynamic_cast<TLibMP2Codec*>(FDecoder.get())) return GetInterface(static_cast<IAMStreamSelect*>(this), ppv);
     *ppv = nullptr;
     return E_NOINTERFACE;
   }
@@ -260,7 +257,7 @@ HRESULT TFFVideoCodec::GetMediaType(int iPosition, TBCMediaType* pMediaType) {
 HRESULT TFFVideoCodec::DecideBufferSize(IMemAllocator* pAllocator, ALLOCATOR_PROPERTIES* pprop) {
   if (!pAllocator || !pprop) return E_POINTER;
   if (!InputPin()->IsConnected()) return E_UNEXPECTED;
-  auto* dxva = FIsDXVA2Mode ? dynamic_cast<TLibAVCodecDXVA*>(FDecoder) : nullptr;
+  auto* dxva = FIsDXVA2Mode ? dynamic_cast<TLibAVCodecDXVA*>(FDecoder.get()) : nullptr;
   LONG buffers = dxva ? dxva->GetPicEntryNumber() : 1;
   const CLSID k = downstreamClass(FOutput);
   if (FZuvTrans) {
@@ -315,7 +312,7 @@ HRESULT TFFVideoCodec::CompleteConnect(PIN_DIRECTION direction, IPin* pReceivePi
     const CLSID k = GetPinFilterClassID(pReceivePin);
     FIsOverlayMixer = k == CLSID_OverlayMixer || k == CLSID_OverlayMixer2;
     // Hardware decoding, when the graph chose it and the enhanced renderer offers an accelerator.
-    auto* dxva = dynamic_cast<TLibAVCodecDXVA*>(FDecoder);
+    auto* dxva = dynamic_cast<TLibAVCodecDXVA*>(FDecoder.get());
     if (SUCCEEDED(hr) && dxva && VideoDXVA2Mode.load() == 1 && k == CLSID_EnhancedVideoRenderer &&
         dxva->CheckDXVAMode(pReceivePin, true)) {
       FIsDXVA2Mode = true;
@@ -333,7 +330,7 @@ HRESULT TFFVideoCodec::CompleteConnect(PIN_DIRECTION direction, IPin* pReceivePi
 
 HRESULT TFFVideoCodec::BreakConnect(PIN_DIRECTION dir) {
   if (dir == PINDIR_INPUT)
-    if (auto* dxva = dynamic_cast<TLibAVCodecDXVA*>(FDecoder)) dxva->DXVA2Cleanup();
+    if (auto* dxva = dynamic_cast<TLibAVCodecDXVA*>(FDecoder.get())) dxva->DXVA2Cleanup();
   if (dir == PINDIR_OUTPUT) FIsDXVA2Mode = false;
   const HRESULT hr = TBCTransformFilter::BreakConnect(dir);
   FoutDx = std::abs(FAVIdx);
@@ -362,7 +359,7 @@ TFastDIB* TFFVideoCodec::GetPosThumbnail(std::int64_t llTime) {
   if (FAILED(upstream->QueryInterface(IZuvGetDemxer::iid, reinterpret_cast<void**>(demuxer.ReleaseAndGetAddressOf()))) || !demuxer)
     return nullptr;
   if (!FThumbnail) {
-    FThumbnail = new TFFThumbnail(FCodecId & ~kVideoDedicatedBit, FAVIdx, FAVIdy, FFourceCC, Fleadbytes, Fleadbytescnt, &FmtIn,
+    FThumbnail = new TFFThumbnail(FCodecId & ~kVideoDedicatedBit, FAVIdx, FAVIdy, FFourceCC, Fleadbytes.get(), Fleadbytescnt, &FmtIn,
                                   VideoCodecMainWindow.load());
     FThumbnail->NonDelegatingAddRef();
   }

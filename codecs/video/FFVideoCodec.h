@@ -97,7 +97,7 @@ class TFFVideoCodec : public TBCTransformFilter,
 
   std::atomic<bool> FAboutToFlash{false};
   std::atomic<bool> FIsQueue{false};  // the option reload writes it while samples are delivered
-  std::uint8_t* Fleadbytes = nullptr;
+  std::unique_ptr<std::uint8_t[]> Fleadbytes;
   std::int32_t Fleadbytescnt = 0;
   std::int32_t FoutDx = 0, FoutDy = 0;
   std::int32_t Fforcedfieldtype = 0;
@@ -119,19 +119,19 @@ class TFFVideoCodec : public TBCTransformFilter,
   std::int64_t FCorrectTime = kNoTime;
   IMediaSample* FInMS = nullptr;
   IMediaSample* FOutMS = nullptr;
-  TPostProcessor* FPProcessor = nullptr;
+  std::unique_ptr<TPostProcessor> FPProcessor;
   bool FFirstTrans = true;
   bool FIsOverlayMixer = false;
   std::int64_t FInputSumSize = 0;
   bool FAllCodec = false;
   TBCCritSec FOutLock;
-  TBCSubpicInputPin* FSubpicInputPin = nullptr;
+  std::unique_ptr<TBCSubpicInputPin> FSubpicInputPin;
   TVideoMemAllocator* FMyAllocator = nullptr;
   std::int64_t FStartRT = 0;
   bool FOutVIH2Header = false;
   bool FForceReconnect = false;
   PYV12Image FImage = nullptr;
-  std::vector<TBaseVideoCodec*> FFreeObject;
+  std::vector<std::unique_ptr<TBaseVideoCodec>> FFreeObject;
   std::int64_t FCalAvgStartTime = 0;
   std::int32_t FCalAvgFrameCount = 0;
   TBCMediaType FmtIn;  // the accepted input type, whole
@@ -146,7 +146,7 @@ class TFFVideoCodec : public TBCTransformFilter,
   std::int32_t FAVIdx = 0, FAVIdy = 0;
   QString FVidFourCC;
   std::uint32_t FPictAspectRatioX = 0, FPictAspectRatioY = 0;
-  TBaseVideoCodec* FDecoder = nullptr;
+  std::unique_ptr<TBaseVideoCodec> FDecoder;
   class TFFThumbnail* FThumbnail = nullptr;  // made on the first preview request, one reference
   double FAVIfps = 0;
   TYV12Image FTempImg;

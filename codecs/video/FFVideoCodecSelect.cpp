@@ -159,8 +159,8 @@ bool TFFVideoCodec::ReadFormatBlock(const AM_MEDIA_TYPE* mt, bool connected, BIT
     return false;
   }
   if (Fleadbytescnt <= 0 && lead && leadCount > 0) {
-    Fleadbytes = new std::uint8_t[size_t(leadCount)];
-    std::memcpy(Fleadbytes, lead, size_t(leadCount));
+    Fleadbytes = std::make_unique<std::uint8_t[]>(size_t(leadCount));
+    std::memcpy(Fleadbytes.get(), lead, size_t(leadCount));
     Fleadbytescnt = leadCount;
   }
   result = S_OK;
@@ -175,19 +175,17 @@ HRESULT TFFVideoCodec::SelectDecoder(const AM_MEDIA_TYPE* mt) {
     return S_OK;
   }
   HRESULT result = VFW_E_TYPE_NOT_ACCEPTED;
-  TBaseVideoCodec* old = nullptr;
+  std::unique_ptr<TBaseVideoCodec> old;
   bool madeNew = false;
   {
     TBCAutoLock l(&FOutLock);
-    old = FDecoder;
+    old = std::move(FDecoder);
     FUseVIH2 = FOutVIH2Header;
     FCodecId = 0;
     FBitRate = FBitErrorRate = 0;
     FTimePerFrame = 0;
     FPictAspectRatioX = FPictAspectRatioY = 0;
-    FDecoder = nullptr;
-    delete[] Fleadbytes;
-    Fleadbytes = nullptr;
+    Fleadbytes.reset();
     Fleadbytescnt = 0;
     BITMAPINFOHEADER bmi{};
     bool haveBmi = false;
@@ -246,11 +244,8 @@ HRESULT TFFVideoCodec::SelectDecoder(const AM_MEDIA_TYPE* mt) {
     std::memset(FmtInFormat, 0, sizeof FmtInFormat);
     if (mt->pbFormat) std::memcpy(FmtInFormat, mt->pbFormat, mt->cbFormat < 1024 ? mt->cbFormat : 1024);
   }
-  if (!FDecoder) {
-    FDecoder = old;
-  } else if (old && old != FDecoder) {
-    FFreeObject.push_back(old);  // its pictures may still be referenced
-  }
+  if (!FDecoder) FDecoder = std::move(old);
+  else if (old) FFreeObject.push_back(std::move(old));  // its pictures may still be referenced
   return result;
 }
 
@@ -261,21 +256,18 @@ void TFFVideoCodec::CreateDecoder(const AM_MEDIA_TYPE* mt, HRESULT& result) {
   auto tryEntry = [&](const TVideoCodecCandidate& e) {
     if (e.entryApplies && !e.entryApplies(c, FOptionCodecs)) return false;
     if (!e.create) return false;
-    TBaseVideoCodec* d = e.create();
+    std::unique_ptr<TBaseVideoCodec> d(e.create());
     if (!d) return false;
     const std::uint32_t id = e.fullCodecId ? FCodecId : c;
     bool ok = false;
     try {
-      ok = d->Init(e.library, id, std::uint32_t(FAVIdx), std::uint32_t(FAVIdy), FFourceCC, Fleadbytes, Fleadbytescnt,
+      ok = d->Init(e.library, id, std::uint32_t(FAVIdx), std::uint32_t(FAVIdy), FFourceCC, Fleadbytes.get(), Fleadbytescnt,
                    mt, wnd);
     } catch (...) {
       ok = false;
     }
-    if (!ok) {
-      delete d;
-      return false;
-    }
-    FDecoder = d;
+    if (!ok) return false;
+    FDecoder = std::move(d);
     return true;
   };
   if (dedicated) {

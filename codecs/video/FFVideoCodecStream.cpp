@@ -84,7 +84,7 @@ HRESULT TFFVideoCodec::Receive(IMediaSample* pSample) {
     }
     if (props->dwStreamId != AM_STREAM_MEDIA) return FOutput->Deliver(pSample);
     if (FIsDXVA2Mode)
-      if (auto* dxva = dynamic_cast<TLibAVCodecDXVA*>(FDecoder)) dxva->SetOutputPin(FOutput);
+      if (auto* dxva = dynamic_cast<TLibAVCodecDXVA*>(FDecoder.get())) dxva->SetOutputPin(FOutput);
     FFirstTrans = false;
   }
   if ((props->dwSampleFlags & AM_SAMPLE_TYPECHANGED) && props->pMediaType) {
@@ -137,7 +137,7 @@ HRESULT TFFVideoCodec::Receive(IMediaSample* pSample) {
 HRESULT TFFVideoCodec::SendSample(TBaseVideoCodec* curr, PAVPicture pic, bool incTime, std::int32_t ww,
                                   std::int32_t hh, std::int32_t arx, std::int32_t ary, std::int64_t stime,
                                   std::int64_t etime) {
-  if (curr && curr != FDecoder) {
+  if (curr && curr != FDecoder.get()) {
     DropOutputSample();
     return S_OK;
   }
@@ -288,7 +288,7 @@ bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t st
       FTempImg.Height = FAVIdy;
     } else {
       if (!FImage) FImage = CreateYV12Image(FoutDx, FAVIdy, 0, 0);
-      if (!FPProcessor) FPProcessor = new TPostProcessor(false);
+      if (!FPProcessor) FPProcessor = std::make_unique<TPostProcessor>(false);
       std::uint8_t* const dst[3] = {FImage->y_plain, FImage->u_plain, FImage->v_plain};
       const std::int32_t dstStride[3] = {FoutDx, FoutDx / 2, FoutDx / 2};
       const std::uint8_t* const src[3] = {pic->data[0], pic->data[1], pic->data[2]};
@@ -434,7 +434,7 @@ void TFFVideoCodec::ResetStreamState() {
 // Only the MPEG-2 wrapper takes the sequence header apart from the stream: after a seek or a
 // type change it decodes nothing until it has one, and the current format's is the one that holds.
 void TFFVideoCodec::FeedSequenceHeader() {
-  auto* mpeg2 = dynamic_cast<TLibMP2Codec*>(FDecoder);
+  auto* mpeg2 = dynamic_cast<TLibMP2Codec*>(FDecoder.get());
   if (!mpeg2 || !FInput || !FInput->IsConnected()) return;
   const std::vector<std::uint8_t> header = MpegSequenceHeaderOf(FInput->CurrentMediaType());
   if (!header.empty()) mpeg2->FeedBitstream(header.data(), header.size());
@@ -472,7 +472,7 @@ HRESULT TFFVideoCodec::EndOfStream() {
   if (FDecoder) {
     TBCAutoLock l(&FOutLock);
     if (FIsDXVA2Mode)
-      if (auto* dxva = dynamic_cast<TLibAVCodecDXVA*>(FDecoder)) dxva->EndOfStream();
+      if (auto* dxva = dynamic_cast<TLibAVCodecDXVA*>(FDecoder.get())) dxva->EndOfStream();
     FDraining = true;
     FFrameTimeOk = E_FAIL;
     FDecoder->FBaseAvgRate = FTimePerFrame;

@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 #include <vector>
+#include "pipeline/builder/CustomGraphBuilderRef.h"
 #include "pipeline/candidates/CandidateOrder.h"
 #include "pipeline/mapper/FakeFilterMapper.h"
 #include "platform/dshow/GraphInterfaces.h"
@@ -120,7 +121,6 @@ class TCustomGraphBuilder {
   bool FFixWMVCodec = false;
   int FDetailType = 0;
   bool FWMAAudioMulti = false;
-  bool FNeedFree = true;
 
  protected:
   // Collected for FindInterface (a nil entry is kept as such).

@@ -46,7 +46,7 @@ TFilterGraphBuilder::TFilterGraphBuilder(bool isDVD) : TBCUnknown(QStringLiteral
   IGraphBuilder* self = static_cast<IGraphBuilder2*>(this);
   // The builder's graph reference keeps the facade alive until FreeGraphBuilder.
   NonDelegatingAddRef();
-  FGraphRender = isDVD ? new TDVDGraphBuilder(self) : new TCustomGraphBuilder(self);
+  FGraphRender = isDVD ? std::make_shared<TDVDGraphBuilder>(self) : std::make_shared<TCustomGraphBuilder>(self);
   NonDelegatingRelease();
 }
 
@@ -304,21 +304,17 @@ HRESULT TFilterGraphBuilder::RemoveFromROT() {
   });
 }
 
-HRESULT TFilterGraphBuilder::SetCustomGraphBuilder(TCustomGraphBuilder* Builder) {
-  TCustomGraphBuilder* old = FGraphRender;
-  FGraphRender = Builder;
-  if (old != Builder) delete old;
-  if (Builder) Builder->FNeedFree = false;
+HRESULT TFilterGraphBuilder::SetCustomGraphBuilder(PCustomGraphBuilder Builder) {
+  FGraphRender = std::move(Builder);
   return S_OK;
 }
 
 HRESULT TFilterGraphBuilder::FreeGraphBuilder() {
   ComPtr<IGraphBuilder> graph = std::move(FFilterGraph);
-  TCustomGraphBuilder* builder = FGraphRender;
-  FGraphRender = nullptr;
+  PCustomGraphBuilder builder = std::move(FGraphRender);
   // The builder may hold the last reference to this facade; keep it alive until done.
   NonDelegatingAddRef();
-  delete builder;
+  builder.reset();
   graph.Reset();
   NonDelegatingRelease();
   return S_OK;

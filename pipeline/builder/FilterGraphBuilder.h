@@ -12,8 +12,8 @@ class TFilterGraphBuilder;
 struct IGetCustomGraphBuilder : IUnknown {
   static constexpr GUID iid = "{2DFBB2B9-2AC3-42B2-B447-5D8B8AD8A037}"_guid;
   virtual TCustomGraphBuilder* GetCustomGraphBuilder() = 0;
-  // Frees the current builder and keeps Builder (nil allowed); only the facade frees it then.
-  virtual HRESULT SetCustomGraphBuilder(TCustomGraphBuilder* Builder) = 0;
+  // Lets the current builder go and keeps Builder (nil allowed).
+  virtual HRESULT SetCustomGraphBuilder(PCustomGraphBuilder Builder) = 0;
   virtual TFilterGraphBuilder* GetFilterGraphBuilder() = 0;
   virtual HRESULT FreeGraphBuilder() = 0;
   virtual HRESULT LockGraph() = 0;
@@ -78,8 +78,8 @@ class TFilterGraphBuilder : public TBCUnknown, public IGraphBuilder2, public IGe
   HRESULT AddToROT() override;
   HRESULT RemoveFromROT() override;
   // IGetCustomGraphBuilder
-  TCustomGraphBuilder* GetCustomGraphBuilder() override { return FGraphRender; }
-  HRESULT SetCustomGraphBuilder(TCustomGraphBuilder* Builder) override;
+  TCustomGraphBuilder* GetCustomGraphBuilder() override { return FGraphRender.get(); }
+  HRESULT SetCustomGraphBuilder(PCustomGraphBuilder Builder) override;
   TFilterGraphBuilder* GetFilterGraphBuilder() override { return this; }
   HRESULT FreeGraphBuilder() override;
   HRESULT LockGraph() override;
@@ -93,7 +93,7 @@ class TFilterGraphBuilder : public TBCUnknown, public IGraphBuilder2, public IGe
 
   ComPtr<IGraphBuilder> FFilterGraph;
   DWORD FRegister = 0;
-  TCustomGraphBuilder* FGraphRender = nullptr;
+  PCustomGraphBuilder FGraphRender;
   TBCCritSec FLock;
 };
 

@@ -114,59 +114,54 @@ void finishFile(TCall& c) {
 
 }  // namespace policy
 
-TCustomGraphBuilder* BuildMediaGraph(bool IsDVD, bool BuildSource, bool ForceSeamless, IGraphBuilder* GraphBuilder,
-                                     int FileType, int DetailType, const QString& FileName, HRESULT& hr,
-                                     bool ForceInternalCodecs) {
+PCustomGraphBuilder BuildMediaGraph(bool IsDVD, bool BuildSource, bool ForceSeamless, IGraphBuilder* GraphBuilder,
+                                    int FileType, int DetailType, const QString& FileName, HRESULT& hr,
+                                    bool ForceInternalCodecs) {
   using namespace policy;
   TCall c(IsDVD, BuildSource, ForceSeamless, GraphBuilder, FileType, DetailType, FileName, hr, ForceInternalCodecs);
   c.ext = upperExt(FileName);
   c.t0 = PolicyTicks();
   hr = E_FAIL;
   if (auto facade = facadeOf(GraphBuilder)) facade->SetCustomGraphBuilder(nullptr);
-  c.builder = IsDVD ? new TDVDGraphBuilder(GraphBuilder) : new TCustomGraphBuilder(GraphBuilder);
-  try {
-    c.builder->FDetailType = DetailType;
-    {
-      TStoreKeyBlock key(OptionAreaPath());
-      // The snapshot first: the renderer steps read it.
-      if (key.Open()) ReadOptionGroup(TOptionGroup::GraphPolicy);
-      else
-        for (const TOptionInfo& info : OptionTable())
-          if (info.Group == TOptionGroup::GraphPolicy) SetOptionToDefault(info);
-      c.ARMerit = UseSmartConnect ? F(2) : c.builder->MaxARMerit();
-      AddRendererCandidates(c);
-      AddCaptionCandidates(c);
-      c.builder->FFixWMVCodec = FixWMVCodec;
-      if (key.Open()) ApplyExternalDecoderMode(c);
-    }
-    AddDemotedAndSubtitleCandidates(c);
-    AddDecoderCandidates(c);
-
-    const QStringList files = FileName.isEmpty() ? QStringList{QString()} : BuildFileList(c);
-    for (const QString& file : files) {
-      // An aborted open tries nothing more.
-      if (ThreadCancelRequested()) break;
-      c.FileName = file;
-      c.SourceName.clear();
-      c.source.Reset();
-      c.NoSourceRetry = false;
-      c.Mmerit = M(0x800000);
-      c.ext = upperExt(file);
-      RunSourceChain(c);
-      if (!BuildSource) continue;
-      if (c.source) {
-        finishFile(c);
-      } else {
-        CreateSettingsStore();
-        hr = E_FAIL;
-      }
-    }
-    if (ThreadCancelRequested()) hr = E_ABORT;
-  } catch (...) {
-    // The call is abandoned: the builder made for it goes too.
-    delete c.builder;
-    throw;
+  if (IsDVD) c.builder = std::make_shared<TDVDGraphBuilder>(GraphBuilder);
+  else c.builder = std::make_shared<TCustomGraphBuilder>(GraphBuilder);
+  c.builder->FDetailType = DetailType;
+  {
+    TStoreKeyBlock key(OptionAreaPath());
+    // The snapshot first: the renderer steps read it.
+    if (key.Open()) ReadOptionGroup(TOptionGroup::GraphPolicy);
+    else
+      for (const TOptionInfo& info : OptionTable())
+        if (info.Group == TOptionGroup::GraphPolicy) SetOptionToDefault(info);
+    c.ARMerit = UseSmartConnect ? F(2) : c.builder->MaxARMerit();
+    AddRendererCandidates(c);
+    AddCaptionCandidates(c);
+    c.builder->FFixWMVCodec = FixWMVCodec;
+    if (key.Open()) ApplyExternalDecoderMode(c);
   }
+  AddDemotedAndSubtitleCandidates(c);
+  AddDecoderCandidates(c);
+
+  const QStringList files = FileName.isEmpty() ? QStringList{QString()} : BuildFileList(c);
+  for (const QString& file : files) {
+    // An aborted open tries nothing more.
+    if (ThreadCancelRequested()) break;
+    c.FileName = file;
+    c.SourceName.clear();
+    c.source.Reset();
+    c.NoSourceRetry = false;
+    c.Mmerit = M(0x800000);
+    c.ext = upperExt(file);
+    RunSourceChain(c);
+    if (!BuildSource) continue;
+    if (c.source) {
+      finishFile(c);
+    } else {
+      CreateSettingsStore();
+      hr = E_FAIL;
+    }
+  }
+  if (ThreadCancelRequested()) hr = E_ABORT;
   if (auto facade = facadeOf(GraphBuilder)) facade->SetCustomGraphBuilder(c.builder);
   return c.builder;
 }

@@ -8,8 +8,8 @@
 
 // IsDVD: make a DVD graph builder; BuildSource false gives the candidate list only; hr receives
 // the result of the last file's build (E_FAIL until something succeeds). The result is never
-// nil and belongs to the caller.
-TCustomGraphBuilder* BuildMediaGraph(bool IsDVD, bool BuildSource, bool ForceSeamless, IGraphBuilder* GraphBuilder,
+// nil; the graph's facade, when GraphBuilder is one, keeps it too.
+PCustomGraphBuilder BuildMediaGraph(bool IsDVD, bool BuildSource, bool ForceSeamless, IGraphBuilder* GraphBuilder,
                                      int FileType, int DetailType, const QString& FileName, HRESULT& hr,
                                      bool ForceInternalCodecs);
 

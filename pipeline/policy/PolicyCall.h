@@ -28,7 +28,7 @@ struct TCall {
   HRESULT& hr;
 
   // State.
-  TCustomGraphBuilder* builder = nullptr;
+  PCustomGraphBuilder builder;
   TGUIDArray list;
   LONGLONG ARMerit = 0;
   QString ext;  // upper-cased, with the dot

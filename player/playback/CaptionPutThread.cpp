@@ -71,7 +71,7 @@ void TCaptionPutThread::Pass() {
     }
   }
   // 2. Nothing to time.
-  if (!f.FCaptionReading || MediaOpening || !f.FMediaGraphBuilder || !CaptionVisible) return;
+  if (!f.FCaptionReading || MediaOpening || !CaptionVisible) return;
   // 3. 150 ms ahead of playback, less the sync offsets.
   const std::int64_t T = f.FCaptionCurrentTime + 1500000;
   const std::int64_t O = std::int64_t(f.FSamiSyncPos + f.FSeamlessSyncPos) * 10000;

@@ -128,13 +128,12 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
       }
     }
     if (std::any_of(form.AltPin.begin(), form.AltPin.end(), [](const ComPtr<IPin>& p) { return bool(p); })) {
-      TCustomGraphBuilder* builder = NewCaptureBuilder(FMediaGraphBuilder.Get());
-      if (waveOut) AddWaveOutRenderer(builder);
-      AddRecorderCandidate(builder);
+      const PCustomGraphBuilder builder = NewCaptureBuilder(FMediaGraphBuilder.Get());
+      if (waveOut) AddWaveOutRenderer(builder.get());
+      AddRecorderCandidate(builder.get());
       if (FTuner) FTuner->put_Mode(long(1) << form.TunerModeIndex());
       for (const ComPtr<IPin>& pin : form.AltPin)
-        if (pin) RenderCapturePin(pin.Get(), builder);
-      FreeBuilder(builder);
+        if (pin) RenderCapturePin(pin.Get(), builder.get());
     }
     if (form.AFilter) {
       if (!BuildWDMDeviceGraph(0, form.AFilter.Get(), videoDecoder, audioDecoder, form.FAudioFilterName, waveOut, false, form.APin.Get())) {
@@ -194,7 +193,7 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
     if (FTVTuner) FTVTuner->get_InputType(0, &input);
     FWDMChList = input == TunerInputCable ? FWDMChList_Cable : FWDMChList_Ant;
   }
-  FCaptionReading = true;
+  StartCaptionReading();
   SetMediaControl(mcRun);
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FCurrentMediaFile)));
   FOverlayColorSet = true;
@@ -235,11 +234,11 @@ bool TMainForm::BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int Vide
   }
 
   HRESULT hr = E_FAIL;
-  TCustomGraphBuilder* report = nullptr;
+  PCustomGraphBuilder report;
   const GUID sub = firstSubtype(CapturePin);
   if (raw) {
     if (HasVbi) {
-      TCustomGraphBuilder* builder = NewCaptureBuilder(graph);
+      PCustomGraphBuilder builder = NewCaptureBuilder(graph);
       builder->FUse_CC = true;
       const int device = [] {
         TOptionAreaKey key;
@@ -250,7 +249,7 @@ bool TMainForm::BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int Vide
       builder->AddFilter(new TRenGraphFilter(vmr9 ? CLSID_VideoMixingRenderer9 : vmr7 ? CLSID_VideoMixingRenderer : CLSID_OverlayMixer, 0x800000));
       builder->AddFilter(new TRegGraphFilter(vmr9 || vmr7 ? CLSID_Line21Decoder2 : CLSID_Line21Decoder, 0x800000));
       hr = builder->Render(CapturePin, nullptr);
-      report = builder;
+      report = std::move(builder);
     } else {
       hr = AddAudioRenderer(graph, Device, CapturePin, false, InputType == 0) ? S_OK : E_FAIL;
     }
@@ -274,19 +273,19 @@ bool TMainForm::BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int Vide
       }
     }
   } else {
-    TCustomGraphBuilder* builder = NewCaptureBuilder(graph);
-    if (WaveOutAudio) AddWaveOutRenderer(builder);
+    PCustomGraphBuilder builder = NewCaptureBuilder(graph);
+    if (WaveOutAudio) AddWaveOutRenderer(builder.get());
     hr = builder->Render(CapturePin, nullptr);
-    report = builder;
+    report = std::move(builder);
   }
   if (report && report->GetDeadEndCount() > 0) {
     TGraphResultForm form(this);
     form.Label1->setText(GetDShowErrorText(hr) + u'\r' + QString::asprintf("Error Num:%x", unsigned(hr)));
     BeforeModal();
-    form.ReportGraphBuilder(report, DeviceName);
+    form.ReportGraphBuilder(report.get(), DeviceName);
     AfterModal();
   }
-  FreeBuilder(report);
+  report.reset();
 
   if (!FCrossbar) FCrossbar = FindFilterInterface<IAMCrossbar>(graph);
   if (!FTVTuner && (FTVTuner = FindFilterInterface<IAMTVTuner>(graph))) FTuner = ComPtr<IAMTuner>(FTVTuner.Get());
@@ -340,13 +339,12 @@ HRESULT TMainForm::RenderPinList(const TRenderPinRecord& Record) {
   if (!Record.Graph) return E_FAIL;
   FMediaGraphBuilder = Record.Graph;
   HRESULT result = E_FAIL;
-  TCustomGraphBuilder* builder = NewCaptureBuilder(Record.Graph);
+  const PCustomGraphBuilder builder = NewCaptureBuilder(Record.Graph);
   for (int i = 0; i < std::clamp<int>(Record.Count, 0, 100); ++i)
     if (Record.Pins[i])
       if (const HRESULT hr = builder->Render(Record.Pins[i], nullptr); SUCCEEDED(hr)) result = hr;
-  FreeBuilder(builder);
   CompleteWithoutVideoTransform(Record.NoVideoTransform, [this] { ProcessMediaFore(nullptr); });
-  FCaptionReading = true;
+  StartCaptionReading();
   return result;
 }
 

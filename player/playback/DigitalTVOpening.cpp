@@ -103,9 +103,8 @@ bool TMainForm::OpenDigitalTV(int Network, int VideoDecoder, const QString& Devi
   if (tee && SUCCEEDED(graph->AddFilter(tee.Get(), u"Inf Tee")) && ConnectFiltersDirect(graph, last.Get(), tee.Get()) &&
       SUCCEEDED(graph->AddFilter(demux.Get(), u"MPEG2 Demultiplexer"))) {
     // The selector maps the programme's streams on the demultiplexer's outputs as it finds them.
-    TCustomGraphBuilder* builder = nullptr;
+    PCustomGraphBuilder builder;
     hr = RenderTVStream(graph, tee.Get(), demux.Get(), true, {VideoDecoder, AudioDecoder, WaveOutAudio}, FHDTVReset, builder);
-    FreeBuilder(builder);
   }
   if (AnalogTuner && !GetPrevFilter(graph, AnalogTuner)) graph->RemoveFilter(AnalogTuner);
   if (FAILED(hr)) return fail(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);

@@ -8,6 +8,7 @@
 #include "foundation/general/WindowHelpers.h"
 #include "foundation/options/SystemHelpers.h"
 #include "pipeline/builder/CustomGraphBuilder.h"
+#include "pipeline/builder/FilterGraphBuilder.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "pipeline/factory/BuiltInClassIds.h"
@@ -92,15 +93,9 @@ std::shared_ptr<TOpenFileThread> TOpenFileThread::Create(const QString& aName, b
 
 TOpenFileThread::~TOpenFileThread() {
   if (FThread.joinable()) FThread.detach();
-  // A builder the graph facade keeps is the facade's to free.
-  if (FBuilder && FBuilder->FNeedFree) delete FBuilder;
 }
 
-TCustomGraphBuilder* TOpenFileThread::TakeBuilder() {
-  TCustomGraphBuilder* b = FBuilder;
-  FBuilder = nullptr;
-  return b;
-}
+PCustomGraphBuilder TOpenFileThread::TakeBuilder() { return FBuilder ? std::move(FBuilder) : FBuilderSeen.lock(); }
 
 void TOpenFileThread::Execute() {
   // Whatever happens in the build, the user-interface thread learns that it is over and the
@@ -108,8 +103,10 @@ void TOpenFileThread::Execute() {
   CoInitialize(nullptr);
   SetThreadCancelFlag(FCancel);
   try {
-    FBuilder = BuildMediaGraph(false, true, FForceSeamless, FGraphBuilder.Get(), FFileType, FDetailType, FName,
-                               FDShowResult, false);
+    PCustomGraphBuilder built = BuildMediaGraph(false, true, FForceSeamless, FGraphBuilder.Get(), FFileType,
+                                                FDetailType, FName, FDShowResult, false);
+    FBuilderSeen = built;
+    if (!QueryAs<IGetCustomGraphBuilder>(FGraphBuilder.Get())) FBuilder = std::move(built);
   } catch (const std::exception& e) {
     if (FOpenProgress) FOpenProgress->AbortOperation();
     ShowMessageBox(QString::fromLocal8Bit(e.what()) + u'\r' + QStringLiteral("그래프 구성중 일반적인 에러가 발생 했습니다."),
@@ -279,7 +276,6 @@ bool GetLAVVideoStatus(IFilterGraph* graph, QString& DecoderName, QString& Devic
 
 #include "foundation/pproc/PProcBindings.h"
 #include "pipeline/builder/BuilderInterfaces.h"
-#include "pipeline/builder/FilterGraphBuilder.h"
 #include "player/MainForm.h"
 #include "platform/vcl/VideoPanel.h"
 
@@ -334,11 +330,8 @@ bool TMainForm::CreateMediaGraph() {
 }
 
 bool TMainForm::OpenWithDirectShow(const QString& Source, int FileType, int DetailType, bool ForceSeamless,
-                                   TCustomGraphBuilder*& Builder, HRESULT& RenderResult) {
-  if (Builder) {
-    if (Builder->FNeedFree) delete Builder;
-    Builder = nullptr;
-  }
+                                   PCustomGraphBuilder& Builder, HRESULT& RenderResult) {
+  Builder.reset();
   FFailedBuildReplaced = false;
   bool useThread = true;
   {
@@ -369,12 +362,11 @@ bool TMainForm::OpenWithDirectShow(const QString& Source, int FileType, int Deta
       // The fresh graph's builder keeps the failed build's dead ends: they are what the failure
       // report shows of the pins nothing could take.
       std::vector<PDeadEnd> deadEnds = Builder ? Builder->TakeDeadEnds() : std::vector<PDeadEnd>();
-      if (Builder && Builder->FNeedFree) delete Builder;
-      Builder = nullptr;
+      Builder.reset();
       freeFacade(FMediaGraphBuilder);
       FMediaGraphBuilder = newGraph();
       if (FMediaGraphBuilder) {
-        Builder = new TCustomGraphBuilder(FMediaGraphBuilder.Get());
+        Builder = std::make_shared<TCustomGraphBuilder>(FMediaGraphBuilder.Get());
         Builder->AdoptDeadEnds(std::move(deadEnds));
       } else {
         for (PDeadEnd d : deadEnds) FreeDeadEnd(d);

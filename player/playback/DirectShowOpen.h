@@ -8,11 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include "pipeline/builder/CustomGraphBuilderRef.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
 #include "platform/win32/Thread.h"
-
-class TCustomGraphBuilder;
 
 // Builds the graph of one open on its own thread, then waits in a message loop: 0x8D2 runs the
 // key-frame job handed over (SetKeyFrameJob), WM_QUIT ends it. The user-interface thread reads
@@ -31,7 +30,7 @@ class TOpenFileThread {
   bool Finished() const { return FFinished.load(); }
   DWORD ThreadId() const { return FThreadId; }
   // Valid once Opened.
-  TCustomGraphBuilder* TakeBuilder();
+  PCustomGraphBuilder TakeBuilder();
   HRESULT DShowResult() const { return FDShowResult; }
   // Asks the loop to end (WM_QUIT) and waits up to timeoutMs, pumping the caller's messages;
   // false when the thread is still busy then.
@@ -56,7 +55,10 @@ class TOpenFileThread {
   bool FForceSeamless;
   ComPtr<IGraphBuilder> FGraphBuilder;
   ComPtr<IAMOpenProgress> FOpenProgress;
-  TCustomGraphBuilder* FBuilder = nullptr;
+  // The graph's facade keeps the builder it built with, and the thread only looks at it then: the
+  // builder and the filters it holds never end on this thread. A plain graph's is the thread's.
+  std::weak_ptr<TCustomGraphBuilder> FBuilderSeen;
+  PCustomGraphBuilder FBuilder;
   HRESULT FDShowResult;
   HWND FWake;
   std::atomic<bool> FOpened{false}, FFinished{false};

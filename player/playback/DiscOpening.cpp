@@ -50,7 +50,7 @@ TDvdOptions readDvdOptions() {
 }
 
 template <class I>
-ComPtr<I> findInterface(TCustomGraphBuilder* builder) {
+ComPtr<I> findInterface(const PCustomGraphBuilder& builder) {
   ComPtr<I> out;
   if (builder) builder->FindInterface(I::iid, reinterpret_cast<void**>(out.ReleaseAndGetAddressOf()));
   return out;
@@ -76,16 +76,13 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
   FDVDNotuseVidTrans = o.notuseVidTrans;
   FDVDNotuseAudTrans = o.notuseAudTrans;
   HRESULT hr = E_FAIL;
-  TCustomGraphBuilder* builder = BuildMediaGraph(true, false, false, FMediaGraphBuilder.Get(), 0, 0, name, hr, false);
-  auto* dvd = dynamic_cast<TDVDGraphBuilder*>(builder);
+  PCustomGraphBuilder builder = BuildMediaGraph(true, false, false, FMediaGraphBuilder.Get(), 0, 0, name, hr, false);
+  auto* dvd = dynamic_cast<TDVDGraphBuilder*>(builder.get());
   QString path;
   hr = dvd ? dvd->Render(name, path, o.navigator) : E_FAIL;
-  // A builder the graph's facade holds goes with the graph (teardown may free it first).
-  struct TBuilderFree {
-    TCustomGraphBuilder* b;
-    ~TBuilderFree() { delete b; }
-  } freeBuilder{builder && builder->FNeedFree ? builder : nullptr};
   auto fail = [&](const QString& text, int code) {
+    // The builder holds interfaces of the graph's filters: they go with the graph.
+    builder.reset();
     OwnClearInterface();
     ErrorMessage(text, code);
     return false;
@@ -97,7 +94,7 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
     TGraphResultForm form(this);
     form.Label1->setText(GetDShowErrorText(hr) + u'\r' + QString::asprintf("Error Num:%x", unsigned(hr)));
     BeforeModal();
-    form.ReportGraphBuilder(builder, FCurrentMediaFile);
+    form.ReportGraphBuilder(builder.get(), FCurrentMediaFile);
     AfterModal();
   }
   if (FAILED(hr)) return fail(QStringLiteral("DVD를 재생할 수 없습니다."), 6);
@@ -117,7 +114,7 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
     if (o.subtitleLang > 0) FDvdControl2->SelectDefaultSubpictureLanguage(LCID(o.subtitleLang), DVD_SP_EXT_NotSpecified);
   }
   ProcessMediaFore(nullptr);
-  FCaptionReading = true;
+  StartCaptionReading();
   if (o.showCaption) {
     if (auto line21 = QueryAs<IAMLine21Decoder>(CurrentLine21Decoder.Get())) line21->SetServiceState(AM_L21_CCSTATE_On);
     if (FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SetSubpictureState(TRUE, DVD_CMD_FLAG_Block, c); });

@@ -35,14 +35,13 @@ ComPtr<IBasicAudio> FlashBasicAudio;
 
 bool RenderPinWithPolicy(IGraphBuilder* graph, IPin* pin) {
   HRESULT hr = E_FAIL;
-  TCustomGraphBuilder* builder = BuildMediaGraph(false, false, false, graph, 0, 0, QString(), hr, false);
+  const PCustomGraphBuilder builder = BuildMediaGraph(false, false, false, graph, 0, 0, QString(), hr, false);
   bool ok = false;
   try {
     ok = builder->Render(pin, nullptr) == 0;
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
   }
-  if (builder->FNeedFree) delete builder;
   return ok;
 }
 
@@ -206,7 +205,7 @@ void TMainForm::FreeFlashMovie() {
 }
 
 bool TMainForm::OpenHTTPPlaylist(const QString& Source, bool isloadsami, bool ForceSeamless,
-                                 TCustomGraphBuilder*& Builder) {
+                                 PCustomGraphBuilder& Builder) {
   if (HttpAddressFailedRecently(Source)) return false;
   const THttpProbeAddress address = ParseHttpProbeAddress(Source);
   char head[256] = {};
@@ -236,8 +235,7 @@ bool TMainForm::OpenHTTPPlaylist(const QString& Source, bool isloadsami, bool Fo
   FPlayListParser->ListOrigin.clear();
   QFile::remove(saved);
   if (parsed && PlayListForm->FPlayList->GetCount() > count) {
-    if (Builder && Builder->FNeedFree) delete Builder;
-    Builder = nullptr;
+    Builder.reset();
     StartMedia(QString(), PlayListForm->GetListFileName(count), 0, isloadsami, ForceSeamless);
     PlayListForm->DeleteItemsFrom(count);
   }

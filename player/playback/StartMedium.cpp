@@ -86,7 +86,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   Source = NormalizeShoutcastUrl(Source).trimmed();
   // The file information window and the system report analyse this file.
   CurrentMediaInfoFile = isUrl ? GetCurrentMediaInfoFileName(Source) : Source;
-  TCustomGraphBuilder* Builder = nullptr;
+  PCustomGraphBuilder Builder;
   HRESULT RenderResult = E_FAIL;
   QString TagTitle;
   FAudioThumbnailDIB.reset();
@@ -244,6 +244,8 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
       const bool moveOn = (Builder->GetDeadEndCount() == 0 || FFailedBuildReplaced) && AutoPlayNextFile &&
                           (!UseAutoPlayAudio || (FOldSkinMode == 3 && MinMainHeight));
       if (!FOpenAborted && moveOn) {
+        // The builder holds interfaces of the graph's filters: they go with the graph.
+        Builder.reset();
         OwnClearInterface();
         OwnStartIdleVideo(true, RestoreNormal, false);
         if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
@@ -251,18 +253,17 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
         ReTryTimer.start();
       } else if (!FOpenAborted && !AutoPlayNextFile && RenderResult != VFW_S_PARTIAL_RENDER) {
         if (FHiddenURL && ReportName.contains(QStringLiteral("://"))) ReportName = QStringLiteral("Unknown");
-        ReportStartFailure(Builder, RenderResult, ReportName, FileType);
+        ReportStartFailure(Builder.get(), RenderResult, ReportName, FileType);
         if (FAILED(EngineResult)) EndAfterFailedOpen(FCurrentMediaFile);
       }
       if (FAILED(EngineResult)) {
-        if (Builder->FNeedFree) delete Builder;
+        Builder.reset();
         OwnClearInterface();
         OwnStartIdleVideo(true, RestoreNormal, false);
         return;
       }
     }
-    if (Builder->FNeedFree) delete Builder;
-    Builder = nullptr;
+    Builder.reset();
   }
   if (FAILED(EngineResult)) return;
 
@@ -313,7 +314,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     else if (pp > 0) FClipStartPos = pp;
     if ((UseAVIKeyFrame || UseDirKeyFrame) && !ActiveOpenFileThread.load()) LoadKeyFrames(FCurrentMediaFile);
 
-    FCaptionReading = true;
+    StartCaptionReading();
     QString Title = PlayListForm ? PlayListForm->GetCurrentTitle(ClipRange + FCurrentMediaFile) : QString();
     bool tagTitles = false;
     {

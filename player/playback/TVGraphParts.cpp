@@ -135,13 +135,9 @@ void AddRecorderCandidate(TCustomGraphBuilder* builder) {
   builder->AddFilter(new TBuiltInGraphFilter(CLSID_TPWriteFilter, &types, FilterNamePrefix + QStringLiteral(" TP/PS Writer Filter"), 0x10000));
 }
 
-TCustomGraphBuilder* NewCaptureBuilder(IGraphBuilder* graph) {
+PCustomGraphBuilder NewCaptureBuilder(IGraphBuilder* graph) {
   HRESULT hr = E_FAIL;
   return BuildMediaGraph(false, false, false, graph, 0, 0, QString(), hr, false);
-}
-
-void FreeBuilder(TCustomGraphBuilder* builder) {
-  if (builder && builder->FNeedFree) delete builder;
 }
 
 void CompleteWithoutVideoTransform(bool force, const std::function<void()>& complete) {
@@ -161,8 +157,8 @@ void CompleteWithoutVideoTransform(bool force, const std::function<void()>& comp
 }
 
 HRESULT RenderTVStream(IGraphBuilder* graph, IBaseFilter* tee, IBaseFilter* demux, bool transport, const TTVStreamChoices& choices,
-                       ComPtr<IAMTunerNotification>& reset, TCustomGraphBuilder*& report) {
-  report = nullptr;
+                       ComPtr<IAMTunerNotification>& reset, PCustomGraphBuilder& report) {
+  report.reset();
   bool linked = false;
   if (transport) {
     ComPtr<IBaseFilter> selector(new TTransportDetectFilter);
@@ -178,8 +174,8 @@ HRESULT RenderTVStream(IGraphBuilder* graph, IBaseFilter* tee, IBaseFilter* demu
   ComPtr<IPin> video, audio;
   if (!linked || !AddTVDemuxOutputs(demux, transport, video, audio)) return E_FAIL;
   report = NewCaptureBuilder(graph);
-  AddHDTVDecoders(report, choices.VideoDecoder, choices.AudioDecoder);
-  if (choices.WaveOut) AddWaveOutRenderer(report);
+  AddHDTVDecoders(report.get(), choices.VideoDecoder, choices.AudioDecoder);
+  if (choices.WaveOut) AddWaveOutRenderer(report.get());
   ComPtr<IBaseFilter> analyser(new TAudioDetectFilter);
   if (SUCCEEDED(graph->AddFilter(analyser.Get(), WideName(FilterNamePrefix + QStringLiteral(" Audio Analizer")))) &&
       SUCCEEDED(graph->ConnectDirect(audio.Get(), GetUnconnectedPin(PINDIR_INPUT, analyser.Get()).Get(), nullptr)))

@@ -24,21 +24,20 @@ void AddRecorderCandidate(TCustomGraphBuilder* builder);
 // Behind a tee already fed: the stream selector for a transport stream (its tuner notification
 // into reset), the demultiplexer and, on another output, the stream recorder; the demultiplexer's
 // outputs made and rendered by a builder with the chosen decoders (the audio through the audio
-// analyser). The builder comes back in report for its dead ends (the caller frees it).
+// analyser). The builder comes back in report for its dead ends.
 struct TTVStreamChoices {
   int VideoDecoder = 1, AudioDecoder = 0;
   bool WaveOut = false;
 };
 HRESULT RenderTVStream(IGraphBuilder* graph, IBaseFilter* tee, IBaseFilter* demux, bool transport, const TTVStreamChoices& choices,
-                       ComPtr<IAMTunerNotification>& reset, TCustomGraphBuilder*& report);
+                       ComPtr<IAMTunerNotification>& reset, PCustomGraphBuilder& report);
 // The capture graph builder over the graph; nil when it cannot be made.
 ComPtr<IUnknown> NewCaptureGraphBuilder(IGraphBuilder* graph);
 inline LPCWSTR WideName(const QString& s) { return reinterpret_cast<LPCWSTR>(s.utf16()); }
 // Runs the completion with "VideoTransType" 2 (no video transform) while it runs when forced.
 void CompleteWithoutVideoTransform(bool force, const std::function<void()>& complete);
-// The graph's filter-building policy for one rendering; the caller frees it with FreeBuilder.
-TCustomGraphBuilder* NewCaptureBuilder(IGraphBuilder* graph);
-void FreeBuilder(TCustomGraphBuilder* builder);
+// The graph's filter-building policy for one rendering.
+PCustomGraphBuilder NewCaptureBuilder(IGraphBuilder* graph);
 
 // What a capture window hands the main window to play (command 0x220100): its graph, up to 100
 // output pins to render, and whether the video transform stays out.

@@ -486,7 +486,7 @@ int run(const TOptions& o) {
   if (o.report) {
     policyBuild = BuildWithPolicy(o.file);
     TDumpState state;
-    const QStringList lines = GraphResultReport(policyBuild.builder, o.file, {}, state);
+    const QStringList lines = GraphResultReport(policyBuild.builder.get(), o.file, {}, state);
     for (const QString& line : lines) std::printf("%s\n", line.toUtf8().constData());
     FreePolicyBuild(policyBuild);
     return 0;
@@ -521,7 +521,7 @@ int run(const TOptions& o) {
                            : !o.source.isEmpty() || o.reader >= 0 ? renderWithSource(g.Get(), o)
                            : o.builder           ? RenderWithBuilder(g.Get(), o.file, o.candidates, deadEnds)
                                                  : g->RenderFile(reinterpret_cast<LPCWSTR>(o.file.utf16()), nullptr);
-  if (o.policy && policyBuild.builder) collectDeadEnds(policyBuild.builder, deadEnds);
+  if (o.policy && policyBuild.builder) collectDeadEnds(policyBuild.builder.get(), deadEnds);
   HRESULT played = rendered;
   TAudioSwitches switches(o.switches);
   std::vector<TStream> streams;

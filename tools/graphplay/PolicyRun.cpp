@@ -37,10 +37,10 @@ TPolicyBuild BuildWithPolicy(const QString& file) {
 void FreePolicyBuild(TPolicyBuild& build) {
   GraphWindow().FMediaGraphBuilder.Reset();
   GraphWindow().FMediaEventEx.Reset();
+  build.builder.reset();
   if (build.graph)
     if (auto facade = QueryAs<IGetCustomGraphBuilder>(build.graph.Get())) facade->FreeGraphBuilder();
   build.graph.Reset();
-  build.builder = nullptr;
 }
 
 namespace {
@@ -61,7 +61,7 @@ QJsonArray ListCandidates(const QString& file, HRESULT& hr) {
     return list;
   }
   const TSniffedFile s = SniffFile(file);
-  TCustomGraphBuilder* builder = BuildMediaGraph(false, false, false, graph.Get(), s.fileType, s.detailType, file, hr, false);
+  PCustomGraphBuilder builder = BuildMediaGraph(false, false, false, graph.Get(), s.fileType, s.detailType, file, hr, false);
   for (const TBaseGraphFilter* c : builder->Candidates()) {
     QJsonArray types;
     const TGUIDArray& g = c->FGuidList;
@@ -73,6 +73,7 @@ QJsonArray ListCandidates(const QString& file, HRESULT& hr) {
                             {"kind", kindOf(c)},
                             {"types", types}});
   }
+  builder.reset();
   if (auto facade = QueryAs<IGetCustomGraphBuilder>(graph.Get())) facade->FreeGraphBuilder();
   return list;
 }

@@ -16,7 +16,7 @@ TSniffedFile SniffFile(const QString& file);
 // A graph facade with the policy's build of file in it; hr receives the build's result.
 struct TPolicyBuild {
   ComPtr<IGraphBuilder> graph;
-  TCustomGraphBuilder* builder = nullptr;  // owned by the facade once the build is done
+  PCustomGraphBuilder builder;
   HRESULT hr = E_FAIL;
 };
 TPolicyBuild BuildWithPolicy(const QString& file);

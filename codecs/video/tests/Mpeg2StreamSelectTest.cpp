@@ -14,7 +14,7 @@ TEST(Mpeg2StreamSelect, TheFourModesWhileTheMpeg2LibraryDecodes) {
   TDecoderUnderTest d({{"CodecMPEG1DLL", true}});
   TBCMediaType mpeg2 = Mpeg2VideoType();
   ASSERT_EQ(d.codec->SelectDecoder(&mpeg2), S_OK);
-  ASSERT_NE(dynamic_cast<TLibMP2Codec*>(d.codec->FDecoder), nullptr) << "MPEG-2 goes to libmpeg2 when chosen";
+  ASSERT_NE(dynamic_cast<TLibMP2Codec*>(d.codec->FDecoder.get()), nullptr) << "MPEG-2 goes to libmpeg2 when chosen";
   ComPtr<IAMStreamSelect> select;
   ASSERT_EQ(d.codec->NonDelegatingQueryInterface(IAMStreamSelect::iid,
                                                  reinterpret_cast<void**>(select.ReleaseAndGetAddressOf())),

@@ -82,10 +82,10 @@ TEST(VideoDecoderSelection, FrameRateDefaultsTo25) {
   EXPECT_EQ(d.codec->FTimePerFrame, 400000);
   EXPECT_DOUBLE_EQ(d.codec->FAVIfps, 25.0);
   // The same type again keeps the decoder.
-  TBaseVideoCodec* first = d.codec->FDecoder;
+  TBaseVideoCodec* first = d.codec->FDecoder.get();
   const size_t inits = script.inits.size();
   EXPECT_EQ(d.codec->SelectDecoder(&mt), S_OK);
-  EXPECT_EQ(d.codec->FDecoder, first);
+  EXPECT_EQ(d.codec->FDecoder.get(), first);
   EXPECT_EQ(script.inits.size(), inits);
 }
 

@@ -163,11 +163,13 @@ TEST_F(FacadeTest, RunningObjectTableAndAMissingBuilder) {
   EXPECT_EQ(g2->ConnectFilter1(s.Get(), nullptr), E_UNEXPECTED);
   EXPECT_EQ(g2->FindInterface(IMediaControl::iid, &p, FALSE), E_UNEXPECTED);
   EXPECT_EQ(p, nullptr);
-  // A builder handed over is the facade's to free.
-  auto* b = new TCustomGraphBuilder(graph.Get());
-  EXPECT_EQ(control->SetCustomGraphBuilder(b), S_OK);
-  EXPECT_FALSE(b->FNeedFree);
-  EXPECT_EQ(control->GetCustomGraphBuilder(), b);
+  // A builder handed over lives while the facade keeps it, after its maker let it go.
+  auto b = std::make_shared<TCustomGraphBuilder>(graph.Get());
+  const std::weak_ptr<TCustomGraphBuilder> kept = b;
+  EXPECT_EQ(control->SetCustomGraphBuilder(std::move(b)), S_OK);
+  EXPECT_EQ(control->GetCustomGraphBuilder(), kept.lock().get());
+  EXPECT_EQ(control->SetCustomGraphBuilder(nullptr), S_OK);
+  EXPECT_TRUE(kept.expired());
 }
 
 using fakedvd::TFakeNavigator;

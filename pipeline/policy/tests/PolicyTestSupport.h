@@ -65,10 +65,9 @@ struct PolicyTest : ::testing::Test {
     ASSERT_TRUE(key.Open());
     SettingsStore->WriteInteger(name, value);
   }
-  std::unique_ptr<TCustomGraphBuilder> List(int fileType = 0, const QString& file = QString(), bool dvd = false) {
+  PCustomGraphBuilder List(int fileType = 0, const QString& file = QString(), bool dvd = false) {
     HRESULT hr = S_OK;
-    std::unique_ptr<TCustomGraphBuilder> b(
-        BuildMediaGraph(dvd, false, false, graph.Get(), fileType, fileType * 10, file, hr, false));
+    PCustomGraphBuilder b = BuildMediaGraph(dvd, false, false, graph.Get(), fileType, fileType * 10, file, hr, false);
     EXPECT_EQ(hr, E_FAIL);
     return b;
   }

@@ -36,9 +36,7 @@ struct SourceChainTest : PolicyTest {
   }
   HRESULT Build(const QString& file, int fileType = 0, bool buildSource = true) {
     HRESULT hr = E_FAIL;
-    std::unique_ptr<TCustomGraphBuilder> b(BuildMediaGraph(false, buildSource, false, graph.Get(), fileType,
-                                                           fileType * 10, file, hr, false));
-    last = std::move(b);
+    last = BuildMediaGraph(false, buildSource, false, graph.Get(), fileType, fileType * 10, file, hr, false);
     return hr;
   }
   QString LocalFile(const QString& name) {
@@ -68,7 +66,7 @@ struct SourceChainTest : PolicyTest {
     }
     return names;
   }
-  std::unique_ptr<TCustomGraphBuilder> last;
+  PCustomGraphBuilder last;
 };
 
 QString kind(TSourceReaderKind k) { return QStringLiteral("reader %1:").arg(int(k)); }

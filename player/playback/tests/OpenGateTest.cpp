@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
+#include "pipeline/builder/FilterGraphBuilder.h"
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "tests/support/RangeHttpServer.h"
@@ -184,4 +185,23 @@ TEST_F(OpenGateTest, ARemoteListThatAnswersLateLetsTheWindowWorkMeanwhileThenPla
   ASSERT_EQ(PlayListForm->FPlayList->GetCount(), 1);
   EXPECT_TRUE(WaitFor([&] { return Settled() && Running(); }, 8000)) << MainForm->FCurrentMediaFile.toStdString();
   media.stop = true;
+}
+
+// The builder holds interfaces of the graph's filters and a reference to the graph: it goes when
+// the graph lets it go, on this thread, while the open's thread still waits in its loop.
+TEST_F(OpenGateTest, TheOpenThreadLeavesTheBuilderToItsGraph) {
+  ComPtr<IGraphBuilder> graph = CreateFilterGraphBuilder(false);
+  ASSERT_TRUE(graph);
+  auto thread = TOpenFileThread::Create(Fixture("h264-aac.mp4"), false, 0, 0, graph.Get(), nullptr, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return thread->Opened(); }, 20000));
+  auto facade = QueryAs<IGetCustomGraphBuilder>(graph.Get());
+  ASSERT_TRUE(facade);
+  ASSERT_TRUE(facade->GetCustomGraphBuilder());
+  facade.Reset();
+  QueryAs<IGetCustomGraphBuilder>(graph.Get())->FreeGraphBuilder();
+  graph->AddRef();
+  EXPECT_EQ(graph->Release(), 1u) << "a builder still holds the graph";
+  EXPECT_FALSE(thread->TakeBuilder());
+  EXPECT_TRUE(thread->Quit(5000));
+  thread->Release();
 }
