@@ -98,11 +98,11 @@ void TVideoTransform::InitValue() {
   TBCAutoLock l(&FReconnectLock);
   FTerminated = false;
   try {
-    FPProcessor = new TPostProcessor(false);
+    FPProcessor = std::make_unique<TPostProcessor>(false);
     FXVID_POSTPROC = TXVIDPostProc{};
     if (FPProcessor->init_postproc) GuardedOutsideCall([&] { FPProcessor->init_postproc(&FXVID_POSTPROC); });
   } catch (...) {
-    FPProcessor = nullptr;
+    FPProcessor.reset();
   }
   FPlayFrameCount = 0;
   FInWidth = FInHeight = FOutWidth = FOutHeight = 1;
@@ -133,10 +133,9 @@ void TVideoTransform::CloseValue() {
   FreeSimpleResize();
   FEffects->CloseContexts();  // before the library binding it was made through
   try {
-    delete FPProcessor;
+    FPProcessor.reset();
   } catch (...) {
   }
-  FPProcessor = nullptr;
   FreeInternelImage();
   FreeYV12Image(FStaticFontImage);
   FOldStaticText.clear();

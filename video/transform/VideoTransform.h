@@ -210,7 +210,7 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep, publi
   std::atomic<bool> FAboutToFlash{false};
   std::atomic<bool> FIsQueue{false};  // the option reload writes it while samples are delivered
   std::int32_t FSignInHeight = 0, FSignOutHeight = 0;
-  TPostProcessor* FPProcessor = nullptr;
+  std::unique_ptr<TPostProcessor> FPProcessor;
   TXVIDPostProc FXVID_POSTPROC;  // the XviD post-processor's tables, made once
   PYV12Image FInImage = nullptr;
   PYV12Image FBeforeDSImage = nullptr;

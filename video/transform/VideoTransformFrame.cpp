@@ -433,7 +433,7 @@ void TVideoTransform::GetPreProcessSize(int& width, int& height) {
 
 TEffectFrameContext TVideoTransform::EffectContext() {
   TEffectFrameContext ctx;
-  ctx.binding = FPProcessor;
+  ctx.binding = FPProcessor.get();
   ctx.xvid = &FXVID_POSTPROC;
   ctx.decoder = FZuvVCodec;
   ctx.realWidth = FRealWidth;
