@@ -7,9 +7,12 @@
 #include <tuple>
 #include <utility>
 
-void* AllocAlignedMemEx(std::size_t size, std::size_t align) {
+namespace {
+std::uint8_t* allocAligned(std::size_t size, std::size_t align, bool zeroed) {
   if (align > 255) return nullptr;  // the distance must fit the byte in front
-  auto* heap = static_cast<std::uint8_t*>(std::malloc(size + 10 + (align ? align : 1)));
+  const std::size_t total = size + 10 + (align ? align : 1);
+  // A zeroed block comes from calloc: a large one is fresh pages that take memory only once written.
+  auto* heap = static_cast<std::uint8_t*>(zeroed ? std::calloc(total, 1) : std::malloc(total));
   if (!heap) return nullptr;
   std::size_t offset = 1;
   if (align) {
@@ -20,6 +23,9 @@ void* AllocAlignedMemEx(std::size_t size, std::size_t align) {
   block[-1] = std::uint8_t(offset);
   return block;
 }
+}  // namespace
+
+void* AllocAlignedMemEx(std::size_t size, std::size_t align) { return allocAligned(size, align, false); }
 
 void FreeAlignedMem(void* block) {
   if (!block) return;
@@ -34,9 +40,9 @@ std::int32_t CheckedPictureProduct(std::int64_t a, std::int64_t b) {
 }
 
 std::uint8_t* AllocFilledBlock(std::size_t size, int value) {
-  auto* p = static_cast<std::uint8_t*>(AllocAlignedMem(size));
+  std::uint8_t* p = allocAligned(size, 128, value == 0);
   if (!p) throw std::bad_alloc();
-  std::memset(p, value, size);
+  if (value != 0) std::memset(p, value, size);
   return p;
 }
 
