@@ -132,10 +132,7 @@ void TVideoTransform::CloseValue() {
   FreeScaler();
   FreeSimpleResize();
   FEffects->CloseContexts();  // before the library binding it was made through
-  try {
-    FPProcessor.reset();
-  } catch (...) {
-  }
+  FPProcessor.reset();
   FreeInternelImage();
   FreeYV12Image(FStaticFontImage);
   FOldStaticText.clear();
