@@ -462,7 +462,9 @@ class TMainForm : public QWidget,
   void LoadDVDState(const QString& FileName, int Mode);
   HRESULT SetTunerChannel(int channel, IAMTuner* tuner = nullptr);
   int CurrentTunerChannel() const;
-  std::vector<int> ScanAutoTune(IAMTuner* tuner);
+  // Tries every channel of the tuner behind the scan window, then hands the ones with a signal to
+  // done (none when cancelled before the first).
+  void ScanAutoTune(IAMTuner* tuner, std::function<void(std::vector<int>)> done);
   QString GetSignalQualityText() const;
   bool GetSignalStatistic(long& Strength, long& Quality, bool& SignalPresent) const;
   void ShowTunerChannel();

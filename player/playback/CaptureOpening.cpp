@@ -147,7 +147,6 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
     if (form.VPin && isRawPin(form.VPin.Get())) ProcessMediaFore(form.VPin.Get());
     else if (form.VFilter) CompleteWithoutVideoTransform(noTransform, [this] { ProcessMediaFore(nullptr); });
     else if (audioPins > 2) ProcessMediaFore(nullptr);
-    ProcessAllMessages();
     FIsGraphBuilding = false;
     if (!FMediaGraphBuilder) return;
 

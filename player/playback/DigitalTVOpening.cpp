@@ -1,8 +1,9 @@
 // Digital TV: a network provider, the BDA tuner device and its receiver components feed the
 // tee, the stream selector and the demultiplexer; the tuner front end tunes the last channel.
 // Also the channel tuning, the channel scan and the signal statistics the TV menu and status use.
-#include <QApplication>
 #include <QLocale>
+#include <QTimer>
+#include <memory>
 #include "capture/AutoTuneForm.h"
 #include "foundation/options/SystemHelpers.h"
 #include "foundation/settings/OptionAreaKey.h"
@@ -145,7 +146,6 @@ bool TMainForm::OpenDigitalTV(int Network, int VideoDecoder, const QString& Devi
 
   FIsGraphBuilding = true;
   CompleteWithoutVideoTransform(NoVideoTransform, [this] { ProcessMediaFore(nullptr); });
-  ProcessAllMessages();
   FIsGraphBuilding = false;
   return bool(FMediaGraphBuilder);
 }
@@ -156,18 +156,36 @@ HRESULT TMainForm::SetTunerChannel(int channel, IAMTuner* tuner) {
   return t->put_Channel(channel, AMTUNER_SUBCHAN_DEFAULT, AMTUNER_SUBCHAN_DEFAULT);
 }
 
-std::vector<int> TMainForm::ScanAutoTune(IAMTuner* tuner) {
-  std::vector<int> found;
+void TMainForm::ScanAutoTune(IAMTuner* tuner, std::function<void(std::vector<int>)> done) {
   long low = 0, high = 0;
-  if (!tuner || FAILED(tuner->ChannelMinMax(&low, &high))) return found;
-  // The scan window keeps the others from input while it runs.
-  TAutoTuneForm form(this);
-  form.show();
-  for (long c = low; c <= high; ++c) {
-    QApplication::processEvents();
-    if (form.Cancelled()) break;
-    form.SetProgress(QStringLiteral("%1/%2/%3,   찾은 채널 수:%4").arg(low).arg(c).arg(high).arg(found.size()));
-    if (FAILED(SetTunerChannel(int(c), tuner))) continue;
+  if (!tuner || FAILED(tuner->ChannelMinMax(&low, &high))) {
+    done({});
+    return;
+  }
+  // The scan window keeps the others from input while it runs. One channel is tried per turn of
+  // the window's loop, so the window stays live and its cancel button is read between channels.
+  struct TScan {
+    ComPtr<IAMTuner> tuner;
+    long low, high, next;
+    std::vector<int> found;
+    std::function<void(std::vector<int>)> done;
+  };
+  auto scan = std::make_shared<TScan>(TScan{ComPtr<IAMTuner>(tuner), low, high, low, {}, std::move(done)});
+  auto* form = new TAutoTuneForm(this);
+  auto* timer = new QTimer(form);
+  QObject::connect(timer, &QTimer::timeout, form, [this, form, timer, scan] {
+    // A window closed by its frame counts as cancelled.
+    if (scan->next > scan->high || form->Cancelled() || !form->isVisible()) {
+      timer->stop();
+      form->hide();
+      form->deleteLater();
+      scan->done(std::move(scan->found));
+      return;
+    }
+    const long c = scan->next++;
+    form->SetProgress(QStringLiteral("%1/%2/%3,   찾은 채널 수:%4").arg(scan->low).arg(c).arg(scan->high).arg(scan->found.size()));
+    IAMTuner* t = scan->tuner.Get();
+    if (FAILED(SetTunerChannel(int(c), t))) return;
     bool signal = false;
     if (!FFrequencyFilter.empty()) {
       long strength = 0, quality = 0;
@@ -175,12 +193,13 @@ std::vector<int> TMainForm::ScanAutoTune(IAMTuner* tuner) {
       signal = GetSignalStatistic(strength, quality, present) && present && strength >= 0;
     } else {
       long strength = 0;
-      tuner->SignalPresent(&strength);
+      t->SignalPresent(&strength);
       signal = strength > 0;
     }
-    if (signal) found.push_back(int(c));
-  }
-  return found;
+    if (signal) scan->found.push_back(int(c));
+  });
+  form->show();
+  timer->start(0);
 }
 
 bool TMainForm::GetSignalStatistic(long& Strength, long& Quality, bool& SignalPresent) const {

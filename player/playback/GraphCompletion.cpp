@@ -53,7 +53,8 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   const ComPtr<IGraphBuilder> held = FMediaGraphBuilder;
   IGraphBuilder* graph = held.Get();
   if (!graph) return;
-  // The window pumps between the stages; a medium replaced meanwhile is not completed further.
+  // A stage whose message box lets the window run may see the medium replaced: it is not
+  // completed further.
   auto stage = [this, graph](auto&& f) {
     if (FMediaGraphBuilder.Get() != graph) return;
     try {
@@ -61,7 +62,6 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     } catch (...) {
       LogCaughtException(Q_FUNC_INFO);
     }
-    ProcessAllMessages();
   };
   // 1. A presenter whose renderer nothing feeds goes.
   stage([&] {

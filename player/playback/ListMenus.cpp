@@ -1,6 +1,5 @@
 // Menus of stored lists and the medium's subtitles: albums, option sets, equaliser presets, skin
 // folders, loaded subtitles and subtitle languages, with the language names they show.
-#include <QCoreApplication>
 #include <QFileInfo>
 #include "foundation/settings/EqualizerPresets.h"
 #include "platform/vcl/VideoPanel.h"
@@ -145,7 +144,6 @@ void TMainForm::SkinFolderItemClick(TMenuItem* Sender) {
     FOldSkinFolderName = Sender->Caption;
     LoadMenuBitmapList(FOldSkinFolderName);
     if (MainPanel) MainPanel->update();
-    QCoreApplication::processEvents();
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
   }

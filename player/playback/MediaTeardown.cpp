@@ -221,7 +221,6 @@ void TMainForm::ClearInterface() {
     if (FNextVisOn) FNextVisOn = !FIsMinSize;
     FVisMag.reset();
     const bool hadGraph = bool(FMediaGraphBuilder);
-    if (hadGraph) ProcessAllMessages();
     // After a forced-down open the build may still hold the filters: the graph is only released.
     if (!forcedDown) {
       Guarded(Q_FUNC_INFO, [&] { RemoveAllFilters(FMediaGraphBuilder.Get()); });
@@ -232,7 +231,6 @@ void TMainForm::ClearInterface() {
       CurrentRealMediaSource = nullptr;
       FRealMediaFilter.Reset();
     }
-    if (hadGraph) ProcessAllMessages();
     FOverlayMixer.Reset();
     if (hadGraph) {
       delete FAudioRenList;

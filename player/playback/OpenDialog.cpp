@@ -1,6 +1,5 @@
 // The open-file dialog and what it opens, the subtitle-name tests of the opener and the video
 // panel's double click.
-#include <QCoreApplication>
 #include "foundation/language/MessageTexts.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include <QDir>
@@ -89,7 +88,6 @@ bool TMainForm::SelectMovieFile(bool ClearName, int Tag) {
     TRestore<bool> showing(FileDialogOpen, true);
     chosen = dialog.Execute(this);
   }
-  QCoreApplication::processEvents();
   if (chosen) {
     FOpenDialogFileName = dialog.FileName;
     FOpenFileList = dialog.Files;

@@ -298,7 +298,6 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
         }
         ReTryTimerTag = 0;
         TrimWorkingSet();
-        ProcessAllMessages();
         if (FMediaControl) {
           if (FAudioStreamSelect) ChooseStreams();
           const HRESULT hr = SetMediaControl(mcRun);

@@ -1,6 +1,5 @@
 #include "player/playback/RemoteControlThread.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include "foundation/files/DataFolder.h"
@@ -102,10 +101,7 @@ void TMainForm::HandleRemoteKey(const QString& button, int count) {
     TMenuItem* item = FMenus->Item(name);
     if (!item) continue;
     // A held button acts on its first event and on every fifth repeat.
-    if (count % 5 == 0) {
-      item->Click();
-      QCoreApplication::processEvents();
-    }
+    if (count % 5 == 0) item->Click();
     return;
   }
 }

@@ -221,7 +221,6 @@ void TMainForm::FitWindowToVideo(bool& LayoutChanged, IVideoWindow* VideoWindow,
       case 10: showMaximized(); break;
       default: break;
     }
-    ProcessAllMessages();
   }
   if (FStartCenterSize) CenterOnMonitor();
   if (FStartDesktopMode) StartDesktopPlay();

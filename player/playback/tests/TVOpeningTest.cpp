@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
 #include "capture/AutoTuneForm.h"
 #include "platform/audio/AudioMixer.h"
 #include "sources/tv/TransportDetectFilter.h"
@@ -75,6 +76,14 @@ class TVOpeningTest : public PlaybackTest {
     PlaybackTest::TearDown();
     FDevices.reset();
   }
+  // The scan runs on the window's loop: it has not finished when the call returns.
+  static std::vector<int> Scan() {
+    std::optional<std::vector<int>> found;
+    MainForm->ScanAutoTune(MainForm->FTuner.Get(), [&found](std::vector<int> channels) { found = std::move(channels); });
+    EXPECT_FALSE(found) << "the scan waited in its own loop";
+    EXPECT_TRUE(WaitFor([&found] { return found.has_value(); }, 20000));
+    return found.value_or(std::vector<int>());
+  }
   static std::uint32_t FramesDrawn() { return MainForm->FMediaAllocator ? MainForm->FMediaAllocator->FramesDrawn() : 0; }
   template <class T>
   static T* Device(REFCLSID clsid) {
@@ -117,7 +126,7 @@ TEST_F(TVOpeningTest, DigitalTvTunesTheStoredChannelAndPlaysItsStream) {
   CoTaskMemFree(name);
 
   // The scan finds the two frequencies that carry a stream; the teardown keeps the channel.
-  EXPECT_EQ(MainForm->ScanAutoTune(MainForm->FTuner.Get()), (std::vector<int>{9, 57}));
+  EXPECT_EQ(Scan(), (std::vector<int>{9, 57}));
   MainForm->SetTunerChannel(9);
   EXPECT_EQ(tuner->Nodes->Frequency, 474000u);
   MainForm->ClearInterface();
@@ -146,14 +155,14 @@ TEST_F(TVOpeningTest, AnalogueCardPlaysItsRawPinWithTunerCrossbarAndScan) {
   EXPECT_EQ(MainForm->MenuItem(QStringLiteral("N220"))->ShortCut, MainForm->MenuItem(QStringLiteral("N40"))->ShortCut);
   ASSERT_TRUE(WaitFor([] { return FramesDrawn() >= 10; }, 20000)) << FramesDrawn();
 
-  EXPECT_EQ(MainForm->ScanAutoTune(MainForm->FTuner.Get()), (std::vector<int>{4, 7}));
+  EXPECT_EQ(Scan(), (std::vector<int>{4, 7}));
   // Cancelled before the first channel, the scan tunes nothing.
   const long before = card->Channel;
   QTimer::singleShot(0, [] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* scan = dynamic_cast<TAutoTuneForm*>(w)) scan->CancelButton->click();
   });
-  EXPECT_TRUE(MainForm->ScanAutoTune(MainForm->FTuner.Get()).empty());
+  EXPECT_TRUE(Scan().empty());
   EXPECT_EQ(card->Channel, before);
   // The TV sound's line of the sound card takes the volume, silent while the graph plays it.
   TLineRecorder mixer;

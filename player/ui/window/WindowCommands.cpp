@@ -112,9 +112,11 @@ void TMainForm::FillWDMChannelList() {
 void TMainForm::N153Click(TMenuItem* Sender) {
   const QString name = Sender ? Sender->Name : QStringLiteral("N153");
   if (MessageBoxW(FHandle, WDMScanChannel, WarningString, MB_YESNO | MB_ICONWARNING) == IDYES) {
-    FWDMChList.clear();
-    for (int channel : ScanAutoTune(FTuner.Get())) FWDMChList << QString::number(channel);
-    FillWDMChannelList();
+    ScanAutoTune(FTuner.Get(), [this](const std::vector<int>& found) {
+      FWDMChList.clear();
+      for (int channel : found) FWDMChList << QString::number(channel);
+      FillWDMChannelList();
+    });
   }
   MenuClickLog(name);
 }

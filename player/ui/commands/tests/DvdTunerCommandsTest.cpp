@@ -192,7 +192,10 @@ TEST_F(DvdTunerTest, InputSwitchMarksItsItemAndTheScanFindsSignals) {
   EXPECT_EQ(MainForm->FWDMChList, QStringList{QStringLiteral("3=A")});
   SetMessageBoxHandler([](HWND, const QString&, const QString&, UINT) { return IDYES; });
   Click("N153");
-  EXPECT_EQ(MainForm->FWDMChList, (QStringList{QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("9"), QStringLiteral("12")}));
+  // The scan goes on in the window's loop after the click returns.
+  EXPECT_EQ(MainForm->FWDMChList, QStringList{QStringLiteral("3=A")});
+  const QStringList found{QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("9"), QStringLiteral("12")};
+  EXPECT_TRUE(WaitFor([&] { return MainForm->FWDMChList == found; }, 10000)) << MainForm->FWDMChList.join(u' ').toStdString();
 }
 
 // Two seconds after the last digit the heartbeat tunes the typed channel.
