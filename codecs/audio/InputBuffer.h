@@ -1,13 +1,19 @@
 #pragma once
 // The growing input buffer of the wrappers that find frames themselves: 16 MiB at first, ten
-// times the filled length when an append would pass a tenth of its size.
+// times the filled length when an append would pass a tenth of its size. Its bytes are not
+// cleared: memory is taken only where the stream's bytes are written.
 #include <cstdint>
 #include <cstring>
 #include <vector>
+#include "platform/win32/UninitialisedAllocator.h"
 
 class TAudioInputBuffer {
  public:
-  void Allocate() { FData.assign(16 * 1024 * 1024, 0); }
+  void Allocate() {
+    FData.clear();
+    FData.resize(16 * 1024 * 1024);
+    FFilled = 0;
+  }
   void Append(const std::uint8_t* p, size_t n) {
     if (FData.size() / 10 < FFilled + n) FData.resize((FFilled + n) * 10);
     if (n) std::memcpy(FData.data() + FFilled, p, n);
@@ -24,6 +30,6 @@ class TAudioInputBuffer {
   size_t capacity() const { return FData.size(); }
 
  private:
-  std::vector<std::uint8_t> FData;
+  std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>> FData;
   size_t FFilled = 0;
 };
