@@ -196,3 +196,4 @@ thread_local TCancelFlag tCancelFlag;
 
 void SetThreadCancelFlag(TCancelFlag flag) { tCancelFlag = std::move(flag); }
 bool ThreadCancelRequested() { return tCancelFlag && tCancelFlag->load(); }
+bool ThreadCanBeCancelled() { return bool(tCancelFlag); }

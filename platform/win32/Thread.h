@@ -46,3 +46,5 @@ int GetThreadPriority(HANDLE thread);
 using TCancelFlag = std::shared_ptr<std::atomic<bool>>;
 void SetThreadCancelFlag(TCancelFlag flag);
 bool ThreadCancelRequested();
+// Whether the calling thread carries a flag at all (a wait need only look at it then).
+bool ThreadCanBeCancelled();

@@ -1,6 +1,7 @@
 #pragma once
 // The small blocking TCP client of the system's own network sources. A receive blocked in one
-// thread ends when another closes the socket (Close, or writing Handle).
+// thread ends when another closes the socket (Close, or writing Handle); a connect or a receive
+// also gives up when its own thread is asked to stop (the thread's cancel flag).
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -38,4 +39,5 @@ class TMiniTCPIPClient {
 
  private:
   std::atomic<int> FSocket{-1};  // another thread may close it
+  int FReceiveWaitMs = 0;         // the receive time-out the socket was connected with
 };

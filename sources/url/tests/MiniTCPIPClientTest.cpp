@@ -2,6 +2,7 @@
 // closing, and a receive ended by another thread's close.
 #include <gtest/gtest.h>
 #include "sources/url/MiniTCPIPClient.h"
+#include "platform/win32/Thread.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include <atomic>
 #include <thread>
@@ -61,4 +62,51 @@ TEST(MiniTCPIPClient, CloseFromAnotherThreadEndsABlockedRead) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   closer.join();
   release = true;
+}
+
+// A thread asked to stop (an open the user forced down) gives up a receive from a peer that
+// stays silent, and a client on a thread without a flag still reads what comes late.
+TEST(MiniTCPIPClient, ACancelledThreadStopsWaitingForASilentPeer) {
+  std::atomic<bool> release{false};
+  TLoopbackTcpServer server([&](int c) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    TLoopbackTcpServer::Send(c, "late");
+  });
+  const TCancelFlag cancel = std::make_shared<std::atomic<bool>>(false);
+  std::thread reader([&] {
+    SetThreadCancelFlag(cancel);
+    TMiniTCPIPClient client;
+    ASSERT_EQ(client.Connect(QStringLiteral("127.0.0.1"), server.Port()), 0);
+    char b[4];
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Read(b, 4, 0), 0);
+    EXPECT_FALSE(client.Connected);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    SetThreadCancelFlag(nullptr);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  cancel->store(true);
+  reader.join();
+  release = true;
+
+  std::atomic<bool> later{false};
+  TLoopbackTcpServer slow([&](int c) {
+    while (!later) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    TLoopbackTcpServer::Send(c, "late");
+  });
+  TMiniTCPIPClient client;
+  ASSERT_EQ(client.Connect(QStringLiteral("127.0.0.1"), slow.Port()), 0);
+  std::thread sender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    later = true;
+  });
+  char b[4];
+  int got = 0;
+  while (got < 4) {
+    const int n = client.Read(b + got, 4 - got, 0);
+    ASSERT_GT(n, 0);
+    got += n;
+  }
+  EXPECT_EQ(std::string(b, 4), "late");
+  sender.join();
 }
