@@ -285,6 +285,12 @@ HRESULT TDeviceBase::ClearMemory(DWORD color, DWORD count, const RECT* rects) {
   TSurface* t = SurfaceOf(FTarget.Get());
   if (FormatBytes(t->Format()) != 4) return D3DERR_INVALIDCALL;
   const RECT whole{0, 0, LONG(t->Width()), LONG(t->Height())};
+  const bool all = !rects || (count == 1 && rects[0].left <= 0 && rects[0].top <= 0 && rects[0].right >= whole.right &&
+                              rects[0].bottom >= whole.bottom);
+  if (all) {
+    t->HoldFill(color);
+    return S_OK;
+  }
   for (DWORD i = 0; i < (rects ? count : 1); ++i) {
     const RECT& r = rects ? rects[i] : whole;
     const LONG l = std::max<LONG>(r.left, 0), top = std::max<LONG>(r.top, 0);

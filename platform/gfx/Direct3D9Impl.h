@@ -47,6 +47,9 @@ class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
   // stays unconverted until the memory is read (then converted once), so a draw of the surface
   // can convert it at the size it is drawn at.
   void HoldPending(TSurface& picture);
+  // A fill of the whole surface with one colour, kept as the colour until the memory is read or
+  // written: a cleared target that pictures then replace never takes its memory.
+  void HoldFill(std::uint32_t colour);
   // The picture held so, nil when the memory or the shader copy is newer.
   const TSurface* Pending() const { return FPendingNewer ? static_cast<const TSurface*>(FPending.Get()) : nullptr; }
   UINT Pitch() const { return FPitch; }
@@ -73,6 +76,8 @@ class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
   void TakeConverted(const TSurface& picture) const;
   ComPtr<IDirect3DSurface9> FPending;
   mutable bool FPendingNewer = false;
+  std::uint32_t FFill = 0;
+  mutable bool FFillNewer = false;
 };
 
 class TTexture final : public TComObject<TBCUnknown, IDirect3DTexture9> {

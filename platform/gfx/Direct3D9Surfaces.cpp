@@ -77,7 +77,17 @@ TSurface::~TSurface() {
 
 const std::uint8_t* TSurface::ReadBits() const {
   if (FGpu && FGpu->GpuNewer)
-    if (auto context = FGpu->Context.lock()) context->Download(const_cast<TSurface*>(this));
+    if (auto context = FGpu->Context.lock()) {
+      context->Download(const_cast<TSurface*>(this));
+      FFillNewer = false;
+    }
+  if (FFillNewer) {
+    FFillNewer = false;
+    for (UINT y = 0; y < FHeight; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(FBits.get() + std::size_t(y) * FPitch);
+      std::fill(row, row + FWidth, FFill);
+    }
+  }
   if (FPendingNewer) {
     FPendingNewer = false;
     TakeConverted(*static_cast<const TSurface*>(FPending.Get()));
@@ -109,6 +119,14 @@ void TSurface::HoldPending(TSurface& picture) {
   }
   std::memcpy(held->RawBits(), picture.ReadBits(), picture.Bytes());
   FPendingNewer = true;
+  FFillNewer = false;  // the picture covers the whole surface
+  if (FGpu) FGpu->MemoryNewer = true, FGpu->GpuNewer = false;
+}
+
+void TSurface::HoldFill(std::uint32_t colour) {
+  FPendingNewer = false;
+  FFill = colour;
+  FFillNewer = true;
   if (FGpu) FGpu->MemoryNewer = true, FGpu->GpuNewer = false;
 }
 

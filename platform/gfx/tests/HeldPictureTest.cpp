@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include "platform/com/ComPtr.h"
@@ -162,4 +163,46 @@ TEST(HeldYuvPicture, WritingTheTextureReplacesTheWaitingPicture) {
   scene.level->UnlockRect();
   ASSERT_NO_FATAL_FAILURE(scene.Draw());
   for (std::uint32_t px : Pixels(scene.back.Get(), DW, DH)) ASSERT_EQ(px & 0xFFFFFF, 0x336699u);
+}
+
+// A clear of the whole texture is kept as its colour until the texture is read or replaced:
+// reading gives the colour, a picture held after it shows instead, a clear after a picture
+// replaces it, and a clear of a part lands on the colour of the whole.
+TEST(HeldYuvPicture, AClearOfTheWholeTargetWaitsAsItsColour) {
+  const TFormat& f = kFormats[2];
+  auto everyPixel = [](const std::vector<std::uint32_t>& px, std::uint32_t want) {
+    return std::all_of(px.begin(), px.end(), [want](std::uint32_t p) { return (p & 0xFFFFFF) == want; });
+  };
+  TScene scene;
+  ASSERT_NO_FATAL_FAILURE(scene.Make());
+  ComPtr<IDirect3DSurface9> yuv;
+  ASSERT_EQ(scene.dev->CreateOffscreenPlainSurface(W, H, f.format, D3DPOOL_DEFAULT, yuv.ReleaseAndGetAddressOf(), nullptr),
+            S_OK);
+  ASSERT_NO_FATAL_FAILURE(Fill(yuv.Get(), f));
+  auto clear = [&](std::uint32_t colour, const RECT* part) {
+    scene.dev->SetRenderTarget(0, scene.level.Get());
+    ASSERT_EQ(scene.dev->Clear(part ? 1 : 0, part, D3DCLEAR_TARGET, colour, 1, 0), S_OK);
+  };
+
+  ASSERT_NO_FATAL_FAILURE(clear(0xFF102030u, nullptr));
+  EXPECT_TRUE(everyPixel(Pixels(scene.level.Get(), W, H), 0x102030u));
+
+  ASSERT_NO_FATAL_FAILURE(clear(0xFF102030u, nullptr));
+  ASSERT_EQ(scene.dev->StretchRect(yuv.Get(), nullptr, scene.level.Get(), nullptr, D3DTEXF_NONE), S_OK);
+  const std::vector<std::uint32_t> picture = Pixels(scene.level.Get(), W, H);
+  EXPECT_FALSE(everyPixel(picture, 0x102030u)) << "the picture held after the clear shows";
+  EXPECT_NE(picture[0], picture[picture.size() / 2 + 7]);
+
+  ASSERT_EQ(scene.dev->StretchRect(yuv.Get(), nullptr, scene.level.Get(), nullptr, D3DTEXF_NONE), S_OK);
+  ASSERT_NO_FATAL_FAILURE(clear(0xFF405060u, nullptr));
+  ASSERT_NO_FATAL_FAILURE(scene.Draw());
+  EXPECT_TRUE(everyPixel(Pixels(scene.back.Get(), DW, DH), 0x405060u)) << "the clear after the picture shows";
+
+  ASSERT_NO_FATAL_FAILURE(clear(0xFF405060u, nullptr));
+  const RECT part{0, 0, LONG(W / 2), LONG(H)};
+  ASSERT_NO_FATAL_FAILURE(clear(0xFF708090u, &part));
+  const std::vector<std::uint32_t> halves = Pixels(scene.level.Get(), W, H);
+  EXPECT_EQ(halves[0] & 0xFFFFFF, 0x708090u);
+  EXPECT_EQ(halves[W - 1] & 0xFFFFFF, 0x405060u);
+  EXPECT_EQ(halves[std::size_t(H - 1) * W + W - 1] & 0xFFFFFF, 0x405060u);
 }
