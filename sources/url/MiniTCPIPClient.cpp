@@ -6,9 +6,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <algorithm>
 #include "platform/win32/Thread.h"
 
 namespace {
