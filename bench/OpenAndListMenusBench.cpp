@@ -137,11 +137,11 @@ int main(int argc, char** argv) {
 
   // The list menus with 100 entries each.
   const QString file = folder + QStringLiteral("/clip0000.mp4");
-  MainForm->FCurrentMediaFile = file;
+  MainForm->FSession.FCurrentMediaFile = file;
   for (int s = 0; s < 100; ++s) MainForm->FBMIni->WriteInteger(IniEntryName(file), BookmarkKey(s * 7), s * 7);
-  MainForm->FBookmarkChanged = true;
+  MainForm->FSession.FBookmarkChanged = true;
   const double bookmarks = TimeMenu([] {
-    MainForm->FBookmarkChanged = true;
+    MainForm->FSession.FBookmarkChanged = true;
     MainForm->BuildBookmarkMenu();
   });
   for (int a = 0; a < 100; ++a) {
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     key.Open();
   }
   const double albums = TimeMenu([] { MainForm->BuildAlbumMenu(false); });
-  MainForm->FAudioStreamSelect = MakeComObject<IAMStreamSelect, TStreams>();
+  MainForm->FSession.FAudioStreamSelect = MakeComObject<IAMStreamSelect, TStreams>();
   const double streams = TimeMenu([] { MainForm->BuildAudioStreamMenu(0); });
   auto items = [](const char* name) { return CountItems(*MainForm->MenuItem(QString::fromLatin1(name))); };
   std::printf("menus of 100 entries, median of 50: bookmarks %.2f ms, albums %.2f ms, audio streams %.2f ms (target < 10 each;"
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
   ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
   ::listen(listener, 1);
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-  MainForm->FAudioStreamSelect = nullptr;
+  MainForm->FSession.FAudioStreamSelect = nullptr;
   MainForm->FKeyIni = std::make_unique<TZuvMemIniFile>(home.filePath(QStringLiteral("ZuvKey.ini")), TEncoding::Unicode());
   MainForm->FKeyIni->WriteString(QStringLiteral("ZuvRemoteKey"), QStringLiteral("N36"), QStringLiteral("PLAY"));
   QElapsedTimer clock;

@@ -61,17 +61,17 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   SubtitleWindowHost = this;
   DiagnosticsHost = this;
   DetectTouchInput();
-  FHandle = CreateMessageWindow(&TMainForm::MainWndProc, reinterpret_cast<LONG_PTR>(this));
+  FSession.FHandle = CreateMessageWindow(&TMainForm::MainWndProc, reinterpret_cast<LONG_PTR>(this));
   // Another program's numbers are no addresses here: queries that read or write a record are
   // refused before they are queued.
-  SetForeignMessageFilter(FHandle, [](UINT msg, WPARAM wParam, LPARAM lParam) {
+  SetForeignMessageFilter(FSession.FHandle, [](UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == MsgAlbumArtFileDone || msg == MsgAlbumArtScanDone || msg == MsgAlbumArtProgress || msg == MsgAlbumArtMovieUpdated)
       return false;  // their records live in this process only
     return msg != 0x8C2 || !IsPointerCommandQuery(wParam, lParam);
   });
   // The album movie has no runtime here: its calls are only logged.
   LoadAlbumArtSettings();
-  FAlbumArtJob = std::make_unique<TAlbumArtJob>(FHandle, [](const QString& call) { qCInfo(lcMainForm) << "album movie:" << call; });
+  FAlbumArtJob = std::make_unique<TAlbumArtJob>(FSession.FHandle, [](const QString& call) { qCInfo(lcMainForm) << "album movie:" << call; });
   // The client is a control of its own: skin panels dock in it around the video host, which
   // holds the video panel.
   FSkinRoot = std::make_unique<TWinControl>();
@@ -80,7 +80,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   FVideoHost = new TWinControl(FSkinRoot.get());
   FVideoHost->SetParent(FSkinRoot.get());
   FVideoHost->SetAlign(alClient);
-  MainPanel = new TVideoPanel(FVideoHost->Handle(), FHandle);
+  MainPanel = new TVideoPanel(FVideoHost->Handle(), FSession.FHandle);
   auto* videoLayout = new QVBoxLayout(FVideoHost->Handle());
   videoLayout->setContentsMargins(0, 0, 0, 0);
   videoLayout->addWidget(MainPanel);
@@ -102,8 +102,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   StickyWindow1->IsDocker = true;
   TURLInputForm::AddURLHistroy = [this](const QString& url) { AddURLHistroy(url); };
   TDirectGoForm::SelectFiles = [this] { return SelectMovieFiles(QString()); };
-  FMainTitle = QStringLiteral("Rerudoza");
-  FSkinTitle = FMainTitle;
+  FSession.FMainTitle = QStringLiteral("Rerudoza");
+  FSession.FSkinTitle = FSession.FMainTitle;
   FBaseSmiAnalysis = std::make_unique<TSmiAnalysis>(&FSubLock);
   SetShownSubtitleModel([this] { return GetSmiAnalysis(-1, false); });
   FPutCaptionDefLang = CaptionDefLang2;
@@ -141,7 +141,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   MainPanel->installEventFilter(this);
   FTGTimer.setSingleShot(true);
   QObject::connect(&FTGTimer, &QTimer::timeout, [this] { FTGOldX = FTGOldY = FTGOldZoom = 0; });
-  SetGraphWindow(this);
+  FSession.SetView(this);
+  SetGraphWindow(&FSession);
   SetAudioChainHost(this);
   SetVideoTransformHost(this);
   FIdleVideoHost = MakeIdleVideoHost();
@@ -153,21 +154,21 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     return WindowWidget(HWND(owner));
   });
   // Input plug-ins answer to this window.
-  WinampHostWindow = FHandle;
-  AudioPlugInList.SetParentWindow(FHandle);
-  VideoPlugInList.SetParentWindow(FHandle);
+  WinampHostWindow = FSession.FHandle;
+  AudioPlugInList.SetParentWindow(FSession.FHandle);
+  VideoPlugInList.SetParentWindow(FSession.FHandle);
   // The decoder and the transform post their notices (aspect, pause picture taken) here.
-  VideoCodecMainWindow = FHandle;
+  VideoCodecMainWindow = FSession.FHandle;
   LoadWinampInPlugins(WinampInPlugInPath);
 }
 
 TMainForm::~TMainForm() {
   if (ToolDialogHost == this) ToolDialogHost = nullptr;
-  if (VideoCodecMainWindow.load() == FHandle) VideoCodecMainWindow = 0;
+  if (VideoCodecMainWindow.load() == FSession.FHandle) VideoCodecMainWindow = 0;
   if (SubtitleWindowHost == this) SubtitleWindowHost = nullptr;
   if (DiagnosticsHost == this) DiagnosticsHost = nullptr;
   StopCaptionFindThreads();
-  FreePointerList(FMPLSPlayList);
+  FreePointerList(FSession.FMPLSPlayList);
   FTntPopupList.reset();
   SetHintWindowClass({});
   FTimecodeGen.reset();
@@ -184,6 +185,7 @@ TMainForm::~TMainForm() {
   SetVideoTransformHost(nullptr);
   SetAudioChainHost(nullptr);
   SetGraphWindow(nullptr);
+  FSession.SetView(nullptr);
   BindMainFormOptionFields(nullptr);
   BindVisualPluginOptionFields(nullptr);
   FWAVisual.reset();  // after the audio chain lost its host
@@ -192,9 +194,9 @@ TMainForm::~TMainForm() {
   delete MainPanel;
   MainPanel = nullptr;
   FSkinRoot.reset();
-  if (FHandle) {
-    SetForeignMessageFilter(FHandle, nullptr);
-    DestroyWindow(FHandle);
+  if (FSession.FHandle) {
+    SetForeignMessageFilter(FSession.FHandle, nullptr);
+    DestroyWindow(FSession.FHandle);
   }
   if (MainForm == this) MainForm = nullptr;
 }
@@ -274,7 +276,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // An open is under way: the window closes when it is over. While its build runs the user
     // is asked first; "No" keeps the window and the open.
     event->ignore();
-    if (!FGate.CloseAfter && ConfirmAbortOpen()) FGate.CloseAfter = true;
+    if (!FSession.FGate.CloseAfter && ConfirmAbortOpen()) FSession.FGate.CloseAfter = true;
     return;
   }
   // The state goes into the settings once, however the close came.
@@ -311,39 +313,39 @@ bool TMainForm::ParserPlayList(int& index, QString& s, QString& OldFileName, con
   // What the probe learnt reaches the window's stream flags once it has ended.
   if (const TPlayListParser::TLastProbe& probe = FPlayListParser->LastProbe; probe.Ran) {
     const TUrlProbeFlags& f = probe.Flags;
-    FISHTTPMedia = f.ISHTTPMedia;
-    FIsWindowMediaFile = f.IsWindowMediaFile;
-    FIsMediaIcecast = f.IsMediaIcecast;
-    FContentLength = f.ContentLength;
-    FIsMediaAsf = f.IsMediaAsf;
-    FIsMediaAVI = f.IsMediaAVI;
-    FIsMediaShoucast = f.IsMediaShoucast;
-    FIsOggStream = f.IsOggStream;
-    FYoutubeError = f.YoutubeError;
-    if (probe.Ext == u".MP4" && ext.toUpper() != u".MP4") FHiddenURL = true;
+    FSession.FISHTTPMedia = f.ISHTTPMedia;
+    FSession.FIsWindowMediaFile = f.IsWindowMediaFile;
+    FSession.FIsMediaIcecast = f.IsMediaIcecast;
+    FSession.FContentLength = f.ContentLength;
+    FSession.FIsMediaAsf = f.IsMediaAsf;
+    FSession.FIsMediaAVI = f.IsMediaAVI;
+    FSession.FIsMediaShoucast = f.IsMediaShoucast;
+    FSession.FIsOggStream = f.IsOggStream;
+    FSession.FYoutubeError = f.YoutubeError;
+    if (probe.Ext == u".MP4" && ext.toUpper() != u".MP4") FSession.FHiddenURL = true;
   }
   return result;
 }
 
 int TMainForm::GetFileIndex(const QString& fileName) const {
-  return PlayListForm ? PlayListForm->GetFileIndex(fileName) : TGraphWindow::GetFileIndex(fileName);
+  return PlayListForm ? PlayListForm->GetFileIndex(fileName) : FSession.TGraphWindow::GetFileIndex(fileName);
 }
 QString TMainForm::GetListFileName(int index) const {
-  return PlayListForm ? PlayListForm->GetListFileName(index) : TGraphWindow::GetListFileName(index);
+  return PlayListForm ? PlayListForm->GetListFileName(index) : FSession.TGraphWindow::GetListFileName(index);
 }
-int TMainForm::PlayListCount() const { return PlayListForm ? PlayListForm->FPlayList->GetCount() : TGraphWindow::PlayListCount(); }
+int TMainForm::PlayListCount() const { return PlayListForm ? PlayListForm->FPlayList->GetCount() : FSession.TGraphWindow::PlayListCount(); }
 int TMainForm::AddFileToList(const QString& fileName, const QString& title, qint64 size, int runningTime) {
-  if (!PlayListForm) return TGraphWindow::AddFileToList(fileName, title, size, runningTime);
+  if (!PlayListForm) return FSession.TGraphWindow::AddFileToList(fileName, title, size, runningTime);
   return PlayListForm->AddFileToList(fileName, title, size, runningTime);
 }
 void TMainForm::SetMediaTitle(const QString& path, const QString& title) {
   if (PlayListForm) PlayListForm->SetMediaTitle(path, title);
-  else TGraphWindow::SetMediaTitle(path, title);
+  else FSession.TGraphWindow::SetMediaTitle(path, title);
 }
 QString TMainForm::MediaTitle(const QString& path) const {
-  return PlayListForm ? PlayListForm->GetCurrentTitle(path) : TGraphWindow::MediaTitle(path);
+  return PlayListForm ? PlayListForm->GetCurrentTitle(path) : FSession.TGraphWindow::MediaTitle(path);
 }
-LRESULT TMainForm::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return ::SendMessage(FHandle, msg, wParam, lParam); }
+LRESULT TMainForm::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return ::SendMessage(FSession.FHandle, msg, wParam, lParam); }
 
 void TMainForm::AlbumArt_StartThumbnailJob(const QString& folder) {
   if (FAlbumArtJob) FAlbumArtJob->AlbumArt_StartThumbnailJob(folder);

@@ -58,9 +58,9 @@ std::unique_ptr<TPopupList> CreateMainPopupList(TMainForm* form);
 class TSkinTabControl;
 class TMainForm : public QWidget,
                   public TMainFormState,
-                  public TMainFormMedia,
+                  public TPlaybackSessionOwner,
                   public TMainFormUi,
-                  public TGraphWindow,
+                  public TPlaybackView,
                   public TPlayListHost,
                   public TControlBoxHost,
                   public TAudioChainHost,
@@ -103,7 +103,7 @@ class TMainForm : public QWidget,
 
   // The gate over opens and teardowns: while one runs, a command that would open, close or tear
   // down waits until it is over, then runs in its turn; waiting opens merge into the last one.
-  bool MediaBusy() const { return FGate.Busy > 0; }
+  bool MediaBusy() const { return FSession.FGate.Busy > 0; }
   void DeferCommand(std::function<void()> run);
   void DeferOpen(const QString& source, std::function<void()> run);
   QString PendingOpenFile() const override;
@@ -179,7 +179,7 @@ class TMainForm : public QWidget,
   void MediaSeek(std::int64_t pp, int Direction);
   std::int64_t GetMediaCurrentTime();
   std::int64_t GetMediaTotalTime();
-  TVideoTransform* GetVideoTrans() const { return FIdleVideoTrans ? FIdleVideoTrans : FMediaVideoTrans; }
+  TVideoTransform* GetVideoTrans() const { return FSession.FIdleVideoTrans ? FSession.FIdleVideoTrans : FSession.FMediaVideoTrans; }
   ComPtr<IBasicVideo> GetBasicVideo();
   void SeekPos(std::int64_t xPos, bool IsAbs, int Direction) override;
 
@@ -724,7 +724,7 @@ class TMainForm : public QWidget,
   // it shares with this window.
   QWidget* MainWindowWidget() override { return this; }
   // The theatre-mode browser's.
-  QString PlayingFileName() override { return FCurrentMediaFile; }
+  QString PlayingFileName() override { return FSession.FCurrentMediaFile; }
   QString MediaFilterText() override { return GetAllExt(); }
   TMenuItem* MainMenu() override;
   void RebuildMenus() override;
@@ -740,7 +740,7 @@ class TMainForm : public QWidget,
   void ShowAlbum(const QString& name) override;
   QVector<QPair<QString, QString>> AlbumItems() override;
   void PlayPlayListRow(int row) override;
-  bool HasVideoTransform() override { return FMediaVideoTrans != nullptr; }
+  bool HasVideoTransform() override { return FSession.FMediaVideoTrans != nullptr; }
   void SetVideoOverlay(const TFastDIB* dib, int alpha, std::int64_t transparent) override;
   // Ctrl+J and the theatre-mode items open the browser of their Tag; a second call closes it.
   void TVOutOpenMenuClick(TMenuItem* Sender);
@@ -914,7 +914,7 @@ class TMainForm : public QWidget,
   std::unique_ptr<class TAlbumArtJob> FAlbumArtJob;
 
   // The playlist's view of the main window.
-  QString CurrentMediaFile() const override { return FCurrentMediaFile; }
+  QString CurrentMediaFile() const override { return FSession.FCurrentMediaFile; }
   // The diagnostics windows' host.
   QStringList PlayListEntries() override;
   int SelectedPlayListEntry() override;
@@ -937,8 +937,8 @@ class TMainForm : public QWidget,
   QString MediaTitle(const QString& path) const override;
   LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   // The audio chain's.
-  TAudioTransform* MediaAudioTrans() override { return FMediaAudioTrans; }
-  int AudioCodecNumType() override { return FAudioCodecNumType; }
+  TAudioTransform* MediaAudioTrans() override { return FSession.FMediaAudioTrans; }
+  int AudioCodecNumType() override { return FSession.FAudioCodecNumType; }
   int UseAudioCodecKind() override;
   void VisualPluginsInit(const TDSStream& stream) override;
   bool IsAudioDSPUsing() override { return AudioPlugInList.AnyEnabled(); }
@@ -981,29 +981,29 @@ class TMainForm : public QWidget,
   void EndStillFramePause();
   std::atomic<class TVideoSourceStream*> FPauseStream{nullptr};
   TBCCritSec FPauseLock;  // the stream's end against the streaming thread's picture copy
-  COLORREF MarginColor() override { return FBoderColor; }
+  COLORREF MarginColor() override { return FSession.FBoderColor; }
   RECT DestinationVideoRect() override {
-    const QRect& r = FDestVideoRect;
+    const QRect& r = FSession.FDestVideoRect;
     return r.isEmpty() ? RECT{0, 0, 0, 0} : RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
   }
-  bool IsClosing() override { return CloseRequested; }
+  bool IsClosing() override { return FSession.CloseRequested; }
   void VideoSize(int& width, int& height) override { width = FVideoWidth, height = FVideoHeight; }
   int CaptionModelMode(int slot) override;
   // Caption timing runs only with a graph. The put thread reads this flag, never the graph's
   // pointer, which this thread replaces: the teardown clears it under the subtitle lock first.
-  void StartCaptionReading() { FCaptionReading = bool(FMediaGraphBuilder); }
+  void StartCaptionReading() { FSession.FCaptionReading = bool(FSession.FMediaGraphBuilder); }
   // The caption put thread records each slot's model mode (-1 none) as it puts the slot.
   void SetCaptionModelMode(int slot, int mode) {
     if (slot >= 0 && slot < 3) FCaptionModelModes[std::size_t(slot)] = mode;
   }
   bool InfoSwitchesOn() override { return FPlayInfoOn || FTimeDisplayOn; }
   bool MediaInfoOSDSource(TMediaInfoOSDSource& source) override;
-  double DecoderFrameRate() override { return FVideoCodecFPS; }
+  double DecoderFrameRate() override { return FSession.FVideoCodecFPS; }
   IPin* SoundRendererPin() override;
 
   // The window's message procedure: the playback messages by number.
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
-  HWND Handle() const { return FHandle; }
+  HWND Handle() const { return FSession.FHandle; }
   TVideoPanel* MainPanel = nullptr;
   QTimer ReTryTimer;
   int ReTryTimerTag = 0;
@@ -1019,8 +1019,8 @@ class TMainForm : public QWidget,
   std::atomic<int>& SamiSyncPos() override { return FSamiSyncPos; }
   int SeamlessSyncPos() override { return FSeamlessSyncPos; }
   double CurrentVideoFrameRate() override;
-  bool RepeatRunning() override { return FUseRepeat; }
-  void SetRepeatCount(int count) override { FRepeatCount = count; }
+  bool RepeatRunning() override { return FSession.FUseRepeat; }
+  void SetRepeatCount(int count) override { FSession.FRepeatCount = count; }
   void PostTextCaption(const QString& text, std::int64_t start) override;
   void PopupMainMenu(const QString& name, QPoint at) override;
   void CaptionMenuCommand(int tag) override;

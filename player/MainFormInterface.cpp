@@ -65,7 +65,7 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         ShutDownWithPrompt();
         return 0;
       }
-      CloseRequested = true;
+      FSession.CloseRequested = true;
       close();
       return 0;
     case MsgMainWindowRequest:
@@ -95,7 +95,7 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case 0x888: RefreshCaption(wParam != 0); return 0;
     case MsgPixelShadersLost: LoadPixelShader(FCurrentPixelShader, false); return 0;
     // An input plug-in's stream ended.
-    case 0x402: PostMessage(FHandle, MsgMediaEnd, 0, 0); return 0;
+    case 0x402: PostMessage(FSession.FHandle, MsgMediaEnd, 0, 0); return 0;
     case WM_COMMAND:
       AppMessage(msg, wParam, lParam);
       WinampCommand(wParam);
@@ -136,14 +136,14 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case MsgBuildOsdMenu:
       // Only a transform of this window: a message from one torn down since names freed memory.
-      for (TVideoTransform* t : {FMediaVideoTrans, FIdleVideoTrans}) {
+      for (TVideoTransform* t : {FSession.FMediaVideoTrans, FSession.FIdleVideoTrans}) {
         if (!t || LPARAM(t) != lParam) continue;
         if (wParam == 1) t->InitBtmMenu();
         else t->InitTopMenu();
         break;
       }
       return 0;
-    default: return DefWindowProc(FHandle, msg, wParam, lParam);
+    default: return DefWindowProc(FSession.FHandle, msg, wParam, lParam);
   }
 }
 
@@ -179,7 +179,7 @@ void TMainForm::SetCompOperation(int mode) { (FOldSkinMode == 3 ? FAudioCompOper
 
 void TMainForm::ErrorMessage(const QString& text, int) {
   StartIdleVideo(true, RestoreNormal, false);
-  MessageBoxW(FHandle, text, QStringLiteral("Rerudoza"), MB_OK | MB_ICONERROR);
+  MessageBoxW(FSession.FHandle, text, QStringLiteral("Rerudoza"), MB_OK | MB_ICONERROR);
 }
 
 void TMainForm::SingleInstance() {

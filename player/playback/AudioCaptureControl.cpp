@@ -31,8 +31,8 @@ QString TMainForm::CaptureFileName(const QString& ext, int) {
   QString folder = CaptureFolder;
   if (folder.isEmpty()) folder = QDir::homePath();
   QDir().mkpath(folder);
-  const QString title = fileNamePart(FCurrentMediaTitle.isEmpty() ? QFileInfo(FCurrentMediaFile).completeBaseName() : FCurrentMediaTitle);
-  const std::int64_t at = (FMediaSeeking ? GetMediaCurrentTime() : 0) / 10000000;
+  const QString title = fileNamePart(FSession.FCurrentMediaTitle.isEmpty() ? QFileInfo(FSession.FCurrentMediaFile).completeBaseName() : FSession.FCurrentMediaTitle);
+  const std::int64_t at = (FSession.FMediaSeeking ? GetMediaCurrentTime() : 0) / 10000000;
   const QString stamp = QStringLiteral("%1%2%3").arg(at / 3600, 2, 10, QLatin1Char('0')).arg(at / 60 % 60, 2, 10, QLatin1Char('0')).arg(at % 60, 2, 10, QLatin1Char('0'));
   const QString base = QDir(folder).filePath(title + u'_' + stamp);
   QString name = base + u'.' + ext;
@@ -83,9 +83,9 @@ void TMainForm::StopAudioCapture() {
 void TMainForm::AudioCaptureHandOver() {
   try {
     if (!AudioCodecForm || AudioCodecForm->Recording() || !AudioCodecForm->CaptureAtStart()) return;
-    QString title = PlayListForm ? PlayListForm->GetCurrentTitle(FCurrentMediaFile) : QString();
-    if (title.isEmpty()) title = QFileInfo(FCurrentMediaFile).completeBaseName();
-    FCurrentMediaTitle = title;
+    QString title = PlayListForm ? PlayListForm->GetCurrentTitle(FSession.FCurrentMediaFile) : QString();
+    if (title.isEmpty()) title = QFileInfo(FSession.FCurrentMediaFile).completeBaseName();
+    FSession.FCurrentMediaTitle = title;
     const QFileInfo old(AudioCodecForm->FileName());
     AudioCodecForm->SetFileName(QDir(old.path()).filePath(fileNamePart(title) + u'.' + old.suffix()));
     AudioCodecForm->Button3Click();

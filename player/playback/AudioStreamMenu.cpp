@@ -39,15 +39,15 @@ void TMainForm::BuildAudioStreamMenu(int CurrentRenderer) {
   int header = 0, at = 1;
   auto separator = [&] { menu->Insert(at++, std::make_unique<TMenuItem>(QString(), QStringLiteral("-"))); };
   DWORD count = 0;
-  if (FAudioStreamSelect && SUCCEEDED(FAudioStreamSelect->Count(&count)) && count >= 2) {
-    const bool known = IsKnownSplitter(QueryAs<IBaseFilter>(FAudioStreamSelect.Get()).Get(), true, true);
+  if (FSession.FAudioStreamSelect && SUCCEEDED(FSession.FAudioStreamSelect->Count(&count)) && count >= 2) {
+    const bool known = IsKnownSplitter(QueryAs<IBaseFilter>(FSession.FAudioStreamSelect.Get()).Get(), true, true);
     int n = 0;
     long lastGroup = -1;
     for (DWORD i = 0; i < count; ++i) {
       AM_MEDIA_TYPE* mt = nullptr;
       DWORD flags = 0, group = 0;
       WCHAR* name = nullptr;
-      if (FAILED(FAudioStreamSelect->Info(LONG(i), &mt, &flags, nullptr, &group, &name, nullptr, nullptr))) continue;
+      if (FAILED(FSession.FAudioStreamSelect->Info(LONG(i), &mt, &flags, nullptr, &group, &name, nullptr, nullptr))) continue;
       QString caption = name ? QString::fromUtf16(reinterpret_cast<const char16_t*>(name))
                              : QStringLiteral("Unknown Stream %1").arg(n + 1);
       if (name) CoTaskMemFree(name);
@@ -62,15 +62,15 @@ void TMainForm::BuildAudioStreamMenu(int CurrentRenderer) {
     }
     separator();
     header = n + 1;
-  } else if (FAudioStreamList.size() >= 2) {
-    for (std::size_t i = 0; i < FAudioStreamList.size(); ++i) {
+  } else if (FSession.FAudioStreamList.size() >= 2) {
+    for (std::size_t i = 0; i < FSession.FAudioStreamList.size(); ++i) {
       TMenuItem* item = AddGeneratedItem(menu, at++, QString(), QStringLiteral("Audio Stream %1").arg(i), int(i),
                                          QStringLiteral("AudioStreamListItemClick"));
       item->RadioItem = true;
-      item->Checked = FAudioStreamList[i] == MainBasicAudio;
+      item->Checked = FSession.FAudioStreamList[i] == FSession.MainBasicAudio;
     }
     separator();
-    header = int(FAudioStreamList.size()) + 1;
+    header = int(FSession.FAudioStreamList.size()) + 1;
   }
   menu->Items(0)->Visible = header > 0;
 
@@ -83,7 +83,7 @@ void TMainForm::BuildAudioStreamMenu(int CurrentRenderer) {
 
   if (TMenuItem* renderers = MenuItem(QStringLiteral("AudioRenSelMenu"))) {
     RemoveGeneratedItems(renderers, 0);
-    if (!FAudioRenList) {
+    if (!FSession.FAudioRenList) {
       renderers->Visible = false;
     } else {
       auto add = [&](const QString& caption, int tag) {
@@ -92,8 +92,8 @@ void TMainForm::BuildAudioStreamMenu(int CurrentRenderer) {
         item->Checked = tag == CurrentRenderer;
       };
       add(CfgDefSndRenMsg, 0);
-      const int devices = FAudioRenList->Count();
-      for (int i = 0; i < devices; ++i) add(FAudioRenList->GetFilterName(i), i + 1);
+      const int devices = FSession.FAudioRenList->Count();
+      for (int i = 0; i < devices; ++i) add(FSession.FAudioRenList->GetFilterName(i), i + 1);
       add(UncompNullRenderer, devices + 1);
       add(CompNullRenderer, devices + 2);
       renderers->Visible = true;
@@ -118,26 +118,26 @@ void TMainForm::BuildAudioStreamMenu(int CurrentRenderer) {
 void TMainForm::AudioStreamListItemClick(TMenuItem* Sender) {
   if (!Sender) return;
   const std::size_t i = std::size_t(Sender->Tag);
-  for (auto& a : FAudioStreamList) a->put_Volume(-10000);
-  if (i < FAudioStreamList.size()) MainBasicAudio = FAudioStreamList[i];
-  if (i < FAudioTransList.size()) FMediaAudioTrans = FAudioTransList[i];
+  for (auto& a : FSession.FAudioStreamList) a->put_Volume(-10000);
+  if (i < FSession.FAudioStreamList.size()) FSession.MainBasicAudio = FSession.FAudioStreamList[i];
+  if (i < FSession.FAudioTransList.size()) FSession.FMediaAudioTrans = FSession.FAudioTransList[i];
   SetVolume(VolumeLevel / 100.0);
   LocalTextEffect(Sender->Caption, false, false);
 }
 
 void TMainForm::AudioStreamSelectItemClick(TMenuItem* Sender) {
-  if (!Sender || !FAudioStreamSelect) return;
+  if (!Sender || !FSession.FAudioStreamSelect) return;
   const int i = -Sender->Tag - 1;
   const QString caption = Sender->Caption;
-  FAudioStreamSelect->Enable(i, AMSTREAMSELECTENABLE_ENABLE);
-  const DWORD group = StreamGroup(FAudioStreamSelect.Get(), i);
+  FSession.FAudioStreamSelect->Enable(i, AMSTREAMSELECTENABLE_ENABLE);
+  const DWORD group = StreamGroup(FSession.FAudioStreamSelect.Get(), i);
   LocalTextEffect(FormatMessageText(AudioStreamSelectMsg, caption), false, false);
-  if (!IsKnownSplitter(QueryAs<IBaseFilter>(FAudioStreamSelect.Get()).Get(), true, true) || group == 1) FOldAudioSelect = i;
+  if (!IsKnownSplitter(QueryAs<IBaseFilter>(FSession.FAudioStreamSelect.Get()).Get(), true, true) || group == 1) FSession.FOldAudioSelect = i;
   RefreshAudioDecoder(i);
   const QString lower = caption.toLower();
   if (lower.contains(QStringLiteral("s:")) && lower.contains(QStringLiteral("no subtitles"))) {
     CaptionVisible = true;
-    if (ComPtr<IAMLine21Decoder> l21 = QueryAs<IAMLine21Decoder>(CurrentLine21Decoder.Get()))
+    if (ComPtr<IAMLine21Decoder> l21 = QueryAs<IAMLine21Decoder>(FSession.CurrentLine21Decoder.Get()))
       l21->SetServiceState(AM_L21_CCSTATE_On);
   }
   MenuStateDirty = true;
@@ -147,8 +147,8 @@ IBaseFilter* TMainForm::MenuFilterInGraph(int index) {
   if (index < 0 || std::size_t(index) >= FMenuFilters.size()) return nullptr;
   IBaseFilter* filter = FMenuFilters[std::size_t(index)];
   std::vector<TGraphFilterName> filters;
-  GetGraphFilterNames(FMediaGraphBuilder.Get(), filters, false);
-  if (filters.empty()) GetGraphFilterNames(FIdleGraphBuilder.Get(), filters, false);
+  GetGraphFilterNames(FSession.FMediaGraphBuilder.Get(), filters, false);
+  if (filters.empty()) GetGraphFilterNames(FSession.FIdleGraphBuilder.Get(), filters, false);
   return std::any_of(filters.begin(), filters.end(), [&](const TGraphFilterName& f) { return f.filter == filter; })
              ? filter
              : nullptr;
@@ -165,16 +165,16 @@ void TMainForm::FilterStreamItemClick(TMenuItem* Sender) {
   const int stream = Sender->Tag;
   select->Enable(stream, AMSTREAMSELECTENABLE_ENABLE);
   LocalTextEffect(FormatMessageText(StreamSelectMsg, Sender->Caption), false, false);
-  if (QueryAs<IUnknown>(select.Get()).Get() == QueryAs<IUnknown>(FAudioStreamSelect.Get()).Get()) {
+  if (QueryAs<IUnknown>(select.Get()).Get() == QueryAs<IUnknown>(FSession.FAudioStreamSelect.Get()).Get()) {
     const DWORD group = StreamGroup(select.Get(), stream);
-    if (!IsKnownSplitter(filter, true, true) || group == 1) FOldAudioSelect = stream;
+    if (!IsKnownSplitter(filter, true, true) || group == 1) FSession.FOldAudioSelect = stream;
   }
   RefreshAudioDecoder(stream);
   MenuStateDirty = true;
 }
 
 void TMainForm::RefreshAudioDecoder(int StreamIndex) {
-  ComPtr<IBaseFilter> filter = QueryAs<IBaseFilter>(FAudioStreamSelect.Get());
+  ComPtr<IBaseFilter> filter = QueryAs<IBaseFilter>(FSession.FAudioStreamSelect.Get());
   if (!filter) return;
   int inputs = 0, outputs = 0, connectedIn = 0, connectedOut = 0;
   CountFilterPins(filter.Get(), inputs, outputs, connectedIn, connectedOut);
@@ -186,7 +186,7 @@ void TMainForm::RefreshAudioDecoder(int StreamIndex) {
       }
     }
   }
-  if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FMediaGraphBuilder.Get())) FindAudioDecoder(renderer.Get());
+  if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FSession.FMediaGraphBuilder.Get())) FindAudioDecoder(renderer.Get());
 }
 
 void TMainForm::AudioRendererItemClick(TMenuItem* Sender) {

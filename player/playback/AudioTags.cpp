@@ -39,7 +39,7 @@ QString TMainForm::MakeAudioTitle(const QString& Tag, const QString& FileName, c
 QString TMainForm::GetAudioInfo(void*, const QString& fn, const QString& spec, TStream* Stream, int* ms, int* abit,
                                 TFastDIB* Cover) {
   QString result;
-  FLyrics.clear();
+  FSession.FLyrics.clear();
   try {
     const QString upper = fn.toUpper();
     if (upper.contains(QStringLiteral(".CDA")) || upper.startsWith(QStringLiteral("CDA://"))) {
@@ -60,7 +60,7 @@ QString TMainForm::GetAudioInfo(void*, const QString& fn, const QString& spec, T
     if (info.HasTags)
       result = MakeAudioTitle(spec, fn, info.Title, info.Artist, info.Album, QString::number(info.Track), info.TrackString,
                               info.Year, info.Comment, info.Genre, info.BitRate, info.Channels);
-    FLyrics = info.Lyrics;
+    FSession.FLyrics = info.Lyrics;
     if (ms && info.Reader != u"aac") *ms = info.DurationMs;
     if (abit) *abit = info.BitRate;
     if (Cover && !info.Cover.isEmpty()) {
@@ -80,10 +80,10 @@ QString TMainForm::GetAudioInfo(const QString& fileName, TStream* stream, int* b
 
 // Lyrics from the tags become the "Lyric" subtitle when the medium brought none of its own.
 void TMainForm::ShowLyricsAsSubtitle() {
-  if (FAudioGasa.isEmpty()) return;
+  if (FSession.FAudioGasa.isEmpty()) return;
   TSmiAnalysis* model = GetSmiAnalysis(-1, false);
   if (!model || model->ClassCount() > 0 || !model->FSmiFileName.isEmpty()) return;
-  QString lyrics = FAudioGasa;
+  QString lyrics = FSession.FAudioGasa;
   lyrics.replace(QChar(0), QChar(13));
   model->MakeDefaultClass();
   const QString cls = model->FDefClassList.isEmpty() ? QStringLiteral("KRCC") : model->FDefClassList.first();
@@ -106,9 +106,9 @@ void TMainForm::ShowAudioPicture() {
   if (!FAlbumArtStatic) return;
   try {
     TFastDIB cover;
-    if (FAudioThumbnailDIB && !FAudioThumbnailDIB->Empty()) FAudioThumbnailDIB->Clone(cover);
-    const QFileInfo file(FCurrentMediaFile);
-    for (const QString& candidate : {FCurrentMediaFile + QStringLiteral(".jpg"),
+    if (FSession.FAudioThumbnailDIB && !FSession.FAudioThumbnailDIB->Empty()) FSession.FAudioThumbnailDIB->Clone(cover);
+    const QFileInfo file(FSession.FCurrentMediaFile);
+    for (const QString& candidate : {FSession.FCurrentMediaFile + QStringLiteral(".jpg"),
                                      file.path() + u'/' + file.completeBaseName() + QStringLiteral(".thm"),
                                      file.path() + u'/' + file.completeBaseName() + QStringLiteral(".jpg")}) {
       if (!cover.Empty()) break;

@@ -71,10 +71,10 @@ void TMainForm::OnAddBookmark(TMenuItem* Sender) {
   if (!FBMIni || GetMediaTotalTime() == 0) return;
   const std::int64_t s = GetMediaCurrentTime() / 10000000;
   const QString key = BookmarkKey(s);
-  const QString file = Sender ? Sender->Hint : FCurrentMediaFile;
+  const QString file = Sender ? Sender->Hint : FSession.FCurrentMediaFile;
   if (file.isEmpty()) return;
   FBMIni->WriteInteger(SectionOf(file), key, std::int32_t(s));
-  FBookmarkChanged = FBMIniDirty = true;
+  FSession.FBookmarkChanged = FBMIniDirty = true;
   LocalTextEffect(FormatMessageText(BookmarkAddMsg, key), false, false);
   if (BookmarkEditForm) {
     BookmarkEditForm->Bookmark2Tree();
@@ -83,7 +83,7 @@ void TMainForm::OnAddBookmark(TMenuItem* Sender) {
 }
 
 void TMainForm::OpenBookmarkFile(const QString& FileName, int pp) {
-  if (FileName == FCurrentMediaFile) {
+  if (FileName == FSession.FCurrentMediaFile) {
     TRestore<bool> seeking(BookmarkSeeking, true);
     SeekPos(std::int64_t(pp) * 10000000, true, 0);
     return;
@@ -122,7 +122,7 @@ void TMainForm::AddBookmarkItems(TMenuItem* menu, const QString& file, bool navi
   FBMIni->ReadSection(SectionOf(file), keys);
   std::sort(keys.begin(), keys.end());
   if (!keys.isEmpty()) menu->Add(std::unique_ptr<TMenuItem>(Line()));
-  const std::int64_t now = FMediaGraphBuilder ? GetMediaCurrentTime() / 10000000 : -1;
+  const std::int64_t now = FSession.FMediaGraphBuilder ? GetMediaCurrentTime() / 10000000 : -1;
   TMenuItem* last = nullptr;
   for (int i = 0; i < keys.size(); ++i) {
     int seconds = 0;
@@ -130,7 +130,7 @@ void TMainForm::AddBookmarkItems(TMenuItem* menu, const QString& file, bool navi
     TMenuItem* item = add(QString(), caption, seconds, "BookmarkItemClick", nullptr);
     item->Hint = file;
     FBookmarkKeys.insert(item, keys[i]);
-    if (file == FCurrentMediaFile && seconds < now) last = item;
+    if (file == FSession.FCurrentMediaFile && seconds < now) last = item;
   }
   if (last) last->Checked = true;
 }
@@ -139,7 +139,7 @@ void TMainForm::BuildBookmarkMenu() {
   if (MenuLoopActive || !FMenus) return;
   TMenuItem* menu = MenuItem(QStringLiteral("BookmarkMenu"));
   if (!menu) return;
-  FBookmarkChanged = false;
+  FSession.FBookmarkChanged = false;
   RemoveGeneratedItems(menu, 0);
   FBookmarkKeys.clear();
   if (!FBMIni) {
@@ -153,7 +153,7 @@ void TMainForm::BuildBookmarkMenu() {
     TMenuItem* item = AddGeneratedItem(menu, menu->Count(), name, caption, tag, QStringLiteral("BookmarkToolsClick"));
     if (tag == 2) item->Checked = BookMarkAutoDel;
   };
-  if (FMediaGraphBuilder) {
+  if (FSession.FMediaGraphBuilder) {
     if (GetMediaTotalTime() == 0) {
       menu->Visible = false;
       return;
@@ -161,12 +161,12 @@ void TMainForm::BuildBookmarkMenu() {
     tool(2, QStringLiteral("책갈피 선택시 자동 삭제"));
     TMenuItem* addItem = AddGeneratedItem(menu, menu->Count(), QStringLiteral("_BookmarkAddMenu"), QStringLiteral("책갈피에 추가"),
                                           0, QStringLiteral("OnAddBookmark"));
-    addItem->Hint = FCurrentMediaFile;
+    addItem->Hint = FSession.FCurrentMediaFile;
     addItem->ShortCut = KeyMapShortCut(addItem->Name);
     if (!addItem->ShortCut) addItem->ShortCut = TextToShortCut(QStringLiteral("P"));
-    AddBookmarkItems(menu, FCurrentMediaFile, true);
+    AddBookmarkItems(menu, FSession.FCurrentMediaFile, true);
     // The medium's chapters, the last one before the current position checked.
-    if (ComPtr<IDSMChapterBag> bag = QueryAs<IDSMChapterBag>(FDSMChapterBag.Get())) {
+    if (ComPtr<IDSMChapterBag> bag = QueryAs<IDSMChapterBag>(FSession.FDSMChapterBag.Get())) {
       bag->ChapSort();
       const DWORD count = bag->ChapGetCount();
       if (count > 0) menu->Add(std::unique_ptr<TMenuItem>(Line()));
@@ -179,7 +179,7 @@ void TMainForm::BuildBookmarkMenu() {
         const QString title = name ? QString::fromUtf16(reinterpret_cast<const char16_t*>(name)) : QString();
         const QString caption = u'[' + BookmarkKey(rt / 10000000) + QStringLiteral("]  ") + title;
         TMenuItem* item = AddGeneratedItem(menu, menu->Count(), QString(), caption, int(rt / 10000000), QStringLiteral("ChapterItemClick"));
-        item->Hint = FCurrentMediaFile;
+        item->Hint = FSession.FCurrentMediaFile;
         item->RadioItem = true;
         item->GroupIndex = 5;
         if (rt < now) last = item;
@@ -197,14 +197,14 @@ void TMainForm::BuildBookmarkMenu() {
   bool first = true;
   for (const QString& section : sections) {
     const QString file = NameOfIniEntry(section);
-    if (FMediaGraphBuilder && file.compare(StripUrlUserInfo(FCurrentMediaFile), Qt::CaseInsensitive) == 0) continue;
+    if (FSession.FMediaGraphBuilder && file.compare(StripUrlUserInfo(FSession.FCurrentMediaFile), Qt::CaseInsensitive) == 0) continue;
     if (first) menu->Add(std::unique_ptr<TMenuItem>(Line()));
     first = false;
     TMenuItem* sub = AddGeneratedItem(menu, menu->Count(), QString(), ExtractUrlFileName(file), 0, QString());
     sub->Hint = file;
     AddBookmarkItems(sub, file, false);
   }
-  if (!FMediaGraphBuilder) menu->Visible = !first;
+  if (!FSession.FMediaGraphBuilder) menu->Visible = !first;
   if (menu->Visible) {
     menu->Add(std::unique_ptr<TMenuItem>(Line()));
     AddGeneratedItem(menu, menu->Count(), QStringLiteral("_BookmarkEditMenu"), QStringLiteral("책갈피 편집..."), 0,
@@ -223,7 +223,7 @@ void TMainForm::BookmarkItemClick(TMenuItem* Sender) {
     QStringList left;
     FBMIni->ReadSection(SectionOf(file), left);
     if (left.isEmpty()) FBMIni->EraseSection(SectionOf(file));
-    FBookmarkChanged = FBMIniDirty = true;
+    FSession.FBookmarkChanged = FBMIniDirty = true;
   };
   if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
     remove();
@@ -245,7 +245,7 @@ void TMainForm::ChapterItemClick(TMenuItem* Sender) {
 void TMainForm::DeleteFileBookmarksClick(TMenuItem* Sender) {
   if (!Sender || !FBMIni) return;
   FBMIni->EraseSection(SectionOf(Sender->Hint));
-  FBookmarkChanged = FBMIniDirty = true;
+  FSession.FBookmarkChanged = FBMIniDirty = true;
   LocalTextEffect(FormatMessageText(BookMarkFileDelMsg, Sender->Hint), false, false);
 }
 
@@ -266,7 +266,7 @@ void TMainForm::BookmarkToolsClick(TMenuItem* Sender) {
         const QString file = NameOfIniEntry(s);
         if (!file.contains(QStringLiteral("://")) && !QFileInfo(file).isFile()) FBMIni->EraseSection(s);
       }
-      FBookmarkChanged = FBMIniDirty = true;
+      FSession.FBookmarkChanged = FBMIniDirty = true;
       LocalTextEffect(BookMarkMissingDelMsg, false, false);
       break;
     }
@@ -274,7 +274,7 @@ void TMainForm::BookmarkToolsClick(TMenuItem* Sender) {
       QStringList sections;
       FBMIni->ReadSections(sections);
       for (const QString& s : sections) FBMIni->EraseSection(s);
-      FBookmarkChanged = FBMIniDirty = true;
+      FSession.FBookmarkChanged = FBMIniDirty = true;
       LocalTextEffect(BookMarkAllDeletedMsg, false, false);
       break;
     }

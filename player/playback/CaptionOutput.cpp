@@ -36,51 +36,51 @@ void TMainForm::PutCaption(int Slot, const QString& Caption, std::int64_t Time, 
     FCurrentForceCaptionIndex[std::size_t(Slot)] = ForceIndexes;
     FCurrentColorList[std::size_t(Slot)] = Styles;
     FCaptionDrawType = 4;
-    TBaseAllocator* presenter = FIdleAllocator ? FIdleAllocator.get() : FMediaAllocator.get();
-    const bool vmrBitmap = FVMRBitmap && FVMRBitmap->GetIsVMR();
+    TBaseAllocator* presenter = FSession.FIdleAllocator ? FSession.FIdleAllocator.get() : FSession.FMediaAllocator.get();
+    const bool vmrBitmap = FSession.FVMRBitmap && FSession.FVMRBitmap->GetIsVMR();
     // 4. The first target that applies.
     if (VideoRenderDevice == 15 && CaptionDrawMode == 0) {
-      PostMessage(FHandle, MsgCaptionFollowUp, 1, 7);
+      PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 7);
       DrawPanelCaption(Slot, Caption, Model, Styles, Time);
       FCaptionDrawType = 0;
     } else if (CaptionDrawMode == 2 && presenter) {
-      PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
+      PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 2);
       DrawPresenterCaption(Slot, presenter, Model, Styles, Caption, Time);
       FCaptionDrawType = 3;
     } else if (CaptionDrawMode == 2 && vmrBitmap) {
       if (Slot == 0) {
-        PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
+        PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 2);
         DrawVMRBitmapCaption(Caption, Styles, Model, Time);
         FCaptionDrawType = 2;
       }
     } else if (trans) {
-      if (vmrBitmap) FVMRBitmap->Draw(true);
-      if (FMediaAllocator) FMediaAllocator->LoadSubDIB(Slot, nullptr, RECT{0, 0, 0, 0});
-      PostMessage(FHandle, MsgCaptionFollowUp, 1, 4);
+      if (vmrBitmap) FSession.FVMRBitmap->Draw(true);
+      if (FSession.FMediaAllocator) FSession.FMediaAllocator->LoadSubDIB(Slot, nullptr, RECT{0, 0, 0, 0});
+      PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 4);
       trans->DrawImageCaption(Time, Slot, Caption, Styles, Model);
       FCaptionDrawType = 1;
     } else if (vmrBitmap) {
       if (Slot == 0) {
-        PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
+        PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 2);
         DrawVMRBitmapCaption(Caption, Styles, Model, Time);
         FCaptionDrawType = 2;
       }
     } else if (presenter) {
-      PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
+      PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 2);
       DrawPresenterCaption(Slot, presenter, Model, Styles, Caption, Time);
       FCaptionDrawType = 3;
     }
     // 5. and 6.
-    PostMessage(FHandle, MsgCaptionFollowUp, 1, 3);
-    if (!FIdleAllocator && FMediaAllocator && !MediaOpening) FMediaAllocator->UpdateScreen();
+    PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 3);
+    if (!FSession.FIdleAllocator && FSession.FMediaAllocator && !FSession.MediaOpening) FSession.FMediaAllocator->UpdateScreen();
   }
   // 7.
-  PostMessage(FHandle, MsgCaptionFollowUp, 1, 6);
+  PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 6);
 }
 
 void TMainForm::DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyleList& Styles, TSmiAnalysis* Model,
                                      std::int64_t Time) {
-  if (!FVMRBitmap) return;
+  if (!FSession.FVMRBitmap) return;
   const int a = CaptionOpacity();
   TCaptionJob job;
   job.text = Caption;
@@ -91,15 +91,15 @@ void TMainForm::DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyle
   job.crt = Time;
   job.videoWidth = FVideoWidth;
   job.videoHeight = FVideoHeight;
-  job.frameRate = VideoFrameRate;
+  job.frameRate = FSession.VideoFrameRate;
   std::unique_ptr<TFastDIB> dib = CaptionMakeThread().Make(job).picture;
   if (!dib || dib->Empty() || FVideoPixWidth <= 0 || FVideoPixHeight <= 0) {
-    FVMRBitmap->Draw(true);
+    FSession.FVMRBitmap->Draw(true);
     return;
   }
   if (Model || CaptionRasterizerReady()) InvertScaleDIBAlpha(*dib, a);
   else SetDIBAlphaSoftEdge(*dib, a);
-  FVMRBitmap->LoadDIB(*dib);
+  FSession.FVMRBitmap->LoadDIB(*dib);
   const bool image = Model && Model->FCaptionMode == 2;
   const float T = image ? 0 : float(CaptionTBPixel[0]) / FVideoPixHeight + CaptionPercent[0] / 100.0f;
   const float L = image ? 0 : float(CaptionTBPixel[0]) / FVideoPixWidth + CaptionPercent[0] / 100.0f;
@@ -107,11 +107,11 @@ void TMainForm::DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyle
   if (Model || !CaptionVert[0]) {
     const float f = float(dib->Height()) / FVideoPixHeight;
     const float top = p == 0 ? T : p == 1 ? 0.5f - f / 2 : 1 - f - T;
-    FVMRBitmap->DrawTo(0, top, 1, top + f, a / 255.0f);
+    FSession.FVMRBitmap->DrawTo(0, top, 1, top + f, a / 255.0f);
   } else {
     const float f = float(dib->Width()) / FVideoPixWidth;
     const float left = p == 0 ? L : p == 1 ? 0.5f - f / 2 : 1 - f - L;
-    FVMRBitmap->DrawTo(left, 0, left + f, 1, a / 255.0f);
+    FSession.FVMRBitmap->DrawTo(left, 0, left + f, 1, a / 255.0f);
   }
 }
 
@@ -128,7 +128,7 @@ void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* 
   int pitch = 0;
   std::uint8_t* direct = CaptionRasterizerReady() ? static_cast<std::uint8_t*>(P->LockSubMemory(Slot, pitch)) : nullptr;
   RECT vidrect{0, 0, 0, 0};
-  const QRect area = FDestVideoRect.isValid() && FDestVideoRect.width() > 0 ? FDestVideoRect : QRect(0, 0, cw, ch);
+  const QRect area = FSession.FDestVideoRect.isValid() && FSession.FDestVideoRect.width() > 0 ? FSession.FDestVideoRect : QRect(0, 0, cw, ch);
   if ((image && CaptionExternalOnVid) || (!Model && CaptionLimitFrame[r]))
     vidrect = RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   if (Model && Model->FIsXSub) vidrect = RECT{0, 0, FVideoWidth, FVideoHeight};
@@ -145,7 +145,7 @@ void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* 
   job.crt = Time;
   job.videoWidth = FVideoWidth;
   job.videoHeight = FVideoHeight;
-  job.frameRate = VideoFrameRate;
+  job.frameRate = FSession.VideoFrameRate;
   std::unique_ptr<TFastDIB> dib = CaptionMakeThread().Make(job).picture;
   if (!dib || dib->Empty() || Caption.isEmpty()) {
     if (direct) P->UnlockSubMemory(Slot, nullptr, RECT{0, 0, 0, 0});

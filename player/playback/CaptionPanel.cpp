@@ -32,7 +32,7 @@ class TCaptionPanel final : public QWidget {
     TFastDIB work;
     work.SetSize(width(), height());
     if (work.Empty()) return;
-    const std::uint32_t key = SwapRedBlue(FOwner->FColorKey == kNoKey ? kDrawKey : FOwner->FColorKey);
+    const std::uint32_t key = SwapRedBlue(FOwner->FSession.FColorKey == kNoKey ? kDrawKey : FOwner->FSession.FColorKey);
     work.FillRect(0, 0, work.Width(), work.Height(), key);
     FOwner->OverlayPanelPaint(work);
     QImage picture(width(), height(), QImage::Format_ARGB32);
@@ -57,14 +57,14 @@ void TMainForm::DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis*
   // The panel's size as the heartbeat saw it: this runs on the caption put thread.
   const std::int64_t panel = FCaptionPanelSize;
   const int cw = int(panel >> 32), ch = int(panel & 0xFFFFFFFF);
-  const HWND handle = FDirectDrawOverlay && MainPanel ? MainPanel->Handle() : 0;
-  const bool keyed = handle && FColorKey != kNoKey;
+  const HWND handle = FSession.FDirectDrawOverlay && MainPanel ? MainPanel->Handle() : 0;
+  const bool keyed = handle && FSession.FColorKey != kNoKey;
   const int r = CaptionStyleRow(Slot);
   const bool image = Model && Model->FCaptionMode == 2;
-  const QRect area = FDestVideoRect.isValid() && FDestVideoRect.width() > 0 ? FDestVideoRect : QRect(0, 0, cw, ch);
+  const QRect area = FSession.FDestVideoRect.isValid() && FSession.FDestVideoRect.width() > 0 ? FSession.FDestVideoRect : QRect(0, 0, cw, ch);
   TCaptionJob job;
   job.index = Slot;
-  job.color = keyed ? FColorKey : kDrawKey;
+  job.color = keyed ? FSession.FColorKey : kDrawKey;
   job.blur = false;
   job.text = Caption;
   job.styles = Styles;
@@ -76,7 +76,7 @@ void TMainForm::DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis*
   job.crt = Time;
   job.videoWidth = FVideoWidth;
   job.videoHeight = FVideoHeight;
-  job.frameRate = VideoFrameRate;
+  job.frameRate = FSession.VideoFrameRate;
   std::unique_ptr<TFastDIB> picture;
   if (cw > 0 && ch > 0 && !Caption.isEmpty()) picture = CaptionMakeThread().Make(job).picture;
   if (picture && picture->Empty()) picture.reset();
@@ -113,7 +113,7 @@ void TMainForm::DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis*
 void TMainForm::RedrawCaptionPanel() {
   FCaptionPanelRedrawPosted = false;
   if (OverlayCaptionWindowShown && FOverlayForm) {
-    FOverlayForm->FColorKey = FColorKey == kNoKey ? kDrawKey : FColorKey;
+    FOverlayForm->FColorKey = FSession.FColorKey == kNoKey ? kDrawKey : FSession.FColorKey;
     if (MainPanel) FOverlayForm->TSSize(QRect(MainPanel->mapToGlobal(QPoint(0, 0)), MainPanel->size()));
     FOverlayForm->DrawOverlayCaption(true);
   } else if (OverlayPanel) {
@@ -122,7 +122,7 @@ void TMainForm::RedrawCaptionPanel() {
 }
 
 void TMainForm::OverlayPanelPaint(TFastDIB& WorkDIB) {
-  const std::uint32_t key = SwapRedBlue(FColorKey == kNoKey ? kDrawKey : FColorKey);
+  const std::uint32_t key = SwapRedBlue(FSession.FColorKey == kNoKey ? kDrawKey : FSession.FColorKey);
   if (ColorKeyUseMarginColor && MainPanel)
     WorkDIB.FillRect(0, 0, std::min(WorkDIB.Width(), MainPanel->width()), std::min(WorkDIB.Height(), MainPanel->height()), key);
   // No overlay output exists here: the video area is the whole panel and no band is filled.
@@ -162,7 +162,7 @@ void TMainForm::TSForm_Show() {
   CaptionPanelWidget();
   if (!FOverlayForm) {
     FOverlayForm = new TOverlayForm(this, [this](TFastDIB& work) { OverlayPanelPaint(work); });
-    FOverlayForm->FColorKey = FColorKey == kNoKey ? kDrawKey : FColorKey;
+    FOverlayForm->FColorKey = FSession.FColorKey == kNoKey ? kDrawKey : FSession.FColorKey;
   }
   FOverlayForm->TSSize(screen);
   // The window shows the panel's painting itself; the panel goes with it, out of sight.

@@ -49,20 +49,20 @@ void TCaptionPutThread::Execute() {
 void TCaptionPutThread::Pass() {
   TMainForm& f = *FOwner;
   // 1. A redraw request.
-  if (CaptionRedrawPending) {
+  if (f.FSession.CaptionRedrawPending) {
     TBCAutoLock l(&f.FSubLock);
-    CaptionRedrawPending = false;
-    if (CaptionRedrawReset) {
-      CaptionRedrawReset = false;
+    f.FSession.CaptionRedrawPending = false;
+    if (f.FSession.CaptionRedrawReset) {
+      f.FSession.CaptionRedrawReset = false;
       // The teardown ends caption reading under this lock before it frees the targets.
-      if (!FLastCaption.isEmpty() && f.FCaptionReading) {
+      if (!FLastCaption.isEmpty() && f.FSession.FCaptionReading) {
         for (int slot = 0; slot < 3; ++slot) {
-          for (TVideoTransform* t : {f.FMediaVideoTrans, f.FIdleVideoTrans})
+          for (TVideoTransform* t : {f.FSession.FMediaVideoTrans, f.FSession.FIdleVideoTrans})
             if (t) t->DrawImageCaption(0, slot, QString(), {}, nullptr);
-          if (TBaseAllocator* p = f.FIdleAllocator ? f.FIdleAllocator.get() : f.FMediaAllocator.get())
+          if (TBaseAllocator* p = f.FSession.FIdleAllocator ? f.FSession.FIdleAllocator.get() : f.FSession.FMediaAllocator.get())
             p->LoadSubDIB(slot, nullptr, RECT{0, 0, 0, 0});
         }
-        if (f.FVMRBitmap && f.FVMRBitmap->GetIsVMR()) f.FVMRBitmap->Draw(true);
+        if (f.FSession.FVMRBitmap && f.FSession.FVMRBitmap->GetIsVMR()) f.FSession.FVMRBitmap->Draw(true);
       }
     }
     for (int slot = 0; slot < 3; ++slot) {
@@ -71,7 +71,7 @@ void TCaptionPutThread::Pass() {
     }
   }
   // 2. Nothing to time.
-  if (!f.FCaptionReading || MediaOpening || !CaptionVisible) return;
+  if (!f.FSession.FCaptionReading || f.FSession.MediaOpening || !CaptionVisible) return;
   // 3. 150 ms ahead of playback, less the sync offsets.
   const std::int64_t T = f.FCaptionCurrentTime + 1500000;
   const std::int64_t O = std::int64_t(f.FSamiSyncPos + f.FSeamlessSyncPos) * 10000;
@@ -94,30 +94,30 @@ void TCaptionPutThread::Pass() {
   // 4. Slot 0: the main model, without the class slot 1 shows from it. The models are looked up
   // under the subtitle lock too: the user-interface thread frees extra models under it.
   TBCAutoLock models(&f.FSubLock);
-  if (!f.FCaptionReading) return;
+  if (!f.FSession.FCaptionReading) return;
   if (TSmiAnalysis* main = f.GetSmiAnalysis(-1, false)) {
     giveOptions(*main);
     main->SetDefaultClass(f.FPutCaptionDefLang);
-    put(0, main, -1, f.FSecSmiIndex >= 1000 ? f.FSecSmiIndex - 1000 : -1, CaptionPutAllLang);
+    put(0, main, -1, f.FSession.FSecSmiIndex >= 1000 ? f.FSession.FSecSmiIndex - 1000 : -1, CaptionPutAllLang);
   }
-  if (!f.FCaptionReading) return;
+  if (!f.FSession.FCaptionReading) return;
   // 6. Slot 1: a class of the main model, or a model of its own.
-  if (TSmiAnalysis* main = f.GetSmiAnalysis(-1, false); main && f.FSecSmiIndex >= 1000) {
-    put(1, main, f.FSecSmiIndex - 1000, -1, false);
-  } else if (TSmiAnalysis* second = f.FSecSmiIndex > 0 ? f.GetSmiAnalysis(f.FSecSmiIndex, false) : nullptr) {
+  if (TSmiAnalysis* main = f.GetSmiAnalysis(-1, false); main && f.FSession.FSecSmiIndex >= 1000) {
+    put(1, main, f.FSession.FSecSmiIndex - 1000, -1, false);
+  } else if (TSmiAnalysis* second = f.FSession.FSecSmiIndex > 0 ? f.GetSmiAnalysis(f.FSession.FSecSmiIndex, false) : nullptr) {
     giveOptions(*second);
-    put(1, second, -1, -1, f.FSecAllCaption);
+    put(1, second, -1, -1, f.FSession.FSecAllCaption);
   } else {
     TBCAutoLock l(&f.FSubLock);
     f.FCurrentNormalCaptionIndex[1].clear();
     f.FCurrentForceCaptionIndex[1].clear();
     f.SetCaptionModelMode(1, -1);
   }
-  if (!f.FCaptionReading) return;
+  if (!f.FSession.FCaptionReading) return;
   // 8. Slot 2: a model of its own.
-  if (TSmiAnalysis* third = f.FThrSmiIndex > 0 ? f.GetSmiAnalysis(f.FThrSmiIndex, false) : nullptr) {
+  if (TSmiAnalysis* third = f.FSession.FThrSmiIndex > 0 ? f.GetSmiAnalysis(f.FSession.FThrSmiIndex, false) : nullptr) {
     giveOptions(*third);
-    put(2, third, -1, -1, f.FThrAllCaption);
+    put(2, third, -1, -1, f.FSession.FThrAllCaption);
   } else {
     TBCAutoLock l(&f.FSubLock);
     f.FCurrentNormalCaptionIndex[2].clear();

@@ -104,9 +104,9 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
   if (tag <= 0 && FormShowModal(form) != 1) return;
   const int videoDecoder = form.VideoDecoderChoice(), audioDecoder = form.AudioDecoderChoice();
   const bool waveOut = form.WaveOutAudio(), noTransform = form.NoVideoTransform();
-  FTVSystem = form.FBaseTVSystem;
-  FWDMAudioIndex = form.AudioLineIndex();
-  FWDMEnableAudioProcess = form.AudioProcess();
+  FSession.FTVSystem = form.FBaseTVSystem;
+  FSession.FWDMAudioIndex = form.AudioLineIndex();
+  FSession.FWDMEnableAudioProcess = form.AudioProcess();
   int audioPins = 0;
   if (form.DigitalPage() && form.NetworkEntry()) {
     if (!OpenDigitalTV(form.NetworkEntry()->Choice, videoDecoder, form.NetworkEntry()->Name, waveOut, !form.SystemTuning(), noTransform,
@@ -128,10 +128,10 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
       }
     }
     if (std::any_of(form.AltPin.begin(), form.AltPin.end(), [](const ComPtr<IPin>& p) { return bool(p); })) {
-      const PCustomGraphBuilder builder = NewCaptureBuilder(FMediaGraphBuilder.Get());
+      const PCustomGraphBuilder builder = NewCaptureBuilder(FSession.FMediaGraphBuilder.Get());
       if (waveOut) AddWaveOutRenderer(builder.get());
       AddRecorderCandidate(builder.get());
-      if (FTuner) FTuner->put_Mode(long(1) << form.TunerModeIndex());
+      if (FSession.FTuner) FSession.FTuner->put_Mode(long(1) << form.TunerModeIndex());
       for (const ComPtr<IPin>& pin : form.AltPin)
         if (pin) RenderCapturePin(pin.Get(), builder.get());
     }
@@ -142,94 +142,94 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
       }
       audioPins = int(FilterPins(form.AFilter.Get()).size());
     }
-    FIsGraphBuilding = true;
+    FSession.FIsGraphBuilding = true;
     // Only a raw picture goes from the capture pin to the renderer; an encoder's stream feeds the tee.
     if (form.VPin && isRawPin(form.VPin.Get())) ProcessMediaFore(form.VPin.Get());
     else if (form.VFilter) CompleteWithoutVideoTransform(noTransform, [this] { ProcessMediaFore(nullptr); });
     else if (audioPins > 2) ProcessMediaFore(nullptr);
-    FIsGraphBuilding = false;
-    if (!FMediaGraphBuilder) return;
+    FSession.FIsGraphBuilding = false;
+    if (!FSession.FMediaGraphBuilder) return;
 
-    if (FTuner) {
+    if (FSession.FTuner) {
       TOptionAreaKey key;
       key.Open();
-      FWdmChannel = key.Integer(QStringLiteral("WDMChannel_Anal"), 0);
-      FIsInputCable = key.Bool(QStringLiteral("WDMIsCableInput"), true);
+      FSession.FWdmChannel = key.Integer(QStringLiteral("WDMChannel_Anal"), 0);
+      FSession.FIsInputCable = key.Bool(QStringLiteral("WDMIsCableInput"), true);
     }
-    if (FTVTuner) {
-      FTVTuner->put_ConnectInput(form.TunerInputIndex());
-      FTVTuner->put_InputType(0, FIsInputCable ? TunerInputCable : TunerInputAntenna);
+    if (FSession.FTVTuner) {
+      FSession.FTVTuner->put_ConnectInput(form.TunerInputIndex());
+      FSession.FTVTuner->put_InputType(0, FSession.FIsInputCable ? TunerInputCable : TunerInputAntenna);
     }
-    if (FTuner) {
-      FTuner->put_Mode(2);
-      FTuner->put_Mode(long(1) << form.TunerModeIndex());
-      FTuner->put_CountryCode(form.FContryCode);
-      SetTunerChannel(FWdmChannel);
+    if (FSession.FTuner) {
+      FSession.FTuner->put_Mode(2);
+      FSession.FTuner->put_Mode(long(1) << form.TunerModeIndex());
+      FSession.FTuner->put_CountryCode(form.FContryCode);
+      SetTunerChannel(FSession.FWdmChannel);
     }
     // The TV sound comes through the sound card's line unless the graph is to play it.
     if (audioPins < 3) {
-      FWDMEnableAudioProcess = false;
-    } else if (!FWDMEnableAudioProcess) {
-      if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FMediaGraphBuilder.Get())) {
+      FSession.FWDMEnableAudioProcess = false;
+    } else if (!FSession.FWDMEnableAudioProcess) {
+      if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FSession.FMediaGraphBuilder.Get())) {
         const auto inputs = FilterPins(renderer.Get(), PINDIR_INPUT);
         const ComPtr<IPin> feed = inputs.empty() ? nullptr : ConnectedPeer(inputs.front().Get());
-        FMediaGraphBuilder->RemoveFilter(renderer.Get());
+        FSession.FMediaGraphBuilder->RemoveFilter(renderer.Get());
         HRESULT hr = S_OK;
         GUID clsid{};
         CoCreateGuid(&clsid);
         ComPtr<IBaseFilter> sink(new TMyNullRenderer(clsid, "Null Sound Renderer", nullptr, &hr));
-        if (feed && SUCCEEDED(FMediaGraphBuilder->AddFilter(sink.Get(), u"Null Sound Renderer")))
-          FMediaGraphBuilder->ConnectDirect(feed.Get(), FilterPins(sink.Get(), PINDIR_INPUT).front().Get(), nullptr);
+        if (feed && SUCCEEDED(FSession.FMediaGraphBuilder->AddFilter(sink.Get(), u"Null Sound Renderer")))
+          FSession.FMediaGraphBuilder->ConnectDirect(feed.Get(), FilterPins(sink.Get(), PINDIR_INPUT).front().Get(), nullptr);
       }
     }
   }
 
   // The channel list of the TV menu.
-  if (FNetworkProvider) {
-    FWDMChList = FWDMChList_HDTV;
+  if (FSession.FNetworkProvider) {
+    FSession.FWDMChList = FWDMChList_HDTV;
   } else {
     TunerInputType input = TunerInputAntenna;
-    if (FTVTuner) FTVTuner->get_InputType(0, &input);
-    FWDMChList = input == TunerInputCable ? FWDMChList_Cable : FWDMChList_Ant;
+    if (FSession.FTVTuner) FSession.FTVTuner->get_InputType(0, &input);
+    FSession.FWDMChList = input == TunerInputCable ? FWDMChList_Cable : FWDMChList_Ant;
   }
   StartCaptionReading();
   SetMediaControl(mcRun);
-  if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FCurrentMediaFile)));
-  FOverlayColorSet = true;
+  if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
+  FSession.FOverlayColorSet = true;
   TopMostProcess();
-  FCurrentMediaFile = tag == 1   ? QStringLiteral("//Zuv-BaseWDM")
+  FSession.FCurrentMediaFile = tag == 1   ? QStringLiteral("//Zuv-BaseWDM")
                       : tag == 2 ? QStringLiteral("//Zuv-AnalogWDM")
                       : tag == 3 ? QStringLiteral("//Zuv-HDTVWDM")
                                  : QStringLiteral("//Zuv-WDM");
   MenuStateDirty = true;
   MainMenuPopup(nullptr);
-  if (FTuner || FDBVTuner) {
+  if (FSession.FTuner || FSession.FDBVTuner) {
     BorrowFileStepKeys("N219", "N220");
     if (TMenuItem* menu = MenuItem(QStringLiteral("WDMCtlMenu"))) menu->Visible = menu->Enabled = true;
   }
-  if (!FFrequencyFilter.empty()) {
-    SetTunerChannel(FWdmChannel);
+  if (!FSession.FFrequencyFilter.empty()) {
+    SetTunerChannel(FSession.FWdmChannel);
     LocalTextEffect(GetSignalQualityText(), false, false);
   }
-  SetTitleLabel(FMainTitle);
+  SetTitleLabel(FSession.FMainTitle);
   UpdateSkinControlStates();
   FWDMKeyPADUsing = form.KeyPadChannels();
 }
 
 bool TMainForm::BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int VideoDecoder, int AudioDecoder, const QString& DeviceName,
                                     bool WaveOutAudio, bool HasVbi, IPin* CapturePin) {
-  IGraphBuilder* graph = FMediaGraphBuilder.Get();
+  IGraphBuilder* graph = FSession.FMediaGraphBuilder.Get();
   if (!graph || !Device) return false;
-  if (!FWDMGraphBuilder && !(FWDMGraphBuilder = NewCaptureGraphBuilder(graph))) return false;
-  auto capture = QueryAs<ICaptureGraphBuilder2>(FWDMGraphBuilder.Get());
+  if (!FSession.FWDMGraphBuilder && !(FSession.FWDMGraphBuilder = NewCaptureGraphBuilder(graph))) return false;
+  auto capture = QueryAs<ICaptureGraphBuilder2>(FSession.FWDMGraphBuilder.Get());
   if (!CapturePin) return false;
   graph->AddFilter(Device, WideName(DeviceName));
   const bool raw = isRawPin(CapturePin);
   if (InputType > 0) {
-    FAnalogVideoDecoder = QueryAs<IAMAnalogVideoDecoder>(Device);
-    if ((FTVTuner = findOnDevice<IAMTVTuner>(capture.Get(), Device))) FTuner = ComPtr<IAMTuner>(FTVTuner.Get());
-    else FTuner = findOnDevice<IAMTuner>(capture.Get(), Device);
-    FCrossbar = findOnDevice<IAMCrossbar>(capture.Get(), Device);
+    FSession.FAnalogVideoDecoder = QueryAs<IAMAnalogVideoDecoder>(Device);
+    if ((FSession.FTVTuner = findOnDevice<IAMTVTuner>(capture.Get(), Device))) FSession.FTuner = ComPtr<IAMTuner>(FSession.FTVTuner.Get());
+    else FSession.FTuner = findOnDevice<IAMTuner>(capture.Get(), Device);
+    FSession.FCrossbar = findOnDevice<IAMCrossbar>(capture.Get(), Device);
   }
 
   HRESULT hr = E_FAIL;
@@ -258,7 +258,7 @@ bool TMainForm::BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int Vide
     if (tee && demux && SUCCEEDED(graph->AddFilter(tee.Get(), u"Inf Tee")) &&
         SUCCEEDED(graph->ConnectDirect(CapturePin, GetUnconnectedPin(PINDIR_INPUT, tee.Get()).Get(), nullptr)) &&
         SUCCEEDED(graph->AddFilter(demux.Get(), u"MPEG2 Demultiplexer"))) {
-      hr = RenderTVStream(graph, tee.Get(), demux.Get(), transport, {VideoDecoder, AudioDecoder, WaveOutAudio}, FHDTVReset, report);
+      hr = RenderTVStream(graph, tee.Get(), demux.Get(), transport, {VideoDecoder, AudioDecoder, WaveOutAudio}, FSession.FHDTVReset, report);
       if (SUCCEEDED(hr)) {
         // The device's other outputs end in a sink of their own.
         HRESULT made = S_OK;
@@ -286,19 +286,19 @@ bool TMainForm::BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int Vide
   }
   report.reset();
 
-  if (!FCrossbar) FCrossbar = FindFilterInterface<IAMCrossbar>(graph);
-  if (!FTVTuner && (FTVTuner = FindFilterInterface<IAMTVTuner>(graph))) FTuner = ComPtr<IAMTuner>(FTVTuner.Get());
-  if (!FTuner) FTuner = FindFilterInterface<IAMTuner>(graph);
-  if (!FTuner && !raw && DeviceName.contains(QStringLiteral("SKY HDTV"))) {
+  if (!FSession.FCrossbar) FSession.FCrossbar = FindFilterInterface<IAMCrossbar>(graph);
+  if (!FSession.FTVTuner && (FSession.FTVTuner = FindFilterInterface<IAMTVTuner>(graph))) FSession.FTuner = ComPtr<IAMTuner>(FSession.FTVTuner.Get());
+  if (!FSession.FTuner) FSession.FTuner = FindFilterInterface<IAMTuner>(graph);
+  if (!FSession.FTuner && !raw && DeviceName.contains(QStringLiteral("SKY HDTV"))) {
     TSystemFilterList tuners(AM_KSCATEGORY_TVTUNER);
     for (int i = 0; i < tuners.Count(); ++i)
       if (tuners.GetFilterName(i).contains(QStringLiteral("SKY HDTV")) && tuners.SelectDevice(i) && tuners.BaseFilter()) {
         graph->AddFilter(tuners.BaseFilter(), WideName(tuners.GetFilterName(i)));
-        if ((FTVTuner = QueryAs<IAMTVTuner>(tuners.BaseFilter()))) FTuner = ComPtr<IAMTuner>(FTVTuner.Get());
+        if ((FSession.FTVTuner = QueryAs<IAMTVTuner>(tuners.BaseFilter()))) FSession.FTuner = ComPtr<IAMTuner>(FSession.FTVTuner.Get());
         break;
       }
   }
-  routeCrossbar(FCrossbar.Get(), InputType);
+  routeCrossbar(FSession.FCrossbar.Get(), InputType);
   removeUnfed(graph, CLSID_OverlayMixer);
   removeUnfed(graph, CLSID_InfTee);
   return SUCCEEDED(hr);
@@ -306,7 +306,7 @@ bool TMainForm::BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int Vide
 
 void TMainForm::RenderCapturePin(IPin* Pin, TCustomGraphBuilder* Builder) {
   if (!Pin || !Builder) return;
-  IGraphBuilder* graph = FMediaGraphBuilder.Get();
+  IGraphBuilder* graph = FSession.FMediaGraphBuilder.Get();
   if (IsVbiPin(Pin)) {
     auto byName = [](const QString& name) {
       ComPtr<IBaseFilter> f;
@@ -322,8 +322,8 @@ void TMainForm::RenderCapturePin(IPin* Pin, TCustomGraphBuilder* Builder) {
       if (SUCCEEDED(graph->ConnectDirect(Pin, GetUnconnectedPin(PINDIR_INPUT, converter.Get()).Get(), nullptr)) &&
           ConnectFiltersDirect(graph, converter.Get(), decoder.Get())) {
         Builder->Render(decoder.Get(), nullptr);
-        if ((CurrentLine21Decoder = FindFilterInterface<IAMLine21Decoder>(graph)))
-          QueryAs<IAMLine21Decoder>(CurrentLine21Decoder.Get())->SetServiceState(AM_L21_CCSTATE_On);
+        if ((FSession.CurrentLine21Decoder = FindFilterInterface<IAMLine21Decoder>(graph)))
+          QueryAs<IAMLine21Decoder>(FSession.CurrentLine21Decoder.Get())->SetServiceState(AM_L21_CCSTATE_On);
         return;
       }
       for (const ComPtr<IBaseFilter>& f : {converter, decoder})
@@ -336,7 +336,7 @@ void TMainForm::RenderCapturePin(IPin* Pin, TCustomGraphBuilder* Builder) {
 HRESULT TMainForm::RenderPinList(const TRenderPinRecord& Record) {
   ClearInterface();
   if (!Record.Graph) return E_FAIL;
-  FMediaGraphBuilder = Record.Graph;
+  FSession.FMediaGraphBuilder = Record.Graph;
   HRESULT result = E_FAIL;
   const PCustomGraphBuilder builder = NewCaptureBuilder(Record.Graph);
   for (int i = 0; i < std::clamp<int>(Record.Count, 0, 100); ++i)

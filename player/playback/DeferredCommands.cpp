@@ -9,65 +9,65 @@
 #include "player/playback/DirectShowOpen.h"
 #include "foundation/utils/CaughtErrors.h"
 
-TMainForm::TBusyScope::TBusyScope(TMainForm* form) : FForm(form) { ++FForm->FGate.Busy; }
+TMainForm::TBusyScope::TBusyScope(TMainForm* form) : FForm(form) { ++FForm->FSession.FGate.Busy; }
 
 TMainForm::TBusyScope::~TBusyScope() {
-  TMediaGate& gate = FForm->FGate;
+  TMediaGate& gate = FForm->FSession.FGate;
   if (--gate.Busy > 0 || gate.Posted || (gate.Queue.empty() && !gate.CloseAfter)) return;
   gate.Posted = true;
-  PostMessage(FForm->FHandle, MsgRunDeferredCommands, 0, 0);
+  PostMessage(FForm->FSession.FHandle, MsgRunDeferredCommands, 0, 0);
 }
 
-void TMainForm::DeferCommand(std::function<void()> run) { FGate.Queue.push_back({false, QString(), std::move(run)}); }
+void TMainForm::DeferCommand(std::function<void()> run) { FSession.FGate.Queue.push_back({false, QString(), std::move(run)}); }
 
 void TMainForm::DeferOpen(const QString& source, std::function<void()> run) {
   // Opens asked for one after another while waiting: only the last one is worth building.
-  if (!FGate.Queue.empty() && FGate.Queue.back().open) FGate.Queue.pop_back();
-  FGate.Queue.push_back({true, source, std::move(run)});
+  if (!FSession.FGate.Queue.empty() && FSession.FGate.Queue.back().open) FSession.FGate.Queue.pop_back();
+  FSession.FGate.Queue.push_back({true, source, std::move(run)});
 }
 
 QString TMainForm::PendingOpenFile() const {
-  for (auto it = FGate.Queue.rbegin(); it != FGate.Queue.rend(); ++it)
+  for (auto it = FSession.FGate.Queue.rbegin(); it != FSession.FGate.Queue.rend(); ++it)
     if (it->open) return it->source;
   return {};
 }
 
 void TMainForm::OwnClearInterface() {
-  FGate.OwnTeardown = true;
+  FSession.FGate.OwnTeardown = true;
   ClearInterface();
-  FGate.OwnTeardown = false;
+  FSession.FGate.OwnTeardown = false;
 }
 
 void TMainForm::OwnStartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
-  FGate.OwnTeardown = true;
+  FSession.FGate.OwnTeardown = true;
   StartIdleVideo(IsClear, IsRestore, SetSize);
-  FGate.OwnTeardown = false;
+  FSession.FGate.OwnTeardown = false;
 }
 
 bool TMainForm::ConfirmAbortOpen() {
   auto thread = CurrentOpenFileThread();
   if (!thread || ActiveOpenFileThread.load() != thread.get() || thread->Opened()) return true;
-  if (FGate.Asking) return false;
+  if (FSession.FGate.Asking) return false;
   int answer = IDNO;
   {
-    TRestore<bool> asking(FGate.Asking, true);
+    TRestore<bool> asking(FSession.FGate.Asking, true);
     answer = ShowMessageBox(OpeningForceStopAsk, QStringLiteral("Rerudoza"), MB_YESNO | MB_ICONQUESTION);
   }
   if (answer != IDYES) return false;
   // The build may have ended while the question was up; an abort then only marks it.
   thread->Abort();
-  FOpenAborted = true;
+  FSession.FOpenAborted = true;
   return true;
 }
 
 void TMainForm::RunDeferredCommands() {
-  FGate.Posted = false;
+  FSession.FGate.Posted = false;
   if (MediaBusy()) return;  // the scope that ends posts again
   std::deque<TMediaGate::TDeferred> batch;
-  batch.swap(FGate.Queue);
-  if (FGate.CloseAfter) {
+  batch.swap(FSession.FGate.Queue);
+  if (FSession.FGate.CloseAfter) {
     // The window goes: what waited with it has nothing left to act on.
-    FGate.CloseAfter = false;
+    FSession.FGate.CloseAfter = false;
     close();
     return;
   }

@@ -48,7 +48,7 @@ bool TMainForm::OpenDigitalTV(int Network, int VideoDecoder, const QString& Devi
                               bool NoVideoTransform, IBaseFilter* AnalogTuner, int DemuxChoice, int AudioDecoder) {
   Q_UNUSED(DeviceName);
   if (!CreateMediaGraph()) return false;
-  IGraphBuilder* graph = FMediaGraphBuilder.Get();
+  IGraphBuilder* graph = FSession.FMediaGraphBuilder.Get();
   auto fail = [&](const QString& text, int code) {
     ErrorMessage(text, code);
     return false;
@@ -58,16 +58,16 @@ bool TMainForm::OpenDigitalTV(int Network, int VideoDecoder, const QString& Devi
   ComPtr<IBaseFilter> provider = CreateFilterByCLSID(*kind.provider);
   if (!provider || FAILED(graph->AddFilter(provider.Get(), WideName(QString::fromUtf16(kind.providerName)))))
     return fail(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
-  FNetworkProvider = ComPtr<IUnknown>(provider.Get());
+  FSession.FNetworkProvider = ComPtr<IUnknown>(provider.Get());
 
   RegisterTuningSpaces();
   auto tuner = QueryAs<ITuner>(provider.Get());
-  FDBVTuner = ComPtr<IUnknown>(tuner.Get());
-  if (tuner && (FTuningSpace = FindTuningSpace(QString::fromUtf16(kind.space))) && SUCCEEDED(tuner->put_TuningSpace(FTuningSpace.Get()))) {
+  FSession.FDBVTuner = ComPtr<IUnknown>(tuner.Get());
+  if (tuner && (FSession.FTuningSpace = FindTuningSpace(QString::fromUtf16(kind.space))) && SUCCEEDED(tuner->put_TuningSpace(FSession.FTuningSpace.Get()))) {
     ComPtr<ITuneRequest> request;
     ComPtr<ILocator> locator;
-    if (SUCCEEDED(FTuningSpace->CreateTuneRequest(request.ReleaseAndGetAddressOf())) &&
-        SUCCEEDED(FTuningSpace->get_DefaultLocator(locator.ReleaseAndGetAddressOf())) && locator) {
+    if (SUCCEEDED(FSession.FTuningSpace->CreateTuneRequest(request.ReleaseAndGetAddressOf())) &&
+        SUCCEEDED(FSession.FTuningSpace->get_DefaultLocator(locator.ReleaseAndGetAddressOf())) && locator) {
       request->put_Locator(locator.Get());
       tuner->put_TuneRequest(request.Get());
     }
@@ -105,53 +105,53 @@ bool TMainForm::OpenDigitalTV(int Network, int VideoDecoder, const QString& Devi
       SUCCEEDED(graph->AddFilter(demux.Get(), u"MPEG2 Demultiplexer"))) {
     // The selector maps the programme's streams on the demultiplexer's outputs as it finds them.
     PCustomGraphBuilder builder;
-    hr = RenderTVStream(graph, tee.Get(), demux.Get(), true, {VideoDecoder, AudioDecoder, WaveOutAudio}, FHDTVReset, builder);
+    hr = RenderTVStream(graph, tee.Get(), demux.Get(), true, {VideoDecoder, AudioDecoder, WaveOutAudio}, FSession.FHDTVReset, builder);
   }
   if (AnalogTuner && !GetPrevFilter(graph, AnalogTuner)) graph->RemoveFilter(AnalogTuner);
   if (FAILED(hr)) return fail(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
 
-  FSignalStatistics = GetBDANodeInterfaces(graph, IBDA_SignalStatistics::iid);
-  FDeviceControl = GetBDADeviceControls(graph);
-  FFrequencyFilter = GetBDANodeInterfaces(graph, IBDA_FrequencyFilter::iid);
-  FDigitalDemodulator = GetBDANodeInterfaces(graph, IBDA_DigitalDemodulator::iid);
-  FLNB = GetBDANodeInterfaces(graph, IBDA_LNBInfo::iid);
-  if (!FWDMGraphBuilder) FWDMGraphBuilder = NewCaptureGraphBuilder(graph);
+  FSession.FSignalStatistics = GetBDANodeInterfaces(graph, IBDA_SignalStatistics::iid);
+  FSession.FDeviceControl = GetBDADeviceControls(graph);
+  FSession.FFrequencyFilter = GetBDANodeInterfaces(graph, IBDA_FrequencyFilter::iid);
+  FSession.FDigitalDemodulator = GetBDANodeInterfaces(graph, IBDA_DigitalDemodulator::iid);
+  FSession.FLNB = GetBDANodeInterfaces(graph, IBDA_LNBInfo::iid);
+  if (!FSession.FWDMGraphBuilder) FSession.FWDMGraphBuilder = NewCaptureGraphBuilder(graph);
 
   auto bdaTuner = [&] {
-    return ComPtr<IAMTVTuner>(new TBDATVTuner(type, DirectTuning, FTuningSpace.Get(), tuner.Get(), FDeviceControl, FFrequencyFilter,
-                                              FDigitalDemodulator, FLNB));
+    return ComPtr<IAMTVTuner>(new TBDATVTuner(type, DirectTuning, FSession.FTuningSpace.Get(), tuner.Get(), FSession.FDeviceControl, FSession.FFrequencyFilter,
+                                              FSession.FDigitalDemodulator, FSession.FLNB));
   };
   if (AnalogTuner) {
     graph->AddFilter(AnalogTuner, u"Analog Tuner");
-    FTVTuner = QueryAs<IAMTVTuner>(AnalogTuner);
+    FSession.FTVTuner = QueryAs<IAMTVTuner>(AnalogTuner);
   } else {
-    FTVTuner = bdaTuner();
+    FSession.FTVTuner = bdaTuner();
   }
-  FTuner = ComPtr<IAMTuner>(FTVTuner.Get());
-  if (FTuner) FTuner->put_Mode(AMTUNER_MODE_DTV);
+  FSession.FTuner = ComPtr<IAMTuner>(FSession.FTVTuner.Get());
+  if (FSession.FTuner) FSession.FTuner->put_Mode(AMTUNER_MODE_DTV);
   int channel = 0;
   {
     TOptionAreaKey key;
     key.Open();
     channel = key.Integer(QStringLiteral("WDMChannel_HDTV"), 0);
-    FIsInputCable = key.Bool(QStringLiteral("WDMIsCableInput"), true);
+    FSession.FIsInputCable = key.Bool(QStringLiteral("WDMIsCableInput"), true);
   }
   SetTunerChannel(channel);
   if (AnalogTuner) {
     const ComPtr<IAMTVTuner> digital = bdaTuner();
     SetTunerChannel(channel, digital.Get());
   }
-  FWdmChannel = channel;
-  if (FTVTuner) FTVTuner->put_InputType(0, FIsInputCable ? TunerInputCable : TunerInputAntenna);
+  FSession.FWdmChannel = channel;
+  if (FSession.FTVTuner) FSession.FTVTuner->put_InputType(0, FSession.FIsInputCable ? TunerInputCable : TunerInputAntenna);
 
-  FIsGraphBuilding = true;
+  FSession.FIsGraphBuilding = true;
   CompleteWithoutVideoTransform(NoVideoTransform, [this] { ProcessMediaFore(nullptr); });
-  FIsGraphBuilding = false;
-  return bool(FMediaGraphBuilder);
+  FSession.FIsGraphBuilding = false;
+  return bool(FSession.FMediaGraphBuilder);
 }
 
 HRESULT TMainForm::SetTunerChannel(int channel, IAMTuner* tuner) {
-  IAMTuner* t = tuner ? tuner : FTuner.Get();
+  IAMTuner* t = tuner ? tuner : FSession.FTuner.Get();
   if (!t) return E_FAIL;
   return t->put_Channel(channel, AMTUNER_SUBCHAN_DEFAULT, AMTUNER_SUBCHAN_DEFAULT);
 }
@@ -187,7 +187,7 @@ void TMainForm::ScanAutoTune(IAMTuner* tuner, std::function<void(std::vector<int
     IAMTuner* t = scan->tuner.Get();
     if (FAILED(SetTunerChannel(int(c), t))) return;
     bool signal = false;
-    if (!FFrequencyFilter.empty()) {
+    if (!FSession.FFrequencyFilter.empty()) {
       long strength = 0, quality = 0;
       bool present = false;
       signal = GetSignalStatistic(strength, quality, present) && present && strength >= 0;
@@ -206,8 +206,8 @@ bool TMainForm::GetSignalStatistic(long& Strength, long& Quality, bool& SignalPr
   Strength = 20000;
   Quality = 0;
   SignalPresent = false;
-  if (FSignalStatistics.empty()) return false;
-  for (const ComPtr<IUnknown>& node : FSignalStatistics) {
+  if (FSession.FSignalStatistics.empty()) return false;
+  for (const ComPtr<IUnknown>& node : FSession.FSignalStatistics) {
     auto statistics = QueryAs<IBDA_SignalStatistics>(node.Get());
     if (!statistics) continue;
     LONG value = 0;
@@ -222,7 +222,7 @@ bool TMainForm::GetSignalStatistic(long& Strength, long& Quality, bool& SignalPr
 }
 
 QString TMainForm::GetSignalQualityText() const {
-  if (FFrequencyFilter.empty()) return QString();
+  if (FSession.FFrequencyFilter.empty()) return QString();
   long strength = 0, quality = 0;
   bool present = false;
   if (GetSignalStatistic(strength, quality, present) && present && strength >= 0)

@@ -315,15 +315,15 @@ bool TMainForm::CreateMediaGraph() {
     CoInitialize(nullptr);
     comInitialised = true;
   }
-  FMediaGraphBuilder = newGraph();
-  if (!FMediaGraphBuilder) {
+  FSession.FMediaGraphBuilder = newGraph();
+  if (!FSession.FMediaGraphBuilder) {
     ErrorMessage(QStringLiteral("GraphBuilder를 생성할 수 없습니다."), 0);
     return false;
   }
   try {
-    FAudioRenList = new TSystemFilterList(CLSID_AudioRendererCategory);
+    FSession.FAudioRenList = new TSystemFilterList(CLSID_AudioRendererCategory);
   } catch (...) {
-    FAudioRenList = nullptr;
+    FSession.FAudioRenList = nullptr;
   }
   LoadPProcDLL();
   return true;
@@ -332,15 +332,15 @@ bool TMainForm::CreateMediaGraph() {
 bool TMainForm::OpenWithDirectShow(const QString& Source, int FileType, int DetailType, bool ForceSeamless,
                                    PCustomGraphBuilder& Builder, HRESULT& RenderResult) {
   Builder.reset();
-  FFailedBuildReplaced = false;
+  FSession.FFailedBuildReplaced = false;
   bool useThread = true;
   {
     TOptionAreaKey key;
     if (key.Open()) useThread = key.Bool(QStringLiteral("GraphUseThread2"), true);
   }
   if (useThread) {
-    auto thread = TOpenFileThread::Create(Source, ForceSeamless, DetailType, FileType, FMediaGraphBuilder.Get(),
-                                          QueryAs<IAMOpenProgress>(FMediaGraphBuilder.Get()).Get(), FHandle);
+    auto thread = TOpenFileThread::Create(Source, ForceSeamless, DetailType, FileType, FSession.FMediaGraphBuilder.Get(),
+                                          QueryAs<IAMOpenProgress>(FSession.FMediaGraphBuilder.Get()).Get(), FSession.FHandle);
     SetCurrentOpenFileThread(thread);
     if (MainPanel) MainPanel->update();
     // The window stays responsive while the thread builds; its end is waited on, not polled.
@@ -350,36 +350,36 @@ bool TMainForm::OpenWithDirectShow(const QString& Source, int FileType, int Deta
       if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       else std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (ActiveOpenFileThread.load() == thread.get() && MediaOpening) {
+    if (ActiveOpenFileThread.load() == thread.get() && FSession.MediaOpening) {
       Builder = thread->TakeBuilder();
       RenderResult = thread->DShowResult();
     } else {
       RenderResult = E_FAIL;
     }
-    if (thread->Aborted() && FAILED(RenderResult)) FOpenAborted = true;
-    FFailedBuildReplaced = FAILED(RenderResult);
+    if (thread->Aborted() && FAILED(RenderResult)) FSession.FOpenAborted = true;
+    FSession.FFailedBuildReplaced = FAILED(RenderResult);
     if (FAILED(RenderResult)) {
       // The fresh graph's builder keeps the failed build's dead ends: they are what the failure
       // report shows of the pins nothing could take.
       std::vector<PDeadEnd> deadEnds = Builder ? Builder->TakeDeadEnds() : std::vector<PDeadEnd>();
       Builder.reset();
-      freeFacade(FMediaGraphBuilder);
-      FMediaGraphBuilder = newGraph();
-      if (FMediaGraphBuilder) {
-        Builder = std::make_shared<TCustomGraphBuilder>(FMediaGraphBuilder.Get());
+      freeFacade(FSession.FMediaGraphBuilder);
+      FSession.FMediaGraphBuilder = newGraph();
+      if (FSession.FMediaGraphBuilder) {
+        Builder = std::make_shared<TCustomGraphBuilder>(FSession.FMediaGraphBuilder.Get());
         Builder->AdoptDeadEnds(std::move(deadEnds));
       } else {
         for (PDeadEnd d : deadEnds) FreeDeadEnd(d);
       }
     }
   } else {
-    Builder = BuildMediaGraph(false, true, ForceSeamless, FMediaGraphBuilder.Get(), FileType, DetailType, Source,
+    Builder = BuildMediaGraph(false, true, ForceSeamless, FSession.FMediaGraphBuilder.Get(), FileType, DetailType, Source,
                               RenderResult, false);
   }
   if (Builder) {
     ComPtr<IUnknown> line21;
     if (SUCCEEDED(Builder->FindInterface(IAMLine21Decoder::iid, reinterpret_cast<void**>(line21.ReleaseAndGetAddressOf()))))
-      CurrentLine21Decoder = line21;
+      FSession.CurrentLine21Decoder = line21;
   }
   return SUCCEEDED(RenderResult);
 }

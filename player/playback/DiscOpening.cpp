@@ -63,20 +63,20 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
   // No drive holds a disc: said before anything closes, and what plays plays on.
   if (name.isEmpty() && FindDvdDisc().isEmpty()) {
     LocalTextEffect(DVDNoDiscMsg, false, false);
-    MessageBoxW(FHandle, DVDNoDiscMsg, QStringLiteral("Rerudoza"), MB_OK | MB_ICONWARNING);
+    MessageBoxW(FSession.FHandle, DVDNoDiscMsg, QStringLiteral("Rerudoza"), MB_OK | MB_ICONWARNING);
     return false;
   }
-  FCurrentMediaFile = QStringLiteral("//Zuv-DVD");
-  ApplyBeforeOptionSet(FCurrentMediaFile);
+  FSession.FCurrentMediaFile = QStringLiteral("//Zuv-DVD");
+  ApplyBeforeOptionSet(FSession.FCurrentMediaFile);
   // The open's own teardown: asked from inside a file's open (a VIDEO_TS.IFO), a plain one would
   // wait for that open to end and then take down the disc's graph.
   OwnClearInterface();
   if (!CreateMediaGraph()) return false;
-  FOpenDVDDevice = true;
-  FDVDNotuseVidTrans = o.notuseVidTrans;
-  FDVDNotuseAudTrans = o.notuseAudTrans;
+  FSession.FOpenDVDDevice = true;
+  FSession.FDVDNotuseVidTrans = o.notuseVidTrans;
+  FSession.FDVDNotuseAudTrans = o.notuseAudTrans;
   HRESULT hr = E_FAIL;
-  PCustomGraphBuilder builder = BuildMediaGraph(true, false, false, FMediaGraphBuilder.Get(), 0, 0, name, hr, false);
+  PCustomGraphBuilder builder = BuildMediaGraph(true, false, false, FSession.FMediaGraphBuilder.Get(), 0, 0, name, hr, false);
   auto* dvd = dynamic_cast<TDVDGraphBuilder*>(builder.get());
   QString path;
   hr = dvd ? dvd->Render(name, path, o.navigator) : E_FAIL;
@@ -94,46 +94,46 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
     TGraphResultForm form(this);
     form.Label1->setText(GetDShowErrorText(hr) + u'\r' + QString::asprintf("Error Num:%x", unsigned(hr)));
     BeforeModal();
-    form.ReportGraphBuilder(builder.get(), FCurrentMediaFile);
+    form.ReportGraphBuilder(builder.get(), FSession.FCurrentMediaFile);
     AfterModal();
   }
   if (FAILED(hr)) return fail(QStringLiteral("DVD를 재생할 수 없습니다."), 6);
 
-  FDvdControl = findInterface<IDvdControl>(builder);
-  FDvdInfo = findInterface<IDvdInfo>(builder);
-  if (auto line21 = findInterface<IAMLine21Decoder>(builder)) CurrentLine21Decoder = line21;
-  FDvdControl2 = findInterface<IDvdControl2>(builder);
-  FDvdInfo2 = findInterface<IDvdInfo2>(builder);
-  if (!FDvdControl && !FDvdControl2) return fail(QStringLiteral("DVDControl을 얻을 수 없습니다."), 7);
-  if (!FDvdInfo && !FDvdInfo2) return fail(QStringLiteral("DVDInfo를 얻을 수 없습니다."), 8);
-  if (FDvdControl2) {
-    FDvdControl2->SetOption(DVD_ResetOnStop, FALSE);
-    FDvdControl2->SetOption(DVD_HMSF_TimeCodeEvents, TRUE);
-    if (o.menuLang > 0) FDvdControl2->SelectDefaultMenuLanguage(LCID(o.menuLang));
-    if (o.audioLang > 0) FDvdControl2->SelectDefaultAudioLanguage(LCID(o.audioLang), DVD_AUD_EXT_NotSpecified);
-    if (o.subtitleLang > 0) FDvdControl2->SelectDefaultSubpictureLanguage(LCID(o.subtitleLang), DVD_SP_EXT_NotSpecified);
+  FSession.FDvdControl = findInterface<IDvdControl>(builder);
+  FSession.FDvdInfo = findInterface<IDvdInfo>(builder);
+  if (auto line21 = findInterface<IAMLine21Decoder>(builder)) FSession.CurrentLine21Decoder = line21;
+  FSession.FDvdControl2 = findInterface<IDvdControl2>(builder);
+  FSession.FDvdInfo2 = findInterface<IDvdInfo2>(builder);
+  if (!FSession.FDvdControl && !FSession.FDvdControl2) return fail(QStringLiteral("DVDControl을 얻을 수 없습니다."), 7);
+  if (!FSession.FDvdInfo && !FSession.FDvdInfo2) return fail(QStringLiteral("DVDInfo를 얻을 수 없습니다."), 8);
+  if (FSession.FDvdControl2) {
+    FSession.FDvdControl2->SetOption(DVD_ResetOnStop, FALSE);
+    FSession.FDvdControl2->SetOption(DVD_HMSF_TimeCodeEvents, TRUE);
+    if (o.menuLang > 0) FSession.FDvdControl2->SelectDefaultMenuLanguage(LCID(o.menuLang));
+    if (o.audioLang > 0) FSession.FDvdControl2->SelectDefaultAudioLanguage(LCID(o.audioLang), DVD_AUD_EXT_NotSpecified);
+    if (o.subtitleLang > 0) FSession.FDvdControl2->SelectDefaultSubpictureLanguage(LCID(o.subtitleLang), DVD_SP_EXT_NotSpecified);
   }
   ProcessMediaFore(nullptr);
   StartCaptionReading();
   if (o.showCaption) {
-    if (auto line21 = QueryAs<IAMLine21Decoder>(CurrentLine21Decoder.Get())) line21->SetServiceState(AM_L21_CCSTATE_On);
-    if (FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SetSubpictureState(TRUE, DVD_CMD_FLAG_Block, c); });
-    else if (FDvdControl) FDvdControl->SubpictureStreamChange(0, TRUE);
+    if (auto line21 = QueryAs<IAMLine21Decoder>(FSession.CurrentLine21Decoder.Get())) line21->SetServiceState(AM_L21_CCSTATE_On);
+    if (FSession.FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FSession.FDvdControl2->SetSubpictureState(TRUE, DVD_CMD_FLAG_Block, c); });
+    else if (FSession.FDvdControl) FSession.FDvdControl->SubpictureStreamChange(0, TRUE);
   }
-  if (FMediaControl) {
+  if (FSession.FMediaControl) {
     SetMediaControl(mcRun);
     if (WebNotifyEnabled)
-      BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FCurrentMediaFile)));
+      BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
   }
-  FOverlayColorSet = true;
+  FSession.FOverlayColorSet = true;
   TopMostProcess();
   MenuStateDirty = true;
   MainMenuPopup(nullptr);
   // The chapter steps borrow the file steps' keys, which do nothing while a disc plays.
   BorrowFileStepKeys("ChapterP1", "ChapterN1");
   if (TMenuItem* menu = MenuItem(QStringLiteral("DVDCtlMenu"))) menu->Visible = menu->Enabled = true;
-  if (o.continuePlay > 0 && FDvdControl2) LoadDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD"), o.continuePlay);
-  SetTitleLabel(FMainTitle);
+  if (o.continuePlay > 0 && FSession.FDvdControl2) LoadDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD"), o.continuePlay);
+  SetTitleLabel(FSession.FMainTitle);
   return true;
 }
 
@@ -208,7 +208,7 @@ void TMainForm::OpenDiscDrive(const QString& Drive) {
 
 // A Blu-ray folder or ".bdmv" file: the main movie's first clip goes into the playlist.
 bool TMainForm::OpenBDMVFolder(const QString& path) {
-  FLastOpenBDPath = path;
+  FSession.FLastOpenBDPath = path;
   const QString native = ToNativePath(path);
   QString folder;  // the BDMV folder searched, with its separator at the end
   if (path.endsWith(QLatin1String(".bdmv"))) {
@@ -220,14 +220,14 @@ bool TMainForm::OpenBDMVFolder(const QString& path) {
     folder = IncludeTrailingPathDelimiter(bdmv);  // a folder holding the disc's BDMV folder
   }
   if (folder.isEmpty()) {
-    FLastOpenBDPath.clear();
+    FSession.FLastOpenBDPath.clear();
     return false;
   }
   THdmvClipInfo info;
   QString playlistFile;
   TPlayItemList main;
-  FreePointerList(FMPLSPlayList);
-  bool ok = SUCCEEDED(info.FindMainMovie(folder, playlistFile, main, FMPLSPlayList));
+  FreePointerList(FSession.FMPLSPlayList);
+  bool ok = SUCCEEDED(info.FindMainMovie(folder, playlistFile, main, FSession.FMPLSPlayList));
   FreePointerList(main);
   if (ok && ExtractFileExt(playlistFile).compare(QLatin1String(".mpls"), Qt::CaseInsensitive) == 0) {
     std::int64_t duration = 0;
@@ -240,6 +240,6 @@ bool TMainForm::OpenBDMVFolder(const QString& path) {
     FreePointerList(items);
     if (ok) return true;
   }
-  FLastOpenBDPath.clear();
+  FSession.FLastOpenBDPath.clear();
   return ok;
 }

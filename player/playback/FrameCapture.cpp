@@ -62,7 +62,7 @@ QString formatExtension(int format) {
 bool TMainForm::CaptureFrame(int tag) {
   if (FFrameCaptureTag != 0) return false;  // one capture at a time
   TFFVideoCodec* codec = GetZuvVideoCodec();
-  if (!codec || !FMediaControl) return false;
+  if (!codec || !FSession.FMediaControl) return false;
   FFrameCaptureTag = tag;
   auto taken = std::make_shared<std::atomic<bool>>(false);
   codec->SetMainCaptureCallBack([this, taken](TFFVideoCodec* c) {
@@ -74,10 +74,10 @@ bool TMainForm::CaptureFrame(int tag) {
   FFrameCaptureCodec = codec;
   // A paused or stopped graph delivers nothing more: the picture at the position is decoded
   // again (a seek to the position it stands on, which the seek commands would skip).
-  if (IsPausedStop() && FMediaSeeking) {
+  if (IsPausedStop() && FSession.FMediaSeeking) {
     LONGLONG at = 0;
-    if (SUCCEEDED(FMediaSeeking->GetCurrentPosition(&at)))
-      FMediaSeeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    if (SUCCEEDED(FSession.FMediaSeeking->GetCurrentPosition(&at)))
+      FSession.FMediaSeeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
   }
   // Nothing delivered (a still graph, another decoder's pictures): the capture ends unmade.
   QTimer::singleShot(3000, this, [this, taken] {
@@ -96,8 +96,8 @@ void TMainForm::FinishFrameCapture(QImage picture) {
     return;
   }
   // The tens are the same captures at the size the picture is shown at.
-  if (tag >= 10 && FDestVideoRect.width() > 1 && FDestVideoRect.height() > 1)
-    picture = picture.scaled(FDestVideoRect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (tag >= 10 && FSession.FDestVideoRect.width() > 1 && FSession.FDestVideoRect.height() > 1)
+    picture = picture.scaled(FSession.FDestVideoRect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const int kind = tag >= 10 ? tag / 11 : tag;
   if (kind == 4) {
     QGuiApplication::clipboard()->setImage(picture);

@@ -50,13 +50,13 @@ ComPtr<IUnknown> firstInterface(IFilterGraph* graph, REFIID iid) {
 }  // namespace
 
 void TMainForm::ProcessMediaFore(IPin* RenderPin) {
-  const ComPtr<IGraphBuilder> held = FMediaGraphBuilder;
+  const ComPtr<IGraphBuilder> held = FSession.FMediaGraphBuilder;
   IGraphBuilder* graph = held.Get();
   if (!graph) return;
   // A stage whose message box lets the window run may see the medium replaced: it is not
   // completed further.
   auto stage = [this, graph](auto&& f) {
-    if (FMediaGraphBuilder.Get() != graph) return;
+    if (FSession.FMediaGraphBuilder.Get() != graph) return;
     try {
       f();
     } catch (...) {
@@ -65,41 +65,41 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   };
   // 1. A presenter whose renderer nothing feeds goes.
   stage([&] {
-    if (FMediaAllocator && FMediaAllocator->FBaseFilter && !GetPrevFilter(graph, FMediaAllocator->FBaseFilter)) {
-      graph->RemoveFilter(FMediaAllocator->FBaseFilter);
-      FMediaAllocator.reset();
+    if (FSession.FMediaAllocator && FSession.FMediaAllocator->FBaseFilter && !GetPrevFilter(graph, FSession.FMediaAllocator->FBaseFilter)) {
+      graph->RemoveFilter(FSession.FMediaAllocator->FBaseFilter);
+      FSession.FMediaAllocator.reset();
     }
   });
   stage([&] {
     FApplicationTitle = QStringLiteral("Rerudoza");
-    SetTitleLabel(FMainTitle);
+    SetTitleLabel(FSession.FMainTitle);
     GetMediaInterfaces();
   });
-  FAudioCodecStrType.clear();
-  FAudioCodecTagStr.clear();
-  FAudioCodecNumType = 0;
-  FVideoCodecFCC.clear();
-  FVideoCodecAccel.clear();
-  FVideoCodecWidth = FVideoCodecHeight = 0;
-  FVideoCodecFPS = 0;
+  FSession.FAudioCodecStrType.clear();
+  FSession.FAudioCodecTagStr.clear();
+  FSession.FAudioCodecNumType = 0;
+  FSession.FVideoCodecFCC.clear();
+  FSession.FVideoCodecAccel.clear();
+  FSession.FVideoCodecWidth = FSession.FVideoCodecHeight = 0;
+  FSession.FVideoCodecFPS = 0;
   stage([&] {
-    ComPtr<IBaseFilter> start = FOverlayMixer ? FOverlayMixer : FindVideoRenderer(graph);
+    ComPtr<IBaseFilter> start = FSession.FOverlayMixer ? FSession.FOverlayMixer : FindVideoRenderer(graph);
     if (start) FindVideoDecoder(start.Get());
-    if (!FAudioCodecInPin)
+    if (!FSession.FAudioCodecInPin)
       if (ComPtr<IBaseFilter> audio = FindAudioRenderer(graph)) FindAudioDecoder(audio.Get());
   });
-  const bool hasVideo = FindVideoRenderer(graph) || RenderPin || FMediaAllocator;
+  const bool hasVideo = FindVideoRenderer(graph) || RenderPin || FSession.FMediaAllocator;
   bool shrink = false;
   if (hasVideo) {
-    FNextVisOn = false;
+    FSession.FNextVisOn = false;
   } else {
     stage([&] {
-      FMediaVideoWindow.Reset();
-      if (isMinimized()) FNextVisOn = false;
+      FSession.FMediaVideoWindow.Reset();
+      if (isMinimized()) FSession.FNextVisOn = false;
       // Sound alone: the visualisation picture, unless the settings leave it out (then the
       // window shrinks to its margins, or the background page shows).
       bool picture = true;
-      if (!(MinMainHeight && VisOnFullScreen && (isMaximized() || FIsFullScreen)) && !FNextVisOn && ControlMenuType != 2 &&
+      if (!(MinMainHeight && VisOnFullScreen && (isMaximized() || FIsFullScreen)) && !FSession.FNextVisOn && ControlMenuType != 2 &&
           !(FBaseSmiAnalysis && FBaseSmiAnalysis->ClassCount() > 0) &&
           (FAudioSkinVisual || (NotUseVisOnTray == 1 && isMinimized()) ||
            (NotUseVisOnTray == 2 && !isActiveWindow() && !FDeskTopHan) || NotUseVisOnTray == 3)) {
@@ -119,39 +119,39 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   stage([&] {
     if (ComPtr<IBaseFilter> r = FindVideoRenderer(graph); r && GetFilterClassID(r.Get()) == CLSID_ForcesTransform) T = 0;
     if (!fastPath) {
-      FMediaVideoTrans = InsertVideoRenderer(graph, false, RenderPin, T == 2);
+      FSession.FMediaVideoTrans = InsertVideoRenderer(graph, false, RenderPin, T == 2);
       SetupOverlayMixer();
-      FMediaAudioTrans = InsertAudioTransforms(graph);
-      if (FMediaAudioTrans) FMediaAudioTrans->SetVideoSource(FVideoSource);
-      if (!FVideoFrameStep && FMediaVideoTrans)
-        FVideoFrameStep = QueryAs<IVideoFrameStep>(static_cast<IBaseFilter*>(FMediaVideoTrans));
+      FSession.FMediaAudioTrans = InsertAudioTransforms(graph);
+      if (FSession.FMediaAudioTrans) FSession.FMediaAudioTrans->SetVideoSource(FSession.FVideoSource);
+      if (!FSession.FVideoFrameStep && FSession.FMediaVideoTrans)
+        FSession.FVideoFrameStep = QueryAs<IVideoFrameStep>(static_cast<IBaseFilter*>(FSession.FMediaVideoTrans));
     } else {
-      FMediaVideoTrans = nullptr;
-      FMediaAudioTrans = nullptr;
+      FSession.FMediaVideoTrans = nullptr;
+      FSession.FMediaAudioTrans = nullptr;
       InsertVideoRenderer(graph, false, RenderPin, true);
       SetupOverlayMixer();
       InsertAudioTransforms(graph);
       TOptionAreaKey key;
-      if (!key.Open() || key.Bool(QStringLiteral("UseVideoNotUseDXVA"), true)) FDXVA2Mode = 1;
+      if (!key.Open() || key.Bool(QStringLiteral("UseVideoNotUseDXVA"), true)) FSession.FDXVA2Mode = 1;
     }
   });
   // 12. The video window: the presenter's, else the graph's.
   stage([&] {
-    FMediaVideoWindow.Reset();
-    if (FMediaAllocator && FMediaAllocator->FBaseFilter) FMediaVideoWindow = static_cast<IVideoWindow*>(FMediaAllocator.get());
-    else if (FMediaEVRControl) FMediaVideoWindow = static_cast<IVideoWindow*>(FMediaEVRControl.get());
-    else if (hasVideo) FMediaVideoWindow = QueryAs<IVideoWindow>(graph);
+    FSession.FMediaVideoWindow.Reset();
+    if (FSession.FMediaAllocator && FSession.FMediaAllocator->FBaseFilter) FSession.FMediaVideoWindow = static_cast<IVideoWindow*>(FSession.FMediaAllocator.get());
+    else if (FSession.FMediaEVRControl) FSession.FMediaVideoWindow = static_cast<IVideoWindow*>(FSession.FMediaEVRControl.get());
+    else if (hasVideo) FSession.FMediaVideoWindow = QueryAs<IVideoWindow>(graph);
   });
   // 13. Several audio streams: all silent but the first one's control.
   stage([&] {
-    if (FAudioStreamList.size() > 1) {
-      for (auto& a : FAudioStreamList) {
+    if (FSession.FAudioStreamList.size() > 1) {
+      for (auto& a : FSession.FAudioStreamList) {
         a->put_Volume(-10000);
         a->put_Balance(0);
       }
-      MainBasicAudio = FAudioStreamList.front();
+      FSession.MainBasicAudio = FSession.FAudioStreamList.front();
     } else {
-      MainBasicAudio = QueryAs<IBasicAudio>(graph);
+      FSession.MainBasicAudio = QueryAs<IBasicAudio>(graph);
     }
   });
   // 14. The skin of the medium's kind (the video, audio or plain skin INI of the current skin).
@@ -165,15 +165,15 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     if (!hasVideo) return;
     AttachVideoWindows();
     FitVideoWindowsToPanel();
-    GetVideoResolution(GetZuvVideoCodec(), GetBasicVideo().Get(), FMediaVideoTrans);
+    GetVideoResolution(GetZuvVideoCodec(), GetBasicVideo().Get(), FSession.FMediaVideoTrans);
     RestoreAreaBeforeShrink();
-    if (FAutoCalPersist && FVideoHeight > 0 && !(FMediaVideoTrans || FMediaVideoWindow)) FPersistScreen = 0;
+    if (FAutoCalPersist && FVideoHeight > 0 && !(FSession.FMediaVideoTrans || FSession.FMediaVideoWindow)) FPersistScreen = 0;
     bool layoutChanged = false;
-    FitWindowToVideo(layoutChanged, FMediaVideoWindow.Get(), FMediaVideoTrans);
+    FitWindowToVideo(layoutChanged, FSession.FMediaVideoWindow.Get(), FSession.FMediaVideoTrans);
   });
   stage([&] {
     if (shrink) {
-      if (!FAreaBeforeShrink.isValid() && MainPanel) FAreaBeforeShrink = MainPanel->size();
+      if (!FSession.FAreaBeforeShrink.isValid() && MainPanel) FSession.FAreaBeforeShrink = MainPanel->size();
       int ww = 0, hh = 0;
       GetWindowMarginSize(ww, hh, true);
       // SetWindowSize adds the side panel again.
@@ -184,25 +184,25 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   });
   // 17, 18. Duration and volume.
   stage([&] {
-    if (FMediaVideoTrans) FMediaVideoTrans->FTimeTotal = GetMediaTotalTime();
-    if (MainBasicAudio) MainBasicAudio->get_Volume(&FOldVolumeValume);
+    if (FSession.FMediaVideoTrans) FSession.FMediaVideoTrans->FTimeTotal = GetMediaTotalTime();
+    if (FSession.MainBasicAudio) FSession.MainBasicAudio->get_Volume(&FSession.FOldVolumeValume);
     SetVolume(VolumeLevel / 100.0);
     SetBalance(FAudioBalance / 100.0);
   });
   // 19. Chapters and extended seeking, from the first filter that offers them.
   stage([&] {
-    FChapterInfo = firstInterface(graph, IID_ChapterInfo);
-    FDSMChapterBag = firstInterface(graph, IID_DSMChapterBag);
-    FIAMExtendedSeeking = firstInterface(graph, IID_AMExtendedSeeking);
+    FSession.FChapterInfo = firstInterface(graph, IID_ChapterInfo);
+    FSession.FDSMChapterBag = firstInterface(graph, IID_DSMChapterBag);
+    FSession.FIAMExtendedSeeking = firstInterface(graph, IID_AMExtendedSeeking);
   });
   stage([&] {
-    GetCaptionRendererList(graph, FCaptionFilterList);
-    FSelectedCaptionFilter = FCaptionFilterList.empty() ? nullptr : FCaptionFilterList.back();
-    if (FSelectedCaptionFilter) FSelectedCaptionFilter->SetSelected(true);
+    GetCaptionRendererList(graph, FSession.FCaptionFilterList);
+    FSession.FSelectedCaptionFilter = FSession.FCaptionFilterList.empty() ? nullptr : FSession.FCaptionFilterList.back();
+    if (FSession.FSelectedCaptionFilter) FSession.FSelectedCaptionFilter->SetSelected(true);
   });
   stage([&] {
     SetupRendererControls(graph);
-    FOldTickCount = GetTickCount();
+    FSession.FOldTickCount = GetTickCount();
   });
   // Once per window: the renderer's window follows the panel's cursor.
   stage([&] { HookVideoWindow(); });
@@ -214,13 +214,13 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     BuildAudioStreamMenu(key.Open() ? key.Integer(QStringLiteral("AudioOutDevice_1"), 0) : 0);
   });
   stage([&] {
-    if (FOldSkinMode != 3 && isHidden()) PostMessage(FHandle, MsgMainWindowRequest, 4, 0);
+    if (FOldSkinMode != 3 && isHidden()) PostMessage(FSession.FHandle, MsgMainWindowRequest, 4, 0);
   });
   // A recording that follows the media starts again under the new title.
   stage([&] { AudioCaptureHandOver(); });
   stage([&] { TrimWorkingSet(); });
   stage([&] {
-    if (!FMediaAudioTrans && FMediaSeeking && AudioPitch != 1000) FMediaSeeking->SetRate(AudioPitch / 1000.0);
+    if (!FSession.FMediaAudioTrans && FSession.FMediaSeeking && AudioPitch != 1000) FSession.FMediaSeeking->SetRate(AudioPitch / 1000.0);
   });
   if (lcMainForm().isDebugEnabled()) {
     std::vector<TGraphFilterName> names;
@@ -229,11 +229,11 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
       qCDebug(lcMainForm).noquote() << "graph filter" << n.name << "inputs" << CountConnectedPins(PINDIR_INPUT, n.filter)
                                     << "outputs" << CountConnectedPins(PINDIR_OUTPUT, n.filter);
     // What draws the pictures: the renderer's presenter, the transform's own output or the facade.
-    const TVideoTransform* trans = FMediaVideoTrans;
-    if (FMediaAllocator) qCDebug(lcMainForm).noquote() << "presenter" << PresenterClassName(FMediaAllocator.get());
+    const TVideoTransform* trans = FSession.FMediaVideoTrans;
+    if (FSession.FMediaAllocator) qCDebug(lcMainForm).noquote() << "presenter" << PresenterClassName(FSession.FMediaAllocator.get());
     else if (trans && trans->FDirect3D) qCDebug(lcMainForm).noquote() << "presenter" << PresenterClassName(trans->FDirect3D);
     else if (trans && trans->FDirectDraw) qCDebug(lcMainForm).noquote() << "presenter TDirectDraw";
-    else if (FMediaEVRControl) qCDebug(lcMainForm).noquote() << "presenter TEVRControl";
+    else if (FSession.FMediaEVRControl) qCDebug(lcMainForm).noquote() << "presenter TEVRControl";
   }
   stage([&] {
     if (PlayListForm && PlayListForm->OldPlayList)
@@ -248,9 +248,9 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
 
 // The visualisation picture of a medium without video: the idle graph beside the medium.
 void TMainForm::StartAudioIdlePicture() {
-  FVisMag = std::make_unique<TVisualizerManager>();
+  FSession.FVisMag = std::make_unique<TVisualizerManager>();
   StartIdleVideo(false, RestoreNormal, true);
-  if (FVideoSource) FVideoSource->FStopVideo = isMinimized();
+  if (FSession.FVideoSource) FSession.FVideoSource->FStopVideo = isMinimized();
 }
 
 // The "after" option sets: the first matching set in sort order becomes the active one.
@@ -276,16 +276,16 @@ void TMainForm::ApplyAfterOptionSet() {
       }
       if (!match && ReadOptionBool(QStringLiteral("__AfterOptionUseFCC"), false))
         for (const QString& w : words(ReadOptionString(QStringLiteral("__AfterOptionFCCStr"), QString())))
-          if (FVideoCodecFCC.toUpper().contains(w)) match = true;
+          if (FSession.FVideoCodecFCC.toUpper().contains(w)) match = true;
       if (!match && ReadOptionBool(QStringLiteral("__AfterOptionUseFPS"), false)) {
         bool ok = false;
         const int fps = ReadOptionString(QStringLiteral("__AfterOptionFPSStr"), QStringLiteral("40")).toInt(&ok);
-        match = (ok ? fps : 40) <= VideoFrameRate;
+        match = (ok ? fps : 40) <= FSession.VideoFrameRate;
       }
     }
     if (!match) continue;
-    if (PendingOptionSetRestore.isEmpty())
-      PendingOptionSetRestore = SelectedOptionSet.isEmpty() ? QStringLiteral("_*_") : SelectedOptionSet;
+    if (FSession.PendingOptionSetRestore.isEmpty())
+      FSession.PendingOptionSetRestore = SelectedOptionSet.isEmpty() ? QStringLiteral("_*_") : SelectedOptionSet;
     SelectOptionSet(set.name, false);
     return;
   }
@@ -299,12 +299,12 @@ int TMainForm::VideoTransTypeFor(bool& fastPath) {
   if (!key.Open()) return 0;
   int T = key.Integer(QStringLiteral("VideoTransType"), 0);
   if (T != 1) return T;
-  const QString fcc = FVideoCodecFCC.toUpper();
+  const QString fcc = FSession.FVideoCodecFCC.toUpper();
   if (key.Bool(QStringLiteral("UseVideoNotUseFCC"), true))
     for (const QString& w : words(key.String(QStringLiteral("VideoNotUseFCC"), QStringLiteral("MPG1 MPG2 WMV2 WMV3 H264 AVC1 WVC1"))))
       if (fcc.contains(w)) T = 2;
   if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseExt"), false)) {
-    const QString ext = u'.' + QFileInfo(FCurrentMediaFile).suffix().toUpper();
+    const QString ext = u'.' + QFileInfo(FSession.FCurrentMediaFile).suffix().toUpper();
     for (const QString& w : words(key.String(QStringLiteral("VideoNotUseExt"), QString())))
       if (ext.contains(w)) T = 2;
   }
@@ -312,15 +312,15 @@ int TMainForm::VideoTransTypeFor(bool& fastPath) {
     bool ok = false;
     double limit = key.String(QStringLiteral("VideoNotUseFSP"), QStringLiteral("40")).toDouble(&ok);
     if (!ok) limit = 0;
-    if (FVideoCodecFPS > 0 && FVideoCodecFPS >= limit) T = 2;
+    if (FSession.FVideoCodecFPS > 0 && FSession.FVideoCodecFPS >= limit) T = 2;
   }
-  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseRes"), true) && FVideoCodecWidth > 0 && FVideoCodecHeight > 0) {
+  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseRes"), true) && FSession.FVideoCodecWidth > 0 && FSession.FVideoCodecHeight > 0) {
     const int W = key.Integer(QStringLiteral("VideoNotUseWidth"), 800), H = key.Integer(QStringLiteral("VideoNotUseHeight"), 600);
     const int op = key.Integer(QStringLiteral("VideoNotUseOp"), 0);
-    if (op == 0 ? (FVideoCodecWidth >= W || FVideoCodecHeight >= H) : (FVideoCodecWidth >= W && FVideoCodecHeight >= H)) T = 2;
+    if (op == 0 ? (FSession.FVideoCodecWidth >= W || FSession.FVideoCodecHeight >= H) : (FSession.FVideoCodecWidth >= W && FSession.FVideoCodecHeight >= H)) T = 2;
   }
   if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseCap"), false) && FBaseSmiAnalysis && FBaseSmiAnalysis->FSmiFileName.isEmpty())
     T = 2;
-  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseDXVA"), true)) FDXVA2Mode = 1;
+  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseDXVA"), true)) FSession.FDXVA2Mode = 1;
   return T;
 }

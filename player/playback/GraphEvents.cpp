@@ -34,47 +34,47 @@ int bcdDigits(ULONG v) { return int((v >> 4 & 0xF) * 10 + (v & 0xF)); }
 // The DVD picture's aspect ratio goes to the window as 0x978.
 void TMainForm::CheckDvdAspect() {
   DVD_VideoAttributes a;
-  if (FDvdInfo2 && SUCCEEDED(FDvdInfo2->GetCurrentVideoAttributes(&a)))
-    PostMessage(FHandle, MsgDvdAspect, WPARAM(a.ulAspectX), LPARAM(a.ulAspectY));
+  if (FSession.FDvdInfo2 && SUCCEEDED(FSession.FDvdInfo2->GetCurrentVideoAttributes(&a)))
+    PostMessage(FSession.FHandle, MsgDvdAspect, WPARAM(a.ulAspectX), LPARAM(a.ulAspectY));
 }
 
 void TMainForm::DvdEvent(LONG code, LONG_PTR p1, LONG_PTR p2) {
   switch (code) {
     case EC_DVD_DOMAIN_CHANGE:
-      FDVDDomain = int(p1);
+      FSession.FDVDDomain = int(p1);
       CheckDvdAspect();
       MenuStateDirty = true;
       break;
     case EC_DVD_TITLE_CHANGE:
-      FDVDCurrentTitle = int(p1);
-      FDVDCurrentTime = FDVDMSTime = 0;
+      FSession.FDVDCurrentTitle = int(p1);
+      FSession.FDVDCurrentTime = FSession.FDVDMSTime = 0;
       MenuStateDirty = true;
       break;
     case EC_DVD_CHAPTER_START: {
-      FDVDCurrentChapter = int(p1);
+      FSession.FDVDCurrentChapter = int(p1);
       int seconds = 0;
       DVD_HMSF_TIMECODE t;
       ULONG flags = 0, bcd = 0;
-      if (FDvdInfo2) {
-        if (SUCCEEDED(FDvdInfo2->GetTotalTitleTime(&t, &flags))) seconds = t.bHours * 3600 + t.bMinutes * 60 + t.bSeconds;
-      } else if (FDvdInfo && SUCCEEDED(FDvdInfo->GetTotalTitleTime(&bcd))) {
+      if (FSession.FDvdInfo2) {
+        if (SUCCEEDED(FSession.FDvdInfo2->GetTotalTitleTime(&t, &flags))) seconds = t.bHours * 3600 + t.bMinutes * 60 + t.bSeconds;
+      } else if (FSession.FDvdInfo && SUCCEEDED(FSession.FDvdInfo->GetTotalTitleTime(&bcd))) {
         seconds = bcdDigits(bcd >> 24) * 3600 + bcdDigits(bcd >> 16) * 60 + bcdDigits(bcd >> 8);
       }
-      FDVDTotalTime = seconds;
+      FSession.FDVDTotalTime = seconds;
       CheckDvdAspect();
       MenuStateDirty = true;
       break;
     }
     case EC_DVD_CURRENT_TIME:
-      if (p1 != 0) FDVDCurrentTime = bcdDigits(ULONG(p1) >> 24) * 3600 + bcdDigits(ULONG(p1) >> 16) * 60 + bcdDigits(ULONG(p1) >> 8);
+      if (p1 != 0) FSession.FDVDCurrentTime = bcdDigits(ULONG(p1) >> 24) * 3600 + bcdDigits(ULONG(p1) >> 16) * 60 + bcdDigits(ULONG(p1) >> 8);
       break;
     case EC_DVD_CURRENT_HMSF_TIME: {
       DVD_HMSF_TIMECODE t;
       const DWORD packed = DWORD(p1);
       std::memcpy(&t, &packed, sizeof(t));
       const double rate = p2 == 1 ? 25 : p2 == 2 ? 30 : p2 == 4 ? 29.97 : 25;
-      FDVDCurrentTime = t.bHours * 3600 + t.bMinutes * 60 + t.bSeconds;
-      FDVDMSTime = int(t.bFrames * 1000 / rate);
+      FSession.FDVDCurrentTime = t.bHours * 3600 + t.bMinutes * 60 + t.bSeconds;
+      FSession.FDVDMSTime = int(t.bFrames * 1000 / rate);
       break;
     }
     default: break;
@@ -84,31 +84,31 @@ void TMainForm::DvdEvent(LONG code, LONG_PTR p1, LONG_PTR p2) {
 void TMainForm::GraphNotify() {
   LONG code = 0;
   LONG_PTR p1 = 0, p2 = 0;
-  while (FMediaEventEx && SUCCEEDED(FMediaEventEx->GetEvent(&code, &p1, &p2, 0))) {
+  while (FSession.FMediaEventEx && SUCCEEDED(FSession.FMediaEventEx->GetEvent(&code, &p1, &p2, 0))) {
     qCDebug(lcMainForm) << "graph event" << code << p1 << p2;
     switch (code) {
       case EC_COMPLETE_: {
         // A sound recording ends with its medium.
         StopAudioCapture();
         const std::int64_t total = GetMediaTotalTime();
-        if (FMediaSeeking && total > 0 && GetMediaCurrentTime() >= total) PostMessage(FHandle, MsgMediaEnd, 0, 0);
-        else PostMessage(FHandle, MsgEarlyStreamEnd, 0, 0);
+        if (FSession.FMediaSeeking && total > 0 && GetMediaCurrentTime() >= total) PostMessage(FSession.FHandle, MsgMediaEnd, 0, 0);
+        else PostMessage(FSession.FHandle, MsgEarlyStreamEnd, 0, 0);
         MenuStateDirty = true;
         break;
       }
       case EC_ERRORABORT_:
-        if (FAILED(HRESULT(p1)) && p2 == 0) FIsFailDXVA = true;
+        if (FAILED(HRESULT(p1)) && p2 == 0) FSession.FIsFailDXVA = true;
         break;
       case EC_VIDEO_SIZE_CHANGED_:
-        if (FChangedSize.width() == 0) FChangedSize = QSize(int(p1 & 0xFFFF), int((p1 >> 16) & 0xFFFF));
+        if (FSession.FChangedSize.width() == 0) FSession.FChangedSize = QSize(int(p1 & 0xFFFF), int((p1 >> 16) & 0xFFFF));
         break;
       case EC_LENGTH_CHANGED_:
-        if (FMediaVideoTrans) FMediaVideoTrans->FTimeTotal = GetMediaTotalTime();
-        if (FIdleVideoTrans) FIdleVideoTrans->FTimeTotal = GetMediaTotalTime();
+        if (FSession.FMediaVideoTrans) FSession.FMediaVideoTrans->FTimeTotal = GetMediaTotalTime();
+        if (FSession.FIdleVideoTrans) FSession.FIdleVideoTrans->FTimeTotal = GetMediaTotalTime();
         break;
       default: DvdEvent(code, p1, p2); break;
     }
-    if (FMediaEventEx) FMediaEventEx->FreeEventParams(code, p1, p2);
+    if (FSession.FMediaEventEx) FSession.FMediaEventEx->FreeEventParams(code, p1, p2);
   }
 }
 
@@ -122,23 +122,23 @@ void TMainForm::EndAfterFailedOpen(const QString& failed) {
     if (at >= 0 && at + 1 < PlayListForm->FPlayList->GetCount()) return;
   }
   StartIdleVideo(true, RestoreNormal, false);
-  PostMessage(FHandle, MsgCloseOrShutDown, op == 3 ? 0 : 1, op == 3 ? 0 : 1);
+  PostMessage(FSession.FHandle, MsgCloseOrShutDown, op == 3 ? 0 : 1, op == 3 ? 0 : 1);
 }
 
 void TMainForm::MediaEnd() {
-  if (MediaOpening) return;
+  if (FSession.MediaOpening) return;
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,4,0);"));
   MenuClickLog(QStringLiteral("Stop2_ZogRate_%1").arg(qRound(AudioPitch / 10.0)));
   if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
   const int next = GetPlayNextMode();
   if (next == 4 || next == 5) {
     StartIdleVideo(true, RestoreNormal, false);
-    PostMessage(FHandle, MsgCloseOrShutDown, WPARAM(next - 4), LPARAM(next - 4));
+    PostMessage(FSession.FHandle, MsgCloseOrShutDown, WPARAM(next - 4), LPARAM(next - 4));
     return;
   }
   // The playlist repeats a list itself; a list of one entry restarts in place, without a rebuild.
   const bool repeatOne = GetCompOperation() == 1 && PlayListForm && PlayListForm->FPlayList->GetCount() == 1 &&
-                         PlayListForm->GetPlayingIndex() == 0 && FMediaGraphBuilder;
+                         PlayListForm->GetPlayingIndex() == 0 && FSession.FMediaGraphBuilder;
   if (!repeatOne && PlayListForm && PlayListForm->PlayModeFile(true)) return;
   if (PlayListForm) PlayListForm->ClearSelMask();
   // The installer's message for the end of the list: then the media of the program's folder.
@@ -150,7 +150,7 @@ void TMainForm::MediaEnd() {
     } catch (...) {
       LogCaughtException(Q_FUNC_INFO);
     }
-    PostMessage(FHandle, MsgPlayProgramFolder, 0, 0);
+    PostMessage(FSession.FHandle, MsgPlayProgramFolder, 0, 0);
     return;
   }
   switch (GetCompOperation()) {
@@ -172,20 +172,20 @@ void TMainForm::MediaEnd() {
       }
       break;
     case 2:
-      if (FMediaControl) FMediaControl->Stop();
-      if (FMediaVideoTrans) FMediaVideoTrans->FTimeCurrent = 0;
+      if (FSession.FMediaControl) FSession.FMediaControl->Stop();
+      if (FSession.FMediaVideoTrans) FSession.FMediaVideoTrans->FTimeCurrent = 0;
       PauseMedia();
       QThread::msleep(50);
       MediaSeek(0, -1);
-      if (FIdleVideoTrans) FIdleVideoTrans->FTimeCurrent = 0;
+      if (FSession.FIdleVideoTrans) FSession.FIdleVideoTrans->FTimeCurrent = 0;
       break;
     case 3:
       StartIdleVideo(true, RestoreNormal, false);
-      PostMessage(FHandle, MsgCloseOrShutDown, 0, 0);
+      PostMessage(FSession.FHandle, MsgCloseOrShutDown, 0, 0);
       break;
     case 4:
       StartIdleVideo(true, RestoreNormal, false);
-      PostMessage(FHandle, MsgCloseOrShutDown, 1, 1);
+      PostMessage(FSession.FHandle, MsgCloseOrShutDown, 1, 1);
       break;
     default:
       StartIdleVideo(true, RestoreNormal, false);
@@ -194,8 +194,8 @@ void TMainForm::MediaEnd() {
 }
 
 void TMainForm::RefreshCaption(bool IsReset) {
-  CaptionRedrawPending = FMediaGraphBuilder || FIdleGraphBuilder;
-  CaptionRedrawReset = IsReset;
+  FSession.CaptionRedrawPending = FSession.FMediaGraphBuilder || FSession.FIdleGraphBuilder;
+  FSession.CaptionRedrawReset = IsReset;
 }
 
 // The subtitle 3-D mode items: the mode is the item's tag, stored and said.
@@ -248,8 +248,8 @@ void TMainForm::DroppedNames(const QStringList& names) {
     return;
   }
   const bool alt = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
-  PostMessage(FHandle, MsgMainWindowRequest, 2, alt ? 1 : 0);
+  PostMessage(FSession.FHandle, MsgMainWindowRequest, 2, alt ? 1 : 0);
   StopSmpteTimecode(false);
 }
 
-void TMainForm::N23Click() { PostMessage(FHandle, MsgCloseOrShutDown, 0, 0); }
+void TMainForm::N23Click() { PostMessage(FSession.FHandle, MsgCloseOrShutDown, 0, 0); }

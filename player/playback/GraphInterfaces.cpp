@@ -37,18 +37,18 @@ void renderWithout(IGraphBuilder* graph, IPin* upstream, IBaseFilter* renderer) 
 }  // namespace
 
 void TMainForm::GetMediaInterfaces() {
-  IGraphBuilder* g = FMediaGraphBuilder.Get();
+  IGraphBuilder* g = FSession.FMediaGraphBuilder.Get();
   if (!g) return;
-  if (FMediaAllocator && FMediaAllocator->FBaseFilter) FMediaVideoWindow = static_cast<IVideoWindow*>(FMediaAllocator.get());
-  else if (FMediaEVRControl) FMediaVideoWindow = static_cast<IVideoWindow*>(FMediaEVRControl.get());
-  else FMediaVideoWindow = QueryAs<IVideoWindow>(g);
-  FMediaControl = QueryAs<IMediaControl>(g);
-  FMediaSeeking = QueryAs<IMediaSeeking>(g);
-  FVideoFrameStep = QueryAs<IVideoFrameStep>(g);
-  if (FMediaEventEx) return;
-  FMediaEventEx = QueryAs<IMediaEventEx>(g);
-  if (FMediaEventEx)
-    FMediaEventEx->SetNotifyWindow(OAHWND(FHandle), LONG(MsgGraphNotify), reinterpret_cast<LONG_PTR>(this));
+  if (FSession.FMediaAllocator && FSession.FMediaAllocator->FBaseFilter) FSession.FMediaVideoWindow = static_cast<IVideoWindow*>(FSession.FMediaAllocator.get());
+  else if (FSession.FMediaEVRControl) FSession.FMediaVideoWindow = static_cast<IVideoWindow*>(FSession.FMediaEVRControl.get());
+  else FSession.FMediaVideoWindow = QueryAs<IVideoWindow>(g);
+  FSession.FMediaControl = QueryAs<IMediaControl>(g);
+  FSession.FMediaSeeking = QueryAs<IMediaSeeking>(g);
+  FSession.FVideoFrameStep = QueryAs<IVideoFrameStep>(g);
+  if (FSession.FMediaEventEx) return;
+  FSession.FMediaEventEx = QueryAs<IMediaEventEx>(g);
+  if (FSession.FMediaEventEx)
+    FSession.FMediaEventEx->SetNotifyWindow(OAHWND(FSession.FHandle), LONG(MsgGraphNotify), reinterpret_cast<LONG_PTR>(this));
 }
 
 bool TMainForm::IsKnownSplitter(IBaseFilter* Filter, bool own, bool others) {
@@ -70,39 +70,39 @@ TAudioTransform* TMainForm::InsertAudioTransforms(IGraphBuilder* Graph) {
     if (g == CLSID_PassedOver) continue;
     if (QueryAs<IBasicAudio>(f.Get()) && GetUpstreamFilter(f.Get(), firstInput(f.Get()).Get())) renderers.push_back(f);
     if (IsAudioStreamSwitcher(g)) switchers.push_back(f);
-    if (ExternalAudioReloading || IsKnownSplitter(f.Get(), true, true)) FAudioStreamSelect = QueryAs<IAMStreamSelect>(f.Get());
+    if (FSession.ExternalAudioReloading || IsKnownSplitter(f.Get(), true, true)) FSession.FAudioStreamSelect = QueryAs<IAMStreamSelect>(f.Get());
   }
   for (ComPtr<IBaseFilter>& sw : switchers) {
     if (CountConnectedPins(PINDIR_INPUT, sw.Get()) <= 1) {
       ComPtr<IPin> in = GetConnectedPinByDirection(PINDIR_INPUT, sw.Get());
       ComPtr<IPin> out = GetConnectedPinByDirection(PINDIR_OUTPUT, sw.Get());
       ComPtr<IPin> from = ConnectedPeer(in.Get()), to = ConnectedPeer(out.Get());
-      DisconnectAllPins(FMediaGraphBuilder.Get(), sw.Get());
-      FMediaGraphBuilder->RemoveFilter(sw.Get());
+      DisconnectAllPins(FSession.FMediaGraphBuilder.Get(), sw.Get());
+      FSession.FMediaGraphBuilder->RemoveFilter(sw.Get());
       if (from && to) Graph->ConnectDirect(from.Get(), to.Get(), nullptr);
-    } else if (!FAudioStreamSelect) {
-      FAudioStreamSelect = QueryAs<IAMStreamSelect>(sw.Get());
-      if (FAudioStreamSelect) {
-        ComPtr<IPin> in = GetInputPin(sw.Get(), FOldAudioSelect < 0 ? 0 : FOldAudioSelect);
+    } else if (!FSession.FAudioStreamSelect) {
+      FSession.FAudioStreamSelect = QueryAs<IAMStreamSelect>(sw.Get());
+      if (FSession.FAudioStreamSelect) {
+        ComPtr<IPin> in = GetInputPin(sw.Get(), FSession.FOldAudioSelect < 0 ? 0 : FSession.FOldAudioSelect);
         if (ComPtr<IBaseFilter> feeder = GetUpstreamFilter(sw.Get(), in.Get())) FindAudioDecoder(feeder.Get());
       }
     }
   }
   TAudioTransform* result = nullptr;
   if (!renderers.empty()) {
-    FAudioTransList.assign(renderers.size(), nullptr);
+    FSession.FAudioTransList.assign(renderers.size(), nullptr);
     for (size_t i = 0; i < renderers.size(); ++i) {
       QString name = QStringLiteral("Zuv Audio Transform");
       if (renderers.size() > 1) name += u' ' + QString::number(i);
-      FAudioTransList[i] = InsertAudioTransform(renderers[i].Get(), Graph, name);
+      FSession.FAudioTransList[i] = InsertAudioTransform(renderers[i].Get(), Graph, name);
     }
-    result = FAudioTransList[0];
+    result = FSession.FAudioTransList[0];
   }
-  FAudioStreamList.clear();
+  FSession.FAudioStreamList.clear();
   ComPtr<IBaseFilter> last;
   for (ComPtr<IBaseFilter>& f : GraphFilters(Graph))
     if (auto audio = QueryAs<IBasicAudio>(f.Get())) {
-      FAudioStreamList.push_back(audio);
+      FSession.FAudioStreamList.push_back(audio);
       last = f;
     }
   if (last) {
@@ -137,12 +137,12 @@ TAudioTransform* TMainForm::InsertAudioTransform(IBaseFilter* RendererIn, IGraph
   {
     TOptionAreaKey key;
     if (key.Open()) {
-      device = FOpenDVDDevice ? key.Integer(QStringLiteral("DVDAudioDevice"), 0) : 0;
+      device = FSession.FOpenDVDDevice ? key.Integer(QStringLiteral("DVDAudioDevice"), 0) : 0;
       if (device == 0) device = key.Integer(QStringLiteral("AudioOutDevice_1"), 0);
       if (device == 0 && GetFilterClassID(Renderer.Get()) == CLSID_CrossfadingDirectSoundRenderer) {
         const bool fileOnly = key.Bool(QStringLiteral("AudioUseFileExist"), false);
         const bool audioOnly = key.Bool(QStringLiteral("AudioUseSRAudioOnly"), true);
-        if ((fileOnly && !QFileInfo(FCurrentMediaFile).isFile()) || (audioOnly && FindVideoRenderer(Graph))) device = -1;
+        if ((fileOnly && !QFileInfo(FSession.FCurrentMediaFile).isFile()) || (audioOnly && FindVideoRenderer(Graph))) device = -1;
       }
       transType = key.Integer(QStringLiteral("AudioTransType"), 0);
     }
@@ -160,7 +160,7 @@ TAudioTransform* TMainForm::InsertAudioTransform(IBaseFilter* RendererIn, IGraph
     replaceBy(CreateFilterInstance(CLSID_CrossfadingDirectSoundRenderer), QStringLiteral("Zuv DSound Render(Crossfading)"));
   } else if (device <= 0) {
     replaceBy(CreateFilterInstance(CLSID_DSoundRender), QStringLiteral("Default DirectSound Device"));
-  } else if (FAudioRenList && device <= FAudioRenList->Count()) {
+  } else if (FSession.FAudioRenList && device <= FSession.FAudioRenList->Count()) {
     TSystemFilterList devices(CLSID_AudioRendererCategory);
     if (devices.SelectDevice(device - 1) && devices.BaseFilter())
       replaceBy(ComPtr<IBaseFilter>(devices.BaseFilter()), devices.GetFilterName(device - 1));
@@ -169,7 +169,7 @@ TAudioTransform* TMainForm::InsertAudioTransform(IBaseFilter* RendererIn, IGraph
   qCDebug(lcMainForm) << "audio renderer" << FilterName(Renderer.Get()) << "device" << device << "type" << transType
                       << "upstream" << bool(upstream);
   if (!upstream) return nullptr;
-  if (transType >= 2 || FastestMode || FDVDNotuseAudTrans) {
+  if (transType >= 2 || FastestMode || FSession.FDVDNotuseAudTrans) {
     if (FAILED(Graph->ConnectDirect(upstream.Get(), rendererIn.Get(), nullptr)))
       renderWithout(Graph, upstream.Get(), Renderer.Get());
     return nullptr;

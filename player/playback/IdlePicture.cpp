@@ -27,7 +27,7 @@ constexpr UINT kErrorBox = 0x10;  // MB_ICONERROR
 
 void TMainForm::StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
   if (IsClear) {
-    const bool own = std::exchange(FGate.OwnTeardown, false);
+    const bool own = std::exchange(FSession.FGate.OwnTeardown, false);
     if (MediaBusy() && !own) {
       if (ConfirmAbortOpen()) DeferCommand([=, this] { StartIdleVideo(IsClear, IsRestore, SetSize); });
       return;
@@ -36,13 +36,13 @@ void TMainForm::StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
     if (own) OwnClearInterface();
     else ClearInterface();
     if (ActiveOpenFileThread.load()) return;
-    MediaOpening = false;
+    FSession.MediaOpening = false;
     FApplicationTitle = QStringLiteral("Rerudoza");
     setWindowTitle(FApplicationTitle);
-    SetTitleLabel(FMainTitle);
-    if (PlayListForm) PlayListForm->MarkCompleteFile(FCurrentMediaFile, 0);
-    FCurrentMediaFile.clear();
-    FCurrentMediaTitle.clear();
+    SetTitleLabel(FSession.FMainTitle);
+    if (PlayListForm) PlayListForm->MarkCompleteFile(FSession.FCurrentMediaFile, 0);
+    FSession.FCurrentMediaFile.clear();
+    FSession.FCurrentMediaTitle.clear();
     if (IsRestore && !(StartWindowState && FIsFullScreen && isMaximized())) {
       if (FIsFullScreen || isMaximized()) RestoreWindow(true);
       int ww = 0, hh = 0;
@@ -50,7 +50,7 @@ void TMainForm::StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
       if (UseIdleOSC) {
         FVideoWidth = FVideoPixWidth = FVideoOrgWidth = ww;
         FVideoHeight = FVideoPixHeight = FVideoOrgHeight = hh;
-      } else if (!FIsMinSize) {
+      } else if (!FSession.FIsMinSize) {
         if (ControlMenuType != 2) {
           if (FSkinHeight >= 0) hh = FSkinHeight > 0 ? FSkinHeight : hh;
           if (FSkinWidth >= 0) ww = FSkinWidth > 0 ? FSkinWidth : ww;
@@ -88,46 +88,46 @@ bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
     // No Flash control runs here; a web background gives way to the picture.
     if (FBkgndHTM) FBkgndHTM->SetVisible(false);
     HRESULT hr = S_OK;
-    auto* source = new TVideoSource(QStringLiteral("Video Source"), SetSize, !SetSize, FVisMag != nullptr, nullptr, &hr);
+    auto* source = new TVideoSource(QStringLiteral("Video Source"), SetSize, !SetSize, FSession.FVisMag != nullptr, nullptr, &hr);
     const ComPtr<IBaseFilter> sourceRef(static_cast<IBaseFilter*>(source));
     if (FAILED(hr)) throw std::runtime_error("the idle source has no picture");
-    FVideoSource = source;
+    FSession.FVideoSource = source;
     if (!IsClear) {
       TVideoSourceStream* stream = source->Stream();
       stream->FBackDIB.FillRect(0, 0, stream->FBackDIB.Width(), stream->FBackDIB.Height(), 0xFF000000u);
     }
-    if (!FIdleGraphBuilder && !CreateIdleGraph()) {
-      FVideoSource = nullptr;
+    if (!FSession.FIdleGraphBuilder && !CreateIdleGraph()) {
+      FSession.FVideoSource = nullptr;
       ShowMessageBox(QStringLiteral("GraphBuilder를 생성할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
       return false;
     }
     if (!RenderIdleSource(source, u"Simple Video Source")) throw std::runtime_error("the idle source cannot join the graph");
     AttachVideoWindows();
-    GetVideoResolution(nullptr, GetBasicVideo().Get(), FIdleVideoTrans);
+    GetVideoResolution(nullptr, GetBasicVideo().Get(), FSession.FIdleVideoTrans);
     FitVideoWindowsToPanel();
-    SetupRendererControls(FIdleGraphBuilder.Get());
-    if (FIdleVideoWindow) FIdleVideoWindow->put_Visible(0);
-    if (auto control = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) {
+    SetupRendererControls(FSession.FIdleGraphBuilder.Get());
+    if (FSession.FIdleVideoWindow) FSession.FIdleVideoWindow->put_Visible(0);
+    if (auto control = QueryAs<IMediaControl>(FSession.FIdleGraphBuilder.Get())) {
       QWidget* foreground = QApplication::activeWindow();
       try {
         if (FAILED(control->Run())) renderFailed = true;
       } catch (...) {
         renderFailed = true;
       }
-      if (FIdleVideoWindow && foreground) foreground->activateWindow();
+      if (FSession.FIdleVideoWindow && foreground) foreground->activateWindow();
     }
     if (WebNotifyEnabled)
-      BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FCurrentMediaFile)));
-    if (FIdleVideoWindow) FIdleVideoWindow->put_Visible(-1);
+      BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
+    if (FSession.FIdleVideoWindow) FSession.FIdleVideoWindow->put_Visible(-1);
     TopMostProcess();
     if (IsClear && IsRestore) {
       if (FIsFullScreen || isMaximized()) RestoreWindow(true);
       SetWindowSize(FVideoWidth, FVideoHeight, false);
     }
-    FOverlayColorSet = true;
+    FSession.FOverlayColorSet = true;
     LoadPixelShader(FCurrentPixelShader, true);
   } catch (...) {
-    FVideoSource = nullptr;
+    FSession.FVideoSource = nullptr;
     ShowMessageBox(QStringLiteral("비디오를 연결할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
     ClearInterface();
   }
@@ -136,16 +136,16 @@ bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
 
 bool TMainForm::CreateIdleGraph() {
   return SUCCEEDED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
-                                    reinterpret_cast<void**>(FIdleGraphBuilder.ReleaseAndGetAddressOf())));
+                                    reinterpret_cast<void**>(FSession.FIdleGraphBuilder.ReleaseAndGetAddressOf())));
 }
 
 // The idle-video source joins the idle graph with the transform and the chosen renderer behind
 // it; the window is the presenter's, else the graph's.
 bool TMainForm::RenderIdleSource(TVideoSource* source, LPCWSTR name) {
-  if (FAILED(FIdleGraphBuilder->AddFilter(static_cast<IBaseFilter*>(source), name))) return false;
-  FIdleVideoTrans = InsertVideoRenderer(FIdleGraphBuilder.Get(), true, source->Stream(), false);
-  if (FIdleAllocator && FIdleAllocator->FBaseFilter) FIdleVideoWindow = static_cast<IVideoWindow*>(FIdleAllocator.get());
-  else FIdleVideoWindow = QueryAs<IVideoWindow>(FIdleGraphBuilder.Get());
+  if (FAILED(FSession.FIdleGraphBuilder->AddFilter(static_cast<IBaseFilter*>(source), name))) return false;
+  FSession.FIdleVideoTrans = InsertVideoRenderer(FSession.FIdleGraphBuilder.Get(), true, source->Stream(), false);
+  if (FSession.FIdleAllocator && FSession.FIdleAllocator->FBaseFilter) FSession.FIdleVideoWindow = static_cast<IVideoWindow*>(FSession.FIdleAllocator.get());
+  else FSession.FIdleVideoWindow = QueryAs<IVideoWindow>(FSession.FIdleGraphBuilder.Get());
   return true;
 }
 
@@ -163,9 +163,9 @@ namespace {
 class TMainIdleVideoHost final : public TIdleVideoHost {
  public:
   explicit TMainIdleVideoHost(TMainForm& form) : f(form) {}
-  TVisualizerManager* VisualizerManager() override { return f.FVisMag.get(); }
-  QString SkinTitle() override { return f.FSkinTitle; }
-  QString CurrentMediaFile() override { return f.FCurrentMediaFile; }
+  TVisualizerManager* VisualizerManager() override { return f.FSession.FVisMag.get(); }
+  QString SkinTitle() override { return f.FSession.FSkinTitle; }
+  QString CurrentMediaFile() override { return f.FSession.FCurrentMediaFile; }
   QSize MainPanelSize() override { return f.MainPanel ? f.MainPanel->size() : QSize(); }
   const TFastDIB* IdlePicture() override {
     const TFastDIB& picture = f.IdleBackgroundPicture();

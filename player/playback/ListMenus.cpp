@@ -114,7 +114,7 @@ void TMainForm::SuspendArrowKeyShortCuts(bool Suspend) {
 }
 
 void TMainForm::CommandItemClick(TMenuItem* Sender) {
-  if (Sender) PostMessage(FHandle, 0x0111, WPARAM(Sender->Tag), 0);
+  if (Sender) PostMessage(FSession.FHandle, 0x0111, WPARAM(Sender->Tag), 0);
 }
 
 void TMainForm::OptionSetItemClick(TMenuItem* Sender) {

@@ -57,7 +57,7 @@ bool TMainForm::LoadingPanelsEvent(QObject* watched, QEvent* event) {
     LoadingPanelResize();
   } else if (event->type() == QEvent::MouseButtonPress) {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-    ::SendMessage(FHandle, WM_SYSCOMMAND, kMoveByCaption, 0);
+    ::SendMessage(FSession.FHandle, WM_SYSCOMMAND, kMoveByCaption, 0);
   } else if (event->type() == QEvent::MouseButtonRelease && watched == PreRolltempPanel) {
     PreRolltempPanel->hide();
   }

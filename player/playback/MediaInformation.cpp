@@ -64,27 +64,27 @@ void TMainForm::FindVideoDecoder(IBaseFilter* Renderer) {
   ComPtr<IBaseFilter> f(Renderer);
   while (f) {
     TPinTypes t = pinTypes(f.Get());
-    FVideoCodecInPin = t.in;
-    FVideoCodecOutPin = t.out;
+    FSession.FVideoCodecInPin = t.in;
+    FSession.FVideoCodecOutPin = t.out;
     const QString name = FilterName(f.Get());
-    FVideoCodec = name;
+    FSession.FVideoCodec = name;
     if (t.haveIn && t.inType.pbFormat) {
       const AM_MEDIA_TYPE& mt = t.inType;
       const BITMAPINFOHEADER* bih = nullptr;
       REFERENCE_TIME avg = 0;
       if (mt.formattype == FORMAT_MPEGVideo) {
-        FVideoCodec = QStringLiteral("(MPEG1) ") + name;
-        FVideoCodecFCC = QStringLiteral("MPG1");
+        FSession.FVideoCodec = QStringLiteral("(MPEG1) ") + name;
+        FSession.FVideoCodecFCC = QStringLiteral("MPG1");
         bih = &reinterpret_cast<const MPEG1VIDEOINFO*>(mt.pbFormat)->hdr.bmiHeader;
         avg = reinterpret_cast<const MPEG1VIDEOINFO*>(mt.pbFormat)->hdr.AvgTimePerFrame;
       } else if (mt.formattype == FORMAT_MPEG2Video) {
         const auto* v = reinterpret_cast<const MPEG2VIDEOINFO*>(mt.pbFormat);
-        FVideoCodec = QStringLiteral("(MPEG2) ") + name;
-        FVideoCodecFCC = QStringLiteral("MPG2");
+        FSession.FVideoCodec = QStringLiteral("(MPEG2) ") + name;
+        FSession.FVideoCodecFCC = QStringLiteral("MPG2");
         const QString fcc = fourccText(v->hdr.bmiHeader.biCompression);
         if (v->hdr.bmiHeader.biCompression && fcc.size() >= 4) {
-          FVideoCodecFCC = fcc;
-          FVideoCodec = u'(' + fcc.toUpper() + QStringLiteral(") ") + name;
+          FSession.FVideoCodecFCC = fcc;
+          FSession.FVideoCodec = u'(' + fcc.toUpper() + QStringLiteral(") ") + name;
         }
         bih = &v->hdr.bmiHeader;
         avg = v->hdr.AvgTimePerFrame;
@@ -98,15 +98,15 @@ void TMainForm::FindVideoDecoder(IBaseFilter* Renderer) {
         avg = v->AvgTimePerFrame;
       }
       if (bih && (mt.formattype == FORMAT_VideoInfo || mt.formattype == FORMAT_VideoInfo2)) {
-        FVideoCodecFCC = fourccText(bih->biCompression);
-        FVideoCodec = u'(' + FVideoCodecFCC + QStringLiteral(") ") + name;
+        FSession.FVideoCodecFCC = fourccText(bih->biCompression);
+        FSession.FVideoCodec = u'(' + FSession.FVideoCodecFCC + QStringLiteral(") ") + name;
       }
       if (bih) {
-        FVideoCodecWidth = bih->biWidth;
-        FVideoCodecHeight = std::abs(bih->biHeight);
+        FSession.FVideoCodecWidth = bih->biWidth;
+        FSession.FVideoCodecHeight = std::abs(bih->biHeight);
       }
-      if (avg > 0) FVideoCodecFPS = 10000000.0 / double(avg);
-      FVideoCodecFCC = FVideoCodecFCC.toUpper();
+      if (avg > 0) FSession.FVideoCodecFPS = 10000000.0 / double(avg);
+      FSession.FVideoCodecFCC = FSession.FVideoCodecFCC.toUpper();
     }
     if (t.haveIn && t.haveOut && !IsUncompressedVideo(&t.inType) && IsUncompressedVideo(&t.outType)) return;
     f = t.in ? GetUpstreamFilter(f.Get(), t.in.Get()) : ComPtr<IBaseFilter>();
@@ -117,14 +117,14 @@ void TMainForm::FindAudioDecoder(IBaseFilter* Renderer) {
   ComPtr<IBaseFilter> f(Renderer);
   while (f) {
     TPinTypes t = pinTypes(f.Get());
-    FAudioCodecInPin = t.in;
-    FAudioCodecOutPin = t.out;
+    FSession.FAudioCodecInPin = t.in;
+    FSession.FAudioCodecOutPin = t.out;
     const QString name = FilterName(f.Get());
-    FAudioCodec = name;
+    FSession.FAudioCodec = name;
     if (t.haveIn && t.inType.formattype == FORMAT_WaveFormatEx && t.inType.pbFormat) {
       const WORD tag = reinterpret_cast<const WAVEFORMATEX*>(t.inType.pbFormat)->wFormatTag;
       const QString format = WaveFormatTagName(tag);
-      FAudioCodec = format.isEmpty() ? QStringLiteral("(0x%1) ").arg(tag, 0, 16) + name
+      FSession.FAudioCodec = format.isEmpty() ? QStringLiteral("(0x%1) ").arg(tag, 0, 16) + name
                                      : u'(' + format.toUpper() + QStringLiteral(") ") + name;
     }
     if (t.haveIn && t.haveOut && !IsUncompressedAudio(&t.inType) && IsUncompressedAudio(&t.outType)) return;
@@ -133,10 +133,10 @@ void TMainForm::FindAudioDecoder(IBaseFilter* Renderer) {
 }
 
 void TMainForm::GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTransform* Trans) {
-  VideoFrameRate = 25.0;
+  FSession.VideoFrameRate = 25.0;
   int w = 0, h = 0, pw = 0, ph = 0;
   if (Trans) {
-    if (Trans->FTimePerFrame > 0) VideoFrameRate = 10000000.0 / double(Trans->FTimePerFrame);
+    if (Trans->FTimePerFrame > 0) FSession.VideoFrameRate = 10000000.0 / double(Trans->FTimePerFrame);
     w = pw = Trans->FRealWidth;
     h = ph = Trans->FOutHeight;
     const int X = int(Trans->FPictAspectRatioX.load()), Y = int(Trans->FPictAspectRatioY.load());
@@ -147,14 +147,14 @@ void TMainForm::GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTr
       w = int(std::lround((h - Trans->FTopSpace - Trans->FBottomSpace) * e)) + Trans->FLeftSpace + Trans->FRightSpace;
     }
   } else if (cod) {
-    if (cod->FAVIfps != 0) VideoFrameRate = cod->FAVIfps;
+    if (cod->FAVIfps != 0) FSession.VideoFrameRate = cod->FAVIfps;
     w = pw = cod->FAVIdx;
     h = ph = cod->FAVIdy;
     const int X = int(cod->FPictAspectRatioX), Y = int(cod->FPictAspectRatioY);
     if (X > 1 && Y > 1) w = int(std::lround(double(h) * X / Y));
   } else if (bv) {
     REFTIME avg = 0;
-    if (SUCCEEDED(bv->get_AvgTimePerFrame(&avg)) && avg > 0) VideoFrameRate = 1.0 / avg;
+    if (SUCCEEDED(bv->get_AvgTimePerFrame(&avg)) && avg > 0) FSession.VideoFrameRate = 1.0 / avg;
     LONG vw = 0, vh = 0;
     bv->GetVideoSize(&vw, &vh);
     w = pw = vw;
@@ -168,9 +168,9 @@ void TMainForm::GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTr
     ph = h;
   }
   // The MPlayer library's picture aspect, unless the transform doubles or extends the picture.
-  if (CurrentMPlayerSplitter && CurrentMPlayerSplitter->FAspect > 0 &&
+  if (FSession.CurrentMPlayerSplitter && FSession.CurrentMPlayerSplitter->FAspect > 0 &&
       (!Trans || (Trans->FDoubleSampling != 1 && Trans->FLeftExtend + Trans->FRightExtend + Trans->FTopExtend + Trans->FBottomExtend == 0)))
-    w = int(std::lround(double(CurrentMPlayerSplitter->FAspect) * h));
+    w = int(std::lround(double(FSession.CurrentMPlayerSplitter->FAspect) * h));
   if (w <= 0 || h <= 0) return;
   FVideoWidth = w;
   FVideoHeight = h;
@@ -216,28 +216,28 @@ QString TMainForm::GetZuvFirstCountryCode() {
 }
 
 TFFAudioCodec* TMainForm::GetZuvAudioCodec() {
-  if (FAudioCodecInPin)
-    if (auto c = QueryAs<IZuvAudioCodec>(GetFilterFromPin(FAudioCodecInPin.Get()).Get())) return c->GetBaseFilter();
-  for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+  if (FSession.FAudioCodecInPin)
+    if (auto c = QueryAs<IZuvAudioCodec>(GetFilterFromPin(FSession.FAudioCodecInPin.Get()).Get())) return c->GetBaseFilter();
+  for (ComPtr<IBaseFilter>& f : GraphFilters(FSession.FMediaGraphBuilder.Get()))
     if (auto c = QueryAs<IZuvAudioCodec>(f.Get())) return c->GetBaseFilter();
   return nullptr;
 }
 
 TFFVideoCodec* TMainForm::GetZuvVideoCodec() {
   TFFVideoCodec* last = nullptr;
-  for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+  for (ComPtr<IBaseFilter>& f : GraphFilters(FSession.FMediaGraphBuilder.Get()))
     if (auto c = QueryAs<IZuvVideoCodec>(f.Get())) last = c->GetBaseFilter();
   return last;
 }
 
 ComPtr<IZuvVideoEx> TMainForm::GetZuvVideoEx() {
-  for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+  for (ComPtr<IBaseFilter>& f : GraphFilters(FSession.FMediaGraphBuilder.Get()))
     if (auto ex = QueryAs<IZuvVideoEx>(f.Get())) return ex;
   return nullptr;
 }
 
 ComPtr<IZuvAudioEx> TMainForm::GetZuvAudioEx() {
-  for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+  for (ComPtr<IBaseFilter>& f : GraphFilters(FSession.FMediaGraphBuilder.Get()))
     if (auto ex = QueryAs<IZuvAudioEx>(f.Get())) return ex;
   return nullptr;
 }
@@ -305,46 +305,46 @@ bool collectFileKeyFrames(ISeamlessControl* seamless, IGraphBuilder* graph, IBas
   return loaded;
 }
 
-std::uint64_t currentKeyFrameGeneration() {
-  std::lock_guard<std::mutex> g(KeyFrameLock);
-  return KeyFrameGeneration;
-}
-
 // Collects through the references it holds and publishes only while the medium it was made for
-// is open.
-std::function<void()> keyFrameJob(ComPtr<ISeamlessControl> seamless, ComPtr<IGraphBuilder> graph,
-                                  ComPtr<IBaseFilter> aviSource, QString name) {
-  return [seamless = std::move(seamless), graph = std::move(graph), aviSource = std::move(aviSource),
-          name = std::move(name), generation = currentKeyFrameGeneration()] {
+// is open. The job holds the store: it may run on the open's thread after the window is gone.
+std::function<void()> keyFrameJob(std::shared_ptr<TKeyFrames> store, ComPtr<ISeamlessControl> seamless,
+                                  ComPtr<IGraphBuilder> graph, ComPtr<IBaseFilter> aviSource, QString name) {
+  std::uint64_t generation;
+  {
+    std::lock_guard<std::mutex> g(store->Lock);
+    generation = store->Generation;
+  }
+  return [store = std::move(store), seamless = std::move(seamless), graph = std::move(graph),
+          aviSource = std::move(aviSource), name = std::move(name), generation] {
     TInt64List list;
     const bool loaded = collectFileKeyFrames(seamless.Get(), graph.Get(), aviSource.Get(), name, list);
-    std::lock_guard<std::mutex> g(KeyFrameLock);
-    if (generation != KeyFrameGeneration) return;
-    KeyFrameList.Clear();
-    for (int i = 0; i < list.Count(); ++i) KeyFrameList.Add(list[i]);
-    KeyFramesLoaded = loaded;
+    std::lock_guard<std::mutex> g(store->Lock);
+    if (generation != store->Generation) return;
+    store->List.Clear();
+    for (int i = 0; i < list.Count(); ++i) store->List.Add(list[i]);
+    store->Loaded = loaded;
   };
 }
 
 }  // namespace
 
 bool TMainForm::MyGetKeyFrames(TStream* FStream, TInt64List* kfs) {
-  return kfs && collectKeyFrames(FSeamlessControl.Get(), FMediaGraphBuilder.Get(), FAVIMediaSource.Get(), FStream, *kfs);
+  return kfs && collectKeyFrames(FSession.FSeamlessControl.Get(), FSession.FMediaGraphBuilder.Get(), FSession.FAVIMediaSource.Get(), FStream, *kfs);
 }
 
 // The key frames of the file now open, into the shared list.
 void TMainForm::LoadKeyFrames(const QString& name) {
-  keyFrameJob(FSeamlessControl, FMediaGraphBuilder, FAVIMediaSource, name)();
+  keyFrameJob(FSession.KeyFrames, FSession.FSeamlessControl, FSession.FMediaGraphBuilder, FSession.FAVIMediaSource, name)();
 }
 
 std::function<void()> TMainForm::KeyFrameJob() {
-  return keyFrameJob(FSeamlessControl, FMediaGraphBuilder, FAVIMediaSource, FCurrentMediaFile);
+  return keyFrameJob(FSession.KeyFrames, FSession.FSeamlessControl, FSession.FMediaGraphBuilder, FSession.FAVIMediaSource, FSession.FCurrentMediaFile);
 }
 
 QStringList TMainForm::MediaPartFiles() const {
   QStringList files;
-  if (FSeamlessControl)
-    if (TMyWideStrings* list = FSeamlessControl->GetFiles(); list && list->GetCount() > 1)
+  if (FSession.FSeamlessControl)
+    if (TMyWideStrings* list = FSession.FSeamlessControl->GetFiles(); list && list->GetCount() > 1)
       for (int i = 0; i < list->GetCount(); ++i) files << list->Get(i);
   return files;
 }

@@ -1,38 +1,11 @@
 #pragma once
-// What the main window holds of the medium it plays: the graph's control interfaces, the
-// filters it put in, what is known of the decoders and the clip, and the process-wide state
-// that the open road shares with the rest of the program.
-#include "pipeline/bluray/HdmvClipInfo.h"
-#include <QRect>
+// The playback side's window messages and what it shares process-wide; what one medium's play
+// holds is the session's (player/session/).
 #include <QString>
-#include <QStringList>
 #include <atomic>
-#include <cstdint>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <vector>
-#include "foundation/streams/Int64List.h"
-#include "pipeline/dshowutil/DShowExtras.h"
-#include "platform/com/ComPtr.h"
-#include "platform/dshow/ControlInterfaces.h"
-#include "platform/dshow/DvdInterfaces.h"
-#include "platform/dshow/FilterInterfaces.h"
-#include "platform/dshow/GraphInterfaces.h"
-#include "platform/dshow/ProcAmpInterfaces.h"
-#include "platform/dshow/BdaInterfaces.h"
-#include "platform/dshow/TunerInterfaces.h"
-#include "platform/dshow/VideoPinInterfaces.h"
-#include "codecs/link/VideoOptions.h"
+#include "player/session/PlaybackSession.h"
 
-class TAudioTransform;
-class TBaseAllocator;
-class TEVRControl;
-class TVideoTransform;
-class TVMRBitmap;
 class TOpenFileThread;
-class TCaptionRenderFilter;
 
 enum TMediaCtrlType { mcRun = 0, mcPause = 1, mcStop = 2 };
 
@@ -53,47 +26,10 @@ constexpr UINT MsgRunDeferredCommands = 0x7F5;
 // The command message: wParam a command id, from the skin, the menus or other programs.
 constexpr UINT MsgSkinCommand = 0x8C2;
 
-// An open is under way: a second open returns at once, play-state tests answer "not playing"
-// and media times read 0. Set and cleared on the user-interface thread only.
-extern std::atomic<bool> MediaOpening;  // also read by the caption put thread
-// The thread of the current open (it clears this when it ends).
+// The thread of the current open (it clears this when it ends). Process-wide: a forced-down
+// open's thread may end after the window.
 extern std::atomic<TOpenFileThread*> ActiveOpenFileThread;
-extern ComPtr<IBasicAudio> MainBasicAudio;
-// The outside engine that plays the medium, when one does (the opener that took it sets it, the
-// teardown clears it).
-class TWinampInSource;
-class TShockWaveControl;
-class TQTMediaSource;
-class TRealMediaSource;
-class TMPlayerSplitter;
-extern TWinampInSource* CurrentWinampSource;
-extern TRealMediaSource* CurrentRealMediaSource;
-extern TQTMediaSource* CurrentQuickTimeSource;
-extern TMPlayerSplitter* CurrentMPlayerSplitter;
-extern TShockWaveControl* FlashMovieControl;
-extern ComPtr<IBasicAudio> FlashBasicAudio;
-extern ComPtr<IUnknown> CurrentLine21Decoder;
-// The stereo-3D view of the playing video: 0 off, 1 side by side, 2 top and bottom, 3 and 4 their
-// halves.
-extern int Stereo3DViewMode;
-// Key frames of the playing file, 100-ns units, ascending; the open-file thread fills them, so
-// every use takes KeyFrameLock.
-extern TInt64List KeyFrameList;
-extern std::mutex KeyFrameLock;
-extern std::atomic<bool> KeyFramesLoaded;
-// Changes (under KeyFrameLock) with every teardown: a list collected for a medium is published
-// only while that medium is open.
-extern std::uint64_t KeyFrameGeneration;
-extern bool KeyFrameSeekVeto, ExactSeekOnce, SliderSeeking;
-extern std::int64_t LastSeekTarget;
-extern QString KeyFrameIndexText;
-extern bool MenuStateDirty, CloseRequested, ExternalAudioReloading;
-// Redraw requests for the caption put thread (set on the user-interface thread).
-extern std::atomic<bool> CaptionRedrawPending, CaptionRedrawReset;
-extern double VideoFrameRate, MediaFrameRate;
-extern bool VariableFrameRateFlag;
-// The option set to return to after a per-medium switch (empty when none).
-extern QString PendingOptionSetRestore;
+extern bool MenuStateDirty;
 // Autorun.inf: the run leaves no settings behind; the message shown at the end of the list.
 extern bool TempRegistryMode;
 extern QString InsertNextMessage;
@@ -101,8 +37,6 @@ extern QString InsertNextMessage;
 extern bool OnlineVideoResolved;
 extern QString OnlineVideoTitle, OnlineVideoFileName, OnlineVideoPageUrl;
 
-// The main window's fields of one medium, from StartMedia to the next ClearInterface (those that
-// graph building shares live in TGraphWindow).
 // Sets a value for a scope and restores the old one on every way out.
 template <class T>
 class TRestore {
@@ -127,144 +61,4 @@ class TRestore<std::atomic<T>> {
  private:
   std::atomic<T>& FRef;
   T FOld;
-};
-
-// The window keeps pumping its messages while a medium opens or is torn down; what would open,
-// close or tear down meanwhile waits here and runs, in the order it came, once that is over.
-struct TMediaGate {
-  struct TDeferred {
-    bool open;
-    QString source;  // what an open plays
-    std::function<void()> run;
-  };
-  int Busy = 0;              // opens and teardowns under way
-  bool OwnTeardown = false;  // the next teardown is the open's own (consumed by it)
-  bool CloseAfter = false;   // the window closes once they are over
-  bool Asking = false;       // the force-down question is on screen
-  bool Posted = false;
-  std::deque<TDeferred> Queue;
-};
-
-struct TMainFormMedia {
-  ComPtr<IMediaControl> FMediaControl;
-  ComPtr<IMediaSeeking> FMediaSeeking;
-  ComPtr<IVideoWindow> FMediaVideoWindow, FIdleVideoWindow;
-  ComPtr<IVideoFrameStep> FVideoFrameStep;
-  ComPtr<IAMStreamSelect> FAudioStreamSelect;
-  ComPtr<IBaseFilter> FOverlayMixer;
-  ComPtr<IDDrawExclModeVideo> FDDrawExclModeVideo;
-  ComPtr<IUnknown> FChapterInfo, FDSMChapterBag, FIAMExtendedSeeking;
-  ComPtr<IPin> FVideoCodecInPin, FVideoCodecOutPin, FAudioCodecInPin, FAudioCodecOutPin, FSoundPin;
-  ComPtr<IGraphBuilder> FIdleGraphBuilder;
-  std::unique_ptr<TBaseAllocator> FMediaAllocator, FIdleAllocator;
-  // The stock enhanced renderer's window and video faces, per graph.
-  std::unique_ptr<TEVRControl> FMediaEVRControl, FIdleEVRControl;
-  std::unique_ptr<TVMRBitmap> FVMRBitmap;
-  // The renderer's processing amplifier: the VMR-9's mixer control or the enhanced renderer's
-  // video processor, whichever the renderer has.
-  ComPtr<IVMRMixerControl9> FVMRMixerControl9;
-  ComPtr<IMFVideoProcessor> FMFVideoProcessor;
-  // Filters the graph owns; these only point at them.
-  TVideoTransform* FMediaVideoTrans = nullptr;
-  TVideoTransform* FIdleVideoTrans = nullptr;
-  TAudioTransform* FMediaAudioTrans = nullptr;
-  // The idle graph's source (the graph owns it) and the visualisation effects of an audio medium.
-  class TVideoSource* FVideoSource = nullptr;
-  std::unique_ptr<class TVisualizerManager> FVisMag;
-  std::vector<TAudioTransform*> FAudioTransList;
-  std::vector<ComPtr<IBasicAudio>> FAudioStreamList;
-  std::vector<TCaptionRenderFilter*> FCaptionFilterList;
-  TCaptionRenderFilter* FSelectedCaptionFilter = nullptr;
-  int FOldAudioSelect = -1;
-
-  QString FCurrentMediaFile, FCurrentMediaTitle, FMainTitle, FSkinTitle, FRendererName;
-  // The clip prefix the medium was opened with ("<30,90>"), empty for a whole file.
-  QString FClipRange;
-  // What the medium's tags gave: the lyrics (FAudioGasa, the copy the start uses) and the cover.
-  QString FAudioGasa, FLyrics;
-  std::shared_ptr<class TFastDIB> FAudioThumbnailDIB;
-  bool FWasMediaOpen = false;
-  QRect FPreZoomedPos;
-  std::int64_t FStartRelPos = 0, FEndRelPos = 0;
-  // Where a clip starts, relative to its range (a resume position or the skip-start): sought
-  // once the range is known.
-  std::int64_t FClipStartPos = 0;
-  std::int64_t FPassedMediaTime = 0;
-  std::uint32_t FOldTickCount = 0;
-  std::int64_t FRepeatStart = 0, FRepeatEnd = 0;
-  bool FUseRepeat = false;
-  int FRepeatIndex = 0, FRepeatCount = 0;
-  QSize FChangedSize{0, 0};
-  std::uint32_t FContentLength = 0;
-  bool FIsOggStream = false;
-
-  // The decoders, as the graph completion finds them.
-  QString FVideoCodec = QStringLiteral("No codec"), FAudioCodec = QStringLiteral("No codec");
-  QString FVideoCodecFCC, FVideoCodecAccel, FVideoCodecNameEX;
-  QString FAudioCodecStrType, FAudioCodecTagStr;
-  int FAudioCodecNumType = 0;
-  int FVideoCodecWidth = 0, FVideoCodecHeight = 0;
-  double FVideoCodecFPS = 0;
-  // Shared with the video decoder, which engages hardware decoding only when it is 1.
-  std::atomic<int>& FDXVA2Mode = VideoDXVA2Mode;
-  bool FIsSetDXVA2 = false, FIsFailDXVA = false;
-
-  // The renderer's window, colour key and destination.
-  std::uint32_t FColorKey = 0x1FFFFFFF;
-  std::uint32_t FBoderColor = 0;
-  bool FDirectDrawOverlay = false;
-  QRect FDestVideoRect;
-  bool FOpenDVDDevice = false, FDVDNotuseVidTrans = false, FDVDNotuseAudTrans = false;
-
-  // The DVD navigator (the new interfaces, else the old ones) and its domain (2, 3: a menu).
-  ComPtr<IDvdControl2> FDvdControl2;
-  ComPtr<IDvdInfo2> FDvdInfo2;
-  ComPtr<IDvdControl> FDvdControl;
-  ComPtr<IDvdInfo> FDvdInfo;
-  int FDVDDomain = 0;
-  QString FLastOpenBDPath;      // the Blu-ray path being opened
-  TPlayItemList FMPLSPlayList;  // the disc's playlists, as the main-movie search found them
-  // Where the DVD plays, as its time events report it: title, chapter, the title's time and
-  // length in seconds and the milliseconds past the current second.
-  int FDVDCurrentTitle = 0, FDVDCurrentChapter = 0, FDVDCurrentTime = 0, FDVDTotalTime = 0, FDVDMSTime = 0;
-  // The TV tuner, its video decoder and the digital graph's channel notification; the channel
-  // lists hold "number=name\x01format" lines (format 0 none, n: bit n - 1 of the standards).
-  ComPtr<IAMTuner> FTuner;
-  ComPtr<IAMTVTuner> FTVTuner;
-  ComPtr<IAMAnalogVideoDecoder> FAnalogVideoDecoder;
-  ComPtr<IAMTunerNotification> FHDTVReset;
-  ComPtr<IAMCrossbar> FCrossbar;
-  // The main window's reference on the RealMedia source while it plays.
-  ComPtr<IBaseFilter> FRealMediaFilter;
-  // Digital TV: the provider's tuning space and the device's control nodes by kind.
-  ComPtr<ITuningSpace> FTuningSpace;
-  std::vector<ComPtr<IUnknown>> FSignalStatistics, FDeviceControl, FFrequencyFilter, FDigitalDemodulator, FLNB;
-  // The sound card's input line of the TV sound (1-based, 0 none), and whether the graph plays it.
-  int FWDMAudioIndex = 0;
-  bool FWDMEnableAudioProcess = false;
-  QStringList FWDMChList;
-  int FWdmChannel = 0, FLastWDMChannel = 0, FWdmTVFormat = 0, FTVSystem = -1;
-  bool FIsInputCable = false;
-
-  // Open guards and one-shots.
-  bool FIsGraphBuilding = false, FIsPreventDrawScreen = false, FIsFirstFocus = true;
-  bool FOverlayColorSet = false, FBookmarkChanged = false, FSliderThumbnailForceFFMpeg = false;
-  bool FHiddenURL = false, FNextVisOn = false, FIsMinSize = false;
-  // The video area before sound alone shrank the window to its margins: a video gets it back.
-  QSize FAreaBeforeShrink;
-  std::atomic<bool> FCaptionReading{false};  // read by the caption put thread
-  // The subtitles of caption slots 1 and 2 (1000 and above: a class of the main subtitle).
-  int FSecSmiIndex = -1, FThrSmiIndex = -1;
-  bool FSecAllCaption = false, FThrAllCaption = false;
-  QString FYoutubeError;
-
-  // Volume as the graph had it, and the balance.
-  LONG FOldVolumeValume = 0;
-
-  TMediaGate FGate;
-  // The build of the last open was aborted by the user: nothing is reported of it.
-  bool FOpenAborted = false;
-  // The open-file thread's build failed and its graph was replaced: the dead ends its builder
-  // still lists are for the failure report only.
-  bool FFailedBuildReplaced = false;
 };

@@ -45,7 +45,7 @@ constexpr int kForceDownWaitMs = 10000;
 }  // namespace
 
 void TMainForm::ClearInterface() {
-  const bool own = std::exchange(FGate.OwnTeardown, false);
+  const bool own = std::exchange(FSession.FGate.OwnTeardown, false);
   if (MediaBusy() && !own) {
     // Asked from inside an open: while its build runs the user may force it down.
     if (ConfirmAbortOpen()) DeferCommand([this] { ClearInterface(); });
@@ -59,8 +59,8 @@ void TMainForm::ClearInterface() {
     // The aborted build ends soon; meanwhile the window keeps its messages flowing. One that
     // does not is left the graph it builds in: nothing it uses is freed under it.
     forcedDown = !thread->Quit(kForceDownWaitMs);
-    MediaOpening = false;
-    FIsGraphBuilding = false;
+    FSession.MediaOpening = false;
+    FSession.FIsGraphBuilding = false;
   }
   // The thread reads the graph when asked for key frames: it ends before the graph goes.
   if (auto thread = CurrentOpenFileThread(); thread && thread->Opened()) {
@@ -71,31 +71,31 @@ void TMainForm::ClearInterface() {
   SliderThumbnailPanelTag = 0;
   // A playlist probe still running belongs to the medium that goes.
   if (FPlayListParser) FPlayListParser->CancelProbe();
-  FOpenProgress.Reset();
+  FSession.FOpenProgress.Reset();
   Guarded(Q_FUNC_INFO, [&] {
     {
       TBCAutoLock l(&FSubLock);
-      FCaptionReading = false;
+      FSession.FCaptionReading = false;
     }
     // A recording in progress ends with its medium.
     StopAudioCapture();
     StopStreamRecording();
     if (OutlineTextMsg) OutlineTextMsg->hide();
-    FColorKey = 0x1FFFFFFF;
-    FWdmChannel = 0;
+    FSession.FColorKey = 0x1FFFFFFF;
+    FSession.FWdmChannel = 0;
     FIsSizeMoveEnter = FIsSizeChanged = false;
     UnhookVideoWindow();
     if (FolderSearchForm) FolderSearchForm->close();
-    FOldVolumeValume = 0;
-    if (!FCurrentMediaFile.isEmpty()) {
+    FSession.FOldVolumeValume = 0;
+    if (!FSession.FCurrentMediaFile.isEmpty()) {
       TStoreKeyBlock identity(IdentityKeyPath());
       if (identity.Open()) {
-        if (FMediaSeeking) {
-          TRestore<std::atomic<bool>> opening(MediaOpening, false);
+        if (FSession.FMediaSeeking) {
+          TRestore<std::atomic<bool>> opening(FSession.MediaOpening, false);
           SettingsStore->WriteInteger(QStringLiteral("LastPosition"), std::int32_t(GetMediaCurrentTime() / 100000));
         }
-        SettingsStore->WriteString(QStringLiteral("LastFileName"), StripUrlUserInfo(FCurrentMediaFile));
-        SettingsStore->WriteString(QStringLiteral("LastFileTitle"), FCurrentMediaTitle);
+        SettingsStore->WriteString(QStringLiteral("LastFileName"), StripUrlUserInfo(FSession.FCurrentMediaFile));
+        SettingsStore->WriteString(QStringLiteral("LastFileTitle"), FSession.FCurrentMediaTitle);
         for (const char16_t* name : {u"LastFileTime", u"LastFileSize", u"LastFileAPI", u"LastFileURL"})
           SettingsStore->WriteString(QString::fromUtf16(name), QString());
         const int playing = PlayListForm ? PlayListForm->GetPlayingIndex() : -1;
@@ -111,7 +111,7 @@ void TMainForm::ClearInterface() {
     {
       TStoreKeyBlock area(OptionAreaPath());
       areaOpen = area.Open();
-      if (areaOpen && FMediaControl) {
+      if (areaOpen && FSession.FMediaControl) {
         SettingsStore->WriteInteger(QStringLiteral("VolumeLevel"), VolumeLevel);
         SettingsStore->WriteInteger(QStringLiteral("AudioBalance"), FAudioBalance);
         SettingsStore->WriteInteger(QStringLiteral("OldVolumeLevel"), FOldVolume);
@@ -120,142 +120,142 @@ void TMainForm::ClearInterface() {
         for (int i = 0; i < 10; ++i)
           SettingsStore->WriteInteger(QString::fromUtf16(EqualizerBandNames[i]), std::int32_t(std::lround(EqualizerBands[i])));
       // The next TV open tunes where this one was.
-      if (areaOpen && FTuner) {
-        SettingsStore->WriteInteger(FNetworkProvider ? QStringLiteral("WDMChannel_HDTV") : QStringLiteral("WDMChannel_Anal"),
+      if (areaOpen && FSession.FTuner) {
+        SettingsStore->WriteInteger(FSession.FNetworkProvider ? QStringLiteral("WDMChannel_HDTV") : QStringLiteral("WDMChannel_Anal"),
                                     CurrentTunerChannel());
-        SettingsStore->WriteBool(QStringLiteral("WDMIsCableInput"), FIsInputCable);
+        SettingsStore->WriteBool(QStringLiteral("WDMIsCableInput"), FSession.FIsInputCable);
       }
     }
     if (areaOpen) SaveAudioInfo(false);
     SaveResumePosition();
-    if (FSeamlessControl && PlayListForm) PlayListForm->SetMediaTitle(FCurrentMediaFile, QFileInfo(FCurrentMediaFile).fileName());
-    FSeamlessControl.Reset();
-    FSoundPin.Reset();
+    if (FSession.FSeamlessControl && PlayListForm) PlayListForm->SetMediaTitle(FSession.FCurrentMediaFile, QFileInfo(FSession.FCurrentMediaFile).fileName());
+    FSession.FSeamlessControl.Reset();
+    FSession.FSoundPin.Reset();
     FSoundRendererPin.Reset();
-    if (FMediaEventEx) FMediaEventEx->SetNotifyWindow(0, 0, 0);
+    if (FSession.FMediaEventEx) FSession.FMediaEventEx->SetNotifyWindow(0, 0, 0);
     ReleaseIdleSourceWait();
     // The AVI source's index and reader threads end before the graph stops.
-    if (auto avi = QueryAs<IZuvAVIMediaSource>(FAVIMediaSource.Get())) Guarded(Q_FUNC_INFO, [&] { avi->CloseMedia(); });
-    FAVIMediaSource.Reset();
-    if (CurrentQuickTimeSource) Guarded(Q_FUNC_INFO, [&] { CurrentQuickTimeSource->CloseMedia(); });
-    CurrentQuickTimeSource = nullptr;
-    CurrentMPlayerSplitter = nullptr;
+    if (auto avi = QueryAs<IZuvAVIMediaSource>(FSession.FAVIMediaSource.Get())) Guarded(Q_FUNC_INFO, [&] { avi->CloseMedia(); });
+    FSession.FAVIMediaSource.Reset();
+    if (FSession.CurrentQuickTimeSource) Guarded(Q_FUNC_INFO, [&] { FSession.CurrentQuickTimeSource->CloseMedia(); });
+    FSession.CurrentQuickTimeSource = nullptr;
+    FSession.CurrentMPlayerSplitter = nullptr;
     // The RealMedia source stays until its graph is emptied.
-    if (CurrentRealMediaSource) Guarded(Q_FUNC_INFO, [&] { CurrentRealMediaSource->CloseMedia(); });
-    if (CurrentWinampSource) Guarded(Q_FUNC_INFO, [&] { CurrentWinampSource->CloseMedia(); });
-    CurrentWinampSource = nullptr;
+    if (FSession.CurrentRealMediaSource) Guarded(Q_FUNC_INFO, [&] { FSession.CurrentRealMediaSource->CloseMedia(); });
+    if (FSession.CurrentWinampSource) Guarded(Q_FUNC_INFO, [&] { FSession.CurrentWinampSource->CloseMedia(); });
+    FSession.CurrentWinampSource = nullptr;
     Guarded(Q_FUNC_INFO, [&] {
-      if (FMediaControl) FMediaControl->Stop();
-      if (auto idle = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) idle->Stop();
+      if (FSession.FMediaControl) FSession.FMediaControl->Stop();
+      if (auto idle = QueryAs<IMediaControl>(FSession.FIdleGraphBuilder.Get())) idle->Stop();
     });
-    if (MainBasicAudio) MainBasicAudio->put_Volume(FOldVolumeValume);
-    for (ComPtr<IVideoWindow>* w : {&FIdleVideoWindow, &FMediaVideoWindow})
+    if (FSession.MainBasicAudio) FSession.MainBasicAudio->put_Volume(FSession.FOldVolumeValume);
+    for (ComPtr<IVideoWindow>* w : {&FSession.FIdleVideoWindow, &FSession.FMediaVideoWindow})
       if (*w && FAILED((*w)->put_Visible(0))) w->Reset();
-    if (FDDrawExclModeVideo) FDDrawExclModeVideo->SetCallbackInterface(nullptr, 0);
-    FAudioStreamList.clear();
-    FAudioTransList.clear();
-    FChapterInfo.Reset();
-    FDSMChapterBag.Reset();
-    FIAMExtendedSeeking.Reset();
-    FAudioStreamSelect.Reset();
-    FVideoSource = nullptr;
+    if (FSession.FDDrawExclModeVideo) FSession.FDDrawExclModeVideo->SetCallbackInterface(nullptr, 0);
+    FSession.FAudioStreamList.clear();
+    FSession.FAudioTransList.clear();
+    FSession.FChapterInfo.Reset();
+    FSession.FDSMChapterBag.Reset();
+    FSession.FIAMExtendedSeeking.Reset();
+    FSession.FAudioStreamSelect.Reset();
+    FSession.FVideoSource = nullptr;
     FPauseStream = nullptr;
-    FIdleVideoTrans = FMediaVideoTrans = nullptr;
-    FMediaAudioTrans = nullptr;
-    FIdleVideoWindow.Reset();
-    FMediaVideoWindow.Reset();
-    CurrentLine21Decoder.Reset();
-    MainBasicAudio.Reset();
-    FMediaControl.Reset();
-    FMediaSeeking.Reset();
-    FMediaEventEx.Reset();
-    FDDrawExclModeVideo.Reset();
-    FVideoFrameStep.Reset();
-    FVideoCodecInPin.Reset();
-    FAudioCodecInPin.Reset();
-    FVideoCodecOutPin.Reset();
-    FAudioCodecOutPin.Reset();
-    FZuvGetTitle.Reset();
-    FAMNetworkStatus.Reset();
-    FWMReaderAdvanced2.Reset();
-    FWMHeaderInfo.Reset();
-    FCaptionFilterList.clear();
-    FSelectedCaptionFilter = nullptr;
-    FWDMGraphBuilder.Reset();
-    if (FDvdInfo2) Guarded(Q_FUNC_INFO, [&] { SaveDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD")); });
-    FDvdControl2.Reset();
-    FDvdInfo2.Reset();
-    FDvdControl.Reset();
-    FDvdInfo.Reset();
-    FDVDDomain = 0;
-    FTuner.Reset();
-    FTVTuner.Reset();
-    FAnalogVideoDecoder.Reset();
-    FHDTVReset.Reset();
-    FCrossbar.Reset();
-    FDBVTuner.Reset();
-    FNetworkProvider.Reset();
-    FTuningSpace.Reset();
-    for (auto* list : {&FSignalStatistics, &FDeviceControl, &FFrequencyFilter, &FDigitalDemodulator, &FLNB}) list->clear();
-    FOpenDVDDevice = FDVDNotuseVidTrans = FDVDNotuseAudTrans = false;
+    FSession.FIdleVideoTrans = FSession.FMediaVideoTrans = nullptr;
+    FSession.FMediaAudioTrans = nullptr;
+    FSession.FIdleVideoWindow.Reset();
+    FSession.FMediaVideoWindow.Reset();
+    FSession.CurrentLine21Decoder.Reset();
+    FSession.MainBasicAudio.Reset();
+    FSession.FMediaControl.Reset();
+    FSession.FMediaSeeking.Reset();
+    FSession.FMediaEventEx.Reset();
+    FSession.FDDrawExclModeVideo.Reset();
+    FSession.FVideoFrameStep.Reset();
+    FSession.FVideoCodecInPin.Reset();
+    FSession.FAudioCodecInPin.Reset();
+    FSession.FVideoCodecOutPin.Reset();
+    FSession.FAudioCodecOutPin.Reset();
+    FSession.FZuvGetTitle.Reset();
+    FSession.FAMNetworkStatus.Reset();
+    FSession.FWMReaderAdvanced2.Reset();
+    FSession.FWMHeaderInfo.Reset();
+    FSession.FCaptionFilterList.clear();
+    FSession.FSelectedCaptionFilter = nullptr;
+    FSession.FWDMGraphBuilder.Reset();
+    if (FSession.FDvdInfo2) Guarded(Q_FUNC_INFO, [&] { SaveDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD")); });
+    FSession.FDvdControl2.Reset();
+    FSession.FDvdInfo2.Reset();
+    FSession.FDvdControl.Reset();
+    FSession.FDvdInfo.Reset();
+    FSession.FDVDDomain = 0;
+    FSession.FTuner.Reset();
+    FSession.FTVTuner.Reset();
+    FSession.FAnalogVideoDecoder.Reset();
+    FSession.FHDTVReset.Reset();
+    FSession.FCrossbar.Reset();
+    FSession.FDBVTuner.Reset();
+    FSession.FNetworkProvider.Reset();
+    FSession.FTuningSpace.Reset();
+    for (auto* list : {&FSession.FSignalStatistics, &FSession.FDeviceControl, &FSession.FFrequencyFilter, &FSession.FDigitalDemodulator, &FSession.FLNB}) list->clear();
+    FSession.FOpenDVDDevice = FSession.FDVDNotuseVidTrans = FSession.FDVDNotuseAudTrans = false;
     if (TSmiAnalysis* smi = GetSmiAnalysis(-1, false)) smi->Clear();
-    CloseRequested = false;
-    FVideoCodec = FAudioCodec = QStringLiteral("No codec");
-    FAudioCodecStrType.clear();
-    FAudioCodecTagStr.clear();
-    FAudioCodecNumType = 0;
-    FVideoCodecFCC.clear();
-    FVideoCodecAccel.clear();
-    FVideoCodecNameEX.clear();
-    FVideoCodecWidth = FVideoCodecHeight = 0;
-    FVideoCodecFPS = 0;
+    FSession.CloseRequested = false;
+    FSession.FVideoCodec = FSession.FAudioCodec = QStringLiteral("No codec");
+    FSession.FAudioCodecStrType.clear();
+    FSession.FAudioCodecTagStr.clear();
+    FSession.FAudioCodecNumType = 0;
+    FSession.FVideoCodecFCC.clear();
+    FSession.FVideoCodecAccel.clear();
+    FSession.FVideoCodecNameEX.clear();
+    FSession.FVideoCodecWidth = FSession.FVideoCodecHeight = 0;
+    FSession.FVideoCodecFPS = 0;
     // The caption make thread goes with the medium; the next caption starts another.
     EndCaptionMakeThread();
-    FSkinTitle = FMainTitle;
-    FDestVideoRect = QRect();
-    FVMRBitmap.reset();
-    FVMRMixerControl9.Reset();
-    FMFVideoProcessor.Reset();
+    FSession.FSkinTitle = FSession.FMainTitle;
+    FSession.FDestVideoRect = QRect();
+    FSession.FVMRBitmap.reset();
+    FSession.FVMRMixerControl9.Reset();
+    FSession.FMFVideoProcessor.Reset();
     // The visualisation comes back with the next audio medium unless the window is too small.
-    if (!FNextVisOn) FNextVisOn = FVisMag && !FIsMinSize;
-    if (FNextVisOn) FNextVisOn = !FIsMinSize;
-    FVisMag.reset();
-    const bool hadGraph = bool(FMediaGraphBuilder);
+    if (!FSession.FNextVisOn) FSession.FNextVisOn = FSession.FVisMag && !FSession.FIsMinSize;
+    if (FSession.FNextVisOn) FSession.FNextVisOn = !FSession.FIsMinSize;
+    FSession.FVisMag.reset();
+    const bool hadGraph = bool(FSession.FMediaGraphBuilder);
     // After a forced-down open the build may still hold the filters: the graph is only released.
     if (!forcedDown) {
-      Guarded(Q_FUNC_INFO, [&] { RemoveAllFilters(FMediaGraphBuilder.Get()); });
-      Guarded(Q_FUNC_INFO, [&] { RemoveAllFilters(FIdleGraphBuilder.Get()); });
+      Guarded(Q_FUNC_INFO, [&] { RemoveAllFilters(FSession.FMediaGraphBuilder.Get()); });
+      Guarded(Q_FUNC_INFO, [&] { RemoveAllFilters(FSession.FIdleGraphBuilder.Get()); });
     }
-    if (CurrentRealMediaSource) {
-      Guarded(Q_FUNC_INFO, [&] { CurrentRealMediaSource->CloseEngine(); });
-      CurrentRealMediaSource = nullptr;
-      FRealMediaFilter.Reset();
+    if (FSession.CurrentRealMediaSource) {
+      Guarded(Q_FUNC_INFO, [&] { FSession.CurrentRealMediaSource->CloseEngine(); });
+      FSession.CurrentRealMediaSource = nullptr;
+      FSession.FRealMediaFilter.Reset();
     }
-    FOverlayMixer.Reset();
+    FSession.FOverlayMixer.Reset();
     if (hadGraph) {
-      delete FAudioRenList;
-      FAudioRenList = nullptr;
-      FWasMediaOpen = true;
+      delete FSession.FAudioRenList;
+      FSession.FAudioRenList = nullptr;
+      FSession.FWasMediaOpen = true;
     }
-    FIdleGraphBuilder.Reset();
+    FSession.FIdleGraphBuilder.Reset();
     if (hadGraph) {
-      if (auto facade = QueryAs<IGetCustomGraphBuilder>(FMediaGraphBuilder.Get()); facade && !forcedDown)
+      if (auto facade = QueryAs<IGetCustomGraphBuilder>(FSession.FMediaGraphBuilder.Get()); facade && !forcedDown)
         facade->FreeGraphBuilder();
-      FMediaGraphBuilder.Reset();
+      FSession.FMediaGraphBuilder.Reset();
     }
     FreeFlashMovie();
-    FPassedMediaTime = 0;
-    FOldTickCount = 0;
-    FDirectDrawOverlay = false;
+    FSession.FPassedMediaTime = 0;
+    FSession.FOldTickCount = 0;
+    FSession.FDirectDrawOverlay = false;
     GetBackScreenSize(true, FVideoWidth, FVideoHeight);
     FVideoPixWidth = FVideoWidth;
     FVideoPixHeight = FVideoHeight;
-    FRepeatStart = FRepeatEnd = 0;
-    FUseRepeat = false;
-    FAudioBitrate = FAudioNumCh = 0;
-    FStartRelPos = FEndRelPos = 0;
-    FClipRange.clear();
-    FIsOGGHaveVideo = false;
+    FSession.FRepeatStart = FSession.FRepeatEnd = 0;
+    FSession.FUseRepeat = false;
+    FSession.FAudioBitrate = FSession.FAudioNumCh = 0;
+    FSession.FStartRelPos = FSession.FEndRelPos = 0;
+    FSession.FClipRange.clear();
+    FSession.FIsOGGHaveVideo = false;
     FWDMKeyPADUsing = false;
   });
   if (MainPanel) MainPanel->ClearPicture();
@@ -264,54 +264,54 @@ void TMainForm::ClearInterface() {
     if (thread->Quit(forcedDown ? 0 : kForceDownWaitMs)) thread->Release();
     SetCurrentOpenFileThread(nullptr);
   }
-  Guarded(Q_FUNC_INFO, [&] { FIdleAllocator.reset(); });
-  Guarded(Q_FUNC_INFO, [&] { FMediaAllocator.reset(); });
-  Guarded(Q_FUNC_INFO, [&] { FMediaEVRControl.reset(); });
-  Guarded(Q_FUNC_INFO, [&] { FIdleEVRControl.reset(); });
+  Guarded(Q_FUNC_INFO, [&] { FSession.FIdleAllocator.reset(); });
+  Guarded(Q_FUNC_INFO, [&] { FSession.FMediaAllocator.reset(); });
+  Guarded(Q_FUNC_INFO, [&] { FSession.FMediaEVRControl.reset(); });
+  Guarded(Q_FUNC_INFO, [&] { FSession.FIdleEVRControl.reset(); });
   {
     TBCAutoLock l(&FSubLock);
     if (FBaseSmiAnalysis) FBaseSmiAnalysis->Clear();
-    FSecSmiIndex = FThrSmiIndex = -1;
+    FSession.FSecSmiIndex = FSession.FThrSmiIndex = -1;
     FSmiList.clear();
     FFilterSmiIndex.clear();
     FAddInternalSub = 0;
   }
   RefreshCaptionExplorer(-1);
   {
-    std::lock_guard<std::mutex> g(KeyFrameLock);
-    KeyFramesLoaded = false;
-    KeyFrameList.Clear();
-    ++KeyFrameGeneration;
+    std::lock_guard<std::mutex> g(FSession.KeyFrames->Lock);
+    FSession.KeyFrames->Loaded = false;
+    FSession.KeyFrames->List.Clear();
+    ++FSession.KeyFrames->Generation;
   }
   // A seek of the next medium is never the repeat of one made in this one.
-  LastSeekTarget = -1;
-  if (!PendingOptionSetRestore.isEmpty() && FWasMediaOpen) {
-    if (RestoreAutoConfig && SelectedOptionSet != PendingOptionSetRestore) {
+  FSession.LastSeekTarget = -1;
+  if (!FSession.PendingOptionSetRestore.isEmpty() && FSession.FWasMediaOpen) {
+    if (RestoreAutoConfig && SelectedOptionSet != FSession.PendingOptionSetRestore) {
       {
         TStoreKeyBlock area(OptionAreaPath());
         if (area.Open()) SavePlayerState();
       }
-      OptionAreaKey = PendingOptionSetRestore == QStringLiteral("_*_") ? QStringLiteral("OptionArea")
-                                                                      : QStringLiteral("OptionList\\") + PendingOptionSetRestore;
-      SelectedOptionSet = PendingOptionSetRestore;
+      OptionAreaKey = FSession.PendingOptionSetRestore == QStringLiteral("_*_") ? QStringLiteral("OptionArea")
+                                                                      : QStringLiteral("OptionList\\") + FSession.PendingOptionSetRestore;
+      SelectedOptionSet = FSession.PendingOptionSetRestore;
       LoadAllOptions();
     }
-    PendingOptionSetRestore.clear();
+    FSession.PendingOptionSetRestore.clear();
   }
-  FWasMediaOpen = false;
+  FSession.FWasMediaOpen = false;
   MenuStateDirty = true;
 }
 
 // The per-file resume position: the last 300 ms (or no duration) count as played to the end.
 void TMainForm::SaveResumePosition() {
-  if (!FSaveFilePosition || !FMediaSeeking || FCurrentMediaFile.isEmpty() || !SettingsStore) return;
+  if (!FSaveFilePosition || !FSession.FMediaSeeking || FSession.FCurrentMediaFile.isEmpty() || !SettingsStore) return;
   std::int64_t position = 0, duration = 0;
   {
-    TRestore<std::atomic<bool>> opening(MediaOpening, false);
+    TRestore<std::atomic<bool>> opening(FSession.MediaOpening, false);
     position = GetMediaCurrentTime();
     duration = GetMediaTotalTime();
   }
-  WriteResumePosition(ResumeValueName(FClipRange, FCurrentMediaFile), position, duration);
+  WriteResumePosition(ResumeValueName(FSession.FClipRange, FSession.FCurrentMediaFile), position, duration);
 }
 
 void TMainForm::SaveAudioInfo(bool posonly) {
@@ -322,7 +322,7 @@ void TMainForm::SaveAudioInfo(bool posonly) {
   TStoreKeyBlock identity(IdentityKeyPath());
   if (!identity.Open()) return;
   if (!posonly) SettingsStore->WriteString(prefix + QStringLiteral("SkinName"), FCustomSkinName);
-  const QRect r = isMaximized() ? normalGeometry() : (FIsFullScreen ? FPreZoomedPos : geometry());
+  const QRect r = isMaximized() ? normalGeometry() : (FIsFullScreen ? FSession.FPreZoomedPos : geometry());
   SettingsStore->WriteInteger(prefix + QStringLiteral("Left"), r.left());
   SettingsStore->WriteInteger(prefix + QStringLiteral("Top"), r.top());
   SettingsStore->WriteInteger(prefix + QStringLiteral("Width"), r.width());
@@ -341,28 +341,28 @@ void TMainForm::SaveAudioInfo(bool posonly) {
 // The idle source's streaming thread may wait for its next picture: it goes on and ends, and the
 // sound no longer reaches it.
 void TMainForm::ReleaseIdleSourceWait() {
-  if (FMediaAudioTrans) FMediaAudioTrans->SetVideoSource(nullptr);
-  if (!FVideoSource) return;
-  FVideoSource->FStopVideo = false;
-  FVideoSource->FEvent.Set();
-  FVideoSource->FEvent.Reset();
+  if (FSession.FMediaAudioTrans) FSession.FMediaAudioTrans->SetVideoSource(nullptr);
+  if (!FSession.FVideoSource) return;
+  FSession.FVideoSource->FStopVideo = false;
+  FSession.FVideoSource->FEvent.Set();
+  FSession.FVideoSource->FEvent.Reset();
 }
 
 void TMainForm::StopIdleVideo() {
   Guarded(Q_FUNC_INFO, [&] {
     UnhookVideoWindow();
     ReleaseIdleSourceWait();
-    if (auto idle = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) idle->Stop();
-    if (FIdleVideoWindow) {
-      FIdleVideoWindow->put_Visible(0);
-      FIdleVideoWindow->put_Owner(0);
+    if (auto idle = QueryAs<IMediaControl>(FSession.FIdleGraphBuilder.Get())) idle->Stop();
+    if (FSession.FIdleVideoWindow) {
+      FSession.FIdleVideoWindow->put_Visible(0);
+      FSession.FIdleVideoWindow->put_Owner(0);
     }
-    FVideoSource = nullptr;
-    FIdleVideoWindow.Reset();
-    FIdleVideoTrans = nullptr;
-    RemoveAllFilters(FIdleGraphBuilder.Get());
-    FIdleGraphBuilder.Reset();
+    FSession.FVideoSource = nullptr;
+    FSession.FIdleVideoWindow.Reset();
+    FSession.FIdleVideoTrans = nullptr;
+    RemoveAllFilters(FSession.FIdleGraphBuilder.Get());
+    FSession.FIdleGraphBuilder.Reset();
   });
-  Guarded(Q_FUNC_INFO, [&] { FIdleAllocator.reset(); });
-  Guarded(Q_FUNC_INFO, [&] { FIdleEVRControl.reset(); });
+  Guarded(Q_FUNC_INFO, [&] { FSession.FIdleAllocator.reset(); });
+  Guarded(Q_FUNC_INFO, [&] { FSession.FIdleEVRControl.reset(); });
 }

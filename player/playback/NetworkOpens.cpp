@@ -42,8 +42,8 @@ void TMainForm::URLOpenMenuClick(TMenuItem* Sender) {
       PlayListForm->FPlayList->EndUpdate();
     }
     FOpenDialogFileName = address;
-    FHiddenURL = false;
-    PostMessage(FHandle, MsgMainWindowRequest, 1, 0);
+    FSession.FHiddenURL = false;
+    PostMessage(FSession.FHandle, MsgMainWindowRequest, 1, 0);
   } else if (result == TURLInputForm::ResultOpenFile) {
     if (TMenuItem* open = MenuItem(QStringLiteral("FileOpenMenu"))) open->Click();
   }

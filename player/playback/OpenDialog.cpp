@@ -81,7 +81,7 @@ bool TMainForm::SelectMovieFile(bool ClearName, int Tag) {
   dialog.InitialDir = !info.isDir() && info.isFile() ? info.absolutePath() : name;
   if (ClearName) name.clear();
   dialog.FileName = name;
-  if (QFileInfo(FCurrentMediaFile).isFile()) dialog.Title = QFileInfo(FCurrentMediaFile).fileName();
+  if (QFileInfo(FSession.FCurrentMediaFile).isFile()) dialog.Title = QFileInfo(FSession.FCurrentMediaFile).fileName();
   activateWindow();
   bool chosen = false;
   {
@@ -98,7 +98,7 @@ bool TMainForm::SelectMovieFile(bool ClearName, int Tag) {
 void TMainForm::FileOpenMenuClick(TMenuItem* Sender) {
   const QString senderName = Sender ? Sender->Name : QString();
   if (SelectMovieFile(true)) {
-    FHiddenURL = false;
+    FSession.FHiddenURL = false;
     QString PlayFile;
     const int mode = OpenWithFileMode;
     if (mode != 0 && FOpenFileList.size() == 1) PlayFile = FOpenFileList.front();
@@ -108,7 +108,7 @@ void TMainForm::FileOpenMenuClick(TMenuItem* Sender) {
     list.SortFileList(0);
     if (PlayFile.isEmpty() && list.GetCount() > 0) PlayFile = list.Get(0);
     PlayFileList(list, PlayFile);
-    if (!FIdleGraphBuilder && !FMediaGraphBuilder) StartIdleVideo(true, RestoreNormal, false);
+    if (!FSession.FIdleGraphBuilder && !FSession.FMediaGraphBuilder) StartIdleVideo(true, RestoreNormal, false);
   }
   MenuClickLog(senderName);
 }
@@ -151,7 +151,7 @@ void TMainForm::FormDblClick(QPoint panelPoint) {
     hit = trans->TopMenuMouseMove(panelPoint.x() - x, panelPoint.y() - y, w, h, FIsFullScreen);
   }
   if ((ControlMenuType <= 1 && !FSkinPanelList.empty()) || hit % 5 != 0) {
-    PostMessage(FHandle, MsgDoubleClickAction, 0, 0);
+    PostMessage(FSession.FHandle, MsgDoubleClickAction, 0, 0);
   } else if (TMenuItem* maximise = MenuItem(QStringLiteral("N426"))) {
     maximise->Click();
   }
@@ -162,9 +162,9 @@ void TMainForm::MainPanelClick() { setFocus(); }
 
 // The visualisation picture for a medium without video.
 void TMainForm::StartAudioVisualization() {
-  if (!FMediaGraphBuilder || FIdleGraphBuilder) return;
+  if (!FSession.FMediaGraphBuilder || FSession.FIdleGraphBuilder) return;
   try {
-    if (!FVisMag) FVisMag = std::make_unique<TVisualizerManager>();
+    if (!FSession.FVisMag) FSession.FVisMag = std::make_unique<TVisualizerManager>();
     if (ActiveWinampVideoSource) return;
     bool enlarged = false;
     if (MainPanel && MainPanel->height() <= 100) {
@@ -173,8 +173,8 @@ void TMainForm::StartAudioVisualization() {
       enlarged = true;
     }
     StartIdleVideo(false, RestoreNormal, true);
-    if (FVideoSource) FVideoSource->FStopVideo = isMinimized();
-    if (FMediaAudioTrans) FMediaAudioTrans->SetVideoSource(FVideoSource);
+    if (FSession.FVideoSource) FSession.FVideoSource->FStopVideo = isMinimized();
+    if (FSession.FMediaAudioTrans) FSession.FMediaAudioTrans->SetVideoSource(FSession.FVideoSource);
     if (enlarged && MainPanel) {
       MainPanel->resize(MainPanel->width() - 1, MainPanel->height() - 1);
       FormResize();

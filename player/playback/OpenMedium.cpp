@@ -141,7 +141,7 @@ void TMainForm::OpenMediaOfSubtitle(const QString& FileName) {
     }
   }
   if (pl) pl->FPlayList->EndUpdate();
-  if (FMediaGraphBuilder || FIdleGraphBuilder || !SettingsStore) return;
+  if (FSession.FMediaGraphBuilder || FSession.FIdleGraphBuilder || !SettingsStore) return;
   QString medium;
   if (SettingsStore->OpenKey(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), false))
     medium = ReadOptionString(FileName, QString());
@@ -159,11 +159,11 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
     DeferOpen(Source, [this, Source, pp, isloadsami, ForceSeamless] { OpenMovie(Source, pp, isloadsami, ForceSeamless); });
     return false;
   }
-  if (MediaOpening) return false;
+  if (FSession.MediaOpening) return false;
   TBusyScope busy(this);
-  FChangedSize = QSize(0, 0);
+  FSession.FChangedSize = QSize(0, 0);
   CreateSettingsStore();
-  FBookmarkChanged = true;
+  FSession.FBookmarkChanged = true;
   ReTryTimer.stop();
   // No online-video resolver exists here; the source stays as given.
   QString OldFileName = Source;
@@ -174,7 +174,7 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
     TopMostProcess();
     if (MainPanel) MainPanel->update();
     if (PlayListForm && PlayListForm->OldPlayList) PlayListForm->FPlayingItemIndex = PlayListForm->OldPlayList->ItemIndex();
-    FSliderThumbnailForceFFMpeg = ext != QStringLiteral(".TP");
+    FSession.FSliderThumbnailForceFFMpeg = ext != QStringLiteral(".TP");
   };
 
   if (!Source.toUpper().contains(QStringLiteral(".CDA")) && isLocalPath(Source) && !QFileInfo::exists(Source)) {
@@ -183,7 +183,7 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
       if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
       ReTryTimer.start();
     } else {
-      MessageBoxW(FHandle, Source + u'\r' + FileCannotOpenMsg,
+      MessageBoxW(FSession.FHandle, Source + u'\r' + FileCannotOpenMsg,
                   QStringLiteral("Rerudoza"), MB_OK | MB_ICONWARNING);
       EndAfterFailedOpen(Source);
     }
@@ -225,18 +225,18 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
       struct TOpenGuard {
         TMainForm* f;
         ~TOpenGuard() {
-          MediaOpening = false;
-          f->FIsGraphBuilding = false;
-          f->FIsPreventDrawScreen = false;
+          f->FSession.MediaOpening = false;
+          f->FSession.FIsGraphBuilding = false;
+          f->FSession.FIsPreventDrawScreen = false;
         }
       } guard{this};
-      FIsGraphBuilding = true;
-      MediaOpening = true;
-      FIsPreventDrawScreen = QFileInfo::exists(Source) && FMediaGraphBuilder && !FIsMinSize;
+      FSession.FIsGraphBuilding = true;
+      FSession.MediaOpening = true;
+      FSession.FIsPreventDrawScreen = QFileInfo::exists(Source) && FSession.FMediaGraphBuilder && !FSession.FIsMinSize;
       ext = resolutionExt(Source);
-      FIsMediaShoucast = FIsMediaIcecast = FIsOggStream = FIsMediaAsf = FIsWindowMediaFile = FIsMediaAVI =
-          FISHTTPMedia = false;
-      FContentLength = 0;
+      FSession.FIsMediaShoucast = FSession.FIsMediaIcecast = FSession.FIsOggStream = FSession.FIsMediaAsf = FSession.FIsWindowMediaFile = FSession.FIsMediaAVI =
+          FSession.FISHTTPMedia = false;
+      FSession.FContentLength = 0;
       int index = -1;
       result = ParserPlayList(index, Source, OldFileName, ext);
       if (Source.isEmpty() && PlayListForm && PlayListForm->FPlayList->GetCount() > 0) {
@@ -247,7 +247,7 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
       }
       ext = resolutionExt(Source);
       const QString upper = Source.toUpper();
-      const bool skipSecond = FIsMediaAsf && FIsMediaAVI && (FIsMediaShoucast || FIsMediaIcecast || FIsOggStream || !ext.isEmpty());
+      const bool skipSecond = FSession.FIsMediaAsf && FSession.FIsMediaAVI && (FSession.FIsMediaShoucast || FSession.FIsMediaIcecast || FSession.FIsOggStream || !ext.isEmpty());
       if (Source != OldFileName && (upper.contains(QStringLiteral("HTTP://")) || upper.contains(QStringLiteral("HTTPS://"))) &&
           !skipSecond) {
         OldFileName = Source;
@@ -264,10 +264,10 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
             Source = Source.mid(close + 1);
           }
         }
-        if (!clip.isEmpty() && FMediaGraphBuilder && Source == FCurrentMediaFile) {
+        if (!clip.isEmpty() && FSession.FMediaGraphBuilder && Source == FSession.FCurrentMediaFile) {
           // The same medium with another range: nothing is rebuilt.
-          MediaOpening = false;
-          FClipRange = clip;
+          FSession.MediaOpening = false;
+          FSession.FClipRange = clip;
           if (PlayListForm) {
             SetTitleLabel(PlayListForm->GetCurrentTitle(OldFileName));
             PlayListForm->FNowPlayingFile = OldFileName;
@@ -279,12 +279,12 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
         if (!clip.isEmpty()) {
           std::int32_t start = 0, end = 0;
           if (StrScanFormat(clip, QStringLiteral("<%d,%d>"), {&start, &end}) == 2) {
-            FStartRelPos = std::int64_t(start) * 10000000;
-            FEndRelPos = std::int64_t(end) * 10000000;
+            FSession.FStartRelPos = std::int64_t(start) * 10000000;
+            FSession.FEndRelPos = std::int64_t(end) * 10000000;
           }
-          if (FStartRelPos >= 0) {
-            if (FEndRelPos == 0) FEndRelPos = GetMediaTotalTime();
-            SeekPos(std::exchange(FClipStartPos, 0), true, -1);
+          if (FSession.FStartRelPos >= 0) {
+            if (FSession.FEndRelPos == 0) FSession.FEndRelPos = GetMediaTotalTime();
+            SeekPos(std::exchange(FSession.FClipStartPos, 0), true, -1);
           }
         }
         if (PlayListForm) {
@@ -298,8 +298,8 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
         }
         ReTryTimerTag = 0;
         TrimWorkingSet();
-        if (FMediaControl) {
-          if (FAudioStreamSelect) ChooseStreams();
+        if (FSession.FMediaControl) {
+          if (FSession.FAudioStreamSelect) ChooseStreams();
           const HRESULT hr = SetMediaControl(mcRun);
           result = SUCCEEDED(hr);
           if (auto thread = CurrentOpenFileThread(); thread && ActiveOpenFileThread.load() == thread.get()) {
@@ -307,19 +307,19 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
             PostThreadMessage(thread->ThreadId(), MsgOpenThreadKeyFrames, 0, hr);
           }
           if (WebNotifyEnabled)
-            BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3, \"") + EscapeScriptString(FCurrentMediaFile) +
+            BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3, \"") + EscapeScriptString(FSession.FCurrentMediaFile) +
                                QStringLiteral("\");"));
         }
       } catch (...) {
         // A failing step ends the open; the guards restore its state.
         LogCaughtException(Q_FUNC_INFO);
       }
-      if (FIsFirstFocus && (FMediaVideoWindow || FMediaVideoTrans)) {
+      if (FSession.FIsFirstFocus && (FSession.FMediaVideoWindow || FSession.FMediaVideoTrans)) {
         if (!isMinimized()) activateWindow();
-        FIsFirstFocus = false;
+        FSession.FIsFirstFocus = false;
       }
     }
-    FOverlayColorSet = true;
+    FSession.FOverlayColorSet = true;
     MenuStateDirty = true;
   }
   closingSteps();
@@ -335,7 +335,7 @@ int StreamNameMatch(const QString& upperName, const QString& word) {
 }
 
 void TMainForm::ChooseStreams() {
-  const bool known = IsKnownSplitter(QueryAs<IBaseFilter>(FAudioStreamSelect.Get()).Get(), true, true);
+  const bool known = IsKnownSplitter(QueryAs<IBaseFilter>(FSession.FAudioStreamSelect.Get()).Get(), true, true);
   QStringList subtitleWords, audioWords;
   int fallback = -1;
   {
@@ -351,7 +351,7 @@ void TMainForm::ChooseStreams() {
       fallback = key.Integer(QStringLiteral("AudioStreamIndex"), 1) - 1;
   }
   DWORD count = 0;
-  if (FAILED(FAudioStreamSelect->Count(&count)) || count < 2) return;
+  if (FAILED(FSession.FAudioStreamSelect->Count(&count)) || count < 2) return;
   // The best match per kind: a whole-name match beats a word match at any rank and in any
   // stream order, then the lower rank; without a match the splitter's default stays.
   struct TBest {
@@ -361,7 +361,7 @@ void TMainForm::ChooseStreams() {
     AM_MEDIA_TYPE* mt = nullptr;
     DWORD group = 0;
     WCHAR* name = nullptr;
-    if (FAILED(FAudioStreamSelect->Info(LONG(i), &mt, nullptr, nullptr, &group, &name, nullptr, nullptr))) continue;
+    if (FAILED(FSession.FAudioStreamSelect->Info(LONG(i), &mt, nullptr, nullptr, &group, &name, nullptr, nullptr))) continue;
     if (name) {
       QString n = QString::fromUtf16(reinterpret_cast<const char16_t*>(name)).toUpper();
       if (n.startsWith(QStringLiteral("S: "))) n = n.mid(3);
@@ -381,12 +381,12 @@ void TMainForm::ChooseStreams() {
     }
     if (mt) DeleteMediaType(mt);
   }
-  if (sub.stream >= 0) FAudioStreamSelect->Enable(sub.stream, AMSTREAMSELECTENABLE_ENABLE);
+  if (sub.stream >= 0) FSession.FAudioStreamSelect->Enable(sub.stream, AMSTREAMSELECTENABLE_ENABLE);
   // A reload keeps the stream the user chose over any preference.
-  int chosen = FOldAudioSelect >= 0 ? FOldAudioSelect : audio.stream;
+  int chosen = FSession.FOldAudioSelect >= 0 ? FSession.FOldAudioSelect : audio.stream;
   if (chosen < 0) chosen = fallback;
   if (chosen >= 0) {
-    FAudioStreamSelect->Enable(chosen, AMSTREAMSELECTENABLE_ENABLE);
+    FSession.FAudioStreamSelect->Enable(chosen, AMSTREAMSELECTENABLE_ENABLE);
     RefreshAudioDecoder(chosen);
   }
 }

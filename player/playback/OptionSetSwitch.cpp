@@ -43,7 +43,7 @@ void TMainForm::ApplyBeforeOptionSet(const QString& Source) {
     // The open's own teardown: asked plainly from inside the open it would wait for the open to
     // end and then take down the medium this open builds.
     OwnClearInterface();
-    PendingOptionSetRestore = SelectedOptionSet.isEmpty() ? QStringLiteral("_*_") : SelectedOptionSet;
+    FSession.PendingOptionSetRestore = SelectedOptionSet.isEmpty() ? QStringLiteral("_*_") : SelectedOptionSet;
     SelectOptionSet(set.name, false);
     return;
   }

@@ -26,13 +26,6 @@
 #include "sources/winamp/WinampPlugins.h"
 #include "foundation/utils/CaughtErrors.h"
 
-TWinampInSource* CurrentWinampSource = nullptr;
-TQTMediaSource* CurrentQuickTimeSource = nullptr;
-TRealMediaSource* CurrentRealMediaSource = nullptr;
-TMPlayerSplitter* CurrentMPlayerSplitter = nullptr;
-TShockWaveControl* FlashMovieControl = nullptr;
-ComPtr<IBasicAudio> FlashBasicAudio;
-
 bool RenderPinWithPolicy(IGraphBuilder* graph, IPin* pin) {
   HRESULT hr = E_FAIL;
   const PCustomGraphBuilder builder = BuildMediaGraph(false, false, false, graph, 0, 0, QString(), hr, false);
@@ -48,35 +41,35 @@ bool RenderPinWithPolicy(IGraphBuilder* graph, IPin* pin) {
 bool TMainForm::OpenWithWinampInput(const QString& Source) {
   TWinampInSource* source = CreateWinampInSource(Source);
   if (!source) return false;
-  CurrentWinampSource = source;
+  FSession.CurrentWinampSource = source;
   // The graph's reference keeps the filter; ours lasts while it is added and rendered.
   ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(source));
   bool ok = false;
   try {
     const QString name = FilterNamePrefix + QStringLiteral(" Winamp Audio Source(") + source->FDecodeName + u')';
-    if (SUCCEEDED(FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str())))
-      ok = RenderPinWithPolicy(FMediaGraphBuilder.Get(), GetOutputPin(filter.Get(), 0).Get());
+    if (SUCCEEDED(FSession.FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str())))
+      ok = RenderPinWithPolicy(FSession.FMediaGraphBuilder.Get(), GetOutputPin(filter.Get(), 0).Get());
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
   }
   if (!ok) {
     source->CloseMedia();
-    CurrentWinampSource = nullptr;
-    FMediaGraphBuilder->RemoveFilter(filter.Get());
+    FSession.CurrentWinampSource = nullptr;
+    FSession.FMediaGraphBuilder->RemoveFilter(filter.Get());
   }
   return ok;
 }
 
 // The playing input plug-in's own windows: its set-up (0), its information (1) and the file's (2).
 void TMainForm::WinampMenuClick(TMenuItem* Sender) {
-  TWinampInSource* source = CurrentWinampSource;
+  TWinampInSource* source = FSession.CurrentWinampSource;
   const int tag = Sender ? Sender->Tag : -1;
   if (source && source->FPlugIn && source->FPlugIn->FIn_Module) {
     WinampInModule* in = source->FPlugIn->FIn_Module;
     try {
-      if (tag == 0 && in->Config) in->Config(FHandle);
-      else if (tag == 1 && in->About) in->About(FHandle);
-      else if (tag == 2) WinampShowInfoBox(*source->FPlugIn, source->FPlayFile, FHandle);
+      if (tag == 0 && in->Config) in->Config(FSession.FHandle);
+      else if (tag == 1 && in->About) in->About(FSession.FHandle);
+      else if (tag == 2) WinampShowInfoBox(*source->FPlugIn, source->FPlayFile, FSession.FHandle);
     } catch (...) {
       LogCaughtException(Q_FUNC_INFO);
     }
@@ -89,21 +82,21 @@ bool TMainForm::OpenWithRealMediaEngine(const QString& Source) {
   auto* source = new TRealMediaSource(name);
   // Ours is the only reference until the graph and the window take theirs.
   ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(source));
-  CurrentRealMediaSource = source;
+  FSession.CurrentRealMediaSource = source;
   // A refusal undoes whatever was done (closing an engine never opened does nothing).
   auto refuse = [&] {
-    if (FMediaGraphBuilder) FMediaGraphBuilder->RemoveFilter(filter.Get());
+    if (FSession.FMediaGraphBuilder) FSession.FMediaGraphBuilder->RemoveFilter(filter.Get());
     source->CloseEngine();
-    FRealMediaFilter.Reset();
-    CurrentRealMediaSource = nullptr;
+    FSession.FRealMediaFilter.Reset();
+    FSession.CurrentRealMediaSource = nullptr;
     return false;
   };
   if (!source->IsRealInit()) return refuse();
   try {
-    if (source->OpenRealMedia(Source) != 0 || FAILED(FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str())))
+    if (source->OpenRealMedia(Source) != 0 || FAILED(FSession.FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str())))
       return refuse();
-    FRealMediaFilter = filter;
-    if (!AddAudioRenderer(FMediaGraphBuilder.Get(), filter.Get(), source->FAudioPin, false, true)) return refuse();
+    FSession.FRealMediaFilter = filter;
+    if (!AddAudioRenderer(FSession.FMediaGraphBuilder.Get(), filter.Get(), source->FAudioPin, false, true)) return refuse();
   } catch (...) {
     return refuse();
   }
@@ -117,11 +110,11 @@ bool TMainForm::OpenWithQuickTime(const QString& Source) {
   ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(source));
   try {
     if (source->OpenQTMedia(Source) != S_OK) return false;
-    if (FAILED(FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str()))) return false;
+    if (FAILED(FSession.FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str()))) return false;
   } catch (...) {
     return false;
   }
-  CurrentQuickTimeSource = source;
+  FSession.CurrentQuickTimeSource = source;
   return true;
 }
 
@@ -130,29 +123,29 @@ bool TMainForm::OpenWithMPlayer(const QString& Source) {
   auto* splitter = new TMPlayerSplitter(CLSID_MPlayerSplitter, Handle());
   // Ours is the only reference until the graph takes one: a refused file frees the filter.
   ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(splitter));
-  CurrentMPlayerSplitter = splitter;
+  FSession.CurrentMPlayerSplitter = splitter;
   try {
-    if (!splitter->Load(Source) || FAILED(FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str()))) {
-      CurrentMPlayerSplitter = nullptr;
+    if (!splitter->Load(Source) || FAILED(FSession.FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str()))) {
+      FSession.CurrentMPlayerSplitter = nullptr;
       return false;
     }
   } catch (...) {
-    CurrentMPlayerSplitter = nullptr;
+    FSession.CurrentMPlayerSplitter = nullptr;
     return false;
   }
   // A file without sound plays; compressed sound needs the whole policy, decoded a renderer.
   bool ok = true;
   if (splitter->FAudioPin) {
     try {
-      ok = splitter->FAudioRaw ? RenderPinWithPolicy(FMediaGraphBuilder.Get(), splitter->FAudioPin)
-                               : AddAudioRenderer(FMediaGraphBuilder.Get(), filter.Get(), splitter->FAudioPin, false, true);
+      ok = splitter->FAudioRaw ? RenderPinWithPolicy(FSession.FMediaGraphBuilder.Get(), splitter->FAudioPin)
+                               : AddAudioRenderer(FSession.FMediaGraphBuilder.Get(), filter.Get(), splitter->FAudioPin, false, true);
     } catch (...) {
       ok = false;
     }
   }
   if (!ok) {
-    FMediaGraphBuilder->RemoveFilter(filter.Get());
-    CurrentMPlayerSplitter = nullptr;
+    FSession.FMediaGraphBuilder->RemoveFilter(filter.Get());
+    FSession.CurrentMPlayerSplitter = nullptr;
   }
   return ok;
 }
@@ -173,12 +166,12 @@ bool TMainForm::OpenFlashMovie(const QString& Source) {
     delete control;
     return false;
   }
-  FlashMovieControl = control;
-  FMediaSeeking = static_cast<IMediaSeeking*>(control);
-  FMediaControl = static_cast<IMediaControl*>(control);
-  FlashBasicAudio = static_cast<IBasicAudio*>(control);
+  FSession.FlashMovieControl = control;
+  FSession.FMediaSeeking = static_cast<IMediaSeeking*>(control);
+  FSession.FMediaControl = static_cast<IMediaControl*>(control);
+  FSession.FlashBasicAudio = static_cast<IBasicAudio*>(control);
   // The volume commands drive the movie's level as they drive a graph's renderer.
-  MainBasicAudio = FlashBasicAudio;
+  FSession.MainBasicAudio = FSession.FlashBasicAudio;
   // The movie's right button opens the main menu (the window's own menu stays away).
   control->FPopupMenu = &FMenus->MainMenu;
   control->show();
@@ -188,20 +181,20 @@ bool TMainForm::OpenFlashMovie(const QString& Source) {
   FVideoPixHeight = FVideoOrgHeight = FVideoHeight;
   const bool reloaded = LoadStaticSkin(this, false, false, FPublicSkinName, FCustomSkinName, false);
   ReskinOtherWindows(false);
-  if (FMediaControl) {
+  if (FSession.FMediaControl) {
     SetMediaControl(mcRun);
     if (WebNotifyEnabled)
-      BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FCurrentMediaFile)));
+      BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
   }
   if (reloaded) EnableSkinAlign();
   return true;
 }
 
 void TMainForm::FreeFlashMovie() {
-  if (!FlashMovieControl) return;
-  if (MainBasicAudio.Get() == FlashBasicAudio.Get()) MainBasicAudio.Reset();
-  FlashBasicAudio.Reset();
-  delete std::exchange(FlashMovieControl, nullptr);
+  if (!FSession.FlashMovieControl) return;
+  if (FSession.MainBasicAudio.Get() == FSession.FlashBasicAudio.Get()) FSession.MainBasicAudio.Reset();
+  FSession.FlashBasicAudio.Reset();
+  delete std::exchange(FSession.FlashMovieControl, nullptr);
 }
 
 bool TMainForm::OpenHTTPPlaylist(const QString& Source, bool isloadsami, bool ForceSeamless,

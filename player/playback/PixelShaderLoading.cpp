@@ -53,7 +53,7 @@ void TMainForm::PixelShaderItemClick(TMenuItem* Sender) {
 void TMainForm::ApplyS3DShader() {
   auto* presenter = dynamic_cast<TAllocator9*>(GetVMRAllocator());
   if (!presenter) return;
-  presenter->SetS3DShader(Stereo3DViewMode, S3DFilterSwap, S3DFilterType);
+  presenter->SetS3DShader(FSession.Stereo3DViewMode, S3DFilterSwap, S3DFilterType);
   presenter->UpdateScreen();
 }
 
@@ -62,7 +62,7 @@ void TMainForm::ApplyS3DShader() {
 void TMainForm::Screen3DViewMenuClick(TMenuItem* Sender) {
   if (Sender) {
     const int tag = Sender->Tag;
-    if (tag >= 16 && tag <= 20) Stereo3DViewMode = tag - 16;
+    if (tag >= 16 && tag <= 20) FSession.Stereo3DViewMode = tag - 16;
     else if (tag == 512) S3DFilterSwap = !S3DFilterSwap;
     else if (tag >= 256 && tag <= 266) S3DFilterType = tag - 256;
     LocalTextEffect(Sender->Caption, false, false);

@@ -17,12 +17,12 @@
 #include "foundation/utils/CaughtErrors.h"
 
 HRESULT TMainForm::SetMediaControl(TMediaCtrlType aMediaState) {
-  if (!FMediaControl) return E_NOTIMPL;
+  if (!FSession.FMediaControl) return E_NOTIMPL;
   try {
     switch (aMediaState) {
-      case mcRun: return FMediaControl->Run();
-      case mcPause: return FMediaControl->Pause();
-      case mcStop: return FMediaControl->Stop();
+      case mcRun: return FSession.FMediaControl->Run();
+      case mcPause: return FSession.FMediaControl->Pause();
+      case mcStop: return FSession.FMediaControl->Stop();
     }
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
@@ -31,24 +31,24 @@ HRESULT TMainForm::SetMediaControl(TMediaCtrlType aMediaState) {
 }
 
 void TMainForm::PauseMedia() {
-  if (!FMediaControl) return;
+  if (!FSession.FMediaControl) return;
   // Drawing through DirectDraw the transform keeps its next picture and repaints it; the graph
   // pauses once that picture is taken (message 0x8B0).
-  if (FMediaVideoTrans && FMediaVideoTrans->FDirectDraw) FMediaVideoTrans->PauseIdleRender();
-  else if (AdvancedPause && !FIdleGraphBuilder && FMediaVideoTrans) StartStillFramePause();
+  if (FSession.FMediaVideoTrans && FSession.FMediaVideoTrans->FDirectDraw) FSession.FMediaVideoTrans->PauseIdleRender();
+  else if (AdvancedPause && !FSession.FIdleGraphBuilder && FSession.FMediaVideoTrans) StartStillFramePause();
   else SetMediaControl(mcPause);
-  if (FOldTickCount) FPassedMediaTime += GetTickCount() - FOldTickCount;
-  FOldTickCount = 0;
+  if (FSession.FOldTickCount) FSession.FPassedMediaTime += GetTickCount() - FSession.FOldTickCount;
+  FSession.FOldTickCount = 0;
   TopMostProcess();
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,5,0);"));
   if (FIsTimecodeGen) StopSmpteTimecode(true);
 }
 
 void TMainForm::ResumeMedia() {
-  if (!FMediaControl) return;
+  if (!FSession.FMediaControl) return;
   EndStillFramePause();
   SetMediaControl(mcRun);
-  FOldTickCount = GetTickCount();
+  FSession.FOldTickCount = GetTickCount();
   TopMostProcess();
   if (FIsTimecodeGen) StartSmpteTimecode();
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,6,0);"));
@@ -57,7 +57,7 @@ void TMainForm::ResumeMedia() {
 // The still-frame pause: the medium pauses and a second graph shows its last picture, so the
 // picture stays on screen (and takes the on-screen layers) while no sample reaches the sinks.
 void TMainForm::StartStillFramePause() {
-  TVideoTransform* media = FMediaVideoTrans;
+  TVideoTransform* media = FSession.FMediaVideoTrans;
   ComPtr<IBasicVideo> bv = GetBasicVideo();
   HRESULT hr = S_OK;
   auto* source = new TVideoSource(QStringLiteral("Video Source"), false, false, false, nullptr, &hr);
@@ -78,44 +78,44 @@ void TMainForm::StartStillFramePause() {
   SetMediaControl(mcPause);
   PausePictureUpdate(media);
   if (!CreateIdleGraph() || !RenderIdleSource(source, u"Pause Video Source")) {
-    FIdleGraphBuilder.Reset();
+    FSession.FIdleGraphBuilder.Reset();
     TBCAutoLock l(&FPauseLock);
     FPauseStream = nullptr;
     return;
   }
-  if (FIdleVideoTrans) {
-    FIdleVideoTrans->FTimeTotal = media->FTimeTotal.load();
-    FIdleVideoTrans->FTimeCurrent = media->FTimeCurrent.load();
-    FIdleVideoTrans->FTitle = media->FTitle;
-    FCurrentMediaTitle = media->FTitle;
+  if (FSession.FIdleVideoTrans) {
+    FSession.FIdleVideoTrans->FTimeTotal = media->FTimeTotal.load();
+    FSession.FIdleVideoTrans->FTimeCurrent = media->FTimeCurrent.load();
+    FSession.FIdleVideoTrans->FTitle = media->FTitle;
+    FSession.FCurrentMediaTitle = media->FTitle;
   }
   if (bv) bv->SetDestinationPosition(-10000, -10000, 10, 10);
   AttachVideoWindows();
   if (FIsFullScreen) PersistScreenMax(FInternalPersist);
   FitVideoWindowsToPanel();
-  if (auto control = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) control->Run();
+  if (auto control = QueryAs<IMediaControl>(FSession.FIdleGraphBuilder.Get())) control->Run();
   TopMostProcess();
 }
 
 void TMainForm::EndStillFramePause() {
   try {
-    if (FMediaVideoTrans) FMediaVideoTrans->ResumeIdleRender();
+    if (FSession.FMediaVideoTrans) FSession.FMediaVideoTrans->ResumeIdleRender();
     if (!FPauseStream) return;
-    if (auto control = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) control->Stop();
-    RemoveAllFilters(FIdleGraphBuilder.Get());
-    if (FIdleVideoWindow) {
-      FIdleVideoWindow->put_Visible(0);
-      FIdleVideoWindow->put_Owner(0);
+    if (auto control = QueryAs<IMediaControl>(FSession.FIdleGraphBuilder.Get())) control->Stop();
+    RemoveAllFilters(FSession.FIdleGraphBuilder.Get());
+    if (FSession.FIdleVideoWindow) {
+      FSession.FIdleVideoWindow->put_Visible(0);
+      FSession.FIdleVideoWindow->put_Owner(0);
     }
-    FIdleVideoTrans = nullptr;
-    FIdleVideoWindow.Reset();
-    FIdleGraphBuilder.Reset();
+    FSession.FIdleVideoTrans = nullptr;
+    FSession.FIdleVideoWindow.Reset();
+    FSession.FIdleGraphBuilder.Reset();
     {
       TBCAutoLock l(&FPauseLock);
       FPauseStream = nullptr;
     }
-    FIdleAllocator.reset();
-    FIdleEVRControl.reset();
+    FSession.FIdleAllocator.reset();
+    FSession.FIdleEVRControl.reset();
     AttachVideoWindows();
     FitVideoWindowsToPanel();
     if (FIsFullScreen) PersistScreenMax(FInternalPersist);
@@ -125,7 +125,7 @@ void TMainForm::EndStillFramePause() {
   }
 }
 
-bool TMainForm::IsPausePictureSource(TVideoTransform* transform) { return FPauseStream.load() && transform == FMediaVideoTrans; }
+bool TMainForm::IsPausePictureSource(TVideoTransform* transform) { return FPauseStream.load() && transform == FSession.FMediaVideoTrans; }
 
 // The transform's picture as it was last made, into the still-frame stream (the streaming thread
 // after each frame while paused, the UI thread at the pause). The transform's lock comes first,
@@ -144,27 +144,27 @@ void TMainForm::PausePictureUpdate(TVideoTransform* transform) {
 }
 
 void TMainForm::MediaSeek(std::int64_t pp, int Direction) {
-  KeyFrameIndexText.clear();
+  FSession.KeyFrameIndexText.clear();
   bool useKeyFrames = false;
-  if (!KeyFrameSeekVeto) {
+  if (!FSession.KeyFrameSeekVeto) {
     TOptionAreaKey key;
     if (key.Open()) {
       UseDirKeyFrame = key.Bool(QStringLiteral("UseDirKeyFrame"), true);
       UseAVIKeyFrame = key.Bool(QStringLiteral("UseAVIKeyFrame"), true);
     }
-    useKeyFrames = SliderSeeking ? UseAVIKeyFrame : UseDirKeyFrame;
+    useKeyFrames = FSession.SliderSeeking ? UseAVIKeyFrame : UseDirKeyFrame;
   }
   if (pp < 0) pp = 0;
-  if (!FMediaSeeking) return;
-  pp += FStartRelPos;
-  if (FUseRepeat) {
-    FMediaSeeking->SetPositions(&pp, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-    ExactSeekOnce = false;
+  if (!FSession.FMediaSeeking) return;
+  pp += FSession.FStartRelPos;
+  if (FSession.FUseRepeat) {
+    FSession.FMediaSeeking->SetPositions(&pp, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    FSession.ExactSeekOnce = false;
     return;
   }
-  if (!ExactSeekOnce && !KeyFramesLoaded && FCurrentMediaFile.contains(QStringLiteral("://"))) {
+  if (!FSession.ExactSeekOnce && !FSession.KeyFrames->Loaded && FSession.FCurrentMediaFile.contains(QStringLiteral("://"))) {
     try {
-      LoadKeyFrames(FCurrentMediaFile);
+      LoadKeyFrames(FSession.FCurrentMediaFile);
     } catch (...) {
       LogCaughtException(Q_FUNC_INFO);
     }
@@ -175,14 +175,14 @@ void TMainForm::MediaSeek(std::int64_t pp, int Direction) {
   // One copy of the list serves the whole seek: the open-file thread may replace it meanwhile.
   std::vector<std::int64_t> frames;
   auto snapshot = [&] {
-    std::lock_guard<std::mutex> g(KeyFrameLock);
-    frames.resize(std::size_t(KeyFrameList.Count()));
-    for (int k = 0; k < KeyFrameList.Count(); ++k) frames[std::size_t(k)] = KeyFrameList[k];
+    std::lock_guard<std::mutex> g(FSession.KeyFrames->Lock);
+    frames.resize(std::size_t(FSession.KeyFrames->List.Count()));
+    for (int k = 0; k < FSession.KeyFrames->List.Count(); ++k) frames[std::size_t(k)] = FSession.KeyFrames->List[k];
   };
-  if (!ExactSeekOnce && !KeyFrameSeekVeto && useKeyFrames && (KeyFramesLoaded || FOpenProgress)) {
+  if (!FSession.ExactSeekOnce && !FSession.KeyFrameSeekVeto && useKeyFrames && (FSession.KeyFrames->Loaded || FSession.FOpenProgress)) {
     snapshot();
-    if (FOpenProgress && frames.size() <= 3) {
-      LoadKeyFrames(FCurrentMediaFile);
+    if (FSession.FOpenProgress && frames.size() <= 3) {
+      LoadKeyFrames(FSession.FCurrentMediaFile);
       snapshot();
     }
     const int n = int(frames.size());
@@ -207,51 +207,51 @@ void TMainForm::MediaSeek(std::int64_t pp, int Direction) {
         }
       }
       snapped = true;
-      if (SkipFrameView) KeyFrameIndexText = QStringLiteral(" (%1)").arg(i);
+      if (SkipFrameView) FSession.KeyFrameIndexText = QStringLiteral(" (%1)").arg(i);
     }
   }
-  if (!ExactSeekOnce && useKeyFrames) flags |= AM_SEEKING_SeekToKeyFrame;
-  if (snapped && KeyFramesLoaded && i > 2 && flags == 5 && LastSeekTarget == pp) {
+  if (!FSession.ExactSeekOnce && useKeyFrames) flags |= AM_SEEKING_SeekToKeyFrame;
+  if (snapped && FSession.KeyFrames->Loaded && i > 2 && flags == 5 && FSession.LastSeekTarget == pp) {
     // The same key-frame step twice in a row: two back, so repeated steps do not stick.
     pp = frames[std::size_t(i - 2)];
-    if (SkipFrameView) KeyFrameIndexText = QStringLiteral(" (%1)").arg(i - 2);
+    if (SkipFrameView) FSession.KeyFrameIndexText = QStringLiteral(" (%1)").arg(i - 2);
   }
   LONGLONG current = -1;
-  if (FAILED(FMediaSeeking->GetCurrentPosition(&current))) current = -1;
+  if (FAILED(FSession.FMediaSeeking->GetCurrentPosition(&current))) current = -1;
   // A target is skipped only while the position still stands on it: the same bookmark asked for
   // again after playback moved on is sought again.
   if (pp == 0 || pp != current) {
-    FMediaSeeking->SetPositions(&pp, flags, nullptr, AM_SEEKING_NoPositioning);
-    ExactSeekOnce = false;
-    LastSeekTarget = pp;
+    FSession.FMediaSeeking->SetPositions(&pp, flags, nullptr, AM_SEEKING_NoPositioning);
+    FSession.ExactSeekOnce = false;
+    FSession.LastSeekTarget = pp;
   }
 }
 
 std::int64_t TMainForm::GetMediaCurrentTime() {
-  if (MediaOpening || !FMediaSeeking) return 0;
+  if (FSession.MediaOpening || !FSession.FMediaSeeking) return 0;
   LONGLONG pos = 0;
-  if (FAILED(FMediaSeeking->GetCurrentPosition(&pos))) return 0;
-  if (FStartRelPos > 0) pos = std::max<LONGLONG>(0, pos - FStartRelPos);
+  if (FAILED(FSession.FMediaSeeking->GetCurrentPosition(&pos))) return 0;
+  if (FSession.FStartRelPos > 0) pos = std::max<LONGLONG>(0, pos - FSession.FStartRelPos);
   return pos;
 }
 
 std::int64_t TMainForm::GetMediaTotalTime() {
-  if (MediaOpening || !FMediaSeeking) return 0;
-  if (FEndRelPos > 0) return FEndRelPos - FStartRelPos;
+  if (FSession.MediaOpening || !FSession.FMediaSeeking) return 0;
+  if (FSession.FEndRelPos > 0) return FSession.FEndRelPos - FSession.FStartRelPos;
   LONGLONG duration = 0;
-  if (FAILED(FMediaSeeking->GetDuration(&duration))) return 0;
+  if (FAILED(FSession.FMediaSeeking->GetDuration(&duration))) return 0;
   return duration;
 }
 
 ComPtr<IBasicVideo> TMainForm::GetBasicVideo() {
   // The idle picture's graph while it runs, else the medium's: its presenter, the facade of the
   // stock enhanced renderer, or the video renderer itself.
-  const bool idle = FIdleGraphBuilder != nullptr;
-  if (TBaseAllocator* p = idle ? FIdleAllocator.get() : FMediaAllocator.get())
+  const bool idle = FSession.FIdleGraphBuilder != nullptr;
+  if (TBaseAllocator* p = idle ? FSession.FIdleAllocator.get() : FSession.FMediaAllocator.get())
     return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(p));
-  if (TEVRControl* facade = idle ? FIdleEVRControl.get() : FMediaEVRControl.get())
+  if (TEVRControl* facade = idle ? FSession.FIdleEVRControl.get() : FSession.FMediaEVRControl.get())
     return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(facade));
-  if (ComPtr<IBaseFilter> r = FindVideoRenderer(idle ? FIdleGraphBuilder.Get() : FMediaGraphBuilder.Get()))
+  if (ComPtr<IBaseFilter> r = FindVideoRenderer(idle ? FSession.FIdleGraphBuilder.Get() : FSession.FMediaGraphBuilder.Get()))
     return QueryAs<IBasicVideo>(r.Get());
   return {};
 }

@@ -55,7 +55,7 @@ void TMainForm::RebuildVideoTransform(TVideoTransform* trans, IGraphBuilder* gra
   }
   FOverlayHandle = 0;
   GetVideoResolution(GetZuvVideoCodec(), GetBasicVideo().Get(), trans);
-  FColorKey = 0x1FFFFFFF;  // no overlay mixer keys a colour here
+  FSession.FColorKey = 0x1FFFFFFF;  // no overlay mixer keys a colour here
 }
 
 void TMainForm::ReLoadMovie(bool FastMode) {
@@ -64,21 +64,21 @@ void TMainForm::ReLoadMovie(bool FastMode) {
     return;
   }
   record(QStringLiteral("ReLoadMovie %1").arg(FastMode));
-  if (FastMode && FMediaVideoTrans && FMediaControl && FMediaGraphBuilder) {
+  if (FastMode && FSession.FMediaVideoTrans && FSession.FMediaControl && FSession.FMediaGraphBuilder) {
     const std::int64_t pos = GetMediaCurrentTime();
     SetMediaControl(mcStop);
-    RebuildVideoTransform(FMediaVideoTrans, FMediaGraphBuilder.Get(), FMediaAllocator);
+    RebuildVideoTransform(FSession.FMediaVideoTrans, FSession.FMediaGraphBuilder.Get(), FSession.FMediaAllocator);
     SetMediaControl(mcPause);
     SeekPos(pos, true, -1);
-    if (FMediaSeeking) FMediaSeeking->SetRate(1.0);
+    if (FSession.FMediaSeeking) FSession.FMediaSeeking->SetRate(1.0);
     SetMediaControl(mcRun);
     ApplyOverlayColorControl();
-  } else if (auto idle = FastMode && FIdleVideoTrans ? QueryAs<IMediaControl>(FIdleGraphBuilder.Get()) : ComPtr<IMediaControl>()) {
+  } else if (auto idle = FastMode && FSession.FIdleVideoTrans ? QueryAs<IMediaControl>(FSession.FIdleGraphBuilder.Get()) : ComPtr<IMediaControl>()) {
     idle->Stop();
-    RebuildVideoTransform(FIdleVideoTrans, FIdleGraphBuilder.Get(), FIdleAllocator);
+    RebuildVideoTransform(FSession.FIdleVideoTrans, FSession.FIdleGraphBuilder.Get(), FSession.FIdleAllocator);
     idle->Run();
     ApplyOverlayColorControl();
-  } else if (FMediaSeeking && !FCurrentMediaFile.isEmpty()) {
+  } else if (FSession.FMediaSeeking && !FSession.FCurrentMediaFile.isEmpty()) {
     std::unique_ptr<TSmiAnalysis> old;
     {
       TBCAutoLock l(&FSubLock);
@@ -86,7 +86,7 @@ void TMainForm::ReLoadMovie(bool FastMode) {
     }
     const std::int64_t pos = GetMediaCurrentTime();
     // A clip (a CUE track) opens as the clip again: its position is relative to the clip.
-    const QString name = OnlineVideoResolved ? OnlineVideoPageUrl : FClipRange + FCurrentMediaFile;
+    const QString name = OnlineVideoResolved ? OnlineVideoPageUrl : FSession.FClipRange + FSession.FCurrentMediaFile;
     auto restore = [&] {
       TBCAutoLock l(&FSubLock);
       FBaseSmiAnalysis = std::move(old);

@@ -74,7 +74,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   const bool isUrl = Source.contains(QStringLiteral("://"));
   const QString suffix = QFileInfo(ExtractUrlFileName(Source)).suffix();
   const QString Ext = suffix.isEmpty() ? QString() : u'.' + suffix;
-  KeyFrameSeekVeto = false;
+  FSession.KeyFrameSeekVeto = false;
   {
     TOptionAreaKey key;
     if (key.Open()) {
@@ -89,8 +89,8 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   PCustomGraphBuilder Builder;
   HRESULT RenderResult = E_FAIL;
   QString TagTitle;
-  FAudioThumbnailDIB.reset();
-  FAudioGasa.clear();
+  FSession.FAudioThumbnailDIB.reset();
+  FSession.FAudioGasa.clear();
 
   // The report is made once, when first needed, and serves every analysis of this start.
   QStringList mediaInfo;
@@ -107,23 +107,23 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     MenuStateDirty = true;
     if (MainPanel) MainPanel->SetBackground(Qt::black);
     try {
-      VariableFrameRateFlag = false;
-      if (FMediaVideoTrans && !ownContainer) VariableFrameRateFlag = ReportShowsVariableFrameRate(report());
-      MediaFrameRate = ownContainer ? 0 : ReportFrameRate(report());
+      FSession.VariableFrameRateFlag = false;
+      if (FSession.FMediaVideoTrans && !ownContainer) FSession.VariableFrameRateFlag = ReportShowsVariableFrameRate(report());
+      FSession.MediaFrameRate = ownContainer ? 0 : ReportFrameRate(report());
     } catch (...) {
       LogCaughtException(Q_FUNC_INFO);
     }
-    if (MediaFrameRate == 0 && FVideoCodecFPS != 0) MediaFrameRate = FVideoCodecFPS;
+    if (FSession.MediaFrameRate == 0 && FSession.FVideoCodecFPS != 0) FSession.MediaFrameRate = FSession.FVideoCodecFPS;
     QString decoder, device;
-    if (GetLAVVideoStatus(FMediaGraphBuilder.Get(), decoder, device)) {
-      FVideoCodecNameEX = device.isEmpty() ? decoder : decoder + u'-' + device;
-      FVideoCodecAccel = decoder.contains(QStringLiteral("dxva"), Qt::CaseInsensitive) ||
+    if (GetLAVVideoStatus(FSession.FMediaGraphBuilder.Get(), decoder, device)) {
+      FSession.FVideoCodecNameEX = device.isEmpty() ? decoder : decoder + u'-' + device;
+      FSession.FVideoCodecAccel = decoder.contains(QStringLiteral("dxva"), Qt::CaseInsensitive) ||
                                  decoder.contains(QStringLiteral("cuvid"), Qt::CaseInsensitive)
                              ? QStringLiteral("HW")
                              : QStringLiteral("SW");
     } else {
-      FVideoCodecNameEX.clear();
-      FVideoCodecAccel = QStringLiteral("SW");
+      FSession.FVideoCodecNameEX.clear();
+      FSession.FVideoCodecAccel = QStringLiteral("SW");
     }
   };
 
@@ -143,15 +143,15 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   QString ReportName = StripUrlUserInfo(Source);
   OwnClearInterface();
   if (ActiveOpenFileThread.load()) return;
-  if (!(FHiddenURL && isUrl)) AddURLHistroy(Source);
+  if (!(FSession.FHiddenURL && isUrl)) AddURLHistroy(Source);
   // A stream the user chose holds for the reloads of this medium only.
-  if (!FReloadingMedium) FOldAudioSelect = -1;
-  FCurrentMediaFile = Source;
+  if (!FReloadingMedium) FSession.FOldAudioSelect = -1;
+  FSession.FCurrentMediaFile = Source;
   if (FOldSkinMode == 3 && PlayListForm) PlayListForm->MarkCompleteFile(Source, 1);
   if (IsFlashURL(Source) && OpenFlashMovie(Source)) return;
   if (!CreateMediaGraph()) return;
   // After the graph's own teardown, which forgets the range: the resume value is named by it.
-  FClipRange = ClipRange;
+  FSession.FClipRange = ClipRange;
 
   int DetailType = 0, FileType = 0;
   if (!isUrl && QFileInfo(Source).isFile()) {
@@ -160,20 +160,20 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     // 14. Tags, bit rate and cover.
     try {
       TFileStream stream(Source, fmOpenRead | fmShareDenyNone);
-      FAudioThumbnailDIB = std::make_shared<TFastDIB>();
-      TagTitle = GetAudioInfo(nullptr, Source, AdvTitleFormat, &stream, nullptr, &FAudioBitrate, FAudioThumbnailDIB.get());
-      FAudioGasa = FLyrics;
+      FSession.FAudioThumbnailDIB = std::make_shared<TFastDIB>();
+      TagTitle = GetAudioInfo(nullptr, Source, AdvTitleFormat, &stream, nullptr, &FSession.FAudioBitrate, FSession.FAudioThumbnailDIB.get());
+      FSession.FAudioGasa = FSession.FLyrics;
       // An Ogg file with video is never the sound engines'.
       stream.SetPosition(0);
-      if (FileType == 5) FIsOGGHaveVideo = OggHasVideo(&stream);
+      if (FileType == 5) FSession.FIsOGGHaveVideo = OggHasVideo(&stream);
     } catch (...) {
       LogCaughtException(Q_FUNC_INFO);
     }
   } else {
-    FIsOGGHaveVideo = false;
+    FSession.FIsOGGHaveVideo = false;
     // An audio CD's track is a file of the disc's drive there: its title comes from the CD-Text.
     if (Source.toUpper().contains(QStringLiteral(".CDA")))
-      TagTitle = GetAudioInfo(nullptr, Source, AdvTitleFormat, nullptr, nullptr, &FAudioBitrate, nullptr);
+      TagTitle = GetAudioInfo(nullptr, Source, AdvTitleFormat, nullptr, nullptr, &FSession.FAudioBitrate, nullptr);
   }
   // A transport stream with nothing to play is refused before a graph is tried.
   // The library reads a transport stream slowly: its report serves the rest of this start too.
@@ -183,9 +183,9 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   }
 
   SetTitleLabel(StartPlay);
-  FOpenAborted = false;
-  FMediaAllocator.reset();
-  FMediaEVRControl.reset();
+  FSession.FOpenAborted = false;
+  FSession.FMediaAllocator.reset();
+  FSession.FMediaEVRControl.reset();
   HRESULT EngineResult = E_FAIL;
   SaveAudioInfo(false);
   const QString upper = Source.toUpper();
@@ -203,7 +203,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   }
   // Every outside engine is guarded: a throw is a refusal and the next one is tried. An open the
   // user stopped tries nothing more.
-  const auto failing = [&] { return FAILED(EngineResult) && !FOpenAborted; };
+  const auto failing = [&] { return FAILED(EngineResult) && !FSession.FOpenAborted; };
   const auto tryEngine = [&](auto&& open) {
     try {
       if (open()) EngineResult = S_OK;
@@ -213,16 +213,16 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   };
   if (failing() && !Source.toLower().contains(QStringLiteral("rar://")) && anyWordIn(realMediaWords(), upper)) {
     tryEngine([&] { return OpenWithRealMediaEngine(Source); });
-    if (SUCCEEDED(EngineResult) && CurrentRealMediaSource)
-      FAMNetworkStatus = QueryAs<IAMNetworkStatus>(static_cast<IBaseFilter*>(CurrentRealMediaSource));
+    if (SUCCEEDED(EngineResult) && FSession.CurrentRealMediaSource)
+      FSession.FAMNetworkStatus = QueryAs<IAMNetworkStatus>(static_cast<IBaseFilter*>(FSession.CurrentRealMediaSource));
   }
-  if (failing() && !FIsOGGHaveVideo) {
+  if (failing() && !FSession.FIsOGGHaveVideo) {
     bool shoutcastToWinamp = false;
     {
       TOptionAreaKey key;
       if (key.Open()) shoutcastToWinamp = key.Bool(QStringLiteral("ShoucastToWinamp"), false);
     }
-    if ((shoutcastToWinamp && FIsMediaShoucast) || FIsOggStream || FIsMediaIcecast || anyWordIn(winampWords(), upper))
+    if ((shoutcastToWinamp && FSession.FIsMediaShoucast) || FSession.FIsOggStream || FSession.FIsMediaIcecast || anyWordIn(winampWords(), upper))
       tryEngine([&] { return OpenWithWinampInput(Source); });
   }
   if (failing() && anyWordIn(quickTimeWords(), upper)) tryEngine([&] { return OpenWithQuickTime(Source); });
@@ -241,9 +241,9 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     if (FAILED(EngineResult) || RenderResult > 0) {
       // An open the user stopped is not reported, and nothing else is tried.
       // A replaced failed build counts as one without dead ends, as its fresh graph has none.
-      const bool moveOn = (Builder->GetDeadEndCount() == 0 || FFailedBuildReplaced) && AutoPlayNextFile &&
+      const bool moveOn = (Builder->GetDeadEndCount() == 0 || FSession.FFailedBuildReplaced) && AutoPlayNextFile &&
                           (!UseAutoPlayAudio || (FOldSkinMode == 3 && MinMainHeight));
-      if (!FOpenAborted && moveOn) {
+      if (!FSession.FOpenAborted && moveOn) {
         // The builder holds interfaces of the graph's filters: they go with the graph.
         Builder.reset();
         OwnClearInterface();
@@ -251,10 +251,10 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
         if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
         SetTitleLabel(PlayFailNextMsg);
         ReTryTimer.start();
-      } else if (!FOpenAborted && !AutoPlayNextFile && RenderResult != VFW_S_PARTIAL_RENDER) {
-        if (FHiddenURL && ReportName.contains(QStringLiteral("://"))) ReportName = QStringLiteral("Unknown");
+      } else if (!FSession.FOpenAborted && !AutoPlayNextFile && RenderResult != VFW_S_PARTIAL_RENDER) {
+        if (FSession.FHiddenURL && ReportName.contains(QStringLiteral("://"))) ReportName = QStringLiteral("Unknown");
         ReportStartFailure(Builder.get(), RenderResult, ReportName, FileType);
-        if (FAILED(EngineResult)) EndAfterFailedOpen(FCurrentMediaFile);
+        if (FAILED(EngineResult)) EndAfterFailedOpen(FSession.FCurrentMediaFile);
       }
       if (FAILED(EngineResult)) {
         Builder.reset();
@@ -285,15 +285,15 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     LogCaughtException(Q_FUNC_INFO);
   }
   try {
-    MediaOpening = false;
+    FSession.MediaOpening = false;
     // An engine's picture still needs its renderer.
     IPin* enginePicture = nullptr;
-    if (CurrentMPlayerSplitter && CurrentMPlayerSplitter->FVideoPin) {
+    if (FSession.CurrentMPlayerSplitter && FSession.CurrentMPlayerSplitter->FVideoPin) {
       // Compressed pictures need the whole policy; decoded ones go to the completion.
-      if (CurrentMPlayerSplitter->FVideoRaw) RenderPinWithPolicy(FMediaGraphBuilder.Get(), CurrentMPlayerSplitter->FVideoPin);
-      else enginePicture = CurrentMPlayerSplitter->FVideoPin;
-    } else if (CurrentRealMediaSource && CurrentRealMediaSource->FVideoPin) enginePicture = CurrentRealMediaSource->FVideoPin;
-    else if (CurrentQuickTimeSource && CurrentQuickTimeSource->FVideoPin) enginePicture = CurrentQuickTimeSource->FVideoPin;
+      if (FSession.CurrentMPlayerSplitter->FVideoRaw) RenderPinWithPolicy(FSession.FMediaGraphBuilder.Get(), FSession.CurrentMPlayerSplitter->FVideoPin);
+      else enginePicture = FSession.CurrentMPlayerSplitter->FVideoPin;
+    } else if (FSession.CurrentRealMediaSource && FSession.CurrentRealMediaSource->FVideoPin) enginePicture = FSession.CurrentRealMediaSource->FVideoPin;
+    else if (FSession.CurrentQuickTimeSource && FSession.CurrentQuickTimeSource->FVideoPin) enginePicture = FSession.CurrentQuickTimeSource->FVideoPin;
     ProcessMediaFore(enginePicture);
     if (FSaveFilePosition && pp == 0 && (FOldSkinMode != 3 || FSaveFilePositionWithAudio))
       pp = ReadResumePosition(ResumeValueName(ClipRange, Source));
@@ -309,13 +309,13 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     }
     if (!(skipOnlyVideo && FOldSkinMode == 3) && pp == 0 && skipMode == 1) pp = std::int64_t(skipPos) * 10000000;
     // A clip's positions count from its start, which is only known once the open has the range.
-    FClipStartPos = 0;
+    FSession.FClipStartPos = 0;
     if (pp > 0 && ClipRange.isEmpty()) SeekPos(pp, true, -1);
-    else if (pp > 0) FClipStartPos = pp;
-    if ((UseAVIKeyFrame || UseDirKeyFrame) && !ActiveOpenFileThread.load()) LoadKeyFrames(FCurrentMediaFile);
+    else if (pp > 0) FSession.FClipStartPos = pp;
+    if ((UseAVIKeyFrame || UseDirKeyFrame) && !ActiveOpenFileThread.load()) LoadKeyFrames(FSession.FCurrentMediaFile);
 
     StartCaptionReading();
-    QString Title = PlayListForm ? PlayListForm->GetCurrentTitle(ClipRange + FCurrentMediaFile) : QString();
+    QString Title = PlayListForm ? PlayListForm->GetCurrentTitle(ClipRange + FSession.FCurrentMediaFile) : QString();
     bool tagTitles = false;
     {
       TOptionAreaKey key;
@@ -323,16 +323,16 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     }
     if (!TagTitle.isEmpty() && tagTitles) {
       Title = TagTitle;
-      SetMediaTitle(ClipRange + FCurrentMediaFile, Title);
+      SetMediaTitle(ClipRange + FSession.FCurrentMediaFile, Title);
     }
-    if (Title.isEmpty()) Title = ExtractUrlFileName(FCurrentMediaFile);
-    FCurrentMediaTitle = Title;
-    if (FHiddenURL && isUrl)
-      Title = FCurrentMediaFile.contains(QStringLiteral("youtube.com"), Qt::CaseInsensitive) ? QStringLiteral("youtube")
+    if (Title.isEmpty()) Title = ExtractUrlFileName(FSession.FCurrentMediaFile);
+    FSession.FCurrentMediaTitle = Title;
+    if (FSession.FHiddenURL && isUrl)
+      Title = FSession.FCurrentMediaFile.contains(QStringLiteral("youtube.com"), Qt::CaseInsensitive) ? QStringLiteral("youtube")
                                                                                              : QStringLiteral("URL");
-    if (FCurrentMediaFile.toLower().startsWith(QStringLiteral("ftp://"))) {
-      const int slash = FCurrentMediaFile.indexOf(u'/', 6);
-      Title = slash < 0 ? QStringLiteral("FTP") : FCurrentMediaFile.mid(slash);
+    if (FSession.FCurrentMediaFile.toLower().startsWith(QStringLiteral("ftp://"))) {
+      const int slash = FSession.FCurrentMediaFile.indexOf(u'/', 6);
+      Title = slash < 0 ? QStringLiteral("FTP") : FSession.FCurrentMediaFile.mid(slash);
     }
     if (OnlineVideoResolved) Title = OnlineVideoTitle;
     if (TTSUsingTitle) PlayTTSSound(3, Title);
@@ -354,7 +354,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   ShowAudioPicture();
   // 32. The start message: the title along the bottom of the picture for a moment.
   if (TVideoTransform* trans = GetVideoTrans();
-      trans && ShowStartMsg && VisibleMessage && !(FHiddenURL && trans->FTitle.contains(QStringLiteral("://")))) {
+      trans && ShowStartMsg && VisibleMessage && !(FSession.FHiddenURL && trans->FTitle.contains(QStringLiteral("://")))) {
     const int height = trans->EffectTextOut(0, 0, COLORREF(ControlMsgColor), trans->FTitle, true);
     trans->EffectTextOut(0, trans->FOutHeight - height, COLORREF(ControlMsgColor), trans->FTitle, false);
   }
@@ -389,7 +389,7 @@ void TMainForm::ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderR
 // The layout seen twice, or the only one seen once, switches the stereo view.
 void TMainForm::DetectStereoOnStart() {
   try {
-    if (auto progress = QueryAs<IAMOpenProgress>(FMediaGraphBuilder.Get())) {
+    if (auto progress = QueryAs<IAMOpenProgress>(FSession.FMediaGraphBuilder.Get())) {
       LONGLONG total = 0, current = 0;
       if (SUCCEEDED(progress->QueryProgress(&total, &current)) && total > 0) return;
     }
@@ -405,7 +405,7 @@ void TMainForm::DetectStereoOnStart() {
       const std::uint8_t r = DetectStereoLayout(ThumbnailImage(*picture), 0);
       if (r <= 2 && ++counts[r] >= 2) break;
     }
-    Stereo3DViewMode = StereoViewModeOf(counts[0], counts[1], counts[2]);
+    FSession.Stereo3DViewMode = StereoViewModeOf(counts[0], counts[1], counts[2]);
     Screen3DViewMenuClick(nullptr);
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);

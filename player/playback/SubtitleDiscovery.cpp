@@ -157,7 +157,7 @@ void TMainForm::OpenSubtitleByFileName(const QString& FileName, bool isloadsami,
       }
     }
     // 7. The other parts of a multi-part medium, unless one subtitle at a time follows the parts.
-    if (!FSeamlessSubtitleMode) LoadOtherPartSubtitles();
+    if (!FSession.FSeamlessSubtitleMode) LoadOtherPartSubtitles();
     // 8. The lyrics of a Windows Media file.
     if (main && !loaded(main) && (FileType == 1 || IsWindowsMediaUrl(FileName)) && !isWebAddress(FileName) &&
         QFileInfo::exists(FileName)) {
@@ -254,8 +254,8 @@ void TMainForm::LoadSubtitleList(const QString& Prefix, const QStringList& List,
 void TMainForm::InitSecondSubtitleIndex() {
   if (!CaptionSecAutoSelect) return;
   TSmiAnalysis* main = GetSmiAnalysis(-1, false);
-  if (!FSmiList.empty()) FSecSmiIndex = 1;
-  else if (main && main->ClassCount() >= 2) FSecSmiIndex = main->FDefaultIndex == 1 ? 1000 : 1001;
+  if (!FSmiList.empty()) FSession.FSecSmiIndex = 1;
+  else if (main && main->ClassCount() >= 2) FSession.FSecSmiIndex = main->FDefaultIndex == 1 ? 1000 : 1001;
 }
 
 bool TMainForm::LoadSubtitleBySimilarName(const QString& FileName, int ms) {
@@ -284,13 +284,13 @@ void TMainForm::LoadSubtitleByPlaylistIndex(const QString& FileName, int ms) {
 void TMainForm::LoadOtherPartSubtitles() {
   QStringList parts;
   std::vector<std::int64_t> starts;
-  if (FSeamlessControl) {
-    if (const TMyWideStrings* files = FSeamlessControl->GetFiles(); files && files->GetCount() > 1)
+  if (FSession.FSeamlessControl) {
+    if (const TMyWideStrings* files = FSession.FSeamlessControl->GetFiles(); files && files->GetCount() > 1)
       for (int i = 0; i < files->GetCount(); ++i) {
         parts << files->Get(i);
-        starts.push_back(FSeamlessControl->GetIndexDuration(i));
+        starts.push_back(FSession.FSeamlessControl->GetIndexDuration(i));
       }
-  } else if (auto avi = QueryAs<IZuvAVIMediaSource>(FAVIMediaSource.Get())) {
+  } else if (auto avi = QueryAs<IZuvAVIMediaSource>(FSession.FAVIMediaSource.Get())) {
     parts = avi->FileList();
     for (LONGLONG d : avi->DurationList()) starts.push_back(d);
   }
@@ -306,12 +306,12 @@ void TMainForm::LoadOtherPartSubtitles() {
 }
 
 void TMainForm::SeamlessIndexMessage(int index) {
-  if (!FSeamlessControl || MediaOpening) return;
-  const TMyWideStrings* files = FSeamlessControl->GetFiles();
+  if (!FSession.FSeamlessControl || FSession.MediaOpening) return;
+  const TMyWideStrings* files = FSession.FSeamlessControl->GetFiles();
   if (!files || index < 0 || index >= files->GetCount()) return;
   const QString part = files->Get(index);
-  if (FSeamlessSubtitleMode)
-    OpenSubtitleByFileName(part, true, 0, int(FSeamlessControl->GetIndexDuration(index) / 10000));
+  if (FSession.FSeamlessSubtitleMode)
+    OpenSubtitleByFileName(part, true, 0, int(FSession.FSeamlessControl->GetIndexDuration(index) / 10000));
   RefreshCaption(true);
   LocalTextEffect(QFileInfo(part).fileName(), false, false);
 }

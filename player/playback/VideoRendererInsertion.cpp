@@ -97,11 +97,11 @@ int TMainForm::GetVideoRenderDevice() {
 
 TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdle, IPin* RenderPin, bool NotUse) {
   if (!Graph) return nullptr;
-  std::unique_ptr<TBaseAllocator>& presenter = IsIdle ? FIdleAllocator : FMediaAllocator;
+  std::unique_ptr<TBaseAllocator>& presenter = IsIdle ? FSession.FIdleAllocator : FSession.FMediaAllocator;
   ComPtr<IPin> renderPin(RenderPin);
   ComPtr<IBaseFilter> R;
   if (renderPin) {
-    ComPtr<IBaseFilter> existing = FOverlayMixer ? FOverlayMixer : FindVideoRenderer(Graph);
+    ComPtr<IBaseFilter> existing = FSession.FOverlayMixer ? FSession.FOverlayMixer : FindVideoRenderer(Graph);
     if (existing && CountConnectedPins(PINDIR_INPUT, existing.Get()) >= 2) {
       renderPin.Reset();
     } else {
@@ -110,19 +110,19 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
           DisconnectAllPins(Graph, f.Get());
           Graph->RemoveFilter(f.Get());
         }
-      FOverlayMixer.Reset();
+      FSession.FOverlayMixer.Reset();
     }
   }
   if (!renderPin) {
     R = FindVideoRenderer(Graph);
     if (!R || GetFilterClassID(R.Get()) == CLSID_StopsInsertion) return nullptr;
-    FColorKey = 0x1FFFFFFF;
+    FSession.FColorKey = 0x1FFFFFFF;
     if (!GetPrevFilter(Graph, R.Get())) {
       Graph->RemoveFilter(R.Get());
       R = FindOverlayMixer(Graph);
     }
   }
-  const TRendererOptions o = readRendererOptions(IsIdle, FOpenDVDDevice);
+  const TRendererOptions o = readRendererOptions(IsIdle, FSession.FOpenDVDDevice);
   int g = o.device;
   // The QuickTime source draws into its own picture: the Direct3D values show it as value 1.
   if (renderPin && g >= 9 && GetPinFilterClassID(renderPin.Get()) == CLSID_ZuvQuickTimeSource) g = 1;
@@ -163,10 +163,10 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
       transform->FOldDoubleSampling = 2;
       transform->FVideoTransType = 0;
     }
-    FCurrentMediaTitle = GetPrefixTitle() + (FCurrentMediaFile.contains(QStringLiteral("://"))
-                                                 ? FCurrentMediaFile
-                                                 : QFileInfo(FCurrentMediaFile).fileName());
-    transform->FTitle = FCurrentMediaTitle;
+    FSession.FCurrentMediaTitle = GetPrefixTitle() + (FSession.FCurrentMediaFile.contains(QStringLiteral("://"))
+                                                 ? FSession.FCurrentMediaFile
+                                                 : QFileInfo(FSession.FCurrentMediaFile).fileName());
+    transform->FTitle = FSession.FCurrentMediaTitle;
     if (FAILED(addNamed(Graph, transformFilter.Get(), QStringLiteral("Zuv Video Transform")))) {
       transform = nullptr;
       transformFilter.Reset();
@@ -181,9 +181,9 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
       DisconnectAllPins(Graph, R.Get());
       Graph->RemoveFilter(R.Get());
     }
-    FOverlayMixer.Reset();
+    FSession.FOverlayMixer.Reset();
     // A DVD the transform does not draw goes past it to the renderer.
-    if (transform && FOpenDVDDevice && FDVDNotuseVidTrans) transform->FVideoTransType = 2;
+    if (transform && FSession.FOpenDVDDevice && FSession.FDVDNotuseVidTrans) transform->FVideoTransType = 2;
     // Values that draw through the transform need it; without it they fall back to value 1.
     if (g >= 6 && g <= 13 && !transform) g = 1;
     auto renderless = [&](bool outer) {
@@ -218,16 +218,16 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
           delete p;
           renderer = renderless(true);
         }
-        if (g == 16) FIsSetDXVA2 = transform != nullptr;
+        if (g == 16) FSession.FIsSetDXVA2 = transform != nullptr;
         rendererName = g == 14   ? QStringLiteral("Torvik's Video Renderer")
                        : g == 16 ? QStringLiteral("Enhanced Video Renderer(C/A)")
                                  : QStringLiteral("Reruved's Video Renderer");
         break;
       }
       case 15: {
-        std::unique_ptr<TEVRControl>& control = IsIdle ? FIdleEVRControl : FMediaEVRControl;
+        std::unique_ptr<TEVRControl>& control = IsIdle ? FSession.FIdleEVRControl : FSession.FMediaEVRControl;
         control.reset(CreateEVRControl(MainPanel, renderer.ReleaseAndGetAddressOf()));
-        FIsSetDXVA2 = transform != nullptr;
+        FSession.FIsSetDXVA2 = transform != nullptr;
         rendererName = QStringLiteral("Enhanced Video Renderer");
         break;
       }
@@ -270,7 +270,7 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
     }
   }
   SetupOverlayMixer();
-  FRendererName = FindVideoRenderer(Graph) ? rendererName : QString();
+  FSession.FRendererName = FindVideoRenderer(Graph) ? rendererName : QString();
 
   // A colour converter before the renderer is taken out; its neighbours meet directly.
   for (ComPtr<IBaseFilter>& f : GraphFilters(Graph)) {
@@ -287,35 +287,35 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
   if (transform && g >= 6 && g <= 13) {
     if (g == 8 && transform->InitOpenGL(panel)) {
     } else if (g <= 8) {
-      if (IsIdle) FIdleVideoWindow.Reset();
-      else FMediaVideoWindow.Reset();
+      if (IsIdle) FSession.FIdleVideoWindow.Reset();
+      else FSession.FMediaVideoWindow.Reset();
       transform->InitDirectDraw(panel, g != 6);
       if (TDirectDraw* dd = transform->FDirectDraw.get()) {
         TOptionAreaKey key;
-        if (key.Open() && key.Bool(QStringLiteral("ColorKeyUseMarginColor"), false)) dd->SetBoderColor(FBoderColor);
+        if (key.Open() && key.Bool(QStringLiteral("ColorKeyUseMarginColor"), false)) dd->SetBoderColor(FSession.FBoderColor);
         if (dd->IsOverlay()) {
-          FColorKey = dd->WinColor();
-          FDirectDrawOverlay = true;
+          FSession.FColorKey = dd->WinColor();
+          FSession.FDirectDrawOverlay = true;
           if (MainPanel) MainPanel->update();
         }
       }
     } else {
       const bool yuv = g == 9 || g == 11;
       const int dxVer = g == 9 || g == 10 ? 0 : g == 13 ? 2 : 1;
-      if (IsIdle) FIdleVideoWindow.Reset();
-      else FMediaVideoWindow.Reset();
+      if (IsIdle) FSession.FIdleVideoWindow.Reset();
+      else FSession.FMediaVideoWindow.Reset();
       transform->InitDirect3D(panel, yuv, dxVer, o.vsync, o.textureType);
       presenter.reset(transform->TakeDirect3D());
-      ComPtr<IVideoWindow>& window = IsIdle ? FIdleVideoWindow : FMediaVideoWindow;
+      ComPtr<IVideoWindow>& window = IsIdle ? FSession.FIdleVideoWindow : FSession.FMediaVideoWindow;
       if (presenter) window = static_cast<IVideoWindow*>(presenter.get());
     }
-    FVideoFrameStep = QueryAs<IVideoFrameStep>(static_cast<IBaseFilter*>(transform));
+    FSession.FVideoFrameStep = QueryAs<IVideoFrameStep>(static_cast<IBaseFilter*>(transform));
   }
   return transform;
 }
 
 TVideoTransform* TMainForm::InsertTransformBetween(IGraphBuilder* Graph, IBaseFilter* Up, IBaseFilter* Down, bool IsIdle) {
-  if (FOpenDVDDevice && FDVDNotuseVidTrans) return nullptr;
+  if (FSession.FOpenDVDDevice && FSession.FDVDNotuseVidTrans) return nullptr;
   const TSmiAnalysis* smi = GetSmiAnalysis(-1, false);
   auto* transform = new TVideoTransform(QStringLiteral("Zuv Video Transform"), IsIdle, !smi || smi->ClassCount() == 0, false);
   ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(transform));
@@ -377,35 +377,35 @@ void TMainForm::ConfigureRenderless(IGraphBuilder*, IBaseFilter* Filter, std::un
 }
 
 void TMainForm::SetupOverlayMixer() {
-  if (FOverlayMixer) {
-    FDDrawExclModeVideo = QueryAs<IDDrawExclModeVideo>(FOverlayMixer.Get());
-    if (!FDDrawExclModeVideo) {
-      FColorKey = 0x1FFFFFFF;
+  if (FSession.FOverlayMixer) {
+    FSession.FDDrawExclModeVideo = QueryAs<IDDrawExclModeVideo>(FSession.FOverlayMixer.Get());
+    if (!FSession.FDDrawExclModeVideo) {
+      FSession.FColorKey = 0x1FFFFFFF;
     } else {
       ComPtr<IDDrawExclModeVideoCallback> callback;
       if (SUCCEEDED(CreateComObject<TOverlayCallback>(IDDrawExclModeVideoCallback::iid,
-                                                      reinterpret_cast<void**>(callback.ReleaseAndGetAddressOf()), FColorKey, FHandle)))
-        FDDrawExclModeVideo->SetCallbackInterface(callback.Get(), 0);
+                                                      reinterpret_cast<void**>(callback.ReleaseAndGetAddressOf()), FSession.FColorKey, FSession.FHandle)))
+        FSession.FDDrawExclModeVideo->SetCallbackInterface(callback.Get(), 0);
     }
   } else {
-    FColorKey = 0x1FFFFFFF;
+    FSession.FColorKey = 0x1FFFFFFF;
   }
   ColorKeySetting();
 }
 
 // The overlay's colour key: the default one or the user's; the key in force is kept.
 void TMainForm::ColorKeySetting() {
-  FBoderColor = 0;
+  FSession.FBoderColor = 0;
   TOptionAreaKey key;
   if (key.Open()) {
     std::uint32_t colour = 0xF000F;
     if (!key.Bool(QStringLiteral("DefaultOverlayColorKey"), true)) {
-      FBoderColor = std::uint32_t(key.Integer(QStringLiteral("OverlayColorKey_2"), 0xF000F));
-      colour = FBoderColor;
+      FSession.FBoderColor = std::uint32_t(key.Integer(QStringLiteral("OverlayColorKey_2"), 0xF000F));
+      colour = FSession.FBoderColor;
     }
-    FColorKey = SetOverlayMixerColorKey(FOverlayMixer.Get(), colour);
+    FSession.FColorKey = SetOverlayMixerColorKey(FSession.FOverlayMixer.Get(), colour);
   } else {
-    FColorKey = SetOverlayMixerColorKey(FOverlayMixer.Get(), 0x1FFFFFFF);
+    FSession.FColorKey = SetOverlayMixerColorKey(FSession.FOverlayMixer.Get(), 0x1FFFFFFF);
   }
 }
 
@@ -414,20 +414,20 @@ void TMainForm::SetupRendererControls(IGraphBuilder* Graph) {
   if (!R) return;
   if (auto aspect9 = QueryAs<IVMRAspectRatioControl9>(R.Get())) aspect9->SetAspectRatioMode(VMR_ARMODE_NONE);
   else if (auto aspect = QueryAs<IVMRAspectRatioControl>(R.Get())) aspect->SetAspectRatioMode(VMR_ARMODE_NONE);
-  if (Graph == FMediaGraphBuilder.Get()) {
-    FVMRMixerControl9 = QueryAs<IVMRMixerControl9>(R.Get());
-    FMFVideoProcessor.Reset();
-    if (!FVMRMixerControl9)
+  if (Graph == FSession.FMediaGraphBuilder.Get()) {
+    FSession.FVMRMixerControl9 = QueryAs<IVMRMixerControl9>(R.Get());
+    FSession.FMFVideoProcessor.Reset();
+    if (!FSession.FVMRMixerControl9)
       if (auto service = QueryAs<IMFGetService>(R.Get()))
         service->GetService(MR_VIDEO_MIXER_SERVICE, IMFVideoProcessor::iid,
-                            reinterpret_cast<void**>(FMFVideoProcessor.ReleaseAndGetAddressOf()));
+                            reinterpret_cast<void**>(FSession.FMFVideoProcessor.ReleaseAndGetAddressOf()));
   }
   auto config9 = QueryAs<IVMRFilterConfig9>(R.Get());
   DWORD mode = 0;
   // The mixer's picture is used only by a renderer that draws its own window.
   if (config9 && QueryAs<IVMRMixerBitmap9>(R.Get()) && SUCCEEDED(config9->GetRenderingMode(&mode)) &&
-      mode != VMR9Mode_Renderless && !FVMRBitmap && Graph == FMediaGraphBuilder.Get())
-    FVMRBitmap = std::make_unique<TVMRBitmap>(R.Get(), FHandle);
+      mode != VMR9Mode_Renderless && !FSession.FVMRBitmap && Graph == FSession.FMediaGraphBuilder.Get())
+    FSession.FVMRBitmap = std::make_unique<TVMRBitmap>(R.Get(), FSession.FHandle);
 }
 
 // The hardware colour values the user set, once the renderer is in.
@@ -449,11 +449,11 @@ void TMainForm::ApplyOverlayColorControl() {
     ApplyHardwareColor(c);
 }
 
-bool TMainForm::IsAlphaBlendAllowed() const { return !FOverlayMixer && !FDirectDrawOverlay; }
+bool TMainForm::IsAlphaBlendAllowed() const { return !FSession.FOverlayMixer && !FSession.FDirectDrawOverlay; }
 
 void TMainForm::SetVideoDestination(int ALeft, int ATop, int AWidth, int AHeight) {
-  FDestVideoRect = QRect(ALeft, ATop, AWidth, AHeight);
-  if (MediaOpening) return;
+  FSession.FDestVideoRect = QRect(ALeft, ATop, AWidth, AHeight);
+  if (FSession.MediaOpening) return;
   ComPtr<IBasicVideo> bv = GetBasicVideo();
   if (!bv || !MainPanel) return;
   int m = 0;

@@ -23,47 +23,47 @@ void TMainForm::SetVolumeLevel(int level) {
 
 void TMainForm::SetVolume(double aPos) {
   // Analogue TV sound comes in through a line of the sound card.
-  if (!FTuningSpace && FTuner && FWDMAudioIndex > 0)
-    AudioMixer().SetConnectionVolume(FWDMAudioIndex - 1, int(std::nearbyint(std::clamp(aPos, 0.0, 1.0) * 65535)), FWDMEnableAudioProcess);
+  if (!FSession.FTuningSpace && FSession.FTuner && FSession.FWDMAudioIndex > 0)
+    AudioMixer().SetConnectionVolume(FSession.FWDMAudioIndex - 1, int(std::nearbyint(std::clamp(aPos, 0.0, 1.0) * 65535)), FSession.FWDMEnableAudioProcess);
   // While the decoder encodes AC-3 the volume becomes the amplification.
   if (TFFAudioCodec* codec = GetZuvAudioCodec(); codec && codec->EncodesAC3()) {
     AudioAmp = int(std::trunc(aPos * 1000));
     return UpdateSkinControlStates();
   }
   // QuickTime plays the sound itself, past the graph.
-  if (CurrentQuickTimeSource) {
-    CurrentQuickTimeSource->SetVolume(volumeOf(aPos));
+  if (FSession.CurrentQuickTimeSource) {
+    FSession.CurrentQuickTimeSource->SetVolume(volumeOf(aPos));
     return UpdateSkinControlStates();
   }
-  if (!MainBasicAudio) return UpdateSkinControlStates();
+  if (!FSession.MainBasicAudio) return UpdateSkinControlStates();
   if (UseSysVolume) {
     // The renderer plays at full level and the speakers take the volume.
-    MainBasicAudio->put_Volume(0);
+    FSession.MainBasicAudio->put_Volume(0);
     AudioMixer().SetLineVolume(TMixerLine::Master, int(std::nearbyint(std::clamp(aPos, 0.0, 1.0) * 65535)));
   } else {
-    MainBasicAudio->put_Volume(volumeOf(aPos));
+    FSession.MainBasicAudio->put_Volume(volumeOf(aPos));
   }
   UpdateSkinControlStates();
 }
 
 bool TMainForm::IsPlayPauseMedia() const {
-  if (MediaOpening || !FMediaControl) return false;
+  if (FSession.MediaOpening || !FSession.FMediaControl) return false;
   OAFilterState s = State_Stopped;
-  FMediaControl->GetState(0, &s);
+  FSession.FMediaControl->GetState(0, &s);
   return s == State_Paused || s == State_Running;
 }
 
 bool TMainForm::IsPausedMedia() const {
-  if (MediaOpening || !FMediaControl) return false;
+  if (FSession.MediaOpening || !FSession.FMediaControl) return false;
   OAFilterState s = State_Stopped;
-  FMediaControl->GetState(0, &s);
+  FSession.FMediaControl->GetState(0, &s);
   return s == State_Paused;
 }
 
 bool TMainForm::IsPausedStop() const {
-  if (MediaOpening || !FMediaControl) return true;
+  if (FSession.MediaOpening || !FSession.FMediaControl) return true;
   OAFilterState s = State_Stopped;
-  FMediaControl->GetState(0, &s);
+  FSession.FMediaControl->GetState(0, &s);
   return s != State_Running;
 }
 

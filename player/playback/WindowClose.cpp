@@ -80,7 +80,7 @@ void TMainForm::FormClose() {
       LogCaughtException(Q_FUNC_INFO);
     }
     SetZuvIeEmulationValue();
-    FIAMExtendedSeeking.Reset();
+    FSession.FIAMExtendedSeeking.Reset();
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
   }
@@ -139,7 +139,7 @@ void TMainForm::SaveCloseLayout(bool F, bool Z) {
     if (FSkinWidth >= 0) W = FSkinWidth;
     if ((ControlMenuType == 1 && !VideoShown()) || ControlMenuType == 0 || ControlMenuType == 3)
       AddSkinPanelMargins(
-          [&](const TSkinPanel* p) { return p->Visible() && !(p->ToggleMode && !FMediaGraphBuilder && !FIdleGraphBuilder); }, W, H);
+          [&](const TSkinPanel* p) { return p->Visible() && !(p->ToggleMode && !FSession.FMediaGraphBuilder && !FSession.FIdleGraphBuilder); }, W, H);
     const QRect work = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
     rightSnap = frame.left() != work.left() && frame.right() == work.right();
     bottomSnap = frame.top() != work.top() && frame.bottom() == work.bottom();

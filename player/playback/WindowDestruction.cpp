@@ -30,7 +30,7 @@ void TMainForm::FormDestroy() {
     // The remote-control readers end with their connections.
     FuICE.reset();
     FWinLIRC.reset();
-    if (WinampHostWindow == FHandle) {
+    if (WinampHostWindow == FSession.FHandle) {
       FreeWinampInPlugins();
       WinampHostWindow = nullptr;
     }

@@ -27,13 +27,13 @@ void TMainForm::AttachVideoWindows() {
   if (!MainPanel) return;
   const OAHWND panel = OAHWND(MainPanel->Handle());
   // During a still-frame pause the medium's window stays out of sight.
-  for (IVideoWindow* w : {FPauseStream ? nullptr : FMediaVideoWindow.Get(), FIdleVideoWindow.Get()}) {
+  for (IVideoWindow* w : {FPauseStream ? nullptr : FSession.FMediaVideoWindow.Get(), FSession.FIdleVideoWindow.Get()}) {
     if (!w) continue;
     OAHWND owner = 0;
     if (SUCCEEDED(w->get_Owner(&owner)) && owner == panel) continue;
     const HRESULT hr = w->put_Owner(panel);
     w->put_WindowStyle(kChildStyle);
-    w->put_MessageDrain(OAHWND(FHandle));
+    w->put_MessageDrain(OAHWND(FSession.FHandle));
     qCDebug(lcMainForm) << "video window attached" << Qt::hex << hr;
   }
   // The panel's child windows take no mouse input: it reaches the main window.
@@ -43,7 +43,7 @@ void TMainForm::AttachVideoWindows() {
 
 void TMainForm::FitVideoWindowsToPanel() {
   if (!MainPanel) return;
-  for (IVideoWindow* w : {FPauseStream ? nullptr : FMediaVideoWindow.Get(), FIdleVideoWindow.Get()})
+  for (IVideoWindow* w : {FPauseStream ? nullptr : FSession.FMediaVideoWindow.Get(), FSession.FIdleVideoWindow.Get()})
     if (w) w->SetWindowPosition(0, 0, MainPanel->width(), MainPanel->height());
 }
 
@@ -69,7 +69,7 @@ void TMainForm::AddSkinPanelMargins(const std::function<bool(const TSkinPanel*)>
 
 bool TMainForm::GetCaptionBottomMargin(int& Percent) {
   Percent = 0;
-  if ((!FMediaVideoWindow && !FIdleVideoWindow) || GetVideoTrans()) return false;
+  if ((!FSession.FMediaVideoWindow && !FSession.FIdleVideoWindow) || GetVideoTrans()) return false;
   TOptionAreaKey key;
   bool result = true;
   int bottom = 0;
@@ -90,7 +90,7 @@ void TMainForm::SetWindowSize(int WW, int HH, bool force) {
   int minWidth = FScreenMinWidth, minHeight = FScreenMinHeight;
   // The skin's shown panels lie around the video area.
   if ((ControlMenuType == 1 && !VideoShown()) || ControlMenuType == 0 || ControlMenuType == 3)
-    AddSkinPanelMargins([&](const TSkinPanel* p) { return p->Visible() && !(p->ToggleMode && !FMediaGraphBuilder); }, WW, HH,
+    AddSkinPanelMargins([&](const TSkinPanel* p) { return p->Visible() && !(p->ToggleMode && !FSession.FMediaGraphBuilder); }, WW, HH,
                         &minWidth);
   // The side web panel lies beside the video too.
   if (FWingsPanel && FWingsPanel->Visible()) WW += FWingsWidth;
@@ -125,7 +125,7 @@ void TMainForm::CalcPersistWindowSize(int& W, int& H) {
   if (!FIsFullScreen && !(ControlMenuType == 1 && VideoShown()))
     AddSkinPanelMargins([](const TSkinPanel* p) { return p->Visible() && !p->ToggleMode; }, WW, HH);
   if (HH < H) {
-    if (FUseFrameForPersist && FVideoWidth > 0 && FCustomWidth > 0 && !FIsFullScreen && !isMaximized() && FMediaGraphBuilder) {
+    if (FUseFrameForPersist && FVideoWidth > 0 && FCustomWidth > 0 && !FIsFullScreen && !isMaximized() && FSession.FMediaGraphBuilder) {
       if (ControlMenuType != 2) W = std::max(W, FScreenMinWidth + WW);
       const int w = W - WW;
       int h = H - HH;
@@ -144,9 +144,9 @@ void TMainForm::CalcPersistWindowSize(int& W, int& H) {
       W = w + WW;
       H = h + HH;
     }
-    FIsMinSize = false;
+    FSession.FIsMinSize = false;
   } else {
-    FIsMinSize = true;
+    FSession.FIsMinSize = true;
   }
   if (ControlMenuType != 2) {
     int minWidth = WW + FScreenMinWidth;
@@ -160,14 +160,14 @@ void TMainForm::CalcPersistWindowSize(int& W, int& H) {
     H = std::max(H, minHeight);
   }
   // The idle picture stops while the window is too small to show it.
-  if (FVideoSource) {
-    FVideoSource->FStopVideo = FIsMinSize;
-    FVideoSource->FEvent.Set();
-    FVideoSource->FEvent.Reset();
+  if (FSession.FVideoSource) {
+    FSession.FVideoSource->FStopVideo = FSession.FIsMinSize;
+    FSession.FVideoSource->FEvent.Set();
+    FSession.FVideoSource->FEvent.Reset();
   }
   for (TSkinButton* b : FSkinButtonList) {
-    if (b->Tag == 28751) b->SetVisible(!FIsMinSize);
-    else if (b->Tag == 28750) b->SetVisible(FIsMinSize || (!FVisMag && FMediaGraphBuilder));
+    if (b->Tag == 28751) b->SetVisible(!FSession.FIsMinSize);
+    else if (b->Tag == 28750) b->SetVisible(FSession.FIsMinSize || (!FSession.FVisMag && FSession.FMediaGraphBuilder));
   }
   if (SkinSizeFixed > 0) {
     GetWindowMarginSize(WW, HH, true);
@@ -185,7 +185,7 @@ void TMainForm::FitWindowToVideo(bool& LayoutChanged, IVideoWindow* VideoWindow,
     if (FPlayScreenSize == 1 || FPlayScreenSize == 2) {
       int mw = 0, mh = 0;
       GetWindowMarginSize(mw, mh, false);
-      if (FIsFullScreen) FPreZoomedPos.setSize(QSize(vw + mw, vh + mh));
+      if (FIsFullScreen) FSession.FPreZoomedPos.setSize(QSize(vw + mw, vh + mh));
       else if (QWindow* handle = windowHandle()) handle->setGeometry(QRect(normalGeometry().topLeft(), QSize(vw + mw, vh + mh)));
     }
     if (FPlayScreenSize > 5) FInternalRatio = FPlayScreenSize == 9;
@@ -230,7 +230,7 @@ void TMainForm::FitWindowToVideo(bool& LayoutChanged, IVideoWindow* VideoWindow,
 // (the keep-size setting keeps the size of before, not the strip). A window that starts as the
 // strip, as an older exit stored it, gives the video its own size.
 void TMainForm::RestoreAreaBeforeShrink() {
-  const QSize before = std::exchange(FAreaBeforeShrink, QSize());
+  const QSize before = std::exchange(FSession.FAreaBeforeShrink, QSize());
   if (!MainPanel || FIsFullScreen || isMaximized()) return;
   if (before.isValid()) {
     if (MainPanel->height() < before.height()) SetWindowSize(before.width(), before.height(), false);
@@ -241,7 +241,7 @@ void TMainForm::RestoreAreaBeforeShrink() {
 
 // The video area to store at exit: while shrunk for sound, the area it will get back.
 QSize TMainForm::AreaToSave() const {
-  if (FAreaBeforeShrink.isValid()) return FAreaBeforeShrink;
+  if (FSession.FAreaBeforeShrink.isValid()) return FSession.FAreaBeforeShrink;
   return MainPanel ? MainPanel->size() : QSize(0, 0);
 }
 
@@ -249,19 +249,19 @@ void TMainForm::MainPanelResize() {
   FitVideoWindowsToPanel();
   if (!MainPanel) return;
   // A Flash movie fills the panel.
-  if (FlashMovieControl) FlashMovieControl->setGeometry(MainPanel->rect());
+  if (FSession.FlashMovieControl) FSession.FlashMovieControl->setGeometry(MainPanel->rect());
   UpdateWindowRegion();
   // While the user sizes the window, its video area's size is the message.
-  if (FIsSizeMoveEnter && FIsSizeChanged && MainPanelTag == 0 && (FMediaGraphBuilder || FIdleGraphBuilder) &&
+  if (FIsSizeMoveEnter && FIsSizeChanged && MainPanelTag == 0 && (FSession.FMediaGraphBuilder || FSession.FIdleGraphBuilder) &&
       MainPanel->height() > 0)
     LocalTextEffect(QStringLiteral("%1x%2").arg(MainPanel->width()).arg(MainPanel->height()), false, true);
   // Full screen keeps the fitted video; the window manager may size the window after the fit.
   if (FIsFullScreen) return PersistScreenMax(FInternalPersist);
-  if (MediaOpening) return;
+  if (FSession.MediaOpening) return;
   if (isMaximized() && FUseFrameForPersist && FPersistScreen > 0) return PersistScreenMax(true);
   // The window's frame keeps the aspect, or there is none to keep, or the idle picture fills the
   // panel: the video takes the whole panel. Otherwise it is fitted to the aspect inside it.
-  if (FUseFrameForPersist || FPersistScreen == 0 || FIdleGraphBuilder) {
+  if (FUseFrameForPersist || FPersistScreen == 0 || FSession.FIdleGraphBuilder) {
     FLastVideoLeft = 0, FLastVideoTop = 0, FLastVideoWidth = MainPanel->width(), FLastVideoHeight = MainPanel->height();
     if (FPanDx || FPanDy || FPanDw || FPanDh) ScreenSizeCtrl(FPanDx, FPanDy, FPanDw, FPanDh, true);
     else SetVideoDestination(0, 0, 0, 0);
@@ -295,8 +295,8 @@ void TMainForm::EnterSizeMove(int code) {
   FIsSizeMoveEnter = true;
   FIsSizeChanged = false;
   FMoveCode = code;
-  if (code != 0xF009 && code != 0xF012 && !MediaOpening)
-    if (TBaseAllocator* p = FIdleAllocator ? FIdleAllocator.get() : FMediaAllocator.get())
+  if (code != 0xF009 && code != 0xF012 && !FSession.MediaOpening)
+    if (TBaseAllocator* p = FSession.FIdleAllocator ? FSession.FIdleAllocator.get() : FSession.FMediaAllocator.get())
       for (int i = 0; i < 3; ++i) p->LoadSubDIB(i, nullptr, RECT{0, 0, 0, 0});
   FOldWindowX = x();
   FOldWindowY = y();
@@ -320,7 +320,7 @@ void TMainForm::ExitSizeMove(int code) {
   FIsSizeMoveEnter = false;
   const bool sized = code != 0xF009 && code != 0xF012;
   if (sized && (FCaptionDrawType == 0 || FCaptionDrawType == 3)) RefreshCaption(false);
-  if (IsPausedMedia() && !FIdleAllocator && FMediaAllocator) FMediaAllocator->UpdateScreen();
+  if (IsPausedMedia() && !FSession.FIdleAllocator && FSession.FMediaAllocator) FSession.FMediaAllocator->UpdateScreen();
   if (FIsSizeChanged) MainPanelResize();
   FIsSizeChanged = false;
   ScreenSizeCtrl(0, 0, 0, 0, false);

@@ -34,7 +34,7 @@ void TMainForm::MaxWindow(bool Persist) {
     QScreen* target = ScreenOf(this);
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (FFullScreenMonitor > 0 && FFullScreenMonitor <= screens.size()) target = screens[FFullScreenMonitor - 1];
-    FPreZoomedPos = geometry();
+    FSession.FPreZoomedPos = geometry();
     FIsFullScreen = true;
     if (windowHandle() && target) windowHandle()->setScreen(target);
     if (target) setGeometry(target->geometry());
@@ -66,14 +66,14 @@ void TMainForm::RestoreWindow(bool Fast) {
       showNormal();
       CheckupSkinPanel();
     }
-    if (!FPreZoomedPos.isEmpty()) {
-      setGeometry(FPreZoomedPos);
-      FPreZoomedPos = QRect();
+    if (!FSession.FPreZoomedPos.isEmpty()) {
+      setGeometry(FSession.FPreZoomedPos);
+      FSession.FPreZoomedPos = QRect();
       MainPanelResize();
     }
     CaptionVisible = captions;
     RefreshCaption(false);
-    if (TBaseAllocator* p = FMediaAllocator.get()) p->UpdateScreen();
+    if (TBaseAllocator* p = FSession.FMediaAllocator.get()) p->UpdateScreen();
     TopMostProcess();
     return;
   }
@@ -83,12 +83,12 @@ void TMainForm::RestoreWindow(bool Fast) {
 
 bool TMainForm::GetVideoArea(int& X, int& Y, int& Width, int& Height) {
   X = Y = Width = Height = 0;
-  if (MediaOpening) return false;
+  if (FSession.MediaOpening) return false;
   auto fromDest = [&] {
-    X = FDestVideoRect.left();
-    Y = FDestVideoRect.top();
-    Width = FDestVideoRect.width() > 0 ? FDestVideoRect.width() : (MainPanel ? MainPanel->width() : 0);
-    Height = FDestVideoRect.height() > 0 ? FDestVideoRect.height() : (MainPanel ? MainPanel->height() : 0);
+    X = FSession.FDestVideoRect.left();
+    Y = FSession.FDestVideoRect.top();
+    Width = FSession.FDestVideoRect.width() > 0 ? FSession.FDestVideoRect.width() : (MainPanel ? MainPanel->width() : 0);
+    Height = FSession.FDestVideoRect.height() > 0 ? FSession.FDestVideoRect.height() : (MainPanel ? MainPanel->height() : 0);
     return true;
   };
   if (GetVideoTrans()) return fromDest();

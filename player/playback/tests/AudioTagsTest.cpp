@@ -38,7 +38,7 @@ TEST_F(PlaybackTest, ATaggedFileShowsItsTagTitleAndLyrics) {
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
   const QString title = QString::fromUtf8("Çağrı - 노래(Album)");
   EXPECT_EQ(MainForm->FApplicationTitle, title + " - Rerudoza");
-  EXPECT_EQ(MainForm->FCurrentMediaTitle, title);
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaTitle, title);
   EXPECT_EQ(PlayListForm->GetCurrentTitle(tagged), title);
   TSmiAnalysis* lyrics = MainForm->GetSmiAnalysis(-1, false);
   ASSERT_NE(lyrics, nullptr);
@@ -50,8 +50,8 @@ TEST_F(PlaybackTest, ATaggedFileShowsItsTagTitleAndLyrics) {
   EXPECT_EQ(EntryStart(entries, 2), 2130706434);
 
   Play({plain});
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == plain; }, 10000));
-  EXPECT_EQ(MainForm->FCurrentMediaTitle, "plain.mp3");
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == plain; }, 10000));
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaTitle, "plain.mp3");
   EXPECT_NE(MainForm->GetSmiAnalysis(-1, false)->FSmiFileName, "Lyric");
 
   // Titles from tags are off unless the user asks for them.
@@ -59,8 +59,8 @@ TEST_F(PlaybackTest, ATaggedFileShowsItsTagTitleAndLyrics) {
   ASSERT_TRUE(QFile::copy(tagged, copy));
   SetOption(QStringLiteral("CannotGetTitleInfo"), 1);
   Play({copy});
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == copy; }, 10000));
-  EXPECT_EQ(MainForm->FCurrentMediaTitle, "copy.mp3");
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == copy; }, 10000));
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaTitle, "copy.mp3");
 }
 
 // An audio CD's track takes its title from the disc's CD-Text: artist, title, and the track
@@ -94,7 +94,7 @@ TEST_F(PlaybackTest, AnAudioCdTrackIsNamedByItsCdText) {
   SetOption(QStringLiteral("CannotGetTitleInfo"), 0);
   Play({QStringLiteral("G:\\Track02.cda")});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
-  EXPECT_EQ(MainForm->FCurrentMediaTitle, QStringLiteral("Beta - Second"));
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaTitle, QStringLiteral("Beta - Second"));
 }
 
 TEST(TitleTemplate, FieldsAndFunctions) {

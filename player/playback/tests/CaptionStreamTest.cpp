@@ -83,7 +83,7 @@ TEST_F(CaptionStreamTest, ASubtitleFileInsideTheMediumLoadsIntoTheMainModel) {
 }
 
 TEST_F(CaptionStreamTest, TheLastSubtitlesOfMediaAreKeptThirtyDeep) {
-  MainForm->FCurrentMediaFile = QStringLiteral("/films/a.mp4");
+  MainForm->FSession.FCurrentMediaFile = QStringLiteral("/films/a.mp4");
   for (int i = 0; i < 31; ++i) MainForm->UpdateSubFileInfo(QStringLiteral("/subs/%1.srt").arg(i));
   MainForm->UpdateSubFileInfo(QStringLiteral("/SUBS/5.SRT"));  // again, in other letters: moved last
   TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), false);

@@ -58,37 +58,37 @@ class DiscOpeningTest : public PlaybackTest {
 
 TEST_F(DiscOpeningTest, DvdPlaysThroughTheNavigatorAndItsEventsReachTheWindow) {
   ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
-  EXPECT_TRUE(MainForm->FOpenDVDDevice);
-  EXPECT_EQ(MainForm->FCurrentMediaFile, QStringLiteral("//Zuv-DVD"));
+  EXPECT_TRUE(MainForm->FSession.FOpenDVDDevice);
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, QStringLiteral("//Zuv-DVD"));
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("DVD Navigator")));
-  ASSERT_TRUE(MainForm->FDvdControl2 && MainForm->FDvdInfo2);
+  ASSERT_TRUE(MainForm->FSession.FDvdControl2 && MainForm->FSession.FDvdInfo2);
   EXPECT_TRUE(MainForm->MenuItem(QStringLiteral("DVDCtlMenu"))->Visible);
   EXPECT_FALSE(MainForm->MenuItem(QStringLiteral("N40"))->Enabled);
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FDVDCurrentTime >= 1; }, 15000));
-  EXPECT_EQ(MainForm->FDVDCurrentTitle, 1);
-  EXPECT_EQ(MainForm->FDVDCurrentChapter, 1);
-  EXPECT_EQ(MainForm->FDVDTotalTime, 4);
-  EXPECT_EQ(MainForm->FDVDDomain, DVD_DOMAIN_Title);
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDCurrentTime >= 1; }, 15000));
+  EXPECT_EQ(MainForm->FSession.FDVDCurrentTitle, 1);
+  EXPECT_EQ(MainForm->FSession.FDVDCurrentChapter, 1);
+  EXPECT_EQ(MainForm->FSession.FDVDTotalTime, 4);
+  EXPECT_EQ(MainForm->FSession.FDVDDomain, DVD_DOMAIN_Title);
   // The place is kept at the teardown and taken up by the next open.
   MainForm->ClearInterface();
-  EXPECT_FALSE(MainForm->FOpenDVDDevice);
+  EXPECT_FALSE(MainForm->FSession.FOpenDVDDevice);
   ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FDVDCurrentTime > 0; }, 15000));
-  EXPECT_GE(MainForm->FDVDCurrentTime, 1);
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDCurrentTime > 0; }, 15000));
+  EXPECT_GE(MainForm->FSession.FDVDCurrentTime, 1);
   MainForm->ClearInterface();
 }
 
 // A disc watched to its end is not taken up at its end the next time: it plays from the start.
 TEST_F(DiscOpeningTest, ADiscPlayedToItsEndStartsAgainFromItsBeginning) {
   ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FDVDDomain == DVD_DOMAIN_Stop || !MainForm->FOpenDVDDevice; }, 20000));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDDomain == DVD_DOMAIN_Stop || !MainForm->FSession.FOpenDVDDevice; }, 20000));
   MainForm->ClearInterface();
   ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FDVDDomain == DVD_DOMAIN_Title; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDDomain == DVD_DOMAIN_Title; }, 15000));
   PumpFor(1000);
   // Taken up at its end, the 4 s title would have ended by now.
-  EXPECT_EQ(MainForm->FDVDDomain, DVD_DOMAIN_Title);
-  EXPECT_LE(MainForm->FDVDCurrentTime, 2);
+  EXPECT_EQ(MainForm->FSession.FDVDDomain, DVD_DOMAIN_Title);
+  EXPECT_LE(MainForm->FSession.FDVDCurrentTime, 2);
   MainForm->ClearInterface();
 }
 
@@ -129,7 +129,7 @@ TEST_F(DiscOpeningTest, SubPicturesShowInTheDiscsColours) {
   QTemporaryDir frames;
   EnvGuard frameDir("ZUV_VIDEO_FRAME_DIR", frames.path().toLocal8Bit());
   ASSERT_TRUE(MainForm->OpenDVDDevice(disc));
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FDVDDomain == DVD_DOMAIN_Title && MainForm->FDVDCurrentTime >= 2; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDDomain == DVD_DOMAIN_Title && MainForm->FSession.FDVDCurrentTime >= 2; }, 15000));
   MainForm->PauseMedia();
   PumpFor(300);
   MainForm->ClearInterface();
@@ -173,7 +173,7 @@ TEST_F(DiscOpeningTest, DvdFailuresAreReported) {
   RegisterDvdNavigator();
   fakedvd::TFakeNavigator::WithVideo = false;
   EXPECT_TRUE(Boxes.last().endsWith(QStringLiteral("하드웨어나 소프트웨어 디코더가 없습니다."))) << Boxes.last().toStdString();
-  EXPECT_FALSE(MainForm->FOpenDVDDevice);
+  EXPECT_FALSE(MainForm->FSession.FOpenDVDDevice);
 }
 
 // A disc with a DVD and video CD tracks opens as the DVD; without the DVD its tracks play.
@@ -184,12 +184,12 @@ TEST_F(DiscOpeningTest, DriveOpensTheDvdBeforeVideoCdTracks) {
   EnvGuard e("ZUV_DRIVE_E", drive.path().toLocal8Bit());
   MainForm->OpenDiscDrive(QStringLiteral("E:\\"));
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
-  EXPECT_FALSE(MainForm->FOpenDVDDevice);
-  EXPECT_TRUE(MainForm->FCurrentMediaFile.endsWith(QStringLiteral("avseq01.mpg"))) << MainForm->FCurrentMediaFile.toStdString();
+  EXPECT_FALSE(MainForm->FSession.FOpenDVDDevice);
+  EXPECT_TRUE(MainForm->FSession.FCurrentMediaFile.endsWith(QStringLiteral("avseq01.mpg"))) << MainForm->FSession.FCurrentMediaFile.toStdString();
   MainForm->ClearInterface();
   ASSERT_TRUE(QDir().rename(DiscFolder() + QStringLiteral("/VIDEO_TS"), drive.filePath(QStringLiteral("VIDEO_TS"))));
   MainForm->OpenDiscDrive(QStringLiteral("E:\\"));
-  EXPECT_TRUE(MainForm->FOpenDVDDevice);
+  EXPECT_TRUE(MainForm->FSession.FOpenDVDDevice);
   MainForm->ClearInterface();
   ASSERT_TRUE(QDir().rename(drive.filePath(QStringLiteral("VIDEO_TS")), DiscFolder() + QStringLiteral("/VIDEO_TS")));
 }
@@ -229,12 +229,12 @@ TEST_F(DiscOpeningTest, BlurayFolderGivesTheMainMoviesFirstClip) {
   for (const QString& path : {disc.filePath(QStringLiteral("Movie")), bdmv, bdmv + QStringLiteral("/index.bdmv")}) {
     ClearPlaylist();
     ASSERT_TRUE(MainForm->OpenBDMVFolder(path)) << path.toStdString();
-    EXPECT_EQ(MainForm->FLastOpenBDPath, path);
+    EXPECT_EQ(MainForm->FSession.FLastOpenBDPath, path);
     ASSERT_EQ(PlaylistItems().size(), 1);
     EXPECT_TRUE(PlaylistItems().front().endsWith(QStringLiteral("00007.M2TS"))) << PlaylistItems().front().toStdString();
   }
   EXPECT_FALSE(MainForm->OpenBDMVFolder(Fixture("mpeg1.mpg")));
-  EXPECT_TRUE(MainForm->FLastOpenBDPath.isEmpty());
+  EXPECT_TRUE(MainForm->FSession.FLastOpenBDPath.isEmpty());
 }
 
 TEST(DvdRenderer, TheDvdOptionChoosesAmongTheRenderersThatPlayDiscs) {
@@ -256,7 +256,7 @@ TEST_F(DiscOpeningTest, DvdPlaysThroughTheRendererItsOptionNames) {
   SetOption(QStringLiteral("VideoRenderDevice"), 3);
   SetOption(QStringLiteral("DVDVideoDevice"), 7);
   ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
-  EXPECT_EQ(MainForm->FRendererName, QStringLiteral("Enhanced Video Renderer"));
+  EXPECT_EQ(MainForm->FSession.FRendererName, QStringLiteral("Enhanced Video Renderer"));
   MainForm->ClearInterface();
 }
 
@@ -267,14 +267,14 @@ TEST_F(PlaybackTest, OpeningTheDvdDeviceWithoutADiscKeepsWhatPlays) {
   if (!FindDvdDisc().isEmpty()) GTEST_SKIP() << "a drive of this machine holds a DVD";
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
   ASSERT_TRUE(WaitFor([this] { return Running(); }, 5000));
-  const QString playing = MainForm->FCurrentMediaFile;
+  const QString playing = MainForm->FSession.FCurrentMediaFile;
   Boxes.clear();
   MainForm->MenuItem(QStringLiteral("DVDDeviceMenu"))->Click();
   ASSERT_EQ(Boxes.size(), 1);
   EXPECT_TRUE(Boxes[0].endsWith(DVDNoDiscMsg)) << Boxes[0].toStdString();
   EXPECT_TRUE(Running());
-  EXPECT_EQ(MainForm->FCurrentMediaFile, playing);
-  EXPECT_FALSE(MainForm->FOpenDVDDevice);
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, playing);
+  EXPECT_FALSE(MainForm->FSession.FOpenDVDDevice);
 }
 
 }  // namespace
@@ -282,8 +282,8 @@ TEST_F(PlaybackTest, OpeningTheDvdDeviceWithoutADiscKeepsWhatPlays) {
 // A disc's VIDEO_TS.IFO opened as a file, as the command line or the playlist does, plays on.
 TEST_F(DiscOpeningTest, ADiscsIfoOpenedAsAFilePlaysOn) {
   Play({DiscFolder() + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO")});
-  EXPECT_TRUE(MainForm->FOpenDVDDevice);
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FDVDCurrentTime >= 2; }, 15000)) << "the disc's picture moves on";
-  EXPECT_TRUE(MainForm->FOpenDVDDevice);
+  EXPECT_TRUE(MainForm->FSession.FOpenDVDDevice);
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDCurrentTime >= 2; }, 15000)) << "the disc's picture moves on";
+  EXPECT_TRUE(MainForm->FSession.FOpenDVDDevice);
   MainForm->ClearInterface();
 }

@@ -13,13 +13,13 @@ TEST_F(PlaybackTest, TheEnhancedRendererPlaysWithTheSystemsPresenter) {
   SetOption(QStringLiteral("VideoRenderDevice"), 16);
   Play({Fixture("play-a.mp4")});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
-  EXPECT_EQ(MainForm->FRendererName, QStringLiteral("Enhanced Video Renderer(C/A)"));
-  ASSERT_TRUE(MainForm->FMediaAllocator);
-  EXPECT_EQ(PresenterClassName(MainForm->FMediaAllocator.get()), QStringLiteral("TEVRCustomAllocator"));
+  EXPECT_EQ(MainForm->FSession.FRendererName, QStringLiteral("Enhanced Video Renderer(C/A)"));
+  ASSERT_TRUE(MainForm->FSession.FMediaAllocator);
+  EXPECT_EQ(PresenterClassName(MainForm->FSession.FMediaAllocator.get()), QStringLiteral("TEVRCustomAllocator"));
   // The two-second medium shows its pictures at their times before it ends.
   std::uint32_t drawn = 0;
   WaitFor([&] {
-    if (MainForm->FMediaAllocator) drawn = std::max(drawn, MainForm->FMediaAllocator->FramesDrawn());
+    if (MainForm->FSession.FMediaAllocator) drawn = std::max(drawn, MainForm->FSession.FMediaAllocator->FramesDrawn());
     return drawn >= 40;
   }, 10000);
   EXPECT_GE(drawn, 40u);
@@ -30,11 +30,11 @@ TEST_F(PlaybackTest, TheStockEnhancedRendererDrawsIntoItsFacadesPanel) {
   SetOption(QStringLiteral("VideoRenderDevice"), 15);
   Play({Fixture("play-a.mp4")});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
-  EXPECT_EQ(MainForm->FRendererName, QStringLiteral("Enhanced Video Renderer"));
-  ASSERT_TRUE(MainForm->FMediaEVRControl);
-  TEVRControl* facade = MainForm->FMediaEVRControl.get();
+  EXPECT_EQ(MainForm->FSession.FRendererName, QStringLiteral("Enhanced Video Renderer"));
+  ASSERT_TRUE(MainForm->FSession.FMediaEVRControl);
+  TEVRControl* facade = MainForm->FSession.FMediaEVRControl.get();
   EXPECT_EQ(MainForm->GetBasicVideo().Get(), static_cast<IBasicVideo*>(static_cast<IBasicVideo2*>(facade)));
-  EXPECT_EQ(MainForm->FMediaVideoWindow.Get(), static_cast<IVideoWindow*>(facade));
+  EXPECT_EQ(MainForm->FSession.FMediaVideoWindow.Get(), static_cast<IVideoWindow*>(facade));
   LONG w = 0, h = 0;
   EXPECT_EQ(facade->GetVideoSize(&w, &h), S_OK);
   EXPECT_EQ(w, 320);
@@ -44,7 +44,7 @@ TEST_F(PlaybackTest, TheStockEnhancedRendererDrawsIntoItsFacadesPanel) {
   EXPECT_EQ(facade->Panel()->parentWidget(), static_cast<QWidget*>(MainForm->MainPanel));
   QRect placed = facade->Panel()->geometry();
   EXPECT_FALSE(placed.isEmpty());
-  auto evr = QueryAs<IMFGetService>(FindVideoRenderer(MainForm->FMediaGraphBuilder.Get()).Get());
+  auto evr = QueryAs<IMFGetService>(FindVideoRenderer(MainForm->FSession.FMediaGraphBuilder.Get()).Get());
   ASSERT_TRUE(evr);
   ComPtr<IMFVideoDisplayControl> vdc;
   ASSERT_EQ(evr->GetService(MR_VIDEO_RENDER_SERVICE, IMFVideoDisplayControl::iid,
@@ -64,8 +64,8 @@ TEST_F(PlaybackTest, TheStockEnhancedRendererDrawsIntoItsFacadesPanel) {
 TEST_F(PlaybackTest, TheSystemsPresenterPausesSeeksAndResumesWithAFullMixer) {
   SetOption(QStringLiteral("VideoRenderDevice"), 16);
   Play({Fixture("play-a.mp4")});
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FMediaAllocator; }, 10000));
-  TBaseAllocator* presenter = MainForm->FMediaAllocator.get();
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FMediaAllocator; }, 10000));
+  TBaseAllocator* presenter = MainForm->FSession.FMediaAllocator.get();
   for (int round = 0; round < 8; ++round) {
     ASSERT_TRUE(WaitFor([&] { return presenter->FramesDrawn() >= 5; }, 10000));
     MainForm->PauseMedia();

@@ -44,7 +44,7 @@ TEST_F(FilterSettingsTest, TheFilterMenuShowsEachPageAsATab) {
   ComPtr<IBaseFilter> filter = MakeFilter({kGeneralPage, kMissingPage, kAdvancedPage});
   Play({Fixture("h264-aac.mp4")});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
-  ASSERT_TRUE(SUCCEEDED(MainForm->FMediaGraphBuilder->AddFilter(filter.Get(), u"Paged Filter")));
+  ASSERT_TRUE(SUCCEEDED(MainForm->FSession.FMediaGraphBuilder->AddFilter(filter.Get(), u"Paged Filter")));
   TMenuItem* menu = MainForm->MenuItem(QStringLiteral("FilterSetMenu"));
   ASSERT_NE(menu, nullptr);
   menu->Visible = true;

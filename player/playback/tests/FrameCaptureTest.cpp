@@ -66,7 +66,7 @@ TEST_F(PlaybackTest, AFrameCaptureHoldsThePictureAtThePausedPosition) {
   QGuiApplication::clipboard()->clear();
   click("N390");
   ASSERT_TRUE(WaitFor([] { return !QGuiApplication::clipboard()->image().isNull(); }, 5000));
-  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), MainForm->FDestVideoRect.size());
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), MainForm->FSession.FDestVideoRect.size());
 
   // Into the file the user names; the file kind follows the name.
   const QString named = dir.filePath("chosen.bmp");

@@ -45,11 +45,11 @@ TEST_F(PlaybackTest, TheIdleGraphDrawsTheBackgroundThroughTheVideoPath) {
     std::memcpy(MainForm->FSkinDIBUser.PBits() + std::size_t(y) * picture.width(), picture.constScanLine(y), std::size_t(picture.width()) * 4);
   UseIdleOSC = true;
   MainForm->StartIdleVideo(true, false, false);
-  ASSERT_TRUE(MainForm->FIdleGraphBuilder);
-  EXPECT_TRUE(MainForm->FIdleVideoTrans) << "the idle picture passes the video transform";
-  EXPECT_TRUE(MainForm->FVideoSource);
+  ASSERT_TRUE(MainForm->FSession.FIdleGraphBuilder);
+  EXPECT_TRUE(MainForm->FSession.FIdleVideoTrans) << "the idle picture passes the video transform";
+  EXPECT_TRUE(MainForm->FSession.FVideoSource);
   OAFilterState state = State_Stopped;
-  QueryAs<IMediaControl>(MainForm->FIdleGraphBuilder.Get())->GetState(0, &state);
+  QueryAs<IMediaControl>(MainForm->FSession.FIdleGraphBuilder.Get())->GetState(0, &state);
   EXPECT_EQ(state, State_Running);
   double psnr = 0;
   WaitFor([&] {
@@ -60,37 +60,37 @@ TEST_F(PlaybackTest, TheIdleGraphDrawsTheBackgroundThroughTheVideoPath) {
 
   // An open medium replaces the idle graph; closing it brings it back.
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
-  EXPECT_FALSE(MainForm->FIdleGraphBuilder);
-  EXPECT_FALSE(MainForm->FVideoSource);
+  EXPECT_FALSE(MainForm->FSession.FIdleGraphBuilder);
+  EXPECT_FALSE(MainForm->FSession.FVideoSource);
   MainForm->StartIdleVideo(true, false, false);
-  EXPECT_TRUE(MainForm->FIdleGraphBuilder);
+  EXPECT_TRUE(MainForm->FSession.FIdleGraphBuilder);
 
   UseIdleOSC = false;
   MainForm->StartIdleVideo(true, false, false);
-  EXPECT_FALSE(MainForm->FIdleGraphBuilder) << "the skin background needs no graph";
+  EXPECT_FALSE(MainForm->FSession.FIdleGraphBuilder) << "the skin background needs no graph";
   MainForm->FSkinDIBUser.Clear();
 }
 
 TEST_F(PlaybackTest, TheVisualisationOfASoundFileComesAndGoesFromTheMenu) {
   // With the defaults the window shrinks to its bars instead.
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("mono64.mp3"), 0, false, false));
-  EXPECT_FALSE(MainForm->FIdleGraphBuilder);
+  EXPECT_FALSE(MainForm->FSession.FIdleGraphBuilder);
   NotUseVisOnTray = 0;
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("cbr.mp3"), 0, false, false));
-  EXPECT_TRUE(MainForm->FVisMag) << "a medium without video shows its visualisation";
-  ASSERT_TRUE(MainForm->FIdleGraphBuilder);
-  ASSERT_TRUE(MainForm->FMediaAudioTrans);
-  EXPECT_EQ(MainForm->FMediaAudioTrans->FVideoSource.load(), static_cast<IAudioSoundConsumer*>(MainForm->FVideoSource));
+  EXPECT_TRUE(MainForm->FSession.FVisMag) << "a medium without video shows its visualisation";
+  ASSERT_TRUE(MainForm->FSession.FIdleGraphBuilder);
+  ASSERT_TRUE(MainForm->FSession.FMediaAudioTrans);
+  EXPECT_EQ(MainForm->FSession.FMediaAudioTrans->FVideoSource.load(), static_cast<IAudioSoundConsumer*>(MainForm->FSession.FVideoSource));
   TMenuItem toggle;
   toggle.Tag = 10;
   MainForm->VisualizationMenuClick(&toggle);
-  EXPECT_FALSE(MainForm->FVisMag);
-  EXPECT_FALSE(MainForm->FIdleGraphBuilder);
-  EXPECT_EQ(MainForm->FMediaAudioTrans->FVideoSource.load(), nullptr);
+  EXPECT_FALSE(MainForm->FSession.FVisMag);
+  EXPECT_FALSE(MainForm->FSession.FIdleGraphBuilder);
+  EXPECT_EQ(MainForm->FSession.FMediaAudioTrans->FVideoSource.load(), nullptr);
   MainForm->VisualizationMenuClick(&toggle);
-  EXPECT_TRUE(MainForm->FVisMag);
-  EXPECT_TRUE(MainForm->FIdleGraphBuilder);
-  EXPECT_TRUE(MainForm->FMediaAudioTrans->FVideoSource.load());
+  EXPECT_TRUE(MainForm->FSession.FVisMag);
+  EXPECT_TRUE(MainForm->FSession.FIdleGraphBuilder);
+  EXPECT_TRUE(MainForm->FSession.FMediaAudioTrans->FVideoSource.load());
   const std::int64_t before = MainForm->GetMediaCurrentTime();
   QElapsedTimer wall;
   wall.start();
@@ -100,9 +100,9 @@ TEST_F(PlaybackTest, TheVisualisationOfASoundFileComesAndGoesFromTheMenu) {
   NotUseVisOnTray = 3;
   // Once shown, the visualisation comes back with the next sound file.
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("mono64.mp3"), 0, false, false));
-  EXPECT_TRUE(MainForm->FIdleGraphBuilder);
+  EXPECT_TRUE(MainForm->FSession.FIdleGraphBuilder);
   MainForm->StartIdleVideo(true, false, false);
-  EXPECT_FALSE(MainForm->FVisMag);
+  EXPECT_FALSE(MainForm->FSession.FVisMag);
 }
 
 // The visualisation menu lists the effects with the automatic choice after them, and the
@@ -111,8 +111,8 @@ TEST_F(PlaybackTest, TheVisualisationMenuAndTheTimedChange) {
   NotUseVisOnTray = 0;
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("cbr.mp3"), 0, false, false));
   NotUseVisOnTray = 3;
-  ASSERT_TRUE(MainForm->FVisMag && MainForm->FVideoSource);
-  ASSERT_GE(MainForm->FVisMag->Count(), 1);
+  ASSERT_TRUE(MainForm->FSession.FVisMag && MainForm->FSession.FVideoSource);
+  ASSERT_GE(MainForm->FSession.FVisMag->Count(), 1);
   TMenuItem* vis = MainForm->MenuItem(QStringLiteral("VisualizationMenu"));
   ASSERT_TRUE(vis);
   const int fixed = 12;  // no visualisation plug-in files here
@@ -124,7 +124,7 @@ TEST_F(PlaybackTest, TheVisualisationMenuAndTheTimedChange) {
   ASSERT_TRUE(autoSelect);
   EXPECT_EQ(vis->Items(vis->Count() - 1), autoSelect);
   EXPECT_EQ(autoSelect->ShortCut, TextToShortCut(QStringLiteral("Shift+V")));
-  EXPECT_EQ(vis->Count(), fixed + MainForm->FVisMag->Count() + 2) << "an item per effect, a separator and the choice";
+  EXPECT_EQ(vis->Count(), fixed + MainForm->FSession.FVisMag->Count() + 2) << "an item per effect, a separator and the choice";
   EXPECT_TRUE(vis->Items(3)->Checked) << "the effects' screen is marked";
   const int presets = vis->Items(fixed)->Count();
   // Built again, the generated part is replaced, not doubled; the album screen has its text item.
@@ -147,8 +147,8 @@ TEST_F(PlaybackTest, TheVisualisationMenuAndTheTimedChange) {
   VisUseMode = 2, VisSelMode = 1, VisTimeMode = 1, VisTimeVal = 5;
   AutoVisList = {1, 0};
   AutoVisListIndex = 0;
-  MainForm->FVisMag->SetCurrentIndex(0);
-  MainForm->FVisMag->SetCurrentSubIndex(0);
+  MainForm->FSession.FVisMag->SetCurrentIndex(0);
+  MainForm->FSession.FVisMag->SetCurrentSubIndex(0);
   MainForm->TimedVisualisationStep();
   now += 4900;
   MainForm->TimedVisualisationStep();
@@ -156,11 +156,11 @@ TEST_F(PlaybackTest, TheVisualisationMenuAndTheTimedChange) {
   now += 200;
   MainForm->TimedVisualisationStep();
   EXPECT_EQ(AutoVisListIndex, 1);
-  EXPECT_EQ(MainForm->FVisMag->CurrentSubIndex(), 0);
+  EXPECT_EQ(MainForm->FSession.FVisMag->CurrentSubIndex(), 0);
   now += 5000;
   MainForm->TimedVisualisationStep();
   EXPECT_EQ(AutoVisListIndex, 0);
-  EXPECT_EQ(MainForm->FVisMag->CurrentSubIndex(), 1);
+  EXPECT_EQ(MainForm->FSession.FVisMag->CurrentSubIndex(), 1);
   MainForm->FTickClock = nullptr;
   AutoVisList.clear();
   VisUseMode = 1, VisSelMode = 0, VisTimeMode = 0;
@@ -205,10 +205,10 @@ TEST_F(PlaybackTest, AStillFramePauseKeepsThePictureWhileTheMediumRests) {
   AdvancedPause = true;
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
   ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->GetMediaCurrentTime() > 5000000; }, 5000));
-  TVideoTransform* media = MainForm->FMediaVideoTrans;
+  TVideoTransform* media = MainForm->FSession.FMediaVideoTrans;
   ASSERT_TRUE(media);
   MainForm->PauseMedia();
-  ASSERT_TRUE(MainForm->FIdleGraphBuilder) << "the still picture has a graph of its own";
+  ASSERT_TRUE(MainForm->FSession.FIdleGraphBuilder) << "the still picture has a graph of its own";
   EXPECT_TRUE(MainForm->IsPausedMedia());
   const QImage atPause = MainForm->MainPanel->grab().toImage();
   const std::int64_t frames = media->FPlayFrameCount, position = MainForm->GetMediaCurrentTime();
@@ -217,7 +217,7 @@ TEST_F(PlaybackTest, AStillFramePauseKeepsThePictureWhileTheMediumRests) {
   EXPECT_EQ(MainForm->GetMediaCurrentTime(), position);
   EXPECT_GE(LumaPsnr(MainForm->MainPanel->grab().toImage(), atPause), 35);
   MainForm->ResumeMedia();
-  EXPECT_FALSE(MainForm->FIdleGraphBuilder);
+  EXPECT_FALSE(MainForm->FSession.FIdleGraphBuilder);
   EXPECT_TRUE(WaitFor([&] { return media->FPlayFrameCount > frames + 3; }, 5000));
   AdvancedPause = false;
 }
@@ -250,7 +250,7 @@ namespace {
 TEST_F(PlaybackTest, AVideoOpenedIntoTheStripOfSoundGetsItsOwnSize) {
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("mono64.mp3"), 0, false, false));
   PumpFor(200);
-  MainForm->FAreaBeforeShrink = QSize();  // as after a restart that stored the strip
+  MainForm->FSession.FAreaBeforeShrink = QSize();  // as after a restart that stored the strip
   ASSERT_LE(MainForm->height(), MainForm->FScreenMinHeight);
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
   PumpFor(200);
@@ -265,7 +265,7 @@ namespace {
 TEST_F(PlaybackTest, NextFrameWhilePlayingPausesAtTheNextPicture) {
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
   ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->GetMediaCurrentTime() > 3000000; }, 5000));
-  TVideoTransform* media = MainForm->FMediaVideoTrans;
+  TVideoTransform* media = MainForm->FSession.FMediaVideoTrans;
   ASSERT_TRUE(media);
   MainForm->MenuItem(QStringLiteral("N250"))->Click();
   ASSERT_TRUE(WaitFor([this] { return MainForm->IsPausedMedia(); }, 2000)) << "the next picture pauses the medium";

@@ -45,9 +45,9 @@ std::vector<std::int64_t> listOf(TInt64List& l) {
 class KeyFrameLookupTest : public PlaybackTest {
  protected:
   void TearDown() override {
-    MainForm->FMediaGraphBuilder.Reset();
-    if (auto avi = QueryAs<IZuvAVIMediaSource>(MainForm->FAVIMediaSource.Get())) avi->CloseMedia();
-    MainForm->FAVIMediaSource.Reset();
+    MainForm->FSession.FMediaGraphBuilder.Reset();
+    if (auto avi = QueryAs<IZuvAVIMediaSource>(MainForm->FSession.FAVIMediaSource.Get())) avi->CloseMedia();
+    MainForm->FSession.FAVIMediaSource.Reset();
     PlaybackTest::TearDown();
   }
 };
@@ -61,7 +61,7 @@ TEST_F(KeyFrameLookupTest, TheKeyFrameInterfaceOfASplitterInTheGraph) {
             S_OK);
   ComPtr<IBaseFilter> splitter(static_cast<IBaseFilter*>(new TKeyFrameSplitter));
   ASSERT_EQ(graph->AddFilter(splitter.Get(), u"KeyFrames"), S_OK);
-  MainForm->FMediaGraphBuilder = graph;
+  MainForm->FSession.FMediaGraphBuilder = graph;
   TInt64List kfs;
   EXPECT_TRUE(MainForm->MyGetKeyFrames(nullptr, &kfs));
   EXPECT_EQ(listOf(kfs), (std::vector<std::int64_t>{0, 20000000, 40000000}));
@@ -92,7 +92,7 @@ TEST_F(KeyFrameLookupTest, TheOwnAviReadersFirstVideoStreamAtItsFrameDuration) {
   TMyWideStrings files;
   files.Add(path);
   ASSERT_EQ(avi->OpenAVIMedia(files, false), S_OK);
-  MainForm->FAVIMediaSource = source;
+  MainForm->FSession.FAVIMediaSource = source;
   TInt64List kfs;
   EXPECT_TRUE(MainForm->MyGetKeyFrames(nullptr, &kfs));
   // 10 000 000 x 1001 / 30000 = 333 666.7: 333 667, made even.

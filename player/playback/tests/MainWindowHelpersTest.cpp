@@ -30,13 +30,13 @@ TEST_F(PlaybackTest, TheOverlayCallbackKeepsTheColourKeyAndAsksOneRefresh) {
   }
   ComPtr<IDDrawExclModeVideoCallback> callback;
   ASSERT_EQ(CreateComObject<TOverlayCallback>(IDDrawExclModeVideoCallback::iid, reinterpret_cast<void**>(callback.ReleaseAndGetAddressOf()),
-                                              MainForm->FColorKey, MainForm->Handle()),
+                                              MainForm->FSession.FColorKey, MainForm->Handle()),
             S_OK);
   COLORKEY key{3, 129, 0x00080008, 0x00080008};
   EXPECT_EQ(callback->OnUpdateColorKey(&key, 0), S_OK);
   key.LowColorValue = 0x00090009;
   callback->OnUpdateColorKey(&key, 0);
-  EXPECT_EQ(MainForm->FColorKey, 0x00090009u);
+  EXPECT_EQ(MainForm->FSession.FColorKey, 0x00090009u);
   int waiting = 0;
   while (PeekMessage(&msg, MainForm->Handle(), 2184, 2184, PM_REMOVE)) ++waiting;
   EXPECT_EQ(waiting, 1);

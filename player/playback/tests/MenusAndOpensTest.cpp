@@ -68,7 +68,7 @@ class MenusAndOpensTest : public PlaybackTest {
   }
   // The name of the stream the selector plays of the group (1 audio).
   QString PlayingStream(DWORD wanted = 1) const {
-    IAMStreamSelect* s = MainForm->FAudioStreamSelect.Get();
+    IAMStreamSelect* s = MainForm->FSession.FAudioStreamSelect.Get();
     DWORD count = 0;
     if (!s || FAILED(s->Count(&count))) return QString();
     for (DWORD i = 0; i < count; ++i) {
@@ -169,7 +169,7 @@ TEST_F(MenusAndOpensTest, TheOpenDialogPlaysTheChosenFileWithItsFolder) {
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   EXPECT_TRUE(shownFilter.startsWith(QStringLiteral("가능한 모든 파일|")));
   EXPECT_EQ(Listed(), (QStringList{QStringLiteral("a.mp4"), QStringLiteral("b.mp4"), QStringLiteral("c.mp4")}));
-  EXPECT_TRUE(MainForm->FCurrentMediaFile.endsWith(QStringLiteral("b.mp4")));
+  EXPECT_TRUE(MainForm->FSession.FCurrentMediaFile.endsWith(QStringLiteral("b.mp4")));
   // The next time the dialog starts in the chosen file's folder; a cancel changes nothing.
   TOpenDialog::SetHandler([&](TOpenDialog& d) {
     startedIn = d.InitialDir;
@@ -185,7 +185,7 @@ TEST_F(MenusAndOpensTest, TheOpenDialogPlaysTheChosenFileWithItsFolder) {
     return true;
   });
   MainForm->MenuItem(QStringLiteral("FileOpenMenu"))->Click();
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile.endsWith(QStringLiteral("a.mp4")); }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile.endsWith(QStringLiteral("a.mp4")); }, 15000));
   EXPECT_EQ(Listed(), (QStringList{QStringLiteral("a.mp4"), QStringLiteral("c.mp4")}));
   OpenWithFileMode = 1;
 }
@@ -229,7 +229,7 @@ TEST_F(MenusAndOpensTest, RotatedVideosTurnUprightAndTheRendererComesBack) {
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   EXPECT_EQ(Stored("VideoRenderDevice"), 5);
   Play({flat});
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == flat; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == flat; }, 15000));
   EXPECT_EQ(RotateImage.load(), 0);
   EXPECT_EQ(Stored("VideoRenderDevice"), 16);
   EXPECT_FALSE(MainForm->GetVideoTrans() && MainForm->GetVideoTrans()->FUseRotateImage);
@@ -272,12 +272,12 @@ TEST_F(MenusAndOpensTest, TheDefaultTrackPlaysUnlessAPreferenceNamesAnother) {
   for (int lang : {LangKorean, LangEnglish}) {
     SetUserLocaleLanguage(lang);
     Play({mkv});
-    ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == mkv; }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == mkv; }, 15000));
     EXPECT_TRUE(PlayingStream().contains(QStringLiteral("eng"))) << PlayingStream().toStdString() << " locale " << lang;
   }
   SetUserLocaleLanguage(LangKorean);
   Play({kor});
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == kor; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == kor; }, 15000));
   EXPECT_TRUE(PlayingStream().contains(QStringLiteral("kor"))) << PlayingStream().toStdString();
   // The stream menu lists both, the playing one checked; the other item switches, and a reload
   // keeps the choice.
@@ -299,8 +299,8 @@ TEST_F(MenusAndOpensTest, TheDefaultTrackPlaysUnlessAPreferenceNamesAnother) {
   EXPECT_TRUE(PlayingStream().contains(QStringLiteral("eng"))) << PlayingStream().toStdString();
   // Another medium starts from its own default again.
   Play({mkv});
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == mkv; }, 15000));
-  EXPECT_EQ(MainForm->FOldAudioSelect, -1);
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == mkv; }, 15000));
+  EXPECT_EQ(MainForm->FSession.FOldAudioSelect, -1);
 }
 
 TEST_F(MenusAndOpensTest, BookmarksAreStoredOpenedSteppedAndRemoved) {
@@ -444,7 +444,7 @@ TEST_F(MenusAndOpensTest, AnExternalSoundJoinsThePlayingVideo) {
   ASSERT_TRUE(Ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                       QStringLiteral("sine=frequency=880:duration=6"), sound}));
   Play({video});
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == video; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == video; }, 15000));
   QString offered;
   TOpenDialog::SetHandler([&](TOpenDialog& d) {
     offered = d.Filter;
@@ -458,8 +458,8 @@ TEST_F(MenusAndOpensTest, AnExternalSoundJoinsThePlayingVideo) {
   // The graph's sound switcher holds both sounds, the attached one enabled.
   auto chosen = [] {
     QStringList names;
-    if (!MainForm->FMediaGraphBuilder) return names.join(u'|');
-    for (const auto& f : GraphFilters(MainForm->FMediaGraphBuilder.Get())) {
+    if (!MainForm->FSession.FMediaGraphBuilder) return names.join(u'|');
+    for (const auto& f : GraphFilters(MainForm->FSession.FMediaGraphBuilder.Get())) {
       if (auto s = QueryAs<IAMStreamSelect>(f.Get()))
         for (const TSelectableStream& stream : SelectableStreams(s.Get()))
           names << stream.name + (stream.flags ? QStringLiteral(" [x]") : QString());
@@ -468,6 +468,6 @@ TEST_F(MenusAndOpensTest, AnExternalSoundJoinsThePlayingVideo) {
   };
   ASSERT_TRUE(WaitFor([&] { return Running() && chosen().contains(QLatin1String("voice.wav [x]")); }, 4000))
       << chosen().toStdString();
-  EXPECT_EQ(MainForm->FCurrentMediaFile, video);
-  EXPECT_EQ(MainForm->FExternalAudioList.GetCount(), 0);  // attached to that open only
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, video);
+  EXPECT_EQ(MainForm->FSession.FExternalAudioList.GetCount(), 0);  // attached to that open only
 }

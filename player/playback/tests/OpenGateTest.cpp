@@ -58,7 +58,7 @@ class OpenGateTest : public PlaybackTest {
 TEST_F(OpenGateTest, NextPressedDuringAnOpenStepsOnFromTheFileItWillPlay) {
   const QStringList files = Copies(6);
   Play(files);
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == files[0] && Running(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FCurrentMediaFile == files[0] && Running(); }, 5000));
   int presses = 0;
   TDuringOpen during([&] {
     PlayListForm->PlayNextFile(true, false);
@@ -67,15 +67,15 @@ TEST_F(OpenGateTest, NextPressedDuringAnOpenStepsOnFromTheFileItWillPlay) {
   PlayListForm->PlayNextFile(true, false);
   EXPECT_EQ(presses, 3);
   // The three waiting opens merge into the last one's.
-  ASSERT_TRUE(WaitFor([&] { return Settled() && MainForm->FCurrentMediaFile == files[4] && Running(); }, 8000))
-      << MainForm->FCurrentMediaFile.toStdString();
+  ASSERT_TRUE(WaitFor([&] { return Settled() && MainForm->FSession.FCurrentMediaFile == files[4] && Running(); }, 8000))
+      << MainForm->FSession.FCurrentMediaFile.toStdString();
   EXPECT_EQ(PlayListForm->GetPlayingIndex(), 4);
 }
 
 TEST_F(OpenGateTest, PlayPauseStopAndCloseDuringAnOpenRunAfterIt) {
   const QStringList files = Copies(2);
   Play(files);
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == files[0] && Running(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FCurrentMediaFile == files[0] && Running(); }, 5000));
   {
     // Space: the medium being opened is paused once it plays.
     TDuringOpen during([&] {
@@ -85,7 +85,7 @@ TEST_F(OpenGateTest, PlayPauseStopAndCloseDuringAnOpenRunAfterIt) {
     PlayListForm->PlayNextFile(true, false);
   }
   ASSERT_TRUE(WaitFor([&] { return Settled() && MainForm->IsPausedMedia(); }, 5000));
-  EXPECT_EQ(MainForm->FCurrentMediaFile, files[1]);
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, files[1]);
   {
     // Stop, then a teardown of its own: the open completes, then both run.
     TDuringOpen during(
@@ -96,10 +96,10 @@ TEST_F(OpenGateTest, PlayPauseStopAndCloseDuringAnOpenRunAfterIt) {
         },
         true);
     EXPECT_TRUE(MainForm->OpenMovie(files[0], 0, false, false));
-    EXPECT_TRUE(MainForm->FMediaGraphBuilder);
+    EXPECT_TRUE(MainForm->FSession.FMediaGraphBuilder);
   }
-  ASSERT_TRUE(WaitFor([&] { return Settled() && !MainForm->FMediaGraphBuilder; }, 5000));
-  EXPECT_TRUE(MainForm->FCurrentMediaFile.isEmpty());
+  ASSERT_TRUE(WaitFor([&] { return Settled() && !MainForm->FSession.FMediaGraphBuilder; }, 5000));
+  EXPECT_TRUE(MainForm->FSession.FCurrentMediaFile.isEmpty());
   EXPECT_TRUE(MainForm->isVisible());
   {
     // Closing: the window goes once the open is over, not in the middle of it.
@@ -113,7 +113,7 @@ TEST_F(OpenGateTest, PlayPauseStopAndCloseDuringAnOpenRunAfterIt) {
     EXPECT_TRUE(MainForm->isVisible());
   }
   ASSERT_TRUE(WaitFor([&] { return !MainForm->isVisible(); }, 5000));
-  EXPECT_FALSE(MainForm->FMediaGraphBuilder);
+  EXPECT_FALSE(MainForm->FSession.FMediaGraphBuilder);
   EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'\n').toStdString();
 }
 
@@ -183,7 +183,7 @@ TEST_F(OpenGateTest, ARemoteListThatAnswersLateLetsTheWindowWorkMeanwhileThenPla
   // The heartbeat of a window that pumps: a tick every tenth of a second all along.
   EXPECT_GE(ticks, 20);
   ASSERT_EQ(PlayListForm->FPlayList->GetCount(), 1);
-  EXPECT_TRUE(WaitFor([&] { return Settled() && Running(); }, 8000)) << MainForm->FCurrentMediaFile.toStdString();
+  EXPECT_TRUE(WaitFor([&] { return Settled() && Running(); }, 8000)) << MainForm->FSession.FCurrentMediaFile.toStdString();
   media.stop = true;
 }
 

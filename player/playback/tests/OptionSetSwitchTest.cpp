@@ -15,7 +15,6 @@ class OptionSetSwitchTest : public PlaybackTest {
     SettingsStore->DeleteKey(IdentityKeyPath() + QStringLiteral("\\OptionList"));
     SelectedOptionSet = QStringLiteral("_*_");
     OptionAreaKey = QStringLiteral("OptionArea");
-    PendingOptionSetRestore.clear();
     RestoreAutoConfig = false;
     LoadAllOptions();
   }
@@ -35,9 +34,9 @@ class OptionSetSwitchTest : public PlaybackTest {
     return to;
   }
   static LONG PlayedVolume(const QString& file) {
-    if (!MainForm->OpenMovie(file, 0, false, false) || !MainBasicAudio) return 1;
+    if (!MainForm->OpenMovie(file, 0, false, false) || !MainForm->FSession.MainBasicAudio) return 1;
     LONG v = 1;
-    MainBasicAudio->get_Volume(&v);
+    MainForm->FSession.MainBasicAudio->get_Volume(&v);
     return v;
   }
 };
@@ -54,7 +53,7 @@ TEST_F(OptionSetSwitchTest, BeforeWordsChooseTheSetAndTheTeardownReturns) {
 
   EXPECT_EQ(PlayedVolume(mkv), -903);  // volume 50: 0.354 of full
   EXPECT_EQ(SelectedOptionSet, QStringLiteral("Anime"));
-  EXPECT_EQ(PendingOptionSetRestore, QStringLiteral("_*_"));
+  EXPECT_EQ(MainForm->FSession.PendingOptionSetRestore, QStringLiteral("_*_"));
   EXPECT_EQ(PlayedVolume(mp4), 0);
   EXPECT_EQ(SelectedOptionSet, QStringLiteral("_*_"));
   EXPECT_EQ(PlayedVolume(twice), 0) << "only the last extension counts";
@@ -86,7 +85,7 @@ TEST_F(OptionSetSwitchTest, BeforeAndAfterSwitchesReturnToTheSetOfBefore) {
   const QString mkv = Copy(dir, "h264-aac.mkv", QStringLiteral("a.mkv"));
   ASSERT_TRUE(MainForm->OpenMovie(mkv, 0, false, false));
   EXPECT_EQ(SelectedOptionSet, QStringLiteral("BySize"));
-  EXPECT_EQ(PendingOptionSetRestore, QStringLiteral("_*_"));
+  EXPECT_EQ(MainForm->FSession.PendingOptionSetRestore, QStringLiteral("_*_"));
   MainForm->StartIdleVideo(true, false, false);
   EXPECT_EQ(SelectedOptionSet, QStringLiteral("_*_"));
   EXPECT_EQ(OptionAreaKey, QStringLiteral("OptionArea"));
@@ -109,7 +108,7 @@ TEST_F(OptionSetSwitchTest, AFileThatSwitchesTheSetPlaysOnAndTheNextFileFollows)
   EXPECT_EQ(SelectedOptionSet, QStringLiteral("Anime"));
   PumpFor(1500);
   EXPECT_TRUE(Running()) << "the switched set keeps the file playing";
-  EXPECT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == mp4; }, 15000));
+  EXPECT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == mp4; }, 15000));
   EXPECT_EQ(SelectedOptionSet, QStringLiteral("_*_"));
 }
 

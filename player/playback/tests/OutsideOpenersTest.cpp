@@ -89,10 +89,10 @@ TEST_F(PlaybackTest, AWinampPlugInPlaysWhatItsListNames) {
   f.close();
   ASSERT_TRUE(MainForm->OpenMovie(tone, 0, false, false)) << Boxes.join(u'\n').toStdString();
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv Winamp Audio Source(IN_SINE.DLL)"))) << FilterNames().join(u',').toStdString();
-  EXPECT_NE(CurrentWinampSource, nullptr);
+  EXPECT_NE(MainForm->FSession.CurrentWinampSource, nullptr);
   ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
   MainForm->CloseMenuClick();
-  EXPECT_EQ(CurrentWinampSource, nullptr);
+  EXPECT_EQ(MainForm->FSession.CurrentWinampSource, nullptr);
   FreeWinampInPlugins();
 }
 
@@ -115,10 +115,10 @@ TEST_F(PlaybackTest, TheWinampMenuOpensThePlayingPlugInsWindows) {
   };
   EXPECT_FALSE(shown());
   ASSERT_TRUE(MainForm->OpenMovie(tone, 0, false, false)) << Boxes.join(u'\n').toStdString();
-  ASSERT_NE(CurrentWinampSource, nullptr);
+  ASSERT_NE(MainForm->FSession.CurrentWinampSource, nullptr);
   EXPECT_TRUE(shown());
   using TCalls = const char* (*)();
-  auto calls = reinterpret_cast<TCalls>(GetProcAddress(CurrentWinampSource->FPlugIn->DLLHandle, "sineWindowCalls"));
+  auto calls = reinterpret_cast<TCalls>(GetProcAddress(MainForm->FSession.CurrentWinampSource->FPlugIn->DLLHandle, "sineWindowCalls"));
   ASSERT_NE(calls, nullptr);
   const std::string before = calls();
   for (const char* item : {"N174", "N175", "N176"}) MainForm->MenuItem(QString::fromLatin1(item))->Click();
@@ -142,13 +142,13 @@ TEST_F(PlaybackTest, AQuickTimeMoviePlaysThroughItsEngineAndTheListMovesOn) {
   const QString next = dir.filePath(QStringLiteral("b.mp3"));
   ASSERT_TRUE(QFile::copy(Fixture("mono64.mp3"), next));
   Play({movie, next});
-  ASSERT_TRUE(WaitFor([&] { return CurrentQuickTimeSource != nullptr; }, 10000)) << Boxes.join(u'\n').toStdString();
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.CurrentQuickTimeSource != nullptr; }, 10000)) << Boxes.join(u'\n').toStdString();
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv QuickTime Source Filter"))) << FilterNames().join(u',').toStdString();
   EXPECT_TRUE(Running());
   MainForm->SetVolume(0.5);  // reaches the movie, not a renderer of the graph
   // At its end the playlist goes on to the next file.
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == next && Running(); }, 15000));
-  EXPECT_EQ(CurrentQuickTimeSource, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FCurrentMediaFile == next && Running(); }, 15000));
+  EXPECT_EQ(MainForm->FSession.CurrentQuickTimeSource, nullptr);
 }
 
 TEST_F(PlaybackTest, ARealMediaClipPlaysThroughItsEngineAndWithoutItThroughDirectShow) {
@@ -164,26 +164,26 @@ TEST_F(PlaybackTest, ARealMediaClipPlaysThroughItsEngineAndWithoutItThroughDirec
   const QString next = dir.filePath(QStringLiteral("b.mp3"));
   ASSERT_TRUE(QFile::copy(Fixture("mono64.mp3"), next));
   Play({clip, next});
-  ASSERT_TRUE(WaitFor([&] { return CurrentRealMediaSource != nullptr; }, 10000)) << Boxes.join(u'\n').toStdString();
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.CurrentRealMediaSource != nullptr; }, 10000)) << Boxes.join(u'\n').toStdString();
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv RealMedia Source Filter"))) << FilterNames().join(u',').toStdString();
-  EXPECT_TRUE(MainForm->FAMNetworkStatus);
+  EXPECT_TRUE(MainForm->FSession.FAMNetworkStatus);
   // Nine in ten of the 50 pictures reach the screen; at the end the list moves on.
   std::uint32_t drawn = 0;
   ASSERT_TRUE(WaitFor(
       [&] {
-        if (MainForm->FMediaAllocator) drawn = std::max(drawn, MainForm->FMediaAllocator->FramesDrawn());
-        return MainForm->FCurrentMediaFile == next && Running();
+        if (MainForm->FSession.FMediaAllocator) drawn = std::max(drawn, MainForm->FSession.FMediaAllocator->FramesDrawn());
+        return MainForm->FSession.FCurrentMediaFile == next && Running();
       },
       20000));
   EXPECT_GE(drawn, 45u);
-  EXPECT_EQ(CurrentRealMediaSource, nullptr);
+  EXPECT_EQ(MainForm->FSession.CurrentRealMediaSource, nullptr);
 
   // Without the engine the clip goes the DirectShow way.
   MainForm->CloseMenuClick();
   UnregisterVirtualModule(QStringLiteral("pnen3260.dll"));
   Play({clip});
   EXPECT_TRUE(WaitFor([&] { return Running(); }, 10000)) << Boxes.join(u'\n').toStdString();
-  EXPECT_EQ(CurrentRealMediaSource, nullptr);
+  EXPECT_EQ(MainForm->FSession.CurrentRealMediaSource, nullptr);
   EXPECT_FALSE(FilterNames().contains(QStringLiteral("Zuv RealMedia Source Filter")));
   MainForm->CloseMenuClick();
   RegisterRealEngineModule();
@@ -204,25 +204,25 @@ TEST_F(PlaybackTest, AnAviPlaysThroughTheMPlayerLibraryAndWithoutItThroughDirect
   const QString next = dir.filePath(QStringLiteral("b.mp3"));
   ASSERT_TRUE(QFile::copy(Fixture("mono64.mp3"), next));
   Play({clip, next});
-  ASSERT_TRUE(WaitFor([&] { return CurrentMPlayerSplitter != nullptr; }, 10000)) << Boxes.join(u'\n').toStdString();
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.CurrentMPlayerSplitter != nullptr; }, 10000)) << Boxes.join(u'\n').toStdString();
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv MPlayer Source Filter"))) << FilterNames().join(u',').toStdString();
   // Nine in ten of the 50 pictures reach the screen; at the end the list moves on.
   std::uint32_t drawn = 0;
   ASSERT_TRUE(WaitFor(
       [&] {
-        if (MainForm->FMediaAllocator) drawn = std::max(drawn, MainForm->FMediaAllocator->FramesDrawn());
-        return MainForm->FCurrentMediaFile == next && Running();
+        if (MainForm->FSession.FMediaAllocator) drawn = std::max(drawn, MainForm->FSession.FMediaAllocator->FramesDrawn());
+        return MainForm->FSession.FCurrentMediaFile == next && Running();
       },
       20000));
   EXPECT_GE(drawn, 45u);
-  EXPECT_EQ(CurrentMPlayerSplitter, nullptr);
+  EXPECT_EQ(MainForm->FSession.CurrentMPlayerSplitter, nullptr);
 
   // Without the library the file goes the DirectShow way.
   MainForm->CloseMenuClick();
   UnregisterVirtualModule(QStringLiteral("mplayer.DLL"));
   Play({clip});
   EXPECT_TRUE(WaitFor([&] { return Running(); }, 10000)) << Boxes.join(u'\n').toStdString();
-  EXPECT_EQ(CurrentMPlayerSplitter, nullptr);
+  EXPECT_EQ(MainForm->FSession.CurrentMPlayerSplitter, nullptr);
   EXPECT_FALSE(FilterNames().contains(QStringLiteral("Zuv MPlayer Source Filter")));
   MainForm->CloseMenuClick();
   RegisterMPlayerModule();
@@ -237,13 +237,13 @@ TEST_F(PlaybackTest, AFlashMovieStandsInForAGraph) {
   f.write("FWS\x09");
   f.close();
   ASSERT_TRUE(MainForm->OpenMovie(movie, 0, false, false)) << Boxes.join(u'\n').toStdString();
-  ASSERT_NE(FlashMovieControl, nullptr);
+  ASSERT_NE(MainForm->FSession.FlashMovieControl, nullptr);
   ASSERT_NE(TFakeFlash::Last, nullptr);
   EXPECT_EQ(TFakeFlash::Last->Url, movie);
   EXPECT_EQ(TFakeFlash::Last->Calls.count(QStringLiteral("Play")), 1);
-  EXPECT_EQ(FlashMovieControl->parentWidget(), static_cast<QWidget*>(MainForm->MainPanel));
-  EXPECT_EQ(FlashMovieControl->geometry(), MainForm->MainPanel->rect());
-  EXPECT_FALSE(MainForm->FMediaGraphBuilder);
+  EXPECT_EQ(MainForm->FSession.FlashMovieControl->parentWidget(), static_cast<QWidget*>(MainForm->MainPanel));
+  EXPECT_EQ(MainForm->FSession.FlashMovieControl->geometry(), MainForm->MainPanel->rect());
+  EXPECT_FALSE(MainForm->FSession.FMediaGraphBuilder);
   EXPECT_TRUE(Running());
   // Volume commands reach the program's output level: -903 is 66 % on the movie's scale.
   MainForm->SetVolume(0.5);
@@ -251,7 +251,7 @@ TEST_F(PlaybackTest, AFlashMovieStandsInForAGraph) {
   waveOutGetVolume(nullptr, &level);
   EXPECT_EQ(level, (43253u << 16) | 43253u);
   MainForm->CloseMenuClick();
-  EXPECT_EQ(FlashMovieControl, nullptr);
+  EXPECT_EQ(MainForm->FSession.FlashMovieControl, nullptr);
   EXPECT_EQ(TFakeFlash::Last, nullptr);
   waveOutSetVolume(nullptr, 0xFFFFFFFFu);
 }
@@ -267,7 +267,7 @@ TEST_F(PlaybackTest, AnHttpAnswerThatIsAListPlaysItsFirstEntry) {
   server.Raw("/music/clip", answer("video/mp4", list));
   const int before = PlayListForm->FPlayList->GetCount();
   ASSERT_TRUE(MainForm->OpenMovie(byName(server, "/music/clip"), 0, false, false)) << Boxes.join(u'\n').toStdString();
-  EXPECT_EQ(MainForm->FCurrentMediaFile, byName(server, "/music/song.mp3"));
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, byName(server, "/music/song.mp3"));
   ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
   EXPECT_EQ(PlayListForm->FPlayList->GetCount(), before);  // the list's entries are gone again
   // The saved copy of the list is gone again.
@@ -279,7 +279,7 @@ TEST_F(PlaybackTest, AnHttpAnswerThatIsAFlashMoviePlaysInThePanel) {
   TLoopbackHttpServer server;
   server.Raw("/game", answer("application/octet-stream", QByteArray("FWS\x09") + QByteArray(400, '\0')));
   ASSERT_TRUE(MainForm->OpenMovie(byName(server, "/game"), 0, false, false)) << Boxes.join(u'\n').toStdString();
-  ASSERT_NE(FlashMovieControl, nullptr);
+  ASSERT_NE(MainForm->FSession.FlashMovieControl, nullptr);
   EXPECT_EQ(TFakeFlash::Last->Url, byName(server, "/game"));
   MainForm->CloseMenuClick();
 }

@@ -64,7 +64,7 @@ class PictureSubtitleScreen : public PlaybackTest {
     MainForm->PauseMedia();
     PumpFor(400);
     const QImage panel = MainForm->MainPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect video = MainForm->FDestVideoRect.isValid() && MainForm->FDestVideoRect.width() > 0 ? MainForm->FDestVideoRect
+    const QRect video = MainForm->FSession.FDestVideoRect.isValid() && MainForm->FSession.FDestVideoRect.width() > 0 ? MainForm->FSession.FDestVideoRect
                                                                                                  : panel.rect();
     const QImage out = panel.copy(video).scaled(720, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (const char* d = getenv("ZUV_TEST_SHOTS")) out.save(QString::fromLocal8Bit(d) + QFileInfo(file).fileName() + ".png");
@@ -188,7 +188,7 @@ TEST_F(PlaybackTest, AnAnamorphicPictureShowsAtItsDisplayAspect) {
                       "-pix_fmt", "yuv420p", ts}));
   ASSERT_TRUE(MainForm->OpenMovie(ts, 0, false, false));
   PumpFor(300);
-  const QRect shown = MainForm->FDestVideoRect;
+  const QRect shown = MainForm->FSession.FDestVideoRect;
   ASSERT_GT(shown.height(), 0);
   EXPECT_NEAR(double(shown.width()) / shown.height(), 720.0 * 16 / 11 / 576, 0.02);
 }

@@ -127,13 +127,13 @@ TEST_F(PixelShaderLoadingTest, StereoDetectionAtTheStartSwitchesASideBySideFileT
                                          QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), file});
   ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
   MainForm->FStartDetect3D = true;
-  Stereo3DViewMode = 0;
+  MainForm->FSession.Stereo3DViewMode = 0;
   Play({file});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
-  EXPECT_EQ(Stereo3DViewMode, 1);
+  EXPECT_EQ(MainForm->FSession.Stereo3DViewMode, 1);
   auto* presenter = dynamic_cast<TAllocator9*>(MainForm->GetVMRAllocator());
   ASSERT_NE(presenter, nullptr);
   EXPECT_EQ(presenter->FS3DTextureMode, 1);
   MainForm->FStartDetect3D = false;
-  Stereo3DViewMode = 0;
+  MainForm->FSession.Stereo3DViewMode = 0;
 }

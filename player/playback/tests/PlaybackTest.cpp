@@ -26,7 +26,7 @@ constexpr std::int64_t kSecond = 10000000;
 
 std::int64_t position() {
   LONGLONG p = -1;
-  if (MainForm->FMediaSeeking) MainForm->FMediaSeeking->GetCurrentPosition(&p);
+  if (MainForm->FSession.FMediaSeeking) MainForm->FSession.FMediaSeeking->GetCurrentPosition(&p);
   return p;
 }
 
@@ -38,19 +38,19 @@ TEST_F(PlaybackTest, PlaysTheListInOrderThenRunsTheCompletionOperation) {
   QStringList opened;
   Play({a, b});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
-  opened << MainForm->FCurrentMediaFile;
+  opened << MainForm->FSession.FCurrentMediaFile;
   // The graph: the audio transform in front of the renderer, the video transform in front of the
   // renderer the graph ended in.
   const QStringList names = FilterNames();
   EXPECT_TRUE(names.contains(QStringLiteral("Zuv Audio Transform(Copy)"))) << names.join(u',').toStdString();
   EXPECT_TRUE(names.contains(QStringLiteral("Zuv Video Transform"))) << names.join(u',').toStdString();
   EXPECT_TRUE(names.contains(QStringLiteral("Default DirectSound Device"))) << names.join(u',').toStdString();
-  EXPECT_NE(MainForm->FVideoCodec, QStringLiteral("No codec"));
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == b && Running(); }, 15000));
-  opened << MainForm->FCurrentMediaFile;
+  EXPECT_NE(MainForm->FSession.FVideoCodec, QStringLiteral("No codec"));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FCurrentMediaFile == b && Running(); }, 15000));
+  opened << MainForm->FSession.FCurrentMediaFile;
   ASSERT_TRUE(WaitFor([&] { return !MainForm->isVisible(); }, 15000));
   EXPECT_EQ(opened, (QStringList{a, b}));
-  EXPECT_FALSE(MainForm->FMediaGraphBuilder);
+  EXPECT_FALSE(MainForm->FSession.FMediaGraphBuilder);
   EXPECT_EQ(ActiveOpenFileThread.load(), nullptr);
 }
 
@@ -92,7 +92,7 @@ TEST_F(PlaybackTest, TheEndOfTheListWithCompletionZeroOpensTheNextAlbum) {
   PlayListForm->PlayModeFile(true);
   ASSERT_TRUE(WaitFor([&] { return PlayListForm->FCurrAlbum == QStringLiteral("C"); }, 20000));
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
-  EXPECT_EQ(MainForm->FCurrentMediaFile, clip);
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, clip);
   PlayListForm->LoadAlbum(BaseAlbum, false);
 }
 
@@ -126,7 +126,7 @@ TEST_F(PlaybackTest, TransformLeftOutForExcludedCodecs) {
   SetOption(QStringLiteral("VideoTransType"), 1);
   ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
   EXPECT_FALSE(FilterNames().contains(QStringLiteral("Zuv Video Transform")));
-  EXPECT_EQ(MainForm->FVideoCodecFCC, QStringLiteral("AVC1"));
+  EXPECT_EQ(MainForm->FSession.FVideoCodecFCC, QStringLiteral("AVC1"));
   MainForm->ClearInterface();
   // Without the codec exclusion the transform goes in again.
   SetOption(QStringLiteral("UseVideoNotUseFCC"), 0);
@@ -134,10 +134,24 @@ TEST_F(PlaybackTest, TransformLeftOutForExcludedCodecs) {
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv Video Transform")));
 }
 
+// The open's thread may still collect key frames when the window is gone: the job keeps the list
+// it fills.
+TEST_F(PlaybackTest, AKeyFrameJobRunsOnAfterItsWindowIsGone) {
+  ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));
+  std::function<void()> job = MainForm->KeyFrameJob();
+  const std::shared_ptr<TKeyFrames> frames = MainForm->FSession.KeyFrames;
+  delete MainForm;
+  MainForm = nullptr;
+  job();
+  // The window's teardown moved the generation on: the list is for a medium no longer open.
+  EXPECT_EQ(frames->List.Count(), 0);
+  EXPECT_FALSE(frames->Loaded);
+}
+
 TEST_F(PlaybackTest, SeeksLandOnKeyFramesByDirection) {
   const QString file = Fixture("gop25.mp4");
   ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
-  ASSERT_TRUE(WaitFor([] { return KeyFramesLoaded.load(); }, 5000));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.KeyFrames->Loaded.load(); }, 5000));
   MainForm->PauseMedia();
   struct TStep {
     std::int64_t target;
@@ -152,15 +166,15 @@ TEST_F(PlaybackTest, SeeksLandOnKeyFramesByDirection) {
   };
   for (const TStep& s : steps) {
     MainForm->MediaSeek(s.target, s.direction);
-    EXPECT_EQ(LastSeekTarget, s.lands) << s.target << " " << s.direction;
+    EXPECT_EQ(MainForm->FSession.LastSeekTarget, s.lands) << s.target << " " << s.direction;
     EXPECT_EQ(position(), s.lands);
   }
   // The same backward step twice in a row goes two key frames back the second time.
   MainForm->MediaSeek(15 * kSecond / 10, 0);
   MainForm->MediaSeek(45 * kSecond / 10, -1);
-  EXPECT_EQ(LastSeekTarget, 4 * kSecond);
+  EXPECT_EQ(MainForm->FSession.LastSeekTarget, 4 * kSecond);
   MainForm->MediaSeek(45 * kSecond / 10, -1);
-  EXPECT_EQ(LastSeekTarget, 2 * kSecond);
+  EXPECT_EQ(MainForm->FSession.LastSeekTarget, 2 * kSecond);
 }
 
 TEST_F(PlaybackTest, PausedNothingReachesTheSinksAndTimeStands) {
@@ -175,7 +189,7 @@ TEST_F(PlaybackTest, PausedNothingReachesTheSinksAndTimeStands) {
   MainForm->ResumeMedia();
   ASSERT_TRUE(WaitFor([&] { return MainForm->GetMediaCurrentTime() > at + kSecond / 4; }, 5000));
   // While an open is under way the times read 0.
-  TRestore<std::atomic<bool>> opening(MediaOpening, true);
+  TRestore<std::atomic<bool>> opening(MainForm->FSession.MediaOpening, true);
   EXPECT_EQ(MainForm->GetMediaCurrentTime(), 0);
   EXPECT_EQ(MainForm->GetMediaTotalTime(), 0);
   EXPECT_FALSE(MainForm->IsPlayPauseMedia());
@@ -185,16 +199,16 @@ TEST_F(PlaybackTest, PausedNothingReachesTheSinksAndTimeStands) {
 TEST_F(PlaybackTest, ClipRangePlaysPartOfTheFileWithClipTimes) {
   const QString file = Fixture("long.mp4");
   ASSERT_TRUE(MainForm->OpenMovie(QStringLiteral("<30,90>") + file, 0, false, false));
-  EXPECT_EQ(MainForm->FStartRelPos, 30 * kSecond);
-  EXPECT_EQ(MainForm->FEndRelPos, 90 * kSecond);
+  EXPECT_EQ(MainForm->FSession.FStartRelPos, 30 * kSecond);
+  EXPECT_EQ(MainForm->FSession.FEndRelPos, 90 * kSecond);
   EXPECT_EQ(MainForm->GetMediaTotalTime(), 60 * kSecond);
   EXPECT_GE(position(), 29 * kSecond);
   EXPECT_LT(MainForm->GetMediaCurrentTime(), 2 * kSecond);
   // The same file with another range: nothing is rebuilt.
-  IGraphBuilder* graph = MainForm->FMediaGraphBuilder.Get();
+  IGraphBuilder* graph = MainForm->FSession.FMediaGraphBuilder.Get();
   ASSERT_TRUE(MainForm->OpenMovie(QStringLiteral("<10,0>") + file, 0, false, false));
-  EXPECT_EQ(MainForm->FMediaGraphBuilder.Get(), graph);
-  EXPECT_EQ(MainForm->FStartRelPos, 10 * kSecond);
+  EXPECT_EQ(MainForm->FSession.FMediaGraphBuilder.Get(), graph);
+  EXPECT_EQ(MainForm->FSession.FStartRelPos, 10 * kSecond);
   EXPECT_EQ(MainForm->GetMediaTotalTime(), 90 * kSecond);
 }
 
@@ -203,46 +217,46 @@ TEST_F(PlaybackTest, EarlyCompleteGoesIdleAndTheFirstVideoSizeStays) {
   SetOption(QStringLiteral("VideoRenderDevice"), 3);
   const QString file = Fixture("gop25.mp4");
   ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
-  auto sink = QueryAs<IMediaEventSink>(MainForm->FMediaGraphBuilder.Get());
+  auto sink = QueryAs<IMediaEventSink>(MainForm->FSession.FMediaGraphBuilder.Get());
   ASSERT_TRUE(sink);
-  ASSERT_TRUE(WaitFor([] { return MainForm->FChangedSize.width() != 0; }, 3000));
-  const QSize first = MainForm->FChangedSize;
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.FChangedSize.width() != 0; }, 3000));
+  const QSize first = MainForm->FSession.FChangedSize;
   sink->Notify(10, (1000 << 16) | 1000, 0);
   PumpFor(100);
-  EXPECT_EQ(MainForm->FChangedSize, first);
+  EXPECT_EQ(MainForm->FSession.FChangedSize, first);
   // A completion before the end is not the end of the medium: the idle picture, no next entry.
   sink->Notify(1, 0, 1);
   sink->Notify(1, 0, 2);
-  ASSERT_TRUE(WaitFor([] { return !MainForm->FMediaGraphBuilder; }, 3000));
-  EXPECT_TRUE(MainForm->FCurrentMediaFile.isEmpty());
+  ASSERT_TRUE(WaitFor([] { return !MainForm->FSession.FMediaGraphBuilder; }, 3000));
+  EXPECT_TRUE(MainForm->FSession.FCurrentMediaFile.isEmpty());
 }
 
 TEST_F(PlaybackTest, OneEntryRepeatsInPlaceAndStopAtStartPauses) {
   const QString file = Fixture("short.mp4");
   SetOption(QStringLiteral("VideoCompOperation"), 1);
   Play({file});
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FMediaGraphBuilder && Running(); }, 10000));
-  IGraphBuilder* graph = MainForm->FMediaGraphBuilder.Get();
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FMediaGraphBuilder && Running(); }, 10000));
+  IGraphBuilder* graph = MainForm->FSession.FMediaGraphBuilder.Get();
   // At the end the same graph runs again from the start.
   ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > kSecond / 4; }, 5000));
   ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() < kSecond / 8; }, 5000));
-  EXPECT_EQ(MainForm->FMediaGraphBuilder.Get(), graph);
+  EXPECT_EQ(MainForm->FSession.FMediaGraphBuilder.Get(), graph);
   EXPECT_TRUE(Running());
   SetOption(QStringLiteral("VideoCompOperation"), 2);
   ASSERT_TRUE(WaitFor([] { return MainForm->IsPausedMedia(); }, 5000));
   EXPECT_EQ(MainForm->GetMediaCurrentTime(), 0);
-  EXPECT_EQ(MainForm->FMediaGraphBuilder.Get(), graph);
+  EXPECT_EQ(MainForm->FSession.FMediaGraphBuilder.Get(), graph);
 }
 
 TEST_F(PlaybackTest, VolumeMapsOntoTheRenderer) {
   const QString file = Fixture("h264-aac.mp4");
   ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
-  ASSERT_TRUE(MainBasicAudio);
+  ASSERT_TRUE(MainForm->FSession.MainBasicAudio);
   const std::pair<double, LONG> cases[] = {{0.5, -903}, {0.01, -6000}, {0.99, 0}, {1, 0}, {0, -10000}};
   for (const auto& [pos, expected] : cases) {
     MainForm->SetVolume(pos);
     LONG v = 1;
-    MainBasicAudio->get_Volume(&v);
+    MainForm->FSession.MainBasicAudio->get_Volume(&v);
     EXPECT_EQ(v, expected) << pos;
   }
 }
@@ -274,8 +288,8 @@ TEST_F(PlaybackTest, FailuresAreReportedAndThePlayerGoesOn) {
     EXPECT_FALSE(MainForm->OpenMovie(bad, 0, false, false));
     ASSERT_EQ(Boxes.size(), 1) << bad.toStdString();
     EXPECT_TRUE(Boxes[0].contains(QStringLiteral("Error Num:"))) << Boxes[0].toStdString();
-    EXPECT_FALSE(MainForm->FMediaGraphBuilder);
-    EXPECT_FALSE(MediaOpening);
+    EXPECT_FALSE(MainForm->FSession.FMediaGraphBuilder);
+    EXPECT_FALSE(MainForm->FSession.MediaOpening);
   }
   // A video nothing decodes: the graph result window lists its pin and dumps its type.
   QStringList deadEnds;
@@ -311,7 +325,7 @@ TEST_F(PlaybackTest, FailuresAreReportedAndThePlayerGoesOn) {
     EXPECT_TRUE(Boxes.isEmpty());
     EXPECT_TRUE(MainForm->ReceivedCalls.contains(QStringLiteral("Title 재생 실패로 다음 파일을 재생합니다.")));
     EXPECT_TRUE(MainForm->ReTryTimer.isActive());
-    ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == good && Running(); }, 6000));
+    ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FCurrentMediaFile == good && Running(); }, 6000));
   }
 }
 
@@ -321,8 +335,8 @@ TEST_F(PlaybackTest, AnOpenFromAMessageDuringAnOpenWaitsForIt) {
   QTimer::singleShot(0, [&] { nested = MainForm->OpenMovie(second, 0, false, false) ? 1 : 0; });
   ASSERT_TRUE(MainForm->OpenMovie(first, 0, false, false));
   EXPECT_EQ(nested, 0);
-  EXPECT_EQ(MainForm->FCurrentMediaFile, first);
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == second && Running(); }, 5000));
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, first);
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FCurrentMediaFile == second && Running(); }, 5000));
 }
 
 TEST_F(PlaybackTest, ResumePositionIsStoredAndUsedThenDeletedAtTheEnd) {
@@ -337,9 +351,9 @@ TEST_F(PlaybackTest, ResumePositionIsStoredAndUsedThenDeletedAtTheEnd) {
   EXPECT_NEAR(double(stored), double(at), 0.3 * kSecond);
   // The next open starts at the key frame at or before the stored position.
   ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
-  EXPECT_EQ(LastSeekTarget, (stored / kSecond) * kSecond);
+  EXPECT_EQ(MainForm->FSession.LastSeekTarget, (stored / kSecond) * kSecond);
   // Played to its end, the medium loses its value.
-  ASSERT_TRUE(WaitFor([] { return !MainForm->FMediaGraphBuilder || MainForm->FCurrentMediaFile.isEmpty(); }, 8000));
+  ASSERT_TRUE(WaitFor([] { return !MainForm->FSession.FMediaGraphBuilder || MainForm->FSession.FCurrentMediaFile.isEmpty(); }, 8000));
   EXPECT_EQ(ReadResumePosition(ResumeValueName(QString(), file)), 0);
 }
 
@@ -356,7 +370,7 @@ TEST_F(PlaybackTest, AClipResumesWhereItWasLeftWithinItsRange) {
   EXPECT_LT(stored, 3 * kSecond);
   // Reopened, it goes on 2 s into the clip: the file's key frame at 3 s, not 2 s or 1 s.
   ASSERT_TRUE(MainForm->OpenMovie(clip, 0, false, false));
-  EXPECT_EQ(LastSeekTarget, 3 * kSecond);
+  EXPECT_EQ(MainForm->FSession.LastSeekTarget, 3 * kSecond);
   EXPECT_NEAR(double(MainForm->GetMediaCurrentTime()), double(2 * kSecond), 0.3 * kSecond);
 }
 
@@ -370,15 +384,15 @@ TEST_F(PlaybackTest, TheFirstSubtitleAttachedGetsTheRoomUnderThePicture) {
   }
   Play({Fixture("h264-aac.mp4")});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 5000));
-  ASSERT_TRUE(MainForm->FMediaVideoTrans);
+  ASSERT_TRUE(MainForm->FSession.FMediaVideoTrans);
   SetOption(QStringLiteral("BottomSpace"), 5);
-  MainForm->FMediaVideoTrans->FNoBtmMargin = true;
+  MainForm->FSession.FMediaVideoTrans->FNoBtmMargin = true;
   MainForm->ReceivedCalls.clear();
   TMyWideStrings list;
   list.Add(subtitle);
   list.Add(subtitle);
   MainForm->PlayFileList(list, subtitle);
-  EXPECT_FALSE(MainForm->FMediaVideoTrans->FNoBtmMargin);
+  EXPECT_FALSE(MainForm->FSession.FMediaVideoTrans->FNoBtmMargin);
   // The margin applies once: the transform's video settings are reloaded for it.
   EXPECT_EQ(MainForm->ReceivedCalls.count(QStringLiteral("ReLoadMovie 1")), 1);
 }
@@ -410,12 +424,12 @@ TEST_F(PlaybackTest, EveryAudioRendererGetsANumberedTransform) {
             S_OK);
   const QString tone = Fixture("tone.wav");
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(SUCCEEDED(graph->RenderFile(reinterpret_cast<LPCWSTR>(tone.utf16()), nullptr)));
-  MainForm->FMediaGraphBuilder = graph;
+  MainForm->FSession.FMediaGraphBuilder = graph;
   ASSERT_NE(MainForm->InsertAudioTransforms(graph.Get()), nullptr);
   const QStringList names = FilterNames();
   EXPECT_TRUE(names.contains(QStringLiteral("Zuv Audio Transform 0(Copy)"))) << names.join(u',').toStdString();
   EXPECT_TRUE(names.contains(QStringLiteral("Zuv Audio Transform 1(Copy)"))) << names.join(u',').toStdString();
-  EXPECT_EQ(MainForm->FAudioStreamList.size(), 2u);
+  EXPECT_EQ(MainForm->FSession.FAudioStreamList.size(), 2u);
   MainForm->ClearInterface();
 }
 
@@ -424,7 +438,7 @@ TEST_F(PlaybackTest, WithoutTheOpenThreadTheGraphIsBuiltHereWithItsKeyFrames) {
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));
   EXPECT_EQ(ActiveOpenFileThread.load(), nullptr);
   // Read while the medium started, before it ran.
-  EXPECT_TRUE(KeyFramesLoaded.load());
+  EXPECT_TRUE(MainForm->FSession.KeyFrames->Loaded.load());
   EXPECT_TRUE(Running());
 }
 
@@ -437,7 +451,7 @@ TEST_F(PlaybackTest, DroppedFilesArePlayed) {
   QCoreApplication::sendEvent(MainForm, &enter);
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(MainForm, &drop);
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentMediaFile == file && Running(); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FCurrentMediaFile == file && Running(); }, 10000));
   EXPECT_EQ(PlayListForm->FPlayList->GetCount(), 1);
 }
 
@@ -456,7 +470,7 @@ TEST_F(PlaybackTest, ARadioAddressPlaysAndItsTitlesReachTheTitleLabel) {
   Play({address});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 20000));
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv Shoucast Source"))) << FilterNames().join(u',').toStdString();
-  EXPECT_EQ(MainForm->FAudioBitrate, 128);
-  EXPECT_TRUE(WaitFor([&] { return MainForm->FSkinTitle == QLatin1String("Bar Artist - One"); }, 10000)) << MainForm->FSkinTitle.toStdString();
-  EXPECT_TRUE(WaitFor([&] { return MainForm->FSkinTitle == QLatin1String("Bar Artist - Two"); }, 15000)) << MainForm->FSkinTitle.toStdString();
+  EXPECT_EQ(MainForm->FSession.FAudioBitrate, 128);
+  EXPECT_TRUE(WaitFor([&] { return MainForm->FSession.FSkinTitle == QLatin1String("Bar Artist - One"); }, 10000)) << MainForm->FSession.FSkinTitle.toStdString();
+  EXPECT_TRUE(WaitFor([&] { return MainForm->FSession.FSkinTitle == QLatin1String("Bar Artist - Two"); }, 15000)) << MainForm->FSession.FSkinTitle.toStdString();
 }

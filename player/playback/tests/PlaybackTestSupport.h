@@ -236,7 +236,7 @@ class PlaybackTest : public ::testing::Test {
   }
   QStringList FilterNames() const {
     std::vector<TGraphFilterName> names;
-    GetGraphFilterNames(MainForm->FMediaGraphBuilder.Get(), names, true);
+    GetGraphFilterNames(MainForm->FSession.FMediaGraphBuilder.Get(), names, true);
     QStringList out;
     for (const auto& n : names) out << n.name;
     return out;

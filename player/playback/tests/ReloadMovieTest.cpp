@@ -10,20 +10,20 @@ constexpr std::int64_t kSecond = 10000000;
 
 TEST_F(PlaybackTest, AFastReloadKeepsTheGraphThePositionAndTheRate) {
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));  // a key frame every second
-  ASSERT_TRUE(MainForm->FMediaVideoTrans);
+  ASSERT_TRUE(MainForm->FSession.FMediaVideoTrans);
   MainForm->MediaSeek(2 * kSecond, 0);
   ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->GetMediaCurrentTime() > 2 * kSecond; }, 5000));
-  MainForm->FMediaSeeking->SetRate(1.5);
-  IGraphBuilder* graph = MainForm->FMediaGraphBuilder.Get();
-  TVideoTransform* trans = MainForm->FMediaVideoTrans;
+  MainForm->FSession.FMediaSeeking->SetRate(1.5);
+  IGraphBuilder* graph = MainForm->FSession.FMediaGraphBuilder.Get();
+  TVideoTransform* trans = MainForm->FSession.FMediaVideoTrans;
   const std::int64_t before = MainForm->GetMediaCurrentTime();
   MainForm->ReLoadMovie(true);
-  EXPECT_EQ(MainForm->FMediaGraphBuilder.Get(), graph);
-  EXPECT_EQ(MainForm->FMediaVideoTrans, trans);
+  EXPECT_EQ(MainForm->FSession.FMediaGraphBuilder.Get(), graph);
+  EXPECT_EQ(MainForm->FSession.FMediaVideoTrans, trans);
   EXPECT_TRUE(trans->InputPin()->IsConnected());
   EXPECT_TRUE(trans->OutputPin()->IsConnected());
   double rate = 0;
-  MainForm->FMediaSeeking->GetRate(&rate);
+  MainForm->FSession.FMediaSeeking->GetRate(&rate);
   EXPECT_EQ(rate, 1.0);
   EXPECT_TRUE(Running());
   EXPECT_NEAR(double(MainForm->GetMediaCurrentTime()), double(before), double(kSecond));
@@ -49,8 +49,8 @@ TEST_F(PlaybackTest, AFullReloadKeepsTheSubtitlesAndTheClip) {
   MainForm->ReLoadMovie(false);
   EXPECT_EQ(MainForm->GetSmiAnalysis(-1, false), model);
   EXPECT_GT(MainForm->GetSmiAnalysis(-1, false)->ClassCount(), 0);
-  EXPECT_EQ(MainForm->FClipRange, QStringLiteral("<1,5>"));
-  EXPECT_EQ(MainForm->FStartRelPos, 1 * kSecond);
+  EXPECT_EQ(MainForm->FSession.FClipRange, QStringLiteral("<1,5>"));
+  EXPECT_EQ(MainForm->FSession.FStartRelPos, 1 * kSecond);
   EXPECT_NEAR(double(MainForm->GetMediaCurrentTime()), double(2 * kSecond), double(kSecond));
 }
 

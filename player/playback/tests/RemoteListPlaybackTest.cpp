@@ -17,8 +17,8 @@ TEST_F(PlaybackTest, AnExtensionlessListAddressPlaysItsFirstEntry) {
   server.Raw("/radio", "HTTP/1.1 200 OK\r\nContent-Type: audio/x-mpegurl\r\nContent-Length: " + std::to_string(list.size()) +
                            "\r\n\r\n" + list.toStdString());
   ASSERT_TRUE(MainForm->OpenMovie(url("/radio"), 0, false, false)) << Boxes.join(u'\n').toStdString();
-  EXPECT_EQ(MainForm->FCurrentMediaFile, url("/song.mp3"));
-  EXPECT_TRUE(MainForm->FISHTTPMedia);
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, url("/song.mp3"));
+  EXPECT_TRUE(MainForm->FSession.FISHTTPMedia);
   ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
 }
 

@@ -10,14 +10,14 @@ constexpr std::int64_t kSecond = 10000000;
 VMR9ProcAmpControl procAmp() {
   VMR9ProcAmpControl c{};
   c.dwSize = sizeof c;
-  if (MainForm->FVMRMixerControl9) MainForm->FVMRMixerControl9->GetProcAmpControl(0, &c);
+  if (MainForm->FSession.FVMRMixerControl9) MainForm->FSession.FVMRMixerControl9->GetProcAmpControl(0, &c);
   return c;
 }
 
 TEST_F(PlaybackTest, HardwareColourStepsReachTheRenderersProcessingAmplifier) {
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));
   ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > kSecond / 2; }, 5000));
-  ASSERT_TRUE(MainForm->FVMRMixerControl9) << "the default renderer is the VMR-9";
+  ASSERT_TRUE(MainForm->FSession.FVMRMixerControl9) << "the default renderer is the VMR-9";
   EXPECT_FLOAT_EQ(procAmp().Brightness, 0);
   for (int i = 0; i < 3; ++i) MainForm->MenuItem(QStringLiteral("N602"))->Click();  // darker, 30 a step
   // 660 of the record's 0..1500 is 44 % of the renderer's -100..100.

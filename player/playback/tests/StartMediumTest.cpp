@@ -67,7 +67,7 @@ TEST_F(SpeakingPlaybackTest, TitlesMessagesAndSubtitlesAreSpokenWithTheChosenVoi
 
   // A subtitle slot never says its last line again; messages (channel 3) always speak. The
   // medium's own caption reading is held so that it puts no empty line in between.
-  MainForm->FCaptionReading = false;
+  MainForm->FSession.FCaptionReading = false;
   PumpFor(100);
   FSpoken.texts.clear();
   TTSUsingMessage = TTSUsingSubtitle = true;
@@ -83,10 +83,10 @@ TEST_F(SpeakingPlaybackTest, TitlesMessagesAndSubtitlesAreSpokenWithTheChosenVoi
 TEST_F(PlaybackTest, AnOggFileIsMarkedByWhetherItHoldsVideo) {
   Play({Fixture("theora-vorbis.ogv")});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
-  EXPECT_TRUE(MainForm->FIsOGGHaveVideo);
+  EXPECT_TRUE(MainForm->FSession.FIsOGGHaveVideo);
   Play({Fixture("comments.ogg")});
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile.endsWith("comments.ogg"); }, 10000));
-  EXPECT_FALSE(MainForm->FIsOGGHaveVideo);
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile.endsWith("comments.ogg"); }, 10000));
+  EXPECT_FALSE(MainForm->FSession.FIsOGGHaveVideo);
 }
 
 // A windowed renderer's window shows the video panel's cursor (the hidden one in full screen).

@@ -160,8 +160,8 @@ TEST_F(SubtitleDiscoveryTest, EachPartOfATwoPartMediumBringsItsSubtitleAtItsStar
   Make(QStringLiteral("show_part1.srt"), QStringLiteral("part one"));
   Make(QStringLiteral("show_part2.srt"), QStringLiteral("part two"));
   TTwoParts parts({one, two});
-  MainForm->FSeamlessControl = ComPtr<ISeamlessControl>(&parts);
-  MainForm->FSeamlessSubtitleMode = true;
+  MainForm->FSession.FSeamlessControl = ComPtr<ISeamlessControl>(&parts);
+  MainForm->FSession.FSeamlessSubtitleMode = true;
   Open(one);
   EXPECT_EQ(Loaded(), QStringLiteral("show_part1.srt"));
   EXPECT_EQ(starts(MainForm->GetSmiAnalysis(-1, false)), (std::vector<std::int32_t>{1000}));
@@ -172,8 +172,8 @@ TEST_F(SubtitleDiscoveryTest, EachPartOfATwoPartMediumBringsItsSubtitleAtItsStar
   MainForm->SeamlessIndexMessage(5);  // no such part: nothing changes
   EXPECT_EQ(Loaded(), QStringLiteral("show_part2.srt"));
 
-  MainForm->FSeamlessSubtitleMode = false;
+  MainForm->FSession.FSeamlessSubtitleMode = false;
   Open(one);
   EXPECT_EQ(starts(MainForm->GetSmiAnalysis(-1, false)), (std::vector<std::int32_t>{1000, 3000}));
-  MainForm->FSeamlessControl.Reset();
+  MainForm->FSession.FSeamlessControl.Reset();
 }

@@ -79,15 +79,15 @@ class TVOpeningTest : public PlaybackTest {
   // The scan runs on the window's loop: it has not finished when the call returns.
   static std::vector<int> Scan() {
     std::optional<std::vector<int>> found;
-    MainForm->ScanAutoTune(MainForm->FTuner.Get(), [&found](std::vector<int> channels) { found = std::move(channels); });
+    MainForm->ScanAutoTune(MainForm->FSession.FTuner.Get(), [&found](std::vector<int> channels) { found = std::move(channels); });
     EXPECT_FALSE(found) << "the scan waited in its own loop";
     EXPECT_TRUE(WaitFor([&found] { return found.has_value(); }, 20000));
     return found.value_or(std::vector<int>());
   }
-  static std::uint32_t FramesDrawn() { return MainForm->FMediaAllocator ? MainForm->FMediaAllocator->FramesDrawn() : 0; }
+  static std::uint32_t FramesDrawn() { return MainForm->FSession.FMediaAllocator ? MainForm->FSession.FMediaAllocator->FramesDrawn() : 0; }
   template <class T>
   static T* Device(REFCLSID clsid) {
-    return static_cast<T*>(FindFilterByCLSID(MainForm->FMediaGraphBuilder.Get(), clsid).Get());
+    return static_cast<T*>(FindFilterByCLSID(MainForm->FSession.FMediaGraphBuilder.Get(), clsid).Get());
   }
   static inline QTemporaryDir* FDir = nullptr;
   static inline bool FMade = false;
@@ -101,8 +101,8 @@ TEST_F(TVOpeningTest, DigitalTvTunesTheStoredChannelAndPlaysItsStream) {
   faketv::TFakeBdaTuner::SetFile(474000, Path("ch57.ts"));
   SetOption(QStringLiteral("WDMChannel_HDTV"), 57);
   MainForm->MenuItem(QStringLiteral("WDMHDTVOpenMenu"))->Click();
-  ASSERT_TRUE(MainForm->FNetworkProvider) << Boxes.join(u'\n').toStdString();
-  EXPECT_EQ(MainForm->FCurrentMediaFile, QStringLiteral("//Zuv-HDTVWDM"));
+  ASSERT_TRUE(MainForm->FSession.FNetworkProvider) << Boxes.join(u'\n').toStdString();
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, QStringLiteral("//Zuv-HDTVWDM"));
   const QStringList names = FilterNames();
   for (const char* name : {"DVB-T Network Provider", "Fake DVB Tuner", "Inf Tee", "Zuv Transport Stream Selector", "MPEG2 Demultiplexer",
                            "Zuv TP/PS Writer Filter", "Zuv Audio Analizer"})
@@ -118,7 +118,7 @@ TEST_F(TVOpeningTest, DigitalTvTunesTheStoredChannelAndPlaysItsStream) {
 
   ASSERT_TRUE(WaitFor([] { return FramesDrawn() >= 20; }, 20000)) << FramesDrawn();
   // The selector found ffmpeg's streams on its default ids.
-  auto select = QueryAs<IAMStreamSelect>(FindFilterByCLSID(MainForm->FMediaGraphBuilder.Get(), CLSID_TransportDetectFilter).Get());
+  auto select = QueryAs<IAMStreamSelect>(FindFilterByCLSID(MainForm->FSession.FMediaGraphBuilder.Get(), CLSID_TransportDetectFilter).Get());
   ASSERT_TRUE(select);
   WCHAR* name = nullptr;
   ASSERT_EQ(select->Info(0, nullptr, nullptr, nullptr, nullptr, &name, nullptr, nullptr), S_OK);
@@ -137,12 +137,12 @@ TEST_F(TVOpeningTest, DigitalTvTunesTheStoredChannelAndPlaysItsStream) {
 TEST_F(TVOpeningTest, AnalogueCardPlaysItsRawPinWithTunerCrossbarAndScan) {
   SetOption(QStringLiteral("WDMChannel_Anal"), 4);
   MainForm->MenuItem(QStringLiteral("WDMAnalogOpenMenu"))->Click();
-  ASSERT_TRUE(MainForm->FMediaGraphBuilder) << Boxes.join(u'\n').toStdString();
-  EXPECT_EQ(MainForm->FCurrentMediaFile, QStringLiteral("//Zuv-AnalogWDM"));
-  EXPECT_FALSE(MainForm->FNetworkProvider);
+  ASSERT_TRUE(MainForm->FSession.FMediaGraphBuilder) << Boxes.join(u'\n').toStdString();
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, QStringLiteral("//Zuv-AnalogWDM"));
+  EXPECT_FALSE(MainForm->FSession.FNetworkProvider);
   EXPECT_FALSE(FilterNames().contains(QStringLiteral("Inf Tee"))) << "YUY2 is played as it comes";
   auto* card = Device<faketv::TFakeCapture>(faketv::CLSID_FakeCapture);
-  ASSERT_TRUE(card && MainForm->FTuner && MainForm->FCrossbar && MainForm->FAnalogVideoDecoder);
+  ASSERT_TRUE(card && MainForm->FSession.FTuner && MainForm->FSession.FCrossbar && MainForm->FSession.FAnalogVideoDecoder);
   EXPECT_EQ(card->Channel, 4);
   EXPECT_EQ(card->InputType, TunerInputCable);
   ASSERT_GE(card->Modes.size(), 2u);
@@ -167,10 +167,10 @@ TEST_F(TVOpeningTest, AnalogueCardPlaysItsRawPinWithTunerCrossbarAndScan) {
   // The TV sound's line of the sound card takes the volume, silent while the graph plays it.
   TLineRecorder mixer;
   SetAudioMixer(&mixer);
-  MainForm->FWDMAudioIndex = 4;
-  MainForm->FWDMEnableAudioProcess = false;
+  MainForm->FSession.FWDMAudioIndex = 4;
+  MainForm->FSession.FWDMEnableAudioProcess = false;
   MainForm->SetVolume(0.5);
-  MainForm->FWDMEnableAudioProcess = true;
+  MainForm->FSession.FWDMEnableAudioProcess = true;
   MainForm->SetVolume(0.5);
   SetAudioMixer(nullptr);
   EXPECT_EQ(mixer.Lines, (std::vector<std::pair<TMixerLine, int>>{{TMixerLine::Line, 32768}, {TMixerLine::Line, 0}}));
@@ -187,13 +187,13 @@ TEST_F(TVOpeningTest, EncoderProgramStreamGoesThroughTeeDemultiplexerAndRecorder
     return 1;
   });
   MainForm->MenuItem(QStringLiteral("WDMOpenMenu"))->Click();
-  ASSERT_TRUE(MainForm->FMediaGraphBuilder) << Boxes.join(u'\n').toStdString();
-  EXPECT_EQ(MainForm->FCurrentMediaFile, QStringLiteral("//Zuv-WDM"));
+  ASSERT_TRUE(MainForm->FSession.FMediaGraphBuilder) << Boxes.join(u'\n').toStdString();
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, QStringLiteral("//Zuv-WDM"));
   const QStringList names = FilterNames();
   for (const char* name : {"Fake Capture", "Inf Tee", "MPEG2 Demultiplexer", "Zuv TP/PS Writer Filter", "Zuv Audio Analizer"})
     EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name << "\n" << names.join(u'\n').toStdString();
   EXPECT_FALSE(names.contains(QStringLiteral("Zuv Transport Stream Selector")));
-  ComPtr<IBaseFilter> demux = FindFilterByCLSID(MainForm->FMediaGraphBuilder.Get(), CLSID_MPEG2Demultiplexer);
+  ComPtr<IBaseFilter> demux = FindFilterByCLSID(MainForm->FSession.FMediaGraphBuilder.Get(), CLSID_MPEG2Demultiplexer);
   ASSERT_TRUE(demux);
   ComPtr<IPin> audio;
   ASSERT_EQ(demux->FindPin(u"MPEG Audio", audio.ReleaseAndGetAddressOf()), S_OK);
@@ -213,8 +213,8 @@ TEST_F(TVOpeningTest, TheCapturePseudoSourceOpensTheDevice) {
     return 1;
   });
   EXPECT_FALSE(MainForm->OpenMovie(QStringLiteral("//Zuv-WDM"), 0, true, false));
-  ASSERT_TRUE(MainForm->FMediaGraphBuilder) << Boxes.join(u'\n').toStdString();
-  EXPECT_EQ(MainForm->FCurrentMediaFile, QStringLiteral("//Zuv-WDM"));
+  ASSERT_TRUE(MainForm->FSession.FMediaGraphBuilder) << Boxes.join(u'\n').toStdString();
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, QStringLiteral("//Zuv-WDM"));
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("Fake Capture")));
   MainForm->ClearInterface();
 }

@@ -10,12 +10,12 @@
 TEST_F(PlaybackTest, TheDirectDrawOutputShowsAndPausesOnItsLastPicture) {
   SetOption(QStringLiteral("VideoRenderDevice"), 6);
   Play({Fixture("play-a.mp4")});
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FMediaVideoTrans; }, 10000));
-  TVideoTransform* t = MainForm->FMediaVideoTrans;
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FMediaVideoTrans; }, 10000));
+  TVideoTransform* t = MainForm->FSession.FMediaVideoTrans;
   ASSERT_TRUE(t->FDirectDraw);
   EXPECT_FALSE(t->FDirectDraw->IsOverlay());
-  EXPECT_FALSE(MainForm->FDirectDrawOverlay);
-  EXPECT_FALSE(MainForm->FMediaAllocator);
+  EXPECT_FALSE(MainForm->FSession.FDirectDrawOverlay);
+  EXPECT_FALSE(MainForm->FSession.FMediaAllocator);
   ASSERT_TRUE(WaitFor([&] { return !MainForm->MainPanel->Target()->LastPicture().isNull(); }, 10000));
   MainForm->PauseMedia();
   ASSERT_TRUE(WaitFor([&] { return MainForm->IsPausedMedia(); }, 10000));
@@ -32,11 +32,11 @@ class PresenterOutputTest : public PlaybackTest {
   void ExpectShownThrough(int value, const char* presenter) {
     SetOption(QStringLiteral("VideoRenderDevice"), value);
     Play({Fixture("play-a.mp4")});
-    ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FMediaAllocator; }, 10000));
-    EXPECT_EQ(PresenterClassName(MainForm->FMediaAllocator.get()), QLatin1String(presenter));
+    ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FMediaAllocator; }, 10000));
+    EXPECT_EQ(PresenterClassName(MainForm->FSession.FMediaAllocator.get()), QLatin1String(presenter));
     std::uint32_t drawn = 0;
     WaitFor([&] {
-      if (MainForm->FMediaAllocator) drawn = std::max(drawn, MainForm->FMediaAllocator->FramesDrawn());
+      if (MainForm->FSession.FMediaAllocator) drawn = std::max(drawn, MainForm->FSession.FMediaAllocator->FramesDrawn());
       return drawn >= 10;
     }, 10000);
     EXPECT_GE(drawn, 10u);

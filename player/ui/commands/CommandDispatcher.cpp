@@ -130,7 +130,7 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
     case 4: TopMenuProcess(3); return;
     case 5: TopMenuProcess(4); return;
     case 357: OnAddBookmark(nullptr); return;
-    case 366: OpenUrlInBrowser(FHandle, FOldURLString); return;
+    case 366: OpenUrlInBrowser(FSession.FHandle, FOldURLString); return;
     case 566: {
       TMenuItem* themes = MenuItem(QStringLiteral("ColorThemeMenu"));
       if (themes && themes->Count() > 1) themes->Items(1)->Click();
@@ -146,9 +146,9 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
     case 578:
     case 579: ControlBox_PanelChangeCmd(panelOfParam(FSkinPanelList, FSkinGeneration, Param2)); return;
     case 670: WDMChannelEnter(); return;
-    case 671: PostMessage(FHandle, WmCommand, 23123, 0); return;
+    case 671: PostMessage(FSession.FHandle, WmCommand, 23123, 0); return;
     case 4741:
-      if (FMediaGraphBuilder) click(FNetworkProvider ? u"WDMAnalogOpenMenu" : u"WDMHDTVOpenMenu");
+      if (FSession.FMediaGraphBuilder) click(FSession.FNetworkProvider ? u"WDMAnalogOpenMenu" : u"WDMHDTVOpenMenu");
       else click(u"WDMBaseOpenMenu");
       return;
     case 4405:
@@ -202,9 +202,9 @@ void TMainForm::RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl) {
     case 12673:
       if (TMenuItem* home = MenuItem(QStringLiteral("mi_mb_homepage"))) home->Click();
       return;
-    case 12674: OpenUrlInBrowser(FHandle, GooglePlayPageUrl); return;
-    case 12675: OpenUrlInBrowser(FHandle, AppStorePageUrl); return;
-    case 12676: OpenUrlInBrowser(FHandle, ZuvuHomeUrl); return;
+    case 12674: OpenUrlInBrowser(FSession.FHandle, GooglePlayPageUrl); return;
+    case 12675: OpenUrlInBrowser(FSession.FHandle, AppStorePageUrl); return;
+    case 12676: OpenUrlInBrowser(FSession.FHandle, ZuvuHomeUrl); return;
     case 2361088:
     case 2361344: return;  // no wireless display connects here
     case 2360320: ToggleWebSearchBar(); return;
@@ -365,7 +365,7 @@ void TMainForm::SkinButtonClick(TControl* Sender) {
     FOldSkinCtrl = button;
     panel = panelParam(FSkinPanelList, FSkinGeneration, button->FPanel);
   }
-  PostMessage(FHandle, MsgSkinCommand, WPARAM(tag), LPARAM(panel));
+  PostMessage(FSession.FHandle, MsgSkinCommand, WPARAM(tag), LPARAM(panel));
 }
 
 void TMainForm::ControlBox_PanelChangeCmd(TSkinPanel* panel) {
@@ -400,12 +400,12 @@ void TMainForm::ControlBox_PanelChangeCmd(TSkinPanel* panel) {
 void TMainForm::TopMenuProcess(int index) {
   switch (index) {
     case 1: FMenus->SystemMenu.Popup(QCursor::pos()); break;
-    case 2: PostMessage(FHandle, WmSysCommand, ScMinimize, 0); break;
+    case 2: PostMessage(FSession.FHandle, WmSysCommand, ScMinimize, 0); break;
     case 3:
       if (FIsFullScreen) RestoreWindow(false);
       else MaxWindow(true);
       break;
-    case 4: PostMessage(FHandle, MsgCloseOrShutDown, 0, 0); break;
+    case 4: PostMessage(FSession.FHandle, MsgCloseOrShutDown, 0, 0); break;
     default: break;
   }
 }

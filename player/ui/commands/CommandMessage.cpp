@@ -204,15 +204,15 @@ LRESULT TMainForm::CommandMessage(WPARAM wParam, LPARAM lParam, bool fromOtherPr
     case 0x210001: return 0;  // DVD menus need a DVD navigator, which this player has not
     case 0x210002: return -1;
     case 0x220000:
-      if (FOpenDVDDevice) return 1;
-      if (FWDMGraphBuilder) return 2;
-      if (FMediaGraphBuilder && !FMediaVideoWindow && !FMediaVideoTrans) return 3;
-      return FMediaGraphBuilder ? 4 : 0;
+      if (FSession.FOpenDVDDevice) return 1;
+      if (FSession.FWDMGraphBuilder) return 2;
+      if (FSession.FMediaGraphBuilder && !FSession.FMediaVideoWindow && !FSession.FMediaVideoTrans) return 3;
+      return FSession.FMediaGraphBuilder ? 4 : 0;
     case 0x220001: return MenuLoopActive ? 1 : 0;
     case 0x220002: {
-      if (!FMediaControl) return 0;
+      if (!FSession.FMediaControl) return 0;
       OAFilterState state = 0;
-      if (FAILED(FMediaControl->GetState(0, &state)) && state == 0) return 1;
+      if (FAILED(FSession.FMediaControl->GetState(0, &state)) && state == 0) return 1;
       return LRESULT(state) + 1;
     }
     case 0x220003:
@@ -220,21 +220,21 @@ LRESULT TMainForm::CommandMessage(WPARAM wParam, LPARAM lParam, bool fromOtherPr
       return VolumeLevel;
     case 0x220004:
       if (lParam != 0) return AudioPitch / 10;
-      if (FMediaSeeking) {
+      if (FSession.FMediaSeeking) {
         double rate = 0;
-        if (SUCCEEDED(FMediaSeeking->GetRate(&rate))) return LRESULT(rate * 100);
+        if (SUCCEEDED(FSession.FMediaSeeking->GetRate(&rate))) return LRESULT(rate * 100);
       }
       return 0;
     case 0x220005: {
       switch (lParam) {
-        case 2: return reinterpret_cast<LRESULT>(FMediaGraphBuilder.Get());
-        case 3: return reinterpret_cast<LRESULT>(FIdleGraphBuilder.Get());
-        case 5: return reinterpret_cast<LRESULT>(FAudioStreamSelect.Get());
+        case 2: return reinterpret_cast<LRESULT>(FSession.FMediaGraphBuilder.Get());
+        case 3: return reinterpret_cast<LRESULT>(FSession.FIdleGraphBuilder.Get());
+        case 5: return reinterpret_cast<LRESULT>(FSession.FAudioStreamSelect.Get());
         default: return 0;  // no DVD interfaces, no overlay handle
       }
     }
     case 0x220006:
-      if (FMediaSeeking) FMediaSeeking->SetRate(double(lParam) / 100.0);
+      if (FSession.FMediaSeeking) FSession.FMediaSeeking->SetRate(double(lParam) / 100.0);
       return 0;
     case 0x220007: AudioPitch = int(lParam) * 10; return 0;
     case 0x220008: {
@@ -315,8 +315,8 @@ LRESULT TMainForm::CommandMessage(WPARAM wParam, LPARAM lParam, bool fromOtherPr
     }
     case 0x220012: return 0;  // no DVD graphs are built here
     case 0x220013:
-      FillStreamFormatRecord(*reinterpret_cast<TStreamFormatRecord*>(lParam), FVideoCodecInPin.Get(),
-                             FAudioCodecInPin.Get(), FAudioBitrate, FAudioNumCh);
+      FillStreamFormatRecord(*reinterpret_cast<TStreamFormatRecord*>(lParam), FSession.FVideoCodecInPin.Get(),
+                             FSession.FAudioCodecInPin.Get(), FSession.FAudioBitrate, FSession.FAudioNumCh);
       return 0;
     case 0x220100: return lParam ? LRESULT(RenderPinList(*reinterpret_cast<const TRenderPinRecord*>(lParam))) : LRESULT(E_FAIL);
     case 0x220200: LoadAllOptions(); return 0;

@@ -46,41 +46,41 @@ QString DiscStreamName(ULONGLONG id) {
 void TMainForm::DVDPlayAtLevel(int level) {
   const bool backward = level < 0;
   const double speed = ScanSpeeds[backward ? -level - 1 : level];
-  if (FDvdControl2) {
+  if (FSession.FDvdControl2) {
     ComPtr<IDvdCmd> cmd;
-    if (backward) FDvdControl2->PlayBackwards(speed, DVD_CMD_FLAG_Block, cmd.GetAddressOf());
-    else FDvdControl2->PlayForwards(speed, DVD_CMD_FLAG_Block, cmd.GetAddressOf());
-  } else if (FDvdControl) {
-    if (backward) FDvdControl->BackwardScan(speed);
-    else FDvdControl->ForwardScan(speed);
+    if (backward) FSession.FDvdControl2->PlayBackwards(speed, DVD_CMD_FLAG_Block, cmd.GetAddressOf());
+    else FSession.FDvdControl2->PlayForwards(speed, DVD_CMD_FLAG_Block, cmd.GetAddressOf());
+  } else if (FSession.FDvdControl) {
+    if (backward) FSession.FDvdControl->BackwardScan(speed);
+    else FSession.FDvdControl->ForwardScan(speed);
   }
   LocalTextEffect(FormatMessageText(backward ? DVDBackwardMsg : DVDForwardMsg, int(speed)), false, false);
 }
 
 void TMainForm::DVDMenuClick(TMenuItem* Sender) {
-  if (!Sender || (!FDvdControl2 && !FDvdControl)) return;
+  if (!Sender || (!FSession.FDvdControl2 && !FSession.FDvdControl)) return;
   const int tag = Sender->Tag;
   const QString name = Sender->Name;
   constexpr DWORD flushBlock = DVD_CMD_FLAG_Flush | DVD_CMD_FLAG_Block;
   auto menu = [&](DVD_MENU_ID id, const QString& text) {
-    if (FDvdControl2) {
+    if (FSession.FDvdControl2) {
       ComPtr<IDvdCmd> cmd;
-      FDvdControl2->ShowMenu(id, flushBlock, cmd.GetAddressOf());
+      FSession.FDvdControl2->ShowMenu(id, flushBlock, cmd.GetAddressOf());
     } else {
-      FDvdControl->MenuCall(id);
+      FSession.FDvdControl->MenuCall(id);
     }
     LocalTextEffect(text, false, false);
   };
   ComPtr<IDvdCmd> cmd;
   switch (tag) {
     case 0:
-      if (FDvdControl2) FDvdControl2->PlayPrevChapter(flushBlock, cmd.GetAddressOf());
-      else FDvdControl->PrevPGSearch();
+      if (FSession.FDvdControl2) FSession.FDvdControl2->PlayPrevChapter(flushBlock, cmd.GetAddressOf());
+      else FSession.FDvdControl->PrevPGSearch();
       LocalTextEffect(DVDPrevChapterMsg, false, false);
       break;
     case 1:
-      if (FDvdControl2) FDvdControl2->PlayNextChapter(flushBlock, cmd.GetAddressOf());
-      else FDvdControl->NextPGSearch();
+      if (FSession.FDvdControl2) FSession.FDvdControl2->PlayNextChapter(flushBlock, cmd.GetAddressOf());
+      else FSession.FDvdControl->NextPGSearch();
       LocalTextEffect(DVDNextChapterMsg, false, false);
       break;
     case 2: menu(DVD_MENU_Root, DVDRootMenuMsg); break;
@@ -90,12 +90,12 @@ void TMainForm::DVDMenuClick(TMenuItem* Sender) {
     case 6: menu(DVD_MENU_Angle, DVDAngleMenuMsg); break;
     case 7: menu(DVD_MENU_Chapter, DVDChapterMenuMsg); break;
     case 8:
-      if (FDvdControl2) FDvdControl2->Resume(DVD_CMD_FLAG_Block, cmd.GetAddressOf());
-      else FDvdControl->Resume();
+      if (FSession.FDvdControl2) FSession.FDvdControl2->Resume(DVD_CMD_FLAG_Block, cmd.GetAddressOf());
+      else FSession.FDvdControl->Resume();
       LocalTextEffect(DVDMenuReturnMsg, false, false);
       break;
     case 9: {
-      auto decoder = QueryAs<IAMLine21Decoder>(CurrentLine21Decoder.Get());
+      auto decoder = QueryAs<IAMLine21Decoder>(FSession.CurrentLine21Decoder.Get());
       if (!decoder) break;
       Sender->Checked = !Sender->Checked;
       decoder->SetServiceState(Sender->Checked ? AM_L21_CCSTATE_On : AM_L21_CCSTATE_Off);
@@ -116,17 +116,17 @@ void TMainForm::DVDMenuClick(TMenuItem* Sender) {
 }
 
 void TMainForm::DVDScanStep(bool Faster) {
-  if (!FDvdControl2 && !FDvdControl) return;
+  if (!FSession.FDvdControl2 && !FSession.FDvdControl) return;
   DVDScanLevel = std::clamp(DVDScanLevel + (Faster ? 1 : -1), -4, 3);
   DVDPlayAtLevel(DVDScanLevel);
 }
 
 bool TMainForm::SaveDVDState(const QString& FileName) {
-  if (!FDvdInfo2) return false;
+  if (!FSession.FDvdInfo2) return false;
   // A disc played to its end starts from its beginning the next time, not at its end.
-  if (FDVDDomain == DVD_DOMAIN_Stop) return WriteNamedStreams(FileName, {});
+  if (FSession.FDVDDomain == DVD_DOMAIN_Stop) return WriteNamedStreams(FileName, {});
   ComPtr<IDvdState> state;
-  if (FAILED(FDvdInfo2->GetState(state.GetAddressOf())) || !state) return false;
+  if (FAILED(FSession.FDvdInfo2->GetState(state.GetAddressOf())) || !state) return false;
   ULONGLONG disc = 0;
   if (FAILED(state->GetDiscID(&disc))) return false;
   auto persist = QueryAs<IPersistStream>(state.Get());
@@ -146,38 +146,38 @@ bool TMainForm::SaveDVDState(const QString& FileName) {
 }
 
 void TMainForm::LoadDVDState(const QString& FileName, int Mode) {
-  if (!FDvdControl2 || !FDvdInfo2) return;
+  if (!FSession.FDvdControl2 || !FSession.FDvdInfo2) return;
   ComPtr<IDvdState> state;
-  if (FAILED(FDvdInfo2->GetState(state.GetAddressOf())) || !state) return;
+  if (FAILED(FSession.FDvdInfo2->GetState(state.GetAddressOf())) || !state) return;
   ULONGLONG disc = 0;
   if (FAILED(state->GetDiscID(&disc))) return;
   const auto saved = ReadNamedStream(FileName, DiscStreamName(disc));
   if (!saved) return;
-  if (Mode == 2 && MessageBoxW(FHandle, PromptDVDContinuePlay, WarningString, MB_YESNO | MB_ICONWARNING) != IDYES)
+  if (Mode == 2 && MessageBoxW(FSession.FHandle, PromptDVDContinuePlay, WarningString, MB_YESNO | MB_ICONWARNING) != IDYES)
     return;
   auto persist = QueryAs<IPersistStream>(state.Get());
   ComPtr<IStream> stream;
   if (!persist || FAILED(CreateMemoryStream(saved->constData(), SIZE_T(saved->size()), stream.GetAddressOf()))) return;
   if (FAILED(persist->Load(stream.Get()))) return;
-  RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SetState(state.Get(), DVD_CMD_FLAG_None, c); });
+  RunDvdCommand([&](IDvdCmd** c) { return FSession.FDvdControl2->SetState(state.Get(), DVD_CMD_FLAG_None, c); });
 }
 
 int TMainForm::CurrentTunerChannel() const {
   long channel = 0, video = 0, audio = 0;
-  if (FTuner) FTuner->get_Channel(&channel, &video, &audio);
+  if (FSession.FTuner) FSession.FTuner->get_Channel(&channel, &video, &audio);
   return int(channel);
 }
 
 void TMainForm::ShowTunerChannel() {
-  if (!FTuner) return;
+  if (!FSession.FTuner) return;
   const int c = CurrentTunerChannel();
-  if (FHDTVReset) FHDTVReset->OnEvent(AMTUNER_EVENT_CHANGED);
-  FWdmChannel = c;
+  if (FSession.FHDTVReset) FSession.FHDTVReset->OnEvent(AMTUNER_EVENT_CHANGED);
+  FSession.FWdmChannel = c;
   QString suffix;
   int format = -1;
   const QString prefix = QString::number(c) + u'=';
-  const auto line = std::find_if(FWDMChList.cbegin(), FWDMChList.cend(), [&](const QString& l) { return l.startsWith(prefix); });
-  const QString value = line == FWDMChList.cend() ? QString() : line->mid(prefix.size());
+  const auto line = std::find_if(FSession.FWDMChList.cbegin(), FSession.FWDMChList.cend(), [&](const QString& l) { return l.startsWith(prefix); });
+  const QString value = line == FSession.FWDMChList.cend() ? QString() : line->mid(prefix.size());
   const int split = value.indexOf(QChar(1));
   if (split < 0) {
     SetTitleLabel(FLoadSkinTitle);
@@ -191,12 +191,12 @@ void TMainForm::ShowTunerChannel() {
       SetTitleLabel(FLoadSkinTitle);
     }
   }
-  if (format >= 0 && !FNetworkProvider) {
-    if (FAnalogVideoDecoder) {
-      FAnalogVideoDecoder->put_TVFormat(format > 0 ? long(1) << (format - 1) : 0);
+  if (format >= 0 && !FSession.FNetworkProvider) {
+    if (FSession.FAnalogVideoDecoder) {
+      FSession.FAnalogVideoDecoder->put_TVFormat(format > 0 ? long(1) << (format - 1) : 0);
       long now = 0;
-      FAnalogVideoDecoder->get_TVFormat(&now);
-      FWdmTVFormat = int(now);
+      FSession.FAnalogVideoDecoder->get_TVFormat(&now);
+      FSession.FWdmTVFormat = int(now);
     }
     if (format > 0) suffix += QStringLiteral(" [") + AnalogVideoStandardName(format - 1) + u']';
   }
@@ -204,10 +204,10 @@ void TMainForm::ShowTunerChannel() {
 }
 
 void TMainForm::WDMChannelClick(TMenuItem* Sender) {
-  if (!Sender || !FTuner) return;
+  if (!Sender || !FSession.FTuner) return;
   const QString name = Sender->Name;
   long low = 0, high = 0;
-  FTuner->ChannelMinMax(&low, &high);
+  FSession.FTuner->ChannelMinMax(&low, &high);
   const int c = CurrentTunerChannel();
   auto tuneOr = [&](int channel, long fallback) {
     SetTunerChannel(channel);
@@ -215,8 +215,8 @@ void TMainForm::WDMChannelClick(TMenuItem* Sender) {
   };
   auto lineChannel = [](const QString& line) { return StrToIntDef(line.left(line.indexOf(u'=')), 0); };
   auto listIndex = [&]() -> int {
-    for (int i = 0; i < FWDMChList.size(); ++i)
-      if (lineChannel(FWDMChList[i]) == c) return i;
+    for (int i = 0; i < FSession.FWDMChList.size(); ++i)
+      if (lineChannel(FSession.FWDMChList[i]) == c) return i;
     return -1;
   };
   switch (Sender->Tag) {
@@ -225,52 +225,52 @@ void TMainForm::WDMChannelClick(TMenuItem* Sender) {
     case 1: tuneOr(c - 1, high); break;
     case 2: tuneOr(c + 1, low); break;
     case 4:
-      if (FWDMChList.isEmpty()) {
+      if (FSession.FWDMChList.isEmpty()) {
         tuneOr(c - 1, high);
       } else {
         const int i = listIndex();
-        tuneOr(lineChannel(FWDMChList[i <= 0 ? FWDMChList.size() - 1 : i - 1]), high);
+        tuneOr(lineChannel(FSession.FWDMChList[i <= 0 ? FSession.FWDMChList.size() - 1 : i - 1]), high);
       }
       break;
     case 5:
-      if (FWDMChList.isEmpty()) {
+      if (FSession.FWDMChList.isEmpty()) {
         tuneOr(c + 1, low);
       } else {
         const int i = listIndex();
-        tuneOr(lineChannel(FWDMChList[i < 0 || i == FWDMChList.size() - 1 ? 0 : i + 1]), low);
+        tuneOr(lineChannel(FSession.FWDMChList[i < 0 || i == FSession.FWDMChList.size() - 1 ? 0 : i + 1]), low);
       }
       break;
     case 55:
-      if (FLastWDMChannel > 0) SetTunerChannel(FLastWDMChannel);
+      if (FSession.FLastWDMChannel > 0) SetTunerChannel(FSession.FLastWDMChannel);
       break;
     default: break;
   }
   ShowTunerChannel();
-  if (CurrentTunerChannel() != c) FLastWDMChannel = c;
+  if (CurrentTunerChannel() != c) FSession.FLastWDMChannel = c;
   MenuClickLog(name);
 }
 
 void TMainForm::WDMChannelDirectMenuClick(TMenuItem*) {
-  if (!FTuner) return;
+  if (!FSession.FTuner) return;
   const int old = CurrentTunerChannel();
   QString text = QString::number(old);
   if (!StrInputQuery(this, QStringLiteral("Channel Input"), QStringLiteral("Channel:"), text)) return;
   SetTunerChannel(StrToIntDef(text.trimmed(), 0));
   const int now = CurrentTunerChannel();
-  if (now != old) FLastWDMChannel = old;
-  if (FHDTVReset) FHDTVReset->OnEvent(AMTUNER_EVENT_CHANGED);
-  FWdmChannel = now;
+  if (now != old) FSession.FLastWDMChannel = old;
+  if (FSession.FHDTVReset) FSession.FHDTVReset->OnEvent(AMTUNER_EVENT_CHANGED);
+  FSession.FWdmChannel = now;
   ShowTunerChannel();
 }
 
 void TMainForm::WDMInputMenuClick(bool Cable) {
-  if (!FTVTuner) return;
-  FTVTuner->put_InputType(0, Cable ? TunerInputCable : TunerInputAntenna);
+  if (!FSession.FTVTuner) return;
+  FSession.FTVTuner->put_InputType(0, Cable ? TunerInputCable : TunerInputAntenna);
   if (TMenuItem* antenna = MenuItem(QStringLiteral("WDMAntenaMenu"))) antenna->Checked = !Cable;
   if (TMenuItem* cable = MenuItem(QStringLiteral("WDMCableMenu"))) cable->Checked = Cable;
   LocalTextEffect(Cable ? WDMCableMsg : WDMAntennaMsg, false, false);
-  if (!FNetworkProvider) FWDMChList = Cable ? FWDMChList_Cable : FWDMChList_Ant;
-  FIsInputCable = Cable;
+  if (!FSession.FNetworkProvider) FSession.FWDMChList = Cable ? FWDMChList_Cable : FWDMChList_Ant;
+  FSession.FIsInputCable = Cable;
 }
 
 void TMainForm::WDMInfoClick(TMenuItem* Sender) {

@@ -79,7 +79,7 @@ void TMainForm::ReOpenMenuClick(TMenuItem* Sender) {
 
 void TMainForm::HelpMenuClick(TMenuItem* Sender) {
   const QString name = Sender ? Sender->Name : QString();
-  OpenUrlInBrowser(FHandle, ZuvHelpUrl);
+  OpenUrlInBrowser(FSession.FHandle, ZuvHelpUrl);
   MenuClickLog(name);
 }
 
@@ -115,26 +115,26 @@ void TMainForm::VisualizationMenuClick(TMenuItem* Sender) {
       if (key.Open(true)) key.WriteInteger(QStringLiteral("AudioVisScreen"), tag);
     } else if (tag == 7 || tag == 8) {
       if (AudioVisScreen == 3) {
-        if (FVideoSource) FVideoSource->SelectPrevNextPic(tag == 8);
-      } else if (FVisMag) {
-        FVisMag->PrevNextEffect(tag == 7);
+        if (FSession.FVideoSource) FSession.FVideoSource->SelectPrevNextPic(tag == 8);
+      } else if (FSession.FVisMag) {
+        FSession.FVisMag->PrevNextEffect(tag == 7);
         LocalTextEffect(PrevNextEffectMsg[tag == 7 ? 1 : 0], false, false);
       }
     } else if (tag == 10) {
-      if ((!FVisMag || !FIdleGraphBuilder) && FMediaGraphBuilder) {
+      if ((!FSession.FVisMag || !FSession.FIdleGraphBuilder) && FSession.FMediaGraphBuilder) {
         StartAudioVisualization();
-        if (FIsMinSize && !FIsFullScreen && !isMaximized())
+        if (FSession.FIsMinSize && !FIsFullScreen && !isMaximized())
           if (TMenuItem* mini = MenuItem(QStringLiteral("ScreenMinSizeMenu"))) mini->Click();
       } else {
-        if (FMediaAudioTrans) FMediaAudioTrans->SetVideoSource(nullptr);
+        if (FSession.FMediaAudioTrans) FSession.FMediaAudioTrans->SetVideoSource(nullptr);
         {
           TBCAutoLock l(&FAudioLock);
           for (TSkinAudioVisual* v : FVisualList) v->SetActive(false);
         }
         // The idle source draws with the effects until its graph has stopped.
-        FNextVisOn = false;
+        FSession.FNextVisOn = false;
         StopIdleVideo();
-        FVisMag.reset();
+        FSession.FVisMag.reset();
         if (!UseIdleOSC) {
           if (MainPanel) MainPanel->SetBackground(ColorOfValue(FBkgndColor));
           if (!FBkgndSWFName.isEmpty()) LoadBkgndSWFFile(FBkgndSWFName);
@@ -145,7 +145,7 @@ void TMainForm::VisualizationMenuClick(TMenuItem* Sender) {
           if (TMenuItem* mini = MenuItem(QStringLiteral("ScreenMinSizeMenu"))) mini->Click();
       }
     } else if (tag == 11) {
-      if (FVideoSource) FVideoSource->FPauseVisual = !FVideoSource->FPauseVisual;
+      if (FSession.FVideoSource) FSession.FVideoSource->FPauseVisual = !FSession.FVideoSource->FPauseVisual;
     }
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
@@ -156,7 +156,7 @@ void TMainForm::VisualizationMenuClick(TMenuItem* Sender) {
 int TMainForm::ScrollTextEffect(const QString& Text, int YY) {
   static const std::uint32_t colours[] = {0xFFFFFF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF00FF, 0x0000FF};
   int result = 0;
-  for (TVideoTransform* t : {FIdleVideoTrans, FMediaVideoTrans}) {
+  for (TVideoTransform* t : {FSession.FIdleVideoTrans, FSession.FMediaVideoTrans}) {
     if (!t) continue;
     const std::uint32_t colour = colours[QRandomGenerator::global()->bounded(6)];
     result = t->EffectTextOutSub(0, YY + t->FOutHeight, 2, colour, Text, false);

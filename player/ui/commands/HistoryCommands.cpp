@@ -49,7 +49,7 @@ void TMainForm::HistoryCaptionMenuClick(TMenuItem* Sender) {
 void TMainForm::LastCaptionMenuClick(TMenuItem* Sender) {
   if (!Sender) return;
   const QString subtitle = Sender->Hint;
-  if (!FMediaGraphBuilder && !FIdleGraphBuilder) {
+  if (!FSession.FMediaGraphBuilder && !FSession.FIdleGraphBuilder) {
     QString medium;
     {
       TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), false);

@@ -228,16 +228,16 @@ void TMainForm::BtmMenuProcess(int index, TVideoTransform* Trans) {
           if (TMenuItem* open = MenuItem(QStringLiteral("FileOpenMenu"))) open->Click();
         };
         const bool listed = PlayListForm && PlayListForm->FPlayList->GetCount() > 0;
-        if (!FMediaControl) {
+        if (!FSession.FMediaControl) {
           if (!listed) openFile();
           else if (PlayListForm->OldPlayList->ItemIndex() >= 0) PlayListForm->OldPlayListDblClick();
           else if (!PlayListForm->FNowPlayingFile.isEmpty()) OpenMovie(PlayListForm->FNowPlayingFile, 0, true, false);
           else PlayListForm->PlayModeFile(true);
           break;
         }
-        if (MediaOpening) break;
+        if (FSession.MediaOpening) break;
         OAFilterState state = State_Stopped;
-        if (FAILED(FMediaControl->GetState(0, &state))) break;
+        if (FAILED(FSession.FMediaControl->GetState(0, &state))) break;
         if (state == State_Stopped) {
           if (listed) PlayListForm->PlayModeFile(true);
           else openFile();
@@ -354,14 +354,14 @@ void TMainForm::UpdateSkinControlStates() {
       case 153: down = CaptionOutline[0]; break;
       case 302: down = VolumeLevel == 0; break;
       case 305: down = UseEqulizer; break;
-      case 12413: down = FUseRepeat; break;
+      case 12413: down = FSession.FUseRepeat; break;
       case 12416: down = GetPlayNextMode() == 2; break;
       case 12417: down = GetPlayNextMode() == 3; break;
       case 12419: down = GetCompOperation() == 1; break;
       case 12425: down = SkipStarModet == 1; break;
       case 12428: down = SkipStarModet == 2; break;
       case 12442: down = UseSkipEnd; break;
-      case 28749: down = FIsMinSize; break;
+      case 28749: down = FSession.FIsMinSize; break;
       case 360: down = PlayListForm && PlayListForm->isVisible(); break;
       default:
         if (b->Tag >= 4417 && b->Tag <= 4425) down = b->Tag == 4417 + CaptionAlign[0] + 3 * CaptionPos[0];
@@ -392,7 +392,7 @@ void TMainForm::SyncPanelSplitter(TSkinPanel* panel) {
 }
 
 TBaseAllocator* TMainForm::GetVMRAllocator() const {
-  return FIdleAllocator ? FIdleAllocator.get() : FMediaAllocator.get();
+  return FSession.FIdleAllocator ? FSession.FIdleAllocator.get() : FSession.FMediaAllocator.get();
 }
 
 // The editor stays one window for the run once made; closing it frees it.

@@ -129,11 +129,11 @@ void TMainForm::FolderOpenMenuClick(TMenuItem* Sender) {
 void TMainForm::AttachExternalAudio(const QStringList& sounds) {
   if (sounds.isEmpty()) return;
   auto attach = [this, sounds] {
-    FExternalAudioList.Clear();
-    for (const QString& sound : sounds) FExternalAudioList.Add(sound);
-    FExternalAudioList.SortFileList(0);
+    FSession.FExternalAudioList.Clear();
+    for (const QString& sound : sounds) FSession.FExternalAudioList.Add(sound);
+    FSession.FExternalAudioList.SortFileList(0);
     {
-      TRestore<bool> reloading(ExternalAudioReloading, true);
+      TRestore<bool> reloading(FSession.ExternalAudioReloading, true);
       ReLoadMovie(false);
     }
     // The first attached sound is the one heard: the sound menu, made for the new graph, picks
@@ -146,8 +146,8 @@ void TMainForm::AttachExternalAudio(const QStringList& sounds) {
           audio->Items(i)->Click();
           return;
         }
-    if (FMediaGraphBuilder)
-      for (const ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+    if (FSession.FMediaGraphBuilder)
+      for (const ComPtr<IBaseFilter>& f : GraphFilters(FSession.FMediaGraphBuilder.Get()))
         if (auto select = QueryAs<IAMStreamSelect>(f.Get()))
           for (const TSelectableStream& stream : SelectableStreams(select.Get()))
             if (stream.name.contains(wanted)) {
@@ -162,7 +162,7 @@ void TMainForm::AttachExternalAudio(const QStringList& sounds) {
 // Sound files the user picks join the playing medium as further sound streams.
 void TMainForm::ExternalAudioMenuClick(TMenuItem* Sender) {
   const QString name = Sender ? Sender->Name : QString();
-  if (FCurrentMediaFile.isEmpty() || !FMediaControl) {
+  if (FSession.FCurrentMediaFile.isEmpty() || !FSession.FMediaControl) {
     MenuClickLog(name);
     return;
   }
@@ -171,7 +171,7 @@ void TMainForm::ExternalAudioMenuClick(TMenuItem* Sender) {
   QStringList patterns;
   for (const QString& ext : AudioExtFilterMsg.split(u';', Qt::SkipEmptyParts)) patterns << QStringLiteral("*.") + ext.toLower();
   chooser.Filter = QStringLiteral("Audio|%1|All files|*.*").arg(patterns.join(u';'));
-  chooser.InitialDir = QFileInfo(FCurrentMediaFile).path();
+  chooser.InitialDir = QFileInfo(FSession.FCurrentMediaFile).path();
   chooser.AllowMultiSelect = true;
   if (chooser.Execute(this)) AttachExternalAudio(chooser.Files);
   MenuClickLog(name);
@@ -201,7 +201,7 @@ void TMainForm::VCDOpenMenuClick(TMenuItem*) {
       return;
     }
   }
-  MessageBoxW(FHandle, NotFoundVideoCD, ZuvProgramName, MB_OK);
+  MessageBoxW(FSession.FHandle, NotFoundVideoCD, ZuvProgramName, MB_OK);
 }
 
 void TMainForm::DirectGoMenuClick(TMenuItem* Sender) {
@@ -214,10 +214,10 @@ void TMainForm::DirectGoMenuClick(TMenuItem* Sender) {
   };
   switch (Sender->Tag) {
     case 0:
-      if (!FCurrentMediaFile.isEmpty()) store(FCurrentMediaFile);
+      if (!FSession.FCurrentMediaFile.isEmpty()) store(FSession.FCurrentMediaFile);
       break;
     case 1:
-      if (!FCurrentMediaFile.isEmpty()) store(QFileInfo(FCurrentMediaFile).absolutePath() + u'/');
+      if (!FSession.FCurrentMediaFile.isEmpty()) store(QFileInfo(FSession.FCurrentMediaFile).absolutePath() + u'/');
       break;
     case 10:
       if (QFileInfo(hint).isDir()) {

@@ -31,7 +31,7 @@ void TMainForm::StreamTitleMessage(WPARAM wParam) {
     FWinampTitle = title;
   }
   if (FWinampTitle.isEmpty()) return;
-  SetMediaTitle(FCurrentMediaFile, FWinampTitle);
+  SetMediaTitle(FSession.FCurrentMediaFile, FWinampTitle);
   SetTitleLabel(FWinampTitle);
 }
 
@@ -81,7 +81,7 @@ void TMainForm::WebPlayMessage(WPARAM wParam, LPARAM lParam) {
   list.Add(path);
   if (OpenWithFileMode > 0) AddFolderFiles(list, OpenWithFileMode == 2);
   PlayFileList(list, path);
-  if (!FMediaGraphBuilder && !FIdleGraphBuilder) StartIdleVideo(true, true, false);
+  if (!FSession.FMediaGraphBuilder && !FSession.FIdleGraphBuilder) StartIdleVideo(true, true, false);
 }
 
 // The web-search bar's address: a site of another kind opens in the system's browser, a search

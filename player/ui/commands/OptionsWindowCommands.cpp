@@ -65,7 +65,7 @@ class TMainConfigHost final : public TConfigHost {
   }
   void SetControlMenuAlpha(int alpha) override {
     if (!MainForm) return;
-    for (TVideoTransform* t : {MainForm->FIdleVideoTrans, MainForm->FMediaVideoTrans})
+    for (TVideoTransform* t : {MainForm->FSession.FIdleVideoTrans, MainForm->FSession.FMediaVideoTrans})
       if (t) t->FCtrlMenuAlpha = alpha;
   }
   // On: the ratio from the video (its pixel size for the original ratio); off: no ratio kept.
@@ -155,7 +155,7 @@ class TMainConfigHost final : public TConfigHost {
   void FolderSearchRedraw() override {
     if (FolderSearchForm) FolderSearchForm->DrawToImage();
   }
-  bool HasAnyGraph() const override { return MainForm && (MainForm->FIdleGraphBuilder || MainForm->FMediaGraphBuilder); }
+  bool HasAnyGraph() const override { return MainForm && (MainForm->FSession.FIdleGraphBuilder || MainForm->FSession.FMediaGraphBuilder); }
   void CloseMedia() override {
     if (MainForm) MainForm->CloseMenuClick();
   }
@@ -179,8 +179,8 @@ class TMainConfigHost final : public TConfigHost {
   TFFAudioCodec* PlayingAudioCodec() override { return MainForm ? MainForm->GetZuvAudioCodec() : nullptr; }
   ComPtr<IBaseFilter> MediaGraphFilter(const QString& name) override {
     ComPtr<IBaseFilter> filter;
-    if (MainForm && MainForm->FMediaGraphBuilder)
-      MainForm->FMediaGraphBuilder->FindFilterByName(reinterpret_cast<LPCWSTR>(name.utf16()), filter.ReleaseAndGetAddressOf());
+    if (MainForm && MainForm->FSession.FMediaGraphBuilder)
+      MainForm->FSession.FMediaGraphBuilder->FindFilterByName(reinterpret_cast<LPCWSTR>(name.utf16()), filter.ReleaseAndGetAddressOf());
     return filter;
   }
   void LocalTextEffect(const QString& text) override {
@@ -211,8 +211,8 @@ class TMainConfigHost final : public TConfigHost {
   }
   TVisualizerManager* VisualizerManager(bool create) override {
     if (!MainForm) return nullptr;
-    if (!MainForm->FVisMag && create) MainForm->FVisMag = std::make_unique<TVisualizerManager>();
-    return MainForm->FVisMag.get();
+    if (!MainForm->FSession.FVisMag && create) MainForm->FSession.FVisMag = std::make_unique<TVisualizerManager>();
+    return MainForm->FSession.FVisMag.get();
   }
   void ShowFilterPropertyPages(QWidget* parent, IUnknown* filter) override {
     if (filter) ::ShowFilterPropertyPages(parent, filter, 0);

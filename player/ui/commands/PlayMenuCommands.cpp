@@ -52,36 +52,36 @@ void TMainForm::SetPlaySpeed(int Delta) {
   speed = std::clamp(speed, 10, 4000);
   AudioPitch = speed;
   WriteIntSetting(QStringLiteral("AudioPitch"), speed);
-  if (!FMediaAudioTrans && FMediaSeeking) FMediaSeeking->SetRate(speed / 1000.0);
+  if (!FSession.FMediaAudioTrans && FSession.FMediaSeeking) FSession.FMediaSeeking->SetRate(speed / 1000.0);
   LocalTextEffect(FormatMessageText(ZogSuttleMsg, speed / 10), false, false);
 }
 
 void TMainForm::FrameStep(bool forward) {
   if (forward) {
-    const QString ext = QFileInfo(FCurrentMediaFile).suffix().toLower();
+    const QString ext = QFileInfo(FSession.FCurrentMediaFile).suffix().toLower();
     const bool transport = ext == QStringLiteral("ts") || ext == QStringLiteral("tp") || ext == QStringLiteral("mts");
     if (!FrameIs1Skip || transport) {
-      if (FVideoFrameStep && FVideoFrameStep->CanStep(0, nullptr) == S_OK) {
-        FVideoFrameStep->Step(1, nullptr);
+      if (FSession.FVideoFrameStep && FSession.FVideoFrameStep->CanStep(0, nullptr) == S_OK) {
+        FSession.FVideoFrameStep->Step(1, nullptr);
         LocalTextEffect(QString(), false, false);
       }
       return;
     }
   }
-  if (FrameStepBusy || !FMediaSeeking) return;
+  if (FrameStepBusy || !FSession.FMediaSeeking) return;
   FrameStepBusy = true;
   try {
     if (!IsPausedMedia()) PauseMedia();
     const std::int64_t total = GetMediaTotalTime();
     const std::int64_t current = GetMediaCurrentTime();
-    const double fps = std::round(MediaFrameRate * 1000.0) / 1000.0;
-    const std::int64_t duration = MediaFrameRate != 0 && fps != 0 ? std::int64_t(10000000.0 / fps) : 400000;
+    const double fps = std::round(FSession.MediaFrameRate * 1000.0) / 1000.0;
+    const std::int64_t duration = FSession.MediaFrameRate != 0 && fps != 0 ? std::int64_t(10000000.0 / fps) : 400000;
     std::int64_t target = forward ? current + duration : current - duration;
     if (!(forward && target > total && total >= 50000000)) {
       if (MainPanel) MainPanel->setVisible(false);
-      target += FStartRelPos;
-      FMediaSeeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-      if (FMediaAllocator) FMediaAllocator->UpdateScreen();
+      target += FSession.FStartRelPos;
+      FSession.FMediaSeeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+      if (FSession.FMediaAllocator) FSession.FMediaAllocator->UpdateScreen();
       update();
       LocalTextEffect(QString(), false, false);
     }

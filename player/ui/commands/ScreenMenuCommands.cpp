@@ -256,17 +256,17 @@ void TMainForm::MiniSize() {
   int ww = 0, hh = 0;
   GetWindowMarginSize(ww, hh, true);
   const int clientHeight = height() - hh;
-  if (FIsMinSize) {
+  if (FSession.FIsMinSize) {
     if (clientHeight >= FOldMinSize)
       FOldMinSize = FVideoWidth < 1 || FVideoHeight < 1
                         ? 240
                         : int(std::lround(double(width() - ww) * FVideoHeight / FVideoWidth));
     ResizeInPlace(width(), FOldMinSize + hh);
-    FIsMinSize = false;
+    FSession.FIsMinSize = false;
   } else {
     FOldMinSize = clientHeight;
     ResizeInPlace(width(), hh);
-    FIsMinSize = true;
+    FSession.FIsMinSize = true;
   }
 }
 
@@ -300,7 +300,7 @@ void TMainForm::PanScanMenuClick(TMenuItem* Sender) {
 // overlay's key colour, which the overlay path fills with the video; without that path nothing
 // starts.
 void TMainForm::StartDesktopPlay() {
-  if (!(FOverlayMixer || FDirectDrawOverlay)) return;
+  if (!(FSession.FOverlayMixer || FSession.FDirectDrawOverlay)) return;
   if (!FDeskTopDLL) {
     FDeskTopDLL = LoadLibraryW(GetProgramFolder() + QStringLiteral("DTView.dll"));
     if (!FDeskTopDLL || !BindProc(FDeskTopDLL, FStartDeskTopHook, "StartDeskTopHook") ||
@@ -311,21 +311,21 @@ void TMainForm::StartDesktopPlay() {
       return;
     }
   }
-  if (FColorKey != 0x1FFFFFFF && !FDeskTopHan) FDeskTopHan = FStartDeskTopHook();
+  if (FSession.FColorKey != 0x1FFFFFFF && !FDeskTopHan) FDeskTopHan = FStartDeskTopHook();
   if (!FDeskTopHan) {
-    MessageBoxW(FHandle, UsingActiveXDesktopMsg, ZuvProgramName, MB_OK);
+    MessageBoxW(FSession.FHandle, UsingActiveXDesktopMsg, ZuvProgramName, MB_OK);
     return;
   }
   // The video's place on the screen, which the desktop window's client covers.
   const QRect video = MainPanel ? QRect(MainPanel->mapToGlobal(QPoint(0, 0)), MainPanel->size()) : QRect();
-  ::SendMessage(FDeskTopHan, 2030, WPARAM(FHandle), LPARAM(FColorKey));
+  ::SendMessage(FDeskTopHan, 2030, WPARAM(FSession.FHandle), LPARAM(FSession.FColorKey));
   ::SendMessage(FDeskTopHan, 2039, WPARAM((video.left() << 16) + video.top()),
               LPARAM(((video.right() + 1) << 16) + video.bottom() + 1));
   if (MainPanel) MainPanel->update();
   hide();
   LocalTextEffect(ViewDesktopOnMsg, false, false);
   if (TOptionWindows* w = OptionWindows(); w && !ForceUseTrayIcon) w->TrayIconProcess();
-  PostMessageOnce(FHandle, 0x888, 0, 0);
+  PostMessageOnce(FSession.FHandle, 0x888, 0, 0);
 }
 
 void TMainForm::StopDesktopPlay() {
@@ -334,9 +334,9 @@ void TMainForm::StopDesktopPlay() {
   FStopDeskTopHook();
   FDeskTopHan = 0;
   show();
-  if (FMediaVideoTrans) FMediaVideoTrans->ReleaseCaptionImages();
+  if (FSession.FMediaVideoTrans) FSession.FMediaVideoTrans->ReleaseCaptionImages();
   LocalTextEffect(ViewDesktopOffMsg, false, false);
-  PostMessageOnce(FHandle, 0x888, 0, 0);
+  PostMessageOnce(FSession.FHandle, 0x888, 0, 0);
 }
 
 // A key the desktop window passed on: the desktop item's shortcut ends the mode.

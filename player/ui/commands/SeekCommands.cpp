@@ -15,7 +15,7 @@ constexpr std::int64_t Second = 10000000;
 
 void TMainForm::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) {
   if (IsAbs && xPos < 0) xPos = 0;
-  if (FMediaSeeking) {
+  if (FSession.FMediaSeeking) {
     // Subtitles that arrive as samples of the medium are stale after a seek.
     if (FBaseSmiAnalysis && FBaseSmiAnalysis->FSmiType == 2) {
       TBCAutoLock l(&FSubLock);  // the caption put thread reads the model and the slots
@@ -76,7 +76,7 @@ void TMainForm::SeekStepCommand(int tag) {
     SeekPos(step, false, -1);
   }
   LocalTextEffect(SecondsToMinSecText(std::abs(stepSecs), false) + PlaySeekMsg[forward ? 1 : 0] +
-                      SeekProgressText() + KeyFrameIndexText,
+                      SeekProgressText() + FSession.KeyFrameIndexText,
                   false, false);
 }
 
@@ -92,21 +92,21 @@ void TMainForm::CaptionStepCommand(int tag) {
   auto time = [&](std::int32_t ms) { return (ms + offset) * 10000; };
   const std::int64_t total = GetMediaTotalTime();
   auto seekExact = [&](std::int64_t t) {
-    ExactSeekOnce = true;
+    FSession.ExactSeekOnce = true;
     SeekPos(t, true, -1);
-    ExactSeekOnce = false;
+    FSession.ExactSeekOnce = false;
   };
   if (tag == 13) {
-    if (FUseRepeat) FRepeatEnd = time(smi->GetCurrentTime(index));
+    if (FSession.FUseRepeat) FSession.FRepeatEnd = time(smi->GetCurrentTime(index));
     const std::int32_t prev = smi->GetPrevTime(index);
     const std::int64_t t = time(prev);
     if (prev > 0 && t > 0) {
       LocalTextEffect(CaptionGotoMsg[0], false, false);
       seekExact(t);
-      if (FUseRepeat) {
-        FRepeatStart = t;
-        FRepeatCount = CapRepeatCnt;
-        FRepeatIndex = 0;
+      if (FSession.FUseRepeat) {
+        FSession.FRepeatStart = t;
+        FSession.FRepeatCount = CapRepeatCnt;
+        FSession.FRepeatIndex = 0;
       }
     }
   } else {
@@ -115,13 +115,13 @@ void TMainForm::CaptionStepCommand(int tag) {
     if (next > 0 && t > 0 && (t <= total || total < 5 * Second)) {
       LocalTextEffect(CaptionGotoMsg[1], false, false);
       seekExact(t);
-      if (FUseRepeat) {
-        FRepeatStart = t;
+      if (FSession.FUseRepeat) {
+        FSession.FRepeatStart = t;
         TSmiArrayOfInt after = index;
         const std::int32_t following = smi->GetNextTime(after, false);
-        if (following > 0) FRepeatEnd = time(following);
-        FRepeatCount = CapRepeatCnt;
-        FRepeatIndex = 0;
+        if (following > 0) FSession.FRepeatEnd = time(following);
+        FSession.FRepeatCount = CapRepeatCnt;
+        FSession.FRepeatIndex = 0;
       }
     }
   }
@@ -133,19 +133,19 @@ void TMainForm::SetRepeatMode(int mode, std::int64_t pp) {
   if (GetMediaTotalTime() > 0) {
     switch (mode) {
       case 201:
-        FRepeatStart = pp;
+        FSession.FRepeatStart = pp;
         LocalTextEffect(FormatMessageText(RepeatStartMsg, FormatPlayTime(pp / Second, false, false)), false, false);
         break;
       case 202:
-        FRepeatEnd = pp;
+        FSession.FRepeatEnd = pp;
         LocalTextEffect(FormatMessageText(RepeatEndMsg, FormatPlayTime(pp / Second, false, false)), false, false);
         break;
       case 203:
-        FUseRepeat = !FUseRepeat;
-        FRepeatIndex = 0;
-        if (FUseRepeat) {
+        FSession.FUseRepeat = !FSession.FUseRepeat;
+        FSession.FRepeatIndex = 0;
+        if (FSession.FUseRepeat) {
           LocalTextEffect(UseRepeatOnMsg, false, false);
-          SeekPos(FRepeatStart, true, -1);
+          SeekPos(FSession.FRepeatStart, true, -1);
         } else {
           LocalTextEffect(UseRepeatOffMsg, false, false);
         }
@@ -160,10 +160,10 @@ void TMainForm::RepeatCommand(int tag) {
   const std::int64_t total = GetMediaTotalTime();
   switch (tag) {
     case 114:
-      if (FRepeatStart > 0) {
-        ExactSeekOnce = true;
-        SeekPos(FRepeatStart, true, -1);
-        ExactSeekOnce = false;
+      if (FSession.FRepeatStart > 0) {
+        FSession.ExactSeekOnce = true;
+        SeekPos(FSession.FRepeatStart, true, -1);
+        FSession.ExactSeekOnce = false;
       }
       return;
     case 15:
@@ -178,29 +178,29 @@ void TMainForm::RepeatCommand(int tag) {
     case 203: {
       if (total <= 0) return;
       std::int64_t p = GetMediaCurrentTime();
-      if (tag == 202 && FRepeatStart > p) std::swap(FRepeatStart, p);
-      FRepeatCount = NorRepeatCnt;
-      if (!(tag == 202 && AutoRepeatStart && FUseRepeat)) SetRepeatMode(tag, p);
+      if (tag == 202 && FSession.FRepeatStart > p) std::swap(FSession.FRepeatStart, p);
+      FSession.FRepeatCount = NorRepeatCnt;
+      if (!(tag == 202 && AutoRepeatStart && FSession.FUseRepeat)) SetRepeatMode(tag, p);
       if (tag == 202 && AutoRepeatStart) SetRepeatMode(203, 0);
       return;
     }
     case 210: {
       if (total <= 0) return;
-      if (FUseRepeat) SetRepeatMode(203, 0);
+      if (FSession.FUseRepeat) SetRepeatMode(203, 0);
       const std::int64_t p = GetMediaCurrentTime();
       SetRepeatMode(201, p - std::int64_t(FastRepeatTime) * 1000 * 10000);
       SetRepeatMode(202, p);
-      FRepeatCount = FastRepeatCnt;
+      FSession.FRepeatCount = FastRepeatCnt;
       SetRepeatMode(203, 0);
       return;
     }
     case 211: {
-      if (total <= 0 || FUseRepeat || FRepeatEnd <= 0) return;
-      FRepeatStart = FRepeatEnd;
+      if (total <= 0 || FSession.FUseRepeat || FSession.FRepeatEnd <= 0) return;
+      FSession.FRepeatStart = FSession.FRepeatEnd;
       const std::int64_t p = GetMediaCurrentTime();
-      if (FRepeatStart < p) {
+      if (FSession.FRepeatStart < p) {
         SetRepeatMode(202, p);
-        FRepeatCount = NorRepeatCnt;
+        FSession.FRepeatCount = NorRepeatCnt;
         if (AutoRepeatStart) SetRepeatMode(203, 0);
       }
       return;
@@ -208,9 +208,9 @@ void TMainForm::RepeatCommand(int tag) {
     case 212: AutoRepeatStart = !AutoRepeatStart; return;
     case 280: {
       if (total <= 0) return;
-      if (FUseRepeat) {
-        FUseRepeat = false;
-        FRepeatStart = FRepeatEnd = 0;
+      if (FSession.FUseRepeat) {
+        FSession.FUseRepeat = false;
+        FSession.FRepeatStart = FSession.FRepeatEnd = 0;
         LocalTextEffect(UseRepeatOffMsg, false, false);
         return;
       }
@@ -222,17 +222,17 @@ void TMainForm::RepeatCommand(int tag) {
   }
       const std::int64_t offset = FSamiSyncPos + FSeamlessSyncPos;
       const std::int32_t current = smi ? smi->GetCurrentTime(index) : -1;
-      FRepeatStart = (current + offset) * 10000;
-      if (!smi || FRepeatStart < 0) {
-        FRepeatStart = GetMediaCurrentTime();
-        FRepeatEnd = FRepeatStart + 10 * Second;
+      FSession.FRepeatStart = (current + offset) * 10000;
+      if (!smi || FSession.FRepeatStart < 0) {
+        FSession.FRepeatStart = GetMediaCurrentTime();
+        FSession.FRepeatEnd = FSession.FRepeatStart + 10 * Second;
       } else {
         const std::int64_t e = smi->FCaptionMode == 1 ? 0 : 200;
-        FRepeatEnd = (smi->GetNextTime(index, true) + offset + e) * 10000;
+        FSession.FRepeatEnd = (smi->GetNextTime(index, true) + offset + e) * 10000;
       }
-      FUseRepeat = true;
-      FRepeatCount = CapRepeatCnt;
-      FRepeatIndex = 0;
+      FSession.FUseRepeat = true;
+      FSession.FRepeatCount = CapRepeatCnt;
+      FSession.FRepeatIndex = 0;
       LocalTextEffect(UseRepeatOnMsg, false, false);
       return;
     }

@@ -104,7 +104,7 @@ void TMainForm::SkinBrowserBeforeNavigate(TMyWebBrowser* sender, const QString& 
   TMyWideStrings list;
   list.Add(target);
   PlayFileList(list, target);
-  if (!FIdleGraphBuilder && !FMediaGraphBuilder) StartIdleVideo(true, RestoreNormal, false);
+  if (!FSession.FIdleGraphBuilder && !FSession.FMediaGraphBuilder) StartIdleVideo(true, RestoreNormal, false);
 }
 
 void TMainForm::BkgndBeforeNavigate(TMyWebBrowser* sender, const QString& URL, bool& Cancel) {
@@ -121,7 +121,7 @@ void TMainForm::BkgndBeforeNavigate(TMyWebBrowser* sender, const QString& URL, b
     FOpenDialogFileName = local;
     FOpenFileList = QStringList{local};
     const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
-    PostMessage(FHandle, MsgMainWindowRequest, 2, alt ? 1 : 0);
+    PostMessage(FSession.FHandle, MsgMainWindowRequest, 2, alt ? 1 : 0);
     return;
   }
   SkinBrowserBeforeNavigate(sender, URL, Cancel);
@@ -139,6 +139,6 @@ LRESULT TMainForm::ClosedCaptionMessage(WPARAM wParam, LPARAM lParam) {
   record->stop = -1000;
   record->type = 0;
   TTextCaptionPost* raw = record.get();
-  PostMessageWithPayload(FHandle, WM_POSTTEXTCAPTION, WPARAM(raw), LPARAM(raw), MakeMessagePayload(std::move(record)));
+  PostMessageWithPayload(FSession.FHandle, WM_POSTTEXTCAPTION, WPARAM(raw), LPARAM(raw), MakeMessagePayload(std::move(record)));
   return 0;
 }

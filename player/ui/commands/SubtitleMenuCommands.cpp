@@ -86,7 +86,7 @@ void TMainForm::CaptionMenuClick(TMenuItem* Sender) {
     if (open) key.WriteBool(QStringLiteral("CaptionVisible"), CaptionVisible);
     LocalTextEffect(CaptionVisibleMsg[CaptionVisible ? 1 : 0], false, false);
     if (!CaptionVisible) {
-      TBaseAllocator* presenter = FIdleAllocator ? FIdleAllocator.get() : FMediaAllocator.get();
+      TBaseAllocator* presenter = FSession.FIdleAllocator ? FSession.FIdleAllocator.get() : FSession.FMediaAllocator.get();
       if (presenter)
         for (int slot = 0; slot < 3; ++slot) presenter->LoadSubDIB(slot, nullptr, RECT{0, 0, 0, 0});
       TSForm_Close();
@@ -155,7 +155,7 @@ void TMainForm::CaptionMenuClick(TMenuItem* Sender) {
       if (s.Tag == tag && open) SwitchOption(key, s.Option, *s.Message);
   }
   key.Close();
-  PostMessageOnce(FHandle, MsgCaptionRedraw, drawModeChanged ? 1 : 0, 0);
+  PostMessageOnce(FSession.FHandle, MsgCaptionRedraw, drawModeChanged ? 1 : 0, 0);
   MenuClickLog(name);
 }
 
@@ -178,8 +178,8 @@ void TMainForm::OpenSubtitleDialog(int kind) {
     dialog.InitialDir = folder;
   } else if (TSmiAnalysis* m = GetSmiAnalysis(-1, true); m && QFileInfo::exists(m->FSmiFileName)) {
     dialog.FileName = m->FSmiFileName;
-  } else if (!FCurrentMediaFile.isEmpty()) {
-    dialog.FileName = QFileInfo(FCurrentMediaFile).path() + u'/' + QFileInfo(FCurrentMediaFile).completeBaseName() +
+  } else if (!FSession.FCurrentMediaFile.isEmpty()) {
+    dialog.FileName = QFileInfo(FSession.FCurrentMediaFile).path() + u'/' + QFileInfo(FSession.FCurrentMediaFile).completeBaseName() +
                       QStringLiteral(".smi");
   }
   if (!dialog.Execute(this)) return;
@@ -220,7 +220,7 @@ void TMainForm::RemoveExtraSubtitle(int index) {
     if (it->second == std::size_t(index - 1)) it = FFilterSmiIndex.erase(it);
     else (it->second > std::size_t(index - 1) ? --it->second : it->second), ++it;
   }
-  for (int* slot : {&FSecSmiIndex, &FThrSmiIndex}) {
+  for (int* slot : {&FSession.FSecSmiIndex, &FSession.FThrSmiIndex}) {
     if (*slot == index) *slot = -1;
     else if (*slot > index && *slot < 1000) --*slot;
   }
@@ -251,7 +251,7 @@ void TMainForm::SetBottomMargin(TOptionAreaKey& key, int tag) {
 }
 
 void TMainForm::ApplyCaptionMargin(int OldPercent) {
-  if (!FMediaControl) return;
+  if (!FSession.FMediaControl) return;
   int ww = 0, hh = 0;
   GetWindowMarginSize(ww, hh, true);
   if (TVideoTransform* trans = GetVideoTrans()) {
@@ -314,7 +314,7 @@ void TMainForm::ConvertSubtitleFrameRate(int tag, const QString& hint, const QSt
     static const double targets[] = {12, 15, 23.976, 24, 25, 29.97, 30};
     if (tag - 5000 > 6) return;
     a = targets[tag - 5000];
-    b = VideoFrameRate;
+    b = FSession.VideoFrameRate;
   } else {
     const int cr = hint.indexOf(u'\r');
     if (cr < 0) return;
@@ -362,15 +362,15 @@ bool TMainForm::ReOpenSubtitle(const QString& fileName, QStringList* list, int k
     if (LoadSubtitleFile(model.get(), fileName, false, QString(), true, 0)) {
       FSmiList.push_back(std::move(model));
       ++FAddInternalSub;
-      if (kk == 85) FSecSmiIndex = int(FSmiList.size());
-      if (kk == 86) FThrSmiIndex = int(FSmiList.size());
+      if (kk == 85) FSession.FSecSmiIndex = int(FSmiList.size());
+      if (kk == 86) FSession.FThrSmiIndex = int(FSmiList.size());
       loaded = true;
     }
   } else {
     loaded = LoadSubtitleFile(current, fileName, false, QString(), true, 0);
     if (QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
       FSeamlessSyncPos = 0;
-      FSeamlessSubtitleMode = false;
+      FSession.FSeamlessSubtitleMode = false;
     }
   }
   if (reload && loaded) {

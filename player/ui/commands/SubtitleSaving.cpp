@@ -57,7 +57,7 @@ QString ShiftSamiSyncTimes(const QString& line, int offset) {
 
 // Only the command ends: what plays goes on.
 void TMainForm::ShowSaveFailure(const QString& FileName) {
-  MessageBoxW(FHandle, QStringLiteral("Cannot create file \"%1\".").arg(FileName), ZuvProgramName, MB_OK | MB_ICONERROR);
+  MessageBoxW(FSession.FHandle, QStringLiteral("Cannot create file \"%1\".").arg(FileName), ZuvProgramName, MB_OK | MB_ICONERROR);
 }
 
 void TMainForm::ShowSavedSubtitleMessage(const QString& FileName) {
@@ -104,9 +104,9 @@ void TMainForm::SaveSubtitleAs() {
   TSaveDialog dialog;
   dialog.Filter = SaveAsCaptionFilter;
   const QString subtitle = model->FSmiFileName;
-  if (QFileInfo::exists(FCurrentMediaFile)) {
+  if (QFileInfo::exists(FSession.FCurrentMediaFile)) {
     const QString ext = QFileInfo(subtitle).suffix();
-    dialog.FileName = SameNameAs(FCurrentMediaFile, ext.isEmpty() ? QStringLiteral(".SMI") : u'.' + ext);
+    dialog.FileName = SameNameAs(FSession.FCurrentMediaFile, ext.isEmpty() ? QStringLiteral(".SMI") : u'.' + ext);
   } else {
     dialog.FileName = subtitle;
   }
@@ -154,15 +154,15 @@ void TMainForm::SubtitleSaveCommand(int tag) {
       break;
     case 703:
       if (QFileInfo::exists(own)) {
-        const QString target = SameNameAs(FCurrentMediaFile, u'.' + QFileInfo(own).suffix());
+        const QString target = SameNameAs(FSession.FCurrentMediaFile, u'.' + QFileInfo(own).suffix());
         if (QFileInfo(target).absoluteFilePath() == QFileInfo(own).absoluteFilePath()) break;
         QFile::remove(target);
         QFile::copy(own, target);
       } else {
-        SaveSubtitleSynced(SameNameAs(FCurrentMediaFile, QStringLiteral(".SMI")));
+        SaveSubtitleSynced(SameNameAs(FSession.FCurrentMediaFile, QStringLiteral(".SMI")));
       }
       break;
-    case 704: WriteSamiFile(SameNameAs(FCurrentMediaFile, QStringLiteral(".SMI"))); break;
+    case 704: WriteSamiFile(SameNameAs(FSession.FCurrentMediaFile, QStringLiteral(".SMI"))); break;
     default: break;
   }
 }

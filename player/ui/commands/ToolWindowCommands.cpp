@@ -42,8 +42,8 @@ void TMainForm::PPS1Click(TMenuItem* Sender) {
   const QString name = Sender ? Sender->Name : QString();
   if (!TPWriteForm) {
     new TTPWriteForm(this, [this]() -> TTPWriteFilter* {
-      if (!FMediaGraphBuilder) return nullptr;
-      ComPtr<IBaseFilter> f = FindFilterByCLSID(FMediaGraphBuilder.Get(), CLSID_TPWriteFilter);
+      if (!FSession.FMediaGraphBuilder) return nullptr;
+      ComPtr<IBaseFilter> f = FindFilterByCLSID(FSession.FMediaGraphBuilder.Get(), CLSID_TPWriteFilter);
       return f ? dynamic_cast<TTPWriteFilter*>(f.Get()) : nullptr;
     });
     LoadLanguage(TPWriteForm);
@@ -69,7 +69,7 @@ void TMainForm::ToggleFileInfo(int row) {
   else ShowFileInfo(row + 1);
 }
 
-bool TMainForm::WinampInfoBox(const QString& file) { return ::WinampInfoBox(file, FHandle); }
+bool TMainForm::WinampInfoBox(const QString& file) { return ::WinampInfoBox(file, FSession.FHandle); }
 
 // Tag 0: the current file first; 1 + n: the playlist's entry n.
 void TMainForm::ShowFileInfo(int Tag) {

@@ -53,7 +53,7 @@ void TMainForm::ToggleWebSearchBar() {
       // The address travels with the message; the bar may change it meanwhile.
       auto text = std::make_unique<std::u16string>(reinterpret_cast<const char16_t*>(url.utf16()), std::size_t(url.size()));
       const auto address = LPARAM(text.get());
-      PostMessageWithPayload(FHandle, 0xB08, WPARAM(site), address, MakeMessagePayload(std::move(text)));
+      PostMessageWithPayload(FSession.FHandle, 0xB08, WPARAM(site), address, MakeMessagePayload(std::move(text)));
     });
     WebSearchPanelForm->LoadSkin(FPublicSkinName, FOldWebSearchPanelSkin);
   }

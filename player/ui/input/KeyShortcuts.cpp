@@ -91,22 +91,22 @@ bool TMainForm::FormShortCut(TShortCut key, Qt::KeyboardModifiers modifiers) {
     }
     const bool modified = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     // A DVD menu on screen takes Enter and the arrows for its buttons.
-    if (FDvdControl2 && FDvdInfo2 &&
+    if (FSession.FDvdControl2 && FSession.FDvdInfo2 &&
         (vk == VK_RETURN || vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT)) {
       ULONG available = 0, current = 0;
-      if (SUCCEEDED(FDvdInfo2->GetCurrentButton(&available, &current)) && current != 0) {
+      if (SUCCEEDED(FSession.FDvdInfo2->GetCurrentButton(&available, &current)) && current != 0) {
         switch (vk) {
-          case VK_RETURN: FDvdControl2->ActivateButton(); break;
-          case VK_UP: FDvdControl2->SelectRelativeButton(DVD_Relative_Upper); break;
-          case VK_DOWN: FDvdControl2->SelectRelativeButton(DVD_Relative_Lower); break;
-          case VK_LEFT: FDvdControl2->SelectRelativeButton(DVD_Relative_Left); break;
-          default: FDvdControl2->SelectRelativeButton(DVD_Relative_Right); break;
+          case VK_RETURN: FSession.FDvdControl2->ActivateButton(); break;
+          case VK_UP: FSession.FDvdControl2->SelectRelativeButton(DVD_Relative_Upper); break;
+          case VK_DOWN: FSession.FDvdControl2->SelectRelativeButton(DVD_Relative_Lower); break;
+          case VK_LEFT: FSession.FDvdControl2->SelectRelativeButton(DVD_Relative_Left); break;
+          default: FSession.FDvdControl2->SelectRelativeButton(DVD_Relative_Right); break;
         }
         return true;
       }
     }
     // The keypad types a TV channel while a tuner is open.
-    if (FTuner && FWDMKeyPADUsing && !modified) {
+    if (FSession.FTuner && FWDMKeyPADUsing && !modified) {
       if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) {
         WDMChannelDigit(vk - VK_NUMPAD0);
         return true;
@@ -187,7 +187,7 @@ void TMainForm::KeySetSelectClick(TMenuItem* Sender) {
 // Message 0x8CE: a double click on the video.
 void TMainForm::DoubleClickAction() {
   if (UserDefineMouseKey[3] > 0) RunMouseAction(UserDefineMouseKey[3]);
-  else if (FMediaGraphBuilder) BtmMenuProcess(1, GetVideoTrans());
+  else if (FSession.FMediaGraphBuilder) BtmMenuProcess(1, GetVideoTrans());
   else RelayPlayClick(nullptr);
 }
 

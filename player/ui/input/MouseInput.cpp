@@ -88,7 +88,7 @@ void TMainForm::RunWheelAction(int Action, bool Down) {
     case 11:
       if (!PlayListForm) break;
       if (Down) {
-        if (!MediaOpening) PlayListForm->PlayNextFile(true, true);
+        if (!FSession.MediaOpening) PlayListForm->PlayNextFile(true, true);
       } else {
         PlayListForm->PlayPrevFile(true, true);
       }
@@ -130,7 +130,7 @@ void TMainForm::ZoomWindowStep(bool Grow, bool KeepWindow) {
   const int w = std::min(width() + 2 * step, desk.width() * 3 / 2);
   const int h = std::min(height() + int(std::lround(2 * step / ratio)), desk.height() * 3 / 2);
   setGeometry(x(), y(), std::max(w, 1), std::max(h, 1));
-  PostMessage(FHandle, MsgCaptionFollowUp, 3, 3);
+  PostMessage(FSession.FHandle, MsgCaptionFollowUp, 3, 3);
 }
 
 bool TMainForm::MouseWheel(int delta, Qt::KeyboardModifiers m) {
@@ -269,9 +269,9 @@ void TMainForm::MainPanelMouseDown(Qt::MouseButton button, QPoint p) {
   ResetPopupPanel();
   FSkinSliderMove = false;
   // A DVD menu button under the press takes it.
-  if (button == Qt::LeftButton && !MediaOpening) {
+  if (button == Qt::LeftButton && !FSession.MediaOpening) {
     const POINT at{p.x(), p.y()};
-    if (FDvdControl2 ? FDvdControl2->ActivateAtPosition(at) == S_OK : FDvdControl && FDvdControl->MouseActivate(at) == S_OK)
+    if (FSession.FDvdControl2 ? FSession.FDvdControl2->ActivateAtPosition(at) == S_OK : FSession.FDvdControl && FSession.FDvdControl->MouseActivate(at) == S_OK)
       return;
   }
   CloseBannerWebForm();
@@ -291,7 +291,7 @@ void TMainForm::MainPanelMouseDown(Qt::MouseButton button, QPoint p) {
   if ((UserDefineMouseKey[2] > 0 || (FMoveCode != 0 && !FIsFullScreen && !isMaximized())) &&
       !(trans && FMoveCode == 0xF009 && ControlMenuType > 1))
     return moveOrSize();
-  if (MediaOpening) return;
+  if (FSession.MediaOpening) return;
   if (ControlMenuType <= 1 && !FSkinPanelList.empty() && !trans) {
     if (MainPanel) MainPanel->setFocus();
     return;
@@ -311,12 +311,12 @@ void TMainForm::MainPanelMouseMove(bool real, QPoint p, Qt::KeyboardModifiers mo
   if (MainPanel && !FIsHideMouse) MainPanel->setCursor(Qt::ArrowCursor);
   if (real && MainPanel) {
     const POINT at{p.x(), p.y()};
-    if (FDvdControl2) FDvdControl2->SelectAtPosition(at);
-    else if (FDvdControl) FDvdControl->MouseSelect(at);
+    if (FSession.FDvdControl2) FSession.FDvdControl2->SelectAtPosition(at);
+    else if (FSession.FDvdControl) FSession.FDvdControl->MouseSelect(at);
     UpdateBorderCursor(MainPanel, MainPanel->mapTo(this, p));
     CheckupSkinPanel();
   }
-  if (MainPanelTag == 1 || MediaOpening) return;
+  if (MainPanelTag == 1 || FSession.MediaOpening) return;
   if (FDeskTopHan) p = QPoint(-10000, -10000);
   TVideoTransform* trans = GetVideoTrans();
   if (!trans) return;
@@ -346,7 +346,7 @@ void TMainForm::MainPanelMouseMove(bool real, QPoint p, Qt::KeyboardModifiers mo
     const std::int64_t total = trans->FTimeTotal;
     if (total > 0) {
       const std::int64_t pointed = aw > 0 ? total * std::clamp(v.x(), 0, aw) / aw : 0;
-      if ((BtmMenuState == 1 && UseMouseDirMove) || (UseAVIKeyFrame && KeyFrameList.Count() > 10)) {
+      if ((BtmMenuState == 1 && UseMouseDirMove) || (UseAVIKeyFrame && FSession.KeyFrames->List.Count() > 10)) {
         BtmMenuProcess(0, trans);
         FSkinSliderMove = true;
       }
@@ -364,7 +364,7 @@ void TMainForm::MainPanelMouseMove(bool real, QPoint p, Qt::KeyboardModifiers mo
 }
 
 void TMainForm::MainPanelMouseUp(Qt::MouseButton button, QPoint p) {
-  if (MainPanelTag == 1 || MediaOpening || (ControlMenuType <= 1 && !FSkinPanelList.empty())) return;
+  if (MainPanelTag == 1 || FSession.MediaOpening || (ControlMenuType <= 1 && !FSkinPanelList.empty())) return;
   TVideoTransform* trans = GetVideoTrans();
   if (!trans || button != Qt::LeftButton) return;
   int ax = 0, ay = 0, aw = 0, ah = 0;

@@ -68,11 +68,11 @@ void TMainForm::RebuildDeviceLists() {
   if (TMenuItem* channels = MenuItem(QStringLiteral("RegChannelMenu"))) {
     RemoveGeneratedItems(channels, 0);
     TMenuItem* wdm = MenuItem(QStringLiteral("WDMCtlMenu"));
-    if (!FWDMChList.isEmpty() && wdm && wdm->Enabled) {
+    if (!FSession.FWDMChList.isEmpty() && wdm && wdm->Enabled) {
       long current = -1, video = 0, audio = 0;
-      if (FTuner) FTuner->get_Channel(&current, &video, &audio);
-      for (int i = 0; i < FWDMChList.size(); ++i) {
-        const QString& line = FWDMChList[i];
+      if (FSession.FTuner) FSession.FTuner->get_Channel(&current, &video, &audio);
+      for (int i = 0; i < FSession.FWDMChList.size(); ++i) {
+        const QString& line = FSession.FWDMChList[i];
         const int eq = line.indexOf(u'=');
         const QString number = eq < 0 ? line : line.left(eq);
         const QString value = eq < 0 ? QString() : line.mid(eq + 1);
@@ -107,30 +107,30 @@ void TMainForm::RebuildCaptureLists() {
     const int keep = last && wdm->IndexOf(last) >= 0 ? wdm->IndexOf(last) + 1 : wdm->Count();
     RemoveGeneratedItems(wdm, keep);
     long outputs = 0, inputs = 0;
-    if (FCrossbar && SUCCEEDED(FCrossbar->get_PinCounts(&outputs, &inputs))) {
+    if (FSession.FCrossbar && SUCCEEDED(FSession.FCrossbar->get_PinCounts(&outputs, &inputs))) {
       for (long out = 0; out < outputs; ++out) {
         long related = 0, type = 0;
-        if (FAILED(FCrossbar->get_CrossbarPinInfo(FALSE, out, &related, &type))) continue;
+        if (FAILED(FSession.FCrossbar->get_CrossbarPinInfo(FALSE, out, &related, &type))) continue;
         if (type != 12 && (type < 4096 || type > 4105)) continue;
         AddSeparator(wdm);
         for (long in = 0; in < inputs; ++in) {
-          if (FCrossbar->CanRoute(out, in) != S_OK) continue;
+          if (FSession.FCrossbar->CanRoute(out, in) != S_OK) continue;
           long inRelated = 0, inType = 0;
-          FCrossbar->get_CrossbarPinInfo(TRUE, in, &inRelated, &inType);
+          FSession.FCrossbar->get_CrossbarPinInfo(TRUE, in, &inRelated, &inType);
           long routed = -1;
           TMenuItem* item = AddGeneratedItem(wdm, wdm->Count(), QString(), GetPhysicalConnectorName(inType),
                                              int(out * 65536 + in), QStringLiteral("CrossbarRouteClick"));
           item->RadioItem = true;
           item->GroupIndex = 40 + int(out);
-          item->Checked = SUCCEEDED(FCrossbar->get_IsRoutedTo(out, &routed)) && routed == in;
+          item->Checked = SUCCEEDED(FSession.FCrossbar->get_IsRoutedTo(out, &routed)) && routed == in;
         }
       }
     }
     long modes = 0;
-    if (FTuner && SUCCEEDED(FTuner->GetAvailableModes(&modes))) {
+    if (FSession.FTuner && SUCCEEDED(FSession.FTuner->GetAvailableModes(&modes))) {
       AddSeparator(wdm);
       long mode = 0;
-      FTuner->get_Mode(&mode);
+      FSession.FTuner->get_Mode(&mode);
       for (int bit = 0; bit < 5; ++bit) {
         if (!(modes & (1 << bit))) continue;
         TMenuItem* item = AddGeneratedItem(wdm, wdm->Count(), QString(), WDMTVModeStr[std::size_t(bit)], 1 << bit,
@@ -140,10 +140,10 @@ void TMainForm::RebuildCaptureLists() {
       }
     }
     long count = 0;
-    if (FTVTuner && SUCCEEDED(FTVTuner->get_NumInputConnections(&count)) && count > 1) {
+    if (FSession.FTVTuner && SUCCEEDED(FSession.FTVTuner->get_NumInputConnections(&count)) && count > 1) {
       AddSeparator(wdm);
       long connected = -1;
-      FTVTuner->get_ConnectInput(&connected);
+      FSession.FTVTuner->get_ConnectInput(&connected);
       for (long i = 0; i < count; ++i) {
         TMenuItem* item = AddGeneratedItem(wdm, wdm->Count(), QString(), QStringLiteral("Input #%1").arg(i + 1), int(i),
                                            QStringLiteral("TVInputClick"));
@@ -155,8 +155,8 @@ void TMainForm::RebuildCaptureLists() {
   if (TMenuItem* formats = MenuItem(QStringLiteral("TVFormatMenu"))) {
     RemoveGeneratedItems(formats, 0);
     long mask = 0, current = 0;
-    if (FAnalogVideoDecoder && SUCCEEDED(FAnalogVideoDecoder->get_AvailableTVFormats(&mask))) {
-      FAnalogVideoDecoder->get_TVFormat(&current);
+    if (FSession.FAnalogVideoDecoder && SUCCEEDED(FSession.FAnalogVideoDecoder->get_AvailableTVFormats(&mask))) {
+      FSession.FAnalogVideoDecoder->get_TVFormat(&current);
       for (int bit = 0; bit <= 18; ++bit) {
         if (!(mask & (1L << bit))) continue;
         TMenuItem* item = AddGeneratedItem(formats, formats->Count(), QString(), AnalogVideoStandardName(bit), 1 << bit,
@@ -175,11 +175,11 @@ void TMainForm::RebuildDvdLists() {
   TMenuItem* dvd = MenuItem(QStringLiteral("DVDCtlMenu"));
   if (!dvd || !dvd->Visible) return;
   auto counts = [this](auto get) -> HRESULT {
-    if (FDvdInfo2) return get(FDvdInfo2.Get());
-    if (FDvdInfo) return get(FDvdInfo.Get());
+    if (FSession.FDvdInfo2) return get(FSession.FDvdInfo2.Get());
+    if (FSession.FDvdInfo) return get(FSession.FDvdInfo.Get());
     return E_NOINTERFACE;
   };
-  if (TMenuItem* cc = MenuItem(QStringLiteral("CC1"))) cc->Visible = cc->Enabled = CurrentLine21Decoder != nullptr;
+  if (TMenuItem* cc = MenuItem(QStringLiteral("CC1"))) cc->Visible = cc->Enabled = FSession.CurrentLine21Decoder != nullptr;
   if (TMenuItem* subs = MenuItem(QStringLiteral("N261"))) {
     RemoveGeneratedItems(subs, 3);
     ULONG available = 0, current = 0;
@@ -190,7 +190,7 @@ void TMainForm::RebuildDvdLists() {
         LCID language = 0;
         counts([&](auto* i) { return i->GetSubpictureLanguage(s, &language); });
         DVD_SubpictureAttributes attributes;
-        if (FDvdInfo2) FDvdInfo2->GetSubpictureAttributes(s, &attributes);
+        if (FSession.FDvdInfo2) FSession.FDvdInfo2->GetSubpictureAttributes(s, &attributes);
         TMenuItem* item = AddGeneratedItem(subs, subs->Count(), QStringLiteral("_DVDSubPicMenu%1").arg(s),
                                            LCIDToLanguageName(int(language)) + u' ' + SubpictureKind(attributes.LanguageExtension),
                                            int(s), QStringLiteral("DVDSubPictureSelectClick"));
@@ -209,7 +209,7 @@ void TMainForm::RebuildDvdLists() {
         counts([&](auto* i) { return i->GetAudioLanguage(s, &language); });
         QString caption = LCIDToLanguageName(int(language));
         DVD_AudioAttributes a;
-        if (FDvdInfo2 && SUCCEEDED(FDvdInfo2->GetAudioAttributes(s, &a)))
+        if (FSession.FDvdInfo2 && SUCCEEDED(FSession.FDvdInfo2->GetAudioAttributes(s, &a)))
           caption += AudioKind(a.LanguageExtension) + QStringLiteral(", %1 %2Hz %3bits %4 channel(s)")
                                                           .arg(AudioCoding(a.AudioFormat))
                                                           .arg(a.dwFrequency)
@@ -243,14 +243,14 @@ void TMainForm::RebuildDvdLists() {
     if (SUCCEEDED(counts([&](auto* i) { return i->GetNumberOfTitles(&count); })))
       for (ULONG t = 1; t <= count; ++t) {
         TMenuItem* title = AddGeneratedItem(titles, titles->Count(), QString(), QStringLiteral("Title %1").arg(t), 0, QString());
-        title->Checked = int(t) == FDVDCurrentTitle;
+        title->Checked = int(t) == FSession.FDVDCurrentTitle;
         ULONG chapters = 0;
         counts([&](auto* i) { return i->GetNumberOfChapters(t, &chapters); });
         for (ULONG c = 1; c <= chapters; ++c) {
           TMenuItem* chapter = AddGeneratedItem(title, title->Count(), QStringLiteral("_DVDChapterMenu%1_%2").arg(t).arg(c),
                                                 QStringLiteral("Chapter %1").arg(c), int((c << 16) | t),
                                                 QStringLiteral("DVDChapterSelectClick"));
-          chapter->Checked = title->Checked && int(c) == FDVDCurrentChapter;
+          chapter->Checked = title->Checked && int(c) == FSession.FDVDCurrentChapter;
           chapter->ShortCut = KeyMapShortCut(chapter->Name);
         }
       }

@@ -15,37 +15,37 @@
 
 void TMainForm::CrossbarRouteClick(TMenuItem* Sender) {
   if (!Sender) return;
-  if (FCrossbar) FCrossbar->Route(Sender->Tag >> 16, Sender->Tag & 0xFFFF);
+  if (FSession.FCrossbar) FSession.FCrossbar->Route(Sender->Tag >> 16, Sender->Tag & 0xFFFF);
   LocalTextEffect(Sender->Caption, false, false);
   MenuClickLog(Sender->Name);
 }
 
 void TMainForm::TunerModeClick(TMenuItem* Sender) {
   if (!Sender) return;
-  if (FTuner) FTuner->put_Mode(Sender->Tag);
+  if (FSession.FTuner) FSession.FTuner->put_Mode(Sender->Tag);
   LocalTextEffect(Sender->Caption, false, false);
   MenuClickLog(Sender->Name);
 }
 
 void TMainForm::TVInputClick(TMenuItem* Sender) {
   if (!Sender) return;
-  if (FTVTuner) FTVTuner->put_ConnectInput(Sender->Tag);
+  if (FSession.FTVTuner) FSession.FTVTuner->put_ConnectInput(Sender->Tag);
   LocalTextEffect(Sender->Caption, false, false);
   MenuClickLog(Sender->Name);
 }
 
 void TMainForm::TVFormatClick(TMenuItem* Sender) {
   if (!Sender) return;
-  if (FAnalogVideoDecoder && SUCCEEDED(FAnalogVideoDecoder->put_TVFormat(Sender->Tag))) FTVSystem = Sender->Tag;
+  if (FSession.FAnalogVideoDecoder && SUCCEEDED(FSession.FAnalogVideoDecoder->put_TVFormat(Sender->Tag))) FSession.FTVSystem = Sender->Tag;
   LocalTextEffect(Sender->Caption, false, false);
   MenuClickLog(Sender->Name);
 }
 
 void TMainForm::RegChannelClick(TMenuItem* Sender) {
-  if (!Sender || !FTuner) return;
+  if (!Sender || !FSession.FTuner) return;
   const int old = CurrentTunerChannel();
   SetTunerChannel(Sender->Tag);
-  if (CurrentTunerChannel() != old) FLastWDMChannel = old;
+  if (CurrentTunerChannel() != old) FSession.FLastWDMChannel = old;
   ShowTunerChannel();
   MenuClickLog(Sender->Name);
 }
@@ -53,14 +53,14 @@ void TMainForm::RegChannelClick(TMenuItem* Sender) {
 void TMainForm::DVDSubPictureSelectClick(TMenuItem* Sender) {
   if (!Sender) return;
   const ULONG stream = ULONG(Sender->Tag);
-  if (!FDvdControl2 && !FDvdControl) return;
+  if (!FSession.FDvdControl2 && !FSession.FDvdControl) return;
   // Shown unless the sub-pictures are switched off now.
   ULONG count = 0, current = 0;
   BOOL disabled = FALSE;
-  if (FDvdInfo2) FDvdInfo2->GetCurrentSubpicture(&count, &current, &disabled);
-  else if (FDvdInfo) FDvdInfo->GetCurrentSubpicture(&count, &current, &disabled);
-  if (FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SelectSubpictureStream(stream, DVD_CMD_FLAG_Block, c); });
-  else FDvdControl->SubpictureStreamChange(stream, disabled ? FALSE : TRUE);
+  if (FSession.FDvdInfo2) FSession.FDvdInfo2->GetCurrentSubpicture(&count, &current, &disabled);
+  else if (FSession.FDvdInfo) FSession.FDvdInfo->GetCurrentSubpicture(&count, &current, &disabled);
+  if (FSession.FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FSession.FDvdControl2->SelectSubpictureStream(stream, DVD_CMD_FLAG_Block, c); });
+  else FSession.FDvdControl->SubpictureStreamChange(stream, disabled ? FALSE : TRUE);
   LocalTextEffect(FormatMessageText(DVDSubPicSelectMsg, Sender->Caption), false, false);
   MenuClickLog(Sender->Name);
 }
@@ -68,9 +68,9 @@ void TMainForm::DVDSubPictureSelectClick(TMenuItem* Sender) {
 void TMainForm::DVDAudioSelectClick(TMenuItem* Sender) {
   if (!Sender) return;
   const ULONG stream = ULONG(Sender->Tag);
-  if (!FDvdControl2 && !FDvdControl) return;
-  if (FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SelectAudioStream(stream, DVD_CMD_FLAG_Block, c); });
-  else FDvdControl->AudioStreamChange(stream);
+  if (!FSession.FDvdControl2 && !FSession.FDvdControl) return;
+  if (FSession.FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FSession.FDvdControl2->SelectAudioStream(stream, DVD_CMD_FLAG_Block, c); });
+  else FSession.FDvdControl->AudioStreamChange(stream);
   LocalTextEffect(FormatMessageText(DVDAudioSelectMsg, Sender->Caption), false, false);
   MenuClickLog(Sender->Name);
 }
@@ -78,9 +78,9 @@ void TMainForm::DVDAudioSelectClick(TMenuItem* Sender) {
 void TMainForm::DVDAngleSelectClick(TMenuItem* Sender) {
   if (!Sender) return;
   const ULONG angle = ULONG(Sender->Tag);
-  if (!FDvdControl2 && !FDvdControl) return;
-  if (FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SelectAngle(angle, DVD_CMD_FLAG_Block, c); });
-  else FDvdControl->AngleChange(angle);
+  if (!FSession.FDvdControl2 && !FSession.FDvdControl) return;
+  if (FSession.FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FSession.FDvdControl2->SelectAngle(angle, DVD_CMD_FLAG_Block, c); });
+  else FSession.FDvdControl->AngleChange(angle);
   LocalTextEffect(FormatMessageText(DVDAngleSelectMsg, Sender->Caption), false, false);
   MenuClickLog(Sender->Name);
 }
@@ -89,12 +89,12 @@ void TMainForm::DVDAngleSelectClick(TMenuItem* Sender) {
 void TMainForm::DVDChapterSelectClick(TMenuItem* Sender) {
   if (!Sender) return;
   const ULONG title = ULONG(Sender->Tag) & 0xFFFF, chapter = ULONG(Sender->Tag) >> 16;
-  if (!FDvdControl2 && !FDvdControl) return;
-  if (FDvdControl2)
+  if (!FSession.FDvdControl2 && !FSession.FDvdControl) return;
+  if (FSession.FDvdControl2)
     RunDvdCommand([&](IDvdCmd** c) {
-      return FDvdControl2->PlayChapterInTitle(title, chapter, DVD_CMD_FLAG_Flush | DVD_CMD_FLAG_Block, c);
+      return FSession.FDvdControl2->PlayChapterInTitle(title, chapter, DVD_CMD_FLAG_Flush | DVD_CMD_FLAG_Block, c);
     });
-  else FDvdControl->ChapterPlay(title, chapter);
+  else FSession.FDvdControl->ChapterPlay(title, chapter);
   LocalTextEffect(FormatMessageText(DVDTitleMoveMsg, {int(title), int(chapter)}), false, false);
   MenuClickLog(Sender->Name);
 }
@@ -159,8 +159,8 @@ void TMainForm::CaptionSubLangSelect(TMenuItem* Sender) {
   if (!Sender) return;
   const int n = Sender->Tag >> 16, code = Sender->Tag & 0xFFFF;
   const QString caption = Sender->Caption;
-  int& index = n == 0 ? FSecSmiIndex : FThrSmiIndex;
-  bool& allLanguages = n == 0 ? FSecAllCaption : FThrAllCaption;
+  int& index = n == 0 ? FSession.FSecSmiIndex : FSession.FThrSmiIndex;
+  bool& allLanguages = n == 0 ? FSession.FSecAllCaption : FSession.FThrAllCaption;
   if (code == 1000) {
     OpenSubtitleDialog(n == 0 ? 85 : 86);
   } else {
@@ -200,12 +200,12 @@ void TMainForm::ControlBoxAlphaSelect(TMenuItem* Sender) {
 // A subtitle renderer of the graph becomes the one that draws.
 void TMainForm::CaptionFilterSelectClick(TMenuItem* Sender) {
   if (!Sender) return;
-  if (Sender->Tag >= 0 && Sender->Tag < int(FCaptionFilterList.size())) {
-    if (FSelectedCaptionFilter) FSelectedCaptionFilter->SetSelected(false);
-    FSelectedCaptionFilter = FCaptionFilterList[std::size_t(Sender->Tag)];
-    FSelectedCaptionFilter->SetSelected(true);
+  if (Sender->Tag >= 0 && Sender->Tag < int(FSession.FCaptionFilterList.size())) {
+    if (FSession.FSelectedCaptionFilter) FSession.FSelectedCaptionFilter->SetSelected(false);
+    FSession.FSelectedCaptionFilter = FSession.FCaptionFilterList[std::size_t(Sender->Tag)];
+    FSession.FSelectedCaptionFilter->SetSelected(true);
     // The stream's last sample shows at once.
-    if (TCaptionRenderFilterInputPin* pin = FSelectedCaptionFilter->Input()) {
+    if (TCaptionRenderFilterInputPin* pin = FSession.FSelectedCaptionFilter->Input()) {
       if (pin->FSubTitleType == stVOBSUB) pin->PostVobSubCaption(true);
       else pin->PostTextCaption(true);
     }

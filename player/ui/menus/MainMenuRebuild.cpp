@@ -74,10 +74,10 @@ void TMainForm::RebuildFilterList() {
   if (!menu || !first || !last || !menu->Visible) return;
   while (menu->IndexOf(last) - menu->IndexOf(first) > 1) RemoveGeneratedItem(menu, menu->IndexOf(first) + 1);
   FMenuFilters.clear();
-  if (MediaOpening) return;
+  if (FSession.MediaOpening) return;
   std::vector<TGraphFilterName> filters;
-  GetGraphFilterNames(FMediaGraphBuilder.Get(), filters, false);
-  if (filters.empty()) GetGraphFilterNames(FIdleGraphBuilder.Get(), filters, false);
+  GetGraphFilterNames(FSession.FMediaGraphBuilder.Get(), filters, false);
+  if (filters.empty()) GetGraphFilterNames(FSession.FIdleGraphBuilder.Get(), filters, false);
   const int at = menu->IndexOf(first) + 1;
   for (const TGraphFilterName& f : filters) {
     const int index = int(FMenuFilters.size());
@@ -106,16 +106,16 @@ void TMainForm::RebuildFilterList() {
       FMenus->Register(item, QStringLiteral("FilterInfoClick"));
     }
   }
-  if (!FCaptionFilterList.empty()) {
+  if (!FSession.FCaptionFilterList.empty()) {
     TMenuItem* renderers = AddGeneratedItem(menu, at, QString(), BuiltInCaption, 0, QString());
-    for (int i = 0; i < int(FCaptionFilterList.size()); ++i) {
+    for (int i = 0; i < int(FSession.FCaptionFilterList.size()); ++i) {
       TMenuItem* r = AddGeneratedItem(renderers, 0, QString(), QStringLiteral("%1 %2").arg(BuiltInCaption).arg(i + 1), i,
                                       QStringLiteral("CaptionFilterSelectClick"));
       r->RadioItem = true;
-      r->Checked = FCaptionFilterList[std::size_t(i)] == FSelectedCaptionFilter;
+      r->Checked = FSession.FCaptionFilterList[std::size_t(i)] == FSession.FSelectedCaptionFilter;
     }
   }
-  menu->Visible = FMediaGraphBuilder || FIdleGraphBuilder;
+  menu->Visible = FSession.FMediaGraphBuilder || FSession.FIdleGraphBuilder;
 }
 
 void TMainForm::RebuildGeneratedLists() {
@@ -280,7 +280,7 @@ void TMainForm::MainMenuPopup(TPopupMenu* Sender) {
       BuildAudioStreamMenu(FMenuSettings.Integer(QStringLiteral("AudioOutDevice_1"), 0));
       BuildAlbumMenu(false);
     }
-    if (TMenuItem* bookmarks = item(u"BookmarkMenu"); FBookmarkChanged || (bookmarks && bookmarks->Visible)) BuildBookmarkMenu();
+    if (TMenuItem* bookmarks = item(u"BookmarkMenu"); FSession.FBookmarkChanged || (bookmarks && bookmarks->Visible)) BuildBookmarkMenu();
     if (TMenuItem* hdr = item(u"mi_hdr2sdr")) hdr->Checked = FMenuSettings.Bool(QStringLiteral("HDRST2084"), false);
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);

@@ -127,7 +127,7 @@ void TMainForm::RebuildSettingLists() {
     static const double targets[] = {12, 15, 23.976, 24, 25, 29.97, 30};
     for (int i = 0; i < 7; ++i)
       AddGeneratedItem(fps, fps->Count(), QStringLiteral("_CaptionCustomFPSAdjMenu%1").arg(i),
-                       FormatMessageText(CaptionFPSChangeMsg, VideoFrameRate, targets[i]), 5000 + i,
+                       FormatMessageText(CaptionFPSChangeMsg, FSession.VideoFrameRate, targets[i]), 5000 + i,
                        QStringLiteral("CaptionMenuClick"));
   }
 }
@@ -147,7 +147,7 @@ void TMainForm::RebuildPlaylistEntries() {
     const QString name = QStringLiteral("_PlayListMenu%1").arg(i);
     TMenuItem* item = AddGeneratedItem(list, list->Count(), name, PlayListForm->GetListTitle(i), i,
                                        QStringLiteral("PlaylistEntryClick"));
-    item->Checked = PlayListForm->GetListFileName(i) == FCurrentMediaFile;
+    item->Checked = PlayListForm->GetListFileName(i) == FSession.FCurrentMediaFile;
     item->ShortCut = KeyMapShortCut(name);
   }
 }
@@ -192,14 +192,14 @@ void TMainForm::RebuildSubtitleLanguages() {
   } else if (automatic) {
     automatic->Visible = automatic->Enabled = false;
   }
-  if (!FCaptionFilterList.empty()) {
+  if (!FSession.FCaptionFilterList.empty()) {
     if (classes) menu->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
-    for (int i = int(FCaptionFilterList.size()) - 1; i >= 0; --i)
+    for (int i = int(FSession.FCaptionFilterList.size()) - 1; i >= 0; --i)
       radio(QStringLiteral("_SubLang1Menu%1").arg(i), QStringLiteral("%1 %2").arg(BuiltInCaption).arg(i + 1), i, 10,
-            FCaptionFilterList[std::size_t(i)] == FSelectedCaptionFilter,
+            FSession.FCaptionFilterList[std::size_t(i)] == FSession.FSelectedCaptionFilter,
             QStringLiteral("CaptionFilterSelectClick"));
   }
-  if (const std::vector<TSelectableStream> streams = SelectableStreams(FAudioStreamSelect.Get()); streams.size() > 1)
+  if (const std::vector<TSelectableStream> streams = SelectableStreams(FSession.FAudioStreamSelect.Get()); streams.size() > 1)
     for (const TSelectableStream& st : streams)
       if (st.group == 2)
         radio(QStringLiteral("_StreamMenu%1").arg(st.index), st.name, -int(st.index + 1), 10, (st.flags & 3) != 0,
@@ -219,7 +219,7 @@ void TMainForm::RebuildSubtitleLanguages() {
   menu->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
   const int listed = int(FSmiList.size());
   for (int n = 0; n <= 1 && listed >= n; ++n) {
-    const int extra = n == 0 ? FSecSmiIndex : FThrSmiIndex;
+    const int extra = n == 0 ? FSession.FSecSmiIndex : FSession.FThrSmiIndex;
     auto sub = std::make_unique<TMenuItem>(QString(), n == 0 ? SecondCaptionMenuName : ThirdCaptionMenuName);
     TMenuItem* parent = menu->Add(std::move(sub));
     auto add = [&](const QString& name, const QString& caption, int tag, int group, bool checked) {
@@ -238,7 +238,7 @@ void TMainForm::RebuildSubtitleLanguages() {
       TMenuItem* closeItem = MenuItem(QStringLiteral("N473"));
       add(QStringLiteral("_SubLang10Menu2%1").arg(n + 1), closeItem ? closeItem->Caption : QString(), 1001, 0, false);
       line();
-      const bool allOn = n == 0 ? FSecAllCaption : FThrAllCaption;
+      const bool allOn = n == 0 ? FSession.FSecAllCaption : FSession.FThrAllCaption;
       const bool shownMode2 = shown->FCaptionMode == 2;
       TMenuItem* allItem = add(QStringLiteral("_SubLang10Menu3%1").arg(n + 1), all ? all->Caption : QString(), 1002, 0,
                                allOn && !shownMode2);
@@ -264,7 +264,7 @@ void TMainForm::RebuildSubtitleLanguages() {
                                            QStringLiteral("CaptionSubLangSelect"));
         item->RadioItem = true;
         item->GroupIndex = 150;
-        item->Checked = FSecSmiIndex - 1000 == c;
+        item->Checked = FSession.FSecSmiIndex - 1000 == c;
       }
   }
 }

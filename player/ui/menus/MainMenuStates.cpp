@@ -42,7 +42,7 @@ void TMainForm::ApplyMenuStates(bool full) {
   auto enable = [&](const char* name, bool value) {
     if (TMenuItem* i = item(name)) i->Enabled = value;
   };
-  const bool graph = FMediaGraphBuilder || FIdleGraphBuilder;
+  const bool graph = FSession.FMediaGraphBuilder || FSession.FIdleGraphBuilder;
   MarkColorThemeMenu();
 
   if (full) {
@@ -61,8 +61,8 @@ void TMainForm::ApplyMenuStates(bool full) {
       show(always, true);
     ApplyDeviceMenuStates();
     show("FilterSetMenu", graph);
-    enable("N267", !FCurrentMediaFile.isEmpty());
-    enable("N313", QFileInfo(FCurrentMediaFile).isFile());
+    enable("N267", !FSession.FCurrentMediaFile.isEmpty());
+    enable("N313", QFileInfo(FSession.FCurrentMediaFile).isFile());
     enable("N425", ControlBoxForm != nullptr);
     // The window-size items stand in for the sub-menus in simple mode.
     bool sizes = false;
@@ -72,10 +72,10 @@ void TMainForm::ApplyMenuStates(bool full) {
       if (sizes) t->Visible = !FAdvancedMenu;
       if (t->Name == QStringLiteral("N359")) sizes = false;
     }
-    show("WinampCtrlMenu", CurrentWinampSource != nullptr);
+    show("WinampCtrlMenu", FSession.CurrentWinampSource != nullptr);
     if (TMenuItem* w = item("WinampWindowMenu")) w->Visible = FAdvancedMenu && w->Count() > 0;
     if (TMenuItem* vis = item("VisualizationMenu")) {
-      const bool videoShown = FMediaGraphBuilder && (FMediaVideoTrans || FMediaAllocator || FMediaVideoWindow);
+      const bool videoShown = FSession.FMediaGraphBuilder && (FSession.FMediaVideoTrans || FSession.FMediaAllocator || FSession.FMediaVideoWindow);
       vis->Visible = FAdvancedMenu && !videoShown && graph;
       vis->Enabled = vis->Visible;
       BuildVisualisationMenu(vis);
@@ -121,7 +121,7 @@ void TMainForm::ApplyMenuStates(bool full) {
   mark("N292", GetCompOperation() == 1);
   mark("N293", GetPlayNextMode() == 2);
   if (TMenuItem* quick = item("N1014")) quick->Caption = FormatMessageText(FastRepeatStr, FastRepeatTime);
-  mark("N223", FUseRepeat);
+  mark("N223", FSession.FUseRepeat);
   mark("N378", AutoRepeatStart);
 
   // Screen.
@@ -138,7 +138,7 @@ void TMainForm::ApplyMenuStates(bool full) {
   MarkChild(item("VideoFrameSizeMenu"), FVideoFrameSize + 1);
   MarkChild(item("Caption3DMenu"), Caption3DMode);
   if (TMenuItem* stereo = item("Screen3DViewMenu")) {
-    MarkInRun(stereo, 0, 5, Stereo3DViewMode);
+    MarkInRun(stereo, 0, 5, FSession.Stereo3DViewMode);
     MarkInRun(stereo, 8, 13, S3DFilterType);
   }
   mark("N546", S3DFilterSwap);
@@ -238,22 +238,22 @@ void TMainForm::ApplyMenuStates(bool full) {
 // The capture, TV and DVD items follow the devices that are open.
 void TMainForm::ApplyDeviceMenuStates() {
   auto item = [this](const char* name) { return MenuItem(QString::fromLatin1(name)); };
-  const bool capture = FTuner || FCrossbar || FDBVTuner;
+  const bool capture = FSession.FTuner || FSession.FCrossbar || FSession.FDBVTuner;
   if (TMenuItem* wdm = item("WDMCtlMenu")) {
     wdm->Visible = wdm->Enabled = capture;
-    for (int i = 0; i <= 12 && i < wdm->Count(); ++i) wdm->Items(i)->Enabled = FTuner != nullptr;
+    for (int i = 0; i <= 12 && i < wdm->Count(); ++i) wdm->Items(i)->Enabled = FSession.FTuner != nullptr;
   }
-  if (TMenuItem* dvd = item("DVDCtlMenu")) dvd->Visible = dvd->Enabled = FOpenDVDDevice;
+  if (TMenuItem* dvd = item("DVDCtlMenu")) dvd->Visible = dvd->Enabled = FSession.FOpenDVDDevice;
   TunerInputType input = TunerInputCable;
-  if (FTVTuner) FTVTuner->get_InputType(0, &input);
+  if (FSession.FTVTuner) FSession.FTVTuner->get_InputType(0, &input);
   for (const char* name : {"N30", "WDMAntenaMenu", "WDMCableMenu"})
-    if (TMenuItem* i = item(name)) i->Enabled = FTVTuner != nullptr;
+    if (TMenuItem* i = item(name)) i->Enabled = FSession.FTVTuner != nullptr;
   if (TMenuItem* i = item("WDMAntenaMenu")) i->Checked = input != TunerInputCable;
   if (TMenuItem* i = item("WDMCableMenu")) i->Checked = input == TunerInputCable;
   if (TMenuItem* pps = item("PPS1"))
-    pps->Visible = pps->Enabled = FMediaGraphBuilder && FindFilterByCLSID(FMediaGraphBuilder.Get(), CLSID_TPWriteFilter);
+    pps->Visible = pps->Enabled = FSession.FMediaGraphBuilder && FindFilterByCLSID(FSession.FMediaGraphBuilder.Get(), CLSID_TPWriteFilter);
   for (const char* cc : {"WDMClosedCaptionMenu", "CC1"})
-    if (TMenuItem* i = item(cc)) i->Visible = i->Enabled = CurrentLine21Decoder != nullptr;
+    if (TMenuItem* i = item(cc)) i->Visible = i->Enabled = FSession.CurrentLine21Decoder != nullptr;
   for (const char* list : {"TVFormatMenu", "RegChannelMenu", "DVD1", "N262", "N263"})
     if (TMenuItem* i = item(list)) i->Visible = i->Count() > 0;
 }

@@ -81,9 +81,9 @@ void TMainForm::WindowMenuClick(TMenuItem* Sender) {
   if (!Sender) return;
   const QString name = Sender->Name;
   if (name == QStringLiteral("MenuItem1")) RestoreWindow(false);
-  else if (name == QStringLiteral("MenuItem2")) ::SendMessage(FHandle, WM_SYSCOMMAND, SC_MOVE, 0);
-  else if (name == QStringLiteral("MenuItem3")) ::SendMessage(FHandle, WM_SYSCOMMAND, SC_SIZE, 0);
-  else if (name == QStringLiteral("MenuItem4")) ::SendMessage(FHandle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  else if (name == QStringLiteral("MenuItem2")) ::SendMessage(FSession.FHandle, WM_SYSCOMMAND, SC_MOVE, 0);
+  else if (name == QStringLiteral("MenuItem3")) ::SendMessage(FSession.FHandle, WM_SYSCOMMAND, SC_SIZE, 0);
+  else if (name == QStringLiteral("MenuItem4")) ::SendMessage(FSession.FHandle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   else if (name == QStringLiteral("N8")) MaxWindow(true);
-  else if (name == QStringLiteral("N10")) ::SendMessage(FHandle, WM_SYSCOMMAND, SC_CLOSE, 0);
+  else if (name == QStringLiteral("N10")) ::SendMessage(FSession.FHandle, WM_SYSCOMMAND, SC_CLOSE, 0);
 }

@@ -46,11 +46,11 @@ void TMainForm::BuildVisualisationMenu(TMenuItem* vis) {
 
   // The five screens, then the previous and next effect while the sound drives the picture.
   MarkInRun(vis, s + 3, 5, AudioVisScreen);
-  const bool soundVideo = (AudioVisScreen == 0 || AudioVisScreen == 3) && FMediaAudioTrans && FMediaAudioTrans->FVideoSource;
+  const bool soundVideo = (AudioVisScreen == 0 || AudioVisScreen == 3) && FSession.FMediaAudioTrans && FSession.FMediaAudioTrans->FVideoSource;
   for (const char* name : {"N143", "N171", "N172"})
     if (TMenuItem* step = MenuItem(QString::fromLatin1(name))) step->Visible = step->Enabled = soundVideo;
-  if (FVideoSource && AudioVisScreen == 0 && FVisMag && FVisMag->Count() > 0 && vis->Enabled && FAdvancedMenu) {
-    FVisMag->AssignMenu(vis);
+  if (FSession.FVideoSource && AudioVisScreen == 0 && FSession.FVisMag && FSession.FVisMag->Count() > 0 && vis->Enabled && FAdvancedMenu) {
+    FSession.FVisMag->AssignMenu(vis);
     vis->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
     TMenuItem* autoSelect = AddGeneratedItem(vis, vis->Count(), QStringLiteral("VisualAutoSelect"), VisAutoSelCmd, 0,
                                              QStringLiteral("AutoVisSelectClick"));
@@ -76,8 +76,8 @@ void TMainForm::VisualPluginSelectClick(TMenuItem* Sender) {
 }
 
 void TMainForm::AutoVisSelectClick(TMenuItem*) {
-  if (!FVisMag) return;
-  TAutoVisForm form(this, *FVisMag);
+  if (!FSession.FVisMag) return;
+  TAutoVisForm form(this, *FSession.FVisMag);
   FormShowModal(form);
 }
 

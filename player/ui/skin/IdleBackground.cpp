@@ -132,7 +132,7 @@ void TMainForm::LoadBkgndHTMFile(const QString& file) {
 // The page shows while nothing plays.
 void TMainForm::ShowWebBackground() {
   if (!FBkgndHTM || !MainPanel) return;
-  const bool shown = !FMediaGraphBuilder;
+  const bool shown = !FSession.FMediaGraphBuilder;
   if (shown) FBkgndHTM->SetBounds(0, 0, MainPanel->width(), MainPanel->height());
   if (FBkgndHTM->Visible() != shown) FBkgndHTM->SetVisible(shown);
 }

@@ -162,7 +162,7 @@ void TMainForm::LanguageMenuClick(TMenuItem* Sender) {
     if (PlayListForm) PlayListForm->LoadAlbumList();
     FUILanguage = QFileInfo(FLangIni->FileName()).completeBaseName();
   }
-  if (tag == 1) MessageBoxW(FHandle, LanguageBuiltInMsg, FApplicationTitle, MB_OK);
+  if (tag == 1) MessageBoxW(FSession.FHandle, LanguageBuiltInMsg, FApplicationTitle, MB_OK);
   LocalTextEffect(Sender->Caption, false, false);
   if (tag < 1000) {
     markRadio(Sender);

@@ -29,10 +29,10 @@ bool SkinUseInactiveMode = false;
 
 
 int TMainForm::CurrentSkinMode() const {
-  if (FOpenDVDDevice) return 1;
-  if (FWDMGraphBuilder) return 2;
-  if (FMediaGraphBuilder && !FMediaVideoWindow && !FMediaVideoTrans) return 3;
-  if (FMediaGraphBuilder) return 4;
+  if (FSession.FOpenDVDDevice) return 1;
+  if (FSession.FWDMGraphBuilder) return 2;
+  if (FSession.FMediaGraphBuilder && !FSession.FMediaVideoWindow && !FSession.FMediaVideoTrans) return 3;
+  if (FSession.FMediaGraphBuilder) return 4;
   return 5;
 }
 
@@ -239,7 +239,7 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
     FStartSkinMode = -1;
     // The user's INI and window geometry for this kind of media, stored when it was left.
     FGeometryRestore.reset();
-    if (FMediaGraphBuilder || !FUserDefSkinName.isEmpty()) {
+    if (FSession.FMediaGraphBuilder || !FUserDefSkinName.isEmpty()) {
       const QString prefix = chosen == 3 ? QStringLiteral("Audio") : QStringLiteral("Video");
       TStoreKeyBlock identity(IdentityKeyPath());
       if (identity.Open()) {
@@ -274,7 +274,7 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
     FBackStretch = true;
     FScreenMinWidth = 200;
     FScreenMinHeight = 0;
-    FMainTitle = QStringLiteral(" ");
+    FSession.FMainTitle = QStringLiteral(" ");
     SkinRoundRect = SkinSizeFixed = SkinMainWidth = SkinMainHeight = 0;
     SkinObjSync();
     if (isclean) {
@@ -308,8 +308,8 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
     if (auto loaded = CursorFromCurFile(SkinFileBytes(GetSkinStream(skinName, QStringLiteral("cursor.cur"), false, false), 1 << 20)))
       setCursor(*loaded);
     UpdateSkinControlStates();
-    FMainTitle = FLoadSkinTitle;
-    SetTitleLabel(FMediaGraphBuilder || FOpenDVDDevice ? FSkinTitle : FMainTitle);
+    FSession.FMainTitle = FLoadSkinTitle;
+    SetTitleLabel(FSession.FMediaGraphBuilder || FSession.FOpenDVDDevice ? FSession.FSkinTitle : FSession.FMainTitle);
     built = true;
   } catch (...) {
     FSkinLoading = false;
@@ -329,7 +329,7 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
 }
 
 void TMainForm::FinishSkinWindowSize() {
-  const bool video = GetVideoTrans() || FMediaVideoWindow || FIdleVideoWindow;
+  const bool video = GetVideoTrans() || FSession.FMediaVideoWindow || FSession.FIdleVideoWindow;
   for (TSkinPanel* p : FSkinPanelList)
     if (p->ToggleMode == 0 && p->Parent() == FSkinRoot.get() && p->GroupID == 0)
       p->SetVisible(ControlMenuType == 0 || ControlMenuType == 3 || (ControlMenuType == 1 && !video));

@@ -42,7 +42,7 @@ void TMainForm::FormResize() {
   }
 }
 
-bool TMainForm::VideoShown() { return GetVideoTrans() || FMediaVideoWindow || FIdleVideoWindow; }
+bool TMainForm::VideoShown() { return GetVideoTrans() || FSession.FMediaVideoWindow || FSession.FIdleVideoWindow; }
 
 void TMainForm::CheckupSkinPanel() {
   FCheckSkinTopBottom = 0;
@@ -156,7 +156,7 @@ void TMainForm::CheckupSkinPanel() {
     change(p, v);
   }
   SetFormBorderWidth(FIsFullScreen ? 0 : FBorderWidth);
-  if ((FCaptionDrawType == 0 || FCaptionDrawType == 3) && anyShowing != nearAny) PostMessageOnce(FHandle, 0x888, 1, 0);
+  if ((FCaptionDrawType == 0 || FCaptionDrawType == 3) && anyShowing != nearAny) PostMessageOnce(FSession.FHandle, 0x888, 1, 0);
   if (changed) {
     EnableSkinAlign();
     root->Realign();

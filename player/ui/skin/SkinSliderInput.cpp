@@ -45,11 +45,11 @@ static int BarPosition(const TSkinSlider* slider, int x) {
 }
 
 void TMainForm::SeekAtSliderX(TSkinSlider* slider, int x) {
-  SliderSeeking = true;
+  FSession.SliderSeeking = true;
   const int pos = BarPosition(slider, x);
   SeekFromSlider(false, pos);
   SeekFromSlider(true, pos);
-  SliderSeeking = false;
+  FSession.SliderSeeking = false;
   slider->MyTag = -1;
   tmSlidebarMouseMoveEnable.start();
 }
@@ -71,10 +71,10 @@ void TMainForm::SkinSliderMouseMove(TSkinSlider* slider, int x) {
     slider->Hint.clear();
     return;
   }
-  if (!FOpenProgress) slider->AutoMax2 = true;
+  if (!FSession.FOpenProgress) slider->AutoMax2 = true;
   int shown = 0;
   if (dragging) {
-    if ((UseMouseDirMove || (UseAVIKeyFrame && KeyFrameList.Count() > 5)) && x != slider->MyTag) {
+    if ((UseMouseDirMove || (UseAVIKeyFrame && FSession.KeyFrames->List.Count() > 5)) && x != slider->MyTag) {
       slider->MyTag = x;
       const int pos = BarPosition(slider, x);
       SeekAtSliderX(slider, x);
@@ -86,7 +86,7 @@ void TMainForm::SkinSliderMouseMove(TSkinSlider* slider, int x) {
     if (ShowThumbnail && SliderThumbnailPanelTag == 1) {
       // While a file still downloads, only what has arrived gets a preview.
       LONGLONG total = 0, current = 0;
-      const bool downloading = FOpenProgress && SUCCEEDED(FOpenProgress->QueryProgress(&total, &current)) && total > 0;
+      const bool downloading = FSession.FOpenProgress && SUCCEEDED(FSession.FOpenProgress->QueryProgress(&total, &current)) && total > 0;
       if (!downloading || (slider->Width() > 0 &&
                            std::lround(100.0 * x / slider->Width()) < std::lround(100.0 * double(current) / double(total))))
         DelaySliderThumbnail(slider->Left(), x, shown);
@@ -96,7 +96,7 @@ void TMainForm::SkinSliderMouseMove(TSkinSlider* slider, int x) {
   if (SeekTooltipDisplay) ShowSliderTip(slider, text, QPoint(QCursor::pos().x(), ClientToScreen(slider, QPoint(0, 0)).y()));
   std::int64_t current = 0, total = 0;
   if (!DvdTimes(current, total)) {
-    current = FMediaSeeking ? GetMediaCurrentTime() : 0;
+    current = FSession.FMediaSeeking ? GetMediaCurrentTime() : 0;
     total = GetMediaTotalTime();
   }
   FOldTimeTick = Tick();
@@ -110,7 +110,7 @@ void TMainForm::SkinSliderMouseUp(TSkinSlider* slider, TMouseButton button, int 
     if (kind == 0 && x != slider->MyTag) SeekAtSliderX(slider, x);
     else if (kind == 1 || kind == 2) SliderVolumeOrBalance(slider);
     OAFilterState state = State_Stopped;
-    if (FIsTimecodeGen && FMediaControl && SUCCEEDED(FMediaControl->GetState(0, &state)) && state == State_Running)
+    if (FIsTimecodeGen && FSession.FMediaControl && SUCCEEDED(FSession.FMediaControl->GetState(0, &state)) && state == State_Running)
       StartSmpteTimecode();
   }
   slider->Tag &= 0xFF;
@@ -149,21 +149,21 @@ static QString SeekTimeText(std::int64_t seconds, std::int64_t total) {
 
 void TMainForm::SeekFromSlider(bool ShowOnly, std::int64_t Pos) {
   CloseBannerWebForm();
-  if (FDvdControl || FDvdControl2) {
-    if (FDVDTotalTime <= 0 || IsPausedMedia() || IsPausedStop()) return;
+  if (FSession.FDvdControl || FSession.FDvdControl2) {
+    if (FSession.FDVDTotalTime <= 0 || IsPausedMedia() || IsPausedStop()) return;
     const std::int64_t seconds = Pos / 10;
     if (ShowOnly) {
-      LocalTextEffect(FormatMessageText(SeekingMsg, SeekTimeText(seconds, GetMediaTotalTime())) + KeyFrameIndexText, false,
+      LocalTextEffect(FormatMessageText(SeekingMsg, SeekTimeText(seconds, GetMediaTotalTime())) + FSession.KeyFrameIndexText, false,
                       false);
       return;
     }
     DVD_HMSF_TIMECODE time;
     time.bHours = BYTE(seconds / 3600 % 60), time.bMinutes = BYTE(seconds / 60 % 60), time.bSeconds = BYTE(seconds % 60);
     time.bFrames = 1;
-    if (FDvdControl2) {
-      RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->PlayAtTime(&time, DVD_CMD_FLAG_Flush | DVD_CMD_FLAG_Block, c); });
+    if (FSession.FDvdControl2) {
+      RunDvdCommand([&](IDvdCmd** c) { return FSession.FDvdControl2->PlayAtTime(&time, DVD_CMD_FLAG_Flush | DVD_CMD_FLAG_Block, c); });
     } else {
-      FDvdControl->TimeSearch(
+      FSession.FDvdControl->TimeSearch(
           IntToBCD(std::uint32_t(time.bHours) << 24 | std::uint32_t(time.bMinutes) << 16 | std::uint32_t(time.bSeconds) << 8 | time.bFrames));
     }
     return;
@@ -171,7 +171,7 @@ void TMainForm::SeekFromSlider(bool ShowOnly, std::int64_t Pos) {
   const std::int64_t time = Pos * SliderUnit;
   if (TVideoTransform* trans = GetVideoTrans()) trans->FTimeCurrent = time;
   if (ShowOnly) {
-    LocalTextEffect(FormatMessageText(SeekingMsg, SeekTimeText(time / 10000000, GetMediaTotalTime())) + KeyFrameIndexText,
+    LocalTextEffect(FormatMessageText(SeekingMsg, SeekTimeText(time / 10000000, GetMediaTotalTime())) + FSession.KeyFrameIndexText,
                     false, false);
     return;
   }

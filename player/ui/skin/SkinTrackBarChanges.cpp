@@ -92,7 +92,7 @@ void TMainForm::SkinSliderChange(TSkinSlider* slider) {
       break;
     case 23:
       AudioPitch = p;
-      if (FMediaSeeking && !FMediaAudioTrans) FMediaSeeking->SetRate(AudioPitch / 1000.0);
+      if (FSession.FMediaSeeking && !FSession.FMediaAudioTrans) FSession.FMediaSeeking->SetRate(AudioPitch / 1000.0);
       tip = Percent1(p / 10.0, "%%");
       break;
     default:

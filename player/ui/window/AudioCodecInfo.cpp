@@ -31,31 +31,31 @@ const TKnownDecoder KnownDecoders[] = {
 }  // namespace
 
 ComPtr<IPin> TMainForm::AudioDecoderInputPin() {
-  if (FAudioCodecInPin) return FAudioCodecInPin;
+  if (FSession.FAudioCodecInPin) return FSession.FAudioCodecInPin;
   if (TFFAudioCodec* codec = GetZuvAudioCodec()) return GetPinByDirection(PINDIR_INPUT, 0, codec);
   return {};
 }
 
 void TMainForm::RefreshAudioCodecInfo() {
   auto set = [this](int kind, const char* name, int tag) {
-    if (kind >= 0) FAudioCodecNumType = kind;
-    if (name) FAudioCodecStrType = QString::fromLatin1(name);
-    if (tag >= 0) FAudioCodecTagStr = QString::number(tag, 16);
+    if (kind >= 0) FSession.FAudioCodecNumType = kind;
+    if (name) FSession.FAudioCodecStrType = QString::fromLatin1(name);
+    if (tag >= 0) FSession.FAudioCodecTagStr = QString::number(tag, 16);
   };
   // A Winamp input plug-in shows no graph: its file's extension names the sound.
   if (ActiveWinampInSource) {
-    const QString upper = FCurrentMediaFile.toUpper();
+    const QString upper = FSession.FCurrentMediaFile.toUpper();
     if (upper.contains(QStringLiteral(".OGG"))) set(6, "ogg", 0x674f);
     else if (upper.contains(QStringLiteral(".MP3"))) set(1, "mp3", 0x55);
     else if (upper.contains(QStringLiteral(".AAC"))) set(8, "aac", 0xaac0);
     else set(0, "", -1);
     return;
   }
-  if (FDvdInfo2) {
+  if (FSession.FDvdInfo2) {
     ULONG available = 0, current = 0;
     DVD_AudioAttributes audio{};
-    if (SUCCEEDED(FDvdInfo2->GetCurrentAudio(&available, &current)) &&
-        SUCCEEDED(FDvdInfo2->GetAudioAttributes(current, &audio))) {
+    if (SUCCEEDED(FSession.FDvdInfo2->GetCurrentAudio(&available, &current)) &&
+        SUCCEEDED(FSession.FDvdInfo2->GetAudioAttributes(current, &audio))) {
       switch (audio.AudioFormat) {
         case 0: set(3, "ac3", 0x2000); break;
         case 1:
@@ -71,9 +71,9 @@ void TMainForm::RefreshAudioCodecInfo() {
       return;
     }
   }
-  if (!FMediaGraphBuilder) return;
+  if (!FSession.FMediaGraphBuilder) return;
   for (const TKnownDecoder& d : KnownDecoders)
-    if (FindFilterByCLSID(FMediaGraphBuilder.Get(), d.clsid)) return set(d.kind, d.name, d.tag);
+    if (FindFilterByCLSID(FSession.FMediaGraphBuilder.Get(), d.clsid)) return set(d.kind, d.name, d.tag);
   ComPtr<IPin> pin = AudioDecoderInputPin();
   AM_MEDIA_TYPE mt{};
   if (!pin || FAILED(pin->ConnectionMediaType(&mt))) return;
@@ -81,7 +81,7 @@ void TMainForm::RefreshAudioCodecInfo() {
   QString code, ext;
   GetAudioFormatName(&mt, kind, code, ext);
   FreeMediaType(mt);
-  FAudioCodecNumType = kind;
-  FAudioCodecStrType = ext;
-  FAudioCodecTagStr = code;
+  FSession.FAudioCodecNumType = kind;
+  FSession.FAudioCodecStrType = ext;
+  FSession.FAudioCodecTagStr = code;
 }

@@ -63,7 +63,7 @@ void TMainForm::SetVMRVideoColor(const DDCOLORCONTROL& ColCtl) {
     int index;
   } vmr[4] = {{ProcAmpControl9_Brightness, 0}, {ProcAmpControl9_Hue, 2}, {ProcAmpControl9_Contrast, 1},
               {ProcAmpControl9_Saturation, 3}};
-  if (FVMRMixerControl9) {
+  if (FSession.FVMRMixerControl9) {
     VMR9ProcAmpControl c{};
     c.dwSize = sizeof c;
     c.dwFlags = ProcAmpControl9_Brightness | ProcAmpControl9_Contrast | ProcAmpControl9_Hue | ProcAmpControl9_Saturation;
@@ -72,12 +72,12 @@ void TMainForm::SetVMRVideoColor(const DDCOLORCONTROL& ColCtl) {
       VMR9ProcAmpControlRange r{};
       r.dwSize = sizeof r;
       r.dwProperty = p.bit;
-      FVMRMixerControl9->GetProcAmpControlRange(0, &r);
+      FSession.FVMRMixerControl9->GetProcAmpControlRange(0, &r);
       *target[p.index] = VmrProcAmpValue(p.index, values[p.index], r.MinValue, r.MaxValue, r.DefaultValue);
     }
-    FVMRMixerControl9->SetProcAmpControl(0, &c);
+    FSession.FVMRMixerControl9->SetProcAmpControl(0, &c);
   }
-  if (FMFVideoProcessor) {
+  if (FSession.FMFVideoProcessor) {
     // One property at a time: brightness, contrast, saturation, hue.
     const struct {
       DWORD bit;
@@ -86,17 +86,17 @@ void TMainForm::SetVMRVideoColor(const DDCOLORCONTROL& ColCtl) {
                 {DXVA2_ProcAmp_Hue, 2}};
     for (const auto& p : evr) {
       DXVA2_ValueRange r{};
-      FMFVideoProcessor->GetProcAmpRange(p.bit, &r);
+      FSession.FMFVideoProcessor->GetProcAmpRange(p.bit, &r);
       DXVA2_ProcAmpValues v{};
       DXVA2_Fixed32* target[4] = {&v.Brightness, &v.Contrast, &v.Hue, &v.Saturation};
       target[p.index]->ll = EvrProcAmpValue(p.index, values[p.index], r.MinValue.ll, r.MaxValue.ll, r.DefaultValue.ll);
-      FMFVideoProcessor->SetProcAmpValues(p.bit, &v);
+      FSession.FMFVideoProcessor->SetProcAmpValues(p.bit, &v);
     }
   }
 }
 
 void TMainForm::ApplyHardwareColor(DDCOLORCONTROL controls) {
-  if (FOverlayMixer) AccessOverlayColorControls(false, FOverlayMixer.Get(), controls);
+  if (FSession.FOverlayMixer) AccessOverlayColorControls(false, FSession.FOverlayMixer.Get(), controls);
   SetVMRVideoColor(controls);
 }
 

@@ -68,7 +68,7 @@ void TMainForm::FormShow() {
     TStoreKeyBlock identity(IdentityKeyPath(), false);
     if (identity.Open()) PlayListForm->FNowPlayingFile = VerifyLastFile(SettingsStore->ReadString(QStringLiteral("LastFileName")));
   });
-  step([&] { WriteSingleInstanceSlot(2, WindowValue(FHandle)); });
+  step([&] { WriteSingleInstanceSlot(2, WindowValue(FSession.FHandle)); });
   step([&] {
     if (!OutlineTextMsg && MainPanel) {
       OutlineTextMsg = new TOutlineText(MainPanel);
@@ -87,7 +87,7 @@ void TMainForm::FormShow() {
   step([&] {
     TZuvMemIniFile autorun(GetAutorunInfFile(), TEncoding::Unicode());
     if (!autorun.ReadString(QString::fromUtf16(ProgramNameText), QStringLiteral("InsertNextMsg"), QString()).isEmpty())
-      PostMessage(FHandle, MsgPlayProgramFolder, 0, 0);
+      PostMessage(FSession.FHandle, MsgPlayProgramFolder, 0, 0);
   });
   step([&] {
     FOldColCtl = NeutralColorControls();
@@ -182,7 +182,7 @@ void TMainForm::FormActivate() {
     }
     FOpenFileList.clear();
     for (int i = 0; i < list.GetCount(); ++i) FOpenFileList << list.Get(i);
-    ::SendMessage(FHandle, MsgMainWindowRequest, 2, enqueue ? 1 : 0);
+    ::SendMessage(FSession.FHandle, MsgMainWindowRequest, 2, enqueue ? 1 : 0);
   }
   auto click = [this](const char16_t* name) {
     if (TMenuItem* item = MenuItem(QString::fromUtf16(name))) item->Click();
@@ -203,7 +203,7 @@ void TMainForm::FormActivate() {
     std::lock_guard<TBCCritSec> lock(FSubLock);
     ReOpenSubtitle(subtitle, nullptr, 0, -1, true, true);
   }
-  if (desktop) PostMessage(FHandle, MsgDesktopPlay, 9, 9);
+  if (desktop) PostMessage(FSession.FHandle, MsgDesktopPlay, 9, 9);
   // The key frame at or before the start: a backward seek steps off a key frame it stands
   // on, so it aims a unit past the start.
   if (startMs > 0) SeekPos(startMs * 10000 + 1, true, -1);
@@ -220,7 +220,7 @@ void TMainForm::FormActivate() {
     }
   }
   // Links, text and archive members come through the drop target; plain drops take files only.
-  if (FAdvancedDragDrop && !FURLDragDrop) FURLDragDrop = new TURLDragDrop(this, FHandle);
+  if (FAdvancedDragDrop && !FURLDragDrop) FURLDragDrop = new TURLDragDrop(this, FSession.FHandle);
   setAcceptDrops(true);
   if (StartWindowState == 2) showMinimized();
 }

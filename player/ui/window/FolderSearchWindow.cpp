@@ -38,7 +38,7 @@ TMenuItem* TMainForm::ModeMenu(int mode) {
 }
 
 void TMainForm::PostMenuClick(TMenuItem* item) {
-  PostMessage(FHandle, MsgMainWindowRequest, kRunMenuItem, reinterpret_cast<LPARAM>(item));
+  PostMessage(FSession.FHandle, MsgMainWindowRequest, kRunMenuItem, reinterpret_cast<LPARAM>(item));
 }
 
 void TMainForm::RunPostedMenuItem(TMenuItem* item) {
@@ -48,7 +48,7 @@ void TMainForm::RunPostedMenuItem(TMenuItem* item) {
 
 void TMainForm::ShutDown() { ShutDownWithPrompt(); }
 
-void TMainForm::PostOpenDialogFile() { PostMessage(FHandle, MsgMainWindowRequest, 1, 0); }
+void TMainForm::PostOpenDialogFile() { PostMessage(FSession.FHandle, MsgMainWindowRequest, 1, 0); }
 
 void TMainForm::ReloadSubtitle(const QString& file) {
   TBCAutoLock lock(&FSubLock);
@@ -93,7 +93,7 @@ void TMainForm::PlayPlayListRow(int row) {
 }
 
 void TMainForm::SetVideoOverlay(const TFastDIB* dib, int alpha, std::int64_t transparent) {
-  if (FMediaVideoTrans) FMediaVideoTrans->Dib2OverlayImage(dib, alpha, transparent);
+  if (FSession.FMediaVideoTrans) FSession.FMediaVideoTrans->Dib2OverlayImage(dib, alpha, transparent);
 }
 
 void TMainForm::TVOutOpenMenuClick(TMenuItem* Sender) {
@@ -117,9 +117,9 @@ void TMainForm::ShowFolderSearch(int MenuType, const QString& FolderIn, const QS
   }
   int width = 640, height = 480;
   bool freeSize = true;
-  if (FMediaVideoTrans) {
-    width = (FMediaVideoTrans->FRealWidth - 30) / 16 * 16;
-    height = (FMediaVideoTrans->FOutHeight - 30) / 4 * 4;
+  if (FSession.FMediaVideoTrans) {
+    width = (FSession.FMediaVideoTrans->FRealWidth - 30) / 16 * 16;
+    height = (FSession.FMediaVideoTrans->FOutHeight - 30) / 4 * 4;
     freeSize = false;
   }
   // Empty start folders take the folder of the file opened last.

@@ -48,18 +48,18 @@ void TMainForm::ChkHdr2SdrDetect(int ASetStatus) {
   try {
     TOptionAreaKey key;
     if (!key.Open(true)) return;
-    const bool existing = QFileInfo::exists(FCurrentMediaFile);
+    const bool existing = QFileInfo::exists(FSession.FCurrentMediaFile);
     if (ASetStatus == 0) {
       if (key.Integer(QStringLiteral("HDRST2084"), -1) == -1) key.WriteBool(QStringLiteral("HDRST2084"), true);
-      if (key.Bool(QStringLiteral("HDRST2084"), false) && IsBT2020Media(FCurrentMediaFile)) LoadHdr2SdrShader(false);
+      if (key.Bool(QStringLiteral("HDRST2084"), false) && IsBT2020Media(FSession.FCurrentMediaFile)) LoadHdr2SdrShader(false);
     } else if (ASetStatus == 1) {
       key.WriteBool(QStringLiteral("HDRST2084"), true);
       LocalTextEffect(Hdr2084Msg[1], false, false);
-      if (existing && IsBT2020Media(FCurrentMediaFile)) LoadHdr2SdrShader(false);
+      if (existing && IsBT2020Media(FSession.FCurrentMediaFile)) LoadHdr2SdrShader(false);
     } else {
       key.WriteBool(QStringLiteral("HDRST2084"), false);
       LocalTextEffect(Hdr2084Msg[0], false, false);
-      if (existing && IsBT2020Media(FCurrentMediaFile)) LoadHdr2SdrShader(true);
+      if (existing && IsBT2020Media(FSession.FCurrentMediaFile)) LoadHdr2SdrShader(true);
     }
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);

@@ -47,11 +47,11 @@ void TMainForm::IdleTimerTimer() {
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
   }
-  if (!FHandle || MediaOpening || FIsGraphBuilding) return;
+  if (!FSession.FHandle || FSession.MediaOpening || FSession.FIsGraphBuilding) return;
   try {
-    if (FUseRepeat && FRepeatEnd != 0 && GetMediaCurrentTime() > FRepeatEnd) {
-      ++FRepeatIndex;
-      if (FRepeatCount > FRepeatIndex) MediaSeek(FRepeatStart, -1);
+    if (FSession.FUseRepeat && FSession.FRepeatEnd != 0 && GetMediaCurrentTime() > FSession.FRepeatEnd) {
+      ++FSession.FRepeatIndex;
+      if (FSession.FRepeatCount > FSession.FRepeatIndex) MediaSeek(FSession.FRepeatStart, -1);
       else SetRepeatMode(203, 0);
     }
     UpdateRepeatWindow();
@@ -71,19 +71,19 @@ void TMainForm::IdleTimerTimer() {
       }
       for (TSkinLabel* label : FSkinLabelList) {
         if (label->Tag == 0x6012) label->SetCaption(QString());
-        else if (label->Tag == 0x6013) label->SetCaption(FSkinTitle);
+        else if (label->Tag == 0x6013) label->SetCaption(FSession.FSkinTitle);
         else if (label->Tag == 0x6018) {
           TBCAutoLock l(&FSubLock);  // the caption put thread writes the slots
-          label->SetCaption(!FCurrentNormalCaptionIndex[0].empty() ? FCurrentCaptionText[0] : FSkinTitle);
+          label->SetCaption(!FCurrentNormalCaptionIndex[0].empty() ? FCurrentCaptionText[0] : FSession.FSkinTitle);
         }
       }
     }
     std::int64_t current = 0, total = 0;
-    if (!DvdTimes(current, total) && FMediaSeeking) {
+    if (!DvdTimes(current, total) && FSession.FMediaSeeking) {
       total = GetMediaTotalTime();
       current = GetMediaCurrentTime();
       if (total == 0 && current == 0)
-        current = (FOldTickCount == 0 ? FPassedMediaTime : std::int64_t(now) + FPassedMediaTime - FOldTickCount) * 10000;
+        current = (FSession.FOldTickCount == 0 ? FSession.FPassedMediaTime : std::int64_t(now) + FSession.FPassedMediaTime - FSession.FOldTickCount) * 10000;
     }
     FCaptionCurrentTime = current;
     {
@@ -118,9 +118,9 @@ void TMainForm::IdleTimerTimer() {
 
 // On a disc the navigator's time events keep the clock; the graph's position means nothing there.
 bool TMainForm::DvdTimes(std::int64_t& current, std::int64_t& total) const {
-  if (!FDvdInfo && !FDvdInfo2) return false;
-  total = std::int64_t(FDVDTotalTime) * Second;
-  current = (std::int64_t(FDVDCurrentTime) * 1000 + FDVDMSTime) * 10000;
+  if (!FSession.FDvdInfo && !FSession.FDvdInfo2) return false;
+  total = std::int64_t(FSession.FDVDTotalTime) * Second;
+  current = (std::int64_t(FSession.FDVDCurrentTime) * 1000 + FSession.FDVDMSTime) * 10000;
   return true;
 }
 
@@ -131,7 +131,7 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   const bool secondTick = IdleTimerCount % 10 == 0;
   if (twoSeconds && MenuStateDirty) MainMenuPopup(nullptr);
   BufferingTitleStep();
-  if (MediaOpening) return;
+  if (FSession.MediaOpening) return;
   if (TVideoTransform* trans = GetVideoTrans()) {
     trans->FTimeTotal = total;
     if (BtmMenuState != 1) trans->FTimeCurrent = current;  // 1: the user drags the on-video bar
@@ -141,12 +141,12 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   }
   // A medium still downloading: once it is whole, its key frames are known.
   LONGLONG downloadTotal = 0, downloaded = 0;
-  if (FOpenProgress) {
-    if (FAILED(FOpenProgress->QueryProgress(&downloadTotal, &downloaded)) || downloadTotal <= 0) {
-      FOpenProgress.Reset();
+  if (FSession.FOpenProgress) {
+    if (FAILED(FSession.FOpenProgress->QueryProgress(&downloadTotal, &downloaded)) || downloadTotal <= 0) {
+      FSession.FOpenProgress.Reset();
     } else if (downloaded >= downloadTotal) {
-      LoadKeyFrames(FCurrentMediaFile);
-      FOpenProgress.Reset();
+      LoadKeyFrames(FSession.FCurrentMediaFile);
+      FSession.FOpenProgress.Reset();
     }
   }
   const std::int64_t divisor = SliderUnit;
@@ -166,8 +166,8 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
           } else {
             slider->AutoMax2 = true;
           }
-          slider->Mark1 = int(FRepeatStart / divisor);
-          slider->Mark2 = int(FRepeatEnd / divisor);
+          slider->Mark1 = int(FSession.FRepeatStart / divisor);
+          slider->Mark2 = int(FSession.FRepeatEnd / divisor);
           slider->VisibleMark = true;
         }
         slider->Invalidate();
@@ -189,8 +189,8 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   std::int64_t shown = total;
   bool preview = false;
   // A growing AVI file shows how far its index reaches, and waits when the picture catches up.
-  if (FOpenProgress && FAVIMediaSource) {
-    if (auto avi = QueryAs<IZuvAVIMediaSource>(FAVIMediaSource.Get())) {
+  if (FSession.FOpenProgress && FSession.FAVIMediaSource) {
+    if (auto avi = QueryAs<IZuvAVIMediaSource>(FSession.FAVIMediaSource.Get())) {
       shown = avi->GetIndexTime();
       const std::int64_t left = (shown - current) / 10000000;
       if (secondTick && left < 7) {
@@ -211,10 +211,10 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   InformationDisplayStep();
   TimedVisualisationStep();
   // A stream that names what it plays titles the window and its playlist entry.
-  if (secondTick && FZuvGetTitle) {
-    const QString title = FZuvGetTitle->GetTitle();
+  if (secondTick && FSession.FZuvGetTitle) {
+    const QString title = FSession.FZuvGetTitle->GetTitle();
     if (!title.isEmpty()) {
-      SetMediaTitle(FCurrentMediaFile, title);
+      SetMediaTitle(FSession.FCurrentMediaFile, title);
       SetTitleLabel(title);
     }
   }
@@ -222,16 +222,16 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   // Bars revealed over a web or Flash background stay for five seconds unless the mouse moves.
   if (Tick() - FCheckSkinTopBottom >= 5000) CheckupSkinPanel();
   // Playing video keeps the screen saver and the monitor's power saving off.
-  if (FPreventScrSave && !IsPausedStop() && FOldSkinMode != 3 && !FIsMinSize) RestartScreenSaverIdleTime();
+  if (FPreventScrSave && !IsPausedStop() && FOldSkinMode != 3 && !FSession.FIsMinSize) RestartScreenSaverIdleTime();
   // The skip-end, intro play length and clip ranges end the medium here.
-  if ((SkipEndPos > 0 && UseSkipEnd) || FStartRelPos != 0 || FEndRelPos != 0 || (SkipPlayLength > 0 && SkipStarModet == 2)) {
+  if ((SkipEndPos > 0 && UseSkipEnd) || FSession.FStartRelPos != 0 || FSession.FEndRelPos != 0 || (SkipPlayLength > 0 && SkipStarModet == 2)) {
     if (!(UseSkipOnlyVideo && FOldSkinMode == 3)) {
       std::int64_t end = total;
       if (end > 0 && SkipStarModet == 2 && SkipPlayLength > 0) end = std::int64_t(SkipPlayLength) * Second;
       if (end > 0 && UseSkipEnd) end -= std::int64_t(SkipEndPos) * Second;
       if (end > 0 && current >= end) {
         SeekPos(end, true, -1);
-        PostMessage(FHandle, MsgMediaEndPost, 0, 0);
+        PostMessage(FSession.FHandle, MsgMediaEndPost, 0, 0);
       }
     }
   }
@@ -262,9 +262,9 @@ void TMainForm::KeepDialogsOnTop() {
 void TMainForm::BufferingTitleStep() {
   // Only network sources report their buffering; the Windows Media reader has no stand-in here.
   LONG progress = -1;
-  if (!FAMNetworkStatus || FAILED(FAMNetworkStatus->get_BufferingProgress(&progress))) return;
+  if (!FSession.FAMNetworkStatus || FAILED(FSession.FAMNetworkStatus->get_BufferingProgress(&progress))) return;
   if (progress >= 1 && progress <= 89) {
-    if (FOldSkinTitle.isEmpty()) FOldSkinTitle = FSkinTitle;
+    if (FOldSkinTitle.isEmpty()) FOldSkinTitle = FSession.FSkinTitle;
     SetTitleLabel(QStringLiteral("Buffering: %1%").arg(progress));
   } else if (!FOldSkinTitle.isEmpty()) {
     SetTitleLabel(FOldSkinTitle);
@@ -275,13 +275,13 @@ void TMainForm::BufferingTitleStep() {
 // Joined files: the ending of each part but the last is skipped, into the next part's start
 // (and past its opening when the skip-start mode asks).
 void TMainForm::SeamlessSkipStep(std::int64_t current, std::int64_t total) {
-  if (!FSeamlessControl || !UseOnSeamless) return;
-  TRestore<std::atomic<bool>> keyFrames(KeyFramesLoaded, false);
-  TMyWideStrings* files = FSeamlessControl->GetFiles();
+  if (!FSession.FSeamlessControl || !UseOnSeamless) return;
+  TRestore<std::atomic<bool>> keyFrames(FSession.KeyFrames->Loaded, false);
+  TMyWideStrings* files = FSession.FSeamlessControl->GetFiles();
   const int parts = files ? files->GetCount() : 0;
-  const int index = FSeamlessControl->GetCurrentIndex();
+  const int index = FSession.FSeamlessControl->GetCurrentIndex();
   if (index < 0 || index >= parts - 1 || total <= 0 || !UseSkipEnd) return;
-  const std::int64_t next = FSeamlessControl->GetIndexDuration(index + 1);
+  const std::int64_t next = FSession.FSeamlessControl->GetIndexDuration(index + 1);
   const std::int64_t boundary = next - std::int64_t(SkipEndPos) * Second;
   if (boundary > 0 && current >= boundary)
     SeekPos(next + (SkipStarModet == 1 ? std::int64_t(SkipStartPos) * Second : 0), true, -1);

@@ -12,7 +12,7 @@
 #include "video/transform/VideoTransform.h"
 
 void TMainForm::PlayInfoMenuClick(TMenuItem* Sender) {
-  if (GetVideoTrans() || GetVMRAllocator() || FOverlayMixer || FDirectDrawOverlay) {
+  if (GetVideoTrans() || GetVMRAllocator() || FSession.FOverlayMixer || FSession.FDirectDrawOverlay) {
     FPlayInfoOn = !FPlayInfoOn;
     FDebugMsgUpdate = 0;
   } else {
@@ -36,7 +36,7 @@ void TMainForm::InformationDisplayStep() {
     if (trans) trans->ClearOSDInfoImage();
     return;
   }
-  const bool windowDraws = ((presenter || FOverlayMixer || FDirectDrawOverlay) && (OverlayInfoMessage || !trans));
+  const bool windowDraws = ((presenter || FSession.FOverlayMixer || FSession.FDirectDrawOverlay) && (OverlayInfoMessage || !trans));
   if (windowDraws) {
     // The main window's own picture of the information (on the presenter or the overlay panel).
     DrawPlaybackInfo();
@@ -51,17 +51,17 @@ bool TMainForm::MediaInfoOSDSource(TMediaInfoOSDSource& s) {
   s.Panel = FPlayInfoOn;
   s.TimeDisplay = FTimeDisplayOn;
   if (!s.Panel && !s.TimeDisplay) return false;
-  s.FileName = QFileInfo(FCurrentMediaFile).fileName();
-  s.VideoCodec = FVideoCodec;
-  s.VideoCodecNameEX = FVideoCodecNameEX;
-  s.RendererName = FRendererName;
-  s.AudioCodec = FAudioCodec;
-  s.AudioCodecInPin = FAudioCodecInPin.Get();
-  s.AudioCodecOutPin = FAudioCodecOutPin.Get();
-  if (FMediaAudioTrans) {
+  s.FileName = QFileInfo(FSession.FCurrentMediaFile).fileName();
+  s.VideoCodec = FSession.FVideoCodec;
+  s.VideoCodecNameEX = FSession.FVideoCodecNameEX;
+  s.RendererName = FSession.FRendererName;
+  s.AudioCodec = FSession.FAudioCodec;
+  s.AudioCodecInPin = FSession.FAudioCodecInPin.Get();
+  s.AudioCodecOutPin = FSession.FAudioCodecOutPin.Get();
+  if (FSession.FMediaAudioTrans) {
     s.HasAudioTransform = true;
-    s.HasAutoGain = FMediaAudioTrans->FAudioFilter.HasAutoGain();
-    s.AutoGainLevel = FMediaAudioTrans->FAudioFilter.AutoGainLevel();
+    s.HasAutoGain = FSession.FMediaAudioTrans->FAudioFilter.HasAutoGain();
+    s.AutoGainLevel = FSession.FMediaAudioTrans->FAudioFilter.AutoGainLevel();
   }
   s.VideoWidth = FVideoWidth;
   s.VideoHeight = FVideoHeight;
@@ -70,12 +70,12 @@ bool TMainForm::MediaInfoOSDSource(TMediaInfoOSDSource& s) {
   s.CustomWidth = FCustomWidth;
   s.CustomHeight = FCustomHeight;
   s.PersistScreen = FPersistScreen;
-  s.UseRepeat = FUseRepeat;
-  s.RepeatStart = FRepeatStart;
-  s.RepeatEnd = FRepeatEnd;
-  s.RepeatIndex = FRepeatIndex;
-  s.RepeatCount = FRepeatCount;
-  if (FMediaSeeking) {
+  s.UseRepeat = FSession.FUseRepeat;
+  s.RepeatStart = FSession.FRepeatStart;
+  s.RepeatEnd = FSession.FRepeatEnd;
+  s.RepeatIndex = FSession.FRepeatIndex;
+  s.RepeatCount = FSession.FRepeatCount;
+  if (FSession.FMediaSeeking) {
     s.Total = GetMediaTotalTime();
     s.Current = GetMediaCurrentTime();
   }
@@ -84,22 +84,22 @@ bool TMainForm::MediaInfoOSDSource(TMediaInfoOSDSource& s) {
 
 IPin* TMainForm::SoundRendererPin() {
   FSoundRendererPin.Reset();
-  if (FMediaGraphBuilder)
-    if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FMediaGraphBuilder.Get()))
+  if (FSession.FMediaGraphBuilder)
+    if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FSession.FMediaGraphBuilder.Get()))
       FSoundRendererPin = GetPinByDirection(PINDIR_INPUT, 0, renderer.Get());
   return FSoundRendererPin.Get();
 }
 
 // The short information: what plays, where it stands, and its picture and sound.
 QString TMainForm::SimplePlayInfoText() {
-  if (FCurrentMediaFile.isEmpty() || !FMediaControl) return QString();
-  QString title = FCurrentMediaTitle.isEmpty() ? QFileInfo(FCurrentMediaFile).fileName() : FCurrentMediaTitle;
+  if (FSession.FCurrentMediaFile.isEmpty() || !FSession.FMediaControl) return QString();
+  QString title = FSession.FCurrentMediaTitle.isEmpty() ? QFileInfo(FSession.FCurrentMediaFile).fileName() : FSession.FCurrentMediaTitle;
   const std::int64_t at = GetMediaCurrentTime() / 10000000, total = GetMediaTotalTime() / 10000000;
   QStringList parts{title, SecondsToTimeText(at) + QStringLiteral(" / ") + SecondsToTimeText(total)};
   // The decoded size; the window's video size is what it is shown at.
-  const int w = FVideoCodecWidth > 0 ? FVideoCodecWidth : FVideoWidth, h = FVideoCodecHeight > 0 ? FVideoCodecHeight : FVideoHeight;
-  if (w > 0 && h > 0) parts << QStringLiteral("%1x%2 %3").arg(w).arg(h).arg(FVideoCodec);
-  if (!FAudioCodec.isEmpty() && FAudioCodec != QLatin1String("No codec")) parts << FAudioCodec;
+  const int w = FSession.FVideoCodecWidth > 0 ? FSession.FVideoCodecWidth : FVideoWidth, h = FSession.FVideoCodecHeight > 0 ? FSession.FVideoCodecHeight : FVideoHeight;
+  if (w > 0 && h > 0) parts << QStringLiteral("%1x%2 %3").arg(w).arg(h).arg(FSession.FVideoCodec);
+  if (!FSession.FAudioCodec.isEmpty() && FSession.FAudioCodec != QLatin1String("No codec")) parts << FSession.FAudioCodec;
   return parts.join(QStringLiteral("\r"));
 }
 

@@ -85,13 +85,13 @@ void TMainForm::LocalTextEffect(const QString& source, bool small, bool notusevm
   record(QStringLiteral("Message ") + text);
   if (VisibleMessage && MainPanel) {
     int offset = 0;
-    if ((ControlMenuType == 1 && (GetVideoTrans() || FMediaVideoWindow || FIdleVideoWindow)) || FIsFullScreen)
+    if ((ControlMenuType == 1 && (GetVideoTrans() || FSession.FMediaVideoWindow || FSession.FIdleVideoWindow)) || FIsFullScreen)
       for (TSkinPanel* panel : FSkinPanelList)
         if (panel->Visible() && panel->Align() == alTop) offset += panel->Height();
     TBaseAllocator* presenter = GetVMRAllocator();
     bool torvikPaused = false;
-    if (presenter && IsPausedMedia() && FMediaGraphBuilder) {
-      for (const auto& f : GraphFilters(FMediaGraphBuilder.Get())) {
+    if (presenter && IsPausedMedia() && FSession.FMediaGraphBuilder) {
+      for (const auto& f : GraphFilters(FSession.FMediaGraphBuilder.Get())) {
         CLSID id{};
         if (SUCCEEDED(f->GetClassID(&id)) && id == CLSID_TorvikVideoRenderer) torvikPaused = true;
       }
@@ -134,7 +134,7 @@ void TMainForm::LocalTextEffect(const QString& source, bool small, bool notusevm
       label->FontColor = ColorOf(StateMsgColor);
       label->SetOutlineColor(ColorOf(CaptionOutlineColor[0]));
       label->SetTransparent(true);
-      label->Color = FColorKey == 0x1FFFFFFF ? QColor() : ColorOf(TColor(FColorKey));
+      label->Color = FSession.FColorKey == 0x1FFFFFFF ? QColor() : ColorOf(TColor(FSession.FColorKey));
       const QFontMetrics probe(QFont(MessageFontName, 100));
       font.setPointSize(MessageFontSizeFor(MainPanel->width(), probe.horizontalAdvance(MBCSWidestString)));
       label->setFont(font);
@@ -156,14 +156,14 @@ void TMainForm::LocalTextEffect(const QString& source, bool small, bool notusevm
 }
 
 void TMainForm::PausedVideoInvalidate() {
-  if (!FMediaControl) return;
+  if (!FSession.FMediaControl) return;
   try {
     if ((isMaximized() || FIsFullScreen) && IsPausedMedia()) {
       if (MainPanel) MainPanel->update();
       update();
       TOptionAreaKey key;
       if (key.Open() && key.Integer(QStringLiteral("VideoRenderDevice"), 5) == 15) {
-        if (FVideoFrameStep) FVideoFrameStep->Step(1, nullptr);
+        if (FSession.FVideoFrameStep) FSession.FVideoFrameStep->Step(1, nullptr);
         LocalTextEffect(QString(), false, false);
         PauseMedia();
       }
@@ -174,14 +174,14 @@ void TMainForm::PausedVideoInvalidate() {
 }
 
 void TMainForm::PausedVideoInvalidate2() {
-  if (!FMediaControl || !FMediaSeeking || !IsPausedMedia()) return;
+  if (!FSession.FMediaControl || !FSession.FMediaSeeking || !IsPausedMedia()) return;
   try {
     TOptionAreaKey key;
     // Renderer 15 redraws a paused frame only when seeked to.
     if (key.Open() && key.Integer(QStringLiteral("VideoRenderDevice"), 5) == 15) {
       LONGLONG current = 0;
-      if (SUCCEEDED(FMediaSeeking->GetCurrentPosition(&current)))
-        FMediaSeeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+      if (SUCCEEDED(FSession.FMediaSeeking->GetCurrentPosition(&current)))
+        FSession.FMediaSeeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
     }
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);

@@ -62,7 +62,7 @@ std::int64_t VideoFormatOfGraph(IFilterGraph* graph, BITMAPINFOHEADER* bih) {
   return 0;
 }
 
-std::int64_t TMainForm::GetBitmapInfoHeader(BITMAPINFOHEADER* bih) { return VideoFormatOfGraph(FMediaGraphBuilder.Get(), bih); }
+std::int64_t TMainForm::GetBitmapInfoHeader(BITMAPINFOHEADER* bih) { return VideoFormatOfGraph(FSession.FMediaGraphBuilder.Get(), bih); }
 
 QString PlaybackInfoOutputLine(const BITMAPINFOHEADER& h, const QString& bitRate) {
   const QString format = h.biCompression != 0 ? GetCompressionName(h.biCompression) : QStringLiteral("RGB%1").arg(h.biBitCount);
@@ -77,15 +77,15 @@ void TMainForm::DrawPlaybackInfo() {
   double F = T != 0 ? 10000000.0 / T : 0;
   if (TFFVideoCodec* own = GetZuvVideoCodec()) {
     F = own->GetFPSRate();
-  } else if (MediaFrameRate > 0) {
-    const QString ext = QFileInfo(FCurrentMediaFile).suffix().toUpper();
-    if (ext.contains(QStringLiteral("TP")) || ext.contains(QStringLiteral("TS"))) F = std::round(MediaFrameRate * 1000) / 1000;
+  } else if (FSession.MediaFrameRate > 0) {
+    const QString ext = QFileInfo(FSession.FCurrentMediaFile).suffix().toUpper();
+    if (ext.contains(QStringLiteral("TP")) || ext.contains(QStringLiteral("TS"))) F = std::round(FSession.MediaFrameRate * 1000) / 1000;
   }
   QString outLine = QStringLiteral("Unknown");
   int W = 0, H = 0;
   if (header.biSize != 0) {
     QString bitRate;
-    if (ComPtr<IBitRateInfo> info = findBitRateInfo(FMediaGraphBuilder.Get()))
+    if (ComPtr<IBitRateInfo> info = findBitRateInfo(FSession.FMediaGraphBuilder.Get()))
       bitRate = FormatMessageText(QStringLiteral(", BitRate : %.0nK,%.0nK (avg,cur)"), info->GetAverageBitRate() / 1000.0,
                                   info->GetCurrentBitRate() / 1000.0);
     else bitRate = QStringLiteral(", BitRate : Not supported");
@@ -117,14 +117,14 @@ void TMainForm::DrawPlaybackInfo() {
   TMediaInfoOSDVideo video;
   video.OutInfo = outLine;
   video.PlayInfo = frameLine;
-  video.InputName = FVideoCodecFCC;
+  video.InputName = FSession.FVideoCodecFCC;
   video.InputWidth = W;
   video.InputHeight = H;
   video.Aspect = H != 0 ? double(W) / H : 0;
   const int pw = MainPanel ? MainPanel->width() : 0, ph = MainPanel ? MainPanel->height() : 0;
   auto picture = std::make_unique<TFastDIB>();
   const bool overlayShown = FOverlayForm && OverlayCaptionWindowShown;
-  const std::int64_t key = overlayShown ? std::int64_t(FOverlayForm->FColorKey) : std::int64_t(FColorKey);
+  const std::int64_t key = overlayShown ? std::int64_t(FOverlayForm->FColorKey) : std::int64_t(FSession.FColorKey);
   if (!DrawMediaInfoOSD(*picture, pw, ph, presenter != nullptr, key, source, video, SoundRendererPin())) return;
   if (presenter) {
     presenter->LoadMsgDIB(1, picture.get(), RECT{0, 0, picture->Width(), picture->Height()});

@@ -139,14 +139,14 @@ void formatLines(QStringList& lines, const QStringList& format) {
 
 void TMainForm::FillAdvInfo(QStringList& Lines, QString& VideoDecoder, QString& AudioDecoder, QStringList& VideoFormat,
                             QStringList& AudioFormat) {
-  VideoDecoder = FVideoCodec;
+  VideoDecoder = FSession.FVideoCodec;
   if (UseVideoCodecKind != 0) {
     if (TFFVideoCodec* own = GetZuvVideoCodec()) VideoDecoder += own->GetCodecInfo();
   } else if (ComPtr<IZuvVideoEx> ex = GetZuvVideoEx()) {
     VideoDecoder += QStringLiteral("(") + QString::fromUtf16(ex->GetDecoderName()) + u'-' +
                     QString::fromUtf16(ex->GetDecoderInfo()) + u')';
   }
-  AudioDecoder = FAudioCodec;
+  AudioDecoder = FSession.FAudioCodec;
   if (UseAudioCodecKind() != 0) {
     if (TFFAudioCodec* own = GetZuvAudioCodec()) AudioDecoder += own->GetCodecInfo();
   } else if (ComPtr<IZuvAudioEx> ex = GetZuvAudioEx()) {
@@ -155,15 +155,15 @@ void TMainForm::FillAdvInfo(QStringList& Lines, QString& VideoDecoder, QString& 
     if (ex->GetStreamInfo(&name, &a, &b, &c, &d) == 0 && name)
       AudioDecoder += QStringLiteral("(") + QString::fromLocal8Bit(name) + u')';
   }
-  VideoFormat = pinFormat(FVideoCodecOutPin.Get());
-  AudioFormat = pinFormat(FAudioCodecOutPin.Get());
+  VideoFormat = pinFormat(FSession.FVideoCodecOutPin.Get());
+  AudioFormat = pinFormat(FSession.FAudioCodecOutPin.Get());
   // 2, 3: the graphs.
   QStringList primary;
-  listFilters(FMediaGraphBuilder.Get(), primary);
+  listFilters(FSession.FMediaGraphBuilder.Get(), primary);
   if (!primary.isEmpty()) Lines << APIPrimaryStr << primary;
-  if (FIdleGraphBuilder) {
+  if (FSession.FIdleGraphBuilder) {
     Lines << QString() << APIAlterStr;
-    listFilters(FIdleGraphBuilder.Get(), Lines);
+    listFilters(FSession.FIdleGraphBuilder.Get(), Lines);
   }
   // 4, 5: decoders and formats.
   Lines << QString() << APIVideoInfoStr << APIDecoderStr + VideoDecoder;
@@ -236,7 +236,7 @@ void TMainForm::FillAdvInfo(QStringList& Lines, QString& VideoDecoder, QString& 
   if (on("IgnoreAudioFilter")) Lines << QStringLiteral("+All Audio DSPs are disabled!");
   Lines << QStringLiteral("+Pre amplification: Main: (%1%)").arg(num("AudioAmp") / 10);
   const int rate = num("AFResampleRate");
-  if (rate > 0 && FMediaAudioTrans && ResampleAllowed.load())
+  if (rate > 0 && FSession.FMediaAudioTrans && ResampleAllowed.load())
     Lines << FormatMessageText(QStringLiteral("+Resampling to: %.0nHz, Mode: %s"),
                                double(rate < int(std::size(kResampleRates)) ? kResampleRates[rate] : 0),
                                nameOf(kResampleModes, num("AFResampleMode")));
@@ -284,11 +284,11 @@ void TMainForm::FillAdvInfo(QStringList& Lines, QString& VideoDecoder, QString& 
 }
 
 void TMainForm::AdvPlayInfoMenuClick(TMenuItem* Sender) {
-  if (MediaOpening) {
+  if (FSession.MediaOpening) {
     if (FMediaInfoForm) FMediaInfoForm->close();
     return;
   }
-  if (FMediaGraphBuilder || FIdleGraphBuilder) {
+  if (FSession.FMediaGraphBuilder || FSession.FIdleGraphBuilder) {
     if (FMediaInfoForm) {
       FMediaInfoForm->close();
     } else {
@@ -316,7 +316,7 @@ void TMainForm::ShowMediaInfoForm() {
 }
 
 void TMainForm::N321Click(TMenuItem* Sender) {
-  if (MediaOpening) return;
+  if (FSession.MediaOpening) return;
   if (FFilterInfoForm) {
     FFilterInfoForm->close();
   } else {
@@ -332,8 +332,8 @@ void TMainForm::FillFilterInfoTree() {
   if (!FFilterInfoForm) return;
   FFilterInfoForm->ClearTree();
   std::vector<TGraphFilterName> names;
-  GetGraphFilterNames(FMediaGraphBuilder.Get(), names, true);
-  if (names.empty()) GetGraphFilterNames(FIdleGraphBuilder.Get(), names, true);
+  GetGraphFilterNames(FSession.FMediaGraphBuilder.Get(), names, true);
+  if (names.empty()) GetGraphFilterNames(FSession.FIdleGraphBuilder.Get(), names, true);
   for (int i = int(names.size()) - 1; i >= 0; --i) {
     const TGraphFilterName& n = names[std::size_t(i)];
     QTreeWidgetItem* root =

@@ -33,23 +33,23 @@ void TMainForm::PlayMenuCommand(int tag) {
   PlayMenuClick(&item);
 }
 
-TRepeatState TMainForm::RepeatState() const { return {FRepeatStart, FRepeatEnd, FUseRepeat, FRepeatIndex, FRepeatCount}; }
+TRepeatState TMainForm::RepeatState() const { return {FSession.FRepeatStart, FSession.FRepeatEnd, FSession.FUseRepeat, FSession.FRepeatIndex, FSession.FRepeatCount}; }
 
 TPlaybackClock TMainForm::PlaybackClock() {
   TPlaybackClock c;
-  c.media = bool(FMediaGraphBuilder);
+  c.media = bool(FSession.FMediaGraphBuilder);
   if (!c.media) return c;
-  c.dvd = FDvdInfo || FDvdInfo2;
-  c.dvdTotalSeconds = FDVDTotalTime;
-  c.dvdCurrentSeconds = FDVDCurrentTime;
-  c.dvdMilliseconds = FDVDMSTime;
-  c.seeking = bool(FMediaSeeking);
+  c.dvd = FSession.FDvdInfo || FSession.FDvdInfo2;
+  c.dvdTotalSeconds = FSession.FDVDTotalTime;
+  c.dvdCurrentSeconds = FSession.FDVDCurrentTime;
+  c.dvdMilliseconds = FSession.FDVDMSTime;
+  c.seeking = bool(FSession.FMediaSeeking);
   if (c.seeking) {
     c.total = GetMediaTotalTime();
     c.current = GetMediaCurrentTime();
   }
-  c.passedMs = FPassedMediaTime;
-  c.oldTick = FOldTickCount;
+  c.passedMs = FSession.FPassedMediaTime;
+  c.oldTick = FSession.FOldTickCount;
   if (TVideoTransform* trans = GetVideoTrans()) {
     c.transform = true;
     c.transformFrameTime = trans->FTimePerFrame;
@@ -64,20 +64,20 @@ TPlaybackClock TMainForm::PlaybackClock() {
 }
 
 void TMainForm::SeekExact(std::int64_t position) {
-  ExactSeekOnce = true;
+  FSession.ExactSeekOnce = true;
   SeekPos(position, true, -1);
-  ExactSeekOnce = false;
+  FSession.ExactSeekOnce = false;
 }
 
 void TMainForm::PlayPause() { BtmMenuProcess(1, GetVideoTrans()); }
 
 void TMainForm::StepFrame() {
-  if (FVideoFrameStep) FVideoFrameStep->Step(1, nullptr);
+  if (FSession.FVideoFrameStep) FSession.FVideoFrameStep->Step(1, nullptr);
 }
 
 TCustomIniFile* TMainForm::BookmarkIni() { return FBMIni.get(); }
 
-void TMainForm::BookmarkChanged() { FBookmarkChanged = FBMIniDirty = true; }
+void TMainForm::BookmarkChanged() { FSession.FBookmarkChanged = FBMIniDirty = true; }
 
 void TMainForm::ShowDirectGoSettings() {
   TDirectGoForm form(this);
@@ -119,7 +119,7 @@ void TMainForm::ShutDownWithPrompt() {
         if (TMenuItem* item = MenuItem(QStringLiteral("CloseMenu"))) item->Click();
       },
       [this] {
-        CloseRequested = true;
+        FSession.CloseRequested = true;
         close();
       });
 }

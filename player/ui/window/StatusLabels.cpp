@@ -25,7 +25,7 @@ void SetLabelText(TControl* label, const QString& text) {
 }  // namespace
 
 void TMainForm::SetTitleLabel(const QString& aTitle) {
-  FSkinTitle = aTitle;
+  FSession.FSkinTitle = aTitle;
   for (TSkinLabel* label : FSkinLabelList) {
     if (label->Tag == 0x6000 || label->Tag == 0x6013 || label->Tag == 0x6018) {
       label->CCL = nullptr;
@@ -77,32 +77,32 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
       break;
     case 0x6019:
     case 0x601a: {
-      const std::int64_t point = label->Tag == 0x6019 ? FRepeatStart : FRepeatEnd;
+      const std::int64_t point = label->Tag == 0x6019 ? FSession.FRepeatStart : FSession.FRepeatEnd;
       SetLabelText(label, point == 0 ? QStringLiteral("00:00:00") : progress(1, false, false, point, Total));
       break;
     }
     case 0x6006:
       if (!Slow) break;
       RefreshAudioCodecInfo();
-      if (text) SetLabelText(label, FAudioCodecStrType.isEmpty() ? QStringLiteral("none") : FAudioCodecStrType);
-      else SetLabelText(label, QString::number(FAudioCodecNumType));
+      if (text) SetLabelText(label, FSession.FAudioCodecStrType.isEmpty() ? QStringLiteral("none") : FSession.FAudioCodecStrType);
+      else SetLabelText(label, QString::number(FSession.FAudioCodecNumType));
       break;
     case 0x601c:
       if (!Slow) break;
       RefreshAudioCodecInfo();
-      SetLabelText(label, FAudioCodecTagStr);
+      SetLabelText(label, FSession.FAudioCodecTagStr);
       break;
     case 0x6007:
     case 0x6008:
     case 0x6009: {
       if (!Slow) break;
       FindSoundPin();
-      if (!FSoundPin) {
+      if (!FSession.FSoundPin) {
         SetLabelText(label, QString());
         break;
       }
       AM_MEDIA_TYPE mt{};
-      if (FAILED(FSoundPin->ConnectionMediaType(&mt))) break;
+      if (FAILED(FSession.FSoundPin->ConnectionMediaType(&mt))) break;
       if (mt.formattype == FORMAT_WaveFormatEx && mt.pbFormat && mt.cbFormat >= 16 &&
           (mt.subtype == MEDIASUBTYPE_PCM || mt.subtype == MEDIASUBTYPE_IEEE_FLOAT)) {
         const std::uint32_t rate = qFromLittleEndian<std::uint32_t>(mt.pbFormat + 4);
@@ -124,17 +124,17 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
         mt = AM_MEDIA_TYPE{};
         have = SUCCEEDED(pin->ConnectionMediaType(&mt)) && mt.pbFormat;
       };
-      if (FAudioCodecInPin) {
-        take(FAudioCodecInPin.Get());
-        take(FAudioCodecOutPin.Get());
+      if (FSession.FAudioCodecInPin) {
+        take(FSession.FAudioCodecInPin.Get());
+        take(FSession.FAudioCodecOutPin.Get());
       } else {
         take(AudioDecoderInputPin().Get());
       }
       if (!have) {
         FindSoundPin();
-        take(FSoundPin.Get());
+        take(FSession.FSoundPin.Get());
       }
-      int channels = FAudioNumCh, bitrate = FAudioBitrate;
+      int channels = FSession.FAudioNumCh, bitrate = FSession.FAudioBitrate;
       if (!have && channels == 0 && bitrate == 0) {
         FreeMediaType(mt);
         SetLabelText(label, QString());
@@ -154,19 +154,19 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
       }
       FreeMediaType(mt);
       if (bitrate > 9999) bitrate = 0;
-      if (FDvdInfo2) {
+      if (FSession.FDvdInfo2) {
         ULONG available = 0, current = 0;
         DVD_AudioAttributes audio;
-        if (SUCCEEDED(FDvdInfo2->GetCurrentAudio(&available, &current)) &&
-            SUCCEEDED(FDvdInfo2->GetAudioAttributes(current, &audio)))
+        if (SUCCEEDED(FSession.FDvdInfo2->GetCurrentAudio(&available, &current)) &&
+            SUCCEEDED(FSession.FDvdInfo2->GetAudioAttributes(current, &audio)))
           channels = audio.bNumberOfChannels;
       }
-      if (channels == 5 && (FAudioCodecNumType == 3 || FAudioCodecNumType == 4)) channels = 6;
+      if (channels == 5 && (FSession.FAudioCodecNumType == 3 || FSession.FAudioCodecNumType == 4)) channels = 6;
       SetLabelText(label, QString::number(label->Tag == 0x6014 ? bitrate : channels));
       break;
     }
     case 0x600b:
-      if (Slow) SetLabelText(label, FTuner ? QString::number(FWdmChannel) : QString());
+      if (Slow) SetLabelText(label, FSession.FTuner ? QString::number(FSession.FWdmChannel) : QString());
       break;
     case 0x601d:
       if (Slow && text) SetLabelText(label, GetSignalQualityText());
@@ -182,10 +182,10 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
     case 0x6016:
       if (text && PlayListForm) SetLabelText(label, PlayListForm->FCurrAlbum);
       break;
-    case 0x601b: SetLabelText(label, FVideoCodecFCC); break;
-    case 0x601f: SetLabelText(label, FVideoCodecAccel); break;
+    case 0x601b: SetLabelText(label, FSession.FVideoCodecFCC); break;
+    case 0x601f: SetLabelText(label, FSession.FVideoCodecAccel); break;
     case 0x601e: {
-      const QString suffix = QFileInfo(FCurrentMediaFile).suffix();
+      const QString suffix = QFileInfo(FSession.FCurrentMediaFile).suffix();
       SetLabelText(label, suffix.isEmpty() ? QString() : u'.' + suffix);
       break;
     }
@@ -197,27 +197,27 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
 // label, a digit for a picture label ("0" and, as text, "Unknown" when none is known).
 // The audio renderer's input, looked up once per medium.
 void TMainForm::FindSoundPin() {
-  if (FSoundPin || !FMediaGraphBuilder) return;
-  ComPtr<IBaseFilter> renderer = FindAudioRenderer(FMediaGraphBuilder.Get());
-  if (renderer) FSoundPin = GetPinByDirection(PINDIR_INPUT, 0, renderer.Get());
+  if (FSession.FSoundPin || !FSession.FMediaGraphBuilder) return;
+  ComPtr<IBaseFilter> renderer = FindAudioRenderer(FSession.FMediaGraphBuilder.Get());
+  if (renderer) FSession.FSoundPin = GetPinByDirection(PINDIR_INPUT, 0, renderer.Get());
 }
 
 QString TMainForm::CrossbarInputText(bool video, bool asName) const {
-  if (!FCrossbar) return QString();
+  if (!FSession.FCrossbar) return QString();
   static const std::tuple<long, const char*, const char*> kinds[] = {
       {1, "Tuner", "1"},     {2, "Composite", "2"}, {3, "SVideo", "3"},   {8, "SCSI", "4"},     {9, "AUX", "5"},
       {10, "1394", "6"},     {11, "USB", "7"},      {0x1000, "Tuner", "1"}, {0x1001, "LineIn", "2"}, {0x1005, "SCSI", "3"},
       {0x1006, "AUX", "4"},  {0x1007, "1394", "5"}, {0x1008, "USB", "6"}};
   QString result = QStringLiteral("0");
   long outputs = 0, inputs = 0;
-  if (FAILED(FCrossbar->get_PinCounts(&outputs, &inputs))) return result;
+  if (FAILED(FSession.FCrossbar->get_PinCounts(&outputs, &inputs))) return result;
   for (long out = 0; out < outputs; ++out) {
     long routed = -1;
-    if (FAILED(FCrossbar->get_IsRoutedTo(out, &routed))) continue;
+    if (FAILED(FSession.FCrossbar->get_IsRoutedTo(out, &routed))) continue;
     for (long in = 0; in < inputs; ++in) {
-      if (in != routed || FCrossbar->CanRoute(out, in) != S_OK) continue;
+      if (in != routed || FSession.FCrossbar->CanRoute(out, in) != S_OK) continue;
       long related = 0, type = 0;
-      if (FAILED(FCrossbar->get_CrossbarPinInfo(TRUE, in, &related, &type))) continue;
+      if (FAILED(FSession.FCrossbar->get_CrossbarPinInfo(TRUE, in, &related, &type))) continue;
       if ((type < 0x1000) != video) continue;
       for (const auto& [kind, name, digit] : kinds)
         if (kind == type) result = QString::fromLatin1(asName ? name : digit);

@@ -139,7 +139,7 @@ void TMainForm::OnCaptionStreamHeader(const TCaptionInitPost& r) {
   if (m->FCaptionMode == 2) name += ExtractFileExt(typeFileName(r.type));
   m->FSmiFileName = name;
   m->FSmiType = 2;
-  if (CaptionSecAutoSelect && FSecSmiIndex == -1 && FSmiList.size() > 1 && FSmiList[1].get() == m) FSecSmiIndex = 2;
+  if (CaptionSecAutoSelect && FSession.FSecSmiIndex == -1 && FSmiList.size() > 1 && FSmiList[1].get() == m) FSession.FSecSmiIndex = 2;
 }
 
 void TMainForm::OnCaptionTextSample(const TTextCaptionPost& r) {
@@ -179,7 +179,7 @@ void TMainForm::OnCaptionTextSample(const TTextCaptionPost& r) {
 }
 
 void TMainForm::UpdateSubFileInfo(const QString& subfile) {
-  if (subfile.isEmpty() || !GetSmiAnalysis(-1, false) || FCurrentMediaFile.isEmpty() || !SettingsStore) return;
+  if (subfile.isEmpty() || !GetSmiAnalysis(-1, false) || FSession.FCurrentMediaFile.isEmpty() || !SettingsStore) return;
   TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), true);
   if (!key.Open()) return;
   QStringList names;
@@ -190,7 +190,7 @@ void TMainForm::UpdateSubFileInfo(const QString& subfile) {
     SettingsStore->DeleteValue(name);
   }
   std::erase_if(entries, [&](const auto& e) { return e.first.compare(subfile, Qt::CaseInsensitive) == 0; });
-  entries.emplace_back(subfile, FCurrentMediaFile);
+  entries.emplace_back(subfile, FSession.FCurrentMediaFile);
   while (entries.size() > 30) entries.erase(entries.begin());
   for (const auto& [name, media] : entries) SettingsStore->WriteString(name, media);
 }

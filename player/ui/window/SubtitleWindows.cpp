@@ -96,14 +96,14 @@ void TMainForm::MoveSubtitleModel(int from, int to) {
 
 TBCCritSec* TMainForm::SubLock() { return &FSubLock; }
 
-int TMainForm::SmiIndex(int output) { return output == 0 ? FSmiIndex : output == 1 ? FSecSmiIndex : FThrSmiIndex; }
+int TMainForm::SmiIndex(int output) { return output == 0 ? FSmiIndex : output == 1 ? FSession.FSecSmiIndex : FSession.FThrSmiIndex; }
 
 TSmiArrayOfInt TMainForm::ForceCaptionIndex(int output) {
   TBCAutoLock l(&FSubLock);
   return FCurrentForceCaptionIndex[std::size_t(std::clamp(output, 0, 2))];
 }
 
-double TMainForm::CurrentVideoFrameRate() { return VideoFrameRate > 0 ? VideoFrameRate : 25.0; }
+double TMainForm::CurrentVideoFrameRate() { return FSession.VideoFrameRate > 0 ? FSession.VideoFrameRate : 25.0; }
 
 void TMainForm::PostTextCaption(const QString& text, std::int64_t start) {
   auto r = std::make_unique<TTextCaptionPost>();
@@ -112,7 +112,7 @@ void TMainForm::PostTextCaption(const QString& text, std::int64_t start) {
   r->start = start;
   r->stop = -1000;
   r->type = stText;
-  PostCaption(FHandle, WM_POSTTEXTCAPTION, std::move(r));
+  PostCaption(FSession.FHandle, WM_POSTTEXTCAPTION, std::move(r));
 }
 
 void TMainForm::PopupMainMenu(const QString& name, QPoint at) {
@@ -136,7 +136,7 @@ void TMainForm::ShowCaptionSearch(int page) {
 
 void TMainForm::StartOnlineSubtitleSearch(const QString& source, bool isloadsami) {
   // Only a medium with a picture: its video window, or a renderer that draws it.
-  const bool video = FMediaVideoWindow || FMediaVideoTrans || GetBasicVideo();
+  const bool video = FSession.FMediaVideoWindow || FSession.FMediaVideoTrans || GetBasicVideo();
   if (!isloadsami || OnlineCaptionSearchMode < 1 || !video) return;
   TSmiAnalysis* current = GetSmiAnalysis(-1, false);
   if (!current || !current->FSmiFileName.isEmpty() || !QFileInfo(source).isFile()) return;
@@ -146,7 +146,7 @@ void TMainForm::StartOnlineSubtitleSearch(const QString& source, bool isloadsami
 // Mode 1 tells the user where a subtitle is; mode 2 loads it, saved beside the medium under
 // its name when the user asked for that.
 void TMainForm::OnlineSubtitleFound(const TFoundSubtitle& found) {
-  if (found.mediaFile != FCurrentMediaFile) return;  // another medium plays by now
+  if (found.mediaFile != FSession.FCurrentMediaFile) return;  // another medium plays by now
   if (found.bytes.isEmpty()) {
     LocalTextEffect(QStringLiteral("온라인 자막을 찾았습니다.\r") + found.link, false, false);
     return;

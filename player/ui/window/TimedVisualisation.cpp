@@ -16,7 +16,7 @@ int NextInterval(std::mt19937& random) {
 }  // namespace
 
 void TMainForm::TimedVisualisationStep() {
-  if (!FVisMag || !FMediaAudioTrans || VisUseMode == 0) return;
+  if (!FSession.FVisMag || !FSession.FMediaAudioTrans || VisUseMode == 0) return;
   static std::mt19937 random{std::random_device{}()};
   const std::uint32_t now = Tick();
   // The effect the visualisation started with plays its first interval in full.
@@ -27,8 +27,8 @@ void TMainForm::TimedVisualisationStep() {
   }
   if (now - FVisChangeTick < std::uint32_t(FVisChangeInterval) * 1000u) return;
   if (VisUseMode == 1) {
-    if (VisSelMode == 0) FVisMag->RandomEffect();
-    else FVisMag->PrevNextEffect(VisSelMode == 1);
+    if (VisSelMode == 0) FSession.FVisMag->RandomEffect();
+    else FSession.FVisMag->PrevNextEffect(VisSelMode == 1);
   } else if (VisUseMode == 2 && !AutoVisList.empty()) {
     const int n = int(AutoVisList.size());
     int& i = AutoVisListIndex;
@@ -37,8 +37,8 @@ void TMainForm::TimedVisualisationStep() {
     if (i >= n) i = 0;
     if (i < 0) i = n - 1;
     const std::int32_t entry = AutoVisList[std::size_t(i)];
-    FVisMag->SetCurrentIndex(entry >> 16);
-    FVisMag->SetCurrentSubIndex(entry & 0xFFFF);
+    FSession.FVisMag->SetCurrentIndex(entry >> 16);
+    FSession.FVisMag->SetCurrentSubIndex(entry & 0xFFFF);
   }
   FVisChangeInterval = NextInterval(random);
   FVisChangeTick = now ? now : 1;

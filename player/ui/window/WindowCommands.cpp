@@ -14,7 +14,7 @@
 void TMainForm::PostSkinCommand(int id) {
   // No control is attached: the command runs as a button without a panel would.
   FOldSkinCtrl = nullptr;
-  PostMessage(FHandle, MsgSkinCommand, WPARAM(id), 0);
+  PostMessage(FSession.FHandle, MsgSkinCommand, WPARAM(id), 0);
 }
 
 void TMainForm::WinampCommand(WPARAM wParam) {
@@ -62,28 +62,28 @@ void TMainForm::WinampCommand(WPARAM wParam) {
 }
 
 void TMainForm::PauseAndRaiseRequest() {
-  if (FDvdControl2 && (FDVDDomain == 2 || FDVDDomain == 3)) return;
-  if (MediaOpening || !FMediaControl) return;
+  if (FSession.FDvdControl2 && (FSession.FDVDDomain == 2 || FSession.FDVDDomain == 3)) return;
+  if (FSession.MediaOpening || !FSession.FMediaControl) return;
   OAFilterState state = State_Stopped;
-  if (SUCCEEDED(FMediaControl->GetState(0, &state)) && state == State_Running) SetMediaControl(mcPause);
+  if (SUCCEEDED(FSession.FMediaControl->GetState(0, &state)) && state == State_Running) SetMediaControl(mcPause);
   TopMostProcess();
 }
 
 void TMainForm::WDMChannelDigit(int digit) {
-  if (!FTuner) return;
+  if (!FSession.FTuner) return;
   FWDMChTime = Tick();
   FWDMChStr += QString::number(digit);
   LocalTextEffect(FormatMessageText(WDMChannelAddMsg, FWDMChStr), false, false);
 }
 
 void TMainForm::WDMChannelEnter() {
-  if (FWDMChStr.isEmpty() || !FTuner) return;
+  if (FWDMChStr.isEmpty() || !FSession.FTuner) return;
   const int old = CurrentTunerChannel();
   SetTunerChannel(StrToIntDef(FWDMChStr, 0));
   const int now = CurrentTunerChannel();
-  if (old != now) FLastWDMChannel = old;
-  if (FHDTVReset) FHDTVReset->OnEvent(AMTUNER_EVENT_CHANGED);
-  FWdmChannel = now;
+  if (old != now) FSession.FLastWDMChannel = old;
+  if (FSession.FHDTVReset) FSession.FHDTVReset->OnEvent(AMTUNER_EVENT_CHANGED);
+  FSession.FWdmChannel = now;
   LocalTextEffect(FormatMessageText(WDMChannelDoneMsg, now) + u'\r' + GetSignalQualityText(), false, false);
   FWDMChStr.clear();
   ShowTunerChannel();
@@ -95,12 +95,12 @@ void TMainForm::FillWDMChannelList() {
   list->clear();
   // The number of significant bits of the TV system names its format entry.
   int index = -1;
-  if (FTVSystem >= 0) {
+  if (FSession.FTVSystem >= 0) {
     index = 0;
-    for (unsigned v = unsigned(FTVSystem); v > 1; v >>= 1) ++index;
+    for (unsigned v = unsigned(FSession.FTVSystem); v > 1; v >>= 1) ++index;
   }
   const bool known = index >= 0 && index < WDMMagForm->TVFormatBox->count();
-  for (const QString& line : FWDMChList) {
+  for (const QString& line : FSession.FWDMChList) {
     auto* row = new QTreeWidgetItem(list);
     row->setText(0, line.left(line.indexOf(u'=') < 0 ? line.size() : line.indexOf(u'=')));
     row->setText(1, QString());
@@ -111,10 +111,10 @@ void TMainForm::FillWDMChannelList() {
 
 void TMainForm::N153Click(TMenuItem* Sender) {
   const QString name = Sender ? Sender->Name : QStringLiteral("N153");
-  if (MessageBoxW(FHandle, WDMScanChannel, WarningString, MB_YESNO | MB_ICONWARNING) == IDYES) {
-    ScanAutoTune(FTuner.Get(), [this](const std::vector<int>& found) {
-      FWDMChList.clear();
-      for (int channel : found) FWDMChList << QString::number(channel);
+  if (MessageBoxW(FSession.FHandle, WDMScanChannel, WarningString, MB_YESNO | MB_ICONWARNING) == IDYES) {
+    ScanAutoTune(FSession.FTuner.Get(), [this](const std::vector<int>& found) {
+      FSession.FWDMChList.clear();
+      for (int channel : found) FSession.FWDMChList << QString::number(channel);
       FillWDMChannelList();
     });
   }
@@ -141,21 +141,21 @@ void TMainForm::WDMTunerMagMenuClick(TMenuItem* Sender) {
 
 void TMainForm::DVDSubPictureMenuClick(TMenuItem* Sender) {
   const QString name = Sender ? Sender->Name : QString();
-  if (FDvdControl2 || FDvdControl) {
+  if (FSession.FDvdControl2 || FSession.FDvdControl) {
     auto state = [this](ULONG& current, BOOL& disabled) {
       ULONG available = 0;
       current = 0, disabled = FALSE;
-      if (FDvdInfo2) FDvdInfo2->GetCurrentSubpicture(&available, &current, &disabled);
-      else if (FDvdInfo) FDvdInfo->GetCurrentSubpicture(&available, &current, &disabled);
+      if (FSession.FDvdInfo2) FSession.FDvdInfo2->GetCurrentSubpicture(&available, &current, &disabled);
+      else if (FSession.FDvdInfo) FSession.FDvdInfo->GetCurrentSubpicture(&available, &current, &disabled);
     };
     ULONG current = 0;
     BOOL disabled = FALSE;
     state(current, disabled);
-    if (FDvdControl2) {
+    if (FSession.FDvdControl2) {
       ComPtr<IDvdCmd> cmd;
-      FDvdControl2->SetSubpictureState(disabled ? TRUE : FALSE, DVD_CMD_FLAG_Block, cmd.GetAddressOf());
+      FSession.FDvdControl2->SetSubpictureState(disabled ? TRUE : FALSE, DVD_CMD_FLAG_Block, cmd.GetAddressOf());
     } else {
-      FDvdControl->SubpictureStreamChange(current, disabled ? TRUE : FALSE);
+      FSession.FDvdControl->SubpictureStreamChange(current, disabled ? TRUE : FALSE);
     }
     state(current, disabled);
     LocalTextEffect(DVDSubPicShowMsg[disabled ? 0 : 1], false, false);

@@ -27,7 +27,7 @@ LONG balanceOf(double p) {
 LONG BalanceFromPosition(double aPos) { return balanceOf(aPos); }
 
 void TMainForm::SetBalance(double aPos) {
-  if (MainBasicAudio) MainBasicAudio->put_Balance(balanceOf(aPos));
+  if (FSession.MainBasicAudio) FSession.MainBasicAudio->put_Balance(balanceOf(aPos));
   UpdateSkinControlStates();
 }
 
@@ -61,7 +61,7 @@ void TMainForm::PanScanProcess(int Tag) {
     case 10: ScreenSizeCtrl(0, 1, 0, 0, false); break;
     default: break;
   }
-  if (!FIdleAllocator && FMediaAllocator && !MediaOpening) FMediaAllocator->UpdateScreen();
+  if (!FSession.FIdleAllocator && FSession.FMediaAllocator && !FSession.MediaOpening) FSession.FMediaAllocator->UpdateScreen();
 }
 
 // The zoom that takes the configured share of the black bands the picture leaves on the monitor;

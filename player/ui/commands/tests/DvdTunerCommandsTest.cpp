@@ -22,17 +22,17 @@ class DvdTunerTest : public PlaybackTest {
     FState = new TFakeDvdState;
     FState->NonDelegatingAddRef();
     FNavigator->State = ComPtr<TFakeDvdState>(FState);
-    MainForm->FDvdControl2 = ComPtr<IDvdControl2>(static_cast<IDvdControl2*>(FNavigator));
-    MainForm->FDvdInfo2 = ComPtr<IDvdInfo2>(static_cast<IDvdInfo2*>(FNavigator));
+    MainForm->FSession.FDvdControl2 = ComPtr<IDvdControl2>(static_cast<IDvdControl2*>(FNavigator));
+    MainForm->FSession.FDvdInfo2 = ComPtr<IDvdInfo2>(static_cast<IDvdInfo2*>(FNavigator));
     FTuner = new TFakeTuner;
     FTuner->NonDelegatingAddRef();
   }
   void TearDown() override {
     if (MainForm) {
-      MainForm->FDvdControl2.Reset();
-      MainForm->FDvdInfo2.Reset();
-      MainForm->FTuner.Reset();
-      MainForm->FTVTuner.Reset();
+      MainForm->FSession.FDvdControl2.Reset();
+      MainForm->FSession.FDvdInfo2.Reset();
+      MainForm->FSession.FTuner.Reset();
+      MainForm->FSession.FTVTuner.Reset();
     }
     if (FNavigator) FNavigator->NonDelegatingRelease();
     if (FState) FState->NonDelegatingRelease();
@@ -40,8 +40,8 @@ class DvdTunerTest : public PlaybackTest {
     PlaybackTest::TearDown();
   }
   void UseTuner() {
-    MainForm->FTuner = ComPtr<IAMTuner>(static_cast<IAMTuner*>(FTuner));
-    MainForm->FTVTuner = ComPtr<IAMTVTuner>(static_cast<IAMTVTuner*>(FTuner));
+    MainForm->FSession.FTuner = ComPtr<IAMTuner>(static_cast<IAMTuner*>(FTuner));
+    MainForm->FSession.FTVTuner = ComPtr<IAMTVTuner>(static_cast<IAMTVTuner*>(FTuner));
   }
   void Click(const char* name) {
     TMenuItem* item = MainForm->MenuItem(QString::fromLatin1(name));
@@ -95,7 +95,7 @@ TEST_F(DvdTunerTest, MenuItemsCallTheNavigatorWithTheirMessages) {
   Click("N1");
   EXPECT_EQ(LastMessage(), QStringLiteral("서브픽처(자막)를 보여줍니다."));
   // Without a navigator nothing is called.
-  MainForm->FDvdControl2.Reset();
+  MainForm->FSession.FDvdControl2.Reset();
   const int calls = int(FNavigator->Calls.size());
   Click("R1");
   EXPECT_EQ(FNavigator->Calls.size(), calls);
@@ -137,8 +137,8 @@ TEST_F(DvdTunerTest, ChannelEntryTunesTheTypedNumber) {
   EXPECT_EQ(LastMessage(), QStringLiteral("채널 : 12"));
   MainForm->CommandMessage(670, 0, false);
   EXPECT_EQ(FTuner->Channel, 12);
-  EXPECT_EQ(MainForm->FLastWDMChannel, 5);
-  EXPECT_EQ(MainForm->FWdmChannel, 12);
+  EXPECT_EQ(MainForm->FSession.FLastWDMChannel, 5);
+  EXPECT_EQ(MainForm->FSession.FWdmChannel, 12);
   EXPECT_TRUE(MainForm->FWDMChStr.isEmpty());
   EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("채널 : 12")));
   // The recent-channel item goes back.
@@ -151,7 +151,7 @@ TEST_F(DvdTunerTest, ChannelStepsWrapAndFollowTheRegisteredList) {
   FTuner->Channel = 2;
   Click("N26");  // previous on the lowest wraps to the highest
   EXPECT_EQ(FTuner->Channel, 13);
-  MainForm->FWDMChList = {QStringLiteral("4=News\x01" "0"), QStringLiteral("7=Film\x01" "5"), QStringLiteral("9=")};
+  MainForm->FSession.FWDMChList = {QStringLiteral("4=News\x01" "0"), QStringLiteral("7=Film\x01" "5"), QStringLiteral("9=")};
   FTuner->Channel = 9;
   Click("N220");  // next registered on the last one: the first
   EXPECT_EQ(FTuner->Channel, 4);
@@ -174,7 +174,7 @@ TEST_F(DvdTunerTest, ChannelStepsWrapAndFollowTheRegisteredList) {
   });
   Click("WDMChannelDirectMenu");
   EXPECT_EQ(FTuner->Channel, 11);
-  EXPECT_EQ(MainForm->FLastWDMChannel, 7);
+  EXPECT_EQ(MainForm->FSession.FLastWDMChannel, 7);
 }
 
 TEST_F(DvdTunerTest, InputSwitchMarksItsItemAndTheScanFindsSignals) {
@@ -184,18 +184,18 @@ TEST_F(DvdTunerTest, InputSwitchMarksItsItemAndTheScanFindsSignals) {
   EXPECT_EQ(FTuner->Input, TunerInputAntenna);
   EXPECT_TRUE(MainForm->MenuItem(QStringLiteral("WDMAntenaMenu"))->Checked);
   EXPECT_FALSE(MainForm->MenuItem(QStringLiteral("WDMCableMenu"))->Checked);
-  EXPECT_EQ(MainForm->FWDMChList, QStringList{QStringLiteral("3=A")});
+  EXPECT_EQ(MainForm->FSession.FWDMChList, QStringList{QStringLiteral("3=A")});
   EXPECT_EQ(LastMessage(), QStringLiteral("안테나 입력으로 바꿉니다."));
   // "No" to the scan question changes nothing; "Yes" keeps the channels with a signal.
   SetMessageBoxHandler([](HWND, const QString&, const QString&, UINT) { return IDNO; });
   Click("N153");
-  EXPECT_EQ(MainForm->FWDMChList, QStringList{QStringLiteral("3=A")});
+  EXPECT_EQ(MainForm->FSession.FWDMChList, QStringList{QStringLiteral("3=A")});
   SetMessageBoxHandler([](HWND, const QString&, const QString&, UINT) { return IDYES; });
   Click("N153");
   // The scan goes on in the window's loop after the click returns.
-  EXPECT_EQ(MainForm->FWDMChList, QStringList{QStringLiteral("3=A")});
+  EXPECT_EQ(MainForm->FSession.FWDMChList, QStringList{QStringLiteral("3=A")});
   const QStringList found{QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("9"), QStringLiteral("12")};
-  EXPECT_TRUE(WaitFor([&] { return MainForm->FWDMChList == found; }, 10000)) << MainForm->FWDMChList.join(u' ').toStdString();
+  EXPECT_TRUE(WaitFor([&] { return MainForm->FSession.FWDMChList == found; }, 10000)) << MainForm->FSession.FWDMChList.join(u' ').toStdString();
 }
 
 // Two seconds after the last digit the heartbeat tunes the typed channel.
@@ -227,15 +227,15 @@ TEST_F(DvdTunerTest, LabelsShowTheTunerTheCrossbarAndTheDiscsChannels) {
   auto* crossbar = new TFakeCrossbar;
   crossbar->NonDelegatingAddRef();
   UseTuner();
-  MainForm->FWdmChannel = 9;
-  MainForm->FAudioNumCh = 2;
-  MainForm->FCrossbar = ComPtr<IAMCrossbar>(static_cast<IAMCrossbar*>(crossbar));
+  MainForm->FSession.FWdmChannel = 9;
+  MainForm->FSession.FAudioNumCh = 2;
+  MainForm->FSession.FCrossbar = ComPtr<IAMCrossbar>(static_cast<IAMCrossbar*>(crossbar));
   MainForm->UpdateStatusLabels(true, false, 0, 0, 0);
   EXPECT_EQ(channel->Caption(), QStringLiteral("9"));
   EXPECT_EQ(video->Caption(), QStringLiteral("SVideo"));
   EXPECT_EQ(audio->Caption(), QStringLiteral("LineIn"));
   EXPECT_EQ(numCh->Caption(), QStringLiteral("6")) << "the disc's audio stream has six channels";
-  MainForm->FCrossbar.Reset();
+  MainForm->FSession.FCrossbar.Reset();
   crossbar->NonDelegatingRelease();
   MainForm->UpdateStatusLabels(true, false, 0, 0, 0);
   EXPECT_TRUE(video->Caption().isEmpty());
@@ -249,20 +249,20 @@ TEST_F(DvdTunerTest, NavigatorEventsSetTheTitleTimes) {
   DWORD packed = 0;
   std::memcpy(&packed, &t, sizeof(packed));
   MainForm->DvdEvent(EC_DVD_CURRENT_HMSF_TIME, LONG_PTR(packed), DVD_TC_FLAG_DropFrame);
-  EXPECT_EQ(MainForm->FDVDCurrentTime, 62);
-  EXPECT_EQ(MainForm->FDVDMSTime, 500);  // 15 frames at 29.97, the fraction cut off
+  EXPECT_EQ(MainForm->FSession.FDVDCurrentTime, 62);
+  EXPECT_EQ(MainForm->FSession.FDVDMSTime, 500);  // 15 frames at 29.97, the fraction cut off
   MainForm->DvdEvent(EC_DVD_CURRENT_HMSF_TIME, LONG_PTR(packed), DVD_TC_FLAG_25fps);
-  EXPECT_EQ(MainForm->FDVDMSTime, 600);
+  EXPECT_EQ(MainForm->FSession.FDVDMSTime, 600);
   FNavigator->TotalTime.bHours = 1, FNavigator->TotalTime.bMinutes = 2, FNavigator->TotalTime.bSeconds = 3;
   MainForm->DvdEvent(EC_DVD_CHAPTER_START, 3, 0);
-  EXPECT_EQ(MainForm->FDVDCurrentChapter, 3);
-  EXPECT_EQ(MainForm->FDVDTotalTime, 3723);
+  EXPECT_EQ(MainForm->FSession.FDVDCurrentChapter, 3);
+  EXPECT_EQ(MainForm->FSession.FDVDTotalTime, 3723);
   MainForm->DvdEvent(EC_DVD_TITLE_CHANGE, 2, 0);
-  EXPECT_EQ(MainForm->FDVDCurrentTitle, 2);
-  EXPECT_EQ(MainForm->FDVDCurrentTime, 0);
-  EXPECT_EQ(MainForm->FDVDMSTime, 0);
+  EXPECT_EQ(MainForm->FSession.FDVDCurrentTitle, 2);
+  EXPECT_EQ(MainForm->FSession.FDVDCurrentTime, 0);
+  EXPECT_EQ(MainForm->FSession.FDVDMSTime, 0);
   MainForm->DvdEvent(EC_DVD_CURRENT_TIME, 0x01020300, 0);  // BCD hh mm ss ff
-  EXPECT_EQ(MainForm->FDVDCurrentTime, 3723);
+  EXPECT_EQ(MainForm->FSession.FDVDCurrentTime, 3723);
   MainForm->DvdEvent(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Title, 0);
-  EXPECT_EQ(MainForm->FDVDDomain, DVD_DOMAIN_Title);
+  EXPECT_EQ(MainForm->FSession.FDVDDomain, DVD_DOMAIN_Title);
 }

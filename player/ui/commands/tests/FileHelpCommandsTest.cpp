@@ -32,7 +32,7 @@ TEST_F(FileHelpTest, RelayPlaysTheLastFileWhereItStopped) {
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   Remember(last, 434);
   Click("RecentOpenMenu");
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == last; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == last; }, 15000));
   EXPECT_GE(Seconds(), 3.9);
   EXPECT_EQ(PlayListForm->GetFileIndex(last), 0);
   EXPECT_EQ(PlayListForm->GetFileIndex(other), -1);
@@ -40,13 +40,13 @@ TEST_F(FileHelpTest, RelayPlaysTheLastFileWhereItStopped) {
   MainForm->MediaSeek(std::int64_t(5e7), 0);
   PumpFor(200);
   Click("ReOpenMenu");
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == last; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == last; }, 15000));
   EXPECT_GE(Seconds(), 4.5);
   // Already listed: the list stays as it is.
   PlayListForm->AddFileToList(other, QString(), -1, 0);
   Remember(other, 0);
   Click("RecentOpenMenu");
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == other; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == other; }, 15000));
   EXPECT_EQ(PlayListForm->FPlayList->GetCount(), 2);
 }
 
@@ -58,7 +58,7 @@ TEST_F(FileHelpTest, RelayWithoutALastFilePlaysTheList) {
   PlayListForm->AddFileToList(listed, QString(), -1, 0);
   Click("RecentOpenMenu");
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
-  EXPECT_EQ(MainForm->FCurrentMediaFile, listed);
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, listed);
 }
 
 TEST_F(FileHelpTest, AudioScreenItemsStoreTheirChoice) {

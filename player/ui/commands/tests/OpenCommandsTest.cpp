@@ -98,7 +98,7 @@ TEST_F(OpenCommandsTest, ACinemaPackagePlaysItsPictureWithItsSound) {
   ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->ReceivedCalls.contains(QStringLiteral("ReLoadMovie 0")); }, 15000));
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   EXPECT_EQ(Listed(), QStringList{QStringLiteral("picture.mp4")});
-  EXPECT_TRUE(MainForm->FCurrentMediaFile.endsWith(QStringLiteral("picture.mp4")));
+  EXPECT_TRUE(MainForm->FSession.FCurrentMediaFile.endsWith(QStringLiteral("picture.mp4")));
   EXPECT_NE(MainForm->SoundRendererPin(), nullptr) << FilterNames().join(u',').toStdString();
   EXPECT_FALSE(FileDialogOpen);
 }
@@ -126,10 +126,10 @@ TEST_F(OpenCommandsTest, DroppedListsAndLinksPlay) {
   const QString file = FDir.filePath(QStringLiteral("dropped.mp4"));
   ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), file));
   const std::vector<std::uint8_t> block = MakeDropFilesBlock({file});
-  SendMessage(MainForm->FHandle, MsgURLDropFiles, WPARAM(block.data()), LPARAM(block.data()));
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == file; }, 15000));
+  SendMessage(MainForm->FSession.FHandle, MsgURLDropFiles, WPARAM(block.data()), LPARAM(block.data()));
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == file; }, 15000));
   const QString typed = FDir.filePath(QStringLiteral("dropped.mp4"));
-  SendMessage(MainForm->FHandle, WM_DROPFILES, 0, LPARAM(typed.utf16()));
+  SendMessage(MainForm->FSession.FHandle, WM_DROPFILES, 0, LPARAM(typed.utf16()));
   EXPECT_EQ(MainForm->FOpenFileList, QStringList{typed});
 }
 
@@ -148,7 +148,7 @@ TEST_F(OpenCommandsTest, TheOpenDialogsFolderButtonPlaysTheFolder) {
   dialog.FButton3->click();
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   EXPECT_EQ(Listed(), (QStringList{QStringLiteral("a.mp4"), QStringLiteral("b.mp4")}));
-  EXPECT_EQ(QFileInfo(MainForm->FCurrentMediaFile).fileName(), QStringLiteral("a.mp4"));
+  EXPECT_EQ(QFileInfo(MainForm->FSession.FCurrentMediaFile).fileName(), QStringLiteral("a.mp4"));
   TOpenDialog::SetHandler({});
 }
 
@@ -232,12 +232,12 @@ TEST_F(OpenCommandsTest, ShortcutFoldersUnfoldAndShortcutFilesPlay) {
   // A file entry replaces the playlist and plays.
   shortcut->Items(9)->Click();
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
-  EXPECT_TRUE(MainForm->FCurrentMediaFile.endsWith(QStringLiteral("B.mp4")));
+  EXPECT_TRUE(MainForm->FSession.FCurrentMediaFile.endsWith(QStringLiteral("B.mp4")));
   // "Add current file" stores the playing file as a shortcut.
   MainForm->MenuItem(QStringLiteral("N267"))->Click();
   TStoreKeyBlock key(IdentityKeyPath() + QStringLiteral("\\OpenList"), false);
   ASSERT_TRUE(key.Open());
-  EXPECT_TRUE(SettingsStore->ValueExists(MainForm->FCurrentMediaFile));
+  EXPECT_TRUE(SettingsStore->ValueExists(MainForm->FSession.FCurrentMediaFile));
 }
 
 namespace {
@@ -245,7 +245,7 @@ namespace {
 void PostText(UINT message, const QString& text, bool asLParam = false) {
   auto owned = std::make_unique<std::u16string>(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
   const auto address = reinterpret_cast<WPARAM>(owned.get());
-  PostMessageWithPayload(MainForm->FHandle, message, asLParam ? 0 : address, asLParam ? LPARAM(address) : 0,
+  PostMessageWithPayload(MainForm->FSession.FHandle, message, asLParam ? 0 : address, asLParam ? LPARAM(address) : 0,
                          MakeMessagePayload(std::move(owned)));
 }
 
@@ -257,7 +257,7 @@ TEST_F(OpenCommandsTest, AStreamTitleNamesThePlayingEntry) {
   PostText(0x8E2, QStringLiteral("Radio One\r\n"));
   PumpFor(50);
   EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Radio One"));
-  PostMessage(MainForm->FHandle, 0x8E2, 0x1234, 0x1234);
+  PostMessage(MainForm->FSession.FHandle, 0x8E2, 0x1234, 0x1234);
   PumpFor(50);
   EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Radio One"));
 }
@@ -275,7 +275,7 @@ TEST_F(OpenCommandsTest, APagePlayRequestOpensADiscOrAFile) {
   QDir().mkpath(QFileInfo(other).path());
   ASSERT_TRUE(QFile::copy(Fixture("h264-aac.mp4"), other));
   PostText(0x914, other, true);
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == other; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == other; }, 15000));
 }
 
 TEST_F(OpenCommandsTest, ASimpleOpenPlaysTheFileAsTheOnlyEntry) {
@@ -285,7 +285,7 @@ TEST_F(OpenCommandsTest, ASimpleOpenPlaysTheFileAsTheOnlyEntry) {
   Play({a, b});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   MainForm->OpenSimpleFile(b);
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FCurrentMediaFile == b; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == b; }, 15000));
   EXPECT_EQ(Listed(), QStringList{QStringLiteral("b.mp4")});
 }
 
@@ -309,12 +309,12 @@ TEST_F(OpenCommandsTest, AnOpticalDriveItemPlaysItsDisc) {
 TEST_F(OpenCommandsTest, AWebSearchAddressOpensTheSearchWindow) {
   int clicks = 0;
   MainForm->MenuItem(QStringLiteral("WebSearchMenu"))->OnClick = [&](TMenuItem*) { ++clicks; };
-  PostMessage(MainForm->FHandle, 0xB08, 3, 0x1234);
+  PostMessage(MainForm->FSession.FHandle, 0xB08, 3, 0x1234);
   PumpFor(30);
   EXPECT_EQ(clicks, 0);
   auto owned = std::make_unique<std::u16string>(u"https://search.example/?q=a");
   const auto address = LPARAM(owned.get());
-  PostMessageWithPayload(MainForm->FHandle, 0xB08, 3, address, MakeMessagePayload(std::move(owned)));
+  PostMessageWithPayload(MainForm->FSession.FHandle, 0xB08, 3, address, MakeMessagePayload(std::move(owned)));
   PumpFor(30);
   EXPECT_EQ(clicks, 1);
 }

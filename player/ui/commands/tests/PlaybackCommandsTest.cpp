@@ -25,12 +25,12 @@ class PlaybackCommandsTest : public PlaybackTest {
     PlaybackTest::SetUp();
     if (IsSkipped()) return;
     MainForm->FTickClock = [this] { return Now; };
-    MainForm->FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+    MainForm->FSession.FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
     UseDirKeyFrame = UseAVIKeyFrame = false;
     MainForm->IdleTimer.stop();
   }
   void TearDown() override {
-    if (MainForm) MainForm->FMediaSeeking = nullptr;
+    if (MainForm) MainForm->FSession.FMediaSeeking = nullptr;
     PlaybackTest::TearDown();
   }
   void Click(const char* name) {
@@ -82,13 +82,13 @@ TEST_F(PlaybackCommandsTest, FrameStepsBySeeking) {
   Seeking.duration = 60 * Second;
   Seeking.position = 10 * Second;
   FrameIs1Skip = true;
-  MainForm->FCurrentMediaFile = QStringLiteral("/m/clip.mp4");
-  MediaFrameRate = 30000.0 / 1001.0;
+  MainForm->FSession.FCurrentMediaFile = QStringLiteral("/m/clip.mp4");
+  MainForm->FSession.MediaFrameRate = 30000.0 / 1001.0;
   Click("N250");
   EXPECT_EQ(Seeking.position, 10 * Second + 333667);
   Click("N1106");
   EXPECT_EQ(Seeking.position, 10 * Second);
-  MediaFrameRate = 0;
+  MainForm->FSession.MediaFrameRate = 0;
   Click("N1106");
   EXPECT_EQ(Seeking.position, 10 * Second - 400000) << "40 ms without a frame rate";
   FrameStepBusy = true;
@@ -176,20 +176,20 @@ TEST_F(PlaybackCommandsTest, SectionRepeatSwapsAndRunsInTheHeartbeat) {
   Click("N221");  // A
   Seeking.position = 20 * Second;
   Click("N222");  // B before A
-  EXPECT_EQ(MainForm->FRepeatStart, 20 * Second);
-  EXPECT_EQ(MainForm->FRepeatEnd, 40 * Second);
-  MainForm->FRepeatCount = 3;
+  EXPECT_EQ(MainForm->FSession.FRepeatStart, 20 * Second);
+  EXPECT_EQ(MainForm->FSession.FRepeatEnd, 40 * Second);
+  MainForm->FSession.FRepeatCount = 3;
   Click("N223");
-  EXPECT_TRUE(MainForm->FUseRepeat);
+  EXPECT_TRUE(MainForm->FSession.FUseRepeat);
   EXPECT_EQ(Seeking.position, 20 * Second);
-  MainForm->FRepeatCount = 3;
+  MainForm->FSession.FRepeatCount = 3;
   for (int pass = 1; pass <= 3; ++pass) {
     Seeking.position = 41 * Second;
     MainForm->ReceivedCalls.clear();
     MainForm->IdleTimerTimer();
     if (pass < 3) EXPECT_EQ(Seeking.position, 20 * Second) << pass;
   }
-  EXPECT_FALSE(MainForm->FUseRepeat);
+  EXPECT_FALSE(MainForm->FSession.FUseRepeat);
   EXPECT_EQ(LastMessage(), QStringLiteral("구간 반복을 중지합니다."));
   AutoRepeatStart = true;
 }
@@ -259,7 +259,7 @@ TEST_F(PlaybackCommandsTest, StopAndADropEndTheTimecodeOutput) {
   EXPECT_FALSE(MainForm->FIsTimecodeGen);
   MainForm->FIsTimecodeGen = true;
   const QString dropped = QStringLiteral("/nowhere/a.mp4");
-  SendMessage(MainForm->FHandle, WM_DROPFILES, 0, reinterpret_cast<LPARAM>(dropped.utf16()));
+  SendMessage(MainForm->FSession.FHandle, WM_DROPFILES, 0, reinterpret_cast<LPARAM>(dropped.utf16()));
   EXPECT_FALSE(MainForm->FIsTimecodeGen);
 }
 

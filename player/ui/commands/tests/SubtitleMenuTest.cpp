@@ -21,7 +21,7 @@ class SubtitleMenuTest : public PlaybackTest {
     CaptionVisible = true;
     CaptionAlign[0] = 1;
     CaptionBold[0] = true;
-    VideoFrameRate = 25.0;
+    MainForm->FSession.VideoFrameRate = 25.0;
     PlaybackTest::TearDown();
   }
   QString WriteSrt(const char* name, int firstStartMs) {
@@ -97,7 +97,7 @@ TEST_F(SubtitleMenuTest, TheOpenDialogLoadsTheFirstFileAndAddsTheOthers) {
     d.Files = {a, b};
     return true;
   });
-  MainForm->FCurrentMediaFile = FDir.filePath(QStringLiteral("movie.mp4"));
+  MainForm->FSession.FCurrentMediaFile = FDir.filePath(QStringLiteral("movie.mp4"));
   MainForm->MenuItem(QStringLiteral("N78"))->Click();
   TSmiAnalysis* base = MainForm->GetSmiAnalysis(-1, false);
   ASSERT_NE(base, nullptr);
@@ -116,14 +116,14 @@ TEST_F(SubtitleMenuTest, TheOpenDialogLoadsTheFirstFileAndAddsTheOthers) {
 TEST_F(SubtitleMenuTest, ClosingAnExtraSubtitleMovesTheIndexesAboveIt) {
   for (const char* name : {"x.srt", "y.srt", "z.srt"})
     ASSERT_TRUE(MainForm->ReOpenSubtitle(WriteSrt(name, 500), nullptr, 84, -1, false, false));
-  MainForm->FSecSmiIndex = 3;
-  MainForm->FThrSmiIndex = 1;
+  MainForm->FSession.FSecSmiIndex = 3;
+  MainForm->FSession.FThrSmiIndex = 1;
   MainForm->FSmiIndex = 1;
   const TSmiAnalysis* third = MainForm->GetSmiAnalysis(3, false);
   MainForm->MenuItem(QStringLiteral("N473"))->Click();  // Tag 86: close
   EXPECT_EQ(MainForm->FSmiIndex, 0);
-  EXPECT_EQ(MainForm->FThrSmiIndex, -1);  // it named the closed one
-  EXPECT_EQ(MainForm->FSecSmiIndex, 2);   // the list moved down under it
+  EXPECT_EQ(MainForm->FSession.FThrSmiIndex, -1);  // it named the closed one
+  EXPECT_EQ(MainForm->FSession.FSecSmiIndex, 2);   // the list moved down under it
   EXPECT_EQ(MainForm->GetSmiAnalysis(2, false), third);
   EXPECT_EQ(MainForm->GetSmiAnalysis(3, false), nullptr);
 }
@@ -135,7 +135,7 @@ TEST_F(SubtitleMenuTest, AppendingStartsAtTheLastEntryAndFrameRatesScaleAllTimes
   TSmiAnalysis* base = MainForm->GetSmiAnalysis(-1, false);
   // The appended file starts at the last entry, the end of the second cue.
   EXPECT_EQ(Starts(base), (std::vector<std::int32_t>{1000, 11000, 12999, 22999}));
-  VideoFrameRate = 25.0;
+  MainForm->FSession.VideoFrameRate = 25.0;
   TMenuItem item(QStringLiteral("_CaptionCustomFPSAdjMenu2"), QStringLiteral("25 => 23.976"), 5002);
   MainForm->CaptionMenuClick(&item);
   EXPECT_EQ(Starts(base), (std::vector<std::int32_t>{959, 10549, 12467, 22057}));
@@ -163,19 +163,19 @@ TEST_F(SubtitleMenuTest, TheSecondSubtitleMenuChoosesShowsAllAndCloses) {
     item->Click();
   };
   click("_SubLang5Menu4");  // second subtitle: file 2
-  EXPECT_EQ(MainForm->FSecSmiIndex, 2);
+  EXPECT_EQ(MainForm->FSession.FSecSmiIndex, 2);
   EXPECT_EQ(LastMessage(), QStringLiteral("y.srt"));
-  MainForm->FThrSmiIndex = 1;
+  MainForm->FSession.FThrSmiIndex = 1;
   click("_SubLang10Menu31");  // all of its languages
-  EXPECT_TRUE(MainForm->FSecAllCaption);
+  EXPECT_TRUE(MainForm->FSession.FSecAllCaption);
   click("_SubLang10Menu21");  // close it
-  EXPECT_EQ(MainForm->FSecSmiIndex, -1);
+  EXPECT_EQ(MainForm->FSession.FSecSmiIndex, -1);
   EXPECT_EQ(MainForm->GetSmiAnalysis(2, false), nullptr);
-  EXPECT_EQ(MainForm->FThrSmiIndex, 1);
+  EXPECT_EQ(MainForm->FSession.FThrSmiIndex, 1);
   click("_SubLang5Menu1");  // invisible
-  EXPECT_EQ(MainForm->FSecSmiIndex, -1);
+  EXPECT_EQ(MainForm->FSession.FSecSmiIndex, -1);
   click("_SubLang5Menu2");  // the main subtitle's file
-  EXPECT_EQ(MainForm->FSecSmiIndex, 0);
+  EXPECT_EQ(MainForm->FSession.FSecSmiIndex, 0);
 }
 
 // The subtitle tool windows: 400 opens the explorer on the models and closes it again, 2500 the
@@ -218,7 +218,7 @@ TEST_F(SubtitleMenuTest, TheSecondSubtitleSyncMovesOnlyTheSecondSubtitle) {
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));
   ASSERT_TRUE(MainForm->ReOpenSubtitle(main, nullptr, 0, -1, false, false));
   ASSERT_TRUE(MainForm->ReOpenSubtitle(second, nullptr, 84, -1, false, false));
-  MainForm->FSecSmiIndex = 1;
+  MainForm->FSession.FSecSmiIndex = 1;
   ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 10000000; }, 5000));
   MainForm->PauseMedia();
   ASSERT_LT(MainForm->GetMediaCurrentTime(), 20000000);

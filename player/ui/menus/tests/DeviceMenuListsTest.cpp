@@ -36,15 +36,15 @@ class DeviceMenuListsTest : public PlaybackTest {
  protected:
   void TearDown() override {
     if (MainForm) {
-      MainForm->FDvdControl2.Reset();
-      MainForm->FDvdInfo2.Reset();
-      MainForm->FTuner.Reset();
-      MainForm->FTVTuner.Reset();
-      MainForm->FCrossbar.Reset();
-      MainForm->FAnalogVideoDecoder.Reset();
-      MainForm->FWDMChList.clear();
-      MainForm->FOpenDVDDevice = false;
-      MainForm->FDVDCurrentTitle = MainForm->FDVDCurrentChapter = 0;
+      MainForm->FSession.FDvdControl2.Reset();
+      MainForm->FSession.FDvdInfo2.Reset();
+      MainForm->FSession.FTuner.Reset();
+      MainForm->FSession.FTVTuner.Reset();
+      MainForm->FSession.FCrossbar.Reset();
+      MainForm->FSession.FAnalogVideoDecoder.Reset();
+      MainForm->FSession.FWDMChList.clear();
+      MainForm->FSession.FOpenDVDDevice = false;
+      MainForm->FSession.FDVDCurrentTitle = MainForm->FSession.FDVDCurrentChapter = 0;
     }
     for (TBCUnknown* o : FObjects) o->NonDelegatingRelease();
     PlaybackTest::TearDown();
@@ -52,16 +52,16 @@ class DeviceMenuListsTest : public PlaybackTest {
   TFakeNavigator* UseNavigator() {
     auto* n = Make<TFakeNavigator>();
     FObjects.push_back(n);
-    MainForm->FDvdControl2 = ComPtr<IDvdControl2>(static_cast<IDvdControl2*>(n));
-    MainForm->FDvdInfo2 = ComPtr<IDvdInfo2>(static_cast<IDvdInfo2*>(n));
-    MainForm->FOpenDVDDevice = true;
+    MainForm->FSession.FDvdControl2 = ComPtr<IDvdControl2>(static_cast<IDvdControl2*>(n));
+    MainForm->FSession.FDvdInfo2 = ComPtr<IDvdInfo2>(static_cast<IDvdInfo2*>(n));
+    MainForm->FSession.FOpenDVDDevice = true;
     return n;
   }
   TFakeTuner* UseTuner() {
     auto* t = Make<TFakeTuner>();
     FObjects.push_back(t);
-    MainForm->FTuner = ComPtr<IAMTuner>(static_cast<IAMTuner*>(t));
-    MainForm->FTVTuner = ComPtr<IAMTVTuner>(static_cast<IAMTVTuner*>(t));
+    MainForm->FSession.FTuner = ComPtr<IAMTuner>(static_cast<IAMTuner*>(t));
+    MainForm->FSession.FTVTuner = ComPtr<IAMTVTuner>(static_cast<IAMTVTuner*>(t));
     return t;
   }
   void Rebuild() {
@@ -86,7 +86,7 @@ class DeviceMenuListsTest : public PlaybackTest {
 TEST_F(DeviceMenuListsTest, TheDvdMenuListsStreamsAnglesTitlesAndChapters) {
   TFakeNavigator* nav = UseNavigator();
   nav->Subpictures = 2, nav->Audios = 2, nav->Angles = 3, nav->Chapters = {2, 3};
-  MainForm->FDVDCurrentTitle = 2, MainForm->FDVDCurrentChapter = 3;
+  MainForm->FSession.FDVDCurrentTitle = 2, MainForm->FSession.FDVDCurrentChapter = 3;
   Rebuild();
   EXPECT_TRUE(Item("DVDCtlMenu")->Visible && Item("DVDCtlMenu")->Enabled);
   EXPECT_EQ(Shown(Item("N261"), 3), (QStringList{QStringLiteral("*Korean "), QStringLiteral("Korean (Forced)")}));
@@ -123,11 +123,11 @@ TEST_F(DeviceMenuListsTest, TheCaptureMenuListsRoutesModesInputsStandardsAndChan
   FObjects.push_back(crossbar);
   crossbar->OutputTypes = {12, 0x1000};  // a video decoder and an audio decoder output
   crossbar->InputTypes = {1, 2, 0x1001};
-  MainForm->FCrossbar = ComPtr<IAMCrossbar>(static_cast<IAMCrossbar*>(crossbar));
+  MainForm->FSession.FCrossbar = ComPtr<IAMCrossbar>(static_cast<IAMCrossbar*>(crossbar));
   auto* decoder = Make<TFakeVideoDecoder>();
   FObjects.push_back(decoder);
-  MainForm->FAnalogVideoDecoder = ComPtr<IAMAnalogVideoDecoder>(static_cast<IAMAnalogVideoDecoder*>(decoder));
-  MainForm->FWDMChList = {QStringLiteral("4=KBS\x01" "2"), QStringLiteral("7"), QStringLiteral("11=\x01" "3")};
+  MainForm->FSession.FAnalogVideoDecoder = ComPtr<IAMAnalogVideoDecoder>(static_cast<IAMAnalogVideoDecoder*>(decoder));
+  MainForm->FSession.FWDMChList = {QStringLiteral("4=KBS\x01" "2"), QStringLiteral("7"), QStringLiteral("11=\x01" "3")};
   Rebuild();
   TMenuItem* wdm = Item("WDMCtlMenu");
   ASSERT_TRUE(wdm->Visible && wdm->Enabled);
@@ -156,10 +156,10 @@ TEST_F(DeviceMenuListsTest, TheCaptureMenuListsRoutesModesInputsStandardsAndChan
   EXPECT_EQ(tuner->Channel, 11);
   EXPECT_EQ(decoder->Format, 4);
   // Without devices the menu and its lists go.
-  MainForm->FTuner.Reset();
-  MainForm->FTVTuner.Reset();
-  MainForm->FCrossbar.Reset();
-  MainForm->FAnalogVideoDecoder.Reset();
+  MainForm->FSession.FTuner.Reset();
+  MainForm->FSession.FTVTuner.Reset();
+  MainForm->FSession.FCrossbar.Reset();
+  MainForm->FSession.FAnalogVideoDecoder.Reset();
   Rebuild();
   EXPECT_FALSE(wdm->Visible);
   EXPECT_EQ(wdm->Count(), end);
@@ -201,11 +201,11 @@ TEST_F(DeviceMenuListsTest, TheSeekBarSearchesTheDvdTitleTime) {
   Play({Fixture("h264-aac.mp4")});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   TFakeNavigator* nav = UseNavigator();
-  MainForm->FDVDTotalTime = 7200;
+  MainForm->FSession.FDVDTotalTime = 7200;
   MainForm->SeekFromSlider(false, 36615);  // 3661.5 s
   EXPECT_EQ(nav->Calls, QStringList{QStringLiteral("time 1:1:1.1 5")});
   MainForm->PauseMedia();
   MainForm->SeekFromSlider(false, 100);
   EXPECT_EQ(nav->Calls.size(), 1);
-  MainForm->FDVDTotalTime = 0;
+  MainForm->FSession.FDVDTotalTime = 0;
 }

@@ -102,7 +102,7 @@ TEST_F(MainMenuRebuildTest, ThePlaylistMenuShowsFiftyEntriesAroundThePlayingOne)
     int playing, first, last;
   } cases[] = {{190, 150, 199}, {40, 15, 64}, {3, 0, 49}};
   for (const TCase& c : cases) {
-    MainForm->FCurrentMediaFile = PlayListForm->FNowPlayingFile = QStringLiteral("/m/entry%1.mp4").arg(c.playing);
+    MainForm->FSession.FCurrentMediaFile = PlayListForm->FNowPlayingFile = QStringLiteral("/m/entry%1.mp4").arg(c.playing);
     Rebuild();
     TMenuItem* menu = Item("PlaylistPopupMenu");
     ASSERT_EQ(menu->Count(), 12 + 1 + (c.last - c.first + 1)) << c.playing;

@@ -361,7 +361,7 @@ TEST_F(SkinFilesTest, PlayingVideoTakesTheSkinsVideoIni) {
   const QString file = FixturePath(QStringLiteral("play-a.mp4"), &error);
   ASSERT_FALSE(file.isEmpty()) << error.toStdString();
   ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
-  ASSERT_TRUE(WaitFor([] { return MainForm->FMediaGraphBuilder != nullptr; }, 10000));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.FMediaGraphBuilder != nullptr; }, 10000));
   ASSERT_EQ(MainForm->FSkinPanelList.size(), 1u);
   EXPECT_EQ(MainForm->FSkinPanelList[0]->Height(), 22);
 }
@@ -614,7 +614,7 @@ TEST_F(SkinFilesTest, WebPagesOfTheSkinPlayTheirZuvLinks) {
   EXPECT_FALSE(MainForm->IsPlayPauseMedia()) << "no media, nothing plays";
   own->FollowLink(QStringLiteral("zuv:") + clip);
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
-  EXPECT_EQ(MainForm->FCurrentMediaFile, clip);
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, clip);
   EXPECT_EQ(own->Origin(), TWebPageOrigin::Package) << "the page stays where it was";
 }
 
@@ -631,7 +631,7 @@ TEST_F(SkinFilesTest, AWebBackgroundShowsAndOpensItsLinkedMedia) {
   EXPECT_TRUE(MainForm->FBkgndHTM->View()->toHtml().contains(QStringLiteral("#102030")));
   MainForm->FBkgndHTM->FollowLink(QUrl::fromLocalFile(clip).toString());
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
-  EXPECT_EQ(MainForm->FCurrentMediaFile, clip);
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, clip);
   EXPECT_TRUE(WaitFor([&] { return !MainForm->FBkgndHTM->Visible(); }, 2000));
   // Choosing a picture removes the page.
   MainForm->LoadCustomBkgnd(QStringLiteral("/no/such/file.png"));

@@ -53,8 +53,8 @@ TEST_F(CommandLineTest, AFolderPlaysInNameOrder) {
   Start({dir.path()});
   ASSERT_EQ(PlayListForm->FPlayList->GetCount(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(QFileInfo(PlayListForm->FPlayList->Get(i)).fileName(), QString(QChar(u'a' + i)) + ".mp4");
-  ASSERT_TRUE(WaitFor([] { return MainForm->FMediaGraphBuilder != nullptr; }, 10000));
-  EXPECT_EQ(QFileInfo(MainForm->FCurrentMediaFile).fileName(), QStringLiteral("a.mp4"));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.FMediaGraphBuilder != nullptr; }, 10000));
+  EXPECT_EQ(QFileInfo(MainForm->FSession.FCurrentMediaFile).fileName(), QStringLiteral("a.mp4"));
   OpenWithFileMode = 1;
 }
 
@@ -68,8 +68,8 @@ TEST_F(CommandLineTest, OneFileOfASeriesPlaysFirstWithItsSiblingsListed) {
   Start({dir.filePath(QStringLiteral("show.ep02.mp4"))});
   ASSERT_EQ(PlayListForm->FPlayList->GetCount(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(QFileInfo(PlayListForm->FPlayList->Get(i)).fileName(), QStringLiteral("show.ep0%1.mp4").arg(i + 1));
-  ASSERT_TRUE(WaitFor([] { return MainForm->FMediaGraphBuilder != nullptr; }, 10000));
-  EXPECT_EQ(QFileInfo(MainForm->FCurrentMediaFile).fileName(), QStringLiteral("show.ep02.mp4"));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.FMediaGraphBuilder != nullptr; }, 10000));
+  EXPECT_EQ(QFileInfo(MainForm->FSession.FCurrentMediaFile).fileName(), QStringLiteral("show.ep02.mp4"));
 }
 
 // A list that is to close the program at its end closes it also when its only entry is a missing
@@ -105,7 +105,7 @@ TEST_F(CommandLineTest, DeviceSwitchesTheLastWinsAndASubAtTheEndIsIgnored) {
   EXPECT_EQ(DeviceWindows, 1) << "the capture device window";
   EXPECT_FALSE(MainForm->ReceivedCalls.join(u'\n').contains(QStringLiteral("OpenDVDDevice")));
   EXPECT_FALSE(MainForm->ReceivedCalls.join(u'\n').contains(QStringLiteral("ReOpenSubtitle")));
-  EXPECT_FALSE(MainForm->FMediaGraphBuilder) << "\"/SUB\" is no file";
+  EXPECT_FALSE(MainForm->FSession.FMediaGraphBuilder) << "\"/SUB\" is no file";
 }
 
 TEST_F(CommandLineTest, AddQueuesAndEmbeddingTakesTheDroppedNames) {
@@ -114,7 +114,7 @@ TEST_F(CommandLineTest, AddQueuesAndEmbeddingTakesTheDroppedNames) {
   OpenWithFileMode = 0;
   Start({QStringLiteral("/ADD"), QStringLiteral("-EMBEDDING")});
   EXPECT_EQ(PlayListForm->FPlayList->GetCount(), 2);
-  EXPECT_FALSE(MainForm->FMediaGraphBuilder) << "queued, not played";
+  EXPECT_FALSE(MainForm->FSession.FMediaGraphBuilder) << "queued, not played";
   EXPECT_EQ(DropTargetFileList, QStringLiteral("__PROCESSED_@@"));
   OpenWithFileMode = 1;
 }

@@ -34,7 +34,7 @@ TEST_F(HdrAndDxvaTest, BT2020IsReadFromTheMediaReport) {
   EXPECT_FALSE(IsBT2020Media(FDir.filePath(QStringLiteral("missing.mkv"))));
 
   // The first detection stores the correction as on; the menu switches it off and on.
-  MainForm->FCurrentMediaFile = hdr;
+  MainForm->FSession.FCurrentMediaFile = hdr;
   MainForm->ChkHdr2SdrDetect(0);
   EXPECT_EQ(Stored("HDRST2084"), 1);
   TMenuItem* item = MainForm->MenuItem(QStringLiteral("mi_hdr2sdr"));
@@ -47,7 +47,7 @@ TEST_F(HdrAndDxvaTest, BT2020IsReadFromTheMediaReport) {
   EXPECT_EQ(Stored("HDRST2084"), 1);
   EXPECT_EQ(LastMessage(), Hdr2084Msg[1]);
   EXPECT_TRUE(item->Checked);
-  MainForm->FCurrentMediaFile.clear();
+  MainForm->FSession.FCurrentMediaFile.clear();
 }
 
 // A missing switch counts as on, so two presses from an empty area end on; the program's start

@@ -40,7 +40,7 @@ class HeartbeatTest : public PlaybackTest {
     MainForm->IdleTimerCount = 1;
   }
   void TearDown() override {
-    if (MainForm) MainForm->FMediaSeeking = nullptr;
+    if (MainForm) MainForm->FSession.FMediaSeeking = nullptr;
     PlaybackTest::TearDown();
   }
   QString Label(int id) {
@@ -71,7 +71,7 @@ TEST_F(HeartbeatTest, WithoutMediaTheLabelsShowZeroAndTheSeekBarIsOff) {
 }
 
 TEST_F(HeartbeatTest, SubRatesOfTheSlowSteps) {
-  MainForm->FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+  MainForm->FSession.FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
   Seeking.duration = 100 * Second;
   // Labels follow every fifth tick; the audio type (a slow label) every fifteenth.
   std::vector<int> timeUpdates, slowUpdates;
@@ -91,7 +91,7 @@ TEST_F(HeartbeatTest, SubRatesOfTheSlowSteps) {
 }
 
 TEST_F(HeartbeatTest, TheSeekBarFollowsAndSeeks) {
-  MainForm->FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+  MainForm->FSession.FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
   Seeking.duration = 600 * Second;
   Seeking.position = 30 * Second;
   Tick(5);
@@ -113,7 +113,7 @@ TEST_F(HeartbeatTest, TheSeekBarFollowsAndSeeks) {
 }
 
 TEST_F(HeartbeatTest, SkipEndRaisesTheEndOfMedia) {
-  MainForm->FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+  MainForm->FSession.FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
   Seeking.duration = 600 * Second;
   UseSkipEnd = true;
   SkipEndPos = 30;
@@ -125,7 +125,7 @@ TEST_F(HeartbeatTest, SkipEndRaisesTheEndOfMedia) {
   EXPECT_TRUE(IsMessagePending(MainForm->Handle(), 0x860)) << "at 9:30 of 10:00";
   UseSkipEnd = false;
   SkipEndPos = 0;
-  MainForm->FMediaSeeking = nullptr;
+  MainForm->FSession.FMediaSeeking = nullptr;
   PumpFor(50);
 }
 
@@ -156,15 +156,15 @@ struct TFakeOpenProgress final : IAMOpenProgress {
 
 TEST_F(HeartbeatTest, ADownloadShowsOnTheSeekBarUntilItIsWhole) {
   TFakeOpenProgress progress;
-  MainForm->FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
-  MainForm->FOpenProgress = ComPtr<IAMOpenProgress>(&progress);
+  MainForm->FSession.FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+  MainForm->FSession.FOpenProgress = ComPtr<IAMOpenProgress>(&progress);
   Seeking.duration = 100 * Second;
   Tick(5);
   EXPECT_FALSE(Seek->AutoMax2);
   EXPECT_EQ(Seek->Max2, 400) << "40 % of 1000 tenths";
   progress.current = 100;
   Tick(5);
-  EXPECT_FALSE(MainForm->FOpenProgress) << "released once whole";
+  EXPECT_FALSE(MainForm->FSession.FOpenProgress) << "released once whole";
   Tick(5);
   EXPECT_TRUE(Seek->AutoMax2);
 }
@@ -194,17 +194,17 @@ struct TFakeAviSource final : IZuvAVIMediaSource {
 TEST_F(HeartbeatTest, AGrowingAviShowsItsIndexTimeAndTheBufferLeft) {
   TFakeOpenProgress progress;
   TFakeAviSource avi;
-  MainForm->FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
-  MainForm->FOpenProgress = ComPtr<IAMOpenProgress>(&progress);
-  MainForm->FAVIMediaSource = ComPtr<IBaseFilter>(reinterpret_cast<IBaseFilter*>(static_cast<IUnknown*>(&avi)));
+  MainForm->FSession.FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+  MainForm->FSession.FOpenProgress = ComPtr<IAMOpenProgress>(&progress);
+  MainForm->FSession.FAVIMediaSource = ComPtr<IBaseFilter>(reinterpret_cast<IBaseFilter*>(static_cast<IUnknown*>(&avi)));
   Seeking.duration = 100 * Second;
   Seeking.position = 25 * Second;
   avi.indexTime = 30 * Second;
   Tick(10);
   EXPECT_TRUE(Label(0x6001).startsWith(QStringLiteral("00:00:25/00:00:30"))) << Label(0x6001).toStdString();
   EXPECT_EQ(LastMessage(), QStringLiteral("Left buffer: 5 Sec"));
-  MainForm->FAVIMediaSource.Detach();
-  MainForm->FOpenProgress.Reset();
+  MainForm->FSession.FAVIMediaSource.Detach();
+  MainForm->FSession.FOpenProgress.Reset();
 }
 
 // On a disc the navigator's clock counts, not the graph's position; the search bar goes once its
@@ -212,18 +212,18 @@ TEST_F(HeartbeatTest, AGrowingAviShowsItsIndexTimeAndTheBufferLeft) {
 TEST_F(HeartbeatTest, ADiscTakesItsTimeFromTheNavigatorAndTheSearchBarHides) {
   auto* navigator = new TFakeNavigator;
   navigator->NonDelegatingAddRef();
-  MainForm->FDvdInfo2 = ComPtr<IDvdInfo2>(static_cast<IDvdInfo2*>(navigator));
-  MainForm->FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+  MainForm->FSession.FDvdInfo2 = ComPtr<IDvdInfo2>(static_cast<IDvdInfo2*>(navigator));
+  MainForm->FSession.FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
   Seeking.duration = 600 * Second;
   Seeking.position = 30 * Second;
-  MainForm->FDVDTotalTime = 3600;
-  MainForm->FDVDCurrentTime = 90;
-  MainForm->FDVDMSTime = 500;
+  MainForm->FSession.FDVDTotalTime = 3600;
+  MainForm->FSession.FDVDCurrentTime = 90;
+  MainForm->FSession.FDVDMSTime = 500;
   Tick(5);
   EXPECT_EQ(MainForm->FCaptionCurrentTime, 905 * Second / 10);
   EXPECT_EQ(Seek->Max, 36000);
   EXPECT_EQ(Seek->Position(), 905);
-  MainForm->FDvdInfo2.Reset();
+  MainForm->FSession.FDvdInfo2.Reset();
   navigator->NonDelegatingRelease();
 
   MainForm->ToggleWebSearchBar();
@@ -272,12 +272,12 @@ TEST_F(HeartbeatTest, AWinampInputNamesItsSoundByTheExtension) {
   } cases[] = {{"/m/a.ogg", 6, "ogg", "674f"}, {"/m/b.MP3", 1, "mp3", "55"}, {"/m/c.aac", 8, "aac", "aac0"}, {"/m/d.wav", 0, "none", "aac0"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    MainForm->FCurrentMediaFile = QString::fromLatin1(c.file);
+    MainForm->FSession.FCurrentMediaFile = QString::fromLatin1(c.file);
     MainForm->UpdateStatusLabels(true, false, 0, 0, 0);
     EXPECT_EQ(MainForm->AudioCodecNumType(), c.kind);
     EXPECT_EQ(Label(0x6006), QString::fromLatin1(c.name));
     EXPECT_EQ(Label(0x601c), QString::fromLatin1(c.tag));
   }
   ActiveWinampInSource = nullptr;
-  MainForm->FCurrentMediaFile.clear();
+  MainForm->FSession.FCurrentMediaFile.clear();
 }

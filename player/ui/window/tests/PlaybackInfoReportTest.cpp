@@ -22,7 +22,7 @@ TEST_F(PlaybackInfoReportTest, TheReportOfAPlayingMedium) {
   EXPECT_EQ(lines.front(), APIPrimaryStr);
   // The graph's filters, the last listed first.
   std::vector<TGraphFilterName> names;
-  GetGraphFilterNames(MainForm->FMediaGraphBuilder.Get(), names, true);
+  GetGraphFilterNames(MainForm->FSession.FMediaGraphBuilder.Get(), names, true);
   ASSERT_GE(names.size(), 2u);
   EXPECT_EQ(lines[1], QStringLiteral("0) - ") + names.back().name);
   EXPECT_EQ(lines[int(names.size())], QStringLiteral("%1) - %2").arg(names.size() - 1).arg(names.front().name));
@@ -69,7 +69,7 @@ TEST_F(PlaybackInfoReportTest, TheFilterWindowListsTheGraph) {
   MainForm->MenuItem(QStringLiteral("N321"))->Click();
   ASSERT_TRUE(MainForm->FFilterInfoForm);
   std::vector<TGraphFilterName> names;
-  GetGraphFilterNames(MainForm->FMediaGraphBuilder.Get(), names, true);
+  GetGraphFilterNames(MainForm->FSession.FMediaGraphBuilder.Get(), names, true);
   QTreeWidget* tree = MainForm->FFilterInfoForm->TreeView1;
   ASSERT_EQ(tree->topLevelItemCount(), int(names.size()));
   // The graph lists its file source last: it comes first, by its role.

@@ -43,7 +43,7 @@ TEST_F(StatusLabelsTest, TheCodecLabelsNameTheFormatOfThePlayingAudio) {
     ASSERT_TRUE(WaitFor([this] { return Running(); }, 15000));
     MainForm->UpdateStatusLabels(true, false, 0, 0, 0);
     EXPECT_EQ(type->Caption(), QString::fromLatin1(c.type));
-    EXPECT_EQ(MainForm->FAudioCodecNumType, c.kind);
+    EXPECT_EQ(MainForm->FSession.FAudioCodecNumType, c.kind);
     EXPECT_FALSE(tag->Caption().isEmpty());
     const auto [probedChannels, probedRate] = Probe(file);
     EXPECT_EQ(channels->Caption().toInt(), probedChannels);

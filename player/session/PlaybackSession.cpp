@@ -1,0 +1,41 @@
+#include "player/session/PlaybackSession.h"
+
+#include "audio/visual/VisualizerManager.h"
+#include "pipeline/alphabitmap/VMRBitmap.h"
+#include "video/presenters/BaseAllocator.h"
+#include "video/presenters/EVRControl.h"
+
+TPlaybackSession::TPlaybackSession() = default;
+TPlaybackSession::~TPlaybackSession() = default;
+
+LRESULT TPlaybackSession::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return FView ? FView->SendMessage(msg, wParam, lParam) : TGraphWindow::SendMessage(msg, wParam, lParam);
+}
+
+QString TPlaybackSession::GetAudioInfo(const QString& fileName, TStream* stream, int* bitrate) {
+  return FView ? FView->GetAudioInfo(fileName, stream, bitrate) : TGraphWindow::GetAudioInfo(fileName, stream, bitrate);
+}
+
+int TPlaybackSession::GetFileIndex(const QString& fileName) const {
+  return FView ? FView->GetFileIndex(fileName) : TGraphWindow::GetFileIndex(fileName);
+}
+
+QString TPlaybackSession::GetListFileName(int index) const {
+  return FView ? FView->GetListFileName(index) : TGraphWindow::GetListFileName(index);
+}
+
+int TPlaybackSession::PlayListCount() const { return FView ? FView->PlayListCount() : TGraphWindow::PlayListCount(); }
+
+int TPlaybackSession::AddFileToList(const QString& fileName, const QString& title, qint64 size, int runningTime) {
+  return FView ? FView->AddFileToList(fileName, title, size, runningTime)
+               : TGraphWindow::AddFileToList(fileName, title, size, runningTime);
+}
+
+void TPlaybackSession::SetMediaTitle(const QString& path, const QString& title) {
+  if (FView) FView->SetMediaTitle(path, title);
+  else TGraphWindow::SetMediaTitle(path, title);
+}
+
+QString TPlaybackSession::MediaTitle(const QString& path) const {
+  return FView ? FView->MediaTitle(path) : TGraphWindow::MediaTitle(path);
+}

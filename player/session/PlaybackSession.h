@@ -1,0 +1,92 @@
+#pragma once
+// The playback side's own object: the medium the window plays, the graph and what graph building
+// reads and leaves of it, the gate of its opens and teardowns, and what the open road, the
+// heartbeat and the caption put thread share of it. The window owns exactly one and is its view.
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include "foundation/streams/Int64List.h"
+#include "platform/com/ComPtr.h"
+#include "platform/dshow/ControlInterfaces.h"
+#include "pipeline/factory/GraphWindow.h"
+#include "player/session/MediaState.h"
+#include "player/session/PlaybackView.h"
+
+class TWinampInSource;
+class TShockWaveControl;
+class TQTMediaSource;
+class TRealMediaSource;
+class TMPlayerSplitter;
+
+// Key frames of the playing file, 100-ns units, ascending. The open's thread fills them, so every
+// use takes Lock; a job on that thread holds the store, which may outlive the window.
+struct TKeyFrames {
+  TInt64List List;
+  std::mutex Lock;
+  std::atomic<bool> Loaded{false};
+  // Changes (under Lock) with every teardown: a list collected for a medium is published only
+  // while that medium is open.
+  std::uint64_t Generation = 0;
+};
+
+// Graph building reaches the session as its window (SetGraphWindow); what that asks of the user
+// interface goes to the view, or is answered headless while there is none.
+class TPlaybackSession : public TMainFormMedia, public TGraphWindow {
+ public:
+  TPlaybackSession();
+  ~TPlaybackSession() override;
+  TPlaybackSession(const TPlaybackSession&) = delete;
+  TPlaybackSession& operator=(const TPlaybackSession&) = delete;
+
+  void SetView(TPlaybackView* view) { FView = view; }
+  TPlaybackView* View() const { return FView; }
+
+  LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  QString GetAudioInfo(const QString& fileName, TStream* stream, int* bitrate) override;
+  int GetFileIndex(const QString& fileName) const override;
+  QString GetListFileName(int index) const override;
+  int PlayListCount() const override;
+  int AddFileToList(const QString& fileName, const QString& title, qint64 size, int runningTime) override;
+  void SetMediaTitle(const QString& path, const QString& title) override;
+  QString MediaTitle(const QString& path) const override;
+
+  // An open is under way: a second open returns at once, play-state tests answer "not playing"
+  // and media times read 0. Set and cleared on the user-interface thread only; the caption put
+  // thread reads it.
+  std::atomic<bool> MediaOpening{false};
+  ComPtr<IBasicAudio> MainBasicAudio;
+  // The outside engine that plays the medium, when one does (the opener that took it sets it, the
+  // teardown clears it).
+  TWinampInSource* CurrentWinampSource = nullptr;
+  TRealMediaSource* CurrentRealMediaSource = nullptr;
+  TQTMediaSource* CurrentQuickTimeSource = nullptr;
+  TMPlayerSplitter* CurrentMPlayerSplitter = nullptr;
+  TShockWaveControl* FlashMovieControl = nullptr;
+  ComPtr<IBasicAudio> FlashBasicAudio;
+  ComPtr<IUnknown> CurrentLine21Decoder;
+  // The stereo-3D view of the playing video: 0 off, 1 side by side, 2 top and bottom, 3 and 4
+  // their halves.
+  int Stereo3DViewMode = 0;
+  std::shared_ptr<TKeyFrames> KeyFrames = std::make_shared<TKeyFrames>();
+  bool KeyFrameSeekVeto = false, ExactSeekOnce = false, SliderSeeking = false;
+  std::int64_t LastSeekTarget = -1;
+  QString KeyFrameIndexText;
+  bool CloseRequested = false, ExternalAudioReloading = false;
+  // Redraw requests for the caption put thread (set on the user-interface thread).
+  std::atomic<bool> CaptionRedrawPending{false}, CaptionRedrawReset{false};
+  double VideoFrameRate = 25.0, MediaFrameRate = 0;
+  bool VariableFrameRateFlag = false;
+  // The option set to return to after a per-medium switch (empty when none).
+  QString PendingOptionSetRestore;
+
+ private:
+  TPlaybackView* FView = nullptr;
+};
+
+// The window's one session, as a base of its own: it is made and destroyed where the medium's
+// state always was among the window's parts, after the options and before the user interface.
+struct TPlaybackSessionOwner {
+  TPlaybackSession FSession;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The window as the playback session sees it: what the session and the graph building it hosts
+// ask of the user interface. The main window implements it; a session without one plays headless.
+#include <QString>
+#include "platform/win32/WinTypes.h"
+
+class TPlaybackView {
+ public:
+  virtual ~TPlaybackView() = default;
+
+  // A message for the window's procedure, run on its thread.
+  virtual LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+  // The tags and bit rate of an audio file or stream, as the window's title format gives them.
+  virtual QString GetAudioInfo(const QString& fileName, class TStream* stream, int* bitrate) = 0;
+
+  // The playlist window.
+  virtual int GetFileIndex(const QString& fileName) const = 0;
+  virtual QString GetListFileName(int index) const = 0;
+  virtual int PlayListCount() const = 0;
+  virtual int AddFileToList(const QString& fileName, const QString& title, qint64 size, int runningTime) = 0;
+  virtual void SetMediaTitle(const QString& path, const QString& title) = 0;
+  virtual QString MediaTitle(const QString& path) const = 0;
+};

@@ -1,0 +1,67 @@
+// The session as graph building sees it: with no view it answers headless, with one it asks it.
+#include <gtest/gtest.h>
+#include <QStringList>
+#include "player/session/PlaybackSession.h"
+
+namespace {
+
+class TRecordingView : public TPlaybackView {
+ public:
+  LRESULT SendMessage(UINT msg, WPARAM, LPARAM) override {
+    Calls << QStringLiteral("message %1").arg(msg);
+    return 7;
+  }
+  QString GetAudioInfo(const QString& fileName, TStream*, int* bitrate) override {
+    if (bitrate) *bitrate = 192;
+    return QStringLiteral("tags of ") + fileName;
+  }
+  int GetFileIndex(const QString& fileName) const override { return fileName == u"b.mp3" ? 1 : -1; }
+  QString GetListFileName(int index) const override { return index == 1 ? QStringLiteral("b.mp3") : QString(); }
+  int PlayListCount() const override { return 2; }
+  int AddFileToList(const QString& fileName, const QString&, qint64, int) override {
+    Calls << QStringLiteral("add ") + fileName;
+    return 2;
+  }
+  void SetMediaTitle(const QString& path, const QString& title) override { Calls << QStringLiteral("title %1=%2").arg(path, title); }
+  QString MediaTitle(const QString& path) const override { return QStringLiteral("title of ") + path; }
+  QStringList Calls;
+};
+
+TEST(PlaybackSession, WithoutAViewGraphBuildingGetsTheHeadlessAnswers) {
+  TPlaybackSession session;
+  EXPECT_EQ(session.SendMessage(WM_SEAMLESS_PROMPT, 0, 0), 1);  // the seamless prompt is declined
+  EXPECT_EQ(session.PlayListCount(), 0);
+  session.AddFileToList(QStringLiteral("a.mp3"), QString(), 0, 0);
+  session.AddFileToList(QStringLiteral("b.mp3"), QString(), 0, 0);
+  EXPECT_EQ(session.PlayListCount(), 2);
+  EXPECT_EQ(session.GetFileIndex(QStringLiteral("b.mp3")), 1);
+  EXPECT_EQ(session.GetListFileName(0), QStringLiteral("a.mp3"));
+  session.SetMediaTitle(QStringLiteral("a.mp3"), QStringLiteral("Song"));
+  EXPECT_EQ(session.MediaTitle(QStringLiteral("a.mp3")), QStringLiteral("Song"));
+}
+
+TEST(PlaybackSession, InstalledAsTheGraphWindowItAsksItsView) {
+  TPlaybackSession session;
+  TRecordingView view;
+  session.SetView(&view);
+  SetGraphWindow(&session);
+  TGraphWindow& w = GraphWindow();
+  EXPECT_EQ(w.SendMessage(WM_SEAMLESS_PROMPT, 0, 0), 7);
+  int bitrate = 0;
+  EXPECT_EQ(w.GetAudioInfo(QStringLiteral("c.mp3"), nullptr, &bitrate), QStringLiteral("tags of c.mp3"));
+  EXPECT_EQ(bitrate, 192);
+  EXPECT_EQ(w.PlayListCount(), 2);
+  EXPECT_EQ(w.GetFileIndex(QStringLiteral("b.mp3")), 1);
+  EXPECT_EQ(w.GetListFileName(1), QStringLiteral("b.mp3"));
+  EXPECT_EQ(w.AddFileToList(QStringLiteral("d.mp3"), QString(), 0, 0), 2);
+  w.SetMediaTitle(QStringLiteral("d.mp3"), QStringLiteral("D"));
+  EXPECT_EQ(w.MediaTitle(QStringLiteral("d.mp3")), QStringLiteral("title of d.mp3"));
+  EXPECT_EQ(view.Calls, QStringList({QStringLiteral("message %1").arg(WM_SEAMLESS_PROMPT), QStringLiteral("add d.mp3"),
+                                     QStringLiteral("title d.mp3=D")}));
+  // The session's own headless list took nothing.
+  session.SetView(nullptr);
+  EXPECT_EQ(session.PlayListCount(), 0);
+  SetGraphWindow(nullptr);
+}
+
+}  // namespace
