@@ -159,28 +159,11 @@ class TMainForm : public QWidget,
   bool IsErrorCheckFileMediaInfo(const QString& FileName, int pType, QStringList* report = nullptr);
   static QString GetZuvFirstCountryCode();
   static QString GetCurrentMediaInfoFileName(const QString& FileName);
-  TFFAudioCodec* GetZuvAudioCodec();
-  TFFVideoCodec* GetZuvVideoCodec();
-  // The first filter of the graph with a decoder's extended interface, or nil.
-  ComPtr<IZuvVideoEx> GetZuvVideoEx();
-  ComPtr<IZuvAudioEx> GetZuvAudioEx();
-  bool MyGetKeyFrames(class TStream* FStream, TInt64List* kfs);
-  // Fills the shared key-frame list from the graph.
-  void LoadKeyFrames(const QString& name);
-  // The same for the open-file thread: it reads through references of its own and publishes
-  // only while this medium is open.
-  std::function<void()> KeyFrameJob();
 
   // Playback primitives.
-  HRESULT SetMediaControl(TMediaCtrlType aMediaState);
-  void SetMediaControl(int state) override { SetMediaControl(TMediaCtrlType(state)); }
+  void SetMediaControl(int state) override { FSession.SetMediaControl(TMediaCtrlType(state)); }
   void PauseMedia();
   void ResumeMedia();
-  void MediaSeek(std::int64_t pp, int Direction);
-  std::int64_t GetMediaCurrentTime();
-  std::int64_t GetMediaTotalTime();
-  TVideoTransform* GetVideoTrans() const { return FSession.FIdleVideoTrans ? FSession.FIdleVideoTrans : FSession.FMediaVideoTrans; }
-  ComPtr<IBasicVideo> GetBasicVideo();
   void SeekPos(std::int64_t xPos, bool IsAbs, int Direction) override;
 
   // Volume and play state.
@@ -188,9 +171,7 @@ class TMainForm : public QWidget,
   // The one writer of VolumeLevel: keeps the level (0..100) and applies it.
   void SetVolumeLevel(int level);
   void SetBalance(double aPos);
-  bool IsPlayPauseMedia() const override;
-  bool IsPausedMedia() const;
-  bool IsPausedStop() const;
+  bool IsPlayPauseMedia() const override { return FSession.IsPlayPauseMedia(); }
   QString GetAllExt() const override;
   void CloseMenuClick();
   // The exit item: the window closes through the close message.
@@ -924,7 +905,7 @@ class TMainForm : public QWidget,
   void DiagnosticsMessage(const QString& text) override;
   bool DiagnosticsQuestion(const QString& text) override;
   HRESULT ShowPropertyPagesOf(QWidget* owner, IUnknown* filter) override;
-  QStringList MediaPartFiles() const override;
+  QStringList MediaPartFiles() const override { return FSession.MediaPartFiles(); }
   void ShowMediaTitle(const QString& title) override;
   void RepaintVideoPanel() override;
   bool ParserPlayList(int& index, QString& s, QString& OldFileName, const QString& ext) override;
@@ -1019,6 +1000,8 @@ class TMainForm : public QWidget,
   std::atomic<int>& SamiSyncPos() override { return FSamiSyncPos; }
   int SeamlessSyncPos() override { return FSeamlessSyncPos; }
   double CurrentVideoFrameRate() override;
+  std::int64_t GetMediaCurrentTime() override { return FSession.GetMediaCurrentTime(); }
+  bool IsPausedMedia() const override { return FSession.IsPausedMedia(); }
   bool RepeatRunning() override { return FSession.FUseRepeat; }
   void SetRepeatCount(int count) override { FSession.FRepeatCount = count; }
   void PostTextCaption(const QString& text, std::int64_t start) override;

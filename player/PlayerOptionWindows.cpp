@@ -159,7 +159,7 @@ void TPlayerOptionWindows::SetDefaultSubtitleClass(const QString& classes) {
   if (TSmiAnalysis* model = MainForm->GetSmiAnalysis(-1, false)) model->SetDefaultClass(classes);
 }
 bool TPlayerOptionWindows::LoadVideoTransformOption() {
-  TVideoTransform* t = MainForm ? MainForm->GetVideoTrans() : nullptr;
+  TVideoTransform* t = MainForm ? MainForm->FSession.GetVideoTrans() : nullptr;
   if (t) t->LoadOption();
   return t != nullptr;
 }

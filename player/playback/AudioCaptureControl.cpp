@@ -32,7 +32,7 @@ QString TMainForm::CaptureFileName(const QString& ext, int) {
   if (folder.isEmpty()) folder = QDir::homePath();
   QDir().mkpath(folder);
   const QString title = fileNamePart(FSession.FCurrentMediaTitle.isEmpty() ? QFileInfo(FSession.FCurrentMediaFile).completeBaseName() : FSession.FCurrentMediaTitle);
-  const std::int64_t at = (FSession.FMediaSeeking ? GetMediaCurrentTime() : 0) / 10000000;
+  const std::int64_t at = (FSession.FMediaSeeking ? FSession.GetMediaCurrentTime() : 0) / 10000000;
   const QString stamp = QStringLiteral("%1%2%3").arg(at / 3600, 2, 10, QLatin1Char('0')).arg(at / 60 % 60, 2, 10, QLatin1Char('0')).arg(at % 60, 2, 10, QLatin1Char('0'));
   const QString base = QDir(folder).filePath(title + u'_' + stamp);
   QString name = base + u'.' + ext;

@@ -159,7 +159,7 @@ void TMainForm::FilterStreamItemClick(TMenuItem* Sender) {
   IBaseFilter* filter = MenuFilterInGraph(Sender->Parent()->Tag);
   if (!filter) return;
   const GUID clsid = GetFilterClassID(filter);
-  if (clsid == CLSID_SeekToSwitchFilterA || clsid == CLSID_SeekToSwitchFilterB) MediaSeek(GetMediaCurrentTime(), 1);
+  if (clsid == CLSID_SeekToSwitchFilterA || clsid == CLSID_SeekToSwitchFilterB) FSession.MediaSeek(FSession.GetMediaCurrentTime(), 1);
   ComPtr<IAMStreamSelect> select = QueryAs<IAMStreamSelect>(filter);
   if (!select) return;
   const int stream = Sender->Tag;

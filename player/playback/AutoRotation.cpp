@@ -75,7 +75,7 @@ void TMainForm::AutoRotation_ReSet() {
       RotateImage = 0;
       key.WriteInteger(QStringLiteral("RotateImage"), 0);
       key.Close();
-      if (TVideoTransform* trans = GetVideoTrans(); trans && trans->FUseRotateImage) ReAlignVideoSize();
+      if (TVideoTransform* trans = FSession.GetVideoTrans(); trans && trans->FUseRotateImage) ReAlignVideoSize();
     });
     ResizeInPlace(size.width(), size.height());
     FormResize();

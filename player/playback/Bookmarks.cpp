@@ -68,8 +68,8 @@ void TMainForm::SaveBookmarkStore() {
 }
 
 void TMainForm::OnAddBookmark(TMenuItem* Sender) {
-  if (!FBMIni || GetMediaTotalTime() == 0) return;
-  const std::int64_t s = GetMediaCurrentTime() / 10000000;
+  if (!FBMIni || FSession.GetMediaTotalTime() == 0) return;
+  const std::int64_t s = FSession.GetMediaCurrentTime() / 10000000;
   const QString key = BookmarkKey(s);
   const QString file = Sender ? Sender->Hint : FSession.FCurrentMediaFile;
   if (file.isEmpty()) return;
@@ -122,7 +122,7 @@ void TMainForm::AddBookmarkItems(TMenuItem* menu, const QString& file, bool navi
   FBMIni->ReadSection(SectionOf(file), keys);
   std::sort(keys.begin(), keys.end());
   if (!keys.isEmpty()) menu->Add(std::unique_ptr<TMenuItem>(Line()));
-  const std::int64_t now = FSession.FMediaGraphBuilder ? GetMediaCurrentTime() / 10000000 : -1;
+  const std::int64_t now = FSession.FMediaGraphBuilder ? FSession.GetMediaCurrentTime() / 10000000 : -1;
   TMenuItem* last = nullptr;
   for (int i = 0; i < keys.size(); ++i) {
     int seconds = 0;
@@ -154,7 +154,7 @@ void TMainForm::BuildBookmarkMenu() {
     if (tag == 2) item->Checked = BookMarkAutoDel;
   };
   if (FSession.FMediaGraphBuilder) {
-    if (GetMediaTotalTime() == 0) {
+    if (FSession.GetMediaTotalTime() == 0) {
       menu->Visible = false;
       return;
     }
@@ -170,7 +170,7 @@ void TMainForm::BuildBookmarkMenu() {
       bag->ChapSort();
       const DWORD count = bag->ChapGetCount();
       if (count > 0) menu->Add(std::unique_ptr<TMenuItem>(Line()));
-      const std::int64_t now = GetMediaCurrentTime();
+      const std::int64_t now = FSession.GetMediaCurrentTime();
       TMenuItem* last = nullptr;
       for (DWORD i = 0; i < count; ++i) {
         REFERENCE_TIME rt = 0;

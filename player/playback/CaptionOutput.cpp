@@ -30,7 +30,7 @@ void TMainForm::PutCaption(int Slot, const QString& Caption, std::int64_t Time, 
     if (TTSUsingSubtitle)
       QMetaObject::invokeMethod(this, [this, Slot, Caption] { PlayTTSSound(Slot, Caption); }, Qt::QueuedConnection);
     // 3. What the slot shows now.
-    TVideoTransform* trans = GetVideoTrans();
+    TVideoTransform* trans = FSession.GetVideoTrans();
     FCurrentCaptionText[std::size_t(Slot)] = Caption;
     FCurrentNormalCaptionIndex[std::size_t(Slot)] = NormalIndexes;
     FCurrentForceCaptionIndex[std::size_t(Slot)] = ForceIndexes;

@@ -193,7 +193,7 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
     FSession.FWDMChList = input == TunerInputCable ? FWDMChList_Cable : FWDMChList_Ant;
   }
   StartCaptionReading();
-  SetMediaControl(mcRun);
+  FSession.SetMediaControl(mcRun);
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
   FSession.FOverlayColorSet = true;
   TopMostProcess();

@@ -121,7 +121,7 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
     else if (FSession.FDvdControl) FSession.FDvdControl->SubpictureStreamChange(0, TRUE);
   }
   if (FSession.FMediaControl) {
-    SetMediaControl(mcRun);
+    FSession.SetMediaControl(mcRun);
     if (WebNotifyEnabled)
       BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
   }

@@ -61,7 +61,7 @@ QString formatExtension(int format) {
 
 bool TMainForm::CaptureFrame(int tag) {
   if (FFrameCaptureTag != 0) return false;  // one capture at a time
-  TFFVideoCodec* codec = GetZuvVideoCodec();
+  TFFVideoCodec* codec = FSession.GetZuvVideoCodec();
   if (!codec || !FSession.FMediaControl) return false;
   FFrameCaptureTag = tag;
   auto taken = std::make_shared<std::atomic<bool>>(false);
@@ -74,7 +74,7 @@ bool TMainForm::CaptureFrame(int tag) {
   FFrameCaptureCodec = codec;
   // A paused or stopped graph delivers nothing more: the picture at the position is decoded
   // again (a seek to the position it stands on, which the seek commands would skip).
-  if (IsPausedStop() && FSession.FMediaSeeking) {
+  if (FSession.IsPausedStop() && FSession.FMediaSeeking) {
     LONGLONG at = 0;
     if (SUCCEEDED(FSession.FMediaSeeking->GetCurrentPosition(&at)))
       FSession.FMediaSeeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
@@ -88,7 +88,7 @@ bool TMainForm::CaptureFrame(int tag) {
 
 void TMainForm::FinishFrameCapture(QImage picture) {
   const int tag = std::exchange(FFrameCaptureTag, 0);
-  if (TFFVideoCodec* codec = std::exchange(FFrameCaptureCodec, nullptr); codec && codec == GetZuvVideoCodec())
+  if (TFFVideoCodec* codec = std::exchange(FFrameCaptureCodec, nullptr); codec && codec == FSession.GetZuvVideoCodec())
     codec->SetMainCaptureCallBack(nullptr);
   if (tag == 0) return;
   if (picture.isNull()) {

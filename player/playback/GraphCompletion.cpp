@@ -165,7 +165,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     if (!hasVideo) return;
     AttachVideoWindows();
     FitVideoWindowsToPanel();
-    GetVideoResolution(GetZuvVideoCodec(), GetBasicVideo().Get(), FSession.FMediaVideoTrans);
+    GetVideoResolution(FSession.GetZuvVideoCodec(), FSession.GetBasicVideo().Get(), FSession.FMediaVideoTrans);
     RestoreAreaBeforeShrink();
     if (FAutoCalPersist && FVideoHeight > 0 && !(FSession.FMediaVideoTrans || FSession.FMediaVideoWindow)) FPersistScreen = 0;
     bool layoutChanged = false;
@@ -184,7 +184,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   });
   // 17, 18. Duration and volume.
   stage([&] {
-    if (FSession.FMediaVideoTrans) FSession.FMediaVideoTrans->FTimeTotal = GetMediaTotalTime();
+    if (FSession.FMediaVideoTrans) FSession.FMediaVideoTrans->FTimeTotal = FSession.GetMediaTotalTime();
     if (FSession.MainBasicAudio) FSession.MainBasicAudio->get_Volume(&FSession.FOldVolumeValume);
     SetVolume(VolumeLevel / 100.0);
     SetBalance(FAudioBalance / 100.0);
@@ -258,7 +258,7 @@ void TMainForm::ApplyAfterOptionSet() {
   if (!SettingsStore) return;
   std::vector<TOptionSetEntry> sets;
   if (!ReadOptionSetList(sets, false)) return;
-  GetVideoResolution(GetZuvVideoCodec(), GetBasicVideo().Get(), nullptr);
+  GetVideoResolution(FSession.GetZuvVideoCodec(), FSession.GetBasicVideo().Get(), nullptr);
   const int vw = FPersistScreen == 1 ? FVideoPixWidth : FVideoWidth;
   const int vh = FPersistScreen == 1 ? FVideoPixHeight : FVideoHeight;
   for (const TOptionSetEntry& set : sets) {

@@ -90,8 +90,8 @@ void TMainForm::GraphNotify() {
       case EC_COMPLETE_: {
         // A sound recording ends with its medium.
         StopAudioCapture();
-        const std::int64_t total = GetMediaTotalTime();
-        if (FSession.FMediaSeeking && total > 0 && GetMediaCurrentTime() >= total) PostMessage(FSession.FHandle, MsgMediaEnd, 0, 0);
+        const std::int64_t total = FSession.GetMediaTotalTime();
+        if (FSession.FMediaSeeking && total > 0 && FSession.GetMediaCurrentTime() >= total) PostMessage(FSession.FHandle, MsgMediaEnd, 0, 0);
         else PostMessage(FSession.FHandle, MsgEarlyStreamEnd, 0, 0);
         MenuStateDirty = true;
         break;
@@ -103,8 +103,8 @@ void TMainForm::GraphNotify() {
         if (FSession.FChangedSize.width() == 0) FSession.FChangedSize = QSize(int(p1 & 0xFFFF), int((p1 >> 16) & 0xFFFF));
         break;
       case EC_LENGTH_CHANGED_:
-        if (FSession.FMediaVideoTrans) FSession.FMediaVideoTrans->FTimeTotal = GetMediaTotalTime();
-        if (FSession.FIdleVideoTrans) FSession.FIdleVideoTrans->FTimeTotal = GetMediaTotalTime();
+        if (FSession.FMediaVideoTrans) FSession.FMediaVideoTrans->FTimeTotal = FSession.GetMediaTotalTime();
+        if (FSession.FIdleVideoTrans) FSession.FIdleVideoTrans->FTimeTotal = FSession.GetMediaTotalTime();
         break;
       default: DvdEvent(code, p1, p2); break;
     }
@@ -176,7 +176,7 @@ void TMainForm::MediaEnd() {
       if (FSession.FMediaVideoTrans) FSession.FMediaVideoTrans->FTimeCurrent = 0;
       PauseMedia();
       QThread::msleep(50);
-      MediaSeek(0, -1);
+      FSession.MediaSeek(0, -1);
       if (FSession.FIdleVideoTrans) FSession.FIdleVideoTrans->FTimeCurrent = 0;
       break;
     case 3:

@@ -103,7 +103,7 @@ bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
     }
     if (!RenderIdleSource(source, u"Simple Video Source")) throw std::runtime_error("the idle source cannot join the graph");
     AttachVideoWindows();
-    GetVideoResolution(nullptr, GetBasicVideo().Get(), FSession.FIdleVideoTrans);
+    GetVideoResolution(nullptr, FSession.GetBasicVideo().Get(), FSession.FIdleVideoTrans);
     FitVideoWindowsToPanel();
     SetupRendererControls(FSession.FIdleGraphBuilder.Get());
     if (FSession.FIdleVideoWindow) FSession.FIdleVideoWindow->put_Visible(0);

@@ -1,5 +1,5 @@
 // What is known of the playing medium: the decoders and their codec texts, the video size with
-// its aspect and frame rate, the title prefix, the country code and the key frames.
+// its aspect and frame rate, the title prefix and the country code.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -18,8 +18,6 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/MediaType.h"
 #include "platform/dshow/graph/PinUtil.h"
-#include "demux/common/AviKeyFrames.h"
-#include "platform/vcl/HandleStream.h"
 #include "player/MainForm.h"
 #include "sources/engines/mplayer/MPlayerSplitter.h"
 #include "sources/url/UrlFileStream.h"
@@ -213,140 +211,6 @@ QString TMainForm::GetZuvFirstCountryCode() {
   for (const auto& [l, code] : codes)
     if (l == language) return QString::fromLatin1(code);
   return QStringLiteral("US");
-}
-
-TFFAudioCodec* TMainForm::GetZuvAudioCodec() {
-  if (FSession.FAudioCodecInPin)
-    if (auto c = QueryAs<IZuvAudioCodec>(GetFilterFromPin(FSession.FAudioCodecInPin.Get()).Get())) return c->GetBaseFilter();
-  for (ComPtr<IBaseFilter>& f : GraphFilters(FSession.FMediaGraphBuilder.Get()))
-    if (auto c = QueryAs<IZuvAudioCodec>(f.Get())) return c->GetBaseFilter();
-  return nullptr;
-}
-
-TFFVideoCodec* TMainForm::GetZuvVideoCodec() {
-  TFFVideoCodec* last = nullptr;
-  for (ComPtr<IBaseFilter>& f : GraphFilters(FSession.FMediaGraphBuilder.Get()))
-    if (auto c = QueryAs<IZuvVideoCodec>(f.Get())) last = c->GetBaseFilter();
-  return last;
-}
-
-ComPtr<IZuvVideoEx> TMainForm::GetZuvVideoEx() {
-  for (ComPtr<IBaseFilter>& f : GraphFilters(FSession.FMediaGraphBuilder.Get()))
-    if (auto ex = QueryAs<IZuvVideoEx>(f.Get())) return ex;
-  return nullptr;
-}
-
-ComPtr<IZuvAudioEx> TMainForm::GetZuvAudioEx() {
-  for (ComPtr<IBaseFilter>& f : GraphFilters(FSession.FMediaGraphBuilder.Get()))
-    if (auto ex = QueryAs<IZuvAudioEx>(f.Get())) return ex;
-  return nullptr;
-}
-
-namespace {
-
-// The seamless control's key frames, else the splitter's, else (a stream given) an AVI index's.
-// The first filter offering the key-frame information interface: its count, then its times.
-void keyFramesOfInterface(IGraphBuilder* graph, TInt64List& kfs) {
-  for (ComPtr<IBaseFilter>& f : GraphFilters(graph)) {
-    auto info = QueryAs<IKeyFrameInfo>(f.Get());
-    if (!info) continue;
-    UINT count = 0;
-    if (SUCCEEDED(info->GetKeyFrameCount(count)) && count > 0 && count < (1u << 24)) {
-      std::vector<REFERENCE_TIME> times(count);
-      if (SUCCEEDED(info->GetKeyFrames(&TIME_FORMAT_MEDIA_TIME, times.data(), count)))
-        for (UINT i = 0; i < std::min<UINT>(count, UINT(times.size())); ++i) kfs.Add(times[i]);
-    }
-    return;
-  }
-}
-
-// The own AVI reader's first video stream: frame n at n times the frame duration, rounded up to
-// an even number of 100-ns units, for frame 0 and every key frame.
-void keyFramesOfAviSource(IBaseFilter* source, TInt64List& kfs) {
-  auto avi = QueryAs<IZuvAVIMediaSource>(source);
-  std::uint32_t scale = 0, rate = 0;
-  std::vector<bool> keys;
-  if (!avi || !avi->FirstVideoIndex(scale, rate, keys) || rate == 0) return;
-  std::int64_t d = (std::int64_t(10000000) * scale + rate / 2) / rate;
-  if (d % 2) ++d;
-  for (std::size_t n = 0; n < keys.size(); ++n)
-    if (n == 0 || keys[n]) kfs.Add(std::int64_t(n) * d);
-}
-
-bool collectKeyFrames(ISeamlessControl* seamless, IGraphBuilder* graph, IBaseFilter* aviSource, TStream* stream,
-                      TInt64List& kfs) {
-  kfs.Clear();
-  if (seamless) seamless->GetKeyFrame(&kfs);
-  if (kfs.Count() == 0) keyFramesOfInterface(graph, kfs);
-  if (kfs.Count() == 0)
-    for (ComPtr<IBaseFilter>& f : GraphFilters(graph))
-      if (auto d = QueryAs<IZuvGetDemxer>(f.Get()); d && d->GetSplitter())
-        if (auto splitter = QueryAs<ISeamlessControl>(f.Get())) {
-          splitter->GetKeyFrame(&kfs);
-          break;
-        }
-  if (kfs.Count() == 0 && aviSource) keyFramesOfAviSource(aviSource, kfs);
-  if (kfs.Count() == 0) return stream && GetAVIKeyFrameTimes(*stream, kfs);
-  return true;
-}
-
-bool collectFileKeyFrames(ISeamlessControl* seamless, IGraphBuilder* graph, IBaseFilter* aviSource, const QString& name,
-                          TInt64List& list) {
-  bool loaded = collectKeyFrames(seamless, graph, aviSource, nullptr, list);
-  // Files the splitter gives no key frames for: an AVI file's own index.
-  if (!loaded && !name.contains(QStringLiteral("://")) && name.endsWith(QStringLiteral(".avi"), Qt::CaseInsensitive)) {
-    try {
-      TFileStream file(name, fmOpenRead | fmShareDenyNone);
-      loaded = collectKeyFrames(seamless, graph, aviSource, &file, list);
-    } catch (...) {
-      LogCaughtException(Q_FUNC_INFO);
-    }
-  }
-  return loaded;
-}
-
-// Collects through the references it holds and publishes only while the medium it was made for
-// is open. The job holds the store: it may run on the open's thread after the window is gone.
-std::function<void()> keyFrameJob(std::shared_ptr<TKeyFrames> store, ComPtr<ISeamlessControl> seamless,
-                                  ComPtr<IGraphBuilder> graph, ComPtr<IBaseFilter> aviSource, QString name) {
-  std::uint64_t generation;
-  {
-    std::lock_guard<std::mutex> g(store->Lock);
-    generation = store->Generation;
-  }
-  return [store = std::move(store), seamless = std::move(seamless), graph = std::move(graph),
-          aviSource = std::move(aviSource), name = std::move(name), generation] {
-    TInt64List list;
-    const bool loaded = collectFileKeyFrames(seamless.Get(), graph.Get(), aviSource.Get(), name, list);
-    std::lock_guard<std::mutex> g(store->Lock);
-    if (generation != store->Generation) return;
-    store->List.Clear();
-    for (int i = 0; i < list.Count(); ++i) store->List.Add(list[i]);
-    store->Loaded = loaded;
-  };
-}
-
-}  // namespace
-
-bool TMainForm::MyGetKeyFrames(TStream* FStream, TInt64List* kfs) {
-  return kfs && collectKeyFrames(FSession.FSeamlessControl.Get(), FSession.FMediaGraphBuilder.Get(), FSession.FAVIMediaSource.Get(), FStream, *kfs);
-}
-
-// The key frames of the file now open, into the shared list.
-void TMainForm::LoadKeyFrames(const QString& name) {
-  keyFrameJob(FSession.KeyFrames, FSession.FSeamlessControl, FSession.FMediaGraphBuilder, FSession.FAVIMediaSource, name)();
-}
-
-std::function<void()> TMainForm::KeyFrameJob() {
-  return keyFrameJob(FSession.KeyFrames, FSession.FSeamlessControl, FSession.FMediaGraphBuilder, FSession.FAVIMediaSource, FSession.FCurrentMediaFile);
-}
-
-QStringList TMainForm::MediaPartFiles() const {
-  QStringList files;
-  if (FSession.FSeamlessControl)
-    if (TMyWideStrings* list = FSession.FSeamlessControl->GetFiles(); list && list->GetCount() > 1)
-      for (int i = 0; i < list->GetCount(); ++i) files << list->Get(i);
-  return files;
 }
 
 int TMainForm::UseAudioCodecKind() { return ::UseAudioCodecKind; }

@@ -7,8 +7,6 @@
 
 class TOpenFileThread;
 
-enum TMediaCtrlType { mcRun = 0, mcPause = 1, mcStop = 2 };
-
 // Window messages of the playback side, by number.
 constexpr UINT MsgGraphNotify = 0x84C;
 constexpr UINT MsgEarlyStreamEnd = 0x856;

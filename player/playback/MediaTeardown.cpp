@@ -92,7 +92,7 @@ void TMainForm::ClearInterface() {
       if (identity.Open()) {
         if (FSession.FMediaSeeking) {
           TRestore<std::atomic<bool>> opening(FSession.MediaOpening, false);
-          SettingsStore->WriteInteger(QStringLiteral("LastPosition"), std::int32_t(GetMediaCurrentTime() / 100000));
+          SettingsStore->WriteInteger(QStringLiteral("LastPosition"), std::int32_t(FSession.GetMediaCurrentTime() / 100000));
         }
         SettingsStore->WriteString(QStringLiteral("LastFileName"), StripUrlUserInfo(FSession.FCurrentMediaFile));
         SettingsStore->WriteString(QStringLiteral("LastFileTitle"), FSession.FCurrentMediaTitle);
@@ -308,8 +308,8 @@ void TMainForm::SaveResumePosition() {
   std::int64_t position = 0, duration = 0;
   {
     TRestore<std::atomic<bool>> opening(FSession.MediaOpening, false);
-    position = GetMediaCurrentTime();
-    duration = GetMediaTotalTime();
+    position = FSession.GetMediaCurrentTime();
+    duration = FSession.GetMediaTotalTime();
   }
   WriteResumePosition(ResumeValueName(FSession.FClipRange, FSession.FCurrentMediaFile), position, duration);
 }

@@ -143,7 +143,7 @@ bool TMainForm::IsCaptionLocalFile(const QString& ss) {
 
 void TMainForm::FormDblClick(QPoint panelPoint) {
   int hit = -1;
-  if (TVideoTransform* trans = GetVideoTrans(); trans && MainPanel) {
+  if (TVideoTransform* trans = FSession.GetVideoTrans(); trans && MainPanel) {
     int x = 0, y = 0, w = 0, h = 0;
     if (!GetVideoArea(x, y, w, h)) x = y = 0, w = h = 0;
     if (w <= 0) w = MainPanel->width();

@@ -283,7 +283,7 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
             FSession.FEndRelPos = std::int64_t(end) * 10000000;
           }
           if (FSession.FStartRelPos >= 0) {
-            if (FSession.FEndRelPos == 0) FSession.FEndRelPos = GetMediaTotalTime();
+            if (FSession.FEndRelPos == 0) FSession.FEndRelPos = FSession.GetMediaTotalTime();
             SeekPos(std::exchange(FSession.FClipStartPos, 0), true, -1);
           }
         }
@@ -291,7 +291,7 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
           const int playing = PlayListForm->GetPlayingIndex();
           if (playing >= 0) {
             const bool notify = PlayListNotifyEnabled.exchange(false);
-            PlayListForm->FPlayList->PutRunTime(playing, std::int32_t(GetMediaTotalTime() / 10000));
+            PlayListForm->FPlayList->PutRunTime(playing, std::int32_t(FSession.GetMediaTotalTime() / 10000));
             PlayListNotifyEnabled = notify;
             if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1026,4,%1);").arg(playing));
           }
@@ -300,10 +300,10 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
         TrimWorkingSet();
         if (FSession.FMediaControl) {
           if (FSession.FAudioStreamSelect) ChooseStreams();
-          const HRESULT hr = SetMediaControl(mcRun);
+          const HRESULT hr = FSession.SetMediaControl(mcRun);
           result = SUCCEEDED(hr);
           if (auto thread = CurrentOpenFileThread(); thread && ActiveOpenFileThread.load() == thread.get()) {
-            if (UseDirKeyFrame || UseAVIKeyFrame) thread->SetKeyFrameJob(KeyFrameJob());
+            if (UseDirKeyFrame || UseAVIKeyFrame) thread->SetKeyFrameJob(FSession.KeyFrameJob());
             PostThreadMessage(thread->ThreadId(), MsgOpenThreadKeyFrames, 0, hr);
           }
           if (WebNotifyEnabled)

@@ -182,7 +182,7 @@ bool TMainForm::OpenFlashMovie(const QString& Source) {
   const bool reloaded = LoadStaticSkin(this, false, false, FPublicSkinName, FCustomSkinName, false);
   ReskinOtherWindows(false);
   if (FSession.FMediaControl) {
-    SetMediaControl(mcRun);
+    FSession.SetMediaControl(mcRun);
     if (WebNotifyEnabled)
       BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
   }

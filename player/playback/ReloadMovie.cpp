@@ -44,7 +44,7 @@ void TMainForm::RebuildVideoTransform(TVideoTransform* trans, IGraphBuilder* gra
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
   }
-  trans->FTimeTotal = GetMediaTotalTime();
+  trans->FTimeTotal = FSession.GetMediaTotalTime();
   const HWND panel = MainPanel ? MainPanel->Handle() : HWND(0);
   if (device.openGL) {
     trans->InitOpenGL(panel);
@@ -54,7 +54,7 @@ void TMainForm::RebuildVideoTransform(TVideoTransform* trans, IGraphBuilder* gra
     presenter.reset(trans->TakeDirect3D());
   }
   FOverlayHandle = 0;
-  GetVideoResolution(GetZuvVideoCodec(), GetBasicVideo().Get(), trans);
+  GetVideoResolution(FSession.GetZuvVideoCodec(), FSession.GetBasicVideo().Get(), trans);
   FSession.FColorKey = 0x1FFFFFFF;  // no overlay mixer keys a colour here
 }
 
@@ -65,13 +65,13 @@ void TMainForm::ReLoadMovie(bool FastMode) {
   }
   record(QStringLiteral("ReLoadMovie %1").arg(FastMode));
   if (FastMode && FSession.FMediaVideoTrans && FSession.FMediaControl && FSession.FMediaGraphBuilder) {
-    const std::int64_t pos = GetMediaCurrentTime();
-    SetMediaControl(mcStop);
+    const std::int64_t pos = FSession.GetMediaCurrentTime();
+    FSession.SetMediaControl(mcStop);
     RebuildVideoTransform(FSession.FMediaVideoTrans, FSession.FMediaGraphBuilder.Get(), FSession.FMediaAllocator);
-    SetMediaControl(mcPause);
+    FSession.SetMediaControl(mcPause);
     SeekPos(pos, true, -1);
     if (FSession.FMediaSeeking) FSession.FMediaSeeking->SetRate(1.0);
-    SetMediaControl(mcRun);
+    FSession.SetMediaControl(mcRun);
     ApplyOverlayColorControl();
   } else if (auto idle = FastMode && FSession.FIdleVideoTrans ? QueryAs<IMediaControl>(FSession.FIdleGraphBuilder.Get()) : ComPtr<IMediaControl>()) {
     idle->Stop();
@@ -84,7 +84,7 @@ void TMainForm::ReLoadMovie(bool FastMode) {
       TBCAutoLock l(&FSubLock);
       old = std::exchange(FBaseSmiAnalysis, std::make_unique<TSmiAnalysis>(&FSubLock));
     }
-    const std::int64_t pos = GetMediaCurrentTime();
+    const std::int64_t pos = FSession.GetMediaCurrentTime();
     // A clip (a CUE track) opens as the clip again: its position is relative to the clip.
     const QString name = OnlineVideoResolved ? OnlineVideoPageUrl : FSession.FClipRange + FSession.FCurrentMediaFile;
     auto restore = [&] {

@@ -267,7 +267,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   }
   if (FAILED(EngineResult)) return;
 
-  GetVideoResolution(GetZuvVideoCodec(), nullptr, nullptr);
+  GetVideoResolution(FSession.GetZuvVideoCodec(), nullptr, nullptr);
   // 29. The subtitles that belong to the medium.
   if (!Source.contains(QStringLiteral("youtube.com/"))) {
     try {
@@ -312,7 +312,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
     FSession.FClipStartPos = 0;
     if (pp > 0 && ClipRange.isEmpty()) SeekPos(pp, true, -1);
     else if (pp > 0) FSession.FClipStartPos = pp;
-    if ((UseAVIKeyFrame || UseDirKeyFrame) && !ActiveOpenFileThread.load()) LoadKeyFrames(FSession.FCurrentMediaFile);
+    if ((UseAVIKeyFrame || UseDirKeyFrame) && !ActiveOpenFileThread.load()) FSession.LoadKeyFrames(FSession.FCurrentMediaFile);
 
     StartCaptionReading();
     QString Title = PlayListForm ? PlayListForm->GetCurrentTitle(ClipRange + FSession.FCurrentMediaFile) : QString();
@@ -353,7 +353,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   // 34. The cover in the audio skin.
   ShowAudioPicture();
   // 32. The start message: the title along the bottom of the picture for a moment.
-  if (TVideoTransform* trans = GetVideoTrans();
+  if (TVideoTransform* trans = FSession.GetVideoTrans();
       trans && ShowStartMsg && VisibleMessage && !(FSession.FHiddenURL && trans->FTitle.contains(QStringLiteral("://")))) {
     const int height = trans->EffectTextOut(0, 0, COLORREF(ControlMsgColor), trans->FTitle, true);
     trans->EffectTextOut(0, trans->FOutHeight - height, COLORREF(ControlMsgColor), trans->FTitle, false);
@@ -393,8 +393,8 @@ void TMainForm::DetectStereoOnStart() {
       LONGLONG total = 0, current = 0;
       if (SUCCEEDED(progress->QueryProgress(&total, &current)) && total > 0) return;
     }
-    const std::int64_t total = GetMediaTotalTime();
-    TFFVideoCodec* codec = GetZuvVideoCodec();
+    const std::int64_t total = FSession.GetMediaTotalTime();
+    TFFVideoCodec* codec = FSession.GetZuvVideoCodec();
     if (total <= 0 || !codec) return;
     const std::int64_t step = total / 4;
     int counts[3] = {0, 0, 0};

@@ -454,7 +454,7 @@ bool TMainForm::IsAlphaBlendAllowed() const { return !FSession.FOverlayMixer && 
 void TMainForm::SetVideoDestination(int ALeft, int ATop, int AWidth, int AHeight) {
   FSession.FDestVideoRect = QRect(ALeft, ATop, AWidth, AHeight);
   if (FSession.MediaOpening) return;
-  ComPtr<IBasicVideo> bv = GetBasicVideo();
+  ComPtr<IBasicVideo> bv = FSession.GetBasicVideo();
   if (!bv || !MainPanel) return;
   int m = 0;
   const int h = AHeight == 0 ? MainPanel->height() : AHeight;

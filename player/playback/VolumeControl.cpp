@@ -26,7 +26,7 @@ void TMainForm::SetVolume(double aPos) {
   if (!FSession.FTuningSpace && FSession.FTuner && FSession.FWDMAudioIndex > 0)
     AudioMixer().SetConnectionVolume(FSession.FWDMAudioIndex - 1, int(std::nearbyint(std::clamp(aPos, 0.0, 1.0) * 65535)), FSession.FWDMEnableAudioProcess);
   // While the decoder encodes AC-3 the volume becomes the amplification.
-  if (TFFAudioCodec* codec = GetZuvAudioCodec(); codec && codec->EncodesAC3()) {
+  if (TFFAudioCodec* codec = FSession.GetZuvAudioCodec(); codec && codec->EncodesAC3()) {
     AudioAmp = int(std::trunc(aPos * 1000));
     return UpdateSkinControlStates();
   }
@@ -44,27 +44,6 @@ void TMainForm::SetVolume(double aPos) {
     FSession.MainBasicAudio->put_Volume(volumeOf(aPos));
   }
   UpdateSkinControlStates();
-}
-
-bool TMainForm::IsPlayPauseMedia() const {
-  if (FSession.MediaOpening || !FSession.FMediaControl) return false;
-  OAFilterState s = State_Stopped;
-  FSession.FMediaControl->GetState(0, &s);
-  return s == State_Paused || s == State_Running;
-}
-
-bool TMainForm::IsPausedMedia() const {
-  if (FSession.MediaOpening || !FSession.FMediaControl) return false;
-  OAFilterState s = State_Stopped;
-  FSession.FMediaControl->GetState(0, &s);
-  return s == State_Paused;
-}
-
-bool TMainForm::IsPausedStop() const {
-  if (FSession.MediaOpening || !FSession.FMediaControl) return true;
-  OAFilterState s = State_Stopped;
-  FSession.FMediaControl->GetState(0, &s);
-  return s != State_Running;
 }
 
 QString TMainForm::GetAllExt() const { return MediaExtensionMasks(); }

@@ -69,7 +69,7 @@ void TMainForm::AddSkinPanelMargins(const std::function<bool(const TSkinPanel*)>
 
 bool TMainForm::GetCaptionBottomMargin(int& Percent) {
   Percent = 0;
-  if ((!FSession.FMediaVideoWindow && !FSession.FIdleVideoWindow) || GetVideoTrans()) return false;
+  if ((!FSession.FMediaVideoWindow && !FSession.FIdleVideoWindow) || FSession.GetVideoTrans()) return false;
   TOptionAreaKey key;
   bool result = true;
   int bottom = 0;
@@ -320,7 +320,7 @@ void TMainForm::ExitSizeMove(int code) {
   FIsSizeMoveEnter = false;
   const bool sized = code != 0xF009 && code != 0xF012;
   if (sized && (FCaptionDrawType == 0 || FCaptionDrawType == 3)) RefreshCaption(false);
-  if (IsPausedMedia() && !FSession.FIdleAllocator && FSession.FMediaAllocator) FSession.FMediaAllocator->UpdateScreen();
+  if (FSession.IsPausedMedia() && !FSession.FIdleAllocator && FSession.FMediaAllocator) FSession.FMediaAllocator->UpdateScreen();
   if (FIsSizeChanged) MainPanelResize();
   FIsSizeChanged = false;
   ScreenSizeCtrl(0, 0, 0, 0, false);

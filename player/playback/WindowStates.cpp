@@ -91,8 +91,8 @@ bool TMainForm::GetVideoArea(int& X, int& Y, int& Width, int& Height) {
     Height = FSession.FDestVideoRect.height() > 0 ? FSession.FDestVideoRect.height() : (MainPanel ? MainPanel->height() : 0);
     return true;
   };
-  if (GetVideoTrans()) return fromDest();
-  ComPtr<IBasicVideo> bv = GetBasicVideo();
+  if (FSession.GetVideoTrans()) return fromDest();
+  ComPtr<IBasicVideo> bv = FSession.GetBasicVideo();
   if (!bv) return false;
   LONG l = 0, t = 0, w = 0, h = 0;
   if (FAILED(bv->GetDestinationPosition(&l, &t, &w, &h))) return fromDest();
@@ -110,7 +110,7 @@ void TMainForm::CenterOnMonitor() {
 bool TMainForm::IsNeedTopMost() const {
   switch (FOldSkinMode == 3 ? FTopMostAudio : FTopMost) {
     case 0: return true;
-    case 1: return IsPlayPauseMedia() && !IsPausedMedia();
+    case 1: return IsPlayPauseMedia() && !FSession.IsPausedMedia();
     default: return false;
   }
 }

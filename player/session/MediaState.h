@@ -32,6 +32,8 @@ class TVideoTransform;
 class TVMRBitmap;
 class TCaptionRenderFilter;
 
+enum TMediaCtrlType { mcRun = 0, mcPause = 1, mcStop = 2 };
+
 // The window keeps pumping its messages while a medium opens or is torn down; what would open,
 // close or tear down meanwhile waits here and runs, in the order it came, once that is over.
 struct TMediaGate {

@@ -3,8 +3,10 @@
 // reads and leaves of it, the gate of its opens and teardowns, and what the open road, the
 // heartbeat and the caption put thread share of it. The window owns exactly one and is its view.
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include "foundation/streams/Int64List.h"
@@ -14,6 +16,12 @@
 #include "player/session/MediaState.h"
 #include "player/session/PlaybackView.h"
 
+class TFFAudioCodec;
+class TFFVideoCodec;
+class TStream;
+class TVideoTransform;
+struct IZuvVideoEx;
+struct IZuvAudioEx;
 class TWinampInSource;
 class TShockWaveControl;
 class TQTMediaSource;
@@ -42,6 +50,34 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow {
 
   void SetView(TPlaybackView* view) { FView = view; }
   TPlaybackView* View() const { return FView; }
+
+  // Playback primitives on the graph. Positions and lengths are within the clip range.
+  HRESULT SetMediaControl(TMediaCtrlType aMediaState);
+  // Direction: 0 the nearest key frame, -1 the one before, 1 the one after (when seeks snap).
+  void MediaSeek(std::int64_t pp, int Direction);
+  std::int64_t GetMediaCurrentTime();
+  std::int64_t GetMediaTotalTime();
+  bool IsPlayPauseMedia() const;
+  bool IsPausedMedia() const;
+  bool IsPausedStop() const;
+  // The idle picture's transform while it runs, else the medium's.
+  TVideoTransform* GetVideoTrans() const { return FIdleVideoTrans ? FIdleVideoTrans : FMediaVideoTrans; }
+  ComPtr<IBasicVideo> GetBasicVideo();
+  TFFAudioCodec* GetZuvAudioCodec();
+  TFFVideoCodec* GetZuvVideoCodec();
+  // The first filter of the graph with a decoder's extended interface, or nil.
+  ComPtr<IZuvVideoEx> GetZuvVideoEx();
+  ComPtr<IZuvAudioEx> GetZuvAudioEx();
+  // The files of a medium played as one (more than one), else none.
+  QStringList MediaPartFiles() const;
+
+  // Key frames from the graph, into kfs (a stream given: an AVI index as the last resort).
+  bool MyGetKeyFrames(TStream* FStream, TInt64List* kfs);
+  // Fills the key-frame store from the graph.
+  void LoadKeyFrames(const QString& name);
+  // The same for the open-file thread: it reads through references of its own and publishes
+  // only while this medium is open.
+  std::function<void()> KeyFrameJob();
 
   LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   QString GetAudioInfo(const QString& fileName, TStream* stream, int* bitrate) override;

@@ -33,7 +33,7 @@ TEST_F(PlaybackTest, TheStockEnhancedRendererDrawsIntoItsFacadesPanel) {
   EXPECT_EQ(MainForm->FSession.FRendererName, QStringLiteral("Enhanced Video Renderer"));
   ASSERT_TRUE(MainForm->FSession.FMediaEVRControl);
   TEVRControl* facade = MainForm->FSession.FMediaEVRControl.get();
-  EXPECT_EQ(MainForm->GetBasicVideo().Get(), static_cast<IBasicVideo*>(static_cast<IBasicVideo2*>(facade)));
+  EXPECT_EQ(MainForm->FSession.GetBasicVideo().Get(), static_cast<IBasicVideo*>(static_cast<IBasicVideo2*>(facade)));
   EXPECT_EQ(MainForm->FSession.FMediaVideoWindow.Get(), static_cast<IVideoWindow*>(facade));
   LONG w = 0, h = 0;
   EXPECT_EQ(facade->GetVideoSize(&w, &h), S_OK);
@@ -69,8 +69,8 @@ TEST_F(PlaybackTest, TheSystemsPresenterPausesSeeksAndResumesWithAFullMixer) {
   for (int round = 0; round < 8; ++round) {
     ASSERT_TRUE(WaitFor([&] { return presenter->FramesDrawn() >= 5; }, 10000));
     MainForm->PauseMedia();
-    ASSERT_TRUE(WaitFor([&] { return MainForm->IsPausedMedia(); }, 10000));
-    MainForm->MediaSeek(LONGLONG(round % 4) * 3000000, 0);
+    ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.IsPausedMedia(); }, 10000));
+    MainForm->FSession.MediaSeek(LONGLONG(round % 4) * 3000000, 0);
     MainForm->ResumeMedia();
     const std::uint32_t before = presenter->FramesDrawn();
     EXPECT_TRUE(WaitFor([&] { return presenter->FramesDrawn() >= before + 5; }, 10000)) << "round " << round;

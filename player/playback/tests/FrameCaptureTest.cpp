@@ -42,10 +42,10 @@ void click(const char* name) {
 TEST_F(PlaybackTest, AFrameCaptureHoldsThePictureAtThePausedPosition) {
   const QString file = Fixture("gop25.mp4");
   ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
-  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 2 * kSecond; }, 5000));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 2 * kSecond; }, 5000));
   MainForm->PauseMedia();
   PumpFor(300);
-  const std::int64_t at = MainForm->GetMediaCurrentTime();
+  const std::int64_t at = MainForm->FSession.GetMediaCurrentTime();
   QTemporaryDir dir;
   TRestore<QString> folder(CaptureFolder, dir.path() + u'/');
   TRestore<int> format(DirectCaptureFormat, 2);

@@ -91,11 +91,11 @@ TEST_F(PlaybackTest, TheVisualisationOfASoundFileComesAndGoesFromTheMenu) {
   EXPECT_TRUE(MainForm->FSession.FVisMag);
   EXPECT_TRUE(MainForm->FSession.FIdleGraphBuilder);
   EXPECT_TRUE(MainForm->FSession.FMediaAudioTrans->FVideoSource.load());
-  const std::int64_t before = MainForm->GetMediaCurrentTime();
+  const std::int64_t before = MainForm->FSession.GetMediaCurrentTime();
   QElapsedTimer wall;
   wall.start();
   PumpFor(1000);
-  const double played = double(MainForm->GetMediaCurrentTime() - before) / 1e4, passed = double(wall.elapsed());
+  const double played = double(MainForm->FSession.GetMediaCurrentTime() - before) / 1e4, passed = double(wall.elapsed());
   EXPECT_NEAR(played, passed, 250) << "the sound plays on beside its picture, in real time";
   NotUseVisOnTray = 3;
   // Once shown, the visualisation comes back with the next sound file.
@@ -204,17 +204,17 @@ namespace {
 TEST_F(PlaybackTest, AStillFramePauseKeepsThePictureWhileTheMediumRests) {
   AdvancedPause = true;
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
-  ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->GetMediaCurrentTime() > 5000000; }, 5000));
+  ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->FSession.GetMediaCurrentTime() > 5000000; }, 5000));
   TVideoTransform* media = MainForm->FSession.FMediaVideoTrans;
   ASSERT_TRUE(media);
   MainForm->PauseMedia();
   ASSERT_TRUE(MainForm->FSession.FIdleGraphBuilder) << "the still picture has a graph of its own";
-  EXPECT_TRUE(MainForm->IsPausedMedia());
+  EXPECT_TRUE(MainForm->FSession.IsPausedMedia());
   const QImage atPause = MainForm->MainPanel->grab().toImage();
-  const std::int64_t frames = media->FPlayFrameCount, position = MainForm->GetMediaCurrentTime();
+  const std::int64_t frames = media->FPlayFrameCount, position = MainForm->FSession.GetMediaCurrentTime();
   PumpFor(800);
   EXPECT_EQ(media->FPlayFrameCount.load(), frames) << "no picture of the medium is made while it rests";
-  EXPECT_EQ(MainForm->GetMediaCurrentTime(), position);
+  EXPECT_EQ(MainForm->FSession.GetMediaCurrentTime(), position);
   EXPECT_GE(LumaPsnr(MainForm->MainPanel->grab().toImage(), atPause), 35);
   MainForm->ResumeMedia();
   EXPECT_FALSE(MainForm->FSession.FIdleGraphBuilder);
@@ -264,18 +264,18 @@ namespace {
 // "Next frame" while playing stops at the next picture; pressed again it shows one picture more.
 TEST_F(PlaybackTest, NextFrameWhilePlayingPausesAtTheNextPicture) {
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
-  ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->GetMediaCurrentTime() > 3000000; }, 5000));
+  ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->FSession.GetMediaCurrentTime() > 3000000; }, 5000));
   TVideoTransform* media = MainForm->FSession.FMediaVideoTrans;
   ASSERT_TRUE(media);
   MainForm->MenuItem(QStringLiteral("N250"))->Click();
-  ASSERT_TRUE(WaitFor([this] { return MainForm->IsPausedMedia(); }, 2000)) << "the next picture pauses the medium";
+  ASSERT_TRUE(WaitFor([this] { return MainForm->FSession.IsPausedMedia(); }, 2000)) << "the next picture pauses the medium";
   PumpFor(300);
   const std::int64_t frames = media->FPlayFrameCount;
   MainForm->MenuItem(QStringLiteral("N250"))->Click();
-  EXPECT_TRUE(WaitFor([&] { return media->FPlayFrameCount.load() == frames + 1 && MainForm->IsPausedMedia(); }, 2000));
+  EXPECT_TRUE(WaitFor([&] { return media->FPlayFrameCount.load() == frames + 1 && MainForm->FSession.IsPausedMedia(); }, 2000));
   PumpFor(300);
   EXPECT_EQ(media->FPlayFrameCount.load(), frames + 1) << "one picture, then it rests again";
-  EXPECT_TRUE(MainForm->IsPausedMedia());
+  EXPECT_TRUE(MainForm->FSession.IsPausedMedia());
 }
 
 }  // namespace
@@ -290,7 +290,7 @@ TEST_F(PlaybackTest, TheTransformsOwnOutputsLogTheirFrames) {
     qputenv("ZUV_VIDEO_FRAME_DIR", frames.path().toLocal8Bit());
     SetOption(QStringLiteral("VideoRenderDevice"), device);
     ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
-    ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->GetMediaCurrentTime() > 5000000; }, 5000)) << device;
+    ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->FSession.GetMediaCurrentTime() > 5000000; }, 5000)) << device;
     MainForm->ClearInterface();
     qunsetenv("ZUV_VIDEO_FRAME_DIR");
     const QStringList logs = QDir(frames.path()).entryList({QStringLiteral("*.log")});

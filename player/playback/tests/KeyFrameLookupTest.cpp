@@ -63,12 +63,12 @@ TEST_F(KeyFrameLookupTest, TheKeyFrameInterfaceOfASplitterInTheGraph) {
   ASSERT_EQ(graph->AddFilter(splitter.Get(), u"KeyFrames"), S_OK);
   MainForm->FSession.FMediaGraphBuilder = graph;
   TInt64List kfs;
-  EXPECT_TRUE(MainForm->MyGetKeyFrames(nullptr, &kfs));
+  EXPECT_TRUE(MainForm->FSession.MyGetKeyFrames(nullptr, &kfs));
   EXPECT_EQ(listOf(kfs), (std::vector<std::int64_t>{0, 20000000, 40000000}));
 
   // Nothing anywhere and no file stream: false with an empty list.
   graph->RemoveFilter(splitter.Get());
-  EXPECT_FALSE(MainForm->MyGetKeyFrames(nullptr, &kfs));
+  EXPECT_FALSE(MainForm->FSession.MyGetKeyFrames(nullptr, &kfs));
   EXPECT_EQ(kfs.Count(), 0);
 }
 
@@ -94,7 +94,7 @@ TEST_F(KeyFrameLookupTest, TheOwnAviReadersFirstVideoStreamAtItsFrameDuration) {
   ASSERT_EQ(avi->OpenAVIMedia(files, false), S_OK);
   MainForm->FSession.FAVIMediaSource = source;
   TInt64List kfs;
-  EXPECT_TRUE(MainForm->MyGetKeyFrames(nullptr, &kfs));
+  EXPECT_TRUE(MainForm->FSession.MyGetKeyFrames(nullptr, &kfs));
   // 10 000 000 x 1001 / 30000 = 333 666.7: 333 667, made even.
   EXPECT_EQ(listOf(kfs), (std::vector<std::int64_t>{0, 4 * 333668}));
 }

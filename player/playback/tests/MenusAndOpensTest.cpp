@@ -214,8 +214,8 @@ TEST_F(MenusAndOpensTest, RotatedVideosTurnUprightAndTheRendererComesBack) {
   EXPECT_EQ(RotateImage.load(), 2);
   EXPECT_FALSE(ChangeTBFilter);
   EXPECT_EQ(Stored("VideoRenderDevice"), 5);
-  ASSERT_NE(MainForm->GetVideoTrans(), nullptr);
-  EXPECT_TRUE(MainForm->GetVideoTrans()->FUseRotateImage);
+  ASSERT_NE(MainForm->FSession.GetVideoTrans(), nullptr);
+  EXPECT_TRUE(MainForm->FSession.GetVideoTrans()->FUseRotateImage);
   // A player killed now takes the renderer back when it starts again.
   delete MainForm;
   MainForm = nullptr;
@@ -232,7 +232,7 @@ TEST_F(MenusAndOpensTest, RotatedVideosTurnUprightAndTheRendererComesBack) {
   ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == flat; }, 15000));
   EXPECT_EQ(RotateImage.load(), 0);
   EXPECT_EQ(Stored("VideoRenderDevice"), 16);
-  EXPECT_FALSE(MainForm->GetVideoTrans() && MainForm->GetVideoTrans()->FUseRotateImage);
+  EXPECT_FALSE(MainForm->FSession.GetVideoTrans() && MainForm->FSession.GetVideoTrans()->FUseRotateImage);
 }
 
 TEST_F(MenusAndOpensTest, ReportsOfTenLinesOrAHalfTurn) {
@@ -307,8 +307,8 @@ TEST_F(MenusAndOpensTest, BookmarksAreStoredOpenedSteppedAndRemoved) {
   ASSERT_NE(MainForm->FBMIni, nullptr);
   const QString file = Fixture("h264-aac.mp4");
   Play({file});
-  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->GetMediaCurrentTime() > 10000000; }, 15000));
-  const std::int64_t s = MainForm->GetMediaCurrentTime() / 10000000;
+  ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.GetMediaCurrentTime() > 10000000; }, 15000));
+  const std::int64_t s = MainForm->FSession.GetMediaCurrentTime() / 10000000;
   TMenuItem* add = MainForm->MenuItem(QStringLiteral("_BookmarkAddMenu"));
   ASSERT_NE(add, nullptr);
   EXPECT_EQ(add->ShortCut, TextToShortCut(QStringLiteral("P")));
@@ -323,12 +323,12 @@ TEST_F(MenusAndOpensTest, BookmarksAreStoredOpenedSteppedAndRemoved) {
   TMenuItem* prev = MainForm->MenuItem(QStringLiteral("_BookmarkPrevChapter"));
   ASSERT_NE(prev, nullptr);
   EXPECT_EQ(prev->ShortCut, TextToShortCut(QStringLiteral("Alt+PgUp")));
-  ASSERT_TRUE(WaitFor([&] { return MainForm->GetMediaCurrentTime() / 10000000 >= s + 1; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.GetMediaCurrentTime() / 10000000 >= s + 1; }, 10000));
   // The heartbeat's menu refresh makes the list anew meanwhile: the item is looked up again.
   prev = MainForm->MenuItem(QStringLiteral("_BookmarkPrevChapter"));
   ASSERT_NE(prev, nullptr);
   prev->Click();
-  ASSERT_TRUE(WaitFor([&] { return MainForm->GetMediaCurrentTime() / 10000000 == s; }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.GetMediaCurrentTime() / 10000000 == s; }, 5000));
   // With automatic deletion the used bookmark leaves the store.
   BookMarkAutoDel = true;
   MainForm->BuildBookmarkMenu();
@@ -409,7 +409,7 @@ TEST_F(MenusAndOpensTest, TheRemotesPlayButtonResumesAPausedFile) {
   Play({file});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   MainForm->MenuItem(QStringLiteral("N36"))->Click();
-  ASSERT_TRUE(WaitFor([&] { return MainForm->IsPausedMedia(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.IsPausedMedia(); }, 5000));
   TRemoteControlThread thread(true, QStringLiteral("127.0.0.1:%1").arg(server.Port));
   ASSERT_TRUE(server.Accept(5000));
   PumpFor(1500);  // a button pressed some time after the connection

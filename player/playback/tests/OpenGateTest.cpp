@@ -84,7 +84,7 @@ TEST_F(OpenGateTest, PlayPauseStopAndCloseDuringAnOpenRunAfterIt) {
     });
     PlayListForm->PlayNextFile(true, false);
   }
-  ASSERT_TRUE(WaitFor([&] { return Settled() && MainForm->IsPausedMedia(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return Settled() && MainForm->FSession.IsPausedMedia(); }, 5000));
   EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, files[1]);
   {
     // Stop, then a teardown of its own: the open completes, then both run.

@@ -90,7 +90,7 @@ TEST_F(PlaybackTest, AWinampPlugInPlaysWhatItsListNames) {
   ASSERT_TRUE(MainForm->OpenMovie(tone, 0, false, false)) << Boxes.join(u'\n').toStdString();
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv Winamp Audio Source(IN_SINE.DLL)"))) << FilterNames().join(u',').toStdString();
   EXPECT_NE(MainForm->FSession.CurrentWinampSource, nullptr);
-  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 0; }, 10000));
   MainForm->CloseMenuClick();
   EXPECT_EQ(MainForm->FSession.CurrentWinampSource, nullptr);
   FreeWinampInPlugins();
@@ -268,7 +268,7 @@ TEST_F(PlaybackTest, AnHttpAnswerThatIsAListPlaysItsFirstEntry) {
   const int before = PlayListForm->FPlayList->GetCount();
   ASSERT_TRUE(MainForm->OpenMovie(byName(server, "/music/clip"), 0, false, false)) << Boxes.join(u'\n').toStdString();
   EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, byName(server, "/music/song.mp3"));
-  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 0; }, 10000));
   EXPECT_EQ(PlayListForm->FPlayList->GetCount(), before);  // the list's entries are gone again
   // The saved copy of the list is gone again.
   EXPECT_TRUE(QDir(GetTempFolder() + ProgramTempFolderName).entryList({QStringLiteral("*.M3U")}, QDir::Files).isEmpty());

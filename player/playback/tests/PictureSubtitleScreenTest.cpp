@@ -60,7 +60,7 @@ class PictureSubtitleScreen : public PlaybackTest {
   QImage ScreenAt4s(const QString& file) {
     MainForm->FPlayScreenSize = 2;  // the window at the video's size: the panel is the video
     Play({file});
-    EXPECT_TRUE(WaitFor([&] { return Running() && MainForm->GetMediaCurrentTime() >= 40'000'000; }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.GetMediaCurrentTime() >= 40'000'000; }, 15000));
     MainForm->PauseMedia();
     PumpFor(400);
     const QImage panel = MainForm->MainPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);

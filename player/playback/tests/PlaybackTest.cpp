@@ -138,7 +138,7 @@ TEST_F(PlaybackTest, TransformLeftOutForExcludedCodecs) {
 // it fills.
 TEST_F(PlaybackTest, AKeyFrameJobRunsOnAfterItsWindowIsGone) {
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));
-  std::function<void()> job = MainForm->KeyFrameJob();
+  std::function<void()> job = MainForm->FSession.KeyFrameJob();
   const std::shared_ptr<TKeyFrames> frames = MainForm->FSession.KeyFrames;
   delete MainForm;
   MainForm = nullptr;
@@ -165,35 +165,35 @@ TEST_F(PlaybackTest, SeeksLandOnKeyFramesByDirection) {
       {3 * kSecond, 1, 4 * kSecond},         // forward from a key frame: the one after
   };
   for (const TStep& s : steps) {
-    MainForm->MediaSeek(s.target, s.direction);
+    MainForm->FSession.MediaSeek(s.target, s.direction);
     EXPECT_EQ(MainForm->FSession.LastSeekTarget, s.lands) << s.target << " " << s.direction;
     EXPECT_EQ(position(), s.lands);
   }
   // The same backward step twice in a row goes two key frames back the second time.
-  MainForm->MediaSeek(15 * kSecond / 10, 0);
-  MainForm->MediaSeek(45 * kSecond / 10, -1);
+  MainForm->FSession.MediaSeek(15 * kSecond / 10, 0);
+  MainForm->FSession.MediaSeek(45 * kSecond / 10, -1);
   EXPECT_EQ(MainForm->FSession.LastSeekTarget, 4 * kSecond);
-  MainForm->MediaSeek(45 * kSecond / 10, -1);
+  MainForm->FSession.MediaSeek(45 * kSecond / 10, -1);
   EXPECT_EQ(MainForm->FSession.LastSeekTarget, 2 * kSecond);
 }
 
 TEST_F(PlaybackTest, PausedNothingReachesTheSinksAndTimeStands) {
   const QString file = Fixture("gop25.mp4");
   ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
-  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > kSecond / 2; }, 5000));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > kSecond / 2; }, 5000));
   MainForm->PauseMedia();
-  EXPECT_TRUE(MainForm->IsPausedMedia());
-  const std::int64_t at = MainForm->GetMediaCurrentTime();
+  EXPECT_TRUE(MainForm->FSession.IsPausedMedia());
+  const std::int64_t at = MainForm->FSession.GetMediaCurrentTime();
   PumpFor(600);
-  EXPECT_LE(std::llabs(MainForm->GetMediaCurrentTime() - at), kSecond / 20);
+  EXPECT_LE(std::llabs(MainForm->FSession.GetMediaCurrentTime() - at), kSecond / 20);
   MainForm->ResumeMedia();
-  ASSERT_TRUE(WaitFor([&] { return MainForm->GetMediaCurrentTime() > at + kSecond / 4; }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.GetMediaCurrentTime() > at + kSecond / 4; }, 5000));
   // While an open is under way the times read 0.
   TRestore<std::atomic<bool>> opening(MainForm->FSession.MediaOpening, true);
-  EXPECT_EQ(MainForm->GetMediaCurrentTime(), 0);
-  EXPECT_EQ(MainForm->GetMediaTotalTime(), 0);
+  EXPECT_EQ(MainForm->FSession.GetMediaCurrentTime(), 0);
+  EXPECT_EQ(MainForm->FSession.GetMediaTotalTime(), 0);
   EXPECT_FALSE(MainForm->IsPlayPauseMedia());
-  EXPECT_TRUE(MainForm->IsPausedStop());
+  EXPECT_TRUE(MainForm->FSession.IsPausedStop());
 }
 
 TEST_F(PlaybackTest, ClipRangePlaysPartOfTheFileWithClipTimes) {
@@ -201,15 +201,15 @@ TEST_F(PlaybackTest, ClipRangePlaysPartOfTheFileWithClipTimes) {
   ASSERT_TRUE(MainForm->OpenMovie(QStringLiteral("<30,90>") + file, 0, false, false));
   EXPECT_EQ(MainForm->FSession.FStartRelPos, 30 * kSecond);
   EXPECT_EQ(MainForm->FSession.FEndRelPos, 90 * kSecond);
-  EXPECT_EQ(MainForm->GetMediaTotalTime(), 60 * kSecond);
+  EXPECT_EQ(MainForm->FSession.GetMediaTotalTime(), 60 * kSecond);
   EXPECT_GE(position(), 29 * kSecond);
-  EXPECT_LT(MainForm->GetMediaCurrentTime(), 2 * kSecond);
+  EXPECT_LT(MainForm->FSession.GetMediaCurrentTime(), 2 * kSecond);
   // The same file with another range: nothing is rebuilt.
   IGraphBuilder* graph = MainForm->FSession.FMediaGraphBuilder.Get();
   ASSERT_TRUE(MainForm->OpenMovie(QStringLiteral("<10,0>") + file, 0, false, false));
   EXPECT_EQ(MainForm->FSession.FMediaGraphBuilder.Get(), graph);
   EXPECT_EQ(MainForm->FSession.FStartRelPos, 10 * kSecond);
-  EXPECT_EQ(MainForm->GetMediaTotalTime(), 90 * kSecond);
+  EXPECT_EQ(MainForm->FSession.GetMediaTotalTime(), 90 * kSecond);
 }
 
 TEST_F(PlaybackTest, EarlyCompleteGoesIdleAndTheFirstVideoSizeStays) {
@@ -238,13 +238,13 @@ TEST_F(PlaybackTest, OneEntryRepeatsInPlaceAndStopAtStartPauses) {
   ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FMediaGraphBuilder && Running(); }, 10000));
   IGraphBuilder* graph = MainForm->FSession.FMediaGraphBuilder.Get();
   // At the end the same graph runs again from the start.
-  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > kSecond / 4; }, 5000));
-  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() < kSecond / 8; }, 5000));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > kSecond / 4; }, 5000));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() < kSecond / 8; }, 5000));
   EXPECT_EQ(MainForm->FSession.FMediaGraphBuilder.Get(), graph);
   EXPECT_TRUE(Running());
   SetOption(QStringLiteral("VideoCompOperation"), 2);
-  ASSERT_TRUE(WaitFor([] { return MainForm->IsPausedMedia(); }, 5000));
-  EXPECT_EQ(MainForm->GetMediaCurrentTime(), 0);
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.IsPausedMedia(); }, 5000));
+  EXPECT_EQ(MainForm->FSession.GetMediaCurrentTime(), 0);
   EXPECT_EQ(MainForm->FSession.FMediaGraphBuilder.Get(), graph);
 }
 
@@ -343,9 +343,9 @@ TEST_F(PlaybackTest, ResumePositionIsStoredAndUsedThenDeletedAtTheEnd) {
   const QString file = Fixture("gop25.mp4");
   SetOption(QStringLiteral("SaveFilePosition"), 1);
   ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
-  MainForm->MediaSeek(3 * kSecond, 0);
-  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 35 * kSecond / 10; }, 5000));
-  const std::int64_t at = MainForm->GetMediaCurrentTime();
+  MainForm->FSession.MediaSeek(3 * kSecond, 0);
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 35 * kSecond / 10; }, 5000));
+  const std::int64_t at = MainForm->FSession.GetMediaCurrentTime();
   MainForm->ClearInterface();
   const std::int64_t stored = ReadResumePosition(ResumeValueName(QString(), file));
   EXPECT_NEAR(double(stored), double(at), 0.3 * kSecond);
@@ -362,8 +362,8 @@ TEST_F(PlaybackTest, AClipResumesWhereItWasLeftWithinItsRange) {
   const QString clip = QStringLiteral("<1,5>") + file;
   SetOption(QStringLiteral("SaveFilePosition"), 1);
   ASSERT_TRUE(MainForm->OpenMovie(clip, 0, false, false));
-  MainForm->MediaSeek(2 * kSecond, 0);
-  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 21 * kSecond / 10; }, 5000));
+  MainForm->FSession.MediaSeek(2 * kSecond, 0);
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 21 * kSecond / 10; }, 5000));
   MainForm->ClearInterface();
   const std::int64_t stored = ReadResumePosition(ResumeValueName(QStringLiteral("<1,5>"), file));
   EXPECT_GT(stored, 2 * kSecond);
@@ -371,7 +371,7 @@ TEST_F(PlaybackTest, AClipResumesWhereItWasLeftWithinItsRange) {
   // Reopened, it goes on 2 s into the clip: the file's key frame at 3 s, not 2 s or 1 s.
   ASSERT_TRUE(MainForm->OpenMovie(clip, 0, false, false));
   EXPECT_EQ(MainForm->FSession.LastSeekTarget, 3 * kSecond);
-  EXPECT_NEAR(double(MainForm->GetMediaCurrentTime()), double(2 * kSecond), 0.3 * kSecond);
+  EXPECT_NEAR(double(MainForm->FSession.GetMediaCurrentTime()), double(2 * kSecond), 0.3 * kSecond);
 }
 
 TEST_F(PlaybackTest, TheFirstSubtitleAttachedGetsTheRoomUnderThePicture) {

@@ -241,7 +241,7 @@ class PlaybackTest : public ::testing::Test {
     for (const auto& n : names) out << n.name;
     return out;
   }
-  bool Running() const { return MainForm->IsPlayPauseMedia() && !MainForm->IsPausedMedia(); }
+  bool Running() const { return MainForm->IsPlayPauseMedia() && !MainForm->FSession.IsPausedMedia(); }
 
   // The text of the last on-screen message (empty when none).
   QString LastMessage() const {

@@ -11,12 +11,12 @@ constexpr std::int64_t kSecond = 10000000;
 TEST_F(PlaybackTest, AFastReloadKeepsTheGraphThePositionAndTheRate) {
   ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));  // a key frame every second
   ASSERT_TRUE(MainForm->FSession.FMediaVideoTrans);
-  MainForm->MediaSeek(2 * kSecond, 0);
-  ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->GetMediaCurrentTime() > 2 * kSecond; }, 5000));
+  MainForm->FSession.MediaSeek(2 * kSecond, 0);
+  ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->FSession.GetMediaCurrentTime() > 2 * kSecond; }, 5000));
   MainForm->FSession.FMediaSeeking->SetRate(1.5);
   IGraphBuilder* graph = MainForm->FSession.FMediaGraphBuilder.Get();
   TVideoTransform* trans = MainForm->FSession.FMediaVideoTrans;
-  const std::int64_t before = MainForm->GetMediaCurrentTime();
+  const std::int64_t before = MainForm->FSession.GetMediaCurrentTime();
   MainForm->ReLoadMovie(true);
   EXPECT_EQ(MainForm->FSession.FMediaGraphBuilder.Get(), graph);
   EXPECT_EQ(MainForm->FSession.FMediaVideoTrans, trans);
@@ -26,7 +26,7 @@ TEST_F(PlaybackTest, AFastReloadKeepsTheGraphThePositionAndTheRate) {
   MainForm->FSession.FMediaSeeking->GetRate(&rate);
   EXPECT_EQ(rate, 1.0);
   EXPECT_TRUE(Running());
-  EXPECT_NEAR(double(MainForm->GetMediaCurrentTime()), double(before), double(kSecond));
+  EXPECT_NEAR(double(MainForm->FSession.GetMediaCurrentTime()), double(before), double(kSecond));
   const std::int64_t frames = trans->FPlayFrameCount;
   EXPECT_TRUE(WaitFor([&] { return trans->FPlayFrameCount > frames + 5; }, 5000)) << "pictures pass the rebuilt transform";
 }
@@ -44,14 +44,14 @@ TEST_F(PlaybackTest, AFullReloadKeepsTheSubtitlesAndTheClip) {
   ASSERT_TRUE(MainForm->ReOpenSubtitle(subtitle, nullptr, 0, 0, false, false));
   TSmiAnalysis* model = MainForm->GetSmiAnalysis(-1, false);
   ASSERT_GT(model->ClassCount(), 0);
-  MainForm->MediaSeek(2 * kSecond, 0);
-  ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->GetMediaCurrentTime() > 2 * kSecond; }, 5000));
+  MainForm->FSession.MediaSeek(2 * kSecond, 0);
+  ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->FSession.GetMediaCurrentTime() > 2 * kSecond; }, 5000));
   MainForm->ReLoadMovie(false);
   EXPECT_EQ(MainForm->GetSmiAnalysis(-1, false), model);
   EXPECT_GT(MainForm->GetSmiAnalysis(-1, false)->ClassCount(), 0);
   EXPECT_EQ(MainForm->FSession.FClipRange, QStringLiteral("<1,5>"));
   EXPECT_EQ(MainForm->FSession.FStartRelPos, 1 * kSecond);
-  EXPECT_NEAR(double(MainForm->GetMediaCurrentTime()), double(2 * kSecond), double(kSecond));
+  EXPECT_NEAR(double(MainForm->FSession.GetMediaCurrentTime()), double(2 * kSecond), double(kSecond));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST_F(PlaybackTest, AnExtensionlessListAddressPlaysItsFirstEntry) {
   ASSERT_TRUE(MainForm->OpenMovie(url("/radio"), 0, false, false)) << Boxes.join(u'\n').toStdString();
   EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, url("/song.mp3"));
   EXPECT_TRUE(MainForm->FSession.FISHTTPMedia);
-  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 0; }, 10000));
 }
 
 // A file on a web server plays with few requests: the address's probe, one splitter that reads
@@ -32,7 +32,7 @@ TEST_F(PlaybackTest, AnHttpFileOpensWithFewRequests) {
   server.Serve("/song.mp3", song.readAll());
   const QString url = server.Url("/song.mp3").replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
   ASSERT_TRUE(MainForm->OpenMovie(url, 0, false, false)) << Boxes.join(u'\n').toStdString();
-  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 0; }, 10000));
   const std::vector<std::string> requests = server.Requests();
   EXPECT_LE(std::count(requests.begin(), requests.end(), "/song.mp3"), 3);
 }

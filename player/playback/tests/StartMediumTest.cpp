@@ -133,15 +133,15 @@ TEST_F(PlaybackTest, TheSkipStartSettingStartsTheMediumThatFarIn) {
   Play({Fixture("gop25.mp4")});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
   const std::int64_t second = 10000000;
-  EXPECT_GE(MainForm->GetMediaCurrentTime(), 1 * second);
-  EXPECT_LT(MainForm->GetMediaCurrentTime(), 2 * second);
+  EXPECT_GE(MainForm->FSession.GetMediaCurrentTime(), 1 * second);
+  EXPECT_LT(MainForm->FSession.GetMediaCurrentTime(), 2 * second);
 
   SetOption(QStringLiteral("UseDirKeyFrame"), 0);
   SetOption(QStringLiteral("UseAVIKeyFrame"), 0);
   SetOption(QStringLiteral("SkipStartPos"), 3);
   Play({Fixture("gop25.mp4")});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
-  EXPECT_GE(MainForm->GetMediaCurrentTime(), 3 * second);
+  EXPECT_GE(MainForm->FSession.GetMediaCurrentTime(), 3 * second);
 }
 
 // The seek bar's preview: the panel takes the video's shape at the preview height, and the

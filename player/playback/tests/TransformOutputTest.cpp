@@ -18,7 +18,7 @@ TEST_F(PlaybackTest, TheDirectDrawOutputShowsAndPausesOnItsLastPicture) {
   EXPECT_FALSE(MainForm->FSession.FMediaAllocator);
   ASSERT_TRUE(WaitFor([&] { return !MainForm->MainPanel->Target()->LastPicture().isNull(); }, 10000));
   MainForm->PauseMedia();
-  ASSERT_TRUE(WaitFor([&] { return MainForm->IsPausedMedia(); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.IsPausedMedia(); }, 10000));
   // Repainted while paused.
   const qint64 before = MainForm->MainPanel->Target()->LastPicture().cacheKey();
   EXPECT_TRUE(WaitFor([&] { return MainForm->MainPanel->Target()->LastPicture().cacheKey() != before; }, 5000));

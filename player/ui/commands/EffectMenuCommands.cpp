@@ -103,7 +103,7 @@ void TMainForm::VideoControlClick(TMenuItem* Sender) {
       RotateImage = tag - 200;
       key.WriteInteger(QStringLiteral("RotateImage"), RotateImage);
       key.Close();
-      if (TVideoTransform* trans = GetVideoTrans(); trans && (RotateImage > 0) != trans->FUseRotateImage)
+      if (TVideoTransform* trans = FSession.GetVideoTrans(); trans && (RotateImage > 0) != trans->FUseRotateImage)
         ReAlignVideoSize();
       MenuStateDirty = true;
     }

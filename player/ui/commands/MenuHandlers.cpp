@@ -215,7 +215,7 @@ void TMainForm::BtmMenuProcess(int index, TVideoTransform* Trans) {
   try {
     switch (index) {
       case 0:
-        if (Trans && GetMediaTotalTime() > 0) MediaSeek(Trans->FTimeCurrent, -1);
+        if (Trans && FSession.GetMediaTotalTime() > 0) FSession.MediaSeek(Trans->FTimeCurrent, -1);
         break;
       case 1:
       case 2: {
@@ -296,7 +296,7 @@ void TMainForm::BtmMenuProcess(int index, TVideoTransform* Trans) {
 }
 
 void TMainForm::UpdateSkinControlStates() {
-  const bool playing = !IsPausedStop();
+  const bool playing = !FSession.IsPausedStop();
   const bool zoomed = isMaximized();
   const bool topMode = FOldSkinMode == 3 ? FTopMostAudio : FTopMost;
   auto shownByTag = [&](int tag, bool button, bool& known) -> bool {

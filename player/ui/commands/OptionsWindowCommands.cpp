@@ -176,7 +176,7 @@ class TMainConfigHost final : public TConfigHost {
   void OpenFilterManager() override {
     if (MainForm) MainForm->N432Click(nullptr);
   }
-  TFFAudioCodec* PlayingAudioCodec() override { return MainForm ? MainForm->GetZuvAudioCodec() : nullptr; }
+  TFFAudioCodec* PlayingAudioCodec() override { return MainForm ? MainForm->FSession.GetZuvAudioCodec() : nullptr; }
   ComPtr<IBaseFilter> MediaGraphFilter(const QString& name) override {
     ComPtr<IBaseFilter> filter;
     if (MainForm && MainForm->FSession.FMediaGraphBuilder)

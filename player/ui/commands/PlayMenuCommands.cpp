@@ -71,9 +71,9 @@ void TMainForm::FrameStep(bool forward) {
   if (FrameStepBusy || !FSession.FMediaSeeking) return;
   FrameStepBusy = true;
   try {
-    if (!IsPausedMedia()) PauseMedia();
-    const std::int64_t total = GetMediaTotalTime();
-    const std::int64_t current = GetMediaCurrentTime();
+    if (!FSession.IsPausedMedia()) PauseMedia();
+    const std::int64_t total = FSession.GetMediaTotalTime();
+    const std::int64_t current = FSession.GetMediaCurrentTime();
     const double fps = std::round(FSession.MediaFrameRate * 1000.0) / 1000.0;
     const std::int64_t duration = FSession.MediaFrameRate != 0 && fps != 0 ? std::int64_t(10000000.0 / fps) : 400000;
     std::int64_t target = forward ? current + duration : current - duration;
@@ -101,12 +101,12 @@ void TMainForm::PlayMenuClick(TMenuItem* Sender) {
   int tag = senderTag;
   CloseBannerWebForm();
   switch (tag) {
-    case 0: BtmMenuProcess(1, GetVideoTrans()); break;
-    case 1: BtmMenuProcess(3, GetVideoTrans()); break;
+    case 0: BtmMenuProcess(1, FSession.GetVideoTrans()); break;
+    case 1: BtmMenuProcess(3, FSession.GetVideoTrans()); break;
     case 2: FrameStep(true); break;
     case 2222: FrameStep(false); break;
-    case 3: BtmMenuProcess(4, GetVideoTrans()); break;
-    case 4: BtmMenuProcess(5, GetVideoTrans()); break;
+    case 3: BtmMenuProcess(4, FSession.GetVideoTrans()); break;
+    case 4: BtmMenuProcess(5, FSession.GetVideoTrans()); break;
     case 18:
     case 21: SetPlaySpeed(-50); break;
     case 19:

@@ -28,14 +28,14 @@ void TMainForm::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) {
       FCurrentForceCaptionIndex[0].clear();
     }
     for (QString& text : FVoiceSubList) text.clear();
-    const std::int64_t total = GetMediaTotalTime();
+    const std::int64_t total = FSession.GetMediaTotalTime();
     if (total > 0) {
       std::int64_t target;
       if (xPos == 0) target = 0;
       else if (xPos == 1) target = total / 2;
       else if (xPos == 2) target = total - 30 * Second;
-      else target = IsAbs ? xPos : GetMediaCurrentTime() + xPos;
-      MediaSeek(target, Direction);
+      else target = IsAbs ? xPos : FSession.GetMediaCurrentTime() + xPos;
+      FSession.MediaSeek(target, Direction);
     }
   }
   RefreshCaption(true);
@@ -54,9 +54,9 @@ int TMainForm::AccumulateSeekStep(int step) {
 }
 
 QString TMainForm::SeekProgressText() {
-  const std::int64_t total = GetMediaTotalTime();
+  const std::int64_t total = FSession.GetMediaTotalTime();
   if (total <= 0) return {};
-  const std::int64_t c = std::max<std::int64_t>(GetMediaCurrentTime(), 0);
+  const std::int64_t c = std::max<std::int64_t>(FSession.GetMediaCurrentTime(), 0);
   const std::int64_t secs = c / Second;
   return QString::asprintf(" - [%.2lld:%.2lld:%.2lld / %lld%%]", secs / 3600, secs / 60 % 60, secs % 60,
                            c * 100 / total);
@@ -69,8 +69,8 @@ void TMainForm::SeekStepCommand(int tag) {
   const int stepSecs = AccumulateSeekStep(seconds);
   const std::int64_t step = std::int64_t(stepSecs) * Second;
   if (forward) {
-    const std::int64_t total = GetMediaTotalTime();
-    if (!(GetMediaCurrentTime() + step <= total || total < 5 * Second)) return;
+    const std::int64_t total = FSession.GetMediaTotalTime();
+    if (!(FSession.GetMediaCurrentTime() + step <= total || total < 5 * Second)) return;
     SeekPos(step, false, 1);
   } else {
     SeekPos(step, false, -1);
@@ -90,7 +90,7 @@ void TMainForm::CaptionStepCommand(int tag) {
   }
   const std::int64_t offset = FSamiSyncPos + FSeamlessSyncPos;
   auto time = [&](std::int32_t ms) { return (ms + offset) * 10000; };
-  const std::int64_t total = GetMediaTotalTime();
+  const std::int64_t total = FSession.GetMediaTotalTime();
   auto seekExact = [&](std::int64_t t) {
     FSession.ExactSeekOnce = true;
     SeekPos(t, true, -1);
@@ -130,7 +130,7 @@ void TMainForm::CaptionStepCommand(int tag) {
 }
 
 void TMainForm::SetRepeatMode(int mode, std::int64_t pp) {
-  if (GetMediaTotalTime() > 0) {
+  if (FSession.GetMediaTotalTime() > 0) {
     switch (mode) {
       case 201:
         FSession.FRepeatStart = pp;
@@ -157,7 +157,7 @@ void TMainForm::SetRepeatMode(int mode, std::int64_t pp) {
 }
 
 void TMainForm::RepeatCommand(int tag) {
-  const std::int64_t total = GetMediaTotalTime();
+  const std::int64_t total = FSession.GetMediaTotalTime();
   switch (tag) {
     case 114:
       if (FSession.FRepeatStart > 0) {
@@ -177,7 +177,7 @@ void TMainForm::RepeatCommand(int tag) {
     case 202:
     case 203: {
       if (total <= 0) return;
-      std::int64_t p = GetMediaCurrentTime();
+      std::int64_t p = FSession.GetMediaCurrentTime();
       if (tag == 202 && FSession.FRepeatStart > p) std::swap(FSession.FRepeatStart, p);
       FSession.FRepeatCount = NorRepeatCnt;
       if (!(tag == 202 && AutoRepeatStart && FSession.FUseRepeat)) SetRepeatMode(tag, p);
@@ -187,7 +187,7 @@ void TMainForm::RepeatCommand(int tag) {
     case 210: {
       if (total <= 0) return;
       if (FSession.FUseRepeat) SetRepeatMode(203, 0);
-      const std::int64_t p = GetMediaCurrentTime();
+      const std::int64_t p = FSession.GetMediaCurrentTime();
       SetRepeatMode(201, p - std::int64_t(FastRepeatTime) * 1000 * 10000);
       SetRepeatMode(202, p);
       FSession.FRepeatCount = FastRepeatCnt;
@@ -197,7 +197,7 @@ void TMainForm::RepeatCommand(int tag) {
     case 211: {
       if (total <= 0 || FSession.FUseRepeat || FSession.FRepeatEnd <= 0) return;
       FSession.FRepeatStart = FSession.FRepeatEnd;
-      const std::int64_t p = GetMediaCurrentTime();
+      const std::int64_t p = FSession.GetMediaCurrentTime();
       if (FSession.FRepeatStart < p) {
         SetRepeatMode(202, p);
         FSession.FRepeatCount = NorRepeatCnt;
@@ -224,7 +224,7 @@ void TMainForm::RepeatCommand(int tag) {
       const std::int32_t current = smi ? smi->GetCurrentTime(index) : -1;
       FSession.FRepeatStart = (current + offset) * 10000;
       if (!smi || FSession.FRepeatStart < 0) {
-        FSession.FRepeatStart = GetMediaCurrentTime();
+        FSession.FRepeatStart = FSession.GetMediaCurrentTime();
         FSession.FRepeatEnd = FSession.FRepeatStart + 10 * Second;
       } else {
         const std::int64_t e = smi->FCaptionMode == 1 ? 0 : 200;

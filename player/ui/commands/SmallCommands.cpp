@@ -135,7 +135,7 @@ LRESULT TMainForm::ClosedCaptionMessage(WPARAM wParam, LPARAM lParam) {
   auto record = std::make_unique<TTextCaptionPost>();
   record->stream = 0;
   record->text = QString::fromStdU16String(block->text);
-  record->start = lParam == CaptionTimeNowParam ? GetMediaCurrentTime() / 10000 : std::int64_t(std::uint32_t(lParam));
+  record->start = lParam == CaptionTimeNowParam ? FSession.GetMediaCurrentTime() / 10000 : std::int64_t(std::uint32_t(lParam));
   record->stop = -1000;
   record->type = 0;
   TTextCaptionPost* raw = record.get();

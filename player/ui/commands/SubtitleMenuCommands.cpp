@@ -244,8 +244,8 @@ void TMainForm::SetBottomMargin(TOptionAreaKey& key, int tag) {
   key.Close();
   TSmiAnalysis* model = GetSmiAnalysis(-1, true);
   const bool loaded = model && model->ClassCount() > 0;
-  if (TVideoTransform* trans = GetVideoTrans()) trans->FNoBtmMargin = noMargin && !loaded;
-  if (!noMargin || loaded) ApplyCaptionMargin(tag == 300 ? (GetVideoTrans() && old > 0 ? 0 : old) : old);
+  if (TVideoTransform* trans = FSession.GetVideoTrans()) trans->FNoBtmMargin = noMargin && !loaded;
+  if (!noMargin || loaded) ApplyCaptionMargin(tag == 300 ? (FSession.GetVideoTrans() && old > 0 ? 0 : old) : old);
   if (tag == 300) LocalTextEffect(CaptionMarginMsg[noMargin ? 1 : 0], false, false);
   else LocalTextEffect(FormatMessageText(CaptionMarginSettingMsg, QString::number(value)), false, false);
 }
@@ -254,11 +254,11 @@ void TMainForm::ApplyCaptionMargin(int OldPercent) {
   if (!FSession.FMediaControl) return;
   int ww = 0, hh = 0;
   GetWindowMarginSize(ww, hh, true);
-  if (TVideoTransform* trans = GetVideoTrans()) {
+  if (TVideoTransform* trans = FSession.GetVideoTrans()) {
     const int oldOut = trans->FOutHeight;
     const double r = oldOut > 0 ? double(height() - hh) / oldOut : 1.0;
     ReLoadMovie(true);
-    GetVideoResolution(GetZuvVideoCodec(), GetBasicVideo().Get(), trans);
+    GetVideoResolution(FSession.GetZuvVideoCodec(), FSession.GetBasicVideo().Get(), trans);
     if (FIsFullScreen || isMaximized()) return;
     const int grow = int(std::lround((trans->FOutHeight - oldOut) * r));
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -383,7 +383,7 @@ bool TMainForm::ReOpenSubtitle(const QString& fileName, QStringList* list, int k
     const bool noMargin = open ? key.Bool(QStringLiteral("NoMarginCaption"), true) : true;
     const int bottom = open ? key.Integer(QStringLiteral("BottomSpace"), 0) : 0;
     key.Close();
-    if (TVideoTransform* trans = GetVideoTrans()) {
+    if (TVideoTransform* trans = FSession.GetVideoTrans()) {
       if (noMargin && trans->FNoBtmMargin && bottom > 0) {
         trans->FNoBtmMargin = false;
         ApplyCaptionMargin(0);

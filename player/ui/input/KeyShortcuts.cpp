@@ -187,7 +187,7 @@ void TMainForm::KeySetSelectClick(TMenuItem* Sender) {
 // Message 0x8CE: a double click on the video.
 void TMainForm::DoubleClickAction() {
   if (UserDefineMouseKey[3] > 0) RunMouseAction(UserDefineMouseKey[3]);
-  else if (FSession.FMediaGraphBuilder) BtmMenuProcess(1, GetVideoTrans());
+  else if (FSession.FMediaGraphBuilder) BtmMenuProcess(1, FSession.GetVideoTrans());
   else RelayPlayClick(nullptr);
 }
 

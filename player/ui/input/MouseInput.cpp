@@ -281,7 +281,7 @@ void TMainForm::MainPanelMouseDown(Qt::MouseButton button, QPoint p) {
     return;
   }
   if (button != Qt::LeftButton) return;
-  TVideoTransform* trans = GetVideoTrans();
+  TVideoTransform* trans = FSession.GetVideoTrans();
   auto moveOrSize = [this] {
     if (UserDefineMouseKey[2] > 0) return RunMouseAction(UserDefineMouseKey[2]);
     if (MainPanel) MainPanel->setFocus();
@@ -318,7 +318,7 @@ void TMainForm::MainPanelMouseMove(bool real, QPoint p, Qt::KeyboardModifiers mo
   }
   if (MainPanelTag == 1 || FSession.MediaOpening) return;
   if (FDeskTopHan) p = QPoint(-10000, -10000);
-  TVideoTransform* trans = GetVideoTrans();
+  TVideoTransform* trans = FSession.GetVideoTrans();
   if (!trans) return;
   int ax = 0, ay = 0, aw = 0, ah = 0;
   if (!GetVideoArea(ax, ay, aw, ah) && MainPanel) aw = MainPanel->width(), ah = MainPanel->height();
@@ -365,7 +365,7 @@ void TMainForm::MainPanelMouseMove(bool real, QPoint p, Qt::KeyboardModifiers mo
 
 void TMainForm::MainPanelMouseUp(Qt::MouseButton button, QPoint p) {
   if (MainPanelTag == 1 || FSession.MediaOpening || (ControlMenuType <= 1 && !FSkinPanelList.empty())) return;
-  TVideoTransform* trans = GetVideoTrans();
+  TVideoTransform* trans = FSession.GetVideoTrans();
   if (!trans || button != Qt::LeftButton) return;
   int ax = 0, ay = 0, aw = 0, ah = 0;
   if (!GetVideoArea(ax, ay, aw, ah) && MainPanel) aw = MainPanel->width(), ah = MainPanel->height();

@@ -394,7 +394,7 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
         image("Mark2Image", sl->Mark2Image());
         image("MarkLineImage", sl->MarkLine());
         image("BookMarkImage", sl->BookMarkImage());
-        const std::int64_t total = GetMediaTotalTime() / SliderUnit;
+        const std::int64_t total = FSession.GetMediaTotalTime() / SliderUnit;
         sl->Max = int(std::max<std::int64_t>(total, 1));
         sl->SetEnabled(total > 0);
       } else if (id == 1) {

@@ -329,7 +329,7 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
 }
 
 void TMainForm::FinishSkinWindowSize() {
-  const bool video = GetVideoTrans() || FSession.FMediaVideoWindow || FSession.FIdleVideoWindow;
+  const bool video = FSession.GetVideoTrans() || FSession.FMediaVideoWindow || FSession.FIdleVideoWindow;
   for (TSkinPanel* p : FSkinPanelList)
     if (p->ToggleMode == 0 && p->Parent() == FSkinRoot.get() && p->GroupID == 0)
       p->SetVisible(ControlMenuType == 0 || ControlMenuType == 3 || (ControlMenuType == 1 && !video));

@@ -42,7 +42,7 @@ void TMainForm::FormResize() {
   }
 }
 
-bool TMainForm::VideoShown() { return GetVideoTrans() || FSession.FMediaVideoWindow || FSession.FIdleVideoWindow; }
+bool TMainForm::VideoShown() { return FSession.GetVideoTrans() || FSession.FMediaVideoWindow || FSession.FIdleVideoWindow; }
 
 void TMainForm::CheckupSkinPanel() {
   FCheckSkinTopBottom = 0;

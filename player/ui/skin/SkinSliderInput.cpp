@@ -96,8 +96,8 @@ void TMainForm::SkinSliderMouseMove(TSkinSlider* slider, int x) {
   if (SeekTooltipDisplay) ShowSliderTip(slider, text, QPoint(QCursor::pos().x(), ClientToScreen(slider, QPoint(0, 0)).y()));
   std::int64_t current = 0, total = 0;
   if (!DvdTimes(current, total)) {
-    current = FSession.FMediaSeeking ? GetMediaCurrentTime() : 0;
-    total = GetMediaTotalTime();
+    current = FSession.FMediaSeeking ? FSession.GetMediaCurrentTime() : 0;
+    total = FSession.GetMediaTotalTime();
   }
   FOldTimeTick = Tick();
   FOldTimeVal = std::int64_t(shown) * SliderUnit;
@@ -150,10 +150,10 @@ static QString SeekTimeText(std::int64_t seconds, std::int64_t total) {
 void TMainForm::SeekFromSlider(bool ShowOnly, std::int64_t Pos) {
   CloseBannerWebForm();
   if (FSession.FDvdControl || FSession.FDvdControl2) {
-    if (FSession.FDVDTotalTime <= 0 || IsPausedMedia() || IsPausedStop()) return;
+    if (FSession.FDVDTotalTime <= 0 || FSession.IsPausedMedia() || FSession.IsPausedStop()) return;
     const std::int64_t seconds = Pos / 10;
     if (ShowOnly) {
-      LocalTextEffect(FormatMessageText(SeekingMsg, SeekTimeText(seconds, GetMediaTotalTime())) + FSession.KeyFrameIndexText, false,
+      LocalTextEffect(FormatMessageText(SeekingMsg, SeekTimeText(seconds, FSession.GetMediaTotalTime())) + FSession.KeyFrameIndexText, false,
                       false);
       return;
     }
@@ -169,9 +169,9 @@ void TMainForm::SeekFromSlider(bool ShowOnly, std::int64_t Pos) {
     return;
   }
   const std::int64_t time = Pos * SliderUnit;
-  if (TVideoTransform* trans = GetVideoTrans()) trans->FTimeCurrent = time;
+  if (TVideoTransform* trans = FSession.GetVideoTrans()) trans->FTimeCurrent = time;
   if (ShowOnly) {
-    LocalTextEffect(FormatMessageText(SeekingMsg, SeekTimeText(time / 10000000, GetMediaTotalTime())) + FSession.KeyFrameIndexText,
+    LocalTextEffect(FormatMessageText(SeekingMsg, SeekTimeText(time / 10000000, FSession.GetMediaTotalTime())) + FSession.KeyFrameIndexText,
                     false, false);
     return;
   }

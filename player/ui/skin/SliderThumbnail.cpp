@@ -14,7 +14,7 @@ constexpr int kBorder = 2;
 // After a start: the panel takes the video's shape at the preview height, empty (black).
 void TMainForm::PrepareSliderThumbnail() {
   if (!SliderThumbnailPanel || !ShowThumbnail) return;
-  const bool source = GetZuvVideoCodec() && FVideoWidth > 0 && FVideoHeight > 0;
+  const bool source = FSession.GetZuvVideoCodec() && FVideoWidth > 0 && FVideoHeight > 0;
   SliderThumbnailPanelTag = source ? 1 : 0;
   if (!source) return;
   if (!SliderThumbnailImage) {
@@ -34,7 +34,7 @@ void TMainForm::PrepareSliderThumbnail() {
 // The pointer rested on the bar: the picture of its position, when the decoder gives one.
 void TMainForm::ShowSliderThumbnail() {
   if (FSliderThumbnailTime < 0 || SliderThumbnailPanelTag != 1 || !SliderThumbnailImage) return;
-  TFFVideoCodec* codec = GetZuvVideoCodec();
+  TFFVideoCodec* codec = FSession.GetZuvVideoCodec();
   TFastDIB* picture = codec ? codec->GetPosThumbnail(std::int64_t(FSliderThumbnailTime) * SliderUnit) : nullptr;
   if (!picture || picture->Height() <= 1) return;
   SliderThumbnailImage->setPixmap(QPixmap::fromImage(ThumbnailImage(*picture)));

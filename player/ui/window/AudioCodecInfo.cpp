@@ -32,7 +32,7 @@ const TKnownDecoder KnownDecoders[] = {
 
 ComPtr<IPin> TMainForm::AudioDecoderInputPin() {
   if (FSession.FAudioCodecInPin) return FSession.FAudioCodecInPin;
-  if (TFFAudioCodec* codec = GetZuvAudioCodec()) return GetPinByDirection(PINDIR_INPUT, 0, codec);
+  if (TFFAudioCodec* codec = FSession.GetZuvAudioCodec()) return GetPinByDirection(PINDIR_INPUT, 0, codec);
   return {};
 }
 

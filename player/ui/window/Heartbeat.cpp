@@ -49,9 +49,9 @@ void TMainForm::IdleTimerTimer() {
   }
   if (!FSession.FHandle || FSession.MediaOpening || FSession.FIsGraphBuilding) return;
   try {
-    if (FSession.FUseRepeat && FSession.FRepeatEnd != 0 && GetMediaCurrentTime() > FSession.FRepeatEnd) {
+    if (FSession.FUseRepeat && FSession.FRepeatEnd != 0 && FSession.GetMediaCurrentTime() > FSession.FRepeatEnd) {
       ++FSession.FRepeatIndex;
-      if (FSession.FRepeatCount > FSession.FRepeatIndex) MediaSeek(FSession.FRepeatStart, -1);
+      if (FSession.FRepeatCount > FSession.FRepeatIndex) FSession.MediaSeek(FSession.FRepeatStart, -1);
       else SetRepeatMode(203, 0);
     }
     UpdateRepeatWindow();
@@ -67,7 +67,7 @@ void TMainForm::IdleTimerTimer() {
       OutlineTextMsg->Tag = std::uint32_t(-1);
       if (TBaseAllocator* presenter = GetVMRAllocator()) {
         presenter->LoadMsgDIB(0, nullptr, RECT{0, 0, 0, 0});
-        if (IsPausedMedia()) presenter->UpdateScreen();
+        if (FSession.IsPausedMedia()) presenter->UpdateScreen();
       }
       for (TSkinLabel* label : FSkinLabelList) {
         if (label->Tag == 0x6012) label->SetCaption(QString());
@@ -80,8 +80,8 @@ void TMainForm::IdleTimerTimer() {
     }
     std::int64_t current = 0, total = 0;
     if (!DvdTimes(current, total) && FSession.FMediaSeeking) {
-      total = GetMediaTotalTime();
-      current = GetMediaCurrentTime();
+      total = FSession.GetMediaTotalTime();
+      current = FSession.GetMediaCurrentTime();
       if (total == 0 && current == 0)
         current = (FSession.FOldTickCount == 0 ? FSession.FPassedMediaTime : std::int64_t(now) + FSession.FPassedMediaTime - FSession.FOldTickCount) * 10000;
     }
@@ -132,7 +132,7 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   if (twoSeconds && MenuStateDirty) MainMenuPopup(nullptr);
   BufferingTitleStep();
   if (FSession.MediaOpening) return;
-  if (TVideoTransform* trans = GetVideoTrans()) {
+  if (TVideoTransform* trans = FSession.GetVideoTrans()) {
     trans->FTimeTotal = total;
     if (BtmMenuState != 1) trans->FTimeCurrent = current;  // 1: the user drags the on-video bar
     // A still pointer still lets the on-video bars hide and show.
@@ -145,7 +145,7 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
     if (FAILED(FSession.FOpenProgress->QueryProgress(&downloadTotal, &downloaded)) || downloadTotal <= 0) {
       FSession.FOpenProgress.Reset();
     } else if (downloaded >= downloadTotal) {
-      LoadKeyFrames(FSession.FCurrentMediaFile);
+      FSession.LoadKeyFrames(FSession.FCurrentMediaFile);
       FSession.FOpenProgress.Reset();
     }
   }
@@ -222,7 +222,7 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   // Bars revealed over a web or Flash background stay for five seconds unless the mouse moves.
   if (Tick() - FCheckSkinTopBottom >= 5000) CheckupSkinPanel();
   // Playing video keeps the screen saver and the monitor's power saving off.
-  if (FPreventScrSave && !IsPausedStop() && FOldSkinMode != 3 && !FSession.FIsMinSize) RestartScreenSaverIdleTime();
+  if (FPreventScrSave && !FSession.IsPausedStop() && FOldSkinMode != 3 && !FSession.FIsMinSize) RestartScreenSaverIdleTime();
   // The skip-end, intro play length and clip ranges end the medium here.
   if ((SkipEndPos > 0 && UseSkipEnd) || FSession.FStartRelPos != 0 || FSession.FEndRelPos != 0 || (SkipPlayLength > 0 && SkipStarModet == 2)) {
     if (!(UseSkipOnlyVideo && FOldSkinMode == 3)) {

@@ -12,7 +12,7 @@
 #include "video/transform/VideoTransform.h"
 
 void TMainForm::PlayInfoMenuClick(TMenuItem* Sender) {
-  if (GetVideoTrans() || GetVMRAllocator() || FSession.FOverlayMixer || FSession.FDirectDrawOverlay) {
+  if (FSession.GetVideoTrans() || GetVMRAllocator() || FSession.FOverlayMixer || FSession.FDirectDrawOverlay) {
     FPlayInfoOn = !FPlayInfoOn;
     FDebugMsgUpdate = 0;
   } else {
@@ -27,7 +27,7 @@ void TMainForm::InformationDisplayStep() {
   // Scroll Lock's state is not known here: the "while Scroll Lock is on" condition stays off.
   FTimeDisplayOn = TimeDisplayCond >= 2;
   TBaseAllocator* presenter = GetVMRAllocator();
-  TVideoTransform* trans = GetVideoTrans();
+  TVideoTransform* trans = FSession.GetVideoTrans();
   auto clearPresenterLayer = [presenter] {
     if (presenter) presenter->LoadMsgDIB(1, nullptr, RECT{0, 0, 0, 0});
   };
@@ -76,8 +76,8 @@ bool TMainForm::MediaInfoOSDSource(TMediaInfoOSDSource& s) {
   s.RepeatIndex = FSession.FRepeatIndex;
   s.RepeatCount = FSession.FRepeatCount;
   if (FSession.FMediaSeeking) {
-    s.Total = GetMediaTotalTime();
-    s.Current = GetMediaCurrentTime();
+    s.Total = FSession.GetMediaTotalTime();
+    s.Current = FSession.GetMediaCurrentTime();
   }
   return true;
 }
@@ -94,7 +94,7 @@ IPin* TMainForm::SoundRendererPin() {
 QString TMainForm::SimplePlayInfoText() {
   if (FSession.FCurrentMediaFile.isEmpty() || !FSession.FMediaControl) return QString();
   QString title = FSession.FCurrentMediaTitle.isEmpty() ? QFileInfo(FSession.FCurrentMediaFile).fileName() : FSession.FCurrentMediaTitle;
-  const std::int64_t at = GetMediaCurrentTime() / 10000000, total = GetMediaTotalTime() / 10000000;
+  const std::int64_t at = FSession.GetMediaCurrentTime() / 10000000, total = FSession.GetMediaTotalTime() / 10000000;
   QStringList parts{title, SecondsToTimeText(at) + QStringLiteral(" / ") + SecondsToTimeText(total)};
   // The decoded size; the window's video size is what it is shown at.
   const int w = FSession.FVideoCodecWidth > 0 ? FSession.FVideoCodecWidth : FVideoWidth, h = FSession.FVideoCodecHeight > 0 ? FSession.FVideoCodecHeight : FVideoHeight;

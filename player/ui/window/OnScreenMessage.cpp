@@ -85,19 +85,19 @@ void TMainForm::LocalTextEffect(const QString& source, bool small, bool notusevm
   record(QStringLiteral("Message ") + text);
   if (VisibleMessage && MainPanel) {
     int offset = 0;
-    if ((ControlMenuType == 1 && (GetVideoTrans() || FSession.FMediaVideoWindow || FSession.FIdleVideoWindow)) || FIsFullScreen)
+    if ((ControlMenuType == 1 && (FSession.GetVideoTrans() || FSession.FMediaVideoWindow || FSession.FIdleVideoWindow)) || FIsFullScreen)
       for (TSkinPanel* panel : FSkinPanelList)
         if (panel->Visible() && panel->Align() == alTop) offset += panel->Height();
     TBaseAllocator* presenter = GetVMRAllocator();
     bool torvikPaused = false;
-    if (presenter && IsPausedMedia() && FSession.FMediaGraphBuilder) {
+    if (presenter && FSession.IsPausedMedia() && FSession.FMediaGraphBuilder) {
       for (const auto& f : GraphFilters(FSession.FMediaGraphBuilder.Get())) {
         CLSID id{};
         if (SUCCEEDED(f->GetClassID(&id)) && id == CLSID_TorvikVideoRenderer) torvikPaused = true;
       }
     }
     QFont font(MessageFontName);
-    if (!notusevmr && presenter && (OverlayMessage || !GetVideoTrans()) && !torvikPaused) {
+    if (!notusevmr && presenter && (OverlayMessage || !FSession.GetVideoTrans()) && !torvikPaused) {
       OutlineTextMsg->hide();
       std::unique_ptr<TFastDIB> dib;
       int result = 0;
@@ -125,7 +125,7 @@ void TMainForm::LocalTextEffect(const QString& source, bool small, bool notusevm
         presenter->LoadMsgDIB(0, nullptr, RECT{0, 0, 0, 0});
       }
       presenter->UpdateScreen();
-    } else if (TVideoTransform* trans = GetVideoTrans(); !OverlayMessage && trans) {
+    } else if (TVideoTransform* trans = FSession.GetVideoTrans(); !OverlayMessage && trans) {
       // The transform's own text layer: the message fades in and out in the picture itself.
       trans->RemoveLocalEffect();
       trans->EffectTextOut(MessageLeftPos, MessageTopPos, COLORREF(StateMsgColor), text, false);
@@ -158,7 +158,7 @@ void TMainForm::LocalTextEffect(const QString& source, bool small, bool notusevm
 void TMainForm::PausedVideoInvalidate() {
   if (!FSession.FMediaControl) return;
   try {
-    if ((isMaximized() || FIsFullScreen) && IsPausedMedia()) {
+    if ((isMaximized() || FIsFullScreen) && FSession.IsPausedMedia()) {
       if (MainPanel) MainPanel->update();
       update();
       TOptionAreaKey key;
@@ -174,7 +174,7 @@ void TMainForm::PausedVideoInvalidate() {
 }
 
 void TMainForm::PausedVideoInvalidate2() {
-  if (!FSession.FMediaControl || !FSession.FMediaSeeking || !IsPausedMedia()) return;
+  if (!FSession.FMediaControl || !FSession.FMediaSeeking || !FSession.IsPausedMedia()) return;
   try {
     TOptionAreaKey key;
     // Renderer 15 redraws a paused frame only when seeked to.

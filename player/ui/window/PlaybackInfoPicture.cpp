@@ -75,7 +75,7 @@ void TMainForm::DrawPlaybackInfo() {
   const std::int64_t T64 = GetBitmapInfoHeader(&header);
   const std::uint32_t T = std::uint32_t(T64 & 0xFFFFFFFF);
   double F = T != 0 ? 10000000.0 / T : 0;
-  if (TFFVideoCodec* own = GetZuvVideoCodec()) {
+  if (TFFVideoCodec* own = FSession.GetZuvVideoCodec()) {
     F = own->GetFPSRate();
   } else if (FSession.MediaFrameRate > 0) {
     const QString ext = QFileInfo(FSession.FCurrentMediaFile).suffix().toUpper();
@@ -95,7 +95,7 @@ void TMainForm::DrawPlaybackInfo() {
   }
   CollectCPUData();
   const int load = GetCPUUsage(0);
-  const std::int64_t N = T != 0 ? GetMediaCurrentTime() / T : 0;
+  const std::int64_t N = T != 0 ? FSession.GetMediaCurrentTime() / T : 0;
   const QString notSupported = QStringLiteral("#Frame : %d%s, FrameRate : Not supported/%.2n, CPU Usage : %d%%");
   QString frameLine;
   if (presenter) {

@@ -141,15 +141,15 @@ void TMainForm::FillAdvInfo(QStringList& Lines, QString& VideoDecoder, QString& 
                             QStringList& AudioFormat) {
   VideoDecoder = FSession.FVideoCodec;
   if (UseVideoCodecKind != 0) {
-    if (TFFVideoCodec* own = GetZuvVideoCodec()) VideoDecoder += own->GetCodecInfo();
-  } else if (ComPtr<IZuvVideoEx> ex = GetZuvVideoEx()) {
+    if (TFFVideoCodec* own = FSession.GetZuvVideoCodec()) VideoDecoder += own->GetCodecInfo();
+  } else if (ComPtr<IZuvVideoEx> ex = FSession.GetZuvVideoEx()) {
     VideoDecoder += QStringLiteral("(") + QString::fromUtf16(ex->GetDecoderName()) + u'-' +
                     QString::fromUtf16(ex->GetDecoderInfo()) + u')';
   }
   AudioDecoder = FSession.FAudioCodec;
   if (UseAudioCodecKind() != 0) {
-    if (TFFAudioCodec* own = GetZuvAudioCodec()) AudioDecoder += own->GetCodecInfo();
-  } else if (ComPtr<IZuvAudioEx> ex = GetZuvAudioEx()) {
+    if (TFFAudioCodec* own = FSession.GetZuvAudioCodec()) AudioDecoder += own->GetCodecInfo();
+  } else if (ComPtr<IZuvAudioEx> ex = FSession.GetZuvAudioEx()) {
     const char* name = nullptr;
     int a = 0, b = 0, c = 0, d = 0;
     if (ex->GetStreamInfo(&name, &a, &b, &c, &d) == 0 && name)
@@ -168,7 +168,7 @@ void TMainForm::FillAdvInfo(QStringList& Lines, QString& VideoDecoder, QString& 
   // 4, 5: decoders and formats.
   Lines << QString() << APIVideoInfoStr << APIDecoderStr + VideoDecoder;
   formatLines(Lines, VideoFormat);
-  if (TVideoTransform* trans = GetVideoTrans())
+  if (TVideoTransform* trans = FSession.GetVideoTrans())
     if (ComPtr<IPin> out = GetPinByDirection(PINDIR_OUTPUT, 0, trans)) formatLines(Lines, pinFormat(out.Get()));
   Lines << QString() << APIAudioInfoStr << APIDecoderStr + AudioDecoder;
   formatLines(Lines, AudioFormat);
@@ -192,7 +192,7 @@ void TMainForm::FillAdvInfo(QStringList& Lines, QString& VideoDecoder, QString& 
   // 7: advanced picture processing.
   Lines << QString() << APIAdvVideoDSPStr;
   if (on("IgnoreVideoFilter")) Lines << QStringLiteral("+All Video DSPs are disabled!");
-  if (TVideoTransform* trans = GetVideoTrans(); trans && trans->FDoubleSampling == 1)
+  if (TVideoTransform* trans = FSession.GetVideoTrans(); trans && trans->FDoubleSampling == 1)
     Lines << QStringLiteral("+Resizer Filter, Mode: ") + nameOf(kResizeModes, num("ResizeMode"));
   if (num("DeInterlace") > 0) Lines << QStringLiteral("+DeInterlace, Mode: ") + nameOf(kDeinterlaceModes, num("DeInterlace"));
   if (num("PostProcessMode") > 0) {

@@ -45,17 +45,17 @@ TPlaybackClock TMainForm::PlaybackClock() {
   c.dvdMilliseconds = FSession.FDVDMSTime;
   c.seeking = bool(FSession.FMediaSeeking);
   if (c.seeking) {
-    c.total = GetMediaTotalTime();
-    c.current = GetMediaCurrentTime();
+    c.total = FSession.GetMediaTotalTime();
+    c.current = FSession.GetMediaCurrentTime();
   }
   c.passedMs = FSession.FPassedMediaTime;
   c.oldTick = FSession.FOldTickCount;
-  if (TVideoTransform* trans = GetVideoTrans()) {
+  if (TVideoTransform* trans = FSession.GetVideoTrans()) {
     c.transform = true;
     c.transformFrameTime = trans->FTimePerFrame;
     c.transformPlayedFrames = trans->FPlayFrameCount;
   }
-  if (ComPtr<IBasicVideo> video = GetBasicVideo()) {
+  if (ComPtr<IBasicVideo> video = FSession.GetBasicVideo()) {
     REFTIME perFrame = 0;
     if (SUCCEEDED(video->get_AvgTimePerFrame(&perFrame))) c.rendererSecondsPerFrame = perFrame;
   }
@@ -69,7 +69,7 @@ void TMainForm::SeekExact(std::int64_t position) {
   FSession.ExactSeekOnce = false;
 }
 
-void TMainForm::PlayPause() { BtmMenuProcess(1, GetVideoTrans()); }
+void TMainForm::PlayPause() { BtmMenuProcess(1, FSession.GetVideoTrans()); }
 
 void TMainForm::StepFrame() {
   if (FSession.FVideoFrameStep) FSession.FVideoFrameStep->Step(1, nullptr);

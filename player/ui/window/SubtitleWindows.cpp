@@ -136,7 +136,7 @@ void TMainForm::ShowCaptionSearch(int page) {
 
 void TMainForm::StartOnlineSubtitleSearch(const QString& source, bool isloadsami) {
   // Only a medium with a picture: its video window, or a renderer that draws it.
-  const bool video = FSession.FMediaVideoWindow || FSession.FMediaVideoTrans || GetBasicVideo();
+  const bool video = FSession.FMediaVideoWindow || FSession.FMediaVideoTrans || FSession.GetBasicVideo();
   if (!isloadsami || OnlineCaptionSearchMode < 1 || !video) return;
   TSmiAnalysis* current = GetSmiAnalysis(-1, false);
   if (!current || !current->FSmiFileName.isEmpty() || !QFileInfo(source).isFile()) return;

@@ -120,7 +120,7 @@ void TMainForm::ReCalPersistRatio(int w, int h, bool change_size) {
 }
 
 void TMainForm::ReAlignVideoSize() {
-  if (!GetVideoTrans()) return;
+  if (!FSession.GetVideoTrans()) return;
   int ww = 0, hh = 0;
   GetWindowMarginSize(ww, hh, true);
   ReLoadMovie(true);
@@ -183,9 +183,9 @@ void TMainForm::AdvVideoOffsetMenuClick(TMenuItem* Sender) {
 // The DVD picture's aspect changed (0x978): the video size is read again and the window refits.
 void TMainForm::DvdAspectChanged(int aspectX, int aspectY) {
   if (aspectX == 320 || aspectY == 240 || aspectX == aspectY || aspectX == 0 || aspectY <= 0) return;
-  GetVideoResolution(GetZuvVideoCodec(), GetBasicVideo().Get(), GetVideoTrans());
+  GetVideoResolution(FSession.GetZuvVideoCodec(), FSession.GetBasicVideo().Get(), FSession.GetVideoTrans());
   if (FAutoCalPersist) {
-    if (!GetVideoTrans() && !MainPanel) FPersistScreen = 0;
+    if (!FSession.GetVideoTrans() && !MainPanel) FPersistScreen = 0;
     else if (FPersistScreen == 1) ReCalPersistRatio(FVideoPixWidth, FVideoPixHeight, false);
     else ReCalPersistRatio(FVideoOrgWidth, FVideoOrgHeight, false);
   }

@@ -65,7 +65,7 @@ void TMainForm::PauseAndRaiseRequest() {
   if (FSession.FDvdControl2 && (FSession.FDVDDomain == 2 || FSession.FDVDDomain == 3)) return;
   if (FSession.MediaOpening || !FSession.FMediaControl) return;
   OAFilterState state = State_Stopped;
-  if (SUCCEEDED(FSession.FMediaControl->GetState(0, &state)) && state == State_Running) SetMediaControl(mcPause);
+  if (SUCCEEDED(FSession.FMediaControl->GetState(0, &state)) && state == State_Running) FSession.SetMediaControl(mcPause);
   TopMostProcess();
 }
 

@@ -19,7 +19,7 @@ class FileHelpTest : public PlaybackTest {
     SettingsStore->WriteInteger(QStringLiteral("LastPosition"), hundredths);
   }
   void Click(const char* name) { MainForm->MenuItem(QString::fromLatin1(name))->Click(); }
-  double Seconds() { return double(MainForm->GetMediaCurrentTime()) / 1e7; }
+  double Seconds() { return double(MainForm->FSession.GetMediaCurrentTime()) / 1e7; }
 };
 }  // namespace
 
@@ -37,7 +37,7 @@ TEST_F(FileHelpTest, RelayPlaysTheLastFileWhereItStopped) {
   EXPECT_EQ(PlayListForm->GetFileIndex(last), 0);
   EXPECT_EQ(PlayListForm->GetFileIndex(other), -1);
   // Reopening keeps the place.
-  MainForm->MediaSeek(std::int64_t(5e7), 0);
+  MainForm->FSession.MediaSeek(std::int64_t(5e7), 0);
   PumpFor(200);
   Click("ReOpenMenu");
   ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.FCurrentMediaFile == last; }, 15000));

@@ -219,9 +219,9 @@ TEST_F(SubtitleMenuTest, TheSecondSubtitleSyncMovesOnlyTheSecondSubtitle) {
   ASSERT_TRUE(MainForm->ReOpenSubtitle(main, nullptr, 0, -1, false, false));
   ASSERT_TRUE(MainForm->ReOpenSubtitle(second, nullptr, 84, -1, false, false));
   MainForm->FSession.FSecSmiIndex = 1;
-  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 10000000; }, 5000));
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 10000000; }, 5000));
   MainForm->PauseMedia();
-  ASSERT_LT(MainForm->GetMediaCurrentTime(), 20000000);
+  ASSERT_LT(MainForm->FSession.GetMediaCurrentTime(), 20000000);
   auto slot = [](int s) {
     TBCAutoLock l(&MainForm->FSubLock);
     return MainForm->FCurrentCaptionText[std::size_t(s)];

@@ -33,17 +33,17 @@ class CommandLineTest : public PlaybackTest {
 TEST_F(CommandLineTest, StartPositionAndCloseAfterTheList) {
   // 4.5 s lands on the key frame before it (one a second in this file).
   Start({QStringLiteral("/CLOSE"), QStringLiteral("/START"), QStringLiteral("4500"), Fixture("long.mp4")});
-  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
-  EXPECT_GE(MainForm->GetMediaCurrentTime(), 40000000);
-  EXPECT_LT(MainForm->GetMediaCurrentTime(), 50000000);
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 0; }, 10000));
+  EXPECT_GE(MainForm->FSession.GetMediaCurrentTime(), 40000000);
+  EXPECT_LT(MainForm->FSession.GetMediaCurrentTime(), 50000000);
   EXPECT_EQ(MainForm->GetCompOperation(), 3);
 }
 
 TEST_F(CommandLineTest, AStartOnAKeyFrameStartsThere) {
   Start({QStringLiteral("/START"), QStringLiteral("12000"), Fixture("long.mp4")});
-  ASSERT_TRUE(WaitFor([] { return MainForm->GetMediaCurrentTime() > 0; }, 10000));
-  EXPECT_GE(MainForm->GetMediaCurrentTime(), 120000000);
-  EXPECT_LT(MainForm->GetMediaCurrentTime(), 130000000);
+  ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 0; }, 10000));
+  EXPECT_GE(MainForm->FSession.GetMediaCurrentTime(), 120000000);
+  EXPECT_LT(MainForm->FSession.GetMediaCurrentTime(), 130000000);
 }
 
 TEST_F(CommandLineTest, AFolderPlaysInNameOrder) {

@@ -1,0 +1,200 @@
+// The playback primitives on the graph: run, pause and stop, the seek with its snapping to key
+// frames, the position and length within the clip range, the play state, the renderer's video
+// face and the decoders in the graph.
+#include <cstdlib>
+#include <vector>
+#include "audio/decoder/FFAudioCodec.h"
+#include "codecs/video/FFVideoCodec.h"
+#include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "foundation/utils/CaughtErrors.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/dshowutil/PinHelpers.h"
+#include "pipeline/dshowutil/ZuvCodecEx.h"
+#include "platform/dshow/ControlInterfaces.h"
+#include "player/session/PlaybackSession.h"
+#include "video/presenters/BaseAllocator.h"
+#include "video/presenters/EVRControl.h"
+
+HRESULT TPlaybackSession::SetMediaControl(TMediaCtrlType aMediaState) {
+  if (!FMediaControl) return E_NOTIMPL;
+  try {
+    switch (aMediaState) {
+      case mcRun: return FMediaControl->Run();
+      case mcPause: return FMediaControl->Pause();
+      case mcStop: return FMediaControl->Stop();
+    }
+  } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
+  }
+  return E_NOTIMPL;
+}
+
+void TPlaybackSession::MediaSeek(std::int64_t pp, int Direction) {
+  KeyFrameIndexText.clear();
+  bool useKeyFrames = false;
+  if (!KeyFrameSeekVeto) {
+    TOptionAreaKey key;
+    if (key.Open()) {
+      UseDirKeyFrame = key.Bool(QStringLiteral("UseDirKeyFrame"), true);
+      UseAVIKeyFrame = key.Bool(QStringLiteral("UseAVIKeyFrame"), true);
+    }
+    useKeyFrames = SliderSeeking ? UseAVIKeyFrame : UseDirKeyFrame;
+  }
+  if (pp < 0) pp = 0;
+  if (!FMediaSeeking) return;
+  pp += FStartRelPos;
+  if (FUseRepeat) {
+    FMediaSeeking->SetPositions(&pp, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    ExactSeekOnce = false;
+    return;
+  }
+  if (!ExactSeekOnce && !KeyFrames->Loaded && FCurrentMediaFile.contains(QStringLiteral("://"))) {
+    try {
+      LoadKeyFrames(FCurrentMediaFile);
+    } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
+    }
+  }
+  DWORD flags = AM_SEEKING_AbsolutePositioning;
+  int i = 0;
+  bool snapped = false;
+  // One copy of the list serves the whole seek: the open-file thread may replace it meanwhile.
+  std::vector<std::int64_t> frames;
+  auto snapshot = [&] {
+    std::lock_guard<std::mutex> g(KeyFrames->Lock);
+    frames.resize(std::size_t(KeyFrames->List.Count()));
+    for (int k = 0; k < KeyFrames->List.Count(); ++k) frames[std::size_t(k)] = KeyFrames->List[k];
+  };
+  if (!ExactSeekOnce && !KeyFrameSeekVeto && useKeyFrames && (KeyFrames->Loaded || FOpenProgress)) {
+    snapshot();
+    if (FOpenProgress && frames.size() <= 3) {
+      LoadKeyFrames(FCurrentMediaFile);
+      snapshot();
+    }
+    const int n = int(frames.size());
+    const auto at = [&](int k) { return frames[std::size_t(k)]; };
+    if (n > 3) {
+      // The nearest key frame: walk while the distance does not grow (ties move on).
+      auto dist = [&](int k) { return std::llabs(at(k) - pp); };
+      while (i + 1 < n && dist(i + 1) <= dist(i)) ++i;
+      if (Direction == 0) {
+        pp = at(i);
+      } else if (Direction < 0) {
+        if (at(i) < pp) pp = at(i);
+        else {
+          if (i == 0) i = 1;
+          pp = at(--i);
+        }
+      } else {
+        if (at(i) > pp) pp = at(i);
+        else {
+          if (i == n - 1) --i;
+          pp = at(++i);
+        }
+      }
+      snapped = true;
+      if (SkipFrameView) KeyFrameIndexText = QStringLiteral(" (%1)").arg(i);
+    }
+  }
+  if (!ExactSeekOnce && useKeyFrames) flags |= AM_SEEKING_SeekToKeyFrame;
+  if (snapped && KeyFrames->Loaded && i > 2 && flags == 5 && LastSeekTarget == pp) {
+    // The same key-frame step twice in a row: two back, so repeated steps do not stick.
+    pp = frames[std::size_t(i - 2)];
+    if (SkipFrameView) KeyFrameIndexText = QStringLiteral(" (%1)").arg(i - 2);
+  }
+  LONGLONG current = -1;
+  if (FAILED(FMediaSeeking->GetCurrentPosition(&current))) current = -1;
+  // A target is skipped only while the position still stands on it: the same bookmark asked for
+  // again after playback moved on is sought again.
+  if (pp == 0 || pp != current) {
+    FMediaSeeking->SetPositions(&pp, flags, nullptr, AM_SEEKING_NoPositioning);
+    ExactSeekOnce = false;
+    LastSeekTarget = pp;
+  }
+}
+
+std::int64_t TPlaybackSession::GetMediaCurrentTime() {
+  if (MediaOpening || !FMediaSeeking) return 0;
+  LONGLONG pos = 0;
+  if (FAILED(FMediaSeeking->GetCurrentPosition(&pos))) return 0;
+  if (FStartRelPos > 0) pos = std::max<LONGLONG>(0, pos - FStartRelPos);
+  return pos;
+}
+
+std::int64_t TPlaybackSession::GetMediaTotalTime() {
+  if (MediaOpening || !FMediaSeeking) return 0;
+  if (FEndRelPos > 0) return FEndRelPos - FStartRelPos;
+  LONGLONG duration = 0;
+  if (FAILED(FMediaSeeking->GetDuration(&duration))) return 0;
+  return duration;
+}
+
+ComPtr<IBasicVideo> TPlaybackSession::GetBasicVideo() {
+  // The idle picture's graph while it runs, else the medium's: its presenter, the facade of the
+  // stock enhanced renderer, or the video renderer itself.
+  const bool idle = FIdleGraphBuilder != nullptr;
+  if (TBaseAllocator* p = idle ? FIdleAllocator.get() : FMediaAllocator.get())
+    return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(p));
+  if (TEVRControl* facade = idle ? FIdleEVRControl.get() : FMediaEVRControl.get())
+    return ComPtr<IBasicVideo>(static_cast<IBasicVideo2*>(facade));
+  if (ComPtr<IBaseFilter> r = FindVideoRenderer(idle ? FIdleGraphBuilder.Get() : FMediaGraphBuilder.Get()))
+    return QueryAs<IBasicVideo>(r.Get());
+  return {};
+}
+
+bool TPlaybackSession::IsPlayPauseMedia() const {
+  if (MediaOpening || !FMediaControl) return false;
+  OAFilterState s = State_Stopped;
+  FMediaControl->GetState(0, &s);
+  return s == State_Paused || s == State_Running;
+}
+
+bool TPlaybackSession::IsPausedMedia() const {
+  if (MediaOpening || !FMediaControl) return false;
+  OAFilterState s = State_Stopped;
+  FMediaControl->GetState(0, &s);
+  return s == State_Paused;
+}
+
+bool TPlaybackSession::IsPausedStop() const {
+  if (MediaOpening || !FMediaControl) return true;
+  OAFilterState s = State_Stopped;
+  FMediaControl->GetState(0, &s);
+  return s != State_Running;
+}
+
+TFFAudioCodec* TPlaybackSession::GetZuvAudioCodec() {
+  if (FAudioCodecInPin)
+    if (auto c = QueryAs<IZuvAudioCodec>(GetFilterFromPin(FAudioCodecInPin.Get()).Get())) return c->GetBaseFilter();
+  for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+    if (auto c = QueryAs<IZuvAudioCodec>(f.Get())) return c->GetBaseFilter();
+  return nullptr;
+}
+
+TFFVideoCodec* TPlaybackSession::GetZuvVideoCodec() {
+  TFFVideoCodec* last = nullptr;
+  for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+    if (auto c = QueryAs<IZuvVideoCodec>(f.Get())) last = c->GetBaseFilter();
+  return last;
+}
+
+ComPtr<IZuvVideoEx> TPlaybackSession::GetZuvVideoEx() {
+  for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+    if (auto ex = QueryAs<IZuvVideoEx>(f.Get())) return ex;
+  return nullptr;
+}
+
+ComPtr<IZuvAudioEx> TPlaybackSession::GetZuvAudioEx() {
+  for (ComPtr<IBaseFilter>& f : GraphFilters(FMediaGraphBuilder.Get()))
+    if (auto ex = QueryAs<IZuvAudioEx>(f.Get())) return ex;
+  return nullptr;
+}
+
+QStringList TPlaybackSession::MediaPartFiles() const {
+  QStringList files;
+  if (FSeamlessControl)
+    if (TMyWideStrings* list = FSeamlessControl->GetFiles(); list && list->GetCount() > 1)
+      for (int i = 0; i < list->GetCount(); ++i) files << list->Get(i);
+  return files;
+}
