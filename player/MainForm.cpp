@@ -1,4 +1,3 @@
-#include "player/playback/CaptionPutThread.h"
 #include "player/ui/window/ZuvHintWindow.h"
 #include "player/MainForm.h"
 #include "subtitles/online/CaptionFindThread.h"
@@ -104,9 +103,9 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   TDirectGoForm::SelectFiles = [this] { return SelectMovieFiles(QString()); };
   FSession.FMainTitle = QStringLiteral("Rerudoza");
   FSession.FSkinTitle = FSession.FMainTitle;
-  FBaseSmiAnalysis = std::make_unique<TSmiAnalysis>(&FSubLock);
+  FSession.FBaseSmiAnalysis = std::make_unique<TSmiAnalysis>(&FSession.FSubLock);
   SetShownSubtitleModel([this] { return GetSmiAnalysis(-1, false); });
-  FPutCaptionDefLang = CaptionDefLang2;
+  FSession.FPutCaptionDefLang = CaptionDefLang2;
   FMenus = std::make_unique<TMainMenuTree>([this](const QString& handler, TMenuItem* item) { OnMenuCommand(handler, item); });
   FMenus->MainMenu.OnPopup = [this] { MainMenuPopup(&FMenus->MainMenu); };
   FMenus->QuickMenu.OnPopup = [this] { QuickMenuPopup(); };
@@ -221,7 +220,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   LoadSubtitleOptions();
   FormShow();
   StartRemoteControls();
-  if (!FSubRenThread) FSubRenThread = std::make_unique<TCaptionPutThread>(this);
+  FSession.StartCaptionTiming();
   // The first activation reads the command line; it waits for the show to finish.
   QTimer::singleShot(0, this, [this] { FormActivate(); });
 }
@@ -288,22 +287,6 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // The main window's close ends the program, also when it was never shown.
   event->accept();
   QCoreApplication::quit();
-}
-
-int TMainForm::CaptionModelMode(int slot) {
-  // Asked per frame on the streaming thread: the caption output keeps the answer, so the models
-  // (changed under the subtitle lock) are not read there.
-  return slot >= 0 && slot < 3 ? FCaptionModelModes[std::size_t(slot)].load() : -1;
-}
-
-TSmiAnalysis* TMainForm::GetSmiAnalysis(int index, bool force) {
-  if (index == -1) {
-    if (FSmiIndex > 0 && FSmiIndex <= int(FSmiList.size())) return FSmiList[std::size_t(FSmiIndex - 1)].get();
-    return FBaseSmiAnalysis.get();
-  }
-  if (index >= 1 && index <= int(FSmiList.size())) return FSmiList[std::size_t(index - 1)].get();
-  // 0 is the base model in every case; a number beyond the models gives it only when forced.
-  return index == 0 || force ? FBaseSmiAnalysis.get() : nullptr;
 }
 
 bool TMainForm::ParserPlayList(int& index, QString& s, QString& OldFileName, const QString& ext) {

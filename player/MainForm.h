@@ -225,23 +225,21 @@ class TMainForm : public QWidget,
   // One file into a model: as the model's whole text, or as a class of it.
   bool LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool asClass, const QString& capcls, bool reset,
                         int ms);
-  // Caption output: a slot's entries to the target the caption settings choose.
-  void PutCaption(int Slot, const QString& Caption, std::int64_t Time, const TCaptionStyleList& Styles,
-                  const TSmiArrayOfInt& NormalIndexes, const TSmiArrayOfInt& ForceIndexes, TSmiAnalysis* Model);
-  void DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyleList& Styles, TSmiAnalysis* Model,
-                            std::int64_t Time);
   // The caption panel over the video: slot pictures painted on the key colour, inside the
-  // overlay window when captions float above the renderer.
+  // overlay window when captions float above the renderer (on the caption put thread).
   void DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
-                        std::int64_t Time);
+                        std::int64_t Time) override;
+  // The voice is this thread's: the put thread's request waits for it.
+  void SpeakCaption(int Slot, const QString& Caption) override;
+  std::atomic<std::int32_t>& CaptionDrawType() override { return FCaptionDrawType; }
+  // What the caption put thread knows of the screen, published from the heartbeat.
+  void PublishCaptionLayout();
   void OverlayPanelPaint(TFastDIB& WorkDIB);
   QWidget* CaptionPanelWidget();  // OverlayPanel, made in the video panel at first use
   void RedrawCaptionPanel();
   void TSForm_Show();
   void TSForm_Close();
   void TSTopMost();
-  void DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
-                            const QString& Caption, std::int64_t Time);
   void UpdateSkinCaptionLabels();
 
   // User-interface side.
@@ -547,7 +545,6 @@ class TMainForm : public QWidget,
   void CaptionMenuClick(TMenuItem* Sender);
   void ApplyCaptionMargin(int OldPercent);
   // The current extra subtitle model (1-based in GetSmiAnalysis), 0 for the base model.
-  int FSmiIndex = 0;
   // The installed speech voices, filled once by whoever first needs them.
   TVoiceList FVoiceList;
   // The filters the filter menu's items stand for, by the items' Tags. Not held: a click finds
@@ -969,14 +966,10 @@ class TMainForm : public QWidget,
   }
   bool IsClosing() override { return FSession.CloseRequested; }
   void VideoSize(int& width, int& height) override { width = FVideoWidth, height = FVideoHeight; }
-  int CaptionModelMode(int slot) override;
+  int CaptionModelMode(int slot) override { return FSession.CaptionModelMode(slot); }
   // Caption timing runs only with a graph. The put thread reads this flag, never the graph's
   // pointer, which this thread replaces: the teardown clears it under the subtitle lock first.
   void StartCaptionReading() { FSession.FCaptionReading = bool(FSession.FMediaGraphBuilder); }
-  // The caption put thread records each slot's model mode (-1 none) as it puts the slot.
-  void SetCaptionModelMode(int slot, int mode) {
-    if (slot >= 0 && slot < 3) FCaptionModelModes[std::size_t(slot)] = mode;
-  }
   bool InfoSwitchesOn() override { return FPlayInfoOn || FTimeDisplayOn; }
   bool MediaInfoOSDSource(TMediaInfoOSDSource& source) override;
   double DecoderFrameRate() override { return FSession.FVideoCodecFPS; }
@@ -988,17 +981,15 @@ class TMainForm : public QWidget,
   TVideoPanel* MainPanel = nullptr;
   QTimer ReTryTimer;
   int ReTryTimerTag = 0;
-  // The subtitle lock and the model the medium's subtitles load into.
-  TBCCritSec FSubLock;
-  TSmiAnalysis* GetSmiAnalysis(int index, bool force) override;
+  TSmiAnalysis* GetSmiAnalysis(int index, bool force) override { return FSession.GetSmiAnalysis(index, force); }
   // The subtitle windows' side of the host.
   int ExtraModelCount() override;
   void MoveSubtitleModel(int from, int to) override;
   TBCCritSec* SubLock() override;
   int SmiIndex(int output) override;
   TSmiArrayOfInt ForceCaptionIndex(int output) override;
-  std::atomic<int>& SamiSyncPos() override { return FSamiSyncPos; }
-  int SeamlessSyncPos() override { return FSeamlessSyncPos; }
+  std::atomic<int>& SamiSyncPos() override { return FSession.FSamiSyncPos; }
+  int SeamlessSyncPos() override { return FSession.FSeamlessSyncPos; }
   double CurrentVideoFrameRate() override;
   std::int64_t GetMediaCurrentTime() override { return FSession.GetMediaCurrentTime(); }
   bool IsPausedMedia() const override { return FSession.IsPausedMedia(); }
@@ -1207,16 +1198,7 @@ class TMainForm : public QWidget,
   bool FReloadingMedium = false;
 
   std::unique_ptr<TPlayListParser> FPlayListParser;
-  std::unique_ptr<TSmiAnalysis> FBaseSmiAnalysis;
-  // Extra subtitle models (second and third subtitles), 1-based in GetSmiAnalysis.
-  std::vector<std::unique_ptr<TSmiAnalysis>> FSmiList;
   int FAddInternalSub = 0;
-  // The models of caption render filters, by the filter's address: indexes into FSmiList.
-  std::map<std::intptr_t, std::size_t> FFilterSmiIndex;
-  // Times the subtitles from the first show to the window's end.
-  std::unique_ptr<class TCaptionPutThread> FSubRenThread;
-  // The caption mode of each slot's subtitle model as last put (-1 none), for the streaming thread.
-  std::array<std::atomic<int>, 3> FCaptionModelModes{-1, -1, -1};
   bool FShownOnce = false;
   bool FActivatedOnce = false;
   bool FStateSaved = false;

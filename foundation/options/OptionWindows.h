@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 // What the option loaders need of the player's windows: the fields they fill and read, and the
 // operations they call. The player implements it; tests use a recording double.
 #include <QRect>
@@ -68,7 +69,8 @@ struct TMainFormState : TMainFormOptionFields {
   QStringList FWDMChList_Ant, FWDMChList_Cable, FWDMChList_HDTV;
   std::int32_t FVideoWidth = 0, FVideoHeight = 0, FVideoPixWidth = 0, FVideoPixHeight = 0;
   std::int32_t FVideoOrgWidth = 0, FVideoOrgHeight = 0;
-  std::int32_t FCaptionDrawType = 0;
+  // The target captions go to; the caption put thread writes it.
+  std::atomic<std::int32_t> FCaptionDrawType{0};
   std::int32_t FStereo3DMode = 0;           // the current stereoscopic output mode, 0 off
   std::int32_t FVisTimerCount = 0;          // the visualisation timer's count
   std::int32_t FVisCounters = 0;            // the visualisation's running counters

@@ -3,6 +3,7 @@
 // the overlay window, a borderless window kept just above the main window.
 #include <QMetaObject>
 #include <QPainter>
+#include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
@@ -54,9 +55,12 @@ void TMainForm::DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis*
                                  std::int64_t Time) {
   if (Slot < 0 || Slot > 2) return;
   const std::size_t i = std::size_t(Slot);
-  // The panel's size as the heartbeat saw it: this runs on the caption put thread.
-  const std::int64_t panel = FCaptionPanelSize;
-  const int cw = int(panel >> 32), ch = int(panel & 0xFFFFFFFF);
+  // The panel's size as the heartbeat published it: this runs on the caption put thread.
+  int cw, ch;
+  {
+    TBCAutoLock l(&FSession.FSubLock);
+    cw = FSession.Layout.PanelWidth, ch = FSession.Layout.PanelHeight;
+  }
   const HWND handle = FSession.FDirectDrawOverlay && MainPanel ? MainPanel->Handle() : 0;
   const bool keyed = handle && FSession.FColorKey != kNoKey;
   const int r = CaptionStyleRow(Slot);
@@ -126,7 +130,7 @@ void TMainForm::OverlayPanelPaint(TFastDIB& WorkDIB) {
   if (ColorKeyUseMarginColor && MainPanel)
     WorkDIB.FillRect(0, 0, std::min(WorkDIB.Width(), MainPanel->width()), std::min(WorkDIB.Height(), MainPanel->height()), key);
   // No overlay output exists here: the video area is the whole panel and no band is filled.
-  TBCAutoLock l(&FSubLock);
+  TBCAutoLock l(&FSession.FSubLock);
   if (FOvrCaptionMap[3] && (FPlayInfoOn || FTimeDisplayOn)) CopyDIBRect(*FOvrCaptionMap[3], 0, 0, FOvrCaptionMap[3]->Width(), FOvrCaptionMap[3]->Height(), WorkDIB, 0, 0, key);
   if (!CaptionVisible) return;
   TSmiAnalysis* model = GetSmiAnalysis(-1, false);
@@ -191,4 +195,35 @@ void TMainForm::TSTopMost() {
   // The overlay is a tool window of the main window, which the window manager keeps above it;
   // the order among the program's other windows is the window manager's to keep.
   if (FOverlayForm && FOverlayForm->isVisible()) FOverlayForm->raise();
+}
+
+void TMainForm::UpdateSkinCaptionLabels() {
+  QString text;
+  {
+    TBCAutoLock l(&FSession.FSubLock);
+    FSkinCaptionStyles = FSession.FCurrentColorList[0];
+    text = FSession.FCurrentCaptionText[0];
+  }
+  for (TSkinLabel* label : FSkinLabelList)
+    if (label->Tag == 24599 || label->Tag == 24600) {
+      label->CCL = &FSkinCaptionStyles;
+      label->SetCaption(text);
+    }
+}
+
+void TMainForm::SpeakCaption(int Slot, const QString& Caption) {
+  QMetaObject::invokeMethod(this, [this, Slot, Caption] { PlayTTSSound(Slot, Caption); }, Qt::QueuedConnection);
+}
+
+void TMainForm::PublishCaptionLayout() {
+  TCaptionLayout layout;
+  layout.VideoWidth = FVideoWidth, layout.VideoHeight = FVideoHeight;
+  layout.VideoPixWidth = FVideoPixWidth, layout.VideoPixHeight = FVideoPixHeight;
+  if (MainPanel) layout.PanelWidth = MainPanel->width(), layout.PanelHeight = MainPanel->height();
+  layout.FullScreen = FIsFullScreen;
+  layout.PersistScreen = FPersistScreen;
+  for (TSkinPanel* panel : FSkinPanelList)
+    if (panel->Visible() && panel->Align() == alBottom) layout.BottomBars += panel->Height();
+  TBCAutoLock l(&FSession.FSubLock);
+  FSession.Layout = layout;
 }

@@ -100,7 +100,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
       // window shrinks to its margins, or the background page shows).
       bool picture = true;
       if (!(MinMainHeight && VisOnFullScreen && (isMaximized() || FIsFullScreen)) && !FSession.FNextVisOn && ControlMenuType != 2 &&
-          !(FBaseSmiAnalysis && FBaseSmiAnalysis->ClassCount() > 0) &&
+          !(FSession.FBaseSmiAnalysis && FSession.FBaseSmiAnalysis->ClassCount() > 0) &&
           (FAudioSkinVisual || (NotUseVisOnTray == 1 && isMinimized()) ||
            (NotUseVisOnTray == 2 && !isActiveWindow() && !FDeskTopHan) || NotUseVisOnTray == 3)) {
         picture = false;
@@ -319,7 +319,7 @@ int TMainForm::VideoTransTypeFor(bool& fastPath) {
     const int op = key.Integer(QStringLiteral("VideoNotUseOp"), 0);
     if (op == 0 ? (FSession.FVideoCodecWidth >= W || FSession.FVideoCodecHeight >= H) : (FSession.FVideoCodecWidth >= W && FSession.FVideoCodecHeight >= H)) T = 2;
   }
-  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseCap"), false) && FBaseSmiAnalysis && FBaseSmiAnalysis->FSmiFileName.isEmpty())
+  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseCap"), false) && FSession.FBaseSmiAnalysis && FSession.FBaseSmiAnalysis->FSmiFileName.isEmpty())
     T = 2;
   if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseDXVA"), true)) FSession.FDXVA2Mode = 1;
   return T;

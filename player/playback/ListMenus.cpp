@@ -172,15 +172,15 @@ void TMainForm::SubtitleFileItemClick(TMenuItem* Sender) {
     chosen = next && !next->IsLine() ? next : first;
     setWindowTitle(chosen->Caption);
   }
-  FSmiIndex = chosen->Tag;
+  FSession.FSmiIndex = chosen->Tag;
   LocalTextEffect(chosen->Caption, false, false);
-  if (CaptionExplorerForm) CaptionExplorerForm->SelectModelTab(FSmiIndex);
+  if (CaptionExplorerForm) CaptionExplorerForm->SelectModelTab(FSession.FSmiIndex);
   RefreshCaption(false);
   MenuStateDirty = true;
 }
 
 void TMainForm::SelectSubtitleClass(int Index) {
-  TBCAutoLock l(&FSubLock);
+  TBCAutoLock l(&FSession.FSubLock);
   TSmiAnalysis* model = GetSmiAnalysis(-1, false);
   if (!model) return;
   if (model->FCaptionMode != 2) {

@@ -11,8 +11,6 @@ class TOpenFileThread;
 constexpr UINT MsgGraphNotify = 0x84C;
 constexpr UINT MsgEarlyStreamEnd = 0x856;
 constexpr UINT MsgMediaEnd = 0x860;
-// The caption output's follow-up for the user-interface thread (wParam 1, lParam the step).
-constexpr UINT MsgCaptionFollowUp = 0x88D;
 constexpr UINT MsgDoubleClickAction = 0x8CE;
 constexpr UINT MsgCloseOrShutDown = 0x874;
 constexpr UINT MsgDroppedFiles = 0x92C;

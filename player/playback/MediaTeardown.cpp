@@ -74,7 +74,7 @@ void TMainForm::ClearInterface() {
   FSession.FOpenProgress.Reset();
   Guarded(Q_FUNC_INFO, [&] {
     {
-      TBCAutoLock l(&FSubLock);
+      TBCAutoLock l(&FSession.FSubLock);
       FSession.FCaptionReading = false;
     }
     // A recording in progress ends with its medium.
@@ -269,11 +269,11 @@ void TMainForm::ClearInterface() {
   Guarded(Q_FUNC_INFO, [&] { FSession.FMediaEVRControl.reset(); });
   Guarded(Q_FUNC_INFO, [&] { FSession.FIdleEVRControl.reset(); });
   {
-    TBCAutoLock l(&FSubLock);
-    if (FBaseSmiAnalysis) FBaseSmiAnalysis->Clear();
+    TBCAutoLock l(&FSession.FSubLock);
+    if (FSession.FBaseSmiAnalysis) FSession.FBaseSmiAnalysis->Clear();
     FSession.FSecSmiIndex = FSession.FThrSmiIndex = -1;
-    FSmiList.clear();
-    FFilterSmiIndex.clear();
+    FSession.FSmiList.clear();
+    FSession.FFilterSmiIndex.clear();
     FAddInternalSub = 0;
   }
   RefreshCaptionExplorer(-1);

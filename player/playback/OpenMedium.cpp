@@ -77,7 +77,7 @@ void TMainForm::PlayFileList(TMyWideStrings& aList, const QString& playfileIn) {
         handledSubtitle = true;
       } else if (IsPlayPauseMedia()) {
         {
-          TBCAutoLock l(&FSubLock);
+          TBCAutoLock l(&FSession.FSubLock);
           ReOpenSubtitle(name, nullptr, attached == 0 ? 0 : 84, -1, true, true);
         }
         playfile.clear();
@@ -148,7 +148,7 @@ void TMainForm::OpenMediaOfSubtitle(const QString& FileName) {
   SettingsStore->CloseKey();
   if (medium.isEmpty()) return;
   OpenMovie(medium, 0, true, false);
-  TBCAutoLock l(&FSubLock);
+  TBCAutoLock l(&FSession.FSubLock);
   ReOpenSubtitle(FileName, nullptr, 0, -1, true, true);
 }
 

@@ -81,15 +81,15 @@ void TMainForm::ReLoadMovie(bool FastMode) {
   } else if (FSession.FMediaSeeking && !FSession.FCurrentMediaFile.isEmpty()) {
     std::unique_ptr<TSmiAnalysis> old;
     {
-      TBCAutoLock l(&FSubLock);
-      old = std::exchange(FBaseSmiAnalysis, std::make_unique<TSmiAnalysis>(&FSubLock));
+      TBCAutoLock l(&FSession.FSubLock);
+      old = std::exchange(FSession.FBaseSmiAnalysis, std::make_unique<TSmiAnalysis>(&FSession.FSubLock));
     }
     const std::int64_t pos = FSession.GetMediaCurrentTime();
     // A clip (a CUE track) opens as the clip again: its position is relative to the clip.
     const QString name = OnlineVideoResolved ? OnlineVideoPageUrl : FSession.FClipRange + FSession.FCurrentMediaFile;
     auto restore = [&] {
-      TBCAutoLock l(&FSubLock);
-      FBaseSmiAnalysis = std::move(old);
+      TBCAutoLock l(&FSession.FSubLock);
+      FSession.FBaseSmiAnalysis = std::move(old);
     };
     try {
       TRestore<bool> reloading(FReloadingMedium, true);

@@ -92,13 +92,13 @@ bool TMainForm::LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool 
   if (!ok)
     ok = asClass ? model->LoadSmiFileSub(file, CaptionAutoAddBR[0], capcls, reset, ms, false)
                  : model->LoadSmiFile(file, CaptionAutoAddBR[0], ms, reset, false, true);
-  if (ok && model == FBaseSmiAnalysis.get()) SetCaptionAlternativeColor(model->FBaseColor);
+  if (ok && model == FSession.FBaseSmiAnalysis.get()) SetCaptionAlternativeColor(model->FBaseColor);
   RequestExplorerRefresh();
   return ok;
 }
 
 void TMainForm::OpenSubtitleByFileName(const QString& FileName, bool isloadsami, int FileType, int ms) {
-  TBCAutoLock l(&FSubLock);
+  TBCAutoLock l(&FSession.FSubLock);
   BuildSubtitleExtList();
   const QString ext = ExtractFileExt(FileName).toUpper();
   if (isloadsami && ext != u".NSV" && ext != u".NSA" && ext != u".COM") {
@@ -234,7 +234,7 @@ void TMainForm::LoadSubtitleList(const QString& Prefix, const QStringList& List,
     const bool ownModel = !CaptionMultiMode || IsAll ||
                           (fileExt == u".SUB" && QFileInfo::exists(ChangeFileExt(file, QStringLiteral(".idx"))));
     if (ownModel && loaded(main)) {
-      extra = std::make_unique<TSmiAnalysis>(&FSubLock);
+      extra = std::make_unique<TSmiAnalysis>(&FSession.FSubLock);
       target = extra.get();
     } else {
       target = main;
@@ -245,7 +245,7 @@ void TMainForm::LoadSubtitleList(const QString& Prefix, const QStringList& List,
     reset = false;
     if (main) SetCaptionAlternativeColor(main->FBaseColor);
     if (extra) {
-      FSmiList.push_back(std::move(extra));
+      FSession.FSmiList.push_back(std::move(extra));
       ++FAddInternalSub;
     }
   }
@@ -254,7 +254,7 @@ void TMainForm::LoadSubtitleList(const QString& Prefix, const QStringList& List,
 void TMainForm::InitSecondSubtitleIndex() {
   if (!CaptionSecAutoSelect) return;
   TSmiAnalysis* main = GetSmiAnalysis(-1, false);
-  if (!FSmiList.empty()) FSession.FSecSmiIndex = 1;
+  if (!FSession.FSmiList.empty()) FSession.FSecSmiIndex = 1;
   else if (main && main->ClassCount() >= 2) FSession.FSecSmiIndex = main->FDefaultIndex == 1 ? 1000 : 1001;
 }
 

@@ -4,23 +4,13 @@
 #include "audio/visual/WinampVisPlugins.h"
 #include "options/pages/SpeechVoiceList.h"
 #include "player/MainForm.h"
-#include "player/playback/CaptionPutThread.h"
 #include "player/playback/RemoteControlThread.h"
 #include "sources/winamp/WinampPlugins.h"
 #include "foundation/utils/CaughtErrors.h"
 
 void TMainForm::FormDestroy() {
   try {
-    // The caption thread is asked to stop while it cannot be inside its locked pass, and is
-    // waited for outside the lock.
-    if (FSubRenThread) {
-      {
-        TBCAutoLock l(&FSubLock);
-        FSubRenThread->Terminate();
-      }
-      FSubRenThread->WaitFor();
-      FSubRenThread.reset();
-    }
+    FSession.StopCaptionTiming();
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
   }

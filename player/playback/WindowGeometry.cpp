@@ -74,7 +74,7 @@ bool TMainForm::GetCaptionBottomMargin(int& Percent) {
   bool result = true;
   int bottom = 0;
   if (key.OpenShared()) {
-    if (key.Bool(QStringLiteral("NoMarginCaption"), true)) result = FBaseSmiAnalysis && FBaseSmiAnalysis->ClassCount() > 0;
+    if (key.Bool(QStringLiteral("NoMarginCaption"), true)) result = FSession.FBaseSmiAnalysis && FSession.FBaseSmiAnalysis->ClassCount() > 0;
     bottom = key.Integer(QStringLiteral("BottomSpace"), 0);
   }
   if (result) Percent = bottom;

@@ -2,11 +2,37 @@
 
 #include "audio/visual/VisualizerManager.h"
 #include "pipeline/alphabitmap/VMRBitmap.h"
+#include "player/session/CaptionPutThread.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
 
 TPlaybackSession::TPlaybackSession() = default;
-TPlaybackSession::~TPlaybackSession() = default;
+TPlaybackSession::~TPlaybackSession() { StopCaptionTiming(); }
+
+void TPlaybackSession::StartCaptionTiming() {
+  if (!FSubRenThread) FSubRenThread = std::make_unique<TCaptionPutThread>(*this);
+}
+
+void TPlaybackSession::StopCaptionTiming() {
+  if (!FSubRenThread) return;
+  // Asked to stop while it cannot be inside its locked pass, and waited for outside the lock.
+  {
+    TBCAutoLock l(&FSubLock);
+    FSubRenThread->Terminate();
+  }
+  FSubRenThread->WaitFor();
+  FSubRenThread.reset();
+}
+
+TSmiAnalysis* TCaptionTiming::GetSmiAnalysis(int index, bool force) {
+  if (index == -1) {
+    if (FSmiIndex > 0 && FSmiIndex <= int(FSmiList.size())) return FSmiList[std::size_t(FSmiIndex - 1)].get();
+    return FBaseSmiAnalysis.get();
+  }
+  if (index >= 1 && index <= int(FSmiList.size())) return FSmiList[std::size_t(index - 1)].get();
+  // 0 is the base model in every case.
+  return index == 0 || force ? FBaseSmiAnalysis.get() : nullptr;
+}
 
 LRESULT TPlaybackSession::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return FView ? FView->SendMessage(msg, wParam, lParam) : TGraphWindow::SendMessage(msg, wParam, lParam);

@@ -13,9 +13,12 @@
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/ControlInterfaces.h"
 #include "pipeline/factory/GraphWindow.h"
+#include "player/session/CaptionTiming.h"
 #include "player/session/MediaState.h"
 #include "player/session/PlaybackView.h"
 
+class TBaseAllocator;
+class TCaptionPutThread;
 class TFFAudioCodec;
 class TFFVideoCodec;
 class TStream;
@@ -41,7 +44,7 @@ struct TKeyFrames {
 
 // Graph building reaches the session as its window (SetGraphWindow); what that asks of the user
 // interface goes to the view, or is answered headless while there is none.
-class TPlaybackSession : public TMainFormMedia, public TGraphWindow {
+class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCaptionTiming {
  public:
   TPlaybackSession();
   ~TPlaybackSession() override;
@@ -78,6 +81,15 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow {
   // The same for the open-file thread: it reads through references of its own and publishes
   // only while this medium is open.
   std::function<void()> KeyFrameJob();
+
+  // Caption timing: the put thread starts with the window's first show and ends with the window.
+  void StartCaptionTiming();
+  void StopCaptionTiming();
+  // The caption put thread hands a slot's current caption here: it goes to the first target that
+  // applies (the caption panel, a presenter's subtitle pictures, the VMR mixer bitmap or the video
+  // transform), and the window's follow-up is posted to it as message 0x88D.
+  void PutCaption(int Slot, const QString& Caption, std::int64_t Time, const TCaptionStyleList& Styles,
+                  const TSmiArrayOfInt& NormalIndexes, const TSmiArrayOfInt& ForceIndexes, TSmiAnalysis* Model);
 
   LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   QString GetAudioInfo(const QString& fileName, TStream* stream, int* bitrate) override;
@@ -118,7 +130,14 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow {
   QString PendingOptionSetRestore;
 
  private:
+  void DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyleList& Styles, TSmiAnalysis* Model,
+                            std::int64_t Time, const TCaptionLayout& layout);
+  void DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
+                            const QString& Caption, std::int64_t Time, const TCaptionLayout& layout);
+
   TPlaybackView* FView = nullptr;
+  // Last, so that it ends first: it reads the rest.
+  std::unique_ptr<TCaptionPutThread> FSubRenThread;
 };
 
 // The window's one session, as a base of its own: it is made and destroyed where the medium's

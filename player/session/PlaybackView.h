@@ -2,6 +2,9 @@
 // The window as the playback session sees it: what the session and the graph building it hosts
 // ask of the user interface. The main window implements it; a session without one plays headless.
 #include <QString>
+#include <atomic>
+#include <cstdint>
+#include "foundation/misc/ZuvMisc.h"
 #include "platform/win32/WinTypes.h"
 
 class TPlaybackView {
@@ -12,6 +15,14 @@ class TPlaybackView {
   virtual LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
   // The tags and bit rate of an audio file or stream, as the window's title format gives them.
   virtual QString GetAudioInfo(const QString& fileName, class TStream* stream, int* bitrate) = 0;
+
+  // Called on the caption put thread. The caption panel's slot gets its caption (the panel is the
+  // window's); a caption that changed is spoken when the window speaks subtitles; the target
+  // captions go to (the window shows it in the playback information).
+  virtual void DrawPanelCaption(int Slot, const QString& Caption, class TSmiAnalysis* Model,
+                                const TCaptionStyleList& Styles, std::int64_t Time) = 0;
+  virtual void SpeakCaption(int Slot, const QString& Caption) = 0;
+  virtual std::atomic<std::int32_t>& CaptionDrawType() = 0;
 
   // The playlist window.
   virtual int GetFileIndex(const QString& fileName) const = 0;

@@ -100,15 +100,6 @@ struct TMainFormUi {
   // Seek presses that add up.
   std::uint32_t FSumTimeTick = 0;
   int FSumTimeVal = 0;
-  // Subtitle time offsets (ms) and the subtitle state a seek resets.
-  // Read by the caption put thread while the window changes them.
-  std::atomic<int> FSamiSyncPos{0}, FSeamlessSyncPos{0};
-  // The further offset of the second and third subtitles (ms), read by the caption put thread.
-  std::atomic<int> FSecSamiSyncPos{0};
-  // What each caption slot shows now.
-  std::array<QString, 3> FCurrentCaptionText;
-  std::array<TCaptionStyleList, 3> FCurrentColorList;
-  std::array<std::vector<std::int32_t>, 3> FCurrentNormalCaptionIndex, FCurrentForceCaptionIndex;
   std::array<QString, 5> FVoiceSubList;
   // The class name the subtitle-language query answered with last (the caller reads it).
   QString FSubtitleClassNameReply;
@@ -136,12 +127,8 @@ struct TMainFormUi {
   bool FSliderThumbnailCreated = false;
   // The SMPTE timecode generator runs.
   bool FIsTimecodeGen = false;
-  std::atomic<std::int64_t> FCaptionCurrentTime{0};
-  // The video panel's client size (width << 32 | height) for the caption put thread, kept by the heartbeat.
-  std::atomic<std::int64_t> FCaptionPanelSize{0};
   // The main caption as the skin labels show it (the user-interface thread's copy).
   TCaptionStyleList FSkinCaptionStyles;
-  QString FPutCaptionDefLang;  // "CaptionDefLang2" for the put thread (subtitle lock)  // the playback time captions follow (put thread reads)
   int FDebugMsgUpdate = 0;
   // The caption panel: each slot's picture (3: the information picture) and place, and its text
   // (under the subtitle lock: the caption put thread writes them).

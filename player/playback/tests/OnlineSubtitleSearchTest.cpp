@@ -50,7 +50,7 @@ TEST_F(OnlineSubtitleSearchTest, TheFirstSamiThatExistsIsLoadedAndSavedBesideThe
   Play({Medium});
   const QString beside = Dir.filePath(QStringLiteral("Documentary_Part.smi"));
   ASSERT_TRUE(WaitFor([&] { return QFile::exists(beside); }, 15000));
-  ASSERT_TRUE(WaitFor([&] { return MainForm->FCurrentCaptionText[0].contains(QStringLiteral("found online")); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FCurrentCaptionText[0].contains(QStringLiteral("found online")); }, 5000));
   QStringList paths;
   for (const THttpsRequest& r : Server.Requests()) paths << r.path;
   EXPECT_EQ(paths.value(0), QStringLiteral("/zboard/search10.php?kw=DOCUME"));

@@ -75,7 +75,7 @@ TEST_F(SpeakingPlaybackTest, TitlesMessagesAndSubtitlesAreSpokenWithTheChosenVoi
   MainForm->LocalTextEffect(QStringLiteral("Volume 50%"), false, false);
   const TCaptionStyleList styles;
   for (const char* line : {"first\r\nline", "first\r\nline", "second"})
-    MainForm->PutCaption(0, QString::fromUtf8(line), 0, styles, {}, {}, nullptr);
+    MainForm->FSession.PutCaption(0, QString::fromUtf8(line), 0, styles, {}, {}, nullptr);
   PumpFor(200);
   EXPECT_EQ(FSpoken.texts, (QStringList{"Volume 50%", "Volume 50%", "first line", "second"}));
 }

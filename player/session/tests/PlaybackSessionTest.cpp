@@ -24,7 +24,11 @@ class TRecordingView : public TPlaybackView {
   }
   void SetMediaTitle(const QString& path, const QString& title) override { Calls << QStringLiteral("title %1=%2").arg(path, title); }
   QString MediaTitle(const QString& path) const override { return QStringLiteral("title of ") + path; }
+  void DrawPanelCaption(int, const QString&, TSmiAnalysis*, const TCaptionStyleList&, std::int64_t) override {}
+  void SpeakCaption(int, const QString&) override {}
+  std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
   QStringList Calls;
+  std::atomic<std::int32_t> DrawType{0};
 };
 
 TEST(PlaybackSession, WithoutAViewGraphBuildingGetsTheHeadlessAnswers) {

@@ -284,7 +284,7 @@ LRESULT TMainForm::CommandMessage(WPARAM wParam, LPARAM lParam, bool fromOtherPr
       return 0;
     }
     case 0x22000C:
-      FSamiSyncPos = int(lParam);
+      FSession.FSamiSyncPos = int(lParam);
       RefreshCaption(false);
       return lParam;
     case 0x22000D:

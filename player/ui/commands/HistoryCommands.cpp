@@ -58,7 +58,7 @@ void TMainForm::LastCaptionMenuClick(TMenuItem* Sender) {
     if (!medium.isEmpty()) OpenMovie(medium, 0, false, false);
   }
   {
-    TBCAutoLock lock(&FSubLock);
+    TBCAutoLock lock(&FSession.FSubLock);
     ReOpenSubtitle(subtitle, nullptr, 0, -1, true, true);
   }
   MenuClickLog(Sender->Name);

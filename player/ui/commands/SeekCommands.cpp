@@ -17,15 +17,15 @@ void TMainForm::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) {
   if (IsAbs && xPos < 0) xPos = 0;
   if (FSession.FMediaSeeking) {
     // Subtitles that arrive as samples of the medium are stale after a seek.
-    if (FBaseSmiAnalysis && FBaseSmiAnalysis->FSmiType == 2) {
-      TBCAutoLock l(&FSubLock);  // the caption put thread reads the model and the slots
-      const QString name = FBaseSmiAnalysis->FSmiFileName;
-      FBaseSmiAnalysis->Clear();
-      FBaseSmiAnalysis->FSmiFileName = name;
-      FCurrentCaptionText[0].clear();
-      FCurrentColorList[0].clear();
-      FCurrentNormalCaptionIndex[0].clear();
-      FCurrentForceCaptionIndex[0].clear();
+    if (FSession.FBaseSmiAnalysis && FSession.FBaseSmiAnalysis->FSmiType == 2) {
+      TBCAutoLock l(&FSession.FSubLock);  // the caption put thread reads the model and the slots
+      const QString name = FSession.FBaseSmiAnalysis->FSmiFileName;
+      FSession.FBaseSmiAnalysis->Clear();
+      FSession.FBaseSmiAnalysis->FSmiFileName = name;
+      FSession.FCurrentCaptionText[0].clear();
+      FSession.FCurrentColorList[0].clear();
+      FSession.FCurrentNormalCaptionIndex[0].clear();
+      FSession.FCurrentForceCaptionIndex[0].clear();
     }
     for (QString& text : FVoiceSubList) text.clear();
     const std::int64_t total = FSession.GetMediaTotalTime();
@@ -85,10 +85,10 @@ void TMainForm::CaptionStepCommand(int tag) {
   if (!smi) return;
   TSmiArrayOfInt index;
   {
-    TBCAutoLock l(&FSubLock);
-    index = FCurrentForceCaptionIndex[0];
+    TBCAutoLock l(&FSession.FSubLock);
+    index = FSession.FCurrentForceCaptionIndex[0];
   }
-  const std::int64_t offset = FSamiSyncPos + FSeamlessSyncPos;
+  const std::int64_t offset = FSession.FSamiSyncPos + FSession.FSeamlessSyncPos;
   auto time = [&](std::int32_t ms) { return (ms + offset) * 10000; };
   const std::int64_t total = FSession.GetMediaTotalTime();
   auto seekExact = [&](std::int64_t t) {
@@ -125,8 +125,8 @@ void TMainForm::CaptionStepCommand(int tag) {
       }
     }
   }
-  TBCAutoLock l(&FSubLock);
-  FCurrentForceCaptionIndex[0] = index;
+  TBCAutoLock l(&FSession.FSubLock);
+  FSession.FCurrentForceCaptionIndex[0] = index;
 }
 
 void TMainForm::SetRepeatMode(int mode, std::int64_t pp) {
@@ -217,10 +217,10 @@ void TMainForm::RepeatCommand(int tag) {
       TSmiAnalysis* smi = GetSmiAnalysis(-1, false);
       TSmiArrayOfInt index;
   {
-    TBCAutoLock l(&FSubLock);
-    index = FCurrentForceCaptionIndex[0];
+    TBCAutoLock l(&FSession.FSubLock);
+    index = FSession.FCurrentForceCaptionIndex[0];
   }
-      const std::int64_t offset = FSamiSyncPos + FSeamlessSyncPos;
+      const std::int64_t offset = FSession.FSamiSyncPos + FSession.FSeamlessSyncPos;
       const std::int32_t current = smi ? smi->GetCurrentTime(index) : -1;
       FSession.FRepeatStart = (current + offset) * 10000;
       if (!smi || FSession.FRepeatStart < 0) {

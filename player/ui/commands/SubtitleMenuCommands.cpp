@@ -75,7 +75,7 @@ void TMainForm::CaptionMenuClick(TMenuItem* Sender) {
     OpenSubtitleDialog(tag);
   } else if (tag == 80) {
     key.Close();
-    TBCAutoLock l(&FSubLock);
+    TBCAutoLock l(&FSession.FSubLock);
     if (TSmiAnalysis* m = GetSmiAnalysis(-1, true); m && !m->FSmiFileName.isEmpty())
       ReOpenSubtitle(m->FSmiFileName, nullptr, 80, -1, true, true);
   } else if (tag == 86) {
@@ -100,8 +100,8 @@ void TMainForm::CaptionMenuClick(TMenuItem* Sender) {
     if (CaptionExplorerForm && CaptionExplorerForm->ListBox1->SelCount() > 1) {
       CaptionExplorerForm->ApplySync(sign * step);
     } else {
-      FSamiSyncPos += sign * step;
-      LocalTextEffect(FormatMessageText(CaptionSyncMsg, FSamiSyncPos / 1000.0), false, false);
+      FSession.FSamiSyncPos += sign * step;
+      LocalTextEffect(FormatMessageText(CaptionSyncMsg, FSession.FSamiSyncPos / 1000.0), false, false);
     }
     PrintExplorerSync();
   } else if (tag == 5 || tag == 6 || tag == 50) {
@@ -184,7 +184,7 @@ void TMainForm::OpenSubtitleDialog(int kind) {
   }
   if (!dialog.Execute(this)) return;
   FOpenDialogFileName = dialog.FileName;
-  TBCAutoLock l(&FSubLock);
+  TBCAutoLock l(&FSession.FSubLock);
   if (kind >= 81 && kind <= 83) {
     ReOpenSubtitle(dialog.Files.front(), nullptr, kind, -1, true, true);
     return;
@@ -195,16 +195,16 @@ void TMainForm::OpenSubtitleDialog(int kind) {
 // Closing: the current extra model goes (the second and third indexes above it move down with
 // the list), or the base model is emptied.
 void TMainForm::CloseCurrentSubtitle() {
-  TBCAutoLock l(&FSubLock);
+  TBCAutoLock l(&FSession.FSubLock);
   TSmiAnalysis* current = GetSmiAnalysis(-1, true);
   if (current && QFileInfo::exists(current->FSmiFileName)) {
     TStoreKeyBlock history(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), true);
     if (history.Open()) SettingsStore->DeleteValue(current->FSmiFileName);
   }
-  if (FSmiIndex > 0 && FSmiIndex <= int(FSmiList.size())) {
-    RemoveExtraSubtitle(FSmiIndex);
-  } else if (FBaseSmiAnalysis) {
-    FBaseSmiAnalysis->Clear();
+  if (FSession.FSmiIndex > 0 && FSession.FSmiIndex <= int(FSession.FSmiList.size())) {
+    RemoveExtraSubtitle(FSession.FSmiIndex);
+  } else if (FSession.FBaseSmiAnalysis) {
+    FSession.FBaseSmiAnalysis->Clear();
   }
   ClearCurrentCaptionState();
 }
@@ -212,20 +212,20 @@ void TMainForm::CloseCurrentSubtitle() {
 // An extra model leaves the list (1-based index; the caller holds the subtitle lock): the slots
 // that named it show nothing, those above it move down with the list.
 void TMainForm::RemoveExtraSubtitle(int index) {
-  if (index < 1 || index > int(FSmiList.size())) return;
-  FSmiList.erase(FSmiList.begin() + (index - 1));
+  if (index < 1 || index > int(FSession.FSmiList.size())) return;
+  FSession.FSmiList.erase(FSession.FSmiList.begin() + (index - 1));
   --FAddInternalSub;
   // Filter models above it move down with the list.
-  for (auto it = FFilterSmiIndex.begin(); it != FFilterSmiIndex.end();) {
-    if (it->second == std::size_t(index - 1)) it = FFilterSmiIndex.erase(it);
+  for (auto it = FSession.FFilterSmiIndex.begin(); it != FSession.FFilterSmiIndex.end();) {
+    if (it->second == std::size_t(index - 1)) it = FSession.FFilterSmiIndex.erase(it);
     else (it->second > std::size_t(index - 1) ? --it->second : it->second), ++it;
   }
   for (int* slot : {&FSession.FSecSmiIndex, &FSession.FThrSmiIndex}) {
     if (*slot == index) *slot = -1;
     else if (*slot > index && *slot < 1000) --*slot;
   }
-  if (FSmiIndex == index) FSmiIndex = 0;
-  else if (FSmiIndex > index) --FSmiIndex;
+  if (FSession.FSmiIndex == index) FSession.FSmiIndex = 0;
+  else if (FSession.FSmiIndex > index) --FSession.FSmiIndex;
 }
 
 // Bottom margins: 200..230 choose one, 250 steps by 5 up to 30 and round, 300 switches "only while
@@ -323,7 +323,7 @@ void TMainForm::ConvertSubtitleFrameRate(int tag, const QString& hint, const QSt
   }
   if (a <= 0 || b <= 0) return;
   {
-    TBCAutoLock l(&FSubLock);
+    TBCAutoLock l(&FSession.FSubLock);
     if (TSmiAnalysis* m = GetSmiAnalysis(-1, true)) ScaleSubtitleTimes(*m, a, b);
   }
   LocalTextEffect(caption, false, false);
@@ -338,8 +338,8 @@ bool TMainForm::ReOpenSubtitle(const QString& fileName, QStringList* list, int k
              .arg(reload)
              .arg(update_his));
   if (fileName.isEmpty()) return false;
-  TBCAutoLock l(&FSubLock);
-  if (kk == 0) FSamiSyncPos = 0, FSecSamiSyncPos = 0;
+  TBCAutoLock l(&FSession.FSubLock);
+  if (kk == 0) FSession.FSamiSyncPos = 0, FSession.FSecSamiSyncPos = 0;
   bool loaded = false;
   TSmiAnalysis* current = GetSmiAnalysis(-1, true);
   if (kk >= 81 && kk <= 83) {
@@ -357,19 +357,19 @@ bool TMainForm::ReOpenSubtitle(const QString& fileName, QStringList* list, int k
     }
     loaded = current && current->LoadSmiFile(fileName, CaptionAutoAddBR[0], offset, false, kk == 83, false);
   } else if (kk >= 84 && kk <= 86) {
-    auto model = std::make_unique<TSmiAnalysis>(&FSubLock);
+    auto model = std::make_unique<TSmiAnalysis>(&FSession.FSubLock);
     model->SetDefaultClass(CaptionDefLang2);
     if (LoadSubtitleFile(model.get(), fileName, false, QString(), true, 0)) {
-      FSmiList.push_back(std::move(model));
+      FSession.FSmiList.push_back(std::move(model));
       ++FAddInternalSub;
-      if (kk == 85) FSession.FSecSmiIndex = int(FSmiList.size());
-      if (kk == 86) FSession.FThrSmiIndex = int(FSmiList.size());
+      if (kk == 85) FSession.FSecSmiIndex = int(FSession.FSmiList.size());
+      if (kk == 86) FSession.FThrSmiIndex = int(FSession.FSmiList.size());
       loaded = true;
     }
   } else {
     loaded = LoadSubtitleFile(current, fileName, false, QString(), true, 0);
     if (QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
-      FSeamlessSyncPos = 0;
+      FSession.FSeamlessSyncPos = 0;
       FSession.FSeamlessSubtitleMode = false;
     }
   }
@@ -402,7 +402,7 @@ void TMainForm::N554Click(TMenuItem* Sender) { StepSecondSubtitleSync(-CaptionSy
 void TMainForm::N555Click(TMenuItem* Sender) { StepSecondSubtitleSync(CaptionSyncFirst, Sender); }
 
 void TMainForm::StepSecondSubtitleSync(int step, TMenuItem* Sender) {
-  FSecSamiSyncPos += step;
-  LocalTextEffect(FormatMessageText(CaptionSyncMsg, FSecSamiSyncPos / 1000.0), false, false);
+  FSession.FSecSamiSyncPos += step;
+  LocalTextEffect(FormatMessageText(CaptionSyncMsg, FSession.FSecSamiSyncPos / 1000.0), false, false);
   MenuClickLog(Sender ? Sender->Name : QString());
 }

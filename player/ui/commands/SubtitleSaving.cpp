@@ -69,11 +69,11 @@ void TMainForm::SaveSubtitleSynced(const QString& FileName) {
   if (!model) return;
   QStringList lines;
   {
-    TBCAutoLock l(&FSubLock);
+    TBCAutoLock l(&FSession.FSubLock);
     if (IsTextListing(FileName)) {
       lines = SubtitleTextListing(*model);
     } else if (model->FHTMLParser) {
-      for (const QString& line : model->FHTMLParser->Lines) lines << ShiftSamiSyncTimes(line, FSamiSyncPos);
+      for (const QString& line : model->FHTMLParser->Lines) lines << ShiftSamiSyncTimes(line, FSession.FSamiSyncPos);
     }
   }
   if (!WriteUtf16Lines(FileName, lines)) {
@@ -88,8 +88,8 @@ void TMainForm::WriteSamiFile(const QString& FileName) {
   if (!model) return;
   QStringList lines;
   {
-    TBCAutoLock l(&FSubLock);
-    lines = SamiDocumentLines(*model, FSamiSyncPos);
+    TBCAutoLock l(&FSession.FSubLock);
+    lines = SamiDocumentLines(*model, FSession.FSamiSyncPos);
   }
   if (!WriteUtf16Lines(FileName, lines)) {
     ShowSaveFailure(FileName);
@@ -135,7 +135,7 @@ void TMainForm::SubtitleSaveCommand(int tag) {
   bool parsed = false, classes = false;
   QString own;
   {
-    TBCAutoLock l(&FSubLock);
+    TBCAutoLock l(&FSession.FSubLock);
     parsed = model->FHTMLParser && !model->FHTMLParser->Lines.isEmpty();
     classes = model->ClassCount() > 0;
     own = model->FSmiFileName;

@@ -164,7 +164,7 @@ void TMainForm::CaptionSubLangSelect(TMenuItem* Sender) {
   if (code == 1000) {
     OpenSubtitleDialog(n == 0 ? 85 : 86);
   } else {
-    TBCAutoLock l(&FSubLock);
+    TBCAutoLock l(&FSession.FSubLock);
     if (code == 1001) {
       RemoveExtraSubtitle(index);
       index = -1;

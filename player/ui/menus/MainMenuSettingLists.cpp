@@ -158,7 +158,7 @@ void TMainForm::RebuildSubtitleLanguages() {
   TMenuItem* menu = MenuItem(QStringLiteral("CaptionLangMenu"));
   if (!menu) return;
   RemoveGeneratedItems(menu, 4);
-  TBCAutoLock l(&FSubLock);
+  TBCAutoLock l(&FSession.FSubLock);
   TSmiAnalysis* model = GetSmiAnalysis(-1, true);
   const bool mode2 = model && model->FCaptionMode == 2;
   auto radio = [&](const QString& name, const QString& caption, int tag, int group, bool checked, const QString& handler) {
@@ -209,15 +209,15 @@ void TMainForm::RebuildSubtitleLanguages() {
                                      QStringLiteral("SubtitleFileSelectClick"));
   next->ShortCut = FKeyIni ? KeyMapShortCut(next->Name) : TextToShortCut(QStringLiteral("Shift+L"));
   auto fileName = [&](int f) {
-    if (f == 0) return FBaseSmiAnalysis && !FBaseSmiAnalysis->FSmiFileName.isEmpty()
-                           ? ExtractUrlFileName(FBaseSmiAnalysis->FSmiFileName)
+    if (f == 0) return FSession.FBaseSmiAnalysis && !FSession.FBaseSmiAnalysis->FSmiFileName.isEmpty()
+                           ? ExtractUrlFileName(FSession.FBaseSmiAnalysis->FSmiFileName)
                            : CaptionDefaultName;
-    return ExtractUrlFileName(FSmiList[std::size_t(f - 1)]->FSmiFileName);
+    return ExtractUrlFileName(FSession.FSmiList[std::size_t(f - 1)]->FSmiFileName);
   };
-  for (int f = 0; f <= int(FSmiList.size()); ++f)
-    radio(QStringLiteral("_SubLang4Menu%1").arg(f), fileName(f), f, 20, FSmiIndex == f, QStringLiteral("SubtitleFileSelectClick"));
+  for (int f = 0; f <= int(FSession.FSmiList.size()); ++f)
+    radio(QStringLiteral("_SubLang4Menu%1").arg(f), fileName(f), f, 20, FSession.FSmiIndex == f, QStringLiteral("SubtitleFileSelectClick"));
   menu->Add(std::make_unique<TMenuItem>(QString(), QStringLiteral("-")));
-  const int listed = int(FSmiList.size());
+  const int listed = int(FSession.FSmiList.size());
   for (int n = 0; n <= 1 && listed >= n; ++n) {
     const int extra = n == 0 ? FSession.FSecSmiIndex : FSession.FThrSmiIndex;
     auto sub = std::make_unique<TMenuItem>(QString(), n == 0 ? SecondCaptionMenuName : ThirdCaptionMenuName);

@@ -200,7 +200,7 @@ void TMainForm::FormActivate() {
     default: break;
   }
   if (!subtitle.isEmpty() && QFileInfo::exists(subtitle)) {
-    std::lock_guard<TBCCritSec> lock(FSubLock);
+    std::lock_guard<TBCCritSec> lock(FSession.FSubLock);
     ReOpenSubtitle(subtitle, nullptr, 0, -1, true, true);
   }
   if (desktop) PostMessage(FSession.FHandle, MsgDesktopPlay, 9, 9);

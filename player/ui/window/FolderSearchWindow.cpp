@@ -51,7 +51,7 @@ void TMainForm::ShutDown() { ShutDownWithPrompt(); }
 void TMainForm::PostOpenDialogFile() { PostMessage(FSession.FHandle, MsgMainWindowRequest, 1, 0); }
 
 void TMainForm::ReloadSubtitle(const QString& file) {
-  TBCAutoLock lock(&FSubLock);
+  TBCAutoLock lock(&FSession.FSubLock);
   ReOpenSubtitle(file, nullptr, 0, -1, true, true);
 }
 

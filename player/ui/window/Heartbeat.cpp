@@ -73,8 +73,8 @@ void TMainForm::IdleTimerTimer() {
         if (label->Tag == 0x6012) label->SetCaption(QString());
         else if (label->Tag == 0x6013) label->SetCaption(FSession.FSkinTitle);
         else if (label->Tag == 0x6018) {
-          TBCAutoLock l(&FSubLock);  // the caption put thread writes the slots
-          label->SetCaption(!FCurrentNormalCaptionIndex[0].empty() ? FCurrentCaptionText[0] : FSession.FSkinTitle);
+          TBCAutoLock l(&FSession.FSubLock);  // the caption put thread writes the slots
+          label->SetCaption(!FSession.FCurrentNormalCaptionIndex[0].empty() ? FSession.FCurrentCaptionText[0] : FSession.FSkinTitle);
         }
       }
     }
@@ -85,14 +85,14 @@ void TMainForm::IdleTimerTimer() {
       if (total == 0 && current == 0)
         current = (FSession.FOldTickCount == 0 ? FSession.FPassedMediaTime : std::int64_t(now) + FSession.FPassedMediaTime - FSession.FOldTickCount) * 10000;
     }
-    FCaptionCurrentTime = current;
+    FSession.FCaptionCurrentTime = current;
     {
       // The put thread's copy of the preferred subtitle classes: the option itself may be read
       // again on this thread while the put thread runs.
-      TBCAutoLock l(&FSubLock);
-      if (FPutCaptionDefLang != CaptionDefLang2) FPutCaptionDefLang = CaptionDefLang2;
+      TBCAutoLock l(&FSession.FSubLock);
+      if (FSession.FPutCaptionDefLang != CaptionDefLang2) FSession.FPutCaptionDefLang = CaptionDefLang2;
     }
-    if (MainPanel) FCaptionPanelSize = (std::int64_t(MainPanel->width()) << 32) | std::uint32_t(MainPanel->height());
+    PublishCaptionLayout();
     if (IdleTimerCount % 5 == 0) HeartbeatSlowSteps(current, total);
     if (QGuiApplication::overrideCursor() && !rect().contains(mapFromGlobal(CursorPos())))
       QGuiApplication::restoreOverrideCursor();

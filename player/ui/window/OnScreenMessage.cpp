@@ -102,7 +102,7 @@ void TMainForm::LocalTextEffect(const QString& source, bool small, bool notusevm
       std::unique_ptr<TFastDIB> dib;
       int result = 0;
       if (!text.isEmpty()) {
-        std::lock_guard<TBCCritSec> lock(FSubLock);
+        std::lock_guard<TBCCritSec> lock(FSession.FSubLock);
         const int lineNum = MessageAutoSize ? (small ? MessageAutoSizeVal * 4 / 3 : MessageAutoSizeVal) : 0;
         TMessageStyle style(COLORREF(small ? TitleMsgColor : StateMsgColor), lineNum);
         TCaptionJob job;

@@ -131,7 +131,7 @@ void TMainForm::DrawPlaybackInfo() {
     return;
   }
   {
-    TBCAutoLock l(&FSubLock);
+    TBCAutoLock l(&FSession.FSubLock);
     FOvrCaptionMap[3] = std::move(picture);
   }
   if (QWidget* panel = CaptionPanelWidget()) {

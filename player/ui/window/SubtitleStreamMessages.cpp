@@ -42,9 +42,9 @@ std::unique_ptr<T> takeRecord(LPARAM lParam) {
 }  // namespace
 
 TSmiAnalysis* TMainForm::ModelOfCaptionStream(std::intptr_t id) {
-  if (id == 0) return FBaseSmiAnalysis.get();
+  if (id == 0) return FSession.FBaseSmiAnalysis.get();
   auto newModel = [&] {
-    auto model = std::make_unique<TSmiAnalysis>(&FSubLock);
+    auto model = std::make_unique<TSmiAnalysis>(&FSession.FSubLock);
     model->FSmiFileName = QStringLiteral("eng");
     model->FSmiType = 2;
     model->SetDefaultClass(CaptionDefLang2);
@@ -52,31 +52,31 @@ TSmiAnalysis* TMainForm::ModelOfCaptionStream(std::intptr_t id) {
   };
   // Any other value than a stream number names the caption render filter that posted.
   if (id < 1 || id > 4096) {
-    auto it = FFilterSmiIndex.find(id);
-    if (it == FFilterSmiIndex.end() || it->second >= FSmiList.size()) {
-      FSmiList.push_back(newModel());
-      it = FFilterSmiIndex.insert_or_assign(id, FSmiList.size() - 1).first;
+    auto it = FSession.FFilterSmiIndex.find(id);
+    if (it == FSession.FFilterSmiIndex.end() || it->second >= FSession.FSmiList.size()) {
+      FSession.FSmiList.push_back(newModel());
+      it = FSession.FFilterSmiIndex.insert_or_assign(id, FSession.FSmiList.size() - 1).first;
     }
-    return FSmiList[it->second].get();
+    return FSession.FSmiList[it->second].get();
   }
   const std::size_t index = id == 4096 ? 4095 : std::size_t(id + FAddInternalSub - 1);
-  while (FSmiList.size() <= index) FSmiList.push_back(newModel());
-  return FSmiList[index].get();
+  while (FSession.FSmiList.size() <= index) FSession.FSmiList.push_back(newModel());
+  return FSession.FSmiList[index].get();
 }
 
 void TMainForm::ClearCurrentCaptionState() {
-  for (std::size_t i = 0; i < FCurrentCaptionText.size(); ++i) {
-    FCurrentCaptionText[i].clear();
-    FCurrentColorList[i].clear();
-    FCurrentNormalCaptionIndex[i].clear();
-    FCurrentForceCaptionIndex[i].clear();
+  for (std::size_t i = 0; i < FSession.FCurrentCaptionText.size(); ++i) {
+    FSession.FCurrentCaptionText[i].clear();
+    FSession.FCurrentColorList[i].clear();
+    FSession.FCurrentNormalCaptionIndex[i].clear();
+    FSession.FCurrentForceCaptionIndex[i].clear();
   }
   RequestExplorerRefresh();
 }
 
 LRESULT TMainForm::CaptionStreamMessage(UINT msg, LPARAM lParam) {
   // The models are read by the caption threads under the subtitle lock: every change takes it.
-  TBCAutoLock l(&FSubLock);
+  TBCAutoLock l(&FSession.FSubLock);
   switch (msg) {
     case WM_POSTCAPTIONINIT:
       if (auto r = takeRecord<TCaptionInitPost>(lParam)) OnCaptionStreamHeader(*r);
@@ -139,7 +139,7 @@ void TMainForm::OnCaptionStreamHeader(const TCaptionInitPost& r) {
   if (m->FCaptionMode == 2) name += ExtractFileExt(typeFileName(r.type));
   m->FSmiFileName = name;
   m->FSmiType = 2;
-  if (CaptionSecAutoSelect && FSession.FSecSmiIndex == -1 && FSmiList.size() > 1 && FSmiList[1].get() == m) FSession.FSecSmiIndex = 2;
+  if (CaptionSecAutoSelect && FSession.FSecSmiIndex == -1 && FSession.FSmiList.size() > 1 && FSession.FSmiList[1].get() == m) FSession.FSecSmiIndex = 2;
 }
 
 void TMainForm::OnCaptionTextSample(const TTextCaptionPost& r) {

@@ -77,7 +77,7 @@ void TMainForm::ProcessAutoPanScan() {
   rule.under = AutoPanAndScanUnder == 1;
   rule.size = AutoPanAndScanSize;
   // The position is kept for subtitled media only, when so chosen.
-  const bool captions = FBaseSmiAnalysis && FBaseSmiAnalysis->ClassCount() > 0;
+  const bool captions = FSession.FBaseSmiAnalysis && FSession.FBaseSmiAnalysis->ClassCount() > 0;
   rule.position = !AutoPanAndScanPosCap || captions ? AutoPanAndScanPos : 0;
   const std::array<int, 4> o =
       AutoPanScanOffsets(double(w) / h, double(monitor.width()) / monitor.height(), rule);

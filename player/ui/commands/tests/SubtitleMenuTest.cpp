@@ -69,7 +69,7 @@ TEST_F(SubtitleMenuTest, CommandIdsReachTheOptionArea) {
   EXPECT_EQ(CaptionAlign[0], 2);
   MainForm->ProcessSkinButtionMsg(127, 0, nullptr);
   MainForm->ProcessSkinButtionMsg(127, 0, nullptr);
-  EXPECT_EQ(MainForm->FSamiSyncPos, -1000);
+  EXPECT_EQ(MainForm->FSession.FSamiSyncPos, -1000);
   EXPECT_EQ(LastMessage(), QStringLiteral("자막 싱크를 -1.000초로 설정합니다."));
 }
 
@@ -118,10 +118,10 @@ TEST_F(SubtitleMenuTest, ClosingAnExtraSubtitleMovesTheIndexesAboveIt) {
     ASSERT_TRUE(MainForm->ReOpenSubtitle(WriteSrt(name, 500), nullptr, 84, -1, false, false));
   MainForm->FSession.FSecSmiIndex = 3;
   MainForm->FSession.FThrSmiIndex = 1;
-  MainForm->FSmiIndex = 1;
+  MainForm->FSession.FSmiIndex = 1;
   const TSmiAnalysis* third = MainForm->GetSmiAnalysis(3, false);
   MainForm->MenuItem(QStringLiteral("N473"))->Click();  // Tag 86: close
-  EXPECT_EQ(MainForm->FSmiIndex, 0);
+  EXPECT_EQ(MainForm->FSession.FSmiIndex, 0);
   EXPECT_EQ(MainForm->FSession.FThrSmiIndex, -1);  // it named the closed one
   EXPECT_EQ(MainForm->FSession.FSecSmiIndex, 2);   // the list moved down under it
   EXPECT_EQ(MainForm->GetSmiAnalysis(2, false), third);
@@ -182,20 +182,20 @@ TEST_F(SubtitleMenuTest, TheSecondSubtitleMenuChoosesShowsAllAndCloses) {
 // manual window, whose captions land in the base model; the explorer follows offset steps.
 TEST_F(SubtitleMenuTest, ToolWindowsOpenCloseAndFollowTheModels) {
   {
-    TBCAutoLock l(&MainForm->FSubLock);
+    TBCAutoLock l(&MainForm->FSession.FSubLock);
     ASSERT_TRUE(MainForm->GetSmiAnalysis(0, false)->LoadSmiFile(WriteSrt("tools.srt", 1000), true, 0, true, false, false));
   }
   MainForm->CaptionMenuCommand(400);
   ASSERT_TRUE(CaptionExplorerForm);
   EXPECT_EQ(CaptionExplorerForm->RowCount(), 4);
   MainForm->CaptionMenuCommand(4);
-  EXPECT_EQ(MainForm->FSamiSyncPos, CaptionSyncFirst);
+  EXPECT_EQ(MainForm->FSession.FSamiSyncPos, CaptionSyncFirst);
   EXPECT_TRUE(CaptionExplorerForm->StatusText().startsWith(QStringLiteral("Global: 00:00:00, 500ms")));
   // Two rows chosen in the explorer: the step moves them alone.
   CaptionExplorerForm->ListBox1->SetSelected(0, true);
   CaptionExplorerForm->ListBox1->SetSelected(2, true);
   MainForm->CaptionMenuCommand(3);
-  EXPECT_EQ(MainForm->FSamiSyncPos, CaptionSyncFirst);
+  EXPECT_EQ(MainForm->FSession.FSamiSyncPos, CaptionSyncFirst);
   EXPECT_EQ(Starts(MainForm->GetSmiAnalysis(0, false)), (std::vector<std::int32_t>{500, 10500}));
 
   MainForm->CaptionMenuCommand(2500);
@@ -223,20 +223,20 @@ TEST_F(SubtitleMenuTest, TheSecondSubtitleSyncMovesOnlyTheSecondSubtitle) {
   MainForm->PauseMedia();
   ASSERT_LT(MainForm->FSession.GetMediaCurrentTime(), 20000000);
   auto slot = [](int s) {
-    TBCAutoLock l(&MainForm->FSubLock);
-    return MainForm->FCurrentCaptionText[std::size_t(s)];
+    TBCAutoLock l(&MainForm->FSession.FSubLock);
+    return MainForm->FSession.FCurrentCaptionText[std::size_t(s)];
   };
   ASSERT_TRUE(WaitFor([&] { return slot(0).contains(QLatin1String("first")); }, 3000));
   EXPECT_TRUE(slot(1).trimmed().isEmpty() || slot(1) == QLatin1String("&nbsp;")) << slot(1).toStdString();
   // Six steps of 500 ms faster: the second file's cue from 3.5 s is due from 0.5 s.
   for (int i = 0; i < 6; ++i) MainForm->MenuItem(QStringLiteral("N554"))->Click();
-  EXPECT_EQ(MainForm->FSecSamiSyncPos.load(), -3000);
-  EXPECT_EQ(MainForm->FSamiSyncPos, 0);
+  EXPECT_EQ(MainForm->FSession.FSecSamiSyncPos.load(), -3000);
+  EXPECT_EQ(MainForm->FSession.FSamiSyncPos, 0);
   EXPECT_TRUE(WaitFor([&] { return slot(1).contains(QLatin1String("first")); }, 3000)) << slot(1).toStdString();
   EXPECT_TRUE(slot(0).contains(QLatin1String("first")));
   MainForm->MenuItem(QStringLiteral("N555"))->Click();
-  EXPECT_EQ(MainForm->FSecSamiSyncPos.load(), -2500);
+  EXPECT_EQ(MainForm->FSession.FSecSamiSyncPos.load(), -2500);
   ASSERT_TRUE(MainForm->ReOpenSubtitle(main, nullptr, 0, -1, false, false));
-  EXPECT_EQ(MainForm->FSecSamiSyncPos.load(), 0);
+  EXPECT_EQ(MainForm->FSession.FSecSamiSyncPos.load(), 0);
 }
 

@@ -26,7 +26,7 @@ namespace {
 class SubtitleSavingTest : public PlaybackTest {
  protected:
   void TearDown() override {
-    MainForm->FSamiSyncPos = 0;
+    MainForm->FSession.FSamiSyncPos = 0;
     PlaybackTest::TearDown();
   }
   static QString Read(const QString& path) {
@@ -62,12 +62,12 @@ TEST_F(SubtitleSavingTest, TheSyncGoesIntoTheFileAndTheRebuiltFileBesideTheVideo
   Play({video});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   {
-    TBCAutoLock l(&MainForm->FSubLock);
+    TBCAutoLock l(&MainForm->FSession.FSubLock);
     ASSERT_TRUE(MainForm->ReOpenSubtitle(sub, nullptr, 0, -1, true, false));
   }
   MainForm->CommandMessage(127, 0, false);
   MainForm->CommandMessage(127, 0, false);
-  ASSERT_EQ(MainForm->FSamiSyncPos, -1000);
+  ASSERT_EQ(MainForm->FSession.FSamiSyncPos, -1000);
   Click("N124");
   const QString saved = Read(sub);
   QString expected = QString::fromUtf8(Sami);
@@ -93,7 +93,7 @@ TEST_F(SubtitleSavingTest, TheTextFilterSavesAListing) {
     f.write(Sami);
   }
   {
-    TBCAutoLock l(&MainForm->FSubLock);
+    TBCAutoLock l(&MainForm->FSession.FSubLock);
     ASSERT_TRUE(MainForm->ReOpenSubtitle(sub, nullptr, 0, -1, true, false));
   }
   const QString chosen = FDir.filePath(QStringLiteral("listing"));
@@ -102,7 +102,7 @@ TEST_F(SubtitleSavingTest, TheTextFilterSavesAListing) {
     d.FilterIndex = 2;
     return true;
   });
-  MainForm->FSamiSyncPos = -500;
+  MainForm->FSession.FSamiSyncPos = -500;
   Click("N370");
   EXPECT_EQ(Read(chosen + QStringLiteral(".TXT")), QStringLiteral("00:00:02  하나\r\n00:00:04  둘\r\n"));
 }
@@ -118,7 +118,7 @@ TEST_F(SubtitleSavingTest, AFailedSaveLeavesPlaybackAlone) {
   Play({Fixture("h264-aac.mp4")});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   {
-    TBCAutoLock l(&MainForm->FSubLock);
+    TBCAutoLock l(&MainForm->FSession.FSubLock);
     ASSERT_TRUE(MainForm->ReOpenSubtitle(sub, nullptr, 0, -1, true, false));
   }
   TSaveDialog::SetHandler([](TSaveDialog& d) {

@@ -220,7 +220,7 @@ TEST_F(HeartbeatTest, ADiscTakesItsTimeFromTheNavigatorAndTheSearchBarHides) {
   MainForm->FSession.FDVDCurrentTime = 90;
   MainForm->FSession.FDVDMSTime = 500;
   Tick(5);
-  EXPECT_EQ(MainForm->FCaptionCurrentTime, 905 * Second / 10);
+  EXPECT_EQ(MainForm->FSession.FCaptionCurrentTime, 905 * Second / 10);
   EXPECT_EQ(Seek->Max, 36000);
   EXPECT_EQ(Seek->Position(), 905);
   MainForm->FSession.FDvdInfo2.Reset();

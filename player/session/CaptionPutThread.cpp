@@ -1,10 +1,10 @@
-#include "player/playback/CaptionPutThread.h"
+#include "player/session/CaptionPutThread.h"
 
 #include <unistd.h>
 #include <chrono>
 #include "foundation/options/OptionVariables.h"
 #include "pipeline/alphabitmap/VMRBitmap.h"
-#include "player/MainForm.h"
+#include "player/session/PlaybackSession.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/transform/VideoTransform.h"
@@ -22,7 +22,7 @@ void giveOptions(TSmiAnalysis& model) {
 }
 }  // namespace
 
-TCaptionPutThread::TCaptionPutThread(TMainForm* owner) : FOwner(owner), FThread([this] { Execute(); }) {}
+TCaptionPutThread::TCaptionPutThread(TPlaybackSession& session) : FSession(session), FThread([this] { Execute(); }) {}
 
 TCaptionPutThread::~TCaptionPutThread() {
   Terminate();
@@ -47,22 +47,22 @@ void TCaptionPutThread::Execute() {
 }
 
 void TCaptionPutThread::Pass() {
-  TMainForm& f = *FOwner;
+  TPlaybackSession& f = FSession;
   // 1. A redraw request.
-  if (f.FSession.CaptionRedrawPending) {
+  if (f.CaptionRedrawPending) {
     TBCAutoLock l(&f.FSubLock);
-    f.FSession.CaptionRedrawPending = false;
-    if (f.FSession.CaptionRedrawReset) {
-      f.FSession.CaptionRedrawReset = false;
+    f.CaptionRedrawPending = false;
+    if (f.CaptionRedrawReset) {
+      f.CaptionRedrawReset = false;
       // The teardown ends caption reading under this lock before it frees the targets.
-      if (!FLastCaption.isEmpty() && f.FSession.FCaptionReading) {
+      if (!FLastCaption.isEmpty() && f.FCaptionReading) {
         for (int slot = 0; slot < 3; ++slot) {
-          for (TVideoTransform* t : {f.FSession.FMediaVideoTrans, f.FSession.FIdleVideoTrans})
+          for (TVideoTransform* t : {f.FMediaVideoTrans, f.FIdleVideoTrans})
             if (t) t->DrawImageCaption(0, slot, QString(), {}, nullptr);
-          if (TBaseAllocator* p = f.FSession.FIdleAllocator ? f.FSession.FIdleAllocator.get() : f.FSession.FMediaAllocator.get())
+          if (TBaseAllocator* p = f.FIdleAllocator ? f.FIdleAllocator.get() : f.FMediaAllocator.get())
             p->LoadSubDIB(slot, nullptr, RECT{0, 0, 0, 0});
         }
-        if (f.FSession.FVMRBitmap && f.FSession.FVMRBitmap->GetIsVMR()) f.FSession.FVMRBitmap->Draw(true);
+        if (f.FVMRBitmap && f.FVMRBitmap->GetIsVMR()) f.FVMRBitmap->Draw(true);
       }
     }
     for (int slot = 0; slot < 3; ++slot) {
@@ -71,7 +71,7 @@ void TCaptionPutThread::Pass() {
     }
   }
   // 2. Nothing to time.
-  if (!f.FSession.FCaptionReading || f.FSession.MediaOpening || !CaptionVisible) return;
+  if (!f.FCaptionReading || f.MediaOpening || !CaptionVisible) return;
   // 3. 150 ms ahead of playback, less the sync offsets.
   const std::int64_t T = f.FCaptionCurrentTime + 1500000;
   const std::int64_t O = std::int64_t(f.FSamiSyncPos + f.FSeamlessSyncPos) * 10000;
@@ -94,30 +94,30 @@ void TCaptionPutThread::Pass() {
   // 4. Slot 0: the main model, without the class slot 1 shows from it. The models are looked up
   // under the subtitle lock too: the user-interface thread frees extra models under it.
   TBCAutoLock models(&f.FSubLock);
-  if (!f.FSession.FCaptionReading) return;
+  if (!f.FCaptionReading) return;
   if (TSmiAnalysis* main = f.GetSmiAnalysis(-1, false)) {
     giveOptions(*main);
     main->SetDefaultClass(f.FPutCaptionDefLang);
-    put(0, main, -1, f.FSession.FSecSmiIndex >= 1000 ? f.FSession.FSecSmiIndex - 1000 : -1, CaptionPutAllLang);
+    put(0, main, -1, f.FSecSmiIndex >= 1000 ? f.FSecSmiIndex - 1000 : -1, CaptionPutAllLang);
   }
-  if (!f.FSession.FCaptionReading) return;
+  if (!f.FCaptionReading) return;
   // 6. Slot 1: a class of the main model, or a model of its own.
-  if (TSmiAnalysis* main = f.GetSmiAnalysis(-1, false); main && f.FSession.FSecSmiIndex >= 1000) {
-    put(1, main, f.FSession.FSecSmiIndex - 1000, -1, false);
-  } else if (TSmiAnalysis* second = f.FSession.FSecSmiIndex > 0 ? f.GetSmiAnalysis(f.FSession.FSecSmiIndex, false) : nullptr) {
+  if (TSmiAnalysis* main = f.GetSmiAnalysis(-1, false); main && f.FSecSmiIndex >= 1000) {
+    put(1, main, f.FSecSmiIndex - 1000, -1, false);
+  } else if (TSmiAnalysis* second = f.FSecSmiIndex > 0 ? f.GetSmiAnalysis(f.FSecSmiIndex, false) : nullptr) {
     giveOptions(*second);
-    put(1, second, -1, -1, f.FSession.FSecAllCaption);
+    put(1, second, -1, -1, f.FSecAllCaption);
   } else {
     TBCAutoLock l(&f.FSubLock);
     f.FCurrentNormalCaptionIndex[1].clear();
     f.FCurrentForceCaptionIndex[1].clear();
     f.SetCaptionModelMode(1, -1);
   }
-  if (!f.FSession.FCaptionReading) return;
+  if (!f.FCaptionReading) return;
   // 8. Slot 2: a model of its own.
-  if (TSmiAnalysis* third = f.FSession.FThrSmiIndex > 0 ? f.GetSmiAnalysis(f.FSession.FThrSmiIndex, false) : nullptr) {
+  if (TSmiAnalysis* third = f.FThrSmiIndex > 0 ? f.GetSmiAnalysis(f.FThrSmiIndex, false) : nullptr) {
     giveOptions(*third);
-    put(2, third, -1, -1, f.FSession.FThrAllCaption);
+    put(2, third, -1, -1, f.FThrAllCaption);
   } else {
     TBCAutoLock l(&f.FSubLock);
     f.FCurrentNormalCaptionIndex[2].clear();

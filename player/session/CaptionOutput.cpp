@@ -1,16 +1,13 @@
 // The hand-over of timed captions: which slot changed, and on which target its caption is drawn
-// (the caption panel, a presenter's subtitle pictures, the VMR mixer bitmap, or the video
-// transform's caption slots), with the main window's follow-up posted to it as message 0x88D.
+// (the window's caption panel, a presenter's subtitle pictures, the VMR mixer bitmap, or the video
+// transform's caption slots), with the window's follow-up posted to it as message 0x88D. Runs on
+// the caption put thread; what it knows of the screen is the layout the window published.
 #include <algorithm>
-#include "controls/SkinLabel.h"
-#include "controls/SkinPanel.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
-#include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/alphabitmap/VMRBitmap.h"
-#include "platform/vcl/VideoPanel.h"
 #include "platform/win32/messages/WindowMessages.h"
-#include "player/MainForm.h"
+#include "player/session/PlaybackSession.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/picture/OverlayMasks.h"
 #include "video/presenters/BaseAllocator.h"
@@ -18,7 +15,7 @@
 #include "video/text/CaptionMakeThread.h"
 #include "video/transform/VideoTransform.h"
 
-void TMainForm::PutCaption(int Slot, const QString& Caption, std::int64_t Time, const TCaptionStyleList& Styles,
+void TPlaybackSession::PutCaption(int Slot, const QString& Caption, std::int64_t Time, const TCaptionStyleList& Styles,
                            const TSmiArrayOfInt& NormalIndexes, const TSmiArrayOfInt& ForceIndexes,
                            TSmiAnalysis* Model) {
   if (Slot < 0 || Slot > 2) return;
@@ -26,101 +23,105 @@ void TMainForm::PutCaption(int Slot, const QString& Caption, std::int64_t Time, 
   const bool changed = indexesDiffer || Caption != FCurrentCaptionText[std::size_t(Slot)] ||
                        (CaptionExternalRTRender && Model && Model->FCaptionMode == 2);
   if (CaptionVisible && changed) {
-    // Called on the caption thread: the voice is the user-interface thread's.
-    if (TTSUsingSubtitle)
-      QMetaObject::invokeMethod(this, [this, Slot, Caption] { PlayTTSSound(Slot, Caption); }, Qt::QueuedConnection);
+    if (TTSUsingSubtitle && FView) FView->SpeakCaption(Slot, Caption);
+    std::atomic<std::int32_t> headless{0};
+    std::atomic<std::int32_t>& drawType = FView ? FView->CaptionDrawType() : headless;
+    TCaptionLayout layout;
+    {
+      TBCAutoLock l(&FSubLock);
+      layout = Layout;
+    }
     // 3. What the slot shows now.
-    TVideoTransform* trans = FSession.GetVideoTrans();
+    TVideoTransform* trans = GetVideoTrans();
     FCurrentCaptionText[std::size_t(Slot)] = Caption;
     FCurrentNormalCaptionIndex[std::size_t(Slot)] = NormalIndexes;
     FCurrentForceCaptionIndex[std::size_t(Slot)] = ForceIndexes;
     FCurrentColorList[std::size_t(Slot)] = Styles;
-    FCaptionDrawType = 4;
-    TBaseAllocator* presenter = FSession.FIdleAllocator ? FSession.FIdleAllocator.get() : FSession.FMediaAllocator.get();
-    const bool vmrBitmap = FSession.FVMRBitmap && FSession.FVMRBitmap->GetIsVMR();
+    drawType = 4;
+    TBaseAllocator* presenter = FIdleAllocator ? FIdleAllocator.get() : FMediaAllocator.get();
+    const bool vmrBitmap = FVMRBitmap && FVMRBitmap->GetIsVMR();
     // 4. The first target that applies.
     if (VideoRenderDevice == 15 && CaptionDrawMode == 0) {
-      PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 7);
-      DrawPanelCaption(Slot, Caption, Model, Styles, Time);
-      FCaptionDrawType = 0;
+      PostMessage(FHandle, MsgCaptionFollowUp, 1, 7);
+      if (FView) FView->DrawPanelCaption(Slot, Caption, Model, Styles, Time);
+      drawType = 0;
     } else if (CaptionDrawMode == 2 && presenter) {
-      PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 2);
-      DrawPresenterCaption(Slot, presenter, Model, Styles, Caption, Time);
-      FCaptionDrawType = 3;
+      PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
+      DrawPresenterCaption(Slot, presenter, Model, Styles, Caption, Time, layout);
+      drawType = 3;
     } else if (CaptionDrawMode == 2 && vmrBitmap) {
       if (Slot == 0) {
-        PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 2);
-        DrawVMRBitmapCaption(Caption, Styles, Model, Time);
-        FCaptionDrawType = 2;
+        PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
+        DrawVMRBitmapCaption(Caption, Styles, Model, Time, layout);
+        drawType = 2;
       }
     } else if (trans) {
-      if (vmrBitmap) FSession.FVMRBitmap->Draw(true);
-      if (FSession.FMediaAllocator) FSession.FMediaAllocator->LoadSubDIB(Slot, nullptr, RECT{0, 0, 0, 0});
-      PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 4);
+      if (vmrBitmap) FVMRBitmap->Draw(true);
+      if (FMediaAllocator) FMediaAllocator->LoadSubDIB(Slot, nullptr, RECT{0, 0, 0, 0});
+      PostMessage(FHandle, MsgCaptionFollowUp, 1, 4);
       trans->DrawImageCaption(Time, Slot, Caption, Styles, Model);
-      FCaptionDrawType = 1;
+      drawType = 1;
     } else if (vmrBitmap) {
       if (Slot == 0) {
-        PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 2);
-        DrawVMRBitmapCaption(Caption, Styles, Model, Time);
-        FCaptionDrawType = 2;
+        PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
+        DrawVMRBitmapCaption(Caption, Styles, Model, Time, layout);
+        drawType = 2;
       }
     } else if (presenter) {
-      PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 2);
-      DrawPresenterCaption(Slot, presenter, Model, Styles, Caption, Time);
-      FCaptionDrawType = 3;
+      PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
+      DrawPresenterCaption(Slot, presenter, Model, Styles, Caption, Time, layout);
+      drawType = 3;
     }
     // 5. and 6.
-    PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 3);
-    if (!FSession.FIdleAllocator && FSession.FMediaAllocator && !FSession.MediaOpening) FSession.FMediaAllocator->UpdateScreen();
+    PostMessage(FHandle, MsgCaptionFollowUp, 1, 3);
+    if (!FIdleAllocator && FMediaAllocator && !MediaOpening) FMediaAllocator->UpdateScreen();
   }
   // 7.
-  PostMessage(FSession.FHandle, MsgCaptionFollowUp, 1, 6);
+  PostMessage(FHandle, MsgCaptionFollowUp, 1, 6);
 }
 
-void TMainForm::DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyleList& Styles, TSmiAnalysis* Model,
-                                     std::int64_t Time) {
-  if (!FSession.FVMRBitmap) return;
+void TPlaybackSession::DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyleList& Styles, TSmiAnalysis* Model,
+                                            std::int64_t Time, const TCaptionLayout& layout) {
+  if (!FVMRBitmap) return;
   const int a = CaptionOpacity();
   TCaptionJob job;
   job.text = Caption;
   job.styles = Styles;
   job.img = Model;
-  job.wid = FVideoPixWidth;
-  job.hei = FVideoPixHeight;
+  job.wid = layout.VideoPixWidth;
+  job.hei = layout.VideoPixHeight;
   job.crt = Time;
-  job.videoWidth = FVideoWidth;
-  job.videoHeight = FVideoHeight;
-  job.frameRate = FSession.VideoFrameRate;
+  job.videoWidth = layout.VideoWidth;
+  job.videoHeight = layout.VideoHeight;
+  job.frameRate = VideoFrameRate;
   std::unique_ptr<TFastDIB> dib = CaptionMakeThread().Make(job).picture;
-  if (!dib || dib->Empty() || FVideoPixWidth <= 0 || FVideoPixHeight <= 0) {
-    FSession.FVMRBitmap->Draw(true);
+  if (!dib || dib->Empty() || layout.VideoPixWidth <= 0 || layout.VideoPixHeight <= 0) {
+    FVMRBitmap->Draw(true);
     return;
   }
   if (Model || CaptionRasterizerReady()) InvertScaleDIBAlpha(*dib, a);
   else SetDIBAlphaSoftEdge(*dib, a);
-  FSession.FVMRBitmap->LoadDIB(*dib);
+  FVMRBitmap->LoadDIB(*dib);
   const bool image = Model && Model->FCaptionMode == 2;
-  const float T = image ? 0 : float(CaptionTBPixel[0]) / FVideoPixHeight + CaptionPercent[0] / 100.0f;
-  const float L = image ? 0 : float(CaptionTBPixel[0]) / FVideoPixWidth + CaptionPercent[0] / 100.0f;
+  const float T = image ? 0 : float(CaptionTBPixel[0]) / layout.VideoPixHeight + CaptionPercent[0] / 100.0f;
+  const float L = image ? 0 : float(CaptionTBPixel[0]) / layout.VideoPixWidth + CaptionPercent[0] / 100.0f;
   const int p = GetCaptionPos(0);
   if (Model || !CaptionVert[0]) {
-    const float f = float(dib->Height()) / FVideoPixHeight;
+    const float f = float(dib->Height()) / layout.VideoPixHeight;
     const float top = p == 0 ? T : p == 1 ? 0.5f - f / 2 : 1 - f - T;
-    FSession.FVMRBitmap->DrawTo(0, top, 1, top + f, a / 255.0f);
+    FVMRBitmap->DrawTo(0, top, 1, top + f, a / 255.0f);
   } else {
-    const float f = float(dib->Width()) / FVideoPixWidth;
+    const float f = float(dib->Width()) / layout.VideoPixWidth;
     const float left = p == 0 ? L : p == 1 ? 0.5f - f / 2 : 1 - f - L;
-    FSession.FVMRBitmap->DrawTo(left, 0, left + f, 1, a / 255.0f);
+    FVMRBitmap->DrawTo(left, 0, left + f, 1, a / 255.0f);
   }
 }
 
-void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
-                                     const QString& Caption, std::int64_t Time) {
+void TPlaybackSession::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model,
+                                            const TCaptionStyleList& Styles, const QString& Caption, std::int64_t Time,
+                                            const TCaptionLayout& layout) {
   if (!P) return;
-  // The panel's size as the heartbeat saw it: this runs on the caption put thread.
-  const std::int64_t panel = FCaptionPanelSize;
-  const int cw = int(panel >> 32), ch = int(panel & 0xFFFFFFFF);
+  const int cw = layout.PanelWidth, ch = layout.PanelHeight;
   if (cw <= 0 || ch <= 0) return;
   const int r = CaptionStyleRow(Slot);
   const bool image = Model && Model->FCaptionMode == 2;
@@ -128,10 +129,10 @@ void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* 
   int pitch = 0;
   std::uint8_t* direct = CaptionRasterizerReady() ? static_cast<std::uint8_t*>(P->LockSubMemory(Slot, pitch)) : nullptr;
   RECT vidrect{0, 0, 0, 0};
-  const QRect area = FSession.FDestVideoRect.isValid() && FSession.FDestVideoRect.width() > 0 ? FSession.FDestVideoRect : QRect(0, 0, cw, ch);
+  const QRect area = FDestVideoRect.isValid() && FDestVideoRect.width() > 0 ? FDestVideoRect : QRect(0, 0, cw, ch);
   if ((image && CaptionExternalOnVid) || (!Model && CaptionLimitFrame[r]))
     vidrect = RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
-  if (Model && Model->FIsXSub) vidrect = RECT{0, 0, FVideoWidth, FVideoHeight};
+  if (Model && Model->FIsXSub) vidrect = RECT{0, 0, layout.VideoWidth, layout.VideoHeight};
   TCaptionJob job;
   job.index = Slot;
   job.text = Caption;
@@ -143,9 +144,9 @@ void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* 
   job.pp = direct;
   job.cw = pitch;
   job.crt = Time;
-  job.videoWidth = FVideoWidth;
-  job.videoHeight = FVideoHeight;
-  job.frameRate = FSession.VideoFrameRate;
+  job.videoWidth = layout.VideoWidth;
+  job.videoHeight = layout.VideoHeight;
+  job.frameRate = VideoFrameRate;
   std::unique_ptr<TFastDIB> dib = CaptionMakeThread().Make(job).picture;
   if (!dib || dib->Empty() || Caption.isEmpty()) {
     if (direct) P->UnlockSubMemory(Slot, nullptr, RECT{0, 0, 0, 0});
@@ -158,12 +159,11 @@ void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* 
   const int t = image && CaptionExternalOnVid ? 0 : CaptionScreenPos[r];
   const int m = image ? 0 : ch * CaptionPercent[r] / 100 + CaptionTBPixel[r];
   int e = 0;
-  if ((FIsFullScreen || ControlMenuType == 1) && !CaptionVert[r] && CaptionPos[r] == 2 &&
-      (t < 1 || (!FIsFullScreen && FPersistScreen < 1)))
-    for (TSkinPanel* panel : FSkinPanelList)
-      if (panel->Visible() && panel->Align() == alBottom) e += panel->Height();
+  if ((layout.FullScreen || ControlMenuType == 1) && !CaptionVert[r] && CaptionPos[r] == 2 &&
+      (t < 1 || (!layout.FullScreen && layout.PersistScreen < 1)))
+    e = layout.BottomBars;
   const int o = m + e;
-  const bool wholePanel = (!FIsFullScreen && FPersistScreen < 1) || t < 1;
+  const bool wholePanel = (!layout.FullScreen && layout.PersistScreen < 1) || t < 1;
   RECT R{0, 0, cw, h};
   if (image && direct) {
     R = RECT{0, 0, cw, ch};
@@ -194,18 +194,4 @@ void TMainForm::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* 
   if (Model || CaptionRasterizerReady()) ScaleDIBOpacity(*dib, a);
   else SetDIBAlphaByKeyColor(*dib, a);
   P->LoadSubDIB(Slot, dib.get(), R);
-}
-
-void TMainForm::UpdateSkinCaptionLabels() {
-  QString text;
-  {
-    TBCAutoLock l(&FSubLock);
-    FSkinCaptionStyles = FCurrentColorList[0];
-    text = FCurrentCaptionText[0];
-  }
-  for (TSkinLabel* label : FSkinLabelList)
-    if (label->Tag == 24599 || label->Tag == 24600) {
-      label->CCL = &FSkinCaptionStyles;
-      label->SetCaption(text);
-    }
 }
