@@ -99,7 +99,6 @@ class TMainForm : public QWidget,
   // A double click on the video panel (panel coordinates) and a click on it.
   void FormDblClick(QPoint panelPoint);
   void MainPanelClick();
-  static bool IsKnownSplitter(IBaseFilter* Filter, bool own, bool others);
 
   // The gate over opens and teardowns: while one runs, a command that would open, close or tear
   // down waits until it is over, then runs in its turn; waiting opens merge into the last one.
@@ -139,9 +138,6 @@ class TMainForm : public QWidget,
 
   // Completing the graph.
   void ProcessMediaFore(IPin* RenderPin);
-  void GetMediaInterfaces();
-  TAudioTransform* InsertAudioTransforms(IGraphBuilder* Graph);
-  TAudioTransform* InsertAudioTransform(IBaseFilter* Renderer, IGraphBuilder* Graph, const QString& Name);
   TVideoTransform* InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdle, IPin* RenderPin, bool NotUse);
   void SetupOverlayMixer();
   void ColorKeySetting();
@@ -151,8 +147,6 @@ class TMainForm : public QWidget,
   int GetVideoRenderDevice();
 
   // Media information.
-  void FindVideoDecoder(IBaseFilter* Renderer);
-  void FindAudioDecoder(IBaseFilter* Renderer);
   void GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTransform* Trans);
   QString GetPrefixTitle() const;
   // report: where the library's report of the file is left, for the rest of the start to use.

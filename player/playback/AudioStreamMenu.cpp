@@ -40,7 +40,7 @@ void TMainForm::BuildAudioStreamMenu(int CurrentRenderer) {
   auto separator = [&] { menu->Insert(at++, std::make_unique<TMenuItem>(QString(), QStringLiteral("-"))); };
   DWORD count = 0;
   if (FSession.FAudioStreamSelect && SUCCEEDED(FSession.FAudioStreamSelect->Count(&count)) && count >= 2) {
-    const bool known = IsKnownSplitter(QueryAs<IBaseFilter>(FSession.FAudioStreamSelect.Get()).Get(), true, true);
+    const bool known = FSession.IsKnownSplitter(QueryAs<IBaseFilter>(FSession.FAudioStreamSelect.Get()).Get(), true, true);
     int n = 0;
     long lastGroup = -1;
     for (DWORD i = 0; i < count; ++i) {
@@ -132,7 +132,7 @@ void TMainForm::AudioStreamSelectItemClick(TMenuItem* Sender) {
   FSession.FAudioStreamSelect->Enable(i, AMSTREAMSELECTENABLE_ENABLE);
   const DWORD group = StreamGroup(FSession.FAudioStreamSelect.Get(), i);
   LocalTextEffect(FormatMessageText(AudioStreamSelectMsg, caption), false, false);
-  if (!IsKnownSplitter(QueryAs<IBaseFilter>(FSession.FAudioStreamSelect.Get()).Get(), true, true) || group == 1) FSession.FOldAudioSelect = i;
+  if (!FSession.IsKnownSplitter(QueryAs<IBaseFilter>(FSession.FAudioStreamSelect.Get()).Get(), true, true) || group == 1) FSession.FOldAudioSelect = i;
   RefreshAudioDecoder(i);
   const QString lower = caption.toLower();
   if (lower.contains(QStringLiteral("s:")) && lower.contains(QStringLiteral("no subtitles"))) {
@@ -167,7 +167,7 @@ void TMainForm::FilterStreamItemClick(TMenuItem* Sender) {
   LocalTextEffect(FormatMessageText(StreamSelectMsg, Sender->Caption), false, false);
   if (QueryAs<IUnknown>(select.Get()).Get() == QueryAs<IUnknown>(FSession.FAudioStreamSelect.Get()).Get()) {
     const DWORD group = StreamGroup(select.Get(), stream);
-    if (!IsKnownSplitter(filter, true, true) || group == 1) FSession.FOldAudioSelect = stream;
+    if (!FSession.IsKnownSplitter(filter, true, true) || group == 1) FSession.FOldAudioSelect = stream;
   }
   RefreshAudioDecoder(stream);
   MenuStateDirty = true;
@@ -181,12 +181,12 @@ void TMainForm::RefreshAudioDecoder(int StreamIndex) {
   if (inputs > 1) {
     if (ComPtr<IPin> in = GetPinByDirection(PINDIR_INPUT, StreamIndex, filter.Get())) {
       if (ComPtr<IPin> peer = GetConnectedPin(nullptr, in.Get())) {
-        if (ComPtr<IBaseFilter> up = GetFilterFromPin(peer.Get())) FindAudioDecoder(up.Get());
+        if (ComPtr<IBaseFilter> up = GetFilterFromPin(peer.Get())) FSession.FindAudioDecoder(up.Get());
         return;
       }
     }
   }
-  if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FSession.FMediaGraphBuilder.Get())) FindAudioDecoder(renderer.Get());
+  if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FSession.FMediaGraphBuilder.Get())) FSession.FindAudioDecoder(renderer.Get());
 }
 
 void TMainForm::AudioRendererItemClick(TMenuItem* Sender) {

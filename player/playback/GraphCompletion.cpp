@@ -73,7 +73,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   stage([&] {
     FApplicationTitle = QStringLiteral("Rerudoza");
     SetTitleLabel(FSession.FMainTitle);
-    GetMediaInterfaces();
+    FSession.GetMediaInterfaces();
   });
   FSession.FAudioCodecStrType.clear();
   FSession.FAudioCodecTagStr.clear();
@@ -84,9 +84,9 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   FSession.FVideoCodecFPS = 0;
   stage([&] {
     ComPtr<IBaseFilter> start = FSession.FOverlayMixer ? FSession.FOverlayMixer : FindVideoRenderer(graph);
-    if (start) FindVideoDecoder(start.Get());
+    if (start) FSession.FindVideoDecoder(start.Get());
     if (!FSession.FAudioCodecInPin)
-      if (ComPtr<IBaseFilter> audio = FindAudioRenderer(graph)) FindAudioDecoder(audio.Get());
+      if (ComPtr<IBaseFilter> audio = FindAudioRenderer(graph)) FSession.FindAudioDecoder(audio.Get());
   });
   const bool hasVideo = FindVideoRenderer(graph) || RenderPin || FSession.FMediaAllocator;
   bool shrink = false;
@@ -121,7 +121,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     if (!fastPath) {
       FSession.FMediaVideoTrans = InsertVideoRenderer(graph, false, RenderPin, T == 2);
       SetupOverlayMixer();
-      FSession.FMediaAudioTrans = InsertAudioTransforms(graph);
+      FSession.FMediaAudioTrans = FSession.InsertAudioTransforms(graph);
       if (FSession.FMediaAudioTrans) FSession.FMediaAudioTrans->SetVideoSource(FSession.FVideoSource);
       if (!FSession.FVideoFrameStep && FSession.FMediaVideoTrans)
         FSession.FVideoFrameStep = QueryAs<IVideoFrameStep>(static_cast<IBaseFilter*>(FSession.FMediaVideoTrans));
@@ -130,7 +130,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
       FSession.FMediaAudioTrans = nullptr;
       InsertVideoRenderer(graph, false, RenderPin, true);
       SetupOverlayMixer();
-      InsertAudioTransforms(graph);
+      FSession.InsertAudioTransforms(graph);
       TOptionAreaKey key;
       if (!key.Open() || key.Bool(QStringLiteral("UseVideoNotUseDXVA"), true)) FSession.FDXVA2Mode = 1;
     }

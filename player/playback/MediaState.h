@@ -8,7 +8,6 @@
 class TOpenFileThread;
 
 // Window messages of the playback side, by number.
-constexpr UINT MsgGraphNotify = 0x84C;
 constexpr UINT MsgEarlyStreamEnd = 0x856;
 constexpr UINT MsgMediaEnd = 0x860;
 constexpr UINT MsgDoubleClickAction = 0x8CE;

@@ -335,7 +335,7 @@ int StreamNameMatch(const QString& upperName, const QString& word) {
 }
 
 void TMainForm::ChooseStreams() {
-  const bool known = IsKnownSplitter(QueryAs<IBaseFilter>(FSession.FAudioStreamSelect.Get()).Get(), true, true);
+  const bool known = FSession.IsKnownSplitter(QueryAs<IBaseFilter>(FSession.FAudioStreamSelect.Get()).Get(), true, true);
   QStringList subtitleWords, audioWords;
   int fallback = -1;
   {

@@ -34,6 +34,9 @@ class TCaptionRenderFilter;
 
 enum TMediaCtrlType { mcRun = 0, mcPause = 1, mcStop = 2 };
 
+// The graph's event notice to the window.
+constexpr UINT MsgGraphNotify = 0x84C;
+
 // The window keeps pumping its messages while a medium opens or is torn down; what would open,
 // close or tear down meanwhile waits here and runs, in the order it came, once that is over.
 struct TMediaGate {

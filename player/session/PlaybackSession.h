@@ -74,6 +74,19 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCap
   // The files of a medium played as one (more than one), else none.
   QStringList MediaPartFiles() const;
 
+  // The graph's control interfaces, once it is built; its events go to the window as MsgGraphNotify.
+  void GetMediaInterfaces();
+  // The splitters whose stream selector is the medium's (own: this program's, others: the known
+  // outside ones).
+  static bool IsKnownSplitter(IBaseFilter* Filter, bool own, bool others);
+  // The audio side of a rendered graph: the stream switchers, the selector, the renderer the
+  // output settings ask for with an audio transform in front of each; the first transform.
+  TAudioTransform* InsertAudioTransforms(IGraphBuilder* Graph);
+  TAudioTransform* InsertAudioTransform(IBaseFilter* Renderer, IGraphBuilder* Graph, const QString& Name);
+  // The decoders upstream of a renderer: their pins, names and codec texts.
+  void FindVideoDecoder(IBaseFilter* Renderer);
+  void FindAudioDecoder(IBaseFilter* Renderer);
+
   // Key frames from the graph, into kfs (a stream given: an AVI index as the last resort).
   bool MyGetKeyFrames(TStream* FStream, TInt64List* kfs);
   // Fills the key-frame store from the graph.

@@ -425,7 +425,7 @@ TEST_F(PlaybackTest, EveryAudioRendererGetsANumberedTransform) {
   const QString tone = Fixture("tone.wav");
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(SUCCEEDED(graph->RenderFile(reinterpret_cast<LPCWSTR>(tone.utf16()), nullptr)));
   MainForm->FSession.FMediaGraphBuilder = graph;
-  ASSERT_NE(MainForm->InsertAudioTransforms(graph.Get()), nullptr);
+  ASSERT_NE(MainForm->FSession.InsertAudioTransforms(graph.Get()), nullptr);
   const QStringList names = FilterNames();
   EXPECT_TRUE(names.contains(QStringLiteral("Zuv Audio Transform 0(Copy)"))) << names.join(u',').toStdString();
   EXPECT_TRUE(names.contains(QStringLiteral("Zuv Audio Transform 1(Copy)"))) << names.join(u',').toStdString();

@@ -13,11 +13,12 @@
 #include "platform/com/ComApi.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/graph/PinUtil.h"
-#include "player/MainForm.h"
+#include "player/session/PlaybackSession.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
 
-Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
+// The window's category: the build reports are read there.
+Q_LOGGING_CATEGORY(lcSessionGraph, "rerudoza.mainform")
 
 namespace {
 
@@ -36,22 +37,22 @@ void renderWithout(IGraphBuilder* graph, IPin* upstream, IBaseFilter* renderer) 
 
 }  // namespace
 
-void TMainForm::GetMediaInterfaces() {
-  IGraphBuilder* g = FSession.FMediaGraphBuilder.Get();
+void TPlaybackSession::GetMediaInterfaces() {
+  IGraphBuilder* g = FMediaGraphBuilder.Get();
   if (!g) return;
-  if (FSession.FMediaAllocator && FSession.FMediaAllocator->FBaseFilter) FSession.FMediaVideoWindow = static_cast<IVideoWindow*>(FSession.FMediaAllocator.get());
-  else if (FSession.FMediaEVRControl) FSession.FMediaVideoWindow = static_cast<IVideoWindow*>(FSession.FMediaEVRControl.get());
-  else FSession.FMediaVideoWindow = QueryAs<IVideoWindow>(g);
-  FSession.FMediaControl = QueryAs<IMediaControl>(g);
-  FSession.FMediaSeeking = QueryAs<IMediaSeeking>(g);
-  FSession.FVideoFrameStep = QueryAs<IVideoFrameStep>(g);
-  if (FSession.FMediaEventEx) return;
-  FSession.FMediaEventEx = QueryAs<IMediaEventEx>(g);
-  if (FSession.FMediaEventEx)
-    FSession.FMediaEventEx->SetNotifyWindow(OAHWND(FSession.FHandle), LONG(MsgGraphNotify), reinterpret_cast<LONG_PTR>(this));
+  if (FMediaAllocator && FMediaAllocator->FBaseFilter) FMediaVideoWindow = static_cast<IVideoWindow*>(FMediaAllocator.get());
+  else if (FMediaEVRControl) FMediaVideoWindow = static_cast<IVideoWindow*>(FMediaEVRControl.get());
+  else FMediaVideoWindow = QueryAs<IVideoWindow>(g);
+  FMediaControl = QueryAs<IMediaControl>(g);
+  FMediaSeeking = QueryAs<IMediaSeeking>(g);
+  FVideoFrameStep = QueryAs<IVideoFrameStep>(g);
+  if (FMediaEventEx) return;
+  FMediaEventEx = QueryAs<IMediaEventEx>(g);
+  if (FMediaEventEx)
+    FMediaEventEx->SetNotifyWindow(OAHWND(FHandle), LONG(MsgGraphNotify), reinterpret_cast<LONG_PTR>(this));
 }
 
-bool TMainForm::IsKnownSplitter(IBaseFilter* Filter, bool own, bool others) {
+bool TPlaybackSession::IsKnownSplitter(IBaseFilter* Filter, bool own, bool others) {
   if (!Filter) return false;
   const GUID g = GetFilterClassID(Filter);
   if (own)
@@ -62,7 +63,7 @@ bool TMainForm::IsKnownSplitter(IBaseFilter* Filter, bool own, bool others) {
   return g == CLSID_LAVSplitter || g == CLSID_LAVSplitterSource;
 }
 
-TAudioTransform* TMainForm::InsertAudioTransforms(IGraphBuilder* Graph) {
+TAudioTransform* TPlaybackSession::InsertAudioTransforms(IGraphBuilder* Graph) {
   if (!Graph) return nullptr;
   std::vector<ComPtr<IBaseFilter>> renderers, switchers;
   for (ComPtr<IBaseFilter>& f : GraphFilters(Graph)) {
@@ -70,39 +71,39 @@ TAudioTransform* TMainForm::InsertAudioTransforms(IGraphBuilder* Graph) {
     if (g == CLSID_PassedOver) continue;
     if (QueryAs<IBasicAudio>(f.Get()) && GetUpstreamFilter(f.Get(), firstInput(f.Get()).Get())) renderers.push_back(f);
     if (IsAudioStreamSwitcher(g)) switchers.push_back(f);
-    if (FSession.ExternalAudioReloading || IsKnownSplitter(f.Get(), true, true)) FSession.FAudioStreamSelect = QueryAs<IAMStreamSelect>(f.Get());
+    if (ExternalAudioReloading || IsKnownSplitter(f.Get(), true, true)) FAudioStreamSelect = QueryAs<IAMStreamSelect>(f.Get());
   }
   for (ComPtr<IBaseFilter>& sw : switchers) {
     if (CountConnectedPins(PINDIR_INPUT, sw.Get()) <= 1) {
       ComPtr<IPin> in = GetConnectedPinByDirection(PINDIR_INPUT, sw.Get());
       ComPtr<IPin> out = GetConnectedPinByDirection(PINDIR_OUTPUT, sw.Get());
       ComPtr<IPin> from = ConnectedPeer(in.Get()), to = ConnectedPeer(out.Get());
-      DisconnectAllPins(FSession.FMediaGraphBuilder.Get(), sw.Get());
-      FSession.FMediaGraphBuilder->RemoveFilter(sw.Get());
+      DisconnectAllPins(FMediaGraphBuilder.Get(), sw.Get());
+      FMediaGraphBuilder->RemoveFilter(sw.Get());
       if (from && to) Graph->ConnectDirect(from.Get(), to.Get(), nullptr);
-    } else if (!FSession.FAudioStreamSelect) {
-      FSession.FAudioStreamSelect = QueryAs<IAMStreamSelect>(sw.Get());
-      if (FSession.FAudioStreamSelect) {
-        ComPtr<IPin> in = GetInputPin(sw.Get(), FSession.FOldAudioSelect < 0 ? 0 : FSession.FOldAudioSelect);
+    } else if (!FAudioStreamSelect) {
+      FAudioStreamSelect = QueryAs<IAMStreamSelect>(sw.Get());
+      if (FAudioStreamSelect) {
+        ComPtr<IPin> in = GetInputPin(sw.Get(), FOldAudioSelect < 0 ? 0 : FOldAudioSelect);
         if (ComPtr<IBaseFilter> feeder = GetUpstreamFilter(sw.Get(), in.Get())) FindAudioDecoder(feeder.Get());
       }
     }
   }
   TAudioTransform* result = nullptr;
   if (!renderers.empty()) {
-    FSession.FAudioTransList.assign(renderers.size(), nullptr);
+    FAudioTransList.assign(renderers.size(), nullptr);
     for (size_t i = 0; i < renderers.size(); ++i) {
       QString name = QStringLiteral("Zuv Audio Transform");
       if (renderers.size() > 1) name += u' ' + QString::number(i);
-      FSession.FAudioTransList[i] = InsertAudioTransform(renderers[i].Get(), Graph, name);
+      FAudioTransList[i] = InsertAudioTransform(renderers[i].Get(), Graph, name);
     }
-    result = FSession.FAudioTransList[0];
+    result = FAudioTransList[0];
   }
-  FSession.FAudioStreamList.clear();
+  FAudioStreamList.clear();
   ComPtr<IBaseFilter> last;
   for (ComPtr<IBaseFilter>& f : GraphFilters(Graph))
     if (auto audio = QueryAs<IBasicAudio>(f.Get())) {
-      FSession.FAudioStreamList.push_back(audio);
+      FAudioStreamList.push_back(audio);
       last = f;
     }
   if (last) {
@@ -130,19 +131,19 @@ TAudioTransform* TMainForm::InsertAudioTransforms(IGraphBuilder* Graph) {
   return result;
 }
 
-TAudioTransform* TMainForm::InsertAudioTransform(IBaseFilter* RendererIn, IGraphBuilder* Graph, const QString& Name) {
+TAudioTransform* TPlaybackSession::InsertAudioTransform(IBaseFilter* RendererIn, IGraphBuilder* Graph, const QString& Name) {
   if (!RendererIn || !Graph) return nullptr;
   ComPtr<IBaseFilter> Renderer(RendererIn);
   int device = 0, transType = 1;
   {
     TOptionAreaKey key;
     if (key.Open()) {
-      device = FSession.FOpenDVDDevice ? key.Integer(QStringLiteral("DVDAudioDevice"), 0) : 0;
+      device = FOpenDVDDevice ? key.Integer(QStringLiteral("DVDAudioDevice"), 0) : 0;
       if (device == 0) device = key.Integer(QStringLiteral("AudioOutDevice_1"), 0);
       if (device == 0 && GetFilterClassID(Renderer.Get()) == CLSID_CrossfadingDirectSoundRenderer) {
         const bool fileOnly = key.Bool(QStringLiteral("AudioUseFileExist"), false);
         const bool audioOnly = key.Bool(QStringLiteral("AudioUseSRAudioOnly"), true);
-        if ((fileOnly && !QFileInfo(FSession.FCurrentMediaFile).isFile()) || (audioOnly && FindVideoRenderer(Graph))) device = -1;
+        if ((fileOnly && !QFileInfo(FCurrentMediaFile).isFile()) || (audioOnly && FindVideoRenderer(Graph))) device = -1;
       }
       transType = key.Integer(QStringLiteral("AudioTransType"), 0);
     }
@@ -160,16 +161,16 @@ TAudioTransform* TMainForm::InsertAudioTransform(IBaseFilter* RendererIn, IGraph
     replaceBy(CreateFilterInstance(CLSID_CrossfadingDirectSoundRenderer), QStringLiteral("Zuv DSound Render(Crossfading)"));
   } else if (device <= 0) {
     replaceBy(CreateFilterInstance(CLSID_DSoundRender), QStringLiteral("Default DirectSound Device"));
-  } else if (FSession.FAudioRenList && device <= FSession.FAudioRenList->Count()) {
+  } else if (FAudioRenList && device <= FAudioRenList->Count()) {
     TSystemFilterList devices(CLSID_AudioRendererCategory);
     if (devices.SelectDevice(device - 1) && devices.BaseFilter())
       replaceBy(ComPtr<IBaseFilter>(devices.BaseFilter()), devices.GetFilterName(device - 1));
   }
   ComPtr<IPin> rendererIn = firstInput(Renderer.Get());
-  qCDebug(lcMainForm) << "audio renderer" << FilterName(Renderer.Get()) << "device" << device << "type" << transType
+  qCDebug(lcSessionGraph) << "audio renderer" << FilterName(Renderer.Get()) << "device" << device << "type" << transType
                       << "upstream" << bool(upstream);
   if (!upstream) return nullptr;
-  if (transType >= 2 || FastestMode || FSession.FDVDNotuseAudTrans) {
+  if (transType >= 2 || FastestMode || FDVDNotuseAudTrans) {
     if (FAILED(Graph->ConnectDirect(upstream.Get(), rendererIn.Get(), nullptr)))
       renderWithout(Graph, upstream.Get(), Renderer.Get());
     return nullptr;
@@ -182,7 +183,7 @@ TAudioTransform* TMainForm::InsertAudioTransform(IBaseFilter* RendererIn, IGraph
   if (SUCCEEDED(hr)) hr = Graph->ConnectDirect(upstream.Get(), firstInput(filter.Get()).Get(), nullptr);
   if (SUCCEEDED(hr)) hr = Graph->ConnectDirect(GetOutputPin(filter.Get(), 0).Get(), rendererIn.Get(), nullptr);
   if (FAILED(hr)) {
-    qCDebug(lcMainForm) << "audio transform not inserted" << Qt::hex << hr;
+    qCDebug(lcSessionGraph) << "audio transform not inserted" << Qt::hex << hr;
     DisconnectAllPins(Graph, filter.Get());
     Graph->RemoveFilter(filter.Get());
     if (FAILED(Graph->ConnectDirect(upstream.Get(), rendererIn.Get(), nullptr)))
