@@ -192,7 +192,6 @@ class TMainForm : public QWidget,
   void StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize);
   // The idle graph (true when its renderer failed to run) and the end every idle start shares.
   bool StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize);
-  void ReleaseIdleSourceWait();
   bool CreateIdleGraph();
   bool RenderIdleSource(class TVideoSource* source, LPCWSTR name);
   void FinishIdleVideo(bool renderFailed);
@@ -431,7 +430,6 @@ class TMainForm : public QWidget,
   void DVDScanStep(bool Faster);
   void DVDPlayAtLevel(int level);
   void DVDSubPictureMenuClick(TMenuItem* Sender);
-  bool SaveDVDState(const QString& FileName);
   void LoadDVDState(const QString& FileName, int Mode);
   HRESULT SetTunerChannel(int channel, IAMTuner* tuner = nullptr);
   int CurrentTunerChannel() const;

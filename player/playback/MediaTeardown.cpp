@@ -1,7 +1,6 @@
 // Media teardown: what the user was doing is stored (last file, position, volume, window layout,
-// the per-file resume position), then the graph and everything of the medium is released.
+// the per-file resume position), then the session releases the graph and everything of the medium.
 #include "foundation/files/DataFolder.h"
-#include "video/text/CaptionMakeThread.h"
 #include <QFileInfo>
 #include <QUrl>
 #include "foundation/options/OptionGroups.h"
@@ -11,26 +10,18 @@
 #include "foundation/options/SystemHelpers.h"
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/settings/ZuvRegistry.h"
-#include "pipeline/alphabitmap/VMRBitmap.h"
-#include "pipeline/builder/FilterGraphBuilder.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
-#include "pipeline/sysfilters/SystemFilterList.h"
 #include "platform/com/ComApi.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/VideoPanel.h"
 #include "audio/idlevideo/IdleVideoSource.h"
-#include "audio/transform/AudioTransform.h"
-#include "audio/visual/VisualizerManager.h"
 #include "player/MainForm.h"
-#include "sources/engines/realmedia/RealMediaSource.h"
 #include "controls/OutlineText.h"
 #include "controls/dialogs/FolderExplorer.h"
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/PlayListParser.h"
 #include "player/playback/ResumeStore.h"
 #include "playlist/PlayListForm.h"
-#include "sources/engines/quicktime/QTMediaSource.h"
-#include "sources/winamp/WinampInSource.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
@@ -129,133 +120,13 @@ void TMainForm::ClearInterface() {
     if (areaOpen) SaveAudioInfo(false);
     SaveResumePosition();
     if (FSession.FSeamlessControl && PlayListForm) PlayListForm->SetMediaTitle(FSession.FCurrentMediaFile, QFileInfo(FSession.FCurrentMediaFile).fileName());
-    FSession.FSeamlessControl.Reset();
-    FSession.FSoundPin.Reset();
     FSoundRendererPin.Reset();
-    if (FSession.FMediaEventEx) FSession.FMediaEventEx->SetNotifyWindow(0, 0, 0);
-    ReleaseIdleSourceWait();
-    // The AVI source's index and reader threads end before the graph stops.
-    if (auto avi = QueryAs<IZuvAVIMediaSource>(FSession.FAVIMediaSource.Get())) Guarded(Q_FUNC_INFO, [&] { avi->CloseMedia(); });
-    FSession.FAVIMediaSource.Reset();
-    if (FSession.CurrentQuickTimeSource) Guarded(Q_FUNC_INFO, [&] { FSession.CurrentQuickTimeSource->CloseMedia(); });
-    FSession.CurrentQuickTimeSource = nullptr;
-    FSession.CurrentMPlayerSplitter = nullptr;
-    // The RealMedia source stays until its graph is emptied.
-    if (FSession.CurrentRealMediaSource) Guarded(Q_FUNC_INFO, [&] { FSession.CurrentRealMediaSource->CloseMedia(); });
-    if (FSession.CurrentWinampSource) Guarded(Q_FUNC_INFO, [&] { FSession.CurrentWinampSource->CloseMedia(); });
-    FSession.CurrentWinampSource = nullptr;
-    Guarded(Q_FUNC_INFO, [&] {
-      if (FSession.FMediaControl) FSession.FMediaControl->Stop();
-      if (auto idle = QueryAs<IMediaControl>(FSession.FIdleGraphBuilder.Get())) idle->Stop();
-    });
-    if (FSession.MainBasicAudio) FSession.MainBasicAudio->put_Volume(FSession.FOldVolumeValume);
-    for (ComPtr<IVideoWindow>* w : {&FSession.FIdleVideoWindow, &FSession.FMediaVideoWindow})
-      if (*w && FAILED((*w)->put_Visible(0))) w->Reset();
-    if (FSession.FDDrawExclModeVideo) FSession.FDDrawExclModeVideo->SetCallbackInterface(nullptr, 0);
-    FSession.FAudioStreamList.clear();
-    FSession.FAudioTransList.clear();
-    FSession.FChapterInfo.Reset();
-    FSession.FDSMChapterBag.Reset();
-    FSession.FIAMExtendedSeeking.Reset();
-    FSession.FAudioStreamSelect.Reset();
-    FSession.FVideoSource = nullptr;
     FPauseStream = nullptr;
-    FSession.FIdleVideoTrans = FSession.FMediaVideoTrans = nullptr;
-    FSession.FMediaAudioTrans = nullptr;
-    FSession.FIdleVideoWindow.Reset();
-    FSession.FMediaVideoWindow.Reset();
-    FSession.CurrentLine21Decoder.Reset();
-    FSession.MainBasicAudio.Reset();
-    FSession.FMediaControl.Reset();
-    FSession.FMediaSeeking.Reset();
-    FSession.FMediaEventEx.Reset();
-    FSession.FDDrawExclModeVideo.Reset();
-    FSession.FVideoFrameStep.Reset();
-    FSession.FVideoCodecInPin.Reset();
-    FSession.FAudioCodecInPin.Reset();
-    FSession.FVideoCodecOutPin.Reset();
-    FSession.FAudioCodecOutPin.Reset();
-    FSession.FZuvGetTitle.Reset();
-    FSession.FAMNetworkStatus.Reset();
-    FSession.FWMReaderAdvanced2.Reset();
-    FSession.FWMHeaderInfo.Reset();
-    FSession.FCaptionFilterList.clear();
-    FSession.FSelectedCaptionFilter = nullptr;
-    FSession.FWDMGraphBuilder.Reset();
-    if (FSession.FDvdInfo2) Guarded(Q_FUNC_INFO, [&] { SaveDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD")); });
-    FSession.FDvdControl2.Reset();
-    FSession.FDvdInfo2.Reset();
-    FSession.FDvdControl.Reset();
-    FSession.FDvdInfo.Reset();
-    FSession.FDVDDomain = 0;
-    FSession.FTuner.Reset();
-    FSession.FTVTuner.Reset();
-    FSession.FAnalogVideoDecoder.Reset();
-    FSession.FHDTVReset.Reset();
-    FSession.FCrossbar.Reset();
-    FSession.FDBVTuner.Reset();
-    FSession.FNetworkProvider.Reset();
-    FSession.FTuningSpace.Reset();
-    for (auto* list : {&FSession.FSignalStatistics, &FSession.FDeviceControl, &FSession.FFrequencyFilter, &FSession.FDigitalDemodulator, &FSession.FLNB}) list->clear();
-    FSession.FOpenDVDDevice = FSession.FDVDNotuseVidTrans = FSession.FDVDNotuseAudTrans = false;
-    if (TSmiAnalysis* smi = GetSmiAnalysis(-1, false)) smi->Clear();
-    FSession.CloseRequested = false;
-    FSession.FVideoCodec = FSession.FAudioCodec = QStringLiteral("No codec");
-    FSession.FAudioCodecStrType.clear();
-    FSession.FAudioCodecTagStr.clear();
-    FSession.FAudioCodecNumType = 0;
-    FSession.FVideoCodecFCC.clear();
-    FSession.FVideoCodecAccel.clear();
-    FSession.FVideoCodecNameEX.clear();
-    FSession.FVideoCodecWidth = FSession.FVideoCodecHeight = 0;
-    FSession.FVideoCodecFPS = 0;
-    // The caption make thread goes with the medium; the next caption starts another.
-    EndCaptionMakeThread();
-    FSession.FSkinTitle = FSession.FMainTitle;
-    FSession.FDestVideoRect = QRect();
-    FSession.FVMRBitmap.reset();
-    FSession.FVMRMixerControl9.Reset();
-    FSession.FMFVideoProcessor.Reset();
-    // The visualisation comes back with the next audio medium unless the window is too small.
-    if (!FSession.FNextVisOn) FSession.FNextVisOn = FSession.FVisMag && !FSession.FIsMinSize;
-    if (FSession.FNextVisOn) FSession.FNextVisOn = !FSession.FIsMinSize;
-    FSession.FVisMag.reset();
-    const bool hadGraph = bool(FSession.FMediaGraphBuilder);
-    // After a forced-down open the build may still hold the filters: the graph is only released.
-    if (!forcedDown) {
-      Guarded(Q_FUNC_INFO, [&] { RemoveAllFilters(FSession.FMediaGraphBuilder.Get()); });
-      Guarded(Q_FUNC_INFO, [&] { RemoveAllFilters(FSession.FIdleGraphBuilder.Get()); });
-    }
-    if (FSession.CurrentRealMediaSource) {
-      Guarded(Q_FUNC_INFO, [&] { FSession.CurrentRealMediaSource->CloseEngine(); });
-      FSession.CurrentRealMediaSource = nullptr;
-      FSession.FRealMediaFilter.Reset();
-    }
-    FSession.FOverlayMixer.Reset();
-    if (hadGraph) {
-      delete FSession.FAudioRenList;
-      FSession.FAudioRenList = nullptr;
-      FSession.FWasMediaOpen = true;
-    }
-    FSession.FIdleGraphBuilder.Reset();
-    if (hadGraph) {
-      if (auto facade = QueryAs<IGetCustomGraphBuilder>(FSession.FMediaGraphBuilder.Get()); facade && !forcedDown)
-        facade->FreeGraphBuilder();
-      FSession.FMediaGraphBuilder.Reset();
-    }
+    FSession.ReleaseGraph(forcedDown);
     FreeFlashMovie();
-    FSession.FPassedMediaTime = 0;
-    FSession.FOldTickCount = 0;
-    FSession.FDirectDrawOverlay = false;
     GetBackScreenSize(true, FVideoWidth, FVideoHeight);
     FVideoPixWidth = FVideoWidth;
     FVideoPixHeight = FVideoHeight;
-    FSession.FRepeatStart = FSession.FRepeatEnd = 0;
-    FSession.FUseRepeat = false;
-    FSession.FAudioBitrate = FSession.FAudioNumCh = 0;
-    FSession.FStartRelPos = FSession.FEndRelPos = 0;
-    FSession.FClipRange.clear();
-    FSession.FIsOGGHaveVideo = false;
     FWDMKeyPADUsing = false;
   });
   if (MainPanel) MainPanel->ClearPicture();
@@ -264,27 +135,10 @@ void TMainForm::ClearInterface() {
     if (thread->Quit(forcedDown ? 0 : kForceDownWaitMs)) thread->Release();
     SetCurrentOpenFileThread(nullptr);
   }
-  Guarded(Q_FUNC_INFO, [&] { FSession.FIdleAllocator.reset(); });
-  Guarded(Q_FUNC_INFO, [&] { FSession.FMediaAllocator.reset(); });
-  Guarded(Q_FUNC_INFO, [&] { FSession.FMediaEVRControl.reset(); });
-  Guarded(Q_FUNC_INFO, [&] { FSession.FIdleEVRControl.reset(); });
-  {
-    TBCAutoLock l(&FSession.FSubLock);
-    if (FSession.FBaseSmiAnalysis) FSession.FBaseSmiAnalysis->Clear();
-    FSession.FSecSmiIndex = FSession.FThrSmiIndex = -1;
-    FSession.FSmiList.clear();
-    FSession.FFilterSmiIndex.clear();
-    FAddInternalSub = 0;
-  }
+  FSession.ReleasePresenters();
+  FSession.ForgetMedium();
+  FAddInternalSub = 0;
   RefreshCaptionExplorer(-1);
-  {
-    std::lock_guard<std::mutex> g(FSession.KeyFrames->Lock);
-    FSession.KeyFrames->Loaded = false;
-    FSession.KeyFrames->List.Clear();
-    ++FSession.KeyFrames->Generation;
-  }
-  // A seek of the next medium is never the repeat of one made in this one.
-  FSession.LastSeekTarget = -1;
   if (!FSession.PendingOptionSetRestore.isEmpty() && FSession.FWasMediaOpen) {
     if (RestoreAutoConfig && SelectedOptionSet != FSession.PendingOptionSetRestore) {
       {
@@ -338,20 +192,10 @@ void TMainForm::SaveAudioInfo(bool posonly) {
   }
 }
 
-// The idle source's streaming thread may wait for its next picture: it goes on and ends, and the
-// sound no longer reaches it.
-void TMainForm::ReleaseIdleSourceWait() {
-  if (FSession.FMediaAudioTrans) FSession.FMediaAudioTrans->SetVideoSource(nullptr);
-  if (!FSession.FVideoSource) return;
-  FSession.FVideoSource->FStopVideo = false;
-  FSession.FVideoSource->FEvent.Set();
-  FSession.FVideoSource->FEvent.Reset();
-}
-
 void TMainForm::StopIdleVideo() {
   Guarded(Q_FUNC_INFO, [&] {
     UnhookVideoWindow();
-    ReleaseIdleSourceWait();
+    FSession.ReleaseIdleSourceWait();
     if (auto idle = QueryAs<IMediaControl>(FSession.FIdleGraphBuilder.Get())) idle->Stop();
     if (FSession.FIdleVideoWindow) {
       FSession.FIdleVideoWindow->put_Visible(0);

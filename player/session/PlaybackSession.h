@@ -87,6 +87,17 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCap
   void FindVideoDecoder(IBaseFilter* Renderer);
   void FindAudioDecoder(IBaseFilter* Renderer);
 
+  // The end of a medium, as the window's teardown calls them: the graph and all that holds into
+  // it (only released after a forced-down open), then the presenters once the open's thread has
+  // ended, then what the medium left in the subtitle models and the key-frame store.
+  void ReleaseGraph(bool forcedDown);
+  void ReleasePresenters();
+  void ForgetMedium();
+  // Lets the idle source's streaming thread go on from its wait for a picture.
+  void ReleaseIdleSourceWait();
+  // The DVD navigator's place, into the bookmark file (per disc).
+  bool SaveDVDState(const QString& FileName);
+
   // Key frames from the graph, into kfs (a stream given: an AVI index as the last resort).
   bool MyGetKeyFrames(TStream* FStream, TInt64List* kfs);
   // Fills the key-frame store from the graph.

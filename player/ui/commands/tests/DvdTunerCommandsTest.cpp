@@ -105,7 +105,7 @@ TEST_F(DvdTunerTest, MenuItemsCallTheNavigatorWithTheirMessages) {
 TEST_F(DvdTunerTest, TheBookmarkResumesTheSameDiscOnly) {
   const QString file = GetDataFolder() + QStringLiteral("BookMark.DVD");
   FState->Text = "chapter 7";
-  ASSERT_TRUE(MainForm->SaveDVDState(file));
+  ASSERT_TRUE(MainForm->FSession.SaveDVDState(file));
   FState->Text.clear();
   MainForm->LoadDVDState(file, 1);
   ASSERT_FALSE(FNavigator->Calls.isEmpty());
