@@ -161,9 +161,6 @@ class TMainForm : public QWidget,
   void SeekPos(std::int64_t xPos, bool IsAbs, int Direction) override;
 
   // Volume and play state.
-  void SetVolume(double aPos);
-  // The one writer of VolumeLevel: keeps the level (0..100) and applies it.
-  void SetVolumeLevel(int level);
   void SetBalance(double aPos);
   bool IsPlayPauseMedia() const override { return FSession.IsPlayPauseMedia(); }
   QString GetAllExt() const override;
@@ -224,6 +221,7 @@ class TMainForm : public QWidget,
                         std::int64_t Time) override;
   // The voice is this thread's: the put thread's request waits for it.
   void SpeakCaption(int Slot, const QString& Caption) override;
+  void VolumeChanged() override { UpdateSkinControlStates(); }
   std::atomic<std::int32_t>& CaptionDrawType() override { return FCaptionDrawType; }
   // What the caption put thread knows of the screen, published from the heartbeat.
   void PublishCaptionLayout();

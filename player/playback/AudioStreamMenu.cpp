@@ -121,7 +121,7 @@ void TMainForm::AudioStreamListItemClick(TMenuItem* Sender) {
   for (auto& a : FSession.FAudioStreamList) a->put_Volume(-10000);
   if (i < FSession.FAudioStreamList.size()) FSession.MainBasicAudio = FSession.FAudioStreamList[i];
   if (i < FSession.FAudioTransList.size()) FSession.FMediaAudioTrans = FSession.FAudioTransList[i];
-  SetVolume(VolumeLevel / 100.0);
+  FSession.SetVolume(VolumeLevel / 100.0);
   LocalTextEffect(Sender->Caption, false, false);
 }
 

@@ -186,7 +186,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   stage([&] {
     if (FSession.FMediaVideoTrans) FSession.FMediaVideoTrans->FTimeTotal = FSession.GetMediaTotalTime();
     if (FSession.MainBasicAudio) FSession.MainBasicAudio->get_Volume(&FSession.FOldVolumeValume);
-    SetVolume(VolumeLevel / 100.0);
+    FSession.SetVolume(VolumeLevel / 100.0);
     SetBalance(FAudioBalance / 100.0);
   });
   // 19. Chapters and extended seeking, from the first filter that offers them.

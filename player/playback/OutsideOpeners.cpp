@@ -175,7 +175,7 @@ bool TMainForm::OpenFlashMovie(const QString& Source) {
   // The movie's right button opens the main menu (the window's own menu stays away).
   control->FPopupMenu = &FMenus->MainMenu;
   control->show();
-  SetVolume(VolumeLevel / 100.0);
+  FSession.SetVolume(VolumeLevel / 100.0);
   SetBalance(FAudioBalance / 100.0);
   FVideoPixWidth = FVideoOrgWidth = FVideoWidth;
   FVideoPixHeight = FVideoOrgHeight = FVideoHeight;

@@ -87,6 +87,11 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCap
   void FindVideoDecoder(IBaseFilter* Renderer);
   void FindAudioDecoder(IBaseFilter* Renderer);
 
+  // The volume: aPos 0..1 to the medium's targets; SetVolumeLevel is the one writer of
+  // VolumeLevel (0..100) and applies it.
+  void SetVolume(double aPos);
+  void SetVolumeLevel(int level);
+
   // The end of a medium, as the window's teardown calls them: the graph and all that holds into
   // it (only released after a forced-down open), then the presenters once the open's thread has
   // ended, then what the medium left in the subtitle models and the key-frame store.

@@ -24,6 +24,9 @@ class TPlaybackView {
   virtual void SpeakCaption(int Slot, const QString& Caption) = 0;
   virtual std::atomic<std::int32_t>& CaptionDrawType() = 0;
 
+  // The volume went to its targets: the window shows it.
+  virtual void VolumeChanged() = 0;
+
   // The playlist window.
   virtual int GetFileIndex(const QString& fileName) const = 0;
   virtual QString GetListFileName(int index) const = 0;

@@ -145,7 +145,7 @@ TEST_F(PlaybackTest, AQuickTimeMoviePlaysThroughItsEngineAndTheListMovesOn) {
   ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.CurrentQuickTimeSource != nullptr; }, 10000)) << Boxes.join(u'\n').toStdString();
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv QuickTime Source Filter"))) << FilterNames().join(u',').toStdString();
   EXPECT_TRUE(Running());
-  MainForm->SetVolume(0.5);  // reaches the movie, not a renderer of the graph
+  MainForm->FSession.SetVolume(0.5);  // reaches the movie, not a renderer of the graph
   // At its end the playlist goes on to the next file.
   ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FCurrentMediaFile == next && Running(); }, 15000));
   EXPECT_EQ(MainForm->FSession.CurrentQuickTimeSource, nullptr);
@@ -246,7 +246,7 @@ TEST_F(PlaybackTest, AFlashMovieStandsInForAGraph) {
   EXPECT_FALSE(MainForm->FSession.FMediaGraphBuilder);
   EXPECT_TRUE(Running());
   // Volume commands reach the program's output level: -903 is 66 % on the movie's scale.
-  MainForm->SetVolume(0.5);
+  MainForm->FSession.SetVolume(0.5);
   DWORD level = 0;
   waveOutGetVolume(nullptr, &level);
   EXPECT_EQ(level, (43253u << 16) | 43253u);

@@ -254,7 +254,7 @@ TEST_F(PlaybackTest, VolumeMapsOntoTheRenderer) {
   ASSERT_TRUE(MainForm->FSession.MainBasicAudio);
   const std::pair<double, LONG> cases[] = {{0.5, -903}, {0.01, -6000}, {0.99, 0}, {1, 0}, {0, -10000}};
   for (const auto& [pos, expected] : cases) {
-    MainForm->SetVolume(pos);
+    MainForm->FSession.SetVolume(pos);
     LONG v = 1;
     MainForm->FSession.MainBasicAudio->get_Volume(&v);
     EXPECT_EQ(v, expected) << pos;

@@ -32,7 +32,7 @@ TEST_F(PlaybackTest, SystemVolumeActsOnTheSpeakers) {
   EXPECT_TRUE(volume.contains(QStringLiteral("/  50%")) || volume.contains(QStringLiteral("/ 50%"))) << volume.toStdString();
   UseSysVolume = false;
   VolumeLevel = 100;
-  MainForm->SetVolume(0.5);
+  MainForm->FSession.SetVolume(0.5);
   MainForm->FSession.MainBasicAudio->get_Volume(&v);
   EXPECT_EQ(v, -903);
   if (old.isEmpty()) qunsetenv("PULSE_SERVER");

@@ -169,9 +169,9 @@ TEST_F(TVOpeningTest, AnalogueCardPlaysItsRawPinWithTunerCrossbarAndScan) {
   SetAudioMixer(&mixer);
   MainForm->FSession.FWDMAudioIndex = 4;
   MainForm->FSession.FWDMEnableAudioProcess = false;
-  MainForm->SetVolume(0.5);
+  MainForm->FSession.SetVolume(0.5);
   MainForm->FSession.FWDMEnableAudioProcess = true;
-  MainForm->SetVolume(0.5);
+  MainForm->FSession.SetVolume(0.5);
   SetAudioMixer(nullptr);
   EXPECT_EQ(mixer.Lines, (std::vector<std::pair<TMixerLine, int>>{{TMixerLine::Line, 32768}, {TMixerLine::Line, 0}}));
   MainForm->SetTunerChannel(7);

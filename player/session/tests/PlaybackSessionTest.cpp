@@ -1,6 +1,7 @@
 // The session as graph building sees it: with no view it answers headless, with one it asks it.
 #include <gtest/gtest.h>
 #include <QStringList>
+#include "foundation/options/OptionVariables.h"
 #include "player/session/PlaybackSession.h"
 
 namespace {
@@ -26,6 +27,7 @@ class TRecordingView : public TPlaybackView {
   QString MediaTitle(const QString& path) const override { return QStringLiteral("title of ") + path; }
   void DrawPanelCaption(int, const QString&, TSmiAnalysis*, const TCaptionStyleList&, std::int64_t) override {}
   void SpeakCaption(int, const QString&) override {}
+  void VolumeChanged() override { Calls << QStringLiteral("volume"); }
   std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
   QStringList Calls;
   std::atomic<std::int32_t> DrawType{0};
@@ -66,6 +68,20 @@ TEST(PlaybackSession, InstalledAsTheGraphWindowItAsksItsView) {
   session.SetView(nullptr);
   EXPECT_EQ(session.PlayListCount(), 0);
   SetGraphWindow(nullptr);
+}
+
+// The level is kept in its range even with nothing to play it, and the window is told.
+TEST(PlaybackSession, TheVolumeLevelIsKeptInRangeAndShown) {
+  const int saved = VolumeLevel;
+  TPlaybackSession session;
+  TRecordingView view;
+  session.SetView(&view);
+  session.SetVolumeLevel(150);
+  EXPECT_EQ(VolumeLevel, 100);
+  session.SetVolumeLevel(-5);
+  EXPECT_EQ(VolumeLevel, 0);
+  EXPECT_EQ(view.Calls, QStringList({QStringLiteral("volume"), QStringLiteral("volume")}));
+  VolumeLevel = saved;
 }
 
 }  // namespace

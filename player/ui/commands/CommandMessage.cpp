@@ -216,7 +216,7 @@ LRESULT TMainForm::CommandMessage(WPARAM wParam, LPARAM lParam, bool fromOtherPr
       return LRESULT(state) + 1;
     }
     case 0x220003:
-      if (lParam >= 0 && lParam <= 100) SetVolumeLevel(int(lParam));
+      if (lParam >= 0 && lParam <= 100) FSession.SetVolumeLevel(int(lParam));
       return VolumeLevel;
     case 0x220004:
       if (lParam != 0) return AudioPitch / 10;

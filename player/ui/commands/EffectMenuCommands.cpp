@@ -120,13 +120,13 @@ void TMainForm::AudioControlClick(TMenuItem* Sender) {
     // The volume writes nothing here, and the window's update after it takes the audio lock.
     if (tag >= 0 && tag <= 2) key.Close();
     if (tag == 0 || tag == 1) {
-      SetVolumeLevel(tag == 0 ? VolumeLevel - AudioVolumeSteps : VolumeLevel + AudioVolumeSteps);
+      FSession.SetVolumeLevel(tag == 0 ? VolumeLevel - AudioVolumeSteps : VolumeLevel + AudioVolumeSteps);
       LocalTextEffect(FormatMessageText(VolumeLevelMsg, VolumeLevel), false, false);
     } else if (tag == 2) {
       const bool mute = VolumeLevel != 0;
       if (mute) FOldVolume = VolumeLevel;
       LocalTextEffect(mute ? SoundMuteOnMsg : SoundMuteOffMsg, false, false);
-      SetVolumeLevel(mute ? 0 : FOldVolume);
+      FSession.SetVolumeLevel(mute ? 0 : FOldVolume);
     } else if (tag == 3 || tag == 4) {
       int v = AudioAmp;
       v = tag == 3 ? std::max(v - 100, 0) : std::min(v + 100, 4000);

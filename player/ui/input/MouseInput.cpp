@@ -49,7 +49,7 @@ void SetScreenCursor(TCursor cursor) {
 int btmMenuPointer(TMainForm* form, TVideoTransform* trans, QPoint v, int aw, int ah, int state) {
   int volume = -1;
   const int hit = trans->BtmMenuMouseMove(v.x(), v.y(), aw, ah, state, &volume);
-  if (volume >= 0) form->SetVolumeLevel(volume);
+  if (volume >= 0) form->FSession.SetVolumeLevel(volume);
   return hit;
 }
 }  // namespace
@@ -356,7 +356,7 @@ void TMainForm::MainPanelMouseMove(bool real, QPoint p, Qt::KeyboardModifiers mo
     }
   } else if (hit == 6) {
     hint = FormatMessageText(VolumeSetMsg, VolumeLevel);
-    if (BtmMenuState != 2) SetVolume(VolumeLevel / 100.0);
+    if (BtmMenuState != 2) FSession.SetVolume(VolumeLevel / 100.0);
   } else if (hit > 0 && hit < int(BtmMenuString.size())) {
     hint = BtmMenuString[std::size_t(hit)];
   }

@@ -30,7 +30,7 @@ void TMainForm::ShowSliderTip(TSkinSlider* slider, const QString& text, QPoint a
 void TMainForm::SliderVolumeOrBalance(TSkinSlider* slider) {
   if ((slider->Tag & 0xFF) == 1) {
     slider->AutoMax2 = true;
-    SetVolumeLevel(slider->Position());
+    FSession.SetVolumeLevel(slider->Position());
     ShowSliderTip(slider, FormatMessageText(VolumeHintStr, slider->Position()), QCursor::pos());
   } else {
     FAudioBalance = slider->Position();

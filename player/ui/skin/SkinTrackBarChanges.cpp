@@ -29,7 +29,7 @@ void TMainForm::SkinSliderChange(TSkinSlider* slider) {
   switch (kind) {
     case 1:
       slider->AutoMax2 = slider->VisibleMax2 = true;
-      SetVolumeLevel(p);
+      FSession.SetVolumeLevel(p);
       tip = FormatMessageText(VolumeHintStr, p);
       break;
     case 2:
