@@ -222,6 +222,8 @@ class TMainForm : public QWidget,
   // The voice is this thread's: the put thread's request waits for it.
   void SpeakCaption(int Slot, const QString& Caption) override;
   void VolumeChanged() override { UpdateSkinControlStates(); }
+  void PlaybackStateChanged() override { MenuStateDirty = true; }
+  void StreamsCompleted() override { StopAudioCapture(); }
   std::atomic<std::int32_t>& CaptionDrawType() override { return FCaptionDrawType; }
   // What the caption put thread knows of the screen, published from the heartbeat.
   void PublishCaptionLayout();
@@ -414,8 +416,6 @@ class TMainForm : public QWidget,
   // A Blu-ray folder or ".bdmv" file: true when the main movie's first clip is now the playlist.
   bool OpenBDMVFolder(const QString& path);
   // The navigator's events: its domain, title, chapter and title time.
-  void DvdEvent(LONG code, LONG_PTR p1, LONG_PTR p2);
-  void CheckDvdAspect();
   void DvdAspectChanged(int aspectX, int aspectY);
   void DirectGoMenuClick(TMenuItem* Sender);
   void DirectGoFolderMenuClick(TMenuItem* Sender);
@@ -1047,7 +1047,6 @@ class TMainForm : public QWidget,
   void FormActivate();
   void ReTryTimerTimer();
   void OpenFileListMessage(WPARAM wParam, LPARAM lParam);
-  void GraphNotify();
   void MediaEnd();
   void ChooseStreams();
   bool OpenWithDirectShow(const QString& Source, int FileType, int DetailType, bool ForceSeamless,

@@ -27,7 +27,7 @@ constexpr UINT WmSysCommand = 0x0112;
 
 LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case MsgGraphNotify: GraphNotify(); return 0;
+    case MsgGraphNotify: FSession.GraphNotify(); return 0;
     case MsgEarlyStreamEnd: StartIdleVideo(true, wParam == 0 && RestoreNormal, false); return 0;
     case MsgMediaEnd: MediaEnd(); return 0;
     case MsgDvdAspect: DvdAspectChanged(int(wParam), int(lParam)); return 0;

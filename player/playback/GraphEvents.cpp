@@ -1,9 +1,8 @@
-// Graph events and the end of a medium: the event queue drained on 0x84C, the real end (0x860)
-// that moves to the next entry or runs the completion operation, and an early end (0x856).
+// The end of a medium: the real end (0x860) that moves to the next entry or runs the completion
+// operation, and an early end (0x856); the graph's events themselves are the session's.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QMimeData>
 #include <QThread>
 #include <algorithm>
@@ -23,94 +22,6 @@
 #include "video/transform/VideoTransform.h"
 #include "foundation/utils/CaughtErrors.h"
 
-Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
-
-namespace {
-constexpr LONG EC_COMPLETE_ = 1, EC_ERRORABORT_ = 3, EC_VIDEO_SIZE_CHANGED_ = 10, EC_LENGTH_CHANGED_ = 30;
-
-int bcdDigits(ULONG v) { return int((v >> 4 & 0xF) * 10 + (v & 0xF)); }
-}  // namespace
-
-// The DVD picture's aspect ratio goes to the window as 0x978.
-void TMainForm::CheckDvdAspect() {
-  DVD_VideoAttributes a;
-  if (FSession.FDvdInfo2 && SUCCEEDED(FSession.FDvdInfo2->GetCurrentVideoAttributes(&a)))
-    PostMessage(FSession.FHandle, MsgDvdAspect, WPARAM(a.ulAspectX), LPARAM(a.ulAspectY));
-}
-
-void TMainForm::DvdEvent(LONG code, LONG_PTR p1, LONG_PTR p2) {
-  switch (code) {
-    case EC_DVD_DOMAIN_CHANGE:
-      FSession.FDVDDomain = int(p1);
-      CheckDvdAspect();
-      MenuStateDirty = true;
-      break;
-    case EC_DVD_TITLE_CHANGE:
-      FSession.FDVDCurrentTitle = int(p1);
-      FSession.FDVDCurrentTime = FSession.FDVDMSTime = 0;
-      MenuStateDirty = true;
-      break;
-    case EC_DVD_CHAPTER_START: {
-      FSession.FDVDCurrentChapter = int(p1);
-      int seconds = 0;
-      DVD_HMSF_TIMECODE t;
-      ULONG flags = 0, bcd = 0;
-      if (FSession.FDvdInfo2) {
-        if (SUCCEEDED(FSession.FDvdInfo2->GetTotalTitleTime(&t, &flags))) seconds = t.bHours * 3600 + t.bMinutes * 60 + t.bSeconds;
-      } else if (FSession.FDvdInfo && SUCCEEDED(FSession.FDvdInfo->GetTotalTitleTime(&bcd))) {
-        seconds = bcdDigits(bcd >> 24) * 3600 + bcdDigits(bcd >> 16) * 60 + bcdDigits(bcd >> 8);
-      }
-      FSession.FDVDTotalTime = seconds;
-      CheckDvdAspect();
-      MenuStateDirty = true;
-      break;
-    }
-    case EC_DVD_CURRENT_TIME:
-      if (p1 != 0) FSession.FDVDCurrentTime = bcdDigits(ULONG(p1) >> 24) * 3600 + bcdDigits(ULONG(p1) >> 16) * 60 + bcdDigits(ULONG(p1) >> 8);
-      break;
-    case EC_DVD_CURRENT_HMSF_TIME: {
-      DVD_HMSF_TIMECODE t;
-      const DWORD packed = DWORD(p1);
-      std::memcpy(&t, &packed, sizeof(t));
-      const double rate = p2 == 1 ? 25 : p2 == 2 ? 30 : p2 == 4 ? 29.97 : 25;
-      FSession.FDVDCurrentTime = t.bHours * 3600 + t.bMinutes * 60 + t.bSeconds;
-      FSession.FDVDMSTime = int(t.bFrames * 1000 / rate);
-      break;
-    }
-    default: break;
-  }
-}
-
-void TMainForm::GraphNotify() {
-  LONG code = 0;
-  LONG_PTR p1 = 0, p2 = 0;
-  while (FSession.FMediaEventEx && SUCCEEDED(FSession.FMediaEventEx->GetEvent(&code, &p1, &p2, 0))) {
-    qCDebug(lcMainForm) << "graph event" << code << p1 << p2;
-    switch (code) {
-      case EC_COMPLETE_: {
-        // A sound recording ends with its medium.
-        StopAudioCapture();
-        const std::int64_t total = FSession.GetMediaTotalTime();
-        if (FSession.FMediaSeeking && total > 0 && FSession.GetMediaCurrentTime() >= total) PostMessage(FSession.FHandle, MsgMediaEnd, 0, 0);
-        else PostMessage(FSession.FHandle, MsgEarlyStreamEnd, 0, 0);
-        MenuStateDirty = true;
-        break;
-      }
-      case EC_ERRORABORT_:
-        if (FAILED(HRESULT(p1)) && p2 == 0) FSession.FIsFailDXVA = true;
-        break;
-      case EC_VIDEO_SIZE_CHANGED_:
-        if (FSession.FChangedSize.width() == 0) FSession.FChangedSize = QSize(int(p1 & 0xFFFF), int((p1 >> 16) & 0xFFFF));
-        break;
-      case EC_LENGTH_CHANGED_:
-        if (FSession.FMediaVideoTrans) FSession.FMediaVideoTrans->FTimeTotal = FSession.GetMediaTotalTime();
-        if (FSession.FIdleVideoTrans) FSession.FIdleVideoTrans->FTimeTotal = FSession.GetMediaTotalTime();
-        break;
-      default: DvdEvent(code, p1, p2); break;
-    }
-    if (FSession.FMediaEventEx) FSession.FMediaEventEx->FreeEventParams(code, p1, p2);
-  }
-}
 
 // A list that was to close (or shut down) the program when it ends still does when its last
 // entry could not be played: once the message about it was answered.

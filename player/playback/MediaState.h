@@ -8,12 +8,9 @@
 class TOpenFileThread;
 
 // Window messages of the playback side, by number.
-constexpr UINT MsgEarlyStreamEnd = 0x856;
-constexpr UINT MsgMediaEnd = 0x860;
 constexpr UINT MsgDoubleClickAction = 0x8CE;
 constexpr UINT MsgCloseOrShutDown = 0x874;
 constexpr UINT MsgDroppedFiles = 0x92C;
-constexpr UINT MsgDvdAspect = 0x978;
 constexpr UINT MsgMainWindowRequest = 0x7F4;
 constexpr UINT MsgOpenThreadKeyFrames = 0x8D2;
 constexpr UINT MsgPlayProgramFolder = 0x8EC;

@@ -14,11 +14,11 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/graph/PinUtil.h"
 #include "player/session/PlaybackSession.h"
+#include "player/session/SessionLog.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
 
-// The window's category: the build reports are read there.
-Q_LOGGING_CATEGORY(lcSessionGraph, "rerudoza.mainform")
+
 
 namespace {
 

@@ -36,6 +36,10 @@ enum TMediaCtrlType { mcRun = 0, mcPause = 1, mcStop = 2 };
 
 // The graph's event notice to the window.
 constexpr UINT MsgGraphNotify = 0x84C;
+// The ends of the streams the events report: an early one and the real end; the DVD picture's aspect.
+constexpr UINT MsgEarlyStreamEnd = 0x856;
+constexpr UINT MsgMediaEnd = 0x860;
+constexpr UINT MsgDvdAspect = 0x978;
 
 // The window keeps pumping its messages while a medium opens or is torn down; what would open,
 // close or tear down meanwhile waits here and runs, in the order it came, once that is over.

@@ -3,8 +3,11 @@
 #include "audio/visual/VisualizerManager.h"
 #include "pipeline/alphabitmap/VMRBitmap.h"
 #include "player/session/CaptionPutThread.h"
+#include "player/session/SessionLog.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
+
+Q_LOGGING_CATEGORY(lcSessionGraph, "rerudoza.mainform")
 
 TPlaybackSession::TPlaybackSession() = default;
 TPlaybackSession::~TPlaybackSession() { StopCaptionTiming(); }

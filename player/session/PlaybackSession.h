@@ -87,6 +87,12 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCap
   void FindVideoDecoder(IBaseFilter* Renderer);
   void FindAudioDecoder(IBaseFilter* Renderer);
 
+  // The graph's events, drained when it notifies the window; the DVD navigator's among them, and
+  // the DVD picture's aspect posted to the window (0x978).
+  void GraphNotify();
+  void DvdEvent(LONG code, LONG_PTR p1, LONG_PTR p2);
+  void CheckDvdAspect();
+
   // The volume: aPos 0..1 to the medium's targets; SetVolumeLevel is the one writer of
   // VolumeLevel (0..100) and applies it.
   void SetVolume(double aPos);

@@ -24,6 +24,11 @@ class TPlaybackView {
   virtual void SpeakCaption(int Slot, const QString& Caption) = 0;
   virtual std::atomic<std::int32_t>& CaptionDrawType() = 0;
 
+  // What plays changed (a DVD's domain, title or chapter, the end of the streams): the menus
+  // that show it are made anew. The graph played its streams to their end: a recording of its
+  // sound ends.
+  virtual void PlaybackStateChanged() = 0;
+  virtual void StreamsCompleted() = 0;
   // The volume went to its targets: the window shows it.
   virtual void VolumeChanged() = 0;
 

@@ -21,6 +21,8 @@ class TPanelView : public TPlaybackView {
   void SetMediaTitle(const QString&, const QString&) override {}
   QString MediaTitle(const QString&) const override { return {}; }
   void VolumeChanged() override {}
+  void PlaybackStateChanged() override {}
+  void StreamsCompleted() override {}
   void SpeakCaption(int, const QString&) override {}
   std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
   // On the put thread.

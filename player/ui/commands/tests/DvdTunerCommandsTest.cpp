@@ -248,21 +248,21 @@ TEST_F(DvdTunerTest, NavigatorEventsSetTheTitleTimes) {
   t.bHours = 0, t.bMinutes = 1, t.bSeconds = 2, t.bFrames = 15;
   DWORD packed = 0;
   std::memcpy(&packed, &t, sizeof(packed));
-  MainForm->DvdEvent(EC_DVD_CURRENT_HMSF_TIME, LONG_PTR(packed), DVD_TC_FLAG_DropFrame);
+  MainForm->FSession.DvdEvent(EC_DVD_CURRENT_HMSF_TIME, LONG_PTR(packed), DVD_TC_FLAG_DropFrame);
   EXPECT_EQ(MainForm->FSession.FDVDCurrentTime, 62);
   EXPECT_EQ(MainForm->FSession.FDVDMSTime, 500);  // 15 frames at 29.97, the fraction cut off
-  MainForm->DvdEvent(EC_DVD_CURRENT_HMSF_TIME, LONG_PTR(packed), DVD_TC_FLAG_25fps);
+  MainForm->FSession.DvdEvent(EC_DVD_CURRENT_HMSF_TIME, LONG_PTR(packed), DVD_TC_FLAG_25fps);
   EXPECT_EQ(MainForm->FSession.FDVDMSTime, 600);
   FNavigator->TotalTime.bHours = 1, FNavigator->TotalTime.bMinutes = 2, FNavigator->TotalTime.bSeconds = 3;
-  MainForm->DvdEvent(EC_DVD_CHAPTER_START, 3, 0);
+  MainForm->FSession.DvdEvent(EC_DVD_CHAPTER_START, 3, 0);
   EXPECT_EQ(MainForm->FSession.FDVDCurrentChapter, 3);
   EXPECT_EQ(MainForm->FSession.FDVDTotalTime, 3723);
-  MainForm->DvdEvent(EC_DVD_TITLE_CHANGE, 2, 0);
+  MainForm->FSession.DvdEvent(EC_DVD_TITLE_CHANGE, 2, 0);
   EXPECT_EQ(MainForm->FSession.FDVDCurrentTitle, 2);
   EXPECT_EQ(MainForm->FSession.FDVDCurrentTime, 0);
   EXPECT_EQ(MainForm->FSession.FDVDMSTime, 0);
-  MainForm->DvdEvent(EC_DVD_CURRENT_TIME, 0x01020300, 0);  // BCD hh mm ss ff
+  MainForm->FSession.DvdEvent(EC_DVD_CURRENT_TIME, 0x01020300, 0);  // BCD hh mm ss ff
   EXPECT_EQ(MainForm->FSession.FDVDCurrentTime, 3723);
-  MainForm->DvdEvent(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Title, 0);
+  MainForm->FSession.DvdEvent(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Title, 0);
   EXPECT_EQ(MainForm->FSession.FDVDDomain, DVD_DOMAIN_Title);
 }
