@@ -102,26 +102,15 @@ class TMainForm : public QWidget,
 
   // The gate over opens and teardowns: while one runs, a command that would open, close or tear
   // down waits until it is over, then runs in its turn; waiting opens merge into the last one.
-  bool MediaBusy() const { return FSession.FGate.Busy > 0; }
-  void DeferCommand(std::function<void()> run);
-  void DeferOpen(const QString& source, std::function<void()> run);
-  QString PendingOpenFile() const override;
+  bool MediaBusy() const { return FSession.FGate.IsBusy(); }
+  void DeferCommand(std::function<void()> run) { FSession.FGate.Defer(std::move(run)); }
+  QString PendingOpenFile() const override { return FSession.FGate.PendingOpen(); }
   // The open's own teardown, which runs at once inside it.
   void OwnClearInterface();
   void OwnStartIdleVideo(bool IsClear, bool IsRestore, bool SetSize);
   // While a build runs: the force-down question, and on "Yes" the build is aborted.
   bool ConfirmAbortOpen();
   void RunDeferredCommands();
-  class TBusyScope {
-   public:
-    explicit TBusyScope(TMainForm* form);
-    ~TBusyScope();
-    TBusyScope(const TBusyScope&) = delete;
-    TBusyScope& operator=(const TBusyScope&) = delete;
-
-   private:
-    TMainForm* FForm;
-  };
 
   // Teardown.
   void ClearInterface();

@@ -1,6 +1,7 @@
-// The gate over opens and teardowns. Each step of an open pumps the window's messages so that it
-// keeps painting; a key, a menu or another program's message handled there must not open,
-// close or tear down the medium under the open's feet, so such commands wait and run after it.
+// The window's side of the gate over opens and teardowns (the gate itself is the session's). An
+// open pumps the window's messages while its build runs; a key, a menu or another program's
+// message handled there must not open, close or tear down the medium under the open's feet, so
+// such commands wait and run after it.
 #include "foundation/general/WindowHelpers.h"
 #include "foundation/language/MessageTexts.h"
 #include "platform/vcl/MessageBox.h"
@@ -8,29 +9,6 @@
 #include "player/MainForm.h"
 #include "player/playback/DirectShowOpen.h"
 #include "foundation/utils/CaughtErrors.h"
-
-TMainForm::TBusyScope::TBusyScope(TMainForm* form) : FForm(form) { ++FForm->FSession.FGate.Busy; }
-
-TMainForm::TBusyScope::~TBusyScope() {
-  TMediaGate& gate = FForm->FSession.FGate;
-  if (--gate.Busy > 0 || gate.Posted || (gate.Queue.empty() && !gate.CloseAfter)) return;
-  gate.Posted = true;
-  PostMessage(FForm->FSession.FHandle, MsgRunDeferredCommands, 0, 0);
-}
-
-void TMainForm::DeferCommand(std::function<void()> run) { FSession.FGate.Queue.push_back({false, QString(), std::move(run)}); }
-
-void TMainForm::DeferOpen(const QString& source, std::function<void()> run) {
-  // Opens asked for one after another while waiting: only the last one is worth building.
-  if (!FSession.FGate.Queue.empty() && FSession.FGate.Queue.back().open) FSession.FGate.Queue.pop_back();
-  FSession.FGate.Queue.push_back({true, source, std::move(run)});
-}
-
-QString TMainForm::PendingOpenFile() const {
-  for (auto it = FSession.FGate.Queue.rbegin(); it != FSession.FGate.Queue.rend(); ++it)
-    if (it->open) return it->source;
-  return {};
-}
 
 void TMainForm::OwnClearInterface() {
   FSession.FGate.OwnTeardown = true;
@@ -61,13 +39,10 @@ bool TMainForm::ConfirmAbortOpen() {
 }
 
 void TMainForm::RunDeferredCommands() {
-  FSession.FGate.Posted = false;
-  if (MediaBusy()) return;  // the scope that ends posts again
-  std::deque<TMediaGate::TDeferred> batch;
-  batch.swap(FSession.FGate.Queue);
-  if (FSession.FGate.CloseAfter) {
-    // The window goes: what waited with it has nothing left to act on.
-    FSession.FGate.CloseAfter = false;
+  bool closing = false;
+  std::deque<TMediaGate::TDeferred> batch = FSession.FGate.TakeWaiting(closing);
+  // The window goes: what waited with it has nothing left to act on.
+  if (closing) {
     close();
     return;
   }

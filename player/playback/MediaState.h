@@ -14,7 +14,6 @@ constexpr UINT MsgDroppedFiles = 0x92C;
 constexpr UINT MsgMainWindowRequest = 0x7F4;
 constexpr UINT MsgOpenThreadKeyFrames = 0x8D2;
 constexpr UINT MsgPlayProgramFolder = 0x8EC;
-constexpr UINT MsgRunDeferredCommands = 0x7F5;
 // The command message: wParam a command id, from the skin, the menus or other programs.
 constexpr UINT MsgSkinCommand = 0x8C2;
 

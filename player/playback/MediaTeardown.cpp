@@ -42,7 +42,7 @@ void TMainForm::ClearInterface() {
     if (ConfirmAbortOpen()) DeferCommand([this] { ClearInterface(); });
     return;
   }
-  TBusyScope busy(this);
+  TMediaGate::TScope busy(FSession.FGate, FSession.FHandle);
   CreateSettingsStore();
   bool forcedDown = false;
   if (auto thread = CurrentOpenFileThread(); thread && ActiveOpenFileThread.load() == thread.get() && !thread->Opened()) {

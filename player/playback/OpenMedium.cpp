@@ -156,11 +156,11 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
   QString Source = SourceIn;
   if (Source.isEmpty()) return false;
   if (MediaBusy()) {
-    DeferOpen(Source, [this, Source, pp, isloadsami, ForceSeamless] { OpenMovie(Source, pp, isloadsami, ForceSeamless); });
+    FSession.FGate.DeferOpen(Source, [this, Source, pp, isloadsami, ForceSeamless] { OpenMovie(Source, pp, isloadsami, ForceSeamless); });
     return false;
   }
   if (FSession.MediaOpening) return false;
-  TBusyScope busy(this);
+  TMediaGate::TScope busy(FSession.FGate, FSession.FHandle);
   FSession.FChangedSize = QSize(0, 0);
   CreateSettingsStore();
   FSession.FBookmarkChanged = true;

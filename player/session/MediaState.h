@@ -24,6 +24,7 @@
 #include "platform/dshow/TunerInterfaces.h"
 #include "platform/dshow/VideoPinInterfaces.h"
 #include "codecs/link/VideoOptions.h"
+#include "player/session/MediaGate.h"
 
 class TAudioTransform;
 class TBaseAllocator;
@@ -40,22 +41,6 @@ constexpr UINT MsgGraphNotify = 0x84C;
 constexpr UINT MsgEarlyStreamEnd = 0x856;
 constexpr UINT MsgMediaEnd = 0x860;
 constexpr UINT MsgDvdAspect = 0x978;
-
-// The window keeps pumping its messages while a medium opens or is torn down; what would open,
-// close or tear down meanwhile waits here and runs, in the order it came, once that is over.
-struct TMediaGate {
-  struct TDeferred {
-    bool open;
-    QString source;  // what an open plays
-    std::function<void()> run;
-  };
-  int Busy = 0;              // opens and teardowns under way
-  bool OwnTeardown = false;  // the next teardown is the open's own (consumed by it)
-  bool CloseAfter = false;   // the window closes once they are over
-  bool Asking = false;       // the force-down question is on screen
-  bool Posted = false;
-  std::deque<TDeferred> Queue;
-};
 
 // The fields of one medium, from StartMedia to the next ClearInterface (those that graph
 // building shares live in TGraphWindow).
