@@ -52,7 +52,6 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCap
   TPlaybackSession& operator=(const TPlaybackSession&) = delete;
 
   void SetView(TPlaybackView* view) { FView = view; }
-  TPlaybackView* View() const { return FView; }
 
   // Playback primitives on the graph. Positions and lengths are within the clip range.
   HRESULT SetMediaControl(TMediaCtrlType aMediaState);
