@@ -214,7 +214,8 @@ class TMainForm : public QWidget,
   void PlaybackStateChanged() override { MenuStateDirty = true; }
   void StreamsCompleted() override { StopAudioCapture(); }
   std::atomic<std::int32_t>& CaptionDrawType() override { return FCaptionDrawType; }
-  // What the caption put thread knows of the screen, published from the heartbeat.
+  // What the caption put thread takes from the window, published from the heartbeat: the screen
+  // and the preferred subtitle classes.
   void PublishCaptionLayout();
   void OverlayPanelPaint(TFastDIB& WorkDIB);
   QWidget* CaptionPanelWidget();  // OverlayPanel, made in the video panel at first use

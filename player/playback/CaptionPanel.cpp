@@ -226,4 +226,7 @@ void TMainForm::PublishCaptionLayout() {
     if (panel->Visible() && panel->Align() == alBottom) layout.BottomBars += panel->Height();
   TBCAutoLock l(&FSession.FSubLock);
   FSession.Layout = layout;
+  // The preferred subtitle classes: the option itself may be read again on this thread while the
+  // put thread runs.
+  if (FSession.FPutCaptionDefLang != CaptionDefLang2) FSession.FPutCaptionDefLang = CaptionDefLang2;
 }

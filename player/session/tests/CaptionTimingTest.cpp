@@ -74,14 +74,14 @@ TEST(CaptionTiming, ThePutThreadShowsTheCueOfTheSessionsTime) {
   while ((view.shown().isEmpty() || !view.shown().last().isEmpty()) && std::chrono::steady_clock::now() < later)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   session.StopCaptionTiming();
+  CaptionVisible = visible;
+  VideoRenderDevice = device;
+  CaptionDrawMode = mode;
   const QStringList shown = view.shown();
   EXPECT_TRUE(shown.contains(QStringLiteral("HELLO CUE"))) << shown.join(u'|').toStdString();
   ASSERT_FALSE(shown.isEmpty());
   EXPECT_TRUE(shown.last().isEmpty()) << shown.join(u'|').toStdString();
   EXPECT_EQ(view.DrawType.load(), 0);  // the panel took it
-  CaptionVisible = visible;
-  VideoRenderDevice = device;
-  CaptionDrawMode = mode;
 }
 
 }  // namespace

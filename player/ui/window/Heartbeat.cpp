@@ -86,12 +86,6 @@ void TMainForm::IdleTimerTimer() {
         current = (FSession.FOldTickCount == 0 ? FSession.FPassedMediaTime : std::int64_t(now) + FSession.FPassedMediaTime - FSession.FOldTickCount) * 10000;
     }
     FSession.FCaptionCurrentTime = current;
-    {
-      // The put thread's copy of the preferred subtitle classes: the option itself may be read
-      // again on this thread while the put thread runs.
-      TBCAutoLock l(&FSession.FSubLock);
-      if (FSession.FPutCaptionDefLang != CaptionDefLang2) FSession.FPutCaptionDefLang = CaptionDefLang2;
-    }
     PublishCaptionLayout();
     if (IdleTimerCount % 5 == 0) HeartbeatSlowSteps(current, total);
     if (QGuiApplication::overrideCursor() && !rect().contains(mapFromGlobal(CursorPos())))
