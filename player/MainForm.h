@@ -211,6 +211,7 @@ class TMainForm : public QWidget,
   // The voice is this thread's: the put thread's request waits for it.
   void SpeakCaption(int Slot, const QString& Caption) override;
   void VolumeChanged() override { UpdateSkinControlStates(); }
+  void WaitForOpen(const std::function<bool()>& done) override;
   void PlaybackStateChanged() override { MenuStateDirty = true; }
   void StreamsCompleted() override { StopAudioCapture(); }
   std::atomic<std::int32_t>& CaptionDrawType() override { return FCaptionDrawType; }
@@ -1039,8 +1040,6 @@ class TMainForm : public QWidget,
   void OpenFileListMessage(WPARAM wParam, LPARAM lParam);
   void MediaEnd();
   void ChooseStreams();
-  bool OpenWithDirectShow(const QString& Source, int FileType, int DetailType, bool ForceSeamless,
-                          PCustomGraphBuilder& Builder, HRESULT& RenderResult);
   // The outside engines of an open; each answers true when it took the source.
   bool OpenWithWinampInput(const QString& Source);
   bool OpenWithRealMediaEngine(const QString& Source);

@@ -3,23 +3,18 @@
 // holds is the session's (player/session/).
 #include <QString>
 #include <atomic>
+#include "player/session/OpenFileThread.h"
 #include "player/session/PlaybackSession.h"
-
-class TOpenFileThread;
 
 // Window messages of the playback side, by number.
 constexpr UINT MsgDoubleClickAction = 0x8CE;
 constexpr UINT MsgCloseOrShutDown = 0x874;
 constexpr UINT MsgDroppedFiles = 0x92C;
 constexpr UINT MsgMainWindowRequest = 0x7F4;
-constexpr UINT MsgOpenThreadKeyFrames = 0x8D2;
 constexpr UINT MsgPlayProgramFolder = 0x8EC;
 // The command message: wParam a command id, from the skin, the menus or other programs.
 constexpr UINT MsgSkinCommand = 0x8C2;
 
-// The thread of the current open (it clears this when it ends). Process-wide: a forced-down
-// open's thread may end after the window.
-extern std::atomic<TOpenFileThread*> ActiveOpenFileThread;
 extern bool MenuStateDirty;
 // Autorun.inf: the run leaves no settings behind; the message shown at the end of the list.
 extern bool TempRegistryMode;

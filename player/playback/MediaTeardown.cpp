@@ -49,13 +49,13 @@ void TMainForm::ClearInterface() {
     if (!ConfirmAbortOpen()) return;
     // The aborted build ends soon; meanwhile the window keeps its messages flowing. One that
     // does not is left the graph it builds in: nothing it uses is freed under it.
-    forcedDown = !thread->Quit(kForceDownWaitMs);
+    forcedDown = !thread->Quit(kForceDownWaitMs, ProcessAllMessages);
     FSession.MediaOpening = false;
     FSession.FIsGraphBuilding = false;
   }
   // The thread reads the graph when asked for key frames: it ends before the graph goes.
   if (auto thread = CurrentOpenFileThread(); thread && thread->Opened()) {
-    if (thread->Quit(kForceDownWaitMs)) thread->Release();
+    if (thread->Quit(kForceDownWaitMs, ProcessAllMessages)) thread->Release();
     SetCurrentOpenFileThread(nullptr);
   }
   // A preview asked for goes with the medium.
@@ -132,7 +132,7 @@ void TMainForm::ClearInterface() {
   if (MainPanel) MainPanel->ClearPicture();
   if (auto thread = CurrentOpenFileThread()) {
     // The thread ends with its message loop; a build that is still running ends on its own.
-    if (thread->Quit(forcedDown ? 0 : kForceDownWaitMs)) thread->Release();
+    if (thread->Quit(forcedDown ? 0 : kForceDownWaitMs, ProcessAllMessages)) thread->Release();
     SetCurrentOpenFileThread(nullptr);
   }
   FSession.ReleasePresenters();

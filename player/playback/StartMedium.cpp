@@ -192,7 +192,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   bool DirectShowMatched = false;
   auto tryDirectShow = [&] {
     try {
-      if (OpenWithDirectShow(Source, FileType, DetailType, ForceSeamless, Builder, RenderResult)) EngineResult = S_OK;
+      if (FSession.OpenWithDirectShow(Source, FileType, DetailType, ForceSeamless, Builder, RenderResult)) EngineResult = S_OK;
     } catch (...) {
       LogCaughtException(Q_FUNC_INFO);
     }

@@ -12,6 +12,7 @@
 #include "foundation/streams/Int64List.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/ControlInterfaces.h"
+#include "pipeline/builder/CustomGraphBuilderRef.h"
 #include "pipeline/factory/GraphWindow.h"
 #include "player/session/CaptionTiming.h"
 #include "player/session/MediaState.h"
@@ -73,6 +74,13 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCap
   // The files of a medium played as one (more than one), else none.
   QStringList MediaPartFiles() const;
 
+  // A fresh graph for the next medium, with the audio renderer devices listed and the
+  // post-processing library loaded; false when no graph could be made.
+  bool CreateMediaGraph();
+  // Renders Source into the graph, on the open's thread ("GraphUseThread2") while the view waits,
+  // or here. A failed build leaves a fresh graph whose builder holds the failure's dead ends.
+  bool OpenWithDirectShow(const QString& Source, int FileType, int DetailType, bool ForceSeamless,
+                          PCustomGraphBuilder& Builder, HRESULT& RenderResult);
   // The graph's control interfaces, once it is built; its events go to the window as MsgGraphNotify.
   void GetMediaInterfaces();
   // The splitters whose stream selector is the medium's (own: this program's, others: the known

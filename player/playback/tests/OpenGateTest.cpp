@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
+#include "foundation/options/SystemHelpers.h"
 #include "pipeline/builder/FilterGraphBuilder.h"
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
@@ -202,6 +203,6 @@ TEST_F(OpenGateTest, TheOpenThreadLeavesTheBuilderToItsGraph) {
   graph->AddRef();
   EXPECT_EQ(graph->Release(), 1u) << "a builder still holds the graph";
   EXPECT_FALSE(thread->TakeBuilder());
-  EXPECT_TRUE(thread->Quit(5000));
+  EXPECT_TRUE(thread->Quit(5000, ProcessAllMessages));
   thread->Release();
 }

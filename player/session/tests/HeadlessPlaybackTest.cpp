@@ -1,0 +1,160 @@
+// A session with no window: a view that only records, a message window of the test's own for
+// the graph's events, and a real file played from its open to its end.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include "foundation/settings/SettingsStore.h"
+#include "platform/win32/Program.h"
+#include "platform/win32/messages/WindowMessages.h"
+#include "player/ProgramModules.h"
+#include "player/session/OpenFileThread.h"
+#include "player/session/PlaybackSession.h"
+#include "tests/integration/FfprobePackets.h"
+#include "tests/integration/MediaFixtures.h"
+
+namespace {
+
+class TQuietView : public TPlaybackView {
+ public:
+  LRESULT SendMessage(UINT msg, WPARAM, LPARAM) override {
+    ++Asked;
+    return msg == WM_SEAMLESS_PROMPT ? 1 : 0;
+  }
+  QString GetAudioInfo(const QString&, TStream*, int*) override { return {}; }
+  int GetFileIndex(const QString&) const override { return -1; }
+  QString GetListFileName(int) const override { return {}; }
+  int PlayListCount() const override { return 0; }
+  int AddFileToList(const QString&, const QString&, qint64, int) override { return -1; }
+  void SetMediaTitle(const QString&, const QString&) override {}
+  QString MediaTitle(const QString&) const override { return {}; }
+  void DrawPanelCaption(int, const QString&, TSmiAnalysis*, const TCaptionStyleList&, std::int64_t) override {}
+  void SpeakCaption(int, const QString&) override {}
+  void VolumeChanged() override {}
+  void WaitForOpen(const std::function<bool()>& done) override {
+    ++Waits;
+    while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  void PlaybackStateChanged() override {}
+  void StreamsCompleted() override { ++Completed; }
+  std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
+  std::atomic<std::int32_t> DrawType{0};
+  int Asked = 0, Waits = 0, Completed = 0;
+};
+
+// The graph's notices come to this window; the end of the medium is what the test waits for.
+struct TEvents {
+  TPlaybackSession* Session = nullptr;
+  bool Ended = false, EndedEarly = false;
+};
+
+LRESULT eventWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* events = reinterpret_cast<TEvents*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+  if (!events) return DefWindowProc(hwnd, msg, wParam, lParam);
+  if (msg == MsgGraphNotify) events->Session->GraphNotify();
+  else if (msg == MsgMediaEnd) events->Ended = true;
+  else if (msg == MsgEarlyStreamEnd) events->EndedEarly = true;
+  return 0;
+}
+
+bool serveUntil(const std::function<bool()>& done, int ms) {
+  QDeadlineTimer deadline(ms);
+  MSG m;
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    else MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  return true;
+}
+
+class HeadlessPlayback : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("ZUV_CONFIG_HOME", Dir().path().toUtf8().constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!getenv("ZUV_AUDIO_SINK")) setenv("ZUV_AUDIO_SINK", "null", 1);
+    static int argc = 1;
+    static char name[] = "session_tests";
+    static char* argv[] = {name, nullptr};
+    App() = std::make_unique<QApplication>(argc, argv);
+    SetProgramFolder(QStringLiteral(ZUV_BINARY_DIR "/bin"));
+    InitialiseProgramModules();
+  }
+  static void TearDownTestSuite() {
+    FinaliseProgramModules();
+    App().reset();
+  }
+  static QTemporaryDir& Dir() {
+    static QTemporaryDir dir;
+    return dir;
+  }
+  static std::unique_ptr<QApplication>& App() {
+    static std::unique_ptr<QApplication> app;
+    return app;
+  }
+};
+
+TEST_F(HeadlessPlayback, ASessionWithNoWindowPlaysAFileToItsEnd) {
+  if (!FfmpegToolsAvailable()) GTEST_SKIP() << "the ffmpeg tool is not installed";
+  QString error;
+  const QString file = FixturePath(QStringLiteral("h264-aac.mp4"), &error);
+  ASSERT_FALSE(file.isEmpty()) << error.toStdString();
+  CreateSettingsStore();
+
+  TPlaybackSession session;
+  TQuietView view;
+  TEvents events{&session};
+  session.SetView(&view);
+  SetGraphWindow(&session);
+  session.FHandle = CreateMessageWindow(eventWindow, reinterpret_cast<LONG_PTR>(&events));
+  ASSERT_NE(session.FHandle, nullptr);
+
+  ASSERT_TRUE(session.CreateMediaGraph());
+  PCustomGraphBuilder builder;
+  HRESULT rendered = E_FAIL;
+  session.MediaOpening = true;
+  session.FCurrentMediaFile = file;
+  ASSERT_TRUE(session.OpenWithDirectShow(file, 0, 0, false, builder, rendered)) << std::hex << rendered;
+  session.MediaOpening = false;
+  EXPECT_EQ(view.Waits, 1);  // the build ran on the open's thread while the view waited
+  ASSERT_TRUE(builder);
+  session.GetMediaInterfaces();
+  // The picture and the length are the file's, as ffprobe reads them.
+  const auto probe = ProbeFile(file, &error);
+  ASSERT_TRUE(probe) << error.toStdString();
+  const TProbeStream* video = probe->FirstOfType(QStringLiteral("video"));
+  ASSERT_TRUE(video);
+  LONG width = 0, height = 0;
+  ComPtr<IBasicVideo> basic = session.GetBasicVideo();
+  ASSERT_TRUE(basic);
+  ASSERT_TRUE(SUCCEEDED(basic->GetVideoSize(&width, &height)));
+  EXPECT_EQ(width, video->width);
+  EXPECT_EQ(height, video->height);
+  const std::int64_t total = session.GetMediaTotalTime();
+  const auto packets = probe->PacketsOf(video->index);
+  ASSERT_FALSE(packets.empty());
+  EXPECT_NEAR(double(total), double(ProbeTicksToHns(*packets.back().pts, *video)), 1e6);
+
+  ASSERT_TRUE(SUCCEEDED(session.SetMediaControl(mcRun)));  // S_FALSE while the run is still under way
+  EXPECT_TRUE(serveUntil([&] { return events.Ended || events.EndedEarly; }, 30000));
+  EXPECT_TRUE(events.Ended) << "the streams ended before the medium's length";
+  EXPECT_FALSE(events.EndedEarly);
+  EXPECT_EQ(view.Completed, 1);
+  EXPECT_GE(session.GetMediaCurrentTime(), total);
+
+  builder.reset();  // it holds interfaces of the graph's filters
+  session.ReleaseGraph(false);
+  if (auto thread = CurrentOpenFileThread()) {
+    EXPECT_TRUE(thread->Quit(5000, nullptr));
+    thread->Release();
+    SetCurrentOpenFileThread(nullptr);
+  }
+  session.ReleasePresenters();
+  session.ForgetMedium();
+  DestroyWindow(session.FHandle);
+  SetGraphWindow(nullptr);
+}
+
+}  // namespace
