@@ -176,6 +176,13 @@ TMainForm::~TMainForm() {
   SetShownSubtitleModel(nullptr);
   // The control box answers to this window: it goes first.
   delete ControlBoxForm;
+  // An open still waiting for its build goes with the window (a close waits for the open, so
+  // only a window deleted outright meets one): its thread is stopped and its steps never go on.
+  if (FSession.OpenWaitsForItsBuild()) {
+    qCWarning(lcMainForm) << "the window goes while an open waits for its build";
+    if (auto thread = CurrentOpenFileThread()) thread->Abort();
+  }
+  FSession.AbandonOpens();
   // A window that was never closed still ends its medium.
   ClearInterface();
   FormDestroy();
@@ -275,7 +282,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // An open is under way: the window closes when it is over. While its build runs the user
     // is asked first; "No" keeps the window and the open.
     event->ignore();
-    if (!FSession.FGate.CloseAfter && ConfirmAbortOpen()) FSession.FGate.CloseAfter = true;
+    if (!FSession.FGate.CloseAfter && ConfirmAbortOpen()) {
+      // The open goes on while the user is asked: when it ended meanwhile, the window goes now.
+      if (MediaBusy()) FSession.FGate.CloseAfter = true;
+      else QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    }
     return;
   }
   // The state goes into the settings once, however the close came.

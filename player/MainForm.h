@@ -79,9 +79,12 @@ class TMainForm : public QWidget,
   void PlayFileList(TMyWideStrings& list, const QString& fileToPlay);
   // The file as the only entry of the default album, played.
   void OpenSimpleFile(const QString& FileName);
-  bool OpenMovie(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless) override;
+  bool OpenMovie(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless,
+                 std::function<void(bool)> then = {}) override;
   void OpenMediaOfSubtitle(const QString& FileName);
-  void StartMedia(const QString& ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
+  // The open's own steps: it waits for its build without a loop of its own.
+  TOpenTask OpenMovieSteps(QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
+  TOpenTask StartMedia(QString ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
   bool CreateMediaGraph();
   // Automatic rotation: a start's rollback, analysis of the medium's report and its options.
   void AutoRotationAtStart(const std::function<const QStringList&()>& report);
@@ -104,6 +107,12 @@ class TMainForm : public QWidget,
   // down waits until it is over, then runs in its turn; waiting opens merge into the last one.
   bool MediaBusy() const { return FSession.FGate.IsBusy(); }
   void DeferCommand(std::function<void()> run) { FSession.FGate.Defer(std::move(run)); }
+  // What follows an open: at once when none is under way, else once it is over (an open goes on
+  // after its caller has returned while its build runs).
+  void WhenOpenIsOver(std::function<void()> run) {
+    if (MediaBusy()) DeferCommand(std::move(run));
+    else run();
+  }
   QString PendingOpenFile() const override { return FSession.FGate.PendingOpen(); }
   // The open's own teardown, which runs at once inside it.
   void OwnClearInterface();
@@ -211,7 +220,6 @@ class TMainForm : public QWidget,
   // The voice is this thread's: the put thread's request waits for it.
   void SpeakCaption(int Slot, const QString& Caption) override;
   void VolumeChanged() override { UpdateSkinControlStates(); }
-  void WaitForOpen(const std::function<bool()>& done) override;
   void PlaybackStateChanged() override { MenuStateDirty = true; }
   void StreamsCompleted() override { StopAudioCapture(); }
   std::atomic<std::int32_t>& CaptionDrawType() override { return FCaptionDrawType; }
@@ -397,6 +405,7 @@ class TMainForm : public QWidget,
   void SimplePlayInfoTTSMenuClick(TMenuItem* Sender);
   // Sound files joined to the playing medium (opened again with them), the first one chosen.
   void AttachExternalAudio(const QStringList& sounds);
+  void ChooseAttachedAudio(const QString& wanted);
   void VCDOpenMenuClick(TMenuItem* Sender);
   void DVDDeviceMenuClick(TMenuItem* Sender);
   void DVDFileMenuClick(TMenuItem* Sender);
@@ -1047,7 +1056,7 @@ class TMainForm : public QWidget,
   bool OpenWithMPlayer(const QString& Source);
   bool OpenFlashMovie(const QString& Source);
   // Builder: the start's failed build, freed before the list's entry starts an open of its own.
-  bool OpenHTTPPlaylist(const QString& Source, bool isloadsami, bool ForceSeamless, PCustomGraphBuilder& Builder);
+  TOpenTask OpenHTTPPlaylist(QString Source, bool isloadsami, bool ForceSeamless, PCustomGraphBuilder& Builder);
   void FreeFlashMovie();
   void ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName, int FileType);
   void EndAfterFailedOpen(const QString& failed);

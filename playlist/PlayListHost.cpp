@@ -7,9 +7,10 @@
 std::atomic<bool> PlayListNotifyEnabled{true};
 std::atomic<bool> WebNotifyEnabled{false};
 
-bool THeadlessPlayListHost::OpenMovie(const QString& source, std::int64_t pp, bool, bool) {
+bool THeadlessPlayListHost::OpenMovie(const QString& source, std::int64_t, bool, bool, std::function<void(bool)> then) {
   Opened << source;
   if (FOpenResult) FCurrentMediaFile = source;
+  if (then) then(FOpenResult);
   return FOpenResult;
 }
 

@@ -16,7 +16,11 @@ class TWinControl;
 class TPlayListHost {
  public:
   virtual ~TPlayListHost() = default;
-  virtual bool OpenMovie(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless) = 0;
+  // True when the medium opened, or while its open is still under way; then gets the open's
+  // result once it is over. An open that waits for another and is replaced by a later one ends
+  // without its follow-up.
+  virtual bool OpenMovie(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless,
+                         std::function<void(bool)> then = {}) = 0;
   // FCurrentMediaFile: empty when nothing is open.
   virtual QString CurrentMediaFile() const = 0;
   // The file an open that waits for the current one will play (empty when none): the next and
@@ -97,7 +101,8 @@ class TPlayListHost {
 // are fields, the parser is whatever is plugged in.
 class THeadlessPlayListHost : public TPlayListHost {
  public:
-  bool OpenMovie(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless) override;
+  bool OpenMovie(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless,
+                 std::function<void(bool)> then = {}) override;
   QString CurrentMediaFile() const override { return FCurrentMediaFile; }
   QStringList MediaPartFiles() const override { return FPartFiles; }
   int GetPlayNextMode() const override { return FPlayNextMode; }

@@ -23,8 +23,8 @@ bool TPlayListForm::openRow(int row) {
   const QString name = FPlayList->Get(row);
   FHistoryList << name;
   while (FHistoryList.size() > MaxHistory) FHistoryList.removeFirst();
-  FHost->OpenMovie(name, 0, true, false);
-  FPlayingItemIndex = row;
+  // The row is the playing one once the open is over (the open's own end sets it first).
+  FHost->OpenMovie(name, 0, true, false, [this, row](bool) { FPlayingItemIndex = row; });
   return true;
 }
 

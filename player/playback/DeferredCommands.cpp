@@ -24,7 +24,8 @@ void TMainForm::OwnStartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
 
 bool TMainForm::ConfirmAbortOpen() {
   auto thread = CurrentOpenFileThread();
-  if (!thread || ActiveOpenFileThread.load() != thread.get() || thread->Opened()) return true;
+  // An open already being stopped is not asked about again.
+  if (!thread || ActiveOpenFileThread.load() != thread.get() || thread->Opened() || thread->Aborted()) return true;
   if (FSession.FGate.Asking) return false;
   int answer = IDNO;
   {
@@ -32,9 +33,11 @@ bool TMainForm::ConfirmAbortOpen() {
     answer = ShowMessageBox(OpeningForceStopAsk, QStringLiteral("Rerudoza"), MB_YESNO | MB_ICONQUESTION);
   }
   if (answer != IDYES) return false;
-  // The build may have ended while the question was up; an abort then only marks it.
-  thread->Abort();
-  FSession.FOpenAborted = true;
+  // The open goes on while the question is up: a build that ended meanwhile is left alone.
+  if (ActiveOpenFileThread.load() == thread.get() && !thread->Opened()) {
+    thread->Abort();
+    FSession.FOpenAborted = true;
+  }
   return true;
 }
 

@@ -158,14 +158,3 @@ bool TMainForm::CreateMediaGraph() {
   }
   return true;
 }
-
-void TMainForm::WaitForOpen(const std::function<bool()>& done) {
-  if (MainPanel) MainPanel->update();
-  // The window stays responsive while the thread builds; its end is waited on, not polled.
-  while (!done()) {
-    ProcessAllMessages();
-    if (done()) break;
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}

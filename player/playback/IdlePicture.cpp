@@ -29,7 +29,7 @@ void TMainForm::StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
   if (IsClear) {
     const bool own = std::exchange(FSession.FGate.OwnTeardown, false);
     if (MediaBusy() && !own) {
-      if (ConfirmAbortOpen()) DeferCommand([=, this] { StartIdleVideo(IsClear, IsRestore, SetSize); });
+      if (ConfirmAbortOpen()) WhenOpenIsOver([=, this] { StartIdleVideo(IsClear, IsRestore, SetSize); });
       return;
     }
     if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,7,0);"));

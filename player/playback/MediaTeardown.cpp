@@ -39,7 +39,7 @@ void TMainForm::ClearInterface() {
   const bool own = std::exchange(FSession.FGate.OwnTeardown, false);
   if (MediaBusy() && !own) {
     // Asked from inside an open: while its build runs the user may force it down.
-    if (ConfirmAbortOpen()) DeferCommand([this] { ClearInterface(); });
+    if (ConfirmAbortOpen()) WhenOpenIsOver([this] { ClearInterface(); });
     return;
   }
   TMediaGate::TScope busy(FSession.FGate, FSession.FHandle);

@@ -147,19 +147,26 @@ void TMainForm::OpenMediaOfSubtitle(const QString& FileName) {
     medium = ReadOptionString(FileName, QString());
   SettingsStore->CloseKey();
   if (medium.isEmpty()) return;
-  OpenMovie(medium, 0, true, false);
-  TBCAutoLock l(&FSession.FSubLock);
-  ReOpenSubtitle(FileName, nullptr, 0, -1, true, true);
+  OpenMovie(medium, 0, true, false, [this, FileName](bool) {
+    TBCAutoLock l(&FSession.FSubLock);
+    ReOpenSubtitle(FileName, nullptr, 0, -1, true, true);
+  });
 }
 
-bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloadsami, bool ForceSeamless) {
-  QString Source = SourceIn;
-  if (Source.isEmpty()) return false;
-  if (MediaBusy()) {
-    FSession.FGate.DeferOpen(Source, [this, Source, pp, isloadsami, ForceSeamless] { OpenMovie(Source, pp, isloadsami, ForceSeamless); });
+bool TMainForm::OpenMovie(const QString& Source, std::int64_t pp, bool isloadsami, bool ForceSeamless,
+                          std::function<void(bool)> then) {
+  if (!Source.isEmpty() && MediaBusy()) {
+    FSession.FGate.DeferOpen(Source, [this, Source, pp, isloadsami, ForceSeamless, then = std::move(then)] {
+      OpenMovie(Source, pp, isloadsami, ForceSeamless, then);
+    });
     return false;
   }
-  if (FSession.MediaOpening) return false;
+  return FSession.RunOpen(OpenMovieSteps(Source, pp, isloadsami, ForceSeamless), std::move(then));
+}
+
+TOpenTask TMainForm::OpenMovieSteps(QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless) {
+  if (Source.isEmpty()) co_return false;
+  if (FSession.MediaOpening) co_return false;
   TMediaGate::TScope busy(FSession.FGate, FSession.FHandle);
   FSession.FChangedSize = QSize(0, 0);
   CreateSettingsStore();
@@ -188,7 +195,7 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
       EndAfterFailedOpen(Source);
     }
     closingSteps();
-    return false;
+    co_return false;
   }
 
   {
@@ -211,11 +218,11 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
       if (Source == QString::fromUtf16(name)) {
         if (Source == QLatin1String("//Zuv-DVD")) DVDDeviceMenuClick(MenuItem(QString::fromUtf16(menu)));
         else if (TMenuItem* item = MenuItem(QString::fromUtf16(menu))) item->Click();
-        return false;
+        co_return false;
       }
     if (QFileInfo(Source).fileName().toUpper() == QStringLiteral("VIDEO_TS.IFO") || upperExt(Source) == QStringLiteral(".RATDVD")) {
       OpenDVDDevice(Source);
-      return false;
+      co_return false;
     }
     // A Blu-ray folder puts its main movie's first clip into the playlist, which plays from there.
     if (OpenBDMVFolder(Source)) Source.clear();
@@ -274,7 +281,9 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
           }
         } else {
           if (Source.contains(QStringLiteral("://"))) ShowLoading2(true);
-          StartMedia(clip, Source, pp, isloadsami, ForceSeamless);
+          // Steps are named: the compiler keeps a named step's frame soundly across the wait.
+          TOpenTask start = StartMedia(clip, Source, pp, isloadsami, ForceSeamless);
+          co_await start;
         }
         if (!clip.isEmpty()) {
           std::int32_t start = 0, end = 0;
@@ -323,7 +332,7 @@ bool TMainForm::OpenMovie(const QString& SourceIn, std::int64_t pp, bool isloads
     MenuStateDirty = true;
   }
   closingSteps();
-  return result;
+  co_return result;
 }
 
 // How well a stream name answers a preference word: 2 the whole name, 1 one of its words (a

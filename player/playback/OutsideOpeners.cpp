@@ -197,20 +197,19 @@ void TMainForm::FreeFlashMovie() {
   delete std::exchange(FSession.FlashMovieControl, nullptr);
 }
 
-bool TMainForm::OpenHTTPPlaylist(const QString& Source, bool isloadsami, bool ForceSeamless,
-                                 PCustomGraphBuilder& Builder) {
-  if (HttpAddressFailedRecently(Source)) return false;
+TOpenTask TMainForm::OpenHTTPPlaylist(QString Source, bool isloadsami, bool ForceSeamless, PCustomGraphBuilder& Builder) {
+  if (HttpAddressFailedRecently(Source)) co_return false;
   const THttpProbeAddress address = ParseHttpProbeAddress(Source);
   char head[256] = {};
   std::int64_t total = 0;
   const std::int64_t got =
       HttpReadRange(address.Host, address.Path, address.Port, 0, 0, kHttpProbeHeadBytes, head, total, QStringLiteral("*/*"));
-  if (got < 5) return false;
+  if (got < 5) co_return false;
   const QByteArray bytes(head, int(got));
   const THttpProbeKind kind = ClassifyHttpProbe(bytes);
-  if (kind == THttpProbeKind::Flash) return OpenFlashMovie(Source);
+  if (kind == THttpProbeKind::Flash) co_return OpenFlashMovie(Source);
   const QString ext = HttpProbeListExtension(kind);
-  if (ext.isEmpty()) return false;
+  if (ext.isEmpty()) co_return false;
   // The whole list, not only the bytes that showed what it is.
   QByteArray body(kHttpProbeMaxBody, Qt::Uninitialized);
   const std::int64_t whole = HttpReadRange(address.Host, address.Path, address.Port, 0, 0, kHttpProbeMaxBody, body.data(),
@@ -218,7 +217,7 @@ bool TMainForm::OpenHTTPPlaylist(const QString& Source, bool isloadsami, bool Fo
   if (whole >= got) body.truncate(int(whole));
   else body = bytes;
   const QString saved = WriteTempFileInProgramFolder(body, ext);
-  if (saved.isEmpty() || !PlayListForm) return false;
+  if (saved.isEmpty() || !PlayListForm) co_return false;
   const int count = PlayListForm->FPlayList->GetCount();
   int index = -1;
   QString entry = saved, own = saved;
@@ -229,8 +228,9 @@ bool TMainForm::OpenHTTPPlaylist(const QString& Source, bool isloadsami, bool Fo
   QFile::remove(saved);
   if (parsed && PlayListForm->FPlayList->GetCount() > count) {
     Builder.reset();
-    StartMedia(QString(), PlayListForm->GetListFileName(count), 0, isloadsami, ForceSeamless);
+    TOpenTask start = StartMedia(QString(), PlayListForm->GetListFileName(count), 0, isloadsami, ForceSeamless);
+    co_await start;
     PlayListForm->DeleteItemsFrom(count);
   }
-  return parsed;
+  co_return parsed;
 }

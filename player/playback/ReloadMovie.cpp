@@ -79,27 +79,29 @@ void TMainForm::ReLoadMovie(bool FastMode) {
     idle->Run();
     ApplyOverlayColorControl();
   } else if (FSession.FMediaSeeking && !FSession.FCurrentMediaFile.isEmpty()) {
-    std::unique_ptr<TSmiAnalysis> old;
+    // The subtitles stay through the reload: the old models come back once the open is over.
+    auto old = std::make_shared<std::unique_ptr<TSmiAnalysis>>();
     {
       TBCAutoLock l(&FSession.FSubLock);
-      old = std::exchange(FSession.FBaseSmiAnalysis, std::make_unique<TSmiAnalysis>(&FSession.FSubLock));
+      *old = std::exchange(FSession.FBaseSmiAnalysis, std::make_unique<TSmiAnalysis>(&FSession.FSubLock));
     }
     const std::int64_t pos = FSession.GetMediaCurrentTime();
     // A clip (a CUE track) opens as the clip again: its position is relative to the clip.
     const QString name = OnlineVideoResolved ? OnlineVideoPageUrl : FSession.FClipRange + FSession.FCurrentMediaFile;
-    auto restore = [&] {
+    auto restored = std::make_shared<bool>(false);
+    auto restore = [this, old, restored] {
+      if (std::exchange(*restored, true)) return;
       TBCAutoLock l(&FSession.FSubLock);
-      FSession.FBaseSmiAnalysis = std::move(old);
+      FSession.FBaseSmiAnalysis = std::move(*old);
     };
     try {
       TRestore<bool> reloading(FReloadingMedium, true);
       ClearInterface();
-      OpenMovie(name, pos, false, false);
+      OpenMovie(name, pos, false, false, [restore](bool) { restore(); });
     } catch (...) {
       restore();
       throw;
     }
-    restore();
   } else {
     StartIdleVideo(true, RestoreNormal, false);
   }

@@ -64,7 +64,7 @@ bool anyWordIn(const QStringList& words, const QString& upperSource) {
 
 }  // namespace
 
-void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless) {
+TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless) {
   CreateSettingsStore();
   // The network loading indicator goes on every way out.
   struct TLoadingGuard {
@@ -130,26 +130,26 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   if (Ext.toUpper() == QStringLiteral(".VOD")) {
     CopyLoadSkinList(Source);
     closingBlock();
-    return;
+    co_return false;
   }
   if (Source.toUpper() == QStringLiteral("/DVD")) {
     OpenDVDDevice(QString());
     closingBlock();
-    return;
+    co_return false;
   }
 
   FOpenDialogFileName = Source;
   // An address's user and password are never shown.
   QString ReportName = StripUrlUserInfo(Source);
   OwnClearInterface();
-  if (ActiveOpenFileThread.load()) return;
+  if (ActiveOpenFileThread.load()) co_return false;
   if (!(FSession.FHiddenURL && isUrl)) AddURLHistroy(Source);
   // A stream the user chose holds for the reloads of this medium only.
   if (!FReloadingMedium) FSession.FOldAudioSelect = -1;
   FSession.FCurrentMediaFile = Source;
   if (FOldSkinMode == 3 && PlayListForm) PlayListForm->MarkCompleteFile(Source, 1);
-  if (IsFlashURL(Source) && OpenFlashMovie(Source)) return;
-  if (!CreateMediaGraph()) return;
+  if (IsFlashURL(Source) && OpenFlashMovie(Source)) co_return false;
+  if (!CreateMediaGraph()) co_return false;
   // After the graph's own teardown, which forgets the range: the resume value is named by it.
   FSession.FClipRange = ClipRange;
 
@@ -178,7 +178,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   // A transport stream with nothing to play is refused before a graph is tried.
   // The library reads a transport stream slowly: its report serves the rest of this start too.
   if (DetailType == 71) {
-    if (IsErrorCheckFileMediaInfo(Source, 0, &mediaInfo)) return;
+    if (IsErrorCheckFileMediaInfo(Source, 0, &mediaInfo)) co_return false;
     mediaInfoRead = true;
   }
 
@@ -190,16 +190,11 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   SaveAudioInfo(false);
   const QString upper = Source.toUpper();
   bool DirectShowMatched = false;
-  auto tryDirectShow = [&] {
-    try {
-      if (FSession.OpenWithDirectShow(Source, FileType, DetailType, ForceSeamless, Builder, RenderResult)) EngineResult = S_OK;
-    } catch (...) {
-      LogCaughtException(Q_FUNC_INFO);
-    }
-  };
   if (anyWordIn(directShowWords(), upper)) {
     DirectShowMatched = true;
-    tryDirectShow();
+    if (MainPanel) MainPanel->update();
+    TOpenTask build = FSession.OpenWithDirectShow(Source, FileType, DetailType, ForceSeamless, Builder, RenderResult);
+    if (co_await build) EngineResult = S_OK;
   }
   // Every outside engine is guarded: a throw is a refusal and the next one is tried. An open the
   // user stopped tries nothing more.
@@ -227,13 +222,23 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   }
   if (failing() && anyWordIn(quickTimeWords(), upper)) tryEngine([&] { return OpenWithQuickTime(Source); });
   if (failing() && anyWordIn(mplayerWords(), upper)) tryEngine([&] { return OpenWithMPlayer(Source); });
-  if (failing() && !DirectShowMatched) tryDirectShow();
+  if (failing() && !DirectShowMatched) {
+    if (MainPanel) MainPanel->update();
+    TOpenTask build = FSession.OpenWithDirectShow(Source, FileType, DetailType, ForceSeamless, Builder, RenderResult);
+    if (co_await build) EngineResult = S_OK;
+  }
   if (failing() && Source.toLower().contains(QStringLiteral("http://")) &&
       !Source.contains(QStringLiteral("youtube.com/watch?"), Qt::CaseInsensitive)) {
     bool started = false;
-    tryEngine([&] { return started = OpenHTTPPlaylist(Source, isloadsami, ForceSeamless, Builder); });
+    try {
+      TOpenTask list = OpenHTTPPlaylist(Source, isloadsami, ForceSeamless, Builder);
+      started = co_await list;
+      if (started) EngineResult = S_OK;
+    } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
+    }
     // The list's first entry was started by an open of its own.
-    if (started) return;
+    if (started) co_return false;
   }
   ShowLoading(false);
 
@@ -260,12 +265,12 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
         Builder.reset();
         OwnClearInterface();
         OwnStartIdleVideo(true, RestoreNormal, false);
-        return;
+        co_return false;
       }
     }
     Builder.reset();
   }
-  if (FAILED(EngineResult)) return;
+  if (FAILED(EngineResult)) co_return false;
 
   GetVideoResolution(FSession.GetZuvVideoCodec(), nullptr, nullptr);
   // 29. The subtitles that belong to the medium.
@@ -364,6 +369,7 @@ void TMainForm::StartMedia(const QString& ClipRange, QString Source, std::int64_
   PrepareSliderThumbnail();
   if (MainPanel) MainPanel->update();
   closingBlock();
+  co_return true;
 }
 
 void TMainForm::ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName,

@@ -60,8 +60,8 @@ bool TPlaybackSession::CreateMediaGraph() {
   return true;
 }
 
-bool TPlaybackSession::OpenWithDirectShow(const QString& Source, int FileType, int DetailType, bool ForceSeamless,
-                                          PCustomGraphBuilder& Builder, HRESULT& RenderResult) {
+TOpenTask TPlaybackSession::OpenWithDirectShow(QString Source, int FileType, int DetailType, bool ForceSeamless,
+                                               PCustomGraphBuilder& Builder, HRESULT& RenderResult) {
   Builder.reset();
   FFailedBuildReplaced = false;
   bool useThread = true;
@@ -73,11 +73,18 @@ bool TPlaybackSession::OpenWithDirectShow(const QString& Source, int FileType, i
     auto thread = TOpenFileThread::Create(Source, ForceSeamless, DetailType, FileType, FMediaGraphBuilder.Get(),
                                           QueryAs<IAMOpenProgress>(FMediaGraphBuilder.Get()).Get(), FHandle);
     SetCurrentOpenFileThread(thread);
-    // Over when the thread has built, or when a teardown took the thread away meanwhile.
-    auto over = [&] { return ActiveOpenFileThread.load() != thread.get() || thread->Opened(); };
-    if (FView) FView->WaitForOpen(over);
-    else
-      while (!over()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The awaiter holds plain pointers: the frame's own reference keeps the thread.
+    struct TBuildWait {
+      TPlaybackSession* s;
+      const std::shared_ptr<TOpenFileThread>* thread;
+      bool await_ready() const { return ActiveOpenFileThread.load() != thread->get() || (*thread)->Opened(); }
+      void await_suspend(std::coroutine_handle<> h) {
+        s->FBuildWaiter = h;
+        s->FBuildThread = *thread;
+      }
+      void await_resume() const {}
+    };
+    co_await TBuildWait{this, &thread};
     if (ActiveOpenFileThread.load() == thread.get() && MediaOpening) {
       Builder = thread->TakeBuilder();
       RenderResult = thread->DShowResult();
@@ -109,5 +116,19 @@ bool TPlaybackSession::OpenWithDirectShow(const QString& Source, int FileType, i
     if (SUCCEEDED(Builder->FindInterface(IAMLine21Decoder::iid, reinterpret_cast<void**>(line21.ReleaseAndGetAddressOf()))))
       CurrentLine21Decoder = line21;
   }
-  return SUCCEEDED(RenderResult);
+  co_return SUCCEEDED(RenderResult);
+}
+
+void TPlaybackSession::OpenBuilt() {
+  if (!FBuildWaiter) return;
+  if (ActiveOpenFileThread.load() == FBuildThread.get() && !FBuildThread->Opened()) return;
+  FBuildThread.reset();
+  std::exchange(FBuildWaiter, {}).resume();
+  FOpens.Sweep();
+}
+
+void TPlaybackSession::AbandonOpens() {
+  FBuildWaiter = {};
+  FBuildThread.reset();
+  FOpens.Abandon();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,9 +17,11 @@
 #include "pipeline/factory/GraphWindow.h"
 #include "player/session/CaptionTiming.h"
 #include "player/session/MediaState.h"
+#include "player/session/OpenTask.h"
 #include "player/session/PlaybackView.h"
 
 class TBaseAllocator;
+class TOpenFileThread;
 class TCaptionPutThread;
 class TFFAudioCodec;
 class TFFVideoCodec;
@@ -77,10 +80,21 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCap
   // A fresh graph for the next medium, with the audio renderer devices listed and the
   // post-processing library loaded; false when no graph could be made.
   bool CreateMediaGraph();
-  // Renders Source into the graph, on the open's thread ("GraphUseThread2") while the view waits,
-  // or here. A failed build leaves a fresh graph whose builder holds the failure's dead ends.
-  bool OpenWithDirectShow(const QString& Source, int FileType, int DetailType, bool ForceSeamless,
-                          PCustomGraphBuilder& Builder, HRESULT& RenderResult);
+  // Renders Source into the graph, on the open's thread ("GraphUseThread2") or here. The open
+  // waits for the thread without a loop of its own: it goes on when the window hands it
+  // MsgOpenBuilt (OpenBuilt). A failed build leaves a fresh graph whose builder holds the
+  // failure's dead ends. Builder and RenderResult live as long as the open that awaits this.
+  TOpenTask OpenWithDirectShow(QString Source, int FileType, int DetailType, bool ForceSeamless,
+                               PCustomGraphBuilder& Builder, HRESULT& RenderResult);
+  // On MsgOpenBuilt: the open that waits for its build goes on once the build is over (or the
+  // thread was taken from it).
+  void OpenBuilt();
+  bool OpenWaitsForItsBuild() const { return bool(FBuildWaiter); }
+  // The outermost open: kept until it is over, its result to then (TOpenTasks::Keep).
+  bool RunOpen(TOpenTask open, std::function<void(bool)> then) { return FOpens.Keep(std::move(open), std::move(then)); }
+  // The opens under way end unfinished (the window goes): their guards run, their steps never
+  // go on.
+  void AbandonOpens();
   // The graph's control interfaces, once it is built; its events go to the window as MsgGraphNotify.
   void GetMediaInterfaces();
   // The splitters whose stream selector is the medium's (own: this program's, others: the known
@@ -178,6 +192,10 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCap
                             const QString& Caption, std::int64_t Time, const TCaptionLayout& layout);
 
   TPlaybackView* FView = nullptr;
+  // The open waiting for its build, and the thread that builds.
+  std::coroutine_handle<> FBuildWaiter;
+  std::shared_ptr<TOpenFileThread> FBuildThread;
+  TOpenTasks FOpens;
   // Last, so that it ends first: it reads the rest.
   std::unique_ptr<TCaptionPutThread> FSubRenThread;
 };

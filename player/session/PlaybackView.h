@@ -4,7 +4,6 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include "foundation/misc/ZuvMisc.h"
 #include "platform/win32/WinTypes.h"
 
@@ -32,9 +31,6 @@ class TPlaybackView {
   virtual void StreamsCompleted() = 0;
   // The volume went to its targets: the window shows it.
   virtual void VolumeChanged() = 0;
-  // The open's thread builds the graph: the window stays responsive (the build may ask it
-  // things) until done() holds.
-  virtual void WaitForOpen(const std::function<bool()>& done) = 0;
 
   // The playlist window.
   virtual int GetFileIndex(const QString& fileName) const = 0;

@@ -298,3 +298,16 @@ TEST_F(MessageTexts, ModuleEndReleasesTexts) {
 }
 
 }  // namespace
+
+// The shipped language writes a message's line breaks as the files' own escape (#13): a "\r"
+// typed into the file would reach the user as it stands.
+TEST_F(MessageTexts, TheShippedLanguageBreaksItsLinesWithTheFilesEscape) {
+  TMemIniFile file(QStringLiteral(ZUV_BINARY_DIR "/bin/Language/English.ini"));
+  LoadInternalMessages(file);
+  for (const auto& e : MessageTextTable()) {
+    const QString& text = *e.Text;
+    EXPECT_FALSE(text.contains(QStringLiteral("\\r")) || text.contains(QStringLiteral("\\n")))
+        << QString::fromUtf16(e.Key).toStdString() << ": " << text.toStdString();
+  }
+  EXPECT_EQ(OpeningForceStopAsk.count(QChar(13)), 2) << OpeningForceStopAsk.toStdString();
+}

@@ -265,7 +265,7 @@ namespace {
 // "Open DVD device" with no disc in any drive says so and leaves the file that plays playing.
 TEST_F(PlaybackTest, OpeningTheDvdDeviceWithoutADiscKeepsWhatPlays) {
   if (!FindDvdDisc().isEmpty()) GTEST_SKIP() << "a drive of this machine holds a DVD";
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("h264-aac.mp4"), 0, false, false));
   ASSERT_TRUE(WaitFor([this] { return Running(); }, 5000));
   const QString playing = MainForm->FSession.FCurrentMediaFile;
   Boxes.clear();

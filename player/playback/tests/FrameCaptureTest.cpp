@@ -41,7 +41,7 @@ void click(const char* name) {
 
 TEST_F(PlaybackTest, AFrameCaptureHoldsThePictureAtThePausedPosition) {
   const QString file = Fixture("gop25.mp4");
-  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(file, 0, false, false));
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 2 * kSecond; }, 5000));
   MainForm->PauseMedia();
   PumpFor(300);

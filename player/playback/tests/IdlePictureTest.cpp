@@ -59,7 +59,7 @@ TEST_F(PlaybackTest, TheIdleGraphDrawsTheBackgroundThroughTheVideoPath) {
   EXPECT_GE(psnr, 30);
 
   // An open medium replaces the idle graph; closing it brings it back.
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("h264-aac.mp4"), 0, false, false));
   EXPECT_FALSE(MainForm->FSession.FIdleGraphBuilder);
   EXPECT_FALSE(MainForm->FSession.FVideoSource);
   MainForm->StartIdleVideo(true, false, false);
@@ -73,10 +73,10 @@ TEST_F(PlaybackTest, TheIdleGraphDrawsTheBackgroundThroughTheVideoPath) {
 
 TEST_F(PlaybackTest, TheVisualisationOfASoundFileComesAndGoesFromTheMenu) {
   // With the defaults the window shrinks to its bars instead.
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("mono64.mp3"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("mono64.mp3"), 0, false, false));
   EXPECT_FALSE(MainForm->FSession.FIdleGraphBuilder);
   NotUseVisOnTray = 0;
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("cbr.mp3"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("cbr.mp3"), 0, false, false));
   EXPECT_TRUE(MainForm->FSession.FVisMag) << "a medium without video shows its visualisation";
   ASSERT_TRUE(MainForm->FSession.FIdleGraphBuilder);
   ASSERT_TRUE(MainForm->FSession.FMediaAudioTrans);
@@ -99,7 +99,7 @@ TEST_F(PlaybackTest, TheVisualisationOfASoundFileComesAndGoesFromTheMenu) {
   EXPECT_NEAR(played, passed, 250) << "the sound plays on beside its picture, in real time";
   NotUseVisOnTray = 3;
   // Once shown, the visualisation comes back with the next sound file.
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("mono64.mp3"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("mono64.mp3"), 0, false, false));
   EXPECT_TRUE(MainForm->FSession.FIdleGraphBuilder);
   MainForm->StartIdleVideo(true, false, false);
   EXPECT_FALSE(MainForm->FSession.FVisMag);
@@ -109,7 +109,7 @@ TEST_F(PlaybackTest, TheVisualisationOfASoundFileComesAndGoesFromTheMenu) {
 // tag-text switch on the album-picture screen; the effect changes by itself on time.
 TEST_F(PlaybackTest, TheVisualisationMenuAndTheTimedChange) {
   NotUseVisOnTray = 0;
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("cbr.mp3"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("cbr.mp3"), 0, false, false));
   NotUseVisOnTray = 3;
   ASSERT_TRUE(MainForm->FSession.FVisMag && MainForm->FSession.FVideoSource);
   ASSERT_GE(MainForm->FSession.FVisMag->Count(), 1);
@@ -203,7 +203,7 @@ namespace {
 
 TEST_F(PlaybackTest, AStillFramePauseKeepsThePictureWhileTheMediumRests) {
   AdvancedPause = true;
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("h264-aac.mp4"), 0, false, false));
   ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->FSession.GetMediaCurrentTime() > 5000000; }, 5000));
   TVideoTransform* media = MainForm->FSession.FMediaVideoTrans;
   ASSERT_TRUE(media);
@@ -229,16 +229,16 @@ namespace {
 // Sound alone shrinks the window to its bars; the video after it gets the area of before back,
 // and the exit stores that area, not the strip.
 TEST_F(PlaybackTest, AVideoAfterASoundFileGetsItsVideoAreaBack) {
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("h264-aac.mp4"), 0, false, false));
   PumpFor(200);
   const QSize area = MainForm->MainPanel->size();
   ASSERT_GT(area.height(), 100);
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("mono64.mp3"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("mono64.mp3"), 0, false, false));
   PumpFor(200);
   ASSERT_LT(MainForm->MainPanel->height(), area.height() / 2) << "sound alone: the window shrinks";
   EXPECT_EQ(MainForm->AreaToSave(), area) << "a restart opens the area of before";
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("cbr.mp3"), 0, false, false));
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mkv"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("cbr.mp3"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("h264-aac.mkv"), 0, false, false));
   PumpFor(200);
   EXPECT_EQ(MainForm->MainPanel->size(), area);
 }
@@ -248,11 +248,11 @@ TEST_F(PlaybackTest, AVideoAfterASoundFileGetsItsVideoAreaBack) {
 namespace {
 
 TEST_F(PlaybackTest, AVideoOpenedIntoTheStripOfSoundGetsItsOwnSize) {
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("mono64.mp3"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("mono64.mp3"), 0, false, false));
   PumpFor(200);
   MainForm->FSession.FAreaBeforeShrink = QSize();  // as after a restart that stored the strip
   ASSERT_LE(MainForm->height(), MainForm->FScreenMinHeight);
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("h264-aac.mp4"), 0, false, false));
   PumpFor(200);
   EXPECT_EQ(MainForm->MainPanel->height(), MainForm->FVideoHeight);
 }
@@ -263,7 +263,7 @@ namespace {
 
 // "Next frame" while playing stops at the next picture; pressed again it shows one picture more.
 TEST_F(PlaybackTest, NextFrameWhilePlayingPausesAtTheNextPicture) {
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("h264-aac.mp4"), 0, false, false));
   ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->FSession.GetMediaCurrentTime() > 3000000; }, 5000));
   TVideoTransform* media = MainForm->FSession.FMediaVideoTrans;
   ASSERT_TRUE(media);
@@ -289,7 +289,7 @@ TEST_F(PlaybackTest, TheTransformsOwnOutputsLogTheirFrames) {
     QTemporaryDir frames;
     qputenv("ZUV_VIDEO_FRAME_DIR", frames.path().toLocal8Bit());
     SetOption(QStringLiteral("VideoRenderDevice"), device);
-    ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+    ASSERT_TRUE(OpenAndWait(Fixture("h264-aac.mp4"), 0, false, false));
     ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->FSession.GetMediaCurrentTime() > 5000000; }, 5000)) << device;
     MainForm->ClearInterface();
     qunsetenv("ZUV_VIDEO_FRAME_DIR");

@@ -66,7 +66,7 @@ TEST_F(OpenGateTest, NextPressedDuringAnOpenStepsOnFromTheFileItWillPlay) {
     return ++presses < 3;
   });
   PlayListForm->PlayNextFile(true, false);
-  EXPECT_EQ(presses, 3);
+  ASSERT_TRUE(WaitFor([&] { return presses == 3; }, 5000));
   // The three waiting opens merge into the last one's.
   ASSERT_TRUE(WaitFor([&] { return Settled() && MainForm->FSession.FCurrentMediaFile == files[4] && Running(); }, 8000))
       << MainForm->FSession.FCurrentMediaFile.toStdString();
@@ -96,8 +96,9 @@ TEST_F(OpenGateTest, PlayPauseStopAndCloseDuringAnOpenRunAfterIt) {
           return false;
         },
         true);
-    EXPECT_TRUE(MainForm->OpenMovie(files[0], 0, false, false));
-    EXPECT_TRUE(MainForm->FSession.FMediaGraphBuilder);
+    bool graphAtTheEnd = false;
+    EXPECT_TRUE(OpenAndWait(files[0], 0, false, false, [&] { graphAtTheEnd = bool(MainForm->FSession.FMediaGraphBuilder); }));
+    EXPECT_TRUE(graphAtTheEnd);
   }
   ASSERT_TRUE(WaitFor([&] { return Settled() && !MainForm->FSession.FMediaGraphBuilder; }, 5000));
   EXPECT_TRUE(MainForm->FSession.FCurrentMediaFile.isEmpty());
@@ -110,12 +111,66 @@ TEST_F(OpenGateTest, PlayPauseStopAndCloseDuringAnOpenRunAfterIt) {
           return false;
         },
         true);
-    EXPECT_TRUE(MainForm->OpenMovie(files[1], 0, false, false));
-    EXPECT_TRUE(MainForm->isVisible());
+    bool visibleAtTheEnd = false;
+    EXPECT_TRUE(OpenAndWait(files[1], 0, false, false, [&] { visibleAtTheEnd = MainForm->isVisible(); }));
+    EXPECT_TRUE(visibleAtTheEnd);
   }
   ASSERT_TRUE(WaitFor([&] { return !MainForm->isVisible(); }, 5000));
   EXPECT_FALSE(MainForm->FSession.FMediaGraphBuilder);
   EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'\n').toStdString();
+}
+
+// The open has no loop of its own: its caller gets control back while the build runs, and the open
+// goes on from the window's own loop when the build is over.
+TEST_F(OpenGateTest, TheOpenReturnsWhileItsBuildRunsAndGoesOnFromTheWindowsLoop) {
+  const QString file = Fixture("h264-aac.mp4"), other = Copies(1)[0];
+  std::optional<bool> opened;
+  bool waitingAtTheEnd = true;
+  EXPECT_TRUE(MainForm->OpenMovie(file, 0, false, false, [&](bool r) {
+    opened = r;
+    waitingAtTheEnd = MainForm->FSession.OpenWaitsForItsBuild();
+  }));
+  EXPECT_FALSE(opened.has_value());
+  EXPECT_TRUE(MainForm->MediaBusy());
+  EXPECT_TRUE(MainForm->FSession.OpenWaitsForItsBuild());
+  // A second open meanwhile waits for this one and is not lost.
+  EXPECT_FALSE(MainForm->OpenMovie(other, 0, false, false));
+  ASSERT_TRUE(WaitFor([&] { return opened.has_value(); }, 10000));
+  EXPECT_TRUE(*opened);
+  EXPECT_FALSE(waitingAtTheEnd);
+  ASSERT_TRUE(WaitFor([&] { return Settled() && Running(); }, 10000));
+  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, other);
+}
+
+// Only a window deleted outright meets an open under way (a close waits for it): the open ends
+// unfinished with it, and its thread is stopped and collected, with no question asked.
+TEST_F(OpenGateTest, AWindowDeletedWhileAnOpenWaitsForItsBuildEndsTheOpenAndItsThread) {
+  bool over = false;
+  EXPECT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false, [&](bool) { over = true; }));
+  ASSERT_TRUE(MainForm->FSession.OpenWaitsForItsBuild());
+  delete MainForm;
+  MainForm = nullptr;
+  EXPECT_FALSE(over);
+  EXPECT_FALSE(CurrentOpenFileThread());
+  EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'\n').toStdString();
+}
+
+// The open goes on while the user is asked whether to stop it: a Yes that comes after it ended
+// closes the window at once (nothing is left to wait for) and stops nothing.
+TEST_F(OpenGateTest, AYesGivenAfterTheOpenEndedClosesTheWindowAtOnce) {
+  SetMessageBoxHandler([&](HWND, const QString& text, const QString& caption, UINT) {
+    Boxes << caption + QStringLiteral(": ") + text;
+    if (!text.contains(QStringLiteral("강제 종료"))) return IDOK;
+    WaitFor([] { return !MainForm->MediaBusy(); }, 10000);
+    return IDYES;
+  });
+  std::optional<bool> opened;
+  // A medium far longer than the wait below: nothing but the answer ends the window.
+  EXPECT_TRUE(MainForm->OpenMovie(Fixture("long.mp4"), 0, false, false, [&](bool r) { opened = r; }));
+  MainForm->close();
+  ASSERT_TRUE(WaitFor([] { return !MainForm->isVisible(); }, 5000));
+  EXPECT_TRUE(opened.value_or(false));
+  EXPECT_EQ(Boxes.size(), 1) << Boxes.join(u'\n').toStdString();
 }
 
 TEST_F(OpenGateTest, ClosingDuringASlowNetworkBuildAsksAndYesStopsIt) {
@@ -149,7 +204,7 @@ TEST_F(OpenGateTest, ClosingDuringASlowNetworkBuildAsksAndYesStopsIt) {
     buildingAfterNo = MainForm->isVisible() && Building();
     MainForm->close();
   });
-  EXPECT_FALSE(MainForm->OpenMovie(url, 0, false, false));
+  EXPECT_FALSE(OpenAndWait(url, 0, false, false));
   ASSERT_TRUE(sinceYes.isValid());
   EXPECT_LT(sinceYes.elapsed(), 2000);
   EXPECT_TRUE(buildingAfterNo);
@@ -179,7 +234,7 @@ TEST_F(OpenGateTest, ARemoteListThatAnswersLateLetsTheWindowWorkMeanwhileThenPla
   tick.start(100);
   QElapsedTimer took;
   took.start();
-  MainForm->OpenMovie(QStringLiteral("http://localhost:%1/list.m3u").arg(listServer.Port()), 0, false, false);
+  OpenAndWait(QStringLiteral("http://localhost:%1/list.m3u").arg(listServer.Port()), 0, false, false);
   EXPECT_GE(took.elapsed(), 3000);
   // The heartbeat of a window that pumps: a tick every tenth of a second all along.
   EXPECT_GE(ticks, 20);

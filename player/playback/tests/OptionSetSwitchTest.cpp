@@ -34,7 +34,7 @@ class OptionSetSwitchTest : public PlaybackTest {
     return to;
   }
   static LONG PlayedVolume(const QString& file) {
-    if (!MainForm->OpenMovie(file, 0, false, false) || !MainForm->FSession.MainBasicAudio) return 1;
+    if (!OpenAndWait(file, 0, false, false) || !MainForm->FSession.MainBasicAudio) return 1;
     LONG v = 1;
     MainForm->FSession.MainBasicAudio->get_Volume(&v);
     return v;
@@ -67,7 +67,7 @@ TEST_F(OptionSetSwitchTest, TheLowerSortNumberWinsAndUnselectedSetsNeverSwitch) 
   AddSet(QStringLiteral("Off"), 0, QStringLiteral(".MKV"), 10, false);
   AddSet(QStringLiteral("Empty"), 1, QString(), 10);
   const QString mkv = Copy(dir, "h264-aac.mkv", QStringLiteral("a.mkv"));
-  ASSERT_TRUE(MainForm->OpenMovie(mkv, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(mkv, 0, false, false));
   EXPECT_EQ(SelectedOptionSet, QStringLiteral("Early"));
 }
 
@@ -83,7 +83,7 @@ TEST_F(OptionSetSwitchTest, BeforeAndAfterSwitchesReturnToTheSetOfBefore) {
   SettingsStore->CloseKey();
   RestoreAutoConfig = true;
   const QString mkv = Copy(dir, "h264-aac.mkv", QStringLiteral("a.mkv"));
-  ASSERT_TRUE(MainForm->OpenMovie(mkv, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(mkv, 0, false, false));
   EXPECT_EQ(SelectedOptionSet, QStringLiteral("BySize"));
   EXPECT_EQ(MainForm->FSession.PendingOptionSetRestore, QStringLiteral("_*_"));
   MainForm->StartIdleVideo(true, false, false);

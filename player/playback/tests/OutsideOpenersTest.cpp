@@ -87,7 +87,7 @@ TEST_F(PlaybackTest, AWinampPlugInPlaysWhatItsListNames) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("ms=3000");
   f.close();
-  ASSERT_TRUE(MainForm->OpenMovie(tone, 0, false, false)) << Boxes.join(u'\n').toStdString();
+  ASSERT_TRUE(OpenAndWait(tone, 0, false, false)) << Boxes.join(u'\n').toStdString();
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv Winamp Audio Source(IN_SINE.DLL)"))) << FilterNames().join(u',').toStdString();
   EXPECT_NE(MainForm->FSession.CurrentWinampSource, nullptr);
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 0; }, 10000));
@@ -114,7 +114,7 @@ TEST_F(PlaybackTest, TheWinampMenuOpensThePlayingPlugInsWindows) {
     return MainForm->MenuItem(QStringLiteral("WinampCtrlMenu"))->Visible;
   };
   EXPECT_FALSE(shown());
-  ASSERT_TRUE(MainForm->OpenMovie(tone, 0, false, false)) << Boxes.join(u'\n').toStdString();
+  ASSERT_TRUE(OpenAndWait(tone, 0, false, false)) << Boxes.join(u'\n').toStdString();
   ASSERT_NE(MainForm->FSession.CurrentWinampSource, nullptr);
   EXPECT_TRUE(shown());
   using TCalls = const char* (*)();
@@ -236,7 +236,7 @@ TEST_F(PlaybackTest, AFlashMovieStandsInForAGraph) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("FWS\x09");
   f.close();
-  ASSERT_TRUE(MainForm->OpenMovie(movie, 0, false, false)) << Boxes.join(u'\n').toStdString();
+  ASSERT_TRUE(OpenAndWait(movie, 0, false, false)) << Boxes.join(u'\n').toStdString();
   ASSERT_NE(MainForm->FSession.FlashMovieControl, nullptr);
   ASSERT_NE(TFakeFlash::Last, nullptr);
   EXPECT_EQ(TFakeFlash::Last->Url, movie);
@@ -266,7 +266,7 @@ TEST_F(PlaybackTest, AnHttpAnswerThatIsAListPlaysItsFirstEntry) {
   const QByteArray list = "#EXTM3U\n#EXTINF:2," + QByteArray(300, 'x') + "\n/etc/hostname\nsong.mp3\n";
   server.Raw("/music/clip", answer("video/mp4", list));
   const int before = PlayListForm->FPlayList->GetCount();
-  ASSERT_TRUE(MainForm->OpenMovie(byName(server, "/music/clip"), 0, false, false)) << Boxes.join(u'\n').toStdString();
+  ASSERT_TRUE(OpenAndWait(byName(server, "/music/clip"), 0, false, false)) << Boxes.join(u'\n').toStdString();
   EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, byName(server, "/music/song.mp3"));
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 0; }, 10000));
   EXPECT_EQ(PlayListForm->FPlayList->GetCount(), before);  // the list's entries are gone again
@@ -278,7 +278,7 @@ TEST_F(PlaybackTest, AnHttpAnswerThatIsAFlashMoviePlaysInThePanel) {
   fakeflash::TFakeFlashRegistration flash;
   TLoopbackHttpServer server;
   server.Raw("/game", answer("application/octet-stream", QByteArray("FWS\x09") + QByteArray(400, '\0')));
-  ASSERT_TRUE(MainForm->OpenMovie(byName(server, "/game"), 0, false, false)) << Boxes.join(u'\n').toStdString();
+  ASSERT_TRUE(OpenAndWait(byName(server, "/game"), 0, false, false)) << Boxes.join(u'\n').toStdString();
   ASSERT_NE(MainForm->FSession.FlashMovieControl, nullptr);
   EXPECT_EQ(TFakeFlash::Last->Url, byName(server, "/game"));
   MainForm->CloseMenuClick();

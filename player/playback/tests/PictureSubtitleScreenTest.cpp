@@ -186,7 +186,7 @@ TEST_F(PlaybackTest, AnAnamorphicPictureShowsAtItsDisplayAspect) {
   const QString ts = dir.filePath(QStringLiteral("wide.ts"));
   ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:d=3", "-vf", "setsar=16/11", "-c:v", "libx264",
                       "-pix_fmt", "yuv420p", ts}));
-  ASSERT_TRUE(MainForm->OpenMovie(ts, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(ts, 0, false, false));
   PumpFor(300);
   const QRect shown = MainForm->FSession.FDestVideoRect;
   ASSERT_GT(shown.height(), 0);

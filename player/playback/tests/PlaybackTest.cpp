@@ -112,7 +112,7 @@ TEST_F(PlaybackTest, AudioSettingsShapeTheGraph) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.option);
     SetOption(QString::fromLatin1(c.option), c.value);
-    ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+    ASSERT_TRUE(OpenAndWait(file, 0, false, false));
     const QStringList names = FilterNames();
     EXPECT_TRUE(names.contains(QString::fromLatin1(c.present))) << c.present << " in " << names.join(u',').toStdString();
     if (*c.absent) EXPECT_FALSE(names.contains(QString::fromLatin1(c.absent))) << names.join(u',').toStdString();
@@ -124,20 +124,20 @@ TEST_F(PlaybackTest, AudioSettingsShapeTheGraph) {
 TEST_F(PlaybackTest, TransformLeftOutForExcludedCodecs) {
   const QString file = Fixture("h264-aac.mp4");
   SetOption(QStringLiteral("VideoTransType"), 1);
-  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(file, 0, false, false));
   EXPECT_FALSE(FilterNames().contains(QStringLiteral("Zuv Video Transform")));
   EXPECT_EQ(MainForm->FSession.FVideoCodecFCC, QStringLiteral("AVC1"));
   MainForm->ClearInterface();
   // Without the codec exclusion the transform goes in again.
   SetOption(QStringLiteral("UseVideoNotUseFCC"), 0);
-  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(file, 0, false, false));
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("Zuv Video Transform")));
 }
 
 // The open's thread may still collect key frames when the window is gone: the job keeps the list
 // it fills.
 TEST_F(PlaybackTest, AKeyFrameJobRunsOnAfterItsWindowIsGone) {
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("gop25.mp4"), 0, false, false));
   std::function<void()> job = MainForm->FSession.KeyFrameJob();
   const std::shared_ptr<TKeyFrames> frames = MainForm->FSession.KeyFrames;
   delete MainForm;
@@ -150,7 +150,7 @@ TEST_F(PlaybackTest, AKeyFrameJobRunsOnAfterItsWindowIsGone) {
 
 TEST_F(PlaybackTest, SeeksLandOnKeyFramesByDirection) {
   const QString file = Fixture("gop25.mp4");
-  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(file, 0, false, false));
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.KeyFrames->Loaded.load(); }, 5000));
   MainForm->PauseMedia();
   struct TStep {
@@ -179,7 +179,7 @@ TEST_F(PlaybackTest, SeeksLandOnKeyFramesByDirection) {
 
 TEST_F(PlaybackTest, PausedNothingReachesTheSinksAndTimeStands) {
   const QString file = Fixture("gop25.mp4");
-  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(file, 0, false, false));
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > kSecond / 2; }, 5000));
   MainForm->PauseMedia();
   EXPECT_TRUE(MainForm->FSession.IsPausedMedia());
@@ -198,7 +198,7 @@ TEST_F(PlaybackTest, PausedNothingReachesTheSinksAndTimeStands) {
 
 TEST_F(PlaybackTest, ClipRangePlaysPartOfTheFileWithClipTimes) {
   const QString file = Fixture("long.mp4");
-  ASSERT_TRUE(MainForm->OpenMovie(QStringLiteral("<30,90>") + file, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(QStringLiteral("<30,90>") + file, 0, false, false));
   EXPECT_EQ(MainForm->FSession.FStartRelPos, 30 * kSecond);
   EXPECT_EQ(MainForm->FSession.FEndRelPos, 90 * kSecond);
   EXPECT_EQ(MainForm->FSession.GetMediaTotalTime(), 60 * kSecond);
@@ -206,7 +206,7 @@ TEST_F(PlaybackTest, ClipRangePlaysPartOfTheFileWithClipTimes) {
   EXPECT_LT(MainForm->FSession.GetMediaCurrentTime(), 2 * kSecond);
   // The same file with another range: nothing is rebuilt.
   IGraphBuilder* graph = MainForm->FSession.FMediaGraphBuilder.Get();
-  ASSERT_TRUE(MainForm->OpenMovie(QStringLiteral("<10,0>") + file, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(QStringLiteral("<10,0>") + file, 0, false, false));
   EXPECT_EQ(MainForm->FSession.FMediaGraphBuilder.Get(), graph);
   EXPECT_EQ(MainForm->FSession.FStartRelPos, 10 * kSecond);
   EXPECT_EQ(MainForm->FSession.GetMediaTotalTime(), 90 * kSecond);
@@ -216,7 +216,7 @@ TEST_F(PlaybackTest, EarlyCompleteGoesIdleAndTheFirstVideoSizeStays) {
   // The windowed VMR-9: the transform follows the window's size and reports the new size.
   SetOption(QStringLiteral("VideoRenderDevice"), 3);
   const QString file = Fixture("gop25.mp4");
-  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(file, 0, false, false));
   auto sink = QueryAs<IMediaEventSink>(MainForm->FSession.FMediaGraphBuilder.Get());
   ASSERT_TRUE(sink);
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.FChangedSize.width() != 0; }, 3000));
@@ -250,7 +250,7 @@ TEST_F(PlaybackTest, OneEntryRepeatsInPlaceAndStopAtStartPauses) {
 
 TEST_F(PlaybackTest, VolumeMapsOntoTheRenderer) {
   const QString file = Fixture("h264-aac.mp4");
-  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(file, 0, false, false));
   ASSERT_TRUE(MainForm->FSession.MainBasicAudio);
   const std::pair<double, LONG> cases[] = {{0.5, -903}, {0.01, -6000}, {0.99, 0}, {1, 0}, {0, -10000}};
   for (const auto& [pos, expected] : cases) {
@@ -264,7 +264,7 @@ TEST_F(PlaybackTest, VolumeMapsOntoTheRenderer) {
 TEST_F(PlaybackTest, FailuresAreReportedAndThePlayerGoesOn) {
   QTemporaryDir dir;
   const QString missing = dir.filePath(QStringLiteral("missing.mp4"));
-  EXPECT_FALSE(MainForm->OpenMovie(missing, 0, false, false));
+  EXPECT_FALSE(OpenAndWait(missing, 0, false, false));
   ASSERT_EQ(Boxes.size(), 1);
   EXPECT_TRUE(Boxes[0].contains(missing + u'\r' + QStringLiteral("위 파일을 열 수 없거나 찾을 수 없습니다.")));
   // Bytes no splitter takes, and an MP4 cut before its index.
@@ -285,7 +285,7 @@ TEST_F(PlaybackTest, FailuresAreReportedAndThePlayerGoesOn) {
   }
   for (const QString& bad : {random, cut}) {
     Boxes.clear();
-    EXPECT_FALSE(MainForm->OpenMovie(bad, 0, false, false));
+    EXPECT_FALSE(OpenAndWait(bad, 0, false, false));
     ASSERT_EQ(Boxes.size(), 1) << bad.toStdString();
     EXPECT_TRUE(Boxes[0].contains(QStringLiteral("Error Num:"))) << Boxes[0].toStdString();
     EXPECT_FALSE(MainForm->FSession.FMediaGraphBuilder);
@@ -299,7 +299,7 @@ TEST_F(PlaybackTest, FailuresAreReportedAndThePlayerGoesOn) {
     report = f.Memo1->toPlainText();
     return 2;
   });
-  EXPECT_FALSE(MainForm->OpenMovie(Fixture("unknown-fourcc.avi"), 0, false, false));
+  EXPECT_FALSE(OpenAndWait(Fixture("unknown-fourcc.avi"), 0, false, false));
   ASSERT_FALSE(deadEnds.isEmpty());
   EXPECT_TRUE(deadEnds[0].endsWith(QStringLiteral("::Video Out"))) << deadEnds[0].toStdString();
   EXPECT_TRUE(report.contains(QStringLiteral("biCompression: ZZZZ")));
@@ -308,7 +308,7 @@ TEST_F(PlaybackTest, FailuresAreReportedAndThePlayerGoesOn) {
   // An address nothing answers: the error information window with it.
   Boxes.clear();
   const QString unreachable = QStringLiteral("http://127.0.0.1:9/none.mp4");
-  EXPECT_FALSE(MainForm->OpenMovie(unreachable, 0, false, false));
+  EXPECT_FALSE(OpenAndWait(unreachable, 0, false, false));
   ASSERT_TRUE(WaitFor([&] { return !Boxes.isEmpty(); }, 10000));
   EXPECT_TRUE(Boxes[0].startsWith(QStringLiteral("에러 정보: ") + unreachable)) << Boxes[0].toStdString();
   EXPECT_TRUE(Boxes[0].endsWith(ErrorMessage2)) << Boxes[0].toStdString();
@@ -322,6 +322,7 @@ TEST_F(PlaybackTest, FailuresAreReportedAndThePlayerGoesOn) {
     SCOPED_TRACE(bad.toStdString());
     MainForm->ReceivedCalls.clear();
     Play({bad, good});
+    ASSERT_TRUE(WaitFor([] { return !MainForm->MediaBusy(); }, 10000));
     EXPECT_TRUE(Boxes.isEmpty());
     EXPECT_TRUE(MainForm->ReceivedCalls.contains(QStringLiteral("Title 재생 실패로 다음 파일을 재생합니다.")));
     EXPECT_TRUE(MainForm->ReTryTimer.isActive());
@@ -333,16 +334,17 @@ TEST_F(PlaybackTest, AnOpenFromAMessageDuringAnOpenWaitsForIt) {
   const QString first = Fixture("h264-aac.mp4"), second = Fixture("gop25.mp4");
   int nested = -1;
   QTimer::singleShot(0, [&] { nested = MainForm->OpenMovie(second, 0, false, false) ? 1 : 0; });
-  ASSERT_TRUE(MainForm->OpenMovie(first, 0, false, false));
+  QString playedAtTheEnd;
+  ASSERT_TRUE(OpenAndWait(first, 0, false, false, [&] { playedAtTheEnd = MainForm->FSession.FCurrentMediaFile; }));
   EXPECT_EQ(nested, 0);
-  EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, first);
+  EXPECT_EQ(playedAtTheEnd, first);
   ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FCurrentMediaFile == second && Running(); }, 5000));
 }
 
 TEST_F(PlaybackTest, ResumePositionIsStoredAndUsedThenDeletedAtTheEnd) {
   const QString file = Fixture("gop25.mp4");
   SetOption(QStringLiteral("SaveFilePosition"), 1);
-  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(file, 0, false, false));
   MainForm->FSession.MediaSeek(3 * kSecond, 0);
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 35 * kSecond / 10; }, 5000));
   const std::int64_t at = MainForm->FSession.GetMediaCurrentTime();
@@ -350,7 +352,7 @@ TEST_F(PlaybackTest, ResumePositionIsStoredAndUsedThenDeletedAtTheEnd) {
   const std::int64_t stored = ReadResumePosition(ResumeValueName(QString(), file));
   EXPECT_NEAR(double(stored), double(at), 0.3 * kSecond);
   // The next open starts at the key frame at or before the stored position.
-  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(file, 0, false, false));
   EXPECT_EQ(MainForm->FSession.LastSeekTarget, (stored / kSecond) * kSecond);
   // Played to its end, the medium loses its value.
   ASSERT_TRUE(WaitFor([] { return !MainForm->FSession.FMediaGraphBuilder || MainForm->FSession.FCurrentMediaFile.isEmpty(); }, 8000));
@@ -361,7 +363,7 @@ TEST_F(PlaybackTest, AClipResumesWhereItWasLeftWithinItsRange) {
   const QString file = Fixture("gop25.mp4");
   const QString clip = QStringLiteral("<1,5>") + file;
   SetOption(QStringLiteral("SaveFilePosition"), 1);
-  ASSERT_TRUE(MainForm->OpenMovie(clip, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(clip, 0, false, false));
   MainForm->FSession.MediaSeek(2 * kSecond, 0);
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 21 * kSecond / 10; }, 5000));
   MainForm->ClearInterface();
@@ -369,7 +371,7 @@ TEST_F(PlaybackTest, AClipResumesWhereItWasLeftWithinItsRange) {
   EXPECT_GT(stored, 2 * kSecond);
   EXPECT_LT(stored, 3 * kSecond);
   // Reopened, it goes on 2 s into the clip: the file's key frame at 3 s, not 2 s or 1 s.
-  ASSERT_TRUE(MainForm->OpenMovie(clip, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(clip, 0, false, false));
   EXPECT_EQ(MainForm->FSession.LastSeekTarget, 3 * kSecond);
   EXPECT_NEAR(double(MainForm->FSession.GetMediaCurrentTime()), double(2 * kSecond), 0.3 * kSecond);
 }
@@ -435,7 +437,7 @@ TEST_F(PlaybackTest, EveryAudioRendererGetsANumberedTransform) {
 
 TEST_F(PlaybackTest, WithoutTheOpenThreadTheGraphIsBuiltHereWithItsKeyFrames) {
   SetOption(QStringLiteral("GraphUseThread2"), 0);
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("gop25.mp4"), 0, false, false));
   EXPECT_EQ(ActiveOpenFileThread.load(), nullptr);
   // Read while the medium started, before it ran.
   EXPECT_TRUE(MainForm->FSession.KeyFrames->Loaded.load());

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include "foundation/language/LocaleLanguage.h"
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
@@ -87,6 +89,22 @@ inline bool WaitFor(const std::function<bool()>& done, int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return true;
+}
+
+// Opens as the window's callers do and waits for the open to be over (its build runs on the
+// open's thread while the window goes on with its messages); the open's result. An open that
+// waits behind another one answers false at once, as it did before it was queued. atEnd runs as
+// the open ends, before what waited for it.
+inline bool OpenAndWait(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless,
+                        std::function<void()> atEnd = {}, int ms = 30000) {
+  auto over = std::make_shared<std::optional<bool>>();
+  const bool started = MainForm->OpenMovie(source, pp, isloadsami, ForceSeamless, [over, atEnd](bool opened) {
+    if (atEnd) atEnd();
+    *over = opened;
+  });
+  if (!started && !*over) return false;
+  WaitFor([&] { return over->has_value(); }, ms);
+  return over->value_or(false);
 }
 
 inline void PumpFor(int ms) {

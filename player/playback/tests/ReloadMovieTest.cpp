@@ -9,7 +9,7 @@ namespace {
 constexpr std::int64_t kSecond = 10000000;
 
 TEST_F(PlaybackTest, AFastReloadKeepsTheGraphThePositionAndTheRate) {
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));  // a key frame every second
+  ASSERT_TRUE(OpenAndWait(Fixture("gop25.mp4"), 0, false, false));  // a key frame every second
   ASSERT_TRUE(MainForm->FSession.FMediaVideoTrans);
   MainForm->FSession.MediaSeek(2 * kSecond, 0);
   ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->FSession.GetMediaCurrentTime() > 2 * kSecond; }, 5000));
@@ -40,13 +40,14 @@ TEST_F(PlaybackTest, AFullReloadKeepsTheSubtitlesAndTheClip) {
     f.write("1\n00:00:00,000 --> 00:00:09,000\nhello\n");
   }
   const QString file = Fixture("gop25.mp4");
-  ASSERT_TRUE(MainForm->OpenMovie(QStringLiteral("<1,5>") + file, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(QStringLiteral("<1,5>") + file, 0, false, false));
   ASSERT_TRUE(MainForm->ReOpenSubtitle(subtitle, nullptr, 0, 0, false, false));
   TSmiAnalysis* model = MainForm->GetSmiAnalysis(-1, false);
   ASSERT_GT(model->ClassCount(), 0);
   MainForm->FSession.MediaSeek(2 * kSecond, 0);
   ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->FSession.GetMediaCurrentTime() > 2 * kSecond; }, 5000));
   MainForm->ReLoadMovie(false);
+  ASSERT_TRUE(WaitFor([] { return !MainForm->MediaBusy(); }, 10000));
   EXPECT_EQ(MainForm->GetSmiAnalysis(-1, false), model);
   EXPECT_GT(MainForm->GetSmiAnalysis(-1, false)->ClassCount(), 0);
   EXPECT_EQ(MainForm->FSession.FClipRange, QStringLiteral("<1,5>"));

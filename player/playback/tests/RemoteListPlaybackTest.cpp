@@ -16,7 +16,7 @@ TEST_F(PlaybackTest, AnExtensionlessListAddressPlaysItsFirstEntry) {
   const QByteArray list = "#EXTINF:2,Song\n" + url("/song.mp3").toUtf8() + "\nhttp://localhost:1/never.mp3\n";
   server.Raw("/radio", "HTTP/1.1 200 OK\r\nContent-Type: audio/x-mpegurl\r\nContent-Length: " + std::to_string(list.size()) +
                            "\r\n\r\n" + list.toStdString());
-  ASSERT_TRUE(MainForm->OpenMovie(url("/radio"), 0, false, false)) << Boxes.join(u'\n').toStdString();
+  ASSERT_TRUE(OpenAndWait(url("/radio"), 0, false, false)) << Boxes.join(u'\n').toStdString();
   EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, url("/song.mp3"));
   EXPECT_TRUE(MainForm->FSession.FISHTTPMedia);
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 0; }, 10000));
@@ -31,7 +31,7 @@ TEST_F(PlaybackTest, AnHttpFileOpensWithFewRequests) {
   ASSERT_TRUE(song.open(QIODevice::ReadOnly));
   server.Serve("/song.mp3", song.readAll());
   const QString url = server.Url("/song.mp3").replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
-  ASSERT_TRUE(MainForm->OpenMovie(url, 0, false, false)) << Boxes.join(u'\n').toStdString();
+  ASSERT_TRUE(OpenAndWait(url, 0, false, false)) << Boxes.join(u'\n').toStdString();
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 0; }, 10000));
   const std::vector<std::string> requests = server.Requests();
   EXPECT_LE(std::count(requests.begin(), requests.end(), "/song.mp3"), 3);

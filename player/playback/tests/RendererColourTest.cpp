@@ -15,7 +15,7 @@ VMR9ProcAmpControl procAmp() {
 }
 
 TEST_F(PlaybackTest, HardwareColourStepsReachTheRenderersProcessingAmplifier) {
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("gop25.mp4"), 0, false, false));
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > kSecond / 2; }, 5000));
   ASSERT_TRUE(MainForm->FSession.FVMRMixerControl9) << "the default renderer is the VMR-9";
   EXPECT_FLOAT_EQ(procAmp().Brightness, 0);

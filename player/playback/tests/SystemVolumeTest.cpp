@@ -23,7 +23,7 @@ TEST_F(PlaybackTest, SystemVolumeActsOnTheSpeakers) {
   qputenv("PULSE_SERVER", server.Address());
   UseSysVolume = true;
   VolumeLevel = 50;
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("h264-aac.mp4"), 0, false, false));
   ASSERT_TRUE(MainForm->FSession.MainBasicAudio);
   LONG v = 1;
   MainForm->FSession.MainBasicAudio->get_Volume(&v);

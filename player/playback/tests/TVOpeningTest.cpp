@@ -212,7 +212,7 @@ TEST_F(TVOpeningTest, TheCapturePseudoSourceOpensTheDevice) {
     form.SaveWDMInfo();
     return 1;
   });
-  EXPECT_FALSE(MainForm->OpenMovie(QStringLiteral("//Zuv-WDM"), 0, true, false));
+  EXPECT_FALSE(OpenAndWait(QStringLiteral("//Zuv-WDM"), 0, true, false));
   ASSERT_TRUE(MainForm->FSession.FMediaGraphBuilder) << Boxes.join(u'\n').toStdString();
   EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, QStringLiteral("//Zuv-WDM"));
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("Fake Capture")));

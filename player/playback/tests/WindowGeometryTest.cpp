@@ -21,7 +21,7 @@ TEST_F(PlaybackTest, ANewVideoSizesTheWindowByThePlayScreenSize) {
   for (const auto& c : cases) {
     MainForm->FPlayScreenSize = c.setting;
     MainForm->move(WorkArea().topLeft());
-    ASSERT_TRUE(MainForm->OpenMovie(Fixture("noisy-420.mkv"), 0, false, false));  // 320 x 240
+    ASSERT_TRUE(OpenAndWait(Fixture("noisy-420.mkv"), 0, false, false));  // 320 x 240
     int mw = 0, mh = 0;
     MainForm->GetWindowMarginSize(mw, mh, true);
     const QSize video(MainForm->FVideoWidth, MainForm->FVideoHeight);
@@ -58,7 +58,7 @@ TEST_F(PlaybackTest, MovesLayTheWindowOutUntilItLiesInAWorkArea) {
 // In an ordinary window the picture keeps the video's shape inside the video area (the default
 // aspect mode); without an aspect mode it fills the area.
 TEST_F(PlaybackTest, TheVideoKeepsItsShapeInsideAWindowOfAnotherShape) {
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("play-a.mp4"), 0, false, false));  // 320x240
+  ASSERT_TRUE(OpenAndWait(Fixture("play-a.mp4"), 0, false, false));  // 320x240
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 10000));
   MainForm->showNormal();
   MainForm->resize(800, 400);

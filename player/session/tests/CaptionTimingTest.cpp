@@ -21,7 +21,6 @@ class TPanelView : public TPlaybackView {
   void SetMediaTitle(const QString&, const QString&) override {}
   QString MediaTitle(const QString&) const override { return {}; }
   void VolumeChanged() override {}
-  void WaitForOpen(const std::function<bool()>& done) override { while (!done()) std::this_thread::yield(); }
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override {}
   void SpeakCaption(int, const QString&) override {}

@@ -32,15 +32,11 @@ class TQuietView : public TPlaybackView {
   void DrawPanelCaption(int, const QString&, TSmiAnalysis*, const TCaptionStyleList&, std::int64_t) override {}
   void SpeakCaption(int, const QString&) override {}
   void VolumeChanged() override {}
-  void WaitForOpen(const std::function<bool()>& done) override {
-    ++Waits;
-    while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override { ++Completed; }
   std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
   std::atomic<std::int32_t> DrawType{0};
-  int Asked = 0, Waits = 0, Completed = 0;
+  int Asked = 0, Completed = 0;
 };
 
 // The graph's notices come to this window; the end of the medium is what the test waits for.
@@ -52,7 +48,8 @@ struct TEvents {
 LRESULT eventWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* events = reinterpret_cast<TEvents*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
   if (!events) return DefWindowProc(hwnd, msg, wParam, lParam);
-  if (msg == MsgGraphNotify) events->Session->GraphNotify();
+  if (msg == MsgOpenBuilt) events->Session->OpenBuilt();
+  else if (msg == MsgGraphNotify) events->Session->GraphNotify();
   else if (msg == MsgMediaEnd) events->Ended = true;
   else if (msg == MsgEarlyStreamEnd) events->EndedEarly = true;
   return 0;
@@ -116,9 +113,12 @@ TEST_F(HeadlessPlayback, ASessionWithNoWindowPlaysAFileToItsEnd) {
   HRESULT rendered = E_FAIL;
   session.MediaOpening = true;
   session.FCurrentMediaFile = file;
-  ASSERT_TRUE(session.OpenWithDirectShow(file, 0, 0, false, builder, rendered)) << std::hex << rendered;
+  // The build runs on the open's thread; the open goes on when this thread hears it is over.
+  TOpenTask open = session.OpenWithDirectShow(file, 0, 0, false, builder, rendered);
+  ASSERT_TRUE(serveUntil([&] { return open.Done(); }, 30000));
+  ASSERT_TRUE(open.Result()) << std::hex << rendered;
+  EXPECT_FALSE(session.OpenWaitsForItsBuild());
   session.MediaOpening = false;
-  EXPECT_EQ(view.Waits, 1);  // the build ran on the open's thread while the view waited
   ASSERT_TRUE(builder);
   session.GetMediaInterfaces();
   // The picture and the length are the file's, as ffprobe reads them.

@@ -28,7 +28,6 @@ class TRecordingView : public TPlaybackView {
   void DrawPanelCaption(int, const QString&, TSmiAnalysis*, const TCaptionStyleList&, std::int64_t) override {}
   void SpeakCaption(int, const QString&) override {}
   void VolumeChanged() override { Calls << QStringLiteral("volume"); }
-  void WaitForOpen(const std::function<bool()>& done) override { while (!done()) std::this_thread::yield(); }
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override {}
   std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }

@@ -34,8 +34,10 @@ void TMainForm::OpenAsNewPlaylist(const QString& name, std::int64_t start) {
     pl->AddFileToList(name, QString(), -1, 0);
     if (OpenWithFileMode >= 1) AddFolderFiles(*pl->FPlayList, OpenWithFileMode == 2);
     // A failed open leaves its entry selected.
-    if (!OpenMovie(name, start, true, false) && pl->OldPlayList)
-      pl->OldPlayList->SetItemIndex(pl->AddFileToList(name, QString(), -1, 0));
+    OpenMovie(name, start, true, false, [this, name](bool opened) {
+      if (!opened && PlayListForm && PlayListForm->OldPlayList)
+        PlayListForm->OldPlayList->SetItemIndex(PlayListForm->AddFileToList(name, QString(), -1, 0));
+    });
   } catch (...) {
     pl->FPlayList->EndUpdate();
     throw;

@@ -55,7 +55,15 @@ void TMainForm::LastCaptionMenuClick(TMenuItem* Sender) {
       TStoreKeyBlock key(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), false);
       if (key.Open()) medium = SettingsStore->ReadString(subtitle);
     }
-    if (!medium.isEmpty()) OpenMovie(medium, 0, false, false);
+    // The subtitle goes onto the medium once it is open.
+    if (!medium.isEmpty()) {
+      OpenMovie(medium, 0, false, false, [this, subtitle](bool) {
+        TBCAutoLock lock(&FSession.FSubLock);
+        ReOpenSubtitle(subtitle, nullptr, 0, -1, true, true);
+      });
+      MenuClickLog(Sender->Name);
+      return;
+    }
   }
   {
     TBCAutoLock lock(&FSession.FSubLock);

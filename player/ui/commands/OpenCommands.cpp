@@ -132,31 +132,35 @@ void TMainForm::AttachExternalAudio(const QStringList& sounds) {
     FSession.FExternalAudioList.Clear();
     for (const QString& sound : sounds) FSession.FExternalAudioList.Add(sound);
     FSession.FExternalAudioList.SortFileList(0);
-    {
-      TRestore<bool> reloading(FSession.ExternalAudioReloading, true);
-      ReLoadMovie(false);
-    }
-    // The first attached sound is the one heard: the sound menu, made for the new graph, picks
-    // it; when the menu lists another filter's streams, the graph's switcher is asked directly.
-    const QString wanted = QFileInfo(sounds.first()).fileName();
-    BuildAudioStreamMenu(0);
-    if (TMenuItem* audio = MenuItem(QStringLiteral("AudioSelectMenu")))
-      for (int i = 0; i < audio->Count(); ++i)
-        if (audio->Items(i)->Caption.contains(wanted)) {
-          audio->Items(i)->Click();
-          return;
-        }
-    if (FSession.FMediaGraphBuilder)
-      for (const ComPtr<IBaseFilter>& f : GraphFilters(FSession.FMediaGraphBuilder.Get()))
-        if (auto select = QueryAs<IAMStreamSelect>(f.Get()))
-          for (const TSelectableStream& stream : SelectableStreams(select.Get()))
-            if (stream.name.contains(wanted)) {
-              select->Enable(stream.index, AMSTREAMSELECTENABLE_ENABLE);
-              return;
-            }
+    // The reload's open goes on after this returns: the flag holds until it is over.
+    FSession.ExternalAudioReloading = true;
+    ReLoadMovie(false);
+    WhenOpenIsOver([this, sounds] {
+      FSession.ExternalAudioReloading = false;
+      ChooseAttachedAudio(QFileInfo(sounds.first()).fileName());
+    });
   };
-  if (MediaBusy()) DeferCommand(attach);
-  else attach();
+  WhenOpenIsOver(attach);
+}
+
+// The first attached sound is the one heard: the sound menu, made for the new graph, picks it;
+// when the menu lists another filter's streams, the graph's switcher is asked directly.
+void TMainForm::ChooseAttachedAudio(const QString& wanted) {
+  BuildAudioStreamMenu(0);
+  if (TMenuItem* audio = MenuItem(QStringLiteral("AudioSelectMenu")))
+    for (int i = 0; i < audio->Count(); ++i)
+      if (audio->Items(i)->Caption.contains(wanted)) {
+        audio->Items(i)->Click();
+        return;
+      }
+  if (FSession.FMediaGraphBuilder)
+    for (const ComPtr<IBaseFilter>& f : GraphFilters(FSession.FMediaGraphBuilder.Get()))
+      if (auto select = QueryAs<IAMStreamSelect>(f.Get()))
+        for (const TSelectableStream& stream : SelectableStreams(select.Get()))
+          if (stream.name.contains(wanted)) {
+            select->Enable(stream.index, AMSTREAMSELECTENABLE_ENABLE);
+            return;
+          }
 }
 
 // Sound files the user picks join the playing medium as further sound streams.

@@ -199,26 +199,29 @@ void TMainForm::FormActivate() {
     case 6: click(u"WDMHDTVOpenMenu"); break;
     default: break;
   }
-  if (!subtitle.isEmpty() && QFileInfo::exists(subtitle)) {
-    std::lock_guard<TBCCritSec> lock(FSession.FSubLock);
-    ReOpenSubtitle(subtitle, nullptr, 0, -1, true, true);
-  }
-  if (desktop) PostMessage(FSession.FHandle, MsgDesktopPlay, 9, 9);
-  // The key frame at or before the start: a backward seek steps off a key frame it stands
-  // on, so it aims a unit past the start.
-  if (startMs > 0) SeekPos(startMs * 10000 + 1, true, -1);
-  if (chLeft || chRight || chAll) {
-    TOptionAreaKey key;
-    if (key.Open(true)) {
-      // Each switch keeps the channel it names (the other one is removed).
-      AudioRmLeft = !(chAll || chLeft);
-      AudioRmRight = !(chAll || chRight);
-      AudioMergeRL = false;
-      key.WriteBool(QStringLiteral("AudioRmLeft"), AudioRmLeft);
-      key.WriteBool(QStringLiteral("AudioRmRight"), AudioRmRight);
-      key.WriteBool(QStringLiteral("AudioMergeRL"), false);
+  // The rest acts on the medium the list opened.
+  WhenOpenIsOver([this, subtitle, desktop, startMs, chLeft, chRight, chAll] {
+    if (!subtitle.isEmpty() && QFileInfo::exists(subtitle)) {
+      std::lock_guard<TBCCritSec> lock(FSession.FSubLock);
+      ReOpenSubtitle(subtitle, nullptr, 0, -1, true, true);
     }
-  }
+    if (desktop) PostMessage(FSession.FHandle, MsgDesktopPlay, 9, 9);
+    // The key frame at or before the start: a backward seek steps off a key frame it stands
+    // on, so it aims a unit past the start.
+    if (startMs > 0) SeekPos(startMs * 10000 + 1, true, -1);
+    if (chLeft || chRight || chAll) {
+      TOptionAreaKey key;
+      if (key.Open(true)) {
+        // Each switch keeps the channel it names (the other one is removed).
+        AudioRmLeft = !(chAll || chLeft);
+        AudioRmRight = !(chAll || chRight);
+        AudioMergeRL = false;
+        key.WriteBool(QStringLiteral("AudioRmLeft"), AudioRmLeft);
+        key.WriteBool(QStringLiteral("AudioRmRight"), AudioRmRight);
+        key.WriteBool(QStringLiteral("AudioMergeRL"), false);
+      }
+    }
+  });
   // Links, text and archive members come through the drop target; plain drops take files only.
   if (FAdvancedDragDrop && !FURLDragDrop) FURLDragDrop = new TURLDragDrop(this, FSession.FHandle);
   setAcceptDrops(true);

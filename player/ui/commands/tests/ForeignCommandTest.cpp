@@ -58,6 +58,6 @@ TEST_F(PlaybackTest, EveryCommandFromAnotherProgramWithAddressLikeNumbersLeavesT
   EXPECT_GE(MainForm->CommandMessage(0x220000, 0, true), 0);
   SetMenuPresenter(nullptr);
   MainForm->show();
-  EXPECT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  EXPECT_TRUE(OpenAndWait(file, 0, false, false));
   EXPECT_TRUE(WaitFor([&] { return Running(); }, 5000));
 }

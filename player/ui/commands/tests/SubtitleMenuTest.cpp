@@ -215,7 +215,7 @@ TEST_F(SubtitleMenuTest, ToolWindowsOpenCloseAndFollowTheModels) {
 // main subtitle keeps its own; a new main subtitle starts both offsets again.
 TEST_F(SubtitleMenuTest, TheSecondSubtitleSyncMovesOnlyTheSecondSubtitle) {
   const QString main = WriteSrt("main.srt", 500), second = WriteSrt("second.srt", 3500);
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("gop25.mp4"), 0, false, false));
   ASSERT_TRUE(MainForm->ReOpenSubtitle(main, nullptr, 0, -1, false, false));
   ASSERT_TRUE(MainForm->ReOpenSubtitle(second, nullptr, 84, -1, false, false));
   MainForm->FSession.FSecSmiIndex = 1;

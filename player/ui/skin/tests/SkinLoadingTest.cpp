@@ -360,7 +360,7 @@ TEST_F(SkinFilesTest, PlayingVideoTakesTheSkinsVideoIni) {
   QString error;
   const QString file = FixturePath(QStringLiteral("play-a.mp4"), &error);
   ASSERT_FALSE(file.isEmpty()) << error.toStdString();
-  ASSERT_TRUE(MainForm->OpenMovie(file, 0, false, false));
+  ASSERT_TRUE(OpenAndWait(file, 0, false, false));
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.FMediaGraphBuilder != nullptr; }, 10000));
   ASSERT_EQ(MainForm->FSkinPanelList.size(), 1u);
   EXPECT_EQ(MainForm->FSkinPanelList[0]->Height(), 22);

@@ -163,7 +163,7 @@ TEST_F(CommandLineTest, ASkinPackageOpenedOrDroppedIsInstalledAndLoaded) {
     f.write(Zip({{"Skin.ini", QStringLiteral("[P]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=%1\r\n").arg(height).toLatin1()}}));
     return path;
   };
-  MainForm->OpenMovie(package(QStringLiteral("opened.VOD"), 19), 0, true, false);
+  OpenAndWait(package(QStringLiteral("opened.VOD"), 19), 0, true, false);
   EXPECT_TRUE(QFile::exists(program.path() + QStringLiteral("/Skins/opened.VOD")));
   EXPECT_EQ(MainForm->FPublicSkinName, QStringLiteral("opened.VOD"));
   ASSERT_EQ(MainForm->FSkinPanelList.size(), 1u);

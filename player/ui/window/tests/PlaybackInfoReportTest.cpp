@@ -85,7 +85,7 @@ TEST_F(PlaybackInfoReportTest, TheFilterWindowListsTheGraph) {
 TEST_F(PlaybackTest, TheSimplePlaybackInformationIsAShortMessage) {
   MainForm->MenuItem(QStringLiteral("SimplePlayInfoMenu"))->Click();
   EXPECT_TRUE(LastMessage().isEmpty());
-  ASSERT_TRUE(MainForm->OpenMovie(Fixture("gop25.mp4"), 0, false, false));
+  ASSERT_TRUE(OpenAndWait(Fixture("gop25.mp4"), 0, false, false));
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 10000000; }, 5000));
   MainForm->MenuItem(QStringLiteral("SimplePlayInfoMenu"))->Click();
   const QStringList lines = LastMessage().split(u'\r');
