@@ -178,7 +178,7 @@ TMainForm::~TMainForm() {
   delete ControlBoxForm;
   // An open still waiting for its build goes with the window (a close waits for the open, so
   // only a window deleted outright meets one): its thread is stopped and its steps never go on.
-  if (FSession.OpenWaitsForItsBuild()) {
+  if (FSession.OpenWaits()) {
     qCWarning(lcMainForm) << "the window goes while an open waits for its build";
     if (auto thread = CurrentOpenFileThread()) thread->Abort();
   }

@@ -84,6 +84,10 @@ class TMainForm : public QWidget,
   void OpenMediaOfSubtitle(const QString& FileName);
   // The open's own steps: it waits for its build without a loop of its own.
   TOpenTask OpenMovieSteps(QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
+  // The probe the open's parse of an address would make, run ahead on its thread while the open
+  // waits for it from the window's loop; the parse then reads what it found. False when nothing
+  // was probed.
+  TOpenTask ProbeAhead(QString Source, QString OldFileName, QString ext);
   TOpenTask StartMedia(QString ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
   bool CreateMediaGraph();
   // Automatic rotation: a start's rollback, analysis of the medium's report and its options.

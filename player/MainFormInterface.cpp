@@ -83,7 +83,7 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return result;
     }
     case MsgRunDeferredCommands: RunDeferredCommands(); return 0;
-    case MsgOpenBuilt: FSession.OpenBuilt(); return 0;
+    case MsgOpenWake: FSession.OpenWake(); return 0;
     case WM_COPYDATA: return CopyDataMessage(wParam, lParam);
     case MsgDoubleClickAction: DoubleClickAction(); return 0;
     case 0x7EB: StopDesktopPlay(); return 0;

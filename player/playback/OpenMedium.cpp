@@ -18,6 +18,7 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "player/playback/DirectShowOpen.h"
+#include "player/playback/PlayListParser.h"
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/transform/VideoTransform.h"
@@ -245,6 +246,10 @@ TOpenTask TMainForm::OpenMovieSteps(QString Source, std::int64_t pp, bool isload
           FSession.FISHTTPMedia = false;
       FSession.FContentLength = 0;
       int index = -1;
+      {
+        TOpenTask probe = ProbeAhead(Source, OldFileName, ext);
+        co_await probe;
+      }
       result = ParserPlayList(index, Source, OldFileName, ext);
       if (Source.isEmpty() && PlayListForm && PlayListForm->FPlayList->GetCount() > 0) {
         Source = PlayListForm->GetListFileName(0);
@@ -259,6 +264,8 @@ TOpenTask TMainForm::OpenMovieSteps(QString Source, std::int64_t pp, bool isload
           !skipSecond) {
         OldFileName = Source;
         index = -1;
+        TOpenTask probe = ProbeAhead(Source, OldFileName, ext);
+        co_await probe;
         ParserPlayList(index, Source, OldFileName, ext);
       }
 
@@ -400,3 +407,16 @@ void TMainForm::ChooseStreams() {
   }
 }
 
+TOpenTask TMainForm::ProbeAhead(QString Source, QString OldFileName, QString ext) {
+  if (!PlayListForm) co_return false;
+  if (!FPlayListParser) FPlayListParser = std::make_unique<TPlayListParser>(PlayListForm);
+  const HWND wake = FSession.FHandle;
+  const std::shared_ptr<THTTPParserThread> probe =
+      FPlayListParser->StartProbe(Source, OldFileName, ext, [wake] { PostMessage(wake, MsgOpenWake, 0, 0); });
+  if (!probe) co_return false;
+  // Over when the probe ended, or when a teardown or a newer parse cancelled it.
+  const std::function<bool()> over = [&] { return probe->Processed() || !FPlayListParser || !FPlayListParser->Probing(probe); };
+  TPlaybackSession::TOpenWait wait{&FSession, &over};
+  co_await wait;
+  co_return FPlayListParser && FPlayListParser->FinishProbe(probe);
+}

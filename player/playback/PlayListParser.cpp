@@ -134,14 +134,47 @@ bool TPlayListParser::shellLink(TRun& run) {
   return true;
 }
 
+bool TPlayListParser::skipped(const QString& s, const QString& OldFileName) {
+  const QString lower = s.toLower();
+  if (s.contains(QStringLiteral("://127.0.0.1"))) return true;
+  for (const QString& prefix : kTranscodeIndexPrefixes)
+    if (lower.startsWith(prefix)) return true;
+  return s != OldFileName && lower.contains(QStringLiteral("youtube.com/watch?"));
+}
+
+bool TPlayListParser::probedAddress(const QString& s) {
+  const QString upper = s.trimmed().toUpper();
+  return upper.startsWith(u"HTTP://") || upper.startsWith(u"HTTPS://");
+}
+
+std::shared_ptr<THTTPParserThread> TPlayListParser::StartProbe(const QString& source, const QString& OldFileName,
+                                                               const QString& ext, std::function<void()> onProcessed) {
+  if (!FForm || Probe || FHTTPParserThread || skipped(source, OldFileName)) return nullptr;
+  const QString s = NormalizeShoutcastUrl(source);
+  if (!probedAddress(s)) return nullptr;
+  FProbed.reset();
+  FHTTPParserThread = std::make_shared<THTTPParserThread>(s, ext, std::move(onProcessed));
+  return FHTTPParserThread;
+}
+
+bool TPlayListParser::FinishProbe(const std::shared_ptr<THTTPParserThread>& probe) {
+  if (!probe || FHTTPParserThread != probe || !probe->Processed()) return false;
+  FHTTPParserThread.reset();
+  FProbed = TProbed{probe->Url(), probe->Ext(), probeResult(*probe)};
+  return true;
+}
+
+TUrlProbeResult TPlayListParser::probeResult(const THTTPParserThread& probe) {
+  const TUrlProbeState& found = probe.Result();
+  return {found.Url, found.Ext, found.UrlData, found.Flags};
+}
+
 bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileName, QString ext) {
   if (!FForm) return false;
   LastProbe = {};
-  const QString lower = s.toLower();
-  if (s.contains(QStringLiteral("://127.0.0.1"))) return false;
-  for (const QString& prefix : kTranscodeIndexPrefixes)
-    if (lower.startsWith(prefix)) return false;
-  if (s != OldFileName && lower.contains(QStringLiteral("youtube.com/watch?"))) return false;
+  // What was probed ahead serves this parse only.
+  const std::optional<TProbed> ahead = std::exchange(FProbed, std::nullopt);
+  if (skipped(s, OldFileName)) return false;
 
   s = NormalizeShoutcastUrl(s);
   TRun run(index, s, OldFileName, ext);
@@ -154,15 +187,17 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
   } updating(*FForm->OldPlayList);
   try {
     if (ext == u".LNK" && QFileInfo(s).isFile()) return shellLink(run);
-    const QString upper = s.trimmed().toUpper();
-    if (upper.startsWith(u"HTTP://") || upper.startsWith(u"HTTPS://")) {
-      // A newer parse cancels the probe still running for an older one.
-      if (FHTTPParserThread) {
+    if (probedAddress(s)) {
+      TUrlProbeResult probed;
+      if (ahead && ahead->Url == s && ahead->Ext == ext) {
+        probed = ahead->Result;
+      } else if (FHTTPParserThread) {
+        // A newer parse cancels the probe still running for an older one.
         CancelProbe();
         return false;
+      } else if (!(Probe ? Probe(s, ext, probed) : probeThread(s, ext, probed))) {
+        return false;
       }
-      TUrlProbeResult probed;
-      if (!(Probe ? Probe(s, ext, probed) : probeThread(s, ext, probed))) return false;
       LastProbe = {true, probed.Ext, probed.Flags};
       s = probed.Url;
       run.Base = probed.Url;
@@ -361,10 +396,6 @@ bool TPlayListParser::probeThread(const QString& url, const QString& ext, TUrlPr
   }
   if (FHTTPParserThread != mine) return false;
   FHTTPParserThread.reset();
-  const TUrlProbeState& found = mine->Result();
-  result.Url = found.Url;
-  result.Ext = found.Ext;
-  result.Text = found.UrlData;
-  result.Flags = found.Flags;
+  result = probeResult(*mine);
   return true;
 }

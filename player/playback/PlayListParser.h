@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 #include "player/playback/UrlProbeThread.h"
@@ -53,6 +54,17 @@ class TPlayListParser {
   // Ends a probe still running (its transfer gives up; the parse waiting for it answers false).
   void CancelProbe();
 
+  // The probe the next parse of source would make, started ahead on its thread for a caller that
+  // waits for it in its own way; nil when that parse would not probe (a probe hook is set, a
+  // probe runs, or the source is no address the parse probes). onProcessed runs on the probe's
+  // thread when it is over, also when it was cancelled.
+  std::shared_ptr<THTTPParserThread> StartProbe(const QString& source, const QString& OldFileName, const QString& ext,
+                                                std::function<void()> onProcessed);
+  // The probe is over: its findings serve the next parse (of its address and kind). False when
+  // a newer parse or a teardown cancelled it.
+  bool FinishProbe(const std::shared_ptr<THTTPParserThread>& probe);
+  bool Probing(const std::shared_ptr<THTTPParserThread>& probe) const { return probe && FHTTPParserThread == probe; }
+
  private:
   struct TRun;
   bool produce(TRun& run, const QString& entry, const QString& title, std::int32_t runTime = -1, std::int64_t size = 0);
@@ -71,7 +83,18 @@ class TPlayListParser {
 
   // False when a newer parse cancelled the probe.
   bool probeThread(const QString& url, const QString& ext, TUrlProbeResult& result);
+  static TUrlProbeResult probeResult(const THTTPParserThread& probe);
+  // Sources no parse takes (a local transcoder's address, an online-video page asked anew).
+  static bool skipped(const QString& s, const QString& OldFileName);
+  // The addresses a parse probes.
+  static bool probedAddress(const QString& s);
 
   TPlayListForm* FForm;
   std::shared_ptr<THTTPParserThread> FHTTPParserThread;
+  // A probe made ahead: its address and kind as asked, and its findings.
+  struct TProbed {
+    QString Url, Ext;
+    TUrlProbeResult Result;
+  };
+  std::optional<TProbed> FProbed;
 };

@@ -131,7 +131,8 @@ bool ClassifyProbeBody(const QByteArray& rawHeaders, bool hasContentLength, cons
   return another;
 }
 
-THTTPParserThread::THTTPParserThread(const QString& url, const QString& ext) {
+THTTPParserThread::THTTPParserThread(const QString& url, const QString& ext, std::function<void()> onProcessed)
+    : FAskedUrl(url), FAskedExt(ext), FOnProcessed(std::move(onProcessed)) {
   FState.Url = url;
   FState.Ext = ext;
   FThread = std::thread([this] { Execute(); });
@@ -169,9 +170,12 @@ void THTTPParserThread::Execute() {
     FState.UrlData.clear();
   }
   SetThreadCancelFlag(nullptr);
-  std::lock_guard l(FLock);
-  FProcessed = true;
-  FDone.notify_all();
+  {
+    std::lock_guard l(FLock);
+    FProcessed = true;
+    FDone.notify_all();
+  }
+  if (FOnProcessed) FOnProcessed();
 }
 
 bool THTTPParserThread::Pass(bool& another) {

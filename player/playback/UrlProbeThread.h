@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -43,8 +44,9 @@ bool OnlineVideoInformationUrl(const QString& url, QString& information);
 
 class THTTPParserThread {
  public:
-  // Starts at once; ext is the extension the caller assumes.
-  THTTPParserThread(const QString& url, const QString& ext);
+  // Starts at once; ext is the extension the caller assumes. onProcessed runs on the probe's
+  // thread once it is over.
+  THTTPParserThread(const QString& url, const QString& ext, std::function<void()> onProcessed = {});
   // A running probe is cancelled (its transfer gives up) and joined.
   ~THTTPParserThread();
   THTTPParserThread(const THTTPParserThread&) = delete;
@@ -56,12 +58,17 @@ class THTTPParserThread {
   bool WaitProcessed(int ms);
   // The results; read only once Processed().
   const TUrlProbeState& Result() const { return FState; }
+  // The address and kind it was asked for.
+  const QString& Url() const { return FAskedUrl; }
+  const QString& Ext() const { return FAskedExt; }
 
  private:
   void Execute();
   bool Pass(bool& another);
 
   TUrlProbeState FState;
+  const QString FAskedUrl, FAskedExt;
+  const std::function<void()> FOnProcessed;
   std::atomic<bool> FProcessed{false}, FTerminated{false};
   std::mutex FLock;
   std::condition_variable FDone;

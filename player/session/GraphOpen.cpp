@@ -73,18 +73,11 @@ TOpenTask TPlaybackSession::OpenWithDirectShow(QString Source, int FileType, int
     auto thread = TOpenFileThread::Create(Source, ForceSeamless, DetailType, FileType, FMediaGraphBuilder.Get(),
                                           QueryAs<IAMOpenProgress>(FMediaGraphBuilder.Get()).Get(), FHandle);
     SetCurrentOpenFileThread(thread);
-    // The awaiter holds plain pointers: the frame's own reference keeps the thread.
-    struct TBuildWait {
-      TPlaybackSession* s;
-      const std::shared_ptr<TOpenFileThread>* thread;
-      bool await_ready() const { return ActiveOpenFileThread.load() != thread->get() || (*thread)->Opened(); }
-      void await_suspend(std::coroutine_handle<> h) {
-        s->FBuildWaiter = h;
-        s->FBuildThread = *thread;
-      }
-      void await_resume() const {}
-    };
-    co_await TBuildWait{this, &thread};
+    // Over when the thread has built, or when a teardown took the thread away meanwhile. The
+    // awaiter holds plain pointers only: what it points at lives in this frame.
+    const std::function<bool()> built = [&] { return ActiveOpenFileThread.load() != thread.get() || thread->Opened(); };
+    TOpenWait wait{this, &built};
+    co_await wait;
     if (ActiveOpenFileThread.load() == thread.get() && MediaOpening) {
       Builder = thread->TakeBuilder();
       RenderResult = thread->DShowResult();
@@ -119,16 +112,15 @@ TOpenTask TPlaybackSession::OpenWithDirectShow(QString Source, int FileType, int
   co_return SUCCEEDED(RenderResult);
 }
 
-void TPlaybackSession::OpenBuilt() {
-  if (!FBuildWaiter) return;
-  if (ActiveOpenFileThread.load() == FBuildThread.get() && !FBuildThread->Opened()) return;
-  FBuildThread.reset();
-  std::exchange(FBuildWaiter, {}).resume();
+void TPlaybackSession::OpenWake() {
+  if (!FOpenWaiter || !(*FWaitOver)()) return;
+  FWaitOver = nullptr;
+  std::exchange(FOpenWaiter, {}).resume();
   FOpens.Sweep();
 }
 
 void TPlaybackSession::AbandonOpens() {
-  FBuildWaiter = {};
-  FBuildThread.reset();
+  FOpenWaiter = {};
+  FWaitOver = nullptr;
   FOpens.Abandon();
 }

@@ -89,7 +89,7 @@ void TOpenFileThread::Execute() {
   FGraphBuilder.Reset();
   FOpenProgress.Reset();
   FOpened = true;
-  if (FWake) PostMessage(FWake, MsgOpenBuilt, 0, 0);
+  if (FWake) PostMessage(FWake, MsgOpenWake, 0, 0);
   MSG msg;
   try {
     while (GetMessage(&msg, nullptr, 0, 0)) {
@@ -135,7 +135,7 @@ bool TOpenFileThread::Quit(int timeoutMs, const std::function<void()>& serve) {
 
 void TOpenFileThread::Abort() {
   FCancel->store(true);
-  if (FWake) PostMessage(FWake, MsgOpenBuilt, 0, 0);
+  if (FWake) PostMessage(FWake, MsgOpenWake, 0, 0);
 }
 
 void TOpenFileThread::Release() {

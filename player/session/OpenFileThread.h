@@ -14,8 +14,9 @@
 
 // To the open's thread: run the key-frame job handed over.
 constexpr UINT MsgOpenThreadKeyFrames = 0x8D2;
-// To the window, from the open's thread: the build is over, or it was asked to stop.
-constexpr UINT MsgOpenBuilt = 0x7F6;
+// To the window: what an open waits for may be over (the open's thread built or was asked to
+// stop, an address's probe ended).
+constexpr UINT MsgOpenWake = 0x7F6;
 
 // Builds the graph of one open on its own thread, then waits in a message loop: 0x8D2 runs the
 // key-frame job handed over (SetKeyFrameJob), WM_QUIT ends it. The user-interface thread reads

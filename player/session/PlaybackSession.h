@@ -80,16 +80,27 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCap
   // A fresh graph for the next medium, with the audio renderer devices listed and the
   // post-processing library loaded; false when no graph could be made.
   bool CreateMediaGraph();
-  // Renders Source into the graph, on the open's thread ("GraphUseThread2") or here. The open
-  // waits for the thread without a loop of its own: it goes on when the window hands it
-  // MsgOpenBuilt (OpenBuilt). A failed build leaves a fresh graph whose builder holds the
-  // failure's dead ends. Builder and RenderResult live as long as the open that awaits this.
+  // Renders Source into the graph, on the open's thread ("GraphUseThread2") or here. A failed
+  // build leaves a fresh graph whose builder holds the failure's dead ends. Builder and
+  // RenderResult live as long as the open that awaits this.
   TOpenTask OpenWithDirectShow(QString Source, int FileType, int DetailType, bool ForceSeamless,
                                PCustomGraphBuilder& Builder, HRESULT& RenderResult);
-  // On MsgOpenBuilt: the open that waits for its build goes on once the build is over (or the
-  // thread was taken from it).
-  void OpenBuilt();
-  bool OpenWaitsForItsBuild() const { return bool(FBuildWaiter); }
+  // What an open waits for on another thread (its build, an address's probe), without a loop of
+  // its own: it goes on from the window's loop once Over holds, looked at whenever the window
+  // hands the session MsgOpenWake (OpenWake), which whatever it waits for posts when it may be
+  // over. Over lives in the open's frame. One open waits at a time.
+  struct TOpenWait {
+    TPlaybackSession* Session;
+    const std::function<bool()>* Over;
+    bool await_ready() const { return (*Over)(); }
+    void await_suspend(std::coroutine_handle<> h) {
+      Session->FOpenWaiter = h;
+      Session->FWaitOver = Over;
+    }
+    void await_resume() const {}
+  };
+  void OpenWake();
+  bool OpenWaits() const { return bool(FOpenWaiter); }
   // The outermost open: kept until it is over, its result to then (TOpenTasks::Keep).
   bool RunOpen(TOpenTask open, std::function<void(bool)> then) { return FOpens.Keep(std::move(open), std::move(then)); }
   // The opens under way end unfinished (the window goes): their guards run, their steps never
@@ -192,9 +203,9 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCap
                             const QString& Caption, std::int64_t Time, const TCaptionLayout& layout);
 
   TPlaybackView* FView = nullptr;
-  // The open waiting for its build, and the thread that builds.
-  std::coroutine_handle<> FBuildWaiter;
-  std::shared_ptr<TOpenFileThread> FBuildThread;
+  // The open that waits, and what it waits for.
+  std::coroutine_handle<> FOpenWaiter;
+  const std::function<bool()>* FWaitOver = nullptr;
   TOpenTasks FOpens;
   // Last, so that it ends first: it reads the rest.
   std::unique_ptr<TCaptionPutThread> FSubRenThread;

@@ -83,9 +83,10 @@ TEST_F(OpenGateTest, PlayPauseStopAndCloseDuringAnOpenRunAfterIt) {
       MainForm->BtmMenuProcess(1, nullptr);
       return false;
     });
+    // The open goes on after the call returns: the key stays ready while it runs.
     PlayListForm->PlayNextFile(true, false);
+    ASSERT_TRUE(WaitFor([&] { return Settled() && MainForm->FSession.IsPausedMedia(); }, 5000));
   }
-  ASSERT_TRUE(WaitFor([&] { return Settled() && MainForm->FSession.IsPausedMedia(); }, 5000));
   EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, files[1]);
   {
     // Stop, then a teardown of its own: the open completes, then both run.
@@ -128,11 +129,11 @@ TEST_F(OpenGateTest, TheOpenReturnsWhileItsBuildRunsAndGoesOnFromTheWindowsLoop)
   bool waitingAtTheEnd = true;
   EXPECT_TRUE(MainForm->OpenMovie(file, 0, false, false, [&](bool r) {
     opened = r;
-    waitingAtTheEnd = MainForm->FSession.OpenWaitsForItsBuild();
+    waitingAtTheEnd = MainForm->FSession.OpenWaits();
   }));
   EXPECT_FALSE(opened.has_value());
   EXPECT_TRUE(MainForm->MediaBusy());
-  EXPECT_TRUE(MainForm->FSession.OpenWaitsForItsBuild());
+  EXPECT_TRUE(MainForm->FSession.OpenWaits());
   // A second open meanwhile waits for this one and is not lost.
   EXPECT_FALSE(MainForm->OpenMovie(other, 0, false, false));
   ASSERT_TRUE(WaitFor([&] { return opened.has_value(); }, 10000));
@@ -147,7 +148,7 @@ TEST_F(OpenGateTest, TheOpenReturnsWhileItsBuildRunsAndGoesOnFromTheWindowsLoop)
 TEST_F(OpenGateTest, AWindowDeletedWhileAnOpenWaitsForItsBuildEndsTheOpenAndItsThread) {
   bool over = false;
   EXPECT_TRUE(MainForm->OpenMovie(Fixture("h264-aac.mp4"), 0, false, false, [&](bool) { over = true; }));
-  ASSERT_TRUE(MainForm->FSession.OpenWaitsForItsBuild());
+  ASSERT_TRUE(MainForm->FSession.OpenWaits());
   delete MainForm;
   MainForm = nullptr;
   EXPECT_FALSE(over);
@@ -234,9 +235,16 @@ TEST_F(OpenGateTest, ARemoteListThatAnswersLateLetsTheWindowWorkMeanwhileThenPla
   tick.start(100);
   QElapsedTimer took;
   took.start();
-  OpenAndWait(QStringLiteral("http://localhost:%1/list.m3u").arg(listServer.Port()), 0, false, false);
+  // The caller has the window back while the list's server is silent; the open goes on when the
+  // probe has the answer.
+  std::optional<bool> opened;
+  MainForm->OpenMovie(QStringLiteral("http://localhost:%1/list.m3u").arg(listServer.Port()), 0, false, false,
+                      [&](bool r) { opened = r; });
+  EXPECT_LT(took.elapsed(), 1000);
+  EXPECT_TRUE(MainForm->FSession.OpenWaits());
+  ASSERT_TRUE(WaitFor([&] { return opened.has_value(); }, 10000));
   EXPECT_GE(took.elapsed(), 3000);
-  // The heartbeat of a window that pumps: a tick every tenth of a second all along.
+  // The window's own heartbeat: a tick every tenth of a second all along.
   EXPECT_GE(ticks, 20);
   ASSERT_EQ(PlayListForm->FPlayList->GetCount(), 1);
   EXPECT_TRUE(WaitFor([&] { return Settled() && Running(); }, 8000)) << MainForm->FSession.FCurrentMediaFile.toStdString();

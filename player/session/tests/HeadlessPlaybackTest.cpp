@@ -48,7 +48,7 @@ struct TEvents {
 LRESULT eventWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* events = reinterpret_cast<TEvents*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
   if (!events) return DefWindowProc(hwnd, msg, wParam, lParam);
-  if (msg == MsgOpenBuilt) events->Session->OpenBuilt();
+  if (msg == MsgOpenWake) events->Session->OpenWake();
   else if (msg == MsgGraphNotify) events->Session->GraphNotify();
   else if (msg == MsgMediaEnd) events->Ended = true;
   else if (msg == MsgEarlyStreamEnd) events->EndedEarly = true;
@@ -117,7 +117,7 @@ TEST_F(HeadlessPlayback, ASessionWithNoWindowPlaysAFileToItsEnd) {
   TOpenTask open = session.OpenWithDirectShow(file, 0, 0, false, builder, rendered);
   ASSERT_TRUE(serveUntil([&] { return open.Done(); }, 30000));
   ASSERT_TRUE(open.Result()) << std::hex << rendered;
-  EXPECT_FALSE(session.OpenWaitsForItsBuild());
+  EXPECT_FALSE(session.OpenWaits());
   session.MediaOpening = false;
   ASSERT_TRUE(builder);
   session.GetMediaInterfaces();
