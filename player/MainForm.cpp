@@ -142,7 +142,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   QObject::connect(&FTGTimer, &QTimer::timeout, [this] { FTGOldX = FTGOldY = FTGOldZoom = 0; });
   FSession.SetView(this);
   SetGraphWindow(&FSession);
-  SetAudioChainHost(this);
+  SetAudioChainHost(&FSession);
   SetVideoTransformHost(this);
   FIdleVideoHost = MakeIdleVideoHost();
   qApp->installEventFilter(CreateHintPlacement(this));

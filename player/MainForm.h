@@ -908,10 +908,9 @@ class TMainForm : public QWidget,
   void SetMediaTitle(const QString& path, const QString& title) override;
   QString MediaTitle(const QString& path) const override;
   LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-  // The audio chain's.
-  TAudioTransform* MediaAudioTrans() override { return FSession.FMediaAudioTrans; }
-  int AudioCodecNumType() override { return FSession.FAudioCodecNumType; }
-  int UseAudioCodecKind() override;
+  // The consumers of the sound the audio chain plays (the session is the chain's host and hands
+  // them on).
+  TAudioChainHost* AudioConsumers() override { return this; }
   void VisualPluginsInit(const TDSStream& stream) override;
   bool IsAudioDSPUsing() override { return AudioPlugInList.AnyEnabled(); }
   int ModifyAudio(void* buffer, int frames, int bps, int nch, int srate) override {

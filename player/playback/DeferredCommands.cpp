@@ -1,7 +1,7 @@
-// The window's side of the gate over opens and teardowns (the gate itself is the session's). An
-// open pumps the window's messages while its build runs; a key, a menu or another program's
-// message handled there must not open, close or tear down the medium under the open's feet, so
-// such commands wait and run after it.
+// The window's side of the gate over opens and teardowns (the gate itself is the session's). The
+// window goes on with its messages while an open waits for its build; a key, a menu or another
+// program's message handled meanwhile must not open, close or tear down the medium under the
+// open's feet, so such commands wait and run after it.
 #include "foundation/general/WindowHelpers.h"
 #include "foundation/language/MessageTexts.h"
 #include "platform/vcl/MessageBox.h"

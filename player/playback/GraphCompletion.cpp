@@ -1,5 +1,5 @@
 // Graph completion: a rendered graph becomes a playable medium. Every stage runs even when an
-// earlier one failed; the queue is pumped between them so the window keeps painting.
+// earlier one failed.
 #include <QApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>

@@ -113,7 +113,6 @@ QString TMainForm::GetZuvFirstCountryCode() {
   return QStringLiteral("US");
 }
 
-int TMainForm::UseAudioCodecKind() { return ::UseAudioCodecKind; }
 
 bool TMainForm::IsErrorCheckFileMediaInfo(const QString& FileName, int pType, QStringList* reportOut) {
   if (FileName.contains(QStringLiteral("://"))) return false;

@@ -1,6 +1,5 @@
-// The graph of the next medium and its build: on the open's thread ("GraphUseThread2", the view
-// keeping the window responsive meanwhile) or here.
-#include <exception>
+// The graph of the next medium and its build: on the open's thread ("GraphUseThread2"), the open
+// waiting for it from the window's loop, or here.
 #include "foundation/pproc/PProcBindings.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/builder/BuilderInterfaces.h"

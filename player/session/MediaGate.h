@@ -1,5 +1,5 @@
 #pragma once
-// The window keeps pumping its messages while a medium opens or is torn down; what would open,
+// The window goes on with its messages while a medium opens or is torn down; what would open,
 // close or tear down meanwhile waits here and runs, in the order it came, once that is over.
 #include <QString>
 #include <deque>

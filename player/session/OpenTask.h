@@ -1,7 +1,7 @@
 #pragma once
-// An open that waits for its graph's build without a message loop of its own: it runs at once up
-// to its first wait and goes on from there when the build is over, on the window's thread, from
-// the window's own loop. An open awaits the steps it is made of (co_await); the outermost one is
+// An open that waits (for its graph's build, an address's probe) without a message loop of its
+// own: it runs at once up to its first wait and goes on from there when that is over, on the
+// window's thread, from the window's own loop. An open awaits the steps it is made of (co_await); the outermost one is
 // kept by the session (TOpenTasks) and hands its result to a follow-up when it ends.
 #include <coroutine>
 #include <functional>
@@ -55,9 +55,6 @@ class TOpenTask {
   bool await_ready() const noexcept { return Done(); }
   void await_suspend(std::coroutine_handle<> waiter) noexcept { FHandle.promise().Waiter = waiter; }
   bool await_resume() const noexcept { return Result(); }
-
-  // An open that is over before it starts (a step that only answers).
-  static TOpenTask Answer(bool result) { co_return result; }
 
  private:
   explicit TOpenTask(std::coroutine_handle<promise_type> h) : FHandle(h) {}

@@ -14,6 +14,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/ControlInterfaces.h"
 #include "pipeline/builder/CustomGraphBuilderRef.h"
+#include "audio/transform/AudioChainHost.h"
 #include "pipeline/factory/GraphWindow.h"
 #include "player/session/CaptionTiming.h"
 #include "player/session/MediaState.h"
@@ -47,8 +48,10 @@ struct TKeyFrames {
 };
 
 // Graph building reaches the session as its window (SetGraphWindow); what that asks of the user
-// interface goes to the view, or is answered headless while there is none.
-class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCaptionTiming {
+// interface goes to the view, or is answered headless while there is none. The audio chain's
+// streaming threads reach it as their host (SetAudioChainHost): the medium's part it answers,
+// the sound's consumers are the view's.
+class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCaptionTiming, public TAudioChainHost {
  public:
   TPlaybackSession();
   ~TPlaybackSession() override;
@@ -158,6 +161,20 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCap
   void PutCaption(int Slot, const QString& Caption, std::int64_t Time, const TCaptionStyleList& Styles,
                   const TSmiArrayOfInt& NormalIndexes, const TSmiArrayOfInt& ForceIndexes, TSmiAnalysis* Model);
 
+  // The audio chain's host.
+  TAudioTransform* MediaAudioTrans() override { return FMediaAudioTrans; }
+  int AudioCodecNumType() override { return FAudioCodecNumType; }
+  int UseAudioCodecKind() override;
+  int VisualCount() override;
+  bool IsAudioDSPUsing() override;
+  int ModifyAudio(void* buffer, int frames, int bps, int nch, int srate) override;
+  void VisualAudio(const void* p, int len, int bps, int nch, int srate, bool isFloat) override;
+  void VisualPluginsInit(const TDSStream& stream) override;
+  void VisualPluginsProcess(const void* buffer, int size) override;
+  bool CaptureOpen(bool* afterEffects) override;
+  void CompressAudio(const void* buffer, int len, int bps, int nch, int srate, bool isFloat) override;
+  void LoadLanguage(QObject* form) override;
+
   LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   QString GetAudioInfo(const QString& fileName, TStream* stream, int* bitrate) override;
   int GetFileIndex(const QString& fileName) const override;
@@ -201,6 +218,9 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCap
                             std::int64_t Time, const TCaptionLayout& layout);
   void DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
                             const QString& Caption, std::int64_t Time, const TCaptionLayout& layout);
+
+  // The view's consumers of the sound, or a host of none.
+  TAudioChainHost& Consumers();
 
   TPlaybackView* FView = nullptr;
   // The open that waits, and what it waits for.

@@ -32,6 +32,11 @@ class TPlaybackView {
   // The volume went to its targets: the window shows it.
   virtual void VolumeChanged() = 0;
 
+  // The window's consumers of the sound the audio chain plays (the skin's sound displays, the
+  // DSP and visualisation plug-ins, the capture window) and the language of its windows, called
+  // on the streaming threads; none when nil.
+  virtual class TAudioChainHost* AudioConsumers() { return nullptr; }
+
   // The playlist window.
   virtual int GetFileIndex(const QString& fileName) const = 0;
   virtual QString GetListFileName(int index) const = 0;

@@ -31,7 +31,9 @@ class TRecordingView : public TPlaybackView {
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override {}
   std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
+  TAudioChainHost* AudioConsumers() override { return Consumers; }
   QStringList Calls;
+  TAudioChainHost* Consumers = nullptr;
   std::atomic<std::int32_t> DrawType{0};
 };
 
@@ -84,6 +86,32 @@ TEST(PlaybackSession, TheVolumeLevelIsKeptInRangeAndShown) {
   EXPECT_EQ(VolumeLevel, 0);
   EXPECT_EQ(view.Calls, QStringList({QStringLiteral("volume"), QStringLiteral("volume")}));
   VolumeLevel = saved;
+}
+
+// The streaming threads reach the session as their audio host: it answers for the medium, and the
+// sound goes to its view's consumers, or to none without a view.
+TEST(PlaybackSession, AsTheAudioChainsHostItAnswersForTheMediumAndFeedsTheViewsConsumers) {
+  TPlaybackSession session;
+  session.FAudioCodecNumType = 3;
+  bool afterEffects = true;
+  EXPECT_EQ(session.VisualCount(), 0);
+  EXPECT_EQ(session.ModifyAudio(nullptr, 7, 16, 2, 44100), 7);
+  EXPECT_FALSE(session.CaptureOpen(&afterEffects));
+  EXPECT_FALSE(afterEffects);
+  struct TConsumers : TAudioChainHost {
+    int VisualCount() override { return 2; }
+    int ModifyAudio(void*, int frames, int, int, int) override { return frames / 2; }
+  } consumers;
+  TRecordingView view;
+  view.Consumers = &consumers;
+  session.SetView(&view);
+  SetAudioChainHost(&session);
+  EXPECT_EQ(AudioChainHost().VisualCount(), 2);
+  EXPECT_EQ(AudioChainHost().ModifyAudio(nullptr, 8, 16, 2, 44100), 4);
+  EXPECT_EQ(AudioChainHost().AudioCodecNumType(), 3);
+  EXPECT_EQ(AudioChainHost().MediaAudioTrans(), nullptr);
+  SetAudioChainHost(nullptr);
+  session.SetView(nullptr);
 }
 
 }  // namespace

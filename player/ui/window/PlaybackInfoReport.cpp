@@ -147,7 +147,7 @@ void TMainForm::FillAdvInfo(QStringList& Lines, QString& VideoDecoder, QString& 
                     QString::fromUtf16(ex->GetDecoderInfo()) + u')';
   }
   AudioDecoder = FSession.FAudioCodec;
-  if (UseAudioCodecKind() != 0) {
+  if (FSession.UseAudioCodecKind() != 0) {
     if (TFFAudioCodec* own = FSession.GetZuvAudioCodec()) AudioDecoder += own->GetCodecInfo();
   } else if (ComPtr<IZuvAudioEx> ex = FSession.GetZuvAudioEx()) {
     const char* name = nullptr;

@@ -274,7 +274,7 @@ TEST_F(HeartbeatTest, AWinampInputNamesItsSoundByTheExtension) {
     SCOPED_TRACE(c.file);
     MainForm->FSession.FCurrentMediaFile = QString::fromLatin1(c.file);
     MainForm->UpdateStatusLabels(true, false, 0, 0, 0);
-    EXPECT_EQ(MainForm->AudioCodecNumType(), c.kind);
+    EXPECT_EQ(MainForm->FSession.AudioCodecNumType(), c.kind);
     EXPECT_EQ(Label(0x6006), QString::fromLatin1(c.name));
     EXPECT_EQ(Label(0x601c), QString::fromLatin1(c.tag));
   }
