@@ -143,7 +143,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   FSession.SetView(this);
   SetGraphWindow(&FSession);
   SetAudioChainHost(&FSession);
-  SetVideoTransformHost(this);
+  SetVideoTransformHost(&FSession);
   FIdleVideoHost = MakeIdleVideoHost();
   qApp->installEventFilter(CreateHintPlacement(this));
   SetIdleVideoHost(FIdleVideoHost.get());

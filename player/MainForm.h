@@ -952,20 +952,14 @@ class TMainForm : public QWidget,
   void EndStillFramePause();
   std::atomic<class TVideoSourceStream*> FPauseStream{nullptr};
   TBCCritSec FPauseLock;  // the stream's end against the streaming thread's picture copy
-  COLORREF MarginColor() override { return FSession.FBoderColor; }
-  RECT DestinationVideoRect() override {
-    const QRect& r = FSession.FDestVideoRect;
-    return r.isEmpty() ? RECT{0, 0, 0, 0} : RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-  }
-  bool IsClosing() override { return FSession.CloseRequested; }
+  // The window's part of what the video transform asks (the session is its host and hands it on).
+  TVideoTransformHost* VideoTransformPart() override { return this; }
   void VideoSize(int& width, int& height) override { width = FVideoWidth, height = FVideoHeight; }
-  int CaptionModelMode(int slot) override { return FSession.CaptionModelMode(slot); }
   // Caption timing runs only with a graph. The put thread reads this flag, never the graph's
   // pointer, which this thread replaces: the teardown clears it under the subtitle lock first.
   void StartCaptionReading() { FSession.FCaptionReading = bool(FSession.FMediaGraphBuilder); }
   bool InfoSwitchesOn() override { return FPlayInfoOn || FTimeDisplayOn; }
   bool MediaInfoOSDSource(TMediaInfoOSDSource& source) override;
-  double DecoderFrameRate() override { return FSession.FVideoCodecFPS; }
   IPin* SoundRendererPin() override;
 
   // The window's message procedure: the playback messages by number.

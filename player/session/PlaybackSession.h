@@ -16,6 +16,7 @@
 #include "pipeline/builder/CustomGraphBuilderRef.h"
 #include "audio/transform/AudioChainHost.h"
 #include "pipeline/factory/GraphWindow.h"
+#include "video/transform/VideoTransform.h"
 #include "player/session/CaptionTiming.h"
 #include "player/session/MediaState.h"
 #include "player/session/OpenTask.h"
@@ -49,9 +50,14 @@ struct TKeyFrames {
 
 // Graph building reaches the session as its window (SetGraphWindow); what that asks of the user
 // interface goes to the view, or is answered headless while there is none. The audio chain's
-// streaming threads reach it as their host (SetAudioChainHost): the medium's part it answers,
-// the sound's consumers are the view's.
-class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCaptionTiming, public TAudioChainHost {
+// and video transform's streaming threads reach it as their host (SetAudioChainHost,
+// SetVideoTransformHost): the medium's part it answers, the rest (the sound's consumers, the
+// paused picture, the panel and the plug-ins) is the view's.
+class TPlaybackSession : public TMainFormMedia,
+                         public TGraphWindow,
+                         public TCaptionTiming,
+                         public TAudioChainHost,
+                         public TVideoTransformHost {
  public:
   TPlaybackSession();
   ~TPlaybackSession() override;
@@ -175,6 +181,21 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCap
   void CompressAudio(const void* buffer, int len, int bps, int nch, int srate, bool isFloat) override;
   void LoadLanguage(QObject* form) override;
 
+  // The video transform's host.
+  COLORREF MarginColor() override { return FBoderColor; }
+  RECT DestinationVideoRect() override;
+  bool IsClosing() override { return CloseRequested; }
+  int CaptionModelMode(int slot) override { return TCaptionTiming::CaptionModelMode(slot); }
+  double DecoderFrameRate() override { return FVideoCodecFPS; }
+  bool IsPausePictureSource(TVideoTransform* transform) override;
+  void PausePictureUpdate(TVideoTransform* transform) override;
+  bool InfoSwitchesOn() override;
+  void VideoSize(int& width, int& height) override;
+  bool MediaInfoOSDSource(TMediaInfoOSDSource& source) override;
+  void BeforeModifyVideo(PYV12Image image, int width) override;
+  void AfterModifyVideo(PYV12Image image, int width) override;
+  IPin* SoundRendererPin() override;
+
   LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   QString GetAudioInfo(const QString& fileName, TStream* stream, int* bitrate) override;
   int GetFileIndex(const QString& fileName) const override;
@@ -221,6 +242,8 @@ class TPlaybackSession : public TMainFormMedia, public TGraphWindow, public TCap
 
   // The view's consumers of the sound, or a host of none.
   TAudioChainHost& Consumers();
+  // The window's part of what the video transform asks, or a host without one.
+  TVideoTransformHost& PicturePart();
 
   TPlaybackView* FView = nullptr;
   // The open that waits, and what it waits for.

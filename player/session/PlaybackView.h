@@ -36,6 +36,10 @@ class TPlaybackView {
   // DSP and visualisation plug-ins, the capture window) and the language of its windows, called
   // on the streaming threads; none when nil.
   virtual class TAudioChainHost* AudioConsumers() { return nullptr; }
+  // The window's part of what the video transform asks on its streaming thread: the paused
+  // picture, the video panel's size, the information switches and panel, the video plug-ins and
+  // the sound renderer's pin; none when nil.
+  virtual class TVideoTransformHost* VideoTransformPart() { return nullptr; }
 
   // The playlist window.
   virtual int GetFileIndex(const QString& fileName) const = 0;

@@ -47,8 +47,8 @@ class TVideoTransformHost {
   // The main window holds a paused picture source and this transform is its media transform.
   virtual bool IsPausePictureSource(class TVideoTransform* transform) = 0;
   virtual void PausePictureUpdate(class TVideoTransform* transform) = 0;
-  // The colour of the margins around the video (a Windows colour).
-  virtual COLORREF MarginColor() = 0;
+  // The colour of the margins around the video (a Windows colour; black without a host's own).
+  virtual COLORREF MarginColor() { return 0; }
   // The video's destination in the video panel (right edge 0: none set).
   virtual RECT DestinationVideoRect() { return RECT{0, 0, 0, 0}; }
   // The main window is closing: the on-screen layers are left out.

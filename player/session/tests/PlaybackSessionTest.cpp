@@ -32,8 +32,10 @@ class TRecordingView : public TPlaybackView {
   void StreamsCompleted() override {}
   std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
   TAudioChainHost* AudioConsumers() override { return Consumers; }
+  TVideoTransformHost* VideoTransformPart() override { return Picture; }
   QStringList Calls;
   TAudioChainHost* Consumers = nullptr;
+  TVideoTransformHost* Picture = nullptr;
   std::atomic<std::int32_t> DrawType{0};
 };
 
@@ -111,6 +113,40 @@ TEST(PlaybackSession, AsTheAudioChainsHostItAnswersForTheMediumAndFeedsTheViewsC
   EXPECT_EQ(AudioChainHost().AudioCodecNumType(), 3);
   EXPECT_EQ(AudioChainHost().MediaAudioTrans(), nullptr);
   SetAudioChainHost(nullptr);
+  session.SetView(nullptr);
+}
+
+// The video transform's host is the session too: the medium's margins, destination, frame rate
+// and closing it answers; the panel's size and the paused picture are the view's.
+TEST(PlaybackSession, AsTheVideoTransformsHostItAnswersForTheMediumAndAsksTheViewForThePanel) {
+  TPlaybackSession session;
+  session.FBoderColor = 0x123456;
+  session.FDestVideoRect = QRect(10, 20, 300, 200);
+  session.FVideoCodecFPS = 29.97;
+  session.CloseRequested = true;
+  int width = -1, height = -1;
+  session.VideoSize(width, height);
+  EXPECT_EQ(width, 0);
+  EXPECT_FALSE(session.IsPausePictureSource(nullptr));
+  struct TPanel : TVideoTransformHost {
+    bool IsPausePictureSource(TVideoTransform*) override { return true; }
+    void PausePictureUpdate(TVideoTransform*) override {}
+    void VideoSize(int& w, int& h) override { w = 640, h = 360; }
+  } panel;
+  TRecordingView view;
+  view.Picture = &panel;
+  session.SetView(&view);
+  SetVideoTransformHost(&session);
+  TVideoTransformHost* host = VideoTransformHost();
+  EXPECT_EQ(host->MarginColor(), COLORREF(0x123456));
+  const RECT r = host->DestinationVideoRect();
+  EXPECT_EQ(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)), session.FDestVideoRect);
+  EXPECT_DOUBLE_EQ(host->DecoderFrameRate(), 29.97);
+  EXPECT_TRUE(host->IsClosing());
+  host->VideoSize(width, height);
+  EXPECT_EQ(QSize(width, height), QSize(640, 360));
+  EXPECT_TRUE(host->IsPausePictureSource(nullptr));
+  SetVideoTransformHost(nullptr);
   session.SetView(nullptr);
 }
 
