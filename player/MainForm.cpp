@@ -300,10 +300,15 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
+TPlayListParser* TMainForm::ListParser() {
+  if (!PlayListForm) return nullptr;
+  if (!FPlayListParser) FPlayListParser = std::make_unique<TPlayListParser>(PlayListForm);
+  return FPlayListParser.get();
+}
+
 bool TMainForm::ParserPlayList(int& index, QString& s, QString& OldFileName, const QString& ext) {
   if (!PlayListForm) return false;
-  if (!FPlayListParser) FPlayListParser = std::make_unique<TPlayListParser>(PlayListForm);
-  const bool result = FPlayListParser->ParserPlayList(index, s, OldFileName, ext);
+  const bool result = ListParser()->ParserPlayList(index, s, OldFileName, ext);
   // What the probe learnt reaches the window's stream flags once it has ended.
   if (const TPlayListParser::TLastProbe& probe = FPlayListParser->LastProbe; probe.Ran) {
     const TUrlProbeFlags& f = probe.Flags;

@@ -1182,6 +1182,8 @@ class TMainForm : public QWidget,
   bool FReloadingMedium = false;
 
   std::unique_ptr<TPlayListParser> FPlayListParser;
+  // The parser of the playlist window, made when first needed (nil without the window).
+  TPlayListParser* ListParser();
   int FAddInternalSub = 0;
   bool FShownOnce = false;
   bool FActivatedOnce = false;

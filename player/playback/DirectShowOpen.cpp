@@ -1,31 +1,17 @@
 #include "player/playback/DirectShowOpen.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
-#include <exception>
-#include <future>
-#include "foundation/general/WindowHelpers.h"
-#include "foundation/options/SystemHelpers.h"
-#include "pipeline/builder/CustomGraphBuilder.h"
-#include "pipeline/builder/FilterGraphBuilder.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "pipeline/factory/BuiltInClassIds.h"
-#include "pipeline/policy/GraphPolicy.h"
 #include "pipeline/sysfilters/SystemFilterList.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComApi.h"
 #include "pipeline/factory/GraphWindow.h"
 #include "platform/dshow/MediaGuids.h"
-#include "platform/vcl/MessageBox.h"
-#include "platform/win32/Thread.h"
-#include "platform/win32/messages/WindowMessages.h"
 #include "player/playback/MediaState.h"
 #include "foundation/settings/OptionAreaKey.h"
-#include "foundation/settings/SettingsStore.h"
-#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 
@@ -148,7 +134,6 @@ bool GetLAVVideoStatus(IFilterGraph* graph, QString& DecoderName, QString& Devic
 // The main window's side: the old medium goes before the session makes the next graph.
 
 #include "player/MainForm.h"
-#include "platform/vcl/VideoPanel.h"
 
 bool TMainForm::CreateMediaGraph() {
   OwnClearInterface();

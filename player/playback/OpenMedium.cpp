@@ -408,11 +408,11 @@ void TMainForm::ChooseStreams() {
 }
 
 TOpenTask TMainForm::ProbeAhead(QString Source, QString OldFileName, QString ext) {
-  if (!PlayListForm) co_return false;
-  if (!FPlayListParser) FPlayListParser = std::make_unique<TPlayListParser>(PlayListForm);
+  TPlayListParser* parser = ListParser();
+  if (!parser) co_return false;
   const HWND wake = FSession.FHandle;
   const std::shared_ptr<THTTPParserThread> probe =
-      FPlayListParser->StartProbe(Source, OldFileName, ext, [wake] { PostMessage(wake, MsgOpenWake, 0, 0); });
+      parser->StartProbe(Source, OldFileName, ext, [wake] { PostMessage(wake, MsgOpenWake, 0, 0); });
   if (!probe) co_return false;
   // Over when the probe ended, or when a teardown or a newer parse cancelled it.
   const std::function<bool()> over = [&] { return probe->Processed() || !FPlayListParser || !FPlayListParser->Probing(probe); };

@@ -18,10 +18,7 @@ namespace {
 
 class TQuietView : public TPlaybackView {
  public:
-  LRESULT SendMessage(UINT msg, WPARAM, LPARAM) override {
-    ++Asked;
-    return msg == WM_SEAMLESS_PROMPT ? 1 : 0;
-  }
+  LRESULT SendMessage(UINT msg, WPARAM, LPARAM) override { return msg == WM_SEAMLESS_PROMPT ? 1 : 0; }
   QString GetAudioInfo(const QString&, TStream*, int*) override { return {}; }
   int GetFileIndex(const QString&) const override { return -1; }
   QString GetListFileName(int) const override { return {}; }
@@ -36,7 +33,7 @@ class TQuietView : public TPlaybackView {
   void StreamsCompleted() override { ++Completed; }
   std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
   std::atomic<std::int32_t> DrawType{0};
-  int Asked = 0, Completed = 0;
+  int Completed = 0;
 };
 
 // The graph's notices come to this window; the end of the medium is what the test waits for.

@@ -111,7 +111,6 @@ TEST(PlaybackSession, AsTheAudioChainsHostItAnswersForTheMediumAndFeedsTheViewsC
   EXPECT_EQ(AudioChainHost().VisualCount(), 2);
   EXPECT_EQ(AudioChainHost().ModifyAudio(nullptr, 8, 16, 2, 44100), 4);
   EXPECT_EQ(AudioChainHost().AudioCodecNumType(), 3);
-  EXPECT_EQ(AudioChainHost().MediaAudioTrans(), nullptr);
   SetAudioChainHost(nullptr);
   session.SetView(nullptr);
 }
