@@ -4,12 +4,26 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QThread>
+#include <atomic>
+#include <functional>
 #include "pipeline/alphabitmap/VMRBitmap.h"
 #include "pipeline/builder/CustomGraphBuilder.h"
 #include "pipeline/filterinfo/FilterLink.h"
 #include "platform/vcl/MessageBox.h"
+#include "platform/win32/messages/WindowMessages.h"
 
 namespace {
+
+// The questions go to the main thread as messages sent to a window of its own, so a main thread
+// that waits for the build can answer them without running anything else of its queue.
+constexpr UINT kRunCall = WM_USER + 1;
+std::atomic<HWND> callWindow{nullptr};
+
+LRESULT callWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != kRunCall) return DefWindowProc(hwnd, msg, wParam, lParam);
+  (*reinterpret_cast<const std::function<void()>*>(lParam))();
+  return 1;
+}
 
 // Runs f on the main thread and waits; directly when already there or without an application.
 template <class F>
@@ -19,7 +33,12 @@ void onMainThread(F&& f) {
     f();
     return;
   }
-  QMetaObject::invokeMethod(app, std::forward<F>(f), Qt::BlockingQueuedConnection);
+  if (!callWindow || !IsWindow(callWindow)) {
+    QMetaObject::invokeMethod(app, std::forward<F>(f), Qt::BlockingQueuedConnection);
+    return;
+  }
+  const std::function<void()> call = std::forward<F>(f);
+  SendMessage(callWindow.load(), kRunCall, 0, reinterpret_cast<LPARAM>(&call));
 }
 
 void filterInfoDialog(const TFilterInfoDialogRequest& request, TFilterInfoDialogAnswer& answer) {
@@ -50,6 +69,8 @@ ComPtr<IBaseFilter> createVMR7(bool mixing) {
 }  // namespace
 
 void InstallGraphBuilderDialogs() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if ((!callWindow || !IsWindow(callWindow)) && app && QThread::currentThread() == app->thread()) callWindow = CreateMessageWindow(&callWindowProc);
   CustomGraphFilterInfoDialog = &filterInfoDialog;
   CustomGraphAskYesNo = &askYesNo;
   CustomGraphCreateVMRFilter = &createVMR7;

@@ -7,7 +7,6 @@
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/general/WindowHelpers.h"
-#include "foundation/options/SystemHelpers.h"
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/settings/ZuvRegistry.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
@@ -47,15 +46,15 @@ void TMainForm::ClearInterface() {
   bool forcedDown = false;
   if (auto thread = CurrentOpenFileThread(); thread && ActiveOpenFileThread.load() == thread.get() && !thread->Opened()) {
     if (!ConfirmAbortOpen()) return;
-    // The aborted build ends soon; meanwhile the window keeps its messages flowing. One that
-    // does not is left the graph it builds in: nothing it uses is freed under it.
-    forcedDown = !thread->Quit(kForceDownWaitMs, ProcessAllMessages);
+    // The aborted build ends soon; meanwhile what it asks the window is answered. One that does
+    // not end is left the graph it builds in: nothing it uses is freed under it.
+    forcedDown = !thread->Quit(kForceDownWaitMs);
     FSession.MediaOpening = false;
     FSession.FIsGraphBuilding = false;
   }
   // The thread reads the graph when asked for key frames: it ends before the graph goes.
   if (auto thread = CurrentOpenFileThread(); thread && thread->Opened()) {
-    if (thread->Quit(kForceDownWaitMs, ProcessAllMessages)) thread->Release();
+    if (thread->Quit(kForceDownWaitMs)) thread->Release();
     SetCurrentOpenFileThread(nullptr);
   }
   // A preview asked for goes with the medium.
@@ -132,7 +131,7 @@ void TMainForm::ClearInterface() {
   if (MainPanel) MainPanel->ClearPicture();
   if (auto thread = CurrentOpenFileThread()) {
     // The thread ends with its message loop; a build that is still running ends on its own.
-    if (thread->Quit(forcedDown ? 0 : kForceDownWaitMs, ProcessAllMessages)) thread->Release();
+    if (thread->Quit(forcedDown ? 0 : kForceDownWaitMs)) thread->Release();
     SetCurrentOpenFileThread(nullptr);
   }
   FSession.ReleasePresenters();

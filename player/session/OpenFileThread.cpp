@@ -121,12 +121,13 @@ void TOpenFileThread::Execute() {
   }
 }
 
-bool TOpenFileThread::Quit(int timeoutMs, const std::function<void()>& serve) {
+bool TOpenFileThread::Quit(int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);
   // One quit message is enough; the loop waits in short steps, as an idle thread ends at once.
   PostThreadMessage(FThreadId, WM_QUIT, 0, 0);
   while (!FFinished) {
-    if (serve) serve();
+    MSG sent;
+    PeekMessage(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     if (deadline.hasExpired()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -37,10 +37,10 @@ class TOpenFileThread {
   // Valid once Opened.
   PCustomGraphBuilder TakeBuilder();
   HRESULT DShowResult() const { return FDShowResult; }
-  // Asks the loop to end (WM_QUIT) and waits up to timeoutMs, calling serve between looks (the
-  // caller's messages: the thread may be asking the caller's thread something); false when the
-  // thread is still busy then.
-  bool Quit(int timeoutMs, const std::function<void()>& serve);
+  // Asks the loop to end (WM_QUIT) and waits up to timeoutMs, answering between looks what the
+  // thread sends the caller's thread (a build may be asking it a question) and nothing else of
+  // its queue; false when the thread is still busy then.
+  bool Quit(int timeoutMs);
   // Waits for the thread when it has ended; otherwise lets it end on its own.
   void Release();
   // Stops the build: its network waits give up and no further source is tried. The build then

@@ -98,6 +98,9 @@ constexpr WORD WA_CLICKACTIVE = 2;
 
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
+// Answers only the messages other threads and processes sent and are waiting on: no posted
+// message, input or timer runs, and nothing is returned.
+constexpr UINT PM_QS_SENDMESSAGE = 0x00400000;
 
 constexpr int GWLP_WNDPROC = -4;
 constexpr int GWLP_USERDATA = -21;

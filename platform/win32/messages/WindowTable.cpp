@@ -285,6 +285,10 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT msgFilterMin, UINT msgFilterMax) {
 }
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT msgFilterMin, UINT msgFilterMax, UINT removeMsg) {
+  if (removeMsg & PM_QS_SENDMESSAGE) {
+    CurrentThreadQueue()->handleSentMessages();
+    return FALSE;
+  }
   return CurrentThreadQueue()->getMessage(msg, hwnd, msgFilterMin, msgFilterMax, false,
                                           (removeMsg & PM_REMOVE) != 0)
              ? TRUE

@@ -266,6 +266,6 @@ TEST_F(OpenGateTest, TheOpenThreadLeavesTheBuilderToItsGraph) {
   graph->AddRef();
   EXPECT_EQ(graph->Release(), 1u) << "a builder still holds the graph";
   EXPECT_FALSE(thread->TakeBuilder());
-  EXPECT_TRUE(thread->Quit(5000, ProcessAllMessages));
+  EXPECT_TRUE(thread->Quit(5000));
   thread->Release();
 }

@@ -144,7 +144,7 @@ TEST_F(HeadlessPlayback, ASessionWithNoWindowPlaysAFileToItsEnd) {
   builder.reset();  // it holds interfaces of the graph's filters
   session.ReleaseGraph(false);
   if (auto thread = CurrentOpenFileThread()) {
-    EXPECT_TRUE(thread->Quit(5000, nullptr));
+    EXPECT_TRUE(thread->Quit(5000));
     thread->Release();
     SetCurrentOpenFileThread(nullptr);
   }

@@ -255,6 +255,35 @@ TEST(WindowMessages, GetMessageLoopOfAWorkerThread) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_THREAD_ID);
 }
 
+// A thread waiting on something that asks it back answers only what was sent to it: what was
+// posted stays queued for its own loop.
+TEST(WindowMessages, ASendOnlyPeekAnswersSendsAndLeavesPostsQueued) {
+  std::atomic<DWORD> tid{0};
+  std::atomic<HWND> own{nullptr};
+  std::atomic<bool> posted{false};
+  std::atomic<int> answered{0};
+  bool postStayed = false;
+  std::thread worker([&] {
+    own = CreateMessageWindow([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      return m == kAdd ? static_cast<LRESULT>(w) * 10 : DefWindowProc(h, m, w, l);
+    });
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    tid = static_cast<DWORD>(gettid());
+    while (!posted) std::this_thread::yield();
+    while (!answered) EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE));
+    postStayed = PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_APP;
+    DestroyWindow(own);
+  });
+  while (!tid) std::this_thread::yield();
+  EXPECT_TRUE(PostThreadMessage(tid, WM_APP, 0, 0));
+  posted = true;
+  answered = int(SendMessage(own, kAdd, 3, 0));
+  worker.join();
+  EXPECT_EQ(answered.load(), 30);
+  EXPECT_TRUE(postStayed);
+}
+
 // The wait ends at the time without a message, at once when one waits, and leaves it queued.
 TEST(WindowMessages, MessageWaitWithATimeLimit) {
   std::atomic<DWORD> tid{0};
