@@ -302,8 +302,20 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 TPlayListParser* TMainForm::ListParser() {
   if (!PlayListForm) return nullptr;
-  if (!FPlayListParser) FPlayListParser = std::make_unique<TPlayListParser>(PlayListForm);
+  if (!FPlayListParser) {
+    FPlayListParser = std::make_unique<TPlayListParser>(PlayListForm);
+    // A parse outside an open goes on from the window's loop when its address has answered.
+    FPlayListParser->Post = [this](std::function<void()> rest) {
+      QMetaObject::invokeMethod(this, std::move(rest), Qt::QueuedConnection);
+    };
+  }
   return FPlayListParser.get();
+}
+
+bool TMainForm::ParseProbedAhead(int& index, QString& s, QString& OldFileName, const QString& ext) {
+  if (!ListParser()) return false;
+  TRestore<bool> aheadOnly(FPlayListParser->AheadOnly, true);
+  return ParserPlayList(index, s, OldFileName, ext);
 }
 
 bool TMainForm::ParserPlayList(int& index, QString& s, QString& OldFileName, const QString& ext) {

@@ -1184,6 +1184,8 @@ class TMainForm : public QWidget,
   std::unique_ptr<TPlayListParser> FPlayListParser;
   // The parser of the playlist window, made when first needed (nil without the window).
   TPlayListParser* ListParser();
+  // The open's own parses: the address's probe ran ahead, none starts in them.
+  bool ParseProbedAhead(int& index, QString& s, QString& OldFileName, const QString& ext);
   int FAddInternalSub = 0;
   bool FShownOnce = false;
   bool FActivatedOnce = false;

@@ -250,7 +250,7 @@ TOpenTask TMainForm::OpenMovieSteps(QString Source, std::int64_t pp, bool isload
         TOpenTask probe = ProbeAhead(Source, OldFileName, ext);
         co_await probe;
       }
-      result = ParserPlayList(index, Source, OldFileName, ext);
+      result = ParseProbedAhead(index, Source, OldFileName, ext);
       if (Source.isEmpty() && PlayListForm && PlayListForm->FPlayList->GetCount() > 0) {
         Source = PlayListForm->GetListFileName(0);
         PlayListForm->AddToHistroy(Source);
@@ -266,7 +266,7 @@ TOpenTask TMainForm::OpenMovieSteps(QString Source, std::int64_t pp, bool isload
         index = -1;
         TOpenTask probe = ProbeAhead(Source, OldFileName, ext);
         co_await probe;
-        ParserPlayList(index, Source, OldFileName, ext);
+        ParseProbedAhead(index, Source, OldFileName, ext);
       }
 
       try {

@@ -10,7 +10,6 @@
 #include "foundation/general/TextHelpers.h"
 #include "foundation/general/UrlHelpers.h"
 #include "foundation/misc/ZuvMisc.h"
-#include "foundation/options/SystemHelpers.h"
 #include "foundation/strings/MyWideStrings.h"
 #include "foundation/utils/ZuvUtils.h"
 #include "foundation/zip/UnZipManager.h"
@@ -147,28 +146,6 @@ bool TPlayListParser::probedAddress(const QString& s) {
   return upper.startsWith(u"HTTP://") || upper.startsWith(u"HTTPS://");
 }
 
-std::shared_ptr<THTTPParserThread> TPlayListParser::StartProbe(const QString& source, const QString& OldFileName,
-                                                               const QString& ext, std::function<void()> onProcessed) {
-  if (!FForm || Probe || FHTTPParserThread || skipped(source, OldFileName)) return nullptr;
-  const QString s = NormalizeShoutcastUrl(source);
-  if (!probedAddress(s)) return nullptr;
-  FProbed.reset();
-  FHTTPParserThread = std::make_shared<THTTPParserThread>(s, ext, std::move(onProcessed));
-  return FHTTPParserThread;
-}
-
-bool TPlayListParser::FinishProbe(const std::shared_ptr<THTTPParserThread>& probe) {
-  if (!probe || FHTTPParserThread != probe || !probe->Processed()) return false;
-  FHTTPParserThread.reset();
-  FProbed = TProbed{probe->Url(), probe->Ext(), probeResult(*probe)};
-  return true;
-}
-
-TUrlProbeResult TPlayListParser::probeResult(const THTTPParserThread& probe) {
-  const TUrlProbeState& found = probe.Result();
-  return {found.Url, found.Ext, found.UrlData, found.Flags};
-}
-
 bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileName, QString ext) {
   if (!FForm) return false;
   LastProbe = {};
@@ -195,7 +172,16 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
         // A newer parse cancels the probe still running for an older one.
         CancelProbe();
         return false;
-      } else if (!(Probe ? Probe(s, ext, probed) : probeThread(s, ext, probed))) {
+      } else if (Probe) {
+        if (!Probe(s, ext, probed)) return false;
+      } else if (AheadOnly) {
+        // The open probed ahead: a probe cancelled meanwhile ends its parse here.
+        return false;
+      } else if (Post) {
+        // The parse goes on when the address has answered; the address is taken meanwhile.
+        deferProbe(index, s, OldFileName, ext);
+        return true;
+      } else if (!waitProbe(s, ext, probed)) {
         return false;
       }
       LastProbe = {true, probed.Ext, probed.Flags};
@@ -379,23 +365,3 @@ void TPlayListParser::produceMembers(TRun& run, const QString& scheme, const std
   if (run.S.isEmpty()) run.S = archive;
 }
 
-void TPlayListParser::CancelProbe() {
-  if (!FHTTPParserThread) return;
-  FHTTPParserThread->Terminate();
-  FHTTPParserThread.reset();
-}
-
-bool TPlayListParser::probeThread(const QString& url, const QString& ext, TUrlProbeResult& result) {
-  const auto mine = std::make_shared<THTTPParserThread>(url, ext);
-  FHTTPParserThread = mine;
-  // The window goes on with its messages while the probe reads.
-  while (!mine->Processed()) {
-    if (FHTTPParserThread != mine) return false;
-    ProcessAllMessages();
-    mine->WaitProcessed(5);
-  }
-  if (FHTTPParserThread != mine) return false;
-  FHTTPParserThread.reset();
-  result = probeResult(*mine);
-  return true;
-}

@@ -32,9 +32,16 @@ class TPlayListParser {
   // s becomes the entry to play.
   bool ParserPlayList(int& index, QString& s, QString& OldFileName, QString ext);
 
-  // Probes http and https sources; by default the probe thread, while the window goes on
-  // handling its messages. A parse that starts while a probe runs cancels that probe.
+  // Probes http and https sources; by default the probe thread. A parse that starts while a
+  // probe runs cancels that probe.
   TUrlProbe Probe;
+  // Where the probe's thread hands the rest of a parse, to run on the window's thread: the parse
+  // then takes the address at once, and its entries come when the address has answered (an
+  // address that is no list, or whose probe was cancelled, is added as itself). Without it the
+  // parse waits for its probe (a tool with no window).
+  std::function<void(std::function<void()>)> Post;
+  // Set by an open for its own parses, whose probe ran ahead: they start none of their own.
+  bool AheadOnly = false;
   // The last probe's findings, for the window's stream flags (Ran: the source was probed).
   struct TLastProbe {
     bool Ran = false;
@@ -81,8 +88,8 @@ class TPlayListParser {
   void parseAsx(TRun& run, const QStringList& lines);
   QStringList textLines(const TRun& run, bool utf8) const;
 
-  // False when a newer parse cancelled the probe.
-  bool probeThread(const QString& url, const QString& ext, TUrlProbeResult& result);
+  bool waitProbe(const QString& url, const QString& ext, TUrlProbeResult& result);
+  void deferProbe(int index, const QString& url, const QString& OldFileName, const QString& ext);
   static TUrlProbeResult probeResult(const THTTPParserThread& probe);
   // Sources no parse takes (a local transcoder's address, an online-video page asked anew).
   static bool skipped(const QString& s, const QString& OldFileName);
@@ -97,4 +104,9 @@ class TPlayListParser {
     TUrlProbeResult Result;
   };
   std::optional<TProbed> FProbed;
+  // The probes of parses outside an open, each until its parse goes on (cancelled and joined
+  // with the parser).
+  std::vector<std::shared_ptr<THTTPParserThread>> FDeferred;
+  // What a deferred parse looks at before it goes on: gone with the parser.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -1,5 +1,5 @@
 // The URL probe against a loopback server: what each answer is taken for, the one extra pass of
-// a list naming an address, and a probe that a newer parse cancels while the window runs on.
+// a list naming an address, and the parse of an address with and without a window to go on in.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -30,6 +30,17 @@ class UrlProbe : public ::testing::Test {
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance()) new QApplication(argc, argv);
     InitializeOptionVariables();
+  }
+  // The loopback address by number is the player's own web interface, never parsed.
+  QString LocalUrl(const char* path) { return Server.Url(path).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")); }
+  static bool WaitWithEvents(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+      if (clock.elapsed() > ms) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
   }
   TLoopbackHttpServer Server;
 };
@@ -109,38 +120,60 @@ TEST_F(UrlProbe, OnlineVideoPagesAskForTheirInformation) {
   EXPECT_TRUE(silent.Flags.YoutubeError.startsWith(QStringLiteral("URL이나 파일을 재생할 수 없습니다.")));
 }
 
-TEST_F(UrlProbe, TheParserPlaysAnExtensionlessListAndANewerParseCancelsAProbe) {
+TEST_F(UrlProbe, AParserWithNoWindowWaitsForItsProbeAndPlaysAnExtensionlessList) {
   THeadlessPlayListHost host;
   TPlayListForm form(&host);
   TPlayListParser parser(&form);
-  // The loopback address by number is the player's own web interface, never parsed.
-  const auto url = [&](const char* path) { return Server.Url(path).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")); };
+  const QString radio = LocalUrl("/radio");
   Server.Raw("/radio", Reply("Content-Type: audio/x-mpegurl\r\n", "#EXTINF:5,One\nhttp://x/one.mp3\nhttp://x/two.mp3\n"));
-  QString s = url("/radio"), old = s;
+  QString s = radio, old = s;
   int index = -1;
   ASSERT_TRUE(parser.ParserPlayList(index, s, old, QString()));
   EXPECT_EQ(s, QStringLiteral("http://x/one.mp3"));
   EXPECT_TRUE(parser.LastProbe.Ran);
   EXPECT_EQ(parser.LastProbe.Ext, QStringLiteral(".M3U"));
+}
 
+// A window's parser takes an address at once and adds the list's entries when the address has
+// answered, from the window's own loop; a silent server holds neither the caller nor the other
+// addresses, and a parser that goes lets its probes go.
+TEST_F(UrlProbe, AWindowsParserGoesOnWhenTheAddressAnswersAndASilentOneHoldsNothing) {
+  THeadlessPlayListHost host;
+  TPlayListForm form(&host);
+  auto parser = std::make_unique<TPlayListParser>(&form);
+  QObject context;
+  parser->Post = [&](std::function<void()> rest) { QMetaObject::invokeMethod(&context, std::move(rest), Qt::QueuedConnection); };
+  Server.Raw("/radio", Reply("Content-Type: audio/x-mpegurl\r\n", "#EXTINF:5,One\nhttp://x/one.mp3\nhttp://x/two.mp3\n"));
+  Server.Raw("/plain", Reply("Content-Type: text/plain\r\n", "nothing to play here"));
   Server.Stall("/slow");
-  int ticks = 0;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-  tick.start(50);
-  bool cancelled = false;
-  QTimer::singleShot(600, [&] {
-    QString other = url("/other"), otherOld = other;
-    int i = -1;
-    cancelled = !parser.ParserPlayList(i, other, otherOld, QString());
-  });
+  const auto listed = [&] {
+    QStringList names;
+    for (int i = 0; i < form.FPlayList->GetCount(); ++i) names << form.GetListFileName(i);
+    return names;
+  };
+  const auto parse = [&](const QString& address) {
+    QString s = address, old = s;
+    int index = -1;
+    return parser->ParserPlayList(index, s, old, QString());
+  };
   QElapsedTimer clock;
   clock.start();
-  QString slow = url("/slow"), slowOld = slow;
-  EXPECT_FALSE(parser.ParserPlayList(index, slow, slowOld, QString()));
-  EXPECT_TRUE(cancelled);
-  EXPECT_GE(ticks, 8) << "the window's timers ran during the probe";
-  EXPECT_LT(clock.elapsed(), 5000) << "the cancelled probe was joined at once";
+  EXPECT_TRUE(parse(LocalUrl("/slow"))) << "the address is taken while it is probed";
+  EXPECT_TRUE(parse(LocalUrl("/radio")));
+  EXPECT_TRUE(parse(LocalUrl("/plain")));
+  EXPECT_LT(clock.elapsed(), 1000) << "the caller is not held while the servers answer";
+  EXPECT_TRUE(listed().isEmpty());
+  ASSERT_TRUE(WaitWithEvents([&] { return listed().size() >= 3; }, 10000)) << listed().join(u' ').toStdString();
+  QStringList got = listed(), expected{QStringLiteral("http://x/one.mp3"), QStringLiteral("http://x/two.mp3"), LocalUrl("/plain")};
+  got.sort();
+  expected.sort();
+  EXPECT_EQ(got.join(u' ').toStdString(), expected.join(u' ').toStdString())
+      << "the list's entries, and the address that is no list as itself";
+  clock.restart();
+  parser.reset();
+  EXPECT_LT(clock.elapsed(), 5000) << "the silent address's probe was cancelled and joined at once";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(listed().size(), 3);
 }
 
 }  // namespace
