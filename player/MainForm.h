@@ -152,7 +152,13 @@ class TMainForm : public QWidget,
   void GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTransform* Trans);
   QString GetPrefixTitle() const;
   // report: where the library's report of the file is left, for the rest of the start to use.
+  // One look; pType 1 (a file still being written) is CheckGrowingFileMediaInfo's.
   bool IsErrorCheckFileMediaInfo(const QString& FileName, int pType, QStringList* report = nullptr);
+  // A file still being written: looked at again every 500 ms, up to 16 times, while the window
+  // goes on; true when it is no media file after all.
+  TOpenTask CheckGrowingFileMediaInfo(QString FileName);
+  // The verdict on a file with no stream, shown on screen and in the title.
+  bool UnknownFormatVerdict(const QString& FileName, int pType);
   static QString GetZuvFirstCountryCode();
   static QString GetCurrentMediaInfoFileName(const QString& FileName);
 

@@ -1,7 +1,5 @@
 // What is known of the playing medium: the decoders and their codec texts, the video size with
 // its aspect and frame rate, the title prefix and the country code.
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -114,27 +112,45 @@ QString TMainForm::GetZuvFirstCountryCode() {
 }
 
 
+namespace {
+
+// One look at a file: true when its report shows no stream (and it is none of the kinds that
+// are let through). pType 1: a file still being written, of which a short one is let through.
+bool showsNoStream(const QString& FileName, int pType, QStringList* reportOut) {
+  if (pType == 1) {
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 4) return false;
+  }
+  const QString ext = QFileInfo(FileName).suffix().toLower();
+  if (ext == QStringLiteral("j2j") || ext == QStringLiteral("vyxcf")) return false;
+  QStringList report;
+  MediaInfoToStrings(report, FileName);
+  if (reportOut) *reportOut = report;
+  return !report.isEmpty() && !ReportShowsAStream(report);
+}
+
+}  // namespace
+
 bool TMainForm::IsErrorCheckFileMediaInfo(const QString& FileName, int pType, QStringList* reportOut) {
   if (FileName.contains(QStringLiteral("://"))) return false;
-  const QString ext = QFileInfo(FileName).suffix().toLower();
-  for (int attempt = 0;; ++attempt) {
-    if (pType == 1) {
-      QFile f(FileName);
-      if (!f.open(QIODevice::ReadOnly) || f.size() < 4) return false;
-    }
-    if (ext == QStringLiteral("j2j") || ext == QStringLiteral("vyxcf")) return false;
-    QStringList report;
-    MediaInfoToStrings(report, FileName);
-    if (reportOut) *reportOut = report;
-    if (report.isEmpty() || ReportShowsAStream(report)) return false;
+  return showsNoStream(FileName, pType, reportOut) && UnknownFormatVerdict(FileName, pType);
+}
+
+TOpenTask TMainForm::CheckGrowingFileMediaInfo(QString FileName) {
+  if (FileName.contains(QStringLiteral("://"))) co_return false;
+  for (int attempt = 0; showsNoStream(FileName, 1, nullptr); ++attempt) {
     // A file still being written may show its streams later.
-    if (pType != 1 || attempt >= 16) break;
+    if (attempt >= 16) co_return UnknownFormatVerdict(FileName, 1);
     const QString text = QStringLiteral("File Check Count : %1").arg(attempt + 1);
     LocalTextEffect(text, false, false);
     SetTitleLabel(text);
-    QDeadlineTimer wait(500);
-    while (!wait.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    TOpenTask pause = FSession.OpenPause(500);
+    co_await pause;
   }
+  co_return false;
+}
+
+bool TMainForm::UnknownFormatVerdict(const QString& FileName, int pType) {
   if (pType == 1 && SniffContainer(FileName) != 71) return false;
   LocalTextEffect(QStringLiteral("The unknown file format."), false, false);
   SetTitleLabel(QStringLiteral("The unknown file format."));

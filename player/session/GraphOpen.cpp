@@ -1,5 +1,8 @@
 // The graph of the next medium and its build: on the open's thread ("GraphUseThread2"), the open
 // waiting for it from the window's loop, or here.
+#include <QTimer>
+#include <atomic>
+#include <memory>
 #include "foundation/pproc/PProcBindings.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/builder/BuilderInterfaces.h"
@@ -10,6 +13,7 @@
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComApi.h"
 #include "platform/dshow/MediaGuids.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include "player/session/OpenFileThread.h"
 #include "player/session/PlaybackSession.h"
 
@@ -116,6 +120,19 @@ void TPlaybackSession::OpenWake() {
   FWaitOver = nullptr;
   std::exchange(FOpenWaiter, {}).resume();
   FOpens.Sweep();
+}
+
+TOpenTask TPlaybackSession::OpenPause(int ms) {
+  // The timer may outlive the session: it holds only what it sets and where it posts.
+  const auto elapsed = std::make_shared<std::atomic<bool>>(false);
+  QTimer::singleShot(ms, Qt::PreciseTimer, [elapsed, wake = FHandle] {
+    *elapsed = true;
+    PostMessage(wake, MsgOpenWake, 0, 0);
+  });
+  const std::function<bool()> over = [&] { return elapsed->load(); };
+  TOpenWait wait{this, &over};
+  co_await wait;
+  co_return true;
 }
 
 void TPlaybackSession::AbandonOpens() {

@@ -110,6 +110,8 @@ class TPlaybackSession : public TMainFormMedia,
   };
   void OpenWake();
   bool OpenWaits() const { return bool(FOpenWaiter); }
+  // A step that waits ms from the window's loop.
+  TOpenTask OpenPause(int ms);
   // The outermost open: kept until it is over, its result to then (TOpenTasks::Keep).
   bool RunOpen(TOpenTask open, std::function<void(bool)> then) { return FOpens.Keep(std::move(open), std::move(then)); }
   // The opens under way end unfinished (the window goes): their guards run, their steps never

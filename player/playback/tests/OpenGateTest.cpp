@@ -1,12 +1,11 @@
-// A hurried user: keys, stops and closes that arrive while an open pumps the window's messages
-// wait for it and then run in their turn; a close during a slow network build asks, and "Yes"
+// A hurried user: keys, stops and closes that arrive while an open waits for its build wait for
+// it and then run in their turn; a close during a slow network build asks, and "Yes"
 // really stops the build.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
-#include "foundation/options/SystemHelpers.h"
 #include "pipeline/builder/FilterGraphBuilder.h"
 #include "player/playback/DirectShowOpen.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
@@ -141,6 +140,34 @@ TEST_F(OpenGateTest, TheOpenReturnsWhileItsBuildRunsAndGoesOnFromTheWindowsLoop)
   EXPECT_FALSE(waitingAtTheEnd);
   ASSERT_TRUE(WaitFor([&] { return Settled() && Running(); }, 10000));
   EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, other);
+}
+
+// A file still being written is looked at again every half second from the window's loop, and
+// passes once its streams show.
+TEST_F(OpenGateTest, AFileStillBeingWrittenIsLookedAtAgainUntilItsStreamsShow) {
+  const QString file = FDir.filePath(QStringLiteral("growing.mp4"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(64, 'x'));
+  }
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  tick.start(50);
+  QTimer::singleShot(1200, [&] {
+    QFile::remove(file);
+    QFile::copy(Fixture("h264-aac.mp4"), file);
+  });
+  std::optional<bool> unknown;
+  QElapsedTimer clock;
+  clock.start();
+  MainForm->FSession.RunOpen(MainForm->CheckGrowingFileMediaInfo(file), [&](bool r) { unknown = r; });
+  EXPECT_FALSE(unknown.has_value()) << "the caller has control back while the file grows";
+  ASSERT_TRUE(WaitFor([&] { return unknown.has_value(); }, 10000));
+  EXPECT_FALSE(*unknown);
+  EXPECT_GE(clock.elapsed(), 1200);
+  EXPECT_GE(ticks, 15) << "the window's timers ran between the looks";
 }
 
 // Only a window deleted outright meets an open under way (a close waits for it): the open ends
