@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QThread>
 #include <cstring>
+#include <vector>
 #include "foundation/startup/tests/StartupTestSupport.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/win32/Handle.h"
@@ -108,6 +109,64 @@ class ProgramFolderTest : public ::testing::Test {
 
   QTemporaryDir folder_;
   QString identity_, program_;
+};
+
+// The sample times (100 ns) a renderer's frame log shows, in order.
+inline std::vector<std::int64_t> ShownTimes(const QString& log) {
+  std::vector<std::int64_t> times;
+  QFile f(log);
+  if (!f.open(QIODevice::ReadOnly)) return times;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (!line.isEmpty() && !line.startsWith("source")) times.push_back(line.split(' ').first().toLongLong());
+  return times;
+}
+
+// The program on a display of the test's own with a window manager, driven with xdotool.
+class ProgramDisplayTest : public ProgramFolderTest {
+ protected:
+  // The player on the display, playing the files, once its first pictures are shown. False
+  // when there is no display with a window manager here, or (a failure of the test) when the
+  // player does not show the files.
+  bool StartOnDisplay(const QStringList& files, const QList<QByteArray>& extra = {}) {
+    if (!FScreen.Start(QStringLiteral("1024x768x24"), true)) return false;
+    FDisplay = FScreen.Name();
+    QList<QByteArray> env;
+    for (const QByteArray& e : Env())
+      if (!e.startsWith("QT_QPA_PLATFORM=") && !e.startsWith("ZUV_AUDIO_SINK=")) env << e;
+    env << "QT_QPA_PLATFORM=xcb" << "DISPLAY=" + FDisplay << "ZUV_AUDIO_SINK=null" << extra;
+    EXPECT_TRUE(FProgram.Start(program_, files, env));
+    for (int i = 0; i < 200 && ShownTimes(Log()).size() < 10; ++i) QThread::msleep(50);
+    EXPECT_GE(ShownTimes(Log()).size(), 10u) << "the player showed no pictures";
+    return !HasFailure();
+  }
+  bool StartOnDisplay(const QString& file) { return StartOnDisplay(QStringList{file}); }
+  QString Log() const { return Frames() + QStringLiteral("/1.log"); }
+  // xdotool on our display: keys, typing and window searches.
+  int Tool(const QStringList& args) {
+    TestChildProcess tool;
+    if (!tool.Start(QStringLiteral("xdotool"), args, {"DISPLAY=" + FDisplay}, true)) return -1;
+    QByteArray out;
+    return tool.Wait(20000, &out, nullptr);
+  }
+  void WaitForWindow(const QString& title) {
+    ASSERT_EQ(Tool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title}), 0)
+        << title.toStdString();
+    QThread::msleep(300);
+  }
+  // Under load a window closes late: the next key must not reach it.
+  void WaitForWindowGone(const QString& title) {
+    for (int i = 0; i < 100; ++i) {
+      if (Tool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title}) != 0) return;
+      QThread::msleep(100);
+    }
+  }
+  void TearDown() override {
+    FProgram.Kill();
+    ProgramFolderTest::TearDown();
+  }
+  TPrivateDisplay FScreen;
+  QByteArray FDisplay;
+  TestChildProcess FProgram;
 };
 
 }  // namespace startup_test

@@ -85,8 +85,10 @@ class TestChildProcess {
   }
 
   // Waits for the program to end: its exit code, or -1 when it crashed or ran past the timeout
-  // (it is then killed). The captured output goes to output, captured errors to errors.
-  int Wait(int timeoutMs, QByteArray* output = nullptr, QByteArray* errors = nullptr) {
+  // (it is then killed; with keepRunning it is left running and the result is kStillRunning).
+  // The captured output goes to output, captured errors to errors.
+  static constexpr int kStillRunning = -2;
+  int Wait(int timeoutMs, QByteArray* output = nullptr, QByteArray* errors = nullptr, bool keepRunning = false) {
     if (FPid <= 0) return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -100,6 +102,7 @@ class TestChildProcess {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
       if (std::chrono::steady_clock::now() >= deadline) {
+        if (keepRunning) return kStillRunning;
         Kill();
         return -1;
       }
