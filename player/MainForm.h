@@ -151,16 +151,6 @@ class TMainForm : public QWidget,
   // Media information.
   void GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTransform* Trans);
   QString GetPrefixTitle() const;
-  // report: where the library's report of the file is left, for the rest of the start to use.
-  // One look; pType 1 (a file still being written) is CheckGrowingFileMediaInfo's.
-  bool IsErrorCheckFileMediaInfo(const QString& FileName, int pType, QStringList* report = nullptr);
-  // A file still being written: looked at again every 500 ms, up to 16 times, while the window
-  // goes on; true when it is no media file after all.
-  TOpenTask CheckGrowingFileMediaInfo(QString FileName);
-  // The verdict on a file with no stream, shown on screen and in the title.
-  bool UnknownFormatVerdict(const QString& FileName, int pType);
-  static QString GetZuvFirstCountryCode();
-  static QString GetCurrentMediaInfoFileName(const QString& FileName);
 
   // Playback primitives.
   void SetMediaControl(int state) override { FSession.SetMediaControl(TMediaCtrlType(state)); }
@@ -230,6 +220,10 @@ class TMainForm : public QWidget,
   // The voice is this thread's: the put thread's request waits for it.
   void SpeakCaption(int Slot, const QString& Caption) override;
   void VolumeChanged() override { UpdateSkinControlStates(); }
+  void ShowNotice(const QString& text) override {
+    LocalTextEffect(text, false, false);
+    SetTitleLabel(text);
+  }
   void PlaybackStateChanged() override { MenuStateDirty = true; }
   void StreamsCompleted() override { StopAudioCapture(); }
   std::atomic<std::int32_t>& CaptionDrawType() override { return FCaptionDrawType; }
@@ -896,7 +890,7 @@ class TMainForm : public QWidget,
   // The diagnostics windows' host.
   QStringList PlayListEntries() override;
   int SelectedPlayListEntry() override;
-  QString UrlCacheFile() override { return GetCurrentMediaInfoFileName(QString()); }
+  QString UrlCacheFile() override { return TPlaybackSession::GetCurrentMediaInfoFileName(QString()); }
   QStringList PlaybackInfoLines() override;
   void OpenEssentialFilesManager() override { ESSFileMagMenuClick(nullptr); }
   void DiagnosticsMessage(const QString& text) override;

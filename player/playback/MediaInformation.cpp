@@ -1,8 +1,5 @@
-// What is known of the playing medium: the decoders and their codec texts, the video size with
-// its aspect and frame rate, the title prefix and the country code.
-#include <QFile>
-#include <QFileInfo>
-#include <QLocale>
+// What is known of the playing medium: the video size with its aspect and frame rate, and the
+// title prefix of its playlist position.
 #include <cmath>
 #include "audio/decoder/FFAudioCodec.h"
 #include "codecs/video/FFVideoCodec.h"
@@ -18,12 +15,9 @@
 #include "platform/dshow/graph/PinUtil.h"
 #include "player/MainForm.h"
 #include "sources/engines/mplayer/MPlayerSplitter.h"
-#include "sources/url/UrlFileStream.h"
 #include "pipeline/dshowutil/ZuvCodecEx.h"
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "player/playback/DirectShowOpen.h"
-#include "player/playback/MediaAnalysis.h"
-#include "pipeline/diagnostics/FileInfo.h"
 #include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"
 #include "foundation/utils/CaughtErrors.h"
@@ -80,79 +74,7 @@ void TMainForm::GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTr
   FVideoHeight = h;
 }
 
-// The URL reader's cache lives in the user's own folder (0700): the report of a web medium is
-// made from the file of this name there.
-QString TMainForm::GetCurrentMediaInfoFileName(const QString& FileName) {
-  try {
-    const QString folder = UrlDownloadFolder();
-    if (!folder.isEmpty()) return folder + QStringLiteral("/~VYXDATA.TMP");
-  } catch (...) {
-    LogCaughtException(Q_FUNC_INFO);
-  }
-  return FileName;
-}
-
 QString TMainForm::GetPrefixTitle() const {
   if (!PlayListForm || PlayListForm->FPlayList->GetCount() <= 1 || !TitleShowPlaylistIndex) return QString();
   return QStringLiteral("[%1/%2] ").arg(std::max(0, PlayListForm->GetPlayingIndex() + 1)).arg(PlayListForm->FPlayList->GetCount());
-}
-
-QString TMainForm::GetZuvFirstCountryCode() {
-  static const std::pair<QLocale::Language, const char*> codes[] = {
-      {QLocale::Arabic, "IR"},    {QLocale::Bulgarian, "BG"}, {QLocale::Chinese, "CN"},   {QLocale::Czech, "CZ"},
-      {QLocale::Spanish, "ES"},   {QLocale::Hungarian, "HU"}, {QLocale::Italian, "IT"},   {QLocale::Japanese, "JP"},
-      {QLocale::Korean, "KR"},    {QLocale::Dutch, "NL"},     {QLocale::Polish, "PL"},    {QLocale::Portuguese, "PT"},
-      {QLocale::Romanian, "RO"},  {QLocale::Russian, "RU"},   {QLocale::Albanian, "AL"},  {QLocale::Swedish, "SE"},
-      {QLocale::Thai, "TH"},      {QLocale::Turkish, "TR"},   {QLocale::Ukrainian, "UA"}, {QLocale::Belarusian, "BY"},
-      {QLocale::Vietnamese, "VN"}};
-  const QLocale::Language language = QLocale::system().language();
-  for (const auto& [l, code] : codes)
-    if (l == language) return QString::fromLatin1(code);
-  return QStringLiteral("US");
-}
-
-
-namespace {
-
-// One look at a file: true when its report shows no stream (and it is none of the kinds that
-// are let through). pType 1: a file still being written, of which a short one is let through.
-bool showsNoStream(const QString& FileName, int pType, QStringList* reportOut) {
-  if (pType == 1) {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly) || f.size() < 4) return false;
-  }
-  const QString ext = QFileInfo(FileName).suffix().toLower();
-  if (ext == QStringLiteral("j2j") || ext == QStringLiteral("vyxcf")) return false;
-  QStringList report;
-  MediaInfoToStrings(report, FileName);
-  if (reportOut) *reportOut = report;
-  return !report.isEmpty() && !ReportShowsAStream(report);
-}
-
-}  // namespace
-
-bool TMainForm::IsErrorCheckFileMediaInfo(const QString& FileName, int pType, QStringList* reportOut) {
-  if (FileName.contains(QStringLiteral("://"))) return false;
-  return showsNoStream(FileName, pType, reportOut) && UnknownFormatVerdict(FileName, pType);
-}
-
-TOpenTask TMainForm::CheckGrowingFileMediaInfo(QString FileName) {
-  if (FileName.contains(QStringLiteral("://"))) co_return false;
-  for (int attempt = 0; showsNoStream(FileName, 1, nullptr); ++attempt) {
-    // A file still being written may show its streams later.
-    if (attempt >= 16) co_return UnknownFormatVerdict(FileName, 1);
-    const QString text = QStringLiteral("File Check Count : %1").arg(attempt + 1);
-    LocalTextEffect(text, false, false);
-    SetTitleLabel(text);
-    TOpenTask pause = FSession.OpenPause(500);
-    co_await pause;
-  }
-  co_return false;
-}
-
-bool TMainForm::UnknownFormatVerdict(const QString& FileName, int pType) {
-  if (pType == 1 && SniffContainer(FileName) != 71) return false;
-  LocalTextEffect(QStringLiteral("The unknown file format."), false, false);
-  SetTitleLabel(QStringLiteral("The unknown file format."));
-  return true;
 }

@@ -21,7 +21,7 @@
 #include "video/tools/StereoDetector.h"
 #include "demux/ogg/OggDemuxer.h"
 #include "player/playback/DirectShowOpen.h"
-#include "player/playback/MediaAnalysis.h"
+#include "player/session/MediaAnalysis.h"
 #include "player/playback/ResumeStore.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -85,7 +85,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
   }
   Source = NormalizeShoutcastUrl(Source).trimmed();
   // The file information window and the system report analyse this file.
-  CurrentMediaInfoFile = isUrl ? GetCurrentMediaInfoFileName(Source) : Source;
+  CurrentMediaInfoFile = isUrl ? TPlaybackSession::GetCurrentMediaInfoFileName(Source) : Source;
   PCustomGraphBuilder Builder;
   HRESULT RenderResult = E_FAIL;
   QString TagTitle;
@@ -178,7 +178,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
   // A transport stream with nothing to play is refused before a graph is tried.
   // The library reads a transport stream slowly: its report serves the rest of this start too.
   if (DetailType == 71) {
-    if (IsErrorCheckFileMediaInfo(Source, 0, &mediaInfo)) co_return false;
+    if (FSession.IsErrorCheckFileMediaInfo(Source, 0, &mediaInfo)) co_return false;
     mediaInfoRead = true;
   }
 

@@ -112,6 +112,18 @@ class TPlaybackSession : public TMainFormMedia,
   bool OpenWaits() const { return bool(FOpenWaiter); }
   // A step that waits ms from the window's loop.
   TOpenTask OpenPause(int ms);
+
+  // The media-information check of a start: true when the file shows no stream and is no known
+  // exception (report: the library's report, left for the rest of the start). One look; pType 1
+  // (a file still being written) is CheckGrowingFileMediaInfo's.
+  bool IsErrorCheckFileMediaInfo(const QString& FileName, int pType, QStringList* report = nullptr);
+  // A file still being written: looked at again every 500 ms, up to 16 times, while the window
+  // goes on; true when it is no media file after all.
+  TOpenTask CheckGrowingFileMediaInfo(QString FileName);
+  // The file the report of a web medium is made from (FileName when there is no such folder).
+  static QString GetCurrentMediaInfoFileName(const QString& FileName);
+  // The country of the system's language, two letters ("US" for the others).
+  static QString GetZuvFirstCountryCode();
   // The outermost open: kept until it is over, its result to then (TOpenTasks::Keep).
   bool RunOpen(TOpenTask open, std::function<void(bool)> then) { return FOpens.Keep(std::move(open), std::move(then)); }
   // The opens under way end unfinished (the window goes): their guards run, their steps never
@@ -246,6 +258,8 @@ class TPlaybackSession : public TMainFormMedia,
   TAudioChainHost& Consumers();
   // The window's part of what the video transform asks, or a host without one.
   TVideoTransformHost& PicturePart();
+  // The verdict on a file with no stream, shown as a notice.
+  bool UnknownFormatVerdict(const QString& FileName, int pType);
 
   TPlaybackView* FView = nullptr;
   // The open that waits, and what it waits for.

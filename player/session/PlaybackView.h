@@ -31,6 +31,8 @@ class TPlaybackView {
   virtual void StreamsCompleted() = 0;
   // The volume went to its targets: the window shows it.
   virtual void VolumeChanged() = 0;
+  // A short notice of the start's checks, on screen and as the title.
+  virtual void ShowNotice(const QString& text) = 0;
 
   // The window's consumers of the sound the audio chain plays (the skin's sound displays, the
   // DSP and visualisation plug-ins, the capture window) and the language of its windows, called

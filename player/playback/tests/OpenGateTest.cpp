@@ -162,7 +162,7 @@ TEST_F(OpenGateTest, AFileStillBeingWrittenIsLookedAtAgainUntilItsStreamsShow) {
   std::optional<bool> unknown;
   QElapsedTimer clock;
   clock.start();
-  MainForm->FSession.RunOpen(MainForm->CheckGrowingFileMediaInfo(file), [&](bool r) { unknown = r; });
+  MainForm->FSession.RunOpen(MainForm->FSession.CheckGrowingFileMediaInfo(file), [&](bool r) { unknown = r; });
   EXPECT_FALSE(unknown.has_value()) << "the caller has control back while the file grows";
   ASSERT_TRUE(WaitFor([&] { return unknown.has_value(); }, 10000));
   EXPECT_FALSE(*unknown);

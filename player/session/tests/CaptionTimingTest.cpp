@@ -21,6 +21,7 @@ class TPanelView : public TPlaybackView {
   void SetMediaTitle(const QString&, const QString&) override {}
   QString MediaTitle(const QString&) const override { return {}; }
   void VolumeChanged() override {}
+  void ShowNotice(const QString&) override {}
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override {}
   void SpeakCaption(int, const QString&) override {}

@@ -29,6 +29,7 @@ class TQuietView : public TPlaybackView {
   void DrawPanelCaption(int, const QString&, TSmiAnalysis*, const TCaptionStyleList&, std::int64_t) override {}
   void SpeakCaption(int, const QString&) override {}
   void VolumeChanged() override {}
+  void ShowNotice(const QString&) override {}
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override { ++Completed; }
   std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }

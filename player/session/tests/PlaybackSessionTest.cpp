@@ -1,8 +1,11 @@
 // The session as graph building sees it: with no view it answers headless, with one it asks it.
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include "foundation/options/OptionVariables.h"
 #include "player/session/PlaybackSession.h"
+#include "tests/integration/MediaFixtures.h"
 
 namespace {
 
@@ -28,6 +31,7 @@ class TRecordingView : public TPlaybackView {
   void DrawPanelCaption(int, const QString&, TSmiAnalysis*, const TCaptionStyleList&, std::int64_t) override {}
   void SpeakCaption(int, const QString&) override {}
   void VolumeChanged() override { Calls << QStringLiteral("volume"); }
+  void ShowNotice(const QString& text) override { Calls << QStringLiteral("notice ") + text; }
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override {}
   std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
@@ -150,3 +154,27 @@ TEST(PlaybackSession, AsTheVideoTransformsHostItAnswersForTheMediumAndAsksTheVie
 }
 
 }  // namespace
+
+// The start's check: a real file passes with its report left for the start; a file with no
+// stream is named an unknown format through the view.
+TEST(PlaybackSession, TheStartsCheckPassesAMediaFileAndNamesOneWithNoStream) {
+  TPlaybackSession session;
+  TRecordingView view;
+  session.SetView(&view);
+  QString error;
+  const QString file = FixturePath(QStringLiteral("h264-aac.mp4"), &error);
+  ASSERT_FALSE(file.isEmpty()) << error.toStdString();
+  QStringList report;
+  EXPECT_FALSE(session.IsErrorCheckFileMediaInfo(file, 0, &report));
+  EXPECT_TRUE(report.join(u'\n').contains(QStringLiteral("Video")));
+  EXPECT_TRUE(view.Calls.isEmpty());
+  QTemporaryDir dir;
+  const QString junk = dir.filePath(QStringLiteral("junk.mp4"));
+  QFile f(junk);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(4096, 'x'));
+  f.close();
+  EXPECT_TRUE(session.IsErrorCheckFileMediaInfo(junk, 0));
+  EXPECT_EQ(view.Calls, QStringList{QStringLiteral("notice The unknown file format.")});
+  EXPECT_FALSE(session.IsErrorCheckFileMediaInfo(QStringLiteral("http://localhost/a.mp4"), 0)) << "addresses are not checked";
+}

@@ -1,4 +1,4 @@
-#include "player/playback/MediaAnalysis.h"
+#include "player/session/MediaAnalysis.h"
 
 #include <QRegularExpression>
 #include <cmath>

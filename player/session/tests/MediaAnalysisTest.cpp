@@ -1,7 +1,7 @@
 // What a start reads off a MediaInfo report: the frame rate and a variable frame rate, on
 // reports as the library writes them and on a real file's.
 #include <gtest/gtest.h>
-#include "player/playback/MediaAnalysis.h"
+#include "player/session/MediaAnalysis.h"
 #include "pipeline/diagnostics/FileInfo.h"
 #include "tests/integration/MediaFixtures.h"
 
