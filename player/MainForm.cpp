@@ -119,7 +119,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   SelectStartOptionSet();
   ApplyAutorunOptions();
   FIsFirstTimeSWFLogoSkip = !ProgramParams().isEmpty();
-  AutoRotation_RollBack();
+  TPlaybackSession::AutoRotation_RollBack();
   OpenBookmarkStore();
   BindMainFormOptionFields(this);
   FWAVisual = std::make_unique<TDCWAVisualWrapper>();

@@ -90,13 +90,6 @@ class TMainForm : public QWidget,
   TOpenTask ProbeAhead(QString Source, QString OldFileName, QString ext);
   TOpenTask StartMedia(QString ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
   bool CreateMediaGraph();
-  // Automatic rotation: a start's rollback, analysis of the medium's report and its options.
-  void AutoRotationAtStart(const std::function<const QStringList&()>& report);
-  static bool AutoRotation_RegCheck(const QString& ident, bool Default);
-  void AutoRotation_ReSet();
-  void AutoRotation(const QStringList& AMediaStr);
-  // Takes back the renderer and transform mode a rotated medium replaced (also after a crash).
-  static void AutoRotation_RollBack();
   static bool IsCaptionFile(const QString& path);
   static bool IsCaptionLocalFile(const QString& ss);
   // The open dialog (true when files were chosen: FOpenFileList) and the open-file command.
@@ -220,6 +213,12 @@ class TMainForm : public QWidget,
   // The voice is this thread's: the put thread's request waits for it.
   void SpeakCaption(int Slot, const QString& Caption) override;
   void VolumeChanged() override { UpdateSkinControlStates(); }
+  void WindowSize(int& width, int& height) const override {
+    width = this->width();
+    height = this->height();
+  }
+  void PictureTurnChanged(int width, int height, bool realign) override;
+  void PanelResize() override { MainPanelResize(); }
   void ShowNotice(const QString& text) override {
     LocalTextEffect(text, false, false);
     SetTitleLabel(text);
@@ -1222,11 +1221,6 @@ bool IsBT2020Media(const QString& fileName);
 // A name without blanks, "-", "=" and "_" (the similar-name subtitle search compares these).
 QString StripNameSeparators(const QString& name);
 
-// 2 while a start's rotation analysis may have replaced options that a rollback takes back.
-extern int AutoRotationState;
-std::int32_t ReadAreaOptionInteger(const QString& Name, std::int32_t Default);
-// The angle a MediaInfo report's "Rotation :" line gives (0 without one).
-int RotationAngleOfReport(const QStringList& lines);
 
 // True during the seek of a bookmark or chapter item.
 extern bool BookmarkSeeking;

@@ -100,7 +100,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
     mediaInfoRead = true;
     return mediaInfo;
   };
-  AutoRotationAtStart(report);
+  FSession.AutoRotationAtStart(report);
   const bool ownContainer = Ext.compare(QStringLiteral(".j2j"), Qt::CaseInsensitive) == 0 ||
                             Ext.compare(QStringLiteral(".vyxcf"), Qt::CaseInsensitive) == 0;
   auto closingBlock = [&] {

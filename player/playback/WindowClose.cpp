@@ -43,7 +43,7 @@ void TMainForm::FormClose() {
     FWingsMainFormisClose = true;
     if (AutoRotationState == 2) {
       AutoRotationState = 0;
-      AutoRotation_RollBack();
+      TPlaybackSession::AutoRotation_RollBack();
     }
     SaveWingsState();
     if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1037,0,0);"));

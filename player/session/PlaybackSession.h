@@ -124,6 +124,16 @@ class TPlaybackSession : public TMainFormMedia,
   static QString GetCurrentMediaInfoFileName(const QString& FileName);
   // The country of the system's language, two letters ("US" for the others).
   static QString GetZuvFirstCountryCode();
+
+  // Automatic rotation ("AutoVideoRotation"): at a start the options an earlier rotated medium
+  // replaced are taken back, and the medium's report turns the picture upright through the
+  // transform's flip and rotation options.
+  void AutoRotationAtStart(const std::function<const QStringList&()>& report);
+  static bool AutoRotation_RegCheck(const QString& ident, bool Default);
+  void AutoRotation_ReSet();
+  void AutoRotation(const QStringList& AMediaStr);
+  // Takes back the renderer and transform mode a rotated medium replaced (also after a crash).
+  static void AutoRotation_RollBack();
   // The outermost open: kept until it is over, its result to then (TOpenTasks::Keep).
   bool RunOpen(TOpenTask open, std::function<void(bool)> then) { return FOpens.Keep(std::move(open), std::move(then)); }
   // The opens under way end unfinished (the window goes): their guards run, their steps never
@@ -269,6 +279,11 @@ class TPlaybackSession : public TMainFormMedia,
   // Last, so that it ends first: it reads the rest.
   std::unique_ptr<TCaptionPutThread> FSubRenThread;
 };
+
+// 2 while a start's rotation analysis may have replaced options that a rollback takes back.
+extern int AutoRotationState;
+// The angle a MediaInfo report's "Rotation :" line gives (0 without one).
+int RotationAngleOfReport(const QStringList& lines);
 
 // The window's one session, as a base of its own: it is made and destroyed where the medium's
 // state always was among the window's parts, after the options and before the user interface.

@@ -31,6 +31,11 @@ class TPlaybackView {
   virtual void StreamsCompleted() = 0;
   // The volume went to its targets: the window shows it.
   virtual void VolumeChanged() = 0;
+  // The window's size, and the picture's turn changed: the window goes back to the size it had
+  // (realigning the picture first when asked) and lays itself out anew; then its video panel.
+  virtual void WindowSize(int& width, int& height) const = 0;
+  virtual void PictureTurnChanged(int width, int height, bool realign) = 0;
+  virtual void PanelResize() = 0;
   // A short notice of the start's checks, on screen and as the title.
   virtual void ShowNotice(const QString& text) = 0;
 

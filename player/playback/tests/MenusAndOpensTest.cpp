@@ -239,16 +239,16 @@ TEST_F(MenusAndOpensTest, ReportsOfTenLinesOrAHalfTurn) {
   QStringList report(10, QStringLiteral("x : y"));
   report[3] = QStringLiteral("    Rotation : 90\u00b0");
   AutoRotationState = 0;
-  MainForm->AutoRotation(report);
+  MainForm->FSession.AutoRotation(report);
   EXPECT_EQ(AutoRotationState, 0);
   EXPECT_EQ(RotateImage.load(), 0);
   report << QStringLiteral("x : y");
   report[3] = QStringLiteral("    Rotation : 180\u00b0");
-  MainForm->AutoRotation(report);
+  MainForm->FSession.AutoRotation(report);
   EXPECT_EQ(AutoRotationState, 2);
   EXPECT_TRUE(ChangeTBFilter && ChangeLRFilter);
   EXPECT_EQ(RotateImage.load(), 0);
-  MainForm->AutoRotation_ReSet();
+  MainForm->FSession.AutoRotation_ReSet();
   EXPECT_FALSE(ChangeTBFilter || ChangeLRFilter);
   AutoRotationState = 0;
 }

@@ -21,6 +21,9 @@ class TPanelView : public TPlaybackView {
   void SetMediaTitle(const QString&, const QString&) override {}
   QString MediaTitle(const QString&) const override { return {}; }
   void VolumeChanged() override {}
+  void WindowSize(int& width, int& height) const override { width = height = 0; }
+  void PictureTurnChanged(int, int, bool) override {}
+  void PanelResize() override {}
   void ShowNotice(const QString&) override {}
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override {}

@@ -29,6 +29,9 @@ class TQuietView : public TPlaybackView {
   void DrawPanelCaption(int, const QString&, TSmiAnalysis*, const TCaptionStyleList&, std::int64_t) override {}
   void SpeakCaption(int, const QString&) override {}
   void VolumeChanged() override {}
+  void WindowSize(int& width, int& height) const override { width = height = 0; }
+  void PictureTurnChanged(int, int, bool) override {}
+  void PanelResize() override {}
   void ShowNotice(const QString&) override {}
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override { ++Completed; }

@@ -31,6 +31,14 @@ class TRecordingView : public TPlaybackView {
   void DrawPanelCaption(int, const QString&, TSmiAnalysis*, const TCaptionStyleList&, std::int64_t) override {}
   void SpeakCaption(int, const QString&) override {}
   void VolumeChanged() override { Calls << QStringLiteral("volume"); }
+  void WindowSize(int& width, int& height) const override {
+    width = 640;
+    height = 400;
+  }
+  void PictureTurnChanged(int width, int height, bool realign) override {
+    Calls << QStringLiteral("turn %1x%2%3").arg(width).arg(height).arg(realign ? QStringLiteral(" realign") : QString());
+  }
+  void PanelResize() override { Calls << QStringLiteral("panel"); }
   void ShowNotice(const QString& text) override { Calls << QStringLiteral("notice ") + text; }
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override {}
@@ -177,4 +185,20 @@ TEST(PlaybackSession, TheStartsCheckPassesAMediaFileAndNamesOneWithNoStream) {
   EXPECT_TRUE(session.IsErrorCheckFileMediaInfo(junk, 0));
   EXPECT_EQ(view.Calls, QStringList{QStringLiteral("notice The unknown file format.")});
   EXPECT_FALSE(session.IsErrorCheckFileMediaInfo(QStringLiteral("http://localhost/a.mp4"), 0)) << "addresses are not checked";
+}
+
+// A half turn flips the picture both ways, and the window keeps its size.
+TEST(PlaybackSession, AHalfTurnFlipsThePictureAndTheWindowKeepsItsSize) {
+  TPlaybackSession session;
+  TRecordingView view;
+  session.SetView(&view);
+  QStringList report(11, QStringLiteral("x : y"));
+  report[3] = QStringLiteral("    Rotation : 180\u00b0");
+  AutoRotationState = 0;
+  session.AutoRotation(report);
+  EXPECT_EQ(AutoRotationState, 2);
+  EXPECT_TRUE(ChangeTBFilter && ChangeLRFilter);
+  EXPECT_EQ(view.Calls, QStringList{QStringLiteral("turn 640x400")});
+  ChangeTBFilter = ChangeLRFilter = false;
+  AutoRotationState = 0;
 }

@@ -260,7 +260,7 @@ void TMainForm::BtmMenuProcess(int index, TVideoTransform* Trans) {
         FSliderThumbnailCreated = false;
         if (SliderThumbnailPanel) SliderThumbnailPanel->hide();
         StopSmpteTimecode(false);
-        AutoRotation_RollBack();
+        TPlaybackSession::AutoRotation_RollBack();
         break;
       case 4:
         if (PlayListForm) PlayListForm->PlayPrevFile(true, true);

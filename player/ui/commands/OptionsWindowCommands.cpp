@@ -169,9 +169,9 @@ class TMainConfigHost final : public TConfigHost {
   }
   void AutoRotationOff() override {
     if (!MainForm) return;
-    MainForm->AutoRotation_ReSet();
+    MainForm->FSession.AutoRotation_ReSet();
     AutoRotationState = 0;
-    TMainForm::AutoRotation_RollBack();
+    TPlaybackSession::AutoRotation_RollBack();
   }
   void OpenFilterManager() override {
     if (MainForm) MainForm->N432Click(nullptr);

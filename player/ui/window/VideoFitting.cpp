@@ -119,6 +119,12 @@ void TMainForm::ReCalPersistRatio(int w, int h, bool change_size) {
   MainPanelResize();
 }
 
+void TMainForm::PictureTurnChanged(int width, int height, bool realign) {
+  if (realign) ReAlignVideoSize();
+  ResizeInPlace(width, height);
+  FormResize();
+}
+
 void TMainForm::ReAlignVideoSize() {
   if (!FSession.GetVideoTrans()) return;
   int ww = 0, hh = 0;

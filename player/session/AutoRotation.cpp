@@ -5,7 +5,7 @@
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
-#include "player/MainForm.h"
+#include "player/session/PlaybackSession.h"
 #include "foundation/utils/CaughtErrors.h"
 
 int AutoRotationState = 0;
@@ -17,21 +17,21 @@ namespace {
 const QString SavedRenderDevice = QStringLiteral("AutoRotationSavedVideoRenderDevice");
 const QString SavedTransType = QStringLiteral("AutoRotationSavedVideoTransType");
 
-}  // namespace
-
-bool TMainForm::AutoRotation_RegCheck(const QString& ident, bool Default) {
+std::int32_t ReadAreaOptionInteger(const QString& Name, std::int32_t Default) {
   try {
     TOptionAreaKey key;
-    return key.Open() ? key.Bool(ident, Default) : Default;
+    return key.Open() ? key.Integer(Name, Default) : Default;
   } catch (...) {
     return Default;
   }
 }
 
-std::int32_t ReadAreaOptionInteger(const QString& Name, std::int32_t Default) {
+}  // namespace
+
+bool TPlaybackSession::AutoRotation_RegCheck(const QString& ident, bool Default) {
   try {
     TOptionAreaKey key;
-    return key.Open() ? key.Integer(Name, Default) : Default;
+    return key.Open() ? key.Bool(ident, Default) : Default;
   } catch (...) {
     return Default;
   }
@@ -54,8 +54,10 @@ int RotationAngleOfReport(const QStringList& lines) {
   return 0;
 }
 
-void TMainForm::AutoRotation_ReSet() {
-  const QSize size = this->size();
+void TPlaybackSession::AutoRotation_ReSet() {
+  int width = 0, height = 0;
+  if (FView) FView->WindowSize(width, height);
+  bool realign = false;
   Guarded(Q_FUNC_INFO, [&] {
     Guarded(Q_FUNC_INFO, [&] {
       TOptionAreaKey key;
@@ -75,15 +77,15 @@ void TMainForm::AutoRotation_ReSet() {
       RotateImage = 0;
       key.WriteInteger(QStringLiteral("RotateImage"), 0);
       key.Close();
-      if (TVideoTransform* trans = FSession.GetVideoTrans(); trans && trans->FUseRotateImage) ReAlignVideoSize();
+      if (TVideoTransform* trans = GetVideoTrans(); trans && trans->FUseRotateImage) realign = true;
     });
-    ResizeInPlace(size.width(), size.height());
-    FormResize();
+    if (FView) FView->PictureTurnChanged(width, height, realign);
   });
 }
 
-void TMainForm::AutoRotation(const QStringList& AMediaStr) {
-  const QSize size = this->size();
+void TPlaybackSession::AutoRotation(const QStringList& AMediaStr) {
+  int width = 0, height = 0;
+  if (FView) FView->WindowSize(width, height);
   Guarded(Q_FUNC_INFO, [&] {
     if (AMediaStr.size() <= 10) return;
     const int angle = RotationAngleOfReport(AMediaStr);
@@ -120,12 +122,11 @@ void TMainForm::AutoRotation(const QStringList& AMediaStr) {
     }
   });
   Guarded(Q_FUNC_INFO, [&] {
-    ResizeInPlace(size.width(), size.height());
-    FormResize();
+    if (FView) FView->PictureTurnChanged(width, height, false);
   });
 }
 
-void TMainForm::AutoRotation_RollBack() {
+void TPlaybackSession::AutoRotation_RollBack() {
   Guarded(Q_FUNC_INFO, [&] {
     TOptionAreaKey key;
     if (!key.Open()) return;
@@ -142,7 +143,7 @@ void TMainForm::AutoRotation_RollBack() {
   });
 }
 
-void TMainForm::AutoRotationAtStart(const std::function<const QStringList&()>& report) {
+void TPlaybackSession::AutoRotationAtStart(const std::function<const QStringList&()>& report) {
   if (AutoRotationState == 2) {
     AutoRotationState = 0;
     AutoRotation_RollBack();
@@ -152,6 +153,6 @@ void TMainForm::AutoRotationAtStart(const std::function<const QStringList&()>& r
     const QStringList& lines = report();
     AutoRotation_ReSet();
     AutoRotation(lines);
-    MainPanelResize();
+    if (FView) FView->PanelResize();
   });
 }
