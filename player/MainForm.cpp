@@ -31,7 +31,7 @@
 #include "codecs/link/VideoOptions.h"
 #include "video/presenters/EVRControl.h"
 #include "platform/win32/messages/WindowMessages.h"
-#include "player/playback/DirectShowOpen.h"
+#include "player/session/DirectShowOpen.h"
 #include "player/playback/PlayListParser.h"
 #include "player/ui/commands/CommandRecords.h"
 #include "player/ui/menus/MainMenuTree.h"

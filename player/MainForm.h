@@ -1046,10 +1046,6 @@ class TMainForm : public QWidget,
   void MediaEnd();
   void ChooseStreams();
   // The outside engines of an open; each answers true when it took the source.
-  bool OpenWithWinampInput(const QString& Source);
-  bool OpenWithRealMediaEngine(const QString& Source);
-  bool OpenWithQuickTime(const QString& Source);
-  bool OpenWithMPlayer(const QString& Source);
   bool OpenFlashMovie(const QString& Source);
   // Builder: the start's failed build, freed before the list's entry starts an open of its own.
   TOpenTask OpenHTTPPlaylist(QString Source, bool isloadsami, bool ForceSeamless, PCustomGraphBuilder& Builder);

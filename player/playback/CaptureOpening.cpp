@@ -18,7 +18,7 @@
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "pipeline/factory/BuiltInGraphFilter.h"
 #include "player/MainForm.h"
-#include "player/playback/DirectShowOpen.h"
+#include "player/session/DirectShowOpen.h"
 #include "player/playback/MediaState.h"
 #include "player/playback/TVGraphParts.h"
 #include "player/ui/menus/MainMenuTree.h"

@@ -7,7 +7,7 @@
 #include "platform/vcl/MessageBox.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
-#include "player/playback/DirectShowOpen.h"
+#include "player/session/DirectShowOpen.h"
 #include "foundation/utils/CaughtErrors.h"
 
 void TMainForm::OwnClearInterface() {

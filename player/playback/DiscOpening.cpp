@@ -21,7 +21,7 @@
 #include "sources/disc/CDDAReader.h"
 #include "platform/vcl/OpenDialog.h"
 #include "player/MainForm.h"
-#include "player/playback/DirectShowOpen.h"
+#include "player/session/DirectShowOpen.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/PlayListHost.h"
 

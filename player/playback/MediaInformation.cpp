@@ -17,7 +17,7 @@
 #include "sources/engines/mplayer/MPlayerSplitter.h"
 #include "pipeline/dshowutil/ZuvCodecEx.h"
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
-#include "player/playback/DirectShowOpen.h"
+#include "player/session/DirectShowOpen.h"
 #include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"
 #include "foundation/utils/CaughtErrors.h"

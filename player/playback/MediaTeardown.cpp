@@ -17,7 +17,7 @@
 #include "player/MainForm.h"
 #include "controls/OutlineText.h"
 #include "controls/dialogs/FolderExplorer.h"
-#include "player/playback/DirectShowOpen.h"
+#include "player/session/DirectShowOpen.h"
 #include "player/playback/PlayListParser.h"
 #include "player/playback/ResumeStore.h"
 #include "playlist/PlayListForm.h"

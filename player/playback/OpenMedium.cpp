@@ -17,7 +17,7 @@
 #include "platform/vcl/VideoPanel.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
-#include "player/playback/DirectShowOpen.h"
+#include "player/session/DirectShowOpen.h"
 #include "player/playback/PlayListParser.h"
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"

@@ -1,14 +1,12 @@
-// The engines a source goes to when DirectShow does not take it: Winamp input plug-ins, Flash
-// movies in their own panel, and an http address whose first bytes turn out to be a playlist.
+// The engines a source goes to that are the window's: Flash movies in their own panel, the
+// Winamp input plug-in's own windows, and an http address whose first bytes turn out to be a
+// playlist.
 #include <QFile>
 #include "demux/splitter/SplitterNetStreams.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/utils/ZuvUtils.h"
-#include "pipeline/dshowutil/PinHelpers.h"
-#include "pipeline/factory/BuiltInGraphFilter.h"
-#include "pipeline/policy/GraphPolicy.h"
 #include "player/MainForm.h"
-#include "player/playback/DirectShowOpen.h"
+#include "player/session/DirectShowOpen.h"
 #include "player/playback/HttpPlaylistProbe.h"
 #include "player/playback/PlayListParser.h"
 #include "player/ui/MainFormUi.h"
@@ -17,48 +15,11 @@
 #include "foundation/options/OptionVariables.h"
 #include "playlist/PlayListForm.h"
 #include "sources/engines/flash/ShockWaveControl.h"
-#include "sources/engines/mplayer/MPlayerSplitter.h"
-#include "sources/engines/quicktime/QTMediaSource.h"
 #include "sources/url/UrlDownload.h"
-#include "sources/engines/realmedia/RealMediaSource.h"
 #include "platform/vcl/Menus.h"
 #include "sources/winamp/WinampInSource.h"
 #include "sources/winamp/WinampPlugins.h"
 #include "foundation/utils/CaughtErrors.h"
-
-bool RenderPinWithPolicy(IGraphBuilder* graph, IPin* pin) {
-  HRESULT hr = E_FAIL;
-  const PCustomGraphBuilder builder = BuildMediaGraph(false, false, false, graph, 0, 0, QString(), hr, false);
-  bool ok = false;
-  try {
-    ok = builder->Render(pin, nullptr) == 0;
-  } catch (...) {
-    LogCaughtException(Q_FUNC_INFO);
-  }
-  return ok;
-}
-
-bool TMainForm::OpenWithWinampInput(const QString& Source) {
-  TWinampInSource* source = CreateWinampInSource(Source);
-  if (!source) return false;
-  FSession.CurrentWinampSource = source;
-  // The graph's reference keeps the filter; ours lasts while it is added and rendered.
-  ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(source));
-  bool ok = false;
-  try {
-    const QString name = FilterNamePrefix + QStringLiteral(" Winamp Audio Source(") + source->FDecodeName + u')';
-    if (SUCCEEDED(FSession.FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str())))
-      ok = RenderPinWithPolicy(FSession.FMediaGraphBuilder.Get(), GetOutputPin(filter.Get(), 0).Get());
-  } catch (...) {
-    LogCaughtException(Q_FUNC_INFO);
-  }
-  if (!ok) {
-    source->CloseMedia();
-    FSession.CurrentWinampSource = nullptr;
-    FSession.FMediaGraphBuilder->RemoveFilter(filter.Get());
-  }
-  return ok;
-}
 
 // The playing input plug-in's own windows: its set-up (0), its information (1) and the file's (2).
 void TMainForm::WinampMenuClick(TMenuItem* Sender) {
@@ -75,79 +36,6 @@ void TMainForm::WinampMenuClick(TMenuItem* Sender) {
     }
   }
   MenuClickLog(Sender ? Sender->Name : QString());
-}
-
-bool TMainForm::OpenWithRealMediaEngine(const QString& Source) {
-  const QString name = FilterNamePrefix + QStringLiteral(" RealMedia Source Filter");
-  auto* source = new TRealMediaSource(name);
-  // Ours is the only reference until the graph and the window take theirs.
-  ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(source));
-  FSession.CurrentRealMediaSource = source;
-  // A refusal undoes whatever was done (closing an engine never opened does nothing).
-  auto refuse = [&] {
-    if (FSession.FMediaGraphBuilder) FSession.FMediaGraphBuilder->RemoveFilter(filter.Get());
-    source->CloseEngine();
-    FSession.FRealMediaFilter.Reset();
-    FSession.CurrentRealMediaSource = nullptr;
-    return false;
-  };
-  if (!source->IsRealInit()) return refuse();
-  try {
-    if (source->OpenRealMedia(Source) != 0 || FAILED(FSession.FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str())))
-      return refuse();
-    FSession.FRealMediaFilter = filter;
-    if (!AddAudioRenderer(FSession.FMediaGraphBuilder.Get(), filter.Get(), source->FAudioPin, false, true)) return refuse();
-  } catch (...) {
-    return refuse();
-  }
-  return true;
-}
-
-bool TMainForm::OpenWithQuickTime(const QString& Source) {
-  const QString name = FilterNamePrefix + QStringLiteral(" QuickTime Source Filter");
-  auto* source = new TQTMediaSource(name);
-  // Ours is the only reference until the graph takes one: a refused movie frees the filter.
-  ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(source));
-  try {
-    if (source->OpenQTMedia(Source) != S_OK) return false;
-    if (FAILED(FSession.FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str()))) return false;
-  } catch (...) {
-    return false;
-  }
-  FSession.CurrentQuickTimeSource = source;
-  return true;
-}
-
-bool TMainForm::OpenWithMPlayer(const QString& Source) {
-  const QString name = FilterNamePrefix + QStringLiteral(" MPlayer Source Filter");
-  auto* splitter = new TMPlayerSplitter(CLSID_MPlayerSplitter, Handle());
-  // Ours is the only reference until the graph takes one: a refused file frees the filter.
-  ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(splitter));
-  FSession.CurrentMPlayerSplitter = splitter;
-  try {
-    if (!splitter->Load(Source) || FAILED(FSession.FMediaGraphBuilder->AddFilter(filter.Get(), name.toStdU16String().c_str()))) {
-      FSession.CurrentMPlayerSplitter = nullptr;
-      return false;
-    }
-  } catch (...) {
-    FSession.CurrentMPlayerSplitter = nullptr;
-    return false;
-  }
-  // A file without sound plays; compressed sound needs the whole policy, decoded a renderer.
-  bool ok = true;
-  if (splitter->FAudioPin) {
-    try {
-      ok = splitter->FAudioRaw ? RenderPinWithPolicy(FSession.FMediaGraphBuilder.Get(), splitter->FAudioPin)
-                               : AddAudioRenderer(FSession.FMediaGraphBuilder.Get(), filter.Get(), splitter->FAudioPin, false, true);
-    } catch (...) {
-      ok = false;
-    }
-  }
-  if (!ok) {
-    FSession.FMediaGraphBuilder->RemoveFilter(filter.Get());
-    FSession.CurrentMPlayerSplitter = nullptr;
-  }
-  return ok;
 }
 
 bool TMainForm::OpenFlashMovie(const QString& Source) {

@@ -20,7 +20,7 @@
 #include "player/playback/MediaState.h"
 #include "video/tools/StereoDetector.h"
 #include "demux/ogg/OggDemuxer.h"
-#include "player/playback/DirectShowOpen.h"
+#include "player/session/DirectShowOpen.h"
 #include "player/session/MediaAnalysis.h"
 #include "player/playback/ResumeStore.h"
 #include <QLabel>
@@ -207,7 +207,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
     }
   };
   if (failing() && !Source.toLower().contains(QStringLiteral("rar://")) && anyWordIn(realMediaWords(), upper)) {
-    tryEngine([&] { return OpenWithRealMediaEngine(Source); });
+    tryEngine([&] { return FSession.OpenWithRealMediaEngine(Source); });
     if (SUCCEEDED(EngineResult) && FSession.CurrentRealMediaSource)
       FSession.FAMNetworkStatus = QueryAs<IAMNetworkStatus>(static_cast<IBaseFilter*>(FSession.CurrentRealMediaSource));
   }
@@ -218,10 +218,10 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
       if (key.Open()) shoutcastToWinamp = key.Bool(QStringLiteral("ShoucastToWinamp"), false);
     }
     if ((shoutcastToWinamp && FSession.FIsMediaShoucast) || FSession.FIsOggStream || FSession.FIsMediaIcecast || anyWordIn(winampWords(), upper))
-      tryEngine([&] { return OpenWithWinampInput(Source); });
+      tryEngine([&] { return FSession.OpenWithWinampInput(Source); });
   }
-  if (failing() && anyWordIn(quickTimeWords(), upper)) tryEngine([&] { return OpenWithQuickTime(Source); });
-  if (failing() && anyWordIn(mplayerWords(), upper)) tryEngine([&] { return OpenWithMPlayer(Source); });
+  if (failing() && anyWordIn(quickTimeWords(), upper)) tryEngine([&] { return FSession.OpenWithQuickTime(Source); });
+  if (failing() && anyWordIn(mplayerWords(), upper)) tryEngine([&] { return FSession.OpenWithMPlayer(Source); });
   if (failing() && !DirectShowMatched) {
     if (MainPanel) MainPanel->update();
     TOpenTask build = FSession.OpenWithDirectShow(Source, FileType, DetailType, ForceSeamless, Builder, RenderResult);

@@ -125,6 +125,13 @@ class TPlaybackSession : public TMainFormMedia,
   // The country of the system's language, two letters ("US" for the others).
   static QString GetZuvFirstCountryCode();
 
+  // The other engines a start tries when the graph's own filters refuse a source: each adds its
+  // source to the graph and renders it, or leaves the graph as it was (false).
+  bool OpenWithWinampInput(const QString& Source);
+  bool OpenWithRealMediaEngine(const QString& Source);
+  bool OpenWithQuickTime(const QString& Source);
+  bool OpenWithMPlayer(const QString& Source);
+
   // Automatic rotation ("AutoVideoRotation"): at a start the options an earlier rotated medium
   // replaced are taken back, and the medium's report turns the picture upright through the
   // transform's flip and rotation options.

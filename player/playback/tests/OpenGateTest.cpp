@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QtEndian>
 #include "pipeline/builder/FilterGraphBuilder.h"
-#include "player/playback/DirectShowOpen.h"
+#include "player/session/DirectShowOpen.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "tests/support/RangeHttpServer.h"
 

@@ -8,7 +8,7 @@
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QThread>
-#include "player/playback/DirectShowOpen.h"
+#include "player/session/DirectShowOpen.h"
 #include "player/playback/ResumeStore.h"
 #include "foundation/options/OptionKeys.h"
 #include "player/playback/tests/PlaybackTestSupport.h"

@@ -1,7 +1,9 @@
-#include "player/playback/DirectShowOpen.h"
+#include "player/session/DirectShowOpen.h"
 
 #include <QFileInfo>
 #include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/policy/GraphPolicy.h"
+#include "foundation/utils/CaughtErrors.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "pipeline/factory/BuiltInClassIds.h"
 #include "pipeline/sysfilters/SystemFilterList.h"
@@ -10,7 +12,6 @@
 #include "platform/com/ComApi.h"
 #include "pipeline/factory/GraphWindow.h"
 #include "platform/dshow/MediaGuids.h"
-#include "player/playback/MediaState.h"
 #include "foundation/settings/OptionAreaKey.h"
 
 namespace {
@@ -131,15 +132,14 @@ bool GetLAVVideoStatus(IFilterGraph* graph, QString& DecoderName, QString& Devic
   return false;
 }
 
-// The main window's side: the old medium goes before the session makes the next graph.
-
-#include "player/MainForm.h"
-
-bool TMainForm::CreateMediaGraph() {
-  OwnClearInterface();
-  if (!FSession.CreateMediaGraph()) {
-    ErrorMessage(QStringLiteral("GraphBuilder를 생성할 수 없습니다."), 0);
-    return false;
+bool RenderPinWithPolicy(IGraphBuilder* graph, IPin* pin) {
+  HRESULT hr = E_FAIL;
+  const PCustomGraphBuilder builder = BuildMediaGraph(false, false, false, graph, 0, 0, QString(), hr, false);
+  bool ok = false;
+  try {
+    ok = builder->Render(pin, nullptr) == 0;
+  } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
-  return true;
+  return ok;
 }
