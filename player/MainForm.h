@@ -432,13 +432,9 @@ class TMainForm : public QWidget,
   void DVDPlayAtLevel(int level);
   void DVDSubPictureMenuClick(TMenuItem* Sender);
   void LoadDVDState(const QString& FileName, int Mode);
-  HRESULT SetTunerChannel(int channel, IAMTuner* tuner = nullptr);
-  int CurrentTunerChannel() const;
   // Tries every channel of the tuner behind the scan window, then hands the ones with a signal to
   // done (none when cancelled before the first).
   void ScanAutoTune(IAMTuner* tuner, std::function<void(std::vector<int>)> done);
-  QString GetSignalQualityText() const;
-  bool GetSignalStatistic(long& Strength, long& Quality, bool& SignalPresent) const;
   void ShowTunerChannel();
   // Capture devices and TV.
   void WDMOpenMenuClick(TMenuItem* Sender);

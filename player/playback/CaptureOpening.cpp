@@ -164,7 +164,7 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
       FSession.FTuner->put_Mode(2);
       FSession.FTuner->put_Mode(long(1) << form.TunerModeIndex());
       FSession.FTuner->put_CountryCode(form.FContryCode);
-      SetTunerChannel(FSession.FWdmChannel);
+      FSession.SetTunerChannel(FSession.FWdmChannel);
     }
     // The TV sound comes through the sound card's line unless the graph is to play it.
     if (audioPins < 3) {
@@ -208,8 +208,8 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
     if (TMenuItem* menu = MenuItem(QStringLiteral("WDMCtlMenu"))) menu->Visible = menu->Enabled = true;
   }
   if (!FSession.FFrequencyFilter.empty()) {
-    SetTunerChannel(FSession.FWdmChannel);
-    LocalTextEffect(GetSignalQualityText(), false, false);
+    FSession.SetTunerChannel(FSession.FWdmChannel);
+    LocalTextEffect(FSession.GetSignalQualityText(), false, false);
   }
   SetTitleLabel(FSession.FMainTitle);
   UpdateSkinControlStates();

@@ -1,11 +1,9 @@
 // Digital TV: a network provider, the BDA tuner device and its receiver components feed the
 // tee, the stream selector and the demultiplexer; the tuner front end tunes the last channel.
-// Also the channel tuning, the channel scan and the signal statistics the TV menu and status use.
-#include <QLocale>
+// Also the channel scan the TV menu starts.
 #include <QTimer>
 #include <memory>
 #include "capture/AutoTuneForm.h"
-#include "foundation/options/SystemHelpers.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/PinHelpers.h"
@@ -136,10 +134,10 @@ bool TMainForm::OpenDigitalTV(int Network, int VideoDecoder, const QString& Devi
     channel = key.Integer(QStringLiteral("WDMChannel_HDTV"), 0);
     FSession.FIsInputCable = key.Bool(QStringLiteral("WDMIsCableInput"), true);
   }
-  SetTunerChannel(channel);
+  FSession.SetTunerChannel(channel);
   if (AnalogTuner) {
     const ComPtr<IAMTVTuner> digital = bdaTuner();
-    SetTunerChannel(channel, digital.Get());
+    FSession.SetTunerChannel(channel, digital.Get());
   }
   FSession.FWdmChannel = channel;
   if (FSession.FTVTuner) FSession.FTVTuner->put_InputType(0, FSession.FIsInputCable ? TunerInputCable : TunerInputAntenna);
@@ -148,12 +146,6 @@ bool TMainForm::OpenDigitalTV(int Network, int VideoDecoder, const QString& Devi
   CompleteWithoutVideoTransform(NoVideoTransform, [this] { ProcessMediaFore(nullptr); });
   FSession.FIsGraphBuilding = false;
   return bool(FSession.FMediaGraphBuilder);
-}
-
-HRESULT TMainForm::SetTunerChannel(int channel, IAMTuner* tuner) {
-  IAMTuner* t = tuner ? tuner : FSession.FTuner.Get();
-  if (!t) return E_FAIL;
-  return t->put_Channel(channel, AMTUNER_SUBCHAN_DEFAULT, AMTUNER_SUBCHAN_DEFAULT);
 }
 
 void TMainForm::ScanAutoTune(IAMTuner* tuner, std::function<void(std::vector<int>)> done) {
@@ -185,12 +177,12 @@ void TMainForm::ScanAutoTune(IAMTuner* tuner, std::function<void(std::vector<int
     const long c = scan->next++;
     form->SetProgress(QStringLiteral("%1/%2/%3,   찾은 채널 수:%4").arg(scan->low).arg(c).arg(scan->high).arg(scan->found.size()));
     IAMTuner* t = scan->tuner.Get();
-    if (FAILED(SetTunerChannel(int(c), t))) return;
+    if (FAILED(FSession.SetTunerChannel(int(c), t))) return;
     bool signal = false;
     if (!FSession.FFrequencyFilter.empty()) {
       long strength = 0, quality = 0;
       bool present = false;
-      signal = GetSignalStatistic(strength, quality, present) && present && strength >= 0;
+      signal = FSession.GetSignalStatistic(strength, quality, present) && present && strength >= 0;
     } else {
       long strength = 0;
       t->SignalPresent(&strength);
@@ -200,32 +192,4 @@ void TMainForm::ScanAutoTune(IAMTuner* tuner, std::function<void(std::vector<int
   });
   form->show();
   timer->start(0);
-}
-
-bool TMainForm::GetSignalStatistic(long& Strength, long& Quality, bool& SignalPresent) const {
-  Strength = 20000;
-  Quality = 0;
-  SignalPresent = false;
-  if (FSession.FSignalStatistics.empty()) return false;
-  for (const ComPtr<IUnknown>& node : FSession.FSignalStatistics) {
-    auto statistics = QueryAs<IBDA_SignalStatistics>(node.Get());
-    if (!statistics) continue;
-    LONG value = 0;
-    BOOLEAN present = 0;
-    if (SUCCEEDED(statistics->get_SignalQuality(&value))) Quality = value;
-    if (SUCCEEDED(statistics->get_SignalStrength(&value))) Strength = value;
-    if (SUCCEEDED(statistics->get_SignalPresent(&present))) SignalPresent = present != 0;
-  }
-  if (Strength < 0) Strength = 0;
-  if (Quality <= 0 && Strength > 0) Quality = Strength * 100 / 20000;
-  return true;
-}
-
-QString TMainForm::GetSignalQualityText() const {
-  if (FSession.FFrequencyFilter.empty()) return QString();
-  long strength = 0, quality = 0;
-  bool present = false;
-  if (GetSignalStatistic(strength, quality, present) && present && strength >= 0)
-    return QStringLiteral("Quality: %1%").arg(QLocale().toString(qlonglong(quality)));
-  return QStringLiteral("No signal");
 }

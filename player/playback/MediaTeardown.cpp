@@ -112,7 +112,7 @@ void TMainForm::ClearInterface() {
       // The next TV open tunes where this one was.
       if (areaOpen && FSession.FTuner) {
         SettingsStore->WriteInteger(FSession.FNetworkProvider ? QStringLiteral("WDMChannel_HDTV") : QStringLiteral("WDMChannel_Anal"),
-                                    CurrentTunerChannel());
+                                    FSession.CurrentTunerChannel());
         SettingsStore->WriteBool(QStringLiteral("WDMIsCableInput"), FSession.FIsInputCable);
       }
     }

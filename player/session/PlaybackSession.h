@@ -132,6 +132,14 @@ class TPlaybackSession : public TMainFormMedia,
   bool OpenWithQuickTime(const QString& Source);
   bool OpenWithMPlayer(const QString& Source);
 
+  // The TV medium's tuner (the given one, else the medium's) and its channel; the signal of a
+  // digital tuner's receiver components (false, and no signal, without them).
+  HRESULT SetTunerChannel(int channel, IAMTuner* tuner = nullptr);
+  int CurrentTunerChannel() const;
+  bool GetSignalStatistic(long& Strength, long& Quality, bool& SignalPresent) const;
+  // "Quality: N%" or "No signal" for a digital tuner, else nothing.
+  QString GetSignalQualityText() const;
+
   // Automatic rotation ("AutoVideoRotation"): at a start the options an earlier rotated medium
   // replaced are taken back, and the medium's report turns the picture upright through the
   // transform's flip and rotation options.

@@ -112,7 +112,7 @@ TEST_F(TVOpeningTest, DigitalTvTunesTheStoredChannelAndPlaysItsStream) {
   EXPECT_EQ(tuner->Nodes->Frequency, 858000u);
   EXPECT_EQ(tuner->Nodes->Bandwidth, 8u);
   // Strength 10000 without a quality reads as half.
-  EXPECT_EQ(MainForm->GetSignalQualityText(), QStringLiteral("Quality: 50%"));
+  EXPECT_EQ(MainForm->FSession.GetSignalQualityText(), QStringLiteral("Quality: 50%"));
   EXPECT_TRUE(MainForm->MenuItem(QStringLiteral("WDMCtlMenu"))->Visible);
   EXPECT_FALSE(MainForm->MenuItem(QStringLiteral("N40"))->Enabled);
 
@@ -127,7 +127,7 @@ TEST_F(TVOpeningTest, DigitalTvTunesTheStoredChannelAndPlaysItsStream) {
 
   // The scan finds the two frequencies that carry a stream; the teardown keeps the channel.
   EXPECT_EQ(Scan(), (std::vector<int>{9, 57}));
-  MainForm->SetTunerChannel(9);
+  MainForm->FSession.SetTunerChannel(9);
   EXPECT_EQ(tuner->Nodes->Frequency, 474000u);
   MainForm->ClearInterface();
   EXPECT_EQ(Stored("WDMChannel_HDTV"), 9);
@@ -151,7 +151,7 @@ TEST_F(TVOpeningTest, AnalogueCardPlaysItsRawPinWithTunerCrossbarAndScan) {
   // The tuner input feeds the video decoder; the audio decoder takes the tuner's sound.
   EXPECT_EQ(card->Routes[0], 0);
   EXPECT_EQ(card->Routes[1], 3);
-  EXPECT_EQ(MainForm->GetSignalQualityText(), QString()) << "analogue TV reports no quality";
+  EXPECT_EQ(MainForm->FSession.GetSignalQualityText(), QString()) << "analogue TV reports no quality";
   EXPECT_EQ(MainForm->MenuItem(QStringLiteral("N220"))->ShortCut, MainForm->MenuItem(QStringLiteral("N40"))->ShortCut);
   ASSERT_TRUE(WaitFor([] { return FramesDrawn() >= 10; }, 20000)) << FramesDrawn();
 
@@ -174,7 +174,7 @@ TEST_F(TVOpeningTest, AnalogueCardPlaysItsRawPinWithTunerCrossbarAndScan) {
   MainForm->FSession.SetVolume(0.5);
   SetAudioMixer(nullptr);
   EXPECT_EQ(mixer.Lines, (std::vector<std::pair<TMixerLine, int>>{{TMixerLine::Line, 32768}, {TMixerLine::Line, 0}}));
-  MainForm->SetTunerChannel(7);
+  MainForm->FSession.SetTunerChannel(7);
   MainForm->ClearInterface();
   EXPECT_EQ(Stored("WDMChannel_Anal"), 7);
 }

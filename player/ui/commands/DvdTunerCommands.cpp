@@ -119,15 +119,9 @@ void TMainForm::LoadDVDState(const QString& FileName, int Mode) {
   RunDvdCommand([&](IDvdCmd** c) { return FSession.FDvdControl2->SetState(state.Get(), DVD_CMD_FLAG_None, c); });
 }
 
-int TMainForm::CurrentTunerChannel() const {
-  long channel = 0, video = 0, audio = 0;
-  if (FSession.FTuner) FSession.FTuner->get_Channel(&channel, &video, &audio);
-  return int(channel);
-}
-
 void TMainForm::ShowTunerChannel() {
   if (!FSession.FTuner) return;
-  const int c = CurrentTunerChannel();
+  const int c = FSession.CurrentTunerChannel();
   if (FSession.FHDTVReset) FSession.FHDTVReset->OnEvent(AMTUNER_EVENT_CHANGED);
   FSession.FWdmChannel = c;
   QString suffix;
@@ -157,7 +151,7 @@ void TMainForm::ShowTunerChannel() {
     }
     if (format > 0) suffix += QStringLiteral(" [") + AnalogVideoStandardName(format - 1) + u']';
   }
-  LocalTextEffect(FormatMessageText(WDMChannelDoneMsg + suffix, c) + u'\r' + GetSignalQualityText(), false, false);
+  LocalTextEffect(FormatMessageText(WDMChannelDoneMsg + suffix, c) + u'\r' + FSession.GetSignalQualityText(), false, false);
 }
 
 void TMainForm::WDMChannelClick(TMenuItem* Sender) {
@@ -165,10 +159,10 @@ void TMainForm::WDMChannelClick(TMenuItem* Sender) {
   const QString name = Sender->Name;
   long low = 0, high = 0;
   FSession.FTuner->ChannelMinMax(&low, &high);
-  const int c = CurrentTunerChannel();
+  const int c = FSession.CurrentTunerChannel();
   auto tuneOr = [&](int channel, long fallback) {
-    SetTunerChannel(channel);
-    if (CurrentTunerChannel() == c) SetTunerChannel(int(fallback));
+    FSession.SetTunerChannel(channel);
+    if (FSession.CurrentTunerChannel() == c) FSession.SetTunerChannel(int(fallback));
   };
   auto lineChannel = [](const QString& line) { return StrToIntDef(line.left(line.indexOf(u'=')), 0); };
   auto listIndex = [&]() -> int {
@@ -177,8 +171,8 @@ void TMainForm::WDMChannelClick(TMenuItem* Sender) {
     return -1;
   };
   switch (Sender->Tag) {
-    case 0: SetTunerChannel(int(low)); break;
-    case 3: SetTunerChannel(int(high)); break;
+    case 0: FSession.SetTunerChannel(int(low)); break;
+    case 3: FSession.SetTunerChannel(int(high)); break;
     case 1: tuneOr(c - 1, high); break;
     case 2: tuneOr(c + 1, low); break;
     case 4:
@@ -198,22 +192,22 @@ void TMainForm::WDMChannelClick(TMenuItem* Sender) {
       }
       break;
     case 55:
-      if (FSession.FLastWDMChannel > 0) SetTunerChannel(FSession.FLastWDMChannel);
+      if (FSession.FLastWDMChannel > 0) FSession.SetTunerChannel(FSession.FLastWDMChannel);
       break;
     default: break;
   }
   ShowTunerChannel();
-  if (CurrentTunerChannel() != c) FSession.FLastWDMChannel = c;
+  if (FSession.CurrentTunerChannel() != c) FSession.FLastWDMChannel = c;
   MenuClickLog(name);
 }
 
 void TMainForm::WDMChannelDirectMenuClick(TMenuItem*) {
   if (!FSession.FTuner) return;
-  const int old = CurrentTunerChannel();
+  const int old = FSession.CurrentTunerChannel();
   QString text = QString::number(old);
   if (!StrInputQuery(this, QStringLiteral("Channel Input"), QStringLiteral("Channel:"), text)) return;
-  SetTunerChannel(StrToIntDef(text.trimmed(), 0));
-  const int now = CurrentTunerChannel();
+  FSession.SetTunerChannel(StrToIntDef(text.trimmed(), 0));
+  const int now = FSession.CurrentTunerChannel();
   if (now != old) FSession.FLastWDMChannel = old;
   if (FSession.FHDTVReset) FSession.FHDTVReset->OnEvent(AMTUNER_EVENT_CHANGED);
   FSession.FWdmChannel = now;

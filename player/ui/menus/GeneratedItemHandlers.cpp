@@ -43,9 +43,9 @@ void TMainForm::TVFormatClick(TMenuItem* Sender) {
 
 void TMainForm::RegChannelClick(TMenuItem* Sender) {
   if (!Sender || !FSession.FTuner) return;
-  const int old = CurrentTunerChannel();
-  SetTunerChannel(Sender->Tag);
-  if (CurrentTunerChannel() != old) FSession.FLastWDMChannel = old;
+  const int old = FSession.CurrentTunerChannel();
+  FSession.SetTunerChannel(Sender->Tag);
+  if (FSession.CurrentTunerChannel() != old) FSession.FLastWDMChannel = old;
   ShowTunerChannel();
   MenuClickLog(Sender->Name);
 }

@@ -169,7 +169,7 @@ void TMainForm::UpdateStatusLabel(TControl* label, bool Slow, bool Preview, std:
       if (Slow) SetLabelText(label, FSession.FTuner ? QString::number(FSession.FWdmChannel) : QString());
       break;
     case 0x601d:
-      if (Slow && text) SetLabelText(label, GetSignalQualityText());
+      if (Slow && text) SetLabelText(label, FSession.GetSignalQualityText());
       else if (Slow) SetLabelText(label, QString());
       break;
     case 0x600c:

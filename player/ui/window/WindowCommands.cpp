@@ -78,13 +78,13 @@ void TMainForm::WDMChannelDigit(int digit) {
 
 void TMainForm::WDMChannelEnter() {
   if (FWDMChStr.isEmpty() || !FSession.FTuner) return;
-  const int old = CurrentTunerChannel();
-  SetTunerChannel(StrToIntDef(FWDMChStr, 0));
-  const int now = CurrentTunerChannel();
+  const int old = FSession.CurrentTunerChannel();
+  FSession.SetTunerChannel(StrToIntDef(FWDMChStr, 0));
+  const int now = FSession.CurrentTunerChannel();
   if (old != now) FSession.FLastWDMChannel = old;
   if (FSession.FHDTVReset) FSession.FHDTVReset->OnEvent(AMTUNER_EVENT_CHANGED);
   FSession.FWdmChannel = now;
-  LocalTextEffect(FormatMessageText(WDMChannelDoneMsg, now) + u'\r' + GetSignalQualityText(), false, false);
+  LocalTextEffect(FormatMessageText(WDMChannelDoneMsg, now) + u'\r' + FSession.GetSignalQualityText(), false, false);
   FWDMChStr.clear();
   ShowTunerChannel();
 }
