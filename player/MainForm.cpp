@@ -345,6 +345,7 @@ QString TMainForm::GetListFileName(int index) const {
   return PlayListForm ? PlayListForm->GetListFileName(index) : FSession.TGraphWindow::GetListFileName(index);
 }
 int TMainForm::PlayListCount() const { return PlayListForm ? PlayListForm->FPlayList->GetCount() : FSession.TGraphWindow::PlayListCount(); }
+int TMainForm::PlayingIndex() const { return PlayListForm ? PlayListForm->GetPlayingIndex() : -1; }
 int TMainForm::AddFileToList(const QString& fileName, const QString& title, qint64 size, int runningTime) {
   if (!PlayListForm) return FSession.TGraphWindow::AddFileToList(fileName, title, size, runningTime);
   return PlayListForm->AddFileToList(fileName, title, size, runningTime);

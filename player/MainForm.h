@@ -196,16 +196,6 @@ class TMainForm : public QWidget,
   void N554Click(TMenuItem* Sender);
   void N555Click(TMenuItem* Sender);
   void StepSecondSubtitleSync(int step, TMenuItem* Sender);
-  // Subtitle discovery for a medium (under the subtitle lock).
-  void OpenSubtitleByFileName(const QString& FileName, bool isloadsami, int FileType, int ms);
-  void LoadMultiLanguageSubtitles(const QString& FileName);
-  void LoadSubtitleList(const QString& Prefix, const QStringList& List, bool IsAll);
-  bool LoadSubtitleBySimilarName(const QString& FileName, int ms);
-  void LoadSubtitleByPlaylistIndex(const QString& FileName, int ms);
-  void InitSecondSubtitleIndex();
-  // One file into a model: as the model's whole text, or as a class of it.
-  bool LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool asClass, const QString& capcls, bool reset,
-                        int ms);
   // The caption panel over the video: slot pictures painted on the key colour, inside the
   // overlay window when captions float above the renderer (on the caption put thread).
   void DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
@@ -224,6 +214,10 @@ class TMainForm : public QWidget,
     SetTitleLabel(text);
   }
   void PlaybackStateChanged() override { MenuStateDirty = true; }
+  void MenuStateChanged() override { MenuStateDirty = true; }
+  void SubtitlesLoaded() override { RequestExplorerRefresh(); }
+  int PlayingIndex() const override;
+  bool OpenPartSubtitle(const QString& file, int startMs) override { return ReOpenSubtitle(file, nullptr, 81, startMs, false, true); }
   void StreamsCompleted() override { StopAudioCapture(); }
   std::atomic<std::int32_t>& CaptionDrawType() override { return FCaptionDrawType; }
   // What the caption put thread takes from the window, published from the heartbeat: the screen
@@ -242,8 +236,6 @@ class TMainForm : public QWidget,
   bool ReOpenSubtitle(const QString& fileName, QStringList* list, int kk, int smi_time, bool reload, bool update_his);
   // A file list moved on to entry index: that part's subtitles and its name on the video.
   void SeamlessIndexMessage(int index);
-  // The subtitles of the parts after the first of a multi-part medium, each at its part's start.
-  void LoadOtherPartSubtitles();
 
   // The embedded browser's document mode under the machine's emulation key (status 1: no key,
   // 2: no usable version, 3: the machine part is read-only).
@@ -1177,7 +1169,6 @@ class TMainForm : public QWidget,
   TPlayListParser* ListParser();
   // The open's own parses: the address's probe ran ahead, none starts in them.
   bool ParseProbedAhead(int& index, QString& s, QString& OldFileName, const QString& ext);
-  int FAddInternalSub = 0;
   bool FShownOnce = false;
   bool FActivatedOnce = false;
   bool FStateSaved = false;
@@ -1210,8 +1201,6 @@ QString GetIeVersionString(const QString& Name);
 // The media report names BT.2020 colour primaries.
 bool IsBT2020Media(const QString& fileName);
 
-// A name without blanks, "-", "=" and "_" (the similar-name subtitle search compares these).
-QString StripNameSeparators(const QString& name);
 
 
 // True during the seek of a bookmark or chapter item.

@@ -136,7 +136,7 @@ void TMainForm::ClearInterface() {
   }
   FSession.ReleasePresenters();
   FSession.ForgetMedium();
-  FAddInternalSub = 0;
+  FSession.FAddInternalSub = 0;
   RefreshCaptionExplorer(-1);
   if (!FSession.PendingOptionSetRestore.isEmpty() && FSession.FWasMediaOpen) {
     if (RestoreAutoConfig && SelectedOptionSet != FSession.PendingOptionSetRestore) {

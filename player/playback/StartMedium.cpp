@@ -276,7 +276,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
   // 29. The subtitles that belong to the medium.
   if (!Source.contains(QStringLiteral("youtube.com/"))) {
     try {
-      OpenSubtitleByFileName(Source, isloadsami, FileType, 0);
+      FSession.OpenSubtitleByFileName(Source, isloadsami, FileType, 0);
     } catch (...) {
       LogCaughtException(Q_FUNC_INFO);
     }

@@ -140,6 +140,23 @@ class TPlaybackSession : public TMainFormMedia,
   // "Quality: N%" or "No signal" for a digital tuner, else nothing.
   QString GetSignalQualityText() const;
 
+  // Subtitle discovery for a medium, under the subtitle lock: the same name beside it and in the
+  // subtitle folders, language-tagged files, a similar name, a remembered subtitle, the other
+  // parts' subtitles, a Windows Media file's lyrics, the subtitle at its playlist position.
+  void OpenSubtitleByFileName(const QString& FileName, bool isloadsami, int FileType, int ms);
+  void LoadMultiLanguageSubtitles(const QString& FileName);
+  void LoadSubtitleList(const QString& Prefix, const QStringList& List, bool IsAll);
+  bool LoadSubtitleBySimilarName(const QString& FileName, int ms);
+  void LoadSubtitleByPlaylistIndex(const QString& FileName, int ms);
+  void InitSecondSubtitleIndex();
+  // The subtitles of the parts after the first of a multi-part medium, each at its part's start.
+  void LoadOtherPartSubtitles();
+  // One file into a model: as the model's whole text, or as a class of it.
+  bool LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool asClass, const QString& capcls, bool reset,
+                        int ms);
+  // The extra models the medium's own files added (the stream menu numbers after them).
+  int FAddInternalSub = 0;
+
   // Automatic rotation ("AutoVideoRotation"): at a start the options an earlier rotated medium
   // replaced are taken back, and the medium's report turns the picture upright through the
   // transform's flip and rotation options.
@@ -294,6 +311,9 @@ class TPlaybackSession : public TMainFormMedia,
   // Last, so that it ends first: it reads the rest.
   std::unique_ptr<TCaptionPutThread> FSubRenThread;
 };
+
+// A name without blanks, "-", "=" and "_" (the similar-name subtitle search compares these).
+QString StripNameSeparators(const QString& name);
 
 // 2 while a start's rotation analysis may have replaced options that a rollback takes back.
 extern int AutoRotationState;

@@ -48,7 +48,15 @@ class TPlaybackView {
   // the sound renderer's pin; none when nil.
   virtual class TVideoTransformHost* VideoTransformPart() { return nullptr; }
 
-  // The playlist window.
+  // The subtitles found for a medium were loaded (the subtitle windows show them anew); the menus
+  // that show the medium's state are to be made anew before they open.
+  virtual void SubtitlesLoaded() = 0;
+  virtual void MenuStateChanged() = 0;
+  // A subtitle of a later part of a multi-part medium, starting at that part's start.
+  virtual bool OpenPartSubtitle(const QString& file, int startMs) = 0;
+
+  // The playlist window; PlayingIndex: its playing entry, -1 when none.
+  virtual int PlayingIndex() const = 0;
   virtual int GetFileIndex(const QString& fileName) const = 0;
   virtual QString GetListFileName(int index) const = 0;
   virtual int PlayListCount() const = 0;

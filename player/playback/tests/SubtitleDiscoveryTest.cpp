@@ -29,7 +29,7 @@ class SubtitleDiscoveryTest : public PlaybackTest {
     TSmiAnalysis* main = MainForm->GetSmiAnalysis(-1, false);
     return main ? QFileInfo(main->FSmiFileName).fileName() : QString();
   }
-  void Open(const QString& medium) { MainForm->OpenSubtitleByFileName(medium, true, 0, 0); }
+  void Open(const QString& medium) { MainForm->FSession.OpenSubtitleByFileName(medium, true, 0, 0); }
   // A key by its whole path.
   void Values(const QString& key, const std::vector<std::pair<QString, QString>>& values) {
     TStoreKeyBlock block(key);
@@ -109,7 +109,7 @@ TEST_F(SubtitleDiscoveryTest, AWindowsMediaFileShowsItsLyrics) {
   QString error;
   const QString wma = FixturePath(QStringLiteral("lyrics.wma"), &error);
   if (wma.isEmpty()) GTEST_SKIP() << error.toStdString();
-  MainForm->OpenSubtitleByFileName(wma, true, 1, 0);
+  MainForm->FSession.OpenSubtitleByFileName(wma, true, 1, 0);
   TSmiAnalysis* main = MainForm->GetSmiAnalysis(-1, false);
   ASSERT_TRUE(main);
   EXPECT_EQ(main->FSmiFileName, QStringLiteral("Lyric"));

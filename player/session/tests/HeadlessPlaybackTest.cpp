@@ -32,6 +32,10 @@ class TQuietView : public TPlaybackView {
   void WindowSize(int& width, int& height) const override { width = height = 0; }
   void PictureTurnChanged(int, int, bool) override {}
   void PanelResize() override {}
+  void SubtitlesLoaded() override {}
+  void MenuStateChanged() override {}
+  bool OpenPartSubtitle(const QString&, int) override { return false; }
+  int PlayingIndex() const override { return -1; }
   void ShowNotice(const QString&) override {}
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override { ++Completed; }

@@ -1,10 +1,12 @@
 // The session as graph building sees it: with no view it answers headless, with one it asks it.
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include "foundation/options/OptionVariables.h"
 #include "player/session/PlaybackSession.h"
+#include "subtitles/SmiAnalysis.h"
 #include "tests/integration/MediaFixtures.h"
 
 namespace {
@@ -39,6 +41,10 @@ class TRecordingView : public TPlaybackView {
     Calls << QStringLiteral("turn %1x%2%3").arg(width).arg(height).arg(realign ? QStringLiteral(" realign") : QString());
   }
   void PanelResize() override { Calls << QStringLiteral("panel"); }
+  void SubtitlesLoaded() override { Calls << QStringLiteral("subtitles"); }
+  void MenuStateChanged() override { Calls << QStringLiteral("menus"); }
+  bool OpenPartSubtitle(const QString&, int) override { return false; }
+  int PlayingIndex() const override { return -1; }
   void ShowNotice(const QString& text) override { Calls << QStringLiteral("notice ") + text; }
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override {}
@@ -201,4 +207,26 @@ TEST(PlaybackSession, AHalfTurnFlipsThePictureAndTheWindowKeepsItsSize) {
   EXPECT_EQ(view.Calls, QStringList{QStringLiteral("turn 640x400")});
   ChangeTBFilter = ChangeLRFilter = false;
   AutoRotationState = 0;
+}
+
+// With no window, the session finds the subtitle beside a medium and tells its view.
+TEST(PlaybackSession, TheSubtitleBesideAMediumIsFoundAndTheViewTold) {
+  InitializeOptionVariables();
+  TPlaybackSession session;
+  TRecordingView view;
+  session.SetView(&view);
+  QTemporaryDir dir;
+  const QString movie = dir.filePath(QStringLiteral("movie.mp4")), subtitle = dir.filePath(QStringLiteral("movie.srt"));
+  for (const auto& [name, text] : {std::pair{movie, QByteArray("not a movie")},
+                                   std::pair{subtitle, QByteArray("1\n00:00:01,000 --> 00:00:02,000\nHELLO\n")}}) {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  session.FBaseSmiAnalysis = std::make_unique<TSmiAnalysis>(&session.FSubLock);
+  session.OpenSubtitleByFileName(movie, true, 0, 0);
+  TSmiAnalysis* model = session.GetSmiAnalysis(-1, false);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(QFileInfo(model->FSmiFileName).fileName(), QStringLiteral("movie.srt"));
+  EXPECT_EQ(view.Calls, (QStringList{QStringLiteral("subtitles"), QStringLiteral("menus")}));
 }

@@ -214,7 +214,7 @@ void TMainForm::CloseCurrentSubtitle() {
 void TMainForm::RemoveExtraSubtitle(int index) {
   if (index < 1 || index > int(FSession.FSmiList.size())) return;
   FSession.FSmiList.erase(FSession.FSmiList.begin() + (index - 1));
-  --FAddInternalSub;
+  --FSession.FAddInternalSub;
   // Filter models above it move down with the list.
   for (auto it = FSession.FFilterSmiIndex.begin(); it != FSession.FFilterSmiIndex.end();) {
     if (it->second == std::size_t(index - 1)) it = FSession.FFilterSmiIndex.erase(it);
@@ -359,15 +359,15 @@ bool TMainForm::ReOpenSubtitle(const QString& fileName, QStringList* list, int k
   } else if (kk >= 84 && kk <= 86) {
     auto model = std::make_unique<TSmiAnalysis>(&FSession.FSubLock);
     model->SetDefaultClass(CaptionDefLang2);
-    if (LoadSubtitleFile(model.get(), fileName, false, QString(), true, 0)) {
+    if (FSession.LoadSubtitleFile(model.get(), fileName, false, QString(), true, 0)) {
       FSession.FSmiList.push_back(std::move(model));
-      ++FAddInternalSub;
+      ++FSession.FAddInternalSub;
       if (kk == 85) FSession.FSecSmiIndex = int(FSession.FSmiList.size());
       if (kk == 86) FSession.FThrSmiIndex = int(FSession.FSmiList.size());
       loaded = true;
     }
   } else {
-    loaded = LoadSubtitleFile(current, fileName, false, QString(), true, 0);
+    loaded = FSession.LoadSubtitleFile(current, fileName, false, QString(), true, 0);
     if (QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
       FSession.FSeamlessSyncPos = 0;
       FSession.FSeamlessSubtitleMode = false;

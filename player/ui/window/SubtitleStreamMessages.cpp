@@ -59,7 +59,7 @@ TSmiAnalysis* TMainForm::ModelOfCaptionStream(std::intptr_t id) {
     }
     return FSession.FSmiList[it->second].get();
   }
-  const std::size_t index = id == 4096 ? 4095 : std::size_t(id + FAddInternalSub - 1);
+  const std::size_t index = id == 4096 ? 4095 : std::size_t(id + FSession.FAddInternalSub - 1);
   while (FSession.FSmiList.size() <= index) FSession.FSmiList.push_back(newModel());
   return FSession.FSmiList[index].get();
 }
@@ -193,4 +193,15 @@ void TMainForm::UpdateSubFileInfo(const QString& subfile) {
   entries.emplace_back(subfile, FSession.FCurrentMediaFile);
   while (entries.size() > 30) entries.erase(entries.begin());
   for (const auto& [name, media] : entries) SettingsStore->WriteString(name, media);
+}
+
+void TMainForm::SeamlessIndexMessage(int index) {
+  if (!FSession.FSeamlessControl || FSession.MediaOpening) return;
+  const TMyWideStrings* files = FSession.FSeamlessControl->GetFiles();
+  if (!files || index < 0 || index >= files->GetCount()) return;
+  const QString part = files->Get(index);
+  if (FSession.FSeamlessSubtitleMode)
+    FSession.OpenSubtitleByFileName(part, true, 0, int(FSession.FSeamlessControl->GetIndexDuration(index) / 10000));
+  RefreshCaption(true);
+  LocalTextEffect(QFileInfo(part).fileName(), false, false);
 }

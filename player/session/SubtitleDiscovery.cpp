@@ -19,9 +19,8 @@
 #include "platform/win32/Path.h"
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
-#include "player/MainForm.h"
+#include "player/session/PlaybackSession.h"
 #include "subtitles/filters/SubtitleRouting.h"
-#include "playlist/PlayListForm.h"
 #include "sources/url/UrlDownload.h"
 #include "video/text/CaptionLayout.h"
 #include "foundation/utils/CaughtErrors.h"
@@ -83,7 +82,7 @@ QString StripNameSeparators(const QString& name) {
   return out;
 }
 
-bool TMainForm::LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool asClass, const QString& capcls,
+bool TPlaybackSession::LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool asClass, const QString& capcls,
                                  bool reset, int ms) {
   if (!model) return false;
   // Kinds the user hands to the outside library go there first; the model's loaders take what
@@ -92,13 +91,13 @@ bool TMainForm::LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool 
   if (!ok)
     ok = asClass ? model->LoadSmiFileSub(file, CaptionAutoAddBR[0], capcls, reset, ms, false)
                  : model->LoadSmiFile(file, CaptionAutoAddBR[0], ms, reset, false, true);
-  if (ok && model == FSession.FBaseSmiAnalysis.get()) SetCaptionAlternativeColor(model->FBaseColor);
-  RequestExplorerRefresh();
+  if (ok && model == FBaseSmiAnalysis.get()) SetCaptionAlternativeColor(model->FBaseColor);
+  if (FView) FView->SubtitlesLoaded();
   return ok;
 }
 
-void TMainForm::OpenSubtitleByFileName(const QString& FileName, bool isloadsami, int FileType, int ms) {
-  TBCAutoLock l(&FSession.FSubLock);
+void TPlaybackSession::OpenSubtitleByFileName(const QString& FileName, bool isloadsami, int FileType, int ms) {
+  TBCAutoLock l(&FSubLock);
   BuildSubtitleExtList();
   const QString ext = ExtractFileExt(FileName).toUpper();
   if (isloadsami && ext != u".NSV" && ext != u".NSA" && ext != u".COM") {
@@ -157,7 +156,7 @@ void TMainForm::OpenSubtitleByFileName(const QString& FileName, bool isloadsami,
       }
     }
     // 7. The other parts of a multi-part medium, unless one subtitle at a time follows the parts.
-    if (!FSession.FSeamlessSubtitleMode) LoadOtherPartSubtitles();
+    if (!FSeamlessSubtitleMode) LoadOtherPartSubtitles();
     // 8. The lyrics of a Windows Media file.
     if (main && !loaded(main) && (FileType == 1 || IsWindowsMediaUrl(FileName)) && !isWebAddress(FileName) &&
         QFileInfo::exists(FileName)) {
@@ -177,10 +176,10 @@ void TMainForm::OpenSubtitleByFileName(const QString& FileName, bool isloadsami,
     // 9. The subtitle at the medium's playlist position.
     if (AutoLoadingCaption && !loaded(main)) LoadSubtitleByPlaylistIndex(FileName, ms);
   }
-  MenuStateDirty = true;
+  if (FView) FView->MenuStateChanged();
 }
 
-void TMainForm::LoadMultiLanguageSubtitles(const QString& FileName) {
+void TPlaybackSession::LoadMultiLanguageSubtitles(const QString& FileName) {
   QString langs = CaptionDefLang2.trimmed().isEmpty() ? QStringLiteral("KRCC") : CaptionDefLang2.toUpper();
   const QStringList preferred = langs.split(QRegularExpression(QStringLiteral("[ ,;]")), Qt::SkipEmptyParts);
   const QFileInfo medium(FileName);
@@ -217,7 +216,7 @@ void TMainForm::LoadMultiLanguageSubtitles(const QString& FileName) {
   InitSecondSubtitleIndex();
 }
 
-void TMainForm::LoadSubtitleList(const QString& Prefix, const QStringList& List, bool IsAll) {
+void TPlaybackSession::LoadSubtitleList(const QString& Prefix, const QStringList& List, bool IsAll) {
   TSmiAnalysis* main = GetSmiAnalysis(-1, false);
   bool reset = !loaded(main);
   for (const QString& file : List) {
@@ -234,7 +233,7 @@ void TMainForm::LoadSubtitleList(const QString& Prefix, const QStringList& List,
     const bool ownModel = !CaptionMultiMode || IsAll ||
                           (fileExt == u".SUB" && QFileInfo::exists(ChangeFileExt(file, QStringLiteral(".idx"))));
     if (ownModel && loaded(main)) {
-      extra = std::make_unique<TSmiAnalysis>(&FSession.FSubLock);
+      extra = std::make_unique<TSmiAnalysis>(&FSubLock);
       target = extra.get();
     } else {
       target = main;
@@ -245,20 +244,20 @@ void TMainForm::LoadSubtitleList(const QString& Prefix, const QStringList& List,
     reset = false;
     if (main) SetCaptionAlternativeColor(main->FBaseColor);
     if (extra) {
-      FSession.FSmiList.push_back(std::move(extra));
+      FSmiList.push_back(std::move(extra));
       ++FAddInternalSub;
     }
   }
 }
 
-void TMainForm::InitSecondSubtitleIndex() {
+void TPlaybackSession::InitSecondSubtitleIndex() {
   if (!CaptionSecAutoSelect) return;
   TSmiAnalysis* main = GetSmiAnalysis(-1, false);
-  if (!FSession.FSmiList.empty()) FSession.FSecSmiIndex = 1;
-  else if (main && main->ClassCount() >= 2) FSession.FSecSmiIndex = main->FDefaultIndex == 1 ? 1000 : 1001;
+  if (!FSmiList.empty()) FSecSmiIndex = 1;
+  else if (main && main->ClassCount() >= 2) FSecSmiIndex = main->FDefaultIndex == 1 ? 1000 : 1001;
 }
 
-bool TMainForm::LoadSubtitleBySimilarName(const QString& FileName, int ms) {
+bool TPlaybackSession::LoadSubtitleBySimilarName(const QString& FileName, int ms) {
   TSmiAnalysis* main = GetSmiAnalysis(-1, false);
   const QFileInfo medium(FileName);
   const QString wanted = StripNameSeparators(medium.completeBaseName());
@@ -271,26 +270,26 @@ bool TMainForm::LoadSubtitleBySimilarName(const QString& FileName, int ms) {
   return false;
 }
 
-void TMainForm::LoadSubtitleByPlaylistIndex(const QString& FileName, int ms) {
+void TPlaybackSession::LoadSubtitleByPlaylistIndex(const QString& FileName, int ms) {
   const QFileInfo medium(FileName);
   const QStringList exts = candidateExtensions();
   QStringList files;
   for (const QFileInfo& f : QDir(medium.absolutePath()).entryInfoList(QDir::Files, QDir::Name))
     if (exts.contains(u'.' + f.suffix().toLower())) files << f.absoluteFilePath();
-  const int p = PlayListForm ? PlayListForm->GetPlayingIndex() : -1;
+  const int p = FView ? FView->PlayingIndex() : -1;
   if (!files.isEmpty() && p >= 0 && files.size() > p) LoadSubtitleFile(GetSmiAnalysis(-1, false), files[p], false, QString(), true, ms);
 }
 
-void TMainForm::LoadOtherPartSubtitles() {
+void TPlaybackSession::LoadOtherPartSubtitles() {
   QStringList parts;
   std::vector<std::int64_t> starts;
-  if (FSession.FSeamlessControl) {
-    if (const TMyWideStrings* files = FSession.FSeamlessControl->GetFiles(); files && files->GetCount() > 1)
+  if (FSeamlessControl) {
+    if (const TMyWideStrings* files = FSeamlessControl->GetFiles(); files && files->GetCount() > 1)
       for (int i = 0; i < files->GetCount(); ++i) {
         parts << files->Get(i);
-        starts.push_back(FSession.FSeamlessControl->GetIndexDuration(i));
+        starts.push_back(FSeamlessControl->GetIndexDuration(i));
       }
-  } else if (auto avi = QueryAs<IZuvAVIMediaSource>(FSession.FAVIMediaSource.Get())) {
+  } else if (auto avi = QueryAs<IZuvAVIMediaSource>(FAVIMediaSource.Get())) {
     parts = avi->FileList();
     for (LONGLONG d : avi->DurationList()) starts.push_back(d);
   }
@@ -299,19 +298,7 @@ void TMainForm::LoadOtherPartSubtitles() {
   for (int i = 1; i < parts.size(); ++i)
     for (const QString& e : exts) {
       const QString candidate = ChangeFileExt(parts[i], e);
-      if (QFileInfo::exists(candidate) &&
-          ReOpenSubtitle(candidate, nullptr, 81, int(starts[std::size_t(i)] / 10000), false, true))
+      if (QFileInfo::exists(candidate) && FView && FView->OpenPartSubtitle(candidate, int(starts[std::size_t(i)] / 10000)))
         break;
     }
-}
-
-void TMainForm::SeamlessIndexMessage(int index) {
-  if (!FSession.FSeamlessControl || FSession.MediaOpening) return;
-  const TMyWideStrings* files = FSession.FSeamlessControl->GetFiles();
-  if (!files || index < 0 || index >= files->GetCount()) return;
-  const QString part = files->Get(index);
-  if (FSession.FSeamlessSubtitleMode)
-    OpenSubtitleByFileName(part, true, 0, int(FSession.FSeamlessControl->GetIndexDuration(index) / 10000));
-  RefreshCaption(true);
-  LocalTextEffect(QFileInfo(part).fileName(), false, false);
 }
