@@ -133,13 +133,7 @@ class TMainForm : public QWidget,
 
   // Completing the graph.
   void ProcessMediaFore(IPin* RenderPin);
-  TVideoTransform* InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdle, IPin* RenderPin, bool NotUse);
-  void SetupOverlayMixer();
-  void ColorKeySetting();
-  void SetupRendererControls(IGraphBuilder* Graph);
-  bool IsAlphaBlendAllowed() const;
   void SetVideoDestination(int ALeft, int ATop, int AWidth, int AHeight);
-  int GetVideoRenderDevice();
 
   // Media information.
   void GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTransform* Trans);
@@ -217,6 +211,9 @@ class TMainForm : public QWidget,
   void MenuStateChanged() override { MenuStateDirty = true; }
   void SubtitlesLoaded() override { RequestExplorerRefresh(); }
   int PlayingIndex() const override;
+  QString PrefixTitle() const override { return GetPrefixTitle(); }
+  HWND VideoPanelHandle() const override;
+  QWidget* VideoPanel() const override;
   bool OpenPartSubtitle(const QString& file, int startMs) override { return ReOpenSubtitle(file, nullptr, 81, startMs, false, true); }
   void StreamsCompleted() override { StopAudioCapture(); }
   std::atomic<std::int32_t>& CaptionDrawType() override { return FCaptionDrawType; }
@@ -1060,9 +1057,6 @@ class TMainForm : public QWidget,
   void RebuildVideoTransform(TVideoTransform* trans, IGraphBuilder* graph, std::unique_ptr<TBaseAllocator>& presenter);
   void ApplyOverlayColorControl();
   int VideoTransTypeFor(bool& fastPath);
-  TVideoTransform* InsertTransformBetween(IGraphBuilder* Graph, IBaseFilter* Up, IBaseFilter* Down, bool IsIdle);
-  void ConfigureRenderless(IGraphBuilder* Graph, IBaseFilter* Filter, std::unique_ptr<TBaseAllocator>& presenter, bool YUV,
-                           bool MixerMode, bool ForceRGB, bool VSync, bool TextureType, int RenderType);
   static LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void RunCommand(int id, std::intptr_t Param2, TControl* Ctrl);
   void RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl);

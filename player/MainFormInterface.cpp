@@ -199,3 +199,6 @@ void TMainForm::ShowMediaTitle(const QString& title) {
 void TMainForm::RepaintVideoPanel() {
   if (MainPanel) MainPanel->update();
 }
+
+HWND TMainForm::VideoPanelHandle() const { return MainPanel ? MainPanel->Handle() : 0; }
+QWidget* TMainForm::VideoPanel() const { return MainPanel; }

@@ -78,7 +78,7 @@ HRESULT ShowPages(QWidget* Parent, IUnknown* Filter, ISpecifyPropertyPages* spec
   }
   form->OnClosed = [](const QString& title) {
     if (!MainForm) return;
-    const int device = MainForm->GetVideoRenderDevice();
+    const int device = TPlaybackSession::GetVideoRenderDevice();
     if ((title.contains(QStringLiteral("Renderer7")) || title.contains(QStringLiteral("Renderer9"))) && device >= 2 &&
         device <= 5)
       MainForm->ReLoadMovie(false);

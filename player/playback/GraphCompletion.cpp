@@ -119,8 +119,8 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   stage([&] {
     if (ComPtr<IBaseFilter> r = FindVideoRenderer(graph); r && GetFilterClassID(r.Get()) == CLSID_ForcesTransform) T = 0;
     if (!fastPath) {
-      FSession.FMediaVideoTrans = InsertVideoRenderer(graph, false, RenderPin, T == 2);
-      SetupOverlayMixer();
+      FSession.FMediaVideoTrans = FSession.InsertVideoRenderer(graph, false, RenderPin, T == 2);
+      FSession.SetupOverlayMixer();
       FSession.FMediaAudioTrans = FSession.InsertAudioTransforms(graph);
       if (FSession.FMediaAudioTrans) FSession.FMediaAudioTrans->SetVideoSource(FSession.FVideoSource);
       if (!FSession.FVideoFrameStep && FSession.FMediaVideoTrans)
@@ -128,8 +128,8 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     } else {
       FSession.FMediaVideoTrans = nullptr;
       FSession.FMediaAudioTrans = nullptr;
-      InsertVideoRenderer(graph, false, RenderPin, true);
-      SetupOverlayMixer();
+      FSession.InsertVideoRenderer(graph, false, RenderPin, true);
+      FSession.SetupOverlayMixer();
       FSession.InsertAudioTransforms(graph);
       TOptionAreaKey key;
       if (!key.Open() || key.Bool(QStringLiteral("UseVideoNotUseDXVA"), true)) FSession.FDXVA2Mode = 1;
@@ -201,7 +201,7 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     if (FSession.FSelectedCaptionFilter) FSession.FSelectedCaptionFilter->SetSelected(true);
   });
   stage([&] {
-    SetupRendererControls(graph);
+    FSession.SetupRendererControls(graph);
     FSession.FOldTickCount = GetTickCount();
   });
   // Once per window: the renderer's window follows the panel's cursor.

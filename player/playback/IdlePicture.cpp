@@ -84,7 +84,7 @@ void TMainForm::StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
 bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
   bool renderFailed = false;
   try {
-    if (windowOpacity() < 1.0 && !IsAlphaBlendAllowed()) setWindowOpacity(1.0);
+    if (windowOpacity() < 1.0 && !FSession.IsAlphaBlendAllowed()) setWindowOpacity(1.0);
     // No Flash control runs here; a web background gives way to the picture.
     if (FBkgndHTM) FBkgndHTM->SetVisible(false);
     HRESULT hr = S_OK;
@@ -105,7 +105,7 @@ bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
     AttachVideoWindows();
     GetVideoResolution(nullptr, FSession.GetBasicVideo().Get(), FSession.FIdleVideoTrans);
     FitVideoWindowsToPanel();
-    SetupRendererControls(FSession.FIdleGraphBuilder.Get());
+    FSession.SetupRendererControls(FSession.FIdleGraphBuilder.Get());
     if (FSession.FIdleVideoWindow) FSession.FIdleVideoWindow->put_Visible(0);
     if (auto control = QueryAs<IMediaControl>(FSession.FIdleGraphBuilder.Get())) {
       QWidget* foreground = QApplication::activeWindow();
@@ -143,7 +143,7 @@ bool TMainForm::CreateIdleGraph() {
 // it; the window is the presenter's, else the graph's.
 bool TMainForm::RenderIdleSource(TVideoSource* source, LPCWSTR name) {
   if (FAILED(FSession.FIdleGraphBuilder->AddFilter(static_cast<IBaseFilter*>(source), name))) return false;
-  FSession.FIdleVideoTrans = InsertVideoRenderer(FSession.FIdleGraphBuilder.Get(), true, source->Stream(), false);
+  FSession.FIdleVideoTrans = FSession.InsertVideoRenderer(FSession.FIdleGraphBuilder.Get(), true, source->Stream(), false);
   if (FSession.FIdleAllocator && FSession.FIdleAllocator->FBaseFilter) FSession.FIdleVideoWindow = static_cast<IVideoWindow*>(FSession.FIdleAllocator.get());
   else FSession.FIdleVideoWindow = QueryAs<IVideoWindow>(FSession.FIdleGraphBuilder.Get());
   return true;

@@ -140,6 +140,22 @@ class TPlaybackSession : public TMainFormMedia,
   // "Quality: N%" or "No signal" for a digital tuner, else nothing.
   QString GetSignalQualityText() const;
 
+  // Renderer insertion: the renderer the settings select takes the place of the one the graph
+  // builder chose (IsIdle: in the idle picture's graph; RenderPin: for that pin), with the
+  // video transform in front of it unless NotUse; the transform, or nil.
+  TVideoTransform* InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdle, IPin* RenderPin, bool NotUse);
+  TVideoTransform* InsertTransformBetween(IGraphBuilder* Graph, IBaseFilter* Up, IBaseFilter* Down, bool IsIdle);
+  void ConfigureRenderless(IGraphBuilder* Graph, IBaseFilter* Filter, std::unique_ptr<TBaseAllocator>& presenter, bool YUV,
+                           bool MixerMode, bool ForceRGB, bool VSync, bool TextureType, int RenderType);
+  // The overlay mixer's exclusive-mode callback and colour key, and the renderer's aspect,
+  // mixer and bitmap controls once it is in.
+  void SetupOverlayMixer();
+  void ColorKeySetting();
+  void SetupRendererControls(IGraphBuilder* Graph);
+  // A window may be translucent only over a renderer that blends with it.
+  bool IsAlphaBlendAllowed() const;
+  static int GetVideoRenderDevice();
+
   // Subtitle discovery for a medium, under the subtitle lock: the same name beside it and in the
   // subtitle folders, language-tagged files, a similar name, a remembered subtitle, the other
   // parts' subtitles, a Windows Media file's lyrics, the subtitle at its playlist position.

@@ -55,6 +55,13 @@ class TPlaybackView {
   // A subtitle of a later part of a multi-part medium, starting at that part's start.
   virtual bool OpenPartSubtitle(const QString& file, int startMs) = 0;
 
+  // The video panel the renderers draw in (none without a window), and its repaint; the title
+  // prefix of the playing entry's place in the playlist ("[2/5] ").
+  virtual HWND VideoPanelHandle() const = 0;
+  virtual class QWidget* VideoPanel() const = 0;
+  virtual void RepaintVideoPanel() = 0;
+  virtual QString PrefixTitle() const = 0;
+
   // The playlist window; PlayingIndex: its playing entry, -1 when none.
   virtual int PlayingIndex() const = 0;
   virtual int GetFileIndex(const QString& fileName) const = 0;

@@ -8,7 +8,7 @@
 #include "pipeline/bluray/tests/BdmvTree.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
-#include "player/playback/RendererChoice.h"
+#include "player/session/RendererChoice.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "playlist/PlayListForm.h"
 #include "tests/support/EnvGuard.h"

@@ -36,6 +36,10 @@ class TQuietView : public TPlaybackView {
   void MenuStateChanged() override {}
   bool OpenPartSubtitle(const QString&, int) override { return false; }
   int PlayingIndex() const override { return -1; }
+  HWND VideoPanelHandle() const override { return 0; }
+  QWidget* VideoPanel() const override { return nullptr; }
+  void RepaintVideoPanel() override {}
+  QString PrefixTitle() const override { return QString(); }
   void ShowNotice(const QString&) override {}
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override { ++Completed; }

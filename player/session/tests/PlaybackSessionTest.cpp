@@ -45,6 +45,10 @@ class TRecordingView : public TPlaybackView {
   void MenuStateChanged() override { Calls << QStringLiteral("menus"); }
   bool OpenPartSubtitle(const QString&, int) override { return false; }
   int PlayingIndex() const override { return -1; }
+  HWND VideoPanelHandle() const override { return 0; }
+  QWidget* VideoPanel() const override { return nullptr; }
+  void RepaintVideoPanel() override {}
+  QString PrefixTitle() const override { return QString(); }
   void ShowNotice(const QString& text) override { Calls << QStringLiteral("notice ") + text; }
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override {}

@@ -100,6 +100,25 @@ void TMainForm::ApplyHardwareColor(DDCOLORCONTROL controls) {
   SetVMRVideoColor(controls);
 }
 
+// The hardware colour values the user set, once the renderer is in.
+void TMainForm::ApplyOverlayColorControl() {
+  TOptionAreaKey key;
+  if (!key.Open()) return;
+  OverlayControlUse = key.Bool(QStringLiteral("OverlayControlUse"), false);
+  if (!OverlayControlUse) return;
+  DDCOLORCONTROL c = NeutralColorControls();
+  c.lBrightness = key.Integer(QStringLiteral("OverlayBrightness"), 750);
+  c.lContrast = key.Integer(QStringLiteral("OverlayContrast"), 10000);
+  c.lHue = key.Integer(QStringLiteral("OverlayHUE"), 0);
+  c.lSaturation = key.Integer(QStringLiteral("OverlaySaturation"), 10000);
+  c.lSharpness = key.Integer(QStringLiteral("OverlaySharpness"), 5);
+  c.lGamma = key.Integer(QStringLiteral("OverlayGamma"), 1);
+  const DDCOLORCONTROL neutral = NeutralColorControls();
+  if (c.lBrightness != neutral.lBrightness || c.lContrast != neutral.lContrast || c.lHue != neutral.lHue ||
+      c.lSaturation != neutral.lSaturation || c.lSharpness != neutral.lSharpness || c.lGamma != neutral.lGamma)
+    ApplyHardwareColor(c);
+}
+
 void TMainForm::HardwareColorControl(TMenuItem* Sender) {
   if (!Sender) return;
   TOptionAreaKey key;

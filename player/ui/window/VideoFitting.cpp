@@ -119,6 +119,24 @@ void TMainForm::ReCalPersistRatio(int w, int h, bool change_size) {
   MainPanelResize();
 }
 
+void TMainForm::SetVideoDestination(int ALeft, int ATop, int AWidth, int AHeight) {
+  FSession.FDestVideoRect = QRect(ALeft, ATop, AWidth, AHeight);
+  if (FSession.MediaOpening) return;
+  ComPtr<IBasicVideo> bv = FSession.GetBasicVideo();
+  if (!bv || !MainPanel) return;
+  int m = 0;
+  const int h = AHeight == 0 ? MainPanel->height() : AHeight;
+  if (GetCaptionBottomMargin(m) && m > 0) {
+    const int b = int(h / (m / 100.0 + 1)) * m / 100;
+    if (AWidth == 0) bv->SetDestinationPosition(0, 0, MainPanel->width(), MainPanel->height() - b);
+    else bv->SetDestinationPosition(ALeft, ATop, AWidth, h - b);
+  } else if (AWidth == 0) {
+    bv->SetDestinationPosition(0, 0, MainPanel->width(), MainPanel->height());
+  } else {
+    bv->SetDestinationPosition(ALeft, ATop, AWidth, AHeight);
+  }
+}
+
 void TMainForm::PictureTurnChanged(int width, int height, bool realign) {
   if (realign) ReAlignVideoSize();
   ResizeInPlace(width, height);

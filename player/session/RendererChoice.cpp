@@ -1,4 +1,4 @@
-#include "player/playback/RendererChoice.h"
+#include "player/session/RendererChoice.h"
 
 int DvdRendererValue(int device, int dvdDevice, bool& textureType) {
   if (dvdDevice >= 6 && dvdDevice <= 9) device = dvdDevice + 8;

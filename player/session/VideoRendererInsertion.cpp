@@ -16,12 +16,10 @@
 #include "platform/dshow/VMR7Interfaces.h"
 #include "platform/dshow/VMR9Interfaces.h"
 #include "platform/dshow/graph/PinUtil.h"
-#include "platform/vcl/VideoPanel.h"
-#include "player/playback/OverlayCallback.h"
-#include "player/MainForm.h"
-#include "player/playback/RendererChoice.h"
+#include "player/session/OverlayCallback.h"
+#include "player/session/PlaybackSession.h"
+#include "player/session/RendererChoice.h"
 #include "sources/engines/EngineClassIds.h"
-#include "player/ui/window/ColorControls.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/Allocator7.h"
 #include "video/presenters/Allocator9.h"
@@ -66,7 +64,6 @@ TRendererOptions readRendererOptions(bool idle, bool dvd) {
   return o;
 }
 
-
 ComPtr<IBaseFilter> createNullVideoRenderer() {
   ComPtr<IBaseFilter> f;
   if (TBuiltInFilterConstructor make = FindBuiltInFilter(CLSID_NullVideoRenderer)) {
@@ -89,19 +86,19 @@ HRESULT addNamed(IGraphBuilder* graph, IBaseFilter* f, const QString& name) {
 
 }  // namespace
 
-int TMainForm::GetVideoRenderDevice() {
+int TPlaybackSession::GetVideoRenderDevice() {
   TOptionAreaKey key;
   if (!key.Open()) return 0;
   return key.Integer(QStringLiteral("VideoRenderDevice"), VideoRenderDevice);
 }
 
-TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdle, IPin* RenderPin, bool NotUse) {
+TVideoTransform* TPlaybackSession::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdle, IPin* RenderPin, bool NotUse) {
   if (!Graph) return nullptr;
-  std::unique_ptr<TBaseAllocator>& presenter = IsIdle ? FSession.FIdleAllocator : FSession.FMediaAllocator;
+  std::unique_ptr<TBaseAllocator>& presenter = IsIdle ? FIdleAllocator : FMediaAllocator;
   ComPtr<IPin> renderPin(RenderPin);
   ComPtr<IBaseFilter> R;
   if (renderPin) {
-    ComPtr<IBaseFilter> existing = FSession.FOverlayMixer ? FSession.FOverlayMixer : FindVideoRenderer(Graph);
+    ComPtr<IBaseFilter> existing = FOverlayMixer ? FOverlayMixer : FindVideoRenderer(Graph);
     if (existing && CountConnectedPins(PINDIR_INPUT, existing.Get()) >= 2) {
       renderPin.Reset();
     } else {
@@ -110,19 +107,19 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
           DisconnectAllPins(Graph, f.Get());
           Graph->RemoveFilter(f.Get());
         }
-      FSession.FOverlayMixer.Reset();
+      FOverlayMixer.Reset();
     }
   }
   if (!renderPin) {
     R = FindVideoRenderer(Graph);
     if (!R || GetFilterClassID(R.Get()) == CLSID_StopsInsertion) return nullptr;
-    FSession.FColorKey = 0x1FFFFFFF;
+    FColorKey = 0x1FFFFFFF;
     if (!GetPrevFilter(Graph, R.Get())) {
       Graph->RemoveFilter(R.Get());
       R = FindOverlayMixer(Graph);
     }
   }
-  const TRendererOptions o = readRendererOptions(IsIdle, FSession.FOpenDVDDevice);
+  const TRendererOptions o = readRendererOptions(IsIdle, FOpenDVDDevice);
   int g = o.device;
   // The QuickTime source draws into its own picture: the Direct3D values show it as value 1.
   if (renderPin && g >= 9 && GetPinFilterClassID(renderPin.Get()) == CLSID_ZuvQuickTimeSource) g = 1;
@@ -163,10 +160,10 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
       transform->FOldDoubleSampling = 2;
       transform->FVideoTransType = 0;
     }
-    FSession.FCurrentMediaTitle = GetPrefixTitle() + (FSession.FCurrentMediaFile.contains(QStringLiteral("://"))
-                                                 ? FSession.FCurrentMediaFile
-                                                 : QFileInfo(FSession.FCurrentMediaFile).fileName());
-    transform->FTitle = FSession.FCurrentMediaTitle;
+    FCurrentMediaTitle = (FView ? FView->PrefixTitle() : QString()) + (FCurrentMediaFile.contains(QStringLiteral("://"))
+                                                 ? FCurrentMediaFile
+                                                 : QFileInfo(FCurrentMediaFile).fileName());
+    transform->FTitle = FCurrentMediaTitle;
     if (FAILED(addNamed(Graph, transformFilter.Get(), QStringLiteral("Zuv Video Transform")))) {
       transform = nullptr;
       transformFilter.Reset();
@@ -175,15 +172,15 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
 
   ComPtr<IBaseFilter> renderer;
   QString rendererName;
-  const HWND panel = MainPanel ? MainPanel->Handle() : 0;
+  const HWND panel = FView ? FView->VideoPanelHandle() : 0;
   if (NotUse || (transform && OutPin)) {
     if (R) {
       DisconnectAllPins(Graph, R.Get());
       Graph->RemoveFilter(R.Get());
     }
-    FSession.FOverlayMixer.Reset();
+    FOverlayMixer.Reset();
     // A DVD the transform does not draw goes past it to the renderer.
-    if (transform && FSession.FOpenDVDDevice && FSession.FDVDNotuseVidTrans) transform->FVideoTransType = 2;
+    if (transform && FOpenDVDDevice && FDVDNotuseVidTrans) transform->FVideoTransType = 2;
     // Values that draw through the transform need it; without it they fall back to value 1.
     if (g >= 6 && g <= 13 && !transform) g = 1;
     auto renderless = [&](bool outer) {
@@ -218,16 +215,16 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
           delete p;
           renderer = renderless(true);
         }
-        if (g == 16) FSession.FIsSetDXVA2 = transform != nullptr;
+        if (g == 16) FIsSetDXVA2 = transform != nullptr;
         rendererName = g == 14   ? QStringLiteral("Torvik's Video Renderer")
                        : g == 16 ? QStringLiteral("Enhanced Video Renderer(C/A)")
                                  : QStringLiteral("Reruved's Video Renderer");
         break;
       }
       case 15: {
-        std::unique_ptr<TEVRControl>& control = IsIdle ? FSession.FIdleEVRControl : FSession.FMediaEVRControl;
-        control.reset(CreateEVRControl(MainPanel, renderer.ReleaseAndGetAddressOf()));
-        FSession.FIsSetDXVA2 = transform != nullptr;
+        std::unique_ptr<TEVRControl>& control = IsIdle ? FIdleEVRControl : FMediaEVRControl;
+        control.reset(CreateEVRControl(FView ? FView->VideoPanel() : nullptr, renderer.ReleaseAndGetAddressOf()));
+        FIsSetDXVA2 = transform != nullptr;
         rendererName = QStringLiteral("Enhanced Video Renderer");
         break;
       }
@@ -270,7 +267,7 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
     }
   }
   SetupOverlayMixer();
-  FSession.FRendererName = FindVideoRenderer(Graph) ? rendererName : QString();
+  FRendererName = FindVideoRenderer(Graph) ? rendererName : QString();
 
   // A colour converter before the renderer is taken out; its neighbours meet directly.
   for (ComPtr<IBaseFilter>& f : GraphFilters(Graph)) {
@@ -287,35 +284,35 @@ TVideoTransform* TMainForm::InsertVideoRenderer(IGraphBuilder* Graph, bool IsIdl
   if (transform && g >= 6 && g <= 13) {
     if (g == 8 && transform->InitOpenGL(panel)) {
     } else if (g <= 8) {
-      if (IsIdle) FSession.FIdleVideoWindow.Reset();
-      else FSession.FMediaVideoWindow.Reset();
+      if (IsIdle) FIdleVideoWindow.Reset();
+      else FMediaVideoWindow.Reset();
       transform->InitDirectDraw(panel, g != 6);
       if (TDirectDraw* dd = transform->FDirectDraw.get()) {
         TOptionAreaKey key;
-        if (key.Open() && key.Bool(QStringLiteral("ColorKeyUseMarginColor"), false)) dd->SetBoderColor(FSession.FBoderColor);
+        if (key.Open() && key.Bool(QStringLiteral("ColorKeyUseMarginColor"), false)) dd->SetBoderColor(FBoderColor);
         if (dd->IsOverlay()) {
-          FSession.FColorKey = dd->WinColor();
-          FSession.FDirectDrawOverlay = true;
-          if (MainPanel) MainPanel->update();
+          FColorKey = dd->WinColor();
+          FDirectDrawOverlay = true;
+          if (FView) FView->RepaintVideoPanel();
         }
       }
     } else {
       const bool yuv = g == 9 || g == 11;
       const int dxVer = g == 9 || g == 10 ? 0 : g == 13 ? 2 : 1;
-      if (IsIdle) FSession.FIdleVideoWindow.Reset();
-      else FSession.FMediaVideoWindow.Reset();
+      if (IsIdle) FIdleVideoWindow.Reset();
+      else FMediaVideoWindow.Reset();
       transform->InitDirect3D(panel, yuv, dxVer, o.vsync, o.textureType);
       presenter.reset(transform->TakeDirect3D());
-      ComPtr<IVideoWindow>& window = IsIdle ? FSession.FIdleVideoWindow : FSession.FMediaVideoWindow;
+      ComPtr<IVideoWindow>& window = IsIdle ? FIdleVideoWindow : FMediaVideoWindow;
       if (presenter) window = static_cast<IVideoWindow*>(presenter.get());
     }
-    FSession.FVideoFrameStep = QueryAs<IVideoFrameStep>(static_cast<IBaseFilter*>(transform));
+    FVideoFrameStep = QueryAs<IVideoFrameStep>(static_cast<IBaseFilter*>(transform));
   }
   return transform;
 }
 
-TVideoTransform* TMainForm::InsertTransformBetween(IGraphBuilder* Graph, IBaseFilter* Up, IBaseFilter* Down, bool IsIdle) {
-  if (FSession.FOpenDVDDevice && FSession.FDVDNotuseVidTrans) return nullptr;
+TVideoTransform* TPlaybackSession::InsertTransformBetween(IGraphBuilder* Graph, IBaseFilter* Up, IBaseFilter* Down, bool IsIdle) {
+  if (FOpenDVDDevice && FDVDNotuseVidTrans) return nullptr;
   const TSmiAnalysis* smi = GetSmiAnalysis(-1, false);
   auto* transform = new TVideoTransform(QStringLiteral("Zuv Video Transform"), IsIdle, !smi || smi->ClassCount() == 0, false);
   ComPtr<IBaseFilter> filter(static_cast<IBaseFilter*>(transform));
@@ -338,9 +335,9 @@ TVideoTransform* TMainForm::InsertTransformBetween(IGraphBuilder* Graph, IBaseFi
   return nullptr;
 }
 
-void TMainForm::ConfigureRenderless(IGraphBuilder*, IBaseFilter* Filter, std::unique_ptr<TBaseAllocator>& presenter,
+void TPlaybackSession::ConfigureRenderless(IGraphBuilder*, IBaseFilter* Filter, std::unique_ptr<TBaseAllocator>& presenter,
                                     bool YUV, bool MixerMode, bool ForceRGB, bool VSync, bool TextureType, int RenderType) {
-  const HWND panel = MainPanel ? MainPanel->Handle() : 0;
+  const HWND panel = FView ? FView->VideoPanelHandle() : 0;
   HRESULT hr = E_FAIL;
   std::unique_ptr<TBaseAllocator> allocator;
   if (auto config9 = QueryAs<IVMRFilterConfig9>(Filter)) {
@@ -376,95 +373,60 @@ void TMainForm::ConfigureRenderless(IGraphBuilder*, IBaseFilter* Filter, std::un
   presenter = std::move(allocator);
 }
 
-void TMainForm::SetupOverlayMixer() {
-  if (FSession.FOverlayMixer) {
-    FSession.FDDrawExclModeVideo = QueryAs<IDDrawExclModeVideo>(FSession.FOverlayMixer.Get());
-    if (!FSession.FDDrawExclModeVideo) {
-      FSession.FColorKey = 0x1FFFFFFF;
+void TPlaybackSession::SetupOverlayMixer() {
+  if (FOverlayMixer) {
+    FDDrawExclModeVideo = QueryAs<IDDrawExclModeVideo>(FOverlayMixer.Get());
+    if (!FDDrawExclModeVideo) {
+      FColorKey = 0x1FFFFFFF;
     } else {
       ComPtr<IDDrawExclModeVideoCallback> callback;
       if (SUCCEEDED(CreateComObject<TOverlayCallback>(IDDrawExclModeVideoCallback::iid,
-                                                      reinterpret_cast<void**>(callback.ReleaseAndGetAddressOf()), FSession.FColorKey, FSession.FHandle)))
-        FSession.FDDrawExclModeVideo->SetCallbackInterface(callback.Get(), 0);
+                                                      reinterpret_cast<void**>(callback.ReleaseAndGetAddressOf()), FColorKey, FHandle)))
+        FDDrawExclModeVideo->SetCallbackInterface(callback.Get(), 0);
     }
   } else {
-    FSession.FColorKey = 0x1FFFFFFF;
+    FColorKey = 0x1FFFFFFF;
   }
   ColorKeySetting();
 }
 
 // The overlay's colour key: the default one or the user's; the key in force is kept.
-void TMainForm::ColorKeySetting() {
-  FSession.FBoderColor = 0;
+void TPlaybackSession::ColorKeySetting() {
+  FBoderColor = 0;
   TOptionAreaKey key;
   if (key.Open()) {
     std::uint32_t colour = 0xF000F;
     if (!key.Bool(QStringLiteral("DefaultOverlayColorKey"), true)) {
-      FSession.FBoderColor = std::uint32_t(key.Integer(QStringLiteral("OverlayColorKey_2"), 0xF000F));
-      colour = FSession.FBoderColor;
+      FBoderColor = std::uint32_t(key.Integer(QStringLiteral("OverlayColorKey_2"), 0xF000F));
+      colour = FBoderColor;
     }
-    FSession.FColorKey = SetOverlayMixerColorKey(FSession.FOverlayMixer.Get(), colour);
+    FColorKey = SetOverlayMixerColorKey(FOverlayMixer.Get(), colour);
   } else {
-    FSession.FColorKey = SetOverlayMixerColorKey(FSession.FOverlayMixer.Get(), 0x1FFFFFFF);
+    FColorKey = SetOverlayMixerColorKey(FOverlayMixer.Get(), 0x1FFFFFFF);
   }
 }
 
-void TMainForm::SetupRendererControls(IGraphBuilder* Graph) {
+void TPlaybackSession::SetupRendererControls(IGraphBuilder* Graph) {
   ComPtr<IBaseFilter> R = FindVideoRenderer(Graph);
   if (!R) return;
   if (auto aspect9 = QueryAs<IVMRAspectRatioControl9>(R.Get())) aspect9->SetAspectRatioMode(VMR_ARMODE_NONE);
   else if (auto aspect = QueryAs<IVMRAspectRatioControl>(R.Get())) aspect->SetAspectRatioMode(VMR_ARMODE_NONE);
-  if (Graph == FSession.FMediaGraphBuilder.Get()) {
-    FSession.FVMRMixerControl9 = QueryAs<IVMRMixerControl9>(R.Get());
-    FSession.FMFVideoProcessor.Reset();
-    if (!FSession.FVMRMixerControl9)
+  if (Graph == FMediaGraphBuilder.Get()) {
+    FVMRMixerControl9 = QueryAs<IVMRMixerControl9>(R.Get());
+    FMFVideoProcessor.Reset();
+    if (!FVMRMixerControl9)
       if (auto service = QueryAs<IMFGetService>(R.Get()))
         service->GetService(MR_VIDEO_MIXER_SERVICE, IMFVideoProcessor::iid,
-                            reinterpret_cast<void**>(FSession.FMFVideoProcessor.ReleaseAndGetAddressOf()));
+                            reinterpret_cast<void**>(FMFVideoProcessor.ReleaseAndGetAddressOf()));
   }
   auto config9 = QueryAs<IVMRFilterConfig9>(R.Get());
   DWORD mode = 0;
   // The mixer's picture is used only by a renderer that draws its own window.
   if (config9 && QueryAs<IVMRMixerBitmap9>(R.Get()) && SUCCEEDED(config9->GetRenderingMode(&mode)) &&
-      mode != VMR9Mode_Renderless && !FSession.FVMRBitmap && Graph == FSession.FMediaGraphBuilder.Get())
-    FSession.FVMRBitmap = std::make_unique<TVMRBitmap>(R.Get(), FSession.FHandle);
+      mode != VMR9Mode_Renderless && !FVMRBitmap && Graph == FMediaGraphBuilder.Get())
+    FVMRBitmap = std::make_unique<TVMRBitmap>(R.Get(), FHandle);
 }
 
-// The hardware colour values the user set, once the renderer is in.
-void TMainForm::ApplyOverlayColorControl() {
-  TOptionAreaKey key;
-  if (!key.Open()) return;
-  OverlayControlUse = key.Bool(QStringLiteral("OverlayControlUse"), false);
-  if (!OverlayControlUse) return;
-  DDCOLORCONTROL c = NeutralColorControls();
-  c.lBrightness = key.Integer(QStringLiteral("OverlayBrightness"), 750);
-  c.lContrast = key.Integer(QStringLiteral("OverlayContrast"), 10000);
-  c.lHue = key.Integer(QStringLiteral("OverlayHUE"), 0);
-  c.lSaturation = key.Integer(QStringLiteral("OverlaySaturation"), 10000);
-  c.lSharpness = key.Integer(QStringLiteral("OverlaySharpness"), 5);
-  c.lGamma = key.Integer(QStringLiteral("OverlayGamma"), 1);
-  const DDCOLORCONTROL neutral = NeutralColorControls();
-  if (c.lBrightness != neutral.lBrightness || c.lContrast != neutral.lContrast || c.lHue != neutral.lHue ||
-      c.lSaturation != neutral.lSaturation || c.lSharpness != neutral.lSharpness || c.lGamma != neutral.lGamma)
-    ApplyHardwareColor(c);
-}
 
-bool TMainForm::IsAlphaBlendAllowed() const { return !FSession.FOverlayMixer && !FSession.FDirectDrawOverlay; }
+bool TPlaybackSession::IsAlphaBlendAllowed() const { return !FOverlayMixer && !FDirectDrawOverlay; }
 
-void TMainForm::SetVideoDestination(int ALeft, int ATop, int AWidth, int AHeight) {
-  FSession.FDestVideoRect = QRect(ALeft, ATop, AWidth, AHeight);
-  if (FSession.MediaOpening) return;
-  ComPtr<IBasicVideo> bv = FSession.GetBasicVideo();
-  if (!bv || !MainPanel) return;
-  int m = 0;
-  const int h = AHeight == 0 ? MainPanel->height() : AHeight;
-  if (GetCaptionBottomMargin(m) && m > 0) {
-    const int b = int(h / (m / 100.0 + 1)) * m / 100;
-    if (AWidth == 0) bv->SetDestinationPosition(0, 0, MainPanel->width(), MainPanel->height() - b);
-    else bv->SetDestinationPosition(ALeft, ATop, AWidth, h - b);
-  } else if (AWidth == 0) {
-    bv->SetDestinationPosition(0, 0, MainPanel->width(), MainPanel->height());
-  } else {
-    bv->SetDestinationPosition(ALeft, ATop, AWidth, AHeight);
-  }
-}

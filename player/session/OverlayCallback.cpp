@@ -1,4 +1,4 @@
-#include "player/playback/OverlayCallback.h"
+#include "player/session/OverlayCallback.h"
 #include "foundation/general/WindowHelpers.h"
 #include "platform/dshow/VideoPinInterfaces.h"
 
