@@ -174,8 +174,6 @@ class TMainForm : public QWidget,
   void StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize);
   // The idle graph (true when its renderer failed to run) and the end every idle start shares.
   bool StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize);
-  bool CreateIdleGraph();
-  bool RenderIdleSource(class TVideoSource* source, LPCWSTR name);
   void FinishIdleVideo(bool renderFailed);
   // The idle-video source's view of the window.
   std::unique_ptr<class TIdleVideoHost> MakeIdleVideoHost();
@@ -561,7 +559,6 @@ class TMainForm : public QWidget,
   void FilterStreamItemClick(TMenuItem* Sender);
   void AudioRendererItemClick(TMenuItem* Sender);
   // The decoder behind a stream of the stream selector becomes the medium's audio decoder.
-  void RefreshAudioDecoder(int StreamIndex);
   // Keys: the shortcut handler, the key sets and the remote-control simulator.
   bool FormShortCut(TShortCut key, Qt::KeyboardModifiers modifiers);
   void ResetCustomKey();

@@ -133,7 +133,7 @@ void TMainForm::AudioStreamSelectItemClick(TMenuItem* Sender) {
   const DWORD group = StreamGroup(FSession.FAudioStreamSelect.Get(), i);
   LocalTextEffect(FormatMessageText(AudioStreamSelectMsg, caption), false, false);
   if (!FSession.IsKnownSplitter(QueryAs<IBaseFilter>(FSession.FAudioStreamSelect.Get()).Get(), true, true) || group == 1) FSession.FOldAudioSelect = i;
-  RefreshAudioDecoder(i);
+  FSession.RefreshAudioDecoder(i);
   const QString lower = caption.toLower();
   if (lower.contains(QStringLiteral("s:")) && lower.contains(QStringLiteral("no subtitles"))) {
     CaptionVisible = true;
@@ -169,24 +169,8 @@ void TMainForm::FilterStreamItemClick(TMenuItem* Sender) {
     const DWORD group = StreamGroup(select.Get(), stream);
     if (!FSession.IsKnownSplitter(filter, true, true) || group == 1) FSession.FOldAudioSelect = stream;
   }
-  RefreshAudioDecoder(stream);
+  FSession.RefreshAudioDecoder(stream);
   MenuStateDirty = true;
-}
-
-void TMainForm::RefreshAudioDecoder(int StreamIndex) {
-  ComPtr<IBaseFilter> filter = QueryAs<IBaseFilter>(FSession.FAudioStreamSelect.Get());
-  if (!filter) return;
-  int inputs = 0, outputs = 0, connectedIn = 0, connectedOut = 0;
-  CountFilterPins(filter.Get(), inputs, outputs, connectedIn, connectedOut);
-  if (inputs > 1) {
-    if (ComPtr<IPin> in = GetPinByDirection(PINDIR_INPUT, StreamIndex, filter.Get())) {
-      if (ComPtr<IPin> peer = GetConnectedPin(nullptr, in.Get())) {
-        if (ComPtr<IBaseFilter> up = GetFilterFromPin(peer.Get())) FSession.FindAudioDecoder(up.Get());
-        return;
-      }
-    }
-  }
-  if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FSession.FMediaGraphBuilder.Get())) FSession.FindAudioDecoder(renderer.Get());
 }
 
 void TMainForm::AudioRendererItemClick(TMenuItem* Sender) {

@@ -96,12 +96,12 @@ bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
       TVideoSourceStream* stream = source->Stream();
       stream->FBackDIB.FillRect(0, 0, stream->FBackDIB.Width(), stream->FBackDIB.Height(), 0xFF000000u);
     }
-    if (!FSession.FIdleGraphBuilder && !CreateIdleGraph()) {
+    if (!FSession.FIdleGraphBuilder && !FSession.CreateIdleGraph()) {
       FSession.FVideoSource = nullptr;
       ShowMessageBox(QStringLiteral("GraphBuilder를 생성할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
       return false;
     }
-    if (!RenderIdleSource(source, u"Simple Video Source")) throw std::runtime_error("the idle source cannot join the graph");
+    if (!FSession.RenderIdleSource(source, u"Simple Video Source")) throw std::runtime_error("the idle source cannot join the graph");
     AttachVideoWindows();
     GetVideoResolution(nullptr, FSession.GetBasicVideo().Get(), FSession.FIdleVideoTrans);
     FitVideoWindowsToPanel();
@@ -132,21 +132,6 @@ bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
     ClearInterface();
   }
   return renderFailed;
-}
-
-bool TMainForm::CreateIdleGraph() {
-  return SUCCEEDED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
-                                    reinterpret_cast<void**>(FSession.FIdleGraphBuilder.ReleaseAndGetAddressOf())));
-}
-
-// The idle-video source joins the idle graph with the transform and the chosen renderer behind
-// it; the window is the presenter's, else the graph's.
-bool TMainForm::RenderIdleSource(TVideoSource* source, LPCWSTR name) {
-  if (FAILED(FSession.FIdleGraphBuilder->AddFilter(static_cast<IBaseFilter*>(source), name))) return false;
-  FSession.FIdleVideoTrans = FSession.InsertVideoRenderer(FSession.FIdleGraphBuilder.Get(), true, source->Stream(), false);
-  if (FSession.FIdleAllocator && FSession.FIdleAllocator->FBaseFilter) FSession.FIdleVideoWindow = static_cast<IVideoWindow*>(FSession.FIdleAllocator.get());
-  else FSession.FIdleVideoWindow = QueryAs<IVideoWindow>(FSession.FIdleGraphBuilder.Get());
-  return true;
 }
 
 void TMainForm::FinishIdleVideo(bool renderFailed) {

@@ -403,7 +403,7 @@ void TMainForm::ChooseStreams() {
   if (chosen < 0) chosen = fallback;
   if (chosen >= 0) {
     FSession.FAudioStreamSelect->Enable(chosen, AMSTREAMSELECTENABLE_ENABLE);
-    RefreshAudioDecoder(chosen);
+    FSession.RefreshAudioDecoder(chosen);
   }
 }
 

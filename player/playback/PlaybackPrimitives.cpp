@@ -63,7 +63,7 @@ void TMainForm::StartStillFramePause() {
   }
   FSession.SetMediaControl(mcPause);
   PausePictureUpdate(media);
-  if (!CreateIdleGraph() || !RenderIdleSource(source, u"Pause Video Source")) {
+  if (!FSession.CreateIdleGraph() || !FSession.RenderIdleSource(source, u"Pause Video Source")) {
     FSession.FIdleGraphBuilder.Reset();
     TBCAutoLock l(&FPauseLock);
     FPauseStream = nullptr;

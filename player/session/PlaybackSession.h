@@ -156,6 +156,13 @@ class TPlaybackSession : public TMainFormMedia,
   bool IsAlphaBlendAllowed() const;
   static int GetVideoRenderDevice();
 
+  // The idle picture's own graph, and its source joined to it with the transform and the chosen
+  // renderer behind (the window is the presenter's, else the graph's).
+  bool CreateIdleGraph();
+  bool RenderIdleSource(class TVideoSource* source, LPCWSTR name);
+  // The audio decoder of the stream StreamIndex (the selector's input), else of the renderer.
+  void RefreshAudioDecoder(int StreamIndex);
+
   // Subtitle discovery for a medium, under the subtitle lock: the same name beside it and in the
   // subtitle folders, language-tagged files, a similar name, a remembered subtitle, the other
   // parts' subtitles, a Windows Media file's lyrics, the subtitle at its playlist position.

@@ -1,0 +1,41 @@
+// The idle picture's own graph and its source's way to the renderer, and the audio decoder of the
+// stream that plays.
+#include "audio/idlevideo/IdleVideoSource.h"
+#include "pipeline/dshowutil/GraphHelpers.h"
+#include "pipeline/dshowutil/PinHelpers.h"
+#include "platform/com/ClassTable.h"
+#include "platform/com/ComApi.h"
+#include "platform/dshow/MediaGuids.h"
+#include "player/session/PlaybackSession.h"
+#include "video/presenters/BaseAllocator.h"
+
+bool TPlaybackSession::CreateIdleGraph() {
+  return SUCCEEDED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
+                                    reinterpret_cast<void**>(FIdleGraphBuilder.ReleaseAndGetAddressOf())));
+}
+
+// The idle-video source joins the idle graph with the transform and the chosen renderer behind
+// it; the window is the presenter's, else the graph's.
+bool TPlaybackSession::RenderIdleSource(TVideoSource* source, LPCWSTR name) {
+  if (FAILED(FIdleGraphBuilder->AddFilter(static_cast<IBaseFilter*>(source), name))) return false;
+  FIdleVideoTrans = InsertVideoRenderer(FIdleGraphBuilder.Get(), true, source->Stream(), false);
+  if (FIdleAllocator && FIdleAllocator->FBaseFilter) FIdleVideoWindow = static_cast<IVideoWindow*>(FIdleAllocator.get());
+  else FIdleVideoWindow = QueryAs<IVideoWindow>(FIdleGraphBuilder.Get());
+  return true;
+}
+
+void TPlaybackSession::RefreshAudioDecoder(int StreamIndex) {
+  ComPtr<IBaseFilter> filter = QueryAs<IBaseFilter>(FAudioStreamSelect.Get());
+  if (!filter) return;
+  int inputs = 0, outputs = 0, connectedIn = 0, connectedOut = 0;
+  CountFilterPins(filter.Get(), inputs, outputs, connectedIn, connectedOut);
+  if (inputs > 1) {
+    if (ComPtr<IPin> in = GetPinByDirection(PINDIR_INPUT, StreamIndex, filter.Get())) {
+      if (ComPtr<IPin> peer = GetConnectedPin(nullptr, in.Get())) {
+        if (ComPtr<IBaseFilter> up = GetFilterFromPin(peer.Get())) FindAudioDecoder(up.Get());
+        return;
+      }
+    }
+  }
+  if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FMediaGraphBuilder.Get())) FindAudioDecoder(renderer.Get());
+}
