@@ -141,8 +141,8 @@ class TMainForm : public QWidget,
 
   // Playback primitives.
   void SetMediaControl(int state) override { FSession.SetMediaControl(TMediaCtrlType(state)); }
-  void PauseMedia();
-  void ResumeMedia();
+  void PauseMedia() override { FSession.PauseMedia(); }
+  void ResumeMedia() override { FSession.ResumeMedia(); }
   void SeekPos(std::int64_t xPos, bool IsAbs, int Direction) override;
 
   // Volume and play state.
@@ -929,8 +929,10 @@ class TMainForm : public QWidget,
   bool IsPausePictureSource(TVideoTransform* transform) override;
   void PausePictureUpdate(TVideoTransform* transform) override;
   // "AdvancedPause": the paused picture shown by a second graph.
-  void StartStillFramePause();
-  void EndStillFramePause();
+  void StartStillFramePause() override;
+  void EndStillFramePause() override;
+  void PlaybackPaused() override;
+  void PlaybackResumed() override;
   std::atomic<class TVideoSourceStream*> FPauseStream{nullptr};
   TBCCritSec FPauseLock;  // the stream's end against the streaming thread's picture copy
   // The window's part of what the video transform asks (the session is its host and hands it on).

@@ -1,5 +1,5 @@
-// Playback primitives of the window: pause and resume with what the window shows of them, and
-// the still-frame pause with its second graph (the graph primitives are the session's).
+// What the window shows of a pause and a resume, and the still-frame pause with its second
+// graph (the primitives are the session's).
 #include <cstring>
 #include <vector>
 #include "foundation/options/OptionVariables.h"
@@ -16,25 +16,13 @@
 #include "video/presenters/EVRControl.h"
 #include "foundation/utils/CaughtErrors.h"
 
-void TMainForm::PauseMedia() {
-  if (!FSession.FMediaControl) return;
-  // Drawing through DirectDraw the transform keeps its next picture and repaints it; the graph
-  // pauses once that picture is taken (message 0x8B0).
-  if (FSession.FMediaVideoTrans && FSession.FMediaVideoTrans->FDirectDraw) FSession.FMediaVideoTrans->PauseIdleRender();
-  else if (AdvancedPause && !FSession.FIdleGraphBuilder && FSession.FMediaVideoTrans) StartStillFramePause();
-  else FSession.SetMediaControl(mcPause);
-  if (FSession.FOldTickCount) FSession.FPassedMediaTime += GetTickCount() - FSession.FOldTickCount;
-  FSession.FOldTickCount = 0;
+void TMainForm::PlaybackPaused() {
   TopMostProcess();
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,5,0);"));
   if (FIsTimecodeGen) StopSmpteTimecode(true);
 }
 
-void TMainForm::ResumeMedia() {
-  if (!FSession.FMediaControl) return;
-  EndStillFramePause();
-  FSession.SetMediaControl(mcRun);
-  FSession.FOldTickCount = GetTickCount();
+void TMainForm::PlaybackResumed() {
   TopMostProcess();
   if (FIsTimecodeGen) StartSmpteTimecode();
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,6,0);"));

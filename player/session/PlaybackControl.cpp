@@ -1,4 +1,4 @@
-// The playback primitives on the graph: run, pause and stop, the seek with its snapping to key
+// The playback primitives on the graph: run, pause and stop, the medium's pause and resume, the seek with its snapping to key
 // frames, the position and length within the clip range, the play state, the renderer's video
 // face and the decoders in the graph.
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "platform/win32/Time.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "pipeline/dshowutil/ZuvCodecEx.h"
@@ -197,4 +198,24 @@ QStringList TPlaybackSession::MediaPartFiles() const {
     if (TMyWideStrings* list = FSeamlessControl->GetFiles(); list && list->GetCount() > 1)
       for (int i = 0; i < list->GetCount(); ++i) files << list->Get(i);
   return files;
+}
+
+void TPlaybackSession::PauseMedia() {
+  if (!FMediaControl) return;
+  // Drawing through DirectDraw the transform keeps its next picture and repaints it; the graph
+  // pauses once that picture is taken (message 0x8B0).
+  if (FMediaVideoTrans && FMediaVideoTrans->FDirectDraw) FMediaVideoTrans->PauseIdleRender();
+  else if (AdvancedPause && !FIdleGraphBuilder && FMediaVideoTrans && FView) FView->StartStillFramePause();
+  else SetMediaControl(mcPause);
+  if (FOldTickCount) FPassedMediaTime += GetTickCount() - FOldTickCount;
+  FOldTickCount = 0;
+  if (FView) FView->PlaybackPaused();
+}
+
+void TPlaybackSession::ResumeMedia() {
+  if (!FMediaControl) return;
+  if (FView) FView->EndStillFramePause();
+  SetMediaControl(mcRun);
+  FOldTickCount = GetTickCount();
+  if (FView) FView->PlaybackResumed();
 }

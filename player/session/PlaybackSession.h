@@ -72,6 +72,10 @@ class TPlaybackSession : public TMainFormMedia,
   void MediaSeek(std::int64_t pp, int Direction);
   std::int64_t GetMediaCurrentTime();
   std::int64_t GetMediaTotalTime();
+  // The medium's pause (the transform's own, the still-frame pause of the view, or the graph's)
+  // and resume, with the played time counted; the view shows them.
+  void PauseMedia();
+  void ResumeMedia();
   bool IsPlayPauseMedia() const;
   bool IsPausedMedia() const;
   bool IsPausedStop() const;

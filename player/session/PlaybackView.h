@@ -29,6 +29,12 @@ class TPlaybackView {
   // sound ends.
   virtual void PlaybackStateChanged() = 0;
   virtual void StreamsCompleted() = 0;
+  // The still-frame pause ("AdvancedPause"): the medium pauses and a second graph of the window's
+  // shows its last picture; its end. What the window shows of a pause and a resume.
+  virtual void StartStillFramePause() = 0;
+  virtual void EndStillFramePause() = 0;
+  virtual void PlaybackPaused() = 0;
+  virtual void PlaybackResumed() = 0;
   // The volume went to its targets: the window shows it.
   virtual void VolumeChanged() = 0;
   // The window's size, and the picture's turn changed: the window goes back to the size it had

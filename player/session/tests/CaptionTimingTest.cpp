@@ -32,6 +32,10 @@ class TPanelView : public TPlaybackView {
   QWidget* VideoPanel() const override { return nullptr; }
   void RepaintVideoPanel() override {}
   QString PrefixTitle() const override { return QString(); }
+  void StartStillFramePause() override {}
+  void EndStillFramePause() override {}
+  void PlaybackPaused() override {}
+  void PlaybackResumed() override {}
   void ShowNotice(const QString&) override {}
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override {}

@@ -40,12 +40,16 @@ class TQuietView : public TPlaybackView {
   QWidget* VideoPanel() const override { return nullptr; }
   void RepaintVideoPanel() override {}
   QString PrefixTitle() const override { return QString(); }
+  void StartStillFramePause() override {}
+  void EndStillFramePause() override {}
+  void PlaybackPaused() override { ++Paused; }
+  void PlaybackResumed() override { ++Resumed; }
   void ShowNotice(const QString&) override {}
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override { ++Completed; }
   std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
   std::atomic<std::int32_t> DrawType{0};
-  int Completed = 0;
+  int Completed = 0, Paused = 0, Resumed = 0;
 };
 
 // The graph's notices come to this window; the end of the medium is what the test waits for.
@@ -147,6 +151,16 @@ TEST_F(HeadlessPlayback, ASessionWithNoWindowPlaysAFileToItsEnd) {
   EXPECT_NEAR(double(total), double(ProbeTicksToHns(*packets.back().pts, *video)), 1e6);
 
   ASSERT_TRUE(SUCCEEDED(session.SetMediaControl(mcRun)));  // S_FALSE while the run is still under way
+  // A pause holds the position until the resume.
+  serveUntil([] { return false; }, 300);
+  session.PauseMedia();
+  ASSERT_TRUE(serveUntil([&] { return session.IsPausedMedia(); }, 5000));
+  const std::int64_t held = session.GetMediaCurrentTime();
+  serveUntil([] { return false; }, 300);
+  EXPECT_EQ(session.GetMediaCurrentTime(), held);
+  session.ResumeMedia();
+  EXPECT_EQ(view.Paused, 1);
+  EXPECT_EQ(view.Resumed, 1);
   EXPECT_TRUE(serveUntil([&] { return events.Ended || events.EndedEarly; }, 30000));
   EXPECT_TRUE(events.Ended) << "the streams ended before the medium's length";
   EXPECT_FALSE(events.EndedEarly);

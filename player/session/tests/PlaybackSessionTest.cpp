@@ -49,6 +49,10 @@ class TRecordingView : public TPlaybackView {
   QWidget* VideoPanel() const override { return nullptr; }
   void RepaintVideoPanel() override {}
   QString PrefixTitle() const override { return QString(); }
+  void StartStillFramePause() override {}
+  void EndStillFramePause() override {}
+  void PlaybackPaused() override {}
+  void PlaybackResumed() override {}
   void ShowNotice(const QString& text) override { Calls << QStringLiteral("notice ") + text; }
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override {}
