@@ -860,7 +860,6 @@ class TMainForm : public QWidget,
   QString MakeAudioTitle(const QString& Tag, const QString& FileName, const QString& Title, const QString& Artist,
                          const QString& Album, const QString& TrNum, const QString& Track, const QString& Year,
                          const QString& Comment, const QString& Genre, int BitRate, int Channel) override;
-  void ShowLyricsAsSubtitle();
   void ShowAudioPicture();
   // The album-art scan of a folder and its subfolders (messages 10124, 10126, 10129, 10131).
   void AlbumArt_StartThumbnailJob(const QString& folder);

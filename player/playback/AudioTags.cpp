@@ -1,7 +1,6 @@
-// What the main window takes from an audio file's tags: the title, the bit rate, the lyrics and
-// the cover, and where they go when the medium starts.
+// What the main window takes from an audio file's tags: the title, the bit rate and the cover,
+// and where they go when the medium starts.
 #include <QFileInfo>
-#include <QRegularExpression>
 #include "controls/SkinStatic.h"
 #include "foundation/graphics/FastDIB.h"
 #include "foundation/options/OptionVariables.h"
@@ -12,8 +11,6 @@
 #include "player/playback/TitleTemplate.h"
 #include "playlist/tags/AudioInfo.h"
 #include "sources/disc/CDDAReader.h"
-#include "subtitles/HtmlParser.h"
-#include "subtitles/SmiAnalysis.h"
 #include "foundation/utils/CaughtErrors.h"
 
 QString TMainForm::MakeAudioTitle(const QString& Tag, const QString& FileName, const QString& Title, const QString& Artist,
@@ -76,29 +73,6 @@ QString TMainForm::GetAudioInfo(void*, const QString& fn, const QString& spec, T
 QString TMainForm::GetAudioInfo(const QString& fileName, TStream* stream, int* bitrate) {
   if (stream) stream->SetPosition(0);
   return GetAudioInfo(nullptr, fileName, AdvTitleFormat, stream, nullptr, bitrate, nullptr);
-}
-
-// Lyrics from the tags become the "Lyric" subtitle when the medium brought none of its own.
-void TMainForm::ShowLyricsAsSubtitle() {
-  if (FSession.FAudioGasa.isEmpty()) return;
-  TSmiAnalysis* model = GetSmiAnalysis(-1, false);
-  if (!model || model->ClassCount() > 0 || !model->FSmiFileName.isEmpty()) return;
-  QString lyrics = FSession.FAudioGasa;
-  lyrics.replace(QChar(0), QChar(13));
-  model->MakeDefaultClass();
-  const QString cls = model->FDefClassList.isEmpty() ? QStringLiteral("KRCC") : model->FDefClassList.first();
-  QStringList& lines = model->FHTMLParser->Lines;
-  lines.clear();
-  const QStringList parts = lyrics.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-  for (qsizetype i = 0; i < parts.size(); ++i)
-    lines << QStringLiteral("<SYNC Start=%1><P Class=%2>").arg(2130706432 + i).arg(cls) + QChar(13) +
-                 (parts[i].isEmpty() ? QString(QChar(0xF8F7)) : parts[i]);
-  model->FSmiFileName = QStringLiteral("Lyric");
-  model->FHTMLParser->Execute(CaptionAutoAddBR[0]);
-  // The lines go to the default class made above (a unique class would leave that one empty and
-  // shown).
-  model->Analysis(false, 0, false, false);
-  model->FHTMLParser->FreeList();
 }
 
 // The cover in the audio skin's album-art static: from the tags, else a picture beside the file.

@@ -285,7 +285,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
   StartOnlineSubtitleSearch(Source, isloadsami);
   // 30.6 Lyrics from the tags when no subtitle came.
   try {
-    ShowLyricsAsSubtitle();
+    FSession.ShowLyricsAsSubtitle();
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
   }

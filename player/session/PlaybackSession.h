@@ -178,6 +178,8 @@ class TPlaybackSession : public TMainFormMedia,
   void InitSecondSubtitleIndex();
   // The subtitles of the parts after the first of a multi-part medium, each at its part's start.
   void LoadOtherPartSubtitles();
+  // The lyrics of the audio file's tags become the "Lyric" subtitle when the medium brought none.
+  void ShowLyricsAsSubtitle();
   // One file into a model: as the model's whole text, or as a class of it.
   bool LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool asClass, const QString& capcls, bool reset,
                         int ms);

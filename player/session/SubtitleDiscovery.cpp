@@ -20,6 +20,7 @@
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "player/session/PlaybackSession.h"
+#include "subtitles/HtmlParser.h"
 #include "subtitles/filters/SubtitleRouting.h"
 #include "sources/url/UrlDownload.h"
 #include "video/text/CaptionLayout.h"
@@ -301,4 +302,27 @@ void TPlaybackSession::LoadOtherPartSubtitles() {
       if (QFileInfo::exists(candidate) && FView && FView->OpenPartSubtitle(candidate, int(starts[std::size_t(i)] / 10000)))
         break;
     }
+}
+
+// Lyrics from the tags become the "Lyric" subtitle when the medium brought none of its own.
+void TPlaybackSession::ShowLyricsAsSubtitle() {
+  if (FAudioGasa.isEmpty()) return;
+  TSmiAnalysis* model = GetSmiAnalysis(-1, false);
+  if (!model || model->ClassCount() > 0 || !model->FSmiFileName.isEmpty()) return;
+  QString lyrics = FAudioGasa;
+  lyrics.replace(QChar(0), QChar(13));
+  model->MakeDefaultClass();
+  const QString cls = model->FDefClassList.isEmpty() ? QStringLiteral("KRCC") : model->FDefClassList.first();
+  QStringList& lines = model->FHTMLParser->Lines;
+  lines.clear();
+  const QStringList parts = lyrics.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+  for (qsizetype i = 0; i < parts.size(); ++i)
+    lines << QStringLiteral("<SYNC Start=%1><P Class=%2>").arg(2130706432 + i).arg(cls) + QChar(13) +
+                 (parts[i].isEmpty() ? QString(QChar(0xF8F7)) : parts[i]);
+  model->FSmiFileName = QStringLiteral("Lyric");
+  model->FHTMLParser->Execute(CaptionAutoAddBR[0]);
+  // The lines go to the default class made above (a unique class would leave that one empty and
+  // shown).
+  model->Analysis(false, 0, false, false);
+  model->FHTMLParser->FreeList();
 }
