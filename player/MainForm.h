@@ -1054,7 +1054,6 @@ class TMainForm : public QWidget,
   // The fast reload: the transform reconnected and its output device made again.
   void RebuildVideoTransform(TVideoTransform* trans, IGraphBuilder* graph, std::unique_ptr<TBaseAllocator>& presenter);
   void ApplyOverlayColorControl();
-  int VideoTransTypeFor(bool& fastPath);
   static LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void RunCommand(int id, std::intptr_t Param2, TControl* Ctrl);
   void RunDirectCommand(int id, std::intptr_t Param2, TControl* Ctrl);

@@ -1,5 +1,5 @@
-// Graph completion: a rendered graph becomes a playable medium. Every stage runs even when an
-// earlier one failed.
+// Graph completion: a rendered graph becomes a playable medium, in stages of the window's and of
+// the session's. Every stage runs even when an earlier one failed.
 #include <QApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -14,40 +14,18 @@
 #include "foundation/options/OptionKeys.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/PinHelpers.h"
-#include "platform/dshow/MixerBitmapInterfaces.h"
 #include "platform/vcl/VideoPanel.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "audio/idlevideo/IdleVideoSource.h"
-#include "audio/transform/AudioTransform.h"
 #include "audio/visual/VisualizerManager.h"
 #include "player/MainForm.h"
-#include "subtitles/filters/CaptionRenderFilter.h"
 #include "playlist/PlayListForm.h"
-#include "subtitles/SmiAnalysis.h"
 #include "video/presenters/BaseAllocator.h"
-#include "video/presenters/EVRControl.h"
 #include "video/transform/VideoTransform.h"
 #include "foundation/utils/CaughtErrors.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
-
-namespace {
-
-constexpr GUID CLSID_ForcesTransform = "{61AB42FB-28AA-497A-B0EA-308DC8BEA2DB}"_guid;
-constexpr GUID IID_ChapterInfo = "{8E128709-3DC8-4E49-B632-380FCF496B6D}"_guid;
-constexpr GUID IID_DSMChapterBag = "{2D0EBE73-BA82-4E90-859B-C7C48ED3650F}"_guid;
-constexpr GUID IID_AMExtendedSeeking = "{FA2AA8F9-8B62-11D0-A520-000000000000}"_guid;
-
-QStringList words(const QString& text) { return SplitOptionWords(text.toUpper()); }
-
-ComPtr<IUnknown> firstInterface(IFilterGraph* graph, REFIID iid) {
-  ComPtr<IUnknown> u;
-  FindFilterInterface(graph, iid, reinterpret_cast<void**>(u.ReleaseAndGetAddressOf()));
-  return u;
-}
-
-}  // namespace
 
 void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   const ComPtr<IGraphBuilder> held = FSession.FMediaGraphBuilder;
@@ -64,30 +42,14 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     }
   };
   // 1. A presenter whose renderer nothing feeds goes.
-  stage([&] {
-    if (FSession.FMediaAllocator && FSession.FMediaAllocator->FBaseFilter && !GetPrevFilter(graph, FSession.FMediaAllocator->FBaseFilter)) {
-      graph->RemoveFilter(FSession.FMediaAllocator->FBaseFilter);
-      FSession.FMediaAllocator.reset();
-    }
-  });
+  stage([&] { FSession.DropUnfedPresenter(graph); });
   stage([&] {
     FApplicationTitle = QStringLiteral("Rerudoza");
     SetTitleLabel(FSession.FMainTitle);
     FSession.GetMediaInterfaces();
   });
-  FSession.FAudioCodecStrType.clear();
-  FSession.FAudioCodecTagStr.clear();
-  FSession.FAudioCodecNumType = 0;
-  FSession.FVideoCodecFCC.clear();
-  FSession.FVideoCodecAccel.clear();
-  FSession.FVideoCodecWidth = FSession.FVideoCodecHeight = 0;
-  FSession.FVideoCodecFPS = 0;
-  stage([&] {
-    ComPtr<IBaseFilter> start = FSession.FOverlayMixer ? FSession.FOverlayMixer : FindVideoRenderer(graph);
-    if (start) FSession.FindVideoDecoder(start.Get());
-    if (!FSession.FAudioCodecInPin)
-      if (ComPtr<IBaseFilter> audio = FindAudioRenderer(graph)) FSession.FindAudioDecoder(audio.Get());
-  });
+  FSession.ForgetDecoders();
+  stage([&] { FSession.FindDecoders(graph); });
   const bool hasVideo = FindVideoRenderer(graph) || RenderPin || FSession.FMediaAllocator;
   bool shrink = false;
   if (hasVideo) {
@@ -113,47 +75,11 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
   if (hasVideo) stage([&] { ApplyAfterOptionSet(); });
 
   // 9. Whether the video transform goes in, and the renderer.
-  bool fastPath = false;
-  int T = 0;
-  stage([&] { T = VideoTransTypeFor(fastPath); });
-  stage([&] {
-    if (ComPtr<IBaseFilter> r = FindVideoRenderer(graph); r && GetFilterClassID(r.Get()) == CLSID_ForcesTransform) T = 0;
-    if (!fastPath) {
-      FSession.FMediaVideoTrans = FSession.InsertVideoRenderer(graph, false, RenderPin, T == 2);
-      FSession.SetupOverlayMixer();
-      FSession.FMediaAudioTrans = FSession.InsertAudioTransforms(graph);
-      if (FSession.FMediaAudioTrans) FSession.FMediaAudioTrans->SetVideoSource(FSession.FVideoSource);
-      if (!FSession.FVideoFrameStep && FSession.FMediaVideoTrans)
-        FSession.FVideoFrameStep = QueryAs<IVideoFrameStep>(static_cast<IBaseFilter*>(FSession.FMediaVideoTrans));
-    } else {
-      FSession.FMediaVideoTrans = nullptr;
-      FSession.FMediaAudioTrans = nullptr;
-      FSession.InsertVideoRenderer(graph, false, RenderPin, true);
-      FSession.SetupOverlayMixer();
-      FSession.InsertAudioTransforms(graph);
-      TOptionAreaKey key;
-      if (!key.Open() || key.Bool(QStringLiteral("UseVideoNotUseDXVA"), true)) FSession.FDXVA2Mode = 1;
-    }
-  });
+  stage([&] { FSession.InsertRenderers(graph, RenderPin); });
   // 12. The video window: the presenter's, else the graph's.
-  stage([&] {
-    FSession.FMediaVideoWindow.Reset();
-    if (FSession.FMediaAllocator && FSession.FMediaAllocator->FBaseFilter) FSession.FMediaVideoWindow = static_cast<IVideoWindow*>(FSession.FMediaAllocator.get());
-    else if (FSession.FMediaEVRControl) FSession.FMediaVideoWindow = static_cast<IVideoWindow*>(FSession.FMediaEVRControl.get());
-    else if (hasVideo) FSession.FMediaVideoWindow = QueryAs<IVideoWindow>(graph);
-  });
+  stage([&] { FSession.TakeVideoWindow(graph, hasVideo); });
   // 13. Several audio streams: all silent but the first one's control.
-  stage([&] {
-    if (FSession.FAudioStreamList.size() > 1) {
-      for (auto& a : FSession.FAudioStreamList) {
-        a->put_Volume(-10000);
-        a->put_Balance(0);
-      }
-      FSession.MainBasicAudio = FSession.FAudioStreamList.front();
-    } else {
-      FSession.MainBasicAudio = QueryAs<IBasicAudio>(graph);
-    }
-  });
+  stage([&] { FSession.TakeAudioControls(graph); });
   // 14. The skin of the medium's kind (the video, audio or plain skin INI of the current skin).
   bool skinRelaid = false;
   stage([&] {
@@ -190,16 +116,8 @@ void TMainForm::ProcessMediaFore(IPin* RenderPin) {
     SetBalance(FAudioBalance / 100.0);
   });
   // 19. Chapters and extended seeking, from the first filter that offers them.
-  stage([&] {
-    FSession.FChapterInfo = firstInterface(graph, IID_ChapterInfo);
-    FSession.FDSMChapterBag = firstInterface(graph, IID_DSMChapterBag);
-    FSession.FIAMExtendedSeeking = firstInterface(graph, IID_AMExtendedSeeking);
-  });
-  stage([&] {
-    GetCaptionRendererList(graph, FSession.FCaptionFilterList);
-    FSession.FSelectedCaptionFilter = FSession.FCaptionFilterList.empty() ? nullptr : FSession.FCaptionFilterList.back();
-    if (FSession.FSelectedCaptionFilter) FSession.FSelectedCaptionFilter->SetSelected(true);
-  });
+  stage([&] { FSession.TakeChapterInterfaces(graph); });
+  stage([&] { FSession.TakeCaptionFilters(graph); });
   stage([&] {
     FSession.SetupRendererControls(graph);
     FSession.FOldTickCount = GetTickCount();
@@ -275,7 +193,7 @@ void TMainForm::ApplyAfterOptionSet() {
         else match = L == 0 ? (W < vw || H < vh) : (W < vw && H < vh);
       }
       if (!match && ReadOptionBool(QStringLiteral("__AfterOptionUseFCC"), false))
-        for (const QString& w : words(ReadOptionString(QStringLiteral("__AfterOptionFCCStr"), QString())))
+        for (const QString& w : SplitOptionWords(ReadOptionString(QStringLiteral("__AfterOptionFCCStr"), QString()).toUpper()))
           if (FSession.FVideoCodecFCC.toUpper().contains(w)) match = true;
       if (!match && ReadOptionBool(QStringLiteral("__AfterOptionUseFPS"), false)) {
         bool ok = false;
@@ -289,38 +207,4 @@ void TMainForm::ApplyAfterOptionSet() {
     SelectOptionSet(set.name, false);
     return;
   }
-}
-
-// "VideoTransType" with its exclusions: 0 always, 1 unless excluded, 2 never.
-int TMainForm::VideoTransTypeFor(bool& fastPath) {
-  fastPath = FastestMode;
-  if (fastPath) return 2;
-  TOptionAreaKey key;
-  if (!key.Open()) return 0;
-  int T = key.Integer(QStringLiteral("VideoTransType"), 0);
-  if (T != 1) return T;
-  const QString fcc = FSession.FVideoCodecFCC.toUpper();
-  if (key.Bool(QStringLiteral("UseVideoNotUseFCC"), true))
-    for (const QString& w : words(key.String(QStringLiteral("VideoNotUseFCC"), QStringLiteral("MPG1 MPG2 WMV2 WMV3 H264 AVC1 WVC1"))))
-      if (fcc.contains(w)) T = 2;
-  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseExt"), false)) {
-    const QString ext = u'.' + QFileInfo(FSession.FCurrentMediaFile).suffix().toUpper();
-    for (const QString& w : words(key.String(QStringLiteral("VideoNotUseExt"), QString())))
-      if (ext.contains(w)) T = 2;
-  }
-  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseFSP"), true)) {
-    bool ok = false;
-    double limit = key.String(QStringLiteral("VideoNotUseFSP"), QStringLiteral("40")).toDouble(&ok);
-    if (!ok) limit = 0;
-    if (FSession.FVideoCodecFPS > 0 && FSession.FVideoCodecFPS >= limit) T = 2;
-  }
-  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseRes"), true) && FSession.FVideoCodecWidth > 0 && FSession.FVideoCodecHeight > 0) {
-    const int W = key.Integer(QStringLiteral("VideoNotUseWidth"), 800), H = key.Integer(QStringLiteral("VideoNotUseHeight"), 600);
-    const int op = key.Integer(QStringLiteral("VideoNotUseOp"), 0);
-    if (op == 0 ? (FSession.FVideoCodecWidth >= W || FSession.FVideoCodecHeight >= H) : (FSession.FVideoCodecWidth >= W && FSession.FVideoCodecHeight >= H)) T = 2;
-  }
-  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseCap"), false) && FSession.FBaseSmiAnalysis && FSession.FBaseSmiAnalysis->FSmiFileName.isEmpty())
-    T = 2;
-  if (T == 1 && key.Bool(QStringLiteral("UseVideoNotUseDXVA"), true)) FSession.FDXVA2Mode = 1;
-  return T;
 }

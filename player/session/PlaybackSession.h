@@ -160,6 +160,21 @@ class TPlaybackSession : public TMainFormMedia,
   bool IsAlphaBlendAllowed() const;
   static int GetVideoRenderDevice();
 
+  // Graph completion's stages that are the medium's, each run by the window as a stage of its own:
+  // a presenter whose renderer nothing feeds goes; the decoders' texts are forgotten and the
+  // decoders found; the renderer and the transforms go in ("VideoTransType" with its exclusions,
+  // VideoTransTypeFor: 0 always, 1 unless excluded, 2 never); the video window, the sound's
+  // controls (several streams: all silent but the first), the chapters and the caption filters.
+  void DropUnfedPresenter(IGraphBuilder* graph);
+  void ForgetDecoders();
+  void FindDecoders(IGraphBuilder* graph);
+  int VideoTransTypeFor(bool& fastPath);
+  void InsertRenderers(IGraphBuilder* graph, IPin* RenderPin);
+  void TakeVideoWindow(IGraphBuilder* graph, bool hasVideo);
+  void TakeAudioControls(IGraphBuilder* graph);
+  void TakeChapterInterfaces(IGraphBuilder* graph);
+  void TakeCaptionFilters(IGraphBuilder* graph);
+
   // The idle picture's own graph, and its source joined to it with the transform and the chosen
   // renderer behind (the window is the presenter's, else the graph's).
   bool CreateIdleGraph();
