@@ -6,41 +6,14 @@
 #include <thread>
 #include "foundation/options/OptionVariables.h"
 #include "player/session/PlaybackSession.h"
+#include "player/session/tests/QuietPlaybackView.h"
 #include "subtitles/HtmlParser.h"
 
 namespace {
 
-class TPanelView : public TPlaybackView {
+class TPanelView : public TQuietPlaybackView {
  public:
-  LRESULT SendMessage(UINT, WPARAM, LPARAM) override { return 0; }
-  QString GetAudioInfo(const QString&, TStream*, int*) override { return {}; }
-  int GetFileIndex(const QString&) const override { return -1; }
-  QString GetListFileName(int) const override { return {}; }
-  int PlayListCount() const override { return 0; }
-  int AddFileToList(const QString&, const QString&, qint64, int) override { return -1; }
-  void SetMediaTitle(const QString&, const QString&) override {}
-  QString MediaTitle(const QString&) const override { return {}; }
-  void VolumeChanged() override {}
-  void WindowSize(int& width, int& height) const override { width = height = 0; }
-  void PictureTurnChanged(int, int, bool) override {}
-  void PanelResize() override {}
-  void SubtitlesLoaded() override {}
-  void MenuStateChanged() override {}
-  bool OpenPartSubtitle(const QString&, int) override { return false; }
-  int PlayingIndex() const override { return -1; }
-  HWND VideoPanelHandle() const override { return 0; }
-  QWidget* VideoPanel() const override { return nullptr; }
-  void RepaintVideoPanel() override {}
-  QString PrefixTitle() const override { return QString(); }
-  void StartStillFramePause() override {}
-  void EndStillFramePause() override {}
-  void PlaybackPaused() override {}
-  void PlaybackResumed() override {}
-  void ShowNotice(const QString&) override {}
-  void PlaybackStateChanged() override {}
-  void StreamsCompleted() override {}
-  void SpeakCaption(int, const QString&) override {}
-  std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
+  TPanelView() { DrawType = -1; }
   // On the put thread.
   void DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis*, const TCaptionStyleList&, std::int64_t) override {
     std::lock_guard<std::mutex> g(Lock);
@@ -50,7 +23,6 @@ class TPanelView : public TPlaybackView {
     std::lock_guard<std::mutex> g(Lock);
     return Shown;
   }
-  std::atomic<std::int32_t> DrawType{-1};
   std::mutex Lock;
   QStringList Shown;
 };

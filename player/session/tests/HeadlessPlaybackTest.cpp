@@ -12,43 +12,17 @@
 #include "player/session/OpenFileThread.h"
 #include "player/session/PlaybackSession.h"
 #include "tests/integration/FfprobePackets.h"
+#include "player/session/tests/QuietPlaybackView.h"
 #include "tests/integration/MediaFixtures.h"
 
 namespace {
 
-class TQuietView : public TPlaybackView {
+class TQuietView : public TQuietPlaybackView {
  public:
   LRESULT SendMessage(UINT msg, WPARAM, LPARAM) override { return msg == WM_SEAMLESS_PROMPT ? 1 : 0; }
-  QString GetAudioInfo(const QString&, TStream*, int*) override { return {}; }
-  int GetFileIndex(const QString&) const override { return -1; }
-  QString GetListFileName(int) const override { return {}; }
-  int PlayListCount() const override { return 0; }
-  int AddFileToList(const QString&, const QString&, qint64, int) override { return -1; }
-  void SetMediaTitle(const QString&, const QString&) override {}
-  QString MediaTitle(const QString&) const override { return {}; }
-  void DrawPanelCaption(int, const QString&, TSmiAnalysis*, const TCaptionStyleList&, std::int64_t) override {}
-  void SpeakCaption(int, const QString&) override {}
-  void VolumeChanged() override {}
-  void WindowSize(int& width, int& height) const override { width = height = 0; }
-  void PictureTurnChanged(int, int, bool) override {}
-  void PanelResize() override {}
-  void SubtitlesLoaded() override {}
-  void MenuStateChanged() override {}
-  bool OpenPartSubtitle(const QString&, int) override { return false; }
-  int PlayingIndex() const override { return -1; }
-  HWND VideoPanelHandle() const override { return 0; }
-  QWidget* VideoPanel() const override { return nullptr; }
-  void RepaintVideoPanel() override {}
-  QString PrefixTitle() const override { return QString(); }
-  void StartStillFramePause() override {}
-  void EndStillFramePause() override {}
   void PlaybackPaused() override { ++Paused; }
   void PlaybackResumed() override { ++Resumed; }
-  void ShowNotice(const QString&) override {}
-  void PlaybackStateChanged() override {}
   void StreamsCompleted() override { ++Completed; }
-  std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
-  std::atomic<std::int32_t> DrawType{0};
   int Completed = 0, Paused = 0, Resumed = 0;
 };
 

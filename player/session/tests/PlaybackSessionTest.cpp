@@ -6,12 +6,13 @@
 #include <QTemporaryDir>
 #include "foundation/options/OptionVariables.h"
 #include "player/session/PlaybackSession.h"
+#include "player/session/tests/QuietPlaybackView.h"
 #include "subtitles/SmiAnalysis.h"
 #include "tests/integration/MediaFixtures.h"
 
 namespace {
 
-class TRecordingView : public TPlaybackView {
+class TRecordingView : public TQuietPlaybackView {
  public:
   LRESULT SendMessage(UINT msg, WPARAM, LPARAM) override {
     Calls << QStringLiteral("message %1").arg(msg);
@@ -30,8 +31,6 @@ class TRecordingView : public TPlaybackView {
   }
   void SetMediaTitle(const QString& path, const QString& title) override { Calls << QStringLiteral("title %1=%2").arg(path, title); }
   QString MediaTitle(const QString& path) const override { return QStringLiteral("title of ") + path; }
-  void DrawPanelCaption(int, const QString&, TSmiAnalysis*, const TCaptionStyleList&, std::int64_t) override {}
-  void SpeakCaption(int, const QString&) override {}
   void VolumeChanged() override { Calls << QStringLiteral("volume"); }
   void WindowSize(int& width, int& height) const override {
     width = 640;
@@ -43,26 +42,12 @@ class TRecordingView : public TPlaybackView {
   void PanelResize() override { Calls << QStringLiteral("panel"); }
   void SubtitlesLoaded() override { Calls << QStringLiteral("subtitles"); }
   void MenuStateChanged() override { Calls << QStringLiteral("menus"); }
-  bool OpenPartSubtitle(const QString&, int) override { return false; }
-  int PlayingIndex() const override { return -1; }
-  HWND VideoPanelHandle() const override { return 0; }
-  QWidget* VideoPanel() const override { return nullptr; }
-  void RepaintVideoPanel() override {}
-  QString PrefixTitle() const override { return QString(); }
-  void StartStillFramePause() override {}
-  void EndStillFramePause() override {}
-  void PlaybackPaused() override {}
-  void PlaybackResumed() override {}
   void ShowNotice(const QString& text) override { Calls << QStringLiteral("notice ") + text; }
-  void PlaybackStateChanged() override {}
-  void StreamsCompleted() override {}
-  std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
   TAudioChainHost* AudioConsumers() override { return Consumers; }
   TVideoTransformHost* VideoTransformPart() override { return Picture; }
   QStringList Calls;
   TAudioChainHost* Consumers = nullptr;
   TVideoTransformHost* Picture = nullptr;
-  std::atomic<std::int32_t> DrawType{0};
 };
 
 TEST(PlaybackSession, WithoutAViewGraphBuildingGetsTheHeadlessAnswers) {

@@ -1,0 +1,40 @@
+#pragma once
+// A view with no window behind it: it answers every question as a window that shows nothing
+// would. Tests derive from it and record what they look at.
+#include "player/session/PlaybackView.h"
+
+class TQuietPlaybackView : public TPlaybackView {
+ public:
+  LRESULT SendMessage(UINT, WPARAM, LPARAM) override { return 0; }
+  QString GetAudioInfo(const QString&, TStream*, int*) override { return {}; }
+  void DrawPanelCaption(int, const QString&, TSmiAnalysis*, const TCaptionStyleList&, std::int64_t) override {}
+  void SpeakCaption(int, const QString&) override {}
+  std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
+  void PlaybackStateChanged() override {}
+  void StreamsCompleted() override {}
+  void StartStillFramePause() override {}
+  void EndStillFramePause() override {}
+  void PlaybackPaused() override {}
+  void PlaybackResumed() override {}
+  void VolumeChanged() override {}
+  void WindowSize(int& width, int& height) const override { width = height = 0; }
+  void PictureTurnChanged(int, int, bool) override {}
+  void PanelResize() override {}
+  void ShowNotice(const QString&) override {}
+  void SubtitlesLoaded() override {}
+  void MenuStateChanged() override {}
+  bool OpenPartSubtitle(const QString&, int) override { return false; }
+  HWND VideoPanelHandle() const override { return 0; }
+  class QWidget* VideoPanel() const override { return nullptr; }
+  void RepaintVideoPanel() override {}
+  QString PrefixTitle() const override { return {}; }
+  int PlayingIndex() const override { return -1; }
+  int GetFileIndex(const QString&) const override { return -1; }
+  QString GetListFileName(int) const override { return {}; }
+  int PlayListCount() const override { return 0; }
+  int AddFileToList(const QString&, const QString&, qint64, int) override { return -1; }
+  void SetMediaTitle(const QString&, const QString&) override {}
+  QString MediaTitle(const QString&) const override { return {}; }
+
+  std::atomic<std::int32_t> DrawType{0};
+};
