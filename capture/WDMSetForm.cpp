@@ -1,5 +1,7 @@
 #include "capture/WDMSetForm.h"
 
+#include "pipeline/dshowutil/PinHelpers.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -57,11 +59,6 @@ ComPtr<IBaseFilter> deviceNamed(const GUID& category, const QString& name) {
 }
 
 }  // namespace
-
-bool IsVbiPin(IPin* pin) {
-  const auto pairs = PinTypePairs(pin);
-  return !pairs.empty() && pairs.front().first == MEDIATYPE_VBI;
-}
 
 TWDMSetForm::TWDMSetForm(QWidget* owner, int page) : TModalDialog<TWDMSetForm>(owner), FPage(page) {
   setObjectName(QStringLiteral("WDMSetForm"));

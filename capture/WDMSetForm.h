@@ -16,9 +16,6 @@ class QComboBox;
 class QSpinBox;
 class QTabWidget;
 
-// A pin whose first type is VBI (closed captions and teletext of an analogue card).
-bool IsVbiPin(IPin* pin);
-
 // A network entry of the digital page: the network type (1 DVB-C, 2 DVB-S, 3 DVB-T, 4 ATSC) and
 // the tuner's index in the BDA network tuner category, as the choice network + 1000 x tuner.
 struct TWDMNetworkEntry {

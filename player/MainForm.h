@@ -212,6 +212,7 @@ class TMainForm : public QWidget,
   QString PrefixTitle() const override { return GetPrefixTitle(); }
   HWND VideoPanelHandle() const override;
   QWidget* VideoPanel() const override;
+  void ReportDeadEnds(TCustomGraphBuilder* builder, HRESULT result, const QString& name) override;
   bool OpenPartSubtitle(const QString& file, int startMs) override { return ReOpenSubtitle(file, nullptr, 81, startMs, false, true); }
   void StreamsCompleted() override { StopAudioCapture(); }
   std::atomic<std::int32_t>& CaptionDrawType() override { return FCaptionDrawType; }
@@ -425,12 +426,9 @@ class TMainForm : public QWidget,
   void ShowTunerChannel();
   // Capture devices and TV.
   void WDMOpenMenuClick(TMenuItem* Sender);
-  bool BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int VideoDecoder, int AudioDecoder, const QString& DeviceName,
-                           bool WaveOutAudio, bool HasVbi, IPin* CapturePin);
   // Network: the network type (1 DVB-C, 2 DVB-S, 3 DVB-T, else ATSC) + 1000 x the tuner's index.
   bool OpenDigitalTV(int Network, int VideoDecoder, const QString& DeviceName, bool WaveOutAudio, bool DirectTuning,
                      bool NoVideoTransform, IBaseFilter* AnalogTuner, int DemuxChoice, int AudioDecoder);
-  void RenderCapturePin(IPin* Pin, TCustomGraphBuilder* Builder);
   HRESULT RenderPinList(const struct TRenderPinRecord& Record);
   // The play-control menu's file steps lend their keys to the medium's own steps and are disabled.
   void BorrowFileStepKeys(const char* Previous, const char* Next);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/MediaType.h"
 
 bool EnumFilterPins(IBaseFilter* filter, std::vector<ComPtr<IPin>>& pins) {
   pins.clear();
@@ -259,4 +261,34 @@ bool TDSPinList::GetPinInfo(int index, PIN_INFO& info) const {
 std::vector<ComPtr<IPin>> TDSPinList::Snapshot() const {
   std::lock_guard g(FLock);
   return FPins;
+}
+
+namespace {
+
+// The pin's first media type as (major, sub); false when it lists none.
+bool firstPinType(IPin* pin, GUID& major, GUID& sub) {
+  ComPtr<IEnumMediaTypes> e;
+  if (!pin || FAILED(pin->EnumMediaTypes(e.ReleaseAndGetAddressOf())) || !e) return false;
+  AM_MEDIA_TYPE* mt = nullptr;
+  ULONG got = 0;
+  if (e->Next(1, &mt, &got) != S_OK || got != 1 || !mt) return false;
+  major = mt->majortype;
+  sub = mt->subtype;
+  DeleteMediaType(mt);
+  return true;
+}
+
+}  // namespace
+
+bool IsVbiPin(IPin* pin) {
+  GUID major, sub;
+  return firstPinType(pin, major, sub) && major == MEDIATYPE_VBI;
+}
+
+bool IsRawCapturePin(IPin* pin) {
+  static constexpr GUID MEDIASUBTYPE_DONT = FourCCGuid("DONT");
+  GUID major, sub;
+  if (!firstPinType(pin, major, sub)) return true;
+  return major == MEDIATYPE_Video && (sub == MEDIASUBTYPE_YV12 || sub == MEDIASUBTYPE_IYUV || sub == MEDIASUBTYPE_I420 ||
+                                      sub == MEDIASUBTYPE_YUY2 || sub == MEDIASUBTYPE_DONT);
 }

@@ -96,3 +96,8 @@ std::vector<ComPtr<Item>> RemainingItems(Enum* e) {
 bool EnumFilterPins(IBaseFilter* filter, std::vector<ComPtr<IPin>>& pins);
 // The pin's direction; false when it cannot be read.
 bool PinDirection(IPin* pin, PIN_DIRECTION& direction);
+
+// A capture pin whose first type is VBI (closed captions and teletext of an analogue card), or
+// raw YUV (also when its types cannot be listed).
+bool IsVbiPin(IPin* pin);
+bool IsRawCapturePin(IPin* pin);

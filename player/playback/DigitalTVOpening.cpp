@@ -11,7 +11,7 @@
 #include "pipeline/sysfilters/SystemFilterList.h"
 #include "player/MainForm.h"
 #include "player/playback/MediaState.h"
-#include "player/playback/TVGraphParts.h"
+#include "player/session/TVGraphParts.h"
 #include "platform/dshow/CaptureInterfaces.h"
 #include "platform/dshow/graph/PinUtil.h"
 #include "sources/tv/BdaGraphServices.h"

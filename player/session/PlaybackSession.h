@@ -175,6 +175,13 @@ class TPlaybackSession : public TMainFormMedia,
   void TakeChapterInterfaces(IGraphBuilder* graph);
   void TakeCaptionFilters(IGraphBuilder* graph);
 
+  // A WDM open's device graph: the device, its tuner and crossbar, and its capture pin rendered by
+  // kind (a builder's dead ends reported through the view); a further pin, a VBI pin through the
+  // closed-caption decoder.
+  bool BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int VideoDecoder, int AudioDecoder, const QString& DeviceName,
+                           bool WaveOutAudio, bool HasVbi, IPin* CapturePin);
+  void RenderCapturePin(IPin* Pin, TCustomGraphBuilder* Builder);
+
   // The idle picture's own graph, and its source joined to it with the transform and the chosen
   // renderer behind (the window is the presenter's, else the graph's).
   bool CreateIdleGraph();

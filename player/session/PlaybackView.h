@@ -68,6 +68,9 @@ class TPlaybackView {
   virtual void RepaintVideoPanel() = 0;
   virtual QString PrefixTitle() const = 0;
 
+  // A capture graph's builder left dead ends: the window shows them with the result (modal).
+  virtual void ReportDeadEnds(class TCustomGraphBuilder* builder, HRESULT result, const QString& name) = 0;
+
   // The playlist window; PlayingIndex: its playing entry, -1 when none.
   virtual int PlayingIndex() const = 0;
   virtual int GetFileIndex(const QString& fileName) const = 0;

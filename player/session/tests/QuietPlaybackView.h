@@ -24,6 +24,7 @@ class TQuietPlaybackView : public TPlaybackView {
   void SubtitlesLoaded() override {}
   void MenuStateChanged() override {}
   bool OpenPartSubtitle(const QString&, int) override { return false; }
+  void ReportDeadEnds(class TCustomGraphBuilder*, HRESULT, const QString&) override {}
   HWND VideoPanelHandle() const override { return 0; }
   class QWidget* VideoPanel() const override { return nullptr; }
   void RepaintVideoPanel() override {}

@@ -11,7 +11,7 @@
 #include "platform/dshow/MediaType.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
-#include "player/playback/TVGraphParts.h"
+#include "player/session/TVGraphParts.h"
 #include "player/ui/commands/CommandRecords.h"
 #include "subtitles/SmiAnalysis.h"
 

@@ -1,4 +1,4 @@
-#include "player/playback/TVGraphParts.h"
+#include "player/session/TVGraphParts.h"
 
 #include <cstring>
 #include "capture/TPWriteFilter.h"
