@@ -182,6 +182,12 @@ class TPlaybackSession : public TMainFormMedia,
                            bool WaveOutAudio, bool HasVbi, IPin* CapturePin);
   void RenderCapturePin(IPin* Pin, TCustomGraphBuilder* Builder);
 
+  // Digital TV's graph in the fresh graph: Network is the network type (1 DVB-C, 2 DVB-S, 3 DVB-T,
+  // else ATSC) + 1000 x the tuner's index; the tuner tunes the last channel. False with the
+  // message and its code for the window's error report when a part cannot be made.
+  bool BuildDigitalTVGraph(int Network, int VideoDecoder, bool WaveOutAudio, bool DirectTuning, IBaseFilter* AnalogTuner,
+                           int DemuxChoice, int AudioDecoder, QString& failure, int& failureCode);
+
   // The idle picture's own graph, and its source joined to it with the transform and the chosen
   // renderer behind (the window is the presenter's, else the graph's).
   bool CreateIdleGraph();
