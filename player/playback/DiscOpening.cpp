@@ -2,16 +2,13 @@
 // information interfaces, the default languages, captions, the menus and the saved place), and
 // a drive's disc as a DVD, video CD tracks or audio CD tracks.
 #include "player/playback/DiscOpening.h"
+#include "player/session/DvdOptions.h"
 #include <QFileInfo>
-#include <QLabel>
 #include "foundation/files/DataFolder.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "pipeline/bluray/HdmvClipInfo.h"
-#include "pipeline/builder/DVDGraphBuilder.h"
-#include "pipeline/diagnostics/GraphResultForm.h"
-#include "pipeline/policy/GraphPolicy.h"
 #include "foundation/options/FolderFiles.h"
 #include "platform/cdrom/CdromDevice.h"
 #include "platform/cdrom/Drives.h"
@@ -25,40 +22,8 @@
 #include "playlist/PlayListForm.h"
 #include "playlist/PlayListHost.h"
 
-namespace {
-struct TDvdOptions {
-  int usingPath = 0, navigator = 0, continuePlay = 1, menuLang = 0, audioLang = 0, subtitleLang = 0;
-  QString pathName;
-  bool notuseVidTrans = false, notuseAudTrans = false, showCaption = false;
-};
-
-TDvdOptions readDvdOptions() {
-  TDvdOptions o;
-  TOptionAreaKey key;
-  if (!key.Open(true)) return o;
-  o.usingPath = key.Integer(QStringLiteral("DVDUsingPath"), 0);
-  o.pathName = key.String(QStringLiteral("DVDPathName"), QString());
-  o.navigator = key.Integer(QStringLiteral("DVDNavigator"), 0);
-  o.continuePlay = key.Integer(QStringLiteral("DVDContinuePlay"), 1);
-  o.menuLang = key.Integer(QStringLiteral("DVDMenuLang"), 0);
-  o.audioLang = key.Integer(QStringLiteral("DVDAudioLang"), 0);
-  o.subtitleLang = key.Integer(QStringLiteral("DVDSubtitleLang"), 0);
-  o.notuseVidTrans = key.Bool(QStringLiteral("DVDNotuseVidTrans"), false);
-  o.notuseAudTrans = key.Bool(QStringLiteral("DVDNotuseAudTrans"), false);
-  o.showCaption = key.Bool(QStringLiteral("DVDShowCaption"), false);
-  return o;
-}
-
-template <class I>
-ComPtr<I> findInterface(const PCustomGraphBuilder& builder) {
-  ComPtr<I> out;
-  if (builder) builder->FindInterface(I::iid, reinterpret_cast<void**>(out.ReleaseAndGetAddressOf()));
-  return out;
-}
-}  // namespace
-
 bool TMainForm::OpenDVDDevice(const QString& FileName) {
-  const TDvdOptions o = readDvdOptions();
+  const TDvdOptions o = ReadDvdOptions();
   const QString name = FileName.isEmpty() && o.usingPath == 1 ? o.pathName : FileName;
   // No drive holds a disc: said before anything closes, and what plays plays on.
   if (name.isEmpty() && FindDvdDisc().isEmpty()) {
@@ -72,46 +37,12 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
   // wait for that open to end and then take down the disc's graph.
   OwnClearInterface();
   if (!CreateMediaGraph()) return false;
-  FSession.FOpenDVDDevice = true;
-  FSession.FDVDNotuseVidTrans = o.notuseVidTrans;
-  FSession.FDVDNotuseAudTrans = o.notuseAudTrans;
-  HRESULT hr = E_FAIL;
-  PCustomGraphBuilder builder = BuildMediaGraph(true, false, false, FSession.FMediaGraphBuilder.Get(), 0, 0, name, hr, false);
-  auto* dvd = dynamic_cast<TDVDGraphBuilder*>(builder.get());
-  QString path;
-  hr = dvd ? dvd->Render(name, path, o.navigator) : E_FAIL;
-  auto fail = [&](const QString& text, int code) {
-    // The builder holds interfaces of the graph's filters: they go with the graph.
-    builder.reset();
+  QString failure;
+  int code = 0;
+  if (!FSession.BuildDvdGraph(name, o, failure, code)) {
     OwnClearInterface();
-    ErrorMessage(text, code);
+    ErrorMessage(failure, code);
     return false;
-  };
-  if (hr == VFW_E_DVD_RENDERFAIL) return fail(QStringLiteral("DVD를 재생할 수 없습니다."), 6);
-  if (hr == VFW_E_DVD_DECNOTENOUGH) return fail(QStringLiteral("하드웨어나 소프트웨어 디코더가 없습니다."), 4);
-  if (hr == E_INVALIDARG) return fail(QStringLiteral("잘못된 명령어입니다."), 5);
-  if (builder && builder->GetDeadEndCount() > 0) {
-    TGraphResultForm form(this);
-    form.Label1->setText(GetDShowErrorText(hr) + u'\r' + QString::asprintf("Error Num:%x", unsigned(hr)));
-    BeforeModal();
-    form.ReportGraphBuilder(builder.get(), FSession.FCurrentMediaFile);
-    AfterModal();
-  }
-  if (FAILED(hr)) return fail(QStringLiteral("DVD를 재생할 수 없습니다."), 6);
-
-  FSession.FDvdControl = findInterface<IDvdControl>(builder);
-  FSession.FDvdInfo = findInterface<IDvdInfo>(builder);
-  if (auto line21 = findInterface<IAMLine21Decoder>(builder)) FSession.CurrentLine21Decoder = line21;
-  FSession.FDvdControl2 = findInterface<IDvdControl2>(builder);
-  FSession.FDvdInfo2 = findInterface<IDvdInfo2>(builder);
-  if (!FSession.FDvdControl && !FSession.FDvdControl2) return fail(QStringLiteral("DVDControl을 얻을 수 없습니다."), 7);
-  if (!FSession.FDvdInfo && !FSession.FDvdInfo2) return fail(QStringLiteral("DVDInfo를 얻을 수 없습니다."), 8);
-  if (FSession.FDvdControl2) {
-    FSession.FDvdControl2->SetOption(DVD_ResetOnStop, FALSE);
-    FSession.FDvdControl2->SetOption(DVD_HMSF_TimeCodeEvents, TRUE);
-    if (o.menuLang > 0) FSession.FDvdControl2->SelectDefaultMenuLanguage(LCID(o.menuLang));
-    if (o.audioLang > 0) FSession.FDvdControl2->SelectDefaultAudioLanguage(LCID(o.audioLang), DVD_AUD_EXT_NotSpecified);
-    if (o.subtitleLang > 0) FSession.FDvdControl2->SelectDefaultSubpictureLanguage(LCID(o.subtitleLang), DVD_SP_EXT_NotSpecified);
   }
   ProcessMediaFore(nullptr);
   StartCaptionReading();

@@ -188,6 +188,11 @@ class TPlaybackSession : public TMainFormMedia,
   bool BuildDigitalTVGraph(int Network, int VideoDecoder, bool WaveOutAudio, bool DirectTuning, IBaseFilter* AnalogTuner,
                            int DemuxChoice, int AudioDecoder, QString& failure, int& failureCode);
 
+  // A DVD's graph in the fresh graph, through the navigator the options choose, with the disc's
+  // control and information interfaces and the default languages. False with the message and its
+  // code for the window's error report.
+  bool BuildDvdGraph(const QString& name, const struct TDvdOptions& o, QString& failure, int& failureCode);
+
   // The idle picture's own graph, and its source joined to it with the transform and the chosen
   // renderer behind (the window is the presenter's, else the graph's).
   bool CreateIdleGraph();
