@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include "foundation/general/UrlHelpers.h"
 #include "foundation/graphics/FastDIB.h"
-#include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/SettingsStore.h"
@@ -38,29 +37,6 @@ namespace {
 
 const char16_t* const kContainerNames[] = {u"Unknown", u"ASF",  u"Matroska", u"RealMedia",
                                            u"QuickTime or MP4", u"Ogg", u"AVI", u"MPEG"};
-
-// An engine's words: its option list split and upper-cased; none when the option area is shut.
-QStringList engineWords(const char16_t* option, const char16_t* fallback, bool nsv = false) {
-  TOptionAreaKey key;
-  if (!key.Open()) return {};
-  QString words = key.String(QString::fromUtf16(option), QString::fromUtf16(fallback));
-  if (nsv && key.Bool(QStringLiteral("UseNSVSource"), true)) words += QStringLiteral(" .NSV");
-  return SplitOptionWords(words.toUpper());
-}
-
-QStringList directShowWords() {
-  return engineWords(u"DirectShowBaseString_", u".AVI .MPG MMS:// MMST:// .RMVB .RM .RAM .MP3 .AAC .MOV .MP4", true);
-}
-QStringList winampWords() { return engineWords(u"WinampBaseString", u"CDA:// LINEIN:// .NSV .NSA .AAC"); }
-QStringList quickTimeWords() { return engineWords(u"QuickTimeString", u".MOV .QT .MQV"); }
-QStringList mplayerWords() { return engineWords(u"MPlayerString", u".NRG DVD://"); }
-QStringList realMediaWords() { return engineWords(u"RealMediaBaseString", u".RA .RM .RMJ .RMS .RAM .RMM .RMVB RTP:// RTSP://"); }
-
-bool anyWordIn(const QStringList& words, const QString& upperSource) {
-  for (const QString& w : words)
-    if (upperSource.contains(w)) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -188,45 +164,9 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
   FSession.FMediaEVRControl.reset();
   HRESULT EngineResult = E_FAIL;
   SaveAudioInfo(false);
-  const QString upper = Source.toUpper();
-  bool DirectShowMatched = false;
-  if (anyWordIn(directShowWords(), upper)) {
-    DirectShowMatched = true;
-    if (MainPanel) MainPanel->update();
-    TOpenTask build = FSession.OpenWithDirectShow(Source, FileType, DetailType, ForceSeamless, Builder, RenderResult);
-    if (co_await build) EngineResult = S_OK;
-  }
-  // Every outside engine is guarded: a throw is a refusal and the next one is tried. An open the
-  // user stopped tries nothing more.
+  TOpenTask engines = FSession.OpenWithEngines(Source, FileType, DetailType, ForceSeamless, Builder, RenderResult, EngineResult);
+  co_await engines;
   const auto failing = [&] { return FAILED(EngineResult) && !FSession.FOpenAborted; };
-  const auto tryEngine = [&](auto&& open) {
-    try {
-      if (open()) EngineResult = S_OK;
-    } catch (...) {
-      LogCaughtException(Q_FUNC_INFO);
-    }
-  };
-  if (failing() && !Source.toLower().contains(QStringLiteral("rar://")) && anyWordIn(realMediaWords(), upper)) {
-    tryEngine([&] { return FSession.OpenWithRealMediaEngine(Source); });
-    if (SUCCEEDED(EngineResult) && FSession.CurrentRealMediaSource)
-      FSession.FAMNetworkStatus = QueryAs<IAMNetworkStatus>(static_cast<IBaseFilter*>(FSession.CurrentRealMediaSource));
-  }
-  if (failing() && !FSession.FIsOGGHaveVideo) {
-    bool shoutcastToWinamp = false;
-    {
-      TOptionAreaKey key;
-      if (key.Open()) shoutcastToWinamp = key.Bool(QStringLiteral("ShoucastToWinamp"), false);
-    }
-    if ((shoutcastToWinamp && FSession.FIsMediaShoucast) || FSession.FIsOggStream || FSession.FIsMediaIcecast || anyWordIn(winampWords(), upper))
-      tryEngine([&] { return FSession.OpenWithWinampInput(Source); });
-  }
-  if (failing() && anyWordIn(quickTimeWords(), upper)) tryEngine([&] { return FSession.OpenWithQuickTime(Source); });
-  if (failing() && anyWordIn(mplayerWords(), upper)) tryEngine([&] { return FSession.OpenWithMPlayer(Source); });
-  if (failing() && !DirectShowMatched) {
-    if (MainPanel) MainPanel->update();
-    TOpenTask build = FSession.OpenWithDirectShow(Source, FileType, DetailType, ForceSeamless, Builder, RenderResult);
-    if (co_await build) EngineResult = S_OK;
-  }
   if (failing() && Source.toLower().contains(QStringLiteral("http://")) &&
       !Source.contains(QStringLiteral("youtube.com/watch?"), Qt::CaseInsensitive)) {
     bool started = false;

@@ -1,6 +1,7 @@
-// The engines a source goes to when the graph's own filters do not take it: Winamp input
-// plug-ins, the RealMedia and QuickTime engines, and the MPlayer library. Each joins the graph
-// as a source filter, or leaves it as it was.
+// The engines a start tries for a source: the graph's own filters, Winamp input plug-ins, the
+// RealMedia and QuickTime engines, and the MPlayer library, in the order the source's kind and
+// the engines' word lists give. Each outside engine joins the graph as a source filter, or
+// leaves it as it was.
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "pipeline/factory/BuiltInGraphFilter.h"
 #include "player/session/DirectShowOpen.h"
@@ -11,6 +12,35 @@
 #include "sources/winamp/WinampInSource.h"
 #include "sources/winamp/WinampPlugins.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "foundation/options/OptionHelpers.h"
+#include "foundation/settings/OptionAreaKey.h"
+
+namespace {
+
+// An engine's words: its option list split and upper-cased; none when the option area is shut.
+QStringList engineWords(const char16_t* option, const char16_t* fallback, bool nsv = false) {
+  TOptionAreaKey key;
+  if (!key.Open()) return {};
+  QString words = key.String(QString::fromUtf16(option), QString::fromUtf16(fallback));
+  if (nsv && key.Bool(QStringLiteral("UseNSVSource"), true)) words += QStringLiteral(" .NSV");
+  return SplitOptionWords(words.toUpper());
+}
+
+QStringList directShowWords() {
+  return engineWords(u"DirectShowBaseString_", u".AVI .MPG MMS:// MMST:// .RMVB .RM .RAM .MP3 .AAC .MOV .MP4", true);
+}
+QStringList winampWords() { return engineWords(u"WinampBaseString", u"CDA:// LINEIN:// .NSV .NSA .AAC"); }
+QStringList quickTimeWords() { return engineWords(u"QuickTimeString", u".MOV .QT .MQV"); }
+QStringList mplayerWords() { return engineWords(u"MPlayerString", u".NRG DVD://"); }
+QStringList realMediaWords() { return engineWords(u"RealMediaBaseString", u".RA .RM .RMJ .RMS .RAM .RMM .RMVB RTP:// RTSP://"); }
+
+bool anyWordIn(const QStringList& words, const QString& upperSource) {
+  for (const QString& w : words)
+    if (upperSource.contains(w)) return true;
+  return false;
+}
+
+}  // namespace
 
 bool TPlaybackSession::OpenWithWinampInput(const QString& Source) {
   TWinampInSource* source = CreateWinampInSource(Source);
@@ -105,4 +135,48 @@ bool TPlaybackSession::OpenWithMPlayer(const QString& Source) {
     CurrentMPlayerSplitter = nullptr;
   }
   return ok;
+}
+
+TOpenTask TPlaybackSession::OpenWithEngines(QString Source, int FileType, int DetailType, bool ForceSeamless,
+                                            PCustomGraphBuilder& Builder, HRESULT& RenderResult, HRESULT& EngineResult) {
+  const QString upper = Source.toUpper();
+  bool DirectShowMatched = false;
+  if (anyWordIn(directShowWords(), upper)) {
+    DirectShowMatched = true;
+    if (FView) FView->RepaintVideoPanel();
+    TOpenTask build = OpenWithDirectShow(Source, FileType, DetailType, ForceSeamless, Builder, RenderResult);
+    if (co_await build) EngineResult = S_OK;
+  }
+  // Every outside engine is guarded: a throw is a refusal and the next one is tried. An open the
+  // user stopped tries nothing more.
+  const auto failing = [&] { return FAILED(EngineResult) && !FOpenAborted; };
+  const auto tryEngine = [&](auto&& open) {
+    try {
+      if (open()) EngineResult = S_OK;
+    } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
+    }
+  };
+  if (failing() && !Source.toLower().contains(QStringLiteral("rar://")) && anyWordIn(realMediaWords(), upper)) {
+    tryEngine([&] { return OpenWithRealMediaEngine(Source); });
+    if (SUCCEEDED(EngineResult) && CurrentRealMediaSource)
+      FAMNetworkStatus = QueryAs<IAMNetworkStatus>(static_cast<IBaseFilter*>(CurrentRealMediaSource));
+  }
+  if (failing() && !FIsOGGHaveVideo) {
+    bool shoutcastToWinamp = false;
+    {
+      TOptionAreaKey key;
+      if (key.Open()) shoutcastToWinamp = key.Bool(QStringLiteral("ShoucastToWinamp"), false);
+    }
+    if ((shoutcastToWinamp && FIsMediaShoucast) || FIsOggStream || FIsMediaIcecast || anyWordIn(winampWords(), upper))
+      tryEngine([&] { return OpenWithWinampInput(Source); });
+  }
+  if (failing() && anyWordIn(quickTimeWords(), upper)) tryEngine([&] { return OpenWithQuickTime(Source); });
+  if (failing() && anyWordIn(mplayerWords(), upper)) tryEngine([&] { return OpenWithMPlayer(Source); });
+  if (failing() && !DirectShowMatched) {
+    if (FView) FView->RepaintVideoPanel();
+    TOpenTask build = OpenWithDirectShow(Source, FileType, DetailType, ForceSeamless, Builder, RenderResult);
+    if (co_await build) EngineResult = S_OK;
+  }
+  co_return SUCCEEDED(EngineResult);
 }

@@ -135,6 +135,12 @@ class TPlaybackSession : public TMainFormMedia,
   bool OpenWithRealMediaEngine(const QString& Source);
   bool OpenWithQuickTime(const QString& Source);
   bool OpenWithMPlayer(const QString& Source);
+  // A start's engines in turn until one takes the source: the graph's own filters first when the
+  // source's kind names them ("DirectShowBaseString_"), then RealMedia, Winamp, QuickTime and
+  // MPlayer by their word lists, then the graph's own filters. An open the user stopped tries no
+  // further. EngineResult: S_OK once one took it.
+  TOpenTask OpenWithEngines(QString Source, int FileType, int DetailType, bool ForceSeamless, PCustomGraphBuilder& Builder,
+                            HRESULT& RenderResult, HRESULT& EngineResult);
 
   // The TV medium's tuner (the given one, else the medium's) and its channel; the signal of a
   // digital tuner's receiver components (false, and no signal, without them).
