@@ -82,25 +82,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
   auto closingBlock = [&] {
     MenuStateDirty = true;
     if (MainPanel) MainPanel->SetBackground(Qt::black);
-    try {
-      FSession.VariableFrameRateFlag = false;
-      if (FSession.FMediaVideoTrans && !ownContainer) FSession.VariableFrameRateFlag = ReportShowsVariableFrameRate(report());
-      FSession.MediaFrameRate = ownContainer ? 0 : ReportFrameRate(report());
-    } catch (...) {
-      LogCaughtException(Q_FUNC_INFO);
-    }
-    if (FSession.MediaFrameRate == 0 && FSession.FVideoCodecFPS != 0) FSession.MediaFrameRate = FSession.FVideoCodecFPS;
-    QString decoder, device;
-    if (GetLAVVideoStatus(FSession.FMediaGraphBuilder.Get(), decoder, device)) {
-      FSession.FVideoCodecNameEX = device.isEmpty() ? decoder : decoder + u'-' + device;
-      FSession.FVideoCodecAccel = decoder.contains(QStringLiteral("dxva"), Qt::CaseInsensitive) ||
-                                 decoder.contains(QStringLiteral("cuvid"), Qt::CaseInsensitive)
-                             ? QStringLiteral("HW")
-                             : QStringLiteral("SW");
-    } else {
-      FSession.FVideoCodecNameEX.clear();
-      FSession.FVideoCodecAccel = QStringLiteral("SW");
-    }
+    FSession.ReadFrameRateAndDecoder(report, ownContainer);
   };
 
   if (Ext.toUpper() == QStringLiteral(".VOD")) {

@@ -1,11 +1,12 @@
 // The media-information checks of a start: whether a file shows any stream, a file still being
-// written looked at again, the name the report of a web medium is made from, and the country
-// code of the system's language.
+// written looked at again, the name the report of a web medium is made from, the country code of
+// the system's language, and the frame rate and decoder a started medium reports.
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include "foundation/utils/CaughtErrors.h"
 #include "pipeline/diagnostics/FileInfo.h"
+#include "player/session/DirectShowOpen.h"
 #include "player/session/MediaAnalysis.h"
 #include "player/session/PlaybackSession.h"
 #include "sources/url/UrlFileStream.h"
@@ -77,4 +78,26 @@ bool TPlaybackSession::UnknownFormatVerdict(const QString& FileName, int pType) 
   if (pType == 1 && SniffContainer(FileName) != 71) return false;
   if (FView) FView->ShowNotice(QStringLiteral("The unknown file format."));
   return true;
+}
+
+void TPlaybackSession::ReadFrameRateAndDecoder(const std::function<const QStringList&()>& report, bool ownContainer) {
+  try {
+    VariableFrameRateFlag = false;
+    if (FMediaVideoTrans && !ownContainer) VariableFrameRateFlag = ReportShowsVariableFrameRate(report());
+    MediaFrameRate = ownContainer ? 0 : ReportFrameRate(report());
+  } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
+  }
+  if (MediaFrameRate == 0 && FVideoCodecFPS != 0) MediaFrameRate = FVideoCodecFPS;
+  QString decoder, device;
+  if (GetLAVVideoStatus(FMediaGraphBuilder.Get(), decoder, device)) {
+    FVideoCodecNameEX = device.isEmpty() ? decoder : decoder + u'-' + device;
+    FVideoCodecAccel = decoder.contains(QStringLiteral("dxva"), Qt::CaseInsensitive) ||
+                               decoder.contains(QStringLiteral("cuvid"), Qt::CaseInsensitive)
+                           ? QStringLiteral("HW")
+                           : QStringLiteral("SW");
+  } else {
+    FVideoCodecNameEX.clear();
+    FVideoCodecAccel = QStringLiteral("SW");
+  }
 }

@@ -128,6 +128,9 @@ class TPlaybackSession : public TMainFormMedia,
   static QString GetCurrentMediaInfoFileName(const QString& FileName);
   // The country of the system's language, two letters ("US" for the others).
   static QString GetZuvFirstCountryCode();
+  // A started medium's frame rate and whether it varies (from its report, unless the container is
+  // the program's own), else the decoder's rate; the outside decoder's name and acceleration.
+  void ReadFrameRateAndDecoder(const std::function<const QStringList&()>& report, bool ownContainer);
 
   // The other engines a start tries when the graph's own filters refuse a source: each adds its
   // source to the graph and renders it, or leaves the graph as it was (false).
