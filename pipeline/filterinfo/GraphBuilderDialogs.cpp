@@ -70,7 +70,8 @@ ComPtr<IBaseFilter> createVMR7(bool mixing) {
 
 void InstallGraphBuilderDialogs() {
   QCoreApplication* app = QCoreApplication::instance();
-  if ((!callWindow || !IsWindow(callWindow)) && app && QThread::currentThread() == app->thread()) callWindow = CreateMessageWindow(&callWindowProc);
+  const bool onMain = app && QThread::currentThread() == app->thread();
+  if (onMain && (!callWindow || !IsWindow(callWindow))) callWindow = CreateMessageWindow(&callWindowProc);
   CustomGraphFilterInfoDialog = &filterInfoDialog;
   CustomGraphAskYesNo = &askYesNo;
   CustomGraphCreateVMRFilter = &createVMR7;

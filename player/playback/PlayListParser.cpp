@@ -181,8 +181,8 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
         // The parse goes on when the address has answered; the address is taken meanwhile.
         deferProbe(index, s, OldFileName, ext);
         return true;
-      } else if (!waitProbe(s, ext, probed)) {
-        return false;
+      } else {
+        probed = waitProbe(s, ext);
       }
       LastProbe = {true, probed.Ext, probed.Flags};
       s = probed.Url;

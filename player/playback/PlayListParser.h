@@ -37,8 +37,8 @@ class TPlayListParser {
   TUrlProbe Probe;
   // Where the probe's thread hands the rest of a parse, to run on the window's thread: the parse
   // then takes the address at once, and its entries come when the address has answered (an
-  // address that is no list, or whose probe was cancelled, is added as itself). Without it the
-  // parse waits for its probe (a tool with no window).
+  // address that is no list is added as itself). Without it the parse waits for its probe (a
+  // tool with no window).
   std::function<void(std::function<void()>)> Post;
   // Set by an open for its own parses, whose probe ran ahead: they start none of their own.
   bool AheadOnly = false;
@@ -88,7 +88,7 @@ class TPlayListParser {
   void parseAsx(TRun& run, const QStringList& lines);
   QStringList textLines(const TRun& run, bool utf8) const;
 
-  bool waitProbe(const QString& url, const QString& ext, TUrlProbeResult& result);
+  TUrlProbeResult waitProbe(const QString& url, const QString& ext);
   void deferProbe(int index, const QString& url, const QString& OldFileName, const QString& ext);
   static TUrlProbeResult probeResult(const THTTPParserThread& probe);
   // Sources no parse takes (a local transcoder's address, an online-video page asked anew).

@@ -34,12 +34,11 @@ void TPlayListParser::CancelProbe() {
   FHTTPParserThread.reset();
 }
 
-bool TPlayListParser::waitProbe(const QString& url, const QString& ext, TUrlProbeResult& result) {
+TUrlProbeResult TPlayListParser::waitProbe(const QString& url, const QString& ext) {
   THTTPParserThread probe(url, ext);
   // The probe's transfers have their own time limits: it ends.
   while (!probe.WaitProcessed(1000)) continue;
-  result = probeResult(probe);
-  return true;
+  return probeResult(probe);
 }
 
 void TPlayListParser::deferProbe(int index, const QString& url, const QString& OldFileName, const QString& ext) {

@@ -1,6 +1,6 @@
-// The playback primitives on the graph: run, pause and stop, the medium's pause and resume, the seek with its snapping to key
-// frames, the position and length within the clip range, the play state, the renderer's video
-// face and the decoders in the graph.
+// The playback primitives on the graph: run, pause and stop, the medium's pause and resume, the
+// seek with its snapping to key frames, the position and length within the clip range, the play
+// state, the renderer's video face and the decoders in the graph.
 #include <cstdlib>
 #include <vector>
 #include "audio/decoder/FFAudioCodec.h"
