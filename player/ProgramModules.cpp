@@ -9,6 +9,7 @@
 #include "platform/dshow/capture/InfTee.h"
 #include "platform/dshow/capture/NetworkProvider.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
+#include "platform/dshow/renderers/FramePictureWriter.h"
 #include "player/ui/skin/BuiltInSkin.h"
 #include "audio/decoder/AudioDecoderRegistration.h"
 #include "audio/renderer/CrossfadingRenderer.h"
@@ -117,6 +118,8 @@ void InitialiseProgramModules() {
 }
 
 void FinaliseProgramModules() {
+  // The frame log's last pictures are in their files before the program ends.
+  FlushFramePictures();
   UninstallFilterHooks();
   ReleaseBassLibrary();
   FinalizeOptionVariables();

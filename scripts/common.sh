@@ -3,13 +3,14 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${ZUV_BUILD_DIR:-$top/build}
 
+# The packages of a list (packages.txt by default), one per line, # comments allowed.
 install_missing_packages() {
-  local missing=() pkg
+  local list=${1:-$top/packages.txt} missing=() pkg
   while read -r pkg; do
     pkg=${pkg%%#*}; pkg=${pkg//[[:space:]]/}
     [ -n "$pkg" ] || continue
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-  done < "$top/packages.txt"
+  done < "$list"
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing missing packages: ${missing[*]}"
   local sudo=()

@@ -1,5 +1,6 @@
 #include "outside/libcodec/VideoDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -23,6 +24,8 @@ namespace {
 
 constexpr AVRational kTimeBase{1, 10000000};
 constexpr int kMaxThreads = 16;
+constexpr int kSmallPicture = 1280 * 720;
+constexpr int kSmallPictureThreads = 8;
 
 // Formats the caller converts itself, by the library's numbering.
 int callerFormat(int format) {
@@ -84,7 +87,10 @@ TLibVideoDecoder* TLibVideoDecoder::Open(std::uint32_t codecId, std::int32_t wid
     c->extradata_size = int(extra.size());
   }
   const int cpus = int(std::thread::hardware_concurrency());
-  c->thread_count = cpus < 1 ? 1 : cpus > kMaxThreads ? kMaxThreads : cpus;
+  // Every frame thread is a decoder of its own to set up, and holds pictures of its own: a
+  // picture of up to 720p decodes far faster than it plays on a few of them.
+  const int most = width > 0 && height > 0 && width * height <= kSmallPicture ? kSmallPictureThreads : kMaxThreads;
+  c->thread_count = cpus < 1 ? 1 : std::min(cpus, most);
   c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   // The MPEG family's quantisers, for the post-processor's deblocking.
   if (id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO || id == AV_CODEC_ID_MPEG4 || id == AV_CODEC_ID_H263 ||

@@ -7,8 +7,11 @@
 #include <QScreen>
 #include <sys/utsname.h>
 #include <array>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 #include "foundation/numeric/CpuFeatures.h"
 #include "foundation/language/MessageFormat.h"
 #include "foundation/language/MessageTexts.h"
@@ -157,36 +160,107 @@ constexpr std::array<int, 19> kCharsets = {129, 0, 1, 2, 128, 134, 136, 255, 130
 
 }  // namespace
 
-void MediaInfoToStrings(QStringList& list, const QString& fileName) {
-  list.clear();
-  const QFileInfo info(fileName);
-  if (!MediaInfoDll().Loaded() || !info.isFile()) return;
-  // A start asks several times about one file (its rotation, its streams, its colours): the
-  // report of a file whose size and time have not changed is made once.
-  struct TKept {
+namespace {
+
+// A start asks several times about one file (its rotation, its streams, its colours), and the
+// next file of a list may be read ahead while the current one plays: the reports of the last
+// few files, while their size and time stay the same, are kept.
+class TMediaReports {
+ public:
+  ~TMediaReports() {
+    std::unique_lock<std::mutex> l(FLock);
+    FDone.wait(l, [&] { return FReading.isEmpty(); });
+    l.unlock();
+    if (FReader.joinable()) FReader.join();
+  }
+  void Get(QStringList& list, const QString& fileName) {
+    const QFileInfo info(fileName);
+    const TKey key{info.absoluteFilePath(), info.size(), info.lastModified()};
+    {
+      std::unique_lock<std::mutex> l(FLock);
+      // The file being read ahead is waited for, not read a second time.
+      FDone.wait(l, [&] { return FReading != key.path; });
+      if (Find(key, list)) return;
+    }
+    QStringList lines;
+    try {
+      analysisLines(lines, fileName);
+    } catch (...) {
+    }
+    std::lock_guard<std::mutex> l(FLock);
+    Keep(key, lines);
+    list = std::move(lines);
+  }
+  void ReadAhead(const QString& fileName) {
+    const QFileInfo info(fileName);
+    const TKey key{info.absoluteFilePath(), info.size(), info.lastModified()};
+    std::thread finished;
+    {
+      std::lock_guard<std::mutex> l(FLock);
+      QStringList known;
+      if (!FReading.isEmpty() || Find(key, known)) return;  // one read ahead at a time
+      FReading = key.path;
+      finished = std::move(FReader);
+      FReader = std::thread([this, key, fileName] {
+        QStringList lines;
+        try {
+          analysisLines(lines, fileName);
+        } catch (...) {
+        }
+        std::lock_guard<std::mutex> g(FLock);
+        Keep(key, lines);
+        FReading.clear();
+        FDone.notify_all();
+      });
+    }
+    if (finished.joinable()) finished.join();
+  }
+
+ private:
+  struct TKey {
     QString path;
     qint64 size = -1;
     QDateTime modified;
-    QStringList lines;
+    bool operator==(const TKey& o) const { return path == o.path && size == o.size && modified == o.modified; }
   };
-  static std::mutex lock;
-  static TKept kept;
-  const QString path = info.absoluteFilePath();
-  const qint64 size = info.size();
-  const QDateTime modified = info.lastModified();
-  {
-    std::lock_guard<std::mutex> l(lock);
-    if (kept.path == path && kept.size == size && kept.modified == modified) {
-      list = kept.lines;
-      return;
-    }
+  static constexpr std::size_t kKept = 4;
+  bool Find(const TKey& key, QStringList& list) const {
+    for (const auto& [k, lines] : FKept)
+      if (k == key) {
+        list = lines;
+        return true;
+      }
+    return false;
   }
-  try {
-    analysisLines(list, fileName);
-  } catch (...) {
+  void Keep(const TKey& key, const QStringList& lines) {
+    std::erase_if(FKept, [&](const auto& e) { return e.first.path == key.path; });
+    FKept.emplace_front(key, lines);
+    if (FKept.size() > kKept) FKept.pop_back();
   }
-  std::lock_guard<std::mutex> l(lock);
-  kept = TKept{path, size, modified, list};
+
+  std::mutex FLock;
+  std::condition_variable FDone;
+  std::deque<std::pair<TKey, QStringList>> FKept;
+  QString FReading;  // the file read ahead now
+  std::thread FReader;
+};
+
+TMediaReports& reports() {
+  static TMediaReports kept;
+  return kept;
+}
+
+}  // namespace
+
+void MediaInfoToStrings(QStringList& list, const QString& fileName) {
+  list.clear();
+  if (!MediaInfoDll().Loaded() || !QFileInfo(fileName).isFile()) return;
+  reports().Get(list, fileName);
+}
+
+void ReadMediaInfoAhead(const QString& fileName) {
+  if (!MediaInfoDll().Loaded() || !QFileInfo(fileName).isFile()) return;
+  reports().ReadAhead(fileName);
 }
 
 QString ProcessorDescription(int index) { return processorDescription(cpuInfo(), index); }

@@ -15,6 +15,9 @@ struct TWinVerInfo {
 // The complete name, then per stream "  " + its heading ("Video #1") and per shown parameter
 // "    " + name + " : " + value and measure. Empty without the library or the file.
 void MediaInfoToStrings(QStringList& list, const QString& fileName);
+// Makes the report of a file that is likely to be asked for soon (the next of a list), on a
+// thread of its own; MediaInfoToStrings then finds it, or waits for it.
+void ReadMediaInfoAhead(const QString& fileName);
 
 // Appends the file report of fileName (else of the medium playing) and the system report.
 // Nothing at all without the MediaInfo library.

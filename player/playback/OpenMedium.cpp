@@ -12,6 +12,7 @@
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/utils/ZuvUtils.h"
+#include "pipeline/diagnostics/FileInfo.h"
 #include "platform/com/ComApi.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/VideoPanel.h"
@@ -318,6 +319,11 @@ TOpenTask TMainForm::OpenMovieSteps(QString Source, std::int64_t pp, bool isload
           if (FSession.FAudioStreamSelect) ChooseStreams();
           const HRESULT hr = FSession.SetMediaControl(mcRun);
           result = SUCCEEDED(hr);
+          // The next entry's report is made while this one plays: its start finds it ready.
+          if (result && PlayListForm) {
+            const int count = PlayListForm->FPlayList->GetCount(), playing = PlayListForm->GetPlayingIndex();
+            if (count > 1 && playing >= 0) ReadMediaInfoAhead(PlayListForm->GetListFileName((playing + 1) % count));
+          }
           if (auto thread = CurrentOpenFileThread(); thread && ActiveOpenFileThread.load() == thread.get()) {
             if (UseDirKeyFrame || UseAVIKeyFrame) thread->SetKeyFrameJob(FSession.KeyFrameJob());
             PostThreadMessage(thread->ThreadId(), MsgOpenThreadKeyFrames, 0, hr);

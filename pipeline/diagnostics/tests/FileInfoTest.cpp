@@ -62,6 +62,29 @@ TEST(MediaInfoToStrings, AFileWrittenAgainIsAnalysedAgain) {
   EXPECT_TRUE(changed.filter(QStringLiteral("160 pixels")).isEmpty());
 }
 
+// The next file of a list is analysed ahead: its start gets that analysis, the file playing keeps
+// its own, and a file written again since is analysed again.
+TEST(MediaInfoToStrings, AFileReadAheadIsAnsweredAsItIsAndOthersStayTheirOwn) {
+  if (!MediaInfoDll().Loaded()) GTEST_SKIP() << "no MediaInfo library";
+  QTemporaryDir playing, next;
+  const QString current = makeClip(playing), ahead = makeClip(next, QStringLiteral("320x240"));
+  if (current.isEmpty() || ahead.isEmpty()) GTEST_SKIP() << "no ffmpeg tool";
+  QStringList lines;
+  MediaInfoToStrings(lines, current);
+  ReadMediaInfoAhead(ahead);
+  ReadMediaInfoAhead(next.filePath(QStringLiteral("missing.mp4")));  // nothing to read: nothing done
+  MediaInfoToStrings(lines, ahead);
+  EXPECT_EQ(lines.value(0), ahead);
+  EXPECT_FALSE(lines.filter(QStringLiteral("320 pixels")).isEmpty());
+  MediaInfoToStrings(lines, current);
+  EXPECT_FALSE(lines.filter(QStringLiteral("160 pixels")).isEmpty());
+  ASSERT_FALSE(makeClip(next, QStringLiteral("176x144")).isEmpty());
+  ReadMediaInfoAhead(ahead);
+  MediaInfoToStrings(lines, ahead);
+  EXPECT_FALSE(lines.filter(QStringLiteral("176 pixels")).isEmpty());
+  EXPECT_TRUE(lines.filter(QStringLiteral("320 pixels")).isEmpty());
+}
+
 TEST(MediaInfoToStrings, EqualsTheMediaInfoTool) {
   if (!MediaInfoDll().Loaded()) GTEST_SKIP() << "no MediaInfo library";
   QTemporaryDir dir;

@@ -7,6 +7,7 @@
 #include "platform/dshow/FilterInterfaces.h"
 #include "platform/dshow/GraphInterfaces.h"
 #include "platform/dshow/graph/PinUtil.h"
+#include "platform/dshow/renderers/FramePictureWriter.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void TFrameTap::Picture(const QImage& picture, REFERENCE_TIME mediaTime) {
   std::lock_guard<std::mutex> l(FLock);
   if (LogFrame(mediaTime)) {
     const QString path = QDir(FDir).filePath(QStringLiteral("%1-first.png").arg(FNumber));
-    FFirstWriter = std::thread([picture, path] { picture.save(path); });
+    WriteFramePicture([picture] { return picture; }, path);
   }
   FLastPicture = picture;
   FLast.reset();
@@ -83,9 +84,8 @@ void TFrameTap::Frame(std::shared_ptr<const TRawVideoFrame> frame, REFERENCE_TIM
   std::lock_guard<std::mutex> l(FLock);
   if (LogFrame(mediaTime)) {
     const QString path = QDir(FDir).filePath(QStringLiteral("%1-first.png").arg(FNumber));
-    FFirstWriter = std::thread([frame, path] {
-      ConvertVideoFrame(frame->format, frame->bytes.data(), frame->bytes.size()).save(path);
-    });
+    WriteFramePicture([frame] { return ConvertVideoFrame(frame->format, frame->bytes.data(), frame->bytes.size()); },
+                      path);
   }
   // Only the frame is kept; its picture is made once, at the end.
   FLast = std::move(frame);
@@ -93,22 +93,15 @@ void TFrameTap::Frame(std::shared_ptr<const TRawVideoFrame> frame, REFERENCE_TIM
   FLastWritten = false;
 }
 
-TFrameTap::~TFrameTap() { JoinWriters(); }
-
-void TFrameTap::JoinWriters() {
-  if (FFirstWriter.joinable()) FFirstWriter.join();
-  if (FLastWriter.joinable()) FLastWriter.join();
-}
-
 void TFrameTap::End() {
   if (FDir.isEmpty()) return;
   std::lock_guard<std::mutex> l(FLock);
-  JoinWriters();
   if (FNumber == 0 || FLastWritten) return;
   FLastWritten = true;
   const QString path = QDir(FDir).filePath(QStringLiteral("%1-last.png").arg(FNumber));
-  FLastWriter = std::thread([frame = FLast, picture = FLastPicture, path] {
-    if (frame) ConvertVideoFrame(frame->format, frame->bytes.data(), frame->bytes.size()).save(path);
-    else picture.save(path);
-  });
+  WriteFramePicture(
+      [frame = FLast, picture = FLastPicture] {
+        return frame ? ConvertVideoFrame(frame->format, frame->bytes.data(), frame->bytes.size()) : picture;
+      },
+      path);
 }

@@ -3,20 +3,20 @@
 // first frame takes the next number n of the process and writes DIR/n.log (line 1 "source
 // <path>" of the graph's file source, then one line per frame shown: its media time in 100-ns
 // units and the CLOCK_MONOTONIC time in ns), DIR/n-first.png, and DIR/n-last.png with the frame
-// shown at the end of the stream or at a stop. Without the variable nothing is done.
+// shown at the end of the stream or at a stop. The pictures are written by the process's picture
+// writer (FramePictureWriter.h): whole by the process's end, or after FlushFramePictures().
+// Without the variable nothing is done.
 #include <QFile>
 #include <QImage>
 #include <QString>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include "platform/dshow/Interfaces.h"
 #include "platform/dshow/renderers/VideoFrameScaler.h"
 
 class TFrameTap {
  public:
   TFrameTap();
-  ~TFrameTap();
   bool Active() const { return !FDir.isEmpty(); }
   // The graph's source file, noted when the graph pauses the renderer (the graph's thread, which
   // may take the graph's lock; a streaming thread inside the renderer may not).
@@ -37,11 +37,6 @@ class TFrameTap {
   std::shared_ptr<const TRawVideoFrame> FLast;
   QImage FLastPicture;
   bool FLastWritten = true;
-  // The first and the last picture are written beside the stream (after the first's log line,
-  // and while the graph goes on stopping), so that the times logged are those of the frames
-  // shown and of the player, not of the picture files.
-  std::thread FFirstWriter, FLastWriter;
-  void JoinWriters();
   // The log opened and the line of one frame written; true for the first frame.
   bool LogFrame(REFERENCE_TIME mediaTime);
 };

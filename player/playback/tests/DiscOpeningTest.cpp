@@ -8,6 +8,7 @@
 #include "pipeline/bluray/tests/BdmvTree.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
+#include "platform/dshow/renderers/FramePictureWriter.h"
 #include "player/session/RendererChoice.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "playlist/PlayListForm.h"
@@ -133,6 +134,7 @@ TEST_F(DiscOpeningTest, SubPicturesShowInTheDiscsColours) {
   MainForm->PauseMedia();
   PumpFor(300);
   MainForm->ClearInterface();
+  FlushFramePictures();
   // The log numbers media through the whole run: this test's disc is the one medium in its folder.
   const QStringList last = QDir(frames.path()).entryList({QStringLiteral("*-last.png")});
   ASSERT_EQ(last.size(), 1) << last.join(u' ').toStdString();

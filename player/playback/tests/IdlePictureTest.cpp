@@ -14,6 +14,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "video/transform/VideoTransform.h"
 #include "platform/vcl/VideoPanel.h"
+#include "platform/dshow/renderers/FramePictureWriter.h"
 
 namespace {
 
@@ -292,6 +293,7 @@ TEST_F(PlaybackTest, TheTransformsOwnOutputsLogTheirFrames) {
     ASSERT_TRUE(OpenAndWait(Fixture("h264-aac.mp4"), 0, false, false));
     ASSERT_TRUE(WaitFor([this] { return Running() && MainForm->FSession.GetMediaCurrentTime() > 5000000; }, 5000)) << device;
     MainForm->ClearInterface();
+    FlushFramePictures();
     qunsetenv("ZUV_VIDEO_FRAME_DIR");
     const QStringList logs = QDir(frames.path()).entryList({QStringLiteral("*.log")});
     ASSERT_EQ(logs.size(), 1) << "device " << device;
