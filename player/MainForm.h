@@ -1033,7 +1033,6 @@ class TMainForm : public QWidget,
   void FreeFlashMovie();
   void ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName, int FileType);
   void EndAfterFailedOpen(const QString& failed);
-  void SaveResumePosition();
   void ApplyAfterOptionSet();
   void StartAudioIdlePicture();
   // The option set whose file-name words match the source, before it opens.

@@ -19,7 +19,7 @@
 #include "controls/dialogs/FolderExplorer.h"
 #include "player/session/DirectShowOpen.h"
 #include "player/playback/PlayListParser.h"
-#include "player/playback/ResumeStore.h"
+#include "player/session/ResumeStore.h"
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/BaseAllocator.h"
@@ -117,7 +117,7 @@ void TMainForm::ClearInterface() {
       }
     }
     if (areaOpen) SaveAudioInfo(false);
-    SaveResumePosition();
+    if (FSaveFilePosition) FSession.SaveResumePosition();
     if (FSession.FSeamlessControl && PlayListForm) PlayListForm->SetMediaTitle(FSession.FCurrentMediaFile, QFileInfo(FSession.FCurrentMediaFile).fileName());
     FSoundRendererPin.Reset();
     FPauseStream = nullptr;
@@ -153,18 +153,6 @@ void TMainForm::ClearInterface() {
   }
   FSession.FWasMediaOpen = false;
   MenuStateDirty = true;
-}
-
-// The per-file resume position: the last 300 ms (or no duration) count as played to the end.
-void TMainForm::SaveResumePosition() {
-  if (!FSaveFilePosition || !FSession.FMediaSeeking || FSession.FCurrentMediaFile.isEmpty() || !SettingsStore) return;
-  std::int64_t position = 0, duration = 0;
-  {
-    TRestore<std::atomic<bool>> opening(FSession.MediaOpening, false);
-    position = FSession.GetMediaCurrentTime();
-    duration = FSession.GetMediaTotalTime();
-  }
-  WriteResumePosition(ResumeValueName(FSession.FClipRange, FSession.FCurrentMediaFile), position, duration);
 }
 
 void TMainForm::SaveAudioInfo(bool posonly) {

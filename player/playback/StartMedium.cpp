@@ -21,7 +21,7 @@
 #include "demux/ogg/OggDemuxer.h"
 #include "player/session/DirectShowOpen.h"
 #include "player/session/MediaAnalysis.h"
-#include "player/playback/ResumeStore.h"
+#include "player/session/ResumeStore.h"
 #include <QLabel>
 #include <QLineEdit>
 #include "foundation/language/MessageTexts.h"

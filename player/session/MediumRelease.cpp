@@ -6,19 +6,34 @@
 #include "audio/transform/AudioTransform.h"
 #include "audio/visual/VisualizerManager.h"
 #include "foundation/files/DataFolder.h"
+#include "foundation/settings/SettingsStore.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "foundation/utils/ScopedRestore.h"
 #include "pipeline/alphabitmap/VMRBitmap.h"
 #include "pipeline/builder/FilterGraphBuilder.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "pipeline/sysfilters/SystemFilterList.h"
 #include "player/session/PlaybackSession.h"
+#include "player/session/ResumeStore.h"
 #include "sources/engines/quicktime/QTMediaSource.h"
 #include "sources/engines/realmedia/RealMediaSource.h"
 #include "sources/winamp/WinampInSource.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
 #include "video/text/CaptionMakeThread.h"
+
+// The per-file resume position: the last 300 ms (or no duration) count as played to the end.
+void TPlaybackSession::SaveResumePosition() {
+  if (!FMediaSeeking || FCurrentMediaFile.isEmpty() || !SettingsStore) return;
+  std::int64_t position = 0, duration = 0;
+  {
+    TRestore<std::atomic<bool>> opening(MediaOpening, false);
+    position = GetMediaCurrentTime();
+    duration = GetMediaTotalTime();
+  }
+  WriteResumePosition(ResumeValueName(FClipRange, FCurrentMediaFile), position, duration);
+}
 
 // The medium's graph and all that holds into it, in the order the filters need: the sources that
 // run threads of their own end first, the graph stops, the interfaces go, then the filters. After

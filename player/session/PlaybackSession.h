@@ -266,9 +266,11 @@ class TPlaybackSession : public TMainFormMedia,
   void SetVolume(double aPos);
   void SetVolumeLevel(int level);
 
-  // The end of a medium, as the window's teardown calls them: the graph and all that holds into
-  // it (only released after a forced-down open), then the presenters once the open's thread has
-  // ended, then what the medium left in the subtitle models and the key-frame store.
+  // The end of a medium, as the window's teardown calls them: where the medium was (its resume
+  // position, when the user keeps them), the graph and all that holds into it (only released
+  // after a forced-down open), then the presenters once the open's thread has ended, then what
+  // the medium left in the subtitle models and the key-frame store.
+  void SaveResumePosition();
   void ReleaseGraph(bool forcedDown);
   void ReleasePresenters();
   void ForgetMedium();

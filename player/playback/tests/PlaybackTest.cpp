@@ -9,7 +9,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include "player/session/DirectShowOpen.h"
-#include "player/playback/ResumeStore.h"
+#include "player/session/ResumeStore.h"
 #include "foundation/options/OptionKeys.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "platform/com/ClassTable.h"

@@ -11,6 +11,7 @@
 #include "player/ProgramModules.h"
 #include "player/session/OpenFileThread.h"
 #include "player/session/PlaybackSession.h"
+#include "player/session/ResumeStore.h"
 #include "tests/integration/FfprobePackets.h"
 #include "player/session/tests/QuietPlaybackView.h"
 #include "tests/integration/MediaFixtures.h"
@@ -132,6 +133,9 @@ TEST_F(HeadlessPlayback, ASessionWithNoWindowPlaysAFileToItsEnd) {
   const std::int64_t held = session.GetMediaCurrentTime();
   serveUntil([] { return false; }, 300);
   EXPECT_EQ(session.GetMediaCurrentTime(), held);
+  // Where the medium stands is kept for its next start (in 10-ms steps)...
+  session.SaveResumePosition();
+  EXPECT_NEAR(double(ReadResumePosition(ResumeValueName(QString(), file))), double(held), 100000.0);
   session.ResumeMedia();
   EXPECT_EQ(view.Paused, 1);
   EXPECT_EQ(view.Resumed, 1);
@@ -140,6 +144,9 @@ TEST_F(HeadlessPlayback, ASessionWithNoWindowPlaysAFileToItsEnd) {
   EXPECT_FALSE(events.EndedEarly);
   EXPECT_EQ(view.Completed, 1);
   EXPECT_GE(session.GetMediaCurrentTime(), total);
+  // ...and a medium played to its end starts from the beginning.
+  session.SaveResumePosition();
+  EXPECT_EQ(ReadResumePosition(ResumeValueName(QString(), file)), 0);
 
   builder.reset();  // it holds interfaces of the graph's filters
   session.ReleaseGraph(false);

@@ -1,4 +1,4 @@
-#include "player/playback/ResumeStore.h"
+#include "player/session/ResumeStore.h"
 
 #include <QStringList>
 #include <QUrl>
