@@ -167,12 +167,6 @@ namespace {
 // few files, while their size and time stay the same, are kept.
 class TMediaReports {
  public:
-  ~TMediaReports() {
-    std::unique_lock<std::mutex> l(FLock);
-    FDone.wait(l, [&] { return FReading.isEmpty(); });
-    l.unlock();
-    if (FReader.joinable()) FReader.join();
-  }
   void Get(QStringList& list, const QString& fileName) {
     const QFileInfo info(fileName);
     const TKey key{info.absoluteFilePath(), info.size(), info.lastModified()};
@@ -245,9 +239,11 @@ class TMediaReports {
   std::thread FReader;
 };
 
+// Never destroyed: a read ahead still under way at the program's end (a file that does not
+// answer) neither holds the end nor finds its reports gone.
 TMediaReports& reports() {
-  static TMediaReports kept;
-  return kept;
+  static TMediaReports* kept = new TMediaReports;
+  return *kept;
 }
 
 }  // namespace
