@@ -188,26 +188,22 @@ class TMediaReports {
   void ReadAhead(const QString& fileName) {
     const QFileInfo info(fileName);
     const TKey key{info.absoluteFilePath(), info.size(), info.lastModified()};
-    std::thread finished;
-    {
-      std::lock_guard<std::mutex> l(FLock);
-      QStringList known;
-      if (!FReading.isEmpty() || Find(key, known)) return;  // one read ahead at a time
-      FReading = key.path;
-      finished = std::move(FReader);
-      FReader = std::thread([this, key, fileName] {
-        QStringList lines;
-        try {
-          analysisLines(lines, fileName);
-        } catch (...) {
-        }
-        std::lock_guard<std::mutex> g(FLock);
-        Keep(key, lines);
-        FReading.clear();
-        FDone.notify_all();
-      });
-    }
-    if (finished.joinable()) finished.join();
+    std::lock_guard<std::mutex> l(FLock);
+    QStringList known;
+    if (!FReading.isEmpty() || Find(key, known)) return;  // one read ahead at a time
+    FReading = key.path;
+    // Left to run out on its own: the reports it keeps its answer in are never torn down.
+    std::thread([this, key, fileName] {
+      QStringList lines;
+      try {
+        analysisLines(lines, fileName);
+      } catch (...) {
+      }
+      std::lock_guard<std::mutex> g(FLock);
+      Keep(key, lines);
+      FReading.clear();
+      FDone.notify_all();
+    }).detach();
   }
 
  private:
@@ -236,7 +232,6 @@ class TMediaReports {
   std::condition_variable FDone;
   std::deque<std::pair<TKey, QStringList>> FKept;
   QString FReading;  // the file read ahead now
-  std::thread FReader;
 };
 
 // Never destroyed: a read ahead still under way at the program's end (a file that does not

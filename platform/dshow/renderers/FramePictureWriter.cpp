@@ -11,8 +11,9 @@ namespace {
 
 void writeNow(const std::function<QImage()>& make, const QString& path) {
   const QString aside = path + QStringLiteral(".part");
-  // The fastest compression: the writer keeps up with a player that changes files quickly.
-  if (make().save(aside, "PNG", 90)) {
+  // Quality 80 is the library's compression level 1: the writer keeps up with a player that
+  // changes files quickly.
+  if (make().save(aside, "PNG", 80)) {
     QFile::remove(path);
     QFile::rename(aside, path);
   } else {
@@ -35,7 +36,6 @@ class TFramePictureWriter {
         FThread = std::thread([this] { Run(); });
       }
     }
-    FWake.notify_all();
     if (ended.joinable()) ended.join();
   }
   void Flush() {
