@@ -174,7 +174,10 @@ class TMediaReports {
       std::unique_lock<std::mutex> l(FLock);
       // The file being read ahead is waited for, not read a second time.
       FDone.wait(l, [&] { return FReading != key.path; });
-      if (Find(key, list)) return;
+      if (const QStringList* kept = Find(key)) {
+        list = *kept;
+        return;
+      }
     }
     QStringList lines;
     try {
@@ -189,8 +192,7 @@ class TMediaReports {
     const QFileInfo info(fileName);
     const TKey key{info.absoluteFilePath(), info.size(), info.lastModified()};
     std::lock_guard<std::mutex> l(FLock);
-    QStringList known;
-    if (!FReading.isEmpty() || Find(key, known)) return;  // one read ahead at a time
+    if (!FReading.isEmpty() || Find(key)) return;  // one read ahead at a time
     FReading = key.path;
     // Left to run out on its own: the reports it keeps its answer in are never torn down.
     std::thread([this, key, fileName] {
@@ -214,13 +216,10 @@ class TMediaReports {
     bool operator==(const TKey& o) const { return path == o.path && size == o.size && modified == o.modified; }
   };
   static constexpr std::size_t kKept = 4;
-  bool Find(const TKey& key, QStringList& list) const {
+  const QStringList* Find(const TKey& key) const {
     for (const auto& [k, lines] : FKept)
-      if (k == key) {
-        list = lines;
-        return true;
-      }
-    return false;
+      if (k == key) return &lines;
+    return nullptr;
   }
   void Keep(const TKey& key, const QStringList& lines) {
     std::erase_if(FKept, [&](const auto& e) { return e.first.path == key.path; });
