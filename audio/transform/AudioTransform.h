@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+#include "platform/win32/UninitialisedAllocator.h"
 #include "audio/dsp/DspComponents.h"
 #include "audio/effects/AudioFilter.h"
 #include "audio/effects/HeadphoneHrtf.h"
@@ -134,7 +135,8 @@ class TAudioTransform : public TBCTransInPlaceFilter, public IZuvAudioTrans {
 
   AM_MEDIA_TYPE* FToSendMT = nullptr;
   int FOldResampleRate, FOldOutputBits, FOldOutputMode;
-  std::vector<std::uint8_t> FWorkBuffer;
+  // Each piece is copied or cleared in before it is worked on: no bytes need clearing here.
+  std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>> FWorkBuffer;
   std::vector<std::uint8_t> FPcmBuffer;
   std::vector<std::uint8_t> FAligned16;  // a block at an odd address, for the 16-bit stages
   // The layout stages of output modes 17 to 20, made on first use.

@@ -45,7 +45,9 @@ bool TAudioTransform::DownstreamAccepts(const AM_MEDIA_TYPE* mt) {
 }
 
 void TAudioTransform::EnsureWorkBuffer(size_t bytes) {
-  if (FWorkBuffer.size() < bytes) FWorkBuffer.assign(std::max<size_t>(bytes, 1048576), 0);
+  if (FWorkBuffer.size() >= bytes) return;
+  FWorkBuffer.clear();
+  FWorkBuffer.resize(std::max<size_t>(bytes, 1048576));
 }
 
 HRESULT TAudioTransform::ChangeFormat(IMediaSample* msIn, int visCount) {

@@ -1,5 +1,6 @@
 #include "outside/pproc/FilterGraph.h"
 
+#include <dlfcn.h>
 #include <algorithm>
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -7,11 +8,51 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavutil/frame.h>
 #include <libavutil/mem.h>
+#include <libavutil/macros.h>
 #include <libavutil/video_enc_params.h>
+#include <libavfilter/version_major.h>
 }
 #include "outside/pproc/PlaneCopy.h"
 
 namespace {
+
+// libavfilter is loaded when the first chain is made: it brings a long tail of libraries of its
+// own (speech voices, GPU shader compilers) that playing without these filters never needs.
+struct TAvFilterApi {
+  decltype(&avfilter_graph_alloc) graphAlloc = nullptr;
+  decltype(&avfilter_graph_free) graphFree = nullptr;
+  decltype(&avfilter_graph_config) graphConfig = nullptr;
+  decltype(&avfilter_graph_create_filter) createFilter = nullptr;
+  decltype(&avfilter_graph_parse_ptr) parse = nullptr;
+  decltype(&avfilter_get_by_name) byName = nullptr;
+  decltype(&avfilter_inout_alloc) inoutAlloc = nullptr;
+  decltype(&avfilter_inout_free) inoutFree = nullptr;
+  decltype(&av_buffersrc_add_frame) addFrame = nullptr;
+  decltype(&av_buffersink_get_frame) getFrame = nullptr;
+};
+
+template <class F>
+bool bind(void* lib, F& slot, const char* name) {
+  slot = reinterpret_cast<F>(dlsym(lib, name));
+  return slot != nullptr;
+}
+
+// Null when the library or one of its calls is missing.
+const TAvFilterApi* avFilter() {
+  static const TAvFilterApi* const api = []() -> const TAvFilterApi* {
+    void* lib = dlopen("libavfilter.so." AV_STRINGIFY(LIBAVFILTER_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return nullptr;
+    static TAvFilterApi a;
+    const bool all = bind(lib, a.graphAlloc, "avfilter_graph_alloc") && bind(lib, a.graphFree, "avfilter_graph_free") &&
+                     bind(lib, a.graphConfig, "avfilter_graph_config") &&
+                     bind(lib, a.createFilter, "avfilter_graph_create_filter") &&
+                     bind(lib, a.parse, "avfilter_graph_parse_ptr") && bind(lib, a.byName, "avfilter_get_by_name") &&
+                     bind(lib, a.inoutAlloc, "avfilter_inout_alloc") && bind(lib, a.inoutFree, "avfilter_inout_free") &&
+                     bind(lib, a.addFrame, "av_buffersrc_add_frame") && bind(lib, a.getFrame, "av_buffersink_get_frame");
+    return all ? &a : nullptr;
+  }();
+  return api;
+}
 
 int planesOf(AVPixelFormat format) { return format == AV_PIX_FMT_GRAY8 ? 1 : 3; }
 
@@ -41,7 +82,7 @@ bool TFilterGraph::push(const std::uint8_t* const src[], const std::int32_t srcS
   bool ok = av_frame_get_buffer(in, 0) >= 0;
   if (ok) CopyPlanes420(src, srcStride, in->data, in->linesize, width, height, planesOf(FFormat));
   if (ok && qpTable) attachQuantisers(in, width, height, qpTable, qpStride);
-  ok = ok && av_buffersrc_add_frame(FSource, in) >= 0;
+  ok = ok && avFilter()->addFrame(FSource, in) >= 0;
   av_frame_free(&in);
   return ok;
 }
@@ -52,7 +93,7 @@ bool TFilterGraph::Run(const std::uint8_t* const src[], const std::int32_t srcSt
   if ((width != FWidth || height != FHeight || !FGraph) && !make(width, height)) return false;
   if (!push(src, srcStride, width, height, qpTable, qpStride)) return false;
   AVFrame* out = av_frame_alloc();
-  const bool ok = out && av_buffersink_get_frame(FSink, out) >= 0;
+  const bool ok = out && avFilter()->getFrame(FSink, out) >= 0;
   if (ok) CopyPlanes420(out->data, out->linesize, dst, dstStride, width, height, planesOf(FFormat));
   av_frame_free(&out);
   return ok;
@@ -63,11 +104,11 @@ bool TFilterGraph::RunToEnd(const std::vector<TFilterPicture>& inputs, std::uint
   if (width <= 0 || height <= 0 || inputs.empty() || !make(width, height)) return false;
   bool ok = true;
   for (const TFilterPicture& p : inputs) ok = ok && push(p.planes, p.strides, width, height, nullptr, 0);
-  ok = ok && av_buffersrc_add_frame(FSource, nullptr) >= 0;
+  ok = ok && avFilter()->addFrame(FSource, nullptr) >= 0;
   AVFrame* out = av_frame_alloc();
   AVFrame* last = av_frame_alloc();
   bool got = false;
-  while (ok && out && last && av_buffersink_get_frame(FSink, out) >= 0) {
+  while (ok && out && last && avFilter()->getFrame(FSink, out) >= 0) {
     av_frame_unref(last);
     av_frame_move_ref(last, out);
     got = true;
@@ -81,25 +122,24 @@ bool TFilterGraph::RunToEnd(const std::vector<TFilterPicture>& inputs, std::uint
 
 bool TFilterGraph::make(int width, int height) {
   release();
-  FGraph = avfilter_graph_alloc();
-  if (!FGraph) return false;
+  const TAvFilterApi* f = avFilter();
+  if (!f || !(FGraph = f->graphAlloc())) return false;
   FGraph->nb_threads = 1;
   const std::string args = "video_size=" + std::to_string(width) + "x" + std::to_string(height) +
                            ":pix_fmt=" + std::to_string(int(FFormat)) + ":time_base=1/25:pixel_aspect=1/1";
-  bool ok = avfilter_graph_create_filter(&FSource, avfilter_get_by_name("buffer"), "in", args.c_str(), nullptr, FGraph) >= 0 &&
-            avfilter_graph_create_filter(&FSink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, FGraph) >= 0;
+  bool ok = f->createFilter(&FSource, f->byName("buffer"), "in", args.c_str(), nullptr, FGraph) >= 0 &&
+            f->createFilter(&FSink, f->byName("buffersink"), "out", nullptr, nullptr, FGraph) >= 0;
   if (ok) {
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    AVFilterInOut* inputs = avfilter_inout_alloc();
+    AVFilterInOut* outputs = f->inoutAlloc();
+    AVFilterInOut* inputs = f->inoutAlloc();
     ok = outputs && inputs;
     if (ok) {
       outputs->name = av_strdup("in"), outputs->filter_ctx = FSource, outputs->pad_idx = 0, outputs->next = nullptr;
       inputs->name = av_strdup("out"), inputs->filter_ctx = FSink, inputs->pad_idx = 0, inputs->next = nullptr;
-      ok = avfilter_graph_parse_ptr(FGraph, FChain.c_str(), &inputs, &outputs, nullptr) >= 0 &&
-           avfilter_graph_config(FGraph, nullptr) >= 0;
+      ok = f->parse(FGraph, FChain.c_str(), &inputs, &outputs, nullptr) >= 0 && f->graphConfig(FGraph, nullptr) >= 0;
     }
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
+    f->inoutFree(&inputs);
+    f->inoutFree(&outputs);
   }
   if (!ok) {
     release();
@@ -111,7 +151,7 @@ bool TFilterGraph::make(int width, int height) {
 }
 
 void TFilterGraph::release() {
-  avfilter_graph_free(&FGraph);
+  if (FGraph) avFilter()->graphFree(&FGraph);
   FSource = FSink = nullptr;
   FWidth = FHeight = 0;
 }

@@ -38,5 +38,7 @@ bool FindResourceData(int type, const QString& name, QByteArray& data) {
 
 TResourceStream::TResourceStream(HINSTANCE, const QString& name, int type) {
   if (!FindResourceData(type, name, FData)) throw EResNotFound(QStringLiteral("Resource %1 not found").arg(name));
-  SetPointer(FData.data(), FData.size());
+  // Read only: constData keeps a resource shared (data() would copy it, and built-in data is
+  // the program's own image).
+  SetPointer(const_cast<char*>(FData.constData()), FData.size());
 }

@@ -197,7 +197,8 @@ int main(int argc, char** argv) {
   source += Array("GeneralExImage", Bmp(Bar(24, QColor(64, 68, 78), QColor(36, 38, 44))));
   source += "}  // namespace\n\nvoid RegisterBuiltInSkin() {\n"
             "  auto add = [](const char* name, const unsigned char* data, int size) {\n"
-            "    RegisterResource(RT_RCDATA, QString::fromLatin1(name), QByteArray(reinterpret_cast<const char*>(data), size));\n"
+            "    // The arrays live as long as the program: the resource refers to them, no copy.\n"
+            "    RegisterResource(RT_RCDATA, QString::fromLatin1(name), QByteArray::fromRawData(reinterpret_cast<const char*>(data), size));\n"
             "  };\n"
             "  add(\"DEFAULTSKIN\", DefaultSkinZip, int(sizeof DefaultSkinZip));\n"
             "  add(\"GEN\", GeneralImage, int(sizeof GeneralImage));\n"

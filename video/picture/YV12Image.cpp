@@ -1,5 +1,7 @@
 #include "video/picture/YV12Image.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -47,14 +49,24 @@ std::uint8_t* AllocFilledBlock(std::size_t size, int value) {
 }
 
 PYV12Image CreateYV12Image(std::int32_t width, std::int32_t height, std::int32_t extraW, std::int32_t extraH) {
+  return CreateYV12Image(width, height, extraW, extraH, 0, SIZE_MAX);
+}
+
+PYV12Image CreateYV12Image(std::int32_t width, std::int32_t height, std::int32_t extraW, std::int32_t extraH,
+                           std::size_t greyFrom, std::size_t greyBytes) {
   const std::int32_t planeSize = CheckedPictureProduct(std::int64_t(width) + extraW, std::int64_t(height) + extraH + 5);
   auto* image = new TYV12Image;
   image->Width = width;
   image->Height = height;
   try {
     image->Real_Y = image->y_plain = AllocFilledBlock(size_t(planeSize), 0);
-    image->Real_U = image->u_plain = AllocFilledBlock(size_t(planeSize / 4), 128);
-    image->Real_V = image->v_plain = AllocFilledBlock(size_t(planeSize / 4), 128);
+    const std::size_t chroma = std::size_t(planeSize / 4);
+    const bool whole = greyFrom == 0 && greyBytes >= chroma;
+    image->Real_U = image->u_plain = AllocFilledBlock(chroma, whole ? 128 : 0);
+    image->Real_V = image->v_plain = AllocFilledBlock(chroma, whole ? 128 : 0);
+    if (!whole && greyFrom < chroma)
+      for (std::uint8_t* plane : {image->u_plain, image->v_plain})
+        std::memset(plane + greyFrom, 128, std::min(greyBytes, chroma - greyFrom));
   } catch (...) {
     FreeYV12Image(image);
     throw;

@@ -36,6 +36,10 @@ std::int32_t CheckedPictureProduct(std::int64_t a, std::int64_t b);
 // A black picture (luma 0, chroma 128) of width x height with planes for the extras as well.
 // Sizes that overflow throw std::overflow_error.
 PYV12Image CreateYV12Image(std::int32_t width, std::int32_t height, std::int32_t extraW, std::int32_t extraH);
+// The same, its chroma grey only over the bytes [greyFrom, greyFrom + greyBytes) of each chroma
+// plane and zero past them: the zeroed rest takes no memory until it is written.
+PYV12Image CreateYV12Image(std::int32_t width, std::int32_t height, std::int32_t extraW, std::int32_t extraH,
+                           std::size_t greyFrom, std::size_t greyBytes);
 void FreeYV12Image(PYV12Image& image);
 // The record's fields, not the pixels; OldAlpha stays.
 void AssignYV12Image(const TYV12Image* src, TYV12Image* dst);

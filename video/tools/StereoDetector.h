@@ -17,7 +17,8 @@ enum : std::uint8_t {
 // deciding what SIFT does not find; 2 template only; 3 SIFT only.
 std::uint8_t DetectStereoLayout(const QImage& frame, int method);
 
-// The two comparisons (exposed for their tests).
+// The two comparisons (exposed for their tests), each in the comparisons' module (StereoModule.h),
+// loaded for the comparison: without it the comparison answers StereoError.
 struct TStereoTemplateAnswer {
   std::uint8_t Result = StereoNone;
   bool Failed = false, Exact = false;

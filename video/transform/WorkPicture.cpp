@@ -1,9 +1,15 @@
 #include "video/transform/WorkPicture.h"
 
+#include <algorithm>
+#include <cstddef>
 #include "video/picture/PictureOps.h"
 
 PYV12Image MakeWorkPicture(int w, int h, int extraW, int extraH) {
-  PYV12Image p = CreateYV12Image(w, h, extraW, extraH);
+  // Chroma grey over the picture and a band of rows either side of it, which is all that the
+  // stages read: the rest of the room stays untouched memory.
+  const std::size_t guard = std::size_t(std::max(w, 0)) / 2 * kWorkGuardRows;
+  const std::size_t chroma = std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)) / 4;  // also its offset
+  PYV12Image p = CreateYV12Image(w, h, extraW, extraH, chroma > guard ? chroma - guard : 0, chroma + 2 * guard);
   p->y_plain += std::ptrdiff_t(w) * h;
   p->u_plain += std::ptrdiff_t(w) * h / 4;
   p->v_plain += std::ptrdiff_t(w) * h / 4;
