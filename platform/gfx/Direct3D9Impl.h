@@ -39,6 +39,9 @@ class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
   // The memory for writing: a picture a shader drew is read back first, and the next shader
   // use takes the memory up again.
   std::uint8_t* Bits();
+  // The memory for writing, for a caller that then writes every pixel of `covered`: a fill still
+  // held is made only outside it (a picture drawn over a cleared target fills nothing twice).
+  std::uint8_t* BitsCovering(const QRect& covered);
   // The memory for reading: read back first when a shader drew last.
   const std::uint8_t* ReadBits() const;
   // The memory as it is (for the shader context's own transfers).
@@ -74,6 +77,8 @@ class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
   bool FLocked = false;
   // The picture's RGB conversion written into the memory (const: ReadBits resolves with it).
   void TakeConverted(const TSurface& picture) const;
+  // The held fill written into the memory except over `covered` (nothing spared when empty).
+  void FillOutside(const QRect& covered) const;
   ComPtr<IDirect3DSurface9> FPending;
   mutable bool FPendingNewer = false;
   std::uint32_t FFill = 0;

@@ -83,10 +83,7 @@ const std::uint8_t* TSurface::ReadBits() const {
     }
   if (FFillNewer) {
     FFillNewer = false;
-    for (UINT y = 0; y < FHeight; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(FBits.get() + std::size_t(y) * FPitch);
-      std::fill(row, row + FWidth, FFill);
-    }
+    FillOutside(QRect());
   }
   if (FPendingNewer) {
     FPendingNewer = false;
@@ -128,6 +125,27 @@ void TSurface::HoldFill(std::uint32_t colour) {
   FFill = colour;
   FFillNewer = true;
   if (FGpu) FGpu->MemoryNewer = true, FGpu->GpuNewer = false;
+}
+
+void TSurface::FillOutside(const QRect& covered) const {
+  const QRect c = covered.intersected(QRect(0, 0, int(FWidth), int(FHeight)));
+  for (int y = 0; y < int(FHeight); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(FBits.get() + std::size_t(y) * FPitch);
+    if (c.isEmpty() || y < c.top() || y > c.bottom()) {
+      std::fill(row, row + FWidth, FFill);
+    } else {
+      std::fill(row, row + c.left(), FFill);
+      std::fill(row + c.right() + 1, row + FWidth, FFill);
+    }
+  }
+}
+
+std::uint8_t* TSurface::BitsCovering(const QRect& covered) {
+  if (FFillNewer && !(FGpu && FGpu->GpuNewer)) {
+    FFillNewer = false;
+    FillOutside(covered);
+  }
+  return Bits();
 }
 
 std::uint8_t* TSurface::Bits() {

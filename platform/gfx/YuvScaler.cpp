@@ -64,7 +64,7 @@ bool ScaleYuvInto(const TSurface& surface, const QRect& sr, TSurface& dst, const
     planes[0] = bits + y * pitch + x * 2;
     pitches[0] = int(pitch);
   }
-  std::uint8_t* out = dst.Bits() + std::size_t(dr.top()) * dst.Pitch() + std::size_t(dr.left()) * 4;
+  std::uint8_t* out = dst.BitsCovering(dr) + std::size_t(dr.top()) * dst.Pitch() + std::size_t(dr.left()) * 4;
   std::uint8_t* const outPlanes[4] = {out, nullptr, nullptr, nullptr};
   const int outPitches[4] = {int(dst.Pitch()), 0, 0, 0};
   sws_scale(gCache.Context, planes, pitches, 0, sr.height(), outPlanes, outPitches);

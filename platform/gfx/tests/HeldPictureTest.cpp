@@ -83,16 +83,16 @@ struct TScene {
     ASSERT_EQ(texture->GetSurfaceLevel(0, level.ReleaseAndGetAddressOf()), S_OK);
     ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.ReleaseAndGetAddressOf()), S_OK);
   }
-  // The texture drawn opaque and bilinear into the back buffer's top-left DW x DH pixels.
-  void Draw() {
+  // The texture drawn opaque and bilinear into the back buffer's DW x DH pixels at (x, y).
+  void Draw(float x = 0, float y = 0) {
     dev->SetRenderTarget(0, back.Get());
     dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
     dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     dev->SetTexture(0, texture.Get());
     dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
-    const float q[4][6] = {{0, 0, 0.5f, 1, 0, 0}, {float(DW), 0, 0.5f, 1, 1, 0}, {float(DW), float(DH), 0.5f, 1, 1, 1},
-                           {0, float(DH), 0.5f, 1, 0, 1}};
+    const float q[4][6] = {{x, y, 0.5f, 1, 0, 0}, {x + DW, y, 0.5f, 1, 1, 0}, {x + DW, y + DH, 0.5f, 1, 1, 1},
+                           {x, y + DH, 0.5f, 1, 0, 1}};
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, q, sizeof q[0]), S_OK);
   }
 };
@@ -205,4 +205,37 @@ TEST(HeldYuvPicture, AClearOfTheWholeTargetWaitsAsItsColour) {
   EXPECT_EQ(halves[0] & 0xFFFFFF, 0x708090u);
   EXPECT_EQ(halves[W - 1] & 0xFFFFFF, 0x405060u);
   EXPECT_EQ(halves[std::size_t(H - 1) * W + W - 1] & 0xFFFFFF, 0x405060u);
+}
+
+// A scaled picture drawn into a cleared back buffer: the clear's colour stays all around it, on
+// every side, and what lies inside does not depend on the colour cleared with.
+TEST(HeldYuvPicture, AClearedTargetKeepsItsColourAroundAScaledPicture) {
+  constexpr UINT BW = 128, BH = 96, X = 10, Y = 7;
+  TScene scene;
+  ASSERT_NO_FATAL_FAILURE(scene.Make());
+  const TFormat& f = kFormats[0];
+  ComPtr<IDirect3DSurface9> yuv;
+  ASSERT_EQ(scene.dev->CreateOffscreenPlainSurface(W, H, f.format, D3DPOOL_DEFAULT, yuv.ReleaseAndGetAddressOf(), nullptr),
+            S_OK);
+  ASSERT_NO_FATAL_FAILURE(Fill(yuv.Get(), f));
+  std::vector<std::uint32_t> insides[2];
+  const std::uint32_t colours[2] = {0xFF102030u, 0xFF405060u};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(scene.dev->StretchRect(yuv.Get(), nullptr, scene.level.Get(), nullptr, D3DTEXF_NONE), S_OK);
+    scene.dev->SetRenderTarget(0, scene.back.Get());
+    ASSERT_EQ(scene.dev->Clear(0, nullptr, D3DCLEAR_TARGET, colours[k], 1, 0), S_OK);
+    ASSERT_NO_FATAL_FAILURE(scene.Draw(float(X), float(Y)));
+    const std::vector<std::uint32_t> px = Pixels(scene.back.Get(), BW, BH);
+    int outside = 0;
+    for (UINT y = 0; y < BH; ++y)
+      for (UINT x = 0; x < BW; ++x) {
+        const std::uint32_t p = px[std::size_t(y) * BW + x] & 0xFFFFFF;
+        if (x >= X && x < X + DW && y >= Y && y < Y + DH) insides[k].push_back(p);
+        else if (p != (colours[k] & 0xFFFFFF)) ++outside;
+      }
+    EXPECT_EQ(outside, 0) << "pixels around the picture lost the clear's colour";
+  }
+  EXPECT_EQ(insides[0], insides[1]);
+  EXPECT_NE(insides[0].front(), insides[0][insides[0].size() / 2 + 7]);
 }
