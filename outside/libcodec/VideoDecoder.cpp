@@ -25,7 +25,7 @@ namespace {
 constexpr AVRational kTimeBase{1, 10000000};
 constexpr int kMaxThreads = 16;
 constexpr int kSmallPicture = 1280 * 720;
-constexpr int kSmallPictureThreads = 8;
+constexpr int kSmallPictureThreads = 4;
 
 // Formats the caller converts itself, by the library's numbering.
 int callerFormat(int format) {
@@ -92,9 +92,9 @@ TLibVideoDecoder* TLibVideoDecoder::Open(std::uint32_t codecId, std::int32_t wid
   const int most = width > 0 && height > 0 && width * height <= kSmallPicture ? kSmallPictureThreads : kMaxThreads;
   c->thread_count = cpus < 1 ? 1 : std::min(cpus, most);
   c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-  // The MPEG family's quantisers, for the post-processor's deblocking.
-  if (id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO || id == AV_CODEC_ID_MPEG4 || id == AV_CODEC_ID_H263 ||
-      id == AV_CODEC_ID_H264)
+  // The MPEG family's quantisers, for the post-processor's deblocking. H.264's are not asked:
+  // the deblocking never reads them, and at 4K they cost a serial pass over every macroblock.
+  if (id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO || id == AV_CODEC_ID_MPEG4 || id == AV_CODEC_ID_H263)
     c->export_side_data |= AV_CODEC_EXPORT_DATA_VIDEO_ENC_PARAMS;
   if (avcodec_open2(c, codec, nullptr) < 0) {
     delete d;
@@ -363,14 +363,12 @@ void TLibVideoDecoder::ExportQuantisers(TCodecDecodeParam* p) {
   const AVFrameSideData* sd = av_frame_get_side_data(FFrame, AV_FRAME_DATA_VIDEO_ENC_PARAMS);
   if (!sd || FFrame->width <= 0 || FFrame->height <= 0) return;
   const auto* par = reinterpret_cast<const AVVideoEncParams*>(sd->data);
-  if (par->type != AV_VIDEO_ENC_PARAMS_MPEG2 && par->type != AV_VIDEO_ENC_PARAMS_H264) return;
+  if (par->type != AV_VIDEO_ENC_PARAMS_MPEG2) return;
   const int mbw = (FFrame->width + 15) / 16, mbh = (FFrame->height + 15) / 16;
   FQuants.assign(std::size_t(mbw) * std::size_t(mbh), 1);
   for (unsigned i = 0; i < par->nb_blocks; ++i) {
     const AVVideoBlockParams* b = av_video_enc_params_block(const_cast<AVVideoEncParams*>(par), i);
-    int q = par->qp + b->delta_qp;
-    // H.264's scale is brought to the MPEG one; MPEG-2's stays, and the taker halves it.
-    if (par->type == AV_VIDEO_ENC_PARAMS_H264) q >>= 2;
+    int q = par->qp + b->delta_qp;  // MPEG-2's scale: the taker halves it
     q = q < 1 ? 1 : q > 127 ? 127 : q;
     for (int y = b->src_y / 16; y < (b->src_y + b->h + 15) / 16 && y < mbh; ++y)
       for (int x = b->src_x / 16; x < (b->src_x + b->w + 15) / 16 && x < mbw; ++x)
@@ -378,5 +376,5 @@ void TLibVideoDecoder::ExportQuantisers(TCodecDecodeParam* p) {
   }
   p->qscale_table = FQuants.data();
   p->qstride = mbw;
-  p->qscale_type = par->type == AV_VIDEO_ENC_PARAMS_MPEG2 ? 1 : 0;
+  p->qscale_type = 1;
 }
