@@ -416,6 +416,8 @@ class TMainForm : public QWidget,
   void ReplacePlaylistByFolder(const QString& folder, bool subfolders, const QString& only);
   // DVD and TV commands.
   void DVDMenuClick(TMenuItem* Sender);
+  void ToggleLine21Captions(TMenuItem* Sender);
+  void WDMClosedCaptionMenuClick(TMenuItem* Sender);
   void DVDScanStep(bool Faster);
   void DVDPlayAtLevel(int level);
   void DVDSubPictureMenuClick(TMenuItem* Sender);

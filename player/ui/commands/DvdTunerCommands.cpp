@@ -75,14 +75,7 @@ void TMainForm::DVDMenuClick(TMenuItem* Sender) {
       else FSession.FDvdControl->Resume();
       LocalTextEffect(DVDMenuReturnMsg, false, false);
       break;
-    case 9: {
-      auto decoder = QueryAs<IAMLine21Decoder>(FSession.CurrentLine21Decoder.Get());
-      if (!decoder) break;
-      Sender->Checked = !Sender->Checked;
-      decoder->SetServiceState(Sender->Checked ? AM_L21_CCSTATE_On : AM_L21_CCSTATE_Off);
-      LocalTextEffect(Sender->Checked ? DVDCaptionOnMsg : DVDCaptionOffMsg, false, false);
-      break;
-    }
+    case 9: ToggleLine21Captions(Sender); break;
     default:
       if (tag >= 10 && tag <= 13) {
         DVDScanLevel = 9 - tag;
@@ -236,3 +229,15 @@ void TMainForm::WDMInfoClick(TMenuItem* Sender) {
       break;
   }
 }
+
+// The item's mark is the captions' state: toggled, and the graph's line-21 decoder told.
+void TMainForm::ToggleLine21Captions(TMenuItem* Sender) {
+  auto decoder = QueryAs<IAMLine21Decoder>(FSession.CurrentLine21Decoder.Get());
+  if (!decoder || !Sender) return;
+  Sender->Checked = !Sender->Checked;
+  decoder->SetServiceState(Sender->Checked ? AM_L21_CCSTATE_On : AM_L21_CCSTATE_Off);
+  LocalTextEffect(Sender->Checked ? DVDCaptionOnMsg : DVDCaptionOffMsg, false, false);
+}
+
+// A capture device's closed captions, as the disc's line-21 item does.
+void TMainForm::WDMClosedCaptionMenuClick(TMenuItem* Sender) { ToggleLine21Captions(Sender); }

@@ -67,6 +67,7 @@ void TMainForm::OnMenuCommand(const QString& handler, TMenuItem* item) {
       {QStringLiteral("MouseSimulProcess"), &TMainForm::MouseSimulProcess},
       {QStringLiteral("RemonKeyPress"), &TMainForm::RemonKeyPress},
       {QStringLiteral("DVDMenuClick"), &TMainForm::DVDMenuClick},
+      {QStringLiteral("WDMClosedCaptionMenuClick"), &TMainForm::WDMClosedCaptionMenuClick},
       {QStringLiteral("OnAlphaSelect"), &TMainForm::OnAlphaSelect},
       {QStringLiteral("MenuItem1Click"), &TMainForm::WindowMenuClick},
       {QStringLiteral("MenuItem2Click"), &TMainForm::WindowMenuClick},

@@ -266,3 +266,45 @@ TEST_F(DvdTunerTest, NavigatorEventsSetTheTitleTimes) {
   MainForm->FSession.DvdEvent(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Title, 0);
   EXPECT_EQ(MainForm->FSession.FDVDDomain, DVD_DOMAIN_Title);
 }
+
+namespace {
+
+// A line-21 decoder that keeps its service state.
+class TFakeLine21 final : public TComObject<TBCUnknown, IAMLine21Decoder> {
+ public:
+  HRESULT GetServiceState(AM_LINE21_CCSTATE* state) override {
+    *state = State;
+    return S_OK;
+  }
+  HRESULT SetServiceState(AM_LINE21_CCSTATE state) override {
+    State = state;
+    return S_OK;
+  }
+  AM_LINE21_CCSTATE State = AM_L21_CCSTATE_On;
+};
+
+}  // namespace
+
+// The disc's and the capture device's caption items: each click turns the decoder's captions
+// off and on again with the item's mark; with no decoder the item stays as it is.
+TEST_F(DvdTunerTest, TheLineTwentyOneItemsSwitchTheDecodersCaptions) {
+  for (const char* name : {"CC1", "WDMClosedCaptionMenu"}) {
+    SCOPED_TRACE(name);
+    TMenuItem* item = MainForm->MenuItem(QString::fromLatin1(name));
+    ASSERT_NE(item, nullptr);
+    item->Checked = true;
+    ASSERT_NO_FATAL_FAILURE(Click(name));
+    EXPECT_TRUE(item->Checked) << "no decoder: nothing to switch";
+    auto* decoder = new TFakeLine21;
+    decoder->NonDelegatingAddRef();
+    MainForm->FSession.CurrentLine21Decoder = ComPtr<IUnknown>(static_cast<IAMLine21Decoder*>(decoder));
+    ASSERT_NO_FATAL_FAILURE(Click(name));
+    EXPECT_FALSE(item->Checked);
+    EXPECT_EQ(decoder->State, AM_L21_CCSTATE_Off);
+    ASSERT_NO_FATAL_FAILURE(Click(name));
+    EXPECT_TRUE(item->Checked);
+    EXPECT_EQ(decoder->State, AM_L21_CCSTATE_On);
+    MainForm->FSession.CurrentLine21Decoder.Reset();
+    decoder->NonDelegatingRelease();
+  }
+}
