@@ -1051,7 +1051,6 @@ class TMainForm : public QWidget,
   // The window's end: threads stopped and waited for, the bookmarks written, plug-ins freed.
   void FormDestroy();
   // The fast reload: the transform reconnected and its output device made again.
-  void RebuildVideoTransform(TVideoTransform* trans, IGraphBuilder* graph, std::unique_ptr<TBaseAllocator>& presenter);
   void ApplyOverlayColorControl();
   static LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void RunCommand(int id, std::intptr_t Param2, TControl* Ctrl);

@@ -2,61 +2,10 @@
 // form rebuilds only a video transform's connections and output device inside the running graph;
 // the full form opens the same source again at the same position, with the subtitles it had.
 #include "foundation/options/OptionVariables.h"
-#include "pipeline/dshowutil/GraphHelpers.h"
 #include "platform/dshow/ControlInterfaces.h"
-#include "platform/dshow/graph/PinUtil.h"
-#include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/transform/VideoTransform.h"
-#include "foundation/utils/CaughtErrors.h"
-
-namespace {
-
-// What the transform drew through before its rebuild.
-struct TOutputDevice {
-  bool allColorSpaces = false, openGL = false, direct3D = false, useOverlay = false, syncFix = true, textureType = false;
-};
-
-}  // namespace
-
-void TMainForm::RebuildVideoTransform(TVideoTransform* trans, IGraphBuilder* graph, std::unique_ptr<TBaseAllocator>& presenter) {
-  TOutputDevice device;
-  device.allColorSpaces = trans->FIsAllColorspace;
-  device.openGL = trans->FOpenGLHan != nullptr;
-  device.direct3D = presenter && trans->FDirect3D == presenter.get();
-  if (device.direct3D) {
-    device.syncFix = presenter->FVMRSyncFix;
-    device.textureType = presenter->FTextureType;
-  }
-  device.useOverlay = trans->FDirect3DUseOverlay;
-  IPin* in = trans->PictureSinkPin();
-  IPin* out = static_cast<IPin*>(trans->OutputPin());
-  ComPtr<IPin> up = ConnectedPeer(in), down = ConnectedPeer(out);
-  for (IPin* pin : {up.Get(), in, down.Get(), out})
-    if (pin) pin->Disconnect();
-  trans->CloseValue();
-  trans->InitValue();
-  if (device.allColorSpaces) trans->AllInputCllorSpace();
-  try {
-    if (up) SafeConnectDirect(graph, up.Get(), in);
-    if (down) SafeConnectDirect(graph, out, down.Get());
-  } catch (...) {
-    LogCaughtException(Q_FUNC_INFO);
-  }
-  trans->FTimeTotal = FSession.GetMediaTotalTime();
-  const HWND panel = MainPanel ? MainPanel->Handle() : HWND(0);
-  if (device.openGL) {
-    trans->InitOpenGL(panel);
-  } else if (device.direct3D) {
-    presenter.reset();
-    trans->InitDirect3D(panel, device.useOverlay, 1, device.syncFix, device.textureType);
-    presenter.reset(trans->TakeDirect3D());
-  }
-  FOverlayHandle = 0;
-  GetVideoResolution(FSession.GetZuvVideoCodec(), FSession.GetBasicVideo().Get(), trans);
-  FSession.FColorKey = 0x1FFFFFFF;  // no overlay mixer keys a colour here
-}
 
 void TMainForm::ReLoadMovie(bool FastMode) {
   if (MediaBusy()) {
@@ -64,10 +13,16 @@ void TMainForm::ReLoadMovie(bool FastMode) {
     return;
   }
   record(QStringLiteral("ReLoadMovie %1").arg(FastMode));
+  // The transform connected again by the session; the window takes the picture's size again.
+  auto rebuild = [this](TVideoTransform* trans, IGraphBuilder* graph, std::unique_ptr<TBaseAllocator>& presenter) {
+    FSession.RebuildVideoTransform(trans, graph, presenter);
+    FOverlayHandle = 0;
+    GetVideoResolution(FSession.GetZuvVideoCodec(), FSession.GetBasicVideo().Get(), trans);
+  };
   if (FastMode && FSession.FMediaVideoTrans && FSession.FMediaControl && FSession.FMediaGraphBuilder) {
     const std::int64_t pos = FSession.GetMediaCurrentTime();
     FSession.SetMediaControl(mcStop);
-    RebuildVideoTransform(FSession.FMediaVideoTrans, FSession.FMediaGraphBuilder.Get(), FSession.FMediaAllocator);
+    rebuild(FSession.FMediaVideoTrans, FSession.FMediaGraphBuilder.Get(), FSession.FMediaAllocator);
     FSession.SetMediaControl(mcPause);
     SeekPos(pos, true, -1);
     if (FSession.FMediaSeeking) FSession.FMediaSeeking->SetRate(1.0);
@@ -75,7 +30,7 @@ void TMainForm::ReLoadMovie(bool FastMode) {
     ApplyOverlayColorControl();
   } else if (auto idle = FastMode && FSession.FIdleVideoTrans ? QueryAs<IMediaControl>(FSession.FIdleGraphBuilder.Get()) : ComPtr<IMediaControl>()) {
     idle->Stop();
-    RebuildVideoTransform(FSession.FIdleVideoTrans, FSession.FIdleGraphBuilder.Get(), FSession.FIdleAllocator);
+    rebuild(FSession.FIdleVideoTrans, FSession.FIdleGraphBuilder.Get(), FSession.FIdleAllocator);
     idle->Run();
     ApplyOverlayColorControl();
   } else if (FSession.FMediaSeeking && !FSession.FCurrentMediaFile.isEmpty()) {

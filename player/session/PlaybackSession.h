@@ -165,6 +165,10 @@ class TPlaybackSession : public TMainFormMedia,
   void SetupOverlayMixer();
   void ColorKeySetting();
   void SetupRendererControls(IGraphBuilder* Graph);
+  // A video transform connected again in its running graph with fresh values, drawing through
+  // the output device it drew through (OpenGL, or its own Direct3D presenter made again); the
+  // window then takes the picture's size again.
+  void RebuildVideoTransform(TVideoTransform* trans, IGraphBuilder* graph, std::unique_ptr<TBaseAllocator>& presenter);
   // A window may be translucent only over a renderer that blends with it.
   bool IsAlphaBlendAllowed() const;
   static int GetVideoRenderDevice();
