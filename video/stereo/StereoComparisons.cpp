@@ -1,6 +1,6 @@
 // The two comparisons of the stereo layout detector, over OpenCV: a module of its own
-// ("zuvstereo.dll"), loaded by file name for a detection and freed after it, so that OpenCV and
-// what it brings are in memory only while a frame is compared.
+// ("zuvstereo.dll"), loaded by file name for a comparison and freed after it, so that OpenCV and
+// what it brings are loaded only when a frame is compared.
 #include <QImage>
 #include <cmath>
 #include <opencv2/core.hpp>
@@ -150,11 +150,21 @@ TStereoSiftAnswer siftAnswer(const QImage& frame) {
 extern "C" {
 
 __attribute__((visibility("default"))) void ZuvCompareStereoByTemplate(const QImage* frame, TStereoTemplateAnswer* answer) {
-  if (frame && answer) *answer = templateAnswer(*frame);
+  if (!frame || !answer) return;
+  try {
+    *answer = templateAnswer(*frame);
+  } catch (...) {
+    *answer = TStereoTemplateAnswer{StereoError};  // nothing is thrown across the module's edge
+  }
 }
 
 __attribute__((visibility("default"))) void ZuvCompareStereoBySift(const QImage* frame, TStereoSiftAnswer* answer) {
-  if (frame && answer) *answer = siftAnswer(*frame);
+  if (!frame || !answer) return;
+  try {
+    *answer = siftAnswer(*frame);
+  } catch (...) {
+    *answer = TStereoSiftAnswer{StereoError};
+  }
 }
 
 }  // extern "C"
