@@ -110,7 +110,8 @@ HRESULT TDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT 
   const TAxis rows = sampleAxis(top, bottom, q.y0, q.y1, q.v0, q.v1, int(tex->Height()), linear);
   const std::uint8_t* texels = tex->ReadBits();
   const std::size_t texPitch = tex->Pitch();
-  std::uint8_t* pixels = target->Bits();
+  // An opaque draw writes every pixel of its rectangle: a clear still held is made only around it.
+  std::uint8_t* pixels = blend ? target->Bits() : target->BitsCovering(QRect(left, top, right - left, bottom - top));
   InRowBands(top, bottom, std::size_t(right - left) * std::size_t(bottom - top), [&](int y) {
     const std::size_t r = std::size_t(y - top);
     const std::uint8_t* upper = texels + std::size_t(rows.first[r]) * texPitch;

@@ -207,8 +207,9 @@ TEST(HeldYuvPicture, AClearOfTheWholeTargetWaitsAsItsColour) {
   EXPECT_EQ(halves[std::size_t(H - 1) * W + W - 1] & 0xFFFFFF, 0x405060u);
 }
 
-// A scaled picture drawn into a cleared back buffer: the clear's colour stays all around it, on
-// every side, and what lies inside does not depend on the colour cleared with.
+// A scaled picture drawn into a cleared back buffer, from a held YUV picture and from RGB texels:
+// the clear's colour stays all around it, on every side, and what lies inside does not depend on
+// the colour cleared with.
 TEST(HeldYuvPicture, AClearedTargetKeepsItsColourAroundAScaledPicture) {
   constexpr UINT BW = 128, BH = 96, X = 10, Y = 7;
   TScene scene;
@@ -218,24 +219,32 @@ TEST(HeldYuvPicture, AClearedTargetKeepsItsColourAroundAScaledPicture) {
   ASSERT_EQ(scene.dev->CreateOffscreenPlainSurface(W, H, f.format, D3DPOOL_DEFAULT, yuv.ReleaseAndGetAddressOf(), nullptr),
             S_OK);
   ASSERT_NO_FATAL_FAILURE(Fill(yuv.Get(), f));
-  std::vector<std::uint32_t> insides[2];
-  const std::uint32_t colours[2] = {0xFF102030u, 0xFF405060u};
-  for (int k = 0; k < 2; ++k) {
-    SCOPED_TRACE(k);
-    ASSERT_EQ(scene.dev->StretchRect(yuv.Get(), nullptr, scene.level.Get(), nullptr, D3DTEXF_NONE), S_OK);
-    scene.dev->SetRenderTarget(0, scene.back.Get());
-    ASSERT_EQ(scene.dev->Clear(0, nullptr, D3DCLEAR_TARGET, colours[k], 1, 0), S_OK);
-    ASSERT_NO_FATAL_FAILURE(scene.Draw(float(X), float(Y)));
-    const std::vector<std::uint32_t> px = Pixels(scene.back.Get(), BW, BH);
-    int outside = 0;
-    for (UINT y = 0; y < BH; ++y)
-      for (UINT x = 0; x < BW; ++x) {
-        const std::uint32_t p = px[std::size_t(y) * BW + x] & 0xFFFFFF;
-        if (x >= X && x < X + DW && y >= Y && y < Y + DH) insides[k].push_back(p);
-        else if (p != (colours[k] & 0xFFFFFF)) ++outside;
+  for (const bool rgb : {false, true}) {
+    SCOPED_TRACE(rgb ? "RGB texels" : "held YUV picture");
+    std::vector<std::uint32_t> insides[2];
+    const std::uint32_t colours[2] = {0xFF102030u, 0xFF405060u};
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_EQ(scene.dev->StretchRect(yuv.Get(), nullptr, scene.level.Get(), nullptr, D3DTEXF_NONE), S_OK);
+      if (rgb) {  // reading the texture converts the held picture into its texels
+        D3DLOCKED_RECT r{};
+        ASSERT_EQ(scene.level->LockRect(&r, nullptr, 0), S_OK);
+        scene.level->UnlockRect();
       }
-    EXPECT_EQ(outside, 0) << "pixels around the picture lost the clear's colour";
+      scene.dev->SetRenderTarget(0, scene.back.Get());
+      ASSERT_EQ(scene.dev->Clear(0, nullptr, D3DCLEAR_TARGET, colours[k], 1, 0), S_OK);
+      ASSERT_NO_FATAL_FAILURE(scene.Draw(float(X), float(Y)));
+      const std::vector<std::uint32_t> px = Pixels(scene.back.Get(), BW, BH);
+      int outside = 0;
+      for (UINT y = 0; y < BH; ++y)
+        for (UINT x = 0; x < BW; ++x) {
+          const std::uint32_t p = px[std::size_t(y) * BW + x] & 0xFFFFFF;
+          if (x >= X && x < X + DW && y >= Y && y < Y + DH) insides[k].push_back(p);
+          else if (p != (colours[k] & 0xFFFFFF)) ++outside;
+        }
+      EXPECT_EQ(outside, 0) << "pixels around the picture lost the clear's colour";
+    }
+    EXPECT_EQ(insides[0], insides[1]);
+    EXPECT_NE(insides[0].front(), insides[0][insides[0].size() / 2 + 7]);
   }
-  EXPECT_EQ(insides[0], insides[1]);
-  EXPECT_NE(insides[0].front(), insides[0][insides[0].size() / 2 + 7]);
 }
