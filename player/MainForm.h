@@ -924,16 +924,11 @@ class TMainForm : public QWidget,
   void VisualPluginsProcess(const void* buffer, int size) override;
   // The Winamp visualisation plug-ins.
   TDCWAVisualPluginList& VisualPlugins();
-  // The video transform's.
-  bool IsPausePictureSource(TVideoTransform* transform) override;
-  void PausePictureUpdate(TVideoTransform* transform) override;
-  // "AdvancedPause": the paused picture shown by a second graph.
-  void StartStillFramePause() override;
-  void EndStillFramePause() override;
+  // "AdvancedPause": the session's second graph shows the paused picture.
+  void StillFramePictureShown() override;
+  void StillFramePictureGone() override;
   void PlaybackPaused() override;
   void PlaybackResumed() override;
-  std::atomic<class TVideoSourceStream*> FPauseStream{nullptr};
-  TBCCritSec FPauseLock;  // the stream's end against the streaming thread's picture copy
   // The window's part of what the video transform asks (the session is its host and hands it on).
   TVideoTransformHost* VideoTransformPart() override { return this; }
   void VideoSize(int& width, int& height) override { width = FVideoWidth, height = FVideoHeight; }

@@ -120,7 +120,7 @@ void TMainForm::ClearInterface() {
     if (FSaveFilePosition) FSession.SaveResumePosition();
     if (FSession.FSeamlessControl && PlayListForm) PlayListForm->SetMediaTitle(FSession.FCurrentMediaFile, QFileInfo(FSession.FCurrentMediaFile).fileName());
     FSoundRendererPin.Reset();
-    FPauseStream = nullptr;
+    FSession.ForgetStillFrame();
     FSession.ReleaseGraph(forcedDown);
     FreeFlashMovie();
     GetBackScreenSize(true, FVideoWidth, FVideoHeight);

@@ -27,7 +27,7 @@ void TMainForm::AttachVideoWindows() {
   if (!MainPanel) return;
   const OAHWND panel = OAHWND(MainPanel->Handle());
   // During a still-frame pause the medium's window stays out of sight.
-  for (IVideoWindow* w : {FPauseStream ? nullptr : FSession.FMediaVideoWindow.Get(), FSession.FIdleVideoWindow.Get()}) {
+  for (IVideoWindow* w : {FSession.StillFramePauseShown() ? nullptr : FSession.FMediaVideoWindow.Get(), FSession.FIdleVideoWindow.Get()}) {
     if (!w) continue;
     OAHWND owner = 0;
     if (SUCCEEDED(w->get_Owner(&owner)) && owner == panel) continue;
@@ -43,7 +43,7 @@ void TMainForm::AttachVideoWindows() {
 
 void TMainForm::FitVideoWindowsToPanel() {
   if (!MainPanel) return;
-  for (IVideoWindow* w : {FPauseStream ? nullptr : FSession.FMediaVideoWindow.Get(), FSession.FIdleVideoWindow.Get()})
+  for (IVideoWindow* w : {FSession.StillFramePauseShown() ? nullptr : FSession.FMediaVideoWindow.Get(), FSession.FIdleVideoWindow.Get()})
     if (w) w->SetWindowPosition(0, 0, MainPanel->width(), MainPanel->height());
 }
 

@@ -205,7 +205,7 @@ void TPlaybackSession::PauseMedia() {
   // Drawing through DirectDraw the transform keeps its next picture and repaints it; the graph
   // pauses once that picture is taken (message 0x8B0).
   if (FMediaVideoTrans && FMediaVideoTrans->FDirectDraw) FMediaVideoTrans->PauseIdleRender();
-  else if (AdvancedPause && !FIdleGraphBuilder && FMediaVideoTrans && FView) FView->StartStillFramePause();
+  else if (AdvancedPause && !FIdleGraphBuilder && FMediaVideoTrans) StartStillFramePause();
   else SetMediaControl(mcPause);
   if (FOldTickCount) FPassedMediaTime += GetTickCount() - FOldTickCount;
   FOldTickCount = 0;
@@ -214,7 +214,7 @@ void TPlaybackSession::PauseMedia() {
 
 void TPlaybackSession::ResumeMedia() {
   if (!FMediaControl) return;
-  if (FView) FView->EndStillFramePause();
+  EndStillFramePause();
   SetMediaControl(mcRun);
   FOldTickCount = GetTickCount();
   if (FView) FView->PlaybackResumed();

@@ -75,6 +75,13 @@ class TPlaybackSession : public TMainFormMedia,
   // The medium's pause (the transform's own, the still-frame pause of the view, or the graph's)
   // and resume, with the played time counted; the view shows them.
   void PauseMedia();
+  // "AdvancedPause": the medium pauses and a second graph shows its last picture, so the picture
+  // stays on screen (and takes the on-screen layers) while no sample reaches the sinks; its end.
+  void StartStillFramePause();
+  void EndStillFramePause();
+  bool StillFramePauseShown() const { return FPauseStream.load() != nullptr; }
+  // The medium goes: its still-frame source with it.
+  void ForgetStillFrame();
   void ResumeMedia();
   bool IsPlayPauseMedia() const;
   bool IsPausedMedia() const;
@@ -381,6 +388,8 @@ class TPlaybackSession : public TMainFormMedia,
   bool UnknownFormatVerdict(const QString& FileName, int pType);
 
   TPlaybackView* FView = nullptr;
+  std::atomic<class TVideoSourceStream*> FPauseStream{nullptr};
+  TBCCritSec FPauseLock;  // the stream's end against the streaming thread's picture copy
   // The open that waits, and what it waits for.
   std::coroutine_handle<> FOpenWaiter;
   const std::function<bool()>* FWaitOver = nullptr;

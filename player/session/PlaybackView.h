@@ -29,10 +29,10 @@ class TPlaybackView {
   // sound ends.
   virtual void PlaybackStateChanged() = 0;
   virtual void StreamsCompleted() = 0;
-  // The still-frame pause ("AdvancedPause"): the medium pauses and a second graph of the window's
-  // shows its last picture; its end. What the window shows of a pause and a resume.
-  virtual void StartStillFramePause() = 0;
-  virtual void EndStillFramePause() = 0;
+  // The still-frame pause ("AdvancedPause") put its second graph's picture in the panel, or took
+  // it away: the window lays its video windows out anew. What it shows of a pause and a resume.
+  virtual void StillFramePictureShown() = 0;
+  virtual void StillFramePictureGone() = 0;
   virtual void PlaybackPaused() = 0;
   virtual void PlaybackResumed() = 0;
   // The volume went to its targets: the window shows it.

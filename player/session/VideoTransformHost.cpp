@@ -1,14 +1,10 @@
 // The video transform's host: the medium's margins, destination, frame rate and caption modes are
-// the session's; the paused picture, the panel, the information display and the plug-ins are the
+// the session's, and so is the still-frame pause's picture; the panel, the information display and the plug-ins are the
 // view's, and a session without a view has none of them.
 #include "player/session/PlaybackSession.h"
 
 namespace {
-class TNoPicturePart : public TVideoTransformHost {
- public:
-  bool IsPausePictureSource(TVideoTransform*) override { return false; }
-  void PausePictureUpdate(TVideoTransform*) override {}
-};
+class TNoPicturePart : public TVideoTransformHost {};
 }  // namespace
 
 TVideoTransformHost& TPlaybackSession::PicturePart() {
@@ -22,8 +18,6 @@ RECT TPlaybackSession::DestinationVideoRect() {
   return r.isEmpty() ? RECT{0, 0, 0, 0} : RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
-bool TPlaybackSession::IsPausePictureSource(TVideoTransform* transform) { return PicturePart().IsPausePictureSource(transform); }
-void TPlaybackSession::PausePictureUpdate(TVideoTransform* transform) { PicturePart().PausePictureUpdate(transform); }
 bool TPlaybackSession::InfoSwitchesOn() { return PicturePart().InfoSwitchesOn(); }
 void TPlaybackSession::VideoSize(int& width, int& height) { PicturePart().VideoSize(width, height); }
 bool TPlaybackSession::MediaInfoOSDSource(TMediaInfoOSDSource& source) { return PicturePart().MediaInfoOSDSource(source); }

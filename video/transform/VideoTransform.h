@@ -44,9 +44,9 @@ inline constexpr UINT MsgBuildOsdMenu = 0x8CD;  // wParam 0 top, 1 bottom; lPara
 class TVideoTransformHost {
  public:
   virtual ~TVideoTransformHost() = default;
-  // The main window holds a paused picture source and this transform is its media transform.
-  virtual bool IsPausePictureSource(class TVideoTransform* transform) = 0;
-  virtual void PausePictureUpdate(class TVideoTransform* transform) = 0;
+  // A still-frame pause shows this transform's picture: each one made goes to its source.
+  virtual bool IsPausePictureSource(class TVideoTransform*) { return false; }
+  virtual void PausePictureUpdate(class TVideoTransform*) {}
   // The colour of the margins around the video (a Windows colour; black without a host's own).
   virtual COLORREF MarginColor() { return 0; }
   // The video's destination in the video panel (right edge 0: none set).

@@ -126,8 +126,8 @@ TEST(PlaybackSession, AsTheAudioChainsHostItAnswersForTheMediumAndFeedsTheViewsC
   session.SetView(nullptr);
 }
 
-// The video transform's host is the session too: the medium's margins, destination, frame rate
-// and closing it answers; the panel's size and the paused picture are the view's.
+// The video transform's host is the session too: the medium's margins, destination, frame rate,
+// closing and still-frame picture it answers; the panel's size is the view's.
 TEST(PlaybackSession, AsTheVideoTransformsHostItAnswersForTheMediumAndAsksTheViewForThePanel) {
   TPlaybackSession session;
   session.FBoderColor = 0x123456;
@@ -140,7 +140,6 @@ TEST(PlaybackSession, AsTheVideoTransformsHostItAnswersForTheMediumAndAsksTheVie
   EXPECT_FALSE(session.IsPausePictureSource(nullptr));
   struct TPanel : TVideoTransformHost {
     bool IsPausePictureSource(TVideoTransform*) override { return true; }
-    void PausePictureUpdate(TVideoTransform*) override {}
     void VideoSize(int& w, int& h) override { w = 640, h = 360; }
   } panel;
   TRecordingView view;
@@ -155,7 +154,7 @@ TEST(PlaybackSession, AsTheVideoTransformsHostItAnswersForTheMediumAndAsksTheVie
   EXPECT_TRUE(host->IsClosing());
   host->VideoSize(width, height);
   EXPECT_EQ(QSize(width, height), QSize(640, 360));
-  EXPECT_TRUE(host->IsPausePictureSource(nullptr));
+  EXPECT_FALSE(host->IsPausePictureSource(nullptr)) << "no still-frame pause runs, whatever the panel says";
   SetVideoTransformHost(nullptr);
   session.SetView(nullptr);
 }

@@ -12,8 +12,8 @@ class TQuietPlaybackView : public TPlaybackView {
   std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override {}
-  void StartStillFramePause() override {}
-  void EndStillFramePause() override {}
+  void StillFramePictureShown() override {}
+  void StillFramePictureGone() override {}
   void PlaybackPaused() override {}
   void PlaybackResumed() override {}
   void VolumeChanged() override {}

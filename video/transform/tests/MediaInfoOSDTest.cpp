@@ -109,8 +109,6 @@ TEST(MediaInfoOSD, AudioPinsShowTheirWaveFormat) {
 class TInfoHost final : public TVideoTransformHost {
  public:
   bool on = true;
-  bool IsPausePictureSource(TVideoTransform*) override { return false; }
-  void PausePictureUpdate(TVideoTransform*) override {}
   COLORREF MarginColor() override { return 0; }
   bool InfoSwitchesOn() override { return on; }
   bool MediaInfoOSDSource(TMediaInfoOSDSource& s) override {

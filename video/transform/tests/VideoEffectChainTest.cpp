@@ -190,8 +190,6 @@ TEST_F(EffectChain, LumaOffsetShiftsRowsRightAndBlackensTheStart) {
 
 TEST_F(EffectChain, IgnoringTheFiltersStillRunsThePlugInsAndTheHistogram) {
   struct THost : TVideoTransformHost {
-    bool IsPausePictureSource(TVideoTransform*) override { return false; }
-    void PausePictureUpdate(TVideoTransform*) override {}
     COLORREF MarginColor() override { return 0; }
     void AfterModifyVideo(PYV12Image, int) override { ++calls; }
     int calls = 0;
