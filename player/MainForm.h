@@ -475,8 +475,7 @@ class TMainForm : public QWidget,
   void PausedVideoInvalidate2();
   int MessageFontSizeFor(int panelWidth, int widest100) const;
   // Pixel shaders and the resizer.
-  TBaseAllocator* GetVMRAllocator() const;
-  QString ApplyShader(int index, const QString& src, const QString& dst) override;
+  QString ApplyShader(int index, const QString& src, const QString& dst) override { return FSession.ApplyShader(index, src, dst); }
   QString& CurrentPixelShader() override { return FCurrentPixelShader; }
   QString& CombinePixelShader() override { return FCombinePixelShader; }
   // The chosen shader file or the combination from the "Shader" folder; with the flag the stereo
@@ -485,7 +484,6 @@ class TMainForm : public QWidget,
   // "픽셀 세이더 조합 편집...": the combination dialog.
   void N15Click(TMenuItem* Sender);
   void PixelShaderItemClick(TMenuItem* Sender);
-  void ApplyS3DShader();
   void Screen3DViewMenuClick(TMenuItem* Sender);
   // Step 38 of the start: three frames classified by the stereo layout detector.
   void DetectStereoOnStart();

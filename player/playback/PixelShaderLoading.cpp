@@ -1,23 +1,11 @@
-// The pixel shaders the user chose, loaded from the "Shader" folder into the presenter: one file
-// or the combination, each file's profile from its first line; and the stereo output settings.
+// The pixel shaders the user chose, read from the "Shader" folder for the session's presenter: one
+// file or the combination, each file's profile from its first line; and the stereo menu.
 #include "foundation/options/OptionVariables.h"
 #include "player/MainForm.h"
 #include "player/playback/MediaState.h"
 #include "player/ui/menus/MainMenuTree.h"
-#include "video/presenters/Allocator9.h"
 #include "video/tools/ShaderFiles.h"
 #include "foundation/utils/CaughtErrors.h"
-
-QString TMainForm::ApplyShader(int index, const QString& src, const QString& dst) {
-  auto* presenter = dynamic_cast<TAllocator9*>(GetVMRAllocator());
-  if (!presenter) return QStringLiteral("Not in the VMR9 Renderless/3D Texture mode!!");
-  const QByteArray source = src.toLocal8Bit(), profile = dst.toLocal8Bit();
-  QString err;
-  presenter->SetPixelShader(index, source.isEmpty() ? nullptr : source.constData(),
-                            profile.isEmpty() ? nullptr : profile.constData(), err);
-  presenter->UpdateScreen();
-  return err.isEmpty() ? QStringLiteral("OK!") : err;
-}
 
 void TMainForm::LoadPixelShader(const QString& Name, bool AIsApplyS3DShader) {
   try {
@@ -38,7 +26,7 @@ void TMainForm::LoadPixelShader(const QString& Name, bool AIsApplyS3DShader) {
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
   }
-  if (AIsApplyS3DShader) ApplyS3DShader();
+  if (AIsApplyS3DShader) FSession.ApplyS3DShader();
 }
 
 void TMainForm::PixelShaderItemClick(TMenuItem* Sender) {
@@ -48,13 +36,6 @@ void TMainForm::PixelShaderItemClick(TMenuItem* Sender) {
   LoadPixelShader(Sender->Hint, false);
   LocalTextEffect(Sender->Caption, false, false);
   MenuClickLog(Sender->Name);
-}
-
-void TMainForm::ApplyS3DShader() {
-  auto* presenter = dynamic_cast<TAllocator9*>(GetVMRAllocator());
-  if (!presenter) return;
-  presenter->SetS3DShader(FSession.Stereo3DViewMode, S3DFilterSwap, S3DFilterType);
-  presenter->UpdateScreen();
 }
 
 // The stereo menu: tags 16 to 20 the view (off, side by side, top and bottom, each shown flat),
@@ -68,5 +49,5 @@ void TMainForm::Screen3DViewMenuClick(TMenuItem* Sender) {
     LocalTextEffect(Sender->Caption, false, false);
     MenuClickLog(Sender->Name);
   }
-  ApplyS3DShader();
+  FSession.ApplyS3DShader();
 }

@@ -82,6 +82,12 @@ class TPlaybackSession : public TMainFormMedia,
   bool StillFramePauseShown() const { return FPauseStream.load() != nullptr; }
   // The medium goes: its still-frame source with it.
   void ForgetStillFrame();
+  // The presenter that plays (the idle picture's while it shows), when it is a renderless one;
+  // one shader source into its slot (none clears it), the compiler's text or "OK!"; the stereo
+  // output options into it.
+  TBaseAllocator* GetVMRAllocator() const;
+  QString ApplyShader(int index, const QString& source, const QString& profile);
+  void ApplyS3DShader();
   void ResumeMedia();
   bool IsPlayPauseMedia() const;
   bool IsPausedMedia() const;

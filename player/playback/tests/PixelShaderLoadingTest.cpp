@@ -34,7 +34,7 @@ class PixelShaderLoadingTest : public PlaybackTest {
   TAllocator9* PlayWithPresenter() {
     Play({Fixture("h264-aac.mp4")});
     if (!WaitFor([&] { return Running(); }, 15000)) return nullptr;
-    return dynamic_cast<TAllocator9*>(MainForm->GetVMRAllocator());
+    return dynamic_cast<TAllocator9*>(MainForm->FSession.GetVMRAllocator());
   }
   QStringList FFiles;
 };
@@ -131,7 +131,7 @@ TEST_F(PixelShaderLoadingTest, StereoDetectionAtTheStartSwitchesASideBySideFileT
   Play({file});
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   EXPECT_EQ(MainForm->FSession.Stereo3DViewMode, 1);
-  auto* presenter = dynamic_cast<TAllocator9*>(MainForm->GetVMRAllocator());
+  auto* presenter = dynamic_cast<TAllocator9*>(MainForm->FSession.GetVMRAllocator());
   ASSERT_NE(presenter, nullptr);
   EXPECT_EQ(presenter->FS3DTextureMode, 1);
   MainForm->FStartDetect3D = false;

@@ -392,10 +392,6 @@ void TMainForm::SyncPanelSplitter(TSkinPanel* panel) {
   s->SetVisible(panel->Visible());
 }
 
-TBaseAllocator* TMainForm::GetVMRAllocator() const {
-  return FSession.FIdleAllocator ? FSession.FIdleAllocator.get() : FSession.FMediaAllocator.get();
-}
-
 // The editor stays one window for the run once made; closing it frees it.
 void TMainForm::VMR92D3DOnly1Click(TMenuItem* Sender) {
   static QPointer<TShaderEditorForm> editor;

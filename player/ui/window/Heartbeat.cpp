@@ -65,7 +65,7 @@ void TMainForm::IdleTimerTimer() {
     if (OutlineTextMsg && OutlineTextMsg->Tag != std::uint32_t(-1) && now - OutlineTextMsg->Tag > 2000) {
       OutlineTextMsg->hide();
       OutlineTextMsg->Tag = std::uint32_t(-1);
-      if (TBaseAllocator* presenter = GetVMRAllocator()) {
+      if (TBaseAllocator* presenter = FSession.GetVMRAllocator()) {
         presenter->LoadMsgDIB(0, nullptr, RECT{0, 0, 0, 0});
         if (FSession.IsPausedMedia()) presenter->UpdateScreen();
       }

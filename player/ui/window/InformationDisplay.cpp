@@ -12,7 +12,7 @@
 #include "video/transform/VideoTransform.h"
 
 void TMainForm::PlayInfoMenuClick(TMenuItem* Sender) {
-  if (FSession.GetVideoTrans() || GetVMRAllocator() || FSession.FOverlayMixer || FSession.FDirectDrawOverlay) {
+  if (FSession.GetVideoTrans() || FSession.GetVMRAllocator() || FSession.FOverlayMixer || FSession.FDirectDrawOverlay) {
     FPlayInfoOn = !FPlayInfoOn;
     FDebugMsgUpdate = 0;
   } else {
@@ -26,7 +26,7 @@ void TMainForm::InformationDisplayStep() {
   if (FDebugMsgUpdate < 0) FDebugMsgUpdate = 0;
   // Scroll Lock's state is not known here: the "while Scroll Lock is on" condition stays off.
   FTimeDisplayOn = TimeDisplayCond >= 2;
-  TBaseAllocator* presenter = GetVMRAllocator();
+  TBaseAllocator* presenter = FSession.GetVMRAllocator();
   TVideoTransform* trans = FSession.GetVideoTrans();
   auto clearPresenterLayer = [presenter] {
     if (presenter) presenter->LoadMsgDIB(1, nullptr, RECT{0, 0, 0, 0});

@@ -88,7 +88,7 @@ void TMainForm::LocalTextEffect(const QString& source, bool small, bool notusevm
     if ((ControlMenuType == 1 && (FSession.GetVideoTrans() || FSession.FMediaVideoWindow || FSession.FIdleVideoWindow)) || FIsFullScreen)
       for (TSkinPanel* panel : FSkinPanelList)
         if (panel->Visible() && panel->Align() == alTop) offset += panel->Height();
-    TBaseAllocator* presenter = GetVMRAllocator();
+    TBaseAllocator* presenter = FSession.GetVMRAllocator();
     bool torvikPaused = false;
     if (presenter && FSession.IsPausedMedia() && FSession.FMediaGraphBuilder) {
       for (const auto& f : GraphFilters(FSession.FMediaGraphBuilder.Get())) {

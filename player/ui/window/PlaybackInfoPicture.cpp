@@ -70,7 +70,7 @@ QString PlaybackInfoOutputLine(const BITMAPINFOHEADER& h, const QString& bitRate
 }
 
 void TMainForm::DrawPlaybackInfo() {
-  TBaseAllocator* presenter = GetVMRAllocator();
+  TBaseAllocator* presenter = FSession.GetVMRAllocator();
   BITMAPINFOHEADER header{};
   const std::int64_t T64 = GetBitmapInfoHeader(&header);
   const std::uint32_t T = std::uint32_t(T64 & 0xFFFFFFFF);

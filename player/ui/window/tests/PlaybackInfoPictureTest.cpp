@@ -32,7 +32,7 @@ TEST_F(PlaybackInfoPictureTest, TheFormatOfThePlayingVideoAndThePanelPicture) {
   EXPECT_EQ(std::abs(int(h.biWidth)), 96);
   EXPECT_EQ(std::abs(int(h.biHeight)), 64);
   // Without a presenter the picture goes to the overlay panel, each one replacing the last.
-  ASSERT_EQ(MainForm->GetVMRAllocator(), nullptr);
+  ASSERT_EQ(MainForm->FSession.GetVMRAllocator(), nullptr);
   MainForm->FPlayInfoOn = true;
   MainForm->DrawPlaybackInfo();
   ASSERT_NE(MainForm->FOvrCaptionMap[3].get(), nullptr);
