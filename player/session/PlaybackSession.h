@@ -53,6 +53,12 @@ struct TKeyFrames {
 // and video transform's streaming threads reach it as their host (SetAudioChainHost,
 // SetVideoTransformHost): the medium's part it answers, the rest (the sound's consumers, the
 // paused picture, the panel and the plug-ins) is the view's.
+struct TVideoResolution {
+  bool known = false;
+  int width = 0, height = 0;  // as shown, the picture's aspect applied
+  int pixelWidth = 0, pixelHeight = 0;
+};
+
 class TPlaybackSession : public TMainFormMedia,
                          public TGraphWindow,
                          public TCaptionTiming,
@@ -143,6 +149,10 @@ class TPlaybackSession : public TMainFormMedia,
   static QString GetZuvFirstCountryCode();
   // A started medium's frame rate and whether it varies (from its report, unless the container is
   // the program's own), else the decoder's rate; the outside decoder's name and acceleration.
+  // The playing picture's size, shown and in pixels, from the transform, else the decoder, else
+  // the renderer, else the area (not known when empty); VideoFrameRate is set on the way.
+  TVideoResolution MeasureVideoResolution(class TFFVideoCodec* cod, IBasicVideo* bv, TVideoTransform* Trans,
+                                          QSize area);
   void ReadFrameRateAndDecoder(const std::function<const QStringList&()>& report, bool ownContainer);
 
   // The other engines a start tries when the graph's own filters refuse a source: each adds its

@@ -120,6 +120,14 @@ TEST_F(HeadlessPlayback, ASessionWithNoWindowPlaysAFileToItsEnd) {
   ASSERT_TRUE(SUCCEEDED(basic->GetVideoSize(&width, &height)));
   EXPECT_EQ(width, video->width);
   EXPECT_EQ(height, video->height);
+  // The session measures the same picture (square pixels) and the stream's rate for the window.
+  const TVideoResolution measured = session.MeasureVideoResolution(nullptr, basic.Get(), session.FMediaVideoTrans, QSize());
+  ASSERT_TRUE(measured.known);
+  EXPECT_EQ(QSize(measured.width, measured.height), QSize(video->width, video->height));
+  EXPECT_EQ(QSize(measured.pixelWidth, measured.pixelHeight), QSize(video->width, video->height));
+  const QStringList rate = video->frameRate.split(u'/');
+  ASSERT_EQ(rate.size(), 2);
+  EXPECT_NEAR(session.VideoFrameRate, rate[0].toDouble() / rate[1].toDouble(), 0.01);
   const std::int64_t total = session.GetMediaTotalTime();
   const auto packets = probe->PacketsOf(video->index);
   ASSERT_FALSE(packets.empty());
