@@ -132,7 +132,6 @@ class TMainForm : public QWidget,
   std::unique_ptr<TPopupList> FTntPopupList;
 
   // Completing the graph.
-  void ProcessMediaFore(IPin* RenderPin);
   void SetVideoDestination(int ALeft, int ATop, int AWidth, int AHeight);
 
   // Media information.
@@ -923,6 +922,15 @@ class TMainForm : public QWidget,
   // The Winamp visualisation plug-ins.
   TDCWAVisualPluginList& VisualPlugins();
   // "AdvancedPause": the session's second graph shows the paused picture.
+  // The window's stages of a medium's completion (the session runs it).
+  void CompletionBegins() override;
+  bool SoundOnlyLayout() override;
+  bool MediumSkin() override;
+  void FollowPicture() override;
+  void FinishMediumLayout(bool shrink, bool skinRelaid) override;
+  void RestoreBalance() override;
+  void MediumWindowStages(IGraphBuilder* graph) override;
+  void CompletionEnds(IGraphBuilder* graph) override;
   void StillFramePictureShown() override;
   void StillFramePictureGone() override;
   void PlaybackPaused() override;
@@ -1028,7 +1036,7 @@ class TMainForm : public QWidget,
   void FreeFlashMovie();
   void ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName, int FileType);
   void EndAfterFailedOpen(const QString& failed);
-  void ApplyAfterOptionSet();
+  void ApplyAfterOptionSet() override;
   void StartAudioIdlePicture();
   // The option set whose file-name words match the source, before it opens.
   void ApplyBeforeOptionSet(const QString& Source);

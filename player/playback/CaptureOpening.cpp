@@ -74,9 +74,9 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
     }
     FSession.FIsGraphBuilding = true;
     // Only a raw picture goes from the capture pin to the renderer; an encoder's stream feeds the tee.
-    if (form.VPin && IsRawCapturePin(form.VPin.Get())) ProcessMediaFore(form.VPin.Get());
-    else if (form.VFilter) CompleteWithoutVideoTransform(noTransform, [this] { ProcessMediaFore(nullptr); });
-    else if (audioPins > 2) ProcessMediaFore(nullptr);
+    if (form.VPin && IsRawCapturePin(form.VPin.Get())) FSession.ProcessMediaFore(form.VPin.Get());
+    else if (form.VFilter) CompleteWithoutVideoTransform(noTransform, [this] { FSession.ProcessMediaFore(nullptr); });
+    else if (audioPins > 2) FSession.ProcessMediaFore(nullptr);
     FSession.FIsGraphBuilding = false;
     if (!FSession.FMediaGraphBuilder) return;
 
@@ -155,7 +155,7 @@ HRESULT TMainForm::RenderPinList(const TRenderPinRecord& Record) {
   for (int i = 0; i < std::clamp<int>(Record.Count, 0, 100); ++i)
     if (Record.Pins[i])
       if (const HRESULT hr = builder->Render(Record.Pins[i], nullptr); SUCCEEDED(hr)) result = hr;
-  CompleteWithoutVideoTransform(Record.NoVideoTransform, [this] { ProcessMediaFore(nullptr); });
+  CompleteWithoutVideoTransform(Record.NoVideoTransform, [this] { FSession.ProcessMediaFore(nullptr); });
   StartCaptionReading();
   return result;
 }

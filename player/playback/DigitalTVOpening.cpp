@@ -17,7 +17,7 @@ bool TMainForm::OpenDigitalTV(int Network, int VideoDecoder, const QString& Devi
     return false;
   }
   FSession.FIsGraphBuilding = true;
-  CompleteWithoutVideoTransform(NoVideoTransform, [this] { ProcessMediaFore(nullptr); });
+  CompleteWithoutVideoTransform(NoVideoTransform, [this] { FSession.ProcessMediaFore(nullptr); });
   FSession.FIsGraphBuilding = false;
   return bool(FSession.FMediaGraphBuilder);
 }

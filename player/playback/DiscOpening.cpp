@@ -44,7 +44,7 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
     ErrorMessage(failure, code);
     return false;
   }
-  ProcessMediaFore(nullptr);
+  FSession.ProcessMediaFore(nullptr);
   StartCaptionReading();
   if (o.showCaption) {
     if (auto line21 = QueryAs<IAMLine21Decoder>(FSession.CurrentLine21Decoder.Get())) line21->SetServiceState(AM_L21_CCSTATE_On);

@@ -221,7 +221,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
       else enginePicture = FSession.CurrentMPlayerSplitter->FVideoPin;
     } else if (FSession.CurrentRealMediaSource && FSession.CurrentRealMediaSource->FVideoPin) enginePicture = FSession.CurrentRealMediaSource->FVideoPin;
     else if (FSession.CurrentQuickTimeSource && FSession.CurrentQuickTimeSource->FVideoPin) enginePicture = FSession.CurrentQuickTimeSource->FVideoPin;
-    ProcessMediaFore(enginePicture);
+    FSession.ProcessMediaFore(enginePicture);
     if (FSaveFilePosition && pp == 0 && (FOldSkinMode != 3 || FSaveFilePositionWithAudio))
       pp = ReadResumePosition(ResumeValueName(ClipRange, Source));
     bool skipOnlyVideo = true;

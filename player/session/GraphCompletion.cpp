@@ -1,6 +1,6 @@
-// Graph completion, the session's stages: a rendered graph's presenter, decoders, renderers and
-// transforms, video window, sound controls, chapters and caption filters. The window runs each as
-// a stage of its own, between its own.
+// Graph completion: the session's stages (a rendered graph's presenter, decoders, renderers and
+// transforms, video window, sound controls, chapters and caption filters) with the view's between
+// them.
 #include <QFileInfo>
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
@@ -8,7 +8,9 @@
 #include "foundation/utils/CaughtErrors.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/PinHelpers.h"
+#include "platform/win32/Time.h"
 #include "player/session/PlaybackSession.h"
+#include "player/session/SessionLog.h"
 #include "subtitles/SmiAnalysis.h"
 #include "subtitles/filters/CaptionRenderFilter.h"
 #include "audio/transform/AudioTransform.h"
@@ -32,6 +34,87 @@ ComPtr<IUnknown> firstInterface(IFilterGraph* graph, REFIID iid) {
 }
 
 }  // namespace
+
+void TPlaybackSession::CompletionStage(IGraphBuilder* graph, const std::function<void()>& stage) {
+  if (FMediaGraphBuilder.Get() != graph) return;
+  try {
+    stage();
+  } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
+  }
+}
+
+void TPlaybackSession::ProcessMediaFore(IPin* RenderPin) {
+  const ComPtr<IGraphBuilder> held = FMediaGraphBuilder;
+  IGraphBuilder* graph = held.Get();
+  if (!graph) return;
+  auto stage = [this, graph](const std::function<void()>& f) { CompletionStage(graph, f); };
+  // 1. A presenter whose renderer nothing feeds goes.
+  stage([&] { DropUnfedPresenter(graph); });
+  stage([&] {
+    if (FView) FView->CompletionBegins();
+    GetMediaInterfaces();
+  });
+  ForgetDecoders();
+  stage([&] { FindDecoders(graph); });
+  const bool hasVideo = FindVideoRenderer(graph) || RenderPin || FMediaAllocator;
+  bool shrink = false;
+  if (hasVideo) {
+    FNextVisOn = false;
+  } else {
+    stage([&] {
+      FMediaVideoWindow.Reset();
+      if (FView) shrink = FView->SoundOnlyLayout();
+    });
+  }
+  if (hasVideo && FView) stage([&] { FView->ApplyAfterOptionSet(); });
+
+  // 9. Whether the video transform goes in, and the renderer.
+  stage([&] { InsertRenderers(graph, RenderPin); });
+  // 12. The video window: the presenter's, else the graph's.
+  stage([&] { TakeVideoWindow(graph, hasVideo); });
+  // 13. Several audio streams: all silent but the first one's control.
+  stage([&] { TakeAudioControls(graph); });
+  // 14. The skin of the medium's kind; 15. the window follows the video.
+  bool skinRelaid = false;
+  if (FView) {
+    stage([&] { skinRelaid = FView->MediumSkin(); });
+    if (hasVideo) stage([&] { FView->FollowPicture(); });
+    stage([&] { FView->FinishMediumLayout(shrink, skinRelaid); });
+  }
+  // 17, 18. Duration and volume.
+  stage([&] {
+    if (FMediaVideoTrans) FMediaVideoTrans->FTimeTotal = GetMediaTotalTime();
+    if (MainBasicAudio) MainBasicAudio->get_Volume(&FOldVolumeValume);
+    SetVolume(VolumeLevel / 100.0);
+    if (FView) FView->RestoreBalance();
+  });
+  // 19. Chapters and extended seeking, from the first filter that offers them.
+  stage([&] { TakeChapterInterfaces(graph); });
+  stage([&] { TakeCaptionFilters(graph); });
+  stage([&] {
+    SetupRendererControls(graph);
+    FOldTickCount = GetTickCount();
+  });
+  if (FView) stage([&] { FView->MediumWindowStages(graph); });
+  stage([&] {
+    if (!FMediaAudioTrans && FMediaSeeking && AudioPitch != 1000) FMediaSeeking->SetRate(AudioPitch / 1000.0);
+  });
+  if (lcSessionGraph().isDebugEnabled()) {
+    std::vector<TGraphFilterName> names;
+    GetGraphFilterNames(graph, names, true);
+    for (const TGraphFilterName& n : names)
+      qCDebug(lcSessionGraph).noquote() << "graph filter" << n.name << "inputs" << CountConnectedPins(PINDIR_INPUT, n.filter)
+                                        << "outputs" << CountConnectedPins(PINDIR_OUTPUT, n.filter);
+    // What draws the pictures: the renderer's presenter, the transform's own output or the facade.
+    const TVideoTransform* trans = FMediaVideoTrans;
+    if (FMediaAllocator) qCDebug(lcSessionGraph).noquote() << "presenter" << PresenterClassName(FMediaAllocator.get());
+    else if (trans && trans->FDirect3D) qCDebug(lcSessionGraph).noquote() << "presenter" << PresenterClassName(trans->FDirect3D);
+    else if (trans && trans->FDirectDraw) qCDebug(lcSessionGraph).noquote() << "presenter TDirectDraw";
+    else if (FMediaEVRControl) qCDebug(lcSessionGraph).noquote() << "presenter TEVRControl";
+  }
+  if (FView) stage([&] { FView->CompletionEnds(graph); });
+}
 
 void TPlaybackSession::DropUnfedPresenter(IGraphBuilder* graph) {
   if (FMediaAllocator && FMediaAllocator->FBaseFilter && !GetPrevFilter(graph, FMediaAllocator->FBaseFilter)) {

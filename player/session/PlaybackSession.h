@@ -196,9 +196,14 @@ class TPlaybackSession : public TMainFormMedia,
   bool IsAlphaBlendAllowed() const;
   static int GetVideoRenderDevice();
 
-  // Graph completion's stages that are the medium's, each run by the window as a stage of its own:
-  // a presenter whose renderer nothing feeds goes; the decoders' texts are forgotten and the
-  // decoders found; the renderer and the transforms go in ("VideoTransType" with its exclusions,
+  // Graph completion: a rendered graph becomes a playable medium, in stages of the session's and of
+  // the view's (RenderPin: a pin that plays the picture without a renderer yet). Every stage runs
+  // even when an earlier one failed; a stage whose message box lets the window run may see the
+  // medium replaced, and then the rest is not run. CompletionStage runs one such stage.
+  void ProcessMediaFore(IPin* RenderPin);
+  void CompletionStage(IGraphBuilder* graph, const std::function<void()>& stage);
+  // The session's own stages: a presenter whose renderer nothing feeds goes; the decoders' texts
+  // are forgotten and the decoders found; the renderer and the transforms go in ("VideoTransType" with its exclusions,
   // VideoTransTypeFor: 0 always, 1 unless excluded, 2 never); the video window, the sound's
   // controls (several streams: all silent but the first), the chapters and the caption filters.
   void DropUnfedPresenter(IGraphBuilder* graph);

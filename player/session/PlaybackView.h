@@ -7,6 +7,8 @@
 #include "foundation/misc/ZuvMisc.h"
 #include "platform/win32/WinTypes.h"
 
+struct IGraphBuilder;
+
 class TPlaybackView {
  public:
   virtual ~TPlaybackView() = default;
@@ -67,6 +69,23 @@ class TPlaybackView {
   virtual class QWidget* VideoPanel() const = 0;
   virtual void RepaintVideoPanel() = 0;
   virtual QString PrefixTitle() const = 0;
+
+  // The window's stages of a medium's completion, in the order they run: its title goes back to
+  // the program's; sound alone gets the visualisation picture or the window's strip (true: the
+  // window is to shrink); the "after" option sets; the skin of the medium's kind (true: it was laid
+  // out anew); the video windows and the window follow the picture; the shrink and the skin's
+  // alignment; the balance; the renderer's window hook, the shaders, the panel and the medium's
+  // menus; the playlist's entry and the information windows. The grouped ones run each step
+  // through the session's CompletionStage.
+  virtual void CompletionBegins() = 0;
+  virtual bool SoundOnlyLayout() = 0;
+  virtual void ApplyAfterOptionSet() = 0;
+  virtual bool MediumSkin() = 0;
+  virtual void FollowPicture() = 0;
+  virtual void FinishMediumLayout(bool shrink, bool skinRelaid) = 0;
+  virtual void RestoreBalance() = 0;
+  virtual void MediumWindowStages(IGraphBuilder* graph) = 0;
+  virtual void CompletionEnds(IGraphBuilder* graph) = 0;
 
   // A capture graph's builder left dead ends: the window shows them with the result (modal).
   virtual void ReportDeadEnds(class TCustomGraphBuilder* builder, HRESULT result, const QString& name) = 0;

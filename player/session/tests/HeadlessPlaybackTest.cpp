@@ -24,7 +24,24 @@ class TQuietView : public TQuietPlaybackView {
   void PlaybackPaused() override { ++Paused; }
   void PlaybackResumed() override { ++Resumed; }
   void StreamsCompleted() override { ++Completed; }
+  // The window's stages of the completion, in the order the session runs them.
+  void CompletionBegins() override { Stages << QStringLiteral("begins"); }
+  void ApplyAfterOptionSet() override { Stages << QStringLiteral("option set"); }
+  bool SoundOnlyLayout() override { return Stages << QStringLiteral("sound only"), true; }
+  bool MediumSkin() override {
+    Stages << QStringLiteral("skin");
+    if (ReplaceAtSkin) Session->FMediaGraphBuilder.Reset();  // as an open from a message box would
+    return false;
+  }
+  void FollowPicture() override { Stages << QStringLiteral("picture"); }
+  void FinishMediumLayout(bool shrink, bool) override { Stages << (shrink ? QStringLiteral("shrink") : QStringLiteral("layout")); }
+  void RestoreBalance() override { Stages << QStringLiteral("balance"); }
+  void MediumWindowStages(IGraphBuilder*) override { Stages << QStringLiteral("window"); }
+  void CompletionEnds(IGraphBuilder*) override { Stages << QStringLiteral("ends"); }
   int Completed = 0, Paused = 0, Resumed = 0;
+  QStringList Stages;
+  TPlaybackSession* Session = nullptr;
+  bool ReplaceAtSkin = false;
 };
 
 // The graph's notices come to this window; the end of the medium is what the test waits for.
@@ -167,6 +184,25 @@ TEST_F(HeadlessPlayback, ASessionWithNoWindowPlaysAFileToItsEnd) {
   session.ForgetMedium();
   DestroyWindow(session.FHandle);
   SetGraphWindow(nullptr);
+}
+
+// The completion runs the window's stages between its own, in order: a graph with no picture gets
+// the sound-only layout and its shrink; a stage that replaces the medium ends the completion.
+TEST_F(HeadlessPlayback, TheCompletionRunsTheViewsStagesInOrderUntilTheMediumIsReplaced) {
+  CreateSettingsStore();
+  for (const bool replace : {false, true}) {
+    TPlaybackSession session;
+    TQuietView view;
+    view.Session = &session;
+    view.ReplaceAtSkin = replace;
+    session.SetView(&view);
+    ASSERT_TRUE(session.CreateMediaGraph());
+    session.ProcessMediaFore(nullptr);
+    if (replace) EXPECT_EQ(view.Stages, QStringList({"begins", "sound only", "skin"}));
+    else EXPECT_EQ(view.Stages, QStringList({"begins", "sound only", "skin", "shrink", "balance", "window", "ends"}));
+    session.ReleaseGraph(false);
+    session.SetView(nullptr);
+  }
 }
 
 }  // namespace

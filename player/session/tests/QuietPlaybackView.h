@@ -12,6 +12,15 @@ class TQuietPlaybackView : public TPlaybackView {
   std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }
   void PlaybackStateChanged() override {}
   void StreamsCompleted() override {}
+  void CompletionBegins() override {}
+  bool SoundOnlyLayout() override { return false; }
+  void ApplyAfterOptionSet() override {}
+  bool MediumSkin() override { return false; }
+  void FollowPicture() override {}
+  void FinishMediumLayout(bool, bool) override {}
+  void RestoreBalance() override {}
+  void MediumWindowStages(IGraphBuilder*) override {}
+  void CompletionEnds(IGraphBuilder*) override {}
   void StillFramePictureShown() override {}
   void StillFramePictureGone() override {}
   void PlaybackPaused() override {}
