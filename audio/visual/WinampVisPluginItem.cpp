@@ -46,6 +46,12 @@ TDCWAVisualPluginItemThread::~TDCWAVisualPluginItemThread() {
   CloseHandle(fHandle);
 }
 
+void TDCWAVisualPluginItemThread::RequestEnd() {
+  fEnded = true;
+  // Wakes the wait; a queue not made yet is no matter, the idle wait ends on its own.
+  if (fThreadId) PostThreadMessage(fThreadId, WM_NULL, 0, 0);
+}
+
 DWORD TDCWAVisualPluginItemThread::run(void* self) {
   static_cast<TDCWAVisualPluginItemThread*>(self)->Execute();
   return 0;
@@ -246,6 +252,7 @@ void TDCWAVisualPluginItem::StopThread() {
     PostThreadMessage(fThread->ThreadId(), WM_VIS_UNLOAD, 0, 0);
     waitFlag(fThreadRunning, false);
   }
+  fThread->RequestEnd();
   fThread.reset();  // joins
   fThreadId = 0;
   fDrawingIndex = -1;
@@ -261,6 +268,8 @@ void TDCWAVisualPluginItem::SetFilename(const QString& fileName) {
   setFlag(fLoading, true);
   PostThreadMessage(fThread->ThreadId(), WM_VIS_LOAD, 0, 0);
   waitFlag(fLoading, false);
+  // A load that ends the thread (another version) is over only when the thread is.
+  if (fThread->Ending()) waitFlag(fThreadRunning, false);
 }
 
 bool TDCWAVisualPluginItem::EnsureThread() {
@@ -294,7 +303,7 @@ void TDCWAVisualPluginItem::Init(int index) {
   // The start clears the running flag and sets it again once the module runs.
   std::unique_lock lock(fFlagLock);
   fFlagCv.wait_for(lock, std::chrono::milliseconds(HandshakeMs),
-                   [&] { return fDrawingIndex == index || !fThreadId; });
+                   [&] { return (fDrawingIndex == index && fThreadRunning) || !fThreadId; });
 }
 
 void TDCWAVisualPluginItem::Config(int index) {

@@ -40,6 +40,10 @@ class TDCWAVisualPluginItemThread {
   TDCWAVisualPluginItemThread& operator=(const TDCWAVisualPluginItemThread&) = delete;
 
   DWORD ThreadId() const { return fThreadId; }
+  // Ends the body at its next turn, whatever it is doing: the running flag may be down (a start
+  // in progress, a body not yet begun) when the owner wants the thread gone.
+  void RequestEnd();
+  bool Ending() const { return fEnded; }
   void SetPriority(int level);
   int Priority() const { return fPriorityLevel; }
 
@@ -79,7 +83,7 @@ class TDCWAVisualPluginItemThread {
   WinampVisHeader* fHeader = nullptr;
   std::atomic<int> fPluginCount{0}, fCurrentIndex{-1};
   std::atomic<int> fPriorityLevel{3};
-  bool fEnded = false;
+  std::atomic<bool> fEnded{false};
   DWORD fThreadId = 0;
   HANDLE fHandle = nullptr;
 };
