@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <vector>
 #include "controls/ImageSlider.h"
 #include "controls/SkinPanel.h"
 #include "controls/StickyWindow.h"
@@ -75,22 +76,42 @@ TEST_F(ToolWindowsTest, MovingTheMainWindowCarriesThePlaylistDockedBelowIt) {
 
 namespace {
 
-// The level of the left channel at one frequency over the frames from..to of a 16-bit stereo
-// WAVE file.
-double levelAt(const QString& wav, double hz, qsizetype from, qsizetype to) {
+// The left channel of a 16-bit stereo WAVE file.
+std::vector<double> leftChannel(const QString& wav) {
   QFile f(wav);
-  if (!f.open(QIODevice::ReadOnly)) return 0;
+  if (!f.open(QIODevice::ReadOnly)) return {};
   const QByteArray b = f.readAll();
   const qsizetype data = b.indexOf("data");
-  if (data < 0) return 0;
+  if (data < 0) return {};
   const auto* s = reinterpret_cast<const std::int16_t*>(b.constData() + data + 8);
-  const qsizetype frames = (b.size() - data - 8) / 4;
+  std::vector<double> left(std::size_t((b.size() - data - 8) / 4));
+  for (std::size_t i = 0; i < left.size(); ++i) left[i] = s[2 * i];
+  return left;
+}
+
+// The level at one frequency over the frames from..to.
+double levelAt(const std::vector<double>& s, double hz, qsizetype from, qsizetype to) {
   double re = 0, im = 0;
-  for (qsizetype i = from; i < std::min(to, frames); ++i) {
+  for (qsizetype i = std::max<qsizetype>(from, 0); i < std::min<qsizetype>(to, qsizetype(s.size())); ++i) {
     const double a = 2 * M_PI * hz * double(i) / 48000;
-    re += s[2 * i] * std::cos(a), im += s[2 * i] * std::sin(a);
+    re += s[std::size_t(i)] * std::cos(a), im += s[std::size_t(i)] * std::sin(a);
   }
   return std::sqrt(re * re + im * im);
+}
+
+// Where b's frames stand against a's: the same noise may reach the sink a few milliseconds later,
+// and one frequency of noise over other frames is another level altogether.
+qsizetype lagOf(const std::vector<double>& a, const std::vector<double>& b) {
+  constexpr qsizetype kAt = 24000, kSpan = 4800, kMost = 4800;
+  qsizetype best = 0;
+  double bestScore = -1;
+  for (qsizetype lag = -kMost; lag <= kMost; ++lag) {
+    if (kAt + lag < 0 || kAt + lag + kSpan > qsizetype(b.size()) || kAt + kSpan > qsizetype(a.size())) continue;
+    double score = 0;
+    for (qsizetype i = 0; i < kSpan; ++i) score += a[std::size_t(kAt + i)] * b[std::size_t(kAt + lag + i)];
+    if (score > bestScore) bestScore = score, best = lag;
+  }
+  return best;
 }
 
 }  // namespace
@@ -130,12 +151,16 @@ TEST_F(ToolWindowsTest, AControlBoxBandRaisesItsBandOfWhatPlays) {
   play(dir.filePath(QStringLiteral("raised.wav")));
   qunsetenv("ZUV_AUDIO_SINK");
   qunsetenv("ZUV_AUDIO_WAV_FILE");
-  const double flat = levelAt(dir.filePath(QStringLiteral("flat.wav")), 1000, 24000, 72000);
-  const double raised = levelAt(dir.filePath(QStringLiteral("raised.wav")), 1000, 24000, 72000);
+  const std::vector<double> flatWave = leftChannel(dir.filePath(QStringLiteral("flat.wav")));
+  const std::vector<double> raisedWave = leftChannel(dir.filePath(QStringLiteral("raised.wav")));
+  // The same frames of the noise in both.
+  const qsizetype lag = lagOf(flatWave, raisedWave);
+  const double flat = levelAt(flatWave, 1000, 24000, 72000);
+  const double raised = levelAt(raisedWave, 1000, 24000 + lag, 72000 + lag);
   ASSERT_GT(flat, 0);
   EXPECT_NEAR(20 * std::log10(raised / flat), 6.0, 1.0);
   // A band far away stays where it was.
-  const double flatLow = levelAt(dir.filePath(QStringLiteral("flat.wav")), 100, 24000, 72000);
-  const double raisedLow = levelAt(dir.filePath(QStringLiteral("raised.wav")), 100, 24000, 72000);
+  const double flatLow = levelAt(flatWave, 100, 24000, 72000);
+  const double raisedLow = levelAt(raisedWave, 100, 24000 + lag, 72000 + lag);
   EXPECT_NEAR(20 * std::log10(raisedLow / flatLow), 0.0, 1.0);
 }
