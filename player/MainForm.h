@@ -921,7 +921,6 @@ class TMainForm : public QWidget,
   void VisualPluginsProcess(const void* buffer, int size) override;
   // The Winamp visualisation plug-ins.
   TDCWAVisualPluginList& VisualPlugins();
-  // "AdvancedPause": the session's second graph shows the paused picture.
   // The window's stages of a medium's completion (the session runs it).
   void CompletionBegins() override;
   bool SoundOnlyLayout() override;
@@ -931,6 +930,7 @@ class TMainForm : public QWidget,
   void RestoreBalance() override;
   void MediumWindowStages(IGraphBuilder* graph) override;
   void CompletionEnds(IGraphBuilder* graph) override;
+  // "AdvancedPause": the session's second graph shows the paused picture in the panel.
   void StillFramePictureShown() override;
   void StillFramePictureGone() override;
   void PlaybackPaused() override;

@@ -1,9 +1,5 @@
 // The window's stages of graph completion (the session runs the completion), the visualisation
 // picture of sound alone and the "after" option sets.
-#include <QApplication>
-#include <QFileInfo>
-#include <QLoggingCategory>
-#include <algorithm>
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionSets.h"
 #include "foundation/options/OptionVariables.h"
@@ -12,16 +8,12 @@
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/settings/ZuvRegistry.h"
 #include "foundation/options/OptionKeys.h"
-#include "pipeline/dshowutil/GraphHelpers.h"
-#include "pipeline/dshowutil/PinHelpers.h"
 #include "platform/vcl/VideoPanel.h"
-#include "platform/win32/Time.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "audio/idlevideo/IdleVideoSource.h"
 #include "audio/visual/VisualizerManager.h"
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
-#include "video/presenters/BaseAllocator.h"
 #include "video/transform/VideoTransform.h"
 #include "foundation/utils/CaughtErrors.h"
 

@@ -1,26 +1,10 @@
 // The window's video size, from what the session measured of the playing picture, and the title
 // prefix of its playlist position.
-#include <cmath>
-#include "audio/decoder/FFAudioCodec.h"
 #include "codecs/video/FFVideoCodec.h"
-#include "demux/sniffer/MoreMediaTypeInterfaces.h"
 #include "foundation/options/OptionVariables.h"
-#include "foundation/utils/ZuvUtils.h"
-#include "pipeline/dshowutil/GraphHelpers.h"
-#include "pipeline/dshowutil/MediaTypePredicates.h"
-#include "pipeline/dshowutil/PinHelpers.h"
-#include "platform/dshow/FormatBlocks.h"
-#include "platform/dshow/MediaGuids.h"
-#include "platform/dshow/MediaType.h"
-#include "platform/dshow/graph/PinUtil.h"
 #include "player/MainForm.h"
-#include "sources/engines/mplayer/MPlayerSplitter.h"
-#include "pipeline/dshowutil/ZuvCodecEx.h"
-#include "pipeline/dshowutil/ZuvSourceInterfaces.h"
-#include "player/session/DirectShowOpen.h"
 #include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"
-#include "foundation/utils/CaughtErrors.h"
 
 void TMainForm::GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTransform* Trans) {
   // Where nothing plays a picture, the window's own area is its size.

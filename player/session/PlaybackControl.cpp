@@ -205,7 +205,8 @@ void TPlaybackSession::PauseMedia() {
   // Drawing through DirectDraw the transform keeps its next picture and repaints it; the graph
   // pauses once that picture is taken (message 0x8B0).
   if (FMediaVideoTrans && FMediaVideoTrans->FDirectDraw) FMediaVideoTrans->PauseIdleRender();
-  else if (AdvancedPause && !FIdleGraphBuilder && FMediaVideoTrans) StartStillFramePause();
+  // The still picture needs the view's panel to show in.
+  else if (AdvancedPause && !FIdleGraphBuilder && FMediaVideoTrans && FView) StartStillFramePause();
   else SetMediaControl(mcPause);
   if (FOldTickCount) FPassedMediaTime += GetTickCount() - FOldTickCount;
   FOldTickCount = 0;

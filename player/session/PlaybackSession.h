@@ -48,17 +48,18 @@ struct TKeyFrames {
   std::uint64_t Generation = 0;
 };
 
-// Graph building reaches the session as its window (SetGraphWindow); what that asks of the user
-// interface goes to the view, or is answered headless while there is none. The audio chain's
-// and video transform's streaming threads reach it as their host (SetAudioChainHost,
-// SetVideoTransformHost): the medium's part it answers, the rest (the sound's consumers, the
-// paused picture, the panel and the plug-ins) is the view's.
+// The playing picture's size for the window.
 struct TVideoResolution {
   bool known = false;
   int width = 0, height = 0;  // as shown, the picture's aspect applied
   int pixelWidth = 0, pixelHeight = 0;
 };
 
+// Graph building reaches the session as its window (SetGraphWindow); what that asks of the user
+// interface goes to the view, or is answered headless while there is none. The audio chain's
+// and video transform's streaming threads reach it as their host (SetAudioChainHost,
+// SetVideoTransformHost): the medium's part it answers (and the still-frame pause's picture), the
+// rest (the sound's consumers, the panel and the plug-ins) is the view's.
 class TPlaybackSession : public TMainFormMedia,
                          public TGraphWindow,
                          public TCaptionTiming,
@@ -78,9 +79,15 @@ class TPlaybackSession : public TMainFormMedia,
   void MediaSeek(std::int64_t pp, int Direction);
   std::int64_t GetMediaCurrentTime();
   std::int64_t GetMediaTotalTime();
-  // The medium's pause (the transform's own, the still-frame pause of the view, or the graph's)
+  // The medium's pause (the transform's own, the still-frame pause, or the graph's)
   // and resume, with the played time counted; the view shows them.
   void PauseMedia();
+  void ResumeMedia();
+  bool IsPlayPauseMedia() const;
+  bool IsPausedMedia() const;
+  bool IsPausedStop() const;
+  // The idle picture's transform while it runs, else the medium's.
+  TVideoTransform* GetVideoTrans() const { return FIdleVideoTrans ? FIdleVideoTrans : FMediaVideoTrans; }
   // "AdvancedPause": the medium pauses and a second graph shows its last picture, so the picture
   // stays on screen (and takes the on-screen layers) while no sample reaches the sinks; its end.
   void StartStillFramePause();
@@ -94,12 +101,6 @@ class TPlaybackSession : public TMainFormMedia,
   TBaseAllocator* GetVMRAllocator() const;
   QString ApplyShader(int index, const QString& source, const QString& profile);
   void ApplyS3DShader();
-  void ResumeMedia();
-  bool IsPlayPauseMedia() const;
-  bool IsPausedMedia() const;
-  bool IsPausedStop() const;
-  // The idle picture's transform while it runs, else the medium's.
-  TVideoTransform* GetVideoTrans() const { return FIdleVideoTrans ? FIdleVideoTrans : FMediaVideoTrans; }
   ComPtr<IBasicVideo> GetBasicVideo();
   TFFAudioCodec* GetZuvAudioCodec();
   TFFVideoCodec* GetZuvVideoCodec();
@@ -147,12 +148,12 @@ class TPlaybackSession : public TMainFormMedia,
   static QString GetCurrentMediaInfoFileName(const QString& FileName);
   // The country of the system's language, two letters ("US" for the others).
   static QString GetZuvFirstCountryCode();
-  // A started medium's frame rate and whether it varies (from its report, unless the container is
-  // the program's own), else the decoder's rate; the outside decoder's name and acceleration.
   // The playing picture's size, shown and in pixels, from the transform, else the decoder, else
   // the renderer, else the area (not known when empty); VideoFrameRate is set on the way.
   TVideoResolution MeasureVideoResolution(class TFFVideoCodec* cod, IBasicVideo* bv, TVideoTransform* Trans,
                                           QSize area);
+  // A started medium's frame rate and whether it varies (from its report, unless the container is
+  // the program's own), else the decoder's rate; the outside decoder's name and acceleration.
   void ReadFrameRateAndDecoder(const std::function<const QStringList&()>& report, bool ownContainer);
 
   // The other engines a start tries when the graph's own filters refuse a source: each adds its
@@ -203,9 +204,10 @@ class TPlaybackSession : public TMainFormMedia,
   void ProcessMediaFore(IPin* RenderPin);
   void CompletionStage(IGraphBuilder* graph, const std::function<void()>& stage);
   // The session's own stages: a presenter whose renderer nothing feeds goes; the decoders' texts
-  // are forgotten and the decoders found; the renderer and the transforms go in ("VideoTransType" with its exclusions,
-  // VideoTransTypeFor: 0 always, 1 unless excluded, 2 never); the video window, the sound's
-  // controls (several streams: all silent but the first), the chapters and the caption filters.
+  // are forgotten and the decoders found; the renderer and the transforms go in ("VideoTransType"
+  // with its exclusions, VideoTransTypeFor: 0 always, 1 unless excluded, 2 never); the video
+  // window, the sound's controls (several streams: all silent but the first), the chapters and the
+  // caption filters.
   void DropUnfedPresenter(IGraphBuilder* graph);
   void ForgetDecoders();
   void FindDecoders(IGraphBuilder* graph);

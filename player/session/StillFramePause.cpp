@@ -1,5 +1,6 @@
 // The still-frame pause: the medium pauses and a second graph shows its last picture, made from
 // the transform's work picture, in the video panel.
+#include <algorithm>
 #include <vector>
 #include "audio/idlevideo/IdleVideoSource.h"
 #include "foundation/utils/CaughtErrors.h"

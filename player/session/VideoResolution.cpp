@@ -1,5 +1,6 @@
 // The playing picture's size as shown (its aspect applied) and in pixels, and its frame rate: from
 // the video transform, else the decoder, else the renderer, else the area it would take.
+#include <algorithm>
 #include <cmath>
 #include "codecs/video/FFVideoCodec.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
