@@ -1,6 +1,5 @@
 #include "outside/pproc/FilterGraph.h"
 
-#include <dlfcn.h>
 #include <algorithm>
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -13,6 +12,7 @@ extern "C" {
 #include <libavfilter/version_major.h>
 }
 #include "outside/pproc/PlaneCopy.h"
+#include "platform/win32/NativeLibrary.h"
 
 namespace {
 
@@ -31,24 +31,22 @@ struct TAvFilterApi {
   decltype(&av_buffersink_get_frame) getFrame = nullptr;
 };
 
-template <class F>
-bool bind(void* lib, F& slot, const char* name) {
-  slot = reinterpret_cast<F>(dlsym(lib, name));
-  return slot != nullptr;
-}
-
 // Null when the library or one of its calls is missing.
 const TAvFilterApi* avFilter() {
   static const TAvFilterApi* const api = []() -> const TAvFilterApi* {
     void* lib = dlopen("libavfilter.so." AV_STRINGIFY(LIBAVFILTER_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
     if (!lib) return nullptr;
     static TAvFilterApi a;
-    const bool all = bind(lib, a.graphAlloc, "avfilter_graph_alloc") && bind(lib, a.graphFree, "avfilter_graph_free") &&
-                     bind(lib, a.graphConfig, "avfilter_graph_config") &&
-                     bind(lib, a.createFilter, "avfilter_graph_create_filter") &&
-                     bind(lib, a.parse, "avfilter_graph_parse_ptr") && bind(lib, a.byName, "avfilter_get_by_name") &&
-                     bind(lib, a.inoutAlloc, "avfilter_inout_alloc") && bind(lib, a.inoutFree, "avfilter_inout_free") &&
-                     bind(lib, a.addFrame, "av_buffersrc_add_frame") && bind(lib, a.getFrame, "av_buffersink_get_frame");
+    const bool all = ResolveNativeSymbol(lib, "avfilter_graph_alloc", a.graphAlloc) &&
+                     ResolveNativeSymbol(lib, "avfilter_graph_free", a.graphFree) &&
+                     ResolveNativeSymbol(lib, "avfilter_graph_config", a.graphConfig) &&
+                     ResolveNativeSymbol(lib, "avfilter_graph_create_filter", a.createFilter) &&
+                     ResolveNativeSymbol(lib, "avfilter_graph_parse_ptr", a.parse) &&
+                     ResolveNativeSymbol(lib, "avfilter_get_by_name", a.byName) &&
+                     ResolveNativeSymbol(lib, "avfilter_inout_alloc", a.inoutAlloc) &&
+                     ResolveNativeSymbol(lib, "avfilter_inout_free", a.inoutFree) &&
+                     ResolveNativeSymbol(lib, "av_buffersrc_add_frame", a.addFrame) &&
+                     ResolveNativeSymbol(lib, "av_buffersink_get_frame", a.getFrame);
     return all ? &a : nullptr;
   }();
   return api;

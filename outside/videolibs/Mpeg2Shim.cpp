@@ -1,11 +1,11 @@
 #include "outside/videolibs/Mpeg2Shim.h"
 
-#include <dlfcn.h>
 #include <cstddef>
 #include <cstring>
 #include <map>
 #include "outside/videolibs/Mpeg2Records.h"
 #include "platform/win32/Library.h"
+#include "platform/win32/NativeLibrary.h"
 
 extern "C" {
 #include <inttypes.h>
@@ -130,10 +130,7 @@ bool RegisterMpeg2Module() {
   static const bool registered = [] {
     void* lib = dlopen("libmpeg2.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!lib) return false;
-    auto bind = [lib](auto& slot, const char* name) {
-      slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(lib, name));
-      return slot != nullptr;
-    };
+    auto bind = [lib](auto& slot, const char* name) { return ResolveNativeSymbol(lib, name, slot); };
     if (!bind(real.accel, "mpeg2_accel") || !bind(real.init, "mpeg2_init") || !bind(real.info, "mpeg2_info") ||
         !bind(real.buffer, "mpeg2_buffer") || !bind(real.parse, "mpeg2_parse") || !bind(real.close, "mpeg2_close") ||
         !bind(real.reset, "mpeg2_reset"))

@@ -1,12 +1,5 @@
 #include "pipeline/diagnostics/MediaInfoDll.h"
-#include <dlfcn.h>
-
-namespace {
-template <class F>
-void bind(void* lib, F& entry, const char* name) {
-  entry = reinterpret_cast<F>(dlsym(lib, name));
-}
-}  // namespace
+#include "platform/win32/NativeLibrary.h"
 
 const TMediaInfoDll& MediaInfoDll() {
   static const TMediaInfoDll dll = [] {
@@ -14,13 +7,13 @@ const TMediaInfoDll& MediaInfoDll() {
     // Unloading it again is not worth the risk.
     void* lib = dlopen("libmediainfo.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!lib) return d;
-    bind(lib, d.New, "MediaInfoA_New");
-    bind(lib, d.Open, "MediaInfoA_Open");
-    bind(lib, d.Get, "MediaInfoA_Get");
-    bind(lib, d.GetI, "MediaInfoA_GetI");
-    bind(lib, d.Count, "MediaInfoA_Count_Get");
-    bind(lib, d.Close, "MediaInfoA_Close");
-    bind(lib, d.Delete, "MediaInfoA_Delete");
+    ResolveNativeSymbol(lib, "MediaInfoA_New", d.New);
+    ResolveNativeSymbol(lib, "MediaInfoA_Open", d.Open);
+    ResolveNativeSymbol(lib, "MediaInfoA_Get", d.Get);
+    ResolveNativeSymbol(lib, "MediaInfoA_GetI", d.GetI);
+    ResolveNativeSymbol(lib, "MediaInfoA_Count_Get", d.Count);
+    ResolveNativeSymbol(lib, "MediaInfoA_Close", d.Close);
+    ResolveNativeSymbol(lib, "MediaInfoA_Delete", d.Delete);
     return d;
   }();
   return dll;

@@ -30,15 +30,15 @@ const AlsaApi& alsa() {
   static const AlsaApi api = [] {
     AlsaApi a;
     void* lib = OpenSoundLibrary("libasound.so.2");
-    a.ok = ResolveSoundSymbol(lib, "snd_pcm_open", a.open) && ResolveSoundSymbol(lib, "snd_pcm_close", a.close) &&
-           ResolveSoundSymbol(lib, "snd_pcm_set_params", a.setParams) &&
-           ResolveSoundSymbol(lib, "snd_pcm_writei", a.writei) &&
-           ResolveSoundSymbol(lib, "snd_pcm_avail_update", a.availUpdate) &&
-           ResolveSoundSymbol(lib, "snd_pcm_delay", a.delay) && ResolveSoundSymbol(lib, "snd_pcm_recover", a.recover) &&
-           ResolveSoundSymbol(lib, "snd_pcm_pause", a.pause) && ResolveSoundSymbol(lib, "snd_pcm_drop", a.drop) &&
-           ResolveSoundSymbol(lib, "snd_pcm_prepare", a.prepare) && ResolveSoundSymbol(lib, "snd_pcm_start", a.start) &&
-           ResolveSoundSymbol(lib, "snd_pcm_state", a.state) && ResolveSoundSymbol(lib, "snd_strerror", a.strError) &&
-           ResolveSoundSymbol(lib, "snd_lib_error_set_handler", a.setErrorHandler);
+    a.ok = ResolveNativeSymbol(lib, "snd_pcm_open", a.open) && ResolveNativeSymbol(lib, "snd_pcm_close", a.close) &&
+           ResolveNativeSymbol(lib, "snd_pcm_set_params", a.setParams) &&
+           ResolveNativeSymbol(lib, "snd_pcm_writei", a.writei) &&
+           ResolveNativeSymbol(lib, "snd_pcm_avail_update", a.availUpdate) &&
+           ResolveNativeSymbol(lib, "snd_pcm_delay", a.delay) && ResolveNativeSymbol(lib, "snd_pcm_recover", a.recover) &&
+           ResolveNativeSymbol(lib, "snd_pcm_pause", a.pause) && ResolveNativeSymbol(lib, "snd_pcm_drop", a.drop) &&
+           ResolveNativeSymbol(lib, "snd_pcm_prepare", a.prepare) && ResolveNativeSymbol(lib, "snd_pcm_start", a.start) &&
+           ResolveNativeSymbol(lib, "snd_pcm_state", a.state) && ResolveNativeSymbol(lib, "snd_strerror", a.strError) &&
+           ResolveNativeSymbol(lib, "snd_lib_error_set_handler", a.setErrorHandler);
     if (a.ok) a.setErrorHandler(&quietErrors);
     return a;
   }();

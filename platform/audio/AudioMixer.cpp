@@ -26,14 +26,14 @@ const TAlsaMixerApi& Api() {
   static const TAlsaMixerApi api = [] {
     TAlsaMixerApi a;
     void* lib = OpenSoundLibrary("libasound.so.2");
-    a.ok = ResolveSoundSymbol(lib, "snd_mixer_open", a.open) && ResolveSoundSymbol(lib, "snd_mixer_attach", a.attach) &&
-           ResolveSoundSymbol(lib, "snd_mixer_selem_register", a.selemRegister) &&
-           ResolveSoundSymbol(lib, "snd_mixer_load", a.load) && ResolveSoundSymbol(lib, "snd_mixer_close", a.close) &&
-           ResolveSoundSymbol(lib, "snd_mixer_first_elem", a.first) && ResolveSoundSymbol(lib, "snd_mixer_elem_next", a.next) &&
-           ResolveSoundSymbol(lib, "snd_mixer_selem_get_name", a.name) &&
-           ResolveSoundSymbol(lib, "snd_mixer_selem_has_playback_volume", a.hasVolume) &&
-           ResolveSoundSymbol(lib, "snd_mixer_selem_get_playback_volume_range", a.range) &&
-           ResolveSoundSymbol(lib, "snd_mixer_selem_set_playback_volume_all", a.setAll);
+    a.ok = ResolveNativeSymbol(lib, "snd_mixer_open", a.open) && ResolveNativeSymbol(lib, "snd_mixer_attach", a.attach) &&
+           ResolveNativeSymbol(lib, "snd_mixer_selem_register", a.selemRegister) &&
+           ResolveNativeSymbol(lib, "snd_mixer_load", a.load) && ResolveNativeSymbol(lib, "snd_mixer_close", a.close) &&
+           ResolveNativeSymbol(lib, "snd_mixer_first_elem", a.first) && ResolveNativeSymbol(lib, "snd_mixer_elem_next", a.next) &&
+           ResolveNativeSymbol(lib, "snd_mixer_selem_get_name", a.name) &&
+           ResolveNativeSymbol(lib, "snd_mixer_selem_has_playback_volume", a.hasVolume) &&
+           ResolveNativeSymbol(lib, "snd_mixer_selem_get_playback_volume_range", a.range) &&
+           ResolveNativeSymbol(lib, "snd_mixer_selem_set_playback_volume_all", a.setAll);
     return a;
   }();
   return api;

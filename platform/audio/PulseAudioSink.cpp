@@ -51,7 +51,7 @@ const PulseApi& pulse() {
   static const PulseApi api = [] {
     PulseApi a;
     void* l = OpenSoundLibrary("libpulse.so.0");
-#define ZUV_PA(field, name) ResolveSoundSymbol(l, #name, a.field)
+#define ZUV_PA(field, name) ResolveNativeSymbol(l, #name, a.field)
     a.ok = ZUV_PA(loopNew, pa_threaded_mainloop_new) && ZUV_PA(loopFree, pa_threaded_mainloop_free) &&
            ZUV_PA(loopStart, pa_threaded_mainloop_start) && ZUV_PA(loopStop, pa_threaded_mainloop_stop) &&
            ZUV_PA(lock, pa_threaded_mainloop_lock) && ZUV_PA(unlock, pa_threaded_mainloop_unlock) &&

@@ -29,7 +29,7 @@ const TPulseVolumeApi& Api() {
   static const TPulseVolumeApi api = [] {
     TPulseVolumeApi a;
     void* l = OpenSoundLibrary("libpulse.so.0");
-#define ZUV_PA(field, name) ResolveSoundSymbol(l, #name, a.field)
+#define ZUV_PA(field, name) ResolveNativeSymbol(l, #name, a.field)
     a.ok = ZUV_PA(loopNew, pa_mainloop_new) && ZUV_PA(loopFree, pa_mainloop_free) && ZUV_PA(loopApi, pa_mainloop_get_api) &&
            ZUV_PA(iterate, pa_mainloop_iterate) && ZUV_PA(contextNew, pa_context_new) &&
            ZUV_PA(contextUnref, pa_context_unref) && ZUV_PA(connect, pa_context_connect) &&

@@ -1,5 +1,5 @@
 #include "platform/speech/SpeechVoices.h"
-#include <dlfcn.h>
+#include "platform/win32/NativeLibrary.h"
 #include <espeak-ng/speak_lib.h>
 #include <algorithm>
 #include <cmath>
@@ -22,12 +22,12 @@ const TEspeak* Espeak() {
     void* lib = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!lib) return nullptr;
     static TEspeak e;
-    e.Initialize = reinterpret_cast<decltype(e.Initialize)>(dlsym(lib, "espeak_Initialize"));
-    e.ListVoices = reinterpret_cast<decltype(e.ListVoices)>(dlsym(lib, "espeak_ListVoices"));
-    e.SetVoiceByName = reinterpret_cast<decltype(e.SetVoiceByName)>(dlsym(lib, "espeak_SetVoiceByName"));
-    e.SetParameter = reinterpret_cast<decltype(e.SetParameter)>(dlsym(lib, "espeak_SetParameter"));
-    e.Synth = reinterpret_cast<decltype(e.Synth)>(dlsym(lib, "espeak_Synth"));
-    e.Cancel = reinterpret_cast<decltype(e.Cancel)>(dlsym(lib, "espeak_Cancel"));
+    ResolveNativeSymbol(lib, "espeak_Initialize", e.Initialize);
+    ResolveNativeSymbol(lib, "espeak_ListVoices", e.ListVoices);
+    ResolveNativeSymbol(lib, "espeak_SetVoiceByName", e.SetVoiceByName);
+    ResolveNativeSymbol(lib, "espeak_SetParameter", e.SetParameter);
+    ResolveNativeSymbol(lib, "espeak_Synth", e.Synth);
+    ResolveNativeSymbol(lib, "espeak_Cancel", e.Cancel);
     if (!e.Initialize || !e.ListVoices || !e.SetVoiceByName || !e.SetParameter || !e.Synth || !e.Cancel) return nullptr;
     // Playback mode: the library speaks on its own thread through the sound server.
     if (e.Initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, 0) < 0) return nullptr;

@@ -23,7 +23,6 @@
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/presenters/BaseAllocator.h"
-#include "video/presenters/EVRControl.h"
 #include "video/transform/VideoTransform.h"
 #include "foundation/utils/CaughtErrors.h"
 
@@ -183,17 +182,7 @@ void TMainForm::StopIdleVideo() {
   Guarded(Q_FUNC_INFO, [&] {
     UnhookVideoWindow();
     FSession.ReleaseIdleSourceWait();
-    if (auto idle = QueryAs<IMediaControl>(FSession.FIdleGraphBuilder.Get())) idle->Stop();
-    if (FSession.FIdleVideoWindow) {
-      FSession.FIdleVideoWindow->put_Visible(0);
-      FSession.FIdleVideoWindow->put_Owner(0);
-    }
     FSession.FVideoSource = nullptr;
-    FSession.FIdleVideoWindow.Reset();
-    FSession.FIdleVideoTrans = nullptr;
-    RemoveAllFilters(FSession.FIdleGraphBuilder.Get());
-    FSession.FIdleGraphBuilder.Reset();
+    FSession.ReleaseIdleGraph();
   });
-  Guarded(Q_FUNC_INFO, [&] { FSession.FIdleAllocator.reset(); });
-  Guarded(Q_FUNC_INFO, [&] { FSession.FIdleEVRControl.reset(); });
 }

@@ -8,6 +8,7 @@
 #include "platform/dshow/MediaGuids.h"
 #include "player/session/PlaybackSession.h"
 #include "video/presenters/BaseAllocator.h"
+#include "video/presenters/EVRControl.h"
 
 bool TPlaybackSession::CreateIdleGraph() {
   return SUCCEEDED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IGraphBuilder::iid,
@@ -22,6 +23,20 @@ bool TPlaybackSession::RenderIdleSource(TVideoSource* source, LPCWSTR name) {
   if (FIdleAllocator && FIdleAllocator->FBaseFilter) FIdleVideoWindow = static_cast<IVideoWindow*>(FIdleAllocator.get());
   else FIdleVideoWindow = QueryAs<IVideoWindow>(FIdleGraphBuilder.Get());
   return true;
+}
+
+void TPlaybackSession::ReleaseIdleGraph() {
+  if (auto idle = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) idle->Stop();
+  if (FIdleVideoWindow) {
+    FIdleVideoWindow->put_Visible(0);
+    FIdleVideoWindow->put_Owner(0);
+  }
+  FIdleVideoWindow.Reset();
+  FIdleVideoTrans = nullptr;
+  RemoveAllFilters(FIdleGraphBuilder.Get());
+  FIdleGraphBuilder.Reset();
+  FIdleAllocator.reset();
+  FIdleEVRControl.reset();
 }
 
 void TPlaybackSession::RefreshAudioDecoder(int StreamIndex) {

@@ -240,6 +240,9 @@ class TPlaybackSession : public TMainFormMedia,
   // renderer behind (the window is the presenter's, else the graph's).
   bool CreateIdleGraph();
   bool RenderIdleSource(class TVideoSource* source, LPCWSTR name);
+  // The idle graph stopped and taken apart: its renderer's window hidden and let go, its
+  // presenters freed.
+  void ReleaseIdleGraph();
   // The audio decoder of the stream StreamIndex (the selector's input), else of the renderer.
   void RefreshAudioDecoder(int StreamIndex);
 

@@ -7,8 +7,6 @@
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "player/session/PlaybackSession.h"
 #include "video/picture/ColorConvert.h"
-#include "video/presenters/BaseAllocator.h"
-#include "video/presenters/EVRControl.h"
 
 void TPlaybackSession::StartStillFramePause() {
   TVideoTransform* media = FMediaVideoTrans;
@@ -53,18 +51,9 @@ void TPlaybackSession::EndStillFramePause() {
   try {
     if (FMediaVideoTrans) FMediaVideoTrans->ResumeIdleRender();
     if (!FPauseStream) return;
-    if (auto control = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) control->Stop();
-    RemoveAllFilters(FIdleGraphBuilder.Get());
-    if (FIdleVideoWindow) {
-      FIdleVideoWindow->put_Visible(0);
-      FIdleVideoWindow->put_Owner(0);
-    }
-    FIdleVideoTrans = nullptr;
-    FIdleVideoWindow.Reset();
-    FIdleGraphBuilder.Reset();
+    // The transform copies no more pictures into the source before the graph frees it.
     ForgetStillFrame();
-    FIdleAllocator.reset();
-    FIdleEVRControl.reset();
+    ReleaseIdleGraph();
     if (FView) FView->StillFramePictureGone();
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
