@@ -933,6 +933,7 @@ class TMainForm : public QWidget,
   // "AdvancedPause": the session's second graph shows the paused picture in the panel.
   void StillFramePictureShown() override;
   void StillFramePictureGone() override;
+  void IdlePictureLayout() override;
   void PlaybackPaused() override;
   void PlaybackResumed() override;
   // The window's part of what the video transform asks (the session is its host and hands it on).

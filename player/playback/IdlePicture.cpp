@@ -2,24 +2,19 @@
 // "UseIdleOSC" or for the visualisation of an audio medium, a small second graph in which the
 // idle-video source feeds the video transform and a renderer like a film.
 #include <QApplication>
-#include <QFileInfo>
 #include "audio/idlevideo/IdleVideoHost.h"
 #include "audio/idlevideo/IdleVideoSource.h"
-#include "audio/transform/AudioTransform.h"
 #include "audio/visual/VisualizerManager.h"
 #include "controls/WebBrowser.h"
 #include "foundation/general/TextHelpers.h"
+#include "foundation/utils/CaughtErrors.h"
 #include "foundation/general/WindowHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/options/SystemHelpers.h"
-#include "platform/com/ClassTable.h"
-#include "platform/dshow/ControlInterfaces.h"
-#include "platform/dshow/MediaGuids.h"
 #include "platform/vcl/ColorDialog.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
-#include "video/presenters/BaseAllocator.h"
 
 namespace {
 constexpr UINT kErrorBox = 0x10;  // MB_ICONERROR
@@ -82,56 +77,47 @@ void TMainForm::StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
 
 // The idle graph: true when its renderer failed to run.
 bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
-  bool renderFailed = false;
-  try {
-    if (windowOpacity() < 1.0 && !FSession.IsAlphaBlendAllowed()) setWindowOpacity(1.0);
-    // No Flash control runs here; a web background gives way to the picture.
-    if (FBkgndHTM) FBkgndHTM->SetVisible(false);
-    HRESULT hr = S_OK;
-    auto* source = new TVideoSource(QStringLiteral("Video Source"), SetSize, !SetSize, FSession.FVisMag != nullptr, nullptr, &hr);
-    const ComPtr<IBaseFilter> sourceRef(static_cast<IBaseFilter*>(source));
-    if (FAILED(hr)) throw std::runtime_error("the idle source has no picture");
-    FSession.FVideoSource = source;
-    if (!IsClear) {
-      TVideoSourceStream* stream = source->Stream();
-      stream->FBackDIB.FillRect(0, 0, stream->FBackDIB.Width(), stream->FBackDIB.Height(), 0xFF000000u);
-    }
-    if (!FSession.FIdleGraphBuilder && !FSession.CreateIdleGraph()) {
-      FSession.FVideoSource = nullptr;
+  if (windowOpacity() < 1.0 && !FSession.IsAlphaBlendAllowed()) setWindowOpacity(1.0);
+  // No Flash control runs here; a web background gives way to the picture.
+  if (FBkgndHTM) FBkgndHTM->SetVisible(false);
+  QWidget* foreground = QApplication::activeWindow();
+  const TPlaybackSession::TIdleStart started = FSession.StartIdleGraph(IsClear, SetSize);
+  switch (started) {
+    case TPlaybackSession::TIdleStart::NoGraph:
       ShowMessageBox(QStringLiteral("GraphBuilder를 생성할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
       return false;
-    }
-    if (!FSession.RenderIdleSource(source, u"Simple Video Source")) throw std::runtime_error("the idle source cannot join the graph");
-    AttachVideoWindows();
-    GetVideoResolution(nullptr, FSession.GetBasicVideo().Get(), FSession.FIdleVideoTrans);
-    FitVideoWindowsToPanel();
-    FSession.SetupRendererControls(FSession.FIdleGraphBuilder.Get());
-    if (FSession.FIdleVideoWindow) FSession.FIdleVideoWindow->put_Visible(0);
-    if (auto control = QueryAs<IMediaControl>(FSession.FIdleGraphBuilder.Get())) {
-      QWidget* foreground = QApplication::activeWindow();
-      try {
-        if (FAILED(control->Run())) renderFailed = true;
-      } catch (...) {
-        renderFailed = true;
-      }
-      if (FSession.FIdleVideoWindow && foreground) foreground->activateWindow();
-    }
+    case TPlaybackSession::TIdleStart::NoPicture:
+      ShowMessageBox(QStringLiteral("비디오를 연결할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
+      ClearInterface();
+      return false;
+    default:
+      break;
+  }
+  try {
+    // The renderer's window took the focus when it ran.
+    if (FSession.FIdleVideoWindow && foreground) foreground->activateWindow();
     if (WebNotifyEnabled)
       BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
-    if (FSession.FIdleVideoWindow) FSession.FIdleVideoWindow->put_Visible(-1);
     TopMostProcess();
     if (IsClear && IsRestore) {
       if (FIsFullScreen || isMaximized()) RestoreWindow(true);
       SetWindowSize(FVideoWidth, FVideoHeight, false);
     }
-    FSession.FOverlayColorSet = true;
     LoadPixelShader(FCurrentPixelShader, true);
   } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
     FSession.FVideoSource = nullptr;
     ShowMessageBox(QStringLiteral("비디오를 연결할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
     ClearInterface();
+    return false;
   }
-  return renderFailed;
+  return started == TPlaybackSession::TIdleStart::RendererFailed;
+}
+
+void TMainForm::IdlePictureLayout() {
+  AttachVideoWindows();
+  GetVideoResolution(nullptr, FSession.GetBasicVideo().Get(), FSession.FIdleVideoTrans);
+  FitVideoWindowsToPanel();
 }
 
 void TMainForm::FinishIdleVideo(bool renderFailed) {

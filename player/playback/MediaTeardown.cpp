@@ -181,8 +181,6 @@ void TMainForm::SaveAudioInfo(bool posonly) {
 void TMainForm::StopIdleVideo() {
   Guarded(Q_FUNC_INFO, [&] {
     UnhookVideoWindow();
-    FSession.ReleaseIdleSourceWait();
-    FSession.FVideoSource = nullptr;
-    FSession.ReleaseIdleGraph();
+    FSession.StopIdleGraph();
   });
 }

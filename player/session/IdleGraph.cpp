@@ -1,6 +1,7 @@
 // The idle picture's own graph and its source's way to the renderer, and the audio decoder of the
 // stream that plays.
 #include "audio/idlevideo/IdleVideoSource.h"
+#include "foundation/utils/CaughtErrors.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "platform/com/ClassTable.h"
@@ -23,6 +24,53 @@ bool TPlaybackSession::RenderIdleSource(TVideoSource* source, LPCWSTR name) {
   if (FIdleAllocator && FIdleAllocator->FBaseFilter) FIdleVideoWindow = static_cast<IVideoWindow*>(FIdleAllocator.get());
   else FIdleVideoWindow = QueryAs<IVideoWindow>(FIdleGraphBuilder.Get());
   return true;
+}
+
+TPlaybackSession::TIdleStart TPlaybackSession::StartIdleGraph(bool IsClear, bool SetSize) {
+  try {
+    HRESULT hr = S_OK;
+    auto* source = new TVideoSource(QStringLiteral("Video Source"), SetSize, !SetSize, FVisMag != nullptr, nullptr, &hr);
+    const ComPtr<IBaseFilter> sourceRef(static_cast<IBaseFilter*>(source));
+    if (FAILED(hr)) return TIdleStart::NoPicture;
+    FVideoSource = source;
+    if (!IsClear) {
+      TVideoSourceStream* stream = source->Stream();
+      stream->FBackDIB.FillRect(0, 0, stream->FBackDIB.Width(), stream->FBackDIB.Height(), 0xFF000000u);
+    }
+    if (!FIdleGraphBuilder && !CreateIdleGraph()) {
+      FVideoSource = nullptr;
+      return TIdleStart::NoGraph;
+    }
+    if (!RenderIdleSource(source, u"Simple Video Source")) {
+      FVideoSource = nullptr;
+      return TIdleStart::NoPicture;
+    }
+    if (FView) FView->IdlePictureLayout();
+    SetupRendererControls(FIdleGraphBuilder.Get());
+    if (FIdleVideoWindow) FIdleVideoWindow->put_Visible(0);
+    bool ran = true;
+    if (auto control = QueryAs<IMediaControl>(FIdleGraphBuilder.Get())) {
+      try {
+        ran = SUCCEEDED(control->Run());
+      } catch (...) {
+        LogCaughtException(Q_FUNC_INFO);
+        ran = false;
+      }
+    }
+    if (FIdleVideoWindow) FIdleVideoWindow->put_Visible(-1);
+    FOverlayColorSet = true;
+    return ran ? TIdleStart::Running : TIdleStart::RendererFailed;
+  } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
+    FVideoSource = nullptr;
+    return TIdleStart::NoPicture;
+  }
+}
+
+void TPlaybackSession::StopIdleGraph() {
+  ReleaseIdleSourceWait();
+  FVideoSource = nullptr;
+  ReleaseIdleGraph();
 }
 
 void TPlaybackSession::ReleaseIdleGraph() {

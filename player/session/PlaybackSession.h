@@ -240,6 +240,13 @@ class TPlaybackSession : public TMainFormMedia,
   // renderer behind (the window is the presenter's, else the graph's).
   bool CreateIdleGraph();
   bool RenderIdleSource(class TVideoSource* source, LPCWSTR name);
+  // The idle picture's graph started: the idle-video source (sized to the panel when SetSize,
+  // black unless IsClear) joined to the graph, the view's layout of it, the renderer's controls,
+  // and the run. NoGraph: no graph could be made; NoPicture: the source could not join it.
+  enum class TIdleStart { Running, RendererFailed, NoGraph, NoPicture };
+  TIdleStart StartIdleGraph(bool IsClear, bool SetSize);
+  // The idle picture ends: its source stops waiting on the sound, and its graph is taken apart.
+  void StopIdleGraph();
   // The idle graph stopped and taken apart: its renderer's window hidden and let go, its
   // presenters freed.
   void ReleaseIdleGraph();

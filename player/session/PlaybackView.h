@@ -37,6 +37,9 @@ class TPlaybackView {
   virtual void StillFramePictureGone() = 0;
   virtual void PlaybackPaused() = 0;
   virtual void PlaybackResumed() = 0;
+  // The idle picture's graph was rendered: the window takes its video windows, the picture's
+  // size and their place in the panel.
+  virtual void IdlePictureLayout() = 0;
   // The volume went to its targets: the window shows it.
   virtual void VolumeChanged() = 0;
   // The window's size, and the picture's turn changed: the window goes back to the size it had

@@ -38,6 +38,7 @@ class TQuietView : public TQuietPlaybackView {
   void RestoreBalance() override { Stages << QStringLiteral("balance"); }
   void MediumWindowStages(IGraphBuilder*) override { Stages << QStringLiteral("window"); }
   void CompletionEnds(IGraphBuilder*) override { Stages << QStringLiteral("ends"); }
+  void IdlePictureLayout() override { Stages << QStringLiteral("idle layout"); }
   int Completed = 0, Paused = 0, Resumed = 0;
   QStringList Stages;
   TPlaybackSession* Session = nullptr;
@@ -203,6 +204,28 @@ TEST_F(HeadlessPlayback, TheCompletionRunsTheViewsStagesInOrderUntilTheMediumIsR
     session.ReleaseGraph(false);
     session.SetView(nullptr);
   }
+}
+
+// The idle picture's graph is the session's: its source joins it, the view lays it out once before
+// it runs, and it is taken apart again with nothing of it left.
+TEST_F(HeadlessPlayback, TheIdlePicturesGraphRunsWithTheViewsLayoutAndIsTakenApart) {
+  CreateSettingsStore();
+  TPlaybackSession session;
+  TQuietView view;
+  session.SetView(&view);
+  ASSERT_EQ(session.StartIdleGraph(true, false), TPlaybackSession::TIdleStart::Running);
+  EXPECT_EQ(view.Stages, QStringList({"idle layout"}));
+  ASSERT_TRUE(session.FVideoSource);
+  ASSERT_TRUE(session.FIdleGraphBuilder);
+  EXPECT_TRUE(session.FIdleVideoTrans);
+  OAFilterState state = State_Stopped;
+  QueryAs<IMediaControl>(session.FIdleGraphBuilder.Get())->GetState(1000, &state);
+  EXPECT_EQ(state, State_Running);
+  session.StopIdleGraph();
+  EXPECT_FALSE(session.FVideoSource);
+  EXPECT_FALSE(session.FIdleGraphBuilder);
+  EXPECT_FALSE(session.FIdleVideoTrans);
+  session.SetView(nullptr);
 }
 
 }  // namespace

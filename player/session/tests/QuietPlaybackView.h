@@ -23,6 +23,7 @@ class TQuietPlaybackView : public TPlaybackView {
   void CompletionEnds(IGraphBuilder*) override {}
   void StillFramePictureShown() override {}
   void StillFramePictureGone() override {}
+  void IdlePictureLayout() override {}
   void PlaybackPaused() override {}
   void PlaybackResumed() override {}
   void VolumeChanged() override {}
