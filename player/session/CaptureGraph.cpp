@@ -13,6 +13,7 @@
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
+#include "player/session/CaptureChoice.h"
 #include "player/session/DirectShowOpen.h"
 #include "player/session/PlaybackSession.h"
 #include "player/session/TVGraphParts.h"
@@ -186,4 +187,81 @@ void TPlaybackSession::RenderCapturePin(IPin* Pin, TCustomGraphBuilder* Builder)
     }
   }
   Builder->Render(Pin, nullptr);
+}
+
+namespace {
+const QString kNoVideoDevice = QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다.");
+const QString kNoAudioDevice = QStringLiteral("WDM 오디오 드라이버를 찾거나 사용할 수 없습니다.");
+}  // namespace
+
+bool TPlaybackSession::OpenCaptureDevices(const TCaptureDeviceChoice& c, QString& failure, int& failureCode) {
+  int audioPins = 0;
+  if (c.VideoDevice) {
+    const bool vbi = std::any_of(c.OtherPins.begin(), c.OtherPins.end(), [](const ComPtr<IPin>& p) { return p && IsVbiPin(p.Get()); });
+    if (!BuildWDMDeviceGraph(c.VideoInput, c.VideoDevice.Get(), c.VideoDecoder, c.AudioDecoder, c.VideoDeviceName, c.WaveOut, vbi,
+                             c.VideoPin.Get())) {
+      failure = kNoVideoDevice, failureCode = 1;
+      return false;
+    }
+  }
+  if (std::any_of(c.OtherPins.begin(), c.OtherPins.end(), [](const ComPtr<IPin>& p) { return bool(p); })) {
+    const PCustomGraphBuilder builder = NewCaptureBuilder(FMediaGraphBuilder.Get());
+    if (c.WaveOut) AddWaveOutRenderer(builder.get());
+    AddRecorderCandidate(builder.get());
+    if (FTuner) FTuner->put_Mode(long(1) << c.TunerMode);
+    for (const ComPtr<IPin>& pin : c.OtherPins)
+      if (pin) RenderCapturePin(pin.Get(), builder.get());
+  }
+  if (c.AudioDevice) {
+    if (!BuildWDMDeviceGraph(0, c.AudioDevice.Get(), c.VideoDecoder, c.AudioDecoder, c.AudioDeviceName, c.WaveOut, false,
+                             c.AudioPin.Get())) {
+      failure = kNoAudioDevice, failureCode = 2;
+      return false;
+    }
+    audioPins = int(FilterPins(c.AudioDevice.Get()).size());
+  }
+  FIsGraphBuilding = true;
+  // Only a raw picture goes from the capture pin to the renderer; an encoder's stream feeds the tee.
+  if (c.VideoPin && IsRawCapturePin(c.VideoPin.Get())) ProcessMediaFore(c.VideoPin.Get());
+  else if (c.VideoDevice) CompleteWithoutVideoTransform(c.NoVideoTransform, [this] { ProcessMediaFore(nullptr); });
+  else if (audioPins > 2) ProcessMediaFore(nullptr);
+  FIsGraphBuilding = false;
+  // A stage of the completion replaced the medium.
+  if (!FMediaGraphBuilder) return false;
+
+  if (FTuner) {
+    TOptionAreaKey key;
+    key.Open();
+    FWdmChannel = key.Integer(QStringLiteral("WDMChannel_Anal"), 0);
+    FIsInputCable = key.Bool(QStringLiteral("WDMIsCableInput"), true);
+  }
+  if (FTVTuner) {
+    FTVTuner->put_ConnectInput(c.TunerInput);
+    FTVTuner->put_InputType(0, FIsInputCable ? TunerInputCable : TunerInputAntenna);
+  }
+  if (FTuner) {
+    FTuner->put_Mode(2);
+    FTuner->put_Mode(long(1) << c.TunerMode);
+    FTuner->put_CountryCode(c.Country);
+    SetTunerChannel(FWdmChannel);
+  }
+  // The TV sound comes through the sound card's line unless the graph is to play it.
+  if (audioPins < 3) FWDMEnableAudioProcess = false;
+  else if (!FWDMEnableAudioProcess) SilenceCaptureSound();
+  return true;
+}
+
+// The graph's sound renderer gives way to a null renderer on the same feed.
+void TPlaybackSession::SilenceCaptureSound() {
+  ComPtr<IBaseFilter> renderer = FindAudioRenderer(FMediaGraphBuilder.Get());
+  if (!renderer) return;
+  const auto inputs = FilterPins(renderer.Get(), PINDIR_INPUT);
+  const ComPtr<IPin> feed = inputs.empty() ? nullptr : ConnectedPeer(inputs.front().Get());
+  FMediaGraphBuilder->RemoveFilter(renderer.Get());
+  HRESULT hr = S_OK;
+  GUID clsid{};
+  CoCreateGuid(&clsid);
+  ComPtr<IBaseFilter> sink(new TMyNullRenderer(clsid, "Null Sound Renderer", nullptr, &hr));
+  if (feed && SUCCEEDED(FMediaGraphBuilder->AddFilter(sink.Get(), u"Null Sound Renderer")))
+    FMediaGraphBuilder->ConnectDirect(feed.Get(), FilterPins(sink.Get(), PINDIR_INPUT).front().Get(), nullptr);
 }

@@ -224,6 +224,12 @@ class TPlaybackSession : public TMainFormMedia,
   bool BuildWDMDeviceGraph(int InputType, IBaseFilter* Device, int VideoDecoder, int AudioDecoder, const QString& DeviceName,
                            bool WaveOutAudio, bool HasVbi, IPin* CapturePin);
   void RenderCapturePin(IPin* Pin, TCustomGraphBuilder* Builder);
+  // The WDM open of the devices the user chose, in the fresh graph: their graphs, the completion,
+  // the tuner set to the last channel, and the sound silenced when the sound card's line plays it.
+  // False with the message and its code for the window's error report; false with none when the
+  // completion replaced the medium.
+  bool OpenCaptureDevices(const struct TCaptureDeviceChoice& choice, QString& failure, int& failureCode);
+  void SilenceCaptureSound();
 
   // Digital TV's graph in the fresh graph: Network is the network type (1 DVB-C, 2 DVB-S, 3 DVB-T,
   // else ATSC) + 1000 x the tuner's index; the tuner tunes the last channel. False with the
