@@ -1029,7 +1029,6 @@ class TMainForm : public QWidget,
   void ReTryTimerTimer();
   void OpenFileListMessage(WPARAM wParam, LPARAM lParam);
   void MediaEnd();
-  void ChooseStreams();
   // The outside engines of an open; each answers true when it took the source.
   bool OpenFlashMovie(const QString& Source);
   // Builder: the start's failed build, freed before the list's entry starts an open of its own.

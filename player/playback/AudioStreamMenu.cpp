@@ -13,22 +13,8 @@
 #include "platform/dshow/DvdInterfaces.h"
 
 namespace {
-
 constexpr GUID CLSID_SeekToSwitchFilterA = "{1365BE7A-C86A-473C-9A41-C0A6E82C9FA3}"_guid;
 constexpr GUID CLSID_SeekToSwitchFilterB = "{DC257063-045F-4BE2-BD5B-E12279C464F0}"_guid;
-
-// The group Info reports for a stream (0 when it fails).
-DWORD StreamGroup(IAMStreamSelect* select, long index) {
-  DWORD group = 0;
-  AM_MEDIA_TYPE* mt = nullptr;
-  WCHAR* name = nullptr;
-  if (SUCCEEDED(select->Info(index, &mt, nullptr, nullptr, &group, &name, nullptr, nullptr))) {
-    if (name) CoTaskMemFree(name);
-    if (mt) DeleteMediaType(mt);
-  }
-  return group;
-}
-
 }  // namespace
 
 void TMainForm::BuildAudioStreamMenu(int CurrentRenderer) {
@@ -117,11 +103,7 @@ void TMainForm::BuildAudioStreamMenu(int CurrentRenderer) {
 
 void TMainForm::AudioStreamListItemClick(TMenuItem* Sender) {
   if (!Sender) return;
-  const std::size_t i = std::size_t(Sender->Tag);
-  for (auto& a : FSession.FAudioStreamList) a->put_Volume(-10000);
-  if (i < FSession.FAudioStreamList.size()) FSession.MainBasicAudio = FSession.FAudioStreamList[i];
-  if (i < FSession.FAudioTransList.size()) FSession.FMediaAudioTrans = FSession.FAudioTransList[i];
-  FSession.SetVolume(VolumeLevel / 100.0);
+  FSession.ChooseAudioStream(std::size_t(Sender->Tag));
   LocalTextEffect(Sender->Caption, false, false);
 }
 
@@ -129,11 +111,8 @@ void TMainForm::AudioStreamSelectItemClick(TMenuItem* Sender) {
   if (!Sender || !FSession.FAudioStreamSelect) return;
   const int i = -Sender->Tag - 1;
   const QString caption = Sender->Caption;
-  FSession.FAudioStreamSelect->Enable(i, AMSTREAMSELECTENABLE_ENABLE);
-  const DWORD group = StreamGroup(FSession.FAudioStreamSelect.Get(), i);
+  FSession.EnableStream(FSession.FAudioStreamSelect.Get(), i);
   LocalTextEffect(FormatMessageText(AudioStreamSelectMsg, caption), false, false);
-  if (!FSession.IsKnownSplitter(QueryAs<IBaseFilter>(FSession.FAudioStreamSelect.Get()).Get(), true, true) || group == 1) FSession.FOldAudioSelect = i;
-  FSession.RefreshAudioDecoder(i);
   const QString lower = caption.toLower();
   if (lower.contains(QStringLiteral("s:")) && lower.contains(QStringLiteral("no subtitles"))) {
     CaptionVisible = true;
@@ -162,14 +141,8 @@ void TMainForm::FilterStreamItemClick(TMenuItem* Sender) {
   if (clsid == CLSID_SeekToSwitchFilterA || clsid == CLSID_SeekToSwitchFilterB) FSession.MediaSeek(FSession.GetMediaCurrentTime(), 1);
   ComPtr<IAMStreamSelect> select = QueryAs<IAMStreamSelect>(filter);
   if (!select) return;
-  const int stream = Sender->Tag;
-  select->Enable(stream, AMSTREAMSELECTENABLE_ENABLE);
+  FSession.EnableStream(select.Get(), Sender->Tag);
   LocalTextEffect(FormatMessageText(StreamSelectMsg, Sender->Caption), false, false);
-  if (QueryAs<IUnknown>(select.Get()).Get() == QueryAs<IUnknown>(FSession.FAudioStreamSelect.Get()).Get()) {
-    const DWORD group = StreamGroup(select.Get(), stream);
-    if (!FSession.IsKnownSplitter(filter, true, true) || group == 1) FSession.FOldAudioSelect = stream;
-  }
-  FSession.RefreshAudioDecoder(stream);
   MenuStateDirty = true;
 }
 

@@ -1,12 +1,10 @@
 // Opening a medium: the list hand-over, the open sequence that resolves a source, and the stream
 // choice after an open.
-#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 #include "foundation/language/MessageTexts.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/options/FolderFiles.h"
-#include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/options/SystemHelpers.h"
 #include "foundation/settings/OptionAreaKey.h"
@@ -45,8 +43,6 @@ bool isLocalPath(const QString& s) {
   return (s.size() > 2 && s.mid(1, 2) == QStringLiteral(":\\")) || s.startsWith(QStringLiteral("\\\\")) ||
          (s.startsWith(u'/') && !s.startsWith(QStringLiteral("//")));
 }
-
-QStringList preferenceWords(const QString& text) { return SplitOptionWords(text.toUpper()); }
 
 }  // namespace
 
@@ -316,7 +312,7 @@ TOpenTask TMainForm::OpenMovieSteps(QString Source, std::int64_t pp, bool isload
         ReTryTimerTag = 0;
         TrimWorkingSet();
         if (FSession.FMediaControl) {
-          if (FSession.FAudioStreamSelect) ChooseStreams();
+          if (FSession.FAudioStreamSelect) FSession.ChooseStreams(GetCountryCodes());
           const HRESULT hr = FSession.SetMediaControl(mcRun);
           result = SUCCEEDED(hr);
           // The next entry's report is made while this one plays: its start finds it ready.
@@ -346,71 +342,6 @@ TOpenTask TMainForm::OpenMovieSteps(QString Source, std::int64_t pp, bool isload
   }
   closingSteps();
   co_return result;
-}
-
-// How well a stream name answers a preference word: 2 the whole name, 1 one of its words (a
-// language code or a bracketed name; "US" is no word of "RUS"), 0 not at all.
-int StreamNameMatch(const QString& upperName, const QString& word) {
-  if (upperName == word) return 2;
-  static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
-  return upperName.split(separators, Qt::SkipEmptyParts).contains(word) ? 1 : 0;
-}
-
-void TMainForm::ChooseStreams() {
-  const bool known = FSession.IsKnownSplitter(QueryAs<IBaseFilter>(FSession.FAudioStreamSelect.Get()).Get(), true, true);
-  QStringList subtitleWords, audioWords;
-  int fallback = -1;
-  {
-    TOptionAreaKey key;
-    const bool open = key.Open();
-    const QString base = (open ? key.String(QStringLiteral("CaptionDefLang2"), QStringLiteral("KRCC KOR KO KR"))
-                               : QStringLiteral("KRCC KOR KO KR")) +
-                         u' ' + GetCountryCodes();
-    subtitleWords = audioWords = preferenceWords(base.trimmed());
-    if (open && key.Bool(QStringLiteral("AudioStreamUsingLang"), false))
-      audioWords << preferenceWords(key.String(QStringLiteral("AudioStreamLang"), QString()));
-    if (open && key.Bool(QStringLiteral("AudioStreamUsingIndex"), false))
-      fallback = key.Integer(QStringLiteral("AudioStreamIndex"), 1) - 1;
-  }
-  DWORD count = 0;
-  if (FAILED(FSession.FAudioStreamSelect->Count(&count)) || count < 2) return;
-  // The best match per kind: a whole-name match beats a word match at any rank and in any
-  // stream order, then the lower rank; without a match the splitter's default stays.
-  struct TBest {
-    int stream = -1, strength = 0, rank = 0;
-  } sub, audio;
-  for (DWORD i = 0; i < count; ++i) {
-    AM_MEDIA_TYPE* mt = nullptr;
-    DWORD group = 0;
-    WCHAR* name = nullptr;
-    if (FAILED(FSession.FAudioStreamSelect->Info(LONG(i), &mt, nullptr, nullptr, &group, &name, nullptr, nullptr))) continue;
-    if (name) {
-      QString n = QString::fromUtf16(reinterpret_cast<const char16_t*>(name)).toUpper();
-      if (n.startsWith(QStringLiteral("S: "))) n = n.mid(3);
-      if (n.startsWith(QStringLiteral("A: "))) n = n.mid(3);
-      const bool subtitle = group == 2;
-      if (!subtitle || known) {
-        const QStringList& words = subtitle ? subtitleWords : audioWords;
-        TBest& best = subtitle ? sub : audio;
-        for (int r = 0; r < words.size(); ++r) {
-          const int strength = StreamNameMatch(n, words[r]);
-          if (strength == 0) continue;
-          if (strength > best.strength || (strength == best.strength && r < best.rank))
-            best = {int(i), strength, r};
-        }
-      }
-      CoTaskMemFree(name);
-    }
-    if (mt) DeleteMediaType(mt);
-  }
-  if (sub.stream >= 0) FSession.FAudioStreamSelect->Enable(sub.stream, AMSTREAMSELECTENABLE_ENABLE);
-  // A reload keeps the stream the user chose over any preference.
-  int chosen = FSession.FOldAudioSelect >= 0 ? FSession.FOldAudioSelect : audio.stream;
-  if (chosen < 0) chosen = fallback;
-  if (chosen >= 0) {
-    FSession.FAudioStreamSelect->Enable(chosen, AMSTREAMSELECTENABLE_ENABLE);
-    FSession.RefreshAudioDecoder(chosen);
-  }
 }
 
 TOpenTask TMainForm::ProbeAhead(QString Source, QString OldFileName, QString ext) {

@@ -1,9 +1,7 @@
-// The idle picture's own graph and its source's way to the renderer, and the audio decoder of the
-// stream that plays.
+// The idle picture's own graph and its source's way to the renderer.
 #include "audio/idlevideo/IdleVideoSource.h"
 #include "foundation/utils/CaughtErrors.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
-#include "pipeline/dshowutil/PinHelpers.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComApi.h"
 #include "platform/dshow/MediaGuids.h"
@@ -85,20 +83,4 @@ void TPlaybackSession::ReleaseIdleGraph() {
   FIdleGraphBuilder.Reset();
   FIdleAllocator.reset();
   FIdleEVRControl.reset();
-}
-
-void TPlaybackSession::RefreshAudioDecoder(int StreamIndex) {
-  ComPtr<IBaseFilter> filter = QueryAs<IBaseFilter>(FAudioStreamSelect.Get());
-  if (!filter) return;
-  int inputs = 0, outputs = 0, connectedIn = 0, connectedOut = 0;
-  CountFilterPins(filter.Get(), inputs, outputs, connectedIn, connectedOut);
-  if (inputs > 1) {
-    if (ComPtr<IPin> in = GetPinByDirection(PINDIR_INPUT, StreamIndex, filter.Get())) {
-      if (ComPtr<IPin> peer = GetConnectedPin(nullptr, in.Get())) {
-        if (ComPtr<IBaseFilter> up = GetFilterFromPin(peer.Get())) FindAudioDecoder(up.Get());
-        return;
-      }
-    }
-  }
-  if (ComPtr<IBaseFilter> renderer = FindAudioRenderer(FMediaGraphBuilder.Get())) FindAudioDecoder(renderer.Get());
 }

@@ -258,6 +258,14 @@ class TPlaybackSession : public TMainFormMedia,
   void ReleaseIdleGraph();
   // The audio decoder of the stream StreamIndex (the selector's input), else of the renderer.
   void RefreshAudioDecoder(int StreamIndex);
+  // At the start: the audio and subtitle streams whose names best answer the preferred languages
+  // (the options' and the country's codes), else the stream index the options name; a reload keeps
+  // the user's audio stream.
+  void ChooseStreams(const QString& countryCodes);
+  // A stream the user picked from a filter's streams (the audio selector's is kept for a reload),
+  // and its audio decoder found; of several audio streams each with its own renderer, the one heard.
+  void EnableStream(struct IAMStreamSelect* select, int stream);
+  void ChooseAudioStream(std::size_t index);
 
   // Subtitle discovery for a medium, under the subtitle lock: the same name beside it and in the
   // subtitle folders, language-tagged files, a similar name, a remembered subtitle, the other
