@@ -23,9 +23,9 @@ void TMainForm::OwnStartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
 }
 
 bool TMainForm::ConfirmAbortOpen() {
-  auto thread = CurrentOpenFileThread();
+  auto thread = FSession.BuildingOpen();
   // An open already being stopped is not asked about again.
-  if (!thread || ActiveOpenFileThread.load() != thread.get() || thread->Opened() || thread->Aborted()) return true;
+  if (!thread || thread->Aborted()) return true;
   if (FSession.FGate.Asking) return false;
   int answer = IDNO;
   {
@@ -33,11 +33,8 @@ bool TMainForm::ConfirmAbortOpen() {
     answer = ShowMessageBox(OpeningForceStopAsk, QStringLiteral("Rerudoza"), MB_YESNO | MB_ICONQUESTION);
   }
   if (answer != IDYES) return false;
-  // The open goes on while the question is up: a build that ended meanwhile is left alone.
-  if (ActiveOpenFileThread.load() == thread.get() && !thread->Opened()) {
-    thread->Abort();
-    FSession.FOpenAborted = true;
-  }
+  // The open goes on while the question is up.
+  FSession.AbortOpen(thread);
   return true;
 }
 

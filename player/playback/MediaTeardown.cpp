@@ -26,13 +26,6 @@
 #include "video/transform/VideoTransform.h"
 #include "foundation/utils/CaughtErrors.h"
 
-namespace {
-
-// How long a forced-down open is waited for before the teardown goes on without it.
-constexpr int kForceDownWaitMs = 10000;
-
-}  // namespace
-
 void TMainForm::ClearInterface() {
   const bool own = std::exchange(FSession.FGate.OwnTeardown, false);
   if (MediaBusy() && !own) {
@@ -43,19 +36,12 @@ void TMainForm::ClearInterface() {
   TMediaGate::TScope busy(FSession.FGate, FSession.FHandle);
   CreateSettingsStore();
   bool forcedDown = false;
-  if (auto thread = CurrentOpenFileThread(); thread && ActiveOpenFileThread.load() == thread.get() && !thread->Opened()) {
+  if (FSession.BuildingOpen()) {
     if (!ConfirmAbortOpen()) return;
-    // The aborted build ends soon; meanwhile what it asks the window is answered. One that does
-    // not end is left the graph it builds in: nothing it uses is freed under it.
-    forcedDown = !thread->Quit(kForceDownWaitMs);
-    FSession.MediaOpening = false;
-    FSession.FIsGraphBuilding = false;
+    forcedDown = FSession.ForceDownOpen();
   }
   // The thread reads the graph when asked for key frames: it ends before the graph goes.
-  if (auto thread = CurrentOpenFileThread(); thread && thread->Opened()) {
-    if (thread->Quit(kForceDownWaitMs)) thread->Release();
-    SetCurrentOpenFileThread(nullptr);
-  }
+  FSession.EndOpenThread(true, false);
   // A preview asked for goes with the medium.
   SliderThumbnailPanelTag = 0;
   // A playlist probe still running belongs to the medium that goes.
@@ -108,13 +94,9 @@ void TMainForm::ClearInterface() {
       if (areaOpen)
         for (int i = 0; i < 10; ++i)
           SettingsStore->WriteInteger(QString::fromUtf16(EqualizerBandNames[i]), std::int32_t(std::lround(EqualizerBands[i])));
-      // The next TV open tunes where this one was.
-      if (areaOpen && FSession.FTuner) {
-        SettingsStore->WriteInteger(FSession.FNetworkProvider ? QStringLiteral("WDMChannel_HDTV") : QStringLiteral("WDMChannel_Anal"),
-                                    FSession.CurrentTunerChannel());
-        SettingsStore->WriteBool(QStringLiteral("WDMIsCableInput"), FSession.FIsInputCable);
-      }
     }
+    // The next TV open tunes where this one was.
+    FSession.SaveTunerChannel();
     if (areaOpen) SaveAudioInfo(false);
     if (FSaveFilePosition) FSession.SaveResumePosition();
     if (FSession.FSeamlessControl && PlayListForm) PlayListForm->SetMediaTitle(FSession.FCurrentMediaFile, QFileInfo(FSession.FCurrentMediaFile).fileName());
@@ -128,11 +110,8 @@ void TMainForm::ClearInterface() {
     FWDMKeyPADUsing = false;
   });
   if (MainPanel) MainPanel->ClearPicture();
-  if (auto thread = CurrentOpenFileThread()) {
-    // The thread ends with its message loop; a build that is still running ends on its own.
-    if (thread->Quit(forcedDown ? 0 : kForceDownWaitMs)) thread->Release();
-    SetCurrentOpenFileThread(nullptr);
-  }
+  // The thread ends with its message loop.
+  FSession.EndOpenThread(false, forcedDown);
   FSession.ReleasePresenters();
   FSession.ForgetMedium();
   FSession.FAddInternalSub = 0;

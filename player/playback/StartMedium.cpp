@@ -11,9 +11,6 @@
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
-#include "sources/engines/quicktime/QTMediaSource.h"
-#include "sources/engines/mplayer/MPlayerSplitter.h"
-#include "sources/engines/realmedia/RealMediaSource.h"
 #include "codecs/video/FFThumbnail.h"
 #include "codecs/video/FFVideoCodec.h"
 #include "player/playback/MediaState.h"
@@ -213,15 +210,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
   }
   try {
     FSession.MediaOpening = false;
-    // An engine's picture still needs its renderer.
-    IPin* enginePicture = nullptr;
-    if (FSession.CurrentMPlayerSplitter && FSession.CurrentMPlayerSplitter->FVideoPin) {
-      // Compressed pictures need the whole policy; decoded ones go to the completion.
-      if (FSession.CurrentMPlayerSplitter->FVideoRaw) RenderPinWithPolicy(FSession.FMediaGraphBuilder.Get(), FSession.CurrentMPlayerSplitter->FVideoPin);
-      else enginePicture = FSession.CurrentMPlayerSplitter->FVideoPin;
-    } else if (FSession.CurrentRealMediaSource && FSession.CurrentRealMediaSource->FVideoPin) enginePicture = FSession.CurrentRealMediaSource->FVideoPin;
-    else if (FSession.CurrentQuickTimeSource && FSession.CurrentQuickTimeSource->FVideoPin) enginePicture = FSession.CurrentQuickTimeSource->FVideoPin;
-    FSession.ProcessMediaFore(enginePicture);
+    FSession.CompleteStartedGraph();
     if (FSaveFilePosition && pp == 0 && (FOldSkinMode != 3 || FSaveFilePositionWithAudio))
       pp = ReadResumePosition(ResumeValueName(ClipRange, Source));
     bool skipOnlyVideo = true;

@@ -9,12 +9,16 @@
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "platform/win32/Time.h"
+#include "player/session/DirectShowOpen.h"
 #include "player/session/PlaybackSession.h"
 #include "player/session/SessionLog.h"
 #include "subtitles/SmiAnalysis.h"
 #include "subtitles/filters/CaptionRenderFilter.h"
 #include "audio/transform/AudioTransform.h"
 #include "audio/idlevideo/IdleVideoSource.h"
+#include "sources/engines/mplayer/MPlayerSplitter.h"
+#include "sources/engines/quicktime/QTMediaSource.h"
+#include "sources/engines/realmedia/RealMediaSource.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
 
@@ -232,4 +236,19 @@ void TPlaybackSession::TakeCaptionFilters(IGraphBuilder* graph) {
   GetCaptionRendererList(graph, FCaptionFilterList);
   FSelectedCaptionFilter = FCaptionFilterList.empty() ? nullptr : FCaptionFilterList.back();
   if (FSelectedCaptionFilter) FSelectedCaptionFilter->SetSelected(true);
+}
+
+void TPlaybackSession::CompleteStartedGraph() {
+  // An engine's picture still needs its renderer.
+  IPin* enginePicture = nullptr;
+  if (CurrentMPlayerSplitter && CurrentMPlayerSplitter->FVideoPin) {
+    // Compressed pictures need the whole policy; decoded ones go to the completion.
+    if (CurrentMPlayerSplitter->FVideoRaw) RenderPinWithPolicy(FMediaGraphBuilder.Get(), CurrentMPlayerSplitter->FVideoPin);
+    else enginePicture = CurrentMPlayerSplitter->FVideoPin;
+  } else if (CurrentRealMediaSource && CurrentRealMediaSource->FVideoPin) {
+    enginePicture = CurrentRealMediaSource->FVideoPin;
+  } else if (CurrentQuickTimeSource && CurrentQuickTimeSource->FVideoPin) {
+    enginePicture = CurrentQuickTimeSource->FVideoPin;
+  }
+  ProcessMediaFore(enginePicture);
 }

@@ -14,6 +14,8 @@
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "pipeline/sysfilters/SystemFilterList.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "player/session/OpenFileThread.h"
 #include "player/session/PlaybackSession.h"
 #include "player/session/ResumeStore.h"
 #include "sources/engines/quicktime/QTMediaSource.h"
@@ -22,6 +24,48 @@
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
 #include "video/text/CaptionMakeThread.h"
+
+namespace {
+// How long an open's thread is waited for before the teardown goes on without it.
+constexpr int kOpenThreadWaitMs = 10000;
+}  // namespace
+
+std::shared_ptr<TOpenFileThread> TPlaybackSession::BuildingOpen() const {
+  auto thread = CurrentOpenFileThread();
+  return thread && ActiveOpenFileThread.load() == thread.get() && !thread->Opened() ? thread : nullptr;
+}
+
+void TPlaybackSession::AbortOpen(const std::shared_ptr<TOpenFileThread>& thread) {
+  // A build that ended while the user was asked is left alone.
+  if (!thread || ActiveOpenFileThread.load() != thread.get() || thread->Opened()) return;
+  thread->Abort();
+  FOpenAborted = true;
+}
+
+bool TPlaybackSession::ForceDownOpen() {
+  auto thread = CurrentOpenFileThread();
+  // Meanwhile what the build asks the window is answered. One that does not end is left the
+  // graph it builds in: nothing it uses is freed under it.
+  const bool ended = !thread || thread->Quit(kOpenThreadWaitMs);
+  MediaOpening = false;
+  FIsGraphBuilding = false;
+  return !ended;
+}
+
+void TPlaybackSession::EndOpenThread(bool openedOnly, bool forcedDown) {
+  auto thread = CurrentOpenFileThread();
+  if (!thread || (openedOnly && !thread->Opened())) return;
+  // A build that is still running ends on its own.
+  if (thread->Quit(forcedDown ? 0 : kOpenThreadWaitMs)) thread->Release();
+  SetCurrentOpenFileThread(nullptr);
+}
+
+void TPlaybackSession::SaveTunerChannel() {
+  TOptionAreaKey key;
+  if (!FTuner || !key.Open()) return;
+  key.WriteInteger(FNetworkProvider ? QStringLiteral("WDMChannel_HDTV") : QStringLiteral("WDMChannel_Anal"), CurrentTunerChannel());
+  key.WriteBool(QStringLiteral("WDMIsCableInput"), FIsInputCable);
+}
 
 // The per-file resume position: the last 300 ms (or no duration) count as played to the end.
 void TPlaybackSession::SaveResumePosition() {

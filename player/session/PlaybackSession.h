@@ -202,6 +202,9 @@ class TPlaybackSession : public TMainFormMedia,
   // even when an earlier one failed; a stage whose message box lets the window run may see the
   // medium replaced, and then the rest is not run. CompletionStage runs one such stage.
   void ProcessMediaFore(IPin* RenderPin);
+  // The completion of a file's start: the picture of an outside engine (MPlayer, RealMedia,
+  // QuickTime) is the pin to render; a compressed one of MPlayer's gets the whole policy first.
+  void CompleteStartedGraph();
   void CompletionStage(IGraphBuilder* graph, const std::function<void()>& stage);
   // The session's own stages: a presenter whose renderer nothing feeds goes; the decoders' texts
   // are forgotten and the decoders found; the renderer and the transforms go in ("VideoTransType"
@@ -329,6 +332,16 @@ class TPlaybackSession : public TMainFormMedia,
   // after a forced-down open), then the presenters once the open's thread has ended, then what
   // the medium left in the subtitle models and the key-frame store.
   void SaveResumePosition();
+  // The open's thread at a teardown: the build still running (none when it is over), stopped when
+  // the user agreed (AbortOpen; ForceDownOpen waits for it, true when it did not end in time), and
+  // the thread ended and forgotten (openedOnly: only once its build is over; forcedDown: not
+  // waited for).
+  std::shared_ptr<TOpenFileThread> BuildingOpen() const;
+  void AbortOpen(const std::shared_ptr<TOpenFileThread>& thread);
+  bool ForceDownOpen();
+  void EndOpenThread(bool openedOnly, bool forcedDown);
+  // The tuner's channel and input, for the next TV open.
+  void SaveTunerChannel();
   void ReleaseGraph(bool forcedDown);
   void ReleasePresenters();
   void ForgetMedium();
