@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <QThread>
@@ -147,6 +149,21 @@ class ProgramDisplayTest : public ProgramFolderTest {
     if (!tool.Start(QStringLiteral("xdotool"), args, {"DISPLAY=" + FDisplay}, true)) return -1;
     QByteArray out;
     return tool.Wait(20000, &out, nullptr);
+  }
+  // The place of the first shown window with the title, as the display has it; (-1, -1) when none.
+  QRect WindowPlace(const QString& title) {
+    TestChildProcess tool;
+    QByteArray out;
+    if (!tool.Start(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title,
+                     QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")},
+                    {"DISPLAY=" + FDisplay}, true) ||
+        tool.Wait(20000, &out, nullptr) != 0)
+      return QRect(-1, -1, 0, 0);
+    QMap<QByteArray, int> v;
+    for (const QByteArray& line : out.split('\n'))
+      if (const int eq = line.indexOf('='); eq > 0 && !v.contains(line.left(eq))) v[line.left(eq)] = line.mid(eq + 1).toInt();
+    return QRect(v.value("X", -1), v.value("Y", -1), v.value("WIDTH"), v.value("HEIGHT"));
   }
   void WaitForWindow(const QString& title) {
     ASSERT_EQ(Tool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title}), 0)

@@ -168,7 +168,7 @@ void TMainForm::StartAudioVisualization() {
     if (ActiveWinampVideoSource) return;
     bool enlarged = false;
     if (MainPanel && MainPanel->height() <= 100) {
-      resize(width(), 500);
+      ResizeInPlace(width(), 500);
       FormResize();
       enlarged = true;
     }

@@ -404,7 +404,7 @@ void TMainForm::MainPanelGesture(int x, int y, int distance) {
       }
     } else if (distance < FTGOldZoom) {
       if (FIsFullScreen) RestoreWindow(true);
-      else resize(std::max(width() - s, 1), std::max(height() - s, 1));
+      else ResizeInPlace(std::max(width() - s, 1), std::max(height() - s, 1));
     }
   }
   FTGOldX = x, FTGOldY = y, FTGOldZoom = distance;

@@ -209,10 +209,11 @@ void TMainForm::ReskinOtherWindows(bool nudge) {
   // A pixel more and back: every skinned control of the main window aligns again.
   if (nudge && !isMaximized() && !FIsFullScreen) {
     // The size asked before the window manager answered: back to it, not one less than the answer.
+    // In place: the native window may still hold an older place, and a bare resize sends it there.
     const QSize size0 = size();
-    resize(size0.width(), size0.height() + 1);
+    ResizeInPlace(size0.width(), size0.height() + 1);
     ProcessAllMessages();
-    resize(size0);
+    ResizeInPlace(size0.width(), size0.height());
     ProcessAllMessages();
   }
   if (ControlBoxForm && !ControlBoxForm->IsFirst) ControlBoxForm->LoadSkin(FPublicSkinName, FOldControlBoxSkin);
