@@ -9,7 +9,6 @@
 #include "foundation/options/SystemHelpers.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/SettingsStore.h"
-#include "foundation/utils/ZuvUtils.h"
 #include "pipeline/diagnostics/FileInfo.h"
 #include "platform/com/ComApi.h"
 #include "platform/vcl/MessageBox.h"
@@ -239,9 +238,7 @@ TOpenTask TMainForm::OpenMovieSteps(QString Source, std::int64_t pp, bool isload
       FSession.MediaOpening = true;
       FSession.FIsPreventDrawScreen = QFileInfo::exists(Source) && FSession.FMediaGraphBuilder && !FSession.FIsMinSize;
       ext = resolutionExt(Source);
-      FSession.FIsMediaShoucast = FSession.FIsMediaIcecast = FSession.FIsOggStream = FSession.FIsMediaAsf = FSession.FIsWindowMediaFile = FSession.FIsMediaAVI =
-          FSession.FISHTTPMedia = false;
-      FSession.FContentLength = 0;
+      FSession.ForgetMediumKind();
       int index = -1;
       {
         TOpenTask probe = ProbeAhead(Source, OldFileName, ext);
@@ -289,17 +286,7 @@ TOpenTask TMainForm::OpenMovieSteps(QString Source, std::int64_t pp, bool isload
           TOpenTask start = StartMedia(clip, Source, pp, isloadsami, ForceSeamless);
           co_await start;
         }
-        if (!clip.isEmpty()) {
-          std::int32_t start = 0, end = 0;
-          if (StrScanFormat(clip, QStringLiteral("<%d,%d>"), {&start, &end}) == 2) {
-            FSession.FStartRelPos = std::int64_t(start) * 10000000;
-            FSession.FEndRelPos = std::int64_t(end) * 10000000;
-          }
-          if (FSession.FStartRelPos >= 0) {
-            if (FSession.FEndRelPos == 0) FSession.FEndRelPos = FSession.GetMediaTotalTime();
-            SeekPos(std::exchange(FSession.FClipStartPos, 0), true, -1);
-          }
-        }
+        if (!clip.isEmpty() && FSession.ReadClipRange(clip)) SeekPos(std::exchange(FSession.FClipStartPos, 0), true, -1);
         if (PlayListForm) {
           const int playing = PlayListForm->GetPlayingIndex();
           if (playing >= 0) {
@@ -312,17 +299,11 @@ TOpenTask TMainForm::OpenMovieSteps(QString Source, std::int64_t pp, bool isload
         ReTryTimerTag = 0;
         TrimWorkingSet();
         if (FSession.FMediaControl) {
-          if (FSession.FAudioStreamSelect) FSession.ChooseStreams(GetCountryCodes());
-          const HRESULT hr = FSession.SetMediaControl(mcRun);
-          result = SUCCEEDED(hr);
+          result = SUCCEEDED(FSession.RunOpenedMedium(GetCountryCodes()));
           // The next entry's report is made while this one plays: its start finds it ready.
           if (result && PlayListForm) {
             const int count = PlayListForm->FPlayList->GetCount(), playing = PlayListForm->GetPlayingIndex();
             if (count > 1 && playing >= 0) ReadMediaInfoAhead(PlayListForm->GetListFileName((playing + 1) % count));
-          }
-          if (auto thread = CurrentOpenFileThread(); thread && ActiveOpenFileThread.load() == thread.get()) {
-            if (UseDirKeyFrame || UseAVIKeyFrame) thread->SetKeyFrameJob(FSession.KeyFrameJob());
-            PostThreadMessage(thread->ThreadId(), MsgOpenThreadKeyFrames, 0, hr);
           }
           if (WebNotifyEnabled)
             BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3, \"") + EscapeScriptString(FSession.FCurrentMediaFile) +

@@ -18,7 +18,6 @@
 #include "demux/ogg/OggDemuxer.h"
 #include "player/session/DirectShowOpen.h"
 #include "player/session/MediaAnalysis.h"
-#include "player/session/ResumeStore.h"
 #include <QLabel>
 #include <QLineEdit>
 #include "foundation/language/MessageTexts.h"
@@ -211,19 +210,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
   try {
     FSession.MediaOpening = false;
     FSession.CompleteStartedGraph();
-    if (FSaveFilePosition && pp == 0 && (FOldSkinMode != 3 || FSaveFilePositionWithAudio))
-      pp = ReadResumePosition(ResumeValueName(ClipRange, Source));
-    bool skipOnlyVideo = true;
-    int skipMode = 0, skipPos = 0;
-    {
-      TOptionAreaKey key;
-      if (key.Open()) {
-        skipOnlyVideo = key.Bool(QStringLiteral("UseSkipOnlyVideo"), true);
-        skipMode = key.Integer(QStringLiteral("SkipStarModet"), 0);
-        skipPos = key.Integer(QStringLiteral("SkipStartPos"), 0);
-      }
-    }
-    if (!(skipOnlyVideo && FOldSkinMode == 3) && pp == 0 && skipMode == 1) pp = std::int64_t(skipPos) * 10000000;
+    pp = FSession.StartPosition(pp, FSaveFilePosition && (FOldSkinMode != 3 || FSaveFilePositionWithAudio), FOldSkinMode == 3);
     // A clip's positions count from its start, which is only known once the open has the range.
     FSession.FClipStartPos = 0;
     if (pp > 0 && ClipRange.isEmpty()) SeekPos(pp, true, -1);

@@ -9,11 +9,15 @@
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/utils/CaughtErrors.h"
 #include "platform/win32/Time.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "pipeline/dshowutil/ZuvCodecEx.h"
 #include "platform/dshow/ControlInterfaces.h"
+#include "foundation/utils/ZuvUtils.h"
+#include "player/session/OpenFileThread.h"
 #include "player/session/PlaybackSession.h"
+#include "player/session/ResumeStore.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
 
@@ -219,4 +223,48 @@ void TPlaybackSession::ResumeMedia() {
   SetMediaControl(mcRun);
   FOldTickCount = GetTickCount();
   if (FView) FView->PlaybackResumed();
+}
+
+void TPlaybackSession::ForgetMediumKind() {
+  FIsMediaShoucast = FIsMediaIcecast = FIsOggStream = FIsMediaAsf = FIsWindowMediaFile = FIsMediaAVI = FISHTTPMedia = false;
+  FContentLength = 0;
+}
+
+bool TPlaybackSession::ReadClipRange(const QString& clip) {
+  std::int32_t start = 0, end = 0;
+  if (StrScanFormat(clip, QStringLiteral("<%d,%d>"), {&start, &end}) == 2) {
+    FStartRelPos = std::int64_t(start) * 10000000;
+    FEndRelPos = std::int64_t(end) * 10000000;
+  }
+  if (FStartRelPos < 0) return false;
+  // No end: the clip runs to the medium's end.
+  if (FEndRelPos == 0) FEndRelPos = GetMediaTotalTime();
+  return true;
+}
+
+std::int64_t TPlaybackSession::StartPosition(std::int64_t asked, bool resume, bool soundSkin) {
+  if (resume && asked == 0) asked = ReadResumePosition(ResumeValueName(FClipRange, FCurrentMediaFile));
+  bool skipOnlyVideo = true;
+  int skipMode = 0, skipPos = 0;
+  {
+    TOptionAreaKey key;
+    if (key.Open()) {
+      skipOnlyVideo = key.Bool(QStringLiteral("UseSkipOnlyVideo"), true);
+      skipMode = key.Integer(QStringLiteral("SkipStarModet"), 0);
+      skipPos = key.Integer(QStringLiteral("SkipStartPos"), 0);
+    }
+  }
+  if (!(skipOnlyVideo && soundSkin) && asked == 0 && skipMode == 1) asked = std::int64_t(skipPos) * 10000000;
+  return asked;
+}
+
+HRESULT TPlaybackSession::RunOpenedMedium(const QString& countryCodes) {
+  if (FAudioStreamSelect) ChooseStreams(countryCodes);
+  const HRESULT hr = SetMediaControl(mcRun);
+  // The open's thread reads the key frames now that the medium runs.
+  if (auto thread = CurrentOpenFileThread(); thread && ActiveOpenFileThread.load() == thread.get()) {
+    if (UseDirKeyFrame || UseAVIKeyFrame) thread->SetKeyFrameJob(KeyFrameJob());
+    PostThreadMessage(thread->ThreadId(), MsgOpenThreadKeyFrames, 0, hr);
+  }
+  return hr;
 }

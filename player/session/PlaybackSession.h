@@ -86,6 +86,16 @@ class TPlaybackSession : public TMainFormMedia,
   bool IsPlayPauseMedia() const;
   bool IsPausedMedia() const;
   bool IsPausedStop() const;
+  // An open's steps on the medium: what kind the last one was is forgotten before the next parse;
+  // a playlist entry's range ("<start,end>" in seconds) is read (true: playback starts at its
+  // start); the position a start plays from (asked, else the resume position when the user keeps
+  // them, else the options' skip of the start, which a sound skin's medium may be spared); and
+  // the opened medium runs with its preferred streams, the open's thread then reading its key
+  // frames.
+  void ForgetMediumKind();
+  bool ReadClipRange(const QString& clip);
+  std::int64_t StartPosition(std::int64_t asked, bool resume, bool soundSkin);
+  HRESULT RunOpenedMedium(const QString& countryCodes);
   // The idle picture's transform while it runs, else the medium's.
   TVideoTransform* GetVideoTrans() const { return FIdleVideoTrans ? FIdleVideoTrans : FMediaVideoTrans; }
   // "AdvancedPause": the medium pauses and a second graph shows its last picture, so the picture
