@@ -849,11 +849,6 @@ class TMainForm : public QWidget,
   bool BkgndWebScriptCall(const QString& script) override;
   void MenuClickLog(const QString& aNameTag);
 
-  // Tags of audio files: the title (by the template spec when it is not empty), the lyrics into
-  // FLyrics, the duration (ms) and bit rate (abit), and the cover.
-  QString GetAudioInfo(void* waft, const QString& fn, const QString& spec, TStream* Stream, int* ms, int* abit,
-                       TFastDIB* Cover);
-  QString GetAudioInfo(const QString& fileName, TStream* stream, int* bitrate) override;
   QString MakeAudioTitle(const QString& Tag, const QString& FileName, const QString& Title, const QString& Artist,
                          const QString& Album, const QString& TrNum, const QString& Track, const QString& Year,
                          const QString& Comment, const QString& Genre, int BitRate, int Channel) override;

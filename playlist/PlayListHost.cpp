@@ -1,4 +1,5 @@
 #include "playlist/PlayListHost.h"
+#include "playlist/tags/TitleTemplate.h"
 #include <QFileInfo>
 #include "foundation/graphics/FastDIB.h"
 #include "foundation/options/OptionVariables.h"
@@ -18,14 +19,11 @@ void THeadlessPlayListHost::SeekPos(std::int64_t xPos, bool IsAbs, int Direction
   Calls << QStringLiteral("SeekPos %1 %2 %3").arg(xPos).arg(IsAbs).arg(Direction);
 }
 
-QString TPlayListHost::MakeAudioTitle(const QString&, const QString&, const QString& Title, const QString& Artist,
+QString TPlayListHost::MakeAudioTitle(const QString&, const QString& FileName, const QString& Title, const QString& Artist,
                                       const QString& Album, const QString&, const QString&, const QString&,
                                       const QString&, const QString&, int, int) {
-  QString title;
-  if (!Artist.isEmpty()) title = Artist + QStringLiteral(" - ");
-  title += Title;
-  if (!Album.isEmpty()) title += u'(' + Album + u')';
-  return title;
+  // A host without the title template gives the plain form.
+  return FormatAudioTitle(QString(), FileName, Title, Artist, Album, QString(), QString(), QString(), QString(), QString(), 0, 0);
 }
 
 QString THeadlessPlayListHost::GetAllExt() const { return MediaExtensionMasks(); }

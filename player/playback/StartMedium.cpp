@@ -115,7 +115,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
     try {
       TFileStream stream(Source, fmOpenRead | fmShareDenyNone);
       FSession.FAudioThumbnailDIB = std::make_shared<TFastDIB>();
-      TagTitle = GetAudioInfo(nullptr, Source, AdvTitleFormat, &stream, nullptr, &FSession.FAudioBitrate, FSession.FAudioThumbnailDIB.get());
+      TagTitle = FSession.ReadAudioTags(Source, AdvTitleFormat, &stream, nullptr, &FSession.FAudioBitrate, FSession.FAudioThumbnailDIB.get());
       FSession.FAudioGasa = FSession.FLyrics;
       // An Ogg file with video is never the sound engines'.
       stream.SetPosition(0);
@@ -127,7 +127,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
     FSession.FIsOGGHaveVideo = false;
     // An audio CD's track is a file of the disc's drive there: its title comes from the CD-Text.
     if (Source.toUpper().contains(QStringLiteral(".CDA")))
-      TagTitle = GetAudioInfo(nullptr, Source, AdvTitleFormat, nullptr, nullptr, &FSession.FAudioBitrate, nullptr);
+      TagTitle = FSession.ReadAudioTags(Source, AdvTitleFormat, nullptr, nullptr, &FSession.FAudioBitrate, nullptr);
   }
   // A transport stream with nothing to play is refused before a graph is tried.
   // The library reads a transport stream slowly: its report serves the rest of this start too.

@@ -41,10 +41,6 @@ LRESULT TPlaybackSession::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return FView ? FView->SendMessage(msg, wParam, lParam) : TGraphWindow::SendMessage(msg, wParam, lParam);
 }
 
-QString TPlaybackSession::GetAudioInfo(const QString& fileName, TStream* stream, int* bitrate) {
-  return FView ? FView->GetAudioInfo(fileName, stream, bitrate) : TGraphWindow::GetAudioInfo(fileName, stream, bitrate);
-}
-
 int TPlaybackSession::GetFileIndex(const QString& fileName) const {
   return FView ? FView->GetFileIndex(fileName) : TGraphWindow::GetFileIndex(fileName);
 }

@@ -407,7 +407,12 @@ class TPlaybackSession : public TMainFormMedia,
   IPin* SoundRendererPin() override;
 
   LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // Graph building's question: an audio file's title by the options' template, and its bit rate.
   QString GetAudioInfo(const QString& fileName, TStream* stream, int* bitrate) override;
+  // An audio file's (or CD track's) tags: the title by the template format (none: "artist -
+  // title(album)"; empty without tags), the lyrics into FLyrics, the length in ms, the bit rate and
+  // the cover.
+  QString ReadAudioTags(const QString& fileName, const QString& format, TStream* stream, int* ms, int* bitrate, class TFastDIB* cover);
   int GetFileIndex(const QString& fileName) const override;
   QString GetListFileName(int index) const override;
   int PlayListCount() const override;

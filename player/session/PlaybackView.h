@@ -15,8 +15,6 @@ class TPlaybackView {
 
   // A message for the window's procedure, run on its thread.
   virtual LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
-  // The tags and bit rate of an audio file or stream, as the window's title format gives them.
-  virtual QString GetAudioInfo(const QString& fileName, class TStream* stream, int* bitrate) = 0;
 
   // Called on the caption put thread. The caption panel's slot gets its caption (the panel is the
   // window's); a caption that changed is spoken when the window speaks subtitles; the target

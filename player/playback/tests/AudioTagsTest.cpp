@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include "PlaybackTestSupport.h"
-#include "player/playback/TitleTemplate.h"
+#include "playlist/tags/TitleTemplate.h"
 #include "subtitles/SmiAnalysis.h"
 #include "tests/support/EnvGuard.h"
 
@@ -82,14 +82,14 @@ TEST_F(PlaybackTest, AnAudioCdTrackIsNamedByItsCdText) {
   t.close();
   EnvGuard drive("ZUV_DRIVE_G", toc.toLocal8Bit());
   int ms = -1, abit = 0;
-  EXPECT_EQ(MainForm->GetAudioInfo(nullptr, QStringLiteral("G:\\Track02.cda"), QString(), nullptr, &ms, &abit, nullptr),
+  EXPECT_EQ(MainForm->FSession.ReadAudioTags(QStringLiteral("G:\\Track02.cda"), QString(), nullptr, &ms, &abit, nullptr),
             QStringLiteral("Beta - Second"));
   EXPECT_EQ(abit, 1536);
-  EXPECT_EQ(MainForm->GetAudioInfo(nullptr, QStringLiteral("G:\\Track01.cda"), QStringLiteral("%tracknumber%. %title%"), nullptr,
+  EXPECT_EQ(MainForm->FSession.ReadAudioTags(QStringLiteral("G:\\Track01.cda"), QStringLiteral("%tracknumber%. %title%"), nullptr,
                                    &ms, &abit, nullptr),
             QStringLiteral("1. First tone"));
   // A track the drive does not hold gives no title.
-  EXPECT_EQ(MainForm->GetAudioInfo(nullptr, QStringLiteral("G:\\Track09.cda"), QString(), nullptr, &ms, &abit, nullptr), QString());
+  EXPECT_EQ(MainForm->FSession.ReadAudioTags(QStringLiteral("G:\\Track09.cda"), QString(), nullptr, &ms, &abit, nullptr), QString());
   // Played, the track is titled so when the tags' titles are wanted.
   SetOption(QStringLiteral("CannotGetTitleInfo"), 0);
   Play({QStringLiteral("G:\\Track02.cda")});

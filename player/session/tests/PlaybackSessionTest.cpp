@@ -9,6 +9,7 @@
 #include "player/session/tests/QuietPlaybackView.h"
 #include "subtitles/SmiAnalysis.h"
 #include "tests/integration/MediaFixtures.h"
+#include "tests/support/TestChildProcess.h"
 
 namespace {
 
@@ -17,10 +18,6 @@ class TRecordingView : public TQuietPlaybackView {
   LRESULT SendMessage(UINT msg, WPARAM, LPARAM) override {
     Calls << QStringLiteral("message %1").arg(msg);
     return 7;
-  }
-  QString GetAudioInfo(const QString& fileName, TStream*, int* bitrate) override {
-    if (bitrate) *bitrate = 192;
-    return QStringLiteral("tags of ") + fileName;
   }
   int GetFileIndex(const QString& fileName) const override { return fileName == u"b.mp3" ? 1 : -1; }
   QString GetListFileName(int index) const override { return index == 1 ? QStringLiteral("b.mp3") : QString(); }
@@ -63,6 +60,26 @@ TEST(PlaybackSession, WithoutAViewGraphBuildingGetsTheHeadlessAnswers) {
   EXPECT_EQ(session.MediaTitle(QStringLiteral("a.mp3")), QStringLiteral("Song"));
 }
 
+// Graph building's question about an audio file's tags is the session's own, with or without a
+// view: the plain title of the tags, and the bit rate.
+TEST(PlaybackSession, ItReadsAnAudioFilesTagsForGraphBuilding) {
+  if (!FfmpegToolsAvailable()) GTEST_SKIP() << "the ffmpeg tool is not installed";
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("song.mp3"));
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"),
+                           {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                            QStringLiteral("-i"), QStringLiteral("sine=d=2"), QStringLiteral("-b:a"), QStringLiteral("128k"),
+                            QStringLiteral("-metadata"), QStringLiteral("title=Tone"), QStringLiteral("-metadata"),
+                            QStringLiteral("artist=Maker"), file},
+                           nullptr, 60000, nullptr),
+            0);
+  TPlaybackSession session;
+  int bitrate = 0;
+  EXPECT_EQ(session.GetAudioInfo(file, nullptr, &bitrate), QStringLiteral("Maker - Tone"));
+  EXPECT_EQ(bitrate, 128);
+  EXPECT_EQ(session.GetAudioInfo(dir.filePath(QStringLiteral("none.mp3")), nullptr, &bitrate), QString());
+}
+
 TEST(PlaybackSession, InstalledAsTheGraphWindowItAsksItsView) {
   TPlaybackSession session;
   TRecordingView view;
@@ -70,9 +87,6 @@ TEST(PlaybackSession, InstalledAsTheGraphWindowItAsksItsView) {
   SetGraphWindow(&session);
   TGraphWindow& w = GraphWindow();
   EXPECT_EQ(w.SendMessage(WM_SEAMLESS_PROMPT, 0, 0), 7);
-  int bitrate = 0;
-  EXPECT_EQ(w.GetAudioInfo(QStringLiteral("c.mp3"), nullptr, &bitrate), QStringLiteral("tags of c.mp3"));
-  EXPECT_EQ(bitrate, 192);
   EXPECT_EQ(w.PlayListCount(), 2);
   EXPECT_EQ(w.GetFileIndex(QStringLiteral("b.mp3")), 1);
   EXPECT_EQ(w.GetListFileName(1), QStringLiteral("b.mp3"));

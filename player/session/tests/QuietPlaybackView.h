@@ -6,7 +6,6 @@
 class TQuietPlaybackView : public TPlaybackView {
  public:
   LRESULT SendMessage(UINT, WPARAM, LPARAM) override { return 0; }
-  QString GetAudioInfo(const QString&, TStream*, int*) override { return {}; }
   void DrawPanelCaption(int, const QString&, TSmiAnalysis*, const TCaptionStyleList&, std::int64_t) override {}
   void SpeakCaption(int, const QString&) override {}
   std::atomic<std::int32_t>& CaptionDrawType() override { return DrawType; }

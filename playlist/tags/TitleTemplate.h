@@ -13,3 +13,10 @@ QString ExpandTitleFunctions(const QString& text);
 // The whole expansion as the main window runs it: apostrophes protected before, commas restored
 // after.
 QString ExpandAudioTitle(const QString& format, const QMap<QString, QString>& fields);
+
+// An audio file's title from its tags: the template's expansion (a track number of -1 is none, the
+// track falls back to the number, the file name is without its folder and extension), or without
+// a template "artist - title(album)".
+QString FormatAudioTitle(const QString& format, const QString& fileName, const QString& title, const QString& artist,
+                         const QString& album, const QString& trackNumber, const QString& track, const QString& year,
+                         const QString& comment, const QString& genre, int bitRate, int channels);

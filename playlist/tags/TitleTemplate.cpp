@@ -1,4 +1,5 @@
-#include "player/playback/TitleTemplate.h"
+#include "playlist/tags/TitleTemplate.h"
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -92,4 +93,29 @@ QString ExpandAudioTitle(const QString& format, const QMap<QString, QString>& fi
   QString title = ExpandTitleFunctions(ExpandTitleFields(protectedFormat, fields));
   title.replace(kComma, u',');
   return title;
+}
+
+QString FormatAudioTitle(const QString& format, const QString& fileName, const QString& title, const QString& artist,
+                         const QString& album, const QString& trackNumber, const QString& track, const QString& year,
+                         const QString& comment, const QString& genre, int bitRate, int channels) {
+  if (format.isEmpty()) {
+    QString plain;
+    if (!artist.isEmpty()) plain = artist + QStringLiteral(" - ");
+    plain += title;
+    if (!album.isEmpty()) plain += u'(' + album + u')';
+    return plain;
+  }
+  const QString number = trackNumber == u"-1" ? QString() : trackNumber;
+  const QMap<QString, QString> fields{{"title", title},
+                                      {"artist", artist},
+                                      {"album", album},
+                                      {"tracknumber", number},
+                                      {"track", track.isEmpty() ? number : track},
+                                      {"year", year},
+                                      {"comment", comment},
+                                      {"genre", genre},
+                                      {"bitrate", bitRate > 0 ? QString::number(bitRate) : QString()},
+                                      {"channels", channels > 0 ? QString::number(channels) : QString()},
+                                      {"filename", QFileInfo(fileName).completeBaseName()}};
+  return ExpandAudioTitle(format, fields);
 }
