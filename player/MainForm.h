@@ -204,6 +204,7 @@ class TMainForm : public QWidget,
     LocalTextEffect(text, false, false);
     SetTitleLabel(text);
   }
+  bool Confirm(const QString& question) override;
   void PlaybackStateChanged() override { MenuStateDirty = true; }
   void MenuStateChanged() override { MenuStateDirty = true; }
   void SubtitlesLoaded() override { RequestExplorerRefresh(); }
@@ -420,7 +421,6 @@ class TMainForm : public QWidget,
   void DVDScanStep(bool Faster);
   void DVDPlayAtLevel(int level);
   void DVDSubPictureMenuClick(TMenuItem* Sender);
-  void LoadDVDState(const QString& FileName, int Mode);
   // Tries every channel of the tuner behind the scan window, then hands the ones with a signal to
   // done (none when cancelled before the first).
   void ScanAutoTune(IAMTuner* tuner, std::function<void(std::vector<int>)> done);

@@ -46,11 +46,7 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
   }
   FSession.ProcessMediaFore(nullptr);
   StartCaptionReading();
-  if (o.showCaption) {
-    if (auto line21 = QueryAs<IAMLine21Decoder>(FSession.CurrentLine21Decoder.Get())) line21->SetServiceState(AM_L21_CCSTATE_On);
-    if (FSession.FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FSession.FDvdControl2->SetSubpictureState(TRUE, DVD_CMD_FLAG_Block, c); });
-    else if (FSession.FDvdControl) FSession.FDvdControl->SubpictureStreamChange(0, TRUE);
-  }
+  if (o.showCaption) FSession.ShowDvdCaptions();
   if (FSession.FMediaControl) {
     FSession.SetMediaControl(mcRun);
     if (WebNotifyEnabled)
@@ -63,7 +59,7 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
   // The chapter steps borrow the file steps' keys, which do nothing while a disc plays.
   BorrowFileStepKeys("ChapterP1", "ChapterN1");
   if (TMenuItem* menu = MenuItem(QStringLiteral("DVDCtlMenu"))) menu->Visible = menu->Enabled = true;
-  if (o.continuePlay > 0 && FSession.FDvdControl2) LoadDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD"), o.continuePlay);
+  if (o.continuePlay > 0) FSession.LoadDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD"), o.continuePlay == 2);
   SetTitleLabel(FSession.FMainTitle);
   return true;
 }

@@ -1,6 +1,8 @@
-// What the window shows of a pause and a resume, and of the still-frame pause's picture (the
-// primitives and the pause's graph are the session's).
+// What the window shows of a pause and a resume, of the still-frame pause's picture, and the
+// questions it asks for the session (the primitives and the pause's graph are the session's).
+#include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
+#include "platform/vcl/MessageBox.h"
 #include "player/MainForm.h"
 
 void TMainForm::PlaybackPaused() {
@@ -22,6 +24,10 @@ void TMainForm::StillFramePictureShown() {
   if (FIsFullScreen) PersistScreenMax(FInternalPersist);
   FitVideoWindowsToPanel();
   TopMostProcess();
+}
+
+bool TMainForm::Confirm(const QString& question) {
+  return MessageBoxW(FSession.FHandle, question, WarningString, MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 void TMainForm::StillFramePictureGone() {

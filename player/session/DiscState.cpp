@@ -1,11 +1,14 @@
-// The DVD bookmark of the disc that plays: the navigator's state, saved per disc.
+// The DVD bookmark of the disc that plays: the navigator's state, saved per disc and resumed;
+// the disc's captions.
 #include "player/session/DiscState.h"
 
 #include <QRegularExpression>
 #include <cmath>
 #include <cstring>
 #include "foundation/files/NamedStreamFile.h"
+#include "foundation/language/MessageTexts.h"
 #include "platform/com/ComStream.h"
+#include "platform/dshow/DvdInterfaces.h"
 #include "player/session/PlaybackSession.h"
 
 namespace {
@@ -53,4 +56,27 @@ bool TPlaybackSession::SaveDVDState(const QString& FileName) {
     return false;
   // One disc only: the file is made anew at each save.
   return WriteNamedStreams(FileName, {{DiscStreamName(disc), bytes}});
+}
+
+void TPlaybackSession::LoadDVDState(const QString& FileName, bool ask) {
+  if (!FDvdControl2 || !FDvdInfo2) return;
+  ComPtr<IDvdState> state;
+  if (FAILED(FDvdInfo2->GetState(state.GetAddressOf())) || !state) return;
+  ULONGLONG disc = 0;
+  if (FAILED(state->GetDiscID(&disc))) return;
+  // Only the disc the bookmark was saved for resumes; a damaged file is no bookmark.
+  const auto saved = ReadNamedStream(FileName, DiscStreamName(disc));
+  if (!saved) return;
+  if (ask && !(FView && FView->Confirm(PromptDVDContinuePlay))) return;
+  auto persist = QueryAs<IPersistStream>(state.Get());
+  ComPtr<IStream> stream;
+  if (!persist || FAILED(CreateMemoryStream(saved->constData(), SIZE_T(saved->size()), stream.GetAddressOf()))) return;
+  if (FAILED(persist->Load(stream.Get()))) return;
+  RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SetState(state.Get(), DVD_CMD_FLAG_None, c); });
+}
+
+void TPlaybackSession::ShowDvdCaptions() {
+  if (auto line21 = QueryAs<IAMLine21Decoder>(CurrentLine21Decoder.Get())) line21->SetServiceState(AM_L21_CCSTATE_On);
+  if (FDvdControl2) RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SetSubpictureState(TRUE, DVD_CMD_FLAG_Block, c); });
+  else if (FDvdControl) FDvdControl->SubpictureStreamChange(0, TRUE);
 }

@@ -359,6 +359,10 @@ class TPlaybackSession : public TMainFormMedia,
   void ReleaseIdleSourceWait();
   // The DVD navigator's place, into the bookmark file (per disc).
   bool SaveDVDState(const QString& FileName);
+  // The disc resumes at its bookmark when the file holds one for this disc (ask: the view asks
+  // the user first); the disc's captions and sub-pictures shown.
+  void LoadDVDState(const QString& FileName, bool ask);
+  void ShowDvdCaptions();
 
   // Key frames from the graph, into kfs (a stream given: an AVI index as the last resort).
   bool MyGetKeyFrames(TStream* FStream, TInt64List* kfs);

@@ -45,8 +45,10 @@ class TPlaybackView {
   virtual void WindowSize(int& width, int& height) const = 0;
   virtual void PictureTurnChanged(int width, int height, bool realign) = 0;
   virtual void PanelResize() = 0;
-  // A short notice of the start's checks, on screen and as the title.
+  // A short notice of the start's checks, on screen and as the title; a question the user answers
+  // yes (true) or no.
   virtual void ShowNotice(const QString& text) = 0;
+  virtual bool Confirm(const QString& question) = 0;
 
   // The window's consumers of the sound the audio chain plays (the skin's sound displays, the
   // DSP and visualisation plug-ins, the capture window) and the language of its windows, called

@@ -1,18 +1,12 @@
-// The DVD and TV menus: DVD menus, chapters and scan speeds, line-21 captions, the DVD
-// bookmark per disc; TV channels by step, by list and typed, the antenna and cable inputs and
-// the tuned channel's name and format on screen.
-#include <QRegularExpression>
-#include <cmath>
-#include <cstring>
-#include "foundation/files/NamedStreamFile.h"
+// The DVD and TV menus: DVD menus, chapters and scan speeds, line-21 captions; TV channels by
+// step, by list and typed, the antenna and cable inputs and the tuned channel's name and format on
+// screen.
 #include "foundation/language/MessageFormat.h"
 #include "foundation/language/MessageTexts.h"
-#include "platform/com/ComStream.h"
 #include "controls/dialogs/StrInput.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/SysUtils.h"
 #include "player/MainForm.h"
-#include "player/session/DiscState.h"
 #include "player/ui/commands/TvStandards.h"
 #include "player/ui/menus/MainMenuTree.h"
 
@@ -93,23 +87,6 @@ void TMainForm::DVDScanStep(bool Faster) {
   if (!FSession.FDvdControl2 && !FSession.FDvdControl) return;
   DVDScanLevel = std::clamp(DVDScanLevel + (Faster ? 1 : -1), -4, 3);
   DVDPlayAtLevel(DVDScanLevel);
-}
-
-void TMainForm::LoadDVDState(const QString& FileName, int Mode) {
-  if (!FSession.FDvdControl2 || !FSession.FDvdInfo2) return;
-  ComPtr<IDvdState> state;
-  if (FAILED(FSession.FDvdInfo2->GetState(state.GetAddressOf())) || !state) return;
-  ULONGLONG disc = 0;
-  if (FAILED(state->GetDiscID(&disc))) return;
-  const auto saved = ReadNamedStream(FileName, DiscStreamName(disc));
-  if (!saved) return;
-  if (Mode == 2 && MessageBoxW(FSession.FHandle, PromptDVDContinuePlay, WarningString, MB_YESNO | MB_ICONWARNING) != IDYES)
-    return;
-  auto persist = QueryAs<IPersistStream>(state.Get());
-  ComPtr<IStream> stream;
-  if (!persist || FAILED(CreateMemoryStream(saved->constData(), SIZE_T(saved->size()), stream.GetAddressOf()))) return;
-  if (FAILED(persist->Load(stream.Get()))) return;
-  RunDvdCommand([&](IDvdCmd** c) { return FSession.FDvdControl2->SetState(state.Get(), DVD_CMD_FLAG_None, c); });
 }
 
 void TMainForm::ShowTunerChannel() {

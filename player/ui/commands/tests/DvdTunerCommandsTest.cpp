@@ -107,22 +107,22 @@ TEST_F(DvdTunerTest, TheBookmarkResumesTheSameDiscOnly) {
   FState->Text = "chapter 7";
   ASSERT_TRUE(MainForm->FSession.SaveDVDState(file));
   FState->Text.clear();
-  MainForm->LoadDVDState(file, 1);
+  MainForm->FSession.LoadDVDState(file, false);
   ASSERT_FALSE(FNavigator->Calls.isEmpty());
   EXPECT_EQ(FNavigator->Calls.last(), QStringLiteral("setstate chapter 7"));
   FNavigator->Calls.clear();
   SetMessageBoxHandler([](HWND, const QString&, const QString&, UINT) { return IDNO; });
-  MainForm->LoadDVDState(file, 2);
+  MainForm->FSession.LoadDVDState(file, true);
   EXPECT_TRUE(FNavigator->Calls.isEmpty());
   FState->Disc = 42;  // another disc
-  MainForm->LoadDVDState(file, 1);
+  MainForm->FSession.LoadDVDState(file, false);
   EXPECT_TRUE(FNavigator->Calls.isEmpty());
   // A damaged file is no bookmark.
   QFile broken(file);
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
   broken.write("ZUVSTG1");
   broken.close();
-  MainForm->LoadDVDState(file, 1);
+  MainForm->FSession.LoadDVDState(file, false);
   EXPECT_TRUE(FNavigator->Calls.isEmpty());
 }
 
