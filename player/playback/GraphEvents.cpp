@@ -83,12 +83,7 @@ void TMainForm::MediaEnd() {
       }
       break;
     case 2:
-      if (FSession.FMediaControl) FSession.FMediaControl->Stop();
-      if (FSession.FMediaVideoTrans) FSession.FMediaVideoTrans->FTimeCurrent = 0;
-      PauseMedia();
-      QThread::msleep(50);
-      FSession.MediaSeek(0, -1);
-      if (FSession.FIdleVideoTrans) FSession.FIdleVideoTrans->FTimeCurrent = 0;
+      FSession.StopAtStart();
       break;
     case 3:
       StartIdleVideo(true, RestoreNormal, false);

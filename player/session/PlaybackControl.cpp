@@ -1,6 +1,7 @@
 // The playback primitives on the graph: run, pause and stop, the medium's pause and resume, the
 // seek with its snapping to key frames, the position and length within the clip range, the play
 // state, the renderer's video face and the decoders in the graph.
+#include <QThread>
 #include <cstdlib>
 #include <vector>
 #include "audio/decoder/FFAudioCodec.h"
@@ -267,4 +268,14 @@ HRESULT TPlaybackSession::RunOpenedMedium(const QString& countryCodes) {
     PostThreadMessage(thread->ThreadId(), MsgOpenThreadKeyFrames, 0, hr);
   }
   return hr;
+}
+
+void TPlaybackSession::StopAtStart() {
+  if (FMediaControl) FMediaControl->Stop();
+  if (FMediaVideoTrans) FMediaVideoTrans->FTimeCurrent = 0;
+  PauseMedia();
+  // The pause settles before the seek.
+  QThread::msleep(50);
+  MediaSeek(0, -1);
+  if (FIdleVideoTrans) FIdleVideoTrans->FTimeCurrent = 0;
 }

@@ -83,6 +83,8 @@ class TPlaybackSession : public TMainFormMedia,
   // and resume, with the played time counted; the view shows them.
   void PauseMedia();
   void ResumeMedia();
+  // The medium played to its end stops at its start, paused (the completion operation "stop").
+  void StopAtStart();
   bool IsPlayPauseMedia() const;
   bool IsPausedMedia() const;
   bool IsPausedStop() const;

@@ -173,14 +173,15 @@ TEST_F(HeadlessPlayback, ASessionWithNoWindowPlaysAFileToItsEnd) {
   // ...and a medium played to its end starts from the beginning.
   session.SaveResumePosition();
   EXPECT_EQ(ReadResumePosition(ResumeValueName(QString(), file)), 0);
+  // The completion operation "stop" leaves it paused at its start.
+  session.StopAtStart();
+  EXPECT_TRUE(serveUntil([&] { return session.IsPausedMedia(); }, 5000));
+  EXPECT_LT(session.GetMediaCurrentTime(), 1000000);
+  EXPECT_EQ(view.Paused, 2);
 
   builder.reset();  // it holds interfaces of the graph's filters
   session.ReleaseGraph(false);
-  if (auto thread = CurrentOpenFileThread()) {
-    EXPECT_TRUE(thread->Quit(5000));
-    thread->Release();
-    SetCurrentOpenFileThread(nullptr);
-  }
+  session.EndOpenThread(false, false);
   session.ReleasePresenters();
   session.ForgetMedium();
   DestroyWindow(session.FHandle);
