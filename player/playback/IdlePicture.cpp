@@ -81,15 +81,20 @@ bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
   // No Flash control runs here; a web background gives way to the picture.
   if (FBkgndHTM) FBkgndHTM->SetVisible(false);
   QWidget* foreground = QApplication::activeWindow();
+  // The picture cannot be shown: the user hears of it and the medium goes.
+  auto noPicture = [this] {
+    FSession.FVideoSource = nullptr;
+    ShowMessageBox(QStringLiteral("비디오를 연결할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
+    ClearInterface();
+    return false;
+  };
   const TPlaybackSession::TIdleStart started = FSession.StartIdleGraph(IsClear, SetSize);
   switch (started) {
     case TPlaybackSession::TIdleStart::NoGraph:
       ShowMessageBox(QStringLiteral("GraphBuilder를 생성할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
       return false;
     case TPlaybackSession::TIdleStart::NoPicture:
-      ShowMessageBox(QStringLiteral("비디오를 연결할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
-      ClearInterface();
-      return false;
+      return noPicture();
     default:
       break;
   }
@@ -106,10 +111,7 @@ bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
     LoadPixelShader(FCurrentPixelShader, true);
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
-    FSession.FVideoSource = nullptr;
-    ShowMessageBox(QStringLiteral("비디오를 연결할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
-    ClearInterface();
-    return false;
+    return noPicture();
   }
   return started == TPlaybackSession::TIdleStart::RendererFailed;
 }

@@ -1,5 +1,5 @@
-// Opening a medium: the list hand-over, the open sequence that resolves a source, and the stream
-// choice after an open.
+// Opening a medium: the list hand-over and the open sequence that resolves a source (the stream
+// choice and the run after it are the session's).
 #include <QDir>
 #include <QFileInfo>
 #include "foundation/language/MessageTexts.h"

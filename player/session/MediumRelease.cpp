@@ -1,6 +1,7 @@
-// The end of a medium on the session's side: the graph and all that holds into it, the
-// presenters, and what the medium left in the subtitle models and the key-frame store. The
-// window's teardown (ClearInterface) stores what the user was doing first and calls these.
+// The end of a medium on the session's side: the open's thread stopped and ended, the resume
+// position and the tuner's channel kept, the graph and all that holds into it, the presenters,
+// and what the medium left in the subtitle models and the key-frame store. The window's teardown
+// (ClearInterface) stores what the user was doing first and calls these.
 #include <mutex>
 #include "audio/idlevideo/IdleVideoSource.h"
 #include "audio/transform/AudioTransform.h"

@@ -1,6 +1,7 @@
 // The playback primitives on the graph: run, pause and stop, the medium's pause and resume, the
 // seek with its snapping to key frames, the position and length within the clip range, the play
-// state, the renderer's video face and the decoders in the graph.
+// state, the renderer's video face and the decoders in the graph; an open's steps on the medium
+// (its kind forgotten, the entry's range, the start position, the run) and the stop at its start.
 #include <QThread>
 #include <cstdlib>
 #include <vector>
