@@ -180,7 +180,7 @@ class TMainForm : public QWidget,
   void MainPanelResize();
 
   // Events.
-  void RefreshCaption(bool IsReset);
+  void RefreshCaption(bool IsReset) { FSession.RefreshCaption(IsReset); }
   void N215Click(TMenuItem* Sender);
   void OnPlaylistSort(TMenuItem* Sender);
   void N399Click(TMenuItem* Sender);
@@ -929,6 +929,7 @@ class TMainForm : public QWidget,
   void StillFramePictureShown() override;
   void StillFramePictureGone() override;
   void IdlePictureLayout() override;
+  void PictureRebuilt(TVideoTransform* trans) override;
   void PlaybackPaused() override;
   void PlaybackResumed() override;
   // The window's part of what the video transform asks (the session is its host and hands it on).

@@ -99,11 +99,6 @@ void TMainForm::MediaEnd() {
   }
 }
 
-void TMainForm::RefreshCaption(bool IsReset) {
-  FSession.CaptionRedrawPending = FSession.FMediaGraphBuilder || FSession.FIdleGraphBuilder;
-  FSession.CaptionRedrawReset = IsReset;
-}
-
 // The subtitle 3-D mode items: the mode is the item's tag, stored and said.
 void TMainForm::N215Click(TMenuItem* Sender) {
   if (!Sender) return;

@@ -13,25 +13,8 @@ void TMainForm::ReLoadMovie(bool FastMode) {
     return;
   }
   record(QStringLiteral("ReLoadMovie %1").arg(FastMode));
-  // The transform connected again by the session; the window takes the picture's size again.
-  auto rebuild = [this](TVideoTransform* trans, IGraphBuilder* graph, std::unique_ptr<TBaseAllocator>& presenter) {
-    FSession.RebuildVideoTransform(trans, graph, presenter);
-    FOverlayHandle = 0;
-    GetVideoResolution(FSession.GetZuvVideoCodec(), FSession.GetBasicVideo().Get(), trans);
-  };
-  if (FastMode && FSession.FMediaVideoTrans && FSession.FMediaControl && FSession.FMediaGraphBuilder) {
-    const std::int64_t pos = FSession.GetMediaCurrentTime();
-    FSession.SetMediaControl(mcStop);
-    rebuild(FSession.FMediaVideoTrans, FSession.FMediaGraphBuilder.Get(), FSession.FMediaAllocator);
-    FSession.SetMediaControl(mcPause);
-    SeekPos(pos, true, -1);
-    if (FSession.FMediaSeeking) FSession.FMediaSeeking->SetRate(1.0);
-    FSession.SetMediaControl(mcRun);
-    ApplyOverlayColorControl();
-  } else if (auto idle = FastMode && FSession.FIdleVideoTrans ? QueryAs<IMediaControl>(FSession.FIdleGraphBuilder.Get()) : ComPtr<IMediaControl>()) {
-    idle->Stop();
-    rebuild(FSession.FIdleVideoTrans, FSession.FIdleGraphBuilder.Get(), FSession.FIdleAllocator);
-    idle->Run();
+  if (FastMode && FSession.ReloadVideoTransform()) {
+    for (QString& text : FVoiceSubList) text.clear();
     ApplyOverlayColorControl();
   } else if (FSession.FMediaSeeking && !FSession.FCurrentMediaFile.isEmpty()) {
     // The subtitles stay through the reload: the old models come back once the open is over.
@@ -61,4 +44,9 @@ void TMainForm::ReLoadMovie(bool FastMode) {
     StartIdleVideo(true, RestoreNormal, false);
   }
   if (FIsFullScreen) PersistScreenMax(FInternalPersist);
+}
+
+void TMainForm::PictureRebuilt(TVideoTransform* trans) {
+  FOverlayHandle = 0;
+  GetVideoResolution(FSession.GetZuvVideoCodec(), FSession.GetBasicVideo().Get(), trans);
 }

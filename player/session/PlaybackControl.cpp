@@ -1,5 +1,5 @@
 // The playback primitives on the graph: run, pause and stop, the medium's pause and resume, the
-// seek with its snapping to key frames, the position and length within the clip range, the play
+// seek with its snapping to key frames and the user's seek, the position and length within the clip range, the play
 // state, the renderer's video face and the decoders in the graph; an open's steps on the medium
 // (its kind forgotten, the entry's range, the start position, the run) and the stop at its start.
 #include <QThread>
@@ -119,6 +119,34 @@ void TPlaybackSession::MediaSeek(std::int64_t pp, int Direction) {
     ExactSeekOnce = false;
     LastSeekTarget = pp;
   }
+}
+
+bool TPlaybackSession::SeekTo(std::int64_t xPos, bool IsAbs, int Direction) {
+  if (IsAbs && xPos < 0) xPos = 0;
+  if (!FMediaSeeking) return false;
+  // Subtitles that arrive as samples of the medium are stale after a seek.
+  {
+    TBCAutoLock l(&FSubLock);  // the caption put thread reads the model and the slots
+    if (FBaseSmiAnalysis && FBaseSmiAnalysis->FSmiType == 2) {
+      const QString name = FBaseSmiAnalysis->FSmiFileName;
+      FBaseSmiAnalysis->Clear();
+      FBaseSmiAnalysis->FSmiFileName = name;
+      FCurrentCaptionText[0].clear();
+      FCurrentColorList[0].clear();
+      FCurrentNormalCaptionIndex[0].clear();
+      FCurrentForceCaptionIndex[0].clear();
+    }
+  }
+  const std::int64_t total = GetMediaTotalTime();
+  if (total <= 0) return true;
+  constexpr std::int64_t second = 10000000;
+  std::int64_t target;
+  if (xPos == 0) target = 0;
+  else if (xPos == 1) target = total / 2;
+  else if (xPos == 2) target = total - 30 * second;
+  else target = IsAbs ? xPos : GetMediaCurrentTime() + xPos;
+  MediaSeek(target, Direction);
+  return true;
 }
 
 std::int64_t TPlaybackSession::GetMediaCurrentTime() {

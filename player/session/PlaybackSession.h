@@ -77,6 +77,10 @@ class TPlaybackSession : public TMainFormMedia,
   HRESULT SetMediaControl(TMediaCtrlType aMediaState);
   // Direction: 0 the nearest key frame, -1 the one before, 1 the one after (when seeks snap).
   void MediaSeek(std::int64_t pp, int Direction);
+  // The user's seek: xPos 0 the start, 1 the middle, 2 thirty seconds before the end, else the
+  // position (IsAbs) or a step from where it plays; the captions that came as samples of the
+  // medium go with the old position. False when the medium cannot seek.
+  bool SeekTo(std::int64_t xPos, bool IsAbs, int Direction);
   std::int64_t GetMediaCurrentTime();
   std::int64_t GetMediaTotalTime();
   // The medium's pause (the transform's own, the still-frame pause, or the graph's)
@@ -205,6 +209,9 @@ class TPlaybackSession : public TMainFormMedia,
   // the output device it drew through (OpenGL, or its own Direct3D presenter made again); the
   // window then takes the picture's size again.
   void RebuildVideoTransform(TVideoTransform* trans, IGraphBuilder* graph, std::unique_ptr<TBaseAllocator>& presenter);
+  // The fast reload: the medium's transform (else the idle picture's) rebuilt so, the medium
+  // going on where it was at the normal rate, its captions drawn anew; false when neither has one.
+  bool ReloadVideoTransform();
   // A window may be translucent only over a renderer that blends with it.
   bool IsAlphaBlendAllowed() const;
   static int GetVideoRenderDevice();
@@ -448,8 +455,13 @@ class TPlaybackSession : public TMainFormMedia,
   std::int64_t LastSeekTarget = -1;
   QString KeyFrameIndexText;
   bool CloseRequested = false, ExternalAudioReloading = false;
-  // Redraw requests for the caption put thread (set on the user-interface thread).
+  // Redraw requests for the caption put thread (set on the user-interface thread): the captions
+  // are put again (IsReset: from the models, as after a seek) while a graph plays.
   std::atomic<bool> CaptionRedrawPending{false}, CaptionRedrawReset{false};
+  void RefreshCaption(bool IsReset) {
+    CaptionRedrawPending = FMediaGraphBuilder || FIdleGraphBuilder;
+    CaptionRedrawReset = IsReset;
+  }
   double VideoFrameRate = 25.0, MediaFrameRate = 0;
   bool VariableFrameRateFlag = false;
   // The option set to return to after a per-medium switch (empty when none).

@@ -38,6 +38,9 @@ class TPlaybackView {
   // The idle picture's graph was rendered: the window takes its video windows, the picture's
   // size and their place in the panel.
   virtual void IdlePictureLayout() = 0;
+  // A video transform was connected again in its running graph: the window takes the picture's
+  // size again (its overlay went with the old connection).
+  virtual void PictureRebuilt(class TVideoTransform* trans) = 0;
   // The volume went to its targets: the window shows it.
   virtual void VolumeChanged() = 0;
   // The window's size, and the picture's turn changed: the window goes back to the size it had

@@ -1,5 +1,5 @@
 // A video transform rebuilt inside its running graph, for a setting that takes effect only with
-// fresh connections: the fast form of a reload.
+// fresh connections: the fast form of a reload, the medium going on where it was.
 #include "foundation/utils/CaughtErrors.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "platform/dshow/graph/PinUtil.h"
@@ -51,4 +51,26 @@ void TPlaybackSession::RebuildVideoTransform(TVideoTransform* trans, IGraphBuild
     presenter.reset(trans->TakeDirect3D());
   }
   FColorKey = 0x1FFFFFFF;  // no overlay mixer keys a colour here
+}
+
+bool TPlaybackSession::ReloadVideoTransform() {
+  if (FMediaVideoTrans && FMediaControl && FMediaGraphBuilder) {
+    const std::int64_t pos = GetMediaCurrentTime();
+    SetMediaControl(mcStop);
+    RebuildVideoTransform(FMediaVideoTrans, FMediaGraphBuilder.Get(), FMediaAllocator);
+    if (FView) FView->PictureRebuilt(FMediaVideoTrans);
+    SetMediaControl(mcPause);
+    SeekTo(pos, true, -1);
+    if (FMediaSeeking) FMediaSeeking->SetRate(1.0);
+    SetMediaControl(mcRun);
+    RefreshCaption(true);
+    return true;
+  }
+  ComPtr<IMediaControl> idle = FIdleVideoTrans ? QueryAs<IMediaControl>(FIdleGraphBuilder.Get()) : ComPtr<IMediaControl>();
+  if (!idle) return false;
+  idle->Stop();
+  RebuildVideoTransform(FIdleVideoTrans, FIdleGraphBuilder.Get(), FIdleAllocator);
+  if (FView) FView->PictureRebuilt(FIdleVideoTrans);
+  idle->Run();
+  return true;
 }

@@ -12,6 +12,7 @@
 #include "player/session/OpenFileThread.h"
 #include "player/session/PlaybackSession.h"
 #include "player/session/ResumeStore.h"
+#include "subtitles/SmiAnalysis.h"
 #include "tests/integration/FfprobePackets.h"
 #include "player/session/tests/QuietPlaybackView.h"
 #include "tests/integration/MediaFixtures.h"
@@ -162,6 +163,21 @@ TEST_F(HeadlessPlayback, ASessionWithNoWindowPlaysAFileToItsEnd) {
   // Where the medium stands is kept for its next start (in 10-ms steps)...
   session.SaveResumePosition();
   EXPECT_NEAR(double(ReadResumePosition(ResumeValueName(QString(), file))), double(held), 100000.0);
+  // The user's seek to the middle: the captions that came as samples of the medium go with the
+  // old place, the model keeping its name for the samples to come.
+  session.FBaseSmiAnalysis = std::make_unique<TSmiAnalysis>(&session.FSubLock);
+  ASSERT_TRUE(session.FBaseSmiAnalysis->LoadSmiFileMem(
+      QStringLiteral("<SAMI><BODY><SYNC Start=0><P Class=KRCC>old</BODY></SAMI>"), QStringLiteral("stream"), false,
+      QString(), true, 0, false));
+  ASSERT_GT(session.FBaseSmiAnalysis->ClassCount(), 0);
+  session.FBaseSmiAnalysis->FSmiType = 2;
+  session.FBaseSmiAnalysis->FSmiFileName = QStringLiteral("stream");
+  session.FCurrentCaptionText[0] = QStringLiteral("old");
+  ASSERT_TRUE(session.SeekTo(1, true, 0));
+  EXPECT_NEAR(double(session.GetMediaCurrentTime()), double(total / 2), 1e7);
+  EXPECT_EQ(session.FBaseSmiAnalysis->ClassCount(), 0);
+  EXPECT_EQ(session.FBaseSmiAnalysis->FSmiFileName, QStringLiteral("stream"));
+  EXPECT_TRUE(session.FCurrentCaptionText[0].isEmpty());
   session.ResumeMedia();
   EXPECT_EQ(view.Paused, 1);
   EXPECT_EQ(view.Resumed, 1);

@@ -23,6 +23,7 @@ class TQuietPlaybackView : public TPlaybackView {
   void StillFramePictureShown() override {}
   void StillFramePictureGone() override {}
   void IdlePictureLayout() override {}
+  void PictureRebuilt(class TVideoTransform*) override {}
   bool Confirm(const QString&) override { return false; }
   void PlaybackPaused() override {}
   void PlaybackResumed() override {}

@@ -14,30 +14,8 @@ constexpr std::int64_t Second = 10000000;
 }
 
 void TMainForm::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) {
-  if (IsAbs && xPos < 0) xPos = 0;
-  if (FSession.FMediaSeeking) {
-    // Subtitles that arrive as samples of the medium are stale after a seek.
-    if (FSession.FBaseSmiAnalysis && FSession.FBaseSmiAnalysis->FSmiType == 2) {
-      TBCAutoLock l(&FSession.FSubLock);  // the caption put thread reads the model and the slots
-      const QString name = FSession.FBaseSmiAnalysis->FSmiFileName;
-      FSession.FBaseSmiAnalysis->Clear();
-      FSession.FBaseSmiAnalysis->FSmiFileName = name;
-      FSession.FCurrentCaptionText[0].clear();
-      FSession.FCurrentColorList[0].clear();
-      FSession.FCurrentNormalCaptionIndex[0].clear();
-      FSession.FCurrentForceCaptionIndex[0].clear();
-    }
+  if (FSession.SeekTo(xPos, IsAbs, Direction))
     for (QString& text : FVoiceSubList) text.clear();
-    const std::int64_t total = FSession.GetMediaTotalTime();
-    if (total > 0) {
-      std::int64_t target;
-      if (xPos == 0) target = 0;
-      else if (xPos == 1) target = total / 2;
-      else if (xPos == 2) target = total - 30 * Second;
-      else target = IsAbs ? xPos : FSession.GetMediaCurrentTime() + xPos;
-      FSession.MediaSeek(target, Direction);
-    }
-  }
   RefreshCaption(true);
 }
 
