@@ -484,8 +484,6 @@ class TMainForm : public QWidget,
   void N15Click(TMenuItem* Sender);
   void PixelShaderItemClick(TMenuItem* Sender);
   void Screen3DViewMenuClick(TMenuItem* Sender);
-  // Step 38 of the start: three frames classified by the stereo layout detector.
-  void DetectStereoOnStart();
   void VMR92D3DOnly1Click(TMenuItem* Sender);
   void PS20BicubicA1001Click(TMenuItem* Sender);
   // Window commands: full screen (MaxWindow) and back, the video area, stay-on-top.

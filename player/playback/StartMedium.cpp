@@ -11,10 +11,7 @@
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
-#include "codecs/video/FFThumbnail.h"
-#include "codecs/video/FFVideoCodec.h"
 #include "player/playback/MediaState.h"
-#include "video/tools/StereoDetector.h"
 #include "demux/ogg/OggDemuxer.h"
 #include "player/session/DirectShowOpen.h"
 #include "player/session/MediaAnalysis.h"
@@ -262,7 +259,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
     trans->EffectTextOut(0, trans->FOutHeight - height, COLORREF(ControlMsgColor), trans->FTitle, false);
   }
   // 38. Stereo-3D detection on three frames, when switched on (not for a progressive download).
-  if (FStartDetect3D) DetectStereoOnStart();
+  if (FStartDetect3D) FSession.DetectStereoAtStart();
   // The seek bar's preview for this medium.
   PrepareSliderThumbnail();
   if (MainPanel) MainPanel->update();
@@ -288,30 +285,4 @@ void TMainForm::ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderR
   BeforeModal();
   form.ShowReport();
   AfterModal();
-}
-
-// The layout seen twice, or the only one seen once, switches the stereo view.
-void TMainForm::DetectStereoOnStart() {
-  try {
-    if (auto progress = QueryAs<IAMOpenProgress>(FSession.FMediaGraphBuilder.Get())) {
-      LONGLONG total = 0, current = 0;
-      if (SUCCEEDED(progress->QueryProgress(&total, &current)) && total > 0) return;
-    }
-    const std::int64_t total = FSession.GetMediaTotalTime();
-    TFFVideoCodec* codec = FSession.GetZuvVideoCodec();
-    if (total <= 0 || !codec) return;
-    const std::int64_t step = total / 4;
-    int counts[3] = {0, 0, 0};
-    for (int k = 1; k <= 3; ++k) {
-      TFastDIB* picture = codec->GetPosThumbnail(step * k);
-      if (!picture) break;
-      if (picture->Empty()) continue;
-      const std::uint8_t r = DetectStereoLayout(ThumbnailImage(*picture), 0);
-      if (r <= 2 && ++counts[r] >= 2) break;
-    }
-    FSession.Stereo3DViewMode = StereoViewModeOf(counts[0], counts[1], counts[2]);
-    Screen3DViewMenuClick(nullptr);
-  } catch (...) {
-    LogCaughtException(Q_FUNC_INFO);
-  }
 }

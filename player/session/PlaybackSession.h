@@ -117,6 +117,9 @@ class TPlaybackSession : public TMainFormMedia,
   TBaseAllocator* GetVMRAllocator() const;
   QString ApplyShader(int index, const QString& source, const QString& profile);
   void ApplyS3DShader();
+  // Stereo-3D detection on three pictures of a started medium (not a progressive download): the
+  // layout found sets the stereo view.
+  void DetectStereoAtStart();
   ComPtr<IBasicVideo> GetBasicVideo();
   TFFAudioCodec* GetZuvAudioCodec();
   TFFVideoCodec* GetZuvVideoCodec();
