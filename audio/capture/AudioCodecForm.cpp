@@ -1,4 +1,5 @@
 #include "audio/capture/AudioCodecForm.h"
+#include "foundation/language/MessageTexts.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -385,7 +386,7 @@ void TAudioCodecForm::Button3Click() {
     w->setEnabled(!recording);
   if (!recording) TntRadioButton1Click();
   FDownSample = TntCheckBox1->isChecked();
-  Button3->setText(recording ? QStringLiteral("중지(&S)") : QStringLiteral("시작(&S)"));
+  Button3->setText(recording ? CaptureStopCaption : CaptureStartCaption);
   FOldTime = recording ? GetTickCount() : 0;
   wanted = recording;
   wantedAfter = TntCheckBox2->isChecked();
@@ -420,7 +421,7 @@ void TAudioCodecForm::saveSettings() {
 
 void TAudioCodecForm::closeEvent(QCloseEvent* event) {
   if (FFileStream.IsOpen() &&
-      MessageBoxW(nullptr, QStringLiteral("레코딩 중입니다...\r종료할까요?"), windowTitle(), MB_YESNO | MB_ICONWARNING) != IDYES) {
+      MessageBoxW(nullptr, RecordingQuitQueryMsg, windowTitle(), MB_YESNO | MB_ICONWARNING) != IDYES) {
     event->ignore();
     return;
   }

@@ -3,6 +3,7 @@
 // demultiplexer and recorder, or compressed pins), the tuner is set to the last channel and the
 // crossbar routed, and the graph runs.
 #include <QLabel>
+#include "foundation/language/MessageTexts.h"
 #include "capture/WDMSetForm.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/options/OptionVariables.h"
@@ -32,7 +33,7 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
   } else {
     // No device to open: the user hears of it rather than nothing happening.
     if (form.DigitalPage() || (!form.VFilter && !form.AFilter)) {
-      ErrorMessage(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
+      ErrorMessage(WDMDriverNotFoundMsg, 1);
       return;
     }
     if (!CreateMediaGraph()) return;

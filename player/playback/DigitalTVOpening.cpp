@@ -1,6 +1,8 @@
 // Digital TV as the window opens it (the graph is the session's), and the channel scan the TV
 // menu starts.
 #include <QTimer>
+#include "foundation/language/MessageFormat.h"
+#include "foundation/language/MessageTexts.h"
 #include "capture/AutoTuneForm.h"
 #include "player/MainForm.h"
 #include "player/session/TVGraphParts.h"
@@ -49,7 +51,7 @@ void TMainForm::ScanAutoTune(IAMTuner* tuner, std::function<void(std::vector<int
       return;
     }
     const long c = scan->next++;
-    form->SetProgress(QStringLiteral("%1/%2/%3,   찾은 채널 수:%4").arg(scan->low).arg(c).arg(scan->high).arg(scan->found.size()));
+    form->SetProgress(FormatMessageText(WDMAutoScanMsg, c, scan->high, int(scan->found.size()), scan->high - c));
     IAMTuner* t = scan->tuner.Get();
     if (FAILED(FSession.SetTunerChannel(int(c), t))) return;
     bool signal = false;

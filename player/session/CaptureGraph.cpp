@@ -3,6 +3,7 @@
 // TV parts, anything else through the capture builder); a VBI pin through the closed-caption
 // decoder.
 #include "pipeline/dshowutil/GraphHelpers.h"
+#include "foundation/language/MessageTexts.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "pipeline/factory/BuiltInGraphFilter.h"
 #include "pipeline/sysfilters/SystemFilterList.h"
@@ -189,18 +190,13 @@ void TPlaybackSession::RenderCapturePin(IPin* Pin, TCustomGraphBuilder* Builder)
   Builder->Render(Pin, nullptr);
 }
 
-namespace {
-const QString kNoVideoDevice = QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다.");
-const QString kNoAudioDevice = QStringLiteral("WDM 오디오 드라이버를 찾거나 사용할 수 없습니다.");
-}  // namespace
-
 bool TPlaybackSession::OpenCaptureDevices(const TCaptureDeviceChoice& c, QString& failure, int& failureCode) {
   int audioPins = 0;
   if (c.VideoDevice) {
     const bool vbi = std::any_of(c.OtherPins.begin(), c.OtherPins.end(), [](const ComPtr<IPin>& p) { return p && IsVbiPin(p.Get()); });
     if (!BuildWDMDeviceGraph(c.VideoInput, c.VideoDevice.Get(), c.VideoDecoder, c.AudioDecoder, c.VideoDeviceName, c.WaveOut, vbi,
                              c.VideoPin.Get())) {
-      failure = kNoVideoDevice, failureCode = 1;
+      failure = WDMDriverNotFoundMsg, failureCode = 1;
       return false;
     }
   }
@@ -215,7 +211,7 @@ bool TPlaybackSession::OpenCaptureDevices(const TCaptureDeviceChoice& c, QString
   if (c.AudioDevice) {
     if (!BuildWDMDeviceGraph(0, c.AudioDevice.Get(), c.VideoDecoder, c.AudioDecoder, c.AudioDeviceName, c.WaveOut, false,
                              c.AudioPin.Get())) {
-      failure = kNoAudioDevice, failureCode = 2;
+      failure = WDMAudioDriverNotFoundMsg, failureCode = 2;
       return false;
     }
     audioPins = int(FilterPins(c.AudioDevice.Get()).size());

@@ -1,6 +1,7 @@
 // Digital TV's graph: a network provider, the BDA tuner device and its receiver components feed
 // the tee, the stream selector and the demultiplexer; the tuner front end tunes the last channel.
 #include "foundation/settings/OptionAreaKey.h"
+#include "foundation/language/MessageTexts.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "pipeline/factory/BuiltInGraphFilter.h"
@@ -51,7 +52,7 @@ bool TPlaybackSession::BuildDigitalTVGraph(int Network, int VideoDecoder, bool W
   const TNetworkKind kind = networkKind(type);
   ComPtr<IBaseFilter> provider = CreateFilterByCLSID(*kind.provider);
   if (!provider || FAILED(graph->AddFilter(provider.Get(), WideName(QString::fromUtf16(kind.providerName)))))
-    return fail(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
+    return fail(WDMDriverNotFoundMsg, 1);
   FNetworkProvider = ComPtr<IUnknown>(provider.Get());
 
   RegisterTuningSpaces();
@@ -71,12 +72,12 @@ bool TPlaybackSession::BuildDigitalTVGraph(int Network, int VideoDecoder, bool W
   TSystemFilterList tuners(KSCATEGORY_BDA_NETWORK_TUNER);
   const int index = Network / 1000;
   if (index >= tuners.Count() || !tuners.SelectDevice(index) || !tuners.BaseFilter())
-    return fail(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
+    return fail(WDMDriverNotFoundMsg, 1);
   ComPtr<IBaseFilter> last(tuners.BaseFilter());
   QString tunerName = tuners.GetFilterName(index);
   if (tunerName.isEmpty()) tunerName = QStringLiteral("Digital Tuner");
   if (FAILED(graph->AddFilter(last.Get(), WideName(tunerName))) || !ConnectFiltersDirect(graph, provider.Get(), last.Get()))
-    return fail(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
+    return fail(WDMDriverNotFoundMsg, 1);
   for (int pass = 0; pass < 2; ++pass) {
     TSystemFilterList components(KSCATEGORY_BDA_RECEIVER_COMPONENT);
     for (int i = 0; i < components.Count(); ++i) {
@@ -102,7 +103,7 @@ bool TPlaybackSession::BuildDigitalTVGraph(int Network, int VideoDecoder, bool W
     hr = RenderTVStream(graph, tee.Get(), demux.Get(), true, {VideoDecoder, AudioDecoder, WaveOutAudio}, FHDTVReset, builder);
   }
   if (AnalogTuner && !GetPrevFilter(graph, AnalogTuner)) graph->RemoveFilter(AnalogTuner);
-  if (FAILED(hr)) return fail(QStringLiteral("WDM 비디오 드라이버를 찾거나 사용할 수 없습니다."), 1);
+  if (FAILED(hr)) return fail(WDMDriverNotFoundMsg, 1);
 
   FSignalStatistics = GetBDANodeInterfaces(graph, IBDA_SignalStatistics::iid);
   FDeviceControl = GetBDADeviceControls(graph);

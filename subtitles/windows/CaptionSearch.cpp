@@ -1,4 +1,5 @@
 #include "subtitles/windows/CaptionSearch.h"
+#include "foundation/language/MessageTexts.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -251,7 +252,7 @@ void TCaptionSearchForm::OpenSelected() {
   const QString link = selectedLink();
   if (link.isEmpty() || !SubtitleWindowHost) return;
   if (!UrlExists(link)) {
-    WideShowMessage(link + QStringLiteral("\rTavrel 목록에는 존재 하지만 파일을 열 수 없습니다!"));
+    WideShowMessage(link + u'\r' + TavrelCannotOpenMsg);
     return;
   }
   const QString ext = LinkExtension(link).toLower();
@@ -266,7 +267,7 @@ void TCaptionSearchForm::OpenSelected() {
     bool extracted = false;
     if (!openArchive(link, ext == u".rar", extracted) || extracted) return;
   }
-  WideShowMessage(link + QStringLiteral("\r위의 자막은 Zuv에서 지원하는 자막이 아닙니다.\r사용자에 의한 처리가 필요 합니다."));
+  WideShowMessage(link + u'\r' + UnsupportedCaptionMsg);
   SaveSelected(true);
 }
 

@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -19,7 +20,9 @@ TImageOffsetForm::TImageOffsetForm(QWidget* owner, const QStringList& ratios) : 
     FEdits[i] = new QSpinBox(this);
     FEdits[i]->setObjectName(QStringLiteral("SpinEdit%1").arg(i + 1));
     FEdits[i]->setRange(i < 4 ? -90 : -2000, i < 4 ? 200 : 2000);
-    form->addRow(QString::fromUtf16(labels[i]), FEdits[i]);
+    auto* label = new QLabel(QString::fromUtf16(labels[i]), this);
+    label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+    form->addRow(label, FEdits[i]);
   }
   FNoMarginCaption = new QCheckBox(QString::fromUtf16(u"자막이 있을 때만 아래 여백 사용"), this);
   FNoMarginCaption->setObjectName(QStringLiteral("CheckBox180"));
@@ -43,6 +46,7 @@ TImageOffsetForm::TImageOffsetForm(QWidget* owner, const QStringList& ratios) : 
   connect(centre, &QPushButton::clicked, this, [this] { FPos->setValue(50); });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   QPushButton* apply = buttons->addButton(QString::fromUtf16(u"적용(&A)"), QDialogButtonBox::ApplyRole);
+  apply->setObjectName(QStringLiteral("ApplyButton"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(apply, &QPushButton::clicked, this, [this] {

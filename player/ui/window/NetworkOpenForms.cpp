@@ -25,12 +25,20 @@ TFTPOpenForm::TFTPOpenForm(QWidget* owner) : TModalDialog(owner) {
   edtPassword = new QLineEdit(this);
   edtPassword->setEchoMode(QLineEdit::Password);
   btnOpen = new QPushButton(QStringLiteral("열기(&O)"), this);
+  btnOpen->setObjectName(QStringLiteral("btnOpen"));
   btnOpen->setDefault(true);
   auto* cancel = new QPushButton(QStringLiteral("취소(&C)"), this);
+  cancel->setObjectName(QStringLiteral("btnCancel"));
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("주소:"), edtHost);
-  form->addRow(QStringLiteral("사용자:"), edtUser);
-  form->addRow(QStringLiteral("암호:"), edtPassword);
+  // Named, so that the language file reaches them.
+  const std::pair<const char*, QString> rows[] = {
+      {"Label1", QStringLiteral("주소:")}, {"Label2", QStringLiteral("사용자:")}, {"Label3", QStringLiteral("암호:")}};
+  QLineEdit* const edits[] = {edtHost, edtUser, edtPassword};
+  for (int i = 0; i < 3; ++i) {
+    auto* label = new QLabel(rows[i].second, this);
+    label->setObjectName(QString::fromLatin1(rows[i].first));
+    form->addRow(label, edits[i]);
+  }
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(Buttons({btnOpen, cancel}));
@@ -54,7 +62,9 @@ TIEMediaForm::TIEMediaForm(QWidget* owner) : TModalDialog(owner) {
   setWindowTitle(QStringLiteral("IE에서 미디어 추출 후 열기"));
   CheckList = new QListWidget(this);
   auto* ok = new QPushButton(QStringLiteral("확인(&O)"), this);
+  ok->setObjectName(QStringLiteral("btnOK"));
   auto* cancel = new QPushButton(QStringLiteral("취소(&C)"), this);
+  cancel->setObjectName(QStringLiteral("btnCancel"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(CheckList);
   layout->addLayout(Buttons({ok, cancel}));

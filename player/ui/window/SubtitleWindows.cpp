@@ -1,6 +1,7 @@
 // The subtitle windows of the subtitle menu (sync, explorer, frame-rate editor, manual input)
 // and what they ask of this window.
 #include "demux/common/CaptionPosts.h"
+#include "foundation/language/MessageTexts.h"
 #include "platform/vcl/Menus.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
@@ -148,7 +149,7 @@ void TMainForm::StartOnlineSubtitleSearch(const QString& source, bool isloadsami
 void TMainForm::OnlineSubtitleFound(const TFoundSubtitle& found) {
   if (found.mediaFile != FSession.FCurrentMediaFile) return;  // another medium plays by now
   if (found.bytes.isEmpty()) {
-    LocalTextEffect(QStringLiteral("온라인 자막을 찾았습니다.\r") + found.link, false, false);
+    LocalTextEffect(OnlineCaptionFoundMsg + u'\r' + found.link, false, false);
     return;
   }
   const QFileInfo media(found.mediaFile);

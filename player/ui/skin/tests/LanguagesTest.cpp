@@ -21,6 +21,22 @@
 #include <QHeaderView>
 #include <QTabWidget>
 #include "audio/capture/AudioCodecForm.h"
+#include "audio/renderer/SoundRenderConfigForm.h"
+#include "capture/AutoTuneForm.h"
+#include "controls/dialogs/PromptShutDown.h"
+#include "pipeline/filterinfo/FilterLink.h"
+#include "pipeline/diagnostics/FileErrorInfo.h"
+#include "player/ui/window/EssFileMagForm.h"
+#include "player/ui/window/ImageOffsetDialog.h"
+#include "player/ui/window/LogoManagerDialog.h"
+#include "player/ui/window/MediaInfoForm.h"
+#include "player/ui/window/NetworkOpenForms.h"
+#include "player/ui/window/PanScanPresetForm.h"
+#include "player/ui/window/TPWriteForm.h"
+#include "player/ui/window/WDMMagForm.h"
+#include "playlist/window/PlayListEditForm.h"
+#include "subtitles/windows/CaptionSearch.h"
+#include "subtitles/windows/DirectSubtitle.h"
 #include "controls/dialogs/FolderExplorer.h"
 #include "controls/dialogs/WideOpenDialog.h"
 #include <QFileDialog>
@@ -306,6 +322,23 @@ TEST_F(LanguagesTest, EnglishWindowsAndMenusHoldNoHangul) {
   scan(new TAudioCodecForm(MainForm, MainForm));
   scan(new TWDMSetForm(MainForm));
   scan(new TFolderSearchForm(MainForm, *MainForm));
+  scan(new TAutoTuneForm(MainForm));
+  scan(new TFTPOpenForm(MainForm));
+  scan(new TIEMediaForm(MainForm));
+  scan(new TCompressedSubListForm(MainForm));
+  scan(new TDirectSubtitleForm(MainForm));
+  scan(new TFilterLinkInfo(MainForm));
+  scan(new TPlayListEditForm(MainForm));
+  scan(new TPromptShutSystemForm(MainForm));
+  scan(new TSoundRenderConfigForm(MainForm));
+  scan(new TImageOffsetForm(MainForm, {}));
+  scan(new TTPWriteForm(MainForm, [] { return nullptr; }));
+  scan(new TMediaInfoForm(MainForm));
+  scan(new TWDMMagForm(MainForm));
+  scan(new TLogoMagForm(MainForm, QDir::tempPath(), QStringLiteral("*.png")));
+  scan(new TEssFileMagForm(MainForm));
+  scan(new TPanScanPresetForm(MainForm, QStringLiteral("PanScanPresetList")));
+  scan(new TErrorInfoForm(MainForm));
   {
     // The open dialog's own row and its file types.
     QFileDialog dialog;
