@@ -22,6 +22,22 @@
 #include <QTabWidget>
 #include "audio/capture/AudioCodecForm.h"
 #include "audio/renderer/SoundRenderConfigForm.h"
+#include "controls/dialogs/AVReSync.h"
+#include "controls/dialogs/AutoSkip.h"
+#include "controls/dialogs/BookmarkEdit.h"
+#include "controls/dialogs/EqulizerPreset.h"
+#include "controls/dialogs/PlayPosition.h"
+#include "controls/dialogs/RepeatMag.h"
+#include "controls/dialogs/StrInput.h"
+#include "pipeline/diagnostics/AddFilter.h"
+#include "pipeline/diagnostics/AdvFilterInfo.h"
+#include "pipeline/diagnostics/FileInfoForm.h"
+#include "pipeline/diagnostics/FilterMag.h"
+#include "pipeline/diagnostics/GraphResultForm.h"
+#include "pipeline/diagnostics/PropertyDlg.h"
+#include "playlist/window/DeleteConfirmForm.h"
+#include "playlist/window/DirectGoForm.h"
+#include "playlist/window/URLInputForm.h"
 #include "capture/AutoTuneForm.h"
 #include "controls/dialogs/PromptShutDown.h"
 #include "pipeline/filterinfo/FilterLink.h"
@@ -339,6 +355,22 @@ TEST_F(LanguagesTest, EnglishWindowsAndMenusHoldNoHangul) {
   scan(new TEssFileMagForm(MainForm));
   scan(new TPanScanPresetForm(MainForm, QStringLiteral("PanScanPresetList")));
   scan(new TErrorInfoForm(MainForm));
+  scan(new TAVResyncForm(MainForm, [] { return 0; }, [](int) {}));
+  scan(new TAddFilterForm(MainForm));
+  scan(new TAdvFilterInfoForm(MainForm));
+  scan(new TAutoSkipForm(MainForm));
+  scan(new TBookmarkEditForm(MainForm));
+  scan(new TDeleteConfirmForm(MainForm));
+  scan(new TDirectGoForm(MainForm));
+  scan(new TEqulizerPresetForm(MainForm, 0));
+  scan(new TFileInfoForm(MainForm));
+  scan(new TFilterMagForm(MainForm));
+  scan(new TGraphResultForm(MainForm));
+  scan(new TPlayPositionForm(MainForm));
+  scan(new TPropertyPageForm(MainForm));
+  scan(new TRepeatMagForm(MainForm));
+  scan(new TStrInputForm(MainForm));
+  scan(new TURLInputForm(MainForm));
   {
     // The open dialog's own row and its file types.
     QFileDialog dialog;
