@@ -454,12 +454,7 @@ class TMainForm : public QWidget,
   void PlayMenuClick(TMenuItem* Sender);
   void PlayInfoMenuClick(TMenuItem* Sender);
   // Subtitle streams of the medium (messages 6025 to 6030 from the demultiplexers).
-  LRESULT CaptionStreamMessage(UINT msg, LPARAM lParam);
-  void OnCaptionStreamHeader(const struct TCaptionInitPost& r);
-  void OnCaptionTextSample(const struct TTextCaptionPost& r);
   // The model a stream identifier addresses (made when missing), nil for none.
-  TSmiAnalysis* ModelOfCaptionStream(std::intptr_t id);
-  void ClearCurrentCaptionState();
   // Records that subfile was used with the current medium ("LastCaptionKey", at most 30).
   void UpdateSubFileInfo(const QString& subfile);
   // The heartbeat's information step: the transform's information picture or the window's own.

@@ -128,7 +128,8 @@ LRESULT TMainForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_POSTCAPTIONINIT:
     case WM_POSTSUBTITLEFILE:
     case WM_POSTXSUBCAPTION:
-      return CaptionStreamMessage(msg, lParam);
+      FSession.CaptionStreamMessage(msg, lParam);
+      return 0;
     case MsgAlbumArtFileDone:
     case MsgAlbumArtScanDone:
     case MsgAlbumArtProgress:

@@ -305,6 +305,11 @@ class TPlaybackSession : public TMainFormMedia,
   void LoadOtherPartSubtitles();
   // The lyrics of the audio file's tags become the "Lyric" subtitle when the medium brought none.
   void ShowLyricsAsSubtitle();
+  // A subtitle stream's header or sample, posted by a demultiplexer or a caption render filter
+  // (its record as the message's payload), into the stream's model under the subtitle lock; what
+  // the caption slots show is then put anew.
+  void CaptionStreamMessage(UINT msg, LPARAM lParam);
+  void ClearCurrentCaptionState();
   // One file into a model: as the model's whole text, or as a class of it.
   bool LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool asClass, const QString& capcls, bool reset,
                         int ms);
@@ -475,6 +480,12 @@ class TPlaybackSession : public TMainFormMedia,
                             std::int64_t Time, const TCaptionLayout& layout);
   void DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
                             const QString& Caption, std::int64_t Time, const TCaptionLayout& layout);
+
+  // The model a subtitle stream feeds (0 the base model, 1..4096 a stream of the medium, else the
+  // caption render filter that posted), made when missing; a stream's header and a text sample.
+  TSmiAnalysis* ModelOfCaptionStream(std::intptr_t id);
+  void OnCaptionStreamHeader(const struct TCaptionInitPost& r);
+  void OnCaptionTextSample(const struct TTextCaptionPost& r);
 
   // The view's consumers of the sound, or a host of none.
   TAudioChainHost& Consumers();

@@ -62,7 +62,8 @@ class TPlaybackView {
   // the sound renderer's pin; none when nil.
   virtual class TVideoTransformHost* VideoTransformPart() { return nullptr; }
 
-  // The subtitles found for a medium were loaded (the subtitle windows show them anew); the menus
+  // The subtitle models changed: subtitles were found for a medium, or its streams' samples came
+  // in (the subtitle windows show them anew, once for a burst); the menus
   // that show the medium's state are to be made anew before they open.
   virtual void SubtitlesLoaded() = 0;
   virtual void MenuStateChanged() = 0;

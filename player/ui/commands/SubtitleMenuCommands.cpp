@@ -206,7 +206,7 @@ void TMainForm::CloseCurrentSubtitle() {
   } else if (FSession.FBaseSmiAnalysis) {
     FSession.FBaseSmiAnalysis->Clear();
   }
-  ClearCurrentCaptionState();
+  FSession.ClearCurrentCaptionState();
 }
 
 // An extra model leaves the list (1-based index; the caller holds the subtitle lock): the slots
@@ -377,7 +377,7 @@ bool TMainForm::ReOpenSubtitle(const QString& fileName, QStringList* list, int k
     LocalTextEffect(ExtractUrlFileName(FOpenDialogFileName.isEmpty() ? fileName : FOpenDialogFileName) +
                         QStringLiteral("\r") + LoadCaptionFile,
                     false, false);
-    ClearCurrentCaptionState();
+    FSession.ClearCurrentCaptionState();
     TOptionAreaKey key;
     const bool open = key.Open();
     const bool noMargin = open ? key.Bool(QStringLiteral("NoMarginCaption"), true) : true;
