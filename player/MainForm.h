@@ -1107,8 +1107,6 @@ class TMainForm : public QWidget,
   void WebPlayMessage(WPARAM wParam, LPARAM lParam);
   void WebSearchAddressMessage(WPARAM wParam, LPARAM lParam);
   void OpenSubtitleDialog(int kind);
-  void CloseCurrentSubtitle();
-  void RemoveExtraSubtitle(int index);
   void SetBottomMargin(class TOptionAreaKey& key, int tag);
   void NextSubtitleLanguage();
   void ConvertSubtitleFrameRate(int tag, const QString& hint, const QString& caption);

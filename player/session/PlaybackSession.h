@@ -310,6 +310,15 @@ class TPlaybackSession : public TMainFormMedia,
   // the caption slots show is then put anew.
   void CaptionStreamMessage(UINT msg, LPARAM lParam);
   void ClearCurrentCaptionState();
+  // A subtitle file the user opens (kk: 0 and 80 into the shown model, 0 resetting the syncs; 81
+  // appended at smi_time, after the shown class's last entry when negative; 82 added, 83 as
+  // classes of their own; 84 a model of its own, 85 and 86 as the second and third subtitle); a
+  // joined medium's subtitle mode ends unless keepSeamless. The shown model closed (the file no
+  // longer offered with its medium), or an extra model (1-based) removed, the indexes above it
+  // moving down.
+  bool LoadSubtitle(const QString& fileName, int kk, int smi_time, bool keepSeamless);
+  void CloseCurrentSubtitle();
+  void RemoveExtraSubtitle(int index);
   // One file into a model: as the model's whole text, or as a class of it.
   bool LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool asClass, const QString& capcls, bool reset,
                         int ms);

@@ -80,7 +80,7 @@ void TMainForm::CaptionMenuClick(TMenuItem* Sender) {
       ReOpenSubtitle(m->FSmiFileName, nullptr, 80, -1, true, true);
   } else if (tag == 86) {
     key.Close();
-    CloseCurrentSubtitle();
+    FSession.CloseCurrentSubtitle();
   } else if (tag == 1) {
     CaptionVisible = !CaptionVisible;
     if (open) key.WriteBool(QStringLiteral("CaptionVisible"), CaptionVisible);
@@ -190,42 +190,6 @@ void TMainForm::OpenSubtitleDialog(int kind) {
     return;
   }
   for (int i = 0; i < dialog.Files.size(); ++i) ReOpenSubtitle(dialog.Files[i], nullptr, i == 0 ? kind : 84, -1, true, true);
-}
-
-// Closing: the current extra model goes (the second and third indexes above it move down with
-// the list), or the base model is emptied.
-void TMainForm::CloseCurrentSubtitle() {
-  TBCAutoLock l(&FSession.FSubLock);
-  TSmiAnalysis* current = GetSmiAnalysis(-1, true);
-  if (current && QFileInfo::exists(current->FSmiFileName)) {
-    TStoreKeyBlock history(SettingsRegistryKey + QStringLiteral("LastCaptionKey"), true);
-    if (history.Open()) SettingsStore->DeleteValue(current->FSmiFileName);
-  }
-  if (FSession.FSmiIndex > 0 && FSession.FSmiIndex <= int(FSession.FSmiList.size())) {
-    RemoveExtraSubtitle(FSession.FSmiIndex);
-  } else if (FSession.FBaseSmiAnalysis) {
-    FSession.FBaseSmiAnalysis->Clear();
-  }
-  FSession.ClearCurrentCaptionState();
-}
-
-// An extra model leaves the list (1-based index; the caller holds the subtitle lock): the slots
-// that named it show nothing, those above it move down with the list.
-void TMainForm::RemoveExtraSubtitle(int index) {
-  if (index < 1 || index > int(FSession.FSmiList.size())) return;
-  FSession.FSmiList.erase(FSession.FSmiList.begin() + (index - 1));
-  --FSession.FAddInternalSub;
-  // Filter models above it move down with the list.
-  for (auto it = FSession.FFilterSmiIndex.begin(); it != FSession.FFilterSmiIndex.end();) {
-    if (it->second == std::size_t(index - 1)) it = FSession.FFilterSmiIndex.erase(it);
-    else (it->second > std::size_t(index - 1) ? --it->second : it->second), ++it;
-  }
-  for (int* slot : {&FSession.FSecSmiIndex, &FSession.FThrSmiIndex}) {
-    if (*slot == index) *slot = -1;
-    else if (*slot > index && *slot < 1000) --*slot;
-  }
-  if (FSession.FSmiIndex == index) FSession.FSmiIndex = 0;
-  else if (FSession.FSmiIndex > index) --FSession.FSmiIndex;
 }
 
 // Bottom margins: 200..230 choose one, 250 steps by 5 up to 30 and round, 300 switches "only while
@@ -338,41 +302,10 @@ bool TMainForm::ReOpenSubtitle(const QString& fileName, QStringList* list, int k
              .arg(reload)
              .arg(update_his));
   if (fileName.isEmpty()) return false;
-  TBCAutoLock l(&FSession.FSubLock);
-  if (kk == 0) FSession.FSamiSyncPos = 0, FSession.FSecSamiSyncPos = 0;
-  bool loaded = false;
-  TSmiAnalysis* current = GetSmiAnalysis(-1, true);
-  if (kk >= 81 && kk <= 83) {
-    int offset = 0;
-    if (kk == 81) {
-      offset = smi_time;
-      if (smi_time < 0 && current) {
-        offset = 0;
-        const int cls = current->FClassIndex >= 0 ? current->FClassIndex : current->FDefaultIndex;
-        if (cls >= 0 && cls < current->ClassCount()) {
-          const TMyWideStrings* entries = current->FClassList[std::size_t(cls)].SmiList.get();
-          if (entries && entries->GetCount() > 0) offset = EntryStart(*entries, entries->GetCount() - 1);
-        }
-      }
-    }
-    loaded = current && current->LoadSmiFile(fileName, CaptionAutoAddBR[0], offset, false, kk == 83, false);
-  } else if (kk >= 84 && kk <= 86) {
-    auto model = std::make_unique<TSmiAnalysis>(&FSession.FSubLock);
-    model->SetDefaultClass(CaptionDefLang2);
-    if (FSession.LoadSubtitleFile(model.get(), fileName, false, QString(), true, 0)) {
-      FSession.FSmiList.push_back(std::move(model));
-      ++FSession.FAddInternalSub;
-      if (kk == 85) FSession.FSecSmiIndex = int(FSession.FSmiList.size());
-      if (kk == 86) FSession.FThrSmiIndex = int(FSession.FSmiList.size());
-      loaded = true;
-    }
-  } else {
-    loaded = FSession.LoadSubtitleFile(current, fileName, false, QString(), true, 0);
-    if (QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
-      FSession.FSeamlessSyncPos = 0;
-      FSession.FSeamlessSubtitleMode = false;
-    }
-  }
+  // A modifier held while a subtitle opens leaves the joined medium's subtitle mode.
+  const bool modifier =
+      QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  const bool loaded = FSession.LoadSubtitle(fileName, kk, smi_time, !modifier);
   if (reload && loaded) {
     LocalTextEffect(ExtractUrlFileName(FOpenDialogFileName.isEmpty() ? fileName : FOpenDialogFileName) +
                         QStringLiteral("\r") + LoadCaptionFile,

@@ -166,7 +166,7 @@ void TMainForm::CaptionSubLangSelect(TMenuItem* Sender) {
   } else {
     TBCAutoLock l(&FSession.FSubLock);
     if (code == 1001) {
-      RemoveExtraSubtitle(index);
+      FSession.RemoveExtraSubtitle(index);
       index = -1;
     } else if (code == 1002) {
       allLanguages = !allLanguages;
