@@ -37,6 +37,7 @@ void TPlaybackSession::PutCaption(int Slot, const QString& Caption, std::int64_t
     FCurrentNormalCaptionIndex[std::size_t(Slot)] = NormalIndexes;
     FCurrentForceCaptionIndex[std::size_t(Slot)] = ForceIndexes;
     FCurrentColorList[std::size_t(Slot)] = Styles;
+    bool drawn = true;
     drawType = 4;
     TBaseAllocator* presenter = FIdleAllocator ? FIdleAllocator.get() : FMediaAllocator.get();
     const bool vmrBitmap = FVMRBitmap && FVMRBitmap->GetIsVMR();
@@ -47,7 +48,7 @@ void TPlaybackSession::PutCaption(int Slot, const QString& Caption, std::int64_t
       drawType = 0;
     } else if (CaptionDrawMode == 2 && presenter) {
       PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
-      DrawPresenterCaption(Slot, presenter, Model, Styles, Caption, Time, layout);
+      drawn = DrawPresenterCaption(Slot, presenter, Model, Styles, Caption, Time, layout);
       drawType = 3;
     } else if (CaptionDrawMode == 2 && vmrBitmap) {
       if (Slot == 0) {
@@ -69,8 +70,15 @@ void TPlaybackSession::PutCaption(int Slot, const QString& Caption, std::int64_t
       }
     } else if (presenter) {
       PostMessage(FHandle, MsgCaptionFollowUp, 1, 2);
-      DrawPresenterCaption(Slot, presenter, Model, Styles, Caption, Time, layout);
+      drawn = DrawPresenterCaption(Slot, presenter, Model, Styles, Caption, Time, layout);
       drawType = 3;
+    }
+    // A caption no target could take yet (the presenter before the panel has its size) is put again
+    // on the next pass rather than counted as shown.
+    if (!drawn) {
+      FCurrentCaptionText[std::size_t(Slot)].clear();
+      FCurrentNormalCaptionIndex[std::size_t(Slot)].clear();
+      FCurrentForceCaptionIndex[std::size_t(Slot)].clear();
     }
     // 5. and 6.
     PostMessage(FHandle, MsgCaptionFollowUp, 1, 3);
@@ -117,12 +125,13 @@ void TPlaybackSession::DrawVMRBitmapCaption(const QString& Caption, const TCapti
   }
 }
 
-void TPlaybackSession::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model,
+bool TPlaybackSession::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model,
                                             const TCaptionStyleList& Styles, const QString& Caption, std::int64_t Time,
                                             const TCaptionLayout& layout) {
-  if (!P) return;
+  // Before the window has published its panel's size, nothing can be placed.
+  if (!P) return false;
   const int cw = layout.PanelWidth, ch = layout.PanelHeight;
-  if (cw <= 0 || ch <= 0) return;
+  if (cw <= 0 || ch <= 0) return false;
   const int r = CaptionStyleRow(Slot);
   const bool image = Model && Model->FCaptionMode == 2;
   // 2. The presenter's own memory as the target of the rasterizer.
@@ -151,7 +160,7 @@ void TPlaybackSession::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAna
   if (!dib || dib->Empty() || Caption.isEmpty()) {
     if (direct) P->UnlockSubMemory(Slot, nullptr, RECT{0, 0, 0, 0});
     P->LoadSubDIB(Slot, nullptr, RECT{0, 0, 0, 0});
-    return;
+    return true;
   }
   const int w = dib->Width(), h = dib->Height();
   // 4. Bottom bars over the video lift a bottom caption.
@@ -189,9 +198,10 @@ void TPlaybackSession::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAna
   const int a = CaptionOpacity();
   if (direct) {
     P->UnlockSubMemory(Slot, dib.get(), R);
-    return;
+    return true;
   }
   if (Model || CaptionRasterizerReady()) ScaleDIBOpacity(*dib, a);
   else SetDIBAlphaByKeyColor(*dib, a);
   P->LoadSubDIB(Slot, dib.get(), R);
+  return true;
 }

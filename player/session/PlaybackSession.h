@@ -487,7 +487,8 @@ class TPlaybackSession : public TMainFormMedia,
  private:
   void DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyleList& Styles, TSmiAnalysis* Model,
                             std::int64_t Time, const TCaptionLayout& layout);
-  void DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
+  // False when the presenter cannot take a caption yet.
+  bool DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model, const TCaptionStyleList& Styles,
                             const QString& Caption, std::int64_t Time, const TCaptionLayout& layout);
 
   // The model a subtitle stream feeds (0 the base model, 1..4096 a stream of the medium, else the
