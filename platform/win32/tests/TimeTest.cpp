@@ -14,7 +14,8 @@ TEST(TimeTest, CountersAreMonotonicAndAgree) {
   EXPECT_GE(GetTickCount64() - t64, 20u);
   // The 32-bit count is the low part of the 64-bit one, so unsigned differences survive a wrap.
   EXPECT_GE(DWORD(GetTickCount() - t32), 20u);
-  EXPECT_EQ(DWORD(GetTickCount64()) - GetTickCount(), 0u);
+  const DWORD low = DWORD(GetTickCount64());
+  EXPECT_LE(DWORD(GetTickCount() - low), 1u);  // a millisecond may pass between the two reads
   EXPECT_LE(DWORD(timeGetTime() - GetTickCount()), 1u);
 }
 
