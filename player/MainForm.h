@@ -944,10 +944,10 @@ class TMainForm : public QWidget,
   TSmiAnalysis* GetSmiAnalysis(int index, bool force) override { return FSession.GetSmiAnalysis(index, force); }
   // The subtitle windows' side of the host.
   int ExtraModelCount() override;
-  void MoveSubtitleModel(int from, int to) override;
+  void MoveSubtitleModel(int from, int to) override { FSession.MoveSubtitleModel(from, to); }
   TBCCritSec* SubLock() override;
   int SmiIndex(int output) override;
-  TSmiArrayOfInt ForceCaptionIndex(int output) override;
+  TSmiArrayOfInt ForceCaptionIndex(int output) override { return FSession.ForceCaptionIndex(output); }
   std::atomic<int>& SamiSyncPos() override { return FSession.FSamiSyncPos; }
   int SeamlessSyncPos() override { return FSession.FSeamlessSyncPos; }
   double CurrentVideoFrameRate() override;

@@ -319,6 +319,10 @@ class TPlaybackSession : public TMainFormMedia,
   bool LoadSubtitle(const QString& fileName, int kk, int smi_time, bool keepSeamless);
   void CloseCurrentSubtitle();
   void RemoveExtraSubtitle(int index);
+  // A model moved in the list (0 the base model), as the subtitle explorer reorders them; the
+  // entries a caption slot's classes show now.
+  void MoveSubtitleModel(int from, int to);
+  TSmiArrayOfInt ForceCaptionIndex(int output);
   // One file into a model: as the model's whole text, or as a class of it.
   bool LoadSubtitleFile(TSmiAnalysis* model, const QString& file, bool asClass, const QString& capcls, bool reset,
                         int ms);

@@ -1,6 +1,7 @@
-// The subtitle models the user loads and closes: a file into the shown model (whole, appended at
-// an offset, or as a class), a second or third model of its own, and the shown model closed, all
-// under the subtitle lock the caption put thread reads them by.
+// The subtitle models the user loads, closes and reorders: a file into the shown model (whole,
+// appended at an offset, or as a class), a second or third model of its own, the shown model
+// closed, a model moved in the list; all under the subtitle lock the caption put thread reads
+// them by.
 #include <QFileInfo>
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
@@ -75,4 +76,24 @@ void TPlaybackSession::RemoveExtraSubtitle(int index) {
   }
   if (FSmiIndex == index) FSmiIndex = 0;
   else if (FSmiIndex > index) --FSmiIndex;
+}
+
+void TPlaybackSession::MoveSubtitleModel(int from, int to) {
+  TBCAutoLock l(&FSubLock);
+  std::vector<std::unique_ptr<TSmiAnalysis>> all;
+  all.push_back(std::move(FBaseSmiAnalysis));
+  for (auto& m : FSmiList) all.push_back(std::move(m));
+  FSmiList.clear();
+  if (from >= 0 && to >= 0 && from < int(all.size()) && to < int(all.size())) {
+    auto moved = std::move(all[std::size_t(from)]);
+    all.erase(all.begin() + from);
+    all.insert(all.begin() + to, std::move(moved));
+  }
+  FBaseSmiAnalysis = std::move(all.front());
+  for (std::size_t i = 1; i < all.size(); ++i) FSmiList.push_back(std::move(all[i]));
+}
+
+TSmiArrayOfInt TPlaybackSession::ForceCaptionIndex(int output) {
+  TBCAutoLock l(&FSubLock);
+  return FCurrentForceCaptionIndex[std::size_t(std::clamp(output, 0, 2))];
 }

@@ -236,3 +236,41 @@ TEST(PlaybackSession, TheSubtitleBesideAMediumIsFoundAndTheViewTold) {
   EXPECT_EQ(QFileInfo(model->FSmiFileName).fileName(), QStringLiteral("movie.srt"));
   EXPECT_EQ(view.Calls, (QStringList{QStringLiteral("subtitles"), QStringLiteral("menus")}));
 }
+
+// The subtitle explorer reorders the models: the base model is the list's first place; the second
+// subtitle file opened by the user gets a model of its own, and removing one moves the indexes
+// above it down.
+TEST(PlaybackSession, SubtitleModelsMoveAndGoAsTheirListSays) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("second.srt"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1\n00:00:01,000 --> 00:00:02,000\nsecond\n");
+  }
+  TPlaybackSession session;
+  auto named = [&](const char* name) {
+    auto m = std::make_unique<TSmiAnalysis>(&session.FSubLock);
+    m->FSmiFileName = QString::fromLatin1(name);
+    return m;
+  };
+  session.FBaseSmiAnalysis = named("a");
+  session.FSmiList.push_back(named("b"));
+  session.FSmiList.push_back(named("c"));
+  session.MoveSubtitleModel(0, 2);
+  auto order = [&] {
+    QStringList names{session.FBaseSmiAnalysis->FSmiFileName};
+    for (const auto& m : session.FSmiList) names << m->FSmiFileName;
+    return names;
+  };
+  EXPECT_EQ(order(), (QStringList{"b", "c", "a"}));
+  session.MoveSubtitleModel(2, 9);  // out of the list: nothing moves
+  EXPECT_EQ(order(), (QStringList{"b", "c", "a"}));
+
+  ASSERT_TRUE(session.LoadSubtitle(file, 85, -1, true));
+  EXPECT_EQ(session.FSecSmiIndex, 3);
+  EXPECT_EQ(session.FSmiList.back()->FSmiFileName, file);
+  session.RemoveExtraSubtitle(1);  // "c"
+  EXPECT_EQ(order(), (QStringList{"b", "a", file}));
+  EXPECT_EQ(session.FSecSmiIndex, 2);
+}

@@ -80,29 +80,9 @@ void TMainForm::PrintExplorerSync() {
 
 int TMainForm::ExtraModelCount() { return int(FSession.FSmiList.size()); }
 
-void TMainForm::MoveSubtitleModel(int from, int to) {
-  TBCAutoLock l(&FSession.FSubLock);
-  std::vector<std::unique_ptr<TSmiAnalysis>> all;
-  all.push_back(std::move(FSession.FBaseSmiAnalysis));
-  for (auto& m : FSession.FSmiList) all.push_back(std::move(m));
-  FSession.FSmiList.clear();
-  if (from >= 0 && to >= 0 && from < int(all.size()) && to < int(all.size())) {
-    auto moved = std::move(all[std::size_t(from)]);
-    all.erase(all.begin() + from);
-    all.insert(all.begin() + to, std::move(moved));
-  }
-  FSession.FBaseSmiAnalysis = std::move(all.front());
-  for (std::size_t i = 1; i < all.size(); ++i) FSession.FSmiList.push_back(std::move(all[i]));
-}
-
 TBCCritSec* TMainForm::SubLock() { return &FSession.FSubLock; }
 
 int TMainForm::SmiIndex(int output) { return output == 0 ? FSession.FSmiIndex : output == 1 ? FSession.FSecSmiIndex : FSession.FThrSmiIndex; }
-
-TSmiArrayOfInt TMainForm::ForceCaptionIndex(int output) {
-  TBCAutoLock l(&FSession.FSubLock);
-  return FSession.FCurrentForceCaptionIndex[std::size_t(std::clamp(output, 0, 2))];
-}
 
 double TMainForm::CurrentVideoFrameRate() { return FSession.VideoFrameRate > 0 ? FSession.VideoFrameRate : 25.0; }
 
