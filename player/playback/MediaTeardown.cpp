@@ -62,25 +62,13 @@ void TMainForm::ClearInterface() {
     UnhookVideoWindow();
     if (FolderSearchForm) FolderSearchForm->close();
     FSession.FOldVolumeValume = 0;
-    if (!FSession.FCurrentMediaFile.isEmpty()) {
-      TStoreKeyBlock identity(IdentityKeyPath());
-      if (identity.Open()) {
-        if (FSession.FMediaSeeking) {
-          TRestore<std::atomic<bool>> opening(FSession.MediaOpening, false);
-          SettingsStore->WriteInteger(QStringLiteral("LastPosition"), std::int32_t(FSession.GetMediaCurrentTime() / 100000));
-        }
-        SettingsStore->WriteString(QStringLiteral("LastFileName"), StripUrlUserInfo(FSession.FCurrentMediaFile));
-        SettingsStore->WriteString(QStringLiteral("LastFileTitle"), FSession.FCurrentMediaTitle);
-        for (const char16_t* name : {u"LastFileTime", u"LastFileSize", u"LastFileAPI", u"LastFileURL"})
-          SettingsStore->WriteString(QString::fromUtf16(name), QString());
-        const int playing = PlayListForm ? PlayListForm->GetPlayingIndex() : -1;
-        if (const PMyWStringItem item = playing >= 0 ? PlayListForm->FPlayList->GetItem(playing) : nullptr) {
-          SettingsStore->WriteString(QStringLiteral("LastFileTime"), QString::number(item->RunTime));
-          SettingsStore->WriteString(QStringLiteral("LastFileSize"), QString::number(item->FileSize));
-          SettingsStore->WriteString(QStringLiteral("LastFileAPI"), item->ExtedAPI);
-          SettingsStore->WriteString(QStringLiteral("LastFileURL"), item->ImageURL);
-        }
-      }
+    {
+      // The playlist's entry of what plays, for the resume of the next run.
+      const int playing = PlayListForm ? PlayListForm->GetPlayingIndex() : -1;
+      const PMyWStringItem item = playing >= 0 ? PlayListForm->FPlayList->GetItem(playing) : nullptr;
+      TPlaybackSession::TLastMediumEntry entry;
+      if (item) entry = {item->RunTime, item->FileSize, item->ExtedAPI, item->ImageURL};
+      FSession.SaveLastMedium(item ? &entry : nullptr);
     }
     bool areaOpen = false;
     {

@@ -7,6 +7,8 @@
 #include "audio/transform/AudioTransform.h"
 #include "audio/visual/VisualizerManager.h"
 #include "foundation/files/DataFolder.h"
+#include "foundation/general/UrlHelpers.h"
+#include "foundation/options/OptionKeys.h"
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/utils/CaughtErrors.h"
 #include "foundation/utils/ScopedRestore.h"
@@ -78,6 +80,26 @@ void TPlaybackSession::SaveResumePosition() {
     duration = GetMediaTotalTime();
   }
   WriteResumePosition(ResumeValueName(FClipRange, FCurrentMediaFile), position, duration);
+}
+
+void TPlaybackSession::SaveLastMedium(const TLastMediumEntry* entry) {
+  if (FCurrentMediaFile.isEmpty() || !SettingsStore) return;
+  TStoreKeyBlock identity(IdentityKeyPath());
+  if (!identity.Open()) return;
+  if (FMediaSeeking) {
+    TRestore<std::atomic<bool>> opening(MediaOpening, false);
+    SettingsStore->WriteInteger(QStringLiteral("LastPosition"), std::int32_t(GetMediaCurrentTime() / 100000));
+  }
+  // An address's user and password are not kept.
+  SettingsStore->WriteString(QStringLiteral("LastFileName"), StripUrlUserInfo(FCurrentMediaFile));
+  SettingsStore->WriteString(QStringLiteral("LastFileTitle"), FCurrentMediaTitle);
+  for (const char16_t* name : {u"LastFileTime", u"LastFileSize", u"LastFileAPI", u"LastFileURL"})
+    SettingsStore->WriteString(QString::fromUtf16(name), QString());
+  if (!entry) return;
+  SettingsStore->WriteString(QStringLiteral("LastFileTime"), QString::number(entry->RunTime));
+  SettingsStore->WriteString(QStringLiteral("LastFileSize"), QString::number(entry->FileSize));
+  SettingsStore->WriteString(QStringLiteral("LastFileAPI"), entry->Api);
+  SettingsStore->WriteString(QStringLiteral("LastFileURL"), entry->ImageUrl);
 }
 
 // The medium's graph and all that holds into it, in the order the filters need: the sources that

@@ -372,6 +372,14 @@ class TPlaybackSession : public TMainFormMedia,
   // after a forced-down open), then the presenters once the open's thread has ended, then what
   // the medium left in the subtitle models and the key-frame store.
   void SaveResumePosition();
+  // What the next run offers to resume ("LastFileName" and the rest, under the identity key):
+  // the medium, its position and title, and what the playlist knew of its entry (none: empty).
+  struct TLastMediumEntry {
+    std::int32_t RunTime = 0;
+    std::int64_t FileSize = 0;
+    QString Api, ImageUrl;
+  };
+  void SaveLastMedium(const TLastMediumEntry* entry);
   // The open's thread at a teardown: the build still running (none when it is over), stopped when
   // the user agreed (AbortOpen; ForceDownOpen waits for it, true when it did not end in time), and
   // the thread ended and forgotten (openedOnly: only once its build is over; forcedDown: not

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include "foundation/options/OptionKeys.h"
 #include "foundation/settings/SettingsStore.h"
 #include "platform/win32/Program.h"
 #include "platform/win32/messages/WindowMessages.h"
@@ -163,6 +164,19 @@ TEST_F(HeadlessPlayback, ASessionWithNoWindowPlaysAFileToItsEnd) {
   // Where the medium stands is kept for its next start (in 10-ms steps)...
   session.SaveResumePosition();
   EXPECT_NEAR(double(ReadResumePosition(ResumeValueName(QString(), file))), double(held), 100000.0);
+  // ...and what the next run offers to resume: the medium, where it stood, and its playlist entry.
+  session.FCurrentMediaTitle = QStringLiteral("A clip");
+  TPlaybackSession::TLastMediumEntry entry{4000, 12345, QStringLiteral("api"), QStringLiteral("http://x/cover.jpg")};
+  session.SaveLastMedium(&entry);
+  {
+    TStoreKeyBlock identity(IdentityKeyPath());
+    ASSERT_TRUE(identity.Open());
+    EXPECT_EQ(SettingsStore->ReadString(QStringLiteral("LastFileName")), file);
+    EXPECT_EQ(SettingsStore->ReadString(QStringLiteral("LastFileTitle")), QStringLiteral("A clip"));
+    EXPECT_NEAR(SettingsStore->ReadInteger(QStringLiteral("LastPosition")), held / 100000, 1);
+    EXPECT_EQ(SettingsStore->ReadString(QStringLiteral("LastFileSize")), QStringLiteral("12345"));
+    EXPECT_EQ(SettingsStore->ReadString(QStringLiteral("LastFileURL")), QStringLiteral("http://x/cover.jpg"));
+  }
   // The user's seek to the middle: the captions that came as samples of the medium go with the
   // old place, the model keeping its name for the samples to come.
   session.FBaseSmiAnalysis = std::make_unique<TSmiAnalysis>(&session.FSubLock);
