@@ -215,25 +215,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
     if ((UseAVIKeyFrame || UseDirKeyFrame) && !ActiveOpenFileThread.load()) FSession.LoadKeyFrames(FSession.FCurrentMediaFile);
 
     StartCaptionReading();
-    QString Title = PlayListForm ? PlayListForm->GetCurrentTitle(ClipRange + FSession.FCurrentMediaFile) : QString();
-    bool tagTitles = false;
-    {
-      TOptionAreaKey key;
-      if (key.Open()) tagTitles = !key.Bool(QStringLiteral("CannotGetTitleInfo"), true);
-    }
-    if (!TagTitle.isEmpty() && tagTitles) {
-      Title = TagTitle;
-      SetMediaTitle(ClipRange + FSession.FCurrentMediaFile, Title);
-    }
-    if (Title.isEmpty()) Title = ExtractUrlFileName(FSession.FCurrentMediaFile);
-    FSession.FCurrentMediaTitle = Title;
-    if (FSession.FHiddenURL && isUrl)
-      Title = FSession.FCurrentMediaFile.contains(QStringLiteral("youtube.com"), Qt::CaseInsensitive) ? QStringLiteral("youtube")
-                                                                                             : QStringLiteral("URL");
-    if (FSession.FCurrentMediaFile.toLower().startsWith(QStringLiteral("ftp://"))) {
-      const int slash = FSession.FCurrentMediaFile.indexOf(u'/', 6);
-      Title = slash < 0 ? QStringLiteral("FTP") : FSession.FCurrentMediaFile.mid(slash);
-    }
+    QString Title = FSession.StartTitle(ClipRange, TagTitle);
     if (OnlineVideoResolved) Title = OnlineVideoTitle;
     if (TTSUsingTitle) PlayTTSSound(3, Title);
     Title = GetPrefixTitle() + Title;

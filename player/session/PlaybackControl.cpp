@@ -1,12 +1,14 @@
 // The playback primitives on the graph: run, pause and stop, the medium's pause and resume, the
-// seek with its snapping to key frames and the user's seek, the position and length within the clip range, the play
-// state, the renderer's video face and the decoders in the graph; an open's steps on the medium
-// (its kind forgotten, the entry's range, the start position, the run) and the stop at its start.
+// seek with its snapping to key frames and the user's seek, the position and length within the
+// clip range, the play state, the renderer's video face and the decoders in the graph; an open's
+// steps on the medium (its kind forgotten, the entry's range, the start position, the run, the
+// title) and the stop at its start.
 #include <QThread>
 #include <cstdlib>
 #include <vector>
 #include "audio/decoder/FFAudioCodec.h"
 #include "codecs/video/FFVideoCodec.h"
+#include "foundation/general/UrlHelpers.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/utils/CaughtErrors.h"
@@ -22,6 +24,31 @@
 #include "player/session/ResumeStore.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
+
+QString TPlaybackSession::StartTitle(const QString& clipRange, const QString& tagTitle) {
+  const QString entry = clipRange + FCurrentMediaFile;
+  QString title = FView ? FView->MediaTitle(entry) : QString();
+  bool tagTitles = false;
+  {
+    TOptionAreaKey key;
+    if (key.Open()) tagTitles = !key.Bool(QStringLiteral("CannotGetTitleInfo"), true);
+  }
+  if (!tagTitle.isEmpty() && tagTitles) {
+    title = tagTitle;
+    if (FView) FView->SetMediaTitle(entry, title);
+  }
+  if (title.isEmpty()) title = ExtractUrlFileName(FCurrentMediaFile);
+  FCurrentMediaTitle = title;
+  if (FHiddenURL && FCurrentMediaFile.contains(QStringLiteral("://")))
+    title = FCurrentMediaFile.contains(QStringLiteral("youtube.com"), Qt::CaseInsensitive) ? QStringLiteral("youtube")
+                                                                                          : QStringLiteral("URL");
+  // An FTP file shows its path on the server, never the address with its login.
+  if (FCurrentMediaFile.toLower().startsWith(QStringLiteral("ftp://"))) {
+    const int slash = FCurrentMediaFile.indexOf(u'/', 6);
+    title = slash < 0 ? QStringLiteral("FTP") : FCurrentMediaFile.mid(slash);
+  }
+  return title;
+}
 
 HRESULT TPlaybackSession::SetMediaControl(TMediaCtrlType aMediaState) {
   if (!FMediaControl) return E_NOTIMPL;

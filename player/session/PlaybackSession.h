@@ -102,6 +102,10 @@ class TPlaybackSession : public TMainFormMedia,
   bool ReadClipRange(const QString& clip);
   std::int64_t StartPosition(std::int64_t asked, bool resume, bool soundSkin);
   HRESULT RunOpenedMedium(const QString& countryCodes);
+  // The started medium's title: the playlist's, else its tags' when the options take tag titles
+  // (the playlist then keeps it), else its file name, kept as FCurrentMediaTitle; what shows is
+  // "URL" ("youtube") for an address the user hides, and an FTP file's path on its server.
+  QString StartTitle(const QString& clipRange, const QString& tagTitle);
   // The idle picture's transform while it runs, else the medium's.
   TVideoTransform* GetVideoTrans() const { return FIdleVideoTrans ? FIdleVideoTrans : FMediaVideoTrans; }
   // "AdvancedPause": the medium pauses and a second graph shows its last picture, so the picture

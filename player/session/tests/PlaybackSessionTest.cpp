@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include "foundation/options/OptionVariables.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "foundation/settings/SettingsStore.h"
 #include "player/session/PlaybackSession.h"
 #include "player/session/tests/QuietPlaybackView.h"
 #include "subtitles/SmiAnalysis.h"
@@ -273,4 +276,48 @@ TEST(PlaybackSession, SubtitleModelsMoveAndGoAsTheirListSays) {
   session.RemoveExtraSubtitle(1);  // "c"
   EXPECT_EQ(order(), (QStringList{"b", "a", file}));
   EXPECT_EQ(session.FSecSmiIndex, 2);
+}
+
+// A started medium's title, from the playlist, its tags or its name; an address the user hides and
+// an FTP login never show.
+TEST(PlaybackSession, AStartedMediumsTitleComesFromThePlaylistItsTagsOrItsName) {
+  QTemporaryDir home;
+  setenv("ZUV_CONFIG_HOME", home.path().toUtf8().constData(), 1);
+  CreateSettingsStore();
+  struct Case {
+    const char* file;
+    const char* listed;  // the playlist's title
+    const char* tag;
+    bool tagTitles, hidden;
+    const char* shown;
+    const char* kept;  // FCurrentMediaTitle
+  } cases[] = {
+      {"/m/song.mp3", "Listed", "Tagged", false, false, "Listed", "Listed"},
+      {"/m/song.mp3", "Listed", "Tagged", true, false, "Tagged", "Tagged"},
+      {"/m/song.mp3", "", "", true, false, "song.mp3", "song.mp3"},
+      {"http://host/a/radio.mp3", "", "", false, true, "URL", "radio.mp3"},
+      {"https://www.youtube.com/watch?v=1", "", "", false, true, "youtube", "watch"},
+      {"ftp://user:secret@host/dir/f.mp3", "", "", false, false, "/dir/f.mp3", "f.mp3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    {
+      TOptionAreaKey key;
+      ASSERT_TRUE(key.Open(true));
+      key.WriteBool(QStringLiteral("CannotGetTitleInfo"), !c.tagTitles);
+    }
+    struct TListView : TRecordingView {
+      QString MediaTitle(const QString&) const override { return Listed; }
+      QString Listed;
+    } view;
+    view.Listed = QString::fromUtf8(c.listed);
+    TPlaybackSession session;
+    session.SetView(&view);
+    session.FCurrentMediaFile = QString::fromUtf8(c.file);
+    session.FHiddenURL = c.hidden;
+    EXPECT_EQ(session.StartTitle(QString(), QString::fromUtf8(c.tag)), QString::fromUtf8(c.shown));
+    EXPECT_EQ(session.FCurrentMediaTitle, QString::fromUtf8(c.kept));
+    // A tag title the options take is kept in the playlist too.
+    EXPECT_EQ(view.Calls.contains(QStringLiteral("title %1=Tagged").arg(session.FCurrentMediaFile)), c.tagTitles && *c.tag);
+  }
 }
