@@ -2,17 +2,14 @@
 // reaction to a failed start, the graph completion, the start position and the titles.
 #include <QFileInfo>
 #include "foundation/general/UrlHelpers.h"
-#include "foundation/graphics/FastDIB.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/SettingsStore.h"
 #include "pipeline/builder/CustomGraphBuilder.h"
-#include "platform/vcl/HandleStream.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "player/playback/MediaState.h"
-#include "demux/ogg/OggDemuxer.h"
 #include "player/session/DirectShowOpen.h"
 #include "player/session/MediaAnalysis.h"
 #include <QLabel>
@@ -57,7 +54,6 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
   CurrentMediaInfoFile = isUrl ? TPlaybackSession::GetCurrentMediaInfoFileName(Source) : Source;
   PCustomGraphBuilder Builder;
   HRESULT RenderResult = E_FAIL;
-  QString TagTitle;
   FSession.FAudioThumbnailDIB.reset();
   FSession.FAudioGasa.clear();
 
@@ -104,28 +100,10 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
   // After the graph's own teardown, which forgets the range: the resume value is named by it.
   FSession.FClipRange = ClipRange;
 
-  int DetailType = 0, FileType = 0;
-  if (!isUrl && QFileInfo(Source).isFile()) {
-    DetailType = SniffContainer(Source);
-    FileType = DetailType / 10;
-    // 14. Tags, bit rate and cover.
-    try {
-      TFileStream stream(Source, fmOpenRead | fmShareDenyNone);
-      FSession.FAudioThumbnailDIB = std::make_shared<TFastDIB>();
-      TagTitle = FSession.ReadAudioTags(Source, AdvTitleFormat, &stream, nullptr, &FSession.FAudioBitrate, FSession.FAudioThumbnailDIB.get());
-      FSession.FAudioGasa = FSession.FLyrics;
-      // An Ogg file with video is never the sound engines'.
-      stream.SetPosition(0);
-      if (FileType == 5) FSession.FIsOGGHaveVideo = OggHasVideo(&stream);
-    } catch (...) {
-      LogCaughtException(Q_FUNC_INFO);
-    }
-  } else {
-    FSession.FIsOGGHaveVideo = false;
-    // An audio CD's track is a file of the disc's drive there: its title comes from the CD-Text.
-    if (Source.toUpper().contains(QStringLiteral(".CDA")))
-      TagTitle = FSession.ReadAudioTags(Source, AdvTitleFormat, nullptr, nullptr, &FSession.FAudioBitrate, nullptr);
-  }
+  // 14. Tags, bit rate and cover.
+  const TPlaybackSession::TMediumFacts facts = FSession.ReadMediumFacts(Source, AdvTitleFormat);
+  const int DetailType = facts.DetailType, FileType = facts.FileType;
+  const QString TagTitle = facts.TagTitle;
   // A transport stream with nothing to play is refused before a graph is tried.
   // The library reads a transport stream slowly: its report serves the rest of this start too.
   if (DetailType == 71) {

@@ -11,6 +11,8 @@
 #include "playlist/tags/AudioInfo.h"
 #include "playlist/tags/TitleTemplate.h"
 #include "sources/disc/CDDAReader.h"
+#include "demux/ogg/OggDemuxer.h"
+#include "player/session/MediaAnalysis.h"
 
 QString TPlaybackSession::ReadAudioTags(const QString& fn, const QString& format, TStream* Stream, int* ms, int* abit,
                                         TFastDIB* Cover) {
@@ -51,4 +53,29 @@ QString TPlaybackSession::ReadAudioTags(const QString& fn, const QString& format
 QString TPlaybackSession::GetAudioInfo(const QString& fileName, TStream* stream, int* bitrate) {
   if (stream) stream->SetPosition(0);
   return ReadAudioTags(fileName, AdvTitleFormat, stream, nullptr, bitrate, nullptr);
+}
+
+TPlaybackSession::TMediumFacts TPlaybackSession::ReadMediumFacts(const QString& Source, const QString& titleFormat) {
+  TMediumFacts facts;
+  if (!Source.contains(QStringLiteral("://")) && QFileInfo(Source).isFile()) {
+    facts.DetailType = SniffContainer(Source);
+    facts.FileType = facts.DetailType / 10;
+    try {
+      TFileStream stream(Source, fmOpenRead | fmShareDenyNone);
+      FAudioThumbnailDIB = std::make_shared<TFastDIB>();
+      facts.TagTitle = ReadAudioTags(Source, titleFormat, &stream, nullptr, &FAudioBitrate, FAudioThumbnailDIB.get());
+      FAudioGasa = FLyrics;
+      // An Ogg file with video is never the sound engines'.
+      stream.SetPosition(0);
+      if (facts.FileType == 5) FIsOGGHaveVideo = OggHasVideo(&stream);
+    } catch (...) {
+      LogCaughtException(Q_FUNC_INFO);
+    }
+    return facts;
+  }
+  FIsOGGHaveVideo = false;
+  // An audio CD's track is a file of the disc's drive there: its title comes from the CD-Text.
+  if (Source.toUpper().contains(QStringLiteral(".CDA")))
+    facts.TagTitle = ReadAudioTags(Source, titleFormat, nullptr, nullptr, &FAudioBitrate, nullptr);
+  return facts;
 }

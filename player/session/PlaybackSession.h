@@ -459,6 +459,14 @@ class TPlaybackSession : public TMainFormMedia,
   // title(album)"; empty without tags), the lyrics into FLyrics, the length in ms, the bit rate and
   // the cover.
   QString ReadAudioTags(const QString& fileName, const QString& format, TStream* stream, int* ms, int* bitrate, class TFastDIB* cover);
+  // What a start reads of its source before the engines: a local file's container (DetailType,
+  // its tens FileType), its tags' title by the template with the bit rate, cover and lyrics, and
+  // whether an Ogg file holds video; an audio CD track's CD-Text title.
+  struct TMediumFacts {
+    int DetailType = 0, FileType = 0;
+    QString TagTitle;
+  };
+  TMediumFacts ReadMediumFacts(const QString& Source, const QString& titleFormat);
   int GetFileIndex(const QString& fileName) const override;
   QString GetListFileName(int index) const override;
   int PlayListCount() const override;

@@ -81,6 +81,16 @@ TEST(PlaybackSession, ItReadsAnAudioFilesTagsForGraphBuilding) {
   EXPECT_EQ(session.GetAudioInfo(file, nullptr, &bitrate), QStringLiteral("Maker - Tone"));
   EXPECT_EQ(bitrate, 128);
   EXPECT_EQ(session.GetAudioInfo(dir.filePath(QStringLiteral("none.mp3")), nullptr, &bitrate), QString());
+
+  // What a start reads of it before its engines: the tags' title and rate; of an address, nothing.
+  const TPlaybackSession::TMediumFacts facts = session.ReadMediumFacts(file, QString());
+  EXPECT_EQ(facts.TagTitle, QStringLiteral("Maker - Tone"));
+  EXPECT_EQ(session.FAudioBitrate, 128);
+  session.FIsOGGHaveVideo = true;
+  const TPlaybackSession::TMediumFacts address = session.ReadMediumFacts(QStringLiteral("http://host/clip.ogg"), QString());
+  EXPECT_EQ(address.DetailType, 0);
+  EXPECT_TRUE(address.TagTitle.isEmpty());
+  EXPECT_FALSE(session.FIsOGGHaveVideo);
 }
 
 TEST(PlaybackSession, InstalledAsTheGraphWindowItAsksItsView) {
