@@ -71,7 +71,7 @@ void TMainForm::DVDDeviceMenuClick(TMenuItem* Sender) {
 
 void TMainForm::DVDFileMenuClick(TMenuItem* Sender) {
   TOpenDialog dialog;
-  dialog.Filter = QStringLiteral("DVD 파일(*.ifo)|*.ifo|모든 파일(*.*)|*.*");
+  dialog.Filter = DVDFileFilter;
   dialog.AllowMultiSelect = false;
   BeforeModal();
   const bool chosen = dialog.Execute(this);

@@ -2,6 +2,7 @@
 // "UseIdleOSC" or for the visualisation of an audio medium, a small second graph in which the
 // idle-video source feeds the video transform and a renderer like a film.
 #include <QApplication>
+#include "foundation/language/MessageTexts.h"
 #include "audio/idlevideo/IdleVideoHost.h"
 #include "audio/idlevideo/IdleVideoSource.h"
 #include "audio/visual/VisualizerManager.h"
@@ -84,14 +85,14 @@ bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
   // The picture cannot be shown: the user hears of it and the medium goes.
   auto noPicture = [this] {
     FSession.FVideoSource = nullptr;
-    ShowMessageBox(QStringLiteral("비디오를 연결할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
+    ShowMessageBox(DontConnectVideo, QStringLiteral("Rerudoza"), kErrorBox);
     ClearInterface();
     return false;
   };
   const TPlaybackSession::TIdleStart started = FSession.StartIdleGraph(IsClear, SetSize);
   switch (started) {
     case TPlaybackSession::TIdleStart::NoGraph:
-      ShowMessageBox(QStringLiteral("GraphBuilder를 생성할 수 없습니다."), QStringLiteral("Rerudoza"), kErrorBox);
+      ShowMessageBox(DontMakeGraphBuilder, QStringLiteral("Rerudoza"), kErrorBox);
       return false;
     case TPlaybackSession::TIdleStart::NoPicture:
       return noPicture();

@@ -93,7 +93,7 @@ bool TPlaybackSession::BuildDigitalTVGraph(int Network, int VideoDecoder, bool W
   ComPtr<IBaseFilter> demux;
   if (DemuxChoice == 1) demux = CreateFilterByCLSID(CLSID_AlternativeDemultiplexer);
   if (!demux) demux = CreateFilterByCLSID(CLSID_MPEG2Demultiplexer);
-  if (!demux) return fail(QStringLiteral("MPEG2 Demux를 생성할 수 없습니다."), 0);
+  if (!demux) return fail(sDontMakeMPEG2Demux, 0);
   ComPtr<IBaseFilter> tee = CreateFilterByCLSID(CLSID_InfTee);
   HRESULT hr = E_FAIL;
   if (tee && SUCCEEDED(graph->AddFilter(tee.Get(), u"Inf Tee")) && ConnectFiltersDirect(graph, last.Get(), tee.Get()) &&

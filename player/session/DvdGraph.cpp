@@ -1,6 +1,7 @@
 // A DVD's graph through the navigator, with the user's DVD options: the control and information
 // interfaces and the default languages.
 #include "foundation/settings/OptionAreaKey.h"
+#include "foundation/language/MessageTexts.h"
 #include "pipeline/builder/DVDGraphBuilder.h"
 #include "pipeline/policy/GraphPolicy.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
@@ -51,19 +52,19 @@ bool TPlaybackSession::BuildDvdGraph(const QString& name, const TDvdOptions& o, 
     failureCode = code;
     return false;
   };
-  if (hr == VFW_E_DVD_RENDERFAIL) return fail(QStringLiteral("DVD를 재생할 수 없습니다."), 6);
-  if (hr == VFW_E_DVD_DECNOTENOUGH) return fail(QStringLiteral("하드웨어나 소프트웨어 디코더가 없습니다."), 4);
-  if (hr == E_INVALIDARG) return fail(QStringLiteral("잘못된 명령어입니다."), 5);
+  if (hr == VFW_E_DVD_RENDERFAIL) return fail(DVDRenderFail, 6);
+  if (hr == VFW_E_DVD_DECNOTENOUGH) return fail(DontExistDecode, 4);
+  if (hr == E_INVALIDARG) return fail(InvalidCommand, 5);
   if (builder && builder->GetDeadEndCount() > 0 && FView) FView->ReportDeadEnds(builder.get(), hr, FCurrentMediaFile);
-  if (FAILED(hr)) return fail(QStringLiteral("DVD를 재생할 수 없습니다."), 6);
+  if (FAILED(hr)) return fail(DVDRenderFail, 6);
 
   FDvdControl = findInterface<IDvdControl>(builder);
   FDvdInfo = findInterface<IDvdInfo>(builder);
   if (auto line21 = findInterface<IAMLine21Decoder>(builder)) CurrentLine21Decoder = line21;
   FDvdControl2 = findInterface<IDvdControl2>(builder);
   FDvdInfo2 = findInterface<IDvdInfo2>(builder);
-  if (!FDvdControl && !FDvdControl2) return fail(QStringLiteral("DVDControl을 얻을 수 없습니다."), 7);
-  if (!FDvdInfo && !FDvdInfo2) return fail(QStringLiteral("DVDInfo를 얻을 수 없습니다."), 8);
+  if (!FDvdControl && !FDvdControl2) return fail(DontGetDVDControl, 7);
+  if (!FDvdInfo && !FDvdInfo2) return fail(DontGetDVDInfo, 8);
   if (FDvdControl2) {
     FDvdControl2->SetOption(DVD_ResetOnStop, FALSE);
     FDvdControl2->SetOption(DVD_HMSF_TimeCodeEvents, TRUE);

@@ -174,7 +174,7 @@ TEST_F(DiscOpeningTest, DvdFailuresAreReported) {
   RevokeClassFactory(cookie);
   RegisterDvdNavigator();
   fakedvd::TFakeNavigator::WithVideo = false;
-  EXPECT_TRUE(Boxes.last().endsWith(QStringLiteral("하드웨어나 소프트웨어 디코더가 없습니다."))) << Boxes.last().toStdString();
+  EXPECT_TRUE(Boxes.last().endsWith(DontExistDecode)) << Boxes.last().toStdString();
   EXPECT_FALSE(MainForm->FSession.FOpenDVDDevice);
 }
 
