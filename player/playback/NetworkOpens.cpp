@@ -58,6 +58,11 @@ void TMainForm::FTPOpenMenuClick(TMenuItem* Sender) {
       if (!address.isEmpty()) OpenAsNewPlaylist(address, 0);
     });
   }
+  // It opens over the main window, as the dialogs do.
+  if (!FFTPOpenForm->isVisible()) {
+    FFTPOpenForm->adjustSize();
+    FFTPOpenForm->move(frameGeometry().center() - QPoint(FFTPOpenForm->width() / 2, FFTPOpenForm->height() / 2));
+  }
   FFTPOpenForm->show();
   FFTPOpenForm->raise();
   MenuClickLog(Sender ? Sender->Name : QString());
