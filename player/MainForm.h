@@ -453,8 +453,6 @@ class TMainForm : public QWidget,
   // Playback, seek and repeat commands.
   void PlayMenuClick(TMenuItem* Sender);
   void PlayInfoMenuClick(TMenuItem* Sender);
-  // Subtitle streams of the medium (messages 6025 to 6030 from the demultiplexers).
-  // The model a stream identifier addresses (made when missing), nil for none.
   // Records that subfile was used with the current medium ("LastCaptionKey", at most 30).
   void UpdateSubFileInfo(const QString& subfile);
   // The heartbeat's information step: the transform's information picture or the window's own.

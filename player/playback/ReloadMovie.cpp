@@ -1,10 +1,8 @@
 // Opening what plays once more after a setting that takes effect only in a new graph. The fast
-// form rebuilds only a video transform's connections and output device inside the running graph;
-// the full form opens the same source again at the same position, with the subtitles it had.
+// form is the session's (the video transform connected again inside the running graph); the full
+// form opens the same source again at the same position, with the subtitles it had.
 #include "foundation/options/OptionVariables.h"
-#include "platform/dshow/ControlInterfaces.h"
 #include "player/MainForm.h"
-#include "video/presenters/BaseAllocator.h"
 #include "video/transform/VideoTransform.h"
 
 void TMainForm::ReLoadMovie(bool FastMode) {

@@ -128,8 +128,8 @@ void TPlaybackSession::DrawVMRBitmapCaption(const QString& Caption, const TCapti
 bool TPlaybackSession::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAnalysis* Model,
                                             const TCaptionStyleList& Styles, const QString& Caption, std::int64_t Time,
                                             const TCaptionLayout& layout) {
-  // Before the window has published its panel's size, nothing can be placed.
   if (!P) return false;
+  // Before the window has published its panel's size, nothing can be placed.
   const int cw = layout.PanelWidth, ch = layout.PanelHeight;
   if (cw <= 0 || ch <= 0) return false;
   const int r = CaptionStyleRow(Slot);
