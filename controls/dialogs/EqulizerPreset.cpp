@@ -18,17 +18,14 @@ TEqulizerPresetForm::TEqulizerPresetForm(QWidget* owner, int tag) : TModalDialog
   const bool save = tag == 0;
   // The mode's title and action: the dialog's own until a language file replaces the equaliser
   // messages, then theirs.
-  const auto text = [](const QString& message, const char16_t* builtIn, const char16_t* own) {
-    return message == QString::fromUtf16(builtIn) ? QString::fromUtf16(own) : message;
-  };
-  setWindowTitle(save ? text(EQSaveCaptionStr, u"이퀄라이저 저장", u"이퀄라이져 설정 저장")
-                      : text(EQDelCaptionStr, u"이퀄라이저 삭제", u"이퀄라이져 설정 삭제"));
+  setWindowTitle(save ? TranslatedOr(EQSaveCaptionStr, QStringLiteral("이퀄라이져 설정 저장"))
+                      : TranslatedOr(EQDelCaptionStr, QStringLiteral("이퀄라이져 설정 삭제")));
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName(QStringLiteral("Edit1"));
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->setMinimumSize(281, 236);
-  ActionButton = new QPushButton(save ? text(EQSaveBtnStr, u"저장", u"저장(&S)") : text(EQDelBtnStr, u"삭제", u"삭제(&D)"), this);
+  ActionButton = new QPushButton(save ? TranslatedOr(EQSaveBtnStr, QStringLiteral("저장(&S)")) : TranslatedOr(EQDelBtnStr, QStringLiteral("삭제(&D)")), this);
   ActionButton->setObjectName(QStringLiteral("ActionButton"));
   ActionButton->setDefault(true);
   RestoreButton = new QPushButton(QStringLiteral("기본 프리셋 복구(&P)"), this);

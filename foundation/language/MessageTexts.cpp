@@ -73,6 +73,12 @@ void ReadChecked(TCustomIniFile& file, const QString& key, const char16_t* built
 
 }  // namespace
 
+QString TranslatedOr(const QString& text, const QString& own) {
+  for (const auto& e : MessageTextTable())
+    if (e.Text == &text) return text == QString::fromUtf16(e.Default) ? own : text;
+  return own;
+}
+
 void InitializeMessageTexts() {
   (void)Initialized;
   for (const auto& e : MessageTextTable()) *e.Text = QString::fromUtf16(e.Default);

@@ -63,6 +63,9 @@ struct TMessageListEntry {
   QString* Items;
 };
 const std::vector<TMessageTextEntry>& MessageTextTable();
+// The text when a language load replaced the global's built-in default, else own (a window that
+// shows its own built-in words until a language says otherwise).
+QString TranslatedOr(const QString& text, const QString& own);
 // The present text of a single-text key (compared without case); empty for an unknown key.
 QString MessageTextOf(const QString& key);
 const std::vector<TMessageListEntry>& MessageListTable();
