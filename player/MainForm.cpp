@@ -282,7 +282,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // An open is under way: the window closes when it is over. While its build runs the user
     // is asked first; "No" keeps the window and the open.
     event->ignore();
-    if (!FSession.FGate.CloseAfter && ConfirmAbortOpen()) {
+    if (!FSession.FGate.CloseAfter && FSession.ConfirmAbortOpen()) {
       // The open goes on while the user is asked: when it ended meanwhile, the window goes now.
       if (MediaBusy()) FSession.FGate.CloseAfter = true;
       else QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);

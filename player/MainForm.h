@@ -106,20 +106,20 @@ class TMainForm : public QWidget,
   void DeferCommand(std::function<void()> run) { FSession.FGate.Defer(std::move(run)); }
   // What follows an open: at once when none is under way, else once it is over (an open goes on
   // after its caller has returned while its build runs).
-  void WhenOpenIsOver(std::function<void()> run) {
-    if (MediaBusy()) DeferCommand(std::move(run));
-    else run();
-  }
+  void WhenOpenIsOver(std::function<void()> run) { FSession.WhenOpenIsOver(std::move(run)); }
   QString PendingOpenFile() const override { return FSession.FGate.PendingOpen(); }
-  // The open's own teardown, which runs at once inside it.
-  void OwnClearInterface();
+  // The open's own idle picture, which runs at once inside it.
   void OwnStartIdleVideo(bool IsClear, bool IsRestore, bool SetSize);
-  // While a build runs: the force-down question, and on "Yes" the build is aborted.
-  bool ConfirmAbortOpen();
   void RunDeferredCommands();
 
-  // Teardown.
-  void ClearInterface();
+  // Teardown (the session's; the window's steps of it are view calls).
+  void ClearInterface() { FSession.ClearInterface(); }
+  bool AskAbortOpen() override;
+  void MediumLeaving() override;
+  TTeardownFacts TeardownFacts() const override;
+  void SaveLayout() override { SaveAudioInfo(false); }
+  void MediumReleased() override;
+  void SubtitleModelsCleared() override { RefreshCaptionExplorer(-1); }
   void SaveAudioInfo(bool posonly);
   void StopIdleVideo();
   // The panel's first child window (the renderer's) takes the panel's cursor; the hook goes with

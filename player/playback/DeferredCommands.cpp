@@ -3,39 +3,15 @@
 // program's message handled meanwhile must not open, close or tear down the medium under the
 // open's feet, so such commands wait and run after it.
 #include "foundation/general/WindowHelpers.h"
-#include "foundation/language/MessageTexts.h"
-#include "platform/vcl/MessageBox.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "player/session/DirectShowOpen.h"
 #include "foundation/utils/CaughtErrors.h"
 
-void TMainForm::OwnClearInterface() {
-  FSession.FGate.OwnTeardown = true;
-  ClearInterface();
-  FSession.FGate.OwnTeardown = false;
-}
-
 void TMainForm::OwnStartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
   FSession.FGate.OwnTeardown = true;
   StartIdleVideo(IsClear, IsRestore, SetSize);
   FSession.FGate.OwnTeardown = false;
-}
-
-bool TMainForm::ConfirmAbortOpen() {
-  auto thread = FSession.BuildingOpen();
-  // An open already being stopped is not asked about again.
-  if (!thread || thread->Aborted()) return true;
-  if (FSession.FGate.Asking) return false;
-  int answer = IDNO;
-  {
-    TRestore<bool> asking(FSession.FGate.Asking, true);
-    answer = ShowMessageBox(OpeningForceStopAsk, QStringLiteral("Rerudoza"), MB_YESNO | MB_ICONQUESTION);
-  }
-  if (answer != IDYES) return false;
-  // The open goes on while the question is up.
-  FSession.AbortOpen(thread);
-  return true;
 }
 
 void TMainForm::RunDeferredCommands() {

@@ -35,12 +35,12 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
   ApplyBeforeOptionSet(FSession.FCurrentMediaFile);
   // The open's own teardown: asked from inside a file's open (a VIDEO_TS.IFO), a plain one would
   // wait for that open to end and then take down the disc's graph.
-  OwnClearInterface();
+  FSession.OwnClearInterface();
   if (!CreateMediaGraph()) return false;
   QString failure;
   int code = 0;
   if (!FSession.BuildDvdGraph(name, o, failure, code)) {
-    OwnClearInterface();
+    FSession.OwnClearInterface();
     ErrorMessage(failure, code);
     return false;
   }

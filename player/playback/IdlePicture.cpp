@@ -25,11 +25,11 @@ void TMainForm::StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
   if (IsClear) {
     const bool own = std::exchange(FSession.FGate.OwnTeardown, false);
     if (MediaBusy() && !own) {
-      if (ConfirmAbortOpen()) WhenOpenIsOver([=, this] { StartIdleVideo(IsClear, IsRestore, SetSize); });
+      if (FSession.ConfirmAbortOpen()) WhenOpenIsOver([=, this] { StartIdleVideo(IsClear, IsRestore, SetSize); });
       return;
     }
     if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,7,0);"));
-    if (own) OwnClearInterface();
+    if (own) FSession.OwnClearInterface();
     else ClearInterface();
     if (ActiveOpenFileThread.load()) return;
     FSession.MediaOpening = false;

@@ -3,7 +3,7 @@
 #include "foundation/language/MessageTexts.h"
 
 bool TMainForm::CreateMediaGraph() {
-  OwnClearInterface();
+  FSession.OwnClearInterface();
   if (!FSession.CreateMediaGraph()) {
     ErrorMessage(DontMakeGraphBuilder, 0);
     return false;

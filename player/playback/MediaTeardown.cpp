@@ -1,8 +1,10 @@
-// Media teardown: what the user was doing is stored (last file, position, volume, window layout,
-// the per-file resume position), then the session releases the graph and everything of the medium.
+// The window's part of a medium's teardown (the session runs it): its tools and hooks of the
+// medium, what it holds of the user's state, its layout, and its picture and sizes once the graph
+// is gone.
 #include "foundation/files/DataFolder.h"
 #include <QFileInfo>
 #include <QUrl>
+#include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionGroups.h"
 #include "foundation/options/OptionKeys.h"
 #include "foundation/options/OptionVariables.h"
@@ -26,99 +28,50 @@
 #include "video/transform/VideoTransform.h"
 #include "foundation/utils/CaughtErrors.h"
 
-void TMainForm::ClearInterface() {
-  const bool own = std::exchange(FSession.FGate.OwnTeardown, false);
-  if (MediaBusy() && !own) {
-    // Asked from inside an open: while its build runs the user may force it down.
-    if (ConfirmAbortOpen()) WhenOpenIsOver([this] { ClearInterface(); });
-    return;
-  }
-  TMediaGate::TScope busy(FSession.FGate, FSession.FHandle);
-  CreateSettingsStore();
-  bool forcedDown = false;
-  if (FSession.BuildingOpen()) {
-    if (!ConfirmAbortOpen()) return;
-    forcedDown = FSession.ForceDownOpen();
-  }
-  // The thread reads the graph when asked for key frames: it ends before the graph goes.
-  FSession.EndOpenThread(true, false);
+// The window's steps of the session's teardown.
+bool TMainForm::AskAbortOpen() {
+  return ShowMessageBox(OpeningForceStopAsk, QStringLiteral("Rerudoza"), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void TMainForm::MediumLeaving() {
   // A preview asked for goes with the medium.
   SliderThumbnailPanelTag = 0;
   // A playlist probe still running belongs to the medium that goes.
   if (FPlayListParser) FPlayListParser->CancelProbe();
-  FSession.FOpenProgress.Reset();
-  Guarded(Q_FUNC_INFO, [&] {
-    {
-      TBCAutoLock l(&FSession.FSubLock);
-      FSession.FCaptionReading = false;
-    }
-    // A recording in progress ends with its medium.
-    StopAudioCapture();
-    StopStreamRecording();
-    if (OutlineTextMsg) OutlineTextMsg->hide();
-    FSession.FColorKey = 0x1FFFFFFF;
-    FSession.FWdmChannel = 0;
-    FIsSizeMoveEnter = FIsSizeChanged = false;
-    UnhookVideoWindow();
-    if (FolderSearchForm) FolderSearchForm->close();
-    FSession.FOldVolumeValume = 0;
-    {
-      // The playlist's entry of what plays, for the resume of the next run.
-      const int playing = PlayListForm ? PlayListForm->GetPlayingIndex() : -1;
-      const PMyWStringItem item = playing >= 0 ? PlayListForm->FPlayList->GetItem(playing) : nullptr;
-      TPlaybackSession::TLastMediumEntry entry;
-      if (item) entry = {item->RunTime, item->FileSize, item->ExtedAPI, item->ImageURL};
-      FSession.SaveLastMedium(item ? &entry : nullptr);
-    }
-    bool areaOpen = false;
-    {
-      TStoreKeyBlock area(OptionAreaPath());
-      areaOpen = area.Open();
-      if (areaOpen && FSession.FMediaControl) {
-        SettingsStore->WriteInteger(QStringLiteral("VolumeLevel"), VolumeLevel);
-        SettingsStore->WriteInteger(QStringLiteral("AudioBalance"), FAudioBalance);
-        SettingsStore->WriteInteger(QStringLiteral("OldVolumeLevel"), FOldVolume);
-      }
-      if (areaOpen)
-        for (int i = 0; i < 10; ++i)
-          SettingsStore->WriteInteger(QString::fromUtf16(EqualizerBandNames[i]), std::int32_t(std::lround(EqualizerBands[i])));
-    }
-    // The next TV open tunes where this one was.
-    FSession.SaveTunerChannel();
-    if (areaOpen) SaveAudioInfo(false);
-    if (FSaveFilePosition) FSession.SaveResumePosition();
-    if (FSession.FSeamlessControl && PlayListForm) PlayListForm->SetMediaTitle(FSession.FCurrentMediaFile, QFileInfo(FSession.FCurrentMediaFile).fileName());
-    FSoundRendererPin.Reset();
-    FSession.ForgetStillFrame();
-    FSession.ReleaseGraph(forcedDown);
-    FreeFlashMovie();
-    GetBackScreenSize(true, FVideoWidth, FVideoHeight);
-    FVideoPixWidth = FVideoWidth;
-    FVideoPixHeight = FVideoHeight;
-    FWDMKeyPADUsing = false;
-  });
-  if (MainPanel) MainPanel->ClearPicture();
-  // The thread ends with its message loop.
-  FSession.EndOpenThread(false, forcedDown);
-  FSession.ReleasePresenters();
-  FSession.ForgetMedium();
-  FSession.FAddInternalSub = 0;
-  RefreshCaptionExplorer(-1);
-  if (!FSession.PendingOptionSetRestore.isEmpty() && FSession.FWasMediaOpen) {
-    if (RestoreAutoConfig && SelectedOptionSet != FSession.PendingOptionSetRestore) {
-      {
-        TStoreKeyBlock area(OptionAreaPath());
-        if (area.Open()) SavePlayerState();
-      }
-      OptionAreaKey = FSession.PendingOptionSetRestore == QStringLiteral("_*_") ? QStringLiteral("OptionArea")
-                                                                      : QStringLiteral("OptionList\\") + FSession.PendingOptionSetRestore;
-      SelectedOptionSet = FSession.PendingOptionSetRestore;
-      LoadAllOptions();
-    }
-    FSession.PendingOptionSetRestore.clear();
+  // A recording in progress ends with its medium.
+  StopAudioCapture();
+  StopStreamRecording();
+  if (OutlineTextMsg) OutlineTextMsg->hide();
+  FIsSizeMoveEnter = FIsSizeChanged = false;
+  UnhookVideoWindow();
+  if (FolderSearchForm) FolderSearchForm->close();
+  FSoundRendererPin.Reset();
+}
+
+TTeardownFacts TMainForm::TeardownFacts() const {
+  TTeardownFacts facts;
+  // The playlist's entry of what plays, for the resume of the next run.
+  const int playing = PlayListForm ? PlayListForm->GetPlayingIndex() : -1;
+  if (const PMyWStringItem item = playing >= 0 ? PlayListForm->FPlayList->GetItem(playing) : nullptr) {
+    facts.Listed = true;
+    facts.RunTime = item->RunTime;
+    facts.FileSize = item->FileSize;
+    facts.Api = item->ExtedAPI;
+    facts.ImageUrl = item->ImageURL;
   }
-  FSession.FWasMediaOpen = false;
-  MenuStateDirty = true;
+  facts.Balance = FAudioBalance;
+  facts.OldVolume = FOldVolume;
+  facts.KeepResume = FSaveFilePosition;
+  return facts;
+}
+
+void TMainForm::MediumReleased() {
+  FreeFlashMovie();
+  GetBackScreenSize(true, FVideoWidth, FVideoHeight);
+  FVideoPixWidth = FVideoWidth;
+  FVideoPixHeight = FVideoHeight;
+  FWDMKeyPADUsing = false;
+  if (MainPanel) MainPanel->ClearPicture();
 }
 
 void TMainForm::SaveAudioInfo(bool posonly) {

@@ -42,7 +42,7 @@ void TMainForm::ApplyBeforeOptionSet(const QString& Source) {
     if (!match) continue;
     // The open's own teardown: asked plainly from inside the open it would wait for the open to
     // end and then take down the medium this open builds.
-    OwnClearInterface();
+    FSession.OwnClearInterface();
     FSession.PendingOptionSetRestore = SelectedOptionSet.isEmpty() ? QStringLiteral("_*_") : SelectedOptionSet;
     SelectOptionSet(set.name, false);
     return;

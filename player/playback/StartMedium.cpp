@@ -88,7 +88,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
   FOpenDialogFileName = Source;
   // An address's user and password are never shown.
   QString ReportName = StripUrlUserInfo(Source);
-  OwnClearInterface();
+  FSession.OwnClearInterface();
   if (ActiveOpenFileThread.load()) co_return false;
   if (!(FSession.FHiddenURL && isUrl)) AddURLHistroy(Source);
   // A stream the user chose holds for the reloads of this medium only.
@@ -144,7 +144,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
       if (!FSession.FOpenAborted && moveOn) {
         // The builder holds interfaces of the graph's filters: they go with the graph.
         Builder.reset();
-        OwnClearInterface();
+        FSession.OwnClearInterface();
         OwnStartIdleVideo(true, RestoreNormal, false);
         if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
         SetTitleLabel(PlayFailNextMsg);
@@ -156,7 +156,7 @@ TOpenTask TMainForm::StartMedia(QString ClipRange, QString Source, std::int64_t 
       }
       if (FAILED(EngineResult)) {
         Builder.reset();
-        OwnClearInterface();
+        FSession.OwnClearInterface();
         OwnStartIdleVideo(true, RestoreNormal, false);
         co_return false;
       }

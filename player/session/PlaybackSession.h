@@ -371,7 +371,16 @@ class TPlaybackSession : public TMainFormMedia,
   void SetVolume(double aPos);
   void SetVolumeLevel(int level);
 
-  // The end of a medium, as the window's teardown calls them: where the medium was (its resume
+  // The medium's teardown (the window ready for the next open). Asked for while an open or another
+  // teardown is under way, it waits for it once the user agreed to force the open down; the
+  // open's own teardown runs at once inside it (OwnClearInterface). What follows an open runs at
+  // once when none is under way, else once it is over; ConfirmAbortOpen asks the user whether an
+  // open's build that still runs is stopped (true: it was, or there is none).
+  void ClearInterface();
+  void OwnClearInterface();
+  void WhenOpenIsOver(std::function<void()> run);
+  bool ConfirmAbortOpen();
+  // The end of a medium, as the teardown calls them: where the medium was (its resume
   // position, when the user keeps them), the graph and all that holds into it (only released
   // after a forced-down open), then the presenters once the open's thread has ended, then what
   // the medium left in the subtitle models and the key-frame store.
@@ -384,6 +393,8 @@ class TPlaybackSession : public TMainFormMedia,
     QString Api, ImageUrl;
   };
   void SaveLastMedium(const TLastMediumEntry* entry);
+  // The volume, balance and equaliser into the option area; false when it cannot be opened.
+  bool SaveSoundSettings(const TTeardownFacts& facts);
   // The open's thread at a teardown: the build still running (none when it is over), stopped when
   // the user agreed (AbortOpen; ForceDownOpen waits for it, true when it did not end in time), and
   // the thread ended and forgotten (openedOnly: only once its build is over; forcedDown: not

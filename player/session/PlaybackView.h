@@ -9,6 +9,18 @@
 
 struct IGraphBuilder;
 
+// What the window holds that a medium's teardown stores with it: the playlist's playing entry
+// (Listed: there is one), the balance, the level a mute goes back to, and whether the user keeps
+// resume positions.
+struct TTeardownFacts {
+  bool Listed = false;
+  std::int32_t RunTime = 0;
+  std::int64_t FileSize = 0;
+  QString Api, ImageUrl;
+  int Balance = 50, OldVolume = 100;
+  bool KeepResume = false;
+};
+
 class TPlaybackView {
  public:
   virtual ~TPlaybackView() = default;
@@ -96,6 +108,18 @@ class TPlaybackView {
 
   // A capture graph's builder left dead ends: the window shows them with the result (modal).
   virtual void ReportDeadEnds(class TCustomGraphBuilder* builder, HRESULT result, const QString& name) = 0;
+
+  // A medium's teardown, in its order: an open under way is forced down only when the user says
+  // so (AskAbortOpen); the window's recorders and tools of the medium stop and its hooks on the
+  // video panel go (MediumLeaving); its facts are stored with the medium, and then its layout
+  // (SaveLayout); the graph gone, the Flash movie, the picture's sizes and the panel's picture go
+  // (MediumReleased), and with the subtitle models the subtitle windows' lists.
+  virtual bool AskAbortOpen() = 0;
+  virtual void MediumLeaving() = 0;
+  virtual TTeardownFacts TeardownFacts() const = 0;
+  virtual void SaveLayout() = 0;
+  virtual void MediumReleased() = 0;
+  virtual void SubtitleModelsCleared() = 0;
 
   // The playlist window; PlayingIndex: its playing entry, -1 when none.
   virtual int PlayingIndex() const = 0;

@@ -41,6 +41,15 @@ class TQuietView : public TQuietPlaybackView {
   void MediumWindowStages(IGraphBuilder*) override { Stages << QStringLiteral("window"); }
   void CompletionEnds(IGraphBuilder*) override { Stages << QStringLiteral("ends"); }
   void IdlePictureLayout() override { Stages << QStringLiteral("idle layout"); }
+  // The window's steps of a teardown, in the order the session runs them.
+  void MediumLeaving() override { Teardown << QStringLiteral("leaving"); }
+  TTeardownFacts TeardownFacts() const override { return Facts; }
+  void SaveLayout() override { Teardown << QStringLiteral("layout"); }
+  void MediumReleased() override { Teardown << QStringLiteral("released"); }
+  void SubtitleModelsCleared() override { Teardown << QStringLiteral("subtitles"); }
+  void MenuStateChanged() override { Teardown << QStringLiteral("menus"); }
+  TTeardownFacts Facts;
+  QStringList Teardown;
   int Completed = 0, Paused = 0, Resumed = 0;
   QStringList Stages;
   TPlaybackSession* Session = nullptr;
@@ -209,11 +218,34 @@ TEST_F(HeadlessPlayback, ASessionWithNoWindowPlaysAFileToItsEnd) {
   EXPECT_LT(session.GetMediaCurrentTime(), 1000000);
   EXPECT_EQ(view.Paused, 2);
 
+  // The teardown stores what the user was doing with what the window holds of it (its playlist
+  // entry, the balance, the level a mute goes back to, the resume choice), between the window's
+  // steps in their order, and leaves nothing of the medium.
+  ASSERT_TRUE(session.SeekTo(1, true, 0));
+  const std::int64_t middle = session.GetMediaCurrentTime();
+  view.Facts = {true, 7000, 999, QStringLiteral("api2"), QStringLiteral("http://y/c.jpg"), 30, 80, true};
+  view.Teardown.clear();
   builder.reset();  // it holds interfaces of the graph's filters
-  session.ReleaseGraph(false);
-  session.EndOpenThread(false, false);
-  session.ReleasePresenters();
-  session.ForgetMedium();
+  session.ClearInterface();
+  EXPECT_EQ(view.Teardown, QStringList({QStringLiteral("leaving"), QStringLiteral("layout"), QStringLiteral("released"),
+                                        QStringLiteral("subtitles"), QStringLiteral("menus")}));
+  EXPECT_FALSE(session.FMediaGraphBuilder);
+  EXPECT_FALSE(session.FMediaControl);
+  EXPECT_FALSE(session.FMediaSeeking);
+  EXPECT_NEAR(double(ReadResumePosition(ResumeValueName(QString(), file))), double(middle), 100000.0);
+  {
+    TStoreKeyBlock identity(IdentityKeyPath());
+    ASSERT_TRUE(identity.Open());
+    EXPECT_EQ(SettingsStore->ReadString(QStringLiteral("LastFileSize")), QStringLiteral("999"));
+    EXPECT_EQ(SettingsStore->ReadString(QStringLiteral("LastFileAPI")), QStringLiteral("api2"));
+    EXPECT_NEAR(SettingsStore->ReadInteger(QStringLiteral("LastPosition")), middle / 100000, 1);
+  }
+  {
+    TStoreKeyBlock area(OptionAreaPath());
+    ASSERT_TRUE(area.Open());
+    EXPECT_EQ(SettingsStore->ReadInteger(QStringLiteral("AudioBalance")), 30);
+    EXPECT_EQ(SettingsStore->ReadInteger(QStringLiteral("OldVolumeLevel")), 80);
+  }
   DestroyWindow(session.FHandle);
   SetGraphWindow(nullptr);
 }

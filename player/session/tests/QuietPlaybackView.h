@@ -46,6 +46,12 @@ class TQuietPlaybackView : public TPlaybackView {
   int PlayListCount() const override { return 0; }
   int AddFileToList(const QString&, const QString&, qint64, int) override { return -1; }
   void SetMediaTitle(const QString&, const QString&) override {}
+  bool AskAbortOpen() override { return true; }
+  void MediumLeaving() override {}
+  TTeardownFacts TeardownFacts() const override { return {}; }
+  void SaveLayout() override {}
+  void MediumReleased() override {}
+  void SubtitleModelsCleared() override {}
   QString MediaTitle(const QString&) const override { return {}; }
 
   std::atomic<std::int32_t> DrawType{0};
