@@ -88,7 +88,26 @@ class TMainForm : public QWidget,
   // waits for it from the window's loop; the parse then reads what it found. False when nothing
   // was probed.
   TOpenTask ProbeAhead(QString Source, QString OldFileName, QString ext);
-  TOpenTask StartMedia(QString ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
+  // The window's steps of a medium's start (the session's StartMedia).
+  TStartFacts StartFacts() const override;
+  void StartChosen(const QString& source) override { FOpenDialogFileName = source; }
+  void LoadSkinList(const QString& source) override { CopyLoadSkinList(source); }
+  void OpenDvdDrive() override { OpenDVDDevice(QString()); }
+  void StartTornDown(const QString& source, bool history) override;
+  TOpenTask OpenHttpPlaylist(QString source, bool isloadsami, bool forceSeamless, PCustomGraphBuilder& builder) override {
+    return OpenHTTPPlaylist(std::move(source), isloadsami, forceSeamless, builder);
+  }
+  void StartFailedMoveOn() override;
+  void IdleAfterFailedStart() override { OwnStartIdleVideo(true, RestoreNormal, false); }
+  void TakeVideoResolution(TFFVideoCodec* codec) override { GetVideoResolution(codec, nullptr, nullptr); }
+  void SpokenCaptionsCleared() override {
+    for (QString& text : FVoiceSubList) text.clear();
+  }
+  void MediumStarted(const QString& title) override;
+  void MediumShown() override;
+  void StartShown() override;
+  void StartClosing() override;
+  void StartEnds() override { ShowLoading2(false); }
   bool CreateMediaGraph();
   static bool IsCaptionFile(const QString& path);
   static bool IsCaptionLocalFile(const QString& ss);
@@ -240,12 +259,12 @@ class TMainForm : public QWidget,
   static void DeleteZuvIeEmulationValue();
   // The application-wide message hook; true when it handled the message.
   bool AppMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-  void SetTitleLabel(const QString& aTitle);
+  void SetTitleLabel(const QString& aTitle) override;
   int GetPlayNextMode() const override;
   void SetPlayNextMode(int mode);
   int GetCompOperation() const override;
   void SetCompOperation(int mode);
-  void ErrorMessage(const QString& text, int code);
+  void ErrorMessage(const QString& text, int code) override;
   void LocalTextEffect(const QString& text, bool small, bool notusevmr);
   // Speaks a text with the chosen voice; a channel does not repeat its last text, except
   // channel 3 (messages and titles), which always restarts the voice.
@@ -523,7 +542,7 @@ class TMainForm : public QWidget,
   ComPtr<IBaseFilter> CreateFilterInstance(REFCLSID clsid) { return ::CreateFilterInstance(clsid); }
   void ShowFilterDialog(QWidget* Parent, IBaseFilter* BaseFilter);
   void FilterInfoClick(TMenuItem* Sender);
-  void ShowLoading(bool Enable);
+  void ShowLoading(bool Enable) override;
   void ShowLoading2(bool Enable);
   void LoadingPanelResize();
   // True for the events of the loading and preroll panels (they still reach them).
@@ -964,7 +983,7 @@ class TMainForm : public QWidget,
   void CaptionSFTClick(TMenuItem* Sender);
   void ShowCaptionSearch(int page);
   // Playback start: the background search for a medium without subtitles, and what it found.
-  void StartOnlineSubtitleSearch(const QString& source, bool isloadsami);
+  void StartOnlineSubtitleSearch(const QString& source, bool isloadsami) override;
   void OnlineSubtitleFound(const struct TFoundSubtitle& found);
   // Commands 2, 400, 2222 and 2500: the sync, explorer, frame-rate and manual-subtitle windows.
   void SubtitleToolCommand(int tag);
@@ -1017,12 +1036,12 @@ class TMainForm : public QWidget,
   void OpenFileListMessage(WPARAM wParam, LPARAM lParam);
   void MediaEnd();
   // The outside engines of an open; each answers true when it took the source.
-  bool OpenFlashMovie(const QString& Source);
+  bool OpenFlashMovie(const QString& Source) override;
   // Builder: the start's failed build, freed before the list's entry starts an open of its own.
   TOpenTask OpenHTTPPlaylist(QString Source, bool isloadsami, bool ForceSeamless, PCustomGraphBuilder& Builder);
   void FreeFlashMovie();
-  void ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName, int FileType);
-  void EndAfterFailedOpen(const QString& failed);
+  void ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName, int FileType) override;
+  void EndAfterFailedOpen(const QString& failed) override;
   void ApplyAfterOptionSet() override;
   void StartAudioIdlePicture();
   // The option set whose file-name words match the source, before it opens.

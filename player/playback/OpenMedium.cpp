@@ -283,7 +283,7 @@ TOpenTask TMainForm::OpenMovieSteps(QString Source, std::int64_t pp, bool isload
         } else {
           if (Source.contains(QStringLiteral("://"))) ShowLoading2(true);
           // Steps are named: the compiler keeps a named step's frame soundly across the wait.
-          TOpenTask start = StartMedia(clip, Source, pp, isloadsami, ForceSeamless);
+          TOpenTask start = FSession.StartMedia(clip, Source, pp, isloadsami, ForceSeamless);
           co_await start;
         }
         if (!clip.isEmpty() && FSession.ReadClipRange(clip)) SeekPos(std::exchange(FSession.FClipStartPos, 0), true, -1);

@@ -116,7 +116,7 @@ TOpenTask TMainForm::OpenHTTPPlaylist(QString Source, bool isloadsami, bool Forc
   QFile::remove(saved);
   if (parsed && PlayListForm->FPlayList->GetCount() > count) {
     Builder.reset();
-    TOpenTask start = StartMedia(QString(), PlayListForm->GetListFileName(count), 0, isloadsami, ForceSeamless);
+    TOpenTask start = FSession.StartMedia(QString(), PlayListForm->GetListFileName(count), 0, isloadsami, ForceSeamless);
     co_await start;
     PlayListForm->DeleteItemsFrom(count);
   }

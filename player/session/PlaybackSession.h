@@ -106,6 +106,11 @@ class TPlaybackSession : public TMainFormMedia,
   // (the playlist then keeps it), else its file name, kept as FCurrentMediaTitle; what shows is
   // "URL" ("youtube") for an address the user hides, and an FTP file's path on its server.
   QString StartTitle(const QString& clipRange, const QString& tagTitle);
+  // A medium's start: the one before torn down, the source opened by the engine that takes it
+  // (a failed start answered as the options say), the graph completed, the start position, the
+  // subtitles and the title; pp is the position asked for, isloadsami whether the subtitles beside
+  // the medium are loaded. True when the medium plays.
+  TOpenTask StartMedia(QString ClipRange, QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
   // The idle picture's transform while it runs, else the medium's.
   TVideoTransform* GetVideoTrans() const { return FIdleVideoTrans ? FIdleVideoTrans : FMediaVideoTrans; }
   // "AdvancedPause": the medium pauses and a second graph shows its last picture, so the picture

@@ -5,9 +5,22 @@
 #include <atomic>
 #include <cstdint>
 #include "foundation/misc/ZuvMisc.h"
+#include "pipeline/builder/CustomGraphBuilderRef.h"
 #include "platform/win32/WinTypes.h"
+#include "player/session/OpenTask.h"
 
 struct IGraphBuilder;
+class TFFVideoCodec;
+
+// What the window holds that a medium's start reads: its skin mode (3: the sound skin), whether
+// resume positions are kept (for sound too), whether the start reloads the medium that played,
+// and whether stereo 3-D is looked for at a start.
+struct TStartFacts {
+  int SkinMode = 0;
+  bool KeepResume = false, KeepResumeWithSound = false;
+  bool Reloading = false;
+  bool DetectStereo = false;
+};
 
 // What the window holds that a medium's teardown stores with it: the playlist's playing entry
 // (Listed: there is one), the balance, the level a mute goes back to, and whether the user keeps
@@ -120,6 +133,43 @@ class TPlaybackView {
   virtual void SaveLayout() = 0;
   virtual void MediumReleased() = 0;
   virtual void SubtitleModelsCleared() = 0;
+
+  // A medium's start (StartMedia), in its order: the open dialog takes the name first; a skin
+  // list (".VOD") or the DVD drive ("/DVD") is opened instead of a medium; after the teardown the
+  // address goes into the history and a sound skin's list marks the entry; a Flash movie plays in
+  // the window's own control (true: it took the source); the title label and the loading
+  // indicator follow the start; an address that no engine took may be a playlist, whose first
+  // entry then starts by an open of its own (true).
+  virtual TStartFacts StartFacts() const = 0;
+  virtual void StartChosen(const QString& source) = 0;
+  virtual void LoadSkinList(const QString& source) = 0;
+  virtual void OpenDvdDrive() = 0;
+  virtual void StartTornDown(const QString& source, bool history) = 0;
+  virtual bool OpenFlashMovie(const QString& source) = 0;
+  virtual void SetTitleLabel(const QString& text) = 0;
+  virtual void ShowLoading(bool on) = 0;
+  virtual void ErrorMessage(const QString& text, int code) = 0;
+  virtual TOpenTask OpenHttpPlaylist(QString source, bool isloadsami, bool forceSeamless, PCustomGraphBuilder& builder) = 0;
+  // A start that failed: the idle picture shows, and either the next entry is tried after a
+  // moment (StartFailedMoveOn) or the failure is reported (a file's builder with its dead ends,
+  // else the file's facts) and a list that was to close the program when it ends still does.
+  virtual void StartFailedMoveOn() = 0;
+  virtual void ReportStartFailure(class TCustomGraphBuilder* builder, HRESULT result, const QString& name, int fileType) = 0;
+  virtual void EndAfterFailedOpen(const QString& failed) = 0;
+  virtual void IdleAfterFailedStart() = 0;
+  // A start that played: the picture's size for the window, the online subtitle search, the
+  // spoken captions forgotten with a seek to the start position; the title; what the window shows
+  // with the medium (full screen, the colour theme, the cover); once the start message and the
+  // stereo detection ran, the seek bar's preview and the panel; every way out, the menus and the panel's background (StartClosing), and the loading
+  // indicator (StartEnds).
+  virtual void TakeVideoResolution(TFFVideoCodec* codec) = 0;
+  virtual void StartOnlineSubtitleSearch(const QString& source, bool isloadsami) = 0;
+  virtual void SpokenCaptionsCleared() = 0;
+  virtual void MediumStarted(const QString& title) = 0;
+  virtual void MediumShown() = 0;
+  virtual void StartShown() = 0;
+  virtual void StartClosing() = 0;
+  virtual void StartEnds() = 0;
 
   // The playlist window; PlayingIndex: its playing entry, -1 when none.
   virtual int PlayingIndex() const = 0;

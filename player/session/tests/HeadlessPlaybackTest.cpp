@@ -2,6 +2,8 @@
 // the graph's events, and a real file played from its open to its end.
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -288,6 +290,82 @@ TEST_F(HeadlessPlayback, TheIdlePicturesGraphRunsWithTheViewsLayoutAndIsTakenApa
   EXPECT_FALSE(session.FVideoSource);
   EXPECT_FALSE(session.FIdleGraphBuilder);
   EXPECT_FALSE(session.FIdleVideoTrans);
+  session.SetView(nullptr);
+}
+
+// The start is the session's: with no window it tears down, opens and completes the medium, and
+// starts it where the user left it when the view says resume positions are kept, the view's steps
+// in their order; a file no engine takes is reported through the view and leaves no medium.
+class TStartView : public TQuietPlaybackView {
+ public:
+  LRESULT SendMessage(UINT msg, WPARAM, LPARAM) override { return msg == WM_SEAMLESS_PROMPT ? 1 : 0; }
+  TStartFacts StartFacts() const override { return Facts; }
+  void StartChosen(const QString&) override { Steps << QStringLiteral("chosen"); }
+  void StartTornDown(const QString&, bool) override { Steps << QStringLiteral("torn down"); }
+  void ShowLoading(bool) override { Steps << QStringLiteral("loading"); }
+  void ReportStartFailure(TCustomGraphBuilder*, HRESULT, const QString& name, int) override {
+    Steps << QStringLiteral("report ") + QFileInfo(name).fileName();
+  }
+  void EndAfterFailedOpen(const QString&) override { Steps << QStringLiteral("end after failure"); }
+  void IdleAfterFailedStart() override { Steps << QStringLiteral("idle"); }
+  void TakeVideoResolution(TFFVideoCodec*) override { Steps << QStringLiteral("resolution"); }
+  void MediumStarted(const QString& title) override { Steps << QStringLiteral("title ") + title; }
+  void MediumShown() override { Steps << QStringLiteral("shown"); }
+  void StartShown() override { Steps << QStringLiteral("preview"); }
+  void StartClosing() override { Steps << QStringLiteral("closing"); }
+  void StartEnds() override { Steps << QStringLiteral("ends"); }
+  TStartFacts Facts;
+  QStringList Steps;
+};
+
+TEST_F(HeadlessPlayback, TheSessionStartsAMediumWhereTheUserLeftItAndAnswersAFailedStart) {
+  if (!FfmpegToolsAvailable()) GTEST_SKIP() << "the ffmpeg tool is not installed";
+  QString error;
+  const QString file = FixturePath(QStringLiteral("h264-aac.mp4"), &error);
+  ASSERT_FALSE(file.isEmpty()) << error.toStdString();
+  CreateSettingsStore();
+  const QString broken = Dir().filePath(QStringLiteral("broken.mp4"));
+  {
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+  }
+  WriteResumePosition(ResumeValueName(QString(), file), 20000000, 100000000);
+
+  TPlaybackSession session;
+  TStartView view;
+  view.Facts.KeepResume = true;
+  TEvents events{&session};
+  session.SetView(&view);
+  SetGraphWindow(&session);
+  session.FHandle = CreateMessageWindow(eventWindow, reinterpret_cast<LONG_PTR>(&events));
+  ASSERT_NE(session.FHandle, nullptr);
+
+  // As the open runs it: the medium is opening and its kind is looked at anew.
+  session.MediaOpening = true;
+  session.ForgetMediumKind();
+  TOpenTask start = session.StartMedia(QString(), file, 0, false, false);
+  ASSERT_TRUE(serveUntil([&] { return start.Done(); }, 30000));
+  EXPECT_TRUE(start.Result());
+  EXPECT_EQ(view.Steps, QStringList({"chosen", "torn down", "loading", "resolution", "title h264-aac.mp4", "shown",
+                                     "preview", "closing", "ends"}));
+  EXPECT_TRUE(session.FMediaControl);
+  EXPECT_EQ(session.FCurrentMediaFile, file);
+  EXPECT_NEAR(double(session.GetMediaCurrentTime()), 20000000.0, 5000000.0);
+
+  view.Steps.clear();
+  session.MediaOpening = true;
+  session.ForgetMediumKind();
+  TOpenTask failed = session.StartMedia(QString(), broken, 0, false, false);
+  ASSERT_TRUE(serveUntil([&] { return failed.Done(); }, 30000));
+  EXPECT_FALSE(failed.Result());
+  EXPECT_EQ(view.Steps, QStringList({"chosen", "torn down", "loading", "report broken.mp4", "end after failure", "idle",
+                                     "ends"}));
+  EXPECT_FALSE(session.FMediaControl);
+
+  session.ClearInterface();
+  DestroyWindow(session.FHandle);
+  SetGraphWindow(nullptr);
   session.SetView(nullptr);
 }
 

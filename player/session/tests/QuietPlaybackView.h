@@ -52,6 +52,28 @@ class TQuietPlaybackView : public TPlaybackView {
   void SaveLayout() override {}
   void MediumReleased() override {}
   void SubtitleModelsCleared() override {}
+  TStartFacts StartFacts() const override { return {}; }
+  void StartChosen(const QString&) override {}
+  void LoadSkinList(const QString&) override {}
+  void OpenDvdDrive() override {}
+  void StartTornDown(const QString&, bool) override {}
+  bool OpenFlashMovie(const QString&) override { return false; }
+  void SetTitleLabel(const QString&) override {}
+  void ShowLoading(bool) override {}
+  void ErrorMessage(const QString&, int) override {}
+  TOpenTask OpenHttpPlaylist(QString, bool, bool, PCustomGraphBuilder&) override { co_return false; }
+  void StartFailedMoveOn() override {}
+  void ReportStartFailure(class TCustomGraphBuilder*, HRESULT, const QString&, int) override {}
+  void EndAfterFailedOpen(const QString&) override {}
+  void IdleAfterFailedStart() override {}
+  void TakeVideoResolution(TFFVideoCodec*) override {}
+  void StartOnlineSubtitleSearch(const QString&, bool) override {}
+  void SpokenCaptionsCleared() override {}
+  void MediumStarted(const QString&) override {}
+  void MediumShown() override {}
+  void StartShown() override {}
+  void StartClosing() override {}
+  void StartEnds() override {}
   QString MediaTitle(const QString&) const override { return {}; }
 
   std::atomic<std::int32_t> DrawType{0};
