@@ -108,7 +108,6 @@ class TMainForm : public QWidget,
   void StartShown() override;
   void StartClosing() override;
   void StartEnds() override { ShowLoading2(false); }
-  bool CreateMediaGraph();
   static bool IsCaptionFile(const QString& path);
   static bool IsCaptionLocalFile(const QString& ss);
   // The open dialog (true when files were chosen: FOpenFileList) and the open-file command.
@@ -446,10 +445,6 @@ class TMainForm : public QWidget,
   void ShowTunerChannel();
   // Capture devices and TV.
   void WDMOpenMenuClick(TMenuItem* Sender);
-  // Network: the network type (1 DVB-C, 2 DVB-S, 3 DVB-T, else ATSC) + 1000 x the tuner's index.
-  bool OpenDigitalTV(int Network, int VideoDecoder, const QString& DeviceName, bool WaveOutAudio, bool DirectTuning,
-                     bool NoVideoTransform, IBaseFilter* AnalogTuner, int DemuxChoice, int AudioDecoder);
-  HRESULT RenderPinList(const struct TRenderPinRecord& Record);
   // The play-control menu's file steps lend their keys to the medium's own steps and are disabled.
   void BorrowFileStepKeys(const char* Previous, const char* Next);
   void WDMChannelClick(TMenuItem* Sender);

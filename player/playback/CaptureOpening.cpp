@@ -27,7 +27,7 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
   FSession.FWDMAudioIndex = form.AudioLineIndex();
   FSession.FWDMEnableAudioProcess = form.AudioProcess();
   if (form.DigitalPage() && form.NetworkEntry()) {
-    if (!OpenDigitalTV(form.NetworkEntry()->Choice, videoDecoder, form.NetworkEntry()->Name, waveOut, !form.SystemTuning(), noTransform,
+    if (!FSession.OpenDigitalTV(form.NetworkEntry()->Choice, videoDecoder, form.NetworkEntry()->Name, waveOut, !form.SystemTuning(), noTransform,
                        form.AnalogTunerUsed() ? form.AnalogTuner.Get() : nullptr, form.DemuxChoice(), audioDecoder))
       return;
   } else {
@@ -36,7 +36,7 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
       ErrorMessage(WDMDriverNotFoundMsg, 1);
       return;
     }
-    if (!CreateMediaGraph()) return;
+    if (!FSession.CreateMediaGraph()) return;
     TCaptureDeviceChoice choice;
     choice.VideoDevice = form.VFilter;
     choice.AudioDevice = form.AFilter;
@@ -91,20 +91,6 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
   SetTitleLabel(FSession.FMainTitle);
   UpdateSkinControlStates();
   FWDMKeyPADUsing = form.KeyPadChannels();
-}
-
-HRESULT TMainForm::RenderPinList(const TRenderPinRecord& Record) {
-  ClearInterface();
-  if (!Record.Graph) return E_FAIL;
-  FSession.FMediaGraphBuilder = Record.Graph;
-  HRESULT result = E_FAIL;
-  const PCustomGraphBuilder builder = NewCaptureBuilder(Record.Graph);
-  for (int i = 0; i < std::clamp<int>(Record.Count, 0, 100); ++i)
-    if (Record.Pins[i])
-      if (const HRESULT hr = builder->Render(Record.Pins[i], nullptr); SUCCEEDED(hr)) result = hr;
-  CompleteWithoutVideoTransform(Record.NoVideoTransform, [this] { FSession.ProcessMediaFore(nullptr); });
-  StartCaptionReading();
-  return result;
 }
 
 void TMainForm::BorrowFileStepKeys(const char* Previous, const char* Next) {

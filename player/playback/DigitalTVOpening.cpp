@@ -1,28 +1,11 @@
-// Digital TV as the window opens it (the graph is the session's), and the channel scan the TV
-// menu starts.
+// The channel scan the TV menu starts: one channel a turn of the window's loop, in the scan
+// window.
 #include <QTimer>
 #include "foundation/language/MessageFormat.h"
 #include "foundation/language/MessageTexts.h"
 #include "capture/AutoTuneForm.h"
 #include "player/MainForm.h"
 #include "player/session/TVGraphParts.h"
-
-bool TMainForm::OpenDigitalTV(int Network, int VideoDecoder, const QString& DeviceName, bool WaveOutAudio, bool DirectTuning,
-                              bool NoVideoTransform, IBaseFilter* AnalogTuner, int DemuxChoice, int AudioDecoder) {
-  Q_UNUSED(DeviceName);
-  if (!CreateMediaGraph()) return false;
-  QString failure;
-  int code = 0;
-  if (!FSession.BuildDigitalTVGraph(Network, VideoDecoder, WaveOutAudio, DirectTuning, AnalogTuner, DemuxChoice, AudioDecoder,
-                                    failure, code)) {
-    if (!failure.isEmpty()) ErrorMessage(failure, code);
-    return false;
-  }
-  FSession.FIsGraphBuilding = true;
-  CompleteWithoutVideoTransform(NoVideoTransform, [this] { FSession.ProcessMediaFore(nullptr); });
-  FSession.FIsGraphBuilding = false;
-  return bool(FSession.FMediaGraphBuilder);
-}
 
 void TMainForm::ScanAutoTune(IAMTuner* tuner, std::function<void(std::vector<int>)> done) {
   long low = 0, high = 0;

@@ -36,7 +36,7 @@ bool TMainForm::OpenDVDDevice(const QString& FileName) {
   // The open's own teardown: asked from inside a file's open (a VIDEO_TS.IFO), a plain one would
   // wait for that open to end and then take down the disc's graph.
   FSession.OwnClearInterface();
-  if (!CreateMediaGraph()) return false;
+  if (!FSession.CreateMediaGraph()) return false;
   QString failure;
   int code = 0;
   if (!FSession.BuildDvdGraph(name, o, failure, code)) {

@@ -2,6 +2,7 @@
 // rendered by kind (raw pictures with or without closed captions, an MPEG-2 stream through the
 // TV parts, anything else through the capture builder); a VBI pin through the closed-caption
 // decoder.
+#include <algorithm>
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "foundation/language/MessageTexts.h"
 #include "pipeline/dshowutil/PinHelpers.h"
@@ -260,4 +261,18 @@ void TPlaybackSession::SilenceCaptureSound() {
   ComPtr<IBaseFilter> sink(new TMyNullRenderer(clsid, "Null Sound Renderer", nullptr, &hr));
   if (feed && SUCCEEDED(FMediaGraphBuilder->AddFilter(sink.Get(), u"Null Sound Renderer")))
     FMediaGraphBuilder->ConnectDirect(feed.Get(), FilterPins(sink.Get(), PINDIR_INPUT).front().Get(), nullptr);
+}
+
+HRESULT TPlaybackSession::RenderPinList(const TRenderPinRecord& Record) {
+  ClearInterface();
+  if (!Record.Graph) return E_FAIL;
+  FMediaGraphBuilder = Record.Graph;
+  HRESULT result = E_FAIL;
+  const PCustomGraphBuilder builder = NewCaptureBuilder(Record.Graph);
+  for (int i = 0; i < std::clamp<int>(Record.Count, 0, 100); ++i)
+    if (Record.Pins[i])
+      if (const HRESULT hr = builder->Render(Record.Pins[i], nullptr); SUCCEEDED(hr)) result = hr;
+  CompleteWithoutVideoTransform(Record.NoVideoTransform, [this] { ProcessMediaFore(nullptr); });
+  FCaptionReading = bool(FMediaGraphBuilder);
+  return result;
 }

@@ -141,3 +141,21 @@ bool TPlaybackSession::BuildDigitalTVGraph(int Network, int VideoDecoder, bool W
 
   return true;
 }
+
+bool TPlaybackSession::OpenDigitalTV(int Network, int VideoDecoder, const QString& DeviceName, bool WaveOutAudio,
+                                     bool DirectTuning, bool NoVideoTransform, IBaseFilter* AnalogTuner, int DemuxChoice,
+                                     int AudioDecoder) {
+  Q_UNUSED(DeviceName);
+  if (!CreateMediaGraph()) return false;
+  QString failure;
+  int code = 0;
+  if (!BuildDigitalTVGraph(Network, VideoDecoder, WaveOutAudio, DirectTuning, AnalogTuner, DemuxChoice, AudioDecoder, failure,
+                           code)) {
+    if (!failure.isEmpty() && FView) FView->ErrorMessage(failure, code);
+    return false;
+  }
+  FIsGraphBuilding = true;
+  CompleteWithoutVideoTransform(NoVideoTransform, [this] { ProcessMediaFore(nullptr); });
+  FIsGraphBuilding = false;
+  return bool(FMediaGraphBuilder);
+}

@@ -15,6 +15,7 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/session/OpenFileThread.h"
+#include "foundation/language/MessageTexts.h"
 #include "player/session/PlaybackSession.h"
 
 namespace {
@@ -47,13 +48,18 @@ void freeFacade(ComPtr<IGraphBuilder>& graph) {
 }  // namespace
 
 bool TPlaybackSession::CreateMediaGraph() {
+  // The medium before goes first (inside an open, as the open's own teardown).
+  OwnClearInterface();
   static bool comInitialised = false;
   if (!comInitialised) {
     CoInitialize(nullptr);
     comInitialised = true;
   }
   FMediaGraphBuilder = newGraph();
-  if (!FMediaGraphBuilder) return false;
+  if (!FMediaGraphBuilder) {
+    if (FView) FView->ErrorMessage(DontMakeGraphBuilder, 0);
+    return false;
+  }
   try {
     FAudioRenList = new TSystemFilterList(CLSID_AudioRendererCategory);
   } catch (...) {

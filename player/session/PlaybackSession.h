@@ -138,8 +138,9 @@ class TPlaybackSession : public TMainFormMedia,
   // The files of a medium played as one (more than one), else none.
   QStringList MediaPartFiles() const;
 
-  // A fresh graph for the next medium, with the audio renderer devices listed and the
-  // post-processing library loaded; false when no graph could be made.
+  // A fresh graph for the next medium, the one before torn down, with the audio renderer devices
+  // listed and the post-processing library loaded; false (after the error report) when no graph
+  // could be made.
   bool CreateMediaGraph();
   // Renders Source into the graph, on the open's thread ("GraphUseThread2") or here. A failed
   // build leaves a fresh graph whose builder holds the failure's dead ends. Builder and
@@ -270,6 +271,15 @@ class TPlaybackSession : public TMainFormMedia,
   // message and its code for the window's error report when a part cannot be made.
   bool BuildDigitalTVGraph(int Network, int VideoDecoder, bool WaveOutAudio, bool DirectTuning, IBaseFilter* AnalogTuner,
                            int DemuxChoice, int AudioDecoder, QString& failure, int& failureCode);
+
+  // Digital TV opened: a fresh graph, its graph built (the failure reported through the view) and
+  // completed, the video transform left out when asked; true when a medium came of it.
+  bool OpenDigitalTV(int Network, int VideoDecoder, const QString& DeviceName, bool WaveOutAudio, bool DirectTuning,
+                     bool NoVideoTransform, IBaseFilter* AnalogTuner, int DemuxChoice, int AudioDecoder);
+  // Another program's graph handed over with its pins (0x220100): the medium before goes, the
+  // pins are rendered in that graph, which is completed as the medium; the last success, else
+  // E_FAIL.
+  HRESULT RenderPinList(const struct TRenderPinRecord& Record);
 
   // A DVD's graph in the fresh graph, through the navigator the options choose, with the disc's
   // control and information interfaces and the default languages. False with the message and its

@@ -83,11 +83,7 @@ TOpenTask TPlaybackSession::StartMedia(QString ClipRange, QString Source, std::i
   if (!start.Reloading) FOldAudioSelect = -1;
   FCurrentMediaFile = Source;
   if (IsFlashURL(Source) && FView && FView->OpenFlashMovie(Source)) co_return false;
-  OwnClearInterface();
-  if (!CreateMediaGraph()) {
-    if (FView) FView->ErrorMessage(DontMakeGraphBuilder, 0);
-    co_return false;
-  }
+  if (!CreateMediaGraph()) co_return false;
   // After the graph's own teardown, which forgets the range: the resume value is named by it.
   FClipRange = ClipRange;
 

@@ -318,7 +318,7 @@ LRESULT TMainForm::CommandMessage(WPARAM wParam, LPARAM lParam, bool fromOtherPr
       FillStreamFormatRecord(*reinterpret_cast<TStreamFormatRecord*>(lParam), FSession.FVideoCodecInPin.Get(),
                              FSession.FAudioCodecInPin.Get(), FSession.FAudioBitrate, FSession.FAudioNumCh);
       return 0;
-    case 0x220100: return lParam ? LRESULT(RenderPinList(*reinterpret_cast<const TRenderPinRecord*>(lParam))) : LRESULT(E_FAIL);
+    case 0x220100: return lParam ? LRESULT(FSession.RenderPinList(*reinterpret_cast<const TRenderPinRecord*>(lParam))) : LRESULT(E_FAIL);
     case 0x220200: LoadAllOptions(); return 0;
     default: return 0;
   }
