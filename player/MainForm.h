@@ -92,7 +92,7 @@ class TMainForm : public QWidget,
   TStartFacts StartFacts() const override;
   void StartChosen(const QString& source) override { FOpenDialogFileName = source; }
   void LoadSkinList(const QString& source) override { CopyLoadSkinList(source); }
-  void OpenDvdDrive() override { OpenDVDDevice(QString()); }
+  void OpenDvdDrive() override { FSession.OpenDVDDevice(QString()); }
   void StartTornDown(const QString& source, bool history) override;
   TOpenTask OpenHttpPlaylist(QString source, bool isloadsami, bool forceSeamless, PCustomGraphBuilder& builder) override {
     return OpenHTTPPlaylist(std::move(source), isloadsami, forceSeamless, builder);
@@ -418,12 +418,12 @@ class TMainForm : public QWidget,
   void VCDOpenMenuClick(TMenuItem* Sender);
   void DVDDeviceMenuClick(TMenuItem* Sender);
   void DVDFileMenuClick(TMenuItem* Sender);
-  // A DVD through the navigator (empty: the default drive or "DVDPathName"); true when it plays.
-  bool OpenDVDDevice(const QString& FileName);
   // A drive's disc (its root, "D:\\"): a DVD, video CD tracks or audio CD tracks.
   void OpenDiscDrive(const QString& Drive);
-  // A Blu-ray folder or ".bdmv" file: true when the main movie's first clip is now the playlist.
-  bool OpenBDMVFolder(const QString& path);
+  // The window's steps of the session's disc opens.
+  void DvdNotFound() override;
+  void DvdStarted(bool running) override;
+  void ListMainMovie(const QString& clip) override;
   // The navigator's events: its domain, title, chapter and title time.
   void DvdAspectChanged(int aspectX, int aspectY);
   void DirectGoMenuClick(TMenuItem* Sender);
@@ -1040,7 +1040,7 @@ class TMainForm : public QWidget,
   void ApplyAfterOptionSet() override;
   void StartAudioIdlePicture();
   // The option set whose file-name words match the source, before it opens.
-  void ApplyBeforeOptionSet(const QString& Source);
+  void ApplyBeforeOptionSet(const QString& Source) override;
   // The start's option set and the program folder's Autorun.inf values.
   void SelectStartOptionSet();
   void ApplyAutorunOptions();

@@ -1,6 +1,6 @@
-// Discs: a DVD through the navigator, with the user's DVD options (the graph, the control and
-// information interfaces, the default languages, captions, the menus and the saved place), and
-// a drive's disc as a DVD, video CD tracks or audio CD tracks.
+// The window's part of the disc opens (the session opens a DVD and reads a Blu-ray folder): the
+// no-disc notice, the disc's menus, the DVD menu items, and a drive's disc played as a DVD,
+// video CD tracks or audio CD tracks.
 #include "player/playback/DiscOpening.h"
 #include "player/session/DvdOptions.h"
 #include <QFileInfo>
@@ -22,50 +22,30 @@
 #include "playlist/PlayListForm.h"
 #include "playlist/PlayListHost.h"
 
-bool TMainForm::OpenDVDDevice(const QString& FileName) {
-  const TDvdOptions o = ReadDvdOptions();
-  const QString name = FileName.isEmpty() && o.usingPath == 1 ? o.pathName : FileName;
-  // No drive holds a disc: said before anything closes, and what plays plays on.
-  if (name.isEmpty() && FindDvdDisc().isEmpty()) {
-    LocalTextEffect(DVDNoDiscMsg, false, false);
-    MessageBoxW(FSession.FHandle, DVDNoDiscMsg, QStringLiteral("Rerudoza"), MB_OK | MB_ICONWARNING);
-    return false;
-  }
-  FSession.FCurrentMediaFile = QStringLiteral("//Zuv-DVD");
-  ApplyBeforeOptionSet(FSession.FCurrentMediaFile);
-  // The open's own teardown: asked from inside a file's open (a VIDEO_TS.IFO), a plain one would
-  // wait for that open to end and then take down the disc's graph.
-  FSession.OwnClearInterface();
-  if (!FSession.CreateMediaGraph()) return false;
-  QString failure;
-  int code = 0;
-  if (!FSession.BuildDvdGraph(name, o, failure, code)) {
-    FSession.OwnClearInterface();
-    ErrorMessage(failure, code);
-    return false;
-  }
-  FSession.ProcessMediaFore(nullptr);
-  StartCaptionReading();
-  if (o.showCaption) FSession.ShowDvdCaptions();
-  if (FSession.FMediaControl) {
-    FSession.SetMediaControl(mcRun);
-    if (WebNotifyEnabled)
-      BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
-  }
-  FSession.FOverlayColorSet = true;
+void TMainForm::DvdNotFound() {
+  LocalTextEffect(DVDNoDiscMsg, false, false);
+  MessageBoxW(FSession.FHandle, DVDNoDiscMsg, QStringLiteral("Rerudoza"), MB_OK | MB_ICONWARNING);
+}
+
+void TMainForm::DvdStarted(bool running) {
+  if (running && WebNotifyEnabled)
+    BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
   TopMostProcess();
   MenuStateDirty = true;
   MainMenuPopup(nullptr);
   // The chapter steps borrow the file steps' keys, which do nothing while a disc plays.
   BorrowFileStepKeys("ChapterP1", "ChapterN1");
   if (TMenuItem* menu = MenuItem(QStringLiteral("DVDCtlMenu"))) menu->Visible = menu->Enabled = true;
-  if (o.continuePlay > 0) FSession.LoadDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD"), o.continuePlay == 2);
-  SetTitleLabel(FSession.FMainTitle);
-  return true;
+}
+
+void TMainForm::ListMainMovie(const QString& clip) {
+  if (!PlayListForm) return;
+  ClearDefaultAlbum();
+  PlayListForm->AddFileToList(clip, QString(), -1, 0);
 }
 
 void TMainForm::DVDDeviceMenuClick(TMenuItem* Sender) {
-  OpenDVDDevice(QString());
+  FSession.OpenDVDDevice(QString());
   MenuClickLog(Sender ? Sender->Name : QString());
 }
 
@@ -76,7 +56,7 @@ void TMainForm::DVDFileMenuClick(TMenuItem* Sender) {
   BeforeModal();
   const bool chosen = dialog.Execute(this);
   AfterModal();
-  if (chosen && !dialog.FileName.isEmpty()) OpenDVDDevice(dialog.FileName);
+  if (chosen && !dialog.FileName.isEmpty()) FSession.OpenDVDDevice(dialog.FileName);
   MenuClickLog(Sender ? Sender->Name : QString());
 }
 
@@ -107,7 +87,7 @@ void TMainForm::OpenDiscDrive(const QString& Drive) {
   const QString ifo = ResolvePathNoCase(files + QStringLiteral("VIDEO_TS/video_ts.ifo"));
   if (!ifo.isEmpty()) {
     ClearDefaultAlbum();
-    OpenDVDDevice(ifo);
+    FSession.OpenDVDDevice(ifo);
     return;
   }
   TMyWideStrings list;
@@ -131,42 +111,4 @@ void TMainForm::OpenDiscDrive(const QString& Drive) {
   const int tracks = GetCDAudioTrackCount(root);
   for (int t = 1; t <= tracks; ++t) AddFileToList(QStringLiteral("CDA://%1,%2").arg(root[0]).arg(t), QString(), -1, 0);
   if (tracks > 0) OpenMovie(QStringLiteral("CDA://%1,1").arg(root[0]), 1, false, false);
-}
-
-// A Blu-ray folder or ".bdmv" file: the main movie's first clip goes into the playlist.
-bool TMainForm::OpenBDMVFolder(const QString& path) {
-  FSession.FLastOpenBDPath = path;
-  const QString native = ToNativePath(path);
-  QString folder;  // the BDMV folder searched, with its separator at the end
-  if (path.endsWith(QLatin1String(".bdmv"))) {
-    folder = IncludeTrailingPathDelimiter(ExtractFilePath(native));
-  } else if (DirectoryExists(native) && (path.contains(QLatin1String("\\BDMV")) || path.contains(QLatin1String("/BDMV")))) {
-    folder = IncludeTrailingPathDelimiter(native);  // the BDMV folder itself
-  } else if (const QString bdmv = ResolvePathNoCase(IncludeTrailingPathDelimiter(native) + QStringLiteral("BDMV"));
-             !bdmv.isEmpty() && DirectoryExists(bdmv)) {
-    folder = IncludeTrailingPathDelimiter(bdmv);  // a folder holding the disc's BDMV folder
-  }
-  if (folder.isEmpty()) {
-    FSession.FLastOpenBDPath.clear();
-    return false;
-  }
-  THdmvClipInfo info;
-  QString playlistFile;
-  TPlayItemList main;
-  FreePointerList(FSession.FMPLSPlayList);
-  bool ok = SUCCEEDED(info.FindMainMovie(folder, playlistFile, main, FSession.FMPLSPlayList));
-  FreePointerList(main);
-  if (ok && ExtractFileExt(playlistFile).compare(QLatin1String(".mpls"), Qt::CaseInsensitive) == 0) {
-    std::int64_t duration = 0;
-    TPlayItemList items;
-    ok = SUCCEEDED(info.ReadPlaylist(playlistFile, duration, items)) && !items.empty();
-    if (ok && PlayListForm) {
-      ClearDefaultAlbum();
-      PlayListForm->AddFileToList(items.front()->FileName, QString(), -1, 0);
-    }
-    FreePointerList(items);
-    if (ok) return true;
-  }
-  FSession.FLastOpenBDPath.clear();
-  return ok;
 }

@@ -143,7 +143,7 @@ LRESULT TMainForm::DropMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TMainForm::DroppedNames(const QStringList& names) {
   FOpenDialogFileName = names.front();
   FOpenFileList = names;
-  if (names.size() == 1 && OpenBDMVFolder(names.front())) {
+  if (names.size() == 1 && FSession.OpenBDMVFolder(names.front())) {
     if (PlayListForm) PlayListForm->PlayModeFile(true);
     StopSmpteTimecode(false);
     return;

@@ -218,11 +218,11 @@ TOpenTask TMainForm::OpenMovieSteps(QString Source, std::int64_t pp, bool isload
         co_return false;
       }
     if (QFileInfo(Source).fileName().toUpper() == QStringLiteral("VIDEO_TS.IFO") || upperExt(Source) == QStringLiteral(".RATDVD")) {
-      OpenDVDDevice(Source);
+      FSession.OpenDVDDevice(Source);
       co_return false;
     }
     // A Blu-ray folder puts its main movie's first clip into the playlist, which plays from there.
-    if (OpenBDMVFolder(Source)) Source.clear();
+    if (FSession.OpenBDMVFolder(Source)) Source.clear();
     ApplyBeforeOptionSet(Source);
 
     {

@@ -281,6 +281,12 @@ class TPlaybackSession : public TMainFormMedia,
   // E_FAIL.
   HRESULT RenderPinList(const struct TRenderPinRecord& Record);
 
+  // A DVD opened as the medium (FileName: its VIDEO_TS file or folder; empty: the options' path,
+  // else the drive's disc), with the options' captions and its saved place; false when no disc
+  // was found or its graph could not be made (reported through the view). A Blu-ray folder or
+  // ".bdmv" file: its main movie's first clip goes into the playlist (true).
+  bool OpenDVDDevice(const QString& FileName);
+  bool OpenBDMVFolder(const QString& path);
   // A DVD's graph in the fresh graph, through the navigator the options choose, with the disc's
   // control and information interfaces and the default languages. False with the message and its
   // code for the window's error report.

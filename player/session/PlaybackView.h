@@ -171,6 +171,14 @@ class TPlaybackView {
   virtual void StartClosing() = 0;
   virtual void StartEnds() = 0;
 
+  // The option set a medium's name selects, before it opens. A DVD's open: no drive holds a disc
+  // (the window says so and what plays goes on); the disc plays (running: its graph runs), and
+  // the window gives it its menus. A Blu-ray folder's main movie: its first clip into the list.
+  virtual void ApplyBeforeOptionSet(const QString& source) = 0;
+  virtual void DvdNotFound() = 0;
+  virtual void DvdStarted(bool running) = 0;
+  virtual void ListMainMovie(const QString& clip) = 0;
+
   // The playlist window; PlayingIndex: its playing entry, -1 when none.
   virtual int PlayingIndex() const = 0;
   virtual int GetFileIndex(const QString& fileName) const = 0;

@@ -58,7 +58,7 @@ class DiscOpeningTest : public PlaybackTest {
 }  // namespace
 
 TEST_F(DiscOpeningTest, DvdPlaysThroughTheNavigatorAndItsEventsReachTheWindow) {
-  ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
+  ASSERT_TRUE(MainForm->FSession.OpenDVDDevice(DiscFolder()));
   EXPECT_TRUE(MainForm->FSession.FOpenDVDDevice);
   EXPECT_EQ(MainForm->FSession.FCurrentMediaFile, QStringLiteral("//Zuv-DVD"));
   EXPECT_TRUE(FilterNames().contains(QStringLiteral("DVD Navigator")));
@@ -73,7 +73,7 @@ TEST_F(DiscOpeningTest, DvdPlaysThroughTheNavigatorAndItsEventsReachTheWindow) {
   // The place is kept at the teardown and taken up by the next open.
   MainForm->ClearInterface();
   EXPECT_FALSE(MainForm->FSession.FOpenDVDDevice);
-  ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
+  ASSERT_TRUE(MainForm->FSession.OpenDVDDevice(DiscFolder()));
   ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDCurrentTime > 0; }, 15000));
   EXPECT_GE(MainForm->FSession.FDVDCurrentTime, 1);
   MainForm->ClearInterface();
@@ -81,10 +81,10 @@ TEST_F(DiscOpeningTest, DvdPlaysThroughTheNavigatorAndItsEventsReachTheWindow) {
 
 // A disc watched to its end is not taken up at its end the next time: it plays from the start.
 TEST_F(DiscOpeningTest, ADiscPlayedToItsEndStartsAgainFromItsBeginning) {
-  ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
+  ASSERT_TRUE(MainForm->FSession.OpenDVDDevice(DiscFolder()));
   ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDDomain == DVD_DOMAIN_Stop || !MainForm->FSession.FOpenDVDDevice; }, 20000));
   MainForm->ClearInterface();
-  ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
+  ASSERT_TRUE(MainForm->FSession.OpenDVDDevice(DiscFolder()));
   ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDDomain == DVD_DOMAIN_Title; }, 15000));
   PumpFor(1000);
   // Taken up at its end, the 4 s title would have ended by now.
@@ -129,7 +129,7 @@ TEST_F(DiscOpeningTest, SubPicturesShowInTheDiscsColours) {
   // The renderer keeps the last picture it showed: the one at the pause.
   QTemporaryDir frames;
   EnvGuard frameDir("ZUV_VIDEO_FRAME_DIR", frames.path().toLocal8Bit());
-  ASSERT_TRUE(MainForm->OpenDVDDevice(disc));
+  ASSERT_TRUE(MainForm->FSession.OpenDVDDevice(disc));
   ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDDomain == DVD_DOMAIN_Title && MainForm->FSession.FDVDCurrentTime >= 2; }, 15000));
   MainForm->PauseMedia();
   PumpFor(300);
@@ -153,7 +153,7 @@ TEST_F(DiscOpeningTest, SubPicturesShowInTheDiscsColours) {
 
 TEST_F(DiscOpeningTest, DvdFailuresAreReported) {
   QTemporaryDir empty;
-  EXPECT_FALSE(MainForm->OpenDVDDevice(empty.path()));
+  EXPECT_FALSE(MainForm->FSession.OpenDVDDevice(empty.path()));
   ASSERT_FALSE(Boxes.isEmpty());
   EXPECT_TRUE(Boxes.last().endsWith(QStringLiteral("DVD를 재생할 수 없습니다."))) << Boxes.last().toStdString();
   // A damaged copy of the disc (its manager file cut short) is refused, not handed to libdvdnav.
@@ -163,14 +163,14 @@ TEST_F(DiscOpeningTest, DvdFailuresAreReported) {
     QFile::copy(DiscFolder() + QStringLiteral("/VIDEO_TS/") + name, damaged.filePath(QStringLiteral("VIDEO_TS/") + name));
   QFile::resize(damaged.filePath(QStringLiteral("VIDEO_TS/VIDEO_TS.IFO")), 2051);
   const qsizetype before = Boxes.size();
-  EXPECT_FALSE(MainForm->OpenDVDDevice(damaged.path()));
+  EXPECT_FALSE(MainForm->FSession.OpenDVDDevice(damaged.path()));
   ASSERT_GT(Boxes.size(), before);
   EXPECT_TRUE(Boxes.last().endsWith(QStringLiteral("DVD를 재생할 수 없습니다."))) << Boxes.last().toStdString();
   // A navigator whose picture no decoder takes.
   fakedvd::TFakeNavigator::Accepted = QStringLiteral("H:\\");
   fakedvd::TFakeNavigator::WithVideo = true;
   const DWORD cookie = RegisterClassFactory(CLSID_DVDNavigator, &fakedvd::CreateFakeNavigator);
-  EXPECT_FALSE(MainForm->OpenDVDDevice(QStringLiteral("H:\\")));
+  EXPECT_FALSE(MainForm->FSession.OpenDVDDevice(QStringLiteral("H:\\")));
   RevokeClassFactory(cookie);
   RegisterDvdNavigator();
   fakedvd::TFakeNavigator::WithVideo = false;
@@ -230,12 +230,12 @@ TEST_F(DiscOpeningTest, BlurayFolderGivesTheMainMoviesFirstClip) {
   ASSERT_TRUE(WriteFile(bdmv + QStringLiteral("/index.bdmv"), "INDX0200"));
   for (const QString& path : {disc.filePath(QStringLiteral("Movie")), bdmv, bdmv + QStringLiteral("/index.bdmv")}) {
     ClearPlaylist();
-    ASSERT_TRUE(MainForm->OpenBDMVFolder(path)) << path.toStdString();
+    ASSERT_TRUE(MainForm->FSession.OpenBDMVFolder(path)) << path.toStdString();
     EXPECT_EQ(MainForm->FSession.FLastOpenBDPath, path);
     ASSERT_EQ(PlaylistItems().size(), 1);
     EXPECT_TRUE(PlaylistItems().front().endsWith(QStringLiteral("00007.M2TS"))) << PlaylistItems().front().toStdString();
   }
-  EXPECT_FALSE(MainForm->OpenBDMVFolder(Fixture("mpeg1.mpg")));
+  EXPECT_FALSE(MainForm->FSession.OpenBDMVFolder(Fixture("mpeg1.mpg")));
   EXPECT_TRUE(MainForm->FSession.FLastOpenBDPath.isEmpty());
 }
 
@@ -257,7 +257,7 @@ TEST(DvdRenderer, TheDvdOptionChoosesAmongTheRenderersThatPlayDiscs) {
 TEST_F(DiscOpeningTest, DvdPlaysThroughTheRendererItsOptionNames) {
   SetOption(QStringLiteral("VideoRenderDevice"), 3);
   SetOption(QStringLiteral("DVDVideoDevice"), 7);
-  ASSERT_TRUE(MainForm->OpenDVDDevice(DiscFolder()));
+  ASSERT_TRUE(MainForm->FSession.OpenDVDDevice(DiscFolder()));
   EXPECT_EQ(MainForm->FSession.FRendererName, QStringLiteral("Enhanced Video Renderer"));
   MainForm->ClearInterface();
 }

@@ -74,6 +74,10 @@ class TQuietPlaybackView : public TPlaybackView {
   void StartShown() override {}
   void StartClosing() override {}
   void StartEnds() override {}
+  void ApplyBeforeOptionSet(const QString&) override {}
+  void DvdNotFound() override {}
+  void DvdStarted(bool) override {}
+  void ListMainMovie(const QString&) override {}
   QString MediaTitle(const QString&) const override { return {}; }
 
   std::atomic<std::int32_t> DrawType{0};

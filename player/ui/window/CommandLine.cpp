@@ -188,7 +188,7 @@ void TMainForm::FormActivate() {
     if (TMenuItem* item = MenuItem(QString::fromUtf16(name))) item->Click();
   };
   switch (deviceMode) {
-    case 1: OpenDVDDevice(list.GetCount() ? list.Get(0) : QString()); break;
+    case 1: FSession.OpenDVDDevice(list.GetCount() ? list.Get(0) : QString()); break;
     case 2: click(u"WDMOpenMenu"); break;
     case 3:
       if (list.GetCount()) OpenDiscDrive(list.Get(0));

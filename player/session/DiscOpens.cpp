@@ -1,0 +1,78 @@
+// Discs opened as the medium: a DVD through the navigator with the user's DVD options (the graph,
+// its captions, the run and the saved place), and a Blu-ray folder whose main movie's first clip
+// goes into the playlist.
+#include "foundation/files/DataFolder.h"
+#include "foundation/general/TextHelpers.h"
+#include "foundation/language/MessageTexts.h"
+#include "foundation/options/FolderFiles.h"
+#include "pipeline/bluray/HdmvClipInfo.h"
+#include "platform/dshow/dvd/DvdNavigator.h"
+#include "platform/win32/Path.h"
+#include "player/session/DvdOptions.h"
+#include "player/session/PlaybackSession.h"
+
+bool TPlaybackSession::OpenDVDDevice(const QString& FileName) {
+  const TDvdOptions o = ReadDvdOptions();
+  const QString name = FileName.isEmpty() && o.usingPath == 1 ? o.pathName : FileName;
+  // No drive holds a disc: said before anything closes, and what plays plays on.
+  if (name.isEmpty() && FindDvdDisc().isEmpty()) {
+    if (FView) FView->DvdNotFound();
+    return false;
+  }
+  FCurrentMediaFile = QStringLiteral("//Zuv-DVD");
+  if (FView) FView->ApplyBeforeOptionSet(FCurrentMediaFile);
+  // The fresh graph's teardown is the open's own: asked from inside a file's open (a
+  // VIDEO_TS.IFO), a plain one would wait for that open to end and then take down the disc's graph.
+  if (!CreateMediaGraph()) return false;
+  QString failure;
+  int code = 0;
+  if (!BuildDvdGraph(name, o, failure, code)) {
+    OwnClearInterface();
+    if (FView) FView->ErrorMessage(failure, code);
+    return false;
+  }
+  ProcessMediaFore(nullptr);
+  FCaptionReading = bool(FMediaGraphBuilder);
+  if (o.showCaption) ShowDvdCaptions();
+  const bool running = bool(FMediaControl);
+  if (running) SetMediaControl(mcRun);
+  FOverlayColorSet = true;
+  if (FView) FView->DvdStarted(running);
+  if (o.continuePlay > 0) LoadDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD"), o.continuePlay == 2);
+  if (FView) FView->SetTitleLabel(FMainTitle);
+  return true;
+}
+
+bool TPlaybackSession::OpenBDMVFolder(const QString& path) {
+  FLastOpenBDPath = path;
+  const QString native = ToNativePath(path);
+  QString folder;  // the BDMV folder searched, with its separator at the end
+  if (path.endsWith(QLatin1String(".bdmv"))) {
+    folder = IncludeTrailingPathDelimiter(ExtractFilePath(native));
+  } else if (DirectoryExists(native) && (path.contains(QLatin1String("\\BDMV")) || path.contains(QLatin1String("/BDMV")))) {
+    folder = IncludeTrailingPathDelimiter(native);  // the BDMV folder itself
+  } else if (const QString bdmv = ResolvePathNoCase(IncludeTrailingPathDelimiter(native) + QStringLiteral("BDMV"));
+             !bdmv.isEmpty() && DirectoryExists(bdmv)) {
+    folder = IncludeTrailingPathDelimiter(bdmv);  // a folder holding the disc's BDMV folder
+  }
+  if (folder.isEmpty()) {
+    FLastOpenBDPath.clear();
+    return false;
+  }
+  THdmvClipInfo info;
+  QString playlistFile;
+  TPlayItemList main;
+  FreePointerList(FMPLSPlayList);
+  bool ok = SUCCEEDED(info.FindMainMovie(folder, playlistFile, main, FMPLSPlayList));
+  FreePointerList(main);
+  if (ok && ExtractFileExt(playlistFile).compare(QLatin1String(".mpls"), Qt::CaseInsensitive) == 0) {
+    std::int64_t duration = 0;
+    TPlayItemList items;
+    ok = SUCCEEDED(info.ReadPlaylist(playlistFile, duration, items)) && !items.empty();
+    if (ok && FView) FView->ListMainMovie(items.front()->FileName);
+    FreePointerList(items);
+    if (ok) return true;
+  }
+  FLastOpenBDPath.clear();
+  return ok;
+}
