@@ -83,11 +83,23 @@ class TMainForm : public QWidget,
                  std::function<void(bool)> then = {}) override;
   void OpenMediaOfSubtitle(const QString& FileName);
   // The open's own steps: it waits for its build without a loop of its own.
-  TOpenTask OpenMovieSteps(QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
+  // The window's steps of the session's open sequence.
+  void OpenBegins() override { ReTryTimer.stop(); }
+  void OpenFileMissing(const QString& source, bool moveOn) override;
+  void OpenEnds() override;
+  void ShowNetworkLoading(bool on) override { ShowLoading2(on); }
+  bool OpenDeviceName(const QString& source) override;
+  void ProbedAhead(QString& source, const QString& listed) override;
+  void OtherRangeOfMedium(const QString& name) override;
+  void MediumOpened() override;
+  QString CountryCodes() const override { return GetCountryCodes(); }
+  void MediumRunning(bool played) override;
+  void FirstPictureShown() override;
+  void OpenClosing() override;
   // The probe the open's parse of an address would make, run ahead on its thread while the open
   // waits for it from the window's loop; the parse then reads what it found. False when nothing
   // was probed.
-  TOpenTask ProbeAhead(QString Source, QString OldFileName, QString ext);
+  TOpenTask ProbeAhead(QString Source, QString OldFileName, QString ext) override;
   // The window's steps of a medium's start (the session's StartMedia).
   TStartFacts StartFacts() const override;
   void StartChosen(const QString& source) override { FOpenDialogFileName = source; }
@@ -1157,7 +1169,7 @@ class TMainForm : public QWidget,
   // The parser of the playlist window, made when first needed (nil without the window).
   TPlayListParser* ListParser();
   // The open's own parses: the address's probe ran ahead, none starts in them.
-  bool ParseProbedAhead(int& index, QString& s, QString& OldFileName, const QString& ext);
+  bool ParseProbedAhead(int& index, QString& s, QString& OldFileName, const QString& ext) override;
   bool FShownOnce = false;
   bool FActivatedOnce = false;
   bool FStateSaved = false;

@@ -1,5 +1,5 @@
-// Opening a medium: the list hand-over and the open sequence that resolves a source (the stream
-// choice and the run after it are the session's).
+// Opening a medium: the list hand-over, the open's gate, and the window's steps of the open
+// sequence (the sequence itself is the session's).
 #include <QDir>
 #include <QFileInfo>
 #include "foundation/language/MessageTexts.h"
@@ -28,19 +28,6 @@ QString upperExt(const QString& name) {
   const QString file = QFileInfo(name).fileName();
   const int dot = file.lastIndexOf(u'.');
   return dot < 0 ? QString() : file.mid(dot).toUpper();
-}
-
-// Everything from the first "?" off, then the upper-cased extension.
-QString resolutionExt(const QString& source) {
-  const int q = source.indexOf(u'?');
-  return upperExt(q < 0 ? source : source.left(q));
-}
-
-// A name the missing-file test applies to: a drive or network path there, an absolute path here.
-bool isLocalPath(const QString& s) {
-  // "//Zuv-DVD" and its kind name devices, not files.
-  return (s.size() > 2 && s.mid(1, 2) == QStringLiteral(":\\")) || s.startsWith(QStringLiteral("\\\\")) ||
-         (s.startsWith(u'/') && !s.startsWith(QStringLiteral("//")));
 }
 
 }  // namespace
@@ -158,171 +145,89 @@ bool TMainForm::OpenMovie(const QString& Source, std::int64_t pp, bool isloadsam
     });
     return false;
   }
-  return FSession.RunOpen(OpenMovieSteps(Source, pp, isloadsami, ForceSeamless), std::move(then));
+  return FSession.RunOpen(FSession.OpenMovieSteps(Source, pp, isloadsami, ForceSeamless), std::move(then));
 }
 
-TOpenTask TMainForm::OpenMovieSteps(QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless) {
-  if (Source.isEmpty()) co_return false;
-  if (FSession.MediaOpening) co_return false;
-  TMediaGate::TScope busy(FSession.FGate, FSession.FHandle);
-  FSession.FChangedSize = QSize(0, 0);
-  CreateSettingsStore();
-  FSession.FBookmarkChanged = true;
-  ReTryTimer.stop();
-  // No online-video resolver exists here; the source stays as given.
-  QString OldFileName = Source;
-  QString ext = resolutionExt(Source);
-  bool result = false;
+// The window's steps of the session's open sequence.
+void TMainForm::OpenClosing() {
+  TopMostProcess();
+  if (MainPanel) MainPanel->update();
+  if (PlayListForm && PlayListForm->OldPlayList) PlayListForm->FPlayingItemIndex = PlayListForm->OldPlayList->ItemIndex();
+}
 
-  auto closingSteps = [&] {
-    TopMostProcess();
-    if (MainPanel) MainPanel->update();
-    if (PlayListForm && PlayListForm->OldPlayList) PlayListForm->FPlayingItemIndex = PlayListForm->OldPlayList->ItemIndex();
-    FSession.FSliderThumbnailForceFFMpeg = ext != QStringLiteral(".TP");
-  };
-
-  if (!Source.toUpper().contains(QStringLiteral(".CDA")) && isLocalPath(Source) && !QFileInfo::exists(Source)) {
-    if (AutoPlayNextFile && (!UseAutoPlayAudio || FOldSkinMode == 3)) {
-      SetTitleLabel(PlayFailNextMsg);
-      if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
-      ReTryTimer.start();
-    } else {
-      MessageBoxW(FSession.FHandle, Source + u'\r' + FileCannotOpenMsg,
-                  QStringLiteral("Rerudoza"), MB_OK | MB_ICONWARNING);
-      EndAfterFailedOpen(Source);
-    }
-    closingSteps();
-    co_return false;
+void TMainForm::OpenFileMissing(const QString& source, bool moveOn) {
+  if (moveOn) {
+    SetTitleLabel(PlayFailNextMsg);
+    if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
+    ReTryTimer.start();
+    return;
   }
+  MessageBoxW(FSession.FHandle, source + u'\r' + FileCannotOpenMsg, QStringLiteral("Rerudoza"), MB_OK | MB_ICONWARNING);
+  EndAfterFailedOpen(source);
+}
 
-  {
-    TRestore<bool> duplicate(CheckPlayListDuplicate, true);
-    ShowLoading(true);
-    struct TLoadingGuard {
-      TMainForm* f;
-      ~TLoadingGuard() {
-        f->ShowLoading(false);
-        f->ShowLoading2(false);
-        f->MainPanelResize();
-      }
-    } loading{this};
+void TMainForm::OpenEnds() {
+  ShowLoading(false);
+  ShowLoading2(false);
+  MainPanelResize();
+}
 
-    static const std::pair<const char16_t*, const char16_t*> pseudo[] = {
-        {u"//Zuv-DVD", u"DVDDeviceMenu"},          {u"//Zuv-WDM", u"WDMOpenMenu"},
-        {u"//Zuv-BaseWDM", u"WDMBaseOpenMenu"},    {u"//Zuv-AnalogWDM", u"WDMAnalogOpenMenu"},
-        {u"//Zuv-HDTVWDM", u"WDMHDTVOpenMenu"}};
-    for (const auto& [name, menu] : pseudo)
-      if (Source == QString::fromUtf16(name)) {
-        if (Source == QLatin1String("//Zuv-DVD")) DVDDeviceMenuClick(MenuItem(QString::fromUtf16(menu)));
-        else if (TMenuItem* item = MenuItem(QString::fromUtf16(menu))) item->Click();
-        co_return false;
-      }
-    if (QFileInfo(Source).fileName().toUpper() == QStringLiteral("VIDEO_TS.IFO") || upperExt(Source) == QStringLiteral(".RATDVD")) {
-      FSession.OpenDVDDevice(Source);
-      co_return false;
+bool TMainForm::OpenDeviceName(const QString& source) {
+  static const std::pair<const char16_t*, const char16_t*> pseudo[] = {
+      {u"//Zuv-DVD", u"DVDDeviceMenu"},       {u"//Zuv-WDM", u"WDMOpenMenu"},
+      {u"//Zuv-BaseWDM", u"WDMBaseOpenMenu"}, {u"//Zuv-AnalogWDM", u"WDMAnalogOpenMenu"},
+      {u"//Zuv-HDTVWDM", u"WDMHDTVOpenMenu"}};
+  for (const auto& [name, menu] : pseudo)
+    if (source == QString::fromUtf16(name)) {
+      if (source == QLatin1String("//Zuv-DVD")) DVDDeviceMenuClick(MenuItem(QString::fromUtf16(menu)));
+      else if (TMenuItem* item = MenuItem(QString::fromUtf16(menu))) item->Click();
+      return true;
     }
-    // A Blu-ray folder puts its main movie's first clip into the playlist, which plays from there.
-    if (FSession.OpenBDMVFolder(Source)) Source.clear();
-    ApplyBeforeOptionSet(Source);
+  return false;
+}
 
-    {
-      struct TOpenGuard {
-        TMainForm* f;
-        ~TOpenGuard() {
-          f->FSession.MediaOpening = false;
-          f->FSession.FIsGraphBuilding = false;
-          f->FSession.FIsPreventDrawScreen = false;
-        }
-      } guard{this};
-      FSession.FIsGraphBuilding = true;
-      FSession.MediaOpening = true;
-      FSession.FIsPreventDrawScreen = QFileInfo::exists(Source) && FSession.FMediaGraphBuilder && !FSession.FIsMinSize;
-      ext = resolutionExt(Source);
-      FSession.ForgetMediumKind();
-      int index = -1;
-      {
-        TOpenTask probe = ProbeAhead(Source, OldFileName, ext);
-        co_await probe;
-      }
-      result = ParseProbedAhead(index, Source, OldFileName, ext);
-      if (Source.isEmpty() && PlayListForm && PlayListForm->FPlayList->GetCount() > 0) {
-        Source = PlayListForm->GetListFileName(0);
-        PlayListForm->AddToHistroy(Source);
-      } else if (PlayListForm) {
-        PlayListForm->AddToHistroy(result ? Source : OldFileName);
-      }
-      ext = resolutionExt(Source);
-      const QString upper = Source.toUpper();
-      const bool skipSecond = FSession.FIsMediaAsf && FSession.FIsMediaAVI && (FSession.FIsMediaShoucast || FSession.FIsMediaIcecast || FSession.FIsOggStream || !ext.isEmpty());
-      if (Source != OldFileName && (upper.contains(QStringLiteral("HTTP://")) || upper.contains(QStringLiteral("HTTPS://"))) &&
-          !skipSecond) {
-        OldFileName = Source;
-        index = -1;
-        TOpenTask probe = ProbeAhead(Source, OldFileName, ext);
-        co_await probe;
-        ParseProbedAhead(index, Source, OldFileName, ext);
-      }
-
-      try {
-        QString clip;
-        if (Source.startsWith(u'<')) {
-          const int close = Source.indexOf(u'>');
-          if (close > 0) {
-            clip = Source.left(close + 1);
-            Source = Source.mid(close + 1);
-          }
-        }
-        if (!clip.isEmpty() && FSession.FMediaGraphBuilder && Source == FSession.FCurrentMediaFile) {
-          // The same medium with another range: nothing is rebuilt.
-          FSession.MediaOpening = false;
-          FSession.FClipRange = clip;
-          if (PlayListForm) {
-            SetTitleLabel(PlayListForm->GetCurrentTitle(OldFileName));
-            PlayListForm->FNowPlayingFile = OldFileName;
-          }
-        } else {
-          if (Source.contains(QStringLiteral("://"))) ShowLoading2(true);
-          // Steps are named: the compiler keeps a named step's frame soundly across the wait.
-          TOpenTask start = FSession.StartMedia(clip, Source, pp, isloadsami, ForceSeamless);
-          co_await start;
-        }
-        if (!clip.isEmpty() && FSession.ReadClipRange(clip)) SeekPos(std::exchange(FSession.FClipStartPos, 0), true, -1);
-        if (PlayListForm) {
-          const int playing = PlayListForm->GetPlayingIndex();
-          if (playing >= 0) {
-            const bool notify = PlayListNotifyEnabled.exchange(false);
-            PlayListForm->FPlayList->PutRunTime(playing, std::int32_t(FSession.GetMediaTotalTime() / 10000));
-            PlayListNotifyEnabled = notify;
-            if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1026,4,%1);").arg(playing));
-          }
-        }
-        ReTryTimerTag = 0;
-        TrimWorkingSet();
-        if (FSession.FMediaControl) {
-          result = SUCCEEDED(FSession.RunOpenedMedium(GetCountryCodes()));
-          // The next entry's report is made while this one plays: its start finds it ready.
-          if (result && PlayListForm) {
-            const int count = PlayListForm->FPlayList->GetCount(), playing = PlayListForm->GetPlayingIndex();
-            if (count > 1 && playing >= 0) ReadMediaInfoAhead(PlayListForm->GetListFileName((playing + 1) % count));
-          }
-          if (WebNotifyEnabled)
-            BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3, \"") + EscapeScriptString(FSession.FCurrentMediaFile) +
-                               QStringLiteral("\");"));
-        }
-      } catch (...) {
-        // A failing step ends the open; the guards restore its state.
-        LogCaughtException(Q_FUNC_INFO);
-      }
-      if (FSession.FIsFirstFocus && (FSession.FMediaVideoWindow || FSession.FMediaVideoTrans)) {
-        if (!isMinimized()) activateWindow();
-        FSession.FIsFirstFocus = false;
-      }
-    }
-    FSession.FOverlayColorSet = true;
-    MenuStateDirty = true;
+void TMainForm::ProbedAhead(QString& source, const QString& listed) {
+  if (!PlayListForm) return;
+  if (source.isEmpty() && PlayListForm->FPlayList->GetCount() > 0) {
+    source = PlayListForm->GetListFileName(0);
+    PlayListForm->AddToHistroy(source);
+  } else {
+    PlayListForm->AddToHistroy(listed);
   }
-  closingSteps();
-  co_return result;
+}
+
+void TMainForm::OtherRangeOfMedium(const QString& name) {
+  if (!PlayListForm) return;
+  SetTitleLabel(PlayListForm->GetCurrentTitle(name));
+  PlayListForm->FNowPlayingFile = name;
+}
+
+void TMainForm::MediumOpened() {
+  if (PlayListForm) {
+    const int playing = PlayListForm->GetPlayingIndex();
+    if (playing >= 0) {
+      const bool notify = PlayListNotifyEnabled.exchange(false);
+      PlayListForm->FPlayList->PutRunTime(playing, std::int32_t(FSession.GetMediaTotalTime() / 10000));
+      PlayListNotifyEnabled = notify;
+      if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1026,4,%1);").arg(playing));
+    }
+  }
+  ReTryTimerTag = 0;
+}
+
+void TMainForm::MediumRunning(bool played) {
+  // The next entry's report is made while this one plays: its start finds it ready.
+  if (played && PlayListForm) {
+    const int count = PlayListForm->FPlayList->GetCount(), playing = PlayListForm->GetPlayingIndex();
+    if (count > 1 && playing >= 0) ReadMediaInfoAhead(PlayListForm->GetListFileName((playing + 1) % count));
+  }
+  if (WebNotifyEnabled)
+    BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3, \"") + EscapeScriptString(FSession.FCurrentMediaFile) +
+                       QStringLiteral("\");"));
+}
+
+void TMainForm::FirstPictureShown() {
+  if (!isMinimized()) activateWindow();
 }
 
 TOpenTask TMainForm::ProbeAhead(QString Source, QString OldFileName, QString ext) {

@@ -106,6 +106,9 @@ class TPlaybackSession : public TMainFormMedia,
   // (the playlist then keeps it), else its file name, kept as FCurrentMediaTitle; what shows is
   // "URL" ("youtube") for an address the user hides, and an FTP file's path on its server.
   QString StartTitle(const QString& clipRange, const QString& tagTitle);
+  // The open of a source (a file, an address, a playlist, a device's or disc's name, "<s,e>" and a
+  // clip range before it), at pp when given: true when a medium came of it and runs.
+  TOpenTask OpenMovieSteps(QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
   // A medium's start: the one before torn down, the source opened by the engine that takes it
   // (a failed start answered as the options say), the graph completed, the start position, the
   // subtitles and the title; pp is the position asked for, isloadsami whether the subtitles beside

@@ -171,6 +171,31 @@ class TPlaybackView {
   virtual void StartClosing() = 0;
   virtual void StartEnds() = 0;
 
+  // The open sequence (OpenMovieSteps), in its order: the retry of a failed entry stops; a local
+  // file that is missing is answered (moveOn: the next entry is tried after a moment, else the
+  // user hears of it); while the open runs the loading indicator shows (the network one too for
+  // an address) and at its end both go and the panel is laid out; a device's name ("//Zuv-WDM"
+  // and the like) opens through its menu item (true); the playlist or address is probed ahead
+  // (ProbeAhead waits for it) and parsed, and the source is then the list's first entry when the
+  // probe left none, the name the history keeps being listed; another range of the medium that
+  // plays takes the list's title; the medium opened (the list learns its length), runs (played:
+  // with its streams), and its first picture brings the window forward; every way out, the
+  // window's closing steps.
+  virtual void OpenBegins() = 0;
+  virtual void OpenFileMissing(const QString& source, bool moveOn) = 0;
+  virtual void OpenEnds() = 0;
+  virtual void ShowNetworkLoading(bool on) = 0;
+  virtual bool OpenDeviceName(const QString& source) = 0;
+  virtual TOpenTask ProbeAhead(QString source, QString oldFileName, QString ext) = 0;
+  virtual bool ParseProbedAhead(int& index, QString& source, QString& oldFileName, const QString& ext) = 0;
+  virtual void ProbedAhead(QString& source, const QString& listed) = 0;
+  virtual void OtherRangeOfMedium(const QString& name) = 0;
+  virtual void MediumOpened() = 0;
+  virtual QString CountryCodes() const = 0;
+  virtual void MediumRunning(bool played) = 0;
+  virtual void FirstPictureShown() = 0;
+  virtual void OpenClosing() = 0;
+
   // The option set a medium's name selects, before it opens. A DVD's open: no drive holds a disc
   // (the window says so and what plays goes on); the disc plays (running: its graph runs), and
   // the window gives it its menus. A Blu-ray folder's main movie: its first clip into the list.

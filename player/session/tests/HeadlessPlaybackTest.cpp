@@ -293,9 +293,10 @@ TEST_F(HeadlessPlayback, TheIdlePicturesGraphRunsWithTheViewsLayoutAndIsTakenApa
   session.SetView(nullptr);
 }
 
-// The start is the session's: with no window it tears down, opens and completes the medium, and
-// starts it where the user left it when the view says resume positions are kept, the view's steps
-// in their order; a file no engine takes is reported through the view and leaves no medium.
+// The open and the start are the session's: with no window it tears down, opens and completes
+// the medium, and starts it where the user left it when the view says resume positions are kept,
+// the view's steps in their order; a file no engine takes is reported through the view and
+// leaves no medium, and a missing one is answered before anything is torn down.
 class TStartView : public TQuietPlaybackView {
  public:
   LRESULT SendMessage(UINT msg, WPARAM, LPARAM) override { return msg == WM_SEAMLESS_PROMPT ? 1 : 0; }
@@ -314,11 +315,16 @@ class TStartView : public TQuietPlaybackView {
   void StartShown() override { Steps << QStringLiteral("preview"); }
   void StartClosing() override { Steps << QStringLiteral("closing"); }
   void StartEnds() override { Steps << QStringLiteral("ends"); }
+  void OpenFileMissing(const QString&, bool moveOn) override { Steps << QStringLiteral("missing %1").arg(moveOn); }
+  void OpenEnds() override { Steps << QStringLiteral("open ends"); }
+  void MediumOpened() override { Steps << QStringLiteral("opened"); }
+  void MediumRunning(bool played) override { Steps << QStringLiteral("running %1").arg(played); }
+  void OpenClosing() override { Steps << QStringLiteral("open closing"); }
   TStartFacts Facts;
   QStringList Steps;
 };
 
-TEST_F(HeadlessPlayback, TheSessionStartsAMediumWhereTheUserLeftItAndAnswersAFailedStart) {
+TEST_F(HeadlessPlayback, TheSessionOpensAMediumWhereTheUserLeftItAndAnswersAFailedOrMissingOne) {
   if (!FfmpegToolsAvailable()) GTEST_SKIP() << "the ffmpeg tool is not installed";
   QString error;
   const QString file = FixturePath(QStringLiteral("h264-aac.mp4"), &error);
@@ -341,27 +347,28 @@ TEST_F(HeadlessPlayback, TheSessionStartsAMediumWhereTheUserLeftItAndAnswersAFai
   session.FHandle = CreateMessageWindow(eventWindow, reinterpret_cast<LONG_PTR>(&events));
   ASSERT_NE(session.FHandle, nullptr);
 
-  // As the open runs it: the medium is opening and its kind is looked at anew.
-  session.MediaOpening = true;
-  session.ForgetMediumKind();
-  TOpenTask start = session.StartMedia(QString(), file, 0, false, false);
+  TOpenTask start = session.OpenMovieSteps(file, 0, false, false);
   ASSERT_TRUE(serveUntil([&] { return start.Done(); }, 30000));
   EXPECT_TRUE(start.Result());
-  EXPECT_EQ(view.Steps, QStringList({"chosen", "torn down", "loading", "resolution", "title h264-aac.mp4", "shown",
-                                     "preview", "closing", "ends"}));
+  EXPECT_EQ(view.Steps, QStringList({"loading", "chosen", "torn down", "loading", "resolution", "title h264-aac.mp4", "shown",
+                                     "preview", "closing", "ends", "opened", "running 1", "open ends", "open closing"}));
   EXPECT_TRUE(session.FMediaControl);
   EXPECT_EQ(session.FCurrentMediaFile, file);
   EXPECT_NEAR(double(session.GetMediaCurrentTime()), 20000000.0, 5000000.0);
 
   view.Steps.clear();
-  session.MediaOpening = true;
-  session.ForgetMediumKind();
-  TOpenTask failed = session.StartMedia(QString(), broken, 0, false, false);
+  TOpenTask failed = session.OpenMovieSteps(broken, 0, false, false);
   ASSERT_TRUE(serveUntil([&] { return failed.Done(); }, 30000));
   EXPECT_FALSE(failed.Result());
-  EXPECT_EQ(view.Steps, QStringList({"chosen", "torn down", "loading", "report broken.mp4", "end after failure", "idle",
-                                     "ends"}));
+  EXPECT_EQ(view.Steps, QStringList({"loading", "chosen", "torn down", "loading", "report broken.mp4", "end after failure",
+                                     "idle", "ends", "opened", "open ends", "open closing"}));
   EXPECT_FALSE(session.FMediaControl);
+  // A file that is not there never reaches the start.
+  view.Steps.clear();
+  TOpenTask missing = session.OpenMovieSteps(Dir().filePath(QStringLiteral("gone.mp4")), 0, false, false);
+  ASSERT_TRUE(missing.Done());
+  EXPECT_FALSE(missing.Result());
+  EXPECT_EQ(view.Steps, QStringList({"missing 0", "open closing"}));
 
   session.ClearInterface();
   DestroyWindow(session.FHandle);

@@ -75,6 +75,20 @@ class TQuietPlaybackView : public TPlaybackView {
   void StartClosing() override {}
   void StartEnds() override {}
   void ApplyBeforeOptionSet(const QString&) override {}
+  void OpenBegins() override {}
+  void OpenFileMissing(const QString&, bool) override {}
+  void OpenEnds() override {}
+  void ShowNetworkLoading(bool) override {}
+  bool OpenDeviceName(const QString&) override { return false; }
+  TOpenTask ProbeAhead(QString, QString, QString) override { co_return false; }
+  bool ParseProbedAhead(int&, QString&, QString&, const QString&) override { return false; }
+  void ProbedAhead(QString&, const QString&) override {}
+  void OtherRangeOfMedium(const QString&) override {}
+  void MediumOpened() override {}
+  QString CountryCodes() const override { return QStringLiteral("ENG EN USA US"); }
+  void MediumRunning(bool) override {}
+  void FirstPictureShown() override {}
+  void OpenClosing() override {}
   void DvdNotFound() override {}
   void DvdStarted(bool) override {}
   void ListMainMovie(const QString&) override {}
