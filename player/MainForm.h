@@ -82,7 +82,6 @@ class TMainForm : public QWidget,
   bool OpenMovie(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless,
                  std::function<void(bool)> then = {}) override;
   void OpenMediaOfSubtitle(const QString& FileName);
-  // The open's own steps: it waits for its build without a loop of its own.
   // The window's steps of the session's open sequence.
   void OpenBegins() override { ReTryTimer.stop(); }
   void OpenFileMissing(const QString& source, bool moveOn) override;
@@ -523,7 +522,11 @@ class TMainForm : public QWidget,
   void ScreenSizeCtrl(int Dx, int Dy, int Dw, int Dh, bool isabs);
   void ReCalPersistRatio(int w, int h, bool change_size);
   void ReAlignVideoSize();
+  // The session's reload, and the window's steps of it.
   void ReLoadMovie(bool FastMode);
+  void FastReloaded() override;
+  void ShowIdlePicture() override { StartIdleVideo(true, RestoreNormal, false); }
+  void ReloadEnds() override;
   void StartDesktopPlay();
   void StopDesktopPlay();
   // The screen menu and the video frame size radios.
@@ -1163,7 +1166,6 @@ class TMainForm : public QWidget,
                          std::int64_t Total,
                          const std::function<QString(int, bool, bool, std::int64_t, std::int64_t)>& progress);
   int FIsFirst = 0;
-  bool FReloadingMedium = false;
 
   std::unique_ptr<TPlayListParser> FPlayListParser;
   // The parser of the playlist window, made when first needed (nil without the window).

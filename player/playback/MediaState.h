@@ -20,7 +20,4 @@ extern bool MenuStateDirty;
 // Autorun.inf: the run leaves no settings behind; the message shown at the end of the list.
 extern bool TempRegistryMode;
 extern QString InsertNextMessage;
-// What an online-video page resolved to (no resolver exists here: never set).
-extern bool OnlineVideoResolved;
-extern QString OnlineVideoTitle, OnlineVideoFileName, OnlineVideoPageUrl;
 

@@ -139,13 +139,7 @@ void TMainForm::OpenMediaOfSubtitle(const QString& FileName) {
 
 bool TMainForm::OpenMovie(const QString& Source, std::int64_t pp, bool isloadsami, bool ForceSeamless,
                           std::function<void(bool)> then) {
-  if (!Source.isEmpty() && MediaBusy()) {
-    FSession.FGate.DeferOpen(Source, [this, Source, pp, isloadsami, ForceSeamless, then = std::move(then)] {
-      OpenMovie(Source, pp, isloadsami, ForceSeamless, then);
-    });
-    return false;
-  }
-  return FSession.RunOpen(FSession.OpenMovieSteps(Source, pp, isloadsami, ForceSeamless), std::move(then));
+  return FSession.OpenMovie(Source, pp, isloadsami, ForceSeamless, std::move(then));
 }
 
 // The window's steps of the session's open sequence.

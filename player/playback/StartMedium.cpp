@@ -37,7 +37,6 @@ TStartFacts TMainForm::StartFacts() const {
   facts.SkinMode = FOldSkinMode;
   facts.KeepResume = FSaveFilePosition;
   facts.KeepResumeWithSound = FSaveFilePositionWithAudio;
-  facts.Reloading = FReloadingMedium;
   facts.DetectStereo = FStartDetect3D;
   return facts;
 }

@@ -166,4 +166,10 @@ struct TMainFormMedia {
   // The open-file thread's build failed and its graph was replaced: the dead ends its builder
   // still lists are for the failure report only.
   bool FFailedBuildReplaced = false;
+  // The start reloads the medium that played (a stream the user chose then holds).
+  bool FReloadingMedium = false;
 };
+
+// What an online-video page resolved to (no resolver exists here: never set).
+extern bool OnlineVideoResolved;
+extern QString OnlineVideoTitle, OnlineVideoFileName, OnlineVideoPageUrl;

@@ -9,6 +9,9 @@
 
 Q_LOGGING_CATEGORY(lcSessionGraph, "rerudoza.mainform")
 
+bool OnlineVideoResolved = false;
+QString OnlineVideoTitle, OnlineVideoFileName, OnlineVideoPageUrl;
+
 TPlaybackSession::TPlaybackSession() = default;
 TPlaybackSession::~TPlaybackSession() { StopCaptionTiming(); }
 

@@ -109,6 +109,14 @@ class TPlaybackSession : public TMainFormMedia,
   // The open of a source (a file, an address, a playlist, a device's or disc's name, "<s,e>" and a
   // clip range before it), at pp when given: true when a medium came of it and runs.
   TOpenTask OpenMovieSteps(QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
+  // The open as the user asks for it: while another open or a teardown runs it waits (a later one
+  // takes its place); then is told the result. False when it did not play at once.
+  bool OpenMovie(const QString& Source, std::int64_t pp, bool isloadsami, bool ForceSeamless,
+                 std::function<void(bool)> then = {});
+  // The medium opened once more (FastMode: its video transform connected again in the running
+  // graph, when it has one), at the same place with its subtitles; the idle picture when nothing
+  // plays.
+  void ReLoadMovie(bool FastMode);
   // A medium's start: the one before torn down, the source opened by the engine that takes it
   // (a failed start answered as the options say), the graph completed, the start position, the
   // subtitles and the title; pp is the position asked for, isloadsami whether the subtitles beside

@@ -13,12 +13,10 @@ struct IGraphBuilder;
 class TFFVideoCodec;
 
 // What the window holds that a medium's start reads: its skin mode (3: the sound skin), whether
-// resume positions are kept (for sound too), whether the start reloads the medium that played,
-// and whether stereo 3-D is looked for at a start.
+// resume positions are kept (for sound too), and whether stereo 3-D is looked for at a start.
 struct TStartFacts {
   int SkinMode = 0;
   bool KeepResume = false, KeepResumeWithSound = false;
-  bool Reloading = false;
   bool DetectStereo = false;
 };
 
@@ -195,6 +193,13 @@ class TPlaybackView {
   virtual void MediumRunning(bool played) = 0;
   virtual void FirstPictureShown() = 0;
   virtual void OpenClosing() = 0;
+
+  // A reload: the fast form connected the transform again (the window's spoken captions and
+  // overlay colours follow), nothing played (the idle picture shows), and at its end the full
+  // screen keeps its fitted picture.
+  virtual void FastReloaded() = 0;
+  virtual void ShowIdlePicture() = 0;
+  virtual void ReloadEnds() = 0;
 
   // The option set a medium's name selects, before it opens. A DVD's open: no drive holds a disc
   // (the window says so and what plays goes on); the disc plays (running: its graph runs), and

@@ -80,7 +80,7 @@ TOpenTask TPlaybackSession::StartMedia(QString ClipRange, QString Source, std::i
   if (ActiveOpenFileThread.load()) co_return false;
   if (FView) FView->StartTornDown(Source, !(FHiddenURL && isUrl));
   // A stream the user chose holds for the reloads of this medium only.
-  if (!start.Reloading) FOldAudioSelect = -1;
+  if (!FReloadingMedium) FOldAudioSelect = -1;
   FCurrentMediaFile = Source;
   if (IsFlashURL(Source) && FView && FView->OpenFlashMovie(Source)) co_return false;
   if (!CreateMediaGraph()) co_return false;

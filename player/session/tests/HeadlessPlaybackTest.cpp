@@ -294,9 +294,10 @@ TEST_F(HeadlessPlayback, TheIdlePicturesGraphRunsWithTheViewsLayoutAndIsTakenApa
 }
 
 // The open and the start are the session's: with no window it tears down, opens and completes
-// the medium, and starts it where the user left it when the view says resume positions are kept,
-// the view's steps in their order; a file no engine takes is reported through the view and
-// leaves no medium, and a missing one is answered before anything is torn down.
+// the medium, starts it where the user left it when the view says resume positions are kept and
+// reloads it in place with its subtitles, the view's steps in their order; a file no engine takes
+// is reported through the view and leaves no medium, and a missing one is answered before
+// anything is torn down.
 class TStartView : public TQuietPlaybackView {
  public:
   LRESULT SendMessage(UINT msg, WPARAM, LPARAM) override { return msg == WM_SEAMLESS_PROMPT ? 1 : 0; }
@@ -355,6 +356,22 @@ TEST_F(HeadlessPlayback, TheSessionOpensAMediumWhereTheUserLeftItAndAnswersAFail
   EXPECT_TRUE(session.FMediaControl);
   EXPECT_EQ(session.FCurrentMediaFile, file);
   EXPECT_NEAR(double(session.GetMediaCurrentTime()), 20000000.0, 5000000.0);
+
+  // The full reload opens the medium again where it was, its subtitles kept through it.
+  {
+    TBCAutoLock l(&session.FSubLock);
+    if (!session.FBaseSmiAnalysis) session.FBaseSmiAnalysis = std::make_unique<TSmiAnalysis>(&session.FSubLock);
+    ASSERT_TRUE(session.FBaseSmiAnalysis->LoadSmiFileMem(
+        QStringLiteral("<SAMI><BODY><SYNC Start=0><P Class=KRCC>kept</BODY></SAMI>"), QStringLiteral("kept.smi"), false,
+        QString(), true, 0, false));
+  }
+  const std::int64_t before = session.GetMediaCurrentTime();
+  view.Steps.clear();
+  session.ReLoadMovie(false);
+  ASSERT_TRUE(serveUntil([&] { return view.Steps.contains(QStringLiteral("open closing")); }, 30000));
+  EXPECT_TRUE(session.FMediaControl);
+  EXPECT_NEAR(double(session.GetMediaCurrentTime()), double(before), 5000000.0);
+  EXPECT_EQ(session.FBaseSmiAnalysis->FSmiFileName, QStringLiteral("kept.smi"));
 
   view.Steps.clear();
   TOpenTask failed = session.OpenMovieSteps(broken, 0, false, false);

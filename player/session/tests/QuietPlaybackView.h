@@ -75,6 +75,9 @@ class TQuietPlaybackView : public TPlaybackView {
   void StartClosing() override {}
   void StartEnds() override {}
   void ApplyBeforeOptionSet(const QString&) override {}
+  void FastReloaded() override {}
+  void ShowIdlePicture() override {}
+  void ReloadEnds() override {}
   void OpenBegins() override {}
   void OpenFileMissing(const QString&, bool) override {}
   void OpenEnds() override {}
