@@ -109,7 +109,7 @@ class TMainForm : public QWidget,
     return OpenHTTPPlaylist(std::move(source), isloadsami, forceSeamless, builder);
   }
   void StartFailedMoveOn() override;
-  void IdleAfterFailedStart() override { OwnStartIdleVideo(true, RestoreNormal, false); }
+  void IdleAfterFailedStart() override { FSession.OwnStartIdleVideo(true, RestoreNormal, false); }
   void TakeVideoResolution(TFFVideoCodec* codec) override { GetVideoResolution(codec, nullptr, nullptr); }
   void SpokenCaptionsCleared() override {
     for (QString& text : FVoiceSubList) text.clear();
@@ -137,8 +137,6 @@ class TMainForm : public QWidget,
   // after its caller has returned while its build runs).
   void WhenOpenIsOver(std::function<void()> run) { FSession.WhenOpenIsOver(std::move(run)); }
   QString PendingOpenFile() const override { return FSession.FGate.PendingOpen(); }
-  // The open's own idle picture, which runs at once inside it.
-  void OwnStartIdleVideo(bool IsClear, bool IsRestore, bool SetSize);
   void RunDeferredCommands();
 
   // Teardown (the session's; the window's steps of it are view calls).
@@ -199,10 +197,16 @@ class TMainForm : public QWidget,
   // HH, widths of the left and right ones into WW (and into sides).
   void AddSkinPanelMargins(const std::function<bool(const class TSkinPanel*)>& counts, int& WW, int& HH, int* sides = nullptr);
   void GetBackScreenSize(bool openreg, int& ww, int& hh);
-  void StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize);
-  // The idle graph (true when its renderer failed to run) and the end every idle start shares.
-  bool StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize);
-  void FinishIdleVideo(bool renderFailed);
+  // The idle state is the session's; the window's steps of it.
+  void StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) { FSession.StartIdleVideo(IsClear, IsRestore, SetSize); }
+  void IdleBegins() override;
+  void IdleTitles(const QString& closed) override;
+  bool IdleWindow(bool restore) override;
+  void IdleGraphStarting() override;
+  void IdleGraphRunning(bool restoreWindow) override;
+  void IdleFinished(bool rendererFailed) override;
+  void ShowErrorBox(const QString& text) override;
+  QPointer<QWidget> FIdleForeground;  // the window active when the idle graph started
   // The idle-video source's view of the window.
   std::unique_ptr<class TIdleVideoHost> MakeIdleVideoHost();
   std::unique_ptr<class TIdleVideoHost> FIdleVideoHost;

@@ -8,12 +8,6 @@
 #include "player/session/DirectShowOpen.h"
 #include "foundation/utils/CaughtErrors.h"
 
-void TMainForm::OwnStartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
-  FSession.FGate.OwnTeardown = true;
-  StartIdleVideo(IsClear, IsRestore, SetSize);
-  FSession.FGate.OwnTeardown = false;
-}
-
 void TMainForm::RunDeferredCommands() {
   bool closing = false;
   std::deque<TMediaGate::TDeferred> batch = FSession.FGate.TakeWaiting(closing);

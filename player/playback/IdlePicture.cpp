@@ -1,6 +1,7 @@
-// The idle state: the medium is closed and the panel shows the skin's background, or, with
-// "UseIdleOSC" or for the visualisation of an audio medium, a small second graph in which the
-// idle-video source feeds the video transform and a renderer like a film.
+// The window's part of the idle state (the session's): its titles, its size and the skin's
+// background, or, with "UseIdleOSC" or for the visualisation of an audio medium, its skin, focus
+// and shaders around the small second graph in which the idle-video source feeds the video
+// transform and a renderer like a film.
 #include <QApplication>
 #include "foundation/language/MessageTexts.h"
 #include "audio/idlevideo/IdleVideoHost.h"
@@ -21,101 +22,70 @@ namespace {
 constexpr UINT kErrorBox = 0x10;  // MB_ICONERROR
 }  // namespace
 
-void TMainForm::StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
-  if (IsClear) {
-    const bool own = std::exchange(FSession.FGate.OwnTeardown, false);
-    if (MediaBusy() && !own) {
-      if (FSession.ConfirmAbortOpen()) WhenOpenIsOver([=, this] { StartIdleVideo(IsClear, IsRestore, SetSize); });
-      return;
-    }
-    if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,7,0);"));
-    if (own) FSession.OwnClearInterface();
-    else ClearInterface();
-    if (ActiveOpenFileThread.load()) return;
-    FSession.MediaOpening = false;
-    FApplicationTitle = QStringLiteral("Rerudoza");
-    setWindowTitle(FApplicationTitle);
-    SetTitleLabel(FSession.FMainTitle);
-    if (PlayListForm) PlayListForm->MarkCompleteFile(FSession.FCurrentMediaFile, 0);
-    FSession.FCurrentMediaFile.clear();
-    FSession.FCurrentMediaTitle.clear();
-    if (IsRestore && !(StartWindowState && FIsFullScreen && isMaximized())) {
-      if (FIsFullScreen || isMaximized()) RestoreWindow(true);
-      int ww = 0, hh = 0;
-      GetBackScreenSize(true, ww, hh);
-      if (UseIdleOSC) {
-        FVideoWidth = FVideoPixWidth = FVideoOrgWidth = ww;
-        FVideoHeight = FVideoPixHeight = FVideoOrgHeight = hh;
-      } else if (!FSession.FIsMinSize) {
-        if (ControlMenuType != 2) {
-          if (FSkinHeight >= 0) hh = FSkinHeight > 0 ? FSkinHeight : hh;
-          if (FSkinWidth >= 0) ww = FSkinWidth > 0 ? FSkinWidth : ww;
-        }
-        SetWindowSize(ww, hh, false);
-      }
-    }
-    TopMostProcess();
-    if (!UseIdleOSC) {
-      // The skin's background is the idle state.
-      if (MainPanel) MainPanel->ClearPicture();
-      if (!FBkgndSWFName.isEmpty()) {
-        LoadBkgndSWFFile(FBkgndSWFName);
-      } else if (!FBkgndHTMName.isEmpty()) {
-        LoadBkgndHTMFile(FBkgndHTMName);
-      } else {
-        ShowIdleBackground();
-      }
-      FinishIdleVideo(false);
-      return;
-    }
-    if (isVisible()) {
-      if (LoadStaticSkin(this, false, false, FPublicSkinName, QString(), false)) EnableSkinAlign();
-      FDefaultZip.reset();
-    }
-  }
-  FinishIdleVideo(StartIdleGraph(IsClear, IsRestore, SetSize));
+void TMainForm::IdleBegins() {
+  if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,7,0);"));
 }
 
-// The idle graph: true when its renderer failed to run.
-bool TMainForm::StartIdleGraph(bool IsClear, bool IsRestore, bool SetSize) {
+void TMainForm::IdleTitles(const QString& closed) {
+  FApplicationTitle = QStringLiteral("Rerudoza");
+  setWindowTitle(FApplicationTitle);
+  SetTitleLabel(FSession.FMainTitle);
+  if (PlayListForm) PlayListForm->MarkCompleteFile(closed, 0);
+}
+
+bool TMainForm::IdleWindow(bool restore) {
+  if (restore && !(StartWindowState && FIsFullScreen && isMaximized())) {
+    if (FIsFullScreen || isMaximized()) RestoreWindow(true);
+    int ww = 0, hh = 0;
+    GetBackScreenSize(true, ww, hh);
+    if (UseIdleOSC) {
+      FVideoWidth = FVideoPixWidth = FVideoOrgWidth = ww;
+      FVideoHeight = FVideoPixHeight = FVideoOrgHeight = hh;
+    } else if (!FSession.FIsMinSize) {
+      if (ControlMenuType != 2) {
+        if (FSkinHeight >= 0) hh = FSkinHeight > 0 ? FSkinHeight : hh;
+        if (FSkinWidth >= 0) ww = FSkinWidth > 0 ? FSkinWidth : ww;
+      }
+      SetWindowSize(ww, hh, false);
+    }
+  }
+  TopMostProcess();
+  if (!UseIdleOSC) {
+    // The skin's background is the idle state.
+    if (MainPanel) MainPanel->ClearPicture();
+    if (!FBkgndSWFName.isEmpty()) LoadBkgndSWFFile(FBkgndSWFName);
+    else if (!FBkgndHTMName.isEmpty()) LoadBkgndHTMFile(FBkgndHTMName);
+    else ShowIdleBackground();
+    return false;
+  }
+  if (isVisible()) {
+    if (LoadStaticSkin(this, false, false, FPublicSkinName, QString(), false)) EnableSkinAlign();
+    FDefaultZip.reset();
+  }
+  return true;
+}
+
+void TMainForm::IdleGraphStarting() {
   if (windowOpacity() < 1.0 && !FSession.IsAlphaBlendAllowed()) setWindowOpacity(1.0);
   // No Flash control runs here; a web background gives way to the picture.
   if (FBkgndHTM) FBkgndHTM->SetVisible(false);
-  QWidget* foreground = QApplication::activeWindow();
-  // The picture cannot be shown: the user hears of it and the medium goes.
-  auto noPicture = [this] {
-    FSession.FVideoSource = nullptr;
-    ShowMessageBox(DontConnectVideo, QStringLiteral("Rerudoza"), kErrorBox);
-    ClearInterface();
-    return false;
-  };
-  const TPlaybackSession::TIdleStart started = FSession.StartIdleGraph(IsClear, SetSize);
-  switch (started) {
-    case TPlaybackSession::TIdleStart::NoGraph:
-      ShowMessageBox(DontMakeGraphBuilder, QStringLiteral("Rerudoza"), kErrorBox);
-      return false;
-    case TPlaybackSession::TIdleStart::NoPicture:
-      return noPicture();
-    default:
-      break;
-  }
-  try {
-    // The renderer's window took the focus when it ran.
-    if (FSession.FIdleVideoWindow && foreground) foreground->activateWindow();
-    if (WebNotifyEnabled)
-      BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
-    TopMostProcess();
-    if (IsClear && IsRestore) {
-      if (FIsFullScreen || isMaximized()) RestoreWindow(true);
-      SetWindowSize(FVideoWidth, FVideoHeight, false);
-    }
-    LoadPixelShader(FCurrentPixelShader, true);
-  } catch (...) {
-    LogCaughtException(Q_FUNC_INFO);
-    return noPicture();
-  }
-  return started == TPlaybackSession::TIdleStart::RendererFailed;
+  FIdleForeground = QApplication::activeWindow();
 }
+
+void TMainForm::IdleGraphRunning(bool restoreWindow) {
+  // The renderer's window took the focus when it ran.
+  if (FSession.FIdleVideoWindow && FIdleForeground) FIdleForeground->activateWindow();
+  if (WebNotifyEnabled)
+    BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
+  TopMostProcess();
+  if (restoreWindow) {
+    if (FIsFullScreen || isMaximized()) RestoreWindow(true);
+    SetWindowSize(FVideoWidth, FVideoHeight, false);
+  }
+  LoadPixelShader(FCurrentPixelShader, true);
+}
+
+void TMainForm::ShowErrorBox(const QString& text) { ShowMessageBox(text, QStringLiteral("Rerudoza"), kErrorBox); }
 
 void TMainForm::IdlePictureLayout() {
   AttachVideoWindows();
@@ -123,7 +93,7 @@ void TMainForm::IdlePictureLayout() {
   FitVideoWindowsToPanel();
 }
 
-void TMainForm::FinishIdleVideo(bool renderFailed) {
+void TMainForm::IdleFinished(bool renderFailed) {
   MenuStateDirty = true;
   MainMenuPopup(nullptr);
   TrimWorkingSet();

@@ -47,7 +47,7 @@ void TMainForm::StartTornDown(const QString& source, bool history) {
 }
 
 void TMainForm::StartFailedMoveOn() {
-  OwnStartIdleVideo(true, RestoreNormal, false);
+  FSession.OwnStartIdleVideo(true, RestoreNormal, false);
   if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
   SetTitleLabel(PlayFailNextMsg);
   ReTryTimer.start();

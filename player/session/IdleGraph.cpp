@@ -5,6 +5,8 @@
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComApi.h"
 #include "platform/dshow/MediaGuids.h"
+#include "foundation/language/MessageTexts.h"
+#include "player/session/OpenFileThread.h"
 #include "player/session/PlaybackSession.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
@@ -83,4 +85,57 @@ void TPlaybackSession::ReleaseIdleGraph() {
   FIdleGraphBuilder.Reset();
   FIdleAllocator.reset();
   FIdleEVRControl.reset();
+}
+
+void TPlaybackSession::StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
+  if (IsClear) {
+    const bool own = std::exchange(FGate.OwnTeardown, false);
+    if (FGate.IsBusy() && !own) {
+      if (ConfirmAbortOpen()) WhenOpenIsOver([=, this] { StartIdleVideo(IsClear, IsRestore, SetSize); });
+      return;
+    }
+    if (FView) FView->IdleBegins();
+    if (own) OwnClearInterface();
+    else ClearInterface();
+    if (ActiveOpenFileThread.load()) return;
+    MediaOpening = false;
+    if (FView) FView->IdleTitles(FCurrentMediaFile);
+    FCurrentMediaFile.clear();
+    FCurrentMediaTitle.clear();
+    // The skin's background may be the idle state: then no graph is made.
+    if (FView && !FView->IdleWindow(IsRestore)) {
+      FView->IdleFinished(false);
+      return;
+    }
+  }
+  if (FView) FView->IdleGraphStarting();
+  // The picture cannot be shown: the user hears of it and the medium goes.
+  auto noPicture = [this] {
+    FVideoSource = nullptr;
+    if (FView) FView->ShowErrorBox(DontConnectVideo);
+    ClearInterface();
+    if (FView) FView->IdleFinished(false);
+  };
+  const TIdleStart started = StartIdleGraph(IsClear, SetSize);
+  if (started == TIdleStart::NoGraph) {
+    if (FView) {
+      FView->ShowErrorBox(DontMakeGraphBuilder);
+      FView->IdleFinished(false);
+    }
+    return;
+  }
+  if (started == TIdleStart::NoPicture) return noPicture();
+  try {
+    if (FView) FView->IdleGraphRunning(IsClear && IsRestore);
+  } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
+    return noPicture();
+  }
+  if (FView) FView->IdleFinished(started == TIdleStart::RendererFailed);
+}
+
+void TPlaybackSession::OwnStartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) {
+  FGate.OwnTeardown = true;
+  StartIdleVideo(IsClear, IsRestore, SetSize);
+  FGate.OwnTeardown = false;
 }

@@ -307,6 +307,11 @@ class TPlaybackSession : public TMainFormMedia,
   // renderer behind (the window is the presenter's, else the graph's).
   bool CreateIdleGraph();
   bool RenderIdleSource(class TVideoSource* source, LPCWSTR name);
+  // The idle state (IsClear: the medium closes first, IsRestore: the window goes back to its idle
+  // size): the skin's background, or the idle picture's graph when the window asks for it (an
+  // open's own runs at once inside it: OwnStartIdleVideo).
+  void StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize);
+  void OwnStartIdleVideo(bool IsClear, bool IsRestore, bool SetSize);
   // The idle picture's graph started: the idle-video source (sized to the panel when SetSize,
   // black unless IsClear) joined to the graph, the view's layout of it, the renderer's controls,
   // and the run. NoGraph: no graph could be made; NoPicture: the source could not join it.

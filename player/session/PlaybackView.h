@@ -201,6 +201,20 @@ class TPlaybackView {
   virtual void ShowIdlePicture() = 0;
   virtual void ReloadEnds() = 0;
 
+  // The idle state (StartIdleVideo), in its order: the page script hears of it; once the medium
+  // closed, the titles go back to the program's and the list marks the entry; the window goes
+  // back to its idle size (restore) and either shows its skin's background (false: no graph) or
+  // readies its skin for the idle picture (true); the graph's start and run (the window's
+  // opacity, focus and shaders; restoreWindow: its size follows the picture); at the end the menus
+  // and the background colour, and the renderer's failure. A plain error box.
+  virtual void IdleBegins() = 0;
+  virtual void IdleTitles(const QString& closed) = 0;
+  virtual bool IdleWindow(bool restore) = 0;
+  virtual void IdleGraphStarting() = 0;
+  virtual void IdleGraphRunning(bool restoreWindow) = 0;
+  virtual void IdleFinished(bool rendererFailed) = 0;
+  virtual void ShowErrorBox(const QString& text) = 0;
+
   // The option set a medium's name selects, before it opens. A DVD's open: no drive holds a disc
   // (the window says so and what plays goes on); the disc plays (running: its graph runs), and
   // the window gives it its menus. A Blu-ray folder's main movie: its first clip into the list.

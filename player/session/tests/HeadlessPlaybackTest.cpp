@@ -43,6 +43,14 @@ class TQuietView : public TQuietPlaybackView {
   void MediumWindowStages(IGraphBuilder*) override { Stages << QStringLiteral("window"); }
   void CompletionEnds(IGraphBuilder*) override { Stages << QStringLiteral("ends"); }
   void IdlePictureLayout() override { Stages << QStringLiteral("idle layout"); }
+  // The window's steps of the idle state.
+  void IdleBegins() override { Stages << QStringLiteral("idle begins"); }
+  void IdleTitles(const QString&) override { Stages << QStringLiteral("titles"); }
+  bool IdleWindow(bool) override { return Stages << QStringLiteral("idle window"), IdleGraphWanted; }
+  void IdleGraphStarting() override { Stages << QStringLiteral("graph starting"); }
+  void IdleGraphRunning(bool) override { Stages << QStringLiteral("graph running"); }
+  void IdleFinished(bool failed) override { Stages << QStringLiteral("finished %1").arg(failed); }
+  bool IdleGraphWanted = true;
   // The window's steps of a teardown, in the order the session runs them.
   void MediumLeaving() override { Teardown << QStringLiteral("leaving"); }
   TTeardownFacts TeardownFacts() const override { return Facts; }
@@ -271,15 +279,24 @@ TEST_F(HeadlessPlayback, TheCompletionRunsTheViewsStagesInOrderUntilTheMediumIsR
   }
 }
 
-// The idle picture's graph is the session's: its source joins it, the view lays it out once before
-// it runs, and it is taken apart again with nothing of it left.
+// The idle state is the session's: the medium closes, its source joins the idle picture's graph,
+// the view's steps run in their order (its layout once before the graph runs), and the graph is
+// taken apart again with nothing of it left; a window whose skin background is the idle state
+// gets no graph.
 TEST_F(HeadlessPlayback, TheIdlePicturesGraphRunsWithTheViewsLayoutAndIsTakenApart) {
   CreateSettingsStore();
   TPlaybackSession session;
   TQuietView view;
   session.SetView(&view);
-  ASSERT_EQ(session.StartIdleGraph(true, false), TPlaybackSession::TIdleStart::Running);
-  EXPECT_EQ(view.Stages, QStringList({"idle layout"}));
+  view.IdleGraphWanted = false;
+  session.StartIdleVideo(true, true, false);
+  EXPECT_EQ(view.Stages, QStringList({"idle begins", "titles", "idle window", "finished 0"}));
+  EXPECT_FALSE(session.FIdleGraphBuilder);
+  view.Stages.clear();
+  view.IdleGraphWanted = true;
+  session.StartIdleVideo(true, true, false);
+  EXPECT_EQ(view.Stages, QStringList({"idle begins", "titles", "idle window", "graph starting", "idle layout",
+                                      "graph running", "finished 0"}));
   ASSERT_TRUE(session.FVideoSource);
   ASSERT_TRUE(session.FIdleGraphBuilder);
   EXPECT_TRUE(session.FIdleVideoTrans);

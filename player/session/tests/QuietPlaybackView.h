@@ -75,6 +75,13 @@ class TQuietPlaybackView : public TPlaybackView {
   void StartClosing() override {}
   void StartEnds() override {}
   void ApplyBeforeOptionSet(const QString&) override {}
+  void IdleBegins() override {}
+  void IdleTitles(const QString&) override {}
+  bool IdleWindow(bool) override { return true; }
+  void IdleGraphStarting() override {}
+  void IdleGraphRunning(bool) override {}
+  void IdleFinished(bool) override {}
+  void ShowErrorBox(const QString&) override {}
   void FastReloaded() override {}
   void ShowIdlePicture() override {}
   void ReloadEnds() override {}
