@@ -1048,7 +1048,16 @@ class TMainForm : public QWidget,
   void FormActivate();
   void ReTryTimerTimer();
   void OpenFileListMessage(WPARAM wParam, LPARAM lParam);
-  void MediaEnd();
+  // The end of a medium is the session's; the window's steps of it.
+  void MediaEnd() { FSession.MediaEnd(); }
+  void MediumEnded() override;
+  int PlayNextMode() const override { return GetPlayNextMode(); }
+  int CompletionOperation() const override { return GetCompOperation(); }
+  bool PlayNextEntry() override;
+  void ListEnded() override;
+  bool InsertNextMedium() override;
+  void NextAlbum() override;
+  void CloseAfterEnd(bool shutdown) override;
   // The outside engines of an open; each answers true when it took the source.
   bool OpenFlashMovie(const QString& Source) override;
   // Builder: the start's failed build, freed before the list's entry starts an open of its own.

@@ -1,5 +1,5 @@
-// The end of a medium: the real end (0x860) that moves to the next entry or runs the completion
-// operation, and an early end (0x856); the graph's events themselves are the session's.
+// The window's part of a medium's end (the session's): the list's marks and steps, the
+// installer's message, the next album and the close; the drop of files on the window.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -36,67 +36,40 @@ void TMainForm::EndAfterFailedOpen(const QString& failed) {
   PostMessage(FSession.FHandle, MsgCloseOrShutDown, op == 3 ? 0 : 1, op == 3 ? 0 : 1);
 }
 
-void TMainForm::MediaEnd() {
-  if (FSession.MediaOpening) return;
+// The window's steps of the session's end of a medium.
+void TMainForm::MediumEnded() {
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,4,0);"));
   MenuClickLog(QStringLiteral("Stop2_ZogRate_%1").arg(qRound(AudioPitch / 10.0)));
   if (PlayListForm) PlayListForm->MarkCompleteFile(PlayListForm->FNowPlayingFile, 1);
-  const int next = GetPlayNextMode();
-  if (next == 4 || next == 5) {
-    StartIdleVideo(true, RestoreNormal, false);
-    PostMessage(FSession.FHandle, MsgCloseOrShutDown, WPARAM(next - 4), LPARAM(next - 4));
-    return;
-  }
-  // The playlist repeats a list itself; a list of one entry restarts in place, without a rebuild.
-  const bool repeatOne = GetCompOperation() == 1 && PlayListForm && PlayListForm->FPlayList->GetCount() == 1 &&
-                         PlayListForm->GetPlayingIndex() == 0 && FSession.FMediaGraphBuilder;
-  if (!repeatOne && PlayListForm && PlayListForm->PlayModeFile(true)) return;
+}
+
+bool TMainForm::PlayNextEntry() { return PlayListForm && PlayListForm->PlayModeFile(true); }
+
+void TMainForm::ListEnded() {
   if (PlayListForm) PlayListForm->ClearSelMask();
-  // The installer's message for the end of the list: then the media of the program's folder.
-  if (!InsertNextMessage.isEmpty()) {
-    ShowMessageBox(InsertNextMessage, QStringLiteral("Rerudoza"), 0);
-    try {
-      TZuvMemIniFile autorun(GetAutorunInfFile(), TEncoding::Unicode());
-      InsertNextMessage = autorun.ReadString(QStringLiteral("Rerudoza"), QStringLiteral("InsertNextMsg"), QString());
-    } catch (...) {
-      LogCaughtException(Q_FUNC_INFO);
-    }
-    PostMessage(FSession.FHandle, MsgPlayProgramFolder, 0, 0);
-    return;
+}
+
+bool TMainForm::InsertNextMedium() {
+  if (InsertNextMessage.isEmpty()) return false;
+  ShowMessageBox(InsertNextMessage, QStringLiteral("Rerudoza"), 0);
+  try {
+    TZuvMemIniFile autorun(GetAutorunInfFile(), TEncoding::Unicode());
+    InsertNextMessage = autorun.ReadString(QStringLiteral("Rerudoza"), QStringLiteral("InsertNextMsg"), QString());
+  } catch (...) {
+    LogCaughtException(Q_FUNC_INFO);
   }
-  switch (GetCompOperation()) {
-    case 0:
-      // The next album of the album menu.
-      MenuStateDirty = true;
-      if (TMenuItem* albums = MenuItem(QStringLiteral("AlbumOpenMenu")); albums && albums->Count() > 1)
-        AlblumSelectClick(albums->Items(1));
-      break;
-    case 1:
-      if (repeatOne) {
-        PauseMedia();
-        QThread::msleep(50);
-        SeekPos(0, true, -1);
-        ResumeMedia();
-      } else {
-        ClearInterface();
-        if (PlayListForm) PlayListForm->PlayModeFile(true);
-      }
-      break;
-    case 2:
-      FSession.StopAtStart();
-      break;
-    case 3:
-      StartIdleVideo(true, RestoreNormal, false);
-      PostMessage(FSession.FHandle, MsgCloseOrShutDown, 0, 0);
-      break;
-    case 4:
-      StartIdleVideo(true, RestoreNormal, false);
-      PostMessage(FSession.FHandle, MsgCloseOrShutDown, 1, 1);
-      break;
-    default:
-      StartIdleVideo(true, RestoreNormal, false);
-      break;
-  }
+  PostMessage(FSession.FHandle, MsgPlayProgramFolder, 0, 0);
+  return true;
+}
+
+void TMainForm::NextAlbum() {
+  MenuStateDirty = true;
+  if (TMenuItem* albums = MenuItem(QStringLiteral("AlbumOpenMenu")); albums && albums->Count() > 1)
+    AlblumSelectClick(albums->Items(1));
+}
+
+void TMainForm::CloseAfterEnd(bool shutdown) {
+  PostMessage(FSession.FHandle, MsgCloseOrShutDown, shutdown ? 1 : 0, shutdown ? 1 : 0);
 }
 
 // The subtitle 3-D mode items: the mode is the item's tag, stored and said.

@@ -397,6 +397,8 @@ class TPlaybackSession : public TMainFormMedia,
   void FindVideoDecoder(IBaseFilter* Renderer);
   void FindAudioDecoder(IBaseFilter* Renderer);
 
+  // The medium played to its real end: the next entry, or the completion operation the user chose.
+  void MediaEnd();
   // The graph's events, drained when it notifies the window; the DVD navigator's among them, and
   // the DVD picture's aspect posted to the window (0x978).
   void GraphNotify();

@@ -215,6 +215,21 @@ class TPlaybackView {
   virtual void IdleFinished(bool rendererFailed) = 0;
   virtual void ShowErrorBox(const QString& text) = 0;
 
+  // The real end of a medium (MediaEnd), in its order: the list marks the entry played; the
+  // list's next-entry mode (4: close, 5: shut down) and the completion operation (0 the next
+  // album, 1 repeat, 2 stop, 3 close, 4 shut down); the list's next entry (true: it plays), its
+  // end, the installer's message for the end of the list (true: the program's folder plays
+  // next), the next album; the program closes (or the machine shuts down) once the idle picture
+  // shows.
+  virtual void MediumEnded() = 0;
+  virtual int PlayNextMode() const = 0;
+  virtual int CompletionOperation() const = 0;
+  virtual bool PlayNextEntry() = 0;
+  virtual void ListEnded() = 0;
+  virtual bool InsertNextMedium() = 0;
+  virtual void NextAlbum() = 0;
+  virtual void CloseAfterEnd(bool shutdown) = 0;
+
   // The option set a medium's name selects, before it opens. A DVD's open: no drive holds a disc
   // (the window says so and what plays goes on); the disc plays (running: its graph runs), and
   // the window gives it its menus. A Blu-ray folder's main movie: its first clip into the list.

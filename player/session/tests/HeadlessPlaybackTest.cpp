@@ -51,6 +51,9 @@ class TQuietView : public TQuietPlaybackView {
   void IdleGraphRunning(bool) override { Stages << QStringLiteral("graph running"); }
   void IdleFinished(bool failed) override { Stages << QStringLiteral("finished %1").arg(failed); }
   bool IdleGraphWanted = true;
+  void MediumEnded() override { ++Ends; }
+  int CompletionOperation() const override { return Operation; }
+  int Operation = 5, Ends = 0;
   // The window's steps of a teardown, in the order the session runs them.
   void MediumLeaving() override { Teardown << QStringLiteral("leaving"); }
   TTeardownFacts TeardownFacts() const override { return Facts; }
@@ -222,8 +225,10 @@ TEST_F(HeadlessPlayback, ASessionWithNoWindowPlaysAFileToItsEnd) {
   // ...and a medium played to its end starts from the beginning.
   session.SaveResumePosition();
   EXPECT_EQ(ReadResumePosition(ResumeValueName(QString(), file)), 0);
-  // The completion operation "stop" leaves it paused at its start.
-  session.StopAtStart();
+  // The end with the completion operation "stop" leaves it paused at its start, the list told.
+  view.Operation = 2;
+  session.MediaEnd();
+  EXPECT_EQ(view.Ends, 1);
   EXPECT_TRUE(serveUntil([&] { return session.IsPausedMedia(); }, 5000));
   EXPECT_LT(session.GetMediaCurrentTime(), 1000000);
   EXPECT_EQ(view.Paused, 2);

@@ -75,6 +75,14 @@ class TQuietPlaybackView : public TPlaybackView {
   void StartClosing() override {}
   void StartEnds() override {}
   void ApplyBeforeOptionSet(const QString&) override {}
+  void MediumEnded() override {}
+  int PlayNextMode() const override { return 0; }
+  int CompletionOperation() const override { return 5; }
+  bool PlayNextEntry() override { return false; }
+  void ListEnded() override {}
+  bool InsertNextMedium() override { return false; }
+  void NextAlbum() override {}
+  void CloseAfterEnd(bool) override {}
   void IdleBegins() override {}
   void IdleTitles(const QString&) override {}
   bool IdleWindow(bool) override { return true; }
