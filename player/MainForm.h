@@ -76,7 +76,7 @@ class TMainForm : public QWidget,
   ~TMainForm() override;
 
   // Opening and starting a medium.
-  void PlayFileList(TMyWideStrings& list, const QString& fileToPlay);
+  void PlayFileList(TMyWideStrings& list, const QString& fileToPlay) override;
   // The file as the only entry of the default album, played.
   void OpenSimpleFile(const QString& FileName);
   bool OpenMovie(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless,
@@ -433,8 +433,6 @@ class TMainForm : public QWidget,
   void VCDOpenMenuClick(TMenuItem* Sender);
   void DVDDeviceMenuClick(TMenuItem* Sender);
   void DVDFileMenuClick(TMenuItem* Sender);
-  // A drive's disc (its root, "D:\\"): a DVD, video CD tracks or audio CD tracks.
-  void OpenDiscDrive(const QString& Drive);
   // The window's steps of the session's disc opens.
   void DvdNotFound() override;
   void DvdStarted(bool running) override;

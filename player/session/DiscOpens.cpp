@@ -1,6 +1,6 @@
 // Discs opened as the medium: a DVD through the navigator with the user's DVD options (the graph,
-// its captions, the run and the saved place), and a Blu-ray folder whose main movie's first clip
-// goes into the playlist.
+// its captions, the run and the saved place), a drive's disc as a DVD, video CD tracks or audio
+// CD tracks, and a Blu-ray folder whose main movie's first clip goes into the playlist.
 #include "foundation/files/DataFolder.h"
 #include "foundation/general/TextHelpers.h"
 #include "foundation/language/MessageTexts.h"
@@ -8,7 +8,10 @@
 #include "pipeline/bluray/HdmvClipInfo.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
 #include "platform/win32/Path.h"
+#include "foundation/settings/OptionAreaKey.h"
+#include "player/session/DiscTracks.h"
 #include "player/session/DvdOptions.h"
+#include "sources/disc/CDDAReader.h"
 #include "player/session/PlaybackSession.h"
 
 bool TPlaybackSession::OpenDVDDevice(const QString& FileName) {
@@ -41,6 +44,38 @@ bool TPlaybackSession::OpenDVDDevice(const QString& FileName) {
   if (o.continuePlay > 0) LoadDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD"), o.continuePlay == 2);
   if (FView) FView->SetTitleLabel(FMainTitle);
   return true;
+}
+
+// A disc plays as a DVD when it has one, else its video CD tracks, else its audio tracks.
+void TPlaybackSession::OpenDiscDrive(const QString& Drive) {
+  const QString root = IncludeTrailingPathDelimiter(Drive), files = DiscRootFolder(root);
+  const QString ifo = ResolvePathNoCase(files + QStringLiteral("VIDEO_TS/video_ts.ifo"));
+  if (!ifo.isEmpty()) {
+    if (FView) FView->ClearDefaultAlbum();
+    OpenDVDDevice(ifo);
+    return;
+  }
+  TMyWideStrings list;
+  VideoCDTracks(files, list);
+  if (list.GetCount() > 0) {
+    if (FView) FView->PlayFileList(list, list.Get(0));
+    return;
+  }
+  bool useCDReader = false;
+  {
+    TOptionAreaKey key;
+    if (key.Open(true)) useCDReader = key.Bool(QStringLiteral("UseCDReader"), true);
+  }
+  if (useCDReader) {
+    ListCDAudioTracks(root, list);
+    if (list.GetCount() > 0 && FView) FView->PlayFileList(list, list.Get(0));
+    return;
+  }
+  if (FView) FView->ClearDefaultAlbum();
+  ClearInterface();
+  const int tracks = GetCDAudioTrackCount(root);
+  for (int t = 1; t <= tracks; ++t) AddFileToList(QStringLiteral("CDA://%1,%2").arg(root[0]).arg(t), QString(), -1, 0);
+  if (tracks > 0) OpenMovie(QStringLiteral("CDA://%1,1").arg(root[0]), 1, false, false);
 }
 
 bool TPlaybackSession::OpenBDMVFolder(const QString& path) {

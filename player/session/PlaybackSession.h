@@ -298,6 +298,9 @@ class TPlaybackSession : public TMainFormMedia,
   // ".bdmv" file: its main movie's first clip goes into the playlist (true).
   bool OpenDVDDevice(const QString& FileName);
   bool OpenBDMVFolder(const QString& path);
+  // A drive's disc (its root, "D:\\"): a DVD, else its video CD tracks, else its audio tracks (read
+  // by the CD reader, or as the drive's "CDA://" tracks into the playlist).
+  void OpenDiscDrive(const QString& Drive);
   // A DVD's graph in the fresh graph, through the navigator the options choose, with the disc's
   // control and information interfaces and the default languages. False with the message and its
   // code for the window's error report.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include "foundation/misc/ZuvMisc.h"
+#include "foundation/strings/MyWideStrings.h"
 #include "pipeline/builder/CustomGraphBuilderRef.h"
 #include "platform/win32/WinTypes.h"
 #include "player/session/OpenTask.h"
@@ -237,6 +238,10 @@ class TPlaybackView {
   virtual void DvdNotFound() = 0;
   virtual void DvdStarted(bool running) = 0;
   virtual void ListMainMovie(const QString& clip) = 0;
+  // A disc's files become the list and play from the first (the default album emptied first when
+  // the disc's own entries go in).
+  virtual void PlayFileList(TMyWideStrings& list, const QString& fileToPlay) = 0;
+  virtual void ClearDefaultAlbum() = 0;
 
   // The playlist window; PlayingIndex: its playing entry, -1 when none.
   virtual int PlayingIndex() const = 0;

@@ -184,13 +184,13 @@ TEST_F(DiscOpeningTest, DriveOpensTheDvdBeforeVideoCdTracks) {
   ASSERT_TRUE(QDir().mkpath(drive.filePath(QStringLiteral("mpegav"))));
   ASSERT_TRUE(QFile::copy(Fixture("mpeg1.mpg"), drive.filePath(QStringLiteral("mpegav/avseq01.mpg"))));
   EnvGuard e("ZUV_DRIVE_E", drive.path().toLocal8Bit());
-  MainForm->OpenDiscDrive(QStringLiteral("E:\\"));
+  MainForm->FSession.OpenDiscDrive(QStringLiteral("E:\\"));
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   EXPECT_FALSE(MainForm->FSession.FOpenDVDDevice);
   EXPECT_TRUE(MainForm->FSession.FCurrentMediaFile.endsWith(QStringLiteral("avseq01.mpg"))) << MainForm->FSession.FCurrentMediaFile.toStdString();
   MainForm->ClearInterface();
   ASSERT_TRUE(QDir().rename(DiscFolder() + QStringLiteral("/VIDEO_TS"), drive.filePath(QStringLiteral("VIDEO_TS"))));
-  MainForm->OpenDiscDrive(QStringLiteral("E:\\"));
+  MainForm->FSession.OpenDiscDrive(QStringLiteral("E:\\"));
   EXPECT_TRUE(MainForm->FSession.FOpenDVDDevice);
   MainForm->ClearInterface();
   ASSERT_TRUE(QDir().rename(drive.filePath(QStringLiteral("VIDEO_TS")), DiscFolder() + QStringLiteral("/VIDEO_TS")));
@@ -209,12 +209,12 @@ TEST_F(DiscOpeningTest, AudioCdTracksFillThePlaylist) {
             " TRACK 03 AUDIO\n  INDEX 01 00:02:00\n");
   cue.close();
   EnvGuard d("ZUV_DRIVE_D", cue.fileName().toLocal8Bit());
-  MainForm->OpenDiscDrive(QStringLiteral("D:\\"));
+  MainForm->FSession.OpenDiscDrive(QStringLiteral("D:\\"));
   EXPECT_EQ(PlaylistItems(), (QStringList{"D:\\Track01.cda", "D:\\Track02.cda", "D:\\Track03.cda"}));
   ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   MainForm->ClearInterface();
   SetOption(QStringLiteral("UseCDReader"), 0);
-  MainForm->OpenDiscDrive(QStringLiteral("D:\\"));
+  MainForm->FSession.OpenDiscDrive(QStringLiteral("D:\\"));
   EXPECT_EQ(PlaylistItems(), (QStringList{"CDA://D,1", "CDA://D,2", "CDA://D,3"}));
   MainForm->ClearInterface();
 }

@@ -110,6 +110,8 @@ class TQuietPlaybackView : public TPlaybackView {
   void DvdNotFound() override {}
   void DvdStarted(bool) override {}
   void ListMainMovie(const QString&) override {}
+  void PlayFileList(TMyWideStrings&, const QString&) override {}
+  void ClearDefaultAlbum() override {}
   QString MediaTitle(const QString&) const override { return {}; }
 
   std::atomic<std::int32_t> DrawType{0};

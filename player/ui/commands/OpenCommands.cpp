@@ -19,7 +19,7 @@
 #include "platform/vcl/OpenDialog.h"
 #include "player/MainForm.h"
 #include "playlist/window/DirectGoForm.h"
-#include "player/playback/DiscOpening.h"
+#include "player/session/DiscTracks.h"
 #include "player/playback/MediaState.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"

@@ -74,7 +74,7 @@ void TMainForm::WebPlayMessage(WPARAM wParam, LPARAM lParam) {
     disc = QDir::cleanPath(path);
   }
   if (!disc.isEmpty()) {
-    OpenDiscDrive(disc);
+    FSession.OpenDiscDrive(disc);
     return;
   }
   TMyWideStrings list;

@@ -105,7 +105,7 @@ void TMainForm::OpenCDDriveClick(TMenuItem* Sender) {
   const QString name = Sender->Name;
   const int index = OpticalDriveLetters().indexOf(QString(QChar(Sender->Tag)));
   const QStringList roots = OpticalDriveRoots();
-  if (index >= 0 && index < roots.size()) OpenDiscDrive(roots[index]);
+  if (index >= 0 && index < roots.size()) FSession.OpenDiscDrive(roots[index]);
   MenuClickLog(name);
 }
 

@@ -191,7 +191,7 @@ void TMainForm::FormActivate() {
     case 1: FSession.OpenDVDDevice(list.GetCount() ? list.Get(0) : QString()); break;
     case 2: click(u"WDMOpenMenu"); break;
     case 3:
-      if (list.GetCount()) OpenDiscDrive(list.Get(0));
+      if (list.GetCount()) FSession.OpenDiscDrive(list.Get(0));
       else click(u"VCDOpenMenu");
       break;
     case 4: click(u"WDMBaseOpenMenu"); break;

@@ -1,5 +1,5 @@
 #pragma once
-// What the disc openers share with the open menu.
+// A disc's tracks and folders, for the disc opens and the open menu.
 #include <QString>
 #include "foundation/strings/MyWideStrings.h"
 
