@@ -458,6 +458,11 @@ class TMainForm : public QWidget,
   void ShowTunerChannel();
   // Capture devices and TV.
   void WDMOpenMenuClick(TMenuItem* Sender);
+  // The window's steps of a capture medium's run (the session's).
+  QStringList ChannelList(int kind) const override;
+  void CaptureRunning() override;
+  void CaptureMenus(bool tuner) override;
+  void CaptureShown() override { UpdateSkinControlStates(); }
   // The play-control menu's file steps lend their keys to the medium's own steps and are disabled.
   void BorrowFileStepKeys(const char* Previous, const char* Next);
   void WDMChannelClick(TMenuItem* Sender);

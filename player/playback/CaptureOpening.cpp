@@ -61,36 +61,25 @@ void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
     }
   }
 
-  // The channel list of the TV menu.
-  if (FSession.FNetworkProvider) {
-    FSession.FWDMChList = FWDMChList_HDTV;
-  } else {
-    TunerInputType input = TunerInputAntenna;
-    if (FSession.FTVTuner) FSession.FTVTuner->get_InputType(0, &input);
-    FSession.FWDMChList = input == TunerInputCable ? FWDMChList_Cable : FWDMChList_Ant;
-  }
-  StartCaptionReading();
-  FSession.SetMediaControl(mcRun);
+  FSession.RunCaptureMedium(tag);
+  FWDMKeyPADUsing = form.KeyPadChannels();
+}
+
+QStringList TMainForm::ChannelList(int kind) const {
+  return kind == 2 ? FWDMChList_HDTV : kind == 1 ? FWDMChList_Cable : FWDMChList_Ant;
+}
+
+void TMainForm::CaptureRunning() {
   if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
-  FSession.FOverlayColorSet = true;
   TopMostProcess();
-  FSession.FCurrentMediaFile = tag == 1   ? QStringLiteral("//Zuv-BaseWDM")
-                      : tag == 2 ? QStringLiteral("//Zuv-AnalogWDM")
-                      : tag == 3 ? QStringLiteral("//Zuv-HDTVWDM")
-                                 : QStringLiteral("//Zuv-WDM");
+}
+
+void TMainForm::CaptureMenus(bool tuner) {
   MenuStateDirty = true;
   MainMenuPopup(nullptr);
-  if (FSession.FTuner || FSession.FDBVTuner) {
-    BorrowFileStepKeys("N219", "N220");
-    if (TMenuItem* menu = MenuItem(QStringLiteral("WDMCtlMenu"))) menu->Visible = menu->Enabled = true;
-  }
-  if (!FSession.FFrequencyFilter.empty()) {
-    FSession.SetTunerChannel(FSession.FWdmChannel);
-    LocalTextEffect(FSession.GetSignalQualityText(), false, false);
-  }
-  SetTitleLabel(FSession.FMainTitle);
-  UpdateSkinControlStates();
-  FWDMKeyPADUsing = form.KeyPadChannels();
+  if (!tuner) return;
+  BorrowFileStepKeys("N219", "N220");
+  if (TMenuItem* menu = MenuItem(QStringLiteral("WDMCtlMenu"))) menu->Visible = menu->Enabled = true;
 }
 
 void TMainForm::BorrowFileStepKeys(const char* Previous, const char* Next) {

@@ -276,3 +276,29 @@ HRESULT TPlaybackSession::RenderPinList(const TRenderPinRecord& Record) {
   FCaptionReading = bool(FMediaGraphBuilder);
   return result;
 }
+
+void TPlaybackSession::RunCaptureMedium(int tag) {
+  // The channel list of the TV menu.
+  if (FView) {
+    TunerInputType input = TunerInputAntenna;
+    if (!FNetworkProvider && FTVTuner) FTVTuner->get_InputType(0, &input);
+    FWDMChList = FView->ChannelList(FNetworkProvider ? 2 : input == TunerInputCable ? 1 : 0);
+  }
+  FCaptionReading = bool(FMediaGraphBuilder);
+  SetMediaControl(mcRun);
+  if (FView) FView->CaptureRunning();
+  FOverlayColorSet = true;
+  FCurrentMediaFile = tag == 1   ? QStringLiteral("//Zuv-BaseWDM")
+                      : tag == 2 ? QStringLiteral("//Zuv-AnalogWDM")
+                      : tag == 3 ? QStringLiteral("//Zuv-HDTVWDM")
+                                 : QStringLiteral("//Zuv-WDM");
+  if (FView) FView->CaptureMenus(FTuner || FDBVTuner);
+  if (!FFrequencyFilter.empty()) {
+    SetTunerChannel(FWdmChannel);
+    if (FView) FView->ShowNotice(GetSignalQualityText());
+  }
+  if (FView) {
+    FView->SetTitleLabel(FMainTitle);
+    FView->CaptureShown();
+  }
+}

@@ -276,6 +276,10 @@ class TPlaybackSession : public TMainFormMedia,
   // completion replaced the medium.
   bool OpenCaptureDevices(const struct TCaptureDeviceChoice& choice, QString& failure, int& failureCode);
   void SilenceCaptureSound();
+  // The capture medium opened runs (tag: 1 the base device, 2 analogue TV, 3 digital TV, else the
+  // WDM devices, which names it): the TV menu's channel list, the run, the tuner on its channel
+  // with the signal said, and the window's menus and title.
+  void RunCaptureMedium(int tag);
 
   // Digital TV's graph in the fresh graph: Network is the network type (1 DVB-C, 2 DVB-S, 3 DVB-T,
   // else ATSC) + 1000 x the tuner's index; the tuner tunes the last channel. False with the

@@ -2,6 +2,7 @@
 // The window as the playback session sees it: what the session and the graph building it hosts
 // ask of the user interface. The main window implements it; a session without one plays headless.
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cstdint>
 #include "foundation/misc/ZuvMisc.h"
@@ -230,6 +231,14 @@ class TPlaybackView {
   virtual bool InsertNextMedium() = 0;
   virtual void NextAlbum() = 0;
   virtual void CloseAfterEnd(bool shutdown) = 0;
+
+  // A capture medium: the TV menu's channels the window keeps (kind 0 antenna, 1 cable, 2
+  // digital); the medium runs (the page script hears of it); its menus (tuner: the channel steps
+  // take the file steps' keys); the skin's controls follow.
+  virtual QStringList ChannelList(int kind) const = 0;
+  virtual void CaptureRunning() = 0;
+  virtual void CaptureMenus(bool tuner) = 0;
+  virtual void CaptureShown() = 0;
 
   // The option set a medium's name selects, before it opens. A DVD's open: no drive holds a disc
   // (the window says so and what plays goes on); the disc plays (running: its graph runs), and

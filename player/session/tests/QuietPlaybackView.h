@@ -75,6 +75,10 @@ class TQuietPlaybackView : public TPlaybackView {
   void StartClosing() override {}
   void StartEnds() override {}
   void ApplyBeforeOptionSet(const QString&) override {}
+  QStringList ChannelList(int) const override { return {}; }
+  void CaptureRunning() override {}
+  void CaptureMenus(bool) override {}
+  void CaptureShown() override {}
   void MediumEnded() override {}
   int PlayNextMode() const override { return 0; }
   int CompletionOperation() const override { return 5; }
