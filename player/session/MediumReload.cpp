@@ -1,21 +1,9 @@
-// The open of a source as the user asks for it (it waits while another open or a teardown runs),
-// and the medium opened once more after a setting that takes effect only in a new graph: the
-// fast form connects the video transform again inside the running graph, the full form opens
-// the same source again at the same position with the subtitles it had.
+// The medium opened once more after a setting that takes effect only in a new graph: the fast
+// form connects the video transform again inside the running graph, the full form opens the same
+// source again at the same position with the subtitles it had.
 #include "foundation/utils/ScopedRestore.h"
 #include "player/session/PlaybackSession.h"
 #include "subtitles/SmiAnalysis.h"
-
-bool TPlaybackSession::OpenMovie(const QString& Source, std::int64_t pp, bool isloadsami, bool ForceSeamless,
-                                 std::function<void(bool)> then) {
-  if (!Source.isEmpty() && FGate.IsBusy()) {
-    FGate.DeferOpen(Source, [this, Source, pp, isloadsami, ForceSeamless, then = std::move(then)] {
-      OpenMovie(Source, pp, isloadsami, ForceSeamless, then);
-    });
-    return false;
-  }
-  return RunOpen(OpenMovieSteps(Source, pp, isloadsami, ForceSeamless), std::move(then));
-}
 
 void TPlaybackSession::ReLoadMovie(bool FastMode) {
   if (FGate.IsBusy()) {

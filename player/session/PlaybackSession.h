@@ -106,8 +106,8 @@ class TPlaybackSession : public TMainFormMedia,
   // (the playlist then keeps it), else its file name, kept as FCurrentMediaTitle; what shows is
   // "URL" ("youtube") for an address the user hides, and an FTP file's path on its server.
   QString StartTitle(const QString& clipRange, const QString& tagTitle);
-  // The open of a source (a file, an address, a playlist, a device's or disc's name, "<s,e>" and a
-  // clip range before it), at pp when given: true when a medium came of it and runs.
+  // The open of a source (a file, an address, a playlist, a device's or disc's name, with a clip
+  // range "<s,e>" before it), at pp when given: true when a medium came of it and runs.
   TOpenTask OpenMovieSteps(QString Source, std::int64_t pp, bool isloadsami, bool ForceSeamless);
   // The open as the user asks for it: while another open or a teardown runs it waits (a later one
   // takes its place); then is told the result. False when it did not play at once.
@@ -404,7 +404,8 @@ class TPlaybackSession : public TMainFormMedia,
   void FindVideoDecoder(IBaseFilter* Renderer);
   void FindAudioDecoder(IBaseFilter* Renderer);
 
-  // The medium played to its real end: the next entry, or the completion operation the user chose.
+  // The medium played to its real end: the next entry, or the completion operation the user chose
+  // (without a view nothing follows).
   void MediaEnd();
   // The graph's events, drained when it notifies the window; the DVD navigator's among them, and
   // the DVD picture's aspect posted to the window (0x978).

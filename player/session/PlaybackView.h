@@ -160,8 +160,8 @@ class TPlaybackView {
   // A start that played: the picture's size for the window, the online subtitle search, the
   // spoken captions forgotten with a seek to the start position; the title; what the window shows
   // with the medium (full screen, the colour theme, the cover); once the start message and the
-  // stereo detection ran, the seek bar's preview and the panel; every way out, the menus and the panel's background (StartClosing), and the loading
-  // indicator (StartEnds).
+  // stereo detection ran, the seek bar's preview and the panel. Every way out: the menus and the
+  // panel's background (StartClosing), and the loading indicator (StartEnds).
   virtual void TakeVideoResolution(TFFVideoCodec* codec) = 0;
   virtual void StartOnlineSubtitleSearch(const QString& source, bool isloadsami) = 0;
   virtual void SpokenCaptionsCleared() = 0;

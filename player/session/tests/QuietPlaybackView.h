@@ -46,7 +46,7 @@ class TQuietPlaybackView : public TPlaybackView {
   int PlayListCount() const override { return 0; }
   int AddFileToList(const QString&, const QString&, qint64, int) override { return -1; }
   void SetMediaTitle(const QString&, const QString&) override {}
-  bool AskAbortOpen() override { return true; }
+  bool AskAbortOpen() override { return true; }  // nobody to ask: a teardown goes ahead
   void MediumLeaving() override {}
   TTeardownFacts TeardownFacts() const override { return {}; }
   void SaveLayout() override {}

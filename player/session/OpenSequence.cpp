@@ -1,7 +1,8 @@
-// The open sequence that resolves a source and starts it: a missing file answered, the names of
-// devices and discs sent their own way, the option set the name selects, the playlist or address
-// probed ahead, a clip range of the medium that plays taken in place, the start, and the run with
-// the preferred streams. The window's steps are its view's.
+// The open of a source as the user asks for it (it waits while another open or a teardown
+// runs), and the open sequence that resolves a source and starts it: a missing file answered, the
+// names of devices and discs sent their own way, the option set the name selects, the playlist or
+// address probed ahead, a clip range of the medium that plays taken in place, the start, and the
+// run with the preferred streams. The window's steps are its view's.
 #include <QFileInfo>
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
@@ -155,4 +156,15 @@ TOpenTask TPlaybackSession::OpenMovieSteps(QString Source, std::int64_t pp, bool
   }
   closingSteps();
   co_return result;
+}
+
+bool TPlaybackSession::OpenMovie(const QString& Source, std::int64_t pp, bool isloadsami, bool ForceSeamless,
+                                 std::function<void(bool)> then) {
+  if (!Source.isEmpty() && FGate.IsBusy()) {
+    FGate.DeferOpen(Source, [this, Source, pp, isloadsami, ForceSeamless, then = std::move(then)] {
+      OpenMovie(Source, pp, isloadsami, ForceSeamless, then);
+    });
+    return false;
+  }
+  return RunOpen(OpenMovieSteps(Source, pp, isloadsami, ForceSeamless), std::move(then));
 }
