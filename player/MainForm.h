@@ -94,6 +94,9 @@ class TMainForm : public QWidget,
   QString CountryCodes() const override { return GetCountryCodes(); }
   void MediumRunning(bool played) override;
   void FirstPictureShown() override;
+  // The side web page hears that what the window holds now plays (a disc, a device, the idle
+  // picture, a Flash movie).
+  void NotifyPagePlaying();
   void OpenClosing() override;
   // The probe the open's parse of an address would make, run ahead on its thread while the open
   // waits for it from the window's loop; the parse then reads what it found. False when nothing

@@ -70,7 +70,7 @@ QStringList TMainForm::ChannelList(int kind) const {
 }
 
 void TMainForm::CaptureRunning() {
-  if (WebNotifyEnabled) BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
+  NotifyPagePlaying();
   TopMostProcess();
 }
 

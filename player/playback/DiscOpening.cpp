@@ -13,8 +13,7 @@ void TMainForm::DvdNotFound() {
 }
 
 void TMainForm::DvdStarted(bool running) {
-  if (running && WebNotifyEnabled)
-    BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
+  if (running) NotifyPagePlaying();
   TopMostProcess();
   MenuStateDirty = true;
   MainMenuPopup(nullptr);

@@ -75,8 +75,7 @@ void TMainForm::IdleGraphStarting() {
 void TMainForm::IdleGraphRunning(bool restoreWindow) {
   // The renderer's window took the focus when it ran.
   if (FSession.FIdleVideoWindow && FIdleForeground) FIdleForeground->activateWindow();
-  if (WebNotifyEnabled)
-    BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
+  NotifyPagePlaying();
   TopMostProcess();
   if (restoreWindow) {
     if (FIsFullScreen || isMaximized()) RestoreWindow(true);

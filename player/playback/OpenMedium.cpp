@@ -22,16 +22,6 @@
 #include "video/transform/VideoTransform.h"
 #include "foundation/utils/CaughtErrors.h"
 
-namespace {
-
-QString upperExt(const QString& name) {
-  const QString file = QFileInfo(name).fileName();
-  const int dot = file.lastIndexOf(u'.');
-  return dot < 0 ? QString() : file.mid(dot).toUpper();
-}
-
-}  // namespace
-
 void TMainForm::PlayFileList(TMyWideStrings& aList, const QString& playfileIn) {
   QString playfile = playfileIn;
   TPlayListForm* pl = PlayListForm;
@@ -46,7 +36,7 @@ void TMainForm::PlayFileList(TMyWideStrings& aList, const QString& playfileIn) {
   int attached = 0;
   for (int i = 0; i < work.GetCount(); ++i) {
     const QString name = work.Get(i);
-    if (upperExt(name) == QStringLiteral(".VOD")) {
+    if (QFileInfo(name).suffix().compare(QLatin1String("VOD"), Qt::CaseInsensitive) == 0) {
       // A skin package is installed and loaded; the rest of the list is ignored.
       CopyLoadSkinList(name);
       if (pl) {
@@ -218,6 +208,11 @@ void TMainForm::MediumRunning(bool played) {
   if (WebNotifyEnabled)
     BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3, \"") + EscapeScriptString(FSession.FCurrentMediaFile) +
                        QStringLiteral("\");"));
+}
+
+void TMainForm::NotifyPagePlaying() {
+  if (WebNotifyEnabled)
+    BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
 }
 
 void TMainForm::FirstPictureShown() {

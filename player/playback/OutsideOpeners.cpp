@@ -71,8 +71,7 @@ bool TMainForm::OpenFlashMovie(const QString& Source) {
   ReskinOtherWindows(false);
   if (FSession.FMediaControl) {
     FSession.SetMediaControl(mcRun);
-    if (WebNotifyEnabled)
-      BkgndWebScriptCall(QStringLiteral("OnZuvNotify(1025,3,\"%1\");").arg(EscapeScriptString(FSession.FCurrentMediaFile)));
+    NotifyPagePlaying();
   }
   if (reloaded) EnableSkinAlign();
   return true;

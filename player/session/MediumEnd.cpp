@@ -29,8 +29,7 @@ void TPlaybackSession::MediaEnd() {
       if (repeatOne) {
         PauseMedia();
         QThread::msleep(50);
-        if (SeekTo(0, true, -1)) FView->SpokenCaptionsCleared();
-        RefreshCaption(true);
+        SeekPos(0, true, -1);
         ResumeMedia();
       } else {
         ClearInterface();

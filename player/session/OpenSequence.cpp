@@ -132,10 +132,7 @@ TOpenTask TPlaybackSession::OpenMovieSteps(QString Source, std::int64_t pp, bool
           TOpenTask start = StartMedia(clip, Source, pp, isloadsami, ForceSeamless);
           co_await start;
         }
-        if (!clip.isEmpty() && ReadClipRange(clip)) {
-          if (SeekTo(std::exchange(FClipStartPos, 0), true, -1) && FView) FView->SpokenCaptionsCleared();
-          RefreshCaption(true);
-        }
+        if (!clip.isEmpty() && ReadClipRange(clip)) SeekPos(std::exchange(FClipStartPos, 0), true, -1);
         if (FView) FView->MediumOpened();
         TrimWorkingSet();
         if (FMediaControl) {

@@ -148,6 +148,11 @@ void TPlaybackSession::MediaSeek(std::int64_t pp, int Direction) {
   }
 }
 
+void TPlaybackSession::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) {
+  if (SeekTo(xPos, IsAbs, Direction) && FView) FView->SpokenCaptionsCleared();
+  RefreshCaption(true);
+}
+
 bool TPlaybackSession::SeekTo(std::int64_t xPos, bool IsAbs, int Direction) {
   if (IsAbs && xPos < 0) xPos = 0;
   if (!FMediaSeeking) return false;

@@ -81,6 +81,8 @@ class TPlaybackSession : public TMainFormMedia,
   // position (IsAbs) or a step from where it plays; the captions that came as samples of the
   // medium go with the old position. False when the medium cannot seek.
   bool SeekTo(std::int64_t xPos, bool IsAbs, int Direction);
+  // The seek with what follows it: the window's spoken captions forgotten, the captions drawn anew.
+  void SeekPos(std::int64_t xPos, bool IsAbs, int Direction);
   std::int64_t GetMediaCurrentTime();
   std::int64_t GetMediaTotalTime();
   // The medium's pause (the transform's own, the still-frame pause, or the graph's)

@@ -162,12 +162,8 @@ TOpenTask TPlaybackSession::StartMedia(QString ClipRange, QString Source, std::i
     pp = StartPosition(pp, start.KeepResume && (start.SkinMode != 3 || start.KeepResumeWithSound), start.SkinMode == 3);
     // A clip's positions count from its start, which is only known once the open has the range.
     FClipStartPos = 0;
-    if (pp > 0 && ClipRange.isEmpty()) {
-      if (SeekTo(pp, true, -1) && FView) FView->SpokenCaptionsCleared();
-      RefreshCaption(true);
-    } else if (pp > 0) {
-      FClipStartPos = pp;
-    }
+    if (pp > 0 && ClipRange.isEmpty()) SeekPos(pp, true, -1);
+    else if (pp > 0) FClipStartPos = pp;
     if ((UseAVIKeyFrame || UseDirKeyFrame) && !ActiveOpenFileThread.load()) LoadKeyFrames(FCurrentMediaFile);
     FCaptionReading = bool(FMediaGraphBuilder);
     Title = StartTitle(ClipRange, facts.TagTitle);

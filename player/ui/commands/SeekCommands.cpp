@@ -13,11 +13,7 @@ namespace {
 constexpr std::int64_t Second = 10000000;
 }
 
-void TMainForm::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) {
-  if (FSession.SeekTo(xPos, IsAbs, Direction))
-    for (QString& text : FVoiceSubList) text.clear();
-  RefreshCaption(true);
-}
+void TMainForm::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) { FSession.SeekPos(xPos, IsAbs, Direction); }
 
 int TMainForm::AccumulateSeekStep(int step) {
   if (!UseIncSeeking) {
