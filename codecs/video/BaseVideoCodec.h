@@ -73,4 +73,7 @@ class TBaseVideoCodec {
   bool FReadOnly = false;
   // The input's times are decode times (AVI, ASF): the decoder hands them out in picture order.
   bool FDecodeOrderTimes = false;
+  // The taker brings 10-bit pictures (kPixFmtYUV420P10) to 8 bits itself; a wrapper that
+  // cannot hand them out ignores it.
+  bool FTakesDeep = false;
 };

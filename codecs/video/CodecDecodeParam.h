@@ -10,6 +10,9 @@ inline constexpr std::int64_t kNoTime = INT64_MIN;
 // Flags in TCodecDecodeParam::vReserved[0].
 inline constexpr std::uint32_t kCodecDecodeDrain = 1;  // no data: hand out what the decoder holds
 inline constexpr std::uint32_t kCodecDecodeTimeIsDts = 2;  // rtStart is the payload's decode time
+// The caller takes 10-bit 4:2:0 pictures as they are (kPixFmtYUV420P10) and brings them to 8 bits
+// itself, where it copies them anyway.
+inline constexpr std::uint32_t kCodecDecodeTakesDeep = 4;
 
 struct TCodecDecodeParam {
   std::uint32_t nSize;
@@ -42,6 +45,7 @@ enum TCodecPixFmt : std::int32_t {
   kPixFmtYUV410P = 6,
   kPixFmtYUV411P = 7,
   kPixFmtGray8 = 8,
+  kPixFmtYUV420P10 = 62,  // little-endian, two bytes a sample; only with kCodecDecodeTakesDeep
 };
 
 struct AM_MEDIA_TYPE;

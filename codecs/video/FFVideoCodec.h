@@ -151,6 +151,7 @@ class TFFVideoCodec : public TBCTransformFilter,
   double FAVIfps = 0;
   TYV12Image FTempImg;
   std::int32_t FTempChromaStride = 0;
+  const TAVPicture* FDeepSource = nullptr;  // the 10-bit picture the sample's copy reduces
   bool FIsDXVA2Mode = false;
   std::uint32_t FPlayFrameCount = 0, FPrivFrameCount = 0;
   std::uint32_t FPlayClockTick = 0;
@@ -172,6 +173,11 @@ class TFFVideoCodec : public TBCTransformFilter,
   HRESULT PrepareOutputSample(bool unlock);
   bool DeliverPicture(PAVPicture pic, bool incTime, std::int64_t stime, std::int64_t etime);
   void FillOutputSample();
+  // 10-bit pictures: whether the output sample's copy can bring them to 8 bits, and otherwise
+  // their 8-bit form in FImage (FTempImg pointed at it).
+  bool ReducesIntoSample() const;
+  bool HasCaptureCallBacks();
+  void ReduceIntoImage(const TAVPicture& pic);
   HRESULT ReconnectOutput(std::int32_t w, std::int32_t h, bool force);
   void ResetStreamState();
   void FeedSequenceHeader();

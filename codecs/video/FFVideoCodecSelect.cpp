@@ -267,6 +267,7 @@ void TFFVideoCodec::CreateDecoder(const AM_MEDIA_TYPE* mt, HRESULT& result) {
       ok = false;
     }
     if (!ok) return false;
+    d->FTakesDeep = true;  // the output sample's copy reduces 10-bit pictures
     FDecoder = std::move(d);
     return true;
   };

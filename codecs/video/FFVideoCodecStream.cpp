@@ -6,6 +6,7 @@
 #include "codecs/video/FFVideoCodec.h"
 #include "codecs/video/LibMP2Codec.h"
 #include "codecs/dvd/SubpicInputPin.h"
+#include "foundation/bands/DeepPlanes.h"
 #include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "pipeline/dshowutil/PinHelpers.h"
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
@@ -262,8 +263,22 @@ bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t st
   else FOutMS->SetTime(&outStart, &outStop);
 
   FTempImg.y_plain = nullptr;
+  FDeepSource = nullptr;
   if (pic) {
-    if (pic->pix_fmt == kPixFmtYUV420P) {
+    if (pic->pix_fmt == kPixFmtYUV420P10) {
+      const bool subpics = FIsMPEGx && FSubpicInputPin && FSubpicInputPin->HasAnythingToRender(outStart);
+      // Where nothing looks at the 8-bit picture before the sample, the sample's copy reduces.
+      if (decoding && !subpics && !FZuvTrans && !HasCaptureCallBacks() && ReducesIntoSample()) {
+        FDeepSource = pic;
+        FillOutputSample();
+        FDeepSource = nullptr;
+        return true;
+      }
+      ReduceIntoImage(*pic);
+      if (subpics)
+        FSubpicInputPin->RenderSubpics(outStart, FImage->y_plain, FImage->u_plain, FImage->v_plain, FImage->Width,
+                                       FAVIdy);
+    } else if (pic->pix_fmt == kPixFmtYUV420P) {
       const int stride = pic->linesize[0];
       // DVD sub-pictures are drawn onto a copy: the decoder's planes may be its references.
       const bool subpics = FIsMPEGx && FSubpicInputPin && FSubpicInputPin->HasAnythingToRender(outStart);
@@ -334,9 +349,44 @@ void TFFVideoCodec::FillOutputSample() {
   const long long size = (long long)FoutDx * FoutDy * bits / 8;
   if (size > FOutMS->GetSize()) return;  // a buffer too small for the picture is left empty
   FOutMS->SetActualDataLength(LONG(size));
+  const int width = FAVIdx < FoutDx ? FAVIdx : FoutDx, height = FoutDy < FAVIdy ? FoutDy : FAVIdy;
+  if (FDeepSource) {
+    std::uint8_t* planes[3];
+    int strides[3];
+    PlanarBufferPlanes(dest, FoutDx, height, code, planes, strides);
+    const TAVPicture& p = *FDeepSource;
+    ReduceDeepPlanes(TDeepPlanes{{p.data[0], p.data[1], p.data[2]}, {p.linesize[0], p.linesize[1], p.linesize[2]}, 10},
+                     planes, strides, TDeepExtent{width, height, width / 2, height / 2});
+    return;
+  }
   // The picture's own chroma stride is half its luma stride here.
-  ConvertFromYV12(&FTempImg, FGeFYV12Fix, FAVIdx < FoutDx ? FAVIdx : FoutDx, FoutDy < FAVIdy ? FoutDy : FAVIdy,
-                  FTempImg.Width, dest, FoutDx, code, 1);
+  ConvertFromYV12(&FTempImg, FGeFYV12Fix, width, height, FTempImg.Width, dest, FoutDx, code, 1);
+}
+
+bool TFFVideoCodec::ReducesIntoSample() const {
+  const std::uint32_t code = OutputTypeCode(FOutputMediaType);
+  return (code == csYV12 || code == csI420) && !FGeFYV12Fix;
+}
+
+bool TFFVideoCodec::HasCaptureCallBacks() {
+  std::lock_guard<std::mutex> l(FCaptureLock);
+  return FMainCaptureCallBack || FClipCaptureCallBack;
+}
+
+void TFFVideoCodec::ReduceIntoImage(const TAVPicture& pic) {
+  const int width = FAVIdx & ~1, height = FAVIdy;
+  if (FImage && (FImage->Width != width || FImage->Height != height)) FreeYV12Image(FImage);
+  if (!FImage) FImage = CreateYV12Image(width, height, 0, 0);
+  std::uint8_t* const planes[3] = {FImage->y_plain, FImage->u_plain, FImage->v_plain};
+  const int strides[3] = {width, width / 2, width / 2};
+  ReduceDeepPlanes(TDeepPlanes{{pic.data[0], pic.data[1], pic.data[2]}, {pic.linesize[0], pic.linesize[1], pic.linesize[2]}, 10},
+                   planes, strides, TDeepExtent{width, height, width / 2, height / 2});
+  FTempImg.y_plain = FImage->y_plain;
+  FTempImg.u_plain = FImage->u_plain;
+  FTempImg.v_plain = FImage->v_plain;
+  FTempImg.Width = width;
+  FTempImg.Height = height;
+  FTempChromaStride = width / 2;
 }
 
 HRESULT TFFVideoCodec::PrepareOutputSample(bool unlock) {

@@ -93,7 +93,7 @@ HRESULT TLibAVCodec::Decode(const std::uint8_t* src, std::uint32_t srcLen, IVide
   FParam.rtStop = rtStop;
   FParam.pSource = src;
   FParam.cSource = srcLen;
-  FParam.vReserved[0] = FDecodeOrderTimes ? kCodecDecodeTimeIsDts : 0;
+  FParam.vReserved[0] = (FDecodeOrderTimes ? kCodecDecodeTimeIsDts : 0) | (FTakesDeep ? kCodecDecodeTakesDeep : 0);
   DeliverReady(trans);
   return S_OK;
 }
@@ -104,7 +104,7 @@ HRESULT TLibAVCodec::Drain(IVideoDelever* trans) {
   FParam.rtStart = FParam.rtStop = kNoTime;
   FParam.pSource = nullptr;
   FParam.cSource = 0;
-  FParam.vReserved[0] = kCodecDecodeDrain;
+  FParam.vReserved[0] = kCodecDecodeDrain | (FTakesDeep ? kCodecDecodeTakesDeep : 0);
   DeliverReady(trans);
   FParam.vReserved[0] = 0;
   return S_OK;

@@ -40,6 +40,8 @@ int callerFormat(int format) {
   }
 }
 
+static_assert(int(kPixFmtYUV420P10) == int(AV_PIX_FMT_YUV420P10LE));
+
 }  // namespace
 
 TLibVideoDecoder::~TLibVideoDecoder() {
@@ -291,11 +293,16 @@ bool TLibVideoDecoder::ConvertTo420(const AVFrame* f) {
 }
 
 // BT.709 and full-range pictures in the BT.601 studio-range form the rest of the road assumes.
-const AVFrame* TLibVideoDecoder::NormaliseColour(const AVFrame* f) {
+TColourSource TLibVideoDecoder::ColourSource() const {
   TColourSource source;
   source.bt709 = FFrame->colorspace == AVCOL_SPC_BT709;
   source.fullRange = FFrame->color_range == AVCOL_RANGE_JPEG || FFrame->format == AV_PIX_FMT_YUVJ420P ||
                      FFrame->format == AV_PIX_FMT_YUVJ422P || FFrame->format == AV_PIX_FMT_YUVJ444P;
+  return source;
+}
+
+const AVFrame* TLibVideoDecoder::NormaliseColour(const AVFrame* f) {
+  const TColourSource source = ColourSource();
   if (!source.NeedsChange()) return f;
   AVFrame* to = f == FConverted ? FConverted : FNormalised;
   if (to != f && (!to->buf[0] || to->width != f->width || to->height != f->height || to->format != f->format)) {
@@ -319,7 +326,12 @@ const AVFrame* TLibVideoDecoder::NormaliseColour(const AVFrame* f) {
 void TLibVideoDecoder::FillOutput(TCodecDecodeParam* p) {
   const AVFrame* f = FFrame;
   int format = callerFormat(f->format);
-  if (format < 0) {
+  // A caller that copies the picture anyway brings 10 bits to 8 in that copy, saving a pass over
+  // the picture; colour that must change still goes the 8-bit way.
+  if (format < 0 && (p->vReserved[0] & kCodecDecodeTakesDeep) && f->format == AV_PIX_FMT_YUV420P10LE &&
+      !ColourSource().NeedsChange()) {
+    format = kPixFmtYUV420P10;
+  } else if (format < 0) {
     if (!ConvertTo420(f)) {
       p->nWidth = p->nHeight = 0;
       std::memset(p->data, 0, sizeof p->data);
@@ -328,7 +340,7 @@ void TLibVideoDecoder::FillOutput(TCodecDecodeParam* p) {
     f = FConverted;
     format = kPixFmtYUV420P;
   }
-  f = NormaliseColour(f);
+  if (format != kPixFmtYUV420P10) f = NormaliseColour(f);
   for (int i = 0; i < 8; ++i) {
     p->data[i] = i < AV_NUM_DATA_POINTERS ? f->data[i] : nullptr;
     p->linesize[i] = i < AV_NUM_DATA_POINTERS ? f->linesize[i] : 0;

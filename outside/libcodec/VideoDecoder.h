@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <vector>
+#include "outside/libcodec/ColourNormalise.h"
 #include "outside/libcodec/LibDecoder.h"
 #include "outside/libcodec/PacketBuffers.h"
 
@@ -44,6 +45,7 @@ class TLibVideoDecoder : public TLibDecoder {
   // The picture's quantiser table (one byte a macroblock), when the decoder exported one.
   void ExportQuantisers(TCodecDecodeParam* p);
   bool ConvertTo420(const AVFrame* f);
+  TColourSource ColourSource() const;
   const AVFrame* NormaliseColour(const AVFrame* f);
 
   AVCodecContext* FCtx = nullptr;

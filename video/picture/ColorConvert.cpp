@@ -241,6 +241,20 @@ void ConvertToYV12(TYV12Image* picture, int width, int height, int dstStride, co
   }
 }
 
+void PlanarBufferPlanes(std::uint8_t* dest, int dstStride, int height, std::uint32_t layout, std::uint8_t* planes[3],
+                        int strides[3]) {
+  const std::ptrdiff_t area = checkedProduct(dstStride, height);
+  const std::ptrdiff_t chroma = std::ptrdiff_t(height / 2) * (dstStride / 2);
+  std::uint8_t* second = dest + area;
+  std::uint8_t* third = second + chroma;
+  const bool uFirst = (layout & ~csBottomUp) == csI420;
+  planes[0] = dest;
+  planes[1] = uFirst ? second : third;
+  planes[2] = uFirst ? third : second;
+  strides[0] = dstStride;
+  strides[1] = strides[2] = dstStride / 2;
+}
+
 void ConvertFromYV12(const TYV12Image* picture, bool chromaShift, int width, int height, int srcStride,
                      std::uint8_t* dest, int dstStride, std::uint32_t code, int) {
   if (!picture || !dest || width <= 0 || height <= 0) return;
@@ -276,13 +290,11 @@ void ConvertFromYV12(const TYV12Image* picture, bool chromaShift, int width, int
         }
         break;
       }
-      const std::ptrdiff_t chroma = std::ptrdiff_t(height / 2) * (dstStride / 2);
-      Byte* second = dest + area;
-      Byte* third = second + chroma;
-      Byte* du = layout == csI420 ? second : third;
-      Byte* dv = layout == csI420 ? third : second;
-      PlanarCopy(s.y, s.u, s.v, srcStride, srcStride / 2, dest, du, dv, dstStride, dstStride / 2, width, height,
-                 bottomUp);
+      Byte* planes[3];
+      int strides[3];
+      PlanarBufferPlanes(dest, dstStride, height, layout, planes, strides);
+      PlanarCopy(s.y, s.u, s.v, srcStride, srcStride / 2, planes[0], planes[1], planes[2], dstStride, dstStride / 2,
+                 width, height, bottomUp);
       break;
     }
     case csYUY2:

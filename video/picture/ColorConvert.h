@@ -37,6 +37,11 @@ void ConvertToYV12(TYV12Image* picture, int width, int height, int dstStride, co
 void ConvertFromYV12(const TYV12Image* picture, bool chromaShift, int width, int height, int srcStride,
                      std::uint8_t* dest, int dstStride, std::uint32_t code, int viaYUY2);
 
+// Where the Y, U and V planes of a planar 4:2:0 buffer (csYV12 or csI420 rows of dstStride bytes,
+// height rows) lie, and their strides.
+void PlanarBufferPlanes(std::uint8_t* dest, int dstStride, int height, std::uint32_t layout, std::uint8_t* planes[3],
+                        int strides[3]);
+
 // Planes to planes, strides in bytes; flip writes the rows bottom to top.
 void PlanarCopy(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int srcYStride, int srcCStride,
                 std::uint8_t* dy, std::uint8_t* du, std::uint8_t* dv, int dstYStride, int dstCStride, int width,

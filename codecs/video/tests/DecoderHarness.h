@@ -24,7 +24,17 @@ struct TFakeScript {
   std::deque<std::pair<std::int64_t, std::int64_t>> times;
   int width = 32, height = 16;
   int seeks = 0;  // OnSeek calls: each throws away what the decoder holds
+  bool deep = false;  // pictures of 10 bits a sample (the deep planes below)
+  bool takesDeep = false;  // the filter said it takes them, as of the last decode
 };
+
+// The 10-bit planes a deep fake hands out: 32 x 16 luma, 16 x 8 chroma, the last luma sample at
+// the top of the range.
+inline std::uint16_t FakeDeepSample(int plane, int x, int y) {
+  if (plane == 0 && x == 31 && y == 15) return 1023;
+  return std::uint16_t(plane == 0 ? (x * 37 + y * 101 + 3) % 1024 : plane == 1 ? (x * 53 + y * 29 + 1) % 1024
+                                                                                : 1022 - (x * 61 + y * 17) % 1000);
+}
 
 class TFakeVideoCodec : public TBaseVideoCodec {
  public:
@@ -33,6 +43,9 @@ class TFakeVideoCodec : public TBaseVideoCodec {
       FPic.data[p] = FPlanes[p].data();
       FPic.linesize[p] = p ? 16 : 32;
     }
+    for (int p = 0; p < 3; ++p)
+      for (int y = 0; y < (p ? 8 : 16); ++y)
+        for (int x = 0; x < (p ? 16 : 32); ++x) FDeep[std::size_t(p)][std::size_t(y * (p ? 16 : 32) + x)] = FakeDeepSample(p, x, y);
   }
   bool Init(const QString& dll, std::uint32_t codecId, std::uint32_t, std::uint32_t, std::uint32_t,
             const std::uint8_t*, std::int32_t, const AM_MEDIA_TYPE*, HWND) override {
@@ -47,6 +60,13 @@ class TFakeVideoCodec : public TBaseVideoCodec {
       t = FScript.times.front();
       FScript.times.pop_front();
     }
+    FScript.takesDeep = FTakesDeep;
+    if (FScript.deep)
+      for (int p = 0; p < 3; ++p) {
+        FPic.data[p] = reinterpret_cast<std::uint8_t*>(FDeep[std::size_t(p)].data());
+        FPic.linesize[p] = p ? 32 : 64;
+        FPic.pix_fmt = kPixFmtYUV420P10;
+      }
     return trans->SendSample(this, &FPic, true, FScript.width, FScript.height, 0, 0, t.first, t.second);
   }
   bool OnSeek() override {
@@ -57,6 +77,7 @@ class TFakeVideoCodec : public TBaseVideoCodec {
  private:
   TFakeScript& FScript;
   std::array<std::array<std::uint8_t, 32 * 16>, 3> FPlanes{};
+  std::array<std::array<std::uint16_t, 32 * 16>, 3> FDeep{};
 };
 
 // The program's candidate order with every factory making a fake.

@@ -12,7 +12,8 @@ using namespace vdtest;
 // Push pin → decoder (fake wrappers) → recording renderer, joined to an event-collecting graph.
 class TDecoderGraph {
  public:
-  explicit TDecoderGraph(const TBCMediaType& in) : FPush(new TPushFilter(in)), rend(new dstest::TestRenderer) {
+  explicit TDecoderGraph(const TBCMediaType& in, std::initializer_list<std::pair<const char*, bool>> switches = {})
+      : d(switches), FPush(new TPushFilter(in)), rend(new dstest::TestRenderer) {
     FPush->NonDelegatingAddRef();
     rend->NonDelegatingAddRef();
     script.accepts = {"libcodec.dll"};
@@ -55,6 +56,8 @@ class TDecoderGraph {
   std::vector<TBCBaseFilter*> filters() { return {FPush, codec(), rend}; }
   TDecoderUnderTest d;
   TPushFilter* FPush;
+
+ public:
   dstest::TestRenderer* rend;
 };
 
@@ -136,6 +139,56 @@ TEST(VideoDecoderOutput, PicturesTimedBeforeTheSegmentAreNotShown) {
     ASSERT_EQ(g.push()->pin->Push(100, &s, &e), S_OK);
   }
   EXPECT_EQ(g.Starts(), std::vector<REFERENCE_TIME>{0});
+}
+
+// A 10-bit picture reaches the sample rounded to 8 bits, whether the sample's own copy reduces it
+// (planar output, nothing looking on) or its 8-bit form is made first (a capture hook that reads
+// it, a packed output).
+TEST(VideoDecoderOutput, TenBitPicturesReachTheSampleRounded) {
+  auto rounded = [](int plane, int x, int y) { return std::min(255, (FakeDeepSample(plane, x, y) + 2) >> 2); };
+  struct TCase {
+    const char* name;
+    GUID subtype;
+    bool hook;
+  };
+  for (const TCase& c : {TCase{"YV12", MEDIASUBTYPE_YV12, false}, TCase{"YV12 with a capture hook", MEDIASUBTYPE_YV12, true},
+                         TCase{"YUY2", MEDIASUBTYPE_YUY2, false}}) {
+    SCOPED_TRACE(c.name);
+    TDecoderGraph g(CompressedType("XVID"), {{"Output_YV12", true}});
+    g.script.deep = true;
+    g.rend->accepted = {c.subtype};
+    g.rend->keepBytes = true;
+    int hooked = -1;
+    if (c.hook) g.codec()->SetMainCaptureCallBack([&](TFFVideoCodec* f) { hooked = f->FTempImg.y_plain[0]; });
+    ASSERT_EQ(g.ConnectAll(), S_OK);
+    ASSERT_EQ(g.Run(), S_OK);
+    const REFERENCE_TIME s0 = 0, e0 = 400000;
+    ASSERT_EQ(g.push()->pin->Push(100, &s0, &e0), S_OK);
+    EXPECT_TRUE(g.script.takesDeep);
+    const std::vector<dstest::Rendered> r = g.Rendered();
+    ASSERT_EQ(r.size(), 1u);
+    const std::vector<BYTE>& b = r[0].bytes;
+    if (c.subtype == MEDIASUBTYPE_YV12) {
+      ASSERT_EQ(b.size(), std::size_t(32 * 16 * 3 / 2));
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) ASSERT_EQ(b[std::size_t(y * 32 + x)], rounded(0, x, y)) << x << "," << y;
+      // V before U.
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+          ASSERT_EQ(b[std::size_t(512 + y * 16 + x)], rounded(2, x, y)) << x << "," << y;
+          ASSERT_EQ(b[std::size_t(512 + 128 + y * 16 + x)], rounded(1, x, y)) << x << "," << y;
+        }
+    } else {
+      ASSERT_EQ(b.size(), std::size_t(32 * 16 * 2));
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; x += 2) {
+          const BYTE* p = b.data() + y * 64 + x * 2;
+          ASSERT_EQ(p[0], rounded(0, x, y)) << x << "," << y;
+          ASSERT_EQ(p[2], rounded(0, x + 1, y)) << x << "," << y;
+        }
+    }
+    if (c.hook) EXPECT_EQ(hooked, rounded(0, 0, 0));
+  }
 }
 
 TEST(VideoDecoderInput, MpegSystemHeadersAreSkipped) {

@@ -120,3 +120,32 @@ TEST(VideoDecoderLastPicture, OutlivesTheCallsThatFindNothing) {
     delete d;
   }
 }
+
+// A caller that takes deep pictures gets the 10 bits as they were coded; any other gets them
+// rounded to 8.
+TEST(VideoDecoderDeepPictures, GoOutWholeOnlyToACallerThatTakesThem) {
+  const std::vector<std::vector<std::uint8_t>> packets = encode(AV_CODEC_ID_FFV1, AV_PIX_FMT_YUV420P10, 0);
+  ASSERT_EQ(packets.size(), std::size_t(kFrames));
+  for (const bool takes : {true, false}) {
+    SCOPED_TRACE(takes ? "takes deep pictures" : "takes 8 bits");
+    TLibVideoDecoder* d = TLibVideoDecoder::Open(VideoCodecIdFromAV(AV_CODEC_ID_FFV1), kW, kH, 0, nullptr, 0, nullptr);
+    ASSERT_NE(d, nullptr);
+    TCodecDecodeParam p{};
+    p.nSize = sizeof p;
+    p.pSource = packets[0].data();
+    p.cSource = std::uint32_t(packets[0].size());
+    p.rtStart = 0;
+    p.rtStop = kNoTime;
+    p.vReserved[0] = takes ? kCodecDecodeTakesDeep : 0;
+    ASSERT_EQ(d->Process(&p), 0);
+    EXPECT_EQ(p.pix_fmt, takes ? kPixFmtYUV420P10 : kPixFmtYUV420P);
+    for (int y = 0; y < kH; ++y) {
+      const std::uint8_t* row = p.data[0] + std::ptrdiff_t(y) * p.linesize[0];
+      for (int x = 0; x < kW; ++x) {
+        const int v = takes ? reinterpret_cast<const std::uint16_t*>(row)[x] : row[x];
+        ASSERT_EQ(v, takes ? 40 << 2 : 40) << x << "," << y;
+      }
+    }
+    delete d;
+  }
+}

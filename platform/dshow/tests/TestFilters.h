@@ -346,6 +346,7 @@ struct Rendered {
   GUID subtype;  // the pin's type when the sample was rendered
   GUID carried;  // subtype of a type change the sample carried, GUID_NULL if none
   BYTE marker;
+  std::vector<BYTE> bytes;  // the whole sample, when the renderer keeps them
 };
 
 class TestRenderer final : public TBCBaseRenderer {
@@ -367,6 +368,7 @@ class TestRenderer final : public TBCBaseRenderer {
     s->GetPointer(&p);
     std::memcpy(&r.index, p, sizeof(int));
     r.marker = s->GetActualDataLength() > 4 ? p[4] : 0;
+    if (keepBytes) r.bytes.assign(p, p + s->GetActualDataLength());
     s->GetTime(&r.start, &r.stop);
     r.sync = s->IsSyncPoint() == S_OK;
     r.discontinuity = s->IsDiscontinuity() == S_OK;
@@ -392,6 +394,7 @@ class TestRenderer final : public TBCBaseRenderer {
   }
 
   std::vector<GUID> accepted{MEDIASUBTYPE_YUY2, MEDIASUBTYPE_UYVY};
+  bool keepBytes = false;
   GUID current{};
   std::mutex m;
   std::condition_variable cv;
