@@ -107,8 +107,9 @@ const char* const SkinIni =
     "[Menu]\r\nType=BUTTON\r\nParent=Bottom\r\nCommand=MainMenu\r\nLeft=156\r\nTop=19\r\nWidth=28\r\nHeight=24\r\nImage=menu.bmp\r\nHint=Menu\r\n\r\n"
     "[Spectrum]\r\nType=AUDIOVISUAL\r\nParent=Bottom\r\nLeft=190\r\nTop=20\r\nWidth=80\r\nHeight=22\r\n"
     "LimitParentWidth=560\r\n\r\n"
-    "[Time]\r\nType=LABEL\r\nParent=Bottom\r\nCommand=LabelTime\r\nLeft=-300\r\nTop=21\r\nWidth=204\r\nHeight=20\r\n"
-    "Alignment=RIGHT\r\nFontColor=0xF0F0F0\r\nFontSize=9\r\nVisibleOutline=0\r\n\r\n"
+    // The time fills what the buttons and the volume leave, and hides where that cannot hold it.
+    "[Time]\r\nType=LABEL\r\nParent=Bottom\r\nCommand=LabelTime\r\nLeft=190\r\nTop=21\r\nWidth=-96\r\nHeight=20\r\n"
+    "Alignment=RIGHT\r\nFontColor=0xF0F0F0\r\nFontSize=9\r\nVisibleOutline=0\r\nLimitWidth=160\r\n\r\n"
     "[Volume]\r\nType=SLIDER\r\nParent=Bottom\r\nCommand=SliderVolume\r\nLeft=-90\r\nTop=25\r\nWidth=84\r\nHeight=14\r\n"
     "Slider1=track.bmp\r\nSlider2=fill.bmp\r\nThumb=thumb.bmp\r\nMargin1=3\r\nMargin2=3\r\n";
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFile>
 #include <QImage>
 #include "controls/SkinAudioVisual.h"
@@ -54,6 +55,38 @@ TEST_F(SkinLoadingTest, TheBuiltInSkinBuildsItsControls) {
   EXPECT_EQ(MainForm->FVideoHost->Height(), 400 - top->Height() - bottom->Height());
   EXPECT_GE(MainForm->FSkinButtonList.size(), 9u);
   EXPECT_EQ(MainForm->FSkinSliderList.size(), 2u);
+}
+
+// Nothing the built-in skin shows on its bottom bar covers another thing shown there, the time's
+// text included, from the narrowest window up; the time is shown wherever it fits.
+TEST_F(SkinLoadingTest, TheBuiltInSkinsBottomBarKeepsItsControlsApart) {
+  for (const int width : {320, 400, 480, 560, 800}) {
+    SCOPED_TRACE(width);
+    MainForm->resize(width, 400);
+    PumpFor(50);
+    TSkinPanel* bottom = MainForm->FSkinPanelList[1];
+    bottom->UpdateBitmap(true);
+    std::vector<std::pair<QString, QRect>> shown;
+    bool timeShown = false;
+    for (int i = 0; i < bottom->ControlCount(); ++i) {
+      auto* c = dynamic_cast<TBaseSkinControl*>(bottom->Controls(i));
+      if (!c || !c->Visible() || !c->NeedPaint()) continue;
+      QRect box(c->Left(), c->Top(), c->Width(), c->Height());
+      if (auto* label = dynamic_cast<TSkinLabel*>(c)) {
+        label->SetCaption(QStringLiteral("01:23:45/02:00:00(69.79%)"));
+        const int text = QFontMetrics(label->Font).horizontalAdvance(label->Caption());
+        EXPECT_LE(text, box.width()) << "the time's text is wider than its place";
+        box.setLeft(box.right() + 1 - text);
+        timeShown = true;
+      }
+      shown.emplace_back(c->Name, box);
+    }
+    for (std::size_t a = 0; a < shown.size(); ++a)
+      for (std::size_t b = a + 1; b < shown.size(); ++b)
+        EXPECT_FALSE(shown[a].second.intersects(shown[b].second))
+            << shown[a].first.toStdString() << " covers " << shown[b].first.toStdString();
+    EXPECT_EQ(timeShown, width >= 480);
+  }
 }
 
 // A button that switches a panel names the panel in its message by its place and the skin, never
