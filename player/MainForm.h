@@ -77,6 +77,8 @@ class TMainForm : public QWidget,
 
   // Opening and starting a medium.
   void PlayFileList(TMyWideStrings& list, const QString& fileToPlay) override;
+  // The command line's switches and files, at the first activation and from a second start.
+  void RunArguments(const QStringList& args, bool queue);
   // The file as the only entry of the default album, played.
   void OpenSimpleFile(const QString& FileName);
   bool OpenMovie(const QString& source, std::int64_t pp, bool isloadsami, bool ForceSeamless,

@@ -1,4 +1,5 @@
 #include "player/PlayerWindows.h"
+#include <QMetaObject>
 #include "foundation/options/FolderFiles.h"
 #include "platform/vcl/Cursors.h"
 #include "platform/vcl/FontSubstitutes.h"
@@ -59,6 +60,14 @@ void TPlayerWindows::CloseMainForm() {
 
 void TPlayerWindows::PlayFileList(TMyWideStrings& list, const QString& fileToPlay) {
   if (MainForm) MainForm->PlayFileList(list, fileToPlay);
+}
+
+void TPlayerWindows::RunArguments(const QStringList& args, bool queue) {
+  // After the hand-over has returned: a switch may ask the user something, and the second start
+  // waits for the hand-over's answer.
+  if (MainForm)
+    QMetaObject::invokeMethod(
+        MainForm, [args, queue] { if (MainForm) MainForm->RunArguments(args, queue); }, Qt::QueuedConnection);
 }
 
 bool TPlayerWindows::ReOpenSubtitle(const QString& fileName, QStringList* list, int kk, int smi_time, bool reload,

@@ -23,6 +23,7 @@ class TPlayerWindows : public TStartupWindows {
   void CloseMainForm() override;
 
   void PlayFileList(TMyWideStrings& list, const QString& fileToPlay) override;
+  void RunArguments(const QStringList& args, bool queue) override;
   bool ReOpenSubtitle(const QString& fileName, QStringList* list, int kk, int smi_time, bool reload,
                       bool update_his) override;
   void MinToTrayProc() override;

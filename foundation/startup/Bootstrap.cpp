@@ -94,6 +94,11 @@ QString UnescapeHandOverName(QString name) {
   return name.replace(QChar(char16_t(0xDC0D)), u'\r').replace(QChar(char16_t(0xDC0A)), u'\n');
 }
 
+bool IsCommandLineSwitch(const QString& arg) {
+  const QString a = arg.trimmed();
+  return a.startsWith(u'/') && a.size() > 1 && a.indexOf(u'/', 1) < 0 && !QFileInfo::exists(a);
+}
+
 THandOver BuildHandOver(const QStringList& params) {
   THandOver handOver;
   for (const QString& param : params) {

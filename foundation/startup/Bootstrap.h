@@ -42,6 +42,9 @@ struct THandOver {
   QString Text;
 };
 THandOver BuildHandOver(const QStringList& params);
+// A command-line switch ("/DVD", "/SUB" ...): a word after one slash that names no file. Absolute
+// paths start with a slash too; a name with a folder in it is a file.
+bool IsCommandLineSwitch(const QString& arg);
 // A name's line breaks for the hand-over's line list, and back.
 QString EscapeHandOverName(QString name);
 QString UnescapeHandOverName(QString name);

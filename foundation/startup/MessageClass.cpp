@@ -1,4 +1,5 @@
 #include "foundation/startup/MessageClass.h"
+#include <algorithm>
 #include "foundation/options/FolderFiles.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/startup/Bootstrap.h"
@@ -84,12 +85,20 @@ void TMessageClass::handleCopyData(const COPYDATASTRUCT& data) {
   TMyWideStrings list;
   list.SetText(text);
   if (list.GetCount() == 0) return;
+  const bool queue = data.dwData == HandOverQueue || IsEnqueueToList;
+  // Switches keep their order with the words they take.
+  QStringList args;
+  for (int i = 0; i < list.GetCount(); ++i) args << UnescapeHandOverName(list.Get(i));
+  if (std::any_of(args.begin(), args.end(), IsCommandLineSwitch)) {
+    FWindows.RunArguments(args, queue);
+    return;
+  }
   list.SortFileList(0);
   const QString subtitle = UnescapeHandOverName(TakeSubtitleMarker(list));
   for (int i = 0; i < list.GetCount(); ++i) list.Put(i, UnescapeHandOverName(list.Get(i)));
   const QString first = list.Get(0);  // the file to play, before the folder's files join the list
   if (OpenWithFileMode > 0) AddFolderFiles(list, OpenWithFileMode == 2);
-  if (data.dwData == HandOverQueue || IsEnqueueToList)
+  if (queue)
     FWindows.ListToList(list, true);
   else
     FWindows.PlayFileList(list, first);

@@ -22,6 +22,9 @@ class TStartupWindows {
 
   // TMainForm
   virtual void PlayFileList(TMyWideStrings& list, const QString& fileToPlay) = 0;
+  // A second start's arguments with switches in them, taken as a first start takes its own
+  // (queue: its files join the list).
+  virtual void RunArguments(const QStringList& args, bool queue) = 0;
   virtual bool ReOpenSubtitle(const QString& fileName, QStringList* list, int kk, int smi_time, bool reload,
                               bool update_his) = 0;
   virtual void MinToTrayProc() = 0;

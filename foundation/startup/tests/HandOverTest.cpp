@@ -29,6 +29,9 @@ class TRecorder : public TStartupWindows {
   void PlayFileList(TMyWideStrings& list, const QString& file) override {
     calls << QStringLiteral("play [%1] %2").arg(Items(list), file);
   }
+  void RunArguments(const QStringList& args, bool queue) override {
+    calls << QStringLiteral("arguments [%1] %2").arg(args.join(u'|')).arg(queue);
+  }
   bool ReOpenSubtitle(const QString& file, QStringList* list, int kk, int time, bool reload, bool update) override {
     calls << QStringLiteral("subtitle %1 %2 %3 %4 %5 %6").arg(file).arg(list != nullptr).arg(kk).arg(time).arg(reload).arg(update);
     return true;
@@ -126,6 +129,17 @@ TEST_F(MessageClassTest, PlaysSortedFilesThenLoadsTheSubtitle) {
   EXPECT_EQ(oldCalls, 1);
   EXPECT_EQ(recorder_.calls, (QStringList{QStringLiteral("play [/m/b9.avi|/m/b10.avi] /m/b9.avi"),
                                           QStringLiteral("subtitle /m/b9.smi 0 0 -1 1 1")}));
+}
+
+// A second start's switches are taken as a first start takes them, in their order with the
+// words they take; a root folder of the same name is a file.
+TEST_F(MessageClassTest, SwitchesGoToTheCommandLineInTheirOrder) {
+  Send(HandOverPlay, QStringLiteral("/DVD"));
+  Send(HandOverQueue, QStringLiteral("/m/b.avi\r/SUB\r/m/a.srt\r/START\r5000"));
+  Send(HandOverPlay, QStringLiteral("/tmp\r/m/a.avi"));
+  EXPECT_EQ(recorder_.calls, (QStringList{QStringLiteral("arguments [/DVD] 0"),
+                                          QStringLiteral("arguments [/m/b.avi|/SUB|/m/a.srt|/START|5000] 1"),
+                                          QStringLiteral("play [/m/a.avi|/tmp] /m/a.avi")}));
 }
 
 TEST_F(MessageClassTest, QueueCodeAndEnqueueSettingQueue) {

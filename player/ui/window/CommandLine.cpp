@@ -107,13 +107,19 @@ void TMainForm::FormActivate() {
   if (FStartWithMax) showMaximized();
   else if (FStartWithFull) MaxWindow(true);
   MainMenuPopup(&FMenus->MainMenu);
+  RunArguments(ProgramParams(), IsEnqueueToList);
+  // Links, text and archive members come through the drop target; plain drops take files only.
+  if (FAdvancedDragDrop && !FURLDragDrop) FURLDragDrop = new TURLDragDrop(this, FSession.FHandle);
+  setAcceptDrops(true);
+  if (StartWindowState == 2) showMinimized();
+}
 
+void TMainForm::RunArguments(const QStringList& args, bool queue) {
   TMyWideStrings list;
   int deviceMode = 0;
   QString subtitle;
   std::int64_t startMs = 0;
-  bool chLeft = false, chRight = false, chAll = false, desktop = false, enqueue = IsEnqueueToList;
-  const QStringList args = ProgramParams();
+  bool chLeft = false, chRight = false, chAll = false, desktop = false, enqueue = queue;
   const QString media = GetAllExt();
   for (int i = 0; i < args.size(); ++i) {
     const QString raw = args[i].trimmed();
@@ -164,9 +170,8 @@ void TMainForm::FormActivate() {
       if (DropTargetFileList != QStringLiteral("__PROCESSED_@@"))
         for (const QString& name : DropTargetFileList.split(u'\r', Qt::SkipEmptyParts)) list.Add(name);
       DropTargetFileList = QStringLiteral("__PROCESSED_@@");
-    } else if (a.startsWith(u'/') && a.indexOf(u'/', 1) < 0 && !QFileInfo::exists(raw)) {
-      // A switch of no meaning here. Absolute paths start with "/" too: a name with a folder in
-      // it is a file, and a missing one is reported by the open.
+    } else if (IsCommandLineSwitch(raw)) {
+      // A switch of no meaning here; a missing file is reported by the open.
     } else if (a.endsWith(QStringLiteral(".VOD"))) {
       CopyLoadSkinList(raw);
     } else {
@@ -222,10 +227,6 @@ void TMainForm::FormActivate() {
       }
     }
   });
-  // Links, text and archive members come through the drop target; plain drops take files only.
-  if (FAdvancedDragDrop && !FURLDragDrop) FURLDragDrop = new TURLDragDrop(this, FSession.FHandle);
-  setAcceptDrops(true);
-  if (StartWindowState == 2) showMinimized();
 }
 
 // The notification window's settings; an advertisement may show only with the update toast on and

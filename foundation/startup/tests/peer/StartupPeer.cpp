@@ -63,6 +63,9 @@ class TRecordingWindows : public TStartupWindows {
     for (int i = 0; i < list.GetCount(); ++i) bytes << QString::fromLatin1(EncodeFileName(list.Get(i)).toHex());
     say(QStringLiteral("PlayFileBytes ") + bytes.join(u'|'));
   }
+  void RunArguments(const QStringList& args, bool queue) override {
+    say(QStringLiteral("RunArguments [%1] %2").arg(args.join(u'|')).arg(queue));
+  }
   bool ReOpenSubtitle(const QString& fileName, QStringList* list, int kk, int smi_time, bool reload,
                       bool update_his) override {
     say(QStringLiteral("ReOpenSubtitle %1 %2 %3 %4 %5 %6")
