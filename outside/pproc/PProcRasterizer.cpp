@@ -166,11 +166,11 @@ BOOL Ras_Rasterize(void* context, int xsub, int ysub, int boxBlur, double gaussi
   r->body = PathCoverageAlpha8(body, area);
   // The border: the body widened as a round pen of the radius would stroke its outline.
   r->border = r->hasBorder ? DilateAlpha8(r->body, std::min(r->widening, 64.0)) : r->body;
-  for (QImage* mask : {&r->body, &r->border}) {
-    if (mask == &r->border && !r->hasBorder) continue;
-    for (int i = 0; i < std::clamp(boxBlur, 0, 16); ++i) convolve(*mask, {1 / 3.f, 1 / 3.f, 1 / 3.f});
-    if (sigma > 0) convolve(*mask, gaussian(sigma));
-  }
+  // A blur softens the border where there is one and the body only where there is none: the
+  // letters of outlined text stay sharp inside their soft edge.
+  QImage& soft = r->hasBorder ? r->border : r->body;
+  for (int i = 0; i < std::clamp(boxBlur, 0, 16); ++i) convolve(soft, {1 / 3.f, 1 / 3.f, 1 / 3.f});
+  if (sigma > 0) convolve(soft, gaussian(sigma));
   if (!r->hasBorder) r->border = r->body;
   return TRUE;
 }

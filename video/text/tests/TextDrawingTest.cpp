@@ -175,6 +175,38 @@ TEST(TextDrawing, RasterizerTextHasABodyAndAThinnerBorder) {
   }
 }
 
+// A blur softens the border of outlined text and leaves its body as sharp as without the blur;
+// text without a border has its body softened.
+TEST(TextDrawing, RasterizerBlurSoftensTheBorderAndKeepsTheBodySharp) {
+  LoadPProcDLL();
+  const TPProcBindings& b = PProcBindings();
+  ASSERT_TRUE(b.Rasterizer[3]);
+  // The pixels one part (body, border) of "I" covers, rasterized with the blur and widening given.
+  auto draw = [&](double blur, int widen, bool body) {
+    TPicture p(120, 80, 0xFF000000);
+    p.canvas->Font.SetSize(30 * 64);
+    HDC dc = p.canvas->Handle();
+    b.Ras_BeginPath(b.Rasterizer[3], dc);
+    TextOutW(dc, 0, 0, QStringLiteral("I"));
+    b.Ras_EndPath(b.Rasterizer[3], dc);
+    b.Ras_ScanConvert(b.Rasterizer[3]);
+    if (widen) b.Ras_CreateWidenedRegion(b.Rasterizer[3], widen);
+    b.Ras_Rasterize(b.Rasterizer[3], 0, 0, 0, blur);
+    TRasSurface s{1, 120, 60, 32, 120 * 4, p.dib.PBits()};
+    const DWORD white[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+    RECT bounds{};
+    b.Ras_Draw(&s, TRUE, b.Rasterizer[3], &bounds, nullptr, nullptr, 20 * 8, 10 * 8, white, body, !body);
+    std::vector<std::uint32_t> pixels(p.dib.PBits(), p.dib.PBits() + 120 * 80);
+    return pixels;
+  };
+  auto touched = [](const std::vector<std::uint32_t>& v) {
+    return std::count_if(v.begin(), v.end(), [](std::uint32_t x) { return x != 0xFF000000u; });
+  };
+  EXPECT_EQ(draw(2.0, 24, true), draw(0.0, 24, true)) << "the body of outlined text";
+  EXPECT_GT(touched(draw(2.0, 24, false)), touched(draw(0.0, 24, false))) << "the border spreads";
+  EXPECT_GT(touched(draw(2.0, 0, true)), touched(draw(0.0, 0, true))) << "the body of text without a border";
+}
+
 // An eighth-pixel offset moves the coverage by that much.
 TEST(TextDrawing, RasterizerPlacesAtEighthPixels) {
   LoadPProcDLL();
