@@ -39,6 +39,9 @@ HRESULT TRecordingRenderer::Receive(IMediaSample* s) {
       const int flushes = FFlushes;
       FChanged.wait(l, [&] { return FHoldAfter < 0 || FFlushes != flushes; });
       FHeld = false;
+      // A flush throws away what waits, as a renderer's wait for its time ends with one: the
+      // held sample is from before it and is not rendered after it.
+      if (FFlushes != flushes) return S_FALSE;
     }
   }
   return TBCBaseRenderer::Receive(s);
