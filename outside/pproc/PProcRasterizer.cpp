@@ -193,14 +193,18 @@ BOOL Ras_Draw(const TRasSurface* surface, BOOL, void* context, RECT* bounds, con
   const int red = int((colour >> 16) & 0xFF), green = int((colour >> 8) & 0xFF), blue = int(colour & 0xFF);
   const int bytes = surface->Bpp / 8;
   std::vector<std::uint8_t> alpha(std::size_t(x1 - x0));
+  const TCoveragePart part = body && border ? TCoveragePart::Whole : body ? TCoveragePart::Body : TCoveragePart::Ring;
   for (int py = y0; py < y1; ++py) {
     const std::uint8_t* b = r->body.constScanLine(py - top) + (x0 - left);
     const std::uint8_t* e = r->border.constScanLine(py - top) + (x0 - left);
     const std::uint8_t* m = alphaMask ? alphaMask + std::size_t(py) * std::size_t(surface->Width) + std::size_t(x0) : nullptr;
-    for (int i = 0; i < x1 - x0; ++i) {
-      int cov = body && border ? e[i] : body ? b[i] : std::max(0, e[i] - b[i]);
-      if (m) cov = cov * m[i] / 255;
-      alpha[std::size_t(i)] = std::uint8_t(cov * opacity / 255);
+    if (m) {
+      for (int i = 0; i < x1 - x0; ++i) {
+        int cov = part == TCoveragePart::Whole ? e[i] : part == TCoveragePart::Body ? b[i] : std::max(0, e[i] - b[i]);
+        alpha[std::size_t(i)] = std::uint8_t(cov * m[i] / 255 * opacity / 255);
+      }
+    } else {
+      CoverageToAlpha(b, e, x1 - x0, part, opacity, alpha.data());
     }
     auto* row = static_cast<std::uint8_t*>(surface->Bits) + std::ptrdiff_t(py) * surface->Pitch + std::ptrdiff_t(x0) * bytes;
     MixSolidRow(row, alpha.data(), x1 - x0, bytes, red, green, blue, TMixAlpha::Fade);

@@ -73,6 +73,32 @@ QImage DilateAlpha8(const QImage& mask, double radius) {
   return out;
 }
 
+void CoverageToAlpha(const std::uint8_t* body, const std::uint8_t* border, int n, TCoveragePart part, int opacity,
+                     std::uint8_t* alpha) {
+  const auto coverage = [&](int i) {
+    return part == TCoveragePart::Whole ? border[i] : part == TCoveragePart::Body ? body[i] : std::max(0, border[i] - body[i]);
+  };
+  int x = 0;
+  // x / 255 truncated is (x * 0x8081) >> 23 for every 16-bit x.
+  const __m128i zero = _mm_setzero_si128(), scale = _mm_set1_epi16(short(opacity)),
+                magic = _mm_set1_epi16(short(0x8081));
+  for (; x + 16 <= n; x += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(body + x));
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(border + x));
+    const __m128i c = part == TCoveragePart::Whole ? e : part == TCoveragePart::Body ? b : _mm_subs_epu8(e, b);
+    __m128i out = c;
+    if (opacity < 255) {
+      __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), scale);
+      __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), scale);
+      lo = _mm_srli_epi16(_mm_mulhi_epu16(lo, magic), 7);
+      hi = _mm_srli_epi16(_mm_mulhi_epu16(hi, magic), 7);
+      out = _mm_packus_epi16(lo, hi);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + x), out);
+  }
+  for (; x < n; ++x) alpha[x] = std::uint8_t(coverage(x) * opacity / 255);
+}
+
 namespace {
 
 // (v + 127) / 255 for v + 127 below 65535, per 16-bit lane.
