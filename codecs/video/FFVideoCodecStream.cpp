@@ -374,13 +374,14 @@ bool TFFVideoCodec::HasCaptureCallBacks() {
 }
 
 void TFFVideoCodec::ReduceIntoImage(const TAVPicture& pic) {
-  const int width = FAVIdx & ~1, height = FAVIdy;
+  // An even stride, as the work images have; an odd picture's last column is taken whole.
+  const int width = (FAVIdx + 1) & ~1, height = FAVIdy;
   if (FImage && (FImage->Width != width || FImage->Height != height)) FreeYV12Image(FImage);
   if (!FImage) FImage = CreateYV12Image(width, height, 0, 0);
   std::uint8_t* const planes[3] = {FImage->y_plain, FImage->u_plain, FImage->v_plain};
   const int strides[3] = {width, width / 2, width / 2};
   ReduceDeepPlanes(TDeepPlanes{{pic.data[0], pic.data[1], pic.data[2]}, {pic.linesize[0], pic.linesize[1], pic.linesize[2]}, 10},
-                   planes, strides, TDeepExtent{width, height, width / 2, height / 2});
+                   planes, strides, TDeepExtent{FAVIdx, height, width / 2, height / 2});
   FTempImg.y_plain = FImage->y_plain;
   FTempImg.u_plain = FImage->u_plain;
   FTempImg.v_plain = FImage->v_plain;

@@ -198,14 +198,7 @@ BOOL Ras_Draw(const TRasSurface* surface, BOOL, void* context, RECT* bounds, con
     const std::uint8_t* b = r->body.constScanLine(py - top) + (x0 - left);
     const std::uint8_t* e = r->border.constScanLine(py - top) + (x0 - left);
     const std::uint8_t* m = alphaMask ? alphaMask + std::size_t(py) * std::size_t(surface->Width) + std::size_t(x0) : nullptr;
-    if (m) {
-      for (int i = 0; i < x1 - x0; ++i) {
-        int cov = part == TCoveragePart::Whole ? e[i] : part == TCoveragePart::Body ? b[i] : std::max(0, e[i] - b[i]);
-        alpha[std::size_t(i)] = std::uint8_t(cov * m[i] / 255 * opacity / 255);
-      }
-    } else {
-      CoverageToAlpha(b, e, x1 - x0, part, opacity, alpha.data());
-    }
+    CoverageToAlpha(b, e, m, x1 - x0, part, opacity, alpha.data());
     auto* row = static_cast<std::uint8_t*>(surface->Bits) + std::ptrdiff_t(py) * surface->Pitch + std::ptrdiff_t(x0) * bytes;
     MixSolidRow(row, alpha.data(), x1 - x0, bytes, red, green, blue, TMixAlpha::Fade);
   }

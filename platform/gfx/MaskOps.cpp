@@ -73,12 +73,19 @@ QImage DilateAlpha8(const QImage& mask, double radius) {
   return out;
 }
 
-void CoverageToAlpha(const std::uint8_t* body, const std::uint8_t* border, int n, TCoveragePart part, int opacity,
-                     std::uint8_t* alpha) {
+void CoverageToAlpha(const std::uint8_t* body, const std::uint8_t* border, const std::uint8_t* mask, int n,
+                     TCoveragePart part, int opacity, std::uint8_t* alpha) {
   const auto coverage = [&](int i) {
-    return part == TCoveragePart::Whole ? border[i] : part == TCoveragePart::Body ? body[i] : std::max(0, border[i] - body[i]);
+    const int c = part == TCoveragePart::Whole ? border[i]
+                  : part == TCoveragePart::Body ? body[i]
+                                                : std::max(0, border[i] - body[i]);
+    return mask ? c * mask[i] / 255 : c;
   };
   int x = 0;
+  if (mask) {
+    for (; x < n; ++x) alpha[x] = std::uint8_t(coverage(x) * opacity / 255);
+    return;
+  }
   // x / 255 truncated is (x * 0x8081) >> 23 for every 16-bit x.
   const __m128i zero = _mm_setzero_si128(), scale = _mm_set1_epi16(short(opacity)),
                 magic = _mm_set1_epi16(short(0x8081));

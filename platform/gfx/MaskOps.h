@@ -9,9 +9,10 @@ QImage DilateAlpha8(const QImage& mask, double radius);
 // Which coverage of a body and its border a draw takes: the border whole (body and border), the
 // body, or the border's ring outside the body.
 enum class TCoveragePart { Whole, Body, Ring };
-// alpha[x] = part's coverage x opacity / 255 (truncated) for n pixels of the two masks.
-void CoverageToAlpha(const std::uint8_t* body, const std::uint8_t* border, int n, TCoveragePart part, int opacity,
-                     std::uint8_t* alpha);
+// alpha[x] = part's coverage (times mask[x] / 255 with a mask) x opacity / 255, each truncated, for
+// n pixels of the two masks.
+void CoverageToAlpha(const std::uint8_t* body, const std::uint8_t* border, const std::uint8_t* mask, int n,
+                     TCoveragePart part, int opacity, std::uint8_t* alpha);
 
 // What a mixed pixel's fourth byte becomes.
 enum class TMixAlpha { Clear, Fade };

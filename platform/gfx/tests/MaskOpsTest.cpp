@@ -64,24 +64,28 @@ TEST(MaskOps, MixingARowIsTheRoundedSumAtEveryPixel) {
       }
 }
 
-// Every opacity over every coverage pair, in rows long and short of the vector width.
+// Every opacity over every coverage pair, with and without a mask, in rows long and short of the
+// vector width.
 TEST(MaskOps, CoverageToAlphaIsTheTruncatedProductOfEachPart) {
   std::mt19937 random(5);
   for (TCoveragePart part : {TCoveragePart::Whole, TCoveragePart::Body, TCoveragePart::Ring})
     for (int opacity : {0, 1, 127, 200, 254, 255})
-      for (int n : {7, 16, 300}) {
-        const std::size_t size = static_cast<std::size_t>(n);
-        std::vector<std::uint8_t> inner(size), outer(size), alpha(size), want(size);
-        for (int i = 0; i < n; ++i) {
-          inner[std::size_t(i)] = std::uint8_t(i % 3 == 0 ? 255 : random());
-          outer[std::size_t(i)] = std::uint8_t(i % 5 == 0 ? 255 : random());
-          const int b = inner[std::size_t(i)], e = outer[std::size_t(i)];
-          const int c = part == TCoveragePart::Whole ? e : part == TCoveragePart::Body ? b : std::max(0, e - b);
-          want[std::size_t(i)] = std::uint8_t(c * opacity / 255);
+      for (int n : {7, 16, 300})
+        for (bool masked : {false, true}) {
+          const std::size_t size = static_cast<std::size_t>(n);
+          std::vector<std::uint8_t> inner(size), outer(size), mask(size), alpha(size), want(size);
+          for (int i = 0; i < n; ++i) {
+            inner[std::size_t(i)] = std::uint8_t(i % 3 == 0 ? 255 : random());
+            outer[std::size_t(i)] = std::uint8_t(i % 5 == 0 ? 255 : random());
+            mask[std::size_t(i)] = std::uint8_t(random());
+            const int b = inner[std::size_t(i)], e = outer[std::size_t(i)];
+            int c = part == TCoveragePart::Whole ? e : part == TCoveragePart::Body ? b : std::max(0, e - b);
+            if (masked) c = c * mask[std::size_t(i)] / 255;
+            want[std::size_t(i)] = std::uint8_t(c * opacity / 255);
+          }
+          CoverageToAlpha(inner.data(), outer.data(), masked ? mask.data() : nullptr, n, part, opacity, alpha.data());
+          EXPECT_EQ(alpha, want) << int(part) << " at opacity " << opacity << ", " << n << " pixels, mask " << masked;
         }
-        CoverageToAlpha(inner.data(), outer.data(), n, part, opacity, alpha.data());
-        EXPECT_EQ(alpha, want) << int(part) << " at opacity " << opacity << ", " << n << " pixels";
-      }
 }
 
 }  // namespace
