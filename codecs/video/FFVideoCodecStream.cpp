@@ -59,6 +59,11 @@ void copyPlanes(const TAVPicture& pic, int stride, int height, TYV12Image& to) {
   }
 }
 
+// A 10-bit picture's planes as the reduction takes them.
+TDeepPlanes deepPlanes(const TAVPicture& pic) {
+  return TDeepPlanes{{pic.data[0], pic.data[1], pic.data[2]}, {pic.linesize[0], pic.linesize[1], pic.linesize[2]}, 10};
+}
+
 }  // namespace
 
 int MpegHeaderSkipForTest(const BYTE* p, LONG length, const GUID& subtype) { return mpegHeaderSkip(p, length, subtype); }
@@ -354,9 +359,7 @@ void TFFVideoCodec::FillOutputSample() {
     std::uint8_t* planes[3];
     int strides[3];
     PlanarBufferPlanes(dest, FoutDx, height, code, planes, strides);
-    const TAVPicture& p = *FDeepSource;
-    ReduceDeepPlanes(TDeepPlanes{{p.data[0], p.data[1], p.data[2]}, {p.linesize[0], p.linesize[1], p.linesize[2]}, 10},
-                     planes, strides, TDeepExtent{width, height, width / 2, height / 2});
+    ReduceDeepPlanes(deepPlanes(*FDeepSource), planes, strides, TDeepExtent{width, height, width / 2, height / 2});
     return;
   }
   // The picture's own chroma stride is half its luma stride here.
@@ -380,8 +383,7 @@ void TFFVideoCodec::ReduceIntoImage(const TAVPicture& pic) {
   if (!FImage) FImage = CreateYV12Image(width, height, 0, 0);
   std::uint8_t* const planes[3] = {FImage->y_plain, FImage->u_plain, FImage->v_plain};
   const int strides[3] = {width, width / 2, width / 2};
-  ReduceDeepPlanes(TDeepPlanes{{pic.data[0], pic.data[1], pic.data[2]}, {pic.linesize[0], pic.linesize[1], pic.linesize[2]}, 10},
-                   planes, strides, TDeepExtent{FAVIdx, height, width / 2, height / 2});
+  ReduceDeepPlanes(deepPlanes(pic), planes, strides, TDeepExtent{FAVIdx, height, width / 2, height / 2});
   FTempImg.y_plain = FImage->y_plain;
   FTempImg.u_plain = FImage->u_plain;
   FTempImg.v_plain = FImage->v_plain;

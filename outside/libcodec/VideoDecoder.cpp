@@ -292,7 +292,6 @@ bool TLibVideoDecoder::ConvertTo420(const AVFrame* f) {
   return sws_scale_frame(FSws, FConverted, f) >= 0;
 }
 
-// BT.709 and full-range pictures in the BT.601 studio-range form the rest of the road assumes.
 TColourSource TLibVideoDecoder::ColourSource() const {
   TColourSource source;
   source.bt709 = FFrame->colorspace == AVCOL_SPC_BT709;
@@ -301,6 +300,7 @@ TColourSource TLibVideoDecoder::ColourSource() const {
   return source;
 }
 
+// BT.709 and full-range pictures in the BT.601 studio-range form the rest of the road assumes.
 const AVFrame* TLibVideoDecoder::NormaliseColour(const AVFrame* f) {
   const TColourSource source = ColourSource();
   if (!source.NeedsChange()) return f;
