@@ -12,6 +12,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/MaskOps.h"
 #include "platform/gfx/PathRaster.h"
+#include "outside/pproc/RasterizedRuns.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ struct TRasterizer {
   bool hasBorder = false;
   QImage body, border;  // Format_Alpha8, same size
   QPoint origin;  // the masks' top-left, in pixels from the drawing position
+  TRasterizedRuns runs;  // kept across paths
 };
 
 // Path points and types as GDI gives them, as a path moved by (dx, dy).
@@ -144,12 +146,25 @@ BOOL Ras_CreateWidenedRegion(void* context, int radius) {
 void Ras_DeleteOutlines(void* context) {
   if (!context) return;
   auto* r = static_cast<TRasterizer*>(context);
-  *r = TRasterizer{};
+  r->recorded = r->outline = QPainterPath();
+  r->widening = 0;
+  r->hasBorder = false;
+  r->body = r->border = QImage();
+  r->origin = QPoint();
 }
 
 BOOL Ras_Rasterize(void* context, int xsub, int ysub, int boxBlur, double gaussianBlur) {
   if (!context) return FALSE;
   auto* r = static_cast<TRasterizer*>(context);
+  const double sigma = gaussianBlur > 0 ? std::min(gaussianBlur, 100.0) : 0;
+  const TRasterOptions options{xsub & 7, ysub & 7, std::clamp(boxBlur, 0, 16), r->widening, sigma, r->hasBorder};
+  TRunKey key = TRasterizedRuns::KeyOf(r->outline, options);
+  if (const TRasterizedRun* seen = r->runs.Find(key)) {
+    r->body = seen->body;
+    r->border = seen->border;
+    r->origin = seen->origin;
+    return TRUE;
+  }
   const QTransform shift = QTransform::fromTranslate((xsub & 7) / 8.0, (ysub & 7) / 8.0);
   const QPainterPath body = shift.map(r->outline);
   const QRectF extent = body.boundingRect();
@@ -157,8 +172,7 @@ BOOL Ras_Rasterize(void* context, int xsub, int ysub, int boxBlur, double gaussi
     r->body = r->border = QImage();
     return extent.isEmpty();
   }
-  const double sigma = gaussianBlur > 0 ? std::min(gaussianBlur, 100.0) : 0;
-  const int margin = 2 + int(std::ceil(std::min(r->widening, 64.0))) + std::clamp(boxBlur, 0, 16) +
+  const int margin = 2 + int(std::ceil(std::min(r->widening, 64.0))) + options.boxBlur +
                      (sigma > 0 ? int(std::ceil(sigma * 3)) : 0);
   const QRect area(int(std::floor(extent.left())) - margin, int(std::floor(extent.top())) - margin,
                    int(std::ceil(extent.width())) + 2 * margin + 1, int(std::ceil(extent.height())) + 2 * margin + 1);
@@ -169,9 +183,10 @@ BOOL Ras_Rasterize(void* context, int xsub, int ysub, int boxBlur, double gaussi
   // A blur softens the border where there is one and the body only where there is none: the
   // letters of outlined text stay sharp inside their soft edge.
   QImage& soft = r->hasBorder ? r->border : r->body;
-  for (int i = 0; i < std::clamp(boxBlur, 0, 16); ++i) convolve(soft, {1 / 3.f, 1 / 3.f, 1 / 3.f});
+  for (int i = 0; i < options.boxBlur; ++i) convolve(soft, {1 / 3.f, 1 / 3.f, 1 / 3.f});
   if (sigma > 0) convolve(soft, gaussian(sigma));
   if (!r->hasBorder) r->border = r->body;
+  r->runs.Add(std::move(key), TRasterizedRun{r->body, r->border, r->origin});
   return TRUE;
 }
 

@@ -207,6 +207,50 @@ TEST(TextDrawing, RasterizerBlurSoftensTheBorderAndKeepsTheBodySharp) {
   EXPECT_GT(touched(draw(2.0, 0, true)), touched(draw(0.0, 0, true))) << "the body of text without a border";
 }
 
+// A context that drew a run before gives what a fresh one gives, for the same run and for runs
+// that differ from it only in their text, offset, widening or blur.
+TEST(TextDrawing, RasterizerRedrawsARunAsAFreshContextWould) {
+  LoadPProcDLL();
+  const TPProcBindings& b = PProcBindings();
+  ASSERT_TRUE(b.Rasterizer[3] && b.CreateRasterizer && b.FreeRasterizer);
+  auto draw = [&](void* ras, const QString& text, int xsub, int widen, double blur) {
+    TPicture p(160, 80, 0xFF000000);
+    p.canvas->Font.SetSize(30 * 64);
+    HDC dc = p.canvas->Handle();
+    b.Ras_BeginPath(ras, dc);
+    TextOutW(dc, 0, 0, text);
+    b.Ras_EndPath(ras, dc);
+    b.Ras_ScanConvert(ras);
+    if (widen) b.Ras_CreateWidenedRegion(ras, widen);
+    b.Ras_Rasterize(ras, xsub, 0, 0, blur);
+    TRasSurface s{1, 160, 80, 32, 160 * 4, p.dib.PBits()};
+    const DWORD white[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+    RECT bounds{};
+    b.Ras_Draw(&s, TRUE, ras, &bounds, nullptr, nullptr, 10 * 8, 10 * 8, white, TRUE, widen > 0);
+    return std::vector<std::uint32_t>(p.dib.PBits(), p.dib.PBits() + 160 * 80);
+  };
+  struct TRun {
+    const char* text;
+    int xsub, widen;
+    double blur;
+  };
+  const TRun runs[] = {{"Ab", 0, 16, 2.0}, {"Ab", 0, 16, 2.0}, {"Ac", 0, 16, 2.0}, {"Ab", 3, 16, 2.0},
+                       {"Ab", 0, 24, 2.0}, {"Ab", 0, 16, 0.0}, {"Ab", 0, 0, 2.0},  {"Ab", 0, 16, 2.0}};
+  const auto create = reinterpret_cast<TCreateRasterizer>(b.CreateRasterizer);
+  const auto release = reinterpret_cast<TFreeRasterizer>(b.FreeRasterizer);
+  std::set<std::vector<std::uint32_t>> distinct;
+  for (const TRun& run : runs) {
+    SCOPED_TRACE(std::string(run.text) + " " + std::to_string(run.xsub) + " " + std::to_string(run.widen) + " " +
+                 std::to_string(run.blur));
+    void* fresh = create();
+    const auto expected = draw(fresh, QString::fromLatin1(run.text), run.xsub, run.widen, run.blur);
+    release(fresh);
+    EXPECT_EQ(draw(b.Rasterizer[3], QString::fromLatin1(run.text), run.xsub, run.widen, run.blur), expected);
+    distinct.insert(expected);
+  }
+  EXPECT_EQ(distinct.size(), 6u) << "every variant draws differently";
+}
+
 // An eighth-pixel offset moves the coverage by that much.
 TEST(TextDrawing, RasterizerPlacesAtEighthPixels) {
   LoadPProcDLL();
