@@ -114,11 +114,6 @@ __m128i roundedDiv255(__m128i v) {
   return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
 }
 
-// Two pixels' alphas spread over their four 16-bit lanes each.
-__m128i spread(const std::uint8_t* a) {
-  const __m128i lo = _mm_set1_epi16(a[0]), hi = _mm_set1_epi16(a[1]);
-  return _mm_unpacklo_epi64(lo, hi);
-}
 
 // Four BGRX pixels at a time, by the same sums as one at a time.
 int mixFour(std::uint8_t* pixels, const std::uint8_t* alpha, int n, int red, int green, int blue, TMixAlpha fourth) {
@@ -132,16 +127,19 @@ int mixFour(std::uint8_t* pixels, const std::uint8_t* alpha, int n, int red, int
     if (four == 0) continue;
     auto* at = reinterpret_cast<__m128i*>(pixels + std::ptrdiff_t(x) * 4);
     const __m128i old = _mm_loadu_si128(at);
+    // Each pixel's alpha over its four 16-bit lanes: two pixels per half.
+    const __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);
+    const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
+    const __m128i spread[2] = {_mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)};
     __m128i halves[2];
     for (int h = 0; h < 2; ++h) {
-      const __m128i a = spread(alpha + x + 2 * h);
+      const __m128i a = spread[h];
       const __m128i p = h ? _mm_unpackhi_epi8(old, zero) : _mm_unpacklo_epi8(old, zero);
       halves[h] = roundedDiv255(_mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(full, a)), _mm_mullo_epi16(colour, a)));
     }
     __m128i mixed = _mm_and_si128(_mm_packus_epi16(halves[0], halves[1]), keepFourth);
     // Pixels of alpha 0 keep what they had, fourth byte and all.
-    const __m128i a32 = _mm_cvtsi32_si128(int(four));
-    const __m128i untouched = _mm_cmpeq_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(a32, zero), zero), zero);
+    const __m128i untouched = _mm_cmpeq_epi32(_mm_unpacklo_epi16(a16, zero), zero);
     mixed = _mm_or_si128(_mm_and_si128(untouched, old), _mm_andnot_si128(untouched, mixed));
     _mm_storeu_si128(at, mixed);
   }
