@@ -9,6 +9,9 @@
 namespace {
 
 constexpr std::size_t kBandBytes = 1024 * 1024;  // below this a band costs more to hand out than to do
+// A full-HD picture is still in the caches when its copy or conversion starts, and one thread goes
+// through it faster than several fetching it from another core; a 4K one is read from memory.
+constexpr std::size_t kCachedBytes = 6 * 1024 * 1024;
 constexpr int kMaxBands = 4;
 
 thread_local bool tInBand = false;  // a band that asks for bands does its part itself
@@ -93,6 +96,10 @@ TBandPool& pool() {
 
 void RunInRowBands(int units, std::size_t bytes, const std::function<void(int, int)>& work) {
   if (units <= 0) return;
+  if (bytes < kCachedBytes) {
+    work(0, units);
+    return;
+  }
   const int bands = std::min({kMaxBands, units, int(bytes / kBandBytes)});
   if (bands >= 2 && !tInBand) {
     TBandPool& p = pool();

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <functional>
 
-// work(first, end) over [0, units): in bands when the job writes `bytes` of a full-HD 4:2:0
-// picture or more, else (and while another job holds the threads, or from inside a band) on the
-// calling thread. work must not throw.
+// work(first, end) over [0, units): in bands when the job writes `bytes` of 6 MB or more (a
+// picture larger than full HD), else (and while another job holds the threads, or from inside a
+// band) on the calling thread. work must not throw.
 void RunInRowBands(int units, std::size_t bytes, const std::function<void(int, int)>& work);
