@@ -14,6 +14,7 @@
 #include "platform/dshow/MediaGuids.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "video/picture/ColorConvert.h"
+#include "video/picture/DeepToYUY2.h"
 #include "codecs/link/VideoMemAllocator.h"
 #include "codecs/link/VideoTransformOutputPin.h"
 
@@ -273,7 +274,8 @@ bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t st
     if (pic->pix_fmt == kPixFmtYUV420P10) {
       const bool subpics = FIsMPEGx && FSubpicInputPin && FSubpicInputPin->HasAnythingToRender(outStart);
       // Where nothing looks at the 8-bit picture before the sample, the sample's copy reduces.
-      if (decoding && !subpics && !FZuvTrans && !HasCaptureCallBacks() && ReducesIntoSample()) {
+      if (decoding && !subpics && !FZuvTrans && !HasCaptureCallBacks() &&
+          (ReducesIntoSample() || OutputTypeCode(FOutputMediaType) == csYUY2)) {
         FDeepSource = pic;
         FillOutputSample();
         FDeepSource = nullptr;
@@ -355,12 +357,19 @@ void TFFVideoCodec::FillOutputSample() {
   if (size > FOutMS->GetSize()) return;  // a buffer too small for the picture is left empty
   FOutMS->SetActualDataLength(LONG(size));
   const int width = FAVIdx < FoutDx ? FAVIdx : FoutDx, height = FoutDy < FAVIdy ? FoutDy : FAVIdy;
-  if (FDeepSource) {
+  if (FDeepSource && ReducesIntoSample()) {
     std::uint8_t* planes[3];
     int strides[3];
     PlanarBufferPlanes(dest, FoutDx, height, code, planes, strides);
     ReduceDeepPlanes(deepPlanes(*FDeepSource), planes, strides, TDeepExtent{width, height, width / 2, height / 2});
     return;
+  }
+  if (FDeepSource) {
+    // YUY2: rounded and packed a strip at a time, or through the work image where that cannot be.
+    const int stride = (FAVIdx + 1) & ~1;
+    const TDeepExtent e{FAVIdx, FAVIdy, stride / 2, FAVIdy / 2};
+    if (ReduceDeepIntoYUY2(deepPlanes(*FDeepSource), e, stride, width, height, dest, FoutDx)) return;
+    ReduceIntoImage(*FDeepSource);
   }
   // The picture's own chroma stride is half its luma stride here.
   ConvertFromYV12(&FTempImg, FGeFYV12Fix, width, height, FTempImg.Width, dest, FoutDx, code, 1);

@@ -28,6 +28,10 @@ void reduceRow(const std::uint16_t* s, std::uint8_t* d, int n, int shift) {
 
 }  // namespace
 
+void ReduceDeepRow(const std::uint8_t* from, std::uint8_t* to, int n, int bits) {
+  if (bits > 8 && bits <= 16 && n > 0) reduceRow(reinterpret_cast<const std::uint16_t*>(from), to, n, bits - 8);
+}
+
 void ReduceDeepPlanes(const TDeepPlanes& from, std::uint8_t* const to[3], const int toStride[3], const TDeepExtent& e) {
   if (from.Bits <= 8 || from.Bits > 16 || e.Width <= 0 || e.Height <= 0) return;
   const int shift = from.Bits - 8;

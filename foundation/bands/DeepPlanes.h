@@ -17,3 +17,6 @@ struct TDeepExtent {
 };
 
 void ReduceDeepPlanes(const TDeepPlanes& from, std::uint8_t* const to[3], const int toStride[3], const TDeepExtent& e);
+
+// One row of n samples, on the calling thread.
+void ReduceDeepRow(const std::uint8_t* from, std::uint8_t* to, int n, int bits);

@@ -264,7 +264,7 @@ void ConvertFromYV12(const TYV12Image* picture, bool chromaShift, int width, int
   if (code == csYUY2 && rt.yv12ToYUY2Direct && dstStride % 8 == 0 && srcStride % 8 == 0) {
     const std::ptrdiff_t packed = checkedProduct(dstStride, 2);
     RunInRowBands(height / 2, std::size_t(packed) * height, [&](int first, int end) {
-      rt.yv12ToYUY2Direct(s, {dest, packed}, width, height, 2 * first, 2 * end);
+      rt.yv12ToYUY2Direct(s, {dest, packed}, width, height, 2 * first, 2 * end, {});
     });
     return;
   }

@@ -46,7 +46,9 @@ void YV12ToBGR24Mmx(const std::uint8_t* y0, const std::uint8_t* y1, const std::u
 // Whole pictures: YUY2 in (plain bytes), and YUY2 out with interpolated chroma, exact (MMX) or
 // through averages that may be one off (SSE).
 void YUY2ToYV12DirectSimd(TPackedView src, TPlanarView dst, int width, int height);
-void YV12ToYUY2DirectMmx(TPlanarView src, TPackedView dst, int width, int height, int firstRow, int endRow);
-void YV12ToYUY2DirectSse(TPlanarView src, TPackedView dst, int width, int height, int firstRow, int endRow);
+void YV12ToYUY2DirectMmx(TPlanarView src, TPackedView dst, int width, int height, int firstRow, int endRow,
+                         TPlanesOrigin origin);
+void YV12ToYUY2DirectSse(TPlanarView src, TPackedView dst, int width, int height, int firstRow, int endRow,
+                         TPlanesOrigin origin);
 // One pixel of the MMX member's 16-bit formula (B, G, R).
 void MmxYuvToRgb(int Y, int U, int V, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r);

@@ -135,17 +135,18 @@ inline std::uint8_t mixAvg(std::uint8_t far, std::uint8_t near) {
 // Whole-picture YV12 to YUY2: rows 0, 1 and the last two take their chroma row, the others
 // mix the nearer chroma row with its neighbour. The mix and the packing are one pass per row.
 template <bool Exact>
-void yv12ToYUY2Interpolating(TPlanarView s, TPackedView d, int width, int height, int firstRow, int endRow) {
+void yv12ToYUY2Interpolating(TPlanarView s, TPackedView d, int width, int height, int firstRow, int endRow,
+                             TPlanesOrigin o) {
   const int ch = height / 2, w = width & ~1;
   for (int r = firstRow; r < std::min(endRow, height & ~1); ++r) {
     const int j = r / 2;
-    const std::uint8_t* u = s.u + j * s.cStride;
-    const std::uint8_t* v = s.v + j * s.cStride;
+    const std::uint8_t* u = s.u + (j - o.chromaRow) * s.cStride;
+    const std::uint8_t* v = s.v + (j - o.chromaRow) * s.cStride;
     const bool mixed = j >= 1 && j <= ch - 2;
     const int far = (r & 1) ? j + 1 : j - 1;
-    const std::uint8_t* fu = mixed ? s.u + far * s.cStride : u;
-    const std::uint8_t* fv = mixed ? s.v + far * s.cStride : v;
-    const std::uint8_t* y = s.y + r * s.yStride;
+    const std::uint8_t* fu = mixed ? s.u + (far - o.chromaRow) * s.cStride : u;
+    const std::uint8_t* fv = mixed ? s.v + (far - o.chromaRow) * s.cStride : v;
+    const std::uint8_t* y = s.y + (r - o.lumaRow) * s.yStride;
     std::uint8_t* row = d.data + r * d.stride;
     int done = 0;
 #if defined(__SSE2__)
@@ -322,10 +323,12 @@ void YUY2ToYV12DirectSimd(TPackedView src, TPlanarView dst, int width, int heigh
   }
 }
 
-void YV12ToYUY2DirectMmx(TPlanarView src, TPackedView dst, int width, int height, int firstRow, int endRow) {
-  yv12ToYUY2Interpolating<true>(src, dst, width, height, firstRow, endRow);
+void YV12ToYUY2DirectMmx(TPlanarView src, TPackedView dst, int width, int height, int firstRow, int endRow,
+                         TPlanesOrigin origin) {
+  yv12ToYUY2Interpolating<true>(src, dst, width, height, firstRow, endRow, origin);
 }
 
-void YV12ToYUY2DirectSse(TPlanarView src, TPackedView dst, int width, int height, int firstRow, int endRow) {
-  yv12ToYUY2Interpolating<false>(src, dst, width, height, firstRow, endRow);
+void YV12ToYUY2DirectSse(TPlanarView src, TPackedView dst, int width, int height, int firstRow, int endRow,
+                         TPlanesOrigin origin) {
+  yv12ToYUY2Interpolating<false>(src, dst, width, height, firstRow, endRow, origin);
 }

@@ -38,8 +38,14 @@ struct TPackedView {
   std::ptrdiff_t stride;
 };
 using TYUY2ToYV12Picture = void (*)(TPackedView src, TPlanarView dst, int width, int height);
-// Rows [firstRow, endRow) (even) of a picture of `height` rows.
-using TYV12ToYUY2Picture = void (*)(TPlanarView src, TPackedView dst, int width, int height, int firstRow, int endRow);
+// The picture rows that a planar view's first luma and chroma rows are: {0, 0} for a whole
+// picture, others for a window of rows.
+struct TPlanesOrigin {
+  int lumaRow = 0, chromaRow = 0;
+};
+// Rows [firstRow, endRow) (even) of a picture of `height` rows; dst is the whole picture.
+using TYV12ToYUY2Picture = void (*)(TPlanarView src, TPackedView dst, int width, int height, int firstRow, int endRow,
+                                    TPlanesOrigin origin);
 // The overlay row blenders: one alpha for the row, or a mask byte for every byte.
 using TBlendRow = void (*)(const std::uint8_t* s, std::uint8_t* d, int count, int alpha);
 using TMaskBlendRow = void (*)(const std::uint8_t* s, std::uint8_t* d, int count, const std::uint8_t* mask);
