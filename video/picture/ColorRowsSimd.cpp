@@ -132,6 +132,48 @@ inline std::uint8_t mixAvg(std::uint8_t far, std::uint8_t near) {
   return std::uint8_t(avg(m < 0 ? 0 : m, near));
 }
 
+#if defined(__SSE2__)
+// Read before main: the processor model must be initialised first.
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// The averaging mix and the packing of one row, 32 pixels at a time with 256-bit words: the same
+// bytes as the 16-pixel loop below. Gives the pixels done.
+__attribute__((target("avx2"))) int yuy2AvgRowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                                                   const std::uint8_t* fu, const std::uint8_t* fv, bool mixed,
+                                                   std::uint8_t* row, int w, bool stream) {
+  const __m128i one = _mm_set1_epi8(1);
+  auto mix = [&](const std::uint8_t* far, const std::uint8_t* near) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(near));
+    if (!mixed) return b;
+    const __m128i m = _mm_subs_epu8(_mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(far)), b), one);
+    return _mm_avg_epu8(m, b);
+  };
+  stream = stream && (reinterpret_cast<std::uintptr_t>(row) & 31) == 0;
+  int done = 0;
+  for (; done + 32 <= w; done += 32) {
+    const int c = done / 2;
+    const __m128i mu = mix(fu + c, u + c), mv = mix(fv + c, v + c);
+    // Lane 0 takes pixels 0..15 and lane 1 pixels 16..31; the unpacks work within lanes.
+    const __m256i uv = _mm256_set_m128i(_mm_unpackhi_epi8(mu, mv), _mm_unpacklo_epi8(mu, mv));
+    const __m256i yy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + done));
+    const __m256i lo = _mm256_unpacklo_epi8(yy, uv), hi = _mm256_unpackhi_epi8(yy, uv);
+    auto* out = reinterpret_cast<__m256i*>(row + 2 * done);
+    const __m256i first = _mm256_permute2x128_si256(lo, hi, 0x20), second = _mm256_permute2x128_si256(lo, hi, 0x31);
+    if (stream) {
+      _mm256_stream_si256(out, first);
+      _mm256_stream_si256(out + 1, second);
+    } else {
+      _mm256_storeu_si256(out, first);
+      _mm256_storeu_si256(out + 1, second);
+    }
+  }
+  return done;
+}
+#endif
+
 // Whole-picture YV12 to YUY2: rows 0, 1 and the last two take their chroma row, the others
 // mix the nearer chroma row with its neighbour. The mix and the packing are one pass per row.
 template <bool Exact>
@@ -149,6 +191,7 @@ void yv12ToYUY2Interpolating(TPlanarView s, TPackedView d, int width, int height
     const std::uint8_t* y = s.y + (r - o.lumaRow) * s.yStride;
     std::uint8_t* row = d.data + r * d.stride;
     int done = 0;
+    const bool stream = d.streaming && (reinterpret_cast<std::uintptr_t>(row) & 15) == 0;
 #if defined(__SSE2__)
     auto mix = [&](__m128i a, __m128i b) {
       if (!mixed) return b;
@@ -162,10 +205,18 @@ void yv12ToYUY2Interpolating(TPlanarView s, TPackedView d, int width, int height
         return _mm_avg_epu8(m, b);
       }
     };
+    if constexpr (!Exact)
+      if (kHasAvx2) done = yuy2AvgRowAvx2(y, u, v, fu, fv, mixed, row, w, stream);
     for (; done + 16 <= w; done += 16) {
       const int c = done / 2;
       const __m128i mu = mix(load8(fu + c), load8(u + c)), mv = mix(load8(fv + c), load8(v + c));
-      storePacked<true>(row + 2 * done, load(y + done), _mm_unpacklo_epi8(mu, mv));
+      const __m128i yy = load(y + done), uv = _mm_unpacklo_epi8(mu, mv);
+      if (stream) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(row + 2 * done), _mm_unpacklo_epi8(yy, uv));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(row + 2 * done + 16), _mm_unpackhi_epi8(yy, uv));
+      } else {
+        storePacked<true>(row + 2 * done, yy, uv);
+      }
     }
 #endif
     while (done < w) {
@@ -181,6 +232,10 @@ void yv12ToYUY2Interpolating(TPlanarView s, TPackedView d, int width, int height
       done += 2 * n;
     }
   }
+#if defined(__SSE2__)
+  // Streamed rows are seen by other threads only after this.
+  if (d.streaming) _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -271,12 +326,6 @@ __attribute__((target("avx2"))) void bgraRowsAvx2(const std::uint8_t* y0, const 
   }
   _mm_sfence();
 }
-
-// Read before main: the processor model must be initialised first.
-const bool kHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
 
 }  // namespace
 #endif

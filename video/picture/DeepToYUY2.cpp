@@ -23,7 +23,8 @@ bool ReduceDeepIntoYUY2(const TDeepPlanes& from, const TDeepExtent& e, int strid
     return false;
   const int chromaRows = std::min(e.ChromaHeight, (e.Height + 1) / 2);
   const int strips = (height / 2 + kStrip - 1) / kStrip;
-  const TPackedView d{dest, std::ptrdiff_t(dstStride) * 2};
+  // The picture goes to the renderer: its rows are not read here again.
+  const TPackedView d{dest, std::ptrdiff_t(dstStride) * 2, true};
   RunInRowBands(strips, std::size_t(e.Width) * std::size_t(e.Height) * 3 / 2, [&](int first, int end) {
     // Kept per thread: a window this large would be mapped and faulted in afresh for every picture.
     thread_local std::vector<std::uint8_t> window;

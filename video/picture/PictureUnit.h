@@ -36,6 +36,7 @@ struct TPlanarView {
 struct TPackedView {
   std::uint8_t* data;
   std::ptrdiff_t stride;
+  bool streaming = false;  // written past the caches: nothing here reads the rows again soon
 };
 using TYUY2ToYV12Picture = void (*)(TPackedView src, TPlanarView dst, int width, int height);
 // The picture rows that a planar view's first luma and chroma rows are: {0, 0} for a whole
