@@ -176,6 +176,9 @@ class TFFVideoCodec : public TBCTransformFilter,
   // 10-bit pictures: whether the output sample's copy can bring them to 8 bits, and otherwise
   // their 8-bit form in FImage (FTempImg pointed at it).
   bool ReducesIntoSample() const;
+  // The sample is filled from the 10-bit picture itself: rounded in its copy (planar), or rounded
+  // and packed a strip at a time (YUY2).
+  bool FillsFromDeepPicture() const;
   bool HasCaptureCallBacks();
   void ReduceIntoImage(const TAVPicture& pic);
   HRESULT ReconnectOutput(std::int32_t w, std::int32_t h, bool force);

@@ -274,8 +274,7 @@ bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t st
     if (pic->pix_fmt == kPixFmtYUV420P10) {
       const bool subpics = FIsMPEGx && FSubpicInputPin && FSubpicInputPin->HasAnythingToRender(outStart);
       // Where nothing looks at the 8-bit picture before the sample, the sample's copy reduces.
-      if (decoding && !subpics && !FZuvTrans && !HasCaptureCallBacks() &&
-          (ReducesIntoSample() || OutputTypeCode(FOutputMediaType) == csYUY2)) {
+      if (decoding && !subpics && !FZuvTrans && !HasCaptureCallBacks() && FillsFromDeepPicture()) {
         FDeepSource = pic;
         FillOutputSample();
         FDeepSource = nullptr;
@@ -373,6 +372,10 @@ void TFFVideoCodec::FillOutputSample() {
   }
   // The picture's own chroma stride is half its luma stride here.
   ConvertFromYV12(&FTempImg, FGeFYV12Fix, width, height, FTempImg.Width, dest, FoutDx, code, 1);
+}
+
+bool TFFVideoCodec::FillsFromDeepPicture() const {
+  return ReducesIntoSample() || OutputTypeCode(FOutputMediaType) == csYUY2;
 }
 
 bool TFFVideoCodec::ReducesIntoSample() const {

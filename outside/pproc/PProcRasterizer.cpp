@@ -146,11 +146,10 @@ BOOL Ras_CreateWidenedRegion(void* context, int radius) {
 void Ras_DeleteOutlines(void* context) {
   if (!context) return;
   auto* r = static_cast<TRasterizer*>(context);
-  r->recorded = r->outline = QPainterPath();
-  r->widening = 0;
-  r->hasBorder = false;
-  r->body = r->border = QImage();
-  r->origin = QPoint();
+  // The runs drawn before stay: they are kept across paths.
+  TRasterizedRuns runs = std::move(r->runs);
+  *r = TRasterizer{};
+  r->runs = std::move(runs);
 }
 
 BOOL Ras_Rasterize(void* context, int xsub, int ysub, int boxBlur, double gaussianBlur) {
