@@ -1,11 +1,12 @@
 #include "platform/gfx/MaskOps.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <algorithm>
 #include <cstring>
 #include <cmath>
 #include <vector>
-
+#include "foundation/numeric/ProcessorAvx2.h"
 
 namespace {
 
@@ -146,11 +147,52 @@ int mixFour(std::uint8_t* pixels, const std::uint8_t* alpha, int n, int red, int
   return x;
 }
 
+// (p * (255 - a) + colour * a + 127) / 255 per 16-bit lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i mixHalfAvx2(__m256i p, __m256i a, __m256i colour) {
+  __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(p, _mm256_sub_epi16(_mm256_set1_epi16(255), a)),
+                               _mm256_mullo_epi16(colour, a));
+  v = _mm256_add_epi16(v, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
+}
+
+// Eight BGRX pixels at a time with 256-bit words, by the same sums: gives the pixels done.
+__attribute__((target("avx2"))) int mixEightAvx2(std::uint8_t* pixels, const std::uint8_t* alpha, int n, int red,
+                                                 int green, int blue, TMixAlpha fourth) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colour = _mm256_setr_epi16(short(blue), short(green), short(red), 0, short(blue), short(green),
+                                           short(red), 0, short(blue), short(green), short(red), 0, short(blue),
+                                           short(green), short(red), 0);
+  const __m256i keepFourth = fourth == TMixAlpha::Clear ? _mm256_set1_epi32(0x00FFFFFF) : _mm256_set1_epi32(-1);
+  // Each pixel's alpha into its four bytes; pixels 0-3 in the low half, 4-7 in the high one.
+  const __m256i spreadIndex = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5,
+                                               6, 6, 6, 6, 7, 7, 7, 7);
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, alpha + x, 8);
+    if (eight == 0) continue;
+    auto* at = reinterpret_cast<__m256i*>(pixels + std::ptrdiff_t(x) * 4);
+    const __m256i old = _mm256_loadu_si256(at);
+    const __m256i a = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_cvtsi64_si128(std::int64_t(eight))), spreadIndex);
+    const __m256i lo = mixHalfAvx2(_mm256_unpacklo_epi8(old, zero), _mm256_unpacklo_epi8(a, zero), colour);
+    const __m256i hi = mixHalfAvx2(_mm256_unpackhi_epi8(old, zero), _mm256_unpackhi_epi8(a, zero), colour);
+    const __m256i mixed = _mm256_and_si256(_mm256_packus_epi16(lo, hi), keepFourth);
+    // Pixels of alpha 0 keep what they had, fourth byte and all.
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(mixed, old, _mm256_cmpeq_epi32(a, zero)));
+  }
+  return x;
+}
+
 }  // namespace
 
 void MixSolidRow(std::uint8_t* pixels, const std::uint8_t* alpha, int n, int bytes, int red, int green, int blue,
                  TMixAlpha fourth) {
-  for (int x = bytes == 4 ? mixFour(pixels, alpha, n, red, green, blue, fourth) : 0; x < n;) {
+  int done = 0;
+  if (bytes == 4) {
+    if (ProcessorHasAvx2()) done = mixEightAvx2(pixels, alpha, n, red, green, blue, fourth);
+    done += mixFour(pixels + std::ptrdiff_t(done) * 4, alpha + done, n - done, red, green, blue, fourth);
+  }
+  for (int x = done; x < n;) {
     // Between glyphs most of a row is empty.
     if (x + 8 <= n) {
       std::uint64_t eight;

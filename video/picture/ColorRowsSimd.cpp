@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 #include "video/picture/ColorRows.h"
+#include "foundation/numeric/ProcessorAvx2.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <immintrin.h>
@@ -133,12 +134,6 @@ inline std::uint8_t mixAvg(std::uint8_t far, std::uint8_t near) {
 }
 
 #if defined(__SSE2__)
-// Read before main: the processor model must be initialised first.
-const bool kHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
-
 // The averaging mix and the packing of one row, 32 pixels at a time with 256-bit words: the same
 // bytes as the 16-pixel loop below. Gives the pixels done.
 __attribute__((target("avx2"))) int yuy2AvgRowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
@@ -206,7 +201,7 @@ void yv12ToYUY2Interpolating(TPlanarView s, TPackedView d, int width, int height
       }
     };
     if constexpr (!Exact)
-      if (kHasAvx2) done = yuy2AvgRowAvx2(y, u, v, fu, fv, mixed, row, w, stream);
+      if (ProcessorHasAvx2()) done = yuy2AvgRowAvx2(y, u, v, fu, fv, mixed, row, w, stream);
     for (; done + 16 <= w; done += 16) {
       const int c = done / 2;
       const __m128i mu = mix(load8(fu + c), load8(u + c)), mv = mix(load8(fv + c), load8(v + c));
@@ -334,7 +329,7 @@ void YV12ToBGRA32Mmx(const std::uint8_t* y0, const std::uint8_t* y1, const std::
                      std::uint8_t* d0, std::uint8_t* d1, int width) {
   int i = 0;
 #if defined(__SSE2__)
-  if (kHasAvx2) {
+  if (ProcessorHasAvx2()) {
     bgraRowsAvx2(y0, y1, u, v, d0, d1, width / 16);
     i = width & ~15;
   }
