@@ -12,6 +12,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/MaskOps.h"
 #include "platform/gfx/PathRaster.h"
+#include "outside/pproc/GlyphGroups.h"
 #include "outside/pproc/RasterizedRuns.h"
 
 namespace {
@@ -24,6 +25,8 @@ struct TRasterizer {
   QImage body, border;  // Format_Alpha8, same size
   QPoint origin;  // the masks' top-left, in pixels from the drawing position
   TRasterizedRuns runs;  // kept across paths
+  // The glyphs' masks, kept across paths: the few hundred a film's captions use, at their offsets.
+  TRasterizedRuns glyphs{8u << 20, 4096};
 };
 
 // Path points and types as GDI gives them, as a path moved by (dx, dy).
@@ -147,9 +150,10 @@ void Ras_DeleteOutlines(void* context) {
   if (!context) return;
   auto* r = static_cast<TRasterizer*>(context);
   // The runs drawn before stay: they are kept across paths.
-  TRasterizedRuns runs = std::move(r->runs);
+  TRasterizedRuns runs = std::move(r->runs), glyphs = std::move(r->glyphs);
   *r = TRasterizer{};
   r->runs = std::move(runs);
+  r->glyphs = std::move(glyphs);
 }
 
 BOOL Ras_Rasterize(void* context, int xsub, int ysub, int boxBlur, double gaussianBlur) {
@@ -164,21 +168,16 @@ BOOL Ras_Rasterize(void* context, int xsub, int ysub, int boxBlur, double gaussi
     r->origin = seen->origin;
     return TRUE;
   }
-  const QTransform shift = QTransform::fromTranslate((xsub & 7) / 8.0, (ysub & 7) / 8.0);
-  const QPainterPath body = shift.map(r->outline);
-  const QRectF extent = body.boundingRect();
-  if (extent.isEmpty() || !std::isfinite(extent.width()) || extent.width() > 16384 || extent.height() > 16384) {
+  const int margin = options.boxBlur + (sigma > 0 ? int(std::ceil(sigma * 3)) : 0);
+  TComposedRun composed;
+  if (!ComposeRunFromGlyphs(r->outline, options, margin, r->glyphs, composed)) {
     r->body = r->border = QImage();
-    return extent.isEmpty();
+    return FALSE;
   }
-  const int margin = 2 + int(std::ceil(std::min(r->widening, 64.0))) + options.boxBlur +
-                     (sigma > 0 ? int(std::ceil(sigma * 3)) : 0);
-  const QRect area(int(std::floor(extent.left())) - margin, int(std::floor(extent.top())) - margin,
-                   int(std::ceil(extent.width())) + 2 * margin + 1, int(std::ceil(extent.height())) + 2 * margin + 1);
-  r->origin = area.topLeft();
-  r->body = PathCoverageAlpha8(body, area);
-  // The border: the body widened as a round pen of the radius would stroke its outline.
-  r->border = r->hasBorder ? DilateAlpha8(r->body, std::min(r->widening, 64.0)) : r->body;
+  r->origin = composed.origin;
+  r->body = composed.body;
+  r->border = r->hasBorder ? composed.border : r->body;
+  if (r->body.isNull()) return TRUE;
   // A blur softens the border where there is one and the body only where there is none: the
   // letters of outlined text stay sharp inside their soft edge.
   QImage& soft = r->hasBorder ? r->border : r->body;
