@@ -1,11 +1,12 @@
 // Fonts, text output and measuring of the GDI layer.
 #include <QFontMetricsF>
 #include <QRawFont>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 #include "platform/gfx/GdiDC.h"
+#include "platform/gfx/ShapedText.h"
+#include "platform/gfx/TextOutlines.h"
 
 namespace {
 
@@ -29,12 +30,8 @@ constexpr TFaceAlias kAliases[] = {
 class TQtTextMeasurer final : public ITextMeasurer {
  public:
   void Extents(const TGdiFont& font, const QString& text, int* ends) override {
-    QTextLayout layout(text, QtFontFor(font));
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid()) line.setLineWidth(1e9);
-    layout.endLayout();
-    for (qsizetype i = 0; i < text.size(); ++i) ends[i] = line.isValid() ? int(std::lround(line.cursorToX(int(i + 1)))) : 0;
+    const std::shared_ptr<const TShapedText> shaped = ShapedText(QtFontFor(font), text);
+    std::copy(shaped->ends.begin(), shaped->ends.end(), ends);
   }
   TEXTMETRICW Metrics(const TGdiFont& font) override {
     const QFont f = QtFontFor(font);
@@ -184,12 +181,12 @@ QPainterPath TextPath(HDC__& dc, double x, double y, const QString& text) {
   const QFont& font = dc.QtFont();
   const double baseline = y + dc.TextMeasurer().Metrics(dc.Font).tmAscent;
   if (dc.CharExtra == 0) {
-    path.addText(x, baseline, font, text);
+    AddTextOutline(path, x, baseline, font, text);
   } else {
     const std::vector<int> ends = characterEnds(dc, text);
     for (qsizetype i = 0; i < text.size(); ++i) {
       const int start = i > 0 ? ends[size_t(i - 1)] : 0;
-      path.addText(x + start, baseline, font, QString(text[i]));
+      AddTextOutline(path, x + start, baseline, font, QString(text[i]));
     }
   }
   path.setFillRule(Qt::WindingFill);

@@ -1,0 +1,51 @@
+#include "platform/gfx/TextOutlines.h"
+
+#include <QGlyphRun>
+#include <QTextLayout>
+#include <unordered_map>
+#include "platform/gfx/ShapedText.h"
+
+namespace {
+
+// Per thread, so that the caption thread and the window's thread never wait for each other.
+// Each outline is a few kilobytes at the sizes text is drawn into paths; a full cache starts over.
+constexpr std::size_t kMaxGlyphs = 2048;
+thread_local std::unordered_map<TGlyphKey, QPainterPath, TGlyphKeyHash> tOutlines;
+
+// The outlines of the text's glyphs that are not kept yet, from the fonts a fresh shaping picks.
+void loadMissing(const QFont& font, const QString& text, const TShapedText& shaped) {
+  std::size_t missing = 0;
+  for (const TShapedText::TGlyph& g : shaped.glyphs) missing += tOutlines.count(g.key) == 0;
+  if (missing == 0) return;
+  if (tOutlines.size() + missing > kMaxGlyphs) tOutlines.clear();
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) line.setLineWidth(1e9);
+  layout.endLayout();
+  if (!line.isValid()) return;
+  for (const QGlyphRun& run : line.glyphRuns()) {
+    const QRawFont raw = run.rawFont();
+    for (const quint32 glyph : run.glyphIndexes()) {
+      TGlyphKey key = GlyphKeyOf(raw, glyph);
+      if (tOutlines.count(key) == 0) tOutlines.emplace(std::move(key), raw.pathForGlyph(glyph));
+    }
+  }
+}
+
+}  // namespace
+
+void AddTextOutline(QPainterPath& path, double x, double y, const QFont& font, const QString& text) {
+  // Lines drawn under, over or through the text are added by Qt's own outline.
+  if (text.isEmpty() || font.underline() || font.strikeOut() || font.overline()) {
+    if (!text.isEmpty()) path.addText(x, y, font, text);
+    return;
+  }
+  const std::shared_ptr<const TShapedText> shaped = ShapedText(font, text);
+  loadMissing(font, text, *shaped);
+  for (const TShapedText::TGlyph& g : shaped->glyphs) {
+    const auto outline = tOutlines.find(g.key);
+    if (outline != tOutlines.end() && !outline->second.isEmpty())
+      path.addPath(outline->second.translated(x + g.at.x(), y + g.at.y() - shaped->ascent));
+  }
+}
