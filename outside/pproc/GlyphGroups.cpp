@@ -121,8 +121,9 @@ void place(QImage& into, const QImage& mask, QPoint at, bool add) {
   const qsizetype stride = into.bytesPerLine(), from = mask.bytesPerLine();
   std::uint8_t* row = into.bits() + at.y() * stride + at.x();
   const std::uint8_t* in = mask.constBits();
-  for (int y = 0; y < mask.height(); ++y, row += stride, in += from)
-    for (int x = 0; x < mask.width(); x += 16) {
+  const int width = mask.width(), height = mask.height();
+  for (int y = 0; y < height; ++y, row += stride, in += from)
+    for (int x = 0; x < width; x += 16) {
       auto* o = reinterpret_cast<__m128i*>(row + x);
       const __m128i a = _mm_loadu_si128(o), b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
       _mm_storeu_si128(o, add ? _mm_adds_epu8(a, b) : _mm_max_epu8(a, b));

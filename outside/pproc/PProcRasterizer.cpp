@@ -18,7 +18,7 @@
 namespace {
 
 struct TRasterizer {
-  QPainterPath recorded;  // path units (1/64 pixel)
+  QPainterPath recorded;  // pixels, from path units of 1/64 pixel
   QPainterPath outline;   // pixels
   double widening = 0;    // the border's reach beyond the body, pixels
   bool hasBorder = false;
@@ -29,16 +29,21 @@ struct TRasterizer {
   TRasterizedRuns glyphs{8u << 20, 4096};
 };
 
-// Path points and types as GDI gives them, as a path moved by (dx, dy).
+constexpr double kUnit = 1.0 / 64;  // a path unit in pixels: exact, so equal glyphs keep equal points
+
+// Path points and types as GDI gives them, as a path moved by (dx, dy), in pixels.
 QPainterPath pathFromDC(HDC dc, LONG dx, LONG dy) {
   QPainterPath path;
   path.setFillRule(Qt::WindingFill);
   const int count = GetPath(dc, nullptr, nullptr, 0);
   if (count <= 0) return path;
+  path.reserve(count);
   std::vector<POINT> points(static_cast<size_t>(count));
   std::vector<BYTE> types(static_cast<size_t>(count));
   if (GetPath(dc, points.data(), types.data(), count) != count) return path;
-  auto at = [&](int i) { return QPointF(double(points[size_t(i)].x + dx), double(points[size_t(i)].y + dy)); };
+  auto at = [&](int i) {
+    return QPointF(double(points[size_t(i)].x + dx) * kUnit, double(points[size_t(i)].y + dy) * kUnit);
+  };
   for (int i = 0; i < count; ++i) {
     const BYTE type = types[size_t(i)] & ~PT_CLOSEFIGURE;
     if (type == PT_MOVETO) {
@@ -119,10 +124,10 @@ BOOL Ras_Transform(void* context, LONG orgX, LONG orgY, double sx, double sy, do
   if (!context) return FALSE;
   auto* r = static_cast<TRasterizer*>(context);
   QTransform t;
-  t.translate(orgX, orgY);
+  t.translate(orgX * kUnit, orgY * kUnit);
   t.rotate(-angleZ);
   t.scale(sx / 100.0, sy / 100.0);
-  t.translate(-orgX, -orgY);
+  t.translate(-orgX * kUnit, -orgY * kUnit);
   r->recorded = t.map(r->recorded);
   r->recorded.setFillRule(Qt::WindingFill);
   return TRUE;
@@ -131,7 +136,7 @@ BOOL Ras_Transform(void* context, LONG orgX, LONG orgY, double sx, double sy, do
 BOOL Ras_ScanConvert(void* context) {
   if (!context) return FALSE;
   auto* r = static_cast<TRasterizer*>(context);
-  r->outline = QTransform::fromScale(1.0 / 64, 1.0 / 64).map(r->recorded);
+  r->outline = r->recorded;
   r->outline.setFillRule(Qt::WindingFill);
   r->widening = 0;
   r->hasBorder = false;

@@ -10,6 +10,11 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   return h;
 }
 
+// The rotation brings the high bits, where a coordinate's exponent and first digits lie, back down.
+std::uint64_t step(std::uint64_t lane, double v) {
+  return std::rotl((lane ^ std::bit_cast<std::uint64_t>(v)) * 0x9E3779B97F4A7C15ull, 31);
+}
+
 }  // namespace
 
 TRasterizedRuns::TRasterizedRuns(std::size_t maxBytes, std::size_t maxEntries)
@@ -32,8 +37,16 @@ void TRasterizedRuns::Seal(TRunKey& key) {
   const TRasterOptions& o = key.options;
   std::uint64_t h = mix(mix(mix(0, std::uint64_t(o.xsub)), std::uint64_t(o.ysub)), std::uint64_t(o.boxBlur) * 2 + o.hasBorder);
   h = mix(mix(h, std::bit_cast<std::uint64_t>(o.widening)), std::bit_cast<std::uint64_t>(o.sigma));
-  for (const double v : key.points) h = mix(h, std::bit_cast<std::uint64_t>(v));
-  key.hash = h;
+  // Four lanes, so that each value waits for the one four before it and not for the last.
+  std::uint64_t lanes[4] = {h, h ^ 1, h ^ 2, h ^ 3};
+  const std::size_t n = key.points.size();
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (std::size_t k = 0; k < 4; ++k)
+      lanes[k] = step(lanes[k], key.points[i + k]);
+  for (; i < n; ++i) lanes[0] = step(lanes[0], key.points[i]);
+  for (const std::uint64_t lane : lanes) h = mix(h, lane);
+  key.hash = mix(h, n);
 }
 
 const TRasterizedRun* TRasterizedRuns::Find(const TRunKey& key) {

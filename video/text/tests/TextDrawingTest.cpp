@@ -281,6 +281,50 @@ TEST(TextDrawing, RasterizerPlacesAtEighthPixels) {
   EXPECT_NEAR(centroid(4) - centroid(0), 0.5, 0.05);
 }
 
+// A transform scales about its origin, given in path units: stretched twice as wide about the
+// middle of an "I", the letter stays centred there and covers twice the columns.
+TEST(TextDrawing, RasterizerTransformsAboutItsOrigin) {
+  LoadPProcDLL();
+  const TPProcBindings& b = PProcBindings();
+  ASSERT_TRUE(b.Rasterizer[3] && b.Ras_Transform);
+  struct TSpread {
+    double centre = 0;
+    int columns = 0;
+  };
+  auto draw = [&](double sx, LONG orgX) {
+    TPicture p(160, 60, 0xFF000000);
+    p.canvas->Font.SetSize(30 * 64);
+    HDC dc = p.canvas->Handle();
+    b.Ras_BeginPath(b.Rasterizer[3], dc);
+    TextOutW(dc, 0, 0, QStringLiteral("I"));
+    b.Ras_EndPath(b.Rasterizer[3], dc);
+    if (sx != 100) b.Ras_Transform(b.Rasterizer[3], orgX, 0, sx, 100, 0, 0, 0);
+    b.Ras_ScanConvert(b.Rasterizer[3]);
+    b.Ras_Rasterize(b.Rasterizer[3], 0, 0, 0, 0.0);
+    TRasSurface s{1, 160, 60, 32, 160 * 4, p.dib.PBits()};
+    const DWORD white[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+    RECT bounds{};
+    b.Ras_Draw(&s, TRUE, b.Rasterizer[3], &bounds, nullptr, nullptr, 60 * 8, 5 * 8, white, TRUE, FALSE);
+    TSpread out;
+    double sum = 0;
+    std::set<int> columns;
+    for (const auto& [x, y] : p.Touched(0xFF000000)) {
+      const double v = double(p.At(x, y) & 0xFF);
+      sum += v, out.centre += v * x;
+      if (v > 128) columns.insert(x);
+    }
+    out.centre /= std::max(1.0, sum);
+    out.columns = int(columns.size());
+    return out;
+  };
+  const TSpread plain = draw(100, 0);
+  ASSERT_GT(plain.columns, 1);
+  const LONG middle = LONG(std::lround((plain.centre - 60) * 64));
+  const TSpread wide = draw(200, middle);
+  EXPECT_NEAR(wide.centre, plain.centre, 0.5);
+  EXPECT_NEAR(wide.columns, 2 * plain.columns, 2);
+}
+
 TEST(TextDrawing, CaptionTextThroughDirect2D) {
   ASSERT_TRUE(IsDirect2DAvailable());
   TCaptionTextEffects e;
