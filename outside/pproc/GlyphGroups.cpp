@@ -169,8 +169,10 @@ bool ComposeRunFromGlyphs(const QPainterPath& outline, const TRasterOptions& opt
     } else {
       TBox box = figures[std::size_t(group.front())].box;
       for (int f : group) box.Add(figures[std::size_t(f)].box);
-      if (box.right - box.left > 16384 || box.bottom - box.top > 16384) return false;
+      // Also false for points that are not numbers, as a transform can leave them.
+      if (!(box.right - box.left <= 16384 && box.bottom - box.top <= 16384)) return false;
       masks = rasterizeGroup(outline, figures, group, QPointF(fx / 8.0 - first.x, fy / 8.0 - first.y), options);
+      if (masks.body.isNull() || (options.hasBorder && masks.border.isNull())) return false;  // out of memory
       glyphs.Add(std::move(key), masks);
     }
     const QPoint at = pixel + masks.origin;
@@ -187,6 +189,10 @@ bool ComposeRunFromGlyphs(const QPainterPath& outline, const TRasterOptions& opt
   };
   out.body = blank();
   if (options.hasBorder) out.border = blank();
+  if (out.body.isNull() || (options.hasBorder && out.border.isNull())) {
+    out = TComposedRun{};
+    return false;
+  }
   for (const TPlaced& p : placed) {
     place(out.body, p.masks.body, p.at - out.origin, true);
     if (options.hasBorder) place(out.border, p.masks.border, p.at - out.origin, false);

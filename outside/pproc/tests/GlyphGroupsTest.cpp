@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <cmath>
+#include <QTransform>
 #include "outside/pproc/GlyphGroups.h"
 #include "platform/gfx/MaskOps.h"
 #include "platform/gfx/PathRaster.h"
@@ -102,7 +103,7 @@ TEST(GlyphGroups, ARunFromItsGlyphsIsTheWholeOutlineCovered) {
       }
 }
 
-// An outline that is nothing but moves and one too large to cover.
+// An empty outline, one too large to cover and one with a point at infinity.
 TEST(GlyphGroups, EmptyAndHugeOutlines) {
   TRasterizedRuns glyphs;
   TComposedRun run;
@@ -112,6 +113,13 @@ TEST(GlyphGroups, EmptyAndHugeOutlines) {
   QPainterPath huge;
   huge.addRect(0, 0, 40000, 10);
   EXPECT_FALSE(ComposeRunFromGlyphs(huge, TRasterOptions{}, 0, glyphs, run));
+  QPainterPath small;
+  small.moveTo(0, 0);
+  small.lineTo(1e10, 5);
+  small.lineTo(3, 9);
+  const QPainterPath broken = QTransform::fromScale(1e300, 1).map(small);
+  ASSERT_FALSE(std::isfinite(broken.elementAt(1).x));
+  EXPECT_FALSE(ComposeRunFromGlyphs(broken, TRasterOptions{}, 0, glyphs, run));
 }
 
 }  // namespace
