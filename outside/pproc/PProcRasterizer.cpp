@@ -11,7 +11,6 @@
 #include "foundation/pproc/Rasterizer.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/MaskOps.h"
-#include "platform/gfx/PathRaster.h"
 #include "outside/pproc/GlyphGroups.h"
 #include "outside/pproc/RasterizedRuns.h"
 

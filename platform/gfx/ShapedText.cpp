@@ -33,10 +33,7 @@ std::shared_ptr<const TShapedText> shape(const QFont& font, const QString& text)
   shaped->ends.assign(std::size_t(text.size()), 0);
   QTextLayout layout(text, font);
   layout.setCacheEnabled(true);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  if (line.isValid()) line.setLineWidth(1e9);
-  layout.endLayout();
+  const QTextLine line = LayOutOnOneLine(layout);
   if (!line.isValid()) return shaped;
   for (qsizetype i = 0; i < text.size(); ++i) shaped->ends[std::size_t(i)] = int(std::lround(line.cursorToX(int(i + 1))));
   for (const QGlyphRun& run : line.glyphRuns()) {
@@ -54,6 +51,14 @@ std::shared_ptr<const TShapedText> shape(const QFont& font, const QString& text)
 }
 
 }  // namespace
+
+QTextLine LayOutOnOneLine(QTextLayout& layout) {
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) line.setLineWidth(1e9);
+  layout.endLayout();
+  return line;
+}
 
 std::shared_ptr<const TShapedText> ShapedText(const QFont& font, const QString& text) {
   // The key leaves out kerning and hinting, which change the advances.

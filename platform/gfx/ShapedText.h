@@ -34,3 +34,8 @@ struct TShapedText {
 };
 
 std::shared_ptr<const TShapedText> ShapedText(const QFont& font, const QString& text);
+
+class QTextLayout;
+class QTextLine;
+// Lays the layout's text out on one line as long as it needs; the line is invalid for no text.
+QTextLine LayOutOnOneLine(QTextLayout& layout);

@@ -19,10 +19,7 @@ void loadMissing(const QFont& font, const QString& text, const TShapedText& shap
   if (missing == 0) return;
   if (tOutlines.size() + missing > kMaxGlyphs) tOutlines.clear();
   QTextLayout layout(text, font);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  if (line.isValid()) line.setLineWidth(1e9);
-  layout.endLayout();
+  const QTextLine line = LayOutOnOneLine(layout);
   if (!line.isValid()) return;
   for (const QGlyphRun& run : line.glyphRuns()) {
     const QRawFont raw = run.rawFont();
