@@ -1,0 +1,1 @@
+set_tests_properties(RendererSettings.TwoStreamsCrossfade PROPERTIES RUN_SERIAL TRUE)
