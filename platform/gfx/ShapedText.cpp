@@ -61,7 +61,7 @@ QTextLine LayOutOnOneLine(QTextLayout& layout) {
 }
 
 std::shared_ptr<const TShapedText> ShapedText(const QFont& font, const QString& text) {
-  // The key leaves out kerning and hinting, which change the advances.
+  // QFont::key() leaves out kerning and hinting, which change the advances: they are added here.
   TShapeKey key{font.key() + QChar(font.kerning() ? u'k' : u'-') + QString::number(int(font.hintingPreference())), text};
   const auto found = tShaped.find(key);
   if (found != tShaped.end()) return found->second;
