@@ -10,6 +10,11 @@ std::size_t TGlyphKeyHash::operator()(const TGlyphKey& k) const {
 }
 
 TGlyphKey GlyphKeyOf(const QRawFont& font, quint32 glyph) {
+  // Text that no installed font covers comes in a run of Qt's missing-glyph boxes, whose font has
+  // no family and no pixel size at all (asking for the family then reads past an empty list):
+  // such a run is keyed by the boxes' height, so that boxes of every size are kept apart.
+  if (!font.isValid() || font.pixelSize() < 0)
+    return TGlyphKey{QString(), QString(), -(font.ascent() + font.descent()), 0, 0, 0, glyph};
   return TGlyphKey{font.familyName(), font.styleName(), font.pixelSize(), int(font.weight()),
                    int(font.style()),  int(font.hintingPreference()), glyph};
 }
