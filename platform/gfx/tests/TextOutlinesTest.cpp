@@ -49,4 +49,30 @@ TEST(TextOutlines, AreWhatAddTextGives) {
       }
 }
 
+
+// Scripts that no installed font covers (Devanagari, Thaana, Tamil, Khmer, beside Latin) come
+// back from the shaper as a run of missing-glyph boxes: their outline is boxes where Qt draws its
+// own (Qt's outline of a box lies a pixel or two from the box glyph's), at two sizes kept apart,
+// not a crash.
+TEST(TextOutlines, TextNoFontCoversIsDrawnAsBoxes) {
+  int argc = 0;
+  if (!QGuiApplication::instance()) new QGuiApplication(argc, nullptr);
+  for (int size : {20, 40}) {
+    QFont font{QStringLiteral("DejaVu Sans")};
+    font.setPixelSize(size);
+    for (const QString& text : {QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947"), QStringLiteral("\u0795\u078B.mp4"),
+                                QStringLiteral("a \u0BA4\u0BAE\u0BBF\u0BB4\u0BCD \u1781\u17D2\u1798\u17C2\u179A b")}) {
+      SCOPED_TRACE((QString::number(size) + u' ' + text).toStdString());
+      QPainterPath want;
+      want.addText(0, 30, font, text);
+      QPainterPath got;
+      AddTextOutline(got, 0, 30, font, text);
+      EXPECT_FALSE(got.isEmpty());
+      const QRectF g = got.boundingRect(), w = want.boundingRect();
+      for (const auto& [a, b] : {std::pair{g.left(), w.left()}, {g.top(), w.top()}, {g.right(), w.right()}, {g.bottom(), w.bottom()}})
+        EXPECT_NEAR(a, b, 3);
+    }
+  }
+}
+
 }  // namespace
