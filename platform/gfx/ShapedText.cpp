@@ -9,12 +9,15 @@ std::size_t TGlyphKeyHash::operator()(const TGlyphKey& k) const {
   return qHashMulti(0, k.family, k.style, k.pixelSize, k.weight, k.slant, k.hinting, k.glyph);
 }
 
-TGlyphKey GlyphKeyOf(const QRawFont& font, quint32 glyph) {
+bool IsMissingGlyphFont(const QRawFont& font) {
   // Text that no installed font covers comes in a run of Qt's missing-glyph boxes, whose font has
-  // no family and no pixel size at all (asking for the family then reads past an empty list):
-  // such a run is keyed by the boxes' height, so that boxes of every size are kept apart.
-  if (!font.isValid() || font.pixelSize() < 0)
-    return TGlyphKey{QString(), QString(), -(font.ascent() + font.descent()), 0, 0, 0, glyph};
+  // no family and no pixel size at all (asking for the family then reads past an empty list).
+  return !font.isValid() || font.pixelSize() < 0;
+}
+
+TGlyphKey GlyphKeyOf(const QRawFont& font, quint32 glyph) {
+  // Boxes are keyed by their height, so that boxes of every size are kept apart.
+  if (IsMissingGlyphFont(font)) return TGlyphKey{QString(), QString(), -font.ascent(), 0, 0, 0, glyph};
   return TGlyphKey{font.familyName(), font.styleName(), font.pixelSize(), int(font.weight()),
                    int(font.style()),  int(font.hintingPreference()), glyph};
 }

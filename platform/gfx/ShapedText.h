@@ -21,6 +21,8 @@ struct TGlyphKey {
 struct TGlyphKeyHash {
   std::size_t operator()(const TGlyphKey& k) const;
 };
+// The font of a run of missing-glyph boxes, for text that no installed font covers.
+bool IsMissingGlyphFont(const QRawFont& font);
 TGlyphKey GlyphKeyOf(const QRawFont& font, quint32 glyph);
 
 struct TShapedText {

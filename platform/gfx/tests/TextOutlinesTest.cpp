@@ -51,13 +51,13 @@ TEST(TextOutlines, AreWhatAddTextGives) {
 
 
 // Scripts that no installed font covers (Devanagari, Thaana, Tamil, Khmer, beside Latin) come
-// back from the shaper as a run of missing-glyph boxes: their outline is boxes where Qt draws its
-// own (Qt's outline of a box lies a pixel or two from the box glyph's), at two sizes kept apart,
-// not a crash.
+// back from the shaper as a run of missing-glyph boxes: their outline is hollow boxes where Qt
+// draws its own, at sizes kept apart (a caption's path size among them, where tracing the
+// boxes' bitmaps would take gigabytes), not a crash.
 TEST(TextOutlines, TextNoFontCoversIsDrawnAsBoxes) {
   int argc = 0;
   if (!QGuiApplication::instance()) new QGuiApplication(argc, nullptr);
-  for (int size : {20, 40}) {
+  for (int size : {20, 40, 56 * 64}) {
     QFont font{QStringLiteral("DejaVu Sans")};
     font.setPixelSize(size);
     for (const QString& text : {QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947"), QStringLiteral("\u0795\u078B.mp4"),
@@ -70,7 +70,13 @@ TEST(TextOutlines, TextNoFontCoversIsDrawnAsBoxes) {
       EXPECT_FALSE(got.isEmpty());
       const QRectF g = got.boundingRect(), w = want.boundingRect();
       for (const auto& [a, b] : {std::pair{g.left(), w.left()}, {g.top(), w.top()}, {g.right(), w.right()}, {g.bottom(), w.bottom()}})
-        EXPECT_NEAR(a, b, 3);
+        EXPECT_NEAR(a, b, 3 * (1 + size / 100));
+      // Hollow: the first box's middle lies outside the outline, its left side inside.
+      if (text.front() != u'a') {
+        const double middle = (g.top() + g.bottom()) / 2, side = g.bottom() - g.top();
+        EXPECT_FALSE(got.contains(QPointF(g.left() + side / 2, middle)));
+        EXPECT_TRUE(got.contains(QPointF(g.left() + side / 40, middle)));
+      }
     }
   }
 }
