@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> codec;
     std::vector<std::string> settings = {};  // NAME=VALUE for the program's run
     double target = 1.05;                    // CPU against ffmpeg's
+    const char* ffmpegFilter = nullptr;      // what ffmpeg does beside its decode for the same pictures
   };
   const TClip clips[] = {
       {"1080p H.264", "1920x1080", "60", "5", "mp4", "mp4", {"-c:v", "libx264", "-b:v", "5M", "-preset", "veryfast"}},
@@ -100,6 +101,11 @@ int main(int argc, char** argv) {
        {"CodecMPEG1DLL=0"}},
       {"1080p MPEG-2 libmpeg2", "1920x1080", "60", "5", "mpg", "ps", {"-c:v", "mpeg2video", "-b:v", "8M", "-f", "vob"},
        {"CodecMPEG1DLL=1"}, 1.2},
+      // Interlaced: both roads blend the fields, as ffmpeg's linear blend does.
+      {"1080i MPEG-2", "1920x1080", "60", "5", "mpg", "ps",
+       {"-c:v", "mpeg2video", "-b:v", "8M", "-flags", "+ilme+ildct", "-top", "1", "-f", "vob"}, {"CodecMPEG1DLL=0"}, 1.05, "pp=lb"},
+      {"1080i MPEG-2 libmpeg2", "1920x1080", "60", "5", "mpg", "ps",
+       {"-c:v", "mpeg2video", "-b:v", "8M", "-flags", "+ilme+ildct", "-top", "1", "-f", "vob"}, {"CodecMPEG1DLL=1"}, 1.2, "pp=lb"},
       {"1080p MPEG-4 xvidcore", "1920x1080", "60", "5", "avi", "avi",
        {"-c:v", "mpeg4", "-vtag", "XVID", "-b:v", "8M"}, {"CodecXVIDDLL=1"}, 1.2},
       {"1080p WMV2", "1920x1080", "60", "5", "wmv", "asf", {"-c:v", "wmv2", "-b:v", "8M"}, {"CodecWMVXDLL=0"}},
@@ -131,9 +137,12 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> child = {QCoreApplication::applicationFilePath().toStdString(), "--child", file, c.splitter};
     child.insert(child.end(), c.settings.begin(), c.settings.end());
+    std::vector<std::string> ffmpegRun = {"ffmpeg", "-nostdin", "-v", "error", "-i", file};
+    if (c.ffmpegFilter) ffmpegRun.insert(ffmpegRun.end(), {"-vf", c.ffmpegFilter});
+    ffmpegRun.insert(ffmpegRun.end(), {"-f", "null", "-"});
     std::vector<TPeer> peers = {
         {"program: source+splitter+decoder", child, {}, {}, {}},
-        {"ffmpeg -i F -f null -", {"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-f", "null", "-"}, {}, {}, {}},
+        {c.ffmpegFilter ? "ffmpeg -i F -vf FILTER -f null -" : "ffmpeg -i F -f null -", ffmpegRun, {}, {}, {}},
     };
     if (haveMpv)
       peers.push_back({"mpv --vo=null --ao=null --untimed",

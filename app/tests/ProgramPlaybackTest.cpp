@@ -61,6 +61,27 @@ TEST_F(ProgramPlaybackTest, PlaysEachFileToItsEndInNameOrderThenCloses) {
   }
 }
 
+// A movie through the QuickTime engine begins with its first frame, not with the empty picture
+// QuickTime had not drawn into yet (a race at the graph's first pause: two runs).
+TEST_F(ProgramPlaybackTest, AQuickTimeMovieBeginsWithItsFirstFrame) {
+  Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")},
+           {QStringLiteral("DirectShowBaseString_"), QStringLiteral("str:.AVI")}});
+  const QString file = Copy("play-b.mov", QStringLiteral("B.mov"));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    QDir(Frames()).removeRecursively();
+    TestChildProcess p;
+    ASSERT_TRUE(p.Start(program_, {file}, Env(), false, true));
+    QByteArray errors;
+    ASSERT_EQ(p.Wait(60000, nullptr, &errors), 0) << errors.right(3000).constData();
+    const TFrameLog log = readFrameLog(Frames() + QStringLiteral("/1.log"));
+    EXPECT_GE(double(log.times.size()), 0.8 * probeNumber(file, QStringLiteral("v:0"), QStringLiteral("nb_read_frames"), true));
+    const QImage first(Frames() + QStringLiteral("/1-first.png"));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_GE(lumaPsnr(first, ffmpegFrame(file, 0, 25, first.size())), 30);
+  }
+}
+
 // In both settings modes (the portable file and the registry).
 class ProgramHandOverTest : public ProgramPlaybackTest, public ::testing::WithParamInterface<bool> {
  protected:

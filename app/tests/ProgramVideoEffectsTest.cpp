@@ -39,7 +39,7 @@ class ProgramVideoEffectsTest : public ProgramFolderTest {
 
 TEST_F(ProgramVideoEffectsTest, DeinterlacingRemovesTheCombing) {
   const QString file = Copy("interlaced-bars.mpg", QStringLiteral("Bars.mpg"));
-  // The MPEG-2 library weaves the fields, so the combing is the transform's to remove.
+  // The decoder weaves the fields as chosen, so the combing is the transform's to remove.
   Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")}, {QStringLiteral("DeInterlace"), QStringLiteral("int:0")},
            {QStringLiteral("lm2Deinterlace"), QStringLiteral("int:1")}});
   const QImage plain = PlayLast(file);
@@ -48,6 +48,19 @@ TEST_F(ProgramVideoEffectsTest, DeinterlacingRemovesTheCombing) {
   const QImage clean = PlayLast(file);
   ASSERT_EQ(clean.size(), plain.size());
   EXPECT_LE(comb(clean), 0.3 * comb(plain)) << comb(clean) << " against " << comb(plain);
+}
+
+// With nothing chosen the decoder blends an interlaced broadcast (ffmpeg's linear blend, in the
+// decoder tests); the fields woven as coded comb.
+TEST_F(ProgramVideoEffectsTest, AnInterlacedBroadcastIsBlendedByDefault) {
+  const QString file = Copy("interlaced-bars.mpg", QStringLiteral("Bars.mpg"));
+  Options({{QStringLiteral("VideoCompOperation"), QStringLiteral("int:3")}});
+  const QImage blended = PlayLast(file);
+  ASSERT_FALSE(blended.isNull());
+  Options({{QStringLiteral("lm2Deinterlace"), QStringLiteral("int:1")}});
+  const QImage woven = PlayLast(file);
+  ASSERT_EQ(woven.size(), blended.size());
+  EXPECT_LE(comb(blended), 0.3 * comb(woven)) << comb(blended) << " against " << comb(woven);
 }
 
 TEST_F(ProgramVideoEffectsTest, AnEnabledDScalerFilterChangesThePicture) {

@@ -65,6 +65,9 @@ void TLibAVCodec::SendPicture(IVideoDelever* trans) {
     FPic.linesize[i] = FParam.linesize[i];
   }
   FPic.pix_fmt = FParam.pix_fmt;
+  // Interlaced MPEG-2 as the MPEG-2 library shows it, not woven.
+  if (const std::uint32_t id = FCodecID & 0x3FFFFF; id == 1 || id == 2)
+    FFields.Show(FPic, FParam.nWidth, FParam.nHeight, FParam.field_type);
   trans->SendSample(this, &FPic, true, FParam.nWidth, FParam.nHeight, FParam.nWidth * FParam.num,
                     FParam.nHeight * FParam.den, FParam.rtStart, FParam.rtStop);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The wrapper over the general codec library ("libcodec.dll").
 #include "codecs/video/BaseVideoCodec.h"
+#include "codecs/video/Mpeg2Fields.h"
 
 class TLibAVCodec : public TBaseVideoCodec {
  public:
@@ -34,4 +35,7 @@ class TLibAVCodec : public TBaseVideoCodec {
   // Process calls until the library has no picture ready, each picture sent on.
   void DeliverReady(IVideoDelever* trans);
   void SendPicture(IVideoDelever* trans);
+
+ private:
+  TMpeg2FieldPictures FFields;  // MPEG-1/2 only
 };

@@ -1,51 +1,13 @@
 #include "codecs/video/LibMP2Codec.h"
 
-#include <emmintrin.h>
 #include <algorithm>
 #include <cstring>
 #include "foundation/numeric/CpuFeatures.h"
-#include "foundation/numeric/SampleClip.h"
 #include "foundation/baseutils/BaseUtils.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/win32/Library.h"
-#include "video/picture/PictureOps.h"
 #include "video/picture/YV12Image.h"
-
-namespace {
-
-
-// 16-byte path: (a + b + 1) / 2.
-void averageRowSse2(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b, int n) {
-  int i = 0;
-  for (; i + 16 <= n; i += 16)
-    _mm_store_si128(reinterpret_cast<__m128i*>(d + i),
-                    _mm_avg_epu8(_mm_load_si128(reinterpret_cast<const __m128i*>(a + i)),
-                                 _mm_load_si128(reinterpret_cast<const __m128i*>(b + i))));
-  for (; i < n; ++i) d[i] = std::uint8_t((a[i] + b[i] + 1) >> 1);
-}
-
-// 8-byte groups truncate, as the MMX routine did: (a + b) / 2; the bytes after them round.
-void averageRowGroups(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b, int n, bool groups) {
-  int i = 0;
-  if (groups)
-    for (const int end = n & ~7; i < end; ++i) d[i] = std::uint8_t((a[i] + b[i]) >> 1);
-  for (; i < n; ++i) d[i] = std::uint8_t((a[i] + b[i] + 1) >> 1);
-}
-}  // namespace
-
-void InterpolateLines(std::uint8_t* plane, int rowBytes, int rows, std::ptrdiff_t stride) {
-  if (rows < 2 || rowBytes <= 0) return;
-  const TCPUFeatures& cpu = CPUFeatures();
-  for (int r = 0; r < rows - 2; r += 2) {
-    std::uint8_t* above = plane + r * stride;
-    std::uint8_t* dst = above + stride;
-    const std::uint8_t* below = dst + stride;
-    if (cpu.HasSSE2 && IsAligned16(dst) && stride % 16 == 0) averageRowSse2(dst, above, below, rowBytes);
-    else averageRowGroups(dst, above, below, rowBytes, cpu.HasMMX);
-  }
-  if (rows % 2 == 0) std::memcpy(plane + (rows - 1) * stride, plane + (rows - 2) * stride, std::size_t(rowBytes));
-}
 
 TLibMP2Codec::~TLibMP2Codec() {
   freeBuffers();
@@ -233,8 +195,7 @@ HRESULT TLibMP2Codec::outputPicture(IVideoDelever* trans) {
   const std::int64_t rate = FCurAvgRate ? FCurAvgRate : FBaseAvgRate;
   FFrameTime = rate * pic->nb_fields / (FInfo->current_picture_2nd ? 1 : 2);
 
-  const int chosen = Mpeg2DeinterlaceMode.load();
-  const int mode = chosen > 0 ? chosen - 1 : ((seq->flags & kMpeg2SeqProgressive) || FfFilm) ? 0 : 1;
+  const int mode = Mpeg2FieldsMode((seq->flags & kMpeg2SeqProgressive) || FfFilm);
   const std::size_t lumaSize = std::size_t(seq->width) * seq->picture_height;
   const std::size_t chromaSize = std::size_t(seq->chroma_width) * seq->chroma_height;
   // A change of the chroma layout (4:2:0 to 4:2:2) at the same luma size needs new planes too.
@@ -242,28 +203,11 @@ HRESULT TLibMP2Codec::outputPicture(IVideoDelever* trans) {
 
   const TMpeg2FBuf* fbuf = FInfo->display_fbuf;
   if (FIsKeyFrame && fbuf) {
-    std::uint8_t* planes[3] = {Data1, Data2, Data3};
-    if (mode == 1) {
-      if (seq->picture_height >= 2)
-        BlendDeinterlacePlane(Data1, fbuf->buf[0], int(seq->picture_width), int(seq->picture_height), seq->width);
-      if (seq->chroma_height >= 2)
-        for (int p = 1; p < 3; ++p)
-          BlendDeinterlacePlane(planes[p], fbuf->buf[p], int(seq->chroma_width), int(seq->chroma_height),
-                                seq->chroma_width);
-    } else {
-      std::memcpy(Data1, fbuf->buf[0], lumaSize);
-      std::memcpy(Data2, fbuf->buf[1], chromaSize);
-      std::memcpy(Data3, fbuf->buf[2], chromaSize);
-      if (mode == 2) {
-        const bool topFirst = pic->flags & kMpeg2PicTopFieldFirst;
-        const int skip = topFirst ? 0 : 1;
-        InterpolateLines(Data1 + skip * seq->width, int(seq->picture_width), int(seq->picture_height) - skip,
-                         seq->width);
-        for (int p = 1; p < 3; ++p)
-          InterpolateLines(planes[p] + skip * seq->chroma_width, int(seq->chroma_width),
-                           int(seq->chroma_height) - skip, seq->chroma_width);
-      }
-    }
+    const int luma = int(seq->picture_height), chroma = int(seq->chroma_height);
+    const TFieldPlane planes[3] = {{fbuf->buf[0], Data1, int(seq->picture_width), luma, seq->width},
+                                   {fbuf->buf[1], Data2, int(seq->chroma_width), chroma, seq->chroma_width},
+                                   {fbuf->buf[2], Data3, int(seq->chroma_width), chroma, seq->chroma_width}};
+    ShowFields(mode, pic->flags & kMpeg2PicTopFieldFirst, planes, 3);
   }
   FPic.data[0] = Data1;
   FPic.data[1] = Data2;

@@ -1,20 +1,12 @@
 #pragma once
 // MPEG-1 and MPEG-2 video through "libmpeg2.dll": its own deinterlacing, film detection and the
 // line-21 captions of the group-of-pictures user data.
-#include <atomic>
 #include <memory>
 #include <vector>
 #include "codecs/captions/CCDecoder.h"
 #include "codecs/video/BaseVideoCodec.h"
+#include "codecs/video/Mpeg2Fields.h"
 #include "outside/videolibs/Mpeg2Records.h"
-
-// The MPEG-2 deinterlacing entry chosen by the decoder filter's stream selection ("Auto Detect",
-// "Weave", "Blended", "Bob"), also set from "lm2Deinterlace"; process-wide.
-inline std::atomic<int> Mpeg2DeinterlaceMode{0};
-
-// Rows r + 1 := average of rows r and r + 2 for r = 0, 2, ... before row n - 2; with n even the
-// last row repeats the one above.
-void InterpolateLines(std::uint8_t* plane, int rowBytes, int rows, std::ptrdiff_t stride);
 
 // The sequence header an MPEG video format block carries (FORMAT_MPEGVideo at offset 96,
 // FORMAT_MPEG2Video at 132), cut to the block; empty for any other format.

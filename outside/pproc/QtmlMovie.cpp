@@ -18,6 +18,8 @@ extern "C" {
 namespace {
 
 constexpr std::size_t kAheadPictures = 12;
+// How long a MoviesTask waits for the decoder's first picture after an open or a seek.
+constexpr auto kFirstPictureWait = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -133,8 +135,13 @@ void TQtmlMovie::Task() {
   QTDrawCompleteProc proc = nullptr;
   std::intptr_t refCon = 0;
   {
-    std::lock_guard lock(FLock);
-    if (!FWorld || FPictures.empty()) return;
+    std::unique_lock lock(FLock);
+    if (!FWorld) return;
+    // QuickTime draws the current picture within the call: the first one after an open or a
+    // seek is waited for, as the decoder ahead of the clock has not made it yet.
+    if (FShowNext)
+      FWake.wait_for(lock, kFirstPictureWait, [&] { return FQuit || ((!FPictures.empty() || FEnd) && !FSeekPending); });
+    if (FPictures.empty()) return;
     const std::int64_t now = clockMs();
     // The latest picture that is due (the first one after an open or a seek at once).
     std::size_t due = FShowNext ? 0 : FPictures.size();
@@ -172,6 +179,8 @@ void TQtmlMovie::decodeVideo(AVFrame* frame) {
   FWake.wait(lock, [&] { return FQuit || FSeekPending || FPictures.size() < kAheadPictures; });
   if (FQuit || FSeekPending) return;
   FPictures.push_back(std::move(p));
+  lock.unlock();
+  FWake.notify_all();
 }
 
 void TQtmlMovie::playSound(AVFrame* frame) {
@@ -223,8 +232,11 @@ void TQtmlMovie::run() {
       // Pictures still held in the decoder come out at the end.
       avcodec_send_packet(FVideo, nullptr);
       while (avcodec_receive_frame(FVideo, frame) == 0) decodeVideo(frame);
-      std::lock_guard lock(FLock);
-      FEnd = true;
+      {
+        std::lock_guard lock(FLock);
+        FEnd = true;
+      }
+      FWake.notify_all();
       continue;
     }
     AVCodecContext* decoder = packet->stream_index == FVideoStream ? FVideo : packet->stream_index == FAudioStream ? FAudio : nullptr;

@@ -38,7 +38,8 @@ struct TQtmlMovie {
   void SetDrawComplete(QTDrawCompleteProc proc, std::intptr_t refCon);
   void Start();
   void Stop();
-  // Draws the picture that is due, when there is a new one.
+  // Draws the picture that is due, when there is a new one; the first after an open or a seek
+  // is waited for (a second at most), as QuickTime draws it within the call.
   void Task();
   void SeekTo(std::int32_t value);
   bool Done();

@@ -259,6 +259,10 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("interlaced-bars.mpg", step({words("-f lavfi -i smptebars=size=720x576:rate=50 -vf scroll=h=0.01,interlace -t 1 "
                                          "-c:v mpeg2video -flags +ilme+ildct -b:v 8M -f mpeg"),
                                    out}));
+  // The same fields in 4:2:2, bottom field first, small.
+  add("interlaced-422.vob", step({words("-f lavfi -i smptebars=size=352x288:rate=50 -vf scroll=h=0.01,interlace=scan=bff -t 0.4 "
+                                        "-c:v mpeg2video -pix_fmt yuv422p -flags +ilme+ildct -top 0 -b:v 4M -f vob"),
+                                  out}));
   add("effects-420.mkv", step({words("-f lavfi -i testsrc2=size=320x240:rate=25:duration=0.48 -c:v ffv1 -pix_fmt yuv420p"), out}));
   add("noisy-420.mkv", step({words("-f lavfi -i testsrc2=size=320x240:rate=25:duration=0.48 -vf noise=alls=40:allf=t "
                                    "-c:v ffv1 -pix_fmt yuv420p"),

@@ -67,7 +67,9 @@ bool complete() {
 
 std::int16_t drawCompleteProc(QTMovie, std::intptr_t refCon) {
   auto* source = reinterpret_cast<TQTMediaSource*>(refCon);
-  if (source && source->FVideoPin) source->FVideoPin->FEvent.Set();
+  if (!source) return 0;
+  source->FDrawn = true;
+  if (source->FVideoPin) source->FVideoPin->FEvent.Set();
   return 0;
 }
 
@@ -240,6 +242,12 @@ HRESULT TQTMediaPin::FillBuffer(IMediaSample* pSample) {
       return S_FALSE;
     }
     if (FEvent.Wait(10)) break;
+    // A wake before QuickTime has drawn anything has no picture to give: the empty world
+    // would go out as a black first picture.
+    if (FSeekChanged && !FSource->FDrawn) {
+      FSeekChanged = false;
+      return S_FILLBUFFER_RETRY;
+    }
     if (FSeekChanged) break;
     // A movie that has played to its end gives no more pictures: its stream ends.
     if (qt.IsMovieDone && FSource->FTheMovie && qt.IsMovieDone(FSource->FTheMovie)) return S_FALSE;
@@ -331,6 +339,12 @@ HRESULT TQTMediaSource::OpenQTMedia(const QString& fileName) {
   if (qt.NewGWorldFromPtr(&FOffscreenGWorld, QTPixelFormatBGRA, &FMovieRect, nullptr, nullptr, 0, FImgBuffer.data(), FWidth * 4) != 0)
     return E_FAIL;
   qt.SetMovieGWorld(FTheMovie, FOffscreenGWorld, qt.GetGWorldDevice(FOffscreenGWorld));
+  // The world holds the movie's first picture before the pin can deliver it, so the graph's
+  // first pause shows the movie and not an empty world.
+  {
+    TBCAutoLock l(&FDataLock);
+    qt.MoviesTask(FTheMovie, 0);
+  }
   const std::int32_t scale = qt.GetMovieTimeScale(FTheMovie);
   HRESULT hr = S_OK;
   FVideoPin = new TQTMediaPin(&hr, this);

@@ -75,6 +75,8 @@ class TQTMediaSource : public TBCSource {
   std::vector<std::uint8_t> FImgBuffer;
   int FWidth = 0, FHeight = 0;
   TQTMediaPin* FVideoPin = nullptr;
+  // QuickTime has drawn into the world since the open.
+  std::atomic<bool> FDrawn{false};
 
  private:
   void stopPlayback();

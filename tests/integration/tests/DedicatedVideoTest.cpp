@@ -1,6 +1,7 @@
 // The dedicated video libraries through the whole road (splitter, decoder filter, renderer):
 // the decoder's info names the library, and every picture is ffmpeg's own decode, bit for bit
-// (the FFmpeg stand-ins) or within 45 dB per picture (libmpeg2, xvidcore, libtheora).
+// (the FFmpeg stand-ins) or within 45 dB per picture (libmpeg2, xvidcore, libtheora); interlaced
+// MPEG-2 as ffmpeg's deinterlacing filters give it.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,12 +21,15 @@ struct TCase {
   bool bitExact;
 };
 
-QByteArray ffmpegRaw(const QString& path) {
+// ffmpeg's pictures of the file as raw 4:2:0, through a filter first when one is given.
+QByteArray ffmpegRaw(const QString& path, const QString& filter = {}) {
+  QStringList args{QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                   QStringLiteral("-fps_mode"), QStringLiteral("passthrough")};
+  if (!filter.isEmpty()) args << QStringLiteral("-vf") << filter;
+  args << QStringLiteral("-f") << QStringLiteral("rawvideo") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+       << QStringLiteral("-");
   QProcess p;
-  p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                                     QStringLiteral("-fps_mode"), QStringLiteral("passthrough"),
-                                     QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-                                     QStringLiteral("yuv420p"), QStringLiteral("-")});
+  p.start(QStringLiteral("ffmpeg"), args);
   p.waitForFinished(120000);
   return p.readAllStandardOutput();
 }
@@ -100,6 +104,43 @@ TEST(DedicatedVideoSeek, AfterASeekIntoAGroupTheMpeg2LibrarysPicturesAreFfmpegsT
   const std::vector<double> psnr = psnrPerPicture(ours, theirs.right(ours.size()), video->width, video->height);
   ASSERT_EQ(qsizetype(psnr.size()), ours.size() / picture);
   for (std::size_t i = 0; i < psnr.size(); ++i) EXPECT_GE(psnr[i], 45.0) << "picture " << i;
+}
+
+// Interlaced MPEG-2 leaves either road as the deinterlacing choice says: blended by default
+// (ffmpeg's linear blend), woven when chosen or when the transform deinterlaces (ffmpeg's own
+// decode), bob as ffmpeg's linear interpolation of the second field's lines.
+TEST(DedicatedVideoFields, InterlacedMpeg2IsShownAsTheDeinterlacingChoiceSays) {
+  const struct {
+    const char* fixture;
+    const char* options;  // ";" between
+    const char* filter;   // "" for ffmpeg's pictures as decoded
+  } cases[] = {
+      {"interlaced-bars.mpg", "", "pp=lb"},
+      {"interlaced-bars.mpg", "CodecMPEG1DLL=1", "pp=lb"},
+      {"interlaced-bars.mpg", "lm2Deinterlace=1", ""},
+      {"interlaced-bars.mpg", "DeInterlace=6", ""},
+      {"interlaced-bars.mpg", "lm2Deinterlace=2", "pp=lb"},
+      {"interlaced-bars.mpg", "lm2Deinterlace=3", "pp=li"},
+      {"interlaced-422.vob", "", "pp=lb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " " + c.options);
+    INTEGRATION_FIXTURE(c.fixture, path, probe);
+    const TProbeStream* video = probe->FirstOfType(QStringLiteral("video"));
+    ASSERT_NE(video, nullptr);
+    QTemporaryDir dir;
+    const QString raw = dir.filePath(QStringLiteral("ours.yuv"));
+    QStringList args{QStringLiteral("--policy"), QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--rawvideo"), raw,
+                     path};
+    for (const QString& o : QString::fromLatin1(c.options).split(u';', Qt::SkipEmptyParts)) args << QStringLiteral("--option") << o;
+    QByteArray json, errors;
+    ASSERT_EQ(RunGraphplay(args, &json, &errors), 0) << errors.constData();
+    const QByteArray ours = FileBytes(raw), theirs = ffmpegRaw(path, QString::fromLatin1(c.filter));
+    ASSERT_FALSE(theirs.isEmpty());
+    ASSERT_EQ(ours.size(), theirs.size()) << "picture count differs";
+    const std::vector<double> psnr = psnrPerPicture(ours, theirs, video->width, video->height);
+    for (std::size_t i = 0; i < psnr.size(); ++i) EXPECT_GE(psnr[i], *c.filter ? 45.0 : 99.0) << "picture " << i;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -94,7 +94,9 @@ class VideoEffects : public ::testing::Test {
 };
 
 TEST_F(VideoEffects, DeinterlacersMatchThePostProcessorAndRemoveTheCombing) {
-  const TRaw plain = Load(Ours(QStringLiteral("interlaced-bars.mpg"), {}, QStringLiteral("plain.yuv")), 720, 576);
+  // Woven by the decoder's choice: with a deinterlacer of the transform on it weaves by itself.
+  const TRaw plain =
+      Load(Ours(QStringLiteral("interlaced-bars.mpg"), {QStringLiteral("lm2Deinterlace=1")}, QStringLiteral("plain.yuv")), 720, 576);
   ASSERT_GT(plain.frames(), 20);
   const double combed = Comb(plain);
   ASSERT_GT(combed, 2.0) << "the fixture should be combed";

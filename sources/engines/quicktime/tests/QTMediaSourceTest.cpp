@@ -40,6 +40,15 @@ class QTMediaSourceTest : public ::testing::Test {
     RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-i", FMovie, "-f", "rawvideo", "-pix_fmt", "bgra", "-"}, &out, 60000);
     return out;
   }
+  // The opened movie plays in the graph until its renderer holds the sample after the first n.
+  static void PlayUntilHeld(TQTMediaSource* source, TPlaybackGraph& graph, int n) {
+    ASSERT_EQ(source->OpenQTMedia(FMovie), S_OK);
+    QString error;
+    ASSERT_TRUE(graph.OpenSource(source, &error)) << error.toStdString();
+    graph.Sinks().front()->HoldAfter(n);
+    ASSERT_TRUE(SUCCEEDED(graph.Run()));
+    ASSERT_TRUE(graph.Sinks().front()->WaitUntilHeld());
+  }
   static inline QTemporaryDir* FDir = nullptr;
   static inline QString FMovie;
   static inline bool FMade = false;
@@ -85,16 +94,32 @@ TEST_F(QTMediaSourceTest, PlaysEveryPictureAndEnds) {
   EXPECT_FALSE(samples.front().timed);
 }
 
+// The graph's first pause wakes the pin before the movie has drawn anything: what it delivers
+// first is still the movie's first picture, never the empty world. A race: a few opens.
+TEST_F(QTMediaSourceTest, TheFirstSampleIsTheMoviesFirstPicture) {
+  const QByteArray theirs = ffmpegPictures();
+  const qsizetype frame = 320 * 240 * 4;
+  ASSERT_GE(theirs.size(), frame);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    auto* source = new TQTMediaSource(QStringLiteral("Zuv QuickTime Source Filter"));
+    ComPtr<IBaseFilter> ref(source);
+    TPlaybackGraph graph;
+    ASSERT_NO_FATAL_FAILURE(PlayUntilHeld(source, graph, 1));
+    const auto samples = graph.Sinks().front()->Samples();
+    ASSERT_FALSE(samples.empty());
+    ASSERT_EQ(samples.front().bytes.size(), frame);
+    EXPECT_GE(psnr(samples.front().bytes, theirs.constData(), frame), 30.0);
+    graph.Sinks().front()->ReleaseHold();
+    graph.Stop();
+  }
+}
+
 TEST_F(QTMediaSourceTest, SeeksAndRefusesWhatItCannotOpen) {
   auto* source = new TQTMediaSource(QStringLiteral("Zuv QuickTime Source Filter"));
   ComPtr<IBaseFilter> ref(source);
-  ASSERT_EQ(source->OpenQTMedia(FMovie), S_OK);
   TPlaybackGraph graph;
-  QString error;
-  ASSERT_TRUE(graph.OpenSource(source, &error)) << error.toStdString();
-  graph.Sinks().front()->HoldAfter(3);
-  ASSERT_TRUE(SUCCEEDED(graph.Run()));
-  ASSERT_TRUE(graph.Sinks().front()->WaitUntilHeld());
+  ASSERT_NO_FATAL_FAILURE(PlayUntilHeld(source, graph, 3));
   // To 1.5 s: the next picture is the one of 1.5 s.
   LONGLONG to = 15000000;
   ASSERT_EQ(source->FVideoPin->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
