@@ -2,6 +2,9 @@
 // - real time: the CPU time and peak memory of 10 s of 1080p30 H.264/AAC, MPEG-2 in a VOB and VP9
 //   played in the player's own window on an X display (the null sound sink), beside `mpv
 //   --no-config --vo=x11 --ao=null --length=10 --geometry=750x630`, the player's window size;
+// - full screen: the same 1080p H.264 and VOB with /FULLSCREEN on the memory (software) device,
+//   the one every machine without a GPU's device node draws with, beside `mpv --vo=x11 --fs`
+//   (the bench's own Xvfb screen is 1920x1080: the picture is shown at its own size);
 // - first frame: from the program's start to its first picture (offscreen, from the frame log),
 //   for the same picture in each container, beside the wall time of `mpv --no-config --vo=null
 //   --ao=null --frames=1`;
@@ -41,7 +44,7 @@ bool ensureDisplay(pid_t* server) {
   *server = 0;
   if (std::getenv("DISPLAY")) return true;
   if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) return false;
-  const pid_t pid = benchchild::startProcess({"Xvfb", ":271", "-screen", "0", "1280x800x24"}, true);
+  const pid_t pid = benchchild::startProcess({"Xvfb", ":271", "-screen", "0", "1920x1080x24"}, true);
   if (pid < 0) return false;
   *server = pid;
   setenv("DISPLAY", ":271", 1);
@@ -151,13 +154,26 @@ int main(int argc, char** argv) {
   struct TRealTime {
     const char* name;
     QString file;
-    std::vector<double> cpu, mpvCpu, peak, mpvPeak;
+    bool fullScreen;  // also timed full screen
+    std::vector<double> cpu, mpvCpu, peak, mpvPeak, fullCpu, mpvFullCpu;
   };
-  std::vector<TRealTime> realTime = {{"1080p30 H.264/AAC (MP4)", media[0], {}, {}, {}, {}},
-                                     {"1080p30 MPEG-2/MP2 (VOB)", media[3], {}, {}, {}, {}}};
-  if (haveVp9) realTime.push_back({"1080p30 VP9 (WebM)", vp9, {}, {}, {}, {}});
+  std::vector<TRealTime> realTime = {{"1080p30 H.264/AAC (MP4)", media[0], true, {}, {}, {}, {}, {}, {}},
+                                     {"1080p30 MPEG-2/MP2 (VOB)", media[3], true, {}, {}, {}, {}, {}, {}}};
+  if (haveVp9) realTime.push_back({"1080p30 VP9 (WebM)", vp9, false, {}, {}, {}, {}, {}, {}});
   for (TRealTime& t : realTime)
     for (int i = 0; i < runs; ++i) {
+      if (t.fullScreen) {
+        setenv("ZUV_D3D9_BACKEND", "software", 1);
+        const benchchild::TChildRun r =
+            benchchild::runProcess({player.program.toStdString(), "/FULLSCREEN", t.file.toStdString()}, true);
+        unsetenv("ZUV_D3D9_BACKEND");
+        if (r.ok) t.fullCpu.push_back(r.cpu);
+        if (haveMpv) {
+          const benchchild::TChildRun m = benchchild::runProcess(
+              {"mpv", "--no-config", "--vo=x11", "--ao=null", "--length=10", "--fs", t.file.toStdString()}, true);
+          if (m.ok) t.mpvFullCpu.push_back(m.cpu);
+        }
+      }
       const benchchild::TChildRun r = benchchild::runProcess({player.program.toStdString(), t.file.toStdString()}, true);
       if (!r.ok) {
         std::fprintf(stderr, "the player failed on %s\n", t.name);
@@ -239,6 +255,19 @@ int main(int argc, char** argv) {
     std::printf(" %8.2f %7.2f %8.0f %8.0f %7.2f   (targets: CPU at most 1.0, memory at most 1.2)\n", median(t.mpvCpu),
                 median(t.cpu) / median(t.mpvCpu), median(t.peak) / 1024, median(t.mpvPeak) / 1024,
                 median(t.peak) / median(t.mpvPeak));
+  }
+  std::printf("\n10 s full screen on the memory device, median of %d runs: CPU s\n", runs);
+  std::printf("%-28s %8s %8s %7s\n", "", "CPU", "mpv", "ratio");
+  for (const TRealTime& t : realTime) {
+    if (!t.fullScreen) continue;
+    if (t.fullCpu.empty()) {
+      std::printf("%-28s %8s\n", t.name, "failed");
+      continue;
+    }
+    std::printf("%-28s %8.2f", t.name, median(t.fullCpu));
+    if (t.mpvFullCpu.empty()) std::printf("\n");
+    else
+      std::printf(" %8.2f %7.2f   (target: at most 1.2)\n", median(t.mpvFullCpu), median(t.fullCpu) / median(t.mpvFullCpu));
   }
   return any ? 0 : 1;
 }

@@ -10,7 +10,7 @@
 #include "platform/gfx/Direct3D9GL.h"
 #include "platform/gfx/Direct3D9DeviceBase.h"
 #include "platform/gfx/PresentTarget.h"
-#include "platform/gfx/YuvScaler.h"
+#include "platform/gfx/PictureScaler.h"
 
 using namespace d3d9impl;
 
@@ -84,6 +84,32 @@ TAxis sampleAxis(int from, int to, float p0, float p1, float t0, float t1, int s
   return a;
 }
 
+// An opaque upright quad on whole pixels, the quick ways: at the picture's own size its rows are
+// copied, or converted straight into the target from a YUV picture the texture holds; scaled, the
+// scaler draws it. False when neither serves (texels past the texture): the caller samples it
+// texel by texel.
+bool drawUpright(const TSurface& tex, QRect inTexture, TSurface& target, const QRect& onTarget, bool linear) {
+  if (!QRect(0, 0, int(tex.Width()), int(tex.Height())).contains(inTexture)) return false;
+  if (inTexture.size() != onTarget.size())
+    return ScaleYuvInto(tex, inTexture, target, onTarget, linear) || ScaleRgbInto(tex, inTexture, target, onTarget, linear);
+  const QRect shown = onTarget.intersected(QRect(0, 0, int(target.Width()), int(target.Height())));
+  if (shown.isEmpty()) return true;
+  inTexture = QRect(inTexture.topLeft() + (shown.topLeft() - onTarget.topLeft()), shown.size());
+  const TSurface* held = tex.Pending();
+  if (!held && FormatBytes(tex.Format()) != 4) return false;
+  const std::uint8_t* texels = held ? nullptr : tex.ReadBits();
+  std::uint8_t* out = target.BitsCovering(shown) + std::size_t(shown.top()) * target.Pitch() + std::size_t(shown.left()) * 4;
+  if (held) {
+    held->ConvertInto(inTexture, out, target.Pitch());
+    return true;
+  }
+  // Texel for pixel, as sampling at the texel centres gives, the fourth byte too.
+  texels += std::size_t(inTexture.top()) * tex.Pitch() + std::size_t(inTexture.left()) * 4;
+  for (int y = 0; y < shown.height(); ++y)
+    std::memcpy(out + std::size_t(y) * target.Pitch(), texels + std::size_t(y) * tex.Pitch(), std::size_t(shown.width()) * 4);
+  return true;
+}
+
 HRESULT TDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT stride) {
   HRESULT hr;
   if (DrawWithShader(type, count, data, stride, hr)) return hr;
@@ -101,10 +127,8 @@ HRESULT TDevice::DrawPrimitiveUP(DWORD type, UINT count, const void* data, UINT 
   const int left = std::max(0, int(std::ceil(q.x0 - 0.5f))), right = std::min(int(target->Width()), int(std::ceil(q.x1 - 0.5f)));
   const int top = std::max(0, int(std::ceil(q.y0 - 0.5f))), bottom = std::min(int(target->Height()), int(std::ceil(q.y1 - 0.5f)));
   if (right <= left || bottom <= top) return S_OK;
-  // The video: a YUV picture scaled and converted in one pass, straight into the target.
   QRect onTarget, inTexture;
-  if (!blend && (tex->Pending() || IsYUV(tex->Format())) &&
-      QuadRects(q, *tex, onTarget, inTexture) && ScaleYuvInto(*tex, inTexture, *target, onTarget, linear))
+  if (!blend && q.upright && QuadRects(q, *tex, onTarget, inTexture) && drawUpright(*tex, inTexture, *target, onTarget, linear))
     return S_OK;
   const TAxis cols = sampleAxis(left, right, q.x0, q.x1, q.u0, q.u1, int(tex->Width()), linear);
   const TAxis rows = sampleAxis(top, bottom, q.y0, q.y1, q.v0, q.v1, int(tex->Height()), linear);

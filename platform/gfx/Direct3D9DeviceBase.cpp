@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include "platform/gfx/YuvScaler.h"
+#include "platform/gfx/PictureScaler.h"
 
 namespace d3d9impl {
 
@@ -13,14 +13,24 @@ bool ReadQuad(DWORD type, UINT count, const void* data, UINT stride, TQuad& q) {
   // A rectangle as a fan or as a strip of two triangles: its corners are the same.
   if ((type != D3DPT_TRIANGLEFAN && type != D3DPT_TRIANGLESTRIP) || count != 2 || !data || stride < 6 * sizeof(float))
     return false;
-  q = {1e9f, 1e9f, -1e9f, -1e9f, 0, 0, 0, 0};
+  q = {1e9f, 1e9f, -1e9f, -1e9f, 0, 0, 0, 0, false};
+  float v[4][6];
   for (int i = 0; i < 4; ++i) {
-    float v[6];
-    std::memcpy(v, static_cast<const std::uint8_t*>(data) + std::size_t(i) * stride, sizeof v);
-    if (v[0] <= q.x0 && v[1] <= q.y0) q.u0 = v[4], q.v0 = v[5];
-    if (v[0] >= q.x1 && v[1] >= q.y1) q.u1 = v[4], q.v1 = v[5];
-    q.x0 = std::min(q.x0, v[0]), q.y0 = std::min(q.y0, v[1]), q.x1 = std::max(q.x1, v[0]), q.y1 = std::max(q.y1, v[1]);
+    std::memcpy(v[i], static_cast<const std::uint8_t*>(data) + std::size_t(i) * stride, sizeof v[i]);
+    if (v[i][0] <= q.x0 && v[i][1] <= q.y0) q.u0 = v[i][4], q.v0 = v[i][5];
+    if (v[i][0] >= q.x1 && v[i][1] >= q.y1) q.u1 = v[i][4], q.v1 = v[i][5];
+    q.x0 = std::min(q.x0, v[i][0]), q.y0 = std::min(q.y0, v[i][1]);
+    q.x1 = std::max(q.x1, v[i][0]), q.y1 = std::max(q.y1, v[i][1]);
   }
+  unsigned corners = 0;
+  q.upright = true;
+  for (const auto& c : v) {
+    const bool left = c[0] == q.x0, top = c[1] == q.y0;
+    q.upright = q.upright && (left || c[0] == q.x1) && (top || c[1] == q.y1) && c[4] == (left ? q.u0 : q.u1) &&
+                c[5] == (top ? q.v0 : q.v1);
+    corners |= 1u << (int(left) + 2 * int(top));
+  }
+  q.upright = q.upright && corners == 0xF;
   return true;
 }
 
@@ -320,6 +330,11 @@ HRESULT StretchMemory(TSurface* s, const QRect& sr, TSurface* d, const QRect& dr
     return S_OK;
   }
   if (ScaleYuvInto(*s, sr, *d, dr, linear)) return S_OK;
+  // At the same size the rows are converted straight into the destination, with no picture between.
+  if (s != d && sr.size() == dr.size() && all.contains(sr) && QRect(0, 0, int(d->Width()), int(d->Height())).contains(dr)) {
+    s->ConvertInto(sr, d->BitsCovering(dr) + std::size_t(dr.top()) * d->Pitch() + std::size_t(dr.left()) * 4, d->Pitch());
+    return S_OK;
+  }
   QImage picture = s->ToImage(sr);
   if (picture.size() != dr.size()) picture = StretchPicture(picture, dr.size(), linear);
   const QRect clipped = dr.intersected(QRect(0, 0, int(d->Width()), int(d->Height())));

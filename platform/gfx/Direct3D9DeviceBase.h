@@ -12,6 +12,8 @@ namespace d3d9impl {
 // The quad of a textured triangle fan: device pixels and the texture coordinates at its corners.
 struct TQuad {
   float x0, y0, x1, y1, u0, v0, u1, v1;
+  // Each vertex on its own corner with that corner's texture coordinates: neither turned nor sheared.
+  bool upright;
 };
 // False for anything but a fan of two triangles of (x, y, z, rhw, u, v) vertices.
 bool ReadQuad(DWORD type, UINT count, const void* data, UINT stride, TQuad& quad);

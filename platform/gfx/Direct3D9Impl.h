@@ -36,6 +36,9 @@ class TSurface final : public TComObject<TBCUnknown, IDirect3DSurface9> {
 
   // The rectangle as 32-bit RGB (B, G, R, A bytes; alpha 255 for formats without it).
   QImage ToImage(const QRect& r) const;
+  // The rectangle r (inside the surface) as the same 32-bit RGB rows, written at out, rows
+  // outPitch bytes apart: the conversion without a picture of its own in between.
+  void ConvertInto(const QRect& r, std::uint8_t* out, std::size_t outPitch) const;
   // The memory for writing: a picture a shader drew is read back first, and the next shader
   // use takes the memory up again.
   std::uint8_t* Bits();

@@ -6,6 +6,7 @@
 #include <latch>
 #include "platform/gfx/Direct3D9Impl.h"
 #include "platform/gfx/ShaderContext.h"
+#include "platform/gfx/YuvRows.h"
 
 namespace d3d9impl {
 
@@ -17,14 +18,6 @@ constexpr UINT kMaxSide = 16384;
 const D3DFORMAT kYV12 = D3DFourCC('Y', 'V', '1', '2'), kNV12 = D3DFourCC('N', 'V', '1', '2'),
                 kIYUV = D3DFourCC('I', 'Y', 'U', 'V'), kYUY2 = D3DFourCC('Y', 'U', 'Y', '2'),
                 kUYVY = D3DFourCC('U', 'Y', 'V', 'Y'), kYVYU = D3DFourCC('Y', 'V', 'Y', 'U');
-
-// BT.601 studio range with 13 fractional bits, as the picture unit converts.
-inline std::uint8_t clamp13(std::int32_t s) { return s < 0 ? 0 : s >= 256 * 8192 ? 255 : std::uint8_t(s >> 13); }
-inline std::uint32_t yuvToRgb(int Y, int U, int V) {
-  const std::int32_t y = 9535 * (Y - 16), u = U - 128, v = V - 128;
-  const std::uint32_t b = clamp13(y + 16531 * u), g = clamp13(y - 3203 * u - 6660 * v), r = clamp13(y + 13074 * v);
-  return 0xFF000000u | r << 16 | g << 8 | b;
-}
 
 }  // namespace
 
@@ -93,9 +86,7 @@ const std::uint8_t* TSurface::ReadBits() const {
 }
 
 void TSurface::TakeConverted(const TSurface& picture) const {
-  const QImage rgb = picture.ToImage(QRect(0, 0, int(FWidth), int(FHeight)));
-  for (UINT y = 0; y < FHeight; ++y)
-    std::memcpy(FBits.get() + std::size_t(y) * FPitch, rgb.constScanLine(int(y)), std::size_t(FWidth) * 4);
+  picture.ConvertInto(QRect(0, 0, int(FWidth), int(FHeight)), FBits.get(), FPitch);
 }
 
 void TSurface::HoldPending(TSurface& picture) {
@@ -196,16 +187,18 @@ HRESULT TSurface::GetContainer(REFIID riid, void** ppContainer) {
 QImage TSurface::ToImage(const QRect& wanted) const {
   const QRect r = wanted.intersected(QRect(0, 0, int(FWidth), int(FHeight)));
   QImage out(r.size(), QImage::Format_ARGB32);
-  if (r.isEmpty()) return out;
+  if (!r.isEmpty()) ConvertInto(r, out.bits(), std::size_t(out.bytesPerLine()));
+  return out;
+}
+
+void TSurface::ConvertInto(const QRect& r, std::uint8_t* out, std::size_t outPitch) const {
   const std::uint8_t* base = ReadBits();
   const std::size_t lumaBytes = std::size_t(FPitch) * FHeight;
   const int x0 = r.left(), n = r.width();
-  uchar* const outBits = out.bits();
-  const qsizetype outPitch = out.bytesPerLine();
   // The format is chosen once per row and each row converted in one tight loop, in bands of rows
   // on a few threads for a large picture: a 4K picture is converted for every picture shown.
   InRowBands(r.top(), r.bottom() + 1, std::size_t(n) * std::size_t(r.height()), [&](int y) {
-    auto* d = reinterpret_cast<std::uint32_t*>(outBits + qsizetype(y - r.top()) * outPitch);
+    auto* d = reinterpret_cast<std::uint32_t*>(out + std::size_t(y - r.top()) * outPitch);
     const std::uint8_t* row = base + std::size_t(y) * FPitch;
     switch (FFormat) {
       case D3DFMT_A8R8G8B8: std::memcpy(d, row + 4 * x0, std::size_t(n) * 4); break;
@@ -235,23 +228,19 @@ QImage TSurface::ToImage(const QRect& wanted) const {
             const std::uint8_t* g = row + 4 * (x / 2);
             const int Y = uyvy ? g[1 + 2 * (x & 1)] : g[2 * (x & 1)];
             const int c0 = uyvy ? g[0] : g[1], c1 = uyvy ? g[2] : g[3];
-            d[i] = yvyu ? yuvToRgb(Y, c1, c0) : yuvToRgb(Y, c0, c1);
+            d[i] = yvyu ? YuvToRgb(Y, c1, c0) : YuvToRgb(Y, c0, c1);
           }
         } else if (FFormat == kNV12) {
-          const std::uint8_t* uv = base + lumaBytes + std::size_t(y / 2) * FPitch;
-          for (int i = 0, x = x0; i < n; ++i, ++x) d[i] = yuvToRgb(row[x], uv[(x / 2) * 2], uv[(x / 2) * 2 + 1]);
+          InterleavedRowToRgb(row, base + lumaBytes + std::size_t(y / 2) * FPitch, x0, n, d);
         } else {
           const std::size_t cp = FPitch / 2, plane = cp * (FHeight / 2);
           const std::uint8_t* first = base + lumaBytes + std::size_t(y / 2) * cp;
           const std::uint8_t* second = first + plane;
-          const std::uint8_t* u = FFormat == kYV12 ? second : first;
-          const std::uint8_t* v = FFormat == kYV12 ? first : second;
-          for (int i = 0, x = x0; i < n; ++i, ++x) d[i] = yuvToRgb(row[x], u[x / 2], v[x / 2]);
+          PlanarRowToRgb(row, FFormat == kYV12 ? second : first, FFormat == kYV12 ? first : second, x0, n, d);
         }
         break;
     }
   });
-  return out;
 }
 
 HRESULT TTexture::Allocate(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/Direct3D9.h"
+#include "platform/gfx/tests/SurfacePixels.h"
 #include "tests/support/TestChildProcess.h"
 
 namespace {
@@ -53,15 +54,6 @@ QByteArray Packed(IDirect3DSurface9* s, const TFormat& f) {
       for (UINT y = 0; y < H; ++y) out.append(reinterpret_cast<const char*>(chroma + y * cp), W / 2);
     }
   }
-  s->UnlockRect();
-  return out;
-}
-
-std::vector<std::uint32_t> Pixels(IDirect3DSurface9* s, UINT w, UINT h) {
-  D3DLOCKED_RECT r{};
-  std::vector<std::uint32_t> out(std::size_t(w) * h);
-  if (s->LockRect(&r, nullptr, D3DLOCK_READONLY) != S_OK) return out;
-  for (UINT y = 0; y < h; ++y) std::memcpy(&out[std::size_t(y) * w], static_cast<std::uint8_t*>(r.pBits) + y * r.Pitch, w * 4);
   s->UnlockRect();
   return out;
 }
@@ -115,7 +107,7 @@ TEST(HeldYuvPicture, AScaledDrawMatchesFfmpegsBilinearScaler) {
     ASSERT_NO_FATAL_FAILURE(Fill(yuv.Get(), f));
     ASSERT_EQ(scene.dev->StretchRect(yuv.Get(), nullptr, scene.level.Get(), nullptr, D3DTEXF_NONE), S_OK);
     ASSERT_NO_FATAL_FAILURE(scene.Draw());
-    const std::vector<std::uint32_t> got = Pixels(scene.back.Get(), DW, DH);
+    const std::vector<std::uint32_t> got = SurfacePixels(scene.back.Get(), DW, DH);
 
     QTemporaryDir dir;
     QByteArray raw = Packed(yuv.Get(), f);
@@ -162,7 +154,7 @@ TEST(HeldYuvPicture, WritingTheTextureReplacesTheWaitingPicture) {
     std::fill_n(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(r.pBits) + y * r.Pitch), W, 0xFF336699u);
   scene.level->UnlockRect();
   ASSERT_NO_FATAL_FAILURE(scene.Draw());
-  for (std::uint32_t px : Pixels(scene.back.Get(), DW, DH)) ASSERT_EQ(px & 0xFFFFFF, 0x336699u);
+  for (std::uint32_t px : SurfacePixels(scene.back.Get(), DW, DH)) ASSERT_EQ(px & 0xFFFFFF, 0x336699u);
 }
 
 // A clear of the whole texture is kept as its colour until the texture is read or replaced:
@@ -185,23 +177,23 @@ TEST(HeldYuvPicture, AClearOfTheWholeTargetWaitsAsItsColour) {
   };
 
   ASSERT_NO_FATAL_FAILURE(clear(0xFF102030u, nullptr));
-  EXPECT_TRUE(everyPixel(Pixels(scene.level.Get(), W, H), 0x102030u));
+  EXPECT_TRUE(everyPixel(SurfacePixels(scene.level.Get(), W, H), 0x102030u));
 
   ASSERT_NO_FATAL_FAILURE(clear(0xFF102030u, nullptr));
   ASSERT_EQ(scene.dev->StretchRect(yuv.Get(), nullptr, scene.level.Get(), nullptr, D3DTEXF_NONE), S_OK);
-  const std::vector<std::uint32_t> picture = Pixels(scene.level.Get(), W, H);
+  const std::vector<std::uint32_t> picture = SurfacePixels(scene.level.Get(), W, H);
   EXPECT_FALSE(everyPixel(picture, 0x102030u)) << "the picture held after the clear shows";
   EXPECT_NE(picture[0], picture[picture.size() / 2 + 7]);
 
   ASSERT_EQ(scene.dev->StretchRect(yuv.Get(), nullptr, scene.level.Get(), nullptr, D3DTEXF_NONE), S_OK);
   ASSERT_NO_FATAL_FAILURE(clear(0xFF405060u, nullptr));
   ASSERT_NO_FATAL_FAILURE(scene.Draw());
-  EXPECT_TRUE(everyPixel(Pixels(scene.back.Get(), DW, DH), 0x405060u)) << "the clear after the picture shows";
+  EXPECT_TRUE(everyPixel(SurfacePixels(scene.back.Get(), DW, DH), 0x405060u)) << "the clear after the picture shows";
 
   ASSERT_NO_FATAL_FAILURE(clear(0xFF405060u, nullptr));
   const RECT part{0, 0, LONG(W / 2), LONG(H)};
   ASSERT_NO_FATAL_FAILURE(clear(0xFF708090u, &part));
-  const std::vector<std::uint32_t> halves = Pixels(scene.level.Get(), W, H);
+  const std::vector<std::uint32_t> halves = SurfacePixels(scene.level.Get(), W, H);
   EXPECT_EQ(halves[0] & 0xFFFFFF, 0x708090u);
   EXPECT_EQ(halves[W - 1] & 0xFFFFFF, 0x405060u);
   EXPECT_EQ(halves[std::size_t(H - 1) * W + W - 1] & 0xFFFFFF, 0x405060u);
@@ -234,7 +226,7 @@ TEST(HeldYuvPicture, AClearedTargetKeepsItsColourAroundAScaledPicture) {
       scene.dev->SetRenderTarget(0, scene.back.Get());
       ASSERT_EQ(scene.dev->Clear(0, nullptr, D3DCLEAR_TARGET, colours[k], 1, 0), S_OK);
       ASSERT_NO_FATAL_FAILURE(scene.Draw(float(X), float(Y)));
-      const std::vector<std::uint32_t> px = Pixels(scene.back.Get(), BW, BH);
+      const std::vector<std::uint32_t> px = SurfacePixels(scene.back.Get(), BW, BH);
       int outside = 0;
       for (UINT y = 0; y < BH; ++y)
         for (UINT x = 0; x < BW; ++x) {

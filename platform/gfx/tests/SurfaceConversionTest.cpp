@@ -6,6 +6,7 @@
 #include <cstring>
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/Direct3D9.h"
+#include "platform/gfx/tests/SurfacePixels.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ void Fill(IDirect3DSurface9* s, UINT bytesHigh) {
   for (UINT y = 0; y < bytesHigh; ++y)
     for (int x = 0; x < r.Pitch; ++x) p[std::size_t(y) * r.Pitch + x] = std::uint8_t((x * 7 + y * 13 + (x * y) / 5) & 0xFF);
   s->UnlockRect();
-}
-
-std::vector<std::uint32_t> Pixels(IDirect3DSurface9* s) {
-  D3DLOCKED_RECT r{};
-  std::vector<std::uint32_t> out(std::size_t(W) * H);
-  if (s->LockRect(&r, nullptr, D3DLOCK_READONLY) != S_OK) return out;
-  for (UINT y = 0; y < H; ++y) std::memcpy(&out[std::size_t(y) * W], static_cast<std::uint8_t*>(r.pBits) + y * r.Pitch, W * 4);
-  s->UnlockRect();
-  return out;
 }
 
 }  // namespace
@@ -61,7 +53,7 @@ TEST(SurfaceConversion, AWholePictureConvertsAsItsRowsDo) {
       const RECT r{0, y, LONG(W), y + 2};
       ASSERT_EQ(dev->StretchRect(src.Get(), &r, rows.Get(), &r, D3DTEXF_NONE), S_OK);
     }
-    const std::vector<std::uint32_t> a = Pixels(whole.Get()), b = Pixels(rows.Get());
+    const std::vector<std::uint32_t> a = SurfacePixels(whole.Get(), W, H), b = SurfacePixels(rows.Get(), W, H);
     std::size_t differ = 0;
     for (std::size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
     EXPECT_EQ(differ, 0u);

@@ -1,6 +1,7 @@
 #pragma once
-// A YUV picture scaled and turned to 32-bit RGB in one pass of the scaling library: the way a
-// video picture reaches the screen without a full-size RGB copy first.
+// Pictures scaled by the scaling library straight into a 32-bit RGB surface: a YUV picture scaled
+// and turned to RGB in one pass (the way a video picture reaches the screen without a full-size
+// RGB copy first), and an RGB picture scaled.
 #include <QRect>
 
 namespace d3d9impl {
@@ -13,5 +14,8 @@ class TSurface;
 // rectangle past a surface, a crop on an odd chroma line) or need not (no change of size): the
 // caller then goes the general way.
 bool ScaleYuvInto(const TSurface& src, const QRect& sr, TSurface& dst, const QRect& dr, bool linear);
+
+// The same for a 32-bit RGB surface (its memory, no picture held), all four bytes scaled.
+bool ScaleRgbInto(const TSurface& src, const QRect& sr, TSurface& dst, const QRect& dr, bool linear);
 
 }  // namespace d3d9impl
