@@ -1177,6 +1177,7 @@ class TMainForm : public QWidget,
   std::optional<std::int64_t> GrowingAviIndexTime() const;
   void ShowTimeLabels(bool slow, std::int64_t current, std::int64_t total);
   void ShowSoughtPosition();
+  void StoreSoundLevels();
   void BufferingTitleStep();
   QString CrossbarInputText(bool video, bool asName) const;
   void RefreshAudioCodecInfo();

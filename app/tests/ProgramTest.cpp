@@ -82,6 +82,22 @@ static QString StoredText(const QString& path) {
   return bytes.startsWith("\xFF\xFE") ? TEncoding::Unicode().GetString(bytes.mid(2)) : QString();
 }
 
+// The volume moved and the program crashed a little later: the next start finds the new level.
+TEST_F(ProgramTest, AVolumeChangeReachesThePortableSettingsBeforeACrash) {
+  QProcess first;
+  ASSERT_NO_FATAL_FAILURE(Start(first));
+  QByteArray answer;
+  ASSERT_EQ(RunTestProgram(QStringLiteral(ZUVMSG_PROGRAM), {QStringLiteral("--identity"), identity_, QStringLiteral("0x220003"), QStringLiteral("30")},
+                           &answer, 15000, nullptr),
+            0);
+  EXPECT_EQ(answer.trimmed(), "30");
+  const QString ini = folder_.path() + QStringLiteral("/ZuvCfg.ini");
+  for (int i = 0; i < 200 && !StoredText(ini).contains(QStringLiteral("VolumeLevel=int:30")); ++i) QThread::msleep(100);
+  ::kill(first.processId(), SIGKILL);
+  ASSERT_TRUE(first.waitForFinished(15000));
+  EXPECT_TRUE(StoredText(ini).contains(QStringLiteral("VolumeLevel=int:30"))) << StoredText(ini).toStdString();
+}
+
 // An installed program, whose folder it cannot write, keeps its data (the portable settings file
 // among them) in the user's data folder, wherever it was started from.
 TEST_F(ProgramTest, AnInstalledProgramKeepsItsDataInTheUsersDataFolder) {

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <array>
 #include <cmath>
 #include <optional>
 #include "controls/OutlineText.h"
@@ -128,6 +129,7 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   if (twoSeconds && MenuStateDirty) MainMenuPopup(nullptr);
   BufferingTitleStep();
   if (FSession.MediaOpening) return;
+  StoreSoundLevels();
   if (TVideoTransform* trans = FSession.GetVideoTrans()) {
     trans->FTimeTotal = total;
     if (BtmMenuState != 1) trans->FTimeCurrent = current;  // 1: the user drags the on-video bar
@@ -392,4 +394,19 @@ void TMainForm::ShowSoughtPosition() {
     if ((bar->Tag & 0xFF) == 3) ShowOnSeekTrackBar(bar, current, total);
   if (TVideoTransform* trans = FSession.GetVideoTrans(); trans && BtmMenuState != 1) trans->FTimeCurrent = current;
   ShowTimeLabels(false, current, total);
+}
+
+// The volume, the level a mute goes back to and the balance reach the settings soon after they
+// change, as the menus' switches do, and not only at a close or the medium's end: a crash keeps
+// them too. What the settings gave is taken when the window first shows.
+void TMainForm::StoreSoundLevels() {
+  const std::array<int, 3> levels{VolumeLevel, FOldVolume, FAudioBalance};
+  if (!FStoredSoundLevels) FStoredSoundLevels = levels;
+  if (levels == *FStoredSoundLevels) return;
+  TOptionAreaKey area;
+  if (!area.Open(true)) return;
+  area.WriteInteger(QStringLiteral("VolumeLevel"), VolumeLevel);
+  area.WriteInteger(QStringLiteral("OldVolumeLevel"), FOldVolume);
+  area.WriteInteger(QStringLiteral("AudioBalance"), FAudioBalance);
+  FStoredSoundLevels = levels;
 }
