@@ -4,11 +4,15 @@
 #include "foundation/startup/SettingsCheck.h"
 #include "player/PlayerWindows.h"
 #include "player/ProgramModules.h"
+#include "platform/shell/KnownFolders.h"
 #include "platform/vcl/FormsLog.h"
 
 int main(int argc, char** argv) {
   CatchQuitSignalsEarly();
   RegisterFormsLog();
+  // The settings check reads ZuvCfg.ini in the data folder, which asks the shell for the user's
+  // data folder: without the shell's module that lookup would come back empty.
+  RegisterShellModule();
   CheckSettingsAtStart();
   InitialiseProgramModules();
   int code = 0;

@@ -224,6 +224,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   InstallFormShowHook();
   FShownOnce = true;
   LoadPlayerOptions(false);
+  FStoredSoundLevels = {VolumeLevel, FOldVolume, FAudioBalance};
   LoadSubtitleOptions();
   FormShow();
   StartRemoteControls();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include "audio/capture/AudioCodecForm.h"
 #include "audio/transform/AudioChainHost.h"
 #include "controls/dialogs/FolderExplorer.h"
@@ -1171,6 +1172,12 @@ class TMainForm : public QWidget,
   LRESULT CopyDataMessage(WPARAM wParam, LPARAM lParam);
   void HeartbeatSlowSteps(std::int64_t current, std::int64_t total);
   void UpdateTrackBars(std::int64_t current, std::int64_t total);
+  void ShowOnSeekBar(TSkinSlider* slider, std::int64_t current, std::int64_t total);
+  void ShowOnSeekTrackBar(TSkinSlider* bar, std::int64_t current, std::int64_t total);
+  std::optional<std::int64_t> GrowingAviIndexTime() const;
+  void ShowTimeLabels(bool slow, std::int64_t current, std::int64_t total);
+  void ShowSoughtPosition();
+  void StoreSoundLevels();
   void BufferingTitleStep();
   QString CrossbarInputText(bool video, bool asName) const;
   void RefreshAudioCodecInfo();

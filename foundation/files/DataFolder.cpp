@@ -29,6 +29,13 @@ bool programFolderWritable(const QString& folder) {
 }
 
 QString chooseDataFolder() {
+  // A folder the environment names takes the data instead (tests keep theirs out of the build's
+  // program folder); only an absolute one, so the data never follows the working directory.
+  const QString named = qEnvironmentVariable("ZUV_DATA_HOME");
+  if (QDir::isAbsolutePath(named)) {
+    QDir().mkpath(named);
+    return IncludeTrailingPathDelimiter(QDir::cleanPath(named));
+  }
   const QString program = GetProgramFolder();
   if (programFolderWritable(program)) return program;
   QString documents = UserDocumentsFolder();

@@ -1,7 +1,8 @@
 #pragma once
 // The data folder that holds the program's writable files, and the well-known names below it.
 // The program folder is used when it is writable (a portable copy keeps everything beside
-// itself), else a per-user folder.
+// itself), else a per-user folder ($XDG_DATA_HOME/rerudoza); $ZUV_DATA_HOME, when it names an
+// absolute folder, overrides both.
 #include <QString>
 #include "platform/win32/Guid.h"
 

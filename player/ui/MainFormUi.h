@@ -118,6 +118,8 @@ struct TMainFormUi {
   bool FIsHideMouse = false;
   std::uint32_t FOldTimeTick = 0;
   std::int64_t FOldTimeVal = 0;
+  // The volume, the level a mute goes back to and the balance as the settings last got them.
+  std::optional<std::array<int, 3>> FStoredSoundLevels;
   // The seek bar's preview picture: its panel (Tag 1 while a preview source is ready), the delay
   // before one is made, and the pause after a seek from the bar.
   QWidget* SliderThumbnailPanel = nullptr;

@@ -8,6 +8,7 @@
 #include <functional>
 #include "foundation/startup/Bootstrap.h"
 #include "foundation/startup/SettingsCheck.h"
+#include "platform/shell/KnownFolders.h"
 #include "platform/win32/Program.h"
 #include "player/MainForm.h"
 #include "player/PlayerWindows.h"
@@ -43,6 +44,7 @@ void Print(TMenuItem& menu, QStringList& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterShellModule();  // the settings check asks it for the data folder
   CheckSettingsAtStart();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!qEnvironmentVariableIsSet("ZUV_AUDIO_SINK")) qputenv("ZUV_AUDIO_SINK", "null");

@@ -23,11 +23,13 @@ class DataFolderTest : public ::testing::Test {
     qputenv("HOME", (root.path() + "/home").toLocal8Bit());
     qputenv("XDG_DATA_HOME", (root.path() + "/home/.local/share").toLocal8Bit());
     qunsetenv("XDG_DOCUMENTS_DIR");
+    qunsetenv("ZUV_DATA_HOME");
     FinalizeDataFolder();
   }
   void TearDown() override {
     FinalizeDataFolder();
     SetProgramFolder(QString());
+    qunsetenv("ZUV_DATA_HOME");
   }
   // An undeletable "Privilege.dat" (a folder with content) marks the program folder read-only,
   // which a permission change cannot do for a test that runs as root.
@@ -68,6 +70,23 @@ TEST_F(DataFolderTest, DocumentsFolderOfTheProgramWins) {
   makeProgramFolderReadOnly();
   QDir().mkpath(root.path() + "/home/Documents/The Rerudoza");
   EXPECT_EQ(GetDataFolder(), root.path() + "/home/Documents/The Rerudoza/");
+}
+
+// A folder named by ZUV_DATA_HOME takes the data before the program folder; a relative name
+// would follow the working directory and is ignored.
+TEST_F(DataFolderTest, TheEnvironmentNamesAnotherDataFolder) {
+  const QString named = root.path() + "/named";
+  struct Case { QByteArray value; QString folder; } cases[] = {
+      {named.toLocal8Bit(), named + "/"},
+      {(named + "/").toLocal8Bit(), named + "/"},
+      {"relative/data", program},
+  };
+  for (const auto& c : cases) {
+    qputenv("ZUV_DATA_HOME", c.value);
+    FinalizeDataFolder();
+    EXPECT_EQ(GetDataFolder(), c.folder) << c.value.constData();
+  }
+  EXPECT_TRUE(QDir(named).exists());
 }
 
 TEST_F(DataFolderTest, ProgramRelativePaths) {

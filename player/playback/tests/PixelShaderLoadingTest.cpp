@@ -15,11 +15,14 @@ namespace {
 const char* kInvert = "sampler s0 : register(s0);\n"
                       "float4 main(float2 tex : TEXCOORD0) : COLOR { return 1 - tex2D(s0, tex); }\n";
 
-// Shader files with names of this test only, taken away again at the end.
+// Shader files with names of this test only, taken away again at the end (with the folder when
+// nothing else is in it).
 class PixelShaderLoadingTest : public PlaybackTest {
  protected:
   void TearDown() override {
     for (const QString& f : FFiles) QFile::remove(f);
+    // The folder goes too when the test made it: the built program would list it.
+    QDir().rmdir(GetProgramFolder() + QStringLiteral("Shader"));
     PlaybackTest::TearDown();
   }
   QString Write(const QString& name, const QByteArray& text) {

@@ -65,8 +65,10 @@ class TPlaybackEnvironment : public ::testing::Environment {
     static char name[] = "playback_tests";
     static char* argv[] = {name, nullptr};
     FApp = std::make_unique<QApplication>(argc, argv);
-    // The codec library is loaded from the program's folder.
+    // The codec library is loaded from the program's folder; the bookmarks, playlists and
+    // captures the tests make stay in a folder of their own, not beside the built program.
     SetProgramFolder(QStringLiteral(ZUV_BINARY_DIR "/bin"));
+    setenv("ZUV_DATA_HOME", (FDir.path() + QStringLiteral("/data")).toUtf8().constData(), 1);
     // The built-in texts, whatever the machine's locale: tests compare them.
     SetUserLocaleLanguage(LangKorean);
     InitialiseProgramModules();

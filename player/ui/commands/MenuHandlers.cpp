@@ -216,7 +216,10 @@ void TMainForm::BtmMenuProcess(int index, TVideoTransform* Trans) {
   try {
     switch (index) {
       case 0:
-        if (Trans && FSession.GetMediaTotalTime() > 0) FSession.MediaSeek(Trans->FTimeCurrent, -1);
+        if (Trans && FSession.GetMediaTotalTime() > 0) {
+          FSession.MediaSeek(Trans->FTimeCurrent, -1);
+          ShowSoughtPosition();
+        }
         break;
       case 1:
       case 2: {

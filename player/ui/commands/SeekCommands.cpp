@@ -13,7 +13,10 @@ namespace {
 constexpr std::int64_t Second = 10000000;
 }
 
-void TMainForm::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) { FSession.SeekPos(xPos, IsAbs, Direction); }
+void TMainForm::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) {
+  FSession.SeekPos(xPos, IsAbs, Direction);
+  ShowSoughtPosition();
+}
 
 int TMainForm::AccumulateSeekStep(int step) {
   if (!UseIncSeeking) {

@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <array>
 #include <cmath>
+#include <optional>
 #include "controls/OutlineText.h"
 #include "controls/SkinLabel.h"
 #include "controls/SkinSlider.h"
@@ -28,6 +30,7 @@
 namespace {
 constexpr std::int64_t Second = 10000000;
 constexpr UINT MsgMediaEndPost = 0x860;
+constexpr int kSliderDragged = 0x100000;
 }  // namespace
 
 std::uint32_t TMainForm::Tick() const { return FTickClock ? FTickClock() : GetTickCount(); }
@@ -126,6 +129,7 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   if (twoSeconds && MenuStateDirty) MainMenuPopup(nullptr);
   BufferingTitleStep();
   if (FSession.MediaOpening) return;
+  StoreSoundLevels();
   if (TVideoTransform* trans = FSession.GetVideoTrans()) {
     trans->FTimeTotal = total;
     if (BtmMenuState != 1) trans->FTimeCurrent = current;  // 1: the user drags the on-video bar
@@ -147,22 +151,16 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
   for (TSkinSlider* slider : FSkinSliderList) {
     switch (slider->Tag & 0xFF) {
       case 0: {
-        if (slider->Tag & 0x100000) break;  // the user drags it
-        const bool enabled = total / divisor > 0;
-        slider->SetEnabled(enabled);
-        if (enabled) {
-          slider->Max = int(total / divisor);
-          slider->SetPosition(int(current / divisor));
-          // The part already downloaded shows as the second bar.
+        if (slider->Tag & kSliderDragged) break;
+        ShowOnSeekBar(slider, current, total);
+        // The part already downloaded shows as the second bar.
+        if (slider->Enabled()) {
           if (downloadTotal > 0 && downloaded < downloadTotal) {
             slider->AutoMax2 = false;
             slider->Max2 = int(std::llround(double(downloaded) / double(downloadTotal) * double(total) / double(divisor)));
           } else {
             slider->AutoMax2 = true;
           }
-          slider->Mark1 = int(FSession.FRepeatStart / divisor);
-          slider->Mark2 = int(FSession.FRepeatEnd / divisor);
-          slider->VisibleMark = true;
         }
         slider->Invalidate();
         break;
@@ -180,25 +178,15 @@ void TMainForm::HeartbeatSlowSteps(std::int64_t current, std::int64_t total) {
     }
   }
   UpdateTrackBars(current, total);
-  std::int64_t shown = total;
-  bool preview = false;
-  // A growing AVI file shows how far its index reaches, and waits when the picture catches up.
-  if (FSession.FOpenProgress && FSession.FAVIMediaSource) {
-    if (auto avi = QueryAs<IZuvAVIMediaSource>(FSession.FAVIMediaSource.Get())) {
-      shown = avi->GetIndexTime();
-      const std::int64_t left = (shown - current) / 10000000;
-      if (secondTick && left < 7) {
-        LocalTextEffect(QStringLiteral("Left buffer: %1 Sec").arg(left), false, false);
-        if (left < 3) PauseMedia();
-      }
+  // A growing AVI file waits when the picture catches up with its index.
+  if (const std::optional<std::int64_t> index = GrowingAviIndexTime(); index && secondTick) {
+    const std::int64_t left = (*index - current) / Second;
+    if (left < 7) {
+      LocalTextEffect(QStringLiteral("Left buffer: %1 Sec").arg(left), false, false);
+      if (left < 3) PauseMedia();
     }
   }
-  if (Tick() - FOldTimeTick <= 2000 && FOldTimeTick != 0) {
-    shown = FOldTimeVal;
-    preview = true;
-  }
-  if (total == 0) UpdateStatusLabels(slow, false, current, 0, 0);
-  else UpdateStatusLabels(slow, preview, current, shown, total);
+  ShowTimeLabels(slow, current, total);
   UpdateSkinControlStates();
   ShowWebBackground();
   SeamlessSkipStep(current, total);
@@ -305,14 +293,7 @@ void TMainForm::UpdateTrackBars(std::int64_t current, std::int64_t total) {
     switch (kind) {
       case 1: set(VolumeLevel, FormatMessageText(VolumeHintStr, VolumeLevel)); break;
       case 2: set(FAudioBalance, FormatMessageText(BalanceHintStr, 50 - FAudioBalance)); break;
-      case 3:
-        if (bar->MyTag == 0) {
-          bar->Tag = (bar->Tag & ~0xFF);
-          bar->Max = int(total / SliderUnit);
-          bar->SetPosition(int(current / SliderUnit));
-          bar->Tag = (bar->Tag & ~0xFF) | 3;
-        }
-        break;
+      case 3: ShowOnSeekTrackBar(bar, current, total); break;
       case 4: set(AudioAmp, percent(AudioAmp / 10.0)); break;
       case 15: set(overlay[0], percent(overlay[0] / 7.5)); break;
       case 16: set(overlay[1], percent(overlay[1] / 100.0)); break;
@@ -355,4 +336,77 @@ void TMainForm::HideStillMouse() {
     }
   }
   FOldMousePos = p;
+}
+
+// The seek bar's length, place and section marks; it is off while the medium has no length.
+void TMainForm::ShowOnSeekBar(TSkinSlider* slider, std::int64_t current, std::int64_t total) {
+  const bool enabled = total / SliderUnit > 0;
+  slider->SetEnabled(enabled);
+  if (!enabled) return;
+  slider->Max = int(total / SliderUnit);
+  slider->SetPosition(int(current / SliderUnit));
+  slider->Mark1 = int(FSession.FRepeatStart / SliderUnit);
+  slider->Mark2 = int(FSession.FRepeatEnd / SliderUnit);
+  slider->VisibleMark = true;
+}
+
+// A seek track bar, unless the user holds it; its change handler must not seek meanwhile.
+void TMainForm::ShowOnSeekTrackBar(TSkinSlider* bar, std::int64_t current, std::int64_t total) {
+  if (bar->MyTag != 0) return;
+  bar->Tag = (bar->Tag & ~0xFF);
+  bar->Max = int(total / SliderUnit);
+  bar->SetPosition(int(current / SliderUnit));
+  bar->Tag = (bar->Tag & ~0xFF) | 3;
+}
+
+std::optional<std::int64_t> TMainForm::GrowingAviIndexTime() const {
+  if (!FSession.FOpenProgress || !FSession.FAVIMediaSource) return std::nullopt;
+  auto avi = QueryAs<IZuvAVIMediaSource>(FSession.FAVIMediaSource.Get());
+  if (!avi) return std::nullopt;
+  return avi->GetIndexTime();
+}
+
+// The time labels show beside the position the total, how far a growing AVI file's index
+// reaches, or for two seconds the time the pointer showed on the seek bar (a preview).
+void TMainForm::ShowTimeLabels(bool slow, std::int64_t current, std::int64_t total) {
+  if (total == 0) return UpdateStatusLabels(slow, false, current, 0, 0);
+  const bool preview = FOldTimeTick != 0 && Tick() - FOldTimeTick <= 2000;
+  const std::int64_t shown = preview ? FOldTimeVal : GrowingAviIndexTime().value_or(total);
+  UpdateStatusLabels(slow, preview, current, shown, total);
+}
+
+// A seek shows its new place on the bars and the time labels at once, not half a second later
+// with the heartbeat's next slow step.
+void TMainForm::ShowSoughtPosition() {
+  if (FSession.MediaOpening || FSession.FIsGraphBuilding) return;
+  std::int64_t current = 0, total = 0;
+  if (!DvdTimes(current, total)) {
+    if (!FSession.FMediaSeeking) return;
+    total = FSession.GetMediaTotalTime();
+    current = FSession.GetMediaCurrentTime();
+  }
+  for (TSkinSlider* slider : FSkinSliderList) {
+    if ((slider->Tag & 0xFF) != 0 || (slider->Tag & kSliderDragged)) continue;
+    ShowOnSeekBar(slider, current, total);
+    slider->Invalidate();
+  }
+  for (TSkinSlider* bar : FSkinTrackBarList)
+    if ((bar->Tag & 0xFF) == 3) ShowOnSeekTrackBar(bar, current, total);
+  if (TVideoTransform* trans = FSession.GetVideoTrans(); trans && BtmMenuState != 1) trans->FTimeCurrent = current;
+  ShowTimeLabels(false, current, total);
+}
+
+// The volume, the level a mute goes back to and the balance reach the settings soon after they
+// change, as the menus' switches do, and not only at a close or the medium's end: a crash keeps
+// them too. What the settings gave is taken when the window first shows.
+void TMainForm::StoreSoundLevels() {
+  const std::array<int, 3> levels{VolumeLevel, FOldVolume, FAudioBalance};
+  if (!FStoredSoundLevels) FStoredSoundLevels = levels;
+  if (levels == *FStoredSoundLevels) return;
+  TOptionAreaKey area;
+  if (!area.Open(true)) return;
+  area.WriteInteger(QStringLiteral("VolumeLevel"), VolumeLevel);
+  area.WriteInteger(QStringLiteral("OldVolumeLevel"), FOldVolume);
+  area.WriteInteger(QStringLiteral("AudioBalance"), FAudioBalance);
+  FStoredSoundLevels = levels;
 }

@@ -10,6 +10,7 @@
 #include "player/ui/commands/tests/FakeDvdTuner.h"
 #include "player/ui/window/WebSearchForms.h"
 #include <QApplication>
+#include <functional>
 #include <QLineEdit>
 #include "platform/vcl/VideoPanel.h"
 
@@ -110,6 +111,30 @@ TEST_F(HeartbeatTest, TheSeekBarFollowsAndSeeks) {
   Seek->MouseDown(mbLeft, 0, x, Seek->Height() / 2);
   Seek->MouseUp(mbLeft, 0, x, Seek->Height() / 2);
   EXPECT_NEAR(double(Seeking.position) / Second, 450, 6);
+}
+
+// The picture moves at a seek; the bar and the time label beside it move with it, not up to half
+// a second later at the next slow step.
+TEST_F(HeartbeatTest, ASeekShowsItsPlaceAtOnce) {
+  MainForm->FSession.FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
+  Seeking.duration = 600 * Second;
+  Seeking.position = 30 * Second;
+  Tick(5);
+  ASSERT_EQ(Label(0x6001), QStringLiteral("00:00:30/00:10:00(5.00%)"));
+  struct Case {
+    const char* how;
+    std::function<void()> seek;
+    QString label;
+    int bar;
+  } cases[] = {
+      {"the 5-second key step", [] { MainForm->MenuItem(QStringLiteral("N511"))->Click(); }, QStringLiteral("00:00:35/00:10:00(5.83%)"), 350},
+      {"an absolute seek", [] { MainForm->SeekPos(120 * Second, true, -1); }, QStringLiteral("00:02:00/00:10:00(20.00%)"), 1200},
+  };
+  for (const Case& c : cases) {
+    c.seek();
+    EXPECT_EQ(Label(0x6001), c.label) << c.how;
+    EXPECT_EQ(Seek->Position(), c.bar) << c.how;
+  }
 }
 
 TEST_F(HeartbeatTest, SkipEndRaisesTheEndOfMedia) {
