@@ -174,13 +174,14 @@ bool TBitmapSubStream::decode(int index) {
 BOOL TBitmapSubStream::GetPictureSize(SIZE* size) {
   std::lock_guard<std::mutex> l(FLock);
   if (FFrame.cx <= 0 && !FEntries.empty()) decode(0);
-  if (!size || FFrame.cx <= 0 || FFrame.cy <= 0) return TRUE;
-  *size = FFrame;
-  return FALSE;
+  // Drawn for the caller's area, the frame laid onto the video in it; the frame is told for
+  // those who show the subtitle at its own size.
+  if (size && FFrame.cx > 0 && FFrame.cy > 0) *size = FFrame;
+  return TRUE;
 }
 
-HRESULT TBitmapSubStream::Render(std::uint32_t* bits, int width, int height, int pitch, const RECT&, const RECT&,
-                                 std::int64_t time, double) {
+HRESULT TBitmapSubStream::Render(std::uint32_t* bits, int width, int height, int pitch, const RECT& videoRect,
+                                 const RECT&, std::int64_t time, double) {
   if (!bits || width <= 0 || height <= 0) return E_INVALIDARG;
   std::lock_guard<std::mutex> l(FLock);
   const std::int64_t ms = time / 10000;
@@ -188,11 +189,15 @@ HRESULT TBitmapSubStream::Render(std::uint32_t* bits, int width, int height, int
   for (int i = 0; i < int(FEntries.size()) && FEntries[std::size_t(i)].start <= ms; ++i)
     if (ms < FEntries[std::size_t(i)].stop) due = i;
   if (due < 0 || !decode(due)) return S_FALSE;
-  // Drawn for the subtitle's own frame, scaled to the picture it is given.
-  const std::int64_t fw = FFrame.cx > 0 ? FFrame.cx : width, fh = FFrame.cy > 0 ? FFrame.cy : height;
+  // The subtitle's frame is the picture: it is scaled onto the video's rectangle (the whole
+  // target when none is given), black bars left out.
+  const bool video = videoRect.right > videoRect.left && videoRect.bottom > videoRect.top;
+  const RECT v = video ? videoRect : RECT{0, 0, width, height};
+  const std::int64_t vw = v.right - v.left, vh = v.bottom - v.top;
+  const std::int64_t fw = FFrame.cx > 0 ? FFrame.cx : vw, fh = FFrame.cy > 0 ? FFrame.cy : vh;
   for (const TPicture& pic : FPictures) {
-    const RECT r{LONG(pic.rect.left * width / fw), LONG(pic.rect.top * height / fh),
-                 LONG(pic.rect.right * width / fw), LONG(pic.rect.bottom * height / fh)};
+    const RECT r{LONG(v.left + pic.rect.left * vw / fw), LONG(v.top + pic.rect.top * vh / fh),
+                 LONG(v.left + pic.rect.right * vw / fw), LONG(v.top + pic.rect.bottom * vh / fh)};
     StretchSubImage(pic.pixels.data(), pic.rect.right - pic.rect.left, pic.rect.bottom - pic.rect.top, bits, width,
                     height, pitch, r, FScratch);
   }

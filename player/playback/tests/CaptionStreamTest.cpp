@@ -133,8 +133,9 @@ TEST_F(CaptionStreamTest, BluRayStreamsGoToTheSubtitleLibrary) {
   ASSERT_EQ(base->FCaptionMode, 2);
   ISubRenderCaption* render = nullptr;
   ASSERT_TRUE(SUCCEEDED(base->FSubStream->QueryInterface(ISubRenderCaption::iid, reinterpret_cast<void**>(&render))));
+  // Drawn for the caller's area, its frame told all the same.
   SIZE size{0, 0};
-  EXPECT_FALSE(render->GetPictureSize(&size));
+  EXPECT_TRUE(render->GetPictureSize(&size));
   EXPECT_EQ(size.cx, 720);
   std::vector<std::uint32_t> layer(720 * 480, 0xFF000000u);
   render->Render(layer.data(), 720, 480, 720 * 4, RECT{0, 0, 720, 480}, RECT{}, 40'000'000, 25);
