@@ -134,10 +134,12 @@ void TMainForm::OverlayPanelPaint(TFastDIB& WorkDIB) {
   for (int i = 0; i < 3; ++i) {
     const TFastDIB* picture = FOvrCaptionMap[std::size_t(i)].get();
     const QString& text = FOverlayCaption[std::size_t(i)];
-    if (!picture || text.isEmpty() || text == u" ") continue;
+    if (!picture || text.isEmpty()) continue;
+    // A picture subtitle's caption text may be a blank; a blank line of text shows nothing.
+    const bool covers = MainPanel && CoversCaptionArea(picture->Width(), picture->Height(), MainPanel->width(), MainPanel->height());
+    if (text == u" " && !covers) continue;
     int y = FOvrCaptionY[std::size_t(i)];
     const int p = GetCaptionPos(i);
-    const bool covers = MainPanel && CoversCaptionArea(picture->Width(), picture->Height(), MainPanel->width(), MainPanel->height());
     if (!covers && (FIsFullScreen || ControlMenuType == 1) && !CaptionVert[i] &&
         (p == 0 || p == 2) && (CaptionScreenPos[i] <= 0 || (!FIsFullScreen && FPersistScreen <= 0))) {
       for (TSkinPanel* panel : FSkinPanelList) {

@@ -182,7 +182,10 @@ int MakeStreamCaptionImage(const TCaptionPictureJob& job, TSmiAnalysis& model, s
       }
     }
     render->Render(bits, w, h, pitch, video, RECT{0, 0, 0, 0}, at, fps);
-    if (!job.Direct) RotateCaption(*result, CaptionRotate[row]);
+    if (!job.Direct) {
+      RotateCaption(*result, CaptionRotate[row]);
+      keyTransparent(*result, job);
+    }
   } catch (...) {
   }
   render->Release();

@@ -63,6 +63,7 @@ class PictureSubtitleScreen : public PlaybackTest {
   QImage PictureAt(const QString& file, int ms, bool windowAtVideoSize, QSize size) {
     // 2: the window at the video's size, the panel is the video; 4: the window keeps its size.
     MainForm->FPlayScreenSize = windowAtVideoSize ? 2 : 4;
+    if (!windowAtVideoSize) MainForm->resize(750, 630);
     Play({file});
     EXPECT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.GetMediaCurrentTime() >= std::int64_t(ms) * 10000; }, 15000));
     MainForm->PauseMedia();
@@ -160,7 +161,7 @@ TEST_F(PictureSubtitleScreen, BluRayPicturesInMatroskaAndASupBesideTheVideo) {
   ExpectCueOnScreen(ScreenAt4s(beside), Oracle(sup));
 }
 
-// In a window of its own size (750 x 630) the picture has black bars beside it: a picture
+// In a window of its own size (750 x 630, as it first opens) the picture has black bars beside it: a picture
 // subtitle's frame goes onto the picture, as ffmpeg lays it after scaling it to the picture.
 TEST_F(PictureSubtitleScreen, PicturesStandOnThePictureNotOnItsBars) {
   const QString wide = dir.filePath(QStringLiteral("wide.mkv"));
