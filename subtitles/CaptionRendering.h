@@ -15,7 +15,8 @@ struct ISubRenderCaption : IUnknown {
   // The entry's start and stop (100-ns units).
   virtual HRESULT GetSubTimes(int index, std::int64_t* start, std::int64_t* stop) = 0;
   virtual BOOL IsAnimated(int index) = 0;
-  // Nonzero: the object draws for the caller's area; zero: for the size it gives.
+  // Nonzero: the object draws for the caller's area; zero: for the size it gives. A picture
+  // subtitle drawn for the area still gives the frame it was made for.
   virtual BOOL GetPictureSize(SIZE* size) = 0;
   // Draws what is due at time into bits (width x height, pitch in bytes); videoRect is the video
   // inside the picture, margins the room kept free at its edges.

@@ -62,36 +62,57 @@ bool TBitmapSubStream::inspect(const QByteArray& packet, bool& shows, bool& epoc
 void TBitmapSubStream::addDisplaySet(const QByteArray& packet, std::int64_t startMs, std::int64_t stopMs) {
   bool shows = true, epoch = true;
   if (FCodecId == AV_CODEC_ID_HDMV_PGS_SUBTITLE && !inspect(packet, shows, epoch)) return;
+  // Sets mostly come in order; one that does not goes where its start puts it.
+  std::vector<TEntry> later;
+  while (!FEntries.empty() && FEntries.back().start > startMs) {
+    later.insert(later.begin(), std::move(FEntries.back()));
+    FEntries.pop_back();
+  }
   // A set that shows nothing ends what was shown.
   if (!FEntries.empty() && FEntries.back().stop > startMs) FEntries.back().stop = std::max(FEntries.back().start, startMs);
-  if (!shows) return;
-  TEntry e;
-  e.start = startMs;
-  e.stop = stopMs > startMs ? stopMs : startMs + kOpenEnded;
-  e.packet = packet;
-  e.epochStart = epoch;
-  FEntries.push_back(std::move(e));
+  if (shows) {
+    TEntry e;
+    e.start = startMs;
+    e.stop = stopMs > startMs ? stopMs : startMs + kOpenEnded;
+    e.packet = packet;
+    e.epochStart = epoch;
+    FEntries.push_back(std::move(e));
+  }
+  for (TEntry& t : later) FEntries.push_back(std::move(t));
+}
+
+void TBitmapSubStream::addSegments(const std::uint8_t* p, qsizetype n, std::int64_t startMs, std::int64_t stopMs) {
+  for (qsizetype at = 0; at + 3 <= n;) {
+    const int type = p[at], size = be16(p + at + 1);
+    if (at + 3 + size > n) break;
+    const char* segment = reinterpret_cast<const char*>(p + at);
+    at += 3 + size;
+    if (type == 0x16) {
+      // A composition opens a set; one still open without its end is dropped, as a decoder would.
+      FPendingSet = QByteArray(segment, 3 + size);
+      FPendingStart = startMs;
+      FPendingStop = stopMs;
+    } else if (!FPendingSet.isEmpty()) {
+      FPendingSet.append(segment, 3 + size);
+    }
+    if (type == 0x80 && !FPendingSet.isEmpty()) {
+      addDisplaySet(FPendingSet, FPendingStart, FPendingStop);
+      FPendingSet.clear();
+    }
+  }
 }
 
 bool TBitmapSubStream::LoadSup(const QByteArray& file) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(file.constData());
   const qsizetype n = file.size();
-  QByteArray set;
-  std::int64_t setStart = -1;
   std::lock_guard<std::mutex> l(FLock);
   for (qsizetype at = 0; at + 13 <= n;) {
     if (p[at] != 'P' || p[at + 1] != 'G') break;
     const std::int64_t pts = be32(p + at + 2);
-    const int type = p[at + 10], size = be16(p + at + 11);
+    const int size = be16(p + at + 11);
     if (at + 13 + size > n) break;
-    if (setStart < 0) setStart = pts / 90;
-    set.append(reinterpret_cast<const char*>(p + at + 10), 3 + size);
+    addSegments(p + at + 10, 3 + size, pts / 90, -1);
     at += 13 + size;
-    if (type == 0x80) {
-      addDisplaySet(set, setStart, -1);
-      set.clear();
-      setStart = -1;
-    }
   }
   return !FEntries.empty();
 }
@@ -108,15 +129,10 @@ void TBitmapSubStream::Add(const void* data, int length, std::int64_t start, std
   if (!data || length <= 0) return;
   std::lock_guard<std::mutex> l(FLock);
   const std::int64_t s = start / 10000, e = stop / 10000;
-  // Samples mostly come in order; one that does not goes where its start puts it.
-  if (!FEntries.empty() && s < FEntries.back().start) {
-    std::vector<TEntry> later;
-    while (!FEntries.empty() && FEntries.back().start > s) later.insert(later.begin(), std::move(FEntries.back())), FEntries.pop_back();
-    addDisplaySet(QByteArray(static_cast<const char*>(data), length), s, e);
-    for (TEntry& t : later) FEntries.push_back(std::move(t));
-  } else {
-    addDisplaySet(QByteArray(static_cast<const char*>(data), length), s, e);
-  }
+  // Blu-ray samples hold a display set whole, a segment of it or any part between (as muxers
+  // write them); DVD sub-pictures are whole in each sample.
+  if (FCodecId == AV_CODEC_ID_HDMV_PGS_SUBTITLE) addSegments(static_cast<const std::uint8_t*>(data), length, s, e);
+  else addDisplaySet(QByteArray(static_cast<const char*>(data), length), s, e);
   FDecoded = -1;
 }
 
@@ -174,13 +190,14 @@ bool TBitmapSubStream::decode(int index) {
 BOOL TBitmapSubStream::GetPictureSize(SIZE* size) {
   std::lock_guard<std::mutex> l(FLock);
   if (FFrame.cx <= 0 && !FEntries.empty()) decode(0);
-  if (!size || FFrame.cx <= 0 || FFrame.cy <= 0) return TRUE;
-  *size = FFrame;
-  return FALSE;
+  // Drawn for the caller's area, the frame laid onto the video in it; the frame is told for
+  // those who show the subtitle at its own size.
+  if (size && FFrame.cx > 0 && FFrame.cy > 0) *size = FFrame;
+  return TRUE;
 }
 
-HRESULT TBitmapSubStream::Render(std::uint32_t* bits, int width, int height, int pitch, const RECT&, const RECT&,
-                                 std::int64_t time, double) {
+HRESULT TBitmapSubStream::Render(std::uint32_t* bits, int width, int height, int pitch, const RECT& videoRect,
+                                 const RECT&, std::int64_t time, double) {
   if (!bits || width <= 0 || height <= 0) return E_INVALIDARG;
   std::lock_guard<std::mutex> l(FLock);
   const std::int64_t ms = time / 10000;
@@ -188,11 +205,15 @@ HRESULT TBitmapSubStream::Render(std::uint32_t* bits, int width, int height, int
   for (int i = 0; i < int(FEntries.size()) && FEntries[std::size_t(i)].start <= ms; ++i)
     if (ms < FEntries[std::size_t(i)].stop) due = i;
   if (due < 0 || !decode(due)) return S_FALSE;
-  // Drawn for the subtitle's own frame, scaled to the picture it is given.
-  const std::int64_t fw = FFrame.cx > 0 ? FFrame.cx : width, fh = FFrame.cy > 0 ? FFrame.cy : height;
+  // The subtitle's frame is the picture: it is scaled onto the video's rectangle (the whole
+  // target when none is given), black bars left out.
+  const bool video = videoRect.right > videoRect.left && videoRect.bottom > videoRect.top;
+  const RECT v = video ? videoRect : RECT{0, 0, width, height};
+  const std::int64_t vw = v.right - v.left, vh = v.bottom - v.top;
+  const std::int64_t fw = FFrame.cx > 0 ? FFrame.cx : vw, fh = FFrame.cy > 0 ? FFrame.cy : vh;
   for (const TPicture& pic : FPictures) {
-    const RECT r{LONG(pic.rect.left * width / fw), LONG(pic.rect.top * height / fh),
-                 LONG(pic.rect.right * width / fw), LONG(pic.rect.bottom * height / fh)};
+    const RECT r{LONG(v.left + pic.rect.left * vw / fw), LONG(v.top + pic.rect.top * vh / fh),
+                 LONG(v.left + pic.rect.right * vw / fw), LONG(v.top + pic.rect.bottom * vh / fh)};
     StretchSubImage(pic.pixels.data(), pic.rect.right - pic.rect.left, pic.rect.bottom - pic.rect.top, bits, width,
                     height, pitch, r, FScratch);
   }

@@ -49,12 +49,16 @@ class TBitmapSubStream final : public TLibSubStream {
   // A display set: true with whether it shows anything and starts an epoch.
   static bool inspect(const QByteArray& packet, bool& shows, bool& epochStart);
   void addDisplaySet(const QByteArray& packet, std::int64_t startMs, std::int64_t stopMs);
+  // Segments (type, 16-bit size, payload) into the open display set; its end segment adds it.
+  void addSegments(const std::uint8_t* p, qsizetype n, std::int64_t startMs, std::int64_t stopMs);
   bool decode(int index);
 
   mutable std::mutex FLock;  // samples arrive on the window's thread, drawing on the caption thread
   AVCodecContext* FContext = nullptr;
   int FCodecId = 0;
   std::vector<TEntry> FEntries;
+  QByteArray FPendingSet;  // the display set whose end has not come yet
+  std::int64_t FPendingStart = 0, FPendingStop = 0;
   int FDecoded = -1;
   std::vector<TPicture> FPictures;
   SIZE FFrame{0, 0};

@@ -64,7 +64,6 @@ void TMainForm::DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis*
   const HWND handle = FSession.FDirectDrawOverlay && MainPanel ? MainPanel->Handle() : 0;
   const bool keyed = handle && FSession.FColorKey != kNoKey;
   const int r = CaptionStyleRow(Slot);
-  const bool image = Model && Model->FCaptionMode == 2;
   const QRect area = FSession.FDestVideoRect.isValid() && FSession.FDestVideoRect.width() > 0 ? FSession.FDestVideoRect : QRect(0, 0, cw, ch);
   TCaptionJob job;
   job.index = Slot;
@@ -75,8 +74,7 @@ void TMainForm::DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis*
   job.img = Model;
   job.wid = cw;
   job.hei = ch;
-  if ((image && CaptionExternalOnVid) || (!Model && CaptionLimitFrame[r]))
-    job.vidrect = RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+  job.vidrect = FSession.CaptionVideoRect(Slot, Model, cw, ch);
   job.crt = Time;
   job.videoWidth = FVideoWidth;
   job.videoHeight = FVideoHeight;
@@ -91,16 +89,16 @@ void TMainForm::DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis*
     const bool wholePanel = (!FIsFullScreen && FPersistScreen < 1) || CaptionScreenPos[r] < 1;
     const int top = wholePanel ? 0 : area.top(), height = wholePanel ? ch : area.height();
     int x = 0, y = 0;
-    if (image && CaptionExternalOnVid) {
+    if (CoversCaptionArea(w, h, cw, ch)) {
       y = 0;
     } else if (!Model && CaptionVert[r]) {
       x = p == 1 ? (cw - w) / 2 : p == 2 ? cw - w - m : m;
     } else if (p == 0) {
-      y = top + (image ? 0 : m);
+      y = top + m;
     } else if (p == 1) {
       y = (ch - h) / 2;
     } else {
-      y = top + height - h - (image ? 0 : m);
+      y = top + height - h - m;
     }
     FOvrCaptionX[i] = x;
     FOvrCaptionY[i] = y;
@@ -133,14 +131,16 @@ void TMainForm::OverlayPanelPaint(TFastDIB& WorkDIB) {
   TBCAutoLock l(&FSession.FSubLock);
   if (FOvrCaptionMap[3] && (FPlayInfoOn || FTimeDisplayOn)) CopyDIBRect(*FOvrCaptionMap[3], 0, 0, FOvrCaptionMap[3]->Width(), FOvrCaptionMap[3]->Height(), WorkDIB, 0, 0, key);
   if (!CaptionVisible) return;
-  TSmiAnalysis* model = GetSmiAnalysis(-1, false);
   for (int i = 0; i < 3; ++i) {
     const TFastDIB* picture = FOvrCaptionMap[std::size_t(i)].get();
     const QString& text = FOverlayCaption[std::size_t(i)];
-    if (!picture || text.isEmpty() || text == u" ") continue;
+    if (!picture || text.isEmpty()) continue;
+    // A picture subtitle's caption text may be a blank; a blank line of text shows nothing.
+    const bool covers = MainPanel && CoversCaptionArea(picture->Width(), picture->Height(), MainPanel->width(), MainPanel->height());
+    if (text == u" " && !covers) continue;
     int y = FOvrCaptionY[std::size_t(i)];
     const int p = GetCaptionPos(i);
-    if ((!model || model->FCaptionMode != 2) && (FIsFullScreen || ControlMenuType == 1) && !CaptionVert[i] &&
+    if (!covers && (FIsFullScreen || ControlMenuType == 1) && !CaptionVert[i] &&
         (p == 0 || p == 2) && (CaptionScreenPos[i] <= 0 || (!FIsFullScreen && FPersistScreen <= 0))) {
       for (TSkinPanel* panel : FSkinPanelList) {
         if (!panel->Visible() || panel->Parent() != FSkinRoot.get()) continue;

@@ -88,6 +88,13 @@ void TPlaybackSession::PutCaption(int Slot, const QString& Caption, std::int64_t
   PostMessage(FHandle, MsgCaptionFollowUp, 1, 6);
 }
 
+RECT TPlaybackSession::CaptionVideoRect(int Slot, const TSmiAnalysis* Model, int cw, int ch) const {
+  const QRect area = FDestVideoRect.isValid() && FDestVideoRect.width() > 0 ? FDestVideoRect : QRect(0, 0, cw, ch);
+  if ((Model && CaptionExternalOnVid) || (!Model && CaptionLimitFrame[CaptionStyleRow(Slot)]))
+    return RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+  return RECT{0, 0, 0, 0};
+}
+
 void TPlaybackSession::DrawVMRBitmapCaption(const QString& Caption, const TCaptionStyleList& Styles, TSmiAnalysis* Model,
                                             std::int64_t Time, const TCaptionLayout& layout) {
   if (!FVMRBitmap) return;
@@ -111,6 +118,10 @@ void TPlaybackSession::DrawVMRBitmapCaption(const QString& Caption, const TCapti
   else SetDIBAlphaSoftEdge(*dib, a);
   FVMRBitmap->LoadDIB(*dib);
   const bool image = Model && Model->FCaptionMode == 2;
+  if (CoversCaptionArea(dib->Width(), dib->Height(), layout.VideoPixWidth, layout.VideoPixHeight)) {
+    FVMRBitmap->DrawTo(0, 0, 1, 1, a / 255.0f);
+    return;
+  }
   const float T = image ? 0 : float(CaptionTBPixel[0]) / layout.VideoPixHeight + CaptionPercent[0] / 100.0f;
   const float L = image ? 0 : float(CaptionTBPixel[0]) / layout.VideoPixWidth + CaptionPercent[0] / 100.0f;
   const int p = GetCaptionPos(0);
@@ -133,15 +144,10 @@ bool TPlaybackSession::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAna
   const int cw = layout.PanelWidth, ch = layout.PanelHeight;
   if (cw <= 0 || ch <= 0) return false;
   const int r = CaptionStyleRow(Slot);
-  const bool image = Model && Model->FCaptionMode == 2;
   // 2. The presenter's own memory as the target of the rasterizer.
   int pitch = 0;
   std::uint8_t* direct = CaptionRasterizerReady() ? static_cast<std::uint8_t*>(P->LockSubMemory(Slot, pitch)) : nullptr;
-  RECT vidrect{0, 0, 0, 0};
   const QRect area = FDestVideoRect.isValid() && FDestVideoRect.width() > 0 ? FDestVideoRect : QRect(0, 0, cw, ch);
-  if ((image && CaptionExternalOnVid) || (!Model && CaptionLimitFrame[r]))
-    vidrect = RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
-  if (Model && Model->FIsXSub) vidrect = RECT{0, 0, layout.VideoWidth, layout.VideoHeight};
   TCaptionJob job;
   job.index = Slot;
   job.text = Caption;
@@ -149,7 +155,7 @@ bool TPlaybackSession::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAna
   job.img = Model;
   job.wid = cw;
   job.hei = ch;
-  job.vidrect = vidrect;
+  job.vidrect = CaptionVideoRect(Slot, Model, cw, ch);
   job.pp = direct;
   job.cw = pitch;
   job.crt = Time;
@@ -165,8 +171,8 @@ bool TPlaybackSession::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAna
   const int w = dib->Width(), h = dib->Height();
   // 4. Bottom bars over the video lift a bottom caption.
   const int p = GetCaptionPos(Slot);
-  const int t = image && CaptionExternalOnVid ? 0 : CaptionScreenPos[r];
-  const int m = image ? 0 : ch * CaptionPercent[r] / 100 + CaptionTBPixel[r];
+  const int t = CaptionScreenPos[r];
+  const int m = ch * CaptionPercent[r] / 100 + CaptionTBPixel[r];
   int e = 0;
   if ((layout.FullScreen || ControlMenuType == 1) && !CaptionVert[r] && CaptionPos[r] == 2 &&
       (t < 1 || (!layout.FullScreen && layout.PersistScreen < 1)))
@@ -174,7 +180,7 @@ bool TPlaybackSession::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAna
   const int o = m + e;
   const bool wholePanel = (!layout.FullScreen && layout.PersistScreen < 1) || t < 1;
   RECT R{0, 0, cw, h};
-  if (image && direct) {
+  if (CoversCaptionArea(w, h, cw, ch)) {
     R = RECT{0, 0, cw, ch};
   } else if (Model || !CaptionVert[r]) {
     if (p == 1) {

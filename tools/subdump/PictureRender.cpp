@@ -18,7 +18,8 @@ SIZE frameOf(TSmiAnalysis& model) {
     SIZE size{720, 480};
     if (model.FSubStream && SUCCEEDED(model.FSubStream->QueryInterface(ISubRenderCaption::iid, reinterpret_cast<void**>(&r))) && r) {
       SIZE own{0, 0};
-      if (!r->GetPictureSize(&own) && own.cx > 0 && own.cy > 0) size = own;
+      r->GetPictureSize(&own);
+      if (own.cx > 0 && own.cy > 0) size = own;
       r->Release();
     }
     return size;

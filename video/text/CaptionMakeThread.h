@@ -40,6 +40,12 @@ struct TCaptionJobResult {
   bool idxsub = false;
 };
 
+// Picture subtitles come back as large as the job's area, the subtitle standing where its own
+// frame puts it on the video: such a picture goes over the whole area, moved by no margin.
+inline bool CoversCaptionArea(int width, int height, int areaWidth, int areaHeight) {
+  return width >= areaWidth && height >= areaHeight;
+}
+
 class TCaptionMakeThread {
  public:
   TCaptionMakeThread();

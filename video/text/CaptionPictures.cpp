@@ -44,23 +44,27 @@ int MakeCaptionPictureImage(const TCaptionPictureJob& job, TSmiAnalysis& model, 
     if (!job.Direct) FillDIB(*result, background(job));
     std::uint32_t* bits = job.Direct ? reinterpret_cast<std::uint32_t*>(job.Direct) : result->PBits();
     const int pitch = job.Direct ? job.Pitch : result->Width() * 4;
+    // The subtitle's frame is laid onto the picture: the video rectangle when one is given, else
+    // the whole area.
     const RECT& v = job.VideoRect;
     const bool hasVideo = v.right > v.left && v.bottom > v.top;
+    const RECT target = hasVideo ? v : RECT{0, 0, W, H};
+    const std::int64_t tw = target.right - target.left, th = target.bottom - target.top;
+    // XSUB pictures are placed in the video's own pixels: the video is their frame.
+    const bool videoFrame = model.FIsXSub && job.VideoWidth > 0 && job.VideoHeight > 0;
     int running = 0;
     for (const QString& line : lines) {
       if (W <= 0 || H <= 0) break;
       if (line == QLatin1String("ffffffff") || !model.DecodeSub(line)) continue;
-      // XSUB pictures are sized against the video; others against their reference frame, which
-      // must be a real size.
-      const bool video = model.FIsXSub && hasVideo;
-      const std::int64_t refW = video ? v.right - v.left : model.FSizeWidth, refH = video ? v.bottom - v.top : model.FSizeHeight;
+      // The frame must be a real size.
+      const std::int64_t refW = videoFrame ? job.VideoWidth : model.FSizeWidth;
+      const std::int64_t refH = videoFrame ? job.VideoHeight : model.FSizeHeight;
       const std::int64_t w0 = model.FImfRect.right - model.FImfRect.left, h0 = model.FImfRect.bottom - model.FImfRect.top;
       if (refW <= 0 || refH <= 0 || w0 <= 0 || h0 <= 0) continue;
-      int w = int(std::clamp<std::int64_t>(scaled(w0, W, refW), 1, W));
-      int h = int(std::clamp<std::int64_t>(scaled(h0, H, refH), 1, H));
-      w = std::min(RoundUp16(w), W);
-      int x = int(std::clamp<std::int64_t>(scaled(model.FOrgRect.left, W, refW), 0, W - w));
-      int y = int(std::clamp<std::int64_t>(scaled(model.FOrgRect.top, H, refH), 0, H - h));
+      int w = int(std::clamp<std::int64_t>(scaled(w0, tw, refW), 1, W));
+      int h = int(std::clamp<std::int64_t>(scaled(h0, th, refH), 1, H));
+      int x = int(std::clamp<std::int64_t>(target.left + scaled(model.FOrgRect.left, tw, refW), 0, W - w));
+      int y = int(std::clamp<std::int64_t>(target.top + scaled(model.FOrgRect.top, th, refH), 0, H - h));
       if (stacked) {
         h = std::min(RoundUpEven(h), H);
         const int margin = W * CaptionLRPercent[row] / 100 + CaptionLRPixel[row];
@@ -178,7 +182,10 @@ int MakeStreamCaptionImage(const TCaptionPictureJob& job, TSmiAnalysis& model, s
       }
     }
     render->Render(bits, w, h, pitch, video, RECT{0, 0, 0, 0}, at, fps);
-    if (!job.Direct) RotateCaption(*result, CaptionRotate[row]);
+    if (!job.Direct) {
+      RotateCaption(*result, CaptionRotate[row]);
+      keyTransparent(*result, job);
+    }
   } catch (...) {
   }
   render->Release();

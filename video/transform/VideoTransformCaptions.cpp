@@ -65,6 +65,7 @@ PYV12Image TVideoTransform::MakeCaptionImage(std::int64_t mt, int index, const Q
 }
 
 TPictureRect PlaceCaptionRect(int slot, int w, int h, int areaWidth, int areaHeight, int modelMode) {
+  if (CoversCaptionArea(w, h, areaWidth, areaHeight)) return TPictureRect{0, 0, w, h};
   int row = slot, position = CaptionPos[std::clamp(slot, 0, 3)];
   if ((slot == 1 && CaptionSecDefault) || (slot == 2 && CaptionThrDefault)) {
     row = 0;

@@ -102,6 +102,17 @@ inline std::vector<QByteArray> DisplaySets(const QByteArray& sup) {
   return sets;
 }
 
+// The same segments one sample each, as a muxer that writes a block per segment carries them.
+inline std::vector<QByteArray> Segments(const QByteArray& sup) {
+  std::vector<QByteArray> segments;
+  for (qsizetype at = 0; at + 13 <= sup.size();) {
+    const int size = (std::uint8_t(sup[at + 11]) << 8) | std::uint8_t(sup[at + 12]);
+    segments.push_back(sup.mid(at + 10, 3 + size));
+    at += 13 + size;
+  }
+  return segments;
+}
+
 inline QByteArray BoxSup() { return ShowSet(3 * 90000, 0) + ClearSet(5 * 90000 + 45000, 1); }
 
 }  // namespace sup_writer

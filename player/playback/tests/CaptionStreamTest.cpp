@@ -133,8 +133,9 @@ TEST_F(CaptionStreamTest, BluRayStreamsGoToTheSubtitleLibrary) {
   ASSERT_EQ(base->FCaptionMode, 2);
   ISubRenderCaption* render = nullptr;
   ASSERT_TRUE(SUCCEEDED(base->FSubStream->QueryInterface(ISubRenderCaption::iid, reinterpret_cast<void**>(&render))));
+  // Drawn for the caller's area, its frame told all the same.
   SIZE size{0, 0};
-  EXPECT_FALSE(render->GetPictureSize(&size));
+  EXPECT_TRUE(render->GetPictureSize(&size));
   EXPECT_EQ(size.cx, 720);
   std::vector<std::uint32_t> layer(720 * 480, 0xFF000000u);
   render->Render(layer.data(), 720, 480, 720 * 4, RECT{0, 0, 720, 480}, RECT{}, 40'000'000, 25);
@@ -145,6 +146,46 @@ TEST_F(CaptionStreamTest, BluRayStreamsGoToTheSubtitleLibrary) {
   render->Render(layer.data(), 720, 480, 720 * 4, RECT{0, 0, 720, 480}, RECT{}, 60'000'000, 25);
   EXPECT_EQ(layer[std::size_t(400) * 720 + 300], 0xFF000000u) << "cleared at 5.5 s";
   render->Release();
+}
+
+// Matroska blocks carry a Blu-ray display set whole (as ffmpeg writes them), a segment at a time,
+// or split anywhere between: every way, the box shows from its set's time until the clearing set.
+TEST_F(CaptionStreamTest, BluRaySamplesMayHoldAWholeDisplaySetOrAnyPartOfIt) {
+  const std::vector<QByteArray> segments = sup_writer::Segments(sup_writer::BoxSup());
+  ASSERT_EQ(segments.size(), 8u) << "showing: composition, window, palette, object, end; clearing: three";
+  const struct {
+    const char* name;
+    std::vector<std::size_t> ends;  // where each sample ends, in segments
+  } splits[] = {{"whole sets", {5, 8}}, {"a segment a sample", {1, 2, 3, 4, 5, 6, 7, 8}}, {"two, three, three", {2, 5, 8}},
+                {"the composition alone", {1, 5, 6, 8}}};
+  for (const auto& split : splits) {
+    SCOPED_TRACE(split.name);
+    Header(0, stHDMVSUB, QStringLiteral("eng"));
+    std::size_t from = 0;
+    for (std::size_t end : split.ends) {
+      QByteArray sample;
+      for (std::size_t i = from; i < end; ++i) sample += segments[i];
+      // A block's time is that of its first segment's set.
+      Picture(0, sample, from < 5 ? 3000 : 5500, -1000);
+      from = end;
+    }
+    PumpFor(100);
+    TSmiAnalysis* base = MainForm->GetSmiAnalysis(-1, false);
+    ASSERT_EQ(base->FCaptionMode, 2);
+    ISubRenderCaption* render = nullptr;
+    ASSERT_TRUE(SUCCEEDED(base->FSubStream->QueryInterface(ISubRenderCaption::iid, reinterpret_cast<void**>(&render))));
+    auto fillAt = [&](std::int64_t ms) {
+      std::vector<std::uint32_t> layer(720 * 480, 0xFF000000u);
+      render->Render(layer.data(), 720, 480, 720 * 4, RECT{0, 0, 720, 480}, RECT{}, ms * 10000, 25);
+      return layer[std::size_t(400) * 720 + 300];
+    };
+    EXPECT_EQ(fillAt(2000), 0xFF000000u) << "nothing before the set";
+    const std::uint32_t fill = fillAt(4000);
+    EXPECT_LT(fill >> 24, 10u) << "opaque";
+    EXPECT_GT((fill >> 16) & 0xFF, 200u) << "red";
+    EXPECT_EQ(fillAt(6000), 0xFF000000u) << "cleared at 5.5 s";
+    render->Release();
+  }
 }
 
 TEST_F(CaptionStreamTest, AFiltersRecordsFeedTheFiltersOwnModel) {

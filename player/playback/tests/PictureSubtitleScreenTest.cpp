@@ -57,18 +57,42 @@ class PictureSubtitleScreen : public PlaybackTest {
     ASSERT_TRUE(RunTool(QStringLiteral("mkvextract"), {vobsub, "tracks", QStringLiteral("0:") + idx}));
   }
   // The window at 4 s, scaled to the video's own size (the panel shows the video whole).
-  QImage ScreenAt4s(const QString& file) {
-    MainForm->FPlayScreenSize = 2;  // the window at the video's size: the panel is the video
+  QImage ScreenAt4s(const QString& file) { return PictureAt(file, 4000, true, QSize(720, 480)); }
+  // The video's part of the panel at ms, scaled to the video's size: with the window at the
+  // video's size, or at the size it has, black bars beside the picture.
+  QImage PictureAt(const QString& file, int ms, bool windowAtVideoSize, QSize size) {
+    // 2: the window at the video's size, the panel is the video; 4: the window keeps its size.
+    MainForm->FPlayScreenSize = windowAtVideoSize ? 2 : 4;
+    if (!windowAtVideoSize) MainForm->resize(750, 630);
     Play({file});
-    EXPECT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.GetMediaCurrentTime() >= 40'000'000; }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.GetMediaCurrentTime() >= std::int64_t(ms) * 10000; }, 15000));
     MainForm->PauseMedia();
     PumpFor(400);
     const QImage panel = MainForm->MainPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect video = MainForm->FSession.FDestVideoRect.isValid() && MainForm->FSession.FDestVideoRect.width() > 0 ? MainForm->FSession.FDestVideoRect
                                                                                                  : panel.rect();
-    const QImage out = panel.copy(video).scaled(720, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!windowAtVideoSize) EXPECT_NE(video.size(), panel.size()) << "black bars beside the picture";
+    const QImage out = panel.copy(video).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (const char* d = getenv("ZUV_TEST_SHOTS")) out.save(QString::fromLocal8Bit(d) + QFileInfo(file).fileName() + ".png");
     return out;
+  }
+  // ffmpeg's picture of the cue: the subtitle's frame scaled to the picture and laid over it (the
+  // subtitle is the medium's own stream, or the file named). What differs from the grey is the cue.
+  QImage OverlayOracle(const QString& media, const QString& subtitle, QSize size, int ms) {
+    const QString png = dir.filePath(QStringLiteral("overlay.png"));
+    QStringList args{"-copyts", "-i", media};
+    if (!subtitle.isEmpty()) args << "-i" << subtitle;
+    const QString graph = QStringLiteral("[%1:s]scale=%2:%3[s];[0:v][s]overlay=format=rgb[v]")
+                              .arg(subtitle.isEmpty() ? 0 : 1)
+                              .arg(size.width())
+                              .arg(size.height());
+    args << "-filter_complex" << graph << "-map" << "[v]" << "-ss" << QString::number(ms / 1000.0) << "-frames:v" << "1" << png;
+    EXPECT_TRUE(Ffmpeg(args));
+    QImage cue = QImage(png).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < cue.height(); ++y)
+      for (int x = 0; x < cue.width(); ++x)
+        if (!Differs(cue.pixel(x, y), kGrey)) cue.setPixel(x, y, qRgba(0, 0, 0, 0));
+    return cue;
   }
   // The cue as subdump draws it, over the grey of the video.
   QImage Oracle(const QString& subtitle) {
@@ -89,12 +113,10 @@ class PictureSubtitleScreen : public PlaybackTest {
       }
     ASSERT_FALSE(drawn.isEmpty());
     ASSERT_FALSE(shown.isEmpty()) << "nothing of the cue on the screen";
-    // DVD and XSUB pictures are widened to a multiple of 16 pixels of the layer.
-    EXPECT_GE(shown.width(), drawn.width() - 3);
-    EXPECT_LE(shown.width(), drawn.width() + 18);
+    EXPECT_LE(std::abs(shown.width() - drawn.width()), 4);
     EXPECT_LE(std::abs(shown.height() - drawn.height()), 4);
     EXPECT_LE(std::abs(shown.left() - drawn.left()), 4);
-    EXPECT_LE(std::abs(shown.top() - drawn.top()), 16);
+    EXPECT_LE(std::abs(shown.top() - drawn.top()), 4);
     int checked = 0, wrong = 0;
     for (int y = drawn.top(); y <= drawn.bottom(); ++y)
       for (int x = drawn.left(); x <= drawn.right(); ++x) {
@@ -137,6 +159,49 @@ TEST_F(PictureSubtitleScreen, BluRayPicturesInMatroskaAndASupBesideTheVideo) {
   QFile::copy(video, beside);
   QFile::copy(sup, dir.filePath(QStringLiteral("beside.sup")));
   ExpectCueOnScreen(ScreenAt4s(beside), Oracle(sup));
+}
+
+// In a window of its own size (750 x 630, as it first opens) the picture has black bars beside it: a picture
+// subtitle's frame goes onto the picture, as ffmpeg lays it after scaling it to the picture.
+TEST_F(PictureSubtitleScreen, PicturesStandOnThePictureNotOnItsBars) {
+  const QString wide = dir.filePath(QStringLiteral("wide.mkv"));
+  ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "color=c=0x303030:s=854x480:r=25:d=10", "-c:v", "libx264", "-pix_fmt", "yuv420p", wide}));
+  const QString beside = dir.filePath(QStringLiteral("beside.mkv")), pair = dir.filePath(QStringLiteral("widepair.mkv"));
+  QFile::copy(video, beside);
+  QFile::copy(sup, dir.filePath(QStringLiteral("beside.sup")));
+  QFile::copy(wide, pair);
+  QFile::copy(idx, dir.filePath(QStringLiteral("widepair.idx")));
+  QFile::copy(dir.filePath(QStringLiteral("vobsub.sub")), dir.filePath(QStringLiteral("widepair.sub")));
+  const QString dvd = dir.filePath(QStringLiteral("widedvd.mkv")), avi = dir.filePath(QStringLiteral("xsub.avi"));
+  ASSERT_TRUE(Ffmpeg({"-i", wide, "-i", vobsub, "-map", "0", "-map", "1", "-c", "copy", dvd}));
+  ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "color=c=0x303030:s=720x480:r=25:d=10", "-i", vobsub, "-map", "0", "-map", "1",
+                      "-c:v", "mpeg4", "-q:v", "2", "-c:s", "xsub", avi}));
+  // ffmpeg puts the .sup's first set at the start of its file (0 s to 2.5 s).
+  const QString pgs = dir.filePath(QStringLiteral("pgs.mkv"));
+  ASSERT_TRUE(Ffmpeg({"-i", video, "-i", sup, "-map", "0", "-map", "1", "-c", "copy", pgs}));
+  const struct {
+    const char* name;
+    QString media, subtitle;  // the subtitle ffmpeg is given, when not the medium's own
+    QSize size;
+    int ms;
+  } cases[] = {
+      {"a Blu-ray .sup beside a 720 x 480 video", beside, sup, {720, 480}, 4000},
+      {"Blu-ray pictures in a Matroska ffmpeg wrote", pgs, {}, {720, 480}, 1000},
+      {"DVD sub-pictures of a 720 x 480 frame in an 854 x 480 Matroska", dvd, {}, {854, 480}, 4000},
+      {"a VobSub pair of a 720 x 480 frame beside an 854 x 480 video", pair, idx, {854, 480}, 4000},
+      {"XSUB in a 720 x 480 AVI", avi, {}, {720, 480}, 4000},
+  };
+  // The file's title shows on the picture for its first seconds.
+  struct TNoStartMessage {
+    bool was = ShowStartMsg;
+    TNoStartMessage() { ShowStartMsg = false; }
+    ~TNoStartMessage() { ShowStartMsg = was; }
+  } noStartMessage;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage screen = PictureAt(c.media, c.ms, false, c.size);
+    ExpectCueOnScreen(screen, OverlayOracle(c.media, c.subtitle, c.size, c.ms));
+  }
 }
 
 TEST_F(PictureSubtitleScreen, TheDefaultAssTrackOfMatroskaAsLibassDrawsIt) {

@@ -77,6 +77,42 @@ TEST(CaptionPictures, ALineIsScaledToTheAreaAtItsPlace) {
   EXPECT_TRUE(model.blits.empty());
 }
 
+// The area is the panel; the video stands in it with black bars. The frame goes onto the video:
+// a DVD frame of its own size, an XSUB picture in the video's pixels.
+TEST(CaptionPictures, TheFrameGoesOntoTheVideoNotOntoTheBars) {
+  InitializeOptionVariables();
+  TFakePictureModel model;
+  std::unique_ptr<TFastDIB> result, work;
+  bool stacked = false;
+  const struct {
+    const char* name;
+    bool xsub;
+    RECT video;
+    RECT expected;
+  } cases[] = {
+      {"a 720 x 480 frame on 750 x 500 below a bar", false, {0, 63, 750, 563}, {270, 458, 478, 520}},
+      {"on 600 x 400 between bars at both sides", false, {75, 0, 675, 400}, {291, 316, 457, 366}},
+      {"XSUB on an 854 x 480 video at 750 x 421", true, {0, 103, 750, 524}, {228, 436, 403, 488}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model.blits.clear();
+    model.FIsXSub = c.xsub;
+    TCaptionPictureJob job = area(750, 627, QStringLiteral("200x60@260,380"));
+    job.VideoRect = c.video;
+    job.VideoWidth = 854;
+    job.VideoHeight = 480;
+    MakeCaptionPictureImage(job, model, result, work, stacked);
+    ASSERT_EQ(model.blits.size(), 1u);
+    EXPECT_EQ(model.blits[0].left, c.expected.left);
+    EXPECT_EQ(model.blits[0].top, c.expected.top);
+    EXPECT_EQ(model.blits[0].right, c.expected.right);
+    EXPECT_EQ(model.blits[0].bottom, c.expected.bottom);
+    EXPECT_EQ(result->Width(), 750) << "the whole area";
+    EXPECT_EQ(result->Height(), 627);
+  }
+}
+
 TEST(CaptionPictures, StacksFollowTheAlignmentAndKeepTheirRows) {
   InitializeOptionVariables();
   TFakePictureModel model;
