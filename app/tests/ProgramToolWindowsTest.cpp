@@ -98,7 +98,9 @@ TEST_F(ProgramToolWindowsTest, ThePlaylistOpensBesideThePlayerAndStaysAboveIt) {
                   .contains("_NET_WM_STATE_ABOVE"))
       << "the playing player is not on top";
   const QRect player = WindowPlaceOf(main), playlist = WindowPlaceOf(list);
-  EXPECT_EQ(playlist.topLeft(), QPoint(player.right() + 1, player.top())) << "the playlist is not beside the player";
+  EXPECT_TRUE(playlist.topLeft() == QPoint(player.right() + 1, player.top()))
+      << "the playlist at " << playlist.x() << "," << playlist.y() << " is not beside the player at " << player.x() << "," << player.y() << " "
+      << player.width() << "x" << player.height();
   EXPECT_GT(StackingPlace(list), StackingPlace(main)) << "the playlist opened under the player";
   ASSERT_EQ(Tool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::fromLatin1(main)}), 0);
   QThread::msleep(300);
