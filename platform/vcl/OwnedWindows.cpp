@@ -100,8 +100,8 @@ class TWindowOwnerHook : public QObject {
     if (FWatched == owner) return;
     FWatched = owner;
     // Queued: the owner is said to be visible before it is asked onto the screen.
-    connect(owner, &QWindow::visibleChanged, this, [this, owner](bool visible) {
-      if (!visible) return;
+    connect(owner, &QWindow::visibleChanged, this, [this, owner = QPointer<QWindow>(owner)](bool visible) {
+      if (!visible || !owner) return;
       for (const QPointer<QWindow>& w : FWaiting)
         if (w && w->isVisible() && w->transientParent() == owner) announceOwner(w, owner);
       FWaiting.clear();
@@ -123,13 +123,11 @@ void SetWindowsOwner(QWidget* owner) {
   gOwner = owner;
 }
 
-QWidget* WindowsOwner() { return gOwner.data(); }
-
 QPoint BesideOwner(const QRect& ownerFrame, const QSize& size, const QRect& workArea) {
   QPoint at;
   if (ownerFrame.right() + 1 + size.width() <= workArea.right() + 1) at = QPoint(ownerFrame.right() + 1, ownerFrame.top());
   else if (ownerFrame.left() - size.width() >= workArea.left()) at = QPoint(ownerFrame.left() - size.width(), ownerFrame.top());
-  else at = ownerFrame.center() - QPoint(size.width() / 2, size.height() / 2);
+  else at = ownerFrame.topLeft() + QPoint((ownerFrame.width() - size.width()) / 2, (ownerFrame.height() - size.height()) / 2);
   at.setX(std::clamp(at.x(), workArea.left(), std::max(workArea.left(), workArea.right() + 1 - size.width())));
   at.setY(std::clamp(at.y(), workArea.top(), std::max(workArea.top(), workArea.bottom() + 1 - size.height())));
   return at;

@@ -12,7 +12,6 @@ class QWidget;
 // From now on every top-level window that is shown without an owner of its own gets this one;
 // nullptr ends it.
 void SetWindowsOwner(QWidget* owner);
-QWidget* WindowsOwner();
 
 // Where a window of the size goes beside the owner's frame: on its right, else on its left, both
 // level with its top, else over its middle; always inside the work area.
