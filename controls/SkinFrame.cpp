@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/OwnedWindows.h"
 
 void DrawSkinFrame(TFastDIB& back, const TFastDIB& s, bool active, bool titleOnly, int bottomLeftHeight) {
   const int w = back.Width(), h = back.Height();
@@ -58,7 +59,11 @@ void KeepWindowOnScreen(QWidget* window) {
   if (to != window->frameGeometry().topLeft()) window->move(to);
 }
 
-void PlaceStoredOrCentred(QWidget* window, int left, int top) {
+void PlaceStoredOrBesideOwner(QWidget* window, int left, int top) {
+  if (left == -1 && top == -1) {
+    PlaceBesideOwner(window);
+    return;
+  }
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     const QRect a = s->geometry();
     if (left == -1) left = a.left() + (a.width() - window->width()) / 2;

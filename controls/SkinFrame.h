@@ -22,8 +22,9 @@ QRegion RoundWindowRegion(int width, int height, int corner);
 QPoint KeptOnScreen(const QRect& frame, const QRect& workArea);
 // Moves the window there, within the work area of its screen.
 void KeepWindowOnScreen(QWidget* window);
-// A stored place, or the middle of the screen for a coordinate of -1.
-void PlaceStoredOrCentred(QWidget* window, int left, int top);
+// A stored place; with none (both -1) beside the main window, with one coordinate of -1 the
+// middle of the screen that way.
+void PlaceStoredOrBesideOwner(QWidget* window, int left, int top);
 // The "투명도" submenu: filled once with 100% .. 10% (tags 255 .. 25), the current alpha
 // checked on every opening; choosing one sets the alpha.
 void FillTransparencyMenu(TMenuItem& menu, int currentAlpha, const std::function<void(int)>& setAlpha);

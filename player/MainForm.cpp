@@ -23,6 +23,7 @@
 #include "foundation/options/PlayerOptions.h"
 #include "foundation/settings/SettingsStore.h"
 #include "platform/dshow/renderers/VideoRenderer.h"
+#include "platform/vcl/OwnedWindows.h"
 #include "platform/vcl/VideoPanel.h"
 #include "platform/vcl/WidgetWindow.h"
 #include "pipeline/alphabitmap/VMRBitmap.h"
@@ -134,6 +135,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   // No system frame: the skin draws the window, the mouse moves and sizes it.
   setWindowFlag(Qt::FramelessWindowHint);
+  // The program's other windows stay above this one and open beside it.
+  SetWindowsOwner(this);
   MainPanel->setMouseTracking(true);
   // Gestures come from a digitiser that takes several points.
   if (MultiTouchDigitizer) MainPanel->setAttribute(Qt::WA_AcceptTouchEvents);

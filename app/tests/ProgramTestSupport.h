@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -130,7 +131,7 @@ class ProgramDisplayTest : public ProgramFolderTest {
   // when there is no display with a window manager here, or (a failure of the test) when the
   // player does not show the files.
   bool StartOnDisplay(const QStringList& files, const QList<QByteArray>& extra = {}) {
-    if (!FScreen.Start(QStringLiteral("1024x768x24"), true)) return false;
+    if (!FScreen.Start(FScreenSize, FWindowManager)) return false;
     FDisplay = FScreen.Name();
     QList<QByteArray> env;
     for (const QByteArray& e : Env())
@@ -150,25 +151,54 @@ class ProgramDisplayTest : public ProgramFolderTest {
     QByteArray out;
     return tool.Wait(20000, &out, nullptr);
   }
-  // The place of the first shown window with the title, as the display has it; (-1, -1) when none.
-  QRect WindowPlace(const QString& title) {
+  // A tool run on our display (xdotool, xprop): what it printed; empty when it failed.
+  QByteArray ToolOutput(const QString& program, const QStringList& args) {
     TestChildProcess tool;
     QByteArray out;
-    if (!tool.Start(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title,
-                     QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")},
-                    {"DISPLAY=" + FDisplay}, true) ||
-        tool.Wait(20000, &out, nullptr) != 0)
-      return QRect(-1, -1, 0, 0);
-    QMap<QByteArray, int> v;
-    for (const QByteArray& line : out.split('\n'))
-      if (const int eq = line.indexOf('='); eq > 0 && !v.contains(line.left(eq))) v[line.left(eq)] = line.mid(eq + 1).toInt();
-    return QRect(v.value("X", -1), v.value("Y", -1), v.value("WIDTH"), v.value("HEIGHT"));
+    if (!tool.Start(program, args, {"DISPLAY=" + FDisplay}, true) || tool.Wait(20000, &out, nullptr) != 0) return {};
+    return out;
+  }
+  // The place of the first shown window with the title, as the display has it; (-1, -1) when none.
+  QRect WindowPlace(const QString& title) {
+    return PlaceFrom(ToolOutput(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                                          title, QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")}));
+  }
+  // The same for a window by its id.
+  QRect WindowPlaceOf(const QByteArray& window) {
+    return PlaceFrom(ToolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromLatin1(window)}));
+  }
+  // The screen's pixels in the rectangle, without the pointer.
+  QImage Screenshot(const QRect& r) {
+    const QString shot = folder_.path() + QStringLiteral("/shot.png");
+    QFile::remove(shot);
+    TestChildProcess ffmpeg;
+    if (!ffmpeg.Start(QStringLiteral("ffmpeg"),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("x11grab"),
+                       QStringLiteral("-draw_mouse"), QStringLiteral("0"), QStringLiteral("-video_size"), QStringLiteral("%1x%2").arg(r.width()).arg(r.height()), QStringLiteral("-i"),
+                       QStringLiteral("%1+%2,%3").arg(QString::fromLatin1(FDisplay)).arg(r.x()).arg(r.y()), QStringLiteral("-frames:v"),
+                       QStringLiteral("1"), shot},
+                      {}, true) ||
+        ffmpeg.Wait(30000, nullptr, nullptr) != 0)
+      return {};
+    return QImage(shot);
   }
   void WaitForWindow(const QString& title) {
     ASSERT_EQ(Tool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title}), 0)
         << title.toStdString();
     QThread::msleep(300);
+  }
+  // Whether a file of that name reaches a frame log of its own with pictures, within 10 s.
+  bool WaitForPlayed(const QString& name) {
+    const auto sourceOf = [](const QString& log) {
+      QFile f(log);
+      return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readLine()).trimmed() : QString();
+    };
+    for (int i = 0; i < 200; ++i) {
+      for (const QString& log : QDir(Frames()).entryList({QStringLiteral("*.log")}))
+        if (sourceOf(Frames() + u'/' + log).endsWith(name) && ShownTimes(Frames() + u'/' + log).size() > 3) return true;
+      QThread::msleep(50);
+    }
+    return false;
   }
   // Under load a window closes late: the next key must not reach it.
   void WaitForWindowGone(const QString& title) {
@@ -181,9 +211,21 @@ class ProgramDisplayTest : public ProgramFolderTest {
     FProgram.Kill();
     ProgramFolderTest::TearDown();
   }
+  // The display StartOnDisplay makes: its size, and whether a window manager runs on it.
+  QString FScreenSize = QStringLiteral("1024x768x24");
+  bool FWindowManager = true;
   TPrivateDisplay FScreen;
   QByteArray FDisplay;
   TestChildProcess FProgram;
+
+ private:
+  static QRect PlaceFrom(const QByteArray& shell) {
+    if (shell.isEmpty()) return QRect(-1, -1, 0, 0);
+    QMap<QByteArray, int> v;
+    for (const QByteArray& line : shell.split('\n'))
+      if (const int eq = line.indexOf('='); eq > 0 && !v.contains(line.left(eq))) v[line.left(eq)] = line.mid(eq + 1).toInt();
+    return QRect(v.value("X", -1), v.value("Y", -1), v.value("WIDTH"), v.value("HEIGHT"));
+  }
 };
 
 }  // namespace startup_test

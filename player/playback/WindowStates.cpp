@@ -1,5 +1,6 @@
 // Full screen and back, the video area inside the main panel, centring on the monitor and the
 // stay-on-top state of the program's windows.
+#include <algorithm>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -116,10 +117,13 @@ bool TMainForm::IsNeedTopMost() const {
 }
 
 // Every top-level window of the program follows the stay-on-top state; changing the flag of a
-// shown window's handle keeps it on screen.
+// shown window's handle keeps it on screen. The main window goes first: a window manager puts
+// the windows it owns above it as they follow it into the new layer.
 void TMainForm::TopMostProcess() {
   const bool on = IsNeedTopMost();
-  for (QWidget* w : QApplication::topLevelWidgets()) {
+  QWidgetList windows = QApplication::topLevelWidgets();
+  std::stable_partition(windows.begin(), windows.end(), [this](const QWidget* w) { return w == this; });
+  for (QWidget* w : windows) {
     if (w->objectName() == QStringLiteral("ToastForm")) continue;
     if (w != this && !w->isVisible()) continue;
     if (QWindow* handle = w->windowHandle()) {

@@ -150,7 +150,7 @@ void TPlayListForm::CreateWindowParts() {
     }
   }
   resize(std::max(w, 200), std::max(h, 150));
-  PlaceStoredOrCentred(this, left, top);
+  PlaceStoredOrBesideOwner(this, left, top);
   KeepWindowOnScreen(this);
   VisibleDefaultControl();
 }

@@ -484,7 +484,7 @@ void TControlBoxForm::showEvent(QShowEvent* e) {
         alpha = key.Integer(QStringLiteral("CBAlphaValue"), 255);
       }
     }
-    PlaceStoredOrCentred(this, left, top);
+    PlaceStoredOrBesideOwner(this, left, top);
     SetAlphaValue(alpha);
     Control_Button->SetTabIndex(Control_Box->currentIndex());
     CtrlBoxResize(true);

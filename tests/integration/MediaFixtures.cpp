@@ -55,6 +55,9 @@ std::vector<TFixtureRecipe> makeRecipes() {
   // Thirty seconds with a key frame every second, for the position and repeat windows.
   add("gop25-30s.mp4", step({picture("30"), tone("30"), words("-c:v libx264 -g 25 -keyint_min 25 -sc_threshold 0 -bf 0 -pix_fmt yuv420p"),
                              kAac, out}));
+  // Thirty seconds of one still white picture, for screenshots of what lies over the video.
+  add("still-30s.mp4", step({words("-f lavfi -i color=c=white:s=320x240:r=25:d=30"), tone("30"),
+                             words("-c:v libx264 -g 50 -pix_fmt yuv420p -preset veryfast"), kAac, out}));
   add("tone.wav", step({tone(), out}));
   // Plain audio files for their own splitters: ADTS AAC, MP3 at a constant and a variable rate
   // (with its Info frame), MP3 behind an ID3v2 tag with a cover picture and before an ID3v1 tag,

@@ -174,7 +174,9 @@ bool TMainForm::MouseWheel(int delta, Qt::KeyboardModifiers m) {
 }
 
 void TMainForm::wheelEvent(QWheelEvent* event) {
-  const int delta = event->angleDelta().y();
+  // Qt on X11 turns the wheel onto the horizontal axis while Alt is held.
+  int delta = event->angleDelta().y();
+  if (delta == 0 && event->modifiers().testFlag(Qt::AltModifier)) delta = event->angleDelta().x();
   if (delta == 0) return QWidget::wheelEvent(event);
   MouseWheel(delta, event->modifiers());
   event->accept();

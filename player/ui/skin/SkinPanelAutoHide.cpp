@@ -102,6 +102,10 @@ void TMainForm::CheckupSkinPanel() {
   const QPoint client = root->HandleAllocated() ? root->Handle()->mapTo(this, QPoint()) : QPoint();
   const QPoint at = CursorPos() - pos() - client;
   const int X = at.x(), Y = at.y(), cw = root->Width(), ch = root->Height();
+  // The window's border belongs to the edge it runs along: the pointer pushed against the
+  // window's edge reveals the bars there. Beyond the window nothing does.
+  const int outLeft = std::min(0, -client.x()), outTop = std::min(0, -client.y());
+  const int outRight = std::max(cw, width() - 1 - client.x()), outBottom = std::max(ch, height() - 1 - client.y());
   bool nearAny = false, anyShowing = false;
   int leftStack = 0, rightStack = 0;
   bool anyShowingSet = false;
@@ -111,15 +115,15 @@ void TMainForm::CheckupSkinPanel() {
     bool nearThis = false;
     if (isSide(p->Align())) {
       if (p->Splitter) W += p->Splitter->Width();
-      if (p->ToggleMode != 0 && W > 10 && H > 10 && Y >= 0 && Y <= ch) {
-        if (p->Align() == alLeft) nearThis = X >= 0 && X <= W + leftStack;
-        else nearThis = X >= cw - (W + rightStack) && X <= cw;
+      if (p->ToggleMode != 0 && W > 10 && H > 10 && Y >= outTop && Y <= outBottom) {
+        if (p->Align() == alLeft) nearThis = X >= outLeft && X <= W + leftStack;
+        else nearThis = X >= cw - (W + rightStack) && X <= outRight;
       }
     } else {
       if (p->Splitter) H += p->Splitter->Height();
-      if (p->ToggleMode != 1 && W > 10 && H > 10 && X >= 0 && X <= cw) {
-        if (p->Align() == alTop) nearThis = Y >= 0 && Y <= H;
-        else nearThis = Y >= ch - H && Y <= ch;
+      if (p->ToggleMode != 1 && W > 10 && H > 10 && X >= outLeft && X <= outRight) {
+        if (p->Align() == alTop) nearThis = Y >= outTop && Y <= H;
+        else nearThis = Y >= ch - H && Y <= outBottom;
       }
     }
     if (!anyShowingSet) {

@@ -2,6 +2,7 @@
 // gestures on a real main window, with the menu items' handlers replaced by recorders.
 #include <QPointingDevice>
 #include <QTouchEvent>
+#include <QWheelEvent>
 #include "platform/vcl/VideoPanel.h"
 #include <QFile>
 #include <QTemporaryDir>
@@ -233,6 +234,28 @@ TEST_F(KeyMouseInputTest, TheWheelsModifiersPickTheAction) {
   EXPECT_EQ(Clicked([&] { MainForm->MouseWheel(120, Qt::ShiftModifier); }), QStringLiteral("N121"));
   UserDefineMouseKey[6] = 9;  // no modifier: previous and next subtitle
   EXPECT_EQ(Clicked([&] { MainForm->MouseWheel(-120, Qt::NoModifier); }), QStringLiteral("N125"));
+}
+
+// Qt on X11 hands the wheel on as a horizontal one while Alt is held; a tilt without Alt is no
+// wheel of the player's.
+TEST_F(KeyMouseInputTest, TheWheelWithAltHeldActsFromEitherAxis) {
+  RecordClicks();
+  struct TCase {
+    Qt::KeyboardModifiers modifiers;
+    QPoint delta;
+    const char* item;
+  } cases[] = {
+      {Qt::AltModifier, {-120, 0}, "N103"},                       // the subtitles down
+      {Qt::AltModifier, {0, -120}, "N103"},
+      {Qt::ControlModifier | Qt::AltModifier, {120, 0}, "N283"},  // faster
+      {Qt::NoModifier, {120, 0}, ""},
+  };
+  for (const TCase& c : cases) {
+    QWheelEvent wheel(QPointF(20, 20), MainForm->mapToGlobal(QPointF(20, 20)), QPoint(), c.delta, Qt::NoButton, c.modifiers,
+                      Qt::NoScrollPhase, false);
+    EXPECT_EQ(Clicked([&] { QCoreApplication::sendEvent(MainForm, &wheel); }), QString::fromLatin1(c.item))
+        << int(c.modifiers) << " " << c.delta.x() << "," << c.delta.y();
+  }
 }
 
 TEST_F(KeyMouseInputTest, BordersSizeTheWindowAsTheSkinAllows) {

@@ -527,6 +527,19 @@ TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
   pointer = QPoint(200, MainForm->FSkinRoot->Height() - 1);
   MainForm->CheckupSkinPanel();
   EXPECT_EQ(shown(), QStringLiteral("1100"));
+  // The window's border rows, the last and the first row of the window, reveal them too.
+  MainForm->FBorderWidth = 3;
+  MainForm->CheckupSkinPanel();
+  PumpFor(30);
+  ASSERT_EQ(MainForm->height(), MainForm->FSkinRoot->Height() + 6);
+  for (const int row : {MainForm->height() - 1, 0}) {
+    pointer = QPoint(200, 100);
+    MainForm->CheckupSkinPanel();
+    EXPECT_EQ(shown(), QStringLiteral("0000"));
+    pointer = QPoint(200, row);
+    MainForm->CheckupSkinPanel();
+    EXPECT_EQ(shown(), QStringLiteral("1100")) << "row " << row;
+  }
   pointer = QPoint(200, 100);
   MainForm->CheckupSkinPanel();
   EXPECT_EQ(shown(), QStringLiteral("0000"));
