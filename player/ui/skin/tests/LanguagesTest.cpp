@@ -407,6 +407,18 @@ TEST_F(LanguagesTest, EnglishWindowsAndMenusHoldNoHangul) {
     for (QAction* a : open.FMenu2->actions()) texts << QStringLiteral("open menu: ") + a->text();
     texts << QStringLiteral("filter: ") + OpenFileFilter();
   }
+  // The theatre-mode browser's lists and the texts of its picture, in its file, subtitle, root
+  // and menu modes (the album mode lists the playlist's album names).
+  for (int mode : {0, 1, 2, 3}) {
+    auto* browser = new TFolderSearchForm(MainForm, *MainForm);
+    FolderSearchForm = browser;
+    browser->FMenuType = mode;
+    browser->Process(true, 640, 480, FFolder.path(), FFolder.path());
+    QCoreApplication::processEvents();
+    texts << QStringLiteral("browser title: ") + browser->TitleText() << QStringLiteral("browser footer: ") + browser->SummaryText();
+    for (const TFileSearchItem& e : browser->Items()) texts << QStringLiteral("browser row: ") + TFolderSearchForm::RowText(e);
+    delete browser;
+  }
   EXPECT_TRUE(WithHangul(texts).isEmpty()) << WithHangul(texts).join(u'\n').toStdString();
 
   // The bookmark menu made at run time, without a medium and with one; the title while it opens.
