@@ -7,6 +7,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/settings/ZuvRegistry.h"
 #include "options/ConfigHost.h"
+#include "options/PageWidth.h"
 
 namespace {
 constexpr UINT MsgRefreshCaption = 0x888;
@@ -55,6 +56,8 @@ void TBaseConfigForm::FormShow() {
       LoadOption();
     } catch (...) {
     }
+    // After the load, which fills some of the lists.
+    FitPageWidth(this);
     try {
       TStoreKeyBlock key(FSrcRegKey, true);
       if (key.Open()) {

@@ -13,7 +13,7 @@
 namespace {
 const char16_t* const kTypeNames[] = {u"", u"*내장 LAME MP3 코덱 사용(2채널 이하만)", u"*내장 AC3 코덱(2채널 이상 가능)",
                                       u"*내장 Vorbis 코덱(2채널 이상 가능)", u"*내장 AAC 코덱(2채널 이상 가능)"};
-const char16_t* const kFormatNames[] = {u"", u"*Plugins\\lame_enc.dll, Plugins\\lamedll.dll 필요", u"*Libcodec.dll 필요",
+const char16_t* const kFormatNames[] = {u"", u"*PlugIns\\lame_enc.dll, PlugIns\\lamedll.dll 필요", u"*Libcodec.dll 필요",
                                         u"*OggVorbis.dll 필요", u"*libfaac.dll 필요"};
 constexpr std::uint32_t kAc3CodecId = 0x15003, kVorbisCodecId = 0x15005;
 constexpr int kAc3FrameSamples = 1536;
@@ -27,7 +27,7 @@ std::vector<std::uint8_t> formatRecord(WORD tag, int channels, int rate, int bit
 }
 }  // namespace
 
-QString LameLibraryPath() { return GetProgramFolder() + QStringLiteral("Plugins\\lame_enc.dll"); }
+QString LameLibraryPath() { return GetProgramFolder() + QStringLiteral("PlugIns\\lame_enc.dll"); }
 
 TAudioCompressor::TAudioCompressor() {
   FAudioType.reserve(64);

@@ -17,6 +17,7 @@
 #include "controls/CaptionBar.h"
 #include "controls/SkinPanel.h"
 #include "controls/dialogs/ToolDialogHost.h"
+#include "foundation/language/MessageTexts.h"
 #include "foundation/options/FolderFiles.h"
 #include "foundation/options/OptionHelpers.h"
 #include "foundation/options/OptionKeys.h"
@@ -34,6 +35,7 @@ namespace {
 constexpr std::uint32_t kDefaultColors[9] = {0, 0x800000, 0xFFFFFF, 0x00FFFF, 0xFFFF00, 0x808080, 0x000000, 0x0000FF, 0x00FF00};
 // The modes of the root list's entries 1 to 15 (-1: a separator or an action).
 constexpr int kRootModes[17] = {0, 1, 3, 14, -1, 6, 7, 8, -1, 9, 10, 11, 12, -1, 13, -1, -1};
+bool isRootSeparator(int n) { return n == 5 || n == 9 || n == 14; }
 
 QString joinPath(const QString& dir, const QString& name) {
   return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
@@ -51,13 +53,14 @@ bool keepsBrowserOpen(const TMenuItem* item, TFolderSearchHost& host) {
 }
 }  // namespace
 
+// The language's texts: item 0 of the list is the root-menu entry of every header, item n the
+// root list's entry n. The separators stay separators whatever a file gives them.
 QString TFolderSearchForm::RootEntryText(int n) {
-  static const char16_t* const texts[17] = {u"파일 탐색기", u"자막 탐색기", u"메뉴 탐색기", u"앨범 탐색기", u"-",
-                                            u"음성 스트림 선택", u"자막 언어 선택", u"북마크/챕터 선택", u"-",
-                                            u"영상 비율 설정", u"영상 옵셋/확장 설정", u"S/W 컬러 컨트롤",
-                                            u"H/W 컬러 컨트롤", u"-", u"재생 방법/완료 동작", u"Zuv 종료", u"윈도우 종료"};
-  return n >= 1 && n <= 17 ? QString::fromUtf16(texts[n - 1]) : QString();
+  if (n < 1 || n > 17) return QString();
+  return isRootSeparator(n) ? QStringLiteral("-") : FolderSearchRootMenu[std::size_t(n)];
 }
+
+QString TFolderSearchForm::RootMenuText() { return FolderSearchRootMenu[0]; }
 
 QString TFolderSearchForm::SizeText(std::int64_t bytes) {
   // Thousands grouped, as the system's number format shows them.
@@ -229,7 +232,7 @@ void TFolderSearchForm::showEvent(QShowEvent* event) {
 
 void TFolderSearchForm::addHeader() {
   TFileSearchItem root;
-  root.FileName = QStringLiteral("루트 메뉴");
+  root.FileName = RootMenuText();
   root.filetype = 3;
   root.Tag = 1;
   FItem.push_back(root);
@@ -358,7 +361,7 @@ void TFolderSearchForm::BuildList() {
       for (int n = 1; n <= 17; ++n) {
         TFileSearchItem e;
         e.FileName = RootEntryText(n);
-        e.filetype = (n <= 13 && e.FileName != QStringLiteral("-")) ? 3 : 4;
+        e.filetype = (n <= 13 && !isRootSeparator(n)) ? 3 : 4;
         e.Tag = n;
         FItem.push_back(e);
       }

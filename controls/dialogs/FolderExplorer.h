@@ -103,8 +103,15 @@ class TFolderSearchForm : public QDialog {
   void ApplyOption(const QString& name, const QVariant& value);
   // Sizes shown beside the files.
   static QString SizeText(std::int64_t bytes);
-  // The root list's text of entry n (1-based).
+  // The root list's text of entry n (1-based), and the root-menu entry heading the other lists,
+  // as the language in use has them.
   static QString RootEntryText(int n);
+  static QString RootMenuText();
+  // The texts the picture shows: the header's title, an entry's row and the footer (the counts
+  // " Folders: %d, Files: %d, Drives: %d" in the file modes).
+  QString TitleText() const;
+  static QString RowText(const TFileSearchItem& e);
+  QString SummaryText() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -7,6 +7,7 @@
 #include "controls/SkinLabel.h"
 #include "controls/SkinPanel.h"
 #include "controls/dialogs/FolderExplorer.h"
+#include "foundation/language/MessageTexts.h"
 #include "platform/vcl/Menus.h"
 
 namespace {
@@ -54,6 +55,40 @@ QColor colourOf(std::uint32_t c) { return ColorOf(TColor(c)); }
 
 }  // namespace
 
+QString TFolderSearchForm::TitleText() const {
+  if (FMenuType == 2) return QStringLiteral("The Rerudoza");
+  if (FMenuType == 14) return RootEntryText(4);  // the album explorer
+  if (FMenuType == 15) return RootEntryText(4) + QStringLiteral("->") + FSettedPL;
+  if (FMenuType == 3) {
+    QStringList path;
+    for (TMenuItem* m = FSettedMenu; m && m != FHost.MainMenu(); m = m->Parent()) path.prepend(withoutPrefix(m->Caption));
+    return path.isEmpty() ? RootEntryText(3) : path.join(QStringLiteral("->"));  // the menu explorer
+  }
+  return FCurrentDir;
+}
+
+QString TFolderSearchForm::RowText(const TFileSearchItem& e) {
+  if (e.filetype == 0 && !e.CarriesMenu()) return u'<' + FolderSearchPlayAllMsg + u'>';
+  if ((e.filetype == 1 || e.filetype == 2) && !e.MenuItem) {
+    QString path = e.FileName;
+    while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
+    return (e.Title.isEmpty() ? QFileInfo(path).fileName() : e.Title) + QStringLiteral(" :: ") + path;
+  }
+  if (e.filetype == 5) return u'<' + e.FileName.trimmed() + u'>';
+  if (e.CarriesMenu()) return withoutPrefix(e.FileName);
+  if (e.filetype == 4) return e.FileName + QStringLiteral(" (") + SizeText(e.size) + u')';
+  return e.FileName;
+}
+
+QString TFolderSearchForm::SummaryText() const {
+  if (FMenuType != 0 && FMenuType != 1) return QStringLiteral(" The Rerudoza");
+  // Files are the file entries: the header, the play-all entry, folders and drives are not.
+  const auto files = std::count_if(FItem.begin(), FItem.end(), [](const TFileSearchItem& e) {
+    return (e.filetype == 2 || e.filetype == 4) && !e.CarriesMenu();
+  });
+  return QStringLiteral(" Folders: %1, Files: %2, Drives: %3").arg(FnFolder).arg(files).arg(FnDrive);
+}
+
 void TFolderSearchForm::Panel2Paint(TFastDIB& dib) {
   if (FItem.isEmpty()) return;
   QImage* canvas = dib.GetCanvas();
@@ -68,20 +103,7 @@ void TFolderSearchForm::Panel2Paint(TFastDIB& dib) {
   // 1. The header.
   const QRect header(0, 0, W, 33);
   dc.fillRect(header, colourOf(FSet.Color[5]));
-  QString title;
-  if (FMenuType == 2) {
-    title = QStringLiteral("The Rerudoza");
-  } else if (FMenuType == 14) {
-    title = QStringLiteral("앨범 탐색기");
-  } else if (FMenuType == 15) {
-    title = QStringLiteral("앨범 탐색기->") + FSettedPL;
-  } else if (FMenuType == 3) {
-    QStringList path;
-    for (TMenuItem* m = FSettedMenu; m && m != FHost.MainMenu(); m = m->Parent()) path.prepend(withoutPrefix(m->Caption));
-    title = path.isEmpty() ? QStringLiteral("메뉴 탐색기") : path.join(QStringLiteral("->"));
-  } else {
-    title = FCurrentDir;
-  }
+  const QString title = TitleText();
   dc.setPen(colourOf(FSet.Color[6]));
   dc.drawText(header, Qt::AlignCenter | Qt::TextSingleLine, QFontMetrics(font).elidedText(title, Qt::ElideRight, W - 8));
   edge(dc, header.adjusted(0, 0, -1, -1), false);
@@ -111,19 +133,7 @@ void TFolderSearchForm::Panel2Paint(TFastDIB& dib) {
     const int index = FTopIndex + r;
     const TFileSearchItem& e = FItem[index];
     const QRect row(10, y, W - 40, FItemHeight), textRect(40, y, W - 70, FItemHeight);
-    QString text;
-    if (e.filetype == 0 && !e.CarriesMenu()) {
-      text = QStringLiteral("<이 폴더의 모든 파일 재생>");
-    } else if ((e.filetype == 1 || e.filetype == 2) && !e.MenuItem) {
-      QString path = e.FileName;
-      while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
-      text = (e.Title.isEmpty() ? QFileInfo(path).fileName() : e.Title) + QStringLiteral(" :: ") + path;
-    } else if (e.filetype == 5) {
-      text = u'<' + e.FileName.trimmed() + u'>';
-    } else {
-      text = e.CarriesMenu() ? withoutPrefix(e.FileName) : e.FileName;
-      if (e.filetype == 4 && !e.CarriesMenu()) text += QStringLiteral(" (") + SizeText(e.size) + u')';
-    }
+    const QString text = RowText(e);
     QColor colour;
     switch (e.filetype) {
       case 1:
@@ -186,10 +196,7 @@ void TFolderSearchForm::Panel2Paint(TFastDIB& dib) {
   small.setPixelSize(12 * 96 / 72);
   dc.setFont(small);
   dc.setPen(colourOf(FSet.Color[6]));
-  const QString summary = FMenuType == 0 || FMenuType == 1
-                              ? QStringLiteral(" Folders: %1, Files: %2, Drives: %3").arg(FnFolder).arg(count - FnFolder - FnDrive).arg(FnDrive)
-                              : QStringLiteral(" The Rerudoza");
-  dc.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, summary);
+  dc.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, SummaryText());
   edge(dc, footer.adjusted(0, 0, -1, -1), false);
 
   // 8. The scroll strip.

@@ -194,9 +194,11 @@ void TranslateFont(TCustomIniFile& file, const QString& section, QWidget* widget
   widget->setFont(font);
 }
 
-// Descendants with a name, parents first.
+// Descendants with a name, parents first. A form shown inside the window (an options page) is
+// left out with its components: it takes its texts from its own section.
 void CollectComponents(QObject* parent, QList<QPointer<QObject>>& out) {
   for (QObject* child : parent->children()) {
+    if (child->property("IsForm").toBool()) continue;
     const QString name = child->objectName();
     // Qt's own parts take no texts, but the pages inside them (a tab widget's stack) do.
     if (!name.isEmpty() && !name.startsWith(u"qt_")) out << child;

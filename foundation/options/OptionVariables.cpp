@@ -38,7 +38,8 @@ TOptionValue DefaultMessageFont() { return DefaultMessageFontName; }
 TOptionValue DefaultCaptionCharset() { return std::int32_t(GetDefaultCodePage() == 949 ? 0 : 2); }
 TOptionValue DefaultCaptionBlur() { return !CaptionDirectWrite; }
 TOptionValue DefaultCaptureFolder() { return GetCaptureFolder(); }
-TOptionValue DefaultPlugInFolder() { return GetProgramFolder() + QStringLiteral("Plugins"); }
+// One folder for every kind of plug-in: the one the module loader searches.
+TOptionValue DefaultPlugInFolder() { return GetProgramFolder() + QStringLiteral("PlugIns"); }
 TOptionValue DefaultVideoRenderDevice() { return GetDefaultVideoRenderDevice(); }
 TOptionValue DefaultDScalerFolder() { return GetProgramFolder() + QStringLiteral("DScaler"); }
 

@@ -2,14 +2,12 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include "foundation/options/OptionKeys.h"
 #include "foundation/settings/SettingsStore.h"
 #include "options/ConfigPages.h"
-#include "options/pages/PageControls.h"
 #include "codecs/link/VideoOptions.h"
 
 namespace {
@@ -50,12 +48,15 @@ TConfigInCSPForm::TConfigInCSPForm(QWidget* owner, TConfigHost* host)
   v->addWidget(spaces);
   auto* align = new QGroupBox(QStringLiteral("화면 깨짐/쏠림"), MainTabSheet);
   align->setObjectName(QStringLiteral("GroupBox2"));
-  auto* av = new QHBoxLayout(align);
+  // Two rows of three, so the sizes fit the page's width.
+  auto* av = new QGridLayout(align);
   const std::pair<const char*, const char16_t*> buttons[6] = {{"RadioButton8", u"자동"},     {"RadioButton9", u"8 Byte"},
                                                               {"RadioButton10", u"16 Byte"}, {"RadioButton11", u"32 Byte"},
                                                               {"RadioButton12", u"64 Byte"}, {"RadioButton19", u"128 Byte"}};
   for (int i = 0; i < 6; ++i) {
-    Alignments[i] = PageRadio(align, av, buttons[i].first, buttons[i].second);
+    Alignments[i] = new QRadioButton(QString::fromUtf16(buttons[i].second), align);
+    Alignments[i]->setObjectName(QString::fromLatin1(buttons[i].first));
+    av->addWidget(Alignments[i], i / 3, i % 3);
     Alignments[i]->setProperty("Tag", kAlignTags[i]);
     connect(Alignments[i], &QRadioButton::clicked, this, [i] { VideoOptions.VideoAlign = kAlignTags[i]; });
   }

@@ -48,6 +48,9 @@ TConfigPlaybackForm::TConfigPlaybackForm(QWidget* owner, TConfigHost* host)
     SpinEdit19 = PageSpinBox(t, form, "SpinEdit19", u"가로:", 300, 10000);
     SpinEdit20 = PageSpinBox(t, form, "SpinEdit20", u"세로:", 200, 10000);
     TntCheckBox1 = PageCheckBox(t, v, "TntCheckBox1", u"재생 시작 시 바탕화면으로 재생을 합니다.");
+    // Playing on the desktop needs the desktop window's module, which has no form here; the
+    // screen menu's items are disabled too.
+    TntCheckBox1->setEnabled(false);
     TntCheckBox4 = PageCheckBox(t, v, "TntCheckBox4", u"비디오 재생시 화면의 중앙에 위치 시킴니다.");
     TntCheckBox5 = PageCheckBox(t, v, "TntCheckBox5", u"재생 시작시 2D/3D 모드로 자동으로 설정합니다.");
     auto* steps = new QFormLayout;

@@ -65,8 +65,9 @@ TConfigVidDeviceForm::TConfigVidDeviceForm(QWidget* owner, TConfigHost* host)
     grid->addWidget(SpinEdit1, 3, 1);
     grid->addWidget(SpinEdit2, 3, 2);
     grid->addWidget(TntComboBox2, 3, 3);
-    grid->addWidget(TntCheckBox7, 4, 0);
-    grid->addWidget(TntCheckBox9, 5, 0);
+    // The two conditions without a value take the whole row, so the first column stays narrow.
+    grid->addWidget(TntCheckBox7, 4, 0, 1, 4);
+    grid->addWidget(TntCheckBox9, 5, 0, 1, 4);
     v->addWidget(g);
     CheckBox_AutoRotation = PageCheckBox(t, v, "CheckBox_AutoRotation", u"Auto Video Rotation");
     auto* sync = new QHBoxLayout;

@@ -25,6 +25,7 @@
 #include "options/ConfigPages.h"
 #include "options/pages/PageControls.h"
 #include "platform/vcl/WidgetWindow.h"
+#include "platform/win32/Path.h"
 #include "sources/winamp/WinampPlugins.h"
 #include "video/tools/DScalerHost.h"
 
@@ -102,7 +103,9 @@ TConfigWinVisForm::TConfigWinVisForm(QWidget* owner, TConfigHost* host)
   });
   connect(DirectoryEdit6, &QLineEdit::textChanged, this, [this](const QString& folder) {
     TDCWAVisualPluginList* list = FHost ? FHost->VisualPlugins() : nullptr;
-    if (FIsLoading || !list || folder.isEmpty() || ExpandProgramPath(folder) == list->Directory()) return;
+    if (FIsLoading || !list || folder.isEmpty() ||
+        ExcludeTrailingPathDelimiter(ExpandProgramPath(folder)) == ExcludeTrailingPathDelimiter(list->Directory()))
+      return;
     list->SetDirectory(ExpandProgramPath(folder));
     BuildList();
   });
@@ -139,7 +142,8 @@ void TConfigWinVisForm::LoadOption() {
   TrackBar65->setValue(ReadOptionInteger(QStringLiteral("ThreadPrioty"), list ? list->Priority() : 3));
   Label211->setText(QString::fromUtf16(kPriorities[std::clamp(TrackBar65->value(), 0, 6)]));
   SpinEdit29->setValue(ReadOptionInteger(QStringLiteral("VisFPS"), list ? list->FPS() : 20));
-  DirectoryEdit6->setText(list ? list->Directory() : QString());
+  // Shown as the other plug-in pages show their folders, without the list's trailing separator.
+  DirectoryEdit6->setText(list ? ExcludeTrailingPathDelimiter(list->Directory()) : QString());
   BuildList();
 }
 

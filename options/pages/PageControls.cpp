@@ -22,12 +22,18 @@ QLabel* RowLabel(QWidget* parent, const QWidget* control, const char16_t* label)
   l->setObjectName(QStringLiteral("Label_") + control->objectName());
   return l;
 }
+
+// A button without a label of its own takes a form's whole row.
+void AddButtonRow(QLayout* layout, QWidget* button) {
+  if (auto* form = qobject_cast<QFormLayout*>(layout)) form->addRow(button);
+  else layout->addWidget(button);
+}
 }  // namespace
 
 QCheckBox* PageCheckBox(QWidget* parent, QLayout* layout, const char* name, const char16_t* caption) {
   auto* b = new QCheckBox(QString::fromUtf16(caption), parent);
   b->setObjectName(QString::fromLatin1(name));
-  layout->addWidget(b);
+  AddButtonRow(layout, b);
   return b;
 }
 
@@ -109,7 +115,7 @@ QLabel* PageLabel(QWidget* parent, const char* name, const char16_t* text) {
 QRadioButton* PageRadio(QWidget* parent, QLayout* layout, const char* name, const char16_t* caption) {
   auto* b = new QRadioButton(QString::fromUtf16(caption), parent);
   b->setObjectName(QString::fromLatin1(name));
-  layout->addWidget(b);
+  AddButtonRow(layout, b);
   return b;
 }
 

@@ -190,7 +190,10 @@ TEST_F(ControlBox, ButtonsGoToTheMainWindowsHandlersByTag) {
   const bool before = AduioPhaseInvert;
   buttonNamed(QStringLiteral("위상 반전"), -1)->click();
   EXPECT_NE(AduioPhaseInvert, before);
-  // The tab set turns the pages.
+  // The tab set names the pages and turns them.
+  EXPECT_EQ(Box->Control_Button->Tabs().Strings(),
+            (QStringList{"Equalizer", "DVD", "Video", "Audio", "Caption", "Capture"}));
+  EXPECT_EQ(Box->Control_Box->count(), Box->Control_Button->Tabs().Count());
   Box->Control_Button->SetTabIndex(4);
   EXPECT_EQ(Box->Control_Box->currentIndex(), 4);
   // Alt+G goes to the main window's command, which closes the box.

@@ -84,7 +84,8 @@ TControlBoxForm::TControlBoxForm(TControlBoxHost* host, QWidget* parent) : QWidg
     p.drawImage(QPoint(0, 0), image, r);
   };
   Control_Button->SetSoftTop(true);
-  Control_Button->SetTabs({QStringLiteral("Equlizer"), QStringLiteral("DVD"), QStringLiteral("Video"), QStringLiteral("Audio"),
+  // The first tab's page keeps its stored spelling (the skin image "CB_Equlizer"); its caption does not.
+  Control_Button->SetTabs({QStringLiteral("Equalizer"), QStringLiteral("DVD"), QStringLiteral("Video"), QStringLiteral("Audio"),
                            QStringLiteral("Caption"), QStringLiteral("Capture")});
   Control_Button->OnClick = [this] { Control_Box->setCurrentIndex(std::max(Control_Button->TabIndex(), 0)); };
   auto add = [this](const char* name, const char16_t* caption) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include "controls/SkinPanel.h"
 #include "controls/dialogs/FolderExplorer.h"
 #include "foundation/language/MessageTexts.h"
@@ -14,6 +15,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/tests/SettingsTestSupport.h"
+#include "platform/vcl/IniFiles.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win32/VirtualKeys.h"
 
@@ -99,6 +101,7 @@ class FolderExplorer : public DialogSettingsTest {
   QString selectedName(const TFolderSearchForm& f) const { return f.Items().value(f.Selected()).FileName; }
   void TearDown() override {
     delete FolderSearchForm;
+    InitializeMessageTexts();  // the built-in language again
     SettingsTest::TearDown();
   }
   QTemporaryDir Root;
@@ -245,6 +248,36 @@ TEST_F(FolderExplorer, MenuModeRunsLeavesAndKeepsRepeatableOnesOpen) {
   f->OpenSelected();
   EXPECT_EQ(Host.Clicked.size(), 2);
   EXPECT_FALSE(f->isVisible());
+}
+
+// The lists and the picture show the language's texts, as the other windows do; the separators
+// of the root list stay separators, and the footer counts the files listed, not every entry.
+TEST_F(FolderExplorer, TheListsShowTheLanguagesTextsAndTheFooterCountsTheFiles) {
+  QTemporaryDir dir;
+  TMemIniFile language(dir.filePath(QStringLiteral("English.ini")));
+  for (const auto& [key, text] : {std::pair{"FolderSearchRootMenu0", "Root menu"}, {"FolderSearchRootMenu1", "File explorer"},
+                                  {"FolderSearchRootMenu3", "Menu explorer"}, {"FolderSearchRootMenu4", "Album explorer"},
+                                  {"FolderSearchRootMenu5", "~~"}, {"FolderSearchPlayAllMsg", "Play them all"}})
+    language.WriteString(QStringLiteral("InternalMessage"), QLatin1String(key), QLatin1String(text));
+  LoadInternalMessages(language);
+  TFolderSearchForm* f = open();
+  ASSERT_GE(f->Items().size(), 4);
+  EXPECT_EQ(f->Items()[0].FileName, QStringLiteral("Root menu"));
+  EXPECT_EQ(TFolderSearchForm::RowText(f->Items()[3]), QStringLiteral("<Play them all>"));
+  const int drives = int(std::count_if(f->Items().begin(), f->Items().end(), [](const TFileSearchItem& e) { return e.filetype == 5; }));
+  // "..", "alpha", "Beta" and the shortcut to alpha; A.avi, b.mp4 and c.MP3.
+  EXPECT_EQ(f->SummaryText(), QStringLiteral(" Folders: 4, Files: 3, Drives: %1").arg(drives));
+  f->SetSelected(0);
+  f->OpenSelected();
+  ASSERT_EQ(f->FMenuType, 2);
+  EXPECT_EQ(f->Items()[0].FileName, QStringLiteral("File explorer"));
+  EXPECT_EQ(f->Items()[4].FileName, QStringLiteral("-"));
+  EXPECT_EQ(f->Items()[4].filetype, 4);
+  EXPECT_EQ(f->Items()[5].FileName, QStringLiteral("음성 스트림 선택")) << "a text the file lacks stays";
+  f->SetSelected(3);
+  f->OpenSelected();
+  EXPECT_EQ(f->TitleText(), QStringLiteral("Album explorer"));
+  EXPECT_EQ(f->Items()[0].FileName, QStringLiteral("Root menu"));
 }
 
 TEST(FolderExplorerSizes, ThousandsAndUnits) {

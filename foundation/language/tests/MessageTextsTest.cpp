@@ -138,7 +138,7 @@ QString Placeholders(const QString& text) {
 }
 
 TEST_F(MessageTexts, TableHoldsEveryKeyOnce) {
-  EXPECT_EQ(MessageTextTable().size(), 481u);
+  EXPECT_EQ(MessageTextTable().size(), 482u);
   EXPECT_EQ(MessageListTable().size(), 136u);
   int items = 0;
   QSet<QString> keys;
@@ -148,7 +148,7 @@ TEST_F(MessageTexts, TableHoldsEveryKeyOnce) {
     for (int i = 0; i < l.Count; ++i) keys.insert((QString::fromUtf16(l.Prefix) + QString::number(i)).toUpper());
   }
   EXPECT_EQ(items, 424);
-  EXPECT_EQ(keys.size(), 905);  // no key is spelled twice, not even in another case
+  EXPECT_EQ(keys.size(), 906);  // no key is spelled twice, not even in another case
 }
 
 TEST_F(MessageTexts, ExactlyTheFormatMessagesHavePlaceholders) {

@@ -133,6 +133,22 @@ TEST_F(TranslateFormTest, OnlyWindowsAreTranslated) {
   EXPECT_TRUE(file->Defaults.empty());
 }
 
+// An options page inside the options window has a section of its own: translating the window
+// (again, as on every show) leaves the page's same-named controls alone.
+TEST_F(TranslateFormTest, AFormInsideAWindowKeepsItsOwnSection) {
+  QWidget window;
+  window.setObjectName("ConfigForm");
+  auto* own = Add<QPushButton>(&window, "TntButton1");
+  auto* page = Add<QWidget>(&window, "ConfigPage");
+  page->setProperty("IsForm", true);
+  auto* inner = Add<QPushButton>(Add<QWidget>(page, "MainTabSheet"), "TntButton1");
+  auto file = File({"[ConfigForm]", "TntButton1.Caption=Reset current settings", "[ConfigPage]", "TntButton1.Caption=Default"});
+  TranslateForm(*file, page);
+  TranslateForm(*file, &window);
+  EXPECT_EQ(own->text(), "Reset current settings");
+  EXPECT_EQ(inner->text(), "Default");
+}
+
 TEST_F(TranslateFormTest, FontKeys) {
   struct Case {
     int languageSize;

@@ -45,7 +45,7 @@ TEST_F(OptionVariablesTest, DefaultsAfterInitialisation) {
   EXPECT_EQ(AudioAmpSepa[5], 1000);
   EXPECT_EQ(OpenWithFileMode, 1);
   EXPECT_FALSE(CaptionBlur);  // the opposite of CaptionDirectWrite
-  EXPECT_EQ(WinampInPlugInPath, ProgramFolder() + QStringLiteral("Plugins"));
+  EXPECT_EQ(WinampInPlugInPath, ProgramFolder() + QStringLiteral("PlugIns"));
   EXPECT_EQ(SVAlbumInfo.count(u'\r'), 3);
 }
 

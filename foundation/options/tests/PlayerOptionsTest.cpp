@@ -34,7 +34,7 @@ TEST_P(PlayerOptions, CorrectedValuesAreWrittenBack) {
 // The visualisation plug-in list gets its folder (made absolute), priority and rate together.
 TEST_P(PlayerOptions, VisualPluginListIsConfiguredFromItsSettings) {
   LoadPlayerOptions(false);
-  EXPECT_EQ(Windows->VisualPluginOptions.Directory, ProgramFolder() + QStringLiteral("Plugins"));
+  EXPECT_EQ(Windows->VisualPluginOptions.Directory, ProgramFolder() + QStringLiteral("PlugIns"));
   EXPECT_EQ(Windows->VisualPluginOptions.ThreadPriority, 3);
   EXPECT_EQ(Windows->VisualPluginOptions.FPS, 20);
   StoreString(OptionAreaPath(), QStringLiteral("WinampVisPlugInPath"), QStringLiteral("Visuals"));

@@ -8,13 +8,20 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <functional>
+#include <memory>
 #include "audio/dspplugins/DSPPlugIns.h"
 #include "audio/visual/WinampVisPlugins.h"
 #include "foundation/language/MessageTexts.h"
+#include "foundation/files/DataFolder.h"
+#include "foundation/options/OptionVariables.h"
+#include "platform/win32/Program.h"
 #include "foundation/settings/tests/SettingsTestSupport.h"
 #include "options/pages/ConfigAudDspForm.h"
 #include "options/pages/ConfigDScalerForm.h"
 #include "options/pages/ConfigInPluginForm.h"
+#include "options/pages/ConfigVidDspForm.h"
+#include "options/pages/ConfigWinGenForm.h"
 #include "options/pages/ConfigWinVisForm.h"
 #include "options/pages/tests/PageRowsTestSupport.h"
 #include "options/tests/ConfigTestSupport.h"
@@ -112,6 +119,28 @@ TEST_F(ConfigPluginPagesTest, ANewInputPluginFolderGivesWayToTheIdleVideoWhileAP
   EXPECT_EQ(page.TreeView3->topLevelItemCount(), 0) << "no input plug-in in the folder";
   WalkPageRows([this] { return new TConfigDScalerForm(nullptr, &host); },
                {{"CheckBox206", false, true, "UseDScalerFilter", 1, true}});
+}
+
+// With nothing stored every plug-in page names one folder, spelled as the module loader spells
+// it: on a file system that tells case apart "Plugins" would be another, empty folder.
+TEST_F(ConfigPluginPagesTest, EveryPlugInPageNamesTheSameFolderByDefault) {
+  const TOptionInfo* vis = FindOption(QStringLiteral("WinampVisPlugInPath"));
+  ASSERT_NE(vis, nullptr);
+  visual.SetDirectory(ExpandProgramPath(std::get<QString>(OptionDefault(*vis))));  // as the program's start does
+  const QString folder = GetProgramFolder() + QStringLiteral("PlugIns");
+  const std::pair<std::function<QWidget*()>, const char*> pages[] = {
+      {[this] { return new TConfigInPluginForm(nullptr, &host); }, "DirectoryEdit4"},
+      {[this] { return new TConfigVidDspForm(nullptr, &host); }, "DirectoryEdit2"},
+      {[this] { return new TConfigAudDspForm(nullptr, &host); }, "DirectoryEdit3"},
+      {[this] { return new TConfigWinVisForm(nullptr, &host); }, "DirectoryEdit6"},
+      {[this] { return new TConfigWinGenForm(nullptr, &host); }, "DirectoryEdit5"}};
+  for (const auto& [make, edit] : pages) {
+    std::unique_ptr<QWidget> page(make());
+    page->show();
+    auto* box = page->findChild<QLineEdit*>(QString::fromLatin1(edit));
+    ASSERT_NE(box, nullptr) << edit;
+    EXPECT_EQ(box->text(), folder) << edit;
+  }
 }
 
 }  // namespace

@@ -110,8 +110,8 @@ TEST(MainMenuTree, TagSearchPrefersDirectItemsAndFindsShortcuts) {
 }
 
 // A click that nothing takes must not vanish: the items whose handler has no branch for their
-// tag (the picture and stream captures, the wireless display's switch and screen change) are
-// shown disabled; the items the handlers do take stay enabled.
+// tag (the picture and stream captures) are shown disabled; the items the handlers do take stay
+// enabled.
 TEST(MainMenuTree, ItemsTheirHandlerDoesNotTakeAreShownDisabled) {
   Fixture f;
   struct TTaken {
@@ -119,7 +119,7 @@ TEST(MainMenuTree, ItemsTheirHandlerDoesNotTakeAreShownDisabled) {
     const char* handler;
     QSet<int> tags;
   };
-  const TTaken taken[] = {{"CaptureSetMenu", "CaptureProcessClick", {2, 3, 4, 9, 10, 22, 33, 44, 200, 201}}, {"WidiMenu", "WidiMenuClick", {1, 2, 3}}};
+  const TTaken taken[] = {{"CaptureSetMenu", "CaptureProcessClick", {2, 3, 4, 9, 10, 22, 33, 44, 200, 201}}};
   for (const TTaken& t : taken) {
     TMenuItem* menu = nullptr;
     Walk(f.tree.MainMenu.Items, [&](TMenuItem& i) {
@@ -137,11 +137,12 @@ TEST(MainMenuTree, ItemsTheirHandlerDoesNotTakeAreShownDisabled) {
     });
     EXPECT_EQ(enabled, t.tags.size()) << t.menu;
   }
-  // The tuner set-up, the web and online items, the 360-degree view, the snapshot sheet and GIF
-  // recording lead to what is not built here.
-  const QSet<QString> unavailable{"WDMTunerSetMenu", "N318",           "menuYoutube",     "WDMClosedCaptionMenu",
-                                  "N508",            "mnGIF",          "mi_mb_homepage", "mi_mb_messenger",
-                                  "UpdateCheckMenu"};
+  // The tuner set-up, the web and online items, the 360-degree view, the snapshot sheet, GIF
+  // recording, the wireless display and playing on the desktop lead to what is not built here.
+  const QSet<QString> unavailable{"WDMTunerSetMenu", "N318",        "menuYoutube",    "WDMClosedCaptionMenu", "N508",
+                                  "mnGIF",           "mi_mb_homepage", "mi_mb_messenger", "UpdateCheckMenu",   "WidiONOFF",
+                                  "WidiClone",       "WidiExtended",   "WidiScreenCorrection", "WidiExtendedScreenChg",
+                                  "DesktopMenu",     "N190",           "N411"};
   int vr = 0;
   Walk(f.tree.MainMenu.Items, [&](TMenuItem& i) {
     const bool view360 = i.Name.startsWith(QLatin1String("VR360_")) && i.Count() == 0 && i.Caption != QLatin1String("-");
@@ -149,4 +150,6 @@ TEST(MainMenuTree, ItemsTheirHandlerDoesNotTakeAreShownDisabled) {
     if (unavailable.contains(i.Name) || view360) EXPECT_FALSE(i.Enabled) << i.Name.toStdString();
   });
   EXPECT_EQ(vr, 17);
+  EXPECT_EQ(f.tree.FindByShortCut(scShift | VK_RETURN), nullptr) << "Shift+Enter leads to no desktop playback";
+  EXPECT_EQ(f.tree.FindByShortCut('9'), nullptr);
 }

@@ -151,6 +151,33 @@ TEST_F(LanguagesTest, TheEnglishFileCoversEveryMessageAndMenuItem) {
   EXPECT_GT(items, 600);
 }
 
+// Two items of one menu that read alike ("Clear list", "Clear the list") leave the user guessing
+// which is which: in English the items of every menu read differently.
+TEST_F(LanguagesTest, TheItemsOfAnEnglishMenuReadDifferently) {
+  TZuvMemIniFile file(QStringLiteral(ZUV_BINARY_DIR "/bin/Language/English.ini"), TEncoding::Unicode());
+  ASSERT_TRUE(file.IsExist());
+  const auto reading = [](QString caption) {
+    caption.remove(u'&').remove(QStringLiteral("...")).replace(QRegularExpression(QStringLiteral("\\b(the|a|an)\\b")), QString());
+    return caption.simplified().toLower();
+  };
+  TMainMenuTree tree([](const QString&, TMenuItem*) {});
+  QStringList alike;
+  std::function<void(TMenuItem&)> menu = [&](TMenuItem& parent) {
+    QHash<QString, QString> seen;
+    for (int i = 0; i < parent.Count(); ++i) {
+      TMenuItem& item = *parent.Items(i);
+      menu(item);
+      if (item.Name.isEmpty() || item.IsLine()) continue;
+      const QString caption = file.ReadString(QStringLiteral("MainForm"), item.Name + QStringLiteral(".Caption"), item.Caption);
+      const QString key = reading(caption);
+      if (seen.contains(key)) alike << seen[key] + QStringLiteral(" / ") + item.Name + QStringLiteral(": ") + caption;
+      seen.insert(key, item.Name);
+    }
+  };
+  menu(tree.MainMenu.Items);
+  EXPECT_TRUE(alike.isEmpty()) << alike.join(u'\n').toStdString();
+}
+
 // The menu offers each file of the folder after its two fixed items; choosing one translates the
 // menus and the messages at once and stores the choice, a reload keeps it, and the built-in item
 // stores "*1" and says when it takes effect.
@@ -379,6 +406,18 @@ TEST_F(LanguagesTest, EnglishWindowsAndMenusHoldNoHangul) {
     VisibleTexts(open.FPanel, texts);
     for (QAction* a : open.FMenu2->actions()) texts << QStringLiteral("open menu: ") + a->text();
     texts << QStringLiteral("filter: ") + OpenFileFilter();
+  }
+  // The theatre-mode browser's lists and the texts of its picture, in its file, subtitle, root
+  // and menu modes (the album mode lists the playlist's album names).
+  for (int mode : {0, 1, 2, 3}) {
+    auto* browser = new TFolderSearchForm(MainForm, *MainForm);
+    FolderSearchForm = browser;
+    browser->FMenuType = mode;
+    browser->Process(true, 640, 480, FFolder.path(), FFolder.path());
+    QCoreApplication::processEvents();
+    texts << QStringLiteral("browser title: ") + browser->TitleText() << QStringLiteral("browser footer: ") + browser->SummaryText();
+    for (const TFileSearchItem& e : browser->Items()) texts << QStringLiteral("browser row: ") + TFolderSearchForm::RowText(e);
+    delete browser;
   }
   EXPECT_TRUE(WithHangul(texts).isEmpty()) << WithHangul(texts).join(u'\n').toStdString();
 

@@ -3,7 +3,10 @@
 // the user cannot read.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -28,7 +31,8 @@
 namespace {
 
 // The part of w that its ancestors up to its window leave visible, in w's coordinates; a
-// scroll area's content counts as visible, since the user can scroll to it.
+// scroll area's content counts as visible, since the user can scroll to it (a page that needs
+// the sideways scroll is caught by WiderThanItsHost).
 QRect VisiblePart(const QWidget* w) {
   const QWidget* window = w->window();
   QRect visible(w->mapTo(window, QPoint(0, 0)), w->size());
@@ -81,6 +85,23 @@ void ClippedTexts(QWidget* window, const QString& where, QStringList& out) {
   }
 }
 
+// A page whose scroll area has to scroll sideways: its right part is cut off by the window's page
+// host. Named with the controls that reach past the host's right edge.
+void WiderThanItsHost(QWidget* page, const QString& where, QStringList& out) {
+  for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+    if (!area->isVisibleTo(page->window()) || !area->widget() || area->horizontalScrollBar()->maximum() <= 0) continue;
+    const int right = area->viewport()->width();
+    QStringList past;
+    for (QWidget* w : area->widget()->findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QComboBox*>(w) ||
+                           qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractSlider*>(w);
+      if (control && w->isVisibleTo(area) && w->mapTo(area->widget(), QPoint(w->width(), 0)).x() > right)
+        past << w->objectName();
+    }
+    out << QStringLiteral("%1: %2 wide in %3 (%4)").arg(where).arg(area->widget()->width()).arg(right).arg(past.join(u' '));
+  }
+}
+
 class TextsFitTest : public PlaybackTest {
  protected:
   void UseLanguage(const QString& file) {
@@ -121,6 +142,7 @@ class TextsFitTest : public PlaybackTest {
           tabs->setCurrentIndex(t);
           QCoreApplication::processEvents();
           ClippedTexts(form, node->text(0) + u'/' + tabs->tabText(t), clipped);
+          WiderThanItsHost(form->BaseConfig, node->text(0) + u'/' + tabs->tabText(t), clipped);
         }
       }
     }
