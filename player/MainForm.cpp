@@ -188,6 +188,8 @@ TMainForm::~TMainForm() {
   FSession.AbandonOpens();
   // A window that was never closed still ends its medium.
   ClearInterface();
+  // The Flash background lies in the panel that goes.
+  FreeFlashBackground();
   FormDestroy();
   SetVideoOwnerResolver(nullptr);
   SetIdleVideoHost(nullptr);

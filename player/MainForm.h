@@ -335,8 +335,12 @@ class TMainForm : public QWidget,
   void ShowIdleBackground();
   const TFastDIB& IdleBackgroundPicture() const;
   void ClearFlashBackground();
+  // The Flash background's control goes (stopped); its movie's name stays for the idle screen.
+  void FreeFlashBackground();
   void ClearWebBackground();
   void LoadBkgndSWFFile(const QString& file);
+  // The skin's Flash background by its name in the skin: the file it plays from.
+  QString SkinFlashBackground(const QString& skin, const QString& name);
   void LoadBkgndHTMFile(const QString& file);
   void ShowWebBackground();
   // The idle page's links: a local media file opens, "zuv:" plays, pages are followed.

@@ -21,6 +21,8 @@
 void TMainForm::CompletionBegins() {
   FApplicationTitle = QStringLiteral("Rerudoza");
   SetTitleLabel(FSession.FMainTitle);
+  // The medium takes the panel from a Flash background.
+  FreeFlashBackground();
 }
 
 bool TMainForm::SoundOnlyLayout() {

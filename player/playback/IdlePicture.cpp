@@ -67,7 +67,8 @@ bool TMainForm::IdleWindow(bool restore) {
 
 void TMainForm::IdleGraphStarting() {
   if (windowOpacity() < 1.0 && !FSession.IsAlphaBlendAllowed()) setWindowOpacity(1.0);
-  // No Flash control runs here; a web background gives way to the picture.
+  // A Flash or web background gives way to the picture.
+  FreeFlashBackground();
   if (FBkgndHTM) FBkgndHTM->SetVisible(false);
   FIdleForeground = QApplication::activeWindow();
 }

@@ -10,8 +10,9 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "sources/engines/flash/ShockWaveControl.h"
 
-TFlashBackground* FlashBackgroundControl = nullptr;
+TShockWaveControl* FlashBackgroundControl = nullptr;
 
 namespace {
 constexpr int kLoadingLayer = 100;
@@ -20,8 +21,10 @@ int RoundHalfEven(double v) { return int(std::nearbyint(v)); }
 }  // namespace
 
 void TMainForm::ShowLoading(bool Enable) {
-  if (!FlashBackgroundControl) return;
-  FlashBackgroundControl->LoadMovie(kLoadingLayer, Enable && !FLoading.isEmpty() ? FLoading : QString());
+  if (!FlashBackgroundControl || !FlashBackgroundControl->FFlash) return;
+  // An empty path unloads the layer.
+  const QString movie = Enable && !FLoading.isEmpty() ? FLoading : QString();
+  Guarded(Q_FUNC_INFO, [&] { FlashBackgroundControl->FFlash->LoadMovie(kLoadingLayer, movie); });
 }
 
 // The outside loading window is a window of its own program: it is told to show or hide itself.

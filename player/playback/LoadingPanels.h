@@ -1,15 +1,10 @@
 #pragma once
-// The Flash control behind the idle picture, where the loading movie plays in its own layer.
-#include <QString>
+// The Flash control of the skin's background on the idle screen, where the loading movie plays
+// in a layer of its own.
+class TShockWaveControl;
 
-class TFlashBackground {
- public:
-  virtual ~TFlashBackground() = default;
-  // An empty path unloads the layer.
-  virtual void LoadMovie(int layer, const QString& path) = 0;
-};
-// Nil while no Flash engine draws the idle screen (none ships here).
-extern TFlashBackground* FlashBackgroundControl;
+// Nil while no Flash background is shown.
+extern TShockWaveControl* FlashBackgroundControl;
 
 // The outside loading window's messages: its handle reported to the main window, and shown or
 // hidden by it.

@@ -222,6 +222,14 @@ void TMainForm::FirstPictureShown() {
 TOpenTask TMainForm::ProbeAhead(QString Source, QString OldFileName, QString ext) {
   TPlayListParser* parser = ListParser();
   if (!parser) co_return false;
+  // The window's list asked for this address a moment ago: its answer serves the open too.
+  if (const std::shared_ptr<THTTPParserThread> handed = parser->HandedOverProbe(Source, ext)) {
+    while (!handed->Processed() && FPlayListParser) {
+      TOpenTask pause = FSession.OpenPause(10);
+      co_await pause;
+    }
+    co_return FPlayListParser && FPlayListParser->ShareProbe(handed);
+  }
   const HWND wake = FSession.FHandle;
   const std::shared_ptr<THTTPParserThread> probe =
       parser->StartProbe(Source, OldFileName, ext, [wake] { PostMessage(wake, MsgOpenWake, 0, 0); });

@@ -87,22 +87,16 @@ void TMainForm::FreeFlashMovie() {
 TOpenTask TMainForm::OpenHTTPPlaylist(QString Source, bool isloadsami, bool ForceSeamless, PCustomGraphBuilder& Builder) {
   if (HttpAddressFailedRecently(Source)) co_return false;
   const THttpProbeAddress address = ParseHttpProbeAddress(Source);
-  char head[256] = {};
-  std::int64_t total = 0;
-  const std::int64_t got =
-      HttpReadRange(address.Host, address.Path, address.Port, 0, 0, kHttpProbeHeadBytes, head, total, QStringLiteral("*/*"));
-  if (got < 5) co_return false;
-  const QByteArray bytes(head, int(got));
-  const THttpProbeKind kind = ClassifyHttpProbe(bytes);
+  // One request: its first bytes tell what the answer is, and a list is read on to its end.
+  const QByteArray body = HttpReadHead(address.Host, address.Path, address.Port, kHttpProbeHeadBytes, kHttpProbeMaxBody,
+                                       QStringLiteral("*/*"), [](const QByteArray& head) {
+                                         return !HttpProbeListExtension(ClassifyHttpProbe(head)).isEmpty();
+                                       });
+  if (body.size() < 5) co_return false;
+  const THttpProbeKind kind = ClassifyHttpProbe(body.left(kHttpProbeHeadBytes));
   if (kind == THttpProbeKind::Flash) co_return OpenFlashMovie(Source);
   const QString ext = HttpProbeListExtension(kind);
   if (ext.isEmpty()) co_return false;
-  // The whole list, not only the bytes that showed what it is.
-  QByteArray body(kHttpProbeMaxBody, Qt::Uninitialized);
-  const std::int64_t whole = HttpReadRange(address.Host, address.Path, address.Port, 0, 0, kHttpProbeMaxBody, body.data(),
-                                           total, QStringLiteral("*/*"));
-  if (whole >= got) body.truncate(int(whole));
-  else body = bytes;
   const QString saved = WriteTempFileInProgramFolder(body, ext);
   if (saved.isEmpty() || !PlayListForm) co_return false;
   const int count = PlayListForm->FPlayList->GetCount();
@@ -115,6 +109,8 @@ TOpenTask TMainForm::OpenHTTPPlaylist(QString Source, bool isloadsami, bool Forc
   QFile::remove(saved);
   if (parsed && PlayListForm->FPlayList->GetCount() > count) {
     Builder.reset();
+    // What the address's probe learnt was of the list, not of its entry (a radio station, say).
+    FSession.ForgetMediumKind();
     TOpenTask start = FSession.StartMedia(QString(), PlayListForm->GetListFileName(count), 0, isloadsami, ForceSeamless);
     co_await start;
     PlayListForm->DeleteItemsFrom(count);

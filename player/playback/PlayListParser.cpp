@@ -1,5 +1,6 @@
 #include "player/playback/PlayListParser.h"
 #include "player/playback/PlayListParserRun.h"
+#include "player/playback/HttpPlaylistProbe.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -32,6 +33,13 @@ const QString kTranscodeIndexPrefixes[] = {QStringLiteral("http://transcode.reru
                                            QStringLiteral("http://transcode.rerudoza.invalid/list/")};
 
 bool isRemote(const QString& base) { return base.contains(QStringLiteral("://")); }
+
+// The kinds a parse reads by their extension.
+bool isListKind(const QString& ext) {
+  static const QStringList kinds{".PLS", ".VUV", ".VPL", ".M3U", ".M3U8", ".RAM", ".RM", ".CUE", ".ZIP",
+                                 ".RAR", ".ASX", ".ASF", ".WMV", ".WAX", ".WVX", ".WMX", ".URL"};
+  return kinds.contains(ext);
+}
 
 }  // namespace
 
@@ -190,6 +198,13 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
       run.Ext = ext = probed.Ext;
       run.Text = probed.Text;
       if (run.Text.isEmpty()) return false;
+      // A list whose address and type name no kind is known by its first bytes, as an answer no
+      // engine plays is: taken here, it is not fetched again by every engine and the probe after
+      // them.
+      if (!isListKind(ext)) {
+        const QString kind = HttpProbeListExtension(ClassifyHttpProbe(run.Text.left(kHttpProbeHeadBytes).toUtf8()));
+        if (!kind.isEmpty()) run.Ext = ext = kind;
+      }
     }
     if (run.Text.isEmpty()) {
       if (!QFileInfo(s).isFile()) return false;

@@ -71,6 +71,11 @@ class TPlayListParser {
   // a newer parse or a teardown cancelled it.
   bool FinishProbe(const std::shared_ptr<THTTPParserThread>& probe);
   bool Probing(const std::shared_ptr<THTTPParserThread>& probe) const { return probe && FHTTPParserThread == probe; }
+  // The probe a parse outside an open runs for this source and kind (the window's list took the
+  // address a moment ago): an open of it waits for that one rather than ask the server again.
+  std::shared_ptr<THTTPParserThread> HandedOverProbe(const QString& source, const QString& ext) const;
+  // Its findings serve the next parse too; false while it runs.
+  bool ShareProbe(const std::shared_ptr<THTTPParserThread>& probe);
 
  private:
   struct TRun;

@@ -23,6 +23,19 @@ bool TPlayListParser::FinishProbe(const std::shared_ptr<THTTPParserThread>& prob
   return true;
 }
 
+std::shared_ptr<THTTPParserThread> TPlayListParser::HandedOverProbe(const QString& source, const QString& ext) const {
+  const QString s = NormalizeShoutcastUrl(source);
+  for (const std::shared_ptr<THTTPParserThread>& probe : FDeferred)
+    if (probe->Url() == s && probe->Ext() == ext) return probe;
+  return nullptr;
+}
+
+bool TPlayListParser::ShareProbe(const std::shared_ptr<THTTPParserThread>& probe) {
+  if (!probe || !probe->Processed()) return false;
+  FProbed = TProbed{probe->Url(), probe->Ext(), probeResult(*probe)};
+  return true;
+}
+
 TUrlProbeResult TPlayListParser::probeResult(const THTTPParserThread& probe) {
   const TUrlProbeState& found = probe.Result();
   return {found.Url, found.Ext, found.UrlData, found.Flags};

@@ -12,6 +12,7 @@
 #include "audio/idlevideo/IdleVideoSource.h"
 #include "controls/SkinButton.h"
 #include "player/MainForm.h"
+#include "player/playback/LoadingPanels.h"
 #include "sources/engines/flash/ShockWaveControl.h"
 #include "player/ui/skin/SkinNames.h"
 #include "subtitles/SmiAnalysis.h"
@@ -248,8 +249,9 @@ QSize TMainForm::AreaToSave() const {
 void TMainForm::MainPanelResize() {
   FitVideoWindowsToPanel();
   if (!MainPanel) return;
-  // A Flash movie fills the panel.
+  // A Flash movie, or the Flash background, fills the panel.
   if (FSession.FlashMovieControl) FSession.FlashMovieControl->setGeometry(MainPanel->rect());
+  if (FlashBackgroundControl) FlashBackgroundControl->setGeometry(MainPanel->rect());
   UpdateWindowRegion();
   // While the user sizes the window, its video area's size is the message.
   if (FIsSizeMoveEnter && FIsSizeChanged && MainPanelTag == 0 && (FSession.FMediaGraphBuilder || FSession.FIdleGraphBuilder) &&

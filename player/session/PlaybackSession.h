@@ -353,6 +353,10 @@ class TPlaybackSession : public TMainFormMedia,
   void InitSecondSubtitleIndex();
   // The subtitles of the parts after the first of a multi-part medium, each at its part's start.
   void LoadOtherPartSubtitles();
+  // A radio station plays: the address answered as SHOUTcast or Icecast does, or its source tells
+  // a stream title. Nothing lies beside such an address (a station answers every path with its
+  // stream).
+  bool IsRadioStream() const;
   // The lyrics of the audio file's tags become the "Lyric" subtitle when the medium brought none.
   void ShowLyricsAsSubtitle();
   // A subtitle stream's header or sample, posted by a demultiplexer or a caption render filter

@@ -1,7 +1,7 @@
 // Subtitles found for a medium: the same name in its folder and in the subtitle folders (beside
-// a medium on a web server, fetched), language-tagged files, a similar name, a subtitle
-// remembered for the medium, a Windows Media file's lyrics, and the subtitle at the medium's
-// playlist position. The first goes into the main model, further ones into
+// a file on a web server, fetched; never beside a radio station), language-tagged files, a
+// similar name, a subtitle remembered for the medium, a Windows Media file's lyrics, and the
+// subtitle at the medium's playlist position. The first goes into the main model, further ones into
 // extra models for the second and third subtitles.
 #include <QDir>
 #include <QElapsedTimer>
@@ -129,12 +129,13 @@ void TPlaybackSession::OpenSubtitleByFileName(const QString& FileName, bool islo
     // 3. The same name with each subtitle extension.
     const QStringList exts = candidateExtensions();
     QElapsedTimer fetching;
+    const bool radio = IsRadioStream();
     for (const QString& path : paths) {
       if (loaded(main)) break;
       QStringList more;
       for (const QString& e : exts) {
         QString candidate = ChangeFileExt(path, e);
-        if (isWebAddress(candidate)) candidate = fetchCandidate(candidate, e, fetching);
+        if (isWebAddress(candidate)) candidate = radio ? QString() : fetchCandidate(candidate, e, fetching);
         if (candidate.isEmpty() || !QFileInfo::exists(candidate)) continue;
         if (!loaded(main)) LoadSubtitleFile(main, candidate, false, QString(), true, ms);
         else more << candidate;
@@ -179,6 +180,8 @@ void TPlaybackSession::OpenSubtitleByFileName(const QString& FileName, bool islo
   }
   if (FView) FView->MenuStateChanged();
 }
+
+bool TPlaybackSession::IsRadioStream() const { return FIsMediaShoucast || FIsMediaIcecast || FZuvGetTitle; }
 
 void TPlaybackSession::LoadMultiLanguageSubtitles(const QString& FileName) {
   QString langs = CaptionDefLang2.trimmed().isEmpty() ? QStringLiteral("KRCC") : CaptionDefLang2.toUpper();

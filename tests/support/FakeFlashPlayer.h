@@ -37,6 +37,8 @@ class TFakeFlash final
   static inline bool FailLoads = false;
 
   QStringList Calls;
+  // Every movie loaded, as "layer url".
+  QStringList Loads;
   QString Url, Networking, ScriptAccess, FullScreen, WMode;
   bool LocalSecurityDisabled = false, Playing = false, Closed = false;
   LONG ReadyState = 0, TotalFrames = 0, FrameNum = 0, Quality = -1;
@@ -64,10 +66,11 @@ class TFakeFlash final
   HRESULT put_AllowScriptAccess(BSTR v) override { return ScriptAccess = BstrToQString(v), S_OK; }
   HRESULT put_AllowNetworking(BSTR v) override { return Networking = BstrToQString(v), S_OK; }
   HRESULT put_AllowFullScreen(BSTR v) override { return FullScreen = BstrToQString(v), S_OK; }
-  HRESULT LoadMovie(int, BSTR url) override {
+  HRESULT LoadMovie(int layer, BSTR url) override {
     if (FailLoads) return E_FAIL;
     Url = BstrToQString(url);
     Calls << QStringLiteral("LoadMovie");
+    Loads << QStringLiteral("%1 %2").arg(layer).arg(Url);
     return S_OK;
   }
   HRESULT Play() override {

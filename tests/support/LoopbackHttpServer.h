@@ -1,6 +1,6 @@
 #pragma once
-// A loopback HTTP server for tests: fixed answers by path (or none at all), every request path
-// recorded.
+// A loopback HTTP server for tests: fixed answers by path (or none at all), streams that go on
+// as a radio's does, every request path recorded.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,6 +9,7 @@
 #include <QString>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -34,6 +35,12 @@ class TLoopbackHttpServer {
     ::shutdown(FSocket, SHUT_RDWR);
     ::close(FSocket);
     FThread.join();
+    {
+      // A client that stopped reading leaves its stream waiting in send.
+      std::lock_guard lock(FLock);
+      for (int c : FStreamSockets) ::shutdown(c, SHUT_RDWR);
+    }
+    for (std::thread& t : FStreaming) t.join();
     for (int c : FStalled) ::close(c);
   }
   // A 200 answer with that body; "/redirect" style answers through Raw.
@@ -43,6 +50,13 @@ class TLoopbackHttpServer {
   void Raw(const std::string& path, const std::string& reply) {
     std::lock_guard lock(FLock);
     FReplies[path] = reply;
+  }
+  // Any request whose path starts with prefix gets head, then body over and over on a connection
+  // of its own (paced a little), until the client goes, total bytes of it were sent or the server
+  // goes. The longest prefix that matches wins; an answer by Serve or Raw goes first.
+  void Stream(const std::string& prefix, const std::string& head, const QByteArray& body, std::size_t total) {
+    std::lock_guard lock(FLock);
+    FStreams[prefix] = {head, body.toStdString(), total};
   }
   // Accepts the request and never answers, until the server goes.
   void Stall(const std::string& path) {
@@ -82,20 +96,48 @@ class TLoopbackHttpServer {
         }
         auto it = FReplies.find(path);
         if (it != FReplies.end()) reply = it->second;
+        const TStream* stream = nullptr;
+        for (const auto& [prefix, s] : FStreams)
+          if (path.compare(0, prefix.size(), prefix) == 0 && it == FReplies.end()) stream = &s;
+        if (stream) {
+          FStreamSockets.push_back(c);
+          FStreaming.emplace_back([this, c, s = *stream] { streamTo(c, s); });
+          continue;
+        }
       }
-      for (std::size_t sent = 0; sent < reply.size();) {
-        const ssize_t n = ::send(c, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += std::size_t(n);
-      }
+      sendAll(c, reply);
       ::close(c);
     }
+  }
+  struct TStream {
+    std::string head, body;
+    std::size_t total = 0;
+  };
+  void streamTo(int c, const TStream& s) {
+    bool ok = sendAll(c, s.head);
+    for (std::size_t sent = 0; ok && !FStop && sent < s.total && !s.body.empty(); sent += s.body.size()) {
+      ok = sendAll(c, s.body);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::lock_guard lock(FLock);
+    std::erase(FStreamSockets, c);
+    ::close(c);
+  }
+  static bool sendAll(int c, const std::string& bytes) {
+    for (std::size_t sent = 0; sent < bytes.size();) {
+      const ssize_t n = ::send(c, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += std::size_t(n);
+    }
+    return true;
   }
   int FSocket = -1, FPort = 0;
   std::atomic<bool> FStop{false};
   std::mutex FLock;
   std::map<std::string, std::string> FReplies;
+  std::map<std::string, TStream> FStreams;
+  std::vector<std::thread> FStreaming;
   std::vector<std::string> FRequests, FStalls;
-  std::vector<int> FStalled;
+  std::vector<int> FStalled, FStreamSockets;
   std::thread FThread;
 };

@@ -15,6 +15,9 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/playback/FilterPropertyPages.h"
 #include "player/playback/LoadingPanels.h"
+#include "sources/engines/flash/ShockWaveControl.h"
+#include "tests/support/FakeFlashPlayer.h"
+#include "platform/vcl/VideoPanel.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "pipeline/diagnostics/PropertyDlg.h"
@@ -164,12 +167,6 @@ TEST_F(FilterSettingsTest, DriverDialogsOfCaptureAndCompressionFilters) {
   EXPECT_EQ(compressFilter->Shown, (QStringList{"1"}));
 }
 
-class TFakeFlash : public TFlashBackground {
- public:
-  void LoadMovie(int layer, const QString& path) override { Loads << QStringLiteral("%1 %2").arg(layer).arg(path); }
-  QStringList Loads;
-};
-
 QStringList& LoadingMessages() {
   static QStringList m;
   return m;
@@ -180,8 +177,10 @@ LRESULT LoadingWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(FilterSettingsTest, LoadingIndicators) {
-  TFakeFlash flash;
-  FlashBackgroundControl = &flash;
+  fakeflash::TFakeFlashRegistration registered;
+  TShockWaveControl background(MainForm->MainPanel);
+  ASSERT_TRUE(background.LoadMovie(QStringLiteral("/opt/back.swf")));
+  FlashBackgroundControl = &background;
   MainForm->FLoading.clear();
   MainForm->ShowLoading(true);
   MainForm->FLoading = QStringLiteral("/opt/loading.swf");
@@ -189,7 +188,8 @@ TEST_F(FilterSettingsTest, LoadingIndicators) {
   MainForm->ShowLoading(false);
   FlashBackgroundControl = nullptr;
   // Without the movie the layer is unloaded.
-  EXPECT_EQ(flash.Loads, (QStringList{"100 ", "100 /opt/loading.swf", "100 "}));
+  ASSERT_TRUE(fakeflash::TFakeFlash::Last);
+  EXPECT_EQ(fakeflash::TFakeFlash::Last->Loads, (QStringList{"0 /opt/back.swf", "100 ", "100 /opt/loading.swf", "100 "}));
 
   // Before the loading program reports its window only the state is kept.
   LoadingMessages().clear();

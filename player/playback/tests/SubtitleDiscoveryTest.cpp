@@ -105,6 +105,27 @@ TEST_F(SubtitleDiscoveryTest, ASubtitleBesideAMediumOnAWebServerIsFetchedIntoThe
   EXPECT_NE(std::find(asked.begin(), asked.end(), "/films/movie.srt"), asked.end());
 }
 
+// A radio stream has no files beside it: none is asked for, whether the station answers as a
+// SHOUTcast server or as an Icecast one (whose every address is the stream again).
+TEST_F(SubtitleDiscoveryTest, NoSubtitleIsAskedForBesideARadioStream) {
+  QFile song(Fixture("mono64.mp3"));
+  ASSERT_TRUE(song.open(QIODevice::ReadOnly));
+  const QByteArray audio = song.readAll();
+  for (const char* status : {"ICY 200 OK", "HTTP/1.0 200 OK"}) {
+    SCOPED_TRACE(status);
+    TLoopbackHttpServer server;
+    server.Stream("/radio", std::string(status) + "\r\nicy-name:Test\r\nicy-br:64\r\nContent-Type: audio/mpeg\r\n\r\n", audio,
+                  std::size_t(1) << 20);
+    const QString url = server.Url("/radio").replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    ASSERT_TRUE(OpenAndWait(url, 0, true, false)) << Boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(MainForm->FSession.FZuvGetTitle) << "plays through the radio source";
+    const std::vector<std::string> asked = server.Requests();
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](const std::string& p) { return p.find('.') != std::string::npos; }), 0)
+        << testing::PrintToString(asked);
+    MainForm->CloseMenuClick();
+  }
+}
+
 TEST_F(SubtitleDiscoveryTest, AWindowsMediaFileShowsItsLyrics) {
   QString error;
   const QString wma = FixturePath(QStringLiteral("lyrics.wma"), &error);

@@ -313,7 +313,10 @@ LRESULT TMainForm::CommandMessage(WPARAM wParam, LPARAM lParam, bool fromOtherPr
       ApplyEqualizerBands();
       return 0;
     }
-    case 0x220012: return 0;  // no DVD graphs are built here
+    case 0x220012:
+      // The DVD decoder override: graph building reads it at every open.
+      FSession.ExternalDecoderMode = int(lParam);
+      return 0;
     case 0x220013:
       FillStreamFormatRecord(*reinterpret_cast<TStreamFormatRecord*>(lParam), FSession.FVideoCodecInPin.Get(),
                              FSession.FAudioCodecInPin.Get(), FSession.FAudioBitrate, FSession.FAudioNumCh);

@@ -1,5 +1,5 @@
-// The idle screen's background: the skin's own, or a picture, Flash movie or web page of the
-// background folder chosen from the background menu.
+// The idle screen's background: the skin's own (a picture or a Flash movie), or a picture, Flash
+// movie or web page of the background folder chosen from the background menu.
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -14,6 +14,14 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/window/LogoManagerDialog.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "platform/vcl/Encoding.h"
+#include "platform/win32/CodePage.h"
+#include "player/playback/LoadingPanels.h"
+#include "sources/engines/flash/ShockWaveControl.h"
+#include "platform/vcl/Menus.h"
+#include "foundation/utils/ZuvUtils.h"
+#include "foundation/zip/UnZipManager.h"
+#include "player/ui/skin/SkinNames.h"
 
 namespace {
 
@@ -27,6 +35,20 @@ QImage imageOf(const TFastDIB& dib) {
       .copy();
 }
 
+// A list of backgrounds (a name holding listExt) stands for one of its lines, drawn at random
+// from all but the last; a line that is no absolute path or address lies in the program's folder.
+// A list that cannot be read, or has no line to draw, stands for itself.
+QString backgroundListLine(const QString& name, const QString& listExt) {
+  if (!name.toUpper().contains(listExt)) return name;
+  QFile list(name);
+  if (!list.open(QIODevice::ReadOnly)) return name;
+  QStringList lines = SplitTextLines(DecodeText(list.read(1 << 20), GetDefaultCodePage()));
+  for (QString& l : lines) l = l.trimmed();
+  const QString line = lines.isEmpty() ? QString() : lines[QRandomGenerator::global()->bounded(std::max(1, int(lines.size()) - 1))];
+  if (line.isEmpty()) return name;
+  return QFileInfo(line).isAbsolute() || line.contains(QStringLiteral("://")) ? line : ExpandProgramPath(line);
+}
+
 }  // namespace
 
 // The user's background picture, else the skin's.
@@ -37,7 +59,19 @@ void TMainForm::ShowIdleBackground() {
   MainPanel->SetIdlePicture(imageOf(IdleBackgroundPicture()), FBackStretch);
 }
 
-void TMainForm::ClearFlashBackground() { FBkgndSWFName.clear(); }
+void TMainForm::FreeFlashBackground() {
+  if (!FlashBackgroundControl) return;
+  FlashBackgroundControl->Stop();
+  ShowLoading(false);
+  delete std::exchange(FlashBackgroundControl, nullptr);
+  SuspendArrowKeyShortCuts(false);
+}
+
+void TMainForm::ClearFlashBackground() {
+  FreeFlashBackground();
+  FBkgndSWFName.clear();
+}
+
 void TMainForm::ClearWebBackground() {
   FBkgndHTMName.clear();
   FBkgndHTM.reset();
@@ -90,31 +124,57 @@ void TMainForm::LoadCustomBkgnd(const QString& ff) {
   ShowIdleBackground();
 }
 
-// A Flash background needs the Flash control, which is never installed here: the choice is kept
-// and the panel shows its background colour. (A start with a file skips the first load anyway.)
-void TMainForm::LoadBkgndSWFFile(const QString&) {
+// The idle screen's Flash movie, in a registered Flash player that fills the panel; a ".LSF"
+// list names several and one of them is taken at random. It is the idle screen's: while a medium
+// plays, its name waits for the next idle state.
+void TMainForm::LoadBkgndSWFFile(const QString& file) {
   if (FIsFirstTimeSWFLogoSkip) {
     FIsFirstTimeSWFLogoSkip = false;
     return;
   }
-  if (MainPanel) MainPanel->update();
+  if (!MainPanel || FSession.FMediaGraphBuilder || FSession.FlashMovieControl) return;
+  if (FlashBackgroundControl) {
+    FlashBackgroundControl->show();
+    return;
+  }
+  if (!TShockwaveFlash::Installed()) {
+    // No player: the panel shows its background colour.
+    MainPanel->update();
+    return;
+  }
+  const QString name = backgroundListLine(FBkgndSWFName.isEmpty() ? file : FBkgndSWFName, QStringLiteral(".LSF"));
+  auto* control = new TShockWaveControl(MainPanel);
+  control->setGeometry(MainPanel->rect());
+  if (!control->LoadMovie(name + QStringLiteral("?runtype=a&lang=") + FUILanguage)) {
+    delete control;
+    SuspendArrowKeyShortCuts(false);
+    return;
+  }
+  // The movie's right button opens the main menu; the arrow keys are the movie's.
+  control->FPopupMenu = &FMenus->MainMenu;
+  control->show();
+  FlashBackgroundControl = control;
+  SuspendArrowKeyShortCuts(true);
+}
+
+// A movie the skin holds is played from the program's temporary folder, as "ZuvBkgnd.SWF"; any
+// other name stands as it is.
+QString TMainForm::SkinFlashBackground(const QString& skin, const QString& name) {
+  const QByteArray movie = SkinFileBytes(GetSkinStream(skin, name, true, false), TUnZipManager::MaxEntrySize);
+  if (movie.isEmpty()) return name;
+  const QString written = WriteTempFileInProgramFolder(movie, QStringLiteral(".SWF"));
+  if (written.isEmpty()) return name;
+  // Written whole, then put in place.
+  const QString target = QFileInfo(written).absolutePath() + QStringLiteral("/ZuvBkgnd.SWF");
+  QFile::remove(target);
+  if (QFile::rename(written, target)) return target;
+  QFile::remove(written);
+  return name;
 }
 
 // The idle screen's web page; a ".LHF" list names several and one of them is taken at random.
 void TMainForm::LoadBkgndHTMFile(const QString& file) {
-  QString name = FBkgndHTMName.isEmpty() ? file : FBkgndHTMName;
-  if (name.toUpper().contains(QStringLiteral(".LHF"))) {
-    QFile list(name);
-    if (list.open(QIODevice::ReadOnly)) {
-      QStringList lines = QString::fromUtf8(list.read(1 << 20)).split(u'\n');
-      for (QString& l : lines) l = l.trimmed();
-      // Every line but the last can be drawn.
-      if (lines.size() > 1) {
-        const QString line = lines[QRandomGenerator::global()->bounded(int(lines.size() - 1))];
-        if (!line.isEmpty()) name = QFileInfo(line).isAbsolute() || line.contains(QStringLiteral("://")) ? line : ExpandProgramPath(line);
-      }
-    }
-  }
+  const QString name = backgroundListLine(FBkgndHTMName.isEmpty() ? file : FBkgndHTMName, QStringLiteral(".LHF"));
   if (!MainPanel) return;
   if (!FBkgndHTM) {
     FBkgndHTM = std::make_unique<TMyWebBrowser>(nullptr);

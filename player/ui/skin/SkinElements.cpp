@@ -223,8 +223,15 @@ void TMainForm::LoadSkinSection(TMemIniFile& ini, const QString& name, const QSt
     FSkinWidth = SkinMainWidth = s.Int("SkinWidth", -1);
     SkinUseInactiveMode = s.Bool("UseInactiveMode", false);
     const QString back = s.Str("BackBitmap");
-    // Flash backgrounds are not shown here; pictures are.
-    if (!back.isEmpty() && !back.endsWith(QStringLiteral(".SWF"), Qt::CaseInsensitive)) image("BackBitmap", FrameDIB(fsBackground));
+    if (back.endsWith(QStringLiteral(".SWF"), Qt::CaseInsensitive)) {
+      // A Flash movie, unless the user chose a background of his own.
+      if (FBkgndImgName.isEmpty()) {
+        FBkgndSWFName = SkinFlashBackground(skin, back);
+        LoadBkgndSWFFile(FBkgndSWFName);
+      }
+    } else if (!back.isEmpty()) {
+      image("BackBitmap", FrameDIB(fsBackground));
+    }
     return;
   }
   if (type == QStringLiteral("PANEL")) {

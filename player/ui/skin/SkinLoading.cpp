@@ -275,6 +275,11 @@ bool TMainForm::LoadStaticSkin(TMainForm*, bool SetSize, bool coltheme, const QS
     FScreenMinWidth = 200;
     FScreenMinHeight = 0;
     FSession.FMainTitle = QStringLiteral(" ");
+    // Without a background of the user's, the skin's own comes with the skin.
+    if (FBkgndImgName.isEmpty()) {
+      ClearFlashBackground();
+      FBkgndHTMName.clear();
+    }
     SkinRoundRect = SkinSizeFixed = SkinMainWidth = SkinMainHeight = 0;
     SkinObjSync();
     if (isclean) {

@@ -66,6 +66,11 @@ TShockwaveFlash::TShockwaveFlash(QWidget* parent) : QWidget(parent), WindowProc(
   Resize();
 }
 
+bool TShockwaveFlash::Installed() {
+  CLSID clsid{};
+  return SUCCEEDED(CLSIDFromProgID(QString::fromUtf16(ShockwaveFlashProgID), &clsid));
+}
+
 TShockwaveFlash::~TShockwaveFlash() {
   if (FWatched) FWatched->removeEventFilter(this);
   if (FEvents) FEvents->Unadvise(FCookie);

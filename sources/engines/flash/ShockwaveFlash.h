@@ -34,6 +34,8 @@ class TShockwaveFlash : public QWidget {
  public:
   // Throws EOleException when no Flash player is registered or it cannot be embedded.
   explicit TShockwaveFlash(QWidget* parent);
+  // A Flash player is registered under its ProgID.
+  static bool Installed();
   ~TShockwaveFlash() override;
 
   void SetAllowFullScreen(const QString& value);

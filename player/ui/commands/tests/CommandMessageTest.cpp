@@ -111,6 +111,36 @@ TEST_F(CommandMessageTest, SpeedVolumeAndRateQueries) {
   EXPECT_EQ(MainForm->CommandMessage(0x22000D, 4096, true), 0) << "another program's number is no address";
 }
 
+// The DVD decoder override another program sets reaches the next open's graph building: 1 turns
+// the six stored DVD decoder switches on, 2 and above off, 0 leaves them as they are.
+TEST_F(CommandMessageTest, TheDvdDecoderOverrideActsOnTheNextOpen) {
+  const QStringList switches{"UseVideoCodecDVD", "UseAudioCodecDVD", "CodecMPEG", "CodecA52", "CodecDTS", "CodecMPG2"};
+  const auto stored = [&] {
+    TOptionAreaKey key;
+    EXPECT_TRUE(key.Open());
+    QList<bool> values;
+    for (const QString& name : switches) values << key.Bool(name, false);
+    return values;
+  };
+  const struct {
+    LPARAM mode;
+    bool before, after;
+  } cases[] = {{1, false, true}, {2, true, false}, {5, true, false}, {0, true, true}, {0, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    {
+      TOptionAreaKey key;
+      ASSERT_TRUE(key.Open(true));
+      for (const QString& name : switches) key.WriteBool(name, c.before);
+    }
+    EXPECT_EQ(MainForm->CommandMessage(0x220012, c.mode, true), 0) << "from another program too";
+    EXPECT_EQ(MainForm->FSession.ExternalDecoderMode, c.mode);
+    ASSERT_TRUE(OpenAndWait(Fixture("mono64.mp3"), 0, false, false)) << Boxes.join(u'\n').toStdString();
+    EXPECT_EQ(stored(), QList<bool>(switches.size(), c.after));
+    MainForm->CloseMenuClick();
+  }
+}
+
 TEST_F(CommandMessageTest, StreamFormatsOfTheDecoderInputs) {
   std::vector<BYTE> mpeg2(72 + 40 + 8, 0);
   Put<std::int32_t>(mpeg2, 72 + 4, 720);

@@ -30,6 +30,11 @@
 #include "tests/support/SolidBmp.h"
 #include "playlist/window/ControlBoxForm.h"
 #include "tools/common/StoredZip.h"
+#include <QSet>
+#include "player/playback/LoadingPanels.h"
+#include "player/ui/menus/MainMenuTree.h"
+#include "sources/engines/flash/ShockWaveControl.h"
+#include "tests/support/FakeFlashPlayer.h"
 
 [[maybe_unused]] static auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlaybackEnvironment);
 
@@ -603,6 +608,80 @@ TEST_F(SkinFilesTest, ABackgroundPictureOfTheFolderIsTheIdleScreen) {
   EXPECT_TRUE(MainForm->FSkinDIBUser.Empty());
   QFile::remove(folder + QStringLiteral("green.png"));
   QFile::remove(folder + QStringLiteral("notes.txt"));
+}
+
+// A skin's Flash background plays in the registered Flash player over the whole idle panel: the
+// movie the package holds is played from the program's temporary folder, told the player's
+// language, and the arrow keys are the movie's. A medium takes the panel from it; the next idle
+// screen brings it back.
+TEST_F(SkinFilesTest, TheSkinsFlashBackgroundPlaysInARegisteredFlashPlayer) {
+  fakeflash::TFakeFlashRegistration registered;
+  const QByteArray movie = "FWS\x09" + QByteArray(64, 'm');
+  Package(QStringLiteral("flash.VOD"),
+          {{"Skin.ini", "[Info]\r\nType=INFO\r\nTitle=Flash\r\nBackBitmap=back.swf\r\n"}, {"back.swf", movie}});
+  MainForm->FillSkinList();
+  MainForm->resize(400, 300);
+  MainForm->LoadMenuBitmapList(QStringLiteral("flash.VOD"));
+  PumpFor(50);
+  fakeflash::TFakeFlash* player = fakeflash::TFakeFlash::Last;
+  ASSERT_TRUE(player) << "a player shows the skin's movie";
+  const QString played = player->Url.section(u'?', 0, 0);
+  EXPECT_EQ(player->Url.section(u'?', 1), QStringLiteral("runtype=a&lang=") + MainForm->FUILanguage);
+  EXPECT_EQ(QFileInfo(played).fileName(), QStringLiteral("ZuvBkgnd.SWF"));
+  QFile copy(played);
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), movie);
+  ASSERT_TRUE(player->FWindow);
+  EXPECT_TRUE(player->FWindow->isVisible());
+  EXPECT_TRUE(MainForm->MainPanel->isAncestorOf(player->FWindow));
+  ASSERT_TRUE(FlashBackgroundControl);
+  EXPECT_TRUE(FlashBackgroundControl->isVisible());
+  EXPECT_FALSE(MainForm->FMenus->FindByShortCut(37)) << "the movie has the arrow keys";
+  MainForm->resize(520, 340);
+  PumpFor(50);
+  EXPECT_EQ(FlashBackgroundControl->geometry(), MainForm->MainPanel->rect()) << "it fills the panel";
+
+  ASSERT_TRUE(OpenAndWait(Fixture("h264-aac.mp4"), 0, false, false)) << Boxes.join(u'\n').toStdString();
+  EXPECT_FALSE(FlashBackgroundControl) << "the medium has the panel";
+  EXPECT_TRUE(MainForm->FMenus->FindByShortCut(37)) << "and the arrow keys seek again";
+  MainForm->CloseMenuClick();
+  ASSERT_TRUE(WaitFor([] { return FlashBackgroundControl != nullptr; }, 5000));
+  EXPECT_EQ(fakeflash::TFakeFlash::Last->Url.section(u'?', 0, 0), played);
+  EXPECT_TRUE(FlashBackgroundControl->isVisible());
+}
+
+// A Flash background of the user's folder wins over the skin's; a ".LSF" list plays one of its
+// lines but the last, relative to the program's folder. Without a registered player the panel
+// keeps its colour, and the choice stays for when one is there.
+TEST_F(SkinFilesTest, AFlashBackgroundOfTheUsersFolder) {
+  const QString folder = GetAlbumArtMoviePath();
+  QDir().mkpath(folder);
+  const QString list = folder + QStringLiteral("three.lsf");
+  Write(list, "one.swf\r\n/movies/two.swf\r\nthree.swf\r\n");
+  // The folder outlives the test, also a failed one.
+  const std::unique_ptr<const QString, void (*)(const QString*)> gone(&list, [](const QString* f) { QFile::remove(*f); });
+  MainForm->LoadCustomBkgnd(list);
+  EXPECT_FALSE(FlashBackgroundControl) << "no player";
+  EXPECT_EQ(MainForm->FBkgndSWFName, list);
+  {
+    fakeflash::TFakeFlashRegistration registered;
+    QSet<QString> drawn;
+    for (int i = 0; i < 40; ++i) {
+      MainForm->LoadCustomBkgnd(list);
+      ASSERT_TRUE(fakeflash::TFakeFlash::Last);
+      drawn << fakeflash::TFakeFlash::Last->Url.section(u'?', 0, 0);
+    }
+    EXPECT_EQ(drawn, (QSet<QString>{GetProgramFolder() + QStringLiteral("one.swf"), QStringLiteral("/movies/two.swf")}));
+    // A skin loaded meanwhile keeps the user's choice.
+    Package(QStringLiteral("flash.VOD"), {{"Skin.ini", "[Info]\r\nType=INFO\r\nBackBitmap=back.swf\r\n"}, {"back.swf", "FWS"}});
+    MainForm->FillSkinList();
+    MainForm->LoadMenuBitmapList(QStringLiteral("flash.VOD"));
+    EXPECT_EQ(MainForm->FBkgndSWFName, list);
+    // A picture instead: the movie goes.
+    MainForm->LoadCustomBkgnd(QStringLiteral("/no/such/file.png"));
+    EXPECT_FALSE(FlashBackgroundControl);
+    EXPECT_TRUE(MainForm->FBkgndSWFName.isEmpty());
+  }
 }
 
 // Panels on every side resize each other as they go: a skin's teardown (a new skin, the
