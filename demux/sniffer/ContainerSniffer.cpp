@@ -7,10 +7,15 @@ namespace {
 
 constexpr std::int32_t kScanLimit = 307200;  // 300 KB
 constexpr std::int32_t kHeaderBytes = 218;
-constexpr std::int32_t kSyncLookahead = 417;
 // Packet sizes of transport streams: plain, with a time code, and with FEC bytes.
 constexpr std::int32_t kPacketSizes[] = {188, 192, 204, 208};
 constexpr std::uint8_t kSyncByte = 0x47;
+// Sync bytes in a row that make a transport stream. Three are met by chance in the compressed
+// pictures of a program or elementary stream; eight are not.
+constexpr std::int32_t kSyncRun = 8;
+constexpr std::int32_t kSyncLookahead = (kSyncRun - 1) * 208 + 1;
+// Bytes of a start code and the header fields read behind it.
+constexpr std::int32_t kStartCodeFields = 14;
 
 bool at(const std::uint8_t* b, std::int32_t offset, const char* text) {
   return std::memcmp(b + offset, text, std::strlen(text)) == 0;
@@ -47,6 +52,65 @@ std::int32_t headerCode(const std::uint8_t* b, std::int32_t n, QString& fourcc) 
   return -1;
 }
 
+// What marks MPEG streams whose pack or sequence headers lie far apart (ffmpeg's "mpeg" muxer
+// writes a pack header every few hundred kilobytes, or only once; a high-rate elementary
+// stream repeats its sequence header once a group of pictures): system packets back to back,
+// each ending where the next starts; and, with no system packet, a sound sequence header and a
+// picture whose slices begin with rows 1, 2 and 3.
+class TMpegEvidence {
+ public:
+  // The start code at b + i, with its header fields when they were read (fields).
+  std::int32_t Feed(const std::uint8_t* b, std::int32_t i, bool fields) {
+    const std::uint8_t code = b[i + 3];
+    if (code >= 0xB9) {
+      FSystem = true;
+      FLinks = i == FNext ? FLinks + 1 : 0;
+      const std::int64_t length = fields ? packetLength(b + i) : -1;
+      FNext = length > 0 ? i + length : -1;
+      if (FLinks >= kLinks) return ContainerMPEGPS;
+    } else if (code == 0xB3) {
+      FSequence = fields && soundSequenceHeader(b + i + 4);
+      FRow = kNoPicture;
+    } else if (code == 0x00) {
+      FRow = FSequence ? 0 : kNoPicture;
+    } else if (code <= 0xAF && FRow != kNoPicture) {
+      if (code == FRow + 1) FRow = code;
+      else if (code != FRow) FRow = kNoPicture;  // rows out of order: no picture of ours
+      if (FRow >= kRows && !FSystem) return ContainerMPEGVideo;
+    }
+    return -1;
+  }
+
+ private:
+  static constexpr std::int32_t kLinks = 3;
+  static constexpr std::int32_t kRows = 3;
+  static constexpr std::int32_t kNoPicture = -1;
+
+  // Bytes from the start code to the next packet; p holds kStartCodeFields bytes.
+  static std::int64_t packetLength(const std::uint8_t* p) {
+    if (p[3] == 0xB9) return 4;
+    if (p[3] == 0xBA) {
+      if ((p[4] >> 6) == 1) return 14 + (p[13] & 7);  // MPEG-2 pack, with its stuffing
+      if ((p[4] >> 4) == 2) return 12;                  // MPEG-1 pack
+      return -1;
+    }
+    return 6 + (std::int32_t(p[4]) << 8 | p[5]);
+  }
+
+  // The fields after 00 00 01 B3: a size, an aspect, a known rate and the marker bit.
+  static bool soundSequenceHeader(const std::uint8_t* h) {
+    const std::int32_t width = h[0] << 4 | h[1] >> 4, height = (h[1] & 15) << 8 | h[2];
+    const std::int32_t aspect = h[3] >> 4, rate = h[3] & 15;
+    return width > 0 && height > 0 && aspect > 0 && rate >= 1 && rate <= 13 && (h[6] & 0x20);
+  }
+
+  std::int64_t FNext = -1;
+  std::int32_t FLinks = 0;
+  bool FSystem = false;
+  bool FSequence = false;
+  std::int32_t FRow = kNoPicture;
+};
+
 }  // namespace
 
 std::uint32_t StrToFourCC(const QByteArray& s) {
@@ -71,12 +135,23 @@ std::int32_t DetectMediaFormat(TStream* stream, QString& fourcc) {
   // ahead are scanned even after the source has ended, so short files are judged whole.
   std::int32_t packs = 0, seqs = 0;
   bool exhausted = false;
+  auto readTo = [&](std::int32_t e) {
+    if (n >= e || exhausted) return;
+    const std::int32_t got = readMore(stream, b, n, e - n);
+    if (got < e - n) exhausted = true;
+    n += got;
+  };
+  auto syncRun = [&](std::int32_t i, std::int32_t size) {
+    if (i + (kSyncRun - 1) * size >= n) return false;
+    for (std::int32_t k = 1; k < kSyncRun; ++k)
+      if (b[i + k * size] != kSyncByte) return false;
+    return true;
+  };
+  TMpegEvidence mpeg;
   for (std::int32_t i = 0; n < kScanLimit; ++i) {
     if (i + 4 > n) {
       if (exhausted) return ContainerUnknown;
-      const std::int32_t got = readMore(stream, b, n, 4);
-      n += got;
-      if (got < 4) exhausted = true;
+      readTo(n + 4);
       if (i + 4 > n) return ContainerUnknown;
     }
     if (at(b, i, "OggS")) return ContainerOgg;
@@ -84,16 +159,13 @@ std::int32_t DetectMediaFormat(TStream* stream, QString& fourcc) {
       if (b[i + 3] == 0xBA) ++packs;
       if (b[i + 3] == 0xB3) ++seqs;
       if (seqs > 2 || packs > 2) return seqs > packs ? ContainerMPEGVideo : ContainerMPEGPS;
+      readTo(i + kStartCodeFields);
+      if (const std::int32_t code = mpeg.Feed(b, i, i + kStartCodeFields <= n); code >= 0) return code;
     }
     if (b[i] == kSyncByte && i + kSyncLookahead < kScanLimit) {
-      const std::int32_t e = i + kSyncLookahead;
-      if (n < e && !exhausted) {
-        const std::int32_t got = readMore(stream, b, n, e - n);
-        if (got < e - n) exhausted = true;
-        n += got;
-      }
+      readTo(i + kSyncLookahead);
       for (std::int32_t size : kPacketSizes)
-        if (i + 2 * size < n && b[i + size] == kSyncByte && b[i + 2 * size] == kSyncByte) return ContainerMPEGTS;
+        if (syncRun(i, size)) return ContainerMPEGTS;
     }
   }
   return ContainerUnknown;

@@ -257,6 +257,15 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("lpcm-only.vob", step({tone48, words("-c:a pcm_dvd -f vob"), out}));
   add("h264.mpg", step({qvga, stereo, kH264, words("-c:a mp2 -f mpeg"), out}));
   add("raw.m2v", step({pal, words("-c:v mpeg2video -f mpeg2video"), out}));
+  // MPEG video whose pack or sequence headers lie far apart: 4:2:2 in ffmpeg's MPEG-1 packs
+  // (the third pack header after chance sync bytes of a transport stream) and alone; a sequence
+  // header on every picture between few pack headers; MPEG-1 video in MPEG-2 packs; one group of
+  // pictures.
+  add("mpeg2-422.mpg", step({pal, words("-c:v mpeg2video -pix_fmt yuv422p -f mpeg"), out}));
+  add("mpeg2-422.m2v", step({pal, words("-c:v mpeg2video -pix_fmt yuv422p -f mpeg2video"), out}));
+  add("intra-only.mpg", step({words("-f lavfi -i testsrc=size=176x144:rate=25:duration=2 -g 1 -c:v mpeg2video -f mpeg"), out}));
+  add("mpeg1.vob", step({sif, words("-c:v mpeg1video -f vob"), out}));
+  add("one-gop.m2v", step({words("-f lavfi -i testsrc=size=176x144:rate=25:duration=0.4 -c:v mpeg2video -f mpeg2video"), out}));
   // Interlaced MPEG-2 (bars scrolling sideways, 50 fields a second) for the deinterlacers, and
   // small progressive pictures (patterned, and noisy) for the picture effects.
   add("interlaced-bars.mpg", step({words("-f lavfi -i smptebars=size=720x576:rate=50 -vf scroll=h=0.01,interlace -t 1 "
@@ -481,6 +490,8 @@ std::vector<TFixtureRecipe> makeRecipes() {
                          TCopy{"ac3.vob", "0:v:0", "mpeg2video"}, TCopy{"ac3.vob", "0:a:0", "ac3"},
                          TCopy{"lpcm.vob", "0:v:0", "mpeg2video"}, TCopy{"lpcm.vob", "0:a:0", "data"},
                          TCopy{"h264.mpg", "0:v:0", "h264"}, TCopy{"h264.mpg", "0:a:0", "mp2"},
+                         TCopy{"mpeg2-422.mpg", "0:v:0", "mpeg2video"}, TCopy{"intra-only.mpg", "0:v:0", "mpeg2video"},
+                         TCopy{"mpeg1.vob", "0:v:0", "mpeg1video"},
                          TCopy{"h264-aac.ts", "0:v:0", "h264"}, TCopy{"wrap.ts", "0:v:0", "h264"},
                          TCopy{"mpeg2-ac3.ts", "0:v:0", "mpeg2video"}, TCopy{"mpeg2-ac3.ts", "0:a:0", "ac3"},
                          TCopy{"mpeg2-mp2.ts", "0:v:0", "mpeg2video"}, TCopy{"mpeg2-mp2.ts", "0:a:0", "mp2"},

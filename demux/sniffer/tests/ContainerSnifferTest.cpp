@@ -42,6 +42,34 @@ QByteArray startCodes(std::initializer_list<std::uint8_t> codes, int gap) {
   return data;
 }
 
+// Program stream packets back to back: a pack header of the given kind, then video packets
+// whose lengths lead from each to the next (lengthError added to the first one's).
+QByteArray programStream(bool mpeg2Pack, int lengthError = 0) {
+  QByteArray data(256, '\0');
+  if (mpeg2Pack)
+    data.append(QByteArray("\x00\x00\x01\xBA\x44\x00\x04\x00\x04\x01\x01\x89\xC3\xF9\xFF", 15));  // one stuffing byte
+  else
+    data.append(QByteArray("\x00\x00\x01\xBA\x21\x00\x01\x00\x01\x80\x1B\x91", 12));
+  for (int k = 0; k < 4; ++k) {
+    const int length = 500 + (k == 0 ? lengthError : 0);
+    data.append(QByteArray("\x00\x00\x01\xE0", 4)).append(char(length >> 8)).append(char(length & 0xFF));
+    data.append(QByteArray(500, char(0x55)));
+  }
+  return data + QByteArray(1000, '\0');
+}
+
+// An elementary stream's first picture: a sequence header (352 x 288, 4:3, 25 frames a second,
+// marker bit as given), a picture header and slices of the rows given.
+QByteArray videoStream(std::initializer_list<std::uint8_t> rows, bool marker = true, bool behindPes = false) {
+  QByteArray data(256, '\0');
+  if (behindPes) data.append(QByteArray("\x00\x00\x01\xE0\x07\xEC", 6));
+  data.append(QByteArray("\x00\x00\x01\xB3\x16\x01\x20\x23\x00\x01\xE0\x00", 12));
+  if (!marker) data[data.size() - 2] = 0;
+  data.append(QByteArray("\x00\x00\x01\x00\x00\x0F\xFF\xF8", 8));
+  for (std::uint8_t row : rows) data.append(QByteArray("\x00\x00\x01", 3)).append(char(row)).append(QByteArray(300, char(0x55)));
+  return data + QByteArray(1000, '\0');
+}
+
 TEST(DetectMediaFormat, SignaturesInTheHeader) {
   const QByteArray pad(300, '\x11');
   struct Case {
@@ -94,16 +122,25 @@ TEST(DetectMediaFormat, AviGivesItsUpperCasedHandler) {
   }
 }
 
-TEST(DetectMediaFormat, MpegStartCodesDecideAfterTheThirdHeader) {
+TEST(DetectMediaFormat, MpegStreamsByTheirStartCodes) {
   struct Case {
     const char* name;
     QByteArray data;
     std::int32_t code;
   };
   const Case cases[] = {
+      // Decided after the third pack or sequence header.
       {"program stream", startCodes({0xBA, 0xB3, 0xBA, 0xB3, 0xBA}, 1000), ContainerMPEGPS},
       {"elementary video", startCodes({0xB3, 0xBA, 0xB3, 0xB3}, 1000), ContainerMPEGVideo},
       {"two of each", startCodes({0xBA, 0xB3, 0xBA, 0xB3}, 1000), ContainerUnknown},
+      // With one header: by packets back to back, or by the rows of a picture.
+      {"MPEG-1 pack and packets", programStream(false), ContainerMPEGPS},
+      {"MPEG-2 pack and packets", programStream(true), ContainerMPEGPS},
+      {"a packet that ends elsewhere", programStream(true, 1), ContainerUnknown},
+      {"rows 1 to 3 of a picture", videoStream({1, 1, 2, 3}), ContainerMPEGVideo},
+      {"rows out of order", videoStream({1, 3, 2, 4}), ContainerUnknown},
+      {"no marker bit", videoStream({1, 2, 3}, false), ContainerUnknown},
+      {"a picture in a packet", videoStream({1, 2, 3}, true, true), ContainerUnknown},
   };
   for (const auto& c : cases) EXPECT_EQ(detect(c.data), c.code) << c.name;
 }
@@ -113,14 +150,16 @@ TEST(DetectMediaFormat, TransportStreamsOfEveryPacketSize) {
     const int syncOffset = size == 192 ? 4 : 0;
     EXPECT_EQ(detect(QByteArray(1000, '\0') + transportStream(size, syncOffset, 20)), ContainerMPEGTS) << size;
   }
-  // Two sync bytes in a row are not enough.
-  EXPECT_EQ(detect(QByteArray(1000, '\0') + transportStream(188, 0, 2) + QByteArray(1000, '\0')), ContainerUnknown);
+  // Shorter runs of sync bytes are met by chance in compressed pictures: not enough.
+  for (int run : {2, 3, 7})
+    EXPECT_EQ(detect(QByteArray(1000, '\0') + transportStream(192, 0, run) + QByteArray(2000, '\0')), ContainerUnknown)
+        << run;
 }
 
 TEST(DetectMediaFormat, ShortFilesAreScannedToTheirLastByte) {
-  // The third sync byte and the third pack header sit in bytes read ahead of the scan
-  // position when the source ends.
-  EXPECT_EQ(detect(QByteArray(300, '\0') + transportStream(188, 0, 3).left(2 * 188 + 1)), ContainerMPEGTS);
+  // The last sync byte of the run and the third pack header sit in bytes read ahead of the
+  // scan position when the source ends.
+  EXPECT_EQ(detect(QByteArray(300, '\0') + transportStream(188, 0, 8).left(7 * 188 + 1)), ContainerMPEGTS);
   QByteArray ps = startCodes({0xBA, 0xBA, 0xBA}, 10);
   ps.replace(256 + 14 - 1, 1, "\x47");  // a sync byte before the last pack header pulls it in early
   EXPECT_EQ(detect(ps), ContainerMPEGPS);
@@ -189,6 +228,8 @@ TEST(DetectMediaFormat, FilesMadeByFfmpeg) {
       {"clip.avi", ContainerAVI, "XVID"},     {"clip.ts", ContainerMPEGTS, ""},
       {"clip.m2ts", ContainerMPEGTS, ""},     {"clip.m2v", ContainerMPEGVideo, ""},
       {"clip.mpg", ContainerMPEGPS, ""},      {"clip.vob", ContainerMPEGPS, ""},
+      {"sparse-packs.mpg", ContainerMPEGPS, ""}, {"intra-only.mpg", ContainerMPEGPS, ""},
+      {"one-gop.m2v", ContainerMPEGVideo, ""},  {"422.m2v", ContainerMPEGVideo, ""},
       {"tone.wav", ContainerUnknown, ""},     {"tone.flac", ContainerUnknown, ""},
       {"tone.mp3", ContainerUnknown, ""},     {"tone.aac", ContainerUnknown, ""},
   };

@@ -153,6 +153,28 @@ TEST(MpegPsDemux, RawVideoIsReadWholeAndRawH264IsRefused) {
   EXPECT_FALSE(OpenDemuxer(h264, OpenMpegPsDemuxer));
 }
 
+// Streams whose pack or sequence headers lie far apart are read as what they are: the video of
+// the header ffprobe reads, its bytes ffmpeg's copy of the stream.
+TEST(MpegPsDemux, StreamsOfFewHeadersAreReadAsWhatTheyAre) {
+  for (const char* file : {"mpeg2-422.mpg", "mpeg2-422.m2v", "intra-only.mpg", "mpeg1.vob", "one-gop.m2v"}) {
+    SCOPED_TRACE(file);
+    INTEGRATION_FIXTURE(file, path, probe);
+    const TProbeStream* pv = probe->FirstOfType(QStringLiteral("video"));
+    ASSERT_TRUE(pv);
+    const QString copy = path.endsWith(QLatin1String(".m2v")) ? path : FixturePath(QLatin1String(file) + QStringLiteral(".v.raw"));
+    ASSERT_FALSE(copy.isEmpty());
+    TDemuxerPtr d = OpenDemuxer(path, OpenMpegPsDemuxer);
+    ASSERT_TRUE(d);
+    const Tdemux_video_header* vh = d->v_streams[d->video->id];
+    ASSERT_TRUE(vh && vh->bih);
+    EXPECT_EQ(vh->format, pv->codecName == QLatin1String("mpeg1video") ? EsMpeg1Video : EsMpeg2Video) << pv->codecName.toStdString();
+    EXPECT_EQ(vh->bih->biWidth, pv->width);
+    EXPECT_EQ(vh->bih->biHeight, pv->height);
+    const TDrained v = drain(d->video);
+    EXPECT_TRUE(v.bytes == FileBytes(copy)) << v.bytes.size() << " bytes of video";
+  }
+}
+
 TEST(MpegPsDemux, AspectAndRateOfTheSequenceHeader) {
   INTEGRATION_FIXTURE("ac3.vob", path, probe);
   TDemuxerPtr d = OpenDemuxer(path, OpenMpegPsDemuxer);

@@ -18,6 +18,9 @@ struct TCase {
   // Full-range pictures leave the decoder in studio range, rounded otherwise than ffmpeg's
   // converter rounds (checked in the library's own tests): count and times only.
   bool rangeConverted = false;
+  // Times from the first picture: MPEG streams start at their first stamp, or where a reader
+  // of raw video puts it.
+  bool timesFromFirst = false;
 };
 
 QByteArray readAll(const QString& path) {
@@ -46,9 +49,11 @@ TEST_P(VideoDecode, EveryPictureEqualsFfmpegs) {
   const std::vector<TFrameLine> got = FrameMd5Lines(ours), want = FrameMd5Lines(reference);
   ASSERT_FALSE(want.empty());
   ASSERT_EQ(got.size(), want.size());
+  const long long ours0 = c.timesFromFirst ? got.front().pts : 0, theirs0 = c.timesFromFirst ? want.front().pts : 0;
   for (size_t i = 0; i < want.size(); ++i) {
     if (!c.rangeConverted) EXPECT_EQ(got[i].md5, want[i].md5) << "picture " << i;
-    EXPECT_EQ(got[i].pts, want[i].pts * 400000) << "picture " << i;  // ffmpeg's time base is 1/25
+    // ffmpeg's time base is 1/25
+    EXPECT_EQ(got[i].pts - ours0, (want[i].pts - theirs0) * 400000) << "picture " << i;
   }
 }
 
@@ -60,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, VideoDecode,
                                            TCase{"h264-bf3.flv", "yuv420p"}, TCase{"h264-bf3.asf", "yuv420p"},
                                            TCase{"h264-bf3.mkv", "yuv420p"}, TCase{"h264-bf3.ts", "yuv420p"},
                                            TCase{"av1.mkv", "yuv420p"}, TCase{"av1.mp4", "yuv420p"},
-                                           TCase{"vp9.mp4", "yuv420p"}, TCase{"hevc.ts", "yuv420p"}),
+                                           TCase{"vp9.mp4", "yuv420p"}, TCase{"hevc.ts", "yuv420p"},
+                                           TCase{"intra-only.mpg", "yuv420p", false, true}, TCase{"one-gop.m2v", "yuv420p", false, true}),
                          [](const auto& info) {
                            QString n = QString::fromLatin1(info.param.fixture);
                            n.replace(u'.', u'_').replace(u'-', u'_');
