@@ -187,6 +187,7 @@ bool TDvdNavigator::OpenDisc() {
     return false;
   }
   FStarted = FEnded = false;
+  FSoughtTime = -1;
   dvdnav_set_readahead_flag(FNav, 1);
   dvdnav_set_PGC_positioning_flag(FNav, 1);
   dvdnav_menu_language_select(FNav, const_cast<char*>("en"));
@@ -270,6 +271,7 @@ HRESULT TDvdNavigator::Stop() {
 HRESULT TDvdNavigator::Jump(const std::function<bool(dvdnav_s*)>& change) {
   std::lock_guard n(FNavLock);
   if (!FNav && !OpenDisc()) return VFW_E_DVD_GRAPHNOTREADY;
+  FSoughtTime = -1;
   if (change(FNav)) {
     FJumped = true;
     return S_OK;
@@ -576,9 +578,11 @@ HRESULT TDvdNavigator::SetState(IDvdState* state, DWORD, IDvdCmd** cmd) {
   FSubpictureStream = p.subpicture;
   FSubpictureOn = p.subpictureOn;
   TellSubpictureShown();
-  return handOutCommand(Jump([p](dvdnav_s* n) {
+  return handOutCommand(Jump([this, p](dvdnav_s* n) {
                           if (dvdnav_part_play(n, p.title, std::max<LONG>(p.chapter, 1)) != DVDNAV_STATUS_OK) return false;
-                          return p.time == 0 || dvdnav_time_search(n, p.time) == DVDNAV_STATUS_OK;
+                          if (p.time != 0 && dvdnav_time_search(n, p.time) != DVDNAV_STATUS_OK) return false;
+                          FSoughtTime = std::int64_t(p.time);
+                          return true;
                         }),
                         cmd);
 }
@@ -660,16 +664,20 @@ HRESULT TDvdNavigator::GetState(IDvdState** state) {
     if (!FNav) return VFW_E_DVD_GRAPHNOTREADY;
     // The place of the picture last shown, which stays known after the title ended.
     int32_t title = FLastTitle, part = FLastChapter;
-    if (title < 1 && (dvdnav_current_title_info(FNav, &title, &part) != DVDNAV_STATUS_OK || title < 1))
-      return VFW_E_DVD_INVALIDDOMAIN;
+    const bool titled = title >= 1 || (dvdnav_current_title_info(FNav, &title, &part) == DVDNAV_STATUS_OK && title >= 1);
+    // Before the disc's machine has run, the state names the disc and no place in it: the saved
+    // place of the disc can be found and restored before anything plays.
+    if (!titled && FStarted) return VFW_E_DVD_INVALIDDOMAIN;
     p.discId = FDiscId;
-    p.title = title;
-    p.chapter = std::max<int32_t>(part, 1);
+    p.title = titled ? title : 0;
+    p.chapter = titled ? std::max<int32_t>(part, 1) : 0;
     const std::int64_t shown = FShownTime;
     // Without a picture timed by the clock, the last packet read: once the title has ended the
-    // library's own time is no place in it.
-    const std::int64_t read = FLastPacketTime >= 0 ? FLastPacketTime : dvdnav_get_current_time(FNav);
-    p.time = std::uint64_t(std::max<std::int64_t>(shown >= 0 ? shown : read, 0));
+    // library's own time is no place in it. A place sought and not read yet is that place.
+    std::int64_t read = FLastPacketTime >= 0 ? FLastPacketTime : dvdnav_get_current_time(FNav);
+    if (FSoughtTime >= 0 && (FJumped || FLastPacketTime < 0)) read = FSoughtTime;
+    else if (shown >= 0) read = shown;
+    p.time = titled ? std::uint64_t(std::max<std::int64_t>(read, 0)) : 0;
   }
   p.audio = FAudioStream;
   p.subpicture = FSubpictureStream;

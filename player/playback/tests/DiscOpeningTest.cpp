@@ -93,6 +93,43 @@ TEST_F(DiscOpeningTest, ADiscPlayedToItsEndStartsAgainFromItsBeginning) {
   MainForm->ClearInterface();
 }
 
+// A disc taken up at its saved place shows that place from its first picture on, and plays the
+// rest of the title from there: the title is red for 3 s, then blue to its end at 8 s.
+TEST_F(DiscOpeningTest, AResumedDiscShowsItsSavedPlaceFromTheFirstPicture) {
+  QTemporaryDir dir;
+  const QString mpg = dir.filePath(QStringLiteral("red-blue.mpg")), disc = dir.filePath(QStringLiteral("disc"));
+  QByteArray log;
+  ASSERT_EQ(RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "color=c=red:s=720x576:r=25:d=3", "-f", "lavfi",
+                                                      "-i", "color=c=blue:s=720x576:r=25:d=5", "-f", "lavfi", "-i", "sine=duration=8",
+                                                      "-filter_complex", "[0][1]concat", "-target", "pal-dvd", "-ac", "2", mpg},
+                           &log, 60000, &log),
+            0)
+      << log.toStdString();
+  ASSERT_EQ(RunTestProgram(QStringLiteral("dvdauthor"), {"-o", disc, "-t", mpg}, &log, 60000, &log), 0);
+  ASSERT_EQ(RunTestProgram(QStringLiteral("dvdauthor"), {"-o", disc, "-T"}, &log, 60000, &log), 0);
+  SetOption(QStringLiteral("DVDContinuePlay"), 1);
+  ASSERT_TRUE(MainForm->FSession.OpenDVDDevice(disc));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDDomain == DVD_DOMAIN_Title && MainForm->FSession.FDVDCurrentTime >= 4; }, 15000));
+  MainForm->ClearInterface();
+
+  QTemporaryDir frames;
+  EnvGuard frameDir("ZUV_VIDEO_FRAME_DIR", frames.path().toLocal8Bit());
+  ASSERT_TRUE(MainForm->FSession.OpenDVDDevice(disc));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDCurrentTime >= 5; }, 15000));
+  EXPECT_EQ(MainForm->FSession.FDVDDomain, DVD_DOMAIN_Title);
+  // The saved place is about 4 s in: its rest, 4 s, plays before the disc stops.
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDDomain == DVD_DOMAIN_Stop || MainForm->FSession.FDVDCurrentTime >= 7; }, 15000));
+  EXPECT_EQ(MainForm->FSession.FDVDDomain, DVD_DOMAIN_Title) << "the title ended early";
+  MainForm->ClearInterface();
+  FlushFramePictures();
+  const QStringList first = QDir(frames.path()).entryList({QStringLiteral("*-first.png")});
+  ASSERT_EQ(first.size(), 1) << first.join(u' ').toStdString();
+  const QImage shown = QImage(frames.filePath(first.front())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(shown.isNull());
+  const QRgb centre = shown.pixel(shown.width() / 2, shown.height() / 2);
+  EXPECT_TRUE(qBlue(centre) > 160 && qRed(centre) < 96) << "the first picture is the title's start: " << std::hex << centre;
+}
+
 // A title's sub-pictures show in the colours of the disc's own palette once subtitles are on:
 // the navigator hands the program chain's colours and the display switch to the decoder.
 TEST_F(DiscOpeningTest, SubPicturesShowInTheDiscsColours) {
