@@ -274,6 +274,7 @@ HRESULT TDvdNavigator::Jump(const std::function<bool(dvdnav_s*)>& change) {
   FSoughtTime = -1;
   if (change(FNav)) {
     FJumped = true;
+    FEnded = false;
     return S_OK;
   }
   // The disc's machine runs only once blocks are read, and stops at the end: the change waits
@@ -590,7 +591,13 @@ HRESULT TDvdNavigator::SetState(IDvdState* state, DWORD, IDvdCmd** cmd) {
 HRESULT TDvdNavigator::PlayAtTime(DVD_HMSF_TIMECODE* time, DWORD, IDvdCmd** cmd) {
   if (!time) return E_POINTER;
   const std::uint64_t ticks = (std::uint64_t(time->bHours) * 3600 + time->bMinutes * 60 + time->bSeconds) * 90000;
-  return handOutCommand(Jump([ticks](dvdnav_s* n) { return dvdnav_time_search(n, ticks) == DVDNAV_STATUS_OK; }), cmd);
+  return handOutCommand(Jump([this, ticks](dvdnav_s* n) {
+                          // A title read to its end has stopped the disc's machine: the title is
+                          // played again, from the time asked for.
+                          if (FEnded && (FLastTitle < 1 || dvdnav_part_play(n, FLastTitle, 1) != DVDNAV_STATUS_OK)) return false;
+                          return dvdnav_time_search(n, ticks) == DVDNAV_STATUS_OK;
+                        }),
+                        cmd);
 }
 
 HRESULT TDvdNavigator::TimeSearch(ULONG bcdTime) {
@@ -640,7 +647,8 @@ HRESULT TDvdNavigator::GetCurrentButton(ULONG* buttonsAvailable, ULONG* currentB
   int32_t button = 0;
   if (!pci || dvdnav_get_current_highlight(FNav, &button) != DVDNAV_STATUS_OK) return VFW_E_DVD_INVALIDDOMAIN;
   *buttonsAvailable = pci->hli.hl_gi.btn_ns;
-  *currentButton = ULONG(button);
+  // libdvdnav keeps a highlight of 1 where there are no buttons (a title): no button is current.
+  *currentButton = pci->hli.hl_gi.btn_ns > 0 ? ULONG(button) : 0;
   return S_OK;
 }
 

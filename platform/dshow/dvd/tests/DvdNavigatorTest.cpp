@@ -132,6 +132,11 @@ TEST(DvdNavigator, PlaysTheTitlesPacksThroughItsPins) {
   ASSERT_EQ(nav->Run(0), S_OK);
   ASSERT_TRUE(video->WaitEnd());
   ASSERT_TRUE(audio->WaitEnd());
+  // A title has no buttons: the arrow keys and Enter are the player's, not a menu's.
+  ULONG buttons = 9, current = 9;
+  ASSERT_EQ(nav->GetCurrentButton(&buttons, &current), S_OK);
+  EXPECT_EQ(buttons, 0u);
+  EXPECT_EQ(current, 0u);
 
   const QByteArray vob = [&] {
     QFile f(disc.vob);
