@@ -428,6 +428,7 @@ void TDvdNavigator::StreamLoop() {
         }
         default: break;
       }
+      if (event == DVDNAV_STOP) FEnded = true;
       if (FNav && event != DVDNAV_BLOCK_OK && event != DVDNAV_STOP) {
         const int domain = domainOf(FNav);
         if (domain != FLastDomain) {
@@ -451,7 +452,6 @@ void TDvdNavigator::StreamLoop() {
         if (still >= 0xFF) std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a menu waits for the user
         break;
       case DVDNAV_STOP:
-        FEnded = true;
         EndStreams();
         ended = true;
         break;
