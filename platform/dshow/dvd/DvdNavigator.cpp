@@ -238,6 +238,7 @@ HRESULT TDvdNavigator::Pause() {
     if (FAILED(hr)) return hr;
     FStopThread = false;
     FSegmentBase = -1;
+    FDelivered = false;
     TellSubpictureShown();
     FThread = std::thread([this] { StreamLoop(); });
     return hr;
@@ -322,9 +323,10 @@ void TDvdNavigator::RoutePack(const BYTE* pack, int length) {
         for (auto& p : FPins) p->QueueNewSegment(0);
       }
       start = (title - FSegmentBase) * 1000 / 9 + FStreamOffset;
-      FLastPacketTime = std::max<std::int64_t>(FLastPacketTime, title);
+      FLastPacketTime = std::max<std::int64_t>(FLastPacketTime.load(), title);
     }
     pin->DeliverPack(pack, length, start, false);
+    FDelivered = true;
     return;
   }
 }
@@ -335,7 +337,7 @@ void TDvdNavigator::ReportTime() {
   REFERENCE_TIME streamTime = 0;
   if (FState != State_Running || FSegmentBase < 0 || FAILED(StreamTime(streamTime))) return;
   std::int64_t shown = FSegmentBase + std::max<REFERENCE_TIME>(streamTime - FStreamOffset, 0) * 9 / 1000;
-  if (FLastPacketTime >= 0) shown = std::min(shown, FLastPacketTime);
+  if (const std::int64_t last = FLastPacketTime; last >= 0) shown = std::min(shown, last);
   FShownTime = shown;
   const std::int64_t second = shown / 90000;
   if (!FHmsfEvents || second == FLastSecond) return;
@@ -348,6 +350,7 @@ void TDvdNavigator::ReportTime() {
 }
 
 void TDvdNavigator::EndStreams() {
+  FDelivered = true;
   for (auto& pin : FPins) pin->QueueEndOfStream();
 }
 
@@ -356,10 +359,13 @@ void TDvdNavigator::StreamLoop() {
   bool ended = false;
   while (!FStopThread) {
     if (FJumped.exchange(false)) {
-      for (auto& pin : FPins) {
-        pin->QueueBeginFlush();
-        pin->QueueEndFlush();
-      }
+      // A place taken before anything went downstream (a saved place restored) needs no flush.
+      if (FDelivered)
+        for (auto& pin : FPins) {
+          pin->QueueBeginFlush();
+          pin->QueueEndFlush();
+        }
+      FDelivered = false;
       FSegmentBase = -1;
       FShownTime = FLastPacketTime = -1;
       ended = false;
@@ -383,7 +389,7 @@ void TDvdNavigator::StreamLoop() {
     }
     int event = 0, length = 0;
     int still = 0;
-    bool paletteChanged = false, domainChanged = false;
+    bool paletteChanged = false, domainChanged = false, timed = false;
     BYTE palette[16][4] = {};
     {
       std::lock_guard n(FNavLock);
@@ -441,9 +447,11 @@ void TDvdNavigator::StreamLoop() {
           if (title != FLastTitle) Notify(EC_DVD_TITLE_CHANGE, FLastTitle = title, 0);
           if (part != FLastChapter) Notify(EC_DVD_CHAPTER_START, FLastChapter = part, 0);
         }
-        if (domain == ::DVD_DOMAIN_Title) ReportTime();
+        timed = domain == ::DVD_DOMAIN_Title;
       }
     }
+    // The clock's time takes the filter's lock, which is never taken inside the navigator's.
+    if (timed) ReportTime();
     if (paletteChanged) TellSubpictureDecoder(AM_PROPERTY_DVDSUBPIC_PALETTE, palette, sizeof palette);
     if (domainChanged) TellSubpictureShown();
     switch (event) {
@@ -682,8 +690,9 @@ HRESULT TDvdNavigator::GetState(IDvdState** state) {
     const std::int64_t shown = FShownTime;
     // Without a picture timed by the clock, the last packet read: once the title has ended the
     // library's own time is no place in it. A place sought and not read yet is that place.
-    std::int64_t read = FLastPacketTime >= 0 ? FLastPacketTime : dvdnav_get_current_time(FNav);
-    if (FSoughtTime >= 0 && (FJumped || FLastPacketTime < 0)) read = FSoughtTime;
+    const std::int64_t last = FLastPacketTime;
+    std::int64_t read = last >= 0 ? last : dvdnav_get_current_time(FNav);
+    if (FSoughtTime >= 0 && (FJumped || last < 0)) read = FSoughtTime;
     else if (shown >= 0) read = shown;
     p.time = titled ? std::uint64_t(std::max<std::int64_t>(read, 0)) : 0;
   }
