@@ -1185,8 +1185,6 @@ class TMainForm : public QWidget,
   void BufferingTitleStep();
   QString CrossbarInputText(bool video, bool asName) const;
   void RefreshAudioCodecInfo();
-  // A disc's position and length (100 ns) from its navigator; false when no disc plays.
-  bool DvdTimes(std::int64_t& current, std::int64_t& total) const;
   // The audio decoder's input: the one found at graph completion, else our own decoder's.
   ComPtr<IPin> AudioDecoderInputPin();
   void FindSoundPin();

@@ -84,10 +84,9 @@ void TPlayerOptionWindows::ProcessLanguageTooltip() {
 void TPlayerOptionWindows::ResetCustomKey() {
   if (MainForm) MainForm->ResetCustomKey();
 }
-void TPlayerOptionWindows::RefreshRemoteControls() {
-  record(QStringLiteral("RefreshRemoteControls"));
-  if (MainForm) MainForm->StartRemoteControls();
-}
+// The receivers read the window's key map at each button, so the map just loaded is theirs
+// already; their connections stay: a server serves the client it accepted.
+void TPlayerOptionWindows::RefreshRemoteControls() { record(QStringLiteral("RefreshRemoteControls")); }
 
 QString TPlayerOptionWindows::VerifyLastFile(const QString& fileName) {
   return TMainForm::VerifyLastFile(fileName);

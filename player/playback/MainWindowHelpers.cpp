@@ -6,15 +6,6 @@
 #include <QWidget>
 #include "platform/vcl/HintWindow.h"
 
-std::uint32_t IntToBCD(std::uint32_t value) {
-  std::uint32_t result = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const std::uint32_t byte = (value >> shift) & 0xFF;
-    result |= ((byte / 10) << 4 | (byte % 10)) << shift;
-  }
-  return result;
-}
-
 QRect PlaceHintRect(QRect rect, const QRect& monitor) {
   if (rect.top() + 80 > monitor.height()) rect.translate(0, -80);
   if (rect.left() + 80 > monitor.width()) rect.translate(-80, 0);

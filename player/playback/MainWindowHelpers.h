@@ -1,15 +1,12 @@
 #pragma once
-// Small helpers of the main window: the time code of DVD navigation and where the hint of a
-// control shows.
+// Small helpers of the main window: where the hint of a control shows, touch input and the
+// tooltips' route.
 #include <QRect>
 #include <cstdint>
 
 class QObject;
 class QWidget;
 
-// A packed hours-minutes-seconds-frames code (each byte 0..99) as the BCD time code of DVD
-// navigation.
-std::uint32_t IntToBCD(std::uint32_t value);
 // A hint near the monitor's right or bottom edge moves 80 pixels in.
 QRect PlaceHintRect(QRect rect, const QRect& monitor);
 // Touch input: a touch screen exists; one of them takes several points (set once, at the main

@@ -37,11 +37,13 @@ bool TPlaybackSession::OpenDVDDevice(const QString& FileName) {
   ProcessMediaFore(nullptr);
   FCaptionReading = bool(FMediaGraphBuilder);
   if (o.showCaption) ShowDvdCaptions();
+  // The saved place is taken up before the graph runs: nothing of the disc's start is read, so
+  // no picture of it shows and the title's time and its pictures stay one.
+  if (o.continuePlay > 0) LoadDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD"), o.continuePlay == 2);
   const bool running = bool(FMediaControl);
   if (running) SetMediaControl(mcRun);
   FOverlayColorSet = true;
   if (FView) FView->DvdStarted(running);
-  if (o.continuePlay > 0) LoadDVDState(GetDataFolder() + QStringLiteral("BookMark.DVD"), o.continuePlay == 2);
   if (FView) FView->SetTitleLabel(FMainTitle);
   return true;
 }

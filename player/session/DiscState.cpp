@@ -1,5 +1,5 @@
 // The DVD bookmark of the disc that plays: the navigator's state, saved per disc and resumed;
-// the disc's captions.
+// the disc's captions and the seek to a time of its title.
 #include "player/session/DiscState.h"
 
 #include <QRegularExpression>
@@ -27,6 +27,15 @@ QString FloatToStr(double v) {
 }
 
 }  // namespace
+
+std::uint32_t IntToBCD(std::uint32_t value) {
+  std::uint32_t result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const std::uint32_t byte = (value >> shift) & 0xFF;
+    result |= ((byte / 10) << 4 | (byte % 10)) << shift;
+  }
+  return result;
+}
 
 QString DiscStreamName(ULONGLONG id) {
   double d = 0;
@@ -73,6 +82,18 @@ void TPlaybackSession::LoadDVDState(const QString& FileName, bool ask) {
   if (!persist || FAILED(CreateMemoryStream(saved->constData(), SIZE_T(saved->size()), stream.GetAddressOf()))) return;
   if (FAILED(persist->Load(stream.Get()))) return;
   RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->SetState(state.Get(), DVD_CMD_FLAG_None, c); });
+}
+
+void TPlaybackSession::DvdPlayAtTime(std::int64_t seconds) {
+  DVD_HMSF_TIMECODE time{};
+  time.bHours = BYTE(seconds / 3600 % 60), time.bMinutes = BYTE(seconds / 60 % 60), time.bSeconds = BYTE(seconds % 60);
+  time.bFrames = 1;
+  if (FDvdControl2) {
+    RunDvdCommand([&](IDvdCmd** c) { return FDvdControl2->PlayAtTime(&time, DVD_CMD_FLAG_Flush | DVD_CMD_FLAG_Block, c); });
+  } else if (FDvdControl) {
+    FDvdControl->TimeSearch(
+        IntToBCD(std::uint32_t(time.bHours) << 24 | std::uint32_t(time.bMinutes) << 16 | std::uint32_t(time.bSeconds) << 8 | time.bFrames));
+  }
 }
 
 void TPlaybackSession::ShowDvdCaptions() {

@@ -76,6 +76,10 @@ void TPlaybackSession::MediaSeek(std::int64_t pp, int Direction) {
     useKeyFrames = SliderSeeking ? UseAVIKeyFrame : UseDirKeyFrame;
   }
   if (pp < 0) pp = 0;
+  if (FDvdControl || FDvdControl2) {
+    if (FDVDTotalTime > 0 && !IsPausedMedia() && !IsPausedStop()) DvdPlayAtTime(pp / 10000000);
+    return;
+  }
   if (!FMediaSeeking) return;
   pp += FStartRelPos;
   if (FUseRepeat) {
@@ -155,6 +159,17 @@ void TPlaybackSession::SeekPos(std::int64_t xPos, bool IsAbs, int Direction) {
 
 bool TPlaybackSession::SeekTo(std::int64_t xPos, bool IsAbs, int Direction) {
   if (IsAbs && xPos < 0) xPos = 0;
+  constexpr std::int64_t second = 10000000;
+  // A disc seeks by the navigator's time search, in whole seconds of its title.
+  if (FDvdControl || FDvdControl2) {
+    if (FDVDTotalTime <= 0 || IsPausedMedia() || IsPausedStop()) return false;
+    std::int64_t target = IsAbs ? xPos / second : FDVDCurrentTime + xPos / second;
+    if (xPos == 0) target = 0;
+    else if (xPos == 1) target = FDVDTotalTime / 2;
+    else if (xPos == 2) target = FDVDTotalTime - 30;
+    DvdPlayAtTime(std::max<std::int64_t>(target, 0));
+    return true;
+  }
   if (!FMediaSeeking) return false;
   // Subtitles that arrive as samples of the medium are stale after a seek.
   {
@@ -171,7 +186,6 @@ bool TPlaybackSession::SeekTo(std::int64_t xPos, bool IsAbs, int Direction) {
   }
   const std::int64_t total = GetMediaTotalTime();
   if (total <= 0) return true;
-  constexpr std::int64_t second = 10000000;
   std::int64_t target;
   if (xPos == 0) target = 0;
   else if (xPos == 1) target = total / 2;
@@ -181,8 +195,18 @@ bool TPlaybackSession::SeekTo(std::int64_t xPos, bool IsAbs, int Direction) {
   return true;
 }
 
+bool TPlaybackSession::DvdTimes(std::int64_t& current, std::int64_t& total) const {
+  if (!FDvdControl && !FDvdControl2) return false;
+  total = std::int64_t(FDVDTotalTime) * 10000000;
+  current = (std::int64_t(FDVDCurrentTime) * 1000 + FDVDMSTime) * 10000;
+  return true;
+}
+
 std::int64_t TPlaybackSession::GetMediaCurrentTime() {
-  if (MediaOpening || !FMediaSeeking) return 0;
+  std::int64_t dvd = 0, total = 0;
+  if (MediaOpening) return 0;
+  if (DvdTimes(dvd, total)) return dvd;
+  if (!FMediaSeeking) return 0;
   LONGLONG pos = 0;
   if (FAILED(FMediaSeeking->GetCurrentPosition(&pos))) return 0;
   if (FStartRelPos > 0) pos = std::max<LONGLONG>(0, pos - FStartRelPos);
@@ -190,7 +214,10 @@ std::int64_t TPlaybackSession::GetMediaCurrentTime() {
 }
 
 std::int64_t TPlaybackSession::GetMediaTotalTime() {
-  if (MediaOpening || !FMediaSeeking) return 0;
+  std::int64_t current = 0, dvd = 0;
+  if (MediaOpening) return 0;
+  if (DvdTimes(current, dvd)) return dvd;
+  if (!FMediaSeeking) return 0;
   if (FEndRelPos > 0) return FEndRelPos - FStartRelPos;
   LONGLONG duration = 0;
   if (FAILED(FMediaSeeking->GetDuration(&duration))) return 0;

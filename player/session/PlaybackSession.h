@@ -85,6 +85,9 @@ class TPlaybackSession : public TMainFormMedia,
   void SeekPos(std::int64_t xPos, bool IsAbs, int Direction);
   std::int64_t GetMediaCurrentTime();
   std::int64_t GetMediaTotalTime();
+  // A disc's position and length (100 ns) from its navigator's time events; false when no disc
+  // plays. The graph's position means nothing there.
+  bool DvdTimes(std::int64_t& current, std::int64_t& total) const;
   // The medium's pause (the transform's own, the still-frame pause, or the graph's)
   // and resume, with the played time counted; the view shows them.
   void PauseMedia();
@@ -469,6 +472,8 @@ class TPlaybackSession : public TMainFormMedia,
   // the user first); the disc's captions and sub-pictures shown.
   void LoadDVDState(const QString& FileName, bool ask);
   void ShowDvdCaptions();
+  // The disc plays on from that second of its title.
+  void DvdPlayAtTime(std::int64_t seconds);
 
   // Key frames from the graph, into kfs (a stream given: an AVI index as the last resort).
   bool MyGetKeyFrames(TStream* FStream, TInt64List* kfs);

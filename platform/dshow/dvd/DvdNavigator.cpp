@@ -187,6 +187,7 @@ bool TDvdNavigator::OpenDisc() {
     return false;
   }
   FStarted = FEnded = false;
+  FSoughtTime = -1;
   dvdnav_set_readahead_flag(FNav, 1);
   dvdnav_set_PGC_positioning_flag(FNav, 1);
   dvdnav_menu_language_select(FNav, const_cast<char*>("en"));
@@ -237,6 +238,7 @@ HRESULT TDvdNavigator::Pause() {
     if (FAILED(hr)) return hr;
     FStopThread = false;
     FSegmentBase = -1;
+    FDelivered = false;
     TellSubpictureShown();
     FThread = std::thread([this] { StreamLoop(); });
     return hr;
@@ -270,8 +272,10 @@ HRESULT TDvdNavigator::Stop() {
 HRESULT TDvdNavigator::Jump(const std::function<bool(dvdnav_s*)>& change) {
   std::lock_guard n(FNavLock);
   if (!FNav && !OpenDisc()) return VFW_E_DVD_GRAPHNOTREADY;
+  FSoughtTime = -1;
   if (change(FNav)) {
     FJumped = true;
+    FEnded = false;
     return S_OK;
   }
   // The disc's machine runs only once blocks are read, and stops at the end: the change waits
@@ -319,9 +323,10 @@ void TDvdNavigator::RoutePack(const BYTE* pack, int length) {
         for (auto& p : FPins) p->QueueNewSegment(0);
       }
       start = (title - FSegmentBase) * 1000 / 9 + FStreamOffset;
-      FLastPacketTime = std::max<std::int64_t>(FLastPacketTime, title);
+      FLastPacketTime = std::max<std::int64_t>(FLastPacketTime.load(), title);
     }
     pin->DeliverPack(pack, length, start, false);
+    FDelivered = true;
     return;
   }
 }
@@ -332,7 +337,7 @@ void TDvdNavigator::ReportTime() {
   REFERENCE_TIME streamTime = 0;
   if (FState != State_Running || FSegmentBase < 0 || FAILED(StreamTime(streamTime))) return;
   std::int64_t shown = FSegmentBase + std::max<REFERENCE_TIME>(streamTime - FStreamOffset, 0) * 9 / 1000;
-  if (FLastPacketTime >= 0) shown = std::min(shown, FLastPacketTime);
+  if (const std::int64_t last = FLastPacketTime; last >= 0) shown = std::min(shown, last);
   FShownTime = shown;
   const std::int64_t second = shown / 90000;
   if (!FHmsfEvents || second == FLastSecond) return;
@@ -345,6 +350,7 @@ void TDvdNavigator::ReportTime() {
 }
 
 void TDvdNavigator::EndStreams() {
+  FDelivered = true;
   for (auto& pin : FPins) pin->QueueEndOfStream();
 }
 
@@ -353,10 +359,13 @@ void TDvdNavigator::StreamLoop() {
   bool ended = false;
   while (!FStopThread) {
     if (FJumped.exchange(false)) {
-      for (auto& pin : FPins) {
-        pin->QueueBeginFlush();
-        pin->QueueEndFlush();
-      }
+      // A place taken before anything went downstream (a saved place restored) needs no flush.
+      if (FDelivered)
+        for (auto& pin : FPins) {
+          pin->QueueBeginFlush();
+          pin->QueueEndFlush();
+        }
+      FDelivered = false;
       FSegmentBase = -1;
       FShownTime = FLastPacketTime = -1;
       ended = false;
@@ -380,7 +389,7 @@ void TDvdNavigator::StreamLoop() {
     }
     int event = 0, length = 0;
     int still = 0;
-    bool paletteChanged = false, domainChanged = false;
+    bool paletteChanged = false, domainChanged = false, timed = false;
     BYTE palette[16][4] = {};
     {
       std::lock_guard n(FNavLock);
@@ -425,6 +434,7 @@ void TDvdNavigator::StreamLoop() {
         }
         default: break;
       }
+      if (event == DVDNAV_STOP) FEnded = true;
       if (FNav && event != DVDNAV_BLOCK_OK && event != DVDNAV_STOP) {
         const int domain = domainOf(FNav);
         if (domain != FLastDomain) {
@@ -437,9 +447,11 @@ void TDvdNavigator::StreamLoop() {
           if (title != FLastTitle) Notify(EC_DVD_TITLE_CHANGE, FLastTitle = title, 0);
           if (part != FLastChapter) Notify(EC_DVD_CHAPTER_START, FLastChapter = part, 0);
         }
-        if (domain == ::DVD_DOMAIN_Title) ReportTime();
+        timed = domain == ::DVD_DOMAIN_Title;
       }
     }
+    // The clock's time takes the filter's lock, which is never taken inside the navigator's.
+    if (timed) ReportTime();
     if (paletteChanged) TellSubpictureDecoder(AM_PROPERTY_DVDSUBPIC_PALETTE, palette, sizeof palette);
     if (domainChanged) TellSubpictureShown();
     switch (event) {
@@ -448,7 +460,6 @@ void TDvdNavigator::StreamLoop() {
         if (still >= 0xFF) std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a menu waits for the user
         break;
       case DVDNAV_STOP:
-        FEnded = true;
         EndStreams();
         ended = true;
         break;
@@ -576,9 +587,11 @@ HRESULT TDvdNavigator::SetState(IDvdState* state, DWORD, IDvdCmd** cmd) {
   FSubpictureStream = p.subpicture;
   FSubpictureOn = p.subpictureOn;
   TellSubpictureShown();
-  return handOutCommand(Jump([p](dvdnav_s* n) {
+  return handOutCommand(Jump([this, p](dvdnav_s* n) {
                           if (dvdnav_part_play(n, p.title, std::max<LONG>(p.chapter, 1)) != DVDNAV_STATUS_OK) return false;
-                          return p.time == 0 || dvdnav_time_search(n, p.time) == DVDNAV_STATUS_OK;
+                          if (p.time != 0 && dvdnav_time_search(n, p.time) != DVDNAV_STATUS_OK) return false;
+                          FSoughtTime = std::int64_t(p.time);
+                          return true;
                         }),
                         cmd);
 }
@@ -586,7 +599,13 @@ HRESULT TDvdNavigator::SetState(IDvdState* state, DWORD, IDvdCmd** cmd) {
 HRESULT TDvdNavigator::PlayAtTime(DVD_HMSF_TIMECODE* time, DWORD, IDvdCmd** cmd) {
   if (!time) return E_POINTER;
   const std::uint64_t ticks = (std::uint64_t(time->bHours) * 3600 + time->bMinutes * 60 + time->bSeconds) * 90000;
-  return handOutCommand(Jump([ticks](dvdnav_s* n) { return dvdnav_time_search(n, ticks) == DVDNAV_STATUS_OK; }), cmd);
+  return handOutCommand(Jump([this, ticks](dvdnav_s* n) {
+                          // A title read to its end has stopped the disc's machine: the title is
+                          // played again, from the time asked for.
+                          if (FEnded && (FLastTitle < 1 || dvdnav_part_play(n, FLastTitle, 1) != DVDNAV_STATUS_OK)) return false;
+                          return dvdnav_time_search(n, ticks) == DVDNAV_STATUS_OK;
+                        }),
+                        cmd);
 }
 
 HRESULT TDvdNavigator::TimeSearch(ULONG bcdTime) {
@@ -636,7 +655,8 @@ HRESULT TDvdNavigator::GetCurrentButton(ULONG* buttonsAvailable, ULONG* currentB
   int32_t button = 0;
   if (!pci || dvdnav_get_current_highlight(FNav, &button) != DVDNAV_STATUS_OK) return VFW_E_DVD_INVALIDDOMAIN;
   *buttonsAvailable = pci->hli.hl_gi.btn_ns;
-  *currentButton = ULONG(button);
+  // libdvdnav keeps a highlight of 1 where there are no buttons (a title): no button is current.
+  *currentButton = pci->hli.hl_gi.btn_ns > 0 ? ULONG(button) : 0;
   return S_OK;
 }
 
@@ -660,16 +680,21 @@ HRESULT TDvdNavigator::GetState(IDvdState** state) {
     if (!FNav) return VFW_E_DVD_GRAPHNOTREADY;
     // The place of the picture last shown, which stays known after the title ended.
     int32_t title = FLastTitle, part = FLastChapter;
-    if (title < 1 && (dvdnav_current_title_info(FNav, &title, &part) != DVDNAV_STATUS_OK || title < 1))
-      return VFW_E_DVD_INVALIDDOMAIN;
+    const bool titled = title >= 1 || (dvdnav_current_title_info(FNav, &title, &part) == DVDNAV_STATUS_OK && title >= 1);
+    // Before the disc's machine has run, the state names the disc and no place in it: the saved
+    // place of the disc can be found and restored before anything plays.
+    if (!titled && FStarted) return VFW_E_DVD_INVALIDDOMAIN;
     p.discId = FDiscId;
-    p.title = title;
-    p.chapter = std::max<int32_t>(part, 1);
+    p.title = titled ? title : 0;
+    p.chapter = titled ? std::max<int32_t>(part, 1) : 0;
     const std::int64_t shown = FShownTime;
     // Without a picture timed by the clock, the last packet read: once the title has ended the
-    // library's own time is no place in it.
-    const std::int64_t read = FLastPacketTime >= 0 ? FLastPacketTime : dvdnav_get_current_time(FNav);
-    p.time = std::uint64_t(std::max<std::int64_t>(shown >= 0 ? shown : read, 0));
+    // library's own time is no place in it. A place sought and not read yet is that place.
+    const std::int64_t last = FLastPacketTime;
+    std::int64_t read = last >= 0 ? last : dvdnav_get_current_time(FNav);
+    if (FSoughtTime >= 0 && (FJumped || last < 0)) read = FSoughtTime;
+    else if (shown >= 0) read = shown;
+    p.time = titled ? std::uint64_t(std::max<std::int64_t>(read, 0)) : 0;
   }
   p.audio = FAudioStream;
   p.subpicture = FSubpictureStream;

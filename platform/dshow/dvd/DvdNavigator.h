@@ -118,6 +118,7 @@ class TDvdNavigator : public TBCBaseFilter, public IDvdControl2, public IDvdCont
   std::thread FThread;
   std::atomic<bool> FStopThread{false};
   std::atomic<bool> FJumped{false};  // the place changed: flush and new segment
+  bool FDelivered = false;            // the streaming thread's: something went downstream since the last flush
   // Under FNavLock: blocks were read since the disc opened; the title ended; a change of place
   // that waits for the machine to run.
   bool FStarted = false, FEnded = false;
@@ -132,8 +133,10 @@ class TDvdNavigator : public TBCBaseFilter, public IDvdControl2, public IDvdCont
   int FLastTitle = -1, FLastChapter = -1;
   std::atomic<int> FLastDomain{0};
   std::int64_t FLastSecond = -1;
-  std::atomic<std::int64_t> FShownTime{-1};
-  std::int64_t FLastPacketTime = -1;  // title time of the last timed packet read  // title time of the picture on screen (90 kHz)
+  std::atomic<std::int64_t> FShownTime{-1};  // title time of the picture on screen (90 kHz)
+  // Title time of the last timed packet read (90 kHz); read by the window's thread too.
+  std::atomic<std::int64_t> FLastPacketTime{-1};
+  std::int64_t FSoughtTime = -1;      // under FNavLock: the title time the last change of place sought
   ULONGLONG FDiscId = 0;
   ULONG FTimeCodeFlags = 1;
   TDvdStreamFormat FFormat;  // the first title set's, read when the disc opened

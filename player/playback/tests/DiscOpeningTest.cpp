@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include "foundation/files/DataFolder.h"
 #include "pipeline/bluray/tests/BdmvTree.h"
 #include "platform/com/ClassTable.h"
 #include "platform/dshow/dvd/DvdNavigator.h"
 #include "platform/dshow/renderers/FramePictureWriter.h"
 #include "player/session/RendererChoice.h"
+#include "player/ui/menus/MainMenuTree.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "playlist/PlayListForm.h"
 #include "tests/support/EnvGuard.h"
@@ -22,15 +24,22 @@ class DiscOpeningTest : public PlaybackTest {
  protected:
   static void SetUpTestSuite() {
     FDisc = new QTemporaryDir;
-    const QString mpg = FDisc->filePath(QStringLiteral("in.mpg"));
-    QByteArray log;
-    FMade = RunTestProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=4", "-f",
-                                                      "lavfi", "-i", "sine=frequency=440:duration=4", "-target", "pal-dvd", "-ac", "2", mpg},
-                           &log, 60000, &log) == 0;
     qputenv("VIDEO_FORMAT", "PAL");
-    const QString dvd = FDisc->filePath(QStringLiteral("disc"));
-    FMade = FMade && RunTestProgram(QStringLiteral("dvdauthor"), {"-o", dvd, "-t", mpg}, &log, 60000, &log) == 0 &&
-            RunTestProgram(QStringLiteral("dvdauthor"), {"-o", dvd, "-T"}, &log, 60000, &log) == 0;
+    FMade = MakeDisc(QStringLiteral("disc"), {"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=4", "-f", "lavfi", "-i",
+                                              "sine=frequency=440:duration=4"});
+    // Red for 3 s, then blue to its end at 8 s: a picture tells where in the title it is.
+    FMade = FMade && MakeDisc(QStringLiteral("colours"), {"-f", "lavfi", "-i", "color=c=red:s=720x576:r=25:d=3", "-f", "lavfi", "-i",
+                                                          "color=c=blue:s=720x576:r=25:d=5", "-f", "lavfi", "-i", "sine=duration=8",
+                                                          "-filter_complex", "[0][1]concat"});
+  }
+  // A one-title disc of what ffmpeg makes of the inputs.
+  static bool MakeDisc(const QString& name, QStringList inputs) {
+    const QString mpg = FDisc->filePath(name + QStringLiteral(".mpg")), dvd = FDisc->filePath(name);
+    QByteArray log;
+    inputs = QStringList{"-v", "error"} + inputs + QStringList{"-target", "pal-dvd", "-ac", "2", mpg};
+    return RunTestProgram(QStringLiteral("ffmpeg"), inputs, &log, 60000, &log) == 0 &&
+           RunTestProgram(QStringLiteral("dvdauthor"), {"-o", dvd, "-t", mpg}, &log, 60000, &log) == 0 &&
+           RunTestProgram(QStringLiteral("dvdauthor"), {"-o", dvd, "-T"}, &log, 60000, &log) == 0;
   }
   static void TearDownTestSuite() {
     delete FDisc;
@@ -40,8 +49,11 @@ class DiscOpeningTest : public PlaybackTest {
     PlaybackTest::SetUp();
     if (IsSkipped()) return;
     if (!FMade) GTEST_SKIP() << "no ffmpeg or dvdauthor";
+    // The discs are made anew for each run, and so are their ids: no earlier run's place holds.
+    QFile::remove(GetDataFolder() + QStringLiteral("BookMark.DVD"));
   }
   static QString DiscFolder() { return FDisc->filePath(QStringLiteral("disc")); }
+  static QString ColourDisc() { return FDisc->filePath(QStringLiteral("colours")); }
   QStringList PlaylistItems() const {
     QStringList items;
     for (int i = 0; PlayListForm && i < PlayListForm->FPlayList->GetCount(); ++i)
@@ -90,6 +102,69 @@ TEST_F(DiscOpeningTest, ADiscPlayedToItsEndStartsAgainFromItsBeginning) {
   // Taken up at its end, the 4 s title would have ended by now.
   EXPECT_EQ(MainForm->FSession.FDVDDomain, DVD_DOMAIN_Title);
   EXPECT_LE(MainForm->FSession.FDVDCurrentTime, 2);
+  MainForm->ClearInterface();
+}
+
+// A disc taken up at its saved place shows that place from its first picture on, and plays the
+// rest of the title from there.
+TEST_F(DiscOpeningTest, AResumedDiscShowsItsSavedPlaceFromTheFirstPicture) {
+  const QString disc = ColourDisc();
+  SetOption(QStringLiteral("DVDContinuePlay"), 1);
+  ASSERT_TRUE(MainForm->FSession.OpenDVDDevice(disc));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDDomain == DVD_DOMAIN_Title && MainForm->FSession.FDVDCurrentTime >= 4; }, 15000));
+  MainForm->ClearInterface();
+
+  QTemporaryDir frames;
+  EnvGuard frameDir("ZUV_VIDEO_FRAME_DIR", frames.path().toLocal8Bit());
+  ASSERT_TRUE(MainForm->FSession.OpenDVDDevice(disc));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDCurrentTime >= 5; }, 15000));
+  EXPECT_EQ(MainForm->FSession.FDVDDomain, DVD_DOMAIN_Title);
+  // The saved place is about 4 s in: its rest, 4 s, plays before the disc stops.
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDDomain == DVD_DOMAIN_Stop || MainForm->FSession.FDVDCurrentTime >= 7; }, 15000));
+  EXPECT_EQ(MainForm->FSession.FDVDDomain, DVD_DOMAIN_Title) << "the title ended early";
+  MainForm->ClearInterface();
+  FlushFramePictures();
+  const QStringList first = QDir(frames.path()).entryList({QStringLiteral("*-first.png")});
+  ASSERT_EQ(first.size(), 1) << first.join(u' ').toStdString();
+  const QImage shown = QImage(frames.filePath(first.front())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(shown.isNull());
+  const QRgb centre = shown.pixel(shown.width() / 2, shown.height() / 2);
+  EXPECT_TRUE(qBlue(centre) > 160 && qRed(centre) < 96) << "the first picture is the title's start: " << std::hex << centre;
+}
+
+// While a disc plays, the main menu offers the DVD controls and the bookmarks: a bookmark added
+// at the disc's time takes the disc back there.
+TEST_F(DiscOpeningTest, TheMainMenuOffersTheDvdControlsAndBookmarksWhileADiscPlays) {
+  SetOption(QStringLiteral("DVDContinuePlay"), 0);
+  ASSERT_TRUE(MainForm->FSession.OpenDVDDevice(ColourDisc()));
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDCurrentTime >= 1 && MainForm->FSession.FDVDTotalTime > 0; }, 15000));
+  auto rebuild = [&] {
+    MenuStateDirty = true;
+    MainForm->MainMenuPopup(&MainForm->FMenus->MainMenu);
+  };
+  rebuild();
+  TMenuItem* dvd = MainForm->MenuItem(QStringLiteral("DVDCtlMenu"));
+  EXPECT_TRUE(dvd->Visible && dvd->Enabled);
+  ASSERT_TRUE(MainForm->MenuItem(QStringLiteral("BookmarkMenu"))->Visible);
+  TMenuItem* add = MainForm->MenuItem(QStringLiteral("_BookmarkAddMenu"));
+  ASSERT_NE(add, nullptr);
+  const int second = MainForm->FSession.FDVDCurrentTime;
+  add->Click();
+  const QString disc = MainForm->FSession.FCurrentMediaFile;
+  QStringList keys;
+  MainForm->FBMIni->ReadSection(disc, keys);
+  ASSERT_EQ(keys.size(), 1);
+  EXPECT_EQ(MainForm->FBMIni->ReadString(disc, keys[0], QString()).toInt(), second);
+  ASSERT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDCurrentTime >= second + 3; }, 10000));
+  rebuild();
+  TMenuItem* mark = nullptr;
+  TMenuItem* menu = MainForm->MenuItem(QStringLiteral("BookmarkMenu"));
+  for (int i = 0; i < menu->Count(); ++i)
+    if (menu->Items(i)->Hint == disc && menu->Items(i)->Tag == second && menu->Items(i)->Caption.contains(keys[0])) mark = menu->Items(i);
+  ASSERT_NE(mark, nullptr);
+  mark->Click();
+  EXPECT_TRUE(WaitFor([&] { return MainForm->FSession.FDVDCurrentTime <= second + 1; }, 5000)) << MainForm->FSession.FDVDCurrentTime;
+  MainForm->FBMIni->EraseSection(disc);
   MainForm->ClearInterface();
 }
 

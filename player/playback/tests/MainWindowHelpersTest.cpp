@@ -1,6 +1,7 @@
 // The main window's small helpers: the DVD time code, where hints show, the overlay callback.
 #include <gtest/gtest.h>
 #include "player/playback/MainWindowHelpers.h"
+#include "player/session/DiscState.h"
 #include "player/session/OverlayCallback.h"
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "platform/dshow/VideoPinInterfaces.h"

@@ -10,7 +10,6 @@
 #include "foundation/options/OptionVariables.h"
 #include "platform/vcl/HintWindow.h"
 #include "player/MainForm.h"
-#include "player/playback/MainWindowHelpers.h"
 #include "player/playback/MediaState.h"
 #include "video/transform/VideoTransform.h"
 
@@ -95,7 +94,7 @@ void TMainForm::SkinSliderMouseMove(TSkinSlider* slider, int x) {
   const QString text = SecondsToTimeText(std::max(shown / 10, 0)) + u'(' + SecondsToTimeText(std::max(slider->Max / 10, 0)) + u')';
   if (SeekTooltipDisplay) ShowSliderTip(slider, text, QPoint(QCursor::pos().x(), ClientToScreen(slider, QPoint(0, 0)).y()));
   std::int64_t current = 0, total = 0;
-  if (!DvdTimes(current, total)) {
+  if (!FSession.DvdTimes(current, total)) {
     current = FSession.FMediaSeeking ? FSession.GetMediaCurrentTime() : 0;
     total = FSession.GetMediaTotalTime();
   }
@@ -157,15 +156,7 @@ void TMainForm::SeekFromSlider(bool ShowOnly, std::int64_t Pos) {
                       false);
       return;
     }
-    DVD_HMSF_TIMECODE time;
-    time.bHours = BYTE(seconds / 3600 % 60), time.bMinutes = BYTE(seconds / 60 % 60), time.bSeconds = BYTE(seconds % 60);
-    time.bFrames = 1;
-    if (FSession.FDvdControl2) {
-      RunDvdCommand([&](IDvdCmd** c) { return FSession.FDvdControl2->PlayAtTime(&time, DVD_CMD_FLAG_Flush | DVD_CMD_FLAG_Block, c); });
-    } else {
-      FSession.FDvdControl->TimeSearch(
-          IntToBCD(std::uint32_t(time.bHours) << 24 | std::uint32_t(time.bMinutes) << 16 | std::uint32_t(time.bSeconds) << 8 | time.bFrames));
-    }
+    FSession.DvdPlayAtTime(seconds);
     return;
   }
   const std::int64_t time = Pos * SliderUnit;

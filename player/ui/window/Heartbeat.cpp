@@ -82,7 +82,7 @@ void TMainForm::IdleTimerTimer() {
       }
     }
     std::int64_t current = 0, total = 0;
-    if (!DvdTimes(current, total) && FSession.FMediaSeeking) {
+    if (!FSession.DvdTimes(current, total) && FSession.FMediaSeeking) {
       total = FSession.GetMediaTotalTime();
       current = FSession.GetMediaCurrentTime();
       if (total == 0 && current == 0)
@@ -111,14 +111,6 @@ void TMainForm::IdleTimerTimer() {
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
   }
-}
-
-// On a disc the navigator's time events keep the clock; the graph's position means nothing there.
-bool TMainForm::DvdTimes(std::int64_t& current, std::int64_t& total) const {
-  if (!FSession.FDvdInfo && !FSession.FDvdInfo2) return false;
-  total = std::int64_t(FSession.FDVDTotalTime) * Second;
-  current = (std::int64_t(FSession.FDVDCurrentTime) * 1000 + FSession.FDVDMSTime) * 10000;
-  return true;
 }
 
 QPoint TMainForm::CursorPos() const { return FCursorPos ? FCursorPos() : QCursor::pos(); }

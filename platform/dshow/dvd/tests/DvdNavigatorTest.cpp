@@ -132,6 +132,11 @@ TEST(DvdNavigator, PlaysTheTitlesPacksThroughItsPins) {
   ASSERT_EQ(nav->Run(0), S_OK);
   ASSERT_TRUE(video->WaitEnd());
   ASSERT_TRUE(audio->WaitEnd());
+  // A title has no buttons: the arrow keys and Enter are the player's, not a menu's.
+  ULONG buttons = 9, current = 9;
+  ASSERT_EQ(nav->GetCurrentButton(&buttons, &current), S_OK);
+  EXPECT_EQ(buttons, 0u);
+  EXPECT_EQ(current, 0u);
 
   const QByteArray vob = [&] {
     QFile f(disc.vob);
@@ -178,6 +183,41 @@ TEST(DvdNavigator, PlaysTheTitlesPacksThroughItsPins) {
   video->Stop();
   audio->Stop();
   for (TBCUnknown* f : std::initializer_list<TBCUnknown*>{nav, video, audio}) f->NonDelegatingRelease();
+}
+
+// Before anything plays, the state names the disc and no place in it, so a saved place can be
+// found and set before the first pack is read; the place set is the state's until it is read.
+TEST(DvdNavigator, ASavedPlaceIsSetBeforeTheDiscPlays) {
+  TDisc disc;
+  if (!disc.made) GTEST_SKIP() << "no ffmpeg or dvdauthor";
+  auto* nav = held(new TDvdNavigator);
+  ASSERT_EQ(nav->SetDVDDirectory(reinterpret_cast<LPCWSTR>(disc.folder.utf16())), S_OK);
+  ComPtr<IDvdState> start;
+  ASSERT_EQ(nav->GetState(start.GetAddressOf()), S_OK);
+  const TDvdPlace none = dynamic_cast<TDvdState*>(start.Get())->Place();
+  EXPECT_NE(none.discId, 0u);
+  EXPECT_EQ(none.title, 0);
+  // Saved, it restores nothing: the disc plays from its start.
+  ComPtr<IStream> stream;
+  ASSERT_EQ(CreateMemoryStream(nullptr, 0, stream.GetAddressOf()), S_OK);
+  ASSERT_EQ(QueryAs<IPersistStream>(start.Get())->Save(stream.Get(), TRUE), S_OK);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  EXPECT_EQ(QueryAs<IPersistStream>(start.Get())->Load(stream.Get()), VFW_E_DVD_STATE_CORRUPT);
+
+  TDvdPlace place = none;
+  place.title = place.chapter = 1;
+  place.time = 90000;
+  auto* saved = held(new TDvdState(place));
+  EXPECT_EQ(nav->SetState(saved, 0, nullptr), S_OK);
+  saved->NonDelegatingRelease();
+  ComPtr<IDvdState> now;
+  ASSERT_EQ(nav->GetState(now.GetAddressOf()), S_OK);
+  const TDvdPlace got = dynamic_cast<TDvdState*>(now.Get())->Place();
+  EXPECT_EQ(got.title, 1);
+  EXPECT_EQ(got.chapter, 1);
+  EXPECT_EQ(got.time, 90000u);
+  nav->NonDelegatingRelease();
 }
 
 TEST(DvdNavigator, RefusesWhatIsNoDvd) {
