@@ -372,7 +372,7 @@ void TMainForm::ShowTimeLabels(bool slow, std::int64_t current, std::int64_t tot
 void TMainForm::ShowSoughtPosition() {
   if (FSession.MediaOpening || FSession.FIsGraphBuilding) return;
   std::int64_t current = 0, total = 0;
-  if (!DvdTimes(current, total)) {
+  if (!FSession.DvdTimes(current, total)) {
     if (!FSession.FMediaSeeking) return;
     total = FSession.GetMediaTotalTime();
     current = FSession.GetMediaCurrentTime();
