@@ -196,7 +196,8 @@ bool TPlaybackSession::SeekTo(std::int64_t xPos, bool IsAbs, int Direction) {
 }
 
 bool TPlaybackSession::DvdTimes(std::int64_t& current, std::int64_t& total) const {
-  if (!FDvdControl && !FDvdControl2) return false;
+  // The navigator's control and information interfaces come together: any of them says a disc plays.
+  if (!FDvdControl && !FDvdControl2 && !FDvdInfo && !FDvdInfo2) return false;
   total = std::int64_t(FDVDTotalTime) * 10000000;
   current = (std::int64_t(FDVDCurrentTime) * 1000 + FDVDMSTime) * 10000;
   return true;
