@@ -219,7 +219,12 @@ class TMainForm : public QWidget,
   void MainPanelResize();
 
   // Events.
-  void RefreshCaption(bool IsReset) { FSession.RefreshCaption(IsReset); }
+  // The put thread places the redrawn captions on the screen as it is now, not as the last
+  // heartbeat saw it.
+  void RefreshCaption(bool IsReset) {
+    PublishCaptionLayout();
+    FSession.RefreshCaption(IsReset);
+  }
   void N215Click(TMenuItem* Sender);
   void OnPlaylistSort(TMenuItem* Sender);
   void N399Click(TMenuItem* Sender);
@@ -255,8 +260,8 @@ class TMainForm : public QWidget,
   bool OpenPartSubtitle(const QString& file, int startMs) override { return ReOpenSubtitle(file, nullptr, 81, startMs, false, true); }
   void StreamsCompleted() override { StopAudioCapture(); }
   std::atomic<std::int32_t>& CaptionDrawType() override { return FCaptionDrawType; }
-  // What the caption put thread takes from the window, published from the heartbeat: the screen
-  // and the preferred subtitle classes.
+  // What the caption put thread takes from the window, published from the heartbeat and with
+  // every redraw request: the screen and the preferred subtitle classes.
   void PublishCaptionLayout();
   void OverlayPanelPaint(TFastDIB& WorkDIB);
   QWidget* CaptionPanelWidget();  // OverlayPanel, made in the video panel at first use

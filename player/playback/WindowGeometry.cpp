@@ -257,6 +257,9 @@ void TMainForm::MainPanelResize() {
   if (FIsSizeMoveEnter && FIsSizeChanged && MainPanelTag == 0 && (FSession.FMediaGraphBuilder || FSession.FIdleGraphBuilder) &&
       MainPanel->height() > 0)
     LocalTextEffect(QStringLiteral("%1x%2").arg(MainPanel->width()).arg(MainPanel->height()), false, true);
+  // The captions shown are made again for the panel's new size (and once more when the fit below
+  // moves the video).
+  RefreshCaption(true);
   // Full screen keeps the fitted video; the window manager may size the window after the fit.
   if (FIsFullScreen) return PersistScreenMax(FInternalPersist);
   if (FSession.MediaOpening) return;

@@ -2,7 +2,7 @@
 // What the caption put thread times and places subtitles with. One rule: the subtitle lock
 // (FSubLock) guards the models, the slot state and the layout; the atomics are read without it.
 // The put thread reads the session only: the window publishes what it needs of the screen into
-// Layout from its heartbeat.
+// Layout from its heartbeat and with every redraw request.
 #include <QString>
 #include <array>
 #include <atomic>

@@ -573,8 +573,9 @@ class TPlaybackSession : public TMainFormMedia,
   // are put again (IsReset: from the models, as after a seek) while a graph plays.
   std::atomic<bool> CaptionRedrawPending{false}, CaptionRedrawReset{false};
   void RefreshCaption(bool IsReset) {
+    // A reset still waiting is not undone by a plain request after it.
+    CaptionRedrawReset = IsReset || (CaptionRedrawPending && CaptionRedrawReset);
     CaptionRedrawPending = FMediaGraphBuilder || FIdleGraphBuilder;
-    CaptionRedrawReset = IsReset;
   }
   double VideoFrameRate = 25.0, MediaFrameRate = 0;
   bool VariableFrameRateFlag = false;

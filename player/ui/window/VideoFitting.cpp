@@ -120,7 +120,11 @@ void TMainForm::ReCalPersistRatio(int w, int h, bool change_size) {
 }
 
 void TMainForm::SetVideoDestination(int ALeft, int ATop, int AWidth, int AHeight) {
-  FSession.FDestVideoRect = QRect(ALeft, ATop, AWidth, AHeight);
+  // Captions kept on the video move with it.
+  if (const QRect dest(ALeft, ATop, AWidth, AHeight); dest != FSession.FDestVideoRect) {
+    FSession.FDestVideoRect = dest;
+    RefreshCaption(false);
+  }
   if (FSession.MediaOpening) return;
   ComPtr<IBasicVideo> bv = FSession.GetBasicVideo();
   if (!bv || !MainPanel) return;
