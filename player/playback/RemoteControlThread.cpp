@@ -7,7 +7,6 @@
 #include "foundation/settings/OptionAreaKey.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
-#include "foundation/utils/CaughtErrors.h"
 
 namespace {
 constexpr int DefaultPort = 8765;
@@ -53,13 +52,10 @@ TRemoteControlThread::TRemoteControlThread(bool IsWinLIRC, const QString& url)
 
 TRemoteControlThread::~TRemoteControlThread() {
   FTerminated = true;
-  // Closing the connection ends a read that waits.
-  try {
-    m_TCPClient->Close();
-  } catch (...) {
-    LogCaughtException(Q_FUNC_INFO);
-  }
+  // The interrupt ends a read that waits; the socket is closed once the thread is done with it.
+  m_TCPClient->Interrupt();
   if (FThread.joinable()) FThread.join();
+  m_TCPClient->Close();
 }
 
 void TRemoteControlThread::Execute() {

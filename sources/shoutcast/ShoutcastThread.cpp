@@ -269,9 +269,10 @@ void TShoutcastThread::Terminate() {
     std::lock_guard g(FDataLock);
     FTerminated = true;
   }
-  m_TCPClient->Close();
+  m_TCPClient->Interrupt();
   FQueueChanged.notify_all();
   if (FThread.joinable()) FThread.join();
+  m_TCPClient->Close();
 }
 
 std::unique_ptr<TMP3Frame> TShoutcastThread::PopFrame() {

@@ -62,9 +62,12 @@ TMiniTCPIPClient::~TMiniTCPIPClient() { Close(); }
 
 int TMiniTCPIPClient::Connect(const QString& host, int port) {
   Close();
-  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return -1;
-  FSocket = s;
+  int s = -1;
+  {
+    std::lock_guard g(FSocketLock);
+    if (FInterrupted || (s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) < 0) return -1;
+    FSocket = s;
+  }
   FReceiveWaitMs = ReceiveTimeout;
   timeval tv{ReceiveTimeout / 1000, (ReceiveTimeout % 1000) * 1000};
   ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -87,11 +90,18 @@ int TMiniTCPIPClient::Connect(const QString& host, int port) {
 }
 
 int TMiniTCPIPClient::Close() {
+  std::lock_guard g(FSocketLock);
   const int s = FSocket.exchange(-1);
   if (s < 0) return 0;
-  // Shutting down first wakes a receive blocked in another thread; closing alone would not.
   ::shutdown(s, SHUT_RDWR);
   return ::close(s);
+}
+
+void TMiniTCPIPClient::Interrupt() {
+  std::lock_guard g(FSocketLock);
+  FInterrupted = true;
+  // Shutting down wakes a receive blocked on the socket; closing it would not.
+  if (const int s = FSocket; s >= 0) ::shutdown(s, SHUT_RDWR);
 }
 
 int TMiniTCPIPClient::Read(void* buf, int len, int flag) {
@@ -111,5 +121,7 @@ int TMiniTCPIPClient::Write(const void* buf, int len, int flag) {
 void TMiniTCPIPClient::SetHandle(int socket) {
   Close();
   FReceiveWaitMs = 0;
+  std::lock_guard g(FSocketLock);
   FSocket = socket;
+  if (FInterrupted && socket >= 0) ::shutdown(socket, SHUT_RDWR);
 }

@@ -107,7 +107,7 @@ void TURLStreamThread::Start(TUrlBlockMap* map, int cacheFile, std::int64_t quot
 
 void TURLStreamThread::Terminate() {
   FTerminated = true;
-  if (FTCPIP) FTCPIP->Close();  // a receive waiting on the server ends
+  if (FTCPIP) FTCPIP->Interrupt();  // a receive waiting on the server ends
   if (FhRequest) InternetCancelTransfer(FhRequest);
   std::lock_guard g(FEventLock);
   FEventFile.notify_all();

@@ -44,23 +44,27 @@ TEST(MiniTCPIPClient, UnknownHostsAndClosedPortsFail) {
   EXPECT_NE(client.Connect(QStringLiteral("127.0.0.1"), port), 0);
 }
 
-// Another thread's Close ends a receive that waits for data.
-TEST(MiniTCPIPClient, CloseFromAnotherThreadEndsABlockedRead) {
+// Another thread's interrupt ends a receive that waits for data; the socket stays the client's
+// until it is closed, and the interrupted client connects no more.
+TEST(MiniTCPIPClient, AnInterruptFromAnotherThreadEndsABlockedRead) {
   std::atomic<bool> release{false};
   TLoopbackTcpServer server([&](int) {
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   });
   TMiniTCPIPClient client;
   ASSERT_EQ(client.Connect(QStringLiteral("127.0.0.1"), server.Port()), 0);
-  std::thread closer([&] {
+  std::thread interrupter([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    client.Close();
+    client.Interrupt();
   });
   char b[4];
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(client.Read(b, 4, 0), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  closer.join();
+  interrupter.join();
+  EXPECT_GE(client.Handle(), 0);
+  EXPECT_EQ(client.Close(), 0);
+  EXPECT_NE(client.Connect(QStringLiteral("127.0.0.1"), server.Port()), 0);
   release = true;
 }
 
