@@ -55,16 +55,17 @@ void TMainForm::DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis*
                                  std::int64_t Time) {
   if (Slot < 0 || Slot > 2) return;
   const std::size_t i = std::size_t(Slot);
-  // The panel's size as the heartbeat published it: this runs on the caption put thread.
-  int cw, ch;
+  // The screen as the window published it: this runs on the caption put thread.
+  TCaptionLayout layout;
   {
     TBCAutoLock l(&FSession.FSubLock);
-    cw = FSession.Layout.PanelWidth, ch = FSession.Layout.PanelHeight;
+    layout = FSession.Layout;
   }
+  const int cw = layout.PanelWidth, ch = layout.PanelHeight;
   const HWND handle = FSession.FDirectDrawOverlay && MainPanel ? MainPanel->Handle() : 0;
   const bool keyed = handle && FSession.FColorKey != kNoKey;
   const int r = CaptionStyleRow(Slot);
-  const QRect area = FSession.FDestVideoRect.isValid() && FSession.FDestVideoRect.width() > 0 ? FSession.FDestVideoRect : QRect(0, 0, cw, ch);
+  const QRect area = layout.VideoArea();
   TCaptionJob job;
   job.index = Slot;
   job.color = keyed ? FSession.FColorKey : kDrawKey;
@@ -74,10 +75,10 @@ void TMainForm::DrawPanelCaption(int Slot, const QString& Caption, TSmiAnalysis*
   job.img = Model;
   job.wid = cw;
   job.hei = ch;
-  job.vidrect = FSession.CaptionVideoRect(Slot, Model, cw, ch);
+  job.vidrect = FSession.CaptionVideoRect(Slot, Model, area);
   job.crt = Time;
-  job.videoWidth = FVideoWidth;
-  job.videoHeight = FVideoHeight;
+  job.videoWidth = layout.VideoWidth;
+  job.videoHeight = layout.VideoHeight;
   job.frameRate = FSession.VideoFrameRate;
   std::unique_ptr<TFastDIB> picture;
   if (cw > 0 && ch > 0 && !Caption.isEmpty()) picture = CaptionMakeThread().Make(job).picture;
@@ -220,6 +221,7 @@ void TMainForm::PublishCaptionLayout() {
   layout.VideoWidth = FVideoWidth, layout.VideoHeight = FVideoHeight;
   layout.VideoPixWidth = FVideoPixWidth, layout.VideoPixHeight = FVideoPixHeight;
   if (MainPanel) layout.PanelWidth = MainPanel->width(), layout.PanelHeight = MainPanel->height();
+  layout.VideoRect = FSession.FDestVideoRect;
   layout.FullScreen = FIsFullScreen;
   layout.PersistScreen = FPersistScreen;
   for (TSkinPanel* panel : FSkinPanelList)

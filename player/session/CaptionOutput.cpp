@@ -88,8 +88,7 @@ void TPlaybackSession::PutCaption(int Slot, const QString& Caption, std::int64_t
   PostMessage(FHandle, MsgCaptionFollowUp, 1, 6);
 }
 
-RECT TPlaybackSession::CaptionVideoRect(int Slot, const TSmiAnalysis* Model, int cw, int ch) const {
-  const QRect area = FDestVideoRect.isValid() && FDestVideoRect.width() > 0 ? FDestVideoRect : QRect(0, 0, cw, ch);
+RECT TPlaybackSession::CaptionVideoRect(int Slot, const TSmiAnalysis* Model, const QRect& area) const {
   if ((Model && CaptionExternalOnVid) || (!Model && CaptionLimitFrame[CaptionStyleRow(Slot)]))
     return RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   return RECT{0, 0, 0, 0};
@@ -147,7 +146,7 @@ bool TPlaybackSession::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAna
   // 2. The presenter's own memory as the target of the rasterizer.
   int pitch = 0;
   std::uint8_t* direct = CaptionRasterizerReady() ? static_cast<std::uint8_t*>(P->LockSubMemory(Slot, pitch)) : nullptr;
-  const QRect area = FDestVideoRect.isValid() && FDestVideoRect.width() > 0 ? FDestVideoRect : QRect(0, 0, cw, ch);
+  const QRect area = layout.VideoArea();
   TCaptionJob job;
   job.index = Slot;
   job.text = Caption;
@@ -155,7 +154,7 @@ bool TPlaybackSession::DrawPresenterCaption(int Slot, TBaseAllocator* P, TSmiAna
   job.img = Model;
   job.wid = cw;
   job.hei = ch;
-  job.vidrect = CaptionVideoRect(Slot, Model, cw, ch);
+  job.vidrect = CaptionVideoRect(Slot, Model, area);
   job.pp = direct;
   job.cw = pitch;
   job.crt = Time;

@@ -3,6 +3,7 @@
 // (FSubLock) guards the models, the slot state and the layout; the atomics are read without it.
 // The put thread reads the session only: the window publishes what it needs of the screen into
 // Layout from its heartbeat and with every redraw request.
+#include <QRect>
 #include <QString>
 #include <array>
 #include <atomic>
@@ -21,12 +22,16 @@ constexpr UINT MsgCaptionFollowUp = 0x88D;
 struct TCaptionLayout {
   // The video's size and its size on screen (after the aspect).
   int VideoWidth = 0, VideoHeight = 0, VideoPixWidth = 0, VideoPixHeight = 0;
-  // The video panel's client size.
+  // The video panel's client size, and where in it the video is drawn (empty before it is known).
   int PanelWidth = 0, PanelHeight = 0;
+  QRect VideoRect;
   bool FullScreen = false;
   int PersistScreen = 0;
   // The height of the skin's bars docked at the bottom and shown, which lift a bottom caption.
   int BottomBars = 0;
+
+  // The video's place, else the whole panel.
+  QRect VideoArea() const { return VideoRect.width() > 0 && VideoRect.height() > 0 ? VideoRect : QRect(0, 0, PanelWidth, PanelHeight); }
 };
 
 struct TCaptionTiming {

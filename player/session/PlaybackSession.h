@@ -491,10 +491,10 @@ class TPlaybackSession : public TMainFormMedia,
   // transform), and the window's follow-up is posted to it as message 0x88D.
   void PutCaption(int Slot, const QString& Caption, std::int64_t Time, const TCaptionStyleList& Styles,
                   const TSmiArrayOfInt& NormalIndexes, const TSmiArrayOfInt& ForceIndexes, TSmiAnalysis* Model);
-  // Where the video shows in a cw x ch panel: picture subtitles (a Model) lay their frame onto it
+  // Where the video shows in the panel (area): picture subtitles (a Model) lay their frame onto it
   // with "CaptionExternalOnVid", text keeps within it with the slot's "CaptionLimitFrame"; an
   // empty rectangle otherwise.
-  RECT CaptionVideoRect(int Slot, const TSmiAnalysis* Model, int cw, int ch) const;
+  RECT CaptionVideoRect(int Slot, const TSmiAnalysis* Model, const QRect& area) const;
 
   // The audio chain's host.
   TAudioTransform* MediaAudioTrans() override { return FMediaAudioTrans; }
