@@ -27,6 +27,7 @@
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/skin/SkinNames.h"
 #include "tests/support/CurFile.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/SolidBmp.h"
 #include "playlist/window/ControlBoxForm.h"
 #include "tools/common/StoredZip.h"
@@ -148,6 +149,16 @@ class SkinFilesTest : public PlaybackTest {
   }
   void Package(const QString& name, const std::vector<std::pair<QByteArray, QByteArray>>& files) {
     Write(Skins() + u'/' + name, Zip(files));
+  }
+  // A 400 x 300 window wearing the skin of two bars, a thin side panel and a group panel.
+  void LoadBarsSkin();
+  // A video playing with the auto-hide layout.
+  void PlayInTheAutoHideLayout() {
+    // The codec library is loaded from the program's folder.
+    ASSERT_TRUE(QFile::link(QStringLiteral(ZUV_BINARY_DIR "/bin/libcodec.so"), FProgram.path() + QStringLiteral("/libcodec.so")));
+    ControlMenuType = 1;
+    Play({Fixture("h264-aac.mp4")});
+    ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   }
   QString Read(const QString& skin, const QString& file, bool noError = false) {
     TMemoryStream* s = MainForm->GetSkinStream(skin, file, noError, false);
@@ -486,12 +497,16 @@ const QByteArray BarsIni =
     "[Thin]\r\nType=PANEL\r\nAlign=LEFT\r\nWidth=8\r\nImage=red.bmp\r\n"
     "[Extra]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=20\r\nGroupID=1\r\nImage=red.bmp\r\n";
 
+// Which of the skin's panels show, in their order.
+QString shownPanels() {
+  QString s;
+  for (TSkinPanel* p : MainForm->FSkinPanelList) s += p->Visible() ? u'1' : u'0';
+  return s;
+}
+
 }  // namespace
 
-// The auto-hide layout while a video plays: the pointer over the video hides the bars and the
-// video lies over the whole window; on the bottom row every bar shows, a bar too thin to find
-// stays hidden. Full screen does the same in the normal layout, which shows all bars again.
-TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
+void SkinFilesTest::LoadBarsSkin() {
   Package(QStringLiteral("bars.VOD"), {{"Skin.ini", BarsIni},
                                        {"red.bmp", SolidBmp(16, 30, QColor(255, 0, 0))},
                                        {"blue.bmp", SolidBmp(16, 40, QColor(0, 0, 255))}});
@@ -499,28 +514,22 @@ TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
   MainForm->resize(400, 300);
   MainForm->LoadMenuBitmapList(QStringLiteral("bars.VOD"));
   ASSERT_EQ(MainForm->FSkinPanelList.size(), 4u);
+}
+
+// The auto-hide layout while a video plays: the pointer over the video hides the bars and the
+// video lies over the whole window; on the bottom row every bar shows, a bar too thin to find
+// stays hidden. Full screen does the same in the normal layout, which shows all bars again.
+TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
+  LoadBarsSkin();
   // The group panel waits for its button.
-  auto shownAtStart = [&] {
-    QString s;
-    for (TSkinPanel* p : MainForm->FSkinPanelList) s += p->Visible() ? u'1' : u'0';
-    return s;
-  };
-  EXPECT_EQ(shownAtStart(), QStringLiteral("1110"));
+  const auto shown = shownPanels;
+  EXPECT_EQ(shown(), QStringLiteral("1110"));
   MainForm->CheckupSkinPanel();
-  EXPECT_EQ(shownAtStart(), QStringLiteral("1110"));
+  EXPECT_EQ(shown(), QStringLiteral("1110"));
   QPoint pointer(200, 150);
   MainForm->FCursorPos = [&] { return MainForm->mapToGlobal(pointer); };
-  auto shown = [&] {
-    QString s;
-    for (TSkinPanel* p : MainForm->FSkinPanelList) s += p->Visible() ? u'1' : u'0';
-    return s;
-  };
 
-  // The codec library is loaded from the program's folder.
-  ASSERT_TRUE(QFile::link(QStringLiteral(ZUV_BINARY_DIR "/bin/libcodec.so"), FProgram.path() + QStringLiteral("/libcodec.so")));
-  ControlMenuType = 1;
-  Play({Fixture("h264-aac.mp4")});
-  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  PlayInTheAutoHideLayout();
   MainForm->CheckupSkinPanel();
   EXPECT_EQ(shown(), QStringLiteral("0000"));
   EXPECT_EQ(MainForm->FVideoHost->Height(), MainForm->FSkinRoot->Height());
@@ -532,6 +541,10 @@ TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
   MainForm->CheckupSkinPanel();
   PumpFor(30);
   ASSERT_EQ(MainForm->height(), MainForm->FSkinRoot->Height() + 6);
+  // The border runs round the skin, the same on every side.
+  const QRect inside(3, 3, MainForm->width() - 6, MainForm->height() - 6);
+  EXPECT_EQ(MainForm->FSkinRoot->Handle()->geometry(), inside);
+  EXPECT_EQ(QRect(MainForm->FSkinRoot->Left(), MainForm->FSkinRoot->Top(), MainForm->FSkinRoot->Width(), MainForm->FSkinRoot->Height()), inside);
   for (const int row : {MainForm->height() - 1, 0}) {
     pointer = QPoint(200, 100);
     MainForm->CheckupSkinPanel();
