@@ -591,6 +591,36 @@ TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
   MainForm->FCursorPos = nullptr;
 }
 
+// The close stores a video area; the next start loads the skin again and sizes the window round
+// that area, with no video yet. That gives the window of before in every control-bar layout,
+// also when a group panel was shown by its button.
+TEST_F(SkinFilesTest, TheStoredVideoAreaGivesTheNextStartTheSameWindow) {
+  LoadBarsSkin();
+  QPoint pointer(150, 150);
+  MainForm->FCursorPos = [&] { return MainForm->mapToGlobal(pointer); };
+  PlayInTheAutoHideLayout();
+  for (const int layout : {0, 1, 2, 3}) {
+    if (!MainForm->FSession.FMediaGraphBuilder) {
+      Play({Fixture("h264-aac.mp4")});
+      ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+    }
+    ControlMenuType = layout;
+    MainForm->resize(400, 300);
+    PumpFor(30);
+    MainForm->CheckupSkinPanel();
+    if (layout == 0) MainForm->ControlBox_PanelChangeCmd(MainForm->FSkinPanelList[3]);
+    PumpFor(30);
+    const QSize window = MainForm->size(), area = MainForm->AreaToSave();
+    MainForm->ClearInterface();
+    MainForm->FOldSkinName.clear();
+    MainForm->LoadMenuBitmapList(QStringLiteral("bars.VOD"));
+    MainForm->SetWindowSize(area.width(), area.height(), false);
+    PumpFor(30);
+    EXPECT_EQ(MainForm->size(), window) << "layout " << layout << ", stored " << area.width() << "x" << area.height();
+  }
+  MainForm->FCursorPos = nullptr;
+}
+
 // A picture of the background folder is offered in the background menu and, chosen, is what the
 // idle panel shows; a name that is no file of the folder goes back to the skin's own.
 TEST_F(SkinFilesTest, ABackgroundPictureOfTheFolderIsTheIdleScreen) {
