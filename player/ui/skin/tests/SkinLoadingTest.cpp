@@ -591,6 +591,50 @@ TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
   MainForm->FCursorPos = nullptr;
 }
 
+// The side web panel at the right edge lies in the bars' strips: over it only the window's first
+// and last rows reveal the bars, beside it the whole strip does.
+TEST_F(SkinFilesTest, OverTheSideWebPanelOnlyTheWindowsEdgeRowsRevealTheBars) {
+  LoadBarsSkin();
+  QPoint pointer(150, 150);
+  MainForm->FCursorPos = [&] { return MainForm->mapToGlobal(pointer); };
+  PlayInTheAutoHideLayout();
+  TWinControl* wings = MainForm->WingsPanelControl();
+  wings->SetWidth(100);
+  wings->SetAlign(alRight);
+  wings->SetVisible(true);
+  MainForm->CheckupSkinPanel();
+  ASSERT_EQ(shownPanels(), QStringLiteral("0000"));
+  ASSERT_EQ(wings->Left(), 300);
+  const int last = MainForm->height() - 1;
+  const struct {
+    QPoint at;
+    const char* shown;
+  } cases[] = {
+      {{350, 10}, "0000"},         // over the panel, in the top bar's strip
+      {{350, last - 10}, "0000"},  // the same at the bottom
+      {{350, 0}, "1100"},          // the window's first row
+      {{350, last}, "1100"},       // and its last
+      {{150, 10}, "1100"},         // beside the panel
+      {{299, last - 10}, "1100"},
+  };
+  for (const auto& c : cases) {
+    pointer = QPoint(150, 150);
+    MainForm->CheckupSkinPanel();
+    ASSERT_EQ(shownPanels(), QStringLiteral("0000"));
+    pointer = c.at;
+    MainForm->CheckupSkinPanel();
+    EXPECT_EQ(shownPanels(), QString::fromLatin1(c.shown)) << c.at.x() << "," << c.at.y();
+  }
+  // A hidden panel is no obstacle.
+  wings->SetVisible(false);
+  pointer = QPoint(150, 150);
+  MainForm->CheckupSkinPanel();
+  pointer = QPoint(350, 10);
+  MainForm->CheckupSkinPanel();
+  EXPECT_EQ(shownPanels(), QStringLiteral("1100"));
+  MainForm->FCursorPos = nullptr;
+}
+
 // The close stores a video area; the next start loads the skin again and sizes the window round
 // that area, with no video yet. That gives the window of before in every control-bar layout,
 // also when a group panel was shown by its button.
