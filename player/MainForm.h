@@ -201,7 +201,7 @@ class TMainForm : public QWidget,
   void CalcPersistWindowSize(int& W, int& H);
   // The main window's skin panels that counts takes: heights of the top and bottom ones into
   // HH, widths of the left and right ones into WW (and into sides).
-  void AddSkinPanelMargins(const std::function<bool(const class TSkinPanel*)>& counts, int& WW, int& HH, int* sides = nullptr);
+  void AddSkinPanelMargins(const std::function<bool(const class TSkinPanel*)>& counts, int& WW, int& HH, int* sides = nullptr) const;
   void GetBackScreenSize(bool openreg, int& ww, int& hh);
   // The idle state is the session's; the window's steps of it.
   void StartIdleVideo(bool IsClear, bool IsRestore, bool SetSize) { FSession.StartIdleVideo(IsClear, IsRestore, SetSize); }

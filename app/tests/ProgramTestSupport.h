@@ -131,8 +131,11 @@ class ProgramDisplayTest : public ProgramFolderTest {
   // when there is no display with a window manager here, or (a failure of the test) when the
   // player does not show the files.
   bool StartOnDisplay(const QStringList& files, const QList<QByteArray>& extra = {}) {
-    if (!FScreen.Start(FScreenSize, FWindowManager)) return false;
-    FDisplay = FScreen.Name();
+    // A second start keeps the display of the first.
+    if (FDisplay.isEmpty()) {
+      if (!FScreen.Start(FScreenSize, FWindowManager)) return false;
+      FDisplay = FScreen.Name();
+    }
     QList<QByteArray> env;
     for (const QByteArray& e : Env())
       if (!e.startsWith("QT_QPA_PLATFORM=") && !e.startsWith("ZUV_AUDIO_SINK=")) env << e;

@@ -95,9 +95,16 @@ class TControlWidget : public QWidget {
     if (e->type() == QEvent::Leave || e->type() == QEvent::MouseButtonPress) HideApplicationHint();
     return QWidget::event(e);
   }
-  void resizeEvent(QResizeEvent*) override {
-    if (width() != FControl->Width() || height() != FControl->Height())
-      FControl->SetBounds(FControl->Left(), FControl->Top(), width(), height());
+  // A host's layout may size and place the widget (inside its window's border): the control
+  // takes that place rather than sending the widget back to its own. A window keeps its place.
+  void resizeEvent(QResizeEvent*) override { followWidget(); }
+  void moveEvent(QMoveEvent*) override { followWidget(); }
+
+ private:
+  void followWidget() {
+    const QPoint at = isWindow() ? QPoint(FControl->Left(), FControl->Top()) : pos();
+    if (QRect(at, size()) != QRect(FControl->Left(), FControl->Top(), FControl->Width(), FControl->Height()))
+      FControl->SetBounds(at.x(), at.y(), width(), height());
   }
 };
 
@@ -320,9 +327,8 @@ void TWinControl::AlignControls(TControl* control, RECT& rect) {
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
   TControl::SetBounds(left, top, width, height);
-  if (FHandle) {
-    if (FHandle->geometry() != QRect(left, top, width, height)) FHandle->setGeometry(left, top, width, height);
-  }
+  // Alignment may have placed the control elsewhere meanwhile: the widget shows where it is.
+  if (FHandle && FHandle->geometry() != QRect(FLeft, FTop, FWidth, FHeight)) FHandle->setGeometry(FLeft, FTop, FWidth, FHeight);
 }
 
 void TWinControl::Resize() {

@@ -56,7 +56,7 @@ void TMainForm::GetWindowMarginSize(int& WW, int& HH, bool iszoom) {
   AddSkinPanelMargins([&](const TSkinPanel* p) { return !iszoom || p->Visible(); }, WW, HH);
 }
 
-void TMainForm::AddSkinPanelMargins(const std::function<bool(const TSkinPanel*)>& counts, int& WW, int& HH, int* sides) {
+void TMainForm::AddSkinPanelMargins(const std::function<bool(const TSkinPanel*)>& counts, int& WW, int& HH, int* sides) const {
   for (TSkinPanel* p : FSkinPanelList) {
     if (p->Parent() != FSkinRoot.get() || !counts(p)) continue;
     if (p->Align() == alTop || p->Align() == alBottom) {
@@ -240,10 +240,18 @@ void TMainForm::RestoreAreaBeforeShrink() {
   }
 }
 
-// The video area to store at exit: while shrunk for sound, the area it will get back.
+// The video area to store at exit: while shrunk for sound, the area it will get back. Otherwise
+// the window less what the next start adds round the area: the skin's own bars in the layouts
+// that show them without a video (the toggled and grouped ones wait for their buttons), and the
+// side web panel, which opens once its page has loaded. The video panel's own size would not do:
+// in the auto-hide and on-screen layouts it lies over the bars' place or inside the border.
 QSize TMainForm::AreaToSave() const {
   if (FSession.FAreaBeforeShrink.isValid()) return FSession.FAreaBeforeShrink;
-  return MainPanel ? MainPanel->size() : QSize(0, 0);
+  if (!MainPanel) return QSize(0, 0);
+  int ww = 0, hh = 0;
+  if (ControlMenuType != 2) AddSkinPanelMargins([](const TSkinPanel* p) { return p->ToggleMode == 0 && p->GroupID == 0; }, ww, hh);
+  if (FWingsPanel && FWingsPanel->Visible()) ww += FWingsWidth;
+  return QSize(std::max(width() - ww, 0), std::max(height() - hh, 0));
 }
 
 void TMainForm::MainPanelResize() {

@@ -79,7 +79,11 @@ void TMainForm::RestoreWindow(bool Fast) {
     return;
   }
   (void)Fast;  // no window animation to switch off here
+  // The window manager gives the place back later; the window takes it at once, so that what
+  // follows (sizing, the close storing the place) sees the restored window.
+  const QRect normal = normalGeometry();
   showNormal();
+  if (normal.isValid() && normal != geometry()) setGeometry(normal);
 }
 
 bool TMainForm::GetVideoArea(int& X, int& Y, int& Width, int& Height) {

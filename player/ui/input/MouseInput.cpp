@@ -199,9 +199,11 @@ void TMainForm::leaveEvent(QEvent* event) {
 // The answer of a frame's hit test for a point of the client: the 15-pixel borders size the
 // window as "SkinSizeFixed" allows; skin buttons on the window itself stay buttons.
 int TMainForm::BorderHitTest(QPoint p) const {
+  // The skin lies inside the window's border.
+  const QPoint s = FSkinRoot ? p - QPoint(FSkinRoot->Left(), FSkinRoot->Top()) : p;
   for (TSkinButton* b : FSkinButtonList)
-    if (b->Parent() == FSkinRoot.get() && p.x() >= b->Left() && p.x() <= b->Left() + b->Width() && p.y() >= b->Top() &&
-        p.y() <= b->Top() + b->Height())
+    if (b->Parent() == FSkinRoot.get() && s.x() >= b->Left() && s.x() <= b->Left() + b->Width() && s.y() >= b->Top() &&
+        s.y() <= b->Top() + b->Height())
       return HTCLIENT;
   if (FIsFullScreen || isMaximized()) return HTCLIENT;
   const int W = width(), H = height(), S = SkinSizeFixed, x = p.x(), y = p.y();

@@ -137,6 +137,13 @@ void TMainForm::CheckupSkinPanel() {
     if (p->Align() == alLeft) leftStack += W;
     else if (p->Align() == alRight) rightStack += W;
   }
+  // The side web panel lies in the bars' strips: over it only the window's first and last rows
+  // reveal them, so that its page stays usable.
+  if (nearAny && FWingsPanel && FWingsPanel->Visible() &&
+      QRect(FWingsPanel->Left(), FWingsPanel->Top(), FWingsPanel->Width(), FWingsPanel->Height()).contains(X, Y)) {
+    const int row = Y + client.y();
+    nearAny = row == 0 || row + 1 == height();
+  }
   bool showLeft = false, showRight = false;
   if (nearAny)
     for (TSkinPanel* p : FSkinPanelList)

@@ -27,6 +27,7 @@
 #include "player/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/skin/SkinNames.h"
 #include "tests/support/CurFile.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/SolidBmp.h"
 #include "playlist/window/ControlBoxForm.h"
 #include "tools/common/StoredZip.h"
@@ -153,6 +154,16 @@ class SkinFilesTest : public PlaybackTest {
   }
   void Package(const QString& name, const std::vector<std::pair<QByteArray, QByteArray>>& files) {
     Write(Skins() + u'/' + name, Zip(files));
+  }
+  // A 400 x 300 window wearing the skin of two bars, a thin side panel and a group panel.
+  void LoadBarsSkin();
+  // A video playing with the auto-hide layout.
+  void PlayInTheAutoHideLayout() {
+    // The codec library is loaded from the program's folder.
+    ASSERT_TRUE(QFile::link(QStringLiteral(ZUV_BINARY_DIR "/bin/libcodec.so"), FProgram.path() + QStringLiteral("/libcodec.so")));
+    ControlMenuType = 1;
+    Play({Fixture("h264-aac.mp4")});
+    ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
   }
   QString Read(const QString& skin, const QString& file, bool noError = false) {
     TMemoryStream* s = MainForm->GetSkinStream(skin, file, noError, false);
@@ -491,12 +502,16 @@ const QByteArray BarsIni =
     "[Thin]\r\nType=PANEL\r\nAlign=LEFT\r\nWidth=8\r\nImage=red.bmp\r\n"
     "[Extra]\r\nType=PANEL\r\nAlign=TOP\r\nHeight=20\r\nGroupID=1\r\nImage=red.bmp\r\n";
 
+// Which of the skin's panels show, in their order.
+QString shownPanels() {
+  QString s;
+  for (TSkinPanel* p : MainForm->FSkinPanelList) s += p->Visible() ? u'1' : u'0';
+  return s;
+}
+
 }  // namespace
 
-// The auto-hide layout while a video plays: the pointer over the video hides the bars and the
-// video lies over the whole window; on the bottom row every bar shows, a bar too thin to find
-// stays hidden. Full screen does the same in the normal layout, which shows all bars again.
-TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
+void SkinFilesTest::LoadBarsSkin() {
   Package(QStringLiteral("bars.VOD"), {{"Skin.ini", BarsIni},
                                        {"red.bmp", SolidBmp(16, 30, QColor(255, 0, 0))},
                                        {"blue.bmp", SolidBmp(16, 40, QColor(0, 0, 255))}});
@@ -504,28 +519,22 @@ TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
   MainForm->resize(400, 300);
   MainForm->LoadMenuBitmapList(QStringLiteral("bars.VOD"));
   ASSERT_EQ(MainForm->FSkinPanelList.size(), 4u);
+}
+
+// The auto-hide layout while a video plays: the pointer over the video hides the bars and the
+// video lies over the whole window; on the bottom row every bar shows, a bar too thin to find
+// stays hidden. Full screen does the same in the normal layout, which shows all bars again.
+TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
+  LoadBarsSkin();
   // The group panel waits for its button.
-  auto shownAtStart = [&] {
-    QString s;
-    for (TSkinPanel* p : MainForm->FSkinPanelList) s += p->Visible() ? u'1' : u'0';
-    return s;
-  };
-  EXPECT_EQ(shownAtStart(), QStringLiteral("1110"));
+  const auto shown = shownPanels;
+  EXPECT_EQ(shown(), QStringLiteral("1110"));
   MainForm->CheckupSkinPanel();
-  EXPECT_EQ(shownAtStart(), QStringLiteral("1110"));
+  EXPECT_EQ(shown(), QStringLiteral("1110"));
   QPoint pointer(200, 150);
   MainForm->FCursorPos = [&] { return MainForm->mapToGlobal(pointer); };
-  auto shown = [&] {
-    QString s;
-    for (TSkinPanel* p : MainForm->FSkinPanelList) s += p->Visible() ? u'1' : u'0';
-    return s;
-  };
 
-  // The codec library is loaded from the program's folder.
-  ASSERT_TRUE(QFile::link(QStringLiteral(ZUV_BINARY_DIR "/bin/libcodec.so"), FProgram.path() + QStringLiteral("/libcodec.so")));
-  ControlMenuType = 1;
-  Play({Fixture("h264-aac.mp4")});
-  ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+  PlayInTheAutoHideLayout();
   MainForm->CheckupSkinPanel();
   EXPECT_EQ(shown(), QStringLiteral("0000"));
   EXPECT_EQ(MainForm->FVideoHost->Height(), MainForm->FSkinRoot->Height());
@@ -537,6 +546,10 @@ TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
   MainForm->CheckupSkinPanel();
   PumpFor(30);
   ASSERT_EQ(MainForm->height(), MainForm->FSkinRoot->Height() + 6);
+  // The border runs round the skin, the same on every side.
+  const QRect inside(3, 3, MainForm->width() - 6, MainForm->height() - 6);
+  EXPECT_EQ(MainForm->FSkinRoot->Handle()->geometry(), inside);
+  EXPECT_EQ(QRect(MainForm->FSkinRoot->Left(), MainForm->FSkinRoot->Top(), MainForm->FSkinRoot->Width(), MainForm->FSkinRoot->Height()), inside);
   for (const int row : {MainForm->height() - 1, 0}) {
     pointer = QPoint(200, 100);
     MainForm->CheckupSkinPanel();
@@ -580,6 +593,80 @@ TEST_F(SkinFilesTest, BarsHideAndRevealWithThePointer) {
   MainForm->RestoreWindow(false);
   PumpFor(50);
   EXPECT_EQ(shown(), QStringLiteral("1111"));
+  MainForm->FCursorPos = nullptr;
+}
+
+// The side web panel at the right edge lies in the bars' strips: over it only the window's first
+// and last rows reveal the bars, beside it the whole strip does.
+TEST_F(SkinFilesTest, OverTheSideWebPanelOnlyTheWindowsEdgeRowsRevealTheBars) {
+  LoadBarsSkin();
+  QPoint pointer(150, 150);
+  MainForm->FCursorPos = [&] { return MainForm->mapToGlobal(pointer); };
+  PlayInTheAutoHideLayout();
+  TWinControl* wings = MainForm->WingsPanelControl();
+  wings->SetWidth(100);
+  wings->SetAlign(alRight);
+  wings->SetVisible(true);
+  MainForm->CheckupSkinPanel();
+  ASSERT_EQ(shownPanels(), QStringLiteral("0000"));
+  ASSERT_EQ(wings->Left(), 300);
+  const int last = MainForm->height() - 1;
+  const struct {
+    QPoint at;
+    const char* shown;
+  } cases[] = {
+      {{350, 10}, "0000"},         // over the panel, in the top bar's strip
+      {{350, last - 10}, "0000"},  // the same at the bottom
+      {{350, 0}, "1100"},          // the window's first row
+      {{350, last}, "1100"},       // and its last
+      {{150, 10}, "1100"},         // beside the panel
+      {{299, last - 10}, "1100"},
+  };
+  for (const auto& c : cases) {
+    pointer = QPoint(150, 150);
+    MainForm->CheckupSkinPanel();
+    ASSERT_EQ(shownPanels(), QStringLiteral("0000"));
+    pointer = c.at;
+    MainForm->CheckupSkinPanel();
+    EXPECT_EQ(shownPanels(), QString::fromLatin1(c.shown)) << c.at.x() << "," << c.at.y();
+  }
+  // A hidden panel is no obstacle.
+  wings->SetVisible(false);
+  pointer = QPoint(150, 150);
+  MainForm->CheckupSkinPanel();
+  pointer = QPoint(350, 10);
+  MainForm->CheckupSkinPanel();
+  EXPECT_EQ(shownPanels(), QStringLiteral("1100"));
+  MainForm->FCursorPos = nullptr;
+}
+
+// The close stores a video area; the next start loads the skin again and sizes the window round
+// that area, with no video yet. That gives the window of before in every control-bar layout,
+// also when a group panel was shown by its button.
+TEST_F(SkinFilesTest, TheStoredVideoAreaGivesTheNextStartTheSameWindow) {
+  LoadBarsSkin();
+  QPoint pointer(150, 150);
+  MainForm->FCursorPos = [&] { return MainForm->mapToGlobal(pointer); };
+  PlayInTheAutoHideLayout();
+  for (const int layout : {0, 1, 2, 3}) {
+    if (!MainForm->FSession.FMediaGraphBuilder) {
+      Play({Fixture("h264-aac.mp4")});
+      ASSERT_TRUE(WaitFor([&] { return Running(); }, 15000));
+    }
+    ControlMenuType = layout;
+    MainForm->resize(400, 300);
+    PumpFor(30);
+    MainForm->CheckupSkinPanel();
+    if (layout == 0) MainForm->ControlBox_PanelChangeCmd(MainForm->FSkinPanelList[3]);
+    PumpFor(30);
+    const QSize window = MainForm->size(), area = MainForm->AreaToSave();
+    MainForm->ClearInterface();
+    MainForm->FOldSkinName.clear();
+    MainForm->LoadMenuBitmapList(QStringLiteral("bars.VOD"));
+    MainForm->SetWindowSize(area.width(), area.height(), false);
+    PumpFor(30);
+    EXPECT_EQ(MainForm->size(), window) << "layout " << layout << ", stored " << area.width() << "x" << area.height();
+  }
   MainForm->FCursorPos = nullptr;
 }
 
