@@ -29,8 +29,8 @@
 #include "platform/win32/Program.h"
 #include "player/MainForm.h"
 #include "player/ProgramModules.h"
-#include "player/playback/MediaState.h"
-#include "player/playback/RemoteControlThread.h"
+#include "player/ui/playback/WindowMessages.h"
+#include "player/ui/playback/RemoteControlThread.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
 

@@ -12,7 +12,7 @@
 #include "foundation/misc/ZuvMisc.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/SettingsStore.h"
-#include "player/playback/PlayListParser.h"
+#include "player/ui/playback/PlayListParser.h"
 #include "playlist/PlayListForm.h"
 #include "controls/TransTabSet.h"
 #include "playlist/window/ControlBoxForm.h"

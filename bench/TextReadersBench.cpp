@@ -12,7 +12,7 @@
 #include <vector>
 #include "ChildRun.h"
 #include "foundation/options/OptionVariables.h"
-#include "player/playback/PlayListParser.h"
+#include "player/ui/playback/PlayListParser.h"
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"
 

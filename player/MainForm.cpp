@@ -7,7 +7,7 @@
 #include "playlist/window/ControlBoxForm.h"
 #include "playlist/window/DirectGoForm.h"
 #include "playlist/window/URLInputForm.h"
-#include "player/playback/RemoteControlThread.h"
+#include "player/ui/playback/RemoteControlThread.h"
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -33,7 +33,7 @@
 #include "video/presenters/EVRControl.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/session/DirectShowOpen.h"
-#include "player/playback/PlayListParser.h"
+#include "player/ui/playback/PlayListParser.h"
 #include "player/ui/commands/CommandRecords.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include <QContextMenuEvent>
@@ -44,7 +44,7 @@
 #include "audio/timecode/LtcPlayer.h"
 #include "audio/idlevideo/IdleVideoHost.h"
 #include "foundation/startup/Application.h"
-#include "player/playback/MainWindowHelpers.h"
+#include "player/ui/playback/MainWindowHelpers.h"
 #include "audio/visual/VisualizerManager.h"
 #include "audio/visual/WinampVisPlugins.h"
 #include "sources/winamp/WinampPlugins.h"

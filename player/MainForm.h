@@ -1,5 +1,5 @@
 #pragma once
-// The main window. Its playback side (player/playback/), user-interface side and integration side
+// The main window. Its playback side (player/ui/playback/), user-interface side and integration side
 // are built in their own files; graph building, the audio and video chains and the playlist
 // reach it through the host interfaces it implements.
 #include "audio/dspplugins/DSPPlugIns.h"
@@ -27,7 +27,7 @@
 #include "platform/speech/SpeechVoices.h"
 #include "controls/WebBrowser.h"
 #include "controls/dialogs/ToolDialogHost.h"
-#include "player/playback/MediaState.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/MainFormUi.h"
 #include "platform/vcl/ModalDialog.h"
 #include "playlist/PlayListHost.h"

@@ -11,7 +11,7 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "video/presenters/Allocator9.h"
-#include "player/playback/LoadingPanels.h"
+#include "player/ui/playback/LoadingPanels.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/albumart/AlbumArtJob.h"
 #include "playlist/albumart/SnapshotThread.h"

@@ -10,7 +10,7 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "options/ConfigForm.h"
 #include "player/MainForm.h"
-#include "player/playback/MainWindowHelpers.h"
+#include "player/ui/playback/MainWindowHelpers.h"
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"
 #include "video/tools/DScalerHost.h"

@@ -7,7 +7,7 @@
 #include "player/MainForm.h"
 #include "playlist/PlayListForm.h"
 #include "player/PlayerOptionWindows.h"
-#include "player/playback/PlayListParser.h"
+#include "player/ui/playback/PlayListParser.h"
 
 class TPlayerWindows : public TStartupWindows {
  public:

@@ -31,8 +31,8 @@ configure_and_build() {
 # tests under the thread sanitizer too: ZUV_SANITIZERS="address thread" by default, "" skips the stage.
 sanitizer_tests() {
   local kind dir test
-  local thread_targets=(zuv_player_session_tests zuv_player_playback_tests zuv_player_ui_commands_tests zuv_app_tests)
-  local address_targets=(zuv_player_session_tests zuv_player_playback_tests zuv_player_ui_commands_tests zuv_player_ui_skin_tests zuv_app_tests
+  local thread_targets=(zuv_player_session_tests zuv_player_ui_playback_tests zuv_player_ui_commands_tests zuv_app_tests)
+  local address_targets=(zuv_player_session_tests zuv_player_ui_playback_tests zuv_player_ui_commands_tests zuv_player_ui_skin_tests zuv_app_tests
                  zuv_subtitles_tests zuv_subtitles_picture_tests zuv_sources_ac3dts_tests zuv_sources_flc_tests zuv_sources_switchers_tests zuv_sources_avi_tests zuv_sources_asf_tests
                  zuv_playlist_tags_tests zuv_playlist_albumart_tests zuv_sources_bass_tests zuv_sources_shoutcast_tests zuv_sources_winamp_tests zuv_audio_visual_tests zuv_audio_timecode_tests
                  zuv_audio_idlevideo_tests zuv_audio_capture_tests zuv_controls_tests zuv_controls_dialogs_tests

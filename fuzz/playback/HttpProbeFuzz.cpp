@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include "foundation/options/OptionVariables.h"
 #include "foundation/utils/ZuvUtils.h"
-#include "player/playback/HttpPlaylistProbe.h"
-#include "player/playback/PlayListParser.h"
+#include "player/ui/playback/HttpPlaylistProbe.h"
+#include "player/ui/playback/PlayListParser.h"
 #include "playlist/PlayListForm.h"
 
 // Qt's font set-up keeps what fontconfig gives it for the life of the process.

@@ -2,7 +2,7 @@
 // WinLIRC or uICE, each further byte below 0x08 ends a read.
 #include <cstddef>
 #include <cstdint>
-#include "player/playback/RemoteControlThread.h"
+#include "player/ui/playback/RemoteControlThread.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -3,7 +3,7 @@
 // is the body.
 #include <cstddef>
 #include <cstdint>
-#include "player/playback/UrlProbeThread.h"
+#include "player/ui/playback/UrlProbeThread.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "foundation/options/OptionVariables.h"
-#include "player/playback/PlayListParser.h"
+#include "player/ui/playback/PlayListParser.h"
 #include "playlist/PlayListForm.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -9,7 +9,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Path.h"
-#include "player/playback/PlayListParser.h"
+#include "player/ui/playback/PlayListParser.h"
 #include "playlist/PlayListForm.h"
 #include "tools/common/JsonText.h"
 

@@ -13,7 +13,7 @@
 #include "player/MainForm.h"
 #include "player/PlayerWindows.h"
 #include "player/ProgramModules.h"
-#include "player/playback/MediaState.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
 #include "tools/common/JsonText.h"

@@ -20,7 +20,7 @@
 #include "player/MainForm.h"
 #include "playlist/window/DirectGoForm.h"
 #include "player/session/DiscTracks.h"
-#include "player/playback/MediaState.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
 

@@ -13,7 +13,7 @@
 #include "playlist/window/ControlBoxForm.h"
 #include "player/ui/window/WebSearchForms.h"
 #include "controls/WebBrowser.h"
-#include "player/playback/MediaState.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "subtitles/windows/CaptionExplorer.h"
 #include <QApplication>
 #include <QTextBrowser>

@@ -7,7 +7,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "player/MainForm.h"
 #include "subtitles/filters/CaptionRenderFilter.h"
-#include "player/playback/MediaState.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"

@@ -19,7 +19,7 @@
 #include "audio/decoder/FFAudioCodec.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "platform/com/PropertyPages.h"
-#include "player/playback/MediaState.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "video/tools/ShaderFiles.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/utils/CaughtErrors.h"

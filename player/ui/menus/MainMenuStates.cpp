@@ -15,7 +15,7 @@
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"
 #include "audio/transform/AudioTransform.h"
-#include "player/playback/MediaState.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/factory/BuiltInClassIds.h"
 

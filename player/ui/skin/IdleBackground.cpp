@@ -16,7 +16,7 @@
 #include "foundation/utils/CaughtErrors.h"
 #include "platform/vcl/Encoding.h"
 #include "platform/win32/CodePage.h"
-#include "player/playback/LoadingPanels.h"
+#include "player/ui/playback/LoadingPanels.h"
 #include "sources/engines/flash/ShockWaveControl.h"
 #include "platform/vcl/Menus.h"
 #include "foundation/utils/ZuvUtils.h"

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include "controls/OutlineText.h"
-#include "player/playback/MediaState.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "platform/vcl/Encoding.h"
 #include "foundation/files/DataFolder.h"
 #include "foundation/language/MessageTexts.h"

@@ -3,7 +3,7 @@
 #include "pipeline/diagnostics/FilterMag.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
-#include "player/playback/FilterPropertyPages.h"
+#include "player/ui/playback/FilterPropertyPages.h"
 #include "playlist/PlayListForm.h"
 
 QStringList TMainForm::PlayListEntries() {

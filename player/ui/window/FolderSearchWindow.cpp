@@ -9,7 +9,7 @@
 #include "foundation/settings/OptionAreaKey.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
-#include "player/playback/MediaState.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"

@@ -5,7 +5,7 @@
 #include "audio/visual/VisualizerManager.h"
 #include "foundation/options/OptionVariables.h"
 #include "player/MainForm.h"
-#include "player/playback/MediaState.h"
+#include "player/ui/playback/WindowMessages.h"
 
 namespace {
 

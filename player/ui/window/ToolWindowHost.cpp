@@ -7,7 +7,7 @@
 #include "controls/StickyWindow.h"
 #include "platform/vcl/MemoryStream.h"
 #include "player/MainForm.h"
-#include "player/playback/MediaState.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/skin/SkinNames.h"
 #include "playlist/PlayListForm.h"

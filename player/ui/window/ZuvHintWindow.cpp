@@ -1,5 +1,5 @@
 #include "player/ui/window/ZuvHintWindow.h"
-#include "player/playback/MainWindowHelpers.h"
+#include "player/ui/playback/MainWindowHelpers.h"
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <functional>
 #include "foundation/commands/ZuvConst.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include "pipeline/dshowutil/tests/FakeFilters.h"
 #include "platform/dshow/MediaGuids.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/commands/CommandRecords.h"
 #include "platform/win32/VirtualKeys.h"
 #include <QKeyEvent>

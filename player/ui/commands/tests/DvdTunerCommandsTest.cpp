@@ -5,7 +5,7 @@
 #include "foundation/files/DataFolder.h"
 #include "platform/com/ComObject.h"
 #include "controls/dialogs/StrInput.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/commands/tests/FakeDvdTuner.h"
 

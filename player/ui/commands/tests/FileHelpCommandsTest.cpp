@@ -1,7 +1,7 @@
 // The file, help and visualisation items: playing the last file again where it stopped,
 // reopening at the same place, and what the audio screen shows.
 #include "foundation/options/OptionKeys.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/window/AboutForm.h"
 

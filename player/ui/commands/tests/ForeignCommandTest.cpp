@@ -1,7 +1,7 @@
 // Another program's command messages: every id the window knows, with numbers chosen to look
 // like addresses, while a medium plays. Nothing may be read or written through them.
 #include <QTemporaryDir>
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/commands/CommandRecords.h"
 #include "player/ui/commands/CommandRoutes.h"
 

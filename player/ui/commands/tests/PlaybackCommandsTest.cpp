@@ -10,7 +10,7 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "tests/support/PackedBytes.h"
 #include "tests/support/TestChildProcess.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "playlist/PlayListForm.h"
 #include "player/ui/commands/tests/FakeSeeking.h"
 #include "player/ui/menus/MainMenuTree.h"

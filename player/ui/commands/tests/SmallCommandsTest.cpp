@@ -1,6 +1,6 @@
 // One-setting commands and the line-21 captions handed to the subtitle model.
 #include "codecs/captions/CCDecoder.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "subtitles/SmiAnalysis.h"
 

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include "foundation/options/OptionKeys.h"
 #include "platform/vcl/OpenDialog.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "platform/vcl/VirtualListBox.h"
 #include "subtitles/SmiAnalysis.h"

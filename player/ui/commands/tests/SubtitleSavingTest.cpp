@@ -4,7 +4,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include "platform/vcl/OpenDialog.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "subtitles/SamiWriter.h"
 #include "subtitles/SmiAnalysis.h"

@@ -12,7 +12,7 @@
 #include "platform/vcl/Encoding.h"
 #include "platform/win32/VirtualKeys.h"
 #include "foundation/options/OptionKeys.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 
 extern int SkinSizeFixed;

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include "foundation/options/OptionKeys.h"
 #include "options/ConfigForm.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "subtitles/SmiAnalysis.h"
 

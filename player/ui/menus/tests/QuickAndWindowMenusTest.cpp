@@ -1,5 +1,5 @@
 // The quick menu copies the main menu at each opening; the window menu follows the window state.
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include <QCursor>
 #include <optional>
 #include "controls/SkinButton.h"

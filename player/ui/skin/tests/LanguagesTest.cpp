@@ -13,7 +13,7 @@
 #include "foundation/language/MessageFormat.h"
 #include "foundation/language/MessageTexts.h"
 #include "foundation/language/MultiLang.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include <QAbstractButton>
 #include <QComboBox>

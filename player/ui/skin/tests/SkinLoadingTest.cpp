@@ -24,7 +24,7 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionKeys.h"
 #include "platform/win32/Program.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/skin/SkinNames.h"
 #include "tests/support/CurFile.h"
 #include "tests/support/QtPrinters.h"
@@ -32,7 +32,7 @@
 #include "playlist/window/ControlBoxForm.h"
 #include "tools/common/StoredZip.h"
 #include <QSet>
-#include "player/playback/LoadingPanels.h"
+#include "player/ui/playback/LoadingPanels.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "sources/engines/flash/ShockWaveControl.h"
 #include "tests/support/FakeFlashPlayer.h"

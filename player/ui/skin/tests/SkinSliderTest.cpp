@@ -3,7 +3,7 @@
 #include "controls/SkinSlider.h"
 #include "foundation/options/OptionHelpers.h"
 #include "platform/audio/AudioMixer.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "controls/dialogs/StrInput.h"
 #include "options/ConfigForm.h"
 #include "options/OptionPage.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "platform/win32/Program.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "platform/win32/registry/Registry.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 
 namespace {
 

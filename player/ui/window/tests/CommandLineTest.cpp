@@ -7,7 +7,7 @@
 #include "controls/SkinPanel.h"
 #include "platform/win32/Program.h"
 #include "platform/win32/messages/WindowMessages.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "tools/common/StoredZip.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QProcess>
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionKeys.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 
 namespace {

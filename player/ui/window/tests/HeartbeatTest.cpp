@@ -2,7 +2,7 @@
 // and sliders it fills, the skip-end and the off timer.
 #include "controls/SkinLabel.h"
 #include "controls/SkinSlider.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "player/ui/commands/tests/FakeSeeking.h"

@@ -2,7 +2,7 @@
 // of a bottom-up RGB header, and the picture placed on the overlay panel.
 #include "foundation/language/MessageFormat.h"
 #include "foundation/language/MessageTexts.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/window/PlaybackInfoPicture.h"
 
 TEST(PlaybackInfoLine, ABottomUpRgbHeader) {

@@ -2,7 +2,7 @@
 // decoders and formats, the processing lines that follow the settings, and its window.
 #include <QPlainTextEdit>
 #include "foundation/language/MessageTexts.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "pipeline/diagnostics/AdvFilterInfo.h"
 #include "player/ui/window/MediaInfoForm.h"
 #include <QTreeWidget>

@@ -2,7 +2,7 @@
 // shrinks by the panel while the video keeps its size, and the user's close is remembered.
 #include "foundation/options/OptionKeys.h"
 #include "platform/vcl/VideoPanel.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 
 namespace {
 class SideWebPanelTest : public PlaybackTest {

@@ -1,7 +1,7 @@
 // The codec labels on real media: the format name and tag, the source channels and bit rate.
 #include <QProcess>
 #include "controls/SkinLabel.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 
 namespace {
 

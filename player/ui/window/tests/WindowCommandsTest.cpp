@@ -2,7 +2,7 @@
 #include "controls/SkinButton.h"
 #include "foundation/commands/ZuvConst.h"
 #include "platform/win32/messages/WindowMessages.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 
 namespace {
 class WindowCommandsTest : public PlaybackTest {

@@ -1,6 +1,6 @@
 // The balance curve, the web-address history and the pan-and-scan steps on a playing video.
 #include "foundation/options/OptionKeys.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/window/AutoPanScan.h"
 
 TEST(Balance, PositionsToHundredthsOfADecibel) {

@@ -4,7 +4,7 @@
 #include <QScreen>
 #include "controls/SkinButton.h"
 #include "controls/SkinPanel.h"
-#include "player/playback/tests/PlaybackTestSupport.h"
+#include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/window/ZuvHintWindow.h"
 
 TEST_F(PlaybackTest, TheControlUnderThePointerShowsItsHintUntilThePointerLeaves) {

@@ -1,3 +1,0 @@
-#include "player/playback/MediaState.h"
-
-bool MenuStateDirty = false;

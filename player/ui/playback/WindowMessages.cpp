@@ -1,0 +1,3 @@
+#include "player/ui/playback/WindowMessages.h"
+
+bool MenuStateDirty = false;
