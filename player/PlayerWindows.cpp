@@ -23,8 +23,9 @@ void TPlayerWindows::InitialiseApplication(int& argc, char** argv) {
 }
 
 void TPlayerWindows::SetApplicationTitle(const QString& title) {
+  // Only the main window takes it: as the application's display name, the X11 platform would add
+  // " — title" to the caption of every window.
   FTitle = title;
-  QApplication::setApplicationDisplayName(title);
 }
 
 void TPlayerWindows::CreateMainForm() {
