@@ -116,6 +116,26 @@ std::int32_t SkipVideoPacket(Tdemux_stream* ds) {
   return SyncVideoPacket(ds);
 }
 
+std::int32_t DropBeforeStartCode(Tdemux_stream* ds) {
+  Tdemux_packet* dp = ds->current;
+  if (!dp || dp->master || !dp->buffer || ds->buffer != dp->buffer || ds->buffer_pos < 4 || ds->buffer_pos > dp->len)
+    return 0;
+  std::int32_t cut = ds->buffer_pos - 4;
+  const std::uint8_t* code = dp->buffer + cut;
+  if (code[0] != 0 || code[1] != 0 || code[2] != 1) return 0;
+  // A four-byte code (00 00 00 01, as H.264 streams write) keeps its leading zero.
+  if (cut > 0 && dp->buffer[cut - 1] == 0) --cut;
+  if (cut == 0) return 0;
+  std::int32_t pictures = 0;
+  for (std::int32_t i = 0; i + 4 <= cut; ++i)
+    if (dp->buffer[i] == 0 && dp->buffer[i + 1] == 0 && dp->buffer[i + 2] == 1 && dp->buffer[i + 3] == 0) ++pictures;
+  std::memmove(dp->buffer, dp->buffer + cut, std::size_t(dp->len - cut));
+  dp->len -= cut;
+  ds->buffer_size -= cut;
+  ds->buffer_pos -= cut;
+  return pictures;
+}
+
 bool IsDecodingStart(std::uint32_t format, std::int32_t code) {
   switch (format) {
     case EsMpeg1Video:

@@ -31,6 +31,12 @@ std::int32_t ReadVideoPacket(Tdemux_stream* ds);
 // The start code after the current unit.
 std::int32_t SkipVideoPacket(Tdemux_stream* ds);
 
+// After a start code was read: the current packet's bytes before the code are dropped, so that
+// the packet begins with it (a seek hands the decoder no tail of the picture before); the reader
+// stays just past the code. Nothing happens when the code began in an earlier packet. The
+// answer is the number of MPEG-1/2 picture starts (00 00 01 00) among the bytes dropped.
+std::int32_t DropBeforeStartCode(Tdemux_stream* ds);
+
 // Whether decoding of a stream of the format (an elementary-stream format code) can start at
 // the start code: a sequence header or GOP, a VOP, a VC-1 sequence header or entry point, an
 // H.264 IDR slice or sequence parameter set.

@@ -15,11 +15,32 @@ namespace {
 constexpr double kDefaultByteRate = 174300;
 constexpr std::int32_t kElementaryChunk = 65536;
 
-void skipToDecodingStart(Tdemuxer* d) {
+// Whether a point where decoding can start was found before the end.
+bool skipToDecodingStart(Tdemuxer* d) {
   const Tdemux_video_header* sh = SelectedVideoHeader(d);
   const std::uint32_t format = sh ? sh->format : EsMpeg2Video;
   for (std::int32_t code = SyncVideoPacket(d->video); code; code = SkipVideoPacket(d->video))
-    if (IsDecodingStart(format, code)) break;
+    if (IsDecodingStart(format, code)) return true;
+  return false;
+}
+
+// The packet holding the decoding start begins with it. Its time stamp belongs to the first
+// picture that began in it: MPEG-1/2 pictures dropped before the start put the start that many
+// frames later (in display order, so exact for streams without B pictures).
+void startAtDecodingStart(Tdemuxer* d) {
+  const std::int32_t dropped = DropBeforeStartCode(d->video);
+  const Tdemux_video_header* sh = SelectedVideoHeader(d);
+  Tdemux_packet* dp = d->video->current;
+  if (dropped > 0 && dp && dp->pts != 0 && sh && sh->frametime > 0 &&
+      (sh->format == EsMpeg1Video || sh->format == EsMpeg2Video)) {
+    dp->pts += dropped * sh->frametime;
+    d->video->pts = dp->pts;
+  }
+}
+
+const Tdemux_audio_header* selectedAudioHeader(const Tdemuxer* d) {
+  const std::int32_t id = d->audio->id;
+  return id >= 0 && id < Tdemuxer::MaxStreamIds ? d->a_streams[id] : nullptr;
 }
 
 void moveTo(Tdemuxer* d, std::int64_t pos) {
@@ -109,7 +130,8 @@ double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
   if (fraction) {
     offset = pos * double(span);
   } else if (st->duration > 0) {
-    offset = pos * double(span) / st->duration;
+    // A measured length runs from the first time stamp, which lies up to a second after zero.
+    offset = (pos - (absolute ? st->start_time : 0)) * double(span) / st->duration;
   } else if (m > 0) {
     offset = pos * double(d->filepos - d->movi_start) / m;
   } else {
@@ -119,22 +141,31 @@ double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
   std::int64_t target = base + std::llround(offset);
   double reached = -1;
   // Past the end nothing is left to play (the measured length only, with half a second's grace).
-  if (!fraction && st->duration_valid && st->duration > 0 && w >= st->duration + 0.5) {
+  if (!fraction && st->duration_valid && st->duration > 0 && w >= st->start_time + st->duration + 0.5) {
     moveTo(d, d->movi_end);
     d->filepos = d->movi_end;
     return w;
   }
-  // From a byte position: the first picture the decoder can start at, the sound with it.
+  // Only the streams that play are read: filling a stream the file does not have would read
+  // on to the queue limit, the whole file for most, and take the time reached from there.
+  const bool video = SelectedVideoHeader(d) != nullptr, audio = selectedAudioHeader(d) != nullptr;
+  Tdemux_stream* lead = video ? d->video : d->audio;
+  bool found = false;
+  // From a byte position: the first picture the decoder can start at, the sound with it. The
+  // time reached is that picture's (or, without video, the first sound's after the position).
   auto landAt = [&](std::int64_t at) {
     moveTo(d, at);
-    FillStreamBuffer(d->video);
-    FillStreamBuffer(d->audio);
-    while (d->video->pts != 0 && d->audio->pts != 0 && std::fabs(d->video->pts - d->audio->pts) > 10)
+    if (video) FillStreamBuffer(d->video);
+    if (audio) FillStreamBuffer(d->audio);
+    while (video && audio && d->video->pts != 0 && d->audio->pts != 0 && std::fabs(d->video->pts - d->audio->pts) > 10)
       if (!FillStreamBuffer(d->audio)) break;
-    skipToDecodingStart(d);
-    const double r = st->last_video_pts != 0 ? double(st->last_video_pts) / 90000 : st->last_pts;
+    found = !video || skipToDecodingStart(d);
+    if (video && found) startAtDecodingStart(d);
+    const double r = lead->pts != 0                       ? lead->pts
+                     : video && st->last_video_pts != 0 ? double(st->last_video_pts) / 90000
+                                                          : st->last_pts;
     // Sound resumes with the picture, not with the sound the file interleaves before it.
-    while (d->video->pts != 0 && d->audio->pts != 0 && d->audio->pts < d->video->pts)
+    while (video && audio && d->video->pts != 0 && d->audio->pts != 0 && d->audio->pts < d->video->pts)
       if (!FillStreamBuffer(d->audio)) break;
     return r;
   };
@@ -153,9 +184,10 @@ double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
       if ((moved > 0) != (reached - m > 0)) break;
       target += std::llround((w - reached) * moved / (reached - m));
     }
-    // No picture to start at after the target (the last group of pictures), or only a later one.
-    auto good = [&] { return d->video->pts != 0 && reached <= w + 0.001; };
-    if (SelectedVideoHeader(d) && !fraction && !good())
+    // No picture to start at after the target (the last group of pictures), or only a later
+    // one; without video, sound that starts after the target.
+    auto good = [&] { return found && lead->pts != 0 && reached <= w + 0.001; };
+    if ((video || audio) && !fraction && !good())
       StepBackInWindows(target, d->movi_start,
                         st->duration_valid && st->duration > 0 ? double(span) / st->duration : kDefaultByteRate,
                         [&](std::int64_t back) {
@@ -163,11 +195,18 @@ double PsSeek(Tdemuxer* d, std::int32_t flags, std::uint8_t, double pos) {
                           return good();
                         });
   }
-  if (target <= 0 || (SelectedVideoHeader(d) && d->video->pts == 0)) {
+  if (target <= 0) {
     moveTo(d, 0);
     d->filepos = 0;
-    // The start answers where it is; a seek that found no picture time fails.
-    return target <= 0 ? 0.0 : -1.0;
+    return 0.0;  // the start answers where it is
+  }
+  if (lead->pts == 0 || !found) {
+    // A seek that found no time fails: from the start again, or, when a measured length put
+    // the target past the end, at the end, so that nothing plays on.
+    const std::int64_t at = st->duration_valid && target >= d->movi_end ? d->movi_end : 0;
+    moveTo(d, at);
+    d->filepos = at;
+    return -1.0;
   }
   return reached;
 }

@@ -26,44 +26,68 @@ void refill(Tdemuxer* d, Tdemux_stream* ds) {
   FillStreamBuffer(ds);
 }
 
-// The first of three successive different packet times read from pos (the second within a
-// second of the first), or -1.
+// The first of three successive different times read from pos, the second within a second of
+// the first: -1 when there are none.
+struct TTimeRun {
+  double seen[3] = {};
+  std::int32_t n = 0;
+  void Add(double t) {
+    if (n < 3 && t >= 0 && (n == 0 || t != seen[n - 1])) seen[n++] = t;
+  }
+  double Result() const { return n < 3 || std::fabs(seen[1] - seen[0]) > 1.0 ? -1 : seen[0]; }
+};
+
+// The time at a place. A file with video is timed by its pictures where they give one: its sound
+// is muxed up to a second ahead of or behind them, and times of either kind would make the places
+// measured disagree. Where the pictures give none (a short file's last bytes), every packet's.
 double timeAt(Tdemuxer* d, std::int64_t pos) {
   TMpegPsState* st = PsState(d);
   if (pos < 0) return -1;
   PsResetReader(d);
   StreamSeek(d->stream, pos);
   st->last_pts = -1;
-  double seen[3];
-  std::int32_t n = 0;
-  while (n < 3 && StreamTell(d->stream) - pos < kTimeProbeBytes) {
+  TTimeRun pictures, packets;
+  const bool video = d->video->id >= 0;
+  while (packets.n < 3 || (video && pictures.n < 3)) {
+    if (StreamTell(d->stream) - pos >= kTimeProbeBytes) break;
+    st->last_video_pts = 0;
     if (!PsFillBuffer(d, d->video)) break;
-    if (st->last_pts >= 0 && (n == 0 || st->last_pts != seen[n - 1])) seen[n++] = st->last_pts;
+    packets.Add(st->last_pts);
+    if (st->last_video_pts != 0) pictures.Add(double(st->last_video_pts) / 90000);
   }
   PsResetReader(d);
-  if (n < 3 || std::fabs(seen[1] - seen[0]) > 1.0) return -1;
-  return seen[0];
+  const double t = video ? pictures.Result() : -1;
+  return t >= 0 ? t : packets.Result();
 }
 
 void measureDuration(Tdemuxer* d) {
   TMpegPsState* st = PsState(d);
+  double t1 = -1, t3 = -1, extrapolated = 0;
   if (d->seekable && d->movi_start != d->movi_end) {
     // Near the end, but in a small file no nearer than three quarters of it; the time of the
     // bytes after that point is added in proportion.
     const std::int64_t span = d->movi_end - st->start_pos;
     const std::int64_t mid = (d->movi_start + d->movi_end) / 2;
     const std::int64_t last = std::max(d->movi_end - kTimeProbeBytes, st->start_pos + span * 3 / 4);
-    const double t1 = timeAt(d, st->start_pos), t2 = timeAt(d, mid), t3 = timeAt(d, last);
+    t1 = timeAt(d, st->start_pos);
+    const double t2 = timeAt(d, mid);
+    t3 = timeAt(d, last);
+    if (t1 >= 0 && t3 > t1 && last > st->start_pos) extrapolated = (t3 - t1) * double(span) / double(last - st->start_pos);
     if (t1 >= 0 && t2 >= 0 && t3 >= 0 && t2 != t1 && last > st->start_pos) {
       const double ratio = (t3 - t2) / (t2 - t1);
       if (ratio > 0.25 && ratio < 2.0) {
-        st->duration = (t3 - t1) * double(span) / double(last - st->start_pos);
+        st->duration = extrapolated;
         st->duration_valid = 1;
+        st->start_time = t1;
       }
     }
   }
-  if (!st->duration_valid && st->mux_rate_known && st->mux_rate > 0)
+  if (st->duration_valid) return;
+  if (st->mux_rate_known && st->mux_rate > 0)
     st->duration = double(d->stream->GetSize() - st->start_pos) / st->mux_rate;
+  // Muxers often write a mux rate far above the real one: a length shorter than the times
+  // already read is wrong, and those times estimate it better.
+  if (extrapolated > 0 && st->duration < t3 - t1) st->duration = extrapolated;
 }
 
 // Which video a stream without a stream map entry holds, from the start codes of its first 2 MiB.

@@ -7,6 +7,7 @@
 struct TMpegPsState {
   double last_pts = -1;  // seconds: the last packet that carried a time stamp
   double duration = 0;  // seconds, 0 = unknown
+  double start_time = 0;  // seconds: the time at start_pos when the duration was measured
   std::int32_t duration_valid = 0;  // measured from time stamps
   std::int32_t es_map[64] = {};  // stream ids B0h..EFh: format from the stream map, 0 = none
   std::vector<std::int32_t> a_stream_ids;  // audio ids in order of discovery

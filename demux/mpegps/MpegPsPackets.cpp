@@ -55,10 +55,12 @@ std::int64_t decodeTimeStamp(Tdemuxer* d, const std::uint8_t* b) {
   return t < 0 ? 0 : t;
 }
 
-// The time stamp relative to the file's base second; during the header read it moves the base.
+// The time stamp relative to the file's base second. During the header read the base is the
+// earliest whole second met: a sound-only file's first fill reads far ahead, and a base taken
+// from the last stamp read would put everything before it at 0.
 std::int64_t relativeTime(TMpegPsState* st, std::int64_t t) {
   if (!st->base_fixed) {
-    st->base = t - t % 90000;
+    if (!st->base_set || t - t % 90000 < st->base) st->base = t - t % 90000;
     st->base_set = true;
     return t % 90000;
   }

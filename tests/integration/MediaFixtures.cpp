@@ -221,8 +221,17 @@ std::vector<TFixtureRecipe> makeRecipes() {
         std::pair{"seek-gop.ts", "-c:v libx264 -bf 2 -pix_fmt yuv420p -c:a aac"},
         std::pair{"seek-gop.avi", "-c:v mpeg4 -c:a libmp3lame"},
         std::pair{"seek-gop.mpg", "-c:v mpeg2video -c:a mp2 -f vob"},
+        std::pair{"seek-gop-ac3.vob", "-c:v mpeg2video -c:a ac3 -f vob"},
+        std::pair{"seek-gop-lpcm.vob", "-c:v mpeg2video -c:a pcm_dvd -f vob"},
+        std::pair{"seek-gop-mpeg1.mpg", "-c:v mpeg1video -c:a mp2 -f mpeg"},
         std::pair{"seek-gop.ogv", "-c:v libtheora -c:a libvorbis"}})
     add(name, step({gopPicture, gopTone, everySecond, words(codecs), out}));
+  // The same pictures without sound.
+  for (const auto& [name, codecs] : {std::pair{"seek-gop-silent.vob", "-c:v mpeg2video -f vob"},
+                                     std::pair{"seek-gop-silent.mpg", "-c:v mpeg1video -f mpeg"},
+                                     std::pair{"seek-gop-silent-mpeg2.mpg", "-c:v mpeg2video -f mpeg"},
+                                     std::pair{"seek-gop-silent.ts", "-c:v mpeg2video -f mpegts"}})
+    add(name, step({gopPicture, everySecond, words(codecs), out}));
   add("seek-gop-2s.mp4", step({words("-f lavfi -i testsrc2=size=160x120:rate=25:duration=2"), everySecond,
                                words("-c:v libx264 -bf 2 -pix_fmt yuv420p"), out}));
   add("one-key.mp4", step({words("-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -c:v libx264 -g 1000 "

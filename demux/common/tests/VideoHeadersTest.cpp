@@ -82,6 +82,35 @@ TEST(VideoStartCodes, FoundInMemoryAsAPlainSearchFindsThem) {
   EXPECT_EQ(end, 3);
 }
 
+// The packet a seek lands in begins at the code found: the tail of the picture before is
+// dropped (its picture starts counted), a four-byte code keeps its zero, and the reader goes on
+// where it was; a code that began in an earlier packet leaves the packet whole.
+TEST(VideoStartCodes, DroppingTheBytesBeforeACode) {
+  struct TCase {
+    std::vector<std::vector<std::uint8_t>> packets;
+    std::vector<std::uint8_t> left;
+    std::int32_t pictures;
+  };
+  const TCase cases[] = {
+      {{{9, 0, 0, 1, 0, 7, 7, 0, 0, 1, 0xB3, 5, 6}}, {0, 0, 1, 0xB3, 5, 6}, 1},
+      {{{9, 9, 0, 0, 0, 1, 0xB3, 5}}, {0, 0, 0, 1, 0xB3, 5}, 0},
+      {{{0, 0, 1, 0xB3, 5}}, {0, 0, 1, 0xB3, 5}, 0},
+      {{{7, 0, 0}, {1, 0xB3, 5, 6}}, {1, 0xB3, 5, 6}, 0},
+  };
+  for (const TCase& c : cases) {
+    auto d = withPackets(c.packets);
+    Tdemux_stream* ds = d->video;
+    ResetVideoBuffer(d.get());
+    std::int32_t code = SyncVideoPacket(ds);
+    while (code && code != 0x1B3) code = SkipVideoPacket(ds);
+    ASSERT_EQ(code, 0x1B3);
+    EXPECT_EQ(DropBeforeStartCode(ds), c.pictures);
+    EXPECT_EQ(std::vector<std::uint8_t>(ds->current->buffer, ds->current->buffer + ds->current->len), c.left);
+    EXPECT_EQ(ds->buffer_size, ds->current->len);
+    EXPECT_EQ(DemuxGetChar(ds), 5) << "the reader goes on after the code";
+  }
+}
+
 TEST(VideoStartCodes, ReadDataCrossesPackets) {
   auto d = withPackets({{1, 2}, {3}, {4, 5}});
   std::uint8_t out[5] = {};

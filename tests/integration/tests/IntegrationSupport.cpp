@@ -112,14 +112,15 @@ std::vector<TFrameLine> FrameMd5Lines(const QByteArray& text) {
   return out;
 }
 
-QByteArray FfmpegFrameMd5(const QString& path, const char* pixelFormat) {
+QByteArray FfmpegFrameMd5(const QString& path, const char* pixelFormat, bool exactTimes) {
   QByteArray reference;
-  RunTestProgram(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
-                  QStringLiteral("0:v"), QStringLiteral("-autoscale"), QStringLiteral("0"), QStringLiteral("-fps_mode"),
-                  QStringLiteral("passthrough"), QStringLiteral("-f"), QStringLiteral("framemd5"),
-                  QStringLiteral("-pix_fmt"), QLatin1String(pixelFormat), QStringLiteral("-")},
-                 &reference, 60000, nullptr);
+  QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
+                   QStringLiteral("0:v"), QStringLiteral("-autoscale"), QStringLiteral("0"), QStringLiteral("-fps_mode"),
+                   QStringLiteral("passthrough")};
+  if (exactTimes) args << QStringLiteral("-enc_time_base") << QStringLiteral("-1");
+  args << QStringLiteral("-f") << QStringLiteral("framemd5") << QStringLiteral("-pix_fmt") << QLatin1String(pixelFormat)
+       << QStringLiteral("-");
+  RunTestProgram(QStringLiteral("ffmpeg"), args, &reference, 60000, nullptr);
   return reference;
 }
 

@@ -72,8 +72,9 @@ struct TFrameLine {
   QString md5;
 };
 std::vector<TFrameLine> FrameMd5Lines(const QByteArray& text);
-// ffmpeg's own framemd5 of the file's video, every picture as decoded, hashed as pixelFormat.
-QByteArray FfmpegFrameMd5(const QString& path, const char* pixelFormat);
+// ffmpeg's own framemd5 of the file's video, every picture as decoded, hashed as pixelFormat;
+// with exactTimes the times are in the stream's own time base, not rounded to frames.
+QByteArray FfmpegFrameMd5(const QString& path, const char* pixelFormat, bool exactTimes = false);
 // graphplay with a settings folder of its own: its exit code (-1 when it could not start).
 int RunGraphplay(const QStringList& args, QByteArray* out, QByteArray* errors);
 

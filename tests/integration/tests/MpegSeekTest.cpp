@@ -1,6 +1,7 @@
 // Seeking in program and transport streams: the first picture after a seek holds a point where
 // decoding starts, lies at or before the target within a group of pictures of it,
-// and the sound resumes beside it; paused and while playing.
+// and the sound resumes beside it; paused and while playing, with sound and without. Sound alone
+// resumes at one of its packets near the target and plays to the end.
 #include <QtEndian>
 #include <algorithm>
 #include "IntegrationSupport.h"
@@ -12,12 +13,15 @@ struct TSeekCase {
   bool ps;
   bool avc;  // length-prefixed H.264 units, else MPEG-2 start codes
   bool playing;
+  bool sound = true;
 };
 
 const TSeekCase kCases[] = {
     {"h264-aac.ts", false, true, false},  {"h264-aac.ts", false, true, true},
     {"mpeg2-ac3.ts", false, false, false}, {"mpeg2-mp2.mpg", true, false, false},
     {"mpeg2-mp2.mpg", true, false, true},  {"h264.mpg", true, true, false},
+    {"seek-gop-silent.vob", true, false, false, false}, {"seek-gop-silent.vob", true, false, true, false},
+    {"seek-gop-silent.mpg", true, false, true, false},
 };
 
 void PrintTo(const TSeekCase& c, std::ostream* os) { *os << c.file << (c.playing ? " playing" : " paused"); }
@@ -32,6 +36,12 @@ bool startsDecoding(const QByteArray& b, bool avc) {
     at += 4 + len;
   }
   return false;
+}
+
+std::int64_t lastTimed(const std::vector<TRecordedSample>& samples) {
+  for (auto s = samples.rbegin(); s != samples.rend(); ++s)
+    if (s->timed) return AbsoluteTime(*s);
+  return -1;
 }
 
 std::vector<std::int64_t> keyTimes(const TProbeResult& probe, const TProbeStream& s) {
@@ -90,11 +100,10 @@ TEST_P(MpegSeek, ResumesAtADecodingStartAtOrBeforeTheTarget) {
     ASSERT_EQ(g.RunToEnd(), S_OK);
   // The completion may count an end the sound sent before the seek: wait for both streams.
   ASSERT_TRUE(g.VideoSink()->WaitForEndSinceFlush());
-  ASSERT_TRUE(g.AudioSink()->WaitForEndSinceFlush());
+  ASSERT_EQ(g.AudioSink() != nullptr, c.sound);
+  if (c.sound) ASSERT_TRUE(g.AudioSink()->WaitForEndSinceFlush());
   const auto v = g.VideoSink()->SamplesSinceFlush();
-  const auto a = g.AudioSink()->SamplesSinceFlush();
   ASSERT_FALSE(v.empty());
-  ASSERT_FALSE(a.empty());
   EXPECT_TRUE(startsDecoding(v.front().bytes, c.avc));
   const auto firstTimed = std::find_if(v.begin(), v.end(), [](const TRecordedSample& s) { return s.timed; });
   ASSERT_NE(firstTimed, v.end());
@@ -104,6 +113,9 @@ TEST_P(MpegSeek, ResumesAtADecodingStartAtOrBeforeTheTarget) {
   EXPECT_LE(target - AbsoluteTime(*firstTimed), gop + 800000)
       << "target " << target << ", first sample start " << firstTimed->start << " in a segment from "
       << firstTimed->segmentStart << ", " << (firstTimed - v.begin()) << " untimed before it, " << v.size() << " samples";
+  if (!c.sound) return;
+  const auto a = g.AudioSink()->SamplesSinceFlush();
+  ASSERT_FALSE(a.empty());
   EXPECT_LE(std::llabs(AbsoluteTime(a.front()) - AbsoluteTime(*firstTimed)), 10000000);
 }
 
@@ -111,3 +123,50 @@ INSTANTIATE_TEST_SUITE_P(Files, MpegSeek, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TSeekCase>& info) {
                            return TestCaseName(std::string(info.param.file) + (info.param.playing ? "_playing" : "_paused"));
                          });
+
+// Program streams of sound alone: a seek while playing resumes at one of ffprobe's packet times
+// at or shortly before the target, and the sound plays on to its last packet.
+TEST(MpegSeekSoundOnly, ResumesAtAPacketBeforeTheTargetAndPlaysToTheEnd) {
+  for (const char* file : {"mp2-only.mpg", "ac3-only.vob", "lpcm-only.vob"}) {
+    SCOPED_TRACE(file);
+    INTEGRATION_FIXTURE(file, path, probe);
+    const TProbeStream* pa = probe->FirstOfType(QStringLiteral("audio"));
+    ASSERT_TRUE(pa);
+    std::vector<std::int64_t> times;
+    for (const TProbePacket& p : probe->PacketsOf(pa->index))
+      if (p.pts) times.push_back(ProbeTicksToHns(*p.pts, *pa));
+    ASSERT_GE(times.size(), 10u);
+    QString error;
+    // The splitter's clock against ffprobe's: its first sound's time against the first packet's.
+    std::int64_t delta = 0, last = 0;
+    {
+      TPlaybackGraph g;
+      ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterMPEGPS)) << error.toStdString();
+      ASSERT_TRUE(g.AudioSink());
+      ASSERT_EQ(g.RunToEnd(), S_OK);
+      const auto a = g.AudioSink()->Samples();
+      ASSERT_FALSE(a.empty());
+      delta = AbsoluteTime(a.front()) - times.front();
+      last = lastTimed(a);
+    }
+    for (std::int64_t& t : times) t += delta;
+    const std::int64_t target = times.front() + (times.back() - times.front()) * 6 / 10;
+
+    TPlaybackGraph g;
+    ASSERT_TRUE(g.Open(path, &error, CLSID_SplitterMPEGPS)) << error.toStdString();
+    g.AudioSink()->HoldAfter(5);
+    ASSERT_TRUE(SUCCEEDED(g.Run()));
+    ASSERT_TRUE(g.AudioSink()->WaitUntilHeld());
+    ASSERT_EQ(g.SeekToKeyFrame(target), S_OK);
+    ASSERT_EQ(g.WaitForComplete(), S_OK);
+    ASSERT_TRUE(g.AudioSink()->WaitForEndSinceFlush());
+    const auto a = g.AudioSink()->SamplesSinceFlush();
+    ASSERT_FALSE(a.empty());
+    const std::int64_t first = AbsoluteTime(a.front());
+    EXPECT_TRUE(std::any_of(times.begin(), times.end(), [&](std::int64_t t) { return std::llabs(t - first) <= 1; }))
+        << "the first sound after the seek, at " << first << ", is at none of ffprobe's packet times";
+    EXPECT_LE(first, target);
+    EXPECT_LE(target - first, 5000000);
+    EXPECT_EQ(lastTimed(a), last);
+  }
+}
