@@ -8,6 +8,7 @@
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "platform/win32/Thread.h"
 
 namespace {
 constexpr int DefaultPort = 8765;
@@ -48,18 +49,28 @@ TRemoteControlThread::TRemoteControlThread(bool IsWinLIRC, const QString& url)
     : m_TCPClient(std::make_unique<TMiniTCPIPClient>()), FIsWinLIRC(IsWinLIRC), FUrl(url) {
   // The read waits for the next button however long it takes.
   m_TCPClient->ReceiveTimeout = 0;
-  FThread = std::thread([this] { Execute(); });
+  FThread = std::thread([this] {
+    // Its connect and its reads give up once the flag is raised.
+    SetThreadCancelFlag(FCancel);
+    Execute();
+  });
 }
 
 TRemoteControlThread::~TRemoteControlThread() {
-  FTerminated = true;
-  // Closing the connection ends a read that waits.
+  Terminate();
+  if (FThread.joinable()) FThread.join();
+  // Closed only once the thread is out: a socket closed under a read could be another file by
+  // the time the read looks at it.
   try {
     m_TCPClient->Close();
   } catch (...) {
     LogCaughtException(Q_FUNC_INFO);
   }
-  if (FThread.joinable()) FThread.join();
+}
+
+void TRemoteControlThread::Terminate() {
+  FTerminated = true;
+  *FCancel = true;
 }
 
 void TRemoteControlThread::Execute() {
