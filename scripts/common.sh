@@ -27,11 +27,13 @@ configure_and_build() {
 }
 
 # The playback, command, skin, program-level, subtitle, source, tag and control tests once more in
-# a sanitizer build of their own (build-sanitize-KIND), and the playback, command and program-level
-# tests under the thread sanitizer too: ZUV_SANITIZERS="address thread" by default, "" skips the stage.
+# a sanitizer build of their own (build-sanitize-KIND), and the playback, command, program-level,
+# streaming base and renderer tests under the thread sanitizer too: ZUV_SANITIZERS="address thread"
+# by default, "" skips the stage.
 sanitizer_tests() {
   local kind dir test
-  local thread_targets=(zuv_player_session_tests zuv_player_ui_playback_tests zuv_player_ui_commands_tests zuv_app_tests)
+  local thread_targets=(zuv_player_session_tests zuv_player_ui_playback_tests zuv_player_ui_commands_tests zuv_app_tests
+                        zuv_platform_dshow_tests zuv_platform_dshow_renderers_tests)
   local address_targets=(zuv_player_session_tests zuv_player_ui_playback_tests zuv_player_ui_commands_tests zuv_player_ui_skin_tests zuv_app_tests
                  zuv_subtitles_tests zuv_subtitles_picture_tests zuv_sources_ac3dts_tests zuv_sources_flc_tests zuv_sources_switchers_tests zuv_sources_avi_tests zuv_sources_asf_tests
                  zuv_playlist_tags_tests zuv_playlist_albumart_tests zuv_sources_bass_tests zuv_sources_shoutcast_tests zuv_sources_winamp_tests zuv_audio_visual_tests zuv_audio_timecode_tests

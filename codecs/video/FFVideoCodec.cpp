@@ -370,7 +370,8 @@ TFastDIB* TFFVideoCodec::GetPosThumbnail(std::int64_t llTime) {
   for (int i = 0; i < 20 && !r; ++i) {
     const Tdemux_packet* packet = splitter->ThumbnailPacket();
     if (!packet) break;
-    FThumbnail->Decode(packet->buffer, std::uint32_t(packet->len), FTimePerFrame, FframeTimeStart, FframeTimeStop);
+    // The playing sample's times belong to the streaming thread and to another position.
+    FThumbnail->Decode(packet->buffer, std::uint32_t(packet->len), FTimePerFrame, kNoTime, kNoTime);
     r = FThumbnail->GetThumbnail();
   }
   // A decoder that holds pictures back gives the first one up at the end.

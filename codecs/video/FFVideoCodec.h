@@ -106,7 +106,7 @@ class TFFVideoCodec : public TBCTransformFilter,
   std::uint32_t FFourceCC = 0;
   bool FUseVIH2 = false;
   std::uint32_t FBitRate = 0, FBitErrorRate = 0;
-  std::int64_t FTimePerFrame = 0;
+  std::atomic<std::int64_t> FTimePerFrame{0};  // re-estimated while samples flow, read by the preview
   bool FOptionCodecs[81] = {};
   TTransOutputMediaType FOutputMediaType = moUnknown;
   std::int32_t FSignOutHeight = 0;

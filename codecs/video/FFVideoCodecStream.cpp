@@ -212,7 +212,7 @@ HRESULT TFFVideoCodec::RepeatSample() {
 bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t stime, std::int64_t etime) {
   const std::int64_t T = FDecoder && FDecoder->FFrameTime > 0 ? FDecoder->FFrameTime
                          : FDecoder                           ? FDecoder->FBaseAvgRate
-                                                              : FTimePerFrame;
+                                                              : FTimePerFrame.load();
   const bool decoding = FInMS || FDraining;
   std::int64_t outStart, outStop;
   if (decoding && incTime) {

@@ -67,8 +67,10 @@ HRESULT TBCTransformInputPin::BeginFlush() {
 }
 
 HRESULT TBCTransformInputPin::EndFlush() {
+  // No flush-order lock here: the filter's end of a flush takes its streaming locks, under which
+  // its streaming thread may be making a flush of its own; and none of those starts while this
+  // pin is flushing.
   TBCAutoLock l(FLock);
-  std::lock_guard<std::mutex> order(FTransformFilter->FlushOrderLock());
   TBCTransformOutputPin* out = FTransformFilter->OutputPin();
   if (!IsConnected() || !out || !out->IsConnected()) return VFW_E_NOT_CONNECTED;
   HRESULT hr = FTransformFilter->EndFlush();

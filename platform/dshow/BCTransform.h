@@ -96,8 +96,10 @@ class TBCTransformFilter : public TBCBaseFilter {
   // A flush of what lies downstream made by the filter itself on its streaming thread (samples
   // of an old format, buffers grown). Passed over while a flush from upstream is under way: that
   // one clears downstream already, and ending ours would end it early there, so that a sample of
-  // the thread in flight would be taken and held by a paused renderer for ever. Upstream flushes
-  // wait while one of ours is made.
+  // the thread in flight would be taken and held by a paused renderer for ever. An upstream flush
+  // that begins waits while one of ours is made. The flush-order lock comes after every lock of
+  // the filter's own: a caller may hold its streaming locks, and nothing waits for one of those
+  // while holding this lock.
   template <typename F>
   void FlushDownstream(F&& flush) {
     std::lock_guard<std::mutex> l(FFlushOrder);

@@ -51,7 +51,7 @@ HRESULT TFrameLendingAllocator::Alloc() {
     FFree.push_back(s);
     ++FAllocated;
     std::lock_guard<std::mutex> l(FLendLock);
-    FBuffers[s] = TBuffer{std::move(frame), false};
+    FBuffers[s].frame = std::move(frame);
   }
   return S_OK;
 }
@@ -59,7 +59,7 @@ HRESULT TFrameLendingAllocator::Alloc() {
 std::shared_ptr<TRawVideoFrame> TFrameLendingAllocator::FreshFrame() {
   std::shared_ptr<TRawVideoFrame> frame;
   for (auto it = FSpareFrames.begin(); it != FSpareFrames.end(); ++it)
-    if (it->use_count() == 1) {
+    if (!FLoans.Out(it->get())) {
       frame = std::move(*it);
       FSpareFrames.erase(it);
       break;
@@ -76,14 +76,19 @@ std::shared_ptr<TRawVideoFrame> TFrameLendingAllocator::Lend(IMediaSample* sampl
   if (it == FBuffers.end()) return nullptr;
   BYTE* data = nullptr;
   if (FAILED(sample->GetPointer(&data)) || data != it->second.frame->bytes.data()) return nullptr;
-  if (!it->second.lent) {
+  TBuffer& b = it->second;
+  if (!b.lent) {
     // Holders see the picture's own length, as a copy of it would have.
     const LONG actual = sample->GetActualDataLength();
-    if (actual >= 0 && std::size_t(actual) < it->second.frame->bytes.size()) it->second.frame->bytes.resize(std::size_t(actual));
-    it->second.frame->format = format;
-    it->second.lent = true;
+    if (actual >= 0 && std::size_t(actual) < b.frame->bytes.size()) b.frame->bytes.resize(std::size_t(actual));
+    b.frame->format = format;
+    b.lent = true;
+  } else if (std::shared_ptr<TRawVideoFrame> held = b.loan.lock()) {
+    return held;
   }
-  return it->second.frame;
+  std::shared_ptr<TRawVideoFrame> held = FLoans.Lend(b.frame);
+  b.loan = held;
+  return held;
 }
 
 HRESULT TFrameLendingAllocator::ReleaseBuffer(IMediaSample* pBuffer) {
@@ -92,9 +97,10 @@ HRESULT TFrameLendingAllocator::ReleaseBuffer(IMediaSample* pBuffer) {
     std::lock_guard<std::mutex> l(FLendLock);
     const auto it = FBuffers.find(static_cast<TBCMediaSample*>(pBuffer));
     if (it != FBuffers.end() && it->second.lent) {
-      it->second.lent = false;
       TBuffer& b = it->second;
-      if (b.frame.use_count() > 1) {
+      b.lent = false;
+      b.loan.reset();
+      if (FLoans.Out(b.frame.get())) {
         // Someone still shows or logs the picture: the sample is written into another frame.
         if (FSpareFrames.size() < kSpareFrames) FSpareFrames.push_back(b.frame);
         b.frame = FreshFrame();

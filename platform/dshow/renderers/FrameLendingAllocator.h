@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 #include "platform/dshow/BCTypeChangeAllocator.h"
+#include "platform/dshow/renderers/FrameLoans.h"
 #include "platform/dshow/renderers/VideoFrameScaler.h"
 
 class TFrameLendingAllocator : public TBCTypeChangeAllocator {
@@ -29,6 +30,7 @@ class TFrameLendingAllocator : public TBCTypeChangeAllocator {
  private:
   struct TBuffer {
     std::shared_ptr<TRawVideoFrame> frame;
+    std::weak_ptr<TRawVideoFrame> loan;  // the holders' pointer while the sample is lent
     bool lent = false;
   };
   std::shared_ptr<TRawVideoFrame> FreshFrame();
@@ -36,5 +38,6 @@ class TFrameLendingAllocator : public TBCTypeChangeAllocator {
 
   std::mutex FLendLock;  // guards the fields below
   std::map<TBCMediaSample*, TBuffer> FBuffers;
-  std::vector<std::shared_ptr<TRawVideoFrame>> FSpareFrames;  // frames that may be written again
+  std::vector<std::shared_ptr<TRawVideoFrame>> FSpareFrames;  // written again once they are back
+  TFrameLoans FLoans;
 };

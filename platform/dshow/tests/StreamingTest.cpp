@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 #include "TestFilters.h"
 #include "platform/com/ComPtr.h"
@@ -434,4 +435,47 @@ TEST(DShowStreaming, AFiltersOwnFlushNeverEndsAnUpstreamFlush) {
   EXPECT_TRUE(flushed);
   EXPECT_TRUE(rendererPin->IsFlushing());
   midInput->EndFlush();
+}
+
+// The end of an upstream flush takes the filter's streaming lock (its stream state is reset)
+// while the streaming thread, holding that lock, makes a flush of its own (a new output
+// format): neither waits for the other, and the upstream flush covers ours.
+TEST(DShowStreaming, AnUpstreamFlushEndingMeetsAFiltersOwnFlushUnderItsStreamingLock) {
+  // Left behind, not destroyed, should the two threads hang on each other.
+  struct TShared {
+    Pipeline p{Mid::Copy};
+    std::recursive_mutex streaming;
+    std::promise<void> holding, ending, ownDone, upstreamDone;
+    bool flushed = false;
+  };
+  auto* s = new TShared;
+  auto* copy = static_cast<TestCopy*>(s->p.mid);
+  IPin* midInput = copy->GetPin(0);
+  copy->onEndFlush = [s] {
+    s->ending.set_value();
+    std::lock_guard<std::recursive_mutex> l(s->streaming);
+  };
+  ASSERT_EQ(midInput->BeginFlush(), S_OK);
+  std::future<void> ownEnded = s->ownDone.get_future(), upstreamEnded = s->upstreamDone.get_future();
+  std::thread([s] {
+    {
+      std::lock_guard<std::recursive_mutex> l(s->streaming);
+      s->holding.set_value();
+      s->ending.get_future().wait();
+      s->p.mid->FlushDownstream([s] { s->flushed = true; });
+    }
+    s->ownDone.set_value();
+  }).detach();
+  s->holding.get_future().wait();
+  std::thread([s, midInput] {
+    midInput->EndFlush();
+    s->upstreamDone.set_value();
+  }).detach();
+  const bool ended = ownEnded.wait_for(std::chrono::seconds(30)) == std::future_status::ready &&
+                     upstreamEnded.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  ASSERT_TRUE(ended) << "the two flushes wait for each other";
+  EXPECT_FALSE(s->flushed);
+  EXPECT_FALSE(static_cast<TBCBaseInputPin*>(s->p.rend->InputPin())->IsFlushing());
+  copy->onEndFlush = nullptr;
+  delete s;
 }

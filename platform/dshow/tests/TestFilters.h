@@ -2,6 +2,7 @@
 // Small filters, a manual clock and an event-collecting graph for the base-class tests.
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -337,6 +338,11 @@ class TestCopy final : public TBCTransformFilter {
     out->SetActualDataLength(5);
     return S_OK;
   }
+  HRESULT EndFlush() override {
+    if (onEndFlush) onEndFlush();
+    return TBCTransformFilter::EndFlush();
+  }
+  std::function<void()> onEndFlush;  // the filter's own work at the end of a flush
 };
 
 struct Rendered {

@@ -7,6 +7,7 @@
 #include "foundation/settings/OptionAreaKey.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "platform/win32/Thread.h"
 
 namespace {
 constexpr int DefaultPort = 8765;
@@ -47,15 +48,25 @@ TRemoteControlThread::TRemoteControlThread(bool IsWinLIRC, const QString& url)
     : m_TCPClient(std::make_unique<TMiniTCPIPClient>()), FIsWinLIRC(IsWinLIRC), FUrl(url) {
   // The read waits for the next button however long it takes.
   m_TCPClient->ReceiveTimeout = 0;
-  FThread = std::thread([this] { Execute(); });
+  FThread = std::thread([this] {
+    // Its connect and its reads give up once the flag is raised.
+    SetThreadCancelFlag(FCancel);
+    Execute();
+  });
 }
 
 TRemoteControlThread::~TRemoteControlThread() {
-  FTerminated = true;
-  // The interrupt ends a read that waits; the socket is closed once the thread is done with it.
-  m_TCPClient->Interrupt();
+  Terminate();
   if (FThread.joinable()) FThread.join();
+  // Closed only once the thread is out: a socket closed under a read could be another file by
+  // the time the read looks at it.
   m_TCPClient->Close();
+}
+
+void TRemoteControlThread::Terminate() {
+  FTerminated = true;
+  *FCancel = true;
+  m_TCPClient->Interrupt();
 }
 
 void TRemoteControlThread::Execute() {

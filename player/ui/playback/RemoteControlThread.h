@@ -31,7 +31,8 @@ class TRemoteControlThread {
   TRemoteControlThread(const TRemoteControlThread&) = delete;
   TRemoteControlThread& operator=(const TRemoteControlThread&) = delete;
 
-  void Terminate() { FTerminated = true; }
+  // The thread ends soon after: a read or a connect that waits gives up.
+  void Terminate();
   // The connection failed or the server closed it.
   bool Finished() const { return FFinished; }
   bool IsWinLIRC() const { return FIsWinLIRC; }
@@ -47,5 +48,6 @@ class TRemoteControlThread {
   bool FIsWinLIRC;
   QString FUrl;
   std::atomic<bool> FTerminated{false}, FFinished{false};
+  std::shared_ptr<std::atomic<bool>> FCancel = std::make_shared<std::atomic<bool>>(false);
   std::thread FThread;
 };

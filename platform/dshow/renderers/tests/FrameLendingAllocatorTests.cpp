@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/renderers/FrameLendingAllocator.h"
 
@@ -73,6 +75,36 @@ TEST(FrameLendingAllocator, AKeptPictureIsTheSamplesOwnBytesAndStaysWhenTheSampl
     EXPECT_EQ(p, steady) << i;
     l.a->Lend(t.Get(), format);
   }
+}
+
+// A picture let go on another thread (the frame log's writer, the window) has been read there to
+// its end before its bytes are written again: letting go of the frame is what hands it back.
+TEST(FrameLendingAllocator, AFrameLetGoOnAnotherThreadIsWrittenAgainOnlyAfterItsLastRead) {
+  TLending l(1);
+  ComPtr<IMediaSample> s = l.Filled(1);
+  BYTE* first = nullptr;
+  s->GetPointer(&first);
+  std::shared_ptr<TRawVideoFrame> kept = l.a->Lend(s.Get(), TVideoFrameFormat{});
+  s.Reset();
+  bool intact = false;
+  std::thread holder([&intact, kept = std::move(kept)]() mutable {
+    intact = allBytes(*kept, 1);
+    kept.reset();
+  });
+  // Nothing but the allocator tells this thread that the holder is through.
+  BYTE* p = nullptr;
+  for (int i = 0; i < 20000 && p != first; ++i) {
+    ComPtr<IMediaSample> t = l.Filled(2);
+    t->GetPointer(&p);
+    // Shown while it comes back, the sample takes a frame that is back.
+    std::shared_ptr<TRawVideoFrame> shown = l.a->Lend(t.Get(), TVideoFrameFormat{});
+    t.Reset();
+    shown.reset();
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  holder.join();
+  EXPECT_EQ(p, first) << "the frame let go is written again";
+  EXPECT_TRUE(intact);
 }
 
 TEST(FrameLendingAllocator, ASampleOfAnotherAllocatorIsNotLent) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <optional>
 #include "outside/subutils/tests/SupWriter.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
@@ -42,6 +43,9 @@ class PictureSubtitleScreen : public PlaybackTest {
   void SetUp() override {
     PlaybackTest::SetUp();
     if (IsSkipped()) return;
+    // The file's title shows on the picture for its first frames, which a slow run may still be
+    // showing at a cue's time.
+    noStartMessage.emplace();
     ASSERT_TRUE(dir.isValid());
     sup = dir.filePath(QStringLiteral("box.sup"));
     QFile f(sup);
@@ -132,6 +136,12 @@ class PictureSubtitleScreen : public PlaybackTest {
   }
   QTemporaryDir dir;
   QString sup, video, vobsub, idx;
+  struct TNoStartMessage {
+    bool was = ShowStartMsg;
+    TNoStartMessage() { ShowStartMsg = false; }
+    ~TNoStartMessage() { ShowStartMsg = was; }
+  };
+  std::optional<TNoStartMessage> noStartMessage;
 };
 
 TEST_F(PictureSubtitleScreen, DvdSubPicturesInMatroskaAndInAVobSubPair) {
@@ -191,12 +201,6 @@ TEST_F(PictureSubtitleScreen, PicturesStandOnThePictureNotOnItsBars) {
       {"a VobSub pair of a 720 x 480 frame beside an 854 x 480 video", pair, idx, {854, 480}, 4000},
       {"XSUB in a 720 x 480 AVI", avi, {}, {720, 480}, 4000},
   };
-  // The file's title shows on the picture for its first seconds.
-  struct TNoStartMessage {
-    bool was = ShowStartMsg;
-    TNoStartMessage() { ShowStartMsg = false; }
-    ~TNoStartMessage() { ShowStartMsg = was; }
-  } noStartMessage;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QImage screen = PictureAt(c.media, c.ms, false, c.size);
