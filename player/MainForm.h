@@ -382,6 +382,8 @@ class TMainForm : public QWidget,
   void WingsInit(int W);
   void WingsInit2(int W);
   void WingsBtnClick(void* Sender);
+  // The skin's side-panel buttons show while the panel is set up and closed.
+  void UpdateWingsButtons();
   TWinControl* WingsPanelControl();
   TMyWebBrowser* FWingsHTM = nullptr;
   int FWingsWidth = 0, FWingsMainFormCWidth = 0;
@@ -834,6 +836,11 @@ class TMainForm : public QWidget,
   void ReleaseSkinElements(QWidget* window) override;
   void CenterSkinPanels();
   void FinishSkinWindowSize();
+  // Parts of a main-window load: the skin's arrow and sizing cursors, the side-panel buttons,
+  // and a docked playlist window set floating before its panel goes.
+  void LoadSkinCursors(const QString& skinName);
+  void AddWingsButtons(const QString& skinName);
+  void UndockPlayListWindow();
   TWinControl* SkinParentOf(const QString& parentName) const;
   void LoadSkinSection(class TMemIniFile& ini, const QString& name, const QString& skin);
   void SkinControlMouseDown(TControl* control, TMouseButton button);
