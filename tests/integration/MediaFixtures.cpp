@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
+#include "outside/subutils/tests/SupWriter.h"
 #include "tests/integration/Mp4Boxes.h"
 #include "tests/support/TestChildProcess.h"
 #include <cstdio>
@@ -382,6 +383,16 @@ std::vector<TFixtureRecipe> makeRecipes() {
                           "--track-name", "0:Lyrics", "{dir}/cues.srt", "{dir}/cues.ass", "--attachment-mime-type",
                           "application/x-truetype-font", "--attach-file", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})},
                {QStringLiteral("h264-aac.mkv")}});
+  // The box of a Blu-ray ".sup" over six seconds with key frames every second: as mkvmerge and
+  // ffmpeg carry it, and as ffmpeg's dvdsub writes it (a sub-picture without an end).
+  r.push_back({QStringLiteral("pgs.mkv"), {mkvmerge({"-o", "{out}", "{dir}/gop25.mp4", "{dir}/box.sup"})},
+               {QStringLiteral("gop25.mp4")}});
+  r.push_back({QStringLiteral("pgs-ffmpeg.mkv"),
+               {step({words("-copyts -i {dir}/gop25.mp4 -i {dir}/box.sup -map 0:v -map 1 -c copy"), out})},
+               {QStringLiteral("gop25.mp4")}});
+  r.push_back({QStringLiteral("dvdsub.mkv"),
+               {step({words("-copyts -i {dir}/gop25.mp4 -i {dir}/box.sup -map 0:v -map 1 -c:v copy -c:s dvdsub"), out})},
+               {QStringLiteral("gop25.mp4")}});
   // Damage: 1000 bytes cut from the middle.
   r.push_back({QStringLiteral("cut.mkv"), {step({words("-i {dir}/gop25.mkv -c copy"), out})},
                {QStringLiteral("gop25.mkv")}, [](QByteArray& b) {
@@ -558,13 +569,20 @@ const std::pair<const char*, const char*> kSideFiles[] = {
                      "part\nCHAPTER03=00:00:01.500\nCHAPTER03NAME=End\n"},
 };
 
+// And a Blu-ray subtitle: a box shown from 3.0 s to 5.5 s.
+const std::pair<const char*, QByteArray>& supSideFile() {
+  static const std::pair<const char*, QByteArray> file{"box.sup", sup_writer::BoxSup()};
+  return file;
+}
+
 bool writeSideFiles(const QString& dir) {
-  for (const auto& [name, text] : kSideFiles) {
+  auto write = [&](const char* name, const QByteArray& bytes) {
     QFile f(dir + QLatin1Char('/') + QLatin1String(name));
-    if (f.exists()) continue;
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0) return false;
-  }
-  return true;
+    return f.exists() || (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+  };
+  for (const auto& [name, text] : kSideFiles)
+    if (!write(name, text)) return false;
+  return write(supSideFile().first, supSideFile().second);
 }
 }  // namespace
 
@@ -600,6 +618,7 @@ QByteArray recipeKey(const TFixtureRecipe& r, const TFixtureFolder& f) {
   for (const QStringList& s : r.steps) h.addData(s.join(QChar(0x1F)).toUtf8() + '\x1E');
   for (const QString& other : r.needs) h.addData(f.keys.count(other) ? f.keys.at(other) : other.toUtf8());
   for (const auto& [file, text] : kSideFiles) h.addData(QByteArray(file) + text);
+  h.addData(supSideFile().second);
   return h.result().toHex().left(16);
 }
 
