@@ -244,6 +244,7 @@ void TPlaybackSession::ForgetMedium() {
     FSecSmiIndex = FThrSmiIndex = -1;
     FSmiList.clear();
     FFilterSmiIndex.clear();
+    FMirrorBase = FMirrorOf = nullptr;
   }
   {
     std::lock_guard<std::mutex> g(KeyFrames->Lock);
