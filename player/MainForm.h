@@ -1089,7 +1089,7 @@ class TMainForm : public QWidget,
   TOpenTask OpenHTTPPlaylist(QString Source, bool isloadsami, bool ForceSeamless, PCustomGraphBuilder& Builder);
   void FreeFlashMovie();
   void ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName, int FileType) override;
-  void EndAfterFailedOpen(const QString& failed) override;
+  void EndAfterFailedOpen() override;
   void ApplyAfterOptionSet() override;
   void StartAudioIdlePicture();
   // The option set whose file-name words match the source, before it opens.

@@ -163,6 +163,7 @@ void TPlaybackSession::ReleaseGraph(bool forcedDown) {
   FDvdControl.Reset();
   FDvdInfo.Reset();
   FDVDDomain = 0;
+  FDVDFailed = false;
   FTuner.Reset();
   FTVTuner.Reset();
   FAnalogVideoDecoder.Reset();

@@ -147,7 +147,7 @@ void TMainForm::OpenFileMissing(const QString& source, bool moveOn) {
     return;
   }
   MessageBoxW(FSession.FHandle, source + u'\r' + FileCannotOpenMsg, QStringLiteral("Rerudoza"), MB_OK | MB_ICONWARNING);
-  EndAfterFailedOpen(source);
+  EndAfterFailedOpen();
 }
 
 void TMainForm::OpenEnds() {
