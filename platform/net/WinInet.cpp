@@ -152,6 +152,16 @@ bool headerValue(const std::string& lines, const char* name, std::string& value)
   return false;
 }
 
+// Why a transfer that was opened failed: a server that closed before the length it announced
+// (ERROR_INTERNET_CONNECTION_ABORTED), a broken connection, or nothing for the receive time-out.
+DWORD transferError(CURLcode result) {
+  switch (result) {
+    case CURLE_PARTIAL_FILE: return ERROR_INTERNET_CONNECTION_ABORTED;
+    case CURLE_OPERATION_TIMEDOUT: return ERROR_INTERNET_TIMEOUT;
+    default: return ERROR_INTERNET_CONNECTION_RESET;
+  }
+}
+
 bool curlReady() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
@@ -291,7 +301,10 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD count, DWORD* read) {
     SetLastError(cancelled ? ERROR_INTERNET_OPERATION_CANCELLED : ERROR_INTERNET_TIMEOUT);
     return FALSE;
   }
-  if (f->aborted && f->buffered() == 0) return FALSE;
+  if (f->aborted && f->buffered() == 0) {
+    SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+    return FALSE;
+  }
   const std::size_t n = std::min<std::size_t>(count, f->buffered());
   std::memcpy(buffer, f->data.data() + f->dataAt, n);
   const bool wasFull = f->buffered() >= kMaxBuffered;
@@ -299,7 +312,9 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD count, DWORD* read) {
   // Only a transfer that found the buffer full waits.
   if (wasFull) f->changed.notify_all();
   if (read) *read = DWORD(n);
-  return n > 0 || f->result == CURLE_OK ? TRUE : FALSE;
+  if (n > 0 || f->result == CURLE_OK) return TRUE;
+  SetLastError(transferError(f->result));
+  return FALSE;
 }
 
 BOOL InternetSetOptionW(HINTERNET handle, DWORD option, const void* buffer, DWORD length) {

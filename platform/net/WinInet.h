@@ -21,7 +21,10 @@ HINTERNET InternetOpenW(const QString& agent, DWORD accessType, const QString& p
 // Nil (GetLastError set) when the address cannot be fetched or its server answers an error.
 HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* headers, DWORD headersLength, DWORD flags,
                            DWORD_PTR context);
-// Waits for data; *read = 0 at the end. FALSE when the transfer failed.
+// Waits for data; *read = 0 at the end. FALSE when the transfer failed: GetLastError is
+// ERROR_INTERNET_CONNECTION_ABORTED when the server closed before the length it announced,
+// ERROR_INTERNET_TIMEOUT when nothing came for the receive time-out, else
+// ERROR_INTERNET_CONNECTION_RESET (or ERROR_INTERNET_OPERATION_CANCELLED once cancelled).
 BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD count, DWORD* read);
 
 constexpr DWORD HTTP_QUERY_CONTENT_TYPE = 1;
@@ -45,6 +48,7 @@ constexpr DWORD ERROR_INTERNET_INVALID_URL = 12005;
 constexpr DWORD ERROR_INTERNET_OPERATION_CANCELLED = 12017;
 constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
 constexpr DWORD ERROR_INTERNET_CANNOT_CONNECT = 12029;
+constexpr DWORD ERROR_INTERNET_CONNECTION_ABORTED = 12030;
 constexpr DWORD ERROR_INTERNET_CONNECTION_RESET = 12031;
 constexpr DWORD ERROR_HTTP_REDIRECT_FAILED = 12156;
 // Not a WinINet option: on a session, a DWORD 1 makes its transfers secure only: an address

@@ -1,6 +1,7 @@
 // The WinINet calls over libcurl against a loopback server: whole bodies, server errors,
 // refused schemes and redirects.
 #include "platform/net/WinInet.h"
+#include "platform/win32/LastError.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include <gtest/gtest.h>
 
@@ -46,5 +47,24 @@ TEST(WinInet, ErrorsAndOtherSchemesAreRefused) {
   HINTERNET file = InternetOpenUrlW(session, server.Url("/big"), nullptr, 0, 0, 0);
   ASSERT_TRUE(file);
   EXPECT_TRUE(InternetCloseHandle(file));
+  InternetCloseHandle(session);
+}
+
+// A body that ends before the length its answer announced fails its read as aborted; the read of
+// a whole body ends with success.
+TEST(WinInet, ABodyShortOfItsLengthFailsAsAborted) {
+  TLoopbackHttpServer server;
+  server.Raw("/short", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n0123456789");
+  HINTERNET session = InternetOpenW(QStringLiteral("test"), INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
+  HINTERNET file = InternetOpenUrlW(session, server.Url("/short"), nullptr, 0, 0, 0);
+  ASSERT_TRUE(file);
+  char buf[100];
+  DWORD got = 0, total = 0;
+  BOOL ok = TRUE;
+  while ((ok = InternetReadFile(file, buf, sizeof buf, &got)) && got > 0) total += got;
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_CONNECTION_ABORTED);
+  EXPECT_EQ(total, 10u);
+  InternetCloseHandle(file);
   InternetCloseHandle(session);
 }

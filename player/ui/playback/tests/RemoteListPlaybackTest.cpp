@@ -1,4 +1,5 @@
-// An extensionless web address that answers with an M3U list plays the list's first entry.
+// Web addresses as an open asks for them: a list's first entry plays, a file takes few requests,
+// and a server that promises more than it sends is given up on soon.
 #include <QFile>
 #include <algorithm>
 #include "foundation/strings/MyWideStrings.h"
@@ -6,6 +7,7 @@
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {
+
 
 TEST_F(PlaybackTest, AnExtensionlessListAddressPlaysItsFirstEntry) {
   TLoopbackHttpServer server;
@@ -36,6 +38,18 @@ TEST_F(PlaybackTest, AnHttpFileOpensWithFewRequests) {
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.GetMediaCurrentTime() > 0; }, 10000));
   const std::vector<std::string> requests = server.Requests();
   EXPECT_LE(std::count(requests.begin(), requests.end(), "/song.mp3"), 3);
+}
+
+// A server that promises more than it sends (2 GiB announced, 10 bytes sent, then it closes,
+// whatever is asked): the open ends with the message after a few requests.
+TEST_F(PlaybackTest, AServerThatPromisesMoreThanItSendsIsGivenUpOnSoon) {
+  TLoopbackHttpServer server;
+  server.Raw("/movie.mp4", "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: 2147483648\r\n\r\n0123456789");
+  // By number: read by the URL reader alone.
+  EXPECT_FALSE(OpenAndWait(server.Url("/movie.mp4"), 0, false, false));
+  EXPECT_FALSE(Boxes.isEmpty()) << "the open says it cannot play the address";
+  const std::vector<std::string> asked = server.Requests();
+  EXPECT_LE(std::count(asked.begin(), asked.end(), "/movie.mp4"), 8) << testing::PrintToString(asked);
 }
 
 // A station's list is fetched once per open, whether it is typed into the address box or handed
