@@ -1,4 +1,5 @@
 #include "platform/net/WinInet.h"
+#include "platform/net/IdleTransfers.h"
 #include "platform/net/UrlOrigin.h"
 #include <curl/curl.h>
 #include <cctype>
@@ -17,6 +18,9 @@ namespace {
 constexpr std::size_t kMaxBuffered = 1 << 20;
 constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 constexpr long kMaxRedirects = 10;
+// An answer of failure whose body is at most this long is read to its end, so that its
+// connection stays alive for the next request.
+constexpr std::size_t kDrainedBytes = 64 * 1024;
 
 struct THandle {
   enum Kind { Session, File } kind;
@@ -162,6 +166,22 @@ DWORD transferError(CURLcode result) {
   }
 }
 
+// An answer of failure on a connection that stays open, with a short body (by its length, or
+// chunked up to the limit): read to its end within the receive time-out, its connection serves
+// the next request.
+void drainShortBody(TFile* f) {
+  std::unique_lock l(f->lock);
+  std::string value;
+  if (headerValue(f->rawHeader, "connection", value) && QByteArray::fromStdString(value).toLower() == "close") return;
+  if (headerValue(f->rawHeader, "content-length", value)) {
+    if (std::strtoull(value.c_str(), nullptr, 10) > kDrainedBytes) return;
+  } else if (!headerValue(f->rawHeader, "transfer-encoding", value) || value.find("chunked") == std::string::npos) {
+    return;  // read until the server closes: no connection to keep
+  }
+  bool cancelled = false;
+  f->waitFor(l, f->receiveTimeoutMs, [f] { return f->finished || f->buffered() > kDrainedBytes; }, cancelled);
+}
+
 bool curlReady() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
@@ -194,7 +214,7 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
   }
   auto* f = new TFile();
   if (secure) f->origin = UrlOrigin(address);
-  f->curl = curl_easy_init();
+  f->curl = TakeIdleTransfer();
   if (!f->curl) {
     delete f;
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -251,7 +271,7 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
     return nullptr;
   }
   f->worker = std::thread([f] { f->run(); });
-  bool ok = false, cancelled = false, silent = false;
+  bool ok = false, cancelled = false, silent = false, refused = false;
   CURLcode result = CURLE_OK;
   {
     std::unique_lock l(f->lock);
@@ -264,9 +284,11 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const QString& url, const char* he
     // An answer of success opens the address, even when the transfer then breaks off (what
     // arrived is read, then the reading fails).
     ok = !f->aborted && (f->ftp ? !f->finished || f->result == CURLE_OK : f->status >= 200 && f->status < 300);
+    refused = !ok && !f->aborted && !f->ftp && f->status >= 300;
     result = f->finished ? f->result : CURLE_OK;
   }
   if (!ok) {
+    if (refused) drainShortBody(f);
     InternetCloseHandle(static_cast<THandle*>(f));
     // Why there is no answer to use: nothing in time, no connection, a connection broken before
     // the answer, a redirect loop, or else an answer that is no success.
@@ -412,7 +434,9 @@ BOOL InternetCloseHandle(HINTERNET handle) {
       f->changed.notify_all();
     }
     if (f->worker.joinable()) f->worker.join();
-    curl_easy_cleanup(f->curl);
+    // A transfer that ran to its end leaves its connection alive for the next request.
+    if (f->finished && f->result == CURLE_OK) KeepIdleTransfer(f->curl);
+    else curl_easy_cleanup(f->curl);
     curl_slist_free_all(f->headers);
   }
   delete h;

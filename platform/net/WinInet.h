@@ -2,7 +2,8 @@
 // The WinINet calls the network sources make, over libcurl: a session, an address opened for
 // reading (http, https and ftp; certificates are always verified, whatever the flags; redirects
 // are followed up to 10 times, to http and https only), pulled chunk by chunk, and the answer's
-// status and header. The headers given to InternetOpenUrlW may hold "Range: bytes=N-": for ftp
+// status and header. As with WinINet, a connection whose transfer ran to its end (or whose
+// answer of failure was short) stays alive for the process's next request to that server. The headers given to InternetOpenUrlW may hold "Range: bytes=N-": for ftp
 // that is the position the transfer resumes at (REST N). A transfer that brings nothing for the
 // session's receive time-out fails. The environment variable ZUV_CA_FILE names a file of
 // further trusted certificates (a test hook, as ZUV_AUDIO_SINK).

@@ -3,6 +3,7 @@
 #include "sources/url/MiniTCPIPClient.h"
 #include "platform/win32/LastError.h"
 #include "sources/url/UrlHttpAnswer.h"
+#include "foundation/general/NetHelpers.h"
 #include <QByteArray>
 #include <QUrl>
 #include <algorithm>
@@ -304,7 +305,7 @@ bool TURLStreamThread::openHttp(std::int64_t pos, bool ranged) {
   }
   FTransferGain = -1;
   if (!FhSession) {
-    FhSession = InternetOpenW(UrlReaderAgent, INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
+    FhSession = InternetOpenW(PlayerUserAgent(), INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
     if (!FhSession) return false;
     const DWORD timeout = ReceiveTimeoutMs;
     InternetSetOptionW(FhSession, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);

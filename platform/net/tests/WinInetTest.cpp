@@ -2,12 +2,13 @@
 // refused schemes and redirects.
 #include "platform/net/WinInet.h"
 #include "platform/win32/LastError.h"
+#include "tests/support/KeepAliveHttpServer.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray fetch(const QString& url, bool* opened) {
-  HINTERNET session = InternetOpenW(QStringLiteral("test"), INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
+QByteArray fetch(const QString& url, bool* opened, const QString& agent = QStringLiteral("test")) {
+  HINTERNET session = InternetOpenW(agent, INTERNET_OPEN_TYPE_DIRECT, QString(), QString(), 0);
   HINTERNET file = session ? InternetOpenUrlW(session, url, nullptr, 0, 0, 0) : nullptr;
   *opened = file != nullptr;
   QByteArray out;
@@ -48,6 +49,22 @@ TEST(WinInet, ErrorsAndOtherSchemesAreRefused) {
   ASSERT_TRUE(file);
   EXPECT_TRUE(InternetCloseHandle(file));
   InternetCloseHandle(session);
+}
+
+// Requests one after another to a server that keeps connections alive share one connection, in
+// sessions of their own, answered with a body or with "not found"; each names its session's agent.
+TEST(WinInet, RequestsOneAfterAnotherShareAKeptAliveConnection) {
+  TKeepAliveHttpServer server;
+  server.Serve("/a.mp4", QByteArray(100000, 'a'));
+  bool opened = false;
+  for (const char* path : {"/a.mp4", "/a.srt", "/a.smi", "/a.mp4", "/a.sub"}) {
+    fetch(server.Url(path), &opened, QStringLiteral("agent %1").arg(QLatin1String(path)));
+    EXPECT_EQ(opened, std::string(path) == "/a.mp4") << path;
+  }
+  const std::vector<TKeepAliveHttpServer::TRequest> asked = server.Requests();
+  ASSERT_EQ(asked.size(), 5u);
+  for (const auto& r : asked) EXPECT_EQ(r.agent, "agent " + r.path);
+  EXPECT_EQ(server.Connections(), 1);
 }
 
 // A body that ends before the length its answer announced fails its read as aborted; the read of
