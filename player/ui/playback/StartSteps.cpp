@@ -23,6 +23,7 @@
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "platform/win32/LocalFiles.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void TMainForm::StartClosing() {
 
 void TMainForm::ReportStartFailure(TCustomGraphBuilder* Builder, HRESULT RenderResult, const QString& ReportName,
                                    int FileType) {
-  if (QFileInfo(ReportName).isFile()) {
+  if (FileFacts(ReportName).IsFile) {
     TGraphResultForm form(this);
     form.Label1->setText(ReportName + QStringLiteral("\r\r") + GetDShowErrorText(RenderResult) + u'\r' +
                          QString::asprintf("Error Num:%x", unsigned(RenderResult)));

@@ -5,7 +5,11 @@
 #include <QTemporaryDir>
 #include "foundation/startup/Application.h"
 #include "controls/SkinPanel.h"
+#include <QDropEvent>
+#include <QMimeData>
+#include "platform/win32/FileNames.h"
 #include "platform/win32/Program.h"
+#include "tests/support/ByteNamedFile.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "foundation/language/MessageTexts.h"
@@ -69,6 +73,73 @@ TEST_F(CommandLineTest, AFolderPlaysInNameOrder) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(QFileInfo(PlayListForm->FPlayList->Get(i)).fileName(), QString(QChar(u'a' + i)) + ".mp4");
   ASSERT_TRUE(WaitFor([] { return MainForm->FSession.FMediaGraphBuilder != nullptr; }, 10000));
   EXPECT_EQ(QFileInfo(MainForm->FSession.FCurrentMediaFile).fileName(), QStringLiteral("a.mp4"));
+  OpenWithFileMode = 1;
+}
+
+// Names in other encodings, as disks from other systems hold them: bytes that are no UTF-8 and
+// U+FEFF (alone or leading). A folder lists them by their bytes, and the files play.
+class OtherEncodingsTest : public CommandLineTest {
+ protected:
+  void SetUp() override {
+    const QByteArray folder = EncodeFileName(FDir.path()) + '/';
+    for (const QByteArray& name : Names) {
+      Files << folder + name;
+      ASSERT_TRUE(CopyToByteName(Fixture("play-a.mp4"), Files.back())) << name.constData();
+    }
+  }
+  // Readable in a failure: the bytes that are no text as hex escapes.
+  static std::string Shown(const QList<QByteArray>& names) {
+    std::string out;
+    for (const QByteArray& n : names) out += QString::fromLatin1(n.toPercentEncoding("/")).toStdString() + "\n";
+    return out;
+  }
+  QList<QByteArray> Listed() const {
+    QList<QByteArray> out;
+    for (int i = 0; i < PlayListForm->FPlayList->GetCount(); ++i) out << EncodeFileName(PlayListForm->FPlayList->Get(i));
+    return out;
+  }
+  bool Playing(const QByteArray& file) {
+    return WaitFor([] { return MainForm->FSession.FMediaGraphBuilder != nullptr; }, 10000) &&
+           EncodeFileName(MainForm->FSession.FCurrentMediaFile) == file;
+  }
+  // In name order.
+  const QList<QByteArray> Names{"bom\xEF\xBB\xBFname.mp4", "latin\xE9t\xE9.mp4", "\xEF\xBB\xBFlead.mp4"};
+  QList<QByteArray> Files;
+  QTemporaryDir FDir;
+};
+
+TEST_F(OtherEncodingsTest, AFolderListsThemByTheirBytesAndTheFirstPlays) {
+  OpenWithFileMode = 0;
+  Start({FDir.path()});
+  EXPECT_EQ(Shown(Listed()), Shown(Files));
+  EXPECT_TRUE(Playing(Files[0])) << Boxes.join(u'\n').toStdString();
+  OpenWithFileMode = 1;
+}
+
+TEST_F(OtherEncodingsTest, EachNamedAloneOnTheCommandLinePlays) {
+  OpenWithFileMode = 0;
+  Start({DecodeFileName(Files[1])});
+  EXPECT_EQ(Shown(Listed()), Shown({Files[1]}));
+  EXPECT_TRUE(Playing(Files[1])) << Boxes.join(u'\n').toStdString();
+  OpenWithFileMode = 1;
+}
+
+// Dropped from a file manager, which escapes the bytes in its links.
+TEST_F(OtherEncodingsTest, DroppedOnTheWindowTheyPlay) {
+  OpenWithFileMode = 0;
+  Start({});
+  ASSERT_TRUE(WaitFor([] { return MainForm->acceptDrops(); }, 10000)) << "the window takes drops once first activated";
+  QMimeData data;
+  QByteArray links;
+  for (const QByteArray& file : {Files[2], Files[1]}) links += "file://" + file.toPercentEncoding("/") + "\r\n";
+  data.setData(QStringLiteral("text/uri-list"), links);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(MainForm, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(MainForm, &drop);
+  ASSERT_TRUE(WaitFor([this] { return Listed().size() == 2; }, 10000));
+  EXPECT_EQ(Shown(Listed()), Shown({Files[1], Files[2]}));
+  EXPECT_TRUE(Playing(Files[2])) << Boxes.join(u'\n').toStdString();
   OpenWithFileMode = 1;
 }
 
