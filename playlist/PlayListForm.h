@@ -270,6 +270,7 @@ class TPlayListForm : public QWidget, public TPlayListFormOptionFields {
   const TMyWideStrings* FIndexedList = nullptr;
   bool FIndexValid = false;
   bool FOwnChange = false;
+  int FKnownCount = 0;  // the entries the host was last told of
 };
 
 extern TPlayListForm* PlayListForm;

@@ -181,10 +181,12 @@ TEST_F(MenusAndOpensTest, TheOpenDialogPlaysTheChosenFileWithItsFolder) {
   QString title;
   TOpenDialog::SetHandler([&](TOpenDialog& d) {
     startedIn = d.InitialDir;
+    title = d.Title;
     return false;
   });
   MainForm->MenuItem(QStringLiteral("FileOpenMenu"))->Click();
   EXPECT_EQ(QDir(startedIn), QDir(folder));
+  EXPECT_EQ(title, QStringLiteral("파일 열기"));
   EXPECT_EQ(Listed().size(), 3);
   // Mode 0: only what was chosen, the first in order plays.
   OpenWithFileMode = 0;
