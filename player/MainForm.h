@@ -121,6 +121,9 @@ class TMainForm : public QWidget,
     for (QString& text : FVoiceSubList) text.clear();
   }
   void MediumStarted(const QString& title) override;
+  // The playing medium's title with its list position, in the title bar and the title label.
+  void ShowStartedTitle();
+  QString FStartedTitle;  // that title without the position
   void MediumShown() override;
   void StartShown() override;
   void StartClosing() override;
@@ -758,6 +761,7 @@ class TMainForm : public QWidget,
   QStringList SelectMovieFiles(const QString& initialFile) override;
   bool ClickPlayListMenuShortcut(int key, Qt::KeyboardModifiers modifiers) override;
   void RequestMenuRefresh() override;
+  void PlayListCountChanged() override;
   void ToggleMainWindow() override;
   void ShowMainWindowOnListClose() override;
   void PopupSortMenu(QPoint screenPoint) override;

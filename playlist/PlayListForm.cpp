@@ -94,6 +94,10 @@ void TPlayListForm::PlayListChanged(TMyWideStrings* sender) {
   // Names changed by others: the name index is made again when next needed.
   if (!FOwnChange && (list->UpdateFlag & wsChangedText)) FIndexValid = false;
   FListBox.SetCount(FPlayList->GetCount());
+  if (FPlayList->GetCount() != FKnownCount) {
+    FKnownCount = FPlayList->GetCount();
+    FHost->PlayListCountChanged();
+  }
   if (list->UpdateFlag & 3) {
     list->UpdateFlag = 0;
     if (PlayListNotifyEnabled) notify(1036, 1, FCurrAlbum);

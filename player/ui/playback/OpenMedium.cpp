@@ -86,7 +86,7 @@ void TMainForm::PlayFileList(TMyWideStrings& aList, const QString& playfileIn) {
       const int playing = pl->GetPlayingIndex();
       if (!attachedSubtitle && playing >= 0) {
         pl->OldPlayList->SetItemIndex(playing);
-        pl->OldPlayList->SetTopIndex(playing);
+        pl->OldPlayList->ShowRow(playing);
       }
     }
   }

@@ -35,6 +35,17 @@ class MainMenuRebuildTest : public PlaybackTest {
     for (int i = 0; i < menu->Count(); ++i) out << (menu->Items(i)->IsLine() ? QStringLiteral("-") : menu->Items(i)->Name);
     return out;
   }
+  // Every item below the menu, as its path of names and its caption, in tree order.
+  static QStringList Tree(TMenuItem* menu, const QString& path = QString()) {
+    QStringList out;
+    for (int i = 0; i < menu->Count(); ++i) {
+      TMenuItem* item = menu->Items(i);
+      const QString at = path + u'/' + item->Name;
+      out << at + u' ' + item->Caption;
+      out += Tree(item, at);
+    }
+    return out;
+  }
   static QStringList Captions(TMenuItem* menu, int from) {
     QStringList out;
     for (int i = from; i < menu->Count(); ++i) out << menu->Items(i)->Caption;
@@ -59,11 +70,15 @@ TEST_F(MainMenuRebuildTest, ARebuildRunsOnlyWhenSomethingChanged) {
   EXPECT_EQ(go->Count(), before);
   Rebuild();
   EXPECT_EQ(go->Count(), before + 1);
-  // Twice gives the same tree.
-  const QStringList pan = Names(Item("PanScanMenu")), filters = Names(Item("FilterSetMenu"));
+  // Twice gives the same tree: every generated list replaces the one before it.
+  const QStringList tree = Tree(&MainForm->FMenus->MainMenu.Items);
   Rebuild();
-  EXPECT_EQ(Names(Item("PanScanMenu")), pan);
-  EXPECT_EQ(Names(Item("FilterSetMenu")), filters);
+  EXPECT_EQ(Tree(&MainForm->FMenus->MainMenu.Items), tree);
+  // The equaliser presets follow the menu's own four items, each preset once.
+  const QStringList eq = Names(Item("EqulizerListMenu"));
+  ASSERT_GT(eq.size(), 4);
+  EXPECT_EQ(eq.mid(0, 4), (QStringList{"Freq1", "imeDomain1", "DirectXDMO1", "-"}));
+  for (const QString& name : eq.mid(4)) EXPECT_EQ(eq.count(name), 1) << name.toStdString();
 }
 
 TEST_F(MainMenuRebuildTest, ShortcutListsGetNumberedAccessKeys) {
