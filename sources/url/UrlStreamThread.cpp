@@ -186,15 +186,22 @@ void TURLStreamThread::dropOutside(std::int64_t lo, std::int64_t hi) {
   }
 }
 
-std::int64_t TURLStreamThread::nextMissingBlock(std::int64_t from) {
-  const std::int64_t first = from < FSize ? from / kBlock : FSize / kBlock;
-  const std::int64_t count = from < FSize ? (FSize - from) / kBlock + 1 : 2;
-  for (std::int64_t b = first; b < first + count; ++b)
-    if (!BlockPresent(b)) {
-      SetReadPosition(b * kBlock);
-      return b * kBlock;
-    }
-  return -1;
+std::int64_t TURLStreamThread::nextMissingBlock(bool fromStart) {
+  for (;;) {
+    const std::int64_t seen = ReadPosition();
+    const std::int64_t from = fromStart ? 0 : seen;
+    const std::int64_t first = from < FSize ? from / kBlock : FSize / kBlock;
+    const std::int64_t count = from < FSize ? (FSize - from) / kBlock + 1 : 2;
+    std::int64_t found = -1;
+    for (std::int64_t b = first; b < first + count && found < 0; ++b)
+      if (!BlockPresent(b)) found = b * kBlock;
+    std::lock_guard g(FcsMemory);
+    // A reader that moved the position during the search must not lose its move to the
+    // position found from before it: the search starts again from the reader's.
+    if (!fromStart && FReadPosition != seen) continue;
+    if (found >= 0) FReadPosition = found;
+    return found;
+  }
 }
 
 bool TURLStreamThread::giveUp() {
@@ -221,14 +228,14 @@ void TURLStreamThread::execute() {
     if (FIdle) std::this_thread::sleep_for(std::chrono::milliseconds(kPausedFetchMs));
     if (!havePosition) {
       markEnd();
-      if (nextMissingBlock(0) < 0) {
+      if (nextMissingBlock(true) < 0) {
         FDone = true;
         break;
       }
       havePosition = true;
       continue;
     }
-    std::int64_t pos = nextMissingBlock(FRandom ? ReadPosition() : 0);
+    std::int64_t pos = nextMissingBlock(!FRandom);
     if (pos < 0) {
       havePosition = false;
       continue;

@@ -73,7 +73,9 @@ class TURLStreamThread {
   bool openHttp(std::int64_t pos, bool ranged);
   void closeRequest();
   void closeSession();
-  std::int64_t nextMissingBlock(std::int64_t from);
+  // The first missing block's position from the read position on (from the start when
+  // fromStart), which becomes the read position; -1 when none is missing.
+  std::int64_t nextMissingBlock(bool fromStart);
   void markBlocks(std::int64_t from, std::int64_t to);  // [from, to) in blocks
   void markEnd();
   // The bytes the cache holds for the download: whole blocks, and the part of the block a chunk
