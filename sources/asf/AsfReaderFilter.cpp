@@ -380,7 +380,7 @@ void TASFSplitter::OnStreamSample(WORD streamNumber, QWORD sampleTime, QWORD sam
     item->Stop = item->Start + LONGLONG(sampleDuration);
     item->SyncPoint = (flags & WM_SF_CLEANPOINT) != 0;
     item->Discontinuity = (flags & WM_SF_DISCONTINUITY) != 0;
-    if (pin->QueuePacket(std::move(item))) FrtStart = LONGLONG(sampleTime);
+    pin->QueuePacket(std::move(item), LONGLONG(sampleTime));
   }
 }
 

@@ -52,8 +52,10 @@ class TASFOutputPin : public TBCBaseOutputPin, public TFilterTimeSeeking<TASFSpl
 
   void SetName(const QString& name);
   // The reader's side: blocks while the queue is full (see the filter's rules).
-  // False when the item was not wanted (the reader stopped or restarted meanwhile).
-  bool QueuePacket(std::unique_ptr<TASFQueueItem> item);
+  // False when the item was not wanted (the reader stopped or restarted meanwhile). A sample
+  // taken becomes the filter's last one received (receivedAt, the reader's time) at once, in
+  // the same step: set later, it could land in the next run and move that run's start.
+  bool QueuePacket(std::unique_ptr<TASFQueueItem> item, LONGLONG receivedAt = -1);
   void ClearQueue();
   std::size_t QueueLength();
 

@@ -147,7 +147,7 @@ HRESULT TASFOutputPin::DeliverNewSegment(REFERENCE_TIME tStart, REFERENCE_TIME t
   return TBCBaseOutputPin::DeliverNewSegment(tStart, tStop, dRate);
 }
 
-bool TASFOutputPin::QueuePacket(std::unique_ptr<TASFQueueItem> item) {
+bool TASFOutputPin::QueuePacket(std::unique_ptr<TASFQueueItem> item, LONGLONG receivedAt) {
   std::unique_lock<std::mutex> lock(FSplitter->FQueueLock);
   // Room: below 30 items, or up to 200 while another pin starves; never while flushing or stopped.
   FSplitter->FQueueCond.wait(lock, [&] {
@@ -161,6 +161,7 @@ bool TASFOutputPin::QueuePacket(std::unique_ptr<TASFQueueItem> item) {
   });
   // A sample that comes after the reader was stopped is not wanted.
   if (!item->EndOfStream && !FSplitter->FReadyData) return false;
+  if (receivedAt >= 0) FSplitter->FrtStart = receivedAt;
   FDataList.push_back(std::move(item));
   lock.unlock();
   FSplitter->FQueueCond.notify_all();
