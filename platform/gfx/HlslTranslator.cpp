@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,17 +163,31 @@ bool writeAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
+// The processor time the child has used so far; zero once it cannot be read (it ended).
+std::chrono::nanoseconds childProcessorTime(pid_t child) {
+  clockid_t clock;
+  timespec used{};
+  if (::clock_getcpuclockid(child, &clock) != 0 || ::clock_gettime(clock, &used) != 0) return {};
+  return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
 // The child's answer: a status byte (1 compiled, 0 refused) and the packed code or the messages.
-bool readAnswer(int fd, std::string& out) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// A child that hangs is given up when it has computed for 10 s or has not computed at all for
+// 10 s; one that is only slow to get the processor, on a busy machine, is waited for.
+bool readAnswer(int fd, pid_t child, std::string& out) {
+  constexpr auto kMostProcessor = std::chrono::seconds(10), kMostIdle = std::chrono::seconds(10);
+  std::chrono::nanoseconds used{};
+  auto lastWork = std::chrono::steady_clock::now();
   char buffer[65536];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
+    const std::chrono::nanoseconds now = childProcessorTime(child);
+    if (now > used) used = now, lastWork = std::chrono::steady_clock::now();
+    if (used >= kMostProcessor || std::chrono::steady_clock::now() - lastWork >= kMostIdle) return false;
     pollfd p{fd, POLLIN, 0};
-    const int r = ::poll(&p, 1, int(left.count()));
+    const int r = ::poll(&p, 1, 200);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
+    if (r == 0) continue;
+    if (r < 0) return false;
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
@@ -293,7 +308,7 @@ bool translateInChild(const std::string& source, const std::string& entry, const
   }
   ::close(fds[1]);
   std::string answer;
-  const bool complete = readAnswer(fds[0], answer);
+  const bool complete = readAnswer(fds[0], child, answer);
   ::close(fds[0]);
   if (!complete) ::kill(child, SIGKILL);
   int status = 0;
