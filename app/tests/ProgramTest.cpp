@@ -86,6 +86,7 @@ static QString StoredText(const QString& path) {
 TEST_F(ProgramTest, AVolumeChangeReachesThePortableSettingsBeforeACrash) {
   QProcess first;
   ASSERT_NO_FATAL_FAILURE(Start(first));
+  ASSERT_NE(WaitForPlayerWindow(identity_), nullptr);
   QByteArray answer;
   ASSERT_EQ(RunTestProgram(QStringLiteral(ZUVMSG_PROGRAM), {QStringLiteral("--identity"), identity_, QStringLiteral("0x220003"), QStringLiteral("30")},
                            &answer, 15000, nullptr),

@@ -28,22 +28,29 @@ inline QProcessEnvironment LoggingProgramEnvironment() {
   return env;
 }
 
-// The first instance's application window once it is published under the identity and
-// answers; nullptr after 15 s.
-inline HWND WaitForFirstInstance(const QString& identity) {
+// The window in a slot of the first instance's block once it is published under the identity
+// and answers; nullptr after 15 s.
+inline HWND WaitForInstanceSlot(const QString& identity, int slot) {
   for (int i = 0; i < 150; ++i) {
     if (HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, identity)) {
       const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 12);
-      DWORD slot = 0;
-      if (view) std::memcpy(&slot, view, 4);
+      DWORD value = 0;
+      if (view) std::memcpy(&value, static_cast<const char*>(view) + 4 * slot, 4);
       if (view) UnmapViewOfFile(view);
       CloseHandle(mapping);
-      if (slot && IsWindow(WindowFromValue(slot))) return WindowFromValue(slot);
+      if (value && IsWindow(WindowFromValue(value))) return WindowFromValue(value);
     }
     QThread::msleep(100);
   }
   return nullptr;
 }
+
+// The first instance's application window, which later starts hand their arguments to.
+inline HWND WaitForFirstInstance(const QString& identity) { return WaitForInstanceSlot(identity, 0); }
+
+// Its main window, which takes the command message (zuvmsg): published when it is first shown,
+// a while after the application window.
+inline HWND WaitForPlayerWindow(const QString& identity) { return WaitForInstanceSlot(identity, 2); }
 
 namespace startup_test {
 
