@@ -1,10 +1,10 @@
 // VobSub sets in the model: classes named from the index, the default class, entries with
 // their packet keys, a second part appended later and shifted, pictures decoded only when shown,
 // and embedded streams growing sample by sample.
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include "SubtitleTestSupport.h"
+#include "tests/support/ThreadProcessorClock.h"
 
 namespace {
 
@@ -137,14 +137,13 @@ TEST(VobSubSets, ManyIdLinesReadInLinearTime) {
     for (int i = 0; i < ids; ++i) index += "id: en, index: " + QByteArray::number(i) + "\ntimestamp: 00:00:01:000, filepos: 000000000\n";
     const QString file = writeSet(dir, QStringLiteral("many%1").arg(ids), index, spuSector());
     TModelFixture f;
-    QElapsedTimer clock;
-    clock.start();
+    const TThreadProcessorClock clock;
     EXPECT_TRUE(f.Model->LoadVobSub(file, 0));
-    const double s = clock.nsecsElapsed() / 1e9;
+    const double s = clock.Seconds();
     EXPECT_EQ(f.Model->ClassCount(), ids);
     return s;
   };
-  // Eight times the lines may take eight times as long, with room for a busy machine; not the
+  // Eight times the lines may take eight times the processor time, with room to spare; not the
   // sixty-four times a walk over the classes at each line would take.
   const double small = std::max(seconds(5000), 0.01);
   const double large = seconds(40000);

@@ -1,7 +1,6 @@
 // Playlist files as playlist entries: each format's rules and its damaged forms.
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,6 +14,7 @@
 #include "platform/win32/FileNames.h"
 #include "tests/support/ByteNamedFile.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/ThreadProcessorClock.h"
 
 namespace {
 
@@ -239,10 +239,9 @@ TEST_F(PlayListParser, ManyTracksOfOneFileReadInLinearTime) {
   auto seconds = [&](int tracks, bool indexed) {
     Form->FPlayList->Clear();
     QString sheet = write("sheet.cue", sheetOf(tracks, indexed));
-    QElapsedTimer clock;
-    clock.start();
+    const TThreadProcessorClock clock;
     EXPECT_TRUE(open(sheet) || !indexed);
-    return std::max(clock.nsecsElapsed() / 1e9, 0.005);
+    return std::max(clock.Seconds(), 0.005);
   };
   for (bool indexed : {true, false}) {
     const double small = seconds(12500, indexed), large = seconds(100000, indexed);

@@ -2,7 +2,6 @@
 // skins, and damaged ones.
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QFile>
 #include <QImage>
@@ -37,6 +36,7 @@
 #include "player/ui/menus/MainMenuTree.h"
 #include "sources/engines/flash/ShockWaveControl.h"
 #include "tests/support/FakeFlashPlayer.h"
+#include "tests/support/ThreadProcessorClock.h"
 
 [[maybe_unused]] static auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlaybackEnvironment);
 
@@ -293,13 +293,12 @@ TEST_F(SkinFilesTest, ManyPanelsAndButtonsLoadInLinearTime) {
   auto load = [&](const QString& name, const QByteArray& ini) {
     Package(name, {{"Skin.ini", ini}});
     MainForm->FOldSkinName.clear();
-    QElapsedTimer clock;
-    clock.start();
+    const TThreadProcessorClock clock;
     MainForm->LoadMenuBitmapList(name);
-    return clock.nsecsElapsed() / 1e9;
+    return clock.Seconds();
   };
-  // Eight times the sections may take eight times as long, with room for a busy machine; not the
-  // sixty-four times a walk over the earlier sections at each one would take.
+  // Eight times the sections may take eight times the processor time, with room to spare; not
+  // the sixty-four times a walk over the earlier sections at each one would take.
   const double small = std::max(load(QStringLiteral("small.VOD"), skinOf(500, 20, 2000)), 0.02);
   EXPECT_EQ(MainForm->FSkinPanelList.size(), 500u);
   EXPECT_EQ(MainForm->FSkinButtonList.size(), 2000u);
