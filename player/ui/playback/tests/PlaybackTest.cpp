@@ -67,15 +67,20 @@ TEST_F(PlaybackTest, TheEndOfTheListWithCompletionZeroOpensTheNextAlbum) {
   EXPECT_EQ(menu->Items(3)->Caption, QStringLiteral("&1 - ") + BaseAlbum);
   EXPECT_EQ(menu->Items(4)->Caption, QStringLiteral("&2 - A"));
   EXPECT_EQ(menu->Items(6)->ShortCut, TextToShortCut(QStringLiteral("Shift+4")));
-  // Previous and next wrap; from an album the menu does not hold they start at either end.
+  // Previous and next wrap; from an album the menu does not hold they start at either end. The
+  // window rebuilds the menu from the stored albums whenever its heartbeat finds it stale, so it
+  // is rebuilt before each click here; the default album stays stored for it ("EmptyPlayList"
+  // removes it at every save of an album).
+  EmptyPlayList = false;
   const QString base = BaseAlbum;
   const struct {
     QString current;
     int step;  // the item of the menu: 0 previous, 1 next
     QString opened;
-  } cases[] = {{"A", 0, base}, {"B", 0, "A"}, {"C", 1, base}, {base, 1, "A"}, {"none", 0, "C"}, {"none", 1, base}};
+  } cases[] = {{"A", 0, base}, {"B", 0, "A"}, {"C", 1, base}, {base, 1, "A"}, {"none", 0, "C"}, {"other", 1, base}};
   for (const auto& c : cases) {
     PlayListForm->FCurrAlbum = c.current;
+    MainForm->BuildAlbumMenu(false);
     MainForm->AlblumSelectClick(menu->Items(c.step));
     EXPECT_EQ(PlayListForm->FCurrAlbum, c.opened) << c.current.toStdString() << " " << c.step;
   }

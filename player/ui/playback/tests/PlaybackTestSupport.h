@@ -241,6 +241,7 @@ class PlaybackTest : public ::testing::Test {
   static void LoadDefaults() {
     AutoPlayNextFile = false;
     UseAutoPlayAudio = true;
+    EmptyPlayList = true;
   }
   static QString Fixture(const char* name) {
     QString error;
