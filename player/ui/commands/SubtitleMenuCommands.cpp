@@ -16,7 +16,6 @@
 #include "platform/vcl/OpenDialog.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "platform/vcl/VirtualListBox.h"
 #include "subtitles/SmiAnalysis.h"
