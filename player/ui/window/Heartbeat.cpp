@@ -399,8 +399,6 @@ void TMainForm::StoreSoundLevels() {
   if (levels == *FStoredSoundLevels) return;
   TOptionAreaKey area;
   if (!area.Open(true)) return;
-  area.WriteInteger(QStringLiteral("VolumeLevel"), VolumeLevel);
-  area.WriteInteger(QStringLiteral("OldVolumeLevel"), FOldVolume);
-  area.WriteInteger(QStringLiteral("AudioBalance"), FAudioBalance);
+  Guarded(Q_FUNC_INFO, [&] { FSession.WriteSoundLevels(FOldVolume, FAudioBalance); });
   FStoredSoundLevels = levels;
 }
