@@ -137,8 +137,9 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   // No system frame: the skin draws the window, the mouse moves and sizes it.
   setWindowFlag(Qt::FramelessWindowHint);
-  // The program's other windows stay above this one and open beside it.
+  // The program's other windows stay above this one and open beside it, with the common show step.
   SetWindowsOwner(this);
+  InstallFormShowHook();
   MainPanel->setMouseTracking(true);
   // Gestures come from a digitiser that takes several points.
   if (MultiTouchDigitizer) MainPanel->setAttribute(Qt::WA_AcceptTouchEvents);
@@ -228,7 +229,6 @@ void TMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   WindowScreenOutCheck();
   if (FShownOnce) return;
-  InstallFormShowHook();
   FShownOnce = true;
   LoadPlayerOptions(false);
   FStoredSoundLevels = {VolumeLevel, FOldVolume, FAudioBalance};

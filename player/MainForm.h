@@ -869,7 +869,7 @@ class TMainForm : public QWidget,
   // The command line and the first show.
   void FormShow();
   static void TntFormDoShow(QWidget* form);
-  // Gives every window of ours the common show step when it is first shown.
+  // Hands the windows' owner hook the common show step, for every window of ours as it first shows.
   static void InstallFormShowHook();
   bool ToastRegGet();
   // The album tabs: the playlist window's albums, the shown one selected.
