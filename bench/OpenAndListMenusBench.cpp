@@ -29,7 +29,6 @@
 #include "platform/win32/Program.h"
 #include "player/MainForm.h"
 #include "player/ProgramModules.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/playback/RemoteControlThread.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"

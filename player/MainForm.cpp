@@ -22,6 +22,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "foundation/options/PlayerOptions.h"
 #include "foundation/settings/SettingsStore.h"
+#include "foundation/utils/ScopedRestore.h"
 #include "platform/dshow/renderers/VideoRenderer.h"
 #include "platform/vcl/OwnedWindows.h"
 #include "platform/vcl/VideoPanel.h"
@@ -33,6 +34,7 @@
 #include "video/presenters/EVRControl.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/session/DirectShowOpen.h"
+#include "player/session/OpenFileThread.h"
 #include "player/ui/playback/PlayListParser.h"
 #include "player/ui/commands/CommandRecords.h"
 #include "player/ui/menus/MainMenuTree.h"
@@ -135,8 +137,9 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   // No system frame: the skin draws the window, the mouse moves and sizes it.
   setWindowFlag(Qt::FramelessWindowHint);
-  // The program's other windows stay above this one and open beside it.
+  // The program's other windows stay above this one and open beside it, with the common show step.
   SetWindowsOwner(this);
+  InstallFormShowHook();
   MainPanel->setMouseTracking(true);
   // Gestures come from a digitiser that takes several points.
   if (MultiTouchDigitizer) MainPanel->setAttribute(Qt::WA_AcceptTouchEvents);
@@ -226,7 +229,6 @@ void TMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   WindowScreenOutCheck();
   if (FShownOnce) return;
-  InstallFormShowHook();
   FShownOnce = true;
   LoadPlayerOptions(false);
   FStoredSoundLevels = {VolumeLevel, FOldVolume, FAudioBalance};

@@ -27,7 +27,7 @@
 #include "platform/speech/SpeechVoices.h"
 #include "controls/WebBrowser.h"
 #include "controls/dialogs/ToolDialogHost.h"
-#include "player/ui/playback/WindowMessages.h"
+#include "player/session/PlaybackSession.h"
 #include "player/ui/MainFormUi.h"
 #include "platform/vcl/ModalDialog.h"
 #include "playlist/PlayListHost.h"
@@ -252,8 +252,8 @@ class TMainForm : public QWidget,
     SetTitleLabel(text);
   }
   bool Confirm(const QString& question) override;
-  void PlaybackStateChanged() override { MenuStateDirty = true; }
-  void MenuStateChanged() override { MenuStateDirty = true; }
+  void PlaybackStateChanged() override { RequestMenuRefresh(); }
+  void MenuStateChanged() override { RequestMenuRefresh(); }
   void SubtitlesLoaded() override { RequestExplorerRefresh(); }
   int PlayingIndex() const override;
   QString PrefixTitle() const override { return GetPrefixTitle(); }
@@ -869,7 +869,7 @@ class TMainForm : public QWidget,
   // The command line and the first show.
   void FormShow();
   static void TntFormDoShow(QWidget* form);
-  // Gives every window of ours the common show step when it is first shown.
+  // Hands the windows' owner hook the common show step, for every window of ours as it first shows.
   static void InstallFormShowHook();
   bool ToastRegGet();
   // The album tabs: the playlist window's albums, the shown one selected.

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 #include <vector>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,11 +16,15 @@
 namespace {
 
 QPointer<QWidget> gOwner;
+std::function<void(QWidget*)> gFirstShowStep;
+QStringList gLeftAlone;
 
 const char* const kFirstShowDone = "zuvOwnedShowDone";
 
-// Menus, tips, splash screens and windows the window manager never sees stay free.
+// Menus, tips, splash screens, windows the window manager never sees and those the program
+// leaves alone stay free.
 bool ownable(const QWidget* w) {
+  if (gLeftAlone.contains(w->objectName())) return false;
   switch (w->windowType()) {
     case Qt::Popup:
     case Qt::ToolTip:
@@ -73,7 +78,13 @@ class TWindowOwnerHook : public QObject {
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
     QWidget* owner = gOwner.data();
-    if (!owner || w == owner || !w->isWindow() || !ownable(w)) return false;
+    if (w == owner || !w->isWindow() || !ownable(w)) return false;
+    const bool first = !w->property(kFirstShowDone).toBool();
+    if (first) {
+      w->setProperty(kFirstShowDone, true);
+      if (gFirstShowStep) gFirstShowStep(w);
+    }
+    if (!owner) return false;
     // A window shown before its owner ever was has the owner's window made first.
     if (!owner->windowHandle()) owner->winId();
     QWindow* handle = w->windowHandle();
@@ -86,11 +97,8 @@ class TWindowOwnerHook : public QObject {
     // at every showing: changing the widget's flags makes its window anew.
     if (handle->type() == Qt::Window) handle->setFlags((handle->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     if (handle->transientParent() == ownerHandle && !ownerHandle->isVisible()) waitForOwner(handle, ownerHandle);
-    if (!w->property(kFirstShowDone).toBool()) {
-      w->setProperty(kFirstShowDone, true);
-      // Dialogs centre themselves over their owner as they show.
-      if (!w->testAttribute(Qt::WA_Moved) && !qobject_cast<QDialog*>(w)) placeBeside(w, owner);
-    }
+    // Dialogs centre themselves over their owner as they show.
+    if (first && !w->testAttribute(Qt::WA_Moved) && !qobject_cast<QDialog*>(w)) placeBeside(w, owner);
     return false;
   }
 
@@ -112,15 +120,25 @@ class TWindowOwnerHook : public QObject {
   QPointer<QWindow> FWatched;
 };
 
-}  // namespace
-
-void SetWindowsOwner(QWidget* owner) {
+void installHook() {
   static TWindowOwnerHook* hook = nullptr;
   if (!hook && qApp) {
     hook = new TWindowOwnerHook(qApp);
     qApp->installEventFilter(hook);
   }
+}
+
+}  // namespace
+
+void SetWindowsOwner(QWidget* owner) {
+  installHook();
   gOwner = owner;
+}
+
+void SetFirstShowStep(std::function<void(QWidget*)> step, QStringList leftAlone) {
+  installHook();
+  gFirstShowStep = std::move(step);
+  gLeftAlone = std::move(leftAlone);
 }
 
 QPoint BesideOwner(const QRect& ownerFrame, const QSize& size, const QRect& workArea) {

@@ -6,12 +6,18 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QStringList>
+#include <functional>
 
 class QWidget;
 
 // From now on every top-level window that is shown without an owner of its own gets this one;
 // nullptr ends it.
 void SetWindowsOwner(QWidget* owner);
+// The program's own step for each of its windows, once, as the window first shows (before it is
+// placed beside the owner); the windows named in leftAlone (object names) get neither the step
+// nor an owner, as menus, tips and splash screens do not.
+void SetFirstShowStep(std::function<void(QWidget*)> step, QStringList leftAlone);
 
 // Where a window of the size goes beside the owner's frame: on its right, else on its left, both
 // level with its top, else over its middle; always inside the work area.

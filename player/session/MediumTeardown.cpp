@@ -49,11 +49,7 @@ void TPlaybackSession::OwnClearInterface() {
 bool TPlaybackSession::SaveSoundSettings(const TTeardownFacts& facts) {
   TStoreKeyBlock area(OptionAreaPath());
   if (!area.Open()) return false;
-  if (FMediaControl) {
-    SettingsStore->WriteInteger(QStringLiteral("VolumeLevel"), VolumeLevel);
-    SettingsStore->WriteInteger(QStringLiteral("AudioBalance"), facts.Balance);
-    SettingsStore->WriteInteger(QStringLiteral("OldVolumeLevel"), facts.OldVolume);
-  }
+  if (FMediaControl) WriteSoundLevels(facts.OldVolume, facts.Balance);
   for (int i = 0; i < 10; ++i)
     SettingsStore->WriteInteger(QString::fromUtf16(EqualizerBandNames[i]), std::int32_t(std::lround(EqualizerBands[i])));
   return true;

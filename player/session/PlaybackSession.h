@@ -429,6 +429,9 @@ class TPlaybackSession : public TMainFormMedia,
   // VolumeLevel (0..100) and applies it.
   void SetVolume(double aPos);
   void SetVolumeLevel(int level);
+  // The volume, the level a mute goes back to and the balance, into the key the settings store
+  // has open (the option area).
+  void WriteSoundLevels(int oldVolume, int balance) const;
 
   // The medium's teardown (the window ready for the next open). Asked for while an open or another
   // teardown is under way, it waits for it once the user agreed to force the open down; the

@@ -1,10 +1,11 @@
 // The volume: the one level (VolumeLevel, 0..100) and the targets it goes to (the TV sound's line
 // of the sound card, the decoder's amplification while it encodes AC-3, QuickTime's own sound, the
-// renderer or the speakers), and the window shows it.
+// renderer or the speakers), and the window shows it; the levels as the settings keep them.
 #include <algorithm>
 #include <cmath>
 #include "audio/decoder/FFAudioCodec.h"
 #include "foundation/options/OptionVariables.h"
+#include "foundation/settings/SettingsStore.h"
 #include "platform/audio/AudioMixer.h"
 #include "player/session/PlaybackSession.h"
 #include "sources/engines/quicktime/QTMediaSource.h"
@@ -21,6 +22,12 @@ LONG volumeOf(double aPos) {
 void TPlaybackSession::SetVolumeLevel(int level) {
   VolumeLevel = std::clamp(level, 0, 100);
   SetVolume(VolumeLevel / 100.0);
+}
+
+void TPlaybackSession::WriteSoundLevels(int oldVolume, int balance) const {
+  SettingsStore->WriteInteger(QStringLiteral("VolumeLevel"), VolumeLevel);
+  SettingsStore->WriteInteger(QStringLiteral("OldVolumeLevel"), oldVolume);
+  SettingsStore->WriteInteger(QStringLiteral("AudioBalance"), balance);
 }
 
 void TPlaybackSession::SetVolume(double aPos) {

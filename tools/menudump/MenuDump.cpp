@@ -13,8 +13,8 @@
 #include "player/MainForm.h"
 #include "player/PlayerWindows.h"
 #include "player/ProgramModules.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "playlist/PlayListForm.h"
 #include "tools/common/JsonText.h"
 

@@ -15,6 +15,7 @@
 #include "player/MainForm.h"
 #include "player/ui/commands/CommandRoutes.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"
 #include "player/ui/window/WebSearchForms.h"

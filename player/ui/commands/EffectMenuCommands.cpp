@@ -10,6 +10,7 @@
 #include "foundation/options/PlayerOptions.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "player/MainForm.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "playlist/window/ControlBoxForm.h"
 #include "player/PlayerOptionWindows.h"
 #include "player/ui/menus/MainMenuTree.h"

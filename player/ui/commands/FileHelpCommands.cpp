@@ -1,4 +1,4 @@
-// Single items of the file, help and visualisation menus: play the last file again, reopen,
+// Single items of the file, help and visualisation menus: play the last file again, reopen, exit,
 // help and about, and what the audio screen shows.
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -15,8 +15,10 @@
 #include "foundation/settings/OptionAreaKey.h"
 #include "platform/vcl/ColorDialog.h"
 #include "platform/vcl/VideoPanel.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/window/AboutForm.h"
 #include "playlist/PlayListForm.h"
 #include "foundation/utils/CaughtErrors.h"
@@ -79,6 +81,8 @@ void TMainForm::ReOpenMenuClick(TMenuItem* Sender) {
   ReLoadMovie(false);
   MenuClickLog(name);
 }
+
+void TMainForm::N23Click() { PostMessage(FSession.FHandle, MsgCloseOrShutDown, 0, 0); }
 
 void TMainForm::HelpMenuClick(TMenuItem* Sender) {
   const QString name = Sender ? Sender->Name : QString();

@@ -5,6 +5,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/menus/MenuStateDirty.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "playlist/AlbumStore.h"
 #include "playlist/PlayListForm.h"
 #include <QPointer>

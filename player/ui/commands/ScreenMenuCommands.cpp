@@ -12,7 +12,6 @@
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/Library.h"
 #include "platform/win32/messages/WindowMessages.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "video/transform/VideoTransform.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"

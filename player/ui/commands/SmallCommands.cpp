@@ -15,6 +15,8 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/menus/MenuStateDirty.h"
+#include "player/ui/playback/WindowMessages.h"
 
 namespace {
 constexpr LPARAM CaptionTimeNowParam = LPARAM(std::uint32_t(0xFF676980));

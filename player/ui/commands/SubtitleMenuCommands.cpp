@@ -1,9 +1,10 @@
 // The subtitle menu: opening, adding, reloading and closing subtitle files, visibility, the draw
 // mode, size, style switches, margins, alignment, position, rotation, sync, the next language and
-// frame-rate conversion; and the one loader every route opens subtitle files through.
+// frame-rate conversion, the 3-D mode; and the one loader every route opens subtitle files through.
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include "foundation/general/UrlHelpers.h"
 #include "foundation/general/WindowHelpers.h"
@@ -16,7 +17,6 @@
 #include "platform/vcl/OpenDialog.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "platform/vcl/VirtualListBox.h"
 #include "subtitles/SmiAnalysis.h"
@@ -328,6 +328,20 @@ bool TMainForm::ReOpenSubtitle(const QString& fileName, QStringList* list, int k
   if (update_his && loaded) UpdateSubFileInfo(fileName);
   if (kk == 0 && loaded) RefreshCaption(true);
   return loaded;
+}
+
+// The subtitle 3-D mode items: the mode is the item's tag, stored and said.
+void TMainForm::N215Click(TMenuItem* Sender) {
+  if (!Sender) return;
+  Caption3DMode = Sender->Tag;
+  {
+    TOptionAreaKey key;
+    if (key.Open(true)) key.WriteInteger(QStringLiteral("Caption3DMode"), Caption3DMode);
+  }
+  LocalTextEffect(Caption3DModeMsg[std::size_t(std::clamp(Caption3DMode, 0, int(Caption3DModeMsg.size()) - 1))], false, false);
+  if (TMenuItem* menu = MenuItem(QStringLiteral("Caption3DMenu")))
+    for (int i = 0; i < menu->Count(); ++i) menu->Items(i)->Checked = i == Caption3DMode;
+  MenuClickLog(Sender->Name);
 }
 
 // The second subtitle's own sync, a step of the small sync either way.

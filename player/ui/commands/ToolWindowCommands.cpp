@@ -4,6 +4,7 @@
 #include "foundation/options/OptionVariables.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "player/ui/window/EssFileMagForm.h"
 #include "pipeline/diagnostics/FileInfoForm.h"
 #include "player/ui/window/PanScanPresetForm.h"

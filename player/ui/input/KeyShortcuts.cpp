@@ -9,11 +9,11 @@
 #include "platform/win32/VirtualKeys.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"
 #include "player/ui/window/WebSearchForms.h"
 #include "controls/WebBrowser.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "subtitles/windows/CaptionExplorer.h"
 #include <QApplication>
 #include <QTextBrowser>

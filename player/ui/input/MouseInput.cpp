@@ -21,7 +21,6 @@
 #include "platform/vcl/VideoPanel.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"

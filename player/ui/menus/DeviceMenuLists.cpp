@@ -7,7 +7,6 @@
 #include "foundation/language/MessageTexts.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "player/MainForm.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/commands/TvStandards.h"
 #include "player/ui/menus/MainMenuTree.h"
 

@@ -10,6 +10,7 @@
 #include "foundation/settings/SettingsStore.h"
 #include "foundation/general/UrlHelpers.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"
 #include <QDir>
@@ -19,10 +20,11 @@
 #include "audio/decoder/FFAudioCodec.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "platform/com/PropertyPages.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "video/tools/ShaderFiles.h"
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/utils/CaughtErrors.h"
+
+bool MenuStateDirty = false;
 
 // A generated item and its sub-items leave the name index, then the menu.
 void TMainForm::RemoveGeneratedItem(TMenuItem* menu, int index) {

@@ -11,7 +11,6 @@
 #include "foundation/settings/SettingsStore.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "player/MainForm.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"

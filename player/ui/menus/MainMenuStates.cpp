@@ -15,7 +15,6 @@
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"
 #include "audio/transform/AudioTransform.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "pipeline/dshowutil/GraphHelpers.h"
 #include "pipeline/factory/BuiltInClassIds.h"
 #include "platform/win32/LocalFiles.h"

@@ -7,6 +7,7 @@
 #include "controls/SkinButton.h"
 #include "foundation/commands/ZuvConst.h"
 #include "player/MainForm.h"
+#include "player/ui/menus/MenuStateDirty.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "platform/dshow/DvdInterfaces.h"
+#include "player/ui/menus/MenuStateDirty.h"
 
 namespace {
 constexpr GUID CLSID_SeekToSwitchFilterA = "{1365BE7A-C86A-473C-9A41-C0A6E82C9FA3}"_guid;

@@ -14,8 +14,10 @@
 #include "foundation/settings/OptionAreaKey.h"
 #include "foundation/settings/ZuvRegistry.h"
 #include "controls/dialogs/BookmarkEdit.h"
+#include "foundation/utils/ScopedRestore.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "playlist/PlayListForm.h"
 #include "foundation/utils/CaughtErrors.h"
 

@@ -14,6 +14,7 @@
 #include "player/session/TVGraphParts.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "platform/dshow/CaptureInterfaces.h"
+#include "player/ui/menus/MenuStateDirty.h"
 
 void TMainForm::WDMOpenMenuClick(TMenuItem* Sender) {
   const int tag = Sender ? Sender->Tag : 0;

@@ -13,6 +13,7 @@
 #include "audio/idlevideo/IdleVideoSource.h"
 #include "audio/visual/VisualizerManager.h"
 #include "player/MainForm.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"
 #include "foundation/utils/CaughtErrors.h"

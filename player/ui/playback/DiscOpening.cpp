@@ -5,6 +5,7 @@
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/OpenDialog.h"
 #include "player/MainForm.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "playlist/PlayListForm.h"
 
 void TMainForm::DvdNotFound() {

@@ -7,6 +7,7 @@
 #include "controls/dialogs/URLDragDrop.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "playlist/PlayListForm.h"
 #include "platform/win32/FileNames.h"
 

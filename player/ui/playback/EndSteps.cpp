@@ -1,7 +1,6 @@
 // The window's steps of a medium's end (the session runs the end): the list's marks and steps,
 // the installer's message, the next album and the close.
 #include <QThread>
-#include <algorithm>
 #include <cstring>
 #include "platform/dshow/DShowTypes.h"
 #include "platform/dshow/DvdInterfaces.h"
@@ -10,10 +9,11 @@
 #include "foundation/files/DataFolder.h"
 #include "foundation/misc/ZuvMisc.h"
 #include "foundation/general/WindowHelpers.h"
-#include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
-#include "foundation/settings/OptionAreaKey.h"
 #include "player/MainForm.h"
+#include "player/ui/menus/MenuStateDirty.h"
+#include "player/ui/playback/AutorunValues.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"
 #include "foundation/utils/CaughtErrors.h"
@@ -64,19 +64,3 @@ void TMainForm::NextAlbum() {
 void TMainForm::CloseAfterEnd(bool shutdown) {
   PostMessage(FSession.FHandle, MsgCloseOrShutDown, shutdown ? 1 : 0, shutdown ? 1 : 0);
 }
-
-// The subtitle 3-D mode items: the mode is the item's tag, stored and said.
-void TMainForm::N215Click(TMenuItem* Sender) {
-  if (!Sender) return;
-  Caption3DMode = Sender->Tag;
-  {
-    TOptionAreaKey key;
-    if (key.Open(true)) key.WriteInteger(QStringLiteral("Caption3DMode"), Caption3DMode);
-  }
-  LocalTextEffect(Caption3DModeMsg[std::size_t(std::clamp(Caption3DMode, 0, int(Caption3DModeMsg.size()) - 1))], false, false);
-  if (TMenuItem* menu = MenuItem(QStringLiteral("Caption3DMenu")))
-    for (int i = 0; i < menu->Count(); ++i) menu->Items(i)->Checked = i == Caption3DMode;
-  MenuClickLog(Sender->Name);
-}
-
-void TMainForm::N23Click() { PostMessage(FSession.FHandle, MsgCloseOrShutDown, 0, 0); }

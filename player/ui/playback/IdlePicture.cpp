@@ -16,6 +16,7 @@
 #include "platform/vcl/ColorDialog.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "playlist/PlayListForm.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "foundation/files/DataFolder.h"
 #include "foundation/general/TextHelpers.h"
 #include "player/MainForm.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "subtitles/windows/CaptionExplorer.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/AlbumStore.h"

@@ -8,6 +8,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "player/MainForm.h"
 #include "foundation/utils/CaughtErrors.h"
+#include "player/ui/playback/AutorunValues.h"
 
 bool TempRegistryMode = false;
 QString InsertNextMessage;

@@ -3,6 +3,8 @@
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/menus/MenuStateDirty.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/window/NetworkOpenForms.h"
 #include "playlist/window/URLInputForm.h"
 #include "platform/win32/messages/WindowMessages.h"

@@ -1,6 +1,7 @@
 // The open-file dialog and what it opens, the subtitle-name tests of the opener and the video
 // panel's double click.
 #include "foundation/language/MessageTexts.h"
+#include "foundation/utils/ScopedRestore.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include "audio/transform/AudioTransform.h"
 #include "audio/visual/VisualizerManager.h"
 #include "player/MainForm.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "sources/winamp/WinampVideoSource.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/PlayListForm.h"

@@ -16,6 +16,7 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "player/session/DirectShowOpen.h"
+#include "player/session/OpenFileThread.h"
 #include "player/ui/playback/PlayListParser.h"
 #include "playlist/PlayListForm.h"
 #include "subtitles/SmiAnalysis.h"

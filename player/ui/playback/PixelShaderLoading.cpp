@@ -2,7 +2,6 @@
 // file or the combination, each file's profile from its first line; and the stereo menu.
 #include "foundation/options/OptionVariables.h"
 #include "player/MainForm.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "video/tools/ShaderFiles.h"
 #include "foundation/utils/CaughtErrors.h"

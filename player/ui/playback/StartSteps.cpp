@@ -10,7 +10,6 @@
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "player/session/DirectShowOpen.h"
 #include "player/session/MediaAnalysis.h"
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include "pipeline/diagnostics/FileErrorInfo.h"
 #include "pipeline/diagnostics/FileInfo.h"
 #include "pipeline/diagnostics/GraphResultForm.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "playlist/PlayListForm.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/presenters/EVRControl.h"

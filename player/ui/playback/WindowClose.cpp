@@ -20,6 +20,7 @@
 #include "foundation/settings/ZuvRegistry.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/MainForm.h"
+#include "player/ui/playback/AutorunValues.h"
 #include "subtitles/windows/CaptionExplorer.h"
 #include "playlist/PlayListForm.h"
 #include "playlist/window/ControlBoxForm.h"

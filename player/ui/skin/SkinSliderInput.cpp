@@ -10,7 +10,6 @@
 #include "foundation/options/OptionVariables.h"
 #include "platform/vcl/HintWindow.h"
 #include "player/MainForm.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "video/transform/VideoTransform.h"
 
 namespace {

@@ -1,52 +1,29 @@
 // The common show step of the program's other windows: every top-level window of ours gets its
-// font colour and scale once, when it is first shown; on every show of the main window it is put
-// back on a screen when it lies outside all of them.
-#include <QApplication>
-#include <QEvent>
+// texts, font colour and scale once, when it is first shown (the windows' owner hook runs it); on
+// every show of the main window it is put back on a screen when it lies outside all of them.
 #include <QGuiApplication>
-#include <QMenu>
 #include <QScreen>
 #include <QTimer>
 #include "controls/SkinLabel.h"
 #include "foundation/options/OptionVariables.h"
+#include "platform/vcl/OwnedWindows.h"
 #include "player/MainForm.h"
 
-namespace {
-
-class TFormShowHook : public QObject {
- public:
-  explicit TFormShowHook(QObject* parent) : QObject(parent) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
-    auto* w = static_cast<QWidget*>(watched);
-    if (!w->isWindow() || w == MainForm || qobject_cast<QMenu*>(w)) return false;
-    const Qt::WindowType type = w->windowType();
-    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) return false;
-    if (w->objectName() == QStringLiteral("ToastForm") || w->property("zuvShowStepDone").toBool()) return false;
-    // Scaling twice would scale the window again on every show.
-    w->setProperty("zuvShowStepDone", true);
-    // Its texts from the language file in use, as the main window's own are: a window that
-    // translates itself on showing reads the same texts again. Once more when the show is over,
-    // for the lists a window fills as it shows.
-    if (MainForm) {
-      MainForm->LoadLanguage(w);
-      QTimer::singleShot(0, w, [w] {
-        if (MainForm) MainForm->LoadLanguage(w);
-      });
-    }
-    TMainForm::TntFormDoShow(w);
-    return false;
-  }
-};
-
-}  // namespace
-
+// Its texts from the language file in use, as the main window's own are: a window that
+// translates itself on showing reads the same texts again. Once more when the show is over, for
+// the lists a window fills as it shows.
 void TMainForm::InstallFormShowHook() {
-  static TFormShowHook* hook = nullptr;
-  if (!hook) {
-    hook = new TFormShowHook(qApp);
-    qApp->installEventFilter(hook);
-  }
+  SetFirstShowStep(
+      [](QWidget* w) {
+        if (MainForm) {
+          MainForm->LoadLanguage(w);
+          QTimer::singleShot(0, w, [w] {
+            if (MainForm) MainForm->LoadLanguage(w);
+          });
+        }
+        TntFormDoShow(w);
+      },
+      {QStringLiteral("ToastForm")});
 }
 
 void TMainForm::WindowScreenOutCheck() {

@@ -16,12 +16,14 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionVariables.h"
 #include "foundation/settings/OptionAreaKey.h"
+#include "foundation/utils/ScopedRestore.h"
 #include "platform/shell/ScreenSaver.h"
 #include "platform/vcl/VideoPanel.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "pipeline/dshowutil/ZuvSourceInterfaces.h"
 #include "player/MainForm.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "player/ui/window/WebSearchForms.h"
 #include "video/presenters/BaseAllocator.h"
 #include "video/transform/VideoTransform.h"
@@ -31,6 +33,20 @@ namespace {
 constexpr std::int64_t Second = 10000000;
 constexpr UINT MsgMediaEndPost = 0x860;
 constexpr int kSliderDragged = 0x100000;
+
+// While it lives, a track bar's change handler takes it for no control at all (its kind, the
+// Tag's low byte, reads 0), so a place the program shows on it is not taken for the user's seek.
+class TTrackBarChangesMuted {
+ public:
+  explicit TTrackBarChangesMuted(TSkinSlider* bar) : FBar(bar), FKind(bar->Tag & 0xFF) { FBar->Tag &= ~0xFF; }
+  ~TTrackBarChangesMuted() { FBar->Tag = (FBar->Tag & ~0xFF) | FKind; }
+  TTrackBarChangesMuted(const TTrackBarChangesMuted&) = delete;
+  TTrackBarChangesMuted& operator=(const TTrackBarChangesMuted&) = delete;
+
+ private:
+  TSkinSlider* FBar;
+  int FKind;
+};
 }  // namespace
 
 std::uint32_t TMainForm::Tick() const { return FTickClock ? FTickClock() : GetTickCount(); }
@@ -345,10 +361,9 @@ void TMainForm::ShowOnSeekBar(TSkinSlider* slider, std::int64_t current, std::in
 // A seek track bar, unless the user holds it; its change handler must not seek meanwhile.
 void TMainForm::ShowOnSeekTrackBar(TSkinSlider* bar, std::int64_t current, std::int64_t total) {
   if (bar->MyTag != 0) return;
-  bar->Tag = (bar->Tag & ~0xFF);
+  TTrackBarChangesMuted muted(bar);
   bar->Max = int(total / SliderUnit);
   bar->SetPosition(int(current / SliderUnit));
-  bar->Tag = (bar->Tag & ~0xFF) | 3;
 }
 
 std::optional<std::int64_t> TMainForm::GrowingAviIndexTime() const {
@@ -397,8 +412,6 @@ void TMainForm::StoreSoundLevels() {
   if (levels == *FStoredSoundLevels) return;
   TOptionAreaKey area;
   if (!area.Open(true)) return;
-  area.WriteInteger(QStringLiteral("VolumeLevel"), VolumeLevel);
-  area.WriteInteger(QStringLiteral("OldVolumeLevel"), FOldVolume);
-  area.WriteInteger(QStringLiteral("AudioBalance"), FAudioBalance);
+  Guarded(Q_FUNC_INFO, [&] { FSession.WriteSoundLevels(FOldVolume, FAudioBalance); });
   FStoredSoundLevels = levels;
 }

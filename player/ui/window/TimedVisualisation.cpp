@@ -5,7 +5,6 @@
 #include "audio/visual/VisualizerManager.h"
 #include "foundation/options/OptionVariables.h"
 #include "player/MainForm.h"
-#include "player/ui/playback/WindowMessages.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/window/WDMMagForm.h"
 #include "playlist/PlayListForm.h"
 

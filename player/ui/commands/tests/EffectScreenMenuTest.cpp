@@ -6,6 +6,7 @@
 #include "platform/vcl/VideoPanel.h"
 #include "platform/win32/Library.h"
 #include "platform/win32/messages/WindowMessages.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "player/ui/window/ColorControls.h"

@@ -8,6 +8,7 @@
 #include "platform/win32/messages/WindowMessages.h"
 #include "controls/dialogs/URLDragDrop.h"
 #include "controls/dialogs/WideOpenDialog.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 

@@ -10,6 +10,7 @@
 #include "platform/vcl/HandleStream.h"
 #include "platform/vcl/MemoryStream.h"
 #include "platform/win32/messages/WindowMessages.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "tests/support/PackedBytes.h"
 #include "tests/support/TestChildProcess.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include "foundation/options/OptionKeys.h"
 #include "platform/vcl/OpenDialog.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "platform/vcl/VirtualListBox.h"

@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 #include "foundation/options/OptionKeys.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "pipeline/diagnostics/FileInfoForm.h"

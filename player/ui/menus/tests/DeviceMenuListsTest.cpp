@@ -2,6 +2,7 @@
 // recording DVD navigator, tuner, crossbar and video decoder: what each list shows, which entry
 // is marked, what a click asks of the device, and the menus' shown and enabled states.
 #include "platform/win32/VirtualKeys.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/commands/tests/FakeDvdTuner.h"
 #include "player/ui/menus/MainMenuTree.h"

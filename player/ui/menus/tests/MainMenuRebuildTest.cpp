@@ -6,6 +6,7 @@
 #include "foundation/language/MessageTexts.h"
 #include "foundation/options/OptionKeys.h"
 #include "options/ConfigForm.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "subtitles/SmiAnalysis.h"

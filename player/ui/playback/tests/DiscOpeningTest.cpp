@@ -12,6 +12,7 @@
 #include "platform/dshow/renderers/FramePictureWriter.h"
 #include "player/session/RendererChoice.h"
 #include "player/ui/menus/MainMenuTree.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "playlist/PlayListForm.h"
 #include "tests/support/EnvGuard.h"

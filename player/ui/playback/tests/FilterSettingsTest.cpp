@@ -13,6 +13,7 @@
 #include "platform/dshow/VfwDialogInterfaces.h"
 #include "platform/vcl/WidgetWindow.h"
 #include "platform/win32/messages/WindowMessages.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "player/ui/playback/FilterPropertyPages.h"
 #include "player/ui/playback/LoadingPanels.h"
 #include "sources/engines/flash/ShockWaveControl.h"

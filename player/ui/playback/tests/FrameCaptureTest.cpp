@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include "foundation/options/OptionVariables.h"
+#include "foundation/utils/ScopedRestore.h"
 #include "platform/vcl/Menus.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "tests/support/TestChildProcess.h"

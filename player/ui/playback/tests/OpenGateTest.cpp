@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include "pipeline/builder/FilterGraphBuilder.h"
 #include "player/session/DirectShowOpen.h"
+#include "player/session/OpenFileThread.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "tests/support/RangeHttpServer.h"
 

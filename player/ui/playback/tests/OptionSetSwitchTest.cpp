@@ -3,7 +3,6 @@
 #include <QFile>
 #include "foundation/options/OptionGroups.h"
 #include "foundation/options/OptionSets.h"
-#include "player/ui/playback/WindowMessages.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "foundation/utils/ZuvUtils.h"
 #include "platform/audio/WaveOutVolume.h"
 #include "platform/vcl/VideoPanel.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "player/ui/playback/HttpPlaylistProbe.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "sources/engines/flash/ShockWaveControl.h"

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QThread>
+#include "foundation/utils/ScopedRestore.h"
 #include "player/session/DirectShowOpen.h"
 #include "player/session/ResumeStore.h"
 #include "foundation/options/OptionKeys.h"

@@ -12,6 +12,7 @@
 #include "controls/SkinPanel.h"
 #include "controls/SkinSlider.h"
 #include "controls/SkinTabControl.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "playlist/PlayListForm.h"
 #include <QComboBox>
 #include <QTabBar>

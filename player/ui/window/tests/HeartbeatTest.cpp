@@ -137,6 +137,26 @@ TEST_F(HeartbeatTest, ASeekShowsItsPlaceAtOnce) {
   }
 }
 
+// The volume, the level a mute goes back to and the balance reach the settings at the slow step
+// after they change, not only at the medium's end; levels that stay are not written again.
+TEST_F(HeartbeatTest, SoundLevelsReachTheSettingsSoonAfterTheyChange) {
+  Tick(5);
+  MainForm->FSession.SetVolumeLevel(37);
+  MainForm->FOldVolume = 64;
+  MainForm->FAudioBalance = 20;
+  Tick(5);
+  EXPECT_EQ(Stored("VolumeLevel"), 37);
+  EXPECT_EQ(Stored("OldVolumeLevel"), 64);
+  EXPECT_EQ(Stored("AudioBalance"), 20);
+  {
+    TOptionAreaKey key;
+    ASSERT_TRUE(key.Open(true));
+    key.WriteInteger(QStringLiteral("AudioBalance"), 90);
+  }
+  Tick(5);
+  EXPECT_EQ(Stored("AudioBalance"), 90) << "unchanged levels are left as stored";
+}
+
 TEST_F(HeartbeatTest, SkipEndRaisesTheEndOfMedia) {
   MainForm->FSession.FMediaSeeking = ComPtr<IMediaSeeking>(&Seeking);
   Seeking.duration = 600 * Second;

@@ -11,6 +11,7 @@
 #include "foundation/commands/ZuvConst.h"
 #include "foundation/graphics/FastDIB.h"
 #include "foundation/options/OptionVariables.h"
+#include "player/ui/menus/MenuStateDirty.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "player/ui/menus/MainMenuTree.h"
 #include "playlist/window/ControlBoxForm.h"

@@ -1,17 +1,10 @@
-// What the main window does with an audio file's tags: the playlist's titles by the title
-// template, and the cover in the audio skin.
+// The cover of an audio file in the audio skin.
 #include <QFileInfo>
+#include <algorithm>
 #include "controls/SkinStatic.h"
 #include "foundation/graphics/FastDIB.h"
 #include "player/MainForm.h"
-#include "playlist/tags/TitleTemplate.h"
 #include "foundation/utils/CaughtErrors.h"
-
-QString TMainForm::MakeAudioTitle(const QString& Tag, const QString& FileName, const QString& Title, const QString& Artist,
-                                  const QString& Album, const QString& TrNum, const QString& Track, const QString& Year,
-                                  const QString& Comment, const QString& Genre, int BitRate, int Channel) {
-  return FormatAudioTitle(Tag, FileName, Title, Artist, Album, TrNum, Track, Year, Comment, Genre, BitRate, Channel);
-}
 
 // The cover in the audio skin's album-art static: from the tags, else a picture beside the file.
 void TMainForm::ShowAudioPicture() {

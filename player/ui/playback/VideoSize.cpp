@@ -1,9 +1,6 @@
-// The window's video size, from what the session measured of the playing picture, and the title
-// prefix of its playlist position.
+// The window's video size, from what the session measured of the playing picture.
 #include "codecs/video/FFVideoCodec.h"
-#include "foundation/options/OptionVariables.h"
 #include "player/MainForm.h"
-#include "playlist/PlayListForm.h"
 #include "video/transform/VideoTransform.h"
 
 void TMainForm::GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTransform* Trans) {
@@ -24,9 +21,4 @@ void TMainForm::GetVideoResolution(TFFVideoCodec* cod, IBasicVideo* bv, TVideoTr
   AdjustToMonitorAspect(w, h, false);
   FVideoWidth = w;
   FVideoHeight = h;
-}
-
-QString TMainForm::GetPrefixTitle() const {
-  if (!PlayListForm || PlayListForm->FPlayList->GetCount() <= 1 || !TitleShowPlaylistIndex) return QString();
-  return QStringLiteral("[%1/%2] ").arg(std::max(0, PlayListForm->GetPlayingIndex() + 1)).arg(PlayListForm->FPlayList->GetCount());
 }

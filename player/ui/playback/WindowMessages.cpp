@@ -1,3 +1,0 @@
-#include "player/ui/playback/WindowMessages.h"
-
-bool MenuStateDirty = false;
