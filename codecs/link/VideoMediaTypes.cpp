@@ -8,6 +8,7 @@
 #include "pipeline/dshowutil/MediaTypePredicates.h"
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/VideoSampleLayout.h"
 #include "video/picture/ColorConvert.h"
 
 bool IsEqualMediaTypeFormat(const AM_MEDIA_TYPE& saved, const AM_MEDIA_TYPE& candidate, const BYTE* savedFormat) {
@@ -135,6 +136,24 @@ TOutputInfo outputInfo(TTransOutputMediaType t) {
 
 int OutputTypeBits(TTransOutputMediaType t) { return outputInfo(t).bits; }
 
+namespace {
+// YUV rows hold whole pixel pairs and 4:2:0 an odd last row's chroma; RGB rows are the width.
+std::int64_t pictureBytes(const GUID& subtype, std::int32_t w, std::int32_t h, int bits) {
+  const TVideoSampleLayout l = VideoSampleLayoutOf(subtype, w, std::abs(h), 0);
+  if (l.kind != TVideoSampleKind::None && l.kind != TVideoSampleKind::Rgb) return std::int64_t(l.Bytes());
+  return std::int64_t(std::abs(h)) * w * bits / 8;
+}
+}  // namespace
+
+std::int64_t OutputPictureBytes(TTransOutputMediaType t, std::int32_t w, std::int32_t h) {
+  const TOutputInfo info = outputInfo(t);
+  return info.subtype ? pictureBytes(*info.subtype, w, h, info.bits) : 0;
+}
+
+std::int32_t OutputRowPixels(TTransOutputMediaType t, std::int32_t w) {
+  return IsRGBOutput(t) || t == moUnknown ? w : (w + 1) & ~1;
+}
+
 QString OutputTypeName(TTransOutputMediaType t) {
   static const char* const names[] = {"Unknown", "YUY2",       "RGB32",      "RGB32(BF)", "ARGB32", "ARGB32(BF)",
                                       "RGB24",   "RGB24(BF)",  "RGB565",     "RGB565(BF)", "RGB555", "RGB555(BF)",
@@ -254,7 +273,7 @@ HRESULT FillVideoOutputType(TBCMediaType* mt, const TVideoOutputTypeSpec& s) {
   bih->biPlanes = info.bits == 12 ? 3 : 1;
   bih->biBitCount = info.bits;
   bih->biCompression = info.compression;
-  bih->biSizeImage = DWORD(std::int64_t(std::abs(s.biHeight)) * s.biWidth * info.bits / 8);
+  bih->biSizeImage = DWORD(pictureBytes(*info.subtype, s.biWidth, s.biHeight, info.bits));
   mt->bFixedSizeSamples = TRUE;
   mt->lSampleSize = bih->biSizeImage;
   return S_OK;
@@ -280,7 +299,7 @@ bool ResizeVideoOutputType(TBCMediaType& mt, std::int32_t w, std::int32_t h, std
   }
   bih->biWidth = w;
   bih->biHeight = h;
-  bih->biSizeImage = DWORD(std::int64_t(w) * h * bih->biBitCount / 8);
+  bih->biSizeImage = DWORD(pictureBytes(mt.subtype, w, h, bih->biBitCount));
   mt.lSampleSize = bih->biSizeImage;
   return true;
 }

@@ -22,6 +22,10 @@ inline bool IsRGBOutput(TTransOutputMediaType t) { return t >= moRGB32 && t <= m
 QString OutputTypeName(TTransOutputMediaType t);
 // Bits per pixel of an output colour space (0 for moUnknown).
 int OutputTypeBits(TTransOutputMediaType t);
+// Bytes of one w x h picture of an output colour space, and the pixels its rows hold: YUV rows
+// take whole pixel pairs and 4:2:0 a chroma row for an odd last row (VideoSampleLayout.h).
+std::int64_t OutputPictureBytes(TTransOutputMediaType t, std::int32_t w, std::int32_t h);
+std::int32_t OutputRowPixels(TTransOutputMediaType t, std::int32_t w);
 // The colour-space code of the picture unit that writes an output type (0: none).
 std::uint32_t OutputTypeCode(TTransOutputMediaType t);
 

@@ -305,7 +305,7 @@ void TFFVideoCodec::RefreshOutputType() {
                                : &reinterpret_cast<VIDEOINFOHEADER*>(mt.pbFormat)->bmiHeader;
   bih->biWidth = FoutDx;
   bih->biHeight = FoutDy;
-  bih->biSizeImage = DWORD(std::abs(FoutDy) * FoutDx * bih->biBitCount / 8);
+  bih->biSizeImage = DWORD(OutputPictureBytes(FOutputMediaType, FoutDx, FoutDy));
   mt.lSampleSize = bih->biSizeImage;
   VideoOutputPin()->SetConnectionMediaType(mt);
   FForceReconnect = true;

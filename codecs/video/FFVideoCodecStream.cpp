@@ -54,7 +54,7 @@ int mpegHeaderSkip(const BYTE* p, LONG length, const GUID& subtype) {
 void copyPlanes(const TAVPicture& pic, int stride, int height, TYV12Image& to) {
   std::uint8_t* const dst[3] = {to.y_plain, to.u_plain, to.v_plain};
   for (int plane = 0; plane < 3; ++plane) {
-    const int w = plane ? stride / 2 : stride, rows = plane ? height / 2 : height;
+    const int w = plane ? stride / 2 : stride, rows = plane ? (height + 1) / 2 : height;
     for (int r = 0; r < rows; ++r)
       std::memcpy(dst[plane] + std::ptrdiff_t(r) * w, pic.data[plane] + std::ptrdiff_t(r) * pic.linesize[plane], size_t(w));
   }
@@ -308,18 +308,20 @@ bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t st
       FTempImg.Width = stride;
       FTempImg.Height = FAVIdy;
     } else {
-      if (!FImage) FImage = CreateYV12Image(FoutDx, FAVIdy, 0, 0);
+      // An even stride: an odd width's last chroma column needs its room.
+      const std::int32_t rowPixels = (FoutDx + 1) & ~1;
+      if (!FImage) FImage = CreateYV12Image(rowPixels, FAVIdy, 0, 0);
       if (!FPProcessor) FPProcessor = std::make_unique<TPostProcessor>(false);
       std::uint8_t* const dst[3] = {FImage->y_plain, FImage->u_plain, FImage->v_plain};
-      const std::int32_t dstStride[3] = {FoutDx, FoutDx / 2, FoutDx / 2};
+      const std::int32_t dstStride[3] = {rowPixels, rowPixels / 2, rowPixels / 2};
       const std::uint8_t* const src[3] = {pic->data[0], pic->data[1], pic->data[2]};
       if (FPProcessor->ConvertToYUV420(FAVIdx, FAVIdy, pic->pix_fmt, src, pic->linesize, dst, dstStride)) {
         FTempImg.y_plain = FImage->y_plain;
         FTempImg.u_plain = FImage->u_plain;
         FTempImg.v_plain = FImage->v_plain;
-        FTempImg.Width = FoutDx;
+        FTempImg.Width = rowPixels;
         FTempImg.Height = FAVIdy;
-        FTempChromaStride = FoutDx / 2;
+        FTempChromaStride = rowPixels / 2;
       }
     }
   }
@@ -346,32 +348,34 @@ bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t st
 
 void TFFVideoCodec::FillOutputSample() {
   std::uint32_t code = OutputTypeCode(FOutputMediaType);
-  const int bits = OutputTypeBits(FOutputMediaType);
   if (!code) return;
   const bool rgb = FOutputMediaType >= moRGB32 && FOutputMediaType <= moRGB555BF;
   if (rgb && FSignOutHeight >= 0) code |= csBottomUp;
   BYTE* dest = nullptr;
   if (FAILED(FOutMS->GetPointer(&dest)) || !dest) return;
-  const long long size = (long long)FoutDx * FoutDy * bits / 8;
+  const long long size = OutputPictureBytes(FOutputMediaType, FoutDx, FoutDy);
   if (size > FOutMS->GetSize()) return;  // a buffer too small for the picture is left empty
   FOutMS->SetActualDataLength(LONG(size));
+  // YUV rows of an odd width hold the next even one; 4:2:0 has a chroma row for an odd last row.
+  const int rowPixels = OutputRowPixels(FOutputMediaType, FoutDx);
   const int width = FAVIdx < FoutDx ? FAVIdx : FoutDx, height = FoutDy < FAVIdy ? FoutDy : FAVIdy;
   if (FDeepSource && ReducesIntoSample()) {
     std::uint8_t* planes[3];
     int strides[3];
-    PlanarBufferPlanes(dest, FoutDx, height, code, planes, strides);
-    ReduceDeepPlanes(deepPlanes(*FDeepSource), planes, strides, TDeepExtent{width, height, width / 2, height / 2});
+    PlanarBufferPlanes(dest, rowPixels, height, code, planes, strides);
+    ReduceDeepPlanes(deepPlanes(*FDeepSource), planes, strides,
+                     TDeepExtent{width, height, (width + 1) / 2, (height + 1) / 2});
     return;
   }
   if (FDeepSource) {
     // YUY2: rounded and packed a strip at a time, or through the work image where that cannot be.
     const int stride = (FAVIdx + 1) & ~1;
-    const TDeepExtent e{FAVIdx, FAVIdy, stride / 2, FAVIdy / 2};
-    if (ReduceDeepIntoYUY2(deepPlanes(*FDeepSource), e, stride, width, height, dest, FoutDx)) return;
+    const TDeepExtent e{FAVIdx, FAVIdy, stride / 2, (FAVIdy + 1) / 2};
+    if (ReduceDeepIntoYUY2(deepPlanes(*FDeepSource), e, stride, width, height, dest, rowPixels)) return;
     ReduceIntoImage(*FDeepSource);
   }
   // The picture's own chroma stride is half its luma stride here.
-  ConvertFromYV12(&FTempImg, FGeFYV12Fix, width, height, FTempImg.Width, dest, FoutDx, code, 1);
+  ConvertFromYV12(&FTempImg, FGeFYV12Fix, width, height, FTempImg.Width, dest, rowPixels, code, 1);
 }
 
 bool TFFVideoCodec::FillsFromDeepPicture() const {
@@ -395,7 +399,7 @@ void TFFVideoCodec::ReduceIntoImage(const TAVPicture& pic) {
   if (!FImage) FImage = CreateYV12Image(width, height, 0, 0);
   std::uint8_t* const planes[3] = {FImage->y_plain, FImage->u_plain, FImage->v_plain};
   const int strides[3] = {width, width / 2, width / 2};
-  ReduceDeepPlanes(deepPlanes(pic), planes, strides, TDeepExtent{FAVIdx, height, width / 2, height / 2});
+  ReduceDeepPlanes(deepPlanes(pic), planes, strides, TDeepExtent{FAVIdx, height, width / 2, (height + 1) / 2});
   FTempImg.y_plain = FImage->y_plain;
   FTempImg.u_plain = FImage->u_plain;
   FTempImg.v_plain = FImage->v_plain;

@@ -138,11 +138,14 @@ HRESULT TWMV9VideoCodec::collect(IVideoDelever* trans) {
         FreeMediaType(current);
       }
       std::uint8_t* y = bytes;
-      if (FInType && !FCsvBuffer.empty()) {
+      // The conversion writes an odd height's last chroma row too; the decoder's own YV12 has none.
+      const bool converted = FInType && !FCsvBuffer.empty();
+      const std::size_t chromaPlane = std::size_t(FWidth / 2) * (converted ? (FHeight + 1) / 2 : FHeight / 2);
+      if (converted) {
         TYV12Image planes;
         planes.y_plain = FCsvBuffer.data();
         planes.v_plain = planes.y_plain + std::size_t(FWidth) * FHeight;
-        planes.u_plain = planes.v_plain + std::size_t(FWidth / 2) * (FHeight / 2);
+        planes.u_plain = planes.v_plain + chromaPlane;
         planes.Width = FWidth;
         planes.Height = FHeight;
         ConvertToYV12(&planes, FWidth, FHeight, FWidth, bytes, FWidth, FInType);
@@ -150,7 +153,7 @@ HRESULT TWMV9VideoCodec::collect(IVideoDelever* trans) {
       }
       FPic.data[0] = y;
       FPic.data[2] = y + std::size_t(FWidth) * FHeight;
-      FPic.data[1] = FPic.data[2] + std::size_t(FWidth / 2) * (FHeight / 2);
+      FPic.data[1] = FPic.data[2] + chromaPlane;
       FPic.linesize[0] = FWidth;
       FPic.linesize[1] = FPic.linesize[2] = FWidth / 2;
       FPic.pix_fmt = 0;

@@ -247,6 +247,22 @@ std::vector<TFixtureRecipe> makeRecipes() {
   add("bars-full.avi", step({words("-f lavfi -i smptebars=size=320x240:rate=25 -frames:v 2 -c:v mjpeg -q:v 1 "
                                    "-pix_fmt yuvj420p"),
                              out}));
+  // Pictures of odd sizes, three copies of one picture each: losslessly coded in 8 and 10 bits,
+  // packed 4:2:2 of an odd width, and 24-bit RGB of an odd height in flat 2x2 blocks (ffmpeg's own
+  // conversions mix an odd last chroma column with black and leave an odd last chroma row of
+  // 4:2:2 unwritten, so those sizes are not compared with it).
+  const QStringList three = words("-vf fps=25 -frames:v 3");
+  for (const char* size : {"65x48", "5x3", "1x1"})
+    r.push_back({QStringLiteral("odd-%1.mkv").arg(QLatin1String(size)),
+                 {step({{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QStringLiteral("testsrc=size=%1:rate=1").arg(QLatin1String(size))},
+                        three, words("-c:v ffv1 -pix_fmt yuv420p"), out})}});
+  add("odd-5x3-10bit.mkv", step({words("-f lavfi -i testsrc=size=5x3:rate=1"), three,
+                                 words("-c:v ffv1 -pix_fmt yuv420p10le"), out}));
+  add("odd-65x48-yuy2.avi", step({words("-f lavfi -i testsrc=size=65x48:rate=1"), three,
+                                  words("-c:v rawvideo -pix_fmt yuyv422"), out}));
+  add("odd-6x3-rgb24.avi", step({words("-f lavfi -i testsrc=size=3x2:rate=1 -vf scale=6:4:flags=neighbor,crop=6:3:0:0,fps=25"),
+                                 words("-frames:v 3 -c:v rawvideo -pix_fmt bgr24"), out}));
   // Program streams, and their elementary streams as the ffmpeg tool copies them out.
   const QStringList sif = words("-f lavfi -i testsrc=size=352x288:rate=25:duration=3");
   const QStringList pal = words("-f lavfi -i testsrc=size=720x576:rate=25:duration=3");

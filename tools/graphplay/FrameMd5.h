@@ -1,7 +1,8 @@
 #pragma once
 // The pictures a renderer receives, as ffmpeg's framemd5 lines or as the raw pictures themselves:
-// the visible picture as packed 4:2:0 (Y, U, V without stride padding) or, for packed RGB, as
-// rgb24 top row first; times in 100 ns units.
+// the visible picture as ffmpeg's yuv420p (Y, U, V without stride padding, the chroma of an odd
+// width or height rounded up), packed 4:2:2 and RGB through the system's own conversion; the
+// checksums take packed RGB as rgb24, top row first, instead. Times in 100 ns units.
 #include <QString>
 #include <cstdio>
 #include <mutex>
@@ -14,7 +15,7 @@ class TPictureWriter {
   // "-" writes to standard output.
   bool Open(const QString& path);
   ~TPictureWriter();
-  // False (and a message) for a sample that is neither planar 4:2:0 nor packed RGB.
+  // False (and a message) for a sample that is neither 4:2:0, packed 4:2:2 nor packed RGB.
   bool Add(IMediaSample* sample, const AM_MEDIA_TYPE& mt);
   bool Failed() const { return FFailed; }
 

@@ -19,8 +19,9 @@
 //           "filter", "pin", "path": [...], "types": [{"major", "subtype"}]}], "events": [{"code",
 //           "param1", "param2"}]} (times in 100 ns units)
 //   --framemd5 PATH  ffmpeg's framemd5 line for every picture a video renderer receives ("-": standard
-//           output; packed RGB hashed as rgb24); the decoder offers planar 4:2:0 first for this run
-//   --rawvideo PATH  every picture a video renderer receives, as the bytes --framemd5 hashes
+//           output) as yuv420p, packed RGB as rgb24; the decoder offers planar 4:2:0 first for this run
+//   --rawvideo PATH  every picture a video renderer receives as ffmpeg's yuv420p rawvideo; packed
+//           4:2:2 and RGB pictures through the system's own conversion
 //   --option NAME=VALUE  a setting of the option area for this run only
 //   --wav FILE  what the audio renderer receives goes to FILE as a WAVE file (also with --null)
 //   --audio-transform  an audio transform in front of each audio renderer ("AudioTransType")
@@ -35,7 +36,8 @@
 //   --procamp B:C:H:S  the video renderer's processing amplifier: brightness (-100..100), contrast
 //                      (0..2), hue (degrees) and saturation (0..3.33), for the VMR-9 and the enhanced renderer
 //   --screenshot FILE.png  the presenter's last picture, saved after the run (with --idle-video the
-//                          idle source's)
+//                          idle source's); the window has the picture's size, twice that for a
+//                          picture one row high
 //   --idle-video  the idle picture's graph beside the audio graph: the idle-video source fed by the
 //                 audio transform, drawing the settings' "AudioVisScreen", into a video renderer
 //   --audio-renderer crossfading  the system's own DirectSound renderer

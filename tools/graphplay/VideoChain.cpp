@@ -120,7 +120,10 @@ HRESULT TVideoChain::SetUp(IGraphBuilder* g, const TVideoChainOptions& o) {
       if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         SetDisplayModeOverride(UINT(std::max(1920, size.width())), UINT(std::max(1080, size.height())), 60);
       FState->parent = CreateMessageWindow(parentProc, LONG_PTR(this));
-      const QSize client = o.window.isValid() ? o.window : size.isEmpty() ? QSize(640, 360) : size;
+      // The presenters draw nothing into a window less than two rows high: a picture one row high
+      // gets a window twice its size.
+      const QSize picture = size.height() == 1 ? size * 2 : size;
+      const QSize client = o.window.isValid() ? o.window : size.isEmpty() ? QSize(640, 360) : picture;
       FState->target = std::make_shared<TOffscreenPresentTarget>(client, FState->parent);
       FState->window = CreatePresentWindow(FState->target);
     }

@@ -18,7 +18,7 @@ bool ReduceDeepIntoYUY2(const TDeepPlanes& from, const TDeepExtent& e, int strid
                         std::uint8_t* dest, int dstStride) {
   const TPictureRoutines& rt = PictureRoutines();
   if (!rt.yv12ToYUY2Direct || !dest || dstStride % 8 != 0 || stride % 8 != 0 || stride < e.Width || width <= 0 ||
-      height <= 0 || width > e.Width || height > e.Height || e.ChromaWidth > stride / 2 || from.Bits <= 8 ||
+      height <= 0 || width % 2 || height % 2 || width > e.Width || height > e.Height || e.ChromaWidth > stride / 2 || from.Bits <= 8 ||
       from.Bits > 16)
     return false;
   const int chromaRows = std::min(e.ChromaHeight, (e.Height + 1) / 2);

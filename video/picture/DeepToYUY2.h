@@ -9,6 +9,6 @@
 // What ReduceDeepPlanes(from, 8-bit planes, e) and then ConvertFromYV12(those planes, ...,
 // width, height, stride, dest, dstStride, csYUY2) give for planes of an even luma stride of at
 // least e.Width (dstStride in pixels). False, with nothing done, where that conversion would not
-// take its direct, chroma-interpolating way.
+// take its direct, chroma-interpolating way (an odd width or height among them).
 bool ReduceDeepIntoYUY2(const TDeepPlanes& from, const TDeepExtent& e, int stride, int width, int height,
                         std::uint8_t* dest, int dstStride);

@@ -557,7 +557,9 @@ HRESULT TAllocator7::PaintVideo(IDirectDrawSurface7* surface) {
 void TAllocator7::DrawTexture(const RECT& src, const RECT& dst, IDirectDrawSurface7* texture, TQuadMode mode, LONG alpha) {
   DDSURFACEDESC2 desc{};
   if (!texture || !FD3DDev || FAILED(texture->GetSurfaceDesc(&desc)) || !desc.dwWidth || !desc.dwHeight) return;
-  auto quad = StripQuad(src, dst, float(desc.dwWidth), float(desc.dwHeight), mode == dmVideo ? -0.5f : 0.0f);
+  // Pixel centres of this device are at +0.5 already: the video needs no half-texel shift, which
+  // would blur it by half a pixel and leave its last column and row undrawn.
+  auto quad = StripQuad(src, dst, float(desc.dwWidth), float(desc.dwHeight));
   IDirect3DDevice7* dev = FD3DDev.Get();
   dev->SetTexture(0, texture);
   SetQuadBlending(dev, mode, alpha);

@@ -15,6 +15,14 @@ struct TQuadVertex {
   float x, y, z, rhw, u, v;
 };
 
+bool isYuvSurface(IDirect3DSurface9* surface) {
+  D3DSURFACE_DESC d{};
+  if (FAILED(surface->GetDesc(&d))) return false;
+  for (const char* f : {"YV12", "NV12", "IYUV", "YUY2", "UYVY", "YVYU"})
+    if (d.Format == D3DFourCC(f[0], f[1], f[2], f[3])) return true;
+  return false;
+}
+
 }  // namespace
 
 TAllocator9::TAllocator9(HRESULT& hr, HWND wnd, bool vsync, IBaseFilter* bs) : TBaseAllocator(hr, wnd, vsync, bs) {
@@ -642,7 +650,8 @@ HRESULT TAllocator9::PresentSurface(IDirect3DSurface9* surface) {
     D3DSURFACE_DESC bd{};
     bb->GetDesc(&bd);
     ClipToSurface(bd.Width, bd.Height, src, dst);
-    src.left &= ~1, src.top &= ~1, src.right &= ~1, src.bottom &= ~1;  // YUV surfaces want even coordinates
+    // YUV surfaces want even coordinates; an RGB one (an odd-sized picture's) keeps its last column and row.
+    if (isYuvSurface(surface)) src.left &= ~1, src.top &= ~1, src.right &= ~1, src.bottom &= ~1;
     if (src.right > src.left && src.bottom > src.top) {
       const HRESULT hr = FD3DDev->StretchRect(surface, &src, bb.Get(), &dst, filter);
       if (FAILED(hr) && FRenderType != 0) return hr;

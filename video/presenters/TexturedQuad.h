@@ -12,11 +12,10 @@ struct TQuadVertex {
 };
 static_assert(sizeof(TQuadVertex) == 24);
 
-// dst's corners, moved by shift, with src's coordinates in a texture of width x height.
-inline std::array<TQuadVertex, 4> StripQuad(const RECT& src, const RECT& dst, float width, float height,
-                                            float shift = 0.0f) {
+// dst's corners with src's coordinates in a texture of width x height.
+inline std::array<TQuadVertex, 4> StripQuad(const RECT& src, const RECT& dst, float width, float height) {
   const float u0 = src.left / width, v0 = src.top / height, u1 = src.right / width, v1 = src.bottom / height;
-  const float l = dst.left + shift, t = dst.top + shift, r = dst.right + shift, b = dst.bottom + shift;
+  const float l = float(dst.left), t = float(dst.top), r = float(dst.right), b = float(dst.bottom);
   return {{{l, t, 0.5f, 2.0f, u0, v0}, {r, t, 0.5f, 2.0f, u1, v0}, {l, b, 0.5f, 2.0f, u0, v1}, {r, b, 0.5f, 2.0f, u1, v1}}};
 }
 

@@ -178,6 +178,9 @@ HRESULT TVideoTransform::CheckInputType(const AM_MEDIA_TYPE* mt) {
       const bool narrow = cw < FDSLimWidth, low = ch < FDSLimHeight;
       if (FDSLimAnd ? (narrow && low) : (narrow || low)) FDoubleSampling = 1;
     }
+    // The work picture takes rows and columns in pairs: one a single pixel wide or high has
+    // nothing left of it without the resize stage.
+    if (FInWidth < 2 || FInHeight < 2) FDoubleSampling = 1;
   }
   TBCAutoLock l(&FReconnectLock);
   FreeYV12Image(FInImage);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include "codecs/postprocess/PostProcessor.h"
 #include "platform/dshow/FilterInterfaces.h"
+#include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/VideoSampleLayout.h"
 #include "platform/gfx/PresentTarget.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "video/picture/ColorConvert.h"
@@ -50,12 +52,20 @@ TInputLayout inputLayout(TTransInputMediaType t) {
   }
 }
 
+bool isPacked422(const TInputLayout& l) { return l.code == csYUY2 || l.code == csUYVY || l.code == csYVYU; }
+
+// Pixels a row of the sample holds: 4:2:2 rows take whole pixel pairs.
+int rowPixelsOf(const TInputLayout& l, int w) { return isPacked422(l) ? (w + 1) & ~1 : w; }
+
+// A planar 4:2:0 sample of that size (an odd width's rows hold the next even one).
+TVideoSampleLayout planarSample(int w, int h) { return VideoSampleLayoutOf(MEDIASUBTYPE_YV12, w, h, 0); }
+
 // Bytes one input picture of that layout takes.
 std::int64_t inputBytes(TTransInputMediaType t, int w, int h) {
   const TInputLayout l = inputLayout(t);
   if (l.code == csBGR24DIB) return std::int64_t((w * 24 + 31) & ~31) / 8 * h;
-  if (l.code) return std::int64_t(w) * h * l.bpp;
-  if (l.scalerFormat < 0) return std::int64_t(w) * h * 3 / 2;
+  if (l.code) return std::int64_t(rowPixelsOf(l, w)) * h * l.bpp;
+  if (l.scalerFormat < 0) return std::int64_t(planarSample(w, h).Bytes());
   if (!l.chromaW) return std::int64_t(w) * h;
   return std::int64_t(w) * h + 2 * std::int64_t(w / l.chromaW) * (h / l.chromaH);
 }
@@ -205,20 +215,22 @@ void TVideoTransform::ConvertPicture(PYV12Image dst, int dstX, int dstY, const s
     return;
   }
   if (!layout.code) {
-    // A YV12 or IYUV sample: luma, then V and U (YV12) or U and V (IYUV), at half the width.
-    const std::ptrdiff_t area = std::ptrdiff_t(srcW) * srcH, chroma = area / 4;
-    const Byte* first = src + area;
-    const Byte* second = first + chroma;
+    // A YV12 or IYUV sample: luma, then V and U (YV12) or U and V (IYUV), at half the stride.
+    const TVideoSampleLayout l = planarSample(srcW, srcH);
+    const std::ptrdiff_t ys = std::ptrdiff_t(l.lumaStride), cs = std::ptrdiff_t(l.chromaStride);
+    const Byte* first = src + l.LumaBytes();
+    const Byte* second = first + l.ChromaPlaneBytes();
     const bool yv12 = FInputMediaType == miYV12;
     const Byte* u = yv12 ? second : first;
     const Byte* v = yv12 ? first : second;
-    const std::ptrdiff_t cOff = std::ptrdiff_t(skipRows / 2) * (srcW / 2) + cropL / 2;
-    PlanarCopy(src + std::ptrdiff_t(skipRows) * srcW + cropL, u + cOff, v + cOff, srcW, srcW / 2, at.y_plain,
+    const std::ptrdiff_t cOff = std::ptrdiff_t(skipRows / 2) * cs + cropL / 2;
+    PlanarCopy(src + std::ptrdiff_t(skipRows) * ys + cropL, u + cOff, v + cOff, int(ys), int(cs), at.y_plain,
                at.u_plain, at.v_plain, W, W / 2, width, height, flip);
     return;
   }
+  const int rowPixels = rowPixelsOf(layout, srcW);
   const std::ptrdiff_t rowBytes = layout.code == csBGR24DIB ? std::ptrdiff_t((srcW * 24 + 31) & ~31) / 8
-                                                            : std::ptrdiff_t(srcW) * layout.bpp;
+                                                            : std::ptrdiff_t(rowPixels) * layout.bpp;
   const Byte* first = src + skipRows * rowBytes + std::ptrdiff_t(cropL) * layout.bpp;
   const std::uint32_t code = layout.code | (flip ? csBottomUp : 0);
   if ((layout.code == csRGB555 || layout.code == csRGB565) && width != srcW) {
@@ -228,7 +240,7 @@ void TVideoTransform::ConvertPicture(PYV12Image dst, int dstX, int dstY, const s
       std::memcpy(&FCropRows[std::size_t(r) * width * 2], first + r * rowBytes, std::size_t(width) * 2);
     first = FCropRows.data();
   }
-  ConvertToYV12(&at, width, height, W, first, srcW, code);
+  ConvertToYV12(&at, width, height, W, first, rowPixels, code);
 }
 
 void TVideoTransform::ConvertPlanarWithScaler(PYV12Image dst, int dstX, int dstY, const std::uint8_t* src, int width,

@@ -55,15 +55,17 @@ void TVideoTransform::BuildSimpleResize(bool warped, int w, int h, bool fieldWis
 void TVideoTransform::ResizeStage(const std::uint8_t* src, const std::uint8_t* usrc, const std::uint8_t* vsrc,
                                   int yStride, int uvStride, REFERENCE_TIME start, REFERENCE_TIME stop, int top,
                                   int bottom, int left, int right) {
-  if (FInWidth < 2 || FInHeight < 2) return;
+  if (FInWidth < 1 || FInHeight < 1) return;
   const int w16 = (FInWidth + 15) & ~15;
   if (!FBeforeDSImage || FBeforeDSImage->Width != w16 || FBeforeDSImage->Height != FInHeight) {
     FreeYV12Image(FBeforeDSImage);
     FBeforeDSImage = CreateYV12Image(w16, FInHeight, 0, 0);
   }
-  const int inH = FInHeight & ~1, inW = FInWidth & ~1;
-  if (FUseRotateImage) ConvertRotated(FBeforeDSImage, 0, 0, src, usrc, vsrc, yStride, uvStride, 0, 0, inW, inH);
-  else ConvertPicture(FBeforeDSImage, 0, 0, src, usrc, vsrc, yStride, uvStride, 0, 0, inW, inH);
+  // The whole picture, an odd last column and row included: the scaler reads all of it.
+  if (FUseRotateImage)
+    ConvertRotated(FBeforeDSImage, 0, 0, src, usrc, vsrc, yStride, uvStride, 0, 0, FInWidth, FInHeight);
+  else
+    ConvertPicture(FBeforeDSImage, 0, 0, src, usrc, vsrc, yStride, uvStride, 0, 0, FInWidth, FInHeight);
   if (FPreVideoCaptureEvent)
     FPreVideoCaptureEvent(FPreVideoCaptureContext, start, stop, FBeforeDSImage->y_plain, FBeforeDSImage->u_plain,
                           FBeforeDSImage->v_plain, FInWidth, FInHeight, w16);
@@ -150,8 +152,8 @@ void TVideoTransform::ResizeStage(const std::uint8_t* src, const std::uint8_t* u
         in.plane[p] = (p == 0 ? FBeforeDSImage->y_plain : p == 1 ? FBeforeDSImage->u_plain : FBeforeDSImage->v_plain) +
                       field * sw;
         in.pitch[p] = sw * passes;
-        in.rowSize[p] = p ? FInWidth / 2 : FInWidth;
-        in.height[p] = (p ? FInHeight / 2 : FInHeight) / passes;
+        in.rowSize[p] = p ? (FInWidth + 1) / 2 : FInWidth;
+        in.height[p] = (p ? (FInHeight + 1) / 2 : FInHeight) / passes;
         out.plane[p] = (p == 0 ? FInImage->y_plain + FMpOutAddY
                         : p == 1 ? FInImage->u_plain + FMpOutAddUV
                                  : FInImage->v_plain + FMpOutAddUV) +

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "platform/dshow/FormatBlocks.h"
 #include "platform/dshow/MediaGuids.h"
+#include "platform/dshow/VideoSampleLayout.h"
 
 namespace {
 
@@ -41,20 +42,7 @@ BITMAPINFOHEADER readCommon(const Header& vih, TVideoFrameFormat* f) {
 }  // namespace
 
 size_t TVideoFrameFormat::FrameBytes() const {
-  const size_t rows = size_t(height);
-  const size_t s = size_t(stride);
-  switch (layoutOf(subtype)) {
-    case Layout::Rgb32:
-    case Layout::Yuy2:
-      return s * rows;
-    case Layout::Yv12:
-      return s * rows + 2 * (s / 2) * ((rows + 1) / 2);
-    case Layout::Nv12:
-      return s * rows + s * ((rows + 1) / 2);
-    case Layout::None:
-      break;
-  }
-  return 0;
+  return layoutOf(subtype) == Layout::None ? 0 : VideoSampleLayoutOf(subtype, width, height, 0).Bytes();
 }
 
 bool TVideoFrameFormat::FromMediaType(const AM_MEDIA_TYPE* pmt, TVideoFrameFormat* fmt) {
@@ -83,18 +71,8 @@ bool TVideoFrameFormat::FromMediaType(const AM_MEDIA_TYPE* pmt, TVideoFrameForma
   f.width = bih.biWidth;
   f.height = bih.biHeight < 0 ? -bih.biHeight : bih.biHeight;
   f.bottomUp = layout == Layout::Rgb32 && bih.biHeight > 0;
-  switch (layout) {
-    case Layout::Rgb32:
-      if (bih.biBitCount != 32) return false;
-      f.stride = f.width * 4;
-      break;
-    case Layout::Yuy2:
-      f.stride = ((f.width + 1) & ~1) * 2;
-      break;
-    default:
-      f.stride = (f.width + 1) & ~1;
-      break;
-  }
+  if (layout == Layout::Rgb32 && bih.biBitCount != 32) return false;
+  f.stride = int(VideoSampleLayoutOf(f.subtype, f.width, f.height, 0).lumaStride);
   const RECT& r = f.source;
   const bool sourceGiven = r.right > r.left && r.bottom > r.top;
   if (sourceGiven && (r.left < 0 || r.top < 0 || r.right > f.width || r.bottom > f.height)) f.source = RECT{};

@@ -23,6 +23,29 @@ QRgb bt601(int Y, int U, int V) {
   return qRgb(c(y + 13074L * (V - 128)), c(y - 3203L * (U - 128) - 6660L * (V - 128)), c(y + 16531L * (U - 128)));
 }
 
+// The largest difference of a colour channel.
+int channelDifference(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// What graphplay's --screenshot saves of path through presenter on the software device,
+// offscreen; args come before the file.
+void screenshotOf(const char* presenter, const QString& path, const QTemporaryDir& dir, const QStringList& args,
+                  QImage* picture) {
+  const QString shot = dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(presenter)));
+  QStringList all{QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--presenter"),
+                  QLatin1String(presenter), QStringLiteral("--screenshot"), shot};
+  all << args << path;
+  TestChildProcess p;
+  ASSERT_TRUE(p.Start(QStringLiteral(GRAPHPLAY), all,
+                      {"ZUV_CONFIG_HOME=" + dir.path().toLocal8Bit(), "ZUV_D3D9_BACKEND=software",
+                       "QT_QPA_PLATFORM=offscreen"},
+                      false, true));
+  QByteArray errors;
+  ASSERT_EQ(p.Wait(60000, nullptr, &errors), 0) << presenter << ": " << errors.constData();
+  *picture = QImage(shot);
+}
+
 TEST(PresenterScreenshot, QuadrantsInTheirBT601Colours) {
   INTEGRATION_FIXTURE("quadrants.mp4", path, probe);
   const int w = 320, h = 240;
@@ -62,8 +85,7 @@ TEST(PresenterScreenshot, QuadrantsInTheirBT601Colours) {
     ASSERT_EQ(picture.size(), QSize(w, h)) << backend << " " << presenter;
     for (auto [x, y] : {std::pair{80, 60}, std::pair{240, 60}, std::pair{80, 180}, std::pair{240, 180}}) {
       const QRgb got = picture.pixel(x, y), want = at(x, y);
-      const int worst = std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
-                                  std::abs(qBlue(got) - qBlue(want))});
+      const int worst = channelDifference(got, want);
       EXPECT_LE(worst, 6) << backend << " " << presenter << " at " << x << "," << y;
     }
   }
@@ -86,24 +108,14 @@ TEST(PresenterScreenshot, Bt709AndFullRangeBarsInTheirColours) {
     const QImage reference(want);
     ASSERT_FALSE(reference.isNull());
     for (const char* presenter : {"d3d9", "d3d8", "vmr9", "evrc", "vmr7", "d3d7", "ddraw", "evr"}) {
-      const QString shot = dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(presenter)));
-      TestChildProcess p;
-      ASSERT_TRUE(p.Start(QStringLiteral(GRAPHPLAY),
-                          {QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--presenter"),
-                           QLatin1String(presenter), QStringLiteral("--screenshot"), shot, path},
-                          {"ZUV_CONFIG_HOME=" + dir.path().toLocal8Bit(), "ZUV_D3D9_BACKEND=software",
-                           "QT_QPA_PLATFORM=offscreen"},
-                          false, true));
-      QByteArray errors;
-      ASSERT_EQ(p.Wait(60000, nullptr, &errors), 0) << presenter << ": " << errors.constData();
-      const QImage picture(shot);
+      QImage picture;
+      ASSERT_NO_FATAL_FAILURE(screenshotOf(presenter, path, dir, {}, &picture));
       ASSERT_EQ(picture.size(), reference.size()) << presenter;
       // The middle of each of the seven bars of the top row.
       for (int bar = 0; bar < 7; ++bar) {
         const int x = reference.width() * (2 * bar + 1) / 14, y = reference.height() / 5;
         const QRgb got = picture.pixel(x, y), ref = reference.pixel(x, y);
-        const int worst = std::max({std::abs(qRed(got) - qRed(ref)), std::abs(qGreen(got) - qGreen(ref)),
-                                    std::abs(qBlue(got) - qBlue(ref))});
+        const int worst = channelDifference(got, ref);
         EXPECT_LE(worst, 3) << presenter << " bar " << bar;
       }
     }
@@ -131,26 +143,80 @@ TEST(PresenterScreenshot, TheProcessingAmplifierMatchesFfmpegsLumaTableAndHueTur
     const QImage reference(want);
     ASSERT_FALSE(reference.isNull());
     for (const char* presenter : {"vmr9", "evrc", "evr"}) {
-      const QString shot = dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(presenter)));
-      TestChildProcess p;
-      ASSERT_TRUE(p.Start(QStringLiteral(GRAPHPLAY),
-                          {QStringLiteral("--null"), QStringLiteral("--fast"), QStringLiteral("--presenter"),
-                           QLatin1String(presenter), QStringLiteral("--procamp"), QLatin1String(amp.values),
-                           QStringLiteral("--screenshot"), shot, path},
-                          {"ZUV_CONFIG_HOME=" + dir.path().toLocal8Bit(), "ZUV_D3D9_BACKEND=software",
-                           "QT_QPA_PLATFORM=offscreen"},
-                          false, true));
-      QByteArray errors;
-      ASSERT_EQ(p.Wait(60000, nullptr, &errors), 0) << presenter << ": " << errors.constData();
-      const QImage picture(shot);
+      QImage picture;
+      ASSERT_NO_FATAL_FAILURE(screenshotOf(
+          presenter, path, dir, {QStringLiteral("--procamp"), QLatin1String(amp.values)}, &picture));
       ASSERT_EQ(picture.size(), reference.size()) << presenter;
       for (auto [x, y] : {std::pair{80, 60}, std::pair{240, 60}, std::pair{80, 180}, std::pair{240, 180}}) {
         const QRgb got = picture.pixel(x, y), ref = reference.pixel(x, y);
-        const int worst = std::max({std::abs(qRed(got) - qRed(ref)), std::abs(qGreen(got) - qGreen(ref)),
-                                    std::abs(qBlue(got) - qBlue(ref))});
+        const int worst = channelDifference(got, ref);
         EXPECT_LE(worst, 4) << amp.values << " " << presenter << " at " << x << "," << y << ": got " << std::hex << got
                             << " want " << ref;
       }
+    }
+  }
+}
+
+// ffmpeg's first picture of the file as 4:2:0 (10 bits brought to 8 first) scaled to size by
+// nearest neighbour, each pixel in its BT.601 colour; a null image when ffmpeg failed.
+QImage ffmpegPictureAt(const QString& path, QSize size) {
+  const int w = size.width(), h = size.height(), cw = (w + 1) / 2, ch = (h + 1) / 2;
+  QByteArray yuv;
+  const QString filter = QStringLiteral("format=yuv420p,scale=%1:%2:flags=neighbor").arg(w).arg(h);
+  if (RunTestProgram(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-frames:v"),
+                      QStringLiteral("1"), QStringLiteral("-vf"), filter, QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-")},
+                     &yuv, 60000, nullptr) != 0 ||
+      yuv.size() != qsizetype(w) * h + 2 * qsizetype(cw) * ch)
+    return {};
+  const auto* p = reinterpret_cast<const std::uint8_t*>(yuv.constData());
+  const std::uint8_t* u = p + qsizetype(w) * h;
+  const std::uint8_t* v = u + qsizetype(cw) * ch;
+  QImage out(size, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.setPixel(x, y, bt601(p[y * w + x], u[(y / 2) * cw + x / 2], v[(y / 2) * cw + x / 2]));
+  return out;
+}
+
+// Pictures of odd sizes are shown whole, to their last column and row: every pixel of each
+// presenter's picture within 6 of ffmpeg's picture scaled the same way. Behind a renderer the
+// picture is shown at its own size (one a single row high in a window twice its size: nothing is
+// drawn into a window less than two rows high); the transform's own devices show what its resize
+// stage makes of a small picture, here 640x480 by nearest neighbour.
+TEST(PresenterScreenshot, OddSizesAreShownToTheirLastColumnAndRow) {
+  for (const char* name : {"odd-65x48.mkv", "odd-5x3.mkv", "odd-1x1.mkv"}) {
+    SCOPED_TRACE(name);
+    INTEGRATION_FIXTURE(name, path, probe);
+    const TProbeStream* video = probe->FirstOfType(QStringLiteral("video"));
+    ASSERT_NE(video, nullptr);
+    const QSize own(video->width, video->height);
+    QTemporaryDir dir;
+    for (const char* presenter : {"d3d9", "d3d8", "vmr9", "evrc", "vmr7", "d3d7", "ddraw", "evr"}) {
+      QStringList args;
+      const bool transform = std::string(presenter).rfind("d3d", 0) == 0 || std::string(presenter) == "ddraw";
+      QSize want = std::string(presenter) == "evr" ? own : own.height() == 1 ? own * 2 : own;
+      if (transform) {
+        want = QSize(640, 480);
+        for (const char* option : {"MpNewSizeMode=0", "MpNewSizeWidth=640", "MpNewSizeHeight=480", "MpKeepOrgRate=0",
+                                   "ResizeMode=4"})
+          args << QStringLiteral("--option") << QLatin1String(option);
+        args << QStringLiteral("--window") << QStringLiteral("640x480");
+      }
+      QImage picture;
+      ASSERT_NO_FATAL_FAILURE(screenshotOf(presenter, path, dir, args, &picture));
+      ASSERT_EQ(picture.size(), want) << presenter;
+      const QImage reference = ffmpegPictureAt(path, want);
+      ASSERT_FALSE(reference.isNull());
+      int worst = 0;
+      QPoint at;
+      for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+          const QRgb got = picture.pixel(x, y), ref = reference.pixel(x, y);
+          const int d = channelDifference(got, ref);
+          if (d > worst) worst = d, at = QPoint(x, y);
+        }
+      EXPECT_LE(worst, 6) << presenter << " at " << at.x() << "," << at.y();
     }
   }
 }

@@ -35,11 +35,13 @@ Bytes randomBytes(std::size_t n, unsigned seed) {
   return b;
 }
 
-// Sizes: even, odd, a stride wider than the width, and rows shorter than one 16-pixel group.
+// Sizes: even, odd, a stride wider than the width, rows shorter than one 16-pixel group, and odd
+// pictures whose stride has no room for a last pixel pair or only just.
 struct TShape {
   int width, height, stride;
 };
-const TShape kShapes[] = {{322, 242, 322}, {321, 241, 336}, {64, 48, 80}, {10, 6, 10}, {40, 10, 41}};
+const TShape kShapes[] = {{322, 242, 322}, {321, 241, 336}, {64, 48, 80}, {10, 6, 10},
+                          {40, 10, 41},    {41, 11, 41},    {5, 3, 6}};
 
 TEST_F(PictureUnitFlags, EveryCodeIntoTheTablesMembersMatchesTheArithmetic) {
   const std::uint32_t codes[] = {csYV12, csI420, csYV12Rows, csNV12, csYUY2, csUYVY, csYVYU, csRGB555, csRGB565,

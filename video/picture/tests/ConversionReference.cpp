@@ -54,7 +54,8 @@ QByteArray RawTestFrame(const QString& pixFmt, int width, int height) {
 
 std::size_t PackedBytes(std::uint32_t code, int stridePixels, int height) {
   const std::uint32_t layout = code & ~csBottomUp;
-  if (layout == csYV12 || layout == csI420 || layout == csNV12) return std::size_t(stridePixels) * height * 3 / 2 + 16;
+  if (layout == csYV12 || layout == csI420 || layout == csNV12)
+    return std::size_t(stridePixels) * height + 2 * std::size_t(stridePixels / 2) * ((height + 1) / 2) + 16;
   return std::size_t(stridePixels) * bppOf(layout) * height + 16;
 }
 
@@ -67,33 +68,34 @@ TRefPlanes RefToYV12(const Byte* src, int width, int height, int srcStride, int 
   o.v = o.u;
   const bool up = code & csBottomUp;
   const std::uint32_t layout = code & ~csBottomUp;
-  const int cs = dstStride / 2, area = width * height, cplane = (width / 2) * (height / 2);
+  // Odd sizes have chroma of their own for the last column and row; planar sources are tight.
+  const int cs = dstStride / 2, area = width * height, cw = (width + 1) / 2, ch = (height + 1) / 2, cplane = cw * ch;
   auto Y = [&](int x, int r) -> Byte& { return o.y[std::size_t(r) * dstStride + x]; };
   auto U = [&](int x, int r) -> Byte& { return o.u[std::size_t(r) * cs + x]; };
   auto V = [&](int x, int r) -> Byte& { return o.v[std::size_t(r) * cs + x]; };
   if (layout == csYV12 || layout == csI420 || layout == csYV12Rows) {
     // Step 2's block copies read an unflipped source.
-    const bool flip = up && !(code == csYV12 && width == srcStride && width == dstStride);
+    const bool flip = up && !(code == csYV12 && width == srcStride && width == dstStride && width % 2 == 0 && height % 2 == 0);
     const Byte* first = src + area;
     const Byte* second = first + cplane;
     const Byte* su = layout == csI420 ? first : second;
     const Byte* sv = layout == csI420 ? second : first;
     for (int r = 0; r < height; ++r)
       for (int x = 0; x < width; ++x) Y(x, memRow(r, height, flip)) = src[std::size_t(r) * width + x];
-    for (int r = 0; r < height / 2; ++r)
-      for (int x = 0; x < width / 2; ++x) {
-        U(x, memRow(r, height / 2, flip)) = su[std::size_t(r) * (width / 2) + x];
-        V(x, memRow(r, height / 2, flip)) = sv[std::size_t(r) * (width / 2) + x];
+    for (int r = 0; r < ch; ++r)
+      for (int x = 0; x < std::min(cw, cs); ++x) {
+        U(x, memRow(r, ch, flip)) = su[std::size_t(r) * cw + x];
+        V(x, memRow(r, ch, flip)) = sv[std::size_t(r) * cw + x];
       }
     return o;
   }
   if (layout == csNV12) {
     for (int r = 0; r < height; ++r)
       for (int x = 0; x < width; ++x) Y(x, memRow(r, height, up)) = src[std::size_t(r) * width + x];
-    for (int r = 0; r < height / 2; ++r)
-      for (int x = 0; x < width / 2; ++x) {
-        U(x, memRow(r, height / 2, up)) = src[area + std::size_t(r) * width + 2 * x];
-        V(x, memRow(r, height / 2, up)) = src[area + std::size_t(r) * width + 2 * x + 1];
+    for (int r = 0; r < ch; ++r)
+      for (int x = 0; x < std::min(cw, cs); ++x) {
+        U(x, memRow(r, ch, up)) = src[area + std::size_t(r) * 2 * cw + 2 * x];
+        V(x, memRow(r, ch, up)) = src[area + std::size_t(r) * 2 * cw + 2 * x + 1];
       }
     return o;
   }
@@ -103,8 +105,11 @@ TRefPlanes RefToYV12(const Byte* src, int width, int height, int srcStride, int 
   const std::size_t stride = rgb16 ? std::size_t(width) * 2
                              : layout == csBGR24DIB ? std::size_t((srcStride * 24 + 31) & ~31) / 8
                                                     : std::size_t(srcStride) * bpp;
-  const int w = rgb16 ? width & ~1 : evenUp(width, srcStride, dstStride);
-  // The direct YUY2 member reads the rows as they are.
+  // 16-bit sources take every column; the others their pairs, and an RGB column past the pairs
+  // as a pair of itself.
+  const int pairs = rgb16 ? width : evenUp(width, srcStride, dstStride);
+  const bool edge = !rgb16 && bpp > 2 && pairs < width && pairs / 2 < cs;
+  const int w = edge ? width : pairs;
   auto pix = [&](int x, int r) { return src + std::size_t(memRow(r, height, up)) * stride + std::size_t(x) * bpp; };
   auto rgbAt = [&](int x, int r, int& R, int& G, int& B) {
     const Byte* p = pix(x, r);
@@ -120,13 +125,15 @@ TRefPlanes RefToYV12(const Byte* src, int width, int height, int srcStride, int 
       default: B = p[0], G = p[1], R = p[2]; break;
     }
   };
-  for (int r = 0; r + 1 < height; r += 2)
+  // Blocks of 2x2; an odd last row or column counts twice in its block.
+  for (int r = 0; r < height; r += 2)
     for (int x = 0; x < w; x += 2) {
+      const int r1 = std::min(r + 1, height - 1), x1 = x + 1 < w ? x + 1 : x;
       if (layout == csYUY2 || layout == csUYVY || layout == csYVYU) {
         const int y0 = layout == csUYVY ? 1 : 0, c0 = layout == csUYVY ? 0 : 1;
         const Byte* a = pix(x, r);
-        const Byte* b = pix(x, r + 1);
-        Y(x, r) = a[y0], Y(x + 1, r) = a[y0 + 2], Y(x, r + 1) = b[y0], Y(x + 1, r + 1) = b[y0 + 2];
+        const Byte* b = pix(x, r1);
+        Y(x, r) = a[y0], Y(x + 1, r) = a[y0 + 2], Y(x, r1) = b[y0], Y(x + 1, r1) = b[y0 + 2];
         Byte first = avg(a[c0], b[c0]), second = avg(a[c0 + 2], b[c0 + 2]);
         if (layout == csYVYU) std::swap(first, second);
         U(x / 2, r / 2) = first, V(x / 2, r / 2) = second;
@@ -135,10 +142,12 @@ TRefPlanes RefToYV12(const Byte* src, int width, int height, int srcStride, int 
       int rs = 0, gs = 0, bs = 0;
       for (int k = 0; k < 4; ++k) {
         int R, G, B;
-        rgbAt(x + k % 2, r + k / 2, R, G, B);
-        Y(x + k % 2, r + k / 2) = lumaOf(R, G, B);
+        const int px = k % 2 ? x1 : x, py = k / 2 ? r1 : r;
+        rgbAt(px, py, R, G, B);
+        Y(px, py) = lumaOf(R, G, B);
         rs += R, gs += G, bs += B;
       }
+      if (x / 2 >= cs) continue;
       U(x / 2, r / 2) = Byte(((112 * bs - 38 * rs - 74 * gs) >> 10) + 128);
       V(x / 2, r / 2) = Byte(((112 * rs - 94 * gs - 18 * bs) >> 10) + 128);
     }
@@ -155,7 +164,7 @@ Bytes RefFromYV12(const TRefPlanes& p, bool shift, int width, int height, int ds
   auto Uat = [&](int x, int r) { return int(p.u[std::size_t(r) * cs + x]); };
   auto Vat = [&](int x, int r) { return int(p.v[std::size_t(r) * cs + x]); };
   const bool mmx = flags & cpuMMX, sse = flags & cpuSSE;
-  if (code == csYUY2 && (mmx || sse) && dstStride % 8 == 0 && ss % 8 == 0) {
+  if (code == csYUY2 && (mmx || sse) && dstStride % 8 == 0 && ss % 8 == 0 && width % 2 == 0 && height % 2 == 0) {
     const int ch = height / 2;
     for (int r = 0; r < (height & ~1); ++r) {
       const int j = r / 2, far = (r & 1) ? j + 1 : j - 1;
@@ -180,15 +189,18 @@ Bytes RefFromYV12(const TRefPlanes& p, bool shift, int width, int height, int ds
     const std::size_t area = std::size_t(dstStride) * height;
     for (int r = 0; r < height; ++r)
       for (int x = 0; x < width; ++x) o[std::size_t(memRow(r, height, up)) * dstStride + x] = Byte(Yat(x, r));
-    for (int r = 0; r < height / 2; ++r)
-      for (int x = 0; x < width / 2; ++x) {
-        const std::size_t row = memRow(r, height / 2, up);
+    const int ch = (height + 1) / 2, full = std::min({(width + 1) / 2, cs, dstStride / 2});
+    // Shifted chroma takes an odd width's last sample only where its row holds one more.
+    const int cw = shift && width % 2 ? std::min(full, cs - 1) : full;
+    for (int r = 0; r < ch; ++r)
+      for (int x = 0; x < cw; ++x) {
+        const std::size_t row = memRow(r, ch, up);
         const Byte u = Byte(Uat(x + sh, r)), v = Byte(Vat(x + sh, r));
         if (layout == csNV12) {
           o[area + row * dstStride + 2 * x] = u;
           o[area + row * dstStride + 2 * x + 1] = v;
         } else {
-          const std::size_t second = area, third = area + std::size_t(height / 2) * (dstStride / 2);
+          const std::size_t second = area, third = area + std::size_t(ch) * (dstStride / 2);
           o[(layout == csI420 ? second : third) + row * (dstStride / 2) + x] = u;
           o[(layout == csI420 ? third : second) + row * (dstStride / 2) + x] = v;
         }
@@ -197,17 +209,19 @@ Bytes RefFromYV12(const TRefPlanes& p, bool shift, int width, int height, int ds
   }
   const int bpp = bppOf(layout);
   const bool rgb16 = layout == csRGB555 || layout == csRGB565;
-  const int w = rgb16 ? width & ~1 : evenUp(width, ss, dstStride);
+  const int pairs = rgb16 ? width : evenUp(width, ss, dstStride);
+  const bool edge = !rgb16 && bpp > 2 && pairs < width && pairs / 2 < cs;
+  const int w = edge ? width : pairs;
   // Columns the MMX member writes: all, or only whole groups of 16 when the stride is short.
   const bool useMmx = mmx && (layout == csBGR24 || layout == csBGRA32);
-  const int mmxCols = std::size_t(dstStride) * bpp < std::size_t((w + 15) & ~15) * bpp ? w & ~15 : w;
-  const int rows = rgb16 ? height & ~1 : height;  // 16-bit output flips over the whole pairs
-  for (int r = 0; r + 1 < height; r += 2) {
-    for (int rr = r; rr < r + 2; ++rr) {
-      Byte* row = &o[std::size_t(memRow(rr, rows, up)) * dstStride * bpp];
+  const int mmxCols = std::size_t(dstStride) * bpp < std::size_t((pairs + 15) & ~15) * bpp ? pairs & ~15 : pairs;
+  for (int r = 0; r < height; r += 2) {
+    for (int rr = r; rr < std::min(r + 2, height); ++rr) {
+      Byte* row = &o[std::size_t(memRow(rr, height, up)) * dstStride * bpp];
       int carry[3] = {0, 0, 0};
       for (int x = 0; x < w; ++x) {
-        const int Y = Yat(x, rr), U = Uat(x / 2, rr / 2), V = Vat(x / 2, rr / 2);
+        const int c = std::min(x / 2, std::max(cs - 1, 0));
+        const int Y = Yat(x, rr), U = Uat(c, rr / 2), V = Vat(c, rr / 2);
         Byte* d = row + std::size_t(x) * bpp;
         switch (layout) {
           case csYUY2: case csYVYU: case csUYVY: {

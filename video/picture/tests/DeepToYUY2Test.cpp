@@ -34,7 +34,7 @@ TEST(DeepToYUY2, PacksWhatRoundingAndConvertingGive) {
   struct TShape {
     int width, height;
   };
-  const TShape shapes[] = {{64, 20}, {320, 96}, {327, 97}, {1920, 1080}, {3840, 2160}};
+  const TShape shapes[] = {{64, 20}, {320, 96}, {1920, 1080}, {3840, 2160}};
   for (const std::uint32_t flags : {std::uint32_t(cpuMMX), PictureUnitFlagsFromCpu()}) {
     InitPictureUnit(flags);
     for (const TShape& s : shapes) {
@@ -56,8 +56,10 @@ TEST(DeepToYUY2, PacksWhatRoundingAndConvertingGive) {
     }
   }
   InitPictureUnit(PictureUnitFlagsFromCpu());
-  // Rows that the direct conversion does not take are left to the caller.
+  // Rows that the direct conversion does not take, and odd sizes, are left to the caller.
   const TDeepPicture deep(36, 8, 1);
-  std::vector<std::uint8_t> out(36 * 2 * 8);
+  std::vector<std::uint8_t> out(40 * 2 * 9);
   EXPECT_FALSE(ReduceDeepIntoYUY2(deep.View(), TDeepExtent{36, 8, 18, 4}, 36, 36, 8, out.data(), 36));
+  const TDeepPicture odd(35, 7, 1);
+  EXPECT_FALSE(ReduceDeepIntoYUY2(odd.View(), TDeepExtent{35, 7, 18, 4}, 40, 35, 7, out.data(), 40));
 }
