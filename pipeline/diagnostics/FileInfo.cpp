@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <sys/utsname.h>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -207,6 +208,10 @@ class TMediaReports {
       FDone.notify_all();
     }).detach();
   }
+  void Finish(std::chrono::milliseconds most) {
+    std::unique_lock<std::mutex> l(FLock);
+    FDone.wait_for(l, most, [&] { return FReading.isEmpty(); });
+  }
 
  private:
   struct TKey {
@@ -252,6 +257,8 @@ void ReadMediaInfoAhead(const QString& fileName) {
   if (!MediaInfoDll().Loaded() || !QFileInfo(fileName).isFile()) return;
   reports().ReadAhead(fileName);
 }
+
+void FinishMediaInfoReads() { reports().Finish(std::chrono::seconds(3)); }
 
 QString ProcessorDescription(int index) { return processorDescription(cpuInfo(), index); }
 
