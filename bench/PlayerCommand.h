@@ -3,9 +3,7 @@
 // block of its identity, and the command message 0x8C2 relayed by WM_COPYDATA 22000.
 #include <QString>
 #include <cstdint>
-#include <cstring>
 #include "foundation/startup/Bootstrap.h"
-#include "foundation/startup/SharedMem.h"
 #include "platform/win32/messages/WindowMessages.h"
 
 namespace benchplayer {
@@ -16,15 +14,7 @@ inline constexpr std::int32_t kNextFileCommand = 102;
 inline constexpr std::int32_t kPlayBackward1Command = 103, kPlayForward1Command = 104;
 
 inline HWND PlayerWindow(const QString& identity) {
-  TSharedMem block(nullptr);
-  block.SetMapName(identity);
-  block.SetSize(SingleInstanceBlockSize);
-  DWORD window = 0;
-  try {
-    block.SetActive(true);
-    std::memcpy(&window, static_cast<const char*>(block.Buffer()) + 8, 4);
-  } catch (...) {
-  }
+  const DWORD window = RunningInstanceMainWindow(identity);
   return window ? WindowFromValue(window) : nullptr;
 }
 
