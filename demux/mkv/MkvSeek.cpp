@@ -223,6 +223,7 @@ double mkv_demux_seek(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t, doubl
     setSkips(std::max<std::int64_t>(skipTo, 0), true);
   }
   priv->cluster_size = priv->blockgroup_size = 0;
+  post_mkv_subtitles_in_force(demuxer, std::max<std::int64_t>(priv->skip_to_timecode, std::llround(priv->last_pts * 1000.0)), position);
   if (!StreamSeek(s, position)) return -1.0;
   if (!(time > 0)) QueueMkvVorbisHeaders(demuxer);
   mkv_demux_fill_buffer(demuxer, nullptr);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
+#include "outside/subutils/tests/SupWriter.h"
 #include "tests/integration/Mp4Boxes.h"
 #include "tests/integration/PgsSubtitleStream.h"
 #include "tests/support/TestChildProcess.h"
@@ -394,6 +395,16 @@ std::vector<TFixtureRecipe> makeRecipes() {
                           "--track-name", "0:Lyrics", "{dir}/cues.srt", "{dir}/cues.ass", "--attachment-mime-type",
                           "application/x-truetype-font", "--attach-file", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})},
                {QStringLiteral("h264-aac.mkv")}});
+  // The box of a Blu-ray ".sup" over six seconds with key frames every second: as mkvmerge and
+  // ffmpeg carry it, and as ffmpeg's dvdsub writes it (a sub-picture without an end).
+  r.push_back({QStringLiteral("pgs.mkv"), {mkvmerge({"-o", "{out}", "{dir}/gop25.mp4", "{dir}/box.sup"})},
+               {QStringLiteral("gop25.mp4")}});
+  r.push_back({QStringLiteral("pgs-ffmpeg.mkv"),
+               {step({words("-copyts -i {dir}/gop25.mp4 -i {dir}/box.sup -map 0:v -map 1 -c copy"), out})},
+               {QStringLiteral("gop25.mp4")}});
+  r.push_back({QStringLiteral("dvdsub.mkv"),
+               {step({words("-copyts -i {dir}/gop25.mp4 -i {dir}/box.sup -map 0:v -map 1 -c:v copy -c:s dvdsub"), out})},
+               {QStringLiteral("gop25.mp4")}});
   // Damage: 1000 bytes cut from the middle.
   r.push_back({QStringLiteral("cut.mkv"), {step({words("-i {dir}/gop25.mkv -c copy"), out})},
                {QStringLiteral("gop25.mkv")}, [](QByteArray& b) {
@@ -570,12 +581,14 @@ const std::pair<const char*, const char*> kTextFiles[] = {
                      "part\nCHAPTER03=00:00:01.500\nCHAPTER03NAME=End\n"},
 };
 
-// Those, and picture subtitle cues (PGS) at gop25.mp4's picture size.
+// Those, picture subtitle cues (PGS) at gop25.mp4's picture size, and a Blu-ray subtitle: a box
+// shown from 3.0 s to 5.5 s.
 const std::vector<std::pair<QString, QByteArray>>& sideFiles() {
   static const std::vector<std::pair<QString, QByteArray>> files = [] {
     std::vector<std::pair<QString, QByteArray>> list;
     for (const auto& [name, text] : kTextFiles) list.emplace_back(QLatin1String(name), QByteArray(text));
     list.emplace_back(QStringLiteral("cues.sup"), PgsSubtitleStream(96, 64, {{500, 1500}, {2500, 3500}, {4200, 5000}}));
+    list.emplace_back(QStringLiteral("box.sup"), sup_writer::BoxSup());
     return list;
   }();
   return files;

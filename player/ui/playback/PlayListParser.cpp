@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QUrl>
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <tuple>
 #include "foundation/general/TextHelpers.h"
@@ -20,6 +21,8 @@
 #include "platform/win32/Path.h"
 #include "playlist/PlayListForm.h"
 #include "foundation/zip/RarReader.h"
+#include "platform/win32/FileNames.h"
+#include "platform/win32/LocalFiles.h"
 
 namespace {
 
@@ -33,6 +36,22 @@ const QString kTranscodeIndexPrefixes[] = {QStringLiteral("http://transcode.reru
                                            QStringLiteral("http://transcode.rerudoza.invalid/list/")};
 
 bool isRemote(const QString& base) { return base.contains(QStringLiteral("://")); }
+
+// Split as SplitTextLines splits a text: at CR, LF and CR LF.
+QList<QByteArray> splitByteLines(QByteArrayView bytes) {
+  QList<QByteArray> lines;
+  qsizetype from = 0;
+  const qsizetype n = bytes.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = bytes[i];
+    if (c != '\r' && c != '\n') continue;
+    lines << bytes.sliced(from, i - from).toByteArray();
+    if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+    from = i + 1;
+  }
+  if (from < n) lines << bytes.sliced(from).toByteArray();
+  return lines;
+}
 
 // The kinds a parse reads by their extension.
 bool isListKind(const QString& ext) {
@@ -110,11 +129,29 @@ bool TPlayListParser::produce(TRun& run, const QString& entry, const QString& ti
   return true;
 }
 
-QStringList TPlayListParser::textLines(const TRun& run, bool utf8) const {
+QStringList TPlayListParser::textLines(TRun& run, bool utf8) const {
   if (!run.Text.isEmpty()) return SplitTextLines(run.Text);
-  QFile file(run.File);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPlaylistFile) return QStringList();
-  return SplitTextLines(DecodeText(file.readAll(), GetDefaultCodePage(), utf8));
+  QByteArray bytes;
+  if (FileFacts(run.File).Size > kMaxPlaylistFile || !ReadFileBytes(run.File, kMaxPlaylistFile, bytes)) return QStringList();
+  const QStringList lines = SplitTextLines(DecodeText(bytes, GetDefaultCodePage(), utf8));
+  TEncoding marked = TEncoding::UTF8();
+  int markSize = 0;
+  const bool preamble = TEncoding::DetectPreamble(bytes, marked, markSize);
+  // In an 8-bit text a line break is never part of a character: its lines are those of the bytes.
+  if (!preamble || marked.CodePage() == TEncoding::cpUtf8) {
+    run.RawLines = splitByteLines(QByteArrayView(bytes).sliced(markSize));
+    if (run.RawLines.size() != lines.size()) run.RawLines.clear();
+  }
+  return lines;
+}
+
+QString TPlayListParser::entryByBytes(const TRun& run, int line, const QString& entry) const {
+  if (line < 0 || line >= run.RawLines.size() || entry.contains(QStringLiteral("://")) || PathExists(entry)) return entry;
+  QByteArray raw = run.RawLines[line];
+  while (!raw.isEmpty() && std::isspace(static_cast<unsigned char>(raw.back()))) raw.chop(1);
+  QString byBytes;
+  if (!ResolveName(run.Base, DecodeFileName(raw), byBytes) || !PathExists(byBytes)) return entry;
+  return byBytes;
 }
 
 bool TPlayListParser::shellLink(TRun& run) {
@@ -124,7 +161,7 @@ bool TPlayListParser::shellLink(TRun& run) {
     return false;
   }
   run.Result = true;
-  if (QFileInfo(target).isDir()) {
+  if (FileFacts(target).IsDir) {
     FForm->ReScanDirSub(target, run.Index, nullptr);
     FForm->DeleteFileName(run.Old);
     const int count = FForm->FPlayList->GetCount();
@@ -171,7 +208,7 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
     ~TUpdating() { Box.EndUpdate(); }
   } updating(*FForm->OldPlayList);
   try {
-    if (ext == u".LNK" && QFileInfo(s).isFile()) return shellLink(run);
+    if (ext == u".LNK" && FileFacts(s).IsFile) return shellLink(run);
     if (probedAddress(s)) {
       TUrlProbeResult probed;
       if (ahead && ahead->Url == s && ahead->Ext == ext) {
@@ -207,11 +244,10 @@ bool TPlayListParser::ParserPlayList(int& index, QString& s, QString& OldFileNam
       }
     }
     if (run.Text.isEmpty()) {
-      if (!QFileInfo(s).isFile()) return false;
+      if (!FileFacts(s).IsFile) return false;
       if (ext != u".ZIP" && ext != u".RAR") {
-        QFile file(s);
         QByteArray head;
-        if (file.open(QIODevice::ReadOnly)) head = file.read(kTextTestBytes);
+        ReadFileBytes(s, kTextTestBytes, head);
         TEncoding marked = TEncoding::UTF8();
         int markSize = 0;
         const bool unicode = TEncoding::DetectPreamble(head, marked, markSize) && marked.CodePage() != TEncoding::cpUtf8;
@@ -316,7 +352,8 @@ void TPlayListParser::parseIni(TRun& run, const QStringList& lines) {
 
 void TPlayListParser::parseM3u(TRun& run, const QStringList& lines) {
   QString title;
-  for (const QString& raw : lines) {
+  for (int i = 0; i < lines.size(); ++i) {
+    const QString& raw = lines[i];
     // Only a line that starts with '#' is a tag or a comment; a name keeps its leading spaces
     // (a file may be named so) and may hold "#EXT" itself.
     if (raw.startsWith(u'#')) {
@@ -330,7 +367,7 @@ void TPlayListParser::parseM3u(TRun& run, const QStringList& lines) {
     while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
     if (line.trimmed().isEmpty()) continue;
     QString entry;
-    if (ResolveName(run.Base, line, entry)) produce(run, entry, title.left(255));
+    if (ResolveName(run.Base, line, entry)) produce(run, entryByBytes(run, i, entry), title.left(255));
     title.clear();
   }
 }

@@ -91,7 +91,11 @@ class TPlayListParser {
   void produceMembers(TRun& run, const QString& scheme, const std::vector<std::pair<QString, int>>& members,
                       std::initializer_list<const char16_t*> skipped);
   void parseAsx(TRun& run, const QStringList& lines);
-  QStringList textLines(const TRun& run, bool utf8) const;
+  // The list's lines; of a list file in an 8-bit text, its lines as bytes too (run.RawLines).
+  QStringList textLines(TRun& run, bool utf8) const;
+  // A local entry that is not there, named again by the bytes of its line: a list from another
+  // system names its files in their bytes, which the list's text decoding changed.
+  QString entryByBytes(const TRun& run, int line, const QString& entry) const;
 
   TUrlProbeResult waitProbe(const QString& url, const QString& ext);
   void deferProbe(int index, const QString& url, const QString& OldFileName, const QString& ext);

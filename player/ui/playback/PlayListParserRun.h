@@ -1,5 +1,7 @@
 #pragma once
 // One parse's working state, shared by the parser's format readers.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@ struct TPlayListParser::TRun {
   QString File;      // the list file
   QString Base;      // relative names resolve against it
   QString Text;      // a downloaded list
+  QList<QByteArray> RawLines;  // the list file's lines as bytes, when its text is 8-bit
   std::vector<std::pair<QString, int>> Added;
   bool CurrentIndexGiven = false;
   bool Result = false;

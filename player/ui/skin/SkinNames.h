@@ -23,4 +23,5 @@ bool SkinIniSuitsMode(const QString& name, int mode);
 extern int SkinRoundRect, SkinSizeFixed, SkinMainWidth, SkinMainHeight;
 class TMemoryStream;
 constexpr qint64 MaxSkinIniSize = 8 << 20;
+constexpr qint64 MaxSkinCursorSize = 1 << 20;
 QByteArray SkinFileBytes(TMemoryStream* stream, qint64 limit);
