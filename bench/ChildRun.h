@@ -1,6 +1,7 @@
 #pragma once
 // Runs a child process to its end for the benchmarks: wall time, CPU time (user + system) and
-// peak resident size, from wait4.
+// peak resident size, from wait4; children may be pinned to a few processors.
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,14 +19,59 @@ struct TChildRun {
   long peakKb = 0;
 };
 
-// Starts argv (quiet: its output goes nowhere); the child's pid, or -1.
-inline pid_t startProcess(const std::vector<std::string>& argv, bool quiet) {
+// The processors the children run on, once PinChildren chose them (every one before).
+inline cpu_set_t& childProcessors() {
+  static cpu_set_t set = [] {
+    cpu_set_t s;
+    CPU_ZERO(&s);
+    sched_getaffinity(0, sizeof s, &s);
+    return s;
+  }();
+  return set;
+}
+
+// From now on every child runs on the first n processors this process may run on (both players
+// on the same cores, as taskset would pin them); the list as taskset writes it.
+inline std::string PinChildren(int n) {
+  cpu_set_t all, fewer;
+  CPU_ZERO(&all);
+  CPU_ZERO(&fewer);
+  sched_getaffinity(0, sizeof all, &all);
+  std::string list;
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < n; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &fewer), ++taken;
+      if (!list.empty()) list += ',';
+      list += std::to_string(cpu);
+    }
+  if (!list.empty()) childProcessors() = fewer;
+  return list;
+}
+
+// Starts argv (quiet: its output goes nowhere; stdoutPipe: its output is read there, the pipe's
+// reading end in *stdoutPipe); the child's pid, or -1.
+inline pid_t startProcess(const std::vector<std::string>& argv, bool quiet, int* stdoutPipe = nullptr) {
   std::fflush(nullptr);  // or the child would print what is still buffered here again
+  int ends[2] = {-1, -1};
+  if (stdoutPipe && pipe(ends) != 0) return -1;
+  const cpu_set_t processors = childProcessors();
   const pid_t pid = fork();
-  if (pid != 0) return pid;
+  if (pid != 0) {
+    if (stdoutPipe) {
+      close(ends[1]);
+      *stdoutPipe = pid > 0 ? ends[0] : (close(ends[0]), -1);
+    }
+    return pid;
+  }
+  sched_setaffinity(0, sizeof processors, &processors);
   if (quiet) {
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
+  }
+  if (stdoutPipe) {
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[0]);
+    close(ends[1]);
   }
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -19,10 +19,9 @@
 #include <cstring>
 #include <vector>
 #include "bench/ChildRun.h"
+#include "bench/PlayerCommand.h"
 #include "bench/PortablePlayer.h"
 #include "foundation/language/LocaleLanguage.h"
-#include "foundation/startup/Bootstrap.h"
-#include "foundation/startup/SharedMem.h"
 #include "platform/win32/Program.h"
 #include "platform/win32/messages/WindowMessages.h"
 #include "player/MainForm.h"
@@ -35,19 +34,6 @@ double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, std::size_t(double(v.size()) * p))];
-}
-
-HWND PlayerWindow(const QString& identity) {
-  TSharedMem block(nullptr);
-  block.SetMapName(identity);
-  block.SetSize(SingleInstanceBlockSize);
-  DWORD window = 0;
-  try {
-    block.SetActive(true);
-    std::memcpy(&window, static_cast<const char*>(block.Buffer()) + 8, 4);
-  } catch (...) {
-  }
-  return WindowFromValue(window);
 }
 
 // Microseconds of each volume query to the running player.
@@ -131,7 +117,7 @@ int main(int argc, char** argv) {
   HWND target = nullptr;
   for (int i = 0; i < 100 && !(target && IsWindow(target)); ++i) {
     QThread::msleep(100);
-    target = PlayerWindow(identity);
+    target = benchplayer::PlayerWindow(identity);
   }
   std::vector<double> ours, tool;
   if (target && IsWindow(target)) {

@@ -10,20 +10,16 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <thread>
 #include "bench/ChildRun.h"
+#include "bench/MpvPeer.h"
+#include "bench/PlayerCommand.h"
 #include "bench/PortablePlayer.h"
-#include "foundation/startup/Bootstrap.h"
-#include "foundation/startup/SharedMem.h"
-#include "platform/win32/messages/WindowMessages.h"
 
 namespace {
 
@@ -31,20 +27,6 @@ using benchplayer::firstFrameOf;
 using benchplayer::monotonic;
 
 constexpr int kSteps = 20;
-constexpr std::int32_t kNextFileCommand = 102;  // the play menu's next-file item
-
-pid_t spawn(const std::vector<std::string>& argv) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  std::freopen("/dev/null", "w", stdout);
-  std::freopen("/dev/null", "w", stderr);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  _exit(127);
-}
 
 void stop(pid_t pid) {
   kill(pid, SIGTERM);
@@ -62,27 +44,14 @@ double waitForFirstFrame(const QString& frames, int n, double timeout) {
 std::vector<double> oursSteps(const QString& program, const QStringList& files, const QString& frames) {
   std::vector<std::string> argv{program.toStdString()};
   for (const QString& f : files) argv.push_back(f.toStdString());
-  const pid_t pid = spawn(argv);
+  const pid_t pid = benchchild::startProcess(argv, true);
   std::vector<double> steps;
   HWND target = nullptr;
-  if (waitForFirstFrame(frames, 1, 20) > 0) {
-    TSharedMem block(nullptr);
-    block.SetMapName(QStringLiteral("ZuvBenchNext"));
-    block.SetSize(SingleInstanceBlockSize);
-    DWORD window = 0;
-    try {
-      block.SetActive(true);
-      std::memcpy(&window, static_cast<const char*>(block.Buffer()) + 8, 4);
-    } catch (...) {
-    }
-    target = WindowFromValue(window);
-  }
+  if (waitForFirstFrame(frames, 1, 20) > 0) target = benchplayer::PlayerWindow(QStringLiteral("ZuvBenchNext"));
   for (int i = 0; target && IsWindow(target) && i < kSteps; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::int32_t values[2] = {kNextFileCommand, 0};
-    COPYDATASTRUCT data{22000, sizeof values, values};
     const double sent = monotonic();
-    SendMessage(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    benchplayer::SendPlayerCommand(target, benchplayer::kNextFileCommand);
     const double shown = waitForFirstFrame(frames, i + 2, 10);
     if (shown <= 0) break;
     steps.push_back(shown - sent);
@@ -91,51 +60,26 @@ std::vector<double> oursSteps(const QString& program, const QStringList& files, 
   return steps;
 }
 
-// mpv's answer lines until one holds the text (or the time is up).
-bool readUntil(int socket, const char* text, double timeout, std::string& pending) {
-  const double until = monotonic() + timeout;
-  char buffer[4096];
-  while (monotonic() < until) {
-    if (pending.find(text) != std::string::npos) {
-      pending.clear();
-      return true;
-    }
-    timeval tv{0, 20000};
-    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    const ssize_t n = recv(socket, buffer, sizeof buffer, 0);
-    if (n > 0) pending.append(buffer, std::size_t(n));
-    else if (n == 0) return false;
-  }
-  return false;
-}
-
 std::vector<double> mpvSteps(const QStringList& files, const QString& socketPath) {
   std::vector<std::string> argv{"mpv", "--no-config", "--vo=null", "--ao=null", "--loop-playlist=inf",
                                 "--input-ipc-server=" + socketPath.toStdString()};
   for (const QString& f : files) argv.push_back(f.toStdString());
-  const pid_t pid = spawn(argv);
+  const pid_t pid = benchchild::startProcess(argv, true);
   std::vector<double> steps;
-  const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socketPath.toUtf8().constData(), sizeof address.sun_path - 1);
-  bool connected = false;
-  for (int i = 0; i < 200 && !connected; ++i) {
-    connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
+  const int s = benchmpv::Connect(socketPath.toStdString(), 5);
   std::string pending;
-  if (connected && readUntil(s, "\"playback-restart\"", 20, pending)) {
+  if (s >= 0 && benchmpv::ReadUntil(s, "\"playback-restart\"", 20, pending)) {
     for (int i = 0; i < kSteps; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       pending.clear();
-      static const char next[] = "{\"command\":[\"playlist-next\"]}\n";
       const double sent = monotonic();
-      if (send(s, next, sizeof next - 1, MSG_NOSIGNAL) < 0 || !readUntil(s, "\"playback-restart\"", 10, pending)) break;
+      if (!benchmpv::Send(s, "{\"command\":[\"playlist-next\"]}\n") ||
+          !benchmpv::ReadUntil(s, "\"playback-restart\"", 10, pending))
+        break;
       steps.push_back(monotonic() - sent);
     }
   }
-  close(s);
+  if (s >= 0) close(s);
   stop(pid);
   return steps;
 }

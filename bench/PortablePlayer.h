@@ -11,6 +11,8 @@
 #include <ctime>
 #include <csignal>
 #include <thread>
+#include <utility>
+#include <vector>
 #include "bench/ChildRun.h"
 
 namespace benchplayer {
@@ -45,8 +47,22 @@ inline TPortablePlayer MakePortablePlayer(const QTemporaryDir& dir, const QStrin
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("ZUV_AUDIO_SINK", "null", 1);
   setenv("ZUV_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8().constData(), 1);
+  unsetenv("ZUV_DATA_HOME");  // the copy keeps its data beside itself, with the settings above
   setenv("ZUV_VIDEO_FRAME_DIR", p.frames.toUtf8().constData(), 1);
   return p;
+}
+
+// The pictures of a frame log: (media time, CLOCK_MONOTONIC time) in seconds.
+inline std::vector<std::pair<double, double>> ShownPictures(const QString& log) {
+  std::vector<std::pair<double, double>> shown;
+  QFile f(log);
+  if (!f.open(QIODevice::ReadOnly)) return shown;
+  f.readLine();
+  while (!f.atEnd()) {
+    const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
+    if (parts.size() == 2) shown.emplace_back(parts[0].toDouble() / 1e7, parts[1].toDouble() / 1e9);
+  }
+  return shown;
 }
 
 // The first picture of the n-th medium shown, CLOCK_MONOTONIC seconds; 0 until it is there.

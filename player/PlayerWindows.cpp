@@ -1,6 +1,9 @@
 #include "player/PlayerWindows.h"
+#include <QFileInfo>
 #include <QMetaObject>
 #include "foundation/options/FolderFiles.h"
+#include "foundation/startup/Application.h"
+#include "pipeline/diagnostics/FileInfo.h"
 #include "platform/vcl/Cursors.h"
 #include "platform/vcl/FontSubstitutes.h"
 #include "platform/vcl/KeyState.h"
@@ -29,6 +32,13 @@ void TPlayerWindows::SetApplicationTitle(const QString& title) {
 }
 
 void TPlayerWindows::CreateMainForm() {
+  // The report of the medium the command line names is made while the window is built: the
+  // medium's start asks for it first thing.
+  for (const QString& arg : ProgramParams())
+    if (QFileInfo(arg).isFile()) {
+      ReadMediaInfoAhead(arg);
+      break;
+    }
   SetOptionWindows(&FOptionWindows);
   if (!MainForm) MainForm = new TMainForm();
   MainForm->setWindowTitle(FTitle);

@@ -27,6 +27,7 @@
 #include "outside/wmdmo/WmvDecoderDmo.h"
 #include "outside/lame/LameEncApi.h"
 #include "outside/pproc/PProcModules.h"
+#include "pipeline/diagnostics/FileInfo.h"
 #include "outside/quicktime/QuickTimeModules.h"
 #include "outside/real/RealModules.h"
 #include "sources/ac3dts/Ac3DtsSource.h"
@@ -120,6 +121,7 @@ void InitialiseProgramModules() {
 void FinaliseProgramModules() {
   // The frame log's last pictures are in their files before the program ends.
   FlushFramePictures();
+  FinishMediaInfoReads();
   UninstallFilterHooks();
   ReleaseBassLibrary();
   FinalizeOptionVariables();

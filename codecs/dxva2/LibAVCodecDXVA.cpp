@@ -1,7 +1,6 @@
 #include "codecs/dxva2/LibAVCodecDXVA.h"
 
 #include <cmath>
-#include <thread>
 #include "codecs/dxva2/DXVA2Allocator.h"
 #include "codecs/dxva2/DXVADecoderH264.h"
 #include "codecs/dxva2/DXVADecoderVC1.h"
@@ -9,6 +8,7 @@
 #include "platform/dshow/BCBasePin.h"
 #include "platform/win32/Library.h"
 #include "platform/win32/SystemVersion.h"
+#include "platform/win32/Thread.h"
 
 const TDXVA_PARAM DXVA_H264_VISTA_OLD = {16, {&DXVA2_ModeH264_E, &DXVA2_ModeH264_F, &DXVA2_ModeH264_Intel}};
 const TDXVA_PARAM DXVA_H264 = {22, {&DXVA2_ModeH264_E, &DXVA2_ModeH264_F, &DXVA2_ModeH264_Intel}};
@@ -16,7 +16,7 @@ const TDXVA_PARAM DXVA_VC1 = {14, {&DXVA2_ModeVC1_D, &DXVA2_ModeVC1_Vendor}};
 
 namespace {
 
-int processors() { return int(std::thread::hardware_concurrency()); }
+int processors() { return ProcessorCount(); }
 
 constexpr std::uint32_t kCodecH264 = 28, kCodecVC1 = 72, kCodecWMV3 = 73;
 const D3DFORMAT kNV12 = D3DFourCC('N', 'V', '1', '2'), kIMC3 = D3DFourCC('I', 'M', 'C', '3');

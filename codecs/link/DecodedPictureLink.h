@@ -4,6 +4,7 @@
 // transform reads what it shows of the decoder. Each side knows the other only through these.
 #include <QString>
 #include <cstdint>
+#include "foundation/bands/DeepPlanes.h"
 #include "platform/com/Unknown.h"
 #include "platform/win32/WinTypes.h"
 
@@ -26,6 +27,9 @@ class IDecodedPictureSink {
   // One decoded picture, YV12 planes (zero strides mean the picture width).
   virtual void TakeDecodedPicture(std::uint8_t* y, std::uint8_t* u, std::uint8_t* v, int lumaStride, int chromaStride,
                                   REFERENCE_TIME start, REFERENCE_TIME stop) = 0;
+  // One decoded 4:2:0 picture of more than 8 bits a sample, brought to 8 bits by the sink as it
+  // copies it into its own picture: the one pass and the one copy it needs.
+  virtual void TakeDeepPicture(const TDeepPlanes& picture, REFERENCE_TIME start, REFERENCE_TIME stop) = 0;
 };
 
 // The quantiser table of the picture just decoded, for the post-processing that follows it.

@@ -273,7 +273,14 @@ bool TFFVideoCodec::DeliverPicture(PAVPicture pic, bool incTime, std::int64_t st
   if (pic) {
     if (pic->pix_fmt == kPixFmtYUV420P10) {
       const bool subpics = FIsMPEGx && FSubpicInputPin && FSubpicInputPin->HasAnythingToRender(outStart);
-      // Where nothing looks at the 8-bit picture before the sample, the sample's copy reduces.
+      // Where nothing looks at the 8-bit picture first, the copy that follows reduces: the
+      // transform's work picture, or the sample's.
+      if (FZuvTrans && !subpics && !HasCaptureCallBacks()) {
+        REFERENCE_TIME s = 0, e = 0;
+        FOutMS->GetTime(&s, &e);
+        FZuvTrans->TakeDeepPicture(deepPlanes(*pic), s, e);
+        return true;
+      }
       if (decoding && !subpics && !FZuvTrans && !HasCaptureCallBacks() && FillsFromDeepPicture()) {
         FDeepSource = pic;
         FillOutputSample();

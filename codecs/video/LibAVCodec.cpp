@@ -1,8 +1,8 @@
 #include "codecs/video/LibAVCodec.h"
 
-#include <thread>
 #include "foundation/baseutils/BaseUtils.h"
 #include "platform/win32/Library.h"
+#include "platform/win32/Thread.h"
 
 TLibAVCodec::~TLibAVCodec() {
   if (!FHan) return;
@@ -52,7 +52,7 @@ bool TLibAVCodec::Init(const QString& dllName, std::uint32_t codecId, std::uint3
   ResetParam();
   FCodecID = codecId;
   FFCC = fcc;
-  const int threads = FThreadCount > 0 ? FThreadCount : int(std::thread::hardware_concurrency()) * 3 / 2;
+  const int threads = FThreadCount > 0 ? FThreadCount : ProcessorCount() * 3 / 2;
   return Codec_DecodeAccel(FFilter, threads, 0, 0, 0, 0, 0) != -1;
 }
 

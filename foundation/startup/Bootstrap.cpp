@@ -53,6 +53,19 @@ void WriteSingleInstanceSlot(int slot, DWORD value) {
   std::memcpy(static_cast<char*>(SingleInstanceBlock->Buffer()) + 4 * slot, &value, 4);
 }
 
+DWORD RunningInstanceMainWindow(const QString& identity) {
+  TSharedMem block(nullptr);
+  block.SetMapName(identity);
+  block.SetSize(SingleInstanceBlockSize);
+  DWORD window = 0;
+  try {
+    block.SetActive(true);
+    std::memcpy(&window, static_cast<const char*>(block.Buffer()) + 8, 4);
+  } catch (...) {
+  }
+  return window;
+}
+
 void LoadBootstrapSettings() {
   try {
     TZuvMemIniFile autorun(Trim(GetAutorunInfFile()), TEncoding::Unicode());

@@ -35,6 +35,9 @@ void DisableWindowsGhosting();
 // The window handles of the block's slots (0 for an inactive block).
 DWORD ReadSingleInstanceSlot(int slot);
 void WriteSingleInstanceSlot(int slot, DWORD value);
+// The main window slot of the instance that runs under identity, as another program finds it
+// (0 when none runs).
+DWORD RunningInstanceMainWindow(const QString& identity);
 
 // The text a second start sends for its arguments and the code it sends it with.
 struct THandOver {

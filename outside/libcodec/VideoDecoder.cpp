@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -88,7 +88,7 @@ TLibVideoDecoder* TLibVideoDecoder::Open(std::uint32_t codecId, std::int32_t wid
     std::memcpy(c->extradata, extra.data(), extra.size());
     c->extradata_size = int(extra.size());
   }
-  const int cpus = int(std::thread::hardware_concurrency());
+  const int cpus = av_cpu_count();  // those this process may run on
   // Every frame thread is a decoder of its own to set up, and holds pictures of its own: a
   // picture of up to 720p decodes far faster than it plays on a few of them.
   const int most = width > 0 && height > 0 && width * height <= kSmallPicture ? kSmallPictureThreads : kMaxThreads;

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <sys/utsname.h>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -206,6 +207,10 @@ class TMediaReports {
       FDone.notify_all();
     }).detach();
   }
+  void Finish(std::chrono::milliseconds most) {
+    std::unique_lock<std::mutex> l(FLock);
+    FDone.wait_for(l, most, [&] { return FReading.isEmpty(); });
+  }
 
  private:
   struct TKey {
@@ -255,6 +260,8 @@ void ReadMediaInfoAhead(const QString& fileName) {
   if (!MediaInfoDll().Loaded() || !FileFacts(fileName).IsFile) return;
   reports().ReadAhead(fileName);
 }
+
+void FinishMediaInfoReads() { reports().Finish(std::chrono::seconds(3)); }
 
 QString ProcessorDescription(int index) { return processorDescription(cpuInfo(), index); }
 

@@ -18,6 +18,9 @@ void MediaInfoToStrings(QStringList& list, const QString& fileName);
 // Makes the report of a file that is likely to be asked for soon (the next of a list), on a
 // thread of its own; MediaInfoToStrings then finds it, or waits for it.
 void ReadMediaInfoAhead(const QString& fileName);
+// Waits (a few seconds at most) for a report still being read ahead: the library it is read with
+// goes at the program's end.
+void FinishMediaInfoReads();
 
 // Appends the file report of fileName (else of the medium playing) and the system report.
 // Nothing at all without the MediaInfo library.

@@ -36,6 +36,11 @@ DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 DWORD GetThreadId(HANDLE thread);
 
+// The processors this process may run on (what the system's processor count stands for here):
+// those of its affinity mask, so that a process pinned to a few cores sizes its thread pools to
+// them. At least 1.
+int ProcessorCount();
+
 // Priorities map to nice values of the thread. Raising above normal needs privileges we
 // usually lack: that failure is silent and the requested level is still reported back.
 BOOL SetThreadPriority(HANDLE thread, int priority);

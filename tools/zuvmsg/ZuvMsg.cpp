@@ -47,15 +47,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zuvmsg: the message layer cannot start\n");
     return 1;
   }
-  TSharedMem block(nullptr);
-  block.SetMapName(identity);
-  block.SetSize(SingleInstanceBlockSize);
-  DWORD window = 0;
-  try {
-    block.SetActive(true);
-    std::memcpy(&window, static_cast<const char*>(block.Buffer()) + 8, 4);
-  } catch (...) {
-  }
+  const DWORD window = RunningInstanceMainWindow(identity);
   const HWND target = WindowFromValue(window);
   if (window == 0 || !IsWindow(target)) {
     std::fprintf(stderr, "zuvmsg: no player is running\n");

@@ -110,8 +110,9 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep, publi
   HRESULT AlterQuality(Quality q) override;
   // One decoded picture into the work picture (from Transform with the sample's buffer, or
   // straight from the system's decoder with its planes; zero strides mean the picture width).
+  // bits: of a sample of the decoder's planes, above 8 for two-byte samples brought to 8 bits.
   void ProcessInputPicture(const std::uint8_t* src, const std::uint8_t* usrc, REFERENCE_TIME start,
-                           REFERENCE_TIME stop, const std::uint8_t* vsrc, int yStride, int uvStride);
+                           REFERENCE_TIME stop, const std::uint8_t* vsrc, int yStride, int uvStride, int bits = 8);
   void OutputCSPProcess(std::uint8_t* outp);
   void GetPreProcessSize(int& width, int& height);
   // The effect stages around the resize stage.
@@ -200,6 +201,7 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep, publi
                           REFERENCE_TIME start, REFERENCE_TIME stop) override {
     ProcessInputPicture(y, u, start, stop, v, lumaStride, chromaStride);
   }
+  void TakeDeepPicture(const TDeepPlanes& picture, REFERENCE_TIME start, REFERENCE_TIME stop) override;
 
   TVideoTransformOutputPin* VideoOutputPin() const;
   TVideoMemAllocator* MyAllocator() const { return FMyAllocator; }
@@ -363,6 +365,7 @@ class TVideoTransform : public TBCTransformFilter, public IVideoFrameStep, publi
   std::unique_ptr<TBaseAllocator> FOwnedDirect3D;  // made here and not taken yet
   std::int32_t FOldResizeFlags = -1;
   std::vector<std::uint8_t> FCropRows;    // 16-bit sources cropped sideways
+  int FSourceBits = 8;  // of the decoder's planes being converted (under FReconnectLock)
   std::vector<std::uint8_t> FIdleBuffer;  // the paused repaint's output
   std::int32_t FScaleW = 0, FScaleH = 0;   // the size the scaler was made for
   struct TSimpleResize* FSimpleResize = nullptr;  // the built-in resizer of modes 11 and 12

@@ -3,6 +3,7 @@
 // stepping and the repaint of the last picture while paused.
 #include <cstring>
 #include "codecs/postprocess/PostProcessor.h"
+#include "foundation/bands/DeepPlanes.h"
 #include "platform/dshow/FilterInterfaces.h"
 #include "platform/dshow/MediaGuids.h"
 #include "platform/dshow/VideoSampleLayout.h"
@@ -79,6 +80,18 @@ TYV12Image viewAt(PYV12Image p, int x, int y, int stride) {
   v.u_plain = p->u_plain + std::ptrdiff_t(y / 2) * (stride / 2) + x / 2;
   v.v_plain = p->v_plain + std::ptrdiff_t(y / 2) * (stride / 2) + x / 2;
   return v;
+}
+
+// A deep picture brought to 8 bits where PlanarCopy would copy an 8-bit one (the same flip).
+void reducePlanes(const TDeepPlanes& from, const TYV12Image& at, int stride, int width, int height, bool flip) {
+  std::uint8_t* to[3] = {at.y_plain, at.u_plain, at.v_plain};
+  int strides[3] = {stride, stride / 2, stride / 2};
+  if (flip) {
+    to[0] += std::ptrdiff_t(height - 1) * strides[0];
+    for (int p = 1; p < 3; ++p) to[p] += std::ptrdiff_t(height / 2 - 1) * strides[p];
+    for (int& s : strides) s = -s;
+  }
+  ReduceDeepPlanes(from, to, strides, TDeepExtent{width, height, width / 2, height / 2});
 }
 
 }  // namespace
@@ -203,6 +216,16 @@ void TVideoTransform::ConvertPicture(PYV12Image dst, int dstX, int dstY, const s
   const bool flip = bottomUp != (FScreenReverteFix != ChangeTBFilter.load());
   const int cropB = srcH - cropT - height;
   const int skipRows = flip ? cropB : cropT;  // rows of the memory's start that are not shown
+  if (usrc && vsrc && FSourceBits > 8) {
+    const int ys = yStride, cs = uvStride;
+    const TDeepPlanes from{{src + std::ptrdiff_t(skipRows) * ys + cropL * 2,
+                            usrc + std::ptrdiff_t(skipRows / 2) * cs + cropL / 2 * 2,
+                            vsrc + std::ptrdiff_t(skipRows / 2) * cs + cropL / 2 * 2},
+                           {ys, cs, cs},
+                           FSourceBits};
+    reducePlanes(from, at, W, width, height, flip);
+    return;
+  }
   if (usrc && vsrc) {
     const int ys = yStride ? yStride : srcW, cs = uvStride ? uvStride : srcW / 2;
     PlanarCopy(src + std::ptrdiff_t(skipRows) * ys + cropL, usrc + std::ptrdiff_t(skipRows / 2) * cs + cropL / 2,
@@ -282,14 +305,23 @@ void TVideoTransform::ConvertRotated(PYV12Image dst, int dstX, int dstY, const s
 }
 
 void TVideoTransform::ProcessInputPicture(const std::uint8_t* src, const std::uint8_t* usrc, REFERENCE_TIME start,
-                                          REFERENCE_TIME stop, const std::uint8_t* vsrc, int yStride, int uvStride) {
+                                          REFERENCE_TIME stop, const std::uint8_t* vsrc, int yStride, int uvStride,
+                                          int bits) {
   TBCAutoLock l(&FReconnectLock);
   if (FTerminated || !src) return;
+  FSourceBits = usrc && vsrc ? bits : 8;
   // The decoder calls in directly: a picture that cannot be made is dropped, not thrown at it.
   try {
     ProcessInputPictureLocked(src, usrc, start, stop, vsrc, yStride, uvStride);
   } catch (...) {
   }
+  FSourceBits = 8;
+}
+
+void TVideoTransform::TakeDeepPicture(const TDeepPlanes& picture, REFERENCE_TIME start, REFERENCE_TIME stop) {
+  if (picture.Bits <= 8 || picture.Bits > 16) return;
+  ProcessInputPicture(picture.Data[0], picture.Data[1], start, stop, picture.Data[2], picture.Stride[0],
+                      picture.Stride[1], picture.Bits);
 }
 
 void TVideoTransform::ProcessInputPictureLocked(const std::uint8_t* src, const std::uint8_t* usrc, REFERENCE_TIME start,

@@ -12,6 +12,7 @@ struct TRecordingSink final : IDecodedPictureSink {
   void PictureSourceGone() override { ++gone; }
   void PictureAspectChanged(std::uint32_t, std::uint32_t) override {}
   void TakeDecodedPicture(std::uint8_t*, std::uint8_t*, std::uint8_t*, int, int, REFERENCE_TIME, REFERENCE_TIME) override {}
+  void TakeDeepPicture(const TDeepPlanes&, REFERENCE_TIME, REFERENCE_TIME) override {}
   int gone = 0;
 };
 

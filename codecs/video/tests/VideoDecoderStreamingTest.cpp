@@ -2,6 +2,7 @@
 // and what it does with preroll samples and MPEG system headers.
 #include <gtest/gtest.h>
 #include "DecoderHarness.h"
+#include "codecs/link/DecodedPictureLink.h"
 #include "codecs/dvd/tests/SubpicTestUnits.h"
 
 int MpegHeaderSkipForTest(const BYTE* p, LONG length, const GUID& subtype);
@@ -188,6 +189,56 @@ TEST(VideoDecoderOutput, TenBitPicturesReachTheSampleRounded) {
         }
     }
     if (c.hook) EXPECT_EQ(hooked, rounded(0, 0, 0));
+  }
+}
+
+// A transform paired with the decoder, as far as the pictures it is handed go.
+struct TPictureRecorder final : IDecodedPictureSink {
+  IPin* pin = nullptr;
+  IPin* PictureSinkPin() override { return pin; }
+  void PictureSourceGone() override {}
+  void PictureAspectChanged(std::uint32_t, std::uint32_t) override {}
+  void TakeDecodedPicture(std::uint8_t* y, std::uint8_t*, std::uint8_t*, int, int, REFERENCE_TIME, REFERENCE_TIME) override {
+    eightBit.push_back(y[0]);
+  }
+  void TakeDeepPicture(const TDeepPlanes& p, REFERENCE_TIME start, REFERENCE_TIME) override {
+    deep.push_back({p.Bits, reinterpret_cast<const std::uint16_t*>(p.Data[0])[0], start});
+  }
+  struct TDeep {
+    int bits, firstSample;
+    REFERENCE_TIME start;
+  };
+  std::vector<int> eightBit;
+  std::vector<TDeep> deep;
+};
+
+// A 10-bit picture goes to the paired transform as the decoder's own planes, which the
+// transform's copy rounds: no 8-bit copy of a whole picture is made first, unless a capture hook
+// reads that 8-bit picture.
+TEST(VideoDecoderOutput, TenBitPicturesReachAPairedTransformUnreduced) {
+  for (const bool hook : {false, true}) {
+    SCOPED_TRACE(hook ? "with a capture hook" : "nothing looking on");
+    TDecoderGraph g(CompressedType("XVID"));
+    g.script.deep = true;
+    TPictureRecorder sink;
+    sink.pin = g.rend->InputPin();
+    g.codec()->PairPictureSink(&sink);
+    if (hook) g.codec()->SetMainCaptureCallBack([](TFFVideoCodec*) {});
+    ASSERT_EQ(g.ConnectAll(), S_OK);
+    ASSERT_EQ(g.Run(), S_OK);
+    const REFERENCE_TIME s0 = 400000, e0 = 800000;
+    ASSERT_EQ(g.push()->pin->Push(100, &s0, &e0), S_OK);
+    if (hook) {
+      EXPECT_TRUE(sink.deep.empty());
+      EXPECT_EQ(sink.eightBit, std::vector<int>{(FakeDeepSample(0, 0, 0) + 2) >> 2});
+    } else {
+      EXPECT_TRUE(sink.eightBit.empty());
+      ASSERT_EQ(sink.deep.size(), 1u);
+      EXPECT_EQ(sink.deep[0].bits, 10);
+      EXPECT_EQ(sink.deep[0].firstSample, FakeDeepSample(0, 0, 0));
+      EXPECT_EQ(sink.deep[0].start, s0);
+    }
+    g.codec()->PairPictureSink(nullptr);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/win32/Sync.h"
 #include "platform/win32/Thread.h"
 #include "platform/win32/Time.h"
+#include "tests/support/AffinityGuard.h"
 
 namespace {
 struct Job {
@@ -97,4 +98,16 @@ TEST(ThreadTest, ProcessAndThreadIds) {
   EXPECT_EQ(GetThreadId(GetCurrentThread()), GetCurrentThreadId());
   EXPECT_EQ(CreateThread(nullptr, 0, nullptr, nullptr, 0, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+// A process pinned to some processors counts those, not all the machine has.
+TEST(ThreadTest, ProcessorCountFollowsTheAffinityMask) {
+  const int all = ProcessorCount();
+  EXPECT_GE(all, 1);
+  {
+    AffinityGuard one(1);
+    ASSERT_TRUE(one.Pinned());
+    EXPECT_EQ(ProcessorCount(), 1);
+  }
+  EXPECT_EQ(ProcessorCount(), all);
 }

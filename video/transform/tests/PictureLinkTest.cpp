@@ -90,6 +90,39 @@ TEST(PictureLink, TheTransformTakesTheDecodersPlanesAndAspect) {
   EXPECT_EQ(g.transform->FPictAspectRatioY.load(), 3u);
 }
 
+// A 10-bit picture from the decoder is rounded to 8 bits as it is copied into the work picture,
+// read at its own strides (rows wider than the picture here).
+TEST(PictureLink, ADeepPictureIsRoundedAsItIsTaken) {
+  TLinkedGraph g;
+  ASSERT_EQ(g.decoder->pin->Connect(g.transform->GetPin(0), nullptr), S_OK);
+  ASSERT_EQ(g.transform->GetPin(1)->Connect(g.renderer->InputPin(), nullptr), S_OK);
+  for (TBCBaseFilter* f : g.filters()) ASSERT_EQ(f->Run(0), S_OK);
+  const int W = TLinkedGraph::W, H = TLinkedGraph::H, pad = 8;
+  const int strides[3] = {(W + pad) * 2, (W / 2 + pad) * 2, (W / 2 + pad) * 2};
+  std::vector<std::uint16_t> planes[3];
+  for (int p = 0; p < 3; ++p) planes[p].assign(std::size_t(strides[p] / 2) * (p ? H / 2 : H), 0);
+  auto sample = [](int p, int x, int y) { return (p * 211 + x * 37 + y * 101) % 1024; };
+  for (int p = 0; p < 3; ++p)
+    for (int y = 0; y < (p ? H / 2 : H); ++y)
+      for (int x = 0; x < (p ? W / 2 : W); ++x) planes[p][std::size_t(y * strides[p] / 2 + x)] = std::uint16_t(sample(p, x, y));
+  planes[0][0] = 1023;  // rounds past the top: kept at 255
+  const TDeepPlanes deep{{reinterpret_cast<const std::uint8_t*>(planes[0].data()),
+                          reinterpret_cast<const std::uint8_t*>(planes[1].data()),
+                          reinterpret_cast<const std::uint8_t*>(planes[2].data())},
+                         {strides[0], strides[1], strides[2]},
+                         10};
+  g.decoder->sink->TakeDeepPicture(deep, 0, 400000);
+  ASSERT_EQ(g.decoder->pin->Push(Bytes(16, 0), 0), S_OK);
+  const std::vector<TFrame> frames = g.renderer->Frames();
+  ASSERT_EQ(frames.size(), 1u);
+  Bytes want;
+  for (int p : {0, 2, 1})  // YV12: V before U
+    for (int y = 0; y < (p ? H / 2 : H); ++y)
+      for (int x = 0; x < (p ? W / 2 : W); ++x)
+        want.push_back(std::uint8_t(std::min(255, (planes[p][std::size_t(y * strides[p] / 2 + x)] + 2) >> 2)));
+  EXPECT_EQ(frames[0].bytes, want);
+}
+
 TEST(PictureLink, ADisconnectOrTheTransformGoingFirstUnpairs) {
   {
     TLinkedGraph g;
