@@ -5,9 +5,8 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
-#include "outside/subutils/tests/SupWriter.h"
+#include "tests/support/SupWriter.h"
 #include "tests/integration/Mp4Boxes.h"
-#include "tests/integration/PgsSubtitleStream.h"
 #include "tests/support/TestChildProcess.h"
 #include <cstdio>
 #include <map>
@@ -587,7 +586,7 @@ const std::vector<std::pair<QString, QByteArray>>& sideFiles() {
   static const std::vector<std::pair<QString, QByteArray>> files = [] {
     std::vector<std::pair<QString, QByteArray>> list;
     for (const auto& [name, text] : kTextFiles) list.emplace_back(QLatin1String(name), QByteArray(text));
-    list.emplace_back(QStringLiteral("cues.sup"), PgsSubtitleStream(96, 64, {{500, 1500}, {2500, 3500}, {4200, 5000}}));
+    list.emplace_back(QStringLiteral("cues.sup"), sup_writer::RectangleCues(96, 64, {{500, 1500}, {2500, 3500}, {4200, 5000}}));
     list.emplace_back(QStringLiteral("box.sup"), sup_writer::BoxSup());
     return list;
   }();
