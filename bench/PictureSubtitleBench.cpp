@@ -16,7 +16,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 #include "outside/subutils/SubUtilsModule.h"
-#include "outside/subutils/tests/SupWriter.h"
+#include "tests/support/SupWriter.h"
 #include "subtitles/CaptionRendering.h"
 #include "subtitles/SmiAnalysis.h"
 

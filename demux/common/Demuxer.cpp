@@ -137,9 +137,17 @@ double SeekDemuxer(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t reserved,
   return demuxer->demux_seek ? demuxer->demux_seek(demuxer, flags, reserved, pos) : -1.0;
 }
 
+void AnnounceSubtitlesAgain(Tdemuxer* demuxer) {
+  if (!demuxer || !demuxer->sub || demuxer->sub->id < 0) return;
+  for (Tdemux_sub_header* sh : demuxer->s_streams)
+    if (sh) sh->inited = 0;
+}
+
 double SeekDemuxerBackTo(Tdemuxer* demuxer, double want, double reached) {
   for (int step = 0; want > 0 && reached > want + 0.001 && step < 6; ++step) {
     const double back = std::max(0.0, want - (reached - want) * double(2 << step));
+    // What the seek before gave the main window is read again from the earlier place.
+    AnnounceSubtitlesAgain(demuxer);
     try {
       reached = SeekDemuxer(demuxer, SeekAbsolute, 0, back);
     } catch (...) {

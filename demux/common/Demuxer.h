@@ -249,6 +249,9 @@ std::int32_t FillStreamBuffer(Tdemux_stream* ds);
 std::int32_t FillStreamBufferOf(Tdemux_stream** ds);
 void FreeStreamPackets(Tdemux_stream* ds);
 double SeekDemuxer(Tdemuxer* demuxer, std::int32_t flags, std::uint8_t reserved, double pos);
+// Before a seek, when the demuxer has a current subtitle stream: every subtitle stream is
+// announced to the main window again with its next frame, which starts its subtitles anew.
+void AnnounceSubtitlesAgain(Tdemuxer* demuxer);
 // After an absolute seek to want that reached a later place (a parser may land on its nearest
 // key frame, after the time), seeks back in growing steps until it lands at or before want: the
 // place reached (negative when a seek fails).

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include "demux/common/XiphLacing.h"
 
 namespace {
@@ -145,12 +146,6 @@ bool parse_mkv_lacing(const std::uint8_t* p, std::int64_t len, std::vector<std::
   return true;
 }
 
-struct TGroupValues {
-  bool hasReference = false;
-  bool hasDuration = false;
-  std::int64_t duration = 0;  // timecode units
-};
-
 bool owns(const Tdemux_stream* ds, std::int64_t tnum) { return ds && ds->id >= 0 && ds->id == tnum; }
 
 // The packet's payload moved to the front of its buffer: the block's one frame as it is.
@@ -170,6 +165,11 @@ bool blockHead(const Tmkv_priv* priv, const std::uint8_t* p, std::int64_t len, s
   ms = ClampedCast<std::int64_t>((double(timecode) * double(priv->tc_scale) + double(priv->cluster_tc)) / 1e6 - double(priv->first_tc));
   if (ms < 0) ms = 0;
   return true;
+}
+
+// Seconds between a block's frames (and the length of a subtitle frame).
+double blockDuration(const Tmkv_priv* priv, const Tmkv_track* t, const TGroupValues& group) {
+  return t->default_duration > 0 ? t->default_duration : double(group.hasDuration ? group.duration : 0) * double(priv->tc_scale) / 1e9;
 }
 
 // 1 when the block gave packets or messages, 0 when it gave none, -1 when a packet could not
@@ -229,6 +229,11 @@ std::int32_t handle_mkv_block(Tdemuxer* demuxer, Tdemux_packet* block, bool simp
       }
       ds = demuxer->video;
     } else if (tnum < Tdemuxer::MaxStreamIds && demuxer->s_streams[tnum]) {
+      // What a seek handed over as in force is not given twice.
+      if (demuxer->s_streams[tnum]->inited && priv->posted_in_force.count({tnum, demuxer->filepos})) {
+        FreeDemuxPacket(block);
+        return 0;
+      }
       subtitle = true;
     } else {
       FreeDemuxPacket(block);
@@ -238,8 +243,7 @@ std::int32_t handle_mkv_block(Tdemuxer* demuxer, Tdemux_packet* block, bool simp
 
   priv->last_pts = P;
   priv->last_filepos = demuxer->filepos;
-  const double D = t->default_duration > 0 ? t->default_duration
-                                            : double(group.hasDuration ? group.duration : 0) * double(priv->tc_scale) / 1e9;
+  const double D = blockDuration(priv, t, group);
   const bool decode = HasMkvEncodings(t, 1);
   std::int32_t result = 1;
   for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -258,9 +262,14 @@ std::int32_t handle_mkv_block(Tdemuxer* demuxer, Tdemux_packet* block, bool simp
       const std::int32_t number = SubtitleStreamNumber(demuxer, tnum);
       if (!sh->inited) {
         sh->inited = 1;
+        // The announcement empties the track's subtitles in the main window.
+        auto& posted = priv->posted_in_force;
+        posted.erase(posted.lower_bound({tnum, 0}), posted.lower_bound({tnum + 1, 0}));
         post_mkv_caption_init(number, t, demuxer);
       }
-      post_mkv_caption_sample(number, t, demuxer, frame, size, ClampedCast<std::int64_t>((time + demuxer->diffpos) * 1000.0), D);
+      // From the block's whole milliseconds: through seconds, 1.023 s would give 1022 ms.
+      post_mkv_caption_sample(number, t, demuxer, frame, size,
+                              ms + ClampedCast<std::int64_t>((double(i) * D + demuxer->diffpos) * 1000.0), D);
       continue;
     }
     Tdemux_packet* dp = nullptr;
@@ -541,34 +550,39 @@ std::int32_t mkv_demux_fill_buffer(Tdemuxer* demuxer, Tdemux_stream*) {
   return 0;
 }
 
-bool read_mkv_block_at(Tdemuxer* demuxer, std::int64_t cluster, std::int64_t track, std::int64_t upTo) {
+namespace {
+
+// Walks the children of the Cluster whose header is e (the stream at its body), visit(block)
+// for each block of a known track, with priv->cluster_tc following the Cluster's Timecode.
+// Answers where the next top-level element starts, or -1 when that is not known (a Cluster of
+// unknown size that ends in damage or with the file).
+std::int64_t walkCluster(Tdemuxer* demuxer, const TEbmlElement& c, const std::function<void(const TMkvBlockAt&)>& visit,
+                         std::optional<std::int64_t>& clusterMs) {
   Tmkv_priv* priv = MkvPriv(demuxer);
   TStream* s = demuxer->stream;
-  TEbmlElement c;
-  if (!priv || !s || !EbmlSeek(s, cluster) || !read_ebml_element_header(s, c) || c.id != mkv::Cluster) return false;
-  // Only the block is handled: the reading goes on from where the seek put it.
-  const std::int64_t clusterTc = priv->cluster_tc, skipTo = priv->skip_to_timecode, filepos = demuxer->filepos,
-                     lastFilepos = priv->last_filepos;
-  const double lastPts = priv->last_pts;
-  struct {
-    TEbmlElement block;
-    bool simple = false;
-    TGroupValues group;
-  } found;
-  // Only a block's head is read until the one to handle is known.
+  std::int64_t next = c.unknown ? -1 : c.end();
+  // Only a block's head is read.
   auto consider = [&](const TEbmlElement& e, bool simple, const TGroupValues& group) {
     std::uint8_t head[12];
-    std::int64_t tnum = 0, at = 0;
+    TMkvBlockAt b{e, simple, group, priv->cluster_tc};
     std::int32_t n = 0;
     const std::int32_t got = EbmlSeek(s, e.body) ? StreamRead(s, head, std::int32_t(std::min<std::int64_t>(e.size, 12))) : 0;
-    if (got > 0 && blockHead(priv, head, got, tnum, n, at) && tnum == track && at <= upTo) found = {e, simple, group};
+    if (got <= 0 || !blockHead(priv, head, got, b.track, n, b.ms)) return;
+    const Tmkv_track* t = FindMkvTrack(priv, b.track);
+    if (!t) return;
+    b.duration = blockDuration(priv, t, group);
+    visit(b);
   };
   EbmlForEachChild(s, c.end(), [&](const TEbmlElement& e) {
     // A Cluster of unknown size ends at the next top-level element.
-    if (isTopLevel(e.id)) return false;
+    if (isTopLevel(e.id)) {
+      next = e.start;
+      return false;
+    }
     std::uint64_t v = 0;
     if (e.id == mkv::Timecode && e.size <= 8 && EbmlUint(s, e.size, v)) {
       priv->cluster_tc = ClampedCast<std::int64_t>(double(std::min<std::uint64_t>(v, 1ull << 53)) * double(priv->tc_scale));
+      clusterMs = priv->cluster_tc / 1000000 - priv->first_tc;
     } else if (e.id == mkv::SimpleBlock) {
       consider(e, true, TGroupValues{});
     } else if (e.id == mkv::BlockGroup) {
@@ -586,10 +600,51 @@ bool read_mkv_block_at(Tdemuxer* demuxer, std::int64_t cluster, std::int64_t tra
     }
     return true;
   });
-  Tdemux_packet* block = found.block.id && EbmlSeek(s, found.block.body) ? readBlock(demuxer, found.block) : nullptr;
+  return next;
+}
+
+// Beyond this many top-level elements a walk gives up: Cluster times that never pass the end it
+// looks for would otherwise read the whole file.
+constexpr int kMaxWalkedElements = 1024;
+
+}  // namespace
+
+void walk_mkv_clusters(Tdemuxer* demuxer, std::int64_t position, std::int64_t untilMs,
+                       const std::function<void(const TMkvBlockAt&)>& visit) {
+  Tmkv_priv* priv = MkvPriv(demuxer);
+  TStream* s = demuxer->stream;
+  if (!priv || !s) return;
+  const std::int64_t clusterTc = priv->cluster_tc;
+  for (int n = 0; n < kMaxWalkedElements && position >= 0; ++n) {
+    TEbmlElement e;
+    if (!EbmlSeek(s, position) || !read_ebml_element_header(s, e)) break;
+    if (e.id != mkv::Cluster) {
+      if (e.size == EbmlInvalid || !(isTopLevel(e.id) || e.id == mkv::Void)) break;
+      position = e.end();
+      continue;
+    }
+    std::optional<std::int64_t> ms;
+    const std::int64_t next = walkCluster(demuxer, e, visit, ms);
+    // A Cluster without a time ends the walk: where it stands is not known.
+    if (!ms || *ms > untilMs || next <= position) break;
+    position = next;
+  }
+  priv->cluster_tc = clusterTc;
+}
+
+bool handle_mkv_block_at(Tdemuxer* demuxer, const TMkvBlockAt& b) {
+  Tmkv_priv* priv = MkvPriv(demuxer);
+  TStream* s = demuxer->stream;
+  if (!priv || !s) return false;
+  // Only the block is handled: the reading goes on from where the seek put it.
+  const std::int64_t clusterTc = priv->cluster_tc, skipTo = priv->skip_to_timecode, filepos = demuxer->filepos,
+                     lastFilepos = priv->last_filepos;
+  const double lastPts = priv->last_pts;
+  Tdemux_packet* block = EbmlSeek(s, b.element.body) ? readBlock(demuxer, b.element) : nullptr;
   if (block) {
+    priv->cluster_tc = b.clusterTc;
     priv->skip_to_timecode = 0;
-    handle_mkv_block(demuxer, block, found.simple, found.group);
+    handle_mkv_block(demuxer, block, b.simple, b.group);
   }
   priv->cluster_tc = clusterTc;
   priv->skip_to_timecode = skipTo;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Tmkv_content_encoding {
@@ -45,6 +46,7 @@ struct Tmkv_track {
 struct Tmkv_index {
   std::int64_t iiTimecode;  // timecode units
   std::int64_t iiFilepos;  // absolute
+  std::int64_t iiDuration = -1;  // timecode units (CueDuration); -1 when the cue gives none
 };
 
 struct Tcluster_pos {
@@ -82,6 +84,9 @@ struct Tmkv_priv {
   std::vector<Tcluster_pos> cluster_positions;
   std::int64_t skip_to_timecode = 0;  // ms
   bool skip_to_keyframe = false, audio_skip = false;
+  // Subtitle blocks (track, block position) a seek handed over as in force since their track was
+  // last announced: the reading passes over them.
+  std::set<std::pair<std::int64_t, std::int64_t>> posted_in_force;
   std::vector<Tmkv_attachment> attachments;
 };
 

@@ -4,6 +4,7 @@
 #include "demux/mkv/MkvDemuxer.h"
 #include "demux/mkv/MkvEbml.h"
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Element ids.
@@ -55,9 +56,9 @@ bool decode_mkv_vobsub_private(Tdemuxer* demuxer);
 void post_mkv_caption_init(std::int32_t n, Tmkv_track* track, Tdemuxer* demuxer);
 void post_mkv_caption_sample(std::int32_t n, Tmkv_track* track, Tdemuxer* demuxer, const std::uint8_t* frame,
                              std::int64_t len, std::int64_t startMs, double duration);
-// After a seek: the picture subtitle block of each track in force at from (ms from the first
-// cluster), posted as the reading would post it, unless the reading from position readFrom on
-// meets it itself.
+// After a seek: every subtitle block in force at from (ms from the first cluster) on each
+// subtitle track, posted as the reading would post it, unless the reading from position readFrom
+// on meets it itself. A picture is in force until the next replaces it; a text cue until its end.
 void post_mkv_subtitles_in_force(Tdemuxer* demuxer, std::int64_t from, std::int64_t readFrom);
 
 // Clusters.
@@ -69,10 +70,31 @@ struct TMkvClusterTime {
   std::uint64_t value = 0;
 };
 TMkvClusterTime read_mkv_cluster_time(TStream* s, std::int64_t end);
-// Handles the track's last block at or before upTo (ms from the first cluster) in the Cluster at
-// that position, as the reading would, leaving the reading state as it was; false when the
-// Cluster holds none.
-bool read_mkv_block_at(Tdemuxer* demuxer, std::int64_t cluster, std::int64_t track, std::int64_t upTo);
+// What a BlockGroup says of its Block.
+struct TGroupValues {
+  bool hasReference = false;
+  bool hasDuration = false;
+  std::int64_t duration = 0;  // timecode units
+};
+// A block of a known track as a walk over the clusters finds it, from its head alone.
+struct TMkvBlockAt {
+  TEbmlElement element;  // the SimpleBlock or Block
+  bool simple = false;
+  TGroupValues group;
+  std::int64_t clusterTc = 0;  // ns, of its Cluster
+  std::int64_t track = 0;
+  std::int64_t ms = 0;  // from the first cluster
+  double duration = 0;  // seconds, as the reading gives it (0: the block has no end)
+};
+// Reads the block heads of the Clusters from the one at position on, up to the first Cluster that
+// starts after untilMs (ms from the first cluster; that one is read too, as a block may start
+// before its Cluster) or has no time, and calls visit for each block. The reading state is left
+// as it was.
+void walk_mkv_clusters(Tdemuxer* demuxer, std::int64_t position, std::int64_t untilMs,
+                       const std::function<void(const TMkvBlockAt&)>& visit);
+// Handles a block the walk found as the reading would, leaving the reading state as it was; false
+// when it cannot be read.
+bool handle_mkv_block_at(Tdemuxer* demuxer, const TMkvBlockAt& block);
 void add_mkv_cluster_pos(Tmkv_priv* priv, std::int64_t pos, double pts);
 // Known element id at the stream's position followed by a nonzero byte; the position is kept.
 bool is_known_mkv_element_at(TStream* s);

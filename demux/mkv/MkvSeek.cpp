@@ -104,6 +104,7 @@ void parse_mkv_cues(Tdemuxer* demuxer, std::int64_t start, std::int64_t end) {
   const std::int64_t segmentStart = MkvPriv(demuxer)->segment_start;
   struct TTrackPosition {
     std::uint64_t track, position;
+    std::int64_t duration;
   };
   std::vector<TTrackPosition> positions;
   EbmlForEachChild(s, end, [&](const TEbmlElement& point) {
@@ -117,21 +118,23 @@ void parse_mkv_cues(Tdemuxer* demuxer, std::int64_t start, std::int64_t end) {
       if (c.id == 0xB3) {
         haveTime = EbmlUint(s, c.size, time);
       } else if (c.id == 0xB7) {
-        std::uint64_t track = 0, position = 0;
-        bool haveTrack = false, havePosition = false;
+        std::uint64_t track = 0, position = 0, duration = 0;
+        bool haveTrack = false, havePosition = false, haveDuration = false;
         EbmlForEachChild(s, c.end(), [&](const TEbmlElement& k) {
           if (k.id == 0xF7) haveTrack = EbmlUint(s, k.size, track);
           if (k.id == 0xF1) havePosition = EbmlUint(s, k.size, position);
+          // CueDuration: how long a subtitle cued here shows.
+          if (k.id == 0xB2) haveDuration = EbmlUint(s, k.size, duration) && duration < (1ull << 53);
           return true;
         });
-        if (haveTrack && havePosition) positions.push_back({track, position});
+        if (haveTrack && havePosition) positions.push_back({track, position, haveDuration ? std::int64_t(duration) : -1});
       }
       return true;
     });
     if (!haveTime || time >= (1ull << 53)) return true;
     for (const TTrackPosition& p : positions)
       if (p.track < Tmkv_priv::IndexedTracks && p.position < (1ull << 53))
-        root->indexes[std::size_t(p.track)].push_back({std::int64_t(time), segmentStart + std::int64_t(p.position)});
+        root->indexes[std::size_t(p.track)].push_back({std::int64_t(time), segmentStart + std::int64_t(p.position), p.duration});
     return true;
   });
 }

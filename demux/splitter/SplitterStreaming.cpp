@@ -213,9 +213,7 @@ void TFilterThread::SeekDemuxer() {
   }
   Tdemuxer* d = f->FDemuxer;
   if (!d) return;
-  if (d->sub && d->sub->id >= 0)
-    for (Tdemux_sub_header* sh : d->s_streams)
-      if (sh) sh->inited = 0;
+  AnnounceSubtitlesAgain(d);
   const bool keyframe = f->FrtStart >= f->FAbsCurrentPos && f->FSeekToKeyFrame;
   double reached = -1;
   try {

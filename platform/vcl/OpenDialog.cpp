@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 TOpenDialog::THandler Handler;
@@ -58,13 +60,32 @@ bool TSaveDialog::Execute(QWidget* parent) {
 
 void TOpenDialog::SetHandler(THandler handler) { Handler = std::move(handler); }
 
+namespace {
+// The patterns of a list such as "*.a;*.b" or "*.a, *.b", in lower case.
+QSet<QString> patternSet(const QString& list) {
+  static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+  QSet<QString> set;
+  for (const QString& p : list.split(separators, Qt::SkipEmptyParts)) set.insert(p.toLower());
+  return set;
+}
+}  // namespace
+
 QString QtFileFilter(const QString& vclFilter) {
   const QStringList parts = vclFilter.split(u'|');
   QStringList filters;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(u';', u' ');
-    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    QStringList masks;
+    for (const QString& mask : parts[i + 1].split(u';', Qt::SkipEmptyParts)) masks << mask.trimmed();
+    const QString patterns = masks.join(u' ');
+    // Qt's dialog reads the patterns from the parentheses it is given, and a description that
+    // names its own patterns ("asx files(*.asx)") would show them twice: those are left out.
+    static const QRegularExpression named(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+    QString description = parts[i].trimmed();
+    const QRegularExpressionMatch m = named.match(description);
+    const QSet<QString> own = patternSet(parts[i + 1]);
+    if (m.hasMatch() && patternSet(m.captured(1)) == own) description = description.left(m.capturedStart()).trimmed();
+    else if (patternSet(description) == own) description.clear();
+    filters << (description.isEmpty() ? patterns : QStringLiteral("%1 (%2)").arg(description, patterns));
   }
   return filters.join(QStringLiteral(";;"));
 }

@@ -64,6 +64,7 @@ std::optional<TProbeResult> ParseProbeJson(const QByteArray& json) {
     p.stream = o.value(QLatin1String("stream_index")).toInt(-1);
     p.pts = intField(o, "pts");
     p.dts = intField(o, "dts");
+    p.duration = intField(o, "duration");
     p.size = int(intField(o, "size").value_or(-1));
     const QString flags = o.value(QLatin1String("flags")).toString();
     p.key = flags.contains(QLatin1Char('K'));

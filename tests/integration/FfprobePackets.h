@@ -20,7 +20,7 @@ struct TProbeStream {
 
 struct TProbePacket {
   int stream = 0;
-  std::optional<std::int64_t> pts, dts;  // stream time-base units
+  std::optional<std::int64_t> pts, dts, duration;  // stream time-base units
   int size = 0;
   bool key = false;
   bool discard = false;  // ffprobe's "D": outside the edit list

@@ -5,9 +5,8 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
-#include "outside/subutils/tests/SupWriter.h"
+#include "tests/support/SupWriter.h"
 #include "tests/integration/Mp4Boxes.h"
-#include "tests/integration/PgsSubtitleStream.h"
 #include "tests/support/TestChildProcess.h"
 #include <cstdio>
 #include <map>
@@ -421,6 +420,30 @@ std::vector<TFixtureRecipe> makeRecipes() {
   r.push_back({QStringLiteral("dvdsub.mkv"),
                {step({words("-copyts -i {dir}/gop25.mp4 -i {dir}/box.sup -map 0:v -map 1 -c:v copy -c:s dvdsub"), out})},
                {QStringLiteral("gop25.mp4")}});
+  // Text subtitles over ten seconds of grey with key frames every second (seek.srt and seek.ass,
+  // cues that overlap and one from 1 s to 8 s): each track alone as mkvmerge and ffmpeg write it
+  // (both with cues for the subtitles), both as ffmpeg writes a live stream (no cues at all), and
+  // both from mkvmerge told to write no subtitle cues.
+  add("grey-gop25.mp4", step({words("-f lavfi -i color=c=0x303030:s=720x480:r=25:d=10"), tone("10"),
+                              words("-c:v libx264 -g 25 -keyint_min 25 -sc_threshold 0 -bf 0 -pix_fmt yuv420p"), kAac, out}));
+  for (const char* kind : {"srt", "ass"}) {
+    const QString sub = QStringLiteral("{dir}/seek.%1").arg(QLatin1String(kind));
+    r.push_back({QStringLiteral("text-%1.mkv").arg(QLatin1String(kind)),
+                 {{QStringLiteral("mkvmerge"), QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("{out}"),
+                   QStringLiteral("{dir}/grey-gop25.mp4"), sub}},
+                 {QStringLiteral("grey-gop25.mp4")}});
+    r.push_back({QStringLiteral("text-%1-ffmpeg.mkv").arg(QLatin1String(kind)),
+                 {step({words("-i {dir}/grey-gop25.mp4 -i"), {sub}, words("-map 0 -map 1 -c copy"), out})},
+                 {QStringLiteral("grey-gop25.mp4")}});
+  }
+  r.push_back({QStringLiteral("text-live.mkv"),
+               {step({words("-i {dir}/grey-gop25.mp4 -i {dir}/seek.srt -i {dir}/seek.ass -map 0 -map 1 -map 2 -c copy -live 1"),
+                      out})},
+               {QStringLiteral("grey-gop25.mp4")}});
+  r.push_back({QStringLiteral("text-no-cues.mkv"),
+               {mkvmerge({"-o", "{out}", "{dir}/grey-gop25.mp4", "--cues", "0:none", "{dir}/seek.srt", "--cues", "0:none",
+                          "{dir}/seek.ass"})},
+               {QStringLiteral("grey-gop25.mp4")}});
   // Damage: 1000 bytes cut from the middle.
   r.push_back({QStringLiteral("cut.mkv"), {step({words("-i {dir}/gop25.mkv -c copy"), out})},
                {QStringLiteral("gop25.mkv")}, [](QByteArray& b) {
@@ -591,6 +614,22 @@ const std::pair<const char*, const char*> kTextFiles[] = {
      "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\nDialogue: "
      "0,0:00:00.50,0:00:01.50,Default,,0,0,0,,First line\nDialogue: 0,0:00:01.00,0:00:01.90,Default,,0,0,0,,Second "
      "line\n"},
+    // Each cue in a colour of its own, so that a picture tells which show: cyan 0.2 s to 3 s,
+    // magenta 1 s to 8 s, green 2 s to 9 s, yellow 5.5 s to 6.2 s.
+    {"seek.srt", "1\n00:00:00,200 --> 00:00:03,000\n<font color=\"#00ffff\">EARLY</font>\n\n2\n00:00:01,000 --> "
+                 "00:00:08,000\n<font color=\"#ff00ff\">LONG</font>\n\n3\n00:00:02,000 --> 00:00:09,000\n<font "
+                 "color=\"#00ff00\">OVER</font>\n\n4\n00:00:05,500 --> 00:00:06,200\n<font color=\"#ffff00\">LATE</font>\n"},
+    {"seek.ass",
+     "[Script Info]\nScriptType: v4.00+\nPlayResX: 720\nPlayResY: 480\n\n[V4+ Styles]\nFormat: Name, Fontname, "
+     "Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, "
+     "ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
+     "Style: Early,DejaVu Sans,48,&H00FFFF00,&H00FFFF00,&H00000000,&H00000000,1,0,0,0,100,100,0,0,1,2,0,7,20,20,20,1\n"
+     "Style: Long,DejaVu Sans,48,&H00FF00FF,&H00FF00FF,&H00000000,&H00000000,1,0,0,0,100,100,0,0,1,2,0,8,20,20,20,1\n"
+     "Style: Over,DejaVu Sans,48,&H0000FF00,&H0000FF00,&H00000000,&H00000000,1,0,0,0,100,100,0,0,1,2,0,2,20,20,20,1\n"
+     "Style: Late,DejaVu Sans,48,&H0000FFFF,&H0000FFFF,&H00000000,&H00000000,1,0,0,0,100,100,0,0,1,2,0,5,20,20,20,1\n\n"
+     "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+     "Dialogue: 0,0:00:00.20,0:00:03.00,Early,,0,0,0,,EARLY\nDialogue: 0,0:00:01.00,0:00:08.00,Long,,0,0,0,,LONG\n"
+     "Dialogue: 1,0:00:02.00,0:00:09.00,Over,,0,0,0,,OVER\nDialogue: 0,0:00:05.50,0:00:06.20,Late,,0,0,0,,LATE\n"},
     {"chapters.ffmeta", ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=700\ntitle=Intro\n[CHAPTER]\nTIMEBASE=1/"
                         "1000\nSTART=700\nEND=1500\ntitle=Second part\n"},
     {"chapters.txt", "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\nCHAPTER02=00:00:01.000\nCHAPTER02NAME=Middle "
@@ -603,7 +642,7 @@ const std::vector<std::pair<QString, QByteArray>>& sideFiles() {
   static const std::vector<std::pair<QString, QByteArray>> files = [] {
     std::vector<std::pair<QString, QByteArray>> list;
     for (const auto& [name, text] : kTextFiles) list.emplace_back(QLatin1String(name), QByteArray(text));
-    list.emplace_back(QStringLiteral("cues.sup"), PgsSubtitleStream(96, 64, {{500, 1500}, {2500, 3500}, {4200, 5000}}));
+    list.emplace_back(QStringLiteral("cues.sup"), sup_writer::RectangleCues(96, 64, {{500, 1500}, {2500, 3500}, {4200, 5000}}));
     list.emplace_back(QStringLiteral("box.sup"), sup_writer::BoxSup());
     return list;
   }();

@@ -1,9 +1,11 @@
 // The Matroska parser on files built in memory: the header's checks, track headers, lacing,
 // block groups, content encodings, chapters, damage between clusters and the seek rules.
 #include "MkvBuilder.h"
+#include "demux/common/CaptionPosts.h"
 #include "demux/mkv/MkvEbml.h"
 #include "demux/mkv/MkvInternal.h"
 #include "platform/vcl/MemoryStream.h"
+#include "platform/win32/messages/WindowMessages.h"
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -250,6 +252,37 @@ TEST(MkvSeeking, EveryTrackOfACuePointIsIndexed) {
   const std::vector<TPacketSeen> v = Drain(d->video);
   ASSERT_EQ(v.size(), 4u);
   EXPECT_EQ(v[0].bytes, QByteArray("K0"));
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> gCueTimes;  // start and stop of the text posted as stream 1
+
+LRESULT collectCues(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TMessagePayload payload = TakeMessagePayload();
+  if (msg == WM_POSTTEXTCAPTION) {
+    const auto* r = static_cast<TTextCaptionPost*>(payload.get());
+    if (r->stream == 1) gCueTimes.push_back({r->start, r->stop});
+    return 0;
+  }
+  return msg == WM_POSTCAPTIONINIT ? 0 : DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A text cue in force at a seek target is posted at the seek; one muxed late, behind the key
+// frame the reading starts from, is not posted a second time when the reading meets it.
+TEST(MkvSeeking, ATextCueInForceIsPostedOnceThoughMuxedLate) {
+  const QByteArray text = Track(3, 17, "S_TEXT/UTF8", {});
+  const QByteArray cue = El(0xA0, {Block(3, 800, 0, "late cue", false), Uint(0x9B, 3000)});
+  TTestDemuxer d = OpenMkvBytes(file({kVideo, text}, {Cluster(0, {Block(1, 0, 0x80, "K0"), Block(1, 1000, 0x80, "K1"), cue})}));
+  ASSERT_TRUE(d);
+  HWND window = CreateMessageWindow(collectCues);
+  ASSERT_TRUE(window);
+  d->mainwnd = window;
+  gCueTimes.clear();
+  ASSERT_GE(SeekDemuxer(d.get(), SeekAbsolute, 1, 0.9), 0);
+  ASSERT_EQ(Drain(d->video).size(), 1u);
+  MSG msg;
+  while (PeekMessage(&msg, window, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  DestroyWindow(window);
+  EXPECT_EQ(gCueTimes, (std::vector<std::pair<std::int64_t, std::int64_t>>{{800, 3800}}));
 }
 
 // A chain of SeekHeads, each pointing at the next and the last at Cues behind the clusters, is

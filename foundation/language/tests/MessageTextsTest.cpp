@@ -312,8 +312,9 @@ TEST_F(MessageTexts, TheShippedLanguageBreaksItsLinesWithTheFilesEscape) {
   EXPECT_EQ(OpeningForceStopAsk.count(QChar(13)), 2) << OpeningForceStopAsk.toStdString();
 }
 
-// The shipped English spells a word one way in every window and message.
-TEST_F(MessageTexts, TheShippedLanguageSpellsTheEqualiserOneWay) {
+// The shipped English spells a word one way in every window and message: "equaliser" and
+// "visualisation", never their other forms.
+TEST_F(MessageTexts, TheShippedLanguageSpellsEachWordOneWay) {
   TMemIniFile file(QStringLiteral(ZUV_BINARY_DIR "/bin/Language/English.ini"));
   QStringList sections;
   file.ReadSections(sections);
@@ -322,7 +323,7 @@ TEST_F(MessageTexts, TheShippedLanguageSpellsTheEqualiserOneWay) {
     QStringList lines;
     file.ReadSectionValues(section, lines);
     for (const QString& line : lines)
-      EXPECT_FALSE(line.section(u'=', 1).contains(QStringLiteral("equalizer"), Qt::CaseInsensitive))
-          << section.toStdString() << ": " << line.toStdString();
+      for (const QString other : {QStringLiteral("equalizer"), QStringLiteral("visualization")})
+        EXPECT_FALSE(line.section(u'=', 1).contains(other, Qt::CaseInsensitive)) << section.toStdString() << ": " << line.toStdString();
   }
 }

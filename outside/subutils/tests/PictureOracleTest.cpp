@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include "SupWriter.h"
+#include "tests/support/SupWriter.h"
 
 namespace {
 

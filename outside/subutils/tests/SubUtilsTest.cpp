@@ -4,7 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include "SupWriter.h"
+#include "tests/support/SupWriter.h"
 #include "demux/common/CaptionPosts.h"
 #include "outside/subutils/SubUtilsModule.h"
 #include "subtitles/CaptionRendering.h"

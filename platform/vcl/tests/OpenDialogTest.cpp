@@ -32,3 +32,22 @@ TEST(SaveDialog, ANameWithoutAnExtensionTakesTheChosenFilters) {
   }
   TSaveDialog::SetHandler(nullptr);
 }
+
+// The dialog names each filter's patterns once, after the description: a description that names
+// them itself (the usual form of these filters) does not show them a second time.
+TEST(FileDialogFilter, EachFilterShowsItsPatternsOnce) {
+  const struct {
+    const char* filter;
+    const char* shown;
+  } cases[] = {
+      {"asx files(*.asx)|*.asx|m3u files(*.m3u)|*.m3u|pls files(*.pls)|*.pls|vuv files(*.vuv;*.vpl)|*.vuv;*.vpl",
+       "asx files (*.asx);;m3u files (*.m3u);;pls files (*.pls);;vuv files (*.vuv *.vpl)"},
+      {"Subtitle(*.srt, *.smi)|*.srt;*.smi", "Subtitle (*.srt *.smi)"},    // other separators
+      {"All Files (*.*)|*.*", "All Files (*.*)"},                           // a blank before them
+      {"DirectShow Filters(*.AX)|*.ax", "DirectShow Filters (*.ax)"},       // in other case
+      {"all|*.*", "all (*.*)"},                                             // not named
+      {"*.srt|*.srt", "*.srt"},                                             // the description is the patterns
+      {"Pictures (JPEG)|*.jpg;*.jpeg", "Pictures (JPEG) (*.jpg *.jpeg)"},  // parentheses that name no patterns
+  };
+  for (const auto& c : cases) EXPECT_EQ(QtFileFilter(QString::fromLatin1(c.filter)).toStdString(), c.shown) << c.filter;
+}

@@ -185,6 +185,84 @@ TEST(MkvFeatures, APictureInForceAtASeekTargetIsPostedAtTheSeek) {
   }
 }
 
+// A text cue shows until its end, so after a seek the main window is given every cue in force at
+// the target (ffprobe's packets that began at or before it and end after it; several where they
+// overlap) and then each cue after it, each once since the track's last announcement and with
+// its end: SRT and ASS as mkvmerge and ffmpeg write them (with cues for the subtitles), ffmpeg's
+// live stream (no cues at all) and mkvmerge told to write no subtitle cues. So does a seek that
+// landed after its target and steps back before it.
+TEST(MkvFeatures, TextCuesInForceAtASeekTargetArePostedAtTheSeek) {
+  using TCue = std::pair<std::int64_t, std::int64_t>;  // start and end, ms
+  for (const char* file : {"text-srt.mkv", "text-ass.mkv", "text-srt-ffmpeg.mkv", "text-ass-ffmpeg.mkv", "text-live.mkv",
+                           "text-no-cues.mkv"}) {
+    SCOPED_TRACE(file);
+    MKV_FIXTURE(file, path, probe, info);
+    const std::int64_t firstMs = info->firstClusterNs.value_or(0) / 1000000;
+    std::vector<std::vector<TCue>> cues;  // per subtitle stream, in stream order
+    for (const TProbeStream& st : probe->streams) {
+      if (st.codecType != QLatin1String("subtitle")) continue;
+      cues.emplace_back();
+      for (const TProbePacket& p : probe->PacketsOf(st.index)) {
+        ASSERT_TRUE(p.pts && p.duration);
+        const std::int64_t start = ProbeTicksToHns(*p.pts, st) / 10000 - firstMs;
+        cues.back().push_back({start, start + ProbeTicksToHns(*p.duration, st) / 10000});
+      }
+    }
+    ASSERT_FALSE(cues.empty());
+    HWND window = CreateMessageWindow(collect);
+    ASSERT_TRUE(window);
+    for (const double seconds : {2.0, 4.0, 4.5, 6.0, 7.5})
+      for (const bool afterAnother : {false, true}) {
+        SCOPED_TRACE(QStringLiteral("%1 s%2").arg(seconds).arg(afterAnother ? " from 1.5 s later" : "").toStdString());
+        const auto target = std::int64_t(seconds * 1000);
+        TDemuxerPtr d = OpenDemuxer(path, openMkv, window);
+        ASSERT_TRUE(d);
+        pumpMessages(window);
+        gPosts.clear();
+        // As the splitter does before a seek: the tracks are announced again.
+        for (Tdemux_sub_header* sh : d->s_streams)
+          if (sh) sh->inited = 0;
+        if (afterAnother)
+          ASSERT_GE(SeekDemuxerBackTo(d.get(), seconds, SeekDemuxer(d.get(), SeekAbsolute, 1, seconds + 1.5)), 0);
+        else
+          ASSERT_GE(SeekDemuxer(d.get(), SeekAbsolute, 1, seconds), 0);
+        while (FillStreamBuffer(d->video)) {
+        }
+        pumpMessages(window);
+        for (std::size_t k = 0; k < cues.size(); ++k) {
+          SCOPED_TRACE(k);
+          const auto number = std::int32_t(k + 1);
+          // The announcement empties the track in the main window.
+          std::vector<TCue> posted;
+          bool announced = false;
+          for (const TPost& p : gPosts) {
+            if (p.stream != number) continue;
+            if (p.msg == WM_POSTCAPTIONINIT) announced = true, posted.clear();
+            if (p.msg == WM_POSTTEXTCAPTION) {
+              EXPECT_TRUE(announced) << "a cue before the track's announcement";
+              posted.push_back({p.start, p.stop});
+            }
+          }
+          auto shownAt = [&](std::vector<TCue> list) {
+            std::erase_if(list, [&](const TCue& c) { return !(c.first <= target && target < c.second); });
+            std::sort(list.begin(), list.end());
+            return list;
+          };
+          auto after = [&](std::vector<TCue> list) {
+            std::erase_if(list, [&](const TCue& c) { return c.first <= target; });
+            std::sort(list.begin(), list.end());
+            return list;
+          };
+          EXPECT_FALSE(shownAt(cues[k]).empty());
+          EXPECT_EQ(shownAt(posted), shownAt(cues[k]));
+          EXPECT_EQ(after(posted), after(cues[k]));
+          EXPECT_EQ(std::set<TCue>(posted.begin(), posted.end()).size(), posted.size()) << "each once";
+        }
+      }
+    DestroyWindow(window);
+  }
+}
+
 TEST(MkvFeatures, AttachedFontIsRegisteredWhileTheFileIsOpen) {
   MKV_FIXTURE("features.mkv", path, probe, info);
   static int argc = 1;

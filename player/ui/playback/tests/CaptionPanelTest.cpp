@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include "PlaybackTestSupport.h"
-#include "outside/subutils/tests/SupWriter.h"
+#include "tests/support/SupWriter.h"
 #include "platform/vcl/VideoPanel.h"
 #include "playlist/window/OverlayForm.h"
 

@@ -3,7 +3,7 @@
 #include "PlaybackTestSupport.h"
 #include "demux/common/CaptionPosts.h"
 #include "foundation/options/OptionKeys.h"
-#include "outside/subutils/tests/SupWriter.h"
+#include "tests/support/SupWriter.h"
 #include "subtitles/CaptionRendering.h"
 #include "subtitles/SmiAnalysis.h"
 

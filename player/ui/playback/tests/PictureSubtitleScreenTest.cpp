@@ -1,11 +1,13 @@
-// Picture and library subtitles in the real window: the panel at a cue's time holds the cue as
-// the subdump tool draws it (DVD sub-pictures, XSUB, Blu-ray) or as ffmpeg's libass filter does
-// (ASS), over a grey video.
+// Picture, library and text subtitles in the real window: the panel at a cue's time holds the cue
+// as the subdump tool draws it (DVD sub-pictures, XSUB, Blu-ray) or as ffmpeg's libass filter does
+// (ASS, and which text cues show), over a grey video.
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <optional>
-#include "outside/subutils/tests/SupWriter.h"
+#include <set>
+#include <string>
+#include "tests/support/SupWriter.h"
 #include "platform/vcl/VideoPanel.h"
 #include "player/ui/playback/tests/PlaybackTestSupport.h"
 #include "tests/support/TestChildProcess.h"
@@ -102,6 +104,28 @@ class PictureSubtitleScreen : public PlaybackTest {
         if (!Differs(cue.pixel(x, y), kGrey)) cue.setPixel(x, y, qRgba(0, 0, 0, 0));
     return cue;
   }
+  // A seek to ms, playing or paused (seeking lands on a key frame at or before the target, every
+  // second here); playing goes on for 0.3 s and then pauses. Waits until the caption slot holds
+  // what the caption thread found.
+  void SeekAndSettle(int ms, bool paused) {
+    if (!paused && MainForm->IsPausedMedia()) MainForm->ResumeMedia();
+    MainForm->SeekPos(std::int64_t(ms) * 10000, true, -1);
+    auto landed = [&] {
+      const std::int64_t now = MainForm->FSession.GetMediaCurrentTime() / 10000;
+      return now > ms - 1600 && now < ms + 500;
+    };
+    EXPECT_TRUE(WaitFor(landed, 15000)) << "at " << MainForm->FSession.GetMediaCurrentTime() / 10000;
+    if (!paused) {
+      const std::int64_t from = MainForm->FSession.GetMediaCurrentTime();
+      EXPECT_TRUE(WaitFor([&] { return MainForm->FSession.GetMediaCurrentTime() >= from + 3000000; }, 15000));
+      MainForm->PauseMedia();
+    }
+    EXPECT_TRUE(WaitFor([&] {
+      TBCAutoLock l(&MainForm->FSession.FSubLock);
+      return !MainForm->FSession.FCurrentCaptionText[0].isEmpty();
+    }, 5000));
+    PumpFor(300);
+  }
   // The cue as subdump draws it, over the grey of the video.
   QImage Oracle(const QString& subtitle) {
     const QString png = dir.filePath(QStringLiteral("oracle.png"));
@@ -173,27 +197,6 @@ TEST_F(PictureSubtitleScreen, AfterASeekThePictureInForceShows) {
   ASSERT_TRUE(RunTool(QStringLiteral("mkvmerge"), {"-q", "-o", pgs, keyed, longSup}));
   ASSERT_TRUE(Ffmpeg({"-copyts", "-i", keyed, "-i", longSup, "-map", "0", "-map", "1", "-c:v", "copy", "-c:s", "dvdsub", dvd}));
   MainForm->FPlayScreenSize = 2;
-  // Seeking lands on a key frame at or before the target (every second here).
-  auto seekTo = [&](int ms, bool paused) {
-    if (!paused && MainForm->IsPausedMedia()) MainForm->ResumeMedia();
-    MainForm->SeekPos(std::int64_t(ms) * 10000, true, -1);
-    auto landed = [&] {
-      const std::int64_t now = MainForm->FSession.GetMediaCurrentTime() / 10000;
-      return now > ms - 1600 && now < ms + 500;
-    };
-    EXPECT_TRUE(WaitFor(landed, 15000)) << "at " << MainForm->FSession.GetMediaCurrentTime() / 10000;
-    if (!paused) {
-      const std::int64_t from = MainForm->FSession.GetMediaCurrentTime();
-      EXPECT_TRUE(WaitFor([&] { return MainForm->FSession.GetMediaCurrentTime() >= from + 3000000; }, 15000));
-      MainForm->PauseMedia();
-    }
-    // The caption slot takes the picture on the caption thread's next passes.
-    EXPECT_TRUE(WaitFor([&] {
-      TBCAutoLock l(&MainForm->FSession.FSubLock);
-      return !MainForm->FSession.FCurrentCaptionText[0].isEmpty();
-    }, 5000));
-    PumpFor(300);
-  };
   for (const QString& media : {pgs, dvd})
     for (const bool paused : {true, false}) {
       SCOPED_TRACE((media + (paused ? QStringLiteral(" paused") : QStringLiteral(" playing"))).toStdString());
@@ -202,10 +205,58 @@ TEST_F(PictureSubtitleScreen, AfterASeekThePictureInForceShows) {
       if (paused) MainForm->PauseMedia();
       for (const int ms : {4500, 7000}) {
         SCOPED_TRACE(ms);
-        seekTo(ms, paused);
+        SeekAndSettle(ms, paused);
         const int at = int(MainForm->FSession.GetMediaCurrentTime() / 10000);
         ExpectCueOnScreen(Shown(true, QSize(720, 480), media), OverlayOracle(media, QString(), QSize(720, 480), at));
       }
+      MainForm->ResumeMedia();
+    }
+}
+
+// The cue colours of the fixtures' seek.srt and seek.ass (cyan 0.2 s to 3 s, magenta 1 s to 8 s,
+// green 2 s to 9 s, yellow 5.5 s to 6.2 s) that show in a picture, by their fill.
+std::set<std::string> CueColours(const QImage& picture) {
+  const struct {
+    const char* name;
+    bool (*is)(QRgb);
+  } colours[] = {
+      {"cyan", [](QRgb p) { return qRed(p) < 80 && qGreen(p) > 180 && qBlue(p) > 180; }},
+      {"magenta", [](QRgb p) { return qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) > 180; }},
+      {"green", [](QRgb p) { return qRed(p) < 80 && qGreen(p) > 180 && qBlue(p) < 80; }},
+      {"yellow", [](QRgb p) { return qRed(p) > 180 && qGreen(p) > 180 && qBlue(p) < 80; }},
+  };
+  std::set<std::string> shown;
+  for (const auto& c : colours) {
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) count += c.is(picture.pixel(x, y));
+    if (count > 40) shown.insert(c.name);
+  }
+  return shown;
+}
+
+// After a seek the text cues already showing at the new place show at once, as libass (ffmpeg's
+// subtitles filter) shows them there: SRT and ASS tracks as mkvmerge and ffmpeg write them, the
+// cue from 1 s to 8 s and the one from 2 s to 9 s over it, sought to 4 s paused and playing.
+TEST_F(PictureSubtitleScreen, AfterASeekTheTextCuesInForceShow) {
+  MainForm->FPlayScreenSize = 2;
+  for (const char* name : {"text-srt.mkv", "text-ass.mkv", "text-srt-ffmpeg.mkv", "text-ass-ffmpeg.mkv"})
+    for (const bool paused : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (paused ? " paused" : " playing"));
+      QString error;
+      const QString media = FixturePath(QLatin1String(name), &error);
+      ASSERT_FALSE(media.isEmpty()) << error.toStdString();
+      Play({media});
+      ASSERT_TRUE(WaitFor([&] { return Running() && MainForm->FSession.GetMediaCurrentTime() >= 5000000; }, 15000));
+      if (paused) MainForm->PauseMedia();
+      SeekAndSettle(4000, paused);
+      const int at = int(MainForm->FSession.GetMediaCurrentTime() / 10000);
+      const QString png = dir.filePath(QStringLiteral("libass.png"));
+      ASSERT_TRUE(Ffmpeg({"-i", media, "-vf", QStringLiteral("subtitles=%1").arg(media), "-ss", QString::number(at / 1000.0),
+                          "-frames:v", "1", png}));
+      const std::set<std::string> drawn = CueColours(QImage(png));
+      EXPECT_EQ(drawn, (std::set<std::string>{"magenta", "green"})) << "at " << at;
+      EXPECT_EQ(CueColours(Shown(true, QSize(720, 480), media)), drawn) << "at " << at;
       MainForm->ResumeMedia();
     }
 }
