@@ -81,9 +81,9 @@ class TPlayListParser {
   struct TRun;
   bool produce(TRun& run, const QString& entry, const QString& title, std::int32_t runTime = -1, std::int64_t size = 0);
   bool shellLink(TRun& run);
-  void parseIni(TRun& run, const QStringList& lines);
-  void parseM3u(TRun& run, const QStringList& lines);
-  void parseRam(TRun& run, const QStringList& lines);
+  void parseIni(TRun& run);
+  void parseM3u(TRun& run, bool utf8);
+  void parseRam(TRun& run);
   void parseCue(TRun& run, QStringList lines);
   void parseZip(TRun& run);
   void parseRar(TRun& run);
@@ -91,6 +91,17 @@ class TPlayListParser {
   void produceMembers(TRun& run, const QString& scheme, const std::vector<std::pair<QString, int>>& members,
                       std::initializer_list<const char16_t*> skipped);
   void parseAsx(TRun& run, const QStringList& lines);
+  // A list's text: downloaded, or its file (UTF-8 without a mark when utf8 is set), read a
+  // line at a time, so that a list of a million entries is never held as text or lines.
+  struct TListText {
+    QString Text;
+    QString File;
+    bool Utf8 = false;
+    void ForEach(const std::function<void(QString)>& line) const;
+    // At least as many as its lines.
+    qsizetype LineBound() const;
+  };
+  TListText listText(const TRun& run, bool utf8) const;
   QStringList textLines(const TRun& run, bool utf8) const;
 
   TUrlProbeResult waitProbe(const QString& url, const QString& ext);
